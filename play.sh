@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the release tree and runs the game from data/.
+set -euo pipefail
+QO_ROOT=$(cd "$(dirname "$0")" && pwd)
+source "$QO_ROOT/tools/setup.sh"
+
+qo_install_packages
+
+build="$QO_ROOT/build/release"
+qo_configure "$build" release -DQO_BUILD_TESTS=OFF -DQO_BUILD_BENCH=ON
+cmake --build "$build" -j "$(qo_jobs)"
+
+game="$build/zubo"
+if [ ! -x "$game" ]; then
+    echo "There is no game executable yet: the program entry has not been built."
+    exit 0
+fi
+mkdir -p "$QO_ROOT/data"
+cd "$QO_ROOT/data"
+exec "$game" "$@"
