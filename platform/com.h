@@ -1,0 +1,65 @@
+// Component services: per-thread initialisation counts and a registry of
+// creatable classes. No system classes are registered here: a class nobody
+// registered cannot be created, which callers treat as "not available".
+// Tests register fakes.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace plat::com {
+
+using Result = int32_t;
+constexpr Result kOk = 0;
+constexpr Result kFalse = 1;  // already initialised on this thread
+constexpr Result kNotInitialised = int32_t(0x800401F0u);
+constexpr Result kClassNotRegistered = int32_t(0x80040154u);
+constexpr Result kNoInterface = int32_t(0x80004002u);
+constexpr Result kInvalidArg = int32_t(0x80070057u);
+
+inline bool succeeded(Result r) { return r >= 0; }
+
+constexpr int kApartmentThreaded = 0x2;
+constexpr int kMultiThreaded = 0x0;
+
+struct Guid {
+    uint32_t data1;
+    uint16_t data2;
+    uint16_t data3;
+    uint8_t data4[8];
+};
+bool operator==(const Guid& a, const Guid& b);
+
+// Reference-counted object handed out by createInstance().
+class Object {
+public:
+    virtual ~Object() = default;
+    uint32_t addRef() { return ++refs_; }
+    uint32_t release() {
+        uint32_t n = --refs_;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+
+private:
+    std::atomic<uint32_t> refs_{1};
+};
+
+// Initialisation of the calling thread: the first call gives kOk, later ones
+// kFalse; each successful call is matched by one uninitialize().
+Result initialize(int model);
+void uninitialize();
+int initCount();  // of the calling thread
+
+// Factory of a registered class: returns a new object supporting `iid`, or null.
+using Factory = Object* (*)(const Guid& iid);
+void registerClass(const Guid& clsid, Factory factory);
+void unregisterClass(const Guid& clsid);
+void clearRegistry();
+
+// Creates an object of a registered class. The calling thread must be
+// initialised. On success *out holds an object with one reference.
+Result createInstance(const Guid& clsid, const Guid& iid, Object** out);
+
+}  // namespace plat::com
