@@ -12,20 +12,34 @@ inline int SizeClass(int n) {
     return n <= 16 ? (n + 3) & ~3 : (n + 7) & ~7;
 }
 
+constexpr uint32_t k79Pow2 = 79u * 79u;
+constexpr uint32_t k79Pow3 = k79Pow2 * 79u;
+constexpr uint32_t k79Pow4 = k79Pow2 * k79Pow2;
+
+// A character as it enters the key: signed 8-bit, 'a'..'z' upper-cased.
+inline uint32_t KeyChar(char ch) {
+    const int32_t c = static_cast<int8_t>(ch);
+    return static_cast<uint32_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
+}
+
 }  // namespace
 
 int32_t QoStrHash(const char* text) {
     if (!text) {
         return 0;
     }
+    // Four characters at a time where the text has them: the same polynomial
+    // with 79^1..79^4 as factors, so that only one multiply per four characters
+    // waits for the one before.
     uint32_t h = 5381;
     int n = 0;
+    while (n + 4 <= kMaxHashed && text[n] && text[n + 1] && text[n + 2] && text[n + 3]) {
+        h = h * k79Pow4 + KeyChar(text[n]) * k79Pow3 + KeyChar(text[n + 1]) * k79Pow2 +
+            KeyChar(text[n + 2]) * 79u + KeyChar(text[n + 3]);
+        n += 4;
+    }
     for (; n < kMaxHashed && text[n]; ++n) {
-        int32_t c = static_cast<int8_t>(text[n]);
-        if (c >= 'a' && c <= 'z') {
-            c -= 32;
-        }
-        h = h * 79u + static_cast<uint32_t>(c);
+        h = h * 79u + KeyChar(text[n]);
     }
     for (int pad = SizeClass(n) - n; pad > 0; --pad) {
         h = h * 79u + ' ';

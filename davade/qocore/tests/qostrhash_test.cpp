@@ -48,6 +48,30 @@ TEST(QoStrHash, OnlyTheFirst128CharactersCount) {
     EXPECT_EQ(QoStrHash(a.c_str()), QoStrHash(a.substr(0, 128).c_str()));
 }
 
+// One character at a time, as the key is defined.
+uint32_t KeyOneByOne(const std::string& text) {
+    const int n = text.size() < 128 ? static_cast<int>(text.size()) : 128;
+    uint32_t h = 5381;
+    for (int i = 0; i < n; ++i) {
+        int32_t c = static_cast<int8_t>(text[i]);
+        h = h * 79u + static_cast<uint32_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    }
+    const int sizeClass = n <= 4 ? 4 : n <= 16 ? (n + 3) / 4 * 4 : (n + 7) / 8 * 8;
+    for (int i = n; i < sizeClass; ++i) {
+        h = h * 79u + 32u;
+    }
+    return h;
+}
+
+TEST(QoStrHash, EveryLengthAgreesWithOneCharacterAtATime) {
+    const std::string chars = "aZ_9\xE9\x80 z.\xFF{";
+    std::string text;
+    for (int length = 0; length <= 140; ++length) {
+        EXPECT_EQ(Key(text.c_str()), KeyOneByOne(text)) << length;
+        text += chars[static_cast<size_t>(length * 7) % chars.size()];
+    }
+}
+
 TEST(QoStrHash, HighBytesEnterNegativeAndAreNotFolded) {
     EXPECT_NE(QoStrHash("\xE9"), QoStrHash("\xC9"));
     // 0xFF enters as -1: 5381 * 79 - 1, then three space steps.

@@ -115,12 +115,16 @@ TEST(QoWStr, Utf8DecodeRules) {
         const char16_t* want;
     };
     const Case cases[] = {
-        {"plain", u"plain"},     {"\xC3\xA9", u"\u00e9"},          {"\xE2\x82\xAC", u"\u20ac"},
-        {"\xF0\x41", u"?A"},     {"\xF0\x9F\x98\x80", u"?\u07d8"},  // 0x9F 0x98 by the two-byte
-                                                                    // rule, then 0x80 cut
-        {"\x80\x41", u"\u0001"},  // a stray continuation byte leads
-        {"a\xC3", u"a"},          // cut short: no character
-        {"a\xE2\x82", u"a"},     {"\xE2\x82\xAC!", u"\u20ac!"},
+        {"plain", u"plain"},
+        {"\xC3\xA9", u"\u00e9"},
+        {"\xE2\x82\xAC", u"\u20ac"},
+        {"\xF0\x41", u"?A"},
+        {"\xF0\x9F\x98\x80", u"?\u07d8"},  // 0x9F 0x98 by the two-byte
+                                           // rule, then 0x80 cut
+        {"\x80\x41", u"\u0001"},           // a stray continuation byte leads
+        {"a\xC3", u"a"},                   // cut short: no character
+        {"a\xE2\x82", u"a"},
+        {"\xE2\x82\xAC!", u"\u20ac!"},
     };
     for (const Case& c : cases) {
         char16_t d[16];
