@@ -81,8 +81,9 @@ char* QoStrCatCap(char* dest, size_t capacity, const char* source);
 // Appends at most n bytes of source after dest's text, stopping after the
 // source's terminator. Returns the bytes appended, the terminator counted when
 // it was copied. When source has n or more characters, n characters go in and
-// no terminator is written: callers pass n = capacity - current length - 1 and
-// terminate themselves. A null source (or n <= 0) appends nothing: 0.
+// no terminator is written: callers pass the room left after dest's text and
+// keep a byte beyond it for the terminator. A null source (or n <= 0) appends
+// nothing: 0. QoStrCatCap is the form that always terminates.
 int QoStrNCat(char* dest, const char* source, int n);
 
 // Copies pattern with insert (null: nothing) in place of every '*'. Returns
