@@ -17,15 +17,32 @@
 #include <cstdint>
 #include <cstring>
 
-// Scans bits [from, to) of a used-bit array; -1 when there is none.
-int32_t QoBitsFindClear(const uint8_t* bits, uint32_t from, uint32_t to);
-int32_t QoBitsFindSet(const uint8_t* bits, uint32_t from, uint32_t to);
+// A used-bit array of `bytes` bytes is handled in 8-byte chunks: whole chunks
+// are read and written as 64-bit words, the short last chunk byte by byte, so
+// a scan never reads a word that a recent bit flip only partly wrote.
+
+// First clear (set) bit in [from, to), or -1.
+int32_t QoBitsFindClear(const uint8_t* bits, uint32_t bytes, uint32_t from, uint32_t to);
+int32_t QoBitsFindSet(const uint8_t* bits, uint32_t bytes, uint32_t from, uint32_t to);
 // Highest set bit in [from, to), or -1.
-int32_t QoBitsFindSetBackward(const uint8_t* bits, uint32_t from, uint32_t to);
+int32_t QoBitsFindSetBackward(const uint8_t* bits, uint32_t bytes, uint32_t from, uint32_t to);
 
 inline bool QoBitsTest(const uint8_t* bits, uint32_t i) { return (bits[i >> 3] >> (i & 7)) & 1; }
-inline void QoBitsSet(uint8_t* bits, uint32_t i) { bits[i >> 3] |= uint8_t(1u << (i & 7)); }
-inline void QoBitsClear(uint8_t* bits, uint32_t i) { bits[i >> 3] &= uint8_t(~(1u << (i & 7))); }
+
+inline void QoBitsPut(uint8_t* bits, uint32_t bytes, uint32_t i, bool value) {
+    uint32_t first = (i >> 3) & ~7u;
+    if (first + 8 <= bytes) {
+        uint64_t w;
+        std::memcpy(&w, bits + first, 8);
+        uint64_t m = 1ull << (i & 63);
+        w = value ? (w | m) : (w & ~m);
+        std::memcpy(bits + first, &w, 8);
+    } else if (value) {
+        bits[i >> 3] |= uint8_t(1u << (i & 7));
+    } else {
+        bits[i >> 3] &= uint8_t(~(1u << (i & 7)));
+    }
+}
 
 // Index of a record pointer in a record array of `count` records, or -1 when
 // the pointer lies outside it.
@@ -60,30 +77,26 @@ public:
 
     T* Alloc() {
         EnsureInit();
-        int32_t i = QoBitsFindClear(used, 0, N);
+        int32_t i = QoBitsFindClear(used, kUsedBytes, 0, N);
         if (i < 0)
             return nullptr;
-        QoBitsSet(used, uint32_t(i));
+        QoBitsPut(used, kUsedBytes, uint32_t(i), true);
         return &records[i];
     }
 
     void Free(T* record) {
         int32_t i = QoBitPoolSlot(records, N, record);
         if (i >= 0)
-            QoBitsClear(used, uint32_t(i));
+            QoBitsPut(used, kUsedBytes, uint32_t(i), false);
     }
 
-    int32_t IndexOf(const T* record) const { return int32_t((record - records)); }
+    int32_t IndexOf(const T* record) const { return int32_t(record - records); }
     T* At(int32_t index) { return &records[index]; }
     T* End() { return records + N; }
     bool IsUsed(int32_t index) const { return QoBitsTest(used, uint32_t(index)); }
     void SetUsed(int32_t index, bool isUsed) {
-        if (index < 0 || index >= N)
-            return;
-        if (isUsed)
-            QoBitsSet(used, uint32_t(index));
-        else
-            QoBitsClear(used, uint32_t(index));
+        if (index >= 0 && index < N)
+            QoBitsPut(used, kUsedBytes, uint32_t(index), isUsed);
     }
 
     // n > 0: the n-th used record after `record`; n < 0: the |n|-th used record
@@ -92,7 +105,7 @@ public:
         int32_t i = IndexOf(record);
         if (n > 0) {
             for (; n > 0; --n) {
-                i = QoBitsFindSet(used, uint32_t(i + 1), N);
+                i = QoBitsFindSet(used, kUsedBytes, uint32_t(i + 1), N);
                 if (i < 0)
                     return End();
             }
@@ -100,7 +113,7 @@ public:
         }
         if (n < 0) {
             for (; n < 0; ++n) {
-                i = i > 0 ? QoBitsFindSetBackward(used, 0, uint32_t(i)) : -1;
+                i = i > 0 ? QoBitsFindSetBackward(used, kUsedBytes, 0, uint32_t(i)) : -1;
                 if (i < 0)
                     return End();
             }
@@ -129,12 +142,12 @@ public:
     }
 
     T* Alloc() {
-        int32_t i = QoBitsFindClear(used, uint32_t(next), N);
+        int32_t i = QoBitsFindClear(used, kUsedBytes, uint32_t(next), N);
         if (i < 0)
-            i = QoBitsFindClear(used, 0, uint32_t(next));
+            i = QoBitsFindClear(used, kUsedBytes, 0, uint32_t(next));
         if (i < 0)
             return nullptr;
-        QoBitsSet(used, uint32_t(i));
+        QoBitsPut(used, kUsedBytes, uint32_t(i), true);
         next = (i + 1) % N;
         return &records[i];
     }
@@ -142,19 +155,15 @@ public:
     void Free(T* record) {
         int32_t i = QoBitPoolSlot(records, N, record);
         if (i >= 0)
-            QoBitsClear(used, uint32_t(i));
+            QoBitsPut(used, kUsedBytes, uint32_t(i), false);
     }
 
     int32_t IndexOf(const T* record) const { return int32_t(record - records); }
     T* At(int32_t index) { return &records[index]; }
     bool IsUsed(int32_t index) const { return QoBitsTest(used, uint32_t(index)); }
     void SetUsed(int32_t index, bool isUsed) {
-        if (index < 0 || index >= N)
-            return;
-        if (isUsed)
-            QoBitsSet(used, uint32_t(index));
-        else
-            QoBitsClear(used, uint32_t(index));
+        if (index >= 0 && index < N)
+            QoBitsPut(used, kUsedBytes, uint32_t(index), isUsed);
     }
     bool Contains(const T* pointer) const { return QoBitPoolSlot(records, N, pointer) >= 0; }
 
@@ -172,8 +181,10 @@ public:
 
     // Takes the bits (zero-filled) and the records from the allocator record,
     // both 16-byte aligned. On failure the pool stays empty and unusable.
+    uint32_t UsedBytes() const { return count / 8 + 1; }
+
     bool Init(const QoAllocator* allocator) {
-        uint32_t bitBytes = count / 8 + 1;
+        uint32_t bitBytes = UsedBytes();
         used = static_cast<uint8_t*>(QoMemArenaAlloc16(allocator, bitBytes));
         uint64_t recordBytes = uint64_t(count) * sizeof(T);
         records = recordBytes <= UINT32_MAX
@@ -193,10 +204,10 @@ public:
     T* Alloc() {
         if (!used || count == 0)
             return nullptr;
-        int32_t i = QoBitsFindClear(used, 0, count);
+        int32_t i = QoBitsFindClear(used, UsedBytes(), 0, count);
         if (i < 0)
             return nullptr;
-        QoBitsSet(used, uint32_t(i));
+        QoBitsPut(used, UsedBytes(), uint32_t(i), true);
         return &records[i];
     }
 
@@ -205,7 +216,7 @@ public:
             return;
         int32_t i = QoBitPoolSlot(records, count, record);
         if (i >= 0)
-            QoBitsClear(used, uint32_t(i));
+            QoBitsPut(used, UsedBytes(), uint32_t(i), false);
     }
 
     int32_t IndexOf(const T* record) const { return int32_t(record - records); }
@@ -213,12 +224,8 @@ public:
     T* End() { return records + count; }
     bool IsUsed(int32_t index) const { return QoBitsTest(used, uint32_t(index)); }
     void SetUsed(int32_t index, bool isUsed) {
-        if (!used || index < 0 || uint32_t(index) >= count)
-            return;
-        if (isUsed)
-            QoBitsSet(used, uint32_t(index));
-        else
-            QoBitsClear(used, uint32_t(index));
+        if (used && index >= 0 && uint32_t(index) < count)
+            QoBitsPut(used, UsedBytes(), uint32_t(index), isUsed);
     }
 
     uint32_t count = 0;

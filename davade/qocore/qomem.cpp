@@ -83,7 +83,8 @@ void* defaultAlloc(uint32_t size, uint32_t alignment) {
 
 constinit QoAllocator g_qoDefaultAllocator = QoAllocatorCallbacks(defaultAlloc, QoMemFree);
 
-constinit QoMemTree g_qoMemTree = {nullptr, nullptr, 0, 1, 0, nullptr, nullptr, nullptr, nullptr, 0, 0};
+constinit QoMemTree g_qoMemTree = {nullptr, nullptr, 0,       1, 0, nullptr,
+                                   nullptr, nullptr, nullptr, 0, 0};
 
 void* QoMemAlloc(size_t size) {
     if (g_stackArena)

@@ -18,8 +18,8 @@ using QoThreadEntry = plat::os::ThreadEntry;
 struct QoThreadParams {
     QoThreadEntry entry;
     void* argument;
-    int32_t priority;  // -1 below normal, 0 normal, 1 above normal
-    const char* name;  // carried; shown by debuggers
+    int32_t priority;    // -1 below normal, 0 normal, 1 above normal
+    const char* name;    // carried; shown by debuggers
     uint32_t stackSize;  // 0: the default
     uint8_t startSuspended;
 };

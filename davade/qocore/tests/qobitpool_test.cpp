@@ -1,6 +1,6 @@
 #include "davade/qocore/qobitpool.h"
-#include "davade/qocore/qoscratch.h"
 #include "davade/pc/qoreport.h"
+#include "davade/qocore/qoscratch.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ TEST(BitPool, LayoutKeepsBitsInFrontOfAlignedRecords) {
     EXPECT_EQ(sizeof(QoBitPool<int, 1>::used), 1u);
     EXPECT_EQ(sizeof(QoBitPool<int, 48>::used), 7u);
     EXPECT_EQ(sizeof(QoBitPool<int, 512>::used), 65u);
-    EXPECT_EQ(offsetof(P16, records), 4u);                    // bits padded to int alignment
+    EXPECT_EQ(offsetof(P16, records), 4u);  // bits padded to int alignment
     using V16 = QoBitPool<Vec16, 16>;
     EXPECT_EQ(offsetof(V16, records), 16u);  // next multiple of 16
     EXPECT_EQ(sizeof(QoRingBitPool<int, 16>::used), 2u);
@@ -102,6 +102,21 @@ TEST(BitPool, ScansCrossWordBoundaries) {
         pool.Free(pool.At(i));
     for (int i : {63, 64, 300, 511})
         EXPECT_EQ(pool.Alloc(), pool.At(i));
+
+    // 13 bytes of bits: one whole 8-byte chunk, then a short one.
+    QoBitPool<int, 100> odd;
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(odd.Alloc(), odd.At(i));
+    EXPECT_EQ(odd.Alloc(), nullptr);
+    EXPECT_EQ(odd.used[7], 0xFF);
+    EXPECT_EQ(odd.used[12], 0x0F);
+    odd.Free(odd.At(70));
+    odd.Free(odd.At(5));
+    EXPECT_EQ(odd.used[0], 0xDF);
+    EXPECT_EQ(odd.used[8], 0xBF);
+    EXPECT_EQ(odd.Alloc(), odd.At(5));
+    EXPECT_EQ(odd.Alloc(), odd.At(70));
+    EXPECT_EQ(odd.Step(odd.At(99), -1), odd.At(98));
 
     QoBitPool<int, 512> sparse;
     for (int i : {1, 130, 400})

@@ -40,10 +40,10 @@ TEST_F(Links, InsertIntoEmptyMakesTheOnlyLink) {
 }
 
 TEST_F(Links, InsertsAtBothEndsAndBesideAnchors) {
-    list.InsertAfter(&n[1], nullptr);                    // 1
-    EXPECT_EQ(list.InsertBefore(&n[0], &n[1]), &n[1]);   // 0 1: new head, anchor returned
-    EXPECT_EQ(list.InsertAfter(&n[3], &n[1]), &n[1]);    // 0 1 3: new tail
-    EXPECT_EQ(list.InsertBefore(&n[2], &n[3]), &n[3]);   // 0 1 2 3
+    list.InsertAfter(&n[1], nullptr);                   // 1
+    EXPECT_EQ(list.InsertBefore(&n[0], &n[1]), &n[1]);  // 0 1: new head, anchor returned
+    EXPECT_EQ(list.InsertAfter(&n[3], &n[1]), &n[1]);   // 0 1 3: new tail
+    EXPECT_EQ(list.InsertBefore(&n[2], &n[3]), &n[3]);  // 0 1 2 3
     expectOrder({&n[0], &n[1], &n[2], &n[3]});
 
     CSListHeaderBase h;
@@ -134,7 +134,9 @@ TEST(TypedList, ConvertsBetweenElementsAndLinks) {
     EXPECT_EQ(a.Prev(), nullptr);
     EXPECT_EQ(list.GetNth(1), &b);
     EXPECT_EQ(list.IndexOf(&b), 1);
-    EXPECT_EQ(list.FindIf(&b, +[](Item* e, Item* want) { return e == want; }), &b);
+    EXPECT_EQ(list.FindIf(
+                  &b, +[](Item* e, Item* want) { return e == want; }),
+              &b);
     list.Remove(&a);
     list.Remove(&b);
 }
