@@ -53,6 +53,22 @@ int32_t QoBitPoolSlot(const T* records, uint32_t count, const T* record) {
     return index < count ? int32_t(index) : -1;
 }
 
+// Shared by the pool forms: clear the bit of a record given back (nothing for
+// a pointer outside the records), and set or clear the bit of an index.
+template <class T>
+void QoBitPoolRelease(uint8_t* used, uint32_t bytes, const T* records, uint32_t count,
+                      const T* record) {
+    int32_t i = QoBitPoolSlot(records, count, record);
+    if (i >= 0)
+        QoBitsPut(used, bytes, uint32_t(i), false);
+}
+
+inline void QoBitPoolMark(uint8_t* used, uint32_t bytes, uint32_t count, int32_t index,
+                          bool isUsed) {
+    if (index >= 0 && uint32_t(index) < count)
+        QoBitsPut(used, bytes, uint32_t(index), isUsed);
+}
+
 // ---------------------------------------------------------------------------
 
 template <class T, int N>
@@ -84,20 +100,13 @@ public:
         return &records[i];
     }
 
-    void Free(T* record) {
-        int32_t i = QoBitPoolSlot(records, N, record);
-        if (i >= 0)
-            QoBitsPut(used, kUsedBytes, uint32_t(i), false);
-    }
+    void Free(T* record) { QoBitPoolRelease(used, kUsedBytes, records, N, record); }
 
     int32_t IndexOf(const T* record) const { return int32_t(record - records); }
     T* At(int32_t index) { return &records[index]; }
     T* End() { return records + N; }
     bool IsUsed(int32_t index) const { return QoBitsTest(used, uint32_t(index)); }
-    void SetUsed(int32_t index, bool isUsed) {
-        if (index >= 0 && index < N)
-            QoBitsPut(used, kUsedBytes, uint32_t(index), isUsed);
-    }
+    void SetUsed(int32_t index, bool isUsed) { QoBitPoolMark(used, kUsedBytes, N, index, isUsed); }
 
     // n > 0: the n-th used record after `record`; n < 0: the |n|-th used record
     // before it; End() when the search runs out, and for n = 0.
@@ -152,19 +161,12 @@ public:
         return &records[i];
     }
 
-    void Free(T* record) {
-        int32_t i = QoBitPoolSlot(records, N, record);
-        if (i >= 0)
-            QoBitsPut(used, kUsedBytes, uint32_t(i), false);
-    }
+    void Free(T* record) { QoBitPoolRelease(used, kUsedBytes, records, N, record); }
 
     int32_t IndexOf(const T* record) const { return int32_t(record - records); }
     T* At(int32_t index) { return &records[index]; }
     bool IsUsed(int32_t index) const { return QoBitsTest(used, uint32_t(index)); }
-    void SetUsed(int32_t index, bool isUsed) {
-        if (index >= 0 && index < N)
-            QoBitsPut(used, kUsedBytes, uint32_t(index), isUsed);
-    }
+    void SetUsed(int32_t index, bool isUsed) { QoBitPoolMark(used, kUsedBytes, N, index, isUsed); }
     bool Contains(const T* pointer) const { return QoBitPoolSlot(records, N, pointer) >= 0; }
 
     T records[N]{};
@@ -212,11 +214,8 @@ public:
     }
 
     void Free(T* record) {
-        if (!used)
-            return;
-        int32_t i = QoBitPoolSlot(records, count, record);
-        if (i >= 0)
-            QoBitsPut(used, UsedBytes(), uint32_t(i), false);
+        if (used)
+            QoBitPoolRelease(used, UsedBytes(), records, count, record);
     }
 
     int32_t IndexOf(const T* record) const { return int32_t(record - records); }
@@ -224,8 +223,8 @@ public:
     T* End() { return records + count; }
     bool IsUsed(int32_t index) const { return QoBitsTest(used, uint32_t(index)); }
     void SetUsed(int32_t index, bool isUsed) {
-        if (used && index >= 0 && uint32_t(index) < count)
-            QoBitsPut(used, UsedBytes(), uint32_t(index), isUsed);
+        if (used)
+            QoBitPoolMark(used, UsedBytes(), count, index, isUsed);
     }
 
     uint32_t count = 0;
