@@ -67,7 +67,7 @@ public:
 };
 
 // How CSListHeader<T>::DeleteAll disposes of an element: its deleting
-// destructor, unless the element type specialises this to release itself.
+// destructor, unless an element type brings its own Delete that releases it.
 template <class T>
 struct CSListDeleter {
     static void Delete(T* element) { delete element; }

@@ -261,7 +261,7 @@ TEST_F(TreeTest, SectionsNestAndCloseInOrder) {
 }
 
 TEST_F(TreeTest, SerialWrapsAfter254) {
-    g_qoMemTree.cursorWord = nullptr;  // no arena end to respect
+    g_qoMemTree.cursorWord = nullptr;  // no arena end to check
     alignas(16) static uint8_t big[256 * 128];
     uintptr_t c = reinterpret_cast<uintptr_t>(big);
     for (int i = 0; i < 256; ++i) {
