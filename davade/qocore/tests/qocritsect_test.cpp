@@ -1,0 +1,70 @@
+#include "davade/qocore/qocritsect.h"
+#include "davade/pc/qoreport.h"
+#include "platform/os.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_warnings;
+void capture(const char* line) { g_warnings.push_back(line); }
+
+TEST(LockTable, IndexZeroIsNoLock) {
+    EXPECT_EQ(QoCritSectEnter(0), 0);
+    EXPECT_EQ(QoCritSectEnter(0, 1234), 0);
+    EXPECT_EQ(QoCritSectLeave(0), 0);
+    EXPECT_EQ(QoCritSectLeave(-3), -3);
+    EXPECT_EQ(QoCritSectEnter(49), 0);  // names no lock either
+    EXPECT_EQ(QoCritSectLeave(49), 49);
+}
+
+TEST(LockTable, IndexesCountFromOneAndAreReused) {
+    int32_t a = QoCritSectCreate("MemoryManager");
+    int32_t b = QoCritSectCreate();
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    QoCritSectDestroy(a);
+    QoCritSectDestroy(a);  // twice: nothing more happens
+    EXPECT_EQ(QoCritSectCreate(nullptr), 1);
+    QoCritSectDestroy(0);
+    QoCritSectDestroy(100);
+}
+
+TEST(LockTable, FullTableGivesNoLockAndWarns) {
+    g_warnings.clear();
+    QoSetWarningHook(capture);
+    for (int i = 1; i <= kQoCritSectCount; ++i)
+        ASSERT_EQ(QoCritSectCreate("x"), i);
+    EXPECT_EQ(QoCritSectCreate("late"), 0);
+    QoSetWarningHook(nullptr);
+    ASSERT_EQ(g_warnings.size(), 1u);
+    EXPECT_NE(g_warnings[0].find("late"), std::string::npos);
+    QoCritSectDestroy(17);
+    EXPECT_EQ(QoCritSectCreate(), 17);
+}
+
+TEST(LockTable, RecursiveLockExcludesOtherThreadsUntilFullyLeft) {
+    int32_t lock = QoCritSectCreate("test");
+    ASSERT_GT(lock, 0);
+    EXPECT_EQ(QoCritSectEnter(lock, 7), 1);
+    EXPECT_EQ(QoCritSectEnter(lock), 1);
+    std::atomic<int> inside{0};
+    std::thread other([&] {
+        QoCritSectEnter(lock);
+        inside.store(1);
+        QoCritSectLeave(lock);
+    });
+    EXPECT_EQ(QoCritSectLeave(lock), lock);
+    plat::os::sleepMs(3);
+    EXPECT_EQ(inside.load(), 0);  // still held once
+    QoCritSectLeave(lock);
+    other.join();
+    EXPECT_EQ(inside.load(), 1);
+}
+
+}  // namespace
