@@ -223,9 +223,13 @@ float QoSign(float x) { return x >= 0.0f ? 1.0f : -1.0f; }
 float QoNegAbs(float x) { return -std::fabs(x); }
 
 float QoFMod(float a, float b) {
-    // The quotient truncated toward zero; QoTrunc keeps quotients beyond the
-    // 32-bit range (already whole numbers) instead of overflowing.
-    const float n = QoTrunc(a / b);
+    // The quotient truncated toward zero. Quotients beyond the 32-bit range
+    // are whole numbers already and are kept as they are; an infinite or
+    // undefined quotient (b = 0) counts as 0, so a comes back.
+    float n = QoTrunc(a / b);
+    if (!std::isfinite(n)) {
+        n = 0.0f;
+    }
     return a - b * n;
 }
 
