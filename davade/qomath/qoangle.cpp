@@ -131,7 +131,8 @@ float ASinKernel(float x, bool* upper) {
         w = ax;
     }
     const double d = z;
-    const float p = static_cast<float>(d * (d * (d * (d * (kAsP4 - kAsP5 * d) - kAsP3) + kAsP2) - kAsP1));
+    const float p =
+        static_cast<float>(d * (d * (d * (d * (kAsP4 - kAsP5 * d) - kAsP3) + kAsP2) - kAsP1));
     const float q =
         static_cast<float>(d * (d * (d * (d * (d - kAsQ4) + kAsQ3) - kAsQ2) + kAsQ1) - kAsQ0);
     const float r = QoSafeDiv(p, q);
@@ -192,14 +193,23 @@ float QoSinf(float x) {
 float QoCosf(float x) { return QoSinf(x + kQoHalfPi); }
 
 void QoSinCosf(float x, float* sinOut, float* cosOut) {
-    const float ax = QoFabs(x);
-    const float s = x < 0.0f ? -1.0f : 1.0f;
+    const float ax = std::fabs(x);
+    // s = -1 for x < 0, else 1 (-0.0 included), built without a branch.
+    const uint32_t negBit = static_cast<uint32_t>(x < 0.0f) << 31;
+    const float s = std::bit_cast<float>(0x3F800000u | negBit);
     const float c1 = ax + kQoHalfPi;
 
-    // The nearest multiple of pi, and -0.5 when it is odd.
+    // n, the nearest multiple of pi, and odd = trunc(n / 2) - n / 2: -0.5
+    // when n is odd, else 0. Multiples beyond the 32-bit range are whole
+    // (and even) floats already.
     const float nearest = static_cast<float>(static_cast<double>(ax) * kQoInvPi + 0.5);
-    const float n = QoTrunc(nearest);
-    const float odd = QoTrunc(n * 0.5f) - n * 0.5f;
+    float n = nearest;
+    float odd = 0.0f;
+    if (nearest < 2147483648.0f) {
+        const int ni = static_cast<int>(nearest);
+        n = static_cast<float>(ni);
+        odd = -0.5f * static_cast<float>(ni & 1);
+    }
 
     const double npi = static_cast<double>(n) * kQoPi;
     const float u = static_cast<float>(ax - npi);

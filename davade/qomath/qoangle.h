@@ -95,14 +95,14 @@ inline float QoFSign(float x) { return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0
 
 // ---- Trigonometry on radians ----------------------------------------------
 
-float QoSinf(float x);                                    // 24-bit fold, Taylor terms
-float QoCosf(float x);                                    // QoSinf(x + pi/2)
-void QoSinCosf(float x, float* sinOut, float* cosOut);   // shared reduction by pi
-float QoTanf(float x);                                    // sin / cos through QoSafeDiv
-float QoASinf(float x);                                   // -pi/2..pi/2, saturating
-float QoACosf(float x);                                   // 0..pi, saturating
-float QoATan(float x);                                    // -pi/2..pi/2
-float QoATan2(float y, float x);                          // angle of (x, y), -pi..pi
+float QoSinf(float x);                                  // 24-bit fold, Taylor terms
+float QoCosf(float x);                                  // QoSinf(x + pi/2)
+void QoSinCosf(float x, float* sinOut, float* cosOut);  // shared reduction by pi
+float QoTanf(float x);                                  // sin / cos through QoSafeDiv
+float QoASinf(float x);                                 // -pi/2..pi/2, saturating
+float QoACosf(float x);                                 // 0..pi, saturating
+float QoATan(float x);                                  // -pi/2..pi/2
+float QoATan2(float y, float x);                        // angle of (x, y), -pi..pi
 
 // ---- Trigonometry on 16-bit angles ----------------------------------------
 

@@ -394,8 +394,8 @@ void QoMtxMul(QoMtx* dst, const QoMtx* a, const QoMtx* b) {
     QoMtx out;
     Mul3(&out, a, b);
     for (int c = 0; c < 3; ++c) {
-        out.m[3][c] = a->m[3][0] * b->m[0][c] + a->m[3][1] * b->m[1][c] +
-                      a->m[3][2] * b->m[2][c] + b->m[3][c];
+        out.m[3][c] = a->m[3][0] * b->m[0][c] + a->m[3][1] * b->m[1][c] + a->m[3][2] * b->m[2][c] +
+                      b->m[3][c];
     }
     out.m[3][3] = 1.0f;
     *dst = out;

@@ -51,7 +51,7 @@ void QoMtxPreTranslate(QoMtx* m, const QoVec* v);  // T(v) * m
 void QoMtxPreTranslateNeg(QoMtx* m, const QoVec* v);
 void QoMtxMoveAlongX(QoMtx* m, float s);
 void QoMtxRow0AddRow1Scaled(QoMtx* m, float s);
-void QoMtxPreScale(QoMtx* m, const QoVec* v);  // S(v) * m
+void QoMtxPreScale(QoMtx* m, const QoVec* v);   // S(v) * m
 void QoMtxScaleAxes(QoMtx* m, const QoVec* v);  // the same as QoMtxPreScale
 void QoMtxPostScale(QoMtx* m, const QoVec* v);  // m * S(v), column 3 untouched
 void QoMtxScale3x3(QoMtx* m, float s);
@@ -64,8 +64,8 @@ float QoMtxDistSqr(const QoMtx* a, const QoMtx* b);
 
 // ---- Products, transposes and inverses ------------------------------------
 
-void QoMtxMul(QoMtx* dst, const QoMtx* a, const QoMtx* b);     // affine a * b
-void QoMtxMul3x3(QoMtx* dst, const QoMtx* a, const QoMtx* b);  // 3x3 parts only
+void QoMtxMul(QoMtx* dst, const QoMtx* a, const QoMtx* b);      // affine a * b
+void QoMtxMul3x3(QoMtx* dst, const QoMtx* a, const QoMtx* b);   // 3x3 parts only
 void QoMtxMulD3DX(QoMtx* dst, const QoMtx* a, const QoMtx* b);  // full 4x4 a * b
 void QoMtxMulFull(QoMtx* dst, const QoMtx* a, const QoMtx* b);  // full 4x4 a * b
 // The first two or three rows of a * b (8 or 12 floats of dst).

@@ -26,7 +26,9 @@ uint32_t Step(uint32_t* seed) {
 }
 
 // The low 23 bits as the mantissa of a float in [1, 2), less 1.
-float ToUnit(uint32_t bits) { return std::bit_cast<float>((bits & 0x7FFFFFu) | 0x3F800000u) - 1.0f; }
+float ToUnit(uint32_t bits) {
+    return std::bit_cast<float>((bits & 0x7FFFFFu) | 0x3F800000u) - 1.0f;
+}
 
 }  // namespace
 
@@ -58,8 +60,9 @@ int QoRandMinStd(int32_t* seed) {
     // of 16807 * a - h * (2^31 - 1) is the true one, within +-(2^31 - 1).
     const int32_t a = *p ^ kMinStdMask;
     const int32_t h = a / kMinStdQuot;
-    int32_t r = static_cast<int32_t>(static_cast<uint32_t>(a) * 16807u -
-                                     static_cast<uint32_t>(h) * static_cast<uint32_t>(kMinStdModulus));
+    int32_t r =
+        static_cast<int32_t>(static_cast<uint32_t>(a) * 16807u -
+                             static_cast<uint32_t>(h) * static_cast<uint32_t>(kMinStdModulus));
     if (r < 0) {
         r += kMinStdModulus;
     }

@@ -95,9 +95,7 @@ void QoVecTriNormalUnit(QoVec* dst, const QoVec* a, const QoVec* b, const QoVec*
     QoVecNorm(dst, dst);
 }
 
-float QoVecDot(const QoVec* a, const QoVec* b) {
-    return a->x * b->x + a->y * b->y + a->z * b->z;
-}
+float QoVecDot(const QoVec* a, const QoVec* b) { return a->x * b->x + a->y * b->y + a->z * b->z; }
 
 float QoVecMagSqr(const QoVec* v) { return QoVecDot(v, v); }
 

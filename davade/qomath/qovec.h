@@ -34,7 +34,7 @@ float QoVecNormMag(QoVec* dst, const QoVec* v);
 float QoVecNormMagDiv(QoVec* dst, const QoVec* v);
 void QoVecMax(QoVec* dst, const QoVec* a, const QoVec* b);
 void QoVecMin(QoVec* dst, const QoVec* a, const QoVec* b);
-void QoVecLerp(QoVec* dst, const QoVec* a, const QoVec* b, float t);          // t = 0 gives b
+void QoVecLerp(QoVec* dst, const QoVec* a, const QoVec* b, float t);           // t = 0 gives b
 void QoVecLerpTo(QoVec* dst, const QoVec* a, const QoVec* b, const float* t);  // t = 0 gives a
 
 // ---- QoVec4 ---------------------------------------------------------------
@@ -67,7 +67,6 @@ float QoPowCached(float a, float b);
 
 // Puts the tolerance and the power cache back to their start-up state.
 void QoVecResetForTests();
-
 
 // Powers of two. Counting stops at 2^30: larger n give 2^30 and 30.
 int QoNextPow2(int n);

@@ -139,12 +139,8 @@ TEST(QoATan2, EdgeCases) {
         float y, x, want;
     };
     const Case cases[] = {
-        {0.0f, 5.0f, 0.0f},
-        {0.0f, -5.0f, kQoPi},
-        {0.0f, -0.0f, 0.0f},
-        {3.0f, 0.0f, kQoHalfPi},
-        {-3.0f, 1e-40f, -kQoHalfPi},
-        {1.0f, 1.0f, 0.78539824f},
+        {0.0f, 5.0f, 0.0f},      {0.0f, -5.0f, kQoPi},        {0.0f, -0.0f, 0.0f},
+        {3.0f, 0.0f, kQoHalfPi}, {-3.0f, 1e-40f, -kQoHalfPi}, {1.0f, 1.0f, 0.78539824f},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(QoATan2(c.y, c.x), c.want) << c.y << ", " << c.x;
@@ -222,12 +218,17 @@ TEST(QoFloatHelpers, RoundingToWholeNumbers) {
         float x, floor, ceil, trunc;
     };
     const Case cases[] = {
-        {-0.5f, -1.0f, 0.0f, 0.0f},  {2.0f, 2.0f, 2.0f, 2.0f},     {0.25f, 0.0f, 1.0f, 0.0f},
-        {-0.25f, -1.0f, 0.0f, 0.0f}, {-1.5f, -2.0f, -1.0f, -1.0f}, {-2.7f, -3.0f, -2.0f, -2.0f},
-        {1e9f, 1e9f, 1e9f, 1e9f},    {-2147483648.0f, -2147483648.0f, -2147483648.0f,
-                                      -2147483648.0f},
+        {-0.5f, -1.0f, 0.0f, 0.0f},
+        {2.0f, 2.0f, 2.0f, 2.0f},
+        {0.25f, 0.0f, 1.0f, 0.0f},
+        {-0.25f, -1.0f, 0.0f, 0.0f},
+        {-1.5f, -2.0f, -1.0f, -1.0f},
+        {-2.7f, -3.0f, -2.0f, -2.0f},
+        {1e9f, 1e9f, 1e9f, 1e9f},
+        {-2147483648.0f, -2147483648.0f, -2147483648.0f, -2147483648.0f},
         // Beyond the 32-bit range the value is whole already.
-        {3e9f, 3e9f, 3e9f, 3e9f},    {-1e20f, -1e20f, -1e20f, -1e20f},
+        {3e9f, 3e9f, 3e9f, 3e9f},
+        {-1e20f, -1e20f, -1e20f, -1e20f},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(QoFloor(c.x), c.floor) << c.x;

@@ -198,7 +198,7 @@ TEST(QoScalar, SignsAndRemainders) {
     EXPECT_EQ(QoNegAbs(-3.0f), -3.0f);
     EXPECT_EQ(QoFMod(7.5f, 2.0f), 1.5f);
     EXPECT_EQ(QoFMod(-7.5f, 2.0f), -1.5f);
-    EXPECT_EQ(QoFMod(1.0f, 0.0f), 1.0f);  // an infinite quotient counts as 0
+    EXPECT_EQ(QoFMod(1.0f, 0.0f), 1.0f);   // an infinite quotient counts as 0
     EXPECT_EQ(QoFMod(1e30f, 1.0f), 0.0f);  // the quotient is whole already
 }
 
@@ -237,9 +237,14 @@ TEST(QoScalar, PowersOfTwo) {
         int n, next, floor, ceil;
     };
     const Case cases[] = {
-        {-5, 1, 0, 0},       {0, 1, 0, 0},         {1, 1, 0, 0},
-        {2, 2, 1, 1},        {5, 8, 2, 3},         {8, 8, 3, 3},
-        {9, 16, 3, 4},       {1 << 30, 1 << 30, 30, 30},
+        {-5, 1, 0, 0},
+        {0, 1, 0, 0},
+        {1, 1, 0, 0},
+        {2, 2, 1, 1},
+        {5, 8, 2, 3},
+        {8, 8, 3, 3},
+        {9, 16, 3, 4},
+        {1 << 30, 1 << 30, 30, 30},
         // Counting stops at 2^30.
         {(1 << 30) + 1, 1 << 30, 30, 30},
         {INT32_MAX, 1 << 30, 30, 30},
