@@ -177,17 +177,10 @@ float QoSinf(float x) {
     if (p < 9223372036854775808.0 && p > -9223372036854775808.0) {
         k = static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(p)) & 0xFFFFFFu);
     }
-    uint32_t u;
-    if (k > 0xC00000u) {
-        u = k - 0xC00000u;
-    } else if (k > 0x400000u) {
-        u = 0xC00000u - k;
-    } else {
-        u = k + 0x400000u;
-    }
+    const uint32_t u = qo_detail::FoldQuarterWaves(k, 0x400000u);
     const float t = static_cast<float>(u) * k24ToRad;
     const float y = t - kQoHalfPi;
-    return qo_detail::OddPoly9(y, kTaylorS3, kTaylorS5, kTaylorS7, kTaylorS9);
+    return static_cast<float>(qo_detail::OddSeries9(y, kTaylorS3, kTaylorS5, kTaylorS7, kTaylorS9));
 }
 
 float QoCosf(float x) { return QoSinf(x + kQoHalfPi); }
@@ -310,13 +303,7 @@ int QoASinAng(float x) {
     const float sx = SignOf(x);
     const float t = m * sx * sA;
     const float b = sx + sx * sA;
-    const double d = t;
-    const double d2 = d * d;
-    const double d3 = d2 * d;
-    const double d5 = d3 * d2;
-    const double d7 = d5 * d2;
-    const double d9 = d7 * d2;
-    const double series = d + kAsAng3 * d3 + kAsAng5 * d5 + kAsAng7 * d7 + kAsAng9 * d9;
+    const double series = qo_detail::OddSeries9(t, kAsAng3, kAsAng5, kAsAng7, kAsAng9);
     const double v = b * static_cast<double>(kAsAngQuarterPi) - series;
     return TruncToInt(v * kQoASinToAng);
 }

@@ -117,16 +117,29 @@ static_assert(std::bit_cast<uint32_t>(kQoSinAngC9) == 0x362E9C14u);
 
 namespace qo_detail {
 
+// Folds a count v of a turn of 4 * quarter units so that the wanted sine is
+// the one at (result - quarter): the quarter waves 0..1 map to 1..2, 1..3 to
+// 2..0 and 3..4 to 0..1.
+inline uint32_t FoldQuarterWaves(uint32_t v, uint32_t quarter) {
+    const uint32_t threeQuarters = 3u * quarter;
+    if (v > threeQuarters) {
+        return v - threeQuarters;
+    }
+    if (v > quarter) {
+        return threeQuarters - v;
+    }
+    return v + quarter;
+}
+
 // y + c3 y^3 + c5 y^5 + c7 y^7 + c9 y^9, added in that order in double
-// precision and rounded once.
-inline float OddPoly9(float y, float c3, float c5, float c7, float c9) {
-    const double d = y;
-    const double d2 = d * d;
-    const double d3 = d2 * d;
-    const double d5 = d3 * d2;
-    const double d7 = d5 * d2;
-    const double d9 = d7 * d2;
-    return static_cast<float>(d + c3 * d3 + c5 * d5 + c7 * d7 + c9 * d9);
+// precision; callers round the sum once.
+inline double OddSeries9(double y, float c3, float c5, float c7, float c9) {
+    const double y2 = y * y;
+    const double y3 = y2 * y;
+    const double y5 = y3 * y2;
+    const double y7 = y5 * y2;
+    const double y9 = y7 * y2;
+    return y + c3 * y3 + c5 * y5 + c7 * y7 + c9 * y9;
 }
 
 }  // namespace qo_detail
@@ -135,18 +148,11 @@ inline float OddPoly9(float y, float c3, float c5, float c7, float c9) {
 // degree-9 polynomial in y = t - pi/2. Exactly 0, 1, 0, -1 at the four
 // right angles.
 inline float QoSinAng(int a) {
-    const uint32_t v = static_cast<uint32_t>(a) & 0xFFFFu;
-    uint32_t u;
-    if (v > 0xC000u) {
-        u = v - 0xC000u;
-    } else if (v > 0x4000u) {
-        u = 0xC000u - v;
-    } else {
-        u = v + 0x4000u;
-    }
+    const uint32_t u = qo_detail::FoldQuarterWaves(static_cast<uint32_t>(a) & 0xFFFFu, 0x4000u);
     const float t = static_cast<float>(u) * kQoAngToRad;
     const float y = t - kQoHalfPi;
-    return qo_detail::OddPoly9(y, kQoSinAngC3, kQoSinAngC5, kQoSinAngC7, kQoSinAngC9);
+    return static_cast<float>(
+        qo_detail::OddSeries9(y, kQoSinAngC3, kQoSinAngC5, kQoSinAngC7, kQoSinAngC9));
 }
 
 // QoSinAng(a + 0x4000), the sum wrapping like the angle does.

@@ -79,6 +79,17 @@ void SetRotYXZ(QoMtx* m, SinCos x, SinCos y, SinCos z) {
     SetRow(m, 2, y.s * z.c + x.s * y.c * z.s, y.s * z.s - x.s * y.c * z.c, x.c * y.c);
 }
 
+// Euler set-ups from three 16-bit angles or a vector of radians.
+using EulerSetter = void (*)(QoMtx*, SinCos, SinCos, SinCos);
+
+void SetEulerAng(QoMtx* m, const int* angles, EulerSetter set) {
+    set(m, AngSinCos(angles[0]), AngSinCos(angles[1]), AngSinCos(angles[2]));
+}
+
+void SetEulerRad(QoMtx* m, const QoVec* angles, EulerSetter set) {
+    set(m, RadSinCos(angles->x), RadSinCos(angles->y), RadSinCos(angles->z));
+}
+
 // m * R, turning columns i and j of every row: (mi, mj) <- (c mi - s mj, c mj + s mi).
 void PostRotate(QoMtx* m, int i, int j, SinCos t) {
     for (auto& row : m->m) {
@@ -112,15 +123,45 @@ void MulRows(QoMtx* dst, const QoMtx* a, const QoMtx* b, int rows) {
     std::memcpy(dst->m, out, sizeof(float) * 4 * static_cast<size_t>(rows));
 }
 
-// The 3x3 product of a and b into out (translation left to the caller).
-void Mul3(QoMtx* out, const QoMtx* a, const QoMtx* b) {
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) {
+// The affine product a * b into out, which is neither a nor b: the 3x3 part
+// is a3 * b3, row 3 is a.row3 * b3 + b.row3 (zero when keepTrans is false)
+// and column 3 is (0, 0, 0, 1).
+void MulAffine(QoMtx* __restrict out, const QoMtx* __restrict a, const QoMtx* __restrict b,
+               bool keepTrans) {
+    // Whole rows are formed (column 3 included, so they vectorise) and
+    // column 3 is then set.
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
             out->m[r][c] =
                 a->m[r][0] * b->m[0][c] + a->m[r][1] * b->m[1][c] + a->m[r][2] * b->m[2][c];
         }
-        out->m[r][3] = 0.0f;
     }
+    if (keepTrans) {
+        for (int c = 0; c < 4; ++c) {
+            out->m[3][c] = out->m[3][c] + b->m[3][c];
+        }
+    } else {
+        out->m[3][0] = 0.0f;
+        out->m[3][1] = 0.0f;
+        out->m[3][2] = 0.0f;
+    }
+    out->m[0][3] = 0.0f;
+    out->m[1][3] = 0.0f;
+    out->m[2][3] = 0.0f;
+    out->m[3][3] = 1.0f;
+}
+
+// Runs a product straight into dst, or through a temporary when dst is one
+// of the sources.
+template <typename Product>
+void MulInto(QoMtx* dst, const QoMtx* a, const QoMtx* b, Product product) {
+    if (dst == a || dst == b) {
+        QoMtx tmp;
+        product(&tmp, a, b);
+        *dst = tmp;
+        return;
+    }
+    product(dst, a, b);
 }
 
 // Cofactor matrix of the 3x3 part, cof[r][c], and the determinant.
@@ -204,33 +245,10 @@ void QoMtxSetRotAxisf(QoMtx* m, float r, const QoVec* axis) {
     SetRotAxis(m, RadSinCos(r * 0.5f), axis);
 }
 
-void QoMtxSetRotXYZ(QoMtx* m, const int* angles) {
-    const SinCos x = AngSinCos(angles[0]);
-    const SinCos y = AngSinCos(angles[1]);
-    const SinCos z = AngSinCos(angles[2]);
-    SetRotXYZ(m, x, y, z);
-}
-
-void QoMtxSetRotXYZf(QoMtx* m, const QoVec* angles) {
-    const SinCos x = RadSinCos(angles->x);
-    const SinCos y = RadSinCos(angles->y);
-    const SinCos z = RadSinCos(angles->z);
-    SetRotXYZ(m, x, y, z);
-}
-
-void QoMtxSetRotYXZ(QoMtx* m, const int* angles) {
-    const SinCos x = AngSinCos(angles[0]);
-    const SinCos y = AngSinCos(angles[1]);
-    const SinCos z = AngSinCos(angles[2]);
-    SetRotYXZ(m, x, y, z);
-}
-
-void QoMtxSetRotYXZf(QoMtx* m, const QoVec* angles) {
-    const SinCos x = RadSinCos(angles->x);
-    const SinCos y = RadSinCos(angles->y);
-    const SinCos z = RadSinCos(angles->z);
-    SetRotYXZ(m, x, y, z);
-}
+void QoMtxSetRotXYZ(QoMtx* m, const int* angles) { SetEulerAng(m, angles, SetRotXYZ); }
+void QoMtxSetRotXYZf(QoMtx* m, const QoVec* angles) { SetEulerRad(m, angles, SetRotXYZ); }
+void QoMtxSetRotYXZ(QoMtx* m, const int* angles) { SetEulerAng(m, angles, SetRotYXZ); }
+void QoMtxSetRotYXZf(QoMtx* m, const QoVec* angles) { SetEulerRad(m, angles, SetRotYXZ); }
 
 void QoMtxSetRotXY(QoMtx* m, const int* angles) {
     const SinCos x = AngSinCos(angles[0]);
@@ -391,24 +409,13 @@ float QoMtxDistSqr(const QoMtx* a, const QoMtx* b) {
 // ---- Products, transposes and inverses ------------------------------------
 
 void QoMtxMul(QoMtx* dst, const QoMtx* a, const QoMtx* b) {
-    QoMtx out;
-    Mul3(&out, a, b);
-    for (int c = 0; c < 3; ++c) {
-        out.m[3][c] = a->m[3][0] * b->m[0][c] + a->m[3][1] * b->m[1][c] + a->m[3][2] * b->m[2][c] +
-                      b->m[3][c];
-    }
-    out.m[3][3] = 1.0f;
-    *dst = out;
+    MulInto(dst, a, b,
+            [](QoMtx* out, const QoMtx* x, const QoMtx* y) { MulAffine(out, x, y, true); });
 }
 
 void QoMtxMul3x3(QoMtx* dst, const QoMtx* a, const QoMtx* b) {
-    QoMtx out;
-    Mul3(&out, a, b);
-    out.m[3][0] = 0.0f;
-    out.m[3][1] = 0.0f;
-    out.m[3][2] = 0.0f;
-    out.m[3][3] = 1.0f;
-    *dst = out;
+    MulInto(dst, a, b,
+            [](QoMtx* out, const QoMtx* x, const QoMtx* y) { MulAffine(out, x, y, false); });
 }
 
 void QoMtxMulD3DX(QoMtx* dst, const QoMtx* a, const QoMtx* b) { MulRows(dst, a, b, 4); }

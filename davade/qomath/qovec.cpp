@@ -87,11 +87,8 @@ void QoVecTriNormal(QoVec* dst, const QoVec* a, const QoVec* b, const QoVec* c) 
 }
 
 void QoVecTriNormalUnit(QoVec* dst, const QoVec* a, const QoVec* b, const QoVec* c) {
-    QoVec ab;
-    QoVec ac;
-    QoVecSub(&ab, b, a);
-    QoVecSub(&ac, c, a);
-    QoVecCross(dst, &ac, &ab);
+    // (c - a) x (b - a): the same triangle walked the other way round.
+    QoVecTriNormal(dst, a, c, b);
     QoVecNorm(dst, dst);
 }
 
