@@ -1,0 +1,84 @@
+#include "davade/qomath/qorand.h"
+
+#include <bit>
+
+namespace {
+
+constexpr uint32_t kLcgMul = 1664525u;
+constexpr uint32_t kLcgAdd = 1013904223u;
+constexpr uint32_t kRand16Start = 4965u;
+constexpr int32_t kMinStdStart = 1;
+constexpr int32_t kMinStdMask = 0x75BD924;
+constexpr int32_t kMinStdModulus = 2147483647;  // 2^31 - 1
+constexpr int32_t kMinStdQuot = 127773;         // modulus / 16807
+constexpr float kMinStdScale = 4.656613e-10f;   // 2^-31
+static_assert(std::bit_cast<uint32_t>(kMinStdScale) == 0x30000000u);
+constexpr float kBelowOne = 0.99999994f;  // the largest float below 1
+static_assert(std::bit_cast<uint32_t>(kBelowOne) == 0x3F7FFFFFu);
+
+uint32_t g_seed = 0;
+uint32_t g_seed16 = kRand16Start;
+int32_t g_seedMinStd = kMinStdStart;
+
+uint32_t Step(uint32_t* seed) {
+    *seed = *seed * kLcgMul + kLcgAdd;
+    return *seed;
+}
+
+// The low 23 bits as the mantissa of a float in [1, 2), less 1.
+float ToUnit(uint32_t bits) {
+    return std::bit_cast<float>((bits & 0x7FFFFFu) | 0x3F800000u) - 1.0f;
+}
+
+}  // namespace
+
+void QoRandSetSeed(uint32_t seed) { g_seed = seed; }
+
+uint32_t QoRandGetSeed() { return g_seed; }
+
+uint32_t QoRand() { return Step(&g_seed); }
+
+float QoRandFloat() { return ToUnit(Step(&g_seed)); }
+
+uint32_t QoRandSeeded(uint32_t* seed) { return Step(seed); }
+
+float QoRandFloatSeed(uint32_t* seed) { return ToUnit(Step(seed)); }
+
+int QoRand16() {
+    g_seed16 = (g_seed16 * 9421u + 1u) & 0xFFFFu;
+    return static_cast<int>(g_seed16);
+}
+
+int QoRandMinStd(int32_t* seed) {
+    int32_t* p = seed;
+    if (p == nullptr) {
+        p = &g_seedMinStd;
+    } else if (*p == 0) {
+        *p = 1;
+    }
+    // 16807 * a mod (2^31 - 1) by Schrage's method: the wrapped 32-bit value
+    // of 16807 * a - h * (2^31 - 1) is the true one, within +-(2^31 - 1).
+    const int32_t a = *p ^ kMinStdMask;
+    const int32_t h = a / kMinStdQuot;
+    int32_t r =
+        static_cast<int32_t>(static_cast<uint32_t>(a) * 16807u -
+                             static_cast<uint32_t>(h) * static_cast<uint32_t>(kMinStdModulus));
+    if (r < 0) {
+        r += kMinStdModulus;
+    }
+    *p = r ^ kMinStdMask;
+    return *p;
+}
+
+float QoRandMinStdFloat(int32_t* seed) {
+    // The largest values round up to 2^31 when converted, which would give
+    // exactly 1; they stay just below it instead.
+    const float f = static_cast<float>(QoRandMinStd(seed)) * kMinStdScale;
+    return f < 1.0f ? f : kBelowOne;
+}
+
+void QoRandResetForTests() {
+    g_seed = 0;
+    g_seed16 = kRand16Start;
+    g_seedMinStd = kMinStdStart;
+}

@@ -1,0 +1,25 @@
+// The engine's pseudo-random generators: repeatable variety for effects,
+// animation and behaviour, never for anything that must be unpredictable.
+//
+// - A 32-bit linear congruential step, seed * 1664525 + 1013904223, on the
+//   global engine seed (0 at start-up) or on a caller's own seed word.
+// - A float in [0, 1) from the low 23 bits of the stepped seed.
+// - A 16-bit step, (seed * 9421 + 1) & 0xFFFF, on its own global (4965).
+// - The minimal-standard generator (16807 * a mod 2^31 - 1) on a seed word
+//   held XORed with 0x75BD924, global (1) or the caller's.
+#pragma once
+
+#include <cstdint>
+
+void QoRandSetSeed(uint32_t seed);
+uint32_t QoRandGetSeed();
+uint32_t QoRand();
+float QoRandFloat();
+uint32_t QoRandSeeded(uint32_t* seed);
+float QoRandFloatSeed(uint32_t* seed);
+int QoRand16();
+int QoRandMinStd(int32_t* seed);         // null: the global seed
+float QoRandMinStdFloat(int32_t* seed);  // [0, 1)
+
+// Puts the three global seeds back to their start-up values.
+void QoRandResetForTests();
