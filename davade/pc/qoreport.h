@@ -7,23 +7,57 @@
 //     QO_WARNING("lock table full (%d locks)", n);
 //
 // The reporter builds one line, "<prefix><message>\n", hands it to the hook
-// set for that reporter (if any), then to its sink.
+// set for that reporter (if any), then to its sink. Sinks decide where text
+// goes: the debugger output, the log file, message boxes, and in console mode
+// the standard streams. The fatal sink ends the process with exit code 3.
+//
+// The file and line of a prolog and every work buffer are kept per thread, so
+// a prolog always stays with its own report and two threads never mix their
+// texts. Texts are formatted bounded: a message longer than 2047 characters is
+// cut.
 #pragma once
 
-#include <cstdarg>
+#include <cstdint>
 
 using QoReporter = int (*)(const char* format, ...);
 using QoReportHook = void (*)(const char* line);
+
+// The debug log object every reporter hands to its sink.
+struct QoDebugLogRecord {
+    uint8_t open;            // the log object is in use
+    uint8_t sendToDebugger;  // the debug sink writes to the debugger output
+    int fileHandle;          // engine file handle of "Log.txt"
+    uint8_t fileOpen;
+};
+extern QoDebugLogRecord QoDebugLog;
 
 QoReporter QoErrorProlog(const char* file, int line);
 QoReporter QoSevereWarningProlog(const char* file, int line);
 QoReporter QoWarningProlog(const char* file, int line);
 QoReporter QoDebugMsgProlog(const char* file, int line);
+using QoSplitReporter = int (*)(int unused, const char* format, ...);
+QoSplitReporter QoDebugMsgSplitProlog(const char* file, int line);
 
 int QoError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int QoSevereWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int QoWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int QoDebugMsg(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int QoDebugMsgSplit(int unused, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Sinks. A null format keeps the message the sink formatted last (per thread).
+int QoDebugSink(QoDebugLogRecord* log, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+int QoErrorSink(QoDebugLogRecord* log, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+int QoWarningSink(QoDebugLogRecord* log, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+int QoNoticeBox(int unused, const char* format, ...) __attribute__((format(printf, 2, 3)));
+[[noreturn]] void QoFatalError(QoDebugLogRecord* log, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// Finished texts straight to a sink.
+int QoErrorPuts(const char* text);
+int QoWarningPuts(const char* text);
 
 // Hooks receive each finished line of their reporter; null removes the hook.
 void QoSetErrorHook(QoReportHook hook);
@@ -32,10 +66,21 @@ void QoSetWarningHook(QoReportHook hook);
 void QoSetDebugMsgHook(QoReportHook hook);
 
 // Switches. Warnings and debug messages can be turned off; console mode sends
-// what would go to message boxes to the standard streams instead.
+// what would go to message boxes to the standard streams instead; the
+// downgrade switch makes severe warnings plain warnings.
 void QoSetWarningsOff(int off);
 void QoSetDebugMsgsOff(int off);
 void QoSetConsoleMode(int on);
+int QoGetConsoleMode();
+void QoSetSevereWarningDowngrade(int on);
+
+// The log file's writer, installed by the file layer once it can write
+// "Log.txt": (handle, text, length) -> bytes written.
+using QoLogWriter = int (*)(int handle, const void* text, int length);
+void QoSetLogWriter(QoLogWriter writer);
+
+// Puts every switch, hook and the log object back to their start values.
+void QoReportResetForTests();
 
 #define QO_ERROR QoErrorProlog(__FILE__, __LINE__)
 #define QO_SEVERE_WARNING QoSevereWarningProlog(__FILE__, __LINE__)
