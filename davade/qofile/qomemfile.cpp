@@ -6,7 +6,21 @@ namespace {
 
 QoMemFileSlot g_slots[kQoMemFileSlotCount] = {};
 
-int64_t available(const QoMemFileSlot& s) { return s.end - s.cursor; }
+// Lets copy move min(count, end - cursor) bytes at the cursor of an open
+// memory file, then advances the cursor; the bytes moved.
+template <class Copy>
+int32_t moveAtCursor(int32_t handle, int32_t count, Copy copy) {
+    QoMemFileSlot* s = QoMemFileGetSlot(handle);
+    if (!s || count <= 0)
+        return 0;
+    const int64_t left = s->end - s->cursor;
+    const int64_t n = count < left ? count : left;
+    if (n <= 0)
+        return 0;
+    copy(s->cursor, size_t(n));
+    s->cursor += n;
+    return int32_t(n);
+}
 
 }  // namespace
 
@@ -35,27 +49,17 @@ QoMemFileSlot* QoMemFileGetSlot(int32_t handle) {
 }
 
 int32_t QoMemFileWrite(int32_t handle, const void* buffer, int32_t count) {
-    QoMemFileSlot* s = QoMemFileGetSlot(handle);
-    if (!s || count <= 0 || !buffer)
+    if (!buffer)
         return 0;
-    const int64_t n = count < available(*s) ? count : available(*s);
-    if (n <= 0)
-        return 0;
-    std::memcpy(s->cursor, buffer, size_t(n));
-    s->cursor += n;
-    return int32_t(n);
+    return moveAtCursor(handle, count,
+                        [buffer](uint8_t* at, size_t n) { std::memcpy(at, buffer, n); });
 }
 
 int32_t QoMemFileRead(int32_t handle, void* buffer, int32_t count) {
-    QoMemFileSlot* s = QoMemFileGetSlot(handle);
-    if (!s || count <= 0 || !buffer)
+    if (!buffer)
         return 0;
-    const int64_t n = count < available(*s) ? count : available(*s);
-    if (n <= 0)
-        return 0;
-    std::memcpy(buffer, s->cursor, size_t(n));
-    s->cursor += n;
-    return int32_t(n);
+    return moveAtCursor(handle, count,
+                        [buffer](uint8_t* at, size_t n) { std::memcpy(buffer, at, n); });
 }
 
 int64_t QoMemFileSeek(int32_t handle, int32_t offset, int32_t origin) {

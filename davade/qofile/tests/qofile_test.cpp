@@ -95,7 +95,11 @@ TEST_F(FileLayerTest, WriteAppendAndReadBack) {
     EXPECT_EQ(QoFileGetLength(h), 14);
     QoFileClose(h);
 
-    // Writing truncates; reading handles refuse to write.
+    // A name that is a folder in another case opens nothing and makes no twin.
+    EXPECT_EQ(QoFileOpen("saves", kQoFileModeWrite), 0);
+    EXPECT_FALSE(onDisk("SAVES"));
+
+    // Writing truncates.
     h = QoFileOpen("SAVES\\Slot1.sav", kQoFileModeWrite);
     ASSERT_NE(h, 0);
     QoFileClose(h);
