@@ -34,6 +34,8 @@ int64_t fileWrite(int fd, const void* buffer, size_t count);  // bytes written, 
 // Origins 0 start, 1 current, 2 end. Returns the new position, or -1.
 int64_t fileSeek(int fd, int64_t offset, int origin);
 int64_t fileTell(int fd);
+// The file's current length in bytes, or -1.
+int64_t fileLength(int fd);
 bool fileClose(int fd);
 // Nothing is ever left pending: reads and writes complete before they return.
 inline bool filePending(int) { return false; }

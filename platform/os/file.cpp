@@ -291,6 +291,11 @@ int64_t fileTell(int fd) {
     return r < 0 ? -1 : int64_t(r);
 }
 
+int64_t fileLength(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 ? int64_t(st.st_size) : -1;
+}
+
 bool fileClose(int fd) { return fd >= 0 && close(fd) == 0; }
 
 bool fileStat(const char* name, FileStat* out) {

@@ -105,8 +105,11 @@ TEST_F(TempTree, AppendSeekTellAndStat) {
     EXPECT_EQ(os::fileSeek(fd, 0, 2), 1);
     EXPECT_EQ(os::fileWrite(fd, "yz", 2), 2);
     EXPECT_EQ(os::fileTell(fd), 3);
+    EXPECT_EQ(os::fileSeek(fd, 0, 0), 0);
+    EXPECT_EQ(os::fileLength(fd), 3);  // the length, whatever the position
     EXPECT_EQ(os::fileSeek(fd, 0, 7), -1);
     os::fileClose(fd);
+    EXPECT_EQ(os::fileLength(fd), -1);
 
     os::FileStat fs{};
     ASSERT_TRUE(os::fileStat(name.c_str(), &fs));

@@ -1,0 +1,452 @@
+#include "davade/qofile/qofile.h"
+
+#include "davade/qofile/qopath.h"
+#include "davade/qofile/tests/qofile_fixture.h"
+
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Archive operations that answer for a few fixed names, to drive the file
+// layer's archive side: "hit.dat" is a member of 123 bytes, "empty.dat" an
+// empty member, and an opened member reads 'p' bytes.
+int32_t g_fakeOpens = 0;
+std::string g_lastSizeName;
+
+int32_t fakeOpen(QoPakList*, const char* name, int32_t mode) {
+    ++g_fakeOpens;
+    return mode == 0 && std::strcmp(name, "member.txt") == 0 ? kQoPakHandleBase + 3 : 0;
+}
+int32_t fakeRead(int32_t handle, void* buffer, int32_t count) {
+    if (handle != kQoPakHandleBase + 3)
+        return 0;
+    std::memset(buffer, 'p', size_t(count));
+    return count;
+}
+int64_t fakeSize(QoPakList*, const char* name) {
+    g_lastSizeName = name;
+    if (std::strcmp(name, "hit.dat") == 0)
+        return 123;
+    if (std::strcmp(name, "empty.dat") == 0)
+        return 0;
+    return -1;
+}
+const QoPakFileOps kFakeOps = {fakeOpen, fakeRead, nullptr, nullptr, nullptr, nullptr, fakeSize};
+
+}  // namespace
+
+TEST_F(FileLayerTest, UpperCasedBackslashNamesFindMixedCaseFiles) {
+    mk("Stuff");
+    mk("Stuff/Text");
+    put("Stuff/Text/BadWords.txt", "badwords");
+    // A folder that differs only in case and holds the other file.
+    mk("Levels");
+    mk("levels");
+    mk("levels/City");
+    put("levels/City/Map.txt", "city");
+
+    EXPECT_EQ(slurp("stuff\\text\\badwords.txt"), "badwords");
+    EXPECT_EQ(slurp("STUFF/Text/BADWORDS.TXT"), "badwords");
+    EXPECT_EQ(slurp("stuff\\.\\levels\\..\\text\\badwords.txt"), "badwords");
+    EXPECT_EQ(slurp("levels\\city\\map.txt"), "city");
+    EXPECT_EQ(slurp("stuff\\text\\missing.txt"), "<missing>");
+    EXPECT_EQ(slurp("stuff\\text"), "<missing>");  // a folder is not a file
+    EXPECT_EQ(QoFileSize("Stuff\\Text\\BadWords.txt"), 8);
+    EXPECT_EQ(QoFileSize("stuff\\text\\missing.txt"), -1);
+    EXPECT_EQ(QoFileSize(""), -1);
+    EXPECT_EQ(QoFileExists("stuff\\text\\badwords.txt"), 1);
+    EXPECT_TRUE(QoFileExistsBool("levels\\city\\map.txt"));
+    EXPECT_EQ(QoFileExists("stuff\\text\\missing.txt"), 0);
+    EXPECT_EQ(QoFileExists(nullptr), 0);
+    EXPECT_EQ(QoFileExists(""), 0);
+}
+
+TEST_F(FileLayerTest, WriteAppendAndReadBack) {
+    mk("Saves");
+    int32_t h = QoFileOpen("saves\\slot1.sav", kQoFileModeWrite);
+    ASSERT_EQ(h, 1);
+    EXPECT_EQ(QoFileWrite(h, "hello", 5), 5);
+    EXPECT_EQ(QoFileTell(h), 5);
+    QoFileClose(h);
+    // The new file takes the mapped (upper-case) name inside the existing folder.
+    EXPECT_EQ(disk("Saves/SLOT1.SAV"), "hello");
+
+    h = QoFileOpen("saves\\slot1.sav", kQoFileModeAppend);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(QoFileTell(h), 5);
+    EXPECT_EQ(QoFilePrintf(h, " %s %d", "world", 42), 9);
+    QoFileClose(h);
+    EXPECT_EQ(slurp("saves\\slot1.sav"), "hello world 42");
+
+    h = QoFileOpen("saves\\slot1.sav", kQoFileModeReadWait);
+    ASSERT_NE(h, 0);
+    char buf[5];
+    EXPECT_EQ(QoFileReadAt(h, buf, 5, 6), 5);
+    EXPECT_EQ(std::string(buf, 5), "world");
+    EXPECT_EQ(QoFileEof(h), 0);
+    EXPECT_EQ(QoFileSeek(h, -2, 2), 12);
+    EXPECT_EQ(QoFileRead(h, buf, 5), 2);
+    EXPECT_EQ(QoFileEof(h), 1);
+    EXPECT_EQ(QoFileRead(h, buf, 5), 0);
+    EXPECT_EQ(QoFileGetLength(h), 14);
+    QoFileClose(h);
+
+    // A name that is a folder in another case opens nothing and makes no twin.
+    EXPECT_EQ(QoFileOpen("saves", kQoFileModeWrite), 0);
+    EXPECT_FALSE(onDisk("SAVES"));
+
+    // Writing truncates.
+    h = QoFileOpen("SAVES\\Slot1.sav", kQoFileModeWrite);
+    ASSERT_NE(h, 0);
+    QoFileClose(h);
+    EXPECT_EQ(disk("Saves/SLOT1.SAV"), "");
+    EXPECT_EQ(QoFileOpen("saves\\slot1.sav", 7), 0);  // no such mode
+}
+
+TEST_F(FileLayerTest, HandleRangesAndRefusedArguments) {
+    put("a.bin", "abcdef");
+    const int32_t h = QoFileOpen("a.bin", kQoFileModeRead);
+    ASSERT_NE(h, 0);
+    char buf[8];
+    EXPECT_EQ(QoFileRead(h, buf, -1), -1);
+    EXPECT_EQ(QoFileRead(5000, buf, 4), 0);
+    EXPECT_EQ(QoFileRead(5000, buf, -1), -1);
+    EXPECT_EQ(QoFileRead(0, buf, 4), 0);
+    EXPECT_EQ(QoFileRead(h + 1, buf, 4), 0);  // a slot that is not open
+    EXPECT_EQ(QoFileRead(2048, buf, 4), 0);   // no archive side installed
+    EXPECT_EQ(QoFileWrite(5000, "x", 1), 0);
+    EXPECT_EQ(QoFileWrite(h, "x", 1), 0);  // opened for reading
+    EXPECT_EQ(QoFileSeek(5000, 10, 0), 0);
+    EXPECT_EQ(QoFileTell(5000), 0);
+    EXPECT_EQ(QoFileSeek(0, 10, 0), -1);
+    EXPECT_EQ(QoFileSeek(h, 0, 9), -1);
+    EXPECT_EQ(QoFileReadInt(5000), 0);
+    EXPECT_EQ(QoFileReadChar(5000), 0);
+    EXPECT_EQ(QoFileReadShortRaw(5000), 0);
+    EXPECT_EQ(QoFileEof(5000), 1);
+    QoFileClose(5000);
+    QoFileClose(0);
+    QoFileClose(h);
+    QoFileClose(h);  // a second close does nothing
+    EXPECT_EQ(QoFileRead(h, buf, 4), 0);
+}
+
+TEST_F(FileLayerTest, NullDeviceAcceptsEverythingAndDoesNothing) {
+    QoFileDevice null = g_qoHostDevice;
+    null.kind = kQoFileDeviceNull;
+    QoFileSetDefaultDevice(&null);
+    const int32_t h = QoFileOpen("anything\\at\\all.bin", kQoFileModeRead);
+    EXPECT_EQ(h, kQoFileNullHandle);
+    char buf[4];
+    EXPECT_EQ(QoFileRead(h, buf, 4), 0);
+    EXPECT_EQ(QoFileWriteInt(h, 7), 0);
+    QoFileClose(h);
+    EXPECT_EQ(QoFindFirst("*.*"), kQoFileNullHandle);
+    QoFindClose(kQoFileNullHandle);
+    QoFileInfo info;
+    EXPECT_EQ(QoFileGetInfo("x", &info), 0);
+    QoFileSetDefaultDevice(nullptr);
+    EXPECT_EQ(QoFileGetDefaultDevice(), &g_qoHostDevice);
+}
+
+TEST_F(FileLayerTest, PrefixedDevicesAndWritesSentToTheHost) {
+    mk("~rom");
+    QoFileDevice rom = g_qoHostDevice;
+    rom.kind = kQoFileDeviceNull;
+    rom.flags = kQoFileDeviceWritesToHost;
+    std::strcpy(rom.prefix, "~rom");
+    ASSERT_TRUE(QoFileAddDevice(&rom));
+    EXPECT_EQ(QoFileFindDevice("~ROM\\a.txt"), &rom);
+    EXPECT_EQ(QoFileFindDevice("a.txt"), nullptr);
+
+    EXPECT_EQ(QoFileOpen("~rom\\a.txt", kQoFileModeRead), kQoFileNullHandle);
+    const int32_t h = QoFileOpen("~rom\\a.txt", kQoFileModeWrite);
+    ASSERT_NE(h, 0);
+    ASSERT_NE(h, kQoFileNullHandle);
+    QoFileWrite(h, "w", 1);
+    QoFileClose(h);
+    EXPECT_EQ(disk("~rom/A.TXT"), "w");
+}
+
+TEST_F(FileLayerTest, PakOnlyExtensionsAreNotReadFromDiskWhenAListIsGiven) {
+    put("notes.txt", "disk");
+    put("model.ghg", "disk");
+    QoPakList none = {0, nullptr};
+    EXPECT_EQ(QoFileOpenEx("notes.txt", kQoFileModeRead, &none), 0);
+    EXPECT_EQ(QoFileOpenEx("notes.txt2", kQoFileModeReadWait, &none), 0);  // first three count
+    const int32_t other = QoFileOpenEx("model.ghg", kQoFileModeRead, &none);
+    EXPECT_NE(other, 0);
+    QoFileClose(other);
+    // Writing goes to the disk whatever the extension.
+    const int32_t w = QoFileOpenEx("notes.txt", kQoFileModeWrite, &none);
+    ASSERT_NE(w, 0);
+    QoFileClose(w);
+    // Without a list the disk is read.
+    const int32_t r = QoFileOpenEx("model.ghg", kQoFileModeRead, nullptr);
+    EXPECT_NE(r, 0);
+    QoFileClose(r);
+    // The global list applies to QoFileOpen and QoFileExists.
+    put("other.txt", "disk");
+    EXPECT_EQ(QoFileExists("other.txt"), 1);
+    QoFileSetPakList(&none);
+    EXPECT_EQ(QoFileOpen("other.txt", kQoFileModeRead), 0);
+    EXPECT_EQ(QoFileExists("other.txt"), 0);
+}
+
+TEST_F(FileLayerTest, ArchivesAreAskedBeforeTheDisk) {
+    put("empty.dat", "on disk");
+    put("hit.dat", "on disk");
+    QoPakList list = {0, nullptr};
+    QoFileSetPakList(&list);
+    QoFileSetPakOps(&kFakeOps);
+
+    EXPECT_EQ(QoFileExists("hit.dat"), 123);
+    EXPECT_EQ(QoFileExists("empty.dat"), 0);  // an empty member counts as absent
+    EXPECT_EQ(QoFileSize("a\\..\\hit.dat"), 123);
+    EXPECT_EQ(g_lastSizeName, "hit.dat");  // normalised before the archives are asked
+    EXPECT_EQ(QoFileSize("empty.dat"), 0);
+
+    const int32_t h = QoFileOpen("member.txt", kQoFileModeRead);
+    EXPECT_EQ(h, kQoPakHandleBase + 3);
+    char buf[4] = {};
+    EXPECT_EQ(QoFileRead(h, buf, 4), 4);
+    EXPECT_EQ(std::string(buf, 4), "pppp");
+    EXPECT_EQ(QoFileSeek(h, 0, 0), -1);  // no seek installed
+    EXPECT_EQ(QoFileGetLength(h), 0);
+    QoFileClose(h);
+    // Writes never ask the archives.
+    g_fakeOpens = 0;
+    const int32_t w = QoFileOpen("member.txt", kQoFileModeWrite);
+    EXPECT_EQ(g_fakeOpens, 0);
+    EXPECT_NE(w, 0);
+    QoFileClose(w);
+}
+
+TEST_F(FileLayerTest, HostSlotsRunOutAndAppendWorksInUnmeasuredSlots) {
+    put("f.bin", "12345");
+    std::vector<int32_t> handles;
+    for (int i = 0; i < kQoFileOsSlotCount; ++i) {
+        handles.push_back(QoFileOpen("f.bin", kQoFileModeRead));
+        ASSERT_EQ(handles.back(), i + 1);
+    }
+    EXPECT_EQ(QoFileOpen("f.bin", kQoFileModeRead), 0);
+    QoFileClose(handles[40]);
+    // Slot 40 lies above the measured slots: the append still lands at the end.
+    const int32_t h = QoFileOpen("f.bin", kQoFileModeAppend);
+    ASSERT_EQ(h, 41);
+    EXPECT_EQ(QoFileTell(h), 5);
+    EXPECT_EQ(QoFileWrite(h, "6", 1), 1);
+    // The length comes from the host, not from the size measured at open.
+    EXPECT_EQ(QoFileGetLength(handles[0]), 6);
+    for (int32_t handle : handles)
+        QoFileClose(handle);
+    EXPECT_EQ(disk("f.bin"), "123456");
+}
+
+TEST_F(FileLayerTest, TypedReadsAndWritesFollowTheSwapSwitches) {
+    const uint8_t bytes[] = {0x01, 0x02, 0x03, 0x04, 0x3F, 0x80, 0x00, 0x00, 0x0A, 0x0B, 0x0C};
+    uint8_t data[sizeof bytes];
+    std::memcpy(data, bytes, sizeof bytes);
+
+    int32_t h = QoMemFileOpen(data, sizeof data, 0);
+    EXPECT_EQ(QoFileReadInt(h), 0x04030201);
+    QoFileSeek(h, 0, 0);
+    EXPECT_EQ(QoFileSetSwapRead(1), 0);
+    EXPECT_EQ(QoFileGetSwapRead(), 1);
+    EXPECT_EQ(QoFileReadInt(h), 0x01020304);
+    EXPECT_EQ(QoFileReadFloat(h), 1.0f);  // 3F 80 00 00 swapped
+    QoFileSeek(h, 8, 0);
+    EXPECT_EQ(QoFileReadShort(h), 0x0A0B);
+    QoFileSeek(h, 8, 0);
+    EXPECT_EQ(QoFileReadShortRaw(h), 0x0B0A);
+    EXPECT_EQ(QoFileReadChar(h), 0x0C);
+    EXPECT_EQ(QoFileReadChar(h), 0);  // nothing left
+    EXPECT_EQ(QoFileReadInt(h), 0);   // nothing left
+    EXPECT_EQ(QoFileSetSwapRead(0), 1);
+    QoFileClose(h);
+
+    uint8_t out[11] = {};
+    h = QoMemFileOpen(out, sizeof out, 1);
+    EXPECT_EQ(QoFileSetSwapWrite(1), 0);
+    EXPECT_EQ(QoFileWriteInt(h, 0x01020304), 4);
+    EXPECT_EQ(QoFileWriteFloat(h, 1.0f), 4);
+    EXPECT_EQ(QoFileWriteShort(h, 0x0A0B), 2);
+    EXPECT_EQ(QoFileWriteByte(h, 0x0C), 1);
+    EXPECT_EQ(QoFileWriteByte(h, 0x0D), 0);  // the memory file is full
+    EXPECT_EQ(QoFileGetSwapWrite(), 1);
+    EXPECT_EQ(std::memcmp(out, bytes, sizeof bytes), 0);
+    QoFileClose(h);
+}
+
+TEST_F(FileLayerTest, MemoryFiles) {
+    char data[10] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    const int32_t h = QoMemFileOpen(data, 10, 0);
+    ASSERT_EQ(h, kQoMemFileHandleBase);
+    EXPECT_EQ(QoMemFileSize(h), 10);
+    char buf[16];
+    EXPECT_EQ(QoFileRead(h, buf, 16), 10);
+    EXPECT_EQ(QoFileRead(h, buf, 16), 0);
+    EXPECT_EQ(QoFileEof(h), 1);
+    // Seeks stay inside the file.
+    EXPECT_EQ(QoFileSeek(h, -100, 1), 0);
+    EXPECT_EQ(QoFileSeek(h, 100, 0), 10);
+    EXPECT_EQ(QoFileSeek(h, -4, 2), 6);
+    EXPECT_EQ(QoFileTell(h), 6);
+    // Writes store what fits before the end.
+    EXPECT_EQ(QoFileWrite(h, "abcdefghij", 10), 4);
+    EXPECT_EQ(QoFileTell(h), 10);
+    EXPECT_EQ(QoFileWrite(h, "x", 1), 0);
+    EXPECT_EQ(std::string(data, 10), "012345abcd");
+    // A 64-bit offset is cut to its low 32 bits, sign-extended.
+    EXPECT_EQ(QoFileSeek(h, (int64_t(1) << 32) + 3, 0), 3);
+    EXPECT_EQ(QoFileReadChar(h), '3');
+
+    // Twenty slots, the first free one reused.
+    std::vector<int32_t> handles;
+    for (int i = 1; i < kQoMemFileSlotCount; ++i)
+        handles.push_back(QoMemFileOpen(data, 10, 0));
+    EXPECT_EQ(handles.back(), kQoMemFileHandleBase + kQoMemFileSlotCount - 1);
+    EXPECT_EQ(QoMemFileOpen(data, 10, 0), 0);
+    QoFileClose(handles[4]);
+    EXPECT_EQ(QoMemFileOpen(data, 10, 0), handles[4]);
+    EXPECT_EQ(QoMemFileOpen(nullptr, 10, 0), 0);
+    QoFileClose(h);
+    EXPECT_EQ(QoFileRead(h, buf, 1), 0);
+    EXPECT_EQ(QoMemFileGetSlot(h), nullptr);
+    EXPECT_EQ(QoMemFileWrite(h, "x", 1), 0);
+}
+
+TEST_F(FileLayerTest, PrintfOutputIsCutAt1023Characters) {
+    static char big[4096];
+    const int32_t h = QoMemFileOpen(big, sizeof big, 1);
+    const std::string text(2000, 'q');
+    EXPECT_EQ(QoFilePrintf(h, "%s", text.c_str()), kQoFilePrintfMax - 1);
+    EXPECT_EQ(QoFileTell(h), kQoFilePrintfMax - 1);
+    EXPECT_EQ(big[kQoFilePrintfMax - 2], 'q');
+    EXPECT_EQ(big[kQoFilePrintfMax - 1], '\0');
+    EXPECT_EQ(QoFilePrintf(5000, "x"), 0);
+    QoFileClose(h);
+}
+
+TEST_F(FileLayerTest, FileInformation) {
+    mk("Dir");
+    put("Dir/File.bin", "1234567");
+    struct timeval times[2] = {{1000000000, 0}, {1234567890, 0}};  // 2009-02-13 23:31:30
+    ASSERT_EQ(utimes((root + "Dir/File.bin").c_str(), times), 0);
+
+    QoFileInfo info;
+    std::memset(&info, 0xAB, sizeof info);
+    ASSERT_EQ(QoFileGetInfo("dir\\file.bin", &info), 1);
+    EXPECT_EQ(info.mode, kQoFileInfoReadable | kQoFileInfoWritable);
+    EXPECT_EQ(info.size, 7u);
+    EXPECT_EQ(info.written.year, 2009);
+    EXPECT_EQ(info.written.month, 2);
+    EXPECT_EQ(info.written.day, 13);
+    EXPECT_EQ(info.written.hour, 23);
+    EXPECT_EQ(info.written.minute, 31);
+    EXPECT_EQ(info.written.second, 30);
+    EXPECT_EQ(info.accessed.year, 2001);
+    EXPECT_EQ(info.zero, 0);
+    for (uint8_t b : info.rest)
+        ASSERT_EQ(b, 0);
+
+    QoFileInfo dir;
+    ASSERT_EQ(QoFileGetInfo("DIR", &dir), 1);
+    EXPECT_EQ(dir.mode & (kQoFileInfoReadable | kQoFileInfoDirectory),
+              kQoFileInfoReadable | kQoFileInfoDirectory);
+    EXPECT_EQ(dir.mode & kQoFileInfoAttribute4000, 0u);
+    EXPECT_EQ(QoFileGetInfo("dir\\none.bin", &info), 0);
+    EXPECT_EQ(info.mode, 0u);
+
+    if (geteuid() != 0) {  // the superuser may write anything
+        chmod((root + "Dir/File.bin").c_str(), 0444);
+        ASSERT_EQ(QoFileGetInfo("dir\\file.bin", &info), 1);
+        EXPECT_EQ(info.mode, kQoFileInfoReadable);
+    }
+}
+
+TEST(FileTime, NewerComparesTheLastWriteStamp) {
+    QoFileInfo a{}, b{};
+    a.written = {0, 0, 0, 1, 1, 0, 2010};
+    b.written = {59, 59, 23, 31, 12, 0, 2009};
+    EXPECT_EQ(QoFileInfoNewer(&a, &b), 1);
+    EXPECT_EQ(QoFileInfoNewer(&b, &a), 0);
+    EXPECT_EQ(QoFileInfoNewer(&a, &a), 0);
+    b = a;
+    b.written.second = 1;
+    EXPECT_EQ(QoFileInfoNewer(&b, &a), 1);
+    b.accessed.year = 3000;  // only the last-write stamp counts
+    EXPECT_EQ(QoFileInfoNewer(&a, &b), 0);
+    EXPECT_EQ(QoFileInfoNewer(&a, nullptr), 1);
+    EXPECT_EQ(QoFileInfoNewer(nullptr, &a), 0);
+    EXPECT_EQ(QoFileInfoNewer(nullptr, nullptr), 1);
+}
+
+TEST(FileTime, CountsSecondsFromTheEngineEpoch) {
+    QoFileTime t = {0, 24, 16, 20, 7, 0, 1979};
+    EXPECT_EQ(QoFileTimeToCount(&t), 0u);
+    t.day = 21;
+    EXPECT_EQ(QoFileTimeToCount(&t), 86400u);
+    t = {1, 0, 0, 1, 3, 0, 2000};  // across the leap day of 2000
+    QoFileTime before = {1, 0, 0, 28, 2, 0, 2000};
+    EXPECT_EQ(QoFileTimeToCount(&t) - QoFileTimeToCount(&before), 2u * 86400u);
+    EXPECT_EQ(QoFileTimeToCount(nullptr), 0u);
+}
+
+TEST_F(FileLayerTest, DirectorySearches) {
+    mk("Stuff");
+    mk("Stuff/Sub");
+    put("Stuff/b.TXT", "");
+    put("Stuff/A.txt", "");
+    put("Stuff/c.dat", "");
+
+    int32_t h = QoFindFirst("stuff\\*.txt");
+    ASSERT_EQ(h, 1);
+    EXPECT_EQ(QoFindOpenCount(), 1);
+    std::vector<std::string> names;
+    char name[64];
+    int32_t isDir = -1;
+    while (QoFindNext(h, name, sizeof name, &isDir)) {
+        names.push_back(name);
+        EXPECT_EQ(isDir, 0);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"A.txt", "b.TXT"}));
+    EXPECT_EQ(QoFindNext(h, name, sizeof name, &isDir), 0);
+
+    const int32_t all = QoFindFirst("STUFF\\*.*");
+    ASSERT_EQ(all, 2);
+    names.clear();
+    while (QoFindNext(all, name, 3, &isDir))  // names cut to the room given
+        names.push_back(std::string(name) + (isDir ? "/" : ""));
+    EXPECT_EQ(names, (std::vector<std::string>{"A.", "Su/", "b.", "c."}));
+    QoFindClose(h);
+    QoFindClose(h);  // closed already
+    EXPECT_EQ(QoFindOpenCount(), 1);
+    QoFindClose(all);
+    EXPECT_EQ(QoFindOpenCount(), 0);
+
+    EXPECT_EQ(QoFindFirst("nowhere\\*.*"), 0);
+    EXPECT_EQ(QoFindFirst("stuff\\*.none"), 0);  // nothing matches
+    EXPECT_EQ(QoFindNext(7, name, sizeof name, &isDir), 0);
+    for (int i = 0; i < kQoFindSlotCount; ++i)
+        EXPECT_EQ(QoFindFirst("stuff\\*"), i + 1);
+    EXPECT_EQ(QoFindFirst("stuff\\*"), 0);
+}
+
+TEST(FileLayer, FirstOpenStartsTheFileSystemAtTheWorkingFolder) {
+    QoFileResetForTests();
+    EXPECT_FALSE(QoFileIsStarted());
+    EXPECT_EQ(QoFileOpen("no such file here.bin", kQoFileModeRead), 0);
+    EXPECT_TRUE(QoFileIsStarted());
+    char cwd[1024];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(std::string(g_qoHostDevice.root), std::string(cwd) + "/");
+    EXPECT_EQ(g_qoHostDevice.ready, 1);
+    EXPECT_STREQ(g_qoHostDevice.system, "SYS300\\");
+    EXPECT_EQ(QoFileGetDefaultDevice(), &g_qoHostDevice);
+    QoFileResetForTests();
+}
