@@ -101,8 +101,8 @@ void EdgeCurvature(QoVec* dst, const QoVec& a, const QoVec& m, const QoVec& b) {
 float QoBezEval(const float* p, float t) {
     float c[4];
     for (int j = 0; j < 4; ++j) {
-        c[j] = p[0] * kBasis[0][j] + p[1] * kBasis[1][j] + p[2] * kBasis[2][j] +
-               p[3] * kBasis[3][j];
+        c[j] =
+            p[0] * kBasis[0][j] + p[1] * kBasis[1][j] + p[2] * kBasis[2][j] + p[3] * kBasis[3][j];
     }
     const float t2 = t * t;
     const float t3 = t2 * t;
@@ -163,28 +163,23 @@ void QoBezPatchCornerDvv(const QoVec* patch, QoVec* out0, QoVec* out1, QoVec* ou
     Corners(patch, 0, 2, out0, out1, out2, out3);
 }
 
-void QoBezPatchCornerDuuu(const QoVec* patch, QoVec* out0, QoVec* out1, QoVec* out2,
-                          QoVec* out3) {
+void QoBezPatchCornerDuuu(const QoVec* patch, QoVec* out0, QoVec* out1, QoVec* out2, QoVec* out3) {
     Corners(patch, 3, 0, out0, out1, out2, out3);
 }
 
-void QoBezPatchCornerDvvv(const QoVec* patch, QoVec* out0, QoVec* out1, QoVec* out2,
-                          QoVec* out3) {
+void QoBezPatchCornerDvvv(const QoVec* patch, QoVec* out0, QoVec* out1, QoVec* out2, QoVec* out3) {
     Corners(patch, 0, 3, out0, out1, out2, out3);
 }
 
-void QoBezPatchCornerDuuv(const QoVec* patch, QoVec* out0, QoVec* out1, QoVec* out2,
-                          QoVec* out3) {
+void QoBezPatchCornerDuuv(const QoVec* patch, QoVec* out0, QoVec* out1, QoVec* out2, QoVec* out3) {
     Corners(patch, 2, 1, out0, out1, out2, out3);
 }
 
-void QoBezPatchCornerDuvv(const QoVec* patch, QoVec* out0, QoVec* out1, QoVec* out2,
-                          QoVec* out3) {
+void QoBezPatchCornerDuvv(const QoVec* patch, QoVec* out0, QoVec* out1, QoVec* out2, QoVec* out3) {
     Corners(patch, 1, 2, out0, out1, out2, out3);
 }
 
-void QoBezPatchCornerDuuvv(const QoVec* patch, QoVec* out0, QoVec* out1, QoVec* out2,
-                           QoVec* out3) {
+void QoBezPatchCornerDuuvv(const QoVec* patch, QoVec* out0, QoVec* out1, QoVec* out2, QoVec* out3) {
     Corners(patch, 2, 2, out0, out1, out2, out3);
 }
 

@@ -31,10 +31,8 @@ void QoBezPatchCornerDuuu(const QoVec* patch, QoVec* out0, QoVec* out1, QoVec* o
 void QoBezPatchCornerDvvv(const QoVec* patch, QoVec* out0, QoVec* out1, QoVec* out2, QoVec* out3);
 void QoBezPatchCornerDuuv(const QoVec* patch, QoVec* out0, QoVec* out1, QoVec* out2, QoVec* out3);
 void QoBezPatchCornerDuvv(const QoVec* patch, QoVec* out0, QoVec* out1, QoVec* out2, QoVec* out3);
-void QoBezPatchCornerDuuvv(const QoVec* patch, QoVec* out0, QoVec* out1, QoVec* out2,
-                           QoVec* out3);
-void QoBezPatchCornerDuuvvv(const QoVec* patch, QoVec* out0, QoVec* out1, QoVec* out2,
-                            QoVec* out3);
+void QoBezPatchCornerDuuvv(const QoVec* patch, QoVec* out0, QoVec* out1, QoVec* out2, QoVec* out3);
+void QoBezPatchCornerDuuvvv(const QoVec* patch, QoVec* out0, QoVec* out1, QoVec* out2, QoVec* out3);
 
 // Q0 a^2 + 2 Q1 a b + 2 Q2 a c + Q3 b^2 + 2 Q4 b c + Q5 c^2.
 void QoBezTriEval(QoVec* dst, const QoVec* q, float a, float b, float c);

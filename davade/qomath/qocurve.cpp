@@ -261,7 +261,7 @@ float QoBSplineBasis(int i, int k, const int* knots, float t) {
     }
     if (k == 1) {
         return static_cast<float>(knots[i]) <= t && t < static_cast<float>(knots[i + 1]) ? 1.0f
-                                                                                          : 0.0f;
+                                                                                         : 0.0f;
     }
     float sum = 0.0f;
     const int left = knots[i + k - 1] - knots[i];

@@ -23,11 +23,12 @@ inline uint16_t QoFloatToHalf(float f) {
 }
 
 // The float bit pattern of a half (its low 16 bits), without a branch: only
-// the pattern 0 reads as 0.0.
+// the pattern 0 reads as 0.0. Exponent and mantissa move up together and the
+// bias difference 112 is added to the exponent, which cannot carry into the
+// sign.
 inline uint32_t QoHalfToFloatBits(uint32_t h) {
     h &= 0xFFFFu;
-    const uint32_t bits =
-        ((h & 0x8000u) << 16) | ((((h >> 10) & 0x1Fu) + 112u) << 23) | ((h & 0x3FFu) << 13);
+    const uint32_t bits = ((h & 0x8000u) << 16) | (((h & 0x7FFFu) << 13) + (112u << 23));
     const uint32_t keep = 0u - static_cast<uint32_t>(h != 0);
     return bits & keep;
 }

@@ -107,8 +107,8 @@ float QoRayPlaneIntersect(const QoVec4* plane, const QoVec* origin, QoVec* dir, 
     QoVecNorm(dir, dir);
     const QoVec n = Normal(plane);
     const float d = plane->w;
-    const float num = (-d * n.x - origin->x) * n.x + (-d * n.y - origin->y) * n.y +
-                      (-d * n.z - origin->z) * n.z;
+    const float num =
+        (-d * n.x - origin->x) * n.x + (-d * n.y - origin->y) * n.y + (-d * n.z - origin->z) * n.z;
     const float t = num / QoVecDot(&n, dir);
     QoVecAddScaled(out, origin, dir, t);
     return t;

@@ -31,8 +31,7 @@ void QoMtxSetPerspectiveFovGL(QoMtx* m, float fovDeg, float aspect, float n, flo
 // By the width and height of the view at the near plane.
 void QoMtxSetPerspective(QoMtx* m, float w, float h, float n, float f);
 void QoMtxSetPerspectiveOffCentre(QoMtx* m, float l, float r, float b, float t, float n, float f);
-void QoMtxSetPerspectiveOffCentreGL(QoMtx* m, float l, float r, float b, float t, float n,
-                                    float f);
+void QoMtxSetPerspectiveOffCentreGL(QoMtx* m, float l, float r, float b, float t, float n, float f);
 void QoMtxSetOrthoOffCentre(QoMtx* m, float l, float r, float b, float t, float n, float f);
 void QoMtxSetOrthoOffCentreGL(QoMtx* m, float l, float r, float b, float t, float n, float f);
 
@@ -51,8 +50,7 @@ void QoMtxProjDecomposeGL(const QoMtx* m, float* fovDeg, float* aspect, float* n
 // The plain form takes each quotient as 0 when its numerator times its
 // denominator is 0; the GL form divides without tests.
 void QoMtxProjExtents(const QoMtx* m, float* l, float* r, float* b, float* t, float* n, float* f);
-void QoMtxProjExtentsGL(const QoMtx* m, float* l, float* r, float* b, float* t, float* n,
-                        float* f);
+void QoMtxProjExtentsGL(const QoMtx* m, float* l, float* r, float* b, float* t, float* n, float* f);
 // Extents of an orthographic matrix; null outputs are skipped.
 void QoMtxOrthoExtents(const QoMtx* m, float* l, float* r, float* b, float* t, float* n, float* f);
 

@@ -73,8 +73,18 @@ inline void SkinVertex(const QoMtx* bones, int boneCount, const QoVec& p,
               TopByte(weights, 1), indices);
 }
 
+// The x, y and z of a record of four halves. All four lanes are converted
+// alike (the fourth is dropped) so that the conversion runs as one vector.
 inline QoVec HalfPosition(const uint16_t* record) {
-    return {QoHalfToFloatReg(record[0]), QoHalfToFloatReg(record[1]), QoHalfToFloatReg(record[2])};
+    uint16_t h[4];
+    std::memcpy(h, record, sizeof(h));
+    uint32_t bits[4];
+    for (int i = 0; i < 4; ++i) {
+        bits[i] = QoHalfToFloatBits(h[i]);
+    }
+    float f[4];
+    std::memcpy(f, bits, sizeof(f));
+    return {f[0], f[1], f[2]};
 }
 
 inline float Dot(const QoVec& a, const QoVec* b) { return a.x * b->x + a.y * b->y + a.z * b->z; }
@@ -95,8 +105,11 @@ inline float DepthKeyHalf(const QoVec* view, const uint16_t* tri, const uint16_t
 // Keys for triangles 0..triCount - 1: 64 per step in four blocks of 16, then
 // the rest one by one.
 template <typename Positions, typename KeyFn>
-void DepthKeys(const QoVec* view, int triCount, const uint16_t* indices, Positions positions,
+void DepthKeys(const QoVec* viewIn, int triCount, const uint16_t* indices, Positions positions,
                QoTriKey* keys, KeyFn key) {
+    // A local copy: the key stores cannot then be taken to change it.
+    const QoVec viewCopy = *viewIn;
+    const QoVec* view = &viewCopy;
     int t = 0;
     for (; t + 64 <= triCount; t += 64) {
         for (int block = 0; block < 64; block += 16) {
@@ -164,10 +177,10 @@ int QoSkinVerticesHalf(int count, const QoMtx* bones, int boneCount, const uint1
     return 1;
 }
 
-void QoUnpackTopBytes(int index, int stride, int offset, const void* base, float* out0,
-                      float* out1, float* out2) {
-    const auto* p = static_cast<const unsigned char*>(base) +
-                    static_cast<ptrdiff_t>(index) * stride + offset;
+void QoUnpackTopBytes(int index, int stride, int offset, const void* base, float* out0, float* out1,
+                      float* out2) {
+    const auto* p =
+        static_cast<const unsigned char*>(base) + static_cast<ptrdiff_t>(index) * stride + offset;
     const uint32_t word = ReadWord(p);
     *out0 = TopByte(word, 3);
     *out1 = TopByte(word, 2);
@@ -185,12 +198,18 @@ float QoTriDepthKeyHalf(const QoVec* view, const uint16_t* positions, const uint
 
 void QoTriDepthKeys(const QoVec* view, int triCount, const uint16_t* indices,
                     const QoVec* positions, QoTriKey* keys) {
-    DepthKeys(view, triCount, indices, positions, keys, DepthKey);
+    DepthKeys(view, triCount, indices, positions, keys,
+              [](const QoVec* v, const uint16_t* tri, const QoVec* pos) {
+                  return DepthKey(v, tri, pos);
+              });
 }
 
 void QoTriDepthKeysHalf(const QoVec* view, int triCount, const uint16_t* indices,
                         const uint16_t* positions, QoTriKey* keys) {
-    DepthKeys(view, triCount, indices, positions, keys, DepthKeyHalf);
+    DepthKeys(view, triCount, indices, positions, keys,
+              [](const QoVec* v, const uint16_t* tri, const uint16_t* pos) {
+                  return DepthKeyHalf(v, tri, pos);
+              });
 }
 
 void QoTriCopyIndices(uint16_t* dst, const uint16_t* src) {

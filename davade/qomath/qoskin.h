@@ -42,8 +42,8 @@ int QoSkinVerticesHalf(int count, const QoMtx* bones, int boneCount, const uint1
 
 // Bytes 3, 2 and 1 of the 32-bit word at base + index * stride + offset, as
 // floats 0..255.
-void QoUnpackTopBytes(int index, int stride, int offset, const void* base, float* out0,
-                      float* out1, float* out2);
+void QoUnpackTopBytes(int index, int stride, int offset, const void* base, float* out0, float* out1,
+                      float* out2);
 
 // (P0.view + P1.view + P2.view) + 10000 for the triangle whose indices start
 // at indices[first].

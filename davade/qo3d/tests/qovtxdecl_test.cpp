@@ -14,7 +14,7 @@ TEST(QoVtxDecl, SizeSumsEveryElementType) {
         int type;
         int size;
     } cases[] = {{0, 0}, {1, 4}, {2, 8}, {3, 12}, {4, 16}, {5, 4},
-                 {6, 8}, {7, 4}, {8, 4}, {9, 4}, {10, 0}, {255, 0}};
+                 {6, 8}, {7, 4}, {8, 4}, {9, 4},  {10, 0}, {255, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(QoVtxTypeSize(c.type), c.size) << "type " << c.type;
         QoVtxDecl decl = {};

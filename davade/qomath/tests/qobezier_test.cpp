@@ -147,11 +147,10 @@ TEST(QoBezPatch, CornerFunctionsMatchTheGeneralDerivative) {
         CornerFn fn;
         int du, dv;
     } cases[] = {
-        {QoBezPatchCornerDu, 1, 0},    {QoBezPatchCornerDv, 0, 1},
-        {QoBezPatchCornerDuu, 2, 0},   {QoBezPatchCornerDvv, 0, 2},
-        {QoBezPatchCornerDuuu, 3, 0},  {QoBezPatchCornerDvvv, 0, 3},
-        {QoBezPatchCornerDuuv, 2, 1},  {QoBezPatchCornerDuvv, 1, 2},
-        {QoBezPatchCornerDuuvv, 2, 2}, {QoBezPatchCornerDuuvvv, 2, 3},
+        {QoBezPatchCornerDu, 1, 0},     {QoBezPatchCornerDv, 0, 1},   {QoBezPatchCornerDuu, 2, 0},
+        {QoBezPatchCornerDvv, 0, 2},    {QoBezPatchCornerDuuu, 3, 0}, {QoBezPatchCornerDvvv, 0, 3},
+        {QoBezPatchCornerDuuv, 2, 1},   {QoBezPatchCornerDuvv, 1, 2}, {QoBezPatchCornerDuuvv, 2, 2},
+        {QoBezPatchCornerDuuvvv, 2, 3},
     };
     const float corners[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
     for (const auto& c : cases) {

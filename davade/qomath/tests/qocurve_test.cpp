@@ -15,7 +15,8 @@ protected:
     void TearDown() override { QoKeyCurveResetForTests(); }
 
     // A fresh curve of the given type with extra keys inserted.
-    static QoKeyCurve Make(uint8_t type, std::initializer_list<std::pair<float, float>> extra = {}) {
+    static QoKeyCurve Make(uint8_t type,
+                           std::initializer_list<std::pair<float, float>> extra = {}) {
         QoKeyCurve c;
         std::memset(&c, 0, sizeof(c));
         QoKeyCurveInit(&c);

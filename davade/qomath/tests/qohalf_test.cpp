@@ -12,10 +12,16 @@ TEST(QoHalf, FloatToHalfTruncatesAndClamps) {
         float f;
         uint16_t h;
     } cases[] = {
-        {0.0f, 0x0000},       {-0.0f, 0x8000},       {1.0f, 0x3C00},
-        {-2.0f, 0xC000},      {65504.0f, 0x7BFF},    {100000.0f, 0x7E1A},
+        {0.0f, 0x0000},
+        {-0.0f, 0x8000},
+        {1.0f, 0x3C00},
+        {-2.0f, 0xC000},
+        {65504.0f, 0x7BFF},
+        {100000.0f, 0x7E1A},
         {1.00048828125f, 0x3C00},  // the eleventh mantissa bit is dropped
-        {1e-10f, 0x02DF},     {-1e-10f, 0x82DF},     {0.5f, 0x3800},
+        {1e-10f, 0x02DF},
+        {-1e-10f, 0x82DF},
+        {0.5f, 0x3800},
         {1e30f, 0x7C00 | (std::bit_cast<uint32_t>(1e30f) & 0x7FFFFF) >> 13},
         {std::ldexp(1.0f, -15), 0x0000},  // 2^-15 has no mantissa bits: reads as 0
     };

@@ -43,7 +43,8 @@ TEST(QoPlane, SegmentDistance) {
     const QoVec4 p = {0, 0, 1, 0};
     const struct {
         float za, zb, dist;
-    } cases[] = {{2, 5, 2}, {5, 2, 2}, {-2, -5, -2}, {-5, -2, -2}, {-2, 5, 0}, {0, 5, 0}, {0, -5, 0}};
+    } cases[] = {{2, 5, 2},  {5, 2, 2}, {-2, -5, -2}, {-5, -2, -2},
+                 {-2, 5, 0}, {0, 5, 0}, {0, -5, 0}};
     for (const auto& c : cases) {
         const QoVec a = {1, 1, c.za}, b = {-1, 3, c.zb};
         EXPECT_EQ(QoPlaneSegmentDist(&p, &a, &b), c.dist) << c.za << " " << c.zb;
@@ -86,12 +87,12 @@ TEST(QoPlane, PlanePlaneLineLiesOnBothPlanes) {
     const struct {
         QoVec4 a, b;
     } cases[] = {
-        {{1, 0, 0, -3}, {0, 1, 0, 2}},                           // x = 3, y = -2: along z
-        {{0, 1, 0, -1}, {1, 0, 0, -4}},                          // the same pair swapped
-        {{0, 0, 1, -5}, {1, 0, 0, 1}},                           // along y
-        {{0, 1, 0, 2}, {0, 0, 1, -7}},                           // along x
-        {{0.6f, 0.8f, 0, -2}, {0, 0.6f, 0.8f, 1}},               // oblique
-        {{0.00005f, 0.6f, 0.8f, -1}, {0, 0.8f, -0.6f, 3}},       // tiny first coordinate
+        {{1, 0, 0, -3}, {0, 1, 0, 2}},                          // x = 3, y = -2: along z
+        {{0, 1, 0, -1}, {1, 0, 0, -4}},                         // the same pair swapped
+        {{0, 0, 1, -5}, {1, 0, 0, 1}},                          // along y
+        {{0, 1, 0, 2}, {0, 0, 1, -7}},                          // along x
+        {{0.6f, 0.8f, 0, -2}, {0, 0.6f, 0.8f, 1}},              // oblique
+        {{0.00005f, 0.6f, 0.8f, -1}, {0, 0.8f, -0.6f, 3}},      // tiny first coordinate
         {{0.48f, 0.64f, 0.6f, 4}, {-0.36f, -0.48f, 0.8f, -2}},  // general
     };
     for (const auto& c : cases) {
@@ -172,9 +173,17 @@ TEST(QoVecBoxOutcode, FacesCountAsOutside) {
         QoVec p;
         int code;
     } cases[] = {
-        {{0, 0, 0}, 0},    {{1, 0, 0}, 1},      {{-1, 0, 0}, 8},      {{0, 2, 0}, 2},
-        {{0, -5, 0}, 16},  {{0, 0, 3}, 4},      {{0, 0, -3}, 32},     {{5, 5, 5}, 7},
-        {{-5, -5, -5}, 56}, {{5, -5, 0.5f}, 17}, {{0.99f, 1.99f, 2.99f}, 0},
+        {{0, 0, 0}, 0},
+        {{1, 0, 0}, 1},
+        {{-1, 0, 0}, 8},
+        {{0, 2, 0}, 2},
+        {{0, -5, 0}, 16},
+        {{0, 0, 3}, 4},
+        {{0, 0, -3}, 32},
+        {{5, 5, 5}, 7},
+        {{-5, -5, -5}, 56},
+        {{5, -5, 0.5f}, 17},
+        {{0.99f, 1.99f, 2.99f}, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(QoVecBoxOutcode(&c.p, &mx, &mn), c.code) << c.p.x << " " << c.p.y << " " << c.p.z;

@@ -257,8 +257,8 @@ TEST(QoMtxSetOrthoOffCentre, GLMapsDepthToMinusOneOne) {
 TEST(QoMtxSetPerspectiveScaled, CameraDepthRange) {
     QoMtx m;
     m.m[1][0] = 9.0f;  // every element is written
-    QoMtx* ret = QoMtxSetPerspectiveScaled(&m, kQoHalfPi, 1.0f, 1.0f, 101.0f, -1.0f, 1.0f, 2.0f,
-                                           2.0f);
+    QoMtx* ret =
+        QoMtxSetPerspectiveScaled(&m, kQoHalfPi, 1.0f, 1.0f, 101.0f, -1.0f, 1.0f, 2.0f, 2.0f);
     EXPECT_EQ(ret, &m);
     EXPECT_EQ(m.m[2][2], 1.02f);
     EXPECT_EQ(m.m[3][2], -2.02f);

@@ -102,9 +102,9 @@ struct Stream {
             const uint32_t weights = TopBytes(static_cast<int>(w0), static_cast<int>(w1),
                                               static_cast<int>(255 - w0 - w1), 0x5A);
             // Index bytes up to 9 against a palette of 8: some fall outside.
-            const uint32_t indices = TopBytes(static_cast<int>(next() % 10),
-                                              static_cast<int>(next() % 10),
-                                              static_cast<int>(next() % 10), 0xA5);
+            const uint32_t indices =
+                TopBytes(static_cast<int>(next() % 10), static_cast<int>(next() % 10),
+                         static_cast<int>(next() % 10), 0xA5);
             std::memcpy(&bytes[static_cast<size_t>(v) * stride + 12], &indices, 4);
             std::memcpy(&bytes[static_cast<size_t>(v) * stride + 16], &weights, 4);
         }
@@ -159,18 +159,18 @@ TEST(QoSkinVertices, BoneWordsOutsideTheVertexAreRefused) {
     const QoVec marker = {7, 7, 7};
     std::vector<QoVec> out(4, marker);
     s.decl.elements[kQoVtxElemBoneWeights].usage = 17;  // 17 + 4 > 20
-    EXPECT_EQ(QoSkinVertices(4, &s.decl, s.positions.data(), s.bytes.data(), bones.data(), 8,
-                             out.data()),
-              0);
+    EXPECT_EQ(
+        QoSkinVertices(4, &s.decl, s.positions.data(), s.bytes.data(), bones.data(), 8, out.data()),
+        0);
     s.decl.elements[kQoVtxElemBoneWeights].usage = 16;
     s.decl.elements[kQoVtxElemBoneIndices].usage = 200;
     EXPECT_EQ(QoSkinVerticesHalf(4, bones.data(), 8, s.halves.data(), s.bytes.data(), &s.decl,
                                  out.data()),
               0);
     const QoVtxDecl empty = {};
-    EXPECT_EQ(QoSkinVertices(4, &empty, s.positions.data(), s.bytes.data(), bones.data(), 8,
-                             out.data()),
-              0);
+    EXPECT_EQ(
+        QoSkinVertices(4, &empty, s.positions.data(), s.bytes.data(), bones.data(), 8, out.data()),
+        0);
     for (const QoVec& v : out) {
         ExpectVecEq(v, marker);
     }
