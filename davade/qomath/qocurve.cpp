@@ -62,20 +62,21 @@ float Extended(const float* arr, int count, int index) {
     return 0.0f;
 }
 
-// The four x or y values of segment i of a smooth key curve.
-CatmullRom SegmentCurve(const float* p, int count, int i) {
-    const float p1 = p[i - 1];
-    const float p2 = p[i];
-    const float p0 = i >= 2 ? p[i - 2] : Beyond(p[0], p[1]);
-    const float p3 = i <= count - 2 ? p[i + 1] : Beyond(p[count - 1], p[count - 2]);
-    return CatmullRom(p0, p1, p2, p3);
+// The Catmull-Rom curve of segment i (from point i - 1 to point i) of the
+// points p(0)..p(n): the neighbours before and after, or one tenth of a step
+// beyond the ends where there is none.
+template <typename Coord>
+CatmullRom SegmentCurve(Coord p, int n, int i) {
+    const float p0 = i >= 2 ? p(i - 2) : Beyond(p(0), p(1));
+    const float p3 = i < n ? p(i + 1) : Beyond(p(n), p(n - 1));
+    return CatmullRom(p0, p(i - 1), p(i), p3);
 }
 
 // The smooth curve's value at t in segment i: its x is inverted by
 // bisection, then y is interpolated toward the bracketing end.
 float EvaluateSmooth(const QoKeyCurve* c, int i, float t, int iterations) {
-    const CatmullRom xc = SegmentCurve(c->keys, c->count, i);
-    const CatmullRom yc = SegmentCurve(c->values, c->count, i);
+    const CatmullRom xc = SegmentCurve([c](int j) { return c->keys[j]; }, c->count - 1, i);
+    const CatmullRom yc = SegmentCurve([c](int j) { return c->values[j]; }, c->count - 1, i);
     const int steps = iterations < 1 ? 3 : iterations;
     float u = 0.0f;
     float x = c->keys[i - 1];
@@ -107,8 +108,14 @@ float EvaluateSmooth(const QoKeyCurve* c, int i, float t, int iterations) {
 }
 
 // Segment s (1..n) of t and the position u within it, for n segments
-// spread evenly over 0..1. t at or beyond 1 falls in the last segment.
-void Segment(int n, float t, int* s, float* u) {
+// spread evenly over 0..1; t at or beyond 1 falls in the last segment.
+// With no segment (n below 1) out becomes ctrl[0] in x and y and the
+// result is false.
+bool FindSegment(int n, float t, const QoVec* ctrl, QoVec* out, int* s, float* u) {
+    if (n < 1) {
+        *out = {ctrl[0].x, ctrl[0].y, 0.0f};
+        return false;
+    }
     const float nf = static_cast<float>(n);
     int seg = n;
     for (int k = 1; k <= n; ++k) {
@@ -121,6 +128,7 @@ void Segment(int n, float t, int* s, float* u) {
     const float d = t - start;
     *s = seg;
     *u = nf * d;
+    return true;
 }
 
 // out[s] = point(t = s / (m - 1)) for s < m - 1, out[m - 1] = ctrl[n].
@@ -306,41 +314,22 @@ void QoBSplineSample(int n, int k, const QoVec* ctrl, QoVec* out, int m) {
 }
 
 void QoCurvePointSmooth(int n, float t, const QoVec* ctrl, QoVec* out) {
-    if (n < 1) {
-        *out = {ctrl[0].x, ctrl[0].y, 0.0f};
-        return;
-    }
     int s;
     float u;
-    Segment(n, t, &s, &u);
-    const QoVec& p1 = ctrl[s - 1];
-    const QoVec& p2 = ctrl[s];
-    float x0, y0, x3, y3;
-    if (s >= 2) {
-        x0 = ctrl[s - 2].x;
-        y0 = ctrl[s - 2].y;
-    } else {
-        x0 = Beyond(ctrl[0].x, ctrl[1].x);
-        y0 = Beyond(ctrl[0].y, ctrl[1].y);
+    if (!FindSegment(n, t, ctrl, out, &s, &u)) {
+        return;
     }
-    if (s < n) {
-        x3 = ctrl[s + 1].x;
-        y3 = ctrl[s + 1].y;
-    } else {
-        x3 = Beyond(ctrl[n].x, ctrl[n - 1].x);
-        y3 = Beyond(ctrl[n].y, ctrl[n - 1].y);
-    }
-    *out = {CatmullRom(x0, p1.x, p2.x, x3)(u), CatmullRom(y0, p1.y, p2.y, y3)(u), 0.0f};
+    const CatmullRom xc = SegmentCurve([ctrl](int j) { return ctrl[j].x; }, n, s);
+    const CatmullRom yc = SegmentCurve([ctrl](int j) { return ctrl[j].y; }, n, s);
+    *out = {xc(u), yc(u), 0.0f};
 }
 
 void QoCurvePointLinear(int n, float t, const QoVec* ctrl, QoVec* out) {
-    if (n < 1) {
-        *out = {ctrl[0].x, ctrl[0].y, 0.0f};
-        return;
-    }
     int s;
     float u;
-    Segment(n, t, &s, &u);
+    if (!FindSegment(n, t, ctrl, out, &s, &u)) {
+        return;
+    }
     const QoVec& a = ctrl[s - 1];
     const QoVec& b = ctrl[s];
     *out = {a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u, 0.0f};
