@@ -41,7 +41,7 @@ float FovTangent(float fovDeg) {
     return QoSinAng(a) / QoSinAng(a + 0x4000);
 }
 
-// The shared part of the perspective set-ups: x and y scales, the depth
+// What the perspective set-ups share: x and y scales, the depth
 // row and the w column; z2 and z3 are elements [2][2] and [3][2].
 void SetPerspective(QoMtx* m, float sx, float sy, float z2, float z3) {
     *m = {};
