@@ -1,0 +1,282 @@
+#include "davade/qomath/qoskin.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "davade/qomath/qohalf.h"
+#include "davade/qomath/qomtx.h"
+
+namespace {
+
+QoMtx Translation(float x, float y, float z) {
+    QoMtx m;
+    const QoVec t = {x, y, z};
+    QoMtxSetTrans(&m, &t);
+    return m;
+}
+
+void ExpectVecEq(const QoVec& a, const QoVec& b) {
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.y, b.y);
+    EXPECT_EQ(a.z, b.z);
+}
+
+uint32_t TopBytes(int b3, int b2, int b1, int b0 = 0) {
+    return static_cast<uint32_t>(b3) << 24 | static_cast<uint32_t>(b2) << 16 |
+           static_cast<uint32_t>(b1) << 8 | static_cast<uint32_t>(b0);
+}
+
+TEST(QoSkinPoint, FullWeightOnIdentityReturnsThePoint) {
+    QoMtx bones[1];
+    QoMtxSetIdentity(&bones[0]);
+    const QoVec p = {1.5f, -2.25f, 3.0f};
+    QoVec out;
+    QoSkinPoint(bones, 1, &p, &out, 255.0f, 0.0f, 0.0f, 0);
+    ExpectVecEq(out, p);
+}
+
+TEST(QoSkinPoint, IndicesComeFromTheTopThreeBytes) {
+    const QoMtx bones[4] = {Translation(5, 5, 5), Translation(10, 0, 0), Translation(0, 100, 0),
+                            Translation(0, 0, 1000)};
+    const QoVec zero = {0, 0, 0};
+    QoVec out;
+    // Byte 0 (here 0) is not a bone: bones 1, 2 and 3 each with full weight.
+    QoSkinPoint(bones, 4, &zero, &out, 255.0f, 255.0f, 255.0f, TopBytes(1, 2, 3, 0));
+    ExpectVecEq(out, {10, 100, 1000});
+    QoSkinPoint(bones, 4, &zero, &out, 0.0f, 255.0f, 0.0f, TopBytes(1, 2, 3, 1));
+    ExpectVecEq(out, {0, 100, 0});
+}
+
+TEST(QoSkinPoint, WeightsBlendTheBones) {
+    const QoMtx bones[2] = {Translation(0, 0, 0), Translation(255, 510, -255)};
+    const QoVec p = {1, 1, 1};
+    QoVec out;
+    QoSkinPoint(bones, 2, &p, &out, 204.0f, 51.0f, 0.0f, TopBytes(0, 1, 0));
+    EXPECT_NEAR(out.x, 1.0f + 51.0f, 1e-4f);
+    EXPECT_NEAR(out.y, 1.0f + 102.0f, 1e-4f);
+    EXPECT_NEAR(out.z, 1.0f - 51.0f, 1e-4f);
+}
+
+TEST(QoSkinPoint, IndicesBeyondThePaletteAddNothing) {
+    const QoMtx bones[2] = {Translation(1, 0, 0), Translation(0, 1, 0)};
+    const QoVec zero = {0, 0, 0};
+    QoVec out;
+    QoSkinPoint(bones, 2, &zero, &out, 255.0f, 255.0f, 255.0f, TopBytes(1, 2, 255));
+    ExpectVecEq(out, {0, 1, 0});
+    QoSkinPoint(bones, 0, &zero, &out, 255.0f, 0.0f, 0.0f, TopBytes(0, 0, 0));
+    ExpectVecEq(out, {0, 0, 0});
+}
+
+// A skinned stream: a position of four halves at offset 0 (type 6), a colour
+// at 8, the bone-index word at 12 and the weight word at 16; 20 bytes.
+struct Stream {
+    QoVtxDecl decl = {};
+    std::vector<unsigned char> bytes;
+    std::vector<QoVec> positions;
+    std::vector<uint16_t> halves;
+    int stride = 0;
+
+    explicit Stream(int count) {
+        decl.elements[kQoVtxElemPosition] = {0, kQoVtxTypeHalf4};
+        decl.elements[3] = {8, 9};
+        decl.elements[kQoVtxElemBoneIndices] = {12, 9};
+        decl.elements[kQoVtxElemBoneWeights] = {16, 9};
+        stride = QoVtxDeclSize(&decl);
+        bytes.assign(static_cast<size_t>(count) * stride, 0xEE);
+        uint32_t s = 99;
+        auto next = [&s] { return s = s * 1664525u + 1013904223u; };
+        for (int v = 0; v < count; ++v) {
+            // Positions that halves hold exactly: multiples of 1/8 below 64.
+            const QoVec p = {static_cast<float>(next() % 512) / 8.0f - 32.0f,
+                             static_cast<float>(next() % 512) / 8.0f - 32.0f,
+                             static_cast<float>(next() % 512) / 8.0f - 32.0f};
+            positions.push_back(p);
+            for (float f : {p.x, p.y, p.z, 1.0f}) {
+                halves.push_back(QoFloatToHalf(f));
+            }
+            const uint32_t w0 = next() % 256, w1 = next() % (256 - w0);
+            const uint32_t weights = TopBytes(static_cast<int>(w0), static_cast<int>(w1),
+                                              static_cast<int>(255 - w0 - w1), 0x5A);
+            // Index bytes up to 9 against a palette of 8: some fall outside.
+            const uint32_t indices =
+                TopBytes(static_cast<int>(next() % 10), static_cast<int>(next() % 10),
+                         static_cast<int>(next() % 10), 0xA5);
+            std::memcpy(&bytes[static_cast<size_t>(v) * stride + 12], &indices, 4);
+            std::memcpy(&bytes[static_cast<size_t>(v) * stride + 16], &weights, 4);
+        }
+    }
+
+    // The vertex skinned one point at a time.
+    QoVec Expected(const QoMtx* bones, int boneCount, int v) const {
+        float w0, w1, w2;
+        QoUnpackTopBytes(v, stride, 16, bytes.data(), &w0, &w1, &w2);
+        uint32_t indices;
+        std::memcpy(&indices, &bytes[static_cast<size_t>(v) * stride + 12], 4);
+        QoVec out;
+        QoSkinPoint(bones, boneCount, &positions[v], &out, w0, w1, w2, indices);
+        return out;
+    }
+};
+
+std::vector<QoMtx> Palette(int n) {
+    std::vector<QoMtx> bones(n);
+    for (int i = 0; i < n; ++i) {
+        const int angles[3] = {i * 3000, i * 1234, -i * 777};
+        QoMtxSetRotXYZ(&bones[i], angles);
+        const QoVec t = {static_cast<float>(i), -2.0f * i, 0.5f * i};
+        QoMtxAddTrans(&bones[i], &t);
+    }
+    return bones;
+}
+
+TEST(QoSkinVertices, FloatAndHalfStreamsMatchPointByPoint) {
+    // 70 vertices: two unrolled steps of 32 and a remainder of 6.
+    const Stream s(70);
+    ASSERT_EQ(s.stride, 20);
+    const std::vector<QoMtx> bones = Palette(8);
+    std::vector<QoVec> out(70);
+    std::vector<QoVec> outHalf(70);
+    ASSERT_EQ(QoSkinVertices(70, &s.decl, s.positions.data(), s.bytes.data(), bones.data(), 8,
+                             out.data()),
+              1);
+    ASSERT_EQ(QoSkinVerticesHalf(70, bones.data(), 8, s.halves.data(), s.bytes.data(), &s.decl,
+                                 outHalf.data()),
+              1);
+    for (int v = 0; v < 70; ++v) {
+        const QoVec e = s.Expected(bones.data(), 8, v);
+        ExpectVecEq(out[v], e);
+        ExpectVecEq(outHalf[v], e);
+    }
+}
+
+TEST(QoSkinVertices, BoneWordsOutsideTheVertexAreRefused) {
+    Stream s(4);
+    const std::vector<QoMtx> bones = Palette(8);
+    const QoVec marker = {7, 7, 7};
+    std::vector<QoVec> out(4, marker);
+    s.decl.elements[kQoVtxElemBoneWeights].usage = 17;  // 17 + 4 > 20
+    EXPECT_EQ(
+        QoSkinVertices(4, &s.decl, s.positions.data(), s.bytes.data(), bones.data(), 8, out.data()),
+        0);
+    s.decl.elements[kQoVtxElemBoneWeights].usage = 16;
+    s.decl.elements[kQoVtxElemBoneIndices].usage = 200;
+    EXPECT_EQ(QoSkinVerticesHalf(4, bones.data(), 8, s.halves.data(), s.bytes.data(), &s.decl,
+                                 out.data()),
+              0);
+    const QoVtxDecl empty = {};
+    EXPECT_EQ(
+        QoSkinVertices(4, &empty, s.positions.data(), s.bytes.data(), bones.data(), 8, out.data()),
+        0);
+    for (const QoVec& v : out) {
+        ExpectVecEq(v, marker);
+    }
+}
+
+TEST(QoUnpackTopBytes, ReadsBytesThreeTwoOne) {
+    unsigned char buf[3 * 12] = {};
+    const uint32_t word = TopBytes(0xFF, 0x80, 0x01, 0x77);
+    std::memcpy(&buf[2 * 12 + 5], &word, 4);  // unaligned on purpose
+    float a, b, c;
+    QoUnpackTopBytes(2, 12, 5, buf, &a, &b, &c);
+    EXPECT_EQ(a, 255.0f);
+    EXPECT_EQ(b, 128.0f);
+    EXPECT_EQ(c, 1.0f);
+}
+
+// A fan of triangles over positions spread along the view vector.
+struct Mesh {
+    std::vector<QoVec> positions;
+    std::vector<uint16_t> halves;
+    std::vector<uint16_t> indices;
+
+    explicit Mesh(int triCount) {
+        const int verts = triCount + 2;
+        uint32_t s = 7;
+        auto next = [&s] { return s = s * 1664525u + 1013904223u; };
+        for (int v = 0; v < verts; ++v) {
+            const QoVec p = {static_cast<float>(next() % 256) / 4.0f,
+                             static_cast<float>(next() % 256) / 4.0f,
+                             static_cast<float>(next() % 256) / 4.0f};
+            positions.push_back(p);
+            for (float f : {p.x, p.y, p.z, 0.0f}) {
+                halves.push_back(QoFloatToHalf(f));
+            }
+        }
+        for (int t = 0; t < triCount; ++t) {
+            indices.push_back(static_cast<uint16_t>(next() % verts));
+            indices.push_back(static_cast<uint16_t>(t + 1));
+            indices.push_back(static_cast<uint16_t>(t + 2));
+        }
+    }
+};
+
+float Dot(const QoVec& a, const QoVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+TEST(QoTriDepthKeys, UnrolledStepsAndRemainder) {
+    const Mesh mesh(70);  // 64 in the unrolled step, 6 in the remainder
+    const QoVec view = {0.25f, -0.5f, 1.0f};
+    std::vector<QoTriKey> keys(71, QoTriKey{-1.0f, -1});
+    std::vector<QoTriKey> keysHalf(71, QoTriKey{-1.0f, -1});
+    QoTriDepthKeys(&view, 70, mesh.indices.data(), mesh.positions.data(), keys.data());
+    QoTriDepthKeysHalf(&view, 70, mesh.indices.data(), mesh.halves.data(), keysHalf.data());
+    for (int t = 0; t < 70; ++t) {
+        const uint16_t* tri = &mesh.indices[3 * t];
+        const float d0 = Dot(mesh.positions[tri[0]], view);
+        const float d1 = Dot(mesh.positions[tri[1]], view);
+        const float d2 = Dot(mesh.positions[tri[2]], view);
+        const float sum = d0 + d1 + d2;
+        const float expected = sum + 10000.0f;
+        EXPECT_EQ(keys[t].first, 3 * t);
+        EXPECT_EQ(keys[t].key, expected) << t;
+        EXPECT_EQ(keysHalf[t].first, 3 * t);
+        EXPECT_EQ(keysHalf[t].key, expected) << t;
+        EXPECT_EQ(QoTriDepthKey(&view, 3 * t, mesh.indices.data(), mesh.positions.data()),
+                  expected);
+        EXPECT_EQ(QoTriDepthKeyHalf(&view, mesh.halves.data(), mesh.indices.data(), 3 * t),
+                  expected);
+    }
+    EXPECT_EQ(keys[70].first, -1);  // nothing past the last triangle
+    EXPECT_EQ(keysHalf[70].first, -1);
+}
+
+TEST(QoTriWriteSorted, IdentityOrderReproducesTheInput) {
+    for (int count : {0, 5, 64, 130}) {
+        const Mesh mesh(count);
+        std::vector<QoTriKey> keys(count);
+        for (int t = 0; t < count; ++t) {
+            keys[t] = {0.0f, 3 * t};
+        }
+        std::vector<uint16_t> out(3 * count + 1, 0xBEEF);
+        QoTriWriteSorted(count, mesh.indices.data(), out.data(), keys.data());
+        EXPECT_TRUE(std::equal(mesh.indices.begin(), mesh.indices.end(), out.begin()));
+        EXPECT_EQ(out[3 * count], 0xBEEF);
+    }
+}
+
+TEST(QoTriWriteSorted, KeysSortedByBitPatternGiveAscendingDepth) {
+    const Mesh mesh(100);
+    const QoVec view = {0.0f, 0.0f, 1.0f};
+    std::vector<QoTriKey> keys(100);
+    QoTriDepthKeys(&view, 100, mesh.indices.data(), mesh.positions.data(), keys.data());
+    std::sort(keys.begin(), keys.end(), [](const QoTriKey& a, const QoTriKey& b) {
+        return std::bit_cast<uint32_t>(a.key) < std::bit_cast<uint32_t>(b.key);
+    });
+    std::vector<uint16_t> out(300);
+    QoTriWriteSorted(100, mesh.indices.data(), out.data(), keys.data());
+    float previous = -1e30f;
+    for (int t = 0; t < 100; ++t) {
+        const float z = mesh.positions[out[3 * t]].z + mesh.positions[out[3 * t + 1]].z +
+                        mesh.positions[out[3 * t + 2]].z;
+        EXPECT_GE(z, previous);
+        previous = z;
+        uint16_t tri[3];
+        QoTriCopyIndices(tri, &mesh.indices[keys[t].first]);
+        EXPECT_TRUE(std::equal(tri, tri + 3, &out[3 * t]));
+    }
+}
+
+}  // namespace
