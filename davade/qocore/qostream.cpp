@@ -64,8 +64,9 @@ void waitFinished(const QoStreamJob* job) {
 
 // Called with the lock held.
 void freeJob(QoStreamJob* job) {
-    if (job->state.load() == kQoStreamJobFree)
+    if (job->onFreeList)
         return;
+    job->onFreeList = 1;
     job->freeLink = nullptr;
     job->state.store(kQoStreamJobFree, std::memory_order_release);
     if (g_manager.freeTail)
@@ -86,7 +87,7 @@ void resetPool() {
         job.word = 0;
         job.program = nullptr;
         job.holdsLock = 0;
-        job.state.store(kQoStreamJobNotSubmitted);
+        job.onFreeList = 0;
         freeJob(&job);
     }
 }
@@ -286,6 +287,7 @@ QoStreamJob* QoStreamJobAlloc(const QoStreamProgram* program) {
     if (!g_manager.freeHead)
         g_manager.freeTail = nullptr;
     job->freeLink = nullptr;
+    job->onFreeList = 0;
     job->prepared = 0;
     job->barrierFirst = 0;
     job->inputCount = 0;

@@ -97,6 +97,7 @@ struct QoStreamJob {
     QoStreamInput inlineInput = {};  // inputs[0] points here after the pool reset
     void* output = nullptr;          // the job's own data
     uint8_t holdsLock = 0;           // the allocation's lock hold is still open
+    uint8_t onFreeList = 0;
 };
 
 struct QoStreamRingEntry {
@@ -144,7 +145,8 @@ public:
 // Null (with a warning, the lock not held) when every job is taken.
 QoStreamJob* QoStreamJobAlloc(const QoStreamProgram* program);
 QoStreamJob* QoStreamJobAlloc();
-// Appends the job to the free list and marks it free; a free job is left alone.
+// Appends the job to the free list and marks it free; a job already on the
+// free list is left alone.
 void QoStreamJobFree(QoStreamJob* job);
 
 // Writes one ring entry, waiting first when the entry after it still holds an
