@@ -1,4 +1,5 @@
 #include "davade/qocore/qothread.h"
+#include "davade/qocore/qobgproc.h"
 #include "davade/pc/qoinit.h"
 #include "davade/qofile/qotimer.h"
 
@@ -169,6 +170,7 @@ TEST(TimeBase, ReadingsAdvanceAndHardwareStartUpInitsTheTimer) {
     const intptr_t options[] = {0};
     EXPECT_EQ(QoInitHardware(&cursor, &end, options), 1);
     EXPECT_EQ(QoTimerGetFrequency(nullptr, nullptr), plat::os::clockFrequency());
+    EXPECT_TRUE(eventually([] { return bgProcThreadId() != 0; }));  // the runner started
 
     plat::os::setTestClock(true, 1000);
     uint64_t a = 0, b = 0;
