@@ -1,7 +1,7 @@
 #include "davade/qocore/qobgproc.h"
 
 #include "davade/qo3d/qorenderlock.h"
-#include "davade/qocore/qothread.h"
+#include "davade/qocore/qoservicethread.h"
 #include "platform/os.h"
 
 #include <mutex>
@@ -17,11 +17,7 @@ constinit std::atomic<int32_t> g_queued{0};
 
 constinit std::atomic<QoBgProcJob*> g_current{nullptr};
 constinit std::atomic<uint32_t> g_threadId{0};
-constinit std::atomic<uint8_t> g_stop{0};
-constinit std::atomic<uint8_t> g_alive{0};
-plat::os::Handle g_wake = nullptr;
-plat::os::Handle g_ended = nullptr;
-int g_slot = -1;
+constinit QoServiceThread g_runner;
 
 QoBgProcJob* takeJob() {
     std::lock_guard<std::mutex> guard(g_queueGuard);
@@ -38,11 +34,11 @@ QoBgProcJob* takeJob() {
 // Blocks until a job is queued; null once a stop is asked for.
 QoBgProcJob* takeJobWaiting() {
     for (;;) {
-        if (g_stop.load())
+        if (g_runner.StopAsked())
             return nullptr;
         if (QoBgProcJob* job = takeJob())
             return job;
-        plat::os::waitOne(g_wake, plat::os::kInfinite);
+        plat::os::waitOne(g_runner.wake, plat::os::kInfinite);
     }
 }
 
@@ -60,32 +56,14 @@ uint32_t runnerMain(void*) {
         QoRenderLock(0, 0);
         g_current.store(nullptr);
     }
-    g_alive.store(0);
-    plat::os::setEvent(g_ended);
+    g_runner.MarkEnded();
     return 0;
 }
 
 }  // namespace
 
 int bgProcInit() {
-    if (g_alive.load())
-        return g_slot;
-    if (!g_wake)
-        g_wake = plat::os::createEvent(false, false);
-    if (!g_ended)
-        g_ended = plat::os::createEvent(true, false);
-    plat::os::resetEvent(g_ended);
-    g_stop.store(0);
-    g_alive.store(1);
-
-    QoThreadParams params{};
-    params.entry = runnerMain;
-    params.priority = plat::os::kPriorityNormal;
-    params.name = "bgprocThread";
-    g_slot = QoThreadCreate(&params);
-    if (g_slot < 0)
-        g_alive.store(0);
-    return g_slot;
+    return g_runner.Start(runnerMain, nullptr, plat::os::kPriorityNormal, "bgprocThread");
 }
 
 void bgProcPost(QoBgProcJob* job) {
@@ -102,8 +80,8 @@ void bgProcPost(QoBgProcJob* job) {
         g_tail = job;
         g_queued.fetch_add(1);
     }
-    if (g_wake)
-        plat::os::setEvent(g_wake);
+    if (g_runner.wake)
+        plat::os::setEvent(g_runner.wake);
 }
 
 int32_t bgProcFlush() {
@@ -124,10 +102,4 @@ uint32_t bgProcThreadId() { return g_threadId.load(); }
 
 QoBgProcJob* QoJobGetCurrent() { return g_current.load(); }
 
-bool bgProcStop(uint32_t timeoutMs) {
-    if (!g_alive.load())
-        return true;
-    g_stop.store(1);
-    plat::os::setEvent(g_wake);
-    return plat::os::waitOne(g_ended, timeoutMs) == plat::os::kWaitObject0;
-}
+bool bgProcStop(uint32_t timeoutMs) { return g_runner.Stop(timeoutMs); }

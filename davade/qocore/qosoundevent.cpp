@@ -2,7 +2,6 @@
 
 #include "davade/pc/qoframetime.h"
 #include "davade/pc/qoreport.h"
-#include "davade/qocore/qothread.h"
 
 #include <cstring>
 
@@ -75,10 +74,7 @@ QoSoundEventManager::QoSoundEventManager() : useThread(1) {}
 
 QoSoundEventManager::~QoSoundEventManager() {
     StopThread(plat::os::kInfinite);
-    if (threadWake_)
-        plat::os::closeHandle(threadWake_);
-    if (threadEnded_)
-        plat::os::closeHandle(threadEnded_);
+    thread_.Close();
     if (g_instance == this)
         g_instance = nullptr;
 }
@@ -91,44 +87,21 @@ void QoSoundEventManager::SetInstance(QoSoundEventManager* manager) { g_instance
 // the next refreshing update, or about a millisecond, rather than spinning.
 uint32_t QoSoundEventManager::ThreadMain(void* argument) {
     auto* self = static_cast<QoSoundEventManager*>(argument);
-    while (!self->threadStop_.load()) {
+    while (!self->thread_.StopAsked()) {
         if (!self->LoadData())
-            plat::os::waitOne(self->threadWake_, 1);
+            plat::os::waitOne(self->thread_.wake, 1);
     }
-    self->threadAlive_.store(0);
-    plat::os::setEvent(self->threadEnded_);
+    self->thread_.MarkEnded();
     return 0;
 }
 
 int32_t QoSoundEventManager::StartThread() {
-    if (threadAlive_.load())
-        return threadSlot;
-    if (!threadWake_)
-        threadWake_ = plat::os::createEvent(false, false);
-    if (!threadEnded_)
-        threadEnded_ = plat::os::createEvent(true, false);
-    plat::os::resetEvent(threadEnded_);
-    threadStop_.store(0);
-    threadAlive_.store(1);
-
-    QoThreadParams params{};
-    params.entry = ThreadMain;
-    params.argument = this;
-    params.priority = plat::os::kPriorityBelowNormal;
-    params.name = "QoSoundEventThread";
-    threadSlot = QoThreadCreate(&params);
-    if (threadSlot < 0)
-        threadAlive_.store(0);
+    threadSlot =
+        thread_.Start(ThreadMain, this, plat::os::kPriorityBelowNormal, "QoSoundEventThread");
     return threadSlot;
 }
 
-bool QoSoundEventManager::StopThread(uint32_t timeoutMs) {
-    if (!threadAlive_.load())
-        return true;
-    threadStop_.store(1);
-    plat::os::setEvent(threadWake_);
-    return plat::os::waitOne(threadEnded_, timeoutMs) == plat::os::kWaitObject0;
-}
+bool QoSoundEventManager::StopThread(uint32_t timeoutMs) { return thread_.Stop(timeoutMs); }
 
 int32_t QoSoundEventManager::Update(int32_t refreshFlag) {
     refresh.store(refreshFlag ? 1 : 0);
@@ -144,8 +117,8 @@ int32_t QoSoundEventManager::Update(int32_t refreshFlag) {
         pendingTable = nullptr;
         pendingCount = 0;
     }
-    if (refreshFlag && threadWake_)
-        plat::os::setEvent(threadWake_);
+    if (refreshFlag && thread_.wake)
+        plat::os::setEvent(thread_.wake);
     if (!useThread)
         LoadData();
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "davade/qocore/qolist.h"
+#include "davade/qocore/qoservicethread.h"
 #include "davade/qosound/qosound.h"
 #include "platform/os.h"
 
@@ -18,7 +19,7 @@ constexpr int32_t kQoSoundEventPoolSize = 63;
 
 class QoSoundEventManager {
 public:
-    QoSoundEventManager();  // the use-thread flag is set
+    QoSoundEventManager();   // the use-thread flag is set
     ~QoSoundEventManager();  // ends the sound-event thread first
     QoSoundEventManager(const QoSoundEventManager&) = delete;
     QoSoundEventManager& operator=(const QoSoundEventManager&) = delete;
@@ -64,10 +65,7 @@ public:
 private:
     static uint32_t ThreadMain(void* argument);
 
-    std::atomic<uint8_t> threadStop_{0};
-    std::atomic<uint8_t> threadAlive_{0};
-    plat::os::Handle threadWake_ = nullptr;
-    plat::os::Handle threadEnded_ = nullptr;
+    QoServiceThread thread_;
 };
 
 // Takes a free record of the pool (cleared, in use); null when all 63 are.

@@ -142,7 +142,8 @@ void defaultPrepare(QoStreamJob* job, void** value, void** result) {
 }
 
 void runJob(QoStreamJob* job) {
-    const int32_t inputs = job->inputCount < kQoStreamJobInputs ? job->inputCount : kQoStreamJobInputs;
+    const int32_t inputs =
+        job->inputCount < kQoStreamJobInputs ? job->inputCount : kQoStreamJobInputs;
     if (!job->prepared) {
         for (int32_t i = 0; i < inputs; ++i) {
             if (QoStreamInput* in = job->inputs[i]) {
@@ -338,60 +339,53 @@ void QoStreamRingAppend(int32_t code, QoStreamJob* job) {
 
 void QoStreamBarrier() { QoStreamRingAppend(kQoStreamCodeBarrier, nullptr); }
 
+namespace {
+
+// Executes a wrap, barrier or skip entry at pc; false for any other code.
+// Called with the lock held.
+bool stepControl(int32_t code) {
+    QoStreamProcessManager& m = g_manager;
+    switch (code) {
+        case kQoStreamCodeWrap:
+            m.pc = 0;
+            return true;
+        case kQoStreamCodeBarrier:
+            waitBarrier();
+            m.pc = nextPos(m.pc);
+            return true;
+        case kQoStreamCodeSkip:
+            m.pc = nextPos(m.pc);
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 int QoStreamFetch(QoStreamJob** out) {
     enterLock();
     *out = nullptr;
     QoStreamProcessManager& m = g_manager;
-    int found = 0;
-    for (bool reading = true; reading;) {
+    for (;;) {
         const QoStreamRingEntry& e = m.ring[m.pc];
-        switch (e.code) {
-        case kQoStreamCodeJob:
+        if (e.code == kQoStreamCodeJob) {
             m.pc = nextPos(m.pc);
             if (e.job) {
                 *out = e.job;
-                found = 1;
-                reading = false;
+                break;
             }
-            break;
-        case kQoStreamCodeWrap:
-            m.pc = 0;
-            break;
-        case kQoStreamCodeBarrier:
-            waitBarrier();
-            m.pc = nextPos(m.pc);
-            break;
-        case kQoStreamCodeSkip:
-            m.pc = nextPos(m.pc);
-            break;
-        default:
-            reading = false;
+        } else if (!stepControl(e.code)) {
             break;
         }
     }
     leaveLock();
-    return found;
+    return *out ? 1 : 0;
 }
 
 int QoStreamStep() {
     enterLock();
-    QoStreamProcessManager& m = g_manager;
-    int stepped = 1;
-    switch (m.ring[m.pc].code) {
-    case kQoStreamCodeWrap:
-        m.pc = 0;
-        break;
-    case kQoStreamCodeBarrier:
-        waitBarrier();
-        m.pc = nextPos(m.pc);
-        break;
-    case kQoStreamCodeSkip:
-        m.pc = nextPos(m.pc);
-        break;
-    default:
-        stepped = 0;
-        break;
-    }
+    int stepped = stepControl(g_manager.ring[g_manager.pc].code) ? 1 : 0;
     leaveLock();
     return stepped;
 }
@@ -436,11 +430,9 @@ void QoStreamWaitAll() {
 }
 
 void QoStreamWaitProgram(uint32_t programId) {
-    waitFiltered(
-        [](const QoStreamJob* job, uint32_t key) {
-            return job->program && job->program->programId == key;
-        },
-        programId);
+    waitFiltered([](const QoStreamJob* job,
+                    uint32_t key) { return job->program && job->program->programId == key; },
+                 programId);
 }
 
 void QoStreamWaitFinished(QoStreamJob* job) {
@@ -473,11 +465,11 @@ void QoStreamPrintStats() {
     uint32_t counts[4];
     for (int32_t s = 0; s < 4; ++s)
         counts[s] = QoStreamCountJobs(s, 0);
-    std::printf("[%u] Jobs: not submitted [%u] waiting [%u] running [%u] finished [%u] total [%u] "
-                "(%u wait-cycles)\n",
-                g_manager.nextId, counts[0], counts[1], counts[2], counts[3],
-                counts[0] + counts[1] + counts[2] + counts[3],
-                uint32_t(g_manager.waitCycles.load()));
+    std::printf(
+        "[%u] Jobs: not submitted [%u] waiting [%u] running [%u] finished [%u] total [%u] "
+        "(%u wait-cycles)\n",
+        g_manager.nextId, counts[0], counts[1], counts[2], counts[3],
+        counts[0] + counts[1] + counts[2] + counts[3], uint32_t(g_manager.waitCycles.load()));
 }
 
 char* QoStreamDumpProgram(char* buffer, size_t capacity) {

@@ -31,9 +31,7 @@ int32_t QoSoundEvent::Update(float frameTime) {
     return g_hooks.eventUpdate ? g_hooks.eventUpdate(this, frameTime) : 0;
 }
 
-int32_t QoSoundEventManager::LoadData() {
-    return g_hooks.loadData ? g_hooks.loadData(this) : 0;
-}
+int32_t QoSoundEventManager::LoadData() { return g_hooks.loadData ? g_hooks.loadData(this) : 0; }
 
 void QoSoundEventManager::UpdateListeners() {
     if (g_hooks.updateListeners)

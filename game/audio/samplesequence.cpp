@@ -121,18 +121,18 @@ void SoundSequenceSetMode(int32_t sequence, int32_t mode) {
     SampleSequence& q = g_table.sequences[sequence];
     q.step = 0;
     switch (mode) {
-    case 1:
-        q.chooser = SequenceChooseZero;
-        break;
-    case 2:
-        q.chooser = SequenceNextInOrder;
-        break;
-    case 3:
-        q.chooser = SequenceNextPingPong;
-        q.step = 1;
-        break;
-    default:
-        q.chooser = SequenceChooseRandom;
-        break;
+        case 1:
+            q.chooser = SequenceChooseZero;
+            break;
+        case 2:
+            q.chooser = SequenceNextInOrder;
+            break;
+        case 3:
+            q.chooser = SequenceNextPingPong;
+            q.step = 1;
+            break;
+        default:
+            q.chooser = SequenceChooseRandom;
+            break;
     }
 }

@@ -1,5 +1,6 @@
 #include "davade/qocore/qobgproc.h"
 #include "davade/qo3d/qorenderlock.h"
+#include "davade/qocore/tests/eventually.h"
 #include "platform/os.h"
 
 #include <gtest/gtest.h>
@@ -10,16 +11,6 @@
 #include <vector>
 
 namespace {
-
-template <class F>
-bool eventually(F done) {
-    for (int i = 0; i < 4000; ++i) {
-        if (done())
-            return true;
-        plat::os::sleepMs(1);
-    }
-    return done();
-}
 
 // A job record that carries more than the runner's header.
 struct TestJob {

@@ -57,9 +57,9 @@ TEST_F(ParallelFor, LaysChunksOutAndRunsChunkZeroOnTheCaller) {
     const LayoutCase cases[] = {
         {1, 0, 10, 1, {{0, 10}}},
         {4, 0, 10, 1, {{0, 2}, {2, 4}, {4, 6}, {6, 10}}},
-        {4, 0, 3, 2, {{0, 3}}},             // second record overshoots: terminator
-        {4, 0, 4, 2, {{0, 2}, {2, 4}}},     // third record is the terminator
-        {2, 0, 1, 5, {{0, 1}}},             // range below the minimum chunk
+        {4, 0, 3, 2, {{0, 3}}},                          // second record overshoots: terminator
+        {4, 0, 4, 2, {{0, 2}, {2, 4}}},                  // third record is the terminator
+        {2, 0, 1, 5, {{0, 1}}},                          // range below the minimum chunk
         {4, 5, 5, 1, {{5, 5}, {5, 5}, {5, 5}, {5, 5}}},  // empty range
         {4, -10, 10, 1, {{-10, -5}, {-5, 0}, {0, 5}, {5, 10}}},
         {3, 0, 11, 1, {{0, 3}, {3, 6}, {6, 11}}},

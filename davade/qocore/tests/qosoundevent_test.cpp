@@ -51,8 +51,8 @@ class SoundEvents : public ::testing::Test {
 protected:
     void SetUp() override {
         g_rec = &rec;
-        QoSoundHooks hooks{fakeEventUpdate, fakeRelease, fakeLoad, fakeListeners, fakeOutput,
-                           fakeMusicPlay};
+        QoSoundHooks hooks{fakeEventUpdate, fakeRelease, fakeLoad,
+                           fakeListeners,   fakeOutput,  fakeMusicPlay};
         QoSoundSetHooks(&hooks);
         manager.output = reinterpret_cast<QoSoundOutput*>(&outputObject);
         QoSoundEventManager::SetInstance(&manager);
@@ -230,8 +230,10 @@ TEST_F(SoundEvents, ThreadLoadsWithoutSpinning) {
     // With nothing to load it waits about a millisecond per pass: a spinning
     // loop would make hundreds of thousands of passes here.
     int before = rec.loads.load();
+    uint64_t start = plat::os::clockNow();
     plat::os::sleepMs(20);
-    EXPECT_LT(rec.loads.load() - before, 200);
+    uint64_t elapsedMs = (plat::os::clockNow() - start) * 1000 / plat::os::clockFrequency();
+    EXPECT_LE(uint64_t(rec.loads.load() - before), elapsedMs + 2);
     EXPECT_TRUE(manager.StopThread(2000));
     int after = rec.loads.load();
     plat::os::sleepMs(3);

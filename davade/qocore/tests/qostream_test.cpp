@@ -1,5 +1,6 @@
 #include "davade/qocore/qostream.h"
 #include "davade/pc/qoreport.h"
+#include "davade/qocore/tests/eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,6 @@
 #include <vector>
 
 namespace {
-
-template <class F>
-bool eventually(F done) {
-    for (int i = 0; i < 4000; ++i) {
-        if (done())
-            return true;
-        plat::os::sleepMs(1);
-    }
-    return done();
-}
 
 std::atomic<int> g_runs{0};
 
@@ -72,6 +63,14 @@ TEST(StreamManager, InitPrintsItsSizeOnceAndStops) {
     submit(&kCount);
     QoStreamWaitAll();
     EXPECT_EQ(g_runs.load(), 1);
+
+    QoStreamProcessManager::ResetForTests();
+    EXPECT_FALSE(QoStreamProcessManager::IsRunning());
+    EXPECT_EQ(QoStreamProcessManager::GetNextId(), 0u);
+    EXPECT_EQ(m->clientCount, 0u);
+    EXPECT_EQ(m->freeHead, nullptr);
+    EXPECT_EQ(m->jobs[0].state.load(), kQoStreamJobNotSubmitted);
+    EXPECT_EQ(QoStreamJobAlloc(&kCount), nullptr);  // nothing is free before Init
 }
 
 TEST(StreamManager, EmptyRingFetchesNothingAndTheRingIsReadInOrder) {
@@ -189,14 +188,14 @@ TEST(StreamManager, SubmitterWaitsForTheOldestUnfinishedJobWithoutHoldingTheLock
         submit(&kCount);
         submitted = true;
     });
-    plat::os::sleepMs(5);
+    // It polls for the job, counting wait cycles.
+    ASSERT_TRUE(eventually([&] { return m->waitCycles.load() > 0; }));
     EXPECT_FALSE(submitted.load());
     QoStreamJob* job = nullptr;
     ASSERT_EQ(QoStreamFetch(&job), 1);
     job->RunNow(0);
     submitter.join();
     EXPECT_TRUE(submitted.load());
-    EXPECT_GT(m->waitCycles.load(), 0u);
     EXPECT_EQ(drain(), 254);
     EXPECT_EQ(g_runs.load(), 255);
 }

@@ -1,6 +1,7 @@
 #include "davade/qocore/qothread.h"
-#include "davade/qocore/qobgproc.h"
 #include "davade/pc/qoinit.h"
+#include "davade/qocore/qobgproc.h"
+#include "davade/qocore/tests/eventually.h"
 #include "davade/qofile/qotimer.h"
 
 #include <gtest/gtest.h>
@@ -14,17 +15,6 @@ std::atomic<int> g_runs{0};
 uint32_t countRun(void*) {
     g_runs.fetch_add(1);
     return 0;
-}
-
-// Polls for a condition a few milliseconds at a time, up to about 2 s.
-template <class F>
-bool eventually(F done) {
-    for (int i = 0; i < 2000; ++i) {
-        if (done())
-            return true;
-        plat::os::sleepMs(1);
-    }
-    return done();
 }
 
 QoThreadParams params(QoThreadEntry entry, void* argument, bool suspended) {
