@@ -1,5 +1,6 @@
 #include "davade/pc/qoinit.h"
 
+#include "davade/qocore/qobgproc.h"
 #include "davade/qocore/qothread.h"
 
 int QoInitHardware(uintptr_t* cursor, uintptr_t* end, const intptr_t* options) {
@@ -7,5 +8,6 @@ int QoInitHardware(uintptr_t* cursor, uintptr_t* end, const intptr_t* options) {
     (void)end;
     (void)options;
     QoTimerInit();
+    bgProcInit();
     return 1;
 }

@@ -1,5 +1,7 @@
 #include "davade/qocore/qothread.h"
 #include "davade/pc/qoinit.h"
+#include "davade/qocore/qobgproc.h"
+#include "davade/qocore/tests/eventually.h"
 #include "davade/qofile/qotimer.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +15,6 @@ std::atomic<int> g_runs{0};
 uint32_t countRun(void*) {
     g_runs.fetch_add(1);
     return 0;
-}
-
-// Polls for a condition a few milliseconds at a time, up to about 2 s.
-template <class F>
-bool eventually(F done) {
-    for (int i = 0; i < 2000; ++i) {
-        if (done())
-            return true;
-        plat::os::sleepMs(1);
-    }
-    return done();
 }
 
 QoThreadParams params(QoThreadEntry entry, void* argument, bool suspended) {
@@ -169,6 +160,7 @@ TEST(TimeBase, ReadingsAdvanceAndHardwareStartUpInitsTheTimer) {
     const intptr_t options[] = {0};
     EXPECT_EQ(QoInitHardware(&cursor, &end, options), 1);
     EXPECT_EQ(QoTimerGetFrequency(nullptr, nullptr), plat::os::clockFrequency());
+    EXPECT_TRUE(eventually([] { return bgProcThreadId() != 0; }));  // the runner started
 
     plat::os::setTestClock(true, 1000);
     uint64_t a = 0, b = 0;

@@ -1,0 +1,3 @@
+#include "davade/pc/qoframetime.h"
+
+constinit float QoFrameTime = 0.0f;

@@ -1,0 +1,43 @@
+#include "davade/qo3d/qorenderlock.h"
+
+#include "davade/qocore/qocritsect.h"
+
+#include <mutex>
+
+namespace {
+
+constinit int32_t g_locks[kQoRenderLockCount] = {};
+constinit std::once_flag g_created;
+
+void createLocks() {
+    std::call_once(g_created, [] {
+        static const char* const kNames[kQoRenderLockCount] = {"QoRenderLock0", "QoRenderLock1",
+                                                               "QoRenderLock2"};
+        for (int32_t i = 0; i < kQoRenderLockCount; ++i)
+            g_locks[i] = QoCritSectCreate(kNames[i]);
+    });
+}
+
+void apply(int32_t lock, int32_t enter) {
+    if (enter)
+        QoCritSectEnter(g_locks[lock]);
+    else
+        QoCritSectLeave(g_locks[lock]);
+}
+
+}  // namespace
+
+void QoRenderLock(int32_t lock, int32_t enter) {
+    if (lock < -1 || lock >= kQoRenderLockCount)
+        return;
+    createLocks();
+    if (lock >= 0) {
+        apply(lock, enter);
+    } else if (enter) {
+        for (int32_t i = 0; i < kQoRenderLockCount; ++i)
+            apply(i, 1);
+    } else {
+        for (int32_t i = kQoRenderLockCount - 1; i >= 0; --i)
+            apply(i, 0);
+    }
+}

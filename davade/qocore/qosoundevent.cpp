@@ -1,0 +1,163 @@
+#include "davade/qocore/qosoundevent.h"
+
+#include "davade/pc/qoframetime.h"
+#include "davade/pc/qoreport.h"
+
+#include <cstring>
+
+namespace {
+
+constinit QoSoundEvent g_pool[kQoSoundEventPoolSize];
+constinit uint8_t g_inUse[kQoSoundEventPoolSize] = {};
+constinit QoSoundEventManager* g_instance = nullptr;
+
+int32_t poolIndex(const QoSoundEvent* event) {
+    for (int32_t i = 0; i < kQoSoundEventPoolSize; ++i)
+        if (&g_pool[i] == event)
+            return i;
+    return -1;
+}
+
+bool isLinked(const CSListHeader<QoSoundEvent>& list, QoSoundEvent* event) {
+    return event->prev != nullptr || list.Head() == event;
+}
+
+void releaseChain(QoSoundEvent* event) {
+    if (event->voiceChain) {
+        event->voiceChain->Release();
+        event->voiceChain = nullptr;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The pool
+
+QoSoundEvent* QoSoundEventAlloc() {
+    for (int32_t i = 0; i < kQoSoundEventPoolSize; ++i) {
+        if (!g_inUse[i]) {
+            g_inUse[i] = 1;
+            g_pool[i] = QoSoundEvent{};
+            return &g_pool[i];
+        }
+    }
+    return nullptr;
+}
+
+void QoSoundEventRelease(QoSoundEvent* event) {
+    if (!event)
+        return;
+    int32_t i = poolIndex(event);
+    if (i >= 0)
+        g_inUse[i] = 0;
+    if (g_instance && isLinked(g_instance->active, event))
+        g_instance->active.Remove(event);
+    releaseChain(event);
+}
+
+int32_t QoSoundEventIsInUse(const QoSoundEvent* event) {
+    int32_t i = poolIndex(event);
+    return i >= 0 ? g_inUse[i] : 0;
+}
+
+void QoSoundEventPoolRelease() {
+    for (int32_t i = 0; i < kQoSoundEventPoolSize; ++i)
+        if (g_inUse[i])
+            QoSoundEventRelease(&g_pool[i]);
+}
+
+// ---------------------------------------------------------------------------
+// The manager
+
+QoSoundEventManager::QoSoundEventManager() : useThread(1) {}
+
+QoSoundEventManager::~QoSoundEventManager() {
+    StopThread(plat::os::kInfinite);
+    thread_.Close();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+QoSoundEventManager* QoSoundEventManager::Get() { return g_instance; }
+
+void QoSoundEventManager::SetInstance(QoSoundEventManager* manager) { g_instance = manager; }
+
+// The data-loading loop. When a pass finds nothing to do the thread waits for
+// the next refreshing update, or about a millisecond, rather than spinning.
+uint32_t QoSoundEventManager::ThreadMain(void* argument) {
+    auto* self = static_cast<QoSoundEventManager*>(argument);
+    while (!self->thread_.StopAsked()) {
+        if (!self->LoadData())
+            plat::os::waitOne(self->thread_.wake, 1);
+    }
+    self->thread_.MarkEnded();
+    return 0;
+}
+
+int32_t QoSoundEventManager::StartThread() {
+    threadSlot =
+        thread_.Start(ThreadMain, this, plat::os::kPriorityBelowNormal, "QoSoundEventThread");
+    return threadSlot;
+}
+
+bool QoSoundEventManager::StopThread(uint32_t timeoutMs) { return thread_.Stop(timeoutMs); }
+
+int32_t QoSoundEventManager::Update(int32_t refreshFlag) {
+    refresh.store(refreshFlag ? 1 : 0);
+    if (refreshFlag && pendingTable) {
+        uint32_t count = currentTable ? pendingCount : 0;
+        if (count > currentCapacity) {
+            QO_WARNING("sound event table of %u words cut to %u", count, currentCapacity);
+            count = currentCapacity;
+        }
+        if (count)
+            std::memcpy(currentTable, pendingTable, count * sizeof(uint32_t));
+        currentCount = count;
+        pendingTable = nullptr;
+        pendingCount = 0;
+    }
+    if (refreshFlag && thread_.wake)
+        plat::os::setEvent(thread_.wake);
+    if (!useThread)
+        LoadData();
+
+    UpdateListeners();
+
+    const bool hadEvents = active.Head() != nullptr;
+    const float frameTime = QoFrameTime;
+    for (QoSoundEvent* event = active.Head(); event;) {
+        QoSoundEvent* next = event->Next();
+        if (event->Update(frameTime) == kQoSoundEventFinished) {
+            int32_t i = poolIndex(event);
+            if (i >= 0)
+                g_inUse[i] = 0;
+            active.Remove(event);
+            releaseChain(event);
+        }
+        event = next;
+    }
+    return hadEvents ? QoSoundOutputUpdate(output, 0) : 0;
+}
+
+void QoSoundEventManager::StopAll() {
+    for (QoSoundEvent* event = active.Head(); event; event = event->Next())
+        if (event->voiceChain)
+            event->voiceChain->stop = 1;
+    Update(0);
+    const QoMusicMessage stop{3, 0, 0.0f};
+    for (QoMusicStream* stream : music)
+        if (stream)
+            stream->PostMessage(stop);
+}
+
+// ---------------------------------------------------------------------------
+
+int32_t QoSoundEventsUpdate() {
+    QoSoundEventManager* manager = QoSoundEventManager::Get();
+    if (!manager || QoSoundIsOff())
+        return 0;
+    return manager->Update(1);
+}
+
+intptr_t QoAudioStreamPlay(QoAudioBank* bank, int32_t entry) { return QoMusicPlay(bank, entry, 0); }

@@ -1,0 +1,82 @@
+#include "davade/qosound/qosound.h"
+
+#include "davade/qocore/qosoundevent.h"
+
+#include <cstdio>
+
+namespace {
+
+constinit QoSoundHooks g_hooks = {};
+constinit int32_t g_soundOff = 0;
+constinit SoundSample* g_samples = nullptr;
+constinit int32_t g_sampleCount = 0;
+
+}  // namespace
+
+void QoSoundSetHooks(const QoSoundHooks* hooks) { g_hooks = hooks ? *hooks : QoSoundHooks{}; }
+
+void QoSoundSetOff(int32_t off) { g_soundOff = off ? 1 : 0; }
+
+int32_t QoSoundIsOff() { return g_soundOff; }
+
+void QoSoundVoiceChain::Release() {
+    if (g_hooks.voiceChainRelease)
+        g_hooks.voiceChainRelease(this);
+    stop = 0;
+    decorators = nullptr;
+    voiceSlot = -1;
+}
+
+int32_t QoSoundEvent::Update(float frameTime) {
+    return g_hooks.eventUpdate ? g_hooks.eventUpdate(this, frameTime) : 0;
+}
+
+int32_t QoSoundEventManager::LoadData() { return g_hooks.loadData ? g_hooks.loadData(this) : 0; }
+
+void QoSoundEventManager::UpdateListeners() {
+    if (g_hooks.updateListeners)
+        g_hooks.updateListeners(this);
+}
+
+int32_t QoSoundOutputUpdate(QoSoundOutput* output, int32_t flags) {
+    return g_hooks.outputUpdate && output ? g_hooks.outputUpdate(output, flags) : 0;
+}
+
+intptr_t QoMusicPlay(QoAudioBank* bank, int32_t entry, int32_t flag) {
+    if (g_soundOff || !g_hooks.musicPlay)
+        return kQoMusicNoPlayer;
+    return g_hooks.musicPlay(bank, entry, flag);
+}
+
+int QoMusicStream::PostMessage(const QoMusicMessage& message) {
+    lock.enter();
+    int32_t slot = 0;
+    while (slot < kQoMusicMessageSlots && messageUsed[slot])
+        ++slot;
+    if (slot == kQoMusicMessageSlots) {
+        lock.leave();
+        std::printf("No room for a message!\n");
+        return 0;
+    }
+    messages[slot] = message;
+    messageUsed[slot] = 1;
+    lock.leave();
+    if (semaphore)
+        plat::os::releaseSemaphore(semaphore, 1);
+    if (wakeEvent)
+        plat::os::setEvent(wakeEvent);
+    return 1;
+}
+
+void SoundSampleTableSet(SoundSample* samples, int32_t count) {
+    g_samples = samples && count > 0 ? samples : nullptr;
+    g_sampleCount = g_samples ? count : 0;
+}
+
+int32_t SoundSampleTablePresent() { return g_samples ? 1 : 0; }
+
+SoundSample* SoundSampleAt(int32_t index) {
+    if (!g_samples || index < 0 || index >= g_sampleCount)
+        return nullptr;
+    return &g_samples[index];
+}
