@@ -81,8 +81,12 @@ public:
         uint32_t n = index + 1;
         if (capacity < n)
             return Resize(n, 2 * n);
-        if (count < n)
-            return Resize(n, capacity);
+        if (count < n) {
+            if constexpr (std::is_trivially_default_constructible_v<T>)
+                count = n;  // what Resize(n, capacity) comes to for plain elements
+            else
+                return Resize(n, capacity);
+        }
         return true;
     }
 

@@ -144,7 +144,11 @@ MemoryManager* MemoryManager::FromLink(CSListLinkBase* l) {
 void MemoryManager::Lock(int32_t tag) {
     if (!QoCritSectEnter(lockIndex, tag))
         return;
-    QoThreadGetCurrentId(&lockOwner);
+    // The calling thread's identity, asked once per thread.
+    static constinit thread_local QoThreadId t_self = {0, 0};
+    if (!t_self.valid)
+        QoThreadGetCurrentId(&t_self);
+    lockOwner = t_self;
     if (lockTag == 0)
         lockTag = tag;
     lockDepth++;
