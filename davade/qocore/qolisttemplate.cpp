@@ -52,22 +52,28 @@ bool CMListIterator::StepBack(CSListLinkBase** slot) {
     return current && Step(this, slot, current->prev, list->tail);
 }
 
+namespace {
+
+// Makes the pending node saved by a removal current and forgets both.
+bool TakePending(CMListIterator* it, CSListLinkBase* pending) {
+    it->current = pending;
+    it->flags &= ~uint32_t(CMListIterator::kFlagRemoved);
+    it->pendingNext = it->pendingPrev = nullptr;
+    return pending != nullptr;
+}
+
+}  // namespace
+
 bool CMListIterator::Next() {
-    if (!(flags & kFlagRemoved))
-        return direction == 1 ? StepBack(&current) : StepForward(&current);
-    current = direction == 1 ? pendingPrev : pendingNext;
-    flags &= ~uint32_t(kFlagRemoved);
-    pendingNext = pendingPrev = nullptr;
-    return current != nullptr;
+    if (flags & kFlagRemoved)
+        return TakePending(this, direction == 1 ? pendingPrev : pendingNext);
+    return direction == 1 ? StepBack(&current) : StepForward(&current);
 }
 
 bool CMListIterator::Prev() {
-    if (!(flags & kFlagRemoved))
-        return direction == 1 ? StepForward(&current) : StepBack(&current);
-    current = direction == 1 ? pendingNext : pendingPrev;
-    flags &= ~uint32_t(kFlagRemoved);
-    pendingNext = pendingPrev = nullptr;
-    return current != nullptr;
+    if (flags & kFlagRemoved)
+        return TakePending(this, direction == 1 ? pendingNext : pendingPrev);
+    return direction == 1 ? StepForward(&current) : StepBack(&current);
 }
 
 void CMListIterator::PrepareRemove() {

@@ -41,7 +41,7 @@ struct CMListNode : CSListLinkBase {
 // How the delete operations release a value: a pointer value is deleted
 // through its (virtual) deleting destructor when non-null; an embedded value
 // ends with its node. Element types that release otherwise (blocks of another
-// pool, strings, tagged records) specialise this.
+// pool, strings, tagged records) bring their own CMListDeleter.
 template <class T>
 struct CMListDeleter {
     static void Delete(T& value) {

@@ -360,54 +360,63 @@ void MemoryManager::InsertFreeBlock(void* block, uint32_t size) {
     InsertFreeFrom(static_cast<FreeBlock*>(block), size, &position);
 }
 
+void MemoryManager::LinkAfter(FreeBlock* previous, FreeBlock* block) {
+    if (previous)
+        previous->next = ToLink(block);
+    else
+        freeListHead = block;
+}
+
+bool MemoryManager::MergeStep(FreeBlock* block, FreeBlock** previous, FreeBlock** current) {
+    FreeBlock* c = *current;
+    uintptr_t a = reinterpret_cast<uintptr_t>(block);
+    uintptr_t e = a + block->size;
+    uintptr_t ca = reinterpret_cast<uintptr_t>(c);
+    if (e < ca) {
+        block->next = ToLink(c);
+        LinkAfter(*previous, block);
+        freeListCount++;
+        *current = block;
+        return true;
+    }
+    if (e == ca) {
+        block->size += c->size;
+        block->next = c->next;
+        LinkAfter(*previous, block);
+        *current = block;
+        return true;
+    }
+    if (a == ca + c->size) {
+        c->size += block->size;
+        FreeBlock* following = Next(c);
+        if (following && ca + c->size == reinterpret_cast<uintptr_t>(following)) {
+            c->size += following->size;
+            c->next = following->next;
+            freeListCount--;
+        }
+        return true;
+    }
+    *previous = c;
+    *current = Next(c);
+    return false;
+}
+
 void MemoryManager::InsertFreeFrom(FreeBlock* block, uint32_t size, FreeBlock** position) {
     block->next = kNoLink;
     block->size = size;
-    uintptr_t a = reinterpret_cast<uintptr_t>(block);
-    uintptr_t e = a + size;
-    auto link = [this](FreeBlock* previous, FreeBlock* b) {
-        if (previous)
-            previous->next = ToLink(b);
-        else
-            freeListHead = b;
-    };
     // Walking on from a block below this one: that block can only absorb it,
     // so no predecessor is needed for it.
     FreeBlock* previous = nullptr;
-    FreeBlock* c = *position;
-    if (!c || reinterpret_cast<uintptr_t>(c) > a)
-        c = static_cast<FreeBlock*>(freeListHead);
-    while (c) {
-        uintptr_t ca = reinterpret_cast<uintptr_t>(c);
-        if (e < ca) {
-            block->next = ToLink(c);
-            link(previous, block);
-            freeListCount++;
-            *position = block;
+    FreeBlock* current = *position;
+    if (!current || reinterpret_cast<uintptr_t>(current) > reinterpret_cast<uintptr_t>(block))
+        current = static_cast<FreeBlock*>(freeListHead);
+    while (current) {
+        if (MergeStep(block, &previous, &current)) {
+            *position = current;
             return;
         }
-        if (e == ca) {
-            block->size = size + c->size;
-            block->next = c->next;
-            link(previous, block);
-            *position = block;
-            return;
-        }
-        if (a == ca + c->size) {
-            c->size += size;
-            FreeBlock* following = Next(c);
-            if (following && ca + c->size == reinterpret_cast<uintptr_t>(following)) {
-                c->size += following->size;
-                c->next = following->next;
-                freeListCount--;
-            }
-            *position = c;
-            return;
-        }
-        previous = c;
-        c = Next(c);
     }
-    link(previous, block);
+    LinkAfter(previous, block);
     freeListCount++;
     *position = block;
 }
@@ -532,44 +541,55 @@ void MemoryManager::SortAllBuckets() {
         SortBucket(i);
 }
 
+// The buckets are sorted, so the lowest bucket block is the lowest head. A
+// heap of the non-empty buckets, keyed by head address, finds it.
+void MemoryManager::SiftBucketHeap(BucketHeap* heap, int i) const {
+    auto key = [this, heap](int k) {
+        return reinterpret_cast<uintptr_t>(bucketHeads[heap->bucket[k]]);
+    };
+    for (;;) {
+        int child = 2 * i + 1;
+        if (child >= heap->count)
+            return;
+        if (child + 1 < heap->count && key(child + 1) < key(child))
+            child++;
+        if (key(i) <= key(child))
+            return;
+        std::swap(heap->bucket[i], heap->bucket[child]);
+        i = child;
+    }
+}
+
+void* MemoryManager::PopLowestBucketBlock(BucketHeap* heap, int* bucket) {
+    if (heap->count == 0)
+        return nullptr;
+    int b = heap->bucket[0];
+    void* block = bucketHeads[b];
+    bucketHeads[b] = BucketNext(block);
+    bucketCounts[b]--;
+    poolBlockCount--;
+    if (!bucketHeads[b])
+        heap->bucket[0] = heap->bucket[--heap->count];
+    SiftBucketHeap(heap, 0);
+    *bucket = b;
+    return block;
+}
+
 void MemoryManager::Consolidate(int32_t) {
     SortAllBuckets();
-    // The buckets are sorted, so the lowest bucket block is the lowest head.
-    // A heap over the non-empty buckets, keyed by head address, finds it.
-    uint16_t heap[kBucketCount];
-    int count = 0;
-    auto key = [this, &heap](int i) { return reinterpret_cast<uintptr_t>(bucketHeads[heap[i]]); };
-    auto siftDown = [&](int i) {
-        for (;;) {
-            int child = 2 * i + 1;
-            if (child >= count)
-                return;
-            if (child + 1 < count && key(child + 1) < key(child))
-                child++;
-            if (key(i) <= key(child))
-                return;
-            std::swap(heap[i], heap[child]);
-            i = child;
-        }
-    };
+    BucketHeap heap;
+    heap.count = 0;
     for (int b = 0; b < kBucketCount; ++b)
         if (bucketHeads[b])
-            heap[count++] = uint16_t(b);
-    for (int i = count / 2 - 1; i >= 0; --i)
-        siftDown(i);
-
+            heap.bucket[heap.count++] = uint16_t(b);
+    for (int i = heap.count / 2 - 1; i >= 0; --i)
+        SiftBucketHeap(&heap, i);
+    // Blocks arrive in ascending address order: each insertion walks on from
+    // where the previous one went in.
     FreeBlock* position = nullptr;
-    while (count > 0) {
-        int b = heap[0];
-        void* block = bucketHeads[b];
-        bucketHeads[b] = BucketNext(block);
-        bucketCounts[b]--;
-        poolBlockCount--;
-        if (!bucketHeads[b])
-            heap[0] = heap[--count];
-        siftDown(0);
+    int b = 0;
+    while (void* block = PopLowestBucketBlock(&heap, &b))
         InsertFreeFrom(static_cast<FreeBlock*>(block), uint32_t(4 * (b + 1)), &position);
-    }
     flags &= uint8_t(~kFlagVerify);
 }
 

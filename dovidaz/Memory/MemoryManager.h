@@ -187,7 +187,19 @@ private:
 
     void* AllocFromFreeList(uint32_t r, uintptr_t alignment);
     void* AllocLinear(uint32_t r, uintptr_t alignment);
+    struct BucketHeap {
+        uint16_t bucket[kBucketCount];
+        int count;
+    };
+
     void InsertFreeBlock(void* block, uint32_t size);
+    // One step of the merging walk over the free list with the block (whose
+    // words hold {next, size}); true once the block is in.
+    bool MergeStep(FreeBlock* block, FreeBlock** previous, FreeBlock** current);
+    void LinkAfter(FreeBlock* previous, FreeBlock* block);
+    // Unlinks the lowest-addressed block of all buckets; null when none is left.
+    void* PopLowestBucketBlock(BucketHeap* heap, int* bucket);
+    void SiftBucketHeap(BucketHeap* heap, int i) const;
     // Inserts with merging, walking on from *position (null: from the head);
     // *position becomes the free block that now holds the memory.
     void InsertFreeFrom(FreeBlock* block, uint32_t size, FreeBlock** position);
