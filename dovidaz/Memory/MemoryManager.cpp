@@ -223,10 +223,12 @@ void* MemoryManager::AllocMem(int32_t size, int32_t alignment, const char*) {
     bool report = !block && failureReport;
     if (report)
         largestFreeChunk = 0;
+    bool zeroFill = (flags & kFlagZeroFill) != 0;
     Unlock();
+    // Reporting and clearing happen outside the lock.
     if (report)
         QO_WARNING("%s AllocMem() failed!", name ? name : "");
-    if (block && (flags & kFlagZeroFill))
+    if (block && zeroFill)
         std::memset(block, 0, r);
     return block;
 }
