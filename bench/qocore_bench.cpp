@@ -5,6 +5,7 @@
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qolist.h"
 #include "davade/qocore/qomem.h"
+#include "platform/os.h"
 
 #include <benchmark/benchmark.h>
 
@@ -130,6 +131,15 @@ void BM_RecursiveMutexLockUnlock(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RecursiveMutexLockUnlock);
+
+void BM_PlatRecursiveMutexEnterLeave(benchmark::State& state) {
+    static plat::os::RecursiveMutex m;
+    for (auto _ : state) {
+        m.enter();
+        m.leave();
+    }
+}
+BENCHMARK(BM_PlatRecursiveMutexEnterLeave);
 
 }  // namespace
 

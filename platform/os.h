@@ -7,9 +7,9 @@
 // read naturally: create an object, wait on one or several, close the handle.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 namespace plat::os {
@@ -110,15 +110,78 @@ void sleepMs(uint32_t ms);
 // ---------------------------------------------------------------------------
 // Recursive mutex: the thread that holds it may enter again and must leave as
 // often as it entered. Not waitable.
+//
+// Entering a free mutex is one compare-and-swap and leaving it one exchange;
+// a thread that must wait sleeps on a futex.
+
+namespace detail {
+extern thread_local uint32_t t_threadId;
+uint32_t fetchThreadId();
+void futexWait(std::atomic<uint32_t>* word, uint32_t expected);
+void futexWakeOne(std::atomic<uint32_t>* word);
+}  // namespace detail
+
+inline uint32_t currentThreadIdInline() {
+    uint32_t id = detail::t_threadId;
+    return id ? id : detail::fetchThreadId();
+}
+
+static_assert(sizeof(std::atomic<uint32_t>) == 4 && std::atomic<uint32_t>::is_always_lock_free,
+              "futex words must be plain 32-bit words");
 
 class RecursiveMutex {
 public:
-    void enter() { m_.lock(); }
-    bool tryEnter() { return m_.try_lock(); }
-    void leave() { m_.unlock(); }
+    RecursiveMutex() = default;
+    RecursiveMutex(const RecursiveMutex&) = delete;
+    RecursiveMutex& operator=(const RecursiveMutex&) = delete;
+
+    void enter() {
+        uint32_t self = currentThreadIdInline();
+        if (owner_.load(std::memory_order_relaxed) == self) {
+            ++depth_;
+            return;
+        }
+        uint32_t expected = 0;
+        if (!state_.compare_exchange_strong(expected, 1, std::memory_order_acquire,
+                                            std::memory_order_relaxed))
+            enterSlow();
+        owner_.store(self, std::memory_order_relaxed);
+        depth_ = 1;
+    }
+
+    bool tryEnter() {
+        uint32_t self = currentThreadIdInline();
+        if (owner_.load(std::memory_order_relaxed) == self) {
+            ++depth_;
+            return true;
+        }
+        uint32_t expected = 0;
+        if (!state_.compare_exchange_strong(expected, 1, std::memory_order_acquire,
+                                            std::memory_order_relaxed))
+            return false;
+        owner_.store(self, std::memory_order_relaxed);
+        depth_ = 1;
+        return true;
+    }
+
+    void leave() {
+        if (--depth_ > 0)
+            return;
+        owner_.store(0, std::memory_order_relaxed);
+        if (state_.exchange(0, std::memory_order_release) == 2)
+            detail::futexWakeOne(&state_);
+    }
 
 private:
-    std::recursive_mutex m_;
+    void enterSlow() {
+        // 2 marks "locked, and someone may be sleeping".
+        while (state_.exchange(2, std::memory_order_acquire) != 0)
+            detail::futexWait(&state_, 2);
+    }
+
+    std::atomic<uint32_t> state_{0};  // 0 free, 1 held, 2 held with sleepers
+    std::atomic<uint32_t> owner_{0};  // thread id of the holder, 0 when free
+    uint32_t depth_ = 0;              // touched only by the holder
 };
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // start gate before calling its entry until resumeThread() opens the gate.
 #include "platform/os/object.h"
 
+#include <linux/futex.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -138,10 +139,28 @@ void detachThread(Handle h) {
         closeHandle(h);
 }
 
-uint32_t currentThreadId() {
-    thread_local uint32_t id = uint32_t(syscall(SYS_gettid));
-    return id;
+namespace detail {
+
+thread_local uint32_t t_threadId = 0;
+
+uint32_t fetchThreadId() {
+    t_threadId = uint32_t(syscall(SYS_gettid));
+    return t_threadId;
 }
+
+void futexWait(std::atomic<uint32_t>* word, uint32_t expected) {
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_PRIVATE, expected, nullptr,
+            nullptr, 0);
+}
+
+void futexWakeOne(std::atomic<uint32_t>* word) {
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr,
+            0);
+}
+
+}  // namespace detail
+
+uint32_t currentThreadId() { return currentThreadIdInline(); }
 
 void setCurrentThreadName(const char* name) {
     if (!name)

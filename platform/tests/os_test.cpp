@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace os = plat::os;
 
@@ -248,4 +249,26 @@ TEST(OsProcessDeathTest, ExitRunsFlushHooksAndIgnoresRunningThreads) {
             os::exitProcess(3);
         },
         ::testing::ExitedWithCode(3), "flushed");
+}
+
+TEST(OsMutex, ContendedCountingStaysExact) {
+    os::RecursiveMutex m;
+    long counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20000; ++i) {
+                m.enter();
+                m.enter();
+                ++counter;
+                m.leave();
+                m.leave();
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(counter, 80000);
+    EXPECT_TRUE(m.tryEnter());
+    m.leave();
 }
