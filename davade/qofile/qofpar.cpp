@@ -41,20 +41,26 @@ int32_t RoundDownToPowerOfTwo(int32_t n) {
 // ---------------------------------------------------------------------------
 // Character input
 
+// Loads the next chunk of the file behind the read buffer; false at the end of
+// the file or when a read fails.
+[[gnu::noinline]] bool Refill(QoFPar* r) {
+    const int32_t next = r->bufferEnd + 1;
+    if (r->readPos >= r->fileSize || next >= r->fileSize)
+        return false;
+    const int32_t want =
+        r->fileSize - next < kQoFParReadChunk ? r->fileSize - next : kQoFParReadChunk;
+    const int32_t n = QoFileRead(r->handle, r->readBuffer, want);
+    if (n <= 0)
+        return false;
+    r->bufferBase = next;
+    r->bufferEnd = next + (n < want ? n : want) - 1;
+    return true;
+}
+
 // The next file byte, or -1 at the end of the file or when a read fails.
-int32_t RawByte(QoFPar* r) {
-    if (r->readPos > r->bufferEnd) {
-        const int32_t next = r->bufferEnd + 1;
-        if (r->readPos >= r->fileSize || next >= r->fileSize)
-            return -1;
-        const int32_t want =
-            r->fileSize - next < kQoFParReadChunk ? r->fileSize - next : kQoFParReadChunk;
-        const int32_t n = QoFileRead(r->handle, r->readBuffer, want);
-        if (n <= 0)
-            return -1;
-        r->bufferBase = next;
-        r->bufferEnd = next + (n < want ? n : want) - 1;
-    }
+inline int32_t RawByte(QoFPar* r) {
+    if (r->readPos > r->bufferEnd && !Refill(r))
+        return -1;
     const int32_t i = r->readPos - r->bufferBase;
     if (i < 0 || i >= kQoFParReadChunk)
         return -1;
@@ -211,6 +217,7 @@ int32_t GetWord(QoFPar* r, const C* line, C* buffer) {
     Sink<C> word{buffer, r->wordSize / int32_t(sizeof(C))};
     int32_t pos = r->linePos;
     r->lastWordStart = pos;
+    r->wordLength = 0;
     if (pos < 0 || pos >= lineCap)
         return word.finish();
     bool quoted = false;
@@ -242,42 +249,46 @@ int32_t GetWord(QoFPar* r, const C* line, C* buffer) {
         word.put(c);
     }
     r->linePos = pos;
+    r->wordLength = word.length;
     if (word.cut)
         QO_WARNING("%s(%d): word longer than %d characters cut", r->name, r->lineNumber,
                    word.cap - 1);
     return word.finish();
 }
 
-// The current word as 8-bit text in a buffer of cap bytes; units of a UTF-16
-// word above 0xFF become '?'.
-void NarrowWord(const QoFPar* r, char* out, int32_t cap) {
+// The current word as 8-bit text of at most cap - 1 characters: the word
+// buffer itself when that holds, else a copy in scratch (cut, and in UTF-16
+// mode narrowed with '?' for units above 0xFF).
+const char* WordText(const QoFPar* r, char* scratch, int32_t cap) {
     if (!r->utf16) {
-        QoStrNCpy(out, r->word, cap);
-        return;
+        if (r->wordLength < cap)
+            return r->word;
+        QoStrNCpy(scratch, r->word, cap);
+        return scratch;
     }
     const int32_t wordCap = r->wordSize / 2;
     int32_t n = 0;
     for (; n < cap - 1 && n < wordCap && r->wordW[n]; ++n) {
         const char16_t u = r->wordW[n];
-        out[n] = u > 0xFF ? '?' : char(uint8_t(u));
+        scratch[n] = u > 0xFF ? '?' : char(uint8_t(u));
     }
-    out[n] = '\0';
+    scratch[n] = '\0';
+    return scratch;
 }
 
-// Reads the next word and narrows its first 63 characters into out; the
-// word's length.
-int32_t NumberWord(QoFPar* r, char (&out)[kQoFParNumberChars + 1]) {
-    out[0] = '\0';
-    const int32_t n = QoFParGetWord(r);
-    if (n > 0)
-        NarrowWord(r, out, sizeof out);
-    return n;
+// Reads the next word; its first 63 characters as 8-bit text ("" for none).
+const char* NumberWord(QoFPar* r, char (&scratch)[kQoFParNumberChars + 1]) {
+    return QoFParGetWord(r) > 0 ? WordText(r, scratch, sizeof scratch) : "";
 }
 
+// The first entry whose keyword equals word without regard to case. Keywords
+// whose first character differs under the fold are passed over without a
+// full comparison.
 template <typename Entry>
 const Entry* Find(const void* table, const char* word) {
+    const int first = QoToUpper(uint8_t(word[0]));
     for (auto* e = static_cast<const Entry*>(table); e && e->keyword; ++e) {
-        if (QoStrICmp(e->keyword, word) == 0)
+        if (QoToUpper(uint8_t(e->keyword[0])) == first && QoStrICmp(e->keyword, word) == 0)
             return e;
     }
     return nullptr;
@@ -286,8 +297,8 @@ const Entry* Find(const void* table, const char* word) {
 int32_t Interpret(QoFPar* r, void* argument, int32_t wordChars) {
     if (!IsOpen(r))
         return 0;
-    char word[kQoFParKeywordChars + 1];
-    NarrowWord(r, word, wordChars + 1);
+    char scratch[kQoFParKeywordChars + 1];
+    const char* word = WordText(r, scratch, wordChars + 1);
     if (word[0] == '\0' || word[0] == ';')
         return 0;
     if (r->top >= 0 && r->top < kQoFParStackSize) {
@@ -513,9 +524,8 @@ int32_t QoFileReadLineW(char16_t* buffer, int32_t handle, int32_t capacity) {
 // Numbers
 
 int32_t QoFParGetInt(QoFPar* reader) {
-    char w[kQoFParNumberChars + 1];
-    if (NumberWord(reader, w) == 0)
-        return 0;
+    char scratch[kQoFParNumberChars + 1];
+    const char* w = NumberWord(reader, scratch);
     if (w[0] == '$')
         return QoHexToInt(w + 1);
     if (w[0] == '0' && (w[1] == 'x' || w[1] == 'X'))
@@ -524,23 +534,26 @@ int32_t QoFParGetInt(QoFPar* reader) {
 }
 
 float QoFParGetFloat(QoFPar* reader) {
-    char w[kQoFParNumberChars + 1];
-    return NumberWord(reader, w) ? QoAToF(w) : 0.0f;
+    char scratch[kQoFParNumberChars + 1];
+    return QoAToF(NumberWord(reader, scratch));
 }
 
 float QoFParGetExpr(QoFPar* reader) {
-    char w[kQoFParNumberChars + 1];
-    return NumberWord(reader, w) ? QoEvalFloat(w) : 0.0f;
+    char scratch[kQoFParNumberChars + 1];
+    const char* w = NumberWord(reader, scratch);
+    return w[0] ? QoEvalFloat(w) : 0.0f;
 }
 
 int32_t QoFParGetExprInt(QoFPar* reader) {
-    char w[kQoFParNumberChars + 1];
-    return NumberWord(reader, w) ? QoEvalInt(w) : 0;
+    char scratch[kQoFParNumberChars + 1];
+    const char* w = NumberWord(reader, scratch);
+    return w[0] ? QoEvalInt(w) : 0;
 }
 
 void QoFParGetFloatInto(QoFPar* reader, float* out) {
-    char w[kQoFParNumberChars + 1];
-    if (NumberWord(reader, w) == 0 || !out)
+    char scratch[kQoFParNumberChars + 1];
+    const char* w = NumberWord(reader, scratch);
+    if (!w[0] || !out)
         return;
     *out = QoAToF(w);
     if (*out == 0.0f)
@@ -548,8 +561,8 @@ void QoFParGetFloatInto(QoFPar* reader, float* out) {
 }
 
 void QoFParGetFloatIfNumber(QoFPar* reader, float* out) {
-    char w[kQoFParNumberChars + 1];
-    NumberWord(reader, w);
+    char scratch[kQoFParNumberChars + 1];
+    const char* w = NumberWord(reader, scratch);
     if (out && w[0] >= '0' && w[0] <= '9')
         *out = QoAToF(w);
     else

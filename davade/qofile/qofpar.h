@@ -108,6 +108,7 @@ struct QoFPar {
     const char* singleTokens;
 
     uint8_t argForm[kQoFParStackSize];
+    int32_t wordLength;     // characters in the word buffer
     int32_t lastWordStart;  // where the last QoFParGetWord began
     int32_t pushedBack;     // a character read ahead and given back, or -1
     uint8_t atEnd;          // the end of the file (or a zero byte) was met
