@@ -32,8 +32,18 @@ void TakeName(const char* text, int* cursor, char (&name)[kQoEvalNameSize]) {
     name[n] = '\0';
 }
 
-void WarnTooDeep(const char* text) {
-    QO_WARNING("expression nested deeper than %d levels cut off: %.64s", kQoEvalMaxDepth, text);
+// Before one more level of nesting: true, with the evaluation cut off (every
+// further token is `other`), when the limit is reached.
+template <typename Eval>
+bool TooDeep(Eval& e, int32_t other) {
+    if (e.depth < kQoEvalMaxDepth)
+        return false;
+    if (!e.cut)
+        QO_WARNING("expression nested deeper than %d levels cut off: %.64s", kQoEvalMaxDepth,
+                   e.text);
+    e.cut = true;
+    e.token = other;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -133,13 +143,8 @@ float Factor(FloatEval& e) {
     switch (e.token) {
         case kFMinus:
         case kFOpen: {
-            if (e.depth >= kQoEvalMaxDepth) {
-                if (!e.cut)
-                    WarnTooDeep(e.text);
-                e.cut = true;
-                e.token = kFOther;
+            if (TooDeep(e, kFOther))
                 return 0.0f;
-            }
             ++e.depth;
             const bool negate = e.token == kFMinus;
             Advance(e);
@@ -342,13 +347,8 @@ int32_t Unary(IntEval& e) {
         case kINot:
         case kILogicalNot:
         case kIOpen: {
-            if (e.depth >= kQoEvalMaxDepth) {
-                if (!e.cut)
-                    WarnTooDeep(e.text);
-                e.cut = true;
-                e.token = kIOther;
+            if (TooDeep(e, kIOther))
                 return 0;
-            }
             ++e.depth;
             const int32_t op = e.token;
             Advance(e);

@@ -110,13 +110,6 @@ int32_t NextInLine(QoFPar* r) {
     return '\n';
 }
 
-// Drops the rest of the physical line, its line break included.
-template <typename C>
-void DropRestOfLine(QoFPar* r) {
-    for (int32_t c; (c = NextInLine<C>(r)) != 0 && c != '\n';) {
-    }
-}
-
 bool InSet(const char* set, int32_t c) {
     if (!set || c <= 0 || c > 0xFF)
         return false;
@@ -146,43 +139,53 @@ struct Sink {
     }
 };
 
-template <typename C>
-int32_t GetLine(QoFPar* r, C* buffer) {
-    constexpr bool kWide = sizeof(C) == 2;
-    const int32_t cap = r->lineSize / int32_t(sizeof(C));
+// What a line read ended with, for the callers' warnings.
+struct LineState {
+    bool cut = false;          // characters beyond the buffer were dropped
+    bool openAtBreak = false;  // a quote was open at the line break
+    bool openAtEnd = false;    // a quote was open at the end of the file
+};
+
+// The line rules shared by the reader and QoFileReadLineW. Source gives
+// Next() (the next character, 0 at the end of the file, every line break as
+// '\n'), StartLine() (a line read begins) and BlankLine() (a line without
+// content was passed over). Blanks before a line's first other character are
+// kept when leadingBlanks is set; a line break inside quotes is kept as '\'
+// 'n' when quotedBreaks is set, otherwise it ends the line.
+template <typename C, typename Source>
+int32_t ReadLine(Source& src, C* buffer, int32_t cap, bool leadingBlanks, bool quotedBreaks,
+                 LineState* state) {
     for (;;) {  // again after a line that held only a comment
-        ++r->lineNumber;
-        r->linePos = 0;
+        src.StartLine();
         Sink<C> line{buffer, cap};
         bool content = false;
         bool quoted = false;
         bool comment = false;
         for (;;) {
-            const int32_t c = NextInLine<C>(r);
+            const int32_t c = src.Next();
             if (c == 0) {
-                if (quoted && !kWide)
-                    QO_WARNING("%s: a quote is still open at the end of the file", r->name);
+                state->openAtEnd = quoted;
                 if (!content)
                     line.length = 0;
                 break;
             }
             if (c == '\t' || c == ' ') {
-                line.put(c);
+                if (content || leadingBlanks)
+                    line.put(c);
                 continue;
             }
             if (c == '\n') {
-                if (quoted && !kWide) {
+                if (quoted && quotedBreaks) {
                     line.put('\\');
                     line.put('n');
                     continue;
                 }
                 if (content) {
-                    if (quoted)
-                        QO_WARNING("%s(%d): a quote is not closed", r->name, r->lineNumber);
+                    state->openAtBreak = quoted;
                     break;
                 }
                 // A line without content: its blanks go too.
-                ++r->lineNumber;
+                src.BlankLine();
                 line.length = 0;
                 line.cut = false;
                 continue;
@@ -194,7 +197,8 @@ int32_t GetLine(QoFPar* r, C* buffer) {
                 continue;
             }
             if (c == ';' && !quoted) {
-                DropRestOfLine<C>(r);
+                for (int32_t d; (d = src.Next()) != 0 && d != '\n';) {
+                }
                 comment = !content;
                 break;
             }
@@ -203,11 +207,36 @@ int32_t GetLine(QoFPar* r, C* buffer) {
         }
         if (comment)
             continue;
-        if (line.cut)
-            QO_WARNING("%s(%d): line longer than %d characters cut", r->name, r->lineNumber,
-                       cap - 1);
+        state->cut = line.cut;
         return line.finish();
     }
+}
+
+template <typename C>
+struct ReaderSource {
+    QoFPar* r;
+    int32_t Next() { return NextInLine<C>(r); }
+    void StartLine() {
+        ++r->lineNumber;
+        r->linePos = 0;
+    }
+    void BlankLine() { ++r->lineNumber; }
+};
+
+template <typename C>
+int32_t GetLine(QoFPar* r, C* buffer) {
+    constexpr bool kWide = sizeof(C) == 2;
+    const int32_t cap = r->lineSize / int32_t(sizeof(C));
+    ReaderSource<C> src{r};
+    LineState state;
+    const int32_t length = ReadLine(src, buffer, cap, true, !kWide, &state);
+    if (state.openAtEnd && !kWide)
+        QO_WARNING("%s: a quote is still open at the end of the file", r->name);
+    if (state.openAtBreak)
+        QO_WARNING("%s(%d): a quote is not closed", r->name, r->lineNumber);
+    if (state.cut)
+        QO_WARNING("%s(%d): line longer than %d characters cut", r->name, r->lineNumber, cap - 1);
+    return length;
 }
 
 template <typename C>
@@ -478,46 +507,17 @@ int32_t QoFileReadLineW(char16_t* buffer, int32_t handle, int32_t capacity) {
     buffer[0] = 0;
     if (handle > kQoFileLastHandle)
         return 0;
-    for (;;) {  // again after a line that held only a comment
-        Sink<char16_t> line{buffer, capacity};
-        bool content = false;
-        bool quoted = false;
-        bool comment = false;
-        for (;;) {
-            const int32_t u = ReadUnitInLine(handle);
-            if (u == 0)
-                break;
-            if (u == '\t' || u == ' ') {
-                if (content)
-                    line.put(u);
-                continue;
-            }
-            if (u == '\n') {
-                if (content)
-                    break;
-                continue;
-            }
-            if (u == '"') {
-                quoted = !quoted;
-                content = true;
-                line.put(u);
-                continue;
-            }
-            if (u == ';' && !quoted) {
-                for (int32_t c; (c = ReadUnitInLine(handle)) != 0 && c != '\n';) {
-                }
-                comment = !content;
-                break;
-            }
-            content = true;
-            line.put(u);
-        }
-        if (comment)
-            continue;
-        if (line.cut)
-            QO_WARNING("file %d: line longer than %d characters cut", handle, capacity - 1);
-        return line.finish();
-    }
+    struct HandleSource {
+        int32_t handle;
+        int32_t Next() { return ReadUnitInLine(handle); }
+        void StartLine() {}
+        void BlankLine() {}
+    } src{handle};
+    LineState state;
+    const int32_t length = ReadLine(src, buffer, capacity, false, false, &state);
+    if (state.cut)
+        QO_WARNING("file %d: line longer than %d characters cut", handle, capacity - 1);
+    return length;
 }
 
 // ---------------------------------------------------------------------------
