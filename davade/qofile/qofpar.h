@@ -19,8 +19,8 @@
 // Lines. ';' outside quotes starts a comment; lines without content (blank,
 // blanks only, comment only) are skipped with their blanks, so QoFParGetLine
 // returns 0 only at the end of the file. A line keeps its own leading and
-// trailing blanks (not those before a comment's ';' on a comment-only line). A line break is LF, CR LF or a lone CR. A zero byte
-// ends the file. Inside double quotes a line break is kept in the line as the
+// trailing blanks. A line break is LF, CR LF or a lone CR. A zero byte ends
+// the file. Inside double quotes a line break is kept in the line as the
 // two characters '\' 'n' (8-bit files); the quote characters stay in the line.
 //
 // Words. Tab, space, comma and the reader's extra separators end a word
