@@ -1,5 +1,6 @@
 #include "davade/pc/qoreport.h"
 
+#include "davade/qofile/qofile.h"
 #include "platform/os.h"
 #include "platform/ui.h"
 
@@ -258,12 +259,20 @@ void QoSetErrorHook(QoReportHook hook) { g_errorHook.store(hook); }
 void QoSetSevereWarningHook(QoReportHook hook) { g_severeHook.store(hook); }
 void QoSetWarningHook(QoReportHook hook) { g_warningHook.store(hook); }
 void QoSetDebugMsgHook(QoReportHook hook) { g_debugHook.store(hook); }
+void QoSetReportHooks(QoReportHook error, QoReportHook severeWarning, QoReportHook warning,
+                      QoReportHook debugMsg) {
+    QoSetErrorHook(error);
+    QoSetSevereWarningHook(severeWarning);
+    QoSetWarningHook(warning);
+    QoSetDebugMsgHook(debugMsg);
+}
 void QoSetWarningsOff(int off) { g_warningsOff.store(off); }
 void QoSetDebugMsgsOff(int off) { g_debugOff.store(off); }
 void QoSetConsoleMode(int on) { g_console.store(on); }
 int QoGetConsoleMode() { return g_console.load(); }
 void QoSetSevereWarningDowngrade(int on) { g_downgrade.store(on); }
 void QoSetLogWriter(QoLogWriter writer) { g_logWriter.store(writer); }
+void QoSetLogWriterFile() { QoSetLogWriter(QoFileWrite); }
 
 void QoReportResetForTests() {
     QoSetErrorHook(nullptr);

@@ -64,6 +64,9 @@ void QoSetErrorHook(QoReportHook hook);
 void QoSetSevereWarningHook(QoReportHook hook);
 void QoSetWarningHook(QoReportHook hook);
 void QoSetDebugMsgHook(QoReportHook hook);
+// All four at once.
+void QoSetReportHooks(QoReportHook error, QoReportHook severeWarning, QoReportHook warning,
+                      QoReportHook debugMsg);
 
 // Switches. Warnings and debug messages can be turned off; console mode sends
 // what would go to message boxes to the standard streams instead; the
@@ -78,6 +81,8 @@ void QoSetSevereWarningDowngrade(int on);
 // "Log.txt": (handle, text, length) -> bytes written.
 using QoLogWriter = int (*)(int handle, const void* text, int length);
 void QoSetLogWriter(QoLogWriter writer);
+// Makes the file layer's QoFileWrite the log file's writer.
+void QoSetLogWriterFile();
 
 // Puts every switch, hook and the log object back to their start values.
 void QoReportResetForTests();

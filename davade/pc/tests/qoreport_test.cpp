@@ -1,5 +1,6 @@
 #include "davade/pc/qoreport.h"
 
+#include "davade/qofile/qofile.h"
 #include "platform/ui.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,30 @@ TEST_F(ReportTest, OverlongMessageIsCut) {
     ASSERT_EQ(g_lines.size(), 1u);
     EXPECT_LT(g_lines[0].size(), 4200u);
     EXPECT_EQ(g_lines[0].back(), '\n');
+}
+
+TEST_F(ReportTest, ReportHooksAllAtOnce) {
+    QoSetReportHooks(nullptr, capture, nullptr, capture);
+    QoErrorProlog("F", 1)("e");
+    QoSevereWarningProlog("F", 2)("s");
+    QoWarningProlog("F", 3)("w");
+    QoDebugMsgProlog("F", 4)("d");
+    EXPECT_EQ(g_lines,
+              (std::vector<std::string>{"QoSevereWarning - F(2) : s\n", "QoDebugMsg - F(4) :d\n"}));
+}
+
+TEST_F(ReportTest, LogFileWritesThroughTheFileLayer) {
+    QoFileResetForTests();
+    char log[256] = {};
+    const int32_t handle = QoMemFileOpen(log, sizeof log - 1, kQoFileModeWrite);
+    ASSERT_NE(handle, 0);
+    QoDebugLog.fileHandle = handle;
+    QoDebugLog.fileOpen = 1;
+    QoSetLogWriterFile();
+    QoWarningProlog("F", 5)("w%d", 1);
+    QoErrorProlog("F", 6)("e");
+    EXPECT_STREQ(log, "QOWARNING: QoWarning - F(5) : w1\nQOERROR: QoError - F(6) : e\n\r\n");
+    QoFileResetForTests();
 }
 
 TEST(ReportDeathTest, ConsoleErrorEndsWithCode3) {
