@@ -1,0 +1,111 @@
+#include "davade/qocore/qofilter.h"
+
+#include "davade/qocore/qostr.h"
+
+constinit QoFilterWordList g_qoFilterWordList = {nullptr, 0};
+
+namespace {
+
+// Pairs of a letter and a character that may stand for it, two at a time.
+constexpr char16_t kLookAlikes[] = u"a@a4e3i1l1o0t7";
+constexpr char16_t kSeparators[] = u"!$%^&*()_+-={}[]@~#?<>,. ";
+static_assert(sizeof kSeparators / sizeof kSeparators[0] == 26);
+
+struct AsGiven {
+    static int Get(char16_t c) { return c; }
+};
+// Lower-cases as QoWStrToLower does, one character at a time.
+struct Lowered {
+    static int Get(char16_t c) { return QoToLower(c); }
+};
+
+// The filter's scan; Char gives the text's characters as compared.
+template <class Char>
+const char16_t* FindWord(const char16_t* text, const char16_t* word, int* outLength, int boundary) {
+    if (!text || !word || !text[0])
+        return nullptr;
+    bool atBoundary = true;
+    for (int s = 0; text[s]; ++s) {
+        if (atBoundary || !boundary) {
+            int t = s;
+            bool matched = true;
+            // An empty word has no last character that could run on.
+            bool whole = word[0] == 0;
+            for (const char16_t* w = word; *w; ++w) {
+                if (!text[t] || !QoFilterCharMatch(Char::Get(text[t]), *w)) {
+                    matched = false;
+                    break;
+                }
+                ++t;
+                whole = false;
+                for (int c; text[t] && ((c = Char::Get(text[t])) == *w || QoFilterIsSeparator(c));
+                     ++t) {
+                    whole = whole || QoFilterIsSeparator(c);
+                }
+            }
+            if (matched && (!boundary || whole || !text[t])) {
+                if (outLength)
+                    *outLength = t - s;
+                return text + s;
+            }
+        }
+        atBoundary = QoFilterIsSeparator(Char::Get(text[s]));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool QoFilterCharMatch(int textChar, int wordChar) {
+    if (textChar == wordChar)
+        return true;
+    for (const char16_t* p = kLookAlikes; *p; p += 2) {
+        if ((textChar == p[0] && wordChar == p[1]) || (textChar == p[1] && wordChar == p[0]))
+            return true;
+    }
+    return false;
+}
+
+bool QoFilterIsSeparator(int c) {
+    if (c <= 0)
+        return false;
+    for (const char16_t* p = kSeparators; *p; ++p) {
+        if (c == *p)
+            return true;
+    }
+    return false;
+}
+
+const char16_t* QoFilterFindWord(const char16_t* text, const char16_t* word, int* outLength,
+                                 int boundary) {
+    return FindWord<AsGiven>(text, word, outLength, boundary);
+}
+
+const char16_t* QoStringFilterMatch(const char16_t* text, int* outLength) {
+    char16_t** words = g_qoFilterWordList.words;
+    if (!text || !words)
+        return nullptr;
+    const char16_t* best = nullptr;
+    int bestLength = 0;
+    for (int32_t i = 0; i < g_qoFilterWordList.count && words[i]; ++i) {
+        const char16_t* word = words[i];
+        int boundary = 0;
+        if (word[0] == u'!') {
+            boundary = 1;
+            ++word;
+        }
+        if (!word[0])
+            continue;  // an empty word would match every text
+        int length = 0;
+        const char16_t* at = FindWord<Lowered>(text, word, &length, boundary);
+        if (at && (!best || at < best)) {
+            best = at;
+            bestLength = length;
+        }
+    }
+    if (best && outLength)
+        *outLength = bestLength;
+    return best;
+}
+
+void QoFilterResetForTests() { g_qoFilterWordList = {nullptr, 0}; }
