@@ -38,9 +38,16 @@ const char16_t* FindWord(const char16_t* text, const char16_t* word, int* outLen
                 }
                 ++t;
                 whole = false;
-                for (int c; text[t] && ((c = Char::Get(text[t])) == *w || QoFilterIsSeparator(c));
-                     ++t) {
-                    whole = whole || QoFilterIsSeparator(c);
+                // Separators and repeats of the letter run on; the repeats
+                // not when the word itself doubles the letter, which the next
+                // character of the word then takes.
+                const bool repeats = w[1] != *w;
+                for (; text[t]; ++t) {
+                    const int c = Char::Get(text[t]);
+                    if (QoFilterIsSeparator(c))
+                        whole = true;
+                    else if (!(repeats && c == *w))
+                        break;
                 }
             }
             if (matched && (!boundary || whole || !text[t])) {

@@ -28,8 +28,9 @@ bool QoFilterIsSeparator(int c);
 // The first place in text (already lower-cased) where word matches, with
 // *outLength (when not null) set to the text characters the match covers:
 // the word's characters with the separators and repeats of each letter that
-// follow it. Null when there is none, or for a null or empty text or a null
-// word. An empty word matches at the start.
+// follow it. A letter the word doubles takes no repeats of its first copy, so
+// "ass" is found in "ass" and "asss". Null when there is none, or for a null
+// or empty text or a null word. An empty word matches at the start.
 //
 // With `boundary` set the word must stand whole: the match starts at the
 // start of the text or right after a separator, and after the word's last
