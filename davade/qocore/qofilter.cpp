@@ -11,6 +11,34 @@ constexpr char16_t kLookAlikes[] = u"a@a4e3i1l1o0t7";
 constexpr char16_t kSeparators[] = u"!$%^&*()_+-={}[]@~#?<>,. ";
 static_assert(sizeof kSeparators / sizeof kSeparators[0] == 26);
 
+// Both sets lie in the ASCII range; per character a separator flag and the
+// letters ('a' = bit 0) the character may stand for.
+struct CharTable {
+    bool separator[128] = {};
+    uint32_t pairs[128] = {};
+};
+
+constexpr uint32_t LetterBit(int c) { return c >= 'a' && c <= 'z' ? 1u << (c - 'a') : 0u; }
+
+constexpr CharTable MakeCharTable() {
+    CharTable t;
+    for (const char16_t* p = kSeparators; *p; ++p)
+        t.separator[*p] = true;
+    for (const char16_t* p = kLookAlikes; *p; p += 2)
+        t.pairs[p[1]] |= LetterBit(p[0]);
+    return t;
+}
+constexpr CharTable kChars = MakeCharTable();
+
+// True when the stand-in s may be the letter l.
+inline bool StandsFor(int s, int l) {
+    return s >= 0 && s < 128 && (kChars.pairs[s] & LetterBit(l)) != 0;
+}
+
+inline bool IsSeparator(int c) { return c > 0 && c < 128 && kChars.separator[c]; }
+
+inline bool CharMatch(int a, int b) { return a == b || StandsFor(a, b) || StandsFor(b, a); }
+
 struct AsGiven {
     static int Get(char16_t c) { return c; }
 };
@@ -32,7 +60,7 @@ const char16_t* FindWord(const char16_t* text, const char16_t* word, int* outLen
             // An empty word has no last character that could run on.
             bool whole = word[0] == 0;
             for (const char16_t* w = word; *w; ++w) {
-                if (!text[t] || !QoFilterCharMatch(Char::Get(text[t]), *w)) {
+                if (!text[t] || !CharMatch(Char::Get(text[t]), *w)) {
                     matched = false;
                     break;
                 }
@@ -44,7 +72,7 @@ const char16_t* FindWord(const char16_t* text, const char16_t* word, int* outLen
                 const bool repeats = w[1] != *w;
                 for (; text[t]; ++t) {
                     const int c = Char::Get(text[t]);
-                    if (QoFilterIsSeparator(c))
+                    if (IsSeparator(c))
                         whole = true;
                     else if (!(repeats && c == *w))
                         break;
@@ -56,32 +84,16 @@ const char16_t* FindWord(const char16_t* text, const char16_t* word, int* outLen
                 return text + s;
             }
         }
-        atBoundary = QoFilterIsSeparator(Char::Get(text[s]));
+        atBoundary = IsSeparator(Char::Get(text[s]));
     }
     return nullptr;
 }
 
 }  // namespace
 
-bool QoFilterCharMatch(int textChar, int wordChar) {
-    if (textChar == wordChar)
-        return true;
-    for (const char16_t* p = kLookAlikes; *p; p += 2) {
-        if ((textChar == p[0] && wordChar == p[1]) || (textChar == p[1] && wordChar == p[0]))
-            return true;
-    }
-    return false;
-}
+bool QoFilterCharMatch(int textChar, int wordChar) { return CharMatch(textChar, wordChar); }
 
-bool QoFilterIsSeparator(int c) {
-    if (c <= 0)
-        return false;
-    for (const char16_t* p = kSeparators; *p; ++p) {
-        if (c == *p)
-            return true;
-    }
-    return false;
-}
+bool QoFilterIsSeparator(int c) { return IsSeparator(c); }
 
 const char16_t* QoFilterFindWord(const char16_t* text, const char16_t* word, int* outLength,
                                  int boundary) {
