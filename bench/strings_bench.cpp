@@ -165,7 +165,8 @@ struct WordList {
 };
 
 std::u16string PlayerText(const std::u16string& tail) {
-    const std::u16string sentence = u"The Quick Brown Fox jumps over the lazy dog, again and again! ";
+    const std::u16string sentence =
+        u"The Quick Brown Fox jumps over the lazy dog, again and again! ";
     std::u16string text;
     while (text.size() < 256)
         text += sentence;

@@ -93,8 +93,8 @@ int32_t QoStringFilterLoad(const char* name, uintptr_t* bump, uintptr_t regionEn
     }
     // Usually the file goes kQoStringFilterLoadDepth bytes below the end;
     // lower when it is larger, right at the top when the region is smaller.
-    uintptr_t depth = want > uintptr_t(kQoStringFilterLoadDepth) ? want
-                                                                  : uintptr_t(kQoStringFilterLoadDepth);
+    uintptr_t depth =
+        want > uintptr_t(kQoStringFilterLoadDepth) ? want : uintptr_t(kQoStringFilterLoadDepth);
     if (depth > room)
         depth = want;
     uint8_t* text = reinterpret_cast<uint8_t*>(regionEnd - depth);

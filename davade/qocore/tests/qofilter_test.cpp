@@ -44,10 +44,10 @@ TEST(QoFilter, FindsWordsAnywhereWithoutTheBoundary) {
         const char16_t* text;
         int start, length;
     } cases[] = {
-        {u"bad", 0, 3},       {u"b.a.d", 0, 5},  {u"baaad", 0, 5},  {u"b4d", 0, 3},
-        {u"xbadx", 1, 3},     {u"bad!!x", 0, 5}, {u"b a  d", 0, 6}, {u"ba", -1, -1},
-        {u"bxd", -1, -1},     {u"", -1, -1},     {u"bxbad", 2, 3},
-        {u"dab bad", 2, 5},  // "b" and its repeat absorb the space and the next 'b'
+        {u"bad", 0, 3},    {u"b.a.d", 0, 5},   {u"baaad", 0, 5}, {u"b4d", 0, 3},   {u"xbadx", 1, 3},
+        {u"bad!!x", 0, 5}, {u"b a  d", 0, 6},  {u"ba", -1, -1},  {u"bxd", -1, -1}, {u"", -1, -1},
+        {u"bxbad", 2, 3},  {u"dab bad", 2, 5},  // "b" and its repeat absorb the space and the next
+                                                // 'b'
         {u"@bad", 1, 3},
     };
     for (const auto& c : cases) {
@@ -74,10 +74,10 @@ TEST(QoFilter, WholeWordsWithTheBoundary) {
         const char16_t* text;
         int start, length;
     } cases[] = {
-        {u"bad", 0, 3},        {u"xbad", -1, -1},    {u"bad word", 0, 4}, {u"a bad.", 2, 4},
-        {u"bads are", -1, -1}, {u"x.bad y", 2, 4},   {u"baddd!", 0, 6},   {u"badge", -1, -1},
-        {u"b.a.d", 0, 5},      {u"the b4d", 4, 3},   {u"bad.s", 0, 4},
-        {u"xbad bad", 5, 3},  // only after a separator
+        {u"bad", 0, 3},     {u"xbad", -1, -1},     {u"bad word", 0, 4},
+        {u"a bad.", 2, 4},  {u"bads are", -1, -1}, {u"x.bad y", 2, 4},
+        {u"baddd!", 0, 6},  {u"badge", -1, -1},    {u"b.a.d", 0, 5},
+        {u"the b4d", 4, 3}, {u"bad.s", 0, 4},      {u"xbad bad", 5, 3},  // only after a separator
     };
     for (const auto& c : cases) {
         const auto [start, length] = Find(c.text, u"bad", 1);

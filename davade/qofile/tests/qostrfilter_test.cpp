@@ -64,7 +64,8 @@ TEST_F(WordListLoad, OneLowerCasedWordPerLineShortOnesMarked) {
     // F0 gives '?'; the 9F 98 and 80 'x' that follow decode by the two-byte
     // rule, which leaves three characters and so a '!'.
     const std::vector<std::u16string> expected = {
-        u"frack", u"!ass", u"dang", u"d\u00e9g\u00e2t", u"abcd", u"!?\u07d8\u0038", u"quoted", u"!ab",
+        u"frack", u"!ass",           u"dang",   u"d\u00e9g\u00e2t",
+        u"abcd",  u"!?\u07d8\u0038", u"quoted", u"!ab",
     };
     const std::vector<std::u16string> words = Words();
     EXPECT_EQ(words, expected);

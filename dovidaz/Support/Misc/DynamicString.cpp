@@ -11,7 +11,9 @@ namespace {
 
 constexpr int32_t kBlockAlignment = 4;
 
-inline int ClampLength(int n) { return n < 0 ? 0 : n > StringBase::kMaxLength ? StringBase::kMaxLength : n; }
+inline int ClampLength(int n) {
+    return n < 0 ? 0 : n > StringBase::kMaxLength ? StringBase::kMaxLength : n;
+}
 
 }  // namespace
 
@@ -60,9 +62,7 @@ DynamicString::DynamicString(const char* text) { Set(text, CLength(text)); }
 
 DynamicString::DynamicString(const char* chars, int length) { Set(chars, length); }
 
-DynamicString::DynamicString(const StringBase& other) {
-    Set(other.CStr(), CLength(other.CStr()));
-}
+DynamicString::DynamicString(const StringBase& other) { Set(other.CStr(), CLength(other.CStr())); }
 
 DynamicString::DynamicString(const DynamicString& other) : StringBase() {
     Set(other.CStr(), CLength(other.CStr()));
@@ -235,10 +235,9 @@ void DynamicString::MakeRelative(const char* base) {
 }
 
 void DynamicString::StripExtension() {
-    const int dot = RIndexOf(".");
-    if (dot < 0 || (dot > 0 && CStr()[dot - 1] == '.'))
-        return;
-    SubString(0, dot);
+    const int dot = ExtensionDot();
+    if (dot >= 0)
+        SubString(0, dot);
 }
 
 void DynamicString::StripFileName() {

@@ -4,7 +4,7 @@
 // characters and terminator rounded up to 16, so 0..13 characters take 16
 // bytes, 14..29 take 32. Set reuses the block while the size class stays the
 // same and otherwise frees it with its exact size and takes a new one. The
-// operations that build a text from pieces (SetConcat and its forms, +=,
+// operations that join texts (SetConcat and its forms, +=,
 // Prepend, SubString, Remove) build the new block before freeing the old, so
 // their operands may be this string's own text; Set and Format copy a source
 // that lies in the string's own block before the block can go.

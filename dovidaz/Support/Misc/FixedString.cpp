@@ -158,10 +158,9 @@ void FixedString::MakeRelative(const char* base) {
 }
 
 void FixedString::StripExtension() {
-    const int dot = RIndexOf(".");
-    if (dot < 0 || (dot > 0 && CStr()[dot - 1] == '.'))
-        return;
-    SubString(0, dot);  // a leading '.' keeps the text: a count of 0 does nothing
+    const int dot = ExtensionDot();
+    if (dot >= 0)
+        SubString(0, dot);  // a leading '.' keeps the text: a count of 0 does nothing
 }
 
 void FixedString::GetExtension() {

@@ -134,3 +134,8 @@ int StringBase::LastOf(char c) const {
     }
     return -1;
 }
+
+int StringBase::ExtensionDot() const {
+    const int dot = RIndexOf(".");
+    return dot > 0 && CStr()[dot - 1] == '.' ? -1 : dot;
+}

@@ -111,6 +111,10 @@ protected:
     static int SeparatorsFrom(const char* base, int from);
     // Position of the last occurrence of c, or -1.
     int LastOf(char c) const;
+    // Where the extension's '.' stands, or -1 when stripping the extension
+    // changes nothing: no '.', or one right after another '.' ("..\x",
+    // "name..").
+    int ExtensionDot() const;
 
     char* m_buffer = nullptr;
 };

@@ -123,10 +123,10 @@ TEST(FixedString, SubStringChangesNothingOutsideItsRules) {
         int index, count;
         const char* result;
     } cases[] = {
-        {2, 3, "cde"},     {0, 8, "abcdefgh"}, {0, 0, "abcdefgh"}, {-1, 2, "abcdefgh"},
-        {3, 13, "abcdefgh"},  // index + count reaches the capacity
-        {5, 10, "fgh"},       // runs past the text: cut at its end
-        {8, 2, "abcdefgh"},   // nothing left after the cut
+        {2, 3, "cde"},       {0, 8, "abcdefgh"},  {0, 0, "abcdefgh"},
+        {-1, 2, "abcdefgh"}, {3, 13, "abcdefgh"},  // index + count reaches the capacity
+        {5, 10, "fgh"},                            // runs past the text: cut at its end
+        {8, 2, "abcdefgh"},                        // nothing left after the cut
     };
     for (const Case& c : cases) {
         InlineFixedString<16> s("abcdefgh");
@@ -183,7 +183,7 @@ TEST(FixedString, MakeRelative) {
         {"data\\levels\\hub.txt", "data\\gui\\", "..\\levels\\hub.txt"},
         {"data\\levels\\hub.txt", "data\\", "levels\\hub.txt"},
         {"data\\levels\\hub.txt", "other/a/b", "..\\..\\data\\levels\\hub.txt"},
-        {"data\\gui\\", "data\\gui\\", ""},  // the whole text lies in base
+        {"data\\gui\\", "data\\gui\\", ""},                // the whole text lies in base
         {"Data\\hub.txt", "data\\", "..\\Data\\hub.txt"},  // bytes compare exactly
         {"data\\hub.txt", nullptr, "data\\hub.txt"},
     };
