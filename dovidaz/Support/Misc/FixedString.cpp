@@ -47,7 +47,7 @@ void FixedString::Set(const char* text) {
     int n = CLength(text);
     if (n > m_capacity - 1)
         n = m_capacity - 1;
-    if (n > 0)
+    if (text && n > 0)
         std::memmove(Chars(), text, size_t(n));  // text may lie in this string
     Terminate(n);
 }
