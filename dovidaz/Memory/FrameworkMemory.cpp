@@ -3,6 +3,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qolisttemplate.h"
 #include "davade/qocore/qomem.h"
+#include "davade/qocore/qonametable.h"
 #include "davade/qocore/qostr.h"
 #include "dovidaz/Support/Misc/StringMemory.h"
 
@@ -39,6 +40,7 @@ bool FrameworkMemoryStartUp(MemoryManager* pool, uintptr_t* arenaCursor, const u
     g_frameworkPool = pool;
     SetStringMemoryManager(pool);
     CMListBase::SetDefaultNodePool(pool);
+    NameTable_Init(pool, kNameTableFrameworkCapacity);
     return true;
 }
 
@@ -46,4 +48,5 @@ void FrameworkMemoryResetForTests() {
     g_frameworkPool = nullptr;
     SetStringMemoryManager(nullptr);
     CMListBase::SetDefaultNodePool(nullptr);
+    NameTable_ResetForTests();
 }

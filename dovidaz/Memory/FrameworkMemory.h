@@ -29,12 +29,14 @@ bool FrameworkArenaTake(FrameworkArena* arena, uint32_t size = kFrameworkArenaDe
 // Carves `poolSize` bytes for the pool from the arena (cursor rounded up to
 // 4) and initialises it; switches tracking on when an argument word is
 // "memtrack", verifying when one is "memverify"; makes the pool the framework
-// pool, the string memory manager and the pool of list nodes. False when the
+// pool, the string memory manager and the pool of list nodes, and creates the
+// name table of 64 entries from it. False when the
 // arena cannot hold the pool.
 bool FrameworkMemoryStartUp(MemoryManager* pool, uintptr_t* arenaCursor, const uintptr_t* arenaEnd,
                             uint32_t poolSize, int argc, const char* const* argv);
 
-// Forgets the framework pool, the string memory manager and the list-node pool.
+// Forgets the framework pool, the string memory manager, the list-node pool
+// and the name table.
 void FrameworkMemoryResetForTests();
 
 // Alignment a framework class asks of its pool: its own, at least 4.

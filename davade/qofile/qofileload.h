@@ -1,0 +1,9 @@
+// Whole-file reads into a caller's buffer.
+#pragma once
+
+#include <cstdint>
+
+// Reads the file into destination, at most capacity bytes, and returns the
+// number of bytes read; 0 when the file cannot be opened or read (or the
+// destination is null, or the capacity not above 0).
+int32_t QoFileLoad(const char* name, void* destination, int32_t capacity);

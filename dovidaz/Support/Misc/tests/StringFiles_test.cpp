@@ -1,0 +1,89 @@
+// Strings and the file layer: the current folder and file checks.
+#include "davade/pc/qoreport.h"
+#include "davade/qofile/qofilefolder.h"
+#include "davade/qofile/tests/qofile_fixture.h"
+#include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/Support/Misc/DynamicString.h"
+#include "dovidaz/Support/Misc/FixedString.h"
+#include "dovidaz/Support/Misc/StringMemory.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_warnings;
+void CaptureWarning(const char* line) { g_warnings.emplace_back(line); }
+
+struct StringFiles : FileLayerTest {
+    void SetUp() override {
+        FileLayerTest::SetUp();
+        mk("levels");
+        put("levels/hub.txt", "hub");
+        put("top.txt", "top");
+        g_warnings.clear();
+        QoSetWarningHook(CaptureWarning);
+    }
+    void TearDown() override {
+        QoSetWarningHook(nullptr);
+        FileLayerTest::TearDown();
+    }
+    static std::string Folder() {
+        char buffer[kQoFileFolderMax];
+        QoFileGetFolder(buffer);
+        return buffer;
+    }
+};
+
+TEST_F(StringFiles, TheTextBecomesTheCurrentFolder) {
+    InlineFixedString<64> hub("hub.txt");
+    EXPECT_FALSE(hub.FileExists());
+    InlineFixedString<64>("levels\\").SetFileFolder();
+    EXPECT_EQ(Folder(), "levels\\");
+    EXPECT_TRUE(hub.FileExists());
+    EXPECT_FALSE(InlineFixedString<64>("top.txt").FileExists());
+    EXPECT_FALSE(InlineFixedString<64>().FileExists());
+
+    InlineFixedString<5> small;
+    small.GetFileFolder();  // cut to the capacity
+    EXPECT_STREQ(small.CStr(), "leve");
+    InlineFixedString<64> whole;
+    whole.GetFileFolder();
+    EXPECT_STREQ(whole.CStr(), "levels\\");
+
+    InlineFixedString<8>().SetFileFolder();  // an empty text clears it
+    EXPECT_EQ(Folder(), "");
+    EXPECT_TRUE(InlineFixedString<64>("top.txt").FileExists());
+}
+
+TEST_F(StringFiles, DynamicStringReadsTheCurrentFolder) {
+    std::vector<uint8_t> region(0x1000);
+    uintptr_t at = reinterpret_cast<uintptr_t>(region.data());
+    MemoryManager pool("FolderPool");
+    ASSERT_TRUE(pool.CarveRegion(&at, nullptr, 0x800));
+    SetStringMemoryManager(&pool);
+    {
+        DynamicString folder("levels\\");
+        folder.SetFileFolder();
+        DynamicString read;
+        read.GetFileFolder();
+        EXPECT_STREQ(read.CStr(), "levels\\");
+        EXPECT_TRUE(DynamicString("hub.txt").FileExists());
+    }
+    SetStringMemoryManager(nullptr);
+}
+
+TEST_F(StringFiles, AFolderTooLongIsRefused) {
+    ASSERT_TRUE(QoFileSetFolder("levels\\"));
+    const std::string tooLong(kQoFileFolderMax, 'f');
+    EXPECT_FALSE(QoFileSetFolder(tooLong.c_str()));
+    EXPECT_EQ(g_warnings.size(), 1u);
+    EXPECT_EQ(Folder(), "levels\\");
+    const std::string longest(kQoFileFolderMax - 1, 'f');
+    EXPECT_TRUE(QoFileSetFolder(longest.c_str()));
+    EXPECT_EQ(Folder(), longest);
+    EXPECT_TRUE(QoFileSetFolder(nullptr));
+    EXPECT_EQ(Folder(), "");
+}
+
+}  // namespace
