@@ -230,6 +230,16 @@ void QoMtxToQuat(const QoMtx* m, QoQuat* q) {
         *q = {(e[1][2] - e[2][1]) * r, (e[2][0] - e[0][2]) * r, (e[0][1] - e[1][0]) * r, s * 0.5f};
         return;
     }
+    // A zero rotation part has no rotation: the zero quaternion (the
+    // branch below would give (0.5, 0, 0, 0) for it).
+    bool zero = true;
+    for (int r = 0; r < 3; ++r) {
+        zero = zero && e[r][0] == 0.0f && e[r][1] == 0.0f && e[r][2] == 0.0f;
+    }
+    if (zero) {
+        *q = {0.0f, 0.0f, 0.0f, 0.0f};
+        return;
+    }
     // The largest diagonal element (the lower index on ties) and the two
     // that follow it cyclically.
     int i = e[1][1] > e[0][0] ? 1 : 0;
