@@ -4,6 +4,7 @@
 
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
+#include "dovidaz/Maths/vumtx.h"
 
 namespace {
 
@@ -84,30 +85,6 @@ float DepthOffsetGL(float n, float f) { return -2.0f * n * f / (f - n); }
 void DecomposeFovAspect(const QoMtx* m, float* fovDeg, float* aspect) {
     *aspect = m->m[1][1] / m->m[0][0];
     *fovDeg = QoATan2(1.0f / m->m[1][1], 1.0f) * 360.0f / kQoPi;
-}
-
-// The rotation about a unit axis through the half-angle quaternion whose w
-// is taken as the non-negative root of 1 - s^2.
-void SetRotAxisRad(QoMtx* m, const QoVec* axis, float angle) {
-    const float s = QoSinf(angle * 0.5f);
-    const float ww = 1.0f - s * s;
-    const float w = ww > 0.0f ? std::sqrt(ww) : 0.0f;
-    const float qx = s * axis->x;
-    const float qy = s * axis->y;
-    const float qz = s * axis->z;
-    const float xx = 2.0f * qx * qx;
-    const float yy = 2.0f * qy * qy;
-    const float zz = 2.0f * qz * qz;
-    const float xy = 2.0f * qx * qy;
-    const float xz = 2.0f * qx * qz;
-    const float yz = 2.0f * qy * qz;
-    const float xw = 2.0f * qx * w;
-    const float yw = 2.0f * qy * w;
-    const float zw = 2.0f * qz * w;
-    *m = {{{1.0f - (zz + yy), zw + xy, xz - yw, 0.0f},
-           {xy - zw, 1.0f - (zz + xx), xw + yz, 0.0f},
-           {xz + yw, yz - xw, 1.0f - (yy + xx), 0.0f},
-           {0.0f, 0.0f, 0.0f, 1.0f}}};
 }
 
 }  // namespace
@@ -227,5 +204,7 @@ void QoMtxSetRotBetween(QoMtx* m, const QoVec* a, const QoVec* b) {
     if (s != 0.0f) {
         c = {c.x / s, c.y / s, c.z / s};
     }
-    SetRotAxisRad(m, &c, angle);
+    VuMtx r;
+    VuMtxSetRotAxisRad(&r, &c, angle);
+    *m = r;
 }

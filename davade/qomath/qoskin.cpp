@@ -3,20 +3,13 @@
 #include <cstring>
 
 #include "davade/qomath/qohalf.h"
+#include "davade/qomath/qoxform.h"
 
 namespace {
 
 constexpr float kByteToUnit = 0.003921569f;  // 1 / 255, rounded up
 constexpr float kKeyOffset = 10000.0f;
 constexpr QoMtx kZeroMtx = {};
-
-// (x, y, z, 1) * m.
-inline QoVec Transform(const QoMtx* m, const QoVec& p) {
-    const auto& r = m->m;
-    return {p.x * r[0][0] + p.y * r[1][0] + p.z * r[2][0] + r[3][0],
-            p.x * r[0][1] + p.y * r[1][1] + p.z * r[2][1] + r[3][1],
-            p.x * r[0][2] + p.y * r[1][2] + p.z * r[2][2] + r[3][2]};
-}
 
 // The palette entry for one index byte; indices beyond the palette read the
 // zero matrix, so they add nothing.
@@ -39,9 +32,9 @@ inline void SkinPoint(const QoMtx* bones, int boneCount, const QoVec& p, QoVec* 
     const float s0 = w0 * kByteToUnit;
     const float s1 = w1 * kByteToUnit;
     const float s2 = w2 * kByteToUnit;
-    const QoVec t0 = Transform(Bone(bones, boneCount, indices >> 24), p);
-    const QoVec t1 = Transform(Bone(bones, boneCount, (indices >> 16) & 0xFFu), p);
-    const QoVec t2 = Transform(Bone(bones, boneCount, (indices >> 8) & 0xFFu), p);
+    const QoVec t0 = QoVecMtxTransform(p, *Bone(bones, boneCount, indices >> 24));
+    const QoVec t1 = QoVecMtxTransform(p, *Bone(bones, boneCount, (indices >> 16) & 0xFFu));
+    const QoVec t2 = QoVecMtxTransform(p, *Bone(bones, boneCount, (indices >> 8) & 0xFFu));
     *out = {t0.x * s0 + t1.x * s1 + t2.x * s2, t0.y * s0 + t1.y * s1 + t2.y * s2,
             t0.z * s0 + t1.z * s1 + t2.z * s2};
 }
