@@ -73,6 +73,32 @@ TEST_F(StringFiles, DynamicStringReadsTheCurrentFolder) {
     SetStringMemoryManager(nullptr);
 }
 
+TEST_F(StringFiles, TheBaseFolderComesInAndGoesOut) {
+    InlineFixedString<64> name("levels\\hub.txt");
+    EXPECT_FALSE(name.RemoveBaseFolder());  // no current folder: nothing changes
+    EXPECT_STREQ(name.CStr(), "levels\\hub.txt");
+    ASSERT_TRUE(QoFileSetFolder("levels\\"));
+    EXPECT_TRUE(name.RemoveBaseFolder());
+    EXPECT_STREQ(name.CStr(), "hub.txt");
+    EXPECT_FALSE(name.RemoveBaseFolder());
+    name.SetToBaseFolder();
+    EXPECT_STREQ(name.CStr(), "levels\\");
+    EXPECT_EQ(name.GetLength(), 7);
+
+    std::vector<uint8_t> region(0x1000);
+    uintptr_t at = reinterpret_cast<uintptr_t>(region.data());
+    MemoryManager pool("FolderPool");
+    ASSERT_TRUE(pool.CarveRegion(&at, nullptr, 0x800));
+    SetStringMemoryManager(&pool);
+    {
+        DynamicString path("data\\levels\\hub.txt");
+        EXPECT_TRUE(path.RemoveBaseFolder());  // the first occurrence, wherever it is
+        EXPECT_STREQ(path.CStr(), "data\\hub.txt");
+        EXPECT_FALSE(path.RemoveBaseFolder());
+    }
+    SetStringMemoryManager(nullptr);
+}
+
 TEST_F(StringFiles, AFolderTooLongIsRefused) {
     ASSERT_TRUE(QoFileSetFolder("levels\\"));
     const std::string tooLong(kQoFileFolderMax, 'f');
