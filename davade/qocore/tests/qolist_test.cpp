@@ -23,6 +23,17 @@ struct Links : ::testing::Test {
         EXPECT_EQ(l, nullptr);
         EXPECT_EQ(list.tail, prev);
     }
+
+    // An empty header and every link's words cleared.
+    void expectAllUnlinked() {
+        EXPECT_EQ(list.head, nullptr);
+        EXPECT_EQ(list.tail, nullptr);
+        EXPECT_EQ(list.count, 0);
+        for (auto& l : n) {
+            EXPECT_EQ(l.next, nullptr);
+            EXPECT_EQ(l.prev, nullptr);
+        }
+    }
 };
 
 TEST_F(Links, InsertIntoEmptyMakesTheOnlyLink) {
@@ -63,13 +74,7 @@ TEST_F(Links, RemoveFixesNeighboursAndClearsTheLink) {
     expectOrder({&n[1], &n[2]});
     list.Remove(&n[1]);
     list.Remove(&n[2]);  // the only link
-    EXPECT_EQ(list.head, nullptr);
-    EXPECT_EQ(list.tail, nullptr);
-    EXPECT_EQ(list.count, 0);
-    for (auto& l : n) {
-        EXPECT_EQ(l.next, nullptr);
-        EXPECT_EQ(l.prev, nullptr);
-    }
+    expectAllUnlinked();
 }
 
 TEST_F(Links, WalksFindNothingOutsideTheList) {
@@ -107,13 +112,7 @@ TEST_F(Links, UnlinkAllClearsEveryLinkAndTheHeader) {
     for (auto& l : n)
         list.LinkAfter(&l, nullptr);
     list.UnlinkAll();
-    EXPECT_EQ(list.head, nullptr);
-    EXPECT_EQ(list.tail, nullptr);
-    EXPECT_EQ(list.count, 0);
-    for (auto& l : n) {
-        EXPECT_EQ(l.next, nullptr);
-        EXPECT_EQ(l.prev, nullptr);
-    }
+    expectAllUnlinked();
     // The links can go into another list at once.
     CSListHeaderBase other;
     other.LinkAfter(&n[2], nullptr);

@@ -304,7 +304,10 @@ TEST(FixedString, CopyFrom64TakesTheWholeInlineBuffer) {
     b.CopyFrom64(a);
     EXPECT_STREQ(b.CStr(), "name");
     EXPECT_EQ(std::memcmp(a.GetBuffer(), b.GetBuffer(), 66), 0);
-    static_assert(sizeof(InlineFixedString<64>) >= sizeof(FixedString) + 66);
+    // The 66 bytes lie inside the object, behind the pointer and the capacity.
+    const auto* object = reinterpret_cast<const char*>(&b);
+    EXPECT_GE(b.GetBuffer() - object, ptrdiff_t(sizeof(void*) + sizeof(int32_t)));
+    EXPECT_LE(b.GetBuffer() - object + 66, ptrdiff_t(sizeof b));
 }
 
 }  // namespace
