@@ -93,8 +93,8 @@ private:
     int32_t m_capacity = 0;
 };
 
-// Characters the string can still take: capacity minus length (0 for a string
-// without storage).
+// Capacity minus length: the room left, the terminator's byte included (0 for
+// a string without storage).
 inline int FixedStringFreeRoom(const FixedString& s) { return s.GetSize() - s.GetLength(); }
 
 // A FixedString with its own storage of N + 2 bytes right behind it. Copying
