@@ -60,6 +60,24 @@ CSListLinkBase* CSListHeaderBase::Remove(CSListLinkBase* node) {
     return node;
 }
 
+void CSListHeaderBase::UnlinkAll() {
+    CSListLinkBase* l = head;
+    while (l) {
+        CSListLinkBase* next = l->next;
+        l->next = l->prev = nullptr;
+        l = next;
+    }
+    head = tail = nullptr;
+    count = 0;
+}
+
+CSListLinkBase* CSListLinkBase::NthNext(int32_t n) {
+    CSListLinkBase* l = this;
+    for (; l && n > 0; --n)
+        l = l->next;
+    return l;
+}
+
 CSListLinkBase* CSListHeaderBase::Find(const CSListLinkBase* link) const {
     for (CSListLinkBase* l = head; l; l = l->next)
         if (l == link)
@@ -76,12 +94,7 @@ int32_t CSListHeaderBase::IndexOf(const CSListLinkBase* link) const {
 }
 
 CSListLinkBase* CSListHeaderBase::GetNth(int32_t n) const {
-    for (CSListLinkBase* l = head; l; l = l->next) {
-        if (n == 0)
-            return l;
-        --n;
-    }
-    return nullptr;
+    return head && n >= 0 ? head->NthNext(n) : nullptr;
 }
 
 CSListLinkBase* CSListHeaderBase::FindIf(void* context, CSListPredicate predicate) const {

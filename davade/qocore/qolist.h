@@ -16,6 +16,10 @@ class CSListLinkBase {
 public:
     CSListLinkBase() = default;
 
+    // The link n steps further along by next: this link for n <= 0, null when
+    // the chain ends first.
+    CSListLinkBase* NthNext(int32_t n);
+
     CSListLinkBase* next = nullptr;
     CSListLinkBase* prev = nullptr;
 };
@@ -31,11 +35,24 @@ public:
     // With a null anchor: at the tail. Returns the anchor when given, else node.
     CSListLinkBase* InsertAfter(CSListLinkBase* node, CSListLinkBase* anchor);
     CSListLinkBase* Remove(CSListLinkBase* node);
+    // Unlinks every link from the head on, clearing its words, and empties
+    // the header.
+    void UnlinkAll();
+
+    // The framework's names for the same operations.
+    CSListLinkBase* LinkBefore(CSListLinkBase* node, CSListLinkBase* before) {
+        return InsertBefore(node, before);
+    }
+    CSListLinkBase* LinkAfter(CSListLinkBase* node, CSListLinkBase* after) {
+        return InsertAfter(node, after);
+    }
+    CSListLinkBase* Unlink(CSListLinkBase* node) { return Remove(node); }
 
     bool Contains(const CSListLinkBase* link) const { return Find(link) != nullptr; }
     CSListLinkBase* Find(const CSListLinkBase* link) const;
     int32_t IndexOf(const CSListLinkBase* link) const;
     int32_t GetCount() const { return count; }
+    int32_t Count() const { return count; }
     CSListLinkBase* GetNth(int32_t n) const;
     // First link for which predicate(link, context) is true; null at once for
     // a null context.

@@ -78,6 +78,10 @@ public:
     // it; a neighbour that is the current node itself (a one-node list that
     // wraps) is saved as null, so the walk ends there.
     void PrepareRemove();
+    // Takes every field of the other iterator (its saved neighbours with the
+    // flag that makes them valid), so that this one walks on exactly as the
+    // other would.
+    void CopyFrom(const CMListIterator& other) { *this = other; }
 
     CSListHeaderBase* list;
     CSListLinkBase* current = nullptr;
@@ -120,7 +124,6 @@ public:
 
     Node* Head() const { return NodeOf(head); }
     Node* Tail() const { return NodeOf(tail); }
-    int32_t Count() const { return count; }
 
     // Null (and the list unchanged) when no node can be had.
     Node* AddTail(const T& value) {

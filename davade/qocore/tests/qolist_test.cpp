@@ -23,6 +23,17 @@ struct Links : ::testing::Test {
         EXPECT_EQ(l, nullptr);
         EXPECT_EQ(list.tail, prev);
     }
+
+    // An empty header and every link's words cleared.
+    void expectAllUnlinked() {
+        EXPECT_EQ(list.head, nullptr);
+        EXPECT_EQ(list.tail, nullptr);
+        EXPECT_EQ(list.count, 0);
+        for (auto& l : n) {
+            EXPECT_EQ(l.next, nullptr);
+            EXPECT_EQ(l.prev, nullptr);
+        }
+    }
 };
 
 TEST_F(Links, InsertIntoEmptyMakesTheOnlyLink) {
@@ -63,13 +74,7 @@ TEST_F(Links, RemoveFixesNeighboursAndClearsTheLink) {
     expectOrder({&n[1], &n[2]});
     list.Remove(&n[1]);
     list.Remove(&n[2]);  // the only link
-    EXPECT_EQ(list.head, nullptr);
-    EXPECT_EQ(list.tail, nullptr);
-    EXPECT_EQ(list.count, 0);
-    for (auto& l : n) {
-        EXPECT_EQ(l.next, nullptr);
-        EXPECT_EQ(l.prev, nullptr);
-    }
+    expectAllUnlinked();
 }
 
 TEST_F(Links, WalksFindNothingOutsideTheList) {
@@ -86,6 +91,43 @@ TEST_F(Links, WalksFindNothingOutsideTheList) {
     EXPECT_FALSE(list.Contains(&n[3]));
     EXPECT_EQ(list.Find(&n[0]), &n[0]);
     EXPECT_EQ(list.Find(&n[3]), nullptr);
+}
+
+TEST_F(Links, FrameworkNamesLinkAndUnlink) {
+    list.LinkAfter(&n[1], nullptr);   // 1
+    list.LinkAfter(&n[2], nullptr);   // 1 2: at the tail
+    list.LinkBefore(&n[0], nullptr);  // 0 1 2: a new head of a non-empty list
+    list.LinkBefore(&n[3], &n[2]);    // 0 1 3 2
+    expectOrder({&n[0], &n[1], &n[3], &n[2]});
+    EXPECT_EQ(list.Count(), 4);
+    EXPECT_EQ(list.Unlink(&n[3]), &n[3]);
+    EXPECT_EQ(n[3].next, nullptr);
+    EXPECT_EQ(n[3].prev, nullptr);
+    expectOrder({&n[0], &n[1], &n[2]});
+}
+
+TEST_F(Links, UnlinkAllClearsEveryLinkAndTheHeader) {
+    list.UnlinkAll();  // empty: nothing to do
+    EXPECT_EQ(list.Count(), 0);
+    for (auto& l : n)
+        list.LinkAfter(&l, nullptr);
+    list.UnlinkAll();
+    expectAllUnlinked();
+    // The links can go into another list at once.
+    CSListHeaderBase other;
+    other.LinkAfter(&n[2], nullptr);
+    EXPECT_EQ(other.head, &n[2]);
+}
+
+TEST_F(Links, NthNextFollowsTheChain) {
+    for (int i = 0; i < 3; ++i)
+        list.InsertAfter(&n[i], nullptr);
+    EXPECT_EQ(n[0].NthNext(0), &n[0]);
+    EXPECT_EQ(n[0].NthNext(2), &n[2]);
+    EXPECT_EQ(n[1].NthNext(1), &n[2]);
+    EXPECT_EQ(n[1].NthNext(2), nullptr);  // the chain ends first
+    EXPECT_EQ(n[0].NthNext(100), nullptr);
+    EXPECT_EQ(n[2].NthNext(-1), &n[2]);
 }
 
 int g_calls;

@@ -136,6 +136,51 @@ TEST_F(PooledList, IteratorsWalkEitherWayAndWrapAsTheirModeSays) {
     EXPECT_EQ(it.current, list.Head());
 }
 
+TEST_F(PooledList, WrapOnceSetsItsFlagOnTheStepBackToTheHead) {
+    CMList<int*> list;
+    Fill(list, 3);
+    CMListIterator it(&list, 0, 1);
+    it.StepForward(&it.current);
+    it.StepForward(&it.current);
+    EXPECT_EQ(it.flags & CMListIterator::kFlagWrapped, 0u);
+    EXPECT_TRUE(it.StepForward(&it.current));  // from the last node: the head
+    EXPECT_EQ(it.current, list.Head());
+    EXPECT_NE(it.flags & CMListIterator::kFlagWrapped, 0u);
+    EXPECT_FALSE(it.StepForward(&it.current));  // then none
+    EXPECT_EQ(it.current, nullptr);
+    EXPECT_FALSE(it.StepForward(&it.current));  // no current node: nothing written
+}
+
+TEST_F(PooledList, CopiedIteratorsWalkOnAsTheOriginal) {
+    CMList<int*> list;
+    Fill(list, 4);
+    CMList<int*> other;
+    Fill(other, 2);
+
+    // Mid-walk, wrapping once, already wrapped.
+    CMListIterator it(&list, 0, 1);
+    while (it.Next() && !(it.flags & CMListIterator::kFlagWrapped)) {
+    }
+    CMListIterator copy(&other, 1, 2);
+    copy.CopyFrom(it);
+    EXPECT_EQ(copy.list, &list);
+    EXPECT_EQ(copy.direction, 0);
+    EXPECT_EQ(copy.wrapMode, 1);
+    EXPECT_EQ(Walk(copy), (std::vector<int>{0}));  // the head once more, then the end
+    EXPECT_EQ(Walk(it), (std::vector<int>{0}));
+
+    // Right after its current node was removed: both land on the successor.
+    CMListIterator walker(&list, 1, 0);
+    walker.Next();  // on value 2
+    list.RemoveCurrent(&walker);
+    CMListIterator removed(&other);
+    removed.CopyFrom(walker);
+    ASSERT_TRUE(removed.Next());
+    EXPECT_EQ(Walk(removed), (std::vector<int>{1, 0}));
+    ASSERT_TRUE(walker.Next());
+    EXPECT_EQ(Walk(walker), (std::vector<int>{1, 0}));
+}
+
 TEST_F(PooledList, RemovingTheCurrentNodeWhileWalking) {
     const struct {
         int32_t direction;

@@ -240,6 +240,18 @@ void DynamicString::StripExtension() {
         SubString(0, dot);
 }
 
+void DynamicString::RemoveExtension() {
+    const int dot = ExtensionDot();
+    if (dot > 0)
+        SubString(0, dot);
+}
+
+void DynamicString::GetExtension() {
+    const int start = ExtensionStart();
+    if (start >= 0)
+        SubString(start, GetLength() - start);
+}
+
 void DynamicString::StripFileName() {
     const int slash = LastOf('\\');
     if (slash >= 0)
@@ -256,4 +268,10 @@ void DynamicString::GetFileFolder() {
     char folder[kQoFileFolderMax];
     QoFileGetFolder(folder);
     SetCStr(folder);
+}
+
+bool DynamicString::RemoveBaseFolder() {
+    char folder[kQoFileFolderMax];
+    QoFileGetFolder(folder);
+    return folder[0] != '\0' && Remove(folder);
 }

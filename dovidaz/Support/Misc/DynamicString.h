@@ -93,11 +93,17 @@ public:
 
     // As the FixedString forms, through SubString and Set.
     void MakeRelative(const char* base);
+    // A leading '.' (".hidden") leaves the empty string.
     void StripExtension();
+    // StripExtension, except that a leading '.' changes nothing.
+    void RemoveExtension();
+    void GetExtension();
     void StripFileName();
     void StripPath();
+    void StripFolder() { StripPath(); }
     // Set from the file layer's current folder.
     void GetFileFolder();
+    bool RemoveBaseFolder();
 
 private:
     // A block holding n characters with its header and terminator written and

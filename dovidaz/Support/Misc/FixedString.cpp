@@ -41,15 +41,16 @@ void FixedString::Bind(int capacity, void* buffer) {
     m_capacity = capacity > kMaxCapacity ? kMaxCapacity : capacity;
 }
 
-void FixedString::Set(const char* text) {
+int FixedString::Set(const char* text) {
     if (!m_buffer)
-        return;
+        return 0;
     int n = CLength(text);
     if (n > m_capacity - 1)
         n = m_capacity - 1;
     if (text && n > 0)
         std::memmove(Chars(), text, size_t(n));  // text may lie in this string
     Terminate(n);
+    return n;
 }
 
 void FixedString::Format(const char* format, ...) {
@@ -164,11 +165,9 @@ void FixedString::StripExtension() {
 }
 
 void FixedString::GetExtension() {
-    const int dot = LastOf('.');
-    const int length = GetLength();
-    if (dot < 0 || dot == length - 1)
-        return;
-    SubString(dot + 1, length - dot - 1);
+    const int start = ExtensionStart();
+    if (start >= 0)
+        SubString(start, GetLength() - start);
 }
 
 void FixedString::StripFileName() {
@@ -196,4 +195,10 @@ void FixedString::GetFileFolder() {
     char folder[kQoFileFolderMax];
     QoFileGetFolder(folder);
     Set(folder);
+}
+
+bool FixedString::RemoveBaseFolder() {
+    char folder[kQoFileFolderMax];
+    QoFileGetFolder(folder);
+    return folder[0] != '\0' && Remove(folder);
 }

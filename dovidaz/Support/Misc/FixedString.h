@@ -28,11 +28,17 @@ public:
 
     int GetSize() const { return m_capacity; }
 
-    // Copies min(strlen, capacity - 1) characters and a terminator. A null
-    // text gives the empty string (header 0x8000, terminator first).
-    void Set(const char* text);
-    // Set from the other string's characters.
+    // Copies min(strlen, capacity - 1) characters and a terminator and
+    // returns the new length. A null text gives the empty string (header
+    // 0x8000, terminator first) and 0.
+    int Set(const char* text);
+    // Set from the other string's characters (empty for a null buffer).
     void Assign(const StringBase& other) { Set(other.CStr()); }
+    // Set, returning the string.
+    FixedString& SetCString(const char* text) {
+        Set(text);
+        return *this;
+    }
     // Zeroes the storage, formats at most capacity - 1 characters and sets
     // the length from the result. The arguments must not point into this
     // string's own storage.
@@ -62,6 +68,7 @@ public:
     // Keeps what precedes the last '.', unless there is none, it comes first,
     // or the character before it is also '.'.
     void StripExtension();
+    void RemoveExtension() { StripExtension(); }
     // Keeps what follows the last '.'; nothing changes without one or when
     // nothing follows it.
     void GetExtension();
@@ -69,8 +76,14 @@ public:
     void StripFileName();
     // Keeps what follows the last '\' ("" when it comes last).
     void StripPath();
-    // The file layer's current folder, cut to the capacity.
+    void StripFolder() { StripPath(); }
+    // The file layer's current folder (the base folder of relative names),
+    // cut to the capacity.
     void GetFileFolder();
+    void SetToBaseFolder() { GetFileFolder(); }
+    // Removes the first occurrence of the current folder; false, changing
+    // nothing, when there is no current folder or the text does not hold it.
+    bool RemoveBaseFolder();
 
 private:
     void Bind(int capacity, void* buffer);
@@ -79,6 +92,10 @@ private:
 
     int32_t m_capacity = 0;
 };
+
+// Capacity minus length: the room left, the terminator's byte included (0 for
+// a string without storage).
+inline int FixedStringFreeRoom(const FixedString& s) { return s.GetSize() - s.GetLength(); }
 
 // A FixedString with its own storage of N + 2 bytes right behind it. Copying
 // one sets the text and then copies every storage byte.
@@ -103,6 +120,7 @@ public:
         Set(other.CStr());
         std::memcpy(m_storage, other.m_storage, sizeof m_storage);
     }
+    void CopyFrom64(const InlineFixedString& other) requires(N == 64) { CopyFrom(other); }
 
 private:
     char m_storage[N + kHeaderSize];

@@ -139,3 +139,8 @@ int StringBase::ExtensionDot() const {
     const int dot = RIndexOf(".");
     return dot > 0 && CStr()[dot - 1] == '.' ? -1 : dot;
 }
+
+int StringBase::ExtensionStart() const {
+    const int dot = LastOf('.');
+    return dot < 0 || dot == GetLength() - 1 ? -1 : dot + 1;
+}

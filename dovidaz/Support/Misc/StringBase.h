@@ -115,6 +115,9 @@ protected:
     // changes nothing: no '.', or one right after another '.' ("..\x",
     // "name..").
     int ExtensionDot() const;
+    // Where the extension's characters start (just past the last '.'), or -1
+    // when there is no '.' or nothing follows it.
+    int ExtensionStart() const;
 
     char* m_buffer = nullptr;
 };

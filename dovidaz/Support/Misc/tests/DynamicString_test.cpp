@@ -203,6 +203,13 @@ TEST_F(DynamicStringTest, PathOperations) {
         {"hub.txt", &DynamicString::StripFileName, "hub.txt"},
         {"levels\\hub.txt", &DynamicString::StripPath, "hub.txt"},
         {"levels\\", &DynamicString::StripPath, ""},
+        {"levels\\", &DynamicString::StripFolder, ""},
+        {"a.b.c", &DynamicString::RemoveExtension, "a.b"},
+        {".hidden", &DynamicString::RemoveExtension, ".hidden"},  // unlike StripExtension
+        {"name..", &DynamicString::RemoveExtension, "name.."},
+        {"levels\\hub.txt", &DynamicString::GetExtension, "txt"},
+        {"levels\\hub.", &DynamicString::GetExtension, "levels\\hub."},
+        {"hub", &DynamicString::GetExtension, "hub"},
     };
     for (const Case& c : cases) {
         DynamicString s(c.text);

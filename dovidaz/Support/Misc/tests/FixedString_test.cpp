@@ -165,6 +165,11 @@ TEST(FixedString, PathOperations) {
         {"levels\\hub.txt", &FixedString::StripPath, "hub.txt"},
         {"levels\\", &FixedString::StripPath, ""},
         {"hub.txt", &FixedString::StripPath, "hub.txt"},
+        {"a.b.c", &FixedString::RemoveExtension, "a.b"},
+        {".hidden", &FixedString::RemoveExtension, ".hidden"},
+        {"levels\\..\\hub", &FixedString::RemoveExtension, "levels\\..\\hub"},
+        {"levels\\hub.txt", &FixedString::StripFolder, "hub.txt"},
+        {"levels\\", &FixedString::StripFolder, ""},
     };
     for (const Case& c : cases) {
         InlineFixedString<64> s(c.text);
@@ -264,6 +269,45 @@ TEST(FixedString, StorageBoundToACallerBuffer) {
     none.Format("%d", 1);
     EXPECT_EQ(none.AppendChar('x'), 0);
     EXPECT_TRUE(none.IsEmpty());
+}
+
+TEST(FixedString, SetReturnsTheLengthAndCutsToTheCapacity) {
+    InlineFixedString<16> s("old text");
+    EXPECT_EQ(s.Set("abcdefghijklmnopqrst"), 15);
+    EXPECT_EQ(Header(s), 0x800F);
+    EXPECT_STREQ(s.CStr(), "abcdefghijklmno");
+    EXPECT_EQ(s.Set(nullptr), 0);
+    EXPECT_EQ(Header(s), 0x8000);
+    EXPECT_STREQ(s.CStr(), "");  // terminated, not the old characters
+    EXPECT_EQ(&s.SetCString("xyz"), &s);
+    EXPECT_STREQ(s.CStr(), "xyz");
+    InlineFixedString<16> none;
+    none.Set("filled");
+    none.Assign(InlineFixedString<8>());
+    EXPECT_TRUE(none.IsEmpty());
+}
+
+TEST(FixedString, FreeRoom) {
+    InlineFixedString<16> s("abc");
+    EXPECT_EQ(FixedStringFreeRoom(s), 13);
+    s.Set("0123456789abcdefXYZ");
+    EXPECT_EQ(FixedStringFreeRoom(s), 1);  // the terminator's byte
+    FixedString none(16, nullptr);
+    EXPECT_EQ(FixedStringFreeRoom(none), 0);
+}
+
+TEST(FixedString, CopyFrom64TakesTheWholeInlineBuffer) {
+    InlineFixedString<64> a;
+    a.Format("%s", "a longer text first");
+    a.Set("name");
+    InlineFixedString<64> b("other");
+    b.CopyFrom64(a);
+    EXPECT_STREQ(b.CStr(), "name");
+    EXPECT_EQ(std::memcmp(a.GetBuffer(), b.GetBuffer(), 66), 0);
+    // The 66 bytes lie inside the object, behind the pointer and the capacity.
+    const auto* object = reinterpret_cast<const char*>(&b);
+    EXPECT_GE(b.GetBuffer() - object, ptrdiff_t(sizeof(void*) + sizeof(int32_t)));
+    EXPECT_LE(b.GetBuffer() - object + 66, ptrdiff_t(sizeof b));
 }
 
 }  // namespace

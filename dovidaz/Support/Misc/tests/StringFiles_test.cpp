@@ -25,9 +25,21 @@ struct StringFiles : FileLayerTest {
         QoSetWarningHook(CaptureWarning);
     }
     void TearDown() override {
+        SetStringMemoryManager(nullptr);
         QoSetWarningHook(nullptr);
         FileLayerTest::TearDown();
     }
+    // Pooled strings take their blocks from a small pool of the test's own.
+    bool UseStringPool() {
+        uintptr_t at = reinterpret_cast<uintptr_t>(region.data());
+        if (!pool.CarveRegion(&at, nullptr, 0x800))
+            return false;
+        SetStringMemoryManager(&pool);
+        return true;
+    }
+    std::vector<uint8_t> region = std::vector<uint8_t>(0x1000);
+    MemoryManager pool{"FolderPool"};
+
     static std::string Folder() {
         char buffer[kQoFileFolderMax];
         QoFileGetFolder(buffer);
@@ -57,11 +69,7 @@ TEST_F(StringFiles, TheTextBecomesTheCurrentFolder) {
 }
 
 TEST_F(StringFiles, DynamicStringReadsTheCurrentFolder) {
-    std::vector<uint8_t> region(0x1000);
-    uintptr_t at = reinterpret_cast<uintptr_t>(region.data());
-    MemoryManager pool("FolderPool");
-    ASSERT_TRUE(pool.CarveRegion(&at, nullptr, 0x800));
-    SetStringMemoryManager(&pool);
+    ASSERT_TRUE(UseStringPool());
     {
         DynamicString folder("levels\\");
         folder.SetFileFolder();
@@ -70,7 +78,27 @@ TEST_F(StringFiles, DynamicStringReadsTheCurrentFolder) {
         EXPECT_STREQ(read.CStr(), "levels\\");
         EXPECT_TRUE(DynamicString("hub.txt").FileExists());
     }
-    SetStringMemoryManager(nullptr);
+}
+
+TEST_F(StringFiles, TheBaseFolderComesInAndGoesOut) {
+    InlineFixedString<64> name("levels\\hub.txt");
+    EXPECT_FALSE(name.RemoveBaseFolder());  // no current folder: nothing changes
+    EXPECT_STREQ(name.CStr(), "levels\\hub.txt");
+    ASSERT_TRUE(QoFileSetFolder("levels\\"));
+    EXPECT_TRUE(name.RemoveBaseFolder());
+    EXPECT_STREQ(name.CStr(), "hub.txt");
+    EXPECT_FALSE(name.RemoveBaseFolder());
+    name.SetToBaseFolder();
+    EXPECT_STREQ(name.CStr(), "levels\\");
+    EXPECT_EQ(name.GetLength(), 7);
+
+    ASSERT_TRUE(UseStringPool());
+    {
+        DynamicString path("data\\levels\\hub.txt");
+        EXPECT_TRUE(path.RemoveBaseFolder());  // the first occurrence, wherever it is
+        EXPECT_STREQ(path.CStr(), "data\\hub.txt");
+        EXPECT_FALSE(path.RemoveBaseFolder());
+    }
 }
 
 TEST_F(StringFiles, AFolderTooLongIsRefused) {
