@@ -4,6 +4,7 @@
 #include "davade/qocore/qolisttemplate.h"
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qostr.h"
+#include "dovidaz/Memory/TopBlock.h"
 #include "dovidaz/Support/Misc/StringMemory.h"
 
 constinit MemoryManager* g_frameworkPool = nullptr;
@@ -30,7 +31,7 @@ bool FrameworkArenaTake(FrameworkArena* arena, uint32_t size) {
     return true;
 }
 
-bool FrameworkMemoryStartUp(MemoryManager* pool, uintptr_t* arenaCursor, const uintptr_t* arenaEnd,
+bool FrameworkMemoryStartUp(MemoryManager* pool, uintptr_t* arenaCursor, uintptr_t* arenaEnd,
                             uint32_t poolSize, int argc, const char* const* argv) {
     if (!pool->CarveRegion(arenaCursor, arenaEnd, poolSize))
         return false;
@@ -39,11 +40,35 @@ bool FrameworkMemoryStartUp(MemoryManager* pool, uintptr_t* arenaCursor, const u
     g_frameworkPool = pool;
     SetStringMemoryManager(pool);
     CMListBase::SetDefaultNodePool(pool);
+    TopBlock_SetTopWord(arenaEnd, arenaCursor);
     return true;
 }
+
+namespace {
+
+void ServeDumps(MemoryManager* manager, void*) {
+    if (manager->dumpOnScreen) {
+        if (manager->flags & MemoryManager::kFlagTracking)
+            manager->Report(0, 0, false, 0);
+        manager->dumpOnScreen = 0;
+    }
+    if (manager->dumpText) {
+        manager->WriteReport(true, 0, false, 0);
+        manager->dumpText = 0;
+    }
+    if (manager->dumpCsv) {
+        manager->WriteReport(true, 0, true, 0);
+        manager->dumpCsv = 0;
+    }
+}
+
+}  // namespace
+
+void MemoryManagerServiceDumps() { MemoryManager::VisitManagers(ServeDumps, nullptr); }
 
 void FrameworkMemoryResetForTests() {
     g_frameworkPool = nullptr;
     SetStringMemoryManager(nullptr);
     CMListBase::SetDefaultNodePool(nullptr);
+    TopBlock_ResetForTests();
 }
