@@ -20,6 +20,21 @@ void ForgetBlocks() {
     g_memStress.live = 0;
 }
 
+// The saved manager with its free blocks set aside: the passes then take
+// memory only past the saved cursor, so the link words inside blocks that
+// were free when the manager was saved stay intact for the final restore.
+void StartFromSaved(MemoryManager* manager) {
+    MemStress_RestoreManager(manager);
+    for (int i = 0; i < MemoryManager::kBucketCount; ++i) {
+        manager->bucketHeads[i] = nullptr;
+        manager->bucketCounts[i] = 0;
+        manager->bucketSorted[i] = 1;
+    }
+    manager->poolBlockCount = 0;
+    manager->freeListHead = nullptr;
+    manager->freeListCount = 0;
+}
+
 }  // namespace
 
 void MemStress_InitOrder(MemoryManager*) {
@@ -72,7 +87,7 @@ void MemStress_AllocSum(MemoryManager* manager) {
 }
 
 void MemStress_FreeOrderPass(MemoryManager* manager, int32_t order, bool withAllocSum) {
-    MemStress_RestoreManager(manager);
+    StartFromSaved(manager);
     if (withAllocSum)
         MemStress_AllocSum(manager);
     for (int i = 0; i < kMemStressSlots; ++i) {
@@ -98,7 +113,7 @@ void MemStress_FreeOrderPasses(MemoryManager* manager, bool withAllocSum) {
 }
 
 void MemStress_Churn(MemoryManager* manager) {
-    MemStress_RestoreManager(manager);
+    StartFromSaved(manager);
     for (int32_t pass = 0; pass < kMemStressChurnPasses || g_memStress.live > 0; ++pass) {
         uint32_t allowance = pass < kMemStressChurnPasses ? (QoRand() & 15) : 0;
         for (MemStressSlot& slot : g_memStress.slots) {

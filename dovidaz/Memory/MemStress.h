@@ -1,6 +1,9 @@
 // The memory stress routine: a built-in exercise of a MemoryManager that
 // allocates and frees many blocks in several orders and sizes, and then puts
-// the manager record back exactly as it found it (the region's memory is
+// the manager record back exactly as it found it. Each pass starts from the
+// saved record with the free blocks of that moment set aside, so it works in
+// the region past the saved cursor only: blocks that are held or free at the
+// start keep their contents and link words (memory past the cursor is
 // overwritten). The manager's lock is held for the whole run, so no other
 // thread can take a block that the restored record would hand out again.
 //
@@ -43,9 +46,13 @@ void MemStress_SaveManager(MemoryManager* manager);
 // left as it is now) and puts the region's cursor word back.
 void MemStress_RestoreManager(MemoryManager* manager);
 void MemStress_AllocSum(MemoryManager* manager);
+// From the saved manager (its free blocks set aside): 1024 passes of taking up
+// to QoRand() & 15 blocks each and freeing them in the pass after, then more
+// passes until no block is held.
 void MemStress_Churn(MemoryManager* manager);
 
-// The free-order passes: from the saved manager, every slot takes max(size, 8)
+// The free-order passes: from the saved manager (its free blocks set aside),
+// every slot takes max(size, 8)
 // bytes filled with its slot number, then all are freed in slot order (order
 // 0), reverse slot order (1) or permutation order (2), and the manager is
 // defragmented. withAllocSum begins the pass with MemStress_AllocSum.
