@@ -13,8 +13,8 @@ struct TextState {
     QoFontPrintHook hook;
 };
 
-constexpr TextState kStartState = {nullptr, 0, {}, 0, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0xFFFFFFFFu,
-                                   nullptr};
+constexpr TextState kStartState = {nullptr, 0,    {},   0,           1.0f,   1.0f,
+                                   0.0f,    0.0f, 0.0f, 0xFFFFFFFFu, nullptr};
 constinit TextState g_text = kStartState;
 
 }  // namespace
@@ -57,7 +57,7 @@ void QoFontSetColour(uint32_t argb) { g_text.colour = argb; }
 void QoFontPrint(const char* text) {
     if (!text || !g_text.hook)
         return;
-    QoFontPrintRecord print = {text,           g_text.x,      g_text.y,     g_text.z,
+    QoFontPrintRecord print = {text,          g_text.x,      g_text.y,     g_text.z,
                                g_text.colour, g_text.scaleX, g_text.scaleY};
     g_text.hook(&print);
 }

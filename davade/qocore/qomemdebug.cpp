@@ -136,8 +136,8 @@ void* QoMemReallocDebug(void* user, size_t size, const char* tag, int32_t value)
         return LinearBlock(buffer, size);
     if (!user)
         return QoMemAllocDebug(size, tag, value);
-    auto* block = reinterpret_cast<QoMemDebugBlock*>(static_cast<uint8_t*>(user) -
-                                                     kQoMemDebugHeaderSize);
+    auto* block =
+        reinterpret_cast<QoMemDebugBlock*>(static_cast<uint8_t*>(user) - kQoMemDebugHeaderSize);
     if (!Listed(block)) {
         QO_WARNING("QoMemReallocDebug: %p is not a guarded block", user);
         return nullptr;
@@ -155,8 +155,7 @@ void* QoMemReallocDebug(void* user, size_t size, const char* tag, int32_t value)
     if (block->source == kSourceCHeap) {
         moved = static_cast<QoMemDebugBlock*>(std::realloc(block, bytes));
     } else if (QoMemHeap* heap = QoMemGetHeap(); heap && bytes <= UINT32_MAX) {
-        moved = static_cast<QoMemDebugBlock*>(
-            QoMemHeapAllocAligned(heap, uint32_t(bytes), 4, 0));
+        moved = static_cast<QoMemDebugBlock*>(QoMemHeapAllocAligned(heap, uint32_t(bytes), 4, 0));
         if (moved) {
             size_t keep = kQoMemDebugHeaderSize + (oldSize < size ? oldSize : size);
             std::memcpy(moved, block, keep);

@@ -119,7 +119,9 @@ QoNodePool* QoNodePoolCreate(int32_t count, int32_t payloadSize) {
     return pool;
 }
 
-QoNode* QoNodeOf(void* payload) { return reinterpret_cast<QoNode*>(Bytes(payload) - sizeof(QoNode)); }
+QoNode* QoNodeOf(void* payload) {
+    return reinterpret_cast<QoNode*>(Bytes(payload) - sizeof(QoNode));
+}
 
 QoNodePool* QoNodePoolOf(QoNode* node) {
     return reinterpret_cast<QoNodePool*>(Bytes(node) - node->pool);
@@ -181,9 +183,8 @@ int32_t QoPagedStore::Push(uint32_t value) {
         return 0;
     }
     if (!pages[page]) {
-        pages[page] = allocator
-                          ? static_cast<uint32_t*>(QoMemArenaAlloc(allocator, kPageBytes, 16))
-                          : nullptr;
+        pages[page] = allocator ? static_cast<uint32_t*>(QoMemArenaAlloc(allocator, kPageBytes, 16))
+                                : nullptr;
         if (!pages[page]) {
             QO_WARNING("QoPagedStore: no page for value %u", count);
             return 0;

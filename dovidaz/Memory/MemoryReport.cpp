@@ -231,7 +231,8 @@ void MemoryManager::Report(int32_t file, int32_t sortMode, bool csv, int32_t con
     DumpPrintf(file, sortMode == 0 ? "Sorted by number of allocations\n\n"
                                    : "Sorted by total memory allocated\n\n");
     DumpPrintf(file, "\n\n***** Allocated Types *****\n");
-    DumpPrintf(file, "Label, Context, Num Allocs, Chunk Bytes, Total Bytes, Total, Total Units\n\n");
+    DumpPrintf(file,
+               "Label, Context, Num Allocs, Chunk Bytes, Total Bytes, Total, Total Units\n\n");
 
     int32_t t = a.grandTotal;
     if (t < kMegaLimit) {
@@ -286,7 +287,8 @@ void MemoryManager::Report(int32_t file, int32_t sortMode, bool csv, int32_t con
 
     if (m == 0) {
         DumpPrintf(file, "\n\n***** Allocated Pools *****\n");
-        DumpPrintf(file, "Pool Index, Num Allocs, Chunk Bytes, Total Bytes, Total, Total Units\n\n");
+        DumpPrintf(file,
+                   "Pool Index, Num Allocs, Chunk Bytes, Total Bytes, Total, Total Units\n\n");
         for (int i = 0; i < kBucketCount; ++i) {
             int32_t n = 0;
             for (int k = 0; k < a.rowCount; ++k)

@@ -24,8 +24,8 @@ TEST_F(TextState, ScreenModesGiveTheSizeOfOnePixel) {
         int32_t mode;
         float invX, invY;
     } cases[] = {
-        {1, 16.0f, 16.0f},          {0, 16.0f, 16.0f}, {2, 1.0f, 1.0f},
-        {3, 1.0f / 320.0f, -1.0f / 112.0f}, {4, 1.0f, -1.0f},
+        {1, 16.0f, 16.0f}, {0, 16.0f, 16.0f}, {2, 1.0f, 1.0f}, {3, 1.0f / 320.0f, -1.0f / 112.0f},
+        {4, 1.0f, -1.0f},
     };
     EXPECT_EQ(QoPrimGetScreenMode(), 1);
     for (const auto& c : cases) {

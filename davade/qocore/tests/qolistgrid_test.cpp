@@ -62,7 +62,7 @@ TEST_F(ListGrid, ResizeFitsCellsToTheRectangle) {
     } cases[] = {
         {10, 100.0f, 30.0f, 10, 4, 10.0f, 7.5f},
         {10, 30.0f, 100.0f, 4, 10, 7.5f, 10.0f},  // more rows than n: columns are fitted
-        {8, 64.0f, 0.0f, 8, 1, 8.0f, 0.0f},        // no depth: n x 1
+        {8, 64.0f, 0.0f, 8, 1, 8.0f, 0.0f},       // no depth: n x 1
         {1000, 1000.0f, 1000.0f, 500, 500, 2.0f, 2.0f},
         {600, 600.0f, 500.0f, 500, 500, 1.2f, 1.0f},
         {0, 10.0f, 20.0f, 1, 1, 10.0f, 20.0f},
@@ -112,11 +112,10 @@ TEST_F(ListGrid, CellIndexClampsOnlyThroughTheLastCell) {
         float x, z;
         int32_t index;
     } cases[] = {
-        {0.0f, 0.0f, 0},     {15.0f, 0.0f, 1},      {15.0f, 8.0f, 11},
-        {99.9f, 29.9f, 39},  {150.0f, 29.0f, 39},   {500.0f, 500.0f, 39},
-        {-15.0f, 0.0f, 39},  // negative: the last cell
+        {0.0f, 0.0f, 0},     {15.0f, 0.0f, 1},     {15.0f, 8.0f, 11},  {99.9f, 29.9f, 39},
+        {150.0f, 29.0f, 39}, {500.0f, 500.0f, 39}, {-15.0f, 0.0f, 39},  // negative: the last cell
         {-15.0f, 16.0f, 19},  // left of the grid in row 2: the end of row 1
-        {5.0f, -10.0f, 39},   {1e30f, 1e30f, 39},
+        {5.0f, -10.0f, 39},  {1e30f, 1e30f, 39},
     };
     for (const auto& c : cases)
         EXPECT_EQ(g.CellIndex({c.x, 0.0f, c.z}), c.index) << c.x << " " << c.z;

@@ -41,11 +41,11 @@ TEST_F(Pools, BlockPoolStridesAndLayout) {
         uint32_t mask;
         uint32_t stride, first, total;
     } cases[] = {
-        {2, 5, 3, 4, 16, 36},       // records of at least 4 bytes
-        {20, 3, 15, 32, 16, 112},   // stride rounded to 16
-        {20, 3, 31, 32, 32, 128},   // the first record at the alignment
-        {12, 0, 3, 12, 16, 16},     // no records
-        {8, 70000, 3, 8, 16, 16},   // more records than the free count holds: empty
+        {2, 5, 3, 4, 16, 36},      // records of at least 4 bytes
+        {20, 3, 15, 32, 16, 112},  // stride rounded to 16
+        {20, 3, 31, 32, 32, 128},  // the first record at the alignment
+        {12, 0, 3, 12, 16, 16},    // no records
+        {8, 70000, 3, 8, 16, 16},  // more records than the free count holds: empty
         {8, -1, 3, 8, 16, 16},
         {0x7FFFFFFF, 0xFFFF, 3, 0x80000000u, 16, 16},  // past 32 bits: empty
     };
@@ -87,7 +87,7 @@ TEST_F(Pools, BlockPoolFillsTakenAndReturnedRecords) {
     EXPECT_TRUE(AllBytes(static_cast<uint8_t*>(a) + 4, 12, 0xFE));
     uint32_t link;
     std::memcpy(&link, a, 4);
-    EXPECT_EQ(link, Off(pool, b) + 16);  // the record after b, still free
+    EXPECT_EQ(link, Off(pool, b) + 16);    // the record after b, still free
     EXPECT_EQ(QoBlockPoolAlloc(pool), a);  // last returned, first taken
     EXPECT_NE(QoBlockPoolAlloc(pool), nullptr);
     EXPECT_EQ(QoBlockPoolAlloc(pool), nullptr);

@@ -259,8 +259,7 @@ TEST_F(Reports, LargeTotalsAreGivenInMegabytes) {
     mm.Report(0, 0, false, 0);
     std::string out = Joined(g_debugLines);
     EXPECT_NE(out.find("Total Memory Alloted - 2097152b = 2.00MB\n"), std::string::npos);
-    EXPECT_NE(out.find("Big (**unknown**)-- 1 x 2097152b = 2097152 = 2.00MB\n"),
-              std::string::npos);
+    EXPECT_NE(out.find("Big (**unknown**)-- 1 x 2097152b = 2097152 = 2.00MB\n"), std::string::npos);
     g_debugLines.clear();
     mm.Report(0, 0, true, 0);
     out = Joined(g_debugLines);
@@ -352,8 +351,7 @@ TEST_F(Reports, ServiceDumpsServesAndClearsEverySwitch) {
     EXPECT_EQ(screen.rfind("\n\n*** Pool Memory Manager Types ***", 0), 0u);
     EXPECT_EQ(screen.find("Quiet"), std::string::npos);  // not tracking: nothing
     EXPECT_NE(Slurp("reports\\Pool_run_0.txt"), "<missing>");
-    EXPECT_NE(Slurp("reports\\Pool_run_0.csv").find("Total Memory Alloted,,,,"),
-              std::string::npos);
+    EXPECT_NE(Slurp("reports\\Pool_run_0.csv").find("Total Memory Alloted,,,,"), std::string::npos);
     EXPECT_FALSE(QoFileExists("reports\\Quiet__0.txt"));
 
     g_debugLines.clear();

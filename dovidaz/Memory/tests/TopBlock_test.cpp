@@ -38,9 +38,7 @@ protected:
 
     uintptr_t Addr(void** handle) const { return reinterpret_cast<uintptr_t>(*handle); }
     // 40-byte records go to their bucket when released.
-    uint32_t FreeRecords() const {
-        return pool.bucketCounts[(sizeof(TopBlockRecord) + 3) / 4 - 1];
-    }
+    uint32_t FreeRecords() const { return pool.bucketCounts[(sizeof(TopBlockRecord) + 3) / 4 - 1]; }
 
     FrameworkArena arena{};
     MemoryManager pool{kFrameworkPoolName};
