@@ -87,6 +87,33 @@ void* LinearBlock(QoMemLinearBuffer* buffer, size_t size) {
     return block;
 }
 
+// The tag (null counts as "") and the bytes of a guarded block for it; no
+// bytes when the sizes cannot be kept.
+struct Tagged {
+    const char* tag;
+    size_t length;
+    size_t bytes;
+};
+
+Tagged Measure(const char* tag, size_t size) {
+    Tagged t;
+    t.tag = tag ? tag : "";
+    t.length = std::strlen(t.tag);
+    t.bytes = GuardedBytes(size, t.length);
+    return t;
+}
+
+// Sets the size, value, tail and tag of a block, makes it the newest and
+// returns its user data.
+void* Publish(QoMemDebugBlock* block, size_t size, const Tagged& t, int32_t value) {
+    block->size = uint32_t(size);
+    block->value = value;
+    WriteTail(block, size, t.tag, t.length);
+    LinkAtHead(block);
+    QoMemRaiseHighWater(reinterpret_cast<uintptr_t>(UserOf(block)) + size);
+    return UserOf(block);
+}
+
 void ReleaseBlock(QoMemDebugBlock* block) {
     if (block->source == kSourceCHeap) {
         std::free(block);
@@ -102,33 +129,26 @@ void* QoMemAllocDebug(size_t size, const char* tag, int32_t value) {
         return QoMemAlloc(size);
     if (QoMemLinearBuffer* buffer = QoMemGetLinearBuffer())
         return LinearBlock(buffer, size);
-    if (!tag)
-        tag = "";
-    size_t tagLength = std::strlen(tag);
-    size_t bytes = GuardedBytes(size, tagLength);
-    if (bytes == 0)
+    Tagged t = Measure(tag, size);
+    if (t.bytes == 0)
         return nullptr;
     QoMemHeap* heap = QoMemGetHeap();
     void* raw = nullptr;
     if (heap)
-        raw = bytes <= UINT32_MAX ? QoMemHeapAllocAligned(heap, uint32_t(bytes), 4, 0) : nullptr;
+        raw =
+            t.bytes <= UINT32_MAX ? QoMemHeapAllocAligned(heap, uint32_t(t.bytes), 4, 0) : nullptr;
     else
-        raw = std::malloc(bytes);
+        raw = std::malloc(t.bytes);
     if (!raw)
         return nullptr;
-    std::memset(raw, 0, bytes);
+    std::memset(raw, 0, t.bytes);
     QoMemAddHeapTotal(int32_t(size));
 
     auto* block = static_cast<QoMemDebugBlock*>(raw);
-    block->value = value;
     block->serial = ++g_serial;
-    block->size = uint32_t(size);
     block->source = heap ? kSourceEngineHeap : kSourceCHeap;
     std::memcpy(block->header, kQoMemDebugHeaderGuard, kQoMemDebugGuardSize);
-    WriteTail(block, size, tag, tagLength);
-    LinkAtHead(block);
-    QoMemRaiseHighWater(reinterpret_cast<uintptr_t>(UserOf(block)) + size);
-    return UserOf(block);
+    return Publish(block, size, t, value);
 }
 
 void* QoMemReallocDebug(void* user, size_t size, const char* tag, int32_t value) {
@@ -142,20 +162,17 @@ void* QoMemReallocDebug(void* user, size_t size, const char* tag, int32_t value)
         QO_WARNING("QoMemReallocDebug: %p is not a guarded block", user);
         return nullptr;
     }
-    if (!tag)
-        tag = "";
-    size_t tagLength = std::strlen(tag);
-    size_t bytes = GuardedBytes(size, tagLength);
-    if (bytes == 0)
+    Tagged t = Measure(tag, size);
+    if (t.bytes == 0)
         return nullptr;
 
     uint32_t oldSize = block->size;
     Unlink(block);
     QoMemDebugBlock* moved = nullptr;
     if (block->source == kSourceCHeap) {
-        moved = static_cast<QoMemDebugBlock*>(std::realloc(block, bytes));
-    } else if (QoMemHeap* heap = QoMemGetHeap(); heap && bytes <= UINT32_MAX) {
-        moved = static_cast<QoMemDebugBlock*>(QoMemHeapAllocAligned(heap, uint32_t(bytes), 4, 0));
+        moved = static_cast<QoMemDebugBlock*>(std::realloc(block, t.bytes));
+    } else if (QoMemHeap* heap = QoMemGetHeap(); heap && t.bytes <= UINT32_MAX) {
+        moved = static_cast<QoMemDebugBlock*>(QoMemHeapAllocAligned(heap, uint32_t(t.bytes), 4, 0));
         if (moved) {
             size_t keep = kQoMemDebugHeaderSize + (oldSize < size ? oldSize : size);
             std::memcpy(moved, block, keep);
@@ -168,12 +185,7 @@ void* QoMemReallocDebug(void* user, size_t size, const char* tag, int32_t value)
         return nullptr;
     }
     QoMemAddHeapTotal(int32_t(uint32_t(size) - oldSize));
-    moved->size = uint32_t(size);
-    WriteTail(moved, size, tag, tagLength);
-    moved->value = value;
-    LinkAtHead(moved);
-    QoMemRaiseHighWater(reinterpret_cast<uintptr_t>(UserOf(moved)) + size);
-    return UserOf(moved);
+    return Publish(moved, size, t, value);
 }
 
 void* QoMemCheckDebugBlocks() {

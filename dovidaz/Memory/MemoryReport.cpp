@@ -126,10 +126,8 @@ const char* ContextName(const MemoryManager& m, int32_t index) {
 void PoolLine(MemoryManager* m, int32_t file, bool csv, int i, int32_t n) {
     int32_t c = 4 * (i + 1);
     int32_t bytes = Mul32(c, n);
-    if (csv)
-        m->DumpPrintf(file, "%i,%i,%i,%i,%.2f,K\n", i, n, c, bytes, Kilo(bytes));
-    else
-        m->DumpPrintf(file, "%i -- %i x %ib = %i = %.2fK\n", i, n, c, bytes, Kilo(bytes));
+    m->DumpPrintf(file, csv ? "%i,%i,%i,%i,%.2f,K\n" : "%i -- %i x %ib = %i = %.2fK\n", i, n, c,
+                  bytes, Kilo(bytes));
 }
 
 int32_t Percent(int32_t part, int32_t whole) {
@@ -235,32 +233,24 @@ void MemoryManager::Report(int32_t file, int32_t sortMode, bool csv, int32_t con
                "Label, Context, Num Allocs, Chunk Bytes, Total Bytes, Total, Total Units\n\n");
 
     int32_t t = a.grandTotal;
-    if (t < kMegaLimit) {
-        if (csv)
-            DumpPrintf(file, "Total Memory Alloted,,,,%i,%.2f,K\n", t, Kilo(t));
-        else
-            DumpPrintf(file, "Total Memory Alloted - %ib = %.2f,K\n", t, Kilo(t));
-    } else {
-        if (csv)
-            DumpPrintf(file, "Total Memory Alloted,,,,%i,%.2f,MB\n", t, Mega(t));
-        else
-            DumpPrintf(file, "Total Memory Alloted - %ib = %.2fMB\n", t, Mega(t));
-    }
-    if (csv) {
-        DumpPrintf(file, "Largest Free Chunk,,,,%i,%.2f,K\n", largestFreeChunk,
-                   Kilo(largestFreeChunk));
-        DumpPrintf(file, "Free List Chunks,,,,,%d\n", freeListCount);
-        DumpPrintf(file, "Free Pool Chunks,,,,,%d\n\n", poolBlockCount);
-        DumpPrintf(file, "Unknown,,%i,,%i,%i,K\n\n", a.unknownCount, a.unknownBytes,
-                   a.unknownBytes / 1024);
-    } else {
-        DumpPrintf(file, "Largest Free Chunk - %ib = %.2fK\n", largestFreeChunk,
-                   Kilo(largestFreeChunk));
-        DumpPrintf(file, "Free List Chunks - %d\n", freeListCount);
-        DumpPrintf(file, "Free Pool Chunks - %d\n\n", poolBlockCount);
-        DumpPrintf(file, "Unknown -- %i = %ib = %iK\n\n", a.unknownCount, a.unknownBytes,
-                   a.unknownBytes / 1024);
-    }
+    if (t < kMegaLimit)
+        DumpPrintf(
+            file,
+            csv ? "Total Memory Alloted,,,,%i,%.2f,K\n" : "Total Memory Alloted - %ib = %.2f,K\n",
+            t, Kilo(t));
+    else
+        DumpPrintf(
+            file,
+            csv ? "Total Memory Alloted,,,,%i,%.2f,MB\n" : "Total Memory Alloted - %ib = %.2fMB\n",
+            t, Mega(t));
+    DumpPrintf(file,
+               csv ? "Largest Free Chunk,,,,%i,%.2f,K\n" : "Largest Free Chunk - %ib = %.2fK\n",
+               largestFreeChunk, Kilo(largestFreeChunk));
+    DumpPrintf(file, csv ? "Free List Chunks,,,,,%d\n" : "Free List Chunks - %d\n", freeListCount);
+    DumpPrintf(file, csv ? "Free Pool Chunks,,,,,%d\n\n" : "Free Pool Chunks - %d\n\n",
+               poolBlockCount);
+    DumpPrintf(file, csv ? "Unknown,,%i,,%i,%i,K\n\n" : "Unknown -- %i = %ib = %iK\n\n",
+               a.unknownCount, a.unknownBytes, a.unknownBytes / 1024);
 
     for (int i = 0; i < a.rowCount; ++i) {
         const ReportRow& r = a.rows[i];
@@ -268,21 +258,13 @@ void MemoryManager::Report(int32_t file, int32_t sortMode, bool csv, int32_t con
         if (!c)
             c = "**unknown**";
         const char* label = r.first->label;
-        if (r.total < kMegaLimit) {
-            if (csv)
-                DumpPrintf(file, "%s,%s,%i,%i,%i,%.2f,K\n", label, c, r.count, r.chunk, r.total,
-                           Kilo(r.total));
-            else
-                DumpPrintf(file, "%s (%s)-- %i x %ib = %i = %.2fK\n", label, c, r.count, r.chunk,
-                           r.total, Kilo(r.total));
-        } else {
-            if (csv)
-                DumpPrintf(file, "%s,%s,%i,%i,%i,%.2f,MB\n", label, c, r.count, r.chunk, r.total,
-                           Mega(r.total));
-            else
-                DumpPrintf(file, "%s (%s)-- %i x %ib = %i = %.2fMB\n", label, c, r.count, r.chunk,
-                           r.total, Mega(r.total));
-        }
+        if (r.total < kMegaLimit)
+            DumpPrintf(file, csv ? "%s,%s,%i,%i,%i,%.2f,K\n" : "%s (%s)-- %i x %ib = %i = %.2fK\n",
+                       label, c, r.count, r.chunk, r.total, Kilo(r.total));
+        else
+            DumpPrintf(file,
+                       csv ? "%s,%s,%i,%i,%i,%.2f,MB\n" : "%s (%s)-- %i x %ib = %i = %.2fMB\n",
+                       label, c, r.count, r.chunk, r.total, Mega(r.total));
     }
 
     if (m == 0) {
@@ -328,12 +310,9 @@ void MemoryManager::ReportFreeList(int32_t file, bool csv) {
         int32_t gap = following ? int32_t(reinterpret_cast<uintptr_t>(following) - end) : 0;
         float kilo = float(size) / 1024.0f;
         // Addresses are printed whole (they are 64-bit here).
-        if (csv)
-            DumpPrintf(file, ",0x%lx,0x%lx,%i,%i,%.2f,K\n", static_cast<unsigned long>(start),
-                       static_cast<unsigned long>(end), gap, int32_t(size), kilo);
-        else
-            DumpPrintf(file, "0x%lx -> 0x%lx : %i %i = %.2f,K\n", static_cast<unsigned long>(start),
-                       static_cast<unsigned long>(end), gap, int32_t(size), kilo);
+        DumpPrintf(file, csv ? ",0x%lx,0x%lx,%i,%i,%.2f,K\n" : "0x%lx -> 0x%lx : %i %i = %.2f,K\n",
+                   static_cast<unsigned long>(start), static_cast<unsigned long>(end), gap,
+                   int32_t(size), kilo);
         if (size > largest)
             largest = size;
     }
