@@ -221,7 +221,7 @@ void MemoryManager::Report(int32_t file, int32_t sortMode, bool csv, int32_t con
     DumpPrintf(file, "\n\n");
 
     int32_t m = contextNumber > 1 ? contextNumber - 1 : 0;
-    static thread_local Aggregate a;
+    Aggregate a;  // 12 KiB of rows
     AggregateRecords(trackedAllocations, m, &a);
     SortRows(&a, sortMode);
     largestFreeChunk = 0;
@@ -410,7 +410,7 @@ void MemoryManager::DrawTypes() {
         int32_t count;
         int32_t size;
     };
-    static thread_local Group groups[kMaxGroups];
+    Group groups[kMaxGroups];
     int groupCount = 0;
     int32_t unknownCount = 0, unknownBytes = 0, total = 0;
     Lock(0);
