@@ -255,6 +255,8 @@ int QoErrorPuts(const char* text) { return QoErrorSink(&QoDebugLog, "%s", text ?
 
 int QoWarningPuts(const char* text) { return QoWarningSink(&QoDebugLog, "%s", text ? text : ""); }
 
+void QoDebugPrint(const char* text) { plat::ui::debugOutput(text); }
+
 void QoSetErrorHook(QoReportHook hook) { g_errorHook.store(hook); }
 void QoSetSevereWarningHook(QoReportHook hook) { g_severeHook.store(hook); }
 void QoSetWarningHook(QoReportHook hook) { g_warningHook.store(hook); }

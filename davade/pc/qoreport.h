@@ -59,6 +59,10 @@ int QoNoticeBox(int unused, const char* format, ...) __attribute__((format(print
 int QoErrorPuts(const char* text);
 int QoWarningPuts(const char* text);
 
+// A finished text to the debugger output as it stands (no prefix, no newline
+// added); a null text writes nothing.
+void QoDebugPrint(const char* text);
+
 // Hooks receive each finished line of their reporter; null removes the hook.
 void QoSetErrorHook(QoReportHook hook);
 void QoSetSevereWarningHook(QoReportHook hook);

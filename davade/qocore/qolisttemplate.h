@@ -415,3 +415,8 @@ private:
         nodes = CSListHeaderBase();
     }
 };
+
+// The list grid, the pool buffer and the small record pools live beside the
+// lists.
+#include "davade/qocore/qolistgrid.h"
+#include "davade/qocore/qopools.h"

@@ -63,10 +63,7 @@ void* allocHeap(size_t size) {
     if (!block)
         return nullptr;
     std::memset(block, 0, size);
-    uintptr_t end = reinterpret_cast<uintptr_t>(block) + size;
-    for (uintptr_t& word : g_highWater)
-        if (end > word)
-            word = end;
+    QoMemRaiseHighWater(reinterpret_cast<uintptr_t>(block) + size);
     return block;
 }
 
@@ -101,6 +98,8 @@ QoMemHeap* QoMemSetHeap(QoMemHeap* heap) {
 }
 
 QoMemHeap* QoMemGetHeap() { return g_heap; }
+
+QoMemLinearBuffer* QoMemGetLinearBuffer() { return g_linearBuffer; }
 
 QoMemLinearBuffer* QoMemSetLinearBuffer(QoMemLinearBuffer* buffer) {
     QoMemLinearBuffer* previous = g_linearBuffer;
@@ -144,6 +143,18 @@ void QoMemSetStackArena(uintptr_t* cursor, const uintptr_t* end) {
 QoMemStackArena* QoMemGetStackArena() { return g_stackArena; }
 
 uintptr_t QoMemGetHighWater() { return g_highWater[1]; }
+
+int32_t QoMemGetHeapTotal() { return g_heapTotal; }
+
+void QoMemAddHeapTotal(int32_t bytes) {
+    g_heapTotal = int32_t(uint32_t(g_heapTotal) + uint32_t(bytes));
+}
+
+void QoMemRaiseHighWater(uintptr_t blockEnd) {
+    for (uintptr_t& word : g_highWater)
+        if (blockEnd > word)
+            word = blockEnd;
+}
 
 void* QoMemRealloc(void* block, size_t size) { return std::realloc(block, size); }
 

@@ -40,6 +40,7 @@ void* QoMemAlloc(size_t size);
 QoMemHeap* QoMemSetHeap(QoMemHeap* heap);  // returns the previous heap
 QoMemHeap* QoMemGetHeap();
 QoMemLinearBuffer* QoMemSetLinearBuffer(QoMemLinearBuffer* buffer);  // returns the previous one
+QoMemLinearBuffer* QoMemGetLinearBuffer();
 void QoMemLinearBufferInit(QoMemLinearBuffer* buffer);
 QoMemLinearBuffer* QoMemLinearBufferCreate(uint32_t size);
 // A null cursor uninstalls the arena. A null end pointer installs an arena
@@ -47,6 +48,12 @@ QoMemLinearBuffer* QoMemLinearBufferCreate(uint32_t size);
 void QoMemSetStackArena(uintptr_t* cursor, const uintptr_t* end);
 QoMemStackArena* QoMemGetStackArena();
 uintptr_t QoMemGetHighWater();
+// Bytes handed out by the heap path (a 32-bit count that wraps), and the two
+// steps by which other heap paths (the guarded debug blocks) keep it and the
+// high-water mark.
+int32_t QoMemGetHeapTotal();
+void QoMemAddHeapTotal(int32_t bytes);
+void QoMemRaiseHighWater(uintptr_t blockEnd);
 
 void* QoMemRealloc(void* block, size_t size);
 void QoMemSet16(void* destination, int value, uint32_t count);

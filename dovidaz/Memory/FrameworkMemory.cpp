@@ -5,6 +5,7 @@
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qonametable.h"
 #include "davade/qocore/qostr.h"
+#include "dovidaz/Memory/TopBlock.h"
 #include "dovidaz/Support/Misc/StringMemory.h"
 
 constinit MemoryManager* g_frameworkPool = nullptr;
@@ -31,7 +32,7 @@ bool FrameworkArenaTake(FrameworkArena* arena, uint32_t size) {
     return true;
 }
 
-bool FrameworkMemoryStartUp(MemoryManager* pool, uintptr_t* arenaCursor, const uintptr_t* arenaEnd,
+bool FrameworkMemoryStartUp(MemoryManager* pool, uintptr_t* arenaCursor, uintptr_t* arenaEnd,
                             uint32_t poolSize, int argc, const char* const* argv) {
     if (!pool->CarveRegion(arenaCursor, arenaEnd, poolSize))
         return false;
@@ -41,12 +42,36 @@ bool FrameworkMemoryStartUp(MemoryManager* pool, uintptr_t* arenaCursor, const u
     SetStringMemoryManager(pool);
     CMListBase::SetDefaultNodePool(pool);
     NameTable_Init(pool, kNameTableFrameworkCapacity);
+    TopBlock_SetTopWord(arenaEnd, arenaCursor);
     return true;
 }
+
+namespace {
+
+void ServeDumps(MemoryManager* manager, void*) {
+    if (manager->dumpOnScreen) {
+        if (manager->flags & MemoryManager::kFlagTracking)
+            manager->Report(0, 0, false, 0);
+        manager->dumpOnScreen = 0;
+    }
+    if (manager->dumpText) {
+        manager->WriteReport(true, 0, false, 0);
+        manager->dumpText = 0;
+    }
+    if (manager->dumpCsv) {
+        manager->WriteReport(true, 0, true, 0);
+        manager->dumpCsv = 0;
+    }
+}
+
+}  // namespace
+
+void MemoryManagerServiceDumps() { MemoryManager::VisitManagers(ServeDumps, nullptr); }
 
 void FrameworkMemoryResetForTests() {
     g_frameworkPool = nullptr;
     SetStringMemoryManager(nullptr);
     CMListBase::SetDefaultNodePool(nullptr);
     NameTable_ResetForTests();
+    TopBlock_ResetForTests();
 }

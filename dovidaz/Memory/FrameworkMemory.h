@@ -29,14 +29,20 @@ bool FrameworkArenaTake(FrameworkArena* arena, uint32_t size = kFrameworkArenaDe
 // Carves `poolSize` bytes for the pool from the arena (cursor rounded up to
 // 4) and initialises it; switches tracking on when an argument word is
 // "memtrack", verifying when one is "memverify"; makes the pool the framework
-// pool, the string memory manager and the pool of list nodes, and creates the
-// name table of 64 entries from it. False when the
-// arena cannot hold the pool.
-bool FrameworkMemoryStartUp(MemoryManager* pool, uintptr_t* arenaCursor, const uintptr_t* arenaEnd,
+// pool, the string memory manager and the pool of list nodes, creates the
+// name table of 64 entries from it, and points the top-of-arena blocks at the
+// arena's end word (above its cursor). False when the arena cannot hold the
+// pool.
+bool FrameworkMemoryStartUp(MemoryManager* pool, uintptr_t* arenaCursor, uintptr_t* arenaEnd,
                             uint32_t poolSize, int argc, const char* const* argv);
 
-// Forgets the framework pool, the string memory manager, the list-node pool
-// and the name table.
+// Once per frame: serves the dump switches of every manager and clears them.
+// The on-screen switch reports to the debug output (when tracking is on), the
+// text and CSV switches write numbered report files.
+void MemoryManagerServiceDumps();
+
+// Forgets the framework pool, the string memory manager, the list-node pool,
+// the name table and the top-of-arena blocks.
 void FrameworkMemoryResetForTests();
 
 // Alignment a framework class asks of its pool: its own, at least 4.

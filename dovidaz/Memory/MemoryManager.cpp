@@ -133,6 +133,12 @@ bool MemoryManager::InManagerList() const {
 
 CSListHeaderBase& MemoryManager::ManagerList() { return g_managers; }
 
+void MemoryManager::VisitManagers(void (*visit)(MemoryManager*, void*), void* context) {
+    std::lock_guard<std::mutex> guard(g_managersGuard);
+    for (CSListLinkBase* l = g_managers.head; l; l = l->next)
+        visit(FromLink(l), context);
+}
+
 MemoryManager* MemoryManager::FromLink(CSListLinkBase* l) {
     static_assert(offsetof(MemoryManager, link) == 0);
     return reinterpret_cast<MemoryManager*>(l);
@@ -630,9 +636,10 @@ int32_t MemoryManager::PushContext(const char* contextName) {
     return contextCount++;
 }
 
-void MemoryManager::PopContext(bool, bool) {
+void MemoryManager::PopContext(bool toFile, bool csv) {
     if (contextCount <= 0)
         return;
+    WriteReport(toFile, 0, csv, contextCount);
     uint32_t innermost = uint32_t(contextCount - 1);
     for (CSListLinkBase* l = trackedAllocations.head; l; l = l->next) {
         auto* record = static_cast<Tracked*>(l);

@@ -123,12 +123,41 @@ public:
 
     // Opens a named context; returns its index, kMaxContexts when full.
     int32_t PushContext(const char* contextName);
-    // Closes the innermost context: its labelled tracked records are marked
-    // popped. The report files belong to the report code.
+    // Closes the innermost context: writes its report (WriteReport, sorted by
+    // number of allocations), then marks its labelled tracked records popped.
     void PopContext(bool toFile, bool csv);
     void SetTracking(bool verify);
     void SetDumpFolder(const char* folder);
     void SetDumpPrefix(const char* prefix);
+
+    // Reports (MemoryReport.cpp). Sort mode 0 orders the rows by number of
+    // allocations, 1 by total bytes; context number 0 reports every context,
+    // k the k-th (index k - 1) and those opened after it.
+    static constexpr int kReportMaxRows = 512;
+    static constexpr int kDumpLineMax = 512;  // terminator included
+    // Nothing while tracking is off. With toFile, the report goes to the next
+    // free numbered report file (the debug output when none can be opened).
+    void WriteReport(bool toFile, int32_t sortMode, bool csv, int32_t contextNumber);
+    // To an engine file handle, or with file 0 to the debug output.
+    void Report(int32_t file, int32_t sortMode, bool csv, int32_t contextNumber);
+    void ReportFreePools(int32_t file, bool csv);
+    void ReportFreeList(int32_t file, bool csv);
+    void ReportLinearHeader(int32_t file, bool csv);
+    // One line of at most kDumpLineMax - 1 characters (longer text is cut).
+    void DumpPrintf(int32_t file, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // The on-screen summary, under the lock; DrawTypes shows the tracked
+    // records when tracking is on.
+    void DrawInfo();
+    void DrawTypes();
+    // One shadowed line of debug text at (x, y) of a 640 x 512 grid.
+    void DrawText(float x, float y, const char* text, float scale, uint32_t colour);
+    // Under the lock: sets bit k for every free 32-byte unit [start + 32k,
+    // start + 32k + 32) of the region. The caller clears the bitmap, which
+    // holds (region size / 256) bytes; bits past it are never written.
+    void MarkFreeBitmap(uint8_t* bitmap);
+    // Calls visit for every manager in the global list, holding the list
+    // (managers can neither join nor leave meanwhile).
+    static void VisitManagers(void (*visit)(MemoryManager* manager, void* context), void* context);
 
     // Walking managed blocks (tests and reports).
     void* BucketNext(const void* block) const;
