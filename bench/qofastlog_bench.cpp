@@ -12,7 +12,7 @@ namespace {
 constexpr int kCount = 1024;  // inputs cycled through so nothing folds away
 
 struct Inputs {
-    float linear[kCount];  // 1e-3 .. 1e3
+    float linear[kCount];    // 1e-3 .. 1e3
     float exponent[kCount];  // -3 .. 3
     Inputs() {
         uint32_t s = 2112;

@@ -15,11 +15,11 @@
 #include <cstdint>
 
 constexpr int32_t kQoLzWindowBits = 13;
-constexpr int32_t kQoLzWindowSize = 1 << kQoLzWindowBits;  // 8192
-constexpr int32_t kQoLzPieceSize = 8192;                   // bytes per decode step
-constexpr int32_t kQoLzLiteralCount = 510;                 // literal/length symbols
-constexpr int32_t kQoLzPositionCount = 14;                 // distance classes
-constexpr int32_t kQoLzLengthCodeCount = 19;               // code-length symbols
+constexpr int32_t kQoLzWindowSize = 1 << kQoLzWindowBits;      // 8192
+constexpr int32_t kQoLzPieceSize = 8192;                       // bytes per decode step
+constexpr int32_t kQoLzLiteralCount = 510;                     // literal/length symbols
+constexpr int32_t kQoLzPositionCount = 14;                     // distance classes
+constexpr int32_t kQoLzLengthCodeCount = 19;                   // code-length symbols
 constexpr int32_t kQoLzTreeLinks = 2 * kQoLzLiteralCount - 1;  // 1019
 constexpr int32_t kQoLzLiteralTableSize = 4096;                // 12-bit table
 constexpr int32_t kQoLzPositionTableSize = 256;                // 8-bit table
@@ -56,7 +56,7 @@ struct QoLzStream {
     uint16_t* literalCodes;    // encoder: kQoLzLiteralCount
     uint16_t* positionCodes;   // encoder: kQoLzLengthCodeCount
 
-    QoLzDecodeStep decodeStep;  // supplied by the codec
+    QoLzDecodeStep decodeStep;        // supplied by the codec
     uint8_t window[kQoLzWindowSize];  // each decoded piece lands here
 
     int32_t failed;  // set by QoLzFatal
@@ -104,10 +104,10 @@ int32_t QoLzResetTables(QoLzStream* stream);
 // child of node q through byte c hangs on the chain headed at
 // next[q + 16c + 16384].
 
-constexpr int32_t kQoLzRootBase = kQoLzWindowSize;           // 8192
-constexpr int32_t kQoLzNodeCount = kQoLzWindowSize + 256;    // 8448
-constexpr int32_t kQoLzParentCount = 2 * kQoLzWindowSize;    // 16384
-constexpr int32_t kQoLzHashBase = 2 * kQoLzWindowSize;       // 16384
+constexpr int32_t kQoLzRootBase = kQoLzWindowSize;                      // 8192
+constexpr int32_t kQoLzNodeCount = kQoLzWindowSize + 256;               // 8448
+constexpr int32_t kQoLzParentCount = 2 * kQoLzWindowSize;               // 16384
+constexpr int32_t kQoLzHashBase = 2 * kQoLzWindowSize;                  // 16384
 constexpr int32_t kQoLzNextCount = 3 * kQoLzWindowSize + 17 * 255 + 1;  // 28912
 
 struct QoLzDictionary {

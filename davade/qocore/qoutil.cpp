@@ -83,9 +83,9 @@ int32_t QoHexDigitValue(int c) {
 
 bool QoDateTimeEarlier(uint32_t time1, uint32_t date1, uint32_t time2, uint32_t date2) {
     // Year, month, day, hour, minute, second: the first that differs decides.
-    const uint32_t a[] = {date1 >> 16,         date1 & 0xFF,        time1 >> 24,
+    const uint32_t a[] = {date1 >> 16,          date1 & 0xFF,        time1 >> 24,
                           (time1 >> 16) & 0xFF, (time1 >> 8) & 0xFF, time1 & 0xFF};
-    const uint32_t b[] = {date2 >> 16,         date2 & 0xFF,        time2 >> 24,
+    const uint32_t b[] = {date2 >> 16,          date2 & 0xFF,        time2 >> 24,
                           (time2 >> 16) & 0xFF, (time2 >> 8) & 0xFF, time2 & 0xFF};
     for (int i = 0; i < 6; ++i) {
         if (a[i] != b[i])
@@ -274,7 +274,8 @@ bool QoOffsetTableContains(const int32_t* tableWord, const void* address) {
     if (!tableWord)
         return false;
     // Offsets are added as integers: the words may point anywhere.
-    const uintptr_t table = reinterpret_cast<uintptr_t>(tableWord) + uintptr_t(intptr_t(*tableWord));
+    const uintptr_t table =
+        reinterpret_cast<uintptr_t>(tableWord) + uintptr_t(intptr_t(*tableWord));
     int32_t count;
     std::memcpy(&count, reinterpret_cast<const void*>(table), sizeof count);
     const uintptr_t target = reinterpret_cast<uintptr_t>(address);

@@ -168,11 +168,11 @@ void QoArgsSet(int32_t count, const char* const* words);
 // ---------------------------------------------------------------------------
 // Engine words that the framework sets
 
-extern void* g_qoHook;              // installed by the framework
-extern int32_t g_qoSwitch;          // read by two engine queries
-extern float g_qoTimeStepScale;     // read by the timing code (1 at start)
-extern int32_t g_qoTimeStepCount;   // read by the timing code
-extern int32_t g_qoFrameBegun;      // set by every framework frame
+extern void* g_qoHook;             // installed by the framework
+extern int32_t g_qoSwitch;         // read by two engine queries
+extern float g_qoTimeStepScale;    // read by the timing code (1 at start)
+extern int32_t g_qoTimeStepCount;  // read by the timing code
+extern int32_t g_qoFrameBegun;     // set by every framework frame
 
 void QoSetHook(void* hook);
 void QoSetSwitch(int32_t on);

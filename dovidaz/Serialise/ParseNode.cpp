@@ -47,9 +47,13 @@ ParseNode* adopt(ParseNode* parent, ParseNode* child) {
 
 }  // namespace
 
-ParseNode* ParseNode::AddChild(const char* childName) { return adopt(this, new ParseNode(childName)); }
+ParseNode* ParseNode::AddChild(const char* childName) {
+    return adopt(this, new ParseNode(childName));
+}
 
-ParseNode* ParseNode::AddChildCopy(const ParseNode& node) { return adopt(this, new ParseNode(node)); }
+ParseNode* ParseNode::AddChildCopy(const ParseNode& node) {
+    return adopt(this, new ParseNode(node));
+}
 
 int32_t ParseNode::KeyHash() const {
     if (object)

@@ -65,9 +65,15 @@ TEST_F(TextTableTest, GetByIdNamesTableAndEntry) {
         uint32_t id;
         const char* text;
     } cases[] = {
-        {5, "t0.5"},          {0, "t0.0"},          {0x02000005, "t2.5"},
-        {0x00FFFFFF, "<null>"}, {0x01000000, "<null>"}, {0x02000006, "<null>"},
-        {0x04000000, "<null>"}, {0xFF000001, "<null>"}, {0xFFFFFFFF, "<null>"},
+        {5, "t0.5"},
+        {0, "t0.0"},
+        {0x02000005, "t2.5"},
+        {0x00FFFFFF, "<null>"},
+        {0x01000000, "<null>"},
+        {0x02000006, "<null>"},
+        {0x04000000, "<null>"},
+        {0xFF000001, "<null>"},
+        {0xFFFFFFFF, "<null>"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Text(c.id), c.text) << std::hex << c.id;

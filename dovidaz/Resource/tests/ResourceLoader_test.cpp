@@ -99,10 +99,10 @@ TEST_F(ResourceTest, KeyCanonicalNameAndRelativeName) {
         const char* folder;
         const char* relative;
     } cases[] = {
-        {"levels\\", ""},                         // another folder
-        {"CHARS\\HERO\\hero.pak", "hero.anm"},    // the folder part of a pak path
+        {"levels\\", ""},                       // another folder
+        {"CHARS\\HERO\\hero.pak", "hero.anm"},  // the folder part of a pak path
         {"chars\\", "hero\\hero.anm"},
-        {"stuff.pak", "chars\\hero\\hero.anm"},   // no folder part: all of the name
+        {"stuff.pak", "chars\\hero\\hero.anm"},  // no folder part: all of the name
         {nullptr, ""},
         {"", ""},
     };

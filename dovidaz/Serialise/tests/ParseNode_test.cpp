@@ -102,7 +102,7 @@ TEST_F(ParseTreeTest, BreadthFirstFindsTheShallowestMatch) {
     ParseNode root("Page");
     EXPECT_EQ(root.FindBreadthFirst("page"), &root);  // the start node first
     ParseNode* first = root.AddChild("First");
-    ParseNode* deep = first->AddChild("Target");  // earlier in the file, depth 2
+    ParseNode* deep = first->AddChild("Target");   // earlier in the file, depth 2
     ParseNode* shallow = root.AddChild("Target");  // later, depth 1
     EXPECT_EQ(root.FindBreadthFirst("Target"), shallow);
     EXPECT_EQ(first->FindBreadthFirst("Target"), deep);  // below the start node only
