@@ -399,6 +399,30 @@ int64_t QoFileSize(const char* name) {
     return size;
 }
 
+int64_t QoFileQuerySize(const char* name) {
+    if (!g_started)
+        QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+    if (!name)
+        return 0;
+    char host[kQoFileHostPathMax];
+    QoFileDevice* device = mapName(name, host);
+    if (!device)
+        return 0;
+    if (device->kind == kQoFileDeviceSuffix) {
+        const size_t n = std::strlen(host);
+        if (n + 3 > sizeof host)
+            return 0;
+        std::memcpy(host + n, ";1", 3);
+    }
+    constexpr int64_t kNullDeviceSize = 4096;
+    if (device->kind == kQoFileDeviceNull)
+        return kNullDeviceSize;
+    os::FileStat stat;
+    if (!os::fileStat(host, &stat) || stat.isDirectory)
+        return 0;
+    return int64_t(stat.size) + 1;
+}
+
 // ---------------------------------------------------------------------------
 // Reading
 

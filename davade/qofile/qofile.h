@@ -77,6 +77,11 @@ int32_t QoFileExists(const char* name);
 bool QoFileExistsBool(const char* name);
 // The size of the file, or -1 when it is missing (or the name null or empty).
 int64_t QoFileSize(const char* name);
+// Asks the device that serves the name (archives are not searched): the size
+// of its file plus 1, 0 when there is no such file (or the name cannot be
+// mapped), 4096 at once on a null device. On a device of kind 2 the mapped
+// name takes the ";1" suffix first.
+int64_t QoFileQuerySize(const char* name);
 
 // ---------------------------------------------------------------------------
 // Reading. Counts are bytes; a negative count gives -1.

@@ -55,6 +55,13 @@ int32_t QoMemFileWrite(int32_t handle, const void* buffer, int32_t count) {
                         [buffer](uint8_t* at, size_t n) { std::memcpy(at, buffer, n); });
 }
 
+uint8_t* QoMemFileGetCursor(int32_t handle) {
+    QoMemFileSlot* s = QoMemFileGetSlot(handle);
+    return s ? s->cursor : nullptr;
+}
+
+int32_t QoMemFileGetCapacity(int32_t handle) { return QoMemFileSize(handle); }
+
 int32_t QoMemFileRead(int32_t handle, void* buffer, int32_t count) {
     if (!buffer)
         return 0;

@@ -29,6 +29,10 @@ QoMemFileSlot* QoMemFileGetSlot(int32_t handle);
 // Copies min(count, end - cursor) bytes at the cursor and advances it; the
 // bytes written (0 for a full file, a negative count or a bad handle).
 int32_t QoMemFileWrite(int32_t handle, const void* buffer, int32_t count);
+// The cursor of an open memory file (null for a bad handle).
+uint8_t* QoMemFileGetCursor(int32_t handle);
+// end - start of an open memory file (0 for a bad handle).
+int32_t QoMemFileGetCapacity(int32_t handle);
 // Copies min(count, end - cursor) bytes from the cursor and advances it.
 int32_t QoMemFileRead(int32_t handle, void* buffer, int32_t count);
 // Moves the cursor to start + offset, cursor + offset or end + offset (origin

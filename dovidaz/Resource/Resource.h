@@ -1,0 +1,84 @@
+// Loadable shared data: the Resource base class and the kinds whose
+// operations the entries and handles use so far.
+//
+// A resource is held by exactly one ResourceEntry (ResourceLoader.h) and is
+// loaded while the entry has handles. Resource objects come from the
+// framework pool with their exact size.
+#pragma once
+
+#include "dovidaz/Memory/FrameworkMemory.h"
+
+#include <cstdint>
+
+class ResourceEntry;
+
+enum : int32_t {
+    kResourceScene = 0,
+    kResourceCharacter = 1,
+    kResourceAnim = 2,
+    kResourceSfx = 3,
+    kResourcePakFile = 4,
+    kResourceTexture = 5,
+    kResourceMaterial = 6,
+    kResourceCharSysProject = 7,
+    kResourceKindCount = 8,
+};
+
+enum : int32_t {
+    kResourceConstructing = 0,
+    kResourceUnloaded = 1,
+    kResourceLoaded = 3,
+};
+
+class Resource {
+public:
+    FRAMEWORK_CLASS_ALLOCATION(Resource, g_frameworkPool)
+
+    // Unloaded once constructed.
+    Resource(ResourceEntry* owner, int32_t resourceKind);
+    virtual ~Resource();
+    Resource(const Resource&) = delete;
+    Resource& operator=(const Resource&) = delete;
+
+    // True when the resource's data is present afterwards.
+    virtual bool Load() = 0;
+    // Gives the data back; true.
+    virtual bool Unload() = 0;
+
+    ResourceEntry* entry;
+    int32_t state = kResourceConstructing;
+    int32_t kind;
+};
+
+// A whole pak archive held in one block of its cache's pak pool, with its
+// in-memory directory.
+class PakFileResource : public Resource {
+public:
+    explicit PakFileResource(ResourceEntry* owner) : Resource(owner, kResourcePakFile) {}
+
+    // Whether the directory is present. Reading an archive in is the pak
+    // reader's work; without it nothing is loaded here.
+    bool Load() override;
+    // When loaded: forgets the directory, frees the block to the pak pool of
+    // the entry's cache with exactly bufferSize bytes, and is unloaded.
+    bool Unload() override;
+
+    void* directory = nullptr;
+    void* buffer = nullptr;
+    int32_t bufferSize = 0;
+};
+
+// A character-system object file: the loaded object and its class entry.
+class CharSysProjectFileResource : public Resource {
+public:
+    explicit CharSysProjectFileResource(ResourceEntry* owner)
+        : Resource(owner, kResourceCharSysProject) {}
+
+    // Whether the object is present.
+    bool Load() override;
+    // Forgets the object and its class entry.
+    bool Unload() override;
+
+    void* classEntry = nullptr;
+    void* object = nullptr;
+};

@@ -1,0 +1,60 @@
+// The tree of blocks of a text tree file. Each node names one block and may
+// carry the object built from it; children are kept in file order. Nodes
+// come from the parse-tree pool and a node deletes its children.
+#pragma once
+
+#include "davade/qocore/qolist.h"
+#include "davade/qocore/qonametable.h"
+#include "dovidaz/Support/Misc/DynamicString.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class ISerialise;
+class ISerialiseList;
+class MemoryManager;
+
+// The pool nodes come from; the framework pool while none is set.
+extern MemoryManager* g_parseTreePool;
+
+class ParseNode : public CSListLink<ParseNode> {
+public:
+    // Null when the pool has no room (or there is no pool).
+    static void* operator new(std::size_t size) noexcept;
+    static void operator delete(void* block, std::size_t size) noexcept;
+
+    explicit ParseNode(const char* nodeName = "");
+    // The other node's name and object; no parent and no children.
+    ParseNode(const ParseNode& other);
+    ParseNode& operator=(const ParseNode&) = delete;
+    // Deletes the children.
+    virtual ~ParseNode();
+
+    // A new node with the name (or a copy of the node) linked at the tail of
+    // this node's children; null when no node can be had.
+    ParseNode* AddChild(const char* childName);
+    ParseNode* AddChildCopy(const ParseNode& node);
+
+    // The first node, in breadth-first order from this one, whose key equals
+    // QoStrHash(text); null when none (or for a null text).
+    ParseNode* FindBreadthFirst(const char* text);
+
+    // Reading (the tree-loading flag set): the objects of the block named
+    // `listName` anywhere in the tree (breadth-first from the root) replace
+    // the list's contents and take the list's owner. Writing: a child block
+    // of that name gets one node per object of the list, in order.
+    void SerialiseList(const char* listName, ISerialiseList* list);
+
+    // The object's type-name key when the node carries an object, else the
+    // node's own.
+    int32_t KeyHash() const;
+
+    NameRef name;
+    // QoStrHash of the name as given: the key stays known when the name table
+    // cannot take the name.
+    int32_t nameHash;
+    ISerialise* object = nullptr;
+    CSListHeader<ParseNode> children;
+    ParseNode* parent = nullptr;
+    DynamicString text;
+};
