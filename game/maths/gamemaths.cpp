@@ -36,6 +36,21 @@ int SeekByStep(int a, int b, int d, int step) {
     return Wrap16(d < -int64_t{step} ? int64_t{a} - step : b);
 }
 
+// The start of the one-way seeks: false with the result in *to when a and b
+// are equal (b) or the step of |rate| truncates to 0 (a).
+bool OneWaySeekStep(int a, int b, int rate, int* from, int* to, int* step) {
+    *from = Low16(a);
+    *to = Low16(b);
+    if (*from == *to)
+        return false;
+    *step = QoFtoI(QoFabs(static_cast<float>(rate)) * GameFrameTime);
+    if (*step == 0) {
+        *to = *from;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 constinit uint16_t DirLastPitch = 0;
@@ -141,30 +156,20 @@ int AngleSeek16(int a, int b, int rate, int* diffOut) {
 }
 
 int AngleSeekUp16(int a, int b, int rate) {
-    const int64_t from = Low16(a);
-    int64_t to = Low16(b);
-    if (from == to)
-        return static_cast<int>(to);
-    const int step = QoFtoI(QoFabs(static_cast<float>(rate)) * GameFrameTime);
-    if (step == 0)
-        return static_cast<int>(from);
-    if (to < from)
-        to += 0x10000;
-    return Wrap16(to - from > step ? from + step : to);
+    int from, to, step;
+    if (!OneWaySeekStep(a, b, rate, &from, &to, &step))
+        return to;
+    const int64_t ahead = to < from ? int64_t{to} + 0x10000 : to;
+    return Wrap16(ahead - from > step ? int64_t{from} + step : ahead);
 }
 
 int AngleSeekDown16(int a, int b, int rate) {
-    const int64_t from = Low16(a);
-    int64_t to = Low16(b);
-    if (from == to)
-        return static_cast<int>(to);
-    const int step = QoFtoI(QoFabs(static_cast<float>(rate)) * GameFrameTime);
-    if (step == 0)
-        return static_cast<int>(from);
-    if (from < to)
-        to -= 0x10000;
-    const int64_t gap = to - from;
-    return Wrap16((gap < 0 ? -gap : gap) <= step ? to : from - step);
+    int from, to, step;
+    if (!OneWaySeekStep(a, b, rate, &from, &to, &step))
+        return to;
+    const int64_t behind = from < to ? int64_t{to} - 0x10000 : to;
+    const int64_t gap = behind - from;
+    return Wrap16((gap < 0 ? -gap : gap) <= step ? behind : int64_t{from} - step);
 }
 
 void CharTurnTowardTarget(GameObject* c, float t, int fixedRate) {

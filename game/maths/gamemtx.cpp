@@ -12,10 +12,10 @@ constinit MirrorHeightHookFn MirrorHeightHook = nullptr;
 
 namespace {
 
-void RotateIfTurned(QoMtx* m, void (*rotate)(QoMtx*, int), int a) {
-    if ((a & 0xFFFF) != 0)
-        rotate(m, a);
-}
+// The axes (0 X, 1 Y, 2 Z) in the sequence of each Euler order.
+constexpr int kEulerOrderCount = 4;
+constexpr int kEulerOrders[kEulerOrderCount][3] = {{0, 1, 2}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}};
+constexpr void (*kAxisRotations[3])(QoMtx*, int) = {QoMtxRotateX, QoMtxRotateY, QoMtxRotateZ};
 
 QoVec Row(const QoMtx* m, int r) { return {m->m[r][0], m->m[r][1], m->m[r][2]}; }
 
@@ -35,30 +35,12 @@ void ClearLastColumn(QoMtx* m) {
 }  // namespace
 
 void MtxRotateEuler16(QoMtx* m, int order, int ax, int ay, int az) {
-    switch (order) {
-        case 0:
-            RotateIfTurned(m, QoMtxRotateX, ax);
-            RotateIfTurned(m, QoMtxRotateY, ay);
-            RotateIfTurned(m, QoMtxRotateZ, az);
-            break;
-        case 1:
-            RotateIfTurned(m, QoMtxRotateY, ay);
-            RotateIfTurned(m, QoMtxRotateX, ax);
-            RotateIfTurned(m, QoMtxRotateZ, az);
-            break;
-        case 2:
-            RotateIfTurned(m, QoMtxRotateY, ay);
-            RotateIfTurned(m, QoMtxRotateZ, az);
-            RotateIfTurned(m, QoMtxRotateX, ax);
-            break;
-        case 3:
-            RotateIfTurned(m, QoMtxRotateZ, az);
-            RotateIfTurned(m, QoMtxRotateX, ax);
-            RotateIfTurned(m, QoMtxRotateY, ay);
-            break;
-        default:
-            break;
-    }
+    if (order < 0 || order >= kEulerOrderCount)
+        return;
+    const int angles[3] = {ax, ay, az};
+    for (const int axis : kEulerOrders[order])
+        if ((angles[axis] & 0xFFFF) != 0)
+            kAxisRotations[axis](m, angles[axis]);
 }
 
 int MtxMirrorAxis(const QoMtx* src, int axis, float c, float hookHeight, QoMtx* dst) {
