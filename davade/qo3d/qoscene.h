@@ -1,0 +1,31 @@
+// Scene records: the parts that level start-up resets.
+//
+// A scene carries per-instance animation records, each with the value its
+// playback starts from and the value it plays at now, and a table of special
+// entries (named placed instances), each of which may link to a record that
+// walks a list from its first element.
+#pragma once
+
+#include <cstdint>
+
+struct QoSceneAnimRecord {
+    float start;     // where playback starts
+    float playback;  // where playback is now
+};
+
+struct QoSceneSpecialLink {
+    void* first;    // the first element of the linked list
+    void* current;  // the element reached so far
+};
+
+struct QoSceneSpecialEntry {
+    QoSceneSpecialLink* link;  // null when the entry links nothing
+};
+
+struct QoScene {
+    QoSceneAnimRecord* anims;
+    int32_t animCount;
+    uint32_t staticFlags;  // non-zero: the scene's specials are static
+    QoSceneSpecialEntry* specials;
+    int32_t specialCount;
+};

@@ -1,0 +1,13 @@
+#include "davade/qo3d/qotexanim.h"
+
+namespace {
+
+constinit QoTexAnimHooks g_hooks = {};
+
+}  // namespace
+
+int32_t QoScriptFileLoad(const char* path, uintptr_t* cursor, uintptr_t end, int32_t frameRate) {
+    return g_hooks.scriptFileLoad ? g_hooks.scriptFileLoad(path, cursor, end, frameRate) : 0;
+}
+
+void QoTexAnimSetHooks(const QoTexAnimHooks* hooks) { g_hooks = hooks ? *hooks : QoTexAnimHooks{}; }

@@ -1,0 +1,51 @@
+#include "game/flow/gameflow.h"
+
+#include "davade/qofile/qofile.h"
+#include "game/maths/gamemtx.h"
+#include "game/maths/gameprobe.h"
+
+namespace {
+
+constexpr float kNominalFrameStep = 1.0f / 60.0f;
+
+int MirrorHeightAlways() { return 1; }
+
+}  // namespace
+
+constinit float GameFrameTime = kNominalFrameStep;
+constinit float GameFrameRate = 60.0f;
+constinit float GameMaxFrameStep = 0.1f;
+constinit float ReflectionProbeRange = 5.0f;
+
+constinit int32_t GroundProbeSkipCharList = 0;
+constinit int32_t GroundProbeMaskBits = -1;
+constinit int32_t GroundProbeUseCharOption = 1;
+
+constinit WorldInfo* WorldInfo_Current = nullptr;
+constinit uint32_t CutsceneFlagsApplied = 0;
+
+void GameInstallHooks() { MirrorHeightHook = MirrorHeightAlways; }
+
+uint32_t CutsceneFlagApply(uint32_t mask) {
+    CutsceneFlagsApplied = mask;
+    return mask;
+}
+
+int32_t LoadPermData_TextureAnimScripts(uintptr_t* cursor, uintptr_t end) {
+    if (!QoFileExists("stuff\\ats\\ats.txt"))
+        return 0;
+    return LoadScriptFileList("stuff\\ats", "ats.txt", cursor, end);
+}
+
+void GameFlowResetForTests() {
+    GameFrameTime = kNominalFrameStep;
+    GameFrameRate = 60.0f;
+    GameMaxFrameStep = 0.1f;
+    ReflectionProbeRange = 5.0f;
+    GroundProbeSkipCharList = 0;
+    GroundProbeMaskBits = -1;
+    GroundProbeUseCharOption = 1;
+    WorldInfo_Current = nullptr;
+    CutsceneFlagsApplied = 0;
+    MirrorHeightHook = nullptr;
+}

@@ -1,0 +1,64 @@
+// The game's top-level values that the rest of the game reads every frame,
+// the world-info record, and the hooks the game installs at start-up.
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+struct LevelData;
+struct QoScene;
+
+// Seconds of game time in the current frame: the framework's frame time times
+// its time scale, copied at the start of each game update (a character with
+// its own time scale replaces it during that character's update).
+extern float GameFrameTime;
+// Frames per second of the nominal frame step.
+extern float GameFrameRate;
+// The longest frame step the game's per-frame systems take (0.1 s).
+extern float GameMaxFrameStep;
+// How far below a point the reflection probe looks; set per level by the
+// level start (5.0 by default).
+extern float ReflectionProbeRange;
+
+// Ground-probe switches. Non-zero: probes do not take the world's character
+// list out of the physics world.
+extern int32_t GroundProbeSkipCharList;
+// Mask bits that leave a probe's collision mask for characters whose type
+// tests 0 (-1: not set).
+extern int32_t GroundProbeMaskBits;
+// Non-zero (the start value): a character's probes pass its probe option.
+extern int32_t GroundProbeUseCharOption;
+
+// An entry of the world's character list.
+struct WorldCharEntry {
+    GameObject* character;
+};
+
+// The world-info record of a level: the fields read so far, in the record's
+// order.
+struct WorldInfo {
+    LevelData* level;     // the level record
+    QoScene* levelScene;  // the level's main scene
+    WorldCharEntry* charList;
+    int32_t charListCount;
+};
+
+// The world being played, or null.
+extern WorldInfo* WorldInfo_Current;
+
+// Installs the game's hooks into the engine: the mirror height hook, which
+// always answers 1.
+void GameInstallHooks();
+
+// Applies the cutscene flag mask to the game; returns the mask applied.
+uint32_t CutsceneFlagApply(uint32_t mask);
+// The mask CutsceneFlagApply applied last.
+extern uint32_t CutsceneFlagsApplied;
+
+// Puts every value here back to its start value and removes the hooks.
+void GameFlowResetForTests();
+
+// The permanent-data load's step for the texture-animation scripts: loads the
+// scripts listed in "stuff\ats\ats.txt" into the window when that file
+// exists. Returns the loader's last result, 0 when nothing was loaded.
+int32_t LoadPermData_TextureAnimScripts(uintptr_t* cursor, uintptr_t end);

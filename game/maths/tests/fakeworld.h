@@ -1,0 +1,79 @@
+// A scriptable stand-in for the physics world behind the world query layer:
+// floors are axis-aligned rectangles at a height with a surface type, and
+// every call is recorded, with the entities that were out of the world while
+// each probe ran.
+#pragma once
+
+#include "davade/qo3d/qoscene.h"
+#include "dovidaz/Framework/WorldQuery.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+struct FakeWorld final : WorldQueryBackend {
+    struct Floor {
+        float minX, maxX, minZ, maxZ, height;
+        int32_t surface;
+    };
+    struct Probe {
+        QoVec p;
+        float lift, downRange, upRange;
+        int32_t mask, option, kind;
+        std::vector<Entity*> outDuring;
+    };
+
+    bool hasScene = true;
+    QoScene scene = {};
+    std::vector<Floor> floors;
+    std::vector<Probe> probes;
+    std::vector<Entity*> out;  // entities out of the world now
+    int32_t entityCalls = 0;
+    std::vector<std::string> faults;  // an entity removed twice or added while in
+    int32_t lastSurface = -1;
+
+    FakeWorld() { World_SetQueryBackend(this); }
+    ~FakeWorld() { World_SetQueryBackend(nullptr); }
+
+    QoScene* CollisionScene() override { return hasScene ? &scene : nullptr; }
+
+    float ProbeFloorCeiling(const QoVec* p, float lift, float downRange, float upRange,
+                            int32_t mask, int32_t option, int32_t kind) override {
+        probes.push_back({*p, lift, downRange, upRange, mask, option, kind, out});
+        float best = kNoGroundHeight;
+        lastSurface = -1;
+        for (const Floor& f : floors) {
+            const bool under = p->x >= f.minX && p->x <= f.maxX && p->z >= f.minZ && p->z <= f.maxZ;
+            if (under && f.height <= p->y && p->y - f.height <= downRange &&
+                (best == kNoGroundHeight || f.height > best)) {
+                best = f.height;
+                lastSurface = f.surface;
+            }
+        }
+        return best;
+    }
+
+    int32_t FloorSurface() override { return lastSurface; }
+
+    void SetEntityInWorld(Entity* e, int32_t inWorld) override {
+        ++entityCalls;
+        const auto at = std::find(out.begin(), out.end(), e);
+        if (inWorld) {
+            if (at == out.end())
+                faults.push_back("added while in the world");
+            else
+                out.erase(at);
+        } else {
+            if (at != out.end())
+                faults.push_back("removed twice");
+            else
+                out.push_back(e);
+        }
+    }
+};
+
+// Distinct entity handles for tests; nothing is behind them.
+inline Entity* FakeEntity(int i) {
+    static char handles[64];
+    return reinterpret_cast<Entity*>(&handles[i]);
+}
