@@ -1,0 +1,18 @@
+#include "davade/pc/qopump.h"
+
+#include "davade/pc/qoentry.h"
+#include "davade/pc/qoframe.h"
+#include "platform/os.h"
+#include "platform/ui.h"
+
+int QoPumpMessages() {
+    if (plat::ui::takeCloseRequest())
+        QoWindowClose();
+    return 0;
+}
+
+void QoWindowClose() {
+    QoQuitting = 1;
+    QoShutdown();
+    plat::os::exitProcess(0);
+}

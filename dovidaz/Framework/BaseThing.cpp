@@ -1,0 +1,5 @@
+#include "dovidaz/Framework/BaseThing.h"
+
+int BaseThing::OnEvent(int32_t, FrameworkEventData*) { return 1; }
+void BaseThing::Update(int32_t, ThingUpdateData*) {}
+void BaseThing::Render(int32_t, FrameworkEventData*) {}
