@@ -33,7 +33,8 @@ public:
     // Unlinked, no owner, both masks 1 (phase 0).
     constexpr BaseThing() = default;
     constexpr BaseThing(uint32_t update, uint32_t render) : updateMask(update), renderMask(render) {}
-    virtual ~BaseThing() = default;
+    // Leaves the manager that holds it, so no list keeps a dead thing.
+    virtual ~BaseThing();
     BaseThing(const BaseThing&) = delete;
     BaseThing& operator=(const BaseThing&) = delete;
 

@@ -27,7 +27,10 @@ ThingManager::~ThingManager() {
     listeners.Clear();
 }
 
+// A thing is in one list at a time: one still held elsewhere leaves it first.
 void ThingManager::AddThing(BaseThing* thing) {
+    if (thing->owner)
+        thing->owner->RemoveThing(thing);
     thing->owner = this;
     things.InsertAfter(thing, nullptr);
 }

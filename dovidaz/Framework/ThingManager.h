@@ -38,6 +38,7 @@ public:
     ThingManager(const ThingManager&) = delete;
     ThingManager& operator=(const ThingManager&) = delete;
 
+    // Appends the thing (taken out of the manager that held it, if any).
     void AddThing(BaseThing* thing);
     void RemoveThing(BaseThing* thing);
     // Unlinks every thing; the things are not destroyed.
