@@ -72,9 +72,10 @@ public:
         std::snprintf(id, sizeof id, ":%x", unsigned(eventId));
         Log().push_back(name + id);
         lastData = *data;
+        int answer = result;  // onEvent may delete this listener
         if (onEvent)
             onEvent(this);
-        return result;
+        return answer;
     }
     std::string name;
     int result;
