@@ -28,7 +28,9 @@ constinit char g_commandLine[kQoCommandLineMax] = {};
 
 constinit QoSavedDesktopRecord QoSavedDesktop = {};
 
-void QoSetEntryHooks(const QoEntryHooks* hooks) { g_entryHooks = hooks ? *hooks : kDefaultEntryHooks; }
+void QoSetEntryHooks(const QoEntryHooks* hooks) {
+    g_entryHooks = hooks ? *hooks : kDefaultEntryHooks;
+}
 
 int QoEntryMain(int argc, char** argv) {
     size_t length = 0;

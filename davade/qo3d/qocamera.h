@@ -5,11 +5,11 @@
 #include <cstdint>
 
 struct QoCamera {
-    float world[16];          // world matrix
-    float verticalFov;        // radians
-    float aspect;             // height over width
+    float world[16];    // world matrix
+    float verticalFov;  // radians
+    float aspect;       // height over width
     float farDistance;
-    float view[16];           // view matrix
+    float view[16];  // view matrix
     int32_t poolIndex;
 };
 

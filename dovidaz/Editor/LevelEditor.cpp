@@ -18,10 +18,11 @@ void LevelEditor::UpdateSceneVisibility(QoScene* scene) {
     for (LevelEditorSceneSlot& slot : slots) {
         if (scene && slot.scene != scene)
             continue;
-        bool registered = !slot.owner ||
-                          (meta && (slot.owner == meta->systemManager ||
-                                    slot.owner == meta->globalManager || meta->IsActive(slot.owner) ||
-                                    meta->IsEventManager(slot.owner) || meta->IsParked(slot.owner)));
+        bool registered =
+            !slot.owner ||
+            (meta && (slot.owner == meta->systemManager || slot.owner == meta->globalManager ||
+                      meta->IsActive(slot.owner) || meta->IsEventManager(slot.owner) ||
+                      meta->IsParked(slot.owner)));
         slot.visible = slot.scene && (slot.flags & kLevelEditorSceneShown) && registered;
     }
 }

@@ -32,7 +32,8 @@ public:
 
     // Unlinked, no owner, both masks 1 (phase 0).
     constexpr BaseThing() = default;
-    constexpr BaseThing(uint32_t update, uint32_t render) : updateMask(update), renderMask(render) {}
+    constexpr BaseThing(uint32_t update, uint32_t render)
+        : updateMask(update), renderMask(render) {}
     // Leaves the manager that holds it, so no list keeps a dead thing.
     virtual ~BaseThing();
     BaseThing(const BaseThing&) = delete;

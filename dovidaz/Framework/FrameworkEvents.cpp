@@ -67,6 +67,10 @@ bool CMListPtr::Walk::Next(void** value) {
     return true;
 }
 
+// The walk registers itself with the list for as long as it lives; its
+// destructor takes it off again before the frame goes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
 int FrameworkBroadcastEvent(CMListPtr* list, int32_t eventId, FrameworkEventData* data) {
     if (!data)
         data = &g_frameworkEventNoData;
@@ -83,6 +87,7 @@ int FrameworkBroadcastEvent(CMListPtr* list, int32_t eventId, FrameworkEventData
     }
     return result;
 }
+#pragma GCC diagnostic pop
 
 void FrameworkSetListenerFlag(CMListPtr* list, int32_t id, uint8_t value) {
     if (!list)

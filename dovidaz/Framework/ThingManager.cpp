@@ -142,7 +142,7 @@ namespace {
 
 // The things a manager's set-up made for it.
 void DeleteOwnedThings(ThingManager* manager) {
-    BaseThing* made[] = {manager->pholmManager,       manager->soundObjectManager,
+    BaseThing* made[] = {manager->pholmManager, manager->soundObjectManager,
                          manager->sceneObjectManager, manager->sceneNodeManager,
                          manager->rtlManager};
     for (BaseThing* thing : made) {

@@ -14,8 +14,8 @@ GameGUIThing::~GameGUIThing() {
 
 void GUILoadSaveService() { ++g_guiServiceCounts.loadSave; }
 
-void GUIDrawPassAndBootDisplay(int32_t, int32_t, int32_t, int32_t, float, int32_t, int32_t,
-                               int32_t, int32_t) {
+void GUIDrawPassAndBootDisplay(int32_t, int32_t, int32_t, int32_t, float, int32_t, int32_t, int32_t,
+                               int32_t) {
     ++g_guiServiceCounts.bootDisplay;
 }
 

@@ -44,8 +44,8 @@ void Record(const char* name) {
     g_steps.push_back(Step{name, ui::stickyKeysWrites(), ui::toggleKeysWrites(),
                            ui::filterKeysWrites(), ui::getScreenSaverActive(),
                            ui::getExecutionState(), com::initCount(), QoGetLanguage(),
-                           QoSaveThumbnail != nullptr, QoDebugLog.open != 0,
-                           g_device.released != 0, g_video.closed != 0});
+                           QoSaveThumbnail != nullptr, QoDebugLog.open != 0, g_device.released != 0,
+                           g_video.closed != 0});
 }
 
 void CpuDetect() { Record("cpu"); }

@@ -102,8 +102,7 @@ TEST_F(Events, ListenersMayLeaveTheListWhileItIsWalked) {
             g_walked->Clear();
     };
     Broadcast(0x8001);
-    EXPECT_EQ(Log(),
-              (Names{"next:8001", "next:8002", "other:8002", "doomed:8002", "other:8001"}));
+    EXPECT_EQ(Log(), (Names{"next:8001", "next:8002", "other:8002", "doomed:8002", "other:8001"}));
     EXPECT_EQ(list.GetCount(), 0);
 }
 

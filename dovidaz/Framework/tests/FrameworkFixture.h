@@ -101,8 +101,8 @@ protected:
         g_frameworkBootState.store(kFrameworkBootNotStarted);
         framework = std::make_unique<TestFramework>();
         ASSERT_TRUE(FrameworkArenaTake(&arena, kArena));
-        ASSERT_TRUE(FrameworkMemoryStartUp(&framework->pool, &arena.cursor, &arena.end, kPool, 0,
-                                           nullptr));
+        ASSERT_TRUE(
+            FrameworkMemoryStartUp(&framework->pool, &arena.cursor, &arena.end, kPool, 0, nullptr));
     }
     void TearDown() override {
         framework.reset();

@@ -142,8 +142,7 @@ TEST_F(Framework, TheFrameRendersAndServesDumpsWithoutUpdates) {
     g_levelEditor.slots[5] = LevelEditorSceneSlot{&scene, kLevelEditorSceneShown, nullptr, 0};
     g_levelEditor.slots[6] = LevelEditorSceneSlot{&scene, 0, nullptr, 1};
     ThingManager stranger("stranger", 2);
-    g_levelEditor.slots[7] =
-        LevelEditorSceneSlot{&scene, kLevelEditorSceneShown, &stranger, 1};
+    g_levelEditor.slots[7] = LevelEditorSceneSlot{&scene, kLevelEditorSceneShown, &stranger, 1};
     framework->frameState.updateEnable = 0;
     framework->pool.dumpOnScreen = 1;
 
@@ -259,8 +258,6 @@ TEST_F(Framework, GameMainRunsTheFrameworkUntilItIsToldToQuit) {
     QoSetFrameEndCallback(nullptr);
 }
 
-TEST(FrameworkAlone, GameMainWithoutAFrameworkDoesNothing) {
-    EXPECT_EQ(GameMain(0, nullptr), 0);
-}
+TEST(FrameworkAlone, GameMainWithoutAFrameworkDoesNothing) { EXPECT_EQ(GameMain(0, nullptr), 0); }
 
 }  // namespace

@@ -65,10 +65,9 @@ TEST_F(Things, ManagersAreSetUpWithTheirThingsInOrder) {
 
     EXPECT_EQ(ThingNames(sys), (Names{"FrameworkImpose", "LevelEditor", "GameGUIThing",
                                       "SoundInterface", "LoadSaveThing"}));
-    EXPECT_EQ(ThingNames(glob),
-              (Names{"FrameworkThing", "OverlaySystem", "GlobalEffects", "PholmManager",
-                     "CutSceneThing", "SoundObjectManager", "SceneObjectManager",
-                     "SceneNodeManager", "RTLManager"}));
+    EXPECT_EQ(ThingNames(glob), (Names{"FrameworkThing", "OverlaySystem", "GlobalEffects",
+                                       "PholmManager", "CutSceneThing", "SoundObjectManager",
+                                       "SceneObjectManager", "SceneNodeManager", "RTLManager"}));
     EXPECT_STREQ(sys->name.CStr(), "System");
     EXPECT_EQ(sys->id, 0);
     EXPECT_STREQ(glob->name.CStr(), "Global");
@@ -89,8 +88,8 @@ TEST_F(Things, ManagersAreSetUpWithTheirThingsInOrder) {
     EXPECT_EQ(glob->pholmManager->renderMask, 0x41u);
     EXPECT_EQ(g_globalEffects.renderMask, 0x601u);
     EXPECT_EQ(framework->soundInterface->eventMask, 0x4200u);
-    EXPECT_TRUE(framework->listeners.Contains(static_cast<IFrameworkEventListener*>(
-        framework->soundInterface)));
+    EXPECT_TRUE(framework->listeners.Contains(
+        static_cast<IFrameworkEventListener*>(framework->soundInterface)));
 
     // The System and Global managers from Init: Global active, the meta-manager
     // a framework listener.
