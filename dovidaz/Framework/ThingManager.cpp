@@ -185,6 +185,20 @@ void ThingMetaManager::SetupSystemManager(ThingManager* manager) {
         manager->AddThing(g_loadSaveThing);
 }
 
+namespace {
+
+// Makes a thing from the framework pool, keeps it in the manager's slot and
+// links it into the manager.
+template <class T, class... Args>
+void MakeInto(ThingManager* manager, T** slot, Args... args) {
+    if (T* thing = new T(args...)) {
+        *slot = thing;
+        manager->AddThing(thing);
+    }
+}
+
+}  // namespace
+
 void ThingMetaManager::SetupGlobalManager(ThingManager* manager) {
     GameFramework* framework = g_gameFramework;
     manager->AddThing(&g_frameworkThing);
@@ -193,46 +207,25 @@ void ThingMetaManager::SetupGlobalManager(ThingManager* manager) {
     if (framework)
         manager->AddThing(&framework->frameState.overlay);
     manager->AddThing(&g_globalEffects);
-    if (auto* physics = new PholmManager(PholmManager::kGlobalMode)) {
-        manager->pholmManager = physics;
-        manager->AddThing(physics);
-    }
+    MakeInto(manager, &manager->pholmManager, PholmManager::kGlobalMode);
     manager->AddThing(&g_cutSceneThing);
     CreateSceneManagers(manager);
 }
 
 void ThingMetaManager::CreateSceneManagers(ThingManager* manager) {
-    if (auto* sound = new SoundObjectManager(manager)) {
-        manager->soundObjectManager = sound;
-        manager->AddThing(sound);
-    }
-    if (auto* objects = new SceneObjectManager(manager)) {
-        manager->sceneObjectManager = objects;
-        manager->AddThing(objects);
-    }
-    if (auto* nodes = new SceneNodeManager(manager)) {
-        manager->sceneNodeManager = nodes;
-        manager->AddThing(nodes);
-    }
-    if (auto* lights = new RTLManager(manager)) {
-        manager->rtlManager = lights;
-        manager->AddThing(lights);
-    }
+    MakeInto(manager, &manager->soundObjectManager, manager);
+    MakeInto(manager, &manager->sceneObjectManager, manager);
+    MakeInto(manager, &manager->sceneNodeManager, manager);
+    MakeInto(manager, &manager->rtlManager, manager);
 }
 
 void ThingMetaManager::SetupPhysicsManager(ThingManager* manager) {
-    if (auto* physics = new PholmManager(PholmManager::kGlobalMode)) {
-        manager->pholmManager = physics;
-        manager->AddThing(physics);
-    }
+    MakeInto(manager, &manager->pholmManager, PholmManager::kGlobalMode);
     CreateSceneManagers(manager);
 }
 
 void ThingMetaManager::SetupLevelManager(ThingManager* manager) {
-    if (auto* physics = new PholmManager(PholmManager::kLevelMode)) {
-        manager->pholmManager = physics;
-        manager->AddThing(physics);
-    }
+    MakeInto(manager, &manager->pholmManager, PholmManager::kLevelMode);
 }
 
 void ThingMetaManager::AddManager(ThingManager* manager) {
