@@ -62,4 +62,20 @@ void clearRegistry();
 // initialised. On success *out holds an object with one reference.
 Result createInstance(const Guid& clsid, const Guid& iid, Object** out);
 
+// ---------------------------------------------------------------------------
+// Game Explorer: the parental-control service that says whether the current
+// user may play a game. Nothing registers it, so creating it fails.
+
+constexpr Guid kClsidGameExplorer = {
+    0x9A5EA990, 0x3034, 0x4D6F, {0x91, 0x28, 0x01, 0xF3, 0xC6, 0x10, 0x22, 0xBC}};
+constexpr Guid kIidGameExplorer = {
+    0x5A0B1C07, 0x0D7F, 0x4E2B, {0x8C, 0x41, 0x6E, 0x2D, 0x90, 0x17, 0xB3, 0x55}};
+
+class GameExplorer : public Object {
+public:
+    // `path` is the game's program path (UTF-16, terminated). Sets
+    // *hasAccess (1 when the user may play) and returns the call's result.
+    virtual Result verifyAccess(const char16_t* path, int32_t* hasAccess) = 0;
+};
+
 }  // namespace plat::com

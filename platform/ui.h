@@ -115,4 +115,15 @@ uint32_t getExecutionState();
 // Puts every desktop setting back to its start value and clears the counters.
 void resetDesktopForTests();
 
+// ---------------------------------------------------------------------------
+// Close requests
+
+// What the window's close box (or Alt+F4) asks for. Posting is safe from a
+// signal handler; the message pump takes the request once per post.
+void postCloseRequest();
+bool takeCloseRequest();
+// Runs without a window: SIGINT and SIGTERM post a close request. False when
+// the handlers could not be installed.
+bool postCloseRequestOnSignals();
+
 }  // namespace plat::ui

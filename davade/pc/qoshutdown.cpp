@@ -1,26 +1,65 @@
 #include "davade/pc/qoshutdown.h"
 
+#include "davade/pc/qoentry.h"
+#include "davade/pc/qoreport.h"
+#include "davade/qo3d/qodevice.h"
+#include "davade/qofile/qofile.h"
+#include "davade/qofile/qoheap.h"
+#include "davade/qovideo/qofmv.h"
+#include "platform/com.h"
+#include "platform/ui.h"
+
 constinit int32_t g_qoQuitting = 0;
+constinit void* QoSaveThumbnail = nullptr;
+constinit uint32_t QoSaveThumbnailSize = 0;
 
 namespace {
+constinit QoShutdownSteps g_shutdownSteps = {};
+}
 
-constinit QoShutdownHook g_shutdownHook = nullptr;
-
-}  // namespace
+void QoSetShutdownSteps(const QoShutdownSteps* steps) {
+    g_shutdownSteps = steps ? *steps : QoShutdownSteps{};
+}
 
 void QoShutdown() {
-    g_qoQuitting = 1;
-    if (g_shutdownHook)
-        g_shutdownHook();
+    if (g_shutdownSteps.settingsSave)
+        g_shutdownSteps.settingsSave();
+
+    for (QoFmvStreamBink* stream : QoFmvStreams) {
+        if (stream && stream->video) {
+            BinkPause(stream->video, 1);
+            BinkClose(stream->video);
+            stream->video = nullptr;
+        }
+    }
+
+    if (g_shutdownSteps.destroyWindow)
+        g_shutdownSteps.destroyWindow();
+
+    // QoMemFree gives the block to the engine heap when there is one, else
+    // to the C heap.
+    if (QoSaveThumbnail)
+        QoMemFree(QoSaveThumbnail);
+    QoSaveThumbnail = nullptr;
+    QoSaveThumbnailSize = 0;
+
+    if (QoDebugLog.open) {
+        QoDebugLog.open = 0;
+        if (QoDebugLog.fileOpen) {
+            QoFileClose(QoDebugLog.fileHandle);
+            QoDebugLog.fileOpen = 0;
+        }
+    }
+
+    if (g_shutdownSteps.inputRelease)
+        g_shutdownSteps.inputRelease();
+    QoDeviceRelease();
+    plat::com::uninitialize();
+    plat::ui::setScreenSaverActive(QoSavedDesktop.screenSaverActive);
+    QoAllowAccessibilityShortcuts(true);
+    if (g_shutdownSteps.lastCleanUp)
+        g_shutdownSteps.lastCleanUp();
+    plat::ui::setExecutionState(plat::ui::kEsContinuous);
 }
 
-QoShutdownHook QoSetShutdownHook(QoShutdownHook hook) {
-    QoShutdownHook previous = g_shutdownHook;
-    g_shutdownHook = hook;
-    return previous;
-}
-
-void QoShutdownResetForTests() {
-    g_qoQuitting = 0;
-    g_shutdownHook = nullptr;
-}
+void QoShutdownResetForTests() { g_qoQuitting = 0; }

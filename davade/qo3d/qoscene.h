@@ -1,4 +1,5 @@
-// Scene records: the parts that level start-up resets.
+// Scene records: what the framework's frame advances and what level start-up
+// resets.
 //
 // A scene carries per-instance animation records, each with the value its
 // playback starts from and the value it plays at now, and a table of special
@@ -28,4 +29,8 @@ struct QoScene {
     uint32_t staticFlags;  // non-zero: the scene's specials are static
     QoSceneSpecialEntry* specials;
     int32_t specialCount;
+    float animationTime;  // seconds the scene's animations have advanced
 };
+
+// Advances the scene's animations by `time` seconds; a null scene does nothing.
+void QoSceneUpdateAnims(QoScene* scene, float time);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -80,4 +81,17 @@ TEST(Com, InitCountsAndRegistry) {
     com::uninitialize();
     com::uninitialize();
     EXPECT_EQ(com::initCount(), 0);
+}
+
+TEST(UiClose, RequestIsTakenOncePerPostAndSignalsPostIt) {
+    EXPECT_FALSE(ui::takeCloseRequest());
+    ui::postCloseRequest();
+    EXPECT_TRUE(ui::takeCloseRequest());
+    EXPECT_FALSE(ui::takeCloseRequest());
+    ASSERT_TRUE(ui::postCloseRequestOnSignals());
+    raise(SIGTERM);
+    EXPECT_TRUE(ui::takeCloseRequest());
+    raise(SIGINT);
+    EXPECT_TRUE(ui::takeCloseRequest());
+    EXPECT_FALSE(ui::takeCloseRequest());
 }

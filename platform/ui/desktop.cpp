@@ -26,6 +26,9 @@ Boxes& boxes() {
 }
 
 std::atomic<bool> g_debugToStderr{false};
+volatile sig_atomic_t g_closeRequested = 0;
+
+void onCloseSignal(int) { g_closeRequested = 1; }
 std::atomic<DebugOutputHook> g_debugHook{nullptr};
 
 struct Desktop {
@@ -187,6 +190,23 @@ void resetDesktopForTests() {
     d.stickyWrites = d.toggleWrites = d.filterWrites = 0;
     d.screenSaver = true;
     d.execState = kEsContinuous;
+}
+
+void postCloseRequest() { g_closeRequested = 1; }
+
+bool takeCloseRequest() {
+    if (!g_closeRequested)
+        return false;
+    g_closeRequested = 0;
+    return true;
+}
+
+bool postCloseRequestOnSignals() {
+    struct sigaction action = {};
+    action.sa_handler = onCloseSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
 }
 
 }  // namespace plat::ui

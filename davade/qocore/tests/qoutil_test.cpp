@@ -1,5 +1,6 @@
 #include "davade/qocore/qoutil.h"
 
+#include "davade/pc/qoentry.h"
 #include "davade/pc/qoframetime.h"
 #include "davade/pc/qoreport.h"
 #include "davade/pc/qoshutdown.h"
@@ -379,7 +380,9 @@ void ShutdownStep() { std::fputs("shut down\n", stderr); }
 TEST(QoUtilDeathTest, QuitShutsDownAndEndsWithCodeZero) {
     EXPECT_EXIT(
         {
-            QoSetShutdownHook(ShutdownStep);
+            QoShutdownSteps steps{};
+            steps.lastCleanUp = ShutdownStep;
+            QoSetShutdownSteps(&steps);
             QoQuit();
         },
         ::testing::ExitedWithCode(0), "shut down");

@@ -225,7 +225,7 @@ TEST_F(GroundProbes, SceneResetCutsceneMaskAndWorldInfo) {
     int items[3];
     QoSceneSpecialLink link = {&items[0], &items[2]};
     QoSceneSpecialEntry specials[2] = {{nullptr}, {&link}};
-    QoScene scene = {anims, 2, 1, specials, 2};
+    QoScene scene = {anims, 2, 1, specials, 2, 0.0f};
     ResetSceneInstanceAnims(&scene);
     EXPECT_EQ(anims[0].playback, 1);
     EXPECT_EQ(anims[1].playback, 2);

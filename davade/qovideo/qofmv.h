@@ -1,0 +1,24 @@
+// Full-motion video streams: the engine's two video slots and the calls the
+// engine makes on an open video.
+#pragma once
+
+#include <cstdint>
+
+// An open video of the video library.
+struct QoBinkVideo {
+    int32_t paused;
+    int32_t closed;
+};
+
+// Pauses (1) or resumes (0) playback.
+void BinkPause(QoBinkVideo* video, int32_t pause);
+// Closes the video; the handle must not be used afterwards.
+void BinkClose(QoBinkVideo* video);
+
+// A video stream in one of the engine's video slots.
+struct QoFmvStreamBink {
+    QoBinkVideo* video;  // the open video, null when none
+};
+
+constexpr int32_t kQoFmvStreamSlots = 2;
+extern QoFmvStreamBink* QoFmvStreams[kQoFmvStreamSlots];

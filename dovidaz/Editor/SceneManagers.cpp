@@ -1,0 +1,3 @@
+#include "dovidaz/Editor/SceneManagers.h"
+
+constinit CutSceneThing g_cutSceneThing;

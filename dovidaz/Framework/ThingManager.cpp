@@ -1,0 +1,337 @@
+#include "dovidaz/Framework/ThingManager.h"
+
+#include "davade/pc/qoframe.h"
+#include "davade/pc/qoframetime.h"
+#include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Editor/SceneManagers.h"
+#include "dovidaz/Effects/GlobalEffects.h"
+#include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/GUI/GameGUIThing.h"
+#include "dovidaz/Physics/PholmManager.h"
+#include "dovidaz/Sound/SoundInterface.h"
+#include "game/levels/GamePause.h"
+
+constinit ThingMetaManager* g_thingMetaManager = nullptr;
+constinit ThingManager* g_currentThingManager = nullptr;
+
+ThingMetaManager* GetThingMetaManager() { return g_thingMetaManager; }
+
+// ---------------------------------------------------------------------------
+// ThingManager
+
+ThingManager::ThingManager(const char* managerName, int32_t managerId)
+    : name(managerName), id(managerId) {}
+
+ThingManager::~ThingManager() {
+    ClearThings();
+    listeners.Clear();
+}
+
+// A thing is in one list at a time: one still held elsewhere leaves it first.
+void ThingManager::AddThing(BaseThing* thing) {
+    if (thing->owner)
+        thing->owner->RemoveThing(thing);
+    thing->owner = this;
+    things.InsertAfter(thing, nullptr);
+}
+
+void ThingManager::RemoveThing(BaseThing* thing) {
+    thing->owner = nullptr;
+    things.Remove(thing);
+}
+
+void ThingManager::ClearThings() {
+    for (BaseThing* t = things.Head(); t; t = t->Next())
+        t->owner = nullptr;
+    things.UnlinkAll();
+}
+
+void ThingManager::DrawStatistics() {
+    // The statistics display is not drawn yet; the switch is honoured.
+}
+
+// The next link is read before each call, so a thing may take itself out of
+// the list (or be deleted) during its own call.
+void ThingManager::Update(int32_t phase, ThingUpdateData* data) {
+    if (updateSuspended)
+        return;
+    for (BaseThing* t = things.Head(); t;) {
+        BaseThing* next = t->Next();
+        if (t->UpdatesIn(phase)) {
+            data->pause = g_gameFramework ? g_gameFramework->frameState.pause : 0;
+            t->Update(phase, data);
+        }
+        t = next;
+    }
+}
+
+void ThingManager::Render(int32_t phase, FrameworkEventData* data) {
+    if (renderSuspended)
+        return;
+    for (BaseThing* t = things.Head(); t;) {
+        BaseThing* next = t->Next();
+        if (t->RendersIn(phase))
+            t->Render(phase, data);
+        t = next;
+    }
+}
+
+int ThingManager::OnEvent(int32_t eventId, FrameworkEventData* data) {
+    int result = 1;
+    for (BaseThing* t = things.Head(); t;) {
+        BaseThing* next = t->Next();
+        if (t->OnEvent(eventId, data) == 0)
+            result = 0;
+        t = next;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// ThingMetaManager
+
+namespace {
+
+bool Imposed() { return g_frameworkImpose && g_frameworkImpose->IsImposed(); }
+
+// Visits every manager of the list that the id matches, with the current-
+// manager global set to it during the visit.
+template <class Visit>
+void VisitMatching(CSListHeader<ThingManager>& list, int32_t managerId, Visit visit) {
+    for (ThingManager* m = list.Head(); m;) {
+        ThingManager* next = m->Next();
+        if (m->Matches(managerId)) {
+            g_currentThingManager = m;
+            visit(m);
+            g_currentThingManager = nullptr;
+        }
+        m = next;
+    }
+}
+
+void Unlink(CSListHeader<ThingManager>& list, ThingManager* manager) {
+    if (list.Contains(manager))
+        list.Remove(manager);
+}
+
+}  // namespace
+
+ThingMetaManager::ThingMetaManager() { g_thingMetaManager = this; }
+
+ThingMetaManager::~ThingMetaManager() {
+    if (g_thingMetaManager == this)
+        g_thingMetaManager = nullptr;
+}
+
+void ThingMetaManager::Init() {
+    GameFramework* framework = g_gameFramework;
+    if (!framework)
+        return;
+    systemManager = framework->CreateSystemThingManager();
+    globalManager = framework->CreateGlobalThingManager();
+    if (systemManager)
+        SetupSystemManager(systemManager);
+    if (globalManager) {
+        SetupGlobalManager(globalManager);
+        AddManager(globalManager);
+    }
+    framework->AddEventListener(this);
+}
+
+namespace {
+
+// The things a manager's set-up made for it.
+void DeleteOwnedThings(ThingManager* manager) {
+    BaseThing* made[] = {manager->pholmManager, manager->soundObjectManager,
+                         manager->sceneObjectManager, manager->sceneNodeManager,
+                         manager->rtlManager};
+    for (BaseThing* thing : made) {
+        if (!thing)
+            continue;
+        if (thing->owner == manager)
+            manager->RemoveThing(thing);
+        delete thing;
+    }
+    manager->pholmManager = nullptr;
+    manager->soundObjectManager = nullptr;
+    manager->sceneObjectManager = nullptr;
+    manager->sceneNodeManager = nullptr;
+    manager->rtlManager = nullptr;
+}
+
+}  // namespace
+
+void ThingMetaManager::Shutdown() {
+    for (ThingManager** slot : {&systemManager, &globalManager}) {
+        if (*slot)
+            DeleteOwnedThings(*slot);
+        DestroyManager(slot);
+    }
+    parked.UnlinkAll();
+    active.UnlinkAll();
+    eventOnly.UnlinkAll();
+}
+
+void ThingMetaManager::SetupSystemManager(ThingManager* manager) {
+    GameFramework* framework = g_gameFramework;
+    if (framework)
+        manager->AddThing(&framework->impose);
+    manager->AddThing(&g_levelEditor);
+    if (framework && framework->defaults.guiOn && g_gameGUIThing)
+        manager->AddThing(g_gameGUIThing);
+    if (framework && framework->defaults.soundOn && framework->soundInterface)
+        manager->AddThing(framework->soundInterface);
+    if (g_loadSaveThing)
+        manager->AddThing(g_loadSaveThing);
+}
+
+namespace {
+
+// Makes a thing from the framework pool, keeps it in the manager's slot and
+// links it into the manager.
+template <class T, class... Args>
+void MakeInto(ThingManager* manager, T** slot, Args... args) {
+    if (T* thing = new T(args...)) {
+        *slot = thing;
+        manager->AddThing(thing);
+    }
+}
+
+}  // namespace
+
+void ThingMetaManager::SetupGlobalManager(ThingManager* manager) {
+    GameFramework* framework = g_gameFramework;
+    manager->AddThing(&g_frameworkThing);
+    if (framework && framework->animationManager)
+        manager->AddThing(framework->animationManager);
+    if (framework)
+        manager->AddThing(&framework->frameState.overlay);
+    manager->AddThing(&g_globalEffects);
+    MakeInto(manager, &manager->pholmManager, PholmManager::kGlobalMode);
+    manager->AddThing(&g_cutSceneThing);
+    CreateSceneManagers(manager);
+}
+
+void ThingMetaManager::CreateSceneManagers(ThingManager* manager) {
+    MakeInto(manager, &manager->soundObjectManager, manager);
+    MakeInto(manager, &manager->sceneObjectManager, manager);
+    MakeInto(manager, &manager->sceneNodeManager, manager);
+    MakeInto(manager, &manager->rtlManager, manager);
+}
+
+void ThingMetaManager::SetupPhysicsManager(ThingManager* manager) {
+    MakeInto(manager, &manager->pholmManager, PholmManager::kGlobalMode);
+    CreateSceneManagers(manager);
+}
+
+void ThingMetaManager::SetupLevelManager(ThingManager* manager) {
+    MakeInto(manager, &manager->pholmManager, PholmManager::kLevelMode);
+}
+
+void ThingMetaManager::AddManager(ThingManager* manager) {
+    RemoveManager(manager);
+    active.InsertAfter(manager, nullptr);
+}
+
+void ThingMetaManager::AddEventManager(ThingManager* manager) {
+    RemoveManager(manager);
+    eventOnly.InsertAfter(manager, nullptr);
+}
+
+void ThingMetaManager::ParkManager(ThingManager* manager) {
+    // A manager sits in one list at a time.
+    RemoveManager(manager);
+    parked.InsertAfter(manager, nullptr);
+}
+
+void ThingMetaManager::RemoveManager(ThingManager* manager) {
+    Unlink(parked, manager);
+    Unlink(active, manager);
+    Unlink(eventOnly, manager);
+}
+
+void ThingMetaManager::RetireManager(ThingManager* manager) {
+    RemoveManager(manager);
+    manager->retireWord = 0;
+    manager->ClearThings();
+}
+
+void ThingMetaManager::DestroyManager(ThingManager** manager) {
+    if (!manager || !*manager)
+        return;
+    RemoveManager(*manager);
+    delete *manager;
+    *manager = nullptr;
+}
+
+int ThingMetaManager::SetUpdateEnabled(int32_t managerId, bool on) {
+    for (ThingManager* m = active.Head(); m; m = m->Next())
+        if (m->id == managerId)
+            m->updateSuspended = !on;
+    return 0;
+}
+
+int ThingMetaManager::SetRenderEnabled(int32_t managerId, bool on) {
+    for (ThingManager* m = active.Head(); m; m = m->Next())
+        if (m->id == managerId)
+            m->renderSuspended = !on;
+    return 0;
+}
+
+void ThingMetaManager::Update(ThingUpdateData* data) {
+    ThingManager* saved = g_currentThingManager;
+    for (int32_t phase = 0; phase < kThingUpdatePhases; ++phase) {
+        if (systemManager)
+            systemManager->Update(phase, data);
+        if (!Imposed())
+            VisitMatching(active, data->managerId,
+                          [&](ThingManager* m) { m->Update(phase, data); });
+    }
+
+    // An imposed popup pauses a running game; the framework resumes only a
+    // game it paused itself.
+    bool imposed = Imposed();
+    if (imposed && WorldInfo_Current && !Game_Paused) {
+        Game_Pause(0, 0);
+        gamePausedByFramework = 1;
+    } else if (!imposed && Game_Paused && gamePausedByFramework && WorldInfo_Current) {
+        Game_Unpause(0, 0);
+        gamePausedByFramework = 0;
+    }
+    QoTimePaused = imposed ? 1 : 0;
+
+    // Effects refresh once per frame with no time passing while a popup is up.
+    if (imposed && QoFrameCount != g_globalEffects.lastFrame) {
+        data->pause = 1;
+        g_globalEffects.Update(0, data);
+    }
+    g_currentThingManager = saved;
+}
+
+void ThingMetaManager::RenderPhase(int32_t phase, FrameworkEventData* data) {
+    ThingManager* saved = g_currentThingManager;
+    VisitMatching(active, data->managerId, [&](ThingManager* m) { m->Render(phase, data); });
+    if (systemManager)
+        systemManager->Render(phase, data);
+    g_currentThingManager = saved;
+}
+
+void ThingMetaManager::Render(FrameworkEventData* data) { renderData = data; }
+
+int ThingMetaManager::OnEvent(int32_t eventId, FrameworkEventData* data) {
+    if (!data)
+        data = &g_frameworkEventNoData;
+    if (systemManager)
+        systemManager->OnEvent(eventId, data);
+    int32_t filter = (eventId & kFrameworkEventManagerFilter) ? data->managerId : -1;
+    ThingManager* saved = g_currentThingManager;
+    int result = 1;
+    auto visit = [&](ThingManager* m) {
+        if (m->OnEvent(eventId, data) == 0)
+            result = 0;
+    };
+    VisitMatching(active, filter, visit);
+    VisitMatching(eventOnly, filter, visit);
+    g_currentThingManager = saved;
+    return result;
+}

@@ -1,0 +1,139 @@
+// Thing managers and the ThingMetaManager.
+//
+// A ThingManager lists things; the ThingMetaManager holds the System manager,
+// the Global manager and the managers of levels in three lists (parked,
+// active, event-only). One frame runs update phases 0 to 5: in each phase the
+// System manager's things, then those of every matching active manager. While
+// an imposed popup is current only the System manager's things update and the
+// game is paused.
+#pragma once
+
+#include "dovidaz/Framework/BaseThing.h"
+#include "dovidaz/Framework/FrameworkEvents.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Support/Misc/FixedString.h"
+
+#include <cstdint>
+
+class PholmManager;
+class RTLManager;
+class SceneNodeManager;
+class SceneObjectManager;
+class SoundObjectManager;
+
+enum : int32_t {
+    kThingManagerSystem = 0,
+    kThingManagerGlobal = 1,
+    kThingManagerLevel = 2,
+};
+
+class ThingManager : public CSListLink<ThingManager> {
+public:
+    FRAMEWORK_CLASS_ALLOCATION(ThingManager, g_frameworkPool)
+
+    // The name is copied (at most 255 characters).
+    ThingManager(const char* managerName, int32_t managerId);
+    // Unlinks every thing and frees the listener nodes.
+    virtual ~ThingManager();
+    ThingManager(const ThingManager&) = delete;
+    ThingManager& operator=(const ThingManager&) = delete;
+
+    // Appends the thing (taken out of the manager that held it, if any).
+    void AddThing(BaseThing* thing);
+    void RemoveThing(BaseThing* thing);
+    // Unlinks every thing; the things are not destroyed.
+    void ClearThings();
+    void SetAIManager(BaseThing* manager) { aiManager = manager; }
+    BaseThing* GetAIManager() const { return aiManager; }
+    // Draws the statistics record while the statistics switch is on.
+    void DrawStatistics();
+
+    // Each thing whose mask has the phase's bit, in list order; the pause
+    // word is refreshed from the framework's before every thing.
+    void Update(int32_t phase, ThingUpdateData* data);
+    void Render(int32_t phase, FrameworkEventData* data);
+    // Every thing in list order; the AND of the answers (1 when empty).
+    int OnEvent(int32_t eventId, FrameworkEventData* data);
+
+    // Whether data with this manager id visits the manager.
+    bool Matches(int32_t managerId) const {
+        return managerId == -1 || filterId == -1 || managerId == filterId;
+    }
+
+    void* ownerWorld = nullptr;  // the level's world record for a level manager
+    InlineFixedString<256> name;
+    CSListHeader<BaseThing> things;
+    int32_t filterId = 0;
+    int32_t id;
+    void* statistics = nullptr;
+    int32_t statisticsOn = 0;
+    int32_t retireWord = 0;
+    int32_t updateSuspended = 0;
+    int32_t renderSuspended = 0;
+    int32_t spareWord = 0;
+    SceneObjectManager* sceneObjectManager = nullptr;
+    PholmManager* pholmManager = nullptr;
+    BaseThing* aiManager = nullptr;
+    SoundObjectManager* soundObjectManager = nullptr;
+    SceneNodeManager* sceneNodeManager = nullptr;
+    void* spareSlot1 = nullptr;
+    RTLManager* rtlManager = nullptr;
+    void* spareSlot2 = nullptr;
+    CMListPtr listeners;
+};
+
+class ThingMetaManager : public IFrameworkEventListener {
+public:
+    // Hears every event; becomes the global meta-manager.
+    ThingMetaManager();
+    ~ThingMetaManager() override;
+
+    // The System and Global managers made through the framework, set up; the
+    // Global one active; this joins the framework's listener list.
+    void Init();
+    // Destroys the System and Global managers and empties the three lists.
+    void Shutdown();
+
+    void SetupSystemManager(ThingManager* manager);
+    void SetupGlobalManager(ThingManager* manager);
+    // A SoundObjectManager, SceneObjectManager, SceneNodeManager and
+    // RTLManager, each linked into the manager and kept in its slot.
+    void CreateSceneManagers(ThingManager* manager);
+    // A global-mode PholmManager and the four scene managers.
+    void SetupPhysicsManager(ThingManager* manager);
+    // A level manager's own physics manager (level mode).
+    void SetupLevelManager(ThingManager* manager);
+
+    void AddManager(ThingManager* manager);
+    void AddEventManager(ThingManager* manager);
+    void ParkManager(ThingManager* manager);
+    void RemoveManager(ThingManager* manager);
+    void RetireManager(ThingManager* manager);
+    void DestroyManager(ThingManager** manager);
+    bool IsActive(ThingManager* manager) const { return active.Contains(manager); }
+    bool IsEventManager(ThingManager* manager) const { return eventOnly.Contains(manager); }
+    bool IsParked(ThingManager* manager) const { return parked.Contains(manager); }
+    int SetUpdateEnabled(int32_t managerId, bool on);
+    int SetRenderEnabled(int32_t managerId, bool on);
+
+    void Update(ThingUpdateData* data);
+    void RenderPhase(int32_t phase, FrameworkEventData* data);
+    // Keeps the frame's render data for the views that draw the render
+    // phases; nothing draws them yet.
+    void Render(FrameworkEventData* data);
+    int OnEvent(int32_t eventId, FrameworkEventData* data) override;
+
+    ThingManager* systemManager = nullptr;
+    ThingManager* globalManager = nullptr;
+    CSListHeader<ThingManager> parked;
+    CSListHeader<ThingManager> active;
+    CSListHeader<ThingManager> eventOnly;
+    FrameworkEventData* renderData = nullptr;
+    uint8_t gamePausedByFramework = 0;
+};
+
+// The framework's meta-manager (null before it is built) and the manager
+// being visited (null outside a visit).
+extern ThingMetaManager* g_thingMetaManager;
+extern ThingManager* g_currentThingManager;
+ThingMetaManager* GetThingMetaManager();

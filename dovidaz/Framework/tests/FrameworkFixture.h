@@ -1,0 +1,126 @@
+// A framework object over a small pool, a recording thing and a recording
+// listener, shared by the framework tests.
+#pragma once
+
+#include "davade/pc/qoframe.h"
+#include "davade/qocore/qothread.h"
+#include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "game/levels/GamePause.h"
+#include "platform/os.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace framework_test {
+
+// Every call a recording thing or listener sees, as "name:what".
+inline std::vector<std::string>& Log() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+class TestFramework : public GameFramework {
+public:
+    void InitOnce() override { ++initOnceCalls; }
+    void Shutdown() override { ++shutdownCalls; }
+    int initOnceCalls = 0;
+    int shutdownCalls = 0;
+};
+
+class RecThing : public BaseThing {
+public:
+    explicit RecThing(std::string thingName, uint32_t update = 1, uint32_t render = 1,
+                      int answer = 1)
+        : BaseThing(update, render), name(std::move(thingName)), eventAnswer(answer) {}
+    const char* GetName() const override { return name.c_str(); }
+    void Update(int32_t phase, ThingUpdateData* data) override {
+        Log().push_back(name + ":u" + std::to_string(phase));
+        lastPause = data->pause;
+        if (onUpdate)
+            onUpdate(this);
+    }
+    void Render(int32_t phase, FrameworkEventData*) override {
+        Log().push_back(name + ":r" + std::to_string(phase));
+    }
+    int OnEvent(int32_t eventId, FrameworkEventData*) override {
+        char id[16];
+        std::snprintf(id, sizeof id, ":e%x", unsigned(eventId));
+        Log().push_back(name + id);
+        return eventAnswer;
+    }
+    std::string name;
+    int eventAnswer;
+    int32_t lastPause = -1;
+    void (*onUpdate)(RecThing* self) = nullptr;
+};
+
+class RecListener : public IFrameworkEventListener {
+public:
+    explicit RecListener(std::string listenerName, uint32_t mask = 0xFFFFFFFFu, int32_t ch = 0,
+                         int answer = 1)
+        : name(std::move(listenerName)), result(answer) {
+        eventMask = mask;
+        channel = ch;
+    }
+    int OnEvent(int32_t eventId, FrameworkEventData* data) override {
+        char id[16];
+        std::snprintf(id, sizeof id, ":%x", unsigned(eventId));
+        Log().push_back(name + id);
+        lastData = *data;
+        int answer = result;  // onEvent may delete this listener
+        if (onEvent)
+            onEvent(this);
+        return answer;
+    }
+    std::string name;
+    int result;
+    FrameworkEventData lastData{};
+    void (*onEvent)(RecListener* self) = nullptr;
+};
+
+// A framework with its pool carved from a small arena, the test clock on and
+// the engine frame state cleared; its managers are made on demand.
+class FrameworkTest : public ::testing::Test {
+protected:
+    static constexpr uint32_t kArena = 0x200000;
+    static constexpr uint32_t kPool = 0x100000;
+
+    void SetUp() override {
+        Log().clear();
+        QoFrameResetForTests();
+        plat::os::setTestClock(true, 1'000'000'000ull);
+        QoTimerInit();
+        Game_Paused = 0;
+        WorldInfo_Current = nullptr;
+        Game_PauseCalls = Game_UnpauseCalls = 0;
+        g_frameworkBootState.store(kFrameworkBootNotStarted);
+        framework = std::make_unique<TestFramework>();
+        ASSERT_TRUE(FrameworkArenaTake(&arena, kArena));
+        ASSERT_TRUE(
+            FrameworkMemoryStartUp(&framework->pool, &arena.cursor, &arena.end, kPool, 0, nullptr));
+    }
+    void TearDown() override {
+        framework.reset();
+        std::free(reinterpret_cast<void*>(arena.base));
+        plat::os::setTestClock(false);
+    }
+
+    // Each frame lasts `seconds` of the test clock.
+    static void SetFrameSeconds(double seconds) {
+        s_frameNs = uint64_t(seconds * 1e9);
+        QoSetFrameEndCallback([] { plat::os::advanceTestClock(s_frameNs); });
+    }
+
+    ThingMetaManager& Meta() { return framework->metaManager; }
+
+    static inline uint64_t s_frameNs = 0;
+    FrameworkArena arena{};
+    std::unique_ptr<TestFramework> framework;
+};
+
+}  // namespace framework_test

@@ -1,0 +1,263 @@
+#include "dovidaz/Framework/GameFramework.h"
+
+#include "davade/pc/qoframetime.h"
+#include "davade/pc/qopad.h"
+#include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qocore/qoargs.h"
+#include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Framework/tests/FrameworkFixture.h"
+#include "dovidaz/GUI/GameGUIThing.h"
+
+namespace {
+
+using namespace framework_test;
+
+using Names = std::vector<std::string>;
+
+class Framework : public FrameworkTest {
+protected:
+    void SetArgs(std::vector<const char*> words) {
+        storage.assign(words.begin(), words.end());
+        args.clear();
+        for (std::string& w : storage)
+            args.push_back(w.data());
+        args.push_back(nullptr);
+        framework->defaults.argv = args.data();
+        framework->defaults.argc = int32_t(storage.size());
+    }
+    Names Args() const {
+        Names names;
+        for (int i = 0; i < framework->defaults.argc; ++i)
+            names.push_back(framework->defaults.argv[i]);
+        return names;
+    }
+    std::vector<std::string> storage;
+    std::vector<char*> args;
+};
+
+TEST_F(Framework, SwitchesAreFoundWithoutCaseAndTakenOut) {
+    SetArgs({"zubo", "nosound", "level", "hub", "path", "data"});
+    EXPECT_EQ(framework->FindSwitch("NOSOUND", 1), 1);
+    EXPECT_EQ(Args(), (Names{"zubo", "level", "hub", "path", "data"}));
+    EXPECT_EQ(framework->argCursor, 1);
+    EXPECT_STREQ(framework->NextArg(1), "level");
+    EXPECT_EQ(Args(), (Names{"zubo", "hub", "path", "data"}));
+    EXPECT_EQ(framework->argCursor, 1);
+
+    EXPECT_EQ(framework->FindSwitch("Path", 0), 1);
+    EXPECT_STREQ(framework->NextArg(0), "data");
+    EXPECT_EQ(framework->NextArg(0), nullptr);
+    EXPECT_EQ(Args().size(), 4u);
+
+    EXPECT_EQ(framework->FindSwitch("missing", 1), 0);
+    EXPECT_EQ(framework->NextArg(1), nullptr);
+
+    EXPECT_EQ(framework->RemoveArg(-1), -1);
+    EXPECT_EQ(framework->RemoveArg(4), 4);
+    EXPECT_EQ(framework->RemoveArg(3), 4);
+    EXPECT_EQ(Args(), (Names{"zubo", "hub", "path"}));
+    EXPECT_EQ(args[3], nullptr);
+}
+
+TEST_F(Framework, InitOnceRunsOnceOnTheFirstFrameAfterBoot) {
+    Meta().Init();
+    RecListener hears("hears", 0x4000);
+    framework->AddEventListener(&hears);
+
+    g_frameworkBootState.store(6);
+    framework->Frame();
+    EXPECT_EQ(framework->initOnceCalls, 0);
+    EXPECT_EQ(framework->firstFrameDone, 0);
+
+    g_frameworkBootState.store(7);
+    EXPECT_TRUE(framework->Frame());
+    EXPECT_EQ(framework->initOnceCalls, 1);
+    EXPECT_EQ(g_frameworkBootState.load(), 8);
+    EXPECT_EQ(framework->firstFrameDone, 1);
+    EXPECT_EQ(Log(), (Names{"hears:4009"}));
+    EXPECT_EQ(hears.lastData.channelMask, 0xFFFFFFFFu);
+    EXPECT_EQ(hears.lastData.managerId, -1);
+    EXPECT_EQ(hears.lastData.payload, 0u);
+
+    framework->Frame();
+    EXPECT_EQ(framework->initOnceCalls, 1);
+
+    // The framework hears its own 0x4xxx events.
+    framework->AddEventListener(framework.get());
+    FrameworkEventData d = {0, 0xFFFFFFFFu, -1, 0};
+    g_frameworkBootState.store(1);
+    EXPECT_EQ(FrameworkBroadcastEvent(&framework->listeners, kFrameworkEventLanguageChosen, &d), 1);
+    EXPECT_EQ(g_frameworkBootState.load(), 2);
+}
+
+TEST_F(Framework, AFrameLeftOpenIsClosedAndOpenedAgain) {
+    SetFrameSeconds(0.05);
+    framework->frameState.timeScale = 0.5f;
+    QoFrameBegin();
+    framework->Frame();
+    EXPECT_EQ(QoOpenFrameCount, 1);
+    EXPECT_EQ(QoFrameCount, 2u);
+    // The first frame end has nothing to measure from; the second saw 0.05 s.
+    EXPECT_FLOAT_EQ(framework->frameState.rawFrameTime, 0.05f);
+    EXPECT_FLOAT_EQ(framework->frameState.scaledFrameTime, 0.025f);
+    EXPECT_FLOAT_EQ(framework->frameState.totalScaledTime, 0.025f);
+
+    QoOpenFrameCount = 0;
+    framework->Frame();
+    EXPECT_EQ(QoOpenFrameCount, 0);
+    EXPECT_EQ(QoFrameCount, 3u);
+    EXPECT_FLOAT_EQ(framework->frameState.totalScaledTime, 0.05f);
+    QoSetFrameEndCallback(nullptr);
+}
+
+TEST_F(Framework, UpdatesWaitForTheCountdownWhileFramesGoOn) {
+    Meta().Init();
+    RecThing counter("t");
+    Meta().globalManager->AddThing(&counter);
+    SetFrameSeconds(0.1);
+    framework->Frame();  // the first frame end measures nothing
+    framework->Frame();
+    Log().clear();
+
+    framework->frameState.updateEnable = 0;
+    framework->frameState.pendingUpdateEnable = 1;
+    framework->frameState.updateEnableCountdown = 0.25f;
+    float total = framework->frameState.totalScaledTime;
+    framework->Frame();
+    EXPECT_FLOAT_EQ(framework->frameState.updateEnableCountdown, 0.15f);
+    framework->Frame();
+    EXPECT_TRUE(Log().empty());
+    EXPECT_FLOAT_EQ(framework->frameState.totalScaledTime, total + 0.2f);
+    framework->Frame();
+    EXPECT_EQ(framework->frameState.updateEnableCountdown, 0.0f);
+    EXPECT_EQ(framework->frameState.updateEnable, 1);
+    EXPECT_EQ(Log(), (Names{"t:u0"}));
+    QoSetFrameEndCallback(nullptr);
+}
+
+TEST_F(Framework, TheFrameRendersAndServesDumpsWithoutUpdates) {
+    Meta().Init();
+    QoScene scene{};
+    g_levelEditor.slots[5] = LevelEditorSceneSlot{&scene, kLevelEditorSceneShown, nullptr, 0};
+    g_levelEditor.slots[6] = LevelEditorSceneSlot{&scene, 0, nullptr, 1};
+    ThingManager stranger("stranger", 2);
+    g_levelEditor.slots[7] = LevelEditorSceneSlot{&scene, kLevelEditorSceneShown, &stranger, 1};
+    framework->frameState.updateEnable = 0;
+    framework->pool.dumpOnScreen = 1;
+
+    framework->Frame();
+    EXPECT_EQ(g_levelEditor.slots[5].visible, 1);
+    EXPECT_EQ(g_levelEditor.slots[6].visible, 0);
+    EXPECT_EQ(g_levelEditor.slots[7].visible, 0);
+    EXPECT_EQ(framework->pool.dumpOnScreen, 0);
+
+    Meta().AddManager(&stranger);
+    framework->frameState.renderEnable = 0;
+    framework->Frame();
+    EXPECT_EQ(g_levelEditor.slots[7].visible, 0);
+    g_levelEditor.UpdateSceneVisibility(&scene);
+    EXPECT_EQ(g_levelEditor.slots[7].visible, 1);
+    Meta().RemoveManager(&stranger);
+    for (int i = 5; i < 8; ++i)
+        g_levelEditor.slots[i] = LevelEditorSceneSlot{};
+}
+
+TEST_F(Framework, ScenesAnimateOnlyInFilledSlots) {
+    QoScene scene{};
+    g_levelEditor.slots[119].scene = &scene;
+    framework->AnimateScene(119, 0.5f);
+    EXPECT_FLOAT_EQ(scene.animationTime, 0.5f);
+    framework->frameState.scaledFrameTime = 0.01f;
+    framework->AnimateSceneFrame(119);
+    EXPECT_FLOAT_EQ(scene.animationTime, 1.1f);
+    for (int32_t slot : {120, -1, 3})
+        framework->AnimateScene(slot, 1.0f);
+    EXPECT_FLOAT_EQ(scene.animationTime, 1.1f);
+    g_levelEditor.slots[119].scene = nullptr;
+}
+
+TEST_F(Framework, TheGameThingLivesAtTheEndOfTheGlobalManager) {
+    Meta().Init();
+    RecThing first("first"), second("second");
+    framework->SetGameThing(&first);
+    EXPECT_EQ(first.owner, Meta().globalManager);
+    EXPECT_EQ(Meta().globalManager->things.Tail(), &first);
+    framework->SetGameThing(&second);
+    EXPECT_EQ(first.owner, nullptr);
+    EXPECT_FALSE(Meta().globalManager->things.Contains(&first));
+    EXPECT_EQ(Meta().globalManager->things.Tail(), &second);
+    EXPECT_EQ(framework->frameState.gameThing, &second);
+}
+
+TEST_F(Framework, ViewCamerasReturnToThePool) {
+    QoCameraPoolResetForTests();
+    QoCamera* a = QoCameraCreate();
+    QoCamera* b = QoCameraCreate();
+    EXPECT_EQ(QoCameraPoolBitmap(), 0x3u);
+    EXPECT_EQ(framework->SetViewCamera(a, false, 0), nullptr);
+    EXPECT_EQ(framework->SetViewCamera(b, true, 0), a);
+    EXPECT_EQ(QoCameraPoolBitmap(), 0x2u);
+    EXPECT_EQ(framework->SetViewCamera(b, true, 4), nullptr);
+    framework->SetViewCamera(b, false, 2);
+    framework->ReleaseCamera(b);
+    EXPECT_EQ(framework->frameState.viewCameras[0], nullptr);
+    EXPECT_EQ(framework->frameState.viewCameras[2], nullptr);
+    EXPECT_EQ(QoCameraPoolBitmap(), 0x2u);
+}
+
+TEST_F(Framework, PadsAreReadUpToThePadCount) {
+    QoPad pads[3] = {};
+    for (QoPad& p : pads)
+        p.flags = kQoPadPresent;
+    framework->frameState.pads[1] = &pads[1];
+    framework->ReadPads();
+    EXPECT_EQ(pads[1].flags, kQoPadPresent);  // no pad 0: nothing is read
+    for (int i = 0; i < 3; ++i)
+        framework->frameState.pads[i] = &pads[i];
+    framework->ReadPads();
+    EXPECT_EQ(pads[0].flags, 0u);
+    EXPECT_EQ(pads[1].flags, 0u);
+    EXPECT_EQ(pads[2].flags, kQoPadPresent);
+    for (QoPad*& p : framework->frameState.pads)
+        p = nullptr;
+}
+
+// GameMain over a whole run: the loop ends only when a test asks it to.
+int g_frames = 0;
+
+TEST_F(Framework, GameMainRunsTheFrameworkUntilItIsToldToQuit) {
+    framework.reset();
+    std::free(reinterpret_cast<void*>(arena.base));
+    arena = FrameworkArena{};
+    framework = std::make_unique<TestFramework>();
+    framework->defaults.startUpBlockSize = 0x400000;
+    framework->defaults.frameworkPoolSize = 0x200000;
+    QoSetFrameEndCallback([] {
+        plat::os::advanceTestClock(16'000'000);
+        auto* fw = static_cast<TestFramework*>(g_gameFramework);
+        if (fw->firstFrameDone && ++g_frames == 3)
+            fw->RequestQuit();
+        if (!fw->firstFrameDone)
+            plat::os::sleepMs(1);  // let the boot sequence run
+    });
+
+    SetArgs({"zubo", "memtrack"});
+    EXPECT_EQ(GameMain(framework->defaults.argc, framework->defaults.argv), 0);
+    EXPECT_EQ(QoGetArgc(), 2);
+    EXPECT_EQ(framework->initOnceCalls, 1);
+    EXPECT_EQ(framework->shutdownCalls, 1);
+    EXPECT_EQ(framework->started, 1);
+    EXPECT_TRUE(framework->IsQuitting());
+    EXPECT_EQ(g_frameworkPool, &framework->pool);
+    EXPECT_NE(framework->pool.flags & MemoryManager::kFlagTracking, 0);
+    EXPECT_GE(g_guiServiceCounts.loadSave, 3);
+    EXPECT_NE(framework->soundInterface, nullptr);
+    EXPECT_TRUE(Meta().IsActive(Meta().globalManager));
+    EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootFirstFrameDone);
+    QoSetFrameEndCallback(nullptr);
+}
+
+TEST(FrameworkAlone, GameMainWithoutAFrameworkDoesNothing) { EXPECT_EQ(GameMain(0, nullptr), 0); }
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "game/framework/ZuboMain.h"
+
+int main(int argc, char** argv) { return ZuboMain(argc, argv); }
