@@ -27,6 +27,7 @@ void QoLzStreamInit(QoLzStream* s) {
     s->bitBuffer = 0;
     s->heldByte = 0;
     s->heldBits = 0;
+    s->padBytes = 0;
     s->copyLeft = 0;
     s->copyTotal = 0;
     s->blockLeft = 0;
@@ -63,6 +64,7 @@ void QoLzFillBits(QoLzStream* s, int32_t n) {
             --s->inputLeft;
         } else {
             s->heldByte = 0;
+            ++s->padBytes;
         }
         s->heldBits = 8;
     }
@@ -83,7 +85,14 @@ void QoLzInitGetBits(QoLzStream* s) {
     s->bitBuffer = 0;
     s->heldByte = 0;
     s->heldBits = 0;
+    s->padBytes = 0;
     QoLzFillBits(s, 32);
+}
+
+bool QoLzReadPastEnd(const QoLzStream* s) {
+    // bitBuffer always holds the next 32 bits; the bits fed beyond the input
+    // minus those still waiting in bitBuffer and heldByte were taken.
+    return int64_t(s->padBytes) * 8 - s->heldBits > 32;
 }
 
 void QoLzDecodeStart(QoLzStream* s) {
@@ -245,10 +254,7 @@ int32_t QoLzDecode(QoLzStream* s, const uint8_t* input, uint8_t* output, int32_t
         QoLzFatal(s, output ? "no decode step" : "no output");
         return -1;
     }
-    s->bitBuffer = 0;
-    s->heldByte = 0;
-    s->heldBits = 0;
-    QoLzFillBits(s, 32);
+    QoLzInitGetBits(s);
     s->blockLeft = 0;
     s->matchLeft = 0;
     s->matchFrom = 0;

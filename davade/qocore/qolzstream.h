@@ -39,6 +39,7 @@ struct QoLzStream {
     uint32_t bitBuffer;    // the next 32 bits of input, most significant first
     uint32_t heldByte;     // the byte being fed into bitBuffer
     int32_t heldBits;      // bits of heldByte not yet fed
+    int32_t padBytes;      // zero bytes fed after the input ran out
     int32_t copyLeft;      // bytes still available to QoLzReadBlock
     int32_t copyTotal;     // bytes QoLzReadBlock delivered
     int32_t blockLeft;     // symbols left in the current Huffman block
@@ -71,11 +72,15 @@ void QoLzStreamInit(QoLzStream* stream);
 void QoLzFatal(QoLzStream* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Shifts n (1..32) new bits into bitBuffer, most significant first, taking
-// input bytes while inputLeft lasts and zero bytes after.
+// input bytes while inputLeft lasts and zero bytes after (counted in padBytes).
 void QoLzFillBits(QoLzStream* stream, int32_t n);
 // The top n (0..32) bits of bitBuffer, which are then replaced; 0 for n = 0.
 uint32_t QoLzGetBits(QoLzStream* stream, int32_t n);
 void QoLzInitGetBits(QoLzStream* stream);
+// True once the bits taken out of bitBuffer reach past the end of the input:
+// the stream was cut short and what was decoded from the zero padding is not
+// real data.
+bool QoLzReadPastEnd(const QoLzStream* stream);
 // QoLzInitGetBits and an empty block.
 void QoLzDecodeStart(QoLzStream* stream);
 void QoLzInitPutBits(QoLzStream* stream);
