@@ -11,12 +11,6 @@ namespace {
 
 std::atomic<int32_t> g_enabled{1};
 
-// x << n and x >> n for n of 0..32 (a 32-bit shift by 32 is undefined).
-uint32_t shl(uint32_t x, int32_t n) { return uint32_t(uint64_t(x) << n); }
-uint32_t shr(uint32_t x, int32_t n) { return uint32_t(uint64_t(x) >> n); }
-
-int32_t clampBits(int32_t n) { return n < 0 ? 0 : n > 32 ? 32 : n; }
-
 }  // namespace
 
 void QoLzStreamInit(QoLzStream* s) {
@@ -50,36 +44,6 @@ void QoLzFatal(QoLzStream* s, const char* format, ...) {
 
 // ---------------------------------------------------------------------------
 // Bits
-
-void QoLzFillBits(QoLzStream* s, int32_t n) {
-    n = clampBits(n);
-    if (n == 0)
-        return;
-    s->bitBuffer = shl(s->bitBuffer, n);
-    while (n > s->heldBits) {
-        n -= s->heldBits;
-        s->bitBuffer |= shl(s->heldByte, n);
-        if (s->inputLeft > 0) {
-            s->heldByte = *s->input++;
-            --s->inputLeft;
-        } else {
-            s->heldByte = 0;
-            ++s->padBytes;
-        }
-        s->heldBits = 8;
-    }
-    s->heldBits -= n;
-    s->bitBuffer |= shr(s->heldByte, s->heldBits);
-}
-
-uint32_t QoLzGetBits(QoLzStream* s, int32_t n) {
-    n = clampBits(n);
-    if (n == 0)
-        return 0;
-    const uint32_t bits = shr(s->bitBuffer, 32 - n);
-    QoLzFillBits(s, n);
-    return bits;
-}
 
 void QoLzInitGetBits(QoLzStream* s) {
     s->bitBuffer = 0;

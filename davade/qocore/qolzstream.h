@@ -73,9 +73,38 @@ void QoLzFatal(QoLzStream* stream, const char* format, ...) __attribute__((forma
 
 // Shifts n (1..32) new bits into bitBuffer, most significant first, taking
 // input bytes while inputLeft lasts and zero bytes after (counted in padBytes).
-void QoLzFillBits(QoLzStream* stream, int32_t n);
+// Inline: the decoder calls it for every symbol.
+inline void QoLzFillBits(QoLzStream* s, int32_t n) {
+    // Shifts by 32 go through 64 bits (a 32-bit shift by 32 is undefined).
+    n = n < 0 ? 0 : n > 32 ? 32 : n;
+    if (n == 0)
+        return;
+    s->bitBuffer = uint32_t(uint64_t(s->bitBuffer) << n);
+    while (n > s->heldBits) {
+        n -= s->heldBits;
+        s->bitBuffer |= uint32_t(uint64_t(s->heldByte) << n);
+        if (s->inputLeft > 0) {
+            s->heldByte = *s->input++;
+            --s->inputLeft;
+        } else {
+            s->heldByte = 0;
+            ++s->padBytes;
+        }
+        s->heldBits = 8;
+    }
+    s->heldBits -= n;
+    s->bitBuffer |= s->heldByte >> s->heldBits;
+}
+
 // The top n (0..32) bits of bitBuffer, which are then replaced; 0 for n = 0.
-uint32_t QoLzGetBits(QoLzStream* stream, int32_t n);
+inline uint32_t QoLzGetBits(QoLzStream* s, int32_t n) {
+    n = n < 0 ? 0 : n > 32 ? 32 : n;
+    if (n == 0)
+        return 0;
+    const uint32_t bits = uint32_t(uint64_t(s->bitBuffer) >> (32 - n));
+    QoLzFillBits(s, n);
+    return bits;
+}
 void QoLzInitGetBits(QoLzStream* stream);
 // True once the bits taken out of bitBuffer reach past the end of the input:
 // the stream was cut short and what was decoded from the zero padding is not
