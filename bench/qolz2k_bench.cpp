@@ -32,8 +32,8 @@ uint32_t Next(uint32_t& s) {
 // Prose from a vocabulary of a few hundred made-up words with a skewed
 // frequency, sentences and paragraphs.
 Bytes MakeText() {
-    static const char* const kSyllables[] = {"ka", "to", "ri", "men", "sa", "lo", "bre", "du",
-                                             "th", "ve", "an", "il", "or", "que", "ze", "po"};
+    static const char* const kSyllables[] = {"ka", "to", "ri", "men", "sa", "lo",  "bre", "du",
+                                             "th", "ve", "an", "il",  "or", "que", "ze",  "po"};
     std::vector<std::string> words;
     uint32_t s = 7;
     for (int i = 0; i < 400; ++i) {
@@ -78,8 +78,9 @@ Bytes MakeBinary() {
         put(header, sizeof header);
         for (int v = 0; v < vertices; ++v) {
             const float noise = float(Next(s) % 1000) / 4000.0f;
-            const float rec[8] = {float(v % 16), noise, float(v / 16), 0.0f, 1.0f, 0.0f,
-                                  float(v % 16) / 15.0f, float(v / 16) / 15.0f};
+            const float rec[8] = {
+                float(v % 16), noise, float(v / 16),         0.0f,
+                1.0f,          0.0f,  float(v % 16) / 15.0f, float(v / 16) / 15.0f};
             put(rec, sizeof rec);
         }
         for (int t = 0; t < indices; ++t) {

@@ -14,13 +14,13 @@ namespace {
 // Format constants
 
 constexpr int32_t kMaxMatch = 256;
-constexpr int32_t kThreshold = 3;  // shortest match
-constexpr int32_t kNC = kQoLzLiteralCount;        // 510 literal/length symbols
-constexpr int32_t kNP = kQoLzPositionCount;       // 14 distance classes
-constexpr int32_t kNT = kQoLzLengthCodeCount;     // 19 code-length symbols
-constexpr int32_t kCBit = 9;                      // width of the literal/length count
-constexpr int32_t kTBit = 5;                      // width of the code-length count
-constexpr int32_t kPBit = 4;                      // width of the distance-class count
+constexpr int32_t kThreshold = 3;              // shortest match
+constexpr int32_t kNC = kQoLzLiteralCount;     // 510 literal/length symbols
+constexpr int32_t kNP = kQoLzPositionCount;    // 14 distance classes
+constexpr int32_t kNT = kQoLzLengthCodeCount;  // 19 code-length symbols
+constexpr int32_t kCBit = 9;                   // width of the literal/length count
+constexpr int32_t kTBit = 5;                   // width of the code-length count
+constexpr int32_t kPBit = 4;                   // width of the distance-class count
 constexpr int32_t kMaxCodeBits = 16;
 constexpr int32_t kLiteralTableBits = 12;
 constexpr int32_t kSmallTableBits = 8;
@@ -121,26 +121,39 @@ inline int32_t DecodeSymbol(QoLzStream* s, const uint16_t* table, const uint8_t*
     return int32_t(j);
 }
 
-// Lengths of the code-length code (nn = 19, special = 3) or of the distance
-// code (nn = 14, no special), and their 8-bit table.
-bool ReadSmallLengths(QoLzStream* s, int32_t nn, int32_t nbit, int32_t special) {
-    uint8_t* lengths = s->positionLengths;
+// The count (nbit bits) that starts the lengths of a code of nsym symbols.
+// A count of 0 is followed by the single value every code decodes to: the
+// lengths are cleared, the table filled with it, and 0 returned. -1 for a
+// count or a value past the alphabet.
+int32_t ReadLengthCount(QoLzStream* s, int32_t nbit, int32_t nsym, uint8_t* lengths,
+                        uint16_t* table, int32_t tableSize) {
     const int32_t n = int32_t(QoLzGetBits(s, nbit));
-    if (n == 0) {
-        const uint32_t value = QoLzGetBits(s, nbit);
-        if (value >= uint32_t(nn)) {
-            QoLzFatal(s, "Bad table");
-            return false;
-        }
-        std::memset(lengths, 0, size_t(nn));
-        for (int32_t i = 0; i < kQoLzPositionTableSize; ++i)
-            s->positionTable[i] = uint16_t(value);
-        return true;
-    }
-    if (n > nn) {
+    if (n > nsym) {
         QoLzFatal(s, "Bad table");
-        return false;
+        return -1;
     }
+    if (n > 0)
+        return n;
+    const uint32_t value = QoLzGetBits(s, nbit);
+    if (value >= uint32_t(nsym)) {
+        QoLzFatal(s, "Bad table");
+        return -1;
+    }
+    std::memset(lengths, 0, size_t(nsym));
+    for (int32_t i = 0; i < tableSize; ++i)
+        table[i] = uint16_t(value);
+    return 0;
+}
+
+// Lengths of the code-length code (nn = 19, a 2-bit zero run after the third
+// length) or of the distance code (nn = 14, zeroRunAfter -1: none), and their
+// 8-bit table.
+bool ReadSmallLengths(QoLzStream* s, int32_t nn, int32_t nbit, int32_t zeroRunAfter) {
+    uint8_t* lengths = s->positionLengths;
+    const int32_t n =
+        ReadLengthCount(s, nbit, nn, lengths, s->positionTable, kQoLzPositionTableSize);
+    if (n <= 0)
+        return n == 0;
     int32_t i = 0;
     while (i < n) {
         int32_t c = int32_t(s->bitBuffer >> 29);
@@ -154,7 +167,7 @@ bool ReadSmallLengths(QoLzStream* s, int32_t nn, int32_t nbit, int32_t special) 
         }
         QoLzFillBits(s, c < 7 ? 3 : c - 3);
         lengths[i++] = uint8_t(c);
-        if (i == special) {
+        if (i == zeroRunAfter) {
             for (int32_t zeros = int32_t(QoLzGetBits(s, 2)); zeros > 0 && i < nn; --zeros)
                 lengths[i++] = 0;
         }
@@ -166,22 +179,10 @@ bool ReadSmallLengths(QoLzStream* s, int32_t nn, int32_t nbit, int32_t special) 
 
 bool ReadLiteralLengths(QoLzStream* s) {
     uint8_t* lengths = s->literalLengths;
-    const int32_t n = int32_t(QoLzGetBits(s, kCBit));
-    if (n == 0) {
-        const uint32_t value = QoLzGetBits(s, kCBit);
-        if (value >= uint32_t(kNC)) {
-            QoLzFatal(s, "Bad table");
-            return false;
-        }
-        std::memset(lengths, 0, size_t(kNC));
-        for (int32_t i = 0; i < kQoLzLiteralTableSize; ++i)
-            s->literalTable[i] = uint16_t(value);
-        return true;
-    }
-    if (n > kNC) {
-        QoLzFatal(s, "Bad table");
-        return false;
-    }
+    const int32_t n =
+        ReadLengthCount(s, kCBit, kNC, lengths, s->literalTable, kQoLzLiteralTableSize);
+    if (n <= 0)
+        return n == 0;
     int32_t i = 0;
     while (i < n) {
         int32_t c = DecodeSymbol(s, s->positionTable, s->positionLengths, kNT, kSmallTableBits);
@@ -246,7 +247,8 @@ bool DecodeStep(QoLzStream* s, int32_t count) {
         if (s->blockLeft == 0 && !ReadBlockHeader(s))
             return false;
         --s->blockLeft;
-        const int32_t c = DecodeSymbol(s, s->literalTable, s->literalLengths, kNC, kLiteralTableBits);
+        const int32_t c =
+            DecodeSymbol(s, s->literalTable, s->literalLengths, kNC, kLiteralTableBits);
         if (c < 0)
             return false;
         if (c < 256) {
@@ -299,8 +301,8 @@ int32_t Decode(const uint8_t* source, uint8_t* destination, int32_t sourceSize,
     d.stream.left = d.left;
     d.stream.right = d.right;
     d.stream.decodeStep = DecodeStep;
-    const int32_t n = QoLzDecode(&d.stream, source, destination, source ? sourceSize : 0,
-                                 destinationSize);
+    const int32_t n =
+        QoLzDecode(&d.stream, source, destination, source ? sourceSize : 0, destinationSize);
     return n == destinationSize ? n : 0;
 }
 
@@ -477,37 +479,7 @@ int32_t MakeTree(Encoder* e, int32_t n, uint32_t* freq, uint8_t* len, uint16_t* 
 
 // --- block output ---
 
-void CountLengthFrequencies(Encoder* e) {
-    std::memset(e->tFreq, 0, sizeof e->tFreq);
-    int32_t n = kNC;
-    while (n > 0 && e->cLen[n - 1] == 0)
-        --n;
-    int32_t i = 0;
-    while (i < n) {
-        const int32_t k = e->cLen[i++];
-        if (k != 0) {
-            ++e->tFreq[k + 2];
-            continue;
-        }
-        int32_t count = 1;
-        while (i < n && e->cLen[i] == 0) {
-            ++i;
-            ++count;
-        }
-        if (count <= 2) {
-            e->tFreq[0] += uint32_t(count);
-        } else if (count <= 18) {
-            ++e->tFreq[1];
-        } else if (count == 19) {
-            ++e->tFreq[0];
-            ++e->tFreq[1];
-        } else {
-            ++e->tFreq[2];
-        }
-    }
-}
-
-void WriteSmallLengths(Encoder* e, int32_t n, int32_t nbit, int32_t special) {
+void WriteSmallLengths(Encoder* e, int32_t n, int32_t nbit, int32_t zeroRunAfter) {
     while (n > 0 && e->ptLen[n - 1] == 0)
         --n;
     PutBits(e, nbit, uint32_t(n));
@@ -518,7 +490,7 @@ void WriteSmallLengths(Encoder* e, int32_t n, int32_t nbit, int32_t special) {
             PutBits(e, 3, uint32_t(k));
         else
             PutBits(e, k - 3, (1u << (k - 3)) - 2);
-        if (i == special) {
+        if (i == zeroRunAfter) {
             while (i < 6 && e->ptLen[i] == 0)
                 ++i;
             PutBits(e, 2, uint32_t(i - 3) & 3);
@@ -526,16 +498,33 @@ void WriteSmallLengths(Encoder* e, int32_t n, int32_t nbit, int32_t special) {
     }
 }
 
-void WriteLiteralLengths(Encoder* e) {
+// Walks the literal lengths as the code-length code carries them: a length k
+// as symbol k + 2, runs of zeros as symbol 0 (one zero), 1 (3 to 18, with 4
+// more bits) or 2 (20 and more, with 9 more bits). Either counts the symbols
+// into tFreq or writes the count and the codes.
+void SendLiteralLengths(Encoder* e, bool write) {
     int32_t n = kNC;
     while (n > 0 && e->cLen[n - 1] == 0)
         --n;
-    PutBits(e, kCBit, uint32_t(n));
+    if (write)
+        PutBits(e, kCBit, uint32_t(n));
+    else
+        std::memset(e->tFreq, 0, sizeof e->tFreq);
+    auto symbol = [&](int32_t t) {
+        if (write)
+            PutBits(e, e->ptLen[t], e->ptCode[t]);
+        else
+            ++e->tFreq[t];
+    };
+    auto bits = [&](int32_t width, uint32_t value) {
+        if (write)
+            PutBits(e, width, value);
+    };
     int32_t i = 0;
     while (i < n) {
         const int32_t k = e->cLen[i++];
         if (k != 0) {
-            PutBits(e, e->ptLen[k + 2], e->ptCode[k + 2]);
+            symbol(k + 2);
             continue;
         }
         int32_t count = 1;
@@ -545,17 +534,17 @@ void WriteLiteralLengths(Encoder* e) {
         }
         if (count <= 2) {
             for (int32_t z = 0; z < count; ++z)
-                PutBits(e, e->ptLen[0], e->ptCode[0]);
+                symbol(0);
         } else if (count <= 18) {
-            PutBits(e, e->ptLen[1], e->ptCode[1]);
-            PutBits(e, 4, uint32_t(count - 3));
+            symbol(1);
+            bits(4, uint32_t(count - 3));
         } else if (count == 19) {
-            PutBits(e, e->ptLen[0], e->ptCode[0]);
-            PutBits(e, e->ptLen[1], e->ptCode[1]);
-            PutBits(e, 4, 15);
+            symbol(0);
+            symbol(1);
+            bits(4, 15);
         } else {
-            PutBits(e, e->ptLen[2], e->ptCode[2]);
-            PutBits(e, kCBit, uint32_t(count - 20));
+            symbol(2);
+            bits(kCBit, uint32_t(count - 20));
         }
     }
 }
@@ -579,7 +568,7 @@ void SendBlock(Encoder* e) {
     const uint32_t size = e->cFreq[root];
     PutBits(e, 16, size);
     if (root >= kNC) {
-        CountLengthFrequencies(e);
+        SendLiteralLengths(e, false);
         root = MakeTree(e, kNT, e->tFreq, e->ptLen, e->ptCode);
         if (root >= kNT) {
             WriteSmallLengths(e, kNT, kTBit, 3);
@@ -587,7 +576,7 @@ void SendBlock(Encoder* e) {
             PutBits(e, kTBit, 0);
             PutBits(e, kTBit, uint32_t(root));
         }
-        WriteLiteralLengths(e);
+        SendLiteralLengths(e, true);
     } else {
         PutBits(e, kTBit, 0);
         PutBits(e, kTBit, 0);
@@ -964,7 +953,7 @@ int32_t QoLz2kDecompress(const uint8_t* source, uint8_t* destination, int32_t so
     return Decode(source, destination, sourceSize, destinationSize);
 }
 
-int32_t QoLz2kHeaderSize(const uint8_t* source, int32_t sourceSize) {
+int32_t QoLz2kSizeFromHeader(const uint8_t* source, int32_t sourceSize) {
     if (!source || sourceSize < kQoLz2kHeaderSize || std::memcmp(source, kHeaderMagic, 4) != 0)
         return -1;
     const uint32_t size = ReadLE32(source + 4);
@@ -976,7 +965,7 @@ int32_t QoLz2kHeaderSize(const uint8_t* source, int32_t sourceSize) {
 
 int32_t QoLz2kDecompressWithHeader(const uint8_t* source, uint8_t* destination, int32_t sourceSize,
                                    int32_t capacity) {
-    const int32_t size = QoLz2kHeaderSize(source, sourceSize);
+    const int32_t size = QoLz2kSizeFromHeader(source, sourceSize);
     if (size <= 0 || size > capacity)
         return 0;
     const int32_t streamSize = int32_t(ReadLE32(source + 8));

@@ -58,7 +58,7 @@ int32_t QoLz2kDecompressWithHeader(const uint8_t* source, uint8_t* destination, 
                                    int32_t capacity);
 // The decompressed size a header announces, or -1 when source does not start
 // with a valid header.
-int32_t QoLz2kHeaderSize(const uint8_t* source, int32_t sourceSize);
+int32_t QoLz2kSizeFromHeader(const uint8_t* source, int32_t sourceSize);
 
 // Releases the encoder (as QoLz2kRelease) for tests.
 void QoLz2kResetForTests();

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int32_t kHeaderBytes = 8;
-constexpr int32_t kSeekTries = 3;       // moves of an archive handle before giving up
+constexpr int32_t kSeekTries = 3;        // moves of an archive handle before giving up
 constexpr int32_t kMemberNameMax = 512;  // normalised member names
 constexpr int32_t kBlockHeaderBytes = 8;
 constexpr int64_t kUnit = 256;  // offsets of the hashed forms
@@ -52,8 +52,8 @@ MemberSlot g_members[kQoPakMemberSlots];
 int32_t g_openMembers = 0;
 int32_t g_baseOffset = 0;
 
-constexpr QoPakFileOps kFileOps = {QoPakMemberOpen,   QoPakMemberRead,  QoPakMemberSeek,
-                                   QoPakMemberTell,   QoPakMemberLength, QoPakMemberClose,
+constexpr QoPakFileOps kFileOps = {QoPakMemberOpen, QoPakMemberRead,   QoPakMemberSeek,
+                                   QoPakMemberTell, QoPakMemberLength, QoPakMemberClose,
                                    QoPakMemberSize};
 
 int32_t ReadLE32(const uint8_t* p) {
@@ -127,11 +127,9 @@ bool ParseLayout(const char* name, const uint8_t* image, int64_t size, Layout* l
     if (!r.Word(&l->version) || !r.Word(&l->count) || l->count < 0 ||
         !r.Take(int64_t(l->count) * 16, &l->entries))
         return Fail(name, "member table outside the directory");
-    if (!r.Word(&l->pairCount) || l->pairCount < 0 ||
-        !r.Take(int64_t(l->pairCount) * 8, &l->pairs))
+    if (!r.Word(&l->pairCount) || l->pairCount < 0 || !r.Take(int64_t(l->pairCount) * 8, &l->pairs))
         return Fail(name, "name pairs outside the directory");
-    if (!r.Word(&l->nameBlockSize) || l->nameBlockSize < 0 ||
-        !r.Take(l->nameBlockSize, &l->names))
+    if (!r.Word(&l->nameBlockSize) || l->nameBlockSize < 0 || !r.Take(l->nameBlockSize, &l->names))
         return Fail(name, "name block outside the directory");
     if (l->version <= -2) {
         if (!r.Take(int64_t(l->count) * 4, &l->hashes) || !r.Word(&l->fallbackCount) ||
@@ -507,7 +505,8 @@ QoPak* QoPakOpen(const char* name, uintptr_t* cursor, uintptr_t end, int32_t* si
         used = reinterpret_cast<uintptr_t>(fallback) + uintptr_t(l.fallbackSize);
     }
     for (int32_t i = 0; i < kQoPakReadSlots; ++i)
-        pak->slots[i] = QoPakReadSlot{i == 0 ? handle : 0, -1, i == 0 ? directory + directorySize : 0};
+        pak->slots[i] =
+            QoPakReadSlot{i == 0 ? handle : 0, -1, i == 0 ? directory + directorySize : 0};
     pak->mode = uint16_t(mode);
     pak->hostPath = path;
     pak->fileLength = fileLength;
@@ -619,8 +618,7 @@ int32_t QoPakMemberOpen(QoPakList* list, const char* name, int32_t mode) {
         m.readSlot = readSlot;
         m.mode = e.mode;
         QoPakReadSlot& rs = pak->slots[readSlot];
-        if (!SeekTo(rs.handle, m.start) ||
-            (m.mode == kQoPakModeCompressed && !StartPacked(&m))) {
+        if (!SeekTo(rs.handle, m.start) || (m.mode == kQoPakModeCompressed && !StartPacked(&m))) {
             GiveBackReadSlot(pak, readSlot);
             m = MemberSlot{};
             continue;

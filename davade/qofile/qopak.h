@@ -35,7 +35,7 @@
 
 #include <cstdint>
 
-constexpr int32_t kQoPakReadSlots = 8;    // members of one archive open at once
+constexpr int32_t kQoPakReadSlots = 8;      // members of one archive open at once
 constexpr int32_t kQoPakMemberSlots = 256;  // members open at once in all
 constexpr int32_t kQoPakBlockMax = 65536;   // largest unpacked block of a compressed member
 constexpr int32_t kQoPakModeCompressed = 2;

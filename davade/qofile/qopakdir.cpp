@@ -39,7 +39,8 @@ struct View {
         total = Word(directory, 8);
         entriesAt = QoPakDirEntriesAt(Word(directory, 0));
         count = Word(directory, 4);
-        const int64_t room = total >= entriesAt ? (int64_t(total) - entriesAt) / kQoPakDirEntrySize : 0;
+        const int64_t room =
+            total >= entriesAt ? (int64_t(total) - entriesAt) / kQoPakDirEntrySize : 0;
         if (int64_t(count) > room)
             count = uint32_t(room);
     }

@@ -18,8 +18,8 @@
 
 #include <cstdint>
 
-constexpr uint32_t kQoPakDirMagic = 0x12345678u;        // entries at byte 12
-constexpr uint32_t kQoPakDirMagicLong = 0x1234567Au;    // entries at byte 24
+constexpr uint32_t kQoPakDirMagic = 0x12345678u;      // entries at byte 12
+constexpr uint32_t kQoPakDirMagicLong = 0x1234567Au;  // entries at byte 24
 constexpr int32_t kQoPakDirEntrySize = 28;
 constexpr uint32_t kQoPakDirMarked = 1u << 0;
 constexpr uint32_t kQoPakDirExcluded = 1u << 1;

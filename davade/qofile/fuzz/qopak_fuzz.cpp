@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& m : members)
             entries.push_back({m.name, m.data, m.fallback ? kQoPakDirExcluded : 0u});
         Bytes image = pak_support::WriteLoaded(data[0] & 1 ? kQoPakDirMagic : 0, entries,
-                                                 (split > 1 ? data[1] : 0) & 31);
+                                               (split > 1 ? data[1] : 0) & 31);
         Damage(image, data + split, size - split);
         TryImage(image);
     }

@@ -141,7 +141,7 @@ std::vector<uint8_t> Lengths(size_t n, std::initializer_list<std::pair<int, int>
     return l;
 }
 
-void WriteSmallCode(BitWriter& w, const Code& c, int countBits, int special) {
+void WriteSmallCode(BitWriter& w, const Code& c, int countBits, int zeroRunAfter) {
     if (c.single >= 0) {
         w.Put(countBits, 0);
         w.Put(countBits, uint32_t(c.single));
@@ -157,7 +157,7 @@ void WriteSmallCode(BitWriter& w, const Code& c, int countBits, int special) {
             w.Put(3, uint32_t(k));
         else
             w.Put(k - 3, (1u << (k - 3)) - 2);
-        if (i + 1 == special)
+        if (i + 1 == zeroRunAfter)
             w.Put(2, 0);  // no zero run
     }
 }
@@ -463,8 +463,8 @@ TEST_F(Lz2kTest, CorruptStreamsFailWithAWarning) {
         {"too many code lengths", raw({{16, 1}, {5, 20}}), "Bad table"},
         {"too many literal lengths", raw({{16, 1}, {5, 0}, {5, 3}, {9, 511}}), "Bad table"},
         {"a code length over 16 bits", raw({{16, 1}, {5, 1}, {3, 7}, {10, 0x3FF}}), "Bad table"},
-        {"a zero run past the alphabet",
-         raw({{16, 1}, {5, 0}, {5, 2}, {9, 500}, {9, 511 - 20}}), "Bad table"},
+        {"a zero run past the alphabet", raw({{16, 1}, {5, 0}, {5, 2}, {9, 500}, {9, 511 - 20}}),
+         "Bad table"},
         {"an empty block", raw({{16, 0}}), "empty block"},
         {"a match before the start",
          block(Code::Single(0), Code::Single(300), Code::Single(0), {{300, 0}}),
@@ -499,7 +499,7 @@ TEST_F(Lz2kTest, HeaderFormRoundTripsAndChecksItsSizes) {
     const int32_t n = QoLz2kCompressWithHeader(packed.data(), input.data(), int32_t(input.size()));
     ASSERT_GT(n, kQoLz2kHeaderSize);
     EXPECT_EQ(0, std::memcmp(packed.data(), "LZ2K", 4));
-    EXPECT_EQ(QoLz2kHeaderSize(packed.data(), n), int32_t(input.size()));
+    EXPECT_EQ(QoLz2kSizeFromHeader(packed.data(), n), int32_t(input.size()));
 
     Bytes out(input.size());
     EXPECT_EQ(QoLz2kDecompressWithHeader(packed.data(), out.data(), n, int32_t(out.size())),
@@ -515,7 +515,7 @@ TEST_F(Lz2kTest, HeaderFormRoundTripsAndChecksItsSizes) {
     Bytes renamed(packed.begin(), packed.begin() + n);
     renamed[3] = 'X';
     EXPECT_EQ(QoLz2kDecompressWithHeader(renamed.data(), out.data(), n, int32_t(out.size())), 0);
-    EXPECT_EQ(QoLz2kHeaderSize(renamed.data(), n), -1);
+    EXPECT_EQ(QoLz2kSizeFromHeader(renamed.data(), n), -1);
     // Incompressible bodies are unpackable.
     const Bytes noise = Random(3000, 12);
     EXPECT_EQ(QoLz2kCompressWithHeader(packed.data(), noise.data(), int32_t(noise.size())), 0);

@@ -154,7 +154,8 @@ Bytes WriteArchive(const Archive& a) {
         std::abort();  // the directory would overlap the data
     PadTo(out, base + position);
     out.insert(out.end(), dir.begin(), dir.end());
-    PutLE32(out, base, a.negativePosition ? uint32_t(-int32_t(position / 256)) : uint32_t(position));
+    PutLE32(out, base,
+            a.negativePosition ? uint32_t(-int32_t(position / 256)) : uint32_t(position));
     PutLE32(out, base + 4, uint32_t(dir.size()));
     return out;
 }

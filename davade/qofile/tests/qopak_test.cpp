@@ -209,8 +209,8 @@ TEST_F(PakTest, UnsortedHashesAreSortedAtLoadStoredOrderKeptOtherwise) {
     for (int32_t version : {-2, -3}) {
         Archive a;
         a.version = version;
-        a.members = {{"THIRTY", {30}, false, 30u}, {"TEN", {10}, false, 10u},
-                     {"TWENTY", {20}, false, 20u}};
+        a.members = {
+            {"THIRTY", {30}, false, 30u}, {"TEN", {10}, false, 10u}, {"TWENTY", {20}, false, 20u}};
         Bytes file = pak_support::WriteArchive(a);
         if (version == -3) {
             // Store the -3 directory unsorted on purpose: it is taken as it stands.
@@ -240,7 +240,9 @@ TEST_F(PakTest, FallbackNamesFindMembersTheHashesMiss) {
         SCOPED_TRACE(version);
         Archive a;
         a.version = version;
-        a.members = {{"A.BIN", {1}}, {"Clash.bin", {2, 2}, false, 7u, true}, {"C.BIN", {3, 3, 3}},
+        a.members = {{"A.BIN", {1}},
+                     {"Clash.bin", {2, 2}, false, 7u, true},
+                     {"C.BIN", {3, 3, 3}},
                      {"ODD.BINX", {4}, false, 0xFFFFFFF0u, true}};
         QoPak* pak = WriteAndOpen(a, "fb" + std::to_string(-version) + ".pak");
         ASSERT_NE(pak, nullptr);
