@@ -76,8 +76,9 @@ void TryArchive(const Bytes& file, const std::vector<std::string>& names) {
 
 void TryImage(Bytes image) {
     if (!QoPakDirValidate(image.data(), int64_t(image.size()))) {
-        if (image.size() >= 12)
-            QoPakDirFind(image.data(), "a");  // bounded by the size word alone
+        // Without the checks a directory is trusted up to its size word only.
+        if (image.size() >= 12 && pak_support::GetLE32(image, 8) <= image.size())
+            QoPakDirFind(image.data(), "a");
         return;
     }
     QoPakDirFind(image.data(), "b/c");
