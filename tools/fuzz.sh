@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Builds and runs the keyword-reader fuzz target with clang's libFuzzer
-# (address and undefined-behaviour checks). Needs clang; not part of CI.
-#   tools/fuzz.sh [seconds]   (default 60)
+# Builds and runs the libFuzzer targets with clang (address and
+# undefined-behaviour checks): the keyword reader, the LZ2K codec and the pak
+# archives. Needs clang; not part of CI.
+#   tools/fuzz.sh [seconds per target] [target ...]   (default 60, all targets)
+# Targets: qofpar_fuzz qolz2k_fuzz qopak_fuzz
 set -euo pipefail
 QO_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(qofpar_fuzz qolz2k_fuzz qopak_fuzz)
 build="$QO_ROOT/build/fuzz"
 san="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
 
@@ -22,12 +27,51 @@ libs=()
 for area in davade dovidaz platform; do
     [ -f "$build/lib$area.a" ] && libs+=("$build/lib$area.a")
 done
-clang++ -std=c++20 -O1 -g -fsanitize=fuzzer $san -I"$QO_ROOT" \
-    "$QO_ROOT/davade/qofile/fuzz/qofpar_fuzz.cpp" \
-    -Wl,--start-group "${libs[@]}" -Wl,--end-group -lpthread -o "$build/qofpar_fuzz"
 
-corpus="$build/qofpar_corpus"
-mkdir -p "$corpus"
-printf '\0speed 1.5 ; c\nname "Big Door",2\nopen\nvalue $1F 2*(3+4)\nclose\n' >"$corpus/seed1"
-printf '\1\377\376s\0p\0 \0"\0"\0"\0\n\0' >"$corpus/seed2"
-"$build/qofpar_fuzz" -max_total_time="$seconds" -max_len=4096 "$corpus"
+# Extra sources a target is built with.
+extra_sources() {
+    case "$1" in
+        qopak_fuzz) echo "$QO_ROOT/davade/qofile/tests/qopak_support.cpp" ;;
+    esac
+}
+
+# Longest input a target is given.
+max_len() {
+    case "$1" in
+        qolz2k_fuzz) echo 16384 ;;
+        *) echo 4096 ;;
+    esac
+}
+
+# Starting inputs a target's corpus gets.
+seed() {
+    local corpus=$1
+    case "$2" in
+        qofpar_fuzz)
+            printf '\0speed 1.5 ; c\nname "Big Door",2\nopen\nvalue $1F 2*(3+4)\nclose\n' >"$corpus/seed1"
+            printf '\1\377\376s\0p\0 \0"\0"\0"\0\n\0' >"$corpus/seed2"
+            ;;
+        qolz2k_fuzz)
+            printf '\0\40the door opens and the door closes and the door opens' >"$corpus/seed1"
+            printf '\1\0\0\7LZ2K\0\1\0\0\0\0\0\0' >"$corpus/seed2"
+            ;;
+        qopak_fuzz)
+            printf '\1\1\2\3\4\5\6\7\10\11\12\13\14\15\16\17\20\21\22\23\24\25\26\27\30' >"$corpus/seed1"
+            printf '\2\11\2\3\4\15\6\7\10\11\12\13\14\25\16\17\20\21\22\23\24\25\26\27\30' >"$corpus/seed2"
+            printf '\5\3\2\3\4\5\6\7\10\11\12\13\14\15\16\17\20\21\22\23\24\25\26\27\30\1\2\3' >"$corpus/seed3"
+            ;;
+    esac
+}
+
+for target in "${targets[@]}"; do
+    src="$QO_ROOT/davade/qofile/fuzz/$target.cpp"
+    [ -f "$src" ] || { echo "no fuzz target $target" >&2; exit 1; }
+    # shellcheck disable=SC2046
+    clang++ -std=c++20 -O1 -g -fsanitize=fuzzer $san -I"$QO_ROOT" "$src" $(extra_sources "$target") \
+        -Wl,--start-group "${libs[@]}" -Wl,--end-group -lpthread -o "$build/$target"
+    corpus="$build/${target%_fuzz}_corpus"
+    mkdir -p "$corpus"
+    seed "$corpus" "$target"
+    echo "== $target ($seconds s)"
+    "$build/$target" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=10 "$corpus"
+done

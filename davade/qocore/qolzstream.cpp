@@ -11,12 +11,6 @@ namespace {
 
 std::atomic<int32_t> g_enabled{1};
 
-// x << n and x >> n for n of 0..32 (a 32-bit shift by 32 is undefined).
-uint32_t shl(uint32_t x, int32_t n) { return uint32_t(uint64_t(x) << n); }
-uint32_t shr(uint32_t x, int32_t n) { return uint32_t(uint64_t(x) >> n); }
-
-int32_t clampBits(int32_t n) { return n < 0 ? 0 : n > 32 ? 32 : n; }
-
 }  // namespace
 
 void QoLzStreamInit(QoLzStream* s) {
@@ -27,6 +21,7 @@ void QoLzStreamInit(QoLzStream* s) {
     s->bitBuffer = 0;
     s->heldByte = 0;
     s->heldBits = 0;
+    s->padBytes = 0;
     s->copyLeft = 0;
     s->copyTotal = 0;
     s->blockLeft = 0;
@@ -50,40 +45,18 @@ void QoLzFatal(QoLzStream* s, const char* format, ...) {
 // ---------------------------------------------------------------------------
 // Bits
 
-void QoLzFillBits(QoLzStream* s, int32_t n) {
-    n = clampBits(n);
-    if (n == 0)
-        return;
-    s->bitBuffer = shl(s->bitBuffer, n);
-    while (n > s->heldBits) {
-        n -= s->heldBits;
-        s->bitBuffer |= shl(s->heldByte, n);
-        if (s->inputLeft > 0) {
-            s->heldByte = *s->input++;
-            --s->inputLeft;
-        } else {
-            s->heldByte = 0;
-        }
-        s->heldBits = 8;
-    }
-    s->heldBits -= n;
-    s->bitBuffer |= shr(s->heldByte, s->heldBits);
-}
-
-uint32_t QoLzGetBits(QoLzStream* s, int32_t n) {
-    n = clampBits(n);
-    if (n == 0)
-        return 0;
-    const uint32_t bits = shr(s->bitBuffer, 32 - n);
-    QoLzFillBits(s, n);
-    return bits;
-}
-
 void QoLzInitGetBits(QoLzStream* s) {
     s->bitBuffer = 0;
     s->heldByte = 0;
     s->heldBits = 0;
+    s->padBytes = 0;
     QoLzFillBits(s, 32);
+}
+
+bool QoLzReadPastEnd(const QoLzStream* s) {
+    // bitBuffer always holds the next 32 bits; the bits fed beyond the input
+    // minus those still waiting in bitBuffer and heldByte were taken.
+    return int64_t(s->padBytes) * 8 - s->heldBits > 32;
 }
 
 void QoLzDecodeStart(QoLzStream* s) {
@@ -245,10 +218,7 @@ int32_t QoLzDecode(QoLzStream* s, const uint8_t* input, uint8_t* output, int32_t
         QoLzFatal(s, output ? "no decode step" : "no output");
         return -1;
     }
-    s->bitBuffer = 0;
-    s->heldByte = 0;
-    s->heldBits = 0;
-    QoLzFillBits(s, 32);
+    QoLzInitGetBits(s);
     s->blockLeft = 0;
     s->matchLeft = 0;
     s->matchFrom = 0;

@@ -39,6 +39,7 @@ struct QoLzStream {
     uint32_t bitBuffer;    // the next 32 bits of input, most significant first
     uint32_t heldByte;     // the byte being fed into bitBuffer
     int32_t heldBits;      // bits of heldByte not yet fed
+    int32_t padBytes;      // zero bytes fed after the input ran out
     int32_t copyLeft;      // bytes still available to QoLzReadBlock
     int32_t copyTotal;     // bytes QoLzReadBlock delivered
     int32_t blockLeft;     // symbols left in the current Huffman block
@@ -71,11 +72,44 @@ void QoLzStreamInit(QoLzStream* stream);
 void QoLzFatal(QoLzStream* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Shifts n (1..32) new bits into bitBuffer, most significant first, taking
-// input bytes while inputLeft lasts and zero bytes after.
-void QoLzFillBits(QoLzStream* stream, int32_t n);
+// input bytes while inputLeft lasts and zero bytes after (counted in padBytes).
+// Inline: the decoder calls it for every symbol.
+inline void QoLzFillBits(QoLzStream* s, int32_t n) {
+    // Shifts by 32 go through 64 bits (a 32-bit shift by 32 is undefined).
+    n = n < 0 ? 0 : n > 32 ? 32 : n;
+    if (n == 0)
+        return;
+    s->bitBuffer = uint32_t(uint64_t(s->bitBuffer) << n);
+    while (n > s->heldBits) {
+        n -= s->heldBits;
+        s->bitBuffer |= uint32_t(uint64_t(s->heldByte) << n);
+        if (s->inputLeft > 0) {
+            s->heldByte = *s->input++;
+            --s->inputLeft;
+        } else {
+            s->heldByte = 0;
+            ++s->padBytes;
+        }
+        s->heldBits = 8;
+    }
+    s->heldBits -= n;
+    s->bitBuffer |= s->heldByte >> s->heldBits;
+}
+
 // The top n (0..32) bits of bitBuffer, which are then replaced; 0 for n = 0.
-uint32_t QoLzGetBits(QoLzStream* stream, int32_t n);
+inline uint32_t QoLzGetBits(QoLzStream* s, int32_t n) {
+    n = n < 0 ? 0 : n > 32 ? 32 : n;
+    if (n == 0)
+        return 0;
+    const uint32_t bits = uint32_t(uint64_t(s->bitBuffer) >> (32 - n));
+    QoLzFillBits(s, n);
+    return bits;
+}
 void QoLzInitGetBits(QoLzStream* stream);
+// True once the bits taken out of bitBuffer reach past the end of the input:
+// the stream was cut short and what was decoded from the zero padding is not
+// real data.
+bool QoLzReadPastEnd(const QoLzStream* stream);
 // QoLzInitGetBits and an empty block.
 void QoLzDecodeStart(QoLzStream* stream);
 void QoLzInitPutBits(QoLzStream* stream);
