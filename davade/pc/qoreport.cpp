@@ -57,6 +57,11 @@ void writeLog(const QoDebugLogRecord* log, const char* text) {
         w(log->fileHandle, text, int(std::strlen(text)));
 }
 
+void writeConsole(FILE* stream, const char* text) {
+    std::fputs(text, stream);
+    std::fflush(stream);
+}
+
 [[noreturn]] void abortWithCode3() {
     // Raising an abort signal and then exiting cannot both happen here: the
     // logs are flushed and the process ends with the code callers expect.
@@ -167,10 +172,8 @@ int QoDebugSink(QoDebugLogRecord* log, const char* format, ...) {
     std::snprintf(text, sizeof text, "QODEBUG: %s", message);
     if (log && log->sendToDebugger)
         plat::ui::debugOutput(text);
-    if (g_console.load()) {
-        std::fputs(text, stdout);
-        std::fflush(stdout);
-    }
+    if (g_console.load())
+        writeConsole(stdout, text);
     return 0;
 }
 
@@ -184,14 +187,12 @@ int QoErrorSink(QoDebugLogRecord* log, const char* format, ...) {
                   "Important. Do not ignore!\n\n%s\n\n(Your application has generated an error "
                   "message)\n\n",
                   message);
-    int answer = plat::ui::kIdIgnore;
     if (g_console.load()) {
-        std::fputs(box, stderr);
-        std::fflush(stderr);
+        writeConsole(stderr, box);
         abortWithCode3();
     }
-    answer = plat::ui::messageBox(box, "DavAde Runtime Error!",
-                                  plat::ui::kMbAbortRetryIgnore | plat::ui::kMbIconError);
+    int answer = plat::ui::messageBox(box, "DavAde Runtime Error!",
+                                      plat::ui::kMbAbortRetryIgnore | plat::ui::kMbIconError);
     if (answer == plat::ui::kIdAbort)
         abortWithCode3();
     if (answer == plat::ui::kIdRetry)
@@ -212,10 +213,8 @@ int QoWarningSink(QoDebugLogRecord* log, const char* format, ...) {
     std::snprintf(text, sizeof text, "QOWARNING: %s", message);
     plat::ui::debugOutput(text);
     writeLog(log, text);
-    if (g_console.load()) {
-        std::fputs(text, stderr);
-        std::fflush(stderr);
-    }
+    if (g_console.load())
+        writeConsole(stderr, text);
     return 0;
 }
 
@@ -227,8 +226,7 @@ int QoNoticeBox(int, const char* format, ...) {
     char text[kSinkBuffer + 4];
     std::snprintf(text, sizeof text, "\n%s\n", message);
     if (g_console.load()) {
-        std::fputs(text, stdout);
-        std::fflush(stdout);
+        writeConsole(stdout, text);
         return plat::ui::kIdOk;
     }
     return plat::ui::messageBox(text, "", plat::ui::kMbOk | plat::ui::kMbIconWarning);
@@ -243,8 +241,7 @@ void QoFatalError(QoDebugLogRecord*, const char* format, ...) {
     std::snprintf(text, sizeof text, "\n%s\n", message);
     if (g_console.load()) {
         std::fputs(text, stderr);
-        std::fputs("\nFatal error!", stderr);
-        std::fflush(stderr);
+        writeConsole(stderr, "\nFatal error!");
     } else {
         plat::ui::messageBox(text, "Fatal Error!", plat::ui::kMbOk | plat::ui::kMbIconError);
     }

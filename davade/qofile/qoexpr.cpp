@@ -3,22 +3,13 @@
 #include <climits>
 
 #include "davade/pc/qoreport.h"
+#include "davade/qocore/qoutil.h"
 
 namespace {
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 inline bool IsNameChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
-
-int HexDigit(char c) {
-    if (IsDigit(c))
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // Collects the name at text[*cursor] (cut to kQoEvalNameSize - 1 characters,
 // the whole name consumed).
@@ -309,8 +300,8 @@ void Advance(IntEval& e) {
         case '$': {
             uint32_t v = 0;
             ++e.cursor;
-            for (int d; (d = HexDigit(t[e.cursor])) >= 0; ++e.cursor)
-                v = v * 16u + uint32_t(d);
+            for (; QoIsHexDigit(t[e.cursor]); ++e.cursor)
+                v = v * 16u + uint32_t(QoHexDigitValue(t[e.cursor]));
             e.token = kIValue;
             e.value = int32_t(v);
             return;

@@ -1,21 +1,15 @@
 #include "davade/qofile/qotextutil.h"
 
+#include "davade/qocore/qoutil.h"
+
 int32_t QoHexToInt(const char* text) {
     if (!text)
         return 0;
     uint32_t value = 0;
     for (; *text; ++text) {
-        const char c = *text;
-        uint32_t d;
-        if (c >= '0' && c <= '9')
-            d = uint32_t(c - '0');
-        else if (c >= 'A' && c <= 'F')
-            d = uint32_t(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f')
-            d = uint32_t(c - 'a' + 10);
-        else
+        if (!QoIsHexDigit(*text))
             return 0;
-        value = value * 16u + d;
+        value = value * 16u + uint32_t(QoHexDigitValue(*text));
     }
     return int32_t(value);
 }
