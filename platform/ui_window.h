@@ -35,18 +35,18 @@ using Icon = uint32_t;
 
 constexpr uint32_t kMsgQuit = 0x12;  // taken only once the queue is empty
 constexpr uint32_t kMsgDestroy = 0x101;
-constexpr uint32_t kMsgMove = 0x102;         // lparam: x low word, y high word
-constexpr uint32_t kMsgSize = 0x103;         // lparam: width low word, height high word
-constexpr uint32_t kMsgActivate = 0x104;     // wparam: 1 active, 0 inactive
+constexpr uint32_t kMsgMove = 0x102;      // lparam: x low word, y high word
+constexpr uint32_t kMsgSize = 0x103;      // lparam: width low word, height high word
+constexpr uint32_t kMsgActivate = 0x104;  // wparam: 1 active, 0 inactive
 constexpr uint32_t kMsgKillFocus = 0x105;
 constexpr uint32_t kMsgClose = 0x106;        // the close box, Alt+F4 or a close request
 constexpr uint32_t kMsgActivateApp = 0x107;  // wparam: 1 active, 0 inactive
 constexpr uint32_t kMsgSetCursor = 0x108;    // posted before each kMsgMouseMove
 constexpr uint32_t kMsgKeyDown = 0x109;      // wparam: key code; lparam: see keyLParam
 constexpr uint32_t kMsgKeyUp = 0x10A;
-constexpr uint32_t kMsgSysKeyDown = 0x10B;   // a key pressed while Alt is held, or Alt itself
-constexpr uint32_t kMsgMouseMove = 0x10C;    // lparam: client x low word, y high word
-constexpr uint32_t kMsgDeviceChange = 0x10D; // wparam: one of the two words below
+constexpr uint32_t kMsgSysKeyDown = 0x10B;    // a key pressed while Alt is held, or Alt itself
+constexpr uint32_t kMsgMouseMove = 0x10C;     // lparam: client x low word, y high word
+constexpr uint32_t kMsgDeviceChange = 0x10D;  // wparam: one of the two words below
 
 constexpr uintptr_t kDeviceNodesChanged = 7;  // a controller went away
 constexpr uintptr_t kDeviceArrival = 0x8000;  // a controller arrived

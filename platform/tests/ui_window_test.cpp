@@ -1,6 +1,6 @@
+#include "platform/ui_window.h"
 #include "platform/ui.h"
 #include "platform/ui_headless.h"
-#include "platform/ui_window.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +57,8 @@ protected:
         ui::resetMessageBoxes();
         g_calls.clear();
         ASSERT_TRUE(ui::registerClass("OrbiskWindow", recordingProc, 7));
-        window = ui::createWindow("orbiskwindow", "Title", ui::kWsOverlappedWindow, 10, 20, 640,
-                                  480);
+        window =
+            ui::createWindow("orbiskwindow", "Title", ui::kWsOverlappedWindow, 10, 20, 640, 480);
         ASSERT_NE(window, nullptr);
         ASSERT_STREQ(ui::backendName(), "headless");
     }
@@ -172,8 +172,8 @@ TEST_F(UiWindow, ShowingActivatesAndFocusChangesPostTheirMessages) {
 
     ASSERT_TRUE(hl::setActive(false));
     msgs = drain();
-    ASSERT_EQ(ids(msgs), (std::vector<uint32_t>{ui::kMsgActivate, ui::kMsgActivateApp,
-                                                ui::kMsgKillFocus}));
+    ASSERT_EQ(ids(msgs),
+              (std::vector<uint32_t>{ui::kMsgActivate, ui::kMsgActivateApp, ui::kMsgKillFocus}));
     EXPECT_EQ(msgs[0].wparam, 0u);
     EXPECT_EQ(msgs[1].wparam, 0u);
     ASSERT_TRUE(hl::setActive(true));
@@ -181,8 +181,8 @@ TEST_F(UiWindow, ShowingActivatesAndFocusChangesPostTheirMessages) {
 
     // Hidden and shown again: the focus goes and comes back; no second place and size.
     EXPECT_TRUE(ui::showWindow(window, ui::kSwHide));
-    EXPECT_EQ(ids(drain()), (std::vector<uint32_t>{ui::kMsgActivate, ui::kMsgActivateApp,
-                                                   ui::kMsgKillFocus}));
+    EXPECT_EQ(ids(drain()),
+              (std::vector<uint32_t>{ui::kMsgActivate, ui::kMsgActivateApp, ui::kMsgKillFocus}));
     EXPECT_FALSE(ui::showWindow(window, ui::kSwShowNormal));
     EXPECT_EQ(ids(drain()), (std::vector<uint32_t>{ui::kMsgActivate, ui::kMsgActivateApp}));
 }
@@ -233,7 +233,8 @@ TEST_F(UiWindow, FrameFromAThreadIsShownByThePumpAndStaysWhileNewerOnesArrive) {
         std::vector<uint32_t> px(size_t(kPitch / 4) * kH, 0xDEADBEEF);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
-                px[size_t(y) * (kPitch / 4) + size_t(x)] = seed * 0x01000193u + uint32_t(y * kW + x);
+                px[size_t(y) * (kPitch / 4) + size_t(x)] =
+                    seed * 0x01000193u + uint32_t(y * kW + x);
         return px;
     };
     auto expectShown = [&](uint64_t number, uint32_t seed) {

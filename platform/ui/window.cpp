@@ -117,12 +117,15 @@ bool windowOnThreadLocked(WindowModuleState& m) {
 }
 
 // Carries out `op` now on the window thread and answers its result, or
-// queues it for the next pump and answers `queuedAnswer`.
+// queues it for the next pump and answers `queuedAnswer` (false when the
+// queue is full).
 bool windowRunOrDefer(std::function<bool()> op, bool queuedAnswer) {
     WindowModuleState& m = windowModule();
     {
         std::lock_guard<std::mutex> guard(m.lock);
         if (!windowOnThreadLocked(m)) {
+            if (m.deferred.size() >= kWindowQueueLimit)
+                return false;
             m.deferred.push_back([op] { op(); });
             return queuedAnswer;
         }

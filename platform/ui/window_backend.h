@@ -73,9 +73,9 @@ void headlessResetForTests();
 
 // Services of the module to its backends.
 bool onWindowThread();
-Window* firstWindow();                      // first window still open, or null
+Window* firstWindow();                       // first window still open, or null
 Window* windowForNative(uint32_t nativeId);  // open window with that backend id, or null
-void* nativeOf(Window* window);             // backend handle of an open window, or null
+void* nativeOf(Window* window);              // backend handle of an open window, or null
 // Focus gained or lost: posts the activation messages.
 void noteActive(Window* window, bool active);
 // The window moved or its client area changed size (sizes at least 1): posts

@@ -13,7 +13,7 @@ constexpr int kHeadlessLeftAlt = 56;
 constexpr int kHeadlessRightAlt = 184;
 
 std::vector<DisplayMode> headlessDefaultModes() {
-    static const uint32_t sizes[][2] = {{640, 480},  {800, 600},  {1024, 768}, {1280, 720},
+    static const uint32_t sizes[][2] = {{640, 480},   {800, 600},  {1024, 768}, {1280, 720},
                                         {1280, 1024}, {1600, 900}, {1920, 1080}};
     std::vector<DisplayMode> modes;
     for (const auto& s : sizes) {
@@ -123,8 +123,7 @@ bool moveMouse(int x, int y) {
     Window* w = detail::firstWindow();
     if (!w)
         return false;
-    return postMessage(w, kMsgSetCursor, 0, 0) &&
-           postMessage(w, kMsgMouseMove, 0, packWords(x, y));
+    return postMessage(w, kMsgSetCursor, 0, 0) && postMessage(w, kMsgMouseMove, 0, packWords(x, y));
 }
 
 bool resize(int width, int height) {

@@ -160,11 +160,12 @@ public:
         SDL_Surface* target = SDL_GetWindowSurface(sdlWindowOf(w));
         if (!target)
             return;
+        // The alpha byte is never shown: the frame is read as X8R8G8B8, which
+        // the usual window surface takes as a plain copy.
         SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint32_t*>(pixels), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+            const_cast<uint32_t*>(pixels), width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
         if (!source)
             return;
-        // The alpha byte is not a coverage: copy, never blend.
         SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
         SDL_BlitScaled(source, nullptr, target, nullptr);
         SDL_FreeSurface(source);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,6 +158,16 @@ TEST_F(SdlWindow, PushedEventsArriveAsMessages) {
 }
 
 TEST_F(SdlWindow, PublishedFrameIsExactlyInTheWindowSurfaceAfterAPump) {
+    // The surface's colour at (x, y) as 0xRRGGBB.
+    auto at = [](SDL_Surface* s, int x, int y) {
+        const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+        uint32_t v;
+        std::memcpy(&v, row + x * 4, 4);
+        uint8_t r, g, b;
+        SDL_GetRGB(v, s->format, &r, &g, &b);
+        return (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+    };
+
     std::vector<uint32_t> px(64 * 48);
     for (size_t i = 0; i < px.size(); ++i)
         px[i] = 0x80000000u | uint32_t(i * 2654435761u >> 8);
@@ -171,18 +182,24 @@ TEST_F(SdlWindow, PublishedFrameIsExactlyInTheWindowSurfaceAfterAPump) {
     ASSERT_EQ(s->format->BytesPerPixel, 4);
     ASSERT_EQ(SDL_LockSurface(s), 0);
     for (int y = 0; y < 48; ++y) {
-        for (int x = 0; x < 64; ++x) {
-            uint32_t v = static_cast<const uint32_t*>(
-                static_cast<const void*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch))[x];
-            uint8_t r, g, b;
-            SDL_GetRGB(v, s->format, &r, &g, &b);
-            uint32_t want = px[size_t(y * 64 + x)];
-            ASSERT_EQ((uint32_t(r) << 16) | (uint32_t(g) << 8) | b, want & 0xFFFFFF)
-                << x << "," << y;
-        }
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(at(s, x, y), px[size_t(y * 64 + x)] & 0xFFFFFF) << x << "," << y;
     }
     SDL_UnlockSurface(s);
     EXPECT_EQ(ui::lastPresentedFrame().number, 1u);
+
+    // A frame of another size is scaled to the whole window.
+    std::vector<uint32_t> small(32 * 24);
+    for (size_t i = 0; i < small.size(); ++i)
+        small[i] = uint32_t(i) * 0x010203u;
+    ASSERT_TRUE(ui::publishFrame(small.data(), 32, 24, 32 * 4));
+    ui::pumpBackend();
+    s = SDL_GetWindowSurface(plat::sdl::nativeWindow(window));
+    ASSERT_EQ(SDL_LockSurface(s), 0);
+    EXPECT_EQ(at(s, 0, 0), small[0] & 0xFFFFFF);
+    EXPECT_EQ(at(s, 63, 47), small[32 * 24 - 1] & 0xFFFFFF);
+    EXPECT_EQ(at(s, 33, 20), small[10 * 32 + 16] & 0xFFFFFF);
+    SDL_UnlockSurface(s);
 }
 
 TEST_F(SdlWindow, ScreenSaverFollowsTheDesktopSettingsAndBoxesOffThreadUseStderr) {
@@ -202,9 +219,8 @@ TEST_F(SdlWindow, ScreenSaverFollowsTheDesktopSettingsAndBoxesOffThreadUseStderr
 
     ui::resetMessageBoxes();
     int answer = 0;
-    std::thread t([&] {
-        answer = ui::messageBox(window, "box", "caption", ui::kMbAbortRetryIgnore);
-    });
+    std::thread t(
+        [&] { answer = ui::messageBox(window, "box", "caption", ui::kMbAbortRetryIgnore); });
     t.join();
     EXPECT_EQ(answer, ui::kIdIgnore);
 }
@@ -225,9 +241,9 @@ TEST(SdlStart, ADriverThatCannotStartFallsBackToHeadless) {
 
 TEST(SdlKeycodes, NamedKeysMapAndEveryKeyMapsBack) {
     const std::pair<SDL_Scancode, int> named[] = {
-        {SDL_SCANCODE_ESCAPE, 0x01},   {SDL_SCANCODE_UP, 0xC8},     {SDL_SCANCODE_KP_ENTER, 0x9C},
-        {SDL_SCANCODE_PAUSE, 0xC5},    {SDL_SCANCODE_A, 0x1E},      {SDL_SCANCODE_RALT, 0xB8},
-        {SDL_SCANCODE_NONUSHASH, 0x2B}, {SDL_SCANCODE_LGUI, 0xDB},  {SDL_SCANCODE_MEDIASELECT, 0xED},
+        {SDL_SCANCODE_ESCAPE, 0x01},    {SDL_SCANCODE_UP, 0xC8},   {SDL_SCANCODE_KP_ENTER, 0x9C},
+        {SDL_SCANCODE_PAUSE, 0xC5},     {SDL_SCANCODE_A, 0x1E},    {SDL_SCANCODE_RALT, 0xB8},
+        {SDL_SCANCODE_NONUSHASH, 0x2B}, {SDL_SCANCODE_LGUI, 0xDB}, {SDL_SCANCODE_MEDIASELECT, 0xED},
     };
     for (const auto& [sc, code] : named) {
         EXPECT_EQ(plat::sdl::keyCodeFromScancode(sc), code) << SDL_GetScancodeName(sc);
