@@ -1,4 +1,5 @@
 #include "platform/os_file.h"
+#include "platform/os_user.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -153,11 +154,8 @@ void forgetFolderOf(const std::string& path) {
     c.folders.erase(dir);
 }
 
-std::string slashed(const char* name) {
-    std::string s(name ? name : "");
-    std::replace(s.begin(), s.end(), '\\', '/');
-    return s;
-}
+// '\' becomes '/', and a drive letter maps below the drive root (os_user.h).
+std::string slashed(const char* name) { return hostName(name); }
 
 std::string resolveSlashed(const std::string& s) {
     if (s.empty())
