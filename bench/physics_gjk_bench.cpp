@@ -192,6 +192,21 @@ void BM_PholmPenetration(benchmark::State& state) {
     state.counters["depth"] = ours;
 }
 
+// The penetration routine alone, from the distance routine's final simplex.
+void BM_PholmPenetrationOnly(benchmark::State& state) {
+    const Pair p = MakePair(kBoxesOverlapping);
+    const QoMtx rel = RelativeOf(p);
+    PholmSimplex start;
+    start.Init();
+    PholmConvexDistance(rel, p.a.get(), p.b.get(), &start, kPholmFloatMax);
+    PholmVec pen, pa, pb;
+    for (auto _ : state) {
+        PholmSimplex s = start;
+        benchmark::DoNotOptimize(
+            PholmPenetrationDepth(rel, p.a.get(), p.b.get(), &s, &pen, &pa, &pb));
+    }
+}
+
 void BM_BulletPenetration(benchmark::State& state) {
     const Pair p = MakePair(kBoxesOverlapping);
     btGjkEpaPenetrationDepthSolver epa;
@@ -207,6 +222,7 @@ void BM_BulletPenetration(benchmark::State& state) {
 BENCHMARK(BM_PholmDistance)->DenseRange(0, 2);
 BENCHMARK(BM_BulletDistance)->DenseRange(0, 2);
 BENCHMARK(BM_PholmPenetration);
+BENCHMARK(BM_PholmPenetrationOnly);
 BENCHMARK(BM_BulletPenetration);
 
 }  // namespace

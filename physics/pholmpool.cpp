@@ -50,8 +50,7 @@ int32_t pholmpoolLockIndex() {
     return made;
 }
 
-// Pushes the block on its class list. The whole block is poisoned; the pool
-// unpoisons a link word only while it reads it.
+// Pushes the block on its class list; the whole block is poisoned.
 void pholmpoolPush(void* block, uint32_t sizeClass) {
     auto* node = static_cast<PholmPoolFree*>(block);
     node->next = g_pholmPool.heads[sizeClass];
@@ -59,11 +58,11 @@ void pholmpoolPush(void* block, uint32_t sizeClass) {
     ASAN_POISON_MEMORY_REGION(block, PholmPoolClassBytes(sizeClass));
 }
 
-PholmPoolFree* pholmpoolReadLink(PholmPoolFree* node) {
-    ASAN_UNPOISON_MEMORY_REGION(node, sizeof(PholmPoolFree));
-    PholmPoolFree* next = node->next;
-    ASAN_POISON_MEMORY_REGION(node, sizeof(PholmPoolFree));
-    return next;
+// Reads the link of a free (poisoned) block; the read is not checked, so
+// nothing about the block's poisoning changes.
+__attribute__((no_sanitize("address"))) PholmPoolFree* pholmpoolReadLink(
+    const PholmPoolFree* node) {
+    return node->next;
 }
 
 // A new chunk; what is left of the old one goes to the free list of the

@@ -195,6 +195,13 @@ TEST_F(Collision, ShapeListsGrowAndFreeThroughThePool) {
     list.Free();
     EXPECT_EQ(PholmPool_FreeBytes() - before, 32 * sizeof(Geom*));  // the storage went back
     EXPECT_EQ(list.capacity, 0);
+
+    // The 16-bit capacity stops at 65532; a full list ignores appends.
+    for (int i = 0; i < 65540; ++i)
+        list.Add(&s);
+    EXPECT_EQ(list.capacity, 65532);
+    EXPECT_EQ(list.count, 65532);
+    list.Free();
 }
 
 TEST_F(Collision, ListsTakeConvexShapesByPointerAndOthersByParts) {
