@@ -1,0 +1,20 @@
+#include "physics/collision/pholmsettings.h"
+
+namespace {
+
+constexpr PholmSettings kPholmSettingsDefaults = {
+    0.01f,
+    0.0f,
+    0xFFFF,
+    0,
+    {{{1.0f, 0.0f, 0.0f, 0.0f},
+      {0.0f, 1.0f, 0.0f, 0.0f},
+      {0.0f, 0.0f, 1.0f, 0.0f},
+      {0.0f, 0.0f, 0.0f, 1.0f}}},
+};
+
+}  // namespace
+
+constinit PholmSettings g_pholmSettings = kPholmSettingsDefaults;
+
+void PholmSettings_ResetForTests() { g_pholmSettings = kPholmSettingsDefaults; }

@@ -1,0 +1,29 @@
+// Library-wide values of the physics library, in one record.
+//
+// The physics runs on one thread (the one that steps the world and runs the
+// queries); nothing here locks.
+#pragma once
+
+#include "davade/qomath/qotypes.h"
+
+#include <cstdint>
+
+struct PholmSettings {
+    // Margin of every convex shape that does not define its own (metres).
+    float defaultMargin;
+    // Margin of triangles; a start-up setting, 0 until set.
+    float triangleMargin;
+    // Shapes whose category is 0 or shares a bit with it are drawn by the
+    // debug drawing.
+    uint16_t debugMask;
+    // Set while the cloth pair collects contacts: capsules (and triangles)
+    // then describe their feature by the record's reference point alone.
+    uint8_t clothSinglePoint;
+    // The matrix a shape follows until it is given one.
+    alignas(16) QoMtx identity;
+};
+
+extern constinit PholmSettings g_pholmSettings;
+
+// Puts every value back to its start-up state.
+void PholmSettings_ResetForTests();
