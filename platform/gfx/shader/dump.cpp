@@ -283,7 +283,8 @@ void dumpStmt(const Stmt* s, int indent, std::string* out) {
 }
 
 std::string dumpSignature(const SignatureElement& e) {
-    std::string out = dumpSemantic(e.semantic).substr(3) + " ";
+    std::string out = usageName(e.semantic.usage) + std::to_string(e.semantic.index) +
+                      (e.semantic.centroid ? "_centroid " : " ");
     Type t = e.components == 1 ? Type::scalar(e.base) : Type::vector(e.base, e.components);
     out += typeName(t);
     out += e.param < 0 ? " return" : " param " + std::to_string(e.param);

@@ -28,6 +28,7 @@ constexpr int kMaxMacroDepth = 64;              // macros expanded inside macros
 constexpr size_t kMaxTokens = size_t(1) << 18;  // tokens after preprocessing, and made by macros
 constexpr size_t kMaxSourceBytes = size_t(4) << 20;  // main text and included texts together
 constexpr int kMaxArraySize = 4096;
+constexpr int kMaxScalars = 65536;  // scalars of one variable or structure
 constexpr int kMaxStructDepth = 8;
 
 // A macro the caller defines before the text: the name and the replacement

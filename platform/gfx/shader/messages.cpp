@@ -8,7 +8,12 @@ namespace plat::gfx::shader {
 uint16_t Messages::addFile(std::string_view name) {
     if (files_.size() >= 0xFFFF)
         return uint16_t(files_.size() - 1);
-    files_.emplace_back(name);
+    // Names come from #include lines: keep each message on one line.
+    std::string clean(name.substr(0, 256));
+    for (char& c : clean)
+        if (c < 32 || c == 127)
+            c = '?';
+    files_.push_back(std::move(clean));
     return uint16_t(files_.size() - 1);
 }
 

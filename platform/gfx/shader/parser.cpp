@@ -523,7 +523,7 @@ private:
         } else if (s->members.size() > 256) {
             error(s->pos, "structure " + quoted(s->name) + " has more than 256 members");
             bad = true;
-        } else if (components > (int64_t(1) << 20)) {
+        } else if (components > kMaxScalars) {
             error(s->pos, "structure " + quoted(s->name) + " is too large");
             bad = true;
         } else if (depth > kMaxStructDepth) {

@@ -125,7 +125,17 @@ void Checker::popScope() {
         scopes_.pop_back();
 }
 
+// Every variable fits the interpreter's registers.
+void Checker::checkSize(const VarDecl* v) {
+    const int64_t n =
+        int64_t(v->type.element().components()) * (v->type.isArray() ? v->type.arraySize : 1);
+    if (n > kMaxScalars)
+        messages_->error(v->pos, "variable " + quoted(v->name) + " is larger than " +
+                                     std::to_string(kMaxScalars) + " scalars");
+}
+
 void Checker::declareLocal(VarDecl* v) {
+    checkSize(v);
     if (scopes_.empty())
         pushScope();
     auto& scope = scopes_.back();
@@ -152,6 +162,7 @@ void Checker::addStruct(StructDecl* s) {
 }
 
 void Checker::addGlobal(VarDecl* v) {
+    checkSize(v);
     const Type& t = v->type;
     const Type el = t.element();
     if (t.isError()) {
@@ -261,6 +272,7 @@ bool Checker::alwaysReturns(const Stmt* s) const {
         return false;
     switch (s->kind) {
         case StmtKind::Return:
+        case StmtKind::Discard:
             return true;
         case StmtKind::Block: {
             for (const Stmt* b : static_cast<const BlockStmt*>(s)->body)

@@ -140,6 +140,7 @@ private:
     void keep(std::unique_ptr<FunctionDecl> f) { program_->functionNodes.push_back(std::move(f)); }
 
     Expr* finish(Expr* e);  // computes the depth; too deep gives an error node
+    void checkSize(const VarDecl* v);
     bool commonShape(const Type& a, const Type& b, Type* out, const SourcePos& pos);
     bool describeNotWritable(const Expr* e, std::string* why) const;
     void useGlobal(const VarDecl* v);

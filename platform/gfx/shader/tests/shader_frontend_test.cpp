@@ -123,6 +123,8 @@ const SnippetCase kGood[] = {
      "static const float2 taps[2] = { float2(0, 1), -1, 0.5 };\n"
      "float4 main() : COLOR { float4 v = { taps[0], taps[1] }; return v + k[1].y; }",
      nullptr},
+    {"discard ends a path", "ps_2_0",
+     "float4 main(float x : TEXCOORD0) : COLOR { if (x > 0) return 1; else discard; }", nullptr},
     {"comma, compound assignment, increments", "ps_2_0",
      "float4 main(float4 v : TEXCOORD0) : COLOR {\n"
      "  float a = 1, b = 2; a += b; a -= 1; a *= 3; a /= 2; b++; --b; a = (b = 4, a + b);\n"
@@ -293,6 +295,8 @@ const SnippetCase kBad[] = {
      "a condition must be a scalar, not 'float4'"},
     {"intrinsic redefined", "ps_2_0", "float dot(float a) { return a; }",
      "'dot' is an intrinsic function"},
+    {"variable too large", "ps_2_0", "struct S { float4x4 m[2]; }; static S big[4096];",
+     "variable 'big' is larger than 65536 scalars"},
 };
 
 }  // namespace
