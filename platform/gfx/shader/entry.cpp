@@ -250,6 +250,11 @@ bool Checker::finishProgram(std::string_view entryName) {
             p->storage = Storage::Uniform;
         if (p->storage == Storage::Uniform) {
             p->reachable = true;
+            if (p->type.element().base == Base::Struct)
+                messages_->error(p->pos, "uniforms of structure type are not supported");
+            else if (!bindingFits(p->type, p->binding.set))
+                messages_->error(p->pos, "register binding does not suit " +
+                                             quoted(typeName(p->type)) + " " + quoted(p->name));
             continue;
         }
         if (p->dir == ParamDir::InOut) {

@@ -57,7 +57,7 @@ struct Source {
 
 enum class Severity : uint8_t { Error, Warning };
 
-// The messages of one compile, as text, one a line:
+// The messages of one compile (use a new object for each), as text, one a line:
 // "name(line,column): error: text" or "name(line,column): warning: text".
 // Errors stop being recorded after kMaxErrors, warnings after kMaxWarnings.
 class Messages {

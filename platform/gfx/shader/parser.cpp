@@ -604,7 +604,7 @@ private:
                  : s.isOut                          ? ParamDir::Out
                                                     : ParamDir::In;
         arraySuffix(&v->type);
-        colon(true, s.isUniform, &v->semantic, &v->binding);
+        colon(true, s.isUniform || t.isSampler(), &v->semantic, &v->binding);
         if (at(Tk::Assign)) {
             error(peek().pos, "default values of parameters are not supported");
             take();

@@ -51,6 +51,14 @@ bool semaRefusedType(std::string_view name, std::string* why) {
 
 }  // namespace
 
+bool bindingFits(const Type& t, RegisterSet set) {
+    const Type el = t.element();
+    return set == RegisterSet::None || (set == RegisterSet::Sampler && el.isSampler()) ||
+           (set == RegisterSet::Float && el.isNumeric()) ||
+           (set == RegisterSet::Bool && el.base == Base::Bool) ||
+           (set == RegisterSet::Int && el.base == Base::Int);
+}
+
 Base higherBase(Base a, Base b) { return semaBaseRank(a) >= semaBaseRank(b) ? a : b; }
 
 Checker::Checker(Program* program, Messages* messages) : program_(program), messages_(messages) {}
@@ -177,13 +185,7 @@ void Checker::addGlobal(VarDecl* v) {
             messages_->error(v->pos, "uniforms of structure type are not supported");
         if (el.isSampler() && t.isArray())
             messages_->error(v->pos, "arrays of samplers are not supported");
-        const RegisterSet set = v->binding.set;
-        const bool fits = set == RegisterSet::None ||
-                          (set == RegisterSet::Sampler && el.isSampler()) ||
-                          (set == RegisterSet::Float && el.isNumeric()) ||
-                          (set == RegisterSet::Bool && el.base == Base::Bool) ||
-                          (set == RegisterSet::Int && el.base == Base::Int);
-        if (!fits)
+        if (!bindingFits(t, v->binding.set))
             messages_->error(v->pos, "register binding does not suit " + semaTypeQuote(t) + " " +
                                          quoted(v->name));
     } else {

@@ -49,6 +49,9 @@ struct IntrinsicInfo {
 };
 const IntrinsicInfo* findIntrinsic(std::string_view name);
 
+// Whether a uniform of type `t` may be bound to a register of `set`.
+bool bindingFits(const Type& t, RegisterSet set);
+
 // Base types ordered bool < int < float for promotion.
 Base higherBase(Base a, Base b);
 

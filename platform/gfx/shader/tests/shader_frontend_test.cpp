@@ -115,7 +115,8 @@ const SnippetCase kGood[] = {
      nullptr},
     {"uniform parameters and samplers as parameters", "ps_2_0",
      "float4 look(sampler2D s, float2 uv) { return tex2D(s, uv); }\n"
-     "float4 main(uniform float4 tint, sampler2D t, float2 uv : TEXCOORD0_centroid) : COLOR {\n"
+     "float4 main(uniform float4 tint : register(c2), sampler2D t : register(s3),\n"
+     "            float2 uv : TEXCOORD0_centroid) : COLOR {\n"
      "  return look(t, uv) * tint; }",
      nullptr},
     {"initial value lists", "ps_2_0",
@@ -247,6 +248,9 @@ const SnippetCase kBad[] = {
      "samplers cannot be structure members"},
     {"register kind", "ps_2_0", "sampler2D s : register(c0);",
      "register binding does not suit 'sampler2D' 's'"},
+    {"register kind of a parameter", "ps_2_0",
+     "float4 main(uniform float4 c : register(s0)) : COLOR { return c; }",
+     "register binding does not suit 'float4' 'c'"},
     {"semantic on a uniform", "ps_2_0", "float4x4 w : WORLD;",
      "semantics are only for parameters, return values and structure members"},
     {"constant index out of range", "ps_2_0", "float4 a[3]; float4 main() : COLOR { return a[3]; }",
