@@ -96,7 +96,7 @@ struct DspSettings {
     float lowPassReverb;
     float reverbLevel;
     float dopplerFactor;
-    float emitterToListenerAngle;     // radians, the azimuth
+    float emitterToListenerAngle;  // radians, the azimuth
     float emitterToListenerDistance;
     float emitterVelocityComponent;
     float listenerVelocityComponent;

@@ -471,7 +471,8 @@ void enginePull(EngineImpl* e, float* out, uint32_t frames) {
         e->events.clear();
         for (SourceVoiceImpl* v : e->voices)
             if (v->started && v->callback)
-                e->events.push_back(Event{v, EventKind::PassStart, mixBytesRequired(*v, n), nullptr});
+                e->events.push_back(
+                    Event{v, EventKind::PassStart, mixBytesRequired(*v, n), nullptr});
         e->dispatch(mix);
 
         mix.lock();

@@ -218,9 +218,9 @@ void mixVoice(SourceVoiceImpl& v, float* stereo, uint32_t frames, float* scratch
         const float* m = v.matrix;
         float centre = kMixerFoldLevel * m[kChannelCenter * channels + s];
         float low = kMixerFoldLevel * m[kChannelLowFrequency * channels + s];
-        left[s] =
-            (m[kChannelFrontLeft * channels + s] + centre + low + m[kChannelBackLeft * channels + s]) *
-            v.volume;
+        left[s] = (m[kChannelFrontLeft * channels + s] + centre + low +
+                   m[kChannelBackLeft * channels + s]) *
+                  v.volume;
         right[s] = (m[kChannelFrontRight * channels + s] + centre + low +
                     m[kChannelBackRight * channels + s]) *
                    v.volume;

@@ -19,7 +19,7 @@ struct SpatialSpeaker {
 
 // In the order of their angles, left to right through the front.
 constexpr SpatialSpeaker kSpatialSpeakers[] = {
-    {kSpeakerBackLeft, -110.0},  {kSpeakerFrontLeft, -30.0},  {kSpeakerFrontCenter, 0.0},
+    {kSpeakerBackLeft, -110.0}, {kSpeakerFrontLeft, -30.0}, {kSpeakerFrontCenter, 0.0},
     {kSpeakerFrontRight, 30.0}, {kSpeakerBackRight, 110.0},
 };
 
@@ -137,8 +137,8 @@ Result spatialInitialize(uint32_t channelMask, float speedOfSound, SpatialInstan
 Result calculateMatrix(const SpatialInstance& instance, const Listener& listener,
                        const Emitter& emitter, DspSettings* settings) {
     uint32_t mask = instance.channelMask;
-    if (!settings || !settings->matrixCoefficients || mask == 0 ||
-        (mask & ~kMixChannelMask) != 0 || instance.channelCount != uint32_t(std::popcount(mask)))
+    if (!settings || !settings->matrixCoefficients || mask == 0 || (mask & ~kMixChannelMask) != 0 ||
+        instance.channelCount != uint32_t(std::popcount(mask)))
         return kInvalidCall;
     uint32_t sources = emitter.channelCount;
     if (sources < 1 || sources > kMaxSourceChannels || settings->sourceChannelCount != sources ||

@@ -53,11 +53,17 @@ TEST_F(AudioVoice, InterpolatesLinearlyBetweenFramesOfEveryFormat) {
         return b;
     };
     const Case cases[] = {
-        {audio::kFormatPcm, 8, {128, 128, 192, 64, 0, 255, 160, 96},
+        {audio::kFormatPcm,
+         8,
+         {128, 128, 192, 64, 0, 255, 160, 96},
          {{0, 0}, {0.5f, -0.5f}, {-1.0f, 127.0f / 128}, {0.25f, -0.25f}}},
-        {audio::kFormatPcm, 16, bytes16({0, 0, 16384, -16384, -32768, 32767, 8192, -8192}),
+        {audio::kFormatPcm,
+         16,
+         bytes16({0, 0, 16384, -16384, -32768, 32767, 8192, -8192}),
          {{0, 0}, {0.5f, -0.5f}, {-1.0f, 32767.0f / 32768}, {0.25f, -0.25f}}},
-        {audio::kFormatFloat, 32, f32({0, 0, 0.5f, -0.5f, -1.0f, 0.75f, 0.25f, -0.25f}),
+        {audio::kFormatFloat,
+         32,
+         f32({0, 0, 0.5f, -0.5f, -1.0f, 0.75f, 0.25f, -0.25f}),
          {{0, 0}, {0.5f, -0.5f}, {-1.0f, 0.75f}, {0.25f, -0.25f}}},
     };
     for (const Case& c : cases) {
@@ -137,7 +143,8 @@ TEST_F(AudioVoice, BuffersPlayInOrderAndTheStreamEndsAfterTheMarkedOne) {
     EXPECT_EQ(st.samplesPlayed, 25u);
     sink->render(25);
     using E = Recorder::Entry;
-    EXPECT_EQ(rec.log, (std::vector<E>{{'S', &ca}, {'E', &ca}, {'S', &cb}, {'E', &cb}, {'X', nullptr}}));
+    EXPECT_EQ(rec.log,
+              (std::vector<E>{{'S', &ca}, {'E', &ca}, {'S', &cb}, {'E', &cb}, {'X', nullptr}}));
     EXPECT_EQ(rec.passStarts, 2);
     EXPECT_EQ(rec.passEnds, 2);
     v->getState(&st);
@@ -369,16 +376,15 @@ TEST_F(AudioVoice, BuffersAreCheckedAgainstTheirOwnBytes) {
          audio::kInvalidCall},
         {"huge length", make([](audio::Buffer& b) { b.playBegin = 1, b.playLength = 0xFFFFFFFF; }),
          audio::kInvalidCall},
-        {"loop past play end",
-         make([](audio::Buffer& b) {
+        {"loop past play end", make([](audio::Buffer& b) {
              b.playLength = 50, b.loopBegin = 40, b.loopLength = 11, b.loopCount = 1;
          }),
          audio::kInvalidCall},
         {"loop before play begin",
          make([](audio::Buffer& b) { b.playBegin = 10, b.loopBegin = 5, b.loopCount = 1; }),
          audio::kInvalidCall},
-        {"loop begin at play end", make([](audio::Buffer& b) { b.loopBegin = 100, b.loopCount = 1; }),
-         audio::kInvalidCall},
+        {"loop begin at play end",
+         make([](audio::Buffer& b) { b.loopBegin = 100, b.loopCount = 1; }), audio::kInvalidCall},
         {"loop count 256", make([](audio::Buffer& b) { b.loopCount = 256; }), audio::kInvalidCall},
     };
     for (const Case& c : cases) {

@@ -63,7 +63,9 @@ TEST(AudioSpatial, EmittersPanOntoTheirNeighbouringSpeakers) {
         {"left", &ahead, {-5, 0, 0}, {kCos675, 0, 0, 0, kSin675, 0}},
         {"behind", &ahead, {0, 0, -5}, {0, 0, 0, 0, kHalfPower, kHalfPower}},
         {"on the front right speaker", &ahead, {5 * s30, 0, 5 * c30}, {0, 1, 0, 0, 0, 0}},
-        {"halfway to front left", &ahead, {-std::sin(0.2617994f), 0, std::cos(0.2617994f)},
+        {"halfway to front left",
+         &ahead,
+         {-std::sin(0.2617994f), 0, std::cos(0.2617994f)},
          {kHalfPower, 0, kHalfPower, 0, 0, 0}},
         {"turned listener, right", &turned, {10, 0, 5}, {0, kCos675, 0, 0, 0, kSin675}},
         {"turned listener, ahead", &turned, {30, 1, 10}, {0, 0, 1, 0, 0, 0}},
@@ -89,8 +91,8 @@ TEST(AudioSpatial, VolumeCurveReadsTheScaledDistanceForEverySourceChannel) {
         float distance;
         float centre;
     };
-    const Case cases[] = {{&fade, 5, 0.5f}, {&fade, 2.5f, 0.75f}, {&fade, 20, 0.0f},
-                          {nullptr, 20, 1.0f}};
+    const Case cases[] = {
+        {&fade, 5, 0.5f}, {&fade, 2.5f, 0.75f}, {&fade, 20, 0.0f}, {nullptr, 20, 1.0f}};
     for (const Case& c : cases) {
         Matrix out(2);
         audio::Emitter e = emitterAt({0, 0, c.distance}, 2);

@@ -25,7 +25,7 @@ size_t oggRead(void* ptr, size_t size, size_t count, void* source) {
 
 int oggSeek(void* source, ogg_int64_t offset, int whence) {
     auto* m = static_cast<OggMemory*>(source);
-    ogg_int64_t base = whence == SEEK_SET ? 0
+    ogg_int64_t base = whence == SEEK_SET   ? 0
                        : whence == SEEK_CUR ? ogg_int64_t(m->position)
                                             : ogg_int64_t(m->bytes->size());
     ogg_int64_t to = base + offset;
@@ -83,7 +83,8 @@ std::vector<uint8_t> encodeSineOgg(int channels, int rate, double hz, double sec
         int n = int(std::min<long>(1024, total - done));
         float** buffer = vorbis_analysis_buffer(&dsp, n);
         for (int i = 0; i < n; ++i) {
-            float v = amplitude * float(std::sin(2.0 * 3.14159265358979323846 * hz * double(done + i) / rate));
+            float v = amplitude *
+                      float(std::sin(2.0 * 3.14159265358979323846 * hz * double(done + i) / rate));
             for (int c = 0; c < channels; ++c)
                 buffer[c][i] = v;
         }
