@@ -7,7 +7,9 @@
 // low frequency, back left, back right); the sinks are stereo, so the six
 // channels are folded to two on the way out.
 //
-// Threads: voices are created, changed and destroyed from any thread. The
+// Threads: the mastering voice is created and destroyed, and the engine
+// released, on the main thread (the SDL sink starts and stops SDL's audio
+// there). Source voices are created, changed and destroyed from any thread. The
 // mixer runs on the sink's thread (SDL's audio thread, the null sink's own
 // thread, or the caller of ManualSink::render) and calls the voice callbacks
 // there, outside its lock: a callback may submit buffers or change voices.
