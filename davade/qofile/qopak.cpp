@@ -42,7 +42,7 @@ struct PackedState {
     int64_t storedLeft;
     int64_t sizeLeft;
     int64_t logical;  // the read position in the member
-    bool failed;      // the data is damaged: reads fail until a move back
+    bool failed;      // the data is damaged: reads fail until the next move
     uint8_t tail[kPackedTailBytes];
 };
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <random>
 #include <string>
@@ -558,6 +560,24 @@ TEST_F(PakTest, DamagedCompressedBlocksFailTheRead) {
         QoFParClose(r);
         QoFileSetPakList(nullptr);
     }
+}
+
+TEST_F(PakTest, PlainMemberOfAnArchiveCutShortFailsTheRead) {
+    Archive a;
+    a.directoryAt = 20000;  // the directory after a gap, so the data can be cut
+    a.members = {{"PLAIN.DAT", Pattern(9000, 13)}};
+    QoPak* pak = WriteAndOpen(a);
+    ASSERT_NE(pak, nullptr);
+    Use(pak);
+    const int32_t h = QoFileOpenEx("PLAIN.DAT", kQoFileModeRead, &list);
+    ASSERT_GE(h, kQoPakHandleBase);
+    ASSERT_EQ(truncate((root + "test.pak").c_str(), 5000), 0);
+    uint8_t buf[4000];
+    EXPECT_EQ(QoFileRead(h, buf, sizeof buf), 4000);
+    EXPECT_EQ(QoFileRead(h, buf, sizeof buf), 992);  // what is left of it
+    EXPECT_EQ(QoFileRead(h, buf, sizeof buf), -1);
+    EXPECT_FALSE(g_warnings.empty());
+    QoFileClose(h);
 }
 
 }  // namespace
