@@ -21,10 +21,15 @@ fi
 cmake -S "$QO_ROOT" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQO_FLAVOUR=release -DQO_BUILD_TESTS=OFF -DQO_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $san" >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target davade platform
+# Every area library: the engine's libraries call each other and the game's.
+areas=()
+for area in platform davade dovidaz physics game; do
+    [ -d "$QO_ROOT/$area" ] && areas+=("$area")
+done
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "${areas[@]}"
 
 libs=()
-for area in davade dovidaz platform; do
+for area in "${areas[@]}"; do
     [ -f "$build/lib$area.a" ] && libs+=("$build/lib$area.a")
 done
 
@@ -40,6 +45,7 @@ target_source() {
 extra_sources() {
     case "$1" in
         qopak_fuzz) echo "$QO_ROOT/davade/qofile/tests/qopak_support.cpp" ;;
+        qolz2k_fuzz) echo "$QO_ROOT/davade/qofile/tests/qolz2k_support.cpp" ;;
     esac
 }
 
@@ -58,10 +64,12 @@ seed() {
         qofpar_fuzz)
             printf '\0speed 1.5 ; c\nname "Big Door",2\nopen\nvalue $1F 2*(3+4)\nclose\n' >"$corpus/seed1"
             printf '\1\377\376s\0p\0 \0"\0"\0"\0\n\0' >"$corpus/seed2"
+            printf '\60\200speed 1.5\nopen\nvalue 2\nclose\nname x\n' >"$corpus/seed3"  # fails halfway
             ;;
         qolz2k_fuzz)
             printf '\0\40the door opens and the door closes and the door opens' >"$corpus/seed1"
             printf '\1\0\0\7LZ2K\0\1\0\0\0\0\0\0' >"$corpus/seed2"
+            printf '\336\1\0\0' >"$corpus/seed3"  # codes longer than 16 bits
             ;;
         qopak_fuzz)
             printf '\1\1\2\3\4\5\6\7\10\11\12\13\14\15\16\17\20\21\22\23\24\25\26\27\30' >"$corpus/seed1"
@@ -85,6 +93,10 @@ for target in "${targets[@]}"; do
     corpus="$build/${target%_fuzz}_corpus"
     mkdir -p "$corpus"
     seed "$corpus" "$target"
+    # Crash, leak and timeout inputs go to the build tree, never the sources.
+    artifacts="$build/artifacts/$target"
+    mkdir -p "$artifacts"
     echo "== $target ($seconds s)"
-    "$build/$target" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=10 "$corpus"
+    "$build/$target" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=10 \
+        -artifact_prefix="$artifacts/" "$corpus"
 done

@@ -2,6 +2,7 @@
 
 #include "davade/pc/qoreport.h"
 #include "davade/qofile/qocrc.h"
+#include "qolz2k_support.h"
 
 #include <gtest/gtest.h>
 
@@ -299,6 +300,22 @@ TEST_F(Lz2kTest, RoundTripsOfAssortedInputs) {
     EXPECT_LT(packed, 100);  // matches of 256 bytes at distance 1
     RoundTrip(Text(70000, 3), &packed);
     EXPECT_LT(packed, 70000 / 3);
+    EXPECT_TRUE(g_warnings.empty());
+}
+
+TEST_F(Lz2kTest, CodesLongerThan16BitsAreCutToFit) {
+    // The second block's literal/length symbols have Fibonacci counts: their
+    // Huffman tree is 17 levels deep, and the encoder must cut the code to 16
+    // bits before writing it (a 17-bit length cannot be written, and a code
+    // that is not complete does not decode).
+    for (uint32_t seed : {1u, 2u}) {
+        SCOPED_TRACE(seed);
+        const Bytes input = lz2k_support::DeepTreeInput(seed);
+        ASSERT_FALSE(input.empty());
+        int32_t packed = 0;
+        EXPECT_EQ(RoundTrip(input, &packed), input);
+        EXPECT_LT(packed, int32_t(input.size()));
+    }
     EXPECT_TRUE(g_warnings.empty());
 }
 
