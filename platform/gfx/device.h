@@ -452,8 +452,10 @@ public:
     // the back buffer or the automatic depth surface, is held. Every state
     // goes back to its default.
     Result reset(PresentParameters* params);
-    // Converts the back buffer through the gamma ramp to 32-bit BGRA and
-    // publishes it to the window's frame slot. No window-system call is made.
+    // Converts the back buffer through the gamma ramp to opaque 32-bit BGRA
+    // and publishes it to the window's frame slot, which the window shows at
+    // its next pump; no window-system call is made here. The rectangles, the
+    // window and the region are not used: the whole frame is shown.
     Result present(const Rect* source, const Rect* dest, ui::Window* window, const void* region);
     Result getBackBuffer(uint32_t swapChain, uint32_t index, uint32_t type, Surface** out);
     Result getRasterStatus(uint32_t swapChain, RasterStatus* out);  // a 60 Hz display

@@ -32,7 +32,15 @@ Result resourcesCheckImage(ResourceType type, uint32_t usage, Format format, Poo
         return kInvalidCall;
     if (adapterFormatAnswer(usage, type, format) != kOk)
         return kInvalidCall;
-    return formatInfo(format) ? kOk : kInvalidCall;
+    // Whatever a test's format answer says, targets are written pixel by
+    // pixel: colour targets hold colours, depth targets depth words, and
+    // volumes no blocks.
+    const FormatInfo* info = formatInfo(format);
+    if (!info || ((usage & kUsageRenderTarget) && !info->colourTarget) ||
+        ((usage & kUsageDepthStencil) && !info->depth) ||
+        (type == kRtypeVolumeTexture && info->block))
+        return kInvalidCall;
+    return kOk;
 }
 
 // Levels a texture may be locked at: not targets, not the default pool

@@ -70,6 +70,19 @@ TEST_F(GfxResources, CreationChecksSizesLevelsPoolsAndFormats) {
     EXPECT_EQ(device->createDepthStencilSurface(8, 8, gfx::kFormatA8R8G8B8, 0, 0, false, &s),
               kInvalidCall);
     EXPECT_EQ(s, nullptr);
+
+    // A vendor depth format a test accepts can be made; a format answer never
+    // makes a block format a target.
+    gfx::test::setFormatAnswer([](uint32_t, gfx::ResourceType, gfx::Format) { return kOk; });
+    gfx::Texture* t = nullptr;
+    ASSERT_EQ(device->createTexture(8, 8, 1, gfx::kUsageDepthStencil, gfx::kFormatIntz,
+                                    gfx::kPoolDefault, &t),
+              kOk);
+    t->release();
+    EXPECT_EQ(device->createTexture(8, 8, 1, gfx::kUsageRenderTarget, gfx::kFormatDxt1,
+                                    gfx::kPoolDefault, &t),
+              kInvalidCall);
+    gfx::test::setFormatAnswer(nullptr);
 }
 
 // Fills a level through a lock with a byte pattern and reads it back through
