@@ -338,8 +338,8 @@ Result Device::evictManagedResources() {
     return kOk;
 }
 
-Result Device::getDirect3D(Object** out) {
-    DeviceCall call(this, Op::GetDirect3D);
+Result Device::getObject(Object** out) {
+    DeviceCall call(this, Op::GetObject);
     if (!out || !call.state().object)
         return call.done(kInvalidCall);
     call.state().object->addRef();

@@ -312,7 +312,7 @@ enum class Op : uint16_t {
     TestCooperativeLevel,
     GetAvailableTextureMem,
     EvictManagedResources,
-    GetDirect3D,
+    GetObject,
     GetDeviceCaps,
     GetDisplayMode,
     GetCreationParameters,
@@ -435,7 +435,7 @@ public:
     Result testCooperativeLevel();
     uint32_t getAvailableTextureMem();  // 512 MiB
     Result evictManagedResources();
-    Result getDirect3D(Object** out);
+    Result getObject(Object** out);  // the graphics object that made the device
     Result getDeviceCaps(Caps* out);
     Result getDisplayMode(uint32_t swapChain, DisplayMode* out);
     Result getCreationParameters(CreationParameters* out);

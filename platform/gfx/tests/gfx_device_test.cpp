@@ -401,7 +401,7 @@ TEST_F(GfxDevice, SmallDeviceWideValues) {
     ASSERT_EQ(device->getCreationParameters(&cp), kOk);
     EXPECT_EQ(cp.behaviorFlags, gfx::kCreateHardwareVertexProcessing);
     gfx::Object* owner = nullptr;
-    ASSERT_EQ(device->getDirect3D(&owner), kOk);
+    ASSERT_EQ(device->getObject(&owner), kOk);
     EXPECT_EQ(owner, object);
     owner->release();
 
