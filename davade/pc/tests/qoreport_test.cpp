@@ -212,7 +212,7 @@ void recordThreadDebugger(const char* text) {
     g_threadDebugger[t_reporter].push_back(text);
 }
 
-int ignoreBox(const char*, const char*, unsigned) { return plat::ui::kIdIgnore; }
+int ignoreBox(plat::ui::Window*, const char*, const char*, unsigned) { return plat::ui::kIdIgnore; }
 
 constexpr const char* kReportFiles[2] = {"alpha.cpp", "beta.cpp"};
 constexpr const char* kReportPrologs[3] = {"QoError - ", "QoWarning - ", "QoDebugMsg - "};
