@@ -139,8 +139,8 @@ void PholmClipBuffer::AddTriangle(const Geom* triangle, const PholmVec& a, const
         return;
     const PholmVec corners[3] = {a, b, c};
     PholmVec* at = &vertices[vertexCount];
-    const int n = PholmClipPolygon(6, 3, corners, planes, at, nullptr,
-                                   kPholmClipVertexSlots - vertexCount);
+    const int n =
+        PholmClipPolygon(6, 3, corners, planes, at, nullptr, kPholmClipVertexSlots - vertexCount);
     if (n < 3)
         return;
     if (filter && filter(triangle, at[0], at[1], at[2], filterData))
@@ -156,8 +156,8 @@ void PholmClipBuffer::ComputeNormals() {
     int first = 0;
     for (int i = 0; i < polygonCount; ++i) {
         const QoSimdVec c0 = PholmLoad(vertices[first]);
-        const QoSimdVec n = PholmCross(PholmLoad(vertices[first + 1]) - c0,
-                                       PholmLoad(vertices[first + 2]) - c0);
+        const QoSimdVec n =
+            PholmCross(PholmLoad(vertices[first + 1]) - c0, PholmLoad(vertices[first + 2]) - c0);
         normals[i] = PholmStorePoint(PholmNormalize3(n));
         first += cornerCounts[i];
     }

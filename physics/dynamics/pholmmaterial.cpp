@@ -18,12 +18,14 @@ struct PholmMaterialBuiltIn {
 };
 
 constexpr PholmMaterialBuiltIn kPholmMaterialBuiltIns[kPholmMaterialCount] = {
-    {"Plastic", 600.0f, 0.1f},  {"Wood", 600.0f, 0.3f},     {"Ice", 919.0f, 0.1f},
-    {"Rag Doll", 1400.0f, 0.5f}, {"Earth", 1600.0f, 0.7f},   {"Stone", 2515.0f, 0.5f},
-    {"Marble", 2563.0f, 0.2f},  {"Metal", 7000.0f, 0.4f},   {"Grass", 100.0f, 0.3f},
-    {"Feather", 10.0f, 0.3f},   {"Pebble", 0.0f, 0.0f},     {"Slab", 0.0f, 0.0f},
-    {"Sandbag", 0.0f, 0.0f},    {"Rubber", 1000.0f, 3.0f},  {"Vehicle", 0.0f, 0.3f},
-    {"", 0.0f, 0.0f},
+    {"Plastic", 600.0f, 0.1f}, {"Wood", 600.0f, 0.3f},
+    {"Ice", 919.0f, 0.1f},     {"Rag Doll", 1400.0f, 0.5f},
+    {"Earth", 1600.0f, 0.7f},  {"Stone", 2515.0f, 0.5f},
+    {"Marble", 2563.0f, 0.2f}, {"Metal", 7000.0f, 0.4f},
+    {"Grass", 100.0f, 0.3f},   {"Feather", 10.0f, 0.3f},
+    {"Pebble", 0.0f, 0.0f},    {"Slab", 0.0f, 0.0f},
+    {"Sandbag", 0.0f, 0.0f},   {"Rubber", 1000.0f, 3.0f},
+    {"Vehicle", 0.0f, 0.3f},   {"", 0.0f, 0.0f},
 };
 
 constinit PholmMaterialPair g_pholmMaterials[kPholmMaterialCount][kPholmMaterialCount] = {};

@@ -17,8 +17,8 @@
 namespace {
 
 // A list with its own storage.
-struct Contacts {
-    explicit Contacts(uint32_t capacity) : storage(capacity) {
+struct AgentContacts {
+    explicit AgentContacts(uint32_t capacity) : storage(capacity) {
         list.Init(storage.data(), capacity);
     }
     const PholmContact& operator[](uint32_t i) const { return storage[i]; }
@@ -28,9 +28,9 @@ struct Contacts {
 };
 
 // The manifold of a stack agent for (a, b).
-Contacts Generate(Geom* a, Geom* b) {
+AgentContacts AgentManifold(Geom* a, Geom* b) {
     ConvexConvexAgent agent(a, b);
-    Contacts out(8);
+    AgentContacts out(8);
     agent.GenerateContacts(&out.list);
     return out;
 }
@@ -69,7 +69,7 @@ TEST_F(Collision, FactoryServesConvexPairsOnly) {
 }
 
 TEST_F(Collision, FullContactListOverwritesItsLastRecord) {
-    Contacts one(1);
+    AgentContacts one(1);
     one.list.Append()->depth = 1.0f;
     one.list.Append()->depth = 2.0f;
     EXPECT_EQ(one.size(), 1u);
@@ -89,7 +89,7 @@ TEST_F(Collision, SpheresNearlyTouchingGiveOneContactEachWay) {
     b.SetMatrix(&near);
     ConvexConvexAgent agent(&a, &b);
 
-    Contacts proximity(4);
+    AgentContacts proximity(4);
     ASSERT_TRUE(agent.ProximityTest(&proximity.list, V(0.05f, 0, 0)));
     ASSERT_EQ(proximity.size(), 1u);
     const PholmContact& c = proximity[0];
@@ -107,7 +107,7 @@ TEST_F(Collision, SpheresNearlyTouchingGiveOneContactEachWay) {
     EXPECT_EQ(c.simplexIds[1], 0xFFFF);  // one simplex vertex: one id each
     EXPECT_EQ(c.simplexIds[4], 0xFFFF);
 
-    Contacts manifold(4);
+    AgentContacts manifold(4);
     agent.GenerateContacts(&manifold.list);
     ASSERT_EQ(manifold.size(), 1u);
     EXPECT_NEAR(manifold[0].depth, -0.02f, 1e-5f);
@@ -117,7 +117,7 @@ TEST_F(Collision, SpheresNearlyTouchingGiveOneContactEachWay) {
     EXPECT_EQ(manifold[0].featureKey & 0xFFFF, 0u);
 
     b.SetMatrix(&far);  // a gap of 0.1: beyond the tolerance
-    Contacts nothing(4);
+    AgentContacts nothing(4);
     EXPECT_FALSE(agent.ProximityTest(&nothing.list, V(0.05f, 0, 0)));
     agent.GenerateContacts(&nothing.list);
     EXPECT_EQ(nothing.size(), 0u);
@@ -133,7 +133,7 @@ TEST_F(Collision, BoxRestingOnBoxGivesFourClippedCorners) {
     big.SetMatrix(&floor);
     for (const bool smallFirst : {true, false}) {
         Geom* first = smallFirst ? static_cast<Geom*>(&small) : &big;
-        const Contacts out = Generate(first, first == &small ? &big : &small);
+        const AgentContacts out = AgentManifold(first, first == &small ? &big : &small);
         ASSERT_EQ(out.size(), 4u) << smallFirst;
         std::vector<uint32_t> indices;
         for (uint32_t i = 0; i < out.size(); ++i) {
@@ -153,7 +153,7 @@ TEST_F(Collision, BoxRestingOnBoxGivesFourClippedCorners) {
     const QoMtx above = Pose(0, 0.995f, 0), below = Pose(0, 0, 0);
     upper.SetMatrix(&above);
     lower.SetMatrix(&below);
-    EXPECT_EQ(Generate(&upper, &lower).size(), 4u);
+    EXPECT_EQ(AgentManifold(&upper, &lower).size(), 4u);
 }
 
 TEST_F(Collision, EdgesAgainstFacesAndEdges) {
@@ -176,7 +176,7 @@ TEST_F(Collision, EdgesAgainstFacesAndEdges) {
     for (const auto& c : cases) {
         CapsuleGeom capsule(0.2f, 0.5f);
         capsule.SetMatrix(&c.pose);
-        const Contacts out = Generate(&capsule, &box);
+        const AgentContacts out = AgentManifold(&capsule, &box);
         ASSERT_EQ(out.size(), c.contacts) << c.what;
         if (c.contacts == 2) {
             const float lo = QoFMin(out[0].pointA.x, out[1].pointA.x);
@@ -189,13 +189,28 @@ TEST_F(Collision, EdgesAgainstFacesAndEdges) {
             EXPECT_VEC3_NEAR(out[i].normal, 0, 1, 0, 1e-5f);
         }
     }
+    // The box first: the capsule's edge is still the one clipped, its points
+    // are moved onto the box (the agent's first shape), and the record names
+    // the clipped feature's shape first.
+    CapsuleGeom lying(0.2f, 0.5f);
+    lying.SetMatrix(&cases[1].pose);
+    const AgentContacts swapped = AgentManifold(&box, &lying);
+    ASSERT_EQ(swapped.size(), 2u);
+    for (uint32_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(swapped[i].pointA.y, 0.5f, 1e-5f);
+        EXPECT_VEC3_NEAR(swapped[i].normal, 0, -1, 0, 1e-5f);
+        EXPECT_EQ(swapped[i].shapeA, &lying);
+        EXPECT_EQ(swapped[i].shapeB, &box);
+        EXPECT_EQ(swapped[i].featureKey & 0xFFFF, i + 1);
+    }
+
     // Two crossing capsules: one contact at the first's reference point, with
     // point index 0.
     CapsuleGeom a(0.2f, 1.0f), b(0.2f, 1.0f);
     const QoMtx across = Pose(0, 0.38f, 0, 0, 0, 0x4000), along = Pose(0.3f, 0, 0, 0x4000, 0, 0);
     a.SetMatrix(&across);
     b.SetMatrix(&along);
-    const Contacts out = Generate(&a, &b);
+    const AgentContacts out = AgentManifold(&a, &b);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_VEC3_NEAR(out[0].pointA, 0.3f, 0.18f, 0, 1e-5f);
     EXPECT_NEAR(out[0].depth, 0.02f, 1e-5f);
@@ -226,7 +241,7 @@ TEST_F(Collision, ClipperFallsBackToTheClosestPoint) {
         }
         for (const uint8_t fallback : {uint8_t(1), uint8_t(0)}) {
             g_pholmSettings.clipFallback = fallback;
-            Contacts out(8);
+            AgentContacts out(8);
             PholmVec n = V(0, -1, 0, 1);
             agent.ClipFeatures(&out.list, &p, &r, &n);
             const uint32_t expected = sides == 12 ? 3u : fallback;
@@ -246,20 +261,20 @@ TEST_F(Collision, OverlappingCoresGiveThePenetrationContact) {
     b.SetMatrix(&deep);
     ConvexConvexAgent agent(&a, &b);
     EXPECT_TRUE(agent.TestOverlap());
-    Contacts out(1);
+    AgentContacts out(1);
     ASSERT_TRUE(agent.ProximityTest(&out.list, V(0.05f, 0, 0)));
     // Cores overlap by 0.28; the skinned shape adds 0.11.
     EXPECT_VEC3_NEAR(out[0].normal, 1, 0, 0, 1e-4f);
     EXPECT_NEAR(out[0].depth, 0.39f, 1e-4f);
     EXPECT_NEAR(out[0].pointA.x, 1.0f, 1e-4f);  // both points on the surfaces
     EXPECT_NEAR(out[0].pointB.x, 0.7f, 1e-4f);
-    Contacts manifold(8);
+    AgentContacts manifold(8);
     agent.GenerateContacts(&manifold.list);
     EXPECT_EQ(manifold.size(), 4u);
 
     // Identical boxes in the same place still give a contact.
     b.SetMatrix(&atA);
-    Contacts same(1);
+    AgentContacts same(1);
     EXPECT_TRUE(agent.ProximityTest(&same.list, V(0.05f, 0, 0)));
     EXPECT_EQ(same.size(), 1u);
 
@@ -282,7 +297,7 @@ TEST_F(Collision, CastClosesTheGapAndLeavesTheMatrix) {
     EXPECT_NEAR(t, 0.4f, 1e-4f);
     EXPECT_EQ(std::memcmp(&atA, a.matrix, sizeof(QoMtx)), 0);
     EXPECT_EQ(a.matrix, &atA);
-    EXPECT_VEC3_NEAR(c.normal, -1, 0, 0, 1e-5f);  // second towards first
+    EXPECT_VEC3_NEAR(c.normal, -1, 0, 0, 1e-5f);    // second towards first
     EXPECT_VEC3_NEAR(c.pointA, 0.5f, 0, 0, 1e-3f);  // given at the start
     EXPECT_EQ(c.shapeA, &a);
     // The same motion split between the two; an earlier time already held.
@@ -334,7 +349,7 @@ TEST_F(Collision, ContactPassesAllocateNothing) {
     const uint32_t before = PholmPool_AllocCount();
     for (Agent* agent : agents) {
         ASSERT_NE(agent, nullptr);
-        Contacts out(16);
+        AgentContacts out(16);
         for (int pass = 0; pass < 3; ++pass)
             agent->GenerateContacts(&out.list);
         EXPECT_GT(out.size(), 0u);

@@ -11,9 +11,9 @@
 
 namespace {
 
-PholmVec Plane(float x, float y, float z, float d) { return {x, y, z, d}; }
+PholmVec ClipTestPlane(float x, float y, float z, float d) { return {x, y, z, d}; }
 
-bool Inside(const PholmVec* planes, int n, const PholmVec& p) {
+bool ClipTestInside(const PholmVec* planes, int n, const PholmVec& p) {
     for (int i = 0; i < n; ++i)
         if (planes[i].x * p.x + planes[i].y * p.y + planes[i].z * p.z - planes[i].w > 0.0f)
             return false;
@@ -31,17 +31,27 @@ TEST_F(Collision, ClippingConvexPolygons) {
         std::vector<PholmVec> out;
         std::vector<uint32_t> tags;
     } cases[] = {
-        {"outside one plane", tri, 3, {Plane(1, 0, 0, -1)}, {}, {}},
-        {"cut by one plane", tri, 3, {Plane(1, 0, 0, 0.5f)},
+        {"outside one plane", tri, 3, {ClipTestPlane(1, 0, 0, -1)}, {}, {}},
+        {"cut by one plane",
+         tri,
+         3,
+         {ClipTestPlane(1, 0, 0, 0.5f)},
          {P(0, 0, 0), P(0.5f, 0, 0), P(0.5f, 0.5f, 0), P(0, 1, 0)},
          {0, 1, (1u << 24) | 1, 2u << 24}},
-        {"cut by two", tri, 3, {Plane(1, 0, 0, 0.6f), Plane(0, 1, 0, 0.6f)},
+        {"cut by two",
+         tri,
+         3,
+         {ClipTestPlane(1, 0, 0, 0.6f), ClipTestPlane(0, 1, 0, 0.6f)},
          {P(0, 0, 0), P(0.6f, 0, 0), P(0.6f, 0.4f, 0), P(0.4f, 0.6f, 0), P(0, 0.6f, 0)},
          {0, 1, (1u << 24) | 1, (1u << 24) | 3, (2u << 24) | 2}},
-        {"corner on the plane", tri, 3, {Plane(1, 0, 0, 1)},
-         {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0)}, {0, 1u << 24, 2u << 24}},
-        {"segment", seg, 2, {Plane(1, 0, 0, 0)}, {P(-1, 0, 0), P(0, 0, 0)}, {0, 1}},
-        {"segment outside", seg, 2, {Plane(0, 1, 0, -1)}, {}, {}},
+        {"corner on the plane",
+         tri,
+         3,
+         {ClipTestPlane(1, 0, 0, 1)},
+         {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0)},
+         {0, 1u << 24, 2u << 24}},
+        {"segment", seg, 2, {ClipTestPlane(1, 0, 0, 0)}, {P(-1, 0, 0), P(0, 0, 0)}, {0, 1}},
+        {"segment outside", seg, 2, {ClipTestPlane(0, 1, 0, -1)}, {}, {}},
     };
     for (const auto& c : cases) {
         PholmVec out[kPholmClipWorkCorners];
@@ -73,26 +83,26 @@ TEST_F(Collision, BoxPlanesKeepTheHalfInFrontOfTheCentre) {
                  box.m[3][1] + u * box.m[0][1] + v * box.m[1][1] + w * box.m[2][1],
                  box.m[3][2] + u * box.m[0][2] + v * box.m[1][2] + w * box.m[2][2]);
     };
-    EXPECT_TRUE(Inside(planes, 6, at(0.9f, -0.9f, 0.5f)));
-    EXPECT_TRUE(Inside(planes, 6, at(-0.9f, 0.9f, 0.99f)));
-    EXPECT_FALSE(Inside(planes, 6, at(0, 0, -0.05f)));  // behind the centre
-    EXPECT_FALSE(Inside(planes, 6, at(0, 0, 1.05f)));
-    EXPECT_FALSE(Inside(planes, 6, at(1.05f, 0, 0.5f)));
-    EXPECT_FALSE(Inside(planes, 6, at(0, -1.05f, 0.5f)));
+    EXPECT_TRUE(ClipTestInside(planes, 6, at(0.9f, -0.9f, 0.5f)));
+    EXPECT_TRUE(ClipTestInside(planes, 6, at(-0.9f, 0.9f, 0.99f)));
+    EXPECT_FALSE(ClipTestInside(planes, 6, at(0, 0, -0.05f)));  // behind the centre
+    EXPECT_FALSE(ClipTestInside(planes, 6, at(0, 0, 1.05f)));
+    EXPECT_FALSE(ClipTestInside(planes, 6, at(1.05f, 0, 0.5f)));
+    EXPECT_FALSE(ClipTestInside(planes, 6, at(0, -1.05f, 0.5f)));
     // Plane 0 is (a0, a0 . c + |a0|^2).
     EXPECT_VEC3_NEAR(planes[0], box.m[0][0], box.m[0][1], box.m[0][2], 0);
     EXPECT_NEAR(planes[0].w, box.m[0][0] * 1 + box.m[0][2] * 3 + 1.0f, 1e-5f);
 }
 
-uint8_t DropAll(const Geom* triangle, const PholmVec&, const PholmVec&, const PholmVec&,
-                void* data) {
+uint8_t ClipTestDropAll(const Geom* triangle, const PholmVec&, const PholmVec&, const PholmVec&,
+                        void* data) {
     static_cast<std::vector<const Geom*>*>(data)->push_back(triangle);
     return 1;
 }
 
 TEST_F(Collision, ClipBufferTakesTrianglesCutToTheBox) {
     auto buffer = std::make_unique<PholmClipBuffer>();
-    buffer->filter = DropAll;
+    buffer->filter = ClipTestDropAll;
     buffer->vertexCount = 5;
     buffer->Reset();
     EXPECT_EQ(buffer->filter, nullptr);
@@ -122,7 +132,7 @@ TEST_F(Collision, ClipBufferTakesTrianglesCutToTheBox) {
 
     // A filter answering true keeps the counts.
     std::vector<const Geom*> seen;
-    buffer->filter = DropAll;
+    buffer->filter = ClipTestDropAll;
     buffer->filterData = &seen;
     buffer->AddTriangle(&tri, P(0, 0, 1), P(0.5f, 0, 1), P(0, 0.5f, 1), planes);
     EXPECT_EQ(seen, std::vector<const Geom*>{&tri});
@@ -191,7 +201,8 @@ TEST_F(Collision, CastQueriesAndShapeListOperations) {
     b1.SetBody(&groups[1]);
     s2.SetBody(&groups[2]);
     b3.SetBody(&groups[3]);
-    auto* made = new StubGeom(kPholmGeomTriangle);  // a triangle made on demand: deleted when removed
+    auto* made =
+        new StubGeom(kPholmGeomTriangle);  // a triangle made on demand: deleted when removed
     ASSERT_NE(made, nullptr);
     made->SetBody(&groups[2]);
     PholmGeomList list;
@@ -201,8 +212,8 @@ TEST_F(Collision, CastQueriesAndShapeListOperations) {
         list.Add(g);
     const uint32_t freeBefore = PholmPool_FreeBytes();
     EXPECT_EQ(list.RemoveGroups(1u << 2), 3);
-    EXPECT_EQ(PholmPool_FreeBytes(), freeBefore + PholmPoolClassBytes(
-                                                      PholmPoolClassOf(sizeof(StubGeom))));
+    EXPECT_EQ(PholmPool_FreeBytes(),
+              freeBefore + PholmPoolClassBytes(PholmPoolClassOf(sizeof(StubGeom))));
     EXPECT_EQ(list.items[0], &b1);
     EXPECT_EQ(list.items[1], &loose);  // the last item took the removed one's place
     EXPECT_EQ(list.items[2], &b3);

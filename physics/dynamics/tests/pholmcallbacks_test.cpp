@@ -29,7 +29,7 @@ TEST(PholmCallBacks, RecordingDoubleKeepsTheSlotsInOrder) {
     slots.PairRemoved(a, b);
     slots.EntityRemoved(b);
     const std::vector<int> order = {
-        RecordingCallBacks::kEntityAdded,   RecordingCallBacks::kAllowPair,
+        RecordingCallBacks::kEntityAdded,    RecordingCallBacks::kAllowPair,
         RecordingCallBacks::kAllowCollision, RecordingCallBacks::kMoveContact,
         RecordingCallBacks::kContacts,       RecordingCallBacks::kPairRemoved,
         RecordingCallBacks::kEntityRemoved};

@@ -107,18 +107,19 @@ TEST_F(Materials, LookupsStayInsideTheTable) {
 TEST_F(Materials, FileBlocksFillMaterialsInOrder) {
     PholmMaterial_SetDefaults();
     std::vector<PholmMaterialPair> expected = Table();
-    Read("; two materials and no pairs\n"
-         "<MATERIALS>\n"
-         "  <MATERIAL>\n"
-         "    NAME \"Polished Granite Slab\"\n"
-         "    DENSITY 2700.5\n"
-         "    FRICTION -0.25\n"
-         "  </MATERIAL>\n"
-         "  <material>\n"
-         "    name Cork\n"
-         "    density 1e3\n"
-         "  </material>\n"
-         "</MATERIALS>\n");
+    Read(
+        "; two materials and no pairs\n"
+        "<MATERIALS>\n"
+        "  <MATERIAL>\n"
+        "    NAME \"Polished Granite Slab\"\n"
+        "    DENSITY 2700.5\n"
+        "    FRICTION -0.25\n"
+        "  </MATERIAL>\n"
+        "  <material>\n"
+        "    name Cork\n"
+        "    density 1e3\n"
+        "  </material>\n"
+        "</MATERIALS>\n");
     std::strcpy(expected[0].name, "Polished Granit");  // 15 characters kept
     expected[0].density = 2700.5f;
     expected[0].friction = -0.25f;
@@ -137,10 +138,11 @@ TEST_F(Materials, FileBlocksFillMaterialsInOrder) {
 
 TEST_F(Materials, PairBlocksMatchNamesExactly) {
     PholmMaterial_SetDefaults();
-    Read("<MATERIALS>\n"
-         "<MATERIALPAIR>\nNAMES Wood Metal\nFRICTION 0.8\n</MATERIALPAIR>\n"
-         "<MATERIALPAIR>\nNAMES Rubber Rubber\nFRICTION 1.5\n</MATERIALPAIR>\n"
-         "</MATERIALS>\n");
+    Read(
+        "<MATERIALS>\n"
+        "<MATERIALPAIR>\nNAMES Wood Metal\nFRICTION 0.8\n</MATERIALPAIR>\n"
+        "<MATERIALPAIR>\nNAMES Rubber Rubber\nFRICTION 1.5\n</MATERIALPAIR>\n"
+        "</MATERIALS>\n");
     EXPECT_EQ(PholmMaterial_GetPair(1, 7)->friction, 0.8f);
     EXPECT_EQ(PholmMaterial_GetPair(7, 1)->friction, 0.8f);
     EXPECT_EQ(PholmMaterial_GetPair(13, 13)->friction, 1.5f);
@@ -149,19 +151,21 @@ TEST_F(Materials, PairBlocksMatchNamesExactly) {
     // leaves every friction as it was; the unknown index becomes the current
     // material, so a material block after it stores nothing.
     const std::vector<PholmMaterialPair> before = Table();
-    Read("<MATERIALS>\n"
-         "<MATERIALPAIR>\nNAMES Wood Granite\nFRICTION 0.2\n</MATERIALPAIR>\n"
-         "<MATERIALPAIR>\nNAMES wood Metal\nFRICTION 0.1\n</MATERIALPAIR>\n"
-         "<MATERIAL>\nNAME Lost\nDENSITY 77\nFRICTION 0.3\n</MATERIAL>\n"
-         "<MATERIAL>\nNAME AlsoLost\n</MATERIAL>\n"
-         "</MATERIALS>\n");
+    Read(
+        "<MATERIALS>\n"
+        "<MATERIALPAIR>\nNAMES Wood Granite\nFRICTION 0.2\n</MATERIALPAIR>\n"
+        "<MATERIALPAIR>\nNAMES wood Metal\nFRICTION 0.1\n</MATERIALPAIR>\n"
+        "<MATERIAL>\nNAME Lost\nDENSITY 77\nFRICTION 0.3\n</MATERIAL>\n"
+        "<MATERIAL>\nNAME AlsoLost\n</MATERIAL>\n"
+        "</MATERIALS>\n");
     EXPECT_TRUE(Same(before, Table()));
     EXPECT_EQ(PholmMaterial_Find("Lost"), -1);
 
     // A pair block that names a known first material moves the current
     // material there.
-    Read("<MATERIALS>\n<MATERIALPAIR>\nNAMES Ice Stone\n</MATERIALPAIR>\n"
-         "<MATERIAL>\nNAME Slush\n</MATERIAL>\n</MATERIALS>\n");
+    Read(
+        "<MATERIALS>\n<MATERIALPAIR>\nNAMES Ice Stone\n</MATERIALPAIR>\n"
+        "<MATERIAL>\nNAME Slush\n</MATERIAL>\n</MATERIALS>\n");
     EXPECT_STREQ(PholmMaterial_Get(2)->name, "Slush");
 }
 
