@@ -29,13 +29,14 @@ struct PholmPoolState {
     uintptr_t end;
     PholmPoolLargeAllocFn largeAlloc;
     PholmPoolLargeFreeFn largeFree;
+    uint32_t allocCount;
 };
 
 void* pholmpoolDefaultLargeAlloc(uint32_t size) { return QoMemAlloc(size); }
 void pholmpoolDefaultLargeFree(void* block, uint32_t) { QoMemFree(block); }
 
 constinit PholmPoolState g_pholmPool = {
-    {}, nullptr, 0, 0, pholmpoolDefaultLargeAlloc, pholmpoolDefaultLargeFree};
+    {}, nullptr, 0, 0, pholmpoolDefaultLargeAlloc, pholmpoolDefaultLargeFree, 0};
 constinit std::atomic<int32_t> g_pholmLockIndex{0};
 
 int32_t pholmpoolLockIndex() {
@@ -118,6 +119,8 @@ void* PholmPool_Alloc(uint32_t sizeClass) {
     } else {
         block = g_pholmPool.largeAlloc(uint32_t(bytes));
     }
+    if (block)
+        ++g_pholmPool.allocCount;
     PholmLock_Leave();
     return block;
 }
@@ -141,6 +144,8 @@ uint32_t PholmPool_FreeBytes() {
     return total;
 }
 
+uint32_t PholmPool_AllocCount() { return g_pholmPool.allocCount; }
+
 void PholmPool_SetLargeBlockHooks(PholmPoolLargeAllocFn alloc, PholmPoolLargeFreeFn free) {
     PholmLock_Enter();
     g_pholmPool.largeAlloc = alloc ? alloc : pholmpoolDefaultLargeAlloc;
@@ -156,6 +161,6 @@ void PholmPool_ResetForTests() {
         QoMemFree(c);
         c = next;
     }
-    g_pholmPool = {{}, nullptr, 0, 0, pholmpoolDefaultLargeAlloc, pholmpoolDefaultLargeFree};
+    g_pholmPool = {{}, nullptr, 0, 0, pholmpoolDefaultLargeAlloc, pholmpoolDefaultLargeFree, 0};
     PholmLock_Leave();
 }

@@ -35,6 +35,8 @@ void* PholmPool_Alloc(uint32_t sizeClass);
 void PholmPool_Free(void* block, uint32_t sizeClass);
 // Bytes held on the free lists of the pooled classes. Takes no lock.
 uint32_t PholmPool_FreeBytes();
+// Blocks handed out since start-up (or the last reset). Takes no lock.
+uint32_t PholmPool_AllocCount();
 
 // Enter (waiting) and leave the physics lock; recursive.
 void PholmLock_Enter();

@@ -1,6 +1,8 @@
 #include "physics/collision/geom.h"
 
+#include "physics/collision/agent.h"
 #include "physics/collision/geomlist.h"
+#include "physics/collision/pholmdebug.h"
 #include "physics/collision/pholmsettings.h"
 #include "physics/dynamics/entity.h"
 #include "physics/dynamics/pholmmaterial.h"
@@ -12,6 +14,8 @@ namespace {
 
 // The largest list capacity: a multiple of 4 that the 16-bit field holds.
 constexpr int kPholmGeomListMaxCapacity = 0xFFFC;
+// Listed shapes further than this are not drawn.
+constexpr float kPholmGeomDebugRange = 100.0f;
 
 // The tetrahedron (a, b, c, r): V = ((b - a) x (c - a)) . (a - r) / 6 to the
 // volume, V (a + b + c + r) / 4 to the weighted centroid (x, y, z).
@@ -70,6 +74,18 @@ void PholmRayQuery::Init(const PholmVec& from, const PholmVec& dir) {
     Finish();
 }
 
+void PholmRayQuery::InitCast(Geom* moving, const PholmVec& dir, int32_t testFlags) {
+    Init(start, dir);  // the start stays as the caller left it
+    flags = testFlags;
+    shape = moving;
+}
+
+void PholmRayQuery::InitCast(Geom* moving, const PholmVec& dir) {
+    InitCast(moving, dir, 3);
+    const float* t = moving->matrix->m[3];
+    start = {t[0], t[1], t[2], t[3]};
+}
+
 void PholmRayQuery::GetBounds(PholmVec* min, PholmVec* max) const {
     const QoSimdVec s = PholmLoad(start);
     const QoSimdVec d = QoSimdVec(_mm_and_ps(PholmLoad(direction).v, QoSimdVec::MaskXYZ.v));
@@ -123,7 +139,21 @@ bool Geom::SweepTest(const PholmRayQuery& query, PholmRayHit* hit) {
     return pholmgeomPartsTest(this, query, true, hit);
 }
 
-bool Geom::CastTest(const PholmRayQuery&, PholmRayHit*) { return false; }
+bool Geom::CastTest(const PholmRayQuery& query, PholmRayHit* hit) {
+    Agent* agent = Agent::Create(query.shape, this);
+    if (!agent)
+        return false;
+    const float best = hit->distance;
+    float t = 1.0f;
+    PholmContact contact;
+    if (agent->CastTest(query.direction, PholmVecZero(), &contact, &t) && t < best) {
+        hit->SetShape(this, t);
+        hit->point = contact.pointA;
+        hit->normal = contact.normal;
+    }
+    delete agent;
+    return hit->distance < best;
+}
 
 bool Geom::RayTest(const PholmRayQuery& query, PholmRayHit* hit) {
     return pholmgeomPartsTest(this, query, false, hit);
@@ -275,6 +305,30 @@ void PholmGeomList::AddEntityGeom(Entity* entity, const PholmVec& min, const Pho
                                   uint16_t mask) {
     if (entity->geom)
         AddGeomOrParts(entity->geom, min, max, mask);
+}
+
+int PholmGeomList::RemoveGroups(uint32_t mask) {
+    int i = 0;
+    while (i < count) {
+        Geom* g = items[i];
+        if (!g->body || !(mask & (1u << g->body->GetGroup()))) {
+            ++i;
+            continue;
+        }
+        if (g->kind == kPholmGeomTriangle)
+            delete g;
+        items[i] = items[--count];
+    }
+    return count;
+}
+
+void PholmGeomList::DebugDrawVisible() {
+    for (int i = 0; i < count; ++i) {
+        PholmVec min, max;
+        items[i]->GetBounds(&min, &max);
+        if (PholmDebugBoxInView(min, max, kPholmGeomDebugRange))
+            items[i]->DebugDraw();
+    }
 }
 
 bool PholmGeomList::RayTest(const PholmRayQuery& query, PholmRayHit* hit) {

@@ -89,6 +89,12 @@ struct PholmRayQuery {
     // Start and direction, flags 3, group mask 0xFFFF, ignore mask 0, second
     // mask 0xFFFF, motion mask 3.
     void Init(const PholmVec& start, const PholmVec& direction);
+    // A shape cast of `moving` along the direction: the given flags and the
+    // masks as Init sets them; the start is left to the caller.
+    void InitCast(Geom* moving, const PholmVec& direction, int32_t testFlags);
+    // The same with flags 3, starting at the moving shape's matrix
+    // translation.
+    void InitCast(Geom* moving, const PholmVec& direction);
     void Finish() {}
     // The box of the segment; the same grown by the radius on every side.
     void GetBounds(PholmVec* min, PholmVec* max) const;
@@ -135,8 +141,10 @@ public:
     virtual void SetMatrix(const QoMtx* m);
     // A sphere of the query's radius swept along the query's direction.
     virtual bool SweepTest(const PholmRayQuery& query, PholmRayHit* hit);
-    // The query's moving shape cast along the query's direction. The agent
-    // factory has no pair agents yet, so no cast finds a hit.
+    // The query's moving shape cast along the query's direction, through a
+    // pair agent made for the call (moving shape first); no hit when the
+    // factory has no agent for the pair. The hit takes the contact's normal
+    // (towards the moving shape) and its point on the moving shape.
     virtual bool CastTest(const PholmRayQuery& query, PholmRayHit* hit);
     // The segment from start to start + direction.
     virtual bool RayTest(const PholmRayQuery& query, PholmRayHit* hit);

@@ -37,6 +37,15 @@ struct PholmGeomList {
     // The same for an entity's shape; nothing for an entity without one.
     void AddEntityGeom(Entity* entity, const PholmVec& min, const PholmVec& max, uint16_t mask);
 
+    // Removes every shape whose entity's collision group has its bit in the
+    // mask (shapes without an entity stay), deleting removed triangles made
+    // on demand; the last item takes a removed one's place and is examined
+    // next, so the order is not kept. Returns the new count.
+    int RemoveGroups(uint32_t mask);
+    // Geom::DebugDraw of every listed shape whose bounds are in view within
+    // 100 metres.
+    void DebugDrawVisible();
+
     // Ray-tests every queryable shape whose category is 0 or shares no bit
     // with the query's ignore mask; true when the hit got nearer.
     bool RayTest(const PholmRayQuery& query, PholmRayHit* hit);

@@ -61,6 +61,16 @@ void PholmMtxRotY(QoMtx* m, int angle) {
             m->m[r][k] = rows[r][k];
 }
 
+void PholmMtxRelative(QoMtx* out, const QoMtx& a, const QoMtx& b) {
+    const QoSimdMtx ma = PholmLoadMtx(a), mb = PholmLoadMtx(b);
+    const QoSimdMtx t = PholmTransposeRotation(ma);
+    const __m128 xyz = QoSimdVec::MaskXYZ.v;
+    _mm_storeu_ps(out->m[0], _mm_and_ps(PholmRotate(t, mb.r0).v, xyz));
+    _mm_storeu_ps(out->m[1], _mm_and_ps(PholmRotate(t, mb.r1).v, xyz));
+    _mm_storeu_ps(out->m[2], _mm_and_ps(PholmRotate(t, mb.r2).v, xyz));
+    _mm_storeu_ps(out->m[3], PholmRotate(t, mb.r3 - ma.r3).WithW1().v);
+}
+
 void PholmMtxOrthonormalise(QoMtx* m) {
     const QoSimdMtx rows = PholmLoadMtx(*m);
     const QoSimdVec x = PholmNormalize3(QoSimdVec(_mm_and_ps(rows.r0.v, QoSimdVec::MaskXYZ.v)));

@@ -109,6 +109,11 @@ inline PholmVec PholmRotateIntoFrame(const PholmVec& v, const QoMtx& m) {
 // of the first three columns sums all four products, so the fourth column of
 // a counts; the fourth column of the result is (0, 0, 0, 1).
 void PholmMtxMul(QoMtx* out, const QoMtx* a, const QoMtx* b);
+// B's placement in A's frame: b times the rigid inverse of a (rotation rows
+// transposed, translation -t R transposed), so that B's local coordinates
+// times out give A's local coordinates. The fourth column of out is
+// (0, 0, 0, 1).
+void PholmMtxRelative(QoMtx* out, const QoMtx& a, const QoMtx& b);
 // Element-wise sum of all sixteen floats.
 void PholmMtxAdd(QoMtx* out, const QoMtx* a, const QoMtx* b);
 // Rotations from a 16-bit angle written into the 3x3 part only; row 3 and the

@@ -19,6 +19,15 @@ struct PholmSettings {
     // Set while the cloth pair collects contacts: capsules (and triangles)
     // then describe their feature by the record's reference point alone.
     uint8_t clothSinglePoint;
+    // Contact generation: the extra distance of its proximity test, and the
+    // depth below which clipped points are dropped.
+    float contactTolerance;
+    // When feature clipping yields no point, one contact at the closest
+    // points instead.
+    uint8_t clipFallback;
+    // Added to the second shape's margin for the penetration query of
+    // overlapping cores.
+    float skinRadius;
     // The matrix a shape follows until it is given one.
     alignas(16) QoMtx identity;
 };

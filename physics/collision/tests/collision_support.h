@@ -23,6 +23,20 @@ struct Collision : ::testing::Test {
     void TearDown() override { PholmPool_ResetForTests(); }
 };
 
+// A shape of any kind with nothing of its own; it counts its debug draws.
+struct StubGeom : Geom {
+    explicit StubGeom(uint8_t k) : Geom(k) {}
+    void DebugDraw() override { ++draws; }
+    Geom* Clone() const override { return nullptr; }
+    void GetBounds(PholmVec* min, PholmVec* max) const override {
+        *min = {0.0f, 0.0f, 0.0f, 1.0f};
+        *max = {1.0f, 1.0f, 1.0f, 1.0f};
+    }
+    Geom* GetChild(int) override { return nullptr; }
+    void ListChildrenInBox(const PholmVec&, const PholmVec&, int*, int*) override {}
+    int draws = 0;
+};
+
 inline PholmVec V(float x, float y, float z, float w = 0.0f) { return {x, y, z, w}; }
 inline PholmVec P(float x, float y, float z) { return {x, y, z, 1.0f}; }
 

@@ -324,7 +324,7 @@ TEST_F(Collision, BaseTestsRunOverTheParts) {
     EXPECT_NEAR(hit.distance, 0.15f, 2e-5f);
     q.shape = &a;
     hit = FreshHit();
-    EXPECT_FALSE(b.CastTest(q, &hit));     // no pair agent answers casts
+    EXPECT_FALSE(b.CastTest(q, &hit));     // a moves away from b
     EXPECT_GT(PholmPool_FreeBytes(), 0u);  // the local lists went back to the pool
 }
 
