@@ -197,10 +197,12 @@ public:
         Result r = checkReadable();
         if (r != kOk)
             return r;
-        if (kind_ != DeviceKind::Joystick)
-            return kNoEffect;
         InputModule& m = inputModule();
         std::lock_guard<std::mutex> guard(m.lock);
+        if (!attachedLocked(m))
+            return kUnplugged;
+        if (kind_ != DeviceKind::Joystick)
+            return kNoEffect;
         m.backend->poll();
         m.backend->refresh(m);
         return controller_->attached ? kOk : kUnplugged;

@@ -200,6 +200,7 @@ TEST_F(InputTest, MouseCountsAccumulateInAbsoluteModeAndExclusiveForegroundIsRel
 
     // A detached mouse says so and cannot be acquired.
     ASSERT_TRUE(hl::setMouseAttached(false));
+    EXPECT_EQ(mouse->poll(), in::kUnplugged);
     EXPECT_EQ(mouse->getState(sizeof(s), &s), in::kUnplugged);
     ASSERT_EQ(mouse->getCaps(&caps), in::kOk);
     EXPECT_EQ(caps.flags, 0u);
@@ -288,6 +289,13 @@ TEST_F(InputTest, RemovedJoystickFailsItsPollAndItsCreation) {
     ASSERT_EQ(d->getCaps(&caps), in::kOk);
     EXPECT_EQ(caps.flags, 0u);
     EXPECT_TRUE(enumerate(in::DeviceClass::GameController).empty());
+
+    // Devices made before a reset read as removed.
+    in::Device* kb = make(in::kSystemKeyboard, in::DataFormat::Keyboard, kLevelKeyboard);
+    ASSERT_EQ(kb->acquire(), in::kOk);
+    in::resetInputForTests("headless");
+    EXPECT_EQ(kb->poll(), in::kUnplugged);
+    EXPECT_EQ(d->poll(), in::kUnplugged);
 
     // Enumerated, then gone before it was created.
     in::Device* late = reinterpret_cast<in::Device*>(1);
