@@ -1,6 +1,7 @@
 // Window classes, windows, the message queue, the cursor record, the frame
 // slot and the choice of backend. Backends (headless, SDL) only create native
 // windows and turn their events into the messages built here.
+#include "platform/input/input_events.h"
 #include "platform/os.h"
 #include "platform/ui.h"
 #include "platform/ui/window_backend.h"
@@ -108,8 +109,10 @@ void windowActivationLocked(WindowModuleState& m, Window* w, bool active) {
     w->active = active;
     windowPostLocked(m, w, kMsgActivate, active ? 1 : 0, 0);
     windowPostLocked(m, w, kMsgActivateApp, active ? 1 : 0, 0);
-    if (!active)
+    if (!active) {
         windowPostLocked(m, w, kMsgKillFocus, 0, 0);
+        input::detail::noteFocusLost();
+    }
 }
 
 bool windowOnThreadLocked(WindowModuleState& m) {
@@ -235,6 +238,12 @@ void* nativeOf(Window* window) {
     WindowModuleState& m = windowModule();
     std::lock_guard<std::mutex> guard(m.lock);
     return windowLiveLocked(m, window) ? window->native : nullptr;
+}
+
+bool windowActive(Window* window) {
+    WindowModuleState& m = windowModule();
+    std::lock_guard<std::mutex> guard(m.lock);
+    return windowLiveLocked(m, window) && window->active;
 }
 
 void noteActive(Window* window, bool active) {

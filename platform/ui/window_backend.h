@@ -1,5 +1,5 @@
 // Inside the window module: the window record and what a backend provides.
-// Only the window module and its backends include this.
+// Only the window module, its backends and the input layer include this.
 #pragma once
 
 #include "platform/ui_headless.h"
@@ -76,6 +76,7 @@ bool onWindowThread();
 Window* firstWindow();                       // first window still open, or null
 Window* windowForNative(uint32_t nativeId);  // open window with that backend id, or null
 void* nativeOf(Window* window);              // backend handle of an open window, or null
+bool windowActive(Window* window);           // open and has the focus
 // Focus gained or lost: posts the activation messages.
 void noteActive(Window* window, bool active);
 // The window moved or its client area changed size (sizes at least 1): posts

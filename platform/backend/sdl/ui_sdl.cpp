@@ -4,6 +4,7 @@
 // the window thread.
 #include "platform/backend/sdl/keycodes.h"
 #include "platform/backend/sdl/sdl_window.h"
+#include "platform/input/input_events.h"
 #include "platform/ui.h"
 #include "platform/ui/window_backend.h"
 
@@ -18,6 +19,20 @@ constexpr int kSdlLeftAlt = 56;
 constexpr int kSdlRightAlt = 184;
 
 SDL_Window* sdlWindowOf(Window& w) { return static_cast<SDL_Window*>(w.native); }
+
+// The input layer's mouse buttons: left, right, middle, then the others.
+int sdlInputButton(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return button - 1;
+    }
+}
 
 // Message boxes: shown by SDL on the window thread; elsewhere, or when SDL
 // cannot show one, the answer 0 sends the box down the standard error path.
@@ -215,6 +230,7 @@ private:
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 int code = sdl::keyCodeFromScancode(e.key.keysym.scancode);
+                input::detail::noteKey(code, e.type == SDL_KEYDOWN);
                 Window* w = windowOrFirst(e.key.windowID);
                 if (!code || !w)
                     break;
@@ -228,10 +244,21 @@ private:
                 break;
             }
             case SDL_MOUSEMOTION:
+                input::detail::noteMouseMotion(e.motion.xrel, e.motion.yrel);
                 if (Window* w = windowOrFirst(e.motion.windowID)) {
                     postMessage(w, kMsgSetCursor, 0, 0);
                     postMessage(w, kMsgMouseMove, 0, packWords(e.motion.x, e.motion.y));
                 }
+                break;
+            case SDL_MOUSEWHEEL: {
+                int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                input::detail::noteMouseWheel(notches);
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                input::detail::noteMouseButton(sdlInputButton(e.button.button),
+                                               e.type == SDL_MOUSEBUTTONDOWN);
                 break;
             case SDL_JOYDEVICEADDED:
             case SDL_JOYDEVICEREMOVED:
