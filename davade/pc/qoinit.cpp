@@ -321,77 +321,160 @@ uint8_t InitSwitch(intptr_t value) { return value ? 1 : 0; }
 // Stores one tag's values; tags without an effect are skipped.
 void InitTakeTag(InitOptions& o, uintptr_t tag, const intptr_t* v) {
     switch (tag) {
-    case kQoHwTagFileOption0: o.fileOptions[0] = v[0]; break;
-    case kQoHwTagFileOption1: o.fileOptions[1] = v[0]; break;
-    case kQoHwTagFileOption2: o.fileOptions[2] = v[0]; break;
-    case kQoHwTagRenderBuffer: o.renderBuffer = v[0]; break;
-    case kQoHwTagSoundOn:
-        o.soundOn = InitSwitch(v[0]);
-        for (int i = 0; i < 4; ++i)
-            o.sound[i] = v[i];
-        break;
-    case kQoHwTagPad0:
-    case kQoHwTagPad1:
-    case kQoHwTagPad2:
-    case kQoHwTagPad3: o.padSlots[tag - kQoHwTagPad0] = v[0]; break;
-    case kQoHwTagTextFile0: o.textFile0 = reinterpret_cast<const char*>(v[0]); break;
-    case kQoHwTagTextFile1: o.textFile1 = reinterpret_cast<const char*>(v[0]); break;
-    case kQoHwTagTextFiles:
-        o.textFiles = reinterpret_cast<const char* const*>(v[0]);
-        o.textFileCount = int32_t(v[1]);
-        break;
-    case kQoHwTagEngineWord: QoEngineWord = v[0]; break;
-    case kQoHwTagTextures: o.textures = int32_t(v[0]); break;
-    case kQoHwTagSoundOff: o.soundOn = 0; break;
-    case kQoHwTagSoundArg: o.soundArg = int32_t(v[0]); break;
-    case kQoHwTagMaterials: o.materials = int32_t(v[0]); break;
-    case kQoHwTagTitle: o.title = reinterpret_cast<const char*>(v[0]); break;
-    case kQoHwTagFolderTitle:
-        if (v[0])
-            o.folderTitle = reinterpret_cast<const char*>(v[0]);
-        break;
-    case kQoHwTagRegistryKey: o.registryKey = reinterpret_cast<const char*>(v[0]); break;
-    case kQoHwTagMakerFolder:
-        o.makerFolder = reinterpret_cast<const char*>(v[0]);
-        o.makerGiven = o.makerFolder != nullptr;
-        break;
-    case kQoHwTagGameFolder:
-        o.gameFolder = reinterpret_cast<const char*>(v[0]);
-        o.gameGiven = o.gameFolder != nullptr;
-        break;
-    case kQoHwTagSavedGameId: o.savedGameId = reinterpret_cast<const uint32_t*>(v[0]); break;
-    case kQoHwTagFolderBase: o.folderBase = int32_t(v[0]); break;
-    case kQoHwTagUserCallback: o.userCallback = reinterpret_cast<void (*)()>(v[0]); break;
-    case kQoHwTagClearSwitch:
-        // Outside input: an index of 10 or more would clear a word past the table.
-        if (uintptr_t(v[0]) < uintptr_t(kQoEngineSwitchCount))
-            QoEngineSwitches[v[0]] = 0;
-        break;
-    case kQoHwTagExtraStep: o.extraStep = v[0]; break;
-    case kQoHwTagAdoptWindow: o.adoptWindow = v[0]; break;
-    case kQoHwTagAnimations: o.animations = int32_t(v[0]); break;
-    case kQoHwTagBloom: o.bloom = InitSwitch(v[0]); break;
-    case kQoHwTagDepthOfField: o.depthOfField = InitSwitch(v[0]); break;
-    case kQoHwTagExposure: o.exposure = InitSwitch(v[0]); break;
-    case kQoHwTagDeferredFilter: QoDeferredFilterOn = v[0] == 1 ? 1 : 0; break;
-    case kQoHwTagSpeedBlur: o.speedBlur = InitSwitch(v[0]); break;
-    case kQoHwTagProcessColour: o.processColour = InitSwitch(v[0]); break;
-    case kQoHwTagRingEffect: o.ringEffect = InitSwitch(v[0]); break;
-    case kQoHwTagLensFilter: o.lensFilter = InitSwitch(v[0]); break;
-    case kQoHwTagEngineSwitchA: QoEngineSwitchA = InitSwitch(v[0]); break;
-    case kQoHwTagEngineSwitchB: QoEngineSwitchB = InitSwitch(v[0]); break;
-    case kQoHwTagOcclusion: o.occlusion = int32_t(v[0]); break;
-    case kQoHwTagPadPorts: QoPadPortCount = int32_t(v[0]); break;
-    case kQoHwTagRegistrySwitchA: o.registrySwitchA = v[0] == 1 ? 1 : 0; break;
-    case kQoHwTagVariantBits: QoExtSetOptionBits(uint32_t(v[0])); break;
-    case kQoHwTagIcon: o.icon = int32_t(v[0] & 0xFFFF); break;
-    case kQoHwTagRegistrySwitchB: o.registrySwitchB = v[0] == 1 ? 1 : 0; break;
-    case kQoHwTagEngineFlag: QoEngineFlag = 1; break;
-    case kQoHwTagMovieGrab: o.movieGrab = InitSwitch(v[0]); break;
-    case kQoHwTagMotionBlur: o.motionBlur = InitSwitch(v[0]); break;
-    case kQoHwTagRenderSwitchA: o.renderSwitchA = InitSwitch(v[0]); break;
-    case kQoHwTagRenderSwitchB: o.renderSwitchB = InitSwitch(v[0]); break;
-    default: break;
+        case kQoHwTagFileOption0:
+            o.fileOptions[0] = v[0];
+            break;
+        case kQoHwTagFileOption1:
+            o.fileOptions[1] = v[0];
+            break;
+        case kQoHwTagFileOption2:
+            o.fileOptions[2] = v[0];
+            break;
+        case kQoHwTagRenderBuffer:
+            o.renderBuffer = v[0];
+            break;
+        case kQoHwTagSoundOn:
+            o.soundOn = InitSwitch(v[0]);
+            for (int i = 0; i < 4; ++i)
+                o.sound[i] = v[i];
+            break;
+        case kQoHwTagPad0:
+        case kQoHwTagPad1:
+        case kQoHwTagPad2:
+        case kQoHwTagPad3:
+            o.padSlots[tag - kQoHwTagPad0] = v[0];
+            break;
+        case kQoHwTagTextFile0:
+            o.textFile0 = reinterpret_cast<const char*>(v[0]);
+            break;
+        case kQoHwTagTextFile1:
+            o.textFile1 = reinterpret_cast<const char*>(v[0]);
+            break;
+        case kQoHwTagTextFiles:
+            o.textFiles = reinterpret_cast<const char* const*>(v[0]);
+            o.textFileCount = int32_t(v[1]);
+            break;
+        case kQoHwTagEngineWord:
+            QoEngineWord = v[0];
+            break;
+        case kQoHwTagTextures:
+            o.textures = int32_t(v[0]);
+            break;
+        case kQoHwTagSoundOff:
+            o.soundOn = 0;
+            break;
+        case kQoHwTagSoundArg:
+            o.soundArg = int32_t(v[0]);
+            break;
+        case kQoHwTagMaterials:
+            o.materials = int32_t(v[0]);
+            break;
+        case kQoHwTagTitle:
+            o.title = reinterpret_cast<const char*>(v[0]);
+            break;
+        case kQoHwTagFolderTitle:
+            if (v[0])
+                o.folderTitle = reinterpret_cast<const char*>(v[0]);
+            break;
+        case kQoHwTagRegistryKey:
+            o.registryKey = reinterpret_cast<const char*>(v[0]);
+            break;
+        case kQoHwTagMakerFolder:
+            o.makerFolder = reinterpret_cast<const char*>(v[0]);
+            o.makerGiven = o.makerFolder != nullptr;
+            break;
+        case kQoHwTagGameFolder:
+            o.gameFolder = reinterpret_cast<const char*>(v[0]);
+            o.gameGiven = o.gameFolder != nullptr;
+            break;
+        case kQoHwTagSavedGameId:
+            o.savedGameId = reinterpret_cast<const uint32_t*>(v[0]);
+            break;
+        case kQoHwTagFolderBase:
+            o.folderBase = int32_t(v[0]);
+            break;
+        case kQoHwTagUserCallback:
+            o.userCallback = reinterpret_cast<void (*)()>(v[0]);
+            break;
+        case kQoHwTagClearSwitch:
+            // Outside input: an index of 10 or more would clear a word past the table.
+            if (uintptr_t(v[0]) < uintptr_t(kQoEngineSwitchCount))
+                QoEngineSwitches[v[0]] = 0;
+            break;
+        case kQoHwTagExtraStep:
+            o.extraStep = v[0];
+            break;
+        case kQoHwTagAdoptWindow:
+            o.adoptWindow = v[0];
+            break;
+        case kQoHwTagAnimations:
+            o.animations = int32_t(v[0]);
+            break;
+        case kQoHwTagBloom:
+            o.bloom = InitSwitch(v[0]);
+            break;
+        case kQoHwTagDepthOfField:
+            o.depthOfField = InitSwitch(v[0]);
+            break;
+        case kQoHwTagExposure:
+            o.exposure = InitSwitch(v[0]);
+            break;
+        case kQoHwTagDeferredFilter:
+            QoDeferredFilterOn = v[0] == 1 ? 1 : 0;
+            break;
+        case kQoHwTagSpeedBlur:
+            o.speedBlur = InitSwitch(v[0]);
+            break;
+        case kQoHwTagProcessColour:
+            o.processColour = InitSwitch(v[0]);
+            break;
+        case kQoHwTagRingEffect:
+            o.ringEffect = InitSwitch(v[0]);
+            break;
+        case kQoHwTagLensFilter:
+            o.lensFilter = InitSwitch(v[0]);
+            break;
+        case kQoHwTagEngineSwitchA:
+            QoEngineSwitchA = InitSwitch(v[0]);
+            break;
+        case kQoHwTagEngineSwitchB:
+            QoEngineSwitchB = InitSwitch(v[0]);
+            break;
+        case kQoHwTagOcclusion:
+            o.occlusion = int32_t(v[0]);
+            break;
+        case kQoHwTagPadPorts:
+            QoPadPortCount = int32_t(v[0]);
+            break;
+        case kQoHwTagRegistrySwitchA:
+            o.registrySwitchA = v[0] == 1 ? 1 : 0;
+            break;
+        case kQoHwTagVariantBits:
+            QoExtSetOptionBits(uint32_t(v[0]));
+            break;
+        case kQoHwTagIcon:
+            o.icon = int32_t(v[0] & 0xFFFF);
+            break;
+        case kQoHwTagRegistrySwitchB:
+            o.registrySwitchB = v[0] == 1 ? 1 : 0;
+            break;
+        case kQoHwTagEngineFlag:
+            QoEngineFlag = 1;
+            break;
+        case kQoHwTagMovieGrab:
+            o.movieGrab = InitSwitch(v[0]);
+            break;
+        case kQoHwTagMotionBlur:
+            o.motionBlur = InitSwitch(v[0]);
+            break;
+        case kQoHwTagRenderSwitchA:
+            o.renderSwitchA = InitSwitch(v[0]);
+            break;
+        case kQoHwTagRenderSwitchB:
+            o.renderSwitchB = InitSwitch(v[0]);
+            break;
+        default:
+            break;
     }
 }
 
@@ -584,7 +667,8 @@ int QoInitHardware(uintptr_t* cursor, uintptr_t* end, const intptr_t* options) {
 
     InitRun(kQoInitDetectLanguage, b, reinterpret_cast<intptr_t>(o.registryKey));
     InitRun(kQoInitCheckShaderModel, b);
-    intptr_t adopt = o.adoptWindow ? o.adoptWindow : reinterpret_cast<intptr_t>(QoDeviceRecord.window);
+    intptr_t adopt =
+        o.adoptWindow ? o.adoptWindow : reinterpret_cast<intptr_t>(QoDeviceRecord.window);
     if (o.savedGameId)
         std::memcpy(QoSavedGameId, o.savedGameId, sizeof QoSavedGameId);
     if (o.extraStep)
@@ -595,10 +679,10 @@ int QoInitHardware(uintptr_t* cursor, uintptr_t* end, const intptr_t* options) {
         QoUserCallback = o.userCallback;
     InitHighDetailPresets(b);
 
-    intptr_t window = adopt ? InitRun(kQoInitAdoptWindow, b, adopt, QoStartup.showCommand)
-                            : InitRun(kQoInitCreateWindow, b,
-                                      reinterpret_cast<intptr_t>(QoStartup.instance),
-                                      QoStartup.showCommand, o.icon);
+    intptr_t window =
+        adopt ? InitRun(kQoInitAdoptWindow, b, adopt, QoStartup.showCommand)
+              : InitRun(kQoInitCreateWindow, b, reinterpret_cast<intptr_t>(QoStartup.instance),
+                        QoStartup.showCommand, o.icon);
     if (!window)
         plat::os::exitProcess(1);
 
@@ -610,10 +694,9 @@ int QoInitHardware(uintptr_t* cursor, uintptr_t* end, const intptr_t* options) {
     // The device lock is held while the renderer, effects, shadows, fonts,
     // sound and video start.
     InitRun(kQoInitDeviceLockEnter, b);
-    QoAspectClassEffective =
-        settings.AspectRatio == 3
-            ? QoAspectClass(QoDeviceRecord.displayWidth, QoDeviceRecord.displayHeight)
-            : settings.AspectRatio;
+    QoAspectClassEffective = settings.AspectRatio == 3 ? QoAspectClass(QoDeviceRecord.displayWidth,
+                                                                       QoDeviceRecord.displayHeight)
+                                                       : settings.AspectRatio;
     QoBrightness = settings.Brightness / 10.0f;
     InitRun(kQoInitSetBrightness, b);
     InitRun(kQoInitHideCursor, b);

@@ -87,9 +87,9 @@ int QoInitHardware(uintptr_t* cursor, uintptr_t* end, const intptr_t* options);
 constexpr int32_t kQoEngineSwitchCount = 10;
 constexpr int32_t kQoRenderBufferMin = 4194304;
 
-extern int32_t QoShaderLevel;        // 0 none; 1 .. 6 (6: shader model 3)
-extern int32_t QoBelowShaderModel3;  // QoShaderLevel < 6
-extern int32_t QoHardwareStarted;    // set as the start-up's last step
+extern int32_t QoShaderLevel;                           // 0 none; 1 .. 6 (6: shader model 3)
+extern int32_t QoBelowShaderModel3;                     // QoShaderLevel < 6
+extern int32_t QoHardwareStarted;                       // set as the start-up's last step
 extern uint8_t QoEngineSwitches[kQoEngineSwitchCount];  // all set, tag 58 clears one
 extern int32_t QoEngineSwitchA;                         // tags 84 and 85
 extern int32_t QoEngineSwitchB;
@@ -130,8 +130,8 @@ enum QoInitStep : int32_t {
     kQoInitRenderMeshInit,
     kQoInitMaterialsAllocate,
     kQoInitCamerasAllocate,
-    kQoInitTexInit,  // value: texture count
-    kQoInitMtlInit,  // value: material count
+    kQoInitTexInit,   // value: texture count
+    kQoInitMtlInit,   // value: material count
     kQoInitTextLoad,  // values: file list, count
     kQoInitRndrInit,  // value: render buffer size
     kQoInitDefaultMaterial,
@@ -139,8 +139,8 @@ enum QoInitStep : int32_t {
     kQoInitStencilShadowsInit,
     kQoInitQFntInit,
     kQoInitTimeBarInit,
-    kQoInitAnimInit,    // value: animation count
-    kQoInitSoundInit,   // values: tag 37 value, 2
+    kQoInitAnimInit,           // value: animation count
+    kQoInitSoundInit,          // values: tag 37 value, 2
     kQoInitSoundSampleMemory,  // values: area, size
     kQoInitSoundUpdateStart,   // value: 1
     kQoInitScreenMode,         // value: 1

@@ -32,10 +32,10 @@ void MemReportLine(int32_t output, const char* lead, const QoMemTreeNode* node,
                                lead, node->name, size, " ", node->start, node->end);
     } else {
         double gap = double(intptr_t(node->start - expected)) / kMemReportKilo;
-        length = std::snprintf(
-            line, sizeof line,
-            "%s%-48s [%7.1fk]    Unac{%7.1fk}%-2s [0x%08" PRIxPTR " -> 0x%08" PRIxPTR "]\r\n", lead,
-            node->name, size, gap, " ", node->start, node->end);
+        length = std::snprintf(line, sizeof line,
+                               "%s%-48s [%7.1fk]    Unac{%7.1fk}%-2s [0x%08" PRIxPTR
+                               " -> 0x%08" PRIxPTR "]\r\n",
+                               lead, node->name, size, gap, " ", node->start, node->end);
     }
     if (length >= int(sizeof line))
         length = int(sizeof line) - 1;
@@ -97,8 +97,8 @@ int32_t QoMemWatchDump(QoMemTree* tree, const char* label) {
 
     double size = tree->sizeWord ? double(*tree->sizeWord) : 0.0;
     double freeBytes = tree->endWord && tree->cursorWord && *tree->endWord >= *tree->cursorWord
-                      ? double(*tree->endWord - *tree->cursorWord)
-                      : 0.0;
+                           ? double(*tree->endWord - *tree->cursorWord)
+                           : 0.0;
     double sections = 0.0;
     for (const QoMemTreeNode* node = tree->root; node; node = node->nextSibling)
         if (node->size != -1)

@@ -41,20 +41,26 @@ intptr_t RecordInitStep(const QoInitCall* call) {
             section = n->name;
             break;
         }
-    g_initRecords.push_back({QoInitStepName(call->step), section,
+    g_initRecords.push_back({QoInitStepName(call->step),
+                             section,
                              {call->value[0], call->value[1], call->value[2], call->value[3]}});
     switch (call->step) {
-    case kQoInitD3DInit:  // the adapter the test pretends to have
-        QoDeviceRecord.vendorId = g_initVendor;
-        QoDeviceRecord.deviceId = g_initDevice;
-        QoDeviceRecord.displayWidth = 1920;
-        QoDeviceRecord.displayHeight = 1080;
-        return 1;
-    case kQoInitCheckShaderModel: QoShaderLevel = g_initShaderLevel; return 1;
-    case kQoInitCreateWindow:
-    case kQoInitAdoptWindow: return g_initWindowResult;
-    case kQoInitPadCreate: return reinterpret_cast<intptr_t>(&g_initPads[call->value[0]]);
-    default: return 1;
+        case kQoInitD3DInit:  // the adapter the test pretends to have
+            QoDeviceRecord.vendorId = g_initVendor;
+            QoDeviceRecord.deviceId = g_initDevice;
+            QoDeviceRecord.displayWidth = 1920;
+            QoDeviceRecord.displayHeight = 1080;
+            return 1;
+        case kQoInitCheckShaderModel:
+            QoShaderLevel = g_initShaderLevel;
+            return 1;
+        case kQoInitCreateWindow:
+        case kQoInitAdoptWindow:
+            return g_initWindowResult;
+        case kQoInitPadCreate:
+            return reinterpret_cast<intptr_t>(&g_initPads[call->value[0]]);
+        default:
+            return 1;
     }
 }
 
@@ -188,13 +194,26 @@ TEST_F(InitHardwareTest, DefaultsRunEveryStepInOrderInItsSection) {
         EXPECT_NE(n->size, -1);
         EXPECT_EQ(n->firstChild, nullptr);
     }
-    EXPECT_EQ(sections, (std::vector<std::string>{
-                            "QoFileInitEx", "QoFileStats::Init", "QoPrimInit",
-                            "QoEffectTexInitSystem", "Shader Manager", "QoRenderMesh::ClassInit",
-                            "qoapi.MaterialsAllocate", "qoapi.CamerasAllocate", "QoTexInitEx",
-                            "QoMtlInitEx", "QoRndrInitEx", "QoFntInit", "QoPostEffectInit",
-                            "QoStencilShadowsInit", "QoQFntInit", "QoTimeBarInitEx", "QoAnimInit",
-                            "QoOcclusionManagerInit", "QoFmvInitSystem", "bgProcInit"}));
+    EXPECT_EQ(sections, (std::vector<std::string>{"QoFileInitEx",
+                                                  "QoFileStats::Init",
+                                                  "QoPrimInit",
+                                                  "QoEffectTexInitSystem",
+                                                  "Shader Manager",
+                                                  "QoRenderMesh::ClassInit",
+                                                  "qoapi.MaterialsAllocate",
+                                                  "qoapi.CamerasAllocate",
+                                                  "QoTexInitEx",
+                                                  "QoMtlInitEx",
+                                                  "QoRndrInitEx",
+                                                  "QoFntInit",
+                                                  "QoPostEffectInit",
+                                                  "QoStencilShadowsInit",
+                                                  "QoQFntInit",
+                                                  "QoTimeBarInitEx",
+                                                  "QoAnimInit",
+                                                  "QoOcclusionManagerInit",
+                                                  "QoFmvInitSystem",
+                                                  "bgProcInit"}));
 
     // The default values the steps were given.
     auto values = [](const char* name) {
@@ -258,8 +277,8 @@ TEST_F(InitHardwareTest, OptionsReachTheirStepsAndValues) {
           Text("Maker"), kQoHwTagGameFolder, Text("Game")},
          [] { EXPECT_STREQ(QoWindowTitle, "Shown"); }},
         {"folder names with 51 and 52",
-         {kQoHwTagFolderTitle, Text("Mine"), kQoHwTagMakerFolder, Text("Maker"),
-          kQoHwTagGameFolder, Text("Game"), kQoHwTagFolderBase, 0},
+         {kQoHwTagFolderTitle, Text("Mine"), kQoHwTagMakerFolder, Text("Maker"), kQoHwTagGameFolder,
+          Text("Game"), kQoHwTagFolderBase, 0},
          [] {
              EXPECT_STREQ(QoWindowTitle, "Mine");
              EXPECT_STREQ(QoMakerFolder, "Maker");
@@ -313,8 +332,7 @@ TEST_F(InitHardwareTest, OptionsReachTheirStepsAndValues) {
              EXPECT_EQ(sound->value[0], 5);
              EXPECT_EQ(sound->value[1], 2);
              ASSERT_NE(Find("sound sample memory"), nullptr);
-             EXPECT_EQ(Find("sound sample memory")->value[0],
-                       reinterpret_cast<intptr_t>(samples));
+             EXPECT_EQ(Find("sound sample memory")->value[0], reinterpret_cast<intptr_t>(samples));
              EXPECT_EQ(Find("sound sample memory")->value[1], 64);
          }},
         {"sound switched off again",
@@ -375,8 +393,8 @@ TEST_F(InitHardwareTest, OptionsReachTheirStepsAndValues) {
         {"saved-game id, callback, registry switches, deferred filter",
          {kQoHwTagSavedGameId, reinterpret_cast<intptr_t>(kSaveId), kQoHwTagUserCallback,
           reinterpret_cast<intptr_t>(&ResetInitState), kQoHwTagRegistrySwitchA, 1,
-          kQoHwTagRegistrySwitchB, 2, kQoHwTagDeferredFilter, 1, kQoHwTagRegistryKey,
-          Text("Key"), kQoHwTagPadPorts, 4, kQoHwTagRenderSwitchB, 7},
+          kQoHwTagRegistrySwitchB, 2, kQoHwTagDeferredFilter, 1, kQoHwTagRegistryKey, Text("Key"),
+          kQoHwTagPadPorts, 4, kQoHwTagRenderSwitchB, 7},
          [] {
              EXPECT_EQ(std::memcmp(QoSavedGameId, kSaveId, 16), 0);
              EXPECT_EQ(QoUserCallback, &ResetInitState);

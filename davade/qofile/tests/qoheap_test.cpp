@@ -1,7 +1,7 @@
+#include "davade/qofile/qoheap.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qostrhash.h"
-#include "davade/qofile/qoheap.h"
 #include "davade/qofile/qomemfile.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 
@@ -244,12 +244,11 @@ TEST_F(MemReportTest, WatchDumpWritesTheWholeTreeUnderMemWatch) {
     char head[128];
     std::snprintf(head, sizeof head, "level one\r\nSize %1.2fM Free %1.2fM Unac %1.1fM\r\n\r\n",
                   4096 / 1048576.0, (4096 - used) / 1048576.0, unac / 1048576.0);
-    std::string expected = std::string(head) + Line("+", a, double(a->start - base) / 1024.0) +
-                           Line("      ", a->firstChild,
-                                double(a->firstChild->start - a->start) / 1024.0) +
-                           Line("-", c, double(c->start - a->end) / 1024.0) +
-                           Line("      ", c->firstChild,
-                                double(c->firstChild->start - c->start) / 1024.0);
+    std::string expected =
+        std::string(head) + Line("+", a, double(a->start - base) / 1024.0) +
+        Line("      ", a->firstChild, double(a->firstChild->start - a->start) / 1024.0) +
+        Line("-", c, double(c->start - a->end) / 1024.0) +
+        Line("      ", c->firstChild, double(c->firstChild->start - c->start) / 1024.0);
     std::string file = text.substr(std::strlen("MemWatch\\"));
     for (char& ch : file)
         ch = char(std::toupper(static_cast<unsigned char>(ch)));

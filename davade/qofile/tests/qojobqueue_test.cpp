@@ -1,7 +1,7 @@
+#include "davade/qofile/qojobqueue.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qobgproc.h"
 #include "davade/qocore/tests/eventually.h"
-#include "davade/qofile/qojobqueue.h"
 #include "platform/os.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
+#include "davade/qofile/qotimer.h"
 #include "davade/pc/qoframetime.h"
 #include "davade/qocore/qobgproc.h"
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qosettingswords.h"
 #include "davade/qocore/qothread.h"
 #include "davade/qocore/qoutil.h"
-#include "davade/qofile/qotimer.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "platform/os.h"
 
