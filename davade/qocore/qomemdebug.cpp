@@ -191,6 +191,21 @@ void* QoMemReallocDebug(void* user, size_t size, const char* tag, int32_t value)
     return Publish(moved, size, t, value);
 }
 
+void QoMemDebugFree(void* user) {
+    if (!user)
+        return;
+    auto* block =
+        reinterpret_cast<QoMemDebugBlock*>(static_cast<uint8_t*>(user) - kQoMemDebugHeaderSize);
+    if (!Listed(block)) {
+        QO_WARNING("QoMemDebugFree: %p is not a guarded block", user);
+        return;
+    }
+    Unlink(block);
+    QoMemAddHeapTotal(-int32_t(block->size));
+    block->next = block->prev = nullptr;
+    ReleaseBlock(block);
+}
+
 void* QoMemCheckDebugBlocks() {
     for (QoMemDebugBlock* b = g_head; b; b = b->next) {
         if (std::memcmp(b->header, kQoMemDebugHeaderGuard, kQoMemDebugGuardSize) != 0)

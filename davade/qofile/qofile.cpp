@@ -1,5 +1,6 @@
 #include "davade/qofile/qofile.h"
 
+#include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qoext.h"
 #include "davade/qofile/qoheap.h"
@@ -250,6 +251,19 @@ int32_t QoFileInitEx(uintptr_t*, const uintptr_t*, int32_t, int32_t, int32_t) {
 }
 
 bool QoFileIsStarted() { return g_started; }
+
+constinit int32_t g_qoFileSysLock = 0;
+
+void QoFileSysPrepare() {
+    static bool created = false;
+    if (!created) {
+        g_qoFileSysLock = QoCritSectCreate("QoFileSystem");
+        created = true;
+    }
+    for (int32_t slot = 0; slot < kQoFileOsSlotCount; ++slot)
+        if (g_hostFiles[size_t(slot)] < 0)
+            g_osSlots[slot] = QoFileOsSlot{};
+}
 
 void QoFileResetForTests() {
     for (int32_t slot = 0; slot < kQoFileOsSlotCount; ++slot)

@@ -53,6 +53,12 @@ struct QoFileOsSlot {
 int32_t QoFileInitEx(uintptr_t* cursor, const uintptr_t* end, int32_t option0, int32_t option1,
                      int32_t option2);
 bool QoFileIsStarted();
+// Run by the hardware start-up before the file system starts: makes the file
+// system's lock once (its index stays in g_qoFileSysLock; the layer itself
+// takes no locks) and clears the records of the host-file slots that hold no
+// open file. An open file keeps its slot.
+void QoFileSysPrepare();
+extern int32_t g_qoFileSysLock;
 // Closes every handle and search and puts every table, switch and device back
 // as it was before start-up.
 void QoFileResetForTests();

@@ -1,0 +1,5 @@
+#include "davade/pc/pcsettings.h"
+
+constinit PCSettings g_pcSettings = {};
+
+void PCSettingsResetForTests() { g_pcSettings = PCSettings{}; }
