@@ -5,6 +5,8 @@
 
 #include <xmmintrin.h>
 
+#include <cmath>
+
 static_assert(sizeof(PholmSolverRow) % 16 == 0);
 static_assert(offsetof(PholmSolverRow, aLinearResponse) == 64);
 static_assert(offsetof(PholmSolverRow, target) == 128);
@@ -200,8 +202,9 @@ void PholmSolver::Solve(int iterations) {
 }
 
 void PholmSolver::PrepareRows(float invDt) {
-    for (int32_t i = 0; i < rowCount; ++i) {
-        PholmSolverRow& r = rows[i];
+    PholmSolverRow* const end = rows + rowCount;
+    for (PholmSolverRow* row = rows; row != end; ++row) {
+        PholmSolverRow& r = *row;
         float jv = 0.0f;
         if (r.bodyA)
             jv += pholmsolverVelocity(r.bodyA, r.aLinear, r.aAngular);
@@ -223,8 +226,9 @@ void PholmSolver::PrepareRows(float invDt) {
 }
 
 void PholmSolver::IterateRows() {
-    for (int32_t i = 0; i < rowCount; ++i) {
-        PholmSolverRow& r = rows[i];
+    PholmSolverRow* const end = rows + rowCount;  // the rows' stores cannot change these
+    for (PholmSolverRow* row = rows; row != end; ++row) {
+        PholmSolverRow& r = *row;
         PholmDynamics* a = r.bodyA;
         PholmDynamics* b = r.bodyB;
         __m128 sum = _mm_setzero_ps();
@@ -239,8 +243,7 @@ void PholmSolver::IterateRows() {
         const float jd = pholmsolverSum3(sum);
         const float delta = (r.target - jd) * r.inverseEffectiveMass;
         if (r.partner) {
-            const float bound = r.partner->impulse * r.frictionCoefficient;
-            r.upper = bound < 0.0f ? -bound : bound;
+            r.upper = std::fabs(r.partner->impulse * r.frictionCoefficient);
             r.lower = -r.upper;
         }
         const float old = r.impulse;
