@@ -2,6 +2,8 @@
 
 #include "physics/dynamics/tests/dynamics_support.h"
 
+#include "davade/qomath/qomtx.h"
+
 #include <cmath>
 
 namespace {
@@ -195,6 +197,11 @@ TEST_F(Contacts, JointsReadBackExactlyTheirOwnRows) {
     EXPECT_NE(first->impulses[0], between->impulses[0]);
     EXPECT_EQ(rows[3].bodyA, other->dynamics);
     EXPECT_EQ(rows[3].bodyB, box->dynamics);
+    QoMtx a, b;
+    first->GetBodyMatrices(&a, &b);
+    EXPECT_EQ(QoMtxCompare(&a, &box->matrix), 0);
+    EXPECT_EQ(b.m[0][0], 1.0f);  // the world's: the identity
+    EXPECT_EQ(b.m[3][1], 0.0f);
     // The next step starts from them.
     solver->rowCount = 0;
     between->AddRows(solver);
