@@ -1,5 +1,7 @@
 #include "physics/pholmpool.h"
 
+#include "physics/dynamics/contactjoint.h"
+
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qomem.h"
 #include "davade/qofile/qoheap.h"
@@ -22,8 +24,12 @@ struct PholmPoolFree {
     PholmPoolFree* next;
 };
 
+// Contact-joint blocks: the joint's size rounded up to the pool's 16 bytes.
+constexpr uint32_t kPholmPoolContactJointBytes = uint32_t((sizeof(ContactJoint) + 15) / 16 * 16);
+
 struct PholmPoolState {
     PholmPoolFree* heads[kPholmPoolClasses];
+    PholmPoolFree* contactJoints;  // the contact-joint free list
     PholmPoolChunk* chunks;
     uintptr_t cursor;  // free part of the newest chunk
     uintptr_t end;
@@ -36,7 +42,7 @@ void* pholmpoolDefaultLargeAlloc(uint32_t size) { return QoMemAlloc(size); }
 void pholmpoolDefaultLargeFree(void* block, uint32_t) { QoMemFree(block); }
 
 constinit PholmPoolState g_pholmPool = {
-    {}, nullptr, 0, 0, pholmpoolDefaultLargeAlloc, pholmpoolDefaultLargeFree, 0};
+    {}, nullptr, nullptr, 0, 0, pholmpoolDefaultLargeAlloc, pholmpoolDefaultLargeFree, 0};
 constinit std::atomic<int32_t> g_pholmLockIndex{0};
 
 int32_t pholmpoolLockIndex() {
@@ -51,12 +57,16 @@ int32_t pholmpoolLockIndex() {
     return made;
 }
 
-// Pushes the block on its class list; the whole block is poisoned.
-void pholmpoolPush(void* block, uint32_t sizeClass) {
+// Pushes the block on a free list; the whole block is poisoned.
+void pholmpoolPushOn(PholmPoolFree** head, void* block, uint64_t bytes) {
     auto* node = static_cast<PholmPoolFree*>(block);
-    node->next = g_pholmPool.heads[sizeClass];
-    g_pholmPool.heads[sizeClass] = node;
-    ASAN_POISON_MEMORY_REGION(block, PholmPoolClassBytes(sizeClass));
+    node->next = *head;
+    *head = node;
+    ASAN_POISON_MEMORY_REGION(block, bytes);
+}
+
+void pholmpoolPush(void* block, uint32_t sizeClass) {
+    pholmpoolPushOn(&g_pholmPool.heads[sizeClass], block, PholmPoolClassBytes(sizeClass));
 }
 
 // Reads the link of a free (poisoned) block; the read is not checked, so
@@ -136,11 +146,37 @@ void PholmPool_Free(void* block, uint32_t sizeClass) {
     PholmLock_Leave();
 }
 
+void* PholmContactJoint_Alloc() {
+    PholmLock_Enter();
+    void* block;
+    if (PholmPoolFree* head = g_pholmPool.contactJoints) {
+        g_pholmPool.contactJoints = pholmpoolReadLink(head);
+        ASAN_UNPOISON_MEMORY_REGION(head, kPholmPoolContactJointBytes);
+        block = head;
+    } else {
+        block = pholmpoolCarve(kPholmPoolContactJointBytes);
+    }
+    if (block)
+        ++g_pholmPool.allocCount;
+    PholmLock_Leave();
+    return block;
+}
+
+void PholmContactJoint_Free(void* block) {
+    if (!block)
+        return;
+    PholmLock_Enter();
+    pholmpoolPushOn(&g_pholmPool.contactJoints, block, kPholmPoolContactJointBytes);
+    PholmLock_Leave();
+}
+
 uint32_t PholmPool_FreeBytes() {
     uint32_t total = 0;
     for (uint32_t c = 0; c < kPholmPoolClasses; ++c)
         for (PholmPoolFree* n = g_pholmPool.heads[c]; n; n = pholmpoolReadLink(n))
             total += uint32_t(PholmPoolClassBytes(c));
+    for (PholmPoolFree* n = g_pholmPool.contactJoints; n; n = pholmpoolReadLink(n))
+        total += kPholmPoolContactJointBytes;
     return total;
 }
 
@@ -161,6 +197,7 @@ void PholmPool_ResetForTests() {
         QoMemFree(c);
         c = next;
     }
-    g_pholmPool = {{}, nullptr, 0, 0, pholmpoolDefaultLargeAlloc, pholmpoolDefaultLargeFree, 0};
+    g_pholmPool = {
+        {}, nullptr, nullptr, 0, 0, pholmpoolDefaultLargeAlloc, pholmpoolDefaultLargeFree, 0};
     PholmLock_Leave();
 }

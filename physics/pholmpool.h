@@ -33,10 +33,17 @@ constexpr uint64_t PholmPoolClassBytes(uint32_t sizeClass) {
 void* PholmPool_Alloc(uint32_t sizeClass);
 // Returns a block to its class; a null block does nothing.
 void PholmPool_Free(void* block, uint32_t sizeClass);
-// Bytes held on the free lists of the pooled classes. Takes no lock.
+// Bytes held on the free lists of the pooled classes and of contact joints.
+// Takes no lock.
 uint32_t PholmPool_FreeBytes();
 // Blocks handed out since start-up (or the last reset). Takes no lock.
 uint32_t PholmPool_AllocCount();
+
+// The contact-joint pool: blocks of the size of a contact joint from one
+// free list of their own, carved like the pooled classes and under the same
+// lock; the free ignores null.
+void* PholmContactJoint_Alloc();
+void PholmContactJoint_Free(void* block);
 
 // Enter (waiting) and leave the physics lock; recursive.
 void PholmLock_Enter();

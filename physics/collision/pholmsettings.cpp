@@ -14,6 +14,9 @@ constexpr PholmSettings kPholmSettingsDefaults = {
       {0.0f, 1.0f, 0.0f, 0.0f},
       {0.0f, 0.0f, 1.0f, 0.0f},
       {0.0f, 0.0f, 0.0f, 1.0f}}},
+    1.0f / 30.0f,
+    0,
+    1,
 };
 
 }  // namespace

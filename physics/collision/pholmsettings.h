@@ -20,7 +20,9 @@ struct PholmSettings {
     // then describe their feature by the record's reference point alone.
     uint8_t clothSinglePoint;
     // Contact generation: the extra distance of its proximity test, and the
-    // depth below which clipped points are dropped.
+    // depth below which clipped points are dropped. Rigid bodies grow their
+    // bounds by half of it on every side, so that two boxes meet as soon as
+    // the proximity test can see their shapes.
     float contactTolerance;
     // When feature clipping yields no point, one contact at the closest
     // points instead.
@@ -30,6 +32,13 @@ struct PholmSettings {
     float skinRadius;
     // The matrix a shape follows until it is given one.
     alignas(16) QoMtx identity;
+    // Contact joints: a contact bounces only when its bodies approached by
+    // more than this distance in a step (metres); friction directions from
+    // body A's axes instead of from the normal alone.
+    float bounceThreshold;
+    uint8_t contactAxesFromBody;
+    // A terrain moved kinematically takes the scale of its target matrix.
+    uint8_t terrainScaleFollow;
 };
 
 extern constinit PholmSettings g_pholmSettings;

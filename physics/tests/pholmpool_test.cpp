@@ -97,6 +97,24 @@ TEST_F(PholmPool, LargeClassesGoToTheHooks) {
 }
 
 #if defined(__SANITIZE_ADDRESS__)
+TEST_F(PholmPool, ContactJointsHaveTheirOwnFreeList) {
+    void* a = PholmContactJoint_Alloc();
+    void* b = PholmContactJoint_Alloc();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 16, 0u);
+    PholmContactJoint_Free(nullptr);  // ignored
+    const uint32_t freeBefore = PholmPool_FreeBytes();
+    PholmContactJoint_Free(a);
+    EXPECT_GT(PholmPool_FreeBytes(), freeBefore);
+    void* small = PholmPool_Alloc(0);  // another class does not take it
+    EXPECT_NE(small, a);
+    EXPECT_EQ(PholmContactJoint_Alloc(), a);
+    PholmPool_Free(small, 0);
+    PholmContactJoint_Free(a);
+    PholmContactJoint_Free(b);
+}
+
 TEST_F(PholmPool, FreeBlocksArePoisonedInTheSanitizerBuild) {
     auto* p = static_cast<unsigned char*>(PholmPool_Alloc(2));
     EXPECT_FALSE(__asan_region_is_poisoned(p, 48));

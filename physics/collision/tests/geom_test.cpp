@@ -224,6 +224,7 @@ TEST_F(Collision, ListsTakeConvexShapesByPointerAndOthersByParts) {
     ASSERT_EQ(list.count, 3);
     EXPECT_EQ(list.items[2], &b);
     list.Free();
+    holder.geom = nullptr;  // an entity deletes its shape; this one is on the stack
 }
 
 TEST_F(Collision, RayTestAllAddsTheExitOfConvexShapes) {
