@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds and runs the libFuzzer targets with clang (address and
 # undefined-behaviour checks): the keyword reader, the LZ2K codec, the pak
-# archives and the shader compiler's front end. Needs clang; not part of CI.
+# archives, the shader compiler's front end and its program blobs. Needs
+# clang; not part of CI.
 #   tools/fuzz.sh [seconds per target] [target ...]   (default 60, all targets)
-# Targets: qofpar_fuzz qolz2k_fuzz qopak_fuzz shaderfe_fuzz
+# Targets: qofpar_fuzz qolz2k_fuzz qopak_fuzz shaderfe_fuzz shaderblob_fuzz
 set -euo pipefail
 QO_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(qofpar_fuzz qolz2k_fuzz qopak_fuzz shaderfe_fuzz)
+[ ${#targets[@]} -eq 0 ] && targets=(qofpar_fuzz qolz2k_fuzz qopak_fuzz shaderfe_fuzz shaderblob_fuzz)
 build="$QO_ROOT/build/fuzz"
 san="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
 
@@ -36,7 +37,7 @@ done
 # The target's own source.
 target_source() {
     case "$1" in
-        shaderfe_fuzz) echo "$QO_ROOT/platform/gfx/shader/fuzz/$1.cpp" ;;
+        shaderfe_fuzz | shaderblob_fuzz) echo "$QO_ROOT/platform/gfx/shader/fuzz/$1.cpp" ;;
         *) echo "$QO_ROOT/davade/qofile/fuzz/$1.cpp" ;;
     esac
 }
@@ -80,6 +81,11 @@ seed() {
             printf '\26sampler2D s : register(s0); float4 k[2] : c1;\nfloat4 main(float2 uv : TEXCOORD0) : COLOR0 {\n  float4 c = tex2D(s, uv) * k[1]; for (int i = 0; i < 2; i++) c.rg += k[i].xy;\n  return c.a > 0.5 ? c : float4(c.rgb, dot(c, 1)); }\n' >"$corpus/seed1"
             printf '\143#define M(a, b) ((a) * (b))\r\n#if defined(A) && A == 1\r\n#include "a.h"\r\n#endif\r\nstruct VertexOutput { \r\n\t#define vpos vout.texcoord0.xy\r\n\tfloat4 p : POSITION;\r\n\tfloat4 texcoord0 : TEXCOORD0_centroid;\r\n};\r\nuniform float4x4 viewProj : register(c0);\r\nVertexOutput vertexProgram(float3 p : POSITION) {\r\n  VertexOutput vout = (VertexOutput)0; vout.p = mul(float4(p, M(1, 2)), viewProj);\r\n  vpos = p.xy; return vout; }\r\n' >"$corpus/seed2"
             printf '\60#include "self.h"\nstatic const float w[3] = {1, 2, 3};\nfloat f(out float x, inout float y) { x = y++; return w[1]; }\n' >"$corpus/seed3"
+            printf '\206float4x4 m; row_major float4x3 r[2]; bool b; int i; float4 u : c2;\nfloat4 main(float4 p : POSITION) : POSITION { if (b) p += i; return mul(p, m) + float4(mul(p, r[1]), 1); }\n' >"$corpus/seed4"
+            ;;
+        shaderblob_fuzz)
+            printf '\0\0' >"$corpus/seed1"                     # the sound blob as it is
+            printf '\374\377\0\0\0\0\0\0\0\0\4' >"$corpus/seed2"  # 4 bytes short, size word too
             ;;
     esac
 }

@@ -554,7 +554,9 @@ public:
     Result setFVF(uint32_t fvf);  // forgets the declaration
     Result getFVF(uint32_t* out);
 
-    // Shaders keep their code bytes.
+    // Shaders are made from program blobs of their stage (shader/compiler.h),
+    // checked whole; any other code is refused (kInvalidCall). They keep the
+    // code bytes.
     Result createVertexShader(const void* code, size_t size, VertexShader** out);
     Result setVertexShader(VertexShader* shader);
     Result getVertexShader(VertexShader** out);

@@ -5,6 +5,7 @@
 
 #include "platform/gfx/device_state.h"
 #include "platform/gfx/format.h"
+#include "platform/gfx/shader/blob.h"
 
 namespace plat::gfx {
 namespace {
@@ -680,7 +681,8 @@ Result Device::createVertexShader(const void* code, size_t size, VertexShader** 
     if (!out)
         return call.done(kInvalidCall);
     *out = nullptr;
-    if (!code || size == 0 || size > kResourcesMaxShaderCode)
+    if (!code || size == 0 || size > kResourcesMaxShaderCode ||
+        !shader::checkBlob(code, size, shader::Stage::Vertex))
         return call.done(kInvalidCall);
     const auto* bytes = static_cast<const uint8_t*>(code);
     auto* shader =
@@ -695,7 +697,8 @@ Result Device::createPixelShader(const void* code, size_t size, PixelShader** ou
     if (!out)
         return call.done(kInvalidCall);
     *out = nullptr;
-    if (!code || size == 0 || size > kResourcesMaxShaderCode)
+    if (!code || size == 0 || size > kResourcesMaxShaderCode ||
+        !shader::checkBlob(code, size, shader::Stage::Pixel))
         return call.done(kInvalidCall);
     const auto* bytes = static_cast<const uint8_t*>(code);
     auto* shader =

@@ -184,6 +184,10 @@ private:
     bool stop_ = false;
 };
 
+// A name as the language writes it: a letter or '_', then letters, digits
+// and '_'.
+bool isValidName(std::string_view s);
+
 // A name or text for messages: in single quotes, at most 64 bytes, other
 // bytes than printable ASCII written as \xNN.
 std::string quoted(std::string_view s);

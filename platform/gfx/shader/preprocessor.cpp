@@ -15,19 +15,6 @@ namespace plat::gfx::shader::detail {
 
 namespace {
 
-bool ppValidName(std::string_view s) {
-    if (s.empty())
-        return false;
-    for (size_t k = 0; k < s.size(); ++k) {
-        const char c = s[k];
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-        const bool digit = c >= '0' && c <= '9';
-        if (!letter && !(digit && k > 0))
-            return false;
-    }
-    return true;
-}
-
 // The integer expression of #if and #elif, over tokens that are already
 // expanded: numbers, names (0, or 1 for true), unary + - ! ~, the binary
 // operators of C and ?:, evaluated in 64 bits with wrap-around.
@@ -214,6 +201,19 @@ struct PpEval {
 
 }  // namespace
 
+bool isValidName(std::string_view s) {
+    if (s.empty())
+        return false;
+    for (size_t k = 0; k < s.size(); ++k) {
+        const char c = s[k];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        const bool digit = c >= '0' && c <= '9';
+        if (!letter && !(digit && k > 0))
+            return false;
+    }
+    return true;
+}
+
 Preprocessor::Preprocessor(const Source& source, Messages* messages)
     : source_(source), messages_(messages) {
     hide_.push_back(HideNode{0, 0, 0});  // node 0: the empty set
@@ -291,7 +291,7 @@ bool Preprocessor::pushFile(std::string_view text, std::string_view name) {
 
 void Preprocessor::defineFromCaller(const Define& d) {
     const SourcePos at{1, 1, mainFile_};
-    if (!ppValidName(d.name) || d.name == "defined") {
+    if (!isValidName(d.name) || d.name == "defined") {
         messages_->error(at, "invalid macro name " + quoted(d.name) + " in the defines");
         return;
     }

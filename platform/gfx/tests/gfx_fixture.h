@@ -6,7 +6,11 @@
 
 #include <cstring>
 
+#include <string_view>
+#include <vector>
+
 #include "platform/gfx/device.h"
+#include "platform/gfx/shader/compiler.h"
 #include "platform/gfx/testing.h"
 #include "platform/ui_window.h"
 
@@ -47,6 +51,19 @@ protected:
         p.autoDepthStencilFormat = gfx::kFormatD24S8;
         p.presentationInterval = gfx::kPresentIntervalImmediate;
         return p;
+    }
+
+    // A small compiled program: a vertex one for "vs_..." profiles, else a
+    // pixel one.
+    static std::vector<uint8_t> compiledShader(std::string_view profile) {
+        static constexpr char kText[] =
+            "float4 main(float4 p : POSITION) : POSITION { return p; }\n"
+            "float4 mainPs(float4 c : COLOR0) : COLOR0 { return c; }\n";
+        const bool vertex = profile.substr(0, 2) == "vs";
+        gfx::shader::CompileOutput out;
+        gfx::shader::compile(kText, sizeof(kText) - 1, {}, nullptr, vertex ? "main" : "mainPs",
+                             profile, 0, &out);
+        return out.code;
     }
 
     // The 32-bit word at (x, y) of a surface.

@@ -368,20 +368,31 @@ TEST_F(GfxResources, DeclarationsAndShadersKeepWhatTheyWereMadeFrom) {
         endless[i] = {0, uint16_t(i * 4), gfx::kDeclFloat1, 0, gfx::kUsageTexCoord, uint8_t(i)};
     EXPECT_EQ(device->createVertexDeclaration(endless.data(), &decl), kInvalidCall);
 
-    const uint8_t code[] = {1, 2, 3, 4, 5};
+    // Shaders take compiled programs of their own stage, whole.
+    const std::vector<uint8_t> code = compiledShader("ps_2_0");
+    const std::vector<uint8_t> vertexCode = compiledShader("vs_2_0");
+    ASSERT_FALSE(code.empty());
     gfx::PixelShader* ps = nullptr;
-    ASSERT_EQ(device->createPixelShader(code, sizeof(code), &ps), kOk);
+    ASSERT_EQ(device->createPixelShader(code.data(), code.size(), &ps), kOk);
     uint32_t size = 0;
     ASSERT_EQ(ps->getFunction(nullptr, &size), kOk);
-    EXPECT_EQ(size, 5u);
-    uint8_t copy[5] = {};
-    ASSERT_EQ(ps->getFunction(copy, &size), kOk);
-    EXPECT_EQ(std::memcmp(copy, code, 5), 0);
-    EXPECT_EQ(ps->code().size(), 5u);
+    EXPECT_EQ(size, code.size());
+    std::vector<uint8_t> copy(size);
+    ASSERT_EQ(ps->getFunction(copy.data(), &size), kOk);
+    EXPECT_EQ(copy, code);
+    EXPECT_EQ(ps->code(), code);
     ps->release();
+    EXPECT_EQ(device->createPixelShader(vertexCode.data(), vertexCode.size(), &ps), kInvalidCall);
+    EXPECT_EQ(device->createPixelShader(code.data(), code.size() - 4, &ps), kInvalidCall);
+    const uint8_t junk[] = {1, 2, 3, 4, 5};
+    EXPECT_EQ(device->createPixelShader(junk, sizeof(junk), &ps), kInvalidCall);
+    EXPECT_EQ(ps, nullptr);
     gfx::VertexShader* vs = nullptr;
-    EXPECT_EQ(device->createVertexShader(code, 0, &vs), kInvalidCall);
+    EXPECT_EQ(device->createVertexShader(code.data(), code.size(), &vs), kInvalidCall);
+    EXPECT_EQ(device->createVertexShader(vertexCode.data(), 0, &vs), kInvalidCall);
     EXPECT_EQ(device->createVertexShader(nullptr, 4, &vs), kInvalidCall);
+    ASSERT_EQ(device->createVertexShader(vertexCode.data(), vertexCode.size(), &vs), kOk);
+    vs->release();
 }
 
 TEST_F(GfxResources, ObjectsAreMadeOnSeveralThreadsWhileOneDraws) {

@@ -202,15 +202,15 @@ TEST_F(GfxStates, StreamsDeclarationsShadersAndConstants) {
     EXPECT_EQ(fvf, 0u);
     decl->release();
 
-    const uint8_t code[] = {9, 8, 7, 6};
+    const std::vector<uint8_t> code = compiledShader("vs_1_1");
     gfx::VertexShader* vs = nullptr;
-    ASSERT_EQ(device->createVertexShader(code, sizeof(code), &vs), kOk);
+    ASSERT_EQ(device->createVertexShader(code.data(), code.size(), &vs), kOk);
     ASSERT_EQ(device->setVertexShader(vs), kOk);
     vs->release();
     gfx::VertexShader* current = nullptr;
     ASSERT_EQ(device->getVertexShader(&current), kOk);
     ASSERT_NE(current, nullptr);
-    EXPECT_EQ(current->code(), std::vector<uint8_t>(code, code + 4));
+    EXPECT_EQ(current->code(), code);
     current->release();
 
     // Constant files: 256 vertex and 224 pixel float registers, 16 int and bool.

@@ -1,12 +1,16 @@
 // libFuzzer target: any bytes as shader text through the front end of the
 // shader compiler. The first byte picks the profile, the entry, whether the
-// caller gives defines and whether the preprocessor also runs alone; the text
+// caller gives defines, whether the preprocessor also runs alone and whether
+// the whole compile runs (its table must read back from its code); the text
 // may include itself ("self.h"), a fixed text ("a.h") or nothing else.
 // Built by tools/fuzz.sh with clang; not part of the normal build.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <span>
 #include <string>
 
+#include "platform/gfx/shader/compiler.h"
 #include "platform/gfx/shader/frontend.h"
 
 namespace {
@@ -63,6 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sh::Messages more;
         std::string out;
         sh::preprocessToText(src, &out, &more);
+    }
+    // The whole compile: the table read back from the code is the compile's.
+    if (flags & 0x80) {
+        sh::CompileOutput out;
+        const std::span<const sh::Define> defines(src.defines, src.defineCount);
+        if (sh::compile(text.data(), text.size(), defines, &includes, entry, profile, 0, &out) ==
+            plat::kOk) {
+            sh::ConstantTable table;
+            if (sh::getConstantTable(out.code.data(), out.code.size(), &table) != plat::kOk ||
+                table != out.constants)
+                std::abort();
+        }
     }
     return 0;
 }
