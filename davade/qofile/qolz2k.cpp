@@ -1,5 +1,6 @@
 #include "davade/qofile/qolz2k.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qocore/qolzstream.h"
 #include "platform/os.h"
 
@@ -29,15 +30,95 @@ constexpr int32_t kWindowMask = kQoLzWindowSize - 1;
 constexpr uint8_t kHeaderMagic[4] = {'L', 'Z', '2', 'K'};
 
 // ---------------------------------------------------------------------------
-// Decoding tables
+// The decoder: one per call, on the caller's stack. It decodes straight into
+// the destination: a match reaches back at most one window (8191 + 1 bytes),
+// so the bytes already produced serve as the window.
+
+// A decoding-table entry: the symbol in the low bits and the length of its
+// code above them; for a code longer than the table, the root of its tree
+// (a value of at least the symbol count) and length 0.
+constexpr uint32_t kEntryValueMask = 0x3FF;
+constexpr int32_t kEntryLengthShift = 10;
+
+struct Decoder {
+    const uint8_t* input;  // next byte to load
+    const uint8_t* inputEnd;
+    uint64_t bits;      // the next bits of the stream, most significant first
+    int32_t bitCount;   // valid bits at the top of bits
+    int64_t padBytes;   // zero bytes fed after the input ran out
+    int32_t blockLeft;  // symbols left in the current block
+    uint8_t literalLengths[kNC];
+    uint8_t smallLengths[kNT];  // the code-length code's, then the distance code's
+    uint16_t literalTable[kQoLzLiteralTableSize];
+    uint16_t smallTable[kQoLzPositionTableSize];
+    uint16_t left[kQoLzTreeLinks];
+    uint16_t right[kQoLzTreeLinks];
+};
+
+bool Lz2kFault(const char* what) {
+    QO_WARNING("LZ2K: %s", what);
+    return false;
+}
+
+// --- bit input ---
+
+// Tops bits up to at least 57 valid bits. Past the end of the input zero
+// bytes are fed and counted.
+void Lz2kRefillTail(Decoder* d) {
+    while (d->bitCount <= 56) {
+        uint64_t byte = 0;
+        if (d->input < d->inputEnd)
+            byte = *d->input++;
+        else
+            ++d->padBytes;
+        d->bits |= byte << (56 - d->bitCount);
+        d->bitCount += 8;
+    }
+}
+
+// With eight input bytes at hand, one load tops bits up: the whole bytes that
+// fit are taken; the bits of a partly taken byte below them are loaded again,
+// with the same values, next time.
+inline void Lz2kRefill(Decoder* d) {
+    if (d->inputEnd - d->input >= 8) {
+        uint64_t word;
+        std::memcpy(&word, d->input, 8);
+        d->bits |= __builtin_bswap64(word) >> d->bitCount;
+        d->input += (63 - d->bitCount) >> 3;
+        d->bitCount |= 56;
+        return;
+    }
+    Lz2kRefillTail(d);
+}
+
+inline void Lz2kConsume(Decoder* d, int32_t n) {
+    d->bits <<= n;
+    d->bitCount -= n;
+}
+
+// The next n (0..16) bits.
+inline uint32_t Lz2kGetBits(Decoder* d, int32_t n) {
+    if (n == 0)
+        return 0;
+    Lz2kRefill(d);
+    const uint32_t value = uint32_t(d->bits >> (64 - n));
+    Lz2kConsume(d, n);
+    return value;
+}
+
+// True once the bits taken reach past the end of the input: the stream was
+// cut short and what was decoded from the zero padding is not real data.
+bool Lz2kReadPastEnd(const Decoder* d) { return d->padBytes * 8 > d->bitCount; }
+
+// --- decoding tables ---
 
 // Builds the decoding table of a canonical code from its lengths: codes of at
-// most tableBits hold their symbol in every entry they begin; longer codes
-// hang below their entry in a tree of left/right links numbered from nchar.
-// The lengths must form a complete code (a Kraft sum of exactly 2^16);
-// anything else is corrupt data.
-bool MakeTable(QoLzStream* s, int32_t nchar, const uint8_t* bitLength, int32_t tableBits,
-               uint16_t* table) {
+// most tableBits fill every entry they begin; longer codes hang below their
+// entry in a tree of left/right links numbered from nchar. The lengths must
+// form a complete code (a Kraft sum of exactly 2^16); anything else is
+// corrupt data.
+bool Lz2kMakeTable(Decoder* d, int32_t nchar, const uint8_t* bitLength, int32_t tableBits,
+                   uint16_t* table) {
     uint32_t count[kMaxCodeBits + 1] = {};
     uint32_t weight[kMaxCodeBits + 1];
     uint32_t start[kMaxCodeBits + 2];
@@ -46,10 +127,8 @@ bool MakeTable(QoLzStream* s, int32_t nchar, const uint8_t* bitLength, int32_t t
     start[1] = 0;
     for (int32_t i = 1; i <= kMaxCodeBits; ++i)
         start[i + 1] = start[i] + (count[i] << (kMaxCodeBits - i));
-    if (start[kMaxCodeBits + 1] != (1u << kMaxCodeBits)) {
-        QoLzFatal(s, "Bad table");
-        return false;
-    }
+    if (start[kMaxCodeBits + 1] != (1u << kMaxCodeBits))
+        return Lz2kFault("Bad table");
 
     const int32_t jutBits = kMaxCodeBits - tableBits;
     int32_t i = 1;
@@ -73,24 +152,23 @@ bool MakeTable(QoLzStream* s, int32_t nchar, const uint8_t* bitLength, int32_t t
             continue;
         const uint32_t nextCode = start[len] + weight[len];
         if (len <= tableBits) {
+            const auto entry = uint16_t(uint32_t(ch) | uint32_t(len) << kEntryLengthShift);
             for (uint32_t k = start[len]; k < nextCode; ++k)
-                table[k] = uint16_t(ch);
+                table[k] = entry;
         } else {
             uint32_t k = start[len];
             uint16_t* p = &table[k >> jutBits];
             for (int32_t n = len - tableBits; n > 0; --n) {
                 if (*p == 0) {
-                    if (avail >= uint32_t(kQoLzTreeLinks)) {
-                        QoLzFatal(s, "Bad table");
-                        return false;
-                    }
-                    s->left[avail] = s->right[avail] = 0;
+                    if (avail >= uint32_t(kQoLzTreeLinks))
+                        return Lz2kFault("Bad table");
+                    d->left[avail] = d->right[avail] = 0;
                     *p = uint16_t(avail++);
-                } else if (*p < nchar) {
-                    QoLzFatal(s, "Bad table");  // a code that passes through a leaf
-                    return false;
+                } else if (*p < nchar || (p >= table && p < table + tableSize &&
+                                          (*p >> kEntryLengthShift) != 0)) {
+                    return Lz2kFault("Bad table");  // a code that passes through a leaf
                 }
-                p = (k & mask) ? &s->right[*p] : &s->left[*p];
+                p = (k & mask) ? &d->right[*p & kEntryValueMask] : &d->left[*p & kEntryValueMask];
                 k <<= 1;
             }
             *p = uint16_t(ch);
@@ -101,42 +179,47 @@ bool MakeTable(QoLzStream* s, int32_t nchar, const uint8_t* bitLength, int32_t t
 }
 
 // The next symbol of a code of nchar symbols through its table (indexed by
-// the top tableBits bits) and tree; its bits are consumed. -1 on a tree that
-// leads nowhere.
-inline int32_t DecodeSymbol(QoLzStream* s, const uint16_t* table, const uint8_t* lengths,
-                            int32_t nchar, int32_t tableBits) {
-    uint32_t j = table[s->bitBuffer >> (32 - tableBits)];
-    if (j >= uint32_t(nchar)) {
-        uint32_t mask = 1u << (31 - tableBits);
-        do {
-            if (j >= uint32_t(kQoLzTreeLinks) || mask == 0) {
-                QoLzFatal(s, "bad code");
-                return -1;
-            }
-            j = (s->bitBuffer & mask) ? s->right[j] : s->left[j];
-            mask >>= 1;
-        } while (j >= uint32_t(nchar));
+// the top tableBits bits) and tree; its bits are consumed. The caller has
+// topped the bits up. -1 on a tree that leads nowhere.
+inline int32_t Lz2kDecodeSymbol(Decoder* d, const uint16_t* table, const uint8_t* lengths,
+                                int32_t nchar, int32_t tableBits) {
+    const uint32_t entry = table[d->bits >> (64 - tableBits)];
+    uint32_t j = entry & kEntryValueMask;
+    if (j < uint32_t(nchar)) {
+        Lz2kConsume(d, int32_t(entry >> kEntryLengthShift));
+        return int32_t(j);
     }
-    QoLzFillBits(s, lengths[j]);
+    // A code longer than the table: at most 16 - tableBits more bits.
+    uint64_t mask = uint64_t(1) << (63 - tableBits);
+    const uint64_t last = uint64_t(1) << (63 - kMaxCodeBits);
+    do {
+        if (j >= uint32_t(kQoLzTreeLinks) || mask < last) {
+            Lz2kFault("bad code");
+            return -1;
+        }
+        j = (d->bits & mask) ? d->right[j] : d->left[j];
+        mask >>= 1;
+    } while (j >= uint32_t(nchar));
+    Lz2kConsume(d, lengths[j]);
     return int32_t(j);
 }
 
 // The count (nbit bits) that starts the lengths of a code of nsym symbols.
 // A count of 0 is followed by the single value every code decodes to: the
-// lengths are cleared, the table filled with it, and 0 returned. -1 for a
-// count or a value past the alphabet.
-int32_t ReadLengthCount(QoLzStream* s, int32_t nbit, int32_t nsym, uint8_t* lengths,
-                        uint16_t* table, int32_t tableSize) {
-    const int32_t n = int32_t(QoLzGetBits(s, nbit));
+// lengths are cleared, the table filled with it (taking no bits), and 0
+// returned. -1 for a count or a value past the alphabet.
+int32_t Lz2kReadLengthCount(Decoder* d, int32_t nbit, int32_t nsym, uint8_t* lengths,
+                            uint16_t* table, int32_t tableSize) {
+    const int32_t n = int32_t(Lz2kGetBits(d, nbit));
     if (n > nsym) {
-        QoLzFatal(s, "Bad table");
+        Lz2kFault("Bad table");
         return -1;
     }
     if (n > 0)
         return n;
-    const uint32_t value = QoLzGetBits(s, nbit);
+    const uint32_t value = Lz2kGetBits(d, nbit);
     if (value >= uint32_t(nsym)) {
-        QoLzFatal(s, "Bad table");
+        Lz2kFault("Bad table");
         return -1;
     }
     std::memset(lengths, 0, size_t(nsym));
@@ -148,54 +231,52 @@ int32_t ReadLengthCount(QoLzStream* s, int32_t nbit, int32_t nsym, uint8_t* leng
 // Lengths of the code-length code (nn = 19, a 2-bit zero run after the third
 // length) or of the distance code (nn = 14, zeroRunAfter -1: none), and their
 // 8-bit table.
-bool ReadSmallLengths(QoLzStream* s, int32_t nn, int32_t nbit, int32_t zeroRunAfter) {
-    uint8_t* lengths = s->positionLengths;
+bool Lz2kReadSmallLengths(Decoder* d, int32_t nn, int32_t nbit, int32_t zeroRunAfter) {
+    uint8_t* lengths = d->smallLengths;
     const int32_t n =
-        ReadLengthCount(s, nbit, nn, lengths, s->positionTable, kQoLzPositionTableSize);
+        Lz2kReadLengthCount(d, nbit, nn, lengths, d->smallTable, kQoLzPositionTableSize);
     if (n <= 0)
         return n == 0;
     int32_t i = 0;
     while (i < n) {
-        int32_t c = int32_t(s->bitBuffer >> 29);
+        Lz2kRefill(d);
+        int32_t c = int32_t(d->bits >> 61);
         if (c == 7) {
-            for (uint32_t mask = 1u << 28; s->bitBuffer & mask; mask >>= 1) {
-                if (++c > kMaxCodeBits) {
-                    QoLzFatal(s, "Bad table");
-                    return false;
-                }
+            for (uint64_t mask = uint64_t(1) << 60; d->bits & mask; mask >>= 1) {
+                if (++c > kMaxCodeBits)
+                    return Lz2kFault("Bad table");
             }
         }
-        QoLzFillBits(s, c < 7 ? 3 : c - 3);
+        Lz2kConsume(d, c < 7 ? 3 : c - 3);
         lengths[i++] = uint8_t(c);
         if (i == zeroRunAfter) {
-            for (int32_t zeros = int32_t(QoLzGetBits(s, 2)); zeros > 0 && i < nn; --zeros)
+            for (int32_t zeros = int32_t(Lz2kGetBits(d, 2)); zeros > 0 && i < nn; --zeros)
                 lengths[i++] = 0;
         }
     }
     while (i < nn)
         lengths[i++] = 0;
-    return MakeTable(s, nn, lengths, kSmallTableBits, s->positionTable);
+    return Lz2kMakeTable(d, nn, lengths, kSmallTableBits, d->smallTable);
 }
 
-bool ReadLiteralLengths(QoLzStream* s) {
-    uint8_t* lengths = s->literalLengths;
+bool Lz2kReadLiteralLengths(Decoder* d) {
+    uint8_t* lengths = d->literalLengths;
     const int32_t n =
-        ReadLengthCount(s, kCBit, kNC, lengths, s->literalTable, kQoLzLiteralTableSize);
+        Lz2kReadLengthCount(d, kCBit, kNC, lengths, d->literalTable, kQoLzLiteralTableSize);
     if (n <= 0)
         return n == 0;
     int32_t i = 0;
     while (i < n) {
-        int32_t c = DecodeSymbol(s, s->positionTable, s->positionLengths, kNT, kSmallTableBits);
+        Lz2kRefill(d);
+        const int32_t c = Lz2kDecodeSymbol(d, d->smallTable, d->smallLengths, kNT, kSmallTableBits);
         if (c < 0)
             return false;
         if (c <= 2) {
             const int32_t zeros = c == 0   ? 1
-                                  : c == 1 ? int32_t(QoLzGetBits(s, 4)) + 3
-                                           : int32_t(QoLzGetBits(s, kCBit)) + 20;
-            if (zeros > kNC - i) {
-                QoLzFatal(s, "Bad table");
-                return false;
-            }
+                                  : c == 1 ? int32_t(Lz2kGetBits(d, 4)) + 3
+                                           : int32_t(Lz2kGetBits(d, kCBit)) + 20;
+            if (zeros > kNC - i)
+                return Lz2kFault("Bad table");
             std::memset(lengths + i, 0, size_t(zeros));
             i += zeros;
         } else {
@@ -203,107 +284,115 @@ bool ReadLiteralLengths(QoLzStream* s) {
         }
     }
     std::memset(lengths + i, 0, size_t(kNC - i));
-    return MakeTable(s, kNC, lengths, kLiteralTableBits, s->literalTable);
+    return Lz2kMakeTable(d, kNC, lengths, kLiteralTableBits, d->literalTable);
 }
 
-// ---------------------------------------------------------------------------
-// The decoder: one per call, on the caller's stack.
-
-struct Decoder {
-    QoLzStream stream;  // first: the decode step is handed the stream
-    int64_t produced;   // bytes decoded before the current piece
-    uint8_t literalLengths[kNC];
-    uint8_t smallLengths[kNT];
-    uint16_t literalTable[kQoLzLiteralTableSize];
-    uint16_t smallTable[kQoLzPositionTableSize];
-    uint16_t left[kQoLzTreeLinks];
-    uint16_t right[kQoLzTreeLinks];
-};
-static_assert(std::is_standard_layout_v<Decoder> && offsetof(Decoder, stream) == 0);
-
-bool ReadBlockHeader(QoLzStream* s) {
-    s->blockLeft = int32_t(QoLzGetBits(s, 16));
-    if (s->blockLeft == 0) {
-        QoLzFatal(s, "empty block");
-        return false;
-    }
-    return ReadSmallLengths(s, kNT, kTBit, 3) && ReadLiteralLengths(s) &&
-           ReadSmallLengths(s, kNP, kPBit, -1);
+bool Lz2kReadBlockHeader(Decoder* d) {
+    d->blockLeft = int32_t(Lz2kGetBits(d, 16));
+    if (d->blockLeft == 0)
+        return Lz2kFault("empty block");
+    return Lz2kReadSmallLengths(d, kNT, kTBit, 3) && Lz2kReadLiteralLengths(d) &&
+           Lz2kReadSmallLengths(d, kNP, kPBit, -1);
 }
 
-// Decodes count bytes (a whole piece, or the last one) into the window. The
-// window is a ring: every piece but the last is 8 KB, so the bytes of the
-// previous piece stay where a match looks for them.
-bool DecodeStep(QoLzStream* s, int32_t count) {
-    Decoder* d = reinterpret_cast<Decoder*>(s);
-    uint8_t* window = s->window;
-    int32_t r = 0;
-    while (s->matchLeft > 0 && r < count) {
-        window[r++] = window[s->matchFrom];
-        s->matchFrom = (s->matchFrom + 1) & kWindowMask;
-        --s->matchLeft;
+// Copies a match of length bytes from `from`, which lies before out and may
+// overlap what the copy produces. `room` is how far the destination goes on
+// past out.
+inline void Lz2kCopyMatch(uint8_t* out, const uint8_t* from, int32_t length, ptrdiff_t room) {
+    const ptrdiff_t gap = out - from;
+    if (gap >= 8 && room >= length + 8) {
+        // Eight bytes at a time: each load lies wholly before its store.
+        uint8_t* const stop = out + length;
+        do {
+            uint64_t word;
+            std::memcpy(&word, from, 8);
+            std::memcpy(out, &word, 8);
+            out += 8;
+            from += 8;
+        } while (out < stop);
+        return;
     }
-    while (r < count) {
-        if (s->blockLeft == 0 && !ReadBlockHeader(s))
-            return false;
-        --s->blockLeft;
-        const int32_t c =
-            DecodeSymbol(s, s->literalTable, s->literalLengths, kNC, kLiteralTableBits);
-        if (c < 0)
-            return false;
-        if (c < 256) {
-            window[r++] = uint8_t(c);
-            continue;
-        }
-        int32_t length = c - (256 - kThreshold);
-        const uint32_t distance = QoLzDecodePosition(s);  // minus one
-        if (s->failed)
-            return false;
-        if (int64_t(distance) >= d->produced + r) {
-            QoLzFatal(s, "match reaches before the start of the data");
-            return false;
-        }
-        int32_t from = (r - int32_t(distance) - 1) & kWindowMask;
-        if (r + length <= count &&
-            (from + length <= r || (from >= r + length && from + length <= kQoLzWindowSize))) {
-            // Source and destination apart and neither wraps: one copy.
-            std::memcpy(window + r, window + from, size_t(length));
-            r += length;
-            continue;
-        }
-        while (length > 0 && r < count) {
-            window[r++] = window[from];
-            from = (from + 1) & kWindowMask;
-            --length;
-        }
-        s->matchFrom = from;
-        s->matchLeft = length;  // runs on into the next piece
+    if (gap == 1) {
+        std::memset(out, from[0], size_t(length));
+        return;
     }
-    d->produced += count;
-    if (QoLzReadPastEnd(s)) {
-        QoLzFatal(s, "stream ends early");
-        return false;
-    }
-    return true;
+    for (int32_t i = 0; i < length; ++i)
+        out[i] = from[i];
 }
 
+// Decodes exactly destinationSize bytes. The stream is read in pieces of
+// 8192 decoded bytes; after each piece it must not have run past its end.
 int32_t Decode(const uint8_t* source, uint8_t* destination, int32_t sourceSize,
                int32_t destinationSize) {
-    if (destinationSize <= 0 || !destination)
+    if (destinationSize <= 0 || !destination || !QoLzGetEnabled())
         return 0;
     Decoder d;
-    QoLzStreamInit(&d.stream);
-    d.produced = 0;
-    d.stream.literalLengths = d.literalLengths;
-    d.stream.literalTable = d.literalTable;
-    d.stream.positionLengths = d.smallLengths;
-    d.stream.positionTable = d.smallTable;
-    d.stream.left = d.left;
-    d.stream.right = d.right;
-    d.stream.decodeStep = DecodeStep;
-    const int32_t n =
-        QoLzDecode(&d.stream, source, destination, source ? sourceSize : 0, destinationSize);
-    return n == destinationSize ? n : 0;
+    d.input = source;
+    d.inputEnd = source && sourceSize > 0 ? source + sourceSize : source;
+    d.bits = 0;
+    d.bitCount = 0;
+    d.padBytes = 0;
+    d.blockLeft = 0;
+    Lz2kRefill(&d);
+
+    uint8_t* out = destination;
+    uint8_t* const end = destination + destinationSize;
+    const uint8_t* pendingFrom = nullptr;  // a match copy running on into the next piece
+    int32_t pendingLeft = 0;
+    while (out < end) {
+        uint8_t* const pieceEnd = end - out > kQoLzPieceSize ? out + kQoLzPieceSize : end;
+        while (pendingLeft > 0 && out < pieceEnd) {
+            *out++ = *pendingFrom++;
+            --pendingLeft;
+        }
+        while (out < pieceEnd) {
+            if (d.blockLeft == 0 && !Lz2kReadBlockHeader(&d))
+                return 0;
+            --d.blockLeft;
+            Lz2kRefill(&d);
+            const int32_t c =
+                Lz2kDecodeSymbol(&d, d.literalTable, d.literalLengths, kNC, kLiteralTableBits);
+            if (c < 256) {
+                if (c < 0)
+                    return 0;
+                *out++ = uint8_t(c);
+                continue;
+            }
+            const int32_t length = c - (256 - kThreshold);
+            // The distance class and its extra bits take at most 28 of the
+            // 41 or more bits still at hand.
+            const int32_t j =
+                Lz2kDecodeSymbol(&d, d.smallTable, d.smallLengths, kNP, kSmallTableBits);
+            if (j < 0)
+                return 0;
+            uint32_t distance = uint32_t(j);  // minus one
+            if (j > 1) {
+                distance = (1u << (j - 1)) + uint32_t(d.bits >> (64 - (j - 1)));
+                Lz2kConsume(&d, j - 1);
+            }
+            if (distance >= uint32_t(out - destination)) {
+                Lz2kFault("match reaches before the start of the data");
+                return 0;
+            }
+            const uint8_t* from = out - distance - 1;
+            const ptrdiff_t room = pieceEnd - out;
+            if (length <= room) {
+                Lz2kCopyMatch(out, from, length, end - out);
+                out += length;
+                continue;
+            }
+            for (ptrdiff_t k = 0; k < room; ++k)
+                out[k] = from[k];
+            out = pieceEnd;
+            pendingFrom = from + room;
+            pendingLeft = length - int32_t(room);
+        }
+        if (Lz2kReadPastEnd(&d)) {
+            Lz2kFault("stream ends early");
+            return 0;
+        }
+    }
+    return destinationSize;
 }
 
 // ---------------------------------------------------------------------------
