@@ -399,6 +399,7 @@ int32_t Decode(const uint8_t* source, uint8_t* destination, int32_t sourceSize,
 // The encoder
 
 constexpr int32_t kTextSize = 2 * kQoLzWindowSize + kMaxMatch;  // 16,640
+constexpr int32_t kTextSlack = 8;  // room for a word compare at the end
 constexpr int32_t kBlockBufferSize = 16384;
 constexpr int32_t kPercolate = 0x8000;  // position still to be passed to the parent
 constexpr int32_t kNil = 0;
@@ -406,7 +407,7 @@ constexpr int32_t kNil = 0;
 struct Encoder {
     QoLzDictionary dict;
     QoLzStream io;  // input (QoLzReadBlock) and output (bytes and held bits)
-    uint8_t text[kTextSize];
+    uint8_t text[kTextSize + kTextSlack];
     uint8_t buffer[kBlockBufferSize];
     uint32_t cFreq[2 * kNC - 1];
     uint32_t pFreq[2 * kNP - 1];
@@ -423,11 +424,7 @@ struct Encoder {
     int32_t treeSymbols;
     const uint32_t* treeFreq;
     uint16_t lenCount[kMaxCodeBits + 1];
-    // Match finder and block state
-    int32_t remainder;  // input bytes not yet coded
-    int32_t pos;
-    int32_t matchLen;
-    int32_t matchPos;
+    // Block state
     int32_t outputPos;
     int32_t outputMask;
     int32_t flagPos;
@@ -638,12 +635,7 @@ void SendLiteralLengths(Encoder* e, bool write) {
     }
 }
 
-int32_t BitCount(uint32_t p) {
-    int32_t c = 0;
-    for (; p; p >>= 1)
-        ++c;
-    return c;
-}
+int32_t BitCount(uint32_t p) { return p ? 32 - __builtin_clz(p) : 0; }
 
 void EncodeDistance(Encoder* e, uint32_t p) {
     const int32_t c = BitCount(p);
@@ -727,121 +719,41 @@ void Output(Encoder* e, uint32_t c, uint32_t p) {
 }
 
 // --- match finder (a PATRICIA trie over the window) ---
-// Leaves are text positions 8192..16383, roots 8192 + first byte (in the
-// node arrays), internal nodes 1..8191 from the free chain.
+// Leaves are text positions 8192..16383, roots 8192 + first byte, internal
+// nodes 1..8191 from the free chain. The finder's state lives in locals of
+// the encoding loop, and its steps are inlined there.
 
-void Split(Encoder* e, int32_t old) {
-    QoLzDictionary* d = &e->dict;
-    const int32_t node = d->freeNode;
-    d->freeNode = d->next[node];
-    d->childCount[node] = 0;
+#define LZ2K_INLINE [[gnu::always_inline]] inline
+
+// The chain head of the children of q through byte c. The bytes of one node
+// take consecutive heads, so a chain never holds two children of one node,
+// from a start scattered by the node number: text uses few distinct bytes,
+// and heads spaced by the byte alone would gather many children on a few
+// chains.
+LZ2K_INLINE int32_t Lz2kChildChain(int32_t q, int32_t c) {
+    constexpr uint32_t kStarts = uint32_t(kQoLzNextCount - kQoLzHashBase - 255);  // 12,273
+    const uint32_t start = uint32_t((uint64_t(uint32_t(q) * 2654435761u) * kStarts) >> 32);
+    return kQoLzHashBase + int32_t(start) + c;
+}
+
+// Puts node, which is on no chain, in old's place on old's chain.
+LZ2K_INLINE void Lz2kTakePlace(QoLzDictionary* d, int32_t old, int32_t node) {
     int32_t t = d->prev[old];
     d->prev[node] = uint16_t(t);
     d->next[t] = uint16_t(node);
     t = d->next[old];
     d->next[node] = uint16_t(t);
     d->prev[t] = uint16_t(node);
-    d->parent[node] = d->parent[old];
-    d->level[node] = uint8_t(e->matchLen);
-    d->position[node] = uint16_t(e->pos);
-    QoLzMakeChild(d, node, e->text[e->matchPos + e->matchLen], old);
-    QoLzMakeChild(d, node, e->text[e->pos + e->matchLen], e->pos);
 }
 
-void InsertNode(Encoder* e) {
-    QoLzDictionary* d = &e->dict;
-    int32_t q;
-    int32_t r;
-    if (e->matchLen >= 4) {
-        // Start from the node of the previous match, one byte shorter.
-        --e->matchLen;
-        r = (e->matchPos + 1) | kQoLzWindowSize;
-        while ((q = d->parent[r]) == kNil)
-            r = d->next[r];
-        while (d->level[q] >= e->matchLen) {
-            r = q;
-            q = d->parent[q];
-        }
-        int32_t t = q;
-        while (d->position[t] & kPercolate) {
-            d->position[t] = uint16_t(e->pos);
-            t = d->parent[t];
-        }
-        if (t < kQoLzWindowSize)
-            d->position[t] = uint16_t(e->pos | kPercolate);
-    } else {
-        q = e->text[e->pos] + kQoLzRootBase;
-        const int32_t c = e->text[e->pos + 1];
-        if ((r = QoLzFindChild(d, q, c)) == kNil) {
-            QoLzMakeChild(d, q, c, e->pos);
-            e->matchLen = 1;
-            return;
-        }
-        e->matchLen = 2;
-    }
-    for (;;) {
-        int32_t j;
-        if (r >= kQoLzWindowSize) {
-            j = kMaxMatch;
-            e->matchPos = r;
-        } else {
-            j = d->level[r];
-            e->matchPos = d->position[r] & ~kPercolate;
-        }
-        if (e->matchPos >= e->pos)
-            e->matchPos -= kQoLzWindowSize;
-        const uint8_t* t1 = &e->text[e->pos + e->matchLen];
-        const uint8_t* t2 = &e->text[e->matchPos + e->matchLen];
-        while (e->matchLen < j) {
-            if (*t1 != *t2) {
-                Split(e, r);
-                return;
-            }
-            ++e->matchLen;
-            ++t1;
-            ++t2;
-        }
-        if (e->matchLen >= kMaxMatch)
-            break;
-        d->position[r] = uint16_t(e->pos);
-        q = r;
-        if ((r = QoLzFindChild(d, q, *t1)) == kNil) {
-            QoLzMakeChild(d, q, *t1, e->pos);
-            return;
-        }
-        ++e->matchLen;
-    }
-    // A match of the longest length: the new leaf takes the old one's place,
-    // and the old leaf points at its successor.
-    int32_t t = d->prev[r];
-    d->prev[e->pos] = uint16_t(t);
-    d->next[t] = uint16_t(e->pos);
-    t = d->next[r];
-    d->next[e->pos] = uint16_t(t);
-    d->prev[t] = uint16_t(e->pos);
-    d->parent[e->pos] = uint16_t(q);
-    d->parent[r] = kNil;
-    d->next[r] = uint16_t(e->pos);
-}
-
-void DeleteNode(Encoder* e) {
-    QoLzDictionary* d = &e->dict;
-    const int32_t pos = e->pos;
-    if (d->parent[pos] == kNil)
-        return;
-    int32_t r = d->prev[pos];
-    int32_t s = d->next[pos];
-    d->next[r] = uint16_t(s);
-    d->prev[s] = uint16_t(r);
-    r = d->parent[pos];
-    d->parent[pos] = kNil;
-    if (r >= kQoLzWindowSize || --d->childCount[r] > 1)
-        return;
-    // r is left with one child: pass its latest position up and remove it.
+// r is left with one child: pass its latest position up and put the child
+// in its place. Out of line, and apart from the matcher so that the
+// matcher's state stays in registers.
+void Lz2kDeleteInternal(QoLzDictionary* d, const uint8_t* text, int32_t pos, int32_t r) {
     int32_t t = d->position[r] & ~kPercolate;
     if (t >= pos)
         t -= kQoLzWindowSize;
-    s = t;
+    int32_t s = t;
     int32_t q = d->parent[r];
     int32_t u;
     while ((u = d->position[q]) & kPercolate) {
@@ -860,35 +772,144 @@ void DeleteNode(Encoder* e) {
             s = u;
         d->position[q] = uint16_t(s | kQoLzWindowSize | kPercolate);
     }
-    s = QoLzFindChild(d, r, e->text[t + d->level[r]]);
+    s = QoLzFindChildOn(d, r, Lz2kChildChain(r, text[t + d->level[r]]));
     t = d->prev[s];
     u = d->next[s];
     d->next[t] = uint16_t(u);
     d->prev[u] = uint16_t(t);
-    t = d->prev[r];
-    d->next[t] = uint16_t(s);
-    d->prev[s] = uint16_t(t);
-    t = d->next[r];
-    d->prev[t] = uint16_t(s);
-    d->next[s] = uint16_t(t);
+    Lz2kTakePlace(d, r, s);
     d->parent[s] = d->parent[r];
     d->parent[r] = kNil;
     d->next[r] = uint16_t(d->freeNode);
     d->freeNode = r;
 }
 
-void NextMatch(Encoder* e) {
-    --e->remainder;
-    if (++e->pos == 2 * kQoLzWindowSize) {
-        std::memmove(e->text, e->text + kQoLzWindowSize, kQoLzWindowSize + kMaxMatch);
-        const int32_t n =
-            QoLzReadBlock(&e->io, e->text + kQoLzWindowSize + kMaxMatch, kQoLzWindowSize);
-        e->remainder += n;
-        e->pos = kQoLzWindowSize;
+struct Lz2kMatcher {
+    QoLzDictionary* d;
+    uint8_t* text;
+    int32_t pos;
+    int32_t matchLen;
+    int32_t matchPos;
+
+    LZ2K_INLINE int32_t FindChild(int32_t q, int32_t c) const {
+        return QoLzFindChildOn(d, q, Lz2kChildChain(q, c));
     }
-    DeleteNode(e);
-    InsertNode(e);
-}
+
+    LZ2K_INLINE void MakeChild(int32_t q, int32_t c, int32_t r) const {
+        QoLzMakeChildOn(d, q, Lz2kChildChain(q, c), r);
+    }
+
+    // A new internal node at the depth of the mismatch takes old's place;
+    // old and the new leaf become its children.
+    LZ2K_INLINE void Split(int32_t old) {
+        const int32_t node = d->freeNode;
+        d->freeNode = d->next[node];
+        d->childCount[node] = 0;
+        Lz2kTakePlace(d, old, node);
+        d->parent[node] = d->parent[old];
+        d->level[node] = uint8_t(matchLen);
+        d->position[node] = uint16_t(pos);
+        MakeChild(node, text[matchPos + matchLen], old);
+        MakeChild(node, text[pos + matchLen], pos);
+    }
+
+    // Inserts the current position and finds its match: the longest, and
+    // the most recent among equals, as the trie keeps them.
+    LZ2K_INLINE void Insert() {
+        int32_t q;
+        int32_t r;
+        if (matchLen >= 4) {
+            // Start from the node of the previous match, one byte shorter.
+            --matchLen;
+            r = (matchPos + 1) | kQoLzWindowSize;
+            while ((q = d->parent[r]) == kNil)
+                r = d->next[r];
+            while (d->level[q] >= matchLen) {
+                r = q;
+                q = d->parent[q];
+            }
+            int32_t t = q;
+            while (d->position[t] & kPercolate) {
+                d->position[t] = uint16_t(pos);
+                t = d->parent[t];
+            }
+            if (t < kQoLzWindowSize)
+                d->position[t] = uint16_t(pos | kPercolate);
+        } else {
+            q = text[pos] + kQoLzRootBase;
+            const int32_t c = text[pos + 1];
+            if ((r = FindChild(q, c)) == kNil) {
+                MakeChild(q, c, pos);
+                matchLen = 1;
+                return;
+            }
+            matchLen = 2;
+        }
+        for (;;) {
+            int32_t j;
+            if (r >= kQoLzWindowSize) {
+                j = kMaxMatch;
+                matchPos = r;
+            } else {
+                j = d->level[r];
+                matchPos = d->position[r] & ~kPercolate;
+            }
+            if (matchPos >= pos)
+                matchPos -= kQoLzWindowSize;
+            // Compare up to the node's depth eight bytes at a time; the text
+            // buffer has room past the longest match for the last word.
+            while (matchLen < j) {
+                uint64_t a, b;
+                std::memcpy(&a, text + pos + matchLen, 8);
+                std::memcpy(&b, text + matchPos + matchLen, 8);
+                const uint64_t diff = a ^ b;
+                const int32_t same = diff ? __builtin_ctzll(diff) >> 3 : 8;
+                if (same >= j - matchLen) {
+                    matchLen = j;
+                } else if (same < 8) {
+                    matchLen += same;
+                    Split(r);
+                    return;
+                } else {
+                    matchLen += 8;
+                }
+            }
+            if (matchLen >= kMaxMatch)
+                break;
+            d->position[r] = uint16_t(pos);
+            q = r;
+            const int32_t c = text[pos + matchLen];
+            if ((r = FindChild(q, c)) == kNil) {
+                MakeChild(q, c, pos);
+                return;
+            }
+            ++matchLen;
+        }
+        // A match of the longest length: the new leaf takes the old one's
+        // place, and the old leaf points at its successor.
+        Lz2kTakePlace(d, r, pos);
+        d->parent[pos] = uint16_t(q);
+        d->parent[r] = kNil;
+        d->next[r] = uint16_t(pos);
+    }
+
+    // Removes the leaf of the position one window back (the same number).
+    LZ2K_INLINE void Delete() {
+        if (d->parent[pos] == kNil)
+            return;
+        int32_t r = d->prev[pos];
+        int32_t s = d->next[pos];
+        d->next[r] = uint16_t(s);
+        d->prev[s] = uint16_t(r);
+        r = d->parent[pos];
+        d->parent[pos] = kNil;
+        if (r >= kQoLzWindowSize || --d->childCount[r] > 1)
+            return;
+        Lz2kDeleteInternal(d, text, pos, r);
+    }
+};
+
+#undef LZ2K_INLINE
 
 // Codes the whole input of e->io into its output; the stream's size, or 0
 // when it did not fit.
@@ -914,28 +935,40 @@ int32_t Encode(Encoder* e, uint8_t* destination, int32_t capacity, const uint8_t
     e->buffer[0] = 0;
     e->unpackable = 0;
 
-    e->remainder = QoLzReadBlock(&e->io, e->text + kQoLzWindowSize, kQoLzWindowSize + kMaxMatch);
-    e->matchLen = 0;
-    e->matchPos = 0;
-    e->pos = kQoLzWindowSize;
-    InsertNode(e);
-    if (e->matchLen > e->remainder)
-        e->matchLen = e->remainder;
-    while (e->remainder > 0 && !e->unpackable) {
-        int32_t lastLen = e->matchLen;
-        const int32_t lastPos = e->matchPos;
-        NextMatch(e);
-        if (e->matchLen > e->remainder)
-            e->matchLen = e->remainder;
-        if (e->matchLen > lastLen || lastLen < kThreshold) {
-            Output(e, e->text[e->pos - 1], 0);
+    Lz2kMatcher m{&e->dict, e->text, kQoLzWindowSize, 0, 0};
+    int32_t remainder =
+        QoLzReadBlock(&e->io, e->text + kQoLzWindowSize, kQoLzWindowSize + kMaxMatch);
+    // Advances one position: the window slides when the position reaches its
+    // end, the leaf one window back goes and the new position goes in.
+    auto next = [&]() __attribute__((always_inline)) {
+        --remainder;
+        if (++m.pos == 2 * kQoLzWindowSize) {
+            std::memmove(e->text, e->text + kQoLzWindowSize, kQoLzWindowSize + kMaxMatch);
+            remainder +=
+                QoLzReadBlock(&e->io, e->text + kQoLzWindowSize + kMaxMatch, kQoLzWindowSize);
+            m.pos = kQoLzWindowSize;
+        }
+        m.Delete();
+        m.Insert();
+    };
+    m.Insert();
+    if (m.matchLen > remainder)
+        m.matchLen = remainder;
+    while (remainder > 0 && !e->unpackable) {
+        int32_t lastLen = m.matchLen;
+        const int32_t lastPos = m.matchPos;
+        next();
+        if (m.matchLen > remainder)
+            m.matchLen = remainder;
+        if (m.matchLen > lastLen || lastLen < kThreshold) {
+            Output(e, e->text[m.pos - 1], 0);
         } else {
             Output(e, uint32_t(lastLen + (256 - kThreshold)),
-                   uint32_t(e->pos - lastPos - 2) & kWindowMask);
+                   uint32_t(m.pos - lastPos - 2) & kWindowMask);
             while (--lastLen > 0)
-                NextMatch(e);
-            if (e->matchLen > e->remainder)
-                e->matchLen = e->remainder;
+                next();
+            if (m.matchLen > remainder)
+                m.matchLen = remainder;
         }
     }
     if (!e->unpackable) {
