@@ -104,10 +104,15 @@ Result DeviceState::makeSurface(uint32_t width, uint32_t height, Format format, 
     surface->bytes_ = size_t(pitch) * formatRows(*info, height);
     surface->pitch_ = pitch;
     surface->container_ = container;
-    // Block formats that samplers read keep a decoded copy.
+    // Block formats that samplers read keep a decoded copy: of zero blocks
+    // here, every texel the one a zero block decodes to.
     if (info->block && (pool == kPoolDefault || pool == kPoolManaged)) {
+        const uint8_t zeros[16] = {};
+        uint8_t texel[4 * 4 * 4];
+        decodeBlocks(format, zeros, 0, 4, 4, texel);
         surface->decoded_.resize(size_t(width) * height * 4);
-        surface->decode();
+        for (size_t i = 0; i < surface->decoded_.size(); i += 4)
+            std::memcpy(&surface->decoded_[i], texel, 4);
     }
     *out = surface;
     return kOk;

@@ -3,13 +3,15 @@
 // A8R8G8B8, row by row from the top.
 #pragma once
 
-#include <jpeglib.h>
-#include <png.h>
-
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>  // before jpeglib.h, which uses FILE and size_t
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
 
 namespace gfximg {
 
