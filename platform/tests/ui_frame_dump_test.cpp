@@ -22,13 +22,13 @@ std::vector<std::string> g_dumpMessages;
 
 void captureDumpMessage(const char* text) { g_dumpMessages.push_back(text); }
 
-bool exists(const std::string& path) {
+bool dumpExists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
 
 // A 5 x 3 frame in rows of 6 words; its alpha bytes are not shown.
-std::vector<uint32_t> frame(uint32_t seed) {
+std::vector<uint32_t> dumpTestFrame(uint32_t seed) {
     std::vector<uint32_t> px(6 * 3);
     for (size_t i = 0; i < px.size(); ++i)
         px[i] = 0x12000000u | (seed * 0x010203u + uint32_t(i) * 0x0A0B0Cu);
@@ -50,11 +50,11 @@ TEST_F(UiFrameDump, EveryNthFrameIsWrittenAndReadsBackEqual) {
     env.set("QO_DUMP_FRAMES", (dir / "dumps:2").c_str());
     ui::resetWindowingForTests();
     for (uint32_t n = 1; n <= 5; ++n)
-        ASSERT_TRUE(ui::publishFrame(frame(n).data(), 5, 3, 6 * 4));
+        ASSERT_TRUE(ui::publishFrame(dumpTestFrame(n).data(), 5, 3, 6 * 4));
     for (uint32_t n = 1; n <= 5; ++n) {
         char name[32];
         std::snprintf(name, sizeof(name), "dumps/frame_%06u.png", n);
-        EXPECT_EQ(exists(dir / name), n % 2 == 1) << name;
+        EXPECT_EQ(dumpExists(dir / name), n % 2 == 1) << name;
     }
     std::ifstream in(dir / "dumps/frame_000003.png", std::ios::binary);
     gfximg::Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -64,7 +64,7 @@ TEST_F(UiFrameDump, EveryNthFrameIsWrittenAndReadsBackEqual) {
     ASSERT_TRUE(gfximg::readPng(file, &w, &h, &got));
     ASSERT_EQ(w, 5u);
     ASSERT_EQ(h, 3u);
-    std::vector<uint32_t> sent = frame(3);
+    std::vector<uint32_t> sent = dumpTestFrame(3);
     for (uint32_t y = 0; y < 3; ++y) {
         for (uint32_t x = 0; x < 5; ++x)
             EXPECT_EQ(got[y * 5 + x], sent[y * 6 + x] | 0xFF000000u) << x << "," << y;
@@ -77,14 +77,14 @@ TEST_F(UiFrameDump, AFolderThatCannotBeWrittenIsReportedOnceAndDumpingStops) {
     ui::resetWindowingForTests();
     ui::setDebugOutputHook(captureDumpMessage);
     for (uint32_t n = 1; n <= 3; ++n)
-        ASSERT_TRUE(ui::publishFrame(frame(n).data(), 5, 3, 6 * 4));
+        ASSERT_TRUE(ui::publishFrame(dumpTestFrame(n).data(), 5, 3, 6 * 4));
     ASSERT_EQ(g_dumpMessages.size(), 1u);
     EXPECT_NE(g_dumpMessages[0].find(dir / "file/frame_000001.png"), std::string::npos)
         << g_dumpMessages[0];
     // A new start reads the setting again; without it nothing is written.
     env.set("QO_DUMP_FRAMES", nullptr);
     ui::resetWindowingForTests();
-    ASSERT_TRUE(ui::publishFrame(frame(1).data(), 5, 3, 6 * 4));
+    ASSERT_TRUE(ui::publishFrame(dumpTestFrame(1).data(), 5, 3, 6 * 4));
     EXPECT_EQ(g_dumpMessages.size(), 1u);
 }
 

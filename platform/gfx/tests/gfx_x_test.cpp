@@ -15,7 +15,7 @@ using plat::kInvalidData;
 using plat::kOk;
 
 // Every channel different per pixel; alpha varies unless `opaque`.
-std::vector<uint32_t> pattern(uint32_t w, uint32_t h, bool opaque) {
+std::vector<uint32_t> xPattern(uint32_t w, uint32_t h, bool opaque) {
     std::vector<uint32_t> px;
     for (uint32_t y = 0; y < h; ++y) {
         for (uint32_t x = 0; x < w; ++x) {
@@ -66,8 +66,8 @@ TEST(GfxXMatrix, MultiplyMatchesHandProductsAndAliases) {
 }
 
 TEST_F(GfxX, PlainFilesLoadExactly) {
-    const std::vector<uint32_t> px = pattern(4, 4, false);
-    const std::vector<uint32_t> opaque = pattern(4, 4, true);
+    const std::vector<uint32_t> px = xPattern(4, 4, false);
+    const std::vector<uint32_t> opaque = xPattern(4, 4, true);
     Bytes ddsA = gfximg::ddsHeader('A', 4, 4, 0, false);
     gfximg::append(ddsA, px.data(), 64);
     Bytes ddsX = gfximg::ddsHeader('X', 4, 4, 1, false);
@@ -213,7 +213,7 @@ TEST_F(GfxX, BlockAndLuminanceFilesKeepTheirDataOrConvert) {
 TEST_F(GfxX, MissingLevelsAreBoxFiltered) {
     // 4 x 4 with one level: level 1 is the mean of each 2 x 2 block,
     // level 2 of level 1.
-    std::vector<uint32_t> px = pattern(4, 4, false);
+    std::vector<uint32_t> px = xPattern(4, 4, false);
     gfx::Texture* t = load(gfximg::tga(px, 4, 4, 32, false, true));
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->getLevelCount(), 3u);
@@ -284,7 +284,7 @@ TEST_F(GfxX, CubeMapsLoadEveryFaceAndLevel) {
     gfx::Texture* t = nullptr;
     EXPECT_EQ(x::textureFromMemory(device, file.data(), file.size(), nullptr, &t, nullptr),
               kInvalidData);
-    Bytes flat = gfximg::png(pattern(4, 4, true), 4, 4, false);
+    Bytes flat = gfximg::png(xPattern(4, 4, true), 4, 4, false);
     EXPECT_EQ(x::cubeTextureFromMemory(device, flat.data(), flat.size(), nullptr, &cube, nullptr),
               kInvalidData);
     // Five faces are not enough.
@@ -295,7 +295,7 @@ TEST_F(GfxX, CubeMapsLoadEveryFaceAndLevel) {
 }
 
 TEST_F(GfxX, DamagedAndUnknownFilesAreInvalidData) {
-    std::vector<uint32_t> px = pattern(4, 4, false);
+    std::vector<uint32_t> px = xPattern(4, 4, false);
     auto dds = [&](uint32_t w, uint32_t h, uint32_t mips) {
         Bytes b = gfximg::ddsHeader('A', w, h, mips, false);
         gfximg::append(b, px.data(), 64);
@@ -366,7 +366,7 @@ TEST_F(GfxX, SavedSurfacesLoadBackEqual) {
     gfx::Texture* src = nullptr;
     ASSERT_EQ(device->createTexture(8, 8, 1, 0, gfx::kFormatA8R8G8B8, gfx::kPoolManaged, &src),
               kOk);
-    std::vector<uint32_t> px = pattern(8, 8, false);
+    std::vector<uint32_t> px = xPattern(8, 8, false);
     std::memcpy(src->level(0)->bits(), px.data(), px.size() * 4);
     std::vector<uint32_t> opaque = px;
     for (uint32_t& p : opaque)
@@ -409,7 +409,7 @@ TEST_F(GfxX, SavedSurfacesLoadBackEqual) {
 }
 
 TEST_F(GfxX, OptionsAndObjectsNotOffered) {
-    Bytes file = gfximg::png(pattern(4, 4, true), 4, 4, false);
+    Bytes file = gfximg::png(xPattern(4, 4, true), 4, 4, false);
     x::TextureOptions o;
     o.levels = 4;  // beyond the chain of a 4 x 4 image
     gfx::Texture* t = nullptr;
