@@ -6,7 +6,9 @@
 //   read of the same bytes into memory;
 // - textureFromMemory of a 1024 x 1024 DXT1 DDS (its one level, a managed
 //   texture that keeps a decoded copy) beside libsquish's own decode of the
-//   same blocks.
+//   same blocks (libsquish spreads an image over OpenMP threads, so these
+//   two count the CPU time of the whole process; OMP_NUM_THREADS=1 compares
+//   one thread with one thread).
 // Items are destination pixels (stretch) or texels (loads); the ratio of
 // the items/s of a pair is the cost of the device's path over its peer.
 #include <benchmark/benchmark.h>
@@ -187,7 +189,7 @@ std::vector<uint8_t> benchDds() {
 void BM_TextureFromDxt1Dds1024(benchmark::State& state) {
     benchLoad(state, benchDds(), 1024 * 1024);
 }
-BENCHMARK(BM_TextureFromDxt1Dds1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextureFromDxt1Dds1024)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_SquishDecompress1024(benchmark::State& state) {
     std::vector<uint8_t> file = benchDds();
@@ -198,7 +200,7 @@ void BM_SquishDecompress1024(benchmark::State& state) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * 1024 * 1024);
 }
-BENCHMARK(BM_SquishDecompress1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SquishDecompress1024)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 
