@@ -17,6 +17,7 @@ constexpr Result kNotAvailable = int32_t(0x88990003u);      // the feature or fo
 constexpr Result kDeviceLost = int32_t(0x88990004u);        // the device is lost; wait
 constexpr Result kDeviceNotReset = int32_t(0x88990005u);    // the device can be reset now
 constexpr Result kOutOfVideoMemory = int32_t(0x88990006u);  // an allocation failed
+constexpr Result kInvalidData = int32_t(0x88990007u);       // a file's bytes are not what they claim
 
 inline bool succeeded(Result r) { return r >= 0; }
 inline bool failed(Result r) { return r < 0; }

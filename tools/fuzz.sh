@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Builds and runs the libFuzzer targets with clang (address and
 # undefined-behaviour checks): the keyword reader, the LZ2K codec, the pak
-# archives, the shader compiler's front end and its program blobs. Needs
-# clang; not part of CI.
+# archives, the shader compiler's front end and its program blobs, the texture
+# loaders, and every other `fuzz/*_fuzz.cpp` in the tree. Needs clang; not part
+# of CI.
 #   tools/fuzz.sh [seconds per target] [target ...]   (default 60, all targets)
-# Targets: qofpar_fuzz qolz2k_fuzz qopak_fuzz shaderfe_fuzz shaderblob_fuzz
 set -euo pipefail
 QO_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(qofpar_fuzz qolz2k_fuzz qopak_fuzz shaderfe_fuzz shaderblob_fuzz)
+if [ ${#targets[@]} -eq 0 ]; then
+    while IFS= read -r f; do
+        targets+=("$(basename "$f" .cpp)")
+    done < <(cd "$QO_ROOT" && git ls-files -- '*/fuzz/*_fuzz.cpp' | sort)
+fi
 build="$QO_ROOT/build/fuzz"
 san="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
 
@@ -34,12 +38,9 @@ for area in "${areas[@]}"; do
     [ -f "$build/lib$area.a" ] && libs+=("$build/lib$area.a")
 done
 
-# The target's own source.
+# The target's own source: <area>/.../fuzz/<target>.cpp.
 target_source() {
-    case "$1" in
-        shaderfe_fuzz | shaderblob_fuzz) echo "$QO_ROOT/platform/gfx/shader/fuzz/$1.cpp" ;;
-        *) echo "$QO_ROOT/davade/qofile/fuzz/$1.cpp" ;;
-    esac
+    (cd "$QO_ROOT" && git ls-files -- "*/fuzz/$1.cpp" | head -n 1 | sed "s|^|$QO_ROOT/|")
 }
 
 # Extra sources a target is built with.
@@ -87,6 +88,14 @@ seed() {
             printf '\0\0' >"$corpus/seed1"                     # the sound blob as it is
             printf '\374\377\0\0\0\0\0\0\0\0\4' >"$corpus/seed2"  # 4 bytes short, size word too
             ;;
+        gfxtex_fuzz)  # the first byte picks the call, levels and format
+            printf '\0BMF\0\0\0\0\0\0\0006\0\0\0(\0\0\0\2\0\0\0\2\0\0\0\1\0\30\0\0\0\0\0\20\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\377\0\377\0\0\0\377\0\0\377\377\377\0\0' >"$corpus/seed1"  # BMP, 24 bits
+            printf '\1\0\0\12\0\0\0\0\0\0\0\0\0\2\0\2\0 (\202\1\2\3\377\0\11\10\7\200' >"$corpus/seed2"  # TGA, run-length
+            printf '\5DDS |\0\0\0\7\20\2\0\4\0\0\0\4\0\0\0\0\0\0\0\0\0\0\0\3\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0 \0\0\0\4\0\0\0DXT1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\10\20@\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\370\37\0U\252U\252\0\370\37\0U\252U\252\0\370\37\0U\252U\252' >"$corpus/seed3"  # DDS, DXT1 with mipmaps
+            printf '@DDS |\0\0\0\7\20\2\0\1\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0 \0\0\0A\0\0\0\0\0\0\0 \0\0\0\0\0\377\0\0\377\0\0\377\0\0\0\0\0\0\377\10\20@\0\0\376\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\1\2\3\4\5\6\7\10\11\12\13\14\15\16\17\20\21\22\23\24\25\26\27' >"$corpus/seed4"  # DDS cube
+            printf '\10\211PNG\15\12\32\12\0\0\0\15IHDR\0\0\0\2\0\0\0\2\10\6\0\0\0r\266\15$\0\0\0\27IDATx\332c\370\317\300\360\37\10\33\30\200\264\303\377\377\377\31\0@\30\7\272^B\221#\0\0\0\0IEND\256B`\202' >"$corpus/seed5"  # PNG
+            printf '\20\377\330\377\340\0\20JFIF\0\1\1\0\0\1\0\1\0\0\377\333\0C\0\20\13\14\16\14\12\20\16\15\16\22\21\20\23\30(\32\30\26\26\0301#\45\35(:3=<9387@H\134N@DWE78PmQW_bghg>Mqypdx\134egc\377\333\0C\1\21\22\22\30\25\30/\32\32/cB8Bcccccccccccccccccccccccccccccccccccccccccccccccccc\377\300\0\21\10\0\10\0\10\3\1"\0\2\21\1\3\21\1\377\304\0\25\0\1\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\4\377\304\0\30\20\1\0\3\1\0\0\0\0\0\0\0\0\0\0\0\0\0\4\5"1\377\304\0\25\1\1\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\2\3\377\304\0\33\21\0\2\1\5\0\0\0\0\0\0\0\0\0\0\0\0\3\4\0\1\22\23!1\377\332\0\14\3\1\0\2\21\3\21\0?\0\226\5\0472\2\45`\227v4Z.\32n\177\377\331' >"$corpus/seed6"  # JPEG
+            ;;
     esac
 }
 
@@ -95,7 +104,8 @@ for target in "${targets[@]}"; do
     [ -f "$src" ] || { echo "no fuzz target $target" >&2; exit 1; }
     # shellcheck disable=SC2046
     clang++ -std=c++20 -O1 -g -fsanitize=fuzzer $san -I"$QO_ROOT" "$src" $(extra_sources "$target") \
-        -Wl,--start-group "${libs[@]}" -Wl,--end-group -lpthread -o "$build/$target"
+        -Wl,--start-group "${libs[@]}" -Wl,--end-group -lpthread $(pkg-config --libs sdl2) \
+        -lsquish -lpng -ljpeg -o "$build/$target"
     corpus="$build/${target%_fuzz}_corpus"
     mkdir -p "$corpus"
     seed "$corpus" "$target"

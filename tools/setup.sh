@@ -5,7 +5,7 @@ set -euo pipefail
 
 QO_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
              ccache mold libsdl2-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev
-             libsquish-dev zlib1g-dev)
+             libsquish-dev zlib1g-dev libpng-dev)
 # Only bench.sh installs these: the peers the benchmarks run beside our code.
 QO_BENCH_PACKAGES=(libbullet-dev)
 

@@ -17,17 +17,6 @@ Rect clearIntersect(const Rect& a, const Rect& b) {
 
 bool clearEmpty(const Rect& r) { return r.left >= r.right || r.top >= r.bottom; }
 
-// Writes the `bytes`-byte pixel `value` over `area` (already within the surface).
-void clearFill(Surface* surface, const Rect& area, const uint8_t* value, uint32_t bytes) {
-    size_t rowBytes = size_t(area.right - area.left) * bytes;
-    uint8_t* first =
-        surface->bits() + size_t(area.top) * surface->pitch() + size_t(area.left) * bytes;
-    for (size_t x = 0; x < rowBytes; x += bytes)
-        std::memcpy(first + x, value, bytes);
-    for (int32_t y = area.top + 1; y < area.bottom; ++y)
-        std::memcpy(first + size_t(y - area.top) * surface->pitch(), first, rowBytes);
-}
-
 // Depth words: depth in bits 8-31, stencil in bits 0-7; `keep` marks the
 // bits left as they are.
 void clearFillDepth(Surface* surface, const Rect& area, uint32_t value, uint32_t keep) {
@@ -43,6 +32,16 @@ void clearFillDepth(Surface* surface, const Rect& area, uint32_t value, uint32_t
 }
 
 }  // namespace
+
+void fillSurfaceRect(Surface* surface, const Rect& area, const uint8_t* value, uint32_t bytes) {
+    size_t rowBytes = size_t(area.right - area.left) * bytes;
+    uint8_t* first =
+        surface->bits() + size_t(area.top) * surface->pitch() + size_t(area.left) * bytes;
+    for (size_t x = 0; x < rowBytes; x += bytes)
+        std::memcpy(first + x, value, bytes);
+    for (int32_t y = area.top + 1; y < area.bottom; ++y)
+        std::memcpy(first + size_t(y - area.top) * surface->pitch(), first, rowBytes);
+}
 
 Result Device::clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t colour, float z,
                      uint32_t stencil) {
@@ -80,7 +79,7 @@ Result Device::clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t
             for (const Rect& r : regions) {
                 Rect cut = clearIntersect(r, bounds);
                 if (!clearEmpty(cut))
-                    clearFill(target, cut, value, info->bytes);
+                    fillSurfaceRect(target, cut, value, info->bytes);
             }
         }
     }

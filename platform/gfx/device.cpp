@@ -461,6 +461,8 @@ Result Device::present(const Rect* /*source*/, const Rect* /*dest*/, ui::Window*
         const auto* src = reinterpret_cast<const uint32_t*>(bb->bits() + size_t(y) * bb->pitch());
         devicePresentRow(src, out + size_t(y) * w, w, s.gammaIdentity ? nullptr : s.gammaWords);
     }
+    s.frontWidth = w;
+    s.frontHeight = h;
     ui::publishFrame(out, int(w), int(h), int(w * 4));
     return kOk;
 }

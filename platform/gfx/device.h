@@ -12,6 +12,11 @@
 // Every call takes the device's lock, so objects can be made, filled and
 // released on the main and loading threads while the render thread draws.
 //
+// Copies between surfaces (colorFill, stretchRect, updateSurface,
+// updateTexture, getRenderTargetData, getFrontBufferData) follow the pools
+// of a display adapter: the system-memory pool is where the program writes
+// and reads back, the default pool is what draws and targets use.
+//
 // Memory pools: kPoolDefault resources are lost when the device is reset (the
 // device refuses to reset while any of them is still held), kPoolManaged and
 // kPoolSystemMem ones are kept. Draws are checked and counted, then handed to
@@ -31,6 +36,7 @@ class Object;
 class Texture;
 class CubeTexture;
 class VolumeTexture;
+class StateBlock;    // never made: createStateBlock is not offered
 struct DeviceState;  // platform/gfx/device_state.h
 
 // ---------------------------------------------------------------------------
@@ -99,6 +105,8 @@ private:
     void decode();
 
     SurfaceDesc desc_;
+    uint32_t level_ = 0;  // place in its texture: level and cube face
+    uint32_t face_ = 0;
     uint32_t pitch_ = 0;
     uint8_t* bits_ = nullptr;
     size_t bytes_ = 0;
@@ -136,15 +144,26 @@ private:
     bool locked_ = false;
 };
 
+// The part of a texture (or of one cube face) changed since the last
+// updateTexture from it, in level-0 pixels. A new texture is dirty as a whole.
+struct DirtyRegion {
+    bool whole = true;
+    std::vector<Rect> rects;
+};
+
 class BaseTexture : public Resource {
 public:
     uint32_t getLevelCount() const { return levelCount_; }
 
 protected:
-    BaseTexture(Device* device, ResourceType type, Pool pool, uint32_t usage, uint32_t levels)
-        : Resource(device, type, pool, usage), levelCount_(levels) {}
+    friend class Device;
+    friend struct DeviceState;
+    BaseTexture(Device* device, ResourceType type, Pool pool, uint32_t usage, uint32_t levels,
+                uint32_t faces)
+        : Resource(device, type, pool, usage), levelCount_(levels), dirty_(faces) {}
 
     uint32_t levelCount_;
+    std::vector<DirtyRegion> dirty_;  // one per face; none for volumes
 };
 
 class Texture : public BaseTexture {
@@ -153,6 +172,9 @@ public:
     Result getSurfaceLevel(uint32_t level, Surface** out);  // the same surface every time
     Result lockRect(uint32_t level, LockedRect* out, const Rect* rect, uint32_t flags);
     Result unlockRect(uint32_t level);
+    // Adds a rectangle of level 0 (null: the whole texture) to the region the
+    // next updateTexture from this texture copies.
+    Result addDirtyRect(const Rect* rect);
 
     Surface* level(uint32_t i) const { return i < levels_.size() ? levels_[i] : nullptr; }
 
@@ -171,6 +193,7 @@ public:
     Result lockRect(uint32_t face, uint32_t level, LockedRect* out, const Rect* rect,
                     uint32_t flags);
     Result unlockRect(uint32_t face, uint32_t level);
+    Result addDirtyRect(uint32_t face, const Rect* rect);
 
     Surface* face(uint32_t face, uint32_t level) const {
         return face < 6 && level < levelCount_ ? faces_[face * levelCount_ + level] : nullptr;
@@ -305,6 +328,33 @@ private:
     explicit SwapChain(Device* device);
 };
 
+// An occlusion query counts the samples that pass between issue(kIssueBegin)
+// and issue(kIssueEnd); an event query is done once issued with kIssueEnd.
+// getData answers kNotReady while the result is not there yet, then kOk with
+// the count (a 32-bit word) or TRUE (a 32-bit 1).
+class Query : public Resource {
+public:
+    uint32_t getQueryType() const { return queryType_; }
+    uint32_t getDataSize() const { return 4; }
+    Result issue(uint32_t flags);
+    // A size of 0 only asks whether the result is there; otherwise the size
+    // must be at least getDataSize().
+    Result getData(void* data, uint32_t size, uint32_t flags);
+
+private:
+    friend class Device;
+    friend struct DeviceState;
+    friend void addOcclusionSamples(Device& device, uint64_t samples);
+    Query(Device* device, uint32_t type);
+    ~Query() override;
+
+    enum class Phase : uint8_t { Fresh, Building, Issued };
+    uint32_t queryType_;
+    Phase phase_ = Phase::Fresh;
+    uint32_t count_ = 0;
+    int notReadyLeft_ = 0;
+};
+
 // ---------------------------------------------------------------------------
 // Call counts
 
@@ -410,6 +460,16 @@ enum class Op : uint16_t {
     GetPixelShaderConstantI,
     SetPixelShaderConstantB,
     GetPixelShaderConstantB,
+    ColorFill,
+    StretchRect,
+    UpdateSurface,
+    UpdateTexture,
+    GetRenderTargetData,
+    GetFrontBufferData,
+    CreateQuery,
+    CreateStateBlock,
+    CreateAdditionalSwapChain,
+    ProcessVertices,
     Count
 };
 
@@ -584,6 +644,43 @@ public:
     Result getPixelShaderConstantI(uint32_t start, int32_t* out, uint32_t count);
     Result setPixelShaderConstantB(uint32_t start, const int32_t* data, uint32_t count);
     Result getPixelShaderConstantB(uint32_t start, int32_t* out, uint32_t count);
+
+    // Copies. Rectangles are null for the whole surface and lie within it.
+    // colorFill: a default-pool render target or offscreen plain surface of a
+    // colour format.
+    Result colorFill(Surface* surface, const Rect* rect, uint32_t colour);
+    // From a default-pool render target or offscreen plain surface into a
+    // render target, scaled with kFilterPoint (or kFilterNone) or
+    // kFilterLinear and converted between colour formats; block formats are
+    // refused, and depth surfaces are copied only whole, between two of the
+    // same size and format.
+    Result stretchRect(Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect,
+                       uint32_t filter);
+    // From system memory to a default-pool surface of the same format,
+    // unscaled; null point: the top left corner.
+    Result updateSurface(Surface* source, const Rect* sourceRect, Surface* dest,
+                         const Point* destPoint);
+    // From a system-memory texture (or cube) to a default-pool one of the
+    // same kind and format: every level of the destination from the source
+    // level of the same size, only within the source's dirty region, which
+    // is then emptied.
+    Result updateTexture(BaseTexture* source, BaseTexture* dest);
+    // From a render target into a system-memory surface of the same size and
+    // format.
+    Result getRenderTargetData(Surface* renderTarget, Surface* dest);
+    // The last presented frame (opaque black before the first) into a
+    // system-memory A8R8G8B8 surface of its size.
+    Result getFrontBufferData(uint32_t swapChain, Surface* dest);
+
+    // kQueryTypeOcclusion and kQueryTypeEvent; other kinds answer
+    // kNotAvailable. A null `out` asks whether the kind is offered.
+    Result createQuery(uint32_t type, Query** out);
+
+    // Not offered (kNotAvailable): nothing in the program uses them.
+    Result createStateBlock(uint32_t type, StateBlock** out);
+    Result createAdditionalSwapChain(PresentParameters* params, SwapChain** out);
+    Result processVertices(uint32_t sourceStart, uint32_t destIndex, uint32_t vertexCount,
+                           VertexBuffer* dest, VertexDeclaration* declaration, uint32_t flags);
 
     // Calls made to this device, by operation.
     Stats stats();

@@ -104,7 +104,13 @@ struct DeviceState {
     // its place in a BGRA word.
     uint32_t gammaWords[3][256] = {};
     bool gammaIdentity = true;
+    // The last presented frame (opaque BGRA words, frontWidth x frontHeight):
+    // the front buffer.
     std::vector<uint32_t> presentScratch;
+    uint32_t frontWidth = 0;
+    uint32_t frontHeight = 0;
+    // Occlusion queries between their begin and their end.
+    std::vector<Query*> building;
     Stats stats;
 
     // Reference helpers (lock held).
@@ -142,6 +148,12 @@ struct DeviceState {
     Result makeVolume(uint32_t width, uint32_t height, uint32_t depth, Format format,
                       uint32_t usage, Pool pool, bool lockable, Resource* container, Volume** out);
     void deleteOwnSurfaces();
+    // After the device's own code wrote a surface's bits: refreshes the
+    // decoded copy of a block format.
+    void surfaceWritten(Surface* s);
+    // A lock of a texture level: adds the rectangle (null: the whole level),
+    // in level-0 pixels, to its texture's dirty region.
+    void markDirty(Surface* s, const Rect* rect);
     // The back buffer and the automatic depth surface for the present
     // parameters (made again by a reset).
     Result makeSwapChainSurfaces();
@@ -182,6 +194,9 @@ private:
     Op op_;
 };
 
+// Writes the `bytes`-byte pixel `value` over `area` (within the surface).
+void fillSurfaceRect(Surface* surface, const Rect& area, const uint8_t* value, uint32_t bytes);
+
 // Default render-state values (states without one are 0).
 uint32_t defaultRenderState(uint32_t state, bool depthEnabled);
 uint32_t defaultSamplerState(uint32_t type);
@@ -193,5 +208,9 @@ Result preparePresentParameters(PresentParameters& params, ui::Window* focusWind
 
 // Format answers of the adapter (hooks included).
 Result adapterFormatAnswer(uint32_t usage, ResourceType type, Format format);
+
+// The query hooks of platform/gfx/testing.h.
+bool queriesUnavailable();
+int queryNotReadyTimes();
 
 }  // namespace plat::gfx

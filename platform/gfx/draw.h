@@ -41,4 +41,9 @@ DrawHandler drawHandler();
 // unknown type.
 uint64_t primitiveVertexCount(uint32_t type, uint32_t count);
 
+// The rasteriser reports samples that passed the depth and stencil tests
+// (device lock held): every occlusion query between its begin and its end
+// counts them.
+void addOcclusionSamples(Device& device, uint64_t samples);
+
 }  // namespace plat::gfx

@@ -171,6 +171,42 @@ void unpackColour(Format format, const void* in, float rgba[4]) {
     }
 }
 
+void formatToArgbWords(Format format, const uint8_t* in, uint32_t pitch, uint32_t width,
+                       uint32_t height, uint32_t* out) {
+    const FormatInfo* info = formatInfo(format);
+    if (info->block) {
+        auto* bytes = reinterpret_cast<uint8_t*>(out);
+        decodeBlocks(format, in, pitch, width, height, bytes);
+        for (size_t i = 0; i < size_t(width) * height; ++i)
+            std::swap(bytes[i * 4], bytes[i * 4 + 2]);  // R, G, B, A to B, G, R, A
+        return;
+    }
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* row = in + size_t(y) * pitch;
+        uint32_t* to = out + size_t(y) * width;
+        switch (format) {
+            case kFormatA8R8G8B8:
+                std::memcpy(to, row, size_t(width) * 4);
+                break;
+            case kFormatX8R8G8B8:
+                for (uint32_t x = 0; x < width; ++x)
+                    to[x] = formatLoadWord(row + size_t(x) * 4) | 0xFF000000u;
+                break;
+            case kFormatL8:
+                for (uint32_t x = 0; x < width; ++x)
+                    to[x] = 0xFF000000u | uint32_t(row[x]) * 0x010101u;
+                break;
+            default:
+                for (uint32_t x = 0; x < width; ++x) {
+                    float rgba[4];
+                    unpackColour(format, row + size_t(x) * info->bytes, rgba);
+                    packColour(kFormatA8R8G8B8, rgba, &to[x]);
+                }
+                break;
+        }
+    }
+}
+
 uint16_t floatToHalf(float value) {
     uint32_t f;
     std::memcpy(&f, &value, 4);

@@ -43,6 +43,12 @@ void unpackColour(Format format, const void* in, float rgba[4]);
 // A 32-bit ARGB word (alpha in the top byte) as four floats of byte / 255.
 void colourWordToFloats(uint32_t argb, float rgba[4]);
 
+// w x h pixels of a colour or block format (rows, or block rows, `pitch`
+// bytes apart) as A8R8G8B8 words, channels clamped to 0..1; X8R8G8B8 and
+// formats without alpha read alpha 255.
+void formatToArgbWords(Format format, const uint8_t* in, uint32_t pitch, uint32_t width,
+                       uint32_t height, uint32_t* out);
+
 // IEEE half precision, rounding to nearest even.
 uint16_t floatToHalf(float value);
 float halfToFloat(uint16_t half);

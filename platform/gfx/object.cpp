@@ -20,6 +20,8 @@ struct ObjectHooks {
     test::FormatAnswer formatAnswer = nullptr;
     Result failResult = kOk;
     int failTimes = 0;
+    bool queriesUnavailable = false;
+    int queryNotReady = 0;
 };
 
 ObjectHooks& objectHooks() {
@@ -132,11 +134,37 @@ void resetForTests() {
         h.formatAnswer = nullptr;
         h.failResult = kOk;
         h.failTimes = 0;
+        h.queriesUnavailable = false;
+        h.queryNotReady = 0;
     }
     setDrawHandler(nullptr);
 }
 
+void setQueriesUnavailable(bool unavailable) {
+    ObjectHooks& h = objectHooks();
+    std::lock_guard<std::mutex> guard(h.lock);
+    h.queriesUnavailable = unavailable;
+}
+
+void setQueryNotReady(int times) {
+    ObjectHooks& h = objectHooks();
+    std::lock_guard<std::mutex> guard(h.lock);
+    h.queryNotReady = times > 0 ? times : 0;
+}
+
 }  // namespace test
+
+bool queriesUnavailable() {
+    ObjectHooks& h = objectHooks();
+    std::lock_guard<std::mutex> guard(h.lock);
+    return h.queriesUnavailable;
+}
+
+int queryNotReadyTimes() {
+    ObjectHooks& h = objectHooks();
+    std::lock_guard<std::mutex> guard(h.lock);
+    return h.queryNotReady;
+}
 
 // ---------------------------------------------------------------------------
 // Draw seam

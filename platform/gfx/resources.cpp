@@ -105,10 +105,15 @@ Result DeviceState::makeSurface(uint32_t width, uint32_t height, Format format, 
     surface->bytes_ = size_t(pitch) * formatRows(*info, height);
     surface->pitch_ = pitch;
     surface->container_ = container;
-    // Block formats that samplers read keep a decoded copy.
+    // Block formats that samplers read keep a decoded copy: of zero blocks
+    // here, every texel the one a zero block decodes to.
     if (info->block && (pool == kPoolDefault || pool == kPoolManaged)) {
+        const uint8_t zeros[16] = {};
+        uint8_t texel[4 * 4 * 4];
+        decodeBlocks(format, zeros, 0, 4, 4, texel);
         surface->decoded_.resize(size_t(width) * height * 4);
-        surface->decode();
+        for (size_t i = 0; i < surface->decoded_.size(); i += 4)
+            std::memcpy(&surface->decoded_[i], texel, 4);
     }
     *out = surface;
     return kOk;
@@ -190,6 +195,8 @@ Result Surface::lockRect(LockedRect* out, const Rect* rect, uint32_t flags) {
     out->pitch = int32_t(pitch_);
     locked_ = true;
     lockFlags_ = flags;
+    if (!(flags & (kLockReadOnly | kLockNoDirtyUpdate)))
+        deviceState().markDirty(this, rect);
     return kOk;
 }
 
@@ -251,7 +258,7 @@ Result Volume::unlockBox() {
 // Textures
 
 Texture::Texture(Device* device, Pool pool, uint32_t usage, std::vector<Surface*> levels)
-    : BaseTexture(device, kRtypeTexture, pool, usage, uint32_t(levels.size())),
+    : BaseTexture(device, kRtypeTexture, pool, usage, uint32_t(levels.size()), 1),
       levels_(std::move(levels)) {}
 
 Texture::~Texture() {
@@ -280,7 +287,7 @@ Result Texture::unlockRect(uint32_t i) {
 
 CubeTexture::CubeTexture(Device* device, Pool pool, uint32_t usage, uint32_t levels,
                          std::vector<Surface*> faces)
-    : BaseTexture(device, kRtypeCubeTexture, pool, usage, levels), faces_(std::move(faces)) {}
+    : BaseTexture(device, kRtypeCubeTexture, pool, usage, levels, 6), faces_(std::move(faces)) {}
 
 CubeTexture::~CubeTexture() {
     for (Surface* s : faces_)
@@ -308,7 +315,7 @@ Result CubeTexture::unlockRect(uint32_t faceIndex, uint32_t level) {
 }
 
 VolumeTexture::VolumeTexture(Device* device, Pool pool, uint32_t usage, std::vector<Volume*> levels)
-    : BaseTexture(device, kRtypeVolumeTexture, pool, usage, uint32_t(levels.size())),
+    : BaseTexture(device, kRtypeVolumeTexture, pool, usage, uint32_t(levels.size()), 0),
       levels_(std::move(levels)) {}
 
 VolumeTexture::~VolumeTexture() {
@@ -461,8 +468,10 @@ Result Device::createTexture(uint32_t width, uint32_t height, uint32_t levels, u
         surfaces.push_back(level);
     }
     auto* texture = new Texture(this, pool, usage, std::move(surfaces));
-    for (Surface* level : texture->levels_)
-        level->container_ = texture;
+    for (uint32_t l = 0; l < levels; ++l) {
+        texture->levels_[l]->container_ = texture;
+        texture->levels_[l]->level_ = l;
+    }
     s.addChild(texture);
     *out = texture;
     return kOk;
@@ -501,8 +510,11 @@ Result Device::createCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage,
         }
     }
     auto* cube = new CubeTexture(this, pool, usage, levels, std::move(faces));
-    for (Surface* level : cube->faces_)
-        level->container_ = cube;
+    for (uint32_t i = 0; i < cube->faces_.size(); ++i) {
+        cube->faces_[i]->container_ = cube;
+        cube->faces_[i]->level_ = i % levels;
+        cube->faces_[i]->face_ = i / levels;
+    }
     s.addChild(cube);
     *out = cube;
     return kOk;

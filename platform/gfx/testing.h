@@ -1,6 +1,6 @@
 // Test controls of the software render device: another adapter identity or
-// capabilities, format answers, failing device creation, device loss and
-// padded row pitches.
+// capabilities, format answers, failing device creation, device loss, padded
+// row pitches and slow or missing queries.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,12 @@ void setDeviceLoss(Device* device, LossStage stage);
 // Every surface, volume and level made after this gets `bytes` more in its
 // row pitch (a multiple of 4).
 void setPitchPadding(Device* device, uint32_t bytes);
+
+// Queries: while `unavailable` is set createQuery answers kNotAvailable, as
+// an adapter without them would; every query ended after setQueryNotReady
+// answers kNotReady `times` times before its result.
+void setQueriesUnavailable(bool unavailable);
+void setQueryNotReady(int times);
 
 // Forgets every hook above and the draw handler.
 void resetForTests();

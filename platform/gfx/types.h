@@ -67,6 +67,7 @@ constexpr ResourceType kRtypeVertexDeclaration = 0x100;
 constexpr ResourceType kRtypeVertexShader = 0x101;
 constexpr ResourceType kRtypePixelShader = 0x102;
 constexpr ResourceType kRtypeSwapChain = 0x103;
+constexpr ResourceType kRtypeQuery = 0x104;
 
 constexpr uint32_t kUsageRenderTarget = 0x1;
 constexpr uint32_t kUsageDepthStencil = 0x2;
@@ -80,9 +81,11 @@ constexpr Pool kPoolManaged = 1;  // kept across resets
 constexpr Pool kPoolSystemMem = 2;
 constexpr Pool kPoolScratch = 3;
 
-// Lock flags.
+// Lock flags. A lock of a texture level adds its rectangle to the
+// texture's dirty region unless it is read-only or kLockNoDirtyUpdate.
 constexpr uint32_t kLockReadOnly = 0x10;
 constexpr uint32_t kLockDiscard = 0x2000;
+constexpr uint32_t kLockNoDirtyUpdate = 0x8000;
 
 // Clear flags.
 constexpr uint32_t kClearTarget = 0x1;
@@ -98,6 +101,13 @@ constexpr uint32_t kCubeFacePositiveZ = 4;
 constexpr uint32_t kCubeFaceNegativeZ = 5;
 
 constexpr uint32_t kBackBufferTypeMono = 0;
+
+// Queries: kinds, issue flags and the getData flag.
+constexpr uint32_t kQueryTypeEvent = 8;
+constexpr uint32_t kQueryTypeOcclusion = 9;
+constexpr uint32_t kIssueEnd = 0x1;
+constexpr uint32_t kIssueBegin = 0x2;
+constexpr uint32_t kGetDataFlush = 0x1;
 
 // ---------------------------------------------------------------------------
 // Device creation and presentation
@@ -353,6 +363,11 @@ struct Matrix {
 
 using DisplayMode = ui::DisplayMode;  // {width, height, refresh rate, format}
 using Rect = ui::Rect;                // {left, top, right, bottom}, right and bottom excluded
+
+struct Point {
+    int32_t x;
+    int32_t y;
+};
 
 struct AdapterIdentifier {
     char driver[512];

@@ -703,23 +703,29 @@ bool publishFrame(const void* bgra, int width, int height, int pitch) {
         pitch < width * 4)
         return false;
     FrameSlotState& f = frameSlot();
-    std::lock_guard<std::mutex> guard(f.lock);
-    int target = f.front < 0 ? 0 : (f.front == f.shown ? 1 - f.front : f.front);
-    FrameSlotBuffer& buf = f.buffers[target];
-    size_t rowBytes = size_t(width) * 4;
-    buf.pixels.resize(size_t(width) * size_t(height));
-    auto* dst = reinterpret_cast<unsigned char*>(buf.pixels.data());
-    const auto* src = static_cast<const unsigned char*>(bgra);
-    if (size_t(pitch) == rowBytes) {
-        std::memcpy(dst, src, rowBytes * size_t(height));
-    } else {
-        for (int row = 0; row < height; ++row)
-            std::memcpy(dst + size_t(row) * rowBytes, src + size_t(row) * size_t(pitch), rowBytes);
+    uint64_t number;
+    {
+        std::lock_guard<std::mutex> guard(f.lock);
+        int target = f.front < 0 ? 0 : (f.front == f.shown ? 1 - f.front : f.front);
+        FrameSlotBuffer& buf = f.buffers[target];
+        size_t rowBytes = size_t(width) * 4;
+        buf.pixels.resize(size_t(width) * size_t(height));
+        auto* dst = reinterpret_cast<unsigned char*>(buf.pixels.data());
+        const auto* src = static_cast<const unsigned char*>(bgra);
+        if (size_t(pitch) == rowBytes) {
+            std::memcpy(dst, src, rowBytes * size_t(height));
+        } else {
+            for (int row = 0; row < height; ++row)
+                std::memcpy(dst + size_t(row) * rowBytes, src + size_t(row) * size_t(pitch),
+                            rowBytes);
+        }
+        buf.width = width;
+        buf.height = height;
+        buf.number = ++f.published;
+        f.front = target;
+        number = buf.number;
     }
-    buf.width = width;
-    buf.height = height;
-    buf.number = ++f.published;
-    f.front = target;
+    detail::dumpFrame(bgra, width, height, pitch, number);
     return true;
 }
 
@@ -800,6 +806,7 @@ void resetWindowingForTests(const char* backend) {
         f.published = 0;
     }
     detail::headlessResetForTests();
+    detail::frameDumpResetForTests();
     takeCloseRequest();
 }
 

@@ -89,5 +89,12 @@ headless::CursorRecord cursorRecord();
 void setRegistrationFails(bool fail);
 void setCreationFails(bool fail);
 
+// Frame dumps (QO_DUMP_FRAMES=<folder>[:<every n>], read at the first frame
+// after start or a reset): frame `number` of the slot as
+// "<folder>/frame_%06d.png" when it is the first, or n frames after one
+// dumped. A folder that cannot be written is reported once and dumping stops.
+void dumpFrame(const void* bgra, int width, int height, int pitch, uint64_t number);
+void frameDumpResetForTests();
+
 }  // namespace detail
 }  // namespace plat::ui
