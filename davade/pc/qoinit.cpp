@@ -4,6 +4,7 @@
 #include "davade/pc/qoappnames.h"
 #include "davade/pc/qoentry.h"
 #include "davade/pc/qoframe.h"
+#include "davade/pc/qolanguage.h"
 #include "davade/pc/qopad.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qofont.h"
@@ -62,12 +63,23 @@ intptr_t InitStepTimerInit(const QoInitCall*) {
     return 1;
 }
 
-// The settings record takes the key name and the registry switch; what the
-// second switch means belongs to the settings module.
+// The settings record takes the key name, the registry switch (tag 91) and
+// the settings-disabled switch (tag 94), and its path in the per-user folder.
 intptr_t InitStepSettingsHandOver(const QoInitCall* c) {
-    g_pcSettings.registryKeyName = reinterpret_cast<const char*>(c->value[0]);
-    g_pcSettings.registryEnabled = c->value[1] ? 1 : 0;
+    PCSettingsHandOver(reinterpret_cast<const char*>(c->value[0]), int32_t(c->value[1]),
+                       int32_t(c->value[2]));
     return 1;
+}
+
+intptr_t InitStepSettingsLoad(const QoInitCall*) {
+    g_pcSettings.Load();
+    return 1;
+}
+
+intptr_t InitStepSettingsSave(const QoInitCall*) { return g_pcSettings.Save(); }
+
+intptr_t InitStepDetectLanguage(const QoInitCall* c) {
+    return QoDetectLanguage(reinterpret_cast<const char*>(c->value[0]));
 }
 
 intptr_t InitStepFileVariants(const QoInitCall*) {
@@ -188,21 +200,21 @@ struct InitStepEntry {
 };
 
 // The modules behind the steps that do nothing (InitStepNothing) are not
-// built yet: the window and the device, the settings file and the language,
-// the shader manager, the renderer's, texture, material, animation and
-// localisation modules, the pads, the render thread and the movie grabber.
+// built yet: the window and the device, the shader manager, the renderer's,
+// texture, material, animation and localisation modules, the pads, the render
+// thread and the movie grabber.
 constexpr InitStepEntry kInitDefaultSteps[kQoInitStepCount] = {
     {"QoFileSysPrepare", InitStepFileSysPrepare},
     {"QoD3DInit", InitStepNothing},
     {"QoFileInitEx", InitStepFileInitEx},
     {"QoTimerInit", InitStepTimerInit},
     {"PCSettings hand-over", InitStepSettingsHandOver},
-    {"PCSettings::Load", InitStepNothing},
+    {"PCSettings::Load", InitStepSettingsLoad},
     {"file-name variants", InitStepFileVariants},
-    {"QoDetectLanguage", InitStepNothing},
+    {"QoDetectLanguage", InitStepDetectLanguage},
     {"QoCheckShaderModel", InitStepNothing},
     {"extra engine step", InitStepNothing},
-    {"PCSettings::Save", InitStepNothing},
+    {"PCSettings::Save", InitStepSettingsSave},
     {"QoCreateAppWindow", InitStepNothing},
     {"window adoption", InitStepNothing},
     {"QoPrimInit", InitStepNothing},

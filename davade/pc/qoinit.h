@@ -64,11 +64,11 @@ enum : intptr_t {
     kQoHwTagEngineSwitchB = 85,
     kQoHwTagOcclusion = 86,
     kQoHwTagPadPorts = 90,
-    kQoHwTagRegistrySwitchA = 91,
+    kQoHwTagRegistrySwitchA = 91,  // 1: the PC settings use the registry ("Hires")
     kQoHwTagVariantBits = 92,
     kQoHwTagIcon = 93,
-    kQoHwTagRegistrySwitchB = 94,
-    kQoHwTagEngineFlag = 95,  // no value
+    kQoHwTagRegistrySwitchB = 94,  // 1: the PC settings are neither read nor written
+    kQoHwTagEngineFlag = 95,       // no value
     kQoHwTagMovieGrab = 96,
     kQoHwTagMotionBlur = 97,
     kQoHwTagRenderSwitchA = 98,

@@ -1,6 +1,7 @@
 #include "davade/qo3d/qodevice.h"
 
 #include "davade/qocore/qocritsect.h"
+#include "davade/qocore/qosettingswords.h"
 #include "platform/ui_window.h"
 
 #include <cmath>
@@ -8,7 +9,7 @@
 constinit QoRenderDevice QoDeviceRecord = {};
 constinit QoRenderDevice* QoDevice = nullptr;
 constinit int32_t QoDeviceLock = 0;
-constinit int32_t QoAspectClassEffective = 0;
+constinit int32_t& QoAspectClassEffective = g_qoSettingsWords.aspectMode;
 
 void QoDeviceRelease() {
     QoRenderDevice* device = QoDevice;

@@ -27,8 +27,9 @@ extern QoRenderDevice* QoDevice;
 // Lock-table index of the device lock; 0 (no lock) until the device layer
 // makes it.
 extern int32_t QoDeviceLock;
-// The aspect class the screen is drawn for (QoAspectClass values).
-extern int32_t QoAspectClassEffective;
+// The aspect class the screen is drawn for (QoAspectClass values): the
+// aspect word of the engine's settings block (g_qoSettingsWords.aspectMode).
+extern int32_t& QoAspectClassEffective;
 
 // Releases the default-pool resources, unbinds textures and streams, then
 // releases the device. Nothing happens without a device.

@@ -9,6 +9,9 @@
 extern int32_t QoPostEffectOptions;
 // The deferred post-filter's engine switch.
 extern int32_t QoDeferredFilterOn;
+// The engine-wide motion-blur switch; the PC settings set it with their
+// MotionBlurEnabled.
+extern int32_t QoMotionBlurOn;
 
 // Creates the filters the option word selects, then their targets and shaders.
 void QoPostEffectInit(int32_t options, uintptr_t* cursor, uintptr_t* end);

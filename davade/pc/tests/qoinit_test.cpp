@@ -3,12 +3,16 @@
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoappnames.h"
 #include "davade/pc/qoentry.h"
+#include "davade/pc/qolanguage.h"
 #include "davade/pc/qopad.h"
+#include "davade/pc/tests/pc_scratch.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qocore/qomem.h"
+#include "davade/qocore/qosettingswords.h"
 #include "davade/qofile/qoext.h"
+#include "platform/ui_window.h"
 
 #include <gtest/gtest.h>
 
@@ -479,6 +483,52 @@ TEST_F(InitHardwareDeathTest, NoWindowEndsTheProcessWithCodeOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     g_initWindowResult = 0;
     EXPECT_EXIT(Start({}), ::testing::ExitedWithCode(1), "");
+}
+
+std::string g_initSettingsFolder;
+
+void InitTestSettingsFolder(char* out, int32_t capacity) {
+    std::snprintf(out, size_t(capacity), "%s", g_initSettingsFolder.c_str());
+}
+
+// The start-up's own settings and language steps, over a settings file in the
+// user folder and the registry: tag 91 turns the registry on, tag 94 the
+// settings off.
+TEST_F(InitHardwareTest, SettingsAndLanguageStepsReadTheFileAndTheRegistry) {
+    PcScratch scratch;
+    scratch.Locale("C");
+    plat::ui::resetWindowingForTests("headless");
+    g_initSettingsFolder = scratch.path();
+    const std::string file = "FileVersion 3\nMusicVolume 4\n";
+    scratch.Put("pcconfig.txt", file);
+    PcScratch::PutValue(plat::reg::Root::CurrentUser, "InitKey", "Hires", 1);
+    PcScratch::PutValue(plat::reg::Root::LocalMachine, "InitKey", "LanguageVal", 0x0410);
+    for (int32_t step : {kQoInitSettingsHandOver, kQoInitSettingsLoad, kQoInitDetectLanguage,
+                         kQoInitSettingsSave})
+        QoInitSetStep(step, nullptr);
+
+    g_pcSettings = PCSettings();
+    PCSettingsSetFolderSource(InitTestSettingsFolder);
+    Start({kQoHwTagRegistryKey, Text("InitKey"), kQoHwTagRegistrySwitchB, 1});
+    EXPECT_EQ(g_pcSettings.settingsDisabled, 1);
+    EXPECT_EQ(g_pcSettings.MusicVolume, 8);
+    EXPECT_EQ(scratch.Read("pcconfig.txt"), file);
+    EXPECT_EQ(QoGetLanguage(), ITALIAN);
+
+    // Without shader model 3 high detail goes, and the file and "Hires" say so.
+    g_initShaderLevel = 2;
+    g_pcSettings = PCSettings();
+    PCSettingsSetFolderSource(InitTestSettingsFolder);
+    Start({kQoHwTagRegistryKey, Text("InitKey"), kQoHwTagRegistrySwitchA, 1});
+    EXPECT_EQ(g_pcSettings.settingsDisabled, 0);
+    EXPECT_EQ(g_pcSettings.MusicVolume, 4);
+    EXPECT_EQ(g_pcSettings.UseHires, 0);
+    EXPECT_NE(scratch.Read("pcconfig.txt").find("UseHiresPending             0\r\n"),
+              std::string::npos);
+    EXPECT_EQ(PcScratch::GetValue(plat::reg::Root::CurrentUser, "InitKey", "Hires"), 0);
+
+    plat::ui::resetWindowingForTests("headless");
+    QoSettingsWordsResetForTests();
 }
 
 }  // namespace
