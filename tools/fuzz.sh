@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Builds and runs the libFuzzer targets with clang (address and
 # undefined-behaviour checks): the keyword reader, the LZ2K codec, the pak
-# archives, the shader compiler's front end and its program blobs. Needs
-# clang; not part of CI.
+# archives, the big-endian reader, chunked files, the shader compiler's front
+# end and its program blobs. Needs clang; not part of CI.
 #   tools/fuzz.sh [seconds per target] [target ...]   (default 60, all targets)
-# Targets: qofpar_fuzz qolz2k_fuzz qopak_fuzz shaderfe_fuzz shaderblob_fuzz
+# Targets: qofpar_fuzz qolz2k_fuzz qopak_fuzz qobufreader_fuzz qochunk_fuzz shaderfe_fuzz
+#          shaderblob_fuzz
 set -euo pipefail
 QO_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(qofpar_fuzz qolz2k_fuzz qopak_fuzz shaderfe_fuzz shaderblob_fuzz)
+[ ${#targets[@]} -eq 0 ] && targets=(qofpar_fuzz qolz2k_fuzz qopak_fuzz qobufreader_fuzz qochunk_fuzz shaderfe_fuzz shaderblob_fuzz)
 build="$QO_ROOT/build/fuzz"
 san="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
 
@@ -76,6 +77,18 @@ seed() {
             printf '\1\1\2\3\4\5\6\7\10\11\12\13\14\15\16\17\20\21\22\23\24\25\26\27\30' >"$corpus/seed1"
             printf '\2\11\2\3\4\15\6\7\10\11\12\13\14\25\16\17\20\21\22\23\24\25\26\27\30' >"$corpus/seed2"
             printf '\5\3\2\3\4\5\6\7\10\11\12\13\14\15\16\17\20\21\22\23\24\25\26\27\30\1\2\3' >"$corpus/seed3"
+            ;;
+        qobufreader_fuzz)
+            # A vertex buffer record: length, flags, count 2, layout {1, 2}, vertices.
+            printf '\5\0\0\0\100\0\0\0\100\0\0\0\2\1\0\2\0' >"$corpus/seed1"
+            head -c 52 /dev/zero >>"$corpus/seed1"
+            printf '\4\0\0\0\20\200\0\0\5\100\0\0\7\0\0\0\11\0\0\0\0' >"$corpus/seed2"  # references
+            ;;
+        qochunk_fuzz)
+            # A chunk of 32 bytes holding one of 16; then a relocatable image.
+            printf '\0\1\0\0\0\40\0\0\0\2\0\0\0\20\0\0\0' >"$corpus/seed1"
+            head -c 20 /dev/zero >>"$corpus/seed1"
+            printf '\0\20\0\0\0\4\0\0\0\0\0\0\0\0\0\0\0\1\0\0\0\360\377\377\377' >"$corpus/seed2"
             ;;
         shaderfe_fuzz)
             printf '\26sampler2D s : register(s0); float4 k[2] : c1;\nfloat4 main(float2 uv : TEXCOORD0) : COLOR0 {\n  float4 c = tex2D(s, uv) * k[1]; for (int i = 0; i < 2; i++) c.rg += k[i].xy;\n  return c.a > 0.5 ? c : float4(c.rgb, dot(c, 1)); }\n' >"$corpus/seed1"
