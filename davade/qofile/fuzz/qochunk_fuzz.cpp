@@ -6,6 +6,7 @@
 // target read. Positions stay inside the file and resolved targets inside
 // the image.
 // Built by tools/fuzz.sh with clang; not part of the normal build.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -54,7 +55,8 @@ void Write(const std::vector<uint8_t>& program) {
                 QoChunkWriteTarget(h, arg % 5);
                 break;
             case 4:
-                QoFileWrite(h, program.data() + i, arg % 40);
+                QoFileWrite(h, program.data() + i,
+                            int32_t(std::min<size_t>(arg % 40, program.size() - i)));
                 break;
             default:
                 QoFileSeek(h, arg, 1);
