@@ -112,7 +112,11 @@ TEST_F(BinFileTest, AFullBufferFlushesAtOnce) {
     EXPECT_EQ(static_cast<uint8_t*>(BinFileGetMemory()), memory.data() + kBinFileBufferSize);
     EXPECT_EQ(BinFileFlush(), 1);
     EXPECT_EQ(memory[kBinFileBufferSize], 9);
+    BinFileWriteShort(3);
+    BinFileReset();  // the buffered bytes are dropped
+    EXPECT_EQ(BinFileFlush(), 0);
     EXPECT_EQ(BinFileClose(), 1);
+    EXPECT_EQ(static_cast<uint8_t*>(BinFileGetMemory()), memory.data() + kBinFileBufferSize + 1);
 }
 
 TEST_F(BinFileTest, FilesReadPastTheirEndAsZerosAndSurviveLargeRoundTrips) {
