@@ -78,6 +78,18 @@ seed() {
             printf '\2\11\2\3\4\15\6\7\10\11\12\13\14\25\16\17\20\21\22\23\24\25\26\27\30' >"$corpus/seed2"
             printf '\5\3\2\3\4\5\6\7\10\11\12\13\14\15\16\17\20\21\22\23\24\25\26\27\30\1\2\3' >"$corpus/seed3"
             ;;
+        qobufreader_fuzz)
+            # A vertex buffer record: length, flags, count 2, layout {1, 2}, vertices.
+            printf '\5\0\0\0\100\0\0\0\100\0\0\0\2\1\0\2\0' >"$corpus/seed1"
+            head -c 52 /dev/zero >>"$corpus/seed1"
+            printf '\4\0\0\0\20\200\0\0\5\100\0\0\7\0\0\0\11\0\0\0\0' >"$corpus/seed2"  # references
+            ;;
+        qochunk_fuzz)
+            # A chunk of 32 bytes holding one of 16; then a relocatable image.
+            printf '\0\1\0\0\0\40\0\0\0\2\0\0\0\20\0\0\0' >"$corpus/seed1"
+            head -c 20 /dev/zero >>"$corpus/seed1"
+            printf '\0\20\0\0\0\4\0\0\0\0\0\0\0\0\0\0\0\1\0\0\0\360\377\377\377' >"$corpus/seed2"
+            ;;
         shaderfe_fuzz)
             printf '\26sampler2D s : register(s0); float4 k[2] : c1;\nfloat4 main(float2 uv : TEXCOORD0) : COLOR0 {\n  float4 c = tex2D(s, uv) * k[1]; for (int i = 0; i < 2; i++) c.rg += k[i].xy;\n  return c.a > 0.5 ? c : float4(c.rgb, dot(c, 1)); }\n' >"$corpus/seed1"
             printf '\143#define M(a, b) ((a) * (b))\r\n#if defined(A) && A == 1\r\n#include "a.h"\r\n#endif\r\nstruct VertexOutput { \r\n\t#define vpos vout.texcoord0.xy\r\n\tfloat4 p : POSITION;\r\n\tfloat4 texcoord0 : TEXCOORD0_centroid;\r\n};\r\nuniform float4x4 viewProj : register(c0);\r\nVertexOutput vertexProgram(float3 p : POSITION) {\r\n  VertexOutput vout = (VertexOutput)0; vout.p = mul(float4(p, M(1, 2)), viewProj);\r\n  vpos = p.xy; return vout; }\r\n' >"$corpus/seed2"
