@@ -141,14 +141,15 @@ bool QoGenArraySuffix(const QoShaderPPContext* ctx, const QoShaderDecl& d, char*
     return true;
 }
 
+// Every used uniform: the text holds both programs, and the compiler checks
+// the one it does not enter too. Only the current program's registers bind.
 bool QoGenWriteUniforms(QoShaderPPContext* ctx) {
     const bool pixel = ctx->stage != 0;
-    const int32_t stageBit = pixel ? kQoStoragePixelBit : kQoStorageVertexBit;
     QoGenWriter w{ctx->output, true};
     w << (pixel ? "// Pixel shader uniforms\r\n" : "// Vertex shader uniforms\r\n");
     for (int32_t i = 0; i < ctx->declCount; ++i) {
         const QoShaderDecl& d = ctx->decls[i];
-        if (!(d.storage & kQoStorageUniformBit) || !(d.storage & stageBit) || d.useCount <= 0)
+        if (!(d.storage & kQoStorageUniformBit) || d.useCount <= 0)
             continue;
         // Hooks name registers of other constants; the compiler has no such type.
         if (d.type <= kQoTypeUndefined || d.type >= kQoTypeHook)

@@ -6,14 +6,16 @@
 // of one storage that the current program uses (use count above 0), in table
 // order, CR LF line ends:
 //
-// - uniforms (any storage with bit 0x20), those of the current stage only:
+// - uniforms (any storage with bit 0x20), headed by the current stage:
 //       // Vertex shader uniforms            (or "// Pixel shader uniforms")
 //       uniform [shared ]TYPE NAME[[N]][ : register(cR)];
 //       #define USE_uniform_NAME
-//   "shared " for storage bit 0x4000; an array whose size is set elsewhere
-//   takes the named size of its name; the register is the declaration's one
-//   for the current stage ("sR" for samplers); "hook" and undefined types,
-//   which the shader compiler does not know, are left out;
+//   The text holds both programs and the shader compiler checks both, so
+//   every used uniform is written, bound only by its register for the current
+//   stage ("sR" for samplers) when it has one. "shared " for storage bit
+//   0x4000; an array whose size is set elsewhere takes the named size of its
+//   name; "hook" and undefined types, which the compiler does not know, are
+//   left out;
 // - vertex inputs (0x2010), read through the vertex program's parameter vin:
 //       struct VertexInput { 
 //       	#define USE_attribute_NAME

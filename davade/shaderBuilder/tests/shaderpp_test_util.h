@@ -49,15 +49,22 @@ struct Context {
 
 using Defines = std::vector<std::pair<const char*, const char*>>;
 
+struct Define {
+    const char* name;
+    const char* value;
+    int exported;
+};
+
 // The program pair as the shader builder makes it: use counts and defines
 // reset, the define set, three dry runs, "_SHADERBUILDER_DEBUG", then the
-// vertex and the pixel output runs. False when a step fails.
-inline bool Generate(Context& c, const Defines& defines, std::string* vertex,
+// vertex and the pixel output runs, each headed by the exported defines.
+// False when a step fails.
+inline bool Generate(Context& c, const std::vector<Define>& defines, std::string* vertex,
                      std::string* pixel) {
     QoShaderPPResetUses(c.ctx);
     QoShaderPPClearDefines(c.ctx);
-    for (const auto& d : defines)
-        if (!QoShaderPPDefineName(c.ctx, d.first, d.second, 0))
+    for (const Define& d : defines)
+        if (!QoShaderPPDefineName(c.ctx, d.name, d.value, d.exported))
             return false;
     for (int i = 0; i < 3; ++i)
         if (!QoShaderPPRun(c.ctx, nullptr, nullptr))
@@ -66,6 +73,14 @@ inline bool Generate(Context& c, const Defines& defines, std::string* vertex,
     std::string* texts[2] = {vertex, pixel};
     for (int stage = 0; stage < 2; ++stage) {
         QoShaderText out{};
+        for (int32_t i = 0; i < c.ctx->defineCount; ++i) {
+            const QoShaderPPDefine& d = c.ctx->defines[i];
+            if (d.exported) {
+                const std::string line = std::string("#define ") + d.name + " " +
+                                         (d.value ? d.value : "") + "\r\n";
+                QoShaderTextAppend(&out, line.data(), int32_t(line.size()));
+            }
+        }
         c.ctx->stage = stage;
         const bool ok = QoShaderPPRun(c.ctx, nullptr, &out);
         if (ok)
