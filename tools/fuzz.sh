@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Builds and runs the libFuzzer targets with clang (address and
 # undefined-behaviour checks): the keyword reader, the LZ2K codec, the pak
-# archives, the shader compiler's front end and its program blobs. Needs
-# clang; not part of CI.
+# archives, the shader compiler's front end and its program blobs, and the
+# engine's shader source preprocessor. Needs clang; not part of CI.
 #   tools/fuzz.sh [seconds per target] [target ...]   (default 60, all targets)
-# Targets: qofpar_fuzz qolz2k_fuzz qopak_fuzz shaderfe_fuzz shaderblob_fuzz
+# Targets: qofpar_fuzz qolz2k_fuzz qopak_fuzz shaderfe_fuzz shaderblob_fuzz shaderpp_fuzz
 set -euo pipefail
 QO_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(qofpar_fuzz qolz2k_fuzz qopak_fuzz shaderfe_fuzz shaderblob_fuzz)
+[ ${#targets[@]} -eq 0 ] && targets=(qofpar_fuzz qolz2k_fuzz qopak_fuzz shaderfe_fuzz shaderblob_fuzz shaderpp_fuzz)
 build="$QO_ROOT/build/fuzz"
 san="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
 
@@ -38,6 +38,7 @@ done
 target_source() {
     case "$1" in
         shaderfe_fuzz | shaderblob_fuzz) echo "$QO_ROOT/platform/gfx/shader/fuzz/$1.cpp" ;;
+        shaderpp_fuzz) echo "$QO_ROOT/davade/shaderBuilder/fuzz/$1.cpp" ;;
         *) echo "$QO_ROOT/davade/qofile/fuzz/$1.cpp" ;;
     esac
 }
@@ -82,6 +83,10 @@ seed() {
             printf '\143#define M(a, b) ((a) * (b))\r\n#if defined(A) && A == 1\r\n#include "a.h"\r\n#endif\r\nstruct VertexOutput { \r\n\t#define vpos vout.texcoord0.xy\r\n\tfloat4 p : POSITION;\r\n\tfloat4 texcoord0 : TEXCOORD0_centroid;\r\n};\r\nuniform float4x4 viewProj : register(c0);\r\nVertexOutput vertexProgram(float3 p : POSITION) {\r\n  VertexOutput vout = (VertexOutput)0; vout.p = mul(float4(p, M(1, 2)), viewProj);\r\n  vpos = p.xy; return vout; }\r\n' >"$corpus/seed2"
             printf '\60#include "self.h"\nstatic const float w[3] = {1, 2, 3};\nfloat f(out float x, inout float y) { x = y++; return w[1]; }\n' >"$corpus/seed3"
             printf '\206float4x4 m; row_major float4x3 r[2]; bool b; int i; float4 u : c2;\nfloat4 main(float4 p : POSITION) : POSITION { if (b) p += i; return mul(p, m) + float4(mul(p, r[1]), 1); }\n' >"$corpus/seed4"
+            ;;
+        shaderpp_fuzz)
+            printf '\106#define STATIC static\r\n#pragma qor_declare(attribute, float3, vs_position, semantic_position)\n#pragma qor_declare(varying, float4, varying_position, semantic_position)\n#pragma qor_declare(varying, float2, varying_uv, semantic_default)\n#pragma qor_declare(varying, half3, varying_c, semantic_colorx)\n#pragma qor_declare(uniform vreg4 freg2, float4[], skinMatrix, x)\n#pragma qor_declare(vs_local, float4, vs_p, semantic_default)\n#pragma qor_anchorPoint(uniform)\n#pragma qor_anchorPoint(attribute)\n#pragma qor_anchorPoint(varying)\n#pragma qor_anchorPoint(vs_local)\n#if defined(BUILD_VERTEX_SHADER) && (A || 3 >= 2)\n#pragma qor_use(attribute, vs_position)\n#pragma qor_use(varying, *LAYER0_UVSET)\n#pragma qor_use(uniform, viewProj)\n#pragma qor_use(uniform, skinMatrix)\n#pragma qor_use(vs_local, vs_p)\nx\n#elif !defined(Q)\ny\n#else\nz\n#endif\n#include "common.hlsl"\n' >"$corpus/seed1"
+            printf '\1a\n#include "self.hlsl"\n#if ((1 || X) == 1 && !0)\n#pragma qor_showDefine(false)\n#define X "q\n#undef X\n#endif\n' >"$corpus/seed2"
             ;;
         shaderblob_fuzz)
             printf '\0\0' >"$corpus/seed1"                     # the sound blob as it is
