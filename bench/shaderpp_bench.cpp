@@ -70,8 +70,8 @@ std::string BenchSource() {
         s += "#if OPTION_" + j + " == 2\n";
         s += "#pragma qor_use(uniform, viewProj)\n";
         s += "    varying_position = mul(vs_t" + t + ", viewProj);\n";
-        s += "#elif OPTION_" + j + " == 1 || defined(FEATURE_" + std::to_string((section + 3) % 15) +
-             ")\n";
+        s += "#elif OPTION_" + j + " == 1 || defined(FEATURE_" +
+             std::to_string((section + 3) % 15) + ")\n";
         s += "    varying_position = vs_t" + t + ".wzyx;\n";
         s += "#else\n";
         s += "    varying_position = float4(vs_t" + t + ".xyz, 1.0);\n";
@@ -107,8 +107,8 @@ void BM_ShaderPPGeneration(benchmark::State& state) {
         QoShaderPPResetUses(ctx);
         QoShaderPPClearDefines(ctx);
         for (const auto& d : pp.defines)
-            QoShaderPPDefineName(ctx, d.first.c_str(), d.second.empty() ? nullptr : d.second.c_str(),
-                                 0);
+            QoShaderPPDefineName(ctx, d.first.c_str(),
+                                 d.second.empty() ? nullptr : d.second.c_str(), 0);
         for (int i = 0; i < 3; ++i)
             QoShaderPPRun(ctx, nullptr, nullptr);
         for (int stage = 0; stage < 2; ++stage) {

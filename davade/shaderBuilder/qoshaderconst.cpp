@@ -20,8 +20,7 @@ constexpr QoShaderConstEntry kQoConstVertexTable[kQoShaderConstVertexEntries] = 
     {"vs_viewInverseTranspose", kQoTypeHook, -1, 89, "SEMANTIC_VIEWINVERSETRANSPOSE", 1, 0x5},
     {"worldCamPos", kQoTypeFloat4, -1, 90, "SEMANTIC_WORLDCAMPOS", 1, 0x9},
     {"vs_projection_params", kQoTypeFloat4, -1, 69, "SEMANTIC_PROJECTION_PARAMS", 1, 0xA},
-    {"vs_inverse_projection_xy", kQoTypeFloat4, -1, 143, "SEMANTIC_INVERSE_PROJECTION_XY", 1,
-     0x36},
+    {"vs_inverse_projection_xy", kQoTypeFloat4, -1, 143, "SEMANTIC_INVERSE_PROJECTION_XY", 1, 0x36},
     {"vs_frustum_params", kQoTypeFloat4, -1, 70, "SEMANTIC_FRUSTUM_PARAMS", 1, 0xB},
     {"ps2ShineMtx", kQoTypeFloat4x4, -1, 72, "SEMANTIC_MTXSHINEPS2", 1, 0xD},
     {"vs_screenSize", kQoTypeFloat4, -1, 63, "SEMANTIC_SCREENSIZE", 1, 0x11},
@@ -39,8 +38,7 @@ constexpr QoShaderConstEntry kQoConstVertexTable[kQoShaderConstVertexEntries] = 
     {"vs_fresnel_params", kQoTypeFloat4, -1, 148, "SEMANTIC_FRESNEL_PARAMS_VS", 0, 0xBA00FA},
     {"vs_lightParams", kQoTypeFloat4, 7, 3, "SEMANTIC_LIGHTPARAMS_VS", 1, 0x1C},
     {"vs_lightColors", kQoTypeFloat4, 4, 34, "SEMANTIC_LIGHTCOLORS_VS", 1, 0x1C},
-    {"vs_sceneAmbientColor", kQoTypeFloat4, -1, 144, "SEMANTIC_SCENEAMBIENTCOLOR_VS", 1,
-     0x9C000C},
+    {"vs_sceneAmbientColor", kQoTypeFloat4, -1, 144, "SEMANTIC_SCENEAMBIENTCOLOR_VS", 1, 0x9C000C},
     {"vs_lightColor0", kQoTypeFloat4, -1, 4, "SEMANTIC_COLORLIGHT0", 1, 0x1D},
     {"vs_lightColor1", kQoTypeFloat4, -1, 5, "SEMANTIC_COLORLIGHT1", 1, 0x1E},
     {"vs_lightColor2", kQoTypeFloat4, -1, 6, "SEMANTIC_COLORLIGHT2", 1, 0x1F},
@@ -99,8 +97,7 @@ constexpr QoShaderConstEntry kQoConstPixelTable[kQoShaderConstPixelEntries] = {
     {"exposure", kQoTypeFloat4, -1, 119, "SEMANTIC_EXPOSURE", 1, 0x0},
     {"fog_color", kQoTypeFloat4, -1, 67, "SEMANTIC_FOG_COLOR", 1, 0x828A23},
     {"fs_projection_params", kQoTypeFloat4, -1, 69, "SEMANTIC_PROJECTION_PARAMS", 1, 0x8B24},
-    {"fs_inverse_projection_xy", kQoTypeFloat4, -1, 143, "SEMANTIC_INVERSE_PROJECTION_XY", 1,
-     0x47},
+    {"fs_inverse_projection_xy", kQoTypeFloat4, -1, 143, "SEMANTIC_INVERSE_PROJECTION_XY", 1, 0x47},
     {"fs_frustum_params", kQoTypeFloat4, -1, 70, "SEMANTIC_FRUSTUM_PARAMS", 1, 0x25},
     {"fs_viewportScaleBias", kQoTypeFloat4, -1, 121, "SEMANTIC_VIEWPORT_SCALEBIAS", 1, 0x46},
     {"envRotation", kQoTypeFloat3x3, -1, 107, "SEMANTIC_MTXENVROTATION", 0, 0x8C26},
@@ -118,11 +115,9 @@ constexpr QoShaderConstEntry kQoConstPixelTable[kQoShaderConstPixelEntries] = {
     {"layer3_diffuse", kQoTypeFloat4, -1, 55, "SEMANTIC_DIFFUSECOLOR3", 0, kQoConstCompiler},
     {"diffenv_params", kQoTypeFloat4, -1, 91, "SEMANTIC_DIFFENV_PARAMS", 0, kQoConstCompiler},
     {"refraction_color", kQoTypeFloat4, -1, 60, "SEMANTIC_REFRACTCOLOR", 0, kQoConstCompiler},
-    {"refraction_kIndex", kQoTypeFloat, -1, 61, "SEMANTIC_KREFRACTIVEINDEX", 0,
-     kQoConstCompiler},
+    {"refraction_kIndex", kQoTypeFloat, -1, 61, "SEMANTIC_KREFRACTIVEINDEX", 0, kQoConstCompiler},
     {"zubo_params", kQoTypeFloat4, -1, 71, "SEMANTIC_ZUBO_PARAMS", 0, kQoConstCompiler},
-    {"specular2_specular", kQoTypeFloat3, -1, 59, "SEMANTIC_SPECULARCOLOR2", 0,
-     kQoConstCompiler},
+    {"specular2_specular", kQoTypeFloat3, -1, 59, "SEMANTIC_SPECULARCOLOR2", 0, kQoConstCompiler},
     {"vtf_kNormal", kQoTypeFloat, -1, 16, "SEMANTIC_KVTFNORMAL", 0, kQoConstCompiler},
     {"carpaint_params", kQoTypeFloat4, -1, 83, "SEMANTIC_CARPAINT_PARAMS", 0, kQoConstCompiler},
     {"brdf_params", kQoTypeFloat4, -1, 17, "SEMANTIC_BRDF_PARAMS", 0, kQoConstCompiler},
@@ -130,8 +125,7 @@ constexpr QoShaderConstEntry kQoConstPixelTable[kQoShaderConstPixelEntries] = {
     {"fractal_params", kQoTypeFloat4, -1, 92, "SEMANTIC_FRACTAL_PARAMS", 0, kQoConstCompiler},
     {"layer_kOpacities", kQoTypeFloat4, -1, 56, "SEMANTIC_KOPACITIES", 0, kQoConstCompiler},
     {"perm_sampler", kQoTypeSampler2D, -1, 93, "SEMANTIC_TEXTUREPERM", 0, kQoConstCompiler},
-    {"permgrad_sampler", kQoTypeSampler2D, -1, 94, "SEMANTIC_TEXTUREPERMGRAD", 0,
-     kQoConstCompiler},
+    {"permgrad_sampler", kQoTypeSampler2D, -1, 94, "SEMANTIC_TEXTUREPERMGRAD", 0, kQoConstCompiler},
     {"texAnimMap_sampler", kQoTypeSampler2D, -1, 97, "SEMANTIC_TEXTUREANIMMAP", 0,
      kQoConstCompiler},
     {"texAnimCurves_sampler", kQoTypeSampler2D, -1, 98, "SEMANTIC_TEXTUREANIMCURVES", 0,
@@ -140,8 +134,7 @@ constexpr QoShaderConstEntry kQoConstPixelTable[kQoShaderConstPixelEntries] = {
     {"layer1_sampler", kQoTypeSampler2D, -1, 38, "SEMANTIC_TEXTUREDIFFUSEB", 0, kQoConstCompiler},
     {"layer2_sampler", kQoTypeSampler2D, -1, 39, "SEMANTIC_TEXTUREDIFFUSEC", 0, kQoConstCompiler},
     {"layer3_sampler", kQoTypeSampler2D, -1, 40, "SEMANTIC_TEXTUREDIFFUSED", 0, kQoConstCompiler},
-    {"specular_sampler", kQoTypeSampler2D, -1, 41, "SEMANTIC_TEXTURESPECULAR", 0,
-     kQoConstCompiler},
+    {"specular_sampler", kQoTypeSampler2D, -1, 41, "SEMANTIC_TEXTURESPECULAR", 0, kQoConstCompiler},
     {"specular2_sampler", kQoTypeSampler2D, -1, 42, "SEMANTIC_TEXTURESPECULAR2", 0,
      kQoConstCompiler},
     {"surface_sampler", kQoTypeSampler2D, -1, 43, "SEMANTIC_TEXTUREBUMP", 0, kQoConstCompiler},
@@ -188,24 +181,31 @@ int32_t QoConstElementBytes(int32_t type) {
         case kQoTypeFloat1:
         case kQoTypeHalf:
         case kQoTypeHalf1:
-        case kQoTypeInt: return 4;
+        case kQoTypeInt:
+            return 4;
         case kQoTypeFloat2:
-        case kQoTypeHalf2: return 8;
+        case kQoTypeHalf2:
+            return 8;
         case kQoTypeFloat3:
-        case kQoTypeHalf3: return 12;
+        case kQoTypeHalf3:
+            return 12;
         case kQoTypeFloat4:
-        case kQoTypeHalf4: return 16;
+        case kQoTypeHalf4:
+            return 16;
         case kQoTypeFloat3x3:
-        case kQoTypeHalf3x3: return 36;
+        case kQoTypeHalf3x3:
+            return 36;
         case kQoTypeFloat4x4:
-        case kQoTypeHalf4x4: return 64;
-        case kQoTypeBool: return 1;
-        default: return 0;  // samplers and hooks
+        case kQoTypeHalf4x4:
+            return 64;
+        case kQoTypeBool:
+            return 1;
+        default:
+            return 0;  // samplers and hooks
     }
 }
 
-void QoConstAddTable(const QoShaderConstEntry* table, int32_t count, int32_t stage,
-                     int32_t level) {
+void QoConstAddTable(const QoShaderConstEntry* table, int32_t count, int32_t stage, int32_t level) {
     for (int32_t i = 0; i < count; ++i) {
         const QoShaderConstEntry& e = table[i];
         if (e.id < 0)
@@ -306,8 +306,7 @@ const QoShaderConstRecord* QoShaderConstFindName(const char* name) {
         if ((r.stages & kQoShaderConstVertex) && r.vertexName &&
             std::strcmp(r.vertexName, name) == 0)
             return &r;
-        if ((r.stages & kQoShaderConstPixel) && r.pixelName &&
-            std::strcmp(r.pixelName, name) == 0)
+        if ((r.stages & kQoShaderConstPixel) && r.pixelName && std::strcmp(r.pixelName, name) == 0)
             return &r;
     }
     return nullptr;
@@ -362,8 +361,8 @@ bool QoShaderConstLiteral(const QoShaderConstValues* v, int32_t id, QoShaderText
             return QoConstPrint4(out, v->uvOffset23[0], v->uvOffset23[1], v->uvOffset23[2],
                                  v->uvOffset23[3]);
         case 120:  // SEMANTIC_FRESNEL_PARAMS
-            return QoConstPrint4(out, v->fresnelFactor, 1.0f - v->fresnelFactor,
-                                 v->fresnelSecond, 0);
+            return QoConstPrint4(out, v->fresnelFactor, 1.0f - v->fresnelFactor, v->fresnelSecond,
+                                 0);
         default:
             return true;
     }

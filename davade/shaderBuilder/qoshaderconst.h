@@ -86,26 +86,26 @@ int32_t QoRndrSkinMatrixRegister();
 // they feed. Colours are engine colour words: red in the low byte, then green,
 // blue and alpha.
 struct QoShaderConstValues {
-    uint32_t ambientColor;           // SEMANTIC_AMBIENTCOLOR
-    uint32_t incandescentGlow;       // SEMANTIC_INCANDESCENTGLOW: colour ...
-    float incandescentIntensity;     // ... and intensity
-    uint8_t binormalFlip;            // SEMANTIC_BINORMALFLIP
-    float surfaceP;                  // SEMANTIC_SURFACE_PARAMS(2): p, k, s, g
+    uint32_t ambientColor;        // SEMANTIC_AMBIENTCOLOR
+    uint32_t incandescentGlow;    // SEMANTIC_INCANDESCENTGLOW: colour ...
+    float incandescentIntensity;  // ... and intensity
+    uint8_t binormalFlip;         // SEMANTIC_BINORMALFLIP
+    float surfaceP;               // SEMANTIC_SURFACE_PARAMS(2): p, k, s, g
     float surfaceK;
     float surfaceS;
     float surfaceG;
-    float specularParams[2];         // SEMANTIC_SPECULAR_PARAMS
-    float envmapParams[2];           // SEMANTIC_ENVMAP_PARAMS
-    float vtfNormal;                 // SEMANTIC_KVTFNORMAL
-    float brdfParams[2];             // SEMANTIC_BRDF_PARAMS
-    uint32_t diffuseColor[4];        // SEMANTIC_DIFFUSECOLOR0 .. 3
-    uint32_t specularColor;          // SEMANTIC_SPECULARCOLOR
-    uint32_t refractColor;           // SEMANTIC_REFRACTCOLOR
-    float refractiveIndex;           // SEMANTIC_KREFRACTIVEINDEX
-    float uvOffset01[4];             // SEMANTIC_UVOFFSET01
-    float uvOffset23[4];             // SEMANTIC_UVOFFSET23
-    float fresnelFactor;             // SEMANTIC_FRESNEL_PARAMS: f ...
-    float fresnelSecond;             // ... and the second Fresnel value
+    float specularParams[2];   // SEMANTIC_SPECULAR_PARAMS
+    float envmapParams[2];     // SEMANTIC_ENVMAP_PARAMS
+    float vtfNormal;           // SEMANTIC_KVTFNORMAL
+    float brdfParams[2];       // SEMANTIC_BRDF_PARAMS
+    uint32_t diffuseColor[4];  // SEMANTIC_DIFFUSECOLOR0 .. 3
+    uint32_t specularColor;    // SEMANTIC_SPECULARCOLOR
+    uint32_t refractColor;     // SEMANTIC_REFRACTCOLOR
+    float refractiveIndex;     // SEMANTIC_KREFRACTIVEINDEX
+    float uvOffset01[4];       // SEMANTIC_UVOFFSET01
+    float uvOffset23[4];       // SEMANTIC_UVOFFSET23
+    float fresnelFactor;       // SEMANTIC_FRESNEL_PARAMS: f ...
+    float fresnelSecond;       // ... and the second Fresnel value
 };
 
 // Appends the constant's current value as a shader literal ("float4(%f, %f,

@@ -15,10 +15,10 @@ struct QoGenTypeInfo {
 };
 
 constexpr QoGenTypeInfo kQoGenTypes[kQoTypeCount] = {
-    {"undefined", 0}, {"float", 1},     {"float", 1},     {"float2", 2},    {"float3", 3},
-    {"float4", 4},    {"float3x3", 9},  {"float4x4", 16}, {"half", 1},      {"half", 1},
-    {"half2", 2},     {"half3", 3},     {"half4", 4},     {"half3x3", 9},   {"half4x4", 16},
-    {"bool", 1},      {"int", 1},       {"sampler1D", 0}, {"sampler2D", 0}, {"sampler3D", 0},
+    {"undefined", 0},   {"float", 1},    {"float", 1},     {"float2", 2},    {"float3", 3},
+    {"float4", 4},      {"float3x3", 9}, {"float4x4", 16}, {"half", 1},      {"half", 1},
+    {"half2", 2},       {"half3", 3},    {"half4", 4},     {"half3x3", 9},   {"half4x4", 16},
+    {"bool", 1},        {"int", 1},      {"sampler1D", 0}, {"sampler2D", 0}, {"sampler3D", 0},
     {"samplerCUBE", 0}, {"hook", 0},
 };
 
@@ -31,19 +31,17 @@ constexpr const char* kQoGenComponents[4][4] = {
 };
 
 constexpr const char* kQoGenHlslSemantics[kQoSemanticCount] = {
-    nullptr,        "DEFAULT",       "POSITION",      "POSITION1",  "VPOS",
-    "NORMAL",       "TANGENT",       "BINORMAL",      "TANGENT1",   "COLORX",
-    "COLOR0",       "COLOR1",        "FOG",           "TEXCOORDX",  "TEXCOORD0",
-    "TEXCOORD1",    "TEXCOORD2",     "TEXCOORD3",     "INVALID",    "INVALID",
-    "TEXCOORD6",    "TEXCOORD7",     "BLENDINDICES0", "BLENDWEIGHT0", "INDEX",
+    nullptr,     "DEFAULT",       "POSITION",     "POSITION1", "VPOS",    "NORMAL",  "TANGENT",
+    "BINORMAL",  "TANGENT1",      "COLORX",       "COLOR0",    "COLOR1",  "FOG",     "TEXCOORDX",
+    "TEXCOORD0", "TEXCOORD1",     "TEXCOORD2",    "TEXCOORD3", "INVALID", "INVALID", "TEXCOORD6",
+    "TEXCOORD7", "BLENDINDICES0", "BLENDWEIGHT0", "INDEX",
 };
 
 // Attribute names of vertex inputs in the Cg language.
 constexpr const char* kQoGenCgAttributes[kQoSemanticCount] = {
-    "INVALID", "INVALID", "ATTR0",   "ATTR14",  "INVALID", "ATTR1",  "ATTR3",
-    "INVALID", "ATTR11",  "INVALID", "ATTR2",   "ATTR4",   "INVALID", "INVALID",
-    "ATTR5",   "ATTR7",   "INVALID", "INVALID", "INVALID", "INVALID", "ATTR12",
-    "ATTR13",  "ATTR9",   "ATTR10",  "INVALID",
+    "INVALID", "INVALID", "ATTR0",  "ATTR14",  "INVALID", "ATTR1",  "ATTR3",   "INVALID", "ATTR11",
+    "INVALID", "ATTR2",   "ATTR4",  "INVALID", "INVALID", "ATTR5",  "ATTR7",   "INVALID", "INVALID",
+    "INVALID", "INVALID", "ATTR12", "ATTR13",  "ATTR9",   "ATTR10", "INVALID",
 };
 
 struct QoGenSemanticWord {
@@ -190,9 +188,9 @@ bool QoGenWriteInputs(QoShaderPPContext* ctx) {
             return QoGenFail("a vertex input without a semantic it can be read by:", d.name);
         if (!QoGenMemberType(d.type) || d.arraySize != kQoArrayNone)
             return QoGenFail("a vertex input of a type an input cannot have:", d.name);
-        w << "\t#define USE_attribute_" << d.name << "\r\n\t" << QoShaderGenTypeName(d.type)
-          << " _" << d.name << " : " << semantic << ";\r\n\t#define " << d.name << " vin._"
-          << d.name << "\r\n";
+        w << "\t#define USE_attribute_" << d.name << "\r\n\t" << QoShaderGenTypeName(d.type) << " _"
+          << d.name << " : " << semantic << ";\r\n\t#define " << d.name << " vin._" << d.name
+          << "\r\n";
         if (!QoGenDefine(ctx, "USE_attribute_", d.name, nullptr))
             return false;
     }
@@ -374,10 +372,14 @@ bool QoShaderGenWriteAnchor(QoShaderPPContext* ctx, int32_t storage) {
     if (storage & kQoStorageUniformBit)
         return QoGenWriteUniforms(ctx);
     switch (storage) {
-        case kQoStorageAttribute: return QoGenWriteInputs(ctx);
-        case kQoStorageVarying: return QoShaderGenWriteVertexOutput(ctx, ctx->output);
+        case kQoStorageAttribute:
+            return QoGenWriteInputs(ctx);
+        case kQoStorageVarying:
+            return QoShaderGenWriteVertexOutput(ctx, ctx->output);
         case kQoStorageVsLocal:
-        case kQoStorageFsLocal: return QoGenWriteLocals(ctx, storage);
-        default: return true;
+        case kQoStorageFsLocal:
+            return QoGenWriteLocals(ctx, storage);
+        default:
+            return true;
     }
 }

@@ -4,7 +4,7 @@
 //
 // At an anchor point the preprocessor asks a writer to print the declarations
 // of one storage that the current program uses (use count above 0), in table
-// order, CR LF line ends:
+// order, with CR LF line ends and tabs before the members:
 //
 // - uniforms (any storage with bit 0x20), headed by the current stage:
 //       // Vertex shader uniforms            (or "// Pixel shader uniforms")
@@ -17,18 +17,18 @@
 //   name; "hook" and undefined types, which the compiler does not know, are
 //   left out;
 // - vertex inputs (0x2010), read through the vertex program's parameter vin:
-//       struct VertexInput { 
-//       	#define USE_attribute_NAME
-//       	TYPE _NAME : SEMANTIC;
-//       	#define NAME vin._NAME
+//       struct VertexInput {
+//           #define USE_attribute_NAME
+//           TYPE _NAME : SEMANTIC;
+//           #define NAME vin._NAME
 //       };
 // - the vertex output structure (0x3008) read through vout, as
 //   QoShaderGenWriteVertexOutput gives it;
 // - vertex-program locals (0x2002) and pixel-program locals (0x1004), nothing
 //   when none is used:
-//       struct VertexLocalVars { 
-//       	#define USE_NAME
-//       	TYPE m_NAME[[N]];
+//       struct VertexLocalVars {
+//           #define USE_NAME
+//           TYPE m_NAME[[N]];
 //       };
 //       STATIC VertexLocalVars vs_local_vars;
 //       #define NAME vs_local_vars.m_NAME

@@ -285,14 +285,29 @@ bool QoSppEvaluate(QoShaderPPContext* ctx, const QoSppExpr* e, int32_t* value) {
     if (!okA || !okB)
         return false;
     switch (e->op) {
-        case kQoSppOpAnd: *value = (a != 0 && b != 0) ? 1 : 0; break;
-        case kQoSppOpEq: *value = a == b ? 1 : 0; break;
-        case kQoSppOpNe: *value = a != b ? 1 : 0; break;
-        case kQoSppOpLt: *value = a < b ? 1 : 0; break;
-        case kQoSppOpLe: *value = a <= b ? 1 : 0; break;
-        case kQoSppOpGt: *value = a > b ? 1 : 0; break;
-        case kQoSppOpGe: *value = a >= b ? 1 : 0; break;
-        default: return false;
+        case kQoSppOpAnd:
+            *value = (a != 0 && b != 0) ? 1 : 0;
+            break;
+        case kQoSppOpEq:
+            *value = a == b ? 1 : 0;
+            break;
+        case kQoSppOpNe:
+            *value = a != b ? 1 : 0;
+            break;
+        case kQoSppOpLt:
+            *value = a < b ? 1 : 0;
+            break;
+        case kQoSppOpLe:
+            *value = a <= b ? 1 : 0;
+            break;
+        case kQoSppOpGt:
+            *value = a > b ? 1 : 0;
+            break;
+        case kQoSppOpGe:
+            *value = a >= b ? 1 : 0;
+            break;
+        default:
+            return false;
     }
     return true;
 }
@@ -644,19 +659,32 @@ struct QoSppTypeWord {
     int32_t code;
 };
 const QoSppTypeWord kQoSppTypeWords[] = {
-    {"1", kQoTypeFloat},           {"float", kQoTypeFloat},
-    {"float1", kQoTypeFloat1},     {"2", kQoTypeFloat2},
-    {"float2", kQoTypeFloat2},     {"3", kQoTypeFloat3},
-    {"float3", kQoTypeFloat3},     {"4", kQoTypeFloat4},
-    {"float4", kQoTypeFloat4},     {"float3x3", kQoTypeFloat3x3},
-    {"float4x4", kQoTypeFloat4x4}, {"half", kQoTypeHalf},
-    {"half1", kQoTypeHalf1},       {"half2", kQoTypeHalf2},
-    {"half3", kQoTypeHalf3},       {"half4", kQoTypeHalf4},
-    {"half3x3", kQoTypeHalf3x3},   {"half4x4", kQoTypeHalf4x4},
-    {"bool", kQoTypeBool},         {"int", kQoTypeInt},
-    {"sampler1D", kQoTypeSampler1D}, {"sampler", kQoTypeSampler2D},
-    {"sampler2D", kQoTypeSampler2D}, {"sampler3D", kQoTypeSampler3D},
-    {"samplerCUBE", kQoTypeSamplerCube}, {"hook", kQoTypeHook},
+    {"1", kQoTypeFloat},
+    {"float", kQoTypeFloat},
+    {"float1", kQoTypeFloat1},
+    {"2", kQoTypeFloat2},
+    {"float2", kQoTypeFloat2},
+    {"3", kQoTypeFloat3},
+    {"float3", kQoTypeFloat3},
+    {"4", kQoTypeFloat4},
+    {"float4", kQoTypeFloat4},
+    {"float3x3", kQoTypeFloat3x3},
+    {"float4x4", kQoTypeFloat4x4},
+    {"half", kQoTypeHalf},
+    {"half1", kQoTypeHalf1},
+    {"half2", kQoTypeHalf2},
+    {"half3", kQoTypeHalf3},
+    {"half4", kQoTypeHalf4},
+    {"half3x3", kQoTypeHalf3x3},
+    {"half4x4", kQoTypeHalf4x4},
+    {"bool", kQoTypeBool},
+    {"int", kQoTypeInt},
+    {"sampler1D", kQoTypeSampler1D},
+    {"sampler", kQoTypeSampler2D},
+    {"sampler2D", kQoTypeSampler2D},
+    {"sampler3D", kQoTypeSampler3D},
+    {"samplerCUBE", kQoTypeSamplerCube},
+    {"hook", kQoTypeHook},
 };
 
 int32_t QoSppTypeCode(const QoSppToken& t) {
@@ -831,10 +859,9 @@ void QoSppParser::directiveInclude(QoSppLineReader rest) {
         const char* stop = std::strchr(folder, ';');
         const size_t folderLength = stop ? size_t(stop - folder) : std::strlen(folder);
         char path[2 * kQoSppSearchPathChars];
-        const int written =
-            folderLength == 0
-                ? std::snprintf(path, sizeof path, "%s", name)
-                : std::snprintf(path, sizeof path, "%.*s/%s", int(folderLength), folder, name);
+        const int written = folderLength == 0 ? std::snprintf(path, sizeof path, "%s", name)
+                                              : std::snprintf(path, sizeof path, "%.*s/%s",
+                                                              int(folderLength), folder, name);
         if (written > 0 && size_t(written) < sizeof path) {
             const int32_t handle = QoFileOpen(path, kQoFileModeRead);
             if (handle) {
@@ -867,8 +894,7 @@ void QoSppParser::directiveInclude(QoSppLineReader rest) {
             break;
         folder = stop + 1;
     }
-    QO_WARNING("shader source %s(%d): include \"%s\" not found, skipped", file, lineNumber,
-               name);
+    QO_WARNING("shader source %s(%d): include \"%s\" not found, skipped", file, lineNumber, name);
 }
 
 // Reads one text line by line into the tree at the insertion point.
@@ -953,10 +979,9 @@ bool QoSppAddDecl(QoShaderPPContext* ctx, const QoShaderDecl& decl, QoShaderDecl
     }
     QoShaderDecl d = decl;
     d.name = QoTextPoolIntern(&ctx->declPool, decl.name, int32_t(std::strlen(decl.name)));
-    d.semanticText =
-        decl.semanticText
-            ? QoTextPoolIntern(&ctx->declPool, decl.semanticText, int32_t(std::strlen(decl.semanticText)))
-            : nullptr;
+    d.semanticText = decl.semanticText ? QoTextPoolIntern(&ctx->declPool, decl.semanticText,
+                                                          int32_t(std::strlen(decl.semanticText)))
+                                       : nullptr;
     if (!d.name || (decl.semanticText && !d.semanticText)) {
         QO_WARNING("shader generation: no room for the declaration names");
         return false;
@@ -980,8 +1005,8 @@ bool QoSppRegistryDecl(QoShaderPPContext* ctx, const char* name, QoShaderDecl** 
         return true;
     const bool vertex = (r->stages & kQoShaderConstVertex) && r->vertexName &&
                         std::strcmp(r->vertexName, name) == 0;
-    const bool pixel = (r->stages & kQoShaderConstPixel) && r->pixelName &&
-                       std::strcmp(r->pixelName, name) == 0;
+    const bool pixel =
+        (r->stages & kQoShaderConstPixel) && r->pixelName && std::strcmp(r->pixelName, name) == 0;
     QoShaderDecl d{};
     d.storage = kQoStorageUniformBit | (vertex ? kQoStorageVertexBit : 0) |
                 (pixel ? kQoStoragePixelBit : 0) | (r->global ? kQoStorageSharedBit : 0);
@@ -1086,7 +1111,8 @@ bool QoSppRunNode(QoShaderPPContext* ctx, const QoShaderPPNode* node) {
             return true;
         case kQoSppNodeAnchor:
             if (ctx->output)
-                return QoShaderGenWriteAnchor(ctx, static_cast<const QoSppAnchorNode*>(node)->storage);
+                return QoShaderGenWriteAnchor(ctx,
+                                              static_cast<const QoSppAnchorNode*>(node)->storage);
             return true;
         case kQoSppNodeText:
             if (ctx->output) {
@@ -1140,8 +1166,7 @@ void QoShaderPPSetSearchPath(QoShaderPPContext* ctx, const char* path) {
     std::snprintf(ctx->searchPath, sizeof ctx->searchPath, "%s", path ? path : "");
 }
 
-void QoShaderPPSetEmbedded(QoShaderPPContext* ctx, const QoShaderPPEmbedded* table,
-                           int32_t count) {
+void QoShaderPPSetEmbedded(QoShaderPPContext* ctx, const QoShaderPPEmbedded* table, int32_t count) {
     ctx->embedded = table;
     ctx->embeddedCount = table && count > 0 ? count : 0;
 }

@@ -261,8 +261,7 @@ void QoShaderPPRelease(QoShaderPPContext* ctx);
 // The include search path: folders separated by ';' (cut to 255 characters).
 void QoShaderPPSetSearchPath(QoShaderPPContext* ctx, const char* path);
 // The embedded texts (the caller keeps the table alive).
-void QoShaderPPSetEmbedded(QoShaderPPContext* ctx, const QoShaderPPEmbedded* table,
-                           int32_t count);
+void QoShaderPPSetEmbedded(QoShaderPPContext* ctx, const QoShaderPPEmbedded* table, int32_t count);
 
 // Define table. A define of an existing name replaces its value (an equal
 // value is not interned again) and flag. False when the table is full or the

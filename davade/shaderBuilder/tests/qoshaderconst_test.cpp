@@ -24,11 +24,11 @@ TEST_F(ShaderConstTest, RegisterWordsByLevel) {
         uint32_t word;
         int32_t byLevel[7];  // levels 0 to 6
     } cases[] = {
-        {0x8C001C, {28, 28, 12, 28, 28, 28, 28}},    // wind_params
-        {0x9C000C, {12, 12, 28, 12, 12, 12, 12}},    // vs_sceneAmbientColor
+        {0x8C001C, {28, 28, 12, 28, 28, 28, 28}},        // wind_params
+        {0x9C000C, {12, 12, 28, 12, 12, 12, 12}},        // vs_sceneAmbientColor
         {0xBA00FA, {250, 250, 58, 250, 250, 250, 250}},  // vs_fresnel_params: no level 3-5 field
-        {0x828A23, {35, 35, 2, 10, 10, 10, 35}},     // fog_color
-        {0x8B24, {36, 36, 36, 11, 11, 11, 36}},      // fs_projection_params
+        {0x828A23, {35, 35, 2, 10, 10, 10, 35}},         // fog_color
+        {0x8B24, {36, 36, 36, 11, 11, 11, 36}},          // fs_projection_params
         {kQoShaderConstCompilerPlaced, {-1, -1, -1, -1, -1, -1, -1}},
     };
     for (const Case& c : cases)

@@ -23,8 +23,8 @@ TEST(ShaderGenVocabulary, ComponentNames) {
         int32_t first, count;
         const char* name;
     } cases[] = {
-        {0, 1, ".x"},   {0, 2, ".xy"},   {0, 3, ".xyz"},    {0, 4, ".xyzw"},  {1, 1, ".y"},
-        {1, 3, ".yzw"}, {1, 4, "????"},  {2, 2, ".zw"},     {2, 3, "????"},   {3, 1, ".w"},
+        {0, 1, ".x"},   {0, 2, ".xy"},    {0, 3, ".xyz"},    {0, 4, ".xyzw"},  {1, 1, ".y"},
+        {1, 3, ".yzw"}, {1, 4, "????"},   {2, 2, ".zw"},     {2, 3, "????"},   {3, 1, ".w"},
         {3, 2, "????"}, {4, 1, "??????"}, {-1, 1, "??????"}, {0, 0, "??????"},
     };
     for (const Case& c : cases)
@@ -46,22 +46,15 @@ TEST(ShaderGenVocabulary, TypesAndSemantics) {
         int32_t semantic, language, storage;
         const char* name;
     } cases[] = {
-        {1, 0, kQoStorageVarying, "DEFAULT"},
-        {3, 0, kQoStorageVarying, "POSITION1"},
-        {14, 0, kQoStorageAttribute, "TEXCOORD0"},
-        {17, 0, kQoStorageAttribute, "TEXCOORD3"},
+        {1, 0, kQoStorageVarying, "DEFAULT"},          {3, 0, kQoStorageVarying, "POSITION1"},
+        {14, 0, kQoStorageAttribute, "TEXCOORD0"},     {17, 0, kQoStorageAttribute, "TEXCOORD3"},
         {18, 0, kQoStorageAttribute, "INVALID"},  // texcoord4 and 5 have no name
-        {19, 0, kQoStorageAttribute, "INVALID"},
-        {20, 0, kQoStorageAttribute, "TEXCOORD6"},
-        {22, 0, kQoStorageAttribute, "BLENDINDICES0"},
-        {24, 0, kQoStorageVarying, "INDEX"},
-        {25, 0, kQoStorageVarying, "INVALID"},
-        {0, 0, kQoStorageAttribute, "OWN_TEXT"},
+        {19, 0, kQoStorageAttribute, "INVALID"},       {20, 0, kQoStorageAttribute, "TEXCOORD6"},
+        {22, 0, kQoStorageAttribute, "BLENDINDICES0"}, {24, 0, kQoStorageVarying, "INDEX"},
+        {25, 0, kQoStorageVarying, "INVALID"},         {0, 0, kQoStorageAttribute, "OWN_TEXT"},
         {2, 1, kQoStorageAttribute, "ATTR0"},  // Cg vertex inputs: attribute names
-        {15, 1, kQoStorageAttribute, "ATTR7"},
-        {4, 1, kQoStorageAttribute, "INVALID"},
-        {0, 1, kQoStorageAttribute, "INVALID"},
-        {2, 1, kQoStorageVarying, "POSITION"},
+        {15, 1, kQoStorageAttribute, "ATTR7"},         {4, 1, kQoStorageAttribute, "INVALID"},
+        {0, 1, kQoStorageAttribute, "INVALID"},        {2, 1, kQoStorageVarying, "POSITION"},
     };
     for (const Case& c : cases) {
         QoShaderDecl d{};
@@ -95,12 +88,11 @@ std::string Varying(const char* type, const char* name, const char* semantic) {
 
 TEST_F(ShaderGenTest, OutputStructureSharesSlotsOnLevelSix) {
     Context c;
-    const std::string text =
-        WriteVaryings(c,
-                      Varying("float2", "a", "semantic_default") +
-                          Varying("float2", "b", "semantic_default") +
-                          "#pragma qor_declare(varying, float4, unused, semantic_default)\n",
-                      6, "_centroid");
+    const std::string text = WriteVaryings(
+        c,
+        Varying("float2", "a", "semantic_default") + Varying("float2", "b", "semantic_default") +
+            "#pragma qor_declare(varying, float4, unused, semantic_default)\n",
+        6, "_centroid");
     EXPECT_EQ(text,
               "struct VertexOutput { \r\n"
               "\t#define USE_a\r\n"
@@ -115,11 +107,11 @@ TEST_F(ShaderGenTest, OutputStructureSharesSlotsOnLevelSix) {
 
 TEST_F(ShaderGenTest, OutputStructureOnLevelTwo) {
     Context c;
-    const std::string text = WriteVaryings(
-        c,
-        Varying("float2", "a", "semantic_default") + Varying("float2", "b", "semantic_default") +
-            Varying("float", "c", "semantic_default"),
-        2, "");
+    const std::string text = WriteVaryings(c,
+                                           Varying("float2", "a", "semantic_default") +
+                                               Varying("float2", "b", "semantic_default") +
+                                               Varying("float", "c", "semantic_default"),
+                                           2, "");
     // A float2 never completes slot 0; every slot is declared with four
     // components.
     EXPECT_EQ(text,
@@ -142,8 +134,7 @@ TEST_F(ShaderGenTest, OutputStructureOwnInterpolatorsAndColours) {
         Varying("float4", "pos", "semantic_position") + Varying("float4", "c0", "semantic_colorx") +
             Varying("half3", "c1", "semantic_colorx") + Varying("float4", "c2", "semantic_colorx") +
             Varying("float", "fog", "semantic_fog") + Varying("float2", "t", "semantic_texcoordx") +
-            Varying("float2", "d", "semantic_default") +
-            Varying("float4", "n", "semantic_normal"),
+            Varying("float2", "d", "semantic_default") + Varying("float4", "n", "semantic_normal"),
         6, "_centroid");
     EXPECT_EQ(text,
               "struct VertexOutput { \r\n"
@@ -183,11 +174,11 @@ TEST_F(ShaderGenTest, OutputStructureOutsideItsSlotsFails) {
         {"matrix varying", Varying("float3x3", "m", "semantic_default"), "more than four"},
     };
     for (int i = 0; i < 9; ++i)
-        cases[0].declarations += Varying("float", ("t" + std::to_string(i)).c_str(),
-                                         "semantic_texcoordx");
+        cases[0].declarations +=
+            Varying("float", ("t" + std::to_string(i)).c_str(), "semantic_texcoordx");
     for (int i = 0; i < 17; ++i)
-        cases[1].declarations += Varying("float4", ("d" + std::to_string(i)).c_str(),
-                                         "semantic_default");
+        cases[1].declarations +=
+            Varying("float4", ("d" + std::to_string(i)).c_str(), "semantic_default");
     for (const Case& k : cases) {
         Context c;
         spptest::Warnings().clear();
@@ -200,19 +191,20 @@ TEST_F(ShaderGenTest, UniformBlocks) {
     QoShaderConstBuildRegistry(6);
     Context c;
     QoShaderPPAddNamedSize(c.ctx, "palette", 24);
-    ASSERT_TRUE(c.parse("#pragma qor_declare(uniform vreg90 freg3, float4, both, x)\n"
-                        "#pragma qor_declare(shared uniform freg2, sampler2D, tex, x)\n"
-                        "#pragma qor_declare(uniform vreg100, float4x4[], palette, x)\n"
-                        "#pragma qor_declare(uniform, bool, flag, x)\n"
-                        "#pragma qor_declare(uniform freg4, float4, unused, x)\n"
-                        "#pragma qor_use(uniform, both)\n"
-                        "#pragma qor_use(uniform, tex)\n"
-                        "#pragma qor_use(uniform, palette)\n"
-                        "#pragma qor_use(uniform, flag)\n"
-                        "#pragma qor_use(uniform, skinMatrix)\n"
-                        "#pragma qor_use(uniform, worldViewInverseTranspose)\n"
-                        "#pragma qor_use(uniform, envmap_samplerCube)\n"
-                        "#pragma qor_anchorPoint(uniform)\n"));
+    ASSERT_TRUE(
+        c.parse("#pragma qor_declare(uniform vreg90 freg3, float4, both, x)\n"
+                "#pragma qor_declare(shared uniform freg2, sampler2D, tex, x)\n"
+                "#pragma qor_declare(uniform vreg100, float4x4[], palette, x)\n"
+                "#pragma qor_declare(uniform, bool, flag, x)\n"
+                "#pragma qor_declare(uniform freg4, float4, unused, x)\n"
+                "#pragma qor_use(uniform, both)\n"
+                "#pragma qor_use(uniform, tex)\n"
+                "#pragma qor_use(uniform, palette)\n"
+                "#pragma qor_use(uniform, flag)\n"
+                "#pragma qor_use(uniform, skinMatrix)\n"
+                "#pragma qor_use(uniform, worldViewInverseTranspose)\n"
+                "#pragma qor_use(uniform, envmap_samplerCube)\n"
+                "#pragma qor_anchorPoint(uniform)\n"));
     c.run(false);
     // Both programs' uniforms in each text, bound by the stage's registers.
     c.ctx->stage = 0;
@@ -251,27 +243,29 @@ TEST_F(ShaderGenTest, UniformBlocks) {
 
     // An array whose size nobody gives fails the generation.
     Context d;
-    ASSERT_TRUE(d.parse("#pragma qor_declare(uniform, float4[], nosize, x)\n"
-                        "#pragma qor_use(uniform, nosize)\n#pragma qor_anchorPoint(uniform)\n"));
+    ASSERT_TRUE(
+        d.parse("#pragma qor_declare(uniform, float4[], nosize, x)\n"
+                "#pragma qor_use(uniform, nosize)\n#pragma qor_anchorPoint(uniform)\n"));
     EXPECT_EQ(d.run(), "<failed>");
     EXPECT_TRUE(Warned("no named size"));
 }
 
 TEST_F(ShaderGenTest, InputsAndLocals) {
     Context c;
-    ASSERT_TRUE(c.parse("#pragma qor_declare(attribute, float3, vs_position, semantic_position)\n"
-                        "#pragma qor_declare(attribute, float4, vs_weights, BLENDWEIGHT1)\n"
-                        "#pragma qor_declare(attribute, float2, vs_unused, semantic_texcoord1)\n"
-                        "#pragma qor_declare(vs_local, float4, vs_worldPos, semantic_default)\n"
-                        "#pragma qor_declare(vs_local, half3, vs_list[4], semantic_default)\n"
-                        "#pragma qor_declare(vs_local, half3[4], vs_list, semantic_default)\n"
-                        "#pragma qor_use(attribute, vs_position)\n"
-                        "#pragma qor_use(attribute, vs_weights)\n"
-                        "#pragma qor_use(vs_local, vs_worldPos)\n"
-                        "#pragma qor_use(vs_local, vs_list)\n"
-                        "#pragma qor_anchorPoint(attribute)\n"
-                        "#pragma qor_anchorPoint(vs_local)\n"
-                        "#pragma qor_anchorPoint(fs_local)\n"));
+    ASSERT_TRUE(
+        c.parse("#pragma qor_declare(attribute, float3, vs_position, semantic_position)\n"
+                "#pragma qor_declare(attribute, float4, vs_weights, BLENDWEIGHT1)\n"
+                "#pragma qor_declare(attribute, float2, vs_unused, semantic_texcoord1)\n"
+                "#pragma qor_declare(vs_local, float4, vs_worldPos, semantic_default)\n"
+                "#pragma qor_declare(vs_local, half3, vs_list[4], semantic_default)\n"
+                "#pragma qor_declare(vs_local, half3[4], vs_list, semantic_default)\n"
+                "#pragma qor_use(attribute, vs_position)\n"
+                "#pragma qor_use(attribute, vs_weights)\n"
+                "#pragma qor_use(vs_local, vs_worldPos)\n"
+                "#pragma qor_use(vs_local, vs_list)\n"
+                "#pragma qor_anchorPoint(attribute)\n"
+                "#pragma qor_anchorPoint(vs_local)\n"
+                "#pragma qor_anchorPoint(fs_local)\n"));
     c.run(false);
     EXPECT_EQ(c.run(),
               "struct VertexInput { \r\n"
@@ -296,13 +290,13 @@ TEST_F(ShaderGenTest, InputsAndLocals) {
     // An input whose semantic is a placeholder cannot be written.
     struct Case {
         const char* semantic;
-    } bad[] = {{"semantic_default"}, {"semantic_texcoordx"}, {"semantic_index"},
-               {"semantic_texcoord4"}};
+    } bad[] = {
+        {"semantic_default"}, {"semantic_texcoordx"}, {"semantic_index"}, {"semantic_texcoord4"}};
     for (const Case& k : bad) {
         Context d;
-        ASSERT_TRUE(d.parse(std::string("#pragma qor_declare(attribute, float2, in, ") +
-                            k.semantic +
-                            ")\n#pragma qor_use(attribute, in)\n#pragma qor_anchorPoint(attribute)\n"));
+        ASSERT_TRUE(
+            d.parse(std::string("#pragma qor_declare(attribute, float2, in, ") + k.semantic +
+                    ")\n#pragma qor_use(attribute, in)\n#pragma qor_anchorPoint(attribute)\n"));
         EXPECT_EQ(d.run(), "<failed>") << k.semantic;
     }
 }
@@ -360,8 +354,7 @@ TEST_F(ShaderGenTest, SmallSourceGenerates) {
         std::snprintf(c.ctx->centroidSuffix, sizeof c.ctx->centroidSuffix, "_centroid");
         std::string vertex, pixel;
         ASSERT_TRUE(spptest::Generate(c, k.defines, &vertex, &pixel)) << k.name;
-        EXPECT_EQ("=== vertex\n" + vertex + "=== pixel\n" + pixel, ReadFixture(k.golden))
-            << k.name;
+        EXPECT_EQ("=== vertex\n" + vertex + "=== pixel\n" + pixel, ReadFixture(k.golden)) << k.name;
         EXPECT_EQ(Compile(vertex, "vertexProgram", "vs_3_0"), "") << k.name;
         EXPECT_EQ(Compile(pixel, "fragmentProgram", "ps_3_0"), "") << k.name;
     }

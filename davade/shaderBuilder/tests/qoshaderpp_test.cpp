@@ -18,10 +18,21 @@ TEST(ShaderPPBasics, CharacterClasses) {
         char c;
         uint8_t bits;
     } cases[] = {
-        {'A', kQoSppLetter}, {'z', kQoSppLetter},   {'_', kQoSppLetter},   {'7', kQoSppDigit},
-        {'!', kQoSppOperator}, {'|', kQoSppOperator}, {'-', kQoSppOperator}, {'\t', kQoSppBlank},
-        {' ', kQoSppBlank},  {'\r', kQoSppLineEnd}, {'\n', kQoSppLineEnd}, {';', 0},
-        {'.', 0},            {'*', 0},              {'"', 0},
+        {'A', kQoSppLetter},
+        {'z', kQoSppLetter},
+        {'_', kQoSppLetter},
+        {'7', kQoSppDigit},
+        {'!', kQoSppOperator},
+        {'|', kQoSppOperator},
+        {'-', kQoSppOperator},
+        {'\t', kQoSppBlank},
+        {' ', kQoSppBlank},
+        {'\r', kQoSppLineEnd},
+        {'\n', kQoSppLineEnd},
+        {';', 0},
+        {'.', 0},
+        {'*', 0},
+        {'"', 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QoSppCharClass(uint8_t(c.c)), c.bits) << c.c;
@@ -110,8 +121,6 @@ TEST_F(ShaderPPTest, NamedSizes) {
 TEST_F(ShaderPPTest, Conditions) {
     Context c;
     QoShaderPPDefineName(c.ctx, "THREE", "3", 0);
-    QoShaderPPDefineName(c.ctx, "X", "Y", 0);
-    QoShaderPPDefineName(c.ctx, "Y", "12", 0);
     QoShaderPPDefineName(c.ctx, "ZERO", "0", 0);
     QoShaderPPDefineName(c.ctx, "SEVEN", "7", 0);
     QoShaderPPDefineName(c.ctx, "NOVALUE", nullptr, 0);
@@ -123,31 +132,25 @@ TEST_F(ShaderPPTest, Conditions) {
         bool ok;
         int32_t value;
     } cases[] = {
-        {"THREE", true, 3},
-        {"X", true, 12},                         // followed through two defines
-        {"UNDEFINED", false, 0},
         {"NOVALUE", false, 0},
         {"WORD", false, 0},
-        {"LOOP_A", false, 0},                    // a cycle fails
-        {"defined(THREE) || UNDEFINED", true, 1},
-        {"defined(UNDEF1) || UNDEF2", false, 0},  // fails on the right
-        {"UNDEFINED || SEVEN", true, 7},         // a failed left side is 0
-        {"ZERO || SEVEN", true, 7},              // not reduced to 1
+        {"LOOP_A", false, 0},             // a cycle fails
+        {"UNDEFINED || SEVEN", true, 7},  // a failed left side is 0
         {"SEVEN || UNDEFINED", true, 7},
         {"UNDEFINED && 1", false, 0},
-        {"0 && UNDEFINED", false, 0},            // both sides are evaluated
+        {"0 && UNDEFINED", false, 0},  // both sides are evaluated
         {"!UNDEFINED", false, 0},
         {"!ZERO", true, 1},
-        {"1 || 0 && 0", true, 1},                // && binds tighter than ||
+        {"1 || 0 && 0", true, 1},  // && binds tighter than ||
         {"(1 || 0) && 0", true, 0},
-        {"2 < 3 == 1", true, 1},                 // order comparisons bind tighter
+        {"2 < 3 == 1", true, 1},  // order comparisons bind tighter
         {"!0 == 1", true, 1},
         {"THREE >= 3 && THREE <= 3 && THREE > 2 && THREE < 4 && THREE != 4", true, 1},
         {"defined(NOVALUE)", true, 1},
         {"!defined(NOVALUE)", true, 0},
         {"(!ZERO)", true, 1},
         {"99999999999", true, 2147483647},
-        {"THREE // comment", true, 3},          // '/' ends the tokens of the line
+        {"THREE // comment", true, 3},  // '/' ends the tokens of the line
         {"", false, 0},
         {"(1", false, 0},
         {"1 2", false, 0},
@@ -190,39 +193,57 @@ TEST_F(ShaderPPTest, SourcesRun) {
         spptest::Defines defines;
         const char* expected;
     } cases[] = {
-        {"if else",
+        {"a name's value", "#if X == 3\nthree\n#endif\n", {{"X", "3"}}, "three\n"},
+        {"followed through two defines",
+         "#if X == 12\ntwelve\n#endif\n",
+         {{"X", "Y"}, {"Y", "12"}},
+         "twelve\n"},
+        {"undefined name takes else", "#if X\nyes\n#else\nno\n#endif\n", {}, "no\n"},
+        {"defined or undefined", "#if defined(A) || B\nyes\n#endif\n", {{"A", nullptr}}, "yes\n"},
+        {"or fails on the right", "#if defined(A) || B\nyes\n#else\nno\n#endif\n", {}, "no\n"},
+        {"or gives the right value",
+         "#if (A || B) == 7\nseven\n#endif\n",
+         {{"A", "0"}, {"B", "7"}},
+         "seven\n"},
+        {"use through a define",
+         "#pragma qor_declare(varying, float2, varying_uvSet1, semantic_default)\n"
+         "#pragma qor_use(varying, *LAYER0_UVSET)\n"
+         "#if defined(USE_varying_uvSet1)\nused\n#endif\n",
+         {{"LAYER0_UVSET", "varying_uvSet1"}},
+         "used\n"},
+        {"CR LF lines",
          "a\r\n#if X == 3\r\nthree\r\n#else\r\nother\r\n#endif\r\nb\r\n",
          {{"X", "3"}},
          "a\r\nthree\r\nb\r\n"},
-        {"failed condition takes else",
-         "#if X\nyes\n#else\nno\n#endif\n", {}, "no\n"},
-        {"elif chain",
-         "#if A\na\n#elif B\nb\n#elif C\nc\n#else\nd\n#endif\n",
-         {{"C", "1"}},
-         "c\n"},
+        {"elif chain", "#if A\na\n#elif B\nb\n#elif C\nc\n#else\nd\n#endif\n", {{"C", "1"}}, "c\n"},
         {"elif chain falls through", "#if A\na\n#elif B\nb\n#else\nd\n#endif\n", {}, "d\n"},
-        {"nested",
-         "#if A\n#if B\nab\n#else\na\n#endif\n#endif\nend\n",
-         {{"A", "1"}},
-         "a\nend\n"},
+        {"nested", "#if A\n#if B\nab\n#else\na\n#endif\n#endif\nend\n", {{"A", "1"}}, "a\nend\n"},
         {"directive after blanks", "  \t#if 0\nx\n  #endif\ny", {}, "y"},
-        {"ifdef is no conditional", "#ifdef NOTDEFINED\nshown\n#endif\nafter\n", {},
+        {"ifdef is no conditional",
+         "#ifdef NOTDEFINED\nshown\n#endif\nafter\n",
+         {},
          "shown\nafter\n"},
         {"ifdef endif closes the open if",
-         "#if 0\nA\n#ifndef X\nB\n#endif\nC\n#endif\nD\n", {}, "C\nD\n"},
+         "#if 0\nA\n#ifndef X\nB\n#endif\nC\n#endif\nD\n",
+         {},
+         "C\nD\n"},
         {"define echoed and counted",
          "#define STATIC static\r\n#define N 2\r\n#if N == 2\r\ntwo\r\n#endif\r\n",
          {},
          "#define STATIC static\r\n#define N 2\r\ntwo\r\n"},
-        {"define keeps one value token", "#define HALF3 half3(1, 2, 3)\n#define EMPTY\n", {},
+        {"define keeps one value token",
+         "#define HALF3 half3(1, 2, 3)\n#define EMPTY\n",
+         {},
          "#define HALF3 half3\r\n#define EMPTY \r\n"},
         {"undef written", "#undef STATIC\n", {}, "#undef STATIC\r\n"},
-        {"showDefine", "#pragma qor_showDefine(false)\n#define Q 1\n"
-                       "#pragma qor_showDefine(true)\n#define R 2\n",
+        {"showDefine",
+         "#pragma qor_showDefine(false)\n#define Q 1\n"
+         "#pragma qor_showDefine(true)\n#define R 2\n",
          {},
          "#define R 2\r\n"},
         {"other directives and pragmas ignored",
-         "#error x\n#line 4\n#pragma pack_matrix(row_major)\n#pragma qor_bogus(x)\nz\n", {},
+         "#error x\n#line 4\n#pragma pack_matrix(row_major)\n#pragma qor_bogus(x)\nz\n",
+         {},
          "z\n"},
         {"stray else and endif ignored", "#endif\n#else\nk\n", {}, "k\n"},
     };
@@ -253,20 +274,20 @@ TEST_F(ShaderPPTest, EchoStartsOnEachRun) {
 
 TEST_F(ShaderPPTest, PragmasDeclareAndUse) {
     Context c;
-    ASSERT_TRUE(c.parse(
-        "#pragma qor_declare(varying, float2, varying_uvSet1, semantic_default)\n"
-        "#pragma qor_declare(uniform vreg20 freg3, float4, both, semantic_default)\n"
-        "#pragma qor_declare(shared uniform freg9, float4[], arr, COLOR0)\n"
-        "#pragma qor_declare(uniform, float4x4 [ 12 ], plain, semantic_bitangent)\n"
-        "#pragma qor_declare(attribute, 3, vs_position, semantic_position)\n"
-        "#pragma qor_declare(varying, wibble, bad_type, semantic_default)\n"
-        "#pragma qor_declare(varying float2, bad_form, semantic_default)\n"
-        "#pragma qor_declare(attribute vreg2, float2, bad_reg, semantic_default)\n"
-        "#pragma qor_use(varying, *LAYER0_UVSET)\n"
-        "#pragma qor_use(varying, *LAYER0_UVSET)\n"
-        "#pragma qor_use(uniform, both)\n"
-        "#pragma qor_use(vs_local, **UNDEFINED_NAME)\n"
-        "#pragma qor_use(varying varying_uvSet1)\n"));
+    ASSERT_TRUE(
+        c.parse("#pragma qor_declare(varying, float2, varying_uvSet1, semantic_default)\n"
+                "#pragma qor_declare(uniform vreg20 freg3, float4, both, semantic_default)\n"
+                "#pragma qor_declare(shared uniform freg9, float4[], arr, COLOR0)\n"
+                "#pragma qor_declare(uniform, float4x4 [ 12 ], plain, semantic_bitangent)\n"
+                "#pragma qor_declare(attribute, 3, vs_position, semantic_position)\n"
+                "#pragma qor_declare(varying, wibble, bad_type, semantic_default)\n"
+                "#pragma qor_declare(varying float2, bad_form, semantic_default)\n"
+                "#pragma qor_declare(attribute vreg2, float2, bad_reg, semantic_default)\n"
+                "#pragma qor_use(varying, *LAYER0_UVSET)\n"
+                "#pragma qor_use(varying, *LAYER0_UVSET)\n"
+                "#pragma qor_use(uniform, both)\n"
+                "#pragma qor_use(vs_local, **UNDEFINED_NAME)\n"
+                "#pragma qor_use(varying varying_uvSet1)\n"));
     QoShaderPPDefineName(c.ctx, "LAYER0_UVSET", "varying_uvSet1", 0);
     EXPECT_EQ(c.run(false), "");
     ASSERT_EQ(c.ctx->declCount, 5);
@@ -307,10 +328,11 @@ TEST_F(ShaderPPTest, PragmasDeclareAndUse) {
 TEST_F(ShaderPPTest, UniformUseFromRegistry) {
     QoShaderConstBuildRegistry(6);
     Context c;
-    ASSERT_TRUE(c.parse("#pragma qor_use(uniform, viewProj)\n"
-                        "#pragma qor_use(uniform, layer0_sampler)\n"
-                        "#pragma qor_use(uniform, not_a_constant)\n"
-                        "#pragma qor_use(varying, fog_color)\n"));
+    ASSERT_TRUE(
+        c.parse("#pragma qor_use(uniform, viewProj)\n"
+                "#pragma qor_use(uniform, layer0_sampler)\n"
+                "#pragma qor_use(uniform, not_a_constant)\n"
+                "#pragma qor_use(varying, fog_color)\n"));
     c.run(false);
     c.run(false);
     ASSERT_EQ(c.ctx->declCount, 2);
@@ -389,10 +411,12 @@ TEST_F(ShaderPPTest, Includes) {
     Context c;
     QoShaderPPSetEmbedded(c.ctx, embedded, 2);
     QoShaderPPSetSearchPath(c.ctx, "nowhere;;include/second;include");
-    ASSERT_TRUE(c.parse("a\n#include \"FOG.hlsl\"\n#if FOG_LEVEL == 2\n#include \"common.hlsl\"\n"
-                        "#endif\n#include \"missing.hlsl\"\n#include \"only_first.hlsl\"\nz\n"));
-    EXPECT_EQ(c.run(), "a\nembedded fog\n#define FOG_LEVEL 2\r\ncommon from second\n"
-                       "first folder\nz\n");
+    ASSERT_TRUE(
+        c.parse("a\n#include \"FOG.hlsl\"\n#if FOG_LEVEL == 2\n#include \"common.hlsl\"\n"
+                "#endif\n#include \"missing.hlsl\"\n#include \"only_first.hlsl\"\nz\n"));
+    EXPECT_EQ(c.run(),
+              "a\nembedded fog\n#define FOG_LEVEL 2\r\ncommon from second\n"
+              "first folder\nz\n");
     EXPECT_TRUE(Warned("include \"missing.hlsl\" not found"));
 
     EXPECT_FALSE(c.parse("#include \"self.hlsl\"\n"));

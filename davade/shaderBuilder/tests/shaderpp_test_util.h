@@ -76,8 +76,8 @@ inline bool Generate(Context& c, const std::vector<Define>& defines, std::string
         for (int32_t i = 0; i < c.ctx->defineCount; ++i) {
             const QoShaderPPDefine& d = c.ctx->defines[i];
             if (d.exported) {
-                const std::string line = std::string("#define ") + d.name + " " +
-                                         (d.value ? d.value : "") + "\r\n";
+                const std::string line =
+                    std::string("#define ") + d.name + " " + (d.value ? d.value : "") + "\r\n";
                 QoShaderTextAppend(&out, line.data(), int32_t(line.size()));
             }
         }
