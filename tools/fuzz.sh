@@ -96,6 +96,10 @@ seed() {
             printf '\60#include "self.h"\nstatic const float w[3] = {1, 2, 3};\nfloat f(out float x, inout float y) { x = y++; return w[1]; }\n' >"$corpus/seed3"
             printf '\206float4x4 m; row_major float4x3 r[2]; bool b; int i; float4 u : c2;\nfloat4 main(float4 p : POSITION) : POSITION { if (b) p += i; return mul(p, m) + float4(mul(p, r[1]), 1); }\n' >"$corpus/seed4"
             ;;
+        shaderpp_fuzz)
+            printf '\106#define STATIC static\r\n#pragma qor_declare(attribute, float3, vs_position, semantic_position)\n#pragma qor_declare(varying, float4, varying_position, semantic_position)\n#pragma qor_declare(varying, float2, varying_uv, semantic_default)\n#pragma qor_declare(varying, half3, varying_c, semantic_colorx)\n#pragma qor_declare(uniform vreg4 freg2, float4[], skinMatrix, x)\n#pragma qor_declare(vs_local, float4, vs_p, semantic_default)\n#pragma qor_anchorPoint(uniform)\n#pragma qor_anchorPoint(attribute)\n#pragma qor_anchorPoint(varying)\n#pragma qor_anchorPoint(vs_local)\n#if defined(BUILD_VERTEX_SHADER) && (A || 3 >= 2)\n#pragma qor_use(attribute, vs_position)\n#pragma qor_use(varying, *LAYER0_UVSET)\n#pragma qor_use(uniform, viewProj)\n#pragma qor_use(uniform, skinMatrix)\n#pragma qor_use(vs_local, vs_p)\nx\n#elif !defined(Q)\ny\n#else\nz\n#endif\n#include "common.hlsl"\n' >"$corpus/seed1"
+            printf '\1a\n#include "self.hlsl"\n#if ((1 || X) == 1 && !0)\n#pragma qor_showDefine(false)\n#define X "q\n#undef X\n#endif\n' >"$corpus/seed2"
+            ;;
         shaderblob_fuzz)
             printf '\0\0' >"$corpus/seed1"                     # the sound blob as it is
             printf '\374\377\0\0\0\0\0\0\0\0\4' >"$corpus/seed2"  # 4 bytes short, size word too

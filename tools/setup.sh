@@ -7,7 +7,7 @@ QO_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbench
              ccache mold libsdl2-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev
              libsquish-dev zlib1g-dev libpng-dev)
 # Only bench.sh installs these: the peers the benchmarks run beside our code.
-QO_BENCH_PACKAGES=(libbullet-dev)
+QO_BENCH_PACKAGES=(libbullet-dev libmcpp-dev)
 
 # qo_install_packages [further packages]: the shared list and any given.
 qo_install_packages() {
