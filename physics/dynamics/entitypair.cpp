@@ -61,9 +61,7 @@ inline PholmVec entitypairCross(const PholmVec& a, const PholmVec& b) {
 }
 
 // Removes contacts[i] from a group of n (the last takes its place).
-inline void entitypairTake(PholmContact** contacts, int* n, int i) {
-    contacts[i] = contacts[--*n];
-}
+inline void entitypairTake(PholmContact** contacts, int* n, int i) { contacts[i] = contacts[--*n]; }
 
 inline void entitypairTake(PholmContact** contacts, int* n, const PholmContact* c) {
     for (int i = 0; i < *n; ++i)

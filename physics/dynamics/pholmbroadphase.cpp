@@ -249,8 +249,7 @@ void PholmBroadPhase::ForEachOverlap(const PholmProxy* proxy, F f) const {
             f(ep[k].proxy);
 }
 
-void PholmBroadPhase::InsertInterval(PholmAxisList* list, PholmProxy* proxy, float min,
-                                     float max) {
+void PholmBroadPhase::InsertInterval(PholmAxisList* list, PholmProxy* proxy, float min, float max) {
     if (!(max >= min))
         max = min;
     const int i = list->FindPosition(min, 0);
@@ -403,8 +402,8 @@ void PholmBroadPhase::MoveEndpoint(PholmAxisList* list, int index, float value) 
             ++index;
         }
     } else {
-        while (index > 0 &&
-               (ep[index - 1].value > value || (ep[index - 1].value == value && ep[index - 1].side > side))) {
+        while (index > 0 && (ep[index - 1].value > value ||
+                             (ep[index - 1].value == value && ep[index - 1].side > side))) {
             SwapEndpoints(list, index - 1, false);
             --index;
         }
@@ -473,8 +472,7 @@ void PholmBroadPhase::AppendLarge(PholmProxyList* list) const {
         list->Append(large[i]);
 }
 
-int PholmBroadPhase::GatherBox(const PholmVec& centre, const PholmVec& half,
-                               PholmProxyList* list) {
+int PholmBroadPhase::GatherBox(const PholmVec& centre, const PholmVec& half, PholmProxyList* list) {
     if (!BeginSearch())
         return 0;
     AppendLarge(list);

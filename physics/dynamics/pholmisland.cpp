@@ -40,9 +40,7 @@ void PholmIsland::operator delete(void* block, size_t size) {
     PholmPool_Free(block, PholmPoolClassOf(size));
 }
 
-void PholmIsland::PushOn(PholmIsland** islandList) {
-    PholmList_Push<IslandList>(islandList, this);
-}
+void PholmIsland::PushOn(PholmIsland** islandList) { PholmList_Push<IslandList>(islandList, this); }
 
 void PholmIsland::UnlinkFrom(PholmIsland** islandList) {
     PholmList_Unlink<IslandList>(islandList, this);

@@ -49,7 +49,9 @@ struct WorldTest : Bodies {
         return body;
     }
     // The floor: a static slab whose top is y = 0.
-    RigidBody* Floor(float half = 2.0f) { return StaticBox({half, 0.5f, half, 0.0f}, Pose(0.0f, -0.5f, 0.0f)); }
+    RigidBody* Floor(float half = 2.0f) {
+        return StaticBox({half, 0.5f, half, 0.0f}, Pose(0.0f, -0.5f, 0.0f));
+    }
     RigidBody* UnitBox(const QoMtx& at, float mass = 1.0f) {
         RigidBody* body = Own(MakeBox(mass, {0.5f, 0.5f, 0.5f, 0.0f}, at));
         body->geom->SetMaterial(kWorldTestStone);
