@@ -17,6 +17,11 @@ constexpr PholmSettings kPholmSettingsDefaults = {
     1.0f / 30.0f,
     0,
     1,
+    1.0f,
+    0,
+    0,
+    0,
+    nullptr,
 };
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class PholmCallBacks;
+
 struct PholmSettings {
     // Margin of every convex shape that does not define its own (metres).
     float defaultMargin;
@@ -39,6 +41,16 @@ struct PholmSettings {
     uint8_t contactAxesFromBody;
     // A terrain moved kinematically takes the scale of its target matrix.
     uint8_t terrainScaleFollow;
+    // The world step: its time is multiplied by the time scale; with the
+    // fixed-step switch every step takes 1/30 s; with the pause switch a
+    // step does nothing; with the freeze switch the islands are still
+    // solved but no entity's step hooks run (nothing moves).
+    float timeScale;
+    uint8_t fixedStep;
+    uint8_t pause;
+    uint8_t freeze;
+    // The one callback object every world notifies, or null.
+    PholmCallBacks* callBacks;
 };
 
 extern constinit PholmSettings g_pholmSettings;

@@ -27,7 +27,7 @@ class Geom;
 class PholmWorld;
 class PholmIsland;
 class Controller;
-struct PholmBroadPhaseProxy;
+struct PholmProxy;
 
 // Kind byte: one bit per kind, so that masks can select several.
 enum : uint8_t {
@@ -131,7 +131,7 @@ public:
     uint8_t layer = kPholmLayerDynamic;
     uint16_t ignoreGroups = 0;
     const char* name = nullptr;
-    PholmBroadPhaseProxy* proxy = nullptr;
+    PholmProxy* proxy = nullptr;
     Geom* geom = nullptr;  // owned
     void* userObject = nullptr;
     PholmWorld* world = nullptr;
