@@ -69,7 +69,8 @@ bool EdInputStream::Holds(int64_t count, int32_t size) {
 
 int32_t EdInputStream::ReadStringLength() {
     int32_t length = 0;
-    Transfer(&length, 4, 1);
+    if (Transfer(&length, 4, 1) == 0)
+        return 0;  // refused (and reported) by the read
     if (length < 1 || !Holds(length, 1)) {
         Refuse("a string length below 1 or beyond the bytes left");
         return 0;
