@@ -57,7 +57,7 @@ void EdStream::Refuse(const char* what) {
 // Input
 
 bool EdInputStream::Holds(int64_t count, int32_t size) {
-    if (count < 0 || size < 0)
+    if (count < 0 || size < 0 || count * size > INT32_MAX)
         return false;
     const int64_t left = BytesLeft();
     if (!bitMode)
