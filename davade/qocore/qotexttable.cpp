@@ -14,13 +14,14 @@ constinit const char* g_group = nullptr;
 const QoTextEntry* TextTableFindEntry(const char* label) {
     if (!label)
         return nullptr;
-    const int32_t bucket = QoTextBucket(label);
+    const uint32_t hash = QoTextLabelHash(label);
+    const uint32_t bucket = hash % uint32_t(kQoTextBucketCount);
     const QoTextEntry* best = nullptr;
     for (const QoTextTable& table : g_tables) {
         if (table.count <= 0)
             continue;
         for (const QoTextEntry* e = table.buckets[bucket]; e; e = e->next) {
-            if (!e->label || QoStrICmp(e->label, label) != 0)
+            if (e->hash != hash || !e->label || QoStrICmp(e->label, label) != 0)
                 continue;
             if (g_platform && e->platform && QoStrICmp(e->platform, g_platform) != 0)
                 continue;
@@ -39,11 +40,15 @@ const QoTextEntry* TextTableFindEntry(const char* label) {
 
 alignas(char16_t) constinit const char kQoTextMissing[4] = {' ', '\0', '\0', '\0'};
 
-int32_t QoTextBucket(const char* label) {
-    uint32_t h = 0;
+uint32_t QoTextLabelHash(const char* label) {
+    uint32_t h = 2166136261u;
     for (const char* p = label; p && *p; ++p)
-        h = h * 31u + uint32_t(QoToUpper(uint8_t(*p)));
-    return int32_t(h % uint32_t(kQoTextBucketCount));
+        h = (h ^ uint32_t(QoToUpper(uint8_t(*p)))) * 16777619u;
+    return h;
+}
+
+int32_t QoTextBucket(const char* label) {
+    return int32_t(QoTextLabelHash(label) % uint32_t(kQoTextBucketCount));
 }
 
 const void* QoTextTableFind(const char* label, const char** storedLabel) {

@@ -15,6 +15,7 @@ struct QoTextEntry {
     const char* group;     // null: none
     const void* text;      // char16_t or char, as the table was loaded
     QoTextEntry* next;     // next entry of the same label hash chain
+    uint32_t hash;         // QoTextLabelHash of the label, set when it is chained
 };
 
 struct QoTextTable {
@@ -57,8 +58,11 @@ const void* QoTextGetById(uint32_t id);
 // their texts.
 extern const char kQoTextMissing[4];
 
-// The hash chain (0..99) of a label; letter case does not count (the fold of
-// QoStrICmp), so equal labels under that comparison share a chain.
+// The hash of a label; letter case does not count (the fold of QoStrICmp),
+// so labels equal under that comparison have equal hashes. A chained entry
+// keeps it, so that a lookup compares only the labels whose hash matches.
+uint32_t QoTextLabelHash(const char* label);
+// The hash chain (0..99) of a label: its hash modulo 100.
 int32_t QoTextBucket(const char* label);
 
 // The text for the label: tables 0 to 3 are searched in turn through the

@@ -293,7 +293,8 @@ int32_t QoTextTableLoadCsv(const char* name, uintptr_t* bump, uintptr_t end,
                 e->text = TextStoreText(r, &store);
         }
         if (job.Settle(e, mark, pos > last)) {
-            const int32_t b = QoTextBucket(e->label);
+            e->hash = QoTextLabelHash(e->label);
+            const uint32_t b = e->hash % uint32_t(kQoTextBucketCount);
             e->next = table->buckets[b];
             table->buckets[b] = e;
         }
