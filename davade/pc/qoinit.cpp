@@ -21,6 +21,7 @@
 #include "davade/qofile/qoext.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qoheap.h"
+#include "davade/qofile/qotextload.h"
 #include "davade/qosound/qosound.h"
 #include "davade/qovideo/qofmv.h"
 #include "platform/os.h"
@@ -172,6 +173,14 @@ intptr_t InitStepFmvInit(const QoInitCall* c) {
 
 intptr_t InitStepBgProcInit(const QoInitCall* c) { return bgProcInit(c->cursor, c->end); }
 
+// The localisation tables of the file list, into the start-up block.
+intptr_t InitStepTextLoad(const QoInitCall* c) {
+    if (c->cursor && c->end)
+        QoTextLoadFileList(reinterpret_cast<const char* const*>(c->value[0]), int32_t(c->value[1]),
+                           c->cursor, *c->end);
+    return 1;
+}
+
 intptr_t InitStepViewClear(const QoInitCall* c) {
     QoEngineViewSetClear(int32_t(c->value[0]), uint32_t(c->value[1]), uint32_t(c->value[2]), 0.0f);
     return 1;
@@ -201,7 +210,7 @@ struct InitStepEntry {
 
 // The modules behind the steps that do nothing (InitStepNothing) are not
 // built yet: the window and the device, the shader manager, the renderer's,
-// texture, material, animation and localisation modules, the pads, the render
+// texture, material and animation modules, the pads, the render
 // thread and the movie grabber.
 constexpr InitStepEntry kInitDefaultSteps[kQoInitStepCount] = {
     {"QoFileSysPrepare", InitStepFileSysPrepare},
@@ -234,7 +243,7 @@ constexpr InitStepEntry kInitDefaultSteps[kQoInitStepCount] = {
     {"qoapi.CamerasAllocate", InitStepNothing},
     {"QoTexInitEx", InitStepNothing},
     {"QoMtlInitEx", InitStepNothing},
-    {"localisation load", InitStepNothing},
+    {"localisation load", InitStepTextLoad},
     {"QoRndrInitEx", InitStepNothing},
     {"default material", InitStepDefaultMaterial},
     {"QoPostEffectInit", InitStepPostEffectInit},
