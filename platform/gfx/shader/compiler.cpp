@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/gfx/shader/blob.h"
+#include "platform/gfx/shader/lower.h"
 #include "platform/gfx/shader/registers.h"
 
 namespace plat::gfx::shader {
@@ -69,8 +70,9 @@ Result compile(const char* text, size_t length, std::span<const Define> defines,
     RegisterMap registers;
     std::vector<ConstantDesc> table;
     ok = ok && allocateRegisters(*program, &messages, &registers, &table);
+    BlobContents blob;
+    ok = ok && lowerProgram(*program, registers, &messages, &blob.literals, &blob.code);
     if (ok) {
-        BlobContents blob;
         blob.stage = program->stage;
         blob.profile = program->profile;
         blob.flags = flags;
