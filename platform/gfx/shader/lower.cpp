@@ -30,14 +30,14 @@ namespace plat::gfx::shader {
 
 namespace {
 
-using vm::File;
-using vm::Op;
+using LowerFile = vm::File;
+using LowerOp = vm::Op;
 
 constexpr uint8_t kLowerSamplerFile = 15;   // places of sampler values: the unit
 constexpr uint32_t kLowerMaxCalls = 16384;  // inlined calls in one program
 
 struct LowerLoc {
-    uint8_t file = uint8_t(File::Literal);
+    uint8_t file = uint8_t(LowerFile::Literal);
     uint8_t comp = 0;
     int32_t rel = -1;
     uint32_t index = 0;
@@ -132,10 +132,10 @@ void lowerLayout(const Type& t, uint32_t reg, LowerLocs* out) {
     } else if (t.shape == Shape::Matrix) {
         for (uint32_t r = 0; r < t.rows; ++r)
             for (uint32_t c = 0; c < t.cols; ++c)
-                out->push_back(LowerLoc{uint8_t(File::Temp), uint8_t(c), -1, reg + r});
+                out->push_back(LowerLoc{uint8_t(LowerFile::Temp), uint8_t(c), -1, reg + r});
     } else {
         for (uint32_t c = 0; c < t.cols; ++c)
-            out->push_back(LowerLoc{uint8_t(File::Temp), uint8_t(c), -1, reg});
+            out->push_back(LowerLoc{uint8_t(LowerFile::Temp), uint8_t(c), -1, reg});
     }
 }
 
@@ -235,16 +235,16 @@ private:
     LowerLoc literalI(int32_t i) { return literalWord(uint32_t(i)); }
     LowerLoc zeroLoc() { return literalWord(0); }
     uint32_t literalValue(const LowerLoc& l) const { return lits_[l.index][l.comp]; }
-    bool isLiteral(const LowerLoc& l) const { return l.file == uint8_t(File::Literal); }
+    bool isLiteral(const LowerLoc& l) const { return l.file == uint8_t(LowerFile::Literal); }
     LowerOperand literalOperand(const uint32_t* words, uint32_t n);
 
     // --- emission
     void putOperand(const LowerOperand& o);
-    void emit(Op op, uint32_t mask, bool unmasked, uint32_t aux, const LowerOperand* dst,
+    void emit(LowerOp op, uint32_t mask, bool unmasked, uint32_t aux, const LowerOperand* dst,
               std::initializer_list<LowerOperand> srcs);
     LowerOperand tempOperand(uint32_t reg) const {
         LowerOperand o;
-        o.file = uint8_t(File::Temp);
+        o.file = uint8_t(LowerFile::Temp);
         o.index = reg;
         return o;
     }
@@ -267,9 +267,9 @@ private:
     }
     LowerLocs splat(const LowerLoc& l, uint32_t n) const { return LowerLocs(n, l); }
     // Componentwise operation into fresh temporaries (matrices row by row).
-    LowerValue cw(Op op, const Type& result, std::initializer_list<const LowerLocs*> srcs);
-    LowerValue cw1(Op op, const LowerValue& a) { return cw(op, a.type, {&a.locs}); }
-    LowerValue cw2(Op op, const Type& t, const LowerLocs& a, const LowerLocs& b) {
+    LowerValue cw(LowerOp op, const Type& result, std::initializer_list<const LowerLocs*> srcs);
+    LowerValue cw1(LowerOp op, const LowerValue& a) { return cw(op, a.type, {&a.locs}); }
+    LowerValue cw2(LowerOp op, const Type& t, const LowerLocs& a, const LowerLocs& b) {
         return cw(op, t, {&a, &b});
     }
     LowerLocs convertLocs(const LowerLocs& locs, Base from, Base to);
@@ -291,6 +291,12 @@ private:
 
     // --- expressions and statements
     LowerValue expr(const Expr* e);
+    // The values of `list` in order; a value that names a variable is copied
+    // when a later one may change variables (f() + f() with f changing a
+    // static).
+    std::vector<LowerValue> exprs(const std::vector<Expr*>& list);
+    bool sideEffects(const Expr* e);
+    bool namesVariables(const LowerValue& v) const;
     LowerValue castValue(const LowerValue& v, const Type& to);
     LowerValue indexValue(const IndexExpr* e);
     LowerValue memberValue(const LowerValue& base, const StructDecl* s, int m);
@@ -304,7 +310,7 @@ private:
     void declare(const VarDecl* v);
     void stmt(const Stmt* s);
     void body(const FunctionDecl* f);
-    void emitCondition(Op op, uint32_t aux, const LowerValue& c);
+    void emitCondition(LowerOp op, uint32_t aux, const LowerValue& c);
     bool needsBlock(const FunctionDecl* f);
     void noteWrites(const Stmt* s);
     void noteWrites(const Expr* e);
@@ -332,6 +338,7 @@ private:
     std::unordered_map<const VarDecl*, LowerValue> vars_;
     std::unordered_set<const VarDecl*> written_;
     std::unordered_map<const FunctionDecl*, bool> blockNeeded_;
+    std::unordered_map<const Expr*, bool> effects_;
     std::vector<bool> flow_;  // open LOOP (true) and BLOCK (false) constructs
     uint32_t depth_ = 0;      // open IF, LOOP and BLOCK constructs
     std::vector<Frame> frames_;
@@ -353,12 +360,12 @@ LowerLoc Lowerer::literalWord(uint32_t w) {
     if (lits_.empty() || litFill_.back() == 4) {
         if (lits_.size() >= vm::kMaxLiterals) {
             fail("the program needs more than " + std::to_string(vm::kMaxLiterals) + " literals");
-            return LowerLoc{uint8_t(File::Literal), 0, -1, 0};
+            return LowerLoc{uint8_t(LowerFile::Literal), 0, -1, 0};
         }
         lits_.push_back({0, 0, 0, 0});
         litFill_.push_back(0);
     }
-    const LowerLoc l{uint8_t(File::Literal), litFill_.back(), -1, uint32_t(lits_.size() - 1)};
+    const LowerLoc l{uint8_t(LowerFile::Literal), litFill_.back(), -1, uint32_t(lits_.size() - 1)};
     lits_.back()[litFill_.back()++] = w;
     litIndex_.emplace(w, l);
     return l;
@@ -371,7 +378,7 @@ LowerOperand Lowerer::literalOperand(const uint32_t* words, uint32_t n) {
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     LowerOperand o;
-    o.file = uint8_t(File::Literal);
+    o.file = uint8_t(LowerFile::Literal);
     uint32_t entry;
     if (distinct.size() == 1) {
         const LowerLoc l = literalWord(distinct[0]);
@@ -409,7 +416,7 @@ LowerOperand Lowerer::literalOperand(const uint32_t* words, uint32_t n) {
 void Lowerer::putOperand(const LowerOperand& o) {
     const uint32_t swz = uint32_t(o.swz[0]) | (uint32_t(o.swz[1]) << 2) |
                          (uint32_t(o.swz[2]) << 4) | (uint32_t(o.swz[3]) << 6);
-    code_.push_back(vm::operandWord(File(o.file), o.index, swz, o.rel >= 0));
+    code_.push_back(vm::operandWord(LowerFile(o.file), o.index, swz, o.rel >= 0));
     if (o.rel >= 0) {
         const LowerRel& r = rels_[size_t(o.rel)];
         code_.push_back(r.addr | (uint32_t(r.comp) << 16));
@@ -417,7 +424,7 @@ void Lowerer::putOperand(const LowerOperand& o) {
     }
 }
 
-void Lowerer::emit(Op op, uint32_t mask, bool unmasked, uint32_t aux, const LowerOperand* dst,
+void Lowerer::emit(LowerOp op, uint32_t mask, bool unmasked, uint32_t aux, const LowerOperand* dst,
                    std::initializer_list<LowerOperand> srcs) {
     if (failed_)
         return;
@@ -435,7 +442,7 @@ void Lowerer::emit(Op op, uint32_t mask, bool unmasked, uint32_t aux, const Lowe
     for (const LowerOperand& s : srcs)
         putOperand(s);
     lastAt_ = SIZE_MAX;
-    if (dst && unmasked && dst->file == uint8_t(File::Temp) && dst->rel < 0 &&
+    if (dst && unmasked && dst->file == uint8_t(LowerFile::Temp) && dst->rel < 0 &&
         !tempVar_[dst->index]) {
         lastAt_ = at;
         lastTemp_ = dst->index;
@@ -503,7 +510,7 @@ LowerOperand Lowerer::operandOf(const LowerLoc* locs, uint32_t n) {
                 }
         }
         done |= mask;
-        emit(Op::Mov, mask, true, 0, &d, {s});
+        emit(LowerOp::Mov, mask, true, 0, &d, {s});
     }
     lastAt_ = SIZE_MAX;
     return d;
@@ -544,9 +551,9 @@ LowerValue Lowerer::arrayValue(const Type& t, const LowerLocs& all) {
             const LowerLoc& a = all[j];
             const LowerLoc& b = all[size_t(k) * n + j];
             regular = a.file == b.file && a.comp == b.comp && a.rel == b.rel &&
-                      a.file != uint8_t(File::Literal) && b.index == a.index + k * stride;
+                      a.file != uint8_t(LowerFile::Literal) && b.index == a.index + k * stride;
         }
-    if (regular && stride > 0 && all[0].file != uint8_t(File::Literal)) {
+    if (regular && stride > 0 && all[0].file != uint8_t(LowerFile::Literal)) {
         v.locs.assign(all.begin(), all.begin() + n);
         v.stride = stride;
         return v;
@@ -569,7 +576,8 @@ LowerValue Lowerer::zeroValue(const Type& t) {
     return v;
 }
 
-LowerValue Lowerer::cw(Op op, const Type& result, std::initializer_list<const LowerLocs*> srcs) {
+LowerValue Lowerer::cw(LowerOp op, const Type& result,
+                       std::initializer_list<const LowerLocs*> srcs) {
     LowerValue v;
     v.type = result;
     const uint32_t n = lowerScalars(result);
@@ -595,7 +603,7 @@ LowerValue Lowerer::cw(Op op, const Type& result, std::initializer_list<const Lo
         else
             emit(op, mask, true, 0, &d, {ops[0], ops[1], ops[2]});
         for (uint32_t c = 0; c < len; ++c)
-            v.locs.push_back(LowerLoc{uint8_t(File::Temp), uint8_t(c), -1, t});
+            v.locs.push_back(LowerLoc{uint8_t(LowerFile::Temp), uint8_t(c), -1, t});
     }
     if (failed_)
         v.locs.resize(n, zeroLoc());
@@ -636,12 +644,12 @@ LowerLocs Lowerer::convertLocs(const LowerLocs& locs, Base from, Base to) {
         LowerValue r;
         const Type t = Type::vector(to, int(len));
         if (to == Base::Float) {
-            r = cw(Op::Itof, t, {&part});
+            r = cw(LowerOp::Itof, t, {&part});
         } else if (to == Base::Int) {
-            r = cw(Op::Ftoi, t, {&part});
+            r = cw(LowerOp::Ftoi, t, {&part});
         } else {
             const LowerLocs zero(len, zeroLoc());
-            r = cw(from == Base::Float ? Op::Ne : Op::Ine, t, {&part, &zero});
+            r = cw(from == Base::Float ? LowerOp::Ne : LowerOp::Ine, t, {&part, &zero});
         }
         for (uint32_t c = 0; c < len; ++c)
             out[where[first + c]] = r.locs[c];
@@ -653,13 +661,13 @@ LowerLocs Lowerer::convertLocs(const LowerLocs& locs, Base from, Base to) {
 LowerLoc Lowerer::dot(const LowerLocs& a, const LowerLocs& b) {
     const uint32_t n = uint32_t(a.size());
     if (n == 1)
-        return cw2(Op::Mul, Type::scalar(Base::Float), a, b).locs[0];
+        return cw2(LowerOp::Mul, Type::scalar(Base::Float), a, b).locs[0];
     const LowerOperand x = operandOf(a.data(), n);
     const LowerOperand y = operandOf(b.data(), n);
     const uint32_t t = allocTemps(1, false);
     const LowerOperand d = tempOperand(t);
-    emit(n == 2 ? Op::Dp2 : n == 3 ? Op::Dp3 : Op::Dp4, 1, true, 0, &d, {x, y});
-    return LowerLoc{uint8_t(File::Temp), 0, -1, t};
+    emit(n == 2 ? LowerOp::Dp2 : n == 3 ? LowerOp::Dp3 : LowerOp::Dp4, 1, true, 0, &d, {x, y});
+    return LowerLoc{uint8_t(LowerFile::Temp), 0, -1, t};
 }
 
 LowerValue Lowerer::copyToTemps(const LowerValue& v) {
@@ -671,7 +679,7 @@ LowerValue Lowerer::copyToTemps(const LowerValue& v) {
 // The element number as a place that nothing changes while it is used.
 LowerLoc Lowerer::stableIndex(const LowerValue& idx) {
     const LowerLoc& l = idx.locs[0];
-    if (l.file == uint8_t(File::Temp) && l.rel < 0 && !tempVar_[l.index])
+    if (l.file == uint8_t(LowerFile::Temp) && l.rel < 0 && !tempVar_[l.index])
         return l;
     return copyToTemps(idx).locs[0];
 }
@@ -703,23 +711,23 @@ LowerValue Lowerer::element(const LowerValue& arr, const LowerValue& idx) {
         // number from both, -1 when either is out of range.
         const LowerRel outer = rels_[size_t(a.locs[0].rel)];
         const LowerValue o =
-            scalarValue(LowerLoc{uint8_t(File::Temp), outer.comp, -1, outer.addr}, Base::Int);
+            scalarValue(LowerLoc{uint8_t(LowerFile::Temp), outer.comp, -1, outer.addr}, Base::Int);
         const Type b = Type::scalar(Base::Bool), n = Type::scalar(Base::Int);
         const LowerLocs zero{literalI(0)};
         auto inRange = [&](const LowerLocs& x, uint32_t c) {
             const LowerLocs lim{literalI(int32_t(c))};
-            const LowerValue ge = cw2(Op::Ige, b, x, zero);
-            const LowerValue lt = cw2(Op::Ilt, b, x, lim);
-            return cw2(Op::And, b, ge.locs, lt.locs);
+            const LowerValue ge = cw2(LowerOp::Ige, b, x, zero);
+            const LowerValue lt = cw2(LowerOp::Ilt, b, x, lim);
+            return cw2(LowerOp::And, b, ge.locs, lt.locs);
         };
         const LowerLocs innerLocs{addr};
         const LowerValue ok =
-            cw2(Op::And, b, inRange(o.locs, outer.count).locs, inRange(innerLocs, count).locs);
-        const LowerValue po = cw2(Op::Imul, n, o.locs, {literalI(int32_t(outer.stride))});
-        const LowerValue pi = cw2(Op::Imul, n, innerLocs, {literalI(int32_t(a.stride))});
-        const LowerValue sum = cw2(Op::Iadd, n, po.locs, pi.locs);
+            cw2(LowerOp::And, b, inRange(o.locs, outer.count).locs, inRange(innerLocs, count).locs);
+        const LowerValue po = cw2(LowerOp::Imul, n, o.locs, {literalI(int32_t(outer.stride))});
+        const LowerValue pi = cw2(LowerOp::Imul, n, innerLocs, {literalI(int32_t(a.stride))});
+        const LowerValue sum = cw2(LowerOp::Iadd, n, po.locs, pi.locs);
         const LowerLocs bad{literalI(-1)};
-        const LowerValue e = cw(Op::Select, n, {&ok.locs, &sum.locs, &bad});
+        const LowerValue e = cw(LowerOp::Select, n, {&ok.locs, &sum.locs, &bad});
         rel = LowerRel{e.locs[0].index, 0, 1,
                        outer.stride * (outer.count - 1) + a.stride * (count - 1) + 1};
     }
@@ -743,10 +751,11 @@ LowerValue Lowerer::dynamicPick(const LowerLocs& all, uint32_t size, uint32_t co
     r.locs.assign(size, zeroLoc());
     const LowerLocs i{idx};
     for (uint32_t k = 0; k < count && !failed_; ++k) {
-        const LowerValue eq = cw2(Op::Ieq, Type::scalar(Base::Bool), i, {literalI(int32_t(k))});
+        const LowerValue eq =
+            cw2(LowerOp::Ieq, Type::scalar(Base::Bool), i, {literalI(int32_t(k))});
         const LowerLocs cond = splat(eq.locs[0], size);
         const LowerLocs elem(all.begin() + long(k * size), all.begin() + long((k + 1) * size));
-        r = cw(Op::Select, t, {&cond, &elem, &r.locs});
+        r = cw(LowerOp::Select, t, {&cond, &elem, &r.locs});
     }
     return r;
 }
@@ -783,14 +792,14 @@ void Lowerer::storeLocs(const LowerLocs& dst, LowerLocs src, bool unmasked, bool
         bool overlap = false;
         for (const LowerLoc& l : src)
             overlap = overlap || groupOf.count(key(l)) ||
-                      ((relDst || l.rel >= 0) &&
-                       (l.file == uint8_t(File::Temp) || l.file == uint8_t(File::Output)));
+                      ((relDst || l.rel >= 0) && (l.file == uint8_t(LowerFile::Temp) ||
+                                                  l.file == uint8_t(LowerFile::Output)));
         if (overlap) {
             LowerLocs copy;
             for (size_t first = 0; first < src.size() && !failed_; first += 4) {
                 const uint32_t len = uint32_t(std::min<size_t>(4, src.size() - first));
                 const LowerLocs part(src.begin() + long(first), src.begin() + long(first + len));
-                const LowerValue m = cw(Op::Mov, Type::vector(Base::Float, int(len)), {&part});
+                const LowerValue m = cw(LowerOp::Mov, Type::vector(Base::Float, int(len)), {&part});
                 copy.insert(copy.end(), m.locs.begin(), m.locs.end());
             }
             src = copy;
@@ -846,7 +855,7 @@ void Lowerer::storeLocs(const LowerLocs& dst, LowerLocs src, bool unmasked, bool
                     }
             }
             left &= ~mask;
-            emit(Op::Mov, mask, unmasked, 0, &d, {s});
+            emit(LowerOp::Mov, mask, unmasked, 0, &d, {s});
             ++moves;
             lastSrc = s;
             lastDst = d;
@@ -856,7 +865,7 @@ void Lowerer::storeLocs(const LowerLocs& dst, LowerLocs src, bool unmasked, bool
     // One move of a fresh temporary the instruction before wrote: that
     // instruction writes the destination instead.
     if (dies && moves == 1 && producer != SIZE_MAX && code_.size() > before &&
-        lastSrc.file == uint8_t(File::Temp) && lastSrc.rel < 0 && lastSrc.index == lastTemp_ &&
+        lastSrc.file == uint8_t(LowerFile::Temp) && lastSrc.rel < 0 && lastSrc.index == lastTemp_ &&
         lastMask == lastMask_ && lastDst.rel < 0) {
         bool identity = true;
         for (uint32_t c = 0; c < 4; ++c)
@@ -865,8 +874,8 @@ void Lowerer::storeLocs(const LowerLocs& dst, LowerLocs src, bool unmasked, bool
             code_.resize(before);
             uint32_t& w = code_[producer];
             w = unmasked ? (w | vm::kInstUnmasked) : (w & ~vm::kInstUnmasked);
-            code_[producer + 1] =
-                vm::operandWord(File(lastDst.file), lastDst.index, vm::kSwizzleIdentity, false);
+            code_[producer + 1] = vm::operandWord(LowerFile(lastDst.file), lastDst.index,
+                                                  vm::kSwizzleIdentity, false);
         }
     }
     lastAt_ = SIZE_MAX;
@@ -1004,11 +1013,11 @@ void Lowerer::store(const LowerRef& r, const LowerValue& v, bool dies) {
             const Type& et = r.type;
             for (uint32_t k = 0; k < r.count && !failed_; ++k) {
                 const LowerValue eq =
-                    cw2(Op::Ieq, Type::scalar(Base::Bool), i, {literalI(int32_t(k))});
+                    cw2(LowerOp::Ieq, Type::scalar(Base::Bool), i, {literalI(int32_t(k))});
                 const LowerLocs cond = splat(eq.locs[0], r.elementSize);
                 const LowerLocs old(p.locs.begin() + long(k * r.elementSize),
                                     p.locs.begin() + long((k + 1) * r.elementSize));
-                const LowerValue sel = cw(Op::Select, et, {&cond, &v.locs, &old});
+                const LowerValue sel = cw(LowerOp::Select, et, {&cond, &v.locs, &old});
                 std::copy(sel.locs.begin(), sel.locs.end(),
                           p.locs.begin() + long(k * r.elementSize));
             }
@@ -1095,6 +1104,91 @@ LowerValue Lowerer::indexValue(const IndexExpr* e) {
     return dynamicPick(base.locs, size, count, stableIndex(idx), e->type);
 }
 
+bool Lowerer::sideEffects(const Expr* e) {
+    if (!e)
+        return false;
+    auto it = effects_.find(e);
+    if (it != effects_.end())
+        return it->second;
+    bool r = false;
+    switch (e->kind) {
+        case ExprKind::Assign:
+        case ExprKind::Call:
+            r = true;
+            break;
+        case ExprKind::Unary: {
+            auto* u = static_cast<const UnaryExpr*>(e);
+            r = (u->op != UnaryOp::Negate && u->op != UnaryOp::Plus && u->op != UnaryOp::Not) ||
+                sideEffects(u->operand);
+            break;
+        }
+        case ExprKind::Binary:
+            r = sideEffects(static_cast<const BinaryExpr*>(e)->left) ||
+                sideEffects(static_cast<const BinaryExpr*>(e)->right);
+            break;
+        case ExprKind::Conditional: {
+            auto* c = static_cast<const ConditionalExpr*>(e);
+            r = sideEffects(c->condition) || sideEffects(c->ifTrue) || sideEffects(c->ifFalse);
+            break;
+        }
+        case ExprKind::Comma:
+            r = sideEffects(static_cast<const CommaExpr*>(e)->left) ||
+                sideEffects(static_cast<const CommaExpr*>(e)->right);
+            break;
+        case ExprKind::Intrinsic:
+            for (const Expr* a : static_cast<const IntrinsicExpr*>(e)->args)
+                r = r || sideEffects(a);
+            break;
+        case ExprKind::Construct:
+            for (const Expr* a : static_cast<const ConstructExpr*>(e)->args)
+                r = r || sideEffects(a);
+            break;
+        case ExprKind::InitList:
+            for (const Expr* a : static_cast<const InitListExpr*>(e)->elements)
+                r = r || sideEffects(a);
+            break;
+        case ExprKind::Cast:
+            r = sideEffects(static_cast<const CastExpr*>(e)->operand);
+            break;
+        case ExprKind::Index:
+            r = sideEffects(static_cast<const IndexExpr*>(e)->base) ||
+                sideEffects(static_cast<const IndexExpr*>(e)->index);
+            break;
+        case ExprKind::Member:
+            r = sideEffects(static_cast<const MemberExpr*>(e)->base);
+            break;
+        case ExprKind::Swizzle:
+            r = sideEffects(static_cast<const SwizzleExpr*>(e)->base);
+            break;
+        default:
+            break;
+    }
+    effects_[e] = r;
+    return r;
+}
+
+bool Lowerer::namesVariables(const LowerValue& v) const {
+    for (const LowerLoc& l : v.locs)
+        if (l.file == uint8_t(LowerFile::Output) ||
+            (l.file == uint8_t(LowerFile::Temp) && (l.rel >= 0 || tempVar_[l.index])))
+            return true;
+    return false;
+}
+
+std::vector<LowerValue> Lowerer::exprs(const std::vector<Expr*>& list) {
+    std::vector<LowerValue> out;
+    out.reserve(list.size());
+    for (size_t k = 0; k < list.size(); ++k) {
+        out.push_back(expr(list[k]));
+        bool later = false;
+        for (size_t j = k + 1; j < list.size() && !later; ++j)
+            later = sideEffects(list[j]);
+        if (later && namesVariables(out.back()))
+            out.back() = copyToTemps(out.back());
+    }
+    return out;
+}
+
 LowerValue Lowerer::expr(const Expr* e) {
     if (failed_)
         return zeroValue(e->type.isVoid() ? Type::scalar(Base::Float) : e->type);
@@ -1133,10 +1227,10 @@ LowerValue Lowerer::expr(const Expr* e) {
                             isFloat ? literalF(-lowerBitsFloat(w)) : literalI(int32_t(0u - w)),
                             e->type.base);
                     }
-                    return cw1(isFloat ? Op::Neg : Op::Ineg, a);
+                    return cw1(isFloat ? LowerOp::Neg : LowerOp::Ineg, a);
                 }
                 case UnaryOp::Not:
-                    return cw1(Op::Not, expr(u->operand));
+                    return cw1(LowerOp::Not, expr(u->operand));
                 default: {
                     const LowerRef r = lref(u->operand);
                     const bool inc =
@@ -1147,7 +1241,8 @@ LowerValue Lowerer::expr(const Expr* e) {
                     if (post)
                         old = copyToTemps(old);
                     const LowerLocs one(old.locs.size(), isFloat ? literalF(1.0f) : literalI(1));
-                    const Op op = isFloat ? (inc ? Op::Add : Op::Sub) : (inc ? Op::Iadd : Op::Isub);
+                    const LowerOp op = isFloat ? (inc ? LowerOp::Add : LowerOp::Sub)
+                                               : (inc ? LowerOp::Iadd : LowerOp::Isub);
                     const LowerValue v = cw2(op, e->type, old.locs, one);
                     store(r, v, true);
                     return post ? old : (r.kind == LowerRef::Kind::Storage ? r.storage : v);
@@ -1156,37 +1251,38 @@ LowerValue Lowerer::expr(const Expr* e) {
         }
         case ExprKind::Binary: {
             auto* b = static_cast<const BinaryExpr*>(e);
-            const LowerValue l = expr(b->left);
-            const LowerValue r = expr(b->right);
+            const std::vector<LowerValue> both = exprs({b->left, b->right});
+            const LowerValue& l = both[0];
+            const LowerValue& r = both[1];
             const Base ob = b->left->type.base;
             const bool f = ob == Base::Float;
             switch (b->op) {
                 case BinaryOp::Add:
-                    return cw2(f ? Op::Add : Op::Iadd, e->type, l.locs, r.locs);
+                    return cw2(f ? LowerOp::Add : LowerOp::Iadd, e->type, l.locs, r.locs);
                 case BinaryOp::Sub:
-                    return cw2(f ? Op::Sub : Op::Isub, e->type, l.locs, r.locs);
+                    return cw2(f ? LowerOp::Sub : LowerOp::Isub, e->type, l.locs, r.locs);
                 case BinaryOp::Mul:
-                    return cw2(f ? Op::Mul : Op::Imul, e->type, l.locs, r.locs);
+                    return cw2(f ? LowerOp::Mul : LowerOp::Imul, e->type, l.locs, r.locs);
                 case BinaryOp::Div:
-                    return cw2(f ? Op::Div : Op::Idiv, e->type, l.locs, r.locs);
+                    return cw2(f ? LowerOp::Div : LowerOp::Idiv, e->type, l.locs, r.locs);
                 case BinaryOp::Mod:
-                    return cw2(f ? Op::Fmod : Op::Imod, e->type, l.locs, r.locs);
+                    return cw2(f ? LowerOp::Fmod : LowerOp::Imod, e->type, l.locs, r.locs);
                 case BinaryOp::Less:
-                    return cw2(f ? Op::Lt : Op::Ilt, e->type, l.locs, r.locs);
+                    return cw2(f ? LowerOp::Lt : LowerOp::Ilt, e->type, l.locs, r.locs);
                 case BinaryOp::Greater:
-                    return cw2(f ? Op::Lt : Op::Ilt, e->type, r.locs, l.locs);
+                    return cw2(f ? LowerOp::Lt : LowerOp::Ilt, e->type, r.locs, l.locs);
                 case BinaryOp::LessEqual:
-                    return cw2(f ? Op::Ge : Op::Ige, e->type, r.locs, l.locs);
+                    return cw2(f ? LowerOp::Ge : LowerOp::Ige, e->type, r.locs, l.locs);
                 case BinaryOp::GreaterEqual:
-                    return cw2(f ? Op::Ge : Op::Ige, e->type, l.locs, r.locs);
+                    return cw2(f ? LowerOp::Ge : LowerOp::Ige, e->type, l.locs, r.locs);
                 case BinaryOp::Equal:
-                    return cw2(f ? Op::Eq : Op::Ieq, e->type, l.locs, r.locs);
+                    return cw2(f ? LowerOp::Eq : LowerOp::Ieq, e->type, l.locs, r.locs);
                 case BinaryOp::NotEqual:
-                    return cw2(f ? Op::Ne : Op::Ine, e->type, l.locs, r.locs);
+                    return cw2(f ? LowerOp::Ne : LowerOp::Ine, e->type, l.locs, r.locs);
                 case BinaryOp::LogicalAnd:
-                    return cw2(Op::And, e->type, l.locs, r.locs);
+                    return cw2(LowerOp::And, e->type, l.locs, r.locs);
                 case BinaryOp::LogicalOr:
-                    return cw2(Op::Or, e->type, l.locs, r.locs);
+                    return cw2(LowerOp::Or, e->type, l.locs, r.locs);
             }
             return zeroValue(e->type);
         }
@@ -1197,10 +1293,10 @@ LowerValue Lowerer::expr(const Expr* e) {
             if (a->op != AssignOp::Assign) {
                 const LowerValue old = load(r);
                 const bool f = e->type.base == Base::Float;
-                const Op op = a->op == AssignOp::Add   ? (f ? Op::Add : Op::Iadd)
-                              : a->op == AssignOp::Sub ? (f ? Op::Sub : Op::Isub)
-                              : a->op == AssignOp::Mul ? (f ? Op::Mul : Op::Imul)
-                                                       : (f ? Op::Div : Op::Idiv);
+                const LowerOp op = a->op == AssignOp::Add   ? (f ? LowerOp::Add : LowerOp::Iadd)
+                                   : a->op == AssignOp::Sub ? (f ? LowerOp::Sub : LowerOp::Isub)
+                                   : a->op == AssignOp::Mul ? (f ? LowerOp::Mul : LowerOp::Imul)
+                                                            : (f ? LowerOp::Div : LowerOp::Idiv);
                 v = cw2(op, e->type, old.locs, v.locs);
             }
             store(r, v, true);
@@ -1208,13 +1304,14 @@ LowerValue Lowerer::expr(const Expr* e) {
         }
         case ExprKind::Conditional: {
             auto* c = static_cast<const ConditionalExpr*>(e);
-            const LowerValue cond = expr(c->condition);
-            const LowerValue a = expr(c->ifTrue);
-            const LowerValue b = expr(c->ifFalse);
+            const std::vector<LowerValue> v = exprs({c->condition, c->ifTrue, c->ifFalse});
+            const LowerValue& cond = v[0];
+            const LowerValue& a = v[1];
+            const LowerValue& b = v[2];
             const LowerLocs m = cond.locs.size() == a.locs.size()
                                     ? cond.locs
                                     : splat(cond.locs[0], uint32_t(a.locs.size()));
-            return cw(Op::Select, e->type, {&m, &a.locs, &b.locs});
+            return cw(LowerOp::Select, e->type, {&m, &a.locs, &b.locs});
         }
         case ExprKind::Comma: {
             auto* c = static_cast<const CommaExpr*>(e);
@@ -1229,10 +1326,8 @@ LowerValue Lowerer::expr(const Expr* e) {
             auto* c = static_cast<const ConstructExpr*>(e);
             LowerValue v;
             v.type = e->type;
-            for (const Expr* a : c->args) {
-                const LowerValue x = expr(a);
+            for (const LowerValue& x : exprs(c->args))
                 v.locs.insert(v.locs.end(), x.locs.begin(), x.locs.end());
-            }
             return v;
         }
         case ExprKind::Cast: {
@@ -1275,9 +1370,10 @@ LowerLocs Lowerer::initLocs(const Type& t, const Expr* init) {
     std::vector<Base> bases;
     lowerBases(t, &bases);
     LowerLocs out;
-    for (const Expr* x : list->elements) {
-        const LowerValue v = expr(x);
-        for (const LowerLoc& l : v.locs) {
+    const std::vector<LowerValue> values = exprs(list->elements);
+    for (size_t e = 0; e < values.size(); ++e) {
+        const Expr* x = list->elements[e];
+        for (const LowerLoc& l : values[e].locs) {
             if (out.size() >= bases.size())
                 break;
             out.push_back(convertLocs({l}, x->type.base, bases[out.size()])[0]);
@@ -1308,10 +1404,10 @@ LowerValue Lowerer::vecMat(const LowerLocs& v, const LowerLocs& m, uint32_t n, u
             cs[j] = operandOf(columns[j].data(), n);
         const uint32_t t = allocTemps(1, false);
         const LowerOperand d = tempOperand(t);
-        const Op op = n == 2 ? Op::Dp2 : n == 3 ? Op::Dp3 : Op::Dp4;
+        const LowerOp op = n == 2 ? LowerOp::Dp2 : n == 3 ? LowerOp::Dp3 : LowerOp::Dp4;
         for (uint32_t j = 0; j < cols; ++j) {
             emit(op, 1u << j, true, 0, &d, {x, cs[j]});
-            out.locs.push_back(LowerLoc{uint8_t(File::Temp), uint8_t(j), -1, t});
+            out.locs.push_back(LowerLoc{uint8_t(LowerFile::Temp), uint8_t(j), -1, t});
         }
         lastAt_ = SIZE_MAX;
         return out;
@@ -1319,11 +1415,11 @@ LowerValue Lowerer::vecMat(const LowerLocs& v, const LowerLocs& m, uint32_t n, u
     // A sum of rows scaled by the vector's components.
     const Type rt = Type::vector(Base::Float, int(cols));
     const LowerLocs row0(m.begin(), m.begin() + cols);
-    LowerValue acc = cw2(Op::Mul, rt, splat(v[0], cols), row0);
+    LowerValue acc = cw2(LowerOp::Mul, rt, splat(v[0], cols), row0);
     for (uint32_t i = 1; i < n; ++i) {
         const LowerLocs row(m.begin() + long(i * cols), m.begin() + long((i + 1) * cols));
         const LowerLocs s = splat(v[i], cols);
-        acc = cw(Op::Mad, rt, {&s, &row, &acc.locs});
+        acc = cw(LowerOp::Mad, rt, {&s, &row, &acc.locs});
     }
     return acc;
 }
@@ -1341,10 +1437,10 @@ LowerValue Lowerer::matVec(const LowerLocs& m, const LowerLocs& v, uint32_t rows
             rs[i] = operandOf(m.data() + i * n, n);
         const uint32_t t = allocTemps(1, false);
         const LowerOperand d = tempOperand(t);
-        const Op op = n == 2 ? Op::Dp2 : n == 3 ? Op::Dp3 : Op::Dp4;
+        const LowerOp op = n == 2 ? LowerOp::Dp2 : n == 3 ? LowerOp::Dp3 : LowerOp::Dp4;
         for (uint32_t i = 0; i < rows; ++i) {
             emit(op, 1u << i, true, 0, &d, {rs[i], x});
-            out.locs.push_back(LowerLoc{uint8_t(File::Temp), uint8_t(i), -1, t});
+            out.locs.push_back(LowerLoc{uint8_t(LowerFile::Temp), uint8_t(i), -1, t});
         }
         lastAt_ = SIZE_MAX;
         return out;
@@ -1357,11 +1453,11 @@ LowerValue Lowerer::matVec(const LowerLocs& m, const LowerLocs& v, uint32_t rows
             c.push_back(m[i * n + j]);
         return c;
     };
-    LowerValue acc = cw2(Op::Mul, rt, column(0), splat(v[0], rows));
+    LowerValue acc = cw2(LowerOp::Mul, rt, column(0), splat(v[0], rows));
     for (uint32_t j = 1; j < n; ++j) {
         const LowerLocs c = column(j);
         const LowerLocs s = splat(v[j], rows);
-        acc = cw(Op::Mad, rt, {&c, &s, &acc.locs});
+        acc = cw(LowerOp::Mad, rt, {&c, &s, &acc.locs});
     }
     return acc;
 }
@@ -1370,9 +1466,9 @@ LowerValue Lowerer::mulValue(const IntrinsicExpr* e, const LowerValue& a, const 
     const Type& at = e->args[0]->type;
     const Type& bt = e->args[1]->type;
     if (at.isScalarLike())
-        return cw2(Op::Mul, e->type, splat(a.locs[0], uint32_t(b.locs.size())), b.locs);
+        return cw2(LowerOp::Mul, e->type, splat(a.locs[0], uint32_t(b.locs.size())), b.locs);
     if (bt.isScalarLike())
-        return cw2(Op::Mul, e->type, a.locs, splat(b.locs[0], uint32_t(a.locs.size())));
+        return cw2(LowerOp::Mul, e->type, a.locs, splat(b.locs[0], uint32_t(a.locs.size())));
     if (at.shape == Shape::Vector && bt.shape == Shape::Vector)
         return scalarValue(dot(a.locs, b.locs), Base::Float);
     if (at.shape == Shape::Vector)
@@ -1446,13 +1542,13 @@ LowerValue Lowerer::texture(const IntrinsicExpr* e) {
     const LowerOperand d = tempOperand(t);
     const uint32_t aux = vm::texAux(unit, kind, mode);
     if (mode == vm::TexMode::Grad)
-        emit(Op::Tex, 0xF, true, aux, &d, {c, gx, gy});
+        emit(LowerOp::Tex, 0xF, true, aux, &d, {c, gx, gy});
     else
-        emit(Op::Tex, 0xF, true, aux, &d, {c});
+        emit(LowerOp::Tex, 0xF, true, aux, &d, {c});
     LowerValue v;
     v.type = e->type;
     for (uint8_t k = 0; k < 4; ++k)
-        v.locs.push_back(LowerLoc{uint8_t(File::Temp), k, -1, t});
+        v.locs.push_back(LowerLoc{uint8_t(LowerFile::Temp), k, -1, t});
     return v;
 }
 
@@ -1473,27 +1569,25 @@ LowerValue Lowerer::intrinsic(const IntrinsicExpr* e) {
         default:
             break;
     }
-    std::vector<LowerValue> a;
-    for (const Expr* x : e->args)
-        a.push_back(expr(x));
+    const std::vector<LowerValue> a = exprs(e->args);
     if (failed_)
         return zeroValue(t.isVoid() ? f1 : t);
     auto one = [&](const LowerValue& v, float f) { return LowerLocs(v.locs.size(), literalF(f)); };
     switch (e->op) {
         case Intrinsic::Abs:
-            return cw1(Op::Abs, a[0]);
+            return cw1(LowerOp::Abs, a[0]);
         case Intrinsic::Saturate:
-            return cw1(Op::Sat, a[0]);
+            return cw1(LowerOp::Sat, a[0]);
         case Intrinsic::Clamp:
-            return cw2(Op::Min, t, cw2(Op::Max, t, a[0].locs, a[1].locs).locs, a[2].locs);
+            return cw2(LowerOp::Min, t, cw2(LowerOp::Max, t, a[0].locs, a[1].locs).locs, a[2].locs);
         case Intrinsic::Min:
-            return cw2(Op::Min, t, a[0].locs, a[1].locs);
+            return cw2(LowerOp::Min, t, a[0].locs, a[1].locs);
         case Intrinsic::Max:
-            return cw2(Op::Max, t, a[0].locs, a[1].locs);
+            return cw2(LowerOp::Max, t, a[0].locs, a[1].locs);
         case Intrinsic::Lerp: {
-            const LowerValue d = cw2(Op::Sub, t, a[1].locs, a[0].locs);
-            const LowerValue m = cw2(Op::Mul, t, a[2].locs, d.locs);
-            return cw2(Op::Add, t, a[0].locs, m.locs);
+            const LowerValue d = cw2(LowerOp::Sub, t, a[1].locs, a[0].locs);
+            const LowerValue m = cw2(LowerOp::Mul, t, a[2].locs, d.locs);
+            return cw2(LowerOp::Add, t, a[0].locs, m.locs);
         }
         case Intrinsic::Dot:
             return scalarValue(dot(a[0].locs, a[1].locs), Base::Float);
@@ -1502,105 +1596,106 @@ LowerValue Lowerer::intrinsic(const IntrinsicExpr* e) {
                 return LowerLocs{v[size_t(x)], v[size_t(y)], v[size_t(z)]};
             };
             const LowerValue p =
-                cw2(Op::Mul, t, perm(a[0].locs, 1, 2, 0), perm(a[1].locs, 2, 0, 1));
+                cw2(LowerOp::Mul, t, perm(a[0].locs, 1, 2, 0), perm(a[1].locs, 2, 0, 1));
             const LowerValue q =
-                cw2(Op::Mul, t, perm(a[0].locs, 2, 0, 1), perm(a[1].locs, 1, 2, 0));
-            return cw2(Op::Sub, t, p.locs, q.locs);
+                cw2(LowerOp::Mul, t, perm(a[0].locs, 2, 0, 1), perm(a[1].locs, 1, 2, 0));
+            return cw2(LowerOp::Sub, t, p.locs, q.locs);
         }
         case Intrinsic::Normalize: {
             const LowerLoc d = dot(a[0].locs, a[0].locs);
-            const LowerValue len = cw1(Op::Sqrt, scalarValue(d, Base::Float));
-            return cw2(Op::Div, t, a[0].locs, splat(len.locs[0], uint32_t(a[0].locs.size())));
+            const LowerValue len = cw1(LowerOp::Sqrt, scalarValue(d, Base::Float));
+            return cw2(LowerOp::Div, t, a[0].locs, splat(len.locs[0], uint32_t(a[0].locs.size())));
         }
         case Intrinsic::Length:
-            return cw1(Op::Sqrt, scalarValue(dot(a[0].locs, a[0].locs), Base::Float));
+            return cw1(LowerOp::Sqrt, scalarValue(dot(a[0].locs, a[0].locs), Base::Float));
         case Intrinsic::Distance: {
-            const LowerValue d = cw2(Op::Sub, e->args[0]->type, a[0].locs, a[1].locs);
-            return cw1(Op::Sqrt, scalarValue(dot(d.locs, d.locs), Base::Float));
+            const LowerValue d = cw2(LowerOp::Sub, e->args[0]->type, a[0].locs, a[1].locs);
+            return cw1(LowerOp::Sqrt, scalarValue(dot(d.locs, d.locs), Base::Float));
         }
         case Intrinsic::Pow:
-            return cw2(Op::Pow, t, a[0].locs, a[1].locs);
+            return cw2(LowerOp::Pow, t, a[0].locs, a[1].locs);
         case Intrinsic::Exp:
-            return cw1(Op::Exp, a[0]);
+            return cw1(LowerOp::Exp, a[0]);
         case Intrinsic::Exp2:
-            return cw1(Op::Exp2, a[0]);
+            return cw1(LowerOp::Exp2, a[0]);
         case Intrinsic::Log:
-            return cw1(Op::Log, a[0]);
+            return cw1(LowerOp::Log, a[0]);
         case Intrinsic::Log2:
-            return cw1(Op::Log2, a[0]);
+            return cw1(LowerOp::Log2, a[0]);
         case Intrinsic::Sqrt:
-            return cw1(Op::Sqrt, a[0]);
+            return cw1(LowerOp::Sqrt, a[0]);
         case Intrinsic::Rsqrt:
-            return cw1(Op::Rsq, a[0]);
+            return cw1(LowerOp::Rsq, a[0]);
         case Intrinsic::Sin:
-            return cw1(Op::Sin, a[0]);
+            return cw1(LowerOp::Sin, a[0]);
         case Intrinsic::Cos:
-            return cw1(Op::Cos, a[0]);
+            return cw1(LowerOp::Cos, a[0]);
         case Intrinsic::Tan:
-            return cw1(Op::Tan, a[0]);
+            return cw1(LowerOp::Tan, a[0]);
         case Intrinsic::Asin:
-            return cw1(Op::Asin, a[0]);
+            return cw1(LowerOp::Asin, a[0]);
         case Intrinsic::Acos:
-            return cw1(Op::Acos, a[0]);
+            return cw1(LowerOp::Acos, a[0]);
         case Intrinsic::Atan:
-            return cw1(Op::Atan, a[0]);
+            return cw1(LowerOp::Atan, a[0]);
         case Intrinsic::Atan2:
-            return cw2(Op::Atan2, t, a[0].locs, a[1].locs);
+            return cw2(LowerOp::Atan2, t, a[0].locs, a[1].locs);
         case Intrinsic::Floor:
-            return cw1(Op::Floor, a[0]);
+            return cw1(LowerOp::Floor, a[0]);
         case Intrinsic::Ceil:
-            return cw1(Op::Ceil, a[0]);
+            return cw1(LowerOp::Ceil, a[0]);
         case Intrinsic::Frac:
-            return cw1(Op::Frc, a[0]);
+            return cw1(LowerOp::Frc, a[0]);
         case Intrinsic::Fmod:
-            return cw2(Op::Fmod, t, a[0].locs, a[1].locs);
+            return cw2(LowerOp::Fmod, t, a[0].locs, a[1].locs);
         case Intrinsic::Step: {
             const Type bt = lowerWithBase(t, Base::Bool);
-            const LowerValue ge = cw2(Op::Ge, bt, a[1].locs, a[0].locs);
-            return cw(Op::Itof, t, {&ge.locs});
+            const LowerValue ge = cw2(LowerOp::Ge, bt, a[1].locs, a[0].locs);
+            return cw(LowerOp::Itof, t, {&ge.locs});
         }
         case Intrinsic::Smoothstep: {
-            const LowerValue num = cw2(Op::Sub, t, a[2].locs, a[0].locs);
-            const LowerValue den = cw2(Op::Sub, t, a[1].locs, a[0].locs);
-            const LowerValue s = cw1(Op::Sat, cw2(Op::Div, t, num.locs, den.locs));
-            const LowerValue tt = cw2(Op::Mul, t, s.locs, s.locs);
-            const LowerValue two = cw2(Op::Mul, t, one(s, 2.0f), s.locs);
-            const LowerValue k = cw2(Op::Sub, t, one(s, 3.0f), two.locs);
-            return cw2(Op::Mul, t, tt.locs, k.locs);
+            const LowerValue num = cw2(LowerOp::Sub, t, a[2].locs, a[0].locs);
+            const LowerValue den = cw2(LowerOp::Sub, t, a[1].locs, a[0].locs);
+            const LowerValue s = cw1(LowerOp::Sat, cw2(LowerOp::Div, t, num.locs, den.locs));
+            const LowerValue tt = cw2(LowerOp::Mul, t, s.locs, s.locs);
+            const LowerValue two = cw2(LowerOp::Mul, t, one(s, 2.0f), s.locs);
+            const LowerValue k = cw2(LowerOp::Sub, t, one(s, 3.0f), two.locs);
+            return cw2(LowerOp::Mul, t, tt.locs, k.locs);
         }
         case Intrinsic::Sign: {
             const Type bt = lowerWithBase(t, Base::Bool);
             const LowerLocs zero = one(a[0], 0.0f);
-            const LowerValue pos = cw2(Op::Lt, bt, zero, a[0].locs);
-            const LowerValue neg = cw2(Op::Lt, bt, a[0].locs, zero);
-            return cw2(Op::Isub, t, pos.locs, neg.locs);
+            const LowerValue pos = cw2(LowerOp::Lt, bt, zero, a[0].locs);
+            const LowerValue neg = cw2(LowerOp::Lt, bt, a[0].locs, zero);
+            return cw2(LowerOp::Isub, t, pos.locs, neg.locs);
         }
         case Intrinsic::Reflect: {
             const LowerLoc d = dot(a[1].locs, a[0].locs);
-            const LowerValue k = cw2(Op::Mul, f1, {literalF(2.0f)}, {d});
+            const LowerValue k = cw2(LowerOp::Mul, f1, {literalF(2.0f)}, {d});
             const uint32_t n = uint32_t(a[0].locs.size());
-            const LowerValue s = cw2(Op::Mul, t, splat(k.locs[0], n), a[1].locs);
-            return cw2(Op::Sub, t, a[0].locs, s.locs);
+            const LowerValue s = cw2(LowerOp::Mul, t, splat(k.locs[0], n), a[1].locs);
+            return cw2(LowerOp::Sub, t, a[0].locs, s.locs);
         }
         case Intrinsic::Refract: {
             const uint32_t n = uint32_t(a[0].locs.size());
             const LowerLocs eta{a[2].locs[0]};
             const LowerLocs d{dot(a[1].locs, a[0].locs)};
-            const LowerValue dd = cw2(Op::Mul, f1, d, d);
-            const LowerValue om = cw2(Op::Sub, f1, {literalF(1.0f)}, dd.locs);
-            const LowerValue ee = cw2(Op::Mul, f1, eta, eta);
-            const LowerValue ek = cw2(Op::Mul, f1, ee.locs, om.locs);
-            const LowerValue k = cw2(Op::Sub, f1, {literalF(1.0f)}, ek.locs);
-            const LowerValue ed = cw2(Op::Mul, f1, eta, d);
-            const LowerValue sk = cw1(Op::Sqrt, k);
-            const LowerValue f = cw2(Op::Add, f1, ed.locs, sk.locs);
-            const LowerValue ei = cw2(Op::Mul, t, splat(eta[0], n), a[0].locs);
-            const LowerValue fn = cw2(Op::Mul, t, splat(f.locs[0], n), a[1].locs);
-            const LowerValue r = cw2(Op::Sub, t, ei.locs, fn.locs);
-            const LowerValue neg = cw2(Op::Lt, Type::scalar(Base::Bool), k.locs, {literalF(0.0f)});
+            const LowerValue dd = cw2(LowerOp::Mul, f1, d, d);
+            const LowerValue om = cw2(LowerOp::Sub, f1, {literalF(1.0f)}, dd.locs);
+            const LowerValue ee = cw2(LowerOp::Mul, f1, eta, eta);
+            const LowerValue ek = cw2(LowerOp::Mul, f1, ee.locs, om.locs);
+            const LowerValue k = cw2(LowerOp::Sub, f1, {literalF(1.0f)}, ek.locs);
+            const LowerValue ed = cw2(LowerOp::Mul, f1, eta, d);
+            const LowerValue sk = cw1(LowerOp::Sqrt, k);
+            const LowerValue f = cw2(LowerOp::Add, f1, ed.locs, sk.locs);
+            const LowerValue ei = cw2(LowerOp::Mul, t, splat(eta[0], n), a[0].locs);
+            const LowerValue fn = cw2(LowerOp::Mul, t, splat(f.locs[0], n), a[1].locs);
+            const LowerValue r = cw2(LowerOp::Sub, t, ei.locs, fn.locs);
+            const LowerValue neg =
+                cw2(LowerOp::Lt, Type::scalar(Base::Bool), k.locs, {literalF(0.0f)});
             const LowerLocs cond = splat(neg.locs[0], n);
             const LowerLocs zero = one(a[0], 0.0f);
-            return cw(Op::Select, t, {&cond, &zero, &r.locs});
+            return cw(LowerOp::Select, t, {&cond, &zero, &r.locs});
         }
         case Intrinsic::Mul:
             return mulValue(e, a[0], a[1]);
@@ -1614,21 +1709,21 @@ LowerValue Lowerer::intrinsic(const IntrinsicExpr* e) {
             return v;
         }
         case Intrinsic::Ddx:
-            return cw1(Op::Dsx, a[0]);
+            return cw1(LowerOp::Dsx, a[0]);
         case Intrinsic::Ddy:
-            return cw1(Op::Dsy, a[0]);
+            return cw1(LowerOp::Dsy, a[0]);
         case Intrinsic::Fwidth: {
-            const LowerValue x = cw1(Op::Abs, cw1(Op::Dsx, a[0]));
-            const LowerValue y = cw1(Op::Abs, cw1(Op::Dsy, a[0]));
-            return cw2(Op::Add, t, x.locs, y.locs);
+            const LowerValue x = cw1(LowerOp::Abs, cw1(LowerOp::Dsx, a[0]));
+            const LowerValue y = cw1(LowerOp::Abs, cw1(LowerOp::Dsy, a[0]));
+            return cw2(LowerOp::Add, t, x.locs, y.locs);
         }
         case Intrinsic::Any:
         case Intrinsic::All: {
             const LowerLocs b = convertLocs(flat(a[0]), e->args[0]->type.base, Base::Bool);
             LowerLocs acc{b[0]};
             for (size_t k = 1; k < b.size(); ++k)
-                acc = cw2(e->op == Intrinsic::Any ? Op::Or : Op::And, Type::scalar(Base::Bool), acc,
-                          {b[k]})
+                acc = cw2(e->op == Intrinsic::Any ? LowerOp::Or : LowerOp::And,
+                          Type::scalar(Base::Bool), acc, {b[k]})
                           .locs;
             return scalarValue(acc[0], Base::Bool);
         }
@@ -1639,7 +1734,7 @@ LowerValue Lowerer::intrinsic(const IntrinsicExpr* e) {
             for (uint32_t first = 0; first < x.size(); first += chunk) {
                 const uint32_t len = std::min<uint32_t>(chunk, uint32_t(x.size()) - first);
                 const LowerOperand o = operandOf(x.data() + first, len);
-                emit(Op::Kill, (1u << len) - 1, false, 0, nullptr, {o});
+                emit(LowerOp::Kill, (1u << len) - 1, false, 0, nullptr, {o});
             }
             return zeroValue(f1);
         }
@@ -1673,6 +1768,11 @@ LowerValue Lowerer::call(const CallExpr* e) {
         const VarDecl* p = f->params[i];
         if (p->dir == ParamDir::In) {
             args[i].value = expr(e->args[i]);
+            bool later = false;
+            for (size_t j = i + 1; j < e->args.size() && !later; ++j)
+                later = sideEffects(e->args[j]);
+            if (later && namesVariables(args[i].value))
+                args[i].value = copyToTemps(args[i].value);
         } else {
             args[i].ref = lref(e->args[i]);
             if (p->dir == ParamDir::InOut)
@@ -1693,7 +1793,7 @@ LowerValue Lowerer::call(const CallExpr* e) {
         if (p->dir == ParamDir::In && !written_.count(p)) {
             bool alias = true;
             for (const LowerLoc& l : args[i].value.locs)
-                alias = alias && !(l.file == uint8_t(File::Temp) && l.index < staticEnd_);
+                alias = alias && !(l.file == uint8_t(LowerFile::Temp) && l.index < staticEnd_);
             if (alias) {
                 params[i] = args[i].value;
                 bind(p, args[i].value);
@@ -1718,7 +1818,7 @@ LowerValue Lowerer::call(const CallExpr* e) {
     }
     frames_.push_back(std::move(fr));
     if (frames_.back().block) {
-        emit(Op::Block, 0, false, 0, nullptr, {});
+        emit(LowerOp::Block, 0, false, 0, nullptr, {});
         flow_.push_back(false);
         frames_.back().flowBase = flow_.size() - 1;
         if (++depth_ > vm::kMaxNesting)
@@ -1726,7 +1826,7 @@ LowerValue Lowerer::call(const CallExpr* e) {
     }
     body(f);
     if (frames_.back().block) {
-        emit(Op::Endblock, 0, false, 0, nullptr, {});
+        emit(LowerOp::Endblock, 0, false, 0, nullptr, {});
         flow_.pop_back();
         --depth_;
     }
@@ -1821,7 +1921,7 @@ void Lowerer::body(const FunctionDecl* f) {
 // ---------------------------------------------------------------------------
 // Statements
 
-void Lowerer::emitCondition(Op op, uint32_t aux, const LowerValue& c) {
+void Lowerer::emitCondition(LowerOp op, uint32_t aux, const LowerValue& c) {
     const LowerOperand o = operandOf(c.locs.data(), 1);
     emit(op, 0, false, aux, nullptr, {o});
 }
@@ -1864,7 +1964,7 @@ void Lowerer::stmt(const Stmt* s) {
         case StmtKind::If: {
             auto* i = static_cast<const IfStmt*>(s);
             const uint32_t mark = top_;
-            emitCondition(Op::If, 0, expr(i->condition));
+            emitCondition(LowerOp::If, 0, expr(i->condition));
             top_ = mark;
             if (++depth_ > vm::kMaxNesting)
                 fail("control flow is nested more than " + std::to_string(vm::kMaxNesting) +
@@ -1872,11 +1972,11 @@ void Lowerer::stmt(const Stmt* s) {
             stmt(i->then);
             top_ = mark;
             if (i->otherwise) {
-                emit(Op::Else, 0, false, 0, nullptr, {});
+                emit(LowerOp::Else, 0, false, 0, nullptr, {});
                 stmt(i->otherwise);
                 top_ = mark;
             }
-            emit(Op::Endif, 0, false, 0, nullptr, {});
+            emit(LowerOp::Endif, 0, false, 0, nullptr, {});
             --depth_;
             return;
         }
@@ -1901,38 +2001,38 @@ void Lowerer::stmt(const Stmt* s) {
                 loopBody = static_cast<const DoStmt*>(s)->body;
             }
             const uint32_t inner = top_;
-            emit(Op::Loop, 0, false, 0, nullptr, {});
+            emit(LowerOp::Loop, 0, false, 0, nullptr, {});
             flow_.push_back(true);
             if (++depth_ > vm::kMaxNesting)
                 fail("control flow is nested more than " + std::to_string(vm::kMaxNesting) +
                      " deep");
             const uint32_t breakIfZero = 1 | vm::kAuxWhenZero;
             if (cond && s->kind != StmtKind::Do) {
-                emitCondition(Op::Breakc, breakIfZero, expr(cond));
+                emitCondition(LowerOp::Breakc, breakIfZero, expr(cond));
                 top_ = inner;
             }
             stmt(loopBody);
             top_ = inner;
-            emit(Op::Cont, 0, false, 0, nullptr, {});
+            emit(LowerOp::Cont, 0, false, 0, nullptr, {});
             if (step) {
                 expr(step);
                 top_ = inner;
             }
             if (cond && s->kind == StmtKind::Do) {
-                emitCondition(Op::Breakc, breakIfZero, expr(cond));
+                emitCondition(LowerOp::Breakc, breakIfZero, expr(cond));
                 top_ = inner;
             }
-            emit(Op::Endloop, 0, false, 0, nullptr, {});
+            emit(LowerOp::Endloop, 0, false, 0, nullptr, {});
             flow_.pop_back();
             --depth_;
             top_ = mark;
             return;
         }
         case StmtKind::Break:
-            emit(Op::Break, 0, false, 1, nullptr, {});
+            emit(LowerOp::Break, 0, false, 1, nullptr, {});
             return;
         case StmtKind::Continue:
-            emit(Op::Continue, 0, false, 0, nullptr, {});
+            emit(LowerOp::Continue, 0, false, 0, nullptr, {});
             return;
         case StmtKind::Return: {
             auto* r = static_cast<const ReturnStmt*>(s);
@@ -1950,11 +2050,11 @@ void Lowerer::stmt(const Stmt* s) {
             }
             Frame& f3 = frames_.back();
             if (f3.block && !final)
-                emit(Op::Break, 0, false, uint32_t(flow_.size() - f3.flowBase), nullptr, {});
+                emit(LowerOp::Break, 0, false, uint32_t(flow_.size() - f3.flowBase), nullptr, {});
             return;
         }
         case StmtKind::Discard:
-            emit(Op::Discard, 0, false, 0, nullptr, {});
+            emit(LowerOp::Discard, 0, false, 0, nullptr, {});
             return;
         case StmtKind::Empty:
             return;
@@ -2103,12 +2203,12 @@ void Lowerer::bindUniforms() {
                 break;
             case RegisterSet::Int:
                 for (uint8_t c = 0; c < el.cols; ++c)
-                    val.locs.push_back(LowerLoc{uint8_t(File::IntConst), c, -1, u.index});
+                    val.locs.push_back(LowerLoc{uint8_t(LowerFile::IntConst), c, -1, u.index});
                 val.stride = 1;
                 break;
             case RegisterSet::Bool:
                 for (uint32_t c = 0; c < uint32_t(el.components()); ++c)
-                    val.locs.push_back(LowerLoc{uint8_t(File::BoolConst), 0, -1, u.index + c});
+                    val.locs.push_back(LowerLoc{uint8_t(LowerFile::BoolConst), 0, -1, u.index + c});
                 val.stride = uint32_t(el.components());
                 break;
             default: {
@@ -2116,12 +2216,12 @@ void Lowerer::bindUniforms() {
                     const bool rowMajor = v->packing == Packing::RowMajor;
                     for (uint32_t r = 0; r < el.rows; ++r)
                         for (uint32_t c = 0; c < el.cols; ++c)
-                            val.locs.push_back(LowerLoc{uint8_t(File::Const),
+                            val.locs.push_back(LowerLoc{uint8_t(LowerFile::Const),
                                                         uint8_t(rowMajor ? c : r), -1,
                                                         u.index + (rowMajor ? r : c)});
                 } else {
                     for (uint8_t c = 0; c < el.cols; ++c)
-                        val.locs.push_back(LowerLoc{uint8_t(File::Const), c, -1, u.index});
+                        val.locs.push_back(LowerLoc{uint8_t(LowerFile::Const), c, -1, u.index});
                 }
                 val.stride = registersPerElement(el, RegisterSet::Float, v->packing);
                 if (el.base != Base::Float) {
@@ -2162,7 +2262,7 @@ void Lowerer::entryInputs() {
             locs.assign(e.components, zeroLoc());
         } else {
             for (uint8_t c = 0; c < e.components; ++c)
-                locs.push_back(LowerLoc{uint8_t(File::Input), c, -1, here});
+                locs.push_back(LowerLoc{uint8_t(LowerFile::Input), c, -1, here});
             locs = convertLocs(locs, Base::Float, e.base);
         }
         std::copy(locs.begin(), locs.end(), values[size_t(e.param)].begin() + off);
@@ -2205,7 +2305,7 @@ LowerValue Lowerer::entryOutputs(int param, const Type& type,
             t = t.structDecl->members[e.path[k]].type;
         }
         for (uint8_t c = 0; c < e.components; ++c) {
-            const LowerLoc out{uint8_t(File::Output), c, -1, reg};
+            const LowerLoc out{uint8_t(LowerFile::Output), c, -1, reg};
             if (e.base == Base::Float)
                 v.locs[off + c] = out;
             else
@@ -2282,18 +2382,18 @@ bool Lowerer::run(std::vector<std::array<float, 4>>* literals, std::vector<uint3
     }
     frames_.push_back(std::move(fr));
     if (frames_.back().block) {
-        emit(Op::Block, 0, false, 0, nullptr, {});
+        emit(LowerOp::Block, 0, false, 0, nullptr, {});
         flow_.push_back(false);
         frames_.back().flowBase = 0;
         ++depth_;
     }
     body(entry);
     if (frames_.back().block)
-        emit(Op::Endblock, 0, false, 0, nullptr, {});
+        emit(LowerOp::Endblock, 0, false, 0, nullptr, {});
     for (const auto& [from, to] : late) {
         // bools and ints become 0/1 and the int's value
         const LowerLocs f{from};
-        const LowerValue c = cw(Op::Itof, Type::scalar(Base::Float), {&f});
+        const LowerValue c = cw(LowerOp::Itof, Type::scalar(Base::Float), {&f});
         storeLocs({to}, c.locs, true, true);
     }
     if (failed_)

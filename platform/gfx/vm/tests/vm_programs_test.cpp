@@ -273,3 +273,102 @@ TEST(VmPrograms, BoolAndIntConstants) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ways of writing and reading that the code generator handles apart, each a
+// body computing r from a = (1, 2, 3, 4) and b = (-1, 0.5, 2, -3).
+struct FeatureCase {
+    const char* globals;
+    const char* body;
+    Float4 want;
+};
+
+const FeatureCase kFeatures[] = {
+    {"", "r = a; int i = (int)b.z; r[i] = 9; r[i - 1]++; r.wx *= 2;", {2, 3, 9, 8}},
+    {"",
+     "float4x4 m = 0; int i = (int)a.x; m[i] = b; m[i].y += 1; m[3 - i][i] = 7;\n"
+     "r = m[1] + m[2];",
+     {-1, 8.5f, 2, -3}},
+    {"void swap(inout float2 v) { v = v.yx; }\n"
+     "void set(out float x, float y) { x = y * 2; }",
+     "r = a; swap(r.zw); set(r.x, b.y); int k = (int)a.y; set(r[k], 5);",
+     {1, 2, 10, 3}},
+    {"static float counter = 10;\n"
+     "float next() { counter += 1; return counter; }",
+     "r = float4(next(), next(), counter, 0);",
+     {11, 12, 12, 0}},
+    {"static const float table[5] = { 0.5, 1.5, 2.5, 3.5, 4.5 };",
+     "int k = (int)a.z; r = float4(table[k], table[k + 1], table[k + 5], table[k - 3]);",
+     {3.5f, 4.5f, 0, 0.5f}},
+    {"float find(float4 v, float x) {\n"
+     "  for (int i = 0; i < 4; i++) { if (v[i] == x) return i; if (v[i] > 100) break; }\n"
+     "  return -1; }",
+     "r = float4(find(a, 3), find(a, 7), find(b, 2), find(float4(0, 200, 1, 1), 1));",
+     {2, -1, 2, -1}},
+    {"",
+     "float4x4 m = float4x4(a, b, a * 2, b * 2); float3x3 t = (float3x3)m;\n"
+     "r = float4(t[1], determinant_like(t));",
+     {-1, 0.5f, 2, 0}},
+    {"int4 counts[3] : register(c20);",
+     "int k = (int)a.y; r = float4(counts[k].x, counts[k - 1].w, counts[k + 1].x, counts[0].y);",
+     {0, 7, 0, 5}},
+    {"",
+     "bool3 p = a.xyz > 2; int2 n = int2(3, 0); r = float4(any(p), all(p), any(n), all(n));",
+     {1, 0, 1, 0}},
+    {"",
+     "r = 0; int i = 0, j = 10; do { i++; if (i == 2) continue; r.x += i; } while (i < 4);\n"
+     "for (int k = 0, m = 1; k < 3; k++, m *= 2) r.y += m;\n"
+     "r.zw = (b.xy < 0) ? a.zw : b.zw;",
+     {8, 7, 3, -3}},
+    {"struct S { float2 v[2]; int n; };\n"
+     "S make(float x) { S s; s.v[0] = x; s.v[1] = x * 2; s.n = (int)x; return s; }",
+     "S s = make(a.z); S t = s; t.v[1].y = -1; r = float4(s.v[1], t.v[t.n - 2].y, t.n);",
+     {6, 6, -1, 3}},
+    {"",
+     "int x = -7, y = 2; r = float4(x / y, x % y, -x / -y, (float)(x * y) / 4);",
+     {-3, -1, -3, -3.5f}},
+};
+
+}  // namespace
+
+TEST(VmPrograms, LanguageFeatures) {
+    vmtest::FloatRegs regs;
+    regs.set(20, 0, 5, 0, 0);
+    regs.set(21, 0, 0, 0, 7.9f);  // read as int: 7
+    for (const FeatureCase& c : kFeatures) {
+        SCOPED_TRACE(c.body);
+        const std::string text =
+            std::string(c.globals) +
+            "\nfloat determinant_like(float3x3 m) { return m[0][0] * 0; }\n"
+            "void main(float4 a : TEXCOORD0, float4 b : TEXCOORD1,\n"
+            "          out float4 r : TEXCOORD0, out float4 pos : POSITION) {\n"
+            "  pos = 0;\n  " +
+            c.body + "\n}";
+        const std::vector<uint8_t> blob = vmtest::compile(text, "vs_3_0");
+        ASSERT_FALSE(blob.empty());
+        const vm::VertexRun run =
+            vm::runVertex(blob, regs.constants(), {{{1, 2, 3, 4}, {-1, 0.5f, 2, -3}}});
+        ASSERT_TRUE(run.ok);
+        EXPECT_EQ(run.outputs[0][0], c.want) << vm::disassemble(blob.data(), blob.size());
+    }
+}
+
+TEST(VmPrograms, VposVfaceAndDepth) {
+    // Inputs in signature order: VPOS in v0, VFACE in v1; COLOR0 in o0 and
+    // DEPTH in o1.
+    const std::vector<uint8_t> blob = vmtest::compile(
+        "void main(float2 vpos : VPOS, float face : VFACE, out float4 c : COLOR0,\n"
+        "          out float d : DEPTH) {\n"
+        "  c = float4(vpos, face > 0 ? 1 : -1, ddx(vpos.x)); d = vpos.y * 0.25; }",
+        "ps_3_0");
+    const vm::PixelRun run =
+        vm::runPixel(blob, {}, vmtest::quadInputs([](uint32_t l) {
+                         const float x = float(6 + (l & 1)), y = float(4 + (l >> 1));
+                         return std::vector<Float4>{{x, y, 0, 0}, {-1, 0, 0, 0}};
+                     }),
+                     nullptr);
+    ASSERT_TRUE(run.ok);
+    EXPECT_EQ(run.outputs[3][0], (Float4{7, 5, -1, 1}));
+    EXPECT_EQ(run.outputs[3][1], (Float4{1.25f, 0, 0, 0}));
+}
