@@ -79,6 +79,13 @@ Result compile(const char* text, size_t length, std::span<const Define> defines,
         blob.inputs = compilerSignature(program->inputs);
         blob.outputs = compilerSignature(program->outputs);
         blob.constants = table;
+        // The code must pass the checks every blob is read with.
+        if (!vm::checkCode(blob)) {
+            messages.error(program->entry->pos, "internal error: the compiled code is unsound");
+            ok = false;
+        }
+    }
+    if (ok) {
         out->code = writeBlob(blob);
         out->constants = ConstantTable(std::move(table));
     }

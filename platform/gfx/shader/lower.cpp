@@ -1048,6 +1048,10 @@ LowerValue Lowerer::castValue(const LowerValue& v, const Type& to) {
         return v;
     LowerValue out;
     out.type = to;
+    if (from.isSampler() || to.isSampler()) {  // sampler to sampler2D and the like
+        out.locs = v.locs;
+        return out;
+    }
     if (to.isStruct()) {
         std::vector<Base> bases;
         lowerBases(to, &bases);

@@ -8,7 +8,7 @@ namespace plat::gfx::vm {
 
 namespace {
 
-constexpr char kDisasmFiles[] = "rvocl ib";
+constexpr char kDisasmFiles[] = "rvoclib?";
 constexpr char kDisasmComps[] = "xyzw";
 
 std::string disasmFloat(float f) {
@@ -41,7 +41,7 @@ public:
     std::string operand(const std::vector<uint32_t>& comps, bool dest, uint32_t mask) {
         const uint32_t w = code_[pos_++];
         const uint32_t file = w & 7, swz = (w >> 4) & 0xFF, index = w >> 16;
-        std::string s(1, kDisasmFiles[file < 7 ? file : 5]);
+        std::string s(1, kDisasmFiles[file]);
         if (w & kOperandRelative) {
             const uint32_t a = code_[pos_++], b = code_[pos_++];
             s += std::to_string(index) + "[r" + std::to_string(a & 0xFFFF) + "." +

@@ -242,11 +242,14 @@ TEST(VmPrograms, BoolAndIntConstants) {
     const std::vector<uint8_t> blob = vmtest::compile(
         "bool on : register(b3); bool2 pair : register(b5); int4 n : register(i2);\n"
         "int count : register(c9); bool flag : register(c10);\n"
+        "bool flags[4] : register(b8); int2 counts[2] : register(i4);\n"
         "float4 main() : COLOR {\n"
         "  float4 r = 0;\n"
         "  if (on) for (int k = 0; k < n.y; k++) r.x += 1;\n"
         "  r.y = pair.y ? n.w : -1;\n"
         "  r.z = count * 2 + flag;\n"
+        "  int i = n.x;\n"  // 1
+        "  r.w = flags[i] + 10 * flags[i + 1] + 100 * counts[i].y + 1000 * counts[i + 1].x;\n"
         "  return r; }",
         "ps_3_0");
     int32_t bools[16] = {};
@@ -256,8 +259,12 @@ TEST(VmPrograms, BoolAndIntConstants) {
     regs.set(10, -0.5f);
     bools[3] = 7;  // any nonzero value is true
     bools[6] = 1;
+    bools[9] = -2;
+    ints[2][0] = 1;
     ints[2][1] = 5;
     ints[2][3] = -9;
+    ints[5][1] = 4;
+    ints[6][0] = 9;  // counts[2]: past the array, read as 0
     vm::Constants k = regs.constants();
     k.bools = bools;
     k.boolCount = 16;
@@ -265,11 +272,11 @@ TEST(VmPrograms, BoolAndIntConstants) {
     k.intCount = 16;
     const vm::PixelRun run = vm::runPixel(blob, k, {}, nullptr);
     ASSERT_TRUE(run.ok);
-    EXPECT_EQ(run.outputs[2][0], (Float4{5, -9, 7, 0}));
+    EXPECT_EQ(run.outputs[2][0], (Float4{5, -9, 7, 1 + 0 + 400 + 0}));
     bools[3] = 0;
     k.boolCount = 6;  // pair.y (b6) is past the count: false
     const vm::PixelRun off = vm::runPixel(blob, k, {}, nullptr);
-    EXPECT_EQ(off.outputs[2][0], (Float4{0, -1, 7, 0}));
+    EXPECT_EQ(off.outputs[2][0], (Float4{0, -1, 7, 400}));
 }
 
 }  // namespace

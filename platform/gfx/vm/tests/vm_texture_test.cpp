@@ -49,12 +49,14 @@ TEST(VmTexture, WhatTheSamplerReceives) {
          vm::LodSource::Gradients, 2},
         {"texCUBE(c7, t.xyz)", vm::TextureKind::Cube, vm::LodSource::Gradients, 7},
         {"tex1D(s1d, t.y)", vm::TextureKind::Tex1D, vm::LodSource::Gradients, 0},
+        {"through(any, t.xy)", vm::TextureKind::Tex2D, vm::LodSource::Gradients, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
         const std::vector<uint8_t> blob = vmtest::compile(
             std::string("sampler2D s2 : register(s2); samplerCUBE c7 : register(s7);\n"
-                        "sampler1D s1d : register(s0);\n"
+                        "sampler1D s1d : register(s0); sampler any : register(s5);\n"
+                        "float4 through(sampler2D t, float2 uv) { return tex2D(t, uv); }\n"
                         "float4 main(float4 t : TEXCOORD0) : COLOR { return ") +
                 c.call + "; }",
             "ps_3_0");
