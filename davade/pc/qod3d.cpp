@@ -30,10 +30,9 @@ constexpr uint32_t kD3DVendorIntel = 0x8086;
 
 constexpr uint16_t kD3DOldIntelDevices[] = {0x2572, 0x3582, 0x2562, 0x3577};
 constexpr uint16_t kD3DAtiSm3Devices[] = {
-    0x9400, 0x9401, 0x9402, 0x9403, 0x9405, 0x9442, 0x94C1, 0x94C3, 0x94C4, 0x94C5,
-    0x94C7, 0x94CC, 0x9501, 0x9505, 0x9507, 0x950F, 0x9513, 0x9515, 0x9586, 0x9587,
-    0x9588, 0x9589, 0x958E, 0x9590, 0x9596, 0x9597, 0x9598, 0x9599, 0x95C0, 0x95C5,
-    0x95C7, 0x9610, 0x9612, 0x9614};
+    0x9400, 0x9401, 0x9402, 0x9403, 0x9405, 0x9442, 0x94C1, 0x94C3, 0x94C4, 0x94C5, 0x94C7, 0x94CC,
+    0x9501, 0x9505, 0x9507, 0x950F, 0x9513, 0x9515, 0x9586, 0x9587, 0x9588, 0x9589, 0x958E, 0x9590,
+    0x9596, 0x9597, 0x9598, 0x9599, 0x95C0, 0x95C5, 0x95C7, 0x9610, 0x9612, 0x9614};
 constexpr uint16_t kD3DNvidiaLevel2Devices[] = {0x0311, 0x0312, 0x0314, 0x0321, 0x0322, 0x0323,
                                                 0x0326, 0x0341, 0x0342, 0x0343, 0x0344};
 constexpr uint16_t kD3DIntelLevel2Devices[] = {0x29B2, 0x2582, 0x2772, 0x2E22};
@@ -162,12 +161,12 @@ void D3DBuildMultiSampleTable(QoRenderDevice& d) {
     for (int32_t level = 1; level < kQoAntiAliasLevels; ++level) {
         uint32_t colour = 0;
         uint32_t depth = 0;
-        const plat::Result a = d.d3d->checkDeviceMultiSampleType(
-            d.adapter, d.deviceType, pp.backBufferFormat, pp.windowed,
-            kD3DMultiSampleTypes[level], &colour);
-        const plat::Result b = d.d3d->checkDeviceMultiSampleType(
-            d.adapter, d.deviceType, pp.autoDepthStencilFormat, pp.windowed,
-            kD3DMultiSampleTypes[level], &depth);
+        const plat::Result a =
+            d.d3d->checkDeviceMultiSampleType(d.adapter, d.deviceType, pp.backBufferFormat,
+                                              pp.windowed, kD3DMultiSampleTypes[level], &colour);
+        const plat::Result b =
+            d.d3d->checkDeviceMultiSampleType(d.adapter, d.deviceType, pp.autoDepthStencilFormat,
+                                              pp.windowed, kD3DMultiSampleTypes[level], &depth);
         const uint32_t best = std::max(colour, depth);
         d.multiSampleQuality[level] =
             plat::succeeded(a) && plat::succeeded(b) && best != 0 ? int32_t(best - 1) : -1;
@@ -416,9 +415,8 @@ void QoD3DCreateDevice(QoRenderDevice* device, int32_t reposition) {
         D3DPlaceWindow(d);
 
     const gfx::DisplayMode mode = D3DRequestedMode(d);
-    pp.backBufferFormat = plat::succeeded(d.d3d->checkDeviceType(d.adapter, d.deviceType,
-                                                                  mode.format,
-                                                                  gfx::kFormatA8R8G8B8, windowed))
+    pp.backBufferFormat = plat::succeeded(d.d3d->checkDeviceType(
+                              d.adapter, d.deviceType, mode.format, gfx::kFormatA8R8G8B8, windowed))
                               ? gfx::kFormatA8R8G8B8
                               : mode.format;
     pp.backBufferWidth = mode.width;
@@ -490,10 +488,9 @@ void QoD3DCreateDevice(QoRenderDevice* device, int32_t reposition) {
     }
     QoAspectClassEffective = s.AspectRatio == 3 ? d.windowAspectClass : s.AspectRatio;
 
-    d.defaultModeIndex = QoFindDisplayMode(pp.backBufferWidth, pp.backBufferHeight,
-                                           pp.windowed ? mode.refreshRate
-                                                       : pp.fullScreenRefreshRate,
-                                           pp.windowed);
+    d.defaultModeIndex =
+        QoFindDisplayMode(pp.backBufferWidth, pp.backBufferHeight,
+                          pp.windowed ? mode.refreshRate : pp.fullScreenRefreshRate, pp.windowed);
 
     d.device->getDeviceCaps(&d.caps);
     if (created)

@@ -48,8 +48,7 @@ void QoD3DCreateDevice(QoRenderDevice* device, int32_t reposition);
 // is set. A lost device is reset once it can be; any other failure closes the
 // game window. Returns the present's result.
 plat::Result QoD3DPresent(QoRenderDevice* device, const plat::ui::Rect* source,
-                          const plat::ui::Rect* dest, plat::ui::Window* window,
-                          const void* region);
+                          const plat::ui::Rect* dest, plat::ui::Window* window, const void* region);
 // QoD3DPresent of the engine's device with every argument null; returns 0.
 int QoD3DPresentFrame();
 

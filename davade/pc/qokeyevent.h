@@ -10,9 +10,9 @@
 #include <cstdint>
 
 // Modifier bits.
-constexpr int32_t kQoKeyModShift = 1;      // key 42 or 54 down
-constexpr int32_t kQoKeyModControl = 2;    // key 29 or 157 down
-constexpr int32_t kQoKeyModRightAlt = 4;   // key 184 down
+constexpr int32_t kQoKeyModShift = 1;     // key 42 or 54 down
+constexpr int32_t kQoKeyModControl = 2;   // key 29 or 157 down
+constexpr int32_t kQoKeyModRightAlt = 4;  // key 184 down
 
 // 1 while a key is down, by key code; the window procedure clears a key when
 // it is released.

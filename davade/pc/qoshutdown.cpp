@@ -19,8 +19,8 @@ namespace {
 
 void ShutdownSaveSettings() { g_pcSettings.Save(); }
 
-constexpr QoShutdownSteps kShutdownDefaultSteps = {ShutdownSaveSettings, QoDestroyAppWindow, nullptr,
-                                                   nullptr};
+constexpr QoShutdownSteps kShutdownDefaultSteps = {ShutdownSaveSettings, QoDestroyAppWindow,
+                                                   nullptr, nullptr};
 
 constinit QoShutdownSteps g_shutdownSteps = kShutdownDefaultSteps;
 

@@ -85,8 +85,8 @@ int32_t QoGetSaveFolder(char* out, int32_t capacity) {
     return 1;
 }
 
-int32_t QoReadUserFile(const char* name, const char* folder, int32_t underUserFolder,
-                       void* buffer, uint32_t size) {
+int32_t QoReadUserFile(const char* name, const char* folder, int32_t underUserFolder, void* buffer,
+                       uint32_t size) {
     std::string path;
     if (!UserFilePath(path, name, folder, underUserFolder == 1) || (!buffer && size))
         return 0;

@@ -26,8 +26,8 @@ int32_t QoGetSaveFolder(char* out, int32_t capacity);
 // Read: `size` bytes into the buffer, 1 when all of them were read. Write:
 // `size` bytes from the buffer, 1 when all were written and the file closed
 // cleanly. 0 when the file cannot be opened or the path is too long.
-int32_t QoReadUserFile(const char* name, const char* folder, int32_t underUserFolder,
-                       void* buffer, uint32_t size);
+int32_t QoReadUserFile(const char* name, const char* folder, int32_t underUserFolder, void* buffer,
+                       uint32_t size);
 int32_t QoWriteUserFile(const char* name, const char* folder, int32_t underUserFolder,
                         const void* buffer, uint32_t size);
 // Opens the file with the C run time's mode text; when that fails, creates

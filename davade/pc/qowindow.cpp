@@ -153,17 +153,18 @@ int QoCreateAppWindow(void* instance, int32_t showCommand, int32_t iconId) {
     const PCSettings& s = g_pcSettings;
     const QoRenderDevice& d = QoDeviceRecord;
     ui::Rect r;
-    r.left = s.WindowLeft >= 0 ? s.WindowLeft
-                               : int32_t((d.displayWidth - uint32_t(s.WindowWidth)) >> 1);
-    r.top = s.WindowTop >= 0 ? s.WindowTop
-                             : int32_t((d.displayHeight - uint32_t(s.WindowHeight)) >> 1);
+    r.left =
+        s.WindowLeft >= 0 ? s.WindowLeft : int32_t((d.displayWidth - uint32_t(s.WindowWidth)) >> 1);
+    r.top =
+        s.WindowTop >= 0 ? s.WindowTop : int32_t((d.displayHeight - uint32_t(s.WindowHeight)) >> 1);
     r.right = int32_t(uint32_t(r.left) + uint32_t(s.WindowWidth));
     r.bottom = int32_t(uint32_t(r.top) + uint32_t(s.WindowHeight));
     ui::adjustWindowRect(&r, ui::kWsOverlappedWindow, false);
 
-    ui::Window* window = ui::createWindow(
-        c.className, QoWindowTitle, ui::kWsOverlappedWindow, r.left, r.top,
-        int32_t(uint32_t(r.right) - uint32_t(r.left)), int32_t(uint32_t(r.bottom) - uint32_t(r.top)));
+    ui::Window* window =
+        ui::createWindow(c.className, QoWindowTitle, ui::kWsOverlappedWindow, r.left, r.top,
+                         int32_t(uint32_t(r.right) - uint32_t(r.left)),
+                         int32_t(uint32_t(r.bottom) - uint32_t(r.top)));
     if (!window) {
         ui::messageBox(nullptr, "Window Creation Failed!", "Error!", ui::kMbIconWarning);
         return 0;

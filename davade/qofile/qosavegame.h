@@ -34,14 +34,14 @@ constexpr uint32_t kQoSaveTextUnits = 1024;
 constexpr uint32_t kQoSaveRescanDelayMs = 1000;
 
 struct QoSaveSlotRecord {
-    uint8_t exists[kQoSaveSlots];   // the slot's file opened at the last scan
-    uint32_t value[kQoSaveSlots];   // its trailer
-    int32_t anySaveExists;          // a scan found a save
-    int32_t rescanPending;          // a scan is asked for ...
-    uint32_t rescanStamp;           // ... since this tick (milliseconds)
-    int32_t scanned;                // the pending scan ran
-    int32_t currentSlot;            // -1 for none
-    int32_t lastDeletedSlot;        // -1 for none
+    uint8_t exists[kQoSaveSlots];  // the slot's file opened at the last scan
+    uint32_t value[kQoSaveSlots];  // its trailer
+    int32_t anySaveExists;         // a scan found a save
+    int32_t rescanPending;         // a scan is asked for ...
+    uint32_t rescanStamp;          // ... since this tick (milliseconds)
+    int32_t scanned;               // the pending scan ran
+    int32_t currentSlot;           // -1 for none
+    int32_t lastDeletedSlot;       // -1 for none
 };
 extern QoSaveSlotRecord QoSaveSlots;
 

@@ -353,8 +353,7 @@ TEST_F(D3DTest, AntiAliasingTakesAUsableLevel) {
         uint32_t type;
     };
     const Case cases[] = {
-        {0, 0, 2, 2, 4},
-        {0, 0, 1, 1, 2},
+        {0, 0, 2, 2, 4},           {0, 0, 1, 1, 2},
         {0, 0, 3, 0, 0},            // eight samples are not offered
         {0x10DE, 0x0312, 1, 0, 0},  // never two samples on this card
         {0x10DE, 0x0312, 2, 2, 4},
@@ -436,15 +435,13 @@ TEST_F(D3DTest, ALostDeviceIsResetByThePresentAfterTheWindowComesBack) {
     gfx::test::setDeviceLoss(QoDeviceRecord.device, gfx::test::LossStage::NotReset);
     ASSERT_TRUE(ui::headless::setActive(false));
     QoPumpMessages();
-    EXPECT_EQ(QoD3DPresent(&QoDeviceRecord, nullptr, nullptr, nullptr, nullptr),
-              plat::kDeviceLost);
+    EXPECT_EQ(QoD3DPresent(&QoDeviceRecord, nullptr, nullptr, nullptr, nullptr), plat::kDeviceLost);
     EXPECT_EQ(Stats()[gfx::Op::Reset], 0u);
 
     // Restored: the next present resets the device, the one after succeeds.
     ASSERT_TRUE(ui::headless::setActive(true));
     QoPumpMessages();
-    EXPECT_EQ(QoD3DPresent(&QoDeviceRecord, nullptr, nullptr, nullptr, nullptr),
-              plat::kDeviceLost);
+    EXPECT_EQ(QoD3DPresent(&QoDeviceRecord, nullptr, nullptr, nullptr, nullptr), plat::kDeviceLost);
     EXPECT_EQ(Stats()[gfx::Op::Reset], 1u);
     EXPECT_EQ(QoD3DPresent(&QoDeviceRecord, nullptr, nullptr, nullptr, nullptr), plat::kOk);
     EXPECT_EQ(QoDeviceRecord.presents, 4u);

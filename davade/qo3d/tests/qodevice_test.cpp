@@ -11,9 +11,8 @@ struct FindModeCase {
 
 TEST(QoDisplayModes, TheNearestWidthThenHeightThenRateIsFound) {
     QoDeviceResetForTests();
-    const plat::gfx::DisplayMode modes[] = {
-        {640, 480, 60}, {800, 600, 60}, {800, 600, 75}, {1024, 600, 60}, {1024, 768, 60},
-        {1024, 768, 75}};
+    const plat::gfx::DisplayMode modes[] = {{640, 480, 60},  {800, 600, 60},  {800, 600, 75},
+                                            {1024, 600, 60}, {1024, 768, 60}, {1024, 768, 75}};
     EXPECT_EQ(QoFindDisplayMode(800, 600, 60, 0), 0);  // an empty list: its count
     for (const plat::gfx::DisplayMode& m : modes)
         QoDeviceRecord.modes[QoDeviceRecord.modeCount++] = m;
@@ -21,9 +20,7 @@ TEST(QoDisplayModes, TheNearestWidthThenHeightThenRateIsFound) {
     const FindModeCase cases[] = {
         {1000, 700, 70, 5},  // 1024 wide, then 768 high, then 75 Hz
         {1024, 684, 60, 3},  // the first of two heights as near
-        {810, 1000, 61, 1},
-        {0, 0, 0, 0},
-        {5000, 5000, 5000, 5},
+        {810, 1000, 61, 1}, {0, 0, 0, 0}, {5000, 5000, 5000, 5},
     };
     for (const FindModeCase& c : cases)
         EXPECT_EQ(QoFindDisplayMode(c.width, c.height, c.rate, 0), c.index) << c.width;

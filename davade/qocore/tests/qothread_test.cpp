@@ -161,7 +161,7 @@ TEST(TimeBase, InitRestoresTheAffinityAndFixesTheFrequency) {
 TEST(TimeBase, ReadingsAdvanceAndHardwareStartUpInitsTheTimer) {
     QoTimerResetForTests();
     plat::ui::resetWindowingForTests("headless");  // the start-up makes the window
-    plat::os::setTestClock(true, 1000);  // the warm-up frames do not wait
+    plat::os::setTestClock(true, 1000);            // the warm-up frames do not wait
     uintptr_t cursor = 0, end = 0;
     const intptr_t options[] = {0};
     EXPECT_EQ(QoInitHardware(&cursor, &end, options), 1);

@@ -12,11 +12,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
-#include <cstring>
-#include <cstdlib>
-#include <ctime>
 #include <dirent.h>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -134,9 +134,8 @@ TEST_F(SaveTest, TheContainerLayoutRoundTrips) {
     EXPECT_EQ(Text(b, 2088), u"Slot03.sav");
     EXPECT_EQ(Text(b, 4136), u"");
     const std::u16string when = Text(b, 6184);
-    EXPECT_TRUE(
-        when == Utf16(plat::os::shortDateText(before) + " " + plat::os::timeText(before)) ||
-        when == Utf16(plat::os::shortDateText(after) + " " + plat::os::timeText(after)));
+    EXPECT_TRUE(when == Utf16(plat::os::shortDateText(before) + " " + plat::os::timeText(before)) ||
+                when == Utf16(plat::os::shortDateText(after) + " " + plat::os::timeText(after)));
     EXPECT_TRUE(std::equal(data.begin(), data.end(), b.begin() + 8232));
     EXPECT_EQ(Word(b, b.size() - 4), 0xCAFEF00Du);
     EXPECT_EQ(Files(), std::vector<std::string>{"Slot03.sav"});  // nothing left behind
