@@ -22,6 +22,8 @@ namespace {
 
 typedef float PixelsV4 __attribute__((vector_size(16)));
 typedef int32_t PixelsV4i __attribute__((vector_size(16)));
+typedef uint32_t PixelsV4u __attribute__((vector_size(16)));
+typedef double PixelsV4d __attribute__((vector_size(32)));
 
 inline PixelsV4 pixelsLoad(const float* p) {
     PixelsV4 v;
@@ -55,6 +57,10 @@ struct PixelsSetup {
     float d2[kMaxVaryings][4];
 };
 
+// Triangles no wider or taller than this many pixels have edge functions
+// that fit 32 bits.
+constexpr int64_t kPixelsSmall = 64;
+
 // Up to four quads: their top-left pixels and the pixels they cover (bit 0
 // top left, 1 top right, 2 bottom left, 3 bottom right).
 struct PixelsBatch {
@@ -85,112 +91,138 @@ void pixelsPrepare(const PixelStage& st, const ScreenVertex& v0, const ScreenVer
         }
 }
 
-inline uint32_t pixelsDepth24(float z) {
-    if (!(z > 0.0f))
-        return 0;
-    if (z >= 1.0f)
-        return 0xFFFFFF;
-    return uint32_t(double(z) * 16777215.0 + 0.5);
+// The lanes of a comparison (all bits set where true) as mask bits.
+inline uint32_t pixelsBits(PixelsV4i m) {
+    return uint32_t((m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8));
 }
 
-inline bool pixelsCompare(uint32_t func, uint32_t src, uint32_t dst) {
+// The 32-bit words of a quad of a surface (`row` at its top-left pixel):
+// those of the pixels in `mask`, the others 0.
+inline PixelsV4u pixelsLoadQuad(const uint8_t* row, size_t pitch, uint32_t mask) {
+    PixelsV4u v = {0, 0, 0, 0};
+    if (mask == 0xF) {
+        std::memcpy(&v, row, 8);
+        std::memcpy(reinterpret_cast<uint8_t*>(&v) + 8, row + pitch, 8);
+        return v;
+    }
+    for (uint32_t lane = 0; lane < 4; ++lane)
+        if (mask >> lane & 1) {
+            uint32_t w;
+            std::memcpy(&w, row + (lane >> 1) * pitch + (lane & 1) * 4, 4);
+            v[lane] = w;
+        }
+    return v;
+}
+
+inline void pixelsStoreQuad(uint8_t* row, size_t pitch, uint32_t mask, PixelsV4u v) {
+    if (mask == 0xF) {
+        std::memcpy(row, &v, 8);
+        std::memcpy(row + pitch, reinterpret_cast<const uint8_t*>(&v) + 8, 8);
+        return;
+    }
+    for (uint32_t lane = 0; lane < 4; ++lane)
+        if (mask >> lane & 1) {
+            const uint32_t w = v[lane];
+            std::memcpy(row + (lane >> 1) * pitch + (lane & 1) * 4, &w, 4);
+        }
+}
+
+// Depth 0..1 (NaN 0) as 24 bits, rounded as the device's clear rounds it.
+inline PixelsV4i pixelsDepth24(PixelsV4 z) {
+    const PixelsV4d d = __builtin_convertvector(pixelsSaturate(z), PixelsV4d) * 16777215.0 + 0.5;
+    return __builtin_convertvector(d, PixelsV4i);
+}
+
+inline uint32_t pixelsCompare(uint32_t func, PixelsV4i src, PixelsV4i dst) {
     switch (func) {
         case kCmpNever:
-            return false;
+            return 0;
         case kCmpLess:
-            return src < dst;
+            return pixelsBits(src < dst);
         case kCmpEqual:
-            return src == dst;
+            return pixelsBits(src == dst);
         case kCmpLessEqual:
-            return src <= dst;
+            return pixelsBits(src <= dst);
         case kCmpGreater:
-            return src > dst;
+            return pixelsBits(src > dst);
         case kCmpNotEqual:
-            return src != dst;
+            return pixelsBits(src != dst);
         case kCmpGreaterEqual:
-            return src >= dst;
+            return pixelsBits(src >= dst);
         default:
-            return true;
+            return 0xF;
     }
 }
 
-// The depth test of a quad's covered pixels against the depth surface;
-// answers the pixels that pass. (The stencil test joins it here.)
-uint32_t pixelsDepthTest(const PixelStage& st, int32_t x, int32_t y, const uint32_t depth[4],
-                         uint32_t mask) {
-    for (uint32_t lane = 0; lane < 4; ++lane) {
-        if (!(mask >> lane & 1))
-            continue;
-        const uint8_t* at = st.depthBits + size_t(y + int32_t(lane >> 1)) * st.depthPitch +
-                            size_t(x + int32_t(lane & 1)) * 4;
-        uint32_t word;
-        std::memcpy(&word, at, 4);
-        if (!pixelsCompare(st.depthFunc, depth[lane], word >> 8))
-            mask &= ~(1u << lane);
-    }
-    return mask;
+// The depth test of a quad's pixels in `mask` against the depth surface;
+// answers those that pass. (The stencil test joins it here.)
+inline uint32_t pixelsDepthTest(const PixelStage& st, int32_t x, int32_t y, PixelsV4i depth,
+                                uint32_t mask) {
+    const uint8_t* row = st.depthBits + size_t(y) * st.depthPitch + size_t(x) * 4;
+    const PixelsV4i stored = PixelsV4i(pixelsLoadQuad(row, st.depthPitch, mask) >> 8);
+    return mask & pixelsCompare(st.depthFunc, depth, stored);
 }
 
-void pixelsDepthWrite(const PixelStage& st, int32_t x, int32_t y, const uint32_t depth[4],
-                      uint32_t mask) {
-    for (uint32_t lane = 0; lane < 4; ++lane) {
-        if (!(mask >> lane & 1))
-            continue;
-        uint8_t* at = st.depthBits + size_t(y + int32_t(lane >> 1)) * st.depthPitch +
-                      size_t(x + int32_t(lane & 1)) * 4;
-        uint32_t word;
-        std::memcpy(&word, at, 4);
-        word = (depth[lane] << 8) | (word & 0xFF);
-        std::memcpy(at, &word, 4);
-    }
+inline void pixelsDepthWrite(const PixelStage& st, int32_t x, int32_t y, PixelsV4i depth,
+                             uint32_t mask) {
+    uint8_t* row = st.depthBits + size_t(y) * st.depthPitch + size_t(x) * 4;
+    const PixelsV4u old = pixelsLoadQuad(row, st.depthPitch, mask);
+    pixelsStoreQuad(row, st.depthPitch, mask, (PixelsV4u(depth) << 8) | (old & 0xFF));
 }
 
-// A channel of 0..1 as a byte, rounded as packColour rounds it.
-inline uint32_t pixelsUnorm8(float v) {
-    if (!(v > 0.0f))
-        return 0;
-    if (v >= 1.0f)
-        return 255;
-    return uint32_t(double(v * 255.0f) + 0.5);
+// Channels of 0..1 (NaN 0) as bytes, rounded half up as packColour rounds
+// them.
+inline PixelsV4u pixelsUnorm8(PixelsV4 v) {
+    const PixelsV4 f = pixelsSaturate(v) * 255.0f;
+    const PixelsV4i whole = __builtin_convertvector(f, PixelsV4i);
+    const PixelsV4 fraction = f - __builtin_convertvector(whole, PixelsV4);
+    return PixelsV4u(whole - (fraction >= 0.5f));
 }
 
-// Writes one pixel's colour into a target through its write mask. (Blending
-// with the colour already there joins it here.)
-void pixelsWriteColour(const PixelTarget& target, uint8_t* at, const float rgba[4]) {
-    if (target.format == kFormatA8R8G8B8 || target.format == kFormatX8R8G8B8) {
-        const uint32_t alpha = target.format == kFormatX8R8G8B8 ? 255 : pixelsUnorm8(rgba[3]);
-        const uint32_t word = (alpha << 24) | (pixelsUnorm8(rgba[0]) << 16) |
-                              (pixelsUnorm8(rgba[1]) << 8) | pixelsUnorm8(rgba[2]);
-        if (target.writeMask == 0xF) {
-            std::memcpy(at, &word, 4);
-            return;
+// Writes the colours of quad lanes `lane` .. `lane` + 3 into a target
+// through its write mask, for the pixels in `mask`. (Blending with the
+// colours already there joins it here.)
+void pixelsWriteQuad(const PixelTarget& t, int32_t x, int32_t y, uint32_t lane, uint32_t mask) {
+    uint8_t* row = t.bits + size_t(y) * t.pitch + size_t(x) * t.bytes;
+    if (t.format == kFormatA8R8G8B8 || t.format == kFormatX8R8G8B8) {
+        const PixelsV4u alpha = t.format == kFormatX8R8G8B8
+                                    ? PixelsV4u{255, 255, 255, 255}
+                                    : pixelsUnorm8(pixelsLoad(t.output[3] + lane));
+        PixelsV4u word = (alpha << 24) | (pixelsUnorm8(pixelsLoad(t.output[0] + lane)) << 16) |
+                         (pixelsUnorm8(pixelsLoad(t.output[1] + lane)) << 8) |
+                         pixelsUnorm8(pixelsLoad(t.output[2] + lane));
+        if (t.writeMask != 0xF) {
+            const uint32_t keep =
+                ((t.writeMask & 1) ? 0 : 0x00FF0000u) | ((t.writeMask & 2) ? 0 : 0x0000FF00u) |
+                ((t.writeMask & 4) ? 0 : 0x000000FFu) | ((t.writeMask & 8) ? 0 : 0xFF000000u);
+            word = (pixelsLoadQuad(row, t.pitch, mask) & keep) | (word & ~keep);
         }
-        const uint32_t keep = ((target.writeMask & 1) ? 0 : 0x00FF0000u) |
-                              ((target.writeMask & 2) ? 0 : 0x0000FF00u) |
-                              ((target.writeMask & 4) ? 0 : 0x000000FFu) |
-                              ((target.writeMask & 8) ? 0 : 0xFF000000u);
-        uint32_t old;
-        std::memcpy(&old, at, 4);
-        const uint32_t merged = (old & keep) | (word & ~keep);
-        std::memcpy(at, &merged, 4);
+        pixelsStoreQuad(row, t.pitch, mask, word);
         return;
     }
-    if (target.writeMask == 0xF) {
-        packColour(target.format, rgba, at);
-        return;
+    for (uint32_t i = 0; i < 4; ++i) {
+        if (!(mask >> i & 1))
+            continue;
+        const uint32_t l = lane + i;
+        const float rgba[4] = {t.output[0][l], t.output[1][l], t.output[2][l], t.output[3][l]};
+        uint8_t* at = row + (i >> 1) * t.pitch + (i & 1) * t.bytes;
+        if (t.writeMask == 0xF) {
+            packColour(t.format, rgba, at);
+            continue;
+        }
+        float merged[4];
+        unpackColour(t.format, at, merged);
+        for (uint32_t c = 0; c < 4; ++c)
+            if (t.writeMask >> c & 1)
+                merged[c] = rgba[c];
+        packColour(t.format, merged, at);
     }
-    float merged[4];
-    unpackColour(target.format, at, merged);
-    for (uint32_t c = 0; c < 4; ++c)
-        if (target.writeMask >> c & 1)
-            merged[c] = rgba[c];
-    packColour(target.format, merged, at);
 }
 
 // Runs the pixel program over the batch and writes what passes.
 void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
     PixelsV4 l1[4], l2[4], fx[4], fy[4];
-    uint32_t depth[4][4];
+    PixelsV4i depth[4];
     uint32_t n = 0;
     const bool earlyDepth = st.depthTest && !st.depthOutput;
     for (uint32_t q = 0; q < b.count; ++q) {
@@ -202,9 +234,7 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
         const PixelsV4 w2 = t.l2x * dx + t.l2y * dy;
         uint32_t mask = b.mask[q];
         if (st.depthTest) {
-            const PixelsV4 z = t.z0 + w1 * t.dz1 + w2 * t.dz2;
-            for (uint32_t lane = 0; lane < 4; ++lane)
-                depth[n][lane] = pixelsDepth24(z[lane]);
+            depth[n] = pixelsDepth24(t.z0 + w1 * t.dz1 + w2 * t.dz2);
             if (earlyDepth)
                 mask = pixelsDepthTest(st, b.x[q], b.y[q], depth[n], mask);
         }
@@ -253,10 +283,9 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
     // (The alpha test joins the discards here.)
     for (uint32_t q = 0; q < n; ++q) {
         uint32_t mask = b.mask[q] & ~(discarded >> (4 * q)) & 0xF;
-        if (st.depthTest) {
+        if (st.depthTest && mask) {
             if (st.depthOutput) {
-                for (uint32_t lane = 0; lane < 4; ++lane)
-                    depth[q][lane] = pixelsDepth24(st.depthOutput[4 * q + lane]);
+                depth[q] = pixelsDepth24(pixelsLoad(st.depthOutput + 4 * q));
                 mask = pixelsDepthTest(st, b.x[q], b.y[q], depth[q], mask);
             }
             if (st.depthWrite)
@@ -265,19 +294,8 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
         // (Occlusion queries count the pixels of `mask` here.)
         if (!mask)
             continue;
-        for (uint32_t i = 0; i < st.targetCount; ++i) {
-            const PixelTarget& target = st.targets[i];
-            for (uint32_t lane = 0; lane < 4; ++lane) {
-                if (!(mask >> lane & 1))
-                    continue;
-                const uint32_t l = 4 * q + lane;
-                const float rgba[4] = {target.output[0][l], target.output[1][l],
-                                       target.output[2][l], target.output[3][l]};
-                uint8_t* at = target.bits + size_t(b.y[q] + int32_t(lane >> 1)) * target.pitch +
-                              size_t(b.x[q] + int32_t(lane & 1)) * target.bytes;
-                pixelsWriteColour(target, at, rgba);
-            }
-        }
+        for (uint32_t i = 0; i < st.targetCount; ++i)
+            pixelsWriteQuad(st.targets[i], b.x[q], b.y[q], 4 * q, mask);
     }
 }
 
@@ -314,10 +332,12 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
     }
 
     // The pixels to visit: the triangle's bounds within the stage's.
-    const int32_t x0 = std::max(st.left, int32_t((std::min({X[0], X[1], X[2]}) + 255) >> 8));
-    const int32_t x1 = std::min(st.right - 1, int32_t(std::max({X[0], X[1], X[2]}) >> 8));
-    const int32_t y0 = std::max(st.top, int32_t((std::min({Y[0], Y[1], Y[2]}) + 255) >> 8));
-    const int32_t y1 = std::min(st.bottom - 1, int32_t(std::max({Y[0], Y[1], Y[2]}) >> 8));
+    const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    const int32_t x0 = std::max(st.left, int32_t((minX + 255) >> 8));
+    const int32_t x1 = std::min(st.right - 1, int32_t(maxX >> 8));
+    const int32_t y0 = std::max(st.top, int32_t((minY + 255) >> 8));
+    const int32_t y1 = std::min(st.bottom - 1, int32_t(maxY >> 8));
     if (x0 > x1 || y0 > y1)
         return;
 
@@ -350,31 +370,84 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
     t.face = front ? 1.0f : -1.0f;
     pixelsPrepare(st, *v[0], *v[1], *v[2], t);
 
-    PixelsBatch batch;
-    for (int32_t qy = qy0; qy <= y1; qy += 2) {
-        uint32_t rowMask = 0xF;
+    // Pixels of a quad outside x0 .. x1 or y0 .. y1 are not drawn.
+    auto bounds = [x0, x1, y0, y1](int32_t qx, int32_t qy) {
+        uint32_t mask = 0xF;
+        if (qx < x0)
+            mask &= 0xA;
+        if (qx + 1 > x1)
+            mask &= 0x5;
         if (qy < y0)
-            rowMask &= 0xC;
+            mask &= 0xC;
         if (qy + 1 > y1)
-            rowMask &= 0x3;
-        int64_t e[3] = {row[0], row[1], row[2]};
-        for (int32_t qx = qx0; qx <= x1; qx += 2) {
-            uint32_t mask = rowMask;
-            if (qx < x0)
-                mask &= 0xA;
-            if (qx + 1 > x1)
-                mask &= 0x5;
-            for (int k = 0; k < 3; ++k) {
-                const int64_t e0 = e[k], e1 = e0 + stepX[k], e2 = e0 + stepY[k], e3 = e1 + stepY[k];
-                mask &= uint32_t(e0 >= 0) | (uint32_t(e1 >= 0) << 1) | (uint32_t(e2 >= 0) << 2) |
-                        (uint32_t(e3 >= 0) << 3);
-                e[k] += 2 * stepX[k];
-            }
-            if (mask)
-                pixelsAdd(st, t, batch, qx, qy, mask);
+            mask &= 0x3;
+        return mask;
+    };
+    PixelsBatch batch;
+    if (maxX - minX <= kPixelsSmall * 256 && maxY - minY <= kPixelsSmall * 256) {
+        // Small: the functions fit 32 bits, and a quad's four pixels go
+        // together.
+        PixelsV4i rowEdge[3];
+        int32_t quadX[3], quadY[3];
+        for (int k = 0; k < 3; ++k) {
+            const int32_t sx = int32_t(stepX[k]), sy = int32_t(stepY[k]);
+            rowEdge[k] = int32_t(row[k]) + PixelsV4i{0, sx, sy, sx + sy};
+            quadX[k] = 2 * sx;
+            quadY[k] = 2 * sy;
         }
-        for (int k = 0; k < 3; ++k)
-            row[k] += 2 * stepY[k];
+        for (int32_t qy = qy0; qy <= y1; qy += 2) {
+            PixelsV4i e0 = rowEdge[0], e1 = rowEdge[1], e2 = rowEdge[2];
+            for (int32_t qx = qx0; qx <= x1; qx += 2) {
+                const uint32_t mask = pixelsBits((e0 | e1 | e2) >= 0) & bounds(qx, qy);
+                if (mask)
+                    pixelsAdd(st, t, batch, qx, qy, mask);
+                e0 += quadX[0];
+                e1 += quadX[1];
+                e2 += quadX[2];
+            }
+            for (int k = 0; k < 3; ++k)
+                rowEdge[k] += quadY[k];
+        }
+    } else {
+        // Larger: 8 x 8 blocks first, skipped when an edge has the whole
+        // block outside, drawn without tests when no edge cuts them.
+        for (int32_t by = y0 & ~7; by <= y1; by += 8)
+            for (int32_t bx = x0 & ~7; bx <= x1; bx += 8) {
+                int64_t base[3];
+                bool outside = false, inside = true;
+                for (int k = 0; k < 3; ++k) {
+                    base[k] = row[k] + stepX[k] * (bx - qx0) + stepY[k] * (by - qy0);
+                    const int64_t ax = stepX[k] * 7, ay = stepY[k] * 7;
+                    const int64_t low =
+                        base[k] + std::min<int64_t>(ax, 0) + std::min<int64_t>(ay, 0);
+                    const int64_t high =
+                        base[k] + std::max<int64_t>(ax, 0) + std::max<int64_t>(ay, 0);
+                    outside = outside || high < 0;
+                    inside = inside && low >= 0;
+                }
+                if (outside)
+                    continue;
+                const int32_t fromX = std::max(bx, qx0);
+                for (int32_t qy = std::max(by, qy0); qy < by + 8 && qy <= y1; qy += 2) {
+                    int64_t e[3];
+                    for (int k = 0; k < 3; ++k)
+                        e[k] = base[k] + stepY[k] * (qy - by) + stepX[k] * (fromX - bx);
+                    for (int32_t qx = fromX; qx < bx + 8 && qx <= x1; qx += 2) {
+                        uint32_t mask = bounds(qx, qy);
+                        if (!inside)
+                            for (int k = 0; k < 3; ++k) {
+                                const int64_t e0 = e[k], e1 = e0 + stepX[k], e2 = e0 + stepY[k],
+                                              e3 = e1 + stepY[k];
+                                mask &= uint32_t(e0 >= 0) | (uint32_t(e1 >= 0) << 1) |
+                                        (uint32_t(e2 >= 0) << 2) | (uint32_t(e3 >= 0) << 3);
+                            }
+                        if (mask)
+                            pixelsAdd(st, t, batch, qx, qy, mask);
+                        for (int k = 0; k < 3; ++k)
+                            e[k] += 2 * stepX[k];
+                    }
+                }
+            }
     }
     if (batch.count)
         pixelsShade(st, t, batch);

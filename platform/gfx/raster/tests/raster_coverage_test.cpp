@@ -49,7 +49,7 @@ TEST_F(RasterTest, FullTargetQuadWithHalfTexelOffsetCoversEachPixelOnceAtTexelCe
         const RasterClipVertex br{1 - dx, -1 + dy, 0, 1, 1, 1, 0, 1};
 
         // Each triangle alone: together they cover every pixel, none twice.
-        uint32_t hits[64 * 64] = {};
+        std::vector<uint32_t> hits(size.w * size.h, 0);
         for (const auto& tri : {std::vector<RasterClipVertex>{tl, tr, bl},
                                 std::vector<RasterClipVertex>{bl, tr, br}}) {
             clear();
