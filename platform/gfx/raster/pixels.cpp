@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gfx/format.h"
 #include "platform/gfx/raster/raster_internal.h"
@@ -35,12 +38,17 @@ inline void pixelsStore(float* p, PixelsV4 v) { std::memcpy(p, &v, sizeof(v)); }
 
 // 0..1, NaN to 0.
 inline PixelsV4 pixelsSaturate(PixelsV4 v) {
+#if defined(__SSE2__)
+    // max answers its second operand for NaN.
+    return PixelsV4(_mm_min_ps(_mm_max_ps(__m128(v), _mm_setzero_ps()), _mm_set1_ps(1.0f)));
+#else
     const PixelsV4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
     const PixelsV4 one = {1.0f, 1.0f, 1.0f, 1.0f};
     const PixelsV4i positive = v > zero;
     const PixelsV4i below = v < one;
     const PixelsV4 clampedHigh = below ? v : one;
     return positive ? clampedHigh : zero;
+#endif
 }
 
 // A primitive's interpolation over the screen (see the top of the file).
@@ -93,14 +101,19 @@ void pixelsPrepare(const PixelStage& st, const ScreenVertex& v0, const ScreenVer
 
 // The lanes of a comparison (all bits set where true) as mask bits.
 inline uint32_t pixelsBits(PixelsV4i m) {
+#if defined(__SSE2__)
+    return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(__m128i(m))));
+#else
     return uint32_t((m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8));
+#endif
 }
 
 // The 32-bit words of a quad of a surface (`row` at its top-left pixel):
-// those of the pixels in `mask`, the others 0.
-inline PixelsV4u pixelsLoadQuad(const uint8_t* row, size_t pitch, uint32_t mask) {
+// those of the pixels in `mask`, the others 0 (or, for a quad wholly within
+// the surface, what they hold).
+inline PixelsV4u pixelsLoadQuad(const uint8_t* row, size_t pitch, uint32_t mask, bool whole) {
     PixelsV4u v = {0, 0, 0, 0};
-    if (mask == 0xF) {
+    if (whole) {
         std::memcpy(&v, row, 8);
         std::memcpy(reinterpret_cast<uint8_t*>(&v) + 8, row + pitch, 8);
         return v;
@@ -114,8 +127,14 @@ inline PixelsV4u pixelsLoadQuad(const uint8_t* row, size_t pitch, uint32_t mask)
     return v;
 }
 
-inline void pixelsStoreQuad(uint8_t* row, size_t pitch, uint32_t mask, PixelsV4u v) {
-    if (mask == 0xF) {
+// Writes the words of the pixels in `mask`; `old` is what pixelsLoadQuad
+// read, kept in the others.
+inline void pixelsStoreQuad(uint8_t* row, size_t pitch, uint32_t mask, bool whole, PixelsV4u v,
+                            PixelsV4u old) {
+    if (whole) {
+        const PixelsV4u lanes = {mask & 1, mask & 2, mask & 4, mask & 8};
+        const PixelsV4u keep = PixelsV4u(lanes == 0);
+        v = (v & ~keep) | (old & keep);
         std::memcpy(row, &v, 8);
         std::memcpy(row + pitch, reinterpret_cast<const uint8_t*>(&v) + 8, 8);
         return;
@@ -156,18 +175,18 @@ inline uint32_t pixelsCompare(uint32_t func, PixelsV4i src, PixelsV4i dst) {
 
 // The depth test of a quad's pixels in `mask` against the depth surface;
 // answers those that pass. (The stencil test joins it here.)
-inline uint32_t pixelsDepthTest(const PixelStage& st, int32_t x, int32_t y, PixelsV4i depth,
-                                uint32_t mask) {
+inline uint32_t pixelsDepthTest(const PixelStage& st, int32_t x, int32_t y, bool whole,
+                                PixelsV4i depth, uint32_t mask) {
     const uint8_t* row = st.depthBits + size_t(y) * st.depthPitch + size_t(x) * 4;
-    const PixelsV4i stored = PixelsV4i(pixelsLoadQuad(row, st.depthPitch, mask) >> 8);
+    const PixelsV4i stored = PixelsV4i(pixelsLoadQuad(row, st.depthPitch, mask, whole) >> 8);
     return mask & pixelsCompare(st.depthFunc, depth, stored);
 }
 
-inline void pixelsDepthWrite(const PixelStage& st, int32_t x, int32_t y, PixelsV4i depth,
-                             uint32_t mask) {
+inline void pixelsDepthWrite(const PixelStage& st, int32_t x, int32_t y, bool whole,
+                             PixelsV4i depth, uint32_t mask) {
     uint8_t* row = st.depthBits + size_t(y) * st.depthPitch + size_t(x) * 4;
-    const PixelsV4u old = pixelsLoadQuad(row, st.depthPitch, mask);
-    pixelsStoreQuad(row, st.depthPitch, mask, (PixelsV4u(depth) << 8) | (old & 0xFF));
+    const PixelsV4u old = pixelsLoadQuad(row, st.depthPitch, mask, whole);
+    pixelsStoreQuad(row, st.depthPitch, mask, whole, (PixelsV4u(depth) << 8) | (old & 0xFF), old);
 }
 
 // Channels of 0..1 (NaN 0) as bytes, rounded half up as packColour rounds
@@ -182,7 +201,8 @@ inline PixelsV4u pixelsUnorm8(PixelsV4 v) {
 // Writes the colours of quad lanes `lane` .. `lane` + 3 into a target
 // through its write mask, for the pixels in `mask`. (Blending with the
 // colours already there joins it here.)
-void pixelsWriteQuad(const PixelTarget& t, int32_t x, int32_t y, uint32_t lane, uint32_t mask) {
+void pixelsWriteQuad(const PixelTarget& t, int32_t x, int32_t y, bool whole, uint32_t lane,
+                     uint32_t mask) {
     uint8_t* row = t.bits + size_t(y) * t.pitch + size_t(x) * t.bytes;
     if (t.format == kFormatA8R8G8B8 || t.format == kFormatX8R8G8B8) {
         const PixelsV4u alpha = t.format == kFormatX8R8G8B8
@@ -191,13 +211,15 @@ void pixelsWriteQuad(const PixelTarget& t, int32_t x, int32_t y, uint32_t lane, 
         PixelsV4u word = (alpha << 24) | (pixelsUnorm8(pixelsLoad(t.output[0] + lane)) << 16) |
                          (pixelsUnorm8(pixelsLoad(t.output[1] + lane)) << 8) |
                          pixelsUnorm8(pixelsLoad(t.output[2] + lane));
+        const PixelsV4u old =
+            (whole || t.writeMask != 0xF) ? pixelsLoadQuad(row, t.pitch, mask, whole) : word;
         if (t.writeMask != 0xF) {
             const uint32_t keep =
                 ((t.writeMask & 1) ? 0 : 0x00FF0000u) | ((t.writeMask & 2) ? 0 : 0x0000FF00u) |
                 ((t.writeMask & 4) ? 0 : 0x000000FFu) | ((t.writeMask & 8) ? 0 : 0xFF000000u);
-            word = (pixelsLoadQuad(row, t.pitch, mask) & keep) | (word & ~keep);
+            word = (old & keep) | (word & ~keep);
         }
-        pixelsStoreQuad(row, t.pitch, mask, word);
+        pixelsStoreQuad(row, t.pitch, mask, whole, word, old);
         return;
     }
     for (uint32_t i = 0; i < 4; ++i) {
@@ -223,6 +245,7 @@ void pixelsWriteQuad(const PixelTarget& t, int32_t x, int32_t y, uint32_t lane, 
 void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
     PixelsV4 l1[4], l2[4], fx[4], fy[4];
     PixelsV4i depth[4];
+    bool wholes[4];
     uint32_t n = 0;
     const bool earlyDepth = st.depthTest && !st.depthOutput;
     for (uint32_t q = 0; q < b.count; ++q) {
@@ -233,16 +256,20 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
         const PixelsV4 w1 = t.l1x * dx + t.l1y * dy;
         const PixelsV4 w2 = t.l2x * dx + t.l2y * dy;
         uint32_t mask = b.mask[q];
+        // A quad wholly within the pixels drawn is read and written whole.
+        const bool whole = b.x[q] >= st.left && b.x[q] + 1 < st.right && b.y[q] >= st.top &&
+                           b.y[q] + 1 < st.bottom;
         if (st.depthTest) {
             depth[n] = pixelsDepth24(t.z0 + w1 * t.dz1 + w2 * t.dz2);
             if (earlyDepth)
-                mask = pixelsDepthTest(st, b.x[q], b.y[q], depth[n], mask);
+                mask = pixelsDepthTest(st, b.x[q], b.y[q], whole, depth[n], mask);
         }
         if (!mask)
             continue;
         b.x[n] = b.x[q];
         b.y[n] = b.y[q];
         b.mask[n] = mask;
+        wholes[n] = whole;
         l1[n] = w1;
         l2[n] = w2;
         fx[n] = px;
@@ -286,16 +313,16 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
         if (st.depthTest && mask) {
             if (st.depthOutput) {
                 depth[q] = pixelsDepth24(pixelsLoad(st.depthOutput + 4 * q));
-                mask = pixelsDepthTest(st, b.x[q], b.y[q], depth[q], mask);
+                mask = pixelsDepthTest(st, b.x[q], b.y[q], wholes[q], depth[q], mask);
             }
             if (st.depthWrite)
-                pixelsDepthWrite(st, b.x[q], b.y[q], depth[q], mask);
+                pixelsDepthWrite(st, b.x[q], b.y[q], wholes[q], depth[q], mask);
         }
         // (Occlusion queries count the pixels of `mask` here.)
         if (!mask)
             continue;
         for (uint32_t i = 0; i < st.targetCount; ++i)
-            pixelsWriteQuad(st.targets[i], b.x[q], b.y[q], 4 * q, mask);
+            pixelsWriteQuad(st.targets[i], b.x[q], b.y[q], wholes[q], 4 * q, mask);
     }
 }
 
@@ -413,38 +440,42 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
         // block outside, drawn without tests when no edge cuts them.
         for (int32_t by = y0 & ~7; by <= y1; by += 8)
             for (int32_t bx = x0 & ~7; bx <= x1; bx += 8) {
-                int64_t base[3];
-                bool outside = false, inside = true;
+                // The edges that cut the block (those that leave it wholly
+                // inside need no tests), with their values at its corner.
+                int64_t base[3], cutStepX[3], cutStepY[3];
+                int cuts = 0;
+                bool outside = false;
                 for (int k = 0; k < 3; ++k) {
-                    base[k] = row[k] + stepX[k] * (bx - qx0) + stepY[k] * (by - qy0);
+                    const int64_t at = row[k] + stepX[k] * (bx - qx0) + stepY[k] * (by - qy0);
                     const int64_t ax = stepX[k] * 7, ay = stepY[k] * 7;
-                    const int64_t low =
-                        base[k] + std::min<int64_t>(ax, 0) + std::min<int64_t>(ay, 0);
-                    const int64_t high =
-                        base[k] + std::max<int64_t>(ax, 0) + std::max<int64_t>(ay, 0);
+                    const int64_t low = at + std::min<int64_t>(ax, 0) + std::min<int64_t>(ay, 0);
+                    const int64_t high = at + std::max<int64_t>(ax, 0) + std::max<int64_t>(ay, 0);
                     outside = outside || high < 0;
-                    inside = inside && low >= 0;
+                    if (low < 0) {
+                        base[cuts] = at;
+                        cutStepX[cuts] = stepX[k];
+                        cutStepY[cuts] = stepY[k];
+                        ++cuts;
+                    }
                 }
                 if (outside)
                     continue;
                 const int32_t fromX = std::max(bx, qx0);
                 for (int32_t qy = std::max(by, qy0); qy < by + 8 && qy <= y1; qy += 2) {
                     int64_t e[3];
-                    for (int k = 0; k < 3; ++k)
-                        e[k] = base[k] + stepY[k] * (qy - by) + stepX[k] * (fromX - bx);
+                    for (int k = 0; k < cuts; ++k)
+                        e[k] = base[k] + cutStepY[k] * (qy - by) + cutStepX[k] * (fromX - bx);
                     for (int32_t qx = fromX; qx < bx + 8 && qx <= x1; qx += 2) {
                         uint32_t mask = bounds(qx, qy);
-                        if (!inside)
-                            for (int k = 0; k < 3; ++k) {
-                                const int64_t e0 = e[k], e1 = e0 + stepX[k], e2 = e0 + stepY[k],
-                                              e3 = e1 + stepY[k];
-                                mask &= uint32_t(e0 >= 0) | (uint32_t(e1 >= 0) << 1) |
-                                        (uint32_t(e2 >= 0) << 2) | (uint32_t(e3 >= 0) << 3);
-                            }
+                        for (int k = 0; k < cuts; ++k) {
+                            const int64_t e0 = e[k], e1 = e0 + cutStepX[k], e2 = e0 + cutStepY[k],
+                                          e3 = e1 + cutStepY[k];
+                            mask &= uint32_t(e0 >= 0) | (uint32_t(e1 >= 0) << 1) |
+                                    (uint32_t(e2 >= 0) << 2) | (uint32_t(e3 >= 0) << 3);
+                            e[k] += 2 * cutStepX[k];
+                        }
                         if (mask)
                             pixelsAdd(st, t, batch, qx, qy, mask);
-                        for (int k = 0; k < 3; ++k)
-                            e[k] += 2 * stepX[k];
                     }
                 }
             }
