@@ -212,4 +212,33 @@ TEST_F(RasterTest, ColoursAreClampedBelowProfile3) {
     }
 }
 
+TEST_F(RasterTest, ValuesAreInterpolatedWithPerspective) {
+    useClipLayout();
+    usePrograms(
+        "void main(float4 p : POSITION, float4 t : TEXCOORD0,\n"
+        "          out float4 op : POSITION, out float4 ot : TEXCOORD0, out float f : FOG) {\n"
+        "    op = p; ot = t; f = 1 - t.x;\n"
+        "}\n",
+        "float4 main(float4 t : TEXCOORD0, float f : FOG) : COLOR0 { return float4(t.x, f, 0, 1); "
+        "}\n");
+    gfx::Surface* target = floatTarget(0);
+    // The left edge at w = 1, the right one at w = 3, u from 0 to 1: at
+    // x (in clip units after the divide) u is (x + 1) / (4 - 2x).
+    const std::vector<RasterClipVertex> quad = {{-1, 1, 0.5f, 1, 0, 0, 0, 1},
+                                                {3, 3, 1.5f, 3, 1, 0, 0, 1},
+                                                {-1, -1, 0.5f, 1, 0, 0, 0, 1},
+                                                {3, -3, 1.5f, 3, 1, 0, 0, 1}};
+    clear();
+    ASSERT_EQ(drawUp(gfx::kPrimitiveTriangleStrip, 2, quad), kOk);
+    for (uint32_t x = 0; x < width(); ++x) {
+        const double ndc = double(x) / 8.0 - 1.0;
+        const double u = (ndc + 1.0) / (4.0 - 2.0 * ndc);
+        const RasterFloat4 got = texel(target, x, 5);
+        EXPECT_NEAR(got[0], u, 1e-6) << x;
+        EXPECT_NEAR(got[1], 1.0 - u, 1e-6) << x;
+        // Depth is linear on the screen: z / w is 0.5 everywhere.
+        EXPECT_EQ(pixel32(depth, x, 5), pixelsDepthWord(0.5f)) << x;
+    }
+}
+
 }  // namespace
