@@ -306,25 +306,10 @@ constexpr char kRasterBenchGlslFragment[] =
     "precision highp float; varying vec4 c;\n"
     "void main() { gl_FragColor = c; }\n";
 
-// One llvmpipe context at a time, kept while the thread count stays.
-benchgl::Peer& rasterBenchPeer(int threads, std::string* why) {
-    static benchgl::Peer peer;
-    static int openThreads = -1;
-    static std::string failure;
-    if (threads != openThreads) {
-        failure.clear();
-        if (!peer.open(kWidth, kHeight, threads, &failure))
-            std::fprintf(stderr, "llvmpipe peer skipped: %s\n", failure.c_str());
-        openThreads = threads;
-    }
-    *why = failure;
-    return peer;
-}
-
 void BM_Llvmpipe(benchmark::State& state, int which, int threads) {
     const RasterBenchSet& set = rasterBenchSet(which);
     std::string why;
-    benchgl::Peer& peer = rasterBenchPeer(threads, &why);
+    benchgl::Peer& peer = benchgl::Peer::shared(kWidth, kHeight, threads, &why);
     if (!peer.isOpen()) {
         state.SkipWithError(why.c_str());
         return;

@@ -1,6 +1,7 @@
 // The llvmpipe peer of the rendering benchmarks (gl_peer.h).
 #include "bench/support/gl_peer.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -336,5 +337,21 @@ GLuint Peer::program(const char* vertex, const char* fragment, std::string* why)
 }
 
 void Peer::drawFullScreen() { functions_->DrawArrays(kTriangleStrip, 0, 4); }
+
+Peer& Peer::shared(int width, int height, int threads, std::string* why) {
+    static Peer peer;
+    static int openWidth = -1, openHeight = -1, openThreads = -1;
+    static std::string failure;
+    if (width != openWidth || height != openHeight || threads != openThreads) {
+        failure.clear();
+        if (!peer.open(width, height, threads, &failure))
+            std::fprintf(stderr, "llvmpipe peer skipped: %s\n", failure.c_str());
+        openWidth = width;
+        openHeight = height;
+        openThreads = threads;
+    }
+    *why = failure;
+    return peer;
+}
 
 }  // namespace benchgl

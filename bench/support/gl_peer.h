@@ -104,6 +104,11 @@ public:
     // positions (-1, -1) to (1, 1) in attribute 0.
     void drawFullScreen();
 
+    // The program's one peer, opened again only when the size or the thread
+    // count changes (a failure to open is printed once); `why` gets the
+    // reason when it is not open.
+    static Peer& shared(int width, int height, int threads, std::string* why);
+
 private:
     PeerState* state_ = nullptr;
     const Functions* functions_ = nullptr;

@@ -386,60 +386,44 @@ vm::Constants pipelineConstants(const float (*floats)[4], uint32_t floatCount,
     return k;
 }
 
-}  // namespace
-}  // namespace raster
+// The programs of a draw: pre-transformed positions skip the vertex program;
+// without a program of a stage, the fixed-function one stands in.
+struct PipelinePrograms {
+    std::shared_ptr<const vm::Program> vertex;  // null for pre-transformed positions
+    std::shared_ptr<const vm::Program> pixel;
+    bool fixedVertex = false;
+    bool fixedPixel = false;
+};
 
-Result rasterise(Device& device, const DrawCall& call) {
-    using namespace raster;
-    DeviceState& state = device.state();
-    const PipelineState& p = state.pipeline;
-    // Fixed-function vertex formats (setFVF) are not drawn.
-    if (!p.declaration)
-        return kOk;
-    const std::vector<VertexElement>& elements = p.declaration->elements();
-    PipelineScratch& scratch = pipelineScratch();
-
-    // The programs: pre-transformed positions skip the vertex program.
-    const int positionT = pipelineElement(elements, Usage::PositionT, 0);
-    std::shared_ptr<const vm::Program> vertexProgram, pixelProgram;
-    const bool fixedVertex = positionT < 0 && !p.vertexShader;
-    const bool fixedPixel = !p.pixelShader;
-    if (positionT < 0)
-        vertexProgram =
-            fixedVertex ? pipelineFixed(PipelineFixed::Vertex) : p.vertexShader->program();
-    pixelProgram = !fixedPixel                ? p.pixelShader->program()
-                   : p.textures[0] != nullptr ? pipelineFixed(PipelineFixed::Textured)
-                                              : pipelineFixed(PipelineFixed::Pixel);
-    if ((positionT < 0 && !vertexProgram) || !pixelProgram)
-        return kInvalidCall;
-
-    VertexStage vs;
-    PixelStage ps;
-    uint64_t used = 0;
-    if (vertexProgram) {
-        vs.machine = scratch.vertexMachines.get(vertexProgram);
-        for (const shader::SignatureEntry& e : vertexProgram->blob().inputs) {
-            VertexStage::Input in;
+// Links the declaration, the vertex program (or the pre-transformed
+// elements) and the pixel program: the vertex inputs, the varyings and the
+// pixel inputs. `used` gets a bit per element read. kInvalidCall when a
+// vertex program has no position.
+Result pipelineLink(const std::vector<VertexElement>& elements, const PipelinePrograms& programs,
+                    int positionT, PipelineScratch& scratch, VertexStage& vs, PixelStage& ps,
+                    uint64_t* used) {
+    if (programs.vertex) {
+        const shader::BlobContents& blob = programs.vertex->blob();
+        vs.machine = scratch.vertexMachines.get(programs.vertex);
+        for (const shader::SignatureEntry& e : blob.inputs) {
+            VertexStage::Input& in = vs.inputs[vs.inputCount++];
             in.reg = e.reg;
-            in.value = pipelineValue(elements, pipelineElement(elements, e.usage, e.index), &used);
-            if (fixedVertex && e.usage == Usage::Color)
+            in.value = pipelineValue(elements, pipelineElement(elements, e.usage, e.index), used);
+            if (programs.fixedVertex && e.usage == Usage::Color)
                 pipelineWhite(&in.value);  // no diffuse colour: white
-            vs.inputs.push_back(in);
         }
-        const shader::SignatureEntry* position =
-            pipelineFind(vertexProgram->blob().outputs, Usage::Position, 0);
+        const shader::SignatureEntry* position = pipelineFind(blob.outputs, Usage::Position, 0);
         if (!position)
             return kInvalidCall;
         vs.positionReg = position->reg;
     } else {
-        vs.position = pipelineValue(elements, positionT, &used);
+        vs.position = pipelineValue(elements, positionT, used);
     }
 
-    // The pixel program's inputs, and where each varying comes from.
-    ps.machine = scratch.pixelMachines.get(pixelProgram);
+    ps.machine = scratch.pixelMachines.get(programs.pixel);
     vm::Machine& pm = *ps.machine;
-    const bool clampColours = pixelProgram->blob().profile < shader::Profile::Ps30;
-    for (const shader::SignatureEntry& e : pixelProgram->blob().inputs) {
+    const bool clampColours = programs.pixel->blob().profile < shader::Profile::Ps30;
+    for (const shader::SignatureEntry& e : programs.pixel->blob().inputs) {
         float* in[4];
         for (uint32_t c = 0; c < 4; ++c) {
             in[c] = pm.input(e.reg, c);
@@ -462,52 +446,28 @@ Result rasterise(Device& device, const DrawCall& call) {
         for (uint32_t c = 0; c < 4; ++c)
             v.input[c] = (e.mask >> c & 1) ? in[c] : nullptr;
         VertexStage::Source& source = vs.varyings[k];
-        if (vs.machine) {
+        if (programs.vertex) {
             if (const shader::SignatureEntry* out =
-                    pipelineFind(vertexProgram->blob().outputs, e.usage, e.index)) {
+                    pipelineFind(programs.vertex->blob().outputs, e.usage, e.index)) {
                 source.reg = out->reg;
                 source.mask = out->mask;
             }
         } else {
             source.value =
-                pipelineValue(elements, pipelineElement(elements, e.usage, e.index), &used);
-            if (fixedPixel && e.usage == Usage::Color)
+                pipelineValue(elements, pipelineElement(elements, e.usage, e.index), used);
+            if (programs.fixedPixel && e.usage == Usage::Color)
                 pipelineWhite(&source.value);
         }
     }
     ps.varyingCount = vs.varyingCount;
     vs.recordFloats = 4 + 4 * vs.varyingCount;
+    return kOk;
+}
 
-    // Every read the draw makes, checked before anything is drawn.
-    FetchSource source;
-    Result r = prepareFetch(state, call, elements, used, &source);
-    if (failed(r))
-        return r;
-    // Points are not drawn.
-    if (call.primitiveType == kPrimitivePointList)
-        return kOk;
-
-    // Constants.
-    if (vs.machine) {
-        float fixedConstants[4][4];
-        if (fixedVertex) {
-            pipelineFixedConstants(p, fixedConstants);
-            vm::Constants k;
-            k.floats = fixedConstants;
-            k.floatCount = 4;
-            vs.machine->setConstants(k);
-        } else {
-            vs.machine->setConstants(pipelineConstants(p.vertexFloats, kVertexFloatConstants,
-                                                       p.vertexInts, p.vertexBools));
-        }
-    }
-    pm.setConstants(
-        pipelineConstants(p.pixelFloats, kPixelFloatConstants, p.pixelInts, p.pixelBools));
-    // (Samplers for the textures join the machines here; until then texture
-    // reads answer (0, 0, 0, 1).)
-
-    // Where pixels go: the viewport within the surfaces written, and the
-    // scissor rectangle.
+// Where pixels go: the targets the pixel program writes through their write
+// masks, the depth surface, and the pixels that may be drawn (the viewport
+// within every surface written, and the scissor rectangle).
+void pipelineOutputs(const PipelineState& p, const vm::Program& pixel, PixelStage& ps) {
     const Viewport& vp = p.viewport;
     ps.left = int32_t(vp.x);
     ps.top = int32_t(vp.y);
@@ -519,7 +479,8 @@ Result rasterise(Device& device, const DrawCall& call) {
     };
     if (p.renderTargets[0])
         within(p.renderTargets[0]);
-    const std::vector<shader::SignatureEntry>& outputs = pixelProgram->blob().outputs;
+    vm::Machine& pm = *ps.machine;
+    const std::vector<shader::SignatureEntry>& outputs = pixel.blob().outputs;
     for (uint32_t i = 0; i < kMaxRenderTargets; ++i) {
         Surface* target = p.renderTargets[i];
         const shader::SignatureEntry* out = pipelineFind(outputs, Usage::Color, uint8_t(i));
@@ -557,16 +518,130 @@ Result rasterise(Device& device, const DrawCall& call) {
         ps.right = std::min(ps.right, p.scissor.right);
         ps.bottom = std::min(ps.bottom, p.scissor.bottom);
     }
-    if (ps.left >= ps.right || ps.top >= ps.bottom)
-        return kOk;
     ps.cullMode = p.renderStates[rs::kCullMode];
     ps.lastPixel = p.renderStates[rs::kLastPixel] != 0;
+}
+
+// Runs the vertices of primitives first .. first + count - 1 once each (a
+// chunk's repeated vertices found through a table) and answers their
+// records, by reference, in scratch.refRecord.
+void pipelineChunk(const VertexStage& vs, const FetchSource& source, uint32_t type,
+                   uint32_t instance, uint32_t first, uint32_t count, PipelineScratch& scratch) {
+    scratch.refVertex.clear();
+    uint32_t low = UINT32_MAX, high = 0;
+    for (uint32_t i = first; i < first + count; ++i) {
+        uint32_t refs[3];
+        const uint32_t n = pipelineReferences(type, i, refs);
+        for (uint32_t j = 0; j < n; ++j) {
+            const uint32_t v = source.vertex(refs[j]);
+            low = std::min(low, v);
+            high = std::max(high, v);
+            scratch.refVertex.push_back(v);
+        }
+    }
+    const size_t refCount = scratch.refVertex.size();
+    scratch.refRecord.resize(refCount);
+    scratch.unique.clear();
+    if (high - low < kPipelineMapSpan) {
+        if (scratch.stamp.empty()) {
+            scratch.stamp.assign(kPipelineMapSpan, 0);
+            scratch.record.assign(kPipelineMapSpan, 0);
+        }
+        if (++scratch.generation == 0) {
+            std::fill(scratch.stamp.begin(), scratch.stamp.end(), 0);
+            scratch.generation = 1;
+        }
+        for (size_t i = 0; i < refCount; ++i) {
+            const uint32_t at = scratch.refVertex[i] - low;
+            if (scratch.stamp[at] != scratch.generation) {
+                scratch.stamp[at] = scratch.generation;
+                scratch.record[at] = uint32_t(scratch.unique.size());
+                scratch.unique.push_back(scratch.refVertex[i]);
+            }
+            scratch.refRecord[i] = scratch.record[at];
+        }
+    } else {
+        for (size_t i = 0; i < refCount; ++i) {
+            scratch.refRecord[i] = uint32_t(i);
+            scratch.unique.push_back(scratch.refVertex[i]);
+        }
+    }
+    scratch.records.resize(scratch.unique.size() * vs.recordFloats);
+    runVertexStage(vs, source, scratch.unique.data(), uint32_t(scratch.unique.size()), instance,
+                   scratch.records.data());
+}
+
+}  // namespace
+}  // namespace raster
+
+Result rasterise(Device& device, const DrawCall& call) {
+    using namespace raster;
+    DeviceState& state = device.state();
+    const PipelineState& p = state.pipeline;
+    // Fixed-function vertex formats (setFVF) are not drawn.
+    if (!p.declaration)
+        return kOk;
+    const std::vector<VertexElement>& elements = p.declaration->elements();
+    PipelineScratch& scratch = pipelineScratch();
+
+    PipelinePrograms programs;
+    const int positionT = pipelineElement(elements, Usage::PositionT, 0);
+    if (positionT < 0) {
+        programs.fixedVertex = !p.vertexShader;
+        programs.vertex =
+            programs.fixedVertex ? pipelineFixed(PipelineFixed::Vertex) : p.vertexShader->program();
+        if (!programs.vertex)
+            return kInvalidCall;
+    }
+    programs.fixedPixel = !p.pixelShader;
+    programs.pixel = !programs.fixedPixel       ? p.pixelShader->program()
+                     : p.textures[0] != nullptr ? pipelineFixed(PipelineFixed::Textured)
+                                                : pipelineFixed(PipelineFixed::Pixel);
+    if (!programs.pixel)
+        return kInvalidCall;
+
+    VertexStage vs;
+    PixelStage ps;
+    uint64_t used = 0;
+    Result r = pipelineLink(elements, programs, positionT, scratch, vs, ps, &used);
+    if (failed(r))
+        return r;
+    // Every read the draw makes, checked before anything is drawn.
+    FetchSource source;
+    r = prepareFetch(state, call, elements, used, &source);
+    if (failed(r))
+        return r;
+    // Points are not drawn.
+    if (call.primitiveType == kPrimitivePointList)
+        return kOk;
+    pipelineOutputs(p, *programs.pixel, ps);
+    if (ps.left >= ps.right || ps.top >= ps.bottom)
+        return kOk;
+
+    if (vs.machine) {
+        if (programs.fixedVertex) {
+            float fixedConstants[4][4];
+            pipelineFixedConstants(p, fixedConstants);
+            vm::Constants k;
+            k.floats = fixedConstants;
+            k.floatCount = 4;
+            vs.machine->setConstants(k);
+        } else {
+            vs.machine->setConstants(pipelineConstants(p.vertexFloats, kVertexFloatConstants,
+                                                       p.vertexInts, p.vertexBools));
+        }
+    }
+    ps.machine->setConstants(
+        pipelineConstants(p.pixelFloats, kPixelFloatConstants, p.pixelInts, p.pixelBools));
+    // (Samplers for the textures join the machines here; until then texture
+    // reads answer (0, 0, 0, 1).)
 
     PipelineDraw draw;
     draw.pixels = &ps;
     draw.recordFloats = vs.recordFloats;
     draw.scratch = &scratch;
     if (vs.machine) {
+        const Viewport& vp = p.viewport;
         draw.projection.sx = float(vp.width) * 0.5f;
         draw.projection.ox = float(vp.x) + float(vp.width) * 0.5f;
         draw.projection.sy = -float(vp.height) * 0.5f;
@@ -582,53 +657,12 @@ Result rasterise(Device& device, const DrawCall& call) {
     // then its primitives are clipped and drawn.
     const uint32_t type = call.primitiveType;
     const bool lines = type == kPrimitiveLineList || type == kPrimitiveLineStrip;
-    for (uint32_t instance = 0; instance < source.instances; ++instance) {
+    for (uint32_t instance = 0; instance < source.instances; ++instance)
         for (uint32_t first = 0; first < call.primitiveCount; first += kPipelineChunk) {
             const uint32_t count = std::min(kPipelineChunk, call.primitiveCount - first);
-            scratch.refVertex.clear();
-            uint32_t low = UINT32_MAX, high = 0;
-            for (uint32_t i = first; i < first + count; ++i) {
-                uint32_t refs[3];
-                const uint32_t n = pipelineReferences(type, i, refs);
-                for (uint32_t j = 0; j < n; ++j) {
-                    const uint32_t v = source.vertex(refs[j]);
-                    low = std::min(low, v);
-                    high = std::max(high, v);
-                    scratch.refVertex.push_back(v);
-                }
-            }
-            const size_t refCount = scratch.refVertex.size();
-            scratch.refRecord.resize(refCount);
-            scratch.unique.clear();
-            if (high - low < kPipelineMapSpan) {
-                if (scratch.stamp.empty()) {
-                    scratch.stamp.assign(kPipelineMapSpan, 0);
-                    scratch.record.assign(kPipelineMapSpan, 0);
-                }
-                if (++scratch.generation == 0) {
-                    std::fill(scratch.stamp.begin(), scratch.stamp.end(), 0);
-                    scratch.generation = 1;
-                }
-                for (size_t i = 0; i < refCount; ++i) {
-                    const uint32_t at = scratch.refVertex[i] - low;
-                    if (scratch.stamp[at] != scratch.generation) {
-                        scratch.stamp[at] = scratch.generation;
-                        scratch.record[at] = uint32_t(scratch.unique.size());
-                        scratch.unique.push_back(scratch.refVertex[i]);
-                    }
-                    scratch.refRecord[i] = scratch.record[at];
-                }
-            } else {
-                for (size_t i = 0; i < refCount; ++i) {
-                    scratch.refRecord[i] = uint32_t(i);
-                    scratch.unique.push_back(scratch.refVertex[i]);
-                }
-            }
-            scratch.records.resize(scratch.unique.size() * vs.recordFloats);
-            runVertexStage(vs, source, scratch.unique.data(), uint32_t(scratch.unique.size()),
-                           instance, scratch.records.data());
-
+            pipelineChunk(vs, source, type, instance, first, count, scratch);
             const float* records = scratch.records.data();
+            const size_t refCount = scratch.refRecord.size();
             auto at = [&](size_t ref) {
                 return records + size_t(scratch.refRecord[ref]) * vs.recordFloats;
             };
@@ -640,7 +674,6 @@ Result rasterise(Device& device, const DrawCall& call) {
                     draw.triangle(at(i), at(i + 1), at(i + 2));
             }
         }
-    }
     return kOk;
 }
 

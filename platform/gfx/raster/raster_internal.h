@@ -101,9 +101,10 @@ struct VertexStage {
         uint32_t reg = 0;
         FetchValue value;
     };
-    std::vector<Input> inputs;  // the program's inputs
-    uint32_t positionReg = 0;   // the program's POSITION0 output
-    FetchValue position;        // POSITIONT: the element
+    Input inputs[shader::kBlobMaxSignature];  // the program's inputs
+    uint32_t inputCount = 0;
+    uint32_t positionReg = 0;  // the program's POSITION0 output
+    FetchValue position;       // POSITIONT: the element
     // Where each varying comes from: a program output (reg, its mask) or,
     // with POSITIONT, an element.
     struct Source {

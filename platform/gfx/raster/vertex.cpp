@@ -42,7 +42,8 @@ void runVertexStage(const VertexStage& stage, const FetchSource& source, const u
     }
     for (uint32_t first = 0; first < count; first += vm::kLanes) {
         const uint32_t n = std::min(vm::kLanes, count - first);
-        for (const VertexStage::Input& in : stage.inputs) {
+        for (uint32_t i = 0; i < stage.inputCount; ++i) {
+            const VertexStage::Input& in = stage.inputs[i];
             float* dst[4];
             for (uint32_t c = 0; c < 4; ++c)
                 dst[c] = m.input(in.reg, c);

@@ -6,14 +6,14 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kCoverageWhite = 0xFFFFFFFFu;
 
 struct CoveragePoint {
     float x, y;
 };
 
 std::vector<RasterScreenVertex> coverageScreen(std::initializer_list<CoveragePoint> points,
-                                               uint32_t colour = kWhite) {
+                                               uint32_t colour = kCoverageWhite) {
     std::vector<RasterScreenVertex> out;
     for (const CoveragePoint& p : points)
         out.push_back({p.x, p.y, 0.5f, 1.0f, colour});
@@ -307,7 +307,7 @@ TEST_F(RasterTest, LinesAreOnePixelWide) {
         ASSERT_EQ(device->setRenderState(gfx::rs::kLastPixel, c.lastPixel), kOk);
         std::vector<RasterScreenVertex> v;
         for (const CoveragePoint& p : c.points)
-            v.push_back({p.x, p.y, 0.5f, 1.0f, kWhite});
+            v.push_back({p.x, p.y, 0.5f, 1.0f, kCoverageWhite});
         clear();
         ASSERT_EQ(drawUp(c.type, c.count, v), kOk);
         EXPECT_EQ(covered(backBuffer), c.pixels);
