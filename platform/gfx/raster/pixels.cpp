@@ -3,8 +3,11 @@
 //
 // Pixel (i, j) is sampled at (i, j): positions are snapped to 1/256 of a
 // pixel, and the edge functions, in 64-bit integers, step from pixel to
-// pixel. A pixel exactly on an edge belongs to the triangle when the edge
-// is a top edge (horizontal, the triangle below it) or a left edge.
+// pixel (for triangles up to 64 pixels across in 32 bits, a quad's four
+// pixels at once; larger ones are walked in 8 x 8 blocks, skipped or taken
+// whole when no edge cuts them). A pixel exactly on an edge belongs to the
+// triangle when the edge is a top edge (horizontal, the triangle below it)
+// or a left edge.
 //
 // Values are interpolated with perspective: l1 and l2, the screen-space
 // weights of the second and third vertex, are linear in x and y; with
@@ -177,6 +180,8 @@ inline uint32_t pixelsCompare(uint32_t func, PixelsV4i src, PixelsV4i dst) {
 // answers those that pass. (The stencil test joins it here.)
 inline uint32_t pixelsDepthTest(const PixelStage& st, int32_t x, int32_t y, bool whole,
                                 PixelsV4i depth, uint32_t mask) {
+    if (st.depthFunc == kCmpAlways)
+        return mask;
     const uint8_t* row = st.depthBits + size_t(y) * st.depthPitch + size_t(x) * 4;
     const PixelsV4i stored = PixelsV4i(pixelsLoadQuad(row, st.depthPitch, mask, whole) >> 8);
     return mask & pixelsCompare(st.depthFunc, depth, stored);
