@@ -166,6 +166,32 @@ TEST_F(RasterTest, InstancingDrawsEachInstanceWithItsOwnData) {
         }
 }
 
+TEST_F(RasterTest, IndexedDrawsStartAtTheStartIndexAndAddTheBaseVertex) {
+    // Two quads of four vertices, positions in stream 0 and tags in stream
+    // 1; the indices begin with three that the draw must not read.
+    const float positions[8][2] = {{-1, 1}, {-0.5f, 1}, {-1, 0.5f}, {-0.5f, 0.5f},
+                                   {0, 0},  {0.5f, 0},  {0, -0.5f}, {0.5f, -0.5f}};
+    float tags[8][4] = {};
+    for (int v = 0; v < 8; ++v)
+        tags[v][2] = v < 4 ? 1.0f : 2.0f;
+    useDeclaration({{0, 0, gfx::kDeclFloat2, 0, gfx::kUsagePosition, 0},
+                    {1, 0, gfx::kDeclFloat4, 0, gfx::kUsageTexCoord, 1}});
+    usePrograms(FetchInstanced::kProgram, kRasterTexCoordPixel);
+    gfx::Surface* target = floatTarget(0);
+    ASSERT_EQ(device->setStreamSource(0, vertexBuffer(positions, sizeof(positions)), 0, 8), kOk);
+    ASSERT_EQ(device->setStreamSource(1, vertexBuffer(tags, sizeof(tags)), 0, 16), kOk);
+    ASSERT_EQ(device->setIndices(indexBuffer({900, 900, 900, 0, 1, 2, 2, 1, 3})), kOk);
+    clear();
+    ASSERT_EQ(device->beginScene(), kOk);
+    ASSERT_EQ(device->drawIndexedPrimitive(gfx::kPrimitiveTriangleList, 4, 0, 4, 3, 2), kOk);
+    ASSERT_EQ(device->endScene(), kOk);
+    for (uint32_t y = 0; y < height(); ++y)
+        for (uint32_t x = 0; x < width(); ++x) {
+            const bool second = x >= 8 && x < 12 && y >= 8 && y < 12;
+            ASSERT_EQ(texel(target, x, y)[0], second ? 2.0f : 0.0f) << x << ", " << y;
+        }
+}
+
 TEST_F(RasterTest, DrawsReadingOutsideTheirBuffersAreRefusedAndCounted) {
     FetchInstanced data;
     useDeclaration({{0, 0, gfx::kDeclFloat2, 0, gfx::kUsagePosition, 0},
