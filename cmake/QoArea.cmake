@@ -52,8 +52,10 @@ function(qo_area_link)
   endforeach()
 endfunction()
 
-# One GoogleTest program per tests/ folder; each test runs in its own process
-# under CTest, so process-wide state (thread slots, locks) starts fresh.
+# One GoogleTest program per tests/ folder. CTest runs each program once for
+# all its tests, in one process, apart from the tests of suites whose name ends
+# in "Isolated": each of those runs in a process of its own, for state that can
+# never be reset within a process (thread slots, the lock table).
 function(qo_area_tests)
   get_property(libs GLOBAL PROPERTY QO_AREA_LIBS)
   get_property(dirs GLOBAL PROPERTY QO_AREA_DIRS)
@@ -79,7 +81,11 @@ function(qo_area_tests)
       target_compile_definitions(${exe} PRIVATE
         QO_TEST_FIXTURES="${tdir}/fixtures" QO_SOURCE_ROOT="${CMAKE_CURRENT_SOURCE_DIR}")
       set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+      add_test(NAME ${exe} COMMAND ${exe} --gtest_filter=-*Isolated.*
+        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+      set_tests_properties(${exe} PROPERTIES TIMEOUT 600)
       gtest_discover_tests(${exe}
+        TEST_FILTER "*Isolated.*"
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
         PROPERTIES TIMEOUT 120)

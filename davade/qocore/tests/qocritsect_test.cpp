@@ -23,7 +23,7 @@ TEST(LockTable, IndexZeroIsNoLock) {
     EXPECT_EQ(QoCritSectLeave(49), 49);
 }
 
-TEST(LockTable, IndexesCountFromOneAndAreReused) {
+TEST(LockTableIsolated, IndexesCountFromOneAndAreReused) {
     int32_t a = QoCritSectCreate("MemoryManager");
     int32_t b = QoCritSectCreate();
     EXPECT_EQ(a, 1);
@@ -35,7 +35,7 @@ TEST(LockTable, IndexesCountFromOneAndAreReused) {
     QoCritSectDestroy(100);
 }
 
-TEST(LockTable, FullTableGivesNoLockAndWarns) {
+TEST(LockTableIsolated, FullTableGivesNoLockAndWarns) {
     g_warnings.clear();
     QoSetWarningHook(capture);
     for (int i = 1; i <= kQoCritSectCount; ++i)

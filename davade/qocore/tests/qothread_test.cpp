@@ -26,7 +26,7 @@ QoThreadParams params(QoThreadEntry entry, void* argument, bool suspended) {
     return p;
 }
 
-TEST(ThreadSlots, SeventeenthCreateIsRefused) {
+TEST(ThreadSlotsIsolated, SeventeenthCreateIsRefused) {
     QoThreadParams p = params(countRun, nullptr, true);
     for (int i = 0; i < kQoThreadSlots; ++i)
         ASSERT_EQ(QoThreadCreate(&p), i);
@@ -36,7 +36,7 @@ TEST(ThreadSlots, SeventeenthCreateIsRefused) {
     EXPECT_EQ(g_runs.load(), 0);
 }
 
-TEST(ThreadSlots, FailedCreationLeavesTheSlotFree) {
+TEST(ThreadSlotsIsolated, FailedCreationLeavesTheSlotFree) {
     QoThreadParams bad = params(nullptr, nullptr, false);
     EXPECT_EQ(QoThreadCreate(&bad), -1);
     EXPECT_EQ(QoThreadCreate(nullptr), -1);
@@ -47,7 +47,7 @@ TEST(ThreadSlots, FailedCreationLeavesTheSlotFree) {
     EXPECT_EQ(QoThreadWait(kQoThreadSlots, 0), plat::os::kWaitFailed);
 }
 
-TEST(ThreadSlots, SuspendedThreadWaitsForResume) {
+TEST(ThreadSlotsIsolated, SuspendedThreadWaitsForResume) {
     QoThreadParams p = params(countRun, nullptr, true);
     p.priority = -1;
     int slot = QoThreadCreate(&p);
@@ -59,7 +59,7 @@ TEST(ThreadSlots, SuspendedThreadWaitsForResume) {
     EXPECT_EQ(QoThreadResume(slot), 0);
 }
 
-TEST(ThreadSlots, SignalsCountUpToEightAndWaitsConsumeThem) {
+TEST(ThreadSlotsIsolated, SignalsCountUpToEightAndWaitsConsumeThem) {
     QoThreadParams p = params(countRun, nullptr, true);
     int slot = QoThreadCreate(&p);
     ASSERT_GE(slot, 0);
@@ -84,7 +84,7 @@ uint32_t worker(void*) {
     return 0;
 }
 
-TEST(ThreadSlots, WorkerWakesOnItsSlot) {
+TEST(ThreadSlotsIsolated, WorkerWakesOnItsSlot) {
     QoThreadParams p = params(worker, nullptr, true);
     int slot = QoThreadCreate(&p);
     ASSERT_GE(slot, 0);
@@ -104,7 +104,7 @@ uint32_t recordId(void*) {
     return 0;
 }
 
-TEST(ThreadSlots, CurrentIdNamesTheCallingThread) {
+TEST(ThreadSlotsIsolated, CurrentIdNamesTheCallingThread) {
     QoThreadId id{};
     EXPECT_EQ(QoThreadGetCurrentId(&id), &id);
     EXPECT_EQ(id.valid, 1);
