@@ -11,7 +11,7 @@ namespace {
 // The runner queue: a singly linked list under its own guard, and an
 // auto-reset event that wakes the runner when a job arrives or on stop.
 constinit std::mutex g_queueGuard;
-constinit QoBgProcJob* g_head = nullptr;
+constinit QoBgProcJob* g_bgProcHead = nullptr;
 constinit QoBgProcJob* g_tail = nullptr;
 constinit std::atomic<int32_t> g_queued{0};
 
@@ -21,10 +21,10 @@ constinit QoServiceThread g_runner;
 
 QoBgProcJob* takeJob() {
     std::lock_guard<std::mutex> guard(g_queueGuard);
-    QoBgProcJob* job = g_head;
+    QoBgProcJob* job = g_bgProcHead;
     if (job) {
-        g_head = job->next;
-        if (!g_head)
+        g_bgProcHead = job->next;
+        if (!g_bgProcHead)
             g_tail = nullptr;
         job->next = nullptr;
     }
@@ -76,7 +76,7 @@ void bgProcPost(QoBgProcJob* job) {
         if (g_tail)
             g_tail->next = job;
         else
-            g_head = job;
+            g_bgProcHead = job;
         g_tail = job;
         g_queued.fetch_add(1);
     }

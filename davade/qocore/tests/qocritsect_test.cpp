@@ -11,8 +11,8 @@
 
 namespace {
 
-std::vector<std::string> g_warnings;
-void capture(const char* line) { g_warnings.push_back(line); }
+std::vector<std::string> g_critSectWarnings;
+void capture(const char* line) { g_critSectWarnings.push_back(line); }
 
 TEST(LockTable, IndexZeroIsNoLock) {
     EXPECT_EQ(QoCritSectEnter(0), 0);
@@ -36,14 +36,14 @@ TEST(LockTableIsolated, IndexesCountFromOneAndAreReused) {
 }
 
 TEST(LockTableIsolated, FullTableGivesNoLockAndWarns) {
-    g_warnings.clear();
+    g_critSectWarnings.clear();
     QoSetWarningHook(capture);
     for (int i = 1; i <= kQoCritSectCount; ++i)
         ASSERT_EQ(QoCritSectCreate("x"), i);
     EXPECT_EQ(QoCritSectCreate("late"), 0);
     QoSetWarningHook(nullptr);
-    ASSERT_EQ(g_warnings.size(), 1u);
-    EXPECT_NE(g_warnings[0].find("late"), std::string::npos);
+    ASSERT_EQ(g_critSectWarnings.size(), 1u);
+    EXPECT_NE(g_critSectWarnings[0].find("late"), std::string::npos);
     QoCritSectDestroy(17);
     EXPECT_EQ(QoCritSectCreate(), 17);
 }

@@ -10,10 +10,10 @@
 
 namespace {
 
-std::atomic<int> g_runs{0};
+std::atomic<int> g_threadRuns{0};
 
-uint32_t countRun(void*) {
-    g_runs.fetch_add(1);
+uint32_t threadCountRun(void*) {
+    g_threadRuns.fetch_add(1);
     return 0;
 }
 
@@ -27,20 +27,20 @@ QoThreadParams params(QoThreadEntry entry, void* argument, bool suspended) {
 }
 
 TEST(ThreadSlotsIsolated, SeventeenthCreateIsRefused) {
-    QoThreadParams p = params(countRun, nullptr, true);
+    QoThreadParams p = params(threadCountRun, nullptr, true);
     for (int i = 0; i < kQoThreadSlots; ++i)
         ASSERT_EQ(QoThreadCreate(&p), i);
-    QoThreadParams run = params(countRun, nullptr, false);
+    QoThreadParams run = params(threadCountRun, nullptr, false);
     EXPECT_EQ(QoThreadCreate(&run), -1);
     plat::os::sleepMs(2);
-    EXPECT_EQ(g_runs.load(), 0);
+    EXPECT_EQ(g_threadRuns.load(), 0);
 }
 
 TEST(ThreadSlotsIsolated, FailedCreationLeavesTheSlotFree) {
     QoThreadParams bad = params(nullptr, nullptr, false);
     EXPECT_EQ(QoThreadCreate(&bad), -1);
     EXPECT_EQ(QoThreadCreate(nullptr), -1);
-    QoThreadParams p = params(countRun, nullptr, true);
+    QoThreadParams p = params(threadCountRun, nullptr, true);
     EXPECT_EQ(QoThreadCreate(&p), 0);
     EXPECT_EQ(QoThreadResume(1), -1);  // no thread in that slot
     EXPECT_EQ(QoThreadSignal(-1), 0);
@@ -48,19 +48,19 @@ TEST(ThreadSlotsIsolated, FailedCreationLeavesTheSlotFree) {
 }
 
 TEST(ThreadSlotsIsolated, SuspendedThreadWaitsForResume) {
-    QoThreadParams p = params(countRun, nullptr, true);
+    QoThreadParams p = params(threadCountRun, nullptr, true);
     p.priority = -1;
     int slot = QoThreadCreate(&p);
     ASSERT_EQ(slot, 0);
     plat::os::sleepMs(3);
-    EXPECT_EQ(g_runs.load(), 0);
+    EXPECT_EQ(g_threadRuns.load(), 0);
     EXPECT_EQ(QoThreadResume(slot), 1);
-    EXPECT_TRUE(eventually([] { return g_runs.load() == 1; }));
+    EXPECT_TRUE(eventually([] { return g_threadRuns.load() == 1; }));
     EXPECT_EQ(QoThreadResume(slot), 0);
 }
 
 TEST(ThreadSlotsIsolated, SignalsCountUpToEightAndWaitsConsumeThem) {
-    QoThreadParams p = params(countRun, nullptr, true);
+    QoThreadParams p = params(threadCountRun, nullptr, true);
     int slot = QoThreadCreate(&p);
     ASSERT_GE(slot, 0);
     EXPECT_EQ(QoThreadWait(slot, 0), plat::os::kWaitTimeout);

@@ -17,8 +17,8 @@ using pak_support::Archive;
 using pak_support::Bytes;
 using pak_support::Member;
 
-std::vector<std::string> g_warnings;
-void CaptureWarning(const char* line) { g_warnings.emplace_back(line); }
+std::vector<std::string> g_pakWarnings;
+void CapturePakWarning(const char* line) { g_pakWarnings.emplace_back(line); }
 
 Bytes Pattern(size_t size, uint32_t seed) {
     // Compressible but not trivial: words from a small set.
@@ -44,8 +44,8 @@ struct PakTest : FileLayerTest {
 
     void SetUp() override {
         FileLayerTest::SetUp();
-        g_warnings.clear();
-        QoSetWarningHook(CaptureWarning);
+        g_pakWarnings.clear();
+        QoSetWarningHook(CapturePakWarning);
         cursor = uintptr_t(arena.data());
         end = cursor + arena.size();
     }
@@ -128,7 +128,7 @@ TEST_F(PakTest, BothFormsFindAndReadTheirMembers) {
         EXPECT_EQ(ReadAll("CHARS/HERO.CHR"), a.members[1].data);
         EXPECT_EQ(QoPakOpenMemberCount(), 0);
     }
-    EXPECT_TRUE(g_warnings.empty());
+    EXPECT_TRUE(g_pakWarnings.empty());
 }
 
 TEST_F(PakTest, FileLayerAsksTheGlobalListFirst) {
@@ -395,12 +395,12 @@ TEST_F(PakTest, MalformedArchivesAreRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_warnings.clear();
+        g_pakWarnings.clear();
         const uintptr_t before = cursor;
         Write("bad.pak", c.file);
         EXPECT_EQ(Open("bad.pak"), nullptr);
         EXPECT_EQ(cursor, before);
-        EXPECT_FALSE(g_warnings.empty());
+        EXPECT_FALSE(g_pakWarnings.empty());
     }
     // Every refused archive gave its handle back: 64 more opens still work.
     Write("ok.pak", good);
@@ -439,12 +439,12 @@ TEST_F(PakTest, DamagedCompressedBlocksStopTheRead) {
         ASSERT_NE(pak, nullptr);
         list.count = 0;
         Use(pak);
-        g_warnings.clear();
+        g_pakWarnings.clear();
         const Bytes got = ReadAll("Z.DAT", 700);
         EXPECT_LE(got.size(), 4096u * 2);
         EXPECT_GE(got.size(), 4096u);
         EXPECT_TRUE(std::equal(got.begin(), got.begin() + 4096, a.members[0].data.begin()));
-        EXPECT_FALSE(g_warnings.empty());
+        EXPECT_FALSE(g_pakWarnings.empty());
     }
 }
 
