@@ -81,8 +81,9 @@ endfunction()
 # the standard headers most tests use. It is built once by its own target,
 # without the programs' own definitions (GCC takes a precompiled header only
 # where the macros it was built with are defined alike), and reused by every
-# program.
-option(QO_TEST_PCH "Precompile GoogleTest and common headers for the test programs" ON)
+# program. Off by default: with unity batches of eight it saved no CPU time
+# (loading the 135 MB header costs about what parsing it did).
+option(QO_TEST_PCH "Precompile GoogleTest and common headers for the test programs" OFF)
 
 function(qo_test_pch)
   file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/qo_test_pch.cpp"
