@@ -5,7 +5,7 @@ set -euo pipefail
 QO_ROOT=$(cd "$(dirname "$0")" && pwd)
 source "$QO_ROOT/tools/setup.sh"
 
-qo_install_packages
+qo_install_packages "${QO_BENCH_PACKAGES[@]}"
 
 build="$QO_ROOT/build/release"
 qo_configure "$build" release -DQO_BUILD_TESTS=OFF -DQO_BUILD_BENCH=ON

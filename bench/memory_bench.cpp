@@ -1,5 +1,6 @@
 // Framework memory: the pool's allocate/free churn beside glibc malloc/free,
-// calloc/free (the pool zero-fills its blocks) and sized operator new/delete;
+// calloc/free (the pool zero-fills its blocks; with its zero-fill flag cleared
+// it compares with malloc) and sized operator new/delete;
 // Defrag after 100,000 random frees; pooled-list append/remove beside
 // std::list; one million engine-array appends beside std::vector.
 #include "davade/qocore/qoarray.h"
@@ -86,6 +87,19 @@ void BM_Churn_MemoryManager(benchmark::State& state) {
         [&](void* p, int32_t n) { pool.FreeMem(p, n, false); });
 }
 
+// The same with the zero-fill flag cleared: blocks come back as they were
+// left, the service malloc gives.
+void BM_Churn_MemoryManagerUnzeroed(benchmark::State& state) {
+    static Region region(64 << 20);
+    MemoryManager pool("BenchPoolUnzeroed");
+    uintptr_t cursor = region.cursor;
+    pool.CarveRegion(&cursor, nullptr, uint32_t(region.size - 64));
+    pool.flags &= uint8_t(~MemoryManager::kFlagZeroFill);
+    RunChurn(
+        state, [&](int32_t n) { return pool.AllocMem(n, 4); },
+        [&](void* p, int32_t n) { pool.FreeMem(p, n, false); });
+}
+
 void BM_Churn_Malloc(benchmark::State& state) {
     RunChurn(
         state, [](int32_t n) { return std::malloc(size_t(n)); },
@@ -109,6 +123,7 @@ void BM_Churn_OperatorNew(benchmark::State& state) {
 #define CHURN_ARGS \
     ->Args({12, 1024, 1})->Args({12, 128, 1})->Args({12, 1024, 64})->Args({12, 128, 64})
 BENCHMARK(BM_Churn_MemoryManager) CHURN_ARGS;
+BENCHMARK(BM_Churn_MemoryManagerUnzeroed) CHURN_ARGS;
 BENCHMARK(BM_Churn_Malloc) CHURN_ARGS;
 BENCHMARK(BM_Churn_Calloc) CHURN_ARGS;
 BENCHMARK(BM_Churn_OperatorNew) CHURN_ARGS;

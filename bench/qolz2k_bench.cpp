@@ -2,7 +2,9 @@
 // 1 MB of text and 1 MB of binary data in the same run, with the compressed
 // sizes as counters (ratio = compressed / original); a hashed member lookup
 // in an archive of 10,000 members; a whole compressed member read through
-// the file layer.
+// the file layer; opening a directory of 40,000 members that is sorted at
+// load beside one stored sorted; 4,000 UTF-16 lines ending in lone carriage
+// returns read with QoFileReadLineW from a compressed and a plain member.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "davade/qofile/qofile.h"
+#include "davade/qofile/qofpar.h"
 #include "davade/qofile/qolz2k.h"
 #include "davade/qofile/qopak.h"
 #include "davade/qofile/tests/qopak_support.h"
@@ -170,6 +173,9 @@ BENCHMARK(BM_ZlibInflate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // ---------------------------------------------------------------------------
 // Archives
 
+constexpr int kBigMembers = 40000;
+constexpr int kLines = 4000;
+
 // A scratch folder as the host device's root, holding the archives.
 struct Scratch {
     std::string root;
@@ -177,6 +183,7 @@ struct Scratch {
     uintptr_t cursor = 0;
     QoPak* hashed = nullptr;
     QoPak* packed = nullptr;
+    QoPak* lines = nullptr;
     std::vector<std::string> names;
 
     Scratch() {
@@ -204,12 +211,41 @@ struct Scratch {
         one.members.emplace_back("TEXT.DAT", Data(0), true);
         Write("packed.pak", pak_support::WriteArchive(one));
         packed = QoPakOpen("packed.pak", &cursor, end, nullptr, 0);
-        if (!hashed || !packed)
+
+        // 40,000 members in both hashed forms.
+        for (int32_t version : {-2, -3}) {
+            pak_support::Archive big;
+            big.version = version;
+            big.negativePosition = true;
+            for (int i = 0; i < kBigMembers; ++i)
+                big.members.emplace_back("LEVELS\\AREA" + std::to_string(i / 100) + "\\PART" +
+                                             std::to_string(i % 100) + ".DAT",
+                                         Bytes{uint8_t(i)});
+            Write(version == -2 ? "unsorted.pak" : "sorted.pak", pak_support::WriteArchive(big));
+        }
+
+        // UTF-16 lines, each ending in a lone CR, compressed and plain.
+        Bytes text;
+        for (int i = 0; i < kLines; ++i) {
+            const std::string line =
+                "line " + std::to_string(i) + " value " + std::to_string(i * 7) + "\r";
+            for (char c : line) {
+                text.push_back(uint8_t(c));
+                text.push_back(0);
+            }
+        }
+        pak_support::Archive twice;
+        twice.members.emplace_back("PACKED.TXT", text, true);
+        twice.members.emplace_back("PLAIN.TXT", text, false);
+        Write("lines.pak", pak_support::WriteArchive(twice));
+        lines = QoPakOpen("lines.pak", &cursor, end, nullptr, 0);
+        if (!hashed || !packed || !lines)
             std::abort();
     }
     ~Scratch() {
         QoPakClose(hashed);
         QoPakClose(packed);
+        QoPakClose(lines);
         std::system(("rm -rf '" + root + "'").c_str());
     }
     void Write(const char* name, const Bytes& bytes) {
@@ -251,6 +287,40 @@ void BM_PakCompressedMemberRead(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSize));
 }
 BENCHMARK(BM_PakCompressedMemberRead)->Unit(benchmark::kMillisecond);
+
+// Arg 0: version -2 (sorted at load); 1: version -3 (stored sorted).
+void BM_PakOpen40000(benchmark::State& state) {
+    Paks();
+    const char* name = state.range(0) == 0 ? "unsorted.pak" : "sorted.pak";
+    std::vector<uint8_t> arena(4 << 20);
+    for (auto _ : state) {
+        uintptr_t cursor = uintptr_t(arena.data());
+        QoPak* pak = QoPakOpen(name, &cursor, cursor + arena.size(), nullptr, 0);
+        if (!pak || pak->count != kBigMembers)
+            state.SkipWithError("open failed");
+        QoPakClose(pak);
+    }
+}
+BENCHMARK(BM_PakOpen40000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Arg 0: the compressed member; 1: the plain one.
+void BM_PakReadLinesW(benchmark::State& state) {
+    Scratch& s = Paks();
+    QoPakList list{1, &s.lines};
+    const char* name = state.range(0) == 0 ? "PACKED.TXT" : "PLAIN.TXT";
+    char16_t line[256];
+    for (auto _ : state) {
+        const int32_t h = QoFileOpenEx(name, kQoFileModeRead, &list);
+        int n = 0;
+        while (QoFileReadLineW(line, h, 256) > 0)
+            ++n;
+        QoFileClose(h);
+        if (n != kLines)
+            state.SkipWithError("lines lost");
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kLines);
+}
+BENCHMARK(BM_PakReadLinesW)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

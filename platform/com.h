@@ -1,7 +1,8 @@
 // Component services: per-thread initialisation counts and a registry of
 // creatable classes. No system classes are registered here: a class nobody
-// registered cannot be created, which callers treat as "not available".
-// Tests register fakes.
+// registered cannot be created, which callers treat as "not available". The
+// platform's own sound engine (plat::audio::kClsidEngine) is always
+// creatable. Tests register fakes, which take precedence.
 #pragma once
 
 #include <atomic>

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include <sys/single_threaded.h>
+
 namespace plat::os {
 
 // ---------------------------------------------------------------------------
@@ -112,13 +114,18 @@ void sleepMs(uint32_t ms);
 // often as it entered. Not waitable.
 //
 // Entering a free mutex is one compare-and-swap and leaving it one exchange;
-// a thread that must wait sleeps on a futex.
+// a thread that must wait sleeps on a futex. While the process has a single
+// thread (the C library's flag, cleared for good when the first thread is
+// created) no other thread can look at the words, so entering and leaving
+// store the same values without atomic read-modify-writes; creating a thread
+// publishes them to it.
 
 namespace detail {
-extern thread_local uint32_t t_threadId;
+extern constinit thread_local uint32_t t_threadId;
 uint32_t fetchThreadId();
 void futexWait(std::atomic<uint32_t>* word, uint32_t expected);
 void futexWakeOne(std::atomic<uint32_t>* word);
+inline bool singleThreaded() { return __libc_single_threaded != 0; }
 }  // namespace detail
 
 inline uint32_t currentThreadIdInline() {
@@ -142,8 +149,10 @@ public:
             return;
         }
         uint32_t expected = 0;
-        if (!state_.compare_exchange_strong(expected, 1, std::memory_order_acquire,
-                                            std::memory_order_relaxed))
+        if (detail::singleThreaded())
+            state_.store(1, std::memory_order_relaxed);
+        else if (!state_.compare_exchange_strong(expected, 1, std::memory_order_acquire,
+                                                 std::memory_order_relaxed))
             enterSlow();
         owner_.store(self, std::memory_order_relaxed);
         depth_ = 1;
@@ -156,8 +165,10 @@ public:
             return true;
         }
         uint32_t expected = 0;
-        if (!state_.compare_exchange_strong(expected, 1, std::memory_order_acquire,
-                                            std::memory_order_relaxed))
+        if (detail::singleThreaded())
+            state_.store(1, std::memory_order_relaxed);
+        else if (!state_.compare_exchange_strong(expected, 1, std::memory_order_acquire,
+                                                 std::memory_order_relaxed))
             return false;
         owner_.store(self, std::memory_order_relaxed);
         depth_ = 1;
@@ -168,7 +179,9 @@ public:
         if (--depth_ > 0)
             return;
         owner_.store(0, std::memory_order_relaxed);
-        if (state_.exchange(0, std::memory_order_release) == 2)
+        if (detail::singleThreaded())
+            state_.store(0, std::memory_order_relaxed);
+        else if (state_.exchange(0, std::memory_order_release) == 2)
             detail::futexWakeOne(&state_);
     }
 

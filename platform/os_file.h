@@ -2,11 +2,14 @@
 //
 // The engine names files with '\' separators and, after its own mapping, in
 // upper case, while the files on disk keep whatever case they were given. Every
-// name that reaches this module is therefore resolved component by component
-// without regard to case against the real folders: an exact match is tried
-// first, then the case-blind matches in sorted order, and the first under which
-// the rest of the name exists wins. Folder listings are cached and checked
-// against the folder's change time on every use.
+// name that reaches this module is therefore normalised ("." and empty
+// components go, ".." takes the component before it) and resolved component by
+// component without regard to case against the real folders: an exact match is
+// tried first, then the case-blind matches in sorted order, and the first under
+// which the rest of the name exists wins (among the first 16 prefixes that
+// exist at each component, which bounds the work to a few folder look-ups per
+// component). Folder listings are cached and checked against the folder's
+// change time on every use.
 #pragma once
 
 #include <cstddef>
@@ -71,5 +74,7 @@ bool setCurrentDirectory(const char* name);
 
 // Drops every cached folder listing (tests that change folders behind our back).
 void flushPathCache();
+// Folder look-ups made by name resolution so far (tests check its cost).
+uint64_t folderLookupCount();
 
 }  // namespace plat::os

@@ -12,6 +12,8 @@
 
 namespace plat::ui {
 
+struct Window;  // platform/ui_window.h
+
 // ---------------------------------------------------------------------------
 // Message boxes
 
@@ -32,6 +34,8 @@ constexpr int kIdIgnore = 5;
 // to the standard error stream and the answer is the one set below (Ignore by
 // default for boxes that offer it, OK otherwise).
 int messageBox(const char* text, const char* caption, unsigned type);
+// The same, owned by a window (null: no owner).
+int messageBox(Window* owner, const char* text, const char* caption, unsigned type);
 
 // Tests and headless runs: the answer given to boxes that offer Abort, Retry,
 // Ignore; the last box shown; how many boxes were shown.
@@ -40,13 +44,16 @@ struct ShownBox {
     std::string text;
     std::string caption;
     unsigned type = 0;
+    Window* owner = nullptr;
 };
 const ShownBox& lastMessageBox();
 int messageBoxCount();
 void resetMessageBoxes();
 
-// A display backend (the window module) installs this to show real boxes.
-using MessageBoxBackend = int (*)(const char* text, const char* caption, unsigned type);
+// A display backend (the window module) installs this to show real boxes. It
+// answers 0 when it cannot show the box, which then takes the path above.
+using MessageBoxBackend = int (*)(Window* owner, const char* text, const char* caption,
+                                  unsigned type);
 void setMessageBoxBackend(MessageBoxBackend backend);
 
 // ---------------------------------------------------------------------------

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Builds and runs the libFuzzer targets with clang (address and
-# undefined-behaviour checks): the keyword reader, the LZ2K codec and the pak
-# archives. Needs clang; not part of CI.
+# undefined-behaviour checks): the keyword reader, the LZ2K codec, the pak
+# archives, the shader compiler's front end and its program blobs, the texture
+# loaders, and every other `fuzz/*_fuzz.cpp` in the tree. Needs clang; not part
+# of CI.
 #   tools/fuzz.sh [seconds per target] [target ...]   (default 60, all targets)
-# Targets: qofpar_fuzz qolz2k_fuzz qopak_fuzz
 set -euo pipefail
 QO_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(qofpar_fuzz qolz2k_fuzz qopak_fuzz)
+if [ ${#targets[@]} -eq 0 ]; then
+    while IFS= read -r f; do
+        targets+=("$(basename "$f" .cpp)")
+    done < <(cd "$QO_ROOT" && git ls-files -- '*/fuzz/*_fuzz.cpp' | sort)
+fi
 build="$QO_ROOT/build/fuzz"
 san="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
 
@@ -21,17 +26,28 @@ fi
 cmake -S "$QO_ROOT" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQO_FLAVOUR=release -DQO_BUILD_TESTS=OFF -DQO_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $san" >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target davade platform
+# Every area library: the engine's libraries call each other and the game's.
+areas=()
+for area in platform davade dovidaz physics game; do
+    [ -d "$QO_ROOT/$area" ] && areas+=("$area")
+done
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "${areas[@]}"
 
 libs=()
-for area in davade dovidaz platform; do
+for area in "${areas[@]}"; do
     [ -f "$build/lib$area.a" ] && libs+=("$build/lib$area.a")
 done
+
+# The target's own source: <area>/.../fuzz/<target>.cpp.
+target_source() {
+    (cd "$QO_ROOT" && git ls-files -- "*/fuzz/$1.cpp" | head -n 1 | sed "s|^|$QO_ROOT/|")
+}
 
 # Extra sources a target is built with.
 extra_sources() {
     case "$1" in
         qopak_fuzz) echo "$QO_ROOT/davade/qofile/tests/qopak_support.cpp" ;;
+        qolz2k_fuzz) echo "$QO_ROOT/davade/qofile/tests/qolz2k_support.cpp" ;;
     esac
 }
 
@@ -50,28 +66,76 @@ seed() {
         qofpar_fuzz)
             printf '\0speed 1.5 ; c\nname "Big Door",2\nopen\nvalue $1F 2*(3+4)\nclose\n' >"$corpus/seed1"
             printf '\1\377\376s\0p\0 \0"\0"\0"\0\n\0' >"$corpus/seed2"
+            printf '\60\200speed 1.5\nopen\nvalue 2\nclose\nname x\n' >"$corpus/seed3"  # fails halfway
             ;;
         qolz2k_fuzz)
             printf '\0\40the door opens and the door closes and the door opens' >"$corpus/seed1"
             printf '\1\0\0\7LZ2K\0\1\0\0\0\0\0\0' >"$corpus/seed2"
+            printf '\336\1\0\0' >"$corpus/seed3"  # codes longer than 16 bits
             ;;
         qopak_fuzz)
             printf '\1\1\2\3\4\5\6\7\10\11\12\13\14\15\16\17\20\21\22\23\24\25\26\27\30' >"$corpus/seed1"
             printf '\2\11\2\3\4\15\6\7\10\11\12\13\14\25\16\17\20\21\22\23\24\25\26\27\30' >"$corpus/seed2"
             printf '\5\3\2\3\4\5\6\7\10\11\12\13\14\15\16\17\20\21\22\23\24\25\26\27\30\1\2\3' >"$corpus/seed3"
             ;;
+        qobufreader_fuzz)
+            # A vertex buffer record: length, flags, count 2, layout {1, 2}, vertices.
+            printf '\5\0\0\0\100\0\0\0\100\0\0\0\2\1\0\2\0' >"$corpus/seed1"
+            head -c 52 /dev/zero >>"$corpus/seed1"
+            printf '\4\0\0\0\20\200\0\0\5\100\0\0\7\0\0\0\11\0\0\0\0' >"$corpus/seed2"  # references
+            ;;
+        qochunk_fuzz)
+            # A chunk of 32 bytes holding one of 16; then a relocatable image.
+            printf '\0\1\0\0\0\40\0\0\0\2\0\0\0\20\0\0\0' >"$corpus/seed1"
+            head -c 20 /dev/zero >>"$corpus/seed1"
+            printf '\0\20\0\0\0\4\0\0\0\0\0\0\0\0\0\0\0\1\0\0\0\360\377\377\377' >"$corpus/seed2"
+            ;;
+        shaderfe_fuzz)
+            printf '\26sampler2D s : register(s0); float4 k[2] : c1;\nfloat4 main(float2 uv : TEXCOORD0) : COLOR0 {\n  float4 c = tex2D(s, uv) * k[1]; for (int i = 0; i < 2; i++) c.rg += k[i].xy;\n  return c.a > 0.5 ? c : float4(c.rgb, dot(c, 1)); }\n' >"$corpus/seed1"
+            printf '\143#define M(a, b) ((a) * (b))\r\n#if defined(A) && A == 1\r\n#include "a.h"\r\n#endif\r\nstruct VertexOutput { \r\n\t#define vpos vout.texcoord0.xy\r\n\tfloat4 p : POSITION;\r\n\tfloat4 texcoord0 : TEXCOORD0_centroid;\r\n};\r\nuniform float4x4 viewProj : register(c0);\r\nVertexOutput vertexProgram(float3 p : POSITION) {\r\n  VertexOutput vout = (VertexOutput)0; vout.p = mul(float4(p, M(1, 2)), viewProj);\r\n  vpos = p.xy; return vout; }\r\n' >"$corpus/seed2"
+            printf '\60#include "self.h"\nstatic const float w[3] = {1, 2, 3};\nfloat f(out float x, inout float y) { x = y++; return w[1]; }\n' >"$corpus/seed3"
+            printf '\206float4x4 m; row_major float4x3 r[2]; bool b; int i; float4 u : c2;\nfloat4 main(float4 p : POSITION) : POSITION { if (b) p += i; return mul(p, m) + float4(mul(p, r[1]), 1); }\n' >"$corpus/seed4"
+            ;;
+        shaderpp_fuzz)
+            printf '\106#define STATIC static\r\n#pragma qor_declare(attribute, float3, vs_position, semantic_position)\n#pragma qor_declare(varying, float4, varying_position, semantic_position)\n#pragma qor_declare(varying, float2, varying_uv, semantic_default)\n#pragma qor_declare(varying, half3, varying_c, semantic_colorx)\n#pragma qor_declare(uniform vreg4 freg2, float4[], skinMatrix, x)\n#pragma qor_declare(vs_local, float4, vs_p, semantic_default)\n#pragma qor_anchorPoint(uniform)\n#pragma qor_anchorPoint(attribute)\n#pragma qor_anchorPoint(varying)\n#pragma qor_anchorPoint(vs_local)\n#if defined(BUILD_VERTEX_SHADER) && (A || 3 >= 2)\n#pragma qor_use(attribute, vs_position)\n#pragma qor_use(varying, *LAYER0_UVSET)\n#pragma qor_use(uniform, viewProj)\n#pragma qor_use(uniform, skinMatrix)\n#pragma qor_use(vs_local, vs_p)\nx\n#elif !defined(Q)\ny\n#else\nz\n#endif\n#include "common.hlsl"\n' >"$corpus/seed1"
+            printf '\1a\n#include "self.hlsl"\n#if ((1 || X) == 1 && !0)\n#pragma qor_showDefine(false)\n#define X "q\n#undef X\n#endif\n' >"$corpus/seed2"
+            ;;
+        shaderblob_fuzz)
+            printf '\0\0' >"$corpus/seed1"                     # the sound blob as it is
+            printf '\374\377\0\0\0\0\0\0\0\0\4' >"$corpus/seed2"  # 4 bytes short, size word too
+            ;;
+        gfxtex_fuzz)  # the first byte picks the call, levels and format
+            printf '\0BMF\0\0\0\0\0\0\0006\0\0\0(\0\0\0\2\0\0\0\2\0\0\0\1\0\30\0\0\0\0\0\20\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\377\0\377\0\0\0\377\0\0\377\377\377\0\0' >"$corpus/seed1"  # BMP, 24 bits
+            printf '\1\0\0\12\0\0\0\0\0\0\0\0\0\2\0\2\0 (\202\1\2\3\377\0\11\10\7\200' >"$corpus/seed2"  # TGA, run-length
+            printf '\5DDS |\0\0\0\7\20\2\0\4\0\0\0\4\0\0\0\0\0\0\0\0\0\0\0\3\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0 \0\0\0\4\0\0\0DXT1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\10\20@\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\370\37\0U\252U\252\0\370\37\0U\252U\252\0\370\37\0U\252U\252' >"$corpus/seed3"  # DDS, DXT1 with mipmaps
+            printf '@DDS |\0\0\0\7\20\2\0\1\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0 \0\0\0A\0\0\0\0\0\0\0 \0\0\0\0\0\377\0\0\377\0\0\377\0\0\0\0\0\0\377\10\20@\0\0\376\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\1\2\3\4\5\6\7\10\11\12\13\14\15\16\17\20\21\22\23\24\25\26\27' >"$corpus/seed4"  # DDS cube
+            printf '\10\211PNG\15\12\32\12\0\0\0\15IHDR\0\0\0\2\0\0\0\2\10\6\0\0\0r\266\15$\0\0\0\27IDATx\332c\370\317\300\360\37\10\33\30\200\264\303\377\377\377\31\0@\30\7\272^B\221#\0\0\0\0IEND\256B`\202' >"$corpus/seed5"  # PNG
+            printf '\20\377\330\377\340\0\20JFIF\0\1\1\0\0\1\0\1\0\0\377\333\0C\0\20\13\14\16\14\12\20\16\15\16\22\21\20\23\30(\32\30\26\26\0301#\45\35(:3=<9387@H\134N@DWE78PmQW_bghg>Mqypdx\134egc\377\333\0C\1\21\22\22\30\25\30/\32\32/cB8Bcccccccccccccccccccccccccccccccccccccccccccccccccc\377\300\0\21\10\0\10\0\10\3\1"\0\2\21\1\3\21\1\377\304\0\25\0\1\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\4\377\304\0\30\20\1\0\3\1\0\0\0\0\0\0\0\0\0\0\0\0\0\4\5"1\377\304\0\25\1\1\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\2\3\377\304\0\33\21\0\2\1\5\0\0\0\0\0\0\0\0\0\0\0\0\3\4\0\1\22\23!1\377\332\0\14\3\1\0\2\21\3\21\0?\0\226\5\0472\2\45`\227v4Z.\32n\177\377\331' >"$corpus/seed6"  # JPEG
+            ;;
+        edstream_fuzz)
+            printf '\0\27\0\0\0\13\0\0\0StreamInfo\0\22\0\0\0\22\0\0\0\6\0\0\0Level\0\5\0\0\0hero\0' >"$corpus/seed1"
+            printf '\1\27\0\0\0\13\0\0\0StreamInfo\0\22\0\0\0\250\10\50\200' >"$corpus/seed2"
+            ;;
+        treeparser_fuzz)
+            printf 'FileVersion 1.5\nbegin Page\nName "Main menu"\nCount 3\nTint 255 10 20 30\n#include inc.txt\nbegin Item\nMode Auto\nFrame 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\nend\nend\n\377begin Item\nLabel a,b;c\nNote "x y"\n#include inc.txt\nend\n' >"$corpus/seed1"
+            ;;
     esac
 }
 
 for target in "${targets[@]}"; do
-    src="$QO_ROOT/davade/qofile/fuzz/$target.cpp"
+    src=$(target_source "$target")
     [ -f "$src" ] || { echo "no fuzz target $target" >&2; exit 1; }
     # shellcheck disable=SC2046
     clang++ -std=c++20 -O1 -g -fsanitize=fuzzer $san -I"$QO_ROOT" "$src" $(extra_sources "$target") \
-        -Wl,--start-group "${libs[@]}" -Wl,--end-group -lpthread -o "$build/$target"
+        -Wl,--start-group "${libs[@]}" -Wl,--end-group -lpthread $(pkg-config --libs sdl2) \
+        -lsquish -lpng -ljpeg -o "$build/$target"
     corpus="$build/${target%_fuzz}_corpus"
     mkdir -p "$corpus"
     seed "$corpus" "$target"
+    # Crash, leak and timeout inputs go to the build tree, never the sources.
+    artifacts="$build/artifacts/$target"
+    mkdir -p "$artifacts"
     echo "== $target ($seconds s)"
-    "$build/$target" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=10 "$corpus"
+    "$build/$target" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=10 \
+        -artifact_prefix="$artifacts/" "$corpus"
 done

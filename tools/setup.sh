@@ -5,11 +5,14 @@ set -euo pipefail
 
 QO_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
              ccache mold libsdl2-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev
-             libsquish-dev zlib1g-dev)
+             libsquish-dev zlib1g-dev libpng-dev)
+# Only bench.sh installs these: the peers the benchmarks run beside our code.
+QO_BENCH_PACKAGES=(libbullet-dev libmcpp-dev)
 
+# qo_install_packages [further packages]: the shared list and any given.
 qo_install_packages() {
     local missing=()
-    for p in "${QO_PACKAGES[@]}"; do
+    for p in "${QO_PACKAGES[@]}" "$@"; do
         if ! dpkg -s "$p" 2>/dev/null | grep -q '^Status: install ok installed'; then
             missing+=("$p")
         fi

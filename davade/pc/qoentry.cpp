@@ -1,5 +1,7 @@
 #include "davade/pc/qoentry.h"
 
+#include "davade/pc/pcsettings.h"
+#include "davade/pc/qocpu.h"
 #include "davade/pc/qolanguage.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qowstr.h"
@@ -19,7 +21,7 @@ constinit char QoRightsModulePath[kQoModulePathMax] = {};
 
 namespace {
 
-constexpr QoEntryHooks kDefaultEntryHooks = {nullptr, QoParseCommandLine, GameMain};
+constexpr QoEntryHooks kDefaultEntryHooks = {QoCpuDetect, QoParseCommandLine, GameMain};
 
 constinit QoEntryHooks g_entryHooks = kDefaultEntryHooks;
 constinit char g_commandLine[kQoCommandLineMax] = {};
@@ -33,6 +35,8 @@ void QoSetEntryHooks(const QoEntryHooks* hooks) {
 }
 
 int QoEntryMain(int argc, char** argv) {
+    g_pcSettings = PCSettings();
+
     size_t length = 0;
     g_commandLine[0] = '\0';
     for (int i = 1; argv && i < argc; ++i) {
@@ -163,4 +167,5 @@ void QoEntryResetForTests() {
     QoModulePath[0] = '\0';
     QoRightsModulePath[0] = '\0';
     QoSavedDesktop = QoSavedDesktopRecord{};
+    QoRelaunchSwitch = QoNoFocusMode = QoWindowedRequest = QoFullscreenRequest = 0;
 }

@@ -56,8 +56,7 @@ struct QoEntryHooks {
     void (*parseCommandLine)(char* text);    // fills the argument words
     int (*gameMain)(int argc, char** argv);  // runs the game
 };
-// Null puts back the defaults: no processor detection, QoParseCommandLine
-// and GameMain.
+// Null puts back the defaults: QoCpuDetect, QoParseCommandLine and GameMain.
 void QoSetEntryHooks(const QoEntryHooks* hooks);
 
 // Steps of the shut-down that other modules provide. A null step is skipped.
@@ -67,12 +66,13 @@ struct QoShutdownSteps {
     void (*inputRelease)();   // keyboard, controllers and mouse are released
     void (*lastCleanUp)();    // the engine's last clean-up
 };
-// Null: every step skipped.
+// Null puts back the defaults: the PC settings' Save, the other steps skipped.
 void QoSetShutdownSteps(const QoShutdownSteps* steps);
 
-// Joins argv[1..argc-1] into the command-line text (a word holding a space,
-// or an empty word, in double quotes; words that no longer fit are dropped)
-// and runs QoWinMain. Returns 0.
+// Builds the PC settings record (as the C run time builds the program's
+// statics), then joins argv[1..argc-1] into the command-line text (a word
+// holding a space, or an empty word, in double quotes; words that no longer
+// fit are dropped) and runs QoWinMain. Returns 0.
 int QoEntryMain(int argc, char** argv);
 
 // The entry point proper; always returns 0.
@@ -90,10 +90,26 @@ bool QoCheckGameRights(bool showMessage);
 // Shuts the engine down and restores the desktop.
 void QoShutdown();
 
+// The engine switches of the command line. Nothing in the engine reads the
+// relaunch switch or the two display requests.
+extern int32_t QoRelaunchSwitch;     // "-RelaunchMCE"
+extern int32_t QoNoFocusMode;        // 0 pause while the window is inactive, 1 keep running
+extern int32_t QoWindowedRequest;    // "-Windowed"
+extern int32_t QoFullscreenRequest;  // "-Fullscreen"
+
 // Splits the command-line text in place into argument words after word 0
 // (the program's path, also copied for the rights check). A word in double
 // quotes may hold spaces; an empty word is no word; words past the last slot
-// are dropped.
+// are dropped. The engine's switches are consumed, compared without case, the
+// first match winning: "-RelaunchMCE"; "-NoFocus_Pause" and
+// "-NoFocus_Process" (the no-focus mode starts as the device's windowed
+// state, 0 without a device); a word holding "/timeout:" sets the PC
+// settings' time-out from the number after its ninth character, or from the
+// next word when it is exactly "/timeout:" (no number, or one outside 0 to
+// 90, gives 90); "-Windowed"; "-Fullscreen"; "-openautomate" with the word
+// after it.
 void QoParseCommandLine(char* text);
 
+// The default hooks and steps, the argument words and the engine switches
+// cleared.
 void QoEntryResetForTests();

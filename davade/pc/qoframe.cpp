@@ -14,7 +14,6 @@ constinit uint8_t QoBlinkFlag = 0;
 namespace {
 
 constinit QoFrameEndCallback g_frameEndCallback = nullptr;
-constinit uint64_t g_frameStartStamp = 0;
 constinit bool g_frameStampSet = false;
 
 constexpr float kFrameTimeCap = 0.1f;
@@ -26,7 +25,7 @@ void WaitForPresent() {
         return;
     uint64_t now = 0;
     QoTimerGetTicks(&now);
-    uint64_t elapsed = now - g_frameStartStamp;
+    uint64_t elapsed = now - QoFrameStartStamp;
     uint64_t period = kPresentPeriodNs * plat::os::clockFrequency() / 1'000'000'000ull;
     if (elapsed < period)
         plat::os::sleepMs(uint32_t((period - elapsed) * 1000 / plat::os::clockFrequency()));
@@ -52,8 +51,8 @@ float QoFrameEnd() {
 
     uint64_t now = 0;
     QoTimerGetTicks(&now);
-    float frameTime = g_frameStampSet ? QoTimerTicksToSeconds(now - g_frameStartStamp) : 0.0f;
-    g_frameStartStamp = now;
+    float frameTime = g_frameStampSet ? QoTimerTicksToSeconds(now - QoFrameStartStamp) : 0.0f;
+    QoFrameStartStamp = now;
     g_frameStampSet = true;
     if (frameTime > kFrameTimeCap)
         frameTime = kFrameTimeCap;
@@ -76,6 +75,6 @@ void QoFrameResetForTests() {
     QoFrameTime = 0.0f;
     QoFrameCount = 0;
     g_frameEndCallback = nullptr;
-    g_frameStartStamp = 0;
+    QoFrameStartStamp = 0;
     g_frameStampSet = false;
 }

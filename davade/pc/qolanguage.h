@@ -1,4 +1,5 @@
-// Language ids and the engine's current language.
+// Language ids, the engine's current language and territory, and the
+// detection of both at start-up.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,33 @@ enum : int32_t {
     HUNGARIAN = 20,
 };
 
-// The current language id: the entry point sets ENGLISH before the command
-// line is read; the hardware start-up detects the real one.
+// Territories: Japan, the Americas, everywhere else.
+enum : int32_t { kQoTerritoryJapan = 1, kQoTerritoryAmericas = 2, kQoTerritoryOther = 3 };
+
+// The current language id, kept in the engine's settings block: the entry
+// point sets ENGLISH before the command line is read; the hardware start-up
+// detects the real one.
 int32_t QoGetLanguage();
 void QoSetLanguage(int32_t language);
+// The current territory (kQoTerritory...), set with the language.
+int32_t QoGetRegion();
+
+// The language state beside the current language. While the nation switch is
+// set, the detection takes the territory from the user's nation instead of
+// the language.
+struct QoLanguageState {
+    int32_t nationSwitch;
+};
+extern QoLanguageState g_qoLanguageState;
+
+// Chooses the language and the territory: the 4-byte value "LanguageVal"
+// under the machine's key SOFTWARE\<registry key name>, else (no key, no such
+// value, or a null name) the user's language id. A listed Windows language id
+// sets the language and the territory and is returned; any other id sets the
+// territory to 3, keeps the language, and returns a language chosen by its
+// primary language (ENGLISH when unknown).
+int32_t QoDetectLanguage(const char* registryKeyName);
+
+// The nation switch off (the language and territory live in the settings
+// block: QoSettingsWordsResetForTests).
+void QoLanguageResetForTests();

@@ -14,6 +14,12 @@ struct QoPad {
     uint32_t buttons;
 };
 
+// The engine's own pad record 0, made by the hardware start-up for the frame
+// end; null until then.
+extern QoPad* QoPadEngine;
+// Pad ports tracked for player assignment (2 unless the start-up options say).
+extern int32_t QoPadPortCount;
+
 // Fills the record from the player's device slot; sets kQoPadPresent when the
 // device is there, else clears it and returns 0. No devices are read yet, so
 // every pad reads as absent.

@@ -1,5 +1,6 @@
 #include "davade/pc/qoshutdown.h"
 
+#include "davade/pc/pcsettings.h"
 #include "davade/pc/qoentry.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qodevice.h"
@@ -14,11 +15,17 @@ constinit void* QoSaveThumbnail = nullptr;
 constinit uint32_t QoSaveThumbnailSize = 0;
 
 namespace {
-constinit QoShutdownSteps g_shutdownSteps = {};
-}
+
+void ShutdownSaveSettings() { g_pcSettings.Save(); }
+
+constexpr QoShutdownSteps kShutdownDefaultSteps = {ShutdownSaveSettings, nullptr, nullptr, nullptr};
+
+constinit QoShutdownSteps g_shutdownSteps = kShutdownDefaultSteps;
+
+}  // namespace
 
 void QoSetShutdownSteps(const QoShutdownSteps* steps) {
-    g_shutdownSteps = steps ? *steps : QoShutdownSteps{};
+    g_shutdownSteps = steps ? *steps : kShutdownDefaultSteps;
 }
 
 void QoShutdown() {

@@ -65,3 +65,5 @@ void QoFontPrint(const char* text) {
 void QoFontSetPrintHook(QoFontPrintHook hook) { g_text.hook = hook; }
 
 void QoFontResetForTests() { g_text = kStartState; }
+
+void QoQFntInit(uintptr_t*, uintptr_t*) {}

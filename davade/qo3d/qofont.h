@@ -46,5 +46,9 @@ struct QoFontPrintRecord {
 using QoFontPrintHook = void (*)(const QoFontPrintRecord* print);
 void QoFontSetPrintHook(QoFontPrintHook hook);
 
+// Start-up of the debug font: its permanent data would come from the start-up
+// block between the cursor and the end; nothing is taken yet.
+void QoQFntInit(uintptr_t* cursor, uintptr_t* end);
+
 // No font, flags 0 with an empty stack, scale 1, no hook.
 void QoFontResetForTests();

@@ -17,3 +17,13 @@ int QoVtxDeclSize(const QoVtxDecl* decl) {
     }
     return size;
 }
+
+void QoVtxLayoutOffsets(QoVtxDecl* layout) {
+    int offset = 0;
+    for (QoVtxElement& e : layout->elements) {
+        if (e.type == kQoVtxTypeNone)
+            continue;
+        e.usage = static_cast<uint8_t>(offset);  // at most 15 * 16: fits the byte
+        offset += QoVtxTypeSize(e.type);
+    }
+}

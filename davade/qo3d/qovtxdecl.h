@@ -4,6 +4,10 @@
 // format); type 0 marks an empty element. A declaration is 16 elements in a
 // row, 32 bytes, with no count: a cleared declaration is all zero.
 //
+// In vertex layouts (the engine's and those read from data files) byte 0 is
+// the element's byte offset inside the vertex: read as a 16-bit word, the
+// offset is the low byte and the type the high byte.
+//
 // Skinned streams keep the byte offset of their packed bone words in byte 0
 // of elements 9 (bone indices) and 10 (bone weights); element 0 is the
 // position (type 6 for four 16-bit half floats).
@@ -43,3 +47,7 @@ int QoVtxTypeSize(int type);
 
 // The byte stride of one vertex: the sum of the sizes of all 16 elements.
 int QoVtxDeclSize(const QoVtxDecl* decl);
+
+// Lays a layout out in element order: every element with a nonzero type gets
+// the sum of the sizes of the elements before it as its offset (byte 0).
+void QoVtxLayoutOffsets(QoVtxDecl* layout);

@@ -1,105 +1,88 @@
 #include "davade/qocore/qobgproc.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qorenderlock.h"
 #include "davade/qocore/qoservicethread.h"
 #include "platform/os.h"
 
-#include <mutex>
+constinit std::atomic<int32_t> g_qoJobRunning{0};
 
 namespace {
 
-// The runner queue: a singly linked list under its own guard, and an
-// auto-reset event that wakes the runner when a job arrives or on stop.
-constinit std::mutex g_queueGuard;
-constinit QoBgProcJob* g_bgProcHead = nullptr;
-constinit QoBgProcJob* g_tail = nullptr;
-constinit std::atomic<int32_t> g_queued{0};
+constinit QoBgProcJob* g_bgProcRing[kQoBgProcQueueCapacity] = {};
+constinit QoJobQueue g_bgProcQueue = {};
+constinit std::atomic<int32_t> g_bgProcPending{0};
+constinit std::atomic<QoBgProcJob*> g_bgProcCurrent{nullptr};
+constinit std::atomic<uint32_t> g_bgProcThreadId{0};
+constinit QoServiceThread g_bgProcRunner;
 
-constinit std::atomic<QoBgProcJob*> g_current{nullptr};
-constinit std::atomic<uint32_t> g_threadId{0};
-constinit QoServiceThread g_runner;
-
-QoBgProcJob* takeJob() {
-    std::lock_guard<std::mutex> guard(g_queueGuard);
-    QoBgProcJob* job = g_bgProcHead;
-    if (job) {
-        g_bgProcHead = job->next;
-        if (!g_bgProcHead)
-            g_tail = nullptr;
-        job->next = nullptr;
+QoJobQueue* BgProcMakeQueue() {
+    if (!QoJobQueueCreate(&g_bgProcQueue, g_bgProcRing, kQoBgProcQueueCapacity)) {
+        QO_ERROR("bgProcInit: the background queue cannot be made");
+        return nullptr;
     }
-    return job;
+    return &g_bgProcQueue;
 }
 
-// Blocks until a job is queued; null once a stop is asked for.
-QoBgProcJob* takeJobWaiting() {
-    for (;;) {
-        if (g_runner.StopAsked())
-            return nullptr;
-        if (QoBgProcJob* job = takeJob())
-            return job;
-        plat::os::waitOne(g_runner.wake, plat::os::kInfinite);
-    }
+}  // namespace
+
+QoJobQueue* bgProcQueue() {
+    static QoJobQueue* const queue = BgProcMakeQueue();
+    return queue;
 }
 
-uint32_t runnerMain(void*) {
-    g_threadId.store(plat::os::currentThreadId());
-    while (QoBgProcJob* job = takeJobWaiting()) {
-        g_current.store(job);
+uint32_t QoBackgroundThread(void*) {
+    g_bgProcThreadId.store(plat::os::currentThreadId());
+    QoJobQueue* queue = bgProcQueue();
+    QoBgProcJob* job = nullptr;
+    while (queue && !g_bgProcRunner.StopAsked()) {
+        // A wake-up left over from an earlier stop asks nothing: wait again.
+        if (!QoJobQueueGet(queue, &job, g_bgProcRunner.wake))
+            continue;
+        g_bgProcCurrent.store(job);
+        g_qoJobRunning.store(1);
         QoRenderLock(0, 1);
         job->flags.fetch_or(kQoBgProcJobStarted);
-        g_queued.fetch_sub(1);
+        bgProcCountTaken();
         if (job->run)
             job->run(job);
         if (job->complete)
             job->complete(job);
         QoRenderLock(0, 0);
-        g_current.store(nullptr);
+        g_qoJobRunning.store(0);
+        g_bgProcCurrent.store(nullptr);
     }
-    g_runner.MarkEnded();
+    g_bgProcRunner.MarkEnded();
     return 0;
 }
 
-}  // namespace
-
-int bgProcInit() {
-    return g_runner.Start(runnerMain, nullptr, plat::os::kPriorityNormal, "bgprocThread");
+int bgProcInit(uintptr_t*, const uintptr_t*) {
+    if (!bgProcQueue())
+        return -1;
+    return g_bgProcRunner.Start(QoBackgroundThread, nullptr, plat::os::kPriorityNormal,
+                                "bgprocThread");
 }
 
-void bgProcPost(QoBgProcJob* job) {
-    if (!job)
-        return;
+int32_t bgProcPost(QoBgProcJob* job) {
+    QoJobQueue* queue = bgProcQueue();
+    if (!job || !queue)
+        return 0;
     job->flags.store(0);
-    job->next = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(g_queueGuard);
-        if (g_tail)
-            g_tail->next = job;
-        else
-            g_bgProcHead = job;
-        g_tail = job;
-        g_queued.fetch_add(1);
+    // Counted first: the thread may take the job before the post returns.
+    g_bgProcPending.fetch_add(1);
+    if (!QoJobQueuePost(queue, job)) {
+        g_bgProcPending.fetch_sub(1);
+        return 0;
     }
-    if (g_runner.wake)
-        plat::os::setEvent(g_runner.wake);
+    return 1;
 }
 
-int32_t bgProcFlush() {
-    int32_t n = 0;
-    while (QoBgProcJob* job = takeJob()) {
-        g_queued.fetch_sub(1);
-        job->flags.fetch_or(kQoBgProcJobDone);
-        if (job->complete)
-            job->complete(job);
-        ++n;
-    }
-    return n;
-}
+int32_t bgProcQueuedCount() { return g_bgProcPending.load(); }
 
-int32_t bgProcQueuedCount() { return g_queued.load(); }
+void bgProcCountTaken() { g_bgProcPending.fetch_sub(1); }
 
-uint32_t bgProcThreadId() { return g_threadId.load(); }
+uint32_t bgProcThreadId() { return g_bgProcThreadId.load(); }
 
-QoBgProcJob* QoJobGetCurrent() { return g_current.load(); }
+QoBgProcJob* QoJobGetCurrent() { return g_bgProcCurrent.load(); }
 
-bool bgProcStop(uint32_t timeoutMs) { return g_runner.Stop(timeoutMs); }
+bool bgProcStop(uint32_t timeoutMs) { return g_bgProcRunner.Stop(timeoutMs); }

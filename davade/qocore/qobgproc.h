@@ -1,45 +1,46 @@
-// The background runner: one thread, "bgprocThread", runs posted jobs one at
-// a time in posting order, each under render lock 0, so that loading work
-// (the boot sequence, permanent data) goes on while frames run and never
-// overlaps render work that takes the same lock.
+// Background processing: one thread, "bgprocThread", takes jobs from the
+// background job queue (davade/qofile/qojobqueue.h) and runs them one at a
+// time in posting order, each under render lock 0, so that loading work (the
+// boot sequence, permanent data) goes on while frames run and never overlaps
+// render work that takes the same lock.
 #pragma once
+
+#include "davade/qofile/qojobqueue.h"
 
 #include <atomic>
 #include <cstdint>
 
-struct QoBgProcJob;
-using QoBgProcJobFn = void (*)(QoBgProcJob* job);
+// Places of the background queue's ring.
+constexpr int32_t kQoBgProcQueueCapacity = 256;
 
-enum : uint32_t {
-    kQoBgProcJobStarted = 1u << 0,
-    kQoBgProcJobDone = 1u << 1,
-};
+// Set by the background thread while it runs a job.
+extern std::atomic<int32_t> g_qoJobRunning;
 
-// A background job. Records of callers may begin with it and carry more.
-struct QoBgProcJob {
-    QoBgProcJobFn run;       // may be null
-    QoBgProcJobFn complete;  // may be null
-    std::atomic<uint32_t> flags;
-    QoBgProcJob* next;  // runner queue link
-};
+// Starts the background thread (normal priority, running at once) and returns
+// its thread slot; -1 when it cannot be started. While it runs, further calls
+// return the same slot. The start-up block is accepted for the start-up's
+// sake: the queue's ring is the module's own static storage.
+int bgProcInit(uintptr_t* cursor = nullptr, const uintptr_t* end = nullptr);
+// The thread's body: records its thread id, then takes job after job from the
+// background queue, waiting while it is empty, until a stop is asked for.
+uint32_t QoBackgroundThread(void* unused);
 
-// Starts the runner thread (normal priority, running at once) and returns its
-// thread slot; -1 when it cannot be started. While it runs, further calls
-// return the same slot.
-int bgProcInit();
-// Queues a job (its flags cleared) behind the others and wakes the runner.
-void bgProcPost(QoBgProcJob* job);
-// Takes every job still queued without running it: each is marked done and
-// its completion routine, when present, called. Returns how many.
-int32_t bgProcFlush();
-// Jobs queued and not yet started.
+// The background queue, made on first use. Null only when its locks or
+// waitable objects cannot be had (reported).
+QoJobQueue* bgProcQueue();
+// Queues a job (its flags cleared) for the background thread and counts it as
+// not yet taken. Returns 1, or 0 for a null job or a full queue.
+int32_t bgProcPost(QoBgProcJob* job);
+// Jobs posted and not yet taken.
 int32_t bgProcQueuedCount();
-// The thread id the runner recorded (0 before it ran).
+// Counts one job as taken.
+void bgProcCountTaken();
+// The thread id the background thread recorded (0 before it ran).
 uint32_t bgProcThreadId();
 
-// The job the runner thread is running, or null.
+// The job the background thread is running, or null.
 QoBgProcJob* QoJobGetCurrent();
 
-// Shut-down and tests: the runner ends after its current job. True when it
-// has ended within `timeoutMs`.
+// Shut-down and tests: the thread ends after its current job; jobs still
+// queued stay queued. True when it has ended within `timeoutMs`.
 bool bgProcStop(uint32_t timeoutMs);

@@ -13,7 +13,11 @@ constexpr int32_t kQoCritSectCount = 48;
 int32_t QoCritSectCreate(const char* name = nullptr);
 // Destroys the lock and frees its entry.
 void QoCritSectDestroy(int32_t index);
-// Returns 1 when a lock was entered, 0 for index 0. The tag is ignored.
+// Returns 1 when a lock was entered, 0 for index 0. The tag is ignored. An
+// index that names no created lock (never created, destroyed, or outside the
+// table) is treated like index 0; the first use of each such index is
+// reported with one warning (one for all indices outside the table).
 int32_t QoCritSectEnter(int32_t index, int32_t tag = 0);
-// Leaves the lock; an index of 0 or less does nothing. Returns the index.
+// Leaves the lock; an index of 0 or less, or one that names no created lock,
+// does nothing. Returns the index.
 int32_t QoCritSectLeave(int32_t index);

@@ -23,43 +23,6 @@ CSListLinkBase* CSListHeaderBase::InsertBefore(CSListLinkBase* node, CSListLinkB
     return node;
 }
 
-CSListLinkBase* CSListHeaderBase::InsertAfter(CSListLinkBase* node, CSListLinkBase* anchor) {
-    if (anchor) {
-        node->prev = anchor;
-        node->next = anchor->next;
-        if (anchor->next)
-            anchor->next->prev = node;
-        else
-            tail = node;
-        anchor->next = node;
-        count++;
-        return anchor;
-    }
-    node->next = nullptr;
-    node->prev = tail;
-    if (tail)
-        tail->next = node;
-    tail = node;
-    if (!head)
-        head = node;
-    count++;
-    return node;
-}
-
-CSListLinkBase* CSListHeaderBase::Remove(CSListLinkBase* node) {
-    if (node->next)
-        node->next->prev = node->prev;
-    else
-        tail = node->prev;
-    if (node->prev)
-        node->prev->next = node->next;
-    else
-        head = node->next;
-    node->next = node->prev = nullptr;
-    count--;
-    return node;
-}
-
 void CSListHeaderBase::UnlinkAll() {
     CSListLinkBase* l = head;
     while (l) {

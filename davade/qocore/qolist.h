@@ -65,6 +65,44 @@ public:
     int32_t count = 0;
 };
 
+// Linking and unlinking are inline: pooled lists do one of each per element.
+inline CSListLinkBase* CSListHeaderBase::InsertAfter(CSListLinkBase* node, CSListLinkBase* anchor) {
+    if (anchor) {
+        node->prev = anchor;
+        node->next = anchor->next;
+        if (anchor->next)
+            anchor->next->prev = node;
+        else
+            tail = node;
+        anchor->next = node;
+        count++;
+        return anchor;
+    }
+    node->next = nullptr;
+    node->prev = tail;
+    if (tail)
+        tail->next = node;
+    tail = node;
+    if (!head)
+        head = node;
+    count++;
+    return node;
+}
+
+inline CSListLinkBase* CSListHeaderBase::Remove(CSListLinkBase* node) {
+    if (node->next)
+        node->next->prev = node->prev;
+    else
+        tail = node->prev;
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        head = node->next;
+    node->next = node->prev = nullptr;
+    count--;
+    return node;
+}
+
 template <class T>
 class CSListHeader;
 

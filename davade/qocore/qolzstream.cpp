@@ -175,26 +175,13 @@ bool validLink(int32_t q, int32_t c) { return q >= 0 && q < kQoLzNodeCount && c 
 int32_t QoLzFindChild(QoLzDictionary* d, int32_t q, int32_t c) {
     if (!validLink(q, c))
         return 0;
-    const int32_t h = q + c * 16 + kQoLzHashBase;
-    d->parent[0] = uint16_t(q);  // the chain's end (node 0) stops the walk
-    int32_t r = d->next[h];
-    while (r < kQoLzParentCount && d->parent[r] != q)
-        r = d->next[r];
-    return r < kQoLzParentCount ? r : 0;
+    return QoLzFindChildOn(d, q, q + c * 16 + kQoLzHashBase);
 }
 
 void QoLzMakeChild(QoLzDictionary* d, int32_t q, int32_t c, int32_t r) {
     if (!validLink(q, c) || r <= 0 || r >= kQoLzParentCount)
         return;
-    const int32_t h = q + c * 16 + kQoLzHashBase;
-    const int32_t t = d->next[h];
-    d->next[h] = uint16_t(r);
-    d->next[r] = uint16_t(t);
-    if (t < kQoLzParentCount)
-        d->prev[t] = uint16_t(r);
-    d->prev[r] = uint16_t(h);
-    d->parent[r] = uint16_t(q);
-    ++d->childCount[q];
+    QoLzMakeChildOn(d, q, q + c * 16 + kQoLzHashBase, r);
 }
 
 // ---------------------------------------------------------------------------

@@ -162,6 +162,29 @@ int32_t QoLzFindChild(QoLzDictionary* d, int32_t q, int32_t c);
 // Links r as the child of q through byte c. Out-of-range nodes are ignored.
 void QoLzMakeChild(QoLzDictionary* d, int32_t q, int32_t c, int32_t r);
 
+// The same on a chain head the caller chose (16384..28911), for a caller
+// that spreads the children over the heads otherwise and keeps each child of
+// a node on a chain of its own byte. Nothing is checked. Inline: an encoder
+// calls them once or twice per byte.
+inline int32_t QoLzFindChildOn(QoLzDictionary* d, int32_t q, int32_t head) {
+    d->parent[0] = uint16_t(q);  // the chain's end (node 0) stops the walk
+    int32_t r = d->next[head];
+    while (r < kQoLzParentCount && d->parent[r] != q)
+        r = d->next[r];
+    return r < kQoLzParentCount ? r : 0;
+}
+
+inline void QoLzMakeChildOn(QoLzDictionary* d, int32_t q, int32_t head, int32_t r) {
+    const int32_t t = d->next[head];
+    d->next[head] = uint16_t(r);
+    d->next[r] = uint16_t(t);
+    if (t < kQoLzParentCount)
+        d->prev[t] = uint16_t(r);
+    d->prev[r] = uint16_t(head);
+    d->parent[r] = uint16_t(q);
+    ++d->childCount[q];
+}
+
 // ---------------------------------------------------------------------------
 // The decode driver
 

@@ -53,16 +53,22 @@ void* allocLinear(QoMemLinearBuffer* buffer, size_t size) {
     return reinterpret_cast<void*>(block);
 }
 
+// Heap blocks are cleared. Engine-heap blocks may be reused and are cleared
+// here; C-heap blocks come from calloc, which takes large blocks as fresh
+// mappings that the system gives already zero, so pages nobody has written
+// stay out of the resident set (the start-up block is 128 MB).
 void* allocHeap(size_t size) {
     g_heapTotal = int32_t(uint32_t(g_heapTotal) + uint32_t(size));
     void* block;
-    if (g_heap)
+    if (g_heap) {
         block = size <= UINT32_MAX ? QoMemHeapAllocAligned(g_heap, uint32_t(size), 16, 0) : nullptr;
-    else
-        block = std::malloc(size);
+        if (block)
+            std::memset(block, 0, size);
+    } else {
+        block = std::calloc(1, size);
+    }
     if (!block)
         return nullptr;
-    std::memset(block, 0, size);
     QoMemRaiseHighWater(reinterpret_cast<uintptr_t>(block) + size);
     return block;
 }

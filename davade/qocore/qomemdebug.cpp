@@ -133,15 +133,18 @@ void* QoMemAllocDebug(size_t size, const char* tag, int32_t value) {
     if (t.bytes == 0)
         return nullptr;
     QoMemHeap* heap = QoMemGetHeap();
+    // Cleared as QoMemAlloc's heap blocks are: the C heap's through calloc.
     void* raw = nullptr;
-    if (heap)
+    if (heap) {
         raw =
             t.bytes <= UINT32_MAX ? QoMemHeapAllocAligned(heap, uint32_t(t.bytes), 4, 0) : nullptr;
-    else
-        raw = std::malloc(t.bytes);
+        if (raw)
+            std::memset(raw, 0, t.bytes);
+    } else {
+        raw = std::calloc(1, t.bytes);
+    }
     if (!raw)
         return nullptr;
-    std::memset(raw, 0, t.bytes);
     QoMemAddHeapTotal(int32_t(size));
 
     auto* block = static_cast<QoMemDebugBlock*>(raw);
@@ -186,6 +189,21 @@ void* QoMemReallocDebug(void* user, size_t size, const char* tag, int32_t value)
     }
     QoMemAddHeapTotal(int32_t(uint32_t(size) - oldSize));
     return Publish(moved, size, t, value);
+}
+
+void QoMemDebugFree(void* user) {
+    if (!user)
+        return;
+    auto* block =
+        reinterpret_cast<QoMemDebugBlock*>(static_cast<uint8_t*>(user) - kQoMemDebugHeaderSize);
+    if (!Listed(block)) {
+        QO_WARNING("QoMemDebugFree: %p is not a guarded block", user);
+        return;
+    }
+    Unlink(block);
+    QoMemAddHeapTotal(-int32_t(block->size));
+    block->next = block->prev = nullptr;
+    ReleaseBlock(block);
 }
 
 void* QoMemCheckDebugBlocks() {

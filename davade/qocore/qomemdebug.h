@@ -60,6 +60,11 @@ void* QoMemReallocDebug(void* user, size_t size, const char* tag, int32_t value)
 // Newest first: the address of the first damaged header (the block itself) or
 // tail (the tail's first byte); null when every guard is intact.
 void* QoMemCheckDebugBlocks();
+// Frees one guarded block: it leaves the list, its size leaves the heap
+// total, its links are cleared and the whole allocation goes back where it
+// came from. A null block does nothing; a pointer that is not a listed
+// guarded block is reported and left alone.
+void QoMemDebugFree(void* user);
 // Walks the list to its end; null.
 void* QoMemWalkDebugBlocks();
 // Frees every guarded block; the list is empty afterwards. Null.

@@ -52,14 +52,18 @@ bool unfinished(const QoStreamJob* job) {
     return s == kQoStreamJobWaiting || s == kQoStreamJobRunning;
 }
 
+// One step of every wait: up to 1 ms on the completion semaphore.
+void waitStep() {
+    if (g_manager.completion)
+        plat::os::waitOne(g_manager.completion, 1);
+    else
+        plat::os::sleepMs(1);
+    g_manager.waitCycles.fetch_add(1, std::memory_order_relaxed);
+}
+
 void waitFinished(const QoStreamJob* job) {
-    while (unfinished(job)) {
-        if (g_manager.completion)
-            plat::os::waitOne(g_manager.completion, 1);
-        else
-            plat::os::sleepMs(1);
-        g_manager.waitCycles.fetch_add(1, std::memory_order_relaxed);
-    }
+    while (unfinished(job))
+        waitStep();
 }
 
 // Called with the lock held.
@@ -108,6 +112,21 @@ void waitBarrier() {
             waitFinished(job);
 }
 
+void signalClients() {
+    for (uint32_t i = 0; i < g_manager.clientCount; ++i)
+        QoThreadSignal(g_manager.clientSlots[i]);
+}
+
+// True while the clients have still to read entry `na`, the one after the end
+// entry at next add. They read from pc up to that end entry, so the entry
+// after it is still ahead of them only when pc stands on it: the whole ring
+// is then unread (a pc of 255 reads the wrap and goes on at 0). Called with
+// the lock held.
+bool clientsBefore(int32_t na) {
+    const int32_t pc = g_manager.pc == kQoStreamRingEntries - 1 ? 0 : g_manager.pc;
+    return pc == na;
+}
+
 // Writes one entry; the lock is held on entry and, with `leave`, left at the end.
 void ringAppend(int32_t code, QoStreamJob* job, bool leave) {
     QoStreamProcessManager& m = g_manager;
@@ -115,13 +134,27 @@ void ringAppend(int32_t code, QoStreamJob* job, bool leave) {
     int32_t na = o + 1;
     if (na == kQoStreamRingEntries - 1)
         na = 0;
-    m.nextAdd = na;
 
-    if (QoStreamJob* ahead = m.ring[na].job; ahead && unfinished(ahead)) {
+    // Entry na becomes the new end entry. It may be reused only once the
+    // clients have passed it, whatever its code (a barrier or skip they have
+    // not reached would otherwise be lost and the ring cut there), and once
+    // the job it holds has finished. The lock is left meanwhile so that the
+    // clients can fetch; next add moves only afterwards, so a barrier read
+    // during the wait still covers every job handed out before it.
+    for (;;) {
+        QoStreamJob* ahead = m.ring[na].job;
+        const bool jobPending = ahead && unfinished(ahead);
+        if (!jobPending && !clientsBefore(na))
+            break;
+        signalClients();
         int32_t depth = leaveLockFully();
-        waitFinished(ahead);
+        if (jobPending)
+            waitFinished(ahead);
+        else
+            waitStep();
         reenterLock(depth);
     }
+    m.nextAdd = na;
 
     if (m.ring[o].job)
         freeJob(m.ring[o].job);
@@ -130,8 +163,7 @@ void ringAppend(int32_t code, QoStreamJob* job, bool leave) {
         freeJob(m.ring[na].job);
     m.ring[na] = QoStreamRingEntry{};
 
-    for (uint32_t i = 0; i < m.clientCount; ++i)
-        QoThreadSignal(m.clientSlots[i]);
+    signalClients();
     if (leave)
         leaveLock();
 }

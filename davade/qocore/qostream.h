@@ -149,8 +149,10 @@ QoStreamJob* QoStreamJobAlloc();
 // free list is left alone.
 void QoStreamJobFree(QoStreamJob* job);
 
-// Writes one ring entry, waiting first when the entry after it still holds an
-// unfinished job, and wakes the clients. Called with the manager lock held,
+// Writes one ring entry and wakes the clients. The entry after it becomes the
+// end entry: first the writer waits (without the lock) until the clients have
+// read past that entry, whatever its code, and until its job, if any, has
+// finished. Called with the manager lock held,
 // it leaves it; called without, it takes and leaves it.
 void QoStreamRingAppend(int32_t code, QoStreamJob* job);
 void QoStreamBarrier();

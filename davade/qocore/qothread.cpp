@@ -113,6 +113,8 @@ uint64_t QoTimerGetFrequency(uint32_t* low, uint32_t* high) {
     return g_timerFrequency;
 }
 
+uint64_t QoTimerGetBase() { return g_timerBase; }
+
 void QoTimerResetForTests() {
     g_timerBase = 0;
     g_timerFrequency = 0;

@@ -66,6 +66,8 @@ public:
 void QoTimerInit();
 // Frequency in ticks per second; its halves go to the out-parameters when given.
 uint64_t QoTimerGetFrequency(uint32_t* low, uint32_t* high);
+// The counter as QoTimerInit read it.
+uint64_t QoTimerGetBase();
 
 // Forgets the time base.
 void QoTimerResetForTests();

@@ -3,6 +3,7 @@
 #include "davade/pc/qoframetime.h"
 #include "davade/pc/qoreport.h"
 #include "davade/pc/qoshutdown.h"
+#include "davade/qocore/qoscratch.h"
 #include "davade/qomath/qofastlog.h"
 #include "platform/os.h"
 
@@ -12,6 +13,7 @@
 static_assert(std::endian::native == std::endian::little, "blob words are read in place order");
 
 constinit QoTimeRecorder g_qoTimeRecorder = {nullptr, nullptr, kQoTimeRecordIdle, 0};
+constinit QoWorkBufferSizes g_qoWorkBufferSizes = {0};
 constinit int32_t g_qoArgCount = 0;
 constinit const char* const* g_qoArgWords = nullptr;
 constinit void* g_qoHook = nullptr;
@@ -56,6 +58,11 @@ void QoTimeRecordStep() {
 }
 
 void QoTimeRecordStart() { g_qoTimeRecorder.start = 1; }
+
+// ---------------------------------------------------------------------------
+// Work buffers
+
+void QoSetDefaultBufferSizes() { g_qoWorkBufferSizes.scratch = kQoScratchSize; }
 
 // ---------------------------------------------------------------------------
 // Character classes
@@ -319,6 +326,7 @@ void QoFrameMarkBegun(int32_t begun) { g_qoFrameBegun = begun; }
 
 void QoUtilResetForTests() {
     g_qoTimeRecorder = QoTimeRecorder{nullptr, nullptr, kQoTimeRecordIdle, 0};
+    g_qoWorkBufferSizes = QoWorkBufferSizes{0};
     g_qoArgCount = 0;
     g_qoArgWords = nullptr;
     g_qoHook = nullptr;

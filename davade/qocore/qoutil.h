@@ -54,6 +54,18 @@ void QoTimeRecordStep();
 void QoTimeRecordStart();
 
 // ---------------------------------------------------------------------------
+// Work buffers
+
+// The engine's work-buffer sizes in bytes, 0 until QoSetDefaultBufferSizes
+// gives them their defaults once during the hardware start-up. The scratch
+// stack is the one work buffer so far.
+struct QoWorkBufferSizes {
+    uint32_t scratch;
+};
+extern QoWorkBufferSizes g_qoWorkBufferSizes;
+void QoSetDefaultBufferSizes();
+
+// ---------------------------------------------------------------------------
 // Character classes (the character as an int, like the C classifiers)
 
 bool QoIsDigit(int c);
@@ -180,6 +192,6 @@ void QoTimeSetStepScale(float scale);
 void QoTimeSetStepCount(int32_t count);
 void QoFrameMarkBegun(int32_t begun);
 
-// Puts the recorder, the argument words and the engine words back to their
-// start values.
+// Puts the recorder, the work-buffer sizes, the argument words and the engine
+// words back to their start values.
 void QoUtilResetForTests();

@@ -1,5 +1,6 @@
 #include "davade/qofile/qofile.h"
 
+#include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qoext.h"
 #include "davade/qofile/qoheap.h"
@@ -141,7 +142,8 @@ template <class T>
 T readValue(int32_t handle, bool swap) {
     uint8_t bytes[sizeof(T)] = {};
     if (handle <= kQoFileLastHandle) {
-        QoFileRead(handle, bytes, int32_t(sizeof(T)));
+        if (QoFileRead(handle, bytes, int32_t(sizeof(T))) < 0)
+            std::memset(bytes, 0, sizeof bytes);  // a failed read gives nothing
         if (swap)
             std::reverse(bytes, bytes + sizeof(T));
     }
@@ -249,6 +251,19 @@ int32_t QoFileInitEx(uintptr_t*, const uintptr_t*, int32_t, int32_t, int32_t) {
 }
 
 bool QoFileIsStarted() { return g_started; }
+
+constinit int32_t g_qoFileSysLock = 0;
+
+void QoFileSysPrepare() {
+    static bool created = false;
+    if (!created) {
+        g_qoFileSysLock = QoCritSectCreate("QoFileSystem");
+        created = true;
+    }
+    for (int32_t slot = 0; slot < kQoFileOsSlotCount; ++slot)
+        if (g_hostFiles[size_t(slot)] < 0)
+            g_osSlots[slot] = QoFileOsSlot{};
+}
 
 void QoFileResetForTests() {
     for (int32_t slot = 0; slot < kQoFileOsSlotCount; ++slot)
@@ -449,7 +464,7 @@ int32_t QoFileReadMemOrPak(int32_t handle, void* buffer, int32_t count) {
         if (!g_pakOps || !g_pakOps->read || count <= 0)
             return 0;
         const int32_t n = g_pakOps->read(handle, buffer, count);
-        return n > 0 ? std::min(n, count) : 0;
+        return n < 0 ? -1 : std::min(n, count);
     }
     return QoMemFileRead(handle, buffer, count);
 }
@@ -518,6 +533,10 @@ int64_t QoFileSeek(int32_t handle, int64_t offset, int32_t origin) {
         const int fd = hostFile(handle - 1);
         return fd < 0 ? -1 : os::fileSeek(fd, offset, origin);
     }
+    // Memory files and archive members are addressed by 32-bit offsets; a
+    // larger one is refused rather than cut.
+    if (offset < INT32_MIN || offset > INT32_MAX)
+        return -1;
     if (isPakHandle(handle))
         return g_pakOps && g_pakOps->seek ? g_pakOps->seek(handle, int32_t(offset), origin) : -1;
     if (isMemOrPakHandle(handle))

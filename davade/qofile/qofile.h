@@ -53,6 +53,12 @@ struct QoFileOsSlot {
 int32_t QoFileInitEx(uintptr_t* cursor, const uintptr_t* end, int32_t option0, int32_t option1,
                      int32_t option2);
 bool QoFileIsStarted();
+// Run by the hardware start-up before the file system starts: makes the file
+// system's lock once (its index stays in g_qoFileSysLock; the layer itself
+// takes no locks) and clears the records of the host-file slots that hold no
+// open file. An open file keeps its slot.
+void QoFileSysPrepare();
+extern int32_t g_qoFileSysLock;
 // Closes every handle and search and puts every table, switch and device back
 // as it was before start-up.
 void QoFileResetForTests();
@@ -86,12 +92,16 @@ int64_t QoFileQuerySize(const char* name);
 // ---------------------------------------------------------------------------
 // Reading. Counts are bytes; a negative count gives -1.
 
+// The bytes read: 0 at the end (and when a host read fails); -1 for a negative
+// count and for an archive member whose data is damaged, so that damage never
+// passes for the end of the file.
 int32_t QoFileRead(int32_t handle, void* buffer, int32_t count);
 // Reads the host file of a slot (handle - 1); 0 when the read fails.
 int32_t QoFileReadOS(int32_t slot, void* buffer, int32_t count);
-// Memory files and archive members.
+// Memory files and archive members (-1 for a damaged member).
 int32_t QoFileReadMemOrPak(int32_t handle, void* buffer, int32_t count);
-// Moves to the absolute offset, then reads.
+// Moves to the absolute offset, then reads; 0 (-1 for a negative count) when
+// the move fails, as it does for an offset the handle cannot address.
 int32_t QoFileReadAt(int32_t handle, void* buffer, int32_t count, int64_t offset);
 
 // Typed reads: the value's bytes in memory order, reversed when the read
@@ -122,7 +132,8 @@ int32_t QoFilePrintf(int32_t handle, const char* format, ...) __attribute__((for
 
 // Origin 0 from the start, 1 from the current position, 2 from the end. Gives
 // the new position: 0 above 4095, -1 for a bad handle or a failed move. Memory
-// files and archive members take the low 32 bits of the offset.
+// files and archive members take 32-bit offsets: a larger offset fails with -1
+// and leaves the position alone.
 int64_t QoFileSeek(int32_t handle, int64_t offset, int32_t origin);
 // The position: 0 above 4095, -1 for a bad handle.
 int64_t QoFileTell(int32_t handle);

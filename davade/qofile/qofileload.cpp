@@ -12,7 +12,11 @@ int32_t QoFileLoad(const char* name, void* destination, int32_t capacity) {
     int32_t total = 0;
     while (total < capacity) {
         const int32_t n = QoFileRead(handle, out + total, capacity - total);
-        if (n <= 0)
+        if (n < 0) {
+            total = 0;  // damaged: the file cannot be read
+            break;
+        }
+        if (n == 0)
             break;
         total += n;
     }

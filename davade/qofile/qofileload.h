@@ -4,6 +4,7 @@
 #include <cstdint>
 
 // Reads the file into destination, at most capacity bytes, and returns the
-// number of bytes read; 0 when the file cannot be opened or read (or the
-// destination is null, or the capacity not above 0).
+// number of bytes read; 0 when the file cannot be opened or read, also when
+// a read fails part of the way (a damaged archive member), or when the
+// destination is null or the capacity not above 0.
 int32_t QoFileLoad(const char* name, void* destination, int32_t capacity);

@@ -42,7 +42,8 @@ int32_t RoundDownToPowerOfTwo(int32_t n) {
 // Character input
 
 // Loads the next chunk of the file behind the read buffer; false at the end of
-// the file or when a read fails.
+// the file or when a read fails. A read that fails before the end of the file
+// is reported and marks the reader.
 [[gnu::noinline]] bool Refill(QoFPar* r) {
     const int32_t next = r->bufferEnd + 1;
     if (r->readPos >= r->fileSize || next >= r->fileSize)
@@ -50,8 +51,13 @@ int32_t RoundDownToPowerOfTwo(int32_t n) {
     const int32_t want =
         r->fileSize - next < kQoFParReadChunk ? r->fileSize - next : kQoFParReadChunk;
     const int32_t n = QoFileRead(r->handle, r->readBuffer, want);
-    if (n <= 0)
+    if (n <= 0) {
+        if (!r->readFailed)
+            QO_WARNING("%s(%d): read failed at byte %d of %d; the rest of the file is lost",
+                       r->name, r->lineNumber, next, r->fileSize);
+        r->readFailed = 1;
         return false;
+    }
     r->bufferBase = next;
     r->bufferEnd = next + (n < want ? n : want) - 1;
     return true;
@@ -483,6 +489,8 @@ int32_t ReadUnitInLine(int32_t handle) {
         const int32_t n = QoFileRead(handle, b, 2);
         if (n == 1)
             QO_WARNING("file %d ends in the middle of a UTF-16 character", handle);
+        else if (n < 0)
+            QO_WARNING("file %d: read failed; the rest of the file is lost", handle);
         if (n != 2)
             return 0;
         const int32_t u = b[0] | b[1] << 8;

@@ -113,6 +113,7 @@ struct QoFPar {
     int32_t lastWordStart;  // where the last QoFParGetWord began
     int32_t pushedBack;     // a character read ahead and given back, or -1
     uint8_t atEnd;          // the end of the file (or a zero byte) was met
+    uint8_t readFailed;     // a read failed before the end of the file (reported)
 };
 
 // The five words of QoFParGetPos.
@@ -148,7 +149,8 @@ void QoFParRelease(QoFPar* reader);
 // Lines and words
 
 // Reads the next line with content into the line buffer; its length, 0 at the
-// end of the file.
+// end of the file. A read that fails before the end (a damaged archive member)
+// ends the file too: it is reported and sets the reader's readFailed.
 int32_t QoFParGetLine(QoFPar* reader);
 // Splits the next word of the line into the word buffer; its length, 0 when
 // the line has no more words.

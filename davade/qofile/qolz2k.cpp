@@ -1,5 +1,6 @@
 #include "davade/qofile/qolz2k.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qocore/qolzstream.h"
 #include "platform/os.h"
 
@@ -29,15 +30,95 @@ constexpr int32_t kWindowMask = kQoLzWindowSize - 1;
 constexpr uint8_t kHeaderMagic[4] = {'L', 'Z', '2', 'K'};
 
 // ---------------------------------------------------------------------------
-// Decoding tables
+// The decoder: one per call, on the caller's stack. It decodes straight into
+// the destination: a match reaches back at most one window (8191 + 1 bytes),
+// so the bytes already produced serve as the window.
+
+// A decoding-table entry: the symbol in the low bits and the length of its
+// code above them; for a code longer than the table, the root of its tree
+// (a value of at least the symbol count) and length 0.
+constexpr uint32_t kEntryValueMask = 0x3FF;
+constexpr int32_t kEntryLengthShift = 10;
+
+struct Decoder {
+    const uint8_t* input;  // next byte to load
+    const uint8_t* inputEnd;
+    uint64_t bits;      // the next bits of the stream, most significant first
+    int32_t bitCount;   // valid bits at the top of bits
+    int64_t padBytes;   // zero bytes fed after the input ran out
+    int32_t blockLeft;  // symbols left in the current block
+    uint8_t literalLengths[kNC];
+    uint8_t smallLengths[kNT];  // the code-length code's, then the distance code's
+    uint16_t literalTable[kQoLzLiteralTableSize];
+    uint16_t smallTable[kQoLzPositionTableSize];
+    uint16_t left[kQoLzTreeLinks];
+    uint16_t right[kQoLzTreeLinks];
+};
+
+bool Lz2kFault(const char* what) {
+    QO_WARNING("LZ2K: %s", what);
+    return false;
+}
+
+// --- bit input ---
+
+// Tops bits up to at least 57 valid bits. Past the end of the input zero
+// bytes are fed and counted.
+void Lz2kRefillTail(Decoder* d) {
+    while (d->bitCount <= 56) {
+        uint64_t byte = 0;
+        if (d->input < d->inputEnd)
+            byte = *d->input++;
+        else
+            ++d->padBytes;
+        d->bits |= byte << (56 - d->bitCount);
+        d->bitCount += 8;
+    }
+}
+
+// With eight input bytes at hand, one load tops bits up: the whole bytes that
+// fit are taken; the bits of a partly taken byte below them are loaded again,
+// with the same values, next time.
+inline void Lz2kRefill(Decoder* d) {
+    if (d->inputEnd - d->input >= 8) {
+        uint64_t word;
+        std::memcpy(&word, d->input, 8);
+        d->bits |= __builtin_bswap64(word) >> d->bitCount;
+        d->input += (63 - d->bitCount) >> 3;
+        d->bitCount |= 56;
+        return;
+    }
+    Lz2kRefillTail(d);
+}
+
+inline void Lz2kConsume(Decoder* d, int32_t n) {
+    d->bits <<= n;
+    d->bitCount -= n;
+}
+
+// The next n (0..16) bits.
+inline uint32_t Lz2kGetBits(Decoder* d, int32_t n) {
+    if (n == 0)
+        return 0;
+    Lz2kRefill(d);
+    const uint32_t value = uint32_t(d->bits >> (64 - n));
+    Lz2kConsume(d, n);
+    return value;
+}
+
+// True once the bits taken reach past the end of the input: the stream was
+// cut short and what was decoded from the zero padding is not real data.
+bool Lz2kReadPastEnd(const Decoder* d) { return d->padBytes * 8 > d->bitCount; }
+
+// --- decoding tables ---
 
 // Builds the decoding table of a canonical code from its lengths: codes of at
-// most tableBits hold their symbol in every entry they begin; longer codes
-// hang below their entry in a tree of left/right links numbered from nchar.
-// The lengths must form a complete code (a Kraft sum of exactly 2^16);
-// anything else is corrupt data.
-bool MakeTable(QoLzStream* s, int32_t nchar, const uint8_t* bitLength, int32_t tableBits,
-               uint16_t* table) {
+// most tableBits fill every entry they begin; longer codes hang below their
+// entry in a tree of left/right links numbered from nchar. The lengths must
+// form a complete code (a Kraft sum of exactly 2^16); anything else is
+// corrupt data.
+bool Lz2kMakeTable(Decoder* d, int32_t nchar, const uint8_t* bitLength, int32_t tableBits,
+                   uint16_t* table) {
     uint32_t count[kMaxCodeBits + 1] = {};
     uint32_t weight[kMaxCodeBits + 1];
     uint32_t start[kMaxCodeBits + 2];
@@ -46,10 +127,8 @@ bool MakeTable(QoLzStream* s, int32_t nchar, const uint8_t* bitLength, int32_t t
     start[1] = 0;
     for (int32_t i = 1; i <= kMaxCodeBits; ++i)
         start[i + 1] = start[i] + (count[i] << (kMaxCodeBits - i));
-    if (start[kMaxCodeBits + 1] != (1u << kMaxCodeBits)) {
-        QoLzFatal(s, "Bad table");
-        return false;
-    }
+    if (start[kMaxCodeBits + 1] != (1u << kMaxCodeBits))
+        return Lz2kFault("Bad table");
 
     const int32_t jutBits = kMaxCodeBits - tableBits;
     int32_t i = 1;
@@ -73,24 +152,23 @@ bool MakeTable(QoLzStream* s, int32_t nchar, const uint8_t* bitLength, int32_t t
             continue;
         const uint32_t nextCode = start[len] + weight[len];
         if (len <= tableBits) {
+            const auto entry = uint16_t(uint32_t(ch) | uint32_t(len) << kEntryLengthShift);
             for (uint32_t k = start[len]; k < nextCode; ++k)
-                table[k] = uint16_t(ch);
+                table[k] = entry;
         } else {
             uint32_t k = start[len];
             uint16_t* p = &table[k >> jutBits];
             for (int32_t n = len - tableBits; n > 0; --n) {
                 if (*p == 0) {
-                    if (avail >= uint32_t(kQoLzTreeLinks)) {
-                        QoLzFatal(s, "Bad table");
-                        return false;
-                    }
-                    s->left[avail] = s->right[avail] = 0;
+                    if (avail >= uint32_t(kQoLzTreeLinks))
+                        return Lz2kFault("Bad table");
+                    d->left[avail] = d->right[avail] = 0;
                     *p = uint16_t(avail++);
-                } else if (*p < nchar) {
-                    QoLzFatal(s, "Bad table");  // a code that passes through a leaf
-                    return false;
+                } else if (*p < nchar || (p >= table && p < table + tableSize &&
+                                          (*p >> kEntryLengthShift) != 0)) {
+                    return Lz2kFault("Bad table");  // a code that passes through a leaf
                 }
-                p = (k & mask) ? &s->right[*p] : &s->left[*p];
+                p = (k & mask) ? &d->right[*p & kEntryValueMask] : &d->left[*p & kEntryValueMask];
                 k <<= 1;
             }
             *p = uint16_t(ch);
@@ -101,42 +179,47 @@ bool MakeTable(QoLzStream* s, int32_t nchar, const uint8_t* bitLength, int32_t t
 }
 
 // The next symbol of a code of nchar symbols through its table (indexed by
-// the top tableBits bits) and tree; its bits are consumed. -1 on a tree that
-// leads nowhere.
-inline int32_t DecodeSymbol(QoLzStream* s, const uint16_t* table, const uint8_t* lengths,
-                            int32_t nchar, int32_t tableBits) {
-    uint32_t j = table[s->bitBuffer >> (32 - tableBits)];
-    if (j >= uint32_t(nchar)) {
-        uint32_t mask = 1u << (31 - tableBits);
-        do {
-            if (j >= uint32_t(kQoLzTreeLinks) || mask == 0) {
-                QoLzFatal(s, "bad code");
-                return -1;
-            }
-            j = (s->bitBuffer & mask) ? s->right[j] : s->left[j];
-            mask >>= 1;
-        } while (j >= uint32_t(nchar));
+// the top tableBits bits) and tree; its bits are consumed. The caller has
+// topped the bits up. -1 on a tree that leads nowhere.
+inline int32_t Lz2kDecodeSymbol(Decoder* d, const uint16_t* table, const uint8_t* lengths,
+                                int32_t nchar, int32_t tableBits) {
+    const uint32_t entry = table[d->bits >> (64 - tableBits)];
+    uint32_t j = entry & kEntryValueMask;
+    if (j < uint32_t(nchar)) {
+        Lz2kConsume(d, int32_t(entry >> kEntryLengthShift));
+        return int32_t(j);
     }
-    QoLzFillBits(s, lengths[j]);
+    // A code longer than the table: at most 16 - tableBits more bits.
+    uint64_t mask = uint64_t(1) << (63 - tableBits);
+    const uint64_t last = uint64_t(1) << (63 - kMaxCodeBits);
+    do {
+        if (j >= uint32_t(kQoLzTreeLinks) || mask < last) {
+            Lz2kFault("bad code");
+            return -1;
+        }
+        j = (d->bits & mask) ? d->right[j] : d->left[j];
+        mask >>= 1;
+    } while (j >= uint32_t(nchar));
+    Lz2kConsume(d, lengths[j]);
     return int32_t(j);
 }
 
 // The count (nbit bits) that starts the lengths of a code of nsym symbols.
 // A count of 0 is followed by the single value every code decodes to: the
-// lengths are cleared, the table filled with it, and 0 returned. -1 for a
-// count or a value past the alphabet.
-int32_t ReadLengthCount(QoLzStream* s, int32_t nbit, int32_t nsym, uint8_t* lengths,
-                        uint16_t* table, int32_t tableSize) {
-    const int32_t n = int32_t(QoLzGetBits(s, nbit));
+// lengths are cleared, the table filled with it (taking no bits), and 0
+// returned. -1 for a count or a value past the alphabet.
+int32_t Lz2kReadLengthCount(Decoder* d, int32_t nbit, int32_t nsym, uint8_t* lengths,
+                            uint16_t* table, int32_t tableSize) {
+    const int32_t n = int32_t(Lz2kGetBits(d, nbit));
     if (n > nsym) {
-        QoLzFatal(s, "Bad table");
+        Lz2kFault("Bad table");
         return -1;
     }
     if (n > 0)
         return n;
-    const uint32_t value = QoLzGetBits(s, nbit);
+    const uint32_t value = Lz2kGetBits(d, nbit);
     if (value >= uint32_t(nsym)) {
-        QoLzFatal(s, "Bad table");
+        Lz2kFault("Bad table");
         return -1;
     }
     std::memset(lengths, 0, size_t(nsym));
@@ -148,54 +231,52 @@ int32_t ReadLengthCount(QoLzStream* s, int32_t nbit, int32_t nsym, uint8_t* leng
 // Lengths of the code-length code (nn = 19, a 2-bit zero run after the third
 // length) or of the distance code (nn = 14, zeroRunAfter -1: none), and their
 // 8-bit table.
-bool ReadSmallLengths(QoLzStream* s, int32_t nn, int32_t nbit, int32_t zeroRunAfter) {
-    uint8_t* lengths = s->positionLengths;
+bool Lz2kReadSmallLengths(Decoder* d, int32_t nn, int32_t nbit, int32_t zeroRunAfter) {
+    uint8_t* lengths = d->smallLengths;
     const int32_t n =
-        ReadLengthCount(s, nbit, nn, lengths, s->positionTable, kQoLzPositionTableSize);
+        Lz2kReadLengthCount(d, nbit, nn, lengths, d->smallTable, kQoLzPositionTableSize);
     if (n <= 0)
         return n == 0;
     int32_t i = 0;
     while (i < n) {
-        int32_t c = int32_t(s->bitBuffer >> 29);
+        Lz2kRefill(d);
+        int32_t c = int32_t(d->bits >> 61);
         if (c == 7) {
-            for (uint32_t mask = 1u << 28; s->bitBuffer & mask; mask >>= 1) {
-                if (++c > kMaxCodeBits) {
-                    QoLzFatal(s, "Bad table");
-                    return false;
-                }
+            for (uint64_t mask = uint64_t(1) << 60; d->bits & mask; mask >>= 1) {
+                if (++c > kMaxCodeBits)
+                    return Lz2kFault("Bad table");
             }
         }
-        QoLzFillBits(s, c < 7 ? 3 : c - 3);
+        Lz2kConsume(d, c < 7 ? 3 : c - 3);
         lengths[i++] = uint8_t(c);
         if (i == zeroRunAfter) {
-            for (int32_t zeros = int32_t(QoLzGetBits(s, 2)); zeros > 0 && i < nn; --zeros)
+            for (int32_t zeros = int32_t(Lz2kGetBits(d, 2)); zeros > 0 && i < nn; --zeros)
                 lengths[i++] = 0;
         }
     }
     while (i < nn)
         lengths[i++] = 0;
-    return MakeTable(s, nn, lengths, kSmallTableBits, s->positionTable);
+    return Lz2kMakeTable(d, nn, lengths, kSmallTableBits, d->smallTable);
 }
 
-bool ReadLiteralLengths(QoLzStream* s) {
-    uint8_t* lengths = s->literalLengths;
+bool Lz2kReadLiteralLengths(Decoder* d) {
+    uint8_t* lengths = d->literalLengths;
     const int32_t n =
-        ReadLengthCount(s, kCBit, kNC, lengths, s->literalTable, kQoLzLiteralTableSize);
+        Lz2kReadLengthCount(d, kCBit, kNC, lengths, d->literalTable, kQoLzLiteralTableSize);
     if (n <= 0)
         return n == 0;
     int32_t i = 0;
     while (i < n) {
-        int32_t c = DecodeSymbol(s, s->positionTable, s->positionLengths, kNT, kSmallTableBits);
+        Lz2kRefill(d);
+        const int32_t c = Lz2kDecodeSymbol(d, d->smallTable, d->smallLengths, kNT, kSmallTableBits);
         if (c < 0)
             return false;
         if (c <= 2) {
             const int32_t zeros = c == 0   ? 1
-                                  : c == 1 ? int32_t(QoLzGetBits(s, 4)) + 3
-                                           : int32_t(QoLzGetBits(s, kCBit)) + 20;
-            if (zeros > kNC - i) {
-                QoLzFatal(s, "Bad table");
-                return false;
-            }
+                                  : c == 1 ? int32_t(Lz2kGetBits(d, 4)) + 3
+                                           : int32_t(Lz2kGetBits(d, kCBit)) + 20;
+            if (zeros > kNC - i)
+                return Lz2kFault("Bad table");
             std::memset(lengths + i, 0, size_t(zeros));
             i += zeros;
         } else {
@@ -203,113 +284,122 @@ bool ReadLiteralLengths(QoLzStream* s) {
         }
     }
     std::memset(lengths + i, 0, size_t(kNC - i));
-    return MakeTable(s, kNC, lengths, kLiteralTableBits, s->literalTable);
+    return Lz2kMakeTable(d, kNC, lengths, kLiteralTableBits, d->literalTable);
 }
 
-// ---------------------------------------------------------------------------
-// The decoder: one per call, on the caller's stack.
-
-struct Decoder {
-    QoLzStream stream;  // first: the decode step is handed the stream
-    int64_t produced;   // bytes decoded before the current piece
-    uint8_t literalLengths[kNC];
-    uint8_t smallLengths[kNT];
-    uint16_t literalTable[kQoLzLiteralTableSize];
-    uint16_t smallTable[kQoLzPositionTableSize];
-    uint16_t left[kQoLzTreeLinks];
-    uint16_t right[kQoLzTreeLinks];
-};
-static_assert(std::is_standard_layout_v<Decoder> && offsetof(Decoder, stream) == 0);
-
-bool ReadBlockHeader(QoLzStream* s) {
-    s->blockLeft = int32_t(QoLzGetBits(s, 16));
-    if (s->blockLeft == 0) {
-        QoLzFatal(s, "empty block");
-        return false;
-    }
-    return ReadSmallLengths(s, kNT, kTBit, 3) && ReadLiteralLengths(s) &&
-           ReadSmallLengths(s, kNP, kPBit, -1);
+bool Lz2kReadBlockHeader(Decoder* d) {
+    d->blockLeft = int32_t(Lz2kGetBits(d, 16));
+    if (d->blockLeft == 0)
+        return Lz2kFault("empty block");
+    return Lz2kReadSmallLengths(d, kNT, kTBit, 3) && Lz2kReadLiteralLengths(d) &&
+           Lz2kReadSmallLengths(d, kNP, kPBit, -1);
 }
 
-// Decodes count bytes (a whole piece, or the last one) into the window. The
-// window is a ring: every piece but the last is 8 KB, so the bytes of the
-// previous piece stay where a match looks for them.
-bool DecodeStep(QoLzStream* s, int32_t count) {
-    Decoder* d = reinterpret_cast<Decoder*>(s);
-    uint8_t* window = s->window;
-    int32_t r = 0;
-    while (s->matchLeft > 0 && r < count) {
-        window[r++] = window[s->matchFrom];
-        s->matchFrom = (s->matchFrom + 1) & kWindowMask;
-        --s->matchLeft;
+// Copies a match of length bytes from `from`, which lies before out and may
+// overlap what the copy produces. `room` is how far the destination goes on
+// past out.
+inline void Lz2kCopyMatch(uint8_t* out, const uint8_t* from, int32_t length, ptrdiff_t room) {
+    const ptrdiff_t gap = out - from;
+    if (gap >= 8 && room >= length + 8) {
+        // Eight bytes at a time: each load lies wholly before its store.
+        uint8_t* const stop = out + length;
+        do {
+            uint64_t word;
+            std::memcpy(&word, from, 8);
+            std::memcpy(out, &word, 8);
+            out += 8;
+            from += 8;
+        } while (out < stop);
+        return;
     }
-    while (r < count) {
-        if (s->blockLeft == 0 && !ReadBlockHeader(s))
-            return false;
-        --s->blockLeft;
-        const int32_t c =
-            DecodeSymbol(s, s->literalTable, s->literalLengths, kNC, kLiteralTableBits);
-        if (c < 0)
-            return false;
-        if (c < 256) {
-            window[r++] = uint8_t(c);
-            continue;
-        }
-        int32_t length = c - (256 - kThreshold);
-        const uint32_t distance = QoLzDecodePosition(s);  // minus one
-        if (s->failed)
-            return false;
-        if (int64_t(distance) >= d->produced + r) {
-            QoLzFatal(s, "match reaches before the start of the data");
-            return false;
-        }
-        int32_t from = (r - int32_t(distance) - 1) & kWindowMask;
-        if (r + length <= count &&
-            (from + length <= r || (from >= r + length && from + length <= kQoLzWindowSize))) {
-            // Source and destination apart and neither wraps: one copy.
-            std::memcpy(window + r, window + from, size_t(length));
-            r += length;
-            continue;
-        }
-        while (length > 0 && r < count) {
-            window[r++] = window[from];
-            from = (from + 1) & kWindowMask;
-            --length;
-        }
-        s->matchFrom = from;
-        s->matchLeft = length;  // runs on into the next piece
+    if (gap == 1) {
+        std::memset(out, from[0], size_t(length));
+        return;
     }
-    d->produced += count;
-    if (QoLzReadPastEnd(s)) {
-        QoLzFatal(s, "stream ends early");
-        return false;
-    }
-    return true;
+    for (int32_t i = 0; i < length; ++i)
+        out[i] = from[i];
 }
 
+// Decodes exactly destinationSize bytes. The stream is read in pieces of
+// 8192 decoded bytes; after each piece it must not have run past its end.
 int32_t Decode(const uint8_t* source, uint8_t* destination, int32_t sourceSize,
                int32_t destinationSize) {
-    if (destinationSize <= 0 || !destination)
+    if (destinationSize <= 0 || !destination || !QoLzGetEnabled())
         return 0;
     Decoder d;
-    QoLzStreamInit(&d.stream);
-    d.produced = 0;
-    d.stream.literalLengths = d.literalLengths;
-    d.stream.literalTable = d.literalTable;
-    d.stream.positionLengths = d.smallLengths;
-    d.stream.positionTable = d.smallTable;
-    d.stream.left = d.left;
-    d.stream.right = d.right;
-    d.stream.decodeStep = DecodeStep;
-    const int32_t n =
-        QoLzDecode(&d.stream, source, destination, source ? sourceSize : 0, destinationSize);
-    return n == destinationSize ? n : 0;
+    d.input = source;
+    d.inputEnd = source && sourceSize > 0 ? source + sourceSize : source;
+    d.bits = 0;
+    d.bitCount = 0;
+    d.padBytes = 0;
+    d.blockLeft = 0;
+    Lz2kRefill(&d);
+
+    uint8_t* out = destination;
+    uint8_t* const end = destination + destinationSize;
+    const uint8_t* pendingFrom = nullptr;  // a match copy running on into the next piece
+    int32_t pendingLeft = 0;
+    while (out < end) {
+        uint8_t* const pieceEnd = end - out > kQoLzPieceSize ? out + kQoLzPieceSize : end;
+        while (pendingLeft > 0 && out < pieceEnd) {
+            *out++ = *pendingFrom++;
+            --pendingLeft;
+        }
+        while (out < pieceEnd) {
+            if (d.blockLeft == 0 && !Lz2kReadBlockHeader(&d))
+                return 0;
+            --d.blockLeft;
+            Lz2kRefill(&d);
+            const int32_t c =
+                Lz2kDecodeSymbol(&d, d.literalTable, d.literalLengths, kNC, kLiteralTableBits);
+            if (c < 256) {
+                if (c < 0)
+                    return 0;
+                *out++ = uint8_t(c);
+                continue;
+            }
+            const int32_t length = c - (256 - kThreshold);
+            // The distance class and its extra bits take at most 28 of the
+            // 41 or more bits still at hand.
+            const int32_t j =
+                Lz2kDecodeSymbol(&d, d.smallTable, d.smallLengths, kNP, kSmallTableBits);
+            if (j < 0)
+                return 0;
+            uint32_t distance = uint32_t(j);  // minus one
+            if (j > 1) {
+                distance = (1u << (j - 1)) + uint32_t(d.bits >> (64 - (j - 1)));
+                Lz2kConsume(&d, j - 1);
+            }
+            if (distance >= uint32_t(out - destination)) {
+                Lz2kFault("match reaches before the start of the data");
+                return 0;
+            }
+            const uint8_t* from = out - distance - 1;
+            const ptrdiff_t room = pieceEnd - out;
+            if (length <= room) {
+                Lz2kCopyMatch(out, from, length, end - out);
+                out += length;
+                continue;
+            }
+            for (ptrdiff_t k = 0; k < room; ++k)
+                out[k] = from[k];
+            out = pieceEnd;
+            pendingFrom = from + room;
+            pendingLeft = length - int32_t(room);
+        }
+        if (Lz2kReadPastEnd(&d)) {
+            Lz2kFault("stream ends early");
+            return 0;
+        }
+    }
+    return destinationSize;
 }
 
 // ---------------------------------------------------------------------------
 // The encoder
 
 constexpr int32_t kTextSize = 2 * kQoLzWindowSize + kMaxMatch;  // 16,640
+constexpr int32_t kTextSlack = 8;  // room for a word compare at the end
 constexpr int32_t kBlockBufferSize = 16384;
 constexpr int32_t kPercolate = 0x8000;  // position still to be passed to the parent
 constexpr int32_t kNil = 0;
@@ -317,7 +407,7 @@ constexpr int32_t kNil = 0;
 struct Encoder {
     QoLzDictionary dict;
     QoLzStream io;  // input (QoLzReadBlock) and output (bytes and held bits)
-    uint8_t text[kTextSize];
+    uint8_t text[kTextSize + kTextSlack];
     uint8_t buffer[kBlockBufferSize];
     uint32_t cFreq[2 * kNC - 1];
     uint32_t pFreq[2 * kNP - 1];
@@ -334,11 +424,7 @@ struct Encoder {
     int32_t treeSymbols;
     const uint32_t* treeFreq;
     uint16_t lenCount[kMaxCodeBits + 1];
-    // Match finder and block state
-    int32_t remainder;  // input bytes not yet coded
-    int32_t pos;
-    int32_t matchLen;
-    int32_t matchPos;
+    // Block state
     int32_t outputPos;
     int32_t outputMask;
     int32_t flagPos;
@@ -549,12 +635,7 @@ void SendLiteralLengths(Encoder* e, bool write) {
     }
 }
 
-int32_t BitCount(uint32_t p) {
-    int32_t c = 0;
-    for (; p; p >>= 1)
-        ++c;
-    return c;
-}
+int32_t BitCount(uint32_t p) { return p ? 32 - __builtin_clz(p) : 0; }
 
 void EncodeDistance(Encoder* e, uint32_t p) {
     const int32_t c = BitCount(p);
@@ -638,121 +719,41 @@ void Output(Encoder* e, uint32_t c, uint32_t p) {
 }
 
 // --- match finder (a PATRICIA trie over the window) ---
-// Leaves are text positions 8192..16383, roots 8192 + first byte (in the
-// node arrays), internal nodes 1..8191 from the free chain.
+// Leaves are text positions 8192..16383, roots 8192 + first byte, internal
+// nodes 1..8191 from the free chain. The finder's state lives in locals of
+// the encoding loop, and its steps are inlined there.
 
-void Split(Encoder* e, int32_t old) {
-    QoLzDictionary* d = &e->dict;
-    const int32_t node = d->freeNode;
-    d->freeNode = d->next[node];
-    d->childCount[node] = 0;
+#define LZ2K_INLINE [[gnu::always_inline]] inline
+
+// The chain head of the children of q through byte c. The bytes of one node
+// take consecutive heads, so a chain never holds two children of one node,
+// from a start scattered by the node number: text uses few distinct bytes,
+// and heads spaced by the byte alone would gather many children on a few
+// chains.
+LZ2K_INLINE int32_t Lz2kChildChain(int32_t q, int32_t c) {
+    constexpr uint32_t kStarts = uint32_t(kQoLzNextCount - kQoLzHashBase - 255);  // 12,273
+    const uint32_t start = uint32_t((uint64_t(uint32_t(q) * 2654435761u) * kStarts) >> 32);
+    return kQoLzHashBase + int32_t(start) + c;
+}
+
+// Puts node, which is on no chain, in old's place on old's chain.
+LZ2K_INLINE void Lz2kTakePlace(QoLzDictionary* d, int32_t old, int32_t node) {
     int32_t t = d->prev[old];
     d->prev[node] = uint16_t(t);
     d->next[t] = uint16_t(node);
     t = d->next[old];
     d->next[node] = uint16_t(t);
     d->prev[t] = uint16_t(node);
-    d->parent[node] = d->parent[old];
-    d->level[node] = uint8_t(e->matchLen);
-    d->position[node] = uint16_t(e->pos);
-    QoLzMakeChild(d, node, e->text[e->matchPos + e->matchLen], old);
-    QoLzMakeChild(d, node, e->text[e->pos + e->matchLen], e->pos);
 }
 
-void InsertNode(Encoder* e) {
-    QoLzDictionary* d = &e->dict;
-    int32_t q;
-    int32_t r;
-    if (e->matchLen >= 4) {
-        // Start from the node of the previous match, one byte shorter.
-        --e->matchLen;
-        r = (e->matchPos + 1) | kQoLzWindowSize;
-        while ((q = d->parent[r]) == kNil)
-            r = d->next[r];
-        while (d->level[q] >= e->matchLen) {
-            r = q;
-            q = d->parent[q];
-        }
-        int32_t t = q;
-        while (d->position[t] & kPercolate) {
-            d->position[t] = uint16_t(e->pos);
-            t = d->parent[t];
-        }
-        if (t < kQoLzWindowSize)
-            d->position[t] = uint16_t(e->pos | kPercolate);
-    } else {
-        q = e->text[e->pos] + kQoLzRootBase;
-        const int32_t c = e->text[e->pos + 1];
-        if ((r = QoLzFindChild(d, q, c)) == kNil) {
-            QoLzMakeChild(d, q, c, e->pos);
-            e->matchLen = 1;
-            return;
-        }
-        e->matchLen = 2;
-    }
-    for (;;) {
-        int32_t j;
-        if (r >= kQoLzWindowSize) {
-            j = kMaxMatch;
-            e->matchPos = r;
-        } else {
-            j = d->level[r];
-            e->matchPos = d->position[r] & ~kPercolate;
-        }
-        if (e->matchPos >= e->pos)
-            e->matchPos -= kQoLzWindowSize;
-        const uint8_t* t1 = &e->text[e->pos + e->matchLen];
-        const uint8_t* t2 = &e->text[e->matchPos + e->matchLen];
-        while (e->matchLen < j) {
-            if (*t1 != *t2) {
-                Split(e, r);
-                return;
-            }
-            ++e->matchLen;
-            ++t1;
-            ++t2;
-        }
-        if (e->matchLen >= kMaxMatch)
-            break;
-        d->position[r] = uint16_t(e->pos);
-        q = r;
-        if ((r = QoLzFindChild(d, q, *t1)) == kNil) {
-            QoLzMakeChild(d, q, *t1, e->pos);
-            return;
-        }
-        ++e->matchLen;
-    }
-    // A match of the longest length: the new leaf takes the old one's place,
-    // and the old leaf points at its successor.
-    int32_t t = d->prev[r];
-    d->prev[e->pos] = uint16_t(t);
-    d->next[t] = uint16_t(e->pos);
-    t = d->next[r];
-    d->next[e->pos] = uint16_t(t);
-    d->prev[t] = uint16_t(e->pos);
-    d->parent[e->pos] = uint16_t(q);
-    d->parent[r] = kNil;
-    d->next[r] = uint16_t(e->pos);
-}
-
-void DeleteNode(Encoder* e) {
-    QoLzDictionary* d = &e->dict;
-    const int32_t pos = e->pos;
-    if (d->parent[pos] == kNil)
-        return;
-    int32_t r = d->prev[pos];
-    int32_t s = d->next[pos];
-    d->next[r] = uint16_t(s);
-    d->prev[s] = uint16_t(r);
-    r = d->parent[pos];
-    d->parent[pos] = kNil;
-    if (r >= kQoLzWindowSize || --d->childCount[r] > 1)
-        return;
-    // r is left with one child: pass its latest position up and remove it.
+// r is left with one child: pass its latest position up and put the child
+// in its place. Out of line, and apart from the matcher so that the
+// matcher's state stays in registers.
+void Lz2kDeleteInternal(QoLzDictionary* d, const uint8_t* text, int32_t pos, int32_t r) {
     int32_t t = d->position[r] & ~kPercolate;
     if (t >= pos)
         t -= kQoLzWindowSize;
-    s = t;
+    int32_t s = t;
     int32_t q = d->parent[r];
     int32_t u;
     while ((u = d->position[q]) & kPercolate) {
@@ -771,35 +772,144 @@ void DeleteNode(Encoder* e) {
             s = u;
         d->position[q] = uint16_t(s | kQoLzWindowSize | kPercolate);
     }
-    s = QoLzFindChild(d, r, e->text[t + d->level[r]]);
+    s = QoLzFindChildOn(d, r, Lz2kChildChain(r, text[t + d->level[r]]));
     t = d->prev[s];
     u = d->next[s];
     d->next[t] = uint16_t(u);
     d->prev[u] = uint16_t(t);
-    t = d->prev[r];
-    d->next[t] = uint16_t(s);
-    d->prev[s] = uint16_t(t);
-    t = d->next[r];
-    d->prev[t] = uint16_t(s);
-    d->next[s] = uint16_t(t);
+    Lz2kTakePlace(d, r, s);
     d->parent[s] = d->parent[r];
     d->parent[r] = kNil;
     d->next[r] = uint16_t(d->freeNode);
     d->freeNode = r;
 }
 
-void NextMatch(Encoder* e) {
-    --e->remainder;
-    if (++e->pos == 2 * kQoLzWindowSize) {
-        std::memmove(e->text, e->text + kQoLzWindowSize, kQoLzWindowSize + kMaxMatch);
-        const int32_t n =
-            QoLzReadBlock(&e->io, e->text + kQoLzWindowSize + kMaxMatch, kQoLzWindowSize);
-        e->remainder += n;
-        e->pos = kQoLzWindowSize;
+struct Lz2kMatcher {
+    QoLzDictionary* d;
+    uint8_t* text;
+    int32_t pos;
+    int32_t matchLen;
+    int32_t matchPos;
+
+    LZ2K_INLINE int32_t FindChild(int32_t q, int32_t c) const {
+        return QoLzFindChildOn(d, q, Lz2kChildChain(q, c));
     }
-    DeleteNode(e);
-    InsertNode(e);
-}
+
+    LZ2K_INLINE void MakeChild(int32_t q, int32_t c, int32_t r) const {
+        QoLzMakeChildOn(d, q, Lz2kChildChain(q, c), r);
+    }
+
+    // A new internal node at the depth of the mismatch takes old's place;
+    // old and the new leaf become its children.
+    LZ2K_INLINE void Split(int32_t old) {
+        const int32_t node = d->freeNode;
+        d->freeNode = d->next[node];
+        d->childCount[node] = 0;
+        Lz2kTakePlace(d, old, node);
+        d->parent[node] = d->parent[old];
+        d->level[node] = uint8_t(matchLen);
+        d->position[node] = uint16_t(pos);
+        MakeChild(node, text[matchPos + matchLen], old);
+        MakeChild(node, text[pos + matchLen], pos);
+    }
+
+    // Inserts the current position and finds its match: the longest, and
+    // the most recent among equals, as the trie keeps them.
+    LZ2K_INLINE void Insert() {
+        int32_t q;
+        int32_t r;
+        if (matchLen >= 4) {
+            // Start from the node of the previous match, one byte shorter.
+            --matchLen;
+            r = (matchPos + 1) | kQoLzWindowSize;
+            while ((q = d->parent[r]) == kNil)
+                r = d->next[r];
+            while (d->level[q] >= matchLen) {
+                r = q;
+                q = d->parent[q];
+            }
+            int32_t t = q;
+            while (d->position[t] & kPercolate) {
+                d->position[t] = uint16_t(pos);
+                t = d->parent[t];
+            }
+            if (t < kQoLzWindowSize)
+                d->position[t] = uint16_t(pos | kPercolate);
+        } else {
+            q = text[pos] + kQoLzRootBase;
+            const int32_t c = text[pos + 1];
+            if ((r = FindChild(q, c)) == kNil) {
+                MakeChild(q, c, pos);
+                matchLen = 1;
+                return;
+            }
+            matchLen = 2;
+        }
+        for (;;) {
+            int32_t j;
+            if (r >= kQoLzWindowSize) {
+                j = kMaxMatch;
+                matchPos = r;
+            } else {
+                j = d->level[r];
+                matchPos = d->position[r] & ~kPercolate;
+            }
+            if (matchPos >= pos)
+                matchPos -= kQoLzWindowSize;
+            // Compare up to the node's depth eight bytes at a time; the text
+            // buffer has room past the longest match for the last word.
+            while (matchLen < j) {
+                uint64_t a, b;
+                std::memcpy(&a, text + pos + matchLen, 8);
+                std::memcpy(&b, text + matchPos + matchLen, 8);
+                const uint64_t diff = a ^ b;
+                const int32_t same = diff ? __builtin_ctzll(diff) >> 3 : 8;
+                if (same >= j - matchLen) {
+                    matchLen = j;
+                } else if (same < 8) {
+                    matchLen += same;
+                    Split(r);
+                    return;
+                } else {
+                    matchLen += 8;
+                }
+            }
+            if (matchLen >= kMaxMatch)
+                break;
+            d->position[r] = uint16_t(pos);
+            q = r;
+            const int32_t c = text[pos + matchLen];
+            if ((r = FindChild(q, c)) == kNil) {
+                MakeChild(q, c, pos);
+                return;
+            }
+            ++matchLen;
+        }
+        // A match of the longest length: the new leaf takes the old one's
+        // place, and the old leaf points at its successor.
+        Lz2kTakePlace(d, r, pos);
+        d->parent[pos] = uint16_t(q);
+        d->parent[r] = kNil;
+        d->next[r] = uint16_t(pos);
+    }
+
+    // Removes the leaf of the position one window back (the same number).
+    LZ2K_INLINE void Delete() {
+        if (d->parent[pos] == kNil)
+            return;
+        int32_t r = d->prev[pos];
+        int32_t s = d->next[pos];
+        d->next[r] = uint16_t(s);
+        d->prev[s] = uint16_t(r);
+        r = d->parent[pos];
+        d->parent[pos] = kNil;
+        if (r >= kQoLzWindowSize || --d->childCount[r] > 1)
+            return;
+        Lz2kDeleteInternal(d, text, pos, r);
+    }
+};
+
+#undef LZ2K_INLINE
 
 // Codes the whole input of e->io into its output; the stream's size, or 0
 // when it did not fit.
@@ -825,28 +935,40 @@ int32_t Encode(Encoder* e, uint8_t* destination, int32_t capacity, const uint8_t
     e->buffer[0] = 0;
     e->unpackable = 0;
 
-    e->remainder = QoLzReadBlock(&e->io, e->text + kQoLzWindowSize, kQoLzWindowSize + kMaxMatch);
-    e->matchLen = 0;
-    e->matchPos = 0;
-    e->pos = kQoLzWindowSize;
-    InsertNode(e);
-    if (e->matchLen > e->remainder)
-        e->matchLen = e->remainder;
-    while (e->remainder > 0 && !e->unpackable) {
-        int32_t lastLen = e->matchLen;
-        const int32_t lastPos = e->matchPos;
-        NextMatch(e);
-        if (e->matchLen > e->remainder)
-            e->matchLen = e->remainder;
-        if (e->matchLen > lastLen || lastLen < kThreshold) {
-            Output(e, e->text[e->pos - 1], 0);
+    Lz2kMatcher m{&e->dict, e->text, kQoLzWindowSize, 0, 0};
+    int32_t remainder =
+        QoLzReadBlock(&e->io, e->text + kQoLzWindowSize, kQoLzWindowSize + kMaxMatch);
+    // Advances one position: the window slides when the position reaches its
+    // end, the leaf one window back goes and the new position goes in.
+    auto next = [&]() __attribute__((always_inline)) {
+        --remainder;
+        if (++m.pos == 2 * kQoLzWindowSize) {
+            std::memmove(e->text, e->text + kQoLzWindowSize, kQoLzWindowSize + kMaxMatch);
+            remainder +=
+                QoLzReadBlock(&e->io, e->text + kQoLzWindowSize + kMaxMatch, kQoLzWindowSize);
+            m.pos = kQoLzWindowSize;
+        }
+        m.Delete();
+        m.Insert();
+    };
+    m.Insert();
+    if (m.matchLen > remainder)
+        m.matchLen = remainder;
+    while (remainder > 0 && !e->unpackable) {
+        int32_t lastLen = m.matchLen;
+        const int32_t lastPos = m.matchPos;
+        next();
+        if (m.matchLen > remainder)
+            m.matchLen = remainder;
+        if (m.matchLen > lastLen || lastLen < kThreshold) {
+            Output(e, e->text[m.pos - 1], 0);
         } else {
             Output(e, uint32_t(lastLen + (256 - kThreshold)),
-                   uint32_t(e->pos - lastPos - 2) & kWindowMask);
+                   uint32_t(m.pos - lastPos - 2) & kWindowMask);
             while (--lastLen > 0)
-                NextMatch(e);
-            if (e->matchLen > e->remainder)
-                e->matchLen = e->remainder;
+                next();
+            if (m.matchLen > remainder)
+                m.matchLen = remainder;
         }
     }
     if (!e->unpackable) {

@@ -7,6 +7,7 @@
 #include "davade/qofile/qolz2k.h"
 #include "davade/qofile/qopath.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -23,17 +24,26 @@ constexpr int64_t kUnit = 256;  // offsets of the hashed forms
 // directory image follow it.
 constexpr uintptr_t kRecordBytes = (sizeof(QoPak) + 15) & ~uintptr_t(15);
 
-// Decode state of one open compressed member.
+// Bytes of the blocks before the current one that a compressed member keeps,
+// so that a short step back (a reader giving back what it read ahead) needs no
+// decoding again.
+constexpr int32_t kPackedTailBytes = 4096;
+
+// Decode state of one open compressed member. The bytes from
+// blockStart - tailSize to blockStart + blockSize are at hand: the tail, then
+// the current block.
 struct PackedState {
-    uint8_t* block;   // unpacked bytes of the current block
-    uint8_t* packed;  // packed bytes of the current block
-    int32_t offset;   // next unread byte of block
-    int32_t left;     // unread bytes of block
-    int64_t next;     // archive position of the next block's header
+    uint8_t* block;      // unpacked bytes of the current block
+    uint8_t* packed;     // packed bytes of the current block
+    int64_t blockStart;  // member offset of block[0]
+    int32_t blockSize;   // bytes in block; 0 before the first block
+    int32_t tailSize;    // bytes in tail, the last ones before blockStart
+    int64_t next;        // archive position of the next block's header
     int64_t storedLeft;
     int64_t sizeLeft;
-    int64_t logical;  // bytes delivered since the member's start
-    bool failed;
+    int64_t logical;  // the read position in the member
+    bool failed;      // the data is damaged: reads fail until the next move
+    uint8_t tail[kPackedTailBytes];
 };
 
 struct MemberSlot {
@@ -195,25 +205,55 @@ bool WalkFallback(const uint8_t* block, int32_t blockSize, int32_t entryCount, i
     return true;
 }
 
-void SortHashed(QoPak* pak) {
-    // Selection by the smallest hash not above the current one (the last of
-    // equal ones), carrying the member entries along.
+// A position after the current one in SortHashed's heap.
+struct SortCandidate {
+    uint32_t hash;
+    int32_t at;
+};
+
+// Heap order: the smallest hash on top, the last position among equal ones.
+bool SortCandidateBelow(const SortCandidate& a, const SortCandidate& b) {
+    return a.hash != b.hash ? a.hash > b.hash : a.at < b.at;
+}
+
+// Sorts the hashes ascending, carrying the member entries along, in the order
+// of a selection sort that swaps each position j with the smallest hash after
+// it that is not above the hash at j (the last of equal ones). That order on
+// ties is the one archive writers rely on for their fallback indices, so it is
+// kept; a heap of the positions after j finds each swap partner in log n
+// steps. Positions at or before j leave the heap lazily; every position has at
+// most one live heap entry. False when the heap's memory cannot be had.
+bool SortHashed(QoPak* pak) {
     const int32_t n = pak->count;
+    if (n < 2)
+        return true;
     uint32_t* h = pak->hashes;
+    auto* heap = static_cast<SortCandidate*>(AllocBlock(sizeof(SortCandidate) * size_t(n)));
+    if (!heap)
+        return false;
+    int32_t size = 0;
+    for (int32_t k = 1; k < n; ++k)
+        heap[size++] = SortCandidate{h[k], k};
+    std::make_heap(heap, heap + size, SortCandidateBelow);
     for (int32_t j = 0; j + 1 < n; ++j) {
-        int32_t best = -1;
-        for (int32_t k = j + 1; k < n; ++k)
-            if (h[k] <= h[j] && (best < 0 || h[k] <= h[best]))
-                best = k;
-        if (best < 0)
+        while (heap[0].at <= j) {  // positions already placed
+            std::pop_heap(heap, heap + size, SortCandidateBelow);
+            --size;
+        }
+        const SortCandidate best = heap[0];
+        if (best.hash > h[j])
             continue;
-        const uint32_t t = h[j];
-        h[j] = h[best];
-        h[best] = t;
+        std::pop_heap(heap, heap + size, SortCandidateBelow);
+        h[best.at] = h[j];
+        h[j] = best.hash;
         const QoPakEntry e = pak->entries[j];
-        pak->entries[j] = pak->entries[best];
-        pak->entries[best] = e;
+        pak->entries[j] = pak->entries[best.at];
+        pak->entries[best.at] = e;
+        heap[size - 1] = SortCandidate{h[best.at], best.at};
+        std::push_heap(heap, heap + size, SortCandidateBelow);
     }
+    QoMemFree(heap);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -237,7 +277,9 @@ void FreePacked(MemberSlot* m) {
 
 void RewindPacked(MemberSlot* m) {
     PackedState* p = m->packed;
-    p->offset = p->left = 0;
+    p->blockStart = 0;
+    p->blockSize = 0;
+    p->tailSize = 0;
     p->next = m->start;
     p->storedLeft = m->storedSize;
     p->sizeLeft = m->size;
@@ -282,9 +324,24 @@ bool PackedFault(MemberSlot* m, const char* why) {
     return false;
 }
 
+// Keeps the last bytes before the block that is about to replace the current
+// one: the end of the tail followed by the current block.
+void KeepTail(PackedState* p) {
+    const int32_t fromBlock = p->blockSize < kPackedTailBytes ? p->blockSize : kPackedTailBytes;
+    int32_t fromTail = kPackedTailBytes - fromBlock;
+    if (fromTail > p->tailSize)
+        fromTail = p->tailSize;
+    std::memmove(p->tail, p->tail + p->tailSize - fromTail, size_t(fromTail));
+    std::memcpy(p->tail + fromTail, p->block + p->blockSize - fromBlock, size_t(fromBlock));
+    p->tailSize = fromTail + fromBlock;
+    p->blockStart += p->blockSize;
+    p->blockSize = 0;
+}
+
 // Fetches and unpacks the member's next block.
 bool NextBlock(MemberSlot* m) {
     PackedState* p = m->packed;
+    KeepTail(p);
     if (p->storedLeft < kBlockHeaderBytes)
         return PackedFault(m, "block missing");
     uint8_t header[kBlockHeaderBytes];
@@ -305,8 +362,7 @@ bool NextBlock(MemberSlot* m) {
         if (QoLz2kDecompress(p->packed, p->block, packedSize, unpackedSize) != unpackedSize)
             return PackedFault(m, "block does not decode");
     }
-    p->offset = 0;
-    p->left = unpackedSize;
+    p->blockSize = unpackedSize;
     p->next = data + packedSize;
     p->storedLeft -= kBlockHeaderBytes + packedSize;
     p->sizeLeft -= unpackedSize;
@@ -314,35 +370,64 @@ bool NextBlock(MemberSlot* m) {
 }
 
 // Delivers (buffer) or skips (null buffer) up to count bytes of a compressed
-// member; the count handled.
+// member from its read position: the count handled (short only at the end of
+// the member), or -1 when damaged data stands in the way.
 int32_t ReadPacked(MemberSlot* m, uint8_t* buffer, int64_t count) {
     PackedState* p = m->packed;
     int64_t done = 0;
-    while (done < count && !p->failed) {
-        if (p->left == 0) {
-            if (p->sizeLeft == 0 || !NextBlock(m))
+    while (done < count) {
+        if (p->failed)
+            return -1;
+        const int64_t blockEnd = p->blockStart + p->blockSize;
+        const uint8_t* from;
+        int64_t ready;
+        if (p->logical < p->blockStart) {  // a step back into the tail
+            ready = p->blockStart - p->logical;
+            from = p->tail + (p->tailSize - ready);
+        } else if (p->logical < blockEnd) {
+            ready = blockEnd - p->logical;
+            from = p->block + (p->logical - p->blockStart);
+        } else {
+            if (p->sizeLeft == 0)
                 break;
+            if (!NextBlock(m))
+                return -1;
+            continue;
         }
-        const int32_t n = int32_t(count - done < p->left ? count - done : p->left);
+        const int64_t n = count - done < ready ? count - done : ready;
         if (buffer)
-            std::memcpy(buffer + done, p->block + p->offset, size_t(n));
-        p->offset += n;
-        p->left -= n;
+            std::memcpy(buffer + done, from, size_t(n));
         p->logical += n;
         done += n;
     }
     return int32_t(done);
 }
 
+// Moves a compressed member's read position to target (within the member):
+// at once when the bytes there are at hand, by decoding forward otherwise
+// (from the start when target lies before what is kept). False when damaged
+// data stands in the way.
+bool SeekPacked(MemberSlot* m, int64_t target) {
+    PackedState* p = m->packed;
+    if (p->failed || target < p->blockStart - p->tailSize)
+        RewindPacked(m);
+    if (target <= p->blockStart + p->blockSize) {
+        p->logical = target;
+        return true;
+    }
+    p->logical = p->blockStart + p->blockSize;
+    while (p->logical < target) {
+        const int32_t n = ReadPacked(m, nullptr, target - p->logical);
+        if (n <= 0)
+            return false;
+    }
+    return true;
+}
+
+// Reads a plain member at its position: the count read (short only at the end
+// of the member), or -1 when the archive cannot deliver the member's bytes.
 int32_t ReadPlain(MemberSlot* m, uint8_t* buffer, int32_t count) {
     QoPakReadSlot& slot = m->pak->slots[m->readSlot];
-    if (m->position != slot.position) {
-        if (!SeekTo(slot.handle, m->position)) {
-            slot.position = -1;
-            return 0;
-        }
-        slot.position = m->position;
-    }
     int64_t remaining = m->start + m->storedSize - m->position;
     if (remaining < 0)
         remaining = 0;
@@ -350,9 +435,20 @@ int32_t ReadPlain(MemberSlot* m, uint8_t* buffer, int32_t count) {
         count = int32_t(remaining);
     if (count <= 0)
         return 0;
+    if (m->position != slot.position) {
+        if (!SeekTo(slot.handle, m->position)) {
+            slot.position = -1;
+            return -1;
+        }
+        slot.position = m->position;
+    }
     const int32_t n = QoFileRead(slot.handle, buffer, count);
-    if (n <= 0)
-        return 0;
+    if (n <= 0) {
+        QO_WARNING("pak member: the archive ends or cannot be read at byte %lld",
+                   static_cast<long long>(m->position));
+        slot.position = -1;
+        return -1;
+    }
     m->position += n;
     slot.position += n;
     return n;
@@ -507,11 +603,13 @@ QoPak* QoPakOpen(const char* name, uintptr_t* cursor, uintptr_t end, int32_t* si
     for (int32_t i = 0; i < kQoPakReadSlots; ++i)
         pak->slots[i] =
             QoPakReadSlot{i == 0 ? handle : 0, -1, i == 0 ? directory + directorySize : 0};
+    if (pak->version == -2 && !SortHashed(pak)) {
+        Fail(name, "no memory to sort the directory");
+        return refuse();
+    }
     pak->mode = uint16_t(mode);
     pak->hostPath = path;
     pak->fileLength = fileLength;
-    if (pak->version == -2)
-        SortHashed(pak);
 
     *cursor = used;
     if (sizeOut)
@@ -664,14 +762,7 @@ int64_t QoPakMemberSeek(int32_t handle, int32_t offset, int32_t origin) {
         m->position = m->start + target;
         return target;
     }
-    // Compressed: decode again from the start when going back, then skip.
-    if (target < m->packed->logical || m->packed->failed)
-        RewindPacked(m);
-    while (m->packed->logical < target && !m->packed->failed) {
-        if (ReadPacked(m, nullptr, target - m->packed->logical) == 0)
-            break;
-    }
-    return m->packed->logical;
+    return SeekPacked(m, target) ? target : -1;
 }
 
 int64_t QoPakMemberTell(int32_t handle) {

@@ -27,7 +27,11 @@
 // Every count, offset, size and index of a directory is checked against the
 // directory and the archive file when the archive is opened; a malformed
 // archive is refused. Each open member keeps its own position and, when
-// compressed, its own decode buffers, so members may be read interleaved.
+// compressed, its own decode buffers (the current block and the last 4 KB
+// before it, so short steps back decode nothing again), so members may be
+// read interleaved. A read that meets damaged data (a block that is missing,
+// has impossible sizes or does not decode, or an archive cut short since it
+// was opened) fails with -1 instead of ending the member early.
 // The archive code takes no locks: one thread at a time.
 #pragma once
 
@@ -111,7 +115,12 @@ QoPak* QoPakListFind(const QoPakList* list, const char* name, int32_t* member);
 // The member operations behind handles 2048 and up, as installed in the file
 // layer (QoPakOpen installs them).
 int32_t QoPakMemberOpen(QoPakList* list, const char* name, int32_t mode);
+// The bytes read (short only at the member's end, 0 there), or -1 when damaged
+// data stands in the way.
 int32_t QoPakMemberRead(int32_t handle, void* buffer, int32_t count);
+// The new position, held within the member; -1 for a bad handle or origin, or
+// when damaged data stands between a compressed member's decoded bytes and the
+// target.
 int64_t QoPakMemberSeek(int32_t handle, int32_t offset, int32_t origin);
 int64_t QoPakMemberTell(int32_t handle);
 int64_t QoPakMemberLength(int32_t handle);

@@ -156,10 +156,22 @@ int32_t QoPakDirCompact(void* directory) {
         const uint32_t da = v.Field(a, kWordData), db = v.Field(b, kWordData);
         return da != db ? da < db : a < b;
     });
+    // Compaction rewrites the total-size word, the entry table and the bytes
+    // from the first data on: every name, terminator included, must lie clear
+    // of them.
     const uint32_t start = v.Field(order[0], kWordData);
-    bool sound = start >= v.Entry(v.count);
-    for (uint32_t i = 0; i < v.count && sound; ++i)
-        sound = v.Field(i, kWordName) < start;
+    const int64_t tableEnd = v.Entry(v.count);
+    bool sound = start >= tableEnd;
+    for (uint32_t i = 0; i < v.count && sound; ++i) {
+        const uint32_t at = v.Field(i, kWordName);
+        const void* zero =
+            at < start ? std::memchr(static_cast<const uint8_t*>(directory) + at, 0, start - at)
+                       : nullptr;
+        const int64_t end =
+            zero ? static_cast<const uint8_t*>(zero) - static_cast<const uint8_t*>(directory) + 1
+                 : 0;
+        sound = zero && (at >= 12 || end <= 8) && (at >= tableEnd || end <= v.entriesAt);
+    }
     for (uint32_t k = 1; k < v.count && sound; ++k) {
         const uint32_t a = order[k - 1], b = order[k];
         const bool same = v.Field(a, kWordData) == v.Field(b, kWordData) &&

@@ -41,8 +41,9 @@ int32_t QoPakDirGetSize(const void* directory);
 // the lowest data offset onwards (each member starting on 16 bytes), drops
 // the data of excluded entries (their size becomes 0), sets the total size to
 // the new end and returns the bytes saved. 0 for a directory without entries,
-// and, with nothing changed, for one whose data overlap or whose names lie in
-// the data.
+// and, with nothing changed, for one whose data overlap or whose names
+// (terminators included) reach into the data, the entry table or the
+// total-size word.
 int32_t QoPakDirCompact(void* directory);
 
 // The bytes and size of entry number entry (from 1); null when it is out of

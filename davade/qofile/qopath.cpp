@@ -29,20 +29,10 @@ bool appendBounded(char* dest, size_t capacity, const char* text) {
     return copyBounded(dest + used, capacity - used, text);
 }
 
-}  // namespace
-
-bool QoPathNormalise(char* output, int32_t capacity, const char* path) {
-    // Step 1: a working copy with '/' turned into '\'.
-    char work[kQoPathMax];
-    bool fits = true;
-    size_t length = 0;
-    if (path) {
-        for (; path[length] && length < kQoPathMax - 1; ++length)
-            work[length] = path[length] == '/' ? '\\' : path[length];
-        fits = path[length] == '\0';
-    }
-    work[length] = '\0';
-
+// One pass of the normal form: work holds length characters with '/' already
+// turned into '\'; result (kQoPathMax bytes) receives the root part and the
+// kept components. Returns the root part's length.
+size_t pathNormalisePass(const char* work, size_t length, char* result) {
     // Steps 2 to 4: the root part is always a prefix of the working copy: a
     // drive ("C:") with the backslash after it, or a leading run of backslashes.
     size_t rootLength = 0;
@@ -87,7 +77,6 @@ bool QoPathNormalise(char* output, int32_t capacity, const char* path) {
 
     // Step 7: the root part, then the kept components. The result is never
     // longer than the working copy, except for the lone ".".
-    char result[kQoPathMax];
     size_t out = rootLength;
     std::memcpy(result, work, rootLength);
     for (size_t i = 0; i < keptCount; ++i) {
@@ -99,6 +88,33 @@ bool QoPathNormalise(char* output, int32_t capacity, const char* path) {
     if (out == 0)
         result[out++] = '.';
     result[out] = '\0';
+    return rootLength;
+}
+
+}  // namespace
+
+bool QoPathNormalise(char* output, int32_t capacity, const char* path) {
+    // Step 1: a working copy with '/' turned into '\'.
+    char work[kQoPathMax];
+    bool fits = true;
+    size_t length = 0;
+    if (path) {
+        for (; path[length] && length < kQoPathMax - 1; ++length)
+            work[length] = path[length] == '/' ? '\\' : path[length];
+        fits = path[length] == '\0';
+    }
+    work[length] = '\0';
+
+    char result[kQoPathMax];
+    const size_t rootLength = pathNormalisePass(work, length, result);
+    // A component such as "x:" or "x:." that a ".." brought to the front, with
+    // no root part before it, reads as a drive the next time round. Taking
+    // that reading now makes the result its own normal form; a second pass
+    // always ends with a root part and changes nothing more.
+    if (rootLength == 0 && isDriveLetter(result[0]) && result[1] == ':') {
+        std::memcpy(work, result, std::strlen(result) + 1);
+        pathNormalisePass(work, std::strlen(work), result);
+    }
 
     if (!output || capacity <= 0)
         return false;

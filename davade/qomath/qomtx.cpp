@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "davade/qomath/qoangle.h"
+#include "platform/gfx/x.h"
 
 namespace {
 
@@ -110,17 +111,16 @@ void PreRotate(QoMtx* m, int i, int j, SinCos t) {
     }
 }
 
-// The first `rows` rows of the full product a * b, formed aside and then
-// stored, so dst may be a or b.
+// The first `rows` rows of the full product a * b, which the render
+// device's helper forms (aside, so dst may be a or b).
 void MulRows(QoMtx* dst, const QoMtx* a, const QoMtx* b, int rows) {
-    float out[4][4];
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            out[r][c] = a->m[r][0] * b->m[0][c] + a->m[r][1] * b->m[1][c] +
-                        a->m[r][2] * b->m[2][c] + a->m[r][3] * b->m[3][c];
-        }
-    }
-    std::memcpy(dst->m, out, sizeof(float) * 4 * static_cast<size_t>(rows));
+    static_assert(sizeof(QoMtx) == sizeof(plat::gfx::Matrix));
+    plat::gfx::Matrix x;
+    plat::gfx::Matrix y;
+    std::memcpy(&x, a, sizeof(x));
+    std::memcpy(&y, b, sizeof(y));
+    plat::gfx::x::matrixMultiply(&x, &x, &y);
+    std::memcpy(dst->m, x.m, sizeof(float) * 4 * static_cast<size_t>(rows));
 }
 
 // The affine product a * b into out, which is neither a nor b: the 3x3 part

@@ -23,12 +23,11 @@
 
 namespace qo_simd_detail {
 
-struct alignas(16) Lanes {
-    uint32_t u[4];
-};
-
+// Lanes from bit patterns, one scalar at a time (a constant vector made by
+// casting a whole struct is not accepted by every compiler).
 constexpr __m128 Bits(uint32_t x, uint32_t y, uint32_t z, uint32_t w) {
-    return std::bit_cast<__m128>(Lanes{{x, y, z, w}});
+    return __m128{std::bit_cast<float>(x), std::bit_cast<float>(y), std::bit_cast<float>(z),
+                  std::bit_cast<float>(w)};
 }
 
 constexpr uint32_t kAll = 0xFFFFFFFFu;

@@ -13,6 +13,12 @@ constinit int32_t g_soundSampleCount = 0;
 
 }  // namespace
 
+void QoSoundInitV(uintptr_t*, uintptr_t*, int32_t, int32_t) {}
+
+void QoSoundSetSampleMemory(void*, uint32_t) {}
+
+void QoSoundStartUpdate(int32_t) {}
+
 void QoSoundSetHooks(const QoSoundHooks* hooks) { g_hooks = hooks ? *hooks : QoSoundHooks{}; }
 
 void QoSoundSetOff(int32_t off) { g_soundOff = off ? 1 : 0; }

@@ -83,6 +83,18 @@ enum : intptr_t {
 intptr_t QoMusicPlay(QoAudioBank* bank, int32_t entry, int32_t flag);
 
 // ---------------------------------------------------------------------------
+// Start-up. The sound system is not built yet: its start-up makes no sound
+// system object, so nothing starts its update.
+
+// Starts the sound system with its permanent data from the start-up block.
+void QoSoundInitV(uintptr_t* cursor, uintptr_t* end, int32_t value, int32_t kind);
+// Hands the sound system a memory area for its samples.
+void QoSoundSetSampleMemory(void* area, uint32_t size);
+// Starts the sound system object's update (1) when the object exists and its
+// start-up was not suppressed.
+void QoSoundStartUpdate(int32_t start);
+
+// ---------------------------------------------------------------------------
 // Switches and hooks
 
 void QoSoundSetOff(int32_t off);

@@ -11,3 +11,5 @@ void BinkClose(QoBinkVideo* video) {
     if (video)
         video->closed = 1;
 }
+
+void QoFmvInitSystem(uintptr_t*, uintptr_t*) {}

@@ -20,5 +20,9 @@ struct QoFmvStreamBink {
     QoBinkVideo* video;  // the open video, null when none
 };
 
+// Start-up of the video system: the video textures and the movie material,
+// from the start-up block. Nothing is made yet.
+void QoFmvInitSystem(uintptr_t* cursor, uintptr_t* end);
+
 constexpr int32_t kQoFmvStreamSlots = 2;
 extern QoFmvStreamBink* QoFmvStreams[kQoFmvStreamSlots];

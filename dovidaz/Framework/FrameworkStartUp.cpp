@@ -10,7 +10,7 @@ namespace {
 
 void RunBootSequence(QoBgProcJob*) { GameFramework::BootSequence(); }
 
-constinit QoBgProcJob g_bootJob = {RunBootSequence, nullptr, {0}, nullptr};
+constinit QoBgProcJob g_bootJob = {RunBootSequence, nullptr, {0}};
 
 // Option tags of the hardware start-up: the addresses of the four pad-record
 // slots.

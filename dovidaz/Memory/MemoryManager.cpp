@@ -37,6 +37,31 @@ inline bool Aligned(uintptr_t value, uintptr_t alignment) { return (value & (ali
 
 inline uint32_t& LinkWord(void* block) { return *static_cast<uint32_t*>(block); }
 
+// Clears a new block of r bytes (a multiple of 4, at least 4). Blocks up to
+// 128 bytes, the common case, are cleared by overlapping fixed-width stores
+// from both ends, without a call.
+inline void MemoryManagerZeroBlock(void* block, uint32_t r) {
+    auto* b = static_cast<unsigned char*>(block);
+    if (r > 128) {
+        std::memset(b, 0, r);
+    } else if (r > 64) {
+        std::memset(b, 0, 64);
+        std::memset(b + r - 64, 0, 64);
+    } else if (r >= 32) {
+        std::memset(b, 0, 32);
+        std::memset(b + r - 32, 0, 32);
+    } else if (r >= 16) {
+        std::memset(b, 0, 16);
+        std::memset(b + r - 16, 0, 16);
+    } else if (r >= 8) {
+        std::memset(b, 0, 8);
+        std::memset(b + r - 8, 0, 8);
+    } else {
+        std::memset(b, 0, 4);
+        std::memset(b + r - 4, 0, 4);
+    }
+}
+
 inline int32_t ClampToInt32(uintptr_t value) {
     return value > uintptr_t(INT32_MAX) ? INT32_MAX : int32_t(value);
 }
@@ -147,29 +172,38 @@ MemoryManager* MemoryManager::FromLink(CSListLinkBase* l) {
 // ---------------------------------------------------------------------------
 // Lock
 
-void MemoryManager::Lock(int32_t tag) {
-    if (!QoCritSectEnter(lockIndex, tag))
+namespace {
+
+// Lock and Unlock, inlined into the allocation paths.
+inline void MemoryManagerEnter(MemoryManager* m, int32_t tag) {
+    if (!QoCritSectEnter(m->lockIndex, tag))
         return;
     // The calling thread's identity, asked once per thread.
     static constinit thread_local QoThreadId t_self = {0, 0};
     if (!t_self.valid)
         QoThreadGetCurrentId(&t_self);
-    lockOwner = t_self;
-    if (lockTag == 0)
-        lockTag = tag;
-    lockDepth++;
+    m->lockOwner = t_self;
+    if (m->lockTag == 0)
+        m->lockTag = tag;
+    m->lockDepth++;
 }
 
-void MemoryManager::Unlock() {
+inline void MemoryManagerLeave(MemoryManager* m) {
     // Lock did no bookkeeping without a lock, so neither does this.
-    if (lockIndex == 0)
+    if (m->lockIndex == 0)
         return;
-    if (--lockDepth == 0) {
-        lockOwner = {0, 0};
-        lockTag = 0;
+    if (--m->lockDepth == 0) {
+        m->lockOwner = {0, 0};
+        m->lockTag = 0;
     }
-    QoCritSectLeave(lockIndex);
+    QoCritSectLeave(m->lockIndex);
 }
+
+}  // namespace
+
+void MemoryManager::Lock(int32_t tag) { MemoryManagerEnter(this, tag); }
+
+void MemoryManager::Unlock() { MemoryManagerLeave(this); }
 
 void MemoryManager::LockGetTop(uintptr_t* cursor, uintptr_t* end, void*, int32_t tag) {
     Lock(tag);
@@ -197,7 +231,7 @@ bool MemoryManager::Encodable(const void* block, uint32_t size) const {
 void* MemoryManager::AllocMem(int32_t size, int32_t alignment, const char*) {
     uint32_t r = RoundSize(size);
     uintptr_t align = AlignmentOf(alignment);
-    Lock(0);
+    MemoryManagerEnter(this, 0);
     void* block = nullptr;
     if (r <= kMaxBucketBlock) {
         int b = int(r / 4) - 1;
@@ -230,12 +264,12 @@ void* MemoryManager::AllocMem(int32_t size, int32_t alignment, const char*) {
     if (report)
         largestFreeChunk = 0;
     bool zeroFill = (flags & kFlagZeroFill) != 0;
-    Unlock();
+    MemoryManagerLeave(this);
     // Reporting and clearing happen outside the lock.
     if (report)
         QO_WARNING("%s AllocMem() failed!", name ? name : "");
     if (block && zeroFill)
-        std::memset(block, 0, r);
+        MemoryManagerZeroBlock(block, r);
     return block;
 }
 
@@ -243,9 +277,9 @@ void MemoryManager::FreeMem(void* block, int32_t size, bool toFreeList) {
     if (!block)
         return;
     uint32_t r = RoundSize(size <= 8 ? 8 : size);
-    Lock(0);
+    MemoryManagerEnter(this, 0);
     if (!Encodable(block, r)) {
-        Unlock();
+        MemoryManagerLeave(this);
         QO_WARNING("%s FreeMem(): block %p lies outside the region", name ? name : "", block);
         return;
     }
@@ -259,7 +293,7 @@ void MemoryManager::FreeMem(void* block, int32_t size, bool toFreeList) {
     } else {
         InsertFreeBlock(block, r);
     }
-    Unlock();
+    MemoryManagerLeave(this);
 }
 
 void* MemoryManager::ReallocMem(void* user, int32_t newSize) {

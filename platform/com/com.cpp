@@ -1,5 +1,7 @@
 #include "platform/com.h"
 
+#include "platform/audio.h"
+
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -78,6 +80,9 @@ Result createInstance(const Guid& clsid, const Guid& iid, Object** out) {
             if (c.first == clsid)
                 factory = c.second;
     }
+    // The platform's own classes, unless a registered class stands in for them.
+    if (!factory && clsid == audio::kClsidEngine)
+        factory = audio::engineFactory;
     if (!factory)
         return kClassNotRegistered;
     Object* o = factory(iid);

@@ -1,4 +1,5 @@
 #include "platform/os_file.h"
+#include "platform/os_user.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -6,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -74,7 +76,10 @@ bool readListing(const std::string& dir, const struct stat& st, Listing* out) {
 
 // The names in `dir` that `component` may stand for: the exact name first when
 // it exists, then every case-blind match in sorted order.
+std::atomic<uint64_t> g_fileFolderLookups{0};
+
 std::vector<std::string> candidates(const std::string& dir, const std::string& component) {
+    g_fileFolderLookups.fetch_add(1, std::memory_order_relaxed);
     std::vector<std::string> out;
     struct stat st;
     const std::string key = dir.empty() ? "." : dir;
@@ -110,39 +115,42 @@ std::string joinPath(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
-// Resolves comps[i..] below `dir`. Where several names match a component, the
-// first whose remainder resolves completely wins; when none does, the first.
-// Returns true when the whole remainder exists.
-bool resolveFrom(const std::string& dir, const std::vector<std::string>& comps, size_t i,
-                 std::string* out) {
-    if (i == comps.size()) {
-        *out = dir;
-        return true;
-    }
-    const std::string& comp = comps[i];
-    if (comp == "." || comp == "..")
-        return resolveFrom(joinPath(dir, comp), comps, i + 1, out);
-    std::vector<std::string> names = candidates(dir, comp);
-    std::string first;
-    for (size_t k = 0; k < names.size(); ++k) {
-        std::string attempt;
-        if (resolveFrom(joinPath(dir, names[k]), comps, i + 1, &attempt)) {
-            *out = attempt;
-            return true;
+// Prefixes of a name that resolution follows side by side at each component:
+// enough for any real tree of case twins, and a bound on the work whatever
+// the folders hold.
+constexpr size_t kResolveBranches = 16;
+
+// Resolves the components comps below dir (comps hold no "." or ".."). Each
+// component may stand for its exact name or any case-blind match; of the
+// paths so formed, the first that exists completely wins, taking exact
+// matches before case-blind ones and those in sorted order, component by
+// component from the left. The prefixes that still exist are followed level
+// by level in that order (at most kResolveBranches of them, so every
+// component costs a bounded number of folder look-ups and no folder is
+// listed twice). When no path exists completely, the first candidates are
+// followed as far as they go and the rest keeps the given names.
+std::string resolveComponents(const std::string& dir, const std::vector<std::string>& comps) {
+    std::vector<std::string> alive{dir};
+    std::string greedy = dir;  // the first candidates followed so far
+    size_t greedyDepth = 0;    // components greedy has resolved
+    for (size_t i = 0; i < comps.size() && !alive.empty(); ++i) {
+        std::vector<std::string> next;
+        for (size_t k = 0; k < alive.size() && next.size() < kResolveBranches; ++k) {
+            const std::vector<std::string> names = candidates(alive[k], comps[i]);
+            if (k == 0 && greedyDepth == i && !names.empty()) {
+                greedy = joinPath(alive[0], names[0]);
+                greedyDepth = i + 1;
+            }
+            for (size_t c = 0; c < names.size() && next.size() < kResolveBranches; ++c)
+                next.push_back(joinPath(alive[k], names[c]));
         }
-        if (k == 0)
-            first = attempt;
+        alive = std::move(next);
     }
-    if (!names.empty()) {
-        *out = first;
-        return false;
-    }
-    // Missing from here on: keep the given names.
-    std::string rest = dir;
-    for (size_t k = i; k < comps.size(); ++k)
-        rest = joinPath(rest, comps[k]);
-    *out = rest;
-    return false;
+    if (!alive.empty())
+        return alive[0];
+    for (size_t i = greedyDepth; i < comps.size(); ++i)
+        greedy = joinPath(greedy, comps[i]);
+    return greedy;
 }
 
 void forgetFolderOf(const std::string& path) {
@@ -153,35 +161,48 @@ void forgetFolderOf(const std::string& path) {
     c.folders.erase(dir);
 }
 
-std::string slashed(const char* name) {
-    std::string s(name ? name : "");
-    std::replace(s.begin(), s.end(), '\\', '/');
-    return s;
-}
+// '\' becomes '/', and a drive letter maps below the drive root (os_user.h).
+std::string slashed(const char* name) { return hostName(name); }
 
+// Resolves a name with '/' separators: normalised first ("." and empty
+// components go, ".." takes the component before it, and goes at the root),
+// then resolved component by component.
 std::string resolveSlashed(const std::string& s) {
     if (s.empty())
         return s;
-    struct stat st;
-    if (lstat(s.c_str(), &st) == 0)
-        return s;  // exact path exists
-
-    std::string base;
-    size_t pos = 0;
-    if (s[0] == '/')
-        base = "/";
+    const bool absolute = s[0] == '/';
     std::vector<std::string> comps;
-    while (pos < s.size()) {
+    size_t ups = 0;  // leading ".." of a relative name
+    for (size_t pos = 0; pos < s.size();) {
         size_t end = s.find('/', pos);
         if (end == std::string::npos)
             end = s.size();
-        if (end > pos)
-            comps.push_back(s.substr(pos, end - pos));
+        const std::string comp = s.substr(pos, end - pos);
+        if (comp == "..") {
+            if (!comps.empty())
+                comps.pop_back();
+            else if (!absolute)
+                ++ups;
+        } else if (!comp.empty() && comp != ".") {
+            comps.push_back(comp);
+        }
         pos = end + 1;
     }
+    std::string base = absolute ? "/" : "";
+    for (size_t i = 0; i < ups; ++i)
+        base = joinPath(base, "..");
+    std::string normal = base;
+    for (const std::string& comp : comps)
+        normal = joinPath(normal, comp);
     std::string out;
-    resolveFrom(base, comps, 0, &out);
-    if (s.back() == '/' && (out.empty() || out.back() != '/'))
+    struct stat st;
+    if (normal.empty())
+        out = ".";
+    else if (lstat(normal.c_str(), &st) == 0)
+        out = normal;  // exact path exists
+    else
+        out = resolveComponents(base, comps);
+    if (s.back() == '/' && out.back() != '/')
         out += '/';
     return out;
 }
@@ -401,6 +422,8 @@ bool setCurrentDirectory(const char* name) {
         return false;
     return chdir(resolvePath(name).c_str()) == 0;
 }
+
+uint64_t folderLookupCount() { return g_fileFolderLookups.load(std::memory_order_relaxed); }
 
 void flushPathCache() {
     PathCache& c = cache();

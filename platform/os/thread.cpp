@@ -141,7 +141,7 @@ void detachThread(Handle h) {
 
 namespace detail {
 
-thread_local uint32_t t_threadId = 0;
+constinit thread_local uint32_t t_threadId = 0;
 
 uint32_t fetchThreadId() {
     t_threadId = uint32_t(syscall(SYS_gettid));

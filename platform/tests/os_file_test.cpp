@@ -74,6 +74,32 @@ TEST_F(TempTree, ExactMatchWinsThenFirstInSortedOrder) {
     EXPECT_EQ(os::resolvePath((root + "/Data/LEVELS/city").c_str()), root + "/Data/Levels/City");
 }
 
+TEST_F(TempTree, ResolutionNormalisesFirstAndStaysLinear) {
+    // Twin holds "a" and "A"; only "A" holds the file.
+    mk("Twin");
+    mk("Twin/a");
+    mk("Twin/A");
+    put("Twin/A/Deep.txt", "deep");
+    std::string name = root + "/TWIN/";
+    for (int i = 0; i < 12; ++i)
+        name += "a/../";
+    EXPECT_EQ(os::resolvePath((name + "a/deep.txt").c_str()), root + "/Twin/A/Deep.txt");
+    // A missing name tries no more than a few look-ups per component, not 2^13.
+    const uint64_t before = os::folderLookupCount();
+    EXPECT_EQ(os::resolvePath((name + "a/none.txt").c_str()), root + "/Twin/a/none.txt");
+    EXPECT_LE(os::folderLookupCount() - before, 16u);
+
+    // The exact name first, then the case-blind ones, the first under which the
+    // rest exists winning; a missing name follows the first candidates.
+    EXPECT_EQ(slurp(win("Data\\levels\\City\\Map.txt")), "city");
+    EXPECT_EQ(os::resolvePath((root + "/DATA/LEVELS/NEW.TXT").c_str()),
+              root + "/Data/Levels/NEW.TXT");
+    // Names holding ':', "." or "//", starting with a separator, are normalised
+    // too.
+    EXPECT_EQ(slurp(win("DATA\\X:\\..\\STUFF\\.\\\\README")), "x");
+    EXPECT_EQ(os::resolvePath((root + "/data/./x:/../stuff/").c_str()), root + "/Data/Stuff/");
+}
+
 TEST_F(TempTree, NewFilesKeepGivenCaseUnlessTheNameExists) {
     int fd = os::fileOpen(win("DATA\\STUFF\\NEW.SAV").c_str(), os::kFileWrite);
     ASSERT_GE(fd, 0);

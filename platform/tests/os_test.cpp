@@ -272,3 +272,33 @@ TEST(OsMutex, ContendedCountingStaysExact) {
     EXPECT_TRUE(m.tryEnter());
     m.leave();
 }
+
+// Needs a process that has had one thread only: a mutex entered then (plain
+// stores) must keep out a thread created while it is held, and the last leave
+// must wake that thread once it sleeps on the mutex.
+TEST(OsMutexIsolated, HeldWhileSingleThreadedStillExcludesANewThread) {
+    ASSERT_TRUE(os::detail::singleThreaded());
+    os::RecursiveMutex m;
+    m.enter();
+    m.enter();
+    std::atomic<int> stage{0};
+    std::thread other([&] {
+        stage = 1;
+        m.enter();  // sleeps until the main thread has left twice
+        stage = 2;
+        m.leave();
+    });
+    EXPECT_FALSE(os::detail::singleThreaded());
+    while (stage.load() == 0)
+        std::this_thread::yield();
+    os::sleepMs(5);  // time to reach the futex
+    EXPECT_EQ(stage.load(), 1);
+    m.leave();
+    os::sleepMs(2);
+    EXPECT_EQ(stage.load(), 1);  // still held once
+    m.leave();
+    other.join();
+    EXPECT_EQ(stage.load(), 2);
+    EXPECT_TRUE(m.tryEnter());
+    m.leave();
+}

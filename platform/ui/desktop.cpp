@@ -49,6 +49,10 @@ Desktop& desktop() {
 }  // namespace
 
 int messageBox(const char* text, const char* caption, unsigned type) {
+    return messageBox(nullptr, text, caption, type);
+}
+
+int messageBox(Window* owner, const char* text, const char* caption, unsigned type) {
     Boxes& b = boxes();
     MessageBoxBackend backend;
     int answer;
@@ -57,12 +61,15 @@ int messageBox(const char* text, const char* caption, unsigned type) {
         b.last.text = text ? text : "";
         b.last.caption = caption ? caption : "";
         b.last.type = type;
+        b.last.owner = owner;
         ++b.count;
         backend = b.backend;
         answer = b.answer;
     }
-    if (backend)
-        return backend(text, caption, type);
+    if (backend) {
+        if (int shown = backend(owner, text, caption, type))
+            return shown;
+    }
     std::fprintf(stderr, "[%s] %s\n", caption ? caption : "", text ? text : "");
     std::fflush(stderr);
     return (type & 0xF) == kMbAbortRetryIgnore ? answer : kIdOk;

@@ -1,13 +1,16 @@
 #include "davade/pc/qoentry.h"
 
+#include "davade/pc/pcsettings.h"
 #include "davade/pc/qoframe.h"
 #include "davade/pc/qolanguage.h"
 #include "davade/pc/qoreport.h"
+#include "davade/pc/tests/pc_scratch.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qovideo/qofmv.h"
 #include "platform/com.h"
 #include "platform/os.h"
 #include "platform/ui.h"
+#include "platform/ui_window.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,7 @@ const QoShutdownSteps kSteps = {SettingsSave, DestroyWindow, InputRelease, LastC
 class Entry : public ::testing::Test {
 protected:
     void SetUp() override {
+        ui::resetWindowingForTests("headless");
         ui::resetDesktopForTests();
         ui::resetMessageBoxes();
         com::clearRegistry();
@@ -289,10 +293,10 @@ TEST_F(Entry, RefusalGoesToStandardErrorInConsoleModeAndIsSilentWhenNotShown) {
 }
 
 TEST_F(Entry, CommandLineWordsAreSplitInPlace) {
-    char text[] = "  -windowed \"my level\" \"\" last";
+    char text[] = "  -level \"my level\" \"\" last";
     QoParseCommandLine(text);
     ASSERT_EQ(QoArgc, 4);
-    EXPECT_STREQ(QoArgv[1], "-windowed");
+    EXPECT_STREQ(QoArgv[1], "-level");
     EXPECT_STREQ(QoArgv[2], "my level");
     EXPECT_STREQ(QoArgv[3], "last");
     EXPECT_EQ(QoArgv[4], nullptr);
@@ -338,6 +342,17 @@ TEST_F(Entry, CloseRequestDuringPlayShutsDownAndExitsWithZero) {
     QoSetEntryHooks(&hooks);
     QoSetShutdownSteps(&steps);
     EXPECT_EXIT(Run({}), testing::ExitedWithCode(0), "playing\nsettings saved\ncleaned up\n$");
+}
+
+TEST_F(Entry, TheDefaultShutDownSavesTheSettings) {
+    PcScratch scratch;
+    QoSetShutdownSteps(nullptr);
+    g_pcSettings = PCSettings();
+    std::snprintf(g_pcSettings.settingsPath, sizeof g_pcSettings.settingsPath, "%s",
+                  (scratch / "pcconfig.txt").c_str());
+    QoShutdown();
+    EXPECT_EQ(scratch.Read("pcconfig.txt").substr(0, 11), "FileVersion");
+    PCSettingsResetForTests();
 }
 
 }  // namespace

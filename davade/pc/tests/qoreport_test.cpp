@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -150,6 +153,149 @@ TEST_F(ReportTest, LogFileWritesThroughTheFileLayer) {
     QoErrorProlog("F", 6)("e");
     EXPECT_STREQ(log, "QOWARNING: QoWarning - F(5) : w1\nQOERROR: QoError - F(6) : e\n\r\n");
     QoFileResetForTests();
+}
+
+namespace {
+
+// Two threads report in a fixed interleaving: whenever the leader has a
+// report half done (its prolog taken, or its line built and handed to the
+// hook), the follower makes whole reports of its own before the leader goes
+// on. Lines and texts shared between threads would show the follower's file,
+// line or text in the leader's report.
+struct ReportBaton {
+    std::mutex guard;
+    std::condition_variable changed;
+    bool followerTurn = false;
+    bool finished = false;
+
+    // The leader: lets the follower make one report and waits for it.
+    void handOver() {
+        std::unique_lock<std::mutex> lock(guard);
+        followerTurn = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return !followerTurn; });
+    }
+    // The follower: waits for its turn; false once the leader is done.
+    bool awaitTurn() {
+        std::unique_lock<std::mutex> lock(guard);
+        changed.wait(lock, [this] { return followerTurn || finished; });
+        return followerTurn;
+    }
+    void giveBack() {
+        std::lock_guard<std::mutex> lock(guard);
+        followerTurn = false;
+        changed.notify_all();
+    }
+    void finish() {
+        std::lock_guard<std::mutex> lock(guard);
+        finished = true;
+        changed.notify_all();
+    }
+};
+
+ReportBaton* g_baton = nullptr;
+thread_local int t_reporter = -1;  // 0 leader, 1 follower
+std::mutex g_threadLinesGuard;
+std::vector<std::string> g_threadLines[2];
+std::vector<std::string> g_threadDebugger[2];
+
+void recordThreadLine(const char* line) {
+    if (t_reporter == 0)
+        g_baton->handOver();  // the follower reports while this line is in use
+    std::string copy(line);
+    std::lock_guard<std::mutex> lock(g_threadLinesGuard);
+    g_threadLines[t_reporter].push_back(copy);
+}
+
+void recordThreadDebugger(const char* text) {
+    std::lock_guard<std::mutex> lock(g_threadLinesGuard);
+    g_threadDebugger[t_reporter].push_back(text);
+}
+
+int ignoreBox(plat::ui::Window*, const char*, const char*, unsigned) { return plat::ui::kIdIgnore; }
+
+constexpr const char* kReportFiles[2] = {"alpha.cpp", "beta.cpp"};
+constexpr const char* kReportPrologs[3] = {"QoError - ", "QoWarning - ", "QoDebugMsg - "};
+
+// Report n of a thread: its kind (error, warning, debug message), line and text.
+int reportKind(int n) { return n % 3; }
+int reportLine(int who, int n) { return 1000 * (who + 1) + n; }
+std::string reportText(int who, int n) {
+    return std::string(kReportFiles[who]) + " #" + std::to_string(n) + " " +
+           std::string(40, who ? 'b' : 'a');
+}
+
+// Takes the prolog of report n; the leader lets the follower report before
+// the call.
+void makeReport(int who, int n) {
+    const char* file = kReportFiles[who];
+    const int line = reportLine(who, n);
+    QoReporter reporter = reportKind(n) == 0   ? QoErrorProlog(file, line)
+                          : reportKind(n) == 1 ? QoWarningProlog(file, line)
+                                               : QoDebugMsgProlog(file, line);
+    if (who == 0)
+        g_baton->handOver();
+    reporter("%s", reportText(who, n).c_str());
+}
+
+std::string expectedLine(int who, int n) {
+    return std::string(kReportPrologs[reportKind(n)]) + kReportFiles[who] + "(" +
+           std::to_string(reportLine(who, n)) + ") :" + (reportKind(n) == 2 ? "" : " ") +
+           reportText(who, n) + "\n";
+}
+
+std::string expectedDebugger(int who, int n) {
+    static constexpr const char* kSinkPrefix[3] = {"QOERROR: ", "QOWARNING: ", "QODEBUG: "};
+    return kSinkPrefix[reportKind(n)] + expectedLine(who, n) + (reportKind(n) == 0 ? "\r\n" : "");
+}
+
+}  // namespace
+
+TEST(ReportThreads, TwoThreadsReportingAtOnceKeepTheirOwnLinesWhole) {
+    QoReportResetForTests();
+    QoDebugLog.sendToDebugger = 1;
+    plat::ui::setMessageBoxBackend(ignoreBox);
+    plat::ui::setDebugOutputHook(recordThreadDebugger);
+    QoSetReportHooks(recordThreadLine, recordThreadLine, recordThreadLine, recordThreadLine);
+    for (auto& lines : g_threadLines)
+        lines.clear();
+    for (auto& texts : g_threadDebugger)
+        texts.clear();
+    ReportBaton baton;
+    g_baton = &baton;
+
+    constexpr int kLeaderReports = 12;
+    std::thread follower([] {
+        t_reporter = 1;
+        for (int n = 0; g_baton->awaitTurn(); ++n) {
+            makeReport(1, n);
+            g_baton->giveBack();
+        }
+    });
+    std::thread leader([&] {
+        t_reporter = 0;
+        for (int n = 0; n < kLeaderReports; ++n)
+            makeReport(0, n);
+        baton.finish();
+    });
+    leader.join();
+    follower.join();
+    g_baton = nullptr;
+    QoReportResetForTests();
+    plat::ui::setDebugOutputHook(nullptr);
+    plat::ui::setMessageBoxBackend(nullptr);
+    plat::ui::resetMessageBoxes();
+
+    // Two follower reports for each leader report.
+    const int counts[2] = {kLeaderReports, 2 * kLeaderReports};
+    for (int who = 0; who < 2; ++who) {
+        ASSERT_EQ(g_threadLines[who].size(), size_t(counts[who]));
+        ASSERT_EQ(g_threadDebugger[who].size(), size_t(counts[who]));
+        for (int n = 0; n < counts[who]; ++n) {
+            ASSERT_EQ(g_threadLines[who][size_t(n)], expectedLine(who, n));
+            ASSERT_EQ(g_threadDebugger[who][size_t(n)], expectedDebugger(who, n));
+        }
+    }
 }
 
 TEST(ReportDeathTest, ConsoleErrorEndsWithCode3) {

@@ -35,4 +35,20 @@ TEST(QoVtxDecl, UnknownTypeDoesNotStopTheWalk) {
     EXPECT_EQ(QoVtxDeclSize(&decl), 52);
 }
 
+TEST(QoVtxDecl, LayoutOffsetsRunOverThePresentElements) {
+    QoVtxDecl decl = {};
+    decl.elements[0] = {99, 3};
+    decl.elements[2] = {99, 6};
+    decl.elements[3] = {99, 12};  // a type of no size still takes the running offset
+    decl.elements[5] = {99, 9};
+    decl.elements[6] = {77, 0};  // empty: left alone
+    QoVtxLayoutOffsets(&decl);
+    EXPECT_EQ(decl.elements[0].usage, 0);
+    EXPECT_EQ(decl.elements[2].usage, 12);
+    EXPECT_EQ(decl.elements[3].usage, 20);
+    EXPECT_EQ(decl.elements[5].usage, 20);
+    EXPECT_EQ(decl.elements[6].usage, 77);
+    EXPECT_EQ(decl.elements[1].usage, 0);
+}
+
 }  // namespace

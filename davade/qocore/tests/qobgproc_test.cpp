@@ -25,6 +25,11 @@ struct TestJob {
 std::mutex g_guard;
 std::vector<int> g_events;  // +number when run, -number when completed
 
+void clearEvents() {
+    std::lock_guard<std::mutex> guard(g_guard);
+    g_events.clear();
+}
+
 void runJob(QoBgProcJob* job) {
     auto* t = reinterpret_cast<TestJob*>(job);
     t->runThread = plat::os::currentThreadId();
@@ -48,6 +53,7 @@ void makeJob(TestJob& job, int number) {
 }
 
 TEST(BackgroundRunnerIsolated, RunsJobsInOrderOnItsThread) {
+    clearEvents();
     int slot = bgProcInit();
     ASSERT_GE(slot, 0);
     EXPECT_EQ(bgProcInit(), slot);
@@ -77,6 +83,7 @@ TEST(BackgroundRunnerIsolated, RunsJobsInOrderOnItsThread) {
 }
 
 TEST(BackgroundRunnerIsolated, JobsRunUnderRenderLockZeroAndFlushSkipsTheRest) {
+    clearEvents();
     ASSERT_GE(bgProcInit(), 0);
     QoRenderLock(0, 1);  // the runner cannot start a job while this is held
 
@@ -92,7 +99,7 @@ TEST(BackgroundRunnerIsolated, JobsRunUnderRenderLockZeroAndFlushSkipsTheRest) {
     EXPECT_EQ(a.header.flags.load(), 0u);  // waiting for the lock
     EXPECT_EQ(bgProcQueuedCount(), 3);
 
-    EXPECT_EQ(bgProcFlush(), 2);
+    EXPECT_EQ(QoJobsFlushPending(), 2);
     EXPECT_EQ(bgProcQueuedCount(), 1);
     for (TestJob* j : {&b, &c}) {
         EXPECT_EQ(j->header.flags.load(), kQoBgProcJobDone);
@@ -128,7 +135,7 @@ TEST(BackgroundRunnerIsolated, StoppedRunnerLeavesJobsQueued) {
     plat::os::sleepMs(3);
     EXPECT_EQ(job.header.flags.load(), 0u);
     EXPECT_EQ(bgProcQueuedCount(), 1);
-    EXPECT_EQ(bgProcFlush(), 1);
+    EXPECT_EQ(QoJobsFlushPending(), 1);
     EXPECT_EQ(job.completions.load(), 1);
 }
 

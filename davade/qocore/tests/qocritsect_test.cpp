@@ -68,3 +68,40 @@ TEST(LockTable, RecursiveLockExcludesOtherThreadsUntilFullyLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+// An index that names no created lock (never created, or destroyed) is
+// entered like index 0; the first use of each such index is reported once.
+TEST(LockTableIsolated, LockNeverCreatedRunsUnlockedWithOneWarningPerIndex) {
+    g_warnings.clear();
+    QoSetWarningHook(capture);
+    const int32_t made = QoCritSectCreate("made");
+    ASSERT_EQ(made, 1);
+    ASSERT_EQ(QoCritSectEnter(5), 0);
+    EXPECT_EQ(QoCritSectEnter(5, 3), 0);
+    EXPECT_EQ(QoCritSectLeave(5), 5);
+    EXPECT_EQ(QoCritSectLeave(5), 5);
+    EXPECT_EQ(QoCritSectEnter(6), 0);
+    QoCritSectDestroy(made);
+    EXPECT_EQ(QoCritSectEnter(made), 0);
+    EXPECT_EQ(QoCritSectLeave(made), made);
+    EXPECT_EQ(QoCritSectEnter(0), 0);  // index 0 stays silent
+    // Nothing is held: another thread gets in at once.
+    std::thread other([] {
+        EXPECT_EQ(QoCritSectEnter(5), 0);
+        QoCritSectLeave(5);
+    });
+    other.join();
+    QoSetWarningHook(nullptr);
+    ASSERT_EQ(g_warnings.size(), 3u);
+    EXPECT_NE(g_warnings[0].find("lock 5 "), std::string::npos) << g_warnings[0];
+    EXPECT_NE(g_warnings[1].find("lock 6 "), std::string::npos) << g_warnings[1];
+    EXPECT_NE(g_warnings[2].find("lock 1 "), std::string::npos) << g_warnings[2];
+    // Created again, the index is a lock again.
+    EXPECT_EQ(QoCritSectCreate("again"), made);
+    EXPECT_EQ(QoCritSectEnter(made), 1);
+    QoCritSectLeave(made);
+}
+
+}  // namespace

@@ -163,3 +163,35 @@ TEST_F(DebugBlocks, FreeEmptiesTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DebugBlocks, FreeUnlinksOneBlockAndTakesItsSizeOff) {
+    void* a = QoMemAllocDebug(10, "a", 0);
+    void* b = QoMemAllocDebug(20, "b", 0);
+    void* c = QoMemAllocDebug(30, "c", 0);
+    QoMemDebugFree(b);
+    EXPECT_EQ(List(), (std::vector<void*>{c, a}));
+    EXPECT_EQ(QoMemGetHeapTotal(), 40);
+    QoMemDebugFree(nullptr);
+    EXPECT_TRUE(g_warnings.empty());
+
+    // A pointer that is no listed guarded block is left alone.
+    uint8_t notGuarded[64] = {};
+    QoMemDebugFree(notGuarded + kQoMemDebugHeaderSize);
+    EXPECT_EQ(g_warnings.size(), 1u);
+    EXPECT_EQ(List(), (std::vector<void*>{c, a}));
+
+    // Blocks of the engine heap go back to it.
+    alignas(16) static uint8_t region[1024];
+    QoMemHeap* heap = QoMemHeapCreate(region, sizeof region, 0);
+    QoMemSetHeap(heap);
+    void* h = QoMemAllocDebug(8, "h", 0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(heap->blocksInUse, 1);
+    QoMemDebugFree(h);
+    EXPECT_EQ(heap->blocksInUse, 0);
+    EXPECT_EQ(List(), (std::vector<void*>{c, a}));
+}
+
+}  // namespace

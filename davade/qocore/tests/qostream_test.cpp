@@ -379,3 +379,34 @@ TEST_F(StreamManager, WaitsReturnForJobsThatWillNotFinish) {
 }
 
 }  // namespace
+
+namespace {
+
+// A submitter holding an allocated job keeps the clients out of the ring while
+// it submits others, so a burst fills the ring before any client has read the
+// barrier at its start. The ring must still be read to its end: the submitter
+// may not overwrite the barrier with the end code while the clients have yet
+// to pass it (that stranded every job and hung the next submission).
+TEST(StreamManagerIsolated, RingFilledBehindABarrierIsReadToTheEnd) {
+    testing::internal::CaptureStdout();
+    QoStreamProcessManager::Init(3);
+    testing::internal::GetCapturedStdout();
+    const bool finished = finishesWithin(10000, [] {
+        QoStreamJob* parked = QoStreamJobAlloc(&kCount);
+        ASSERT_NE(parked, nullptr);
+        submit(&kCount, nullptr, true);
+        for (int i = 1; i < 254; ++i)
+            submit(&kCount);
+        parked->Submit();
+        QoStreamWaitAll();
+        // The same with the clients reading all along.
+        for (int i = 0; i < 3000; ++i)
+            submit(&kCount, nullptr, i % 97 == 0);
+        QoStreamWaitAll();
+    });
+    ASSERT_TRUE(finished) << "the jobs behind a barrier were stranded";
+    EXPECT_EQ(g_runs.load(), 3255);
+    QoStreamProcessManager::ResetForTests();
+}
+
+}  // namespace

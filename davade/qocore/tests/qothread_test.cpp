@@ -156,13 +156,13 @@ TEST(TimeBase, InitRestoresTheAffinityAndFixesTheFrequency) {
 
 TEST(TimeBase, ReadingsAdvanceAndHardwareStartUpInitsTheTimer) {
     QoTimerResetForTests();
+    plat::os::setTestClock(true, 1000);  // the warm-up frames do not wait
     uintptr_t cursor = 0, end = 0;
     const intptr_t options[] = {0};
     EXPECT_EQ(QoInitHardware(&cursor, &end, options), 1);
     EXPECT_EQ(QoTimerGetFrequency(nullptr, nullptr), plat::os::clockFrequency());
     EXPECT_TRUE(eventually([] { return bgProcThreadId() != 0; }));  // the runner started
 
-    plat::os::setTestClock(true, 1000);
     uint64_t a = 0, b = 0;
     QoTimerGetTicks(&a);
     plat::os::advanceTestClock(plat::os::clockFrequency() / 2);

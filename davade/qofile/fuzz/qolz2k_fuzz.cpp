@@ -2,8 +2,12 @@
 // size taken from the first bytes, as a stream with a header, and as data
 // that must come back unchanged from a compress and decompress; that stream
 // is then damaged at positions the bytes choose and decoded again (which may
-// fail but never read or write outside its buffers).
-// Built by tools/fuzz.sh with clang; not part of the normal build.
+// fail but never read or write outside its buffers). Four-byte inputs
+// starting with kDeepTree instead seed an input whose second block needs
+// codes longer than 16 bits before the encoder cuts them, which must come
+// back unchanged too.
+// Built by tools/fuzz.sh with clang and the tests' LZ2K inputs; not part of
+// the normal build.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,10 +16,25 @@
 
 #include "davade/pc/qoreport.h"
 #include "davade/qofile/qolz2k.h"
+#include "davade/qofile/tests/qolz2k_support.h"
 
 namespace {
 
+constexpr uint8_t kDeepTree = 0xDE;
+
 void Quiet(const char*) {}
+
+void RoundTripDeepTree(uint32_t seed) {
+    const std::vector<uint8_t> input = lz2k_support::DeepTreeInput(seed);
+    if (input.empty())
+        return;
+    const int32_t n = int32_t(input.size());
+    std::vector<uint8_t> packed(input.size());
+    const int32_t p = QoLz2kCompress(packed.data(), input.data(), n);
+    std::vector<uint8_t> back(input.size());
+    if (p <= 0 || QoLz2kDecompress(packed.data(), back.data(), p, n) != n || back != input)
+        std::abort();
+}
 
 }  // namespace
 
@@ -26,6 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     if (!started || size < 3)
         return 0;
+    if (data[0] == kDeepTree && size == 4) {  // costly: kept to four-byte inputs
+        RoundTripDeepTree(uint32_t(data[1]) | uint32_t(data[2]) << 8 | uint32_t(data[3]) << 16);
+        return 0;
+    }
     const int32_t n = int32_t(size);
 
     // Raw stream to a chosen size (up to 256 KB: several 8 KB pieces).

@@ -1,7 +1,10 @@
 // libFuzzer target for pak archives: the bytes as a streamed archive file
-// (opened, every member found by name and read whole, compressed ones too),
-// as a valid archive built from the bytes and then damaged where they say,
-// and as a loaded-archive image (checked, searched, marked and compacted).
+// (opened, every member found by name and read whole, compressed ones too;
+// then up to nine members open at once, more than the archive's eight read
+// slots, read in turns with steps the bytes choose and moved back and forth),
+// as a valid archive built from the bytes and then damaged where they say
+// (read back unchanged when the bytes leave it whole), and as a
+// loaded-archive image (checked, searched, marked and compacted).
 // Built by tools/fuzz.sh with clang, with the tests' pak writer; not part of
 // the normal build.
 #include <stdlib.h>
@@ -11,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,25 +42,76 @@ void Setup() {
     std::strcpy(g_qoHostDevice.root, g_root.c_str());
 }
 
-// Reads every member of the archive whose names are known.
-void ReadMembers(QoPak* pak, const std::vector<std::string>& names) {
+using Expected = std::map<std::string, Bytes>;
+
+// Reads every member of the archive whose names are known, one at a time and
+// then several at once. Members listed in expected must read back as given.
+void ReadMembers(QoPak* pak, const std::vector<std::string>& names, const Expected& expected,
+                 uint32_t steps) {
     QoPak* slots[1] = {pak};
     QoPakList list{1, slots};
+    auto check = [&](const std::string& name, int64_t at, const uint8_t* bytes, int32_t n) {
+        const auto it = expected.find(name);
+        if (it == expected.end() || n <= 0)
+            return;
+        if (at + n > int64_t(it->second.size()) ||
+            std::memcmp(it->second.data() + at, bytes, size_t(n)) != 0)
+            std::abort();
+    };
     std::vector<uint8_t> buffer(70000);
     for (const std::string& name : names) {
         const int32_t h = QoPakMemberOpen(&list, name.c_str(), 0);
         if (!h)
             continue;
         int32_t total = 0;
-        for (int32_t got; (got = QoPakMemberRead(h, buffer.data(), 65536)) > 0;)
-            total += got;
+        for (int32_t got; (got = QoPakMemberRead(h, buffer.data(), 65536)) > 0; total += got)
+            check(name, total, buffer.data(), got);
+        const auto it = expected.find(name);
+        if (it != expected.end() && total != int32_t(it->second.size()))
+            std::abort();
         QoPakMemberSeek(h, total / 2, 0);
         QoPakMemberRead(h, buffer.data(), 100);
         QoPakMemberClose(h);
     }
+    if (names.empty())
+        return;
+
+    // Nine opens of the names in turn: the ninth finds no read slot free.
+    struct Open {
+        const std::string* name;
+        int32_t handle;
+        int64_t at;
+    };
+    std::vector<Open> open;
+    for (size_t i = 0; i < 9; ++i) {
+        const std::string& name = names[i % names.size()];
+        if (const int32_t h = QoPakMemberOpen(&list, name.c_str(), 0))
+            open.push_back({&name, h, 0});
+    }
+    for (int round = 0; round < 24; ++round) {
+        for (Open& o : open) {
+            steps = steps * 1103515245u + 12345u;
+            const int32_t step = int32_t(1 + (steps >> 8) % 9000);
+            if ((steps >> 28) == 0) {  // now and then a move back
+                const int64_t to = QoPakMemberSeek(o.handle, -step / 3, 1);
+                if (to >= 0)
+                    o.at = to;
+                continue;
+            }
+            const int32_t got = QoPakMemberRead(o.handle, buffer.data(), step);
+            check(*o.name, o.at, buffer.data(), got);
+            if (got > 0)
+                o.at += got;
+        }
+    }
+    for (const Open& o : open)
+        QoPakMemberClose(o.handle);
+    if (QoPakOpenMemberCount() != 0)
+        std::abort();
 }
 
-void TryArchive(const Bytes& file, const std::vector<std::string>& names) {
+void TryArchive(const Bytes& file, const std::vector<std::string>& names, const Expected& expected,
+                uint32_t steps) {
     FILE* f = std::fopen((g_root + "FUZZ.PAK").c_str(), "wb");
     if (!f)
         std::abort();
@@ -65,12 +120,15 @@ void TryArchive(const Bytes& file, const std::vector<std::string>& names) {
     static std::vector<uint8_t> arena(1 << 20);
     uintptr_t cursor = uintptr_t(arena.data());
     QoPak* pak = QoPakOpen("FUZZ.PAK", &cursor, cursor + arena.size(), nullptr, 0);
-    if (!pak)
+    if (!pak) {
+        if (!expected.empty())
+            std::abort();  // a whole archive opens
         return;
+    }
     std::vector<std::string> all = names;
     for (int32_t k = 1; k < pak->pairCount; ++k)
         all.push_back(pak->names + pak->pairs[k].nameOffset);
-    ReadMembers(pak, all);
+    ReadMembers(pak, all, expected, steps);
     QoPakClose(pak);
 }
 
@@ -107,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++data;
     --size;
     if (mode == 0) {
-        TryArchive(Bytes(data, data + size), {"A", "B\\C"});
+        TryArchive(Bytes(data, data + size), {"A", "B\\C"}, {}, uint32_t(size));
         return 0;
     }
     if (mode == 3) {
@@ -134,11 +192,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pak_support::Archive a;
         a.version = data[0] & 8 ? -3 : data[0] & 16 ? -2 : 0;
         a.negativePosition = a.version <= -2;
-        a.blockSize = 4096;
+        a.blockSize = 1000;  // members of several blocks
         a.members = members;
         Bytes file = pak_support::WriteArchive(a);
+        Expected expected;
+        if (size - split < 3) {  // nothing damaged
+            for (const auto& m : members)
+                expected[m.name] = m.data;
+        }
         Damage(file, data + split, size - split);
-        TryArchive(file, names);
+        TryArchive(file, names, expected, uint32_t(data[0]) << 8 | uint32_t(size));
     } else {
         std::vector<pak_support::LoadedEntry> entries;
         for (const auto& m : members)

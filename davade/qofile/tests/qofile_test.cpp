@@ -301,9 +301,13 @@ TEST_F(FileLayerTest, MemoryFiles) {
     EXPECT_EQ(QoFileTell(h), 10);
     EXPECT_EQ(QoFileWrite(h, "x", 1), 0);
     EXPECT_EQ(std::string(data, 10), "012345abcd");
-    // A 64-bit offset is cut to its low 32 bits, sign-extended.
-    EXPECT_EQ(QoFileSeek(h, (int64_t(1) << 32) + 3, 0), 3);
-    EXPECT_EQ(QoFileReadChar(h), '3');
+    // An offset beyond 32 bits is refused, not cut, and the position stays.
+    EXPECT_EQ(QoFileSeek(h, (int64_t(1) << 32) + 3, 0), -1);
+    EXPECT_EQ(QoFileSeek(h, -(int64_t(1) << 32), 1), -1);
+    EXPECT_EQ(QoFileTell(h), 10);
+    EXPECT_EQ(QoFileReadAt(h, buf, 1, 0x100000005), 0);
+    EXPECT_EQ(QoFileReadAt(h, buf, 1, 3), 1);
+    EXPECT_EQ(buf[0], '3');
 
     // Twenty slots, the first free one reused.
     std::vector<int32_t> handles;

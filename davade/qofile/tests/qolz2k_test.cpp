@@ -2,6 +2,7 @@
 
 #include "davade/pc/qoreport.h"
 #include "davade/qofile/qocrc.h"
+#include "qolz2k_support.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +301,105 @@ TEST_F(Lz2kTest, RoundTripsOfAssortedInputs) {
     RoundTrip(Text(70000, 3), &packed);
     EXPECT_LT(packed, 70000 / 3);
     EXPECT_TRUE(g_lz2kWarnings.empty());
+}
+
+TEST_F(Lz2kTest, CodesLongerThan16BitsAreCutToFit) {
+    // The second block's literal/length symbols have Fibonacci counts: their
+    // Huffman tree is 17 levels deep, and the encoder must cut the code to 16
+    // bits before writing it (a 17-bit length cannot be written, and a code
+    // that is not complete does not decode).
+    for (uint32_t seed : {1u, 2u}) {
+        SCOPED_TRACE(seed);
+        const Bytes input = lz2k_support::DeepTreeInput(seed);
+        ASSERT_FALSE(input.empty());
+        int32_t packed = 0;
+        EXPECT_EQ(RoundTrip(input, &packed), input);
+        EXPECT_LT(packed, int32_t(input.size()));
+    }
+    EXPECT_TRUE(g_warnings.empty());
+}
+
+// Inputs whose repeats sit at chosen distances: a period of p bytes gives
+// matches at distance p (short distances overlap their own output).
+Bytes Periodic(size_t size, size_t period, uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes out(size);
+    for (size_t i = 0; i < size; ++i)
+        out[i] = i < period ? uint8_t(rng()) : out[i - period];
+    // A few changed bytes break the matches at irregular places.
+    for (size_t i = period; i < size; i += 97 + rng() % 900)
+        out[i] = uint8_t(rng());
+    return out;
+}
+
+// Vertex-like records: 32-byte records of small floats.
+Bytes Records(size_t size, uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes out;
+    for (int v = 0; out.size() < size; ++v) {
+        const float rec[8] = {
+            float(v % 16), float(rng() % 4) / 4.0f, float(v / 16), 0.0f, 1.0f, 0.0f, 0.5f, 0.25f};
+        const auto* b = reinterpret_cast<const uint8_t*>(rec);
+        out.insert(out.end(), b, b + sizeof rec);
+    }
+    out.resize(size);
+    return out;
+}
+
+TEST_F(Lz2kTest, RoundTripsAcrossSizesDistancesAndBufferEnds) {
+    // Every size up to 80 bytes and sizes around the 8 KB pieces and the
+    // encoder's window, over repeats at short and long distances: the match
+    // copies near the end of the destination and the input's last bytes.
+    std::vector<size_t> sizes;
+    for (size_t n = 1; n <= 80; ++n)
+        sizes.push_back(n);
+    for (size_t n : {8191u, 8192u, 8193u, 8199u, 16383u, 16384u, 16385u, 16640u, 24577u, 70001u})
+        sizes.push_back(n);
+    for (size_t period : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 16u, 17u, 255u, 4096u, 8191u, 8192u}) {
+        for (size_t n : sizes) {
+            if (n < 100 && period > 64)
+                continue;
+            const Bytes input = Periodic(n, period, uint32_t(n * 31 + period));
+            ASSERT_EQ(RoundTrip(input), input) << "size " << n << " period " << period;
+        }
+    }
+    for (size_t n : sizes) {
+        const Bytes records = Records(n, uint32_t(n));
+        ASSERT_EQ(RoundTrip(records), records) << "records " << n;
+        const Bytes text = Text(n, uint32_t(n));
+        ASSERT_EQ(RoundTrip(text), text) << "text " << n;
+    }
+    EXPECT_TRUE(g_warnings.empty());
+}
+
+TEST_F(Lz2kTest, CompressedStreamsStayByteForByteTheSame) {
+    // Archives written earlier must come out the same when rebuilt: the
+    // parse (longest match, most recent among equals), the block ends and
+    // the codes are fixed. Sizes and CRC-32s of known streams.
+    Bytes mixed = Records(100000, 6);  // then noise, then text
+    for (const Bytes& part : {Random(20000, 2), Text(200000, 1)})
+        mixed.insert(mixed.end(), part.begin(), part.end());
+    const struct {
+        const char* name;
+        Bytes input;
+        int32_t size;
+        uint32_t crc;
+    } cases[] = {
+        {"text", Text(70000, 3), 12863, 0xFA050201u},
+        {"mixed", mixed, 66559, 0x02F5A90Bu},
+        {"records", Records(200000, 4), 17758, 0xF16A1823u},
+        {"periodic", Periodic(100000, 5, 5), 1159, 0x40657D56u},
+        {"long run", Bytes(100000, 0xAA), 61, 0x5F098508u},
+    };
+    QoCrc32BuildTable();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes packed(c.input.size());
+        const int32_t n = QoLz2kCompress(packed.data(), c.input.data(), int32_t(c.input.size()));
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(n, c.size);
+        EXPECT_EQ(QoCrc32(packed.data(), n), c.crc);
+    }
 }
 
 TEST_F(Lz2kTest, CompressionStaysInsideItsRoom) {

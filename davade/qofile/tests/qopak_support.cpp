@@ -35,6 +35,23 @@ uint32_t HashOf(const Member& m) { return m.hash ? *m.hash : QoPakHashName(m.nam
 
 }  // namespace
 
+std::vector<size_t> SelectionOrder(std::vector<uint32_t> h) {
+    const size_t n = h.size();
+    std::vector<size_t> at(n);
+    std::iota(at.begin(), at.end(), 0);
+    for (size_t j = 0; j + 1 < n; ++j) {
+        size_t best = n;
+        for (size_t k = j + 1; k < n; ++k)
+            if (h[k] <= h[j] && (best == n || h[k] <= h[best]))
+                best = k;
+        if (best != n) {
+            std::swap(h[j], h[best]);
+            std::swap(at[j], at[best]);
+        }
+    }
+    return at;
+}
+
 Bytes PackMember(const Bytes& data, int32_t blockSize) {
     QoLz2kStart();
     Bytes out;
@@ -84,20 +101,9 @@ Bytes WriteArchive(const Archive& a) {
     std::iota(place.begin(), place.end(), 0);
     if (a.version == -2) {
         std::vector<uint32_t> h(n);
-        std::vector<size_t> at(n);
-        std::iota(at.begin(), at.end(), 0);
         for (size_t k = 0; k < n; ++k)
             h[k] = HashOf(a.members[order[k]]);
-        for (size_t j = 0; j + 1 < n; ++j) {
-            size_t best = n;
-            for (size_t k = j + 1; k < n; ++k)
-                if (h[k] <= h[j] && (best == n || h[k] <= h[best]))
-                    best = k;
-            if (best != n) {
-                std::swap(h[j], h[best]);
-                std::swap(at[j], at[best]);
-            }
-        }
+        const std::vector<size_t> at = SelectionOrder(h);
         for (size_t j = 0; j < n; ++j)
             place[at[j]] = j;
     }

@@ -50,6 +50,12 @@ struct Archive {
 // indices naming the members' places after that sort.
 Bytes WriteArchive(const Archive& archive);
 
+// The order a reader gives the hashes of a -2 directory: for each place after
+// the sort, the stored position that ends there. Worked out by the plain
+// selection (each place swapped with the smallest hash after it not above its
+// own, the last of equal ones), in n^2 steps.
+std::vector<size_t> SelectionOrder(std::vector<uint32_t> hashes);
+
 // The stored bytes of a compressed member: blocks of {packed size, unpacked
 // size, bytes}, each block LZ2K-coded when that makes it smaller.
 Bytes PackMember(const Bytes& data, int32_t blockSize);

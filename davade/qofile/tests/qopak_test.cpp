@@ -1,12 +1,17 @@
 #include "davade/qofile/qopak.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qofile/qofileload.h"
+#include "davade/qofile/qofpar.h"
 #include "davade/qofile/qolz2k.h"
 #include "qofile_fixture.h"
 #include "qopak_support.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -156,6 +161,9 @@ TEST_F(PakTest, FileLayerAsksTheGlobalListFirst) {
     EXPECT_EQ(QoFileEof(h), 1);
     EXPECT_EQ(QoFileSeek(h, -1000, 1), 0);  // clamped to the member
     EXPECT_EQ(QoFileTell(h), 0);
+    // An offset beyond 32 bits is refused, not cut to byte 5.
+    EXPECT_EQ(QoFileReadAt(h, buf, 1, 0x100000005), 0);
+    EXPECT_EQ(QoFileTell(h), 0);
     QoFileClose(h);
     // Only reading opens members.
     EXPECT_EQ(QoPakMemberOpen(&list, "DATA\\A.BIN", kQoFileModeReadWait), 0);
@@ -232,6 +240,65 @@ TEST_F(PakTest, UnsortedHashesAreSortedAtLoadStoredOrderKeptOtherwise) {
         }
         QoPakClose(pak);
         open.clear();
+    }
+}
+
+TEST_F(PakTest, SortingAtLoadKeepsTheSelectionOrderOfTies) {
+    // Hashes from a small range, so most of them are tied, in a scrambled
+    // order; each member is told apart by its size.
+    Archive a;
+    a.version = -2;
+    std::vector<uint32_t> stored;
+    for (int i = 0; i < 600; ++i) {
+        const uint32_t hash = uint32_t(i * 7919 % 601) % 23;
+        stored.push_back(hash);
+        a.members.push_back({"M" + std::to_string(i), Bytes(size_t(i) + 1, 1), false, hash});
+    }
+    QoPak* pak = WriteAndOpen(a);
+    ASSERT_NE(pak, nullptr);
+    const std::vector<size_t> order = pak_support::SelectionOrder(stored);
+    for (size_t j = 0; j < order.size(); ++j) {
+        ASSERT_EQ(pak->hashes[j], stored[order[j]]) << j;
+        ASSERT_EQ(pak->entries[j].size, int32_t(order[j]) + 1) << j;
+    }
+}
+
+TEST_F(PakTest, WideLinesOfACompressedMemberWithLoneCarriageReturns) {
+    // UTF-16 lines ending in CR, LF and CR LF by turns; the first line ends
+    // with a lone CR as the last unit of the first block, so the unit read
+    // past it comes from the second block.
+    std::u16string text(2047, u'a');
+    std::vector<std::u16string> lines{text};
+    text += u'\r';
+    for (int i = 0; i < 3000; ++i) {
+        std::u16string line = u"line ";
+        for (char c : std::to_string(i))
+            line += char16_t(c);
+        lines.push_back(line);
+        text += line + (i % 3 == 0 ? u"\r" : i % 3 == 1 ? u"\n" : u"\r\n");
+    }
+    Bytes bytes;
+    for (char16_t u : text) {
+        bytes.push_back(uint8_t(u));
+        bytes.push_back(uint8_t(u >> 8));
+    }
+    Archive a;
+    a.blockSize = 4096;
+    a.members = {{"PACKED.TXT", bytes, true}, {"PLAIN.TXT", bytes}};
+    Use(WriteAndOpen(a));
+    ASSERT_NE(slots[0], nullptr);
+    for (const char* name : {"PACKED.TXT", "PLAIN.TXT"}) {
+        SCOPED_TRACE(name);
+        const int32_t h = QoFileOpenEx(name, kQoFileModeRead, &list);
+        ASSERT_GE(h, kQoPakHandleBase);
+        std::vector<char16_t> buffer(4096);
+        size_t n = 0;
+        for (; QoFileReadLineW(buffer.data(), h, int32_t(buffer.size())) > 0; ++n) {
+            ASSERT_LT(n, lines.size());
+            ASSERT_EQ(std::u16string(buffer.data()), lines[n]) << n;
+        }
+        EXPECT_EQ(n, lines.size());
+        QoFileClose(h);
     }
 }
 
@@ -415,37 +482,102 @@ TEST_F(PakTest, MalformedArchivesAreRefused) {
     EXPECT_EQ(QoPakOpen("ok.pak", &cursor, cursor + 100, nullptr, 0), nullptr);
 }
 
-TEST_F(PakTest, DamagedCompressedBlocksStopTheRead) {
+TEST_F(PakTest, DamagedCompressedBlocksFailTheRead) {
+    // 4000 lines in blocks of 4096 bytes; the sixth block is damaged three
+    // ways (damage -1 leaves the member whole).
+    std::string text;
+    for (int i = 0; i < 4000; ++i)
+        text += "entry " + std::to_string(i) + " 1.5\n";
     Archive a;
     a.blockSize = 4096;
-    a.members = {{"Z.DAT", Pattern(20000, 12), true}};
-    Bytes file = pak_support::WriteArchive(a);
+    a.members = {{"LINES.TXT", Bytes(text.begin(), text.end()), true}};
+    const Bytes file = pak_support::WriteArchive(a);
     const auto l = pak_support::Locate(file);
-    const size_t data = pak_support::GetLE32(file, size_t(l.entries));
-    const uint32_t firstPacked = pak_support::GetLE32(file, data);
-    const size_t second = data + 8 + firstPacked;
-    for (int damage = 0; damage < 3; ++damage) {
+    size_t block = pak_support::GetLE32(file, size_t(l.entries));
+    for (int k = 0; k < 5; ++k)
+        block += 8 + pak_support::GetLE32(file, block);
+    for (int damage : {-1, 0, 1, 2}) {
         SCOPED_TRACE(damage);
+        const bool damaged = damage >= 0;
         Bytes broken = file;
         if (damage == 0)
-            pak_support::PutLE32(broken, second + 4, 999999);  // unpacked size too large
+            pak_support::PutLE32(broken, block + 4, 999999);  // unpacked size too large
         else if (damage == 1)
-            pak_support::PutLE32(broken, second, 0);  // nothing packed
-        else
-            for (size_t i = second + 8; i < second + 40; ++i)
+            pak_support::PutLE32(broken, block, 0);  // nothing packed
+        else if (damage == 2)
+            for (size_t i = block + 8; i < block + 40; ++i)
                 broken[i] ^= 0x5A;  // garbage in the stream
         Write("z.pak", broken);
         QoPak* pak = Open("z.pak");
         ASSERT_NE(pak, nullptr);
         list.count = 0;
         Use(pak);
+        QoFileSetPakList(&list);
+
+        // The bytes before the damage come through; the read that reaches it
+        // fails, and so does every later one.
+        const int32_t h = QoFileOpen("LINES.TXT", kQoFileModeRead);
+        ASSERT_GE(h, kQoPakHandleBase);
+        Bytes got;
+        uint8_t buf[700];
+        int32_t n;
+        while ((n = QoFileRead(h, buf, sizeof buf)) > 0)
+            got.insert(got.end(), buf, buf + n);
+        EXPECT_EQ(n, damaged ? -1 : 0);
+        EXPECT_EQ(QoFileRead(h, buf, 1), damaged ? -1 : 0);
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), a.members[0].data.begin()));
+        if (damaged) {
+            EXPECT_LE(got.size(), 5u * 4096);
+            EXPECT_GE(got.size(), 5u * 4096 - sizeof buf);
+        } else {
+            EXPECT_EQ(got.size(), text.size());
+        }
+        // A move past the damage fails; one back before it reads again.
+        EXPECT_EQ(QoFileSeek(h, 6 * 4096, 0), damaged ? -1 : 6 * 4096);
+        EXPECT_EQ(QoFileSeek(h, 100, 0), 100);
+        ASSERT_EQ(QoFileRead(h, buf, 10), 10);
+        EXPECT_EQ(0, std::memcmp(buf, text.data() + 100, 10));
+        QoFileClose(h);
+
+        // A whole-file load fails.
+        std::vector<uint8_t> whole(text.size() + 16);
+        EXPECT_EQ(QoFileLoad("LINES.TXT", whole.data(), int32_t(whole.size())),
+                  damaged ? 0 : int32_t(text.size()));
+
+        // The keyword reader stops at the damage, reports it and marks itself.
         g_pakWarnings.clear();
-        const Bytes got = ReadAll("Z.DAT", 700);
-        EXPECT_LE(got.size(), 4096u * 2);
-        EXPECT_GE(got.size(), 4096u);
-        EXPECT_TRUE(std::equal(got.begin(), got.begin() + 4096, a.members[0].data.begin()));
-        EXPECT_FALSE(g_pakWarnings.empty());
+        QoFPar* r = QoFParOpen("LINES.TXT");
+        ASSERT_NE(r, nullptr);
+        int lines = 0;
+        while (QoFParGetLine(r))
+            ++lines;
+        EXPECT_EQ(lines < 4000, damaged);
+        EXPECT_EQ(r->readFailed, damaged ? 1 : 0);
+        const bool reported = std::any_of(g_pakWarnings.begin(), g_pakWarnings.end(), [](auto& w) {
+            return w.find("LINES.TXT(") != std::string::npos;
+        });
+        EXPECT_EQ(reported, damaged);
+        QoFParClose(r);
+        QoFileSetPakList(nullptr);
     }
+}
+
+TEST_F(PakTest, PlainMemberOfAnArchiveCutShortFailsTheRead) {
+    Archive a;
+    a.directoryAt = 20000;  // the directory after a gap, so the data can be cut
+    a.members = {{"PLAIN.DAT", Pattern(9000, 13)}};
+    QoPak* pak = WriteAndOpen(a);
+    ASSERT_NE(pak, nullptr);
+    Use(pak);
+    const int32_t h = QoFileOpenEx("PLAIN.DAT", kQoFileModeRead, &list);
+    ASSERT_GE(h, kQoPakHandleBase);
+    ASSERT_EQ(truncate((root + "test.pak").c_str(), 5000), 0);
+    uint8_t buf[4000];
+    EXPECT_EQ(QoFileRead(h, buf, sizeof buf), 4000);
+    EXPECT_EQ(QoFileRead(h, buf, sizeof buf), 992);  // what is left of it
+    EXPECT_EQ(QoFileRead(h, buf, sizeof buf), -1);
+    EXPECT_FALSE(g_pakWarnings.empty());
+    QoFileClose(h);
 }
 
 }  // namespace

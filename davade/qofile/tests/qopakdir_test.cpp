@@ -103,12 +103,39 @@ TEST(QoPakDir, CompactionPacksTheDataThatIsStillWanted) {
     Bytes none = pak_support::WriteLoaded(0x12345678u, {});
     EXPECT_EQ(QoPakDirCompact(none.data()), 0);
 
-    // Members whose data overlap are left alone.
-    Bytes overlap = pak_support::WriteLoaded(0x12345678u, Sample(), 50);
-    PutLE32(overlap, 12 + 28 + 4, GetLE32(overlap, 12 + 4) + 8);
-    const Bytes copy = overlap;
-    EXPECT_EQ(QoPakDirCompact(overlap.data()), 0);
-    EXPECT_EQ(overlap, copy);
+    QoSetWarningHook(nullptr);
+}
+
+TEST(QoPakDir, CompactionLeavesAloneWhatItWouldDamage) {
+    QoSetWarningHook(IgnoreWarning);
+    // Member 1 is excluded and its data starts with a zero byte; compaction
+    // would move member 2's data over it.
+    const std::vector<LoadedEntry> entries = {{"ONE", Data(40, 0), kQoPakDirExcluded},
+                                              {"TWO", Data(30, 7)}};
+    const Bytes good = pak_support::WriteLoaded(0x12345678u, entries, 20);
+    const uint32_t start = GetLE32(good, 12 + 4);
+    ASSERT_EQ(good[start], 0);
+    // Member 2 named "AB" right before the data: the first data byte ends it.
+    Bytes nameOnData = good;
+    nameOnData[start - 2] = 'A';
+    nameOnData[start - 1] = 'B';
+    PutLE32(nameOnData, 12 + 28, start - 2);
+    ASSERT_TRUE(QoPakDirValidate(nameOnData.data(), int64_t(nameOnData.size())));
+    ASSERT_EQ(QoPakDirFind(nameOnData.data(), "AB"), 2);
+    // Member 2's name inside member 1's data and size words.
+    Bytes nameInTable = good;
+    PutLE32(nameInTable, 12 + 28, 12 + 4);
+    // Member 2's data overlapping member 1's.
+    Bytes overlap = good;
+    PutLE32(overlap, 12 + 28 + 4, start + 8);
+    for (Bytes* image : {&nameOnData, &nameInTable, &overlap}) {
+        const Bytes copy = *image;
+        EXPECT_EQ(QoPakDirCompact(image->data()), 0);
+        EXPECT_EQ(*image, copy);
+    }
+    EXPECT_EQ(QoPakDirFind(nameOnData.data(), "AB"), 2);
+    Bytes plain = good;
+    EXPECT_GT(QoPakDirCompact(plain.data()), 0);
     QoSetWarningHook(nullptr);
 }
 

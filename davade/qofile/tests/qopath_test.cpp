@@ -56,9 +56,18 @@ TEST(PathNormalise, Table) {
         {"./.", "."},
         {"Levels\\City/Map.TXT", "Levels\\City\\Map.TXT"},
         {"1:x", "1:x"},  // not a drive
+        // A drive-like component that a ".." brings to the front becomes the
+        // drive at once, so that the result is its own normal form.
+        {"a\\..\\x:.", "x:"},
+        {".\\x:.\\a", "x:a"},
+        {"a/../x:/b", "x:\\b"},
+        {"a/../x:/../b", "b"},
+        {"b/../c:../d", "c:..\\d"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(normal(c.in), c.out) << c.in;
+        EXPECT_EQ(normal(c.out), c.out) << c.in;  // a normal form stays as it is
+    }
     char out[8];
     EXPECT_TRUE(QoPathNormalise(out, sizeof out, nullptr));
     EXPECT_STREQ(out, ".");

@@ -9,6 +9,10 @@
 #include "dovidaz/Framework/tests/FrameworkFixture.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 
+#include <unistd.h>
+
+#include <fstream>
+
 namespace {
 
 using namespace framework_test;
@@ -257,6 +261,51 @@ TEST_F(Framework, GameMainRunsTheFrameworkUntilItIsToldToQuit) {
     EXPECT_TRUE(Meta().IsActive(Meta().globalManager));
     EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootFirstFrameDone);
     QoSetFrameEndCallback(nullptr);
+}
+
+// The bytes of this process's memory that are resident.
+size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t total = 0;
+    size_t resident = 0;
+    statm >> total >> resident;
+    return resident * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// Start-up starts a service thread, so it runs in a process of its own.
+class FrameworkIsolated : public Framework {};
+
+// The start-up block comes from the system already zero: its pages cost
+// nothing until they are used, so start-up with the full-size block leaves
+// the resident set far below the block's size, and what start-up did not
+// use of the block reads zero.
+TEST_F(FrameworkIsolated, StartUpLeavesTheUnusedStartUpBlockUntouched) {
+    framework.reset();
+    std::free(reinterpret_cast<void*>(arena.base));
+    arena = FrameworkArena{};
+    framework = std::make_unique<TestFramework>();
+    const uint32_t blockSize = framework->defaults.startUpBlockSize;
+    ASSERT_EQ(blockSize, kFrameworkArenaDefaultSize);
+
+    const size_t before = ResidentBytes();
+    ASSERT_EQ(framework->StartUp(), 1);
+    const size_t after = ResidentBytes();
+    EXPECT_LT(after, before + blockSize / 4)
+        << "start-up made " << (after - before) / 1024 << " kB resident";
+
+    // Reading every page would fault each one in: the first and last 64 kB
+    // are read, and a byte of every megabyte.
+    const FrameworkFrameState& state = framework->frameState;
+    ASSERT_EQ(state.end - state.base, blockSize);
+    const auto* unused = reinterpret_cast<const uint8_t*>(state.cursor);
+    const size_t length = state.end - state.cursor;
+    ASSERT_GT(length, blockSize / 2);
+    uint8_t any = 0;
+    for (size_t i = 0; i < 0x10000; ++i)
+        any |= unused[i] | unused[length - 1 - i];
+    for (size_t i = 0; i < length; i += 0x100000 + 8)
+        any |= unused[i];
+    EXPECT_EQ(any, 0u);
 }
 
 TEST(FrameworkAlone, GameMainWithoutAFrameworkDoesNothing) { EXPECT_EQ(GameMain(0, nullptr), 0); }

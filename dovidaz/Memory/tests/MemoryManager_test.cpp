@@ -476,6 +476,33 @@ TEST_F(Pool, NewBlocksAreZeroFilledWhileTheFlagIsSet) {
     EXPECT_TRUE(std::all_of(r + 4, r + 64, [](uint8_t b) { return b == 0xCD; }));
 }
 
+TEST_F(Pool, ZeroFillClearsExactlyTheRoundedBlockAtEverySize) {
+    // Blocks of every clearing width, new from the region and again from a
+    // bucket, between dirty neighbours that must keep their bytes.
+    Carve(0, 0x10000);
+    for (int32_t size :
+         {1, 4, 5, 8, 12, 16, 20, 28, 32, 36, 60, 64, 68, 100, 124, 128, 132, 1024, 1500}) {
+        SCOPED_TRACE(size);
+        const uint32_t r = (uint32_t(size) + 3) / 4 * 4;
+        auto* before = static_cast<uint8_t*>(mm.AllocMem(8, 4));
+        std::memset(before, 0x11, 2048);  // the block and the untouched region after it
+        auto* p = static_cast<uint8_t*>(mm.AllocMem(size, 4));
+        ASSERT_EQ(p, before + 8);
+        EXPECT_TRUE(std::all_of(p, p + r, [](uint8_t b) { return b == 0; }));
+        EXPECT_TRUE(std::all_of(before, before + 8, [](uint8_t b) { return b == 0x11; }));
+        EXPECT_TRUE(std::all_of(p + r, p + r + 64, [](uint8_t b) { return b == 0x11; }));
+        if (size <= 4)
+            continue;  // such blocks are never freed
+        std::memset(p, 0xAB, r);
+        mm.FreeMem(p, size);
+        auto* q = static_cast<uint8_t*>(mm.AllocMem(size, 4));
+        ASSERT_EQ(q, p);
+        EXPECT_TRUE(std::all_of(q, q + r, [](uint8_t b) { return b == 0; }));
+        EXPECT_TRUE(std::all_of(before, before + 8, [](uint8_t b) { return b == 0x11; }));
+        EXPECT_TRUE(std::all_of(q + r, q + r + 64, [](uint8_t b) { return b == 0x11; }));
+    }
+}
+
 TEST_F(Pool, ReallocKeepsContentsAndSixteenByteAlignment) {
     Carve(4, 0x1000);
     auto* p = static_cast<char*>(mm.ReallocMem(nullptr, 10));

@@ -1,0 +1,19 @@
+// The post-processing filters' start-up and the engine words that choose
+// them. The filters are not built yet: the start-up creates nothing.
+#pragma once
+
+#include <cstdint>
+
+// The post-effect option word handed to QoPostEffectInit; bit 0x40 is the
+// effect without a settings key.
+extern int32_t QoPostEffectOptions;
+// The deferred post-filter's engine switch.
+extern int32_t QoDeferredFilterOn;
+// The engine-wide motion-blur switch; the PC settings set it with their
+// MotionBlurEnabled.
+extern int32_t QoMotionBlurOn;
+
+// Creates the filters the option word selects, then their targets and shaders.
+void QoPostEffectInit(int32_t options, uintptr_t* cursor, uintptr_t* end);
+
+void QoPostFxResetForTests();

@@ -1,0 +1,34 @@
+// Render-layer start-up steps that the hardware start-up runs: the render
+// state set-up, the default render-state materials, the brightness ramp, the
+// engine views' warm-up, and the material set-up's switches.
+//
+// The render layer itself is not here yet: each step does nothing beyond what
+// is written below.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t kQoMtlSetupSwitchCount = 16;
+
+// The engine brightness (the settings' Brightness / 10) that the gamma ramp
+// is built from.
+extern float QoBrightness;
+// The material set-up's table of byte switches.
+extern uint8_t QoMtlSetupSwitches[kQoMtlSetupSwitchCount];
+// Cleared once the render thread has been started.
+extern uint8_t QoRndrStartUpPending;
+
+// Sets up the render states with the two switches of the start-up options.
+void QoRenderStateSetup(int32_t switch0, int32_t switch1);
+// Creates one default render-state material.
+void QoRndrCreateDefaultMaterial();
+// Builds the 256-entry gamma ramp of brightness k and sets it on the device.
+void QoD3DSetBrightness(float k);
+// Sets an engine view active with its clear flags, colour and depth.
+void QoEngineViewSetClear(int32_t view, uint32_t flags, uint32_t colour, float depth);
+// Renders the engine's active views.
+void QoEngineViewsRender();
+// Clears the material set-up's switches and sets switch 0.
+void QoMtlSetupSwitchesInit();
+
+void QoRenderStateResetForTests();

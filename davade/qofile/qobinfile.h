@@ -1,0 +1,83 @@
+// The binary stream: one buffered reader and writer of binary data for the
+// whole program, over a member of a loaded pak directory, a file or a block
+// of memory, always through one 4096-byte buffer.
+//
+// Callers choose the source before opening (BinFileSetNextSource,
+// BinFileSetMemory, BinFileSetPakDir in dovidaz/Serialise/BinFileSlots.h) and
+// the swap switch g_binFileSwap, then read or write values in order and
+// close. With the switch set every 2- and 4-byte value is read and written
+// with its bytes reversed; bytes, strings and raw blocks never are.
+//
+// A file source ends where its file ends and a memory source where its size
+// ends: reading past either end gives zeros, and a memory stream never writes
+// past its end (what does not fit is reported and the close fails). One
+// stream exists at a time, used on one thread.
+#pragma once
+
+#include "davade/qomath/qotypes.h"
+
+#include <cstdint>
+
+constexpr int32_t kBinFileBufferSize = 4096;
+constexpr int32_t kBinFilePrintfMax = 1024;  // BinFileWritePrintf's buffer, terminator included
+
+enum : int32_t {
+    kBinFileRead = 0,
+    kBinFileWrite = 1,
+};
+
+// Non-zero: 2- and 4-byte values are swapped. Callers set it and restore it
+// around their use.
+extern int32_t g_binFileSwap;
+
+// 1 on success; 0 when a stream is open, the kind or mode is not one the
+// stream knows, a memory stream has no memory or the file does not open.
+int32_t BinFileOpen(const char* name, int32_t mode);
+// Flushes a writing stream, closes the file of a file stream (and sets the
+// kind of source to 0) and clears the pak directory. 1, or 0 when no stream
+// was open or written bytes could not all be stored.
+int32_t BinFileClose();
+// Hands the buffered bytes of a writing stream to the file or the memory and
+// empties the buffer: the bytes stored, 0 when there were none (or no stream
+// is open for writing).
+int32_t BinFileFlush();
+// Clears the buffer and its position.
+void BinFileReset();
+
+// Reading. Each leaves the stream just after what it read.
+int32_t BinFileRead(void* destination, int32_t n);  // n, or 0 for n of 0 or less
+int32_t BinFileSkip(int32_t n);
+int32_t BinFileReadInt();
+uint32_t BinFileReadUInt();
+float BinFileReadFloat();
+int16_t BinFileReadShort();
+uint16_t BinFileReadUShort();
+uint8_t BinFileReadByte();
+int8_t BinFileReadChar();
+void BinFileReadVec(QoVec* destination);     // three 32-bit values
+void BinFileReadMatrix(QoMtx* destination);  // sixteen 32-bit values
+
+// Writing: the bytes taken, 0 when no stream is open for writing.
+int32_t BinFileWrite(const void* source, int32_t n);
+int32_t BinFileWriteInt(int32_t value);
+int32_t BinFileWriteUInt(uint32_t value);
+int32_t BinFileWriteFloat(float value);
+int32_t BinFileWriteShort(int16_t value);
+int32_t BinFileWriteByte(uint8_t value);
+int32_t BinFileWriteChar(int8_t value);
+int32_t BinFileWriteVec(const QoVec* source);
+int32_t BinFileWriteMatrix(const QoMtx* source);
+// The characters without the terminator.
+int32_t BinFileWriteString(const char* text);
+// Formatted into kBinFilePrintfMax bytes (longer text is cut), without the
+// terminator.
+int32_t BinFileWritePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Copies a whole file in 4096-byte pieces through the file layer; 1 when every
+// byte was copied, 0 otherwise. It has a buffer of its own, so an open
+// stream is left alone.
+int32_t BinFileCopyFile(const char* source, const char* destination);
+
+// Closes nothing: forgets the stream and the swap switch, and clears the
+// source slots.
+void BinFileResetForTests();

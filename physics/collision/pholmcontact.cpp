@@ -1,0 +1,44 @@
+#include "physics/collision/pholmcontact.h"
+
+#include "physics/collision/geom.h"
+
+void PholmContact::SetShapes(Geom* a, Geom* b) {
+    materialA = static_cast<uint8_t>(a->material);
+    materialB = static_cast<uint8_t>(b->material);
+    userByteA = a->userByte;
+    userByteB = b->userByte;
+    categoryA = a->category;
+    categoryB = b->category;
+    shapeA = a;
+    shapeB = b;
+    userIdA = a->userId;
+    userIdB = b->userId;
+}
+
+void PholmContact::Set(const PholmVec& onA, const PholmVec& onB, const PholmVec& n, Geom* a,
+                       Geom* b, float d) {
+    normal = n;
+    pointA = onA;
+    pointB = onB;
+    depth = d;
+    SetShapes(a, b);
+}
+
+void PholmContact::SetFromFeatures(const PholmVec& point, const PholmVec& n, float d,
+                                   const PholmContactFeature& p, const PholmContactFeature& r,
+                                   uint32_t pointIndex) {
+    normal = n;
+    depth = d;
+    pointA = point;
+    pointB = point;
+    SetShapes(p.shape, r.shape);
+    featureKey = pointIndex | (uint32_t(p.featureId) << 16) | (uint32_t(r.featureId) << 16);
+}
+
+PholmContact* PholmContactList::Append() {
+    if (capacity == 0 || !records)
+        return nullptr;
+    if (count < capacity)
+        return &records[count++];
+    return &records[capacity - 1];
+}

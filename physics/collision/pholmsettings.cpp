@@ -1,0 +1,31 @@
+#include "physics/collision/pholmsettings.h"
+
+namespace {
+
+constexpr PholmSettings kPholmSettingsDefaults = {
+    0.01f,
+    0.0f,
+    0xFFFF,
+    0,
+    0.05f,
+    1,
+    0.1f,
+    {{{1.0f, 0.0f, 0.0f, 0.0f},
+      {0.0f, 1.0f, 0.0f, 0.0f},
+      {0.0f, 0.0f, 1.0f, 0.0f},
+      {0.0f, 0.0f, 0.0f, 1.0f}}},
+    1.0f / 30.0f,
+    0,
+    1,
+    1.0f,
+    0,
+    0,
+    0,
+    nullptr,
+};
+
+}  // namespace
+
+constinit PholmSettings g_pholmSettings = kPholmSettingsDefaults;
+
+void PholmSettings_ResetForTests() { g_pholmSettings = kPholmSettingsDefaults; }

@@ -1,0 +1,283 @@
+#include "physics/dynamics/pholmsolver.h"
+
+#include "physics/dynamics/rigidbody.h"
+#include "physics/pholmpool.h"
+
+#include <xmmintrin.h>
+
+#include <cmath>
+
+static_assert(sizeof(PholmSolverRow) % 16 == 0);
+static_assert(offsetof(PholmSolverRow, aLinearResponse) == 64);
+static_assert(offsetof(PholmSolverRow, target) == 128);
+
+namespace {
+
+inline uint32_t pholmsolverRowsClass(int32_t capacity) {
+    return PholmPoolClassOf(size_t(capacity) * sizeof(PholmSolverRow));
+}
+
+inline void pholmsolverStore3(float* out, float x, float y, float z) {
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+}
+
+// The x + y + z of a sum of products (lane 3 ignored).
+inline float pholmsolverSum3(__m128 p) {
+    const __m128 y = _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 z = _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2));
+    return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(p, y), z));
+}
+
+// The first three lanes of a row field (the fourth holds another field).
+inline __m128 pholmsolverLoad3(const float* f) {
+    return _mm_and_ps(_mm_load_ps(f), QoSimdVec::MaskXYZ.v);
+}
+
+// A row vector of three lanes times a 3x3 matrix of rows.
+inline __m128 pholmsolverMulRow(__m128 v, const PholmMatrix33& w) {
+    const __m128 x = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+    const __m128 r0 = _mm_and_ps(_mm_load_ps(&w.row[0].x), QoSimdVec::MaskXYZ.v);
+    const __m128 r1 = _mm_and_ps(_mm_load_ps(&w.row[1].x), QoSimdVec::MaskXYZ.v);
+    const __m128 r2 = _mm_and_ps(_mm_load_ps(&w.row[2].x), QoSimdVec::MaskXYZ.v);
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, r0), _mm_mul_ps(y, r1)), _mm_mul_ps(z, r2));
+}
+
+// One body's side of a row at preparation: its responses, its part of K
+// and the warm start. False when the body has no world inverse inertia
+// (it is not being solved and so does not move).
+inline bool pholmsolverPrepareSide(PholmDynamics* d, const float* linear, const float* angular,
+                                   float* linearResponse, float* angularResponse, float impulse,
+                                   float* k) {
+    if (!d->worldInverseInertia)
+        return false;
+    const __m128 lin = pholmsolverLoad3(linear);
+    const __m128 ang = pholmsolverLoad3(angular);
+    const __m128 linResp = _mm_mul_ps(lin, _mm_set1_ps(d->inverseMass));
+    const __m128 angResp = pholmsolverMulRow(ang, *d->worldInverseInertia);
+    _mm_store_ps(linearResponse, linResp);
+    _mm_store_ps(angularResponse, angResp);
+    *k += pholmsolverSum3(_mm_add_ps(_mm_mul_ps(lin, linResp), _mm_mul_ps(ang, angResp)));
+    const __m128 j = _mm_set1_ps(impulse);
+    _mm_store_ps(&d->force.x, _mm_add_ps(_mm_load_ps(&d->force.x), _mm_mul_ps(j, linResp)));
+    _mm_store_ps(&d->torque.x, _mm_add_ps(_mm_load_ps(&d->torque.x), _mm_mul_ps(j, angResp)));
+    return true;
+}
+
+inline float pholmsolverVelocity(const PholmDynamics* d, const float* linear,
+                                 const float* angular) {
+    const __m128 p =
+        _mm_add_ps(_mm_mul_ps(pholmsolverLoad3(linear), _mm_load_ps(&d->linearVelocity.x)),
+                   _mm_mul_ps(pholmsolverLoad3(angular), _mm_load_ps(&d->angularVelocity.x)));
+    return pholmsolverSum3(p);
+}
+
+}  // namespace
+
+// ---- Rows ----------------------------------------------------------------------
+
+void PholmSolverRow::SetBodies(PholmDynamics* a, PholmDynamics* b, float initialImpulse) {
+    bodyA = a;
+    bodyB = b;
+    impulse = initialImpulse;
+    partner = nullptr;
+    frictionCoefficient = 0.0f;
+    softness = 0.0f;
+}
+
+void PholmSolverRow::SetLimits(float lowerBound, float upperBound, float positionError) {
+    lower = lowerBound;
+    upper = upperBound;
+    error = positionError;
+}
+
+void PholmSolverRow::SetFriction(float coefficient, PholmSolverRow* partnerRow) {
+    frictionCoefficient = coefficient;
+    partner = partnerRow;
+}
+
+void PholmSolverRow::SetLinear(const PholmVec& n, const PholmVec& rA, const PholmVec& rB) {
+    pholmsolverStore3(aLinear, n.x, n.y, n.z);
+    lower = n.w;
+    pholmsolverStore3(aAngular, rA.y * n.z - rA.z * n.y, rA.z * n.x - rA.x * n.z,
+                      rA.x * n.y - rA.y * n.x);
+    pholmsolverStore3(bLinear, -n.x, -n.y, -n.z);
+    inverseEffectiveMass = 1.0f;
+    pholmsolverStore3(bAngular, n.y * rB.z - n.z * rB.y, n.z * rB.x - n.x * rB.z,
+                      n.x * rB.y - n.y * rB.x);
+}
+
+void PholmSolverRow::SetLinearX(const PholmVec& rA, const PholmVec& rB) {
+    pholmsolverStore3(aLinear, 1.0f, 0.0f, 0.0f);
+    pholmsolverStore3(aAngular, 0.0f, rA.z, -rA.y);
+    pholmsolverStore3(bLinear, -1.0f, 0.0f, 0.0f);
+    inverseEffectiveMass = 1.0f;
+    pholmsolverStore3(bAngular, 0.0f, -rB.z, rB.y);
+}
+
+void PholmSolverRow::SetLinearY(const PholmVec& rA, const PholmVec& rB) {
+    pholmsolverStore3(aLinear, 0.0f, 1.0f, 0.0f);
+    pholmsolverStore3(aAngular, -rA.z, 0.0f, rA.x);
+    pholmsolverStore3(bLinear, 0.0f, -1.0f, 0.0f);
+    inverseEffectiveMass = 1.0f;
+    pholmsolverStore3(bAngular, rB.z, 0.0f, -rB.x);
+}
+
+void PholmSolverRow::SetLinearZ(const PholmVec& rA, const PholmVec& rB) {
+    pholmsolverStore3(aLinear, 0.0f, 0.0f, 1.0f);
+    pholmsolverStore3(aAngular, rA.y, -rA.x, 0.0f);
+    pholmsolverStore3(bLinear, 0.0f, 0.0f, -1.0f);
+    inverseEffectiveMass = 1.0f;
+    pholmsolverStore3(bAngular, -rB.y, rB.x, 0.0f);
+}
+
+void PholmSolverRow::SetAngular(const PholmVec& a, const PholmVec& b) {
+    pholmsolverStore3(aLinear, 0.0f, 0.0f, 0.0f);
+    pholmsolverStore3(aAngular, -a.x, -a.y, -a.z);
+    pholmsolverStore3(bLinear, 0.0f, 0.0f, 0.0f);
+    inverseEffectiveMass = 1.0f;
+    pholmsolverStore3(bAngular, b.x, b.y, b.z);
+    frictionCoefficient = b.w;
+}
+
+void PholmSolverRow::SetAngularX() {
+    SetAngular({1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f});
+}
+void PholmSolverRow::SetAngularY() {
+    SetAngular({0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f});
+}
+void PholmSolverRow::SetAngularZ() {
+    SetAngular({0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f});
+}
+
+void PholmSolverRow::SetBAngular(const PholmVec& v) { pholmsolverStore3(bAngular, v.x, v.y, v.z); }
+
+// ---- Workspace -------------------------------------------------------------------
+
+void* PholmSolver::operator new(size_t size) noexcept {
+    return PholmPool_Alloc(PholmPoolClassOf(size));
+}
+
+void PholmSolver::operator delete(void* block, size_t size) {
+    PholmPool_Free(block, PholmPoolClassOf(size));
+}
+
+PholmSolver::PholmSolver(uint32_t storeBytes) {
+    const int32_t capacity = int32_t(storeBytes / kPholmSolverRowStoreBytes);
+    if (capacity > 0)
+        rows = static_cast<PholmSolverRow*>(PholmPool_Alloc(pholmsolverRowsClass(capacity)));
+    rowCapacity = rows ? capacity : 0;
+}
+
+PholmSolver::~PholmSolver() {
+    if (rows)
+        PholmPool_Free(rows, pholmsolverRowsClass(rowCapacity));
+}
+
+PholmSolverRow* PholmSolver::TakeRows(int n) {
+    if (n < 0 || n > rowCapacity - rowCount)
+        return nullptr;
+    PholmSolverRow* taken = rows + rowCount;
+    rowCount += n;
+    return taken;
+}
+
+void PholmSolver::Prepare(float invDt) {
+    Reset(1);
+    SetUpClothAttachments();
+    PrepareRows(invDt);
+    PrepareClothAttachments(invDt);
+    PrepareClothSprings(invDt);
+}
+
+void PholmSolver::Solve(int iterations) {
+    for (int i = 0; i < iterations; ++i) {
+        IterateRows();
+        IterateClothAttachments();
+        IterateClothSprings();
+    }
+}
+
+void PholmSolver::PrepareRows(float invDt) {
+    PholmSolverRow* const end = rows + rowCount;
+    for (PholmSolverRow* row = rows; row != end; ++row) {
+        PholmSolverRow& r = *row;
+        float jv = 0.0f;
+        if (r.bodyA)
+            jv += pholmsolverVelocity(r.bodyA, r.aLinear, r.aAngular);
+        if (r.bodyB)
+            jv += pholmsolverVelocity(r.bodyB, r.bLinear, r.bAngular);
+        float k = 0.0f;
+        if (r.bodyA && !pholmsolverPrepareSide(r.bodyA, r.aLinear, r.aAngular, r.aLinearResponse,
+                                               r.aAngularResponse, r.impulse, &k))
+            r.bodyA = nullptr;
+        if (r.bodyB && !pholmsolverPrepareSide(r.bodyB, r.bLinear, r.bAngular, r.bLinearResponse,
+                                               r.bAngularResponse, r.impulse, &k))
+            r.bodyB = nullptr;
+        // Jv x dt; a solve of no time has no velocity term.
+        r.velocityTerm = invDt != 0.0f ? jv / invDt : 0.0f;
+        const float denominator = k + r.softness;
+        r.inverseEffectiveMass = denominator != 0.0f ? 1.0f / denominator : 1.0f;
+        r.target = invDt * (invDt * r.error - jv);
+    }
+}
+
+void PholmSolver::IterateRows() {
+    PholmSolverRow* const end = rows + rowCount;  // the rows' stores cannot change these
+    for (PholmSolverRow* row = rows; row != end; ++row) {
+        PholmSolverRow& r = *row;
+        PholmDynamics* a = r.bodyA;
+        PholmDynamics* b = r.bodyB;
+        __m128 sum = _mm_setzero_ps();
+        if (a) {
+            sum = _mm_add_ps(_mm_mul_ps(_mm_load_ps(r.aLinear), _mm_load_ps(&a->force.x)),
+                             _mm_mul_ps(_mm_load_ps(r.aAngular), _mm_load_ps(&a->torque.x)));
+        }
+        if (b) {
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_load_ps(r.bLinear), _mm_load_ps(&b->force.x)));
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_load_ps(r.bAngular), _mm_load_ps(&b->torque.x)));
+        }
+        const float jd = pholmsolverSum3(sum);
+        const float delta = (r.target - jd) * r.inverseEffectiveMass;
+        if (r.partner) {
+            r.upper = std::fabs(r.partner->impulse * r.frictionCoefficient);
+            r.lower = -r.upper;
+        }
+        const float old = r.impulse;
+        float next = old + delta;
+        if (next > r.upper)
+            next = r.upper;
+        if (next < r.lower)
+            next = r.lower;
+        const __m128 d = _mm_set1_ps(next - old);
+        if (a) {
+            _mm_store_ps(&a->force.x, _mm_add_ps(_mm_load_ps(&a->force.x),
+                                                 _mm_mul_ps(d, _mm_load_ps(r.aLinearResponse))));
+            _mm_store_ps(&a->torque.x, _mm_add_ps(_mm_load_ps(&a->torque.x),
+                                                  _mm_mul_ps(d, _mm_load_ps(r.aAngularResponse))));
+        }
+        if (b) {
+            _mm_store_ps(&b->force.x, _mm_add_ps(_mm_load_ps(&b->force.x),
+                                                 _mm_mul_ps(d, _mm_load_ps(r.bLinearResponse))));
+            _mm_store_ps(&b->torque.x, _mm_add_ps(_mm_load_ps(&b->torque.x),
+                                                  _mm_mul_ps(d, _mm_load_ps(r.bAngularResponse))));
+        }
+        r.impulse = next;
+    }
+}
+
+void PholmSolver::Reset(int full) {
+    if (full)
+        attachments = nullptr;
+}
+
+// Cloth attachments and springs take part once cloth is simulated; until
+// then an island brings no cloth and these have nothing to do.
+void PholmSolver::SetUpClothAttachments() {}
+void PholmSolver::PrepareClothAttachments(float) {}
+void PholmSolver::PrepareClothSprings(float) {}
+void PholmSolver::IterateClothAttachments() {}
+void PholmSolver::IterateClothSprings() {}

@@ -1,0 +1,125 @@
+// The island solver: the workspace into which joints and entity pairs write
+// the scalar constraint rows of one island, and the projected Gauss-Seidel
+// iterations over them.
+//
+// A row constrains J v between body A and body B, where J is the row's four
+// Jacobians (A linear, A angular, B linear, B angular) and v the bodies'
+// velocities; sign convention: for an axis n between a point of A (lever
+// arm rA) and a point of B (rB), A linear = n, A angular = rA x n, B linear
+// = -n, B angular = n x rB, and the error (pB - pA) . n times the joint's
+// factor. The iterations work on accelerations: the solver's velocity
+// changes of a body are the force and torque accumulators of its dynamics
+// record, and EndStep adds dt times them to its velocities. A row's target
+// asks for inv_dt x error as its velocity after the step; its impulse is
+// accumulated over the iterations within [lower, upper] (friction rows:
+// within the partner row's impulse times the coefficient) and kept by the
+// joint for the next step's warm start.
+//
+// Rows are filled in place in one array, so an iteration is dot products
+// and multiply-adds with no allocation.
+#pragma once
+
+#include "physics/collision/pholmmaths.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class Entity;
+struct PholmDynamics;
+struct PholmClothAttachment;
+
+// One scalar constraint; 40 words of floats and pointers.
+struct alignas(16) PholmSolverRow {
+    float aLinear[3];
+    float lower;
+    float aAngular[3];
+    float upper;
+    float bLinear[3];
+    float inverseEffectiveMass;  // 1 / (K + softness), or 1 when that is 0
+    float bAngular[3];
+    float frictionCoefficient;  // times the partner's impulse bounds this row
+    float aLinearResponse[4];   // A's inverse mass x A linear
+    float aAngularResponse[4];  // A angular x A's world inverse inertia
+    float bLinearResponse[4];
+    float bAngularResponse[4];
+    float target;          // inv_dt x (inv_dt x error - Jv)
+    float error;           // the position error the row removes
+    float impulse;         // accumulated; its initial value warm-starts the row
+    float velocityTerm;    // Jv x dt
+    PholmDynamics* bodyA;  // null: a body that does not move
+    PholmDynamics* bodyB;
+    PholmSolverRow* partner;  // for a friction row, the row that bounds it
+    float softness;           // added to K; 0 for a rigid constraint
+
+    // Dynamics records and the initial impulse; no partner, coefficient 0,
+    // softness 0.
+    void SetBodies(PholmDynamics* a, PholmDynamics* b, float initialImpulse);
+    void SetLimits(float lowerBound, float upperBound, float positionError);
+    void SetFriction(float coefficient, PholmSolverRow* partnerRow);
+    // The linear constraint along axis n (its w goes to the lower bound;
+    // callers set the bounds afterwards) with lever arms rA and rB.
+    void SetLinear(const PholmVec& n, const PholmVec& rA, const PholmVec& rB);
+    void SetLinearX(const PholmVec& rA, const PholmVec& rB);
+    void SetLinearY(const PholmVec& rA, const PholmVec& rB);
+    void SetLinearZ(const PholmVec& rA, const PholmVec& rB);
+    // Angular constraint: A angular = -a, B angular = b (its w included),
+    // linear parts 0.
+    void SetAngular(const PholmVec& a, const PholmVec& b);
+    void SetAngularX();
+    void SetAngularY();
+    void SetAngularZ();
+    void SetBAngular(const PholmVec& v);
+};
+
+// The size of a row as the row store counts it: 40 words of 32 bits.
+constexpr uint32_t kPholmSolverRowStoreBytes = 160;
+// The byte size the world gives its workspace (1638 rows).
+constexpr uint32_t kPholmSolverStoreBytes = 0x40000;
+// Cloth entities one island solve can take part with.
+constexpr int kPholmSolverClothCapacity = 128;
+
+class PholmSolver {
+public:
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block, size_t size);
+
+    // A row store of storeBytes / 160 rows; the row array comes from the
+    // physics pool (no rows when it has no block).
+    explicit PholmSolver(uint32_t storeBytes);
+    ~PholmSolver();
+    PholmSolver(const PholmSolver&) = delete;
+    PholmSolver& operator=(const PholmSolver&) = delete;
+
+    // n consecutive rows at the row count, which grows by n; null (and the
+    // count unchanged) when they do not fit.
+    PholmSolverRow* TakeRows(int n);
+    // Once per island solve after every row is added: the per-solve reset,
+    // the cloth attachments, the rows, then the attachments' and springs'
+    // preparation.
+    void Prepare(float invDt);
+    // `iterations` sweeps: the rows, then the cloth attachments, then the
+    // cloth springs.
+    void Solve(int iterations);
+    // Responses, effective masses, targets and the warm start of every row.
+    void PrepareRows(float invDt);
+    // One Gauss-Seidel sweep over the rows in order.
+    void IterateRows();
+
+    int clothCount = 0;
+    int clothCapacity = kPholmSolverClothCapacity;
+    Entity* cloths[kPholmSolverClothCapacity] = {};
+    PholmClothAttachment* attachments = nullptr;  // set up for this solve
+    int32_t rowCount = 0;
+    int32_t rowCapacity = 0;
+    PholmSolverRow* rows = nullptr;
+
+private:
+    // The per-solve state; given 1 by Prepare.
+    void Reset(int full);
+    // The cloth parts of a solve (the cloth's own code fills them).
+    void SetUpClothAttachments();
+    void PrepareClothAttachments(float invDt);
+    void PrepareClothSprings(float invDt);
+    void IterateClothAttachments();
+    void IterateClothSprings();
+};

@@ -1,0 +1,216 @@
+#include "physics/dynamics/tests/world_support.h"
+
+#include "physics/dynamics/controller.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr float kStepTestFrame = 1.0f / 30.0f;
+// The simulations step each frame in four: at a whole 1/30 s step with
+// eight iterations a column of ten boxes sinks into itself before the warm
+// start catches up, and the contacts' slow depth correction cannot lift it
+// back in time.
+constexpr int kStepTestSubsteps = 4;
+
+// Records the time of each step it is given.
+struct StepTestController : Controller {
+    void Update(PholmWorld*, float dt) override { steps.push_back(dt); }
+    std::vector<float> steps;
+};
+
+using StepTest = WorldTest;
+
+TEST_F(StepTest, SwitchesShapeTheStepTime) {
+    struct Case {
+        float scale;
+        uint8_t fixed, pause;
+        float dt;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {1.0f, 0, 0, 0.02f, {0.02f}},
+        {2.0f, 0, 0, 0.02f, {0.04f}},
+        {1.0f, 0, 1, 0.02f, {}},
+        {1.0f, 1, 0, 5.0f, {kPholmFixedStep}},
+        {3.0f, 1, 0, 0.02f, {kPholmFixedStep}},  // the scale comes first, then the fixed step
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scale << " " << int(c.fixed) << " " << int(c.pause));
+        PholmWorld* w = NewWorld();
+        StepTestController controller;
+        w->AddController(&controller);
+        auto* e = Own(new CountingEntity);
+        w->AddEntity(e);
+        PholmWorld::SetTimeScale(c.scale);
+        g_pholmSettings.fixedStep = c.fixed;
+        g_pholmSettings.pause = c.pause;
+        w->Step(c.dt);
+        EXPECT_EQ(controller.steps, c.expected);
+        EXPECT_EQ(e->begins, int(c.expected.size()));
+        if (!c.expected.empty()) {
+            EXPECT_EQ(e->lastDt, c.expected[0]);
+        }
+        w->RemoveController(&controller);
+        PholmSettings_ResetForTests();
+    }
+}
+
+TEST_F(StepTest, HalfStepsSubdivisionAndSleepingIslands) {
+    PholmWorld* w = NewWorld();
+    StepTestController controller;
+    w->AddController(&controller);
+    auto* halves = Own(new CountingEntity);
+    halves->SetLayer(uint8_t(halves->GetLayer() | kPholmLayerHalfSteps));
+    auto* plain = Own(new CountingEntity);
+    plain->SetPosition({10.0f, 0.0f, 0.0f, 1.0f});
+    w->AddEntity(halves);
+    w->AddEntity(plain);
+    ASSERT_NE(halves->island, plain->island);
+
+    w->Step(0.1f);
+    EXPECT_EQ(halves->begins, 2);
+    EXPECT_FLOAT_EQ(halves->lastDt, 0.05f);
+    EXPECT_EQ(plain->begins, 1);
+    EXPECT_EQ(halves->ends, 2);
+    // No body in them stayed awake: both islands sleep and are passed over.
+    EXPECT_FALSE(plain->IsIslandAwake());
+    w->Step(0.1f);
+    EXPECT_EQ(plain->begins, 1);
+    plain->Wake();
+    w->Step(0.1f);
+    EXPECT_EQ(plain->begins, 2);
+    EXPECT_EQ(halves->begins, 2);
+
+    controller.steps.clear();
+    w->StepSubdivided(0.001f, 4);
+    EXPECT_TRUE(controller.steps.empty());
+    w->StepSubdivided(0.1f, 4);
+    EXPECT_EQ(controller.steps, std::vector<float>(4, 0.025f));
+    w->RemoveController(&controller);
+
+    // The freeze switch keeps the step hooks from running.
+    g_pholmSettings.freeze = 1;
+    plain->Wake();
+    w->Step(0.1f);
+    EXPECT_EQ(plain->begins, 2);
+}
+
+TEST_F(StepTest, RemovingTheJoiningPairSplitsTheIsland) {
+    PholmWorld* w = NewWorld();
+    w->SetGravity(0.0f);
+    RigidBody* a = UnitBox(Pose(0.0f, 0.0f, 0.0f));
+    RigidBody* b = UnitBox(Pose(0.9f, 0.0f, 0.0f));
+    w->AddEntity(a);
+    w->AddEntity(b);
+    ASSERT_EQ(a->island, b->island);
+    b->SetPosition({5.0f, 0.0f, 0.0f, 1.0f});
+    w->Step(kStepTestFrame);
+    EXPECT_EQ(PholmWorld::FindPair(a, b), nullptr);
+    ASSERT_NE(a->island, nullptr);
+    ASSERT_NE(b->island, nullptr);
+    EXPECT_NE(a->island, b->island);
+}
+
+// ---- Simulations ---------------------------------------------------------------
+
+struct StepTestScene {
+    PholmWorld* world;
+    std::vector<RigidBody*> boxes;
+};
+
+// A column of n unit boxes standing 2 mm apart on a floor.
+StepTestScene StepTestColumn(WorldTest* t, int n) {
+    StepTestScene s{t->NewWorld(), {}};
+    s.world->AddEntity(t->Floor());
+    for (int i = 0; i < n; ++i) {
+        s.boxes.push_back(t->UnitBox(Pose(0.0f, 0.5f + float(i) * 1.002f, 0.0f)));
+        s.world->AddEntity(s.boxes.back());
+    }
+    return s;
+}
+
+void StepTestFrame(PholmWorld* w) { w->StepSubdivided(kStepTestFrame, kStepTestSubsteps); }
+
+// Kinetic energy plus m g h of the boxes.
+float StepTestEnergy(const StepTestScene& s) {
+    float e = 0.0f;
+    for (const RigidBody* b : s.boxes) {
+        const PholmDynamics* d = b->dynamics;
+        const PholmVec& v = d->linearVelocity;
+        const PholmVec& w = d->angularVelocity;
+        e += 0.5f * d->mass * (v.x * v.x + v.y * v.y + v.z * v.z);
+        e += 0.5f * (d->mass / 6.0f) * (w.x * w.x + w.y * w.y + w.z * w.z);  // a unit cube
+        e -= d->mass * s.world->GetGravity() * d->position.y;
+    }
+    return e;
+}
+
+float StepTestDeepestContact(const PholmWorld* w) {
+    float deepest = -1.0f;
+    for (const PholmIsland* i = w->islands; i; i = i->next)
+        for (const EntityPair* p = i->pairs; p; p = p->next)
+            for (const Joint* j = static_cast<const BodyPair*>(p)->contacts; j; j = j->next)
+                deepest = std::max(deepest, static_cast<const ContactJoint*>(j)->depth);
+    return deepest;
+}
+
+TEST_F(StepTest, ColumnsSettleAndSleep) {
+    for (int n : {5, 10}) {
+        SCOPED_TRACE(n);
+        const StepTestScene s = StepTestColumn(this, n);
+        const float lift = float(n) * 9.8f * 0.001f;  // the column raised by 1 mm
+        float atSixty = 0.0f;
+        for (int frame = 1; frame <= 400; ++frame) {
+            StepTestFrame(s.world);
+            const float e = StepTestEnergy(s);
+            if (frame == 60)
+                atSixty = e;
+            if (frame > 60) {
+                ASSERT_LE(e, atSixty + lift) << "frame " << frame;
+            }
+            if (frame > 30) {
+                ASSERT_LE(StepTestDeepestContact(s.world), g_pholmSettings.contactTolerance)
+                    << "frame " << frame;
+            }
+        }
+        for (const RigidBody* b : s.boxes) {
+            EXPECT_TRUE(b->IsAsleep());
+            EXPECT_FALSE(b->IsIslandAwake());
+        }
+        EXPECT_NEAR(s.boxes.back()->matrix.m[3][1], float(n) - 0.5f, 0.05f);
+        EXPECT_NEAR(s.boxes.back()->matrix.m[3][0], 0.0f, 0.1f);
+    }
+}
+
+TEST_F(StepTest, TwoWorldsSteppedInTurnStayBitIdentical) {
+    const StepTestScene first = StepTestColumn(this, 6);
+    const StepTestScene second = StepTestColumn(this, 6);
+    for (int frame = 1; frame <= 120; ++frame) {
+        StepTestFrame(first.world);
+        StepTestFrame(second.world);
+        for (size_t i = 0; i < first.boxes.size(); ++i)
+            ASSERT_EQ(std::memcmp(&first.boxes[i]->matrix, &second.boxes[i]->matrix, sizeof(QoMtx)),
+                      0)
+                << "frame " << frame << " box " << i;
+    }
+}
+
+TEST_F(StepTest, RemovingASupportingBoxWakesTheColumn) {
+    StepTestScene s = StepTestColumn(this, 5);
+    for (int frame = 0; frame < 300 && !s.boxes.back()->IsAsleep(); ++frame)
+        StepTestFrame(s.world);
+    ASSERT_TRUE(s.boxes.back()->IsAsleep());
+    const float topBefore = s.boxes.back()->matrix.m[3][1];
+    const float bottomBefore = s.boxes[0]->matrix.m[3][1];
+    s.world->RemoveEntity(s.boxes[1]);
+    EXPECT_FALSE(s.boxes[2]->IsAsleep());
+    EXPECT_TRUE(s.boxes[2]->IsIslandAwake());
+    for (int frame = 0; frame < 30; ++frame)
+        StepTestFrame(s.world);
+    EXPECT_LT(s.boxes.back()->matrix.m[3][1], topBefore - 0.9f);
+    EXPECT_NEAR(s.boxes[0]->matrix.m[3][1], bottomBefore, 0.01f);
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+#include "physics/pholmpool.h"
+
+#include "physics/dynamics/contactjoint.h"
+
+#include "davade/qocore/qocritsect.h"
+#include "davade/qocore/qomem.h"
+#include "davade/qofile/qoheap.h"
+
+#include <sanitizer/asan_interface.h>
+
+#include <atomic>
+
+namespace {
+
+constexpr uint32_t kPholmPoolChunkBytes = 64 * 1024;
+
+// A chunk starts with this header, rounded to 16 bytes; its blocks follow.
+struct PholmPoolChunk {
+    PholmPoolChunk* next;
+};
+constexpr uint32_t kPholmPoolChunkHeader = 16;
+
+struct PholmPoolFree {
+    PholmPoolFree* next;
+};
+
+// Contact-joint blocks: the joint's size rounded up to the pool's 16 bytes.
+constexpr uint32_t kPholmPoolContactJointBytes = uint32_t((sizeof(ContactJoint) + 15) / 16 * 16);
+
+struct PholmPoolState {
+    PholmPoolFree* heads[kPholmPoolClasses];
+    PholmPoolFree* contactJoints;  // the contact-joint free list
+    PholmPoolChunk* chunks;
+    uintptr_t cursor;  // free part of the newest chunk
+    uintptr_t end;
+    PholmPoolLargeAllocFn largeAlloc;
+    PholmPoolLargeFreeFn largeFree;
+    uint32_t allocCount;
+};
+
+void* pholmpoolDefaultLargeAlloc(uint32_t size) { return QoMemAlloc(size); }
+void pholmpoolDefaultLargeFree(void* block, uint32_t) { QoMemFree(block); }
+
+constinit PholmPoolState g_pholmPool = {
+    {}, nullptr, nullptr, 0, 0, pholmpoolDefaultLargeAlloc, pholmpoolDefaultLargeFree, 0};
+constinit std::atomic<int32_t> g_pholmLockIndex{0};
+
+int32_t pholmpoolLockIndex() {
+    int32_t index = g_pholmLockIndex.load(std::memory_order_acquire);
+    if (index != 0)
+        return index;
+    int32_t made = QoCritSectCreate("PholmPool");
+    if (!g_pholmLockIndex.compare_exchange_strong(index, made, std::memory_order_acq_rel)) {
+        QoCritSectDestroy(made);  // another thread was first
+        return index;
+    }
+    return made;
+}
+
+// Pushes the block on a free list; the whole block is poisoned.
+void pholmpoolPushOn(PholmPoolFree** head, void* block, uint64_t bytes) {
+    auto* node = static_cast<PholmPoolFree*>(block);
+    node->next = *head;
+    *head = node;
+    ASAN_POISON_MEMORY_REGION(block, bytes);
+}
+
+void pholmpoolPush(void* block, uint32_t sizeClass) {
+    pholmpoolPushOn(&g_pholmPool.heads[sizeClass], block, PholmPoolClassBytes(sizeClass));
+}
+
+// Reads the link of a free (poisoned) block; the read is not checked, so
+// nothing about the block's poisoning changes.
+__attribute__((no_sanitize("address"))) PholmPoolFree* pholmpoolReadLink(
+    const PholmPoolFree* node) {
+    return node->next;
+}
+
+// A new chunk; what is left of the old one goes to the free list of the
+// largest class it holds.
+bool pholmpoolRefill() {
+    uintptr_t left = g_pholmPool.end - g_pholmPool.cursor;
+    void* raw = QoMemAlloc(kPholmPoolChunkBytes);
+    if (!raw)
+        return false;
+    if (left >= 16) {
+        ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void*>(g_pholmPool.cursor), left);
+        pholmpoolPush(reinterpret_cast<void*>(g_pholmPool.cursor), uint32_t(left / 16 - 1));
+    }
+    auto* chunk = static_cast<PholmPoolChunk*>(raw);
+    chunk->next = g_pholmPool.chunks;
+    g_pholmPool.chunks = chunk;
+    g_pholmPool.cursor = reinterpret_cast<uintptr_t>(raw) + kPholmPoolChunkHeader;
+    g_pholmPool.end = reinterpret_cast<uintptr_t>(raw) + kPholmPoolChunkBytes;
+    ASAN_POISON_MEMORY_REGION(reinterpret_cast<void*>(g_pholmPool.cursor),
+                              g_pholmPool.end - g_pholmPool.cursor);
+    return true;
+}
+
+void* pholmpoolCarve(uint32_t bytes) {
+    if (g_pholmPool.end - g_pholmPool.cursor < bytes && !pholmpoolRefill())
+        return nullptr;
+    void* block = reinterpret_cast<void*>(g_pholmPool.cursor);
+    g_pholmPool.cursor += bytes;
+    ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+    return block;
+}
+
+}  // namespace
+
+void PholmLock_Enter() { QoCritSectEnter(pholmpoolLockIndex(), 1); }
+
+void PholmLock_Leave() { QoCritSectLeave(pholmpoolLockIndex()); }
+
+void* PholmPool_Alloc(uint32_t sizeClass) {
+    const uint64_t bytes = PholmPoolClassBytes(sizeClass);
+    if (bytes > UINT32_MAX)
+        return nullptr;
+    PholmLock_Enter();
+    void* block;
+    if (sizeClass < kPholmPoolClasses) {
+        if (PholmPoolFree* head = g_pholmPool.heads[sizeClass]) {
+            g_pholmPool.heads[sizeClass] = pholmpoolReadLink(head);
+            ASAN_UNPOISON_MEMORY_REGION(head, bytes);
+            block = head;
+        } else {
+            block = pholmpoolCarve(uint32_t(bytes));
+        }
+    } else {
+        block = g_pholmPool.largeAlloc(uint32_t(bytes));
+    }
+    if (block)
+        ++g_pholmPool.allocCount;
+    PholmLock_Leave();
+    return block;
+}
+
+void PholmPool_Free(void* block, uint32_t sizeClass) {
+    if (!block)
+        return;
+    PholmLock_Enter();
+    if (sizeClass < kPholmPoolClasses)
+        pholmpoolPush(block, sizeClass);
+    else
+        g_pholmPool.largeFree(block, uint32_t(PholmPoolClassBytes(sizeClass)));
+    PholmLock_Leave();
+}
+
+void* PholmContactJoint_Alloc() {
+    PholmLock_Enter();
+    void* block;
+    if (PholmPoolFree* head = g_pholmPool.contactJoints) {
+        g_pholmPool.contactJoints = pholmpoolReadLink(head);
+        ASAN_UNPOISON_MEMORY_REGION(head, kPholmPoolContactJointBytes);
+        block = head;
+    } else {
+        block = pholmpoolCarve(kPholmPoolContactJointBytes);
+    }
+    if (block)
+        ++g_pholmPool.allocCount;
+    PholmLock_Leave();
+    return block;
+}
+
+void PholmContactJoint_Free(void* block) {
+    if (!block)
+        return;
+    PholmLock_Enter();
+    pholmpoolPushOn(&g_pholmPool.contactJoints, block, kPholmPoolContactJointBytes);
+    PholmLock_Leave();
+}
+
+uint32_t PholmPool_FreeBytes() {
+    uint32_t total = 0;
+    for (uint32_t c = 0; c < kPholmPoolClasses; ++c)
+        for (PholmPoolFree* n = g_pholmPool.heads[c]; n; n = pholmpoolReadLink(n))
+            total += uint32_t(PholmPoolClassBytes(c));
+    for (PholmPoolFree* n = g_pholmPool.contactJoints; n; n = pholmpoolReadLink(n))
+        total += kPholmPoolContactJointBytes;
+    return total;
+}
+
+uint32_t PholmPool_AllocCount() { return g_pholmPool.allocCount; }
+
+void PholmPool_SetLargeBlockHooks(PholmPoolLargeAllocFn alloc, PholmPoolLargeFreeFn free) {
+    PholmLock_Enter();
+    g_pholmPool.largeAlloc = alloc ? alloc : pholmpoolDefaultLargeAlloc;
+    g_pholmPool.largeFree = free ? free : pholmpoolDefaultLargeFree;
+    PholmLock_Leave();
+}
+
+void PholmPool_ResetForTests() {
+    PholmLock_Enter();
+    for (PholmPoolChunk* c = g_pholmPool.chunks; c;) {
+        PholmPoolChunk* next = c->next;
+        ASAN_UNPOISON_MEMORY_REGION(c, kPholmPoolChunkBytes);
+        QoMemFree(c);
+        c = next;
+    }
+    g_pholmPool = {
+        {}, nullptr, nullptr, 0, 0, pholmpoolDefaultLargeAlloc, pholmpoolDefaultLargeFree, 0};
+    PholmLock_Leave();
+}

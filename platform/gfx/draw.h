@@ -1,0 +1,49 @@
+// The seam between the device and the rasteriser. The device checks and
+// counts every draw, then hands it to the installed handler with the device
+// lock held; the handler reads the bound state (platform/gfx/device_state.h)
+// and writes the bound targets. Without a handler a draw is counted and
+// draws nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gfx/types.h"
+
+namespace plat::gfx {
+
+class Device;
+
+enum class DrawKind : uint8_t { Primitive, IndexedPrimitive, PrimitiveUP, IndexedPrimitiveUP };
+
+struct DrawCall {
+    DrawKind kind = DrawKind::Primitive;
+    uint32_t primitiveType = 0;
+    uint32_t primitiveCount = 0;
+    uint32_t vertexCount = 0;             // vertices (or indices) the primitives use
+    uint32_t startVertex = 0;             // Primitive
+    int32_t baseVertexIndex = 0;          // IndexedPrimitive
+    uint32_t minIndex = 0;                // indexed forms
+    uint32_t numVertices = 0;             // indexed forms
+    uint32_t startIndex = 0;              // IndexedPrimitive
+    const void* vertexData = nullptr;     // UP forms
+    uint32_t vertexStride = 0;            // UP forms
+    const void* indexData = nullptr;      // IndexedPrimitiveUP
+    Format indexFormat = kFormatUnknown;  // IndexedPrimitiveUP
+};
+
+using DrawHandler = Result (*)(Device& device, const DrawCall& call);
+
+// Installs the rasteriser (null: none). Any thread.
+void setDrawHandler(DrawHandler handler);
+DrawHandler drawHandler();
+
+// Vertices (or indices) that `count` primitives of `type` use; 0 for an
+// unknown type.
+uint64_t primitiveVertexCount(uint32_t type, uint32_t count);
+
+// The rasteriser reports samples that passed the depth and stencil tests
+// (device lock held): every occlusion query between its begin and its end
+// counts them.
+void addOcclusionSamples(Device& device, uint64_t samples);
+
+}  // namespace plat::gfx

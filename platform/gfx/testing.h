@@ -1,0 +1,48 @@
+// Test controls of the software render device: another adapter identity or
+// capabilities, format answers, failing device creation, device loss, padded
+// row pitches and slow or missing queries.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gfx/device.h"
+
+namespace plat::gfx::test {
+
+// The adapter's own identity and capabilities, to copy and change.
+AdapterIdentifier defaultIdentifier();
+Caps defaultCaps();
+// Replaces them until the next reset (null: back to the defaults). Devices
+// take the capabilities when they are made.
+void setIdentifier(const AdapterIdentifier* identifier);
+void setCaps(const Caps* caps);
+
+// Answers checkDeviceFormat (and allows creation of the vendor formats it
+// accepts) in place of the adapter; answering kNotReady leaves the adapter's
+// own answer. Null: the adapter answers.
+using FormatAnswer = Result (*)(uint32_t usage, ResourceType type, Format format);
+void setFormatAnswer(FormatAnswer answer);
+
+// The next `times` device creations answer `result` and make nothing.
+void failDeviceCreation(Result result, int times);
+
+// Device loss: Lost makes present and testCooperativeLevel answer
+// kDeviceLost; NotReset makes testCooperativeLevel answer kDeviceNotReset
+// (present still kDeviceLost) until a reset succeeds.
+enum class LossStage { None, Lost, NotReset };
+void setDeviceLoss(Device* device, LossStage stage);
+
+// Every surface, volume and level made after this gets `bytes` more in its
+// row pitch (a multiple of 4).
+void setPitchPadding(Device* device, uint32_t bytes);
+
+// Queries: while `unavailable` is set createQuery answers kNotAvailable, as
+// an adapter without them would; every query ended after setQueryNotReady
+// answers kNotReady `times` times before its result.
+void setQueriesUnavailable(bool unavailable);
+void setQueryNotReady(int times);
+
+// Forgets every hook above and the draw handler.
+void resetForTests();
+
+}  // namespace plat::gfx::test
