@@ -74,7 +74,7 @@ namespace {
 // An index that names no created lock (never created, or destroyed) is
 // entered like index 0; the first use of each such index is reported once.
 TEST(LockTableIsolated, LockNeverCreatedRunsUnlockedWithOneWarningPerIndex) {
-    g_warnings.clear();
+    g_critSectWarnings.clear();
     QoSetWarningHook(capture);
     const int32_t made = QoCritSectCreate("made");
     ASSERT_EQ(made, 1);
@@ -94,10 +94,10 @@ TEST(LockTableIsolated, LockNeverCreatedRunsUnlockedWithOneWarningPerIndex) {
     });
     other.join();
     QoSetWarningHook(nullptr);
-    ASSERT_EQ(g_warnings.size(), 3u);
-    EXPECT_NE(g_warnings[0].find("lock 5 "), std::string::npos) << g_warnings[0];
-    EXPECT_NE(g_warnings[1].find("lock 6 "), std::string::npos) << g_warnings[1];
-    EXPECT_NE(g_warnings[2].find("lock 1 "), std::string::npos) << g_warnings[2];
+    ASSERT_EQ(g_critSectWarnings.size(), 3u);
+    EXPECT_NE(g_critSectWarnings[0].find("lock 5 "), std::string::npos) << g_critSectWarnings[0];
+    EXPECT_NE(g_critSectWarnings[1].find("lock 6 "), std::string::npos) << g_critSectWarnings[1];
+    EXPECT_NE(g_critSectWarnings[2].find("lock 1 "), std::string::npos) << g_critSectWarnings[2];
     // Created again, the index is a lock again.
     EXPECT_EQ(QoCritSectCreate("again"), made);
     EXPECT_EQ(QoCritSectEnter(made), 1);

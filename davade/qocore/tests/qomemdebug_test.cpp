@@ -174,12 +174,12 @@ TEST_F(DebugBlocks, FreeUnlinksOneBlockAndTakesItsSizeOff) {
     EXPECT_EQ(List(), (std::vector<void*>{c, a}));
     EXPECT_EQ(QoMemGetHeapTotal(), 40);
     QoMemDebugFree(nullptr);
-    EXPECT_TRUE(g_warnings.empty());
+    EXPECT_TRUE(g_memDebugWarnings.empty());
 
     // A pointer that is no listed guarded block is left alone.
     uint8_t notGuarded[64] = {};
     QoMemDebugFree(notGuarded + kQoMemDebugHeaderSize);
-    EXPECT_EQ(g_warnings.size(), 1u);
+    EXPECT_EQ(g_memDebugWarnings.size(), 1u);
     EXPECT_EQ(List(), (std::vector<void*>{c, a}));
 
     // Blocks of the engine heap go back to it.
