@@ -316,7 +316,7 @@ TEST_F(Lz2kTest, CodesLongerThan16BitsAreCutToFit) {
         EXPECT_EQ(RoundTrip(input, &packed), input);
         EXPECT_LT(packed, int32_t(input.size()));
     }
-    EXPECT_TRUE(g_warnings.empty());
+    EXPECT_TRUE(g_lz2kWarnings.empty());
 }
 
 // Inputs whose repeats sit at chosen distances: a period of p bytes gives
@@ -369,7 +369,7 @@ TEST_F(Lz2kTest, RoundTripsAcrossSizesDistancesAndBufferEnds) {
         const Bytes text = Text(n, uint32_t(n));
         ASSERT_EQ(RoundTrip(text), text) << "text " << n;
     }
-    EXPECT_TRUE(g_warnings.empty());
+    EXPECT_TRUE(g_lz2kWarnings.empty());
 }
 
 TEST_F(Lz2kTest, CompressedStreamsStayByteForByteTheSame) {
