@@ -602,6 +602,12 @@ int32_t EdClassInfo::SetPropertyByRole(void* object, uint32_t roles, int32_t typ
     return hit.ref->SetByRole(hit.object, roles, type, in, size);
 }
 
+int32_t EdRoleAccessor::Get(uint32_t roles, int32_t type, void* out, int32_t size) const {
+    if (preferred && preferred->GetByRole(object, roles, type, out, size))
+        return 1;
+    return classInfo ? classInfo->GetPropertyByRole(object, roles, type, out, size) : 0;
+}
+
 EdClassView* EdClassInfo::FindView(const char* viewName) const {
     for (EdClassView* view = views.Head(); view; view = view->Next())
         if (EdClassRegistry_same(view->GetName(), viewName))

@@ -229,6 +229,16 @@ private:
                                 int32_t depth) const;
 };
 
+// Role access with a preferred property: the preferred property is tried
+// first, then the class's property with the role.
+struct EdRoleAccessor {
+    int32_t Get(uint32_t roles, int32_t type, void* out, int32_t size) const;
+
+    EdClassInfo* classInfo;
+    void* object;
+    EdRef* preferred;
+};
+
 // A view of a class for property sheets: a tree of groups of properties.
 // Entry 0 of the group stack is the root group "View"; a new view has the
 // root open as its current group (entry 1, depth 1).
