@@ -61,8 +61,11 @@ bool PholmTerrainData::IsValid() const {
         (materialCount && !materials) || (quadCount && (!quads || !materialIndices)))
         return false;
     // Children come after their parent, so the depths are found from the
-    // last node back.
+    // last node back. Every node but the root must be the child of exactly
+    // one node: a node reached twice would be walked twice, and a file could
+    // make a walk's work grow with every level.
     int16_t depth[kPholmKdMaxNodes];
+    uint8_t parents[kPholmKdMaxNodes] = {};
     for (int i = nodeCount - 1; i >= 0; --i) {
         const PholmKdNode& n = nodes[i];
         if (n.axis == kPholmKdLeafAxis) {
@@ -74,10 +77,13 @@ bool PholmTerrainData::IsValid() const {
         if (n.axis > kPholmKdLeafAxis || i + 1 >= nodeCount || n.child <= i || n.child >= nodeCount)
             return false;
         const int d = 1 + (depth[i + 1] > depth[n.child] ? depth[i + 1] : depth[n.child]);
-        if (d > kPholmKdMaxDepth)
+        if (d > kPholmKdMaxDepth || ++parents[i + 1] > 1 || ++parents[n.child] > 1)
             return false;
         depth[i] = int16_t(d);
     }
+    for (int i = 1; i < nodeCount; ++i)
+        if (parents[i] != 1)
+            return false;
     for (int l = 0; l < leafCount; ++l)
         if (uint64_t(leaves[l].firstQuad) + leaves[l].quadCount > uint64_t(quadCount))
             return false;

@@ -93,9 +93,10 @@ struct PholmTerrainData {
 
     // At least one node and the arrays present for their counts; every
     // inner node's high child (the next node) and low child (after the node
-    // itself) inside the node list, every leaf node's leaf inside the leaf
-    // list, at most kPholmKdMaxDepth nodes on any path; every leaf's quads
-    // inside the quad list; every quad's vertices and material inside theirs.
+    // itself) inside the node list, every node but the root the child of
+    // exactly one node (a tree), every leaf node's leaf inside the leaf list,
+    // at most kPholmKdMaxDepth nodes on any path; every leaf's quads inside
+    // the quad list; every quad's vertices and material inside theirs.
     bool IsValid() const;
 };
 

@@ -352,15 +352,16 @@ TEST_F(Collision, TerrainRecordChecks) {
         EXPECT_FALSE(spoiled.IsValid()) << c.what;
     }
 
-    // A chain of inner nodes deeper than the stacks allow.
+    // Inner nodes chained through their high children, each with a leaf as
+    // its low child: a path of inner + 1 nodes, deeper than the stacks allow
+    // past kPholmKdMaxDepth. A node that is the child of two nodes is no tree.
     KdTerrainBuilder deep;
     deep.AddGrid(1, 1, 1.0f, 0, 0, [](float, float) { return 0.0f; });
     deep.Build(4);
-    const auto chain = [&deep](int inner) {
-        deep.nodes.assign(size_t(inner), PholmKdNode{0, 0, 0, 0, 0});
+    const auto chain = [&deep](int inner, int shared = -1) {
+        deep.nodes.assign(size_t(2 * inner + 1), PholmKdNode{0, 0, 0, kPholmKdLeafAxis, 0});
         for (int i = 0; i < inner; ++i)
-            deep.nodes[size_t(i)].child = uint16_t(i + 1);
-        deep.nodes.push_back({0, 0, 0, kPholmKdLeafAxis, 0});
+            deep.nodes[size_t(i)] = {0, 0, uint16_t(i == shared ? i + 1 : inner + 1 + i), 0, 0};
         PholmTerrainData d = deep.data;
         d.nodes = deep.nodes.data();
         d.nodeCount = int32_t(deep.nodes.size());
@@ -368,6 +369,7 @@ TEST_F(Collision, TerrainRecordChecks) {
     };
     EXPECT_TRUE(chain(kPholmKdMaxDepth - 1));
     EXPECT_FALSE(chain(kPholmKdMaxDepth));
+    EXPECT_FALSE(chain(3, 1));
 }
 
 }  // namespace
