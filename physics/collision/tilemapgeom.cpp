@@ -32,6 +32,10 @@ inline int tilemapClamp(float v, int lo, int hi) {
 // (c under or over a, d under or over b).
 void tilemapStepWall(const PholmVec& a, const PholmVec& b, const PholmVec& c, const PholmVec& d,
                      PholmGeomList* list) {
+    const bool first = std::fabs(a.y - c.y) > kTilemapStep;
+    const bool second = std::fabs(b.y - d.y) > kTilemapStep;
+    if (!first && !second)
+        return;  // level edges, the common case: no wall to shape
     const QoSimdVec va = PholmLoad(a), vb = PholmLoad(b), vc = PholmLoad(c), vd = PholmLoad(d);
     float u, v;
     PholmClosestSegmentParams(a, PholmStore(vb - va), c, PholmStore(vd - vc), &u, &v);
@@ -39,9 +43,9 @@ void tilemapStepWall(const PholmVec& a, const PholmVec& b, const PholmVec& c, co
     if (u > 0.0f && u < 1.0f) {
         tip = base = PholmStorePoint(va + (vb - va) * QoSimdVec(_mm_set1_ps(u)));
     }
-    if (std::fabs(a.y - c.y) > kTilemapStep)
+    if (first)
         list->AddTriangle(a, c, tip, nullptr);
-    if (std::fabs(b.y - d.y) > kTilemapStep)
+    if (second)
         list->AddTriangle(d, b, base, nullptr);
 }
 

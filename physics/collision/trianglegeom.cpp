@@ -183,10 +183,14 @@ TriangleGeom::TriangleGeom()
       boundsMax{0.0f, 0.0f, 0.0f, 1.0f} {}
 
 void TriangleGeom::SetVertices(const PholmVec& pa, const PholmVec& pb, const PholmVec& pc) {
-    a = {pa.x, pa.y, pa.z, 1.0f};
-    b = {pb.x, pb.y, pb.z, 1.0f};
-    c = {pc.x, pc.y, pc.z, 1.0f};
-    UpdateBounds();
+    // The box from the registers, not from the corners just stored.
+    const QoSimdVec va = PholmLoad(pa).WithW1(), vb = PholmLoad(pb).WithW1(),
+                    vc = PholmLoad(pc).WithW1();
+    a = PholmStore(va);
+    b = PholmStore(vb);
+    c = PholmStore(vc);
+    boundsMin = PholmStore(QoSimdVec::Min(QoSimdVec::Min(va, vb), vc));
+    boundsMax = PholmStore(QoSimdVec::Max(QoSimdVec::Max(va, vb), vc));
 }
 
 void TriangleGeom::SetVerticesThroughMatrix(const PholmVec& pa, const PholmVec& pb,
