@@ -90,6 +90,11 @@ seed() {
             head -c 20 /dev/zero >>"$corpus/seed1"
             printf '\0\20\0\0\0\4\0\0\0\0\0\0\0\0\0\0\0\1\0\0\0\360\377\377\377' >"$corpus/seed2"
             ;;
+        qotext_fuzz)  # flags byte, then a column table, a list and id texts
+            printf '\4LABEL,ENGLISH,PLATFORM,TYPE\n1 GEN_YES "Yes [JUMP]",pc,menu\n2 GEN_NO,No,All,menu\n12 ps3 "Caf\351"\n' >"$corpus/seed1"
+            printf '\1\377\376L\0A\0B\0E\0L\0 \0E\0N\0G\0L\0I\0S\0H\0 \0P\0L\0A\0T\0F\0O\0R\0M\0 \0T\0Y\0P\0E\0\n\0003\0 \0X\0 \0"\0\254 \0"\0 \0p\0c\0 \0t\0\n\0' >"$corpus/seed2"
+            printf '\2\357\273\2772 "[[TAG]] [x" pc\n3 "" \n$7 wii hex\n' >"$corpus/seed3"
+            ;;
         shaderfe_fuzz)
             printf '\26sampler2D s : register(s0); float4 k[2] : c1;\nfloat4 main(float2 uv : TEXCOORD0) : COLOR0 {\n  float4 c = tex2D(s, uv) * k[1]; for (int i = 0; i < 2; i++) c.rg += k[i].xy;\n  return c.a > 0.5 ? c : float4(c.rgb, dot(c, 1)); }\n' >"$corpus/seed1"
             printf '\143#define M(a, b) ((a) * (b))\r\n#if defined(A) && A == 1\r\n#include "a.h"\r\n#endif\r\nstruct VertexOutput { \r\n\t#define vpos vout.texcoord0.xy\r\n\tfloat4 p : POSITION;\r\n\tfloat4 texcoord0 : TEXCOORD0_centroid;\r\n};\r\nuniform float4x4 viewProj : register(c0);\r\nVertexOutput vertexProgram(float3 p : POSITION) {\r\n  VertexOutput vout = (VertexOutput)0; vout.p = mul(float4(p, M(1, 2)), viewProj);\r\n  vpos = p.xy; return vout; }\r\n' >"$corpus/seed2"
@@ -111,6 +116,13 @@ seed() {
             printf '@DDS |\0\0\0\7\20\2\0\1\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0 \0\0\0A\0\0\0\0\0\0\0 \0\0\0\0\0\377\0\0\377\0\0\377\0\0\0\0\0\0\377\10\20@\0\0\376\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\1\2\3\4\5\6\7\10\11\12\13\14\15\16\17\20\21\22\23\24\25\26\27' >"$corpus/seed4"  # DDS cube
             printf '\10\211PNG\15\12\32\12\0\0\0\15IHDR\0\0\0\2\0\0\0\2\10\6\0\0\0r\266\15$\0\0\0\27IDATx\332c\370\317\300\360\37\10\33\30\200\264\303\377\377\377\31\0@\30\7\272^B\221#\0\0\0\0IEND\256B`\202' >"$corpus/seed5"  # PNG
             printf '\20\377\330\377\340\0\20JFIF\0\1\1\0\0\1\0\1\0\0\377\333\0C\0\20\13\14\16\14\12\20\16\15\16\22\21\20\23\30(\32\30\26\26\0301#\45\35(:3=<9387@H\134N@DWE78PmQW_bghg>Mqypdx\134egc\377\333\0C\1\21\22\22\30\25\30/\32\32/cB8Bcccccccccccccccccccccccccccccccccccccccccccccccccc\377\300\0\21\10\0\10\0\10\3\1"\0\2\21\1\3\21\1\377\304\0\25\0\1\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\4\377\304\0\30\20\1\0\3\1\0\0\0\0\0\0\0\0\0\0\0\0\0\4\5"1\377\304\0\25\1\1\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\2\3\377\304\0\33\21\0\2\1\5\0\0\0\0\0\0\0\0\0\0\0\0\3\4\0\1\22\23!1\377\332\0\14\3\1\0\2\21\3\21\0?\0\226\5\0472\2\45`\227v4Z.\32n\177\377\331' >"$corpus/seed6"  # JPEG
+            ;;
+        edstream_fuzz)
+            printf '\0\27\0\0\0\13\0\0\0StreamInfo\0\22\0\0\0\22\0\0\0\6\0\0\0Level\0\5\0\0\0hero\0' >"$corpus/seed1"
+            printf '\1\27\0\0\0\13\0\0\0StreamInfo\0\22\0\0\0\250\10\50\200' >"$corpus/seed2"
+            ;;
+        treeparser_fuzz)
+            printf 'FileVersion 1.5\nbegin Page\nName "Main menu"\nCount 3\nTint 255 10 20 30\n#include inc.txt\nbegin Item\nMode Auto\nFrame 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\nend\nend\n\377begin Item\nLabel a,b;c\nNote "x y"\n#include inc.txt\nend\n' >"$corpus/seed1"
             ;;
     esac
 }

@@ -54,11 +54,14 @@ constexpr int32_t FrameworkClassAlignment() {
 // Class-level allocation: objects of the class come from `pool` with the
 // exact class size and go back with the size C++ hands to the sized delete
 // (the dynamic type's size for classes with a virtual destructor). A null
-// block from the pool makes the new-expression yield null.
-#define FRAMEWORK_CLASS_ALLOCATION(Class, pool)                                            \
-    static void* operator new(std::size_t size) noexcept {                                 \
-        return (pool)->AllocMem(int32_t(size), FrameworkClassAlignment<Class>(), nullptr); \
-    }                                                                                      \
-    static void operator delete(void* block, std::size_t size) noexcept {                  \
-        (pool)->FreeMem(block, int32_t(size), false);                                      \
+// block from the pool, or no pool, makes the new-expression yield null.
+#define FRAMEWORK_CLASS_ALLOCATION(Class, pool)                                                \
+    static void* operator new(std::size_t size) noexcept {                                     \
+        MemoryManager* from = (pool);                                                          \
+        return from ? from->AllocMem(int32_t(size), FrameworkClassAlignment<Class>(), nullptr) \
+                    : nullptr;                                                                 \
+    }                                                                                          \
+    static void operator delete(void* block, std::size_t size) noexcept {                      \
+        if (MemoryManager* from = (pool))                                                      \
+            from->FreeMem(block, int32_t(size), false);                                        \
     }

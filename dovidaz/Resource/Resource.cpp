@@ -7,7 +7,14 @@ Resource::Resource(ResourceEntry* owner, int32_t resourceKind) : entry(owner), k
     state = kResourceUnloaded;
 }
 
+Resource::Resource(ResourceEntry* owner, const ResourceKey& key)
+    : entry(owner), kind(key.kind), fileNameHash(key.nameHash), pakNameHash(key.folderHash) {
+    state = kResourceUnloaded;
+}
+
 Resource::~Resource() = default;
+
+constinit ResourceCallCounts g_resourceCallCounts[kResourceKindCount] = {};
 
 bool PakFileResource::Load() { return state == kResourceLoaded && directory; }
 

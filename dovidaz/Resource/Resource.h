@@ -1,5 +1,6 @@
-// Loadable shared data: the Resource base class and the kinds whose
-// operations the entries and handles use so far.
+// Loadable shared data: the Resource base class and its eight kinds. The
+// scene, character, animation, sound, texture and material kinds are least
+// records so far: their Load and Unload only count calls and switch the state.
 //
 // A resource is held by exactly one ResourceEntry (ResourceLoader.h) and is
 // loaded while the entry has handles. Resource objects come from the
@@ -11,6 +12,7 @@
 #include <cstdint>
 
 class ResourceEntry;
+struct ResourceKey;
 
 enum : int32_t {
     kResourceScene = 0,
@@ -36,6 +38,8 @@ public:
 
     // Unloaded once constructed.
     Resource(ResourceEntry* owner, int32_t resourceKind);
+    // Of the key's kind, with the key's name and folder hashes.
+    Resource(ResourceEntry* owner, const ResourceKey& key);
     virtual ~Resource();
     Resource(const Resource&) = delete;
     Resource& operator=(const Resource&) = delete;
@@ -48,6 +52,51 @@ public:
     ResourceEntry* entry;
     int32_t state = kResourceConstructing;
     int32_t kind;
+    int32_t fileNameHash = 0;  // the key's name hash
+    int32_t pakNameHash = 0;   // the key's folder hash
+};
+
+// Calls of Load and Unload per kind, counted by the least kinds.
+struct ResourceCallCounts {
+    int32_t loads;
+    int32_t unloads;
+};
+extern ResourceCallCounts g_resourceCallCounts[kResourceKindCount];
+
+// A kind whose Load and Unload count their calls and switch the state.
+template <int32_t Kind>
+class CallCountingResource : public Resource {
+public:
+    CallCountingResource(ResourceEntry* owner, const ResourceKey& key) : Resource(owner, key) {}
+    bool Load() override {
+        ++g_resourceCallCounts[Kind].loads;
+        state = kResourceLoaded;
+        return true;
+    }
+    bool Unload() override {
+        ++g_resourceCallCounts[Kind].unloads;
+        state = kResourceUnloaded;
+        return true;
+    }
+};
+
+class SceneResource : public CallCountingResource<kResourceScene> {
+    using CallCountingResource::CallCountingResource;
+};
+class CharacterResource : public CallCountingResource<kResourceCharacter> {
+    using CallCountingResource::CallCountingResource;
+};
+class AnimResource : public CallCountingResource<kResourceAnim> {
+    using CallCountingResource::CallCountingResource;
+};
+class SFXResource : public CallCountingResource<kResourceSfx> {
+    using CallCountingResource::CallCountingResource;
+};
+class TextureResource : public CallCountingResource<kResourceTexture> {
+    using CallCountingResource::CallCountingResource;
+};
+class MaterialResource : public CallCountingResource<kResourceMaterial> {
+    using CallCountingResource::CallCountingResource;
 };
 
 // A whole pak archive held in one block of its cache's pak pool, with its
@@ -55,6 +104,7 @@ public:
 class PakFileResource : public Resource {
 public:
     explicit PakFileResource(ResourceEntry* owner) : Resource(owner, kResourcePakFile) {}
+    PakFileResource(ResourceEntry* owner, const ResourceKey& key) : Resource(owner, key) {}
 
     // Whether the directory is present. Reading an archive in is the pak
     // reader's work; without it nothing is loaded here.
@@ -73,6 +123,8 @@ class CharSysProjectFileResource : public Resource {
 public:
     explicit CharSysProjectFileResource(ResourceEntry* owner)
         : Resource(owner, kResourceCharSysProject) {}
+    CharSysProjectFileResource(ResourceEntry* owner, const ResourceKey& key)
+        : Resource(owner, key) {}
 
     // Whether the object is present.
     bool Load() override;

@@ -6,14 +6,161 @@
 #include "davade/qocore/qostrhash.h"
 
 #include <cstring>
+#include <new>
 
 constinit ResourceLoader g_resourceLoader;
+
+namespace {
+
+// The serial number of the next resource created; 0 is never given.
+constinit uint16_t g_resourceLoaderSerial = 1;
+
+int32_t ResourceLoader_nameBlock(const char* text) {
+    const int32_t size = int32_t(std::strlen(text)) + 1;
+    return size < 8 ? 8 : size;
+}
+
+MemoryManager* ResourceLoader_defaultAllocator(const ResourceLoader* loader) {
+    return loader && loader->allocator ? loader->allocator : g_frameworkPool;
+}
+
+}  // namespace
 
 void ResourceLoaderResetForTests() {
     g_resourceLoader.caches = CSListHeaderBase{};
     g_resourceLoader.rootCache = nullptr;
     g_resourceLoader.freeList = CSListHeader<ResourceEntry>{};
     g_resourceLoader.shuttingDown = 0;
+    g_resourceLoader.allocator = nullptr;
+    g_resourceLoader.entries = nullptr;
+    g_resourceLoader.entryCount = 0;
+    g_resourceLoaderSerial = 1;
+    for (ResourceCallCounts& counts : g_resourceCallCounts)
+        counts = {};
+}
+
+// ---------------------------------------------------------------------------
+// The loader and its caches
+
+bool ResourceLoader::Init(MemoryManager* defaultAllocator, int32_t n) {
+    allocator = defaultAllocator;
+    if (!g_frameworkPool || n < 0 || int64_t(n) * int64_t(sizeof(ResourceEntry)) > INT32_MAX) {
+        QO_WARNING("ResourceLoader::Init: no framework pool, or %d entries are too many", n);
+        return false;
+    }
+    rootCache = nullptr;
+    rootCache = ResourceCache::Create(this, "Global", nullptr, nullptr, nullptr);
+    const int32_t bytes = n * int32_t(sizeof(ResourceEntry));
+    void* table = g_frameworkPool->AllocMem(bytes < 8 ? 8 : bytes, int32_t(alignof(ResourceEntry)));
+    if (!rootCache || !table) {
+        QO_WARNING("ResourceLoader::Init: no memory for the root cache or %d entries", n);
+        return false;
+    }
+    entries = static_cast<ResourceEntry*>(table);
+    entryCount = n;
+    for (int32_t i = 0; i < n; ++i)
+        freeList.InsertAfter(new (&entries[i]) ResourceEntry(), nullptr);
+    return true;
+}
+
+ResourceCache* ResourceCache::Create(ResourceLoader* loader, const char* cacheName,
+                                     ResourceCache* parentCache, MemoryManager* strings,
+                                     MemoryManager* entryAllocator) {
+    MemoryManager* fallback = ResourceLoader_defaultAllocator(loader);
+    MemoryManager* namePool = strings ? strings : fallback;
+    const char* text = cacheName ? cacheName : "";
+    auto* cache = new ResourceCache;
+    char* copy = cache && namePool
+                     ? static_cast<char*>(namePool->AllocMem(ResourceLoader_nameBlock(text), 4))
+                     : nullptr;
+    if (!copy) {
+        delete cache;
+        QO_WARNING("ResourceCache::Create: no memory for cache \"%s\"", text);
+        return nullptr;
+    }
+    std::strcpy(copy, text);
+    cache->name = copy;
+    cache->dataPool = namePool;
+    cache->pakPool = entryAllocator ? entryAllocator : fallback;
+    cache->parent = parentCache
+                        ? parentCache
+                        : (loader && loader->rootCache ? loader->rootCache->parent : nullptr);
+    if (cache->parent)
+        ++cache->parent->childCount;
+    if (loader)
+        loader->caches.InsertAfter(&cache->link, nullptr);
+    return cache;
+}
+
+bool ResourceCache::DestroyEntry(ResourceLoader* loader, ResourceCache** cache) {
+    ResourceCache* c = cache ? *cache : nullptr;
+    if (!c)
+        return false;
+    bool empty = c->childCount == 0;
+    for (const auto& list : c->lists)
+        empty = empty && list.GetCount() == 0;
+    if (!empty) {
+        QO_WARNING("ResourceCache::DestroyEntry: cache \"%s\" still has children or entries",
+                   c->name ? c->name : "");
+        return false;
+    }
+    if (loader) {
+        if (loader->caches.Contains(&c->link))
+            loader->caches.Remove(&c->link);
+        if (loader->rootCache == c)
+            loader->rootCache = nullptr;
+    }
+    if (c->parent)
+        --c->parent->childCount;
+    if (c->name && c->dataPool)
+        c->dataPool->FreeMem(const_cast<char*>(c->name), ResourceLoader_nameBlock(c->name));
+    delete c;
+    *cache = nullptr;
+    return true;
+}
+
+ResourceEntryPtr ResourceCache::Find(ResourceCache* cache, const ResourceKey& key,
+                                     bool matchFolder) {
+    if (key.kind < 0 || key.kind >= kResourceKindCount)
+        return ResourceEntryPtr();
+    for (ResourceCache* c = cache; c;
+         c = (key.flags & kResourceKeySearchParents) ? c->parent : nullptr) {
+        for (ResourceEntry* e = c->lists[key.kind].Head(); e; e = e->Next()) {
+            const Resource* r = e->resource;
+            if (r && r->fileNameHash == key.nameHash &&
+                (!matchFolder || r->pakNameHash == key.folderHash))
+                return ResourceEntryPtr(e);
+        }
+    }
+    return ResourceEntryPtr();
+}
+
+ResourceEntryPtr ResourceCache::FindOrCreate(const ResourceKey& key, bool matchFolder) {
+    return Find(key.cache ? key.cache : g_resourceLoader.rootCache, key, matchFolder);
+}
+
+ResourceEntry* ResourceCache::CreateEntry(const ResourceKey& key) {
+    if (!key.cache || key.kind < 0 || key.kind >= kResourceKindCount) {
+        QO_WARNING("ResourceCache::CreateEntry: \"%s\" has no cache or kind %d is unknown",
+                   key.name, key.kind);
+        return nullptr;
+    }
+    ResourceEntry* entry = g_resourceLoader.freeList.Head();
+    if (!entry) {
+        QO_WARNING("ResourceCache::CreateEntry: all %d resource entries are in use (\"%s\")",
+                   g_resourceLoader.entryCount, key.name);
+        return nullptr;
+    }
+    g_resourceLoader.freeList.Remove(entry);
+    entry->CreateResource(key);
+    if (!entry->resource) {
+        QO_WARNING("ResourceCache::CreateEntry: no memory for resource \"%s\"", key.name);
+        entry->cache = nullptr;
+        g_resourceLoader.FreeEntry(entry);
+        return nullptr;
+    }
+    key.cache->lists[key.kind].InsertAfter(entry, nullptr);
+    return entry;
 }
 
 // ---------------------------------------------------------------------------
@@ -49,6 +196,42 @@ void ResourceLoader::FreeEntry(ResourceEntry* entry) {
     entry->refCount = 0;
     entry->serial = 0;
     freeList.InsertAfter(entry, nullptr);
+}
+
+void ResourceEntry::CreateResource(const ResourceKey& key) {
+    cache = key.cache;
+    serial = g_resourceLoaderSerial++;
+    if (g_resourceLoaderSerial == 0)
+        g_resourceLoaderSerial = 1;
+    kind = key.kind;
+    switch (key.kind) {
+        case kResourceScene:
+            resource = new SceneResource(this, key);
+            break;
+        case kResourceCharacter:
+            resource = new CharacterResource(this, key);
+            break;
+        case kResourceAnim:
+            resource = new AnimResource(this, key);
+            break;
+        case kResourceSfx:
+            resource = new SFXResource(this, key);
+            break;
+        case kResourcePakFile:
+            resource = new PakFileResource(this, key);
+            break;
+        case kResourceTexture:
+            resource = new TextureResource(this, key);
+            break;
+        case kResourceMaterial:
+            resource = new MaterialResource(this, key);
+            break;
+        case kResourceCharSysProject:
+            resource = new CharSysProjectFileResource(this, key);
+            break;
+        default:
+            break;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -106,7 +289,7 @@ ResourceKey& ResourceKey::Init(const char* fileName, const char* folderPath, int
 
 namespace {
 
-void addReference(ResourceEntry* entry) {
+void ResourceLoader_addReference(ResourceEntry* entry) {
     if (!entry)
         return;
     if (entry->refCount == 0 && entry->resource)
@@ -116,10 +299,43 @@ void addReference(ResourceEntry* entry) {
 
 }  // namespace
 
-ResourceEntryPtr::ResourceEntryPtr(ResourceEntry* held) : entry(held) { addReference(entry); }
+ResourceEntryPtr::ResourceEntryPtr(ResourceEntry* held) : entry(held) {
+    ResourceLoader_addReference(entry);
+}
 
 ResourceEntryPtr::ResourceEntryPtr(const ResourceEntryPtr& other) : entry(other.entry) {
-    addReference(entry);
+    ResourceLoader_addReference(entry);
+}
+
+void ResourceEntryPtr::Assign(const ResourceEntryPtr& other) {
+    ResourceEntry* taken = other.entry;
+    ResourceLoader_addReference(taken);
+    Release();
+    entry = taken;
+}
+
+void ResourceEntryPtr::Release() {
+    if (entry && !g_resourceLoader.shuttingDown && !g_qoQuitting)
+        entry->Release();
+}
+
+void ResourceEntryPtr::Reset() {
+    Release();
+    entry = nullptr;
+}
+
+void ResourceEntryPtr::SetProjectObject(void* object, void* classEntry) {
+    Resource* r = entry ? entry->resource : nullptr;
+    if (!r || r->kind != kResourceCharSysProject)
+        return;
+    auto* project = static_cast<CharSysProjectFileResource*>(r);
+    if (project->state == kResourceLoaded)
+        project->Unload();
+    if (!object)
+        return;
+    project->object = object;
+    project->classEntry = classEntry;
+    project->state = kResourceLoaded;
 }
 
 void* ResourceEntryPtr::GetCharSysProject() const {

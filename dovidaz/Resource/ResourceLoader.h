@@ -3,8 +3,10 @@
 // A ResourceEntry holds one Resource and counts the handles (ResourceEntryPtr)
 // that refer to it: the first handle loads the resource, the last release
 // unloads and deletes it and gives the entry back to the loader's free list.
-// A cache keeps its entries in one list per resource kind. Everything here
-// runs on the main thread; nothing locks.
+// A cache keeps its entries in one list per resource kind; caches form a tree
+// under the root cache "Global", and a lookup that misses may go on in the
+// parent caches. Entries come from one fixed table made at start-up.
+// Everything here runs on the main thread; nothing locks.
 #pragma once
 
 #include "davade/qocore/qolist.h"
@@ -14,6 +16,9 @@
 
 class MemoryManager;
 class ResourceCache;
+class ResourceEntryPtr;
+class ResourceLoader;
+struct ResourceKey;
 
 class ResourceEntry : public CSListLink<ResourceEntry> {
 public:
@@ -21,6 +26,9 @@ public:
     // while the framework or the engine is shutting down), deletes it and
     // frees the entry. The references left.
     int32_t Release();
+    // Takes the key's cache and kind and the next serial number, and creates
+    // the resource of that kind (none for a kind outside 0 to 7).
+    void CreateResource(const ResourceKey& key);
 
     int32_t kind = -1;  // the cache list holding the entry; -1 when free
     ResourceCache* cache = nullptr;
@@ -31,6 +39,34 @@ public:
 
 class ResourceCache {
 public:
+    FRAMEWORK_CLASS_ALLOCATION(ResourceCache, g_frameworkPool)
+
+    // A cache from the framework pool named by a copy of the name (a block of
+    // its string allocator). Allocators not given are the loader's default;
+    // a cache without parent takes the root cache's parent. The parent counts
+    // one more child; the cache joins the loader's list. Null (with a
+    // warning) when there is no memory.
+    static ResourceCache* Create(ResourceLoader* loader, const char* cacheName,
+                                 ResourceCache* parentCache, MemoryManager* strings,
+                                 MemoryManager* entryAllocator);
+    // Unlinks the cache, gives its parent one child less, frees its name and
+    // record and clears the pointer. A cache that still has children or
+    // entries is refused (false, with a warning, nothing changed).
+    static bool DestroyEntry(ResourceLoader* loader, ResourceCache** cache);
+    // A handle on the first entry of the key's kind whose resource has the
+    // key's name hash (and folder hash when matchFolder is set), searching
+    // the cache and then, while the key's flag allows, its parents; empty
+    // when none matches.
+    static ResourceEntryPtr Find(ResourceCache* cache, const ResourceKey& key, bool matchFolder);
+    // Find in the key's cache; the caller creates the entry when the handle
+    // comes back empty.
+    static ResourceEntryPtr FindOrCreate(const ResourceKey& key, bool matchFolder);
+    // Takes the first free entry, creates its resource from the key and links
+    // it at the tail of its list in the key's cache. Null (with a warning)
+    // when the table is exhausted, or for a key without cache or with a kind
+    // outside 0 to 7.
+    static ResourceEntry* CreateEntry(const ResourceKey& key);
+
     CSListLinkBase link;  // in the loader's list of caches
     const char* name = nullptr;
     ResourceCache* parent = nullptr;
@@ -42,6 +78,12 @@ public:
 
 class ResourceLoader {
 public:
+    // Keeps the allocator as the default of caches, creates the root cache
+    // "Global" (no parent, default allocators) and takes a table of n entries
+    // from the framework pool, every one free. False (with a warning) when
+    // there is no framework pool or no memory.
+    bool Init(MemoryManager* defaultAllocator, int32_t n);
+
     // Unlinks the entry from its cache's list, clears it (kind -1, no cache,
     // no resource, both counts 0) and links it at the tail of the free list.
     // Null and entries already free are ignored.
@@ -50,13 +92,20 @@ public:
     CSListHeaderBase caches;
     ResourceCache* rootCache = nullptr;  // the default cache of keys
     CSListHeader<ResourceEntry> freeList;
-    int32_t shuttingDown = 0;  // the framework's shut-down state
+    int32_t shuttingDown = 0;            // the framework's shut-down state
+    MemoryManager* allocator = nullptr;  // the default allocator of caches
+    ResourceEntry* entries = nullptr;
+    int32_t entryCount = 0;
 };
 
 extern ResourceLoader g_resourceLoader;
 
-// Forgets the caches, free list and shut-down state (nothing is freed).
+// Forgets the caches, entry table, free list, shut-down state and the serial
+// counter (nothing is freed).
 void ResourceLoaderResetForTests();
+
+// The lookup may go on in the parent caches (a bit of ResourceKey::flags).
+constexpr uint8_t kResourceKeySearchParents = 1;
 
 // The lookup key of a file: canonical name and folder with their hashes, the
 // name relative to the folder, the kind, the cache and the load flags.
@@ -82,7 +131,8 @@ struct ResourceKey {
     uint8_t flags;
 };
 
-// A handle: one pointer to an entry, holding a reference.
+// A handle: one pointer to an entry, holding a reference. Copying a handle
+// takes a reference, destroying one releases it.
 class ResourceEntryPtr {
 public:
     ResourceEntryPtr() = default;
@@ -91,6 +141,21 @@ public:
     explicit ResourceEntryPtr(ResourceEntry* held);
     ResourceEntryPtr(const ResourceEntryPtr& other);
     ResourceEntryPtr& operator=(const ResourceEntryPtr&) = delete;
+    ~ResourceEntryPtr() { Release(); }
+
+    // Takes a reference to the other's entry, then releases the one held
+    // (so re-assigning the same entry never unloads it).
+    void Assign(const ResourceEntryPtr& other);
+    // Releases the entry, unless the framework or the engine is shutting
+    // down; the pointer stays (this is the destructor's step: use Reset to
+    // let go of an entry early).
+    void Release();
+    // Release, then forget the entry.
+    void Reset();
+    // For a resource of kind 7: unloads it when loaded, then, when an object
+    // is given, keeps the object and its class entry and marks the resource
+    // loaded without reading a file.
+    void SetProjectObject(void* object, void* classEntry);
 
     // The loaded object of a character-system project file resource; null
     // for an empty handle or another kind.

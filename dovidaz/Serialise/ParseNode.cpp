@@ -12,21 +12,27 @@ constinit MemoryManager* g_parseTreePool = nullptr;
 
 namespace {
 
-MemoryManager* nodePool() { return g_parseTreePool ? g_parseTreePool : g_frameworkPool; }
+MemoryManager* ParseNode_pool() { return g_parseTreePool ? g_parseTreePool : g_frameworkPool; }
 
 }  // namespace
 
 void* ParseNode::operator new(std::size_t size) noexcept {
-    MemoryManager* pool = nodePool();
+    MemoryManager* pool = ParseNode_pool();
     return pool ? pool->AllocMem(int32_t(size), FrameworkClassAlignment<ParseNode>()) : nullptr;
 }
 
 void ParseNode::operator delete(void* block, std::size_t size) noexcept {
-    if (MemoryManager* pool = nodePool())
+    if (MemoryManager* pool = ParseNode_pool())
         pool->FreeMem(block, int32_t(size));
 }
 
 ParseNode::ParseNode(const char* nodeName) : nameHash(QoStrHash(nodeName)) { name.Set(nodeName); }
+
+ParseNode::ParseNode(ISerialise* forObject) : nameHash(QoStrHash("")), object(forObject) {
+    name.Set("");
+    if (!g_treeLoadingFlag && object)
+        object->SerialiseChildren(this);
+}
 
 ParseNode::ParseNode(const ParseNode& other)
     : CSListLink<ParseNode>(), name(other.name), nameHash(other.nameHash), object(other.object) {}
@@ -35,7 +41,7 @@ ParseNode::~ParseNode() { children.DeleteAll(); }
 
 namespace {
 
-ParseNode* adopt(ParseNode* parent, ParseNode* child) {
+ParseNode* ParseNode_adopt(ParseNode* parent, ParseNode* child) {
     if (!child) {
         QO_WARNING("no memory for a parse node");
         return nullptr;
@@ -48,11 +54,15 @@ ParseNode* adopt(ParseNode* parent, ParseNode* child) {
 }  // namespace
 
 ParseNode* ParseNode::AddChild(const char* childName) {
-    return adopt(this, new ParseNode(childName));
+    return ParseNode_adopt(this, new ParseNode(childName));
+}
+
+ParseNode* ParseNode::AddChildForObject(ISerialise* forObject) {
+    return ParseNode_adopt(this, new ParseNode(forObject));
 }
 
 ParseNode* ParseNode::AddChildCopy(const ParseNode& node) {
-    return adopt(this, new ParseNode(node));
+    return ParseNode_adopt(this, new ParseNode(node));
 }
 
 int32_t ParseNode::KeyHash() const {

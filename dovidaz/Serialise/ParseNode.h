@@ -1,6 +1,7 @@
 // The tree of blocks of a text tree file. Each node names one block and may
 // carry the object built from it; children are kept in file order. Nodes
-// come from the parse-tree pool and a node deletes its children.
+// come from the parse-tree pool and a node deletes its children (never the
+// objects: those belong to whoever adopts them).
 #pragma once
 
 #include "davade/qocore/qolist.h"
@@ -23,7 +24,13 @@ public:
     static void* operator new(std::size_t size) noexcept;
     static void operator delete(void* block, std::size_t size) noexcept;
 
+    // A node named by the name-table entry of the name (added when the table
+    // has none).
     explicit ParseNode(const char* nodeName = "");
+    // A node of the empty name holding the object. While the tree-loading
+    // flag is clear, the object is then asked for its children
+    // (ISerialise::SerialiseChildren with the new node).
+    explicit ParseNode(ISerialise* forObject);
     // The other node's name and object; no parent and no children.
     ParseNode(const ParseNode& other);
     ParseNode& operator=(const ParseNode&) = delete;
@@ -33,6 +40,9 @@ public:
     // A new node with the name (or a copy of the node) linked at the tail of
     // this node's children; null when no node can be had.
     ParseNode* AddChild(const char* childName);
+    ParseNode* AddChildNamed(const char* childName) { return AddChild(childName); }
+    // A node made for the object (see the constructor), then linked.
+    ParseNode* AddChildForObject(ISerialise* forObject);
     ParseNode* AddChildCopy(const ParseNode& node);
 
     // The first node, in breadth-first order from this one, whose key equals
