@@ -58,6 +58,9 @@ struct FileStat {
 bool fileStat(const char* name, FileStat* out);
 DateTime toDateTime(int64_t secondsSince1970);
 bool fileDelete(const char* name);
+// Gives the file `from` the name `to`, replacing a file of that name in one
+// step (both in the same folder tree of one file system). False on failure.
+bool fileRename(const char* from, const char* to);
 bool makeDirectory(const char* name);
 
 // Directory search over a pattern whose last component may hold '*' and '?'

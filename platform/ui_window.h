@@ -47,6 +47,8 @@ constexpr uint32_t kMsgKeyUp = 0x10A;
 constexpr uint32_t kMsgSysKeyDown = 0x10B;    // a key pressed while Alt is held, or Alt itself
 constexpr uint32_t kMsgMouseMove = 0x10C;     // lparam: client x low word, y high word
 constexpr uint32_t kMsgDeviceChange = 0x10D;  // wparam: one of the two words below
+// An input-method context is being switched; neither backend posts it.
+constexpr uint32_t kMsgImeSetContext = 0x10E;
 
 constexpr uintptr_t kDeviceNodesChanged = 7;  // a controller went away
 constexpr uintptr_t kDeviceArrival = 0x8000;  // a controller arrived

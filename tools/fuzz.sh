@@ -90,6 +90,11 @@ seed() {
             head -c 20 /dev/zero >>"$corpus/seed1"
             printf '\0\20\0\0\0\4\0\0\0\0\0\0\0\0\0\0\0\1\0\0\0\360\377\377\377' >"$corpus/seed2"
             ;;
+        qotext_fuzz)  # flags byte, then a column table, a list and id texts
+            printf '\4LABEL,ENGLISH,PLATFORM,TYPE\n1 GEN_YES "Yes [JUMP]",pc,menu\n2 GEN_NO,No,All,menu\n12 ps3 "Caf\351"\n' >"$corpus/seed1"
+            printf '\1\377\376L\0A\0B\0E\0L\0 \0E\0N\0G\0L\0I\0S\0H\0 \0P\0L\0A\0T\0F\0O\0R\0M\0 \0T\0Y\0P\0E\0\n\0003\0 \0X\0 \0"\0\254 \0"\0 \0p\0c\0 \0t\0\n\0' >"$corpus/seed2"
+            printf '\2\357\273\2772 "[[TAG]] [x" pc\n3 "" \n$7 wii hex\n' >"$corpus/seed3"
+            ;;
         shaderfe_fuzz)
             printf '\26sampler2D s : register(s0); float4 k[2] : c1;\nfloat4 main(float2 uv : TEXCOORD0) : COLOR0 {\n  float4 c = tex2D(s, uv) * k[1]; for (int i = 0; i < 2; i++) c.rg += k[i].xy;\n  return c.a > 0.5 ? c : float4(c.rgb, dot(c, 1)); }\n' >"$corpus/seed1"
             printf '\143#define M(a, b) ((a) * (b))\r\n#if defined(A) && A == 1\r\n#include "a.h"\r\n#endif\r\nstruct VertexOutput { \r\n\t#define vpos vout.texcoord0.xy\r\n\tfloat4 p : POSITION;\r\n\tfloat4 texcoord0 : TEXCOORD0_centroid;\r\n};\r\nuniform float4x4 viewProj : register(c0);\r\nVertexOutput vertexProgram(float3 p : POSITION) {\r\n  VertexOutput vout = (VertexOutput)0; vout.p = mul(float4(p, M(1, 2)), viewProj);\r\n  vpos = p.xy; return vout; }\r\n' >"$corpus/seed2"

@@ -4,6 +4,7 @@
 #include "davade/pc/qocpu.h"
 #include "davade/pc/qolanguage.h"
 #include "davade/pc/qoreport.h"
+#include "davade/pc/qouser.h"
 #include "davade/qocore/qowstr.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "platform/com.h"
@@ -36,6 +37,7 @@ void QoSetEntryHooks(const QoEntryHooks* hooks) {
 
 int QoEntryMain(int argc, char** argv) {
     g_pcSettings = PCSettings();
+    PCSettingsSetFolderSource(QoUserFolderSource);
 
     size_t length = 0;
     g_commandLine[0] = '\0';
@@ -168,4 +170,5 @@ void QoEntryResetForTests() {
     QoRightsModulePath[0] = '\0';
     QoSavedDesktop = QoSavedDesktopRecord{};
     QoRelaunchSwitch = QoNoFocusMode = QoWindowedRequest = QoFullscreenRequest = 0;
+    PCSettingsSetFolderSource(nullptr);
 }

@@ -66,13 +66,15 @@ struct QoShutdownSteps {
     void (*inputRelease)();   // keyboard, controllers and mouse are released
     void (*lastCleanUp)();    // the engine's last clean-up
 };
-// Null puts back the defaults: the PC settings' Save, the other steps skipped.
+// Null puts back the defaults: the PC settings' Save and the game window's
+// destruction, the other steps skipped.
 void QoSetShutdownSteps(const QoShutdownSteps* steps);
 
 // Builds the PC settings record (as the C run time builds the program's
-// statics), then joins argv[1..argc-1] into the command-line text (a word
-// holding a space, or an empty word, in double quotes; words that no longer
-// fit are dropped) and runs QoWinMain. Returns 0.
+// statics) and points it at the per-user folder, then joins argv[1..argc-1]
+// into the command-line text (a word holding a space, or an empty word, in
+// double quotes; words that no longer fit are dropped) and runs QoWinMain.
+// Returns 0.
 int QoEntryMain(int argc, char** argv);
 
 // The entry point proper; always returns 0.
@@ -111,5 +113,5 @@ extern int32_t QoFullscreenRequest;  // "-Fullscreen"
 void QoParseCommandLine(char* text);
 
 // The default hooks and steps, the argument words and the engine switches
-// cleared.
+// cleared, the PC settings without a folder.
 void QoEntryResetForTests();

@@ -2,10 +2,12 @@
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoappnames.h"
+#include "davade/pc/qod3d.h"
 #include "davade/pc/qoentry.h"
 #include "davade/pc/qoframe.h"
 #include "davade/pc/qolanguage.h"
 #include "davade/pc/qopad.h"
+#include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qofont.h"
 #include "davade/qo3d/qopostfx.h"
@@ -21,6 +23,7 @@
 #include "davade/qofile/qoext.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qoheap.h"
+#include "davade/qofile/qotextload.h"
 #include "davade/qosound/qosound.h"
 #include "davade/qovideo/qofmv.h"
 #include "platform/os.h"
@@ -50,6 +53,27 @@ intptr_t InitStepNoPad(const QoInitCall*) { return 0; }
 
 intptr_t InitStepFileSysPrepare(const QoInitCall*) {
     QoFileSysPrepare();
+    return 1;
+}
+
+intptr_t InitStepD3DInit(const QoInitCall*) {
+    QoD3DInit(&QoDeviceRecord);
+    return 1;
+}
+
+intptr_t InitStepCheckShaderModel(const QoInitCall*) { return QoCheckShaderModel(); }
+
+intptr_t InitStepCreateWindow(const QoInitCall* c) {
+    return QoCreateAppWindow(reinterpret_cast<void*>(c->value[0]), int32_t(c->value[1]),
+                             int32_t(c->value[2]));
+}
+
+intptr_t InitStepAdoptWindow(const QoInitCall* c) {
+    return QoAdoptWindow(reinterpret_cast<plat::ui::Window*>(c->value[0]), int32_t(c->value[1]));
+}
+
+intptr_t InitStepStartDevice(const QoInitCall*) {
+    QoD3DStartDevice(&QoDeviceRecord);
     return 1;
 }
 
@@ -172,6 +196,14 @@ intptr_t InitStepFmvInit(const QoInitCall* c) {
 
 intptr_t InitStepBgProcInit(const QoInitCall* c) { return bgProcInit(c->cursor, c->end); }
 
+// The localisation tables of the file list, into the start-up block.
+intptr_t InitStepTextLoad(const QoInitCall* c) {
+    if (c->cursor && c->end)
+        QoTextLoadFileList(reinterpret_cast<const char* const*>(c->value[0]), int32_t(c->value[1]),
+                           c->cursor, *c->end);
+    return 1;
+}
+
 intptr_t InitStepViewClear(const QoInitCall* c) {
     QoEngineViewSetClear(int32_t(c->value[0]), uint32_t(c->value[1]), uint32_t(c->value[2]), 0.0f);
     return 1;
@@ -200,26 +232,26 @@ struct InitStepEntry {
 };
 
 // The modules behind the steps that do nothing (InitStepNothing) are not
-// built yet: the window and the device, the shader manager, the renderer's,
-// texture, material, animation and localisation modules, the pads, the render
+// built yet: the shader manager, the renderer's, texture, material and
+// animation modules, the pads, the render
 // thread and the movie grabber.
 constexpr InitStepEntry kInitDefaultSteps[kQoInitStepCount] = {
     {"QoFileSysPrepare", InitStepFileSysPrepare},
-    {"QoD3DInit", InitStepNothing},
+    {"QoD3DInit", InitStepD3DInit},
     {"QoFileInitEx", InitStepFileInitEx},
     {"QoTimerInit", InitStepTimerInit},
     {"PCSettings hand-over", InitStepSettingsHandOver},
     {"PCSettings::Load", InitStepSettingsLoad},
     {"file-name variants", InitStepFileVariants},
     {"QoDetectLanguage", InitStepDetectLanguage},
-    {"QoCheckShaderModel", InitStepNothing},
+    {"QoCheckShaderModel", InitStepCheckShaderModel},
     {"extra engine step", InitStepNothing},
     {"PCSettings::Save", InitStepSettingsSave},
-    {"QoCreateAppWindow", InitStepNothing},
-    {"window adoption", InitStepNothing},
+    {"QoCreateAppWindow", InitStepCreateWindow},
+    {"window adoption", InitStepAdoptWindow},
     {"QoPrimInit", InitStepNothing},
     {"QoEffectTexInitSystem", InitStepNothing},
-    {"QoD3DStartDevice", InitStepNothing},
+    {"QoD3DStartDevice", InitStepStartDevice},
     {"QoRenderStateSetup", InitStepRenderStateSetup},
     {"device lock enter", InitStepDeviceLockEnter},
     {"QoD3DSetBrightness", InitStepSetBrightness},
@@ -234,7 +266,7 @@ constexpr InitStepEntry kInitDefaultSteps[kQoInitStepCount] = {
     {"qoapi.CamerasAllocate", InitStepNothing},
     {"QoTexInitEx", InitStepNothing},
     {"QoMtlInitEx", InitStepNothing},
-    {"localisation load", InitStepNothing},
+    {"localisation load", InitStepTextLoad},
     {"QoRndrInitEx", InitStepNothing},
     {"default material", InitStepDefaultMaterial},
     {"QoPostEffectInit", InitStepPostEffectInit},

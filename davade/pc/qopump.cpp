@@ -3,13 +3,23 @@
 
 #include "davade/pc/qoentry.h"
 #include "davade/pc/qoframe.h"
+#include "davade/pc/qowindow.h"
 #include "platform/os.h"
 #include "platform/ui.h"
 
 int QoPumpMessages() {
-    if (plat::ui::takeCloseRequest())
+    namespace ui = plat::ui;
+    if (!QoAppWindow && ui::takeCloseRequest())
         QoWindowClose();
-    return 0;
+    ui::pumpBackend();
+    ui::Message& message = QoPumpMessage;
+    while (ui::peekMessage(&message, true)) {
+        ui::translateMessage(message);
+        ui::dispatchMessage(message);
+        if (message.id == ui::kMsgQuit)
+            return 0;
+    }
+    return 1;
 }
 
 void QoWindowClose() {

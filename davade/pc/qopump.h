@@ -1,12 +1,14 @@
 // The window's message pump and its close handling.
 //
-// There is no window yet: the pump only looks for the close request that the
-// window's close box will post (plat::ui::postCloseRequest; without a window,
-// SIGINT and SIGTERM post it), and handles it as the window procedure handles
-// its close message.
+// Once per frame the pump lets the window layer turn its events into
+// messages (a pending close request, posted by SIGINT and SIGTERM or the close
+// box, becomes the game window's close message), then takes every queued
+// message and dispatches it to its window procedure (QoWndProc).
 #pragma once
 
-// Pumps pending messages once. Returns 1 when a quit message was seen, else 0.
+// Empties the message queue: 1 when it was emptied, 0 when the quit message
+// was taken. Without a game window a close request is handled at once, as the
+// close message would be.
 int QoPumpMessages();
 
 // The close message: sets the quit word, shuts the engine down (QoShutdown)

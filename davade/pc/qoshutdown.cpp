@@ -3,6 +3,7 @@
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoentry.h"
 #include "davade/pc/qoreport.h"
+#include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qoheap.h"
@@ -18,7 +19,8 @@ namespace {
 
 void ShutdownSaveSettings() { g_pcSettings.Save(); }
 
-constexpr QoShutdownSteps kShutdownDefaultSteps = {ShutdownSaveSettings, nullptr, nullptr, nullptr};
+constexpr QoShutdownSteps kShutdownDefaultSteps = {ShutdownSaveSettings, QoDestroyAppWindow,
+                                                   nullptr, nullptr};
 
 constinit QoShutdownSteps g_shutdownSteps = kShutdownDefaultSteps;
 

@@ -141,6 +141,21 @@ int QoUtf8DecodeCap(char16_t* dest, size_t capacity, const char* source) {
     return static_cast<int>(n);
 }
 
+char* QoUtf8EncodeChar(char* dest, char16_t c) {
+    const uint32_t u = c;
+    if (u < 0x80) {
+        *dest++ = char(u);
+    } else if (u < 0x800) {
+        *dest++ = char(0xC0 | (u >> 6));
+        *dest++ = char(0x80 | (u & 0x3F));
+    } else {
+        *dest++ = char(0xE0 | (u >> 12));
+        *dest++ = char(0x80 | ((u >> 6) & 0x3F));
+        *dest++ = char(0x80 | (u & 0x3F));
+    }
+    return dest;
+}
+
 const char* QoUtf8DecodeChar(char16_t* dest, const char* source) {
     const auto* s = reinterpret_cast<const uint8_t*>(source);
     const uint32_t b = s[0];

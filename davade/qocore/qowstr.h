@@ -81,6 +81,14 @@ int QoUtf8DecodeCap(char16_t* dest, size_t capacity, const char* source);
 // terminator gives '?' and returns the terminator's position.
 const char* QoUtf8DecodeChar(char16_t* dest, const char* source);
 
+// Encodes one character as the 1 to 3 bytes that QoUtf8DecodeChar reads back
+// (below 0x80 one byte, below 0x800 two, else three; a surrogate is encoded
+// on its own like any other unit) and returns a pointer just past them.
+// Writes no terminator.
+char* QoUtf8EncodeChar(char* dest, char16_t c);
+// The bytes QoUtf8EncodeChar writes for c.
+inline int QoUtf8EncodedLength(char16_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
+
 // Characters of a UTF-8 text, stepping as QoUtf8DecodeChar does. Null: 0.
 int QoUtf8CharCount(const char* text);
 // Position of the character with that index (stepping as QoUtf8DecodeChar);

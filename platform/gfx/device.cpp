@@ -247,8 +247,6 @@ Result preparePresentParameters(PresentParameters& pp, ui::Window* focusWindow) 
         pp.backBufferCount = 1;
     if (pp.backBufferCount > 3 || pp.swapEffect < 1 || pp.swapEffect > 3)
         return kInvalidCall;
-    if (pp.multiSampleType != kMultisampleNone || pp.multiSampleQuality != 0)
-        return kInvalidCall;
     if (pp.presentationInterval != kPresentIntervalDefault &&
         pp.presentationInterval != kPresentIntervalOne &&
         pp.presentationInterval != kPresentIntervalImmediate)
@@ -273,6 +271,15 @@ Result preparePresentParameters(PresentParameters& pp, ui::Window* focusWindow) 
         return kInvalidCall;
     if (pp.backBufferFormat != kFormatA8R8G8B8 && pp.backBufferFormat != kFormatX8R8G8B8)
         return kInvalidCall;
+    // Multisampling only as the adapter offers it for the back buffer's format.
+    if (pp.multiSampleType != kMultisampleNone) {
+        uint32_t levels = 0;
+        if (failed(adapterMultiSampleAnswer(pp.multiSampleType, pp.backBufferFormat, &levels)) ||
+            pp.multiSampleQuality >= levels)
+            return kInvalidCall;
+    } else if (pp.multiSampleQuality != 0) {
+        return kInvalidCall;
+    }
     if (pp.enableAutoDepthStencil &&
         adapterFormatAnswer(kUsageDepthStencil, kRtypeSurface, pp.autoDepthStencilFormat) != kOk)
         return kInvalidCall;

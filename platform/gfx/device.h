@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/gfx/types.h"
@@ -285,7 +286,12 @@ private:
     std::vector<VertexElement> elements_;
 };
 
-// Shader programs keep the code they were made from; the interpreter runs it.
+namespace vm {
+class Program;
+}
+
+// Shader programs keep the code they were made from and the interpreter's
+// program checked from it once, when the shader is made.
 class Shader : public Resource {
 public:
     // With null `data`, *size receives the code size; otherwise *size is the
@@ -293,12 +299,15 @@ public:
     Result getFunction(void* data, uint32_t* size);
 
     const std::vector<uint8_t>& code() const { return code_; }
+    const std::shared_ptr<const vm::Program>& program() const { return program_; }
 
 protected:
-    Shader(Device* device, ResourceType type, std::vector<uint8_t> code);
+    Shader(Device* device, ResourceType type, std::vector<uint8_t> code,
+           std::shared_ptr<const vm::Program> program);
 
 private:
     std::vector<uint8_t> code_;
+    std::shared_ptr<const vm::Program> program_;
 };
 
 class VertexShader : public Shader {

@@ -208,6 +208,9 @@ Result preparePresentParameters(PresentParameters& params, ui::Window* focusWind
 
 // Format answers of the adapter (hooks included).
 Result adapterFormatAnswer(uint32_t usage, ResourceType type, Format format);
+// The adapter's answer (through the test hook) for a multisample type other
+// than none over a surface format, with the quality levels it offers.
+Result adapterMultiSampleAnswer(uint32_t type, Format format, uint32_t* qualityLevels);
 
 // The query hooks of platform/gfx/testing.h.
 bool queriesUnavailable();

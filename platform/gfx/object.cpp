@@ -18,6 +18,7 @@ struct ObjectHooks {
     bool hasCaps = false;
     Caps caps{};
     test::FormatAnswer formatAnswer = nullptr;
+    test::MultiSampleAnswer multiSampleAnswer = nullptr;
     Result failResult = kOk;
     int failTimes = 0;
     bool queriesUnavailable = false;
@@ -118,6 +119,12 @@ void setFormatAnswer(FormatAnswer answer) {
     h.formatAnswer = answer;
 }
 
+void setMultiSampleAnswer(MultiSampleAnswer answer) {
+    ObjectHooks& h = objectHooks();
+    std::lock_guard<std::mutex> guard(h.lock);
+    h.multiSampleAnswer = answer;
+}
+
 void failDeviceCreation(Result result, int times) {
     ObjectHooks& h = objectHooks();
     std::lock_guard<std::mutex> guard(h.lock);
@@ -132,6 +139,7 @@ void resetForTests() {
         h.hasIdentifier = false;
         h.hasCaps = false;
         h.formatAnswer = nullptr;
+        h.multiSampleAnswer = nullptr;
         h.failResult = kOk;
         h.failTimes = 0;
         h.queriesUnavailable = false;
@@ -238,6 +246,22 @@ Result adapterFormatAnswer(uint32_t usage, ResourceType type, Format format) {
     return kOk;
 }
 
+Result adapterMultiSampleAnswer(uint32_t type, Format format, uint32_t* qualityLevels) {
+    uint32_t levels = 0;
+    test::MultiSampleAnswer hook;
+    {
+        ObjectHooks& h = objectHooks();
+        std::lock_guard<std::mutex> guard(h.lock);
+        hook = h.multiSampleAnswer;
+    }
+    Result r = hook && type != kMultisampleNone ? hook(type, format, &levels) : kNotAvailable;
+    if (failed(r))
+        levels = 0;
+    if (qualityLevels)
+        *qualityLevels = levels;
+    return r;
+}
+
 // ---------------------------------------------------------------------------
 // The object
 
@@ -320,9 +344,10 @@ Result Object::checkDeviceMultiSampleType(uint32_t adapter, uint32_t deviceType,
         *qualityLevels = 0;
     if (adapter != kAdapterDefault)
         return kInvalidCall;
-    if (deviceType != kDeviceTypeHardware || !formatInfo(surfaceFormat) ||
-        multiSampleType != kMultisampleNone)
+    if (deviceType != kDeviceTypeHardware || !formatInfo(surfaceFormat))
         return kNotAvailable;
+    if (multiSampleType != kMultisampleNone)
+        return adapterMultiSampleAnswer(multiSampleType, surfaceFormat, qualityLevels);
     if (qualityLevels)
         *qualityLevels = 1;
     return kOk;

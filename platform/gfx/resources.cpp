@@ -6,6 +6,7 @@
 #include "platform/gfx/device_state.h"
 #include "platform/gfx/format.h"
 #include "platform/gfx/shader/blob.h"
+#include "platform/gfx/vm/vm.h"
 
 namespace plat::gfx {
 namespace {
@@ -415,8 +416,9 @@ Result VertexDeclaration::getDeclaration(VertexElement* out, uint32_t* count) {
     return kOk;
 }
 
-Shader::Shader(Device* device, ResourceType type, std::vector<uint8_t> code)
-    : Resource(device, type, kPoolNone, 0), code_(std::move(code)) {}
+Shader::Shader(Device* device, ResourceType type, std::vector<uint8_t> code,
+               std::shared_ptr<const vm::Program> program)
+    : Resource(device, type, kPoolNone, 0), code_(std::move(code)), program_(std::move(program)) {}
 
 Result Shader::getFunction(void* data, uint32_t* size) {
     if (!size)
@@ -693,12 +695,14 @@ Result Device::createVertexShader(const void* code, size_t size, VertexShader** 
     if (!out)
         return call.done(kInvalidCall);
     *out = nullptr;
-    if (!code || size == 0 || size > kResourcesMaxShaderCode ||
-        !shader::checkBlob(code, size, shader::Stage::Vertex))
+    if (!code || size == 0 || size > kResourcesMaxShaderCode)
+        return call.done(kInvalidCall);
+    std::shared_ptr<const vm::Program> program = vm::Program::load(code, size);
+    if (!program || program->stage() != shader::Stage::Vertex)
         return call.done(kInvalidCall);
     const auto* bytes = static_cast<const uint8_t*>(code);
-    auto* shader =
-        new VertexShader(this, kRtypeVertexShader, std::vector<uint8_t>(bytes, bytes + size));
+    auto* shader = new VertexShader(this, kRtypeVertexShader,
+                                    std::vector<uint8_t>(bytes, bytes + size), std::move(program));
     call.state().addChild(shader);
     *out = shader;
     return kOk;
@@ -709,12 +713,14 @@ Result Device::createPixelShader(const void* code, size_t size, PixelShader** ou
     if (!out)
         return call.done(kInvalidCall);
     *out = nullptr;
-    if (!code || size == 0 || size > kResourcesMaxShaderCode ||
-        !shader::checkBlob(code, size, shader::Stage::Pixel))
+    if (!code || size == 0 || size > kResourcesMaxShaderCode)
+        return call.done(kInvalidCall);
+    std::shared_ptr<const vm::Program> program = vm::Program::load(code, size);
+    if (!program || program->stage() != shader::Stage::Pixel)
         return call.done(kInvalidCall);
     const auto* bytes = static_cast<const uint8_t*>(code);
-    auto* shader =
-        new PixelShader(this, kRtypePixelShader, std::vector<uint8_t>(bytes, bytes + size));
+    auto* shader = new PixelShader(this, kRtypePixelShader,
+                                   std::vector<uint8_t>(bytes, bytes + size), std::move(program));
     call.state().addChild(shader);
     *out = shader;
     return kOk;

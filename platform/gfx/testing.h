@@ -23,6 +23,13 @@ void setCaps(const Caps* caps);
 using FormatAnswer = Result (*)(uint32_t usage, ResourceType type, Format format);
 void setFormatAnswer(FormatAnswer answer);
 
+// Answers checkDeviceMultiSampleType for the multisample types other than
+// none, with the quality levels offered, in place of the adapter (which
+// offers none of them); devices are then made and reset with the types it
+// accepts, though they still draw one sample. Null: the adapter answers.
+using MultiSampleAnswer = Result (*)(uint32_t type, Format format, uint32_t* qualityLevels);
+void setMultiSampleAnswer(MultiSampleAnswer answer);
+
 // The next `times` device creations answer `result` and make nothing.
 void failDeviceCreation(Result result, int times);
 

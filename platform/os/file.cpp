@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <unordered_map>
@@ -348,6 +349,17 @@ bool fileDelete(const char* name) {
     std::string path = resolvePath(name);
     bool ok = unlink(path.c_str()) == 0;
     forgetFolderOf(path);
+    return ok;
+}
+
+bool fileRename(const char* from, const char* to) {
+    if (!from || !*from || !to || !*to)
+        return false;
+    std::string source = resolvePath(from);
+    std::string dest = resolvePath(to);
+    bool ok = rename(source.c_str(), dest.c_str()) == 0;
+    forgetFolderOf(source);
+    forgetFolderOf(dest);
     return ok;
 }
 

@@ -189,6 +189,13 @@ TEST_F(TempTree, DeleteMakeDirectoryAndCurrentFolder) {
     EXPECT_TRUE(os::makeDirectory(win("DATA\\STUFF\\Saves").c_str()));
     EXPECT_TRUE(os::fileDelete(win("DATA\\STUFF\\README").c_str()));
     EXPECT_FALSE(os::fileDelete(win("DATA\\STUFF\\README").c_str()));
+    // A rename replaces the file it lands on.
+    put("Data/Stuff/new", "new");
+    put("Data/Stuff/old", "old");
+    EXPECT_TRUE(os::fileRename(win("DATA\\STUFF\\NEW").c_str(), win("DATA\\STUFF\\old").c_str()));
+    EXPECT_EQ(slurp(win("DATA\\STUFF\\OLD")), "new");
+    EXPECT_EQ(slurp(win("DATA\\STUFF\\NEW")), "<missing>");
+    EXPECT_FALSE(os::fileRename(win("DATA\\STUFF\\NEW").c_str(), win("DATA\\STUFF\\OLD").c_str()));
     std::string before = os::currentDirectory();
     ASSERT_TRUE(os::setCurrentDirectory(win("DATA\\LEVELS").c_str()));
     EXPECT_EQ(slurp("CITY\\MAP.TXT"), "city");

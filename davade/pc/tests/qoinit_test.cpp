@@ -2,9 +2,11 @@
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoappnames.h"
+#include "davade/pc/qod3d.h"
 #include "davade/pc/qoentry.h"
 #include "davade/pc/qolanguage.h"
 #include "davade/pc/qopad.h"
+#include "davade/pc/qowindow.h"
 #include "davade/pc/tests/pc_scratch.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qopostfx.h"
@@ -475,6 +477,39 @@ TEST_F(InitHardwareTest, AspectAndBrightnessComeFromTheSettings) {
     g_pcSettings.AspectRatio = 2;
     ASSERT_EQ(Start({}), 1);
     EXPECT_EQ(QoAspectClassEffective, 2);
+}
+
+// The start-up's own adapter, shader, window and device steps: a window is
+// created (or the one of tag 62 adopted) before the device is made for it.
+TEST_F(InitHardwareTest, TheWindowAndDeviceStepsMakeTheGameWindowAndItsDevice) {
+    for (int32_t step : {kQoInitD3DInit, kQoInitCheckShaderModel, kQoInitCreateWindow,
+                         kQoInitAdoptWindow, kQoInitStartDevice})
+        QoInitSetStep(step, nullptr);
+    auto resetDisplay = [] {
+        QoDeviceResetForTests();
+        QoD3DResetForTests();
+        QoWindowResetForTests();
+        plat::ui::resetWindowingForTests("headless");
+    };
+    resetDisplay();
+    g_pcSettings = PCSettings();
+    ASSERT_EQ(Start({kQoHwTagIcon, 5}), 1);
+    ASSERT_NE(QoAppWindow, nullptr);
+    EXPECT_EQ(QoGetWindowClass()->icon, 5u);
+    EXPECT_EQ(QoShaderLevel, 6);
+    ASSERT_EQ(QoDevice, &QoDeviceRecord);
+    EXPECT_EQ(QoDeviceRecord.presentation.deviceWindow, QoAppWindow);
+
+    resetDisplay();
+    ASSERT_TRUE(plat::ui::registerClass("Host", QoWndProc, 0));
+    plat::ui::Window* host =
+        plat::ui::createWindow("Host", "host", plat::ui::kWsOverlappedWindow, 0, 0, 320, 200);
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(Start({kQoHwTagAdoptWindow, reinterpret_cast<intptr_t>(host)}), 1);
+    EXPECT_EQ(QoAppWindow, host);
+    EXPECT_EQ(QoGetWindowClass()->className, nullptr);  // no class of its own
+    EXPECT_EQ(QoDeviceRecord.presentation.deviceWindow, host);
+    resetDisplay();
 }
 
 using InitHardwareDeathTest = InitHardwareTest;

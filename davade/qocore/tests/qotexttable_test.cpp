@@ -97,3 +97,19 @@ TEST_F(TextTableTest, ClearEmptiesOnlyTheCurrentSlot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Labels equal without regard to case (the Latin-1 fold) share a chain.
+TEST(TextTableBucket, IgnoresCaseAndStaysInRange) {
+    EXPECT_EQ(QoTextBucket("gen_yes"), QoTextBucket("GEN_YES"));
+    EXPECT_EQ(QoTextBucket("caf\xE9"), QoTextBucket("CAF\xC9"));
+    for (const char* label :
+         {"", "a", "PC_GAMESAVING", "\xFF\xFE\x80", static_cast<const char*>(nullptr)}) {
+        const int32_t b = QoTextBucket(label);
+        EXPECT_GE(b, 0);
+        EXPECT_LT(b, kQoTextBucketCount);
+    }
+}
+
+}  // namespace

@@ -1,8 +1,12 @@
 #include "davade/qocore/qothread.h"
+#include "davade/pc/qod3d.h"
 #include "davade/pc/qoinit.h"
+#include "davade/pc/qowindow.h"
+#include "davade/qo3d/qodevice.h"
 #include "davade/qocore/qobgproc.h"
 #include "davade/qocore/tests/eventually.h"
 #include "davade/qofile/qotimer.h"
+#include "platform/ui_window.h"
 
 #include <gtest/gtest.h>
 
@@ -156,7 +160,8 @@ TEST(TimeBase, InitRestoresTheAffinityAndFixesTheFrequency) {
 
 TEST(TimeBase, ReadingsAdvanceAndHardwareStartUpInitsTheTimer) {
     QoTimerResetForTests();
-    plat::os::setTestClock(true, 1000);  // the warm-up frames do not wait
+    plat::ui::resetWindowingForTests("headless");  // the start-up makes the window
+    plat::os::setTestClock(true, 1000);            // the warm-up frames do not wait
     uintptr_t cursor = 0, end = 0;
     const intptr_t options[] = {0};
     EXPECT_EQ(QoInitHardware(&cursor, &end, options), 1);
@@ -170,6 +175,10 @@ TEST(TimeBase, ReadingsAdvanceAndHardwareStartUpInitsTheTimer) {
     plat::os::setTestClock(false);
     EXPECT_EQ(a, 1000u);
     EXPECT_EQ(QoTimerTicksToSeconds(b - a), 0.5f);
+    QoDeviceResetForTests();
+    QoD3DResetForTests();
+    QoWindowResetForTests();
+    plat::ui::resetWindowingForTests("headless");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -166,6 +167,28 @@ TEST(QoWStr, Utf8DecodeCharSteps) {
         EXPECT_EQ(QoUtf8DecodeChar(&ch, c.utf8) - c.utf8, c.used) << c.utf8;
         EXPECT_EQ(ch, c.want) << c.utf8;
     }
+}
+
+// Every unit but 0 reads back through the decoder, at the boundaries of the
+// three lengths and for the surrogate range.
+TEST(QoWStr, Utf8EncodeCharReadsBack) {
+    const char16_t edges[] = {1, 0x7F, 0x80, 0xE9, 0x7FF, 0x800, 0x20AC, 0xD800, 0xDFFF, 0xFFFF};
+    const int lengths[] = {1, 1, 2, 2, 2, 3, 3, 3, 3, 3};
+    for (size_t i = 0; i < std::size(edges); ++i) {
+        char buf[4] = {};
+        EXPECT_EQ(QoUtf8EncodeChar(buf, edges[i]) - buf, lengths[i]) << int(edges[i]);
+        EXPECT_EQ(QoUtf8EncodedLength(edges[i]), lengths[i]);
+    }
+    char buf[4];
+    for (uint32_t u = 1; u <= 0xFFFF; ++u) {
+        *QoUtf8EncodeChar(buf, char16_t(u)) = '\0';
+        char16_t back = 0;
+        const char* next = QoUtf8DecodeChar(&back, buf);
+        ASSERT_EQ(back, u);
+        ASSERT_EQ(*next, '\0');
+    }
+    *QoUtf8EncodeChar(buf, 0x20AC) = '\0';
+    EXPECT_STREQ(buf, "\xE2\x82\xAC");
 }
 
 TEST(QoWStr, Utf8CharCountAndPtr) {

@@ -2,12 +2,16 @@
 // listener, shared by the framework tests.
 #pragma once
 
+#include "davade/pc/qod3d.h"
 #include "davade/pc/qoframe.h"
+#include "davade/pc/qowindow.h"
+#include "davade/qo3d/qodevice.h"
 #include "davade/qocore/qothread.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "game/levels/GamePause.h"
 #include "platform/os.h"
+#include "platform/ui_window.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +96,7 @@ protected:
 
     void SetUp() override {
         Log().clear();
+        ResetDisplay();
         QoFrameResetForTests();
         plat::os::setTestClock(true, 1'000'000'000ull);
         QoTimerInit();
@@ -108,6 +113,16 @@ protected:
         framework.reset();
         std::free(reinterpret_cast<void*>(arena.base));
         plat::os::setTestClock(false);
+        ResetDisplay();
+    }
+
+    // The start-up makes the game window and the device: a headless one, gone
+    // after the test.
+    static void ResetDisplay() {
+        QoDeviceResetForTests();
+        QoD3DResetForTests();
+        QoWindowResetForTests();
+        plat::ui::resetWindowingForTests("headless");
     }
 
     // Each frame lasts `seconds` of the test clock.

@@ -427,27 +427,35 @@ TEST_F(AudioVoice, VoicesDestroyedInsideCallbacksHearNothingMore) {
 }
 
 TEST_F(AudioVoice, DestroyFromAnotherThreadWaitsOutARunningCallback) {
+    // The callback holds the mixer until this thread is about to destroy the
+    // voice, then keeps running a while: destroy must not return before it
+    // has finished. (A slow scheduler can only make the wait shorter, never
+    // make a correct destroy fail.)
     Recorder rec;
     std::vector<uint8_t> bytes(10 * 2, 5);
     audio::SourceVoice* v = voice(pcm16(1, 48000), &rec);
     audio::Buffer b = wholeBuffer(bytes);
     v->submitBuffer(&b);
     v->start();
-    std::atomic<bool> entered{false}, finished{false};
+    std::atomic<bool> finished{false};
     plat::os::Handle inside = plat::os::createEvent(true, false);
+    plat::os::Handle destroying = plat::os::createEvent(true, false);
     rec.atBufferStart = [&](void*) {
-        entered = true;
         plat::os::setEvent(inside);
-        plat::os::sleepMs(5);
+        plat::os::waitOne(destroying, 10000);
+        plat::os::sleepMs(20);
         finished = true;
     };
     std::thread mixer([&] { sink->render(20); });
     ASSERT_EQ(plat::os::waitOne(inside, 10000), plat::os::kWaitObject0);
+    plat::os::setEvent(destroying);
     v->destroy();
     EXPECT_TRUE(finished.load());
+    const int endsAtDestroy = rec.bufferEnds;
     mixer.join();
-    EXPECT_EQ(rec.bufferEnds, 0);  // the end in the same block came after the destroy
+    EXPECT_EQ(rec.bufferEnds, endsAtDestroy);  // nothing reaches a destroyed voice
     plat::os::closeHandle(inside);
+    plat::os::closeHandle(destroying);
 }
 
 TEST_F(AudioVoice, SubmittingFromTheBufferEndKeepsTheVoiceFed) {

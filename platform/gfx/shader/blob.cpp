@@ -289,7 +289,7 @@ bool readBlob(const void* bytes, size_t size, BlobContents* out) {
     c.code.resize(codeWords);
     for (uint32_t i = 0; i < codeWords; ++i)
         c.code[i] = blobGet32(p + codeAt + uint64_t(i) * 4);
-    return true;
+    return vm::checkCode(c);
 }
 
 bool checkBlob(const void* bytes, size_t size, Stage stage) {

@@ -8,8 +8,9 @@
 //   outputs       4 bytes each  {usage, index, mask, register}
 //   constants     24 bytes each (BlobConstant below)
 //   names         the constants' names, back to back, padded with zeros to 4
-//   literals      16 bytes each: four floats
-//   code          4-byte words
+//   literals      16 bytes each: four 32-bit words (floats, or ints the code
+//                 reads as ints)
+//   code          4-byte words (platform/gfx/vm/code.h)
 //
 // Blobs come back from disk caches, so `readBlob` checks every field, count,
 // offset and name against the size before anything is used.
@@ -21,13 +22,15 @@
 #include <vector>
 
 #include "platform/gfx/shader/compiler.h"
+#include "platform/gfx/vm/code.h"
 
 namespace plat::gfx::shader {
 
 constexpr uint32_t kBlobMagic = 0x31425351;  // "QSB1"
 constexpr uint32_t kBlobVersion = 1;
-// The format of the code section; part of the build stamp.
-constexpr uint32_t kBlobCodeVersion = 0;
+// The format of the code section (platform/gfx/vm/code.h); part of the
+// build stamp.
+constexpr uint32_t kBlobCodeVersion = vm::kCodeVersion;
 
 // The header as it lies in the blob.
 struct BlobHeader {
@@ -106,7 +109,7 @@ std::vector<uint8_t> writeBlob(const BlobContents& contents);
 
 // Checks the whole blob and fills `out` (when not null); false when any part
 // is wrong: magic, version, size, stage, profile, stamp, counts, names,
-// signatures or constants.
+// signatures, constants or code.
 bool readBlob(const void* bytes, size_t size, BlobContents* out);
 
 // True when `bytes` is a sound blob of `stage`.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/gfx/shader/blob.h"
+#include "platform/gfx/shader/lower.h"
 #include "platform/gfx/shader/registers.h"
 
 namespace plat::gfx::shader {
@@ -69,14 +70,22 @@ Result compile(const char* text, size_t length, std::span<const Define> defines,
     RegisterMap registers;
     std::vector<ConstantDesc> table;
     ok = ok && allocateRegisters(*program, &messages, &registers, &table);
+    BlobContents blob;
+    ok = ok && lowerProgram(*program, registers, &messages, &blob.literals, &blob.code);
     if (ok) {
-        BlobContents blob;
         blob.stage = program->stage;
         blob.profile = program->profile;
         blob.flags = flags;
         blob.inputs = compilerSignature(program->inputs);
         blob.outputs = compilerSignature(program->outputs);
         blob.constants = table;
+        // The code must pass the checks every blob is read with.
+        if (!vm::checkCode(blob)) {
+            messages.error(program->entry->pos, "internal error: the compiled code is unsound");
+            ok = false;
+        }
+    }
+    if (ok) {
         out->code = writeBlob(blob);
         out->constants = ConstantTable(std::move(table));
     }

@@ -182,6 +182,24 @@ TEST(GfxAdapter, CreationFailsOnlyWhenAskedOrGivenBadParameters) {
     gfx::PresentParameters bad = good;
     bad.multiSampleType = 2;
     EXPECT_EQ(create(bad), kInvalidCall);
+    // Types the adapter is made to offer are taken, below their quality count.
+    gfx::test::setMultiSampleAnswer([](uint32_t type, gfx::Format, uint32_t* levels) {
+        *levels = 2;
+        return type == 2 ? kOk : kNotAvailable;
+    });
+    uint32_t levels = 0;
+    EXPECT_EQ(object->checkDeviceMultiSampleType(0, 1, gfx::kFormatX8R8G8B8, true, 2, &levels),
+              kOk);
+    EXPECT_EQ(levels, 2u);
+    EXPECT_EQ(object->checkDeviceMultiSampleType(0, 1, gfx::kFormatX8R8G8B8, true, 4, &levels),
+              kNotAvailable);
+    EXPECT_EQ(levels, 0u);
+    bad.multiSampleQuality = 1;
+    ASSERT_EQ(create(bad), kOk);
+    EXPECT_EQ(device->release(), 0u);
+    bad.multiSampleQuality = 2;
+    EXPECT_EQ(create(bad), kInvalidCall);
+    gfx::test::setMultiSampleAnswer(nullptr);
     bad = good;
     bad.backBufferFormat = gfx::kFormatR5G6B5;
     EXPECT_EQ(create(bad), kInvalidCall);

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gfx/shader/blob.h"
 #include "platform/gfx/tests/gfx_fixture.h"
 
 namespace {
@@ -381,7 +382,14 @@ TEST_F(GfxResources, DeclarationsAndShadersKeepWhatTheyWereMadeFrom) {
     ASSERT_EQ(ps->getFunction(copy.data(), &size), kOk);
     EXPECT_EQ(copy, code);
     EXPECT_EQ(ps->code(), code);
+    EXPECT_NE(ps->program(), nullptr);  // checked once, for the interpreter
     ps->release();
+    // A blob sound but for its code (an unknown operation) is refused.
+    gfx::shader::BlobContents contents;
+    ASSERT_TRUE(gfx::shader::readBlob(code.data(), code.size(), &contents));
+    contents.code.push_back(0xFF);
+    const std::vector<uint8_t> badCode = gfx::shader::writeBlob(contents);
+    EXPECT_EQ(device->createPixelShader(badCode.data(), badCode.size(), &ps), kInvalidCall);
     EXPECT_EQ(device->createPixelShader(vertexCode.data(), vertexCode.size(), &ps), kInvalidCall);
     EXPECT_EQ(device->createPixelShader(code.data(), code.size() - 4, &ps), kInvalidCall);
     const uint8_t junk[] = {1, 2, 3, 4, 5};

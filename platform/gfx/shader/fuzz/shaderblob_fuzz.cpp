@@ -3,7 +3,9 @@
 // bytes are a signed little-endian change of the blob's length (it grows with
 // zeros), the rest is XORed over the blob from its start.
 // A blob the checks accept must read back the same after it is written
-// again, and the device and the table reader must agree with the checks.
+// again, and the device and the table reader must agree with the checks; the
+// interpreter then runs its code once over a quad (code that passed the
+// checks must run without touching anything outside its registers).
 // Built by tools/fuzz.sh with clang; not part of the normal build.
 #include <algorithm>
 #include <cstddef>
@@ -13,10 +15,21 @@
 
 #include "platform/gfx/shader/blob.h"
 #include "platform/gfx/shader/compiler.h"
+#include "platform/gfx/vm/vm.h"
 
 namespace {
 
 namespace sh = plat::gfx::shader;
+namespace vm = plat::gfx::vm;
+
+class FuzzSampler : public vm::Sampler {
+public:
+    void sample(const vm::SampleRequest& r, float out[4][vm::kLanes]) override {
+        for (uint32_t l = 0; l < r.lanes; ++l)
+            for (uint32_t c = 0; c < 4; ++c)
+                out[c][l] = r.coord[c][l] + r.ddx[c][l] + r.level[l];
+    }
+};
 
 const std::vector<uint8_t>& fuzzSoundBlob() {
     static const std::vector<uint8_t> blob = [] {
@@ -64,5 +77,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         back.code != contents.code || back.flags != contents.flags ||
         back.profile != contents.profile || back.literals.size() != contents.literals.size())
         std::abort();
+    std::shared_ptr<const vm::Program> program = vm::Program::load(blob.data(), blob.size());
+    if (!program)
+        std::abort();
+    vm::Machine machine(program);
+    static float floats[256][4];
+    static int32_t ints[16][4];
+    static int32_t bools[16];
+    for (int i = 0; i < 256; ++i)
+        floats[i][0] = floats[i][1] = floats[i][2] = floats[i][3] = float(i % 7) - 2.5f;
+    for (int i = 0; i < 16; ++i) {
+        ints[i][0] = ints[i][1] = ints[i][2] = ints[i][3] = i - 3;
+        bools[i] = i & 1;
+    }
+    vm::Constants k;
+    k.floats = floats;
+    k.floatCount = 256;
+    k.ints = ints;
+    k.intCount = 16;
+    k.bools = bools;
+    k.boolCount = 16;
+    machine.setConstants(k);
+    FuzzSampler sampler;
+    machine.setSampler(&sampler);
+    for (uint32_t r = 0; r < contents.inputs.size(); ++r)
+        for (uint32_t c = 0; c < 4; ++c)
+            for (uint32_t l = 0; l < vm::kLanes; ++l)
+                machine.input(r, c)[l] = float(l) * 0.75f - float(c);
+    if (contents.stage == sh::Stage::Pixel)
+        machine.runQuads(4);
+    else
+        machine.runVertices(7);
     return 0;
 }

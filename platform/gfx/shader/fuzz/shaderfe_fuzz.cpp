@@ -1,7 +1,8 @@
 // libFuzzer target: any bytes as shader text through the front end of the
 // shader compiler. The first byte picks the profile, the entry, whether the
 // caller gives defines, whether the preprocessor also runs alone and whether
-// the whole compile runs (its table must read back from its code); the text
+// the whole compile runs (its table must read back from its code, and code
+// generation must report no internal error); the text
 // may include itself ("self.h"), a fixed text ("a.h") or nothing else.
 // Built by tools/fuzz.sh with clang; not part of the normal build.
 #include <cstddef>
@@ -72,8 +73,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (flags & 0x80) {
         sh::CompileOutput out;
         const std::span<const sh::Define> defines(src.defines, src.defineCount);
-        if (sh::compile(text.data(), text.size(), defines, &includes, entry, profile, 0, &out) ==
-            plat::kOk) {
+        const plat::Result r =
+            sh::compile(text.data(), text.size(), defines, &includes, entry, profile, 0, &out);
+        // Code generation never fails for a reason of its own: no message's
+        // text (after the first "): error: " of its line) starts "internal
+        // error".
+        for (size_t line = 0; line < out.messages.size();) {
+            size_t end = out.messages.find('\n', line);
+            if (end == std::string::npos)
+                end = out.messages.size();
+            const size_t at = out.messages.find("): error: ", line);
+            if (at < end && out.messages.compare(at + 10, 14, "internal error") == 0)
+                std::abort();
+            line = end + 1;
+        }
+        if (r == plat::kOk) {
             sh::ConstantTable table;
             if (sh::getConstantTable(out.code.data(), out.code.size(), &table) != plat::kOk ||
                 table != out.constants)

@@ -206,8 +206,7 @@ TEST(ShaderCompiler, BlobHoldsStageProfileFlagsAndSignatures) {
         EXPECT_EQ(blob.flags, shader::kCompileAvoidFlowControl);
         EXPECT_EQ(blob.inputs, c.inputs);
         EXPECT_EQ(blob.outputs, c.outputs);
-        EXPECT_TRUE(blob.literals.empty());
-        EXPECT_TRUE(blob.code.empty());
+        EXPECT_FALSE(blob.code.empty());  // checked by readBlob (platform/gfx/vm/code.h)
         EXPECT_EQ(std::memcmp(out.code.data() + 24, shader::buildStamp().data(), 16), 0);
         EXPECT_TRUE(shader::checkBlob(out.code.data(), out.code.size(), c.stage));
         EXPECT_FALSE(shader::checkBlob(
@@ -321,7 +320,7 @@ TEST(ShaderCompiler, TruncatedOrAlteredBlobsAreRefused) {
         {"constant count", 52, 4, 3},
         {"huge constant count", 52, 4, 0xFFFFFFFF},
         {"name bytes", 56, 4, 9},
-        {"literal count", 60, 4, 1},
+        {"literal count", 60, 4, 7},
         {"code words", 64, 4, 1},
         {"input usage none", 68, 1, 0},
         {"input usage unknown", 68, 1, 99},

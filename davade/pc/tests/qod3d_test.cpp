@@ -1,0 +1,450 @@
+#include "davade/pc/qod3d.h"
+
+#include "davade/pc/pcsettings.h"
+#include "davade/pc/qoinit.h"
+#include "davade/pc/qolanguage.h"
+#include "davade/pc/qopump.h"
+#include "davade/pc/qowindow.h"
+#include "davade/pc/tests/pc_scratch.h"
+#include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qodevicelayer.h"
+#include "davade/qocore/qosettingswords.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/testing.h"
+#include "platform/ui.h"
+#include "platform/ui_headless.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace gfx = plat::gfx;
+namespace ui = plat::ui;
+
+std::vector<uint32_t> g_d3dSleeps;
+void RecordSleep(uint32_t ms) { g_d3dSleeps.push_back(ms); }
+
+std::vector<uint32_t> g_lostCalls;
+void RecordLost(gfx::PresentParameters* pp) { g_lostCalls.push_back(pp->backBufferWidth); }
+
+struct D3DTest : ::testing::Test {
+    void SetUp() override { ResetAll(); }
+    void TearDown() override { ResetAll(); }
+
+    static void ResetAll() {
+        QoDeviceResetForTests();
+        ui::resetWindowingForTests("headless");
+        ui::resetMessageBoxes();
+        ui::headless::setDesktopMode({1280, 720, 60});
+        gfx::test::resetForTests();
+        QoDeviceLayerResetForTests();
+        QoD3DResetForTests();
+        QoWindowResetForTests();
+        QoInitResetForTests();
+        PCSettingsResetForTests();
+        QoSettingsWordsResetForTests();
+        g_pcSettings = PCSettings();
+        g_pcSettings.ScreenWidth = 1024;
+        g_pcSettings.ScreenHeight = 768;
+        g_pcSettings.ScreenRefreshRate = 60;
+        g_pcSettings.WindowWidth = 640;
+        g_pcSettings.WindowHeight = 480;
+        g_d3dSleeps.clear();
+        g_lostCalls.clear();
+        QoD3DSetSleep(RecordSleep);
+    }
+
+    static void Adapter(uint32_t vendor, uint32_t device, uint32_t vs, uint32_t ps) {
+        gfx::AdapterIdentifier id = gfx::test::defaultIdentifier();
+        id.vendorId = vendor;
+        id.deviceId = device;
+        gfx::test::setIdentifier(&id);
+        gfx::Caps caps = gfx::test::defaultCaps();
+        caps.vertexShaderVersion = vs;
+        caps.pixelShaderVersion = ps;
+        gfx::test::setCaps(&caps);
+    }
+
+    // The start-up's order: the adapter, the shader check, the window, the
+    // device; the window's first messages taken.
+    static void Start() {
+        QoD3DInit(&QoDeviceRecord);
+        QoCheckShaderModel();
+        ASSERT_EQ(QoCreateAppWindow(nullptr, ui::kSwShowNormal, 0), 1);
+        QoD3DStartDevice(&QoDeviceRecord);
+        QoPumpMessages();
+    }
+
+    static std::vector<std::string> Modes() {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < QoDeviceRecord.modeCount; ++i) {
+            const gfx::DisplayMode& m = QoDeviceRecord.modes[i];
+            out.push_back(std::to_string(m.width) + "x" + std::to_string(m.height) + "@" +
+                          std::to_string(m.refreshRate));
+        }
+        return out;
+    }
+
+    static std::vector<int> Trace() {
+        const QoDeviceLayerTraceRecord& t = QoDeviceLayerTrace;
+        return std::vector<int>(t.ops, t.ops + std::min(t.count, kQoDeviceLayerTraceMax));
+    }
+
+    static gfx::Stats Stats() { return QoDeviceRecord.device->stats(); }
+};
+
+constexpr uint32_t VS(uint32_t major, uint32_t minor) {
+    return gfx::vertexShaderVersion(major, minor);
+}
+constexpr uint32_t PS(uint32_t major, uint32_t minor) {
+    return gfx::pixelShaderVersion(major, minor);
+}
+
+TEST_F(D3DTest, TheShaderLevelFollowsCapsVendorAndForcedModel) {
+    struct Case {
+        uint32_t vendor, device, vs, ps;
+        int32_t force;
+        int32_t level;
+        int32_t software, oldIntel, atiSm3;
+    };
+    const Case cases[] = {
+        {0, 0, VS(2, 0), PS(2, 0), 0, 2, 0, 0, 0},  // shader model 2 runs at level 2
+        {0, 0, VS(2, 0), PS(2, 0), 2, 3, 0, 0, 0},
+        {0, 0, VS(3, 0), PS(3, 0), 0, 6, 0, 0, 0},
+        {0, 0, VS(2, 0), PS(2, 0), 3, 6, 0, 0, 0},
+        {0, 0, VS(3, 0), PS(3, 0), 14, 2, 0, 0, 0},
+        {0, 0, VS(3, 0), PS(3, 0), 21, 4, 0, 0, 0},
+        {0, 0, VS(3, 0), PS(3, 0), 22, 5, 0, 0, 0},
+        {0, 0, 0, PS(1, 4), 0, 2, 1, 0, 0},  // no vertex shaders: software processing
+        {0x8086, 0x2572, 0, 0, 0, 2, 1, 1, 0},
+        {0x8086, 0x2E22, VS(3, 0), PS(3, 0), 0, 2, 0, 0, 0},
+        {0x1002, 0x9400, VS(3, 0), PS(3, 0), 0, 6, 0, 0, 1},
+        {0x1002, 0x9404, VS(3, 0), PS(3, 0), 0, 6, 0, 0, 0},
+        {0x10DE, 0x0312, VS(3, 0), PS(3, 0), 0, 2, 0, 0, 0},
+        {0x10DE, 0x0312, VS(3, 0), PS(3, 0), 3, 6, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ResetAll();
+        Adapter(c.vendor, c.device, c.vs, c.ps);
+        g_pcSettings.ForceShaderModel = c.force;
+        QoD3DInit(&QoDeviceRecord);
+        EXPECT_EQ(QoCheckShaderModel(), 1);
+        const std::string what = std::to_string(c.vendor) + "/" + std::to_string(c.device) + "/" +
+                                 std::to_string(c.force);
+        EXPECT_EQ(QoShaderLevel, c.level) << what;
+        EXPECT_EQ(QoDeviceRecord.forceSoftwareVertexProcessing, c.software) << what;
+        EXPECT_EQ(QoVendorOldIntel, c.oldIntel) << what;
+        EXPECT_EQ(QoVendorAtiShaderModel3, c.atiSm3) << what;
+    }
+    // The check runs once.
+    g_pcSettings.ForceShaderModel = 1;
+    EXPECT_EQ(QoCheckShaderModel(), 1);
+    EXPECT_EQ(QoShaderLevel, 6);
+}
+
+TEST_F(D3DTest, AMachineThatCannotRunTheGameIsToldInItsLanguage) {
+    // A forced shader model 1 ends the program even on a shader model 3 card.
+    QoSetLanguage(GERMAN);
+    g_pcSettings.ForceShaderModel = 1;
+    QoD3DInit(&QoDeviceRecord);
+    EXPECT_EXIT(QoCheckShaderModel(), testing::ExitedWithCode(3),
+                "Das Spiel kann auf diesem System leider nicht ausgeführt werden.\nDu brauchst "
+                "eine Shader Model 2-kompatible Grafikkarte.\nDas Spiel wird nun beendet.");
+
+    QoSetLanguage(JAPANESE);
+    g_pcSettings.ForceShaderModel = 0;
+    Adapter(0, 0, VS(1, 1), PS(1, 1));
+    QoD3DInit(&QoDeviceRecord);
+    EXPECT_EXIT(QoCheckShaderModel(), testing::ExitedWithCode(3),
+                "Sorry, but your machine is unable to run this game.\nIt requires a graphics "
+                "card which supports Shader Model 2.\nThe game will now exit!\n");
+}
+
+TEST_F(D3DTest, OnlyUsableModesAreOfferedInOrder) {
+    ui::headless::setDisplayModes({{1920, 1080, 100},
+                                   {1920, 1080, 60},
+                                   {640, 480, 60},
+                                   {1024, 768, 60},
+                                   {800, 600, 75},
+                                   {1024, 768, 50},
+                                   {1280, 720, 130},
+                                   {1600, 900, 85},
+                                   {1600, 900, 100},
+                                   {800, 600, 60}});
+    Start();
+    // With shadow method 2 the smallest mode is 800 x 600.
+    EXPECT_EQ(Modes(), (std::vector<std::string>{"800x600@60", "800x600@75", "1024x768@60",
+                                                 "1600x900@85", "1920x1080@60"}));
+    EXPECT_EQ(QoDeviceRecord.presentation.backBufferWidth, 1024u);
+    EXPECT_EQ(QoDeviceRecord.requestedModeIndex, 2);
+
+    ResetAll();
+    ui::headless::setDisplayModes({{800, 600, 60}, {640, 480, 60}, {640, 480, 75}});
+    g_pcSettings.shadowMethod = 1;
+    g_pcSettings.dynamicLightQuality = 1;
+    Start();
+    EXPECT_EQ(Modes(), (std::vector<std::string>{"640x480@60", "640x480@75", "800x600@60"}));
+    EXPECT_EQ(QoDeviceRecord.presentation.backBufferWidth, 800u);  // nearest to 1024 x 768
+}
+
+TEST_F(D3DTest, CreationFollowsTheRequestsAndTakesWhatItGot) {
+    Start();
+    const QoRenderDevice& d = QoDeviceRecord;
+    const gfx::PresentParameters& pp = d.presentation;
+    ASSERT_NE(d.device, nullptr);
+    EXPECT_EQ(QoDevice, &QoDeviceRecord);
+    EXPECT_FALSE(pp.windowed);
+    EXPECT_EQ(pp.deviceWindow, QoAppWindow);
+    EXPECT_EQ(pp.backBufferWidth, 1024u);
+    EXPECT_EQ(pp.backBufferHeight, 768u);
+    EXPECT_EQ(pp.backBufferFormat, gfx::kFormatA8R8G8B8);
+    EXPECT_EQ(pp.fullScreenRefreshRate, 60u);
+    EXPECT_EQ(pp.backBufferCount, 1u);
+    EXPECT_EQ(pp.presentationInterval, gfx::kPresentIntervalImmediate);
+    EXPECT_TRUE(pp.enableAutoDepthStencil);
+    EXPECT_EQ(pp.autoDepthStencilFormat, gfx::kFormatD24S8);
+    EXPECT_EQ(pp.flags, gfx::kPresentFlagDiscardDepthStencil);
+    EXPECT_EQ(d.behaviourFlags, gfx::kCreatePureDevice | gfx::kCreateHardwareVertexProcessing);
+    EXPECT_EQ(QoScreenWidth, 1024);
+    EXPECT_EQ(QoScreenHalfHeight, 384);
+    EXPECT_EQ(d.viewport.width, 1024u);
+    EXPECT_EQ(d.viewport.maxZ, 1.0f);
+    EXPECT_EQ(d.requestedModeIndex, d.defaultModeIndex);
+    EXPECT_EQ(g_pcSettings.ScreenWidth, 1024);
+    EXPECT_EQ(g_pcSettings.gpuCount, 1);
+    // Full screen: the back buffer's aspect, and the window fills the display.
+    EXPECT_EQ(d.windowAspectClass, 0);
+    EXPECT_EQ(QoClientWidth, 1280);
+    EXPECT_EQ(Trace(), (std::vector<int>{kQoDevOpProbeDepthFormats, kQoDevOpDeviceCreated,
+                                         kQoDevOpBackBufferTargets, kQoDevOpProbeDepthFormats,
+                                         kQoDevOpSamplerCacheInvalidate, kQoDevOpVertexDecls}));
+    uint32_t value = 0;
+    d.device->getRenderState(gfx::rs::kLighting, &value);
+    EXPECT_EQ(value, 0u);
+    d.device->getSamplerState(7, gfx::ss::kMipFilter, &value);
+    EXPECT_EQ(value, gfx::kFilterLinear);
+    EXPECT_EQ(Stats()[gfx::Op::Present], 1u);
+}
+
+TEST_F(D3DTest, AWindowedDeviceIsPlacedFromTheSettings) {
+    g_pcSettings.WindowLeft = -1;
+    g_pcSettings.WindowTop = 20;
+    g_pcSettings.WindowWidth = 800;
+    g_pcSettings.WindowHeight = 500;  // 16:10
+    g_pcSettings.AspectRatio = 3;
+    QoD3DInit(&QoDeviceRecord);
+    QoCheckShaderModel();
+    ASSERT_EQ(QoCreateAppWindow(nullptr, ui::kSwShowNormal, 0), 1);
+    QoDeviceRecord.requestedWindowed = 1;
+    QoD3DStartDevice(&QoDeviceRecord);
+    QoPumpMessages();
+    EXPECT_TRUE(QoDeviceRecord.presentation.windowed);
+    EXPECT_EQ(QoDeviceRecord.presentation.fullScreenRefreshRate, 0u);
+    EXPECT_EQ(QoWindowX, 240);
+    EXPECT_EQ(QoWindowY, 20);
+    EXPECT_EQ(QoDeviceRecord.windowAspectClass, 2);
+    EXPECT_EQ(QoAspectClassEffective, 2);
+    EXPECT_EQ(QoDeviceRecord.requestedWindowed, 1);
+}
+
+TEST_F(D3DTest, VerticalSyncUsesTwoBuffersOrIsSavedAsOff) {
+    PcScratch scratch;
+    std::snprintf(g_pcSettings.settingsPath, sizeof g_pcSettings.settingsPath, "%s",
+                  (scratch / "pcconfig.txt").c_str());
+    g_pcSettings.VerticalSync = 1;
+    Start();
+    EXPECT_EQ(QoDeviceRecord.presentation.backBufferCount, 2u);
+    EXPECT_EQ(QoDeviceRecord.presentation.presentationInterval, gfx::kPresentIntervalOne);
+    EXPECT_EQ(QoDeviceRecord.requestedVerticalSync, 1);
+
+    ResetAll();
+    std::snprintf(g_pcSettings.settingsPath, sizeof g_pcSettings.settingsPath, "%s",
+                  (scratch / "pcconfig.txt").c_str());
+    g_pcSettings.VerticalSync = 1;
+    gfx::Caps caps = gfx::test::defaultCaps();
+    caps.presentationIntervals = gfx::kPresentIntervalImmediate;
+    gfx::test::setCaps(&caps);
+    Start();
+    EXPECT_EQ(QoDeviceRecord.presentation.backBufferCount, 1u);
+    EXPECT_EQ(QoDeviceRecord.presentation.presentationInterval, gfx::kPresentIntervalImmediate);
+    EXPECT_EQ(g_pcSettings.VerticalSync, 0);
+    EXPECT_NE(scratch.Read("pcconfig.txt").find("VerticalSync                0\r\n"),
+              std::string::npos);
+}
+
+TEST_F(D3DTest, BehaviourFlagsFollowTheVertexProcessing) {
+    struct Case {
+        uint32_t vs;
+        uint32_t devCaps;
+        int32_t software;
+        uint8_t multithreaded;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {VS(1, 1), 0, 0, 0, gfx::kCreatePureDevice | gfx::kCreateHardwareVertexProcessing},
+        {0, gfx::kDevCapsHwTransformAndLight, 0, 0,
+         gfx::kCreatePureDevice | gfx::kCreateMixedVertexProcessing},
+        {0, 0, 0, 0, gfx::kCreatePureDevice | gfx::kCreateSoftwareVertexProcessing},
+        {VS(3, 0), 0, 1, 1, gfx::kCreateSoftwareVertexProcessing | gfx::kCreateMultithreaded},
+    };
+    for (const Case& c : cases) {
+        ResetAll();
+        gfx::Caps caps = gfx::test::defaultCaps();
+        caps.vertexShaderVersion = c.vs;
+        caps.devCaps = c.devCaps;
+        gfx::test::setCaps(&caps);
+        g_pcSettings.ForceMultithreadedD3D = c.multithreaded;
+        QoD3DInit(&QoDeviceRecord);
+        QoDeviceRecord.forceSoftwareVertexProcessing = c.software;
+        QoD3DStartDevice(&QoDeviceRecord);
+        EXPECT_EQ(QoDeviceRecord.behaviourFlags, c.flags) << c.vs;
+        EXPECT_NE(QoDeviceRecord.device, nullptr);
+    }
+}
+
+TEST_F(D3DTest, CreationRetriesThenTriesSmallBeforeItGivesUp) {
+    gfx::test::failDeviceCreation(plat::kOutOfVideoMemory, 3);
+    Start();
+    EXPECT_EQ(g_d3dSleeps, (std::vector<uint32_t>{500, 500, 500}));
+    EXPECT_EQ(QoScreenWidth, 1024);
+
+    ResetAll();
+    gfx::test::failDeviceCreation(plat::kFail, 6);
+    Start();
+    EXPECT_EQ(g_d3dSleeps, std::vector<uint32_t>(5, 500));
+    EXPECT_EQ(QoScreenWidth, 640);
+    EXPECT_EQ(QoScreenHeight, 480);
+    EXPECT_EQ(QoScreenHalfWidth, 320);
+    EXPECT_EQ(QoScreenHalfHeight, 240);
+    EXPECT_EQ(g_pcSettings.ScreenWidth, 640);
+
+    struct Case {
+        plat::Result result;
+        const char* text;
+    };
+    const Case cases[] = {
+        {plat::kOutOfVideoMemory, "Out of Video Memory. Application will now exit"},
+        {plat::kDeviceLost, "Lost d3d device. Application will now exit"},
+        {plat::kNotAvailable, "d3d device unavailable. Application will now exit"},
+        {plat::kFail,
+         "Failed to create d3d device. Application will now exit.\nError = 0x88990001"},
+    };
+    for (const Case& c : cases) {
+        ResetAll();
+        gfx::test::failDeviceCreation(c.result, 7);
+        EXPECT_EXIT(Start(), testing::ExitedWithCode(3), c.text);
+    }
+}
+
+plat::Result OfferTwoAndFourSamples(uint32_t type, gfx::Format, uint32_t* levels) {
+    *levels = 3;
+    return type == 2 || type == 4 ? plat::kOk : plat::kNotAvailable;
+}
+
+TEST_F(D3DTest, AntiAliasingTakesAUsableLevel) {
+    struct Case {
+        uint32_t vendor, device;
+        int32_t fsaa;
+        int32_t level;
+        uint32_t type;
+    };
+    const Case cases[] = {
+        {0, 0, 2, 2, 4},           {0, 0, 1, 1, 2},
+        {0, 0, 3, 0, 0},            // eight samples are not offered
+        {0x10DE, 0x0312, 1, 0, 0},  // never two samples on this card
+        {0x10DE, 0x0312, 2, 2, 4},
+    };
+    for (const Case& c : cases) {
+        ResetAll();
+        Adapter(c.vendor, c.device, VS(3, 0), PS(3, 0));
+        gfx::test::setMultiSampleAnswer(OfferTwoAndFourSamples);
+        g_pcSettings.UseHires = 0;
+        g_pcSettings.FSAA = c.fsaa;
+        Start();
+        EXPECT_EQ(QoDeviceRecord.antiAlias, c.level) << c.device << "/" << c.fsaa;
+        EXPECT_EQ(QoDeviceRecord.presentation.multiSampleType, c.type);
+        EXPECT_EQ(QoDeviceRecord.presentation.multiSampleQuality, c.level ? 2u : 0u);
+        EXPECT_EQ(g_pcSettings.FSAA, c.level);
+        uint32_t on = 9;
+        QoDeviceRecord.device->getRenderState(gfx::rs::kMultisampleAntialias, &on);
+        EXPECT_EQ(on, c.level ? 1u : 0u);
+    }
+    // High detail takes anti-aliasing away.
+    ResetAll();
+    gfx::test::setMultiSampleAnswer(OfferTwoAndFourSamples);
+    g_pcSettings.UseHires = 1;
+    g_pcSettings.FSAA = 2;
+    Start();
+    EXPECT_EQ(QoDeviceRecord.antiAlias, 0);
+}
+
+TEST_F(D3DTest, AnExistingDeviceIsResetOnlyWhileTheWindowIsActive) {
+    Start();
+    QoDeviceRecord.lostDeviceCallback = RecordLost;
+    ASSERT_EQ(QoWindowActive, 1);
+    QoDeviceLayerResetForTests();
+    g_pcSettings.ScreenWidth = 800;
+    g_pcSettings.ScreenHeight = 600;
+    QoDeviceRecord.requestedModeIndex = QoFindDisplayMode(800, 600, 60, 0);
+    QoD3DCreateDevice(&QoDeviceRecord, 1);
+    EXPECT_EQ(Stats()[gfx::Op::Reset], 1u);
+    EXPECT_EQ(QoScreenWidth, 800);
+    EXPECT_EQ(Trace(), (std::vector<int>{kQoDevOpProbeDepthFormats, kQoDevOpReleaseDefaultPool,
+                                         kQoDevOpDeviceCreated, kQoDevOpRebuildDefaultPool,
+                                         kQoDevOpClearAllTargets, kQoDevOpStateCacheReset,
+                                         kQoDevOpBackBufferTargets, kQoDevOpProbeDepthFormats,
+                                         kQoDevOpSamplerCacheInvalidate}));
+
+    // Lost: the callback hears of it and nothing is reset.
+    gfx::test::setDeviceLoss(QoDeviceRecord.device, gfx::test::LossStage::Lost);
+    QoD3DCreateDevice(&QoDeviceRecord, 1);
+    EXPECT_EQ(g_lostCalls, std::vector<uint32_t>{800});
+    EXPECT_EQ(Stats()[gfx::Op::Reset], 1u);
+
+    // Inactive: no change to the device.
+    gfx::test::setDeviceLoss(QoDeviceRecord.device, gfx::test::LossStage::NotReset);
+    ASSERT_TRUE(ui::headless::setActive(false));
+    QoPumpMessages();
+    QoD3DCreateDevice(&QoDeviceRecord, 1);
+    EXPECT_EQ(Stats()[gfx::Op::Reset], 1u);
+
+    ASSERT_TRUE(ui::headless::setActive(true));
+    QoPumpMessages();
+    QoDeviceLayerResetForTests();
+    QoD3DCreateDevice(&QoDeviceRecord, 1);
+    EXPECT_EQ(Stats()[gfx::Op::Reset], 2u);
+    EXPECT_EQ(QoDeviceRecord.device->testCooperativeLevel(), plat::kOk);
+    const std::vector<int> trace = Trace();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), kQoDevOpRebuildDefaultPool), 1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), kQoDevOpDeviceCreated), 0);
+}
+
+TEST_F(D3DTest, ALostDeviceIsResetByThePresentAfterTheWindowComesBack) {
+    Start();
+    QoDeviceRecord.presentWindow = QoAppWindow;
+    EXPECT_EQ(QoD3DPresentFrame(), 0);
+    EXPECT_EQ(QoDeviceRecord.lastPresentResult, plat::kOk);
+    EXPECT_EQ(QoDeviceRecord.presents, 1u);
+    EXPECT_EQ(QoDeviceRecord.deviceStateWords[4], -1);
+
+    // Minimised: presents fail, nothing is reset.
+    gfx::test::setDeviceLoss(QoDeviceRecord.device, gfx::test::LossStage::NotReset);
+    ASSERT_TRUE(ui::headless::setActive(false));
+    QoPumpMessages();
+    EXPECT_EQ(QoD3DPresent(&QoDeviceRecord, nullptr, nullptr, nullptr, nullptr), plat::kDeviceLost);
+    EXPECT_EQ(Stats()[gfx::Op::Reset], 0u);
+
+    // Restored: the next present resets the device, the one after succeeds.
+    ASSERT_TRUE(ui::headless::setActive(true));
+    QoPumpMessages();
+    EXPECT_EQ(QoD3DPresent(&QoDeviceRecord, nullptr, nullptr, nullptr, nullptr), plat::kDeviceLost);
+    EXPECT_EQ(Stats()[gfx::Op::Reset], 1u);
+    EXPECT_EQ(QoD3DPresent(&QoDeviceRecord, nullptr, nullptr, nullptr, nullptr), plat::kOk);
+    EXPECT_EQ(QoDeviceRecord.presents, 4u);
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+#include "davade/qofile/qosavegame.h"
+
+#include "davade/pc/qoappnames.h"
+#include "davade/pc/qoentry.h"
+#include "davade/pc/qouser.h"
+#include "platform/os_file.h"
+#include "platform/os_text.h"
+#include "platform/os_user.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+constinit QoSaveSlotRecord QoSaveSlots = {{}, {}, 0, 0, 0, 0, -1, -1};
+
+namespace {
+
+constexpr char kSaveFolderName[] = "SavedGames";
+constexpr char kSaveCodeName[] = "code.bin";
+
+// Offsets of the header's fields.
+constexpr size_t kSaveOffVersion = 4;
+constexpr size_t kSaveOffHeaderSize = 8;
+constexpr size_t kSaveOffExtraSize = 20;
+constexpr size_t kSaveOffId = 24;
+constexpr size_t kSaveOffTitle = 40;
+constexpr size_t kSaveTextBytes = kQoSaveTextUnits * 2;
+constexpr size_t kSaveOffName = kSaveOffTitle + kSaveTextBytes;
+constexpr size_t kSaveOffEmpty = kSaveOffName + kSaveTextBytes;
+constexpr size_t kSaveOffDate = kSaveOffEmpty + kSaveTextBytes;
+static_assert(kSaveOffName == 2088 && kSaveOffEmpty == 4136 && kSaveOffDate == 6184);
+static_assert(kSaveOffDate + kSaveTextBytes == kQoSaveHeaderSize);
+
+thread_local char t_saveFolder[kQoUserPathMax];
+thread_local char t_savePath[kQoUserPathMax];
+thread_local char t_saveCodePath[kQoUserPathMax];
+
+void SavePut32(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        at[i] = uint8_t(value >> (8 * i));
+}
+
+// The text as UTF-16 into a 1024-unit field; a longer text is cut at 1024
+// units.
+void SavePutText(uint8_t* field, const char* text) {
+    char16_t units[kQoSaveTextUnits + 1];
+    plat::os::codePageToUtf16(text, units, kQoSaveTextUnits + 1);
+    for (size_t i = 0; i < kQoSaveTextUnits && units[i]; ++i) {
+        field[2 * i] = uint8_t(units[i]);
+        field[2 * i + 1] = uint8_t(units[i] >> 8);
+    }
+}
+
+// `folder` '\' `name` into `out`; "" when it does not fit or the folder is
+// unknown.
+const char* SaveJoin(char* out, const char* folder, const char* name) {
+    out[0] = '\0';
+    if (!folder[0])
+        return out;
+    const int n = std::snprintf(out, kQoUserPathMax, "%s\\%s", folder, name);
+    if (n < 0 || n >= kQoUserPathMax)
+        out[0] = '\0';
+    return out;
+}
+
+// Writes the whole container into an open file; false when a write fell short.
+bool SaveWriteContainer(FILE* file, const char* name, const void* data, uint32_t size,
+                        uint32_t trailer) {
+    const void* extra = QoSaveThumbnail;
+    const uint32_t extraSize = extra ? QoSaveThumbnailSize : 0;
+    std::vector<uint8_t> header(kQoSaveHeaderSize, 0);
+    std::memcpy(header.data(), "HMGR", 4);
+    SavePut32(&header[kSaveOffVersion], 1);
+    SavePut32(&header[kSaveOffHeaderSize], kQoSaveHeaderSize);
+    SavePut32(&header[kSaveOffExtraSize], extraSize);
+    for (int i = 0; i < 4; ++i)
+        SavePut32(&header[kSaveOffId + 4 * size_t(i)], QoSavedGameId[i]);
+    SavePutText(&header[kSaveOffTitle], QoWindowTitle);
+    SavePutText(&header[kSaveOffName], name);
+    const std::time_t now = std::time(nullptr);
+    const std::string when = plat::os::shortDateText(now) + " " + plat::os::timeText(now);
+    SavePutText(&header[kSaveOffDate], when.c_str());
+    uint8_t tail[4];
+    SavePut32(tail, trailer);
+    return std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
+           (!extraSize || std::fwrite(extra, 1, extraSize, file) == extraSize) &&
+           (!size || std::fwrite(data, 1, size, file) == size) &&
+           std::fwrite(tail, 1, 4, file) == 4;
+}
+
+// The last 4 bytes of an open file as a little-endian word; 0 for a file
+// shorter than that.
+uint32_t SaveReadTrailer(FILE* file) {
+    uint8_t bytes[4];
+    if (std::fseek(file, 0, SEEK_END) != 0 || std::ftell(file) < 4 ||
+        std::fseek(file, -4, SEEK_END) != 0 || std::fread(bytes, 1, 4, file) != 4)
+        return 0;
+    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
+           (uint32_t(bytes[3]) << 24);
+}
+
+}  // namespace
+
+const char* QoSaveFolder() {
+    char base[kQoUserPathMax];
+    t_saveFolder[0] = '\0';
+    if (QoGetSaveFolder(base, kQoUserPathMax)) {
+        const int n = std::snprintf(t_saveFolder, kQoUserPathMax, "%s%s", base, kSaveFolderName);
+        if (n < 0 || n >= kQoUserPathMax)
+            t_saveFolder[0] = '\0';
+    }
+    return t_saveFolder;
+}
+
+const char* QoSavePath(int32_t slot, int32_t) {
+    t_savePath[0] = '\0';
+    if (slot < 0 || slot >= kQoSaveSlots)
+        return t_savePath;
+    char name[16];
+    std::snprintf(name, sizeof name, "Slot%02d.sav", int(slot));
+    return SaveJoin(t_savePath, QoSaveFolder(), name);
+}
+
+const char* QoSaveCodePath() { return SaveJoin(t_saveCodePath, QoSaveFolder(), kSaveCodeName); }
+
+int32_t QoSaveWrite(const char* name, const void* data, uint32_t size, uint32_t trailer) {
+    if (!name || !*name || (!data && size))
+        return 0;
+    std::string folder = QoSaveFolder();
+    if (folder.empty())
+        return 0;
+    char path[kQoUserPathMax];
+    if (!SaveJoin(path, folder.c_str(), name)[0])
+        return 0;
+    plat::os::makeDirectory(folder.c_str());
+    const std::string temporary = plat::os::makeTempFile(folder.c_str());
+    if (temporary.empty())
+        return 0;
+    FILE* file = plat::os::fopenHost(temporary.c_str(), "wb");
+    bool ok = file && SaveWriteContainer(file, name, data, size, trailer);
+    if (file)
+        ok = std::fclose(file) == 0 && ok;
+    ok = ok && plat::os::fileRename(temporary.c_str(), path);
+    if (!ok)
+        plat::os::fileDelete(temporary.c_str());
+    return ok ? 1 : 0;
+}
+
+int32_t QoSaveScan() {
+    QoSaveSlotRecord& r = QoSaveSlots;
+    int32_t found = 0;
+    for (int32_t slot = 0; slot < kQoSaveSlots; ++slot) {
+        r.exists[slot] = 0;
+        r.value[slot] = 0;
+        FILE* file = plat::os::fopenHost(QoSavePath(slot, 0), "rb");
+        if (!file)
+            continue;
+        r.exists[slot] = 1;
+        r.value[slot] = SaveReadTrailer(file);
+        r.anySaveExists = 1;
+        std::fclose(file);
+        ++found;
+    }
+    return found;
+}
+
+int32_t QoSaveCount() {
+    int32_t found = 0;
+    for (int32_t slot = 0; slot < kQoSaveSlots; ++slot) {
+        if (FILE* file = plat::os::fopenHost(QoSavePath(slot, 0), "rb")) {
+            std::fclose(file);
+            ++found;
+        }
+    }
+    return found;
+}
+
+void QoSaveScanTick() {
+    QoSaveSlotRecord& r = QoSaveSlots;
+    if (!r.rescanPending || plat::os::tickCountMs() - r.rescanStamp <= kQoSaveRescanDelayMs)
+        return;
+    r.rescanPending = 0;
+    QoSaveScan();
+    r.scanned = 1;
+}
+
+int32_t QoSaveDelete(int32_t slot, int32_t flag) {
+    const char* path = QoSavePath(slot, flag);
+    const int32_t removed = path[0] && plat::os::fileDelete(path) ? 1 : 0;
+    if (flag) {
+        QoSaveSlots.lastDeletedSlot = slot;
+        if (QoSaveSlots.currentSlot == slot)
+            QoSaveSlots.currentSlot = -1;
+    }
+    return removed;
+}
+
+void QoSaveResetForTests() { QoSaveSlots = QoSaveSlotRecord{{}, {}, 0, 0, 0, 0, -1, -1}; }

@@ -1,0 +1,64 @@
+#include "dovidaz/GUI/GUIFont.h"
+
+#include "davade/qocore/qostr.h"
+
+#include <new>
+
+namespace {
+
+constinit GUIFontObject* g_guiFontObjects[kGUIFontObjectMax] = {};
+
+// A record of T taken from the region, its path copied in; null when it does
+// not fit.
+template <typename T>
+T* GuiFontTakeRecord(const char* path, uintptr_t* bump, uintptr_t end) {
+    if (!path || !bump)
+        return nullptr;
+    const uintptr_t at = (*bump + alignof(T) - 1) & ~uintptr_t(alignof(T) - 1);
+    if (at < *bump || at > end || end - at < sizeof(T))
+        return nullptr;
+    T* record = new (reinterpret_cast<void*>(at)) T{};
+    QoStrNCpy(record->path, path, kGuiFontPathChars);
+    *bump = at + sizeof(T);
+    return record;
+}
+
+}  // namespace
+
+GameGUI::GUIFont* GuiFontLoad(const char* path, uintptr_t* bump, uintptr_t end, int32_t flag) {
+    GameGUI::GUIFont* font = GuiFontTakeRecord<GameGUI::GUIFont>(path, bump, end);
+    if (font)
+        font->flag = flag;
+    return font;
+}
+
+QoButtonGlyphs* QoButtonGlyphsLoad(const char* path, void*, uintptr_t* bump, uintptr_t end) {
+    return GuiFontTakeRecord<QoButtonGlyphs>(path, bump, end);
+}
+
+GUIFontObject* GUIFindFontObject(const char* name) {
+    if (!name)
+        return nullptr;
+    for (GUIFontObject* object : g_guiFontObjects) {
+        if (object && object->name && QoStrICmp(object->name, name) == 0)
+            return object;
+    }
+    return nullptr;
+}
+
+bool GUIAddFontObject(GUIFontObject* object) {
+    if (!object)
+        return false;
+    for (GUIFontObject*& slot : g_guiFontObjects) {
+        if (!slot) {
+            slot = object;
+            return true;
+        }
+    }
+    return false;
+}
+
+void GUIFontResetForTests() {
+    for (GUIFontObject*& slot : g_guiFontObjects)
+        slot = nullptr;
+}
