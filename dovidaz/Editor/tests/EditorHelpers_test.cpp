@@ -121,7 +121,7 @@ struct CountingGeom : Geom {
     Geom* Clone() const override { return nullptr; }
     void GetBounds(PholmVec*, PholmVec*) const override {}
     Geom* GetChild(int) override { return nullptr; }
-    void ListChildrenInBox(const PholmVec&, const PholmVec&, int*, int*) override {}
+    void ListChildrenInBox(const PholmVec&, const PholmVec&, PholmIndexList*, uint16_t) override {}
     int draws = 0;
 };
 struct CountingController : Controller {
