@@ -17,7 +17,7 @@ struct Inner {
     float radius;
 };
 
-struct Thing {
+struct RegistryThing {
     int32_t attributes;
     char name[32];
     Inner base;
@@ -34,15 +34,16 @@ struct Classes {
         RegistryTest::Prop(inner, "Int", "Flags", offsetof(Inner, flags));
         RegistryTest::Prop(inner, "Float", "Radius", offsetof(Inner, radius), 0, kEdRoleRadius);
         thing = RegistryTest::Class("Thing");
-        RegistryTest::Prop(thing, "Int", "Attributes", offsetof(Thing, attributes), 0,
+        RegistryTest::Prop(thing, "Int", "Attributes", offsetof(RegistryThing, attributes), 0,
                            kEdRoleIdentifier);
-        RegistryTest::Prop(thing, "String", "Name", offsetof(Thing, name), 32, kEdRoleName);
-        baseData = RegistryTest::Prop(thing, "Inner", "Base Data", offsetof(Thing, base));
-        RegistryTest::Prop(thing, "Float[]", "Values", offsetof(Thing, values), 4);
-        RegistryTest::Prop(thing, "Vec3", "Position", offsetof(Thing, position), 0,
+        RegistryTest::Prop(thing, "String", "Name", offsetof(RegistryThing, name), 32, kEdRoleName);
+        baseData = RegistryTest::Prop(thing, "Inner", "Base Data", offsetof(RegistryThing, base));
+        RegistryTest::Prop(thing, "Float[]", "Values", offsetof(RegistryThing, values), 4);
+        RegistryTest::Prop(thing, "Vec3", "Position", offsetof(RegistryThing, position), 0,
                            kEdRolePosition);
-        shorts = RegistryTest::Prop(thing, "Short[]", "Shorts", offsetof(Thing, shorts), 3);
-        RegistryTest::Prop(thing, "Int", "NoCopy", offsetof(Thing, noCopy), 0, kEdRefNotCopiedB);
+        shorts = RegistryTest::Prop(thing, "Short[]", "Shorts", offsetof(RegistryThing, shorts), 3);
+        RegistryTest::Prop(thing, "Int", "NoCopy", offsetof(RegistryThing, noCopy), 0,
+                           kEdRefNotCopiedB);
     }
     EdClassInfo* inner;
     EdClassInfo* thing;
@@ -196,7 +197,7 @@ TEST_F(EdClassRegistryTest, RolesReachIntoSubObjects) {
     EXPECT_EQ(c.thing->FindRefWithFlags(kEdRoleRadius, 0), nullptr);
     EXPECT_EQ(c.thing->FindRefWithFlags(kEdRoleMesh, 1), nullptr);
 
-    Thing t = {};
+    RegistryThing t = {};
     t.base.radius = 2.5f;
     std::strcpy(t.name, "Crate");
     t.position[0] = 1.0f;
@@ -236,13 +237,13 @@ TEST_F(EdClassRegistryTest, CopyPropertiesLeavesOutFlaggedAndOversizedValues) {
     };
     EdClassInfo* big = Class("Big");
     Prop(big, "String", "Text", 0, 300);
-    Thing from = {};
+    RegistryThing from = {};
     from.attributes = 5;
     std::strcpy(from.name, "From");
     from.base = {3, 1.5f};
     from.values[3] = 9.0f;
     from.noCopy = 77;
-    Thing to = {};
+    RegistryThing to = {};
     c.thing->CopyProperties(&to, &from);
     EXPECT_EQ(to.attributes, 5);
     EXPECT_STREQ(to.name, "From");
@@ -263,7 +264,7 @@ TEST_F(EdClassRegistryTest, CopyPropertiesLeavesOutFlaggedAndOversizedValues) {
 
 TEST_F(EdClassRegistryTest, StreamPropertiesRoundTripsAndArrayCountsFollowTheVersion) {
     Classes c;
-    Thing t = {};
+    RegistryThing t = {};
     t.attributes = 0x11;
     std::strcpy(t.name, "Box");
     t.base = {6, 0.25f};
@@ -274,7 +275,7 @@ TEST_F(EdClassRegistryTest, StreamPropertiesRoundTripsAndArrayCountsFollowTheVer
     t.shorts[2] = 9;
     const std::string v18 =
         StreamOut([&](EdStream& s) { c.thing->StreamProperties(&s, &t, nullptr, 0, 1); });
-    Thing back = {};
+    RegistryThing back = {};
     StreamIn in(v18);
     EXPECT_EQ(c.thing->StreamProperties(&in.in, &back, nullptr, 0, 1), 1);
     EXPECT_EQ(std::memcmp(&back, &t, sizeof t), 0);

@@ -17,7 +17,8 @@ const EdType& Type(int32_t id) { return *RegistryTest::registry().TypeAt(id); }
 // One value of a type written through a stream (of a version, in bit mode
 // when asked) and read back.
 template <class T>
-std::string Written(int32_t type, T value, int32_t mode, int32_t version = 18, bool bits = false) {
+std::string EdTypeWritten(int32_t type, T value, int32_t mode, int32_t version = 18,
+                          bool bits = false) {
     return StreamOut(
         [&](EdStream& s) {
             Type(type).Stream(&s, nullptr, &RegistryTest::registry(), &value, sizeof value, 1, -1,
@@ -211,7 +212,7 @@ TEST_F(EdTypeTest, FloatPackingModes) {
         {3, 1.0f, 0.0f, 0},  // other modes move nothing
     };
     for (const auto& c : cases) {
-        const std::string bytes = Written(kEdTypeFloat, c.in, c.mode);
+        const std::string bytes = EdTypeWritten(kEdTypeFloat, c.in, c.mode);
         EXPECT_EQ(bytes.size(), c.bytes) << c.mode;
         EXPECT_EQ(ReadBack<float>(kEdTypeFloat, bytes, c.mode), c.out) << c.mode << " " << c.in;
     }
@@ -225,7 +226,7 @@ TEST_F(EdTypeTest, Vec3PackingModes) {
         float tolerance;
     } cases[] = {{0, 12, 0}, {1, 10, 1e-4f}, {2, 6, 1e-3f}, {3, 3, 1e-2f}, {4, 3, 1e-2f}};
     for (const auto& c : cases) {
-        const std::string bytes = Written(kEdTypeVec3, unit, c.mode);
+        const std::string bytes = EdTypeWritten(kEdTypeVec3, unit, c.mode);
         EXPECT_EQ(bytes.size(), c.bytes) << c.mode;
         const V3 back = ReadBack<V3>(kEdTypeVec3, bytes, c.mode);
         EXPECT_NEAR(back.x, unit.x, c.tolerance) << c.mode;
@@ -233,15 +234,15 @@ TEST_F(EdTypeTest, Vec3PackingModes) {
         EXPECT_NEAR(back.z, unit.z, c.tolerance) << c.mode;
     }
     // Mode 4 rebuilds z from the units read: negative, of size sqrt(1 - x² - y²).
-    const V3 four = ReadBack<V3>(kEdTypeVec3, Written(kEdTypeVec3, unit, 4), 4);
+    const V3 four = ReadBack<V3>(kEdTypeVec3, EdTypeWritten(kEdTypeVec3, unit, 4), 4);
     const float x = 204 / 127.5f - 1.0f;
     const float y = 127 / 127.5f - 1.0f;
     EXPECT_EQ(four.x, x);
     EXPECT_EQ(four.z, -std::sqrt(1.0f - x * x - y * y));
     // A length with the direction: mode 1 keeps long vectors.
-    const V3 longer = ReadBack<V3>(kEdTypeVec3, Written(kEdTypeVec3, V3{0, 30, 40}, 1), 1);
+    const V3 longer = ReadBack<V3>(kEdTypeVec3, EdTypeWritten(kEdTypeVec3, V3{0, 30, 40}, 1), 1);
     EXPECT_NEAR(longer.z, 40.0f, 1e-2f);
-    EXPECT_EQ(Written(kEdTypeVec3, unit, 5).size(), 0u);
+    EXPECT_EQ(EdTypeWritten(kEdTypeVec3, unit, 5).size(), 0u);
 
     // In bit mode mode 4 takes 8 + 8 bits and one bit for the sign, and the
     // stream's bit width is 0 again afterwards.
@@ -261,10 +262,10 @@ TEST_F(EdTypeTest, Vec3PackingModes) {
 
 TEST_F(EdTypeTest, ShortTakesFourBytesBeforeVersionFive) {
     const int16_t value = -1234;
-    const std::string old = Written(kEdTypeShort, value, 0, 4);
+    const std::string old = EdTypeWritten(kEdTypeShort, value, 0, 4);
     EXPECT_EQ(old, Bytes(int32_t(-1234)));
     EXPECT_EQ(ReadBack<int16_t>(kEdTypeShort, old, 0, 4), value);
-    EXPECT_EQ(Written(kEdTypeShort, value, 0, 5), Bytes(value));
+    EXPECT_EQ(EdTypeWritten(kEdTypeShort, value, 0, 5), Bytes(value));
 }
 
 TEST_F(EdTypeTest, StringsAndWordTypes) {
@@ -273,8 +274,8 @@ TEST_F(EdTypeTest, StringsAndWordTypes) {
         Type(kEdTypeString).Stream(&s, nullptr, &registry(), text, 16, 1, -1, 0);
     });
     EXPECT_EQ(bytes, Bytes(int32_t(5)) + std::string("lamp\0", 5));
-    EXPECT_EQ(Written(kEdTypeColour3, V3{0.1f, 0.2f, 0.3f}, 0).size(), 12u);
-    EXPECT_EQ(Written(kEdTypeHalf, uint16_t(0x3c00), 0).size(), 2u);
+    EXPECT_EQ(EdTypeWritten(kEdTypeColour3, V3{0.1f, 0.2f, 0.3f}, 0).size(), 12u);
+    EXPECT_EQ(EdTypeWritten(kEdTypeHalf, uint16_t(0x3c00), 0).size(), 2u);
 }
 
 TEST_F(EdTypeTest, SpecialsTravelByName) {
@@ -290,7 +291,7 @@ TEST_F(EdTypeTest, SpecialsTravelByName) {
     g_levelEditor.slots[9].scene = &second;
 
     const QoHSpecial gate = {&second, &secondEntries[1], nullptr};
-    const std::string bytes = Written(kEdTypeQoHSpecial, gate, 0);
+    const std::string bytes = EdTypeWritten(kEdTypeQoHSpecial, gate, 0);
     EXPECT_EQ(bytes, Bytes(int32_t(5)) + std::string("Gate\0", 5));
     const QoHSpecial found = ReadBack<QoHSpecial>(kEdTypeQoHSpecial, bytes, 0);
     EXPECT_EQ(found.scene, &second);
@@ -310,8 +311,9 @@ TEST_F(EdTypeTest, ObjectReferencesTravelByClassAndObjectName) {
     ListedThing* lamp = helper.Add("Lamp7");
     ListedThing* unnamed = helper.Add("");
 
-    EXPECT_EQ(Written(kEdTypeClassObjectRef, ObjectRef{}, 0), std::string(1, '\0'));
-    const std::string bytes = Written(kEdTypeClassObjectRef, ObjectRef{lamps, lamp, nullptr}, 0);
+    EXPECT_EQ(EdTypeWritten(kEdTypeClassObjectRef, ObjectRef{}, 0), std::string(1, '\0'));
+    const std::string bytes =
+        EdTypeWritten(kEdTypeClassObjectRef, ObjectRef{lamps, lamp, nullptr}, 0);
     EXPECT_EQ(bytes, std::string(1, '\1') + Bytes(int32_t(5)) + std::string("Lamp\0", 5) +
                          Bytes(int32_t(6)) + std::string("Lamp7\0", 6));
     const ObjectRef back = ReadBack<ObjectRef>(kEdTypeClassObjectRef, bytes, 0);
@@ -319,7 +321,8 @@ TEST_F(EdTypeTest, ObjectReferencesTravelByClassAndObjectName) {
     EXPECT_EQ(back.object, lamp);
     EXPECT_EQ(back.property, nullptr);
 
-    const std::string none = Written(kEdTypeClassObjectRef, ObjectRef{lamps, unnamed, nullptr}, 0);
+    const std::string none =
+        EdTypeWritten(kEdTypeClassObjectRef, ObjectRef{lamps, unnamed, nullptr}, 0);
     EXPECT_EQ(none.substr(none.size() - 9), Bytes(int32_t(5)) + std::string("None\0", 5));
     const std::string elsewhere = std::string(1, '\1') + Bytes(int32_t(6)) +
                                   std::string("Other\0", 6) + Bytes(int32_t(6)) +
