@@ -19,7 +19,7 @@ TEST(QoDisplayModes, TheNearestWidthThenHeightThenRateIsFound) {
 
     const FindModeCase cases[] = {
         {1000, 700, 70, 5},  // 1024 wide, then 768 high, then 75 Hz
-        {1024, 684, 60, 3},  // the first of two heights as near
+        {1024, 684, 60, 4},  // the later of two heights as near
         {810, 1000, 61, 1}, {0, 0, 0, 0}, {5000, 5000, 5000, 5},
     };
     for (const FindModeCase& c : cases)
