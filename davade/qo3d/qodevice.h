@@ -139,8 +139,9 @@ struct QoD3DDeviceManager {
     // Clears the record: aspect ratios 4/3, no interfaces, owner -1, device
     // type 1, target count 1, bound depth unknown, target kinds -1.
     void Init();
-    // Frees the mode list and releases the scene targets, the vertex
-    // declarations, the device and the graphics object, each pointer cleared.
+    // Under the device lock: frees the mode list and releases the scene
+    // targets, the vertex declarations, the device and the graphics object,
+    // each pointer cleared (QoDevice too when it names this record).
     void Release();
     // Releases the back buffer, the main depth surface, the scene surfaces
     // and their texture records, the scene depth surface and the depth

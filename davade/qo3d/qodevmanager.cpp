@@ -7,6 +7,7 @@
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qorndrtarget.h"
+#include "davade/qocore/qocritsect.h"
 #include "platform/gfx/device.h"
 
 #include <cstring>
@@ -121,6 +122,7 @@ void QoD3DDeviceManager::Init() {
 
 void QoD3DDeviceManager::Release() {
     // No vendor interface is loaded, so there is no multi-GPU state to record.
+    QoCritSectEnter(QoDeviceLock);
     modeCount = 0;
     ReleaseTargets();
     for (gfx::VertexDeclaration*& decl : vertexDecls) {
@@ -136,6 +138,7 @@ void QoD3DDeviceManager::Release() {
     d3d = nullptr;
     if (QoDevice == this)
         QoDevice = nullptr;
+    QoCritSectLeave(QoDeviceLock);
 }
 
 void QoD3DDeviceManager::ReleaseTargets() {
