@@ -2,6 +2,7 @@
 
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qorndrtarget.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qosettingswords.h"
 #include "platform/gfx/device.h"
@@ -109,6 +110,7 @@ int32_t QoD3DDeviceManager::FindDisplayMode(uint32_t width, uint32_t height, uin
 }
 
 void QoDeviceResetForTests() {
+    QoRndrTargetReleaseAll();
     QoDeviceRecord.Release();
     QoDeviceRecord = QoD3DDeviceManager{};
     QoDevice = nullptr;
