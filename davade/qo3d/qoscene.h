@@ -21,6 +21,7 @@ struct QoSceneSpecialLink {
 
 struct QoSceneSpecialEntry {
     QoSceneSpecialLink* link;  // null when the entry links nothing
+    const char* name;          // the special's name; null for none
 };
 
 struct QoScene {

@@ -2,16 +2,28 @@
 // nodes, sound objects, lights) and the cutscene thing.
 #pragma once
 
+#include "dovidaz/Editor/EdPlaceable.h"
 #include "dovidaz/Framework/BaseThing.h"
 
 #include <cstdint>
 
+class SceneNode;
 class ThingManager;
 
-// A thing that serves one thing manager.
-class ManagerThing : public BaseThing {
+// A thing that serves one thing manager as the manager of one kind of its
+// placed objects. Until a kind's own manager says otherwise it holds none:
+// it counts 0, yields and makes nothing, and deletes nothing.
+class ManagerThing : public EdPlaceableManager {
 public:
-    explicit ManagerThing(ThingManager* owning) : BaseThing(0x1, 0x1), owningManager(owning) {}
+    explicit ManagerThing(ThingManager* owning) : owningManager(owning) {}
+
+    int32_t CountObjects(void*) override { return 0; }
+    void* NextObject(void*, void*) override { return nullptr; }
+    void* CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs*) override {
+        return nullptr;
+    }
+    void DeleteObject(void*, uint32_t, void*, ObjectCreateArgs*) override {}
+
     ThingManager* owningManager;
 };
 
@@ -31,6 +43,13 @@ class SceneNodeManager : public ManagerThing {
 public:
     using ManagerThing::ManagerThing;
     const char* GetName() const override { return "SceneNodeManager"; }
+    // The children of the given node, or of the root node for null.
+    int32_t CountObjects(void* node) override;
+    // The child after previous, else the first child of the filter node (of
+    // the root node for null).
+    void* NextObject(void* previous, void* node) override;
+
+    SceneNode* rootNode = nullptr;  // the scene's root node
 };
 
 class RTLManager : public ManagerThing {

@@ -2,6 +2,7 @@
 #include "davade/pc/qolanguage.h"
 #include "davade/pc/qopad.h"
 #include "davade/qocore/qobgproc.h"
+#include "dovidaz/Editor/ClassEditor.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Sound/SoundInterface.h"
@@ -55,6 +56,10 @@ int GameFramework::StartUp() {
 
     if (defaults.soundOn)
         CreateSoundInterface();
+    // The class editor sets up the editor class registry before any class
+    // registers.
+    g_classEditor.Init(&frameState.cursor, frameState.end, 0);
+    AddEventListener(&g_classEditor);
     if (defaults.guiOn)
         new GameGUIThing(&pool);
     new LoadSaveThing;

@@ -10,6 +10,7 @@
 #include "davade/qofile/qoheap.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/GUI/GameGUIThing.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Sound/SoundInterface.h"
 
 constinit GameFramework* g_gameFramework = nullptr;
@@ -229,6 +230,8 @@ void GameFramework::ReleaseStartUpMemory() {
     if (g_frameworkPool == &pool)
         FrameworkMemoryResetForTests();
     if (frameState.base) {
+        if (g_edClassRegistry.TablesIn(frameState.base, frameState.end))
+            g_edClassRegistry.Release();
         QoMemFree(reinterpret_cast<void*>(frameState.base));
         frameState.base = frameState.cursor = frameState.end = 0;
     }

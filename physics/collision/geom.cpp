@@ -106,6 +106,30 @@ bool PholmRayQuery::Accepts(const Geom* g) const {
            !(g->category & ignoreMask) && (e->GetMotionBits() & motionMask & 0xFF);
 }
 
+void PholmMassProps::SetSolidBox(float m, float hx, float hy, float hz) {
+    mass = m;
+    inertia = {};
+    const float x2 = 4.0f * hx * hx, y2 = 4.0f * hy * hy, z2 = 4.0f * hz * hz;
+    inertia.m[0][0] = m / 12.0f * (y2 + z2);
+    inertia.m[1][1] = m / 12.0f * (x2 + z2);
+    inertia.m[2][2] = m / 12.0f * (x2 + y2);
+}
+
+void PholmMassProps::MoveTo(const PholmVec& p) {
+    const float dx = p.x - centre.x, dy = p.y - centre.y, dz = p.z - centre.z;
+    float(&i)[4][4] = inertia.m;
+    i[0][0] += mass * (dy * dy + dz * dz);
+    i[1][1] += mass * (dx * dx + dz * dz);
+    i[2][2] += mass * (dx * dx + dy * dy);
+    i[0][1] += mass * dx * dy;
+    i[0][2] += mass * dx * dz;
+    i[1][2] += mass * dy * dz;
+    i[1][0] = i[0][1];
+    i[2][0] = i[0][2];
+    i[2][1] = i[1][2];
+    centre = p;
+}
+
 // ---- Geom ------------------------------------------------------------------
 
 void* Geom::operator new(size_t size) noexcept { return PholmPool_Alloc(PholmPoolClassOf(size)); }
@@ -287,10 +311,7 @@ void PholmGeomList::Clear() {
 
 void PholmGeomList::Free() {
     Clear();
-    if (items && ownsStorage)
-        PholmPool_Free(items, PholmPoolClassOf(size_t(capacity) * sizeof(Geom*)));
-    items = nullptr;
-    capacity = 0;
+    ReleaseStorage();
 }
 
 void PholmGeomList::AddGeomOrParts(Geom* g, const PholmVec& min, const PholmVec& max,
@@ -307,11 +328,20 @@ void PholmGeomList::AddEntityGeom(Entity* entity, const PholmVec& min, const Pho
         AddGeomOrParts(entity->geom, min, max, mask);
 }
 
-int PholmGeomList::RemoveGroups(uint32_t mask) {
+void PholmGeomList::ReleaseStorage() {
+    if (items && ownsStorage)
+        PholmPool_Free(items, PholmPoolClassOf(size_t(capacity) * sizeof(Geom*)));
+    items = nullptr;
+    capacity = 0;
+    count = 0;
+}
+
+template <class Pred>
+int PholmGeomList::RemoveWhere(Pred remove) {
     int i = 0;
     while (i < count) {
         Geom* g = items[i];
-        if (!g->body || !(mask & (1u << g->body->GetGroup()))) {
+        if (!g->body || !remove(g->body)) {
             ++i;
             continue;
         }
@@ -320,6 +350,14 @@ int PholmGeomList::RemoveGroups(uint32_t mask) {
         items[i] = items[--count];
     }
     return count;
+}
+
+int PholmGeomList::RemoveGroups(uint32_t mask) {
+    return RemoveWhere([mask](const Entity* e) { return (mask & (1u << e->GetGroup())) != 0; });
+}
+
+int PholmGeomList::RemoveEntityKinds(uint8_t mask) {
+    return RemoveWhere([mask](const Entity* e) { return (e->GetKind() & mask) != 0; });
 }
 
 void PholmGeomList::DebugDrawVisible() {

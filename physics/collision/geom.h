@@ -15,6 +15,7 @@
 #pragma once
 
 #include "physics/collision/pholmmaths.h"
+#include "physics/dynamics/pholmbounded.h"
 
 #include "davade/qomath/qotypes.h"
 
@@ -55,6 +56,7 @@ enum : uint8_t {
 enum : int32_t {
     kPholmQueryWantNormal = 0x03,  // either bit asks for the hit normal
     kPholmQueryWantPoint = 0x02,
+    kPholmQueryTwoSided = 0x04,      // triangles: back faces count too
     kPholmQueryIgnoreInside = 0x08,  // no hit nearer than 0.001 or from inside
 };
 
@@ -109,6 +111,13 @@ struct PholmMassProps {
     float mass;
     alignas(16) QoMtx inertia;  // the 3x3 tensor in the upper left
     PholmVec centre;
+
+    // The mass m and the inertia of a solid box of those half extents about
+    // its centre (the rest of the matrix cleared); the centre is kept.
+    void SetSolidBox(float m, float hx, float hy, float hz);
+    // The inertia taken about p instead of the centre (parallel axes), and p
+    // as the new centre.
+    void MoveTo(const PholmVec& p);
 };
 
 class Geom {
@@ -164,8 +173,11 @@ public:
     virtual void CollectAll(PholmGeomList* list, uint16_t mask);
     virtual void CollectInBox(const PholmVec& min, const PholmVec& max, PholmGeomList* list,
                               uint16_t mask);
-    virtual void ListChildrenInBox(const PholmVec& min, const PholmVec& max, int* out,
-                                   int* count) = 0;
+    // Appends, while the list has room, the indices of the parts that touch
+    // the box (as Geom::GetChild takes them), passing over parts whose
+    // category shares a bit with the mask.
+    virtual void ListChildrenInBox(const PholmVec& min, const PholmVec& max, PholmIndexList* list,
+                                   uint16_t mask) = 0;
     virtual float GetVolume() const;
     // Mass and the inertia about the shape's own origin; a negative mass asks
     // for density x volume. The centre is left to the caller.

@@ -1,6 +1,7 @@
 #include "physics/collision/pholmcontact.h"
 
 #include "physics/collision/geom.h"
+#include "physics/collision/trianglegeom.h"
 
 void PholmContact::SetShapes(Geom* a, Geom* b) {
     materialA = static_cast<uint8_t>(a->material);
@@ -32,6 +33,8 @@ void PholmContact::SetFromFeatures(const PholmVec& point, const PholmVec& n, flo
     pointA = point;
     pointB = point;
     SetShapes(p.shape, r.shape);
+    shapeA = PholmContactShapeOf(shapeA);
+    shapeB = PholmContactShapeOf(shapeB);
     featureKey = pointIndex | (uint32_t(p.featureId) << 16) | (uint32_t(r.featureId) << 16);
 }
 

@@ -62,7 +62,9 @@ struct PholmContact {
     // Materials, user bytes, categories, shapes and user ids.
     void SetShapes(Geom* a, Geom* b);
     // A clipped point: normal, depth, the point into both point fields, the
-    // shape fields from the two features' shapes and the feature key.
+    // shape fields from the two features' shapes (a triangle made by a mesh
+    // shape is named by its owner; its material, user byte, category and user
+    // id are its own) and the feature key.
     void SetFromFeatures(const PholmVec& point, const PholmVec& n, float d,
                          const PholmContactFeature& p, const PholmContactFeature& r,
                          uint32_t pointIndex);

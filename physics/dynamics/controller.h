@@ -23,6 +23,9 @@ public:
     virtual void RemoveFromWorld(PholmWorld*) {}
     // The per-step hook, with the step's time in seconds.
     virtual void Update(PholmWorld*, float) {}
+    // Called when the placed object owning the controller is enabled in the
+    // editor; nothing in the base.
+    virtual void OnPlacedObjectEnabled() {}
 
     void* owner = nullptr;  // the placed object owning the controller; never read here
 };

@@ -237,6 +237,7 @@ TEST_F(Framework, GameMainRunsTheFrameworkUntilItIsToldToQuit) {
     framework = std::make_unique<TestFramework>();
     framework->defaults.startUpBlockSize = 0x400000;
     framework->defaults.frameworkPoolSize = 0x200000;
+    g_frames = 0;
     QoSetFrameEndCallback([] {
         plat::os::advanceTestClock(16'000'000);
         auto* fw = static_cast<TestFramework*>(g_gameFramework);

@@ -33,7 +33,7 @@ struct StubGeom : Geom {
         *max = {1.0f, 1.0f, 1.0f, 1.0f};
     }
     Geom* GetChild(int) override { return nullptr; }
-    void ListChildrenInBox(const PholmVec&, const PholmVec&, int*, int*) override {}
+    void ListChildrenInBox(const PholmVec&, const PholmVec&, PholmIndexList*, uint16_t) override {}
     int draws = 0;
 };
 
