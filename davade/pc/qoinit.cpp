@@ -9,6 +9,7 @@
 #include "davade/pc/qopad.h"
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qofont.h"
 #include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qoprim.h"

@@ -10,8 +10,6 @@ void QoRenderStateSetup(int32_t, int32_t) {}
 
 void QoRndrCreateDefaultMaterial() {}
 
-void QoD3DSetBrightness(float) {}
-
 void QoEngineViewSetClear(int32_t, uint32_t, uint32_t, float) {}
 
 void QoEngineViewsRender() {}

@@ -1,6 +1,7 @@
 // Render-layer start-up steps that the hardware start-up runs: the render
-// state set-up, the default render-state materials, the brightness ramp, the
-// engine views' warm-up, and the material set-up's switches.
+// state set-up, the default render-state materials, the brightness the gamma
+// ramp is built from, the engine views' warm-up, and the material set-up's
+// switches.
 //
 // The render layer itself is not here yet: each step does nothing beyond what
 // is written below.
@@ -22,8 +23,6 @@ extern uint8_t QoRndrStartUpPending;
 void QoRenderStateSetup(int32_t switch0, int32_t switch1);
 // Creates one default render-state material.
 void QoRndrCreateDefaultMaterial();
-// Builds the 256-entry gamma ramp of brightness k and sets it on the device.
-void QoD3DSetBrightness(float k);
 // Sets an engine view active with its clear flags, colour and depth.
 void QoEngineViewSetClear(int32_t view, uint32_t flags, uint32_t colour, float depth);
 // Renders the engine's active views.
