@@ -62,9 +62,10 @@ struct WorldTest : Bodies {
     std::vector<Entity*> owned;
 };
 
-// An entity whose step hooks count their calls and the time they got.
+// An entity whose step hooks count their calls and the time they got. By
+// default of no kind the world knows, so that it never gets a pair.
 struct CountingEntity : Entity {
-    explicit CountingEntity(uint8_t kindByte = kPholmEntityWater) : Entity(kindByte) {}
+    explicit CountingEntity(uint8_t kindByte = 0) : Entity(kindByte) {}
     void BeginStep(float dt) override {
         ++begins;
         lastDt = dt;
