@@ -18,17 +18,6 @@ std::vector<PholmVec> SplinePoints(const SplineGeom& s) {
     return out;
 }
 
-// The triangles a box gathers, freed with the list.
-struct SplineGathered {
-    SplineGathered(SplineGeom* s, const PholmVec& min, const PholmVec& max) {
-        list.Init();
-        s->CollectInBox(min, max, &list, 0xFFFF);
-    }
-    ~SplineGathered() { list.Free(); }
-    TriangleGeom* operator[](int i) const { return static_cast<TriangleGeom*>(list.items[i]); }
-    PholmGeomList list;
-};
-
 TEST_F(Collision, SplineConstructionAndPoints) {
     SplineGeom plain;
     EXPECT_EQ(plain.kind, kPholmGeomSpline);
@@ -111,13 +100,13 @@ TEST_F(Collision, WallSplinesGatherTheirNearSegments) {
     {
         // A box 0.5 wide centred 3 m off the wall: its half diagonal (0.75 in
         // y too) does not reach.
-        SplineGathered far(&wall, P(5.75f, -0.75f, 2.75f), P(6.25f, 0.75f, 3.25f));
+        Gathered far(&wall, P(5.75f, -0.75f, 2.75f), P(6.25f, 0.75f, 3.25f));
         EXPECT_EQ(far.list.count, 0);
     }
     {
         // Half sizes (1, 0, 2): reach sqrt(5) = the distance from (6, 0, 0)
         // to a centre at (6 + 1, 0, 2). Exactly at the reach still counts.
-        SplineGathered edge(&wall, P(6, 0, 0), P(8, 0, 4));
+        Gathered edge(&wall, P(6, 0, 0), P(8, 0, 4));
         ASSERT_EQ(edge.list.count, 2);
         TriangleGeom* t = edge[0];
         EXPECT_EQ(t->userId, 1);
@@ -137,7 +126,7 @@ TEST_F(Collision, WallSplinesGatherTheirNearSegments) {
         EXPECT_GT(n.z, 0.0f);
     }
     {
-        SplineGathered both(&wall, P(3, -1, -1), P(5, 1, 1));
+        Gathered both(&wall, P(3, -1, -1), P(5, 1, 1));
         ASSERT_EQ(both.list.count, 4);
         EXPECT_EQ(both[3]->userId, 4);
     }
@@ -148,7 +137,7 @@ TEST_F(Collision, WallSplinesGatherTheirNearSegments) {
     EXPECT_EQ(hit.body, &owner);
 
     wall.wall = 0;  // a tube gathers nothing
-    SplineGathered tube(&wall, P(3, -1, -1), P(5, 1, 1));
+    Gathered tube(&wall, P(3, -1, -1), P(5, 1, 1));
     EXPECT_EQ(tube.list.count, 0);
 }
 
