@@ -2,9 +2,11 @@
 
 #include "physics/collision/boxgeom.h"
 #include "physics/collision/geomlist.h"
+#include "physics/collision/kdterrain.h"
 #include "physics/collision/spheregeom.h"
 #include "physics/collision/splinegeom.h"
 #include "physics/collision/tests/collision_support.h"
+#include "physics/collision/tests/kdterrain_builder.h"
 #include "physics/collision/tilemapgeom.h"
 #include "physics/dynamics/entity.h"
 
@@ -349,6 +351,42 @@ TEST_F(Collision, TransformMassAndClones) {
 
     TransformGeom wall(new SplineGeom);
     EXPECT_EQ(wall.Clone(), nullptr);
+}
+
+TEST_F(Collision, CompositeShapesCastOntoPlacedTerrain) {
+    // Flat ground of 1 m quads, one per leaf, placed at x = 10: it covers x
+    // from 6 to 14. A ball wrapped 3 m to the side of its parent's origin
+    // drops 4 m from 2 m up: it meets the ground under x = 11, not under the
+    // parent, after 1.5 m.
+    KdTerrainBuilder builder;
+    builder.AddGrid(8, 8, 1.0f, -4.0f, -4.0f, [](float, float) { return 0.0f; });
+    KdTerrain ground(builder.Build(1));
+    const QoMtx placed = Pose(10, 0, 0);
+    ground.SetMatrix(&placed);
+    const QoMtx parent = Pose(8, 2, 0);
+    for (bool inCompound : {false, true}) {
+        SCOPED_TRACE(inCompound);
+        auto* wrapper = new TransformGeom(new SphereGeom(0.5f));
+        wrapper->SetLocalMatrix(Pose(3, 0, 0));
+        CompoundGeom compound(1);
+        Geom* moving = wrapper;
+        if (inCompound) {
+            compound.AddChild(wrapper);
+            moving = &compound;
+        }
+        moving->SetMatrix(&parent);
+        PholmRayQuery q;
+        q.InitCast(moving, V(0, -4, 0));
+        PholmRayHit hit = FreshHit();
+        EXPECT_TRUE(ground.CastTest(q, &hit));
+        EXPECT_NEAR(hit.distance, 0.375f, 1e-3f);
+        EXPECT_NEAR(hit.point.x, 11.0f, 1e-3f);
+        EXPECT_EQ(moving->matrix, &parent);  // put back
+        EXPECT_EQ(wrapper->child->matrix, &wrapper->worldMatrix);
+        EXPECT_NEAR(wrapper->worldMatrix.m[3][0], 11.0f, 1e-6f);
+        if (!inCompound)
+            delete wrapper;
+    }
 }
 
 }  // namespace
