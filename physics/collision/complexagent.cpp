@@ -172,7 +172,12 @@ void SplineAgent::GenerateContacts(PholmContactList* list) {
         delete a0;
         delete a1;
     }
-    gathered.Free();
+    // Only the triangles made for the list are deleted, never the other
+    // shape itself (a triangle too, perhaps).
+    if (gathered.count && gathered.items[0] == geomB)
+        gathered.ReleaseStorage();
+    else
+        gathered.Free();
 }
 
 // ---- Mirror agents -------------------------------------------------------------------

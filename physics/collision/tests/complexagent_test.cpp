@@ -7,6 +7,7 @@
 #include "physics/collision/tests/collision_support.h"
 #include "physics/collision/tests/kdterrain_builder.h"
 #include "physics/collision/tilemapgeom.h"
+#include "physics/collision/trianglegeom.h"
 #include "physics/dynamics/entity.h"
 
 #include <memory>
@@ -194,6 +195,18 @@ TEST_F(Collision, TubeSplinesCollideSegmentBySegment) {
         EXPECT_GE(k.pointA.x, 5.5f - 1e-4f);
     }
     delete agent;
+
+    // A triangle of the caller's against the tube: it is collided, and left
+    // to its owner.
+    TriangleGeom floor;
+    floor.SetVertices(P(-1, -0.45f, -1), P(-1, -0.45f, 1), P(9, -0.45f, 0));
+    agent = Agent::Create(&floor, &tube);
+    ASSERT_NE(agent, nullptr);
+    ComplexContacts under;
+    agent->GenerateContacts(&under.list);
+    EXPECT_GT(under.list.count, 0u);
+    delete agent;
+    EXPECT_EQ(floor.kind, kPholmGeomTriangle);
 }
 
 TEST_F(Collision, WallSplinesCollideThroughTheirTriangles) {
