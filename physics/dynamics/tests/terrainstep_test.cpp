@@ -1,6 +1,7 @@
-// Bodies on level geometry: spheres and boxes dropped on a kd-tree terrain
-// and on a tile map, stepped by the world.
+// Bodies on level geometry: spheres, boxes and a compound block dropped on a
+// kd-tree terrain and on a tile map, stepped by the world.
 #include "physics/collision/complexagent.h"
+#include "physics/collision/compoundgeom.h"
 #include "physics/collision/kdterrain.h"
 #include "physics/collision/spheregeom.h"
 #include "physics/collision/tests/kdterrain_builder.h"
@@ -46,12 +47,27 @@ struct TerrainStep : WorldTest {
         body->SetMatrix(at);
         return body;
     }
-    // Two spheres and two boxes (one of them turned) over different quads,
-    // one of them rolling.
+    // A 2 x 1 x 1 block of two unit boxes placed side by side in a compound.
+    RigidBody* Block(const QoMtx& at) {
+        auto* block = new CompoundGeom(2);
+        for (float x : {-0.5f, 0.5f}) {
+            auto* part = new TransformGeom(new BoxGeom(V(0.5f, 0.5f, 0.5f)));
+            part->SetLocalMatrix(Pose(x, 0.0f, 0.0f));
+            part->SetMaterial(kWorldTestStone);
+            block->AddChild(part);
+        }
+        auto* body = Own(new RigidBody(new PholmDynamics, block));
+        body->ComputeMassFromShape(2.0f);
+        body->SetMatrix(at);
+        return body;
+    }
+    // Two spheres, two boxes (one of them turned) and a block over different
+    // quads, one of them rolling.
     std::vector<RigidBody*> Drop(PholmWorld* w) {
         std::vector<RigidBody*> bodies = {
             Sphere(Pose(-1.3f, 1.5f, 0.4f)), Sphere(Pose(2.2f, 2.0f, -1.5f)),
-            UnitBox(Pose(0.5f, 1.0f, 1.7f)), UnitBox(Pose(-2.0f, 2.0f, -2.0f, 3000, 2000, 1000))};
+            UnitBox(Pose(0.5f, 1.0f, 1.7f)), UnitBox(Pose(-2.0f, 2.0f, -2.0f, 3000, 2000, 1000)),
+            Block(Pose(1.5f, 1.5f, -2.5f, 2000, 1000, 0))};
         bodies[0]->dynamics->linearVelocity = {1.0f, 0.0f, 0.5f, 1.0f};
         for (RigidBody* b : bodies)
             w->AddEntity(b);
