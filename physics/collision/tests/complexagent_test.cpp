@@ -24,7 +24,7 @@ struct ComplexContacts {
 // Flat ground of 2 x 2 quads of 4 m from (-4, -4) at y = 0, held by a static
 // entity, and a ball of radius 0.5 well inside one triangle (the quads split
 // along x = z), clear of every edge.
-struct Ground : Collision {
+struct ComplexGround : Collision {
     void SetUp() override {
         Collision::SetUp();
         builder.AddGrid(2, 2, 4.0f, -4.0f, -4.0f, [](float, float) { return 0.0f; });
@@ -78,7 +78,7 @@ TEST_F(Collision, SwappedContactsFaceTheOtherWay) {
     EXPECT_EQ(c.simplexIds[0], 9);
 }
 
-TEST_F(Ground, TerrainContactsInEitherOrder) {
+TEST_F(ComplexGround, TerrainContactsInEitherOrder) {
     Agent* direct = Agent::Create(terrain.get(), &ball);
     Agent* mirror = Agent::Create(&ball, terrain.get());
     ASSERT_NE(dynamic_cast<ComplexAgent*>(direct), nullptr);
@@ -116,7 +116,7 @@ TEST_F(Ground, TerrainContactsInEitherOrder) {
     delete mirror;
 }
 
-TEST_F(Ground, GatheredPartsAreKeptOnlyForStillTerrain) {
+TEST_F(ComplexGround, GatheredPartsAreKeptOnlyForStillTerrain) {
     // A mark on the newest child lasts while the children are kept.
     const auto rebuilt = [](ComplexAgent* agent, const auto& move) {
         ComplexContacts c;
@@ -144,7 +144,7 @@ TEST_F(Ground, GatheredPartsAreKeptOnlyForStillTerrain) {
     EXPECT_TRUE(rebuilt(&tiles, [] {}));
 }
 
-TEST_F(Ground, TerrainCastsPassOverFacesTheyLeave) {
+TEST_F(ComplexGround, TerrainCastsPassOverFacesTheyLeave) {
     ComplexAgent agent(terrain.get(), &ball);
     PholmContact contact;
     float t = 1.0f;

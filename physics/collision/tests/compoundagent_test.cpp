@@ -36,8 +36,8 @@ struct CountingAgent : Agent {
 };
 
 // Three unit cubes 3 m apart along x (at x = -3, 0, 3) as one compound.
-struct Row {
-    Row() {
+struct CompoundRow {
+    CompoundRow() {
         for (int i = 0; i < 3; ++i) {
             places[i] = Pose(float(3 * i - 3), 0, 0);
             auto* cube = new BoxGeom(V(0.5f, 0.5f, 0.5f));
@@ -50,7 +50,7 @@ struct Row {
 };
 
 TEST_F(Collision, CompoundAgentsRouteToChildrenWhoseBoxesMeet) {
-    Row row;
+    CompoundRow row;
     SphereGeom ball(0.5f);
     const QoMtx at = Pose(0, 0.95f, 0);  // on the middle cube only
     ball.SetMatrix(&at);
@@ -109,7 +109,7 @@ TEST_F(Collision, CompoundAgentsRouteToChildrenWhoseBoxesMeet) {
 }
 
 TEST_F(Collision, CompoundPairsMakeAChildPerPairOfParts) {
-    Row three;
+    CompoundRow three;
     CompoundGeom two(2);
     two.AddChild(new SphereGeom(1.0f));
     two.AddChild(new SphereGeom(2.0f));
