@@ -66,21 +66,12 @@ float QueryBenchHeight(float x, float z) {
     return 3.0f * std::sin(0.05f * x) * std::cos(0.07f * z) + 0.5f * std::sin(0.3f * x + 0.2f * z);
 }
 
-// A repeatable generator of floats in [lo, hi).
-struct QueryBenchUniform {
-    uint32_t seed = 2024;
-    float operator()(float lo, float hi) {
-        seed = seed * 1664525u + 1013904223u;
-        return lo + (hi - lo) * float(seed >> 8) / float(1u << 24);
-    }
-};
-
 struct QueryBenchSegment {
     PholmVec from, to;
 };
 
 std::vector<QueryBenchSegment> QueryBenchSegments() {
-    QueryBenchUniform u;
+    PhysicsBenchUniform u(2024);
     std::vector<QueryBenchSegment> s(kQueryBenchQueries);
     const float halfX = 0.5f * kQueryBenchPieces * kQueryBenchColumns - 6.0f;
     const float halfZ = 0.5f * kQueryBenchRows - 6.0f;
@@ -139,20 +130,9 @@ struct PholmGround {
 struct BulletGround {
     BulletGround(const PholmGround& ours)
         : dispatcher(&config), world(&dispatcher, &broadphase, &config), sphere(kQueryBenchRadius) {
-        for (const KdTerrainBuilder& b : ours.builders) {
-            const int base = int(vertices.size() / 3);
-            vertices.insert(vertices.end(), b.vertices.begin(), b.vertices.end());
-            for (const PholmKdQuad& q : b.quads) {
-                const int i0 = base + q.index[0], i1 = base + q.index[1], i2 = base + q.index[2],
-                          i3 = base + q.index[3];
-                indices.insert(indices.end(), {i2, i1, i0, i0, i3, i2});
-            }
-        }
-        mesh.reset(new btTriangleIndexVertexArray(int(indices.size() / 3), indices.data(),
-                                                  3 * sizeof(int), int(vertices.size() / 3),
-                                                  vertices.data(), 3 * sizeof(float)));
-        shape.reset(new btBvhTriangleMeshShape(mesh.get(), true));
-        object.setCollisionShape(shape.get());
+        for (const KdTerrainBuilder& b : ours.builders)
+            mesh.Add(b);
+        object.setCollisionShape(mesh.Build());
         world.addCollisionObject(&object);
     }
     bool Ray(const QueryBenchSegment& s, float* t) {
@@ -174,14 +154,11 @@ struct BulletGround {
         return cb.hasHit();
     }
 
-    std::vector<float> vertices;
-    std::vector<int> indices;
+    BulletTerrainMesh mesh;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btCollisionWorld world;
-    std::unique_ptr<btTriangleIndexVertexArray> mesh;
-    std::unique_ptr<btBvhTriangleMeshShape> shape;
     btCollisionObject object;
     btSphereShape sphere;
 };
@@ -269,7 +246,7 @@ struct TileBench {
         world->AddEntity(body);
         field.reset(new btHeightfieldTerrainShape(n, n, heights.data(), 1.0f, -2.0f, 2.0f, 1,
                                                   PHY_FLOAT, false));
-        QueryBenchUniform u;
+        PhysicsBenchUniform u(2024);
         for (int i = 0; i < kQueryBenchBoxes; ++i) {
             const float x = u(-31, 28), z = u(-31, 28);
             boxes.push_back({{x, -10, z, 1}, {x + 3, 10, z + 3, 1}});

@@ -16,6 +16,8 @@ namespace {
 constexpr int kPholmGeomListMaxCapacity = 0xFFFC;
 // Listed shapes further than this are not drawn.
 constexpr float kPholmGeomDebugRange = 100.0f;
+// A mass record of at most this mass adds nothing.
+constexpr float kPholmGeomLeastMass = 0.00001f;
 
 // The tetrahedron (a, b, c, r): V = ((b - a) x (c - a)) . (a - r) / 6 to the
 // volume, V (a + b + c + r) / 4 to the weighted centroid (x, y, z).
@@ -128,6 +130,82 @@ void PholmMassProps::MoveTo(const PholmVec& p) {
     i[2][0] = i[0][2];
     i[2][1] = i[1][2];
     centre = p;
+}
+
+void PholmMassProps::Add(PholmMassProps* other) {
+    if (other->mass <= kPholmGeomLeastMass)
+        return;
+    const float m1 = mass, m2 = other->mass, total = m1 + m2;
+    const PholmVec& a = centre;
+    const PholmVec& b = other->centre;
+    const PholmVec c = {(m1 * a.x + m2 * b.x) / total, (m1 * a.y + m2 * b.y) / total,
+                        (m1 * a.z + m2 * b.z) / total, 1.0f};
+    MoveTo(c);
+    other->MoveTo(c);
+    mass = total;
+    centre = c;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            inertia.m[i][j] += other->inertia.m[i][j];
+}
+
+void PholmMassProps::Rotate(const QoMtx& r) {
+    const PholmVec c = centre;
+    centre.x = c.x * r.m[0][0] + c.y * r.m[1][0] + c.z * r.m[2][0];
+    centre.y = c.x * r.m[0][1] + c.y * r.m[1][1] + c.z * r.m[2][1];
+    centre.z = c.x * r.m[0][2] + c.y * r.m[1][2] + c.z * r.m[2][2];
+    // t = I r, then r^T t.
+    float t[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            t[i][j] = inertia.m[i][0] * r.m[0][j] + inertia.m[i][1] * r.m[1][j] +
+                      inertia.m[i][2] * r.m[2][j];
+    for (int i = 0; i < 3; ++i)
+        for (int j = i; j < 3; ++j)
+            inertia.m[i][j] = r.m[0][i] * t[0][j] + r.m[1][i] * t[1][j] + r.m[2][i] * t[2][j];
+    inertia.m[1][0] = inertia.m[0][1];
+    inertia.m[2][0] = inertia.m[0][2];
+    inertia.m[2][1] = inertia.m[1][2];
+}
+
+void PholmMassProps::Transform(const QoMtx* m) {
+    if (!m)
+        return;
+    Rotate(*m);
+    Translate({m->m[3][0], m->m[3][1], m->m[3][2], 0.0f});
+}
+
+void PholmMassProps::Translate(const PholmVec& v) {
+    centre.x += v.x;
+    centre.y += v.y;
+    centre.z += v.z;
+}
+
+void PholmMassProps::SetMassScaled(float m) {
+    if (mass != 0.0f) {
+        const float s = m / mass;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                inertia.m[i][j] *= s;
+    }
+    mass = m;
+}
+
+void PholmMassProps::GetInverseInertia(QoMtx* out) const {
+    const float(&a)[4][4] = inertia.m;
+    // The adjugate: cofactor (j, i) at (i, j).
+    float adj[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
+            adj[i][j] = a[r0][c0] * a[r1][c1] - a[r0][c1] * a[r1][c0];
+        }
+    const float det = a[0][0] * adj[0][0] + a[0][1] * adj[1][0] + a[0][2] * adj[2][0];
+    const float s = det != 0.0f ? 1.0f / det : 1.0f;
+    *out = {};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            out->m[i][j] = adj[i][j] * s;
 }
 
 // ---- Geom ------------------------------------------------------------------

@@ -118,6 +118,25 @@ struct PholmMassProps {
     // The inertia taken about p instead of the centre (parallel axes), and p
     // as the new centre.
     void MoveTo(const PholmVec& p);
+    // Nothing when the other's mass is at most 0.00001. Else both records are
+    // moved to their common centre of mass (the other one is changed too),
+    // then the masses and the inertia matrices are summed.
+    void Add(PholmMassProps* other);
+    // Centre turned by the rotation part of r; inertia = r^T I r with its
+    // lower triangle copied from the upper one.
+    void Rotate(const QoMtx& r);
+    // Rotate, then the translation added to the centre; a null matrix
+    // changes nothing.
+    void Transform(const QoMtx* m);
+    void Translate(const PholmVec& v);
+    // The mass alone; SetMassScaled also scales the inertia by m / old mass
+    // (when the old mass is not 0).
+    void SetMass(float m) { mass = m; }
+    void SetMassScaled(float m);
+    float GetMass() const { return mass; }
+    // The 3x3 inverse of the inertia by cofactors into the upper left of
+    // out (the rest cleared); with a zero determinant the cofactors unscaled.
+    void GetInverseInertia(QoMtx* out) const;
 };
 
 class Geom {

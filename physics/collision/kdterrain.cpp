@@ -362,23 +362,30 @@ bool KdTerrain::SweepTest(const PholmRayQuery& query, PholmRayHit* hit) {
 
 bool KdTerrain::CastTest(const PholmRayQuery& query, PholmRayHit* hit) {
     Geom* moving = query.shape;
-    if (!moving)
+    // A spline moves its points when given a matrix (and no spline agent
+    // casts).
+    if (!moving || moving->kind == kPholmGeomSpline)
         return false;
-    // The moving shape is posed in the terrain's frame for the walk.
+    // The moving shape is posed in the terrain's frame for the walk, through
+    // SetMatrix, so that the parts of a compound or transform shape follow.
     const QoMtx* own = moving->matrix;
     alignas(16) QoMtx posed;
     PholmMtxRelative(&posed, *matrix, *own);
-    moving->matrix = &posed;
+    moving->SetMatrix(&posed);
     PholmRayQuery local;
     ToFrame(query, &local);
     local.start = {posed.m[3][0], posed.m[3][1], posed.m[3][2], 1.0f};
+    // The walk grows its segment by the shape's reach from the start on each
+    // axis (a composite shape's parts need not be centred on its origin).
     PholmVec lo, hi;
     moving->GetBounds(&lo, &hi);
-    const float half[3] = {(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f};
+    const PholmVec& s = local.start;
+    const float half[3] = {std::fmax(hi.x - s.x, s.x - lo.x), std::fmax(hi.y - s.y, s.y - lo.y),
+                           std::fmax(hi.z - s.z, s.z - lo.z)};
     const bool nearer = Walk(
         local, half, hit,
         [](TriangleGeom* t, const PholmRayQuery& q, PholmRayHit* h) { return t->CastTest(q, h); });
-    moving->matrix = own;
+    moving->SetMatrix(own);
     return nearer;
 }
 

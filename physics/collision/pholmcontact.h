@@ -67,7 +67,11 @@ struct PholmContact {
     // id are its own) and the feature key.
     void SetFromFeatures(const PholmVec& point, const PholmVec& n, float d,
                          const PholmContactFeature& p, const PholmContactFeature& r,
-                         uint32_t pointIndex);
+                         uint32_t pointIndex);  // The contact seen from the other shape: normal
+                                                // negated (w 1), the two
+    // points, materials, user bytes, categories and shapes exchanged; depth,
+    // user ids, simplex ids and feature key kept.
+    void Swap();
 };
 
 struct PholmContactList {

@@ -204,8 +204,9 @@ private:
 };
 
 // ---- Seams to the entity kinds that later parts of the library bring --------
-// Water and cloth pairs, and the touching records of characters. Until those
-// kinds exist no pair is made for them and characters keep no records.
+// Water and cloth pairs, and the touching records of characters. The water
+// pair is a WaterBodyPair (water.h); until cloth and characters exist no pair
+// is made for cloth and characters keep no records.
 EntityPair* PholmWorld_MakeWaterPair(Entity* a, Entity* b);
 EntityPair* PholmWorld_MakeClothPair(Entity* a, Entity* b);
 void PholmWorld_AddTouch(Entity* character, Entity* other);

@@ -13,17 +13,6 @@ namespace {
 
 PholmTile Tile(float h0, float h1, float h2, float h3) { return {{h0, h1, h2, h3}}; }
 
-// The triangles a box gathers, freed with the list.
-struct Gathered {
-    explicit Gathered(TileMapGeom* map, const PholmVec& min, const PholmVec& max) {
-        list.Init();
-        map->CollectInBox(min, max, &list, 0xFFFF);
-    }
-    ~Gathered() { list.Free(); }
-    TriangleGeom* operator[](int i) const { return static_cast<TriangleGeom*>(list.items[i]); }
-    PholmGeomList list;
-};
-
 TEST_F(Collision, TileMapGridAndAccessors) {
     // Three columns and two rows of 2 x 1 m cells: index c + r x columns.
     TileMapGeom map;
