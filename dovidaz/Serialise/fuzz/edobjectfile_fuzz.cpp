@@ -77,7 +77,7 @@ public:
 RecordInterface g_lamps;
 RecordInterface g_bulbs;
 RecordInterface g_scripts;
-Record g_key;
+int32_t g_key;
 
 void Declare(EdClassInfo* c, const char* type, const char* name, size_t offset, int32_t count = 0,
              uint32_t flags = 0, int32_t packing = 0) {
@@ -95,7 +95,7 @@ void SetUpClasses() {
     Declare(bulb, "String", "Name", offsetof(Record, name), 32, kEdRoleName);
     Declare(bulb, "Float", "Power", offsetof(Record, power), 0, 0, 7);
     EdClassInfo* params = live.RegisterClass("Lamp Params", nullptr, 0, nullptr, nullptr);
-    Declare(params, "Int", "Key", offsetof(Record, key));
+    Declare(params, "Int", "Key", 0);  // at the start of its record
     EdClassInfo* lamp = live.RegisterClass("Lamp", &g_lamps, kEdClassFindByName, nullptr, nullptr);
     Declare(lamp, "Int", "Attributes", offsetof(Record, attributes), 0, kEdRoleIdentifier);
     Declare(lamp, "String", "Name", offsetof(Record, name), 32, kEdRoleName);
