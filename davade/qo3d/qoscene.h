@@ -33,7 +33,7 @@ struct QoScene {
     QoSceneSpecialEntry* specials;
     int32_t specialCount;
     float animationTime;  // seconds the scene's animations have advanced
-    QoSceneInstanceInfo* instanceInfo;  // per-instance arrays; null for none
+    QoSceneInstanceInfo* instanceInfo = nullptr;  // per-instance arrays; null for none
 };
 
 // Advances the scene's animations by `time` seconds; a null scene does nothing.
