@@ -33,7 +33,8 @@ struct QoScene {
     QoSceneSpecialEntry* specials;
     int32_t specialCount;
     float animationTime;  // seconds the scene's animations have advanced
-    QoSceneInstanceInfo* instanceInfo = nullptr;  // per-instance arrays; null for none
+    // Per-instance arrays; null for none.
+    QoSceneInstanceInfo* instanceInfo = nullptr;
 };
 
 // Advances the scene's animations by `time` seconds; a null scene does nothing.

@@ -27,7 +27,7 @@ struct LevelEditorSceneSlot {
     ThingManager* owner;
     uint8_t visible;  // the scene's display state (UpdateSceneVisibility)
     char name[kLevelEditorSlotNameSize] = {};
-    int32_t key = 0;      // 0: none
+    int32_t key = 0;     // 0: none
     float value = 0.0f;  // a setting of the scene's users
 };
 
@@ -101,8 +101,8 @@ public:
     int32_t FindSceneSlotByName(const char* slotName);
     // -1 for key 0 or none.
     int32_t FindSceneSlotByKey(int32_t key);
-    int32_t GetSceneKeyByName(const char* slotName);  // 0 when none
-    int32_t GetSceneKey(int32_t index);               // 0 outside 0 to 119
+    int32_t GetSceneKeyByName(const char* slotName);             // 0 when none
+    int32_t GetSceneKey(int32_t index);                          // 0 outside 0 to 119
     int32_t GetSceneKeyByOwner(const ThingManager* sceneOwner);  // 0 when none
     // The display state of the slot's scene; 0 without a scene.
     int32_t GetSceneDisplayByName(const char* slotName);

@@ -86,7 +86,8 @@ int32_t LevelEditor::IsSceneShownByKey(int32_t key) {
 int32_t LevelEditor::IsSceneShown(int32_t index) {
     if (index == -1)
         return 1;
-    return LevelEditorSlots_valid(index) && (slots[index].flags & kLevelEditorSceneAnimated) ? 1 : 0;
+    return LevelEditorSlots_valid(index) && (slots[index].flags & kLevelEditorSceneAnimated) ? 1
+                                                                                             : 0;
 }
 
 int32_t LevelEditor::IsSceneActive(int32_t index) {

@@ -55,9 +55,7 @@ void SceneNode::AddChild(SceneNode* child) {
     child->parent = this;
 }
 
-void SceneNode::SetName(const char* text) {
-    QoStrNCpy(nodeName, text ? text : "", kNameSize);
-}
+void SceneNode::SetName(const char* text) { QoStrNCpy(nodeName, text ? text : "", kNameSize); }
 
 void SceneNode::GetWorldMatrix(VuMtx* out) {
     if (attached && attachedObject)

@@ -38,8 +38,8 @@ const char* PlaceableRefs_source(const void* source, int32_t size) {
 bool PlaceableRefs_fits(const char* name, int32_t need, int32_t size) {
     if (need <= size)
         return true;
-    QO_WARNING("placeable references: \"%s\" needs %d bytes, the buffer holds %d",
-               name ? name : "", int(need), int(size));
+    QO_WARNING("placeable references: \"%s\" needs %d bytes, the buffer holds %d", name ? name : "",
+               int(need), int(size));
     return false;
 }
 

@@ -20,15 +20,15 @@ void SceneManagers_stepTree(SceneNode* node, int32_t depth) {
 }  // namespace
 
 void* SceneObjectManager::NextObject(void* previous, void*) {
-    SceneObject* next = previous
-                            ? static_cast<SceneObject*>(static_cast<PlaceableBase*>(previous))->
-                                  CSListLink<SceneObject>::Next()
-                            : objects.Head();
+    SceneObject* next = previous ? static_cast<SceneObject*>(static_cast<PlaceableBase*>(previous))
+                                       ->CSListLink<SceneObject>::Next()
+                                 : objects.Head();
     return next ? static_cast<PlaceableBase*>(next) : nullptr;
 }
 
 void SceneObjectManager::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
-    SceneObject* o = object ? static_cast<SceneObject*>(static_cast<PlaceableBase*>(object)) : nullptr;
+    SceneObject* o =
+        object ? static_cast<SceneObject*>(static_cast<PlaceableBase*>(object)) : nullptr;
     if (!o || !objects.Contains(o))
         return;
     const uint8_t deleting = g_levelEditor.deletingObject;

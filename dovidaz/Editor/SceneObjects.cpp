@@ -18,17 +18,20 @@ void SceneObjects_identity(VuMtx* out) {
              0.0f, 1.0f);
 }
 
-// The lengths of rows 0 to 2 (0 for a row whose squared length is not above
-// 0), and the matrix with every row of non-zero length divided by it.
-void SceneObjects_splitScale(const VuMtx* matrix, float scale[3], VuMtx* unit) {
+// The lengths of rows 0 to 2 become the object's scales (0 for a row whose
+// squared length is not above 0); unit is the matrix with every row of
+// non-zero length divided by it.
+void SceneObjects_takeScales(EntityObject* object, const VuMtx* matrix, VuMtx* unit) {
+    float* scale[3] = {&object->scaleX, &object->scaleY, &object->scaleZ};
     *unit = *matrix;
     for (int r = 0; r < 3; ++r) {
         const VuVec* row = matrix->GetRow(r);
-        scale[r] = row->LengthSq() > 0.0f ? row->Length() : 0.0f;
-        if (scale[r] != 0.0f) {
-            unit->m[r][0] = matrix->m[r][0] / scale[r];
-            unit->m[r][1] = matrix->m[r][1] / scale[r];
-            unit->m[r][2] = matrix->m[r][2] / scale[r];
+        const float length = row->LengthSq() > 0.0f ? row->Length() : 0.0f;
+        *scale[r] = length;
+        if (length != 0.0f) {
+            unit->m[r][0] = matrix->m[r][0] / length;
+            unit->m[r][1] = matrix->m[r][1] / length;
+            unit->m[r][2] = matrix->m[r][2] / length;
         }
     }
 }
@@ -152,12 +155,8 @@ void EntityObject::GetMatrix(VuMtx* out) {
 }
 
 void EntityObject::SetMatrix(const VuMtx* matrix) {
-    float scale[3];
     VuMtx unit;
-    SceneObjects_splitScale(matrix, scale, &unit);
-    scaleX = scale[0];
-    scaleY = scale[1];
-    scaleZ = scale[2];
+    SceneObjects_takeScales(this, matrix, &unit);
     if (entity)
         entity->SetMatrix(unit);
 }
@@ -192,12 +191,8 @@ void RigidObject::SetMatrixEx(const VuMtx* matrix, float timeStep, int32_t flag)
     }
     if (!(stateBits & kStandAlone))
         QoSpecialSetMtx(&special, matrix);
-    float scale[3];
     VuMtx unit;
-    SceneObjects_splitScale(matrix, scale, &unit);
-    scaleX = scale[0];
-    scaleY = scale[1];
-    scaleZ = scale[2];
+    SceneObjects_takeScales(this, matrix, &unit);
     if (entity)
         entity->MoveKinematic(unit, 1.0f / timeStep);
 }
@@ -205,7 +200,9 @@ void RigidObject::SetMatrixEx(const VuMtx* matrix, float timeStep, int32_t flag)
 // ---------------------------------------------------------------------------
 // ControllerObject
 
-void ControllerObject::SetRefreshSuppressed(int32_t on) { g_controllerObjectRefreshSuppressed = on; }
+void ControllerObject::SetRefreshSuppressed(int32_t on) {
+    g_controllerObjectRefreshSuppressed = on;
+}
 
 void ControllerObject::GetMatrix(VuMtx* out) {
     if (controller)

@@ -12,7 +12,7 @@ bool ApiMenu_IsOpen();
 void ApiMenu_PushPage(int32_t page, int32_t entry);
 
 struct ApiMenuRecord {
-    int32_t open;   // what ApiMenu_IsOpen answers (0)
+    int32_t open;  // what ApiMenu_IsOpen answers (0)
     int32_t pushes;
     int32_t lastPage;
     int32_t lastEntry;

@@ -3,6 +3,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
+#include "dovidaz/Serialise/EdObjectFile.h"
 #include "dovidaz/Serialise/EdRef.h"
 #include "dovidaz/Serialise/EdStream.h"
 
@@ -35,14 +36,6 @@ void* AnimationManager_ownerOf(const EdClassInfo* c, void* object, const EdRef* 
             return owner;
     }
     return nullptr;
-}
-
-bool AnimationManager_countFits(EdStream* stream, int32_t count, const char* what) {
-    if (count >= 0 && int64_t(count) * kAnimationManagerChunkMin <= stream->ChunkBytesLeft())
-        return true;
-    QO_WARNING("animations: %s count %d does not fit the stream", what, int(count));
-    stream->failed = 1;
-    return false;
 }
 
 }  // namespace
@@ -103,7 +96,7 @@ void AnimationInstance::Reset() {
 void AnimationInstance::PointLists() {
     for (KeyframeList* list = animation->Head(); list; list = list->Next())
         list->SetTarget(list->property ? AnimationManager_ownerOf(animation->classInfo,
-                                                                   binding.target, list->property, 0)
+                                                                  binding.target, list->property, 0)
                                        : nullptr);
     KeyframeList* first = animation->Head();
     if (first && !first->property) {
@@ -253,7 +246,8 @@ int32_t AnimationManager::DeleteObject(void* object, uint32_t, void*, ObjectCrea
 }
 
 KeyframeListHeader* AnimationManager::FindAnimation(const char* animationName) const {
-    for (KeyframeListHeader* a = animations.Head(); a; a = a->CSListLink<KeyframeListHeader>::Next())
+    for (KeyframeListHeader* a = animations.Head(); a;
+         a = a->CSListLink<KeyframeListHeader>::Next())
         if (animationName && std::strcmp(a->name, animationName) == 0)
             return a;
     return nullptr;
@@ -265,7 +259,8 @@ void AnimationManager::LoadAnimations(EdStream* stream) {
         return;
     int32_t count = 0;
     stream->Transfer(&count, 4, 1);
-    if (stream->failed || !AnimationManager_countFits(stream, count, "animation"))
+    if (stream->failed ||
+        !EdObjectFile_CountFits(stream, count, kAnimationManagerChunkMin, "animation"))
         return;
     for (int32_t i = 0; i < count && !stream->failed; ++i) {
         if (!stream->BeginChunk("Animation"))
@@ -281,7 +276,8 @@ void AnimationManager::LoadAnimations(EdStream* stream) {
         stream->EndChunk();
     }
     stream->Transfer(&count, 4, 1);
-    if (stream->failed || !AnimationManager_countFits(stream, count, "instance"))
+    if (stream->failed ||
+        !EdObjectFile_CountFits(stream, count, kAnimationManagerChunkMin, "instance"))
         return;
     EdClassRegistry& registry = g_edClassRegistry;
     for (int32_t i = 0; i < count && !stream->failed; ++i) {

@@ -125,8 +125,7 @@ int32_t KeyframeListHelper::WriteObjectKey(void* object, void* destination,
         return 0;
     KeyframeListKey key = {};
     key.kind = list->kind;
-    QoStrNCpy(key.propertyName,
-              list->property && list->property->name ? list->property->name : "*",
+    QoStrNCpy(key.propertyName, list->property && list->property->name ? list->property->name : "*",
               kKeyframeNameSize);
     std::memcpy(destination, &key, sizeof key);
     return int32_t(sizeof key);
@@ -155,12 +154,12 @@ void* KeyframeEventHelper::NextObject(void* previous, void* animation) {
 // ---------------------------------------------------------------------------
 // References
 
-int32_t EdRefKeyframe::GetValue(void* object, int32_t, void* destination,
-                                int32_t destinationSize) {
+int32_t EdRefKeyframe::GetValue(void* object, int32_t, void* destination, int32_t destinationSize) {
     if (!object)
         return 0;
     int32_t size = 0;
-    void* field = KeyframeHelpers_field(static_cast<Keyframe*>(object), uint32_t(fieldOffset), &size);
+    void* field =
+        KeyframeHelpers_field(static_cast<Keyframe*>(object), uint32_t(fieldOffset), &size);
     return KeyframeHelpers_get(this, field, size, destination, destinationSize);
 }
 
@@ -189,8 +188,8 @@ int32_t EdRefKeyframeEvent::GetValue(void* object, int32_t, void* destination,
     if (!object)
         return 0;
     int32_t size = 0;
-    void* field =
-        KeyframeHelpers_eventField(static_cast<KeyframeEvent*>(object), uint32_t(fieldOffset), &size);
+    void* field = KeyframeHelpers_eventField(static_cast<KeyframeEvent*>(object),
+                                             uint32_t(fieldOffset), &size);
     return KeyframeHelpers_get(this, field, size, destination, destinationSize);
 }
 

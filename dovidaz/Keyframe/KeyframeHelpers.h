@@ -71,8 +71,8 @@ public:
 // Property codes (the property's offset word).
 enum : uint32_t {
     kKeyframeRefTime = 0x80000001u,
-    kKeyframeRefValue = 0x80000002u,        // not of kind-14 lists
-    kKeyframeRefVector = 0x80000003u,       // kind-14 lists only
+    kKeyframeRefValue = 0x80000002u,   // not of kind-14 lists
+    kKeyframeRefVector = 0x80000003u,  // kind-14 lists only
     kKeyframeRefUserWord = 0x80000004u,
     kKeyframeRefInterpolation = 0x80000005u,  // read only
     kKeyframeRefInControl = 0x80000006u,

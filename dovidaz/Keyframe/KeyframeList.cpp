@@ -6,6 +6,7 @@
 #include "davade/qomath/qoxform.h"
 #include "dovidaz/Maths/vumtx.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
+#include "dovidaz/Serialise/EdObjectFile.h"
 #include "dovidaz/Serialise/EdRef.h"
 #include "dovidaz/Serialise/EdStream.h"
 #include "dovidaz/Serialise/EdType.h"
@@ -18,7 +19,7 @@ constinit MemoryManager* g_keyframeMemory = nullptr;
 namespace {
 
 constexpr float kKeyframeListDegreesPerUnit = 0.0054931640625f;  // 360 / 65536
-constexpr int64_t kKeyframeListKeyBytes = 12;                     // time, value, transition
+constexpr int64_t kKeyframeListKeyBytes = 12;                    // time, value, transition
 constexpr int64_t kKeyframeListChunkMin = 9;
 constexpr int64_t kKeyframeListEventBytes = 8;
 
@@ -31,15 +32,6 @@ int32_t KeyframeList_truncate(float v) {
     if (v >= 2147483648.0f)
         return INT32_MAX;
     return int32_t(v);
-}
-
-// A count read from a stream that fits what is left of its chunk.
-bool KeyframeList_countFits(EdStream* stream, int32_t count, int64_t least, const char* what) {
-    if (count >= 0 && int64_t(count) * least <= stream->ChunkBytesLeft())
-        return true;
-    QO_WARNING("keyframes: %s count %d does not fit its chunk", what, int(count));
-    stream->failed = 1;
-    return false;
 }
 
 }  // namespace
@@ -250,7 +242,7 @@ void KeyframeList::Serialise(EdStream* stream, KeyframeRelink* relink) {
     }
     int32_t count = 0;
     stream->Transfer(&count, 4, 1);
-    if (stream->failed || !KeyframeList_countFits(stream, count, kKeyframeListKeyBytes, "keyframe"))
+    if (stream->failed || !EdObjectFile_CountFits(stream, count, kKeyframeListKeyBytes, "keyframe"))
         return;
     for (int32_t i = 0; i < count && !stream->failed; ++i) {
         Keyframe* k = KeyframeList_CreateKeyframe(kind, this, 0.0f, 0.0f, 0);
@@ -362,7 +354,7 @@ void KeyframeListHeader::Serialise(EdStream* stream) {
     int32_t listCount = GetCount();
     stream->Transfer(&listCount, 4, 1);
     if (reading && (stream->failed ||
-                    !KeyframeList_countFits(stream, listCount, kKeyframeListChunkMin, "list")))
+                    !EdObjectFile_CountFits(stream, listCount, kKeyframeListChunkMin, "list")))
         return;
     KeyframeList* written = reading ? nullptr : Head();
     for (int32_t i = 0; i < listCount && !stream->failed; ++i) {
@@ -406,7 +398,7 @@ void KeyframeListHeader::Serialise(EdStream* stream) {
         return;
     }
     if (stream->failed ||
-        !KeyframeList_countFits(stream, eventCount, kKeyframeListEventBytes, "event"))
+        !EdObjectFile_CountFits(stream, eventCount, kKeyframeListEventBytes, "event"))
         return;
     for (int32_t i = 0; i < eventCount && !stream->failed; ++i) {
         KeyframeEvent* e = new KeyframeEvent();

@@ -468,8 +468,8 @@ public:
     EdClassAlias* aliases = nullptr;
     int32_t aliasCount = 0;
     EdUserValueGenerator userValueGenerator = nullptr;
-    uint8_t loadMask = 0xFF;        // the platforms whose objects are loaded
-    int32_t skippedObjects = 0;     // objects left out by their load mask
+    uint8_t loadMask = 0xFF;                   // the platforms whose objects are loaded
+    int32_t skippedObjects = 0;                // objects left out by their load mask
     const int32_t* savedIndexTable = nullptr;  // file index of each class while a file is written
     int32_t savedIndexCount = 0;
     int32_t layerCapacity = 0;

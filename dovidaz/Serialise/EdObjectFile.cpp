@@ -32,17 +32,6 @@ void EdObjectFile_fail(EdStream* stream, const char* what) {
     stream->failed = 1;
 }
 
-// A count read from a file: not negative, and each of the items it counts
-// (at least minBytes each) fitting in what is left of the chunk.
-bool EdObjectFile_countFits(EdStream* stream, int64_t count, int64_t minBytes, const char* what) {
-    if (count >= 0 && count * minBytes <= stream->ChunkBytesLeft())
-        return true;
-    QO_WARNING("object files: %s count %lld does not fit its chunk", what,
-               static_cast<long long>(count));
-    stream->failed = 1;
-    return false;
-}
-
 bool EdObjectFile_same(const char* a, const char* b) { return a && b && QoStrICmp(a, b) == 0; }
 
 // Memory for the records of a class read from a file: the stream's object
@@ -82,14 +71,14 @@ int32_t EdObjectFile_fileIndex(const EdClassInfo* record, const int32_t* classMa
 // Class descriptions
 
 bool EdObjectFile_readDescriptors(EdStream* stream, EdClassInfo* record, int32_t count) {
-    const int64_t least = stream->version == 0 ? kEdObjectFileDescriptorMinV0
-                                               : kEdObjectFileDescriptorMin;
-    if (!EdObjectFile_countFits(stream, count, least, "property"))
+    const int64_t least =
+        stream->version == 0 ? kEdObjectFileDescriptorMinV0 : kEdObjectFileDescriptorMin;
+    if (!EdObjectFile_CountFits(stream, count, least, "property"))
         return false;
     MemoryManager* memory = EdObjectFile_allocator(stream);
     for (int32_t i = 0; i < count; ++i) {
-        void* block = memory ? memory->AllocMem(int32_t(sizeof(EdRef)), int32_t(alignof(EdRef)))
-                             : nullptr;
+        void* block =
+            memory ? memory->AllocMem(int32_t(sizeof(EdRef)), int32_t(alignof(EdRef))) : nullptr;
         if (!block) {
             EdObjectFile_fail(stream, "no memory for a property of a class description");
             return false;
@@ -138,7 +127,7 @@ bool EdObjectFile_readComponents(EdStream* stream, EdClassInfo* record) {
     stream->Transfer(&count, 4, 1);
     const bool namesOnly = stream->version < 12;
     if (stream->failed ||
-        !EdObjectFile_countFits(stream, count, namesOnly ? 10 : kEdObjectFileChunkMin, "component"))
+        !EdObjectFile_CountFits(stream, count, namesOnly ? 10 : kEdObjectFileChunkMin, "component"))
         return false;
     EdClassRegistry& live = g_edClassRegistry;
     for (int32_t i = 0; i < count && !stream->failed; ++i) {
@@ -159,8 +148,8 @@ bool EdObjectFile_readComponents(EdStream* stream, EdClassInfo* record) {
         stream->SerialiseStringBuf(name, kEdClassNameSize);
         stream->Transfer(&index, 4, 1);
         stream->EndChunk();
-        if (stream->failed || !EdObjectFile_addComponent(stream, record, name,
-                                                         EdObjectFile_slot(record->registry, index)))
+        if (stream->failed || !EdObjectFile_addComponent(
+                                  stream, record, name, EdObjectFile_slot(record->registry, index)))
             return false;
     }
     return !stream->failed;
@@ -273,8 +262,8 @@ struct EdObjectFileHit {
     void* owner;
 };
 
-bool EdObjectFile_findLive(const EdClassInfo* live, void* object, const char* name,
-                           bool classTyped, EdObjectFileHit* hit, int32_t depth) {
+bool EdObjectFile_findLive(const EdClassInfo* live, void* object, const char* name, bool classTyped,
+                           EdObjectFileHit* hit, int32_t depth) {
     for (EdRef* ref = live->properties.Head(); ref; ref = ref->Next()) {
         if (ref->IsClassTyped() == classTyped && EdObjectFile_same(ref->name, name)) {
             *hit = EdObjectFileHit{ref, object};
@@ -285,8 +274,9 @@ bool EdObjectFile_findLive(const EdClassInfo* live, void* object, const char* na
         return false;
     for (EdRef* ref = live->properties.Head(); ref; ref = ref->Next()) {
         const EdClassInfo* inherited = ref->IsClassTyped() ? ref->ReferencedClass() : nullptr;
-        if (inherited && EdObjectFile_findLive(inherited, object ? ref->GetFieldPtr(object) : nullptr,
-                                               name, classTyped, hit, depth + 1))
+        if (inherited &&
+            EdObjectFile_findLive(inherited, object ? ref->GetFieldPtr(object) : nullptr, name,
+                                  classTyped, hit, depth + 1))
             return true;
     }
     return false;
@@ -320,8 +310,8 @@ void EdObjectFile_element(EdStream* stream, EdClassRegistry* live, EdClassRegist
             EdObjectFile_skipClassObject(stream);
             return;
         }
-        const int32_t size = type->size > 0 && type->size <= kEdElementBuffer ? type->size
-                                                                               : kEdElementBuffer;
+        const int32_t size =
+            type->size > 0 && type->size <= kEdElementBuffer ? type->size : kEdElementBuffer;
         type->Stream(stream, nullptr, file, buffer, size, 1, -1, 0);
         return;
     }
@@ -365,9 +355,8 @@ void EdObjectFile_unknownType(EdStream* stream, const EdType* fileType, int32_t 
     }
 }
 
-int32_t EdObjectFile_transfer(EdClassRegistry* live, const EdClassInfo* fileClass,
-                              EdStream* stream, void* object, const EdClassInfo* liveClass,
-                              int32_t depth) {
+int32_t EdObjectFile_transfer(EdClassRegistry* live, const EdClassInfo* fileClass, EdStream* stream,
+                              void* object, const EdClassInfo* liveClass, int32_t depth) {
     if (depth >= kEdClassMaxDepth) {
         EdObjectFile_fail(stream, "class layouts nested more than 16 deep");
         return 0;
@@ -405,9 +394,10 @@ int32_t EdObjectFile_transfer(EdClassRegistry* live, const EdClassInfo* fileClas
         const EdType* type = live->TypeAt(liveType);
         EdRef* ref = hit.ref;
         if (ref && (ref->ElementSize() <= 0 || ref->ElementSize() > kEdElementBuffer)) {
-            QO_WARNING("object files: \"%s\" does not fit the element buffer; its stored value "
-                       "is skipped",
-                       ref->name ? ref->name : "");
+            QO_WARNING(
+                "object files: \"%s\" does not fit the element buffer; its stored value "
+                "is skipped",
+                ref->name ? ref->name : "");
             ref = nullptr;
         }
         const int32_t liveCount = ref && hit.owner ? ref->GetCount(hit.owner) : 0;
@@ -461,6 +451,15 @@ bool EdObjectFile_roleValue(const EdClassInfo* record, void* object, uint32_t ro
 }  // namespace
 
 // ---------------------------------------------------------------------------
+
+bool EdObjectFile_CountFits(EdStream* stream, int64_t count, int64_t leastBytes, const char* what) {
+    if (count >= 0 && count * leastBytes <= stream->ChunkBytesLeft())
+        return true;
+    QO_WARNING("editor streams: %s count %lld does not fit its chunk", what,
+               static_cast<long long>(count));
+    stream->failed = 1;
+    return false;
+}
 
 bool ObjectRefList::Add(EdClassInfo* classInfo, void* object) {
     MemoryManager* pool = g_frameworkPool;
@@ -591,7 +590,7 @@ bool EdClassRegistry::ReadObjectList(EdStream* stream, EdClassRegistry* fileClas
     if (EdObjectFile_same(liveClass->name, "aiscript"))
         count = 0;  // such objects are never made from object lists
     const int64_t least = stream->version >= 6 ? kEdObjectFileChunkMin : kEdObjectFileOldRecordMin;
-    if (!stream->failed && EdObjectFile_countFits(stream, count, least, "object")) {
+    if (!stream->failed && EdObjectFile_CountFits(stream, count, least, "object")) {
         for (int32_t i = 0; i < count; ++i) {
             void* object = nullptr;
             if (!ReadObject(stream, fileClasses, fileClass, liveClass, &object, parent, context,
@@ -715,9 +714,10 @@ int32_t EdClassRegistry::ReadObjectOld(EdStream* stream, EdClassRegistry*, EdCla
     }
     bool created = false;
     if (create) {
-        object = CreateObject(liveClass->classInterface, templ, kEdObjectFileOldKind, 0,
-                              flags | (byName ? kEdObjectFileCreateFlags : kEdObjectFileOldCreateFlags),
-                              parent, context);
+        object =
+            CreateObject(liveClass->classInterface, templ, kEdObjectFileOldKind, 0,
+                         flags | (byName ? kEdObjectFileCreateFlags : kEdObjectFileOldCreateFlags),
+                         parent, context);
         created = object != nullptr;
     }
     // The values are read even without an object, and dropped.
@@ -820,7 +820,7 @@ int32_t EdClassRegistry::SerialiseObjects(EdStream* stream, EdClassRegistry* fil
     if (stream->version >= 4) {
         int32_t count = 0;
         stream->Transfer(&count, 4, 1);
-        if (stream->failed || !EdObjectFile_countFits(stream, count, kEdObjectFileChunkMin, "list"))
+        if (stream->failed || !EdObjectFile_CountFits(stream, count, kEdObjectFileChunkMin, "list"))
             return 0;
         for (int32_t i = 0; i < count; ++i)
             if (!ReadObjectList(stream, fileClasses, nullptr, context, 0))
@@ -842,7 +842,7 @@ int32_t EdClassRegistry::SerialiseObjects(EdStream* stream, EdClassRegistry* fil
         int32_t count = 0;
         stream->Transfer(&count, 4, 1);
         if (!stream->failed &&
-            EdObjectFile_countFits(stream, count, kEdObjectFileOldRecordMin, "object")) {
+            EdObjectFile_CountFits(stream, count, kEdObjectFileOldRecordMin, "object")) {
             for (int32_t i = 0; i < count; ++i) {
                 void* object = nullptr;
                 if (!ReadObjectOld(stream, fileClasses, fileClass, liveClass, &object, nullptr,
@@ -867,8 +867,8 @@ int32_t EdTypeStream_ClassObject(EdStream* stream, void*, EdClassRegistry* regis
         int32_t moved = stream->Transfer(&present, 1, 1);
         if (!present)
             return moved;
-        moved += stream->SerialiseStringBuf(const_cast<char*>(held->classInfo->name),
-                                            kEdClassNameSize);
+        moved +=
+            stream->SerialiseStringBuf(const_cast<char*>(held->classInfo->name), kEdClassNameSize);
         EdObjectFile_registryOf(held->classInfo)
             ->WriteObject(stream, held->classInfo, held->object, nullptr);
         return moved;
@@ -884,7 +884,8 @@ int32_t EdTypeStream_ClassObject(EdStream* stream, void*, EdClassRegistry* regis
         return moved;
     EdClassRegistry* own = registry ? registry : &live;
     EdClassInfo* fileClass = own->FindClass(name);
-    EdClassInfo* liveClass = fileClass ? live.FindClass(live.ResolveAlias(fileClass->name)) : nullptr;
+    EdClassInfo* liveClass =
+        fileClass ? live.FindClass(live.ResolveAlias(fileClass->name)) : nullptr;
     if (!liveClass || !liveClass->classInterface) {
         // The object cannot be made: its chunk is passed over.
         if (stream->BeginChunk(nullptr))

@@ -43,6 +43,13 @@
 
 class EdClassInfo;
 
+class EdStream;
+
+// Whether a count read from a stream is not negative and its items, at
+// least leastBytes each, fit in what is left of the current chunk (or file);
+// otherwise a warning naming what is counted, and the stream is failed.
+bool EdObjectFile_CountFits(EdStream* stream, int64_t count, int64_t leastBytes, const char* what);
+
 struct ObjectRefNode : CSListLink<ObjectRefNode> {
     ObjectRef ref;
 };

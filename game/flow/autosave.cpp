@@ -30,8 +30,8 @@ bool AutoSave_CanSave(WorldInfo* world) {
         return false;
     if (AutoSave_inCredits(level))
         return true;
-    if ((level->kindWord & kLevelKindNoAutoSave) || (level->flags & (kLevelFlag22 | kLevelFlag23)) ||
-        !(level->flags & kLevelFlag6))
+    if ((level->kindWord & kLevelKindNoAutoSave) ||
+        (level->flags & (kLevelFlag22 | kLevelFlag23)) || !(level->flags & kLevelFlag6))
         return false;
     const AutoSaveGates& gates = g_autoSaveGates;
     if (gates.transition || gates.saveDisabled || g_autoSaveState.state != kAutoSaveIdle)
@@ -89,12 +89,11 @@ void AutoSave_Update(WorldInfo* world) {
     const AutoSaveGates& gates = g_autoSaveGates;
     if (g_autoSaveState.state == kAutoSaveRequested) {
         const LevelData* level = world ? world->level : nullptr;
-        const bool settled =
-            AutoSave_inCredits(level)
-                ? gates.creditsReady != 0
-                : !gates.cutsceneBusy && !Cutscene_IsPlaying(0) && !gates.platformBusy &&
-                      gates.pendingCutscene == -1 && gates.levelTimer > kAutoSaveSettleTime &&
-                      !ApiMenu_IsOpen();
+        const bool settled = AutoSave_inCredits(level)
+                                 ? gates.creditsReady != 0
+                                 : !gates.cutsceneBusy && !Cutscene_IsPlaying(0) &&
+                                       !gates.platformBusy && gates.pendingCutscene == -1 &&
+                                       gates.levelTimer > kAutoSaveSettleTime && !ApiMenu_IsOpen();
         if (settled) {
             g_autoSaveState.state = kAutoSaveIdle;
             AutoSave_Save(world);

@@ -23,13 +23,13 @@ extern AutoSaveState g_autoSaveState;
 // The game-flow state the autosave tests before it saves, and the words it
 // reads and writes, as far as the game keeps them so far.
 struct AutoSaveGates {
-    int32_t transition;       // a level transition is running
-    int32_t saveDisabled;     // saving is switched off
-    int32_t cutsceneBusy;     // a cutscene is starting or ending
-    int32_t platformBusy;     // the platform's own interface is up
-    int32_t pendingCutscene;  // index of a cutscene about to start, -1 for none
-    float levelTimer;         // seconds since the level started
-    int32_t creditsReady;     // the credits screen allows a save
+    int32_t transition;        // a level transition is running
+    int32_t saveDisabled;      // saving is switched off
+    int32_t cutsceneBusy;      // a cutscene is starting or ending
+    int32_t platformBusy;      // the platform's own interface is up
+    int32_t pendingCutscene;   // index of a cutscene about to start, -1 for none
+    float levelTimer;          // seconds since the level started
+    int32_t creditsReady;      // the credits screen allows a save
     uint16_t progressCounter;  // the game's progress counter
     int32_t gameWord;          // stored into the save buffer at byte 251,428
     uint32_t gameFlags;        // bit 10: left through a save and exit

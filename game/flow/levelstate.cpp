@@ -56,12 +56,12 @@ int64_t LevelState_overMemory(uint8_t* area, int32_t size, int32_t fileMode, Bod
 }
 
 bool LevelState_readable(const LevelStateSlot* slot, const char* what) {
-    if (slot->valid == 1 &&
-        uint32_t(slot->dataChecksum) == LevelState_Checksum(slot->data))
+    if (slot->valid == 1 && uint32_t(slot->dataChecksum) == LevelState_Checksum(slot->data))
         return true;
-    QO_WARNING("level state: the %s of \"%.31s\" is not valid or fails its checksum; the "
-               "level starts without it",
-               what, LevelState_keyText(slot) ? slot->key : "?");
+    QO_WARNING(
+        "level state: the %s of \"%.31s\" is not valid or fails its checksum; the "
+        "level starts without it",
+        what, LevelState_keyText(slot) ? slot->key : "?");
     return false;
 }
 
@@ -166,8 +166,8 @@ void LevelState_LoadForLevel(WorldInfo* world, SaveGameData* buffer) {
 
 void LevelState_SerialiseExtra(WorldInfo* world, SaveGameData* buffer, EdStream* stream) {
     LevelData* level = LevelState_level(world);
-    if (GizmoManager* gizmos = Gizmos_GetManager(world ? world->gizmos : nullptr,
-                                                 kLevelStateGizmoKind))
+    if (GizmoManager* gizmos =
+            Gizmos_GetManager(world ? world->gizmos : nullptr, kLevelStateGizmoKind))
         gizmos->Serialise(stream);
     SuperCounter_Serialise(stream);
     if (!stream->IsReading()) {

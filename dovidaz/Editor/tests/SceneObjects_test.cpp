@@ -54,7 +54,7 @@ TEST_F(SceneObjectsTest, SceneObjectsFollowTheirSpecialOrReadAsNothingWithout) {
     VuMtx m = Rows(9, 9, 9);
     none.GetMatrix(&m);
     EXPECT_EQ(m.m[3][0], 0.0f);  // the identity
-    none.SetMatrix(&m);           // goes nowhere
+    none.SetMatrix(&m);          // goes nowhere
     EXPECT_EQ(none.HasInstance(), 0);
     EXPECT_EQ(none.GetBoundRadius(), 1.0f);
     EXPECT_EQ(none.GetName(), nullptr);

@@ -377,7 +377,7 @@ TEST_F(KeyframeTest, TheManagerLoadsAnimationsAndBindsInstancesUpToVersion14) {
     EXPECT_EQ(instance->position, 0.25f);
     EXPECT_EQ(instance->playing, 1);
     EXPECT_EQ(instance->eventLinks.GetCount(), 2);
-    EXPECT_EQ(read->Head()->target, target);              // Power: the door
+    EXPECT_EQ(read->Head()->target, target);                   // Power: the door
     EXPECT_EQ(read->Head()->Next()->Next()->target, nullptr);  // "*": no target
     EXPECT_EQ(manager.CountObjects(nullptr), 1);
     EXPECT_EQ(manager.NextObject(nullptr, nullptr), instance);
@@ -504,8 +504,8 @@ TEST_F(KeyframeTest, HelpersAndReferencesWorkInsideTheirParents) {
     EXPECT_EQ(keyframes.CountObjects(first), 2);
     EXPECT_EQ(components.CountObjects(first), 0);  // not a matrix or colour list
     KeyframeList* compound = KeyframeList_Create(kKeyframeKindColour);
-    static_cast<KeyframeListSubParent*>(compound)->components->InsertAfter(
-        KeyframeList_Create(16), nullptr);
+    static_cast<KeyframeListSubParent*>(compound)->components->InsertAfter(KeyframeList_Create(16),
+                                                                           nullptr);
     EXPECT_EQ(components.CountObjects(compound), 1);
     delete compound;
 
@@ -524,7 +524,8 @@ TEST_F(KeyframeTest, HelpersAndReferencesWorkInsideTheirParents) {
     EdClassInfo* keyClass = Class("Keyframe");
     auto* time = Prop<EdRefKeyframe>(keyClass, "Float", "Frame", int32_t(kKeyframeRefTime));
     auto* value = Prop<EdRefKeyframe>(keyClass, "Float", "FrameValue", int32_t(kKeyframeRefValue));
-    auto* vector = Prop<EdRefKeyframe>(keyClass, "Vec3", "FrameValueVec", int32_t(kKeyframeRefVector));
+    auto* vector =
+        Prop<EdRefKeyframe>(keyClass, "Vec3", "FrameValueVec", int32_t(kKeyframeRefVector));
     auto* interpolation =
         Prop<EdRefKeyframe>(keyClass, "Char", "LedFile", int32_t(kKeyframeRefInterpolation));
     Keyframe* early = first->keyframes.Head();
@@ -553,10 +554,11 @@ TEST_F(KeyframeTest, HelpersAndReferencesWorkInsideTheirParents) {
     delete spinList;
 
     EdClassInfo* eventClass = Class("KeyframeEvent");
-    auto* frame = Prop<EdRefKeyframeEvent>(eventClass, "Float", "Frame", int32_t(kKeyframeEventRefA));
+    auto* frame =
+        Prop<EdRefKeyframeEvent>(eventClass, "Float", "Frame", int32_t(kKeyframeEventRefA));
     auto* type = Prop<EdRefKeyframeEvent>(eventClass, "Int", "Type", int32_t(kKeyframeEventRefC));
-    auto* led = Prop<EdRefKeyframeEvent>(eventClass, "Char", "LedFile",
-                                         int32_t(kKeyframeEventRefByte));
+    auto* led =
+        Prop<EdRefKeyframeEvent>(eventClass, "Char", "LedFile", int32_t(kKeyframeEventRefByte));
     KeyframeEvent* e = animation->events.Head();
     EXPECT_EQ(frame->GetValue(e, kEdTypeFloat, &f, 4), 4);
     EXPECT_EQ(f, 3.0f);

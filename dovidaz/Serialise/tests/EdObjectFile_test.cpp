@@ -72,9 +72,8 @@ public:
 // What files carry of a lamp, on one line.
 std::string LampLine(const Lamp* l) {
     char line[160];
-    std::snprintf(line, sizeof line, "%s a=%d p=%g l=%d,%d,%d m=%d\n", l->name,
-                  int(l->attributes), double(l->power), l->levels[0], l->levels[1], l->levels[2],
-                  int(l->mask));
+    std::snprintf(line, sizeof line, "%s a=%d p=%g l=%d,%d,%d m=%d\n", l->name, int(l->attributes),
+                  double(l->power), l->levels[0], l->levels[1], l->levels[2], int(l->mask));
     return line;
 }
 
@@ -183,8 +182,8 @@ struct FileClasses {
 TEST_F(ObjectFileTest, AVersion18SectionReadsBackTheObjectsWithTheirChildren) {
     Fill();
     const std::string before = Snapshot();
-    const std::string bytes =
-        StreamOut([&](EdStream& s) { ASSERT_EQ(registry().SerialiseObjects(&s, nullptr, nullptr), 1); });
+    const std::string bytes = StreamOut(
+        [&](EdStream& s) { ASSERT_EQ(registry().SerialiseObjects(&s, nullptr, nullptr), 1); });
     Forget();
     StreamIn in(bytes);
     EXPECT_EQ(registry().SerialiseObjects(&in.in, nullptr, nullptr), 1);
@@ -336,7 +335,7 @@ TEST_F(ObjectFileTest, AClassUnderAnOldNameReadsThroughTheAliasAndTheFileLayout)
     ASSERT_EQ(lamps.lamps.size(), 1u);
     const Lamp& read = *lamps.lamps[0];
     EXPECT_STREQ(read.name, "Cellar");
-    EXPECT_EQ(read.power, 7.0f);  // the stored Int converted to the live Float
+    EXPECT_EQ(read.power, 7.0f);   // the stored Int converted to the live Float
     EXPECT_EQ(read.levels[2], 0);  // not stored: as constructed
     EXPECT_EQ(in.in.failed, 0);
 }
@@ -476,8 +475,7 @@ TEST_F(ObjectFileTest, CountsAndIndicesFromTheFileAreChecked) {
         {"count past the chunk", LampList(LampCount(30000)), true},
         {"class index outside the table", LampList(LampCount(1), 200), false},
         {"empty list chunk", LampList([](EdStream&) {}, 1, false), false},
-        {"object cut short",
-         LampList([](EdStream& s) {
+        {"object cut short", LampList([](EdStream& s) {
              LampCount(1)(s);
              s.BeginChunk("MOBJ");
              int32_t word = 0;

@@ -224,7 +224,7 @@ TEST_F(LevelStateTest, AnAutosaveIsDueOnlyWhenProgressChangedAndNothingForbidsIt
         const char* name;
         uint32_t flags;
         uint32_t kind;
-        int32_t gate;  // 1 transition, 2 disabled, 3 a save asked for
+        int32_t gate;    // 1 transition, 2 disabled, 3 a save asked for
         int32_t change;  // 1 the counter, 2 a progress word
         bool due;
     };
