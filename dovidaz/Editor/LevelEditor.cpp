@@ -147,4 +147,8 @@ void LevelEditorResetForTests() {
     e.modeWord = 0;
     e.skipAIData = 0;
     e.deletingObject = 0;
+    e.sceneCount = 0;
+    for (LevelEditorLayer& layer : e.layers)
+        layer = LevelEditorLayer{};
+    e.listedObjects.UnlinkAll();
 }

@@ -1,5 +1,7 @@
 #include "dovidaz/Editor/Placeable.h"
 
+#include "davade/qocore/qostr.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Support/Misc/ShortString.h"
 
 namespace {
@@ -11,7 +13,10 @@ void Placeable_identity(VuMtx* out) {
 
 }  // namespace
 
-Placeable::~Placeable() { ShortString_Free(g_frameworkPool, name); }
+Placeable::~Placeable() {
+    ShortString_Free(g_frameworkPool, params);
+    ShortString_Free(g_frameworkPool, name);
+}
 
 void Placeable::GetMatrix(VuMtx* out) { Placeable_identity(out); }
 
@@ -20,6 +25,13 @@ const char* Placeable::GetName() { return ShortString_Text(name); }
 void Placeable::SetName(const char* text) {
     ShortString_Free(g_frameworkPool, name);
     name = ShortString_Make(g_frameworkPool, text);
+}
+
+const char* Placeable::GetParams() const { return ShortString_Text(params); }
+
+void Placeable::SetParams(const char* text) {
+    ShortString_Free(g_frameworkPool, params);
+    params = text && *text ? ShortString_Make(g_frameworkPool, text) : nullptr;
 }
 
 void Placeable::GetPosition(VuVec* out) {
@@ -41,6 +53,28 @@ void Placeable::SetPosition(float x, float y, float z) {
 void SceneNode::AddChild(SceneNode* child) {
     children.InsertAfter(child, nullptr);
     child->parent = this;
+}
+
+void SceneNode::SetName(const char* text) { QoStrNCpy(nodeName, text ? text : "", kNameSize); }
+
+void SceneNode::GetWorldMatrix(VuMtx* out) {
+    if (attached && attachedObject)
+        attachedObject->GetMatrix(out);
+    else
+        Placeable_identity(out);
+}
+
+void SceneNode::StepAttached(float time) {
+    if (!attached || !attachedObject)
+        return;
+    VuMtx world;
+    attachedObject->GetMatrix(&world);
+    attachedObject->SetMatrixEx(&world, time, 0);
+}
+
+PlaceableStub::PlaceableStub(intptr_t args) {
+    const ObjectCreateArgs* record = reinterpret_cast<const ObjectCreateArgs*>(args);
+    SetSceneIndex(record ? record->sceneSlot : -1);
 }
 
 void SplineKnot::GetMatrix(VuMtx* out) {

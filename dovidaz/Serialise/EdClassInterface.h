@@ -129,7 +129,7 @@ public:
     void* Create(intptr_t argument) override {
         MemoryManager* pool = g_frameworkPool;
         void* block = pool ? pool->AllocMem(int32_t(sizeof(T)), 16) : nullptr;
-        return block ? new (block) T(argument) : nullptr;
+        return block ? ::new (block) T(argument) : nullptr;
     }
     void Destroy(void* object) override {
         if (!object)

@@ -33,6 +33,10 @@ void EdClassRegistry::Release() {
     r.aliases = nullptr;
     r.aliasCount = 0;
     r.userValueGenerator = nullptr;
+    r.loadMask = 0xFF;
+    r.skippedObjects = 0;
+    r.savedIndexTable = nullptr;
+    r.savedIndexCount = 0;
     r.layerCapacity = r.typeCapacity = r.classCapacity = r.aliasCapacity = r.spareCapacity = 0;
 }
 
@@ -639,7 +643,8 @@ int32_t EdClassInfo::StreamProperties(EdStream* stream, void* object, void* cont
 
 int32_t EdClassInfo::StreamPropertiesAt(EdStream* stream, void* object, void* context, int32_t word,
                                         int32_t chunked, int32_t depth) {
-    const bool opened = chunked && stream->version < 17 && stream->BeginChunk("Object");
+    const bool opened = chunked && (chunked != 2 || depth > 0) && stream->version < 17 &&
+                        stream->BeginChunk("Object");
     const bool reading = stream->IsReading();
     for (EdRef* ref = properties.Head(); ref && !stream->failed; ref = ref->Next()) {
         if (ref->flags & kEdRefNotStreamed)

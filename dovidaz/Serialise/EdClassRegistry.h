@@ -73,11 +73,17 @@ enum : int32_t {
     kFrameworkEventObjectMask = 0x8000,  // the mask of listeners to object events
 };
 
+class ObjectRefList;
+
 // The creation record handed down to class interfaces: its second word is the
 // scene slot (-1 the framework's own scene, 0 to 119 a level-editor slot).
+// While object files are read or written it is also their context: with a
+// scene list, top-level objects of level-editor classes read or written are
+// appended to it.
 struct ObjectCreateArgs {
     int32_t word;
     int32_t sceneSlot;
+    ObjectRefList* sceneList = nullptr;
 };
 
 struct EdComponentNode : CSListLink<EdComponentNode> {
@@ -169,6 +175,8 @@ public:
     // the first element only. Elements read beyond the object's count are
     // consumed and dropped. An element larger than the 256-byte element
     // buffer is left out with a warning. Returns 1, 0 once the stream failed.
+    // With chunked 2 only class-typed sub-objects sit in "Object" chunks (the
+    // caller has opened the object's own).
     int32_t StreamProperties(EdStream* stream, void* object, void* context, int32_t word,
                              int32_t chunked);
     // The sum of the element sizes (class-typed properties recursively).
@@ -197,6 +205,19 @@ public:
     // Sets or clears the mask bits of the identifier word; 1 on success.
     int32_t SetAttributes(void* object, uint32_t mask, int32_t on) const;
 
+    // The parameter class: for a class read from a file, a file index that
+    // names no described class gives none.
+    EdClassInfo* GetParamsClass() const;
+    // Reads an object body (EdObjectFile.cpp): up to stream version 16 inside
+    // its own "Object" chunk; the property values (through the file class's
+    // layout when one is given, else in this class's declaration order);
+    // unless the stream's flags have kEdStreamFlagNoChildren, the child
+    // object lists (each inside a "Component" chunk up to version 16); then
+    // the class interface's hook 12 receives the stream and the object. A
+    // null object reads and drops the values. 0 once the stream failed.
+    int32_t ReadObjectBody(EdStream* stream, void* object, ObjectCreateArgs* context,
+                           uint32_t flags, const EdClassInfo* fileClass = nullptr);
+
     EdClassRegistry* registry = nullptr;
     const char* name = nullptr;
     uint32_t flags = 0;
@@ -204,7 +225,8 @@ public:
     int32_t layerIndex = 0;
     const char* categoryPath = nullptr;
     EdClassInfo* paramsClass = nullptr;
-    void* paramsRecord = nullptr;
+    void* paramsRecord = nullptr;  // the template record objects are created from
+    int32_t paramsRecordSize = 0;
     CSListHeader<EdRef> properties;
     EdClassInfo* ownerClass = nullptr;
     const char* nameInOwner = nullptr;
@@ -214,6 +236,7 @@ public:
     EdClassFactory* classFactory = nullptr;
 
 private:
+    friend class EdClassRegistry;
     EdRef* FindRefAt(const char* refName, int32_t recurse, int32_t depth) const;
     int32_t GetRefPathAt(const EdRef* ref, char* out, int32_t size, int32_t depth) const;
     EdRef* FindClassRefAt(const EdClassInfo* classInfo, int32_t recurse, int32_t depth) const;
@@ -367,6 +390,70 @@ public:
     int32_t DeleteObject(EdClassInterface* classInterface, void* object, ObjectCreateArgs* args,
                          int32_t kind, uint32_t deleteFlags, void* parent);
 
+    // ---- Object files (EdObjectFile.cpp) ----------------------------------
+    // Counts, indices and names come from files: a negative count, or one
+    // that cannot fit in what is left of its chunk, ends the read (warning);
+    // every index is checked against its table.
+    //
+    // Writing: one "Class" chunk describing the record (its name, "Types"
+    // with the properties that are saved, "Params" when its parameter class
+    // is saved, "Components"), class indices through the class map (null:
+    // registry indices). Reading: the next "Class" chunk becomes a new class
+    // record of this registry (a file-side one), the descriptions' strings
+    // and properties taken from the stream's allocators. Returns the record;
+    // null when there is no "Class" chunk, the stream fails or the tables or
+    // allocators are full (the partial record is given back).
+    EdClassInfo* ReadClass(EdStream* stream, EdClassInfo* record, const int32_t* classMap);
+    // Reads one object list ("OLST" from version 17, "ObjectList" before)
+    // and creates its objects under the parent; false when no such chunk is
+    // next. The list's class comes from the file's classes (mapped by name to
+    // this registry's) when given, else from this registry; a list of no
+    // class, of a class without interface, or of "aiscript" creates nothing
+    // and the stream goes on after its chunk.
+    bool ReadObjectList(EdStream* stream, EdClassRegistry* fileClasses, void* parent,
+                        ObjectCreateArgs* context, uint32_t flags);
+    // Reads one stored object of the live class ("MOBJ" from version 17,
+    // "Object" from 12, the older layout up to 11) and creates it through
+    // the class's interface with flags | 0x1006; unless flags have bit 1 it
+    // is announced (0x8001) once its body is read. An object whose load mask
+    // excludes it (load mask not 0 and no bit in common with loadMask) is
+    // skipped and counted. *out gets the object (null when skipped or not
+    // made). Returns 0 when no object chunk is next or the stream failed.
+    int32_t ReadObject(EdStream* stream, EdClassRegistry* fileRegistry, EdClassInfo* fileClass,
+                       EdClassInfo* liveClass, void** out, void* parent, ObjectCreateArgs* context,
+                       uint32_t flags);
+    // The older layout of stream versions up to 11.
+    int32_t ReadObjectOld(EdStream* stream, EdClassRegistry* fileRegistry, EdClassInfo* fileClass,
+                          EdClassInfo* liveClass, void** out, void* parent,
+                          ObjectCreateArgs* context, uint32_t flags);
+    // "MOBJ": the identifier word, the load-mask byte, the "PRM" chunk (the
+    // interface's WriteObjectKey into the class's template record) when the
+    // parameter class is saved, the property values, then one "OLST" per
+    // component class with the object as parent.
+    void WriteObject(EdStream* stream, EdClassInfo* record, void* object,
+                     ObjectCreateArgs* context);
+    // "OLST": the class index (through savedIndexTable when set), the number
+    // of objects (under the parent) not made from scene data (at most
+    // 32767), each object. A class without interface writes an empty chunk.
+    // Top-level objects of level-editor classes join the context's scene
+    // list.
+    void WriteObjectList(EdStream* stream, EdClassInfo* record, void* parent,
+                         ObjectCreateArgs* context);
+    // An object's property values laid out as the file class describes them,
+    // matched to the live class's properties by name (inherited class-typed
+    // properties followed), in either direction. Stored properties the live
+    // class lacks are skipped; values are converted between the file's and
+    // the live type where they differ. 0 once the stream failed.
+    int32_t TransferByLayout(const EdClassInfo* fileClass, EdStream* stream, void* object,
+                             const EdClassInfo* liveClass);
+    // The top-level object section. Writing: the number of classes with an
+    // interface that pass the stream's three filters, then their object
+    // lists. Reading: that many lists (version 4 on), or for versions up to
+    // 3 one "ObjectList" per file class that exists here with an interface.
+    // 0 once the stream failed.
+    int32_t SerialiseObjects(EdStream* stream, EdClassRegistry* fileClasses,
+                             ObjectCreateArgs* context);
+
     int32_t initialised = 0;
     EdLayerEntry* layers = nullptr;
     int32_t layerCount = 0;
@@ -381,6 +468,10 @@ public:
     EdClassAlias* aliases = nullptr;
     int32_t aliasCount = 0;
     EdUserValueGenerator userValueGenerator = nullptr;
+    uint8_t loadMask = 0xFF;                   // the platforms whose objects are loaded
+    int32_t skippedObjects = 0;                // objects left out by their load mask
+    const int32_t* savedIndexTable = nullptr;  // file index of each class while a file is written
+    int32_t savedIndexCount = 0;
     int32_t layerCapacity = 0;
     int32_t typeCapacity = 0;
     int32_t classCapacity = 0;

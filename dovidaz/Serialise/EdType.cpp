@@ -477,9 +477,7 @@ void EdClassRegistry::RegisterBuiltInTypes() {
         {"Vec4", 16, EdTypeStream_Words, EdTypeConvert_Vec4, 16},
         {"Mtx", 64, EdTypeStream_Words, EdTypeConvert_Mtx, 64},
         {"Ptr", int32_t(sizeof(void*)), nullptr, nullptr, 4},
-        // Objects of class-object values travel with the object files' reader
-        // and writer, which install the stream function.
-        {"ClassObject", int32_t(sizeof(EdClassObjectValue)), nullptr, nullptr, 12},
+        {"ClassObject", int32_t(sizeof(EdClassObjectValue)), EdTypeStream_ClassObject, nullptr, 12},
         {"ClassObjectRef", int32_t(sizeof(ObjectRef)), EdTypeStream_ClassObjectRef, nullptr, 12},
         {"Half", 2, EdTypeStream_Element, EdTypeConvert_Number<kEdTypeHalf>, 2},
     };

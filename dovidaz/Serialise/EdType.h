@@ -26,6 +26,8 @@
 //   ClassObjectRef  a byte, 1 when the value names an object, then the class
 //               name (at most 127 characters) and the object's name (at most
 //               255; "None" when it has none)
+//   ClassObject a byte, 1 when the value holds an object, then the class name
+//               and the object itself (EdObjectFile.h)
 //   Ptr         nothing
 // Conversions follow signed integer semantics: Char and Short sign-extend,
 // wider integers wrap to narrower ones, floats truncate toward zero (and are
@@ -113,3 +115,12 @@ int32_t EdTypeStream_Vec3(EdStream* stream, void* object, EdClassRegistry* regis
                           int32_t elementSize, int32_t typeId, int32_t mode);
 int32_t EdTypeStream_ClassObjectRef(EdStream* stream, void* object, EdClassRegistry* registry,
                                     void* value, int32_t elementSize, int32_t typeId, int32_t mode);
+// A "ClassObject" value (EdObjectFile.cpp): a presence byte (1 when the value
+// holds a class and an object), then the class name (at most 127 characters)
+// and the object as EdClassRegistry::WriteObject writes it. Reading clears
+// the value, finds the class by name in the registry given (the file's while
+// an object file is read), maps it by name to the live class and reads the
+// object with creation flags 2; an object of a class either side lacks is
+// skipped whole.
+int32_t EdTypeStream_ClassObject(EdStream* stream, void* object, EdClassRegistry* registry,
+                                 void* value, int32_t elementSize, int32_t typeId, int32_t mode);

@@ -164,6 +164,7 @@ TEST_F(EditorHelpersTest, PhysicsObjectKeysAndEnabling) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(key), 8), std::string(8, '\0'));
     EXPECT_STREQ(reinterpret_cast<char*>(key + 8), "Pool");
     ControllerObject lift;
+    lift.stateBits |= SceneObject::kStandAlone;  // named by itself, not by a special
     ControllerObjectHelper controllerHelper;
     EXPECT_EQ(controllerHelper.WriteObjectKey(P(&lift), key, sizeof key), 0);
     lift.SetName("Lift");
@@ -192,7 +193,9 @@ TEST_F(EditorHelpersTest, PhysicsObjectKeysAndEnabling) {
     lift.visibleWord = 0;
     controllerHelper.SetObjectEnabled(P(&lift), 1);  // the editor is editing
     g_levelEditor.modeWord = 0;
-    controllerHelper.SetObjectEnabled(P(&lift), 1);  // visible (the base answer)
+    controllerHelper.SetObjectEnabled(P(&lift), 1);  // hidden: not applied
+    lift.visibleWord = 1;
+    controllerHelper.SetObjectEnabled(P(&lift), 1);
     EXPECT_EQ(controller.enabled, 2);
 }
 
