@@ -146,6 +146,7 @@ void resetForTests() {
         h.queryNotReady = 0;
     }
     setDrawHandler(nullptr);
+    setRasterThreads(0);
 }
 
 void setQueriesUnavailable(bool unavailable) {
