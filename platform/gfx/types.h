@@ -434,7 +434,7 @@ struct Caps {
     uint32_t textureFilterCaps;
     uint32_t cubeTextureFilterCaps;
     uint32_t volumeTextureFilterCaps;
-    uint32_t vertexTextureFilterCaps;  // 0: no texture reads in vertex programs
+    uint32_t vertexTextureFilterCaps;  // 0 would mean: no texture reads in vertex programs
     uint32_t stencilCaps;
     uint32_t maxTextureWidth;
     uint32_t maxTextureHeight;
