@@ -605,6 +605,7 @@ void pipelineOutputs(const PipelineState& p, const vm::Program& pixel, PixelStag
                                 (st.zfail < kStencilOpZero || st.zfail > kStencilOpDecr));
         ps.earlyTests[side] = !ps.depthOutput && (!mayDrop || failsKeep);
     }
+    ps.skipProgram = ps.targetCount == 0 && !mayDrop && !ps.depthOutput;
 
     PixelBlend& blend = ps.blend;
     blend.enabled = states[rs::kAlphaBlendEnable] != 0;

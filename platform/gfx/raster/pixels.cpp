@@ -492,6 +492,16 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
     b.count = 0;
     if (n == 0)
         return;
+    if (st.skipProgram) {
+        for (uint32_t q = 0; q < n; ++q) {
+            if (tests && !early)
+                b.mask[q] = pixelsTest(st, side, b.x[q], b.y[q], wholes[q], depth[q], b.mask[q]);
+            if (tests)
+                pixelsCommit(st, side, b.x[q], b.y[q], wholes[q], depth[q], b.mask[q]);
+            st.samples += uint32_t(__builtin_popcount(b.mask[q]));
+        }
+        return;
+    }
 
     for (uint32_t q = 0; q < n; ++q) {
         const PixelsV4 rhw = t.rhw0 + l1[q] * t.drhw1 + l2[q] * t.drhw2;

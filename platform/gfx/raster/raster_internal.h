@@ -262,6 +262,9 @@ struct PixelStage {
     PixelTarget targets[kMaxRenderTargets];
     uint32_t targetCount = 0;
     PixelBlend blend;
+    // Nothing the program does counts (no target, discard, alpha test or
+    // depth output): the tests and their writes alone.
+    bool skipProgram = false;
 
     // Bands: the rows are dealt out in strips of 1 << stripShift rows (at
     // least 8); this stage draws the strips s with s % bandCount == band.

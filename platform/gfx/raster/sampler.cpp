@@ -62,25 +62,26 @@ SampleMip samplerMip(uint32_t value) {
                                    : SampleMip::Linear;
 }
 
-// floor(v) as a texel number; NaN gives 0, and values beyond any level are
-// held at +-2^30, where the address modes still place them.
-inline int32_t samplerFloor(float v) {
-    if (!(v > -1073741824.0f))
-        return v != v ? 0 : -1073741824;
-    if (v >= 1073741824.0f)
-        return 1073741824;
-    return int32_t(std::floor(v));
-}
-
-// The fraction of v past its floor, 0 where there is none (NaN, infinities).
-inline float samplerFraction(float v) {
-    const float f = v - std::floor(v);
-    return f >= 0.0f && f < 1.0f ? f : 0.0f;
+// floor(v) as a texel number, and v's fraction past it. NaN gives 0, and
+// values beyond any level are held at +-2^30 (where the address modes still
+// place them) with no fraction.
+inline int32_t samplerSplit(float v, float* fraction) {
+    if (!(v > -1073741824.0f && v < 1073741824.0f)) {
+        *fraction = 0.0f;
+        return v != v ? 0 : v < 0.0f ? -1073741824 : 1073741824;
+    }
+    int32_t i = int32_t(v);
+    if (float(i) > v)
+        --i;
+    *fraction = v - float(i);
+    return i;
 }
 
 // Texel number i of a level n texels across through the address mode; -1
 // for the border.
 inline int32_t samplerPlace(int32_t i, int32_t n, SampleAddress mode) {
+    if (uint32_t(i) < uint32_t(n))
+        return i;  // within the level, whatever the mode
     switch (mode) {
         case SampleAddress::Wrap: {
             const int32_t m = i % n;
@@ -105,85 +106,80 @@ inline int32_t samplerPlace(int32_t i, int32_t n, SampleAddress mode) {
     return 0;
 }
 
+// A texel's four channels.
+typedef float SamplerV4 __attribute__((vector_size(16)));
+
+inline SamplerV4 samplerLoad(const float* p) {
+    SamplerV4 v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
 // Texel (x, y, z) of a level (all within it), or the border colour when
 // any is -1.
-inline void samplerTexel(const SamplerUnit& u, const SampleLevel& lv, int32_t x, int32_t y,
-                         int32_t z, float out[4]) {
-    if ((x | y | z) < 0) {
-        std::memcpy(out, u.border, sizeof(u.border));
-        return;
-    }
-    const uint8_t* p =
-        lv.bits + size_t(z) * lv.slicePitch + size_t(y) * lv.pitch + size_t(x) * u.texelBytes;
+template <SampleFetch F>
+inline SamplerV4 samplerTexel(const SamplerUnit& u, const SampleLevel& lv, int32_t x, int32_t y,
+                              int32_t z) {
+    if ((x | y | z) < 0)
+        return samplerLoad(u.border);
+    const uint8_t* p = lv.bits + size_t(z) * lv.slicePitch + size_t(y) * lv.pitch +
+                       size_t(x) * (F == SampleFetch::L8      ? 1
+                                    : F == SampleFetch::Other ? u.texelBytes
+                                                              : 4);
     const float* unorm = kSamplerUnorm.v;
-    switch (u.fetch) {
-        case SampleFetch::Argb8:
-        case SampleFetch::Xrgb8: {
-            uint32_t w;
-            std::memcpy(&w, p, 4);
-            out[0] = unorm[(w >> 16) & 0xFF];
-            out[1] = unorm[(w >> 8) & 0xFF];
-            out[2] = unorm[w & 0xFF];
-            out[3] = u.fetch == SampleFetch::Argb8 ? unorm[w >> 24] : 1.0f;
-            return;
-        }
-        case SampleFetch::Rgba8:
-            for (int c = 0; c < 4; ++c)
-                out[c] = unorm[p[c]];
-            return;
-        case SampleFetch::L8:
-            out[0] = out[1] = out[2] = unorm[p[0]];
-            out[3] = 1.0f;
-            return;
-        case SampleFetch::Other:
-            unpackColour(u.format, p, out);
-            return;
+    if constexpr (F == SampleFetch::Argb8 || F == SampleFetch::Xrgb8) {
+        uint32_t w;
+        std::memcpy(&w, p, 4);
+        return SamplerV4{unorm[(w >> 16) & 0xFF], unorm[(w >> 8) & 0xFF], unorm[w & 0xFF],
+                         F == SampleFetch::Argb8 ? unorm[w >> 24] : 1.0f};
+    } else if constexpr (F == SampleFetch::Rgba8) {
+        return SamplerV4{unorm[p[0]], unorm[p[1]], unorm[p[2]], unorm[p[3]]};
+    } else if constexpr (F == SampleFetch::L8) {
+        const float l = unorm[p[0]];
+        return SamplerV4{l, l, l, 1.0f};
+    } else {
+        float rgba[4];
+        unpackColour(u.format, p, rgba);
+        return samplerLoad(rgba);
     }
 }
 
-inline void samplerLerp(const float a[4], const float b[4], float t, float out[4]) {
-    for (int c = 0; c < 4; ++c)
-        out[c] = a[c] + t * (b[c] - a[c]);
-}
+inline SamplerV4 samplerLerp(SamplerV4 a, SamplerV4 b, float t) { return a + t * (b - a); }
 
 // A read of one level at (s, t, r) in 0..1 coordinates (r only for
 // volumes), with `address` for each axis.
-void samplerReadLevel(const SamplerUnit& u, const SampleLevel& lv, const float coord[3],
-                      const SampleAddress address[3], bool linear, bool volume, float out[4]) {
-    const int32_t size[3] = {lv.width, lv.height, volume ? lv.depth : 1};
-    const int axes = volume ? 3 : 2;
-    if (!linear) {
-        int32_t i[3] = {0, 0, 0};
-        for (int k = 0; k < axes; ++k)
-            i[k] = samplerPlace(samplerFloor(coord[k] * float(size[k])), size[k], address[k]);
-        samplerTexel(u, lv, i[0], i[1], i[2], out);
-        return;
-    }
-    int32_t lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+template <SampleFetch F>
+SamplerV4 samplerReadLevel(const SamplerUnit& u, const SampleLevel& lv, const float coord[3],
+                           const SampleAddress address[3], bool linear, bool volume) {
     float a[3] = {0.0f, 0.0f, 0.0f};
-    for (int k = 0; k < axes; ++k) {
-        const float s = coord[k] * float(size[k]) - 0.5f;
-        const int32_t i = samplerFloor(s);
-        a[k] = samplerFraction(s);
-        lo[k] = samplerPlace(i, size[k], address[k]);
-        hi[k] = samplerPlace(i + 1, size[k], address[k]);
+    if (!linear) {
+        const int32_t x =
+            samplerPlace(samplerSplit(coord[0] * float(lv.width), &a[0]), lv.width, address[0]);
+        const int32_t y =
+            samplerPlace(samplerSplit(coord[1] * float(lv.height), &a[1]), lv.height, address[1]);
+        const int32_t z = volume ? samplerPlace(samplerSplit(coord[2] * float(lv.depth), &a[2]),
+                                                lv.depth, address[2])
+                                 : 0;
+        return samplerTexel<F>(u, lv, x, y, z);
     }
-    float slice[2][4];
-    for (int z = 0; z < (volume ? 2 : 1); ++z) {
-        const int32_t iz = z ? hi[2] : lo[2];
-        float t00[4], t10[4], t01[4], t11[4], top[4], bottom[4];
-        samplerTexel(u, lv, lo[0], lo[1], iz, t00);
-        samplerTexel(u, lv, hi[0], lo[1], iz, t10);
-        samplerTexel(u, lv, lo[0], hi[1], iz, t01);
-        samplerTexel(u, lv, hi[0], hi[1], iz, t11);
-        samplerLerp(t00, t10, a[0], top);
-        samplerLerp(t01, t11, a[0], bottom);
-        samplerLerp(top, bottom, a[1], slice[z]);
-    }
-    if (volume)
-        samplerLerp(slice[0], slice[1], a[2], out);
-    else
-        std::memcpy(out, slice[0], sizeof(slice[0]));
+    const int32_t x = samplerSplit(coord[0] * float(lv.width) - 0.5f, &a[0]);
+    const int32_t y = samplerSplit(coord[1] * float(lv.height) - 0.5f, &a[1]);
+    const int32_t x0 = samplerPlace(x, lv.width, address[0]);
+    const int32_t x1 = samplerPlace(x + 1, lv.width, address[0]);
+    const int32_t y0 = samplerPlace(y, lv.height, address[1]);
+    const int32_t y1 = samplerPlace(y + 1, lv.height, address[1]);
+    auto slice = [&](int32_t z) {
+        const SamplerV4 top =
+            samplerLerp(samplerTexel<F>(u, lv, x0, y0, z), samplerTexel<F>(u, lv, x1, y0, z), a[0]);
+        const SamplerV4 bottom =
+            samplerLerp(samplerTexel<F>(u, lv, x0, y1, z), samplerTexel<F>(u, lv, x1, y1, z), a[0]);
+        return samplerLerp(top, bottom, a[1]);
+    };
+    if (!volume)
+        return slice(0);
+    const int32_t z = samplerSplit(coord[2] * float(lv.depth) - 0.5f, &a[2]);
+    const SamplerV4 front = slice(samplerPlace(z, lv.depth, address[2]));
+    return samplerLerp(front, slice(samplerPlace(z + 1, lv.depth, address[2])), a[2]);
 }
 
 // A direction's cube face and its coordinates there: s and t before the
@@ -268,8 +264,9 @@ float samplerDetail(const SamplerUnit& u, const SampleLevel* faces, const vm::Sa
 }
 
 // One lane: the levels its level of detail picks, read and blended.
-void samplerLane(const SamplerUnit& u, const SampleLevel* faces, const float coord[3], float lod,
-                 float out[4]) {
+template <SampleFetch F>
+SamplerV4 samplerLane(const SamplerUnit& u, const SampleLevel* faces, const float coord[3],
+                      float lod) {
     const bool minified = lod > 0.0f;  // NaN: magnified
     const bool linear = minified ? u.minLinear : u.magLinear;
     const uint32_t last = u.levelCount - 1;
@@ -299,11 +296,24 @@ void samplerLane(const SamplerUnit& u, const SampleLevel* faces, const float coo
         at[1] = 0.5f * (f.t / f.major) + 0.5f;
         address = kClamped;  // faces are read within themselves
     }
-    samplerReadLevel(u, chain[first], at, address, linear, volume, out);
-    if (second != first && between > 0.0f) {
-        float next[4];
-        samplerReadLevel(u, chain[second], at, address, linear, volume, next);
-        samplerLerp(out, next, between, out);
+    const SamplerV4 out = samplerReadLevel<F>(u, chain[first], at, address, linear, volume);
+    if (second == first || !(between > 0.0f))
+        return out;
+    return samplerLerp(out, samplerReadLevel<F>(u, chain[second], at, address, linear, volume),
+                       between);
+}
+
+template <SampleFetch F>
+void samplerLanes(const SamplerUnit& u, const SampleLevel* faces, const vm::SampleRequest& r,
+                  float out[4][vm::kLanes]) {
+    for (uint32_t l = 0; l < r.lanes; ++l) {
+        if (!(r.mask >> l & 1))
+            continue;
+        const float lod = u.needsLod ? samplerDetail(u, faces, r, l) + u.bias : 0.0f;
+        const float coord[3] = {r.coord[0][l], r.coord[1][l], r.coord[2][l]};
+        const SamplerV4 c = samplerLane<F>(u, faces, coord, lod);
+        for (int k = 0; k < 4; ++k)
+            out[k][l] = c[k];
     }
 }
 
@@ -311,18 +321,32 @@ void samplerLane(const SamplerUnit& u, const SampleLevel* faces, const float coo
 
 void TextureSampler::sample(const vm::SampleRequest& r, float out[4][vm::kLanes]) {
     const SamplerUnit* u = r.unit < unitCount ? &units[r.unit] : nullptr;
-    for (uint32_t l = 0; l < r.lanes; ++l) {
-        if (!(r.mask >> l & 1))
-            continue;
-        float c[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        if (u && u->kind != SamplerUnit::Kind::None) {
-            const SampleLevel* faces = levels + u->firstLevel;
-            const float lod = u->needsLod ? samplerDetail(*u, faces, r, l) + u->bias : 0.0f;
-            const float coord[3] = {r.coord[0][l], r.coord[1][l], r.coord[2][l]};
-            samplerLane(*u, faces, coord, lod, c);
+    if (!u || u->kind == SamplerUnit::Kind::None) {
+        for (uint32_t l = 0; l < r.lanes; ++l) {
+            if (!(r.mask >> l & 1))
+                continue;
+            out[0][l] = out[1][l] = out[2][l] = 0.0f;
+            out[3][l] = 1.0f;
         }
-        for (int k = 0; k < 4; ++k)
-            out[k][l] = c[k];
+        return;
+    }
+    const SampleLevel* faces = levels + u->firstLevel;
+    switch (u->fetch) {
+        case SampleFetch::Argb8:
+            samplerLanes<SampleFetch::Argb8>(*u, faces, r, out);
+            break;
+        case SampleFetch::Xrgb8:
+            samplerLanes<SampleFetch::Xrgb8>(*u, faces, r, out);
+            break;
+        case SampleFetch::Rgba8:
+            samplerLanes<SampleFetch::Rgba8>(*u, faces, r, out);
+            break;
+        case SampleFetch::L8:
+            samplerLanes<SampleFetch::L8>(*u, faces, r, out);
+            break;
+        case SampleFetch::Other:
+            samplerLanes<SampleFetch::Other>(*u, faces, r, out);
+            break;
     }
 }
 

@@ -36,6 +36,11 @@ uint32_t workersFromEnvironment() {
     return std::min(count, kWorkersMost);
 }
 
+// The calls of a run are dealt out through one word: the run's number in
+// the high half, the next call in the low half. A thread that picks up a run
+// late (after the calls are all taken, or when another run has begun) finds
+// the word changed and takes nothing, so the drawing thread never waits for
+// a thread that was slow to wake: only for the calls taken.
 class WorkersPool {
 public:
     ~WorkersPool() {
@@ -57,39 +62,54 @@ public:
                 fn(argument, i);
             return;
         }
+        Run r;
         {
             std::lock_guard<std::mutex> guard(lock_);
             while (threads_.size() < helpers) {
                 const uint32_t index = uint32_t(threads_.size());
                 threads_.emplace_back([this, index] { loop(index); });
             }
-            fn_ = fn;
-            argument_ = argument;
-            count_ = count;
-            next_.store(0, std::memory_order_relaxed);
+            r = Run{++generation_, fn, argument, count};
+            current_ = r;
             participants_ = helpers;
-            active_ = helpers;
-            ++generation_;
+            finished_.store(0, std::memory_order_relaxed);
+            ticket_.store(uint64_t(r.generation) << 32, std::memory_order_relaxed);
         }
         wake_.notify_all();
-        work();
+        work(r);
         std::unique_lock<std::mutex> guard(lock_);
-        done_.wait(guard, [this] { return active_ == 0; });
+        done_.wait(guard, [&] { return finished_.load(std::memory_order_acquire) == count; });
     }
 
 private:
-    void work() {
+    struct Run {
+        uint32_t generation = 0;
+        void (*fn)(void*, uint32_t) = nullptr;
+        void* argument = nullptr;
+        uint32_t count = 0;
+    };
+
+    void work(const Run& r) {
         for (;;) {
-            const uint32_t i = next_.fetch_add(1, std::memory_order_relaxed);
-            if (i >= count_)
-                return;
-            fn_(argument_, i);
+            uint64_t ticket = ticket_.load(std::memory_order_relaxed);
+            uint32_t i;
+            do {
+                i = uint32_t(ticket);
+                if (uint32_t(ticket >> 32) != r.generation || i >= r.count)
+                    return;
+            } while (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acquire,
+                                                    std::memory_order_relaxed));
+            r.fn(r.argument, i);
+            if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == r.count) {
+                std::lock_guard<std::mutex> guard(lock_);
+                done_.notify_one();
+            }
         }
     }
 
     void loop(uint32_t index) {
         os::setCurrentThreadName("QoRaster");
-        uint64_t seen = 0;
+        uint32_t seen = 0;
         std::unique_lock<std::mutex> guard(lock_);
         for (;;) {
             wake_.wait(guard, [&] { return stopping_ || generation_ != seen; });
@@ -98,11 +118,10 @@ private:
             seen = generation_;
             if (index >= participants_)
                 continue;
+            const Run r = current_;
             guard.unlock();
-            work();
+            work(r);
             guard.lock();
-            if (--active_ == 0)
-                done_.notify_one();
         }
     }
 
@@ -112,13 +131,11 @@ private:
     std::condition_variable done_;
     std::vector<std::thread> threads_;
     bool stopping_ = false;
-    uint64_t generation_ = 0;
+    uint32_t generation_ = 0;
     uint32_t participants_ = 0;
-    uint32_t active_ = 0;
-    void (*fn_)(void*, uint32_t) = nullptr;
-    void* argument_ = nullptr;
-    uint32_t count_ = 0;
-    std::atomic<uint32_t> next_{0};
+    Run current_;
+    std::atomic<uint64_t> ticket_{0};
+    std::atomic<uint32_t> finished_{0};
 };
 
 WorkersPool& workersPool() {
