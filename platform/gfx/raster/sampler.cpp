@@ -22,6 +22,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gfx/format.h"
 #include "platform/gfx/raster/raster_internal.h"
@@ -130,8 +133,22 @@ inline SamplerV4 samplerTexel(const SamplerUnit& u, const SampleLevel& lv, int32
     if constexpr (F == SampleFetch::Argb8 || F == SampleFetch::Xrgb8) {
         uint32_t w;
         std::memcpy(&w, p, 4);
+#if defined(__SSE2__)
+        // Bytes B, G, R, A to four ints, to floats / 255 (as the table has
+        // them), turned to R, G, B, A.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i ints =
+            _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(w)), zero), zero);
+        __m128 v = _mm_div_ps(_mm_cvtepi32_ps(ints), _mm_set1_ps(255.0f));
+        v = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 1, 2));
+        SamplerV4 out = SamplerV4(v);
+        if constexpr (F == SampleFetch::Xrgb8)
+            out[3] = 1.0f;
+        return out;
+#else
         return SamplerV4{unorm[(w >> 16) & 0xFF], unorm[(w >> 8) & 0xFF], unorm[w & 0xFF],
                          F == SampleFetch::Argb8 ? unorm[w >> 24] : 1.0f};
+#endif
     } else if constexpr (F == SampleFetch::Rgba8) {
         return SamplerV4{unorm[p[0]], unorm[p[1]], unorm[p[2]], unorm[p[3]]};
     } else if constexpr (F == SampleFetch::L8) {

@@ -1,8 +1,10 @@
 // What happens to a shaded pixel: the alpha test, the stencil test and its
 // operations (two-sided), blending, occlusion counts, and the same image
 // from any number of workers.
+#include <cstdlib>
 #include <random>
 
+#include "platform/gfx/raster/raster_internal.h"
 #include "platform/gfx/raster/tests/raster_fixture.h"
 
 namespace {
@@ -505,6 +507,17 @@ TEST_F(RasterOutputTest, OneAndThreeWorkersDrawTheSameBytes) {
     EXPECT_TRUE(images[0] == images[1]);
     // Something was drawn.
     EXPECT_NE(pixel32(backBuffer, 32, 32), 0xFF203040u);
+}
+
+// The count is read from the environment once, at the first draw.
+TEST(RasterWorkersIsolated, CountComesFromTheEnvironment) {
+    ASSERT_EQ(setenv("QO_RASTER_THREADS", "3", 1), 0);
+    EXPECT_EQ(gfx::raster::workerCount(), 3u);
+    gfx::test::setRasterThreads(5);
+    EXPECT_EQ(gfx::raster::workerCount(), 5u);
+    gfx::test::setRasterThreads(0);
+    EXPECT_EQ(gfx::raster::workerCount(), 3u);
+    unsetenv("QO_RASTER_THREADS");
 }
 
 }  // namespace
