@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/gfx/raster/raster_internal.h"
@@ -49,13 +48,15 @@ public:
             stopping_ = true;
         }
         wake_.notify_all();
-        for (std::thread& t : threads_)
-            t.join();
+        for (Helper& h : threads_)
+            os::joinThread(h.thread);
     }
 
     void run(uint32_t threads, uint32_t count, void (*fn)(void*, uint32_t), void* argument) {
         std::unique_lock<std::mutex> running(runLock_, std::try_to_lock);
-        const uint32_t helpers = std::min(threads, count) - 1;
+        uint32_t helpers = std::min(threads, count) - 1;
+        if (running.owns_lock())
+            helpers = std::min(helpers, grow(helpers));
         if (!running.owns_lock() || helpers == 0) {
             // Another draw has the pool (or there is nothing to share).
             for (uint32_t i = 0; i < count; ++i)
@@ -65,10 +66,6 @@ public:
         Run r;
         {
             std::lock_guard<std::mutex> guard(lock_);
-            while (threads_.size() < helpers) {
-                const uint32_t index = uint32_t(threads_.size());
-                threads_.emplace_back([this, index] { loop(index); });
-            }
             r = Run{++generation_, fn, argument, count};
             current_ = r;
             participants_ = helpers;
@@ -107,8 +104,31 @@ private:
         }
     }
 
+    // Starts helpers up to `wanted` (fewer when the system refuses one);
+    // answers how many there are.
+    uint32_t grow(uint32_t wanted) {
+        while (threads_.size() < wanted) {
+            auto* helper = new HelperStart{this, uint32_t(threads_.size())};
+            os::Handle thread = os::createThread(
+                [](void* argument) -> uint32_t {
+                    auto* start = static_cast<HelperStart*>(argument);
+                    WorkersPool* pool = start->pool;
+                    const uint32_t index = start->index;
+                    delete start;
+                    pool->loop(index);
+                    return 0;
+                },
+                helper, 0, false, "QoRaster");
+            if (!thread) {
+                delete helper;
+                break;
+            }
+            threads_.push_back({thread});
+        }
+        return uint32_t(threads_.size());
+    }
+
     void loop(uint32_t index) {
-        os::setCurrentThreadName("QoRaster");
         uint32_t seen = 0;
         std::unique_lock<std::mutex> guard(lock_);
         for (;;) {
@@ -129,7 +149,14 @@ private:
     std::mutex lock_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    std::vector<std::thread> threads_;
+    struct Helper {
+        os::Handle thread;
+    };
+    struct HelperStart {
+        WorkersPool* pool;
+        uint32_t index;
+    };
+    std::vector<Helper> threads_;  // grown only by the thread that holds runLock_
     bool stopping_ = false;
     uint32_t generation_ = 0;
     uint32_t participants_ = 0;
