@@ -1,6 +1,8 @@
 // A draw from the device's state: its programs and their machines, the links
 // between the declaration, the vertex program and the pixel program, the
-// targets, and the primitives with their clipping.
+// targets and the tests, the primitives with their clipping, and the draw's
+// work spread over the workers (each thread links its own machines once per
+// draw).
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -711,7 +713,7 @@ struct PipelineJob {
     uint32_t chunksPerInstance = 0;
     // The window: chunks firstChunk .. firstChunk + chunkCount - 1, whose
     // primitives go to prims[0 ..].
-    uint32_t firstChunk = 0;
+    uint64_t firstChunk = 0;
     uint32_t chunkCount = 0;
     std::vector<PipelinePrims>* prims = nullptr;
     uint32_t bands = 1;
@@ -768,9 +770,9 @@ void pipelineVertices(void* argument, uint32_t k) {
     out.rows = 0;
     if (!pipelineBind(job, scratch, nullptr))
         return;
-    const uint32_t chunk = job.firstChunk + k;
-    const uint32_t instance = chunk / job.chunksPerInstance;
-    const uint32_t first = (chunk % job.chunksPerInstance) * kPipelineChunk;
+    const uint64_t chunk = job.firstChunk + k;
+    const uint32_t instance = uint32_t(chunk / job.chunksPerInstance);
+    const uint32_t first = uint32_t(chunk % job.chunksPerInstance) * kPipelineChunk;
     const uint32_t count = std::min(kPipelineChunk, job.primitiveCount - first);
     const VertexStage& vs = scratch.vertexStage;
     pipelineChunk(vs, job.source, job.type, instance, first, count, scratch);
@@ -901,7 +903,7 @@ Result rasterise(Device& device, const DrawCall& call) {
     job.prims = &scratch.prims;
     const uint64_t chunks = uint64_t(job.chunksPerInstance) * job.source.instances;
     for (uint64_t start = 0; start < chunks; start += kPipelineWindow) {
-        job.firstChunk = uint32_t(start);
+        job.firstChunk = start;
         job.chunkCount = uint32_t(std::min<uint64_t>(kPipelineWindow, chunks - start));
         if (scratch.prims.size() < job.chunkCount)
             scratch.prims.resize(job.chunkCount);

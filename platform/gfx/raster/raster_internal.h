@@ -8,9 +8,17 @@
 //            vertices, or the pre-transformed positions as they are; each
 //            vertex becomes a record of floats: the clip position, then the
 //            values the pixel stage interpolates (varyings);
-//   assembly triangles, lines and their clipping in clip space;
+//   assembly triangles, lines and their clipping in clip space, kept with
+//            the rows they may cover;
 //   pixels   triangle and line set-up in fixed point, 2 x 2 quads, the pixel
-//            program over up to four quads at a time, depth, and the targets.
+//            program over up to four quads at a time (its texture reads
+//            through the draw's samplers), the alpha, stencil and depth
+//            tests, blending and the targets.
+// The vertices run a chunk of primitives at a time, chunks spread over the
+// workers; then each worker draws every primitive of a window of chunks, in
+// the draw's order, over its own band of rows (strips of rows dealt out in
+// turn). Every pixel belongs to one band and sees the primitives in order,
+// so the image does not depend on the number of workers.
 #pragma once
 
 #include <cstdint>
