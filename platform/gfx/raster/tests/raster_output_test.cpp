@@ -474,7 +474,7 @@ TEST_F(RasterOutputTest, OneAndThreeWorkersDrawTheSameBytes) {
     samplerState(0, gfx::ss::kMagFilter, gfx::kFilterLinear);
     samplerState(0, gfx::ss::kMipFilter, gfx::kFilterLinear);
     // 300 overlapping textured triangles, depth-tested, blended, counting
-    // in the stencil.
+    // in the stencil; then their corners as 450 lines.
     std::uniform_real_distribution<float> at(-1.2f, 1.2f), unit(0.0f, 1.0f);
     std::vector<RasterClipVertex> triangles;
     for (int i = 0; i < 900; ++i)
@@ -499,6 +499,7 @@ TEST_F(RasterOutputTest, OneAndThreeWorkersDrawTheSameBytes) {
                           0xFF203040u, 1.0f, 0),
             kOk);
         ASSERT_EQ(drawUp(gfx::kPrimitiveTriangleList, 300, triangles), kOk);
+        ASSERT_EQ(drawUp(gfx::kPrimitiveLineList, 450, triangles), kOk);
         for (gfx::Surface* s : {backBuffer, depth})
             for (uint32_t y = 0; y < 64; ++y)
                 images[run].insert(images[run].end(), s->bits() + y * s->pitch(),
