@@ -14,14 +14,24 @@ namespace {
 constinit uint16_t g_shaderKeyCrcTable[256] = {};
 constinit bool g_shaderKeyCrcMade = false;
 
-// FNV-1a over the summary's inputs, one value at a time.
+uint32_t ShaderKeyRotl(uint32_t v, int32_t n) { return (v << n) | (v >> (32 - n)); }
+
+// The summary's inputs mixed a word at a time (the mixing steps of
+// MurmurHash3's 32-bit form).
 struct ShaderKeySummary {
-    uint32_t hash = 2166136261u;
+    uint32_t hash = 0x51A6E3D7u;
     void add(uint32_t value) {
-        for (int32_t i = 0; i < 4; ++i) {
-            hash ^= (value >> (8 * i)) & 0xFF;
-            hash *= 16777619u;
-        }
+        value *= 0xCC9E2D51u;
+        value = ShaderKeyRotl(value, 15) * 0x1B873593u;
+        hash = ShaderKeyRotl(hash ^ value, 13) * 5 + 0xE6546B64u;
+    }
+    uint32_t result() const {
+        uint32_t h = hash;
+        h ^= h >> 16;
+        h *= 0x85EBCA6Bu;
+        h ^= h >> 13;
+        h *= 0xC2B2AE35u;
+        return h ^ (h >> 16);
     }
 };
 
@@ -110,7 +120,7 @@ uint32_t QoShaderDescSummary(const ShaderBuildDesc* d) {
           uint32_t(r.depthFloat != 0) << 2 | uint32_t(r.lightmapToDiffuse != 0) << 3 |
           uint32_t(g_pcSettings.UseHires != 0) << 4 |
           uint32_t(g_pcSettings.AllowVendorExtensions != 0) << 5);
-    return s.hash;
+    return s.result();
 }
 
 void QoShaderKeyRecord(const ShaderBuildDesc* d, bool stampFree, uint8_t r[kQoShaderKeyBytes]) {
@@ -190,9 +200,17 @@ void QoShaderKeyRecord(const ShaderBuildDesc* d, bool stampFree, uint8_t r[kQoSh
 }
 
 uint32_t QoShaderKeyHash(const uint8_t record[kQoShaderKeyBytes]) {
-    const uint16_t h1 = QoShaderCrc16(record, kQoShaderKeyBytes, true);
-    const uint16_t h2 = QoShaderCrc16(record, kQoShaderKeyBytes, false);
-    return uint32_t(h1) << 16 | h2;
+    // Both CRCs in one pass: two independent chains.
+    QoShaderKeyInit();
+    uint32_t h1 = 0xFFFF;
+    uint32_t h2 = 0xFFFF;
+    for (int32_t i = 0; i < kQoShaderKeyBytes; ++i) {
+        h1 = ((h1 << 8) ^
+              g_shaderKeyCrcTable[((h1 >> 8) ^ record[kQoShaderKeyBytes - 1 - i]) & 0xFF]) &
+             0xFFFF;
+        h2 = ((h2 << 8) ^ g_shaderKeyCrcTable[((h2 >> 8) ^ record[i]) & 0xFF]) & 0xFFFF;
+    }
+    return h1 << 16 | h2;
 }
 
 uint32_t QoShaderBuildKey(const ShaderBuildDesc* desc, bool stampFree) {

@@ -4,8 +4,8 @@
 // The record's bytes 4 to 61 hold what the description says about the
 // programs (feature bytes, uv sets, outputs, pass, level); bytes 12 to 19 the
 // first eight bytes of the shader build stamp (zeros for a stamp-free key);
-// bytes 0 to 3 a summary of the description: an FNV-1a hash over every
-// input the define rules read, taken as presence where an id only matters
+// bytes 0 to 3 a summary of the description: a hash (MurmurHash3's mixing)
+// over every input the define rules read, taken as presence where an id only matters
 // by being there (texture ids) and as the test where a value only matters by
 // it (the Fresnel factor below 1), together with the render set-up's
 // switches and the two settings the rules read. The key is h1 * 65536 + h2,

@@ -290,10 +290,24 @@ template <typename T>
 T* QoShaderManager<T>::FindOrAllocate(uint32_t key, int32_t* slot) {
     *slot = -1;
     if (key != 0) {
-        for (int32_t i = 0; i < kQoShaderObjectCount; ++i) {
-            if (keys[i] == key) {
-                ++objects[i].refCount;
-                return &objects[i];
+        // Eight words at a time (two 4-word vector compares), then the one
+        // found.
+        using Words = uint32_t __attribute__((vector_size(16)));
+        constexpr int32_t kBlock = 8;
+        static_assert(kQoShaderObjectCount % kBlock == 0);
+        const Words wanted = {key, key, key, key};
+        for (int32_t block = 0; block < kQoShaderObjectCount; block += kBlock) {
+            Words a, b;
+            std::memcpy(&a, keys + block, sizeof a);
+            std::memcpy(&b, keys + block + 4, sizeof b);
+            const Words hit = (a == wanted) | (b == wanted);
+            if (!(hit[0] | hit[1] | hit[2] | hit[3]))
+                continue;
+            for (int32_t i = block; i < block + kBlock; ++i) {
+                if (keys[i] == key) {
+                    ++objects[i].refCount;
+                    return &objects[i];
+                }
             }
         }
     }
