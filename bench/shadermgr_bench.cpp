@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/support/bench_device.h"
+#include "bench/support/time_reporter.h"
 #include "davade/pc/qoinit.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qomtl.h"
@@ -36,18 +38,7 @@ struct ShaderBenchScene {
         if (mkdtemp(folder))
             root = folder;
         setenv("QO_USER_ROOT", root.c_str(), 1);
-        QoShaderLevel = 6;
-        QoD3DDeviceManager& d = QoDeviceRecord;
-        d.Init();
-        d.d3d = gfx::createObject(gfx::kSdkVersion);
-        gfx::PresentParameters& p = d.presentation;
-        p = gfx::PresentParameters{};
-        p.backBufferWidth = 64;
-        p.backBufferHeight = 64;
-        p.backBufferFormat = gfx::kFormatA8R8G8B8;
-        d.d3d->createDevice(0, gfx::kDeviceTypeHardware, nullptr,
-                            gfx::kCreateHardwareVertexProcessing, &p, &d.device);
-        QoDevice = &d;
+        QoBenchMakeDevice(64, 64);
         QoShaderManagerStartUp(nullptr, nullptr);
         QoMtlReset(&material);
         material.opacityBits = 1;
@@ -185,22 +176,11 @@ void BM_DiskCacheReadOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DiskCacheReadOnly)->Unit(benchmark::kMicrosecond);
 
-class ShaderBenchReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                nsPerRun[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations) * 1e9;
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> nsPerRun;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    ShaderBenchReporter reporter;
+    QoBenchTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& ns = reporter.nsPerRun;
     for (const auto& [name, value] : ns)

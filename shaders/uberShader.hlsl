@@ -17,14 +17,16 @@
 // other stages fall back to the lit path (see shaders/README.md).
 #define STATIC static
 
-// Values of the builder's named choices, for the conditionals only.
-#pragma qor_showDefine(false)
+// Values of the combine modes, for the conditionals and the code.
 #define DISABLE 0
 #define COMBINE_BASE 1
 #define COMBINE_OVER 2
 #define COMBINE_ADD 3
 #define COMBINE_SUBTRACT 4
 #define COMBINE_MULTIPLY 5
+
+// Values of the builder's other named choices, for the conditionals only.
+#pragma qor_showDefine(false)
 #define LIGHTING_LAMBERT 1
 #define LIGHTING_PHONG 2
 #define LIGHTING_BRDF 3
@@ -563,11 +565,20 @@ struct PixelOutput {
 #endif
 };
 
-// A layer over the colour below it by its combine mode, weighted by its alpha.
-float3 combineOver(float3 below, float4 layer) { return lerp(below, layer.rgb, layer.a); }
-float3 combineAdd(float3 below, float4 layer) { return below + layer.rgb * layer.a; }
-float3 combineSubtract(float3 below, float4 layer) { return below - layer.rgb * layer.a; }
-float3 combineMultiply(float3 below, float4 layer) { return below * lerp(float3(1.0, 1.0, 1.0), layer.rgb, layer.a); }
+// A layer over the colour below it by its combine mode, weighted by its
+// alpha; DISABLE leaves the colour below.
+float3 combineLayer(float3 below, float4 layer, int mode)
+{
+    if (mode == COMBINE_OVER)
+        return lerp(below, layer.rgb, layer.a);
+    if (mode == COMBINE_ADD)
+        return below + layer.rgb * layer.a;
+    if (mode == COMBINE_SUBTRACT)
+        return below - layer.rgb * layer.a;
+    if (mode == COMBINE_MULTIPLY)
+        return below * lerp(float3(1.0, 1.0, 1.0), layer.rgb, layer.a);
+    return below;
+}
 
 // The diffuse colour: layer 0 and the layers above it.
 float4 diffuseColour(VertexOutput vout)
@@ -593,15 +604,7 @@ float4 diffuseColour(VertexOutput vout)
 #if defined(LAYER1_ALPHA)
     layer1.a *= LAYER1_COLORSET.a;
 #endif
-#if COMBINE_OP_1 == COMBINE_OVER
-    colour.rgb = combineOver(colour.rgb, layer1);
-#elif COMBINE_OP_1 == COMBINE_ADD
-    colour.rgb = combineAdd(colour.rgb, layer1);
-#elif COMBINE_OP_1 == COMBINE_SUBTRACT
-    colour.rgb = combineSubtract(colour.rgb, layer1);
-#elif COMBINE_OP_1 == COMBINE_MULTIPLY
-    colour.rgb = combineMultiply(colour.rgb, layer1);
-#endif
+    colour.rgb = combineLayer(colour.rgb, layer1, COMBINE_OP_1);
 #endif
 
 #if defined(COMBINE_OP_2)
@@ -613,15 +616,7 @@ float4 diffuseColour(VertexOutput vout)
 #if defined(LAYER2_ALPHA)
     layer2.a *= LAYER1_COLORSET.a;
 #endif
-#if COMBINE_OP_2 == COMBINE_OVER
-    colour.rgb = combineOver(colour.rgb, layer2);
-#elif COMBINE_OP_2 == COMBINE_ADD
-    colour.rgb = combineAdd(colour.rgb, layer2);
-#elif COMBINE_OP_2 == COMBINE_SUBTRACT
-    colour.rgb = combineSubtract(colour.rgb, layer2);
-#elif COMBINE_OP_2 == COMBINE_MULTIPLY
-    colour.rgb = combineMultiply(colour.rgb, layer2);
-#endif
+    colour.rgb = combineLayer(colour.rgb, layer2, COMBINE_OP_2);
 #endif
 
 #if defined(COMBINE_OP_3)
@@ -633,15 +628,7 @@ float4 diffuseColour(VertexOutput vout)
 #if defined(LAYER3_ALPHA)
     layer3.a *= LAYER1_COLORSET.a;
 #endif
-#if COMBINE_OP_3 == COMBINE_OVER
-    colour.rgb = combineOver(colour.rgb, layer3);
-#elif COMBINE_OP_3 == COMBINE_ADD
-    colour.rgb = combineAdd(colour.rgb, layer3);
-#elif COMBINE_OP_3 == COMBINE_SUBTRACT
-    colour.rgb = combineSubtract(colour.rgb, layer3);
-#elif COMBINE_OP_3 == COMBINE_MULTIPLY
-    colour.rgb = combineMultiply(colour.rgb, layer3);
-#endif
+    colour.rgb = combineLayer(colour.rgb, layer3, COMBINE_OP_3);
 #endif
     return colour;
 }

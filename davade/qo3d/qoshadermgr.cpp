@@ -622,20 +622,16 @@ int32_t QoShaderConstSetFloat(const QoShaderConstSlot* c, float x) {
 
 int32_t QoShaderConstSet(const QoShaderConstSlot* c, int32_t first, int32_t count,
                          const float* data) {
-    if (!c)
-        return plat::kInvalidCall;
-    return QoShaderDescClass(c->descriptor) == kQoConstClassMatrix
-               ? QoShaderConstSetMatrices(c, first, count, data)
-               : QoShaderConstSetVectors(c, first, count, data);
+    if (c && QoShaderDescClass(c->descriptor) == kQoConstClassMatrix)
+        return QoShaderConstSetMatrices(c, first, count, data);
+    return QoShaderConstSetVectors(c, first, count, data);
 }
 
 int32_t QoShaderConstSetUntransposed(const QoShaderConstSlot* c, int32_t first, int32_t count,
                                      const float* data) {
-    if (!c)
-        return plat::kInvalidCall;
-    return QoShaderDescClass(c->descriptor) == kQoConstClassMatrix
-               ? QoShaderConstSetVectorsAt4(c, first, count, data)
-               : QoShaderConstSetVectors(c, first, count, data);
+    if (c && QoShaderDescClass(c->descriptor) == kQoConstClassMatrix)
+        return QoShaderConstSetVectorsAt4(c, first, count, data);
+    return QoShaderConstSetVectors(c, first, count, data);
 }
 
 int32_t QoShaderObjectSetConstant(const QoShaderObjectPC* object, int32_t id, int32_t first,

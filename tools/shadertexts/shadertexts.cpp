@@ -14,35 +14,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/shader/compiler.h"
+#include "tools/toolfiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool textsRead(const fs::path& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *text = s.str();
-    return true;
-}
-
-bool textsWrite(const fs::path& path, const std::string& text) {
-    std::string old;
-    if (textsRead(path, &old) && old == text)
-        return true;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return bool(out);
-}
 
 struct TextsHash {
     uint64_t a = 0xcbf29ce484222325ull;
@@ -116,7 +96,7 @@ int main(int argc, char** argv) {
     std::string table;
     for (size_t i = 0; i < texts.size(); ++i) {
         std::string text;
-        if (!textsRead(texts[i], &text)) {
+        if (!toolRead(texts[i], &text)) {
             std::fprintf(stderr, "shadertexts: cannot read %s\n", texts[i].string().c_str());
             return 1;
         }
@@ -130,7 +110,7 @@ int main(int argc, char** argv) {
     }
     for (const fs::path& path : sources) {
         std::string text;
-        if (!textsRead(path, &text)) {
+        if (!toolRead(path, &text)) {
             std::fprintf(stderr, "shadertexts: cannot read %s\n", path.string().c_str());
             return 1;
         }
@@ -165,7 +145,7 @@ int main(int argc, char** argv) {
         "    return kShaderTextsTable;\n"
         "}\n\n"
         "const uint8_t* QoShaderBuildStamp() { return kShaderTextsStamp; }\n";
-    if (!textsWrite(argv[1], cpp)) {
+    if (!toolWriteIfChanged(argv[1], cpp)) {
         std::fprintf(stderr, "shadertexts: cannot write %s\n", argv[1]);
         return 1;
     }
