@@ -137,6 +137,9 @@ public:
     void Compile(T* object, uint32_t key, int32_t slot, const char* vertexSource,
                  int32_t vertexLength, const char* pixelSource, int32_t pixelLength, int32_t level);
 
+    // The shader the render thread set last (null when none).
+    T* CurrentShader() const { return current; }
+
     T objects[kQoShaderObjectCount];
     uint32_t keys[kQoShaderObjectCount];  // each object's key, for the look-up
     int32_t currentIndex = -1;

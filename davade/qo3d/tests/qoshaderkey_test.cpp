@@ -43,7 +43,7 @@ QoMaterial KeyMaterial() {
     return m;
 }
 
-std::vector<uint8_t> Record(const QoMaterial& m, int32_t passFlags, bool stampFree = false) {
+std::vector<uint8_t> KeyRecordOf(const QoMaterial& m, int32_t passFlags, bool stampFree = false) {
     ShaderBuildDesc d;
     QoShaderBuildDescMake(&d, &m.shaderAttr, &m, passFlags, 0);
     std::vector<uint8_t> r(kQoShaderKeyBytes);
@@ -51,7 +51,7 @@ std::vector<uint8_t> Record(const QoMaterial& m, int32_t passFlags, bool stampFr
     return r;
 }
 
-uint32_t Key(const QoMaterial& m, int32_t passFlags, bool stampFree = false) {
+uint32_t KeyOf(const QoMaterial& m, int32_t passFlags, bool stampFree = false) {
     ShaderBuildDesc d;
     QoShaderBuildDescMake(&d, &m.shaderAttr, &m, passFlags, 0);
     return QoShaderBuildKey(&d, stampFree);
@@ -65,13 +65,13 @@ TEST_F(ShaderKeyTest, CrcAndTheKeysHalves) {
     EXPECT_EQ(QoShaderCrc16(reversed, 9, true), 0x29B1);
 
     QoMaterial m = KeyMaterial();
-    const std::vector<uint8_t> r = Record(m, 0);
+    const std::vector<uint8_t> r = KeyRecordOf(m, 0);
     EXPECT_EQ(QoShaderKeyHash(r.data()), uint32_t(QoShaderCrc16(r.data(), kQoShaderKeyBytes, true))
                                                  << 16 |
                                              QoShaderCrc16(r.data(), kQoShaderKeyBytes));
-    EXPECT_EQ(Key(m, 0), QoShaderKeyHash(r.data()));
-    EXPECT_EQ(Key(m, SHADER_PASS_MOTION_BLUR), 0u);
-    EXPECT_EQ(Key(m, SHADER_PASS_MOTION_BLUR | SHADER_PASS_SHADOW), 0u);
+    EXPECT_EQ(KeyOf(m, 0), QoShaderKeyHash(r.data()));
+    EXPECT_EQ(KeyOf(m, SHADER_PASS_MOTION_BLUR), 0u);
+    EXPECT_EQ(KeyOf(m, SHADER_PASS_MOTION_BLUR | SHADER_PASS_SHADOW), 0u);
 
     // The named key: a and b, the stamp and 1, nothing else.
     uint8_t named[kQoShaderKeyBytes] = {};
@@ -98,7 +98,7 @@ TEST_F(ShaderKeyTest, RecordBytes) {
     QoShaderAttrSetFeature(&a, kQoFeatSkinWeights2, true);  // already among the 0x03
     m.flagBytes[0] = 1;
     m.use2dW = 1;
-    std::vector<uint8_t> r = Record(m, SHADER_PASS_LOW_COST);
+    std::vector<uint8_t> r = KeyRecordOf(m, SHADER_PASS_LOW_COST);
     EXPECT_EQ(r[4], 0x3F);
     EXPECT_EQ(r[5], 0x02);
     EXPECT_EQ(r[8], 0x12);
@@ -124,7 +124,7 @@ TEST_F(ShaderKeyTest, RecordBytes) {
 
     // A shadow pass: the fixed words, the shadow bytes; stamp-free: zeros.
     m.alphaTested = 1;
-    r = Record(m, SHADER_PASS_SHADOW | SHADER_PASS_CUBE, true);
+    r = KeyRecordOf(m, SHADER_PASS_SHADOW | SHADER_PASS_CUBE, true);
     EXPECT_EQ(r[4], 0x00);
     EXPECT_EQ(r[5], 0x10);
     EXPECT_EQ(r[8], 0x00);
@@ -138,14 +138,14 @@ TEST_F(ShaderKeyTest, RecordBytes) {
     EXPECT_EQ(r[50], 1);
     // Unskinned: byte 56 is 0; four weights are code 4.
     QoShaderAttrSetVertex(&a, kQoVtxSkinned0, false);
-    EXPECT_EQ(Record(m, 0)[56], 0);
+    EXPECT_EQ(KeyRecordOf(m, 0)[56], 0);
     QoShaderAttrSetVertex(&a, kQoVtxSkinned1, true);
     a.featureBytes[7] = 0;
-    EXPECT_EQ(Record(m, 0)[56], 4);
+    EXPECT_EQ(KeyRecordOf(m, 0)[56], 4);
 }
 
 // The defines of one request, as text.
-std::string DefineText(HLSLShaderBuilder* b, const QoMaterial& m, int32_t passFlags) {
+std::string KeyDefineText(HLSLShaderBuilder* b, const QoMaterial& m, int32_t passFlags) {
     ShaderBuildDesc d;
     QoShaderBuildDescMake(&d, &m.shaderAttr, &m, passFlags, 0);
     QoShaderPPClearDefines(&b->ctx);
@@ -234,8 +234,8 @@ TEST_F(ShaderKeyTest, TheSummarySeparatesDescriptionsWithDifferentDefines) {
         QoMaterial m = KeyMaterial();
         if (c.tweak)
             c.tweak(&m);
-        const std::string defines = DefineText(b.get(), m, c.passFlags);
-        const uint32_t key = Key(m, c.passFlags);
+        const std::string defines = KeyDefineText(b.get(), m, c.passFlags);
+        const uint32_t key = KeyOf(m, c.passFlags);
         defineSets.insert(defines);
         auto [it, fresh] = definesOfKey.emplace(key, defines);
         EXPECT_TRUE(fresh || it->second == defines) << c.name << " shares a key";
@@ -248,10 +248,10 @@ TEST_F(ShaderKeyTest, TheSummarySeparatesDescriptionsWithDifferentDefines) {
     QoMaterial two = KeyMaterial();
     one.shaderAttr.layerTexture[0] = 5;
     two.shaderAttr.layerTexture[0] = 900;
-    EXPECT_EQ(DefineText(b.get(), one, 0), DefineText(b.get(), two, 0));
-    EXPECT_EQ(Key(one, 0), Key(two, 0));
-    EXPECT_NE(Key(one, 0), Key(KeyMaterial(), 0));
-    EXPECT_NE(Key(one, 0), Key(one, 0, true));
+    EXPECT_EQ(KeyDefineText(b.get(), one, 0), KeyDefineText(b.get(), two, 0));
+    EXPECT_EQ(KeyOf(one, 0), KeyOf(two, 0));
+    EXPECT_NE(KeyOf(one, 0), KeyOf(KeyMaterial(), 0));
+    EXPECT_NE(KeyOf(one, 0), KeyOf(one, 0, true));
 }
 
 }  // namespace

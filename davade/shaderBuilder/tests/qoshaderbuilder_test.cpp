@@ -34,9 +34,9 @@ std::vector<std::string>& BuilderWarnings() {
 
 // A builder over the program's uber-shader at a level, as the manager makes
 // it (without the manager).
-struct TestBuilder {
+struct BuilderUnderTest {
     std::unique_ptr<HLSLShaderBuilder> b = std::make_unique<HLSLShaderBuilder>();
-    explicit TestBuilder(int32_t level) {
+    explicit BuilderUnderTest(int32_t level) {
         QoShaderLevel = level;
         QoShaderConstBuildRegistry(level);
         b->SetSecondName("");
@@ -48,20 +48,20 @@ struct TestBuilder {
     }
 };
 
-struct DefineValue {
+struct BuilderDefineValue {
     std::string value;  // "<none>" for a define without value
     bool exported;
 };
-using DefineMap = std::map<std::string, DefineValue>;
+using BuilderDefineMap = std::map<std::string, BuilderDefineValue>;
 
 // The defines slot 7 sets for a request.
-DefineMap Defines(HLSLShaderBuilder* b, const QoShaderAttr* attr, const QoMaterial* mtl,
-                  int32_t passFlags) {
+BuilderDefineMap BuilderDefines(HLSLShaderBuilder* b, const QoShaderAttr* attr,
+                                const QoMaterial* mtl, int32_t passFlags) {
     ShaderBuildDesc desc;
     QoShaderBuildDescMake(&desc, attr, mtl, passFlags, 0);
     QoShaderPPClearDefines(&b->ctx);
     EXPECT_TRUE(b->GenerateSource(&desc, &b->ctx));
-    DefineMap out;
+    BuilderDefineMap out;
     for (int32_t i = 0; i < b->ctx.defineCount; ++i) {
         const QoShaderPPDefine& d = b->ctx.defines[i];
         EXPECT_EQ(out.count(d.name), 0u) << "defined twice: " << d.name;
@@ -70,13 +70,13 @@ DefineMap Defines(HLSLShaderBuilder* b, const QoShaderAttr* attr, const QoMateri
     return out;
 }
 
-std::string Value(const DefineMap& m, const char* name) {
+std::string BuilderValue(const BuilderDefineMap& m, const char* name) {
     auto it = m.find(name);
     return it == m.end() ? "<absent>" : it->second.value;
 }
 
 // A material made the way materials are reset, opaque.
-QoMaterial OpaqueMaterial() {
+QoMaterial BuilderOpaqueMaterial() {
     QoMaterial m{};
     QoMtlReset(&m);
     m.opacityBits = 1;
@@ -207,7 +207,7 @@ TEST_F(ShaderBuilderTest, Descriptions) {
     for (const Case& c : cases) {
         QoShaderLevel = c.level;
         QoShaderSetup.separateDepthTexture = c.separateDepth;
-        QoMaterial m = OpaqueMaterial();
+        QoMaterial m = BuilderOpaqueMaterial();
         m.deferredClass = c.deferredClass;
         QoShaderAttrSetVertex(&m.shaderAttr, kQoVtxRaw, c.raw);
         ShaderBuildDesc d;
@@ -221,7 +221,7 @@ TEST_F(ShaderBuilderTest, Descriptions) {
         EXPECT_EQ(d.targetCount, c.targets) << c.name;
     }
     // Blending into the extra targets: a blend mode without the no-blend bit.
-    QoMaterial m = OpaqueMaterial();
+    QoMaterial m = BuilderOpaqueMaterial();
     m.flagBytes[0] = 1;
     ShaderBuildDesc d;
     QoShaderBuildDescMake(&d, &m.shaderAttr, &m, 0, 0);
@@ -233,108 +233,111 @@ TEST_F(ShaderBuilderTest, Descriptions) {
 
 // The edge cases of the define rules.
 TEST_F(ShaderBuilderTest, MotionBlurOfAnOpaqueMaterialStopsAfterTheTransform) {
-    TestBuilder t(6);
-    QoMaterial m = OpaqueMaterial();
+    BuilderUnderTest t(6);
+    QoMaterial m = BuilderOpaqueMaterial();
     m.shaderAttr.layerTexture[0] = 3;
     m.motionBlurSamples = 4;
-    DefineMap d = Defines(t.b.get(), &m.shaderAttr, &m, SHADER_PASS_MOTION_BLUR);
-    EXPECT_EQ(Value(d, "MOTION_BLUR_SAMPLES"), "4");
+    BuilderDefineMap d = BuilderDefines(t.b.get(), &m.shaderAttr, &m, SHADER_PASS_MOTION_BLUR);
+    EXPECT_EQ(BuilderValue(d, "MOTION_BLUR_SAMPLES"), "4");
     EXPECT_TRUE(d["MOTION_BLUR_SAMPLES"].exported);
-    EXPECT_EQ(Value(d, "RENDER_TARGET_COUNT"), "1");
-    EXPECT_EQ(Value(d, "LIGHTING_STAGE"), "DISABLE");
-    EXPECT_EQ(Value(d, "UVSET_COUNT"), "<absent>");
-    EXPECT_EQ(Value(d, "SURFACE_TYPE"), "<absent>");
-    EXPECT_EQ(Value(d, "HDR_OUTPUT"), "<absent>");
-    EXPECT_EQ(Value(d, "COLOR_FACTOR"), "2.0");  // the language's own come after
+    EXPECT_EQ(BuilderValue(d, "RENDER_TARGET_COUNT"), "1");
+    EXPECT_EQ(BuilderValue(d, "LIGHTING_STAGE"), "DISABLE");
+    EXPECT_EQ(BuilderValue(d, "UVSET_COUNT"), "<absent>");
+    EXPECT_EQ(BuilderValue(d, "SURFACE_TYPE"), "<absent>");
+    EXPECT_EQ(BuilderValue(d, "HDR_OUTPUT"), "<absent>");
+    EXPECT_EQ(BuilderValue(d, "COLOR_FACTOR"), "2.0");  // the language's own come after
 
     // Blended with a texture: the alpha clip with layer 0 in slot 0.
     m.flagBytes[0] = 1;
     m.motionBlurSamples = 0;
-    d = Defines(t.b.get(), &m.shaderAttr, &m, SHADER_PASS_MOTION_BLUR);
-    EXPECT_EQ(Value(d, "MOTION_BLUR_SAMPLES"), "1");
-    EXPECT_EQ(Value(d, "MOTION_BLUR_TEXTURED_ALPHA_CLIP"), "<none>");
-    EXPECT_EQ(Value(d, "varying_uvSet0_source"), "vs_uvSet0");
-    EXPECT_EQ(Value(d, "LAYER0_UVSET_VAL"), "varying_uvSet0.xy");
-    EXPECT_EQ(Value(d, "UVSET_COUNT"), "1");
+    d = BuilderDefines(t.b.get(), &m.shaderAttr, &m, SHADER_PASS_MOTION_BLUR);
+    EXPECT_EQ(BuilderValue(d, "MOTION_BLUR_SAMPLES"), "1");
+    EXPECT_EQ(BuilderValue(d, "MOTION_BLUR_TEXTURED_ALPHA_CLIP"), "<none>");
+    EXPECT_EQ(BuilderValue(d, "varying_uvSet0_source"), "vs_uvSet0");
+    EXPECT_EQ(BuilderValue(d, "LAYER0_UVSET_VAL"), "varying_uvSet0.xy");
+    EXPECT_EQ(BuilderValue(d, "UVSET_COUNT"), "1");
     EXPECT_FALSE(d["FUNC_UVSET_0"].exported);
 }
 
 TEST_F(ShaderBuilderTest, LevelRuleMovesASecondUseOfASlot) {
     for (int32_t level : {2, 6}) {
-        TestBuilder t(level);
-        QoMaterial m = OpaqueMaterial();
+        BuilderUnderTest t(level);
+        QoMaterial m = BuilderOpaqueMaterial();
         m.shaderAttr.layerTexture[0] = 3;
         m.shaderAttr.surfaceUvSet = 1;
         QoShaderAttrSetFeature(&m.shaderAttr, kQoFeatNormalMap, true);
-        const DefineMap d = Defines(t.b.get(), &m.shaderAttr, &m, 0);
-        EXPECT_EQ(Value(d, "SURFACE_TYPE"), "SURFACE_NORMAL_MAP");
-        EXPECT_EQ(Value(d, "SURFACE_UVSET"), "varying_uvSet0") << level;
-        EXPECT_EQ(Value(d, "LAYER0_UVSET"), level == 2 ? "varying_uvSet1" : "varying_uvSet0");
-        EXPECT_EQ(Value(d, "varying_uvSet1_source"), level == 2 ? "vs_uvSet0" : "<absent>");
-        EXPECT_EQ(Value(d, "UVSET_COUNT"), level == 2 ? "2" : "1");
+        const BuilderDefineMap d = BuilderDefines(t.b.get(), &m.shaderAttr, &m, 0);
+        EXPECT_EQ(BuilderValue(d, "SURFACE_TYPE"), "SURFACE_NORMAL_MAP");
+        EXPECT_EQ(BuilderValue(d, "SURFACE_UVSET"), "varying_uvSet0") << level;
+        EXPECT_EQ(BuilderValue(d, "LAYER0_UVSET"),
+                  level == 2 ? "varying_uvSet1" : "varying_uvSet0");
+        EXPECT_EQ(BuilderValue(d, "varying_uvSet1_source"), level == 2 ? "vs_uvSet0" : "<absent>");
+        EXPECT_EQ(BuilderValue(d, "UVSET_COUNT"), level == 2 ? "2" : "1");
     }
 }
 
 TEST_F(ShaderBuilderTest, ShadowPassIsSmoothUnlitAndOneTarget) {
-    TestBuilder t(6);
-    QoMaterial m = OpaqueMaterial();
+    BuilderUnderTest t(6);
+    QoMaterial m = BuilderOpaqueMaterial();
     QoShaderAttr& a = m.shaderAttr;
     a.layerTexture[0] = a.layerTexture[1] = a.surfaceTexture = 3;
     a.layer1UvSet = 2;
     for (int32_t bit : {kQoFeatNormalMap, kQoFeatLayer1, kQoFeatPhong, kQoFeatGlow})
         QoShaderAttrSetFeature(&a, bit, true);
-    const DefineMap d = Defines(t.b.get(), &a, &m, SHADER_PASS_SHADOW | SHADER_PASS_DEFERRED);
-    EXPECT_EQ(Value(d, "SURFACE_TYPE"), "SURFACE_SMOOTH");
-    EXPECT_EQ(Value(d, "SURFACE_TYPE2"), "SURFACE_SMOOTH");
-    EXPECT_EQ(Value(d, "LIGHTING_MODEL"), "DISABLE");
-    EXPECT_EQ(Value(d, "RENDER_FOR_SHADOW"), "<none>");
-    EXPECT_EQ(Value(d, "RENDER_TARGET_COUNT"), "1");
-    EXPECT_EQ(Value(d, "DEPTHRT_OUTPUT"), "0");
+    const BuilderDefineMap d =
+        BuilderDefines(t.b.get(), &a, &m, SHADER_PASS_SHADOW | SHADER_PASS_DEFERRED);
+    EXPECT_EQ(BuilderValue(d, "SURFACE_TYPE"), "SURFACE_SMOOTH");
+    EXPECT_EQ(BuilderValue(d, "SURFACE_TYPE2"), "SURFACE_SMOOTH");
+    EXPECT_EQ(BuilderValue(d, "LIGHTING_MODEL"), "DISABLE");
+    EXPECT_EQ(BuilderValue(d, "RENDER_FOR_SHADOW"), "<none>");
+    EXPECT_EQ(BuilderValue(d, "RENDER_TARGET_COUNT"), "1");
+    EXPECT_EQ(BuilderValue(d, "DEPTHRT_OUTPUT"), "0");
     for (const char* absent : {"COMBINE_OP_0", "COMBINE_OP_1", "LAYER1_UVSET", "GLOW",
                                "DEFERRED_MATERIAL", "LAYER0_UVSET"})
-        EXPECT_EQ(Value(d, absent), "<absent>") << absent;
+        EXPECT_EQ(BuilderValue(d, absent), "<absent>") << absent;
 }
 
 TEST_F(ShaderBuilderTest, RulesByLevelVersionAndTarget) {
     {
-        TestBuilder t(2);
-        QoMaterial m = OpaqueMaterial();
+        BuilderUnderTest t(2);
+        QoMaterial m = BuilderOpaqueMaterial();
         QoShaderAttrSetFeature(&m.shaderAttr, kQoFeatCubeEnvMap, true);
         m.shaderAttr.version = 0;
-        DefineMap d = Defines(t.b.get(), &m.shaderAttr, &m, 0);
-        EXPECT_EQ(Value(d, "ENVMAP_STAGE"), "ENVMAP_CUBE_SM11");
-        EXPECT_EQ(Value(d, "VERTEX_SHADER_VERSION"), "20");
-        EXPECT_EQ(Value(d, "PIXEL_SHADER_VERSION"), "14");
-        EXPECT_EQ(Value(d, "REFLECTIVITY_STAGE"), "<absent>");
-        EXPECT_EQ(Value(d, "BEFORE_OPACITY_MOVED_TO_NORMALW"), "<none>");
-        EXPECT_EQ(Value(d, "BEFORE_BAKED_SPECULAR_INTENSITY_FIX"), "<none>");
+        BuilderDefineMap d = BuilderDefines(t.b.get(), &m.shaderAttr, &m, 0);
+        EXPECT_EQ(BuilderValue(d, "ENVMAP_STAGE"), "ENVMAP_CUBE_SM11");
+        EXPECT_EQ(BuilderValue(d, "VERTEX_SHADER_VERSION"), "20");
+        EXPECT_EQ(BuilderValue(d, "PIXEL_SHADER_VERSION"), "14");
+        EXPECT_EQ(BuilderValue(d, "REFLECTIVITY_STAGE"), "<absent>");
+        EXPECT_EQ(BuilderValue(d, "BEFORE_OPACITY_MOVED_TO_NORMALW"), "<none>");
+        EXPECT_EQ(BuilderValue(d, "BEFORE_BAKED_SPECULAR_INTENSITY_FIX"), "<none>");
         m.shaderAttr.version = 1;
-        d = Defines(t.b.get(), &m.shaderAttr, &m, 0);
-        EXPECT_EQ(Value(d, "BEFORE_OPACITY_MOVED_TO_NORMALW"), "<absent>");
-        EXPECT_EQ(Value(d, "BEFORE_BAKED_SPECULAR_INTENSITY_FIX"), "<none>");
+        d = BuilderDefines(t.b.get(), &m.shaderAttr, &m, 0);
+        EXPECT_EQ(BuilderValue(d, "BEFORE_OPACITY_MOVED_TO_NORMALW"), "<absent>");
+        EXPECT_EQ(BuilderValue(d, "BEFORE_BAKED_SPECULAR_INTENSITY_FIX"), "<none>");
     }
     {
         // A deferred request with a separate depth texture.
-        TestBuilder t(6);
+        BuilderUnderTest t(6);
         QoShaderSetup.separateDepthTexture = 1;
-        QoMaterial m = OpaqueMaterial();
-        const DefineMap d = Defines(t.b.get(), &m.shaderAttr, &m, SHADER_PASS_DEFERRED);
-        EXPECT_EQ(Value(d, "NORMAL_OUTPUT"), "1");
-        EXPECT_EQ(Value(d, "NORMAL_OUTPUT_IS_NULL"), "<none>");
-        EXPECT_EQ(Value(d, "DEPTHRT_OUTPUT"), "<absent>");
-        EXPECT_EQ(Value(d, "RENDER_TARGET_COUNT"), "3");
-        EXPECT_EQ(Value(d, "ALBEDO_OUTPUT"), "2");
-        EXPECT_EQ(Value(d, "OPAQUE"), "<none>");
-        EXPECT_EQ(Value(d, "_DEPTH_BOTH_ARG"), "<none>");
-        EXPECT_EQ(Value(d, "ADJUSTED_LIGHTING_SUPPORTED"), "<none>");
-        EXPECT_EQ(Value(d, "VERTEX_SHADER_VERSION"), "30");
+        QoMaterial m = BuilderOpaqueMaterial();
+        const BuilderDefineMap d =
+            BuilderDefines(t.b.get(), &m.shaderAttr, &m, SHADER_PASS_DEFERRED);
+        EXPECT_EQ(BuilderValue(d, "NORMAL_OUTPUT"), "1");
+        EXPECT_EQ(BuilderValue(d, "NORMAL_OUTPUT_IS_NULL"), "<none>");
+        EXPECT_EQ(BuilderValue(d, "DEPTHRT_OUTPUT"), "<absent>");
+        EXPECT_EQ(BuilderValue(d, "RENDER_TARGET_COUNT"), "3");
+        EXPECT_EQ(BuilderValue(d, "ALBEDO_OUTPUT"), "2");
+        EXPECT_EQ(BuilderValue(d, "OPAQUE"), "<none>");
+        EXPECT_EQ(BuilderValue(d, "_DEPTH_BOTH_ARG"), "<none>");
+        EXPECT_EQ(BuilderValue(d, "ADJUSTED_LIGHTING_SUPPORTED"), "<none>");
+        EXPECT_EQ(BuilderValue(d, "VERTEX_SHADER_VERSION"), "30");
     }
     // Outside 1 to 6 both versions are "0".
-    TestBuilder t(7);
-    QoMaterial m = OpaqueMaterial();
-    const DefineMap d = Defines(t.b.get(), &m.shaderAttr, &m, 0);
-    EXPECT_EQ(Value(d, "VERTEX_SHADER_VERSION"), "0");
-    EXPECT_EQ(Value(d, "PIXEL_SHADER_VERSION"), "0");
+    BuilderUnderTest t(7);
+    QoMaterial m = BuilderOpaqueMaterial();
+    const BuilderDefineMap d = BuilderDefines(t.b.get(), &m.shaderAttr, &m, 0);
+    EXPECT_EQ(BuilderValue(d, "VERTEX_SHADER_VERSION"), "0");
+    EXPECT_EQ(BuilderValue(d, "PIXEL_SHADER_VERSION"), "0");
 }
 
 TEST_F(ShaderBuilderTest, DepthFormatDefines) {
@@ -350,31 +353,31 @@ TEST_F(ShaderBuilderTest, DepthFormatDefines) {
         {false, false, true, false, "_DEPTH_BOTH_RGB", nullptr},
         {false, false, true, true, nullptr, nullptr},
     };
-    TestBuilder t(6);
+    BuilderUnderTest t(6);
     for (const Case& c : cases) {
         QoShaderSetup.separateDepthTexture = c.d;
         QoShaderSetup.depthPackedRgb = c.r;
         QoShaderSetup.depthFloat = c.f;
         g_pcSettings.AllowVendorExtensions = c.vendorExtensions;
-        QoMaterial m = OpaqueMaterial();
+        QoMaterial m = BuilderOpaqueMaterial();
         const char* names[] = {"_DEPTH_BOTH_ARG", "_DEPTH_BOTH_FLOAT", "_DEPTH_BOTH_RGB",
                                "NVIDIA_SHADOWS", "ATI_SHADOWS"};
-        DefineMap plain = Defines(t.b.get(), &m.shaderAttr, &m, 0);
-        DefineMap maps = Defines(t.b.get(), &m.shaderAttr, &m, SHADER_PASS_SHADOWMAP);
+        BuilderDefineMap plain = BuilderDefines(t.b.get(), &m.shaderAttr, &m, 0);
+        BuilderDefineMap maps = BuilderDefines(t.b.get(), &m.shaderAttr, &m, SHADER_PASS_SHADOWMAP);
         for (const char* name : names) {
             const bool inPlain = c.plain && std::strcmp(c.plain, name) == 0;
             const bool inMaps = inPlain || (c.shadow && std::strcmp(c.shadow, name) == 0);
             EXPECT_EQ(plain.count(name), inPlain ? 1u : 0u) << name << c.d << c.r << c.f;
             EXPECT_EQ(maps.count(name), inMaps ? 1u : 0u) << name << c.d << c.r << c.f;
         }
-        EXPECT_EQ(Value(maps, "USE_SHADOWMAP"), "<none>");
-        EXPECT_EQ(Value(maps, "CASCADE"), "<none>");
+        EXPECT_EQ(BuilderValue(maps, "USE_SHADOWMAP"), "<none>");
+        EXPECT_EQ(BuilderValue(maps, "CASCADE"), "<none>");
     }
 }
 
 TEST_F(ShaderBuilderTest, LayersLightingAndPredicates) {
-    TestBuilder t(6);
-    QoMaterial m = OpaqueMaterial();
+    BuilderUnderTest t(6);
+    QoMaterial m = BuilderOpaqueMaterial();
     QoShaderAttr& a = m.shaderAttr;
     a.layerTexture[0] = a.layerTexture[1] = 4;
     a.layerCombine[0] = 4;
@@ -386,20 +389,20 @@ TEST_F(ShaderBuilderTest, LayersLightingAndPredicates) {
          {int32_t(kQoFeatLayer1), kQoFeatLayer1 + 1, kQoFeatLayer1 + 2, int32_t(kQoFeatZubo)})
         QoShaderAttrSetFeature(&a, bit, true);
     QoShaderAttrSetVertex(&a, kQoVtxLayer1Alpha + 1, true);
-    DefineMap d = Defines(t.b.get(), &a, &m, 0);
-    EXPECT_EQ(Value(d, "COMBINE_OP_0"), "COMBINE_BASE");
-    EXPECT_EQ(Value(d, "COMBINE_OP_1"), "COMBINE_MULTIPLY");
+    BuilderDefineMap d = BuilderDefines(t.b.get(), &a, &m, 0);
+    EXPECT_EQ(BuilderValue(d, "COMBINE_OP_0"), "COMBINE_BASE");
+    EXPECT_EQ(BuilderValue(d, "COMBINE_OP_1"), "COMBINE_MULTIPLY");
     EXPECT_TRUE(d["COMBINE_OP_1"].exported);
-    EXPECT_EQ(Value(d, "LAYER1_UVSET"), "varying_uvSet1");
-    EXPECT_EQ(Value(d, "COMBINE_OP_2"), "DISABLE");
-    EXPECT_EQ(Value(d, "LAYER2_DIFFUSEENABLE"), "<none>");
-    EXPECT_EQ(Value(d, "LAYER2_ALPHA"), "<none>");
-    EXPECT_EQ(Value(d, "LAYER1_COLORSET"), "varying_colorSet1");
-    EXPECT_EQ(Value(d, "COMBINE_OP_3"), "<absent>");
-    EXPECT_EQ(Value(d, "LIGHTING_MODEL"), "LIGHTING_BRDF");
-    EXPECT_EQ(Value(d, "SHADERTYPE_ZUBO"), "<none>");
-    EXPECT_EQ(Value(d, "ENVMAP_STAGE"), "ENVMAP_CUBE");
-    d = Defines(t.b.get(), &a, &m, 0);
+    EXPECT_EQ(BuilderValue(d, "LAYER1_UVSET"), "varying_uvSet1");
+    EXPECT_EQ(BuilderValue(d, "COMBINE_OP_2"), "DISABLE");
+    EXPECT_EQ(BuilderValue(d, "LAYER2_DIFFUSEENABLE"), "<none>");
+    EXPECT_EQ(BuilderValue(d, "LAYER2_ALPHA"), "<none>");
+    EXPECT_EQ(BuilderValue(d, "LAYER1_COLORSET"), "varying_colorSet1");
+    EXPECT_EQ(BuilderValue(d, "COMBINE_OP_3"), "<absent>");
+    EXPECT_EQ(BuilderValue(d, "LIGHTING_MODEL"), "LIGHTING_BRDF");
+    EXPECT_EQ(BuilderValue(d, "SHADERTYPE_ZUBO"), "<none>");
+    EXPECT_EQ(BuilderValue(d, "ENVMAP_STAGE"), "ENVMAP_CUBE");
+    d = BuilderDefines(t.b.get(), &a, &m, 0);
     int reports = 0;
     for (const std::string& w : BuilderWarnings())
         reports += w.find("combine mode 9") != std::string::npos;
@@ -418,11 +421,12 @@ TEST_F(ShaderBuilderTest, LayersLightingAndPredicates) {
         {{kQoFeatEmissive, kQoFeatUnlit}, "LIGHTING_EMISSIVE"},
     };
     for (const Case& c : cases) {
-        QoMaterial plain = OpaqueMaterial();
+        QoMaterial plain = BuilderOpaqueMaterial();
         for (int32_t bit : c.features)
             QoShaderAttrSetFeature(&plain.shaderAttr, bit, true);
-        EXPECT_EQ(Value(Defines(t.b.get(), &plain.shaderAttr, &plain, 0), "LIGHTING_MODEL"),
-                  c.model);
+        EXPECT_EQ(
+            BuilderValue(BuilderDefines(t.b.get(), &plain.shaderAttr, &plain, 0), "LIGHTING_MODEL"),
+            c.model);
     }
 }
 
@@ -471,24 +475,24 @@ TEST_F(ShaderBuilderTest, LightmapStages) {
          "varying_uvSet2"},
         {{kQoFeatSmoothLightmap}, true, false, "DISABLE", "<absent>"},
     };
-    TestBuilder t(6);
+    BuilderUnderTest t(6);
     for (const Case& c : cases) {
         g_pcSettings.UseHires = c.hires;
         QoShaderSetup.lightmapToDiffuse = c.toDiffuse;
-        QoMaterial m = OpaqueMaterial();
+        QoMaterial m = BuilderOpaqueMaterial();
         m.shaderAttr.lightmapUvSet = 3;
         for (int32_t bit : c.features)
             QoShaderAttrSetFeature(&m.shaderAttr, bit, true);
-        const DefineMap d = Defines(t.b.get(), &m.shaderAttr, &m, 0);
-        EXPECT_EQ(Value(d, "LIGHTMAP_STAGE"), c.stage) << c.stage;
-        EXPECT_EQ(Value(d, "LIGHTMAP_UVSET"), c.uv) << c.stage;
+        const BuilderDefineMap d = BuilderDefines(t.b.get(), &m.shaderAttr, &m, 0);
+        EXPECT_EQ(BuilderValue(d, "LIGHTMAP_STAGE"), c.stage) << c.stage;
+        EXPECT_EQ(BuilderValue(d, "LIGHTMAP_UVSET"), c.uv) << c.stage;
         EXPECT_EQ(d.count("LMAPTODIFFUSEHACK"), c.toDiffuse ? 1u : 0u);
     }
 }
 
 TEST_F(ShaderBuilderTest, PairsCarryTheirPreambleAndACountedTerminator) {
-    TestBuilder t(6);
-    QoMaterial m = OpaqueMaterial();
+    BuilderUnderTest t(6);
+    QoMaterial m = BuilderOpaqueMaterial();
     m.shaderAttr.layerTexture[0] = 2;
     QoShaderText v{}, p{};
     ASSERT_TRUE(QoShaderGeneratePair(t.b.get(), &m.shaderAttr, &m, 0, &v, &p));
@@ -718,9 +722,9 @@ TEST_F(ShaderBuilderTest, TheUberShaderCompilesOnLevelsTwoThreeAndSix) {
     // Vendor 0x10DE for the vertex textures of level 6.
     QoDeviceRecord.vendorId = 0x10DE;
     for (int32_t level : {2, 3, 6}) {
-        TestBuilder t(level);
+        BuilderUnderTest t(level);
         for (const UberCase& c : UberCases()) {
-            QoMaterial m = OpaqueMaterial();
+            QoMaterial m = BuilderOpaqueMaterial();
             if (c.tweak)
                 c.tweak(&m);
             for (int32_t bit : c.features)
