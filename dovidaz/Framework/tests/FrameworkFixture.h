@@ -6,6 +6,7 @@
 #include "davade/pc/qoframe.h"
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qoshadermgr.h"
 #include "davade/qocore/qothread.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
@@ -110,6 +111,8 @@ protected:
             FrameworkMemoryStartUp(&framework->pool, &arena.cursor, &arena.end, kPool, 0, nullptr));
     }
     void TearDown() override {
+        // The start-up's shader manager keeps its builder in the arena.
+        QoShaderManagerResetForTests();
         framework.reset();
         std::free(reinterpret_cast<void*>(arena.base));
         plat::os::setTestClock(false);
