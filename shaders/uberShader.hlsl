@@ -131,7 +131,9 @@
 //   constants (FUNC_UVSET_4 to FUNC_UVSET_6);
 // - GENERATE_CUBE_SHADOWMAP and GENERATE_DUAL_PARABOLOID_SHADOWMAP write the
 //   depth as a plain shadow pass does; MOTION_BLUR_SAMPLES does not change
-//   the velocity; LOW_COST_SHADER draws the full program.
+//   the velocity; LOW_COST_SHADER draws the full program; blocks of the
+//   older layouts (BEFORE_OPACITY_MOVED_TO_NORMALW,
+//   BEFORE_BAKED_SPECULAR_INTENSITY_FIX) draw as the current one.
 
 // Vertex inputs.
 #pragma qor_declare(attribute, float3, vs_position, semantic_position)

@@ -1,5 +1,7 @@
 #include "davade/qo3d/qomtl.h"
 
+#include "davade/shaderBuilder/qoshaderbuilder.h"
+
 #include <cstring>
 
 namespace {
@@ -27,9 +29,9 @@ void QoMtlReset(QoMaterial* material) {
     QoShaderAttrInit(&material->shaderAttr);
 }
 
-int32_t QoMtlShaderPassFlags(const QoMaterial* material, int32_t allowOptions) {
+int32_t QoMtlShaderPassFlags(const QoMaterial* material) {
     int32_t flags = material && material->passFlags ? material->passFlags : SHADER_PASS_DEFERRED;
-    if (!allowOptions)
+    if (!QoShaderSetup.passOptions)
         flags &= ~(SHADER_PASS_FORWARD_LIGHTS | SHADER_PASS_DEFERRED | SHADER_PASS_SHADOWMAP);
     return flags;
 }

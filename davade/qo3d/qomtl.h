@@ -44,8 +44,9 @@ struct QoMaterial {
 // (QoShaderAttrInit).
 void QoMtlReset(QoMaterial* material);
 // The pass flags of a material's request: its own, SHADER_PASS_DEFERRED when
-// it stores none, without 0x80, 0x10 and 0x04 unless `allowOptions`.
-int32_t QoMtlShaderPassFlags(const QoMaterial* material, int32_t allowOptions);
+// it stores none, without 0x80, 0x10 and 0x04 unless the render set-up's
+// switch allows them (QoShaderSetup.passOptions).
+int32_t QoMtlShaderPassFlags(const QoMaterial* material);
 
 struct QoMtlHooks {
     QoMaterial* (*createDefault)(int32_t kind);

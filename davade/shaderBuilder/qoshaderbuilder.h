@@ -33,7 +33,7 @@ struct QoShaderRenderSetup {
     uint8_t depthPackedRgb;        // scene depth packed into RGB (R)
     uint8_t depthFloat;            // scene depth in a float target (F)
     uint8_t lightmapToDiffuse;     // directional lightmaps drawn as diffuse
-    uint8_t passOptions;           // keeps the pass bits 0x80, 0x10, 0x04 of materials
+    uint8_t passOptions;           // materials keep their pass bits 0x80, 0x10, 0x04
     uint8_t renderThreadWait;      // the render thread waits 10 ms before a pixel shader
     uint32_t renderThreadId;       // the thread that renders; 0 none
 };

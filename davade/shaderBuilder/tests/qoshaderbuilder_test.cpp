@@ -102,6 +102,7 @@ protected:
 };
 
 TEST(ShaderAttr, InitialiserAndLayerAmounts) {
+    QoShaderBuilderResetForTests();
     QoShaderAttr a;
     std::memset(&a, 0xAB, sizeof a);
     QoShaderAttrInit(&a);
@@ -140,9 +141,13 @@ TEST(ShaderAttr, InitialiserAndLayerAmounts) {
     EXPECT_EQ(m.status, 1);
     EXPECT_EQ(m.flagBytes[0], 0);
     EXPECT_EQ(m.shaderAttr.version, 2u);
-    EXPECT_EQ(QoMtlShaderPassFlags(&m, 1), SHADER_PASS_DEFERRED);
+    QoShaderSetup.passOptions = 1;
+    EXPECT_EQ(QoMtlShaderPassFlags(&m), SHADER_PASS_DEFERRED);
     m.passFlags = SHADER_PASS_FORWARD_LIGHTS | SHADER_PASS_SHADOWMAP | SHADER_PASS_LOW_COST;
-    EXPECT_EQ(QoMtlShaderPassFlags(&m, 0), SHADER_PASS_LOW_COST);
+    EXPECT_EQ(QoMtlShaderPassFlags(&m), m.passFlags);
+    QoShaderSetup.passOptions = 0;
+    EXPECT_EQ(QoMtlShaderPassFlags(&m), SHADER_PASS_LOW_COST);
+    QoShaderBuilderResetForTests();
 }
 
 TEST_F(ShaderBuilderTest, NamesTargetAndLoader) {
@@ -676,6 +681,31 @@ std::vector<UberCase> UberCases() {
          {kQoFeatPlant2},
          {kQoVtxPlant, kQoVtxFastBlend},
          UberTextures},
+        {"older layout",
+         0,
+         {kQoFeatPhong},
+         {},
+         [](QoMaterial* m) {
+             UberTextures(m);
+             m->shaderAttr.version = 0;
+         }},
+        {"deferred, float depth texture",
+         SHADER_PASS_DEFERRED,
+         {},
+         {kQoVtxNormalData0},
+         [](QoMaterial* m) {
+             UberTextures(m);
+             QoShaderSetup.separateDepthTexture = 1;
+             QoShaderSetup.depthFloat = 1;
+         }},
+        {"shadow maps, packed depth",
+         SHADER_PASS_SHADOWMAP,
+         {},
+         {},
+         [](QoMaterial* m) {
+             UberTextures(m);
+             QoShaderSetup.depthPackedRgb = 1;
+         }},
         {"texture animation",
          0,
          {},
@@ -724,6 +754,7 @@ TEST_F(ShaderBuilderTest, TheUberShaderCompilesOnLevelsTwoThreeAndSix) {
     for (int32_t level : {2, 3, 6}) {
         BuilderUnderTest t(level);
         for (const UberCase& c : UberCases()) {
+            QoShaderSetup = QoShaderRenderSetup{};
             QoMaterial m = BuilderOpaqueMaterial();
             if (c.tweak)
                 c.tweak(&m);
