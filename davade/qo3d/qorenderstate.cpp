@@ -12,10 +12,6 @@ void QoRndrCreateDefaultMaterial() {}
 
 void QoD3DSetBrightness(float) {}
 
-void QoEngineViewSetClear(int32_t, uint32_t, uint32_t, float) {}
-
-void QoEngineViewsRender() {}
-
 void QoMtlSetupSwitchesInit() {
     std::memset(QoMtlSetupSwitches, 0, sizeof QoMtlSetupSwitches);
     QoMtlSetupSwitches[0] = 1;

@@ -1,6 +1,6 @@
 // Render-layer start-up steps that the hardware start-up runs: the render
-// state set-up, the default render-state materials, the brightness ramp, the
-// engine views' warm-up, and the material set-up's switches.
+// state set-up, the default render-state materials, the brightness ramp and
+// the material set-up's switches (the engine views are in qoengineview.h).
 //
 // The render layer itself is not here yet: each step does nothing beyond what
 // is written below.
@@ -24,10 +24,6 @@ void QoRenderStateSetup(int32_t switch0, int32_t switch1);
 void QoRndrCreateDefaultMaterial();
 // Builds the 256-entry gamma ramp of brightness k and sets it on the device.
 void QoD3DSetBrightness(float k);
-// Sets an engine view active with its clear flags, colour and depth.
-void QoEngineViewSetClear(int32_t view, uint32_t flags, uint32_t colour, float depth);
-// Renders the engine's active views.
-void QoEngineViewsRender();
 // Clears the material set-up's switches and sets switch 0.
 void QoMtlSetupSwitchesInit();
 

@@ -4,11 +4,19 @@
 
 #include "davade/pc/qod3d.h"
 #include "davade/pc/qoframe.h"
+#include "davade/pc/qoinit.h"
+#include "davade/pc/qorenderthread.h"
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qocore/qomem.h"
 #include "davade/qocore/qothread.h"
+#include "dovidaz/Framework/FrameworkStartUp.h"
 #include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Resource/ResourceLoader.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 #include "game/levels/GamePause.h"
 #include "platform/os.h"
 #include "platform/ui_window.h"
@@ -119,6 +127,15 @@ protected:
     // The start-up makes the game window and the device: a headless one, gone
     // after the test.
     static void ResetDisplay() {
+        QoFrameResetForTests();
+        QoRenderThreadResetForTests();
+        QoInitResetForTests();
+        QoMemResetForTests();
+        ResourceLoaderResetForTests();
+        EdClassRegistryResetForTests();
+        ApiMenuResetForTests();
+        FrameworkStepsResetForTests();
+        g_guiServiceCounts = {};
         QoDeviceResetForTests();
         QoD3DResetForTests();
         QoWindowResetForTests();

@@ -1,5 +1,6 @@
 #include "dovidaz/Framework/GameFramework.h"
 
+#include "davade/pc/qoentry.h"
 #include "davade/pc/qoframetime.h"
 #include "davade/pc/qopad.h"
 #include "davade/qo3d/qocamera.h"
@@ -235,8 +236,12 @@ TEST_F(Framework, GameMainRunsTheFrameworkUntilItIsToldToQuit) {
     std::free(reinterpret_cast<void*>(arena.base));
     arena = FrameworkArena{};
     framework = std::make_unique<TestFramework>();
-    framework->defaults.startUpBlockSize = 0x400000;
+    framework->defaults.startUpBlockSize = 0x1000000;
     framework->defaults.frameworkPoolSize = 0x200000;
+    framework->defaults.soundSamplePoolSize = 0;
+    // The headless window is never shown, so never active: the game keeps
+    // running without the focus.
+    QoNoFocusMode = 1;
     QoSetFrameEndCallback([] {
         plat::os::advanceTestClock(16'000'000);
         auto* fw = static_cast<TestFramework*>(g_gameFramework);
@@ -260,6 +265,7 @@ TEST_F(Framework, GameMainRunsTheFrameworkUntilItIsToldToQuit) {
     EXPECT_TRUE(Meta().IsActive(Meta().globalManager));
     EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootFirstFrameDone);
     QoSetFrameEndCallback(nullptr);
+    QoNoFocusMode = 0;
 }
 
 // The bytes of this process's memory that are resident.
