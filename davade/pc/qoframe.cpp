@@ -158,7 +158,9 @@ int QoSystemTick(int) {
     FrameTakeLocks();
     FramePumpMessages();
     FrameHandOver();
-    FrameReleaseLocks();
+    // The close message may have released them already (QoWindowClose).
+    if (g_frameTickHoldsLocks)
+        FrameReleaseLocks();
     FrameRun(steps.wake);
 
     QoTickMicroseconds = QoTickStartStamp >= QoLastTickStamp
