@@ -504,7 +504,10 @@ void FwBootRun(GameFramework& f) {
     bool menuDone = FwBootPoll(f, [&f] {
         if (g_frameworkBootState.load() >= kFrameworkBootMenuDone)
             return false;
-        if (FwBootAsk(f, kFwStepMenuDepth) != 0)
+        intptr_t depth = FwBootAsk(f, kFwStepMenuDepth);
+        if (f.bootCancel.load())
+            return false;  // the answer was not given
+        if (depth != 0)
             return true;
         FrameworkBootAdvance(kFrameworkBootMenuDone);
         return false;
