@@ -275,7 +275,7 @@ intptr_t FwStepApplyLanguage(const FrameworkStepCall* c) {
     return 1;
 }
 
-void FwRunBootSequence(QoBgProcJob*) { GameFramework::BootSequence(); }
+void FwRunBootSequence(QoBgProcJob*) { FrameworkBootSequence(); }
 
 constinit QoBgProcJob g_fwBootJob = {FwRunBootSequence, nullptr, {0}};
 
@@ -679,7 +679,7 @@ int GameFramework::StartUp() {
     return int(FrameworkRunStep(kFwStepBootRunner, this));
 }
 
-void GameFramework::BootSequence() {
+void FrameworkBootSequence() {
     GameFramework* f = g_gameFramework;
     if (!f)
         return;

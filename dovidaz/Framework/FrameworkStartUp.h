@@ -84,5 +84,14 @@ const char* FrameworkStepName(int32_t step);
 intptr_t FrameworkRunStep(int32_t step, GameFramework* framework, intptr_t v0 = 0, intptr_t v1 = 0,
                           intptr_t v2 = 0, intptr_t v3 = 0);
 
+// The boot sequence, run on the background runner while frames run: the
+// boot state from 0 to 7 through the language page (when wanted), the boot
+// pages, the framework text, the framework GUI, the boot menu (page 1020,
+// polled every 100 ms with the booting flag set), the boot project, the audio
+// configuration and the popup record. Its GUI and menu calls are requests the
+// main thread serves between frames; it ends early when its framework asks it
+// to stop (the framework's destruction).
+void FrameworkBootSequence();
+
 // The default steps back.
 void FrameworkStepsResetForTests();

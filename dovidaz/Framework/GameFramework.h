@@ -235,12 +235,6 @@ public:
     // listener list of every active thing manager. Null for null.
     IFrameworkEventListener* RemoveEventListener(IFrameworkEventListener* listener);
 
-    // The boot sequence (run on the background runner): the boot state from
-    // 0 to 7 through the language page (when wanted), the boot pages, the
-    // framework text, the framework GUI, the boot menu (page 1020), the boot
-    // project, the audio configuration and the popup record. Its GUI and menu
-    // calls are requests served by the main thread's frames.
-    static void BootSequence();
     // Runs the boot sequence's pending requests (main thread).
     void ServeBootRequests();
 

@@ -481,7 +481,7 @@ protected:
 
     void StartBoot() {
         g_gameFramework = framework.get();
-        booter = std::thread([] { GameFramework::BootSequence(); });
+        booter = std::thread(FrameworkBootSequence);
     }
     // Frames on the main thread: the boot's requests are served until the
     // condition holds (or a generous bound of frames has passed).
