@@ -147,9 +147,10 @@ int main(int argc, char** argv) {
         auto ours = reporter.rates.find(std::string("BM_PlatAudioMix/") + arg);
         auto sdl = reporter.rates.find(std::string("BM_SdlAudioStreamMix/") + arg);
         if (ours != reporter.rates.end() && sdl != reporter.rates.end() && sdl->second > 0)
-            std::printf("frequency ratio %s: plat::audio mixes %.2f x the voice-seconds of SDL2 "
-                        "per CPU second\n",
-                        std::string(arg) == "100" ? "1.00" : "1.37", ours->second / sdl->second);
+            std::printf(
+                "frequency ratio %s: plat::audio mixes %.2f x the voice-seconds of SDL2 "
+                "per CPU second\n",
+                std::string(arg) == "100" ? "1.00" : "1.37", ours->second / sdl->second);
     }
     benchmark::Shutdown();
     return 0;

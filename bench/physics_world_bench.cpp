@@ -92,12 +92,7 @@ struct PholmScene {
                 return false;
         return true;
     }
-    double AsleepShare() const {
-        int n = 0;
-        for (const RigidBody* b : bodies)
-            n += b->IsAsleep();
-        return double(n) / double(bodies.size());
-    }
+    double AsleepShare() const { return PholmAsleepShare(bodies); }
     double FallenShare() const {
         int n = 0;
         for (const RigidBody* b : bodies)

@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -273,24 +272,9 @@ void BM_Cxx(benchmark::State& state, const VmBenchProgram* p) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kPixels);
 }
 
-// One llvmpipe context at a time, kept while the thread count stays.
-benchgl::Peer& vmBenchPeer(int threads, std::string* why) {
-    static benchgl::Peer peer;
-    static int openThreads = -1;
-    static std::string failure;
-    if (threads != openThreads) {
-        failure.clear();
-        if (!peer.open(kWidth, kHeight, threads, &failure))
-            std::fprintf(stderr, "llvmpipe peer skipped: %s\n", failure.c_str());
-        openThreads = threads;
-    }
-    *why = failure;
-    return peer;
-}
-
 void BM_Llvmpipe(benchmark::State& state, const VmBenchProgram* p, int threads) {
     std::string why;
-    benchgl::Peer& peer = vmBenchPeer(threads, &why);
+    benchgl::Peer& peer = benchgl::Peer::shared(kWidth, kHeight, threads, &why);
     if (!peer.isOpen()) {
         state.SkipWithError(why.c_str());
         return;

@@ -2,6 +2,25 @@
 # folder below it. Sources are found by glob so that adding a file needs no
 # edit here; CONFIGURE_DEPENDS makes Ninja notice new files.
 
+# Unity builds: each area library and each test program is compiled in
+# batches of QO_UNITY_BATCH sources, so every file-local name (static or
+# anonymous-namespace functions, variables and types, file-local macros) must
+# be unique within its area or test folder.
+option(QO_UNITY "Compile areas and test programs in unity batches" ON)
+set(QO_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+
+function(qo_unity target)
+  if(QO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QO_UNITY_BATCH})
+    # GCC warns about a test class deriving from a fixture in an anonymous
+    # namespace once the file is included into a batch rather than compiled
+    # as the main file.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
 set_property(GLOBAL PROPERTY QO_AREA_LIBS "")
 set_property(GLOBAL PROPERTY QO_AREA_DIRS "")
 
@@ -31,6 +50,7 @@ function(qo_area name)
     return()
   endif()
   add_library(${name} STATIC ${srcs})
+  qo_unity(${name})
   target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
   set_property(TARGET ${name} PROPERTY QO_DEPS "${A_DEPS}")
   set_property(GLOBAL APPEND PROPERTY QO_AREA_LIBS ${name})
@@ -52,9 +72,34 @@ function(qo_area_link)
   endforeach()
 endfunction()
 
-# One GoogleTest program per tests/ folder; each test runs in its own process
-# under CTest, so process-wide state (thread slots, locks) starts fresh.
+# One GoogleTest program per tests/ folder. CTest runs each program once for
+# all its tests, in one process, apart from the tests of suites whose name ends
+# in "Isolated": each of those runs in a process of its own, for state that can
+# never be reset within a process (thread slots, the lock table).
+#
+# The test programs share one precompiled header: GoogleTest, GoogleMock and
+# the standard headers most tests use. It is built once by its own target,
+# without the programs' own definitions (GCC takes a precompiled header only
+# where the macros it was built with are defined alike), and reused by every
+# program. Off by default: with unity batches of eight it saved no CPU time
+# (loading the 135 MB header costs about what parsing it did).
+option(QO_TEST_PCH "Precompile GoogleTest and common headers for the test programs" OFF)
+
+function(qo_test_pch)
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/qo_test_pch.cpp"
+       CONTENT "// Builds the test programs' precompiled header.\n")
+  add_library(qo_test_pch OBJECT "${CMAKE_BINARY_DIR}/qo_test_pch.cpp")
+  target_link_libraries(qo_test_pch PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(qo_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+    <limits> <memory> <mutex> <string> <thread> <vector>)
+endfunction()
+
 function(qo_area_tests)
+  if(QO_TEST_PCH)
+    qo_test_pch()
+  endif()
   get_property(libs GLOBAL PROPERTY QO_AREA_LIBS)
   get_property(dirs GLOBAL PROPERTY QO_AREA_DIRS)
   foreach(dir IN LISTS dirs)
@@ -75,11 +120,19 @@ function(qo_area_tests)
       file(RELATIVE_PATH rel "${CMAKE_CURRENT_SOURCE_DIR}" "${tdir}")
       string(REPLACE "/" "_" exe "${rel}")
       add_executable(${exe} ${srcs})
+      qo_unity(${exe})
+      if(QO_TEST_PCH)
+        target_precompile_headers(${exe} REUSE_FROM qo_test_pch)
+      endif()
       target_link_libraries(${exe} PRIVATE ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
       target_compile_definitions(${exe} PRIVATE
         QO_TEST_FIXTURES="${tdir}/fixtures" QO_SOURCE_ROOT="${CMAKE_CURRENT_SOURCE_DIR}")
       set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+      add_test(NAME ${exe} COMMAND ${exe} --gtest_filter=-*Isolated.*
+        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+      set_tests_properties(${exe} PROPERTIES TIMEOUT 600)
       gtest_discover_tests(${exe}
+        TEST_FILTER "*Isolated.*"
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
         PROPERTIES TIMEOUT 120)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Measures a clean configure, build and test run of the test tree on two
 # cores (taskset -c 0,1), with ccache off, in a scratch build folder, and
-# prints seconds per phase with the lines of code and tests it built.
+# prints per phase the wall-clock seconds and the CPU seconds (user + sys of
+# the phase's processes and all their children), with the lines of code and
+# tests it built. CPU seconds are the steadier figure on a busy machine.
 #   tools/buildtime.sh [cpu list]      (default 0,1)
 set -euo pipefail
 QO_ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,16 +14,22 @@ build=$(mktemp -d "${TMPDIR:-/tmp}/qo-buildtime.XXXXXX")
 trap 'rm -rf "$build"' EXIT
 export CCACHE_DISABLE=1
 
-t0=$(date +%s.%N)
-taskset -c "$cpus" cmake -S "$QO_ROOT" -B "$build" -G Ninja -DQO_FLAVOUR=test \
+# phase <name> <command...>: runs the command, appends "name wall user sys"
+# to $build/times. The time keyword counts every waited-for descendant.
+phase() {
+    local name=$1 rc=0
+    shift
+    local TIMEFORMAT="$name %R %U %S"
+    { time "$@" 2>&3; } 3>&2 2>>"$build/times" || rc=$?
+    return "$rc"
+}
+
+phase configure taskset -c "$cpus" cmake -S "$QO_ROOT" -B "$build/tree" -G Ninja -DQO_FLAVOUR=test \
     -DQO_BUILD_TESTS=ON -DQO_BUILD_BENCH=OFF -DCMAKE_CXX_COMPILER_LAUNCHER= \
     -DCMAKE_C_COMPILER_LAUNCHER= >/dev/null
-t1=$(date +%s.%N)
-taskset -c "$cpus" cmake --build "$build" -j "$ncpu" >/dev/null
-t2=$(date +%s.%N)
+phase build taskset -c "$cpus" cmake --build "$build/tree" -j "$ncpu" >/dev/null
 status=0
-(cd "$build" && taskset -c "$cpus" ctest -j "$ncpu" >"$build/ctest.log" 2>&1) || status=$?
-t3=$(date +%s.%N)
+phase tests taskset -c "$cpus" ctest --test-dir "$build/tree" -j "$ncpu" >"$build/ctest.log" 2>&1 || status=$?
 tail -n 3 "$build/ctest.log"
 
 # Lines of code: C++ sources and headers outside tests/, fuzz/ and bench/;
@@ -30,9 +38,18 @@ cd "$QO_ROOT"
 files=$(git ls-files '*.cpp' '*.h')
 code=$(echo "$files" | grep -vE '(^|/)(tests|fuzz|bench)/' | xargs cat | wc -l)
 tests=$(echo "$files" | grep -E '(^|/)tests/' | xargs cat | wc -l)
-awk -v c="$code" -v t="$tests" -v a="$t0" -v b="$t1" -v d="$t2" -v e="$t3" -v n="$ncpu" 'BEGIN {
-    printf "cores: %d\nconfigure: %.0f s\nbuild: %.0f s\ntests: %.0f s\ntotal: %.0f s\n", n, b - a, d - b, e - d, e - a
+awk -v c="$code" -v t="$tests" -v n="$ncpu" '
+{ wall[$1] = $2; cpu[$1] = $3 + $4; order[NR] = $1 }
+END {
+    printf "cores: %d\n", n
+    printf "%-10s %8s %8s\n", "phase", "wall s", "cpu s"
+    for (i = 1; i <= NR; i++)
+        printf "%-10s %8.0f %8.0f\n", order[i], wall[order[i]], cpu[order[i]]
+    w = wall["configure"] + wall["build"] + wall["tests"]
+    u = cpu["configure"] + cpu["build"] + cpu["tests"]
+    printf "%-10s %8.0f %8.0f\n", "total", w, u
     printf "lines: %d code, %d tests\n", c, t
-    printf "per 1000 lines of code: %.1f s (build + tests)\n", (e - b) * 1000 / c
-}'
+    printf "per 1000 lines of code (build + tests): %.1f s wall, %.1f s cpu\n",
+        (wall["build"] + wall["tests"]) * 1000 / c, (cpu["build"] + cpu["tests"]) * 1000 / c
+}' "$build/times"
 exit "$status"

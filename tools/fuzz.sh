@@ -121,6 +121,10 @@ seed() {
             printf '\0\27\0\0\0\13\0\0\0StreamInfo\0\22\0\0\0\22\0\0\0\6\0\0\0Level\0\5\0\0\0hero\0' >"$corpus/seed1"
             printf '\1\27\0\0\0\13\0\0\0StreamInfo\0\22\0\0\0\250\10\50\200' >"$corpus/seed2"
             ;;
+        edobjectfile_fuzz)  # the first byte picks version 18; a lamp with a bulb, then a described class
+            printf '\15\1\0\0\0\300\0\0\0\5\0\0\0OLST\0\2\0\1\0\257\0\0\0\5\0\0\0MOBJ\0\7\0\0\0\1\20\0\0\0\4\0\0\0PRM\0\11\0\0\0\7\0\0\0\5\0\0\0Hall\0\220\3\0\1\0\2\0\3\0\1\0\0\20 \1\0\0\200?\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\200?\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\200?\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\200?\11\0\0\0-\0\0\0\5\0\0\0OLST\0\0\0\1\0\34\0\0\0\5\0\0\0MOBJ\0\0\0\0\0\0\5\0\0\0Left\0\200' >"$corpus/seed1"
+            printf '\15_\0\0\0\6\0\0\0Class\0\10\0\0\0OldLamp\0E\0\0\0\6\0\0\0Types\0\2\0\0\0\5\0\0\0\5\0\0\0Name\0\0\0\0\0 \0\0\0\2\0\0\0\4\0\0\0\6\0\0\0Power\0\0\0\0\0\0\0\0\0\0\0\0\0\1\0\0\0002\0\0\0\5\0\0\0OLST\0\0\0\1\0!\0\0\0\5\0\0\0MOBJ\0\0\0\0\0\0\7\0\0\0Cellar\0\0\0\0@' >"$corpus/seed2"
+            ;;
         treeparser_fuzz)
             printf 'FileVersion 1.5\nbegin Page\nName "Main menu"\nCount 3\nTint 255 10 20 30\n#include inc.txt\nbegin Item\nMode Auto\nFrame 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\nend\nend\n\377begin Item\nLabel a,b;c\nNote "x y"\n#include inc.txt\nend\n' >"$corpus/seed1"
             ;;

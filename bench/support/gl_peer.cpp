@@ -1,6 +1,7 @@
 // The llvmpipe peer of the rendering benchmarks (gl_peer.h).
 #include "bench/support/gl_peer.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -21,7 +22,11 @@ namespace {
 using Loader = void* (*)(const char*);
 
 constexpr GLenum kFramebuffer = 0x8D40;
+constexpr GLenum kRenderbuffer = 0x8D41;
 constexpr GLenum kColorAttachment0 = 0x8CE0;
+constexpr GLenum kDepthAttachment = 0x8D00;
+constexpr GLenum kDepthComponent16 = 0x81A5;
+constexpr GLenum kDepthComponent24 = 0x81A6;
 constexpr GLenum kFramebufferComplete = 0x8CD5;
 constexpr GLenum kVertexShader = 0x8B31;
 constexpr GLenum kFragmentShader = 0x8B30;
@@ -68,6 +73,13 @@ bool glPeerLoadAll(Loader load, Functions* f) {
     GL_PEER_LOAD(Finish);
     GL_PEER_LOAD(GetError);
     GL_PEER_LOAD(GetString);
+    GL_PEER_LOAD(Enable);
+    GL_PEER_LOAD(Disable);
+    GL_PEER_LOAD(DepthFunc);
+    GL_PEER_LOAD(DepthMask);
+    GL_PEER_LOAD(ClearColor);
+    GL_PEER_LOAD(ClearDepthf);
+    GL_PEER_LOAD(Clear);
 #undef GL_PEER_LOAD
     return ok;
 }
@@ -112,6 +124,7 @@ struct PeerState {
 #endif
     GLuint target = 0;
     GLuint framebuffer = 0;
+    GLuint depth = 0;
 };
 
 Peer::~Peer() { close(); }
@@ -167,7 +180,15 @@ bool Peer::open(int width, int height, int threads, std::string* why) {
                         reinterpret_cast<AttachFn>(eglGetProcAddress("glFramebufferTexture2D"));
                     auto status =
                         reinterpret_cast<StatusFn>(eglGetProcAddress("glCheckFramebufferStatus"));
-                    if (gen && bind && attach && status) {
+                    using StorageFn = void (*)(GLenum, GLenum, GLsizei, GLsizei);
+                    using AttachRbFn = void (*)(GLenum, GLenum, GLenum, GLuint);
+                    auto genRb = reinterpret_cast<GenFn>(eglGetProcAddress("glGenRenderbuffers"));
+                    auto bindRb = reinterpret_cast<BindFn>(eglGetProcAddress("glBindRenderbuffer"));
+                    auto storage =
+                        reinterpret_cast<StorageFn>(eglGetProcAddress("glRenderbufferStorage"));
+                    auto attachRb = reinterpret_cast<AttachRbFn>(
+                        eglGetProcAddress("glFramebufferRenderbuffer"));
+                    if (gen && bind && attach && status && genRb && bindRb && storage && attachRb) {
                         s->gl.GenTextures(1, &s->target);
                         s->gl.BindTexture(kTexture2D, s->target);
                         s->gl.TexImage2D(kTexture2D, 0, GLint(kRgba), width, height, 0, kRgba,
@@ -176,7 +197,16 @@ bool Peer::open(int width, int height, int threads, std::string* why) {
                         gen(1, &s->framebuffer);
                         bind(kFramebuffer, s->framebuffer);
                         attach(kFramebuffer, kColorAttachment0, kTexture2D, s->target, 0);
-                        ok = status(kFramebuffer) == kFramebufferComplete;
+                        genRb(1, &s->depth);
+                        bindRb(kRenderbuffer, s->depth);
+                        for (GLenum format : {kDepthComponent24, kDepthComponent16}) {
+                            storage(kRenderbuffer, format, width, height);
+                            attachRb(kFramebuffer, kDepthAttachment, kRenderbuffer, s->depth);
+                            ok = s->gl.GetError() == 0 &&
+                                 status(kFramebuffer) == kFramebufferComplete;
+                            if (ok)
+                                break;
+                        }
                     }
                     if (!ok)
                         reasons += "no framebuffer object; ";
@@ -200,7 +230,7 @@ bool Peer::open(int width, int height, int threads, std::string* why) {
 #endif
 #if QO_BENCH_HAVE_OSMESA
     if (!ok) {
-        s->osmesa = OSMesaCreateContextExt(OSMESA_RGBA, 0, 0, 0, nullptr);
+        s->osmesa = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
         s->buffer.assign(size_t(width) * size_t(height) * 4, 0);
         if (!s->osmesa ||
             !OSMesaMakeCurrent(s->osmesa, s->buffer.data(), kUnsignedByte, width, height)) {
@@ -289,6 +319,7 @@ GLuint Peer::program(const char* vertex, const char* fragment, std::string* why)
     gl.AttachShader(p, vs);
     gl.AttachShader(p, fs);
     gl.BindAttribLocation(p, 0, "pos");
+    gl.BindAttribLocation(p, 1, "col");
     gl.LinkProgram(p);
     gl.DeleteShader(vs);
     gl.DeleteShader(fs);
@@ -306,5 +337,21 @@ GLuint Peer::program(const char* vertex, const char* fragment, std::string* why)
 }
 
 void Peer::drawFullScreen() { functions_->DrawArrays(kTriangleStrip, 0, 4); }
+
+Peer& Peer::shared(int width, int height, int threads, std::string* why) {
+    static Peer peer;
+    static int openWidth = -1, openHeight = -1, openThreads = -1;
+    static std::string failure;
+    if (width != openWidth || height != openHeight || threads != openThreads) {
+        failure.clear();
+        if (!peer.open(width, height, threads, &failure))
+            std::fprintf(stderr, "llvmpipe peer skipped: %s\n", failure.c_str());
+        openWidth = width;
+        openHeight = height;
+        openThreads = threads;
+    }
+    *why = failure;
+    return peer;
+}
 
 }  // namespace benchgl

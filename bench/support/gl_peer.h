@@ -51,9 +51,17 @@ struct Functions {
     void (*Finish)();
     GLenum (*GetError)();
     const unsigned char* (*GetString)(GLenum);
+    void (*Enable)(GLenum);
+    void (*Disable)(GLenum);
+    void (*DepthFunc)(GLenum);
+    void (*DepthMask)(unsigned char);
+    void (*ClearColor)(GLfloat, GLfloat, GLfloat, GLfloat);
+    void (*ClearDepthf)(GLfloat);
+    void (*Clear)(unsigned int);
 };
 
 // A few GL numbers.
+constexpr GLenum kTriangles = 0x0004;
 constexpr GLenum kTriangleStrip = 0x0005;
 constexpr GLenum kFloat = 0x1406;
 constexpr GLenum kUnsignedByte = 0x1401;
@@ -64,6 +72,10 @@ constexpr GLenum kTextureMinFilter = 0x2801;
 constexpr GLenum kTextureMagFilter = 0x2800;
 constexpr GLenum kNearest = 0x2600;
 constexpr GLenum kRenderer = 0x1F01;
+constexpr GLenum kDepthTest = 0x0B71;
+constexpr GLenum kLess = 0x0201;
+constexpr unsigned int kColorBufferBit = 0x4000;
+constexpr unsigned int kDepthBufferBit = 0x0100;
 
 struct PeerState;
 
@@ -74,9 +86,9 @@ public:
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
 
-    // Opens a context that draws into a width x height RGBA target, with
-    // llvmpipe's threads set to `threads` (0: its default, one per
-    // processor). False, with the reason in `why`.
+    // Opens a context that draws into a width x height RGBA target with a
+    // depth buffer (24 bits where offered, else 16), with llvmpipe's threads set to `threads` (0:
+    // its default, one per processor). False, with the reason in `why`.
     bool open(int width, int height, int threads, std::string* why);
     void close();
     bool isOpen() const { return state_ != nullptr; }
@@ -85,12 +97,17 @@ public:
     // "llvmpipe (...) via EGL surfaceless" or "... via OSMesa".
     const std::string& description() const { return description_; }
 
-    // Compiles and links a program whose attribute "pos" is at location 0;
-    // 0, with the logs in `why`, when it fails.
+    // Compiles and links a program whose attributes "pos" and "col" are at
+    // locations 0 and 1; 0, with the logs in `why`, when it fails.
     GLuint program(const char* vertex, const char* fragment, std::string* why);
     // Draws two triangles covering the target with the bound program, vertex
     // positions (-1, -1) to (1, 1) in attribute 0.
     void drawFullScreen();
+
+    // The program's one peer, opened again only when the size or the thread
+    // count changes (a failure to open is printed once); `why` gets the
+    // reason when it is not open.
+    static Peer& shared(int width, int height, int threads, std::string* why);
 
 private:
     PeerState* state_ = nullptr;

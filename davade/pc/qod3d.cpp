@@ -1,11 +1,11 @@
 #include "davade/pc/qod3d.h"
 
 #include "davade/pc/pcsettings.h"
-#include "davade/pc/qogpucount.h"
 #include "davade/pc/qoinit.h"
 #include "davade/pc/qolanguage.h"
 #include "davade/pc/qoreport.h"
 #include "davade/pc/qowindow.h"
+#include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qorenderstate.h"
@@ -212,7 +212,7 @@ void D3DResetDevice(QoRenderDevice& d) {
     switch (d.device->testCooperativeLevel()) {
         case plat::kOk:
             d.device->evictManagedResources();
-            QoRndrReleaseDefaultPool();
+            QoRndrReleaseDefaultPool(1);
             d.device->reset(&pp);
             D3DSetScreenSize(pp);
             QoDeviceCreated(&d);
@@ -226,7 +226,7 @@ void D3DResetDevice(QoRenderDevice& d) {
             break;
         case plat::kDeviceNotReset:
             d.device->evictManagedResources();
-            QoRndrReleaseDefaultPool();
+            QoRndrReleaseDefaultPool(0);
             d.device->reset(&pp);
             QoRndrRebuildDefaultPool();
             break;
@@ -250,6 +250,7 @@ void QoD3DInit(QoRenderDevice* device) {
     d.d3d->getDeviceCaps(d.adapter, d.deviceType, &d.caps);
     gfx::AdapterIdentifier identifier{};
     d.d3d->getAdapterIdentifier(d.adapter, 0, &identifier);
+    d.identity = identifier;
     d.vendorId = identifier.vendorId;
     d.deviceId = identifier.deviceId;
     gfx::DisplayMode mode;
@@ -386,7 +387,7 @@ void QoD3DCreateDevice(QoRenderDevice* device, int32_t reposition) {
     gfx::PresentParameters& pp = d.presentation;
     QoCritSectEnter(QoDeviceLock);
 
-    d.ownerThread = plat::os::currentThreadId();
+    d.ownerThread = int32_t(plat::os::currentThreadId());
     d.d3d->getDeviceCaps(d.adapter, d.deviceType, &d.caps);
 
     const bool windowed = d.requestedWindowed != 0;
@@ -440,6 +441,7 @@ void QoD3DCreateDevice(QoRenderDevice* device, int32_t reposition) {
     d.deviceType = gfx::kDeviceTypeHardware;
     gfx::AdapterIdentifier identifier{};
     if (plat::succeeded(d.d3d->getAdapterIdentifier(d.adapter, 0, &identifier))) {
+        d.identity = identifier;
         d.vendorId = identifier.vendorId;
         d.deviceId = identifier.deviceId;
     }
@@ -454,7 +456,7 @@ void QoD3DCreateDevice(QoRenderDevice* device, int32_t reposition) {
     pp.multiSampleQuality =
         d.multiSampleQuality[d.antiAlias] == -1 ? 0 : uint32_t(d.multiSampleQuality[d.antiAlias]);
 
-    QoProbeDepthFormats(&d);
+    d.ProbeDepthFormats();
     if (d.noDepth) {
         pp.flags &= ~gfx::kPresentFlagDiscardDepthStencil;
         pp.enableAutoDepthStencil = false;
@@ -466,27 +468,18 @@ void QoD3DCreateDevice(QoRenderDevice* device, int32_t reposition) {
     else if (QoWindowActive)
         D3DResetDevice(d);
 
-    const uint32_t vendor = d.vendorId;
-    int32_t gpus = 1;
-    if (vendor == kD3DVendorNvidia)
-        gpus = QoNvGpuCount(&d);
-    else if (vendor == kD3DVendorAti)
-        gpus = std::max(QoGetGpuCount(), 1);
-    s.gpuCount = gpus;
+    d.CountGpus();
 
     d.antiAlias = 0;
     for (int32_t level = 0; level < kQoAntiAliasLevels; ++level)
         if (kD3DMultiSampleTypes[level] == pp.multiSampleType)
             d.antiAlias = level;
 
-    if (pp.windowed) {
-        d.windowAspectClass = QoAspectClass(uint32_t(s.WindowWidth), uint32_t(s.WindowHeight));
-        d.windowAspectRatio = D3DRatio(uint32_t(s.WindowWidth), uint32_t(s.WindowHeight));
-    } else {
+    if (!pp.windowed) {
         d.windowAspectClass = QoAspectClass(pp.backBufferWidth, pp.backBufferHeight);
         d.windowAspectRatio = D3DRatio(pp.backBufferWidth, pp.backBufferHeight);
     }
-    QoAspectClassEffective = s.AspectRatio == 3 ? d.windowAspectClass : s.AspectRatio;
+    d.UpdateAspect();
 
     d.defaultModeIndex =
         QoFindDisplayMode(pp.backBufferWidth, pp.backBufferHeight,
@@ -499,13 +492,13 @@ void QoD3DCreateDevice(QoRenderDevice* device, int32_t reposition) {
 
     d.device->clear(0, nullptr, gfx::kClearTarget, 0, 1.0f, 0);
     d.lastPresentResult = d.device->present(nullptr, nullptr, nullptr, nullptr);
-    QoProbeDepthFormats(&d);
+    d.ProbeDepthFormats();
 
     QoRndrSamplerCacheInvalidate();
     for (uint32_t stage = 0; stage < 8; ++stage) {
-        QoRndrSetSamplerState(stage, gfx::ss::kMagFilter, gfx::kFilterLinear);
-        QoRndrSetSamplerState(stage, gfx::ss::kMinFilter, gfx::kFilterLinear);
-        QoRndrSetSamplerState(stage, gfx::ss::kMipFilter, gfx::kFilterLinear);
+        QoD3DSetSamplerState(stage, gfx::ss::kMagFilter, gfx::kFilterLinear);
+        QoD3DSetSamplerState(stage, gfx::ss::kMinFilter, gfx::kFilterLinear);
+        QoD3DSetSamplerState(stage, gfx::ss::kMipFilter, gfx::kFilterLinear);
     }
     if (QoShaderLevel == 0)
         d.device->setSoftwareVertexProcessing(false);
@@ -521,7 +514,8 @@ void QoD3DCreateDevice(QoRenderDevice* device, int32_t reposition) {
     s.FSAA = d.antiAlias;
     s.Save();
 
-    d.viewport = gfx::Viewport{0, 0, uint32_t(QoScreenWidth), uint32_t(QoScreenHeight), 0.0f, 1.0f};
+    d.fullViewport =
+        gfx::Viewport{0, 0, uint32_t(QoScreenWidth), uint32_t(QoScreenHeight), 0.0f, 1.0f};
 
     d.requestedWindowed = pp.windowed ? 1 : 0;
     d.requestedModeIndex = d.defaultModeIndex;

@@ -13,7 +13,8 @@
 
 #include "platform/gfx/types.h"
 
-struct QoRenderDevice;
+struct QoD3DDeviceManager;
+using QoRenderDevice = QoD3DDeviceManager;
 
 // Switches of particular adapters that the shader manager reads.
 extern int32_t QoVendorOldIntel;         // an old Intel chip without vertex shaders

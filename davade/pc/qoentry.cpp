@@ -5,6 +5,7 @@
 #include "davade/pc/qolanguage.h"
 #include "davade/pc/qoreport.h"
 #include "davade/pc/qouser.h"
+#include "davade/qo3d/qodevice.h"
 #include "davade/qocore/qowstr.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "platform/com.h"
@@ -37,6 +38,7 @@ void QoSetEntryHooks(const QoEntryHooks* hooks) {
 
 int QoEntryMain(int argc, char** argv) {
     g_pcSettings = PCSettings();
+    QoDeviceLayerStartUp();
     PCSettingsSetFolderSource(QoUserFolderSource);
 
     size_t length = 0;

@@ -70,8 +70,9 @@ struct QoShutdownSteps {
 // destruction, the other steps skipped.
 void QoSetShutdownSteps(const QoShutdownSteps* steps);
 
-// Builds the PC settings record (as the C run time builds the program's
-// statics) and points it at the per-user folder, then joins argv[1..argc-1]
+// Builds the PC settings record and the device layer's records (as the C run
+// time builds the program's statics) and points the settings at the per-user
+// folder, then joins argv[1..argc-1]
 // into the command-line text (a word holding a space, or an empty word, in
 // double quotes; words that no longer fit are dropped) and runs QoWinMain.
 // Returns 0.

@@ -10,6 +10,7 @@
 #include "davade/pc/qorenderthread.h"
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qofont.h"
 #include "davade/qo3d/qopostfx.h"

@@ -2,8 +2,8 @@
 
 namespace {
 
-constexpr QoMtx kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-constexpr QoCamera kStartCamera = {kIdentity, 1.0f, 0.75f, 1000.0f, kIdentity, -1};
+constexpr QoMtx kCameraIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+constexpr QoCamera kStartCamera = {kCameraIdentity, 1.0f, 0.75f, 1000.0f, kCameraIdentity, -1};
 
 constinit QoCamera g_cameras[kQoCameraPoolSize] = {};
 constinit uint32_t g_used = 0;

@@ -1,6 +1,8 @@
 #include "davade/qo3d/qodevice.h"
 
+#include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qorndrtarget.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qosettingswords.h"
 #include "platform/gfx/device.h"
@@ -8,8 +10,8 @@
 
 #include <cmath>
 
-constinit QoRenderDevice QoDeviceRecord = {};
-constinit QoRenderDevice* QoDevice = nullptr;
+constinit QoD3DDeviceManager QoDeviceRecord = {};
+constinit QoD3DDeviceManager* QoDevice = nullptr;
 constinit int32_t QoDeviceLock = 0;
 constinit int32_t& QoAspectClassEffective = g_qoSettingsWords.aspectMode;
 constinit int32_t QoScreenWidth = 0;
@@ -17,88 +19,100 @@ constinit int32_t QoScreenHeight = 0;
 constinit int32_t QoScreenHalfWidth = 0;
 constinit int32_t QoScreenHalfHeight = 0;
 
-void QoDeviceRelease() {
-    QoRenderDevice* device = QoDevice;
-    if (!device)
-        return;
-    QoRndrReleaseDefaultPool();
-    device->defaultPoolReleased = 1;
-    device->texturesUnbound = 1;
-    if (device->device) {
-        device->device->release();
-        device->device = nullptr;
-    }
-    if (device->d3d) {
-        device->d3d->release();
-        device->d3d = nullptr;
-    }
-    device->released = 1;
-}
-
-void QoDeviceShowCursor(int32_t show) {
-    QoCritSectEnter(QoDeviceLock);
-    if (QoDevice && QoDevice->device)
-        QoDevice->device->showCursor(show != 0);
-    else
-        plat::ui::setDeviceCursorVisible(show != 0);
-    QoCritSectLeave(QoDeviceLock);
-}
-
-int32_t QoAspectClass(uint32_t width, uint32_t height) {
-    if (height == 0)
-        return 0;
-    static const float kRatios[3] = {1.3333334f, 1.7777778f, 1.6f};
-    float ratio = float(width) / float(height);
-    int32_t best = 0;
-    for (int32_t i = 1; i < 3; ++i)
-        if (std::fabs(kRatios[i] - ratio) < std::fabs(kRatios[best] - ratio))
-            best = i;
-    return best;
-}
-
 namespace {
+
+// The device lock made by the first start-up of the process; later start-ups
+// (and tests) take the same one.
+constinit int32_t g_deviceMadeLock = 0;
 
 uint32_t DeviceDistance(uint32_t a, uint32_t b) { return a > b ? a - b : b - a; }
 
 }  // namespace
 
+void QoDeviceLayerStartUp() {
+    QoDeviceRecord.Init();
+    QoRndrStateCacheReset(&QoD3DStateCache);
+    if (!g_deviceMadeLock)
+        g_deviceMadeLock = QoCritSectCreate("QoDeviceLock");
+    QoDeviceLock = g_deviceMadeLock;
+}
+
+void QoDeviceRelease() {
+    QoD3DDeviceManager* device = QoDevice;
+    if (!device)
+        return;
+    if (device == &QoDeviceRecord)
+        QoRndrReleaseDefaultPool(0);
+    device->defaultPoolReleased = 1;
+    device->texturesUnbound = 1;
+    device->Release();
+    device->released = 1;
+}
+
+void QoDeviceShowCursor(int32_t show) {
+    if (QoDevice && QoDevice->device) {
+        QoD3DShowCursor(show);
+        return;
+    }
+    QoCritSectEnter(QoDeviceLock);
+    plat::ui::setDeviceCursorVisible(show != 0);
+    QoCritSectLeave(QoDeviceLock);
+}
+
+int32_t QoAspectClass(uint32_t width, uint32_t height) {
+    if (height == 0)
+        return kQoAspect4x3;
+    const float r = float(width) / float(height);
+    float d0 = std::fabs(r - 1.3333334f);
+    if (!(d0 < 1000.0f))
+        d0 = 1000.0f;
+    const float d1 = std::fabs(r - 1.7777778f);
+    const float d2 = std::fabs(r - 1.6f);
+    if ((d0 < d1 ? d0 : d1) > d2)
+        return kQoAspect16x10;
+    return d0 > d1 ? kQoAspect16x9 : kQoAspect4x3;
+}
+
 int32_t QoFindDisplayMode(uint32_t width, uint32_t height, uint32_t refreshRate, int32_t windowed) {
-    QoRenderDevice& d = QoDeviceRecord;
-    const int32_t count = d.modeCount;
+    return QoDeviceRecord.FindDisplayMode(width, height, refreshRate, windowed);
+}
+
+int32_t QoD3DDeviceManager::AspectClass(uint32_t width, uint32_t height) {
+    return QoAspectClass(width, height);
+}
+
+int32_t QoD3DDeviceManager::FindDisplayMode(uint32_t width, uint32_t height, uint32_t refreshRate,
+                                            int32_t windowed) {
+    const int32_t count = modeCount;
     if (count <= 0)
         return 0;
-    uint32_t bestWidth = d.modes[0].width;
+    int32_t best = 0;
     for (int32_t i = 1; i < count; ++i)
-        if (DeviceDistance(d.modes[i].width, width) < DeviceDistance(bestWidth, width))
-            bestWidth = d.modes[i].width;
-    uint32_t bestHeight = 0;
-    bool haveHeight = false;
-    for (int32_t i = 0; i < count; ++i)
-        if (d.modes[i].width == bestWidth &&
-            (!haveHeight ||
-             DeviceDistance(d.modes[i].height, height) < DeviceDistance(bestHeight, height))) {
-            bestHeight = d.modes[i].height;
-            haveHeight = true;
-        }
-    int32_t best = -1;
-    for (int32_t i = 0; i < count; ++i)
-        if (d.modes[i].width == bestWidth && d.modes[i].height == bestHeight &&
-            (best < 0 || DeviceDistance(d.modes[i].refreshRate, refreshRate) <
-                             DeviceDistance(d.modes[best].refreshRate, refreshRate)))
+        if (DeviceDistance(modes[i].width, width) <= DeviceDistance(modes[best].width, width))
             best = i;
+    const uint32_t w = modes[best].width;
+    for (int32_t i = 0; i < count; ++i)
+        if (modes[i].width == w &&
+            DeviceDistance(modes[i].height, height) <= DeviceDistance(modes[best].height, height))
+            best = i;
+    const uint32_t h = modes[best].height;
+    if (refreshRate != 0)
+        for (int32_t i = 0; i < count; ++i)
+            if (modes[i].width == w && modes[i].height == h &&
+                DeviceDistance(modes[i].refreshRate, refreshRate) <=
+                    DeviceDistance(modes[best].refreshRate, refreshRate))
+                best = i;
     if (windowed) {
-        d.modes[best].width = width;
-        d.modes[best].height = height;
+        modes[best].width = width;
+        modes[best].height = height;
     }
     return best;
 }
 
 void QoDeviceResetForTests() {
-    if (QoDeviceRecord.device)
-        QoDeviceRecord.device->release();
-    if (QoDeviceRecord.d3d)
-        QoDeviceRecord.d3d->release();
-    QoDeviceRecord = QoRenderDevice{};
+    QoRndrTargetReleaseAll();
+    QoDeviceRecord.Release();
+    QoDeviceRecord = QoD3DDeviceManager{};
     QoDevice = nullptr;
     QoDeviceLock = 0;
     QoAspectClassEffective = 0;

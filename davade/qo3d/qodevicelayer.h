@@ -1,61 +1,179 @@
-// The device layer's operations that the device creation and reset call:
-// the depth-format probe, the device-created set-up, the default-pool release
-// and rebuild, the vertex declarations, the back-buffer targets, the clearing
-// of every render target, the state caches and the GPU count.
-//
-// The device layer itself is not here yet: each operation records its call
-// in QoDeviceLayerTrace, and the render and sampler state setters pass their
-// values straight to the device when one exists.
+// The renderer's operations over the device layer: sampler descriptors,
+// textures, colour writes, render targets, viewports, the view constants and
+// shader constants, copies of the scene colour, gamma ramps, the device lock
+// with its nesting count, and the default states; and what the device's
+// creation and reset call: the device-created set-up, the default-pool
+// release and rebuild, the vertex declarations, the back-buffer targets and
+// the clearing of every render target.
 #pragma once
 
 #include <cstdint>
 
-struct QoRenderDevice;
+#include "davade/qomath/qotypes.h"
+#include "platform/gfx/types.h"
 
-enum QoDeviceLayerOp : uint8_t {
-    kQoDevOpProbeDepthFormats = 1,
-    kQoDevOpDeviceCreated,
-    kQoDevOpReleaseDefaultPool,
-    kQoDevOpRebuildDefaultPool,
-    kQoDevOpVertexDecls,
-    kQoDevOpBackBufferTargets,
-    kQoDevOpClearAllTargets,
-    kQoDevOpStateCacheReset,
-    kQoDevOpSamplerCacheInvalidate,
+namespace plat::gfx {
+class Surface;
+}  // namespace plat::gfx
+
+struct QoD3DDeviceManager;
+struct QoSamplerDesc;
+struct QoTexture;
+struct QoRenderTarget;
+
+// Pass kinds: the frame renders normally, a numbered view's lists are
+// replayed, the velocity pass of the motion-blur filter.
+enum : int32_t {
+    kQoPassNormal = 1,
+    kQoPassViewReplay = 2,
+    kQoPassVelocity = 4,
 };
 
-constexpr int32_t kQoDeviceLayerTraceMax = 64;
+// The current pass kind.
+extern int32_t QoRndrPassKind;
+// How often the device lock is held through QoRndrDeviceLock.
+extern int32_t QoRndrDeviceLockCount;
 
-// The calls in order; the first kQoDeviceLayerTraceMax are kept, the count
-// goes on.
-struct QoDeviceLayerTraceRecord {
-    uint8_t ops[kQoDeviceLayerTraceMax];
-    int32_t count;
+// The viewport as a fraction of the current target, and in pixels.
+struct QoViewportFraction {
+    float x, y, width, height;
 };
-extern QoDeviceLayerTraceRecord QoDeviceLayerTrace;
+extern QoViewportFraction QoRndrViewportFraction;
+extern plat::gfx::Viewport QoRndrViewport;
 
-// Finds the readable depth-texture formats of the device.
-void QoProbeDepthFormats(QoRenderDevice* device);
-// Makes what a new (or reset) device needs.
-void QoDeviceCreated(QoRenderDevice* device);
-// Releases the default-pool resources before a reset.
-void QoRndrReleaseDefaultPool();
-// Makes the default-pool resources again after a reset.
-void QoRndrRebuildDefaultPool();
-// Creates the device layer's two vertex declarations.
-void QoDeviceVertexDecls();
-// Binds the back buffer and the main depth surface as the targets.
+// Set while colour writes are off (QoRndrSetColourWrite).
+extern uint8_t QoRndrColourWriteOff;
+// The full-screen copy pass: on, QoRndrResolveScene copies the scene target
+// with a quad rather than a plain stretch. Off at start.
+extern uint8_t QoRndrCopyPassOn;
+// The shader manager's fixed-function override: on, QoRndrSetViewProj leaves
+// vertex registers 0 to 3 alone.
+extern int32_t QoShaderFixedFunctionOverride;
+
+// The view and projection last given to QoRndrSetViewProj and what is
+// derived from them.
+struct QoRndrViewRecord {
+    QoMtx view;
+    QoMtx projection;
+    QoMtx viewProj;
+    QoMtx viewProjInverse;
+    QoVec4 cameraPosition;  // w = 1
+};
+extern QoRndrViewRecord QoRndrView;
+
+constexpr int32_t kQoMotionViewSlots = 3;
+// The velocity pass's history: the blur parameters and the previous frame's
+// matrices of each view slot, and the flag of a cleared history.
+struct QoRndrMotionRecord {
+    uint8_t historyCleared;
+    float blurParams[4];
+    int32_t viewSlot;
+    QoMtx prevView[kQoMotionViewSlots];
+    QoMtx prevViewProj[kQoMotionViewSlots];
+};
+extern QoRndrMotionRecord QoRndrMotion;
+
+// Applies a packed descriptor to a sampler (MAXMIPLEVEL, MIPMAPLODBIAS -10 or
+// 0, the address modes and filters through the sampler cache, then the border
+// colour) and stores it as the sampler's descriptor record.
+void QoRndrSetSamplerStates(uint32_t sampler, const QoSamplerDesc* pair);
+// On ATI adapters: MIPMAPLODBIAS 'GET4' (on) or 'GET1' (off) on the sampler.
+void QoD3DSetFetch4(uint32_t sampler, int32_t on);
+// On ATI adapters, when the draw-list command's second byte is not 255:
+// MIPMAPLODBIAS 'GET1' on sampler 15.
+void QoD3DFetch4Release(const void* command);
+// Binds the record's texture (or none) on a stage, through the cache.
+plat::Result QoRndrSetTexture(const QoTexture* texture, uint32_t stage);
+// Colour-write mask 0 when off, 15 otherwise.
+void QoRndrSetColourWrite(int32_t off);
+
+// Binds a colour target unless it is bound there already; an index at or
+// beyond the bindable count is ignored (kOk).
+plat::Result QoD3DSetRenderTarget(uint32_t index, plat::gfx::Surface* surface);
+// A target record at an index (index 0: colour writes on, its size the
+// screen size, the full viewport); null unbinds index 1 to 3, and at index 0
+// binds the default colour surface for depth-only drawing.
+void QoRndrSetColourTarget(const QoRenderTarget* target, int32_t index);
+// Binds the record's depth surface, or (null) unbinds the bound one.
+void QoRndrSetDepthTarget(const QoRenderTarget* target);
+void QoRndrBindSceneDepth();
+void QoRndrBindMainDepth();
+// The back buffer as target 0 with the scene or main depth surface, the
+// screen size from the presentation parameters and the full viewport.
 void QoRndrSetBackBufferTargets();
-// Clears every render-target texture.
+
+// The viewport {0, 0, screen width, screen height, 0, 1}.
+void QoRndrSetFullViewport();
+// The fractional viewport turned into pixels of the current target, aligned
+// to 8 pixels, and set. A target of no size sets nothing and keeps the
+// fractions.
+void QoRndrApplyViewport();
+// Keeps both matrices, derives the camera position, the view-projection and
+// its inverse, and uploads the view constants.
+void QoRndrSetViewProj(const QoMtx* view, const QoMtx* projection);
+// Uploads a constant of the engine constant registry by its id: `values`
+// holds its registers' floats (four per register); matrices are transposed.
+// -3 (nothing sent) for an id outside 0 to 148 or one no stage takes; else
+// the result of the last upload.
+int32_t QoShaderSetConstant(int32_t id, const float* values);
+
+// Stretches the viewport rectangle of the back buffer into the target; with
+// `clip` the rectangle is clamped to the target, used as the destination
+// too, and filtered by point.
+plat::Result QoRndrCopyBackBuffer(const QoRenderTarget* target, uint32_t filter, int32_t clip);
+// The back buffer through a temporary screen-size target (linear filtering
+// when the texture's size is not the screen's) into the texture's read-back
+// surface, when it has one. `filter` is not used.
+plat::Result QoRndrReadbackTexture(const QoTexture* texture, uint32_t filter);
+// Copies the scene colour into the target: a stretch of the viewport
+// rectangle, or (copy pass on, a scene target to copy from, not replaying a
+// view) a full-screen quad textured with scene target 0; then the colour
+// targets and the fractional viewport are restored.
+plat::Result QoRndrResolveScene(const QoRenderTarget* target, uint32_t filter);
+
+// 256-entry gamma ramps, the same for red, green and blue (t = i / 255):
+// brightness t^2 + k (t - t^2), gamma t^g, contrast c (t - 0.5) + 0.5; each
+// entry the value times 65535 truncated, above 65534 65535, below 1 0.
+// The brightness holds the device lock around its call.
+void QoD3DSetBrightness(float k);
+void QoD3DSetGamma(float g);
+void QoD3DSetContrast(float c);
+
+// The world transform (256) set to the identity.
+void QoRndrSetWorldIdentity();
+
+// Enter or leave the device lock, raising or lowering the nesting count. An
+// unlock without a lock held through here does nothing.
+void QoRndrDeviceLock();
+void QoRndrDeviceUnlock();
+
+// The mode finder's answer for the size and rate (the current mode when it
+// finds none), stored as the pending mode and returned.
+int32_t QoRndrChooseDisplayMode(uint32_t width, uint32_t height, uint32_t refreshRate);
+
+// Before a reset: textures and streams 0 to 3 unbound, the temporary targets
+// and the device manager's targets released. `keepTargets` is the reset
+// path's choice whether owners keep their target records to make again; the
+// temporary targets are released either way.
+void QoRndrReleaseDefaultPool(int32_t keepTargets);
+// The states every pass may assume after a reset.
+void QoRndrSetDefaultStates();
+// Linear filters and MAXMIPLEVEL 0 on all 16 samplers.
+void QoRndrSetDefaultSamplers();
+
+// The device-created set-up: the default surfaces taken, the full viewport
+// and the bindings known afresh, the state cache cleared, the feature words
+// derived.
+void QoDeviceCreated(QoD3DDeviceManager* device);
+// After a reset: the default surfaces taken again, the state cache cleared,
+// the default states set.
+void QoRndrRebuildDefaultPool();
+// Creates the screen-quad vertex declaration (the device manager's second).
+void QoDeviceVertexDecls();
+// Clears every render-target texture in use.
 void QoRndrClearAllTargets();
-// Forgets every state the cache holds.
-void QoRndrStateCacheReset();
-// Forgets the sampler states the cache holds.
-void QoRndrSamplerCacheInvalidate();
-// A render state and a sampler state through the state cache.
-void QoD3DSetRenderState(uint32_t state, uint32_t value);
-void QoRndrSetSamplerState(uint32_t stage, uint32_t state, uint32_t value);
-// The number of GPUs the NVIDIA driver reports: 1.
-int32_t QoNvGpuCount(QoRenderDevice* device);
+// The number of GPUs the NVIDIA driver reports: 1 (no vendor library is
+// loaded).
+int32_t QoNvGpuCount(QoD3DDeviceManager* device);
 
 void QoDeviceLayerResetForTests();

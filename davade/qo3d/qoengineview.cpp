@@ -1,5 +1,6 @@
 #include "davade/qo3d/qoengineview.h"
 
+#include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "platform/gfx/types.h"

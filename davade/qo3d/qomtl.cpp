@@ -2,16 +2,16 @@
 
 namespace {
 
-constinit QoMtlHooks g_hooks = {};
+constinit QoMtlHooks g_mtlHooks = {};
 
 }  // namespace
 
 QoMaterial* QoMtlCreateDefault(int32_t kind) {
-    return g_hooks.createDefault ? g_hooks.createDefault(kind) : nullptr;
+    return g_mtlHooks.createDefault ? g_mtlHooks.createDefault(kind) : nullptr;
 }
 
 QoMaterial* QoMtlUpdate(QoMaterial* material) {
-    return g_hooks.update && material ? g_hooks.update(material) : nullptr;
+    return g_mtlHooks.update && material ? g_mtlHooks.update(material) : nullptr;
 }
 
-void QoMtlSetHooks(const QoMtlHooks* hooks) { g_hooks = hooks ? *hooks : QoMtlHooks{}; }
+void QoMtlSetHooks(const QoMtlHooks* hooks) { g_mtlHooks = hooks ? *hooks : QoMtlHooks{}; }

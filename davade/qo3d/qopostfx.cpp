@@ -1,6 +1,8 @@
 #include "davade/qo3d/qopostfx.h"
 
-constinit int32_t QoPostEffectOptions = 0;
+#include "davade/qo3d/qodevice.h"
+
+constinit int32_t& QoPostEffectOptions = QoDeviceRecord.postEffectWord;
 constinit int32_t QoDeferredFilterOn = 0;
 constinit int32_t QoMotionBlurOn = 0;
 

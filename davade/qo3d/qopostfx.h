@@ -5,8 +5,9 @@
 #include <cstdint>
 
 // The post-effect option word handed to QoPostEffectInit; bit 0x40 is the
-// effect without a settings key.
-extern int32_t QoPostEffectOptions;
+// effect without a settings key. It is the device manager's post-effect word
+// (QoDeviceRecord.postEffectWord), composed by UpdateFeatureWords.
+extern int32_t& QoPostEffectOptions;
 // The deferred post-filter's engine switch.
 extern int32_t QoDeferredFilterOn;
 // The engine-wide motion-blur switch; the PC settings set it with their

@@ -20,7 +20,7 @@ ScreenMode ModeTable(int32_t mode) {
 }
 
 constinit int32_t g_mode = 1;
-constinit ScreenMode g_current = {0.0625f, 0.0625f, 0.0f, 0.0f, 16.0f, 16.0f};
+constinit ScreenMode g_primCurrent = {0.0625f, 0.0625f, 0.0f, 0.0f, 16.0f, 16.0f};
 constinit int32_t g_stack[kQoPrimScreenModeDepth] = {};
 constinit int32_t g_depth = 0;
 
@@ -29,7 +29,7 @@ constinit int32_t g_depth = 0;
 int32_t QoPrimSetScreenMode(int32_t mode) {
     int32_t previous = g_mode;
     g_mode = mode;
-    g_current = ModeTable(mode);
+    g_primCurrent = ModeTable(mode);
     return previous;
 }
 
@@ -45,8 +45,8 @@ void QoPrimPopScreenMode() {
 }
 
 int32_t QoPrimGetScreenMode() { return g_mode; }
-float QoPrimGetInvScaleX() { return g_current.invX; }
-float QoPrimGetInvScaleY() { return g_current.invY; }
+float QoPrimGetInvScaleX() { return g_primCurrent.invX; }
+float QoPrimGetInvScaleY() { return g_primCurrent.invY; }
 
 void QoPrimResetForTests() {
     g_depth = 0;

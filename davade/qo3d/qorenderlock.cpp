@@ -6,7 +6,7 @@
 
 namespace {
 
-constinit int32_t g_locks[kQoRenderLockCount] = {};
+constinit int32_t g_renderLocks[kQoRenderLockCount] = {};
 constinit std::once_flag g_created;
 
 void createLocks() {
@@ -14,15 +14,15 @@ void createLocks() {
         static const char* const kNames[kQoRenderLockCount] = {"QoRenderLock0", "QoRenderLock1",
                                                                "QoRenderLock2"};
         for (int32_t i = 0; i < kQoRenderLockCount; ++i)
-            g_locks[i] = QoCritSectCreate(kNames[i]);
+            g_renderLocks[i] = QoCritSectCreate(kNames[i]);
     });
 }
 
 void apply(int32_t lock, int32_t enter) {
     if (enter)
-        QoCritSectEnter(g_locks[lock]);
+        QoCritSectEnter(g_renderLocks[lock]);
     else
-        QoCritSectLeave(g_locks[lock]);
+        QoCritSectLeave(g_renderLocks[lock]);
 }
 
 }  // namespace

@@ -10,8 +10,6 @@ void QoRenderStateSetup(int32_t, int32_t) {}
 
 void QoRndrCreateDefaultMaterial() {}
 
-void QoD3DSetBrightness(float) {}
-
 void QoMtlSetupSwitchesInit() {
     std::memset(QoMtlSetupSwitches, 0, sizeof QoMtlSetupSwitches);
     QoMtlSetupSwitches[0] = 1;

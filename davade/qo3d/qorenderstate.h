@@ -1,6 +1,7 @@
 // Render-layer start-up steps that the hardware start-up runs: the render
-// state set-up, the default render-state materials, the brightness ramp and
-// the material set-up's switches (the engine views are in qoengineview.h).
+// state set-up, the default render-state materials, the brightness the gamma
+// ramp is built from, and the material set-up's switches (the gamma ramp is in
+// qodevicelayer.h, the engine views in qoengineview.h).
 //
 // The render layer itself is not here yet: each step does nothing beyond what
 // is written below.
@@ -22,8 +23,6 @@ extern uint8_t QoRndrStartUpPending;
 void QoRenderStateSetup(int32_t switch0, int32_t switch1);
 // Creates one default render-state material.
 void QoRndrCreateDefaultMaterial();
-// Builds the 256-entry gamma ramp of brightness k and sets it on the device.
-void QoD3DSetBrightness(float k);
 // Clears the material set-up's switches and sets switch 0.
 void QoMtlSetupSwitchesInit();
 

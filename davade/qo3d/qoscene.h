@@ -21,7 +21,10 @@ struct QoSceneSpecialLink {
 
 struct QoSceneSpecialEntry {
     QoSceneSpecialLink* link;  // null when the entry links nothing
+    const char* name;          // the special's name; null for none
 };
+
+struct QoSceneInstanceInfo;  // qospecialhandle.h
 
 struct QoScene {
     QoSceneAnimRecord* anims;
@@ -30,6 +33,8 @@ struct QoScene {
     QoSceneSpecialEntry* specials;
     int32_t specialCount;
     float animationTime;  // seconds the scene's animations have advanced
+    // Per-instance arrays; null for none.
+    QoSceneInstanceInfo* instanceInfo = nullptr;
 };
 
 // Advances the scene's animations by `time` seconds; a null scene does nothing.

@@ -2,12 +2,12 @@
 
 namespace {
 
-constinit QoTexHooks g_hooks = {};
+constinit QoTexHooks g_texHooks = {};
 
 }  // namespace
 
 QoTexture* QoTexLoadToArena(const char* path, uintptr_t* cursor, uintptr_t* end) {
-    return g_hooks.loadToArena ? g_hooks.loadToArena(path, cursor, end) : nullptr;
+    return g_texHooks.loadToArena ? g_texHooks.loadToArena(path, cursor, end) : nullptr;
 }
 
-void QoTexSetHooks(const QoTexHooks* hooks) { g_hooks = hooks ? *hooks : QoTexHooks{}; }
+void QoTexSetHooks(const QoTexHooks* hooks) { g_texHooks = hooks ? *hooks : QoTexHooks{}; }

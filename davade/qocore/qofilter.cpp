@@ -35,7 +35,7 @@ inline bool StandsFor(int s, int l) {
     return s >= 0 && s < 128 && (kChars.pairs[s] & LetterBit(l)) != 0;
 }
 
-inline bool IsSeparator(int c) { return c > 0 && c < 128 && kChars.separator[c]; }
+inline bool FilterIsSeparator(int c) { return c > 0 && c < 128 && kChars.separator[c]; }
 
 inline bool CharMatch(int a, int b) { return a == b || StandsFor(a, b) || StandsFor(b, a); }
 
@@ -72,7 +72,7 @@ const char16_t* FindWord(const char16_t* text, const char16_t* word, int* outLen
                 const bool repeats = w[1] != *w;
                 for (; text[t]; ++t) {
                     const int c = Char::Get(text[t]);
-                    if (IsSeparator(c))
+                    if (FilterIsSeparator(c))
                         whole = true;
                     else if (!(repeats && c == *w))
                         break;
@@ -84,7 +84,7 @@ const char16_t* FindWord(const char16_t* text, const char16_t* word, int* outLen
                 return text + s;
             }
         }
-        atBoundary = IsSeparator(Char::Get(text[s]));
+        atBoundary = FilterIsSeparator(Char::Get(text[s]));
     }
     return nullptr;
 }
@@ -93,7 +93,7 @@ const char16_t* FindWord(const char16_t* text, const char16_t* word, int* outLen
 
 bool QoFilterCharMatch(int textChar, int wordChar) { return CharMatch(textChar, wordChar); }
 
-bool QoFilterIsSeparator(int c) { return IsSeparator(c); }
+bool QoFilterIsSeparator(int c) { return FilterIsSeparator(c); }
 
 const char16_t* QoFilterFindWord(const char16_t* text, const char16_t* word, int* outLength,
                                  int boundary) {

@@ -8,7 +8,7 @@
 namespace {
 
 constinit QoSoundEvent g_pool[kQoSoundEventPoolSize];
-constinit uint8_t g_inUse[kQoSoundEventPoolSize] = {};
+constinit uint8_t g_soundEventInUse[kQoSoundEventPoolSize] = {};
 constinit QoSoundEventManager* g_instance = nullptr;
 
 int32_t poolIndex(const QoSoundEvent* event) {
@@ -36,8 +36,8 @@ void releaseChain(QoSoundEvent* event) {
 
 QoSoundEvent* QoSoundEventAlloc() {
     for (int32_t i = 0; i < kQoSoundEventPoolSize; ++i) {
-        if (!g_inUse[i]) {
-            g_inUse[i] = 1;
+        if (!g_soundEventInUse[i]) {
+            g_soundEventInUse[i] = 1;
             g_pool[i] = QoSoundEvent{};
             return &g_pool[i];
         }
@@ -50,7 +50,7 @@ void QoSoundEventRelease(QoSoundEvent* event) {
         return;
     int32_t i = poolIndex(event);
     if (i >= 0)
-        g_inUse[i] = 0;
+        g_soundEventInUse[i] = 0;
     if (g_instance && isLinked(g_instance->active, event))
         g_instance->active.Remove(event);
     releaseChain(event);
@@ -58,12 +58,12 @@ void QoSoundEventRelease(QoSoundEvent* event) {
 
 int32_t QoSoundEventIsInUse(const QoSoundEvent* event) {
     int32_t i = poolIndex(event);
-    return i >= 0 ? g_inUse[i] : 0;
+    return i >= 0 ? g_soundEventInUse[i] : 0;
 }
 
 void QoSoundEventPoolRelease() {
     for (int32_t i = 0; i < kQoSoundEventPoolSize; ++i)
-        if (g_inUse[i])
+        if (g_soundEventInUse[i])
             QoSoundEventRelease(&g_pool[i]);
 }
 
@@ -131,7 +131,7 @@ int32_t QoSoundEventManager::Update(int32_t refreshFlag) {
         if (event->Update(frameTime) == kQoSoundEventFinished) {
             int32_t i = poolIndex(event);
             if (i >= 0)
-                g_inUse[i] = 0;
+                g_soundEventInUse[i] = 0;
             active.Remove(event);
             releaseChain(event);
         }

@@ -33,7 +33,7 @@ void PutClipped(char* dest, size_t at, size_t limit, const char* from, size_t n)
 }
 
 // Offset of the next occurrence of `from` in text[start, len), or len.
-size_t NextMatch(const char* text, size_t start, size_t len, const char* from, size_t fromLen) {
+size_t StrNextMatch(const char* text, size_t start, size_t len, const char* from, size_t fromLen) {
     for (size_t p = start; p + fromLen <= len; ++p) {
         if (memcmp(text + p, from, fromLen) == 0) {
             return p;
@@ -51,16 +51,16 @@ size_t ReplaceGrowInPlace(char* text, size_t limit, const char* from, size_t fro
     const size_t len = strlen(text);
     const size_t growth = toLen - fromLen;
     size_t count = 0;
-    for (size_t p = NextMatch(text, 0, len, from, fromLen); p < len;
-         p = NextMatch(text, p + fromLen, len, from, fromLen)) {
+    for (size_t p = StrNextMatch(text, 0, len, from, fromLen); p < len;
+         p = StrNextMatch(text, p + fromLen, len, from, fromLen)) {
         ++count;
     }
     const size_t total = len + count * growth;
     size_t end = len;  // end of the part of the text not yet placed
     for (size_t j = count; j > 0; --j) {
-        size_t pos = NextMatch(text, 0, len, from, fromLen);
+        size_t pos = StrNextMatch(text, 0, len, from, fromLen);
         for (size_t i = 1; i < j; ++i) {
-            pos = NextMatch(text, pos + fromLen, len, from, fromLen);
+            pos = StrNextMatch(text, pos + fromLen, len, from, fromLen);
         }
         const size_t tail = pos + fromLen;
         PutClipped(text, tail + j * growth, limit, text + tail, end - tail);

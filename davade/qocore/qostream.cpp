@@ -304,6 +304,10 @@ void QoStreamProcessManager::ResetForTests() {
         slot = -1;
     m.clientCount = 0;
     t_lockDepth = 0;
+    // Completions signalled by earlier runs are not waited for again.
+    if (m.completion)
+        while (plat::os::waitOne(m.completion, 0) == plat::os::kWaitObject0) {
+        }
 }
 
 // ---------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 namespace {
 
 constinit QoTextTable g_tables[kQoTextTableCount] = {};
-constinit int32_t g_current = 0;
+constinit int32_t g_textCurrent = 0;
 constinit int32_t g_wide = 1;
 constinit const char* g_platform = nullptr;
 constinit const char* g_group = nullptr;
@@ -98,10 +98,10 @@ int32_t QoTextGetWide() { return g_wide; }
 
 void QoTextSelectTable(int32_t slot) {
     if (slot >= 0 && slot < kQoTextTableCount)
-        g_current = slot;
+        g_textCurrent = slot;
 }
 
-int32_t QoTextGetCurrentSlot() { return g_current; }
+int32_t QoTextGetCurrentSlot() { return g_textCurrent; }
 
 QoTextTable* QoTextGetTable(int32_t slot) {
     return slot >= 0 && slot < kQoTextTableCount ? &g_tables[slot] : nullptr;
@@ -118,7 +118,7 @@ const char* QoTextGetPlatform() { return g_platform; }
 
 const char* QoTextGetGroup() { return g_group; }
 
-void QoTextClearTable() { g_tables[g_current] = QoTextTable{}; }
+void QoTextClearTable() { g_tables[g_textCurrent] = QoTextTable{}; }
 
 const void* QoTextGetById(uint32_t id) {
     uint32_t table = 0;
@@ -139,7 +139,7 @@ const void* QoTextGetById(uint32_t id) {
 void QoTextResetForTests() {
     for (QoTextTable& t : g_tables)
         t = QoTextTable{};
-    g_current = 0;
+    g_textCurrent = 0;
     g_wide = 1;
     g_platform = nullptr;
     g_group = nullptr;

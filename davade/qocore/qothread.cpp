@@ -9,22 +9,22 @@ struct ThreadSlot {
 };
 
 // Slots are taken in creation order and never given back.
-ThreadSlot g_slots[kQoThreadSlots] = {};
+ThreadSlot g_threadSlots[kQoThreadSlots] = {};
 
 uint64_t g_timerBase = 0;
 uint64_t g_timerFrequency = 0;
 
 ThreadSlot* slotAt(int slot) {
-    if (slot < 0 || slot >= kQoThreadSlots || !g_slots[slot].inUse)
+    if (slot < 0 || slot >= kQoThreadSlots || !g_threadSlots[slot].inUse)
         return nullptr;
-    return &g_slots[slot];
+    return &g_threadSlots[slot];
 }
 
 }  // namespace
 
 int QoThreadCreate(const QoThreadParams* params) {
     int slot = 0;
-    while (slot < kQoThreadSlots && g_slots[slot].inUse)
+    while (slot < kQoThreadSlots && g_threadSlots[slot].inUse)
         ++slot;
     if (slot == kQoThreadSlots || !params)
         return -1;
@@ -38,7 +38,7 @@ int QoThreadCreate(const QoThreadParams* params) {
         plat::os::closeHandle(semaphore);
         return -1;
     }
-    ThreadSlot& s = g_slots[slot];
+    ThreadSlot& s = g_threadSlots[slot];
     s.semaphore = semaphore;
     s.thread = thread;
     plat::os::setThreadPriority(thread, params->priority);

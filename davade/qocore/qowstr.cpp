@@ -4,10 +4,10 @@
 
 namespace {
 
-constexpr size_t kUnbounded = SIZE_MAX;
+constexpr size_t kWStrUnbounded = SIZE_MAX;
 
 inline int32_t PlainKey(char16_t c) { return c; }
-inline int32_t FoldedKey(char16_t c) { return static_cast<int32_t>(qostr::FoldUpper(c)); }
+inline int32_t WStrFoldedKey(char16_t c) { return static_cast<int32_t>(qostr::FoldUpper(c)); }
 
 // QoWStrNCmp / QoWStrNICmp: n = -1 means the length of a, -2 that of b.
 template <class Key>
@@ -57,13 +57,13 @@ const char16_t* QoWStrIStr(const char16_t* text, const char16_t* part) {
 }
 
 int QoWStrCmp(const char16_t* a, const char16_t* b) {
-    return qostr::Compare(a, b, kUnbounded, PlainKey);
+    return qostr::Compare(a, b, kWStrUnbounded, PlainKey);
 }
 
 int QoWStrNCmp(const char16_t* a, const char16_t* b, int n) { return NCompare(a, b, n, PlainKey); }
 
 int QoWStrNICmp(const char16_t* a, const char16_t* b, int n) {
-    return NCompare(a, b, n, FoldedKey);
+    return NCompare(a, b, n, WStrFoldedKey);
 }
 
 void QoWStrToUpper(char16_t* dest, const char16_t* source) {
@@ -105,7 +105,7 @@ int QoStrToWide(char16_t* dest, const char* source) {
     return n;
 }
 
-void QoUtf8Decode(char16_t* dest, const char* source) { QoUtf8DecodeCap(dest, kUnbounded, source); }
+void QoUtf8Decode(char16_t* dest, const char* source) { QoUtf8DecodeCap(dest, kWStrUnbounded, source); }
 
 int QoUtf8DecodeCap(char16_t* dest, size_t capacity, const char* source) {
     if (!dest || !source || capacity == 0) {

@@ -8,7 +8,7 @@ namespace {
 
 uint32_t g_optionBits = 0;
 
-struct Row {
+struct ExtRow {
     int8_t kind;
     const char* ending;
 };
@@ -27,7 +27,7 @@ constexpr const char* kOtherEndings[][10] = {
     {"_ps2.an3", ".cbs", ".ghg", ".gsc", ".pnt", "_ps2.cu2", ".vag", ".mib", ".pss", "_ps2.pak"},
 };
 
-constexpr Row kGenericRows[] = {
+constexpr ExtRow kGenericRows[] = {
     {kQoExtAnimation, ".an3"}, {kQoExtAnimation, ".ca3"}, {kQoExtCu2, ".cu2"},
     {kQoExtCu2, ".cc2"},       {kQoExtModel, ".hgo"},     {kQoExtScene, ".qos"},
     {kQoExtCu2, ".rcu"},       {kQoExtAnimation, ".ran"}, {kQoExtCu2, ".src"},
@@ -72,7 +72,7 @@ void QoExtTableBuild(int32_t useOptions) {
     addOtherPlatform(2);  // 7
     addOtherPlatform(3);  // 3
     addOtherPlatform(4);  // 0
-    for (const Row& row : kGenericRows)
+    for (const ExtRow& row : kGenericRows)
         QoExtTableAdd(row.ending, row.kind, kQoExtPlatformAny);
 }
 

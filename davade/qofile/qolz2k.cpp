@@ -986,7 +986,7 @@ int32_t Encode(Encoder* e, uint8_t* destination, int32_t capacity, const uint8_t
 constinit plat::os::RecursiveMutex g_lock;
 Encoder* g_encoder = nullptr;
 QoAllocator g_encoderAllocator = {};
-bool g_started = false;
+bool g_lz2kStarted = false;
 
 struct Locked {
     Locked() { g_lock.enter(); }
@@ -996,15 +996,15 @@ struct Locked {
 };
 
 void ReleaseLocked() {
-    if (!g_started)
+    if (!g_lz2kStarted)
         return;
     QoMemArenaFree(g_encoder, &g_encoderAllocator);
     g_encoder = nullptr;
     g_encoderAllocator = {};
-    g_started = false;
+    g_lz2kStarted = false;
 }
 
-uint32_t ReadLE32(const uint8_t* p) {
+uint32_t Lz2kReadLE32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
@@ -1017,7 +1017,7 @@ void WriteLE32(uint8_t* p, uint32_t v) {
 
 int32_t QoLz2kStartWith(const QoAllocator* allocator) {
     Locked lock;
-    if (g_started)
+    if (g_lz2kStarted)
         return 1;
     if (!allocator)
         return 0;
@@ -1026,7 +1026,7 @@ int32_t QoLz2kStartWith(const QoAllocator* allocator) {
         return 0;
     g_encoder = new (block) Encoder{};
     g_encoderAllocator = *allocator;
-    g_started = true;
+    g_lz2kStarted = true;
     return 1;
 }
 
@@ -1039,7 +1039,7 @@ void QoLz2kRelease() {
 
 bool QoLz2kIsStarted() {
     Locked lock;
-    return g_started;
+    return g_lz2kStarted;
 }
 
 void QoLz2kResetForTests() { QoLz2kRelease(); }
@@ -1049,7 +1049,7 @@ int32_t QoLz2kCompressBounded(uint8_t* destination, int32_t capacity, const uint
     if (!destination || capacity <= 0 || size < 0 || (!source && size > 0))
         return 0;
     Locked lock;
-    if (!g_started)
+    if (!g_lz2kStarted)
         return 0;
     return Encode(g_encoder, destination, capacity, source, size);
 }
@@ -1078,8 +1078,8 @@ int32_t QoLz2kDecompress(const uint8_t* source, uint8_t* destination, int32_t so
 int32_t QoLz2kSizeFromHeader(const uint8_t* source, int32_t sourceSize) {
     if (!source || sourceSize < kQoLz2kHeaderSize || std::memcmp(source, kHeaderMagic, 4) != 0)
         return -1;
-    const uint32_t size = ReadLE32(source + 4);
-    const uint32_t streamSize = ReadLE32(source + 8);
+    const uint32_t size = Lz2kReadLE32(source + 4);
+    const uint32_t streamSize = Lz2kReadLE32(source + 8);
     if (size > uint32_t(INT32_MAX) || streamSize > uint32_t(sourceSize - kQoLz2kHeaderSize))
         return -1;
     return int32_t(size);
@@ -1090,6 +1090,6 @@ int32_t QoLz2kDecompressWithHeader(const uint8_t* source, uint8_t* destination, 
     const int32_t size = QoLz2kSizeFromHeader(source, sourceSize);
     if (size <= 0 || size > capacity)
         return 0;
-    const int32_t streamSize = int32_t(ReadLE32(source + 8));
+    const int32_t streamSize = int32_t(Lz2kReadLE32(source + 8));
     return Decode(source + kQoLz2kHeaderSize, destination, streamSize, size);
 }

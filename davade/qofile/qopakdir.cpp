@@ -60,7 +60,7 @@ struct View {
     }
 };
 
-void* AllocBlock(size_t size) {
+void* PakDirAllocBlock(size_t size) {
     return QoMemGetHeap() ? QoMemHeapAlloc(QoMemGetHeap(), uint32_t(size)) : std::malloc(size);
 }
 
@@ -147,7 +147,7 @@ int32_t QoPakDirCompact(void* directory) {
     if (!directory || v.count == 0 || !QoPakDirValidate(directory, v.total))
         return 0;
     // Entries in data order; the names must lie before the data.
-    auto* order = static_cast<uint32_t*>(AllocBlock(sizeof(uint32_t) * v.count));
+    auto* order = static_cast<uint32_t*>(PakDirAllocBlock(sizeof(uint32_t) * v.count));
     if (!order)
         return 0;
     for (uint32_t i = 0; i < v.count; ++i)

@@ -246,3 +246,60 @@ bool QoPathIsUserSafe(const char* name) {
         at = end + 1;
     }
 }
+
+namespace {
+
+// Copies n bytes of text and a zero when they fit; else an empty output.
+bool QoPathCopyPart(char* output, const char* text, size_t n, int32_t capacity) {
+    if (capacity <= 0)
+        return false;
+    if (n >= size_t(capacity)) {
+        output[0] = '\0';
+        return false;
+    }
+    std::memmove(output, text, n);
+    output[n] = '\0';
+    return true;
+}
+
+}  // namespace
+
+bool QoPathGetFolder(char* output, const char* path, int32_t capacity) {
+    if (!path)
+        return QoPathCopyPart(output, "", 0, capacity);
+    size_t n = 0;
+    for (size_t i = 0; path[i]; ++i)
+        if (isSeparator(path[i]))
+            n = i + 1;
+    return QoPathCopyPart(output, path, n, capacity);
+}
+
+bool QoPathGetBaseName(char* output, const char* path, int32_t capacity) {
+    if (!path)
+        return QoPathCopyPart(output, "", 0, capacity);
+    size_t start = 0;
+    for (size_t i = 0; path[i]; ++i)
+        if (isSeparator(path[i]))
+            start = i + 1;
+    const char* name = path + start;
+    const char* dot = std::strrchr(name, '.');
+    const size_t n = dot ? size_t(dot - name) : std::strlen(name);
+    return QoPathCopyPart(output, name, n, capacity);
+}
+
+bool QoFileMapPlatformName(int32_t, const char* name, char* output, const char* extension,
+                           int32_t capacity) {
+    if (capacity <= 0)
+        return false;
+    output[0] = '\0';
+    if (!name)
+        return false;
+    const size_t n = std::strlen(name);
+    const size_t e = extension ? std::strlen(extension) : 0;
+    if (n + e >= size_t(capacity))
+        return false;
+    std::memcpy(output, name, n);
+    std::memcpy(output + n, extension ? extension : "", e);
+    output[n + e] = '\0';
+    return true;
+}

@@ -53,3 +53,17 @@ int32_t QoPathFileName(char* output, const char* path);
 // climbs above its start. Writers of names that come from the player (saved
 // games, user levels, reports) check their names with it before opening.
 bool QoPathIsUserSafe(const char* name);
+
+// The folder part of path, up to and including its last '\' or '/' (empty
+// when there is none), and the file name without folder and extension (the
+// text after the last separator, up to its last '.'). Each is written into
+// output only when it fits in capacity bytes; otherwise output becomes empty
+// (when capacity is above 0) and the result is false.
+bool QoPathGetFolder(char* output, const char* path, int32_t capacity);
+bool QoPathGetBaseName(char* output, const char* path, int32_t capacity);
+
+// The platform's file name of a resource name: the name with the extension
+// appended when one is given. False (output empty) when it does not fit in
+// capacity bytes. The device argument is not used on this platform.
+bool QoFileMapPlatformName(int32_t device, const char* name, char* output, const char* extension,
+                           int32_t capacity);

@@ -23,7 +23,7 @@ constexpr float kCos0 = 0.99999994f;
 constexpr float kCos1 = -0.49999905f;
 constexpr float kCos2 = 0.041663583f;
 constexpr float kCos3 = -0.0013853709f;
-constexpr float kCos4 = 0.000023154014f;
+constexpr float kQuatCos4 = 0.000023154014f;
 
 static_assert(std::bit_cast<uint32_t>(kSlerpNear) == 0x3727C5ACu);
 static_assert(std::bit_cast<uint32_t>(kACosG2) == 0x3E64C3EEu);
@@ -34,7 +34,7 @@ static_assert(std::bit_cast<uint32_t>(kCos0) == 0x3F7FFFFFu);
 static_assert(std::bit_cast<uint32_t>(kCos1) == 0xBEFFFFE0u);
 static_assert(std::bit_cast<uint32_t>(kCos2) == 0x3D2AA76Fu);
 static_assert(std::bit_cast<uint32_t>(kCos3) == 0xBAB59555u);
-static_assert(std::bit_cast<uint32_t>(kCos4) == 0x37C23ADEu);
+static_assert(std::bit_cast<uint32_t>(kQuatCos4) == 0x37C23ADEu);
 
 QoQuat Neg(const QoQuat& q) { return {-q.x, -q.y, -q.z, -q.w}; }
 
@@ -43,14 +43,14 @@ QoQuat Blend(const QoQuat& a, const QoQuat& b, float k0, float k1) {
     return {a.x * k0 + b.x * k1, a.y * k0 + b.y * k1, a.z * k0 + b.z * k1, a.w * k0 + b.w * k1};
 }
 
-QoQuat Lerp(const QoQuat& a, const QoQuat& b, float t) {
+QoQuat QuatLerp(const QoQuat& a, const QoQuat& b, float t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
             a.w + (b.w - a.w) * t};
 }
 
 float SinPoly(float u) {
     const float s = u * u;
-    return kCos0 + s * (kCos1 + s * (kCos2 + s * (kCos3 + s * kCos4)));
+    return kCos0 + s * (kCos1 + s * (kCos2 + s * (kCos3 + s * kQuatCos4)));
 }
 
 // The fast slerp. The linear path is normalised by QoQuatNormalise, or
@@ -63,7 +63,7 @@ void SlerpFast(QoQuat* dst, const QoQuat* a, const QoQuat* b, float t, bool alig
         d = -d;
     }
     if (d > kSlerpFastLinear) {
-        const QoQuat l = Lerp(*a, bb, t);
+        const QoQuat l = QuatLerp(*a, bb, t);
         if (aligned) {
             const float r = 1.0f / std::sqrt(QoQuatMagSqr(&l));
             *dst = {l.x * r, l.y * r, l.z * r, l.w * r};
@@ -145,7 +145,7 @@ void QoQuatAlign(const QoQuat* a, QoQuat* b) { AlignTo(a, b); }
 
 // ---- Interpolation --------------------------------------------------------
 
-void QoQuatLerp(QoQuat* dst, const QoQuat* a, const QoQuat* b, float t) { *dst = Lerp(*a, *b, t); }
+void QoQuatLerp(QoQuat* dst, const QoQuat* a, const QoQuat* b, float t) { *dst = QuatLerp(*a, *b, t); }
 
 void QoQuatLerpShortest(QoQuat* dst, const QoQuat* a, const QoQuat* b, float t) {
     if (QoQuatDot(a, b) < 0.0f) {
@@ -155,7 +155,7 @@ void QoQuatLerpShortest(QoQuat* dst, const QoQuat* a, const QoQuat* b, float t) 
                 na.w + (a->w + b->w) * t};
         return;
     }
-    *dst = Lerp(*a, *b, t);
+    *dst = QuatLerp(*a, *b, t);
 }
 
 void QoQuatBlend(QoQuat* dst, const QoQuat* a, const QoQuat* b, float wa, float wb) {

@@ -20,7 +20,7 @@ uint32_t g_seed = 0;
 uint32_t g_seed16 = kRand16Start;
 int32_t g_seedMinStd = kMinStdStart;
 
-uint32_t Step(uint32_t* seed) {
+uint32_t RandStep(uint32_t* seed) {
     *seed = *seed * kLcgMul + kLcgAdd;
     return *seed;
 }
@@ -36,13 +36,13 @@ void QoRandSetSeed(uint32_t seed) { g_seed = seed; }
 
 uint32_t QoRandGetSeed() { return g_seed; }
 
-uint32_t QoRand() { return Step(&g_seed); }
+uint32_t QoRand() { return RandStep(&g_seed); }
 
-float QoRandFloat() { return ToUnit(Step(&g_seed)); }
+float QoRandFloat() { return ToUnit(RandStep(&g_seed)); }
 
-uint32_t QoRandSeeded(uint32_t* seed) { return Step(seed); }
+uint32_t QoRandSeeded(uint32_t* seed) { return RandStep(seed); }
 
-float QoRandFloatSeed(uint32_t* seed) { return ToUnit(Step(seed)); }
+float QoRandFloatSeed(uint32_t* seed) { return ToUnit(RandStep(seed)); }
 
 int QoRand16() {
     g_seed16 = (g_seed16 * 9421u + 1u) & 0xFFFFu;

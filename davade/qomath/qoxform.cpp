@@ -9,16 +9,16 @@ namespace {
 // axis to build a cross product on.
 constexpr float kCos30 = 0.8660254f;
 
-struct SinCos {
+struct XformSinCos {
     float s;
     float c;
 };
-SinCos AngSinCos(int a) { return {QoSinAng(a), QoCosAng(a)}; }
-SinCos RadSinCos(float r) { return {QoSinf(r), QoSinf(r + kQoHalfPi)}; }
+XformSinCos XformAngSinCos(int a) { return {QoSinAng(a), QoCosAng(a)}; }
+XformSinCos XformRadSinCos(float r) { return {QoSinf(r), QoSinf(r + kQoHalfPi)}; }
 
-QoVec Row(const QoMtx* m, int r) { return {m->m[r][0], m->m[r][1], m->m[r][2]}; }
+QoVec XformRow(const QoMtx* m, int r) { return {m->m[r][0], m->m[r][1], m->m[r][2]}; }
 
-void SetRow(QoMtx* m, int r, const QoVec& v) {
+void XformSetRow(QoMtx* m, int r, const QoVec& v) {
     m->m[r][0] = v.x;
     m->m[r][1] = v.y;
     m->m[r][2] = v.z;
@@ -67,7 +67,7 @@ QoVec Rescale(const QoVec& v, float lenSq) {
 
 // unit(row 3 - target) or unit(target - row 3).
 QoVec DirectionFrom(const QoMtx* m, const QoVec* target, bool away) {
-    const QoVec t = Row(m, 3);
+    const QoVec t = XformRow(m, 3);
     QoVec d;
     if (away) {
         QoVecSub(&d, &t, target);
@@ -77,18 +77,18 @@ QoVec DirectionFrom(const QoMtx* m, const QoVec* target, bool away) {
     return Unit(d);
 }
 
-void RotateX(QoVec* dst, const QoVec* v, SinCos t) {
+void RotateX(QoVec* dst, const QoVec* v, XformSinCos t) {
     *dst = {v->x, t.c * v->y - t.s * v->z, t.c * v->z + t.s * v->y};
 }
-void RotateY(QoVec* dst, const QoVec* v, SinCos t) {
+void RotateY(QoVec* dst, const QoVec* v, XformSinCos t) {
     *dst = {t.c * v->x + t.s * v->z, v->y, t.c * v->z - t.s * v->x};
 }
-void RotateZ(QoVec* dst, const QoVec* v, SinCos t) {
+void RotateZ(QoVec* dst, const QoVec* v, XformSinCos t) {
     *dst = {t.c * v->x - t.s * v->y, t.c * v->y + t.s * v->x, v->z};
 }
-void FromAngleY(QoVec* dst, float len, SinCos t) { *dst = {t.s * len, 0.0f, t.c * len}; }
-void SideFromAngleY(QoVec* dst, float len, SinCos t) { *dst = {t.c * len, 0.0f, -t.s * len}; }
-void Rotate2D(SinCos t, float x, float y, float* outX, float* outY) {
+void FromAngleY(QoVec* dst, float len, XformSinCos t) { *dst = {t.s * len, 0.0f, t.c * len}; }
+void SideFromAngleY(QoVec* dst, float len, XformSinCos t) { *dst = {t.c * len, 0.0f, -t.s * len}; }
+void Rotate2D(XformSinCos t, float x, float y, float* outX, float* outY) {
     const float rx = t.c * x - t.s * y;
     const float ry = t.s * x + t.c * y;
     *outX = rx;
@@ -136,12 +136,12 @@ void QoVecInvMtxTransform(QoVec* dst, const QoVec* p, const QoMtx* m) {
 }
 
 void QoVecAddTrans(QoVec* dst, const QoVec* p, const QoMtx* m) {
-    const QoVec t = Row(m, 3);
+    const QoVec t = XformRow(m, 3);
     QoVecAdd(dst, p, &t);
 }
 
 void QoVecSubTrans(QoVec* dst, const QoVec* p, const QoMtx* m) {
-    const QoVec t = Row(m, 3);
+    const QoVec t = XformRow(m, 3);
     QoVecSub(dst, p, &t);
 }
 
@@ -170,7 +170,7 @@ void QoVecMtxColumnZ(QoVec* v, const QoVec*, const QoMtx* m) {
 
 void QoVecMtxDotRows(QoVec4* dst, const QoVec* v, const QoMtx* m) {
     const QoVec d = RotateInv(*v, m);
-    const QoVec t = Row(m, 3);
+    const QoVec t = XformRow(m, 3);
     *dst = {d.x, d.y, d.z, QoVecDot(v, &t)};
 }
 
@@ -199,50 +199,50 @@ void QoVec4MtxRotate(QoVec4* dst, const QoVec4* h, const QoMtx* m) {
 
 // ---- Vectors turned by an angle -------------------------------------------
 
-void QoVecRotateX(QoVec* dst, const QoVec* v, int a) { RotateX(dst, v, AngSinCos(a)); }
-void QoVecRotateY(QoVec* dst, const QoVec* v, int a) { RotateY(dst, v, AngSinCos(a)); }
-void QoVecRotateZ(QoVec* dst, const QoVec* v, int a) { RotateZ(dst, v, AngSinCos(a)); }
-void QoVecRotateXf(QoVec* dst, const QoVec* v, float r) { RotateX(dst, v, RadSinCos(r)); }
-void QoVecRotateYf(QoVec* dst, const QoVec* v, float r) { RotateY(dst, v, RadSinCos(r)); }
-void QoVecRotateZf(QoVec* dst, const QoVec* v, float r) { RotateZ(dst, v, RadSinCos(r)); }
+void QoVecRotateX(QoVec* dst, const QoVec* v, int a) { RotateX(dst, v, XformAngSinCos(a)); }
+void QoVecRotateY(QoVec* dst, const QoVec* v, int a) { RotateY(dst, v, XformAngSinCos(a)); }
+void QoVecRotateZ(QoVec* dst, const QoVec* v, int a) { RotateZ(dst, v, XformAngSinCos(a)); }
+void QoVecRotateXf(QoVec* dst, const QoVec* v, float r) { RotateX(dst, v, XformRadSinCos(r)); }
+void QoVecRotateYf(QoVec* dst, const QoVec* v, float r) { RotateY(dst, v, XformRadSinCos(r)); }
+void QoVecRotateZf(QoVec* dst, const QoVec* v, float r) { RotateZ(dst, v, XformRadSinCos(r)); }
 
-void QoVecFromAngleY(QoVec* dst, float len, int a) { FromAngleY(dst, len, AngSinCos(a)); }
-void QoVecSideFromAngleY(QoVec* dst, float len, int a) { SideFromAngleY(dst, len, AngSinCos(a)); }
-void QoVecFromAngleYf(QoVec* dst, float len, float r) { FromAngleY(dst, len, RadSinCos(r)); }
+void QoVecFromAngleY(QoVec* dst, float len, int a) { FromAngleY(dst, len, XformAngSinCos(a)); }
+void QoVecSideFromAngleY(QoVec* dst, float len, int a) { SideFromAngleY(dst, len, XformAngSinCos(a)); }
+void QoVecFromAngleYf(QoVec* dst, float len, float r) { FromAngleY(dst, len, XformRadSinCos(r)); }
 void QoVecSideFromAngleYf(QoVec* dst, float len, float r) {
-    SideFromAngleY(dst, len, RadSinCos(r));
+    SideFromAngleY(dst, len, XformRadSinCos(r));
 }
 
 void QoRotate2D(int a, float x, float y, float* outX, float* outY) {
-    Rotate2D(AngSinCos(a), x, y, outX, outY);
+    Rotate2D(XformAngSinCos(a), x, y, outX, outY);
 }
 
 void QoRotate2Df(float r, float x, float y, float* outX, float* outY) {
-    Rotate2D(RadSinCos(r), x, y, outX, outY);
+    Rotate2D(XformRadSinCos(r), x, y, outX, outY);
 }
 
 // ---- Axis rebuilds --------------------------------------------------------
 
 void QoMtxSetXAxisOrtho(QoMtx* m, const QoVec* dir) {
     const QoVec x = *dir;
-    const QoVec z = Unit(Cross(x, Row(m, 1)));
-    SetRow(m, 0, x);
-    SetRow(m, 2, z);
-    SetRow(m, 1, Cross(z, x));
+    const QoVec z = Unit(Cross(x, XformRow(m, 1)));
+    XformSetRow(m, 0, x);
+    XformSetRow(m, 2, z);
+    XformSetRow(m, 1, Cross(z, x));
 }
 
 void QoMtxSetYAxisOrtho(QoMtx* m, const QoVec* dir) {
     const QoVec y = *dir;
-    const QoVec x = Unit(Cross(y, Row(m, 2)));
-    SetRow(m, 1, y);
-    SetRow(m, 0, x);
-    SetRow(m, 2, Cross(x, y));
+    const QoVec x = Unit(Cross(y, XformRow(m, 2)));
+    XformSetRow(m, 1, y);
+    XformSetRow(m, 0, x);
+    XformSetRow(m, 2, Cross(x, y));
 }
 
 void QoMtxSetZAxis(QoMtx* m, const QoVec* dir) {
-    const QoVec row0 = Row(m, 0);
-    const QoVec row1 = Row(m, 1);
-    const QoVec row2 = Row(m, 2);
+    const QoVec row0 = XformRow(m, 0);
+    const QoVec row1 = XformRow(m, 1);
+    const QoVec row2 = XformRow(m, 2);
     const float lx = QoVecMagSqr(&row0);
     const float ly = QoVecMagSqr(&row1);
     const float lz = QoVecMagSqr(&row2);
@@ -256,22 +256,22 @@ void QoMtxSetZAxis(QoMtx* m, const QoVec* dir) {
         x = Rescale(Cross(row1, z), lx);
         y = Rescale(Cross(z, x), ly);
     }
-    SetRow(m, 0, x);
-    SetRow(m, 1, y);
-    SetRow(m, 2, z);
+    XformSetRow(m, 0, x);
+    XformSetRow(m, 1, y);
+    XformSetRow(m, 2, z);
 }
 
 void QoMtxOrthonormalise(QoMtx* m) {
-    const QoVec row0 = Row(m, 0);
-    const QoVec row1 = Row(m, 1);
+    const QoVec row0 = XformRow(m, 0);
+    const QoVec row1 = XformRow(m, 1);
     const float l0 = QoVecMag(&row0);
     const float l1 = QoVecMag(&row1);
     const QoVec x = {row0.x / l0, row0.y / l0, row0.z / l0};
     const QoVec u = {row1.x / l1, row1.y / l1, row1.z / l1};
     const QoVec z = Cross(x, u);
-    SetRow(m, 0, x);
-    SetRow(m, 2, z);
-    SetRow(m, 1, Cross(z, x));
+    XformSetRow(m, 0, x);
+    XformSetRow(m, 2, z);
+    XformSetRow(m, 1, Cross(z, x));
 }
 
 void QoMtxLookAtPoint(QoMtx* m, const QoVec* target) {
@@ -311,8 +311,8 @@ void QoMtxPointZAway(QoMtx* m, const QoVec* target) {
 // turning Z back by -z leaves (cx sy, -sx, cx cy), and by y after that its
 // z is cx.
 void QoMtxToEulerXYZ(const QoMtx* m, int* outX, int* outY, int* outZ) {
-    const QoVec x = Row(m, 0);
-    const QoVec z = Row(m, 2);
+    const QoVec x = XformRow(m, 0);
+    const QoVec z = XformRow(m, 2);
     const int az = QoATan2Ang(x.y, x.x);
     const float cz = QoSinAng(0x4000 - az);
     const float sz = QoSinAng(-az);  // the sine of -z
@@ -325,8 +325,8 @@ void QoMtxToEulerXYZ(const QoMtx* m, int* outX, int* outY, int* outZ) {
 }
 
 void QoMtxToEulerXYZf(const QoMtx* m, float* outX, float* outY, float* outZ) {
-    const QoVec x = Row(m, 0);
-    const QoVec z = Row(m, 2);
+    const QoVec x = XformRow(m, 0);
+    const QoVec z = XformRow(m, 2);
     const float rz = QoATan2(x.y, x.x);
     float xx;
     float xy;

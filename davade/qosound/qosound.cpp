@@ -8,8 +8,8 @@ namespace {
 
 constinit QoSoundHooks g_hooks = {};
 constinit int32_t g_soundOff = 0;
-constinit SoundSample* g_samples = nullptr;
-constinit int32_t g_sampleCount = 0;
+constinit SoundSample* g_soundSamples = nullptr;
+constinit int32_t g_soundSampleCount = 0;
 
 }  // namespace
 
@@ -75,14 +75,14 @@ int QoMusicStream::PostMessage(const QoMusicMessage& message) {
 }
 
 void SoundSampleTableSet(SoundSample* samples, int32_t count) {
-    g_samples = samples && count > 0 ? samples : nullptr;
-    g_sampleCount = g_samples ? count : 0;
+    g_soundSamples = samples && count > 0 ? samples : nullptr;
+    g_soundSampleCount = g_soundSamples ? count : 0;
 }
 
-int32_t SoundSampleTablePresent() { return g_samples ? 1 : 0; }
+int32_t SoundSampleTablePresent() { return g_soundSamples ? 1 : 0; }
 
 SoundSample* SoundSampleAt(int32_t index) {
-    if (!g_samples || index < 0 || index >= g_sampleCount)
+    if (!g_soundSamples || index < 0 || index >= g_soundSampleCount)
         return nullptr;
-    return &g_samples[index];
+    return &g_soundSamples[index];
 }

@@ -13,6 +13,7 @@
 #include "davade/qocore/qotexttable.h"
 #include "davade/qofile/qoheap.h"
 #include "davade/qofile/qotimer.h"
+#include "dovidaz/Editor/ClassEditor.h"
 #include "dovidaz/Effects/LightingHelpers.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/ApiMenu.h"
@@ -88,8 +89,8 @@ namespace {
 
 intptr_t FwStepNothing(const FrameworkStepCall*) { return 1; }
 
-void FwRegister(const char* name, const char* parent = nullptr) {
-    g_edClassRegistry.RegisterClass(name, nullptr, 0, parent, nullptr);
+void FwRegister(const char* name) {
+    g_edClassRegistry.RegisterClass(name, nullptr, 0, nullptr, nullptr);
 }
 
 intptr_t FwStepStartUpBlock(const FrameworkStepCall* c) {
@@ -171,7 +172,13 @@ intptr_t FwStepSoundInterface(const FrameworkStepCall* c) {
     return reinterpret_cast<intptr_t>(c->framework->CreateSoundInterface());
 }
 
-intptr_t FwStepLevelEditor(const FrameworkStepCall*) {
+// The level editor's start-up begins with its class editor, which sets up
+// the editor class registry in the start-up block before any class
+// registers; the class editor hears the framework's object events.
+intptr_t FwStepLevelEditor(const FrameworkStepCall* c) {
+    GameFramework& f = *c->framework;
+    g_classEditor.Init(&f.frameState.cursor, f.frameState.end, int32_t(c->value[0]));
+    f.AddEventListener(&g_classEditor);
     FwRegister("Placeable");
     FwRegister("SplinePlace");
     FwRegister("SoundObject");
@@ -179,9 +186,9 @@ intptr_t FwStepLevelEditor(const FrameworkStepCall*) {
 }
 
 intptr_t FwStepPhysics(const FrameworkStepCall*) {
-    FwRegister("Rigid", "Template RigidBody");
+    FwRegister("Rigid");
     FwRegister("Water");
-    FwRegister("Controller", "Template Controller");
+    FwRegister("Controller");
     return 1;
 }
 

@@ -32,7 +32,8 @@ enum FrameworkStep : int32_t {
     kFwStepViewSet,         // the views and the default render command list (the views' module)
     kFwStepResourceLoader,  // value: entries
     kFwStepSoundInterface,
-    kFwStepLevelEditor,  // the level editor's start (its module) and its classes
+    kFwStepLevelEditor,  // value: option; the class editor (the editor class registry), the
+                         // rest of the level editor's start (its module) and its classes
     kFwStepPhysics,      // the physics library's start (its module) and its classes
     kFwStepSceneObjectClass,
     kFwStepGUI,      // the GUI thing

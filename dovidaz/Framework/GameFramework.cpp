@@ -15,6 +15,7 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Effects/LightingHelpers.h"
 #include "dovidaz/GUI/GameGUIThing.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Sound/SoundInterface.h"
 
 #include <cstring>
@@ -446,6 +447,8 @@ void GameFramework::ReleaseStartUpMemory() {
     if (g_frameworkPool == &pool)
         FrameworkMemoryResetForTests();
     if (frameState.base) {
+        if (g_edClassRegistry.TablesIn(frameState.base, frameState.end))
+            g_edClassRegistry.Release();
         QoMemFree(reinterpret_cast<void*>(frameState.base));
         frameState.base = frameState.cursor = frameState.end = 0;
     }

@@ -335,3 +335,20 @@ int ThingMetaManager::OnEvent(int32_t eventId, FrameworkEventData* data) {
     g_currentThingManager = saved;
     return result;
 }
+
+EdPlaceableManager* ThingManager::GetObjectManager(int32_t kind) const {
+    switch (kind) {
+        case 0:
+            return sceneObjectManager;
+        case 1:
+            return pholmManager;
+        case 3:
+            return soundObjectManager;
+        case 4:
+            return sceneNodeManager;
+        case 6:
+            return rtlManager;
+        default:
+            return nullptr;  // the AI manager is no object manager yet
+    }
+}

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+class EdPlaceableManager;
 class PholmManager;
 class RTLManager;
 class SceneNodeManager;
@@ -54,6 +55,11 @@ public:
     void Render(int32_t phase, FrameworkEventData* data);
     // Every thing in list order; the AND of the answers (1 when empty).
     int OnEvent(int32_t eventId, FrameworkEventData* data);
+
+    // The manager of the placed objects of a kind (0 scene objects, 1
+    // physics, 2 AI, 3 sound, 4 scene nodes, 6 light regions) in the scene
+    // this manager holds; null for a kind without one.
+    EdPlaceableManager* GetObjectManager(int32_t kind) const;
 
     // Whether data with this manager id visits the manager.
     bool Matches(int32_t managerId) const {

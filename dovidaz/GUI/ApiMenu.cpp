@@ -2,47 +2,53 @@
 
 #include "davade/pc/qoreport.h"
 
+constinit ApiMenuStack g_apiMenuStack = {};
+constinit int32_t g_saveGameRequestAnswer = 1;
+constinit int32_t g_saveGameRequests = 0;
+
 namespace {
 
-struct ApiMenuEntry {
-    int32_t page;
-    int32_t argument;
-    int32_t parent;
-};
-
-constinit ApiMenuEntry g_apiMenuStack[kApiMenuStackMax] = {};
-constinit int32_t g_apiMenuDepth = 0;
 constinit ApiMenuPageCheck g_apiMenuPageCheck = nullptr;
 
 }  // namespace
 
-void ApiMenu_Reset() { g_apiMenuDepth = 0; }
+void ApiMenu_Reset() { g_apiMenuStack.depth = 0; }
 
 int32_t ApiMenu_PushPage(int32_t page, int32_t argument, int32_t parent) {
     if (!g_apiMenuPageCheck || !g_apiMenuPageCheck(page)) {
         QO_DEBUG_MSG("ApiMenu_PushPage: no menu page %d", page);
         return 0;
     }
-    if (g_apiMenuDepth >= kApiMenuStackMax) {
+    ApiMenuStack& s = g_apiMenuStack;
+    if (s.depth >= kApiMenuStackMax) {
         QO_WARNING("ApiMenu_PushPage: the page stack is full; page %d not shown", page);
         return 0;
     }
-    g_apiMenuStack[g_apiMenuDepth++] = {page, argument, parent};
+    s.entries[s.depth++] = {page, argument, parent};
     return 1;
 }
 
 int32_t ApiMenu_PopPage() {
-    if (g_apiMenuDepth == 0)
+    if (g_apiMenuStack.depth == 0)
         return 0;
-    --g_apiMenuDepth;
+    --g_apiMenuStack.depth;
     return 1;
 }
 
-int32_t ApiMenu_GetStackDepth() { return g_apiMenuDepth; }
+int32_t ApiMenu_GetStackDepth() { return g_apiMenuStack.depth; }
+
+bool ApiMenu_IsOpen() { return g_apiMenuStack.depth > 0; }
 
 void ApiMenu_SetPageCheck(ApiMenuPageCheck check) { g_apiMenuPageCheck = check; }
 
+int32_t SaveGame_Request() {
+    ++g_saveGameRequests;
+    return g_saveGameRequestAnswer;
+}
+
 void ApiMenuResetForTests() {
-    g_apiMenuDepth = 0;
+    g_apiMenuStack = ApiMenuStack{};
     g_apiMenuPageCheck = nullptr;
+    g_saveGameRequestAnswer = 1;
+    g_saveGameRequests = 0;
 }

@@ -31,6 +31,7 @@ int32_t EdStream::WriteBits(const void*, int32_t) { return 0; }
 int32_t EdStream::ReadBits(void*, int32_t, int32_t) { return 0; }
 uint8_t EdStream::ReadByte() { return 0; }
 void EdStream::WriteByte(uint8_t) {}
+int64_t EdStream::ChunkBytesLeft() { return 0; }
 
 int32_t EdStream::ValueBits(int32_t size) const {
     const int32_t natural = size * 8;

@@ -81,6 +81,9 @@ public:
     virtual int32_t ReadBits(void* destination, int32_t bytes, int32_t bits);
     virtual uint8_t ReadByte();
     virtual void WriteByte(uint8_t value);
+    // Input: the bytes from the position to the end of the innermost open
+    // chunk (or of the file). Output: 0.
+    virtual int64_t ChunkBytesLeft();
 
     // Selects bit mode; before opening.
     void SetBitMode(int32_t flag) { bitMode = flag ? 1 : 0; }
@@ -126,6 +129,7 @@ public:
     int32_t SerialiseNewString(char** string) override;
     int32_t SerialiseStringBuf(char* buffer, int32_t capacity) override;
     int32_t ReadBits(void* destination, int32_t bytes, int32_t bits) override;
+    int64_t ChunkBytesLeft() override { return BytesLeft(); }
 
 protected:
     // Bytes from the position to the end of the enclosing chunk or the file.

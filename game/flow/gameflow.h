@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+class EdStream;
 struct GameObject;
+struct GizmoSet;
 struct LevelData;
 struct QoScene;
 
@@ -34,6 +36,17 @@ struct WorldCharEntry {
     GameObject* character;
 };
 
+// The object that keeps a level's state between visits: it reads or writes
+// that state in an editor stream.
+class LevelStateObject {
+public:
+    virtual void Serialise(EdStream* stream) = 0;
+
+protected:
+    LevelStateObject() = default;
+    ~LevelStateObject() = default;
+};
+
 // The world-info record of a level: the fields read so far, in the record's
 // order.
 struct WorldInfo {
@@ -41,6 +54,8 @@ struct WorldInfo {
     QoScene* levelScene;  // the level's main scene
     WorldCharEntry* charList;
     int32_t charListCount;
+    LevelStateObject* stateObject;  // the first serialisable object; null for none
+    GizmoSet* gizmos;               // the level's gizmo managers by kind
 };
 
 // The world being played, or null.

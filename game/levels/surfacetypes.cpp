@@ -31,3 +31,5 @@ void SurfaceTypesResetForTests() {
     for (int32_t i = 0; i < kSurfaceTypeCount; ++i)
         SurfaceTypeTable[i] = kDefaultSurfaces[i];
 }
+
+#undef SURFACE_TYPE_ROWS

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float kFarAway = 1e9f;
+constexpr float kPathFarAway = 1e9f;
 // The nudge that makes PathsClosestApproach's followers work out their
 // position and fraction.
 constexpr float kSettleDistance = 0.00001f;
@@ -175,7 +175,7 @@ void PathFollowerInitNearest(const QoVec* point, PathFollower* f, const PointPat
     if (last < 0 || last > n)
         last = n;
     int nearest = first;
-    float best = kFarAway;
+    float best = kPathFarAway;
     int i = first;
     do {
         const float d = QoVecDistSqrOnly(point, PointPathAt(p, i));
@@ -208,7 +208,7 @@ void PathsClosestApproach(const PointPath* a, int loopA, PathFollower* fa, const
 
     const int na = a->count;
     const int nb = b->count;
-    float best = kFarAway;
+    float best = kPathFarAway;
     int bestA = 0, bestB = 0;
     float fracA = 0.0f, fracB = 0.0f;
     for (int i = 0; i < SegmentCount(na, fa->looping); ++i) {

@@ -1,5 +1,7 @@
 #include "physics/collision/agent.h"
 
+#include "physics/collision/complexagent.h"
+#include "physics/collision/compoundagent.h"
 #include "physics/collision/convexconvexagent.h"
 #include "physics/collision/geom.h"
 #include "physics/pholmpool.h"
@@ -21,12 +23,55 @@ constexpr bool pholmagentIsConvex(int kind) {
            kind == kPholmGeomGhkSkin;
 }
 
+// The kinds whose shapes hand out triangles to box gathers.
+constexpr bool pholmagentIsComplex(int kind) {
+    return kind == kPholmGeomKdTerrain || kind == kPholmGeomTileMap;
+}
+
+// Kinds 9 and 10 have no shape class.
+constexpr bool pholmagentHasClass(int kind) { return kind != 9 && kind != 10; }
+
+// The creator of a pair: a transform shape on either side is unwrapped
+// first, then a compound split into its parts, so that the pair of parts
+// finds its own row; then terrains, tile maps and splines against any other
+// shape, in either order (two of them never collide); last the convex pairs.
+constexpr PholmAgentCreator pholmagentCreatorFor(int a, int b) {
+    if (!pholmagentHasClass(a) || !pholmagentHasClass(b))
+        return nullptr;
+    if (a == kPholmGeomTransform && b == kPholmGeomTransform)
+        return &TransformAgent::CreateTransformTransform;
+    if (a == kPholmGeomTransform)
+        return &TransformAgent::CreateTransformShape;
+    if (b == kPholmGeomTransform)
+        return &TransformAgent::CreateShapeTransform;
+    if (a == kPholmGeomCompound && b == kPholmGeomCompound)
+        return &CompoundAgent::CreateCompoundCompound;
+    if (a == kPholmGeomCompound)
+        return &CompoundAgent::CreateCompoundShape;
+    if (b == kPholmGeomCompound)
+        return &CompoundAgent::CreateShapeCompound;
+    const bool wideA = pholmagentIsComplex(a) || a == kPholmGeomSpline;
+    const bool wideB = pholmagentIsComplex(b) || b == kPholmGeomSpline;
+    if (wideA && wideB)
+        return nullptr;
+    if (pholmagentIsComplex(a))
+        return &ComplexAgent::Create;
+    if (pholmagentIsComplex(b))
+        return &ComplexMirrorAgent::Create;
+    if (a == kPholmGeomSpline)
+        return &SplineAgent::Create;
+    if (b == kPholmGeomSpline)
+        return &SplineMirrorAgent::Create;
+    if (pholmagentIsConvex(a) && pholmagentIsConvex(b))
+        return &ConvexConvexAgent::Create;
+    return nullptr;
+}
+
 constexpr PholmAgentTable pholmagentBuildTable() {
     PholmAgentTable t{};
     for (int a = 0; a < kPholmAgentKinds; ++a)
         for (int b = 0; b < kPholmAgentKinds; ++b)
-            if (pholmagentIsConvex(a) && pholmagentIsConvex(b))
-                t.creators[a * kPholmAgentKinds + b] = &ConvexConvexAgent::Create;
+            t.creators[a * kPholmAgentKinds + b] = pholmagentCreatorFor(a, b);
     return t;
 }
 

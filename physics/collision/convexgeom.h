@@ -30,7 +30,7 @@ public:
     // The nearest point of the core (the margin is not subtracted).
     float ClosestPoint(const PholmVec& point, PholmVec* closest, float limit) const override;
     Geom* GetChild(int) override { return nullptr; }
-    void ListChildrenInBox(const PholmVec&, const PholmVec&, int*, int*) override {}
+    void ListChildrenInBox(const PholmVec&, const PholmVec&, PholmIndexList*, uint16_t) override {}
 
     // The operations convex shapes add, in slot order.
     virtual float GetMargin() const;

@@ -16,6 +16,8 @@ namespace {
 constexpr int kPholmGeomListMaxCapacity = 0xFFFC;
 // Listed shapes further than this are not drawn.
 constexpr float kPholmGeomDebugRange = 100.0f;
+// A mass record of at most this mass adds nothing.
+constexpr float kPholmGeomLeastMass = 0.00001f;
 
 // The tetrahedron (a, b, c, r): V = ((b - a) x (c - a)) . (a - r) / 6 to the
 // volume, V (a + b + c + r) / 4 to the weighted centroid (x, y, z).
@@ -104,6 +106,106 @@ bool PholmRayQuery::Accepts(const Geom* g) const {
     const Entity* e = g->body;
     return (g->flags & kPholmGeomQueryable) && (groupMask & (1u << e->GetGroup())) &&
            !(g->category & ignoreMask) && (e->GetMotionBits() & motionMask & 0xFF);
+}
+
+void PholmMassProps::SetSolidBox(float m, float hx, float hy, float hz) {
+    mass = m;
+    inertia = {};
+    const float x2 = 4.0f * hx * hx, y2 = 4.0f * hy * hy, z2 = 4.0f * hz * hz;
+    inertia.m[0][0] = m / 12.0f * (y2 + z2);
+    inertia.m[1][1] = m / 12.0f * (x2 + z2);
+    inertia.m[2][2] = m / 12.0f * (x2 + y2);
+}
+
+void PholmMassProps::MoveTo(const PholmVec& p) {
+    const float dx = p.x - centre.x, dy = p.y - centre.y, dz = p.z - centre.z;
+    float(&i)[4][4] = inertia.m;
+    i[0][0] += mass * (dy * dy + dz * dz);
+    i[1][1] += mass * (dx * dx + dz * dz);
+    i[2][2] += mass * (dx * dx + dy * dy);
+    i[0][1] += mass * dx * dy;
+    i[0][2] += mass * dx * dz;
+    i[1][2] += mass * dy * dz;
+    i[1][0] = i[0][1];
+    i[2][0] = i[0][2];
+    i[2][1] = i[1][2];
+    centre = p;
+}
+
+void PholmMassProps::Add(PholmMassProps* other) {
+    if (other->mass <= kPholmGeomLeastMass)
+        return;
+    const float m1 = mass, m2 = other->mass, total = m1 + m2;
+    const PholmVec& a = centre;
+    const PholmVec& b = other->centre;
+    const PholmVec c = {(m1 * a.x + m2 * b.x) / total, (m1 * a.y + m2 * b.y) / total,
+                        (m1 * a.z + m2 * b.z) / total, 1.0f};
+    MoveTo(c);
+    other->MoveTo(c);
+    mass = total;
+    centre = c;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            inertia.m[i][j] += other->inertia.m[i][j];
+}
+
+void PholmMassProps::Rotate(const QoMtx& r) {
+    const PholmVec c = centre;
+    centre.x = c.x * r.m[0][0] + c.y * r.m[1][0] + c.z * r.m[2][0];
+    centre.y = c.x * r.m[0][1] + c.y * r.m[1][1] + c.z * r.m[2][1];
+    centre.z = c.x * r.m[0][2] + c.y * r.m[1][2] + c.z * r.m[2][2];
+    // t = I r, then r^T t.
+    float t[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            t[i][j] = inertia.m[i][0] * r.m[0][j] + inertia.m[i][1] * r.m[1][j] +
+                      inertia.m[i][2] * r.m[2][j];
+    for (int i = 0; i < 3; ++i)
+        for (int j = i; j < 3; ++j)
+            inertia.m[i][j] = r.m[0][i] * t[0][j] + r.m[1][i] * t[1][j] + r.m[2][i] * t[2][j];
+    inertia.m[1][0] = inertia.m[0][1];
+    inertia.m[2][0] = inertia.m[0][2];
+    inertia.m[2][1] = inertia.m[1][2];
+}
+
+void PholmMassProps::Transform(const QoMtx* m) {
+    if (!m)
+        return;
+    Rotate(*m);
+    Translate({m->m[3][0], m->m[3][1], m->m[3][2], 0.0f});
+}
+
+void PholmMassProps::Translate(const PholmVec& v) {
+    centre.x += v.x;
+    centre.y += v.y;
+    centre.z += v.z;
+}
+
+void PholmMassProps::SetMassScaled(float m) {
+    if (mass != 0.0f) {
+        const float s = m / mass;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                inertia.m[i][j] *= s;
+    }
+    mass = m;
+}
+
+void PholmMassProps::GetInverseInertia(QoMtx* out) const {
+    const float(&a)[4][4] = inertia.m;
+    // The adjugate: cofactor (j, i) at (i, j).
+    float adj[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
+            adj[i][j] = a[r0][c0] * a[r1][c1] - a[r0][c1] * a[r1][c0];
+        }
+    const float det = a[0][0] * adj[0][0] + a[0][1] * adj[1][0] + a[0][2] * adj[2][0];
+    const float s = det != 0.0f ? 1.0f / det : 1.0f;
+    *out = {};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            out->m[i][j] = adj[i][j] * s;
 }
 
 // ---- Geom ------------------------------------------------------------------
@@ -287,10 +389,7 @@ void PholmGeomList::Clear() {
 
 void PholmGeomList::Free() {
     Clear();
-    if (items && ownsStorage)
-        PholmPool_Free(items, PholmPoolClassOf(size_t(capacity) * sizeof(Geom*)));
-    items = nullptr;
-    capacity = 0;
+    ReleaseStorage();
 }
 
 void PholmGeomList::AddGeomOrParts(Geom* g, const PholmVec& min, const PholmVec& max,
@@ -307,11 +406,20 @@ void PholmGeomList::AddEntityGeom(Entity* entity, const PholmVec& min, const Pho
         AddGeomOrParts(entity->geom, min, max, mask);
 }
 
-int PholmGeomList::RemoveGroups(uint32_t mask) {
+void PholmGeomList::ReleaseStorage() {
+    if (items && ownsStorage)
+        PholmPool_Free(items, PholmPoolClassOf(size_t(capacity) * sizeof(Geom*)));
+    items = nullptr;
+    capacity = 0;
+    count = 0;
+}
+
+template <class Pred>
+int PholmGeomList::RemoveWhere(Pred remove) {
     int i = 0;
     while (i < count) {
         Geom* g = items[i];
-        if (!g->body || !(mask & (1u << g->body->GetGroup()))) {
+        if (!g->body || !remove(g->body)) {
             ++i;
             continue;
         }
@@ -320,6 +428,14 @@ int PholmGeomList::RemoveGroups(uint32_t mask) {
         items[i] = items[--count];
     }
     return count;
+}
+
+int PholmGeomList::RemoveGroups(uint32_t mask) {
+    return RemoveWhere([mask](const Entity* e) { return (mask & (1u << e->GetGroup())) != 0; });
+}
+
+int PholmGeomList::RemoveEntityKinds(uint8_t mask) {
+    return RemoveWhere([mask](const Entity* e) { return (e->GetKind() & mask) != 0; });
 }
 
 void PholmGeomList::DebugDrawVisible() {

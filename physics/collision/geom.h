@@ -15,6 +15,7 @@
 #pragma once
 
 #include "physics/collision/pholmmaths.h"
+#include "physics/dynamics/pholmbounded.h"
 
 #include "davade/qomath/qotypes.h"
 
@@ -55,6 +56,7 @@ enum : uint8_t {
 enum : int32_t {
     kPholmQueryWantNormal = 0x03,  // either bit asks for the hit normal
     kPholmQueryWantPoint = 0x02,
+    kPholmQueryTwoSided = 0x04,      // triangles: back faces count too
     kPholmQueryIgnoreInside = 0x08,  // no hit nearer than 0.001 or from inside
 };
 
@@ -109,6 +111,32 @@ struct PholmMassProps {
     float mass;
     alignas(16) QoMtx inertia;  // the 3x3 tensor in the upper left
     PholmVec centre;
+
+    // The mass m and the inertia of a solid box of those half extents about
+    // its centre (the rest of the matrix cleared); the centre is kept.
+    void SetSolidBox(float m, float hx, float hy, float hz);
+    // The inertia taken about p instead of the centre (parallel axes), and p
+    // as the new centre.
+    void MoveTo(const PholmVec& p);
+    // Nothing when the other's mass is at most 0.00001. Else both records are
+    // moved to their common centre of mass (the other one is changed too),
+    // then the masses and the inertia matrices are summed.
+    void Add(PholmMassProps* other);
+    // Centre turned by the rotation part of r; inertia = r^T I r with its
+    // lower triangle copied from the upper one.
+    void Rotate(const QoMtx& r);
+    // Rotate, then the translation added to the centre; a null matrix
+    // changes nothing.
+    void Transform(const QoMtx* m);
+    void Translate(const PholmVec& v);
+    // The mass alone; SetMassScaled also scales the inertia by m / old mass
+    // (when the old mass is not 0).
+    void SetMass(float m) { mass = m; }
+    void SetMassScaled(float m);
+    float GetMass() const { return mass; }
+    // The 3x3 inverse of the inertia by cofactors into the upper left of
+    // out (the rest cleared); with a zero determinant the cofactors unscaled.
+    void GetInverseInertia(QoMtx* out) const;
 };
 
 class Geom {
@@ -164,8 +192,11 @@ public:
     virtual void CollectAll(PholmGeomList* list, uint16_t mask);
     virtual void CollectInBox(const PholmVec& min, const PholmVec& max, PholmGeomList* list,
                               uint16_t mask);
-    virtual void ListChildrenInBox(const PholmVec& min, const PholmVec& max, int* out,
-                                   int* count) = 0;
+    // Appends, while the list has room, the indices of the parts that touch
+    // the box (as Geom::GetChild takes them), passing over parts whose
+    // category shares a bit with the mask.
+    virtual void ListChildrenInBox(const PholmVec& min, const PholmVec& max, PholmIndexList* list,
+                                   uint16_t mask) = 0;
     virtual float GetVolume() const;
     // Mass and the inertia about the shape's own origin; a negative mass asks
     // for density x volume. The centre is left to the caller.

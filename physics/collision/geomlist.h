@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class Entity;
+class TriangleGeom;
 
 struct PholmGeomList {
     Geom** items;
@@ -30,6 +31,16 @@ struct PholmGeomList {
     void Clear();
     // Clear, then gives the storage back.
     void Free();
+    // Gives the storage back without deleting anything: the list is empty
+    // and the listed shapes are the caller's.
+    void ReleaseStorage();
+    // A new pool triangle (kind 2, edge bits 0, no owner) with the corners
+    // a, b, c, taken through the matrix when one is given, appended. Null,
+    // and nothing appended, when the pool or the list has no room. The
+    // caller sets owner, material, user byte, category, edge bits, user id
+    // and entity.
+    TriangleGeom* AddTriangle(const PholmVec& a, const PholmVec& b, const PholmVec& c,
+                              const QoMtx* m);
 
     // A convex primitive by pointer; any other shape lists its parts in the
     // box through Geom::CollectInBox with the mask.
@@ -42,6 +53,9 @@ struct PholmGeomList {
     // on demand; the last item takes a removed one's place and is examined
     // next, so the order is not kept. Returns the new count.
     int RemoveGroups(uint32_t mask);
+    // The same for the shapes whose entity's kind byte shares a bit with the
+    // mask.
+    int RemoveEntityKinds(uint8_t mask);
     // Geom::DebugDraw of every listed shape whose bounds are in view within
     // 100 metres.
     void DebugDrawVisible();
@@ -59,4 +73,9 @@ struct PholmGeomList {
     // nearer (its normal then normalised, w = 1). Shapes without a body are
     // passed over.
     bool SweepTest(const PholmRayQuery& query, PholmRayHit* hit);
+
+private:
+    // Removes the shapes whose entity answers true, as RemoveGroups does.
+    template <class Pred>
+    int RemoveWhere(Pred remove);
 };

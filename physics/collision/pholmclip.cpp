@@ -1,6 +1,8 @@
 #include "physics/collision/pholmclip.h"
 
 #include "physics/collision/geom.h"
+#include "physics/collision/kdterrain.h"
+#include "physics/collision/trianglegeom.h"
 
 #include <cstring>
 
@@ -133,11 +135,10 @@ void PholmClipBuffer::Reset() {
     filterData = nullptr;
 }
 
-void PholmClipBuffer::AddTriangle(const Geom* triangle, const PholmVec& a, const PholmVec& b,
-                                  const PholmVec& c, const PholmVec planes[6]) {
+void PholmClipBuffer::AddTriangle(const TriangleGeom* triangle, const PholmVec planes[6]) {
     if (polygonCount >= kPholmClipMaxPolygons || vertexCount >= kPholmClipStartLimit)
         return;
-    const PholmVec corners[3] = {a, b, c};
+    const PholmVec corners[3] = {triangle->a, triangle->b, triangle->c};
     PholmVec* at = &vertices[vertexCount];
     const int n =
         PholmClipPolygon(6, 3, corners, planes, at, nullptr, kPholmClipVertexSlots - vertexCount);
@@ -150,6 +151,14 @@ void PholmClipBuffer::AddTriangle(const Geom* triangle, const PholmVec& a, const
     categories[polygonCount] = triangle->category;
     ++polygonCount;
     vertexCount += n;
+}
+
+void PholmClipBuffer::AddTerrainQuad(int quad, const KdTerrain* terrain, const PholmVec planes[6]) {
+    if (quad < 0 || quad >= terrain->quadCount)
+        return;
+    TriangleGeom triangle;
+    for (int which = 0; which < 2 && terrain->MakeTriangle(quad, which, &triangle); ++which)
+        AddTriangle(&triangle, planes);
 }
 
 void PholmClipBuffer::ComputeNormals() {

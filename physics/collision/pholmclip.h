@@ -5,8 +5,9 @@
 // polygon down to the part inside every plane of a list. The clip buffer
 // collects the level's triangles cut to a box, as polygons with their
 // material and category, for projected effects: reset it, fill it with
-// PholmBoxClipPlanes and PholmClipBuffer::AddTriangle, compute the normals
-// and draw. The buffer is large (about 16 KB) and lives on its user's stack.
+// PholmBoxClipPlanes and PholmClipBuffer::AddTriangle (or have the world fill
+// it for a box, PholmWorld::ClipTrianglesInBox), compute the normals and
+// draw. The buffer is large (about 16 KB) and lives on its user's stack.
 #pragma once
 
 #include "physics/collision/pholmmaths.h"
@@ -16,6 +17,8 @@
 #include <cstdint>
 
 class Geom;
+class KdTerrain;
+class TriangleGeom;
 
 // Corners the clipper holds while it works: a 50-corner face cut by 32
 // planes, with room to spare. Corners beyond it are dropped.
@@ -66,13 +69,15 @@ struct PholmClipBuffer {
 
     // Zero polygons and corners, no filter; the arrays keep their contents.
     void Reset();
-    // Clips the triangle (corners a, b, c; its material and category from
-    // the shape) against the six planes into the buffer. Nothing happens when
-    // the buffer is full (512 polygons, or 780 corners used); a polygon with
-    // fewer than three corners, or one the filter answers true for, is not
-    // kept.
-    void AddTriangle(const Geom* triangle, const PholmVec& a, const PholmVec& b, const PholmVec& c,
-                     const PholmVec planes[6]);
+    // Clips the triangle (its corners, material and category) against the
+    // six planes into the buffer. Nothing happens when the buffer is full
+    // (512 polygons, or 780 corners used); a polygon with fewer than three
+    // corners, or one the filter answers true for, is not kept.
+    void AddTriangle(const TriangleGeom* triangle, const PholmVec planes[6]);
+    // The same for the triangles of a terrain quad (the second only when the
+    // quad has one), through the terrain's scale and matrix. Nothing for a
+    // quad index outside the terrain.
+    void AddTerrainQuad(int quad, const KdTerrain* terrain, const PholmVec planes[6]);
     // The unit normal of each polygon from its first three corners, w = 1.
     void ComputeNormals();
 };

@@ -1,6 +1,7 @@
 #include "physics/collision/pholmcontact.h"
 
 #include "physics/collision/geom.h"
+#include "physics/collision/trianglegeom.h"
 
 void PholmContact::SetShapes(Geom* a, Geom* b) {
     materialA = static_cast<uint8_t>(a->material);
@@ -32,7 +33,28 @@ void PholmContact::SetFromFeatures(const PholmVec& point, const PholmVec& n, flo
     pointA = point;
     pointB = point;
     SetShapes(p.shape, r.shape);
+    shapeA = PholmContactShapeOf(shapeA);
+    shapeB = PholmContactShapeOf(shapeB);
     featureKey = pointIndex | (uint32_t(p.featureId) << 16) | (uint32_t(r.featureId) << 16);
+}
+
+void PholmContact::Swap() {
+    normal = {-normal.x, -normal.y, -normal.z, 1.0f};
+    const PholmVec point = pointA;
+    pointA = pointB;
+    pointB = point;
+    const uint8_t m = materialA;
+    materialA = materialB;
+    materialB = m;
+    const uint8_t u = userByteA;
+    userByteA = userByteB;
+    userByteB = u;
+    const uint32_t c = categoryA;
+    categoryA = categoryB;
+    categoryB = c;
+    Geom* g = shapeA;
+    shapeA = shapeB;
+    shapeB = g;
 }
 
 PholmContact* PholmContactList::Append() {

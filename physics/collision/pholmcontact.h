@@ -62,10 +62,16 @@ struct PholmContact {
     // Materials, user bytes, categories, shapes and user ids.
     void SetShapes(Geom* a, Geom* b);
     // A clipped point: normal, depth, the point into both point fields, the
-    // shape fields from the two features' shapes and the feature key.
+    // shape fields from the two features' shapes (a triangle made by a mesh
+    // shape is named by its owner; its material, user byte, category and user
+    // id are its own) and the feature key.
     void SetFromFeatures(const PholmVec& point, const PholmVec& n, float d,
                          const PholmContactFeature& p, const PholmContactFeature& r,
-                         uint32_t pointIndex);
+                         uint32_t pointIndex);  // The contact seen from the other shape: normal
+                                                // negated (w 1), the two
+    // points, materials, user bytes, categories and shapes exchanged; depth,
+    // user ids, simplex ids and feature key kept.
+    void Swap();
 };
 
 struct PholmContactList {

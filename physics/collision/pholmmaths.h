@@ -145,6 +145,35 @@ bool PholmClosestPointsOnLinesGeneral(const PholmVec& p, const PholmVec& d, cons
 // of that plane, and the ellipse's outward unit normal there (y and w 0).
 void PholmClosestPointOnEllipse(float a, float b, const PholmVec& point, PholmVec* out,
                                 PholmVec* normal);
+// The slab test of the ray start + t dir, t in [0, limit], against the box
+// [lo, hi] (three floats each): the parameter at which the ray enters the box
+// (0 when it starts inside), or kPholmFloatMax when it misses. A direction
+// component below 0.00001 in magnitude counts as parallel to its slab.
+inline float PholmRayBoxSlab(const float start[3], const float dir[3], const float lo[3],
+                             const float hi[3], float limit) {
+    float enter = 0.0f, leave = limit;
+    for (int a = 0; a < 3; ++a) {
+        if (dir[a] < 0.00001f && dir[a] > -0.00001f) {
+            if (start[a] < lo[a] || start[a] > hi[a])
+                return kPholmFloatMax;
+            continue;
+        }
+        const float inv = 1.0f / dir[a];
+        float t0 = (lo[a] - start[a]) * inv, t1 = (hi[a] - start[a]) * inv;
+        if (t0 > t1) {
+            const float t = t0;
+            t0 = t1;
+            t1 = t;
+        }
+        if (t0 > enter)
+            enter = t0;
+        if (t1 < leave)
+            leave = t1;
+        if (!(enter <= leave))
+            return kPholmFloatMax;
+    }
+    return enter;
+}
 // Boxes given by their corners overlap; touching counts.
 bool PholmBoxesOverlap(const PholmVec& minA, const PholmVec& maxA, const PholmVec& minB,
                        const PholmVec& maxB);

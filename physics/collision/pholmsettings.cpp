@@ -22,6 +22,7 @@ constexpr PholmSettings kPholmSettingsDefaults = {
     0,
     0,
     nullptr,
+    0.3f,
 };
 
 }  // namespace

@@ -51,6 +51,10 @@ struct PholmSettings {
     uint8_t freeze;
     // The one callback object every world notifies, or null.
     PholmCallBacks* callBacks;
+    // The complex agents gather the parts of a terrain in the other shape's
+    // box grown by this on every side, and keep them (for a still terrain)
+    // while that box stays inside.
+    float complexBoxGrowth;
 };
 
 extern constinit PholmSettings g_pholmSettings;

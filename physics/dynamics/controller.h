@@ -8,6 +8,9 @@
 
 #include "physics/collision/pholmlistnode.h"
 
+#include "davade/qomath/qotypes.h"
+
+class Entity;
 class PholmWorld;
 
 class Controller : public ListNode<Controller> {
@@ -23,6 +26,22 @@ public:
     virtual void RemoveFromWorld(PholmWorld*) {}
     // The per-step hook, with the step's time in seconds.
     virtual void Update(PholmWorld*, float) {}
+    // Called when the placed object owning the controller is enabled in the
+    // editor; nothing in the base.
+    virtual void OnPlacedObjectEnabled() {}
+    // The assembly's placement, which its placed object shows as its matrix:
+    // the identity in the base, where setting it changes nothing.
+    virtual void GetMatrix(QoMtx* out) const {
+        *out = QoMtx{{{1.0f, 0.0f, 0.0f, 0.0f},
+                      {0.0f, 1.0f, 0.0f, 0.0f},
+                      {0.0f, 0.0f, 1.0f, 0.0f},
+                      {0.0f, 0.0f, 0.0f, 1.0f}}};
+    }
+    virtual void SetMatrix(const QoMtx&) {}
+    // The assembly's bodies: none in the base; an index outside 0 to
+    // GetBodyCount() - 1 gives null.
+    virtual int GetBodyCount() const { return 0; }
+    virtual Entity* GetBody(int) const { return nullptr; }
 
     void* owner = nullptr;  // the placed object owning the controller; never read here
 };

@@ -39,6 +39,8 @@ struct PholmBoundedArray {
 using PholmProxyList = PholmBoundedArray<PholmProxy*>;
 using PholmEntityList = PholmBoundedArray<Entity*>;
 using PholmJointList = PholmBoundedArray<Joint*>;
+// Indices of the parts of a shape (quads, tiles, child shapes).
+using PholmIndexList = PholmBoundedArray<int32_t>;
 
 // A bounded array with its storage beside it, for locals.
 template <class T, int32_t N>

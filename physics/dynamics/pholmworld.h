@@ -32,6 +32,10 @@ class PholmBroadPhase;
 class PholmCallBacks;
 class PholmIsland;
 class PholmSolver;
+struct PholmClipBuffer;
+struct PholmGeomList;
+struct PholmRayHit;
+struct PholmRayQuery;
 
 // A key of the ignored-pair set: the two entity pointers in increasing order.
 struct PholmPairKey {
@@ -129,6 +133,35 @@ public:
     // The controller owning a body of that name (without regard to case).
     Controller* FindBodyByName(const char* bodyName) const;
 
+    // ---- Queries -----------------------------------------------------------
+    // The casts test the shapes of the broad phase's candidates (up to 1024)
+    // that pass the query's filter: a shape, queryable, its entity's group in
+    // the group mask, no category bit in the ignore mask, the entity's motion
+    // bits in the motion mask. Each keeps the nearest hit in the record and
+    // answers whether the hit's distance went below its value on entry. They
+    // must not run inside a step or inside one another.
+    // The segment from the start along the direction (shapes containing the
+    // start are candidates too).
+    bool RayCast(const PholmRayQuery& query, PholmRayHit* hit);
+    // A sphere of the query's radius along the segment; a candidate's shape
+    // is tested only when the segment meets its bounds grown by the radius.
+    bool SweepCast(const PholmRayQuery& query, PholmRayHit* hit);
+    // The query's moving shape along the direction; true when the hit's
+    // distance ended below 1.
+    bool ShapeCast(const PholmRayQuery& query, PholmRayHit* hit);
+    // Appends to the list the shapes of the candidates in the box whose
+    // motion bits share a bit with the motion mask: a convex primitive
+    // itself, any other shape its parts in the box (category mask as the
+    // ignore mask). Returns the number of candidates visited.
+    int GatherGeomsInBox(const PholmVec& min, const PholmVec& max, PholmGeomList* list,
+                         uint16_t categoryMask, int motionMask);
+    // Fills the clip buffer with the triangles of the world's shapes that the
+    // oriented box (rows 0 to 2 its half-extent axes, row 3 its centre)
+    // reaches, clipped by PholmBoxClipPlanes and through the buffer's filter;
+    // triangles whose category shares a bit with the mask are passed over.
+    // Returns whether any polygon was added.
+    bool ClipTrianglesInBox(const QoMtx& box, PholmClipBuffer* buffer, uint16_t categoryMask);
+
     // One step of dt seconds (times the time scale; 1/30 s with the fixed-step
     // switch; nothing while paused).
     void Step(float dt);
@@ -171,8 +204,9 @@ private:
 };
 
 // ---- Seams to the entity kinds that later parts of the library bring --------
-// Water and cloth pairs, and the touching records of characters. Until those
-// kinds exist no pair is made for them and characters keep no records.
+// Water and cloth pairs, and the touching records of characters. The water
+// pair is a WaterBodyPair (water.h); until cloth and characters exist no pair
+// is made for cloth and characters keep no records.
 EntityPair* PholmWorld_MakeWaterPair(Entity* a, Entity* b);
 EntityPair* PholmWorld_MakeClothPair(Entity* a, Entity* b);
 void PholmWorld_AddTouch(Entity* character, Entity* other);

@@ -1,8 +1,6 @@
-// Water, cloth and character entities are not in the library yet: no pair is
-// made for water or cloth, and characters keep no touching records.
+// Cloth and character entities are not in the library yet: no pair is made
+// for cloth, and characters keep no touching records.
 #include "physics/dynamics/pholmworld.h"
-
-EntityPair* PholmWorld_MakeWaterPair(Entity*, Entity*) { return nullptr; }
 
 EntityPair* PholmWorld_MakeClothPair(Entity*, Entity*) { return nullptr; }
 

@@ -1,8 +1,7 @@
 // The seam between the device and the rasteriser. The device checks and
-// counts every draw, then hands it to the installed handler with the device
-// lock held; the handler reads the bound state (platform/gfx/device_state.h)
-// and writes the bound targets. Without a handler a draw is counted and
-// draws nothing.
+// counts every draw, then hands it to the rasteriser (or to the handler a
+// test installed in its place) with the device lock held; it reads the bound
+// state (platform/gfx/device_state.h) and writes the bound targets.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +32,14 @@ struct DrawCall {
 
 using DrawHandler = Result (*)(Device& device, const DrawCall& call);
 
-// Installs the rasteriser (null: none). Any thread.
+// Draws `call` with the device's bound state (platform/gfx/raster/): the
+// handler of every draw while no other is installed. kInvalidCall, with
+// nothing drawn, when the draw would read outside a vertex or index buffer
+// or outside the streams it names.
+Result rasterise(Device& device, const DrawCall& call);
+
+// Installs a handler in place of the rasteriser (null: the rasteriser
+// again). Any thread.
 void setDrawHandler(DrawHandler handler);
 DrawHandler drawHandler();
 

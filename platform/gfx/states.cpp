@@ -130,7 +130,7 @@ Result statesCheckDraw(const DeviceState& s, uint32_t type, uint32_t count) {
 
 Result statesRunDraw(Device& device, const DrawCall& c) {
     DrawHandler handler = drawHandler();
-    return handler ? handler(device, c) : kOk;
+    return handler ? handler(device, c) : rasterise(device, c);
 }
 
 // After a draw from the caller's memory stream 0 and the indices are unbound.

@@ -49,7 +49,8 @@ void setPitchPadding(Device* device, uint32_t bytes);
 void setQueriesUnavailable(bool unavailable);
 void setQueryNotReady(int times);
 
-// Forgets every hook above and the draw handler.
+// Forgets every hook above and the draw handler (draws go to the rasteriser
+// again).
 void resetForTests();
 
 }  // namespace plat::gfx::test

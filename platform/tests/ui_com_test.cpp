@@ -29,6 +29,7 @@ void captureDebug(const char* t) { g_debugText.push_back(t); }
 }  // namespace
 
 TEST(UiDebug, OutputReachesHookAndBreakIsHarmlessWithoutDebugger) {
+    g_debugText.clear();
     ui::setDebugOutputHook(captureDebug);
     ui::debugOutput("hello\n");
     ui::debugOutput(nullptr);

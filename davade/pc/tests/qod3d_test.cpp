@@ -6,8 +6,10 @@
 #include "davade/pc/qopump.h"
 #include "davade/pc/qowindow.h"
 #include "davade/pc/tests/pc_scratch.h"
+#include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qorndrtarget.h"
 #include "davade/qocore/qosettingswords.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/testing.h"
@@ -42,6 +44,8 @@ struct D3DTest : ::testing::Test {
         ui::headless::setDesktopMode({1280, 720, 60});
         gfx::test::resetForTests();
         QoDeviceLayerResetForTests();
+        QoD3DApiResetForTests();
+        QoRndrTargetResetForTests();
         QoD3DResetForTests();
         QoWindowResetForTests();
         QoInitResetForTests();
@@ -87,11 +91,6 @@ struct D3DTest : ::testing::Test {
                           std::to_string(m.refreshRate));
         }
         return out;
-    }
-
-    static std::vector<int> Trace() {
-        const QoDeviceLayerTraceRecord& t = QoDeviceLayerTrace;
-        return std::vector<int>(t.ops, t.ops + std::min(t.count, kQoDeviceLayerTraceMax));
     }
 
     static gfx::Stats Stats() { return QoDeviceRecord.device->stats(); }
@@ -219,9 +218,14 @@ TEST_F(D3DTest, CreationFollowsTheRequestsAndTakesWhatItGot) {
     // Full screen: the back buffer's aspect, and the window fills the display.
     EXPECT_EQ(d.windowAspectClass, 0);
     EXPECT_EQ(QoClientWidth, 1280);
-    EXPECT_EQ(Trace(), (std::vector<int>{kQoDevOpProbeDepthFormats, kQoDevOpDeviceCreated,
-                                         kQoDevOpBackBufferTargets, kQoDevOpProbeDepthFormats,
-                                         kQoDevOpSamplerCacheInvalidate, kQoDevOpVertexDecls}));
+    // The device layer's set-up: the back buffer bound, the depth formats
+    // probed, the feature words composed, the screen-quad declaration made.
+    ASSERT_NE(d.backBuffer, nullptr);
+    EXPECT_EQ(d.boundColour[0], d.backBuffer);
+    EXPECT_EQ(d.depthStencilFormat, gfx::kFormatD24S8);
+    EXPECT_EQ(d.postEffectWord & 0x1, 0x1);
+    EXPECT_NE(d.vertexDecls[1], nullptr);
+    EXPECT_EQ(QoD3DStateCache.samplerState[7][gfx::ss::kMipFilter], gfx::kFilterLinear);
     uint32_t value = 0;
     d.device->getRenderState(gfx::rs::kLighting, &value);
     EXPECT_EQ(value, 0u);
@@ -386,18 +390,22 @@ TEST_F(D3DTest, AnExistingDeviceIsResetOnlyWhileTheWindowIsActive) {
     Start();
     QoDeviceRecord.lostDeviceCallback = RecordLost;
     ASSERT_EQ(QoWindowActive, 1);
-    QoDeviceLayerResetForTests();
+    // A temporary target is held: the reset releases it first.
+    ASSERT_NE(QoRndrTargetAcquire(), nullptr);
     g_pcSettings.ScreenWidth = 800;
     g_pcSettings.ScreenHeight = 600;
     QoDeviceRecord.requestedModeIndex = QoFindDisplayMode(800, 600, 60, 0);
     QoD3DCreateDevice(&QoDeviceRecord, 1);
     EXPECT_EQ(Stats()[gfx::Op::Reset], 1u);
+    EXPECT_EQ(Stats().failed[size_t(gfx::Op::Reset)], 0u);
     EXPECT_EQ(QoScreenWidth, 800);
-    EXPECT_EQ(Trace(), (std::vector<int>{kQoDevOpProbeDepthFormats, kQoDevOpReleaseDefaultPool,
-                                         kQoDevOpDeviceCreated, kQoDevOpRebuildDefaultPool,
-                                         kQoDevOpClearAllTargets, kQoDevOpStateCacheReset,
-                                         kQoDevOpBackBufferTargets, kQoDevOpProbeDepthFormats,
-                                         kQoDevOpSamplerCacheInvalidate}));
+    EXPECT_EQ(QoRndrTargetsInUse(), 0);
+    // The default surfaces are taken again and bound, the default states set.
+    ASSERT_NE(QoDeviceRecord.backBuffer, nullptr);
+    EXPECT_EQ(QoDeviceRecord.boundColour[0], QoDeviceRecord.backBuffer);
+    uint32_t cull = 0;
+    QoDeviceRecord.device->getRenderState(gfx::rs::kCullMode, &cull);
+    EXPECT_EQ(cull, gfx::kCullNone);
 
     // Lost: the callback hears of it and nothing is reset.
     gfx::test::setDeviceLoss(QoDeviceRecord.device, gfx::test::LossStage::Lost);
@@ -412,15 +420,17 @@ TEST_F(D3DTest, AnExistingDeviceIsResetOnlyWhileTheWindowIsActive) {
     QoD3DCreateDevice(&QoDeviceRecord, 1);
     EXPECT_EQ(Stats()[gfx::Op::Reset], 1u);
 
+    // Back: the lost device is reset and its default-pool objects rebuilt,
+    // without the set-up of a new device (the feature words stay).
     ASSERT_TRUE(ui::headless::setActive(true));
     QoPumpMessages();
-    QoDeviceLayerResetForTests();
+    QoDeviceRecord.postEffectWord = 0x7777;
     QoD3DCreateDevice(&QoDeviceRecord, 1);
     EXPECT_EQ(Stats()[gfx::Op::Reset], 2u);
+    EXPECT_EQ(Stats().failed[size_t(gfx::Op::Reset)], 0u);
     EXPECT_EQ(QoDeviceRecord.device->testCooperativeLevel(), plat::kOk);
-    const std::vector<int> trace = Trace();
-    EXPECT_EQ(std::count(trace.begin(), trace.end(), kQoDevOpRebuildDefaultPool), 1);
-    EXPECT_EQ(std::count(trace.begin(), trace.end(), kQoDevOpDeviceCreated), 0);
+    EXPECT_EQ(QoDeviceRecord.boundColour[0], QoDeviceRecord.backBuffer);
+    EXPECT_EQ(QoDeviceRecord.postEffectWord, 0x7777);
 }
 
 TEST_F(D3DTest, ALostDeviceIsResetByThePresentAfterTheWindowComesBack) {

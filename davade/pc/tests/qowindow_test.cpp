@@ -264,15 +264,15 @@ TEST_F(WindowTest, HooksSeeMessagesFirstAndOneCanTakeTheClose) {
     EXPECT_EQ(QoMessageHookCount, kQoMessageHookMax);
 }
 
-void SaySaved() { std::fputs("settings saved\n", stderr); }
+void WindowSaySaved() { std::fputs("settings saved\n", stderr); }
 void SayWindowGone() { std::fputs(QoAppWindow ? "window gone\n" : "no window\n", stderr); }
-void SayCleaned() { std::fputs("cleaned up\n", stderr); }
+void WindowSayCleaned() { std::fputs("cleaned up\n", stderr); }
 
 // A close request (SIGINT, SIGTERM or the close box) becomes the window's
 // close message, which shuts the engine down in order and exits with 0.
 TEST_F(WindowTest, ACloseRequestShutsDownInOrderAndExitsWithZero) {
     MakeWindow();
-    const QoShutdownSteps steps = {SaySaved, SayWindowGone, nullptr, SayCleaned};
+    const QoShutdownSteps steps = {WindowSaySaved, SayWindowGone, nullptr, WindowSayCleaned};
     QoSetShutdownSteps(&steps);
     EXPECT_EXIT(
         {

@@ -52,7 +52,7 @@ void makeJob(TestJob& job, int number) {
     job.number = number;
 }
 
-TEST(BackgroundRunner, RunsJobsInOrderOnItsThread) {
+TEST(BackgroundRunnerIsolated, RunsJobsInOrderOnItsThread) {
     clearEvents();
     int slot = bgProcInit();
     ASSERT_GE(slot, 0);
@@ -82,7 +82,7 @@ TEST(BackgroundRunner, RunsJobsInOrderOnItsThread) {
     EXPECT_TRUE(bgProcStop(2000));
 }
 
-TEST(BackgroundRunner, JobsRunUnderRenderLockZeroAndFlushSkipsTheRest) {
+TEST(BackgroundRunnerIsolated, JobsRunUnderRenderLockZeroAndFlushSkipsTheRest) {
     clearEvents();
     ASSERT_GE(bgProcInit(), 0);
     QoRenderLock(0, 1);  // the runner cannot start a job while this is held
@@ -114,7 +114,7 @@ TEST(BackgroundRunner, JobsRunUnderRenderLockZeroAndFlushSkipsTheRest) {
     EXPECT_EQ(g_events, (std::vector<int>{-2, -3, 1, -1}));
 }
 
-TEST(BackgroundRunner, JobWithoutRoutinesIsStartedAndCountedDown) {
+TEST(BackgroundRunnerIsolated, JobWithoutRoutinesIsStartedAndCountedDown) {
     ASSERT_GE(bgProcInit(), 0);
     QoBgProcJob empty{};
     bgProcPost(&empty);
@@ -125,7 +125,7 @@ TEST(BackgroundRunner, JobWithoutRoutinesIsStartedAndCountedDown) {
     EXPECT_EQ(bgProcQueuedCount(), 0);
 }
 
-TEST(BackgroundRunner, StoppedRunnerLeavesJobsQueued) {
+TEST(BackgroundRunnerIsolated, StoppedRunnerLeavesJobsQueued) {
     ASSERT_GE(bgProcInit(), 0);
     EXPECT_TRUE(bgProcStop(2000));
     EXPECT_TRUE(bgProcStop(0));  // already ended

@@ -190,14 +190,14 @@ TEST(BitPoolDyn, TakesBitsAndRecordsFromTheAllocator) {
 // ---------------------------------------------------------------------------
 // Scratch stack
 
-std::vector<std::string> g_warnings;
-void capture(const char* line) { g_warnings.push_back(line); }
+std::vector<std::string> g_bitPoolWarnings;
+void bitPoolCapture(const char* line) { g_bitPoolWarnings.push_back(line); }
 
 struct Scratch : ::testing::Test {
     void SetUp() override {
         QoScratchReset();
-        g_warnings.clear();
-        QoSetWarningHook(capture);
+        g_bitPoolWarnings.clear();
+        QoSetWarningHook(bitPoolCapture);
     }
     void TearDown() override {
         QoSetWarningHook(nullptr);
@@ -235,7 +235,7 @@ TEST_F(Scratch, NestedPushesUnwindByPops) {
     EXPECT_EQ(g_qoScratchCursor, base);
     QoScratchPop();  // empty: nothing to pop
     EXPECT_EQ(g_qoScratchCursor, base);
-    EXPECT_TRUE(g_warnings.empty());
+    EXPECT_TRUE(g_bitPoolWarnings.empty());
 }
 
 TEST_F(Scratch, PushPastTheEndIsRefused) {
@@ -249,7 +249,7 @@ TEST_F(Scratch, PushPastTheEndIsRefused) {
     EXPECT_EQ(QoScratchPush(kQoScratchSize - 3), nullptr);
     EXPECT_EQ(QoScratchPush(SIZE_MAX), nullptr);
     EXPECT_EQ(g_qoScratchCursor, base);
-    EXPECT_EQ(g_warnings.size(), 3u);
+    EXPECT_EQ(g_bitPoolWarnings.size(), 3u);
 }
 
 }  // namespace

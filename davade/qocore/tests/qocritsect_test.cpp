@@ -11,8 +11,8 @@
 
 namespace {
 
-std::vector<std::string> g_warnings;
-void capture(const char* line) { g_warnings.push_back(line); }
+std::vector<std::string> g_critSectWarnings;
+void capture(const char* line) { g_critSectWarnings.push_back(line); }
 
 TEST(LockTable, IndexZeroIsNoLock) {
     EXPECT_EQ(QoCritSectEnter(0), 0);
@@ -23,7 +23,7 @@ TEST(LockTable, IndexZeroIsNoLock) {
     EXPECT_EQ(QoCritSectLeave(49), 49);
 }
 
-TEST(LockTable, IndexesCountFromOneAndAreReused) {
+TEST(LockTableIsolated, IndexesCountFromOneAndAreReused) {
     int32_t a = QoCritSectCreate("MemoryManager");
     int32_t b = QoCritSectCreate();
     EXPECT_EQ(a, 1);
@@ -35,15 +35,15 @@ TEST(LockTable, IndexesCountFromOneAndAreReused) {
     QoCritSectDestroy(100);
 }
 
-TEST(LockTable, FullTableGivesNoLockAndWarns) {
-    g_warnings.clear();
+TEST(LockTableIsolated, FullTableGivesNoLockAndWarns) {
+    g_critSectWarnings.clear();
     QoSetWarningHook(capture);
     for (int i = 1; i <= kQoCritSectCount; ++i)
         ASSERT_EQ(QoCritSectCreate("x"), i);
     EXPECT_EQ(QoCritSectCreate("late"), 0);
     QoSetWarningHook(nullptr);
-    ASSERT_EQ(g_warnings.size(), 1u);
-    EXPECT_NE(g_warnings[0].find("late"), std::string::npos);
+    ASSERT_EQ(g_critSectWarnings.size(), 1u);
+    EXPECT_NE(g_critSectWarnings[0].find("late"), std::string::npos);
     QoCritSectDestroy(17);
     EXPECT_EQ(QoCritSectCreate(), 17);
 }
@@ -74,7 +74,7 @@ namespace {
 // An index that names no created lock (never created, or destroyed) is
 // entered like index 0; the first use of each such index is reported once.
 TEST(LockTableIsolated, LockNeverCreatedRunsUnlockedWithOneWarningPerIndex) {
-    g_warnings.clear();
+    g_critSectWarnings.clear();
     QoSetWarningHook(capture);
     const int32_t made = QoCritSectCreate("made");
     ASSERT_EQ(made, 1);
@@ -94,10 +94,10 @@ TEST(LockTableIsolated, LockNeverCreatedRunsUnlockedWithOneWarningPerIndex) {
     });
     other.join();
     QoSetWarningHook(nullptr);
-    ASSERT_EQ(g_warnings.size(), 3u);
-    EXPECT_NE(g_warnings[0].find("lock 5 "), std::string::npos) << g_warnings[0];
-    EXPECT_NE(g_warnings[1].find("lock 6 "), std::string::npos) << g_warnings[1];
-    EXPECT_NE(g_warnings[2].find("lock 1 "), std::string::npos) << g_warnings[2];
+    ASSERT_EQ(g_critSectWarnings.size(), 3u);
+    EXPECT_NE(g_critSectWarnings[0].find("lock 5 "), std::string::npos) << g_critSectWarnings[0];
+    EXPECT_NE(g_critSectWarnings[1].find("lock 6 "), std::string::npos) << g_critSectWarnings[1];
+    EXPECT_NE(g_critSectWarnings[2].find("lock 1 "), std::string::npos) << g_critSectWarnings[2];
     // Created again, the index is a lock again.
     EXPECT_EQ(QoCritSectCreate("again"), made);
     EXPECT_EQ(QoCritSectEnter(made), 1);

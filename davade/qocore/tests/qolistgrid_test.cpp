@@ -6,7 +6,7 @@
 
 namespace {
 
-int g_values[4] = {0, 1, 2, 3};
+int g_listGridValues[4] = {0, 1, 2, 3};
 
 class ListGrid : public ::testing::Test {
 protected:
@@ -45,7 +45,7 @@ TEST_F(ListGrid, ConstructionTakesEmptyCellsFromTheNodePool) {
         Grid g(4, 2);
         EXPECT_EQ(g.cellSizeX, 0.5f);
         EXPECT_EQ(g.cellSizeZ, 1.0f);
-        g.CellAt(7)->AddTail(&g_values[1]);
+        g.CellAt(7)->AddTail(&g_listGridValues[1]);
         EXPECT_EQ(g.CellAt(8), nullptr);
     }
     // The destructor emptied the cell and gave the array back with its size.
@@ -91,11 +91,11 @@ TEST_F(ListGrid, ResizeKeepsCellsOfTheSameCountAndRemakesOthers) {
     Grid g;
     g.Resize(10, Min(0.0f, 0.0f), Max(100.0f, 30.0f));  // 10 x 4
     CMList<int*>* cells = g.cells;
-    g.CellAt(5)->AddTail(&g_values[2]);
+    g.CellAt(5)->AddTail(&g_listGridValues[2]);
     g.Resize(10, Min(-50.0f, 0.0f), Max(150.0f, 60.0f));  // 10 x 4 again
     EXPECT_EQ(g.cells, cells);
     EXPECT_EQ(g.cellSizeX, 20.0f);
-    EXPECT_EQ(g.CellAt(5)->Head()->value, &g_values[2]);
+    EXPECT_EQ(g.CellAt(5)->Head()->value, &g_listGridValues[2]);
 
     g.ClearCells();
     g.Resize(4, Min(0.0f, 0.0f), Max(100.0f, 100.0f));  // 5 x 4: the fitted rows round up

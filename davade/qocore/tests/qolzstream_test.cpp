@@ -11,13 +11,13 @@
 
 namespace {
 
-std::vector<std::string> g_warnings;
-void CaptureWarning(const char* line) { g_warnings.emplace_back(line); }
+std::vector<std::string> g_lzStreamWarnings;
+void CaptureLzStreamWarning(const char* line) { g_lzStreamWarnings.emplace_back(line); }
 
 struct LzTest : ::testing::Test {
     void SetUp() override {
-        g_warnings.clear();
-        QoSetWarningHook(CaptureWarning);
+        g_lzStreamWarnings.clear();
+        QoSetWarningHook(CaptureLzStreamWarning);
         stream = std::make_unique<QoLzStream>();
         QoLzStreamInit(stream.get());
     }
@@ -164,7 +164,7 @@ TEST_F(LzTest, CorruptDistanceTreesAreFaultsNotHangs) {
     EXPECT_EQ(QoLzDecodePosition(stream.get()), 0u);
     EXPECT_EQ(stream->failed, 1);
     EXPECT_STREQ(stream->error, "bad distance code");
-    EXPECT_EQ(g_warnings.size(), 1u);
+    EXPECT_EQ(g_lzStreamWarnings.size(), 1u);
 
     QoLzStreamInit(stream.get());
     for (uint16_t& e : t.table)
@@ -312,7 +312,7 @@ TEST_F(LzTest, CorruptDataFailsTheDecodeInsteadOfEndingTheProcess) {
     stream->decodeStep = FailingStep;
     EXPECT_EQ(QoLzDecode(stream.get(), packed, out.data(), 4, 100), -1);
     EXPECT_STREQ(stream->error, "Bad table");
-    EXPECT_EQ(g_warnings.size(), 1u);
+    EXPECT_EQ(g_lzStreamWarnings.size(), 1u);
 
     stream->decodeStep = SilentlyFailingStep;
     EXPECT_EQ(QoLzDecode(stream.get(), packed, out.data(), 4, 100), -1);

@@ -12,15 +12,15 @@
 
 namespace {
 
-std::vector<std::string> g_warnings;
-void CaptureWarning(const char* line) { g_warnings.push_back(line); }
+std::vector<std::string> g_memDebugWarnings;
+void CaptureMemDebugWarning(const char* line) { g_memDebugWarnings.push_back(line); }
 
 struct DebugBlocks : ::testing::Test {
     void SetUp() override {
         QoMemResetForTests();
         QoMemDebugResetForTests();
-        g_warnings.clear();
-        QoSetWarningHook(CaptureWarning);
+        g_memDebugWarnings.clear();
+        QoSetWarningHook(CaptureMemDebugWarning);
     }
     void TearDown() override {
         QoMemFreeDebugBlocks();
@@ -126,7 +126,7 @@ TEST_F(DebugBlocks, FailedReallocLeavesTheOldBlockListedInItsPlace) {
     // A pointer that is not a guarded block is refused.
     alignas(16) uint8_t foreign[64] = {};
     EXPECT_EQ(QoMemReallocDebug(foreign + 48, 8, "x", 0), nullptr);
-    EXPECT_EQ(g_warnings.size(), 1u);
+    EXPECT_EQ(g_memDebugWarnings.size(), 1u);
     EXPECT_EQ(List().size(), 3u);
 }
 
@@ -174,12 +174,12 @@ TEST_F(DebugBlocks, FreeUnlinksOneBlockAndTakesItsSizeOff) {
     EXPECT_EQ(List(), (std::vector<void*>{c, a}));
     EXPECT_EQ(QoMemGetHeapTotal(), 40);
     QoMemDebugFree(nullptr);
-    EXPECT_TRUE(g_warnings.empty());
+    EXPECT_TRUE(g_memDebugWarnings.empty());
 
     // A pointer that is no listed guarded block is left alone.
     uint8_t notGuarded[64] = {};
     QoMemDebugFree(notGuarded + kQoMemDebugHeaderSize);
-    EXPECT_EQ(g_warnings.size(), 1u);
+    EXPECT_EQ(g_memDebugWarnings.size(), 1u);
     EXPECT_EQ(List(), (std::vector<void*>{c, a}));
 
     // Blocks of the engine heap go back to it.

@@ -13,8 +13,8 @@
 
 namespace {
 
-std::vector<std::string> g_warnings;
-void CaptureWarning(const char* line) { g_warnings.emplace_back(line); }
+std::vector<std::string> g_nameTableWarnings;
+void CaptureNameTableWarning(const char* line) { g_nameTableWarnings.emplace_back(line); }
 
 class NameTableTest : public ::testing::Test {
 protected:
@@ -24,8 +24,8 @@ protected:
         region.resize(kRegion + 16);
         uintptr_t at = reinterpret_cast<uintptr_t>(region.data());
         ASSERT_TRUE(pool.CarveRegion(&at, nullptr, kRegion));
-        g_warnings.clear();
-        QoSetWarningHook(CaptureWarning);
+        g_nameTableWarnings.clear();
+        QoSetWarningHook(CaptureNameTableWarning);
     }
     void TearDown() override {
         QoSetWarningHook(nullptr);
@@ -85,12 +85,12 @@ TEST_F(NameTableTest, AFullTableRefusesWithAWarning) {
     ASSERT_TRUE(NameTable_Init(&pool, kNameTableFrameworkCapacity));
     for (int i = 0; i < kNameTableFrameworkCapacity; ++i)
         ASSERT_NE(NameTable_Add(("type" + std::to_string(i)).c_str()), nullptr) << i;
-    EXPECT_TRUE(g_warnings.empty());
+    EXPECT_TRUE(g_nameTableWarnings.empty());
     NameRef ref;
     EXPECT_EQ(ref.Set("one too many"), nullptr);
     EXPECT_EQ(ref.entry, nullptr);
     EXPECT_EQ(NameTable_Add("another"), nullptr);
-    EXPECT_EQ(g_warnings.size(), 2u);
+    EXPECT_EQ(g_nameTableWarnings.size(), 2u);
     EXPECT_EQ(NameTable_GetCount(), kNameTableFrameworkCapacity);
     // Names already in keep being found.
     EXPECT_NE(ref.Set("type63"), nullptr);
@@ -100,7 +100,7 @@ TEST_F(NameTableTest, AFullTableRefusesWithAWarning) {
 TEST_F(NameTableTest, WithoutATableNothingIsAdded) {
     EXPECT_EQ(NameTable_Add("event"), nullptr);
     EXPECT_EQ(NameTable_Find("event"), nullptr);
-    EXPECT_EQ(g_warnings.size(), 1u);
+    EXPECT_EQ(g_nameTableWarnings.size(), 1u);
     EXPECT_FALSE(NameTable_Init(nullptr, 64));
 
     // Capacity 0 still takes a block, and refuses every name.

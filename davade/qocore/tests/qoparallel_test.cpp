@@ -15,7 +15,7 @@ struct Seen {
 };
 
 Seen g_seen[kQoParallelMaxWorkers];
-std::atomic<int> g_calls{0};
+std::atomic<int> g_parallelCalls{0};
 std::atomic<int> g_created{0};
 uint32_t g_exitCodeForChunk1 = 0;
 
@@ -23,7 +23,7 @@ uint32_t record(void* p) {
     auto* chunk = static_cast<QoParallelChunk*>(p);
     g_seen[chunk->index] = Seen{chunk->begin, chunk->end, plat::os::currentThreadId()};
     chunk->result = 100 + chunk->index;
-    g_calls.fetch_add(1);
+    g_parallelCalls.fetch_add(1);
     return chunk->index == 1 ? g_exitCodeForChunk1 : 0;
 }
 
@@ -37,7 +37,7 @@ plat::os::Handle failingCreator(plat::os::ThreadEntry, void*) { return nullptr; 
 class ParallelFor : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_calls = 0;
+        g_parallelCalls = 0;
         g_created = 0;
         g_exitCodeForChunk1 = 0;
         QoParallelForSetThreadCreator(countingCreator);
@@ -69,12 +69,12 @@ TEST_F(ParallelFor, LaysChunksOutAndRunsChunkZeroOnTheCaller) {
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.workers << " workers [" << c.start << ", " << c.end
                                           << ") min " << c.minChunk);
-        g_calls = 0;
+        g_parallelCalls = 0;
         g_created = 0;
         QoParallelForSetWorkers(c.workers);
         ASSERT_EQ(QoParallelFor(c.start, c.end, c.minChunk, record), 1);
         const int n = int(c.chunks.size());
-        EXPECT_EQ(g_calls.load(), n);
+        EXPECT_EQ(g_parallelCalls.load(), n);
         EXPECT_EQ(g_created.load(), n - 1);
         const QoParallelChunk* table = QoParallelForChunks();
         for (int i = 0; i < n; ++i) {
@@ -94,7 +94,7 @@ TEST_F(ParallelFor, LaysChunksOutAndRunsChunkZeroOnTheCaller) {
 TEST_F(ParallelFor, InvertedRangeIsOneChunkOnTheCaller) {
     QoParallelForSetWorkers(4);
     EXPECT_EQ(QoParallelFor(10, 5, 1, record), 1);
-    EXPECT_EQ(g_calls.load(), 1);
+    EXPECT_EQ(g_parallelCalls.load(), 1);
     EXPECT_EQ(g_created.load(), 0);
     EXPECT_EQ(g_seen[0].begin, 10);
     EXPECT_EQ(g_seen[0].end, 5);
@@ -105,7 +105,7 @@ TEST_F(ParallelFor, StillActiveExitCodeFailsTheCall) {
     QoParallelForSetWorkers(2);
     g_exitCodeForChunk1 = plat::os::kStillActive;
     EXPECT_EQ(QoParallelFor(0, 10, 1, record), 0);
-    EXPECT_EQ(g_calls.load(), 2);
+    EXPECT_EQ(g_parallelCalls.load(), 2);
     // Another exit code is a clean end.
     g_exitCodeForChunk1 = 7;
     EXPECT_EQ(QoParallelFor(0, 10, 1, record), 1);
@@ -115,7 +115,7 @@ TEST_F(ParallelFor, ChunksWhoseThreadCannotBeMadeRunOnTheCaller) {
     QoParallelForSetThreadCreator(failingCreator);
     QoParallelForSetWorkers(4);
     EXPECT_EQ(QoParallelFor(0, 10, 1, record), 1);
-    EXPECT_EQ(g_calls.load(), 4);
+    EXPECT_EQ(g_parallelCalls.load(), 4);
     const uint32_t caller = plat::os::currentThreadId();
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(g_seen[i].thread, caller);

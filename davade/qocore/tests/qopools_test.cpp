@@ -13,14 +13,14 @@
 
 namespace {
 
-std::vector<std::string> g_warnings;
-void CaptureWarning(const char* line) { g_warnings.push_back(line); }
+std::vector<std::string> g_poolsWarnings;
+void CapturePoolsWarning(const char* line) { g_poolsWarnings.push_back(line); }
 
 struct Pools : ::testing::Test {
     void SetUp() override {
         QoMemResetForTests();
-        g_warnings.clear();
-        QoSetWarningHook(CaptureWarning);
+        g_poolsWarnings.clear();
+        QoSetWarningHook(CapturePoolsWarning);
     }
     void TearDown() override { QoSetWarningHook(nullptr); }
 
@@ -70,7 +70,7 @@ TEST_F(Pools, BlockPoolStridesAndLayout) {
         EXPECT_EQ(QoBlockPoolAlloc(pool), nullptr);
         EXPECT_EQ(pool->freeCount, 0);
     }
-    EXPECT_EQ(g_warnings.size(), 3u);  // the three refused pools
+    EXPECT_EQ(g_poolsWarnings.size(), 3u);  // the three refused pools
 }
 
 TEST_F(Pools, BlockPoolFillsTakenAndReturnedRecords) {
@@ -99,7 +99,7 @@ TEST_F(Pools, BlockPoolFillsTakenAndReturnedRecords) {
     EXPECT_EQ(pool->freeCount, 3);
     QoBlockPoolFree(pool, a);
     EXPECT_EQ(pool->freeCount, 3);
-    EXPECT_EQ(g_warnings.size(), 1u);
+    EXPECT_EQ(g_poolsWarnings.size(), 1u);
 }
 
 TEST_F(Pools, NodePoolChainsNodesThatKnowTheirPoolAndIndex) {
@@ -135,7 +135,7 @@ TEST_F(Pools, NodePoolChainsNodesThatKnowTheirPoolAndIndex) {
 
     QoNodePoolGive(pool, nullptr);
     QoNodePoolGive(pool, static_cast<uint8_t*>(taken[1]) + 4);  // not a payload
-    EXPECT_EQ(g_warnings.size(), 1u);
+    EXPECT_EQ(g_poolsWarnings.size(), 1u);
     EXPECT_EQ(QoNodePoolTake(pool), nullptr);
     QoMemFree(pool);
 
@@ -191,7 +191,7 @@ TEST_F(Pools, PagedStoreFillsPagesFromItsAllocator) {
     dry.Init(&out, &tight);
     EXPECT_EQ(dry.Push(1), 0);
     EXPECT_EQ(dry.Count(), 0u);
-    EXPECT_EQ(g_warnings.size(), 2u);
+    EXPECT_EQ(g_poolsWarnings.size(), 2u);
     std::free(arena);
 }
 

@@ -38,7 +38,19 @@ int drain() {
     return n;
 }
 
-TEST(StreamManager, InitPrintsItsSizeOnceAndStops) {
+// Tests without client threads share one process: each starts from a
+// stopped, emptied manager. Client threads take thread slots for good, so
+// tests that start clients run in processes of their own.
+class StreamManager : public testing::Test {
+  protected:
+    void SetUp() override {
+        QoStreamProcessManager::ResetForTests();
+        g_runs = 0;
+    }
+    void TearDown() override { QoStreamProcessManager::ResetForTests(); }
+};
+
+TEST(StreamManagerIsolated, InitPrintsItsSizeOnceAndStops) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(QoStreamProcessManager::Init(2), 0);
     EXPECT_EQ(QoStreamProcessManager::Init(2), 0);  // running: nothing
@@ -73,7 +85,7 @@ TEST(StreamManager, InitPrintsItsSizeOnceAndStops) {
     EXPECT_EQ(QoStreamJobAlloc(&kCount), nullptr);  // nothing is free before Init
 }
 
-TEST(StreamManager, EmptyRingFetchesNothingAndTheRingIsReadInOrder) {
+TEST_F(StreamManager, EmptyRingFetchesNothingAndTheRingIsReadInOrder) {
     QoStreamProcessManager::Init(0);
     QoStreamProcessManager* m = QoStreamProcessManager::Get();
     QoStreamJob* job = reinterpret_cast<QoStreamJob*>(1);
@@ -107,7 +119,7 @@ TEST(StreamManager, EmptyRingFetchesNothingAndTheRingIsReadInOrder) {
     EXPECT_EQ(m->pc, 4);
 }
 
-TEST(StreamManager, StatisticsAndCounts) {
+TEST_F(StreamManager, StatisticsAndCounts) {
     QoStreamProcessManager::Init(0);
     submit(&kCount);
     submit(&kCount);
@@ -127,7 +139,7 @@ TEST(StreamManager, StatisticsAndCounts) {
               "(0 wait-cycles)\n");
 }
 
-TEST(StreamManager, DumpDrawsEveryEntryAndMarksPc) {
+TEST_F(StreamManager, DumpDrawsEveryEntryAndMarksPc) {
     QoStreamProcessManager::Init(0);
     submit(&kCount);
     submit(&kCount);
@@ -148,7 +160,7 @@ TEST(StreamManager, DumpDrawsEveryEntryAndMarksPc) {
     EXPECT_EQ(std::string(small), expected.substr(0, 15));
 }
 
-TEST(StreamManager, RingWrapsAfter255SubmissionsAndJobsReturnToThePool) {
+TEST_F(StreamManager, RingWrapsAfter255SubmissionsAndJobsReturnToThePool) {
     QoStreamProcessManager::Init(0);
     QoStreamProcessManager* m = QoStreamProcessManager::Get();
     for (int i = 0; i < 255; ++i) {
@@ -176,7 +188,7 @@ TEST(StreamManager, RingWrapsAfter255SubmissionsAndJobsReturnToThePool) {
     EXPECT_EQ(QoStreamCountJobs(kQoStreamJobFinished, 1), 0u);
 }
 
-TEST(StreamManager, SubmitterWaitsForTheOldestUnfinishedJobWithoutHoldingTheLock) {
+TEST_F(StreamManager, SubmitterWaitsForTheOldestUnfinishedJobWithoutHoldingTheLock) {
     QoStreamProcessManager::Init(0);
     QoStreamProcessManager* m = QoStreamProcessManager::Get();
     for (int i = 0; i < 254; ++i)
@@ -200,9 +212,10 @@ TEST(StreamManager, SubmitterWaitsForTheOldestUnfinishedJobWithoutHoldingTheLock
     EXPECT_EQ(g_runs.load(), 255);
 }
 
-TEST(StreamManager, ExhaustedPoolGivesNullAndFreedJobsComeBack) {
+TEST_F(StreamManager, ExhaustedPoolGivesNullAndFreedJobsComeBack) {
     QoStreamProcessManager::Init(0);
     static std::vector<std::string> warnings;
+    warnings.clear();
     QoSetWarningHook([](const char* line) { warnings.emplace_back(line); });
     std::vector<QoStreamJob*> jobs;
     for (int i = 0; i < kQoStreamJobCount; ++i)
@@ -243,7 +256,7 @@ void prepareFromSecondInput(QoStreamJob* job, void** value, void** result) {
     *result = job->output;
 }
 
-TEST(StreamManager, RunNowRewindsInputsAndHandsThePreparedPair) {
+TEST_F(StreamManager, RunNowRewindsInputsAndHandsThePreparedPair) {
     QoStreamProcessManager::Init(0);
     const QoStreamProgram plain = {1, recordPair, nullptr};
     uint8_t data[8] = {};
@@ -296,7 +309,7 @@ void recordOrder(void*, void* result) {
     g_order.push_back(reinterpret_cast<intptr_t>(result));
 }
 
-TEST(StreamManager, OneClientRunsJobsInSubmissionOrder) {
+TEST(StreamManagerIsolated, OneClientRunsJobsInSubmissionOrder) {
     testing::internal::CaptureStdout();
     QoStreamProcessManager::Init(1);
     testing::internal::GetCapturedStdout();
@@ -323,7 +336,7 @@ void blockUntilGate(void*, void*) {
 
 void afterBarrier(void*, void*) { g_doneWhenAfterRan = g_blockedDone.load(); }
 
-TEST(StreamManager, BarrierHoldsLaterJobsUntilEarlierOnesFinish) {
+TEST(StreamManagerIsolated, BarrierHoldsLaterJobsUntilEarlierOnesFinish) {
     testing::internal::CaptureStdout();
     QoStreamProcessManager::Init(3);
     testing::internal::GetCapturedStdout();
@@ -351,7 +364,7 @@ TEST(StreamManager, BarrierHoldsLaterJobsUntilEarlierOnesFinish) {
     EXPECT_GT(QoStreamProcessManager::Get()->waitCycles.load(), 0u);
 }
 
-TEST(StreamManager, WaitsReturnForJobsThatWillNotFinish) {
+TEST_F(StreamManager, WaitsReturnForJobsThatWillNotFinish) {
     QoStreamProcessManager::Init(0);
     QoStreamWaitJob(12345);  // not in the ring
     QoStreamWaitFinished(nullptr);

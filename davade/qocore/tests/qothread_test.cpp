@@ -14,10 +14,10 @@
 
 namespace {
 
-std::atomic<int> g_runs{0};
+std::atomic<int> g_threadRuns{0};
 
-uint32_t countRun(void*) {
-    g_runs.fetch_add(1);
+uint32_t threadCountRun(void*) {
+    g_threadRuns.fetch_add(1);
     return 0;
 }
 
@@ -30,41 +30,41 @@ QoThreadParams params(QoThreadEntry entry, void* argument, bool suspended) {
     return p;
 }
 
-TEST(ThreadSlots, SeventeenthCreateIsRefused) {
-    QoThreadParams p = params(countRun, nullptr, true);
+TEST(ThreadSlotsIsolated, SeventeenthCreateIsRefused) {
+    QoThreadParams p = params(threadCountRun, nullptr, true);
     for (int i = 0; i < kQoThreadSlots; ++i)
         ASSERT_EQ(QoThreadCreate(&p), i);
-    QoThreadParams run = params(countRun, nullptr, false);
+    QoThreadParams run = params(threadCountRun, nullptr, false);
     EXPECT_EQ(QoThreadCreate(&run), -1);
     plat::os::sleepMs(2);
-    EXPECT_EQ(g_runs.load(), 0);
+    EXPECT_EQ(g_threadRuns.load(), 0);
 }
 
-TEST(ThreadSlots, FailedCreationLeavesTheSlotFree) {
+TEST(ThreadSlotsIsolated, FailedCreationLeavesTheSlotFree) {
     QoThreadParams bad = params(nullptr, nullptr, false);
     EXPECT_EQ(QoThreadCreate(&bad), -1);
     EXPECT_EQ(QoThreadCreate(nullptr), -1);
-    QoThreadParams p = params(countRun, nullptr, true);
+    QoThreadParams p = params(threadCountRun, nullptr, true);
     EXPECT_EQ(QoThreadCreate(&p), 0);
     EXPECT_EQ(QoThreadResume(1), -1);  // no thread in that slot
     EXPECT_EQ(QoThreadSignal(-1), 0);
     EXPECT_EQ(QoThreadWait(kQoThreadSlots, 0), plat::os::kWaitFailed);
 }
 
-TEST(ThreadSlots, SuspendedThreadWaitsForResume) {
-    QoThreadParams p = params(countRun, nullptr, true);
+TEST(ThreadSlotsIsolated, SuspendedThreadWaitsForResume) {
+    QoThreadParams p = params(threadCountRun, nullptr, true);
     p.priority = -1;
     int slot = QoThreadCreate(&p);
     ASSERT_EQ(slot, 0);
     plat::os::sleepMs(3);
-    EXPECT_EQ(g_runs.load(), 0);
+    EXPECT_EQ(g_threadRuns.load(), 0);
     EXPECT_EQ(QoThreadResume(slot), 1);
-    EXPECT_TRUE(eventually([] { return g_runs.load() == 1; }));
+    EXPECT_TRUE(eventually([] { return g_threadRuns.load() == 1; }));
     EXPECT_EQ(QoThreadResume(slot), 0);
 }
 
-TEST(ThreadSlots, SignalsCountUpToEightAndWaitsConsumeThem) {
-    QoThreadParams p = params(countRun, nullptr, true);
+TEST(ThreadSlotsIsolated, SignalsCountUpToEightAndWaitsConsumeThem) {
+    QoThreadParams p = params(threadCountRun, nullptr, true);
     int slot = QoThreadCreate(&p);
     ASSERT_GE(slot, 0);
     EXPECT_EQ(QoThreadWait(slot, 0), plat::os::kWaitTimeout);
@@ -88,7 +88,7 @@ uint32_t worker(void*) {
     return 0;
 }
 
-TEST(ThreadSlots, WorkerWakesOnItsSlot) {
+TEST(ThreadSlotsIsolated, WorkerWakesOnItsSlot) {
     QoThreadParams p = params(worker, nullptr, true);
     int slot = QoThreadCreate(&p);
     ASSERT_GE(slot, 0);
@@ -108,7 +108,7 @@ uint32_t recordId(void*) {
     return 0;
 }
 
-TEST(ThreadSlots, CurrentIdNamesTheCallingThread) {
+TEST(ThreadSlotsIsolated, CurrentIdNamesTheCallingThread) {
     QoThreadId id{};
     EXPECT_EQ(QoThreadGetCurrentId(&id), &id);
     EXPECT_EQ(id.valid, 1);

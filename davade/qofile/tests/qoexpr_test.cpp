@@ -12,14 +12,14 @@
 
 namespace {
 
-std::vector<std::string> g_warnings;
-void CaptureWarning(const char* line) { g_warnings.push_back(line); }
+std::vector<std::string> g_exprWarnings;
+void CaptureExprWarning(const char* line) { g_exprWarnings.push_back(line); }
 
 struct ExprTest : ::testing::Test {
     void SetUp() override {
         QoReportResetForTests();
-        g_warnings.clear();
-        QoSetWarningHook(CaptureWarning);
+        g_exprWarnings.clear();
+        QoSetWarningHook(CaptureExprWarning);
     }
     void TearDown() override { QoReportResetForTests(); }
 };
@@ -124,12 +124,12 @@ TEST_F(ExprTest, DeepNestingIsCutOffWithAWarning) {
     EXPECT_EQ(QoEvalInt(deep.c_str()), 0);
     EXPECT_EQ(QoEvalFloat(deep.c_str()), 0.0f);
     EXPECT_EQ(QoEvalInt(std::string(100000, '-').c_str()), 0);
-    EXPECT_EQ(g_warnings.size(), 3u);
+    EXPECT_EQ(g_exprWarnings.size(), 3u);
     // Nesting within the limit is fine.
     const int n = kQoEvalMaxDepth - 1;
     const std::string ok = std::string(n, '(') + "7" + std::string(n, ')');
     EXPECT_EQ(QoEvalInt(ok.c_str()), 7);
-    EXPECT_EQ(g_warnings.size(), 3u);
+    EXPECT_EQ(g_exprWarnings.size(), 3u);
 }
 
 TEST(HexToInt, ReadsWholeStringsOnly) {

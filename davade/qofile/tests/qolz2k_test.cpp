@@ -16,11 +16,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::vector<std::string> g_warnings;
-void CaptureWarning(const char* line) { g_warnings.emplace_back(line); }
+std::vector<std::string> g_lz2kWarnings;
+void CaptureLz2kWarning(const char* line) { g_lz2kWarnings.emplace_back(line); }
 
 bool Warned(const char* text) {
-    for (const std::string& line : g_warnings)
+    for (const std::string& line : g_lz2kWarnings)
         if (line.find(text) != std::string::npos)
             return true;
     return false;
@@ -28,8 +28,8 @@ bool Warned(const char* text) {
 
 struct Lz2kTest : ::testing::Test {
     void SetUp() override {
-        g_warnings.clear();
-        QoSetWarningHook(CaptureWarning);
+        g_lz2kWarnings.clear();
+        QoSetWarningHook(CaptureLz2kWarning);
         ASSERT_EQ(QoLz2kStart(), 1);
     }
     void TearDown() override {
@@ -300,7 +300,7 @@ TEST_F(Lz2kTest, RoundTripsOfAssortedInputs) {
     EXPECT_LT(packed, 100);  // matches of 256 bytes at distance 1
     RoundTrip(Text(70000, 3), &packed);
     EXPECT_LT(packed, 70000 / 3);
-    EXPECT_TRUE(g_warnings.empty());
+    EXPECT_TRUE(g_lz2kWarnings.empty());
 }
 
 TEST_F(Lz2kTest, CodesLongerThan16BitsAreCutToFit) {
@@ -316,7 +316,7 @@ TEST_F(Lz2kTest, CodesLongerThan16BitsAreCutToFit) {
         EXPECT_EQ(RoundTrip(input, &packed), input);
         EXPECT_LT(packed, int32_t(input.size()));
     }
-    EXPECT_TRUE(g_warnings.empty());
+    EXPECT_TRUE(g_lz2kWarnings.empty());
 }
 
 // Inputs whose repeats sit at chosen distances: a period of p bytes gives
@@ -369,7 +369,7 @@ TEST_F(Lz2kTest, RoundTripsAcrossSizesDistancesAndBufferEnds) {
         const Bytes text = Text(n, uint32_t(n));
         ASSERT_EQ(RoundTrip(text), text) << "text " << n;
     }
-    EXPECT_TRUE(g_warnings.empty());
+    EXPECT_TRUE(g_lz2kWarnings.empty());
 }
 
 TEST_F(Lz2kTest, CompressedStreamsStayByteForByteTheSame) {
@@ -449,9 +449,9 @@ TEST_F(Lz2kTest, TruncatedStreamsAreReportedNotZeroFilled) {
     Bytes out(input.size());
     for (int32_t cut : {1, 2, 5, n / 2, n - 1}) {
         SCOPED_TRACE(cut);
-        g_warnings.clear();
+        g_lz2kWarnings.clear();
         EXPECT_EQ(QoLz2kDecompress(packed.data(), out.data(), n - cut, int32_t(out.size())), 0);
-        EXPECT_FALSE(g_warnings.empty());
+        EXPECT_FALSE(g_lz2kWarnings.empty());
     }
     EXPECT_EQ(QoLz2kDecompress(nullptr, out.data(), 0, int32_t(out.size())), 0);
 }
@@ -572,10 +572,10 @@ TEST_F(Lz2kTest, CorruptStreamsFailWithAWarning) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_warnings.clear();
+        g_lz2kWarnings.clear();
         Bytes out(64, 0);
         EXPECT_EQ(DecodeInto(c.stream, out), 0);
-        EXPECT_TRUE(Warned(c.warning)) << (g_warnings.empty() ? "" : g_warnings[0]);
+        EXPECT_TRUE(Warned(c.warning)) << (g_lz2kWarnings.empty() ? "" : g_lz2kWarnings[0]);
     }
 }
 

@@ -22,8 +22,8 @@ using pak_support::Archive;
 using pak_support::Bytes;
 using pak_support::Member;
 
-std::vector<std::string> g_warnings;
-void CaptureWarning(const char* line) { g_warnings.emplace_back(line); }
+std::vector<std::string> g_pakWarnings;
+void CapturePakWarning(const char* line) { g_pakWarnings.emplace_back(line); }
 
 Bytes Pattern(size_t size, uint32_t seed) {
     // Compressible but not trivial: words from a small set.
@@ -49,8 +49,8 @@ struct PakTest : FileLayerTest {
 
     void SetUp() override {
         FileLayerTest::SetUp();
-        g_warnings.clear();
-        QoSetWarningHook(CaptureWarning);
+        g_pakWarnings.clear();
+        QoSetWarningHook(CapturePakWarning);
         cursor = uintptr_t(arena.data());
         end = cursor + arena.size();
     }
@@ -133,7 +133,7 @@ TEST_F(PakTest, BothFormsFindAndReadTheirMembers) {
         EXPECT_EQ(ReadAll("CHARS/HERO.CHR"), a.members[1].data);
         EXPECT_EQ(QoPakOpenMemberCount(), 0);
     }
-    EXPECT_TRUE(g_warnings.empty());
+    EXPECT_TRUE(g_pakWarnings.empty());
 }
 
 TEST_F(PakTest, FileLayerAsksTheGlobalListFirst) {
@@ -462,12 +462,12 @@ TEST_F(PakTest, MalformedArchivesAreRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_warnings.clear();
+        g_pakWarnings.clear();
         const uintptr_t before = cursor;
         Write("bad.pak", c.file);
         EXPECT_EQ(Open("bad.pak"), nullptr);
         EXPECT_EQ(cursor, before);
-        EXPECT_FALSE(g_warnings.empty());
+        EXPECT_FALSE(g_pakWarnings.empty());
     }
     // Every refused archive gave its handle back: 64 more opens still work.
     Write("ok.pak", good);
@@ -545,7 +545,7 @@ TEST_F(PakTest, DamagedCompressedBlocksFailTheRead) {
                   damaged ? 0 : int32_t(text.size()));
 
         // The keyword reader stops at the damage, reports it and marks itself.
-        g_warnings.clear();
+        g_pakWarnings.clear();
         QoFPar* r = QoFParOpen("LINES.TXT");
         ASSERT_NE(r, nullptr);
         int lines = 0;
@@ -553,7 +553,7 @@ TEST_F(PakTest, DamagedCompressedBlocksFailTheRead) {
             ++lines;
         EXPECT_EQ(lines < 4000, damaged);
         EXPECT_EQ(r->readFailed, damaged ? 1 : 0);
-        const bool reported = std::any_of(g_warnings.begin(), g_warnings.end(), [](auto& w) {
+        const bool reported = std::any_of(g_pakWarnings.begin(), g_pakWarnings.end(), [](auto& w) {
             return w.find("LINES.TXT(") != std::string::npos;
         });
         EXPECT_EQ(reported, damaged);
@@ -576,7 +576,7 @@ TEST_F(PakTest, PlainMemberOfAnArchiveCutShortFailsTheRead) {
     EXPECT_EQ(QoFileRead(h, buf, sizeof buf), 4000);
     EXPECT_EQ(QoFileRead(h, buf, sizeof buf), 992);  // what is left of it
     EXPECT_EQ(QoFileRead(h, buf, sizeof buf), -1);
-    EXPECT_FALSE(g_warnings.empty());
+    EXPECT_FALSE(g_pakWarnings.empty());
     QoFileClose(h);
 }
 

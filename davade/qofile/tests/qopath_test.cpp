@@ -202,3 +202,42 @@ TEST(PathIsUserSafe, NamesFromThePlayerStayBelowTheirFolder) {
     EXPECT_TRUE(QoPathIsUserSafe(std::string(kQoPathMax - 1, 'x').c_str()));
     EXPECT_FALSE(QoPathIsUserSafe(std::string(kQoPathMax, 'x').c_str()));
 }
+
+namespace {
+
+TEST(PathParts, FolderAndBaseName) {
+    const struct {
+        const char* path;
+        const char* folder;
+        const char* base;
+    } cases[] = {
+        {"LEVELS\\Castle\\castle.txt", "LEVELS\\Castle\\", "castle"},
+        {"levels/castle", "levels/", "castle"},
+        {"a.b\\c", "a.b\\", "c"},
+        {"name.tar.gz", "", "name.tar"},
+        {"folder\\", "folder\\", ""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        char folder[128];
+        char base[128];
+        EXPECT_TRUE(QoPathGetFolder(folder, c.path, sizeof folder)) << c.path;
+        EXPECT_TRUE(QoPathGetBaseName(base, c.path, sizeof base)) << c.path;
+        EXPECT_STREQ(folder, c.folder) << c.path;
+        EXPECT_STREQ(base, c.base) << c.path;
+    }
+    char small[4] = "xyz";
+    EXPECT_FALSE(QoPathGetFolder(small, "abcd\\e", sizeof small));
+    EXPECT_STREQ(small, "");
+    EXPECT_FALSE(QoPathGetBaseName(small, "abcd.e", sizeof small));
+    EXPECT_TRUE(QoPathGetBaseName(small, "abc.e", sizeof small));
+    EXPECT_STREQ(small, "abc");
+
+    char mapped[8];
+    EXPECT_TRUE(QoFileMapPlatformName(0, "hat", mapped, ".tx", sizeof mapped));
+    EXPECT_STREQ(mapped, "hat.tx");
+    EXPECT_FALSE(QoFileMapPlatformName(0, "hat", mapped, ".text", sizeof mapped));
+    EXPECT_STREQ(mapped, "");
+}
+
+}  // namespace

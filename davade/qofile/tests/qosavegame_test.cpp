@@ -32,7 +32,7 @@ uint32_t Word(const Bytes& b, size_t at) {
 }
 
 // The UTF-16 text of a 2048-byte header field, up to its 0 unit.
-std::u16string Text(const Bytes& b, size_t at) {
+std::u16string SaveGameText(const Bytes& b, size_t at) {
     std::u16string s;
     for (size_t i = 0; i < kQoSaveTextUnits; ++i) {
         const char16_t unit = char16_t(b[at + 2 * i] | (b[at + 2 * i + 1] << 8));
@@ -43,7 +43,7 @@ std::u16string Text(const Bytes& b, size_t at) {
     return s;
 }
 
-std::u16string Utf16(const std::string& text) {
+std::u16string SaveGameUtf16(const std::string& text) {
     std::u16string s(text.size() + 1, u'\0');
     plat::os::codePageToUtf16(text.c_str(), s.data(), s.size());
     s.resize(std::char_traits<char16_t>::length(s.c_str()));
@@ -130,12 +130,13 @@ TEST_F(SaveTest, TheContainerLayoutRoundTrips) {
     EXPECT_EQ(Word(b, 20), 0u);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Word(b, 24 + 4 * size_t(i)), id[i]);
-    EXPECT_EQ(Text(b, 40), u"Z\u00FCbo");
-    EXPECT_EQ(Text(b, 2088), u"Slot03.sav");
-    EXPECT_EQ(Text(b, 4136), u"");
-    const std::u16string when = Text(b, 6184);
-    EXPECT_TRUE(when == Utf16(plat::os::shortDateText(before) + " " + plat::os::timeText(before)) ||
-                when == Utf16(plat::os::shortDateText(after) + " " + plat::os::timeText(after)));
+    EXPECT_EQ(SaveGameText(b, 40), u"Z\u00FCbo");
+    EXPECT_EQ(SaveGameText(b, 2088), u"Slot03.sav");
+    EXPECT_EQ(SaveGameText(b, 4136), u"");
+    const std::u16string when = SaveGameText(b, 6184);
+    EXPECT_TRUE(
+        when == SaveGameUtf16(plat::os::shortDateText(before) + " " + plat::os::timeText(before)) ||
+        when == SaveGameUtf16(plat::os::shortDateText(after) + " " + plat::os::timeText(after)));
     EXPECT_TRUE(std::equal(data.begin(), data.end(), b.begin() + 8232));
     EXPECT_EQ(Word(b, b.size() - 4), 0xCAFEF00Du);
     EXPECT_EQ(Files(), std::vector<std::string>{"Slot03.sav"});  // nothing left behind
@@ -162,8 +163,8 @@ TEST_F(SaveTest, TextsLongerThanTheirFieldAreCut) {
     QoWindowTitle = title.c_str();
     ASSERT_EQ(QoSaveWrite("Slot01.sav", "d", 1, 1), 1);
     const Bytes b = Read("Slot01.sav");
-    EXPECT_EQ(Text(b, 40), std::u16string(1024, u't'));  // no terminator: the field is full
-    EXPECT_EQ(Text(b, 2088), u"Slot01.sav");
+    EXPECT_EQ(SaveGameText(b, 40), std::u16string(1024, u't'));  // no terminator: the field is full
+    EXPECT_EQ(SaveGameText(b, 2088), u"Slot01.sav");
 }
 
 TEST_F(SaveTest, TheScanFindsTheSlotsAndReadsOnlyWithinEachFile) {

@@ -10,16 +10,16 @@
 
 namespace {
 
-std::vector<std::string> g_warnings;
-void CaptureWarning(const char* line) { g_warnings.emplace_back(line); }
+std::vector<std::string> g_strFilterWarnings;
+void CaptureStrFilterWarning(const char* line) { g_strFilterWarnings.emplace_back(line); }
 
 struct WordListLoad : FileLayerTest {
     void SetUp() override {
         FileLayerTest::SetUp();
         mk("stuff");
         mk("stuff/text");
-        g_warnings.clear();
-        QoSetWarningHook(CaptureWarning);
+        g_strFilterWarnings.clear();
+        QoSetWarningHook(CaptureStrFilterWarning);
     }
     void TearDown() override {
         QoSetWarningHook(nullptr);
@@ -77,7 +77,7 @@ TEST_F(WordListLoad, OneLowerCasedWordPerLineShortOnesMarked) {
     EXPECT_LT(array, start + 8);
     EXPECT_GT(bump, array);
     EXPECT_LE(reinterpret_cast<uintptr_t>(g_qoFilterWordList.words[7]) + 8, bump);
-    EXPECT_TRUE(g_warnings.empty());
+    EXPECT_TRUE(g_strFilterWarnings.empty());
 
     // The loaded list filters.
     const std::u16string text = u"What an ASS";
@@ -110,9 +110,9 @@ TEST_F(WordListLoad, SmallRegionsHoldTheFileAtTheirTop) {
 TEST_F(WordListLoad, ARegionWithoutRoomIsRefused) {
     put("stuff/text/badwords.txt", "alpha\nbeta\ngamma\n");
     EXPECT_EQ(Load(10), 0);  // not even the file fits
-    EXPECT_EQ(g_warnings.size(), 1u);
+    EXPECT_EQ(g_strFilterWarnings.size(), 1u);
     EXPECT_EQ(Load(40), 0);  // the file fits, the words do not below it
-    EXPECT_EQ(g_warnings.size(), 2u);
+    EXPECT_EQ(g_strFilterWarnings.size(), 2u);
     EXPECT_EQ(bump, start);
     EXPECT_EQ(g_qoFilterWordList.words, nullptr);
     // Nothing was written beyond the region's end either: the region is a

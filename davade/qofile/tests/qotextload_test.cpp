@@ -31,7 +31,9 @@ struct TextRegion {
     }
 };
 
-std::string Narrow(const void* text) { return text ? static_cast<const char*>(text) : "<null>"; }
+std::string TextLoadNarrow(const void* text) {
+    return text ? static_cast<const char*>(text) : "<null>";
+}
 std::u16string Wide(const void* text) {
     return text ? static_cast<const char16_t*>(text) : u"<null>";
 }
@@ -67,7 +69,7 @@ struct TextLoadTest : FileLayerTest {
         QoTextSelectTable(slot);
         return QoTextTableLoadCsv(file.c_str(), &region.bump, region.end, "LABEL", language);
     }
-    static std::string Find(const char* label) { return Narrow(QoTextTableFind(label)); }
+    static std::string Find(const char* label) { return TextLoadNarrow(QoTextTableFind(label)); }
 };
 
 TEST_F(TextLoadTest, ColumnTableRowsAndPlatformPreference) {
@@ -118,7 +120,7 @@ TEST_F(TextLoadTest, ColumnTableRowsAndPlatformPreference) {
     EXPECT_EQ(QoTextTableFind("NOPE"), kQoTextMissing);
     // The language column is chosen by name.
     EXPECT_EQ(LoadCsv(1, "text.csv", csv, "french"), 8);
-    EXPECT_EQ(Narrow(QoTextGetById(0x01000000)), "Oui");
+    EXPECT_EQ(TextLoadNarrow(QoTextGetById(0x01000000)), "Oui");
 }
 
 TEST_F(TextLoadTest, TypeFilterNeedsATypedRow) {
@@ -194,7 +196,7 @@ TEST_F(TextLoadTest, LaterTablesWinAndEnumSkipsShadowedRows) {
     std::vector<std::string> seen;
     const char* label = nullptr;
     for (int32_t n = 0; const void* text = QoTextTableEnum(n, &label); ++n)
-        seen.push_back(std::string(label) + "=" + Narrow(text));
+        seen.push_back(std::string(label) + "=" + TextLoadNarrow(text));
     EXPECT_EQ(seen, (std::vector<std::string>{"KEEP=kept", "same=two", "OWN=own"}));
     EXPECT_EQ(QoTextTableEnum(-1), nullptr);
     EXPECT_EQ(QoTextTableEnum(3), nullptr);
@@ -237,7 +239,7 @@ TEST_F(TextLoadTest, ListFilesAreReachedByIndexOnly) {
     EXPECT_EQ(QoTextTableFind("OLD"), kQoTextMissing);
     QoTextSetWide(0);
     EXPECT_EQ(QoTextTableLoad("list.txt", &region.bump, region.end), 2);
-    EXPECT_EQ(Narrow(QoTextGetById(0x01000000)), "First text");
+    EXPECT_EQ(TextLoadNarrow(QoTextGetById(0x01000000)), "First text");
     EXPECT_EQ(QoTextTableLoad("missing.txt", &region.bump, region.end), 0);
     EXPECT_EQ(QoTextGetTable(1)->count, 0);
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kAngleNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr double kTwoPi = 6.283185307179586;
 
 uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
@@ -71,7 +71,7 @@ TEST(QoSinf, LargeArgumentsStayDefined) {
     EXPECT_NEAR(QoSinf(-5000.0f), std::sin(-5000.0), 1e-3);
     EXPECT_LE(std::fabs(QoSinf(1e30f)), 1.0f);
     EXPECT_LE(std::fabs(QoSinf(-std::numeric_limits<float>::infinity())), 1.0f);
-    EXPECT_LE(std::fabs(QoSinf(kNaN)), 1.0f);
+    EXPECT_LE(std::fabs(QoSinf(kAngleNaN)), 1.0f);
 }
 
 TEST(QoSinCosf, SharedReduction) {
@@ -99,7 +99,7 @@ TEST(QoSinCosf, SharedReduction) {
 
     // Huge arguments are meaningless but must not overflow a conversion.
     QoSinCosf(1e20f, &s, &c);
-    QoSinCosf(kNaN, &s, &c);
+    QoSinCosf(kAngleNaN, &s, &c);
 }
 
 TEST(QoASinf, KernelAndSaturation) {
@@ -158,7 +158,7 @@ TEST(QoAngles, ConversionsToSixteenBits) {
     EXPECT_EQ(QoATan2Ang(1.0f, 0.0f), 16383);
     EXPECT_EQ(QoATan2Ang(0.0f, -1.0f), 32767);
     EXPECT_EQ(QoATan2Ang(-1.0f, 0.0f), -16383);
-    EXPECT_EQ(QoATan2Ang(kNaN, 1.0f), 0);
+    EXPECT_EQ(QoATan2Ang(kAngleNaN, 1.0f), 0);
 
     EXPECT_EQ(QoASinAng(1.0f), 0x4000);
     EXPECT_EQ(QoASinAng(-1.0f), -0x4000);
@@ -167,7 +167,7 @@ TEST(QoAngles, ConversionsToSixteenBits) {
     EXPECT_EQ(QoASinAng(3.0f), 0x4000);
     EXPECT_EQ(QoASinAng(-1e30f), -0x4000);
     EXPECT_EQ(QoASinAng(0.0f), 0);
-    EXPECT_EQ(QoASinAng(kNaN), 0);
+    EXPECT_EQ(QoASinAng(kAngleNaN), 0);
     for (float x = -1.0f; x <= 1.0f; x += 0.0007f) {
         const double want = std::asin(static_cast<double>(x)) * 65536.0 / kTwoPi;
         ASSERT_NEAR(QoASinAng(x), want, 11.0) << x;
@@ -189,16 +189,16 @@ TEST(QoAngles, Difference) {
 TEST(QoFloatHelpers, SelectionAndLimits) {
     EXPECT_EQ(QoFSel(-0.0f, 1.0f, 2.0f), 1.0f);
     EXPECT_EQ(QoFSel(-1e-30f, 1.0f, 2.0f), 2.0f);
-    EXPECT_EQ(QoFSel(kNaN, 1.0f, 2.0f), 2.0f);
+    EXPECT_EQ(QoFSel(kAngleNaN, 1.0f, 2.0f), 2.0f);
     EXPECT_EQ(QoFabs(-3.0f), 3.0f);
     EXPECT_EQ(Bits(QoFabs(-0.0f)), Bits(-0.0f));
     EXPECT_EQ(Bits(QoFMax(2.0f, -0.0f)), Bits(2.0f));
     EXPECT_EQ(Bits(QoFMax(0.0f, -0.0f)), Bits(-0.0f));  // a tie gives b
     EXPECT_EQ(Bits(QoFMin(-0.0f, 0.0f)), Bits(0.0f));
-    EXPECT_TRUE(std::isnan(QoFMin(1.0f, kNaN)));
-    EXPECT_EQ(QoFMax(kNaN, 1.0f), 1.0f);
+    EXPECT_TRUE(std::isnan(QoFMin(1.0f, kAngleNaN)));
+    EXPECT_EQ(QoFMax(kAngleNaN, 1.0f), 1.0f);
     EXPECT_EQ(QoFSign(-0.0f), 0.0f);
-    EXPECT_EQ(QoFSign(kNaN), 0.0f);
+    EXPECT_EQ(QoFSign(kAngleNaN), 0.0f);
     EXPECT_EQ(QoFSign(-3.0f), -1.0f);
     EXPECT_EQ(QoFSign(1e-40f), 1.0f);
 }
@@ -236,7 +236,7 @@ TEST(QoFloatHelpers, RoundingToWholeNumbers) {
         EXPECT_EQ(QoTrunc(c.x), c.trunc) << c.x;
     }
     EXPECT_EQ(Bits(QoCeil(-0.25f)), Bits(0.0f));
-    EXPECT_TRUE(std::isnan(QoFloor(kNaN)));
+    EXPECT_TRUE(std::isnan(QoFloor(kAngleNaN)));
 }
 
 TEST(QoFloatHelpers, IntegerConversionSaturates) {
@@ -246,13 +246,13 @@ TEST(QoFloatHelpers, IntegerConversionSaturates) {
     EXPECT_EQ(QoFtoI(2147483648.0f), INT32_MAX);
     EXPECT_EQ(QoFtoI(-3e9f), INT32_MIN);
     EXPECT_EQ(QoFtoI(std::numeric_limits<float>::infinity()), INT32_MAX);
-    EXPECT_EQ(QoFtoI(kNaN), 0);
+    EXPECT_EQ(QoFtoI(kAngleNaN), 0);
 }
 
 TEST(QoFloatHelpers, Roots) {
     EXPECT_EQ(QoSqrt(-4.0f), 0.0f);
     EXPECT_EQ(QoSqrt(9.0f), 3.0f);
-    EXPECT_EQ(QoSqrt(kNaN), 0.0f);
+    EXPECT_EQ(QoSqrt(kAngleNaN), 0.0f);
     EXPECT_EQ(QoRSqrt(0.0f), 0.0f);
     EXPECT_EQ(QoRSqrt(4.0f), 0.5f);
     EXPECT_EQ(QoRSqrt(-1.0f), 0.0f);

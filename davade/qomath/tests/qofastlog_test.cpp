@@ -64,7 +64,9 @@ TEST(QoFastLog, RoundTripsWithinAFewDecades) {
         EXPECT_NEAR(QoLog10Fast(QoPow10Fast(x)), x, 2e-4f) << x;
 }
 
-TEST(QoFastLog, NoTableGivesZero) {
+// Engine memory is never given back, so tables dropped by the reset would
+// leak in a process whose earlier tests built them.
+TEST(QoFastLogIsolated, NoTableGivesZero) {
     // An arena with no room: the tables cannot be allocated.
     QoFastLogResetForTests();
     uintptr_t cursor = 0x1000, end = 0x1000;

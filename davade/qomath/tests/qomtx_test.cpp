@@ -9,7 +9,7 @@
 
 namespace {
 
-QoMtx Make(std::initializer_list<float> v) {
+QoMtx MtxMake(std::initializer_list<float> v) {
     QoMtx m;
     float* p = &m.m[0][0];
     for (float f : v) {
@@ -35,7 +35,7 @@ void ExpectNear(const QoMtx& a, const QoMtx& b, float tol) {
     }
 }
 
-void ExpectVecNear(const QoVec& v, float x, float y, float z, float tol = 1e-6f) {
+void ExpectMtxVecNear(const QoVec& v, float x, float y, float z, float tol = 1e-6f) {
     EXPECT_NEAR(v.x, x, tol);
     EXPECT_NEAR(v.y, y, tol);
     EXPECT_NEAR(v.z, z, tol);
@@ -64,12 +64,12 @@ QoMtx SomeAffine() {
 TEST(QoMtxSetUp, ElementaryRotationsAreLeftHanded) {
     QoMtx m;
     QoMtxSetRotY(&m, 0x4000);
-    ExpectNear(m, Make({0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}), 0.0f);
-    ExpectVecNear(Transform({0, 0, 1}, m), 1, 0, 0);
+    ExpectNear(m, MtxMake({0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}), 0.0f);
+    ExpectMtxVecNear(Transform({0, 0, 1}, m), 1, 0, 0);
     QoMtxSetRotX(&m, 0x4000);
-    ExpectVecNear(Transform({0, 1, 0}, m), 0, 0, 1);
+    ExpectMtxVecNear(Transform({0, 1, 0}, m), 0, 0, 1);
     QoMtxSetRotZ(&m, 0x4000);
-    ExpectVecNear(Transform({1, 0, 0}, m), 0, 1, 0);
+    ExpectMtxVecNear(Transform({1, 0, 0}, m), 0, 1, 0);
 
     // The radian twins give the same matrices within the sine's accuracy.
     QoMtx a;
@@ -91,14 +91,14 @@ TEST(QoMtxSetUp, ElementaryRotationsAreLeftHanded) {
 TEST(QoMtxSetUp, PlainSetUps) {
     QoMtx m;
     QoMtxSetZero(&m);
-    ExpectNear(m, Make({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), 0.0f);
+    ExpectNear(m, MtxMake({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), 0.0f);
     const QoVec v = {1, 2, 3};
     QoMtxSetTrans(&m, &v);
-    ExpectNear(m, Make({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}), 0.0f);
+    ExpectNear(m, MtxMake({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}), 0.0f);
     QoMtxSetTransNeg(&m, &v);
-    ExpectNear(m, Make({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -2, -3, 1}), 0.0f);
+    ExpectNear(m, MtxMake({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -2, -3, 1}), 0.0f);
     QoMtxSetScale(&m, &v);
-    ExpectNear(m, Make({1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1}), 0.0f);
+    ExpectNear(m, MtxMake({1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1}), 0.0f);
 
     // The skew matrix turns a row vector p into p x v.
     QoMtxSkew(&m, &v);
@@ -106,7 +106,7 @@ TEST(QoMtxSetUp, PlainSetUps) {
     QoVec want;
     QoVecCross(&want, &p, &v);
     const QoVec got = Transform(p, m);
-    ExpectVecNear(got, want.x, want.y, want.z);
+    ExpectMtxVecNear(got, want.x, want.y, want.z);
 
     QoMtx copy;
     QoMtxAssign(&copy, &m);
@@ -164,7 +164,7 @@ TEST(QoMtxSetUp, AxisRotationThroughHalfAngle) {
     QoVecNorm(&axis, &axis);
     QoMtxSetRotAxis(&a, 0x1500, &axis);
     QoVec turned = Transform(axis, a);
-    ExpectVecNear(turned, axis.x, axis.y, axis.z);  // the axis stays put
+    ExpectMtxVecNear(turned, axis.x, axis.y, axis.z);  // the axis stays put
 
     // Odd negative angles halve toward minus infinity (-3 >> 1 is -2).
     QoMtxSetRotAxis(&a, -3, &yAxis);
@@ -177,30 +177,30 @@ TEST(QoMtxSetUp, AxisRotationThroughHalfAngle) {
 }
 
 TEST(QoMtxRows, AxesScaleAndTranslation) {
-    QoMtx m = Make({1, 2, 2, 0, 0, 3, 4, 0, 0, 0, 0, 0, 7, 8, 9, 1});
+    QoMtx m = MtxMake({1, 2, 2, 0, 0, 3, 4, 0, 0, 0, 0, 0, 7, 8, 9, 1});
     QoVec v;
     QoMtxGetXAxis(&m, &v);
-    ExpectVecNear(v, 1, 2, 2, 0);
+    ExpectMtxVecNear(v, 1, 2, 2, 0);
     QoMtxGetYAxis(&m, &v);
-    ExpectVecNear(v, 0, 3, 4, 0);
+    ExpectMtxVecNear(v, 0, 3, 4, 0);
     QoMtxGetZAxis(&m, &v);
-    ExpectVecNear(v, 0, 0, 0, 0);
+    ExpectMtxVecNear(v, 0, 0, 0, 0);
     QoMtxGetTrans(&m, &v);
-    ExpectVecNear(v, 7, 8, 9, 0);
+    ExpectMtxVecNear(v, 7, 8, 9, 0);
     QoMtxGetYAxisScaled(&v, 2, &m);
-    ExpectVecNear(v, 0, 6, 8, 0);
+    ExpectMtxVecNear(v, 0, 6, 8, 0);
     QoMtxGetZAxisScaled(&v, 2, &m);
-    ExpectVecNear(v, 0, 0, 0, 0);
+    ExpectMtxVecNear(v, 0, 0, 0, 0);
     QoMtxGetScale(&v, &m);
-    ExpectVecNear(v, 3, 5, 0, 0);
+    ExpectMtxVecNear(v, 3, 5, 0, 0);
 
     const QoVec d = {1, 1, 1};
     EXPECT_EQ(QoMtxAddTrans(&m, &d), &m);
     QoMtxGetTrans(&m, &v);
-    ExpectVecNear(v, 8, 9, 10, 0);
+    ExpectMtxVecNear(v, 8, 9, 10, 0);
     QoMtxSubTrans(&m, &d);
     QoMtxGetTrans(&m, &v);
-    ExpectVecNear(v, 7, 8, 9, 0);
+    ExpectMtxVecNear(v, 7, 8, 9, 0);
     EXPECT_EQ(m.m[3][3], 1.0f);
 }
 
@@ -290,7 +290,7 @@ TEST(QoMtxProduct, AffineProductTranslatesThenRotates) {
     QoMtxMul(&d, &t, &r);
     QoVec tr;
     QoMtxGetTrans(&d, &tr);
-    ExpectVecNear(tr, 0, 0, -1);
+    ExpectMtxVecNear(tr, 0, 0, -1);
 }
 
 TEST(QoMtxProduct, AliasedDestinations) {
@@ -321,7 +321,7 @@ TEST(QoMtxProduct, AliasedDestinations) {
 
 TEST(QoMtxProduct, AffineAndFullProducts) {
     // A projection-like matrix with column 3 in use.
-    const QoMtx p = Make({1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 3, 1, 0, 0, -4, 0});
+    const QoMtx p = MtxMake({1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 3, 1, 0, 0, -4, 0});
     const QoMtx a = SomeAffine();
     QoMtx full;
     QoMtxMulD3DX(&full, &a, &p);
@@ -340,7 +340,7 @@ TEST(QoMtxProduct, AffineAndFullProducts) {
     EXPECT_EQ(affine.m[3][3], 1.0f);
     EXPECT_NEAR(affine.m[3][2], full.m[3][2] - 0.0f, 1e-5f);
 
-    QoMtx part = Make({9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
+    QoMtx part = MtxMake({9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
     QoMtxMulRows2(&part, &a, &p);
     EXPECT_NEAR(part.m[1][2], full.m[1][2], 1e-5f);
     EXPECT_EQ(part.m[2][0], 9.0f);
@@ -355,18 +355,18 @@ TEST(QoMtxProduct, AffineAndFullProducts) {
 }
 
 TEST(QoMtxProduct, Transposes) {
-    const QoMtx a = Make({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    const QoMtx a = MtxMake({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
     QoMtx t = a;
     QoMtxTranspose(&t, &t);
-    ExpectNear(t, Make({1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 4, 8, 12, 16}), 0.0f);
+    ExpectNear(t, MtxMake({1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 4, 8, 12, 16}), 0.0f);
     QoMtxTranspose3x3(&t, &a);
-    ExpectNear(t, Make({1, 5, 9, 0, 2, 6, 10, 0, 3, 7, 11, 0, 0, 0, 0, 1}), 0.0f);
-    QoMtx keep = Make({0, 0, 0, 5, 0, 0, 0, 5, 0, 0, 0, 5, 0, 0, 0, 0});
+    ExpectNear(t, MtxMake({1, 5, 9, 0, 2, 6, 10, 0, 3, 7, 11, 0, 0, 0, 0, 1}), 0.0f);
+    QoMtx keep = MtxMake({0, 0, 0, 5, 0, 0, 0, 5, 0, 0, 0, 5, 0, 0, 0, 0});
     QoMtxTranspose3x3Keep(&keep, &a);
-    ExpectNear(keep, Make({1, 5, 9, 5, 2, 6, 10, 5, 3, 7, 11, 5, 13, 14, 15, 16}), 0.0f);
+    ExpectNear(keep, MtxMake({1, 5, 9, 5, 2, 6, 10, 5, 3, 7, 11, 5, 13, 14, 15, 16}), 0.0f);
     QoMtx self = a;
     QoMtxTranspose3x3Keep(&self, &self);
-    ExpectNear(self, Make({1, 5, 9, 4, 2, 6, 10, 8, 3, 7, 11, 12, 13, 14, 15, 16}), 0.0f);
+    ExpectNear(self, MtxMake({1, 5, 9, 4, 2, 6, 10, 8, 3, 7, 11, 12, 13, 14, 15, 16}), 0.0f);
 }
 
 TEST(QoMtxInverse, RigidAffineAndCofactorInverses) {
@@ -406,7 +406,7 @@ TEST(QoMtxInverse, ZeroDeterminantGivesZero) {
     QoMtxSetZero(&zero);
     QoMtx inv = SomeAffine();
     QoMtxInv3x3(&inv, &zero);
-    ExpectNear(inv, Make({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}), 0.0f);
+    ExpectNear(inv, MtxMake({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}), 0.0f);
     inv = SomeAffine();
     QoMtxInvTranspose3x3(&inv, &zero);
     EXPECT_EQ(inv.m[1][1], 0.0f);
@@ -430,7 +430,7 @@ TEST(QoMtxInverse, GeneralInverse) {
     EXPECT_EQ(QoMtxCompare(&self, &inv), 0);
 
     // A permutation needs row exchanges; its inverse is its transpose.
-    const QoMtx perm = Make({0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0});
+    const QoMtx perm = MtxMake({0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0});
     QoMtxInv(&inv, &perm);
     QoMtx tp;
     QoMtxTranspose(&tp, &perm);
@@ -440,7 +440,7 @@ TEST(QoMtxInverse, GeneralInverse) {
 TEST(QoMtxInverse, SingularLeavesDestinationAlone) {
     QoMtx m = SomeAffine();
     m.m[1][0] = m.m[1][1] = m.m[1][2] = m.m[1][3] = 0.0f;  // a zero row
-    const QoMtx before = Make({5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5});
+    const QoMtx before = MtxMake({5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5});
     QoMtx dst = before;
     QoMtxInv(&dst, &m);
     EXPECT_EQ(QoMtxCompare(&dst, &before), 0);

@@ -8,7 +8,7 @@
 
 namespace {
 
-void ExpectVec(const QoVec& v, float x, float y, float z, float tol = 1e-6f) {
+void ExpectPlaneVec(const QoVec& v, float x, float y, float z, float tol = 1e-6f) {
     EXPECT_NEAR(v.x, x, tol);
     EXPECT_NEAR(v.y, y, tol);
     EXPECT_NEAR(v.z, z, tol);
@@ -57,15 +57,15 @@ TEST(QoPlane, SegmentIntersection) {
     // Distances -1 and 1: the midpoint.
     const QoVec a = {0, 1, 0}, b = {4, 3, 2};
     EXPECT_EQ(QoPlaneSegmentIntersect(&p, &a, &b, &out), 1);
-    ExpectVec(out, 2, 2, 1);
+    ExpectPlaneVec(out, 2, 2, 1);
     // Distances 0 and 1 count as the same side: no crossing, out untouched.
     const QoVec on = {5, 2, 5};
     out = {9, 9, 9};
     EXPECT_EQ(QoPlaneSegmentIntersect(&p, &on, &b, &out), 0);
-    ExpectVec(out, 9, 9, 9, 0);
+    ExpectPlaneVec(out, 9, 9, 9, 0);
     // Distances 0 and -1 differ in sign: the crossing is the end on the plane.
     EXPECT_EQ(QoPlaneSegmentIntersect(&p, &on, &a, &out), 1);
-    ExpectVec(out, 5, 2, 5);
+    ExpectPlaneVec(out, 5, 2, 5);
 }
 
 TEST(QoPlane, RayIntersectionNormalisesTheDirection) {
@@ -74,9 +74,9 @@ TEST(QoPlane, RayIntersectionNormalisesTheDirection) {
     QoVec dir = {0, 3, 4};
     QoVec out;
     const float t = QoRayPlaneIntersect(&p, &origin, &dir, &out);
-    ExpectVec(dir, 0, 0.6f, 0.8f);
+    ExpectPlaneVec(dir, 0, 0.6f, 0.8f);
     EXPECT_NEAR(t, 12.5f, 1e-5f);
-    ExpectVec(out, 1, 9.5f, 10, 1e-5f);
+    ExpectPlaneVec(out, 1, 9.5f, 10, 1e-5f);
     // Behind the origin: a negative t.
     const QoVec back = {0, 0, 20};
     QoVec down = {0, 0, 2};
@@ -109,15 +109,15 @@ TEST(QoPlane, PlanePlaneLineLiesOnBothPlanes) {
     // The coordinate along the largest direction component is zeroed.
     QoVec point, dir;
     QoPlanePlaneIntersect(&cases[0].a, &cases[0].b, &point, &dir);
-    ExpectVec(point, 3, -2, 0);
-    ExpectVec(dir, 0, 0, 1);
+    ExpectPlaneVec(point, 3, -2, 0);
+    ExpectPlaneVec(dir, 0, 0, 1);
 }
 
 TEST(QoPlane, ParallelPlanesGiveZeroDirection) {
     const QoVec4 a = {0, 0, 1, 0}, b = {0, 0, 1, -4};
     QoVec point, dir;
     EXPECT_EQ(QoPlanePlaneIntersect(&a, &b, &point, &dir), 0);
-    ExpectVec(dir, 0, 0, 0, 0);
+    ExpectPlaneVec(dir, 0, 0, 0, 0);
     EXPECT_FALSE(std::isfinite(point.x) && std::isfinite(point.y));
 }
 
@@ -196,15 +196,15 @@ TEST(QoLinePoint, PointAtAGivenCoordinate) {
     QoVec out;
     const float v = 5.0f;
     QoLinePointAtX(&out, &p0, &dir, &v);
-    ExpectVec(out, 5, 10, 1);
+    ExpectPlaneVec(out, 5, 10, 1);
     QoLinePointAtX(&out, &p0, &dir, nullptr);
-    ExpectVec(out, 0, 0, 3.5f);
+    ExpectPlaneVec(out, 0, 0, 3.5f);
     QoLinePointAtY(&out, &p0, &dir, &v);
-    ExpectVec(out, 2.5f, 5, 2.25f);
+    ExpectPlaneVec(out, 2.5f, 5, 2.25f);
     QoLinePointAtZ(&out, &p0, &dir, &v);
-    ExpectVec(out, -3, -6, 5);
+    ExpectPlaneVec(out, -3, -6, 5);
     QoLinePointAtZ(&out, &p0, &dir, nullptr);
-    ExpectVec(out, 7, 14, 0);
+    ExpectPlaneVec(out, 7, 14, 0);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr QoMtx kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+constexpr QoMtx kProjIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 // (x, y, z, 1) * m, all four components.
 QoVec4 Transform4(const QoVec& p, const QoMtx& m) {
@@ -54,9 +54,9 @@ TEST(QoMtxLookAt, AlongZFromOriginIsIdentity) {
     const QoVec eye = {0, 0, 0}, target = {0, 0, 1}, up = {0, 1, 0};
     QoMtx m;
     QoMtxLookAt(&m, &eye, &target, &up);
-    ExpectMtxNear(m, kIdentity, 0.0f);
+    ExpectMtxNear(m, kProjIdentity, 0.0f);
     QoMtxLookAtInv(&m, &eye, &target, &up);
-    ExpectMtxNear(m, kIdentity, 0.0f);
+    ExpectMtxNear(m, kProjIdentity, 0.0f);
 }
 
 TEST(QoMtxLookAt, TranslationMovesTheEyeToTheOrigin) {
@@ -79,7 +79,7 @@ TEST(QoMtxLookAt, InverseIsThePlacementOfTheCamera) {
     QoMtxLookAtInv(&place, &eye, &target, &up);
     QoMtx product;
     QoMtxMulD3DX(&product, &place, &view);
-    ExpectMtxNear(product, kIdentity, 2e-6f);
+    ExpectMtxNear(product, kProjIdentity, 2e-6f);
     // The target lies straight ahead on +z.
     const QoVec4 t = Transform4(target, view);
     EXPECT_NEAR(t.x, 0.0f, 1e-5f);
@@ -291,9 +291,9 @@ TEST(QoMtxSetRotBetween, SameAndOppositeDirectionsGiveIdentity) {
     const QoVec na = {-0.6f, -0.0f, -0.8f};
     QoMtx m;
     QoMtxSetRotBetween(&m, &a, &a);
-    ExpectMtxNear(m, kIdentity, 0.0f);
+    ExpectMtxNear(m, kProjIdentity, 0.0f);
     QoMtxSetRotBetween(&m, &a, &na);
-    ExpectMtxNear(m, kIdentity, 0.0f);
+    ExpectMtxNear(m, kProjIdentity, 0.0f);
 }
 
 TEST(QoMtxSetRotBetween, RightAngleAboutZCarriesXOntoY) {

@@ -21,7 +21,7 @@ void ExpectQuat(const QoQuat& q, const QoQuat& e, float tol = 1e-6f) {
     ExpectQuat(q, e.x, e.y, e.z, e.w, tol);
 }
 
-void ExpectMtxNear(const QoMtx& a, const QoMtx& b, float tol) {
+void ExpectQuatMtxNear(const QoMtx& a, const QoMtx& b, float tol) {
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
             EXPECT_NEAR(a.m[r][c], b.m[r][c], tol) << r << ", " << c;
@@ -103,12 +103,12 @@ TEST(QoQuatMatrix, ToMtxOfTheIdentityAndAQuarterTurn) {
     QoMtx e;
     QoQuatToMtx(&kIdentity, &m);
     QoMtxSetIdentity(&e);
-    ExpectMtxNear(m, e, 0.0f);
+    ExpectQuatMtxNear(m, e, 0.0f);
 
     const QoQuat q = {0.0f, std::sin(kPi / 4), 0.0f, std::cos(kPi / 4)};
     QoQuatToMtx(&q, &m);
     QoMtxSetRotY(&e, 0x4000);
-    ExpectMtxNear(m, e, 1e-6f);
+    ExpectQuatMtxNear(m, e, 1e-6f);
 
     // A quaternion of length 2 scales by 4.
     const QoQuat big = Scaled(q, 2.0f);
@@ -160,7 +160,7 @@ TEST(QoQuatMatrix, ProductAppliesTheFirstRotationFirst) {
     QoQuatToMtx(&b, &mb);
     QoMtxMul3x3(&prod, &ma, &mb);
     QoQuatToMtx(&ab, &fromQuat);
-    ExpectMtxNear(fromQuat, prod, 1e-6f);
+    ExpectQuatMtxNear(fromQuat, prod, 1e-6f);
 }
 
 TEST(QoQuatMatrix, EulerAnglesBothWays) {
@@ -173,7 +173,7 @@ TEST(QoQuatMatrix, EulerAnglesBothWays) {
         QoQuatToMtx(&q, &fromQuat);
         QoMtxSetRotXYZ(&direct, a);
         // An odd angle loses its last unit in the halving (about 1e-4).
-        ExpectMtxNear(fromQuat, direct, 1.5e-4f);
+        ExpectQuatMtxNear(fromQuat, direct, 1.5e-4f);
 
         int x;
         int y;

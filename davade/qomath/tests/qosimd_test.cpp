@@ -39,7 +39,7 @@ void ExpectBits(const QoSimdVec& v, float x, float y, float z, float w) {
     }
 }
 
-void ExpectNear(const QoSimdVec& v, float x, float y, float z, float w, float tol) {
+void ExpectSimdNear(const QoSimdVec& v, float x, float y, float z, float w, float tol) {
     const Lanes l = Get(v);
     EXPECT_NEAR(l.f[0], x, tol);
     EXPECT_NEAR(l.f[1], y, tol);
@@ -102,7 +102,7 @@ TEST(QoSimdVecBuild, ConstructorsAndStores) {
     ExpectBits(other, 9.0f, 8.0f, 7.0f, 6.0f);
 
     // The lowest byte goes to x.
-    ExpectNear(QoColourUnpack(0x80FF4000u), 0.0f, 64.0f / 255.0f, 1.0f, 128.0f / 255.0f, 1e-7f);
+    ExpectSimdNear(QoColourUnpack(0x80FF4000u), 0.0f, 64.0f / 255.0f, 1.0f, 128.0f / 255.0f, 1e-7f);
 
     const QoSimdVec v = Make(1.0f, 2.0f, 3.0f, 4.0f);
     QoVec out;
@@ -218,7 +218,7 @@ TEST(QoSimdVecMaths, Arithmetic) {
     ExpectBits(QoSimdVec::Lerp(a, b, 0.5f), 1.5f, 3.0f, 1.0f, 2.25f);
     ExpectBits(QoSimdVec::Min(a, b), 1.0f, 2.0f, -1.0f, 0.5f);
     ExpectBits(QoSimdVec::Max(a, b), 2.0f, 4.0f, 3.0f, 4.0f);
-    ExpectNear(Make(1.0f, 1.0f, 1.0f, 1.0f).Normalize4(), 0.5f, 0.5f, 0.5f, 0.5f, 0.0f);
+    ExpectSimdNear(Make(1.0f, 1.0f, 1.0f, 1.0f).Normalize4(), 0.5f, 0.5f, 0.5f, 0.5f, 0.0f);
 }
 
 TEST(QoSimdVecMaths, SafeDivZeroesSignedZeroDivisors) {
@@ -250,7 +250,7 @@ TEST(QoSimdVecMaths, QuatMulMatchesTheScalarProduct) {
     QoQuat expected;
     QoQuatMul(&expected, &a, &b);
     const QoSimdVec p = QoSimdVec::QuatMul(QoSimdVec(a), QoSimdVec(b));
-    ExpectNear(p, expected.x, expected.y, expected.z, expected.w, 1e-7f);
+    ExpectSimdNear(p, expected.x, expected.y, expected.z, expected.w, 1e-7f);
     const Lanes l = Get(p);
     EXPECT_EQ(l.f[3], ((a.w * b.w - a.x * b.x) - a.y * b.y) - a.z * b.z);
     EXPECT_EQ(l.f[0], ((a.w * b.x + a.z * b.y) + a.x * b.w) - a.y * b.z);
@@ -347,7 +347,7 @@ TEST(QoSimdMtxTest, TransformPointAgreesWithTheScalarTransform) {
     const QoVec p = {1.5f, -2.5f, 0.75f};
     QoVec expected;
     QoVecMtxTransform(&expected, &p, &q);
-    ExpectNear(m.TransformPoint(QoSimdVec(p)), expected.x, expected.y, expected.z, 1.0f, 2e-6f);
+    ExpectSimdNear(m.TransformPoint(QoSimdVec(p)), expected.x, expected.y, expected.z, 1.0f, 2e-6f);
 }
 
 TEST(QoSimdMtxTest, BoxCornersAreTheColumns) {

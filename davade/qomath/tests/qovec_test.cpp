@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kVecNaN = std::numeric_limits<float>::quiet_NaN();
 
-void ExpectVec(const QoVec& v, float x, float y, float z) {
+void ExpectVecVec(const QoVec& v, float x, float y, float z) {
     EXPECT_EQ(v.x, x);
     EXPECT_EQ(v.y, y);
     EXPECT_EQ(v.z, z);
@@ -26,33 +26,33 @@ TEST(QoVec, ArithmeticWithAliasedDestination) {
     const QoVec b = {4, 5, 6};
     QoVec d;
     QoVecAdd(&d, &a, &b);
-    ExpectVec(d, 5, 7, 9);
+    ExpectVecVec(d, 5, 7, 9);
     QoVecSub(&d, &a, &b);
-    ExpectVec(d, -3, -3, -3);
+    ExpectVecVec(d, -3, -3, -3);
     QoVecNeg(&d, &b);
-    ExpectVec(d, -4, -5, -6);
+    ExpectVecVec(d, -4, -5, -6);
     QoVecScale(&d, &a, 2);
-    ExpectVec(d, 2, 4, 6);
+    ExpectVecVec(d, 2, 4, 6);
     QoVecSMul(&d, 3, &a);
-    ExpectVec(d, 3, 6, 9);
+    ExpectVecVec(d, 3, 6, 9);
     QoVecAddScaled(&d, &a, &b, 0.5f);
-    ExpectVec(d, 3, 4.5f, 6);
+    ExpectVecVec(d, 3, 4.5f, 6);
 
     // Cross product into one of its inputs uses the input's earlier value.
     QoVec c = {1, 0, 0};
     const QoVec yAxis = {0, 1, 0};
     QoVecCross(&c, &c, &yAxis);
-    ExpectVec(c, 0, 0, 1);
+    ExpectVecVec(c, 0, 0, 1);
     QoVec e = {0, 0, 1};
     QoVecCross(&e, &yAxis, &e);
-    ExpectVec(e, 1, 0, 0);
+    ExpectVecVec(e, 1, 0, 0);
 
     EXPECT_EQ(QoVecScaleInPlace(&a, 2), &a);
-    ExpectVec(a, 2, 4, 6);
+    ExpectVecVec(a, 2, 4, 6);
     EXPECT_EQ(QoVecAccumScaled(&a, &b, -1), &a);
-    ExpectVec(a, -2, -1, 0);
+    ExpectVecVec(a, -2, -1, 0);
     EXPECT_EQ(QoVecAddInPlace(&a, &b), &a);
-    ExpectVec(a, 2, 4, 6);
+    ExpectVecVec(a, 2, 4, 6);
     EXPECT_EQ(QoVecDot(&a, &b), 2 * 4 + 4 * 5 + 6 * 6);
 }
 
@@ -60,9 +60,9 @@ TEST(QoVec, DivisionByZeroGivesZero) {
     const QoVec v = {2, 4, 8};
     QoVec d = {9, 9, 9};
     QoVecDivScalar(&d, &v, 0.0f);
-    ExpectVec(d, 0, 0, 0);
+    ExpectVecVec(d, 0, 0, 0);
     QoVecDivScalar(&d, &v, 2.0f);
-    ExpectVec(d, 1, 2, 4);
+    ExpectVecVec(d, 1, 2, 4);
 }
 
 TEST(QoVec, TriangleNormalsHaveOppositeOrientations) {
@@ -71,10 +71,10 @@ TEST(QoVec, TriangleNormalsHaveOppositeOrientations) {
     const QoVec c = {0, 1, 0};
     QoVec n;
     QoVecTriNormal(&n, &a, &b, &c);
-    ExpectVec(n, 0, 0, 1);
+    ExpectVecVec(n, 0, 0, 1);
     const QoVec b2 = {3, 0, 0};
     QoVecTriNormalUnit(&n, &a, &b2, &c);
-    ExpectVec(n, 0, 0, -1);
+    ExpectVecVec(n, 0, 0, -1);
 }
 
 TEST(QoVec, LengthsAndDistances) {
@@ -93,9 +93,9 @@ TEST(QoVec, LengthsAndDistances) {
     EXPECT_EQ(QoVecDistSqr(&a, &b, nullptr), 25.0f);
     QoVec diff;
     EXPECT_EQ(QoVecDistSqr(&a, &b, &diff), 25.0f);
-    ExpectVec(diff, -3, -4, 0);
+    ExpectVecVec(diff, -3, -4, 0);
     EXPECT_EQ(QoVecXZDistSqr(&a, &b, &diff), 9.0f);
-    ExpectVec(diff, -3, 0, 0);
+    ExpectVecVec(diff, -3, 0, 0);
     EXPECT_EQ(QoVecXZDistSqr(&a, &b, nullptr), 9.0f);
 }
 
@@ -103,13 +103,13 @@ TEST(QoVec, NormalisingZeroGivesZero) {
     const QoVec zero = {0, 0, 0};
     QoVec d = {7, 7, 7};
     EXPECT_EQ(QoVecNorm(&d, &zero), &d);
-    ExpectVec(d, 0, 0, 0);
+    ExpectVecVec(d, 0, 0, 0);
     d = {7, 7, 7};
     EXPECT_EQ(QoVecNormMag(&d, &zero), 0.0f);
-    ExpectVec(d, 0, 0, 0);
+    ExpectVecVec(d, 0, 0, 0);
     d = {7, 7, 7};
     EXPECT_EQ(QoVecNormMagDiv(&d, &zero), 0.0f);
-    ExpectVec(d, 0, 0, 0);
+    ExpectVecVec(d, 0, 0, 0);
 
     QoVec v = {0, 3, 4};
     QoVecNorm(&v, &v);
@@ -128,28 +128,28 @@ TEST(QoVec, MinMaxAndLerp) {
     const QoVec b = {3, 4, 2};
     QoVec d;
     QoVecMax(&d, &a, &b);
-    ExpectVec(d, 3, 5, 2);
+    ExpectVecVec(d, 3, 5, 2);
     QoVecMin(&d, &a, &b);
-    ExpectVec(d, 1, 4, 2);
-    const QoVec n = {kNaN, 0, 0};
+    ExpectVecVec(d, 1, 4, 2);
+    const QoVec n = {kVecNaN, 0, 0};
     QoVecMax(&d, &n, &b);
     EXPECT_EQ(d.x, 3.0f);  // unordered gives b
 
     const QoVec p = {1.1f, -7.3f, 100.7f};
     const QoVec q = {0.3f, 2.9f, -3.3f};
     QoVecLerp(&d, &p, &q, 0.0f);
-    ExpectVec(d, q.x, q.y, q.z);
+    ExpectVecVec(d, q.x, q.y, q.z);
     QoVecLerp(&d, &p, &q, 1.0f);
     EXPECT_FLOAT_EQ(d.x, p.x);
     EXPECT_FLOAT_EQ(d.z, p.z);
     const float zero = 0.0f;
     QoVecLerpTo(&d, &p, &q, &zero);
-    ExpectVec(d, p.x, p.y, p.z);
+    ExpectVecVec(d, p.x, p.y, p.z);
     const float quarter = 0.25f;
     const QoVec o = {0, 0, 0};
     const QoVec four = {4, 8, -4};
     QoVecLerpTo(&d, &o, &four, &quarter);
-    ExpectVec(d, 1, 2, -1);
+    ExpectVecVec(d, 1, 2, -1);
 }
 
 TEST(QoVec4, Arithmetic) {
@@ -193,7 +193,7 @@ TEST(QoVec4, Arithmetic) {
 TEST(QoScalar, SignsAndRemainders) {
     EXPECT_EQ(QoSign(0.0f), 1.0f);
     EXPECT_EQ(QoSign(-0.5f), -1.0f);
-    EXPECT_EQ(QoSign(kNaN), -1.0f);
+    EXPECT_EQ(QoSign(kVecNaN), -1.0f);
     EXPECT_EQ(QoNegAbs(3.0f), -3.0f);
     EXPECT_EQ(QoNegAbs(-3.0f), -3.0f);
     EXPECT_EQ(QoFMod(7.5f, 2.0f), 1.5f);

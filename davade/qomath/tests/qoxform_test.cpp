@@ -20,7 +20,7 @@ void ExpectVec(const QoVec& v, float x, float y, float z, float tol = 1e-6f) {
 
 QoVec Row(const QoMtx& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
 
-QoMtx Identity() {
+QoMtx XformIdentity() {
     QoMtx m;
     QoMtxSetIdentity(&m);
     return m;
@@ -119,7 +119,7 @@ TEST(QoVecMtx, TransformInPlaceReadsBeforeWriting) {
 }
 
 TEST(QoVecMtx, ProjectionDividesByWAndGivesZeroForZeroW) {
-    QoMtx m = Identity();
+    QoMtx m = XformIdentity();
     m.m[2][3] = 1.0f;  // w = z
     m.m[3][3] = 0.0f;
     const QoVec p = {2.0f, 4.0f, 8.0f};
@@ -223,7 +223,7 @@ TEST(QoVecRotate, QuarterTurnAboutYAndTheAngleVectors) {
 }
 
 TEST(QoMtxAxes, XAndYRebuildsOnTheIdentity) {
-    QoMtx m = Identity();
+    QoMtx m = XformIdentity();
     m.m[3][0] = 7.0f;
     const QoVec dz = {0.0f, 0.0f, 1.0f};
     QoMtxSetXAxisOrtho(&m, &dz);
@@ -232,7 +232,7 @@ TEST(QoMtxAxes, XAndYRebuildsOnTheIdentity) {
     ExpectVec(Row(m, 1), 0.0f, 1.0f, 0.0f, 0.0f);
     EXPECT_EQ(m.m[3][0], 7.0f);
 
-    m = Identity();
+    m = XformIdentity();
     const QoVec dx = {1.0f, 0.0f, 0.0f};
     QoMtxSetYAxisOrtho(&m, &dx);
     ExpectVec(Row(m, 1), 1.0f, 0.0f, 0.0f, 0.0f);
@@ -240,7 +240,7 @@ TEST(QoMtxAxes, XAndYRebuildsOnTheIdentity) {
     ExpectVec(Row(m, 2), 0.0f, 0.0f, 1.0f, 0.0f);
 
     // A direction along the old axis has no cross product: zero, not NaN.
-    m = Identity();
+    m = XformIdentity();
     const QoVec dy = {0.0f, 1.0f, 0.0f};
     QoMtxSetXAxisOrtho(&m, &dy);
     ExpectVec(Row(m, 2), 0.0f, 0.0f, 0.0f, 0.0f);
@@ -248,7 +248,7 @@ TEST(QoMtxAxes, XAndYRebuildsOnTheIdentity) {
 }
 
 TEST(QoMtxAxes, SetZAxisTakesTheCloseBranchOnTheIdentity) {
-    QoMtx m = Identity();
+    QoMtx m = XformIdentity();
     const QoVec up = {0.0f, 1.0f, 0.0f};
     QoMtxSetZAxis(&m, &up);
     ExpectVec(Row(m, 2), 0.0f, 1.0f, 0.0f, 0.0f);
@@ -320,7 +320,7 @@ TEST(QoMtxAxes, PointAtAndAwayAimTheirAxis) {
 }
 
 TEST(QoMtxAxes, OrthonormaliseSquaresTheAxesOnRowZero) {
-    QoMtx m = Identity();
+    QoMtx m = XformIdentity();
     m.m[0][0] = 2.0f;
     m.m[0][1] = 0.5f;
     m.m[1][0] = 0.3f;

@@ -407,11 +407,15 @@ TEST_F(StartUp, TheFrameworkPoolFollowsTheSoundSampleRegion) {
     EXPECT_EQ(g_qoMemTree.baseWord, &s.base);
     EXPECT_EQ(*g_qoMemTree.sizeWord, 0x8000000u);
 
+    // The class editor set up the registry in the start-up block before the
+    // level editor's classes registered.
+    EXPECT_TRUE(g_edClassRegistry.TablesIn(s.base, s.end));
+    EXPECT_EQ(g_edClassRegistry.ClassAt(0), g_edClassRegistry.FindClass("Placeable"));
     for (const char* name :
-         {"Placeable", "SplinePlace", "SoundObject", "Water", "Light", "Fog", "DeferredLight",
-          "PostEffect", "KeyframeSub", "KeyframeSubList", "SceneNode"})
+         {"Placeable", "SplinePlace", "SoundObject", "Rigid", "Water", "Controller", "Light", "Fog",
+          "DeferredLight", "PostEffect", "KeyframeSub", "KeyframeSubList", "SceneNode"})
         EXPECT_NE(g_edClassRegistry.FindClass(name), nullptr) << name;
-    EXPECT_STREQ(g_edClassRegistry.FindClass("rigid")->parent, "Template RigidBody");
+    EXPECT_NE(g_edClassRegistry.FindClass("rigid"), nullptr);  // without regard to case
     ASSERT_NE(framework->rtlHelper, nullptr);
     EXPECT_EQ(framework->rtlHelper->kind, 6);
     EXPECT_EQ(framework->postEffectHelper->kind, 5);

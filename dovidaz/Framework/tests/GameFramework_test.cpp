@@ -242,6 +242,7 @@ TEST_F(Framework, GameMainRunsTheFrameworkUntilItIsToldToQuit) {
     // The headless window is never shown, so never active: the game keeps
     // running without the focus.
     QoNoFocusMode = 1;
+    g_frames = 0;
     QoSetFrameEndCallback([] {
         plat::os::advanceTestClock(16'000'000);
         auto* fw = static_cast<TestFramework*>(g_gameFramework);

@@ -23,8 +23,8 @@ namespace {
 
 std::vector<std::string> g_debugLines;
 void CaptureDebug(const char* text) { g_debugLines.push_back(text); }
-std::vector<std::string> g_warnings;
-void CaptureWarning(const char* line) { g_warnings.push_back(line); }
+std::vector<std::string> g_memoryReportWarnings;
+void CaptureMemoryReportWarning(const char* line) { g_memoryReportWarnings.push_back(line); }
 
 struct Printed {
     std::string text;
@@ -62,10 +62,10 @@ protected:
         uintptr_t cursor = reinterpret_cast<uintptr_t>(arena);
         ASSERT_TRUE(mm.CarveRegion(&cursor, nullptr, 0x10000));
         g_debugLines.clear();
-        g_warnings.clear();
+        g_memoryReportWarnings.clear();
         g_prints.clear();
         plat::ui::setDebugOutputHook(CaptureDebug);
-        QoSetWarningHook(CaptureWarning);
+        QoSetWarningHook(CaptureMemoryReportWarning);
         QoFontResetForTests();
         QoPrimResetForTests();
         MemoryReportResetForTests();
@@ -333,7 +333,7 @@ TEST_F(Reports, AReportThatCannotBeFiledGoesToTheDebugOutput) {
     mm.SetDumpFolder(std::string(200, 'f').c_str());
     mm.WriteReport(true, 0, false, 0);
     EXPECT_FALSE(g_debugLines.empty());
-    EXPECT_EQ(g_warnings.size(), 1u);
+    EXPECT_EQ(g_memoryReportWarnings.size(), 1u);
 }
 
 TEST_F(Reports, ServiceDumpsServesAndClearsEverySwitch) {

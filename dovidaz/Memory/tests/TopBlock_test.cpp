@@ -13,8 +13,8 @@
 
 namespace {
 
-std::vector<std::string> g_warnings;
-void CaptureWarning(const char* line) { g_warnings.push_back(line); }
+std::vector<std::string> g_topBlockWarnings;
+void CaptureTopBlockWarning(const char* line) { g_topBlockWarnings.push_back(line); }
 
 // The framework pool started over an arena whose end word is the top word.
 class TopBlocks : public ::testing::Test {
@@ -26,8 +26,8 @@ protected:
         top0 = arena.end;
     }
     void SetUp() override {
-        g_warnings.clear();
-        QoSetWarningHook(CaptureWarning);
+        g_topBlockWarnings.clear();
+        QoSetWarningHook(CaptureTopBlockWarning);
         QoRandResetForTests();
     }
     void TearDown() override {
@@ -86,7 +86,7 @@ TEST_F(TopBlocks, MemoryGoesBackOnlyFromTheNewestEnd) {
 
     // A handle given twice is ignored the second time.
     TopBlock_Release(newer);
-    EXPECT_EQ(g_warnings.size(), 1u);
+    EXPECT_EQ(g_topBlockWarnings.size(), 1u);
 }
 
 TEST_F(TopBlocks, AnEmptyBlockHoldsARecordButNoMemory) {
@@ -114,7 +114,7 @@ TEST_F(TopBlocks, BlocksNeverReachBelowTheArenaCursor) {
     ASSERT_NE(all, nullptr);
     EXPECT_EQ(Addr(all), arena.cursor);
     TopBlock_Release(all);
-    EXPECT_EQ(g_warnings.size(), 1u);
+    EXPECT_EQ(g_topBlockWarnings.size(), 1u);
 
     TopBlock_ResetForTests();
     EXPECT_EQ(TopBlock_Alloc(4, 4), nullptr);  // no top word
@@ -125,7 +125,7 @@ TEST_F(TopBlocks, SelfTestLeavesTheArenaAsItFoundIt) {
     EXPECT_EQ(TopBlock_SelfTest(), 0);
     EXPECT_EQ(arena.end, top0);
     EXPECT_EQ(TopBlock_List().count, 0);
-    EXPECT_TRUE(g_warnings.empty());
+    EXPECT_TRUE(g_topBlockWarnings.empty());
     EXPECT_EQ(FreeRecords(), 7u);
 }
 

@@ -21,7 +21,7 @@ struct GameGeom : ::testing::Test {
 // unit short), so results through a heading are good to about 1e-4 of a unit.
 constexpr float kHeadingTol = 1e-3f;
 
-void ExpectVec(const QoVec& v, float x, float y, float z, float tol = 1e-5f) {
+void ExpectGeomVec(const QoVec& v, float x, float y, float z, float tol = 1e-5f) {
     EXPECT_NEAR(v.x, x, tol);
     EXPECT_NEAR(v.y, y, tol);
     EXPECT_NEAR(v.z, z, tol);
@@ -47,7 +47,7 @@ TEST_F(GameGeom, PlaneTestPushPushesHalfAUnitInFront) {
     const QoVec on = {1, 0, 2};
     EXPECT_EQ(PlaneTestPush(&on, &planePoint, &up, &pushed, 0, &dist), 1);
     EXPECT_EQ(dist, 0);
-    ExpectVec(pushed, 1, 0.5f, 2);
+    ExpectGeomVec(pushed, 1, 0.5f, 2);
 
     const QoVec front = {1, 0.2f, 2};
     pushed = {9, 9, 9};
@@ -57,7 +57,7 @@ TEST_F(GameGeom, PlaneTestPushPushesHalfAUnitInFront) {
     // The offset moves the tested point, not the pushed one.
     EXPECT_EQ(PlaneTestPush(&front, &planePoint, &up, &pushed, -0.5f, &dist), 1);
     EXPECT_FLOAT_EQ(dist, -0.3f);
-    ExpectVec(pushed, 1, 1.0f, 2);
+    ExpectGeomVec(pushed, 1, 1.0f, 2);
     EXPECT_EQ(PlaneTestPush(&front, &planePoint, &up, nullptr, -0.5f, nullptr), 1);
 
     EXPECT_EQ(PointInFrontOfPlane(&on, &planePoint, &up), 1);
@@ -116,21 +116,21 @@ TEST_F(GameGeom, PolygonContainsXZFindsTheNearestEdgeOnTheWantedSide) {
     QoVec start = {}, end = {};
     const QoVec inside = {3, 7, 1};
     EXPECT_EQ(PolygonContainsXZ(&inside, &square.path, &end, &start, 1), 1);
-    ExpectVec(start, 0, 0, 0);
-    ExpectVec(end, 10, 0, 0);
+    ExpectGeomVec(start, 0, 0, 0);
+    ExpectGeomVec(end, 10, 0, 0);
     EXPECT_EQ(PolygonContainsXZ(&inside, &square.path, &end, &start, 0), 0);
 
     const QoVec outside = {15, 0, 5};
     EXPECT_EQ(PolygonContainsXZ(&outside, &square.path, nullptr, nullptr, 1), 0);
     EXPECT_EQ(PolygonContainsXZ(&outside, &square.path, &end, &start, 0), 1);
-    ExpectVec(start, 10, 0, 0);
-    ExpectVec(end, 10, 0, 10);
+    ExpectGeomVec(start, 10, 0, 0);
+    ExpectGeomVec(end, 10, 0, 10);
 
     // Nearest corner 0: its previous neighbour is the last real corner.
     const QoVec nearLeft = {1, 0, 3};
     EXPECT_EQ(PolygonContainsXZ(&nearLeft, &square.path, &end, &start, 1), 1);
-    ExpectVec(start, 0, 0, 10);
-    ExpectVec(end, 0, 0, 0);
+    ExpectGeomVec(start, 0, 0, 10);
+    ExpectGeomVec(end, 0, 0, 0);
 }
 
 TEST_F(GameGeom, PolygonContainsXZRefusesTooFewCorners) {
@@ -154,8 +154,8 @@ TEST_F(GameGeom, PolygonPointsFollowTheStride) {
     QoVec start = {}, end = {};
     const QoVec outside = {15, 0, 5};
     EXPECT_EQ(PolygonContainsXZ(&outside, &path, &end, &start, 0), 1);
-    ExpectVec(start, 10, 0, 0);
-    ExpectVec(end, 10, 0, 10);
+    ExpectGeomVec(start, 10, 0, 0);
+    ExpectGeomVec(end, 10, 0, 10);
 }
 
 TEST_F(GameGeom, PointsNearARay) {
@@ -274,12 +274,12 @@ TEST_F(GameGeom, PredictInterceptRefinesThreeTimes) {
     // Times 1, then |(10, 0, 1)| / 10, then |(10, 0, 1.0049876)| / 10.
     const double t2 = std::sqrt(101.0) / 10;
     const double t3 = std::sqrt(100 + t2 * t2) / 10;
-    ExpectVec(point, 10, 0, static_cast<float>(t3));
-    ExpectVec(aim, 10, 0, static_cast<float>(t3));
+    ExpectGeomVec(point, 10, 0, static_cast<float>(t3));
+    ExpectGeomVec(aim, 10, 0, static_cast<float>(t3));
 
     // Speed 0: aim straight at the target.
     PredictIntercept(&shooter, &target, &vel, 0, &aim, nullptr);
-    ExpectVec(aim, 10, 0, 0);
+    ExpectGeomVec(aim, 10, 0, 0);
 }
 
 TEST_F(GameGeom, CalcThrowVelocityLandsOnAStillTarget) {

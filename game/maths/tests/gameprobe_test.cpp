@@ -224,7 +224,7 @@ TEST_F(GroundProbes, SceneResetCutsceneMaskAndWorldInfo) {
     QoSceneAnimRecord anims[2] = {{1, 5}, {2, 7}};
     int items[3];
     QoSceneSpecialLink link = {&items[0], &items[2]};
-    QoSceneSpecialEntry specials[2] = {{nullptr}, {&link}};
+    QoSceneSpecialEntry specials[2] = {{nullptr, nullptr}, {&link, nullptr}};
     QoScene scene = {anims, 2, 1, specials, 2, 0.0f};
     ResetSceneInstanceAnims(&scene);
     EXPECT_EQ(anims[0].playback, 1);

@@ -2,6 +2,8 @@
 
 #include "physics/collision/boxgeom.h"
 #include "physics/collision/capsulegeom.h"
+#include "physics/collision/complexagent.h"
+#include "physics/collision/compoundagent.h"
 #include "physics/collision/convexconvexagent.h"
 #include "physics/collision/ellipsoidgeom.h"
 #include "physics/collision/spheregeom.h"
@@ -35,7 +37,7 @@ AgentContacts AgentManifold(Geom* a, Geom* b) {
     return out;
 }
 
-TEST_F(Collision, FactoryServesConvexPairsOnly) {
+TEST_F(Collision, FactoryMakesConvexAgentsForConvexPairs) {
     SphereGeom sphere(0.5f);
     BoxGeom box(V(1, 1, 1));
     EXPECT_EQ(Agent::Create(nullptr, &box), nullptr);
@@ -55,17 +57,56 @@ TEST_F(Collision, FactoryServesConvexPairsOnly) {
     delete agent;  // back to the free list of its class
     EXPECT_EQ(PholmPool_FreeBytes(),
               before + PholmPoolClassBytes(PholmPoolClassOf(sizeof(ConvexConvexAgent))));
+}
 
-    const bool convexKind[kPholmGeomKindCount] = {false, false, true,  true,  true,
-                                                  true,  true,  true,  false, false,
-                                                  false, false, false, false, true};
-    for (int a = 0; a < kPholmGeomKindCount; ++a)
-        for (int b = 0; b < kPholmGeomKindCount; ++b)
-            EXPECT_EQ(PholmAgent_GetCreator(a, b) != nullptr, convexKind[a] && convexKind[b])
-                << a << " " << b;
-    EXPECT_EQ(PholmAgent_GetCreator(15, 0), nullptr);
-    StubGeom compound(kPholmGeomCompound);
-    EXPECT_EQ(Agent::Create(&compound, &sphere), nullptr);
+TEST_F(Collision, FactoryRowsUnwrapTransformsThenCompoundsThenComplexShapes) {
+    enum : int {
+        kTerrain = kPholmGeomKdTerrain,
+        kSpline = kPholmGeomSpline,
+        kTriangle = kPholmGeomTriangle,
+        kBox = kPholmGeomBox,
+        kSphere = kPholmGeomSphere,
+        kCapsule = kPholmGeomCapsule,
+        kCompound = kPholmGeomCompound,
+        kTransform = kPholmGeomTransform,
+        kDynamicMesh = kPholmGeomDynamicMesh,
+        kTileMap = kPholmGeomTileMap,
+        kSkin = kPholmGeomGhkSkin,
+    };
+    const struct {
+        int a, b;
+        PholmAgentCreator expected;
+    } cases[] = {
+        {kSphere, kBox, &ConvexConvexAgent::Create},
+        {kTriangle, kSkin, &ConvexConvexAgent::Create},
+        {kTerrain, kSphere, &ComplexAgent::Create},
+        {kTileMap, kTriangle, &ComplexAgent::Create},
+        {kBox, kTerrain, &ComplexMirrorAgent::Create},
+        {kSphere, kTileMap, &ComplexMirrorAgent::Create},
+        {kSpline, kBox, &SplineAgent::Create},
+        {kCapsule, kSpline, &SplineMirrorAgent::Create},
+        {kCompound, kSphere, &CompoundAgent::CreateCompoundShape},
+        {kSphere, kCompound, &CompoundAgent::CreateShapeCompound},
+        {kCompound, kCompound, &CompoundAgent::CreateCompoundCompound},
+        {kTerrain, kCompound, &CompoundAgent::CreateShapeCompound},
+        {kCompound, kSpline, &CompoundAgent::CreateCompoundShape},
+        {kTransform, kSphere, &TransformAgent::CreateTransformShape},
+        {kBox, kTransform, &TransformAgent::CreateShapeTransform},
+        {kTransform, kTransform, &TransformAgent::CreateTransformTransform},
+        {kTransform, kCompound, &TransformAgent::CreateTransformShape},
+        {kCompound, kTransform, &TransformAgent::CreateShapeTransform},
+        {kTileMap, kTransform, &TransformAgent::CreateShapeTransform},
+        {kTerrain, kTerrain, nullptr},
+        {kTerrain, kTileMap, nullptr},
+        {kSpline, kTerrain, nullptr},
+        {kSpline, kSpline, nullptr},
+        {kDynamicMesh, kSphere, nullptr},
+        {9, kSphere, nullptr},
+        {kSphere, 10, nullptr},
+        {15, kTerrain, nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PholmAgent_GetCreator(c.a, c.b), c.expected) << c.a << " " << c.b;
 }
 
 TEST_F(Collision, FullContactListOverwritesItsLastRecord) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "physics/collision/geom.h"
+#include "physics/collision/geomlist.h"
 #include "physics/collision/pholmmaths.h"
 #include "physics/collision/pholmsettings.h"
+#include "physics/collision/trianglegeom.h"
 #include "physics/dynamics/pholmmaterial.h"
 #include "physics/pholmpool.h"
 
@@ -33,8 +35,20 @@ struct StubGeom : Geom {
         *max = {1.0f, 1.0f, 1.0f, 1.0f};
     }
     Geom* GetChild(int) override { return nullptr; }
-    void ListChildrenInBox(const PholmVec&, const PholmVec&, int*, int*) override {}
+    void ListChildrenInBox(const PholmVec&, const PholmVec&, PholmIndexList*, uint16_t) override {}
     int draws = 0;
+};
+
+// The triangles a shape gathers in a box, freed with the list.
+struct Gathered {
+    Gathered(Geom* g, const PholmVec& min, const PholmVec& max) {
+        list.Init();
+        g->CollectInBox(min, max, &list, 0xFFFF);
+    }
+    ~Gathered() { list.Free(); }
+    Gathered(const Gathered&) = delete;
+    TriangleGeom* operator[](int i) const { return static_cast<TriangleGeom*>(list.items[i]); }
+    PholmGeomList list;
 };
 
 inline PholmVec V(float x, float y, float z, float w = 0.0f) { return {x, y, z, w}; }

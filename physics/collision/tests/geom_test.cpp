@@ -31,7 +31,7 @@ public:
             if (!(g->category & mask))
                 list->AddGeomOrParts(g, min, max, mask);
     }
-    void ListChildrenInBox(const PholmVec&, const PholmVec&, int*, int*) override {}
+    void ListChildrenInBox(const PholmVec&, const PholmVec&, PholmIndexList*, uint16_t) override {}
     std::vector<Geom*> parts;
 };
 
@@ -45,7 +45,7 @@ public:
     Geom* Clone() const override { return nullptr; }
     void GetBounds(PholmVec*, PholmVec*) const override {}
     Geom* GetChild(int) override { return nullptr; }
-    void ListChildrenInBox(const PholmVec&, const PholmVec&, int*, int*) override {}
+    void ListChildrenInBox(const PholmVec&, const PholmVec&, PholmIndexList*, uint16_t) override {}
 };
 
 TEST_F(Collision, NewShapesCarryTheDefaults) {

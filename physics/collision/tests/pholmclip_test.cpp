@@ -4,6 +4,7 @@
 #include "physics/collision/geomlist.h"
 #include "physics/collision/spheregeom.h"
 #include "physics/collision/tests/collision_support.h"
+#include "physics/collision/trianglegeom.h"
 #include "physics/dynamics/entity.h"
 
 #include <memory>
@@ -111,16 +112,20 @@ TEST_F(Collision, ClipBufferTakesTrianglesCutToTheBox) {
     box.m[2][2] = 2.0f;  // from z = 0 to z = 2, one unit either side in x, y
     PholmVec planes[6];
     PholmBoxClipPlanes(box, planes);
-    StubGeom tri(kPholmGeomTriangle);
+    TriangleGeom tri;
     tri.SetMaterial(5);
     tri.SetCategory(0x30);
+    const auto add = [&](const PholmVec& a, const PholmVec& b, const PholmVec& c) {
+        tri.SetVertices(a, b, c);
+        buffer->AddTriangle(&tri, planes);
+    };
 
     // Entirely outside: no polygon slot is used.
-    buffer->AddTriangle(&tri, P(5, 0, 1), P(6, 0, 1), P(5, 1, 1), planes);
+    add(P(5, 0, 1), P(6, 0, 1), P(5, 1, 1));
     EXPECT_EQ(buffer->polygonCount, 0);
     EXPECT_EQ(buffer->vertexCount, 0);
     // Cut by the +x side: a quad in the plane z = 1.
-    buffer->AddTriangle(&tri, P(0, 0, 1), P(2, 0, 1), P(0, 2, 1), planes);
+    add(P(0, 0, 1), P(2, 0, 1), P(0, 2, 1));
     ASSERT_EQ(buffer->polygonCount, 1);
     EXPECT_EQ(buffer->cornerCounts[0], 4);
     EXPECT_EQ(buffer->vertexCount, 4);
@@ -134,7 +139,7 @@ TEST_F(Collision, ClipBufferTakesTrianglesCutToTheBox) {
     std::vector<const Geom*> seen;
     buffer->filter = ClipTestDropAll;
     buffer->filterData = &seen;
-    buffer->AddTriangle(&tri, P(0, 0, 1), P(0.5f, 0, 1), P(0, 0.5f, 1), planes);
+    add(P(0, 0, 1), P(0.5f, 0, 1), P(0, 0.5f, 1));
     EXPECT_EQ(seen, std::vector<const Geom*>{&tri});
     EXPECT_EQ(buffer->polygonCount, 1);
     EXPECT_EQ(buffer->vertexCount, 4);
@@ -142,13 +147,13 @@ TEST_F(Collision, ClipBufferTakesTrianglesCutToTheBox) {
 
     // New polygons start only below 780 corners and 512 polygons.
     buffer->vertexCount = kPholmClipStartLimit - 1;
-    buffer->AddTriangle(&tri, P(0, 0, 1), P(0.5f, 0, 1), P(0, 0.5f, 1), planes);
+    add(P(0, 0, 1), P(0.5f, 0, 1), P(0, 0.5f, 1));
     EXPECT_EQ(buffer->vertexCount, kPholmClipStartLimit + 2);
-    buffer->AddTriangle(&tri, P(0, 0, 1), P(0.5f, 0, 1), P(0, 0.5f, 1), planes);
+    add(P(0, 0, 1), P(0.5f, 0, 1), P(0, 0.5f, 1));
     EXPECT_EQ(buffer->polygonCount, 2);
     buffer->vertexCount = 0;
     buffer->polygonCount = kPholmClipMaxPolygons;
-    buffer->AddTriangle(&tri, P(0, 0, 1), P(0.5f, 0, 1), P(0, 0.5f, 1), planes);
+    add(P(0, 0, 1), P(0.5f, 0, 1), P(0, 0.5f, 1));
     EXPECT_EQ(buffer->vertexCount, 0);
 }
 

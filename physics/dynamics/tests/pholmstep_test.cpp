@@ -147,15 +147,6 @@ float StepTestEnergy(const StepTestScene& s) {
     return e;
 }
 
-float StepTestDeepestContact(const PholmWorld* w) {
-    float deepest = -1.0f;
-    for (const PholmIsland* i = w->islands; i; i = i->next)
-        for (const EntityPair* p = i->pairs; p; p = p->next)
-            for (const Joint* j = static_cast<const BodyPair*>(p)->contacts; j; j = j->next)
-                deepest = std::max(deepest, static_cast<const ContactJoint*>(j)->depth);
-    return deepest;
-}
-
 TEST_F(StepTest, ColumnsSettleAndSleep) {
     for (int n : {5, 10}) {
         SCOPED_TRACE(n);
@@ -171,7 +162,7 @@ TEST_F(StepTest, ColumnsSettleAndSleep) {
                 ASSERT_LE(e, atSixty + lift) << "frame " << frame;
             }
             if (frame > 30) {
-                ASSERT_LE(StepTestDeepestContact(s.world), g_pholmSettings.contactTolerance)
+                ASSERT_LE(DeepestContact(s.world), g_pholmSettings.contactTolerance)
                     << "frame " << frame;
             }
         }

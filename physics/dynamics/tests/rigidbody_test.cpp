@@ -20,7 +20,7 @@ struct BodyTestCountingGeom : Geom {
         *max = V(1, 2, 3);
     }
     Geom* GetChild(int) override { return nullptr; }
-    void ListChildrenInBox(const PholmVec&, const PholmVec&, int*, int*) override {}
+    void ListChildrenInBox(const PholmVec&, const PholmVec&, PholmIndexList*, uint16_t) override {}
     int* deaths;
 };
 

@@ -11,6 +11,7 @@
 #include "physics/dynamics/pholmworld.h"
 #include "physics/dynamics/tests/dynamics_support.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -62,9 +63,23 @@ struct WorldTest : Bodies {
     std::vector<Entity*> owned;
 };
 
-// An entity whose step hooks count their calls and the time they got.
+// The deepest contact joint of the world's body pairs; -1 without any.
+inline float DeepestContact(const PholmWorld* w) {
+    float deepest = -1.0f;
+    for (const PholmIsland* i = w->islands; i; i = i->next)
+        for (const EntityPair* p = i->pairs; p; p = p->next) {
+            if (p->pairKind != kPholmPairBody)
+                continue;
+            for (const Joint* j = static_cast<const BodyPair*>(p)->contacts; j; j = j->next)
+                deepest = std::max(deepest, static_cast<const ContactJoint*>(j)->depth);
+        }
+    return deepest;
+}
+
+// An entity whose step hooks count their calls and the time they got. By
+// default of no kind the world knows, so that it never gets a pair.
 struct CountingEntity : Entity {
-    explicit CountingEntity(uint8_t kindByte = kPholmEntityWater) : Entity(kindByte) {}
+    explicit CountingEntity(uint8_t kindByte = 0) : Entity(kindByte) {}
     void BeginStep(float dt) override {
         ++begins;
         lastDt = dt;

@@ -12,8 +12,8 @@
 
 namespace {
 
-std::vector<std::string> g_warnings;
-void CaptureWarning(const char* line) { g_warnings.emplace_back(line); }
+std::vector<std::string> g_stringFilesWarnings;
+void CaptureStringFilesWarning(const char* line) { g_stringFilesWarnings.emplace_back(line); }
 
 struct StringFiles : FileLayerTest {
     void SetUp() override {
@@ -21,8 +21,8 @@ struct StringFiles : FileLayerTest {
         mk("levels");
         put("levels/hub.txt", "hub");
         put("top.txt", "top");
-        g_warnings.clear();
-        QoSetWarningHook(CaptureWarning);
+        g_stringFilesWarnings.clear();
+        QoSetWarningHook(CaptureStringFilesWarning);
     }
     void TearDown() override {
         SetStringMemoryManager(nullptr);
@@ -105,7 +105,7 @@ TEST_F(StringFiles, AFolderTooLongIsRefused) {
     ASSERT_TRUE(QoFileSetFolder("levels\\"));
     const std::string tooLong(kQoFileFolderMax, 'f');
     EXPECT_FALSE(QoFileSetFolder(tooLong.c_str()));
-    EXPECT_EQ(g_warnings.size(), 1u);
+    EXPECT_EQ(g_stringFilesWarnings.size(), 1u);
     EXPECT_EQ(Folder(), "levels\\");
     const std::string longest(kQoFileFolderMax - 1, 'f');
     EXPECT_TRUE(QoFileSetFolder(longest.c_str()));

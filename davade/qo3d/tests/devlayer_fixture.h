@@ -1,0 +1,97 @@
+// A software render device installed in the device manager, as the device
+// creation leaves it, with every record of the device layer reset around
+// each test.
+#pragma once
+
+#include "davade/pc/pcsettings.h"
+#include "davade/pc/qoinit.h"
+#include "davade/qo3d/qod3dapi.h"
+#include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qorndrtarget.h"
+#include "davade/qo3d/qoscreenquad.h"
+#include "davade/qocore/qosettingswords.h"
+#include "davade/shaderBuilder/qoshaderconst.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/testing.h"
+#include "platform/ui_window.h"
+
+#include <gtest/gtest.h>
+
+namespace devlayer_test {
+
+namespace gfx = plat::gfx;
+
+class DevLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAll(); }
+    void TearDown() override { ResetAll(); }
+
+    static void ResetAll() {
+        QoRndrTargetResetForTests();
+        QoDeviceResetForTests();
+        QoD3DApiResetForTests();
+        QoDeviceLayerResetForTests();
+        QoScreenQuadResetForTests();
+        QoShaderConstResetForTests();
+        QoSettingsWordsResetForTests();
+        gfx::test::resetForTests();
+        plat::ui::resetWindowingForTests("headless");
+        PCSettingsResetForTests();
+        g_pcSettings = PCSettings();
+        QoShaderLevel = 0;
+    }
+
+    // The device manager with a device of the size (and the adapter's
+    // identity, capabilities and format answers the test set first), the
+    // device-created set-up run and the back buffer bound, at a shader level.
+    static void MakeDevice(uint32_t width = 320, uint32_t height = 240, int32_t level = 6) {
+        QoShaderLevel = level;
+        QoD3DDeviceManager& d = QoDeviceRecord;
+        d.Init();
+        d.d3d = gfx::createObject(gfx::kSdkVersion);
+        ASSERT_NE(d.d3d, nullptr);
+        gfx::AdapterIdentifier id{};
+        d.d3d->getAdapterIdentifier(0, 0, &id);
+        d.identity = id;
+        d.vendorId = id.vendorId;
+        d.deviceId = id.deviceId;
+        gfx::DisplayMode mode{};
+        d.d3d->getAdapterDisplayMode(0, &mode);
+        d.displayFormat = mode.format;
+        gfx::PresentParameters& pp = d.presentation;
+        pp = gfx::PresentParameters{};
+        pp.backBufferWidth = width;
+        pp.backBufferHeight = height;
+        pp.backBufferFormat = gfx::kFormatA8R8G8B8;
+        pp.windowed = false;
+        pp.enableAutoDepthStencil = true;
+        pp.autoDepthStencilFormat = gfx::kFormatD24S8;
+        ASSERT_EQ(d.d3d->createDevice(0, gfx::kDeviceTypeHardware, nullptr,
+                                      gfx::kCreateHardwareVertexProcessing, &pp, &d.device),
+                  plat::kOk);
+        d.device->getDeviceCaps(&d.caps);
+        QoDevice = &d;
+        QoScreenWidth = int32_t(width);
+        QoScreenHeight = int32_t(height);
+        QoDeviceCreated(&d);
+        QoRndrSetBackBufferTargets();
+        d.device->resetStats();
+    }
+
+    static gfx::Device* Dev() { return QoDeviceRecord.device; }
+    static uint64_t Calls(gfx::Op op) { return Dev()->stats()[op]; }
+
+    static uint32_t RenderState(uint32_t state) {
+        uint32_t v = 0xDEADBEEF;
+        Dev()->getRenderState(state, &v);
+        return v;
+    }
+    static uint32_t SamplerState(uint32_t sampler, uint32_t type) {
+        uint32_t v = 0xDEADBEEF;
+        Dev()->getSamplerState(sampler, type, &v);
+        return v;
+    }
+};
+
+}  // namespace devlayer_test

@@ -1,0 +1,23 @@
+// The class editor: the editor that owns the editor class registry. Its
+// set-up creates and fills the global registry; as a framework listener it
+// hears the object events (mask 0x8000) and accepts every event.
+#pragma once
+
+#include "dovidaz/Framework/FrameworkEvents.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
+
+#include <cstdint>
+
+class ClassEditor : public IFrameworkEventListener {
+public:
+    constexpr ClassEditor() { eventMask = uint32_t(kFrameworkEventObjectMask); }
+
+    // Sets up the global registry in the region at *cursor (up to end; 0 for
+    // no bound) with 256 classes, 32 types, 10 aliases, spare 16 and 16
+    // layers, then registers the built-in types. The value is not kept.
+    bool Init(uintptr_t* cursor, uintptr_t end, int32_t value);
+    const char* GetName() const { return "Class Editor"; }
+    int OnEvent(int32_t, FrameworkEventData*) override { return 1; }
+};
+
+extern ClassEditor g_classEditor;

@@ -1,0 +1,191 @@
+// The class interfaces (helpers) of the framework's placed objects: physics
+// objects, splines and their knots, scene nodes, particle and part holders,
+// and particle types.
+//
+// The helpers of rigid, water and controller objects, of splines and of
+// particle holders are static objects, constant-initialised;
+// StaticInit_EditorHelpers puts them back in that state.
+#pragma once
+
+#include "dovidaz/Editor/EdPlaceable.h"
+#include "dovidaz/Editor/Placeable.h"
+#include "dovidaz/Framework/FrameworkEvents.h"
+
+#include <cstdint>
+
+// The parameter records the physics helpers write as an object's "Params"
+// block.
+struct RigidObjectKey {
+    uint16_t magic;  // 0xABCD
+    uint16_t zero;
+    int32_t id0;
+    int32_t id1;
+    int32_t id2;
+    char entityName[32];
+    int32_t id3;
+};
+struct WaterObjectKey {
+    int32_t word0;
+    int32_t word1;
+    char entityName[32];
+};
+struct ControllerObjectKey {
+    char entityName[32];
+};
+static_assert(sizeof(RigidObjectKey) == 52 && sizeof(WaterObjectKey) == 40 &&
+              sizeof(ControllerObjectKey) == 32);
+
+constexpr uint16_t kRigidObjectKeyMagic = 0xABCD;
+
+// Placed physics objects share the scene's physics manager (kind 1); each
+// helper counts and walks its own list of it.
+class PhysicsObjectHelper : public EdPlaceableHelper, public EdSubSystem {
+public:
+    constexpr PhysicsObjectHelper() : EdPlaceableHelper(kEdPlaceableKindPhysics) {}
+    int32_t CountInScene(EdPlaceableManager* manager, void* filter) override;
+    void* NextInScene(EdPlaceableManager* manager, void* previous, void* filter) override;
+
+protected:
+    // The helper's list in a physics manager.
+    virtual CSListHeader<SceneObject>& ListOf(EdPlaceableManager* manager) = 0;
+};
+
+class RigidObjectHelper : public PhysicsObjectHelper {
+public:
+    constexpr RigidObjectHelper() = default;
+    // A RigidObjectKey with the object's entity name; 0 without a name.
+    int32_t WriteObjectKey(void* object, void* destination, int32_t destinationSize) override;
+    // On: operation 2 of the entity's body object (its shape's debug draw).
+    void SetObjectEnabled(void* object, int32_t on) override;
+
+protected:
+    CSListHeader<SceneObject>& ListOf(EdPlaceableManager* manager) override;
+};
+
+class WaterObjectHelper : public PhysicsObjectHelper {
+public:
+    constexpr WaterObjectHelper() = default;
+    int32_t WriteObjectKey(void* object, void* destination, int32_t destinationSize) override;
+    // When the object is visible or the level editor is editing, its matrix
+    // is applied again: GetMatrix, then Render with it.
+    void SetObjectEnabled(void* object, int32_t on) override;
+
+protected:
+    CSListHeader<SceneObject>& ListOf(EdPlaceableManager* manager) override;
+};
+
+class ControllerObjectHelper : public PhysicsObjectHelper {
+public:
+    constexpr ControllerObjectHelper() = default;
+    // A ControllerObjectKey with the object's name; 0 without one.
+    int32_t WriteObjectKey(void* object, void* destination, int32_t destinationSize) override;
+    // When the object is visible or the level editor is editing, the
+    // controller hears that its placed object is enabled.
+    void SetObjectEnabled(void* object, int32_t on) override;
+
+protected:
+    CSListHeader<SceneObject>& ListOf(EdPlaceableManager* manager) override;
+};
+
+// The knots of a spline (the filter and parent are the spline).
+class KnotHelper : public EdClassInterface {
+public:
+    constexpr KnotHelper() = default;
+    int32_t CountObjects(void* spline) override;
+    void* NextObject(void* previous, void* spline) override;
+    // A knot of the parent spline from a key record (or a zero knot).
+    void* CreateObject(void* key, int32_t kind, uint32_t createFlags, void* spline,
+                       ObjectCreateArgs* args) override;
+    int32_t DeleteObject(void* knot, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+    // The knot's spline.
+    intptr_t GetObjectKind(void* knot) override;
+    // The first thirteen words of a key record (the twelve floats from the
+    // position on, then the further word); returns 64, the record's size.
+    int32_t WriteObjectKey(void* knot, void* destination, int32_t destinationSize) override;
+};
+
+class SceneNodeHelper : public EdPlaceableHelper {
+public:
+    constexpr SceneNodeHelper() : EdPlaceableHelper(kEdPlaceableKindSceneNode) {}
+    // The node's parent, except 0 when the level editor's current scene slot
+    // is loaded and the parent is that scene's root node.
+    intptr_t GetObjectKind(void* node) override;
+};
+
+// The placed splines, kept in the helper's own list. Hears object-created
+// events.
+class SplineHelper : public PlaceableInterface, public IFrameworkEventListener {
+public:
+    constexpr SplineHelper() { eventMask = uint32_t(kFrameworkEventObjectMask); }
+    int32_t CountObjects(void* filter) override;
+    void* NextObject(void* previous, void* filter) override;
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+    // Object created: the seven words of the record to OnObjectCreated.
+    // Always 1.
+    int OnEvent(int32_t eventId, FrameworkEventData* data) override;
+    virtual void OnObjectCreated(void* object, EdClassInfo* classInfo, void* parent, void* templ,
+                                 int32_t kind, int32_t userValue, uint32_t createFlags);
+
+    CSListHeader<SplineObject> splines;
+};
+
+// Particle and part holders, kept in the helper's own list.
+template <class Holder>
+class EdHolderHelper : public PlaceableInterface, public EdSubSystem {
+public:
+    constexpr EdHolderHelper() = default;
+    int32_t CountObjects(void*) override { return holders.GetCount(); }
+    void* NextObject(void* previous, void* filter) override;
+    // A new holder in the creation record's scene slot.
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    // Sets the level editor's deletingObject byte, unlinks the holder and
+    // deletes it.
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+
+    CSListHeader<PlaceableHolder> holders;
+};
+
+class ParticlesHelper : public EdHolderHelper<ParticlesHolder> {
+public:
+    constexpr ParticlesHelper() = default;
+};
+
+class PartsHelper : public EdHolderHelper<PartsHolder> {
+public:
+    constexpr PartsHelper() = default;
+    // Every emitting holder (state 1) with a part type emits: its matrix
+    // turned a quarter turn about x (pre-multiplied), at its position, with
+    // its rate and the frame time.
+    void Update(float frameTime) override;
+};
+
+// The particle types of the particle system's table (entry 0 never).
+class PtlTypeHelper : public EdClassInterface, public EdSubSystem {
+public:
+    constexpr PtlTypeHelper() = default;
+    // The non-null entries from index 1.
+    int32_t CountObjects(void* filter) override;
+    // The next non-null entry after previous (from index 1 for null).
+    void* NextObject(void* previous, void* filter) override;
+    // Particle types are made and freed by the particle system.
+    void* CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs*) override {
+        return nullptr;
+    }
+    int32_t DeleteObject(void*, uint32_t, void*, ObjectCreateArgs*) override { return 0; }
+};
+
+extern RigidObjectHelper g_rigidObjectHelper;
+extern WaterObjectHelper g_waterObjectHelper;
+extern ControllerObjectHelper g_controllerObjectHelper;
+extern SplineHelper g_splineHelper;
+extern ParticlesHelper g_particlesHelper;
+
+// The static helpers as the static initialisers leave them: no class record,
+// unlisted, no objects.
+void StaticInit_EditorHelpers();

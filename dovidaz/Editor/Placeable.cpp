@@ -1,0 +1,100 @@
+#include "dovidaz/Editor/Placeable.h"
+
+#include "davade/qocore/qostr.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
+#include "dovidaz/Support/Misc/ShortString.h"
+
+namespace {
+
+void Placeable_identity(VuMtx* out) {
+    out->Set(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f,
+             0.0f, 1.0f);
+}
+
+}  // namespace
+
+Placeable::~Placeable() {
+    ShortString_Free(g_frameworkPool, params);
+    ShortString_Free(g_frameworkPool, name);
+}
+
+void Placeable::GetMatrix(VuMtx* out) { Placeable_identity(out); }
+
+const char* Placeable::GetName() { return ShortString_Text(name); }
+
+void Placeable::SetName(const char* text) {
+    ShortString_Free(g_frameworkPool, name);
+    name = ShortString_Make(g_frameworkPool, text);
+}
+
+const char* Placeable::GetParams() const { return ShortString_Text(params); }
+
+void Placeable::SetParams(const char* text) {
+    ShortString_Free(g_frameworkPool, params);
+    params = text && *text ? ShortString_Make(g_frameworkPool, text) : nullptr;
+}
+
+void Placeable::GetPosition(VuVec* out) {
+    VuMtx m;
+    GetMatrix(&m);
+    out->Set(m.m[3][0], m.m[3][1], m.m[3][2], m.m[3][3]);
+}
+
+void Placeable::SetPosition(float x, float y, float z) {
+    VuMtx m;
+    GetMatrix(&m);
+    m.m[3][0] = x;
+    m.m[3][1] = y;
+    m.m[3][2] = z;
+    m.m[3][3] = 1.0f;
+    SetMatrix(&m);
+}
+
+void SceneNode::AddChild(SceneNode* child) {
+    children.InsertAfter(child, nullptr);
+    child->parent = this;
+}
+
+void SceneNode::SetName(const char* text) { QoStrNCpy(nodeName, text ? text : "", kNameSize); }
+
+void SceneNode::GetWorldMatrix(VuMtx* out) {
+    if (attached && attachedObject)
+        attachedObject->GetMatrix(out);
+    else
+        Placeable_identity(out);
+}
+
+void SceneNode::StepAttached(float time) {
+    if (!attached || !attachedObject)
+        return;
+    VuMtx world;
+    attachedObject->GetMatrix(&world);
+    attachedObject->SetMatrixEx(&world, time, 0);
+}
+
+PlaceableStub::PlaceableStub(intptr_t args) {
+    const ObjectCreateArgs* record = reinterpret_cast<const ObjectCreateArgs*>(args);
+    SetSceneIndex(record ? record->sceneSlot : -1);
+}
+
+void SplineKnot::GetMatrix(VuMtx* out) {
+    Placeable_identity(out);
+    out->m[3][0] = position[0];
+    out->m[3][1] = position[1];
+    out->m[3][2] = position[2];
+}
+
+void SplineKnot::SetMatrix(const VuMtx* matrix) {
+    for (int i = 0; i < 4; ++i)
+        position[i] = matrix->m[3][i];
+}
+
+void SplineKnot::GetPosition(float out[4]) const {
+    for (int i = 0; i < 4; ++i)
+        out[i] = position[i];
+}
+
+void SplineKnot::SetPosition(const float in[4]) {
+    for (int i = 0; i < 4; ++i)
+        position[i] = in[i];
+}

@@ -1,0 +1,315 @@
+// Placeables: the objects the level editor places in a scene, each with a
+// world matrix, a name, a scene slot (-1 the framework's own scene, 0 to 119
+// a level-editor slot) and visibility, reached through one virtual interface.
+//
+// These are the records the editor helpers work on; the behaviour of scene
+// objects beyond their fields (specials, physics poses, controllers) belongs
+// to their own code. Objects of placed classes are handed to and from class
+// interfaces as the address of their PlaceableBase part, which is where each
+// of them starts.
+#pragma once
+
+#include "davade/qo3d/qospecial.h"
+#include "davade/qocore/qolist.h"
+#include "dovidaz/Maths/vumtx.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+
+#include <cstdint>
+
+class Controller;
+class Entity;
+struct QoScene;
+
+class PlaceableBase {
+public:
+    virtual void GetMatrix(VuMtx* out) = 0;
+    virtual void SetMatrix(const VuMtx* matrix) = 0;
+    virtual void SetMatrixEx(const VuMtx* matrix, float timeStep, int32_t flag) = 0;
+    virtual void SetNode(intptr_t node) = 0;
+    virtual intptr_t GetNode() = 0;
+    virtual const char* GetName() = 0;
+    virtual int32_t IsVisible() { return 1; }
+    virtual void SetVisible(int32_t) {}
+    virtual int32_t HasInstance() { return 1; }
+    virtual void SetAnimFrame(int32_t) {}
+    virtual void SetSceneIndex(int32_t slot) = 0;
+    virtual int32_t GetSceneIndex() = 0;
+
+protected:
+    constexpr PlaceableBase() = default;
+    ~PlaceableBase() = default;
+};
+
+class Placeable : public PlaceableBase {
+public:
+    FRAMEWORK_CLASS_ALLOCATION(Placeable, g_frameworkPool)
+
+    Placeable() = default;
+    // Frees the name and parameter strings.
+    virtual ~Placeable();
+    Placeable(const Placeable&) = delete;
+    Placeable& operator=(const Placeable&) = delete;
+
+    // The identity.
+    void GetMatrix(VuMtx* out) override;
+    void SetMatrix(const VuMtx*) override {}
+    void SetMatrixEx(const VuMtx* matrix, float, int32_t) override { SetMatrix(matrix); }
+    void SetNode(intptr_t value) override { node = value; }
+    intptr_t GetNode() override { return node; }
+    // The name string's text, null without one.
+    const char* GetName() override;
+    void SetSceneIndex(int32_t slot) override { sceneSlot = int8_t(slot); }
+    // The slot byte, sign-extended.
+    int32_t GetSceneIndex() override { return sceneSlot; }
+
+    virtual void SetFlags(uint32_t value) { flagByte = uint8_t(value); }
+    virtual uint32_t GetFlags() { return flagByte; }
+    virtual Placeable* Duplicate() { return nullptr; }
+    virtual void OnRemoved() {}
+    virtual void ResetToDefault() {}
+    // A copy of the text in a short string of the framework pool (null clears).
+    virtual void SetName(const char* text);
+    virtual float GetBoundRadius() { return 1.0f; }
+    // The translation row of GetMatrix.
+    virtual void GetPosition(VuVec* out);
+    // GetMatrix, translation row (x, y, z, 1.0), SetMatrix.
+    virtual void SetPosition(float x, float y, float z);
+    virtual void Render(const VuMtx*) {}
+
+    // The free parameter text ("Params"), null without one.
+    const char* GetParams() const;
+    // A copy of a non-empty text; null or an empty text frees it.
+    void SetParams(const char* text);
+
+    int8_t sceneSlot = -1;
+    uint8_t flagByte = 0;
+    intptr_t node = 0;
+    char* name = nullptr;    // short string of the framework pool
+    char* params = nullptr;  // short string of the framework pool
+};
+
+// A placeable that keeps only its own matrix: the object made for a stored
+// object whose placed class has no implementation.
+class PlaceableStub : public Placeable {
+public:
+    // From a creation record (its scene slot, -1 without one); the matrix
+    // starts all zero.
+    explicit PlaceableStub(intptr_t args);
+
+    void GetMatrix(VuMtx* out) override { *out = matrix; }
+    void SetMatrix(const VuMtx* value) override { matrix = *value; }
+
+    VuMtx matrix = {};
+};
+
+// A placed object shown by a special of a loaded scene. Without a special
+// it reads as invisible, with radius 1.0 and no instance, and matrix writes
+// go nowhere.
+class SceneObject : public Placeable, public CSListLink<SceneObject> {
+public:
+    enum : uint8_t { kStandAlone = 0x1, kVisible = 0x2 };
+
+    // The special's matrix (its animation's when it has one); the identity
+    // without a special.
+    void GetMatrix(VuMtx* out) override;
+    // Into the special's instance, unless the special is animated.
+    void SetMatrix(const VuMtx* matrix) override;
+    // Stand-alone objects: their own name; others the special's.
+    const char* GetName() override;
+    // Refreshes bit 1 from the special (not for stand-alone objects) and
+    // returns it.
+    int32_t IsVisible() override;
+    void SetVisible(int32_t on) override;
+    // Whether the special's instance is present.
+    int32_t HasInstance() override;
+    void SetAnimFrame(int32_t frame) override;
+    // The radius of the special's bounding sphere; 1.0 without a special.
+    float GetBoundRadius() override;
+    // The special's position (w 1.0).
+    void GetPosition(VuVec* out) override;
+    void SetPosition(float x, float y, float z) override;
+
+    bool SpecialExists() const;
+    // The lighting position becomes the matrix's translation; null clears it.
+    void SetLightPosition(const VuMtx* matrix);
+    // Draws the special's instance faded by alpha.
+    void RenderAlpha(const VuMtx* context, float fade);
+
+    QoHSpecial special = {};
+    uint8_t alpha = 255;
+    uint8_t stateBits = kVisible;
+    QoVec lightPosition = {};  // zeros: the object's own position
+};
+
+// A scene object with a matrix of its own.
+class SceneInstance : public SceneObject {
+public:
+    void GetMatrix(VuMtx* out) override { *out = matrix; }
+    void SetMatrix(const VuMtx* value) override { matrix = *value; }
+    // Its own name, null without one.
+    const char* GetName() override { return Placeable::GetName(); }
+    int32_t IsVisible() override { return (stateBits & kVisible) ? 1 : 0; }
+    void SetVisible(int32_t on) override;
+    void GetPosition(VuVec* out) override;
+    // Writes x, y, z into the translation row, its fourth value 1.0.
+    void SetPosition(float x, float y, float z) override;
+
+    VuMtx matrix = {{{{1.0f, 0.0f, 0.0f, 0.0f},
+                      {0.0f, 1.0f, 0.0f, 0.0f},
+                      {0.0f, 0.0f, 1.0f, 0.0f},
+                      {0.0f, 0.0f, 0.0f, 1.0f}}}};
+};
+
+// A scene object carrying a physics entity (which the physics world owns):
+// the entity's pose, scaled by the object's three scales, is its matrix.
+class EntityObject : public SceneObject {
+public:
+    // Visible, switch word clear, stand-alone without a scene, alpha 255,
+    // named after the entity, the entity's owner, the special's owner when
+    // the special exists, scales 1.0.
+    void Attach(Entity* attached, const QoHSpecial* shownBy, QoScene* scene);
+    // The entity's matrix with rows 0, 1, 2 times the scales; the identity
+    // without an entity.
+    void GetMatrix(VuMtx* out) override;
+    // The row lengths become the scales (0 for a row of no length); the rows
+    // of non-zero length are divided by them and the entity takes the
+    // result.
+    void SetMatrix(const VuMtx* matrix) override;
+    // Bit 1; the special too unless stand-alone; then, unless the switch word
+    // is set, slot 9 (SetAnimFrame) with the new visible bit.
+    void SetVisible(int32_t on) override;
+    // The entity exists and is in a physics world.
+    int32_t HasInstance() override;
+    // Hands the shape setting to the entity's shape.
+    void ApplyShapeSetting();
+    static void SetShapeSetting(uint16_t setting);
+    static uint16_t GetShapeSetting();
+
+    Entity* entity = nullptr;
+    const char* entityName = nullptr;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float scaleZ = 1.0f;
+    int32_t switchWord = 0;
+};
+
+class RigidObject : public EntityObject {
+public:
+    // While the level editor edits: SetMatrix. With the flag: SetMatrix and
+    // the body's two velocities reset to (0, 0, 0, 1). Otherwise: the matrix
+    // into the special's instance (unless stand-alone), the scales from the
+    // row lengths, and the body moved kinematically to the normalised matrix
+    // over the time step.
+    void SetMatrixEx(const VuMtx* matrix, float timeStep, int32_t flag) override;
+};
+
+class WaterObject : public EntityObject {};
+
+// A placed physics controller (vehicle, rope, rag doll, contraption).
+class ControllerObject : public SceneObject {
+public:
+    int32_t IsVisible() override { return visibleWord; }
+    void SetVisible(int32_t on) override { visibleWord = on; }
+    float GetBoundRadius() override { return 1.0f; }
+    // The controller's placement (the identity without a controller).
+    void GetMatrix(VuMtx* out) override;
+    void SetMatrix(const VuMtx* matrix) override;
+    // Unless refreshing is suppressed, every body of the controller that is
+    // in a physics world and owned by a placed object has that object's
+    // Render called with no context.
+    void RefreshBodies();
+    static void SetRefreshSuppressed(int32_t on);
+
+    Controller* controller = nullptr;
+    int32_t visibleWord = 1;
+};
+
+// A named node of a loaded scene's node tree. While attached it carries its
+// object along.
+class SceneNode : public Placeable, public CSListLink<SceneNode> {
+public:
+    static constexpr int32_t kNameSize = 64;
+    static constexpr float kStepTime = 1.0f / 30.0f;
+
+    // Copies the text (cut to 63 characters) into the name buffer.
+    void SetName(const char* text) override;
+    // The name buffer's text.
+    const char* GetName() override { return nodeName; }
+    // Appends the child and makes this node its parent.
+    void AddChild(SceneNode* child);
+    // The attached object's matrix while attached, else the identity.
+    void GetWorldMatrix(VuMtx* out);
+    // While attached: the attached object's matrix is set again with the
+    // time as its step (one frame of 1/30 s from the node manager).
+    void StepAttached(float time);
+
+    CSListHeader<SceneNode> children;
+    SceneNode* parent = nullptr;
+    int32_t attached = 0;
+    PlaceableBase* attachedObject = nullptr;
+    char nodeName[kNameSize] = {};
+};
+
+class SplineKnot;
+
+// A placed spline: a chain of knots. Setting its matrix changes nothing.
+class SplineObject : public Placeable, public CSListLink<SplineObject> {
+public:
+    void SetMatrix(const VuMtx*) override {}
+
+    CSListHeader<SplineKnot> knots;
+};
+
+// A knot of a spline. The key record of a knot is twelve floats (the
+// position and the two further points), the further word and three words a
+// knot does not use: 64 bytes.
+class SplineKnot final : public PlaceableBase, public CSListLink<SplineKnot> {
+public:
+    FRAMEWORK_CLASS_ALLOCATION(SplineKnot, g_frameworkPool)
+
+    static constexpr int32_t kKeySize = 64;
+
+    SplineKnot() = default;
+    ~SplineKnot() = default;
+
+    // The identity with the position as translation row (w 1.0).
+    void GetMatrix(VuMtx* out) override;
+    // The position becomes the translation row.
+    void SetMatrix(const VuMtx* matrix) override;
+    void SetMatrixEx(const VuMtx* matrix, float, int32_t) override { SetMatrix(matrix); }
+    void SetNode(intptr_t value) override { ownerWord = int32_t(value); }
+    intptr_t GetNode() override { return ownerWord; }
+    const char* GetName() override { return "KNOT"; }
+    void SetSceneIndex(int32_t) override {}
+    int32_t GetSceneIndex() override { return -1; }
+    void GetPosition(float out[4]) const;
+    void SetPosition(const float in[4]);
+
+    int32_t ownerWord = 0;
+    float position[4] = {};
+    float points[2][4] = {};
+    SplineObject* spline = nullptr;
+    int32_t furtherWord = 0;
+};
+
+// Placed particle and part emitters. Holder state 1 is emitting; the type is
+// an index (below 0 for none) and the rate a count per second.
+class PlaceableHolder : public Placeable, public CSListLink<PlaceableHolder> {
+public:
+    // The initial state becomes the current one.
+    void ResetToDefault() override { state = initialState; }
+    void GetMatrix(VuMtx* out) override { *out = matrix; }
+    void SetMatrix(const VuMtx* value) override { matrix = *value; }
+
+    int32_t state = 0;
+    int32_t initialState = 0;
+    int32_t typeIndex = -1;
+    float rate = 0.0f;
+    VuMtx matrix = {{{{1.0f, 0.0f, 0.0f, 0.0f},
+                      {0.0f, 1.0f, 0.0f, 0.0f},
+                      {0.0f, 0.0f, 1.0f, 0.0f},
+                      {0.0f, 0.0f, 0.0f, 1.0f}}}};
+};
+
+class ParticlesHolder : public PlaceableHolder {};
+class PartsHolder : public PlaceableHolder {};

@@ -1,0 +1,159 @@
+#include "dovidaz/Editor/PlaceableRefs.h"
+
+#include "davade/pc/qoreport.h"
+#include "davade/qo3d/qospecialhandle.h"
+#include "davade/qocore/qostr.h"
+#include "dovidaz/Editor/Placeable.h"
+#include "dovidaz/Serialise/EdType.h"
+
+#include <cstring>
+
+namespace {
+
+Placeable* PlaceableRefs_placeable(void* object) {
+    return object ? static_cast<Placeable*>(static_cast<PlaceableBase*>(object)) : nullptr;
+}
+
+bool PlaceableRefs_is(const EdRef* ref, const char* name) {
+    return ref->name && QoStrICmp(ref->name, name) == 0;
+}
+
+// A text into the destination, cut to the property's and the destination's
+// size; the bytes written with the zero.
+int32_t PlaceableRefs_text(const char* text, int32_t limit, void* destination, int32_t size) {
+    const int32_t room = limit < size ? limit : size;
+    if (room <= 0)
+        return 0;
+    QoStrNCpy(static_cast<char*>(destination), text ? text : "", room);
+    return int32_t(std::strlen(static_cast<char*>(destination))) + 1;
+}
+
+// A string source terminated within its size (null otherwise).
+const char* PlaceableRefs_source(const void* source, int32_t size) {
+    if (!source || size <= 0 || !std::memchr(source, 0, size_t(size)))
+        return nullptr;
+    return static_cast<const char*>(source);
+}
+
+bool PlaceableRefs_fits(const char* name, int32_t need, int32_t size) {
+    if (need <= size)
+        return true;
+    QO_WARNING("placeable references: \"%s\" needs %d bytes, the buffer holds %d", name ? name : "",
+               int(need), int(size));
+    return false;
+}
+
+}  // namespace
+
+int32_t EdRefPlaceable::GetValue(void* object, int32_t, void* destination,
+                                 int32_t destinationSize) {
+    Placeable* placed = PlaceableRefs_placeable(object);
+    if (!placed || !destination)
+        return 0;
+    if (typeIndex == kEdTypeMtx && !IsClassTyped()) {
+        if (!PlaceableRefs_fits(name, 64, destinationSize))
+            return 0;
+        VuMtx matrix;
+        placed->GetMatrix(&matrix);
+        std::memcpy(destination, &matrix, 64);
+        return 64;
+    }
+    if (typeIndex != kEdTypeString || IsClassTyped())
+        return 0;
+    if (PlaceableRefs_is(this, "Params"))
+        return PlaceableRefs_text(count > 0 ? placed->GetParams() : "", count, destination,
+                                  destinationSize);
+    if (PlaceableRefs_is(this, "Name"))
+        return PlaceableRefs_text(placed->GetName(), count, destination, destinationSize);
+    return 0;
+}
+
+int32_t EdRefPlaceable::SetValue(void* object, int32_t, const void* source, int32_t sourceSize) {
+    Placeable* placed = PlaceableRefs_placeable(object);
+    if (!placed || !source)
+        return 0;
+    if (typeIndex == kEdTypeMtx && !IsClassTyped()) {
+        if (!PlaceableRefs_fits(name, 64, sourceSize))
+            return 0;
+        VuMtx matrix;
+        std::memcpy(&matrix, source, 64);
+        bool flat = false;
+        for (int r = 0; r < 3; ++r)
+            flat = flat || matrix.GetRow(r)->LengthSq() == 0.0f;
+        if (flat)
+            matrix.Set(1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f,
+                       matrix.m[3][0], matrix.m[3][1], matrix.m[3][2], 1.0f);
+        placed->SetMatrix(&matrix);
+        return 64;
+    }
+    if (typeIndex != kEdTypeString || IsClassTyped())
+        return 0;
+    const char* text = PlaceableRefs_source(source, sourceSize);
+    if (!text)
+        return 0;
+    if (PlaceableRefs_is(this, "Params")) {
+        placed->SetParams(text);
+        return 1;
+    }
+    if (PlaceableRefs_is(this, "Name")) {
+        placed->SetName(*text ? text : nullptr);
+        return 1;
+    }
+    return 0;
+}
+
+int32_t EdRefSceneObject::GetValue(void* object, int32_t, void* destination,
+                                   int32_t destinationSize) {
+    SceneObject* scene =
+        object ? static_cast<SceneObject*>(static_cast<PlaceableBase*>(object)) : nullptr;
+    if (!scene || !destination)
+        return 0;
+    if (PlaceableRefs_is(this, "Object")) {
+        if (!PlaceableRefs_fits(name, int32_t(sizeof(QoHSpecial)), destinationSize))
+            return 0;
+        std::memcpy(destination, &scene->special, sizeof(QoHSpecial));
+        return int32_t(sizeof(QoHSpecial));
+    }
+    int32_t word = 0;
+    float radius = 0.0f;
+    const void* value = &word;
+    if (PlaceableRefs_is(this, "Visible"))
+        word = QoSpecialIsVisible(&scene->special);
+    else if (PlaceableRefs_is(this, "Collision"))
+        word = scene->HasInstance();
+    else if (PlaceableRefs_is(this, "Radius")) {
+        radius = scene->GetBoundRadius();
+        value = &radius;
+    } else {
+        return 0;
+    }
+    if (!PlaceableRefs_fits(name, 4, destinationSize))
+        return 0;
+    std::memcpy(destination, value, 4);
+    return 4;
+}
+
+int32_t EdRefSceneObject::SetValue(void* object, int32_t, const void* source, int32_t sourceSize) {
+    SceneObject* scene =
+        object ? static_cast<SceneObject*>(static_cast<PlaceableBase*>(object)) : nullptr;
+    if (!scene || !source)
+        return 0;
+    if (PlaceableRefs_is(this, "Object")) {
+        if (!PlaceableRefs_fits(name, int32_t(sizeof(QoHSpecial)), sourceSize))
+            return 0;
+        std::memcpy(&scene->special, source, sizeof(QoHSpecial));
+        return int32_t(sizeof(QoHSpecial));
+    }
+    const bool visible = PlaceableRefs_is(this, "Visible");
+    if (!visible && !PlaceableRefs_is(this, "Collision"))
+        return 0;
+    if (!PlaceableRefs_fits(name, 4, sourceSize))
+        return 0;
+    int32_t word;
+    std::memcpy(&word, source, 4);
+    if (visible)
+        QoSpecialSetVisible(&scene->special, word, 0);
+    else
+        scene->SetAnimFrame(word);
+    return 4;
+}

@@ -1,0 +1,229 @@
+#include "dovidaz/Editor/StubHelper.h"
+
+#include "davade/pc/qoreport.h"
+#include "davade/qocore/qostr.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr uint32_t kStubClassFlag = 0x40000;
+
+// A copy of text in the framework pool (at least 8 bytes); never freed, as
+// the registry keeps its classes for its life.
+const char* StubHelper_copy(const char* text) {
+    MemoryManager* pool = g_frameworkPool;
+    const size_t length = text ? std::strlen(text) : 0;
+    const int32_t size = length + 1 < 8 ? 8 : int32_t(length + 1);
+    char* copy = pool ? static_cast<char*>(pool->AllocMem(size, 4)) : nullptr;
+    if (copy) {
+        std::memcpy(copy, text ? text : "", length);
+        copy[length] = '\0';
+    }
+    return copy;
+}
+
+uint8_t* StubHelper_component(uint8_t* data, int32_t offset) { return data + offset; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+EdStubObjectFactory::~EdStubObjectFactory() = default;
+
+void* EdStubObjectFactory::Create(intptr_t argument) {
+    MemoryManager* pool = g_frameworkPool;
+    if (!pool || !helper)
+        return nullptr;
+    const StubLayout& layout = helper->layout;
+    const int32_t blockSize = layout.dataSize < 8 ? 8 : layout.dataSize;
+    void* objectBlock = pool->AllocMem(int32_t(sizeof(StubObject)), 8);
+    uint8_t* data = objectBlock ? static_cast<uint8_t*>(pool->AllocMem(blockSize, 8)) : nullptr;
+    if (!data) {
+        if (objectBlock)
+            pool->FreeMem(objectBlock, int32_t(sizeof(StubObject)));
+        QO_WARNING("stub classes: no memory for an object of \"%s\"", layout.className);
+        return nullptr;
+    }
+    std::memset(data, 0, size_t(blockSize));
+    StubObject* object = new (objectBlock) StubObject();
+    object->layout = &layout;
+    object->data = data;
+    for (int32_t i = 0; i < layout.componentCount; ++i) {
+        const StubLayout::Component& c = layout.components[i];
+        EdClassFactory* made = c.componentClass ? c.componentClass->classFactory : nullptr;
+        void* component = made ? made->Create(argument) : nullptr;
+        std::memcpy(StubHelper_component(data, c.offset), &component, sizeof component);
+    }
+    return object;
+}
+
+void EdStubObjectFactory::Destroy(void* object) {
+    MemoryManager* pool = g_frameworkPool;
+    StubObject* stub = static_cast<StubObject*>(object);
+    if (!stub || !pool)
+        return;
+    const StubLayout& layout = *stub->layout;
+    for (int32_t i = 0; i < layout.componentCount; ++i) {
+        const StubLayout::Component& c = layout.components[i];
+        void* component;
+        std::memcpy(&component, StubHelper_component(stub->data, c.offset), sizeof component);
+        if (component && c.componentClass && c.componentClass->classFactory)
+            c.componentClass->classFactory->Destroy(component);
+    }
+    pool->FreeMem(stub->data, layout.dataSize < 8 ? 8 : layout.dataSize);
+    stub->~StubObject();
+    pool->FreeMem(stub, int32_t(sizeof(StubObject)));
+}
+
+void* EdRefStub::GetFieldPtr(void* object) {
+    StubObject* stub = static_cast<StubObject*>(object);
+    if (!stub || !stub->data || fieldOffset < 0)
+        return nullptr;
+    uint8_t* field = stub->data + fieldOffset;
+    if (!(flags & kEdRefPointer))
+        return field;
+    void* pointed;
+    std::memcpy(&pointed, field, sizeof pointed);
+    return pointed;
+}
+
+// ---------------------------------------------------------------------------
+
+StubHelper* StubHelper::Make(const EdClassInfo* fileClass) {
+    if (!fileClass || !fileClass->name)
+        return nullptr;
+    EdClassRegistry& live = g_edClassRegistry;
+    StubHelper* helper = new StubHelper();
+    EdStubObjectFactory* factory = helper ? new EdStubObjectFactory(helper) : nullptr;
+    if (!factory) {
+        delete helper;
+        QO_WARNING("stub classes: no memory for the stub of \"%s\"", fileClass->name);
+        return nullptr;
+    }
+    helper->factory = factory;
+    QoStrNCpy(helper->layout.className, fileClass->name, StubLayout::kNameSize);
+    EdClassInfo* record = live.RegisterClass(helper->layout.className, helper,
+                                             fileClass->flags | kStubClassFlag, nullptr, nullptr);
+    if (!record) {
+        delete helper;
+        return nullptr;
+    }
+    record->classFactory = factory;
+
+    const EdClassRegistry* fileRegistry = fileClass->registry;
+    int32_t offset = 0;
+    for (const EdRef* stored = fileClass->properties.Head(); stored; stored = stored->Next()) {
+        const char* refName = StubHelper_copy(stored->name);
+        EdRefStub* ref = nullptr;
+        if (stored->IsClassTyped()) {
+            const EdClassInfo* fileComponent =
+                fileRegistry ? fileRegistry->ClassAt(stored->typeIndex) : nullptr;
+            const char* componentName = fileComponent ? fileComponent->name : "";
+            offset = (offset + int32_t(alignof(void*)) - 1) & ~(int32_t(alignof(void*)) - 1);
+            ref = new EdRefStub(componentName, refName, offset, 0, stored->flags | kEdRefPointer);
+            StubLayout& layout = helper->layout;
+            if (layout.componentCount < StubLayout::kMaxComponents) {
+                layout.components[layout.componentCount++] =
+                    StubLayout::Component{offset, live.FindClass(live.ResolveAlias(componentName))};
+            } else {
+                QO_WARNING("stub classes: \"%s\" has more than %d components; the rest hold null",
+                           helper->layout.className, int(StubLayout::kMaxComponents));
+            }
+            offset += int32_t(sizeof(void*));
+        } else {
+            const EdType* fileType =
+                fileRegistry ? fileRegistry->TypeAt(stored->typeIndex) : nullptr;
+            const char* typeName = fileType ? fileType->name : "";
+            ref = new EdRefStub(typeName, refName, offset, stored->count, stored->flags);
+            const EdType* liveType = live.TypeAt(ref ? ref->typeIndex : -1);
+            if (ref && !ref->IsClassTyped() && liveType) {
+                const int32_t n = stored->count > 0 ? stored->count : 1;
+                offset += liveType->size == kEdTypeVariableSize
+                              ? (stored->count > 0 ? stored->count : 0)
+                              : liveType->size * n;
+            }
+        }
+        if (!ref) {
+            QO_WARNING("stub classes: no memory for a property of \"%s\"",
+                       helper->layout.className);
+            continue;
+        }
+        record->AddRef(ref);
+    }
+    for (const EdComponentNode* node = fileClass->components.Head(); node; node = node->Next()) {
+        const char* componentName = node->componentClass ? node->componentClass->name : nullptr;
+        EdClassInfo* component =
+            componentName ? live.FindClass(live.ResolveAlias(componentName)) : nullptr;
+        record->AddObject(component, StubHelper_copy(node->name));
+    }
+    helper->layout.dataSize = offset;
+    return helper;
+}
+
+StubHelper::~StubHelper() { delete factory; }
+
+StubParentList* StubHelper::NodeOf(void* parent) {
+    for (StubParentList* node = parents.Head(); node; node = node->Next())
+        if (node->parent == parent)
+            return node;
+    return nullptr;
+}
+
+CSListHeader<StubObject>* StubHelper::ListOf(void* parent) {
+    if (!parent)
+        return &orphans;
+    StubParentList* node = NodeOf(parent);
+    return node ? &node->objects : nullptr;
+}
+
+int32_t StubHelper::CountObjects(void* parent) {
+    const CSListHeader<StubObject>* list = ListOf(parent);
+    return list ? list->GetCount() : 0;
+}
+
+void* StubHelper::NextObject(void* previous, void* parent) {
+    if (previous)
+        return static_cast<StubObject*>(previous)->Next();
+    const CSListHeader<StubObject>* list = ListOf(parent);
+    return list ? list->Head() : nullptr;
+}
+
+void* StubHelper::CreateObject(void*, int32_t, uint32_t, void* parent, ObjectCreateArgs* args) {
+    CSListHeader<StubObject>* list = ListOf(parent);
+    if (!list) {
+        MemoryManager* pool = g_frameworkPool;
+        void* block = pool ? pool->AllocMem(int32_t(sizeof(StubParentList)), 8) : nullptr;
+        if (!block) {
+            QO_WARNING("stub classes: no memory for a parent's list");
+            return nullptr;
+        }
+        StubParentList* node = new (block) StubParentList();
+        node->parent = parent;
+        parents.InsertAfter(node, nullptr);
+        list = &node->objects;
+    }
+    StubObject* object =
+        static_cast<StubObject*>(factory->Create(reinterpret_cast<intptr_t>(args)));
+    if (!object)
+        return nullptr;
+    list->InsertAfter(object, nullptr);
+    return object;
+}
+
+int32_t StubHelper::DeleteObject(void* object, uint32_t, void* parent, ObjectCreateArgs*) {
+    StubObject* stub = static_cast<StubObject*>(object);
+    CSListHeader<StubObject>* list = ListOf(parent);
+    if (!stub || !list || !list->Contains(stub))
+        return 0;
+    list->Remove(stub);
+    if (parent && list->GetCount() == 0) {
+        StubParentList* node = NodeOf(parent);
+        parents.Remove(node);
+        node->~StubParentList();
+        g_frameworkPool->FreeMem(node, int32_t(sizeof(StubParentList)));
+    }
+    factory->Destroy(stub);
+    return 1;
+}

@@ -1,0 +1,285 @@
+#include "dovidaz/Serialise/EdClassInterface.h"
+
+#include "dovidaz/Editor/ClassEditor.h"
+#include "dovidaz/Editor/EditorHelpers.h"
+#include "dovidaz/Editor/StubHelper.h"
+#include "dovidaz/Serialise/tests/registry_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using ClassInterfaceTest = RegistryTest;
+
+// Holders named as given, in the helper's list.
+template <class Helper>
+std::vector<PlaceableHolder*> Named(Helper& helper, std::vector<const char*> names) {
+    std::vector<PlaceableHolder*> made;
+    for (const char* name : names) {
+        ObjectCreateArgs args{0, -1};
+        auto* h = static_cast<PlaceableHolder*>(
+            static_cast<PlaceableBase*>(helper.CreateObject(nullptr, 0, 0, nullptr, &args)));
+        h->SetName(name);
+        made.push_back(h);
+    }
+    return made;
+}
+
+int g_visits = 0;
+
+TEST_F(ClassInterfaceTest, SearchesOverOneInterface) {
+    ParticlesHelper helper;
+    const auto holders = Named(helper, {"Torch", "Brazier", "torch", "Fountain"});
+    EXPECT_EQ(helper.CountByWalking(), 4);
+    EXPECT_EQ(helper.CountObjects(nullptr), 4);
+    EXPECT_EQ(helper.FindObjectByName("TORCH"), static_cast<PlaceableBase*>(holders[0]));
+    EXPECT_EQ(helper.FindObjectByName("Lamp"), nullptr);
+    void* found[4];
+    EXPECT_EQ(helper.FindObjectsByText("R", found, 4), 3);
+    EXPECT_EQ(found[2], static_cast<PlaceableBase*>(holders[2]));
+    EXPECT_EQ(helper.FindObjectsByText("r", found, 2), 2);
+
+    g_visits = 0;
+    EXPECT_EQ(helper.FindObject([](void*) { return ++g_visits, 0; }, nullptr, nullptr), nullptr);
+    EXPECT_EQ(g_visits, 4);
+    EXPECT_EQ(helper.FindObject(
+                  [](void* o) {
+                      return int32_t(std::string(static_cast<PlaceableBase*>(o)->GetName()) ==
+                                     "Fountain");
+                  },
+                  nullptr, nullptr),
+              static_cast<PlaceableBase*>(holders[3]));
+
+    ParticlesHelper empty;
+    EXPECT_EQ(empty.NextObject(nullptr, nullptr), nullptr);
+    EXPECT_EQ(empty.FindObjectByName("Torch"), nullptr);
+    for (PlaceableHolder* h : holders)
+        helper.DeleteObject(static_cast<PlaceableBase*>(h), 0, nullptr, nullptr);
+    EXPECT_EQ(g_levelEditor.deletingObject, 1);
+    EXPECT_EQ(helper.CountObjects(nullptr), 0);
+}
+
+TEST_F(ClassInterfaceTest, InterfaceListsSearchTheirInterfacesInOrder) {
+    ParticlesHelper particles;
+    PartsHelper parts;
+    PartsHelper none;
+    EdClassInfo* particleClass = Class("ParticlesHolder", &particles, 0x8000000);
+    Class("PartsHolder", &parts, 0x8000000);
+    const auto a = Named(particles, {"Smoke", "Sparks"});
+    const auto b = Named(parts, {"Debris"});
+    EdClassInterfaceList list;
+    ASSERT_TRUE(list.Add(&particles));
+    ASSERT_TRUE(list.Add(&none));
+    ASSERT_TRUE(list.Add(&parts));
+    EXPECT_EQ(particles.listPosition, 1);
+    EXPECT_EQ(parts.listPosition, 3);
+    EXPECT_EQ(particleClass->flags, 0x28080001u);
+
+    std::vector<void*> walked;
+    for (void* o = list.NextObject(nullptr, nullptr); o; o = list.NextObject(o, nullptr))
+        walked.push_back(o);
+    EXPECT_EQ(walked, (std::vector<void*>{static_cast<PlaceableBase*>(a[0]),
+                                          static_cast<PlaceableBase*>(a[1]),
+                                          static_cast<PlaceableBase*>(b[0])}));
+    // A walk ended part-way restarts at the first interface.
+    EXPECT_EQ(list.NextObject(nullptr, nullptr), walked[0]);
+
+    EXPECT_EQ(list.FindObjectByName("debris"), walked[2]);
+    EXPECT_EQ(list.FindObjectByNameFiltered("sparks", nullptr), walked[1]);
+    EXPECT_EQ(list.FindObject([](void* o) { return int32_t(o != nullptr); }, walked[0], nullptr),
+              walked[1]);
+    void* found[2];
+    EXPECT_EQ(list.FindObjectsByText("s", found, 2), 2);
+    EXPECT_EQ(list.FindObjectsByText("e", found, 2), 2);  // Smoke, then Debris
+    EXPECT_EQ(found[1], walked[2]);
+
+    EdClassObjectValue value{particleClass, walked[0], 0};
+    EXPECT_EQ(list.HasClass(&value), 1);
+    value.object = nullptr;
+    EXPECT_EQ(list.HasClass(&value), 0);
+    value = {Class("Elsewhere"), walked[0], 0};
+    EXPECT_EQ(list.HasClass(&value), 0);
+
+    while (list.count < EdClassInterfaceList::kCapacity)
+        list.Add(&none);
+    EXPECT_FALSE(list.Add(&none));
+    EXPECT_FALSE(g_serialiseWarnings.empty());
+}
+
+// A singleton helper with its registration function.
+class SoloHelper : public EdClassInterface, public Singleton<SoloHelper> {
+public:
+    void* CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs*) override {
+        return nullptr;
+    }
+    int32_t DeleteObject(void*, uint32_t, void*, ObjectCreateArgs*) override { return 0; }
+
+    static EdClassInfo* Register(MemoryManager* memory) {
+        SoloHelper* helper = Create(memory);
+        if (!helper)
+            return nullptr;
+        if (helper->classInfo)
+            return helper->classInfo;
+        return g_edClassRegistry.RegisterClass("Solo", helper, 0x20020, nullptr,
+                                               "Animation Editor");
+    }
+};
+
+TEST_F(ClassInterfaceTest, SingletonHelpersAreMadeOnceFromTheirMemory) {
+    EXPECT_EQ(SoloHelper::Create(nullptr), nullptr);  // no memory: tried again later
+    EdClassInfo* info = SoloHelper::Register(&pool);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(SoloHelper::Register(&pool), info);
+    EXPECT_EQ(registry().classCount, 1);
+    SoloHelper* solo = SoloHelper::Instance();
+    EXPECT_EQ(solo->classInfo, info);
+    EXPECT_EQ(SoloHelper::Create(nullptr), solo);
+    void* block = solo;
+    delete static_cast<EdClassInterface*>(solo);
+    EXPECT_EQ(SoloHelper::Instance(), nullptr);
+    SoloHelper* again = SoloHelper::Create(&pool);
+    EXPECT_EQ(static_cast<void*>(again), block);  // the memory went back to the pool
+    delete again;
+}
+
+struct Made {
+    explicit Made(intptr_t argument) : slot(int8_t(argument)) {}
+    ~Made() { ++destroyed; }
+    int8_t slot;
+    int32_t other = 0;
+    static inline int destroyed = 0;
+};
+
+TEST_F(ClassInterfaceTest, FactoriesMakeAlignedObjectsOfThePool) {
+    EdClassFactoryT<Made> factory;
+    auto* made = static_cast<Made*>(factory.Create(-1));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(made) % 16, 0u);
+    EXPECT_EQ(made->slot, -1);
+    EXPECT_EQ(made->other, 0);
+    Made::destroyed = 0;
+    factory.Destroy(made);
+    EXPECT_EQ(Made::destroyed, 1);
+    g_frameworkPool = nullptr;
+    EXPECT_EQ(factory.Create(3), nullptr);
+    g_frameworkPool = &pool;
+}
+
+TEST_F(ClassInterfaceTest, StubClassesRepeatTheStoredPropertiesOfAFileClass) {
+    // The file's classes, as an object file's reader leaves them.
+    std::unique_ptr<uint8_t[]> block(new uint8_t[0x20000]);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(block.get());
+    EdClassRegistry file;
+    ASSERT_TRUE(file.Init(&cursor, cursor + 0x20000, 16, 32, 10, 16, 16));
+    file.RegisterBuiltInTypes();
+    EdClassInfo* piece = file.RegisterClass("Piece", nullptr, 0, nullptr, nullptr);
+    EdClassInfo* mystery = file.RegisterClass("Mystery", nullptr, 0x400, nullptr, nullptr);
+    auto stored = [&](const char* type, const char* name, int32_t count, uint32_t flags,
+                      int32_t index = -1) {
+        EdRef* ref = new EdRef();
+        ref->typeIndex = index >= 0 ? index : file.FindTypeIndex(type);
+        ref->name = name;
+        ref->count = count;
+        ref->flags = flags;
+        mystery->AddRef(ref);
+    };
+    stored("Int", "Count", 0, 0);
+    stored("String", "Label", 32, 0);
+    stored(nullptr, "Part", 0, kEdRefClassTyped, file.IndexOfClass(piece));
+    mystery->AddObject(piece, "Pieces");
+
+    // The live registry knows the piece class, with a factory.
+    EdClassFactoryT<Made> pieces;
+    EdClassInfo* livePiece = Class("Piece");
+    livePiece->classFactory = &pieces;
+
+    StubHelper* stub = StubHelper::Make(mystery);
+    ASSERT_NE(stub, nullptr);
+    EdClassInfo* live = registry().FindClass("Mystery");
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->classInterface, stub);
+    EXPECT_EQ(live->classFactory, stub->factory);
+    EXPECT_EQ(live->flags, mystery->flags | 0x40000u);
+    EXPECT_EQ(live->layerIndex, 0);
+    EXPECT_EQ(live->categoryPath, nullptr);
+    std::vector<int32_t> offsets;
+    for (EdRef* ref = live->properties.Head(); ref; ref = ref->Next())
+        offsets.push_back(ref->fieldOffset);
+    // A component pointer is pointer-aligned: 8 bytes on this build.
+    EXPECT_EQ(offsets, (std::vector<int32_t>{0, 4, 40}));
+    EXPECT_EQ(stub->layout.dataSize, 48);
+    EXPECT_EQ(live->FindRef("Part", 0)->ReferencedClass(), livePiece);
+    EXPECT_EQ(live->FindComponentByName("pieces")->componentClass, livePiece);
+
+    int parent = 0;
+    EXPECT_EQ(stub->CountObjects(&parent), 0);
+    auto* object = static_cast<StubObject*>(
+        registry().CreateObject(stub, nullptr, 0, 0, kEdCreateNoAnnounce, &parent, nullptr));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(stub->CountObjects(&parent), 1);
+    EXPECT_EQ(stub->CountObjects(nullptr), 0);
+    EXPECT_EQ(stub->NextObject(nullptr, &parent), object);
+    const int32_t count = 12;
+    live->FindRef("Count", 0)->SetValue(object, kEdTypeInt, &count, 4);
+    int32_t back = 0;
+    EXPECT_EQ(live->FindRef("Count", 0)->GetValue(object, kEdTypeInt, &back, 4), 4);
+    EXPECT_EQ(back, 12);
+    EXPECT_NE(live->FindRef("Part", 0)->GetFieldPtr(object), nullptr);  // the made piece
+
+    Made::destroyed = 0;
+    EXPECT_EQ(stub->DeleteObject(object, 0, &parent, nullptr), 1);
+    EXPECT_EQ(Made::destroyed, 1);
+    EXPECT_EQ(stub->parents.GetCount(), 0);
+    EXPECT_EQ(stub->DeleteObject(object, 0, &parent, nullptr), 0);
+}
+
+TEST_F(ClassInterfaceTest, TheClassEditorSetsUpTheRegistry) {
+    EdClassRegistryResetForTests();
+    std::unique_ptr<uint8_t[]> block(new uint8_t[0x20000]);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(block.get());
+    EXPECT_FALSE(g_classEditor.Init(&cursor, cursor + 256, 0));
+    ASSERT_TRUE(g_classEditor.Init(&cursor, cursor + 0x20000, 0));
+    EXPECT_EQ(registry().classCapacity, 256);
+    EXPECT_EQ(registry().layerCapacity, 16);
+    EXPECT_EQ(registry().typeCount, kEdTypeBuiltInCount);
+    EXPECT_STREQ(g_classEditor.GetName(), "Class Editor");
+    EXPECT_EQ(g_classEditor.eventMask, 0x8000u);
+    EXPECT_EQ(g_classEditor.OnEvent(0x1234, nullptr), 1);
+}
+
+// Scene notifications and loading reach every class interface in class order.
+struct Notified : ListInterface {
+    explicit Notified(std::vector<std::string>* to, std::string tag) : log(to), name(tag) {}
+    void OnSceneAdded(int32_t slot) override { log->push_back(name + "+" + std::to_string(slot)); }
+    void OnSceneRemoved(int32_t key) override { log->push_back(name + "-" + std::to_string(key)); }
+    void OnBeginLoad() override { log->push_back(name + "<"); }
+    void OnEndLoad() override { log->push_back(name + ">"); }
+    void RefreshObject(void*, int32_t word) override {
+        log->push_back(name + "r" + std::to_string(word));
+    }
+    std::vector<std::string>* log;
+    std::string name;
+};
+
+TEST_F(ClassInterfaceTest, NotificationsGoToEveryInterfaceInClassOrder) {
+    std::vector<std::string> log;
+    Notified a(&log, "a"), b(&log, "b");
+    Class("B", &b);
+    Class("Plain");
+    EdClassInfo* first = Class("A", &a, 0);
+    DeclareListed(first);
+    a.Add("one");
+    a.Add("two");
+    registry().BroadcastSceneAdded(4);
+    registry().BroadcastSceneRemoved(9);
+    registry().BeginLoadAll();
+    registry().EndLoadAll();
+    EdClassInfo::RefreshObject(first, nullptr, 3);
+    EdClassInfo::RefreshObject(nullptr, nullptr, 3);
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"b+4", "a+4", "b-9", "a-9", "b<", "a<", "b>", "a>", "ar3"}));
+    EXPECT_EQ(registry().CountNamedObjects(), 2);  // only A has the name role
+}
+
+}  // namespace

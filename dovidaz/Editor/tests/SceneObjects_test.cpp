@@ -1,0 +1,473 @@
+#include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qospecialhandle.h"
+#include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Editor/Placeable.h"
+#include "dovidaz/Editor/PlaceableRefs.h"
+#include "dovidaz/Editor/SceneManagers.h"
+#include "dovidaz/Serialise/tests/registry_fixture.h"
+#include "physics/collision/boxgeom.h"
+#include "physics/dynamics/controller.h"
+#include "physics/dynamics/entity.h"
+#include "physics/dynamics/rigidbody.h"
+#include "physics/pholmpool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SceneObjectsTest : RegistryTest {
+    void SetUp() override {
+        RegistryTest::SetUp();
+        PholmPool_ResetForTests();
+        instance = QoSceneInstance{};
+        instance.baseMatrix = Rows(1, 2, 3);
+        instance.sphereRadius = 4.0f;
+        handle = QoHSpecial{&scene, &entry, &instance};
+    }
+    void TearDown() override {
+        QoSpecialHandlesResetForTests();
+        EntityObject::SetShapeSetting(0);
+        ControllerObject::SetRefreshSuppressed(0);
+        PholmPool_ResetForTests();
+        RegistryTest::TearDown();
+    }
+    // The identity with the translation (x, y, z).
+    static VuMtx Rows(float x, float y, float z) {
+        VuMtx m;
+        m.Set(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1);
+        return m;
+    }
+
+    QoSceneSpecialEntry entry = {nullptr, "Door"};
+    QoScene scene = {};
+    QoSceneInstance instance;
+    QoHSpecial handle;
+};
+
+TEST_F(SceneObjectsTest, SceneObjectsFollowTheirSpecialOrReadAsNothingWithout) {
+    SceneObject none;
+    VuMtx m = Rows(9, 9, 9);
+    none.GetMatrix(&m);
+    EXPECT_EQ(m.m[3][0], 0.0f);  // the identity
+    none.SetMatrix(&m);          // goes nowhere
+    EXPECT_EQ(none.HasInstance(), 0);
+    EXPECT_EQ(none.GetBoundRadius(), 1.0f);
+    EXPECT_EQ(none.GetName(), nullptr);
+    none.stateBits = 0;
+    EXPECT_EQ(none.IsVisible(), 0);
+
+    SceneObject shown;
+    shown.special = handle;
+    shown.GetMatrix(&m);
+    EXPECT_EQ(m.m[3][2], 3.0f);  // the base matrix
+    EXPECT_STREQ(shown.GetName(), "Door");
+    EXPECT_EQ(shown.GetBoundRadius(), 4.0f);
+    EXPECT_EQ(shown.HasInstance(), 1);
+    EXPECT_EQ(shown.IsVisible(), 0);  // refreshed from the special
+    shown.SetVisible(1);
+    EXPECT_EQ(shown.IsVisible(), 1);
+    EXPECT_EQ(instance.flags & 0x202u, 0x202u);
+    shown.SetAnimFrame(12);
+    EXPECT_EQ(instance.animFrame, 12);
+    const VuMtx moved = Rows(5, 6, 7);
+    shown.SetMatrix(&moved);
+    EXPECT_EQ(instance.matrix.m[3][1], 6.0f);
+    VuVec at;
+    shown.SetPosition(8, 9, 10);
+    shown.GetPosition(&at);
+    EXPECT_EQ(at.y, 9.0f);
+    EXPECT_EQ(at.w, 1.0f);
+    const QoMtx animation = Rows(0, 0, 0);
+    instance.anim = &animation;  // an animated special keeps its matrix
+    shown.SetMatrix(&moved);
+    EXPECT_EQ(instance.matrix.m[3][1], 9.0f);
+
+    // A stand-alone object names itself and keeps its own visible bit.
+    shown.stateBits = SceneObject::kStandAlone;
+    shown.SetName("Own");
+    EXPECT_STREQ(shown.GetName(), "Own");
+    EXPECT_EQ(shown.IsVisible(), 0);
+    shown.SetLightPosition(&moved);
+    EXPECT_EQ(shown.lightPosition.z, 7.0f);
+    shown.SetLightPosition(nullptr);
+    EXPECT_EQ(shown.lightPosition.z, 0.0f);
+    shown.RenderAlpha(nullptr, 0.25f);
+    EXPECT_EQ(QoFadedDraws.calls, 1);
+    EXPECT_EQ(QoFadedDraws.fade, 0.25f);
+}
+
+TEST_F(SceneObjectsTest, SceneInstancesKeepTheirOwnMatrixAndVisibleBit) {
+    SceneInstance placed;
+    VuMtx m = Rows(1, 2, 3);
+    m.m[3][3] = 0.5f;
+    placed.SetMatrix(&m);
+    placed.SetPosition(4, 5, 6);
+    EXPECT_EQ(placed.matrix.m[3][0], 4.0f);
+    EXPECT_EQ(placed.matrix.m[3][3], 1.0f);
+    VuVec at;
+    placed.GetPosition(&at);
+    EXPECT_EQ(at.w, 1.0f);
+    placed.SetVisible(0);
+    EXPECT_EQ(placed.IsVisible(), 0);
+    placed.SetVisible(1);
+    EXPECT_EQ(placed.IsVisible(), 1);
+
+    // A spline's matrix never changes; a stub keeps the one it is given.
+    SplineObject spline;
+    spline.SetMatrix(&m);
+    spline.GetMatrix(&m);
+    EXPECT_EQ(m.m[3][0], 0.0f);
+    EdClassFactoryT<PlaceableStub> factory;
+    ObjectCreateArgs args{1, 7};
+    auto* stub = static_cast<PlaceableStub*>(factory.Create(reinterpret_cast<intptr_t>(&args)));
+    ASSERT_NE(stub, nullptr);
+    EXPECT_EQ(stub->GetSceneIndex(), 7);
+    stub->GetMatrix(&m);
+    EXPECT_EQ(m.m[0][0], 0.0f);
+    const VuMtx given = Rows(3, 2, 1);
+    stub->SetMatrix(&given);
+    stub->GetMatrix(&m);
+    EXPECT_EQ(m.m[3][0], 3.0f);
+    factory.Destroy(stub);
+    auto* framework = static_cast<PlaceableStub*>(factory.Create(0));
+    EXPECT_EQ(framework->GetSceneIndex(), -1);
+    factory.Destroy(framework);
+}
+
+TEST_F(SceneObjectsTest, EntityObjectsSplitTheirMatrixIntoScalesAndTheEntityPose) {
+    Entity entity;
+    entity.SetName("Crate");
+    EntityObject o;
+    o.Attach(&entity, &handle, &scene);
+    EXPECT_STREQ(o.Placeable::GetName(), "Crate");
+    EXPECT_EQ(o.entityName, entity.GetName());
+    EXPECT_EQ(entity.GetUserObject(), static_cast<Placeable*>(&o));
+    EXPECT_EQ(instance.owner, static_cast<Placeable*>(&o));
+    EXPECT_EQ(o.stateBits & SceneObject::kStandAlone, 0);
+
+    VuMtx m = Rows(1, 2, 3);
+    m.m[0][0] = 2.0f;
+    o.SetMatrix(&m);
+    EXPECT_EQ(o.scaleX, 2.0f);
+    EXPECT_EQ(entity.GetMatrix().m[0][0], 1.0f);
+    VuMtx back;
+    o.GetMatrix(&back);
+    EXPECT_EQ(back.m[0][0], 2.0f);
+    EXPECT_EQ(back.m[3][2], 3.0f);
+
+    // A zero row: scale 0 and the row handed on unchanged.
+    m = Rows(0, 0, 0);
+    m.m[1][1] = 0.0f;
+    o.SetMatrix(&m);
+    EXPECT_EQ(o.scaleY, 0.0f);
+    EXPECT_EQ(entity.GetMatrix().m[1][1], 0.0f);
+    EXPECT_EQ(o.scaleX, 1.0f);
+
+    // Visibility reaches the special and, unless switched off, slot 9.
+    o.SetVisible(0);
+    EXPECT_EQ(instance.flags & kQoInstanceVisible, 0u);
+    o.SetVisible(1);
+    EXPECT_EQ(instance.animFrame, 1);
+    o.switchWord = 1;
+    o.SetVisible(0);
+    EXPECT_EQ(instance.animFrame, 1);
+    EXPECT_EQ(o.HasInstance(), 0);  // in no world
+    EntityObject loose;
+    loose.Attach(&entity, nullptr, nullptr);
+    EXPECT_NE(loose.stateBits & SceneObject::kStandAlone, 0);
+
+    BoxGeom* shape = new BoxGeom(PholmVec{1, 1, 1, 0});
+    entity.geom = shape;
+    EntityObject::SetShapeSetting(0x1234);
+    o.ApplyShapeSetting();
+    EXPECT_EQ(shape->auxMask, 0x1234);
+}
+
+TEST_F(SceneObjectsTest, RigidObjectsMoveTheirBodyKinematicallyOrPlaceIt) {
+    RigidBody body(new PholmDynamics, new BoxGeom(PholmVec{1, 1, 1, 0}));
+    body.dynamics->SetMass(1.0f);
+    RigidObject o;
+    o.Attach(&body, &handle, &scene);
+    const VuMtx target = Rows(3, 0, 0);
+
+    o.SetMatrixEx(&target, 1.0f / 30.0f, 0);
+    EXPECT_NEAR(body.dynamics->linearVelocity.x, 90.0f, 1e-3f);  // 3 units in 1/30 s
+    EXPECT_EQ(body.GetMatrix().m[3][0], 0.0f);                   // it gets there in the step
+    EXPECT_EQ(instance.matrix.m[3][0], 3.0f);
+
+    o.SetMatrixEx(&target, 1.0f / 30.0f, 1);  // placed at once, at rest
+    EXPECT_EQ(body.GetMatrix().m[3][0], 3.0f);
+    EXPECT_EQ(body.dynamics->linearVelocity.x, 0.0f);
+    EXPECT_EQ(body.dynamics->angularVelocity.w, 1.0f);
+
+    body.dynamics->linearVelocity.x = 5.0f;
+    g_levelEditor.modeWord = 1;  // editing: placed, velocities kept
+    const VuMtx elsewhere = Rows(-1, 0, 0);
+    o.SetMatrixEx(&elsewhere, 1.0f / 30.0f, 0);
+    EXPECT_EQ(body.GetMatrix().m[3][0], -1.0f);
+    EXPECT_EQ(body.dynamics->linearVelocity.x, 5.0f);
+}
+
+struct Assembly : Controller {
+    void GetMatrix(QoMtx* out) const override { *out = placement; }
+    void SetMatrix(const QoMtx& m) override { placement = m; }
+    int GetBodyCount() const override { return int(bodies.size()); }
+    Entity* GetBody(int i) const override { return bodies[size_t(i)]; }
+    QoMtx placement = {};
+    std::vector<Entity*> bodies;
+};
+
+struct Recorded : SceneInstance {
+    void Render(const VuMtx* context) override { renders.push_back(context); }
+    std::vector<const VuMtx*> renders;
+};
+
+TEST_F(SceneObjectsTest, ControllerObjectsForwardToTheirController) {
+    Assembly assembly;
+    ControllerObject o;
+    VuMtx m;
+    o.GetMatrix(&m);
+    EXPECT_EQ(m.m[0][0], 1.0f);  // no controller: the identity
+    o.controller = &assembly;
+    const VuMtx placed = Rows(4, 5, 6);
+    o.SetMatrix(&placed);
+    EXPECT_EQ(assembly.placement.m[3][1], 5.0f);
+    o.GetMatrix(&m);
+    EXPECT_EQ(m.m[3][2], 6.0f);
+    EXPECT_EQ(o.GetBoundRadius(), 1.0f);
+    o.SetVisible(0);
+    EXPECT_EQ(o.IsVisible(), 0);
+
+    // Bodies in a world and owned by a placed object are refreshed.
+    Entity inWorld, outOfWorld, unowned;
+    Recorded owner;
+    int world = 0;
+    inWorld.world = reinterpret_cast<PholmWorld*>(&world);
+    unowned.world = reinterpret_cast<PholmWorld*>(&world);
+    inWorld.SetUserObject(static_cast<Placeable*>(&owner));
+    outOfWorld.SetUserObject(static_cast<Placeable*>(&owner));
+    assembly.bodies = {&inWorld, &outOfWorld, &unowned};
+    o.RefreshBodies();
+    EXPECT_EQ(owner.renders, std::vector<const VuMtx*>{nullptr});
+    ControllerObject::SetRefreshSuppressed(1);
+    o.RefreshBodies();
+    EXPECT_EQ(owner.renders.size(), 1u);
+    inWorld.world = unowned.world = nullptr;
+}
+
+struct Counted : SceneObject {
+    ~Counted() override { deleting = g_levelEditor.deletingObject; }
+    static inline uint8_t deleting = 9;
+};
+
+struct Stepped : SceneInstance {
+    void SetMatrixEx(const VuMtx*, float time, int32_t flag) override {
+        steps.push_back(time);
+        flags.push_back(flag);
+    }
+    std::vector<float> steps;
+    std::vector<int32_t> flags;
+};
+
+TEST_F(SceneObjectsTest, ManagersCountWalkDeleteAndStepTheirObjects) {
+    SceneObjectManager objects(nullptr);
+    auto* first = new Counted;
+    auto* second = new SceneObject;
+    objects.objects.InsertAfter(first, nullptr);
+    objects.objects.InsertAfter(second, nullptr);
+    EXPECT_EQ(objects.CountObjects(nullptr), 2);
+    void* walked = objects.NextObject(nullptr, nullptr);
+    EXPECT_EQ(walked, static_cast<PlaceableBase*>(first));
+    EXPECT_EQ(objects.NextObject(walked, nullptr), static_cast<PlaceableBase*>(second));
+    objects.DeleteObject(static_cast<PlaceableBase*>(first), 0, nullptr, nullptr);
+    EXPECT_EQ(Counted::deleting, 1);
+    EXPECT_EQ(g_levelEditor.deletingObject, 0);
+    EXPECT_EQ(objects.CountObjects(nullptr), 1);
+    objects.DeleteObject(static_cast<PlaceableBase*>(second), 0, nullptr, nullptr);
+
+    SceneNodeManager nodes(nullptr);
+    ASSERT_NE(nodes.rootNode, nullptr);
+    SceneNode child, grandchild;
+    nodes.rootNode->AddChild(&child);
+    child.AddChild(&grandchild);
+    EXPECT_EQ(nodes.CountObjects(nullptr), 1);
+    EXPECT_EQ(nodes.CountObjects(static_cast<PlaceableBase*>(&child)), 1);
+    Stepped a, b;
+    child.attached = 1;
+    child.attachedObject = &a;
+    grandchild.attachedObject = &b;  // not attached: not stepped
+    nodes.Update(0, nullptr);
+    EXPECT_EQ(a.steps, std::vector<float>{1.0f / 30.0f});
+    EXPECT_EQ(a.flags, std::vector<int32_t>{0});
+    EXPECT_TRUE(b.steps.empty());
+    VuMtx world;
+    grandchild.GetWorldMatrix(&world);
+    EXPECT_EQ(world.m[1][1], 1.0f);
+    a.matrix = Rows(7, 0, 0);
+    child.GetWorldMatrix(&world);
+    EXPECT_EQ(world.m[3][0], 7.0f);
+    child.SetName(std::string(80, 'n').c_str());
+    EXPECT_EQ(std::strlen(child.GetName()), 63u);
+    nodes.rootNode->children.UnlinkAll();
+    child.children.UnlinkAll();
+}
+
+TEST_F(SceneObjectsTest, SceneSlotQueries) {
+    LevelEditor& e = g_levelEditor;
+    std::snprintf(e.slots[0].name, sizeof e.slots[0].name, "Level");
+    e.slots[0].key = 11;
+    e.slots[0].flags = kLevelEditorSceneAnimated;
+    e.slots[0].scene = &scene;
+    e.slots[0].visible = 1;
+    std::snprintf(e.slots[1].name, sizeof e.slots[1].name, "Camera");
+    e.slots[1].key = 22;
+    e.slots[1].flags = kLevelEditorSceneFromFile;
+    std::snprintf(e.slots[5].name, sizeof e.slots[5].name, "Spare");  // beyond the count
+    e.slots[5].key = 55;
+    e.sceneCount = 2;
+
+    EXPECT_EQ(e.FindSceneSlotByName("LEVEL"), 0);
+    EXPECT_EQ(e.FindSceneSlotByName("spare"), 5);  // over all 120 slots
+    EXPECT_EQ(e.FindSceneSlotByName("Nowhere"), -1);
+    EXPECT_EQ(e.FindSceneSlotRecordByName("spare"), nullptr);
+    EXPECT_EQ(e.FindSceneSlotRecordByName("camera"), &e.slots[1]);
+    EXPECT_EQ(e.FindSceneSlotByKey(22), 1);
+    EXPECT_EQ(e.FindSceneSlotByKey(55), -1);
+    EXPECT_EQ(e.FindSceneSlotByKey(0), -1);
+    EXPECT_EQ(e.GetSceneKeyByName("camera"), 22);
+    EXPECT_EQ(e.GetSceneKey(5), 55);
+    EXPECT_EQ(e.GetSceneKey(120), 0);
+    EXPECT_EQ(e.GetSceneDisplayByName("Level"), 1);
+    EXPECT_EQ(e.GetSceneDisplay(1), 0);  // no scene
+    EXPECT_EQ(e.GetSceneOwnerByKey(0), -1);
+    EXPECT_EQ(e.GetSceneOwnerByKey(11), 0);
+    EXPECT_EQ(e.GetSceneKeyByOwner(nullptr), 11);
+    EXPECT_EQ(e.IsSceneShownByKey(11), 1);
+    EXPECT_EQ(e.IsSceneShownByKey(22), 0);
+
+    struct Row {
+        int32_t index;
+        int32_t shown, active, flag8;
+        float value;
+    };
+    e.SetSceneValue(1, 2.5f);
+    e.SetSceneValue(120, 9.0f);
+    for (const Row& r : {Row{-1, 1, 1, 1, 0.0f}, Row{0, 1, 0, 0, 0.0f}, Row{1, 0, 1, 0, 2.5f},
+                         Row{120, 0, 0, 0, 0.0f}, Row{-5, 0, 0, 1, 0.0f}}) {
+        SCOPED_TRACE(r.index);
+        EXPECT_EQ(e.IsSceneShown(r.index), r.shown);
+        EXPECT_EQ(e.IsSceneActive(r.index), r.active);
+        EXPECT_EQ(e.IsSceneFlag8(r.index), r.flag8);
+        EXPECT_EQ(e.GetSceneValue(r.index), r.value);
+    }
+    e.SetSceneFlag8(0, 1);
+    EXPECT_EQ(e.IsSceneFlag8(0), 1);
+    EXPECT_EQ(e.IsSceneActive(0), 1);
+    e.SetSceneFlag8(0, 0);
+    EXPECT_EQ(e.slots[0].flags, kLevelEditorSceneAnimated);
+    e.ResetSceneCount();
+    EXPECT_EQ(e.FindSceneSlotByKey(11), -1);
+
+    SceneObject listed;
+    e.AddListedObject(static_cast<CSListLink<SceneObject>*>(&listed));
+    EXPECT_EQ(e.listedObjects.GetCount(), 1);
+    e.listedObjects.UnlinkAll();
+}
+
+TEST_F(SceneObjectsTest, InstanceLayersDriveTheLayerEnableBytes) {
+    LevelEditor& e = g_levelEditor;
+    EXPECT_EQ(e.AddInstanceLayer("Props", 1), 0);
+    EXPECT_EQ(QoSceneIsLayerVisible(0), 1);
+    EXPECT_EQ(e.AddInstanceLayer("Hidden", 0), 1);
+    EXPECT_EQ(QoSceneIsLayerVisible(1), 0);
+    for (int i = 2; i < 16; ++i)
+        EXPECT_EQ(e.AddInstanceLayer(("Layer" + std::to_string(i)).c_str(), 1), i);
+    EXPECT_EQ(e.AddInstanceLayer("Seventeenth", 1), -1);
+    EXPECT_EQ(e.FindInstanceLayer("seventeenth"), nullptr);
+    EXPECT_EQ(e.AddInstanceLayer("", 1), -1);
+
+    e.RemoveInstanceLayer(0);
+    EXPECT_EQ(QoSceneIsLayerVisible(0), 0);
+    EXPECT_EQ(e.FindInstanceLayer("Props"), nullptr);
+    EXPECT_EQ(e.AddInstanceLayer(std::string(70, 'x').c_str(), 1), 0);  // the freed entry
+    EXPECT_EQ(std::strlen(e.layers[0].name), 63u);
+
+    ASSERT_EQ(e.FindInstanceLayer("HIDDEN"), &e.layers[1]);
+    e.EnableInstanceLayer("hidden");
+    EXPECT_EQ(e.layers[1].enabled, 255);
+    EXPECT_EQ(QoSceneIsLayerVisible(1), 1);
+    e.DisableInstanceLayer("Hidden");
+    EXPECT_EQ(e.layers[1].enabled, 0);
+    EXPECT_EQ(QoSceneIsLayerVisible(1), 0);
+    e.EnableInstanceLayer("Nowhere");  // changes nothing
+    EXPECT_EQ(QoSceneIsLayerVisible(1), 0);
+}
+
+TEST_F(SceneObjectsTest, PlaceableReferencesServeNamesParametersMatricesAndSpecials) {
+    EdClassInfo* c = Class("SceneObject");
+    auto* nameRef = Prop<EdRefPlaceable>(c, "String", "Name", -1, 250, kEdRoleName);
+    auto* paramsRef = Prop<EdRefPlaceable>(c, "String", "Params", -1, 250);
+    auto* matrixRef = Prop<EdRefPlaceable>(c, "VuMtx", "Pos", -1, 0, kEdRefNotStreamed);
+    auto* ledRef = Prop<EdRefPlaceable>(c, "Short", "LEDFile", -1);
+    auto* objectRef = Prop<EdRefSceneObject>(c, "QoHSpecial", "Object", -1);
+    auto* visibleRef = Prop<EdRefSceneObject>(c, "Int", "Visible", -1);
+    auto* radiusRef = Prop<EdRefSceneObject>(c, "Float", "Radius", -1);
+    auto* collisionRef = Prop<EdRefSceneObject>(c, "Int", "Collision", -1);
+
+    SceneInstance o;
+    void* object = static_cast<PlaceableBase*>(&o);
+    char text[8];
+    EXPECT_EQ(nameRef->GetValue(object, kEdTypeString, text, sizeof text), 1);
+    EXPECT_STREQ(text, "");
+    nameRef->SetValue(object, kEdTypeString, "Gate", 5);
+    EXPECT_STREQ(o.GetName(), "Gate");
+    nameRef->SetValue(object, kEdTypeString, "", 1);
+    EXPECT_EQ(o.GetName(), nullptr);  // unnamed again
+    paramsRef->SetValue(object, kEdTypeString, "speed=2 long", 13);
+    EXPECT_EQ(paramsRef->GetValue(object, kEdTypeString, text, sizeof text), 8);
+    EXPECT_STREQ(text, "speed=2");  // cut to the caller's buffer
+    paramsRef->SetValue(object, kEdTypeString, "", 1);
+    EXPECT_EQ(o.GetParams(), nullptr);
+    EXPECT_EQ(ledRef->GetValue(object, kEdTypeShort, text, sizeof text), 0);
+
+    // A matrix whose first row has no length becomes the unit axes.
+    VuMtx m = Rows(1, 2, 3);
+    m.m[0][0] = 0.0f;
+    m.m[1][1] = 4.0f;
+    EXPECT_EQ(matrixRef->SetValue(object, kEdTypeMtx, &m, 64), 64);
+    EXPECT_EQ(o.matrix.m[1][1], 1.0f);
+    EXPECT_EQ(o.matrix.m[0][3], 1.0f);
+    EXPECT_EQ(o.matrix.m[3][2], 3.0f);
+    VuMtx read;
+    EXPECT_EQ(matrixRef->GetValue(object, kEdTypeMtx, &read, 64), 64);
+    EXPECT_EQ(read.m[0][0], 1.0f);
+    EXPECT_EQ(matrixRef->GetValue(object, kEdTypeMtx, &read, 32), 0);  // no room
+
+    SceneObject shown;
+    void* shownObject = static_cast<PlaceableBase*>(&shown);
+    EXPECT_EQ(objectRef->SetValue(shownObject, kEdTypeQoHSpecial, &handle, sizeof handle),
+              int32_t(sizeof handle));
+    EXPECT_EQ(shown.special.instance, &instance);
+    int32_t word = 1;
+    visibleRef->SetValue(shownObject, kEdTypeInt, &word, 4);
+    EXPECT_EQ(QoSpecialIsVisible(&handle), 1);
+    word = 0;
+    EXPECT_EQ(visibleRef->GetValue(shownObject, kEdTypeInt, &word, 4), 4);
+    EXPECT_EQ(word, 1);
+    float radius = 0.0f;
+    radiusRef->GetValue(shownObject, kEdTypeFloat, &radius, 4);
+    EXPECT_EQ(radius, 4.0f);
+    EXPECT_EQ(radiusRef->SetValue(shownObject, kEdTypeFloat, &radius, 4), 0);
+    collisionRef->GetValue(shownObject, kEdTypeInt, &word, 4);
+    EXPECT_EQ(word, 1);
+    word = 3;
+    collisionRef->SetValue(shownObject, kEdTypeInt, &word, 4);
+    EXPECT_EQ(instance.animFrame, 3);
+}
+
+}  // namespace

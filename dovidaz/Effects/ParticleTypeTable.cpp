@@ -1,0 +1,3 @@
+#include "dovidaz/Effects/ParticleTypeTable.h"
+
+constinit ParticleTypeTable g_particleTypeTable = {nullptr, 0};

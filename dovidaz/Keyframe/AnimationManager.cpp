@@ -1,0 +1,318 @@
+#include "dovidaz/Keyframe/AnimationManager.h"
+
+#include "davade/pc/qoreport.h"
+#include "davade/qocore/qostr.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
+#include "dovidaz/Serialise/EdObjectFile.h"
+#include "dovidaz/Serialise/EdRef.h"
+#include "dovidaz/Serialise/EdStream.h"
+
+#include <cstring>
+
+constinit const float* g_animationClock = nullptr;
+constinit int32_t g_animationLoaderWord = 0;
+constinit AnimationManager* g_animationManager = nullptr;
+
+namespace {
+
+constexpr int32_t kAnimationManagerLastVersion = 14;  // later streams hold no animations here
+constexpr int64_t kAnimationManagerChunkMin = 9;
+
+// The object that owns the property: the target itself, or the sub-object
+// of a class-typed property on the way to it; null when the class does not
+// reach the property.
+void* AnimationManager_ownerOf(const EdClassInfo* c, void* object, const EdRef* property,
+                               int32_t depth) {
+    if (!c || !object || depth >= kEdClassMaxDepth)
+        return nullptr;
+    for (EdRef* ref = c->properties.Head(); ref; ref = ref->Next())
+        if (ref == property)
+            return object;
+    for (EdRef* ref = c->properties.Head(); ref; ref = ref->Next()) {
+        if (!ref->IsClassTyped())
+            continue;
+        if (void* owner = AnimationManager_ownerOf(ref->ReferencedClass(), ref->GetFieldPtr(object),
+                                                   property, depth + 1))
+            return owner;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// AnimationInstance
+
+AnimationInstance::~AnimationInstance() { eventLinks.DeleteAll(); }
+
+void AnimationInstance::Play(KeyframeListHeader* header, void* object) {
+    animation = header;
+    binding = Binding{header, object, 0};
+}
+
+float AnimationInstance::GetLength() {
+    if (lengthOverride != 0.0f)
+        return lengthOverride;
+    return animation ? animation->length : 0.0f;
+}
+
+void AnimationInstance::PlaceAt(float t) {
+    const float length = GetLength();
+    position = length > 0.0f ? t / length : 0.0f;
+}
+
+void AnimationInstance::SetTime(float t) {
+    PlaceAt(t);
+    dirty = 1;
+}
+
+float AnimationInstance::GetTime() { return GetLength() * position; }
+
+void AnimationInstance::SetTimeBeforeEnd(float t) {
+    if (animation && t < animation->endTime)
+        SetTime(t);
+}
+
+void AnimationInstance::JumpToEnd() {
+    if (animation)
+        PlaceAt(animation->endTime);
+}
+
+void AnimationInstance::SetValue(int32_t v) {
+    value = v;
+    if (animation)
+        animation->value = v;
+}
+
+void AnimationInstance::Reset() {
+    position = 0.0f;
+    playing = 0;
+    linkWord = 0;
+    words[0] = words[1] = 0;
+    forward = 1;
+    spare = -1.0f;
+}
+
+void AnimationInstance::PointLists() {
+    for (KeyframeList* list = animation->Head(); list; list = list->Next())
+        list->SetTarget(list->property ? AnimationManager_ownerOf(animation->classInfo,
+                                                                  binding.target, list->property, 0)
+                                       : nullptr);
+    KeyframeList* first = animation->Head();
+    if (first && !first->property) {
+        KeyframeRelink relink = {2, reinterpret_cast<uint8_t*>(linkWord),
+                                 reinterpret_cast<uint8_t*>(linkWord), 0};
+        animation->Serialise(&relink);
+    }
+}
+
+void AnimationInstance::Bind() {
+    if (!animation)
+        return;
+    PointLists();
+    eventLinks.DeleteAll();
+    for (KeyframeEvent* e = animation->events.Head(); e; e = e->Next()) {
+        AnimationEventLink* link = new AnimationEventLink();
+        if (!link) {
+            QO_WARNING("animations: no memory for an event link");
+            break;
+        }
+        link->event = e;
+        eventLinks.InsertAfter(link, nullptr);
+    }
+}
+
+void AnimationInstance::FireBetween(float a, float b) {
+    const float lo = a < b ? a : b;
+    const float hi = a < b ? b : a;
+    for (AnimationEventLink* link = eventLinks.Head(); link; link = link->Next())
+        if (!link->fired && link->event && link->event->a >= lo && link->event->a <= hi)
+            link->fired = 1;
+}
+
+void AnimationInstance::ClearFired() {
+    for (AnimationEventLink* link = eventLinks.Head(); link; link = link->Next())
+        link->fired = 0;
+}
+
+void AnimationInstance::Update(float dt) {
+    if (!animation || !binding.target)
+        return;
+    const float length = GetLength();
+    bool moves = playing != 0;
+    if (synchronised && playing && g_animationClock) {
+        PlaceAt(*g_animationClock);
+        dirty = 1;
+    }
+    if (moves) {
+        dirty = 1;
+        const float before = length * position;
+        float t = before + (forward ? dt : -dt);
+        FireBetween(before, t);
+        const float e = animation->endTime;
+        switch (animation->playMode) {
+            case kKeyframePlayOnce:
+                if (t >= e) {
+                    t = e;
+                    playing = 0;
+                } else if (t <= 0.0f) {
+                    t = 0.0f;
+                    playing = 0;
+                }
+                break;
+            case kKeyframePlayLoop:
+                if (t >= e) {
+                    t -= e;
+                    ClearFired();
+                    FireBetween(0.0f, t);
+                } else if (t < 0.0f) {
+                    // Backward past the start: round to the end.
+                    t += e;
+                    ClearFired();
+                    FireBetween(e, t);
+                }
+                break;
+            case kKeyframePlayPingPong:
+                if (t >= e || t <= 0.0f) {
+                    ClearFired();
+                    if (forward) {
+                        t = e - (t - e);
+                        FireBetween(e, t);
+                    } else {
+                        t = -t;
+                        FireBetween(0.0f, t);
+                    }
+                    forward = forward ? 0 : 1;
+                }
+                break;
+            case kKeyframePlayOnceRewind:
+                if (t >= e || t <= 0.0f) {
+                    t = 0.0f;
+                    playing = 0;
+                }
+                break;
+            default:
+                break;
+        }
+        PlaceAt(t);
+    }
+    if (dirty) {
+        PointLists();  // the event links and their fired flags are kept
+        const float played = lengthOverride > 0.0f ? lengthOverride : animation->length;
+        animation->currentTime = played * position;
+        animation->Evaluate();
+        dirty = 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// AnimationManager
+
+AnimationManager::AnimationManager(MemoryManager* keyframeMemory) {
+    g_keyframeMemory = keyframeMemory;
+    g_animationManager = this;
+}
+
+AnimationManager::~AnimationManager() {
+    instances.DeleteAll();
+    animations.DeleteAll();
+    if (g_animationManager == this) {
+        g_animationManager = nullptr;
+        g_keyframeMemory = nullptr;
+    }
+}
+
+void AnimationManager::Update(int32_t, ThingUpdateData* data) {
+    const float dt = data ? data->frameTime : 0.0f;
+    for (AnimationInstance* i = instances.Head(); i; i = i->Next())
+        i->Update(dt);
+}
+
+int AnimationManager::OnEvent(int32_t, FrameworkEventData*) { return 1; }
+
+int32_t AnimationManager::CountObjects(void*) { return instances.GetCount(); }
+
+void* AnimationManager::NextObject(void* previous, void*) {
+    return previous ? static_cast<AnimationInstance*>(previous)->Next() : instances.Head();
+}
+
+int32_t AnimationManager::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
+    AnimationInstance* instance = static_cast<AnimationInstance*>(object);
+    if (!instance || !instances.Contains(instance))
+        return 0;
+    instances.Remove(instance);
+    delete instance;
+    return 1;
+}
+
+KeyframeListHeader* AnimationManager::FindAnimation(const char* animationName) const {
+    for (KeyframeListHeader* a = animations.Head(); a;
+         a = a->CSListLink<KeyframeListHeader>::Next())
+        if (animationName && std::strcmp(a->name, animationName) == 0)
+            return a;
+    return nullptr;
+}
+
+void AnimationManager::LoadAnimations(EdStream* stream) {
+    if (!stream || !stream->IsReading() || stream->failed ||
+        stream->version > kAnimationManagerLastVersion)
+        return;
+    int32_t count = 0;
+    stream->Transfer(&count, 4, 1);
+    if (stream->failed ||
+        !EdObjectFile_CountFits(stream, count, kAnimationManagerChunkMin, "animation"))
+        return;
+    for (int32_t i = 0; i < count && !stream->failed; ++i) {
+        if (!stream->BeginChunk("Animation"))
+            return;
+        KeyframeListHeader* header = new KeyframeListHeader();
+        if (header) {
+            header->value = g_animationLoaderWord;
+            header->Serialise(stream);
+            animations.InsertAfter(header, nullptr);
+        } else {
+            QO_WARNING("animations: no memory for an animation");
+        }
+        stream->EndChunk();
+    }
+    stream->Transfer(&count, 4, 1);
+    if (stream->failed ||
+        !EdObjectFile_CountFits(stream, count, kAnimationManagerChunkMin, "instance"))
+        return;
+    EdClassRegistry& registry = g_edClassRegistry;
+    for (int32_t i = 0; i < count && !stream->failed; ++i) {
+        if (!stream->BeginChunk("AnimationInstance"))
+            return;
+        AnimationInstance* instance = new AnimationInstance();
+        if (!instance) {
+            QO_WARNING("animations: no memory for an animation instance");
+            stream->EndChunk();
+            continue;
+        }
+        instance->Reset();
+        instance->value = stream->loaderValue;
+        float time = 0.0f;
+        char animationName[kKeyframeNameSize];
+        char targetName[kKeyframeNameSize];
+        char className[kKeyframeNameSize];
+        stream->Transfer(&time, 4, 1);
+        stream->Transfer(&instance->playing, 4, 1);
+        stream->Transfer(&instance->forward, 4, 1);
+        stream->SerialiseStringBuf(animationName, kKeyframeNameSize);
+        stream->SerialiseStringBuf(targetName, kKeyframeNameSize);
+        stream->SerialiseStringBuf(className, kKeyframeNameSize);
+        stream->EndChunk();
+        KeyframeListHeader* header = stream->failed ? nullptr : FindAnimation(animationName);
+        EdClassInfo* c = header ? registry.FindClass(registry.ResolveAlias(className)) : nullptr;
+        void* target = c ? c->FindObjectByName(targetName, nullptr) : nullptr;
+        if (!target) {
+            delete instance;
+            continue;
+        }
+        instance->Play(header, target);
+        instance->SetValue(instance->value);
+        instance->SetTime(time);
+        instance->Bind();
+        instances.InsertAfter(instance, nullptr);
+    }
+}

@@ -1,0 +1,140 @@
+// Animation instances and the animation manager.
+//
+// An instance plays one animation (KeyframeListHeader) on one target object.
+// Its position is the fraction of the animation's length played (time =
+// length x position); an animation of no length (or a negative one) keeps
+// the position at 0. The manager is the framework thing that owns the
+// animations and instances of the loaded level, reads them from level-editor
+// streams and advances the instances every frame.
+#pragma once
+
+#include "dovidaz/Framework/BaseThing.h"
+#include "dovidaz/Framework/FrameworkEvents.h"
+#include "dovidaz/Keyframe/KeyframeList.h"
+#include "dovidaz/Serialise/EdClassInterface.h"
+
+#include <cstdint>
+
+// The global clock synchronised instances follow (seconds); null for none.
+extern const float* g_animationClock;
+// The word every animation read copies.
+extern int32_t g_animationLoaderWord;
+
+// An instance's link to one event of its animation, with its fired flag.
+struct AnimationEventLink : CSListLink<AnimationEventLink> {
+    FRAMEWORK_CLASS_ALLOCATION(AnimationEventLink, g_keyframeMemory)
+
+    KeyframeEvent* event = nullptr;
+    int32_t fired = 0;
+};
+
+class AnimationInstance : public CSListLink<AnimationInstance> {
+public:
+    FRAMEWORK_CLASS_ALLOCATION(AnimationInstance, g_keyframeMemory)
+
+    // What the instance plays on what.
+    struct Binding {
+        KeyframeListHeader* animation;
+        void* target;
+        intptr_t extra;
+    };
+
+    AnimationInstance() = default;
+    // Frees its event links.
+    ~AnimationInstance();
+    AnimationInstance(const AnimationInstance&) = delete;
+    AnimationInstance& operator=(const AnimationInstance&) = delete;
+
+    // The animation and the object it drives.
+    void Play(KeyframeListHeader* header, void* object);
+
+    // With an animation and a target: a synchronised playing instance takes
+    // its position from the clock; a playing one moves its time by dt in its
+    // direction, fires the events passed and applies the play mode at the
+    // end time (0 once: stops at the end or at 0; 1 loop: wraps, firing from
+    // the start again; 2 ping-pong: turns at either end; 3 once and rewind:
+    // back to 0 and stopped); whatever moved is then evaluated with the
+    // lists pointed at the target again.
+    void Update(float dt);
+    // Every list of the animation is pointed at the part of the target that
+    // owns its property (lists without a property get no target and write
+    // nothing); when the first list has no property, the animation's lists
+    // are relinked through the link word; the event links are made anew.
+    void Bind();
+    // Position, playing, the link word and the two words cleared; forward
+    // and the spare float back to their start.
+    void Reset();
+    // position = t / length; marks the instance to be evaluated.
+    void SetTime(float t);
+    float GetTime();
+    // SetTime, only when t is before the end time.
+    void SetTimeBeforeEnd(float t);
+    void JumpToEnd();
+    // The value, copied to the animation too.
+    void SetValue(int32_t v);
+    // The length override when it is not 0, else the animation's length.
+    float GetLength();
+
+    int32_t synchronised = 0;
+    KeyframeListHeader* animation = nullptr;
+    Binding binding = {};
+    CSListHeader<AnimationEventLink> eventLinks;
+    intptr_t linkWord = 0;
+    intptr_t words[2] = {};
+    float position = 0.0f;
+    float lengthOverride = 0.0f;
+    int32_t playing = 0;
+    int32_t forward = 1;
+    uint8_t dirty = 0;
+    float spare = -1.0f;
+    int32_t value = 0;
+
+private:
+    // The lists' targets and the relink of Bind, without new event links.
+    void PointLists();
+    // position = t / length, 0 for a length that is not above 0.
+    void PlaceAt(float t);
+    // Marks every unfired event whose time lies between a and b (either way
+    // round) as fired.
+    void FireBetween(float a, float b);
+    void ClearFired();
+};
+
+class AnimationManager : public BaseThing, public IFrameworkEventListener, public EdClassInterface {
+public:
+    // Publishes the keyframe memory and the manager.
+    explicit AnimationManager(MemoryManager* keyframeMemory);
+    // Frees the instances and animations; unpublishes both.
+    ~AnimationManager() override;
+
+    const char* GetName() const override { return "AnimationManager"; }
+    // Every instance advanced by the frame time.
+    void Update(int32_t phase, ThingUpdateData* data) override;
+    int OnEvent(int32_t eventId, FrameworkEventData* data) override;
+
+    // The instances, as the class interface of animation objects.
+    int32_t CountObjects(void* filter) override;
+    void* NextObject(void* previous, void* filter) override;
+    // Animation objects are made by their editors.
+    void* CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs*) override {
+        return nullptr;
+    }
+    // Unlinks and frees a listed instance; 1 when it was listed.
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+
+    // Reads the animations and instances of a level-editor stream (only
+    // versions up to 14 hold them): an int32 count of "Animation" chunks,
+    // then an int32 count of "AnimationInstance" chunks (the instance's time,
+    // playing and forward words, then the names of its animation, its target
+    // and the target's class). Instances whose target is found are bound and
+    // kept; the others are freed.
+    void LoadAnimations(EdStream* stream);
+    // The animation of that name (compared with case), null when none.
+    KeyframeListHeader* FindAnimation(const char* animationName) const;
+
+    CSListHeader<AnimationInstance> instances;
+    CSListHeader<KeyframeListHeader> animations;
+};
+
+extern AnimationManager* g_animationManager;

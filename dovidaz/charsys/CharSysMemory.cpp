@@ -1,0 +1,3 @@
+#include "dovidaz/charsys/CharSysMemory.h"
+
+constinit MemoryManager* g_charSysMemoryManager = nullptr;

@@ -1,0 +1,3 @@
+#include "game/ai/progresshook.h"
+
+void ProgressHook_Nop() {}

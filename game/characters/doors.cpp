@@ -1,0 +1,7 @@
+#include "game/characters/doors.h"
+
+constinit int32_t g_doorsPlaceAtEntryCalls = 0;
+
+void Doors_PlaceAtEntry(WorldInfo*) { ++g_doorsPlaceAtEntryCalls; }
+
+void DoorsResetForTests() { g_doorsPlaceAtEntryCalls = 0; }

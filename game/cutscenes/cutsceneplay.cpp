@@ -1,0 +1,3 @@
+#include "game/cutscenes/cutsceneplay.h"
+
+bool Cutscene_IsPlaying(intptr_t) { return false; }

@@ -1,0 +1,50 @@
+#include "game/flow/savegamedata.h"
+
+#include <cstring>
+
+constinit SaveGameData* g_saveGameData = nullptr;
+using SaveGameCompletionHook = int32_t (*)(SaveGameData*);
+constinit SaveGameCompletionHook g_saveGameCompletionHook = nullptr;
+constinit int32_t g_saveGameCompletionCalls = 0;
+constinit int32_t g_gameRulesRefreshes = 0;
+constinit int32_t g_levelBookkeepingCalls = 0;
+
+int32_t SaveGameData::GetWord(int32_t at) const {
+    int32_t value = 0;
+    if (at >= 0 && at <= kSaveGameBufferSize - 4)
+        std::memcpy(&value, bytes + at, 4);
+    return value;
+}
+
+void SaveGameData::SetWord(int32_t at, int32_t value) {
+    if (at >= 0 && at <= kSaveGameBufferSize - 4)
+        std::memcpy(bytes + at, &value, 4);
+}
+
+void SaveGameData::SetLevelTeleportHash(int32_t levelIndex, int32_t hash) {
+    if (levelIndex >= 0 && levelIndex < kSaveLevelRecords)
+        SetWord(kSaveLevelRecordsAt + levelIndex * kSaveLevelRecordSize, hash);
+}
+
+int32_t SaveGameData::GetLevelTeleportHash(int32_t levelIndex) const {
+    if (levelIndex < 0 || levelIndex >= kSaveLevelRecords)
+        return 0;
+    return GetWord(kSaveLevelRecordsAt + levelIndex * kSaveLevelRecordSize);
+}
+
+int32_t SaveGameData::CalcCompletion() {
+    ++g_saveGameCompletionCalls;
+    return g_saveGameCompletionHook ? g_saveGameCompletionHook(this) : 0;
+}
+
+void GameRules_Refresh() { ++g_gameRulesRefreshes; }
+
+void Level_CompletionBookkeeping(WorldInfo*, int32_t) { ++g_levelBookkeepingCalls; }
+
+void SaveGameDataResetForTests() {
+    g_saveGameData = nullptr;
+    g_saveGameCompletionHook = nullptr;
+    g_saveGameCompletionCalls = 0;
+    g_gameRulesRefreshes = 0;
+    g_levelBookkeepingCalls = 0;
+}

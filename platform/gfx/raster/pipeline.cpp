@@ -1,0 +1,680 @@
+// A draw from the device's state: its programs and their machines, the links
+// between the declaration, the vertex program and the pixel program, the
+// targets, and the primitives with their clipping.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "platform/gfx/format.h"
+#include "platform/gfx/raster/raster_internal.h"
+#include "platform/gfx/shader/compiler.h"
+
+namespace plat::gfx {
+namespace raster {
+namespace {
+
+using shader::Usage;
+
+// Machines kept per thread, one per program, for the next draws.
+class PipelineMachines {
+public:
+    vm::Machine* get(const std::shared_ptr<const vm::Program>& program) {
+        for (Entry& e : entries_)
+            if (e.program == program)
+                return e.machine.get();
+        Entry e{program, std::make_unique<vm::Machine>(program)};
+        vm::Machine* m = e.machine.get();
+        if (entries_.size() < kSize) {
+            entries_.push_back(std::move(e));
+        } else {
+            entries_[next_] = std::move(e);
+            next_ = (next_ + 1) % kSize;
+        }
+        return m;
+    }
+
+private:
+    static constexpr size_t kSize = 32;
+    struct Entry {
+        std::shared_ptr<const vm::Program> program;
+        std::unique_ptr<vm::Machine> machine;
+    };
+    std::vector<Entry> entries_;
+    size_t next_ = 0;
+};
+
+// Primitives are assembled this many at a time.
+constexpr uint32_t kPipelineChunk = 256;
+// A chunk whose vertex numbers span less than this finds repeated vertices
+// through a table; others run every reference.
+constexpr uint32_t kPipelineMapSpan = 8192;
+// Records clipping may add to one primitive.
+constexpr uint32_t kPipelineClipRecords = 16;
+
+struct PipelineScratch {
+    PipelineMachines vertexMachines;
+    PipelineMachines pixelMachines;
+    std::vector<uint32_t> refVertex;  // a chunk's references: their vertex numbers
+    std::vector<uint32_t> refRecord;  // and their records
+    std::vector<uint32_t> unique;     // the vertices the chunk runs
+    std::vector<uint32_t> stamp;      // the table: the chunk that saw the vertex last
+    std::vector<uint32_t> record;     // and its record there
+    uint32_t generation = 0;
+    std::vector<float> records;
+    float clip[kPipelineClipRecords * kMaxRecordFloats];
+};
+
+PipelineScratch& pipelineScratch() {
+    thread_local PipelineScratch scratch;
+    return scratch;
+}
+
+// The programs that stand in when none is set: world x view x projection
+// with the diffuse colour and texture coordinate 0, and texture 0 x diffuse
+// (diffuse alone without a texture).
+constexpr char kPipelineFixedVertex[] =
+    "float4x4 worldViewProjection : register(c0);\n"
+    "void main(float4 p : POSITION, float4 c : COLOR0, float4 t : TEXCOORD0,\n"
+    "          out float4 op : POSITION, out float4 oc : COLOR0, out float4 ot : TEXCOORD0) {\n"
+    "    op = mul(p, worldViewProjection);\n"
+    "    oc = c;\n"
+    "    ot = t;\n"
+    "}\n";
+constexpr char kPipelineFixedPixel[] = "float4 main(float4 c : COLOR0) : COLOR0 { return c; }\n";
+constexpr char kPipelineFixedTextured[] =
+    "sampler2D stage0 : register(s0);\n"
+    "float4 main(float4 c : COLOR0, float4 t : TEXCOORD0) : COLOR0 {\n"
+    "    return tex2D(stage0, t.xy) * c;\n"
+    "}\n";
+
+std::shared_ptr<const vm::Program> pipelineCompile(const char* text, const char* profile) {
+    shader::CompileOutput out;
+    if (shader::compile(text, std::strlen(text), {}, nullptr, "main", profile, 0, &out) != kOk)
+        return nullptr;
+    return vm::Program::load(out.code.data(), out.code.size());
+}
+
+enum class PipelineFixed { Vertex, Pixel, Textured };
+
+std::shared_ptr<const vm::Program> pipelineFixed(PipelineFixed which) {
+    static const std::shared_ptr<const vm::Program> vertex =
+        pipelineCompile(kPipelineFixedVertex, "vs_2_0");
+    static const std::shared_ptr<const vm::Program> pixel =
+        pipelineCompile(kPipelineFixedPixel, "ps_2_0");
+    static const std::shared_ptr<const vm::Program> textured =
+        pipelineCompile(kPipelineFixedTextured, "ps_2_0");
+    return which == PipelineFixed::Vertex  ? vertex
+           : which == PipelineFixed::Pixel ? pixel
+                                           : textured;
+}
+
+// The semantic a declaration usage names in a program.
+Usage pipelineUsage(uint8_t usage) {
+    switch (usage) {
+        case kUsagePosition:
+            return Usage::Position;
+        case kUsageBlendWeight:
+            return Usage::BlendWeight;
+        case kUsageBlendIndices:
+            return Usage::BlendIndices;
+        case kUsageNormal:
+            return Usage::Normal;
+        case kUsagePointSize:
+            return Usage::PSize;
+        case kUsageTexCoord:
+            return Usage::TexCoord;
+        case kUsageTangent:
+            return Usage::Tangent;
+        case kUsageBinormal:
+            return Usage::Binormal;
+        case kUsagePositionT:
+            return Usage::PositionT;
+        case kUsageColour:
+            return Usage::Color;
+        case kUsageFog:
+            return Usage::Fog;
+        case kUsageDepth:
+            return Usage::Depth;
+        default:
+            return Usage::None;
+    }
+}
+
+// The element that feeds a semantic: its place in `elements`, or -1.
+int pipelineElement(const std::vector<VertexElement>& elements, Usage usage, uint8_t index) {
+    for (size_t i = 0; i < elements.size(); ++i)
+        if (pipelineUsage(elements[i].usage) == usage && elements[i].usageIndex == index)
+            return int(i);
+    return -1;
+}
+
+const shader::SignatureEntry* pipelineFind(const std::vector<shader::SignatureEntry>& entries,
+                                           Usage usage, uint8_t index) {
+    for (const shader::SignatureEntry& e : entries)
+        if (e.usage == usage && e.index == index)
+            return &e;
+    return nullptr;
+}
+
+// A value read from element `i` (marked used), or the fallback.
+FetchValue pipelineValue(const std::vector<VertexElement>& elements, int i, uint64_t* used) {
+    FetchValue v;
+    if (i >= 0) {
+        v.stream = elements[size_t(i)].stream;
+        v.offset = elements[size_t(i)].offset;
+        v.type = elements[size_t(i)].type;
+        *used |= uint64_t(1) << i;
+    }
+    return v;
+}
+
+void pipelineWhite(FetchValue* v) {
+    if (v->stream < 0)
+        std::fill_n(v->fallback, 4, 1.0f);
+}
+
+// Clip space to the screen: the viewport (or, for pre-transformed vertices,
+// nothing), and the guard band: x and y are clipped at `guard` times w.
+struct PipelineProjection {
+    float sx = 1.0f, ox = 0.0f, sy = 1.0f, oy = 0.0f, sz = 1.0f, oz = 0.0f;
+    float guard = 1.0f;
+};
+
+ScreenVertex pipelineProject(const PipelineProjection& pj, const float* r) {
+    const float rhw = 1.0f / r[3];
+    return {pj.ox + pj.sx * (r[0] * rhw), pj.oy + pj.sy * (r[1] * rhw),
+            pj.oz + pj.sz * (r[2] * rhw), rhw, r + 4};
+}
+
+// Clip planes: w > 0 (at least kPipelineMinW), 0 <= z <= w, and the guard
+// band on x and y.
+constexpr uint32_t kPipelinePlanes = 7;
+constexpr float kPipelineMinW = 1e-6f;
+
+inline float pipelineDistance(uint32_t plane, const float* r, float guard) {
+    switch (plane) {
+        case 0:
+            return r[3] - kPipelineMinW;
+        case 1:
+            return r[2];
+        case 2:
+            return r[3] - r[2];
+        case 3:
+            return guard * r[3] + r[0];
+        case 4:
+            return guard * r[3] - r[0];
+        case 5:
+            return guard * r[3] + r[1];
+        default:
+            return guard * r[3] - r[1];
+    }
+}
+
+// The planes a record lies outside of (bit per plane); every plane for a
+// position that is not finite.
+uint32_t pipelineOutcode(const float* r, float guard) {
+    if (!std::isfinite(r[0]) || !std::isfinite(r[1]) || !std::isfinite(r[2]) ||
+        !std::isfinite(r[3]))
+        return (1u << kPipelinePlanes) - 1;
+    uint32_t code = 0;
+    for (uint32_t p = 0; p < kPipelinePlanes; ++p)
+        if (pipelineDistance(p, r, guard) < 0.0f)
+            code |= 1u << p;
+    return code;
+}
+
+struct PipelineDraw {
+    PixelStage* pixels;
+    PipelineProjection projection;
+    uint32_t recordFloats;
+    PipelineScratch* scratch;
+    uint32_t clipUsed = 0;
+
+    // A record between `from` (inside) and `to`, at `t` of the way.
+    const float* between(const float* from, const float* to, float t) {
+        float* r = scratch->clip + size_t(clipUsed++) * kMaxRecordFloats;
+        for (uint32_t i = 0; i < recordFloats; ++i)
+            r[i] = from[i] + t * (to[i] - from[i]);
+        return r;
+    }
+
+    void triangle(const float* a, const float* b, const float* c) {
+        const float g = projection.guard;
+        const uint32_t ca = pipelineOutcode(a, g), cb = pipelineOutcode(b, g),
+                       cc = pipelineOutcode(c, g);
+        if (ca & cb & cc)
+            return;
+        if (!(ca | cb | cc)) {
+            drawTriangle(*pixels, pipelineProject(projection, a), pipelineProject(projection, b),
+                         pipelineProject(projection, c));
+            return;
+        }
+        // Any vertex that is not finite has every bit: nothing would be left.
+        if (ca == (1u << kPipelinePlanes) - 1 || cb == (1u << kPipelinePlanes) - 1 ||
+            cc == (1u << kPipelinePlanes) - 1)
+            return;
+        const float* polygon[2][12] = {{a, b, c}};
+        uint32_t n = 3, side = 0;
+        clipUsed = 0;
+        const uint32_t planes = ca | cb | cc;
+        for (uint32_t p = 0; p < kPipelinePlanes; ++p) {
+            if (!(planes >> p & 1))
+                continue;
+            const float* const* in = polygon[side];
+            const float** out = polygon[side ^ 1];
+            uint32_t m = 0;
+            for (uint32_t i = 0; i < n; ++i) {
+                const float* cur = in[i];
+                const float* next = in[(i + 1) % n];
+                const float dc = pipelineDistance(p, cur, g);
+                const float dn = pipelineDistance(p, next, g);
+                if (dc >= 0.0f)
+                    out[m++] = cur;
+                if ((dc >= 0.0f) != (dn >= 0.0f)) {
+                    // Always from the inside vertex, so that a shared edge is
+                    // cut at the same point from both sides.
+                    if (dc >= 0.0f)
+                        out[m++] = between(cur, next, dc / (dc - dn));
+                    else
+                        out[m++] = between(next, cur, dn / (dn - dc));
+                }
+            }
+            n = m;
+            side ^= 1;
+            if (n < 3)
+                return;
+        }
+        ScreenVertex screen[12];
+        for (uint32_t i = 0; i < n; ++i)
+            screen[i] = pipelineProject(projection, polygon[side][i]);
+        for (uint32_t i = 1; i + 1 < n; ++i)
+            drawTriangle(*pixels, screen[0], screen[i], screen[i + 1]);
+    }
+
+    void line(const float* a, const float* b) {
+        const float g = projection.guard;
+        const uint32_t ca = pipelineOutcode(a, g), cb = pipelineOutcode(b, g);
+        if (ca & cb)
+            return;
+        if (ca == (1u << kPipelinePlanes) - 1 || cb == (1u << kPipelinePlanes) - 1)
+            return;
+        float t0 = 0.0f, t1 = 1.0f;
+        for (uint32_t p = 0; p < kPipelinePlanes; ++p) {
+            if (!((ca | cb) >> p & 1))
+                continue;
+            const float da = pipelineDistance(p, a, g), db = pipelineDistance(p, b, g);
+            if (da < 0.0f)
+                t0 = std::max(t0, da / (da - db));
+            else if (db < 0.0f)
+                t1 = std::min(t1, da / (da - db));
+        }
+        if (t0 >= t1)
+            return;
+        clipUsed = 0;
+        const float* from = t0 > 0.0f ? between(a, b, t0) : a;
+        const float* to = t1 < 1.0f ? between(a, b, t1) : b;
+        drawLine(*pixels, pipelineProject(projection, from), pipelineProject(projection, to));
+    }
+};
+
+// The references primitive `i` of `type` uses (triangles keep their
+// winding); answers how many.
+inline uint32_t pipelineReferences(uint32_t type, uint32_t i, uint32_t refs[3]) {
+    switch (type) {
+        case kPrimitiveTriangleList:
+            refs[0] = 3 * i;
+            refs[1] = 3 * i + 1;
+            refs[2] = 3 * i + 2;
+            return 3;
+        case kPrimitiveTriangleStrip:
+            refs[0] = (i & 1) ? i + 1 : i;
+            refs[1] = (i & 1) ? i : i + 1;
+            refs[2] = i + 2;
+            return 3;
+        case kPrimitiveTriangleFan:
+            refs[0] = 0;
+            refs[1] = i + 1;
+            refs[2] = i + 2;
+            return 3;
+        case kPrimitiveLineList:
+            refs[0] = 2 * i;
+            refs[1] = 2 * i + 1;
+            return 2;
+        default:  // line strip
+            refs[0] = i;
+            refs[1] = i + 1;
+            return 2;
+    }
+}
+
+// World x view x projection as the fixed-function program's registers: one
+// column of the row-vector matrix per register.
+void pipelineFixedConstants(const PipelineState& p, float out[4][4]) {
+    const Matrix& world = p.transforms[kTransformWorld];
+    const Matrix& view = p.transforms[kTransformView];
+    const Matrix& projection = p.transforms[kTransformProjection];
+    float wv[4][4], wvp[4][4];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                sum += world.m[r][k] * view.m[k][c];
+            wv[r][c] = sum;
+        }
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                sum += wv[r][k] * projection.m[k][c];
+            wvp[r][c] = sum;
+        }
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            out[c][r] = wvp[r][c];
+}
+
+vm::Constants pipelineConstants(const float (*floats)[4], uint32_t floatCount,
+                                const int32_t (*ints)[4], const int32_t* bools) {
+    vm::Constants k;
+    k.floats = floats;
+    k.floatCount = floatCount;
+    k.ints = ints;
+    k.intCount = kIntConstants;
+    k.bools = bools;
+    k.boolCount = kBoolConstants;
+    return k;
+}
+
+// The programs of a draw: pre-transformed positions skip the vertex program;
+// without a program of a stage, the fixed-function one stands in.
+struct PipelinePrograms {
+    std::shared_ptr<const vm::Program> vertex;  // null for pre-transformed positions
+    std::shared_ptr<const vm::Program> pixel;
+    bool fixedVertex = false;
+    bool fixedPixel = false;
+};
+
+// Links the declaration, the vertex program (or the pre-transformed
+// elements) and the pixel program: the vertex inputs, the varyings and the
+// pixel inputs. `used` gets a bit per element read. kInvalidCall when a
+// vertex program has no position.
+Result pipelineLink(const std::vector<VertexElement>& elements, const PipelinePrograms& programs,
+                    int positionT, PipelineScratch& scratch, VertexStage& vs, PixelStage& ps,
+                    uint64_t* used) {
+    if (programs.vertex) {
+        const shader::BlobContents& blob = programs.vertex->blob();
+        vs.machine = scratch.vertexMachines.get(programs.vertex);
+        for (const shader::SignatureEntry& e : blob.inputs) {
+            VertexStage::Input& in = vs.inputs[vs.inputCount++];
+            in.reg = e.reg;
+            in.value = pipelineValue(elements, pipelineElement(elements, e.usage, e.index), used);
+            if (programs.fixedVertex && e.usage == Usage::Color)
+                pipelineWhite(&in.value);  // no diffuse colour: white
+        }
+        const shader::SignatureEntry* position = pipelineFind(blob.outputs, Usage::Position, 0);
+        if (!position)
+            return kInvalidCall;
+        vs.positionReg = position->reg;
+    } else {
+        vs.position = pipelineValue(elements, positionT, used);
+    }
+
+    ps.machine = scratch.pixelMachines.get(programs.pixel);
+    vm::Machine& pm = *ps.machine;
+    const bool clampColours = programs.pixel->blob().profile < shader::Profile::Ps30;
+    for (const shader::SignatureEntry& e : programs.pixel->blob().inputs) {
+        float* in[4];
+        for (uint32_t c = 0; c < 4; ++c) {
+            in[c] = pm.input(e.reg, c);
+            std::fill_n(in[c], vm::kLanes, 0.0f);  // what nothing writes reads 0
+        }
+        if (e.usage == Usage::VPos) {
+            ps.vpos[0] = in[0];
+            ps.vpos[1] = in[1];
+            continue;
+        }
+        if (e.usage == Usage::VFace) {
+            ps.vface = in[0];
+            continue;
+        }
+        if (e.usage == Usage::Position || vs.varyingCount == kMaxVaryings)
+            continue;
+        const uint32_t k = vs.varyingCount++;
+        PixelStage::Varying& v = ps.varyings[k];
+        v.clamp = clampColours && e.usage == Usage::Color;
+        for (uint32_t c = 0; c < 4; ++c)
+            v.input[c] = (e.mask >> c & 1) ? in[c] : nullptr;
+        VertexStage::Source& source = vs.varyings[k];
+        if (programs.vertex) {
+            if (const shader::SignatureEntry* out =
+                    pipelineFind(programs.vertex->blob().outputs, e.usage, e.index)) {
+                source.reg = out->reg;
+                source.mask = out->mask;
+            }
+        } else {
+            source.value =
+                pipelineValue(elements, pipelineElement(elements, e.usage, e.index), used);
+            if (programs.fixedPixel && e.usage == Usage::Color)
+                pipelineWhite(&source.value);
+        }
+    }
+    ps.varyingCount = vs.varyingCount;
+    vs.recordFloats = 4 + 4 * vs.varyingCount;
+    return kOk;
+}
+
+// Where pixels go: the targets the pixel program writes through their write
+// masks, the depth surface, and the pixels that may be drawn (the viewport
+// within every surface written, and the scissor rectangle).
+void pipelineOutputs(const PipelineState& p, const vm::Program& pixel, PixelStage& ps) {
+    const Viewport& vp = p.viewport;
+    ps.left = int32_t(vp.x);
+    ps.top = int32_t(vp.y);
+    ps.right = int32_t(vp.x + vp.width);
+    ps.bottom = int32_t(vp.y + vp.height);
+    auto within = [&ps](const Surface* s) {
+        ps.right = std::min(ps.right, int32_t(s->width()));
+        ps.bottom = std::min(ps.bottom, int32_t(s->height()));
+    };
+    if (p.renderTargets[0])
+        within(p.renderTargets[0]);
+    vm::Machine& pm = *ps.machine;
+    const std::vector<shader::SignatureEntry>& outputs = pixel.blob().outputs;
+    for (uint32_t i = 0; i < kMaxRenderTargets; ++i) {
+        Surface* target = p.renderTargets[i];
+        const shader::SignatureEntry* out = pipelineFind(outputs, Usage::Color, uint8_t(i));
+        const uint32_t maskState =
+            i == 0 ? rs::kColourWriteEnable : rs::kColourWriteEnable1 + i - 1;
+        const uint32_t mask = p.renderStates[maskState] & 0xF;
+        const FormatInfo* info = target ? formatInfo(target->format()) : nullptr;
+        if (!out || !mask || !info || !info->colourTarget || info->block || info->depth)
+            continue;
+        within(target);
+        PixelTarget& t = ps.targets[ps.targetCount++];
+        t.bits = target->bits();
+        t.pitch = target->pitch();
+        t.format = target->format();
+        t.bytes = info->bytes;
+        t.writeMask = mask;
+        for (uint32_t c = 0; c < 4; ++c)
+            t.output[c] = pm.output(out->reg, c);
+    }
+    Surface* depth = p.depthStencil;
+    const FormatInfo* depthInfo = depth ? formatInfo(depth->format()) : nullptr;
+    if (p.renderStates[rs::kZEnable] && depthInfo && depthInfo->depth && depthInfo->bytes == 4) {
+        within(depth);
+        ps.depthBits = depth->bits();
+        ps.depthPitch = depth->pitch();
+        ps.depthTest = true;
+        ps.depthWrite = p.renderStates[rs::kZWriteEnable] != 0;
+        ps.depthFunc = p.renderStates[rs::kZFunc];
+        if (const shader::SignatureEntry* out = pipelineFind(outputs, Usage::Depth, 0))
+            ps.depthOutput = pm.output(out->reg, 0);
+    }
+    if (p.renderStates[rs::kScissorTestEnable]) {
+        ps.left = std::max(ps.left, p.scissor.left);
+        ps.top = std::max(ps.top, p.scissor.top);
+        ps.right = std::min(ps.right, p.scissor.right);
+        ps.bottom = std::min(ps.bottom, p.scissor.bottom);
+    }
+    ps.cullMode = p.renderStates[rs::kCullMode];
+    ps.lastPixel = p.renderStates[rs::kLastPixel] != 0;
+}
+
+// Runs the vertices of primitives first .. first + count - 1 once each (a
+// chunk's repeated vertices found through a table) and answers their
+// records, by reference, in scratch.refRecord.
+void pipelineChunk(const VertexStage& vs, const FetchSource& source, uint32_t type,
+                   uint32_t instance, uint32_t first, uint32_t count, PipelineScratch& scratch) {
+    scratch.refVertex.clear();
+    uint32_t low = UINT32_MAX, high = 0;
+    for (uint32_t i = first; i < first + count; ++i) {
+        uint32_t refs[3];
+        const uint32_t n = pipelineReferences(type, i, refs);
+        for (uint32_t j = 0; j < n; ++j) {
+            const uint32_t v = source.vertex(refs[j]);
+            low = std::min(low, v);
+            high = std::max(high, v);
+            scratch.refVertex.push_back(v);
+        }
+    }
+    const size_t refCount = scratch.refVertex.size();
+    scratch.refRecord.resize(refCount);
+    scratch.unique.clear();
+    if (high - low < kPipelineMapSpan) {
+        if (scratch.stamp.empty()) {
+            scratch.stamp.assign(kPipelineMapSpan, 0);
+            scratch.record.assign(kPipelineMapSpan, 0);
+        }
+        if (++scratch.generation == 0) {
+            std::fill(scratch.stamp.begin(), scratch.stamp.end(), 0);
+            scratch.generation = 1;
+        }
+        for (size_t i = 0; i < refCount; ++i) {
+            const uint32_t at = scratch.refVertex[i] - low;
+            if (scratch.stamp[at] != scratch.generation) {
+                scratch.stamp[at] = scratch.generation;
+                scratch.record[at] = uint32_t(scratch.unique.size());
+                scratch.unique.push_back(scratch.refVertex[i]);
+            }
+            scratch.refRecord[i] = scratch.record[at];
+        }
+    } else {
+        for (size_t i = 0; i < refCount; ++i) {
+            scratch.refRecord[i] = uint32_t(i);
+            scratch.unique.push_back(scratch.refVertex[i]);
+        }
+    }
+    scratch.records.resize(scratch.unique.size() * vs.recordFloats);
+    runVertexStage(vs, source, scratch.unique.data(), uint32_t(scratch.unique.size()), instance,
+                   scratch.records.data());
+}
+
+}  // namespace
+}  // namespace raster
+
+Result rasterise(Device& device, const DrawCall& call) {
+    using namespace raster;
+    DeviceState& state = device.state();
+    const PipelineState& p = state.pipeline;
+    // Fixed-function vertex formats (setFVF) are not drawn.
+    if (!p.declaration)
+        return kOk;
+    const std::vector<VertexElement>& elements = p.declaration->elements();
+    PipelineScratch& scratch = pipelineScratch();
+
+    PipelinePrograms programs;
+    const int positionT = pipelineElement(elements, Usage::PositionT, 0);
+    if (positionT < 0) {
+        programs.fixedVertex = !p.vertexShader;
+        programs.vertex =
+            programs.fixedVertex ? pipelineFixed(PipelineFixed::Vertex) : p.vertexShader->program();
+        if (!programs.vertex)
+            return kInvalidCall;
+    }
+    programs.fixedPixel = !p.pixelShader;
+    programs.pixel = !programs.fixedPixel       ? p.pixelShader->program()
+                     : p.textures[0] != nullptr ? pipelineFixed(PipelineFixed::Textured)
+                                                : pipelineFixed(PipelineFixed::Pixel);
+    if (!programs.pixel)
+        return kInvalidCall;
+
+    VertexStage vs;
+    PixelStage ps;
+    uint64_t used = 0;
+    Result r = pipelineLink(elements, programs, positionT, scratch, vs, ps, &used);
+    if (failed(r))
+        return r;
+    // Every read the draw makes, checked before anything is drawn.
+    FetchSource source;
+    r = prepareFetch(state, call, elements, used, &source);
+    if (failed(r))
+        return r;
+    // Points are not drawn.
+    if (call.primitiveType == kPrimitivePointList)
+        return kOk;
+    pipelineOutputs(p, *programs.pixel, ps);
+    if (ps.left >= ps.right || ps.top >= ps.bottom)
+        return kOk;
+
+    if (vs.machine) {
+        if (programs.fixedVertex) {
+            float fixedConstants[4][4];
+            pipelineFixedConstants(p, fixedConstants);
+            vm::Constants k;
+            k.floats = fixedConstants;
+            k.floatCount = 4;
+            vs.machine->setConstants(k);
+        } else {
+            vs.machine->setConstants(pipelineConstants(p.vertexFloats, kVertexFloatConstants,
+                                                       p.vertexInts, p.vertexBools));
+        }
+    }
+    ps.machine->setConstants(
+        pipelineConstants(p.pixelFloats, kPixelFloatConstants, p.pixelInts, p.pixelBools));
+    // (Samplers for the textures join the machines here; until then texture
+    // reads answer (0, 0, 0, 1).)
+
+    PipelineDraw draw;
+    draw.pixels = &ps;
+    draw.recordFloats = vs.recordFloats;
+    draw.scratch = &scratch;
+    if (vs.machine) {
+        const Viewport& vp = p.viewport;
+        draw.projection.sx = float(vp.width) * 0.5f;
+        draw.projection.ox = float(vp.x) + float(vp.width) * 0.5f;
+        draw.projection.sy = -float(vp.height) * 0.5f;
+        draw.projection.oy = float(vp.y) + float(vp.height) * 0.5f;
+        draw.projection.sz = vp.maxZ - vp.minZ;
+        draw.projection.oz = vp.minZ;
+        draw.projection.guard = 8.0f;
+    } else {
+        draw.projection.guard = 16384.0f;  // pixels
+    }
+
+    // The primitives, a chunk at a time: the chunk's vertices run once each,
+    // then its primitives are clipped and drawn.
+    const uint32_t type = call.primitiveType;
+    const bool lines = type == kPrimitiveLineList || type == kPrimitiveLineStrip;
+    for (uint32_t instance = 0; instance < source.instances; ++instance)
+        for (uint32_t first = 0; first < call.primitiveCount; first += kPipelineChunk) {
+            const uint32_t count = std::min(kPipelineChunk, call.primitiveCount - first);
+            pipelineChunk(vs, source, type, instance, first, count, scratch);
+            const float* records = scratch.records.data();
+            const size_t refCount = scratch.refRecord.size();
+            auto at = [&](size_t ref) {
+                return records + size_t(scratch.refRecord[ref]) * vs.recordFloats;
+            };
+            if (lines) {
+                for (size_t i = 0; i + 1 < refCount; i += 2)
+                    draw.line(at(i), at(i + 1));
+            } else {
+                for (size_t i = 0; i + 2 < refCount; i += 3)
+                    draw.triangle(at(i), at(i + 1), at(i + 2));
+            }
+        }
+    return kOk;
+}
+
+}  // namespace plat::gfx

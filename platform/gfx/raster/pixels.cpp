@@ -1,0 +1,546 @@
+// The pixel stage: triangles and lines into 2 x 2 quads, the pixel program
+// over up to four quads at a time, the depth test and the targets.
+//
+// Pixel (i, j) is sampled at (i, j): positions are snapped to 1/256 of a
+// pixel, and the edge functions, in 64-bit integers, step from pixel to
+// pixel (for triangles up to 64 pixels across in 32 bits, a quad's four
+// pixels at once; larger ones are walked in 8 x 8 blocks, skipped or taken
+// whole when no edge cuts them). A pixel exactly on an edge belongs to the
+// triangle when the edge is a top edge (horizontal, the triangle below it)
+// or a left edge.
+//
+// Values are interpolated with perspective: l1 and l2, the screen-space
+// weights of the second and third vertex, are linear in x and y; with
+// q = 1/w interpolated the same way, the weights in the primitive are
+// l1 * rhw1 / q and l2 * rhw2 / q. Depth is linear in screen space.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/gfx/format.h"
+#include "platform/gfx/raster/raster_internal.h"
+
+namespace plat::gfx::raster {
+namespace {
+
+typedef float PixelsV4 __attribute__((vector_size(16)));
+typedef int32_t PixelsV4i __attribute__((vector_size(16)));
+typedef uint32_t PixelsV4u __attribute__((vector_size(16)));
+typedef double PixelsV4d __attribute__((vector_size(32)));
+
+inline PixelsV4 pixelsLoad(const float* p) {
+    PixelsV4 v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+inline void pixelsStore(float* p, PixelsV4 v) { std::memcpy(p, &v, sizeof(v)); }
+
+// 0..1, NaN to 0.
+inline PixelsV4 pixelsSaturate(PixelsV4 v) {
+#if defined(__SSE2__)
+    // max answers its second operand for NaN.
+    return PixelsV4(_mm_min_ps(_mm_max_ps(__m128(v), _mm_setzero_ps()), _mm_set1_ps(1.0f)));
+#else
+    const PixelsV4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const PixelsV4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+    const PixelsV4i positive = v > zero;
+    const PixelsV4i below = v < one;
+    const PixelsV4 clampedHigh = below ? v : one;
+    return positive ? clampedHigh : zero;
+#endif
+}
+
+// A primitive's interpolation over the screen (see the top of the file).
+struct PixelsSetup {
+    float x0, y0;  // the first vertex, where l1 and l2 are 0
+    float l1x, l1y, l2x, l2y;
+    float rhw0, rhw1, rhw2, drhw1, drhw2;
+    float z0, dz1, dz2;
+    float face;  // VFACE: 1 front (clockwise), -1 back
+    // Each varying component at the first vertex, and its change to the
+    // second and third.
+    float a0[kMaxVaryings][4];
+    float d1[kMaxVaryings][4];
+    float d2[kMaxVaryings][4];
+};
+
+// Triangles no wider or taller than this many pixels have edge functions
+// that fit 32 bits.
+constexpr int64_t kPixelsSmall = 64;
+
+// Up to four quads: their top-left pixels and the pixels they cover (bit 0
+// top left, 1 top right, 2 bottom left, 3 bottom right).
+struct PixelsBatch {
+    uint32_t count = 0;
+    int32_t x[4];
+    int32_t y[4];
+    uint32_t mask[4];
+};
+
+void pixelsPrepare(const PixelStage& st, const ScreenVertex& v0, const ScreenVertex& v1,
+                   const ScreenVertex& v2, PixelsSetup& t) {
+    t.rhw0 = v0.rhw;
+    t.rhw1 = v1.rhw;
+    t.rhw2 = v2.rhw;
+    t.drhw1 = v1.rhw - v0.rhw;
+    t.drhw2 = v2.rhw - v0.rhw;
+    t.z0 = v0.z;
+    t.dz1 = v1.z - v0.z;
+    t.dz2 = v2.z - v0.z;
+    for (uint32_t k = 0; k < st.varyingCount; ++k)
+        for (uint32_t c = 0; c < 4; ++c) {
+            if (!st.varyings[k].input[c])
+                continue;
+            const float a = v0.varyings[4 * k + c];
+            t.a0[k][c] = a;
+            t.d1[k][c] = v1.varyings[4 * k + c] - a;
+            t.d2[k][c] = v2.varyings[4 * k + c] - a;
+        }
+}
+
+// The lanes of a comparison (all bits set where true) as mask bits.
+inline uint32_t pixelsBits(PixelsV4i m) {
+#if defined(__SSE2__)
+    return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(__m128i(m))));
+#else
+    return uint32_t((m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8));
+#endif
+}
+
+// The 32-bit words of a quad of a surface (`row` at its top-left pixel):
+// those of the pixels in `mask`, the others 0 (or, for a quad wholly within
+// the surface, what they hold).
+inline PixelsV4u pixelsLoadQuad(const uint8_t* row, size_t pitch, uint32_t mask, bool whole) {
+    PixelsV4u v = {0, 0, 0, 0};
+    if (whole) {
+        std::memcpy(&v, row, 8);
+        std::memcpy(reinterpret_cast<uint8_t*>(&v) + 8, row + pitch, 8);
+        return v;
+    }
+    for (uint32_t lane = 0; lane < 4; ++lane)
+        if (mask >> lane & 1) {
+            uint32_t w;
+            std::memcpy(&w, row + (lane >> 1) * pitch + (lane & 1) * 4, 4);
+            v[lane] = w;
+        }
+    return v;
+}
+
+// Writes the words of the pixels in `mask`; `old` is what pixelsLoadQuad
+// read, kept in the others.
+inline void pixelsStoreQuad(uint8_t* row, size_t pitch, uint32_t mask, bool whole, PixelsV4u v,
+                            PixelsV4u old) {
+    if (whole) {
+        const PixelsV4u lanes = {mask & 1, mask & 2, mask & 4, mask & 8};
+        const PixelsV4u keep = PixelsV4u(lanes == 0);
+        v = (v & ~keep) | (old & keep);
+        std::memcpy(row, &v, 8);
+        std::memcpy(row + pitch, reinterpret_cast<const uint8_t*>(&v) + 8, 8);
+        return;
+    }
+    for (uint32_t lane = 0; lane < 4; ++lane)
+        if (mask >> lane & 1) {
+            const uint32_t w = v[lane];
+            std::memcpy(row + (lane >> 1) * pitch + (lane & 1) * 4, &w, 4);
+        }
+}
+
+// Depth 0..1 (NaN 0) as 24 bits, rounded as the device's clear rounds it.
+inline PixelsV4i pixelsDepth24(PixelsV4 z) {
+    const PixelsV4d d = __builtin_convertvector(pixelsSaturate(z), PixelsV4d) * 16777215.0 + 0.5;
+    return __builtin_convertvector(d, PixelsV4i);
+}
+
+inline uint32_t pixelsCompare(uint32_t func, PixelsV4i src, PixelsV4i dst) {
+    switch (func) {
+        case kCmpNever:
+            return 0;
+        case kCmpLess:
+            return pixelsBits(src < dst);
+        case kCmpEqual:
+            return pixelsBits(src == dst);
+        case kCmpLessEqual:
+            return pixelsBits(src <= dst);
+        case kCmpGreater:
+            return pixelsBits(src > dst);
+        case kCmpNotEqual:
+            return pixelsBits(src != dst);
+        case kCmpGreaterEqual:
+            return pixelsBits(src >= dst);
+        default:
+            return 0xF;
+    }
+}
+
+// The depth test of a quad's pixels in `mask` against the depth surface;
+// answers those that pass. (The stencil test joins it here.)
+inline uint32_t pixelsDepthTest(const PixelStage& st, int32_t x, int32_t y, bool whole,
+                                PixelsV4i depth, uint32_t mask) {
+    if (st.depthFunc == kCmpAlways)
+        return mask;
+    const uint8_t* row = st.depthBits + size_t(y) * st.depthPitch + size_t(x) * 4;
+    const PixelsV4i stored = PixelsV4i(pixelsLoadQuad(row, st.depthPitch, mask, whole) >> 8);
+    return mask & pixelsCompare(st.depthFunc, depth, stored);
+}
+
+inline void pixelsDepthWrite(const PixelStage& st, int32_t x, int32_t y, bool whole,
+                             PixelsV4i depth, uint32_t mask) {
+    uint8_t* row = st.depthBits + size_t(y) * st.depthPitch + size_t(x) * 4;
+    const PixelsV4u old = pixelsLoadQuad(row, st.depthPitch, mask, whole);
+    pixelsStoreQuad(row, st.depthPitch, mask, whole, (PixelsV4u(depth) << 8) | (old & 0xFF), old);
+}
+
+// Channels of 0..1 (NaN 0) as bytes, rounded half up as packColour rounds
+// them.
+inline PixelsV4u pixelsUnorm8(PixelsV4 v) {
+    const PixelsV4 f = pixelsSaturate(v) * 255.0f;
+    const PixelsV4i whole = __builtin_convertvector(f, PixelsV4i);
+    const PixelsV4 fraction = f - __builtin_convertvector(whole, PixelsV4);
+    return PixelsV4u(whole - (fraction >= 0.5f));
+}
+
+// Writes the colours of quad lanes `lane` .. `lane` + 3 into a target
+// through its write mask, for the pixels in `mask`. (Blending with the
+// colours already there joins it here.)
+void pixelsWriteQuad(const PixelTarget& t, int32_t x, int32_t y, bool whole, uint32_t lane,
+                     uint32_t mask) {
+    uint8_t* row = t.bits + size_t(y) * t.pitch + size_t(x) * t.bytes;
+    if (t.format == kFormatA8R8G8B8 || t.format == kFormatX8R8G8B8) {
+        const PixelsV4u alpha = t.format == kFormatX8R8G8B8
+                                    ? PixelsV4u{255, 255, 255, 255}
+                                    : pixelsUnorm8(pixelsLoad(t.output[3] + lane));
+        PixelsV4u word = (alpha << 24) | (pixelsUnorm8(pixelsLoad(t.output[0] + lane)) << 16) |
+                         (pixelsUnorm8(pixelsLoad(t.output[1] + lane)) << 8) |
+                         pixelsUnorm8(pixelsLoad(t.output[2] + lane));
+        const PixelsV4u old =
+            (whole || t.writeMask != 0xF) ? pixelsLoadQuad(row, t.pitch, mask, whole) : word;
+        if (t.writeMask != 0xF) {
+            const uint32_t keep =
+                ((t.writeMask & 1) ? 0 : 0x00FF0000u) | ((t.writeMask & 2) ? 0 : 0x0000FF00u) |
+                ((t.writeMask & 4) ? 0 : 0x000000FFu) | ((t.writeMask & 8) ? 0 : 0xFF000000u);
+            word = (old & keep) | (word & ~keep);
+        }
+        pixelsStoreQuad(row, t.pitch, mask, whole, word, old);
+        return;
+    }
+    for (uint32_t i = 0; i < 4; ++i) {
+        if (!(mask >> i & 1))
+            continue;
+        const uint32_t l = lane + i;
+        const float rgba[4] = {t.output[0][l], t.output[1][l], t.output[2][l], t.output[3][l]};
+        uint8_t* at = row + (i >> 1) * t.pitch + (i & 1) * t.bytes;
+        if (t.writeMask == 0xF) {
+            packColour(t.format, rgba, at);
+            continue;
+        }
+        float merged[4];
+        unpackColour(t.format, at, merged);
+        for (uint32_t c = 0; c < 4; ++c)
+            if (t.writeMask >> c & 1)
+                merged[c] = rgba[c];
+        packColour(t.format, merged, at);
+    }
+}
+
+// Runs the pixel program over the batch and writes what passes.
+void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
+    PixelsV4 l1[4], l2[4], fx[4], fy[4];
+    PixelsV4i depth[4];
+    bool wholes[4];
+    uint32_t n = 0;
+    const bool earlyDepth = st.depthTest && !st.depthOutput;
+    for (uint32_t q = 0; q < b.count; ++q) {
+        const float x = float(b.x[q]), y = float(b.y[q]);
+        const PixelsV4 px = {x, x + 1.0f, x, x + 1.0f};
+        const PixelsV4 py = {y, y, y + 1.0f, y + 1.0f};
+        const PixelsV4 dx = px - t.x0, dy = py - t.y0;
+        const PixelsV4 w1 = t.l1x * dx + t.l1y * dy;
+        const PixelsV4 w2 = t.l2x * dx + t.l2y * dy;
+        uint32_t mask = b.mask[q];
+        // A quad wholly within the pixels drawn is read and written whole.
+        const bool whole = b.x[q] >= st.left && b.x[q] + 1 < st.right && b.y[q] >= st.top &&
+                           b.y[q] + 1 < st.bottom;
+        if (st.depthTest) {
+            depth[n] = pixelsDepth24(t.z0 + w1 * t.dz1 + w2 * t.dz2);
+            if (earlyDepth)
+                mask = pixelsDepthTest(st, b.x[q], b.y[q], whole, depth[n], mask);
+        }
+        if (!mask)
+            continue;
+        b.x[n] = b.x[q];
+        b.y[n] = b.y[q];
+        b.mask[n] = mask;
+        wholes[n] = whole;
+        l1[n] = w1;
+        l2[n] = w2;
+        fx[n] = px;
+        fy[n] = py;
+        ++n;
+    }
+    b.count = 0;
+    if (n == 0)
+        return;
+
+    for (uint32_t q = 0; q < n; ++q) {
+        const PixelsV4 rhw = t.rhw0 + l1[q] * t.drhw1 + l2[q] * t.drhw2;
+        const PixelsV4 w = 1.0f / rhw;
+        const PixelsV4 p1 = l1[q] * t.rhw1 * w;
+        const PixelsV4 p2 = l2[q] * t.rhw2 * w;
+        for (uint32_t k = 0; k < st.varyingCount; ++k) {
+            const PixelStage::Varying& v = st.varyings[k];
+            for (uint32_t c = 0; c < 4; ++c) {
+                if (!v.input[c])
+                    continue;
+                PixelsV4 value = t.a0[k][c] + p1 * t.d1[k][c] + p2 * t.d2[k][c];
+                if (v.clamp)
+                    value = pixelsSaturate(value);
+                pixelsStore(v.input[c] + 4 * q, value);
+            }
+        }
+        if (st.vpos[0]) {
+            pixelsStore(st.vpos[0] + 4 * q, fx[q]);
+            pixelsStore(st.vpos[1] + 4 * q, fy[q]);
+        }
+        if (st.vface) {
+            const PixelsV4 face = {t.face, t.face, t.face, t.face};
+            pixelsStore(st.vface + 4 * q, face);
+        }
+    }
+
+    const uint32_t discarded = st.machine->runQuads(n);
+    // (The alpha test joins the discards here.)
+    for (uint32_t q = 0; q < n; ++q) {
+        uint32_t mask = b.mask[q] & ~(discarded >> (4 * q)) & 0xF;
+        if (st.depthTest && mask) {
+            if (st.depthOutput) {
+                depth[q] = pixelsDepth24(pixelsLoad(st.depthOutput + 4 * q));
+                mask = pixelsDepthTest(st, b.x[q], b.y[q], wholes[q], depth[q], mask);
+            }
+            if (st.depthWrite)
+                pixelsDepthWrite(st, b.x[q], b.y[q], wholes[q], depth[q], mask);
+        }
+        // (Occlusion queries count the pixels of `mask` here.)
+        if (!mask)
+            continue;
+        for (uint32_t i = 0; i < st.targetCount; ++i)
+            pixelsWriteQuad(st.targets[i], b.x[q], b.y[q], wholes[q], 4 * q, mask);
+    }
+}
+
+inline void pixelsAdd(PixelStage& st, const PixelsSetup& t, PixelsBatch& b, int32_t x, int32_t y,
+                      uint32_t mask) {
+    b.x[b.count] = x;
+    b.y[b.count] = y;
+    b.mask[b.count] = mask;
+    if (++b.count == 4)
+        pixelsShade(st, t, b);
+}
+
+}  // namespace
+
+void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
+                  const ScreenVertex& c) {
+    const ScreenVertex* v[3] = {&a, &b, &c};
+    int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        X[i] = int64_t(std::lrint(double(v[i]->x) * 256.0));
+        Y[i] = int64_t(std::lrint(double(v[i]->y) * 256.0));
+    }
+    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+    if (area == 0)
+        return;
+    const bool front = area > 0;  // clockwise on the screen, y down
+    if ((front && st.cullMode == kCullCw) || (!front && st.cullMode == kCullCcw))
+        return;
+    if (!front) {
+        std::swap(v[1], v[2]);
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+        area = -area;
+    }
+
+    // The pixels to visit: the triangle's bounds within the stage's.
+    const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    const int32_t x0 = std::max(st.left, int32_t((minX + 255) >> 8));
+    const int32_t x1 = std::min(st.right - 1, int32_t(maxX >> 8));
+    const int32_t y0 = std::max(st.top, int32_t((minY + 255) >> 8));
+    const int32_t y1 = std::min(st.bottom - 1, int32_t(maxY >> 8));
+    if (x0 > x1 || y0 > y1)
+        return;
+
+    // Edge k runs from vertex k to vertex k + 1; inside is where all three
+    // functions are at least 0 (at least 1 for edges that are not top or
+    // left ones). Per pixel they change by stepX and stepY.
+    const int32_t qx0 = x0 & ~1, qy0 = y0 & ~1;
+    int64_t stepX[3], stepY[3], row[3];
+    for (int k = 0; k < 3; ++k) {
+        const int ia = k, ib = (k + 1) % 3;
+        const int64_t dx = X[ib] - X[ia], dy = Y[ib] - Y[ia];
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        stepX[k] = -dy * 256;
+        stepY[k] = dx * 256;
+        row[k] = -dy * (int64_t(qx0) * 256 - X[ia]) + dx * (int64_t(qy0) * 256 - Y[ia]) -
+                 (topLeft ? 0 : 1);
+    }
+
+    PixelsSetup t;
+    const double xa = double(X[0]) / 256.0, ya = double(Y[0]) / 256.0;
+    const double xb = double(X[1]) / 256.0, yb = double(Y[1]) / 256.0;
+    const double xc = double(X[2]) / 256.0, yc = double(Y[2]) / 256.0;
+    const double doubled = double(area) / 65536.0;
+    t.x0 = float(xa);
+    t.y0 = float(ya);
+    t.l1x = float((yc - ya) / doubled);
+    t.l1y = float(-(xc - xa) / doubled);
+    t.l2x = float(-(yb - ya) / doubled);
+    t.l2y = float((xb - xa) / doubled);
+    t.face = front ? 1.0f : -1.0f;
+    pixelsPrepare(st, *v[0], *v[1], *v[2], t);
+
+    // Pixels of a quad outside x0 .. x1 or y0 .. y1 are not drawn.
+    auto bounds = [x0, x1, y0, y1](int32_t qx, int32_t qy) {
+        uint32_t mask = 0xF;
+        if (qx < x0)
+            mask &= 0xA;
+        if (qx + 1 > x1)
+            mask &= 0x5;
+        if (qy < y0)
+            mask &= 0xC;
+        if (qy + 1 > y1)
+            mask &= 0x3;
+        return mask;
+    };
+    PixelsBatch batch;
+    if (maxX - minX <= kPixelsSmall * 256 && maxY - minY <= kPixelsSmall * 256) {
+        // Small: the functions fit 32 bits, and a quad's four pixels go
+        // together.
+        PixelsV4i rowEdge[3];
+        int32_t quadX[3], quadY[3];
+        for (int k = 0; k < 3; ++k) {
+            const int32_t sx = int32_t(stepX[k]), sy = int32_t(stepY[k]);
+            rowEdge[k] = int32_t(row[k]) + PixelsV4i{0, sx, sy, sx + sy};
+            quadX[k] = 2 * sx;
+            quadY[k] = 2 * sy;
+        }
+        for (int32_t qy = qy0; qy <= y1; qy += 2) {
+            PixelsV4i e0 = rowEdge[0], e1 = rowEdge[1], e2 = rowEdge[2];
+            for (int32_t qx = qx0; qx <= x1; qx += 2) {
+                const uint32_t mask = pixelsBits((e0 | e1 | e2) >= 0) & bounds(qx, qy);
+                if (mask)
+                    pixelsAdd(st, t, batch, qx, qy, mask);
+                e0 += quadX[0];
+                e1 += quadX[1];
+                e2 += quadX[2];
+            }
+            for (int k = 0; k < 3; ++k)
+                rowEdge[k] += quadY[k];
+        }
+    } else {
+        // Larger: 8 x 8 blocks first, skipped when an edge has the whole
+        // block outside, drawn without tests when no edge cuts them.
+        for (int32_t by = y0 & ~7; by <= y1; by += 8)
+            for (int32_t bx = x0 & ~7; bx <= x1; bx += 8) {
+                // The edges that cut the block (those that leave it wholly
+                // inside need no tests), with their values at its corner.
+                int64_t base[3], cutStepX[3], cutStepY[3];
+                int cuts = 0;
+                bool outside = false;
+                for (int k = 0; k < 3; ++k) {
+                    const int64_t at = row[k] + stepX[k] * (bx - qx0) + stepY[k] * (by - qy0);
+                    const int64_t ax = stepX[k] * 7, ay = stepY[k] * 7;
+                    const int64_t low = at + std::min<int64_t>(ax, 0) + std::min<int64_t>(ay, 0);
+                    const int64_t high = at + std::max<int64_t>(ax, 0) + std::max<int64_t>(ay, 0);
+                    outside = outside || high < 0;
+                    if (low < 0) {
+                        base[cuts] = at;
+                        cutStepX[cuts] = stepX[k];
+                        cutStepY[cuts] = stepY[k];
+                        ++cuts;
+                    }
+                }
+                if (outside)
+                    continue;
+                const int32_t fromX = std::max(bx, qx0);
+                for (int32_t qy = std::max(by, qy0); qy < by + 8 && qy <= y1; qy += 2) {
+                    int64_t e[3];
+                    for (int k = 0; k < cuts; ++k)
+                        e[k] = base[k] + cutStepY[k] * (qy - by) + cutStepX[k] * (fromX - bx);
+                    for (int32_t qx = fromX; qx < bx + 8 && qx <= x1; qx += 2) {
+                        uint32_t mask = bounds(qx, qy);
+                        for (int k = 0; k < cuts; ++k) {
+                            const int64_t e0 = e[k], e1 = e0 + cutStepX[k], e2 = e0 + cutStepY[k],
+                                          e3 = e1 + cutStepY[k];
+                            mask &= uint32_t(e0 >= 0) | (uint32_t(e1 >= 0) << 1) |
+                                    (uint32_t(e2 >= 0) << 2) | (uint32_t(e3 >= 0) << 3);
+                            e[k] += 2 * cutStepX[k];
+                        }
+                        if (mask)
+                            pixelsAdd(st, t, batch, qx, qy, mask);
+                    }
+                }
+            }
+    }
+    if (batch.count)
+        pixelsShade(st, t, batch);
+}
+
+void drawLine(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b) {
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float length2 = dx * dx + dy * dy;
+    if (!(length2 > 0.0f))
+        return;
+    // Along the line l1 runs from 0 at a to 1 at b; l2 stays 0.
+    PixelsSetup t;
+    t.x0 = a.x;
+    t.y0 = a.y;
+    t.l1x = dx / length2;
+    t.l1y = dy / length2;
+    t.l2x = t.l2y = 0.0f;
+    t.face = 1.0f;
+    pixelsPrepare(st, a, b, a, t);
+
+    // One pixel per column (or row) of the major axis: those whose centre
+    // lies from a up to b (b's own with the last-pixel state), each in the
+    // row (column) nearest to the line there.
+    const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    const float from = xMajor ? a.x : a.y, to = xMajor ? b.x : b.y;
+    const float run = xMajor ? dx : dy;
+    const float slope = xMajor ? dy / dx : dx / dy;
+    const float across = xMajor ? a.y : a.x;
+    int64_t first, last;
+    if (run > 0) {
+        first = int64_t(std::ceil(from));
+        last = st.lastPixel ? int64_t(std::floor(to)) : int64_t(std::ceil(to)) - 1;
+    } else {
+        first = st.lastPixel ? int64_t(std::ceil(to)) : int64_t(std::floor(to)) + 1;
+        last = int64_t(std::floor(from));
+    }
+    const int32_t lowMajor = xMajor ? st.left : st.top;
+    const int32_t highMajor = (xMajor ? st.right : st.bottom) - 1;
+    first = std::max<int64_t>(first, lowMajor);
+    last = std::min<int64_t>(last, highMajor);
+
+    PixelsBatch batch;
+    for (int64_t i = first; i <= last; ++i) {
+        const float along = across + (float(i) - from) * slope;
+        const int64_t j = int64_t(std::floor(along + 0.5f));
+        const int64_t px = xMajor ? i : j, py = xMajor ? j : i;
+        if (px < st.left || px >= st.right || py < st.top || py >= st.bottom)
+            continue;
+        const int32_t qx = int32_t(px) & ~1, qy = int32_t(py) & ~1;
+        const uint32_t bit = 1u << ((px & 1) | ((py & 1) << 1));
+        if (batch.count && batch.x[batch.count - 1] == qx && batch.y[batch.count - 1] == qy)
+            batch.mask[batch.count - 1] |= bit;
+        else
+            pixelsAdd(st, t, batch, qx, qy, bit);
+    }
+    if (batch.count)
+        pixelsShade(st, t, batch);
+}
+
+}  // namespace plat::gfx::raster
