@@ -9,7 +9,7 @@
 #include "davade/pc/qopump.h"
 #include "davade/pc/qorenderthread.h"
 #include "davade/pc/qowindow.h"
-#include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qorenderbuffer.h"
@@ -29,7 +29,6 @@ constinit float QoFixedFrameTime = 0.0f;
 constinit uint8_t QoFrameNoCapOnce = 0;
 constinit int32_t QoFrameBackgroundMode = 0;
 constinit int32_t QoFrameDrawCount = 0;
-constinit std::atomic<int32_t> QoDeviceHolders{0};
 
 namespace {
 
@@ -80,15 +79,13 @@ void FrameReadEnginePad() {
 void FrameTakeLocks() {
     QoCritSectEnter(QoRenderListLock(0));
     QoCritSectEnter(QoRenderListLock(1));
-    QoCritSectEnter(QoDeviceLock);
+    QoRndrDeviceLock();
     g_frameTickHoldsLocks = true;
-    QoDeviceHolders.fetch_add(1);
 }
 
 void FrameReleaseLocks() {
-    QoDeviceHolders.fetch_sub(1);
     g_frameTickHoldsLocks = false;
-    QoCritSectLeave(QoDeviceLock);
+    QoRndrDeviceUnlock();
     QoCritSectLeave(QoRenderListLock(1));
     QoCritSectLeave(QoRenderListLock(0));
 }
@@ -256,7 +253,7 @@ void QoFrameResetForTests() {
     QoFrameNoCapOnce = 0;
     QoFrameBackgroundMode = 0;
     QoFrameDrawCount = 0;
-    QoDeviceHolders.store(0);
+    QoRndrDeviceLockCount = 0;
     g_frameTickHoldsLocks = false;
     QoRenderBufferResetForTests();
     QoEngineViewResetForTests();

@@ -12,7 +12,6 @@
 // previous frame to finish drawing.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 extern int32_t QoOpenFrameCount;
@@ -36,8 +35,6 @@ extern uint8_t QoFrameNoCapOnce;
 extern int32_t QoFrameBackgroundMode;
 // The per-frame draw counter, cleared by each frame end.
 extern int32_t QoFrameDrawCount;
-// Threads holding the device lock through the frame end or rendering.
-extern std::atomic<int32_t> QoDeviceHolders;
 
 // Opens an engine frame; returns 1.
 int QoFrameBegin();
@@ -63,8 +60,8 @@ void QoSetFrameEndCallback(QoFrameEndCallback callback);
 
 // The per-frame engine tick; returns 1:
 //  1. the tick start stamp; the controller manager's frame start;
-//  2. the locks (first render-list lock, second, device lock) and the
-//     device-holder count;
+//  2. the locks: first render-list lock, second, then the device lock
+//     through QoRndrDeviceLock (which counts its holders);
 //  3. unless the settings' pump-suppression word is set: with the window
 //     inactive after start-up, the inactive-window wait (no-focus mode 0) or
 //     a 1 ms sleep (mode 1); then the message pump (not again after the
@@ -72,7 +69,7 @@ void QoSetFrameEndCallback(QoFrameEndCallback callback);
 //  4. the hand-over: the file system's streamed reads, the render buffer's
 //     per-frame limits (0x8000, 0x1000) and next area, the hand-over step and
 //     the render-buffer flip;
-//  5. the device-holder count and the locks released in the reverse order;
+//  5. the locks released in the reverse order (QoRndrDeviceUnlock first);
 //  6. the wake step (the render thread draws the frame just handed over);
 //  7. the tick time, the last tick stamp, the draw-list building's frame
 //     state reset and the two end-of-tick steps.
@@ -108,7 +105,7 @@ void QoSetFrameSteps(const QoFrameSteps* steps);
 const QoFrameSteps& QoGetFrameSteps();
 
 // For the close message while the tick pumps: when the calling thread is the
-// tick holding its locks, the device-holder count and the locks are released
+// tick holding its locks, the locks are released
 // (the tick does not come back to release them).
 void QoSystemTickReleaseLocks();
 

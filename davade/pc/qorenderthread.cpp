@@ -245,12 +245,9 @@ uint32_t QoRenderThreadProc(void*) {
             break;
         QoRenderThreadWaitTicks = RenderThreadSinceStart() - t0;
 
-        int32_t lock = QoDeviceLock;
-        QoCritSectEnter(lock);
-        QoDeviceHolders.fetch_add(1);
+        QoRndrDeviceLock();
         QoRenderFrame();
-        QoDeviceHolders.fetch_sub(1);
-        QoCritSectLeave(lock);
+        QoRndrDeviceUnlock();
     }
     return 0;
 }

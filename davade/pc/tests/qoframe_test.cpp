@@ -9,6 +9,7 @@
 #include "davade/pc/qorenderthread.h"
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qorenderbuffer.h"
@@ -194,7 +195,7 @@ TEST_F(FrameTest, OnlyTheNormalPathCountsClosesAndCallsBack) {
 TEST_F(FrameTest, TheTickHandsOverUnderTheLocksAndWakesAfterThem) {
     auto note = [](const char* name) {
         g_frameLog.push_back(std::string(name) +
-                             " holders=" + std::to_string(QoDeviceHolders.load()) +
+                             " holders=" + std::to_string(QoRndrDeviceLockCount) +
                              " handed=" + std::to_string(QoRenderBufferRecord.handed.load()));
     };
     static decltype(note)* s_note = nullptr;
