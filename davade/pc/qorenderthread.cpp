@@ -5,6 +5,7 @@
 #include "davade/pc/qoframe.h"
 #include "davade/pc/qoinit.h"
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
@@ -316,13 +317,13 @@ void QoRndrEndFrame() {
     if (g_renderThreadPrePresent)
         g_renderThreadPrePresent();
     QoRenderTraceAdd(kQoRopVertexConstant, -1, int32_t(kQoFrameConstantRegister));
-    plat::gfx::Device* device = QoDevice ? QoDevice->device : nullptr;
+    const bool device = QoDevice && QoDevice->device;
     if (device)
-        device->setVertexShaderConstantF(kQoFrameConstantRegister, QoFrameConstant, 1);
+        QoD3DSetVertexShaderConstantF(kQoFrameConstantRegister, QoFrameConstant, 1);
     QoRndrPassPop();
     QoRenderTraceAdd(kQoRopEndScene, -1, 0);
     if (device)
-        device->endScene();
+        QoD3DEndScene();
     QoRenderTraceAdd(kQoRopPresent, -1, 0);
     if (device)
         QoD3DPresent(QoDevice, nullptr, nullptr, nullptr, nullptr);

@@ -170,7 +170,7 @@ void QoRndrBindBackBufferTargets() {
 
 void QoRndrSetColourWrites(uint32_t mask) {
     QoRenderTraceAdd(kQoRopColourWrites, -1, int32_t(mask));
-    QoD3DSetRenderState(plat::gfx::rs::kColourWriteEnable, mask);
+    QoRndrSetColourWrite(mask == 0);
 }
 
 void QoRndrSetScissorTest(uint32_t on) {
@@ -180,7 +180,10 @@ void QoRndrSetScissorTest(uint32_t on) {
 
 void QoRndrBindSceneTargetsOnce() { QoRenderTraceAdd(kQoRopSceneTargets, -1, 0); }
 
-void QoRndrForgetSamplerBindings() { QoRenderTraceAdd(kQoRopForgetSamplers, -1, 0); }
+void QoRndrForgetSamplerBindings() {
+    QoRenderTraceAdd(kQoRopForgetSamplers, -1, 0);
+    QoRndrSamplerCacheInvalidate();
+}
 
 void QoRndrForgetShaderObject() { QoRenderTraceAdd(kQoRopForgetShader, -1, 0); }
 

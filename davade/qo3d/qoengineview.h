@@ -124,15 +124,16 @@ void QoDrawListReplay(int32_t view, int32_t slot, QoDrawList* list);
 void QoDrawListReplayPrePass(int32_t view, QoDrawList* list);
 // Replays the final overlay list.
 void QoDrawListReplayFinalOverlay(QoDrawList* list);
-// The colour-write mask (0 off, 15 all channels) and the scissor test.
+// The colour-write mask, 0 (off) or 15 (all channels), through the device
+// layer's QoRndrSetColourWrite; and the scissor test.
 void QoRndrSetColourWrites(uint32_t mask);
 void QoRndrSetScissorTest(uint32_t on);
 // Binds the back buffer's colour and depth targets (QoRndrSetBackBufferTargets).
 void QoRndrBindBackBufferTargets();
 // Binds the scene targets (once per frame, when their state asks for it).
 void QoRndrBindSceneTargetsOnce();
-// Forgets the 16 cached sampler bindings, and the device's current shader
-// object.
+// Forgets the 16 cached sampler bindings (QoRndrSamplerCacheInvalidate), and
+// the device's current shader object.
 void QoRndrForgetSamplerBindings();
 void QoRndrForgetShaderObject();
 // The shader manager closes the pass.
