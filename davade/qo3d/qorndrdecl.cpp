@@ -12,14 +12,12 @@ namespace {
 
 namespace gfx = plat::gfx;
 
-struct RndrDeclEntry {
-    uint32_t format;
-    gfx::VertexDeclaration* declaration;
-    int32_t stride;
-};
-
+// The table's entries {format, declaration, stride} as three arrays, so
+// that the search reads the formats alone.
 struct RndrDeclCache {
-    RndrDeclEntry entries[kQoVtxDeclCacheSize];
+    uint32_t formats[kQoVtxDeclCacheSize];
+    gfx::VertexDeclaration* declarations[kQoVtxDeclCacheSize];
+    int32_t strides[kQoVtxDeclCacheSize];
     int32_t count;
 };
 
@@ -134,17 +132,20 @@ gfx::VertexDeclaration* RndrDeclCreate(const gfx::VertexElement* elements) {
     return declaration;
 }
 
-// The first entry whose format is not below `format`.
+// The first entry whose format is not below `format`: a binary search
+// whose steps choose without branching.
 int32_t RndrDeclLowerBound(uint32_t format) {
-    int32_t lo = 0, hi = g_rndrDeclCache.count;
-    while (lo < hi) {
-        const int32_t mid = (lo + hi) / 2;
-        if (g_rndrDeclCache.entries[mid].format < format)
-            lo = mid + 1;
-        else
-            hi = mid;
+    const uint32_t* formats = g_rndrDeclCache.formats;
+    int32_t n = g_rndrDeclCache.count;
+    if (n == 0)
+        return 0;
+    const uint32_t* base = formats;
+    while (n > 1) {
+        const int32_t half = n / 2;
+        base = base[half] < format ? base + half : base;
+        n -= half;
     }
-    return lo;
+    return int32_t(base - formats) + (*base < format ? 1 : 0);
 }
 
 }  // namespace
@@ -152,10 +153,10 @@ int32_t RndrDeclLowerBound(uint32_t format) {
 gfx::VertexDeclaration* QoRndrVertexDecl(uint32_t format, int32_t* stride) {
     RndrDeclCache& c = g_rndrDeclCache;
     const int32_t at = RndrDeclLowerBound(format);
-    if (at < c.count && c.entries[at].format == format) {
+    if (at < c.count && c.formats[at] == format) {
         if (stride)
-            *stride = c.entries[at].stride;
-        return c.entries[at].declaration;
+            *stride = c.strides[at];
+        return c.declarations[at];
     }
     RndrDeclList list;
     const int32_t built = RndrDeclBuild(format, list);
@@ -169,9 +170,14 @@ gfx::VertexDeclaration* QoRndrVertexDecl(uint32_t format, int32_t* stride) {
     gfx::VertexDeclaration* declaration = RndrDeclCreate(list.e);
     if (!declaration)
         return nullptr;
-    for (int32_t i = c.count; i > at; --i)
-        c.entries[i] = c.entries[i - 1];
-    c.entries[at] = RndrDeclEntry{format, declaration, built};
+    for (int32_t i = c.count; i > at; --i) {
+        c.formats[i] = c.formats[i - 1];
+        c.declarations[i] = c.declarations[i - 1];
+        c.strides[i] = c.strides[i - 1];
+    }
+    c.formats[at] = format;
+    c.declarations[at] = declaration;
+    c.strides[at] = built;
     ++c.count;
     return declaration;
 }
@@ -230,8 +236,8 @@ void QoRndrVertexDeclCacheClear() {
     RndrDeclCache& c = g_rndrDeclCache;
     QoCritSectEnter(QoDeviceLock);
     for (int32_t i = 0; i < c.count; ++i)
-        if (c.entries[i].declaration)
-            c.entries[i].declaration->release();
+        if (c.declarations[i])
+            c.declarations[i]->release();
     QoCritSectLeave(QoDeviceLock);
     c = RndrDeclCache{};
 }

@@ -26,6 +26,9 @@ namespace gfx = plat::gfx;
 
 constexpr uint32_t kVtxBufferShadowStart = 64u << 10;
 
+// Records on the dynamic list: with none, nothing needs taking off it.
+constinit int32_t g_vtxBufferListed = 0;
+
 QoCacheWord VtxBufferWord(const void* p) { return QoCacheWord(reinterpret_cast<uintptr_t>(p)); }
 
 // The device's usage and pool of a default-pool dynamic buffer or a managed
@@ -78,9 +81,12 @@ void VtxBufferDrop(gfx::Resource* resource, uint32_t size) {
 }
 
 void VtxBufferUnlist(const QoVtxBuffer* buffer) {
-    for (QoVtxBuffer*& slot : QoRndrDynamicBuffers)
-        if (slot == buffer)
-            slot = nullptr;
+    if (g_vtxBufferListed > 0)
+        for (QoVtxBuffer*& slot : QoRndrDynamicBuffers)
+            if (slot == buffer) {
+                slot = nullptr;
+                --g_vtxBufferListed;
+            }
     for (int32_t s = 0; s < kQoBoundStreams; ++s)
         if (QoRndrStreamBindings[s] == buffer)
             QoRndrStreamBindings[s] = nullptr;
@@ -242,8 +248,10 @@ bool QoVtxBufferInit(QoVtxBuffer* buffer, int32_t count, int32_t stride, uint32_
         QO_WARNING("the device refused a vertex buffer of %d bytes", buffer->size);
         return false;
     }
-    if (slot)
+    if (slot) {
         *slot = buffer;
+        ++g_vtxBufferListed;
+    }
     return true;
 }
 
@@ -536,6 +544,7 @@ void QoVtxConvert(const QoVtxDecl* to, void* destination, const QoVtxDecl* from,
 void QoBuffersResetForTests() {
     for (QoVtxBuffer*& b : QoRndrDynamicBuffers)
         b = nullptr;
+    g_vtxBufferListed = 0;
     QoRndrSharedBuffersRelease();
     VtxBufferShadowFree(QoRndrSharedVertices);
     VtxBufferShadowFree(QoRndrSharedIndices);
