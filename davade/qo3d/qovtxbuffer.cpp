@@ -17,8 +17,8 @@ constinit QoRndrSharedBuffer QoRndrSharedIndices = {nullptr,           nullptr, 
                                                     kQoSharedIndexMax, 0,       0,       0};
 constinit QoVtxBuffer* QoRndrDynamicBuffers[kQoDynamicBufferSlots] = {};
 constinit const QoVtxBuffer* QoRndrStreamBindings[kQoBoundStreams] = {};
-constinit int64_t QoRndrMemoryTotal = 0;
-constinit uint32_t QoRndrBufferRefusals = 0;
+constinit std::atomic<int64_t> QoRndrMemoryTotal = 0;
+constinit std::atomic<uint32_t> QoRndrBufferRefusals = 0;
 
 namespace {
 

@@ -14,6 +14,7 @@
 
 #include "davade/qo3d/qovtxdecl.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace plat::gfx {
@@ -78,11 +79,12 @@ extern QoRndrSharedBuffer QoRndrSharedIndices;
 extern QoVtxBuffer* QoRndrDynamicBuffers[kQoDynamicBufferSlots];
 // Per stream, the record last bound through QoVtxBufferBind (or a mesh draw).
 extern const QoVtxBuffer* QoRndrStreamBindings[kQoBoundStreams];
-// Bytes of device buffers and textures made by the renderer.
-extern int64_t QoRndrMemoryTotal;
+// Bytes of device buffers and textures made by the renderer (textures are
+// made on the main and decode threads).
+extern std::atomic<int64_t> QoRndrMemoryTotal;
 // Locks, binds and draws refused because a record has no device buffer (or
 // a declaration or morph target is missing).
-extern uint32_t QoRndrBufferRefusals;
+extern std::atomic<uint32_t> QoRndrBufferRefusals;
 
 // Makes the record a buffer of count vertices of stride bytes (the
 // kQoVtxBuffer* flags). A shared slice starts at the shadow's used count

@@ -125,7 +125,7 @@ TEST_F(Draws, RibbonBatchesHoldAStripPerLevel) {
     QoD3DSetStreamSourceFreq(0, 1);
 
     QoRibbonBatchFree(&batch);
-    EXPECT_EQ(QoRndrMemoryTotal, 0);
+    EXPECT_EQ(QoRndrMemoryTotal.load(), 0);
     QoRibbonBatch none{};  // no instances: nothing kept
     EXPECT_FALSE(QoRibbonBatchCreate(&none, 0));
     EXPECT_EQ(none.levelCount, kQoRibbonDefaultLevels);
@@ -136,7 +136,7 @@ TEST_F(Draws, ShadowVolumesDrawTheirSidesThenTheirCaps) {
     MakeDevice(64, 64, 0);
     ASSERT_TRUE(QoShadowVolumeBufferCreate());
     ASSERT_TRUE(QoShadowVolumeBufferCreate());  // made again: one buffer alive
-    EXPECT_EQ(QoRndrMemoryTotal, kQoShadowVolumeBytes);
+    EXPECT_EQ(QoRndrMemoryTotal.load(), kQoShadowVolumeBytes);
     gfx::VertexBufferDesc desc{};
     QoShadowVolumeBuffer.device->getDesc(&desc);
     EXPECT_EQ(desc.size, uint32_t(kQoShadowVolumeBytes));

@@ -189,10 +189,10 @@ TEST_F(Mesh, StreamsFollowTheDeclarationModeAndTheAnimationFrame) {
     EXPECT_EQ(g_drawsSeen.back().streams[1].buffer, nullptr);
     layout.decls[1] = nullptr;
     const size_t draws = g_drawsSeen.size();
-    const uint32_t refusals = QoRndrBufferRefusals;
+    const uint32_t refusals = QoRndrBufferRefusals.load();
     QoMeshDraw(mesh, 0);
     EXPECT_EQ(g_drawsSeen.size(), draws);
-    EXPECT_EQ(QoRndrBufferRefusals, refusals + 1);
+    EXPECT_EQ(QoRndrBufferRefusals.load(), refusals + 1);
 
     QoMeshDestroy(mesh);
     QoVtxBufferFree(&a);

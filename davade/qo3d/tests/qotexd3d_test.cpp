@@ -59,7 +59,7 @@ TEST_F(TexD3D, TexturesCountTheirMemory) {
         EXPECT_EQ(t.pool, 1);
         EXPECT_EQ(t.d3dTexture->pool(), gfx::kPoolManaged);
         total += c.bytes;
-        EXPECT_EQ(QoRndrMemoryTotal, total);
+        EXPECT_EQ(QoRndrMemoryTotal.load(), total);
         made.push_back(t);
     }
     for (QoTexture& t : made) {
@@ -104,14 +104,14 @@ TEST_F(TexD3D, DepthOnAtiIsASurfaceOfItsOwn) {
     for (int32_t format : {104, 113}) {
         SCOPED_TRACE(format);
         QoTexture t = TexD3DRecord(40, 20, format, 0, 0, kQoTexUsageRenderTarget);
-        const int64_t before = QoRndrMemoryTotal;
+        const int64_t before = QoRndrMemoryTotal.load();
         ASSERT_TRUE(QoTexCreateD3D(&t));
         EXPECT_EQ(t.d3dTexture, nullptr);
         ASSERT_NE(t.ownDepth, nullptr);
         EXPECT_EQ(t.levelCount, 1);
         EXPECT_EQ(t.pool, 0);
         EXPECT_EQ(t.memorySize, 40u * 20u * 4u);
-        EXPECT_EQ(QoRndrMemoryTotal, before + 40 * 20 * 4);
+        EXPECT_EQ(QoRndrMemoryTotal.load(), before + 40 * 20 * 4);
         gfx::SurfaceDesc desc{};
         t.ownDepth->getDesc(&desc);
         EXPECT_EQ(desc.format, gfx::kFormatD24S8);
@@ -207,7 +207,7 @@ TEST_F(TexD3D, SurfaceReferencesBindOneLevelOnce) {
     ref.Release();
     EXPECT_EQ(QoRndrTargetPoolUsed(), 0);
     EXPECT_EQ(ref.texture, nullptr);
-    EXPECT_EQ(QoRndrMemoryTotal, 0);
+    EXPECT_EQ(QoRndrMemoryTotal.load(), 0);
 
     // Cube faces.
     QoTexture cube = TexD3DRecord(8, 8, 7, 1, kQoTexKindCube, kQoTexUsageRenderTarget);

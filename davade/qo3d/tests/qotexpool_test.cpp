@@ -54,7 +54,7 @@ TEST_F(TexPool, OnlyOwningRecordsReleaseAndCountMemory) {
     MakeDevice();
     QoTexture* owner = TexPoolTarget(32, 32);
     ASSERT_NE(owner, nullptr);
-    EXPECT_EQ(QoRndrMemoryTotal, 32 * 32 * 4);
+    EXPECT_EQ(QoRndrMemoryTotal.load(), 32 * 32 * 4);
 
     // A record wrapping a loaded texture releases nothing when freed.
     QoTexture loaded{};
@@ -63,7 +63,7 @@ TEST_F(TexPool, OnlyOwningRecordsReleaseAndCountMemory) {
     loaded.format = kQoTexFormatDxt5;
     loaded.levelCount = 0;
     ASSERT_TRUE(QoTexCreateD3D(&loaded));
-    const int64_t total = QoRndrMemoryTotal;
+    const int64_t total = QoRndrMemoryTotal.load();
     const int32_t handle = QoTexTableAdd(&loaded, nullptr, 1);
     QoTexture* wrap = QoRndrTargetAlloc();
     QoTexRecordWrap(wrap, handle);
@@ -77,7 +77,7 @@ TEST_F(TexPool, OnlyOwningRecordsReleaseAndCountMemory) {
     EXPECT_EQ(QoTexRecordHandleWord(wrap), handle);
     EXPECT_EQ(QoTexRecordDescPair(wrap)[0], kQoTexDefaultSamplerDesc);
     QoRndrTargetFree(wrap);
-    EXPECT_EQ(QoRndrMemoryTotal, total);
+    EXPECT_EQ(QoRndrMemoryTotal.load(), total);
     uint32_t levels = loaded.d3dTexture->getLevelCount();  // still alive
     EXPECT_EQ(levels, 5u);
 
@@ -85,7 +85,7 @@ TEST_F(TexPool, OnlyOwningRecordsReleaseAndCountMemory) {
     QoRndrTargetReleaseAll();
     EXPECT_EQ(owner->d3dTexture, nullptr);
     EXPECT_EQ(QoRndrTargetPoolUsed(), 1);
-    EXPECT_EQ(QoRndrMemoryTotal, total - 32 * 32 * 4);
+    EXPECT_EQ(QoRndrMemoryTotal.load(), total - 32 * 32 * 4);
     QoRndrTargetFree(owner);
 
     // A wrap of a handle without a texture clears the record.
@@ -111,7 +111,7 @@ TEST_F(TexPool, ResettingARecordLeavesItDescribingNothing) {
     EXPECT_EQ(t->handle, -1);
     EXPECT_EQ(t->samplerDesc[0], kQoTexDefaultSamplerDesc);
     EXPECT_EQ(t->samplerDesc[1], 0u);
-    EXPECT_EQ(QoRndrMemoryTotal, 0);
+    EXPECT_EQ(QoRndrMemoryTotal.load(), 0);
     QoRndrTargetFree(t);
 }
 

@@ -44,7 +44,7 @@ TEST_F(VtxBuffer, EachKindLivesWhereItsFlagsSay) {
     EXPECT_EQ(d.pool, gfx::kPoolDefault);
     EXPECT_EQ(d.usage, gfx::kUsageDynamic | gfx::kUsageWriteOnly);
     EXPECT_EQ(QoRndrDynamicBuffers[0], &dynamic);
-    EXPECT_EQ(QoRndrMemoryTotal, 64 + 256);
+    EXPECT_EQ(QoRndrMemoryTotal.load(), 64 + 256);
     // Only the system buffer is never bound.
     EXPECT_FALSE(QoVtxBufferBind(&system, 0, 0));
     EXPECT_TRUE(QoVtxBufferBind(&managed, 1, 16));
@@ -56,7 +56,7 @@ TEST_F(VtxBuffer, EachKindLivesWhereItsFlagsSay) {
     QoVtxBufferFree(&dynamic);
     EXPECT_EQ(QoRndrDynamicBuffers[0], nullptr);
     EXPECT_EQ(QoRndrStreamBindings[1], nullptr);
-    EXPECT_EQ(QoRndrMemoryTotal, 0);
+    EXPECT_EQ(QoRndrMemoryTotal.load(), 0);
     EXPECT_EQ(system.memory, nullptr);
 
     QoVtxBuffer bad;
@@ -79,12 +79,12 @@ TEST_F(VtxBuffer, ARecordWithoutItsDeviceBufferLocksAndDrawsNothing) {
 
     MakeDevice();
     devlayer_test::CaptureDraws();
-    const uint32_t before = QoRndrBufferRefusals;
+    const uint32_t before = QoRndrBufferRefusals.load();
     EXPECT_FALSE(QoVtxBufferBind(&vb, 0, 0));
     QoRndrDraw(kQoPrimTriangleList, 3);
     QoIdxBufferDraw(&ib, kQoPrimTriangleList, 0, 0, 3, 3);
     EXPECT_TRUE(g_drawsSeen.empty());
-    EXPECT_EQ(QoRndrBufferRefusals, before + 3);
+    EXPECT_EQ(QoRndrBufferRefusals.load(), before + 3);
     QoVtxBufferFree(&vb);
     QoIdxBufferFree(&ib);
 }
@@ -182,7 +182,7 @@ TEST_F(VtxBuffer, SharedShadowsGrowToTheirMaximumOnly) {
     EXPECT_EQ(QoRndrSharedVertices.resizeRequested, 1);
     QoRndrSharedBuffersFlush();
     EXPECT_EQ(VtxDescOf(QoRndrSharedVertices.vertices).size, QoRndrSharedVertices.capacity);
-    EXPECT_EQ(QoRndrMemoryTotal, int64_t(QoRndrSharedVertices.capacity));
+    EXPECT_EQ(QoRndrMemoryTotal.load(), int64_t(QoRndrSharedVertices.capacity));
 
     // A slice beyond the stated maximum is refused and changes nothing.
     const uint32_t capacity = QoRndrSharedVertices.capacity;
@@ -247,7 +247,7 @@ TEST_F(VtxBuffer, DynamicAndSharedBuffersComeBackAfterAReset) {
     QoRndrReleaseDefaultPool(1);
     EXPECT_EQ(dynamic.device, nullptr);
     EXPECT_EQ(QoRndrSharedVertices.vertices, nullptr);
-    EXPECT_EQ(QoRndrMemoryTotal, 0);
+    EXPECT_EQ(QoRndrMemoryTotal.load(), 0);
     gfx::PresentParameters pp = QoDeviceRecord.presentation;
     ASSERT_EQ(Dev()->reset(&pp), plat::kOk);  // nothing of the default pool held
     QoRndrRebuildDefaultPool();
