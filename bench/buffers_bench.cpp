@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/support/engine_device.h"
 #include "davade/pc/qoinit.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
@@ -58,20 +59,8 @@ plat::Result BuffersNoDraw(gfx::Device&, const gfx::DrawCall&) { return plat::kO
 // The device, the meshes and the formats, made once.
 struct BuffersScene {
     BuffersScene() {
-        QoShaderLevel = 6;
+        BenchMakeEngineDevice(64, 64, 6);
         QoD3DDeviceManager& d = QoDeviceRecord;
-        d.Init();
-        d.d3d = gfx::createObject(gfx::kSdkVersion);
-        gfx::PresentParameters& p = d.presentation;
-        p = gfx::PresentParameters{};
-        p.backBufferWidth = 64;
-        p.backBufferHeight = 64;
-        p.backBufferFormat = gfx::kFormatA8R8G8B8;
-        p.windowed = false;
-        d.d3d->createDevice(0, gfx::kDeviceTypeHardware, nullptr,
-                            gfx::kCreateHardwareVertexProcessing, &p, &d.device);
-        QoDevice = &d;
-        QoRndrStateCacheReset();
         d.device->beginScene();
         gfx::setDrawHandler(BuffersNoDraw);
 
