@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/engine_device.h"
 #include "davade/pc/qoinit.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
@@ -44,19 +45,8 @@ uint32_t BenchNext(uint32_t& seed) {
 // The device and the sequence, made once.
 struct BenchScene {
     BenchScene() {
-        QoShaderLevel = 6;
+        BenchMakeEngineDevice(64, 64, 6);
         QoD3DDeviceManager& d = QoDeviceRecord;
-        d.Init();
-        d.d3d = gfx::createObject(gfx::kSdkVersion);
-        gfx::PresentParameters& p = d.presentation;
-        p = gfx::PresentParameters{};
-        p.backBufferWidth = 64;
-        p.backBufferHeight = 64;
-        p.backBufferFormat = gfx::kFormatA8R8G8B8;
-        p.windowed = false;
-        d.d3d->createDevice(0, gfx::kDeviceTypeHardware, nullptr,
-                            gfx::kCreateHardwareVertexProcessing, &p, &d.device);
-        QoDevice = &d;
         for (gfx::Texture*& t : textures)
             d.device->createTexture(4, 4, 1, 0, gfx::kFormatA8R8G8B8, gfx::kPoolManaged, &t);
         for (gfx::VertexBuffer*& b : buffers)
