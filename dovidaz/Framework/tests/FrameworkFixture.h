@@ -150,6 +150,26 @@ protected:
 
     ThingMetaManager& Meta() { return framework->metaManager; }
 
+    // The framework's command line: the words, then a null.
+    using Names = std::vector<std::string>;
+    void SetArgs(std::vector<const char*> words) {
+        storage.assign(words.begin(), words.end());
+        args.clear();
+        for (std::string& w : storage)
+            args.push_back(w.data());
+        args.push_back(nullptr);
+        framework->defaults.argv = args.data();
+        framework->defaults.argc = int32_t(storage.size());
+    }
+    Names Args() const {
+        Names names;
+        for (int i = 0; i < framework->defaults.argc; ++i)
+            names.push_back(framework->defaults.argv[i]);
+        return names;
+    }
+    std::vector<std::string> storage;
+    std::vector<char*> args;
+
     static inline uint64_t s_frameNs = 0;
     FrameworkArena arena{};
     std::unique_ptr<TestFramework> framework;

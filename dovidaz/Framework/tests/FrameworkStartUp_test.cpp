@@ -104,25 +104,6 @@ protected:
                 return &r;
         return nullptr;
     }
-
-    void SetArgs(std::vector<const char*> words) {
-        storage.assign(words.begin(), words.end());
-        args.clear();
-        for (std::string& w : storage)
-            args.push_back(w.data());
-        args.push_back(nullptr);
-        framework->defaults.argv = args.data();
-        framework->defaults.argc = int32_t(storage.size());
-    }
-    Names Args() const {
-        Names names;
-        for (int i = 0; i < framework->defaults.argc; ++i)
-            names.push_back(framework->defaults.argv[i]);
-        return names;
-    }
-
-    std::vector<std::string> storage;
-    std::vector<char*> args;
 };
 
 TEST_F(StartUp, TheDefaultsAreTheFrameworksOwn) {

@@ -20,26 +20,7 @@ using namespace framework_test;
 
 using Names = std::vector<std::string>;
 
-class Framework : public FrameworkTest {
-protected:
-    void SetArgs(std::vector<const char*> words) {
-        storage.assign(words.begin(), words.end());
-        args.clear();
-        for (std::string& w : storage)
-            args.push_back(w.data());
-        args.push_back(nullptr);
-        framework->defaults.argv = args.data();
-        framework->defaults.argc = int32_t(storage.size());
-    }
-    Names Args() const {
-        Names names;
-        for (int i = 0; i < framework->defaults.argc; ++i)
-            names.push_back(framework->defaults.argv[i]);
-        return names;
-    }
-    std::vector<std::string> storage;
-    std::vector<char*> args;
-};
+using Framework = FrameworkTest;
 
 TEST_F(Framework, SwitchesAreFoundWithoutCaseAndTakenOut) {
     SetArgs({"zubo", "nosound", "level", "hub", "path", "data"});
