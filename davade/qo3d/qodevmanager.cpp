@@ -8,6 +8,7 @@
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qorndrdecl.h"
 #include "davade/qo3d/qorndrtarget.h"
+#include "davade/qo3d/qotexpool.h"
 #include "davade/qocore/qocritsect.h"
 #include "platform/gfx/device.h"
 
