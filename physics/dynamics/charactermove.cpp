@@ -1,0 +1,287 @@
+// The character's move: its swept broad-phase refresh, riding, pushing and
+// penetration against the touching bodies, the cast-and-slide along its
+// velocity, and the ground it ends on.
+#include "physics/collision/geom.h"
+#include "physics/collision/pholmsettings.h"
+#include "physics/dynamics/character.h"
+#include "physics/dynamics/pholmbroadphase.h"
+#include "physics/dynamics/pholmcallbacks.h"
+#include "physics/dynamics/pholmworld.h"
+#include "physics/dynamics/rigidbody.h"
+
+#include "davade/qo3d/qotimebar.h"
+
+#include <cmath>
+
+namespace {
+
+// Smallest step, fraction and squared speed that count.
+constexpr float kCharmoveEpsilon = 1.1920929e-7f;
+constexpr int kCharmoveSlideIterations = 6;
+// Share of a penetration depth removed per unit of remaining time.
+constexpr float kCharmovePenetrationResponse = 0.1f;
+constexpr float kCharmoveSweptMargin = 0.01f;
+// Contacts generated against one touching body, and the contact tolerance
+// of that generation.
+constexpr int kCharmoveTouchContacts = 16;
+constexpr float kCharmoveContactTolerance = 0.005f;
+// A character falling faster than this lands on what stopped it.
+constexpr float kCharmoveLandingSpeed = -0.1f;
+// The slide's hit counts as ground when its flag byte has this bit.
+constexpr uint8_t kCharmoveGroundFlagByte = 0x80;
+// The frame time bar's section of the physics.
+constexpr int32_t kCharmoveTimeBarRow = -1;
+constexpr int32_t kCharmoveTimeBarSection = 9;
+
+inline PholmVec charmoveVec(float x, float y, float z) { return {x, y, z, 1.0f}; }
+inline float charmoveDot(const PholmVec& a, const PholmVec& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline PholmVec charmoveScale(const PholmVec& a, float s) {
+    return charmoveVec(a.x * s, a.y * s, a.z * s);
+}
+inline PholmVec charmoveAdd(const PholmVec& a, const PholmVec& b) {
+    return charmoveVec(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+inline PholmVec charmoveSub(const PholmVec& a, const PholmVec& b) {
+    return charmoveVec(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+inline PholmVec charmoveCross(const PholmVec& a, const PholmVec& b) {
+    return charmoveVec(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+inline PholmVec charmoveUnit(const PholmVec& v) {
+    const float l = std::sqrt(charmoveDot(v, v));
+    return l > 0.0f ? charmoveScale(v, 1.0f / l) : charmoveVec(0.0f, 0.0f, 0.0f);
+}
+inline PholmVec charmoveNegate(const PholmVec& v) { return charmoveVec(-v.x, -v.y, -v.z); }
+
+// A point in the matrix's local frame (rigid inverse), and back.
+inline PholmVec charmoveToLocal(const PholmVec& p, const QoMtx& m) {
+    const PholmVec d = charmoveVec(p.x - m.m[3][0], p.y - m.m[3][1], p.z - m.m[3][2]);
+    return charmoveVec(d.x * m.m[0][0] + d.y * m.m[0][1] + d.z * m.m[0][2],
+                       d.x * m.m[1][0] + d.y * m.m[1][1] + d.z * m.m[1][2],
+                       d.x * m.m[2][0] + d.y * m.m[2][1] + d.z * m.m[2][2]);
+}
+inline PholmVec charmoveFromLocal(const PholmVec& p, const QoMtx& m) {
+    return charmoveVec(p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
+                       p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
+                       p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]);
+}
+
+// The contact tolerance of the agents for the life of the object.
+struct CharmoveTolerance {
+    explicit CharmoveTolerance(float tolerance) : saved(g_pholmSettings.contactTolerance) {
+        g_pholmSettings.contactTolerance = tolerance;
+    }
+    ~CharmoveTolerance() { g_pholmSettings.contactTolerance = saved; }
+    CharmoveTolerance(const CharmoveTolerance&) = delete;
+    CharmoveTolerance& operator=(const CharmoveTolerance&) = delete;
+    float saved;
+};
+
+}  // namespace
+
+void Character::MoveBy(const PholmVec& d) {
+    matrix.m[3][0] += d.x;
+    matrix.m[3][1] += d.y;
+    matrix.m[3][2] += d.z;
+    UpdateGeomMatrix();
+}
+
+void Character::Report(Entity* other, PholmContact* contact) {
+    if (PholmCallBacks* cb = g_pholmSettings.callBacks)
+        cb->MoveContact(this, other, contact);
+}
+
+bool Character::CastShape(const PholmVec& motion, PholmContact* hit, float* fraction) {
+    if (!geom)
+        return false;
+    const PholmVec still = {0.0f, 0.0f, 0.0f, 0.0f};
+    const PholmVec along = {motion.x, motion.y, motion.z, 0.0f};
+    return touchList.CastTest(along, still, hit, fraction);
+}
+
+void Character::Move(float dt, PholmContactList* list) {
+    if (world && world->inStep)
+        return;
+    const PholmVec startPosition = charmoveVec(matrix.m[3][0], matrix.m[3][1], matrix.m[3][2]);
+    const PholmVec startVelocity = velocity;
+    QoTimeBarStart(kCharmoveTimeBarRow, kCharmoveTimeBarSection, "Physics");
+    RefreshBroadPhase(dt);
+    ResolveTouching(dt, list);
+    Slide(&velocity, dt, list);
+    FindGround(list, dt);
+    LandOnContact(list, startPosition, startVelocity);
+    if (groundEntity &&
+        groundEntity->GetMotionBits() == (kPholmLayerDynamic >> kPholmLayerMotionShift)) {
+        PholmVec standing;
+        GetStandingPoint(&standing);
+        ridingPoint = charmoveToLocal(standing, groundEntity->matrix);
+    }
+    QoTimeBarStop(kCharmoveTimeBarRow, kCharmoveTimeBarSection);
+}
+
+void Character::RefreshBroadPhase(float dt) {
+    if (!world || !proxy || !geom)
+        return;
+    PholmVec min, max;
+    geom->GetSweptBounds(&min, &max, charmoveScale(velocity, dt), kCharmoveSweptMargin);
+    PholmEntity_MoveProxy(this, min, max);
+    world->UpdatePairs();
+}
+
+void Character::ResolveTouching(float, PholmContactList* list) {
+    PholmVec push = charmoveVec(0.0f, 0.0f, 0.0f);
+    bool anyPushing = false;
+    const bool riding = (movementFlags & kPholmCharacterRide) != 0;
+    const bool groundWalkable =
+        (groundFlags & kPholmGroundAnySlope) != 0 || groundNormal.y > walkableSlope;
+    for (Agent* record = touchList.children; record; record = record->next) {
+        Entity* e = record->geomB ? record->geomB->body : nullptr;
+        if (!e || e->kind != kPholmEntityRigidBody)
+            continue;
+        auto* body = static_cast<RigidBody*>(e);
+        if (body->GetMotionBits() == (kPholmLayerStatic >> kPholmLayerMotionShift))
+            continue;
+        if (!body->dynamics && body->IsAsleep())
+            continue;
+        if (e == groundEntity && groundWalkable && riding) {
+            const PholmVec carried = charmoveFromLocal(ridingPoint, body->matrix);
+            if (g_pholmSettings.characterRideSnap) {
+                SetStandingPointAndHeading(carried, 0);
+            } else {
+                PholmVec standing;
+                GetStandingPoint(&standing);
+                push = charmoveAdd(push, charmoveSub(carried, standing));
+            }
+            continue;
+        }
+        PholmContact storage[kCharmoveTouchContacts];
+        PholmContactList contacts;
+        contacts.Init(storage, kCharmoveTouchContacts);
+        {
+            CharmoveTolerance tolerance(kCharmoveContactTolerance);
+            record->GenerateContacts(&contacts);
+        }
+        record->skip = 0;
+        if (pushing && contacts.count > 0) {
+            record->skip = 1;
+            anyPushing = true;
+            continue;
+        }
+        const bool loose = !body->ownerController && !body->IsKinematic();
+        for (uint32_t i = 0; i < contacts.count; ++i) {
+            PholmContact& c = storage[i];
+            // Generation gives the normal towards the character; the push and
+            // the penetration work along the normal into the body.
+            const PholmVec n = charmoveNegate(c.normal);
+            c.normal = n;
+            Report(e, &c);
+            if (loose) {
+                body->Wake();
+                if (body->dynamics)
+                    body->dynamics->CollidePoint(OtherIsB(c) ? c.pointB : c.pointA, n, &velocity,
+                                                 0.0f, 0.0f, pushStrength);
+            } else if (movementFlags & kPholmCharacterResolvePenetration) {
+                const float done = -charmoveDot(n, push);
+                if (c.depth > done)
+                    push = charmoveSub(push, charmoveScale(n, c.depth - done));
+            }
+            c.normal = charmoveNegate(n);
+            if (!(movementFlags & kPholmCharacterPlainClip))
+                ClipVelocityRelative(&velocity, c);
+            if (list)
+                if (PholmContact* kept = list->Append())
+                    *kept = c;
+        }
+    }
+    pushing = anyPushing ? 1 : 0;
+    Slide(&push, 1.0f, nullptr);
+}
+
+void Character::Slide(PholmVec* v, float dt, PholmContactList* list) {
+    const PholmVec up = charmoveVec(0.0f, 1.0f, 0.0f);
+    float t = dt;
+    PholmVec firstNormal = up;
+    int hits = 0;
+    for (int i = 0; i < kCharmoveSlideIterations; ++i) {
+        if (!(t > kCharmoveEpsilon) || !(charmoveDot(*v, *v) > kCharmoveEpsilon))
+            break;
+        const PholmVec motion = charmoveScale(*v, t);
+        PholmContact hit;
+        float f = 1.0f;
+        const bool found = CastShape(motion, &hit, &f);
+        if (f > kCharmoveEpsilon) {
+            MoveBy(charmoveScale(motion, f));
+            t = (1.0f - f) * t;
+        }
+        if (!found)
+            break;
+        Report(OtherEntity(hit), &hit);
+        if (list)
+            if (PholmContact* kept = list->Append())
+                *kept = hit;
+        const PholmVec n = hit.normal;
+        ++hits;
+        if (hits == 1) {
+            firstNormal = n;
+        } else if (hits == 2 && charmoveDot(firstNormal, n) <= 0.0f) {
+            // A crease: no speed across the plane through the crease line
+            // and the vertical.
+            const PholmVec crease = charmoveCross(firstNormal, n);
+            ClipVelocity(v, charmoveUnit(charmoveCross(charmoveCross(crease, up), crease)));
+        }
+        const bool ground =
+            (OtherFlagByte(hit) & kCharmoveGroundFlagByte) != 0 || n.y > walkableSlope;
+        if (n.y < 0.0f || (!ground && gameFlag))
+            ClipVelocity(v, charmoveUnit(charmoveVec(n.x, 0.0f, n.z)));
+        if (!(movementFlags & kPholmCharacterPlainClip))
+            ClipVelocityRelative(v, hit);
+        else if (ground)
+            SlideOnGround(v, n);
+        else
+            ClipVelocity(v, n);
+        // Out of a penetration over the remaining time; nothing when that
+        // is too short to divide by.
+        if (hit.depth > 0.0f && t > kCharmoveEpsilon)
+            *v = charmoveAdd(*v, charmoveScale(n, hit.depth * kCharmovePenetrationResponse / t));
+    }
+}
+
+void Character::FindGround(PholmContactList* list, float dt) {
+    groundEntity = nullptr;
+    if (movementFlags & kPholmCharacterGroundProbe) {
+        const PholmVec probe = charmoveVec(0.0f, -dt, 0.0f);
+        PholmContact hit;
+        float f = 1.0f;
+        if (CastShape(probe, &hit, &f) && IsGround(hit, OtherFlags(hit))) {
+            if (f > kCharmoveEpsilon)
+                MoveBy(charmoveScale(probe, f));
+            TakeGround(hit);
+        }
+        UpdateGeomMatrix();
+        return;
+    }
+    if (!list)
+        return;
+    for (uint32_t i = list->count; i-- > 0;) {
+        const PholmContact& c = list->records[i];
+        if (IsGround(c, OtherFlags(c))) {
+            TakeGround(c);
+            return;
+        }
+    }
+}
+
+void Character::LandOnContact(PholmContactList* list, const PholmVec& startPosition,
+                              const PholmVec& startVelocity) {
+    if (groundEntity || !list || list->count == 0)
+        return;
+    const PholmVec moved =
+        charmoveSub(charmoveVec(matrix.m[3][0], matrix.m[3][1], matrix.m[3][2]), startPosition);
+    if (!(charmoveDot(moved, moved) < kCharmoveEpsilon) ||
+        !(startVelocity.y < kCharmoveLandingSpeed))
+        return;
+    velocity.y = 0.0f;
+    TakeGround(list->records[0]);
+}
