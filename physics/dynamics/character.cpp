@@ -23,24 +23,6 @@ constexpr float kCharacterSlopeAngle = 2.268928f;
 // The shapes of at most this many touch records are gathered.
 constexpr int kCharacterTouchGather = 128;
 
-inline PholmVec characterVec(float x, float y, float z) { return {x, y, z, 1.0f}; }
-inline float characterDot(const PholmVec& a, const PholmVec& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline PholmVec characterScale(const PholmVec& a, float s) {
-    return characterVec(a.x * s, a.y * s, a.z * s);
-}
-inline PholmVec characterSub(const PholmVec& a, const PholmVec& b) {
-    return characterVec(a.x - b.x, a.y - b.y, a.z - b.z);
-}
-inline PholmVec characterAdd(const PholmVec& a, const PholmVec& b) {
-    return characterVec(a.x + b.x, a.y + b.y, a.z + b.z);
-}
-// v / |v|; a zero vector stays zero.
-inline PholmVec characterUnit(const PholmVec& v) {
-    const float l = std::sqrt(characterDot(v, v));
-    return l > 0.0f ? characterScale(v, 1.0f / l) : characterVec(0.0f, 0.0f, 0.0f);
-}
 inline float characterRecip(float m) { return m > 0.0f ? 1.0f / m : 0.0f; }
 
 }  // namespace
@@ -171,7 +153,7 @@ void Character::Jump(float gravity, float height) {
 }
 
 void Character::GetStandingPoint(PholmVec* out) const {
-    *out = characterVec(matrix.m[3][0], matrix.m[3][1] + standingOffset, matrix.m[3][2]);
+    *out = PholmPoint(matrix.m[3][0], matrix.m[3][1] + standingOffset, matrix.m[3][2]);
 }
 
 void Character::SetStandingPointAndHeading(const PholmVec& point, int heading) {
@@ -205,17 +187,17 @@ void Character::TakeGround(const PholmContact& c) {
 // ---- Velocity clips -------------------------------------------------------------
 
 void Character::ClipVelocity(PholmVec* v, const PholmVec& n) const {
-    const float vn = characterDot(*v, n);
+    const float vn = PholmVecDot3(*v, n);
     if (vn <= 0.0f)
-        *v = characterSub(*v, characterScale(n, vn - clipBias));
+        *v = PholmVecSub3(*v, PholmVecScale3(n, vn - clipBias));
 }
 
 void Character::SlideOnGround(PholmVec* v, const PholmVec& n) const {
-    PholmVec flat = characterVec(v->x, 0.0f, v->z);
-    const float speed = std::sqrt(characterDot(flat, flat));
-    const PholmVec side = characterUnit(characterVec(-flat.z, 0.0f, flat.x));
+    PholmVec flat = PholmPoint(v->x, 0.0f, v->z);
+    const float speed = std::sqrt(PholmVecDot3(flat, flat));
+    const PholmVec side = PholmVecUnit3(PholmPoint(-flat.z, 0.0f, flat.x));
     const PholmVec slope =
-        characterUnit(characterSub(n, characterScale(side, characterDot(n, side))));
+        PholmVecUnit3(PholmVecSub3(n, PholmVecScale3(side, PholmVecDot3(n, side))));
     if (!(slope.y > 0.0f)) {
         // A slope without an upward part cannot be followed at the same
         // horizontal speed: the plain clip instead.
@@ -223,21 +205,21 @@ void Character::SlideOnGround(PholmVec* v, const PholmVec& n) const {
         return;
     }
     const float bias = g_pholmSettings.characterGroundBias;
-    flat = characterSub(flat, characterScale(slope, characterDot(flat, slope) - bias));
-    *v = characterScale(characterUnit(flat), speed / slope.y);
+    flat = PholmVecSub3(flat, PholmVecScale3(slope, PholmVecDot3(flat, slope) - bias));
+    *v = PholmVecScale3(PholmVecUnit3(flat), speed / slope.y);
 }
 
 void Character::ClipVelocityRelative(PholmVec* v, const PholmContact& contact) const {
-    PholmVec u = characterVec(0.0f, 0.0f, 0.0f);
+    PholmVec u = PholmPoint(0.0f, 0.0f, 0.0f);
     if (const PholmDynamics* d = PholmEntity_GetDynamics(OtherEntity(contact)))
         d->GetPointVelocity(OtherIsB(contact) ? contact.pointB : contact.pointA, &u);
     const PholmVec& n = contact.normal;
-    const float a = characterDot(n, characterSub(u, *v));
+    const float a = PholmVecDot3(n, PholmVecSub3(u, *v));
     if (a > 0.0f) {
         const float k = n.y < g_pholmSettings.characterSteepLimit
                             ? g_pholmSettings.characterSteepFactor
                             : g_pholmSettings.characterGroundBias;
-        *v = characterAdd(*v, characterScale(n, a * (1.0f + k)));
+        *v = PholmVecAdd3(*v, PholmVecScale3(n, a * (1.0f + k)));
     }
     ClipVelocity(v, n);
 }
@@ -247,14 +229,14 @@ void Character::ClipVelocityRelative(PholmVec* v, const PholmContact& contact) c
 void Character::CollideCharacters(Character* a, Character* b, const PholmVec& n, float restitution,
                                   float bias) {
     const float ia = characterRecip(a->mass), ib = characterRecip(b->mass);
-    const float t = characterDot(n, characterSub(b->velocity, a->velocity)) - bias;
+    const float t = PholmVecDot3(n, PholmVecSub3(b->velocity, a->velocity)) - bias;
     if (t >= 0.0f)
         return;
     float w = t * (restitution - 1.0f);
     if (ia + ib > 0.0f)
         w /= ia + ib;
-    a->velocity = characterSub(a->velocity, characterScale(n, w * ia));
-    b->velocity = characterAdd(b->velocity, characterScale(n, w * ib));
+    a->velocity = PholmVecSub3(a->velocity, PholmVecScale3(n, w * ia));
+    b->velocity = PholmVecAdd3(b->velocity, PholmVecScale3(n, w * ib));
 }
 
 void Character::CollideWithBody(Character* c, RigidBody* body, const PholmVec& n,
@@ -262,16 +244,16 @@ void Character::CollideWithBody(Character* c, RigidBody* body, const PholmVec& n
     const float ic = characterRecip(characterMass);
     PholmDynamics* d = body ? body->dynamics : nullptr;
     const float ib = d ? d->inverseMass : 0.0f;
-    const PholmVec vb = d ? d->linearVelocity : characterVec(0.0f, 0.0f, 0.0f);
-    const float t = characterDot(n, characterSub(vb, c->velocity)) - bias;
+    const PholmVec vb = d ? d->linearVelocity : PholmPoint(0.0f, 0.0f, 0.0f);
+    const float t = PholmVecDot3(n, PholmVecSub3(vb, c->velocity)) - bias;
     if (t >= 0.0f)
         return;
     float w = (restitution - 1.0f) * t;
     if (ic + ib > 0.0f)
         w /= ic + ib;
-    c->velocity = characterSub(c->velocity, characterScale(n, w * ic));
+    c->velocity = PholmVecSub3(c->velocity, PholmVecScale3(n, w * ic));
     if (d) {
-        d->linearVelocity = characterAdd(d->linearVelocity, characterScale(n, w * ib));
+        d->linearVelocity = PholmVecAdd3(d->linearVelocity, PholmVecScale3(n, w * ib));
         body->Wake();
     }
 }

@@ -33,39 +33,9 @@ constexpr uint8_t kCharmoveGroundFlagByte = 0x80;
 constexpr int32_t kCharmoveTimeBarRow = -1;
 constexpr int32_t kCharmoveTimeBarSection = 9;
 
-inline PholmVec charmoveVec(float x, float y, float z) { return {x, y, z, 1.0f}; }
-inline float charmoveDot(const PholmVec& a, const PholmVec& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline PholmVec charmoveScale(const PholmVec& a, float s) {
-    return charmoveVec(a.x * s, a.y * s, a.z * s);
-}
-inline PholmVec charmoveAdd(const PholmVec& a, const PholmVec& b) {
-    return charmoveVec(a.x + b.x, a.y + b.y, a.z + b.z);
-}
-inline PholmVec charmoveSub(const PholmVec& a, const PholmVec& b) {
-    return charmoveVec(a.x - b.x, a.y - b.y, a.z - b.z);
-}
-inline PholmVec charmoveCross(const PholmVec& a, const PholmVec& b) {
-    return charmoveVec(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-inline PholmVec charmoveUnit(const PholmVec& v) {
-    const float l = std::sqrt(charmoveDot(v, v));
-    return l > 0.0f ? charmoveScale(v, 1.0f / l) : charmoveVec(0.0f, 0.0f, 0.0f);
-}
-inline PholmVec charmoveNegate(const PholmVec& v) { return charmoveVec(-v.x, -v.y, -v.z); }
-
-// A point in the matrix's local frame (rigid inverse), and back.
+// A point in the matrix's local frame (its rigid inverse).
 inline PholmVec charmoveToLocal(const PholmVec& p, const QoMtx& m) {
-    const PholmVec d = charmoveVec(p.x - m.m[3][0], p.y - m.m[3][1], p.z - m.m[3][2]);
-    return charmoveVec(d.x * m.m[0][0] + d.y * m.m[0][1] + d.z * m.m[0][2],
-                       d.x * m.m[1][0] + d.y * m.m[1][1] + d.z * m.m[1][2],
-                       d.x * m.m[2][0] + d.y * m.m[2][1] + d.z * m.m[2][2]);
-}
-inline PholmVec charmoveFromLocal(const PholmVec& p, const QoMtx& m) {
-    return charmoveVec(p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
-                       p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
-                       p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]);
+    return PholmMtxUnturn(PholmVecSub3(p, PholmMtxOrigin(m)), m);
 }
 
 // The contact tolerance of the agents for the life of the object.
@@ -104,7 +74,7 @@ bool Character::CastShape(const PholmVec& motion, PholmContact* hit, float* frac
 void Character::Move(float dt, PholmContactList* list) {
     if (world && world->inStep)
         return;
-    const PholmVec startPosition = charmoveVec(matrix.m[3][0], matrix.m[3][1], matrix.m[3][2]);
+    const PholmVec startPosition = PholmPoint(matrix.m[3][0], matrix.m[3][1], matrix.m[3][2]);
     const PholmVec startVelocity = velocity;
     QoTimeBarStart(kCharmoveTimeBarRow, kCharmoveTimeBarSection, "Physics");
     RefreshBroadPhase(dt);
@@ -125,13 +95,13 @@ void Character::RefreshBroadPhase(float dt) {
     if (!world || !proxy || !geom)
         return;
     PholmVec min, max;
-    geom->GetSweptBounds(&min, &max, charmoveScale(velocity, dt), kCharmoveSweptMargin);
+    geom->GetSweptBounds(&min, &max, PholmVecScale3(velocity, dt), kCharmoveSweptMargin);
     PholmEntity_MoveProxy(this, min, max);
     world->UpdatePairs();
 }
 
 void Character::ResolveTouching(float, PholmContactList* list) {
-    PholmVec push = charmoveVec(0.0f, 0.0f, 0.0f);
+    PholmVec push = PholmPoint(0.0f, 0.0f, 0.0f);
     bool anyPushing = false;
     const bool riding = (movementFlags & kPholmCharacterRide) != 0;
     const bool groundWalkable =
@@ -146,13 +116,13 @@ void Character::ResolveTouching(float, PholmContactList* list) {
         if (!body->dynamics && body->IsAsleep())
             continue;
         if (e == groundEntity && groundWalkable && riding) {
-            const PholmVec carried = charmoveFromLocal(ridingPoint, body->matrix);
+            const PholmVec carried = PholmMtxPlace(ridingPoint, body->matrix);
             if (g_pholmSettings.characterRideSnap) {
                 SetStandingPointAndHeading(carried, 0);
             } else {
                 PholmVec standing;
                 GetStandingPoint(&standing);
-                push = charmoveAdd(push, charmoveSub(carried, standing));
+                push = PholmVecAdd3(push, PholmVecSub3(carried, standing));
             }
             continue;
         }
@@ -174,7 +144,7 @@ void Character::ResolveTouching(float, PholmContactList* list) {
             PholmContact& c = storage[i];
             // Generation gives the normal towards the character; the push and
             // the penetration work along the normal into the body.
-            const PholmVec n = charmoveNegate(c.normal);
+            const PholmVec n = PholmVecScale3(c.normal, -1.0f);
             c.normal = n;
             Report(e, &c);
             if (loose) {
@@ -183,11 +153,11 @@ void Character::ResolveTouching(float, PholmContactList* list) {
                     body->dynamics->CollidePoint(OtherIsB(c) ? c.pointB : c.pointA, n, &velocity,
                                                  0.0f, 0.0f, pushStrength);
             } else if (movementFlags & kPholmCharacterResolvePenetration) {
-                const float done = -charmoveDot(n, push);
+                const float done = -PholmVecDot3(n, push);
                 if (c.depth > done)
-                    push = charmoveSub(push, charmoveScale(n, c.depth - done));
+                    push = PholmVecSub3(push, PholmVecScale3(n, c.depth - done));
             }
-            c.normal = charmoveNegate(n);
+            c.normal = PholmVecScale3(n, -1.0f);
             if (!(movementFlags & kPholmCharacterPlainClip))
                 ClipVelocityRelative(&velocity, c);
             if (list)
@@ -200,19 +170,19 @@ void Character::ResolveTouching(float, PholmContactList* list) {
 }
 
 void Character::Slide(PholmVec* v, float dt, PholmContactList* list) {
-    const PholmVec up = charmoveVec(0.0f, 1.0f, 0.0f);
+    const PholmVec up = PholmPoint(0.0f, 1.0f, 0.0f);
     float t = dt;
     PholmVec firstNormal = up;
     int hits = 0;
     for (int i = 0; i < kCharmoveSlideIterations; ++i) {
-        if (!(t > kCharmoveEpsilon) || !(charmoveDot(*v, *v) > kCharmoveEpsilon))
+        if (!(t > kCharmoveEpsilon) || !(PholmVecDot3(*v, *v) > kCharmoveEpsilon))
             break;
-        const PholmVec motion = charmoveScale(*v, t);
+        const PholmVec motion = PholmVecScale3(*v, t);
         PholmContact hit;
         float f = 1.0f;
         const bool found = CastShape(motion, &hit, &f);
         if (f > kCharmoveEpsilon) {
-            MoveBy(charmoveScale(motion, f));
+            MoveBy(PholmVecScale3(motion, f));
             t = (1.0f - f) * t;
         }
         if (!found)
@@ -225,16 +195,16 @@ void Character::Slide(PholmVec* v, float dt, PholmContactList* list) {
         ++hits;
         if (hits == 1) {
             firstNormal = n;
-        } else if (hits == 2 && charmoveDot(firstNormal, n) <= 0.0f) {
+        } else if (hits == 2 && PholmVecDot3(firstNormal, n) <= 0.0f) {
             // A crease: no speed across the plane through the crease line
             // and the vertical.
-            const PholmVec crease = charmoveCross(firstNormal, n);
-            ClipVelocity(v, charmoveUnit(charmoveCross(charmoveCross(crease, up), crease)));
+            const PholmVec crease = PholmVecCross3(firstNormal, n);
+            ClipVelocity(v, PholmVecUnit3(PholmVecCross3(PholmVecCross3(crease, up), crease)));
         }
         const bool ground =
             (OtherFlagByte(hit) & kCharmoveGroundFlagByte) != 0 || n.y > walkableSlope;
         if (n.y < 0.0f || (!ground && gameFlag))
-            ClipVelocity(v, charmoveUnit(charmoveVec(n.x, 0.0f, n.z)));
+            ClipVelocity(v, PholmVecUnit3(PholmPoint(n.x, 0.0f, n.z)));
         if (!(movementFlags & kPholmCharacterPlainClip))
             ClipVelocityRelative(v, hit);
         else if (ground)
@@ -244,19 +214,19 @@ void Character::Slide(PholmVec* v, float dt, PholmContactList* list) {
         // Out of a penetration over the remaining time; nothing when that
         // is too short to divide by.
         if (hit.depth > 0.0f && t > kCharmoveEpsilon)
-            *v = charmoveAdd(*v, charmoveScale(n, hit.depth * kCharmovePenetrationResponse / t));
+            *v = PholmVecAdd3(*v, PholmVecScale3(n, hit.depth * kCharmovePenetrationResponse / t));
     }
 }
 
 void Character::FindGround(PholmContactList* list, float dt) {
     groundEntity = nullptr;
     if (movementFlags & kPholmCharacterGroundProbe) {
-        const PholmVec probe = charmoveVec(0.0f, -dt, 0.0f);
+        const PholmVec probe = PholmPoint(0.0f, -dt, 0.0f);
         PholmContact hit;
         float f = 1.0f;
         if (CastShape(probe, &hit, &f) && IsGround(hit, OtherFlags(hit))) {
             if (f > kCharmoveEpsilon)
-                MoveBy(charmoveScale(probe, f));
+                MoveBy(PholmVecScale3(probe, f));
             TakeGround(hit);
         }
         UpdateGeomMatrix();
@@ -278,8 +248,8 @@ void Character::LandOnContact(PholmContactList* list, const PholmVec& startPosit
     if (groundEntity || !list || list->count == 0)
         return;
     const PholmVec moved =
-        charmoveSub(charmoveVec(matrix.m[3][0], matrix.m[3][1], matrix.m[3][2]), startPosition);
-    if (!(charmoveDot(moved, moved) < kCharmoveEpsilon) ||
+        PholmVecSub3(PholmPoint(matrix.m[3][0], matrix.m[3][1], matrix.m[3][2]), startPosition);
+    if (!(PholmVecDot3(moved, moved) < kCharmoveEpsilon) ||
         !(startVelocity.y < kCharmoveLandingSpeed))
         return;
     velocity.y = 0.0f;

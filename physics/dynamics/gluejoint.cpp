@@ -20,23 +20,6 @@ constexpr float kGluejointTwistDegrees = 3.14159265f / 180.0f;
 // The smallest cone sine: sin(0.5 degrees).
 constexpr float kGluejointMinConeSine = 0.008726535f;
 
-inline PholmVec gluejointVec(float x, float y, float z) { return {x, y, z, 1.0f}; }
-inline PholmVec gluejointAxis(float x, float y, float z) { return {x, y, z, 0.0f}; }
-inline PholmVec gluejointRow(const QoMtx& m, int r) {
-    return gluejointAxis(m.m[r][0], m.m[r][1], m.m[r][2]);
-}
-inline float gluejointDot(const PholmVec& a, const PholmVec& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline PholmVec gluejointCross(const PholmVec& a, const PholmVec& b) {
-    return gluejointAxis(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-inline PholmVec gluejointPlace(const PholmVec& p, const QoMtx& m) {
-    return gluejointVec(p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
-                        p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
-                        p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]);
-}
-
 inline QoQuat gluejointQuatOf(const QoMtx& m) {
     QoQuat q;
     QoMtxToQuat(&m, &q);
@@ -44,23 +27,6 @@ inline QoQuat gluejointQuatOf(const QoMtx& m) {
 }
 inline PholmVec gluejointFromQuat(const QoQuat& q) { return {q.x, q.y, q.z, q.w}; }
 inline QoQuat gluejointToQuat(const PholmVec& v) { return {v.x, v.y, v.z, v.w}; }
-
-// The three rows of a joint's point along x, y and z.
-void gluejointPointRows(PholmSolverRow* rows, PholmDynamics* dA, PholmDynamics* dB,
-                        const PholmVec& rA, const PholmVec& rB, const float* impulses,
-                        const float* errors, float bound) {
-    for (int k = 0; k < 3; ++k) {
-        PholmSolverRow& r = rows[k];
-        r.SetBodies(dA, dB, impulses[k]);
-        if (k == 0)
-            r.SetLinearX(rA, rB);
-        else if (k == 1)
-            r.SetLinearY(rA, rB);
-        else
-            r.SetLinearZ(rA, rB);
-        r.SetLimits(-bound, bound, errors[k]);
-    }
-}
 
 }  // namespace
 
@@ -70,9 +36,9 @@ GlueJoint::GlueJoint(Entity* a, Entity* b) : Joint(a, b) {}
 
 void GlueJoint::SetFrames(const QoMtx& a, const QoMtx& b) {
     orientationA = gluejointFromQuat(gluejointQuatOf(a));
-    positionA = gluejointVec(a.m[3][0], a.m[3][1], a.m[3][2]);
+    positionA = PholmPoint(a.m[3][0], a.m[3][1], a.m[3][2]);
     orientationB = gluejointFromQuat(gluejointQuatOf(b));
-    positionB = gluejointVec(b.m[3][0], b.m[3][1], b.m[3][2]);
+    positionB = PholmPoint(b.m[3][0], b.m[3][1], b.m[3][2]);
     active = 1;
 }
 
@@ -151,15 +117,15 @@ void GlueJoint::AddRows(PholmSolver* solver) {
         rows += 3;
     }
     if (linear) {
-        const PholmVec pA = gluejointPlace(positionA, ma);
-        const PholmVec pB = gluejointPlace(positionB, mb);
-        const PholmVec cA = dA ? dA->position : gluejointVec(ma.m[3][0], ma.m[3][1], ma.m[3][2]);
-        const PholmVec cB = dB ? dB->position : gluejointVec(mb.m[3][0], mb.m[3][1], mb.m[3][2]);
-        const PholmVec rA = gluejointVec(pA.x - cA.x, pA.y - cA.y, pA.z - cA.z);
-        const PholmVec rB = gluejointVec(pB.x - cB.x, pB.y - cB.y, pB.z - cB.z);
+        const PholmVec pA = PholmMtxPlace(positionA, ma);
+        const PholmVec pB = PholmMtxPlace(positionB, mb);
+        const PholmVec cA = dA ? dA->position : PholmPoint(ma.m[3][0], ma.m[3][1], ma.m[3][2]);
+        const PholmVec cB = dB ? dB->position : PholmPoint(mb.m[3][0], mb.m[3][1], mb.m[3][2]);
+        const PholmVec rA = PholmPoint(pA.x - cA.x, pA.y - cA.y, pA.z - cA.z);
+        const PholmVec rB = PholmPoint(pB.x - cB.x, pB.y - cB.y, pB.z - cB.z);
         const float e[3] = {(pB.x - pA.x) * linearGain, (pB.y - pA.y) * linearGain,
                             (pB.z - pA.z) * linearGain};
-        gluejointPointRows(rows, dA, dB, rA, rB, linearImpulses, e, linearLimit);
+        PholmJoint_PointRows(rows, dA, dB, rA, rB, linearImpulses, e, linearLimit);
     }
 }
 
@@ -209,10 +175,10 @@ float RagDollJoint::ConeViolation(const QoMtx& fa, const PholmVec& d, PholmVec* 
     const float s1 = coneSine1 > kGluejointMinConeSine ? coneSine1 : kGluejointMinConeSine;
     const float s2 = coneSine2 > kGluejointMinConeSine ? coneSine2 : kGluejointMinConeSine;
     const PholmVec p =
-        gluejointAxis(gluejointDot(d, gluejointRow(fa, 0)), gluejointDot(d, gluejointRow(fa, 1)),
-                      gluejointDot(d, gluejointRow(fa, 2)));
+        PholmPoint(PholmVecDot3(d, PholmMtxRow(fa, 0)), PholmVecDot3(d, PholmMtxRow(fa, 1)),
+                   PholmVecDot3(d, PholmMtxRow(fa, 2)));
     const float k = s2 / s1;
-    PholmVec q = gluejointAxis(p.x * k, 0.0f, p.z);
+    PholmVec q = PholmPoint(p.x * k, 0.0f, p.z);
     const float across2 = q.x * q.x + q.z * q.z;
     if (s2 * s2 > across2)
         return -kPholmFloatMax;
@@ -222,15 +188,15 @@ float RagDollJoint::ConeViolation(const QoMtx& fa, const PholmVec& d, PholmVec* 
     q.z = q.z * toEdge;
     const float up2 = 1.0f - (q.x * q.x + q.z * q.z);
     q.y = up2 > 0.0f ? std::sqrt(up2) : 0.0f;
-    const PholmVec g = gluejointAxis(q.x / (s1 * s1), 0.0f, q.z / (s2 * s2));
-    PholmVec n = gluejointCross(g, q);
-    const float length = std::sqrt(gluejointDot(n, n));
+    const PholmVec g = PholmPoint(q.x / (s1 * s1), 0.0f, q.z / (s2 * s2));
+    PholmVec n = PholmVecCross3(g, q);
+    const float length = std::sqrt(PholmVecDot3(n, n));
     if (length > 0.0f)
-        n = gluejointAxis(n.x / length, n.y / length, n.z / length);
-    const float violation = gluejointDot(n, gluejointCross(p, q));
-    *axis = gluejointVec(n.x * fa.m[0][0] + n.y * fa.m[1][0] + n.z * fa.m[2][0],
-                         n.x * fa.m[0][1] + n.y * fa.m[1][1] + n.z * fa.m[2][1],
-                         n.x * fa.m[0][2] + n.y * fa.m[1][2] + n.z * fa.m[2][2]);
+        n = PholmPoint(n.x / length, n.y / length, n.z / length);
+    const float violation = PholmVecDot3(n, PholmVecCross3(p, q));
+    *axis = PholmPoint(n.x * fa.m[0][0] + n.y * fa.m[1][0] + n.z * fa.m[2][0],
+                       n.x * fa.m[0][1] + n.y * fa.m[1][1] + n.z * fa.m[2][1],
+                       n.x * fa.m[0][2] + n.y * fa.m[1][2] + n.z * fa.m[2][2]);
     return violation;
 }
 
@@ -238,13 +204,13 @@ void RagDollJoint::AddRows(PholmSolver* solver) {
     rowCount = 3;
     QoMtx fa, fb;
     GetWorldFrames(&fa, &fb);
-    const PholmVec pA = gluejointVec(fa.m[3][0], fa.m[3][1], fa.m[3][2]);
-    const PholmVec pB = gluejointVec(fb.m[3][0], fb.m[3][1], fb.m[3][2]);
+    const PholmVec pA = PholmPoint(fa.m[3][0], fa.m[3][1], fa.m[3][2]);
+    const PholmVec pB = PholmPoint(fb.m[3][0], fb.m[3][1], fb.m[3][2]);
     const float e[3] = {PholmDeadZone(pB.x - pA.x, kGluejointPointZone) * kGluejointPointGain,
                         PholmDeadZone(pB.y - pA.y, kGluejointPointZone) * kGluejointPointGain,
                         PholmDeadZone(pB.z - pA.z, kGluejointPointZone) * kGluejointPointGain};
-    const PholmVec a0 = gluejointRow(fa, 0), a1 = gluejointRow(fa, 1);
-    const PholmVec b0 = gluejointRow(fb, 0), b1 = gluejointRow(fb, 1);
+    const PholmVec a0 = PholmMtxRow(fa, 0), a1 = PholmMtxRow(fa, 1);
+    const PholmVec b0 = PholmMtxRow(fb, 0), b1 = PholmMtxRow(fb, 1);
 
     // Which limits are violated decides the rows taken, in one piece.
     twistLimited = 0;
@@ -264,7 +230,7 @@ void RagDollJoint::AddRows(PholmSolver* solver) {
             twistUpper = kPholmFloatMax;
         }
     }
-    PholmVec coneAxis = gluejointVec(0.0f, 0.0f, 0.0f);
+    PholmVec coneAxis = PholmPoint(0.0f, 0.0f, 0.0f);
     float coneError = 0.0f;
     if (coneMode == kPholmRagDollLimitOn) {
         const float v = ConeViolation(fa, b1, &coneAxis);
@@ -279,8 +245,8 @@ void RagDollJoint::AddRows(PholmSolver* solver) {
         return;
     PholmDynamics* dA = PholmEntity_GetDynamics(bodyA);
     PholmDynamics* dB = PholmEntity_GetDynamics(bodyB);
-    gluejointPointRows(rows, dA, dB, PholmJoint_LeverArm(bodyA, pA), PholmJoint_LeverArm(bodyB, pB),
-                       impulses, e, kPholmFloatMax);
+    PholmJoint_PointRows(rows, dA, dB, PholmJoint_LeverArm(bodyA, pA),
+                         PholmJoint_LeverArm(bodyB, pB), impulses, e, kPholmFloatMax);
     PholmSolverRow* next = rows + 3;
     if (twistLimited) {
         next->SetBodies(dA, dB, impulses[3]);

@@ -22,26 +22,12 @@ constexpr float kHingejointAngleUnits = 182.04445f;
 constexpr float kHingejointBuildLinear = 0.8f;
 constexpr float kHingejointBuildAngular = 0.5f;
 
-inline PholmVec hingejointVec(float x, float y, float z) { return {x, y, z, 1.0f}; }
-inline PholmVec hingejointAxis(float x, float y, float z) { return {x, y, z, 0.0f}; }
-inline PholmVec hingejointRow(const QoMtx& m, int r) {
-    return hingejointAxis(m.m[r][0], m.m[r][1], m.m[r][2]);
-}
-inline float hingejointDot(const PholmVec& a, const PholmVec& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline PholmVec hingejointCross(const PholmVec& a, const PholmVec& b) {
-    return hingejointAxis(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-inline PholmVec hingejointRotate(const PholmVec& v, const QoMtx& m) {
-    return hingejointVec(v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
-                         v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
-                         v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]);
-}
-inline PholmVec hingejointUnrotate(const PholmVec& v, const QoMtx& m) {
-    return hingejointVec(v.x * m.m[0][0] + v.y * m.m[0][1] + v.z * m.m[0][2],
-                         v.x * m.m[1][0] + v.y * m.m[1][1] + v.z * m.m[1][2],
-                         v.x * m.m[2][0] + v.y * m.m[2][1] + v.z * m.m[2][2]);
+// Local frames stored orthonormalised.
+void hingejointSetLocal(const QoMtx& a, const QoMtx& b, QoMtx* frameA, QoMtx* frameB) {
+    *frameA = a;
+    *frameB = b;
+    PholmJoint_OrthonormalFrame(frameA);
+    PholmJoint_OrthonormalFrame(frameB);
 }
 
 // Local frames from world ones, orthonormalised first.
@@ -52,24 +38,6 @@ void hingejointFromWorld(const Entity* a, const Entity* b, const QoMtx& worldA, 
     PholmJoint_OrthonormalFrame(&fb);
     PholmJoint_LocalFrame(a, fa, localA);
     PholmJoint_LocalFrame(b, fb, localB);
-}
-
-// Rows 0 to 2 of a joint: the points of the two frames held together along
-// x, y and z.
-void hingejointPointRows(PholmSolverRow* rows, PholmDynamics* dA, PholmDynamics* dB,
-                         const PholmVec& rA, const PholmVec& rB, const float* impulses,
-                         const float* errors) {
-    for (int k = 0; k < 3; ++k) {
-        PholmSolverRow& r = rows[k];
-        r.SetBodies(dA, dB, impulses[k]);
-        if (k == 0)
-            r.SetLinearX(rA, rB);
-        else if (k == 1)
-            r.SetLinearY(rA, rB);
-        else
-            r.SetLinearZ(rA, rB);
-        r.SetLimits(-kPholmFloatMax, kPholmFloatMax, errors[k]);
-    }
 }
 
 }  // namespace
@@ -84,10 +52,7 @@ LimitedHinge::LimitedHinge(Entity* a, Entity* b)
       maxAngle(g_pholmSettings.hingeDefaultLimit) {}
 
 void LimitedHinge::SetFrames(const QoMtx& a, const QoMtx& b) {
-    frameA = a;
-    frameB = b;
-    PholmJoint_OrthonormalFrame(&frameA);
-    PholmJoint_OrthonormalFrame(&frameB);
+    hingejointSetLocal(a, b, &frameA, &frameB);
     active = 1;
 }
 
@@ -116,32 +81,32 @@ void LimitedHinge::AddRows(PholmSolver* solver) {
         return;
     QoMtx fa, fb;
     GetWorldFrames(&fa, &fb);
-    const PholmVec pA = hingejointVec(fa.m[3][0], fa.m[3][1], fa.m[3][2]);
-    const PholmVec pB = hingejointVec(fb.m[3][0], fb.m[3][1], fb.m[3][2]);
+    const PholmVec pA = PholmPoint(fa.m[3][0], fa.m[3][1], fa.m[3][2]);
+    const PholmVec pB = PholmPoint(fb.m[3][0], fb.m[3][1], fb.m[3][2]);
     const float e[3] = {PholmDeadZone(pB.x - pA.x, kHingejointPointZone) * kHingejointPointGain,
                         PholmDeadZone(pB.y - pA.y, kHingejointPointZone) * kHingejointPointGain,
                         PholmDeadZone(pB.z - pA.z, kHingejointPointZone) * kHingejointPointGain};
-    const PholmVec a0 = hingejointRow(fa, 0), a1 = hingejointRow(fa, 1), a2 = hingejointRow(fa, 2);
-    const PholmVec b0 = hingejointRow(fb, 0), b1 = hingejointRow(fb, 1);
-    const PholmVec c = hingejointCross(a1, b1);
+    const PholmVec a0 = PholmMtxRow(fa, 0), a1 = PholmMtxRow(fa, 1), a2 = PholmMtxRow(fa, 2);
+    const PholmVec b0 = PholmMtxRow(fb, 0), b1 = PholmMtxRow(fb, 1);
+    const PholmVec c = PholmVecCross3(a1, b1);
     const bool limited = limitMode != 3;
     PholmSolverRow* rows = TakeRowsToAdd(solver, limited ? 6 : 5);
     if (!rows)
         return;
     PholmDynamics* dA = PholmEntity_GetDynamics(bodyA);
     PholmDynamics* dB = PholmEntity_GetDynamics(bodyB);
-    hingejointPointRows(rows, dA, dB, PholmJoint_LeverArm(bodyA, pA),
-                        PholmJoint_LeverArm(bodyB, pB), impulses, e);
+    PholmJoint_PointRows(rows, dA, dB, PholmJoint_LeverArm(bodyA, pA),
+                         PholmJoint_LeverArm(bodyB, pB), impulses, e, kPholmFloatMax);
     rows[3].SetBodies(dA, dB, impulses[3]);
     rows[3].SetAngular(a0, a0);
     rows[3].SetLimits(
         -kPholmFloatMax, kPholmFloatMax,
-        -kHingejointAngleGain * PholmDeadZone(hingejointDot(a0, c), kHingejointAngleZone));
+        -kHingejointAngleGain * PholmDeadZone(PholmVecDot3(a0, c), kHingejointAngleZone));
     rows[4].SetBodies(dA, dB, impulses[4]);
     rows[4].SetAngular(a2, a2);
     rows[4].SetLimits(
         -kPholmFloatMax, kPholmFloatMax,
-        -kHingejointAngleGain * PholmDeadZone(hingejointDot(a2, c), kHingejointAngleZone));
+        -kHingejointAngleGain * PholmDeadZone(PholmVecDot3(a2, c), kHingejointAngleZone));
     if (!limited)
         return;
     PholmSolverRow& r = rows[5];
@@ -172,10 +137,7 @@ WheelJoint::WheelJoint(Entity* a, Entity* b)
     : Joint(a, b), frameA(g_pholmSettings.identity), frameB(g_pholmSettings.identity) {}
 
 void WheelJoint::SetFrames(const QoMtx& a, const QoMtx& b) {
-    frameA = a;
-    frameB = b;
-    PholmJoint_OrthonormalFrame(&frameA);
-    PholmJoint_OrthonormalFrame(&frameB);
+    hingejointSetLocal(a, b, &frameA, &frameB);
     active = 1;
 }
 
@@ -203,14 +165,14 @@ void WheelJoint::AddRows(PholmSolver* solver) {
         return;
     QoMtx fa, fb;
     GetWorldFrames(&fa, &fb);
-    const PholmVec p = hingejointVec(fb.m[3][0], fb.m[3][1], fb.m[3][2]);
+    const PholmVec p = PholmPoint(fb.m[3][0], fb.m[3][1], fb.m[3][2]);
     const PholmVec rA = PholmJoint_LeverArm(bodyA, p);
     const PholmVec rB = PholmJoint_LeverArm(bodyB, p);
     const PholmVec offset =
-        hingejointUnrotate(hingejointVec(p.x - fa.m[3][0], p.y - fa.m[3][1], p.z - fa.m[3][2]), fa);
-    const PholmVec a0 = hingejointRow(fa, 0), a1 = hingejointRow(fa, 1), a2 = hingejointRow(fa, 2);
-    const PholmVec b1 = hingejointRow(fb, 1);
-    const PholmVec c = hingejointCross(a1, b1);
+        PholmMtxUnturn(PholmPoint(p.x - fa.m[3][0], p.y - fa.m[3][1], p.z - fa.m[3][2]), fa);
+    const PholmVec a0 = PholmMtxRow(fa, 0), a1 = PholmMtxRow(fa, 1), a2 = PholmMtxRow(fa, 2);
+    const PholmVec b1 = PholmMtxRow(fb, 1);
+    const PholmVec c = PholmVecCross3(a1, b1);
     PholmSolverRow* rows = TakeRowsToAdd(solver, 6);
     if (!rows)
         return;
@@ -227,10 +189,9 @@ void WheelJoint::AddRows(PholmSolver* solver) {
     rows[2].SetLinear(a2, rA, rB);
     rows[2].SetLimits(-kPholmFloatMax, kPholmFloatMax, kHingejointWheelGain * offset.z);
     rows[3].SetAngular(a0, a0);
-    rows[3].SetLimits(-kPholmFloatMax, kPholmFloatMax, -hingejointDot(a0, c));
+    rows[3].SetLimits(-kPholmFloatMax, kPholmFloatMax, -PholmVecDot3(a0, c));
     rows[4].SetAngular(a2, a2);
-    rows[4].SetLimits(-kPholmFloatMax, kPholmFloatMax,
-                      -kHingejointAngleGain * hingejointDot(a2, c));
+    rows[4].SetLimits(-kPholmFloatMax, kPholmFloatMax, -kHingejointAngleGain * PholmVecDot3(a2, c));
     rows[5].SetAngular(b1, b1);
     rows[5].SetLimits(-motorLimit, motorLimit, motorSpeed);
 }
@@ -256,22 +217,22 @@ HingeJoint::HingeJoint(Entity* a, Entity* b, const PholmVec& point, const PholmV
 void HingeJoint::SetPointAndAxis(Entity* a, Entity* b, const PholmVec& point,
                                  const PholmVec& axis) {
     SetBodies(a, b);
-    const float l = std::sqrt(hingejointDot(axis, axis));
-    const PholmVec n = l > 0.0f ? hingejointAxis(axis.x / l, axis.y / l, axis.z / l)
-                                : hingejointAxis(0.0f, 0.0f, 0.0f);
+    const float l = std::sqrt(PholmVecDot3(axis, axis));
+    const PholmVec n =
+        l > 0.0f ? PholmPoint(axis.x / l, axis.y / l, axis.z / l) : PholmPoint(0.0f, 0.0f, 0.0f);
     Entity* const bodies[2] = {a, b};
     PholmVec* axes[2] = {&axisA, &axisB};
     PholmVec* points[2] = {&pointA, &pointB};
     for (int i = 0; i < 2; ++i) {
         *axes[i] = n;
-        *points[i] = hingejointVec(point.x, point.y, point.z);
+        *points[i] = PholmPoint(point.x, point.y, point.z);
         if (!bodies[i])
             continue;
         const QoMtx& m = bodies[i]->matrix;
-        *axes[i] = hingejointUnrotate(n, m);
+        *axes[i] = PholmMtxUnturn(n, m);
         const PholmVec centre = PholmJoint_Centre(bodies[i]);
-        *points[i] = hingejointUnrotate(
-            hingejointVec(point.x - centre.x, point.y - centre.y, point.z - centre.z), m);
+        *points[i] = PholmMtxUnturn(
+            PholmPoint(point.x - centre.x, point.y - centre.y, point.z - centre.z), m);
     }
     for (float& i : impulses)
         i = 0.0f;
@@ -280,20 +241,20 @@ void HingeJoint::SetPointAndAxis(Entity* a, Entity* b, const PholmVec& point,
 
 int HingeJoint::BuildRows(PholmSolverRow* rows) {
     PholmVec aA = axisA, aB = axisB, pA = pointA, pB = pointB;
-    PholmVec rA = hingejointVec(0.0f, 0.0f, 0.0f), rB = rA;
+    PholmVec rA = PholmPoint(0.0f, 0.0f, 0.0f), rB = rA;
     if (bodyA) {
-        aA = hingejointRotate(axisA, bodyA->matrix);
-        rA = hingejointRotate(pointA, bodyA->matrix);
+        aA = PholmMtxTurn(axisA, bodyA->matrix);
+        rA = PholmMtxTurn(pointA, bodyA->matrix);
         const PholmVec centre = PholmJoint_Centre(bodyA);
-        pA = hingejointVec(rA.x + centre.x, rA.y + centre.y, rA.z + centre.z);
+        pA = PholmPoint(rA.x + centre.x, rA.y + centre.y, rA.z + centre.z);
     }
     if (bodyB) {
-        aB = hingejointRotate(axisB, bodyB->matrix);
-        rB = hingejointRotate(pointB, bodyB->matrix);
+        aB = PholmMtxTurn(axisB, bodyB->matrix);
+        rB = PholmMtxTurn(pointB, bodyB->matrix);
         const PholmVec centre = PholmJoint_Centre(bodyB);
-        pB = hingejointVec(rB.x + centre.x, rB.y + centre.y, rB.z + centre.z);
+        pB = PholmPoint(rB.x + centre.x, rB.y + centre.y, rB.z + centre.z);
     }
-    const PholmVec c = hingejointCross(aA, aB);
+    const PholmVec c = PholmVecCross3(aA, aB);
     linearGain = kHingejointBuildLinear;
     angularGain = kHingejointBuildAngular;
     const float e[3] = {linearGain * (pB.x - pA.x), linearGain * (pB.y - pA.y),
@@ -303,13 +264,13 @@ int HingeJoint::BuildRows(PholmSolverRow* rows) {
     p.w = q.w = 0.0f;
     PholmDynamics* dA = PholmEntity_GetDynamics(bodyA);
     PholmDynamics* dB = PholmEntity_GetDynamics(bodyB);
-    hingejointPointRows(rows, dA, dB, rA, rB, impulses, e);
+    PholmJoint_PointRows(rows, dA, dB, rA, rB, impulses, e, kPholmFloatMax);
     rows[3].SetBodies(dA, dB, impulses[3]);
     rows[3].SetAngular(p, p);
-    rows[3].SetLimits(-kPholmFloatMax, kPholmFloatMax, -angularGain * hingejointDot(p, c));
+    rows[3].SetLimits(-kPholmFloatMax, kPholmFloatMax, -angularGain * PholmVecDot3(p, c));
     rows[4].SetBodies(dA, dB, impulses[4]);
     rows[4].SetAngular(q, q);
-    rows[4].SetLimits(-kPholmFloatMax, kPholmFloatMax, -angularGain * hingejointDot(q, c));
+    rows[4].SetLimits(-kPholmFloatMax, kPholmFloatMax, -angularGain * PholmVecDot3(q, c));
     return 5;
 }
 

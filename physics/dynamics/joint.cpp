@@ -172,3 +172,19 @@ void PholmJoint_OrthonormalFrame(QoMtx* m) {
     m->m[0][3] = m->m[1][3] = m->m[2][3] = 0.0f;
     m->m[3][3] = 1.0f;
 }
+
+void PholmJoint_PointRows(PholmSolverRow* rows, PholmDynamics* a, PholmDynamics* b,
+                          const PholmVec& rA, const PholmVec& rB, const float* impulses,
+                          const float* errors, float bound) {
+    for (int k = 0; k < 3; ++k) {
+        PholmSolverRow& r = rows[k];
+        r.SetBodies(a, b, impulses[k]);
+        if (k == 0)
+            r.SetLinearX(rA, rB);
+        else if (k == 1)
+            r.SetLinearY(rA, rB);
+        else
+            r.SetLinearZ(rA, rB);
+        r.SetLimits(-bound, bound, errors[k]);
+    }
+}

@@ -106,3 +106,9 @@ void PholmJoint_LocalFrame(const Entity* body, const QoMtx& world, QoMtx* out);
 // Row 0 normalised, row 2 = unit(row 0 x row 1), row 1 = row 2 x row 0, the
 // fourth column (0, 0, 0, 1), row 3 kept.
 void PholmJoint_OrthonormalFrame(QoMtx* m);
+// Three rows holding a point of A (lever arm rA) on a point of B (rB) along
+// x, y and z: the bodies' records, impulses[k] as the warm start, errors[k],
+// impulse bounds -bound and +bound.
+void PholmJoint_PointRows(PholmSolverRow* rows, PholmDynamics* a, PholmDynamics* b,
+                          const PholmVec& rA, const PholmVec& rB, const float* impulses,
+                          const float* errors, float bound);
