@@ -33,6 +33,13 @@ constexpr uint8_t kCharmoveGroundFlagByte = 0x80;
 constexpr int32_t kCharmoveTimeBarRow = -1;
 constexpr int32_t kCharmoveTimeBarSection = 9;
 
+// Appends the contact when the list is given and has room: a full list
+// keeps what it holds.
+inline void charmoveKeep(PholmContactList* list, const PholmContact& c) {
+    if (list && list->records && list->count < list->capacity)
+        list->records[list->count++] = c;
+}
+
 // A point in the matrix's local frame (its rigid inverse).
 inline PholmVec charmoveToLocal(const PholmVec& p, const QoMtx& m) {
     return PholmMtxUnturn(PholmVecSub3(p, PholmMtxOrigin(m)), m);
@@ -160,9 +167,7 @@ void Character::ResolveTouching(float, PholmContactList* list) {
             c.normal = PholmVecScale3(n, -1.0f);
             if (!(movementFlags & kPholmCharacterPlainClip))
                 ClipVelocityRelative(&velocity, c);
-            if (list)
-                if (PholmContact* kept = list->Append())
-                    *kept = c;
+            charmoveKeep(list, c);
         }
     }
     pushing = anyPushing ? 1 : 0;
@@ -188,9 +193,7 @@ void Character::Slide(PholmVec* v, float dt, PholmContactList* list) {
         if (!found)
             break;
         Report(OtherEntity(hit), &hit);
-        if (list)
-            if (PholmContact* kept = list->Append())
-                *kept = hit;
+        charmoveKeep(list, hit);
         const PholmVec n = hit.normal;
         ++hits;
         if (hits == 1) {

@@ -110,6 +110,8 @@ TEST_F(CharMove, StopsAtWallsWithoutTunnelling) {
 }
 
 TEST_F(CharMove, StopsInACornerWithoutJitter) {
+    RecordingCallBacks calls;
+    PholmWorld::SetCallBacks(&calls);
     Add(StaticBox(V(0.5f, 2, 3), Pose(1.5f, 1, 0)));  // face at x = 1
     Add(StaticBox(V(3, 2, 0.5f), Pose(0, 1, 1.5f)));  // face at z = 1
     Character* c = Walker(P(0, 0.5f, 0));
@@ -124,6 +126,20 @@ TEST_F(CharMove, StopsInACornerWithoutJitter) {
         EXPECT_LT(std::fabs(path[i].x - path[i - 1].x), 0.005f);
         EXPECT_LT(std::fabs(path[i].z - path[i - 1].z), 0.005f);
     }
+    // A full list keeps the contacts it has: here the first of the frame.
+    PholmContact one[1];
+    PholmContactList small;
+    small.Init(one, 1);
+    calls.calls.clear();
+    c->velocity = V(3, 0, 3, 1);
+    c->Move(kCharMoveFrame, &small);
+    ASSERT_GE(calls.Count(RecordingCallBacks::kMoveContact), 2);
+    EXPECT_EQ(small.count, 1u);
+    const auto first = std::find_if(calls.calls.begin(), calls.calls.end(), [](const auto& k) {
+        return k.slot == RecordingCallBacks::kMoveContact;
+    });
+    const PholmVec n = first->contacts[0].normal;
+    EXPECT_VEC3_NEAR(one[0].normal, n.x, n.y, n.z, 0);
 }
 
 TEST_F(CharMove, RidesAMovingPlatform) {
