@@ -173,6 +173,18 @@ TEST_F(Bodies, RagDollConeLimit) {
     EXPECT_EQ(rows[3].upper, 0.0f);
     EXPECT_NEAR(rows[3].error, -0.1f * (0.5f - 0.005235988f), 1e-6f);
     EXPECT_EQ(store.Read(&joint), 4);
+    // With a twist range the swing without twist lies below: both rows.
+    const float narrow[2] = {10.0f, 20.0f};
+    joint.SetLimits(cone, narrow);
+    joint.twistMode = kPholmRagDollLimitOn;
+    rows = store.Add(&joint);
+    ASSERT_EQ(store.Added(), 5);
+    EXPECT_EQ(joint.rowCount, 5);
+    EXPECT_EQ(rows[3].lower, 0.0f);  // the twist row, then the cone row
+    EXPECT_EQ(rows[4].upper, 0.0f);
+    EXPECT_EQ(store.Read(&joint), 5);
+    EXPECT_EQ(joint.rowCount, 5);
+    joint.twistMode = kPholmRagDollLimitOff;
 
     // A cone of 0 degrees holds the limb nearly straight, with finite rows.
     const float shut[2] = {0.0f, 0.0f};
