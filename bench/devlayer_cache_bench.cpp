@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/bench_device.h"
+#include "bench/support/engine_device.h"
 #include "bench/support/time_reporter.h"
 #include "davade/pc/qoinit.h"
 #include "davade/qo3d/qod3dapi.h"
@@ -46,7 +46,7 @@ uint32_t BenchNext(uint32_t& seed) {
 // The device and the sequence, made once.
 struct BenchScene {
     BenchScene() {
-        QoBenchMakeDevice(64, 64);
+        BenchMakeEngineDevice(64, 64, 6);
         QoD3DDeviceManager& d = QoDeviceRecord;
         for (gfx::Texture*& t : textures)
             d.device->createTexture(4, 4, 1, 0, gfx::kFormatA8R8G8B8, gfx::kPoolManaged, &t);

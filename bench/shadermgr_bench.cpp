@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bench/support/bench_device.h"
+#include "bench/support/engine_device.h"
 #include "bench/support/time_reporter.h"
 #include "davade/pc/qoinit.h"
 #include "davade/qo3d/qodevice.h"
@@ -38,7 +38,7 @@ struct ShaderBenchScene {
         if (mkdtemp(folder))
             root = folder;
         setenv("QO_USER_ROOT", root.c_str(), 1);
-        QoBenchMakeDevice(64, 64);
+        BenchMakeEngineDevice(64, 64, 6);
         QoShaderManagerStartUp(nullptr, nullptr);
         QoMtlReset(&material);
         material.opacityBits = 1;

@@ -2,6 +2,7 @@
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoentry.h"
+#include "davade/pc/qorenderthread.h"
 #include "davade/pc/qoreport.h"
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
@@ -32,6 +33,9 @@ void QoSetShutdownSteps(const QoShutdownSteps* steps) {
 }
 
 void QoShutdown() {
+    // The render thread draws through the device and presents to the window:
+    // it ends before either goes.
+    QoRenderThreadStop();
     if (g_shutdownSteps.settingsSave)
         g_shutdownSteps.settingsSave();
 

@@ -1,16 +1,20 @@
-// The engine's device record with a software render device of the size, at
-// shader level 6, as the benchmarks of the render device layer use it.
+// A software render device installed in the engine's device manager, as the
+// device creation leaves it, for the benchmarks of the device layer and the
+// renderer.
 #pragma once
 
 #include <cstdint>
 
 #include "davade/pc/qoinit.h"
+#include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "platform/gfx/device.h"
 
-inline void QoBenchMakeDevice(uint32_t width, uint32_t height) {
+// A width x height device with an A8R8G8B8 back buffer at the shader level,
+// in QoDeviceRecord and QoDevice, with the state cache marked empty.
+inline void BenchMakeEngineDevice(uint32_t width, uint32_t height, int32_t level) {
     namespace gfx = plat::gfx;
-    QoShaderLevel = 6;
+    QoShaderLevel = level;
     QoD3DDeviceManager& d = QoDeviceRecord;
     d.Init();
     d.d3d = gfx::createObject(gfx::kSdkVersion);
@@ -23,4 +27,5 @@ inline void QoBenchMakeDevice(uint32_t width, uint32_t height) {
     d.d3d->createDevice(0, gfx::kDeviceTypeHardware, nullptr, gfx::kCreateHardwareVertexProcessing,
                         &p, &d.device);
     QoDevice = &d;
+    QoRndrStateCacheReset();
 }
