@@ -18,6 +18,7 @@
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qosceneinit.h"
+#include "davade/qo3d/qoshadermgr.h"
 #include "davade/qocore/qobgproc.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qomem.h"
@@ -236,6 +237,12 @@ intptr_t InitStepFrameEnd(const QoInitCall*) {
     return 1;
 }
 
+// The shader manager over the start-up arena (the step's two values, the
+// original loader's sizes, are not needed: the uber-shader is the program's).
+intptr_t InitStepShaderManager(const QoInitCall* call) {
+    return QoShaderManagerStartUp(call->cursor, call->end) ? 1 : 0;
+}
+
 intptr_t InitStepMtlSetupSwitches(const QoInitCall*) {
     QoMtlSetupSwitchesInit();
     return 1;
@@ -247,9 +254,8 @@ struct InitStepEntry {
 };
 
 // The modules behind the steps that do nothing (InitStepNothing) are not
-// built yet: the shader manager, the texture, material and animation
-// modules, the renderer's start-up beyond its render buffer, the pads and
-// the movie grabber.
+// built yet: the texture, material and animation modules, the renderer's
+// start-up beyond its render buffer, the pads and the movie grabber.
 constexpr InitStepEntry kInitDefaultSteps[kQoInitStepCount] = {
     {"QoFileSysPrepare", InitStepFileSysPrepare},
     {"QoD3DInit", InitStepD3DInit},
@@ -275,7 +281,7 @@ constexpr InitStepEntry kInitDefaultSteps[kQoInitStepCount] = {
     {"QoSetDefaultBufferSizes", InitStepDefaultBufferSizes},
     {"engine step", InitStepNothing},
     {"material-table sizing", InitStepNothing},
-    {"Shader Manager", InitStepNothing},
+    {"Shader Manager", InitStepShaderManager},
     {"QoRenderMesh::ClassInit", InitStepNothing},
     {"qoapi.MaterialsAllocate", InitStepNothing},
     {"qoapi.CamerasAllocate", InitStepNothing},

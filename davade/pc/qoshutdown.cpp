@@ -6,6 +6,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qoshadermgr.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qoheap.h"
 #include "davade/qovideo/qofmv.h"
@@ -66,6 +67,8 @@ void QoShutdown() {
 
     if (g_shutdownSteps.inputRelease)
         g_shutdownSteps.inputRelease();
+    // The shader objects give back their device shaders before the device goes.
+    QoShaderManagerShutdown();
     QoDeviceRelease();
     plat::com::uninitialize();
     plat::ui::setScreenSaverActive(QoSavedDesktop.screenSaverActive);

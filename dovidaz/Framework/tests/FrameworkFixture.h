@@ -8,6 +8,7 @@
 #include "davade/pc/qorenderthread.h"
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qoshadermgr.h"
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qothread.h"
 #include "dovidaz/Framework/FrameworkStartUp.h"
@@ -118,6 +119,8 @@ protected:
             FrameworkMemoryStartUp(&framework->pool, &arena.cursor, &arena.end, kPool, 0, nullptr));
     }
     void TearDown() override {
+        // The start-up's shader manager keeps its builder in the arena.
+        QoShaderManagerResetForTests();
         framework.reset();
         std::free(reinterpret_cast<void*>(arena.base));
         plat::os::setTestClock(false);
