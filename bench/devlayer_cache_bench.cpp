@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/engine_device.h"
+#include "bench/support/time_reporter.h"
 #include "davade/pc/qoinit.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
@@ -44,19 +46,8 @@ uint32_t BenchNext(uint32_t& seed) {
 // The device and the sequence, made once.
 struct BenchScene {
     BenchScene() {
-        QoShaderLevel = 6;
+        BenchMakeEngineDevice(64, 64, 6);
         QoD3DDeviceManager& d = QoDeviceRecord;
-        d.Init();
-        d.d3d = gfx::createObject(gfx::kSdkVersion);
-        gfx::PresentParameters& p = d.presentation;
-        p = gfx::PresentParameters{};
-        p.backBufferWidth = 64;
-        p.backBufferHeight = 64;
-        p.backBufferFormat = gfx::kFormatA8R8G8B8;
-        p.windowed = false;
-        d.d3d->createDevice(0, gfx::kDeviceTypeHardware, nullptr,
-                            gfx::kCreateHardwareVertexProcessing, &p, &d.device);
-        QoDevice = &d;
         for (gfx::Texture*& t : textures)
             d.device->createTexture(4, 4, 1, 0, gfx::kFormatA8R8G8B8, gfx::kPoolManaged, &t);
         for (gfx::VertexBuffer*& b : buffers)
@@ -182,36 +173,25 @@ void BM_DeviceSets(benchmark::State& state) {
 }
 BENCHMARK(BM_DeviceSets)->Unit(benchmark::kMillisecond);
 
-// Keeps the nanoseconds per set of every run to print them and the ratios at
-// the end.
-class BenchRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                nsPerSet[r.benchmark_name()] =
-                    r.real_accumulated_time / double(r.iterations) / double(kSets) * 1e9;
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> nsPerSet;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    BenchRatioReporter reporter;
+    QoBenchTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto& [name, ns] : reporter.nsPerSet)
+    std::map<std::string, double> nsPerSet;
+    for (const auto& [name, ns] : reporter.nsPerRun)
+        nsPerSet[name] = ns / double(kSets);
+    for (const auto& [name, ns] : nsPerSet)
         std::printf("%s: %.2f ns per set\n", name.c_str(), ns);
-    const auto on = reporter.nsPerSet.find("BM_CachedSets/1");
-    const auto off = reporter.nsPerSet.find("BM_CachedSets/0");
-    const auto device = reporter.nsPerSet.find("BM_DeviceSets");
-    if (on != reporter.nsPerSet.end() && on->second > 0) {
-        if (device != reporter.nsPerSet.end())
+    const auto on = nsPerSet.find("BM_CachedSets/1");
+    const auto off = nsPerSet.find("BM_CachedSets/0");
+    const auto device = nsPerSet.find("BM_DeviceSets");
+    if (on != nsPerSet.end() && on->second > 0) {
+        if (device != nsPerSet.end())
             std::printf("straight to the device / cached with caching on: %.2f x the time\n",
                         device->second / on->second);
-        if (off != reporter.nsPerSet.end())
+        if (off != nsPerSet.end())
             std::printf("caching off / caching on: %.2f x the time\n", off->second / on->second);
     }
     benchmark::Shutdown();

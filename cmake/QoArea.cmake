@@ -125,6 +125,12 @@ function(qo_area_tests)
         target_precompile_headers(${exe} REUSE_FROM qo_test_pch)
       endif()
       target_link_libraries(${exe} PRIVATE ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
+      if(QO_FLAVOUR STREQUAL "test")
+        # The test programs' own code is assertions over the libraries, which
+        # keep -O1: unoptimised it compiles about three times faster, and line
+        # tables are all the sanitizers' reports need.
+        target_compile_options(${exe} PRIVATE -O0 -g1)
+      endif()
       target_compile_definitions(${exe} PRIVATE
         QO_TEST_FIXTURES="${tdir}/fixtures" QO_SOURCE_ROOT="${CMAKE_CURRENT_SOURCE_DIR}")
       set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")

@@ -19,3 +19,26 @@ function(qo_shader_arrays target manifest stem)
   target_sources(${target} PRIVATE "${dir}/${stem}.cpp" "${dir}/${stem}.h")
   target_include_directories(${target} PUBLIC "${CMAKE_BINARY_DIR}/generated")
 endfunction()
+
+# qo_shader_texts(<target>): the uber-shader's texts (shaders/*.hlsl) as a
+# table the program carries, with the shader build stamp made from them, the
+# shader builder's sources (with the key, manager and cache code that decide
+# what a cached shader is) and the compiler's own stamp (tools/shadertexts).
+function(qo_shader_texts target)
+  set(dir "${CMAKE_BINARY_DIR}/generated/shaders")
+  file(MAKE_DIRECTORY "${dir}")
+  file(GLOB texts CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/shaders/*.hlsl")
+  list(SORT texts)
+  file(GLOB builder CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/davade/shaderBuilder/*.cpp"
+                                      "${CMAKE_SOURCE_DIR}/davade/shaderBuilder/*.h"
+                                      "${CMAKE_SOURCE_DIR}/davade/qo3d/qoshader*.cpp"
+                                      "${CMAKE_SOURCE_DIR}/davade/qo3d/qoshader*.h")
+  list(SORT builder)
+  add_custom_command(
+    OUTPUT "${dir}/shadertexts.cpp"
+    COMMAND shadertexts "${dir}/shadertexts.cpp" ${texts} -- ${builder}
+    DEPENDS shadertexts ${texts} ${builder}
+    COMMENT "Making the shader texts and the shader build stamp"
+    VERBATIM)
+  target_sources(${target} PRIVATE "${dir}/shadertexts.cpp")
+endfunction()

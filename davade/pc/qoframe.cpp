@@ -1,34 +1,143 @@
 #include "davade/pc/qoframe.h"
 #include "davade/pc/qoshutdown.h"
 
+#include "davade/pc/pcsettings.h"
+#include "davade/pc/qoentry.h"
 #include "davade/pc/qoframetime.h"
+#include "davade/pc/qoinit.h"
+#include "davade/pc/qopad.h"
 #include "davade/pc/qopump.h"
+#include "davade/pc/qorenderthread.h"
+#include "davade/pc/qowindow.h"
+#include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qopostframe.h"
+#include "davade/qo3d/qorenderbuffer.h"
+#include "davade/qocore/qocritsect.h"
 #include "davade/qofile/qotimer.h"
+#include "davade/qosound/qosoundstreams.h"
 #include "platform/os.h"
 
 constinit int32_t QoOpenFrameCount = 0;
 constinit uint8_t QoTimePaused = 0;
 constinit float QoUnpausedTime = 0.0f;
 constinit uint8_t QoBlinkFlag = 0;
+constinit uint64_t QoTickStartStamp = 0;
+constinit uint64_t QoLastTickStamp = 0;
+constinit float QoTickMicroseconds = 0.0f;
+constinit float QoFixedFrameTime = 0.0f;
+constinit uint8_t QoFrameNoCapOnce = 0;
+constinit int32_t QoFrameBackgroundMode = 0;
+constinit int32_t QoFrameDrawCount = 0;
 
 namespace {
 
+constexpr float kFrameTimeCap = 0.1f;
+constexpr uint32_t kFrameLimitFirst = 0x8000;
+constexpr uint32_t kFrameLimitSecond = 0x1000;
+constexpr uint32_t kFrameInactiveSleepMs = 10;
+
+constexpr QoFrameSteps kFrameDefaultSteps = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, QoRenderThreadWake, {nullptr, nullptr},
+    nullptr, nullptr, nullptr,
+};
+
+constinit QoFrameSteps g_frameSteps = kFrameDefaultSteps;
 constinit QoFrameEndCallback g_frameEndCallback = nullptr;
 constinit bool g_frameStampSet = false;
+// The main thread's tick holds its locks (between taking and releasing them).
+constinit bool g_frameTickHoldsLocks = false;
 
-constexpr float kFrameTimeCap = 0.1f;
-constexpr uint64_t kPresentPeriodNs = 1'000'000'000ull / 60;
+void FrameRun(void (*step)()) {
+    if (step)
+        step();
+}
 
-// Stands in for the present of a display refreshing at 60 Hz.
-void WaitForPresent() {
-    if (!g_frameStampSet || plat::os::testClockEnabled())
-        return;
+uint64_t FrameNow() {
     uint64_t now = 0;
     QoTimerGetTicks(&now);
-    uint64_t elapsed = now - QoFrameStartStamp;
-    uint64_t period = kPresentPeriodNs * plat::os::clockFrequency() / 1'000'000'000ull;
-    if (elapsed < period)
-        plat::os::sleepMs(uint32_t((period - elapsed) * 1000 / plat::os::clockFrequency()));
+    return now;
+}
+
+// Seconds since the frame start stamp, which moves to now. The first frame
+// end has nothing to measure from.
+float FrameMeasure() {
+    uint64_t now = FrameNow();
+    float seconds = g_frameStampSet && now >= QoFrameStartStamp
+                        ? QoTimerTicksToSeconds(now - QoFrameStartStamp)
+                        : 0.0f;
+    QoFrameStartStamp = now;
+    g_frameStampSet = true;
+    return seconds;
+}
+
+void FrameReadEnginePad() {
+    if (QoPadEngine)
+        QoPadRead(QoPadEngine);
+}
+
+void FrameTakeLocks() {
+    QoCritSectEnter(QoRenderListLock(0));
+    QoCritSectEnter(QoRenderListLock(1));
+    QoRndrDeviceLock();
+    g_frameTickHoldsLocks = true;
+}
+
+void FrameReleaseLocks() {
+    g_frameTickHoldsLocks = false;
+    QoRndrDeviceUnlock();
+    QoCritSectLeave(QoRenderListLock(1));
+    QoCritSectLeave(QoRenderListLock(0));
+}
+
+// The window is inactive and the game pauses: nothing but the pump runs,
+// every 10 ms, until the window is back (or the quit message comes).
+void FrameInactiveWait() {
+    const QoFrameSteps& steps = g_frameSteps;
+    int32_t exclusive = steps.mouseExclusiveRelease ? steps.mouseExclusiveRelease() : 0;
+    QoSoundSuspendStreams();
+    QoPadStopAllRumble();
+    while (!QoWindowActive) {
+        QoFrameSleepMs(kFrameInactiveSleepMs);
+        if (!QoPumpMessages())
+            break;
+    }
+    QoTimerGetTicks(&QoFrameStartStamp);
+    QoSoundResumeStreams();
+    if (steps.mouseExclusiveSet)
+        steps.mouseExclusiveSet(exclusive);
+}
+
+void FramePumpMessages() {
+    if (g_pcSettings.pumpSuppression)
+        return;
+    bool away = !QoWindowActive && QoHardwareStarted;
+    if (away && QoNoFocusMode == 0) {
+        FrameInactiveWait();
+        return;
+    }
+    if (away && QoNoFocusMode == 1)
+        QoFrameSleepMs(1);
+    QoPumpMessages();
+}
+
+void FrameHandOver() {
+    FrameRun(g_frameSteps.streamedReads);
+    QoRenderBufferSetFrameLimits(kFrameLimitFirst, kFrameLimitSecond);
+    QoRenderBufferStartArea();
+    FrameRun(g_frameSteps.handOver);
+    QoRenderBufferFlip();
+}
+
+float FrameEndShort() {
+    FrameRun(g_frameSteps.postTiming);
+    FrameReadEnginePad();
+    QoSystemTick(0);
+    float frameTime = FrameMeasure();
+    if (QoFixedFrameTime != 0.0f)
+        frameTime = QoFixedFrameTime;
+    QoFrameTime = frameTime;
+    return frameTime;
 }
 
 }  // namespace
@@ -39,35 +148,95 @@ int QoFrameBegin() {
 }
 
 int QoSystemTick(int) {
-    QoPumpMessages();
+    const QoFrameSteps& steps = g_frameSteps;
+    QoTickStartStamp = FrameNow();
+    FrameRun(steps.controllerFrameStart);
+
+    FrameTakeLocks();
+    FramePumpMessages();
+    FrameHandOver();
+    // The close message may have released them already (QoWindowClose).
+    if (g_frameTickHoldsLocks)
+        FrameReleaseLocks();
+    FrameRun(steps.wake);
+
+    QoTickMicroseconds = QoTickStartStamp >= QoLastTickStamp
+                             ? QoTimerTicksToMicroseconds(QoTickStartStamp - QoLastTickStamp)
+                             : 0.0f;
+    QoLastTickStamp = FrameNow();
+    QoDrawListFrameReset();
+    FrameRun(steps.endOfTick[0]);
+    FrameRun(steps.endOfTick[1]);
     return 1;
 }
 
+void QoTickWithCallback(int value, void (*callback)()) {
+    if (callback)
+        callback();
+    QoSystemTick(value);
+}
+
 float QoFrameEnd() {
-    WaitForPresent();
+    if (QoFrameBackgroundMode)
+        return FrameEndShort();
+
+    const QoFrameSteps& steps = g_frameSteps;
+    QoFrameSleep();
     if (g_frameEndCallback)
         g_frameEndCallback();
     QoSystemTick(0);
+    FrameRun(steps.postTick);
 
-    uint64_t now = 0;
-    QoTimerGetTicks(&now);
-    float frameTime = g_frameStampSet ? QoTimerTicksToSeconds(now - QoFrameStartStamp) : 0.0f;
-    QoFrameStartStamp = now;
-    g_frameStampSet = true;
-    if (frameTime > kFrameTimeCap)
+    float frameTime = FrameMeasure();
+    if (QoFrameNoCapOnce)
+        QoFrameNoCapOnce = 0;
+    else if (frameTime > kFrameTimeCap)
         frameTime = kFrameTimeCap;
 
-    QoFrameTime = frameTime;
+    FrameRun(steps.postTiming);
+    FrameReadEnginePad();
+    if (QoFixedFrameTime != 0.0f)
+        frameTime = QoFixedFrameTime;
+
+    QoMotionAccumTime& accum = QoMotionAccumFrameTime;
+    if (QoPostFiltersPresent[kQoPostFilterMotionAccum] && accum.request) {
+        accum.request = 0;
+        uint8_t grab = 0;
+        float filterTime = QoMotionAccumFilterTime(&grab);
+        if (filterTime != 0.0f) {
+            frameTime = filterTime;
+            QoFilterTimeSwitch = 1;
+        }
+        if (grab)
+            FrameRun(steps.movieGrabFrame);
+    } else {
+        FrameRun(steps.movieGrabFrame);
+    }
+
     ++QoFrameCount;
     --QoOpenFrameCount;
+    QoFrameDrawCount = 0;
     if (!QoTimePaused)
         QoUnpausedTime += frameTime;
+    QoFrameTime = frameTime;
     return frameTime;
 }
 
 void QoSetFrameEndCallback(QoFrameEndCallback callback) { g_frameEndCallback = callback; }
 
+void QoSetFrameSteps(const QoFrameSteps* steps) {
+    g_frameSteps = steps ? *steps : kFrameDefaultSteps;
+}
+
+const QoFrameSteps& QoGetFrameSteps() { return g_frameSteps; }
+
+void QoSystemTickReleaseLocks() {
+    if (g_frameTickHoldsLocks)
+        FrameReleaseLocks();
+}
+
 void QoFrameResetForTests() {
+    QoRenderThreadStop();
     QoOpenFrameCount = 0;
     g_qoQuitting = 0;
     QoTimePaused = 0;
@@ -75,6 +244,19 @@ void QoFrameResetForTests() {
     QoFrameTime = 0.0f;
     QoFrameCount = 0;
     g_frameEndCallback = nullptr;
+    g_frameSteps = kFrameDefaultSteps;
     QoFrameStartStamp = 0;
     g_frameStampSet = false;
+    QoTickStartStamp = QoLastTickStamp = 0;
+    QoTickMicroseconds = 0.0f;
+    QoFixedFrameTime = 0.0f;
+    QoFrameNoCapOnce = 0;
+    QoFrameBackgroundMode = 0;
+    QoFrameDrawCount = 0;
+    QoRndrDeviceLockCount = 0;
+    g_frameTickHoldsLocks = false;
+    QoRenderBufferResetForTests();
+    QoEngineViewResetForTests();
+    QoPostFrameResetForTests();
+    QoSoundStreamsResetForTests();
 }

@@ -7,14 +7,18 @@
 #include "davade/pc/qoframe.h"
 #include "davade/pc/qolanguage.h"
 #include "davade/pc/qopad.h"
+#include "davade/pc/qorenderthread.h"
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qofont.h"
 #include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qoprim.h"
+#include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qosceneinit.h"
+#include "davade/qo3d/qoshadermgr.h"
 #include "davade/qocore/qobgproc.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qomem.h"
@@ -30,6 +34,7 @@
 #include "platform/os.h"
 #include "platform/ui_window.h"
 
+#include <cstdlib>
 #include <cstring>
 
 constinit int32_t QoShaderLevel = 0;
@@ -39,6 +44,7 @@ constinit uint8_t QoEngineSwitches[kQoEngineSwitchCount] = {};
 constinit int32_t QoEngineSwitchA = 0;
 constinit int32_t QoEngineSwitchB = 0;
 constinit int32_t QoEngineFlag = 0;
+constinit int32_t QoEngineSwitchFramework = 0;
 constinit const char* const* QoTextFileList = nullptr;
 constinit int32_t QoTextFileCount = 0;
 
@@ -205,6 +211,15 @@ intptr_t InitStepTextLoad(const QoInitCall* c) {
     return 1;
 }
 
+// Of the renderer's start-up, the per-frame render buffer: two halves of the
+// size asked for.
+intptr_t InitStepRndrInit(const QoInitCall* c) {
+    QoRenderBufferInit(c->cursor, c->end, uint32_t(c->value[0]));
+    return 1;
+}
+
+intptr_t InitStepRenderThreadStart(const QoInitCall*) { return QoRenderThreadStart(); }
+
 intptr_t InitStepViewClear(const QoInitCall* c) {
     QoEngineViewSetClear(int32_t(c->value[0]), uint32_t(c->value[1]), uint32_t(c->value[2]), 0.0f);
     return 1;
@@ -222,6 +237,12 @@ intptr_t InitStepFrameEnd(const QoInitCall*) {
     return 1;
 }
 
+// The shader manager over the start-up arena (the step's two values, the
+// original loader's sizes, are not needed: the uber-shader is the program's).
+intptr_t InitStepShaderManager(const QoInitCall* call) {
+    return QoShaderManagerStartUp(call->cursor, call->end) ? 1 : 0;
+}
+
 intptr_t InitStepMtlSetupSwitches(const QoInitCall*) {
     QoMtlSetupSwitchesInit();
     return 1;
@@ -233,9 +254,8 @@ struct InitStepEntry {
 };
 
 // The modules behind the steps that do nothing (InitStepNothing) are not
-// built yet: the shader manager, the renderer's, texture, material and
-// animation modules, the pads, the render
-// thread and the movie grabber.
+// built yet: the texture, material and animation modules, the renderer's
+// start-up beyond its render buffer, the pads and the movie grabber.
 constexpr InitStepEntry kInitDefaultSteps[kQoInitStepCount] = {
     {"QoFileSysPrepare", InitStepFileSysPrepare},
     {"QoD3DInit", InitStepD3DInit},
@@ -261,14 +281,14 @@ constexpr InitStepEntry kInitDefaultSteps[kQoInitStepCount] = {
     {"QoSetDefaultBufferSizes", InitStepDefaultBufferSizes},
     {"engine step", InitStepNothing},
     {"material-table sizing", InitStepNothing},
-    {"Shader Manager", InitStepNothing},
+    {"Shader Manager", InitStepShaderManager},
     {"QoRenderMesh::ClassInit", InitStepNothing},
     {"qoapi.MaterialsAllocate", InitStepNothing},
     {"qoapi.CamerasAllocate", InitStepNothing},
     {"QoTexInitEx", InitStepNothing},
     {"QoMtlInitEx", InitStepNothing},
     {"localisation load", InitStepTextLoad},
-    {"QoRndrInitEx", InitStepNothing},
+    {"QoRndrInitEx", InitStepRndrInit},
     {"default material", InitStepDefaultMaterial},
     {"QoPostEffectInit", InitStepPostEffectInit},
     {"QoStencilShadowsInit", InitStepStencilShadowsInit},
@@ -284,7 +304,7 @@ constexpr InitStepEntry kInitDefaultSteps[kQoInitStepCount] = {
     {"QoFmvInitSystem", InitStepFmvInit},
     {"shader-manager block free", InitStepNothing},
     {"device lock leave", InitStepDeviceLockLeave},
-    {"QoRenderThreadStart", InitStepNothing},
+    {"QoRenderThreadStart", InitStepRenderThreadStart},
     {"QoMovieGrabInit", InitStepNothing},
     {"bgProcInit", InitStepBgProcInit},
     {"view clear", InitStepViewClear},
@@ -306,6 +326,9 @@ constexpr auto InitDefaultTable() {
 }
 
 constinit auto g_initSteps = InitDefaultTable();
+// The localisation file list the start-up made from the C heap (kept for the
+// program's life; a test reset frees it).
+constinit const char** g_initTextListMade = nullptr;
 
 // ---------------------------------------------------------------------------
 // Options
@@ -646,6 +669,10 @@ void InitTextFiles(const InitOptions& o) {
         QoTextFileCount = 0;
         return;
     }
+    // A block from the C heap (neither a stack arena, a linear buffer nor the
+    // engine heap installed) is the one a test reset can give back.
+    bool fromCHeap = !QoMemGetStackArena() && !QoMemGetLinearBuffer() && !QoMemGetHeap();
+    g_initTextListMade = fromCHeap ? list : nullptr;
     list[0] = first ? o.textFile0 : nullptr;
     if (second)
         list[1] = o.textFile1;
@@ -825,6 +852,9 @@ void QoInitResetForTests() {
     for (uint8_t& engineSwitch : QoEngineSwitches)
         engineSwitch = 0;
     QoEngineSwitchA = QoEngineSwitchB = QoEngineFlag = 0;
+    QoEngineSwitchFramework = 0;
+    std::free(g_initTextListMade);
+    g_initTextListMade = nullptr;
     QoTextFileList = nullptr;
     QoTextFileCount = 0;
     QoPadEngine = nullptr;

@@ -93,7 +93,8 @@ extern int32_t QoHardwareStarted;                       // set as the start-up's
 extern uint8_t QoEngineSwitches[kQoEngineSwitchCount];  // all set, tag 58 clears one
 extern int32_t QoEngineSwitchA;                         // tags 84 and 85
 extern int32_t QoEngineSwitchB;
-extern int32_t QoEngineFlag;  // tag 95
+extern int32_t QoEngineFlag;             // tag 95
+extern int32_t QoEngineSwitchFramework;  // set by the framework's start-up
 // The localisation table files the start-up loads (step 31 of the list).
 extern const char* const* QoTextFileList;
 extern int32_t QoTextFileCount;

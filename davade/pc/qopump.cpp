@@ -24,6 +24,10 @@ int QoPumpMessages() {
 
 void QoWindowClose() {
     g_qoQuitting = 1;
+    // Closed from the tick's pump: the tick would release its locks after
+    // the pump, but the process ends here, and the render thread may be
+    // waiting for the device lock before it can see the stop.
+    QoSystemTickReleaseLocks();
     QoShutdown();
     plat::os::exitProcess(0);
 }

@@ -11,6 +11,7 @@
 // close message would be.
 int QoPumpMessages();
 
-// The close message: sets the quit word, shuts the engine down (QoShutdown)
-// and ends the process with exit code 0.
+// The close message: sets the quit word, releases the frame end's locks when
+// it comes while the tick holds them, shuts the engine down (QoShutdown,
+// which first stops the render thread) and ends the process with exit code 0.
 [[noreturn]] void QoWindowClose();

@@ -2,9 +2,11 @@
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoentry.h"
+#include "davade/pc/qorenderthread.h"
 #include "davade/pc/qoreport.h"
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qoshadermgr.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qoheap.h"
 #include "davade/qovideo/qofmv.h"
@@ -31,6 +33,9 @@ void QoSetShutdownSteps(const QoShutdownSteps* steps) {
 }
 
 void QoShutdown() {
+    // The render thread draws through the device and presents to the window:
+    // it ends before either goes.
+    QoRenderThreadStop();
     if (g_shutdownSteps.settingsSave)
         g_shutdownSteps.settingsSave();
 
@@ -62,6 +67,8 @@ void QoShutdown() {
 
     if (g_shutdownSteps.inputRelease)
         g_shutdownSteps.inputRelease();
+    // The shader objects give back their device shaders before the device goes.
+    QoShaderManagerShutdown();
     QoDeviceRelease();
     plat::com::uninitialize();
     plat::ui::setScreenSaverActive(QoSavedDesktop.screenSaverActive);

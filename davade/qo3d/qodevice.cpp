@@ -3,6 +3,8 @@
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qorndrtarget.h"
+#include "davade/qo3d/qotexpool.h"
+#include "davade/qo3d/qovtxbuffer.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qosettingswords.h"
 #include "platform/gfx/device.h"
@@ -110,7 +112,9 @@ int32_t QoD3DDeviceManager::FindDisplayMode(uint32_t width, uint32_t height, uin
 }
 
 void QoDeviceResetForTests() {
+    QoRndrTargetReleaseAcquired();
     QoRndrTargetReleaseAll();
+    QoBuffersResetForTests();
     QoDeviceRecord.Release();
     QoDeviceRecord = QoD3DDeviceManager{};
     QoDevice = nullptr;

@@ -7,6 +7,8 @@
 #include "davade/qo3d/qorndrtarget.h"
 #include "davade/qo3d/qoscreenquad.h"
 #include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotexpool.h"
+#include "davade/qo3d/qovtxbuffer.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoproj.h"
@@ -501,7 +503,10 @@ void QoRndrReleaseDefaultPool(int32_t) {
         QoD3DSetTexture(i, nullptr);
         QoD3DSetStreamSource(i, nullptr, 0, 0);
     }
+    QoRndrTargetReleaseAcquired();
     QoRndrTargetReleaseAll();
+    QoRndrSharedBuffersRelease();
+    QoRndrDynamicBuffersRelease();
     QoDeviceRecord.ReleaseTargets();
 }
 
@@ -549,6 +554,8 @@ void QoDeviceCreated(QoD3DDeviceManager* device) {
 
 void QoRndrRebuildDefaultPool() {
     DevLayerTakeDefaultSurfaces(QoDeviceRecord);
+    QoRndrSharedBuffersCreate();
+    QoRndrDynamicBuffersRecreate();
     QoRndrSetDefaultStates();
 }
 

@@ -151,8 +151,9 @@ void QoRndrDeviceUnlock();
 // finds none), stored as the pending mode and returned.
 int32_t QoRndrChooseDisplayMode(uint32_t width, uint32_t height, uint32_t refreshRate);
 
-// Before a reset: textures and streams 0 to 3 unbound, the temporary targets
-// and the device manager's targets released. `keepTargets` is the reset
+// Before a reset: textures and streams 0 to 3 unbound, the temporary targets,
+// the pool's targets, the shared and dynamic buffers and the device
+// manager's targets released. `keepTargets` is the reset
 // path's choice whether owners keep their target records to make again; the
 // temporary targets are released either way.
 void QoRndrReleaseDefaultPool(int32_t keepTargets);
@@ -166,7 +167,7 @@ void QoRndrSetDefaultSamplers();
 // derived.
 void QoDeviceCreated(QoD3DDeviceManager* device);
 // After a reset: the default surfaces taken again, the state cache cleared,
-// the default states set.
+// the shared and dynamic buffers made again, the default states set.
 void QoRndrRebuildDefaultPool();
 // Creates the screen-quad vertex declaration (the device manager's second).
 void QoDeviceVertexDecls();

@@ -6,7 +6,9 @@
 #include "davade/pc/qoinit.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qorndrdecl.h"
 #include "davade/qo3d/qorndrtarget.h"
+#include "davade/qo3d/qotexpool.h"
 #include "davade/qocore/qocritsect.h"
 #include "platform/gfx/device.h"
 
@@ -130,6 +132,9 @@ void QoD3DDeviceManager::Release() {
             decl->release();
         decl = nullptr;
     }
+    // The engine's declarations die with the device that made them.
+    if (device)
+        QoRndrVertexDeclCacheClear();
     if (device)
         device->release();
     device = nullptr;

@@ -13,8 +13,11 @@ void createLocks() {
     std::call_once(g_created, [] {
         static const char* const kNames[kQoRenderLockCount] = {"QoRenderLock0", "QoRenderLock1",
                                                                "QoRenderLock2"};
-        for (int32_t i = 0; i < kQoRenderLockCount; ++i)
+        for (int32_t i = 0; i < kQoRenderLockCount; ++i) {
             g_renderLocks[i] = QoCritSectCreate(kNames[i]);
+            if (!g_renderLocks[i])
+                g_renderLocks[i] = 1;
+        }
     });
 }
 

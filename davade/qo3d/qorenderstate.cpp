@@ -10,10 +10,6 @@ void QoRenderStateSetup(int32_t, int32_t) {}
 
 void QoRndrCreateDefaultMaterial() {}
 
-void QoEngineViewSetClear(int32_t, uint32_t, uint32_t, float) {}
-
-void QoEngineViewsRender() {}
-
 void QoMtlSetupSwitchesInit() {
     std::memset(QoMtlSetupSwitches, 0, sizeof QoMtlSetupSwitches);
     QoMtlSetupSwitches[0] = 1;

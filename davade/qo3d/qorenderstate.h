@@ -1,7 +1,7 @@
 // Render-layer start-up steps that the hardware start-up runs: the render
 // state set-up, the default render-state materials, the brightness the gamma
-// ramp is built from, the engine views' warm-up, and the material set-up's
-// switches.
+// ramp is built from, and the material set-up's switches (the gamma ramp is in
+// qodevicelayer.h, the engine views in qoengineview.h).
 //
 // The render layer itself is not here yet: each step does nothing beyond what
 // is written below.
@@ -23,10 +23,6 @@ extern uint8_t QoRndrStartUpPending;
 void QoRenderStateSetup(int32_t switch0, int32_t switch1);
 // Creates one default render-state material.
 void QoRndrCreateDefaultMaterial();
-// Sets an engine view active with its clear flags, colour and depth.
-void QoEngineViewSetClear(int32_t view, uint32_t flags, uint32_t colour, float depth);
-// Renders the engine's active views.
-void QoEngineViewsRender();
 // Clears the material set-up's switches and sets switch 0.
 void QoMtlSetupSwitchesInit();
 

@@ -1,7 +1,6 @@
 // Temporary render targets of the screen's size, taken for one pass and given
-// back, in a small registry of slots whose device objects the device reset
-// releases. Until the renderer's target pool exists every target is a plain
-// A8R8G8B8 colour texture of the current screen size.
+// back: each is a record of the render-target pool (qotexpool.h) with its
+// level-0 surface, kept in a registry slot of the same number.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +11,7 @@ class Surface;
 
 struct QoTexture;
 
-constexpr int32_t kQoRndrTargetSlots = 8;
+constexpr int32_t kQoRndrTargetSlots = 64;  // one per pool record
 
 // A render target: its texture record, the surface drawn into (level 0) and
 // its size; `slot` is its place in the registry.
@@ -24,20 +23,23 @@ struct QoRenderTarget {
     int32_t slot;
 };
 
-// A free slot with a new screen-size colour target, made under the device
-// lock; null without a device or a screen size, with every slot taken, or
-// when the device refuses the texture.
+// A pool record made a screen-size A8R8G8B8 colour target; null without a
+// device or a screen size, with the pool full, or when the device refuses
+// the texture.
 QoRenderTarget* QoRndrTargetAcquire();
-// Releases the target's device objects and frees its slot; null, or a record
-// that is not a slot's, does nothing.
+// Releases the target's surface, frees its pool record and clears its
+// registry slot; null, or a record that is not a slot's, does nothing.
 void QoRndrTargetRelease(QoRenderTarget* target);
-// The same for a slot's texture record; any other record does nothing.
-void QoRndrTargetFree(QoTexture* texture);
-// Releases every target in the registry (before a device reset).
-void QoRndrTargetReleaseAll();
-// Clears every target in use to colour 0.
+// Every temporary target released (before a device reset).
+void QoRndrTargetReleaseAcquired();
+// The pool calls this as it frees (wholeSlot) or releases a record: the
+// registry slot of the same number releases its surface and, when the whole
+// slot goes, forgets the target.
+void QoRndrTargetDropSurface(int32_t slot, bool wholeSlot);
+// Clears every 2-D colour target of the pool to colour 0.
 void QoRndrTargetClearAll();
-// The slots in use.
+// The temporary targets held.
 int32_t QoRndrTargetsInUse();
 
+// Every temporary target and pool record released and free.
 void QoRndrTargetResetForTests();

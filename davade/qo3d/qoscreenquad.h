@@ -1,29 +1,21 @@
-// The screen-space quad of the renderer's full-screen passes.
-//
-// The quad is not drawn yet: each call is recorded (its arguments and what
-// the pass had bound at the time) so that the passes built on it can be
-// checked.
+// The screen-space quad of the renderer's full-screen passes, and the copy of
+// one render target into another.
 #pragma once
 
 #include <cstdint>
 
-namespace plat::gfx {
-class Surface;
-}  // namespace plat::gfx
+#include "platform/result.h"
 
-// Draws the rectangle (x, y)-(x + width, y + height) at depth z with texture
-// coordinates (u0, v0)-(u1, v1) and the colour word.
+struct QoRenderTarget;
+
+// Draws the rectangle (x, y)-(x + width, y + height) in screen pixels at
+// depth z as two triangles with texture coordinates (u0, v0)-(u1, v1) and
+// the colour word on every vertex, through the device manager's screen-quad
+// declaration. Nothing without that declaration.
 void QoRndrDrawScreenQuad(float x, float y, float z, float width, float height, float u0, float v0,
                           float u1, float v1, uint32_t colour);
 
-struct QoScreenQuadRecord {
-    int32_t calls;
-    float x, y, z, width, height, u0, v0, u1, v1;
-    uint32_t colour;
-    uint64_t texture0;            // the state cache's texture of stage 0
-    plat::gfx::Surface* target0;  // the bound colour target 0
-    uint32_t scissorTest;         // the device's scissor-test state
-};
-extern QoScreenQuadRecord QoScreenQuadLog;
-
-void QoScreenQuadResetForTests();
+// Stretches the whole source target into the whole destination: linear
+// filtering when their sizes differ, none when equal. kInvalidCall for a
+// missing target or surface.
+plat::Result QoRndrTargetCopy(const QoRenderTarget* source, const QoRenderTarget* destination);

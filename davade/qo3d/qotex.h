@@ -1,5 +1,6 @@
 // The engine's texture record, and texture loading into a caller's memory
-// window.
+// window. The record's device objects: qotexd3d.h; the render-target pool
+// and the texture helpers: qotexpool.h.
 //
 // The loader itself is installed by the render device through a hook table;
 // without one every load fails. Tests install recording loaders.
@@ -18,6 +19,13 @@ enum : uint32_t {
     kQoTexUsageReadback = 0x800,    // with a system-memory copy of level 0 for read-back
 };
 
+// Kind flags of a texture record.
+enum : uint32_t {
+    kQoTexKindCube = 0x8,
+    kQoTexKindVolumeMapped = 0x40,  // a volume locked, its base kept
+    kQoTexKindVolume = 0x80,
+};
+
 // One engine texture: its size, kind, format, levels and the device objects
 // made from it.
 struct QoTexture {
@@ -27,6 +35,7 @@ struct QoTexture {
     uint16_t requestedLevels;  // the level count asked for at creation
     int32_t format;            // engine format id
     void* volumeBase;          // base of a mapped volume
+    int32_t mappedLevel;       // the level whose box is mapped
     int32_t levelCount;        // asked for (0: a full chain), then made
     int32_t depth;             // volumes
     uint32_t usage;            // kQoTexUsage* bits
@@ -40,6 +49,8 @@ struct QoTexture {
     uint32_t samplerDesc[2];       // packed sampler descriptor and border colour
     uint32_t memorySize;           // bytes counted in the render memory total
     int32_t sceneTarget;           // 1 for the scene's own targets
+    int32_t layoutKind;            // 4 once described by a texture file header
+    QoTexture* nextSpare;          // the next record of the spare-record list
 };
 
 struct QoTexHooks {

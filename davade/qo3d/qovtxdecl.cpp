@@ -1,13 +1,18 @@
 #include "davade/qo3d/qovtxdecl.h"
 
+#include "davade/qomath/qohalf.h"
+
+#include <cstring>
+
 namespace {
 
-constexpr uint8_t kTypeSizes[10] = {0, 4, 8, 12, 16, 4, 8, 4, 4, 4};
+constexpr uint8_t kVtxDeclTypeSizes[10] = {0, 4, 8, 12, 16, 4, 8, 4, 4, 4};
 
 }  // namespace
 
 int QoVtxTypeSize(int type) {
-    return type >= 0 && type < static_cast<int>(sizeof(kTypeSizes)) ? kTypeSizes[type] : 0;
+    return type >= 0 && type < static_cast<int>(sizeof(kVtxDeclTypeSizes)) ? kVtxDeclTypeSizes[type]
+                                                                           : 0;
 }
 
 int QoVtxDeclSize(const QoVtxDecl* decl) {
@@ -23,7 +28,57 @@ void QoVtxLayoutOffsets(QoVtxDecl* layout) {
     for (QoVtxElement& e : layout->elements) {
         if (e.type == kQoVtxTypeNone)
             continue;
-        e.usage = static_cast<uint8_t>(offset);  // at most 15 * 16: fits the byte
+        e.offset = static_cast<uint8_t>(offset);  // at most 15 * 16: fits the byte
         offset += QoVtxTypeSize(e.type);
     }
+}
+
+uint32_t QoVtxLayoutMask(const QoVtxDecl* elements) {
+    uint32_t mask = 0;
+    for (int i = 0; i < 16; ++i)
+        if (elements->elements[i].type != kQoVtxTypeNone)
+            mask |= 1u << i;
+    return mask;
+}
+
+void QoVtxLayoutUpdate(QoVtxLayout* layout) {
+    layout->mask = QoVtxLayoutMask(&layout->elements);
+    layout->size = uint32_t(QoVtxDeclSize(&layout->elements));
+}
+
+int QoVtxElementConvertSize(int sourceType, int destinationType) {
+    if (destinationType == kQoVtxTypeNone)
+        return 0;
+    if (sourceType == destinationType)
+        return QoVtxTypeSize(sourceType);
+    if (sourceType == kQoVtxTypeHalf2)
+        return 8;
+    if (sourceType == kQoVtxTypeHalf4)
+        return 16;
+    return 0;
+}
+
+void QoVtxElementConvert(const QoVtxElementMove* move) {
+    if (move->destinationType == kQoVtxTypeNone)
+        return;
+    if (move->sourceType == move->destinationType) {
+        if (move->source != move->destination)
+            std::memmove(move->destination, move->source, size_t(QoVtxTypeSize(move->sourceType)));
+        return;
+    }
+    int halves = 0;
+    if (move->sourceType == kQoVtxTypeHalf2)
+        halves = 2;
+    else if (move->sourceType == kQoVtxTypeHalf4)
+        halves = 4;
+    // Read every half before writing: the destination may overlap the source.
+    float values[4];
+    const auto* in = static_cast<const uint8_t*>(move->source);
+    for (int i = 0; i < halves; ++i) {
+        uint16_t h;
+        std::memcpy(&h, in + 2 * i, sizeof h);
+        values[i] = QoHalfToFloat(h);
+    }
+    if (halves)
+        std::memcpy(move->destination, values, sizeof(float) * size_t(halves));
 }

@@ -1,15 +1,18 @@
-// Vertex declarations: a vertex described by 16 two-byte elements.
+// Vertex layouts: a vertex described by 16 two-byte elements, and the
+// conversion of one element between types.
 //
-// An element is byte 0, its usage code, and byte 1, its type code (the data
-// format); type 0 marks an empty element. A declaration is 16 elements in a
-// row, 32 bytes, with no count: a cleared declaration is all zero.
+// An element is byte 0, its byte offset inside the vertex, and byte 1, its
+// type code (the data format); type 0 marks an empty element. Read as a
+// little-endian 16-bit word, the offset is the low byte and the type the high
+// byte. A declaration is 16 elements in a row, 32 bytes, with no count: a
+// cleared declaration is all zero.
 //
-// In vertex layouts (the engine's and those read from data files) byte 0 is
-// the element's byte offset inside the vertex: read as a 16-bit word, the
-// offset is the low byte and the type the high byte.
+// Type codes: 1 one float, 2 two floats, 3 three floats, 4 four floats, 5 two
+// 16-bit half floats, 6 four half floats, 7 four bytes, 8 four normalised
+// bytes, 9 a colour word.
 //
-// Skinned streams keep the byte offset of their packed bone words in byte 0
-// of elements 9 (bone indices) and 10 (bone weights); element 0 is the
+// Skinned streams keep the byte offset of their packed bone words in the
+// offsets of elements 9 (bone indices) and 10 (bone weights); element 0 is the
 // position (type 6 for four 16-bit half floats).
 #pragma once
 
@@ -17,7 +20,7 @@
 #include <cstdint>
 
 struct QoVtxElement {
-    uint8_t usage;
+    uint8_t offset;
     uint8_t type;
 };
 
@@ -28,9 +31,20 @@ struct QoVtxDecl {
 static_assert(sizeof(QoVtxElement) == 2 && offsetof(QoVtxElement, type) == 1);
 static_assert(sizeof(QoVtxDecl) == 32);
 
+// A layout with its presence mask (bit i set when element i has a type) and
+// its total size in bytes.
+struct QoVtxLayout {
+    uint32_t mask;
+    QoVtxDecl elements;
+    uint32_t size;
+};
+
 // Element types the engine names.
 enum : uint8_t {
     kQoVtxTypeNone = 0,
+    kQoVtxTypeFloat2 = 2,
+    kQoVtxTypeFloat4 = 4,
+    kQoVtxTypeHalf2 = 5,  // two 16-bit half floats
     kQoVtxTypeHalf4 = 6,  // four 16-bit half floats
 };
 
@@ -49,5 +63,25 @@ int QoVtxTypeSize(int type);
 int QoVtxDeclSize(const QoVtxDecl* decl);
 
 // Lays a layout out in element order: every element with a nonzero type gets
-// the sum of the sizes of the elements before it as its offset (byte 0).
+// the sum of the sizes of the elements before it as its offset.
 void QoVtxLayoutOffsets(QoVtxDecl* layout);
+
+// Bit i set when element i has a nonzero type.
+uint32_t QoVtxLayoutMask(const QoVtxDecl* elements);
+// The layout's mask and size from its elements.
+void QoVtxLayoutUpdate(QoVtxLayout* layout);
+
+// One element to convert: where it is read and written, and both types.
+struct QoVtxElementMove {
+    const void* source;
+    int32_t sourceType;
+    void* destination;
+    int32_t destinationType;
+};
+// Nothing when the destination type is 0. Equal types copy the element's
+// bytes (nothing when source and destination are the same place). A source
+// of type 5 writes its two halves, one of type 6 its four, as 32-bit floats
+// in order at the destination; any other pair of types writes nothing.
+void QoVtxElementConvert(const QoVtxElementMove* move);
+// The bytes QoVtxElementConvert writes for the pair (0 when nothing).
+int QoVtxElementConvertSize(int sourceType, int destinationType);

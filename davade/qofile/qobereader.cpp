@@ -14,7 +14,7 @@ bool beReaderLayoutFits(const QoVtxDecl* layout) {
     const int stride = QoVtxDeclSize(layout);
     for (const QoVtxElement& e : layout->elements) {
         const int size = QoVtxTypeSize(e.type);
-        if (size > 0 && e.usage + size > stride)
+        if (size > 0 && e.offset + size > stride)
             return false;
     }
     return true;
@@ -92,10 +92,18 @@ int32_t QoVertexBufferRead(QoVertexBuffer* vertexBuffer, QoBufReader* reader) {
                    static_cast<unsigned long long>(count), fileSize);
         return 0;
     }
-    if (!QoVtxBufferInit(&vertexBuffer->buffer, int32_t(count), engineSize, vertexBuffer->flags))
+    if (!QoVtxBufferInit(&vertexBuffer->buffer, int32_t(count), engineSize, vertexBuffer->flags)) {
+        QoVtxBufferFree(&vertexBuffer->buffer);
         return 0;
+    }
+    void* data = QoRndrBufferLock(&vertexBuffer->buffer);
+    if (!data && fileBytes > 0) {
+        QO_WARNING("vertex buffer of %llu bytes cannot be locked",
+                   static_cast<unsigned long long>(fileBytes));
+        QoVtxBufferFree(&vertexBuffer->buffer);
+        return 0;
+    }
     if (std::memcmp(&fileLayout, &vertexBuffer->layout, sizeof fileLayout) == 0) {
-        void* data = QoRndrBufferLock(&vertexBuffer->buffer);
         QoFileBufRead(reader, data, uint32_t(fileBytes));
         QoRndrBufferUnlock(&vertexBuffer->buffer);
         return 1;
@@ -104,12 +112,12 @@ int32_t QoVertexBufferRead(QoVertexBuffer* vertexBuffer, QoBufReader* reader) {
     if (fileBytes > 0) {
         temporary = QoMemArenaAlloc(&g_qoDefaultAllocator, uint32_t(fileBytes), 16);
         if (!temporary) {
+            QoRndrBufferUnlock(&vertexBuffer->buffer);
             QoVtxBufferFree(&vertexBuffer->buffer);
             return 0;
         }
     }
     QoFileBufRead(reader, temporary, uint32_t(fileBytes));
-    void* data = QoRndrBufferLock(&vertexBuffer->buffer);
     if (data && temporary)
         QoVtxConvert(&vertexBuffer->layout, data, &fileLayout, temporary, int32_t(count));
     QoRndrBufferUnlock(&vertexBuffer->buffer);

@@ -46,10 +46,12 @@ struct QoVertexBuffer {
     QoVtxBuffer buffer;
 };
 // Reads {flags, vertex count, the file's vertex layout, the vertices} and
-// fills the buffer: straight when the file's layout is the engine's, else
-// through a temporary copy converted vertex by vertex. 1 on success; 0 when
-// an element of the file's layout reaches past its vertex, the vertices
-// would overflow or exceed the data left, or the buffer cannot be made.
+// fills the buffer, made with the record's flags (QoVtxBufferInit: system
+// memory, a shared slice or a device buffer): straight when the file's
+// layout is the engine's, else through a temporary copy converted vertex by
+// vertex. 1 on success; 0, with nothing kept, when an element of the file's
+// layout reaches past its vertex, the vertices would overflow or exceed the
+// data left, or the buffer cannot be made or locked.
 int32_t QoVertexBufferRead(QoVertexBuffer* vertexBuffer, QoBufReader* reader);
 
 // Opens name through the global pak list and reads its data (the length the

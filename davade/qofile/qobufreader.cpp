@@ -141,9 +141,9 @@ void QoBufReadVertexFormat(QoBufReader* reader, QoVtxDecl* layout) {
     for (QoVtxElement& e : layout->elements) {
         uint16_t word;
         QoBufReadShortBE(reader, &word);
-        e.usage = uint8_t(word & 0xFF);  // the offset
+        e.offset = uint8_t(word & 0xFF);
         e.type = uint8_t(word >> 8);
-        placed = placed || (e.type != 0 && e.usage != 0);
+        placed = placed || (e.type != 0 && e.offset != 0);
     }
     if (!placed)
         QoVtxLayoutOffsets(layout);

@@ -10,6 +10,7 @@
 #include "davade/qofile/qojobqueue.h"
 #include "platform/os.h"
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -21,7 +22,8 @@ namespace {
 
 void TimerSleepDefault(uint32_t ms) { plat::os::sleepMs(ms); }
 
-constinit QoFrameSleeper g_timerSleeper = TimerSleepDefault;
+// Read by the boot sequence's thread as well as the main thread.
+constinit std::atomic<QoFrameSleeper> g_timerSleeper{TimerSleepDefault};
 constinit int32_t g_timerStopwatch = 0;
 constinit uint64_t g_timerLastBlank = 0;
 
@@ -133,10 +135,10 @@ int32_t QoTimerElapsedMs() { return QoTimerNowMs() - g_timerStopwatch; }
 // Frame pacing
 
 QoFrameSleeper QoFrameSetSleeper(QoFrameSleeper sleeper) {
-    QoFrameSleeper previous = g_timerSleeper;
-    g_timerSleeper = sleeper ? sleeper : TimerSleepDefault;
-    return previous;
+    return g_timerSleeper.exchange(sleeper ? sleeper : TimerSleepDefault);
 }
+
+void QoFrameSleepMs(uint32_t ms) { g_timerSleeper.load()(ms); }
 
 void QoFrameSleep() {
     QoJobQueue* queue = bgProcQueue();
@@ -145,7 +147,7 @@ void QoFrameSleep() {
     float ms = (1.0f / 60.0f - TimerSinceStamp()) * 1000.0f;
     if (ms < 1.0f)
         ms = 1.0f;
-    g_timerSleeper(uint32_t(ms));
+    g_timerSleeper.load()(uint32_t(ms));
 }
 
 int32_t QoFrameRateSetMode(int32_t mode) {
@@ -182,12 +184,12 @@ void QoFrameRateWait() {
         if (t >= 0.9 * period && t <= 1.1 * period) {
             while ((t = TimerSinceStamp()) < 1.1 * period) {
                 double ms = (1.1 * period - t) * 1000.0;
-                g_timerSleeper(ms < 1.0 ? 1u : uint32_t(ms));
+                g_timerSleeper.load()(ms < 1.0 ? 1u : uint32_t(ms));
             }
         }
     } else {
         while (QoFrameBlankCount() - g_timerLastBlank < k)
-            g_timerSleeper(1);
+            g_timerSleeper.load()(1);
     }
     g_timerLastBlank = QoFrameBlankCount();
 }
@@ -239,7 +241,7 @@ void QoFrameRecordStop() {
 
 void QoFramePacingResetForTests() {
     QoFrameStartStamp = 0;
-    g_timerSleeper = TimerSleepDefault;
+    g_timerSleeper.store(TimerSleepDefault);
     g_timerStopwatch = 0;
     g_timerLastBlank = 0;
     g_timerRecord = TimerRecordState{};

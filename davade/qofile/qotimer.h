@@ -50,6 +50,9 @@ extern uint64_t QoFrameStartStamp;
 // that moves the test clock. Returns the previous sleeper (never null).
 using QoFrameSleeper = void (*)(uint32_t ms);
 QoFrameSleeper QoFrameSetSleeper(QoFrameSleeper sleeper);
+// Sleeps `ms` milliseconds through the installed sleeper (the frame end's
+// waits while the window is inactive, the boot sequence's polls).
+void QoFrameSleepMs(uint32_t ms);
 
 // The frame limiter: returns at once while the background thread is idle and
 // its queue empty; otherwise sleeps (1/60 s - time since the frame start

@@ -51,8 +51,8 @@ struct BoneWords {
 BoneWords LocateBoneWords(const QoVtxDecl* decl) {
     BoneWords w;
     w.stride = QoVtxDeclSize(decl);
-    w.indexOffset = decl->elements[kQoVtxElemBoneIndices].usage;
-    w.weightOffset = decl->elements[kQoVtxElemBoneWeights].usage;
+    w.indexOffset = decl->elements[kQoVtxElemBoneIndices].offset;
+    w.weightOffset = decl->elements[kQoVtxElemBoneWeights].offset;
     w.valid = w.indexOffset + 4 <= w.stride && w.weightOffset + 4 <= w.stride;
     return w;
 }

@@ -136,7 +136,10 @@ StubHelper* StubHelper::Make(const EdClassInfo* fileClass) {
             const EdType* fileType =
                 fileRegistry ? fileRegistry->TypeAt(stored->typeIndex) : nullptr;
             const char* typeName = fileType ? fileType->name : "";
-            ref = new EdRefStub(typeName, refName, offset, stored->count, stored->flags);
+            // A value lives in the stub's own block: a pointer flag from the
+            // file would make the block's bytes an address.
+            ref = new EdRefStub(typeName, refName, offset, stored->count,
+                                stored->flags & ~uint32_t(kEdRefPointer));
             const EdType* liveType = live.TypeAt(ref ? ref->typeIndex : -1);
             if (ref && !ref->IsClassTyped() && liveType) {
                 const int32_t n = stored->count > 0 ? stored->count : 1;

@@ -1,76 +1,715 @@
+#include "dovidaz/Framework/FrameworkStartUp.h"
+
 #include "davade/pc/qoinit.h"
 #include "davade/pc/qolanguage.h"
 #include "davade/pc/qopad.h"
+#include "davade/pc/qoreport.h"
+#include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qoprim.h"
 #include "davade/qocore/qobgproc.h"
+#include "davade/qocore/qocritsect.h"
+#include "davade/qocore/qomem.h"
+#include "davade/qocore/qotexttable.h"
+#include "davade/qofile/qoheap.h"
+#include "davade/qofile/qotimer.h"
 #include "dovidaz/Editor/ClassEditor.h"
+#include "dovidaz/Effects/LightingHelpers.h"
 #include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/GameGUIThing.h"
+#include "dovidaz/Resource/ResourceLoader.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Sound/SoundInterface.h"
+
+const char* const kFrameworkTextLabelNames[kFrameworkTextLabels] = {
+    "NETWORKING_LOGGED_OUT_PROFILE",
+    "NETWORKING_LOGGED_OUT_PROFILE_LIVE",
+    "NETWORKING_NO_GAMING_PRIVILAGE",
+    "NETWORKING_XBOXLIVE_DISCONNECTED",
+    "NETWORK_SETTINGS",
+    "NETWORK_GAME",
+    "360_PROFILECHANGE1",
+    "360_PROFILECHANGE2",
+    "360_PROFILECHANGE3",
+    "X360_CONTROLLERREMOVED",
+    "NETWORK_UNAVAILBLE_NOT_LOGGED_IN",
+    "NETWORKING_GAME_CONNECTED_TO_NETWORK",
+    "NETWORKING_CONNECTED_CAN_INVITE",
+    "NETWORKING_CONNECTED_CAN_JOIN",
+    "NETWORKING_GAMEFULL",
+    "NETWORKING_GAMERCARD",
+    "NETWORKING_INVITE_FRIEND",
+    "NETWORKING_INVITE_PARTY",
+    "NETWORKING_INVITE_ONLY",
+    "NETWORKING_INVITED_TO_PLAY",
+    "NETWORKING_KICK_PLAYER",
+    "NETWORKING_NO_GAMES",
+    "NETWORKING_NO_INTERNET_CONNECTION",
+    "NETWORKING_PLAYER_KICK",
+    "NETWORKING_QUICKPLAY",
+    "NETWORKING_REMOVE_2ND_PLAYER",
+    "NETWORKING_SEARCH_FOR_GAMES",
+    "NETWORKING_SEARCHING_FOR_GAMES",
+    "NETWORKING_SEARCH_GAME",
+    "NETWORKING_SEARCH_MODE",
+    "NETWORKING_SEARCH_REFRESH",
+    "NETWORKING_SYNCING",
+    "NETWORKING_VIEW_INVITES",
+    "NETWORKING_WAIT_TILL_READY",
+    "SELECT_LEFT_RIGHT",
+    "INVITATION",
+    "INVITE_TO_PLAY",
+    "NETWORK_ERROR",
+    "NETWORKING_CONNECTED",
+    "NETWORKING_ANY",
+    "NETWORKING_ANYONE_JOIN",
+    "NETWORKING_AVAILABLE_GAMES",
+    "NETWORKING_CONNECTING",
+    "NETWORKING_CONNECTION_FAILED",
+    "NETWORKING_DISCONNECTED",
+    "NETWORKING_DISCONNECTED_AND_BLOCKED",
+    "NETWORKING_GAME_QUITTING",
+    "PAD_REMOVED",
+    "NETWORKING_RESTRICTED",
+    "SERVERLIST_GOOD",
+    "SERVERLIST_OK",
+    "SERVERLIST_POOR",
+    "NETWORKING_DISCONNECTED",
+    "LEADERBOARD",
+    "LEADERBOARD_BEST_TIMES",
+    "PEGS",
+    "TIME",
+};
 
 namespace {
 
-void RunBootSequence(QoBgProcJob*) { GameFramework::BootSequence(); }
+// ---------------------------------------------------------------------------
+// Default steps
 
-constinit QoBgProcJob g_bootJob = {RunBootSequence, nullptr, {0}};
+intptr_t FwStepNothing(const FrameworkStepCall*) { return 1; }
 
-// Option tags of the hardware start-up: the addresses of the four pad-record
-// slots.
-enum : intptr_t { kTagPad0 = 14, kTagPad1 = 15, kTagPad2 = 16, kTagPad3 = 17, kTagEnd = 0 };
+void FwRegister(const char* name) {
+    g_edClassRegistry.RegisterClass(name, nullptr, 0, nullptr, nullptr);
+}
+
+intptr_t FwStepStartUpBlock(const FrameworkStepCall* c) {
+    GameFramework& f = *c->framework;
+    FrameworkArena arena;
+    if (!FrameworkArenaTake(&arena, f.defaults.startUpBlockSize))
+        return 0;
+    f.frameState.cursor = arena.cursor;
+    f.frameState.base = arena.base;
+    f.frameState.end = arena.end;
+    f.frameState.blockSize = arena.size;
+    return 1;
+}
+
+// A region of the start-up block, 16-byte aligned, for the sound system's
+// samples; kept by the framework (null, reported, when the block cannot hold
+// it).
+intptr_t FwStepSampleRegion(const FrameworkStepCall* c) {
+    FrameworkFrameState& s = c->framework->frameState;
+    uint64_t size = uint64_t(c->value[0]);
+    uintptr_t at = (s.cursor + 15) & ~uintptr_t(15);
+    if (at < s.cursor || at > s.end || s.end - at < size) {
+        QO_WARNING("GameFramework::StartUp: no room for %s (%llu bytes)",
+                   reinterpret_cast<const char*>(c->value[1]),
+                   static_cast<unsigned long long>(size));
+        return 0;
+    }
+    s.cursor = at + uintptr_t(size);
+    c->framework->soundSampleRegion = reinterpret_cast<void*>(at);
+    return intptr_t(at);
+}
+
+intptr_t FwStepFrameworkPool(const FrameworkStepCall* c) {
+    GameFramework& f = *c->framework;
+    FrameworkFrameState& s = f.frameState;
+    if (!FrameworkMemoryStartUp(&f.pool, &s.cursor, &s.end, f.defaults.frameworkPoolSize,
+                                f.defaults.argc, f.defaults.argv))
+        return 0;
+    f.memoryManager = &f.pool;
+    QoMemSectionInit(&g_qoMemTree, &s.cursor, &s.end, &s.base, &s.blockSize);
+    QoMemSectionSetCursor(&s.cursor);
+    return 1;
+}
+
+intptr_t FwStepSelfListener(const FrameworkStepCall* c) {
+    c->framework->AddEventListener(c->framework);
+    return 1;
+}
+
+intptr_t FwStepInitHardware(const FrameworkStepCall* c) {
+    FrameworkFrameState& s = c->framework->frameState;
+    return QoInitHardware(&s.cursor, &s.end, reinterpret_cast<const intptr_t*>(c->value[0]));
+}
+
+intptr_t FwStepLock(const FrameworkStepCall* c) {
+    GameFramework& f = *c->framework;
+    f.lockIndex = QoCritSectCreate("GameFramework");
+    QoEngineSwitchFramework = 1;
+    for (QoPad* pad : f.frameState.pads)
+        if (pad)
+            pad->active = 1;
+    return 1;
+}
+
+intptr_t FwStepCameras(const FrameworkStepCall* c) {
+    FrameworkFrameState& s = c->framework->frameState;
+    for (QoCamera*& camera : s.viewCameras)
+        camera = QoCameraCreate();
+    if (s.viewCameras[0])
+        QoCameraCurrent = s.viewCameras[0];
+    return 1;
+}
+
+intptr_t FwStepResourceLoader(const FrameworkStepCall* c) {
+    return g_resourceLoader.Init(&c->framework->pool, int32_t(c->value[0])) ? 1 : 0;
+}
+
+intptr_t FwStepSoundInterface(const FrameworkStepCall* c) {
+    return reinterpret_cast<intptr_t>(c->framework->CreateSoundInterface());
+}
+
+// The level editor's start-up begins with its class editor, which sets up
+// the editor class registry in the start-up block before any class
+// registers; the class editor hears the framework's object events.
+intptr_t FwStepLevelEditor(const FrameworkStepCall* c) {
+    GameFramework& f = *c->framework;
+    g_classEditor.Init(&f.frameState.cursor, f.frameState.end, int32_t(c->value[0]));
+    f.AddEventListener(&g_classEditor);
+    FwRegister("Placeable");
+    FwRegister("SplinePlace");
+    FwRegister("SoundObject");
+    return 1;
+}
+
+intptr_t FwStepPhysics(const FrameworkStepCall*) {
+    FwRegister("Rigid");
+    FwRegister("Water");
+    FwRegister("Controller");
+    return 1;
+}
+
+intptr_t FwStepSceneObjectClass(const FrameworkStepCall*) {
+    FwRegister("SceneObject");
+    return 1;
+}
+
+intptr_t FwStepGUI(const FrameworkStepCall* c) {
+    return reinterpret_cast<intptr_t>(new GameGUIThing(&c->framework->pool));
+}
+
+intptr_t FwStepCharSys(const FrameworkStepCall*) {
+    FwRegister("CharSys Project");
+    FwRegister("Character Anim Set");
+    FwRegister("Character Definition");
+    return 1;
+}
+
+intptr_t FwStepLightingHelpers(const FrameworkStepCall* c) {
+    GameFramework& f = *c->framework;
+    f.rtlHelper = new RTLHelper;
+    f.postEffectHelper = new PostEffectHelper;
+    FwRegister("Light");
+    FwRegister("Fog");
+    FwRegister("DeferredLight");
+    FwRegister("PostEffect");
+    return 1;
+}
+
+intptr_t FwStepAIClasses(const FrameworkStepCall*) {
+    FwRegister("NavMesh");
+    FwRegister("AIProperties");
+    return 1;
+}
+
+intptr_t FwStepKeyframeClasses(const FrameworkStepCall*) {
+    FwRegister("KeyframeSub");
+    FwRegister("Keyframe");
+    FwRegister("KeyframeList");
+    FwRegister("KeyframeSubList");
+    FwRegister("KeyframeEvent");
+    return 1;
+}
+
+intptr_t FwStepAnimationManager(const FrameworkStepCall*) {
+    FwRegister("Animation Params");
+    return 1;
+}
+
+intptr_t FwStepParticleClasses(const FrameworkStepCall*) {
+    FwRegister("ParticlesHolder");
+    FwRegister("PartsHolder");
+    return 1;
+}
+
+intptr_t FwStepLoadSaveThing(const FrameworkStepCall*) {
+    return reinterpret_cast<intptr_t>(new LoadSaveThing);
+}
+
+intptr_t FwStepThingManagers(const FrameworkStepCall* c) {
+    c->framework->metaManager.Init();
+    return 1;
+}
+
+intptr_t FwStepSceneNodeClass(const FrameworkStepCall*) {
+    FwRegister("SceneNode");
+    return 1;
+}
+
+intptr_t FwStepEngineView(const FrameworkStepCall* c) {
+    QoEngineViewSetClear(0, 0xB00, c->framework->frameState.clearColour, 1.0f);
+    return 1;
+}
+
+intptr_t FwStepSetupLanguage(const FrameworkStepCall* c) {
+    c->framework->SetupLanguage();
+    return 1;
+}
+
+// No choice by the player is needed when the language the engine runs in is
+// one of those available.
+intptr_t FwStepLanguageCheck(const FrameworkStepCall* c) {
+    const auto* available = reinterpret_cast<const uint8_t*>(c->value[0]);
+    int32_t language = QoGetLanguage();
+    return available && language >= 0 && language < kFrameworkLanguageEnd && available[language];
+}
+
+intptr_t FwStepApplyLanguage(const FrameworkStepCall* c) {
+    QoSetLanguage(int32_t(c->value[0]));
+    return 1;
+}
+
+void FwRunBootSequence(QoBgProcJob*) { FrameworkBootSequence(); }
+
+constinit QoBgProcJob g_fwBootJob = {FwRunBootSequence, nullptr, {0}};
+
+intptr_t FwStepBootRunner(const FrameworkStepCall*) { return bgProcPost(&g_fwBootJob); }
+
+// The language page belongs to the options and language menus, not built
+// yet: the page does not open.
+intptr_t FwStepLanguageSelect(const FrameworkStepCall*) { return 0; }
+
+intptr_t FwStepBootPagesLoad(const FrameworkStepCall* c) {
+    if (!g_gameGUIThing)
+        return 0;
+    return reinterpret_cast<intptr_t>(
+        g_gameGUIThing->LoadPageCollections(reinterpret_cast<const char*>(c->value[0]), 0));
+}
+
+intptr_t FwStepTextLoad(const FrameworkStepCall* c) {
+    MemoryManager& pool = c->framework->pool;
+    uintptr_t top = 0;
+    uintptr_t end = 0;
+    pool.LockGetTop(&top, &end);
+    int32_t rows = top && end > top
+                       ? TextTablePoolLoader(reinterpret_cast<const char*>(c->value[0]), &top, end)
+                       : 0;
+    pool.UnlockSetTop(top);
+    return rows;
+}
+
+intptr_t FwStepTextFixUp(const FrameworkStepCall*) {
+    if (g_gameGUIThing)
+        g_gameGUIThing->FixUpStringTableText();
+    return 1;
+}
+
+intptr_t FwStepGUIStart(const FrameworkStepCall*) {
+    FrameworkGUIStart();
+    return 1;
+}
+
+intptr_t FwStepScreenMode(const FrameworkStepCall* c) {
+    return QoPrimSetScreenMode(int32_t(c->value[0]));
+}
+
+intptr_t FwStepMenuReset(const FrameworkStepCall*) {
+    ApiMenu_Reset();
+    return 1;
+}
+
+intptr_t FwStepMenuPush(const FrameworkStepCall* c) {
+    return ApiMenu_PushPage(int32_t(c->value[0]), int32_t(c->value[1]), int32_t(c->value[2]));
+}
+
+intptr_t FwStepMenuDepth(const FrameworkStepCall*) { return ApiMenu_GetStackDepth(); }
+
+intptr_t FwStepAudioConfig(const FrameworkStepCall* c) {
+    if (c->framework->soundInterface)
+        c->framework->soundInterface->LoadAudioConfig();
+    return 1;
+}
+
+// The popup record takes the framework pool, the "PopupMessage" draw object
+// and its "PopupText" (the popups' module prepares the rest of it).
+intptr_t FwStepPopupInit(const FrameworkStepCall* c) {
+    GameFramework& f = *c->framework;
+    f.popup.pool = f.memoryManager;
+    f.popup.message = g_gameGUIThing ? g_gameGUIThing->FindDrawObject("PopupMessage") : nullptr;
+    f.popup.text =
+        f.popup.message ? GUIDrawObject::FindDescendant(f.popup.message, "PopupText") : nullptr;
+    return 1;
+}
+
+struct FwStepEntry {
+    const char* name;
+    FrameworkStepFn fn;
+};
+
+constexpr FwStepEntry kFwDefaultSteps[kFwStepCount] = {
+    {"FrameworkSetTimeFactors", FwStepNothing},
+    {"start-up block", FwStepStartUpBlock},
+    {"sfx_samples", FwStepSampleRegion},
+    {"framework pool", FwStepFrameworkPool},
+    {"framework listener", FwStepSelfListener},
+    {"QoInitHardware", FwStepInitHardware},
+    {"framework lock", FwStepLock},
+    {"view cameras", FwStepCameras},
+    {"views and render command list", FwStepNothing},
+    {"ResourceLoader::Init", FwStepResourceLoader},
+    {"CreateSoundInterface", FwStepSoundInterface},
+    {"LevelEditor::Init", FwStepLevelEditor},
+    {"PholmInit", FwStepPhysics},
+    {"SceneObject class", FwStepSceneObjectClass},
+    {"GameGUIThing", FwStepGUI},
+    {"CharSysInit", FwStepCharSys},
+    {"lighting helpers", FwStepLightingHelpers},
+    {"AI classes", FwStepAIClasses},
+    {"keyframe classes", FwStepKeyframeClasses},
+    {"AnimationManager", FwStepAnimationManager},
+    {"particle classes", FwStepParticleClasses},
+    {"LoadSaveThing", FwStepLoadSaveThing},
+    {"thing managers", FwStepThingManagers},
+    {"SceneNode class", FwStepSceneNodeClass},
+    {"engine view 0", FwStepEngineView},
+    {"SetupLanguage", FwStepSetupLanguage},
+    {"language check", FwStepLanguageCheck},
+    {"QoSetLanguage", FwStepApplyLanguage},
+    {"boot runner", FwStepBootRunner},
+    {"FrameworkShowLanguageSelect", FwStepLanguageSelect},
+    {"LoadPageCollections", FwStepBootPagesLoad},
+    {"boot page start", FwStepNothing},
+    {"TextTablePoolLoader", FwStepTextLoad},
+    {"FixUpStringTableText", FwStepTextFixUp},
+    {"framework GUI start", FwStepGUIStart},
+    {"QoPrimSetScreenMode", FwStepScreenMode},
+    {"ApiMenu_Reset", FwStepMenuReset},
+    {"ApiMenu_PushPage", FwStepMenuPush},
+    {"menu stack depth", FwStepMenuDepth},
+    {"boot project", FwStepNothing},
+    {"LoadAudioConfig", FwStepAudioConfig},
+    {"PopupMessage_Init", FwStepPopupInit},
+};
+
+constexpr auto FwDefaultTable() {
+    struct Table {
+        FrameworkStepFn fn[kFwStepCount];
+    } table{};
+    for (int32_t i = 0; i < kFwStepCount; ++i)
+        table.fn[i] = kFwDefaultSteps[i].fn;
+    return table;
+}
+
+constinit auto g_fwSteps = FwDefaultTable();
+
+// ---------------------------------------------------------------------------
+// Start-up helpers
+
+struct FwSection {
+    FwSection(const char* name, GameFramework& f) : cursor(&f.frameState.cursor) {
+        QoMemSectionBegin(&g_qoMemTree, name, cursor);
+    }
+    ~FwSection() { QoMemSectionEnd(&g_qoMemTree, cursor); }
+    FwSection(const FwSection&) = delete;
+    FwSection& operator=(const FwSection&) = delete;
+    uintptr_t* cursor;
+};
+
+// ---------------------------------------------------------------------------
+// Boot helpers
+
+// Asks the main thread to run a step and waits for its answer; 0 when the
+// boot sequence is told to stop first.
+intptr_t FwBootAsk(GameFramework& f, int32_t step, intptr_t v0 = 0, intptr_t v1 = 0,
+                   intptr_t v2 = 0) {
+    FrameworkBootRequests& list = f.bootRequests;
+    FrameworkBootRequest request;
+    request.step = step;
+    request.value[0] = v0;
+    request.value[1] = v1;
+    request.value[2] = v2;
+
+    list.lock.enter();
+    if (!list.answered)
+        list.answered = plat::os::createEvent(false, false);
+    plat::os::Handle answered = list.answered;
+    list.pending.InsertAfter(&request, nullptr);
+    list.lock.leave();
+
+    while (!request.done.load()) {
+        if (f.bootCancel.load()) {
+            // Served under the list's lock: once it is ours, the request is
+            // either done or still waiting, never half run.
+            list.lock.enter();
+            if (!request.done.load())
+                list.pending.Remove(&request);
+            list.lock.leave();
+            return request.done.load() ? request.result : 0;
+        }
+        plat::os::waitOne(answered, 100);
+    }
+    return request.result;
+}
+
+// Polls every 100 ms while `waiting` holds; false when told to stop.
+template <class Waiting>
+bool FwBootPoll(GameFramework& f, Waiting waiting) {
+    while (waiting()) {
+        if (f.bootCancel.load())
+            return false;
+        QoFrameSleepMs(100);
+    }
+    return !f.bootCancel.load();
+}
+
+void FwBootRun(GameFramework& f) {
+    FrameworkDefaults& d = f.defaults;
+    FrameworkBootAdvance(kFrameworkBootStarted);
+
+    if (d.languageChoiceWanted &&
+        FwBootAsk(f, kFwStepLanguageSelect, reinterpret_cast<intptr_t>(d.languageList), 2)) {
+        FrameworkBootAdvance(kFrameworkBootLanguagePage);
+        if (!FwBootPoll(f,
+                        [] { return g_frameworkBootState.load() < kFrameworkBootLanguageChosen; }))
+            return;
+    }
+
+    if (d.bootGuiFile) {
+        auto* pages = reinterpret_cast<GUIPageCollection*>(
+            FwBootAsk(f, kFwStepBootPagesLoad, reinterpret_cast<intptr_t>(d.bootGuiFile)));
+        f.bootPages = pages;
+        if (pages && pages->pageCount > 0)
+            FwBootAsk(f, kFwStepBootPageStart, reinterpret_cast<intptr_t>(pages));
+    }
+
+    FrameworkRunStep(kFwStepTextLoad, &f, reinterpret_cast<intptr_t>(d.textTableFile));
+    for (int32_t i = 0; i < kFrameworkTextLabels; ++i)
+        f.frameworkTexts[i] = QoTextTableFind(kFrameworkTextLabelNames[i]);
+    FwBootAsk(f, kFwStepTextFixUp);
+
+    FrameworkBootAdvance(kFrameworkBootTextLoaded);
+    FwBootAsk(f, kFwStepGUIStart);
+    FrameworkBootAdvance(kFrameworkBootGUIStarted);
+
+    f.frameState.booting.store(1);
+    FwBootAsk(f, kFwStepScreenMode, 3);
+    FwBootAsk(f, kFwStepMenuReset);
+    FwBootAsk(f, kFwStepMenuPush, kFrameworkBootMenuPage, 0, -1);
+    bool menuDone = FwBootPoll(f, [&f] {
+        if (g_frameworkBootState.load() >= kFrameworkBootMenuDone)
+            return false;
+        intptr_t depth = FwBootAsk(f, kFwStepMenuDepth);
+        if (f.bootCancel.load())
+            return false;  // the answer was not given
+        if (depth != 0)
+            return true;
+        FrameworkBootAdvance(kFrameworkBootMenuDone);
+        return false;
+    });
+    f.frameState.booting.store(0);
+    if (!menuDone)
+        return;
+
+    if (d.bootProjectLoad && d.projectLoadWords[0] == 0)
+        FrameworkRunStep(kFwStepBootProject, &f);
+    if (f.soundInterface)
+        FrameworkRunStep(kFwStepAudioConfig, &f);
+    FrameworkBootAdvance(kFrameworkBootAudioLoaded);
+
+    FwBootAsk(f, kFwStepPopupInit);
+    if (f.bootCancel.load())
+        return;
+    FrameworkBootAdvance(kFrameworkBootFinished);
+}
 
 }  // namespace
 
-// The boot pages, the framework text and the audio configuration are not
-// loaded yet: the sequence starts and finishes.
-void GameFramework::BootSequence() {
-    g_frameworkBootState.store(kFrameworkBootStarted);
-    g_frameworkBootState.store(kFrameworkBootFinished);
+FrameworkStepFn FrameworkSetStep(int32_t step, FrameworkStepFn fn) {
+    if (step < 0 || step >= kFwStepCount)
+        return nullptr;
+    FrameworkStepFn previous = g_fwSteps.fn[step];
+    g_fwSteps.fn[step] = fn ? fn : kFwDefaultSteps[step].fn;
+    return previous;
 }
 
+const char* FrameworkStepName(int32_t step) {
+    return step >= 0 && step < kFwStepCount ? kFwDefaultSteps[step].name : "";
+}
+
+intptr_t FrameworkRunStep(int32_t step, GameFramework* framework, intptr_t v0, intptr_t v1,
+                          intptr_t v2, intptr_t v3) {
+    if (step < 0 || step >= kFwStepCount)
+        return 0;
+    const FrameworkStepCall call = {step, framework, {v0, v1, v2, v3}};
+    return g_fwSteps.fn[step](&call);
+}
+
+void FrameworkStepsResetForTests() { g_fwSteps = FwDefaultTable(); }
+
 int GameFramework::StartUp() {
-    FrameworkArena arena;
-    if (!FrameworkArenaTake(&arena, defaults.startUpBlockSize))
+    FrameworkDefaults& d = defaults;
+    FrameworkRunStep(kFwStepTimeFactors, this);
+    if (!FrameworkRunStep(kFwStepStartUpBlock, this))
         return 0;
-    frameState.cursor = arena.cursor;
-    frameState.base = arena.base;
-    frameState.end = arena.end;
-    if (!FrameworkMemoryStartUp(&pool, &frameState.cursor, &frameState.end,
-                                defaults.frameworkPoolSize, defaults.argc, defaults.argv)) {
-        ReleaseStartUpMemory();
-        return 0;
+    if (d.soundSamplePoolSize)
+        FrameworkRunStep(kFwStepSampleRegion, this, intptr_t(d.soundSamplePoolSize),
+                         reinterpret_cast<intptr_t>("sfx_samples"));
+    {
+        FwSection section("Framework Memory Manager 1", *this);
+        if (!FrameworkRunStep(kFwStepFrameworkPool, this)) {
+            ReleaseStartUpMemory();
+            return 0;
+        }
     }
-    memoryManager = &pool;
+    FrameworkRunStep(kFwStepSelfListener, this);
 
-    AddEventListener(this);
-
+    auto ptr = [](const void* p) { return reinterpret_cast<intptr_t>(p); };
+    const uint8_t* pe = d.postEffectAvailable;
+    // clang-format off
     const intptr_t options[] = {
-        kTagPad0, reinterpret_cast<intptr_t>(&frameState.pads[0]),
-        kTagPad1, reinterpret_cast<intptr_t>(&frameState.pads[1]),
-        kTagPad2, reinterpret_cast<intptr_t>(&frameState.pads[2]),
-        kTagPad3, reinterpret_cast<intptr_t>(&frameState.pads[3]),
-        kTagEnd,
+        4,  d.fileSystemOption,
+        23, ptr(d.dataFile),
+        8,  0x300000,
+        35, d.counts[1],
+        14, ptr(&frameState.pads[0]),
+        15, ptr(&frameState.pads[1]),
+        16, ptr(&frameState.pads[2]),
+        17, ptr(&frameState.pads[3]),
+        48, ptr(d.title),
+        50, ptr(d.registryKeyName),
+        51, ptr(d.makerName),
+        52, ptr(d.gameFolder),
+        56, d.optionBytes[1],
+        62, d.existingWindow,
+        54, d.optionBytes[5] != 0,
+        93, d.windowStyle,
+        71, 200,
+        98, d.renderOptions[0],
+        99, d.renderOptions[1],
+        73, pe[0],
+        74, pe[1],
+        75, pe[2],
+        77, pe[3],
+        78, pe[4],
+        84, 1,
+        82, pe[5],
+        81, pe[6],
+        80, pe[7],
+        83, pe[9],
+        97, pe[8],
+        72, 2,
+        10, 0, d.soundValue, 0, 0x2800000,
+        96, d.movieGrabber != 0,
+        79, d.movieGrabber || d.secondCapture,
+        0,
     };
-    QoInitHardware(&frameState.cursor, &frameState.end, options);
-    for (QoPad* pad : frameState.pads)
-        if (pad)
-            pad->active = 1;
-
-    if (defaults.soundOn)
-        CreateSoundInterface();
-    // The class editor sets up the editor class registry before any class
-    // registers.
-    g_classEditor.Init(&frameState.cursor, frameState.end, 0);
-    AddEventListener(&g_classEditor);
-    if (defaults.guiOn)
-        new GameGUIThing(&pool);
-    new LoadSaveThing;
-
-    metaManager.Init();
+    // clang-format on
+    {
+        FwSection section("QoInitHardware", *this);
+        FrameworkRunStep(kFwStepInitHardware, this, ptr(options));
+    }
+    FrameworkRunStep(kFwStepLock, this);
+    FrameworkRunStep(kFwStepCameras, this);
+    FrameworkRunStep(kFwStepViewSet, this);
+    {
+        FwSection section("GameFrameWork", *this);
+        if (d.resourceLoaderEntries) {
+            FwSection inner("ResourceLoader", *this);
+            FrameworkRunStep(kFwStepResourceLoader, this, d.resourceLoaderEntries);
+        }
+    }
+    if (d.soundOn)
+        FrameworkRunStep(kFwStepSoundInterface, this);
+    {
+        FwSection section("LevelEditor", *this);
+        FrameworkRunStep(kFwStepLevelEditor, this, d.levelEditorOption);
+    }
+    if (d.physicsOn) {
+        FwSection section("PholmSDK", *this);
+        FrameworkRunStep(kFwStepPhysics, this);
+    }
+    {
+        FwSection section("theSceneObjectHelper", *this);
+        FrameworkRunStep(kFwStepSceneObjectClass, this);
+    }
+    if (d.guiOn) {
+        FwSection section("GameGUI", *this);
+        FrameworkRunStep(kFwStepGUI, this);
+    }
+    if (d.charSysOn) {
+        FwSection section("CharSys", *this);
+        FrameworkRunStep(kFwStepCharSys, this);
+    }
+    FrameworkRunStep(kFwStepLightingHelpers, this);
+    if (d.aiOn)
+        FrameworkRunStep(kFwStepAIClasses, this);
+    FrameworkRunStep(kFwStepKeyframeClasses, this);
+    {
+        FwSection section("AnimationManager", *this);
+        FrameworkRunStep(kFwStepAnimationManager, this);
+    }
+    FrameworkRunStep(kFwStepParticleClasses, this);
+    FrameworkRunStep(kFwStepLoadSaveThing, this);
+    FrameworkRunStep(kFwStepThingManagers, this);
+    FrameworkRunStep(kFwStepSceneNodeClass, this);
     started = 1;
+    FrameworkRunStep(kFwStepEngineView, this);
 
-    SetupLanguage();
-    if (defaults.language != -1)
-        QoSetLanguage(defaults.language);
+    FrameworkRunStep(kFwStepSetupLanguage, this);
+    if (d.languageList) {
+        // The list is the game's own, ended by 21; ids outside 0..20 are
+        // passed over, and a list without its end stops after 64 entries.
+        uint8_t available[kFrameworkLanguageEnd] = {};
+        for (int32_t i = 0; i < 64 && d.languageList[i] != kFrameworkLanguageEnd; ++i)
+            if (d.languageList[i] >= 0 && d.languageList[i] < kFrameworkLanguageEnd)
+                available[d.languageList[i]] = 1;
+        if (FrameworkRunStep(kFwStepLanguageCheck, this, ptr(available)))
+            d.languageChoiceWanted = 0;
+    }
+    if (d.language != -1)
+        FrameworkRunStep(kFwStepApplyLanguage, this, d.language);
 
-    bgProcPost(&g_bootJob);
-    return 1;
+    bootCancel.store(0);
+    return int(FrameworkRunStep(kFwStepBootRunner, this));
+}
+
+void FrameworkBootSequence() {
+    GameFramework* f = g_gameFramework;
+    if (!f)
+        return;
+    // Running is marked before the stop is looked at: a framework that asks
+    // the sequence to stop then waits for it whichever comes first.
+    f->bootRunning.store(1);
+    if (!f->bootCancel.load())
+        FwBootRun(*f);
+    f->bootRunning.store(0);
+}
+
+void GameFramework::ServeBootRequests() {
+    FrameworkBootRequests& list = bootRequests;
+    list.lock.enter();
+    bool served = false;
+    while (FrameworkBootRequest* request = list.pending.Head()) {
+        list.pending.Remove(request);
+        const intptr_t* v = request->value;
+        request->result = FrameworkRunStep(request->step, this, v[0], v[1], v[2], v[3]);
+        request->done.store(1);
+        served = true;
+    }
+    if (served && list.answered)
+        plat::os::setEvent(list.answered);
+    list.lock.leave();
 }

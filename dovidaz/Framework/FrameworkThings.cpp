@@ -20,6 +20,8 @@ bool Booting() { return g_gameFramework && g_gameFramework->frameState.booting.l
 }  // namespace
 
 void FrameworkThing::Update(int32_t, ThingUpdateData* data) {
+    if (g_gameFramework)
+        g_gameFramework->ServeBootRequests();
     if (!Booting())
         return;
     QoPad* pad = g_gameFramework->frameState.pads[0];

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-// Draws the boot loading display while the framework boots.
+// Serves the boot sequence's requests each frame, and drives and draws the
+// boot loading display while the framework boots.
 class FrameworkThing : public BaseThing {
 public:
     constexpr FrameworkThing() : BaseThing(0x1, 0x80) {}

@@ -6,27 +6,59 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qoargs.h"
+#include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qoheap.h"
+#include "davade/qofile/qopath.h"
+#include "davade/qosound/qosound.h"
+#include "davade/qosound/qosoundstreams.h"
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Effects/LightingHelpers.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Sound/SoundInterface.h"
 
+#include <cstring>
+
 constinit GameFramework* g_gameFramework = nullptr;
 constinit std::atomic<int32_t> g_frameworkBootState{kFrameworkBootNotStarted};
+
+void FrameworkBootAdvance(int32_t state) {
+    int32_t current = g_frameworkBootState.load();
+    while (current < state && !g_frameworkBootState.compare_exchange_weak(current, state)) {
+    }
+}
 
 GameFramework::GameFramework() {
     eventMask = 0x4000;
     channel = 0;
     g_frameworkBootState.store(kFrameworkBootNotStarted);
     g_gameFramework = this;
+    SetDefaults();
 }
 
 GameFramework::~GameFramework() {
+    // A boot sequence still running looks at the framework: it is told to
+    // stop and waited for (its waits end within 100 ms).
+    bootCancel.store(1);
+    while (bootRunning.load())
+        plat::os::sleepMs(1);
+    if (bootRequests.answered)
+        plat::os::closeHandle(bootRequests.answered);
+    bootRequests.answered = nullptr;
+
     // From here on, listeners that go no longer look for the framework.
     if (g_gameFramework == this)
         g_gameFramework = nullptr;
+    delete rtlHelper;
+    delete postEffectHelper;
+    rtlHelper = postEffectHelper = nullptr;
+    for (QoCamera*& camera : frameState.viewCameras)
+        if (camera && camera->poolIndex >= 0)
+            QoCameraPoolRelease(camera);
+    if (lockIndex)
+        QoCritSectDestroy(lockIndex);
+    lockIndex = 0;
     metaManager.Shutdown();
     if (started) {
         delete g_loadSaveThing;
@@ -40,11 +72,196 @@ GameFramework::~GameFramework() {
 
 int GameFramework::OnEvent(int32_t eventId, FrameworkEventData*) {
     if (eventId == kFrameworkEventLanguageChosen)
-        g_frameworkBootState.store(kFrameworkBootLanguageChosen);
+        FrameworkBootAdvance(kFrameworkBootLanguageChosen);
     return 1;
 }
 
-int GameFramework::Init() { return 0; }
+void GameFramework::SetDefaults() {
+    FrameworkDefaults& d = defaults;
+    d.projectName = "VyFramework";
+    d.makerName = "Lunderby";
+    d.skipFrontEnd = 0;
+    d.languageChoiceWanted = 0;
+    d.languageList = nullptr;
+    d.language = -1;
+    d.textTableFile = "stuff\\text\\text.csv";
+    d.bootGuiFile = "gui\\boot.gix";
+    const uint8_t optionBytes[6] = {0, 1, 0, 0, 0, 1};
+    std::memcpy(d.optionBytes, optionBytes, sizeof optionBytes);
+    d.windowStyle = 0;
+    d.title = d.registryKeyName = d.gameFolder = "VyFramework";
+    d.existingWindow = 0;
+    d.spareWord0 = 0;
+    d.frameworkPoolSize = 0xa00000;
+    d.spareWords[0] = 0;
+    d.spareWords[1] = -1;
+    d.memTrack = d.memVerify = d.memTest = 0;
+    d.fileSystemOption = 0;
+    d.dataPath = nullptr;
+    d.dataFile = "GAME.DAT";
+    d.soundDataFile = "";
+    d.spareByte = 0;
+    d.resourceLoaderEntries = 8000;
+    d.editorFlag = 0;
+    d.padCount = 2;
+    d.renderOptions[0] = d.renderOptions[1] = 0;
+    d.soundValue = 1600;
+    d.soundSamplePoolSize = 0x2800000;
+    d.audioConfigFile = "\\audio\\audio.cfg";
+    d.musicConfigFile = "\\audio\\music.cfg";
+    d.spareWord1 = 0;
+    d.largePoolSize = 0x3200000;
+    d.counts[0] = 5;
+    d.counts[1] = 3;
+    const uint8_t available[10] = {1, 1, 1, 1, 1, 0, 1, 0, 1, 1};
+    std::memcpy(d.postEffectAvailable, available, sizeof available);
+    d.networkWord = 0;
+    d.netHost = d.netClient = d.netEditor = d.netJoined = 0;
+    d.lan = 0;
+    d.networkAddress.Set("");
+    d.miscValue = 2;
+    d.networkOff = 0;
+    d.miscByte = 1;
+    d.miscWords[0] = 0x100000;
+    d.miscWords[1] = 0;
+    std::memset(d.miscBytes, 0, sizeof d.miscBytes);
+    d.levelEditorOption = 0;
+    const float floats[4] = {0.2f, 0.2f, 1.2f, 1.0f};
+    std::memcpy(d.floats, floats, sizeof floats);
+    d.projectLoadWords[0] = d.projectLoadWords[1] = 0;
+    d.projectLoadBytes[0] = d.projectLoadBytes[1] = 0;
+    d.physicsOn = 1;
+    d.spareSwitch0 = 0;
+    d.guiOn = 1;
+    d.soundOn = 1;
+    d.aiOn = 1;
+    d.spareSwitch1 = 1;
+    d.charSysOn = 1;
+    d.bootProjectLoad = 0;
+    d.movieGrabber = 0;
+    d.secondCapture = 0;
+    d.motionBlurLED = 0;
+}
+
+namespace {
+
+// The word after a switch (the cursor's), left in the list; null when the
+// switch is the last word.
+const char* FrameworkSwitchValue(GameFramework* f) { return f->NextArg(0); }
+
+// A network switch's address: the word after it, taken out of the list and
+// kept to at most 15 characters.
+void FrameworkTakeAddress(GameFramework* f) {
+    if (const char* address = f->NextArg(1))
+        f->defaults.networkAddress.Set(address);
+}
+
+}  // namespace
+
+int GameFramework::Init() {
+    FrameworkDefaults& d = defaults;
+    if (FindSwitch("moviegrabber", 1))
+        d.movieGrabber = 1;
+    if (FindSwitch("velliora", 1))
+        d.movieGrabber = d.secondCapture = 1;
+    if (FindSwitch("motionblurLED", 1))
+        d.motionBlurLED = 1;
+    if (FindSwitch("lan", 1))
+        d.lan = 1;
+    if (FindSwitch("nethost", 0)) {
+        d.netHost = 1;
+        d.netClient = 0;
+        d.networkOff = 0;
+    }
+    if (FindSwitch("netstart", 1)) {
+        d.netHost = 1;
+        d.netClient = 0;
+        d.networkOff = 0;
+        FrameworkTakeAddress(this);
+    }
+    if (FindSwitch("netclient", 0)) {
+        d.netHost = 0;
+        d.netClient = 1;
+        d.networkOff = 0;
+    }
+    if (FindSwitch("netjoin", 1)) {
+        d.netHost = 0;
+        d.netClient = 1;
+        d.networkOff = 0;
+        FrameworkTakeAddress(this);
+        d.netJoined = 1;
+        d.skipFrontEnd = 1;
+    }
+    if (FindSwitch("neteditor", 1)) {
+        d.netEditor = 1;
+        d.networkOff = 0;
+        FrameworkTakeAddress(this);
+    }
+    if (FindSwitch("netenable", 0))
+        d.networkOff = 0;
+    FindSwitch("netstats", 1);
+    FindSwitch("netstatsrep", 1);
+    if (FindSwitch("path", 0)) {
+        if (const char* path = FrameworkSwitchValue(this)) {
+            d.dataPath = path;
+            QoHostSetDataFolder(path);
+        }
+    }
+    if (FindSwitch("sfxdat", 0))
+        if (const char* file = FrameworkSwitchValue(this))
+            d.soundDataFile = file;
+    if (FindSwitch("dat", 0))
+        if (const char* file = FrameworkSwitchValue(this))
+            d.dataFile = file;
+    if (FindSwitch("DFS", 0))
+        if (const char* file = FrameworkSwitchValue(this))
+            d.dataFile = file;
+    if (FindSwitch("audio", 0))
+        QoSoundSwitches.audio = 1;
+    if (FindSwitch("nosound", 0))
+        QoSoundSetOff(1);
+    if (FindSwitch("nomusic", 0))
+        QoSoundSwitches.noMusic = 1;
+    if (FindSwitch("DrawSoundMem", 0))
+        QoSoundSwitches.drawMemory = 1;
+    if (FindSwitch("RenderStreams", 0))
+        QoSoundSwitches.renderStreams = 1;
+    if (FindSwitch("audiolog", 0))
+        if (const char* file = FrameworkSwitchValue(this))
+            QoSoundSwitches.audioLog = file;
+    if (FindSwitch("rendersfx", 0))
+        QoSoundSwitches.render = 1;
+    else if (FindSwitch("rendersfxNOFS", 0))
+        QoSoundSwitches.renderNoFileSystem = 1;
+    if (FindSwitch("memtrack", 0))
+        d.memTrack = 1;
+    if (FindSwitch("memverify", 0))
+        d.memVerify = 1;
+    if (FindSwitch("memtest", 0))
+        d.memTest = 1;
+    if (FindSwitch("skipfrontend", 0))
+        d.skipFrontEnd = 1;
+
+    static constexpr struct {
+        const char* word;
+        int32_t language;
+    } kLanguages[] = {{"ENGLISH", 2}, {"AMERICAN", 3}, {"FRENCH", 5},  {"GERMAN", 4},
+                      {"ITALIAN", 7}, {"SPANISH", 6},  {"DANISH", 10}, {"JAPANESE", 0}};
+    int found = 0;
+    for (const auto& entry : kLanguages) {
+        found = FindSwitch(entry.word, 0);
+        if (found)
+            d.language = entry.language;
+    }
+    return found;
+}
+
+void GameFramework::RequestQuit() {
+    delete rtlHelper;
+    delete postEffectHelper;
+    rtlHelper = postEffectHelper = nullptr;
+    quit = 1;
+}
 
 void GameFramework::AdvanceClocks(float frameTime) {
     frameState.rawFrameTime = frameTime;

@@ -1,16 +1,45 @@
 #include "dovidaz/GUI/ApiMenu.h"
 
-constinit ApiMenuRecord g_apiMenuRecord = {0, 0, -1, -1};
+#include "davade/pc/qoreport.h"
+
+constinit ApiMenuStack g_apiMenuStack = {};
 constinit int32_t g_saveGameRequestAnswer = 1;
 constinit int32_t g_saveGameRequests = 0;
 
-bool ApiMenu_IsOpen() { return g_apiMenuRecord.open != 0; }
+namespace {
 
-void ApiMenu_PushPage(int32_t page, int32_t entry) {
-    ++g_apiMenuRecord.pushes;
-    g_apiMenuRecord.lastPage = page;
-    g_apiMenuRecord.lastEntry = entry;
+constinit ApiMenuPageCheck g_apiMenuPageCheck = nullptr;
+
+}  // namespace
+
+void ApiMenu_Reset() { g_apiMenuStack.depth = 0; }
+
+int32_t ApiMenu_PushPage(int32_t page, int32_t argument, int32_t parent) {
+    if (!g_apiMenuPageCheck || !g_apiMenuPageCheck(page)) {
+        QO_DEBUG_MSG("ApiMenu_PushPage: no menu page %d", page);
+        return 0;
+    }
+    ApiMenuStack& s = g_apiMenuStack;
+    if (s.depth >= kApiMenuStackMax) {
+        QO_WARNING("ApiMenu_PushPage: the page stack is full; page %d not shown", page);
+        return 0;
+    }
+    s.entries[s.depth++] = {page, argument, parent};
+    return 1;
 }
+
+int32_t ApiMenu_PopPage() {
+    if (g_apiMenuStack.depth == 0)
+        return 0;
+    --g_apiMenuStack.depth;
+    return 1;
+}
+
+int32_t ApiMenu_GetStackDepth() { return g_apiMenuStack.depth; }
+
+bool ApiMenu_IsOpen() { return g_apiMenuStack.depth > 0; }
+
+void ApiMenu_SetPageCheck(ApiMenuPageCheck check) { g_apiMenuPageCheck = check; }
 
 int32_t SaveGame_Request() {
     ++g_saveGameRequests;
@@ -18,7 +47,8 @@ int32_t SaveGame_Request() {
 }
 
 void ApiMenuResetForTests() {
-    g_apiMenuRecord = ApiMenuRecord{0, 0, -1, -1};
+    g_apiMenuStack = ApiMenuStack{};
+    g_apiMenuPageCheck = nullptr;
     g_saveGameRequestAnswer = 1;
     g_saveGameRequests = 0;
 }

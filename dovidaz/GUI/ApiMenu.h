@@ -1,29 +1,55 @@
-// The GUI's immediate menu layer and the save system's request, as far as the
-// autosave needs them. Until the menu layer exists it is never busy and the
-// pages asked for are recorded; the save request answers a value tests set.
+// The immediate text-menu layer's page stack, and the save system's request,
+// as far as the framework's boot and the autosave need them.
+//
+// Pages are pushed by number and popped when they finish; the layer is open
+// while the stack holds a page, and the boot sequence waits until it is
+// empty. The menu pages themselves (their entries, drawing and input) are not
+// here yet. A page can be pushed only when the GUI knows it: the GUI installs
+// a page check once it has menu pages; until then every push is refused.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
 
-// True while the menu layer is busy.
-bool ApiMenu_IsOpen();
-// Opens a menu page at an entry (recorded: the number of calls and the last
-// page and entry).
-void ApiMenu_PushPage(int32_t page, int32_t entry);
+constexpr int32_t kApiMenuStackMax = 16;
 
-struct ApiMenuRecord {
-    int32_t open;  // what ApiMenu_IsOpen answers (0)
-    int32_t pushes;
-    int32_t lastPage;
-    int32_t lastEntry;
+struct ApiMenuEntry {
+    int32_t page;
+    int32_t argument;
+    int32_t parent;
 };
-extern ApiMenuRecord g_apiMenuRecord;
+
+// The page stack: entries[0] is the bottom page, entries[depth - 1] the top.
+struct ApiMenuStack {
+    ApiMenuEntry entries[kApiMenuStackMax];
+    int32_t depth;
+};
+extern ApiMenuStack g_apiMenuStack;
+
+// Empties the page stack.
+void ApiMenu_Reset();
+// Pushes the page with its argument; the third word is -1 for the framework's
+// and the game's pushes. 1 when pushed; 0 for a page the GUI does not know or
+// a full stack.
+int32_t ApiMenu_PushPage(int32_t page, int32_t argument, int32_t parent);
+// Pops the top page; 0 when the stack was empty.
+int32_t ApiMenu_PopPage();
+int32_t ApiMenu_GetStackDepth();
+// True while a page is on the stack.
+bool ApiMenu_IsOpen();
+
+using ApiMenuPageCheck = bool (*)(int32_t page);
+// Installs the GUI's page check; null: no page is known.
+void ApiMenu_SetPageCheck(ApiMenuPageCheck check);
 
 // Asks the save system to write the save buffer: 1 when accepted, 0 when a
-// save is running, saving is disabled or no slot is set (recorded: the calls;
-// the answer is g_saveGameRequestAnswer, 1 at start).
+// save is running, saving is disabled or no slot is set. Until the save
+// system exists the calls are counted and the answer is
+// g_saveGameRequestAnswer (1 at start).
 int32_t SaveGame_Request();
 extern int32_t g_saveGameRequestAnswer;
 extern int32_t g_saveGameRequests;
 
+// The stack emptied, no page check, the save request's answer and count back
+// to their start values.
 void ApiMenuResetForTests();

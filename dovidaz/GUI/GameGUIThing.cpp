@@ -1,5 +1,7 @@
 #include "dovidaz/GUI/GameGUIThing.h"
 
+#include "davade/qofile/qotextload.h"
+
 constinit GameGUIThing* g_gameGUIThing = nullptr;
 constinit GUIServiceCounts g_guiServiceCounts = {};
 
@@ -20,3 +22,17 @@ void GUIDrawPassAndBootDisplay(int32_t, int32_t, int32_t, int32_t, float, int32_
 }
 
 void GUIDraw(int32_t) { ++g_guiServiceCounts.draw; }
+
+GUIPageCollection* GameGUIThing::LoadPageCollections(const char*, int32_t) { return nullptr; }
+
+GUIDrawObject* GameGUIThing::FindDrawObject(const char*) { return nullptr; }
+
+GUIDrawObject* GUIDrawObject::FindDescendant(GUIDrawObject*, const char*) { return nullptr; }
+
+void GameGUIThing::FixUpStringTableText() { ++g_guiServiceCounts.stringFixUps; }
+
+void FrameworkGUIStart() { ++g_guiServiceCounts.frameworkStarts; }
+
+int32_t TextTablePoolLoader(const char* fileName, uintptr_t* top, uintptr_t end) {
+    return QoTextTableLoad(fileName, top, end);
+}

@@ -7,12 +7,33 @@
 
 class MemoryManager;
 
+// A collection of GUI pages read from a GUI file.
+struct GUIPageCollection {
+    int32_t pageCount;
+};
+
+// A draw object of a GUI page.
+class GUIDrawObject {
+public:
+    // The descendant of that name (without regard to case); null when none.
+    static GUIDrawObject* FindDescendant(GUIDrawObject* object, const char* name);
+};
+
+// GUI files are not read yet: no page collection loads and no draw object is
+// found; the string fix-up has no text objects to fix.
 class GameGUIThing : public BaseThing {
 public:
     // Takes its memory from `pool`; becomes the published GUI thing.
     explicit GameGUIThing(MemoryManager* guiPool);
     ~GameGUIThing() override;
     const char* GetName() const override { return "GameGUIThing"; }
+
+    // The page collection of a GUI file; null when it cannot be loaded.
+    GUIPageCollection* LoadPageCollections(const char* fileName, int32_t flags);
+    // The draw object of that name; null when none.
+    GUIDrawObject* FindDrawObject(const char* name);
+    // Every GUI text object takes its string from the text tables again.
+    void FixUpStringTableText();
 
     MemoryManager* pool;
 };
@@ -28,10 +49,21 @@ void GUIDrawPassAndBootDisplay(int32_t stickX, int32_t stickY, int32_t triggerLe
 // Draws the GUI with the framework's pause word.
 void GUIDraw(int32_t pause);
 
+// The framework's own GUI: loads "framework-data\GUI\GameFramework.gix" and
+// the GUI font and registers the framework's GUI callbacks (none of which
+// exists yet: only the call is counted).
+void FrameworkGUIStart();
+// The GUI's text-table loader: loads the table file into the region
+// [*top, end) as the current text table and moves *top past what it kept.
+// Returns the rows kept.
+int32_t TextTablePoolLoader(const char* fileName, uintptr_t* top, uintptr_t end);
+
 // How often each service ran, for tests.
 struct GUIServiceCounts {
     int32_t loadSave;
     int32_t bootDisplay;
     int32_t draw;
+    int32_t stringFixUps;
+    int32_t frameworkStarts;
 };
 extern GUIServiceCounts g_guiServiceCounts;

@@ -23,3 +23,7 @@ bool SoundInterface::Init() {
 }
 
 int SoundInterface::OnEvent(int32_t, FrameworkEventData*) { return 1; }
+
+void SoundInterface::LoadAudioConfig() {
+    audioConfigFile = g_gameFramework ? g_gameFramework->defaults.audioConfigFile : nullptr;
+}

@@ -20,7 +20,11 @@ public:
     // tables from the framework pool. False when the pool cannot give them.
     bool Init();
     int OnEvent(int32_t eventId, FrameworkEventData* data) override;
+    // Reads the audio configuration file the framework's defaults name. The
+    // configuration's keywords are not read yet: the file's name is kept.
+    void LoadAudioConfig();
 
+    const char* audioConfigFile = nullptr;
     void* smallTable = nullptr;
     void* largeTable = nullptr;
 };

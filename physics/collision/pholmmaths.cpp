@@ -192,3 +192,8 @@ bool PholmBoxesOverlap(const PholmVec& minA, const PholmVec& maxA, const PholmVe
     return !(minA.x > maxB.x || minA.y > maxB.y || minA.z > maxB.z || minB.x > maxA.x ||
              minB.y > maxA.y || minB.z > maxA.z);
 }
+
+PholmVec PholmVecUnit3(const PholmVec& v) {
+    const float l = std::sqrt(PholmVecDot3(v, v));
+    return l > 0.0f ? PholmVecScale3(v, 1.0f / l) : PholmPoint(0.0f, 0.0f, 0.0f);
+}

@@ -70,6 +70,28 @@ inline QoSimdVec PholmNormalize3(const QoSimdVec& v) {
     return QoSimdVec::SafeDiv(v, len);
 }
 
+// ---- Scalar operations on x, y and z --------------------------------------
+// For code that works a vector at a time; the results carry w = 1.
+
+inline PholmVec PholmPoint(float x, float y, float z) { return {x, y, z, 1.0f}; }
+inline PholmVec PholmVecAdd3(const PholmVec& a, const PholmVec& b) {
+    return PholmPoint(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+inline PholmVec PholmVecSub3(const PholmVec& a, const PholmVec& b) {
+    return PholmPoint(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+inline PholmVec PholmVecScale3(const PholmVec& a, float s) {
+    return PholmPoint(a.x * s, a.y * s, a.z * s);
+}
+inline float PholmVecDot3(const PholmVec& a, const PholmVec& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline PholmVec PholmVecCross3(const PholmVec& a, const PholmVec& b) {
+    return PholmPoint(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+// v / |v|; a zero vector stays zero.
+PholmVec PholmVecUnit3(const PholmVec& v);
+
 // ---- Matrices -------------------------------------------------------------
 
 // A matrix's rows in SIMD registers.
@@ -123,6 +145,32 @@ void PholmMtxRotY(QoMtx* m, int angle);
 // Row 0 normalised, row 2 = unit(row 0 x row 1), row 1 = row 2 x row 0; the
 // fourth column of rows 0 to 2 becomes 0 and row 3 is kept.
 void PholmMtxOrthonormalise(QoMtx* m);
+
+// Row r (0 to 2) of a matrix as a direction (w = 0).
+inline PholmVec PholmMtxRow(const QoMtx& m, int r) {
+    return {m.m[r][0], m.m[r][1], m.m[r][2], 0.0f};
+}
+// v turned by the matrix's rotation (x row 0 + y row 1 + z row 2), turned
+// into the matrix's axes (the dot products with rows 0 to 2), and a point
+// placed by the matrix (turned, then row 3 added); w = 1.
+inline PholmVec PholmMtxTurn(const PholmVec& v, const QoMtx& m) {
+    return PholmPoint(v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
+                      v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
+                      v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]);
+}
+inline PholmVec PholmMtxUnturn(const PholmVec& v, const QoMtx& m) {
+    return PholmPoint(v.x * m.m[0][0] + v.y * m.m[0][1] + v.z * m.m[0][2],
+                      v.x * m.m[1][0] + v.y * m.m[1][1] + v.z * m.m[1][2],
+                      v.x * m.m[2][0] + v.y * m.m[2][1] + v.z * m.m[2][2]);
+}
+inline PholmVec PholmMtxPlace(const PholmVec& p, const QoMtx& m) {
+    const PholmVec t = PholmMtxTurn(p, m);
+    return PholmPoint(t.x + m.m[3][0], t.y + m.m[3][1], t.z + m.m[3][2]);
+}
+// The translation row as a point.
+inline PholmVec PholmMtxOrigin(const QoMtx& m) {
+    return PholmPoint(m.m[3][0], m.m[3][1], m.m[3][2]);
+}
 
 // ---- Closest points -------------------------------------------------------
 

@@ -23,6 +23,13 @@ constexpr PholmSettings kPholmSettingsDefaults = {
     0,
     nullptr,
     0.3f,
+    0,
+    0.2f,
+    0.3f,
+    0.001f,
+    0.5f,
+    0.5f,
+    1.5707895f,
 };
 
 }  // namespace

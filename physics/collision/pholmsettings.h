@@ -55,6 +55,22 @@ struct PholmSettings {
     // box grown by this on every side, and keep them (for a still terrain)
     // while that box stays inside.
     float complexBoxGrowth;
+    // Characters: while the ride switch is on, a character riding a moving
+    // body is put at its carried standing point at once instead of sliding
+    // there. The body-relative velocity clip pushes a character off a
+    // surface that moves into it by 1 + the steep factor (a surface whose
+    // normal y is below the steep limit) or 1 + 0.001; the ground slide keeps
+    // the ground bias along the slope's normal.
+    uint8_t characterRideSnap;
+    float characterSteepLimit;
+    float characterSteepFactor;
+    float characterGroundBias;
+    // Glue joints: the fractions of the position and orientation errors
+    // corrected per solve.
+    float glueLinearGain;
+    float glueAngularGain;
+    // Limited hinges: the angle range they are made with (radians).
+    float hingeDefaultLimit;
 };
 
 extern constinit PholmSettings g_pholmSettings;

@@ -1,6 +1,7 @@
 #include "physics/dynamics/joint.h"
 
 #include "physics/dynamics/entity.h"
+#include "physics/dynamics/rigidbody.h"
 #include "physics/pholmpool.h"
 
 #include "davade/qomath/qomtx.h"
@@ -127,4 +128,63 @@ float PholmAngleOvershoot(const PholmVec& axis, const PholmVec& a, const PholmVe
     if (above < 0.0f)
         return above;
     return 0.0f;
+}
+
+float PholmDeadZone(float v, float zone) {
+    if (v > 0.0f)
+        return v - zone > 0.0f ? v - zone : 0.0f;
+    return v + zone < 0.0f ? v + zone : 0.0f;
+}
+
+PholmVec PholmJoint_Centre(const Entity* body) {
+    if (!body)
+        return {0.0f, 0.0f, 0.0f, 1.0f};
+    if (const PholmDynamics* d = PholmEntity_GetDynamics(const_cast<Entity*>(body)))
+        return {d->position.x, d->position.y, d->position.z, 1.0f};
+    return {body->matrix.m[3][0], body->matrix.m[3][1], body->matrix.m[3][2], 1.0f};
+}
+
+PholmVec PholmJoint_LeverArm(const Entity* body, const PholmVec& point) {
+    const PholmDynamics* d = PholmEntity_GetDynamics(const_cast<Entity*>(body));
+    if (!d)
+        return {0.0f, 0.0f, 0.0f, 1.0f};
+    return {point.x - d->position.x, point.y - d->position.y, point.z - d->position.z, 1.0f};
+}
+
+void PholmJoint_WorldFrame(const Entity* body, const QoMtx& local, QoMtx* out) {
+    if (!body) {
+        *out = local;
+        return;
+    }
+    PholmMtxMul(out, &local, &body->matrix);
+}
+
+void PholmJoint_LocalFrame(const Entity* body, const QoMtx& world, QoMtx* out) {
+    if (!body) {
+        *out = world;
+        return;
+    }
+    PholmMtxRelative(out, body->matrix, world);
+}
+
+void PholmJoint_OrthonormalFrame(QoMtx* m) {
+    PholmMtxOrthonormalise(m);
+    m->m[0][3] = m->m[1][3] = m->m[2][3] = 0.0f;
+    m->m[3][3] = 1.0f;
+}
+
+void PholmJoint_PointRows(PholmSolverRow* rows, PholmDynamics* a, PholmDynamics* b,
+                          const PholmVec& rA, const PholmVec& rB, const float* impulses,
+                          const float* errors, float bound) {
+    for (int k = 0; k < 3; ++k) {
+        PholmSolverRow& r = rows[k];
+        r.SetBodies(a, b, impulses[k]);
+        if (k == 0)
+            r.SetLinearX(rA, rB);
+        else if (k == 1)
+            r.SetLinearY(rA, rB);
+        else
+            r.SetLinearZ(rA, rB);
+        r.SetLimits(-bound, bound, errors[k]);
+    }
 }

@@ -85,3 +85,30 @@ float PholmTwistAngle(const PholmVec& t, const PholmVec& u, const PholmVec& v, c
 // correction towards the range (positive below it), else 0.
 float PholmAngleOvershoot(const PholmVec& axis, const PholmVec& a, const PholmVec& b, float lower,
                           float upper);
+
+// ---- What the joint kinds share ---------------------------------------------
+
+// v moved towards 0 by `zone`, never past it: max(v - zone, 0) for a
+// positive v, min(v + zone, 0) for a negative one.
+float PholmDeadZone(float v, float zone);
+// The world point the solver turns a body about: its record's centre of
+// mass; without a record its translation (the origin for a missing body).
+PholmVec PholmJoint_Centre(const Entity* body);
+// The lever arm of a world point on a body: the point minus the record's
+// centre of mass, zero for a body without a record.
+PholmVec PholmJoint_LeverArm(const Entity* body, const PholmVec& point);
+// A frame (rows 0 to 2 its axes, row 3 its point) kept in a body's local
+// space, placed by the body's matrix; the frame itself for a missing body.
+void PholmJoint_WorldFrame(const Entity* body, const QoMtx& local, QoMtx* out);
+// The local frame that the body's matrix carries to the world frame; the
+// frame itself for a missing body.
+void PholmJoint_LocalFrame(const Entity* body, const QoMtx& world, QoMtx* out);
+// Row 0 normalised, row 2 = unit(row 0 x row 1), row 1 = row 2 x row 0, the
+// fourth column (0, 0, 0, 1), row 3 kept.
+void PholmJoint_OrthonormalFrame(QoMtx* m);
+// Three rows holding a point of A (lever arm rA) on a point of B (rB) along
+// x, y and z: the bodies' records, impulses[k] as the warm start, errors[k],
+// impulse bounds -bound and +bound.
+void PholmJoint_PointRows(PholmSolverRow* rows, PholmDynamics* a, PholmDynamics* b,
+                          const PholmVec& rA, const PholmVec& rB, const float* impulses,
+                          const float* errors, float bound);

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class Character;
 class Controller;
 class Entity;
 class EntityPair;
@@ -149,6 +150,11 @@ public:
     // The query's moving shape along the direction; true when the hit's
     // distance ended below 1.
     bool ShapeCast(const PholmRayQuery& query, PholmRayHit* hit);
+    // RayTest on the shapes of up to 128 of the character's touch records
+    // that pass the query's filter, then RayCast's walk over the segment
+    // shortened to the best hit so far (shapes containing the start are not
+    // candidates of the walk).
+    bool RayCastWithShapes(Character* character, const PholmRayQuery& query, PholmRayHit* hit);
     // Appends to the list the shapes of the candidates in the box whose
     // motion bits share a bit with the motion mask: a convex primitive
     // itself, any other shape its parts in the box (category mask as the
@@ -204,9 +210,10 @@ private:
 };
 
 // ---- Seams to the entity kinds that later parts of the library bring --------
-// Water and cloth pairs, and the touching records of characters. The water
-// pair is a WaterBodyPair (water.h); until cloth and characters exist no pair
-// is made for cloth and characters keep no records.
+// Water and cloth pairs, and the touch records of characters. The water
+// pair is a WaterBodyPair (water.h); until cloth exists no pair is made for
+// cloth. A character's touch records are child agents of its touch list
+// (character.h).
 EntityPair* PholmWorld_MakeWaterPair(Entity* a, Entity* b);
 EntityPair* PholmWorld_MakeClothPair(Entity* a, Entity* b);
 void PholmWorld_AddTouch(Entity* character, Entity* other);

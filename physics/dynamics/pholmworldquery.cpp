@@ -4,6 +4,7 @@
 #include "physics/collision/geomlist.h"
 #include "physics/collision/pholmclip.h"
 #include "physics/collision/trianglegeom.h"
+#include "physics/dynamics/character.h"
 #include "physics/dynamics/entity.h"
 #include "physics/dynamics/pholmbroadphase.h"
 #include "physics/dynamics/pholmworld.h"
@@ -15,6 +16,9 @@
 namespace {
 
 constexpr int kWorldqueryCandidates = 1024;
+// The touch records whose shapes a ray through a character's surroundings
+// tests first.
+constexpr int kWorldqueryTouchShapes = 128;
 // The frame time bar's section of the physics.
 constexpr int32_t kWorldqueryTimeBarRow = -1;
 constexpr int32_t kWorldqueryTimeBarSection = 9;
@@ -44,6 +48,33 @@ bool PholmWorld::RayCast(const PholmRayQuery& query, PholmRayHit* hit) {
         return false;
     WorldqueryCandidates candidates;
     broadPhase->GatherRay(query, query.direction, &candidates, true);
+    for (int i = 0; i < candidates.count; ++i)
+        if (Geom* g = worldqueryShape(candidates.items[i], query))
+            g->RayTest(query, hit);
+    return hit->distance < entry;
+}
+
+bool PholmWorld::RayCastWithShapes(Character* character, const PholmRayQuery& query,
+                                   PholmRayHit* hit) {
+    WorldqueryTimeBar bar;
+    const float entry = hit->distance;
+    if (character) {
+        PholmLocalArray<Geom*, kWorldqueryTouchShapes> shapes;
+        character->touchList.ListOtherShapes(&shapes);
+        for (int i = 0; i < shapes.count; ++i) {
+            Geom* g = shapes.items[i];
+            if (g && g->body && query.Accepts(g))
+                g->RayTest(query, hit);
+        }
+    }
+    if (!broadPhase)
+        return hit->distance < entry;
+    // Only what lies before the best hit so far can still be nearer.
+    const float best = hit->distance < 1.0f ? hit->distance : 1.0f;
+    const PholmVec shortened = {query.direction.x * best, query.direction.y * best,
+                                query.direction.z * best, query.direction.w};
+    WorldqueryCandidates candidates;
+    broadPhase->GatherRay(query, shortened, &candidates, false);
     for (int i = 0; i < candidates.count; ++i)
         if (Geom* g = worldqueryShape(candidates.items[i], query))
             g->RayTest(query, hit);

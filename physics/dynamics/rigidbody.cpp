@@ -14,43 +14,14 @@ namespace {
 
 // ---- Small vector helpers (x, y, z; results carry w = 1) ----------------------
 
-inline PholmVec rigidbodyVec(float x, float y, float z) { return {x, y, z, 1.0f}; }
-inline PholmVec rigidbodyAdd(const PholmVec& a, const PholmVec& b) {
-    return rigidbodyVec(a.x + b.x, a.y + b.y, a.z + b.z);
-}
-inline PholmVec rigidbodySub(const PholmVec& a, const PholmVec& b) {
-    return rigidbodyVec(a.x - b.x, a.y - b.y, a.z - b.z);
-}
-inline PholmVec rigidbodyScale(const PholmVec& a, float s) {
-    return rigidbodyVec(a.x * s, a.y * s, a.z * s);
-}
-inline float rigidbodyDot(const PholmVec& a, const PholmVec& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline PholmVec rigidbodyCross(const PholmVec& a, const PholmVec& b) {
-    return rigidbodyVec(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-inline PholmVec rigidbodyZero() { return rigidbodyVec(0.0f, 0.0f, 0.0f); }
+inline PholmVec rigidbodyZero() { return PholmPoint(0.0f, 0.0f, 0.0f); }
 inline float rigidbodyRecip(float v) { return v != 0.0f ? 1.0f / v : 0.0f; }
 
 // The row vector v times W.
 inline PholmVec rigidbodyMulRow(const PholmVec& v, const PholmMatrix33& w) {
-    return rigidbodyVec(v.x * w.row[0].x + v.y * w.row[1].x + v.z * w.row[2].x,
-                        v.x * w.row[0].y + v.y * w.row[1].y + v.z * w.row[2].y,
-                        v.x * w.row[0].z + v.y * w.row[1].z + v.z * w.row[2].z);
-}
-
-// A point of body coordinates placed by the matrix (rows 0-2 the axes, row
-// 3 the translation).
-inline PholmVec rigidbodyTransform(const PholmVec& p, const QoMtx& m) {
-    return rigidbodyVec(p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
-                        p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
-                        p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]);
-}
-inline PholmVec rigidbodyRotate(const PholmVec& p, const QoMtx& m) {
-    return rigidbodyVec(p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0],
-                        p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1],
-                        p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2]);
+    return PholmPoint(v.x * w.row[0].x + v.y * w.row[1].x + v.z * w.row[2].x,
+                      v.x * w.row[0].y + v.y * w.row[1].y + v.z * w.row[2].y,
+                      v.x * w.row[0].z + v.y * w.row[1].z + v.z * w.row[2].z);
 }
 
 // The inverse of the symmetric matrix (xx, yy, zz, xy, xz, yz). Without
@@ -185,7 +156,7 @@ void PholmDynamics::GetInverseInertiaMatrix(QoMtx* out) const {
 }
 
 void PholmDynamics::SetLocalCentre(const PholmVec& centre) {
-    localCentre = rigidbodyVec(centre.x, centre.y, centre.z);
+    localCentre = PholmPoint(centre.x, centre.y, centre.z);
 }
 
 void PholmDynamics::ApplyMassProps(const PholmMassProps& props) {
@@ -253,28 +224,28 @@ void PholmDynamics::ComputeWorldInverseInertia(PholmMatrix33* out) const {
         out->row[i] = {w[i][0], w[i][1], w[i][2], 0.0f};
 }
 
-void PholmDynamics::AddTorque(const PholmVec& t) { torque = rigidbodyAdd(torque, t); }
+void PholmDynamics::AddTorque(const PholmVec& t) { torque = PholmVecAdd3(torque, t); }
 
 void PholmDynamics::AddForceAtPoint(const PholmVec& f, const PholmVec& point) {
-    force = rigidbodyAdd(force, f);
-    torque = rigidbodyAdd(torque, rigidbodyCross(rigidbodySub(point, position), f));
+    force = PholmVecAdd3(force, f);
+    torque = PholmVecAdd3(torque, PholmVecCross3(PholmVecSub3(point, position), f));
 }
 
 void PholmDynamics::ApplyImpulse(const PholmVec& j) {
-    linearVelocity = rigidbodyAdd(linearVelocity, rigidbodyScale(j, inverseMass));
+    linearVelocity = PholmVecAdd3(linearVelocity, PholmVecScale3(j, inverseMass));
 }
 
 void PholmDynamics::ApplyImpulseAtPoint(const PholmVec& j, const PholmVec& point) {
     ApplyImpulse(j);
     PholmMatrix33 w;
     ComputeWorldInverseInertia(&w);
-    const PholmVec turn = rigidbodyCross(rigidbodySub(point, position), j);
-    angularVelocity = rigidbodyAdd(angularVelocity, rigidbodyMulRow(turn, w));
+    const PholmVec turn = PholmVecCross3(PholmVecSub3(point, position), j);
+    angularVelocity = PholmVecAdd3(angularVelocity, rigidbodyMulRow(turn, w));
 }
 
 void PholmDynamics::GetPointVelocity(const PholmVec& point, PholmVec* out) const {
-    *out = rigidbodyAdd(linearVelocity,
-                        rigidbodyCross(angularVelocity, rigidbodySub(point, position)));
+    *out = PholmVecAdd3(linearVelocity,
+                        PholmVecCross3(angularVelocity, PholmVecSub3(point, position)));
 }
 
 void PholmDynamics::CollidePoint(const PholmVec& point, const PholmVec& normal,
@@ -283,50 +254,50 @@ void PholmDynamics::CollidePoint(const PholmVec& point, const PholmVec& normal,
     if (mass == 0.0f)
         return;
     const float invOther = rigidbodyRecip(otherMass);
-    const float d = rigidbodyDot(normal, rigidbodySub(linearVelocity, *otherVelocity));
+    const float d = PholmVecDot3(normal, PholmVecSub3(linearVelocity, *otherVelocity));
     if (d > 0.0f)
         return;
     PholmMatrix33 w;
     ComputeWorldInverseInertia(&w);
-    const PholmVec r = rigidbodySub(point, position);
-    const PholmVec turn = rigidbodyMulRow(rigidbodyCross(r, normal), w);
-    const float k = rigidbodyDot(normal, rigidbodyCross(turn, r)) + inverseMass + invOther;
+    const PholmVec r = PholmVecSub3(point, position);
+    const PholmVec turn = rigidbodyMulRow(PholmVecCross3(r, normal), w);
+    const float k = PholmVecDot3(normal, PholmVecCross3(turn, r)) + inverseMass + invOther;
     float j = (-1.0f - restitution) * d / k;
     if (j > cap)
         j = cap;
-    const PholmVec jn = rigidbodyScale(normal, j);
-    linearVelocity = rigidbodyAdd(linearVelocity, rigidbodyScale(jn, inverseMass));
-    angularVelocity = rigidbodyAdd(angularVelocity, rigidbodyMulRow(rigidbodyCross(r, jn), w));
-    *otherVelocity = rigidbodySub(*otherVelocity, rigidbodyScale(jn, invOther));
+    const PholmVec jn = PholmVecScale3(normal, j);
+    linearVelocity = PholmVecAdd3(linearVelocity, PholmVecScale3(jn, inverseMass));
+    angularVelocity = PholmVecAdd3(angularVelocity, rigidbodyMulRow(PholmVecCross3(r, jn), w));
+    *otherVelocity = PholmVecSub3(*otherVelocity, PholmVecScale3(jn, invOther));
 }
 
 void PholmDynamics::IntegrateForces(float dt, const PholmMatrix33& w) {
     if (flags & kPholmDynamicsDamping) {
         const float loss = kPholmDampingRate * dt;
         PholmVec& v = linearVelocity;
-        v = rigidbodyVec(v.x - loss * v.x, v.y, v.z - loss * v.z);
+        v = PholmPoint(v.x - loss * v.x, v.y, v.z - loss * v.z);
         PholmVec& a = angularVelocity;
-        a = rigidbodyVec(a.x - loss * a.x, a.y - loss * a.y, a.z - loss * a.z);
+        a = PholmPoint(a.x - loss * a.x, a.y - loss * a.y, a.z - loss * a.z);
     }
-    linearVelocity = rigidbodyAdd(linearVelocity, rigidbodyScale(force, dt * inverseMass));
-    angularVelocity = rigidbodyAdd(angularVelocity, rigidbodyMulRow(rigidbodyScale(torque, dt), w));
+    linearVelocity = PholmVecAdd3(linearVelocity, PholmVecScale3(force, dt * inverseMass));
+    angularVelocity = PholmVecAdd3(angularVelocity, rigidbodyMulRow(PholmVecScale3(torque, dt), w));
     rigidbodyClearAccumulators(this);
 }
 
 void PholmDynamics::ApplyVelocityChanges(float dt) {
-    linearVelocity = rigidbodyAdd(linearVelocity, rigidbodyScale(force, dt));
-    angularVelocity = rigidbodyAdd(angularVelocity, rigidbodyScale(torque, dt));
+    linearVelocity = PholmVecAdd3(linearVelocity, PholmVecScale3(force, dt));
+    angularVelocity = PholmVecAdd3(angularVelocity, PholmVecScale3(torque, dt));
     rigidbodyClearAccumulators(this);
 }
 
 void PholmDynamics::IntegratePosition(float dt) {
-    position = rigidbodyAdd(position, rigidbodyScale(linearVelocity, dt));
+    position = PholmVecAdd3(position, PholmVecScale3(linearVelocity, dt));
     // q += dt/2 (w q): the angular velocity as a pure quaternion before q.
     const PholmVec& w = angularVelocity;
-    const PholmVec qv = rigidbodyVec(orientation.x, orientation.y, orientation.z);
+    const PholmVec qv = PholmPoint(orientation.x, orientation.y, orientation.z);
     const float qw = orientation.w;
-    const PholmVec dv = rigidbodyAdd(rigidbodyCross(w, qv), rigidbodyScale(w, qw));
-    const float dw = -rigidbodyDot(w, qv);
+    const PholmVec dv = PholmVecAdd3(PholmVecCross3(w, qv), PholmVecScale3(w, qw));
+    const float dw = -PholmVecDot3(w, qv);
     const float h = dt * 0.5f;
     const QoQuat q = {qv.x + h * dv.x, qv.y + h * dv.y, qv.z + h * dv.z, qw + h * dw};
     QoQuat n;
@@ -336,7 +307,7 @@ void PholmDynamics::IntegratePosition(float dt) {
 
 void PholmDynamics::WriteMatrix(QoMtx* m) const {
     GetRotationMatrix(m);
-    const PholmVec c = rigidbodyRotate(localCentre, *m);
+    const PholmVec c = PholmMtxTurn(localCentre, *m);
     m->m[0][3] = m->m[1][3] = m->m[2][3] = 0.0f;
     m->m[3][0] = position.x - c.x;
     m->m[3][1] = position.y - c.y;
@@ -346,7 +317,7 @@ void PholmDynamics::WriteMatrix(QoMtx* m) const {
 
 void PholmDynamics::SetVelocitiesTowards(const QoMtx& rotation, const PholmVec& centre,
                                          float rate) {
-    linearVelocity = rigidbodyScale(rigidbodySub(centre, position), rate);
+    linearVelocity = PholmVecScale3(PholmVecSub3(centre, position), rate);
     QoQuat target;
     QoMtxToQuat(&rotation, &target);
     const QoQuat q = {orientation.x, orientation.y, orientation.z, orientation.w};
@@ -361,7 +332,7 @@ void PholmDynamics::SetVelocitiesTowards(const QoMtx& rotation, const PholmVec& 
     const float angle = 2.0f * std::acos(w);
     const float s = std::sqrt(1.0f - w * w);
     const float k = s != 0.0f ? angle / s * rate : 0.0f;
-    angularVelocity = rigidbodyVec(r.x * k, r.y * k, r.z * k);
+    angularVelocity = PholmPoint(r.x * k, r.y * k, r.z * k);
 }
 
 // ---- RigidBody ---------------------------------------------------------------
@@ -468,7 +439,7 @@ void RigidBody::SetDynamics(PholmDynamics* record) {
     QoQuat q;
     QoMtxToQuat(&matrix, &q);
     record->orientation = {q.x, q.y, q.z, q.w};
-    record->position = rigidbodyTransform(record->localCentre, matrix);
+    record->position = PholmMtxPlace(record->localCentre, matrix);
 }
 
 void RigidBody::SyncDynamics() {
@@ -478,7 +449,7 @@ void RigidBody::SyncDynamics() {
         QoQuat q;
         QoMtxToQuat(&matrix, &q);
         dynamics->orientation = {q.x, q.y, q.z, q.w};
-        dynamics->position = rigidbodyTransform(dynamics->localCentre, matrix);
+        dynamics->position = PholmMtxPlace(dynamics->localCentre, matrix);
     }
     UpdateGeomMatrix();
     if (proxy)
@@ -515,16 +486,16 @@ bool RigidBody::IsDynamic() const { return dynamics && !IsKinematic(); }
 void RigidBody::WakeIfMoving() {
     if (!dynamics)
         return;
-    if (rigidbodyDot(dynamics->linearVelocity, dynamics->linearVelocity) >= kPholmWakeIfMoving ||
-        rigidbodyDot(dynamics->angularVelocity, dynamics->angularVelocity) >= kPholmWakeIfMoving)
+    if (PholmVecDot3(dynamics->linearVelocity, dynamics->linearVelocity) >= kPholmWakeIfMoving ||
+        PholmVecDot3(dynamics->angularVelocity, dynamics->angularVelocity) >= kPholmWakeIfMoving)
         Wake();
 }
 
 void RigidBody::UpdateSleep(float rate) {
     if (!dynamics)
         return;
-    const float v2 = rigidbodyDot(dynamics->linearVelocity, dynamics->linearVelocity);
-    const float w2 = rigidbodyDot(dynamics->angularVelocity, dynamics->angularVelocity);
+    const float v2 = PholmVecDot3(dynamics->linearVelocity, dynamics->linearVelocity);
+    const float w2 = PholmVecDot3(dynamics->angularVelocity, dynamics->angularVelocity);
     if (v2 < kPholmSleepLinear && w2 < kPholmSleepAngular) {
         if (!IsAsleep()) {
             if (sleepCounter < 255)
@@ -588,7 +559,7 @@ void Entity::MoveKinematic(const QoMtx& target, float rate) {
     auto* body = static_cast<RigidBody*>(this);
     QoMtx pose = target;
     PholmMtxOrthonormalise(&pose);
-    const PholmVec centre = rigidbodyTransform(d->localCentre, pose);
+    const PholmVec centre = PholmMtxPlace(d->localCentre, pose);
     d->SetVelocitiesTowards(pose, centre, rate);
     body->WakeIfMoving();
     if (g_pholmSettings.terrainScaleFollow && geom && geom->kind == kPholmGeomKdTerrain)

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/gfx/shader/compiler.h"
+#include "tools/toolfiles.h"
 
 namespace {
 
@@ -50,16 +51,6 @@ struct ToolManifest {
     std::string nameSpace;
     std::vector<ToolProgram> programs;
 };
-
-bool toolRead(const fs::path& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *text = s.str();
-    return true;
-}
 
 bool toolIsIdentifier(const std::string& s, bool allowColons) {
     if (s.empty())
@@ -173,17 +164,10 @@ bool toolParse(const std::string& where, const std::string& text, ToolManifest* 
 
 // Writes `text` to `path` unless the file already holds it.
 bool toolWrite(const fs::path& path, const std::string& text) {
-    std::string old;
-    if (toolRead(path, &old) && old == text)
+    if (toolWriteIfChanged(path, text))
         return true;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "shadercomp: cannot write %s\n", path.string().c_str());
-        return false;
-    }
-    return true;
+    std::fprintf(stderr, "shadercomp: cannot write %s\n", path.string().c_str());
+    return false;
 }
 
 std::string toolDepEscape(const std::string& s) {

@@ -8,8 +8,11 @@
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qomesh.h"
 #include "davade/qo3d/qorndrtarget.h"
-#include "davade/qo3d/qoscreenquad.h"
+#include "davade/qo3d/qoshadowvolume.h"
+#include "davade/qo3d/qotextable.h"
+#include "davade/qo3d/qovtxbuffer.h"
 #include "davade/qocore/qosettingswords.h"
 #include "davade/shaderBuilder/qoshaderconst.h"
 #include "platform/gfx/device.h"
@@ -29,10 +32,13 @@ protected:
 
     static void ResetAll() {
         QoRndrTargetResetForTests();
+        QoShadowVolumeResetForTests();
+        QoBuffersResetForTests();
         QoDeviceResetForTests();
         QoD3DApiResetForTests();
         QoDeviceLayerResetForTests();
-        QoScreenQuadResetForTests();
+        QoMeshResetForTests();
+        QoTexTableResetForTests();
         QoShaderConstResetForTests();
         QoSettingsWordsResetForTests();
         gfx::test::resetForTests();

@@ -4,9 +4,12 @@
 
 #include "davade/pc/qoframetime.h"
 #include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotexpool.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoproj.h"
+#include "platform/gfx/device_state.h"
+#include "platform/gfx/draw.h"
 
 #include <bit>
 #include <cmath>
@@ -351,12 +354,35 @@ TEST_F(DeviceLayer, ScenesAndTheBackBufferAreCopiedIntoTargets) {
 
     // Without a scene target, or with the copy pass off: a plain stretch.
     EXPECT_EQ(QoRndrResolveScene(target, gfx::kFilterPoint), plat::kOk);
-    EXPECT_EQ(QoScreenQuadLog.calls, 0);
+    EXPECT_EQ(Calls(gfx::Op::DrawPrimitiveUP), 0u);
     QoRndrTargetRelease(target);
+}
+
+// What the bound state was at the last draw.
+struct DevLayerDrawSeen {
+    int32_t draws;
+    gfx::BaseTexture* texture0;
+    gfx::Surface* target0;
+    uint32_t scissorTest;
+};
+DevLayerDrawSeen g_devLayerDrawSeen;
+
+plat::Result DevLayerRecordDraw(gfx::Device& device, const gfx::DrawCall&) {
+    const gfx::PipelineState& p = device.state().pipeline;
+    DevLayerDrawSeen& seen = g_devLayerDrawSeen;
+    ++seen.draws;
+    seen.texture0 = p.textures[0];
+    seen.target0 = p.renderTargets[0];
+    seen.scissorTest = p.renderStates[gfx::rs::kScissorTestEnable];
+    return plat::kOk;
 }
 
 TEST_F(DeviceLayer, TheCopyPassDrawsAQuadIntoTheTargetAlone) {
     MakeDevice(64, 32);
+    QoDeviceVertexDecls();
+    Dev()->beginScene();
+    g_devLayerDrawSeen = DevLayerDrawSeen{};
+    gfx::setDrawHandler(DevLayerRecordDraw);
     QoRenderTarget* scene = QoRndrTargetAcquire();
     QoRenderTarget* other = QoRndrTargetAcquire();
     QoRenderTarget* target = QoRndrTargetAcquire();
@@ -373,17 +399,16 @@ TEST_F(DeviceLayer, TheCopyPassDrawsAQuadIntoTheTargetAlone) {
     // Replaying a numbered view: a plain stretch all the same.
     QoRndrPassKind = kQoPassViewReplay;
     EXPECT_EQ(QoRndrResolveScene(target, gfx::kFilterPoint), plat::kOk);
-    EXPECT_EQ(QoScreenQuadLog.calls, 0);
+    EXPECT_EQ(g_devLayerDrawSeen.draws, 0);
 
     QoRndrPassKind = kQoPassNormal;
     const uint64_t stretches = Calls(gfx::Op::StretchRect);
     EXPECT_EQ(QoRndrResolveScene(target, gfx::kFilterPoint), plat::kOk);
     EXPECT_EQ(Calls(gfx::Op::StretchRect), stretches);
-    const QoScreenQuadRecord& q = QoScreenQuadLog;
-    EXPECT_EQ(q.calls, 1);
-    EXPECT_EQ(q.width, 64.0f);
-    EXPECT_EQ(q.u1, 1.0f);
-    EXPECT_EQ(q.texture0, uint64_t(reinterpret_cast<uintptr_t>(scene->texture->d3dTexture)));
+    const DevLayerDrawSeen& q = g_devLayerDrawSeen;
+    EXPECT_EQ(q.draws, 1);
+    EXPECT_EQ(Calls(gfx::Op::DrawPrimitiveUP), 1u);
+    EXPECT_EQ(q.texture0, scene->texture->d3dTexture);
     EXPECT_EQ(q.target0, target->surface);
     EXPECT_EQ(q.scissorTest, 0u);
     // Everything as it was: scissor, both targets, the fractional viewport.

@@ -1,6 +1,10 @@
 #include "davade/qo3d/qovtxdecl.h"
 
+#include "davade/qomath/qohalf.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -43,12 +47,69 @@ TEST(QoVtxDecl, LayoutOffsetsRunOverThePresentElements) {
     decl.elements[5] = {99, 9};
     decl.elements[6] = {77, 0};  // empty: left alone
     QoVtxLayoutOffsets(&decl);
-    EXPECT_EQ(decl.elements[0].usage, 0);
-    EXPECT_EQ(decl.elements[2].usage, 12);
-    EXPECT_EQ(decl.elements[3].usage, 20);
-    EXPECT_EQ(decl.elements[5].usage, 20);
-    EXPECT_EQ(decl.elements[6].usage, 77);
-    EXPECT_EQ(decl.elements[1].usage, 0);
+    EXPECT_EQ(decl.elements[0].offset, 0);
+    EXPECT_EQ(decl.elements[2].offset, 12);
+    EXPECT_EQ(decl.elements[3].offset, 20);
+    EXPECT_EQ(decl.elements[5].offset, 20);
+    EXPECT_EQ(decl.elements[6].offset, 77);
+    EXPECT_EQ(decl.elements[1].offset, 0);
+}
+
+TEST(QoVtxDecl, ALayoutKnowsItsElementsAndSize) {
+    QoVtxLayout layout = {};
+    const uint8_t types[4] = {3, 0, 2, 4};
+    for (int i = 0; i < 4; ++i)
+        layout.elements.elements[i].type = types[i];
+    QoVtxLayoutOffsets(&layout.elements);
+    QoVtxLayoutUpdate(&layout);
+    EXPECT_EQ(layout.elements.elements[0].offset, 0);
+    EXPECT_EQ(layout.elements.elements[2].offset, 12);
+    EXPECT_EQ(layout.elements.elements[3].offset, 20);
+    EXPECT_EQ(layout.size, 36u);
+    EXPECT_EQ(layout.mask, 0b1101u);
+    // A word of 256 or more is present: an offset alone is not.
+    QoVtxDecl words = {};
+    words.elements[5] = {0xFF, 0};
+    words.elements[15] = {0, 1};
+    EXPECT_EQ(QoVtxLayoutMask(&words), 1u << 15);
+}
+
+TEST(QoVtxDecl, ElementsConvertOnlyFromTheirOwnTypeOrFromHalves) {
+    const uint16_t halves[4] = {QoFloatToHalf(1.5f), QoFloatToHalf(-2.0f), QoFloatToHalf(0.25f),
+                                QoFloatToHalf(8.0f)};
+    const struct {
+        int from, to;
+        int written;  // bytes
+        float first, last;
+    } cases[] = {
+        {6, 4, 16, 1.5f, 8.0f},                         // four halves, four floats
+        {6, 2, 16, 1.5f, 8.0f},                         // whatever the destination says
+        {5, 2, 8, 1.5f, -2.0f}, {3, 4, 0, 0.0f, 0.0f},  // another mismatch: nothing
+        {6, 0, 0, 0.0f, 0.0f},                          // no destination type: nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+        float out[5] = {0, 0, 0, 0, 99.0f};
+        const QoVtxElementMove move{halves, c.from, out, c.to};
+        QoVtxElementConvert(&move);
+        EXPECT_EQ(QoVtxElementConvertSize(c.from, c.to), c.written);
+        if (c.written) {
+            EXPECT_EQ(out[0], c.first);
+            EXPECT_EQ(out[c.written / 4 - 1], c.last);
+        } else {
+            EXPECT_EQ(out[0], 0.0f);
+        }
+        EXPECT_EQ(out[4], 99.0f);
+    }
+    // Equal types copy the element's bytes, in place too.
+    uint8_t bytes[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    uint8_t copy[12] = {};
+    QoVtxElementMove move{bytes, 3, copy, 3};
+    QoVtxElementConvert(&move);
+    EXPECT_EQ(std::memcmp(bytes, copy, 12), 0);
+    move.destination = bytes;
+    QoVtxElementConvert(&move);
+    EXPECT_EQ(bytes[11], 12);
 }
 
 }  // namespace

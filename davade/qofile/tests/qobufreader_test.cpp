@@ -168,7 +168,7 @@ TEST_F(BufReaderTest, VertexFormatsKeepOrLayOutTheirOffsets) {
         QoBufReadVertexFormat(r, &layout);
         for (size_t i = 0; i < c.words.size(); ++i) {
             EXPECT_EQ(layout.elements[i].type, c.words[i] >> 8) << i;
-            EXPECT_EQ(layout.elements[i].usage, c.offsets[i]) << i;
+            EXPECT_EQ(layout.elements[i].offset, c.offsets[i]) << i;
         }
         QoFileClose(handle);
     }
@@ -228,9 +228,10 @@ TEST_F(BufReaderTest, VectorsAndRecords) {
 }
 
 // A vertex buffer record: flags, count, the layout words, then the vertices.
-Bytes VertexRecord(uint32_t count, const std::vector<uint16_t>& words, const Bytes& vertices) {
+Bytes VertexRecord(uint32_t count, const std::vector<uint16_t>& words, const Bytes& vertices,
+                   uint32_t flags = kQoVtxBufferSystem) {
     Bytes data;
-    PutBE32(data, 0x40);
+    PutBE32(data, flags);
     PutBE32(data, count);
     for (int i = 0; i < 16; ++i)
         PutBE16(data, i < int(words.size()) ? words[size_t(i)] : 0);
@@ -250,7 +251,7 @@ TEST_F(BufReaderTest, VertexBuffersReadStraightOrConverted) {
         vertices.push_back(i);
     QoVertexBuffer vb;
     ASSERT_EQ(QoVertexBufferRead(&vb, Open(VertexRecord(2, {0x0100, 0x0200}, vertices))), 1);
-    EXPECT_EQ(vb.flags, 0x40u);
+    EXPECT_EQ(vb.flags, uint32_t(kQoVtxBufferSystem));
     EXPECT_EQ(vb.count, 2u);
     EXPECT_EQ(vb.buffer.stride, 12);
     ASSERT_EQ(vb.buffer.size, 24);
@@ -268,8 +269,8 @@ TEST_F(BufReaderTest, VertexBuffersReadStraightOrConverted) {
     }
     const uint32_t peak = heap->peakInUse;
     ASSERT_EQ(QoVertexBufferRead(&vb, Open(VertexRecord(2, {0x0108, 0x0200, 0x0A00}, swapped))), 1);
-    EXPECT_EQ(vb.layout.elements[0].usage, 0);  // the engine's layout
-    EXPECT_EQ(vb.layout.elements[1].usage, 4);
+    EXPECT_EQ(vb.layout.elements[0].offset, 0);  // the engine's layout
+    EXPECT_EQ(vb.layout.elements[1].offset, 4);
     EXPECT_EQ(vb.layout.elements[2].type, 0);  // a type the engine does not know
     ASSERT_EQ(vb.buffer.size, 24);
     EXPECT_TRUE(std::equal(vertices.begin(), vertices.end(), vb.buffer.memory));
@@ -285,16 +286,21 @@ TEST_F(BufReaderTest, VertexBuffersBeyondTheirDataAreRefused) {
         const char* what;
         uint32_t count;
         std::vector<uint16_t> words;
+        uint32_t flags = kQoVtxBufferSystem;
     } cases[] = {
         {"more vertices than data", 3, {0x0100, 0x0200}},
         {"a count that overflows", 0xFFFFFFFFu, {0x0400, 0x0400, 0x0400}},
         {"an element past its vertex", 2, {0x0109, 0x0200}},
+        {"a device buffer without a device", 2, {0x0100, 0x0200}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QoVertexBuffer vb;
-        EXPECT_EQ(QoVertexBufferRead(&vb, Open(VertexRecord(c.count, c.words, Bytes(24, 1)))), 0);
+        EXPECT_EQ(
+            QoVertexBufferRead(&vb, Open(VertexRecord(c.count, c.words, Bytes(24, 1), c.flags))),
+            0);
         EXPECT_EQ(vb.buffer.memory, nullptr);
+        EXPECT_EQ(vb.buffer.device, nullptr);
         QoFileClose(handle);
     }
 }

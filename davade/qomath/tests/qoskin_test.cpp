@@ -158,12 +158,12 @@ TEST(QoSkinVertices, BoneWordsOutsideTheVertexAreRefused) {
     const std::vector<QoMtx> bones = Palette(8);
     const QoVec marker = {7, 7, 7};
     std::vector<QoVec> out(4, marker);
-    s.decl.elements[kQoVtxElemBoneWeights].usage = 17;  // 17 + 4 > 20
+    s.decl.elements[kQoVtxElemBoneWeights].offset = 17;  // 17 + 4 > 20
     EXPECT_EQ(
         QoSkinVertices(4, &s.decl, s.positions.data(), s.bytes.data(), bones.data(), 8, out.data()),
         0);
-    s.decl.elements[kQoVtxElemBoneWeights].usage = 16;
-    s.decl.elements[kQoVtxElemBoneIndices].usage = 200;
+    s.decl.elements[kQoVtxElemBoneWeights].offset = 16;
+    s.decl.elements[kQoVtxElemBoneIndices].offset = 200;
     EXPECT_EQ(QoSkinVerticesHalf(4, bones.data(), 8, s.halves.data(), s.bytes.data(), &s.decl,
                                  out.data()),
               0);

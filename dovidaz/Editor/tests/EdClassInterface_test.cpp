@@ -184,7 +184,8 @@ TEST_F(ClassInterfaceTest, StubClassesRepeatTheStoredPropertiesOfAFileClass) {
         ref->flags = flags;
         mystery->AddRef(ref);
     };
-    stored("Int", "Count", 0, 0);
+    // A file cannot make a stored value into a pointer the stub would follow.
+    stored("Int", "Count", 0, kEdRefPointer);
     stored("String", "Label", 32, 0);
     stored(nullptr, "Part", 0, kEdRefClassTyped, file.IndexOfClass(piece));
     mystery->AddObject(piece, "Pieces");
@@ -225,6 +226,7 @@ TEST_F(ClassInterfaceTest, StubClassesRepeatTheStoredPropertiesOfAFileClass) {
     int32_t back = 0;
     EXPECT_EQ(live->FindRef("Count", 0)->GetValue(object, kEdTypeInt, &back, 4), 4);
     EXPECT_EQ(back, 12);
+    EXPECT_EQ(live->FindRef("Count", 0)->GetFieldPtr(object), object->data);
     EXPECT_NE(live->FindRef("Part", 0)->GetFieldPtr(object), nullptr);  // the made piece
 
     Made::destroyed = 0;

@@ -4,11 +4,20 @@
 
 #include "davade/pc/qod3d.h"
 #include "davade/pc/qoframe.h"
+#include "davade/pc/qoinit.h"
+#include "davade/pc/qorenderthread.h"
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qoshadermgr.h"
+#include "davade/qocore/qomem.h"
 #include "davade/qocore/qothread.h"
+#include "dovidaz/Framework/FrameworkStartUp.h"
 #include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Resource/ResourceLoader.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 #include "game/levels/GamePause.h"
 #include "platform/os.h"
 #include "platform/ui_window.h"
@@ -110,6 +119,8 @@ protected:
             FrameworkMemoryStartUp(&framework->pool, &arena.cursor, &arena.end, kPool, 0, nullptr));
     }
     void TearDown() override {
+        // The start-up's shader manager keeps its builder in the arena.
+        QoShaderManagerResetForTests();
         framework.reset();
         std::free(reinterpret_cast<void*>(arena.base));
         plat::os::setTestClock(false);
@@ -119,6 +130,15 @@ protected:
     // The start-up makes the game window and the device: a headless one, gone
     // after the test.
     static void ResetDisplay() {
+        QoFrameResetForTests();
+        QoRenderThreadResetForTests();
+        QoInitResetForTests();
+        QoMemResetForTests();
+        ResourceLoaderResetForTests();
+        EdClassRegistryResetForTests();
+        ApiMenuResetForTests();
+        FrameworkStepsResetForTests();
+        g_guiServiceCounts = {};
         QoDeviceResetForTests();
         QoD3DResetForTests();
         QoWindowResetForTests();
@@ -132,6 +152,26 @@ protected:
     }
 
     ThingMetaManager& Meta() { return framework->metaManager; }
+
+    // The framework's command line: the words, then a null.
+    using Names = std::vector<std::string>;
+    void SetArgs(std::vector<const char*> words) {
+        storage.assign(words.begin(), words.end());
+        args.clear();
+        for (std::string& w : storage)
+            args.push_back(w.data());
+        args.push_back(nullptr);
+        framework->defaults.argv = args.data();
+        framework->defaults.argc = int32_t(storage.size());
+    }
+    Names Args() const {
+        Names names;
+        for (int i = 0; i < framework->defaults.argc; ++i)
+            names.push_back(framework->defaults.argv[i]);
+        return names;
+    }
+    std::vector<std::string> storage;
+    std::vector<char*> args;
 
     static inline uint64_t s_frameNs = 0;
     FrameworkArena arena{};

@@ -1,5 +1,6 @@
 #include "dovidaz/Framework/GameFramework.h"
 
+#include "davade/pc/qoentry.h"
 #include "davade/pc/qoframetime.h"
 #include "davade/pc/qopad.h"
 #include "davade/qo3d/qocamera.h"
@@ -19,26 +20,7 @@ using namespace framework_test;
 
 using Names = std::vector<std::string>;
 
-class Framework : public FrameworkTest {
-protected:
-    void SetArgs(std::vector<const char*> words) {
-        storage.assign(words.begin(), words.end());
-        args.clear();
-        for (std::string& w : storage)
-            args.push_back(w.data());
-        args.push_back(nullptr);
-        framework->defaults.argv = args.data();
-        framework->defaults.argc = int32_t(storage.size());
-    }
-    Names Args() const {
-        Names names;
-        for (int i = 0; i < framework->defaults.argc; ++i)
-            names.push_back(framework->defaults.argv[i]);
-        return names;
-    }
-    std::vector<std::string> storage;
-    std::vector<char*> args;
-};
+using Framework = FrameworkTest;
 
 TEST_F(Framework, SwitchesAreFoundWithoutCaseAndTakenOut) {
     SetArgs({"zubo", "nosound", "level", "hub", "path", "data"});
@@ -235,8 +217,12 @@ TEST_F(Framework, GameMainRunsTheFrameworkUntilItIsToldToQuit) {
     std::free(reinterpret_cast<void*>(arena.base));
     arena = FrameworkArena{};
     framework = std::make_unique<TestFramework>();
-    framework->defaults.startUpBlockSize = 0x400000;
+    framework->defaults.startUpBlockSize = 0x1000000;
     framework->defaults.frameworkPoolSize = 0x200000;
+    framework->defaults.soundSamplePoolSize = 0;
+    // The headless window is never shown, so never active: the game keeps
+    // running without the focus.
+    QoNoFocusMode = 1;
     g_frames = 0;
     QoSetFrameEndCallback([] {
         plat::os::advanceTestClock(16'000'000);
@@ -261,6 +247,7 @@ TEST_F(Framework, GameMainRunsTheFrameworkUntilItIsToldToQuit) {
     EXPECT_TRUE(Meta().IsActive(Meta().globalManager));
     EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootFirstFrameDone);
     QoSetFrameEndCallback(nullptr);
+    QoNoFocusMode = 0;
 }
 
 // The bytes of this process's memory that are resident.

@@ -48,6 +48,7 @@ struct LevelStateTest : ::testing::Test {
         g_levelStateWarnings.clear();
         QoSetWarningHook([](const char* line) { g_levelStateWarnings.emplace_back(line); });
         g_saveGameData = buffer.get();
+        ApiMenu_SetPageCheck([](int32_t) { return true; });
         level = Level("Temple", kLevelFlag19 | kLevelFlag6, 3);
         world = WorldInfo{&level, nullptr, nullptr, 0, &state, &gizmoSet};
         gizmoSet.managers[kLevelStateGizmoKind] = &gizmos;
@@ -290,7 +291,13 @@ TEST_F(LevelStateTest, ARequestedAutosaveRunsOnceTheScreenIsQuiet) {
         {"platform busy", [](int32_t on) { g_autoSaveGates.platformBusy = on; }},
         {"cutscene pending", [](int32_t on) { g_autoSaveGates.pendingCutscene = on ? 2 : -1; }},
         {"level just started", [](int32_t on) { g_autoSaveGates.levelTimer = on ? 0.2f : 1.0f; }},
-        {"menu open", [](int32_t on) { g_apiMenuRecord.open = on; }},
+        {"menu open",
+         [](int32_t on) {
+             if (on)
+                 ApiMenu_PushPage(7, 0, -1);
+             else
+                 ApiMenu_Reset();
+         }},
     };
     for (const Gate& g : gates) {
         SCOPED_TRACE(g.what);
@@ -308,17 +315,18 @@ TEST_F(LevelStateTest, ARequestedAutosaveRunsOnceTheScreenIsQuiet) {
     EXPECT_EQ(buffer->GetWord(kSaveGameWordAt), 0x1234);
     EXPECT_NE(LevelStateSlot_Find(buffer.get(), "Temple"), nullptr);  // the extra data
     EXPECT_EQ(g_autoSaveState.progressCounter, 7);
-    EXPECT_EQ(g_apiMenuRecord.pushes, 0);
+    EXPECT_EQ(ApiMenu_GetStackDepth(), 0);
 
     // A refused save shows page 1000, unless quiet.
     g_saveGameRequestAnswer = 0;
     AutoSave_Save(&world);
-    EXPECT_EQ(g_apiMenuRecord.pushes, 1);
-    EXPECT_EQ(g_apiMenuRecord.lastPage, 1000);
-    EXPECT_EQ(g_apiMenuRecord.lastEntry, -1);
+    ASSERT_EQ(ApiMenu_GetStackDepth(), 1);
+    EXPECT_EQ(g_apiMenuStack.entries[0].page, 1000);
+    EXPECT_EQ(g_apiMenuStack.entries[0].argument, -1);
+    EXPECT_EQ(g_apiMenuStack.entries[0].parent, -1);
     AutoSave_SetQuiet(1);
     AutoSave_Save(&world);
-    EXPECT_EQ(g_apiMenuRecord.pushes, 1);
+    EXPECT_EQ(ApiMenu_GetStackDepth(), 1);
 
     // In the credits the credits screen decides.
     LevelData credits = Level("credits", 0, 9);
@@ -335,7 +343,7 @@ TEST_F(LevelStateTest, ARequestedAutosaveRunsOnceTheScreenIsQuiet) {
 TEST_F(LevelStateTest, SaveAndExitChangesLevelOnceTheMenuIsIdle) {
     LevelData exit = Level("Hub", 0, 0);
     g_autoSaveGates.exitLevel = &exit;
-    g_apiMenuRecord.open = 1;
+    ApiMenu_PushPage(7, 0, -1);
     AutoSave_SaveAndExit(&world);
     EXPECT_EQ(g_autoSaveState.state, kAutoSaveLeaving);
     EXPECT_EQ(g_autoSaveGates.gameFlags & kGameFlagSavedAndExited, kGameFlagSavedAndExited);
@@ -344,7 +352,7 @@ TEST_F(LevelStateTest, SaveAndExitChangesLevelOnceTheMenuIsIdle) {
     EXPECT_EQ(g_saveGameRequests, 1);
     AutoSave_Update(&world);
     EXPECT_EQ(g_levelChangeRecord.calls, 0);
-    g_apiMenuRecord.open = 0;
+    ApiMenu_PopPage();
     AutoSave_Update(&world);
     EXPECT_EQ(g_autoSaveState.state, kAutoSaveIdle);
     EXPECT_EQ(g_levelChangeRecord.calls, 1);

@@ -378,7 +378,9 @@ QoTexture* RecordTexLoad(const char* path, uintptr_t* cursor, uintptr_t*) {
     return g_texFails ? nullptr : FakeTexture();
 }
 QoMaterial* CreateMaterial(int32_t kind) {
-    g_material = {{0xFF, 0xFF, 0xFF}, 0.5f, nullptr};
+    g_material = QoMaterial{};
+    g_material.flagBytes[0] = g_material.flagBytes[1] = g_material.flagBytes[2] = 0xFF;
+    g_material.colourScale = 0.5f;
     return kind == 1 ? &g_material : nullptr;
 }
 QoMaterial* UpdateMaterial(QoMaterial* m) {

@@ -65,6 +65,28 @@ inline void SolveByHand(PholmSolver* solver, const std::vector<Entity*>& entitie
         e->EndStep(dt);
 }
 
+// A solver's row store for one joint at a time: Add gives the rows the
+// joint's AddRows took (the count in Added), Read the number of rows its
+// ReadResults took back. Made and deleted inside a test.
+struct RowStore {
+    RowStore() : solver(new PholmSolver(kPholmSolverStoreBytes)) {}
+    ~RowStore() { delete solver; }
+    RowStore(const RowStore&) = delete;
+    RowStore& operator=(const RowStore&) = delete;
+    PholmSolverRow* Add(Joint* joint) {
+        solver->rowCount = 0;
+        joint->AddRows(solver);
+        return solver->rows;
+    }
+    int Added() const { return solver->rowCount; }
+    int Read(Joint* joint) {
+        solver->rowCount = 0;
+        joint->ReadResults(solver);
+        return solver->rowCount;
+    }
+    PholmSolver* solver;
+};
+
 // Captures the debug messages while it lives.
 struct DebugLines {
     DebugLines() {

@@ -1,6 +1,7 @@
 #include "physics/dynamics/tests/recording_callbacks.h"
 #include "physics/dynamics/tests/world_support.h"
 
+#include "physics/dynamics/character.h"
 #include "physics/dynamics/controller.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ TEST_F(WorldTests, EntitiesComeAndGoOnce) {
     PholmWorld::SetCallBacks(&record);
     RigidBody* body = UnitBox(Pose(0.0f, 5.0f, 0.0f));
     RigidBody* slab = Floor();
-    auto* character = Own(new CountingEntity(kPholmEntityCharacter));
+    auto* character = Own(new Character);
 
     EXPECT_TRUE(w->AddEntity(body));
     EXPECT_FALSE(w->AddEntity(body));
@@ -162,7 +163,7 @@ TEST_F(WorldTests, CharactersGetNoPairs) {
     RecordingCallBacks record;
     PholmWorld::SetCallBacks(&record);
     RigidBody* body = UnitBox(Pose(0.0f, 0.0f, 0.0f));
-    auto* character = Own(new CountingEntity(kPholmEntityCharacter));
+    auto* character = Own(new Character);
     w->AddEntity(body);
     w->AddEntity(character);  // no shape: a point at the origin, inside the box
     EXPECT_EQ(record.Count(RecordingCallBacks::kAllowPair), 1);

@@ -1,0 +1,386 @@
+#include "davade/pc/qorenderthread.h"
+
+#include "davade/pc/pcsettings.h"
+#include "davade/pc/qod3d.h"
+#include "davade/pc/qoframe.h"
+#include "davade/pc/qoinit.h"
+#include "davade/pc/qoreport.h"
+#include "davade/qo3d/qod3dapi.h"
+#include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qopostframe.h"
+#include "davade/qo3d/qopostfx.h"
+#include "davade/qocore/qocritsect.h"
+#include "davade/qocore/qothread.h"
+#include "davade/qofile/qotimer.h"
+#include "platform/gfx/device.h"
+#include "platform/os.h"
+
+#include <atomic>
+#include <cstring>
+
+constinit QoRenderThreadIdentity QoRenderThreadSelf = {};
+constinit int32_t QoRenderFrameCounter = 0;
+constinit uint8_t QoRenderFrameFreeze = 0;
+constinit float QoRenderClock = 0.0f;
+constinit float QoRenderTimeIncrement = 0.0f;
+constinit float QoFrameConstant[4] = {};
+constinit uint8_t QoFlushInProgress = 0;
+constinit uint64_t QoRenderThreadWaitTicks = 0;
+constinit uint64_t QoRenderFrameTicks = 0;
+
+namespace {
+
+constexpr int32_t kRenderThreadPassDepth = 6;
+constexpr int32_t kRenderThreadPassPrePass = 1;
+constexpr int32_t kRenderThreadPassDraw = 2;
+constexpr int32_t kRenderThreadPassSlot3 = 4;
+constexpr int32_t kRenderThreadPassPost = 5;
+constexpr uint32_t kRenderThreadColourAll = 15;
+
+void RenderThreadBeginScene() {
+    if (QoDevice && QoDevice->device)
+        QoDevice->device->beginScene();
+}
+
+void RenderThreadStencilShadows(int32_t view) { QoRenderTraceAdd(kQoRopStencilShadows, view, 0); }
+
+void RenderThreadLightPass(int32_t view) { QoRenderTraceAdd(kQoRopLightPass, view, 0); }
+
+constexpr QoRenderFrameSteps kRenderThreadDefaultSteps = {
+    RenderThreadBeginScene, RenderThreadStencilShadows, RenderThreadLightPass};
+
+struct RenderThreadState {
+    plat::os::Handle thread;
+    plat::os::Handle wakeEvent;
+    const char* wakeEventName;
+    std::atomic<uint8_t> stop;
+};
+
+constinit RenderThreadState g_renderThread = {nullptr, nullptr, nullptr, {0}};
+constinit QoRenderFrameSteps g_renderThreadSteps = kRenderThreadDefaultSteps;
+constinit QoRenderCallback g_renderThreadPrePresent = nullptr;
+constinit QoRenderCallback g_renderThreadPostPresent = nullptr;
+// Three per-frame values of the render frame and three of its end.
+constinit uint8_t g_renderThreadFrameBytes[3] = {};
+constinit int32_t g_renderThreadEndValues[3] = {};
+
+// The device lock of a render thread started before the device layer made
+// one: made once, kept for the process (the lock table cannot give it back).
+int32_t RenderThreadOwnDeviceLock() {
+    static const int32_t lock = QoCritSectCreate("QoDeviceLock");
+    return lock;
+}
+
+// The counter relative to the engine's start stamp; a counter below the
+// stamp is taken as having wrapped at 2^63 - 1.
+uint64_t RenderThreadSinceStart() {
+    uint64_t now = 0;
+    QoTimerGetTicks(&now);
+    uint64_t base = QoTimerGetBase();
+    return now >= base ? now - base : now + (uint64_t(INT64_MAX) - base);
+}
+
+bool RenderThreadFilter(QoPostFilterKind kind) { return QoPostFiltersPresent[kind] != 0; }
+
+// The main post-filter chain pass with the cached bindings forgotten around
+// it, and the back buffer bound again after it.
+void RenderThreadChainPass(const QoEngineView& view) {
+    QoRndrForgetSamplerBindings();
+    QoRndrForgetShaderObject();
+    QoPostFilterChainPass(view.screenKind == 4);
+    QoRndrForgetShaderObject();
+    QoRndrBindBackBufferTargets();
+}
+
+void RenderThreadSlot0(int32_t index, const QoEngineView& view, QoDrawList* list) {
+    QoRndrPassPush(kRenderThreadPassDepth);
+    if (RenderThreadFilter(kQoPostFilterDeferred))
+        QoDeferredFilterSetCameras(index);
+    QoRndrPassPop();
+    if (index == 0)
+        QoRndrSetViewport(0.0f, 0.0f, 1.0f, 1.0f, 0);
+    QoViewBindTargets(index);
+    QoRndrClear(view.clearFlags | kQoClearColour, view.clearColour, 1.0f, view.clearRects,
+                view.clearRectCount);
+
+    if (view.depthPrePass && !QoDepthPrePassOverride && QoShaderLevel >= 6) {
+        QoRndrPassPush(kRenderThreadPassPrePass);
+        QoRndrSetPassViewport();
+        QoRndrSetColourWrites(0);
+        QoDrawListReplayPrePass(index, list);
+        QoRndrSetColourWrites(kRenderThreadColourAll);
+        QoRndrSetScissorTest(0);
+        QoRndrPassPop();
+    }
+
+    QoRndrPassPush(kRenderThreadPassDraw);
+    QoRndrSetPassViewport();
+    QoDrawListReplay(index, kQoViewSlotScene, list);
+    QoRndrSetScissorTest(0);
+    QoViewBindTargets(index);
+    QoRndrPassPop();
+    QoRndrSetColourWrites(kRenderThreadColourAll);
+}
+
+void RenderThreadDeferredLighting(int32_t index, const QoEngineView& view) {
+    QoRndrBindSceneTargetsOnce();
+    QoRndrPassPush(kRenderThreadPassPost);
+    QoPostFilterGroupOpen(kQoPostEffectDeferred);
+    QoDeferredFilterSetTarget(index);
+    if (index == 0 && !g_pcSettings.UseHires) {
+        if (view.stencilShadows && g_renderThreadSteps.stencilShadowPass)
+            g_renderThreadSteps.stencilShadowPass(index);
+        if (g_pcSettings.dynamicLightQuality < 2 && g_renderThreadSteps.dynamicLightPass)
+            g_renderThreadSteps.dynamicLightPass(index);
+    } else {
+        RenderThreadChainPass(view);
+    }
+    QoShaderManagerClosePass();
+    QoRndrPassPop();
+}
+
+void RenderThreadDrawSlot(int32_t index, int32_t slot, QoDrawList* list, int32_t pass) {
+    if (pass >= 0)
+        QoRndrPassPush(pass);
+    QoViewBindTargets(index);
+    QoDrawListReplay(index, slot, list);
+    if (pass >= 0)
+        QoRndrPassPop();
+}
+
+void RenderThreadView(int32_t index) {
+    QoEngineView& view = QoEngineViews[index];
+    QoDrawList** slots = QoEngineViewRenderSlots(index);
+
+    QoViewSelectLights(index);
+    QoViewMakeCurrent(index);
+    QoViewSceneSetup(index);
+    QoViewPassPrepare(index);
+
+    if (slots[kQoViewSlotScene]) {
+        RenderThreadSlot0(index, view, slots[kQoViewSlotScene]);
+    } else {
+        QoViewBindTargets(index);
+        QoRndrClear(kQoClearColour, 0xFF000000u, 1.0f, nullptr, 0);
+    }
+
+    if (slots[kQoViewSlotDeferred] && view.postEffectTarget &&
+        (QoPostEffectOptions & kQoPostEffectDeferred))
+        RenderThreadDeferredLighting(index, view);
+
+    if (slots[kQoViewSlot2]) {
+        RenderThreadDrawSlot(index, kQoViewSlot2, slots[kQoViewSlot2], -1);
+        QoViewBindTargets(index);
+    }
+    if (slots[kQoViewSlot3])
+        RenderThreadDrawSlot(index, kQoViewSlot3, slots[kQoViewSlot3], kRenderThreadPassSlot3);
+
+    QoRndrTakeCapture(index, view.captureTargets[0]);
+
+    if (slots[kQoViewSlotEffects]) {
+        QoRndrPassPush(kRenderThreadPassPost);
+        if (QoPostEffectsApply(index))
+            RenderThreadChainPass(view);
+        QoRndrPassPop();
+    }
+
+    QoViewSceneFinish(index);
+
+    if (slots[kQoViewSlot5])
+        RenderThreadDrawSlot(index, kQoViewSlot5, slots[kQoViewSlot5], kRenderThreadPassDraw);
+
+    QoRndrTakeCapture(index, view.captureTargets[1]);
+    QoViewClearLights(index);
+
+    if (QoDrawList* overlay = slots[kQoViewSlotOverlay]) {
+        QoViewBindTargets(index);
+        if (view.clearFlags)
+            QoRndrClear(kQoClearDepthStencil | kQoClearStencil, 0, 1.0f, view.clearRects,
+                        view.clearRectCount);
+        QoRndrPassPush(kRenderThreadPassDraw);
+        QoDrawListReplay(index, kQoViewSlotOverlay, overlay);
+        QoRndrPassPop();
+        QoViewBindTargets(index);
+    }
+
+    QoViewEnd(index);
+}
+
+}  // namespace
+
+void QoSetPrePresentCallback(QoRenderCallback callback) { g_renderThreadPrePresent = callback; }
+
+void QoSetPostPresentCallback(QoRenderCallback callback) { g_renderThreadPostPresent = callback; }
+
+void QoSetRenderFrameSteps(const QoRenderFrameSteps* steps) {
+    g_renderThreadSteps = steps ? *steps : kRenderThreadDefaultSteps;
+}
+
+int QoRenderThreadStart() {
+    RenderThreadState& r = g_renderThread;
+    if (r.thread)
+        return 1;
+    if (!QoDeviceLock)
+        QoDeviceLock = RenderThreadOwnDeviceLock();
+    r.stop.store(0);
+    r.thread = plat::os::createThread(QoRenderThreadProc, nullptr, 0, true, "renderThread");
+    if (!r.thread) {
+        QO_ERROR("QoRenderThreadStart: the render thread cannot be created");
+        return 0;
+    }
+    r.wakeEvent = plat::os::createEvent(false, false);
+    r.wakeEventName = kQoRenderThreadEventName;
+    plat::os::resumeThread(r.thread);
+    return 1;
+}
+
+uint32_t QoRenderThreadProc(void*) {
+    RenderThreadState& r = g_renderThread;
+    QoRenderThreadSelf = {1, plat::os::currentThreadId()};
+    for (;;) {
+        uint64_t t0 = RenderThreadSinceStart();
+        plat::os::waitOne(r.wakeEvent, plat::os::kInfinite);
+        if (r.stop.load())
+            break;
+        QoRenderThreadWaitTicks = RenderThreadSinceStart() - t0;
+
+        QoRndrDeviceLock();
+        QoRenderFrame();
+        QoRndrDeviceUnlock();
+    }
+    return 0;
+}
+
+void QoRenderThreadWake() {
+    if (g_renderThread.wakeEvent)
+        plat::os::setEvent(g_renderThread.wakeEvent);
+}
+
+bool QoRenderThreadStop() {
+    RenderThreadState& r = g_renderThread;
+    if (!r.thread)
+        return true;
+    r.stop.store(1);
+    if (plat::os::currentThreadId() == QoRenderThreadSelf.threadId && QoRenderThreadSelf.set)
+        return false;
+    plat::os::setEvent(r.wakeEvent);
+    plat::os::joinThread(r.thread);
+    plat::os::closeHandle(r.wakeEvent);
+    r.thread = nullptr;
+    r.wakeEvent = nullptr;
+    r.wakeEventName = nullptr;
+    QoRenderThreadSelf = {};
+    return true;
+}
+
+bool QoRenderThreadRunning() { return g_renderThread.thread != nullptr; }
+
+void QoRenderFrame() {
+    uint64_t start = 0;
+    QoTimerGetTicks(&start);
+    QoRenderClock += QoRenderTimeIncrement;
+    std::memset(g_renderThreadFrameBytes, 0, sizeof g_renderThreadFrameBytes);
+    if (g_renderThreadSteps.frameStart)
+        g_renderThreadSteps.frameStart();
+
+    QoPostFilterFrameBegin();
+    QoRndrSceneState = 2;
+    for (int32_t view = 0; view < kQoEngineViews; ++view)
+        if (view == 0 || QoEngineViews[view].active)
+            RenderThreadView(view);
+
+    if (QoFinalOverlayList) {
+        QoRndrSetViewport(0.0f, 0.0f, 1.0f, 1.0f, 0);
+        QoDrawListReplayFinalOverlay(QoFinalOverlayList);
+    }
+
+    for (QoPostFilterKind kind :
+         {kQoPostFilterDeferred, kQoPostFilterMain, kQoPostFilterMotion, kQoPostFilterMotionAccum})
+        if (RenderThreadFilter(kind))
+            QoPostFilterEndFrame(kind);
+
+    if (!QoRenderFrameFreeze)
+        ++QoRenderFrameCounter;
+    uint64_t end = 0;
+    QoTimerGetTicks(&end);
+    QoRenderFrameTicks = end >= start ? end - start : 0;
+
+    QoRndrEndFrame();
+    if (g_renderThreadPostPresent)
+        g_renderThreadPostPresent();
+}
+
+void QoRndrEndFrame() {
+    std::memset(g_renderThreadEndValues, 0, sizeof g_renderThreadEndValues);
+    if (g_renderThreadPrePresent)
+        g_renderThreadPrePresent();
+    QoRenderTraceAdd(kQoRopVertexConstant, -1, int32_t(kQoFrameConstantRegister));
+    const bool device = QoDevice && QoDevice->device;
+    if (device)
+        QoD3DSetVertexShaderConstantF(kQoFrameConstantRegister, QoFrameConstant, 1);
+    QoRndrPassPop();
+    QoRenderTraceAdd(kQoRopEndScene, -1, 0);
+    if (device)
+        QoD3DEndScene();
+    QoRenderTraceAdd(kQoRopPresent, -1, 0);
+    if (device)
+        QoD3DPresent(QoDevice, nullptr, nullptr, nullptr, nullptr);
+    if (!QoRenderFrameFreeze)
+        ++QoRenderFrameCounter;
+}
+
+void QoFlushBlackFrames() {
+    uint8_t flushing = QoFlushInProgress;
+    QoFlushInProgress = 1;
+
+    QoDrawList* saved[kQoEngineViews][2][kQoEngineViewSlots] = {};
+    bool wasActive[kQoEngineViews] = {};
+    for (int32_t view = 0; view < kQoEngineViews; ++view) {
+        QoEngineView& v = QoEngineViews[view];
+        wasActive[view] = v.active != 0;
+        if (!wasActive[view])
+            continue;
+        std::memcpy(saved[view], v.slots, sizeof v.slots);
+        std::memset(v.slots, 0, sizeof v.slots);
+    }
+
+    // The frames opened here would leave the open-frame count three higher
+    // than it was (and every later game frame would then end twice): it is
+    // put back at the end.
+    int32_t openFrames = QoOpenFrameCount;
+    int first = QoFrameBegin();
+    for (int pass = 0; pass < 3; ++pass) {
+        if (pass > 0)
+            QoFrameBegin();
+        QoEngineViewSetClear(0, 0xB00, 0, 0.0f);
+        QoFrameBegin();
+        QoEngineViewsRender();
+        QoFrameEnd();
+    }
+    if (first == 0)
+        QoFrameBegin();
+    QoOpenFrameCount = openFrames;
+
+    for (int32_t view = 0; view < kQoEngineViews; ++view)
+        if (wasActive[view])
+            std::memcpy(QoEngineViews[view].slots, saved[view], sizeof saved[view]);
+    QoFlushInProgress = flushing;
+}
+
+void QoRenderThreadResetForTests() {
+    QoRenderThreadStop();
+    QoRenderThreadSelf = {};
+    QoRenderFrameCounter = 0;
+    QoRenderFrameFreeze = 0;
+    QoRenderClock = 0.0f;
+    QoRenderTimeIncrement = 0.0f;
+    std::memset(QoFrameConstant, 0, sizeof QoFrameConstant);
+    QoFlushInProgress = 0;
+    QoRenderThreadWaitTicks = 0;
+    QoRenderFrameTicks = 0;
+    g_renderThreadSteps = kRenderThreadDefaultSteps;
+    g_renderThreadPrePresent = nullptr;
+    g_renderThreadPostPresent = nullptr;
+}

@@ -1,0 +1,325 @@
+#include "davade/pc/qorenderthread.h"
+
+#include "davade/pc/pcsettings.h"
+#include "davade/pc/qoentry.h"
+#include "davade/pc/qoframe.h"
+#include "davade/pc/qoframetime.h"
+#include "davade/pc/qoinit.h"
+#include "davade/pc/qoshutdown.h"
+#include "davade/pc/qowindow.h"
+#include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qopostframe.h"
+#include "davade/qo3d/qopostfx.h"
+#include "davade/qo3d/qorenderbuffer.h"
+#include "davade/qocore/qocritsect.h"
+#include "davade/qocore/qomsghook.h"
+#include "davade/qocore/qothread.h"
+#include "davade/qofile/qotimer.h"
+#include "platform/os.h"
+#include "platform/ui.h"
+#include "platform/ui_window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RenderTest : ::testing::Test {
+    void SetUp() override { ResetAll(); }
+    void TearDown() override { ResetAll(); }
+    static void ResetAll() {
+        QoFrameResetForTests();
+        QoRenderThreadResetForTests();
+        QoFramePacingResetForTests();
+        QoInitResetForTests();
+        QoDeviceResetForTests();
+        QoWindowResetForTests();
+        plat::ui::resetWindowingForTests("headless");
+        PCSettingsResetForTests();
+        QoEntryResetForTests();
+        QoPostFxResetForTests();
+        QoMessageHooksResetForTests();
+    }
+
+    // The render trace as "Op@view arg" lines (no view, no arg when they are
+    // -1 and 0; clear flags in hexadecimal).
+    static std::vector<std::string> Trace() {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < QoRenderTrace.count && i < kQoRenderTraceMax; ++i) {
+            const QoRenderTraceEntry& e = QoRenderTrace.entries[i];
+            std::string line = QoRenderOpName(e.op);
+            if (e.view >= 0)
+                line += "@" + std::to_string(e.view);
+            char arg[16] = "";
+            if (e.op == kQoRopClear)
+                std::snprintf(arg, sizeof arg, " 0x%x", unsigned(e.arg));
+            else if (e.arg != 0)
+                std::snprintf(arg, sizeof arg, " %d", e.arg);
+            out.push_back(line + arg);
+        }
+        return out;
+    }
+
+    // Puts lists in the given slots of the half being built and hands them
+    // over, as a tick would.
+    static void HandOver(int32_t view, std::vector<int32_t> slots) {
+        static int s_lists[kQoEngineViewSlots];
+        QoDrawList** build = QoEngineViewBuildSlots(view);
+        for (int32_t slot : slots)
+            build[slot] = reinterpret_cast<QoDrawList*>(&s_lists[slot]);
+    }
+};
+
+using Lines = std::vector<std::string>;
+
+const Lines kFrameEnd = {"VertexConstant 57", "PassPop", "EndScene", "Present"};
+
+Lines Join(std::initializer_list<Lines> parts) {
+    Lines all;
+    for (const Lines& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+TEST_F(RenderTest, AnEmptyFrameClearsViewZeroAndPresents) {
+    QoRenderFrame();
+    EXPECT_EQ(Trace(), Join({{"FilterFrameBegin", "ViewLights@0", "ViewCurrent@0", "SceneSetup@0",
+                              "PassPrepare@0", "BindView@0", "Clear 0x100", "SceneFinish@0",
+                              "ClearLights@0", "ViewEnd@0"},
+                             kFrameEnd}));
+    EXPECT_EQ(QoRenderFrameCounter, 2);
+    EXPECT_EQ(QoRndrSceneState, 2);
+    EXPECT_EQ(QoRndrPassDepth(), 0);
+
+    QoRenderFrameFreeze = 1;
+    QoRenderFrame();
+    EXPECT_EQ(QoRenderFrameCounter, 2);
+}
+
+// Every slot of view 0 with every condition met: the depth pre-pass (shader
+// model 3), deferred lighting of a primary view without high detail (stencil
+// shadows and the light pass), captures, effects that ran, the overlay with
+// its clear, the final overlay and the filters' ends.
+TEST_F(RenderTest, EverySlotOfViewZeroDrawsInOrderWithItsPasses) {
+    QoShaderLevel = 6;
+    QoPostEffectOptions = kQoPostEffectDeferred;
+    QoPostFiltersPresent[kQoPostFilterDeferred] = 1;
+    QoPostFiltersPresent[kQoPostFilterMain] = 1;
+    QoPostFiltersPresent[kQoPostFilterMotionAccum] = 1;
+    QoPostEffectsActive = 1;
+    int capture = 0;
+    QoCaptureRecords[2].capture = &capture;
+    QoCaptureRecords[3].capture = &capture;
+    QoEngineView& view = QoEngineViews[0];
+    view.clearFlags = 0x800;
+    view.depthPrePass = 1;
+    view.stencilShadows = 1;
+    view.postEffectTarget = 1;
+    view.captureTargets[0] = 2;
+    view.captureTargets[1] = 3;
+    int overlay = 0;
+    QoFinalOverlayList = reinterpret_cast<QoDrawList*>(&overlay);
+    HandOver(0, {0, 1, 2, 3, 4, 5, 6});
+    QoRenderBufferFlip();
+    int presents = 0;
+    static int* s_presents = nullptr;
+    s_presents = &presents;
+    QoSetPrePresentCallback([] { *s_presents += 10; });
+    QoSetPostPresentCallback([] { *s_presents += 1; });
+
+    QoRenderFrame();
+    const Lines expected = Join({
+        {"FilterFrameBegin", "ViewLights@0", "ViewCurrent@0", "SceneSetup@0", "PassPrepare@0"},
+        {"PassPush 6", "DeferredCameras@0", "PassPop", "Viewport 1", "BindView@0", "Clear 0x900"},
+        {"PassPush 1", "PassViewport", "ColourWrites", "DrawPrePass@0", "ColourWrites 15",
+         "Scissor", "PassPop"},
+        {"PassPush 2", "PassViewport", "DrawList@0", "Scissor", "BindView@0", "PassPop",
+         "ColourWrites 15"},
+        {"SceneTargets", "PassPush 5", "FilterGroup 32", "DeferredTarget@0", "StencilShadows@0",
+         "LightPass@0", "ShaderPassClose", "PassPop"},
+        {"BindView@0", "DrawList@0 2", "BindView@0"},
+        {"PassPush 4", "BindView@0", "DrawList@0 3", "PassPop"},
+        {"Capture@0 2"},
+        {"PassPush 5", "PostEffects@0 1", "ForgetSamplers", "ForgetShader", "ChainPass",
+         "ForgetShader", "BackBufferTargets", "PassPop"},
+        {"SceneFinish@0"},
+        {"PassPush 2", "BindView@0", "DrawList@0 5", "PassPop"},
+        {"Capture@0 3", "ClearLights@0"},
+        {"BindView@0", "Clear 0xa00", "PassPush 2", "DrawList@0 6", "PassPop", "BindView@0"},
+        {"ViewEnd@0", "Viewport 1", "FinalOverlay"},
+        {"FilterEndFrame", "FilterEndFrame 1", "FilterEndFrame 3"},
+        kFrameEnd,
+    });
+    EXPECT_EQ(Trace(), expected);
+    EXPECT_EQ(QoCaptureRecords[2].taken, 1);
+    EXPECT_EQ(presents, 11);
+}
+
+// Deferred lighting with high detail (or in a secondary view) runs the main
+// filter chain; a secondary view renders only while active and has no
+// full-screen viewport; below shader model 3 there is no depth pre-pass; a
+// slot without its conditions draws nothing.
+TEST_F(RenderTest, SecondaryViewsAndHighDetailTakeTheFilterChain) {
+    g_pcSettings.UseHires = 1;
+    QoShaderLevel = 5;
+    QoPostEffectOptions = kQoPostEffectDeferred;
+    QoEngineViews[0].postEffectTarget = 1;
+    QoEngineViews[0].screenKind = 4;
+    QoEngineViews[1].active = 1;
+    QoEngineViews[1].depthPrePass = 1;
+    QoEngineViews[2].postEffectTarget = 1;  // inactive: never drawn
+    HandOver(0, {1});
+    HandOver(1, {0, 1});  // slot 1 without a post-effect target
+    HandOver(2, {0});
+    QoRenderBufferFlip();
+
+    QoRenderFrame();
+    const Lines expected = Join({
+        {"FilterFrameBegin", "ViewLights@0", "ViewCurrent@0", "SceneSetup@0", "PassPrepare@0",
+         "BindView@0", "Clear 0x100"},
+        {"SceneTargets", "PassPush 5", "FilterGroup 32", "DeferredTarget@0", "ForgetSamplers",
+         "ForgetShader", "ChainPass 1", "ForgetShader", "BackBufferTargets", "ShaderPassClose",
+         "PassPop"},
+        {"SceneFinish@0", "ClearLights@0", "ViewEnd@0"},
+        {"ViewLights@1", "ViewCurrent@1", "SceneSetup@1", "PassPrepare@1", "PassPush 6", "PassPop",
+         "BindView@1", "Clear 0x100", "PassPush 2", "PassViewport", "DrawList@1", "Scissor",
+         "BindView@1", "PassPop", "ColourWrites 15"},
+        {"SceneFinish@1", "ClearLights@1", "ViewEnd@1"},
+        kFrameEnd,
+    });
+    EXPECT_EQ(Trace(), expected);
+}
+
+// The render thread draws the lists of the half the tick handed over, never
+// those being built.
+TEST_F(RenderTest, TheRenderFrameReplaysTheHalfHandedOver) {
+    HandOver(0, {5});
+    QoFrameBegin();
+    QoFrameEnd();
+    HandOver(0, {3});  // frame 2 being built
+    QoRenderFrame();
+    Lines trace = Trace();
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "DrawList@0 5"), trace.end());
+    EXPECT_EQ(std::find(trace.begin(), trace.end(), "DrawList@0 3"), trace.end());
+}
+
+// The movie player's black frames: three frames through the frame end with
+// view 0 cleared black and every view's lists put aside, then put back.
+TEST_F(RenderTest, ThreeBlackFramesLeaveTheViewsAsTheyWere) {
+    static std::vector<int> s_slotsSeen;
+    s_slotsSeen.clear();
+    QoFrameSteps steps = QoGetFrameSteps();
+    steps.handOver = [] {
+        int filled = 0;
+        for (const QoEngineView& v : QoEngineViews)
+            for (const auto& set : v.slots)
+                for (QoDrawList* slot : set)
+                    filled += slot != nullptr;
+        s_slotsSeen.push_back(filled);
+    };
+    QoSetFrameSteps(&steps);
+    QoEngineViews[0].active = 1;
+    QoEngineViews[2].active = 1;
+    HandOver(0, {0, 6});
+    HandOver(2, {4});
+    QoDrawList* before[kQoEngineViews][2][kQoEngineViewSlots];
+    for (int32_t v = 0; v < kQoEngineViews; ++v)
+        std::memcpy(before[v], QoEngineViews[v].slots, sizeof before[v]);
+    const int32_t openFrames = QoOpenFrameCount;
+
+    QoFlushBlackFrames();
+    EXPECT_EQ(s_slotsSeen, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(QoFrameCount, 3u);
+    EXPECT_EQ(QoOpenFrameCount, openFrames);
+    EXPECT_EQ(QoFlushInProgress, 0);
+    EXPECT_EQ(QoEngineViews[0].clearFlags, 0xB00u);
+    EXPECT_EQ(QoEngineViews[0].clearDepth, 0.0f);
+    for (int32_t v = 0; v < kQoEngineViews; ++v)
+        EXPECT_EQ(std::memcmp(before[v], QoEngineViews[v].slots, sizeof before[v]), 0) << v;
+}
+
+// Each frame end wakes the render thread once and gets one rendered frame;
+// the stop ends the thread without drawing.
+TEST_F(RenderTest, OneWakeGivesOneRenderedFrame) {
+    static plat::os::Handle s_presented = nullptr;
+    static uint32_t s_renderThread = 0;
+    s_presented = plat::os::createEvent(false, false);
+    QoSetPostPresentCallback([] {
+        s_renderThread = plat::os::currentThreadId();
+        plat::os::setEvent(s_presented);
+    });
+    ASSERT_EQ(QoRenderThreadStart(), 1);
+    EXPECT_EQ(QoRenderThreadStart(), 1);
+    EXPECT_NE(QoDeviceLock, 0) << "the render thread needs the device lock";
+
+    for (int32_t frame = 1; frame <= 4; ++frame) {
+        QoFrameBegin();
+        QoFrameEnd();
+        ASSERT_EQ(plat::os::waitOne(s_presented, 10000), plat::os::kWaitObject0);
+        // The tick after a frame waits for it: the count is the frame's own.
+        QoCritSectEnter(QoDeviceLock);
+        EXPECT_EQ(QoRenderFrameCounter, 2 * frame);
+        QoCritSectLeave(QoDeviceLock);
+    }
+    EXPECT_NE(s_renderThread, plat::os::currentThreadId());
+    EXPECT_EQ(QoRenderThreadSelf.threadId, s_renderThread);
+    EXPECT_TRUE(QoRenderThreadStop());
+    EXPECT_FALSE(QoRenderThreadRunning());
+    EXPECT_EQ(QoRenderFrameCounter, 8);
+    EXPECT_EQ(plat::os::waitOne(s_presented, 0), plat::os::kWaitTimeout);
+    plat::os::closeHandle(s_presented);
+}
+
+// The close message comes while the tick holds its locks: woken then, the
+// render thread is left waiting for the device lock (without the locks let go
+// first, the stop would wait for it for ever).
+intptr_t RenderTestCloseHook(plat::ui::Window*, uint32_t message, uintptr_t, intptr_t, int32_t*) {
+    if (message == plat::ui::kMsgClose) {
+        // The render thread stores its wait once it is past its stop check,
+        // just before it takes the device lock.
+        volatile uint64_t& waited = QoRenderThreadWaitTicks;
+        waited = UINT64_MAX;
+        QoRenderThreadWake();
+        for (int i = 0; i < 2000 && waited == UINT64_MAX; ++i)
+            plat::os::sleepMs(1);
+        plat::os::sleepMs(1);
+    }
+    return 0;
+}
+
+void CloseWhileTheRenderThreadWaits() {
+    g_pcSettings = PCSettings();
+    QoDeviceRecord.displayWidth = 1280;
+    QoDeviceRecord.displayHeight = 720;
+    QoCreateAppWindow(nullptr, plat::ui::kSwShowNormal, 0);
+    QoAddMessageHook(RenderTestCloseHook);
+    std::fputs("playing\n", stderr);
+    QoRenderThreadStart();
+    QoFrameBegin();
+    plat::ui::postCloseRequest();
+    QoFrameEnd();
+    std::fputs("not reached\n", stderr);
+}
+
+void RenderTestSaySaved() {
+    std::fputs(QoRenderThreadRunning() ? "render thread running\n" : "render thread stopped\n",
+               stderr);
+}
+
+// The close message in the tick's pump releases the tick's locks and stops
+// the render thread before the device goes.
+TEST_F(RenderTest, TheCloseStopsTheRenderThreadFirst) {
+    const QoShutdownSteps steps = {RenderTestSaySaved, nullptr, nullptr, nullptr};
+    QoSetShutdownSteps(&steps);
+    EXPECT_EXIT(CloseWhileTheRenderThreadWaits(), testing::ExitedWithCode(0),
+                "playing\nrender thread stopped\n$");
+    QoSetShutdownSteps(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+#include "davade/qo3d/qoengineview.h"
+
+#include "davade/qo3d/qod3dapi.h"
+#include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qorenderbuffer.h"
+#include "platform/gfx/types.h"
+
+#include <cstring>
+
+constinit QoEngineView QoEngineViews[kQoEngineViews] = {};
+constinit QoDrawList* QoFinalOverlayList = nullptr;
+constinit uint8_t QoDepthPrePassOverride = 0;
+constinit QoDrawListState QoDrawListFrameState = {-1, {0, 0}, {}};
+constinit int32_t QoRenderPassId = -1;
+constinit QoCaptureRecord QoCaptureRecords[kQoCaptureRecords] = {};
+constinit QoRenderTraceRecord QoRenderTrace = {};
+
+namespace {
+
+constexpr int32_t kEngineViewPassStackMax = 16;
+
+constinit int32_t g_engineViewPassStack[kEngineViewPassStackMax] = {};
+constinit int32_t g_engineViewPassDepth = 0;
+
+constexpr const char* kEngineViewOpNames[kQoRopCount] = {
+    "",
+    "ViewLights",
+    "ViewCurrent",
+    "SceneSetup",
+    "PassPrepare",
+    "PassPush",
+    "PassPop",
+    "Viewport",
+    "BindView",
+    "PassViewport",
+    "Clear",
+    "ColourWrites",
+    "Scissor",
+    "DrawPrePass",
+    "DrawList",
+    "SceneTargets",
+    "ForgetSamplers",
+    "ForgetShader",
+    "ShaderPassClose",
+    "Capture",
+    "SceneFinish",
+    "ClearLights",
+    "ViewEnd",
+    "FinalOverlay",
+    "BackBufferTargets",
+    "FilterFrameBegin",
+    "FilterGroup",
+    "DeferredCameras",
+    "DeferredTarget",
+    "ChainPass",
+    "PostEffects",
+    "FilterEndFrame",
+    "StencilShadows",
+    "LightPass",
+    "VertexConstant",
+    "EndScene",
+    "Present",
+};
+
+bool EngineViewValid(int32_t view) { return view >= 0 && view < kQoEngineViews; }
+
+}  // namespace
+
+QoDrawList** QoEngineViewBuildSlots(int32_t view) {
+    if (!EngineViewValid(view))
+        return nullptr;
+    int32_t half = QoRenderBufferRecord.current.load(std::memory_order_relaxed) & 1;
+    return QoEngineViews[view].slots[half];
+}
+
+QoDrawList** QoEngineViewRenderSlots(int32_t view) {
+    if (!EngineViewValid(view))
+        return nullptr;
+    int32_t handed = QoRenderBufferRecord.handed.load(std::memory_order_acquire);
+    return QoEngineViews[view].slots[handed < 0 ? 0 : handed & 1];
+}
+
+void QoEngineViewSetClear(int32_t view, uint32_t flags, uint32_t colour, float depth) {
+    if (!EngineViewValid(view))
+        return;
+    QoEngineView& v = QoEngineViews[view];
+    v.active = 1;
+    v.clearFlags = flags;
+    v.clearColour = colour;
+    v.clearDepth = depth;
+    v.clearRects = nullptr;
+    v.clearRectCount = 0;
+}
+
+void QoEngineViewsRender() {}
+
+void QoDrawListFrameReset() {
+    QoDrawListState& s = QoDrawListFrameState;
+    s.currentMaterial = -1;
+    s.counters[0] = s.counters[1] = 0;
+    for (int32_t& first : s.frameRecords)
+        first = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Render-thread services
+
+void QoRndrPassPush(int32_t pass) {
+    QoRenderTraceAdd(kQoRopPassPush, -1, pass);
+    if (g_engineViewPassDepth >= kEngineViewPassStackMax)
+        return;
+    g_engineViewPassStack[g_engineViewPassDepth++] = pass;
+    QoRenderPassId = pass;
+}
+
+void QoRndrPassPop() {
+    QoRenderTraceAdd(kQoRopPassPop, -1, 0);
+    if (g_engineViewPassDepth == 0)
+        return;
+    --g_engineViewPassDepth;
+    QoRenderPassId = g_engineViewPassDepth ? g_engineViewPassStack[g_engineViewPassDepth - 1] : -1;
+}
+
+int32_t QoRndrPassDepth() { return g_engineViewPassDepth; }
+
+void QoRndrSetViewport(float x, float y, float width, float height, int32_t) {
+    bool full = x == 0.0f && y == 0.0f && width == 1.0f && height == 1.0f;
+    QoRenderTraceAdd(kQoRopViewport, -1, full ? 1 : 0);
+}
+
+void QoViewSelectLights(int32_t view) { QoRenderTraceAdd(kQoRopViewLights, view, 0); }
+
+void QoViewMakeCurrent(int32_t view) { QoRenderTraceAdd(kQoRopViewCurrent, view, 0); }
+
+void QoViewSceneSetup(int32_t view) { QoRenderTraceAdd(kQoRopSceneSetup, view, 0); }
+
+void QoViewPassPrepare(int32_t view) { QoRenderTraceAdd(kQoRopPassPrepare, view, 0); }
+
+void QoViewSceneFinish(int32_t view) { QoRenderTraceAdd(kQoRopSceneFinish, view, 0); }
+
+void QoViewClearLights(int32_t view) {
+    QoRenderTraceAdd(kQoRopClearLights, view, 0);
+    if (!EngineViewValid(view))
+        return;
+    QoEngineView& v = QoEngineViews[view];
+    v.lights = nullptr;
+    v.frameWords[0] = v.frameWords[1] = 0;
+}
+
+void QoViewEnd(int32_t view) { QoRenderTraceAdd(kQoRopViewEnd, view, 0); }
+
+void QoViewBindTargets(int32_t view) { QoRenderTraceAdd(kQoRopBindView, view, 0); }
+
+void QoRndrSetPassViewport() { QoRenderTraceAdd(kQoRopPassViewport, -1, 0); }
+
+void QoDrawListReplay(int32_t view, int32_t slot, QoDrawList*) {
+    QoRenderTraceAdd(kQoRopDrawList, view, slot);
+}
+
+void QoDrawListReplayPrePass(int32_t view, QoDrawList*) {
+    QoRenderTraceAdd(kQoRopDrawPrePass, view, 0);
+}
+
+void QoDrawListReplayFinalOverlay(QoDrawList*) { QoRenderTraceAdd(kQoRopFinalOverlay, -1, 0); }
+
+void QoRndrBindBackBufferTargets() {
+    QoRenderTraceAdd(kQoRopBackBufferTargets, -1, 0);
+    QoRndrSetBackBufferTargets();
+}
+
+void QoRndrSetColourWrites(uint32_t mask) {
+    QoRenderTraceAdd(kQoRopColourWrites, -1, int32_t(mask));
+    QoRndrSetColourWrite(mask == 0);
+}
+
+void QoRndrSetScissorTest(uint32_t on) {
+    QoRenderTraceAdd(kQoRopScissor, -1, int32_t(on));
+    QoD3DSetRenderState(plat::gfx::rs::kScissorTestEnable, on);
+}
+
+void QoRndrBindSceneTargetsOnce() { QoRenderTraceAdd(kQoRopSceneTargets, -1, 0); }
+
+void QoRndrForgetSamplerBindings() {
+    QoRenderTraceAdd(kQoRopForgetSamplers, -1, 0);
+    QoRndrSamplerCacheInvalidate();
+}
+
+void QoRndrForgetShaderObject() { QoRenderTraceAdd(kQoRopForgetShader, -1, 0); }
+
+void QoShaderManagerClosePass() { QoRenderTraceAdd(kQoRopShaderPassClose, -1, 0); }
+
+void QoRndrTakeCapture(int32_t view, int32_t record) {
+    if (record < 0 || record >= kQoCaptureRecords || !QoCaptureRecords[record].capture)
+        return;
+    QoRenderTraceAdd(kQoRopCapture, view, record);
+    ++QoCaptureRecords[record].taken;
+}
+
+// ---------------------------------------------------------------------------
+// Trace
+
+void QoRenderTraceAdd(uint8_t op, int32_t view, int32_t arg) {
+    QoRenderTraceRecord& t = QoRenderTrace;
+    if (t.count < kQoRenderTraceMax)
+        t.entries[t.count] = {op, int8_t(view), arg};
+    ++t.count;
+}
+
+const char* QoRenderOpName(uint8_t op) { return op < kQoRopCount ? kEngineViewOpNames[op] : ""; }
+
+void QoEngineViewResetForTests() {
+    for (QoEngineView& v : QoEngineViews)
+        v = QoEngineView{};
+    QoFinalOverlayList = nullptr;
+    QoDepthPrePassOverride = 0;
+    QoDrawListFrameState = {-1, {0, 0}, {}};
+    g_engineViewPassDepth = 0;
+    QoRenderPassId = -1;
+    for (QoCaptureRecord& c : QoCaptureRecords)
+        c = QoCaptureRecord{};
+    QoRenderTrace.count = 0;
+}

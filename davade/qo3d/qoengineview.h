@@ -1,0 +1,219 @@
+// The engine views the render thread draws each frame, and the drawing
+// services its render frame runs: the pass stack, the draw-list replay, the
+// binding of targets and viewports, the colour-write and scissor states, the
+// views' scene steps, captures and the end of a view; and the per-frame state
+// of the draw-list building that the system tick resets.
+//
+// Drawing itself (the replay of draw-list commands through the device, the
+// scene renderer's camera and shadow set-up) is not here yet: each service
+// does what is written below and records its call in QoRenderTrace, so that
+// the order and the conditions of a rendered frame can be checked.
+#pragma once
+
+#include "platform/ui_window.h"
+
+#include <cstdint>
+
+struct QoDrawList;  // a draw list built in the render buffer
+struct QoCamera;
+
+constexpr int32_t kQoEngineViews = 3;
+constexpr int32_t kQoEngineViewSlots = 7;
+constexpr int32_t kQoCaptureRecords = 16;
+
+// The draw-list slots of a view, in the order the render frame visits them.
+enum : int32_t {
+    kQoViewSlotScene = 0,
+    kQoViewSlotDeferred = 1,  // deferred lighting
+    kQoViewSlot2 = 2,
+    kQoViewSlot3 = 3,
+    kQoViewSlotEffects = 4,
+    kQoViewSlot5 = 5,
+    kQoViewSlotOverlay = 6,
+};
+
+// A view's two callbacks (the framework's and the game's render phases),
+// run by the engine's view renderer on the main thread.
+using QoEngineViewCallback = void (*)(int32_t view, void* argument);
+
+struct QoEngineView {
+    uint8_t active;  // view 0 is always rendered; views 1 and 2 only while set
+    // One set of seven slots per half of the render buffer: the main thread
+    // fills the set of the half it builds in, the render thread replays the
+    // set of the half handed over. Null slots are empty.
+    QoDrawList* slots[2][kQoEngineViewSlots];
+    uint32_t clearFlags;  // engine clear flags (QoRndrClear)
+    uint32_t clearColour;
+    float clearDepth;
+    const plat::ui::Rect* clearRects;  // null: the whole target
+    uint32_t clearRectCount;
+    QoCamera* camera;
+    float viewMatrix[16];  // the camera matrices handed to the deferred filter
+    float projectionMatrix[16];
+    int32_t postEffectTarget;              // 0: none
+    int32_t captureTargets[2] = {-1, -1};  // capture record numbers, -1 none
+    void* lights;
+    uint8_t depthPrePass;    // slot 0 asks for a depth pre-pass
+    uint8_t stencilShadows;  // the view wants stencil shadows
+    int32_t screenKind;
+    int32_t frameWords[2];  // cleared with the view's lights after each frame
+    QoEngineViewCallback callbacks[2];
+    void* callbackArguments[2];
+};
+
+extern QoEngineView QoEngineViews[kQoEngineViews];
+// A list drawn last over the whole screen, null when there is none.
+extern QoDrawList* QoFinalOverlayList;
+// Set: no depth pre-pass is drawn, whatever slot 0 asks.
+extern uint8_t QoDepthPrePassOverride;
+
+// The slots the main thread fills this frame, and the slots the render thread
+// replays (those of the half handed over; set 0 before the first hand-over).
+QoDrawList** QoEngineViewBuildSlots(int32_t view);
+QoDrawList** QoEngineViewRenderSlots(int32_t view);
+
+// Sets the view active with its clear flags, colour and depth (and no clear
+// rectangles). Other view numbers change nothing.
+void QoEngineViewSetClear(int32_t view, uint32_t flags, uint32_t colour, float depth);
+// Renders the engine's active views on the main thread (their draw lists are
+// built by the view callbacks, which nothing installs yet).
+void QoEngineViewsRender();
+
+// ---------------------------------------------------------------------------
+// Draw-list building state, reset by the system tick once per frame.
+
+constexpr int32_t kQoDrawListFrameRecords = 16;
+
+struct QoDrawListState {
+    int32_t currentMaterial;  // -1 none
+    int32_t counters[2];
+    int32_t frameRecords[kQoDrawListFrameRecords];  // the first word of each per-frame record
+};
+extern QoDrawListState QoDrawListFrameState;
+void QoDrawListFrameReset();
+
+// ---------------------------------------------------------------------------
+// Render-thread services
+
+// The current pass stack; the top is the pass being drawn (QoRenderPassId),
+// -1 when the stack is empty. Pushing onto a full stack (16) and popping an
+// empty one change nothing.
+extern int32_t QoRenderPassId;
+void QoRndrPassPush(int32_t pass);
+void QoRndrPassPop();
+int32_t QoRndrPassDepth();
+
+// The current viewport as fractions of the target.
+void QoRndrSetViewport(float x, float y, float width, float height, int32_t clamp);
+// The view's selected lights; the view made current; its scene set-up
+// (camera, shadows) and pass preparation; its scene finished; its lights and
+// two per-frame words cleared; its end in the device layer.
+void QoViewSelectLights(int32_t view);
+void QoViewMakeCurrent(int32_t view);
+void QoViewSceneSetup(int32_t view);
+void QoViewPassPrepare(int32_t view);
+void QoViewSceneFinish(int32_t view);
+void QoViewClearLights(int32_t view);
+void QoViewEnd(int32_t view);
+// Binds the view's render targets and viewport.
+void QoViewBindTargets(int32_t view);
+// The viewport of the pass being drawn.
+void QoRndrSetPassViewport();
+// Replays a draw list; the depth pre-pass of slot 0.
+void QoDrawListReplay(int32_t view, int32_t slot, QoDrawList* list);
+void QoDrawListReplayPrePass(int32_t view, QoDrawList* list);
+// Replays the final overlay list.
+void QoDrawListReplayFinalOverlay(QoDrawList* list);
+// The colour-write mask, 0 (off) or 15 (all channels), through the device
+// layer's QoRndrSetColourWrite; and the scissor test.
+void QoRndrSetColourWrites(uint32_t mask);
+void QoRndrSetScissorTest(uint32_t on);
+// Binds the back buffer's colour and depth targets (QoRndrSetBackBufferTargets).
+void QoRndrBindBackBufferTargets();
+// Binds the scene targets (once per frame, when their state asks for it).
+void QoRndrBindSceneTargetsOnce();
+// Forgets the 16 cached sampler bindings (QoRndrSamplerCacheInvalidate), and
+// the device's current shader object.
+void QoRndrForgetSamplerBindings();
+void QoRndrForgetShaderObject();
+// The shader manager closes the pass.
+void QoShaderManagerClosePass();
+
+// A capture record: when it holds a capture, taking the view's capture
+// counts it.
+struct QoCaptureRecord {
+    void* capture;
+    int32_t taken;
+};
+extern QoCaptureRecord QoCaptureRecords[kQoCaptureRecords];
+// Takes the capture of record `record` when the number names one of the 16
+// records and that record has a capture.
+void QoRndrTakeCapture(int32_t view, int32_t record);
+
+// ---------------------------------------------------------------------------
+// The trace of the services above (and of the post-filter steps and the
+// frame end's device calls): the first kQoRenderTraceMax calls are kept, the
+// count goes on.
+
+enum QoRenderOp : uint8_t {
+    kQoRopNone,
+    kQoRopViewLights,
+    kQoRopViewCurrent,
+    kQoRopSceneSetup,
+    kQoRopPassPrepare,
+    kQoRopPassPush,  // arg: the pass
+    kQoRopPassPop,
+    kQoRopViewport,  // arg: 1 for the full screen, 0 otherwise
+    kQoRopBindView,
+    kQoRopPassViewport,
+    kQoRopClear,         // arg: the clear flags
+    kQoRopColourWrites,  // arg: the mask
+    kQoRopScissor,       // arg: on
+    kQoRopDrawPrePass,
+    kQoRopDrawList,  // arg: the slot
+    kQoRopSceneTargets,
+    kQoRopForgetSamplers,
+    kQoRopForgetShader,
+    kQoRopShaderPassClose,
+    kQoRopCapture,  // arg: the record
+    kQoRopSceneFinish,
+    kQoRopClearLights,
+    kQoRopViewEnd,
+    kQoRopFinalOverlay,
+    kQoRopBackBufferTargets,
+    // Post-filter steps (davade/qo3d/qopostframe.h).
+    kQoRopFilterFrameBegin,
+    kQoRopFilterGroup,  // arg: the group
+    kQoRopDeferredCameras,
+    kQoRopDeferredTarget,
+    kQoRopChainPass,       // arg: 1 when the view's screen kind is 4
+    kQoRopPostEffects,     // arg: 1 when an effect ran
+    kQoRopFilterEndFrame,  // arg: the filter (QoPostFilterKind)
+    // Passes of other parts and the end of the frame.
+    kQoRopStencilShadows,
+    kQoRopLightPass,
+    kQoRopVertexConstant,  // arg: the register
+    kQoRopEndScene,
+    kQoRopPresent,
+    kQoRopCount
+};
+
+constexpr int32_t kQoRenderTraceMax = 256;
+
+struct QoRenderTraceEntry {
+    uint8_t op;
+    int8_t view;  // -1 when the call names none
+    int32_t arg;
+};
+struct QoRenderTraceRecord {
+    QoRenderTraceEntry entries[kQoRenderTraceMax];
+    int32_t count;
+};
+extern QoRenderTraceRecord QoRenderTrace;
+
+void QoRenderTraceAdd(uint8_t op, int32_t view, int32_t arg);
+// The operation's name, as in "PassPush"; "" outside the table.
+const char* QoRenderOpName(uint8_t op);
+
+// Views, lists, pass stack, captures, draw-list state and trace cleared.
+void QoEngineViewResetForTests();

@@ -1,0 +1,113 @@
+#include "davade/qo3d/qorenderbuffer.h"
+
+#include "davade/pc/qoreport.h"
+#include "davade/qo3d/qoengineview.h"
+#include "davade/qocore/qocritsect.h"
+
+#include <mutex>
+
+constinit QoRenderBuffer QoRenderBufferRecord = {};
+
+namespace {
+
+constinit int32_t g_renderBufferListLocks[2] = {};
+constinit std::once_flag g_renderBufferLocksMade;
+
+// The next frame's half: no view slots of it are left from two frames ago.
+void RenderBufferPrepare(int32_t half) {
+    for (QoEngineView& view : QoEngineViews)
+        for (QoDrawList*& slot : view.slots[half & 1])
+            slot = nullptr;
+    QoRenderBufferRecord.nextPrepared = 1;
+}
+
+}  // namespace
+
+int QoRenderBufferInit(uintptr_t* cursor, const uintptr_t* end, uint32_t size) {
+    QoRenderBuffer& b = QoRenderBufferRecord;
+    if (!cursor || !end) {
+        QO_WARNING("QoRenderBufferInit: no block for the render buffer");
+        return 0;
+    }
+    uintptr_t at = (*cursor + 15) & ~uintptr_t(15);
+    uint64_t need = uint64_t(size) * kQoRenderBufferHalves;
+    if (at < *cursor || at > *end || *end - at < need) {
+        QO_WARNING("QoRenderBufferInit: the start-up block cannot hold two halves of %u bytes",
+                   size);
+        return 0;
+    }
+    b.base[0] = at;
+    b.base[1] = at + size;
+    b.halfSize = size;
+    b.cursor = 0;
+    b.refusing = 0;
+    *cursor = at + uintptr_t(need);
+    return 1;
+}
+
+void* QoRenderBufferAlloc(uint32_t size, uint32_t alignment) {
+    QoRenderBuffer& b = QoRenderBufferRecord;
+    if (b.refusing)
+        return nullptr;
+    int32_t half = b.current.load(std::memory_order_relaxed) & 1;
+    uint64_t mask = alignment > 1 ? uint64_t(alignment) - 1 : 0;
+    uint64_t start = b.base[half] ? (uint64_t(b.base[half]) + b.cursor + mask) & ~mask : 0;
+    uint64_t offset = start ? start - b.base[half] : 0;
+    if (!b.base[half] || offset + size > b.halfSize) {
+        b.refusing = 1;
+        ++b.framesRefused;
+        QO_WARNING(
+            "QoRenderBufferAlloc: the frame outgrew its %u bytes of the render buffer; "
+            "its further draw commands are refused",
+            b.halfSize);
+        return nullptr;
+    }
+    b.cursor = uint32_t(offset + size);
+    return reinterpret_cast<void*>(uintptr_t(start));
+}
+
+void QoRenderBufferSetFrameLimits(uint32_t first, uint32_t second) {
+    QoRenderBufferRecord.limits[0] = first;
+    QoRenderBufferRecord.limits[1] = second;
+}
+
+void QoRenderBufferStartArea() {
+    RenderBufferPrepare(QoRenderBufferRecord.current.load(std::memory_order_relaxed) + 1);
+}
+
+void QoRenderBufferFlip() {
+    QoRenderBuffer& b = QoRenderBufferRecord;
+    int32_t filled = b.current.load(std::memory_order_relaxed) & 1;
+    b.lastUse = b.cursor;
+    if (b.cursor > b.largestUse)
+        b.largestUse = b.cursor;
+    if (!b.nextPrepared)
+        RenderBufferPrepare(filled + 1);
+    b.nextPrepared = 0;
+    b.cursor = 0;
+    b.refusing = 0;
+    b.handed.store(filled, std::memory_order_release);
+    b.current.store((filled + 1) & 1, std::memory_order_relaxed);
+}
+
+int32_t QoRenderListLock(int32_t which) {
+    std::call_once(g_renderBufferLocksMade, [] {
+        g_renderBufferListLocks[0] = QoCritSectCreate("QoRenderList0");
+        g_renderBufferListLocks[1] = QoCritSectCreate("QoRenderList1");
+    });
+    return which == 0 || which == 1 ? g_renderBufferListLocks[which] : 0;
+}
+
+void QoRenderBufferResetForTests() {
+    QoRenderBuffer& b = QoRenderBufferRecord;
+    b.base[0] = b.base[1] = 0;
+    b.halfSize = 0;
+    b.cursor = 0;
+    b.current.store(0);
+    b.handed.store(-1);
+    b.lastUse = b.largestUse = 0;
+    b.limits[0] = b.limits[1] = 0;
+    b.refusing = 0;
+    b.framesRefused = 0;
+    b.nextPrepared = 0;
+}

@@ -1,0 +1,39 @@
+#include "davade/qosound/qosoundstreams.h"
+
+#include "davade/qosound/qosound.h"
+
+constinit QoMusicStream* QoSoundStreamingStream = nullptr;
+constinit QoMusicStream* QoSoundFirstMusicStream = nullptr;
+constinit QoPadRumbleEntry QoPadRumble[kQoPadRumblePlayers] = {};
+constinit int32_t QoPadRumbleStops = 0;
+constinit QoSoundSwitchRecord QoSoundSwitches = {};
+
+namespace {
+
+void SoundStreamsSend(int32_t code) {
+    const QoMusicMessage message = {code, 0, 0.0f};
+    for (QoMusicStream* stream : {QoSoundStreamingStream, QoSoundFirstMusicStream})
+        if (stream)
+            stream->PostMessage(message);
+}
+
+}  // namespace
+
+void QoSoundSuspendStreams() { SoundStreamsSend(kQoStreamMessageSuspend); }
+
+void QoSoundResumeStreams() { SoundStreamsSend(kQoStreamMessageResume); }
+
+void QoPadStopAllRumble() {
+    for (QoPadRumbleEntry& entry : QoPadRumble)
+        entry = QoPadRumbleEntry{};
+    ++QoPadRumbleStops;
+}
+
+void QoSoundStreamsResetForTests() {
+    QoSoundStreamingStream = nullptr;
+    QoSoundFirstMusicStream = nullptr;
+    for (QoPadRumbleEntry& entry : QoPadRumble)
+        entry = QoPadRumbleEntry{};
+    QoPadRumbleStops = 0;
+    QoSoundSwitches = {};
+}

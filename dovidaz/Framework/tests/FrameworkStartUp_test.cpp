@@ -1,0 +1,582 @@
+#include "dovidaz/Framework/FrameworkStartUp.h"
+
+#include "davade/pc/qolanguage.h"
+#include "davade/qocore/qotexttable.h"
+#include "davade/qofile/qofile.h"
+#include "davade/qofile/qofiledevice.h"
+#include "davade/qofile/qopath.h"
+#include "davade/qofile/qotimer.h"
+#include "davade/qosound/qosound.h"
+#include "davade/qosound/qosoundstreams.h"
+#include "dovidaz/Effects/LightingHelpers.h"
+#include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/Framework/tests/FrameworkFixture.h"
+#include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/GUI/GameGUIThing.h"
+#include "dovidaz/Sound/SoundInterface.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace framework_test;
+using Names = std::vector<std::string>;
+
+// A step as the recording table saw it: its name, the memory sections open
+// then (outermost first) and its values.
+struct StepRecord {
+    std::string name;
+    std::string sections;
+    intptr_t value[4];
+    bool mainThread;
+};
+
+std::vector<StepRecord> g_steps;
+FrameworkStepFn g_defaults[kFwStepCount];
+uint32_t g_mainThread = 0;
+std::function<intptr_t(const FrameworkStepCall*)> g_answer;
+
+std::string OpenSections() {
+    std::string path;
+    for (QoMemTreeNode* n = g_qoMemTree.current; n; n = n->parent)
+        if (n->size == -1)
+            path = path.empty() ? std::string(n->name) : std::string(n->name) + "/" + path;
+    return path;
+}
+
+intptr_t RecordStep(const FrameworkStepCall* c) {
+    g_steps.push_back({FrameworkStepName(c->step),
+                       OpenSections(),
+                       {c->value[0], c->value[1], c->value[2], c->value[3]},
+                       plat::os::currentThreadId() == g_mainThread});
+    return g_answer ? g_answer(c) : 1;
+}
+
+// Records the step and runs its default.
+intptr_t RecordAndRun(const FrameworkStepCall* c) {
+    RecordStep(c);
+    return g_defaults[c->step](c);
+}
+
+class StartUp : public FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        g_steps.clear();
+        g_answer = nullptr;
+        g_mainThread = plat::os::currentThreadId();
+        for (int32_t step = 0; step < kFwStepCount; ++step)
+            g_defaults[step] = FrameworkSetStep(step, nullptr);
+    }
+    void TearDown() override {
+        g_answer = nullptr;
+        QoSoundStreamsResetForTests();
+        QoSoundSetOff(0);
+        QoHostSetDataFolder("");
+        QoLanguageResetForTests();
+        FrameworkTest::TearDown();
+    }
+
+    // A framework of its own start-up (no pool carved yet).
+    void Fresh() {
+        framework.reset();
+        std::free(reinterpret_cast<void*>(arena.base));
+        arena = FrameworkArena{};
+        framework = std::make_unique<TestFramework>();
+    }
+    static void RecordAll() {
+        for (int32_t step = 0; step < kFwStepCount; ++step)
+            FrameworkSetStep(step, RecordStep);
+    }
+    static Names StepNames() {
+        Names out;
+        for (const StepRecord& r : g_steps)
+            out.push_back(r.sections.empty() ? r.name : r.name + " @" + r.sections);
+        return out;
+    }
+    static const StepRecord* Find(const std::string& name) {
+        for (const StepRecord& r : g_steps)
+            if (r.name == name)
+                return &r;
+        return nullptr;
+    }
+};
+
+TEST_F(StartUp, TheDefaultsAreTheFrameworksOwn) {
+    const FrameworkDefaults& d = framework->defaults;
+    for (const char* text : {d.projectName, d.title, d.registryKeyName, d.gameFolder})
+        EXPECT_STREQ(text, "VyFramework");
+    EXPECT_STREQ(d.makerName, "Lunderby");
+    EXPECT_STREQ(d.textTableFile, "stuff\\text\\text.csv");
+    EXPECT_STREQ(d.bootGuiFile, "gui\\boot.gix");
+    EXPECT_STREQ(d.dataFile, "GAME.DAT");
+    EXPECT_STREQ(d.soundDataFile, "");
+    EXPECT_STREQ(d.audioConfigFile, "\\audio\\audio.cfg");
+    EXPECT_STREQ(d.musicConfigFile, "\\audio\\music.cfg");
+    EXPECT_EQ(d.dataPath, nullptr);
+    EXPECT_EQ(d.language, -1);
+    EXPECT_EQ(d.startUpBlockSize, 0x8000000u);
+    EXPECT_EQ(d.frameworkPoolSize, 0xa00000u);
+    EXPECT_EQ(d.soundSamplePoolSize, 0x2800000u);
+    EXPECT_EQ(d.largePoolSize, 0x3200000u);
+    EXPECT_EQ(d.resourceLoaderEntries, 8000);
+    EXPECT_EQ(d.soundValue, 1600);
+    EXPECT_EQ(d.padCount, 2);
+    EXPECT_EQ(d.spareWords[1], -1);
+    EXPECT_EQ(d.counts[0], 5);
+    EXPECT_EQ(d.counts[1], 3);
+    EXPECT_EQ(d.miscValue, 2);
+    EXPECT_EQ(d.miscWords[0], 0x100000);
+    EXPECT_EQ(std::memcmp(d.optionBytes, "\0\1\0\0\0\1", 6), 0);
+    EXPECT_EQ(std::memcmp(d.postEffectAvailable, "\1\1\1\1\1\0\1\0\1\1", 10), 0);
+    EXPECT_FLOAT_EQ(d.floats[2], 1.2f);
+    const uint8_t switches[11] = {
+        d.physicsOn,    d.spareSwitch0,  d.guiOn,        d.soundOn,
+        d.aiOn,         d.spareSwitch1,  d.charSysOn,    d.bootProjectLoad,
+        d.movieGrabber, d.secondCapture, d.motionBlurLED};
+    EXPECT_EQ(std::memcmp(switches, "\1\0\1\1\1\1\1\0\0\0\0", 11), 0);
+}
+
+TEST_F(StartUp, SwitchesFillTheDefaults) {
+    struct Case {
+        std::vector<const char*> words;
+        Names left;
+        std::function<void(const FrameworkDefaults&)> check;
+        int result;
+    };
+    const Case cases[] = {
+        // JAPANESE is tested last and wins.
+        {{"zubo", "JAPANESE", "english"},
+         {"zubo", "JAPANESE", "english"},
+         [](const FrameworkDefaults& d) { EXPECT_EQ(d.language, 0); },
+         1},
+        {{"zubo", "French"},
+         {"zubo", "French"},
+         [](const FrameworkDefaults& d) { EXPECT_EQ(d.language, 5); },
+         0},
+        {{"zubo", "netjoin", "host.example", "hub"},
+         {"zubo", "hub"},
+         [](const FrameworkDefaults& d) {
+             EXPECT_STREQ(d.networkAddress.CStr(), "host.example");
+             EXPECT_EQ(d.netClient, 1);
+             EXPECT_EQ(d.netHost, 0);
+             EXPECT_EQ(d.netJoined, 1);
+             EXPECT_EQ(d.skipFrontEnd, 1);
+         },
+         0},
+        // An address keeps 15 characters.
+        {{"zubo", "netstart", "0123456789abcdefghij"},
+         {"zubo"},
+         [](const FrameworkDefaults& d) {
+             EXPECT_STREQ(d.networkAddress.CStr(), "0123456789abcde");
+             EXPECT_EQ(d.netHost, 1);
+         },
+         0},
+        {{"zubo", "path", "levels", "x"},
+         {"zubo", "path", "levels", "x"},
+         [](const FrameworkDefaults& d) {
+             EXPECT_STREQ(d.dataPath, "levels");
+             char folder[64];
+             QoHostDataPath(folder, sizeof folder);
+             EXPECT_NE(std::strstr(folder, "LEVELS"), nullptr) << folder;
+         },
+         0},
+        // A switch missing its value takes none.
+        {{"zubo", "neteditor"},
+         {"zubo"},
+         [](const FrameworkDefaults& d) {
+             EXPECT_EQ(d.netEditor, 1);
+             EXPECT_STREQ(d.networkAddress.CStr(), "");
+         },
+         0},
+        {{"zubo", "dat"},
+         {"zubo", "dat"},
+         [](const FrameworkDefaults& d) { EXPECT_STREQ(d.dataFile, "GAME.DAT"); },
+         0},
+        {{"zubo", "DFS", "b.dat", "dat", "a.dat", "sfxdat", "s.dat"},
+         {"zubo", "DFS", "b.dat", "dat", "a.dat", "sfxdat", "s.dat"},
+         [](const FrameworkDefaults& d) {
+             EXPECT_STREQ(d.dataFile, "b.dat");
+             EXPECT_STREQ(d.soundDataFile, "s.dat");
+         },
+         0},
+        {{"zubo", "velliora", "motionblurled", "LAN", "netstats", "netstatsrep", "nethost"},
+         {"zubo", "nethost"},
+         [](const FrameworkDefaults& d) {
+             EXPECT_EQ(d.movieGrabber, 1);
+             EXPECT_EQ(d.secondCapture, 1);
+             EXPECT_EQ(d.motionBlurLED, 1);
+             EXPECT_EQ(d.lan, 1);
+             EXPECT_EQ(d.netHost, 1);
+         },
+         0},
+        {{"zubo", "rendersfxNOFS", "nosound", "audiolog", "log.txt", "memtrack", "skipfrontend"},
+         {"zubo", "rendersfxNOFS", "nosound", "audiolog", "log.txt", "memtrack", "skipfrontend"},
+         [](const FrameworkDefaults& d) {
+             EXPECT_EQ(QoSoundSwitches.renderNoFileSystem, 1);
+             EXPECT_EQ(QoSoundSwitches.render, 0);
+             EXPECT_STREQ(QoSoundSwitches.audioLog, "log.txt");
+             EXPECT_EQ(QoSoundIsOff(), 1);
+             EXPECT_EQ(d.memTrack, 1);
+             EXPECT_EQ(d.skipFrontEnd, 1);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        framework->SetDefaults();
+        QoSoundStreamsResetForTests();
+        QoSoundSetOff(0);
+        SetArgs(c.words);
+        EXPECT_EQ(framework->Init(), c.result) << c.words[1];
+        EXPECT_EQ(Args(), c.left) << c.words[1];
+        c.check(framework->defaults);
+    }
+}
+
+// The start-up's steps in order, with the memory sections they run in, and
+// the option list the engine's start-up is given.
+TEST_F(StartUp, StepsRunInOrderInTheirSectionsWithTheEnginesOptions) {
+    Fresh();
+    RecordAll();
+    alignas(16) static uint8_t block[4096];
+    static std::vector<intptr_t> s_options;
+    s_options.clear();
+    g_answer = [this](const FrameworkStepCall* c) -> intptr_t {
+        FrameworkFrameState& s = framework->frameState;
+        if (c->step == kFwStepStartUpBlock) {
+            s.cursor = reinterpret_cast<uintptr_t>(block);  // not the framework's to free
+            s.end = s.cursor + sizeof block;
+        } else if (c->step == kFwStepInitHardware) {
+            const auto* p = reinterpret_cast<const intptr_t*>(c->value[0]);
+            for (; *p; p += *p == 10 ? 5 : 2)
+                s_options.insert(s_options.end(), p, p + (*p == 10 ? 5 : 2));
+        }
+        return 1;
+    };
+    g_qoMemTree.enabled = 1;
+    framework->defaults.movieGrabber = 1;
+    ASSERT_EQ(framework->StartUp(), 1);
+
+    const Names expected = {
+        "FrameworkSetTimeFactors",
+        "start-up block",
+        "sfx_samples",
+        "framework pool @Framework Memory Manager 1",
+        "framework listener",
+        "QoInitHardware @QoInitHardware",
+        "framework lock",
+        "view cameras",
+        "views and render command list",
+        "ResourceLoader::Init @GameFrameWork/ResourceLoader",
+        "CreateSoundInterface",
+        "LevelEditor::Init @LevelEditor",
+        "PholmInit @PholmSDK",
+        "SceneObject class @theSceneObjectHelper",
+        "GameGUIThing @GameGUI",
+        "CharSysInit @CharSys",
+        "lighting helpers",
+        "AI classes",
+        "keyframe classes",
+        "AnimationManager @AnimationManager",
+        "particle classes",
+        "LoadSaveThing",
+        "thing managers",
+        "SceneNode class",
+        "engine view 0",
+        "SetupLanguage",
+        "boot runner",
+    };
+    EXPECT_EQ(StepNames(), expected);
+    EXPECT_EQ(framework->started, 1);
+    EXPECT_EQ(Find("sfx_samples")->value[0], 0x2800000);
+    EXPECT_STREQ(reinterpret_cast<const char*>(Find("sfx_samples")->value[1]), "sfx_samples");
+    EXPECT_EQ(Find("ResourceLoader::Init")->value[0], 8000);
+
+    int32_t sections = 0;
+    int32_t ignored = 0;
+    QoMemSectionSum(g_qoMemTree.root, &ignored, &sections, 0, &ignored);
+    EXPECT_EQ(sections, 9) << "the ten sections, ResourceLoader inside GameFrameWork";
+
+    const FrameworkDefaults& d = framework->defaults;
+    auto ptr = [](const void* p) { return reinterpret_cast<intptr_t>(p); };
+    const FrameworkFrameState& s = framework->frameState;
+    const std::vector<intptr_t> options = {
+        4,         0,
+        23,        ptr(d.dataFile),
+        8,         0x300000,
+        35,        3,
+        14,        ptr(&s.pads[0]),
+        15,        ptr(&s.pads[1]),
+        16,        ptr(&s.pads[2]),
+        17,        ptr(&s.pads[3]),
+        48,        ptr(d.title),
+        50,        ptr(d.registryKeyName),
+        51,        ptr(d.makerName),
+        52,        ptr(d.gameFolder),
+        56,        1,
+        62,        0,
+        54,        1,
+        93,        0,
+        71,        200,
+        98,        0,
+        99,        0,
+        73,        1,
+        74,        1,
+        75,        1,
+        77,        1,
+        78,        1,
+        84,        1,
+        82,        0,
+        81,        1,
+        80,        0,
+        83,        1,
+        97,        1,
+        72,        2,
+        10,        0,
+        1600,      0,
+        0x2800000, 96,
+        1,         79,
+        1,
+    };
+    EXPECT_EQ(s_options, options);
+}
+
+TEST_F(StartUp, ModulesSwitchedOffAreLeftOut) {
+    Fresh();
+    RecordAll();
+    FrameworkDefaults& d = framework->defaults;
+    d.physicsOn = d.guiOn = d.soundOn = d.aiOn = d.charSysOn = 0;
+    d.resourceLoaderEntries = 0;
+    d.soundSamplePoolSize = 0;
+    ASSERT_EQ(framework->StartUp(), 1);
+    for (const char* gone : {"sfx_samples", "ResourceLoader::Init", "CreateSoundInterface",
+                             "PholmInit", "GameGUIThing", "CharSysInit", "AI classes"})
+        EXPECT_EQ(Find(gone), nullptr) << gone;
+    EXPECT_EQ(g_steps.size(), 20u);
+
+    // Without the start-up block there is no start-up.
+    Fresh();
+    g_steps.clear();
+    g_answer = [](const FrameworkStepCall* c) { return intptr_t(c->step != kFwStepStartUpBlock); };
+    EXPECT_EQ(framework->StartUp(), 0);
+    EXPECT_EQ(StepNames(), (Names{"FrameworkSetTimeFactors", "start-up block"}));
+}
+
+// The sound samples' region comes first in the start-up block; the
+// framework pool starts at the 4-aligned cursor after it; the classes of the
+// framework's modules are registered.
+TEST_F(StartUp, TheFrameworkPoolFollowsTheSoundSampleRegion) {
+    Fresh();
+    RecordAll();
+    for (int32_t step :
+         {kFwStepStartUpBlock, kFwStepSampleRegion, kFwStepFrameworkPool, kFwStepLevelEditor,
+          kFwStepPhysics, kFwStepLightingHelpers, kFwStepKeyframeClasses, kFwStepSceneNodeClass})
+        FrameworkSetStep(step, RecordAndRun);
+    ASSERT_EQ(framework->StartUp(), 1);
+    const FrameworkFrameState& s = framework->frameState;
+    ASSERT_EQ(s.end - s.base, 0x8000000u);
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(framework->soundSampleRegion),
+              (s.base + 15) & ~uintptr_t(15));
+    const uintptr_t after = reinterpret_cast<uintptr_t>(framework->soundSampleRegion) + 0x2800000;
+    EXPECT_EQ(framework->pool.regionStart, (after + 3) & ~uintptr_t(3));
+    EXPECT_EQ(g_frameworkPool, &framework->pool);
+    EXPECT_EQ(framework->memoryManager, &framework->pool);
+    EXPECT_EQ(g_qoMemTree.baseWord, &s.base);
+    EXPECT_EQ(*g_qoMemTree.sizeWord, 0x8000000u);
+
+    // The class editor set up the registry in the start-up block before the
+    // level editor's classes registered.
+    EXPECT_TRUE(g_edClassRegistry.TablesIn(s.base, s.end));
+    EXPECT_EQ(g_edClassRegistry.ClassAt(0), g_edClassRegistry.FindClass("Placeable"));
+    for (const char* name :
+         {"Placeable", "SplinePlace", "SoundObject", "Rigid", "Water", "Controller", "Light", "Fog",
+          "DeferredLight", "PostEffect", "KeyframeSub", "KeyframeSubList", "SceneNode"})
+        EXPECT_NE(g_edClassRegistry.FindClass(name), nullptr) << name;
+    EXPECT_NE(g_edClassRegistry.FindClass("rigid"), nullptr);  // without regard to case
+    ASSERT_NE(framework->rtlHelper, nullptr);
+    EXPECT_EQ(framework->rtlHelper->kind, 6);
+    EXPECT_EQ(framework->postEffectHelper->kind, 5);
+    EXPECT_EQ(framework->postEffectHelper->index, -1);
+    framework->RequestQuit();
+    EXPECT_EQ(framework->rtlHelper, nullptr);
+    EXPECT_EQ(framework->quit, 1);
+}
+
+// The game's language list: no choice is asked for when the language the
+// engine runs in is one of them; a language word of the command line is
+// applied.
+TEST_F(StartUp, TheLanguagePageIsWantedOnlyWhenTheLanguageIsNotAvailable) {
+    static const int32_t kList[] = {2, 4, 5, 99, 21};
+    struct Case {
+        int32_t engineLanguage;
+        uint8_t wanted;
+    };
+    for (const Case& c : {Case{4, 0}, Case{6, 1}, Case{-1, 1}}) {
+        Fresh();
+        RecordAll();
+        FrameworkSetStep(kFwStepLanguageCheck, RecordAndRun);
+        QoSetLanguage(c.engineLanguage);
+        framework->defaults.languageList = kList;
+        framework->defaults.languageChoiceWanted = 1;
+        framework->defaults.language = 7;
+        ASSERT_EQ(framework->StartUp(), 1);
+        EXPECT_EQ(framework->defaults.languageChoiceWanted, c.wanted) << c.engineLanguage;
+        const auto* table = reinterpret_cast<const uint8_t*>(Find("language check")->value[0]);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(Find("QoSetLanguage")->value[0], 7);
+        g_steps.clear();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The boot sequence
+
+class Boot : public StartUp {
+protected:
+    void SetUp() override {
+        StartUp::SetUp();
+        QoFileResetForTests();
+        QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+        std::snprintf(g_qoHostDevice.root, sizeof g_qoHostDevice.root, "%s/", QO_TEST_FIXTURES);
+        QoTextResetForTests();
+        s_polls.store(0);
+        QoFrameSetSleeper([](uint32_t ms) {
+            if (ms == 100)
+                s_polls.fetch_add(1);
+            plat::os::sleepMs(1);
+        });
+        for (int32_t step = kFwStepLanguageSelect; step < kFwStepCount; ++step)
+            FrameworkSetStep(step, RecordAndRun);
+        new GameGUIThing(&framework->pool);
+        framework->CreateSoundInterface();
+    }
+    void TearDown() override {
+        if (booter.joinable())
+            booter.join();
+        delete g_gameGUIThing;
+        QoFrameSetSleeper(nullptr);
+        QoTextResetForTests();
+        QoFileResetForTests();
+        StartUp::TearDown();
+    }
+
+    void StartBoot() {
+        g_gameFramework = framework.get();
+        booter = std::thread(FrameworkBootSequence);
+    }
+    // Frames on the main thread: the boot's requests are served until the
+    // condition holds (or a generous bound of frames has passed).
+    template <class Until>
+    bool Serve(Until until) {
+        for (int frame = 0; frame < 20000; ++frame) {
+            framework->ServeBootRequests();
+            if (until())
+                return true;
+            plat::os::sleepMs(1);
+        }
+        return false;
+    }
+    static bool Booted() { return g_frameworkBootState.load() >= kFrameworkBootFinished; }
+
+    static inline std::atomic<int> s_polls{0};
+    std::thread booter;
+};
+
+// States 0 to 7 with no language page, no boot pages and no menu page known:
+// every GUI and menu call runs on the main thread, the text load and the
+// audio configuration on the boot thread; the framework's labels are looked
+// up in the framework text (" " when missing).
+TEST_F(Boot, TheBootSequenceWalksToSevenThroughItsSteps) {
+    static std::vector<int32_t> s_states;
+    s_states.clear();
+    g_answer = [](const FrameworkStepCall*) {
+        s_states.push_back(g_frameworkBootState.load());
+        return intptr_t(1);
+    };
+    StartBoot();
+    ASSERT_TRUE(Serve(Booted));
+    booter.join();
+
+    const Names expected = {"LoadPageCollections", "TextTablePoolLoader", "FixUpStringTableText",
+                            "framework GUI start", "QoPrimSetScreenMode", "ApiMenu_Reset",
+                            "ApiMenu_PushPage",    "menu stack depth",    "LoadAudioConfig",
+                            "PopupMessage_Init"};
+    EXPECT_EQ(StepNames(), expected);
+    EXPECT_EQ(s_states, (std::vector<int32_t>{0, 0, 0, 3, 4, 4, 4, 4, 5, 6}));
+    for (const StepRecord& r : g_steps)
+        EXPECT_EQ(r.mainThread, r.name != "TextTablePoolLoader" && r.name != "LoadAudioConfig")
+            << r.name;
+    EXPECT_STREQ(reinterpret_cast<const char*>(Find("LoadPageCollections")->value[0]),
+                 "gui\\boot.gix");
+    const StepRecord* push = Find("ApiMenu_PushPage");
+    EXPECT_EQ(push->value[0], 1020);
+    EXPECT_EQ(push->value[1], 0);
+    EXPECT_EQ(push->value[2], -1);
+    EXPECT_EQ(Find("QoPrimSetScreenMode")->value[0], 3);
+
+    EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootFinished);
+    EXPECT_EQ(framework->frameState.booting.load(), 0);
+    EXPECT_EQ(s_polls.load(), 0) << "no language page, no menu page: no waits";
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(framework->frameworkTexts[55])), u"Pegs");
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(framework->frameworkTexts[37])),
+              u"Network error");
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(framework->frameworkTexts[0])), u" ");
+    EXPECT_EQ(g_guiServiceCounts.stringFixUps, 1);
+    EXPECT_EQ(g_guiServiceCounts.frameworkStarts, 1);
+    EXPECT_STREQ(framework->soundInterface->audioConfigFile, "\\audio\\audio.cfg");
+    EXPECT_EQ(framework->popup.pool, framework->memoryManager);
+
+    // The frame after boot runs InitOnce and leaves 8.
+    framework->Frame();
+    EXPECT_EQ(framework->initOnceCalls, 1);
+    EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootFirstFrameDone);
+}
+
+// The language page holds the boot until the language-chosen event; the boot
+// menu holds it, with the booting flag set, until its page stack is empty;
+// both poll every 100 ms.
+TEST_F(Boot, TheLanguagePageAndTheBootMenuHoldTheBoot) {
+    framework->defaults.languageChoiceWanted = 1;
+    g_answer = [](const FrameworkStepCall* c) {
+        return intptr_t(c->step == kFwStepLanguageSelect);
+    };
+    FrameworkSetStep(kFwStepLanguageSelect, RecordStep);
+    ApiMenu_SetPageCheck([](int32_t page) { return page == kFrameworkBootMenuPage; });
+    StartBoot();
+
+    ASSERT_TRUE(Serve([] { return s_polls.load() >= 2; }));
+    EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootLanguagePage);
+    FrameworkEventData data = {0, 0xFFFFFFFFu, -1, 0};
+    framework->OnEvent(kFrameworkEventLanguageChosen, &data);
+
+    ASSERT_TRUE(Serve([this] { return framework->frameState.booting.load() != 0; }));
+    const int polls = s_polls.load();
+    ASSERT_TRUE(Serve([polls] { return s_polls.load() >= polls + 2; }));
+    EXPECT_EQ(ApiMenu_GetStackDepth(), 1);
+    EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootGUIStarted);
+    ApiMenu_PopPage();
+    ASSERT_TRUE(Serve(Booted));
+    EXPECT_EQ(framework->frameState.booting.load(), 0);
+    EXPECT_EQ(Find("FrameworkShowLanguageSelect")->value[1], 2);
+
+    // A late language event does not take the state back.
+    framework->OnEvent(kFrameworkEventLanguageChosen, &data);
+    EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootFinished);
+}
+
+// A framework that goes while its boot waits stops the boot first.
+TEST_F(Boot, TheFrameworkStopsItsBootBeforeItGoes) {
+    ApiMenu_SetPageCheck([](int32_t) { return true; });
+    StartBoot();
+    ASSERT_TRUE(Serve([] { return s_polls.load() >= 1; }));
+    delete g_gameGUIThing;
+    framework.reset();
+    booter.join();
+    EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootGUIStarted);
+}
+
+}  // namespace
