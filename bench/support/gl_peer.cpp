@@ -25,8 +25,10 @@ constexpr GLenum kFramebuffer = 0x8D40;
 constexpr GLenum kRenderbuffer = 0x8D41;
 constexpr GLenum kColorAttachment0 = 0x8CE0;
 constexpr GLenum kDepthAttachment = 0x8D00;
+constexpr GLenum kStencilAttachment = 0x8D20;
 constexpr GLenum kDepthComponent16 = 0x81A5;
 constexpr GLenum kDepthComponent24 = 0x81A6;
+constexpr GLenum kDepth24Stencil8 = 0x88F0;
 constexpr GLenum kFramebufferComplete = 0x8CD5;
 constexpr GLenum kVertexShader = 0x8B31;
 constexpr GLenum kFragmentShader = 0x8B30;
@@ -80,6 +82,15 @@ bool glPeerLoadAll(Loader load, Functions* f) {
     GL_PEER_LOAD(ClearColor);
     GL_PEER_LOAD(ClearDepthf);
     GL_PEER_LOAD(Clear);
+    GL_PEER_LOAD(BlendFunc);
+    GL_PEER_LOAD(BlendEquation);
+    GL_PEER_LOAD(StencilFunc);
+    GL_PEER_LOAD(StencilOp);
+    GL_PEER_LOAD(StencilMask);
+    GL_PEER_LOAD(ClearStencil);
+    GL_PEER_LOAD(CullFace);
+    GL_PEER_LOAD(ColorMask);
+    GL_PEER_LOAD(GenerateMipmap);
 #undef GL_PEER_LOAD
     return ok;
 }
@@ -199,9 +210,12 @@ bool Peer::open(int width, int height, int threads, std::string* why) {
                         attach(kFramebuffer, kColorAttachment0, kTexture2D, s->target, 0);
                         genRb(1, &s->depth);
                         bindRb(kRenderbuffer, s->depth);
-                        for (GLenum format : {kDepthComponent24, kDepthComponent16}) {
+                        for (GLenum format :
+                             {kDepth24Stencil8, kDepthComponent24, kDepthComponent16}) {
                             storage(kRenderbuffer, format, width, height);
                             attachRb(kFramebuffer, kDepthAttachment, kRenderbuffer, s->depth);
+                            attachRb(kFramebuffer, kStencilAttachment, kRenderbuffer,
+                                     format == kDepth24Stencil8 ? s->depth : 0);
                             ok = s->gl.GetError() == 0 &&
                                  status(kFramebuffer) == kFramebufferComplete;
                             if (ok)
@@ -230,7 +244,7 @@ bool Peer::open(int width, int height, int threads, std::string* why) {
 #endif
 #if QO_BENCH_HAVE_OSMESA
     if (!ok) {
-        s->osmesa = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
+        s->osmesa = OSMesaCreateContextExt(OSMESA_RGBA, 24, 8, 0, nullptr);
         s->buffer.assign(size_t(width) * size_t(height) * 4, 0);
         if (!s->osmesa ||
             !OSMesaMakeCurrent(s->osmesa, s->buffer.data(), kUnsignedByte, width, height)) {

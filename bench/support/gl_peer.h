@@ -58,6 +58,15 @@ struct Functions {
     void (*ClearColor)(GLfloat, GLfloat, GLfloat, GLfloat);
     void (*ClearDepthf)(GLfloat);
     void (*Clear)(unsigned int);
+    void (*BlendFunc)(GLenum, GLenum);
+    void (*BlendEquation)(GLenum);
+    void (*StencilFunc)(GLenum, GLint, GLuint);
+    void (*StencilOp)(GLenum, GLenum, GLenum);
+    void (*StencilMask)(GLuint);
+    void (*ClearStencil)(GLint);
+    void (*CullFace)(GLenum);
+    void (*ColorMask)(unsigned char, unsigned char, unsigned char, unsigned char);
+    void (*GenerateMipmap)(GLenum);
 };
 
 // A few GL numbers.
@@ -76,6 +85,27 @@ constexpr GLenum kDepthTest = 0x0B71;
 constexpr GLenum kLess = 0x0201;
 constexpr unsigned int kColorBufferBit = 0x4000;
 constexpr unsigned int kDepthBufferBit = 0x0100;
+constexpr unsigned int kStencilBufferBit = 0x0400;
+constexpr GLenum kLinear = 0x2601;
+constexpr GLenum kLinearMipmapLinear = 0x2703;
+constexpr GLenum kTextureWrapS = 0x2802;
+constexpr GLenum kTextureWrapT = 0x2803;
+constexpr GLenum kRepeat = 0x2901;
+constexpr GLenum kBlend = 0x0BE2;
+constexpr GLenum kSrcAlpha = 0x0302;
+constexpr GLenum kOneMinusSrcAlpha = 0x0303;
+constexpr GLenum kFuncAdd = 0x8006;
+constexpr GLenum kStencilTest = 0x0B90;
+constexpr GLenum kCullFaceMode = 0x0B44;  // glEnable(GL_CULL_FACE)
+constexpr GLenum kFront = 0x0404;
+constexpr GLenum kBack = 0x0405;
+constexpr GLenum kNotEqual = 0x0205;
+constexpr GLenum kLequal = 0x0203;
+constexpr GLenum kAlways = 0x0207;
+constexpr GLenum kKeep = 0x1E00;
+constexpr GLenum kZero = 0;
+constexpr GLenum kIncr = 0x1E02;  // saturating, as are kDecr
+constexpr GLenum kDecr = 0x1E03;
 
 struct PeerState;
 
@@ -87,8 +117,9 @@ public:
     Peer& operator=(const Peer&) = delete;
 
     // Opens a context that draws into a width x height RGBA target with a
-    // depth buffer (24 bits where offered, else 16), with llvmpipe's threads set to `threads` (0:
-    // its default, one per processor). False, with the reason in `why`.
+    // depth buffer (24 bits and an 8-bit stencil where offered, else 16 bits
+    // and no stencil), with llvmpipe's threads set to `threads` (0: its
+    // default, one per processor). False, with the reason in `why`.
     bool open(int width, int height, int threads, std::string* why);
     void close();
     bool isOpen() const { return state_ != nullptr; }

@@ -76,8 +76,8 @@ Caps defaultCaps() {
                           kFilterCapsMipLinear | kFilterCapsMagPoint | kFilterCapsMagLinear;
     c.cubeTextureFilterCaps = c.textureFilterCaps;
     c.volumeTextureFilterCaps = c.textureFilterCaps;
-    c.vertexTextureFilterCaps = 0;
-    c.stencilCaps = 0x1FF;  // every stencil operation, two-sided
+    c.vertexTextureFilterCaps = c.textureFilterCaps;  // samplers 257-260
+    c.stencilCaps = 0x1FF;                            // every stencil operation, two-sided
     c.maxTextureWidth = 4096;
     c.maxTextureHeight = 4096;
     c.maxVolumeExtent = 256;
@@ -146,6 +146,7 @@ void resetForTests() {
         h.queryNotReady = 0;
     }
     setDrawHandler(nullptr);
+    setRasterThreads(0);
 }
 
 void setQueriesUnavailable(bool unavailable) {

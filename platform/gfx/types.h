@@ -280,10 +280,28 @@ constexpr uint32_t kCmpGreaterEqual = 7;
 constexpr uint32_t kCmpAlways = 8;
 constexpr uint32_t kBlendZero = 1;
 constexpr uint32_t kBlendOne = 2;
+constexpr uint32_t kBlendSrcColour = 3;
+constexpr uint32_t kBlendInvSrcColour = 4;
 constexpr uint32_t kBlendSrcAlpha = 5;
 constexpr uint32_t kBlendInvSrcAlpha = 6;
+constexpr uint32_t kBlendDestAlpha = 7;
+constexpr uint32_t kBlendInvDestAlpha = 8;
+constexpr uint32_t kBlendDestColour = 9;
+constexpr uint32_t kBlendInvDestColour = 10;
+constexpr uint32_t kBlendSrcAlphaSat = 11;
 constexpr uint32_t kBlendOpAdd = 1;
+constexpr uint32_t kBlendOpSubtract = 2;
+constexpr uint32_t kBlendOpRevSubtract = 3;
+constexpr uint32_t kBlendOpMin = 4;
+constexpr uint32_t kBlendOpMax = 5;
 constexpr uint32_t kStencilOpKeep = 1;
+constexpr uint32_t kStencilOpZero = 2;
+constexpr uint32_t kStencilOpReplace = 3;
+constexpr uint32_t kStencilOpIncrSat = 4;
+constexpr uint32_t kStencilOpDecrSat = 5;
+constexpr uint32_t kStencilOpInvert = 6;
+constexpr uint32_t kStencilOpIncr = 7;  // wraps from 255 to 0
+constexpr uint32_t kStencilOpDecr = 8;  // wraps from 0 to 255
 
 // ---------------------------------------------------------------------------
 // Samplers: 0 to 15 for pixel programs and 257 to 260 for vertex programs.
@@ -416,7 +434,7 @@ struct Caps {
     uint32_t textureFilterCaps;
     uint32_t cubeTextureFilterCaps;
     uint32_t volumeTextureFilterCaps;
-    uint32_t vertexTextureFilterCaps;  // 0: no texture reads in vertex programs
+    uint32_t vertexTextureFilterCaps;  // 0 would mean: no texture reads in vertex programs
     uint32_t stencilCaps;
     uint32_t maxTextureWidth;
     uint32_t maxTextureHeight;

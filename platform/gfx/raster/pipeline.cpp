@@ -1,7 +1,10 @@
 // A draw from the device's state: its programs and their machines, the links
 // between the declaration, the vertex program and the pixel program, the
-// targets, and the primitives with their clipping.
+// targets and the tests, the primitives with their clipping, and the draw's
+// work spread over the workers (each thread links its own machines once per
+// draw).
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -52,9 +55,30 @@ constexpr uint32_t kPipelineMapSpan = 8192;
 // Records clipping may add to one primitive.
 constexpr uint32_t kPipelineClipRecords = 16;
 
+// Primitives of a chunk, ready for the pixel stage: their screen vertices
+// (x, y, z, 1 / w, then the varyings; three per triangle, two per line) and
+// the rows each may cover.
+struct PipelinePrims {
+    struct Prim {
+        uint32_t first;  // float offset of its first vertex
+        bool line;
+        int32_t top, bottom;
+    };
+    std::vector<float> vertices;
+    std::vector<Prim> prims;
+    uint64_t rows = 0;  // summed over the primitives
+};
+
 struct PipelineScratch {
     PipelineMachines vertexMachines;
     PipelineMachines pixelMachines;
+    // The stages as this thread runs them in the draw `boundDraw`.
+    uint64_t boundDraw = 0;
+    VertexStage vertexStage;
+    PixelStage pixelStage;
+    // The drawing thread's: the draw's samplers and its chunks' primitives.
+    SamplerSet samplers;
+    std::vector<PipelinePrims> prims;
     std::vector<uint32_t> refVertex;  // a chunk's references: their vertex numbers
     std::vector<uint32_t> refRecord;  // and their records
     std::vector<uint32_t> unique;     // the vertices the chunk runs
@@ -225,10 +249,11 @@ uint32_t pipelineOutcode(const float* r, float guard) {
 }
 
 struct PipelineDraw {
-    PixelStage* pixels;
+    const PixelStage* bounds;  // the pixels that may be drawn and the cull mode
     PipelineProjection projection;
     uint32_t recordFloats;
     PipelineScratch* scratch;
+    PipelinePrims* out;
     uint32_t clipUsed = 0;
 
     // A record between `from` (inside) and `to`, at `t` of the way.
@@ -239,6 +264,33 @@ struct PipelineDraw {
         return r;
     }
 
+    void keep(const ScreenVertex* const* v, uint32_t n, int32_t top, int32_t bottom) {
+        const uint32_t first = uint32_t(out->vertices.size());
+        for (uint32_t i = 0; i < n; ++i) {
+            out->vertices.insert(out->vertices.end(), {v[i]->x, v[i]->y, v[i]->z, v[i]->rhw});
+            out->vertices.insert(out->vertices.end(), v[i]->varyings,
+                                 v[i]->varyings + (recordFloats - 4));
+        }
+        out->prims.push_back({first, n == 2, top, bottom});
+        out->rows += uint64_t(bottom - top + 1);
+    }
+
+    void keepTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+        int32_t top, bottom;
+        if (!triangleRows(*bounds, a, b, c, &top, &bottom))
+            return;
+        const ScreenVertex* v[3] = {&a, &b, &c};
+        keep(v, 3, top, bottom);
+    }
+
+    void keepLine(const ScreenVertex& a, const ScreenVertex& b) {
+        int32_t top, bottom;
+        if (!lineRows(*bounds, a, b, &top, &bottom))
+            return;
+        const ScreenVertex* v[2] = {&a, &b};
+        keep(v, 2, top, bottom);
+    }
+
     void triangle(const float* a, const float* b, const float* c) {
         const float g = projection.guard;
         const uint32_t ca = pipelineOutcode(a, g), cb = pipelineOutcode(b, g),
@@ -246,7 +298,7 @@ struct PipelineDraw {
         if (ca & cb & cc)
             return;
         if (!(ca | cb | cc)) {
-            drawTriangle(*pixels, pipelineProject(projection, a), pipelineProject(projection, b),
+            keepTriangle(pipelineProject(projection, a), pipelineProject(projection, b),
                          pipelineProject(projection, c));
             return;
         }
@@ -289,7 +341,7 @@ struct PipelineDraw {
         for (uint32_t i = 0; i < n; ++i)
             screen[i] = pipelineProject(projection, polygon[side][i]);
         for (uint32_t i = 1; i + 1 < n; ++i)
-            drawTriangle(*pixels, screen[0], screen[i], screen[i + 1]);
+            keepTriangle(screen[0], screen[i], screen[i + 1]);
     }
 
     void line(const float* a, const float* b) {
@@ -314,7 +366,7 @@ struct PipelineDraw {
         clipUsed = 0;
         const float* from = t0 > 0.0f ? between(a, b, t0) : a;
         const float* to = t1 < 1.0f ? between(a, b, t1) : b;
-        drawLine(*pixels, pipelineProject(projection, from), pipelineProject(projection, to));
+        keepLine(pipelineProject(projection, from), pipelineProject(projection, to));
     }
 };
 
@@ -497,20 +549,85 @@ void pipelineOutputs(const PipelineState& p, const vm::Program& pixel, PixelStag
         t.format = target->format();
         t.bytes = info->bytes;
         t.writeMask = mask;
+        t.unorm = t.format != kFormatA16B16G16R16F && t.format != kFormatR32F &&
+                  t.format != kFormatA32B32G32R32F;
         for (uint32_t c = 0; c < 4; ++c)
             t.output[c] = pm.output(out->reg, c);
     }
+    const uint32_t* states = p.renderStates;
     Surface* depth = p.depthStencil;
     const FormatInfo* depthInfo = depth ? formatInfo(depth->format()) : nullptr;
-    if (p.renderStates[rs::kZEnable] && depthInfo && depthInfo->depth && depthInfo->bytes == 4) {
+    const bool depthSurface = depthInfo && depthInfo->depth && depthInfo->bytes == 4;
+    if (depthSurface && (states[rs::kZEnable] || states[rs::kStencilEnable])) {
         within(depth);
         ps.depthBits = depth->bits();
         ps.depthPitch = depth->pitch();
-        ps.depthTest = true;
-        ps.depthWrite = p.renderStates[rs::kZWriteEnable] != 0;
-        ps.depthFunc = p.renderStates[rs::kZFunc];
+        ps.depthTest = states[rs::kZEnable] != 0;
+        ps.depthWrite = ps.depthTest && states[rs::kZWriteEnable] != 0;
+        ps.depthFunc = states[rs::kZFunc];
         if (const shader::SignatureEntry* out = pipelineFind(outputs, Usage::Depth, 0))
-            ps.depthOutput = pm.output(out->reg, 0);
+            ps.depthOutput = ps.depthTest ? pm.output(out->reg, 0) : nullptr;
+        // The stencil: the clockwise set, and the counter-clockwise one for
+        // counter-clockwise triangles in the two-sided mode.
+        ps.stencil = states[rs::kStencilEnable] != 0;
+        ps.stencilRef = states[rs::kStencilRef] & 0xFF;
+        ps.stencilMask = states[rs::kStencilMask] & 0xFF;
+        ps.stencilWriteMask = states[rs::kStencilWriteMask] & 0xFF;
+        StencilSide& cw = ps.stencilSides[0];
+        cw.func = states[rs::kStencilFunc];
+        cw.fail = states[rs::kStencilFail];
+        cw.zfail = states[rs::kStencilZFail];
+        cw.pass = states[rs::kStencilPass];
+        StencilSide& ccw = ps.stencilSides[1];
+        ccw = cw;
+        if (states[rs::kTwoSidedStencilMode]) {
+            ccw.func = states[rs::kCcwStencilFunc];
+            ccw.fail = states[rs::kCcwStencilFail];
+            ccw.zfail = states[rs::kCcwStencilZFail];
+            ccw.pass = states[rs::kCcwStencilPass];
+        }
+    }
+
+    // The alpha test reads COLOR0's alpha; without COLOR0 it passes.
+    const shader::SignatureEntry* colour0 = pipelineFind(outputs, Usage::Color, 0);
+    if (states[rs::kAlphaTestEnable] && colour0) {
+        ps.alphaTest = true;
+        ps.alphaFunc = states[rs::kAlphaFunc];
+        ps.alphaRef = states[rs::kAlphaRef] & 0xFF;
+        ps.alphaOutput = pm.output(colour0->reg, 3);
+    }
+    // The tests may run before the program unless it writes the depth, or
+    // something after them could still drop a pixel whose failing changes
+    // the stencil.
+    const bool mayDrop = pixel.discards() || ps.alphaTest;
+    for (uint32_t side = 0; side < 2; ++side) {
+        const StencilSide& st = ps.stencilSides[side];
+        const bool failsKeep = !ps.stencil || ps.stencilWriteMask == 0 ||
+                               ((st.fail < kStencilOpZero || st.fail > kStencilOpDecr) &&
+                                (st.zfail < kStencilOpZero || st.zfail > kStencilOpDecr));
+        ps.earlyTests[side] = !ps.depthOutput && (!mayDrop || failsKeep);
+    }
+    ps.skipProgram = ps.targetCount == 0 && !mayDrop && !ps.depthOutput;
+
+    PixelBlend& blend = ps.blend;
+    blend.enabled = states[rs::kAlphaBlendEnable] != 0;
+    auto factor = [](uint32_t v, uint32_t fallback) {
+        return v >= kBlendZero && v <= kBlendSrcAlphaSat ? v : fallback;
+    };
+    auto operation = [](uint32_t v) {
+        return v >= kBlendOpAdd && v <= kBlendOpMax ? v : kBlendOpAdd;
+    };
+    blend.src = factor(states[rs::kSrcBlend], kBlendOne);
+    blend.dst = factor(states[rs::kDestBlend], kBlendZero);
+    blend.op = operation(states[rs::kBlendOp]);
+    if (states[rs::kSeparateAlphaBlendEnable]) {
+        blend.srcAlpha = factor(states[rs::kSrcBlendAlpha], kBlendOne);
+        blend.dstAlpha = factor(states[rs::kDestBlendAlpha], kBlendZero);
+        blend.opAlpha = operation(states[rs::kBlendOpAlpha]);
+    } else {
+        blend.srcAlpha = blend.src;
+        blend.dstAlpha = blend.dst;
+        blend.opAlpha = blend.op;
     }
     if (p.renderStates[rs::kScissorTestEnable]) {
         ps.left = std::max(ps.left, p.scissor.left);
@@ -571,6 +688,147 @@ void pipelineChunk(const VertexStage& vs, const FetchSource& source, uint32_t ty
                    scratch.records.data());
 }
 
+// Primitives are handed to the pixel stage this many chunks at a time.
+constexpr uint32_t kPipelineWindow = 16;
+// Below this many rows of primitives a window's pixels are drawn on the
+// drawing thread alone.
+constexpr uint64_t kPipelineShareRows = 128;
+
+// One draw as every worker sees it (read-only while they run, but for the
+// sample count).
+struct PipelineJob {
+    uint64_t id = 0;
+    const PipelineState* state = nullptr;
+    const std::vector<VertexElement>* elements = nullptr;
+    PipelinePrograms programs;
+    int positionT = -1;
+    FetchSource source;
+    SamplerSet* samplers = nullptr;
+    float fixedConstants[4][4] = {};
+    PipelineProjection projection;
+    PixelStage bounds;  // the drawing thread's pixel stage
+    uint32_t recordFloats = 4;
+    uint32_t type = 0;
+    uint32_t primitiveCount = 0;
+    uint32_t chunksPerInstance = 0;
+    // The window: chunks firstChunk .. firstChunk + chunkCount - 1, whose
+    // primitives go to prims[0 ..].
+    uint64_t firstChunk = 0;
+    uint32_t chunkCount = 0;
+    std::vector<PipelinePrims>* prims = nullptr;
+    uint32_t bands = 1;
+    std::atomic<uint64_t> samples{0};
+};
+
+std::atomic<uint64_t> g_pipelineDraws{0};
+
+// This thread's stages for the job's draw (linked once per draw and thread).
+// False when the programs do not link.
+bool pipelineBind(const PipelineJob& job, PipelineScratch& scratch, uint64_t* used) {
+    if (scratch.boundDraw == job.id)
+        return true;
+    scratch.boundDraw = 0;
+    VertexStage& vs = scratch.vertexStage;
+    PixelStage& ps = scratch.pixelStage;
+    vs = VertexStage{};
+    ps = PixelStage{};
+    uint64_t elementsUsed = 0;
+    if (failed(pipelineLink(*job.elements, job.programs, job.positionT, scratch, vs, ps,
+                            &elementsUsed)))
+        return false;
+    if (used)
+        *used = elementsUsed;
+    const PipelineState& p = *job.state;
+    pipelineOutputs(p, *job.programs.pixel, ps);
+    if (vs.machine) {
+        if (job.programs.fixedVertex) {
+            vm::Constants k;
+            k.floats = job.fixedConstants;
+            k.floatCount = 4;
+            vs.machine->setConstants(k);
+        } else {
+            vs.machine->setConstants(pipelineConstants(p.vertexFloats, kVertexFloatConstants,
+                                                       p.vertexInts, p.vertexBools));
+        }
+        vs.machine->setSampler(&job.samplers->vertex);
+    }
+    ps.machine->setConstants(
+        pipelineConstants(p.pixelFloats, kPixelFloatConstants, p.pixelInts, p.pixelBools));
+    ps.machine->setSampler(&job.samplers->pixel);
+    scratch.boundDraw = job.id;
+    return true;
+}
+
+// Chunk `k` of the window: its vertices, then its primitives clipped,
+// projected and kept with their rows.
+void pipelineVertices(void* argument, uint32_t k) {
+    PipelineJob& job = *static_cast<PipelineJob*>(argument);
+    PipelineScratch& scratch = pipelineScratch();
+    PipelinePrims& out = (*job.prims)[k];
+    out.vertices.clear();
+    out.prims.clear();
+    out.rows = 0;
+    if (!pipelineBind(job, scratch, nullptr))
+        return;
+    const uint64_t chunk = job.firstChunk + k;
+    const uint32_t instance = uint32_t(chunk / job.chunksPerInstance);
+    const uint32_t first = uint32_t(chunk % job.chunksPerInstance) * kPipelineChunk;
+    const uint32_t count = std::min(kPipelineChunk, job.primitiveCount - first);
+    const VertexStage& vs = scratch.vertexStage;
+    pipelineChunk(vs, job.source, job.type, instance, first, count, scratch);
+
+    PipelineDraw draw;
+    draw.bounds = &job.bounds;
+    draw.projection = job.projection;
+    draw.recordFloats = vs.recordFloats;
+    draw.scratch = &scratch;
+    draw.out = &out;
+    const float* records = scratch.records.data();
+    const size_t refCount = scratch.refRecord.size();
+    auto at = [&](size_t ref) {
+        return records + size_t(scratch.refRecord[ref]) * vs.recordFloats;
+    };
+    if (job.type == kPrimitiveLineList || job.type == kPrimitiveLineStrip) {
+        for (size_t i = 0; i + 1 < refCount; i += 2)
+            draw.line(at(i), at(i + 1));
+    } else {
+        for (size_t i = 0; i + 2 < refCount; i += 3)
+            draw.triangle(at(i), at(i + 1), at(i + 2));
+    }
+}
+
+// Band `band` of the window: every primitive, in the draw's order, over the
+// band's rows.
+void pipelinePixels(void* argument, uint32_t band) {
+    PipelineJob& job = *static_cast<PipelineJob*>(argument);
+    PipelineScratch& scratch = pipelineScratch();
+    if (!pipelineBind(job, scratch, nullptr))
+        return;
+    PixelStage& ps = scratch.pixelStage;
+    ps.bandCount = job.bands;
+    ps.band = band;
+    ps.samples = 0;
+    for (uint32_t k = 0; k < job.chunkCount; ++k) {
+        const PipelinePrims& prims = (*job.prims)[k];
+        const float* vertices = prims.vertices.data();
+        const uint32_t stride = job.recordFloats;
+        auto vertex = [&](uint32_t at) {
+            const float* v = vertices + at;
+            return ScreenVertex{v[0], v[1], v[2], v[3], v + 4};
+        };
+        for (const PipelinePrims::Prim& prim : prims.prims) {
+            if (!bandHasRows(ps, prim.top, prim.bottom))
+                continue;
+            if (prim.line)
+                drawLine(ps, vertex(prim.first), vertex(prim.first + stride));
+            else
+                drawTriangle(ps, vertex(prim.first), vertex(prim.first + stride),
+                             vertex(prim.first + 2 * stride));
+        }
+    }
+    job.samples.fetch_add(ps.samples, std::memory_order_relaxed);
+}
+
 }  // namespace
 }  // namespace raster
 
@@ -581,12 +839,15 @@ Result rasterise(Device& device, const DrawCall& call) {
     // Fixed-function vertex formats (setFVF) are not drawn.
     if (!p.declaration)
         return kOk;
-    const std::vector<VertexElement>& elements = p.declaration->elements();
     PipelineScratch& scratch = pipelineScratch();
 
-    PipelinePrograms programs;
-    const int positionT = pipelineElement(elements, Usage::PositionT, 0);
-    if (positionT < 0) {
+    PipelineJob job;
+    job.id = g_pipelineDraws.fetch_add(1, std::memory_order_relaxed) + 1;
+    job.state = &p;
+    job.elements = &p.declaration->elements();
+    PipelinePrograms& programs = job.programs;
+    job.positionT = pipelineElement(*job.elements, Usage::PositionT, 0);
+    if (job.positionT < 0) {
         programs.fixedVertex = !p.vertexShader;
         programs.vertex =
             programs.fixedVertex ? pipelineFixed(PipelineFixed::Vertex) : p.vertexShader->program();
@@ -599,81 +860,71 @@ Result rasterise(Device& device, const DrawCall& call) {
                                                 : pipelineFixed(PipelineFixed::Pixel);
     if (!programs.pixel)
         return kInvalidCall;
+    if (programs.fixedVertex)
+        pipelineFixedConstants(p, job.fixedConstants);
+    prepareSamplers(p, &scratch.samplers);
+    job.samplers = &scratch.samplers;
 
-    VertexStage vs;
-    PixelStage ps;
     uint64_t used = 0;
-    Result r = pipelineLink(elements, programs, positionT, scratch, vs, ps, &used);
-    if (failed(r))
-        return r;
+    if (!pipelineBind(job, scratch, &used))
+        return kInvalidCall;
     // Every read the draw makes, checked before anything is drawn.
-    FetchSource source;
-    r = prepareFetch(state, call, elements, used, &source);
+    Result r = prepareFetch(state, call, *job.elements, used, &job.source);
     if (failed(r))
         return r;
     // Points are not drawn.
     if (call.primitiveType == kPrimitivePointList)
         return kOk;
-    pipelineOutputs(p, *programs.pixel, ps);
+    const PixelStage& ps = scratch.pixelStage;
     if (ps.left >= ps.right || ps.top >= ps.bottom)
         return kOk;
-
-    if (vs.machine) {
-        if (programs.fixedVertex) {
-            float fixedConstants[4][4];
-            pipelineFixedConstants(p, fixedConstants);
-            vm::Constants k;
-            k.floats = fixedConstants;
-            k.floatCount = 4;
-            vs.machine->setConstants(k);
-        } else {
-            vs.machine->setConstants(pipelineConstants(p.vertexFloats, kVertexFloatConstants,
-                                                       p.vertexInts, p.vertexBools));
-        }
-    }
-    ps.machine->setConstants(
-        pipelineConstants(p.pixelFloats, kPixelFloatConstants, p.pixelInts, p.pixelBools));
-    // (Samplers for the textures join the machines here; until then texture
-    // reads answer (0, 0, 0, 1).)
-
-    PipelineDraw draw;
-    draw.pixels = &ps;
-    draw.recordFloats = vs.recordFloats;
-    draw.scratch = &scratch;
-    if (vs.machine) {
+    job.bounds = ps;
+    job.recordFloats = scratch.vertexStage.recordFloats;
+    if (scratch.vertexStage.machine) {
         const Viewport& vp = p.viewport;
-        draw.projection.sx = float(vp.width) * 0.5f;
-        draw.projection.ox = float(vp.x) + float(vp.width) * 0.5f;
-        draw.projection.sy = -float(vp.height) * 0.5f;
-        draw.projection.oy = float(vp.y) + float(vp.height) * 0.5f;
-        draw.projection.sz = vp.maxZ - vp.minZ;
-        draw.projection.oz = vp.minZ;
-        draw.projection.guard = 8.0f;
+        job.projection.sx = float(vp.width) * 0.5f;
+        job.projection.ox = float(vp.x) + float(vp.width) * 0.5f;
+        job.projection.sy = -float(vp.height) * 0.5f;
+        job.projection.oy = float(vp.y) + float(vp.height) * 0.5f;
+        job.projection.sz = vp.maxZ - vp.minZ;
+        job.projection.oz = vp.minZ;
+        job.projection.guard = 8.0f;
     } else {
-        draw.projection.guard = 16384.0f;  // pixels
+        job.projection.guard = 16384.0f;  // pixels
     }
 
-    // The primitives, a chunk at a time: the chunk's vertices run once each,
-    // then its primitives are clipped and drawn.
-    const uint32_t type = call.primitiveType;
-    const bool lines = type == kPrimitiveLineList || type == kPrimitiveLineStrip;
-    for (uint32_t instance = 0; instance < source.instances; ++instance)
-        for (uint32_t first = 0; first < call.primitiveCount; first += kPipelineChunk) {
-            const uint32_t count = std::min(kPipelineChunk, call.primitiveCount - first);
-            pipelineChunk(vs, source, type, instance, first, count, scratch);
-            const float* records = scratch.records.data();
-            const size_t refCount = scratch.refRecord.size();
-            auto at = [&](size_t ref) {
-                return records + size_t(scratch.refRecord[ref]) * vs.recordFloats;
-            };
-            if (lines) {
-                for (size_t i = 0; i + 1 < refCount; i += 2)
-                    draw.line(at(i), at(i + 1));
-            } else {
-                for (size_t i = 0; i + 2 < refCount; i += 3)
-                    draw.triangle(at(i), at(i + 1), at(i + 2));
-            }
+    // The primitives a window of chunks at a time: the chunks' vertices run
+    // (spread over the workers), then every band draws the window's
+    // primitives in order over its own rows.
+    job.type = call.primitiveType;
+    job.primitiveCount = call.primitiveCount;
+    job.chunksPerInstance = (call.primitiveCount + kPipelineChunk - 1) / kPipelineChunk;
+    job.bands = workerCount();
+    job.prims = &scratch.prims;
+    const uint64_t chunks = uint64_t(job.chunksPerInstance) * job.source.instances;
+    for (uint64_t start = 0; start < chunks; start += kPipelineWindow) {
+        job.firstChunk = start;
+        job.chunkCount = uint32_t(std::min<uint64_t>(kPipelineWindow, chunks - start));
+        if (scratch.prims.size() < job.chunkCount)
+            scratch.prims.resize(job.chunkCount);
+        runOnWorkers(job.chunkCount, pipelineVertices, &job);
+        uint64_t rows = 0;
+        for (uint32_t k = 0; k < job.chunkCount; ++k)
+            rows += scratch.prims[k].rows;
+        if (rows == 0)
+            continue;
+        if (job.bands > 1 && rows >= kPipelineShareRows) {
+            runOnWorkers(job.bands, pipelinePixels, &job);
+        } else {
+            const uint32_t bands = job.bands;
+            job.bands = 1;
+            pipelinePixels(&job, 0);
+            job.bands = bands;
         }
+    }
+    const uint64_t samples = job.samples.load(std::memory_order_relaxed);
+    if (samples)
+        addOcclusionSamples(device, samples);
     return kOk;
 }
 

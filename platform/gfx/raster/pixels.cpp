@@ -1,5 +1,13 @@
 // The pixel stage: triangles and lines into 2 x 2 quads, the pixel program
-// over up to four quads at a time, the depth test and the targets.
+// over up to four quads at a time, then for each pixel in this order: the
+// program's discards, the alpha test, the stencil and depth tests with the
+// stencil operations and the depth write, the occlusion count, blending and
+// the targets' write masks.
+//
+// The stencil and depth tests run before the program where that cannot
+// change the outcome (no DEPTH output, and either nothing can drop the pixel
+// after the tests or what fails them changes nothing), so that hidden pixels
+// are not shaded.
 //
 // Pixel (i, j) is sampled at (i, j): positions are snapped to 1/256 of a
 // pixel, and the edge functions, in 64-bit integers, step from pixel to
@@ -176,22 +184,103 @@ inline uint32_t pixelsCompare(uint32_t func, PixelsV4i src, PixelsV4i dst) {
     }
 }
 
-// The depth test of a quad's pixels in `mask` against the depth surface;
-// answers those that pass. (The stencil test joins it here.)
-inline uint32_t pixelsDepthTest(const PixelStage& st, int32_t x, int32_t y, bool whole,
-                                PixelsV4i depth, uint32_t mask) {
-    if (st.depthFunc == kCmpAlways)
-        return mask;
-    const uint8_t* row = st.depthBits + size_t(y) * st.depthPitch + size_t(x) * 4;
-    const PixelsV4i stored = PixelsV4i(pixelsLoadQuad(row, st.depthPitch, mask, whole) >> 8);
-    return mask & pixelsCompare(st.depthFunc, depth, stored);
+// The lanes of a quad's mask bits, all bits set in each lane whose bit is.
+inline PixelsV4u pixelsLanes(uint32_t mask) {
+    const PixelsV4u bits = {mask & 1, mask & 2, mask & 4, mask & 8};
+    return PixelsV4u(bits != 0);
 }
 
-inline void pixelsDepthWrite(const PixelStage& st, int32_t x, int32_t y, bool whole,
-                             PixelsV4i depth, uint32_t mask) {
+// A stencil operation on values 0..255, through the write mask.
+inline PixelsV4u pixelsStencilOp(const PixelStage& st, uint32_t op, PixelsV4u s) {
+    PixelsV4u r;
+    switch (op) {
+        case kStencilOpZero:
+            r = s & 0;
+            break;
+        case kStencilOpReplace:
+            r = (s & 0) + st.stencilRef;
+            break;
+        case kStencilOpIncrSat:
+            r = s + (PixelsV4u(s < 255u) & 1);
+            break;
+        case kStencilOpDecrSat:
+            r = s - (PixelsV4u(s > 0u) & 1);
+            break;
+        case kStencilOpInvert:
+            r = ~s & 0xFF;
+            break;
+        case kStencilOpIncr:
+            r = (s + 1) & 0xFF;
+            break;
+        case kStencilOpDecr:
+            r = (s - 1) & 0xFF;
+            break;
+        default:  // KEEP, and values that are no operation
+            return s;
+    }
+    return (s & ~st.stencilWriteMask) | (r & st.stencilWriteMask);
+}
+
+inline bool pixelsStencilChanges(const PixelStage& st, uint32_t op) {
+    return st.stencilWriteMask != 0 && op >= kStencilOpZero && op <= kStencilOpDecr;
+}
+
+// The stencil and depth tests of a quad's pixels in `mask` (side 0 for
+// clockwise triangles, 1 for counter-clockwise ones): the stencil's fail and
+// depth-fail operations for the pixels that fail; answers those that pass.
+inline uint32_t pixelsTest(const PixelStage& st, uint32_t side, int32_t x, int32_t y, bool whole,
+                           PixelsV4i depth, uint32_t mask) {
+    const bool depthTested = st.depthTest && st.depthFunc != kCmpAlways;
+    if (!st.stencil && !depthTested)
+        return mask;
+    uint8_t* row = st.depthBits + size_t(y) * st.depthPitch + size_t(x) * 4;
+    const PixelsV4u words = pixelsLoadQuad(row, st.depthPitch, mask, whole);
+    if (!st.stencil)
+        return mask & pixelsCompare(st.depthFunc, depth, PixelsV4i(words >> 8));
+    const StencilSide& s = st.stencilSides[side];
+    const PixelsV4u stencil = words & 0xFF;
+    const PixelsV4i ref = {0, 0, 0, 0};
+    const uint32_t stencilPass =
+        mask & pixelsCompare(s.func, ref + int32_t(st.stencilRef & st.stencilMask),
+                             PixelsV4i(stencil & st.stencilMask));
+    const uint32_t pass =
+        depthTested ? stencilPass & pixelsCompare(st.depthFunc, depth, PixelsV4i(words >> 8))
+                    : stencilPass;
+    const uint32_t failed = mask & ~stencilPass, depthFailed = stencilPass & ~pass;
+    const bool failWrites = failed && pixelsStencilChanges(st, s.fail);
+    const bool depthFailWrites = depthFailed && pixelsStencilChanges(st, s.zfail);
+    if (failWrites || depthFailWrites) {
+        PixelsV4u next = stencil;
+        if (failWrites) {
+            const PixelsV4u lanes = pixelsLanes(failed);
+            next = (next & ~lanes) | (pixelsStencilOp(st, s.fail, stencil) & lanes);
+        }
+        if (depthFailWrites) {
+            const PixelsV4u lanes = pixelsLanes(depthFailed);
+            next = (next & ~lanes) | (pixelsStencilOp(st, s.zfail, stencil) & lanes);
+        }
+        pixelsStoreQuad(row, st.depthPitch, failed | depthFailed, whole, (words & ~0xFFu) | next,
+                        words);
+    }
+    return pass;
+}
+
+// For the pixels of `mask`, which passed: the stencil's pass operation and
+// the depth write.
+inline void pixelsCommit(const PixelStage& st, uint32_t side, int32_t x, int32_t y, bool whole,
+                         PixelsV4i depth, uint32_t mask) {
+    const uint32_t passOp = st.stencilSides[side].pass;
+    const bool stencilWrites = st.stencil && pixelsStencilChanges(st, passOp);
+    if (!mask || (!st.depthWrite && !stencilWrites))
+        return;
     uint8_t* row = st.depthBits + size_t(y) * st.depthPitch + size_t(x) * 4;
     const PixelsV4u old = pixelsLoadQuad(row, st.depthPitch, mask, whole);
-    pixelsStoreQuad(row, st.depthPitch, mask, whole, (PixelsV4u(depth) << 8) | (old & 0xFF), old);
+    PixelsV4u next = old;
+    if (st.depthWrite)
+        next = (PixelsV4u(depth) << 8) | (next & 0xFF);
+    if (stencilWrites)
+        next = (next & ~0xFFu) | pixelsStencilOp(st, passOp, old & 0xFF);
+    pixelsStoreQuad(row, st.depthPitch, mask, whole, next, old);
 }
 
 // Channels of 0..1 (NaN 0) as bytes, rounded half up as packColour rounds
@@ -203,9 +292,127 @@ inline PixelsV4u pixelsUnorm8(PixelsV4 v) {
     return PixelsV4u(whole - (fraction >= 0.5f));
 }
 
+// Four pixels' colours, channel by channel.
+struct PixelsColour {
+    PixelsV4 c[4];
+};
+
+inline PixelsV4 pixelsSplat(float v) { return PixelsV4{v, v, v, v}; }
+
+inline PixelsV4 pixelsMin(PixelsV4 a, PixelsV4 b) { return a < b ? a : b; }
+inline PixelsV4 pixelsMax(PixelsV4 a, PixelsV4 b) { return a > b ? a : b; }
+
+// Blend factor `f` for channel `c` (3: alpha).
+inline PixelsV4 pixelsFactor(uint32_t f, uint32_t c, const PixelsColour& s, const PixelsColour& d) {
+    const PixelsV4 one = pixelsSplat(1.0f);
+    switch (f) {
+        case kBlendZero:
+            return pixelsSplat(0.0f);
+        case kBlendSrcColour:
+            return s.c[c];
+        case kBlendInvSrcColour:
+            return one - s.c[c];
+        case kBlendSrcAlpha:
+            return s.c[3];
+        case kBlendInvSrcAlpha:
+            return one - s.c[3];
+        case kBlendDestAlpha:
+            return d.c[3];
+        case kBlendInvDestAlpha:
+            return one - d.c[3];
+        case kBlendDestColour:
+            return d.c[c];
+        case kBlendInvDestColour:
+            return one - d.c[c];
+        case kBlendSrcAlphaSat:
+            return c == 3 ? one : pixelsMin(s.c[3], one - d.c[3]);
+        default:  // ONE
+            return one;
+    }
+}
+
+// The blend of source colours `s` over the colours `d` already there.
+inline PixelsColour pixelsBlend(const PixelBlend& b, const PixelsColour& s, const PixelsColour& d) {
+    PixelsColour r;
+    for (uint32_t c = 0; c < 4; ++c) {
+        const uint32_t op = c == 3 ? b.opAlpha : b.op;
+        const PixelsV4 sc = s.c[c] * pixelsFactor(c == 3 ? b.srcAlpha : b.src, c, s, d);
+        const PixelsV4 dc = d.c[c] * pixelsFactor(c == 3 ? b.dstAlpha : b.dst, c, s, d);
+        switch (op) {
+            case kBlendOpSubtract:
+                r.c[c] = sc - dc;
+                break;
+            case kBlendOpRevSubtract:
+                r.c[c] = dc - sc;
+                break;
+            case kBlendOpMin:
+                r.c[c] = pixelsMin(s.c[c], d.c[c]);
+                break;
+            case kBlendOpMax:
+                r.c[c] = pixelsMax(s.c[c], d.c[c]);
+                break;
+            default:  // ADD
+                r.c[c] = sc + dc;
+                break;
+        }
+    }
+    return r;
+}
+
+// Blends the colours of quad lanes `lane` .. `lane` + 3 into a target
+// through its write mask, for the pixels in `mask`. The program's colours
+// are clamped to 0..1 first for targets of unsigned normalised channels.
+void pixelsBlendQuad(const PixelStage& st, const PixelTarget& t, int32_t x, int32_t y, bool whole,
+                     uint32_t lane, uint32_t mask) {
+    uint8_t* row = t.bits + size_t(y) * t.pitch + size_t(x) * t.bytes;
+    PixelsColour s, d;
+    for (uint32_t c = 0; c < 4; ++c) {
+        s.c[c] = pixelsLoad(t.output[c] + lane);
+        if (t.unorm)
+            s.c[c] = pixelsSaturate(s.c[c]);
+    }
+    if (t.format == kFormatA8R8G8B8 || t.format == kFormatX8R8G8B8) {
+        const PixelsV4u old = pixelsLoadQuad(row, t.pitch, mask, whole);
+        for (uint32_t c = 0; c < 3; ++c)
+            d.c[c] = __builtin_convertvector((old >> (16 - 8 * c)) & 0xFF, PixelsV4) / 255.0f;
+        d.c[3] = t.format == kFormatX8R8G8B8
+                     ? pixelsSplat(1.0f)
+                     : __builtin_convertvector(old >> 24, PixelsV4) / 255.0f;
+        const PixelsColour r = pixelsBlend(st.blend, s, d);
+        PixelsV4u word = (pixelsUnorm8(r.c[3]) << 24) | (pixelsUnorm8(r.c[0]) << 16) |
+                         (pixelsUnorm8(r.c[1]) << 8) | pixelsUnorm8(r.c[2]);
+        if (t.format == kFormatX8R8G8B8)
+            word |= 0xFF000000u;
+        const uint32_t keep =
+            ((t.writeMask & 1) ? 0 : 0x00FF0000u) | ((t.writeMask & 2) ? 0 : 0x0000FF00u) |
+            ((t.writeMask & 4) ? 0 : 0x000000FFu) | ((t.writeMask & 8) ? 0 : 0xFF000000u);
+        word = (old & keep) | (word & ~keep);
+        pixelsStoreQuad(row, t.pitch, mask, whole, word, old);
+        return;
+    }
+    uint8_t* at[4] = {};
+    for (uint32_t i = 0; i < 4; ++i) {
+        float rgba[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        if (mask >> i & 1) {
+            at[i] = row + (i >> 1) * t.pitch + (i & 1) * t.bytes;
+            unpackColour(t.format, at[i], rgba);
+        }
+        for (uint32_t c = 0; c < 4; ++c)
+            d.c[c][i] = rgba[c];
+    }
+    const PixelsColour r = pixelsBlend(st.blend, s, d);
+    for (uint32_t i = 0; i < 4; ++i) {
+        if (!at[i])
+            continue;
+        float merged[4];
+        for (uint32_t c = 0; c < 4; ++c)
+            merged[c] = (t.writeMask >> c & 1) ? r.c[c][i] : d.c[c][i];
+        packColour(t.format, merged, at[i]);
+    }
+}
+
 // Writes the colours of quad lanes `lane` .. `lane` + 3 into a target
-// through its write mask, for the pixels in `mask`. (Blending with the
-// colours already there joins it here.)
+// through its write mask, for the pixels in `mask`.
 void pixelsWriteQuad(const PixelTarget& t, int32_t x, int32_t y, bool whole, uint32_t lane,
                      uint32_t mask) {
     uint8_t* row = t.bits + size_t(y) * t.pitch + size_t(x) * t.bytes;
@@ -249,10 +456,12 @@ void pixelsWriteQuad(const PixelTarget& t, int32_t x, int32_t y, bool whole, uin
 // Runs the pixel program over the batch and writes what passes.
 void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
     PixelsV4 l1[4], l2[4], fx[4], fy[4];
-    PixelsV4i depth[4];
+    PixelsV4i depth[4] = {};
     bool wholes[4];
     uint32_t n = 0;
-    const bool earlyDepth = st.depthTest && !st.depthOutput;
+    const uint32_t side = t.face < 0.0f ? 1 : 0;
+    const bool tests = st.depthTest || st.stencil;
+    const bool early = tests && st.earlyTests[side];
     for (uint32_t q = 0; q < b.count; ++q) {
         const float x = float(b.x[q]), y = float(b.y[q]);
         const PixelsV4 px = {x, x + 1.0f, x, x + 1.0f};
@@ -264,11 +473,10 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
         // A quad wholly within the pixels drawn is read and written whole.
         const bool whole = b.x[q] >= st.left && b.x[q] + 1 < st.right && b.y[q] >= st.top &&
                            b.y[q] + 1 < st.bottom;
-        if (st.depthTest) {
+        if (st.depthTest)
             depth[n] = pixelsDepth24(t.z0 + w1 * t.dz1 + w2 * t.dz2);
-            if (earlyDepth)
-                mask = pixelsDepthTest(st, b.x[q], b.y[q], whole, depth[n], mask);
-        }
+        if (early)
+            mask = pixelsTest(st, side, b.x[q], b.y[q], whole, depth[n], mask);
         if (!mask)
             continue;
         b.x[n] = b.x[q];
@@ -284,6 +492,16 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
     b.count = 0;
     if (n == 0)
         return;
+    if (st.skipProgram) {
+        for (uint32_t q = 0; q < n; ++q) {
+            if (tests && !early)
+                b.mask[q] = pixelsTest(st, side, b.x[q], b.y[q], wholes[q], depth[q], b.mask[q]);
+            if (tests)
+                pixelsCommit(st, side, b.x[q], b.y[q], wholes[q], depth[q], b.mask[q]);
+            st.samples += uint32_t(__builtin_popcount(b.mask[q]));
+        }
+        return;
+    }
 
     for (uint32_t q = 0; q < n; ++q) {
         const PixelsV4 rhw = t.rhw0 + l1[q] * t.drhw1 + l2[q] * t.drhw2;
@@ -312,22 +530,30 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
     }
 
     const uint32_t discarded = st.machine->runQuads(n);
-    // (The alpha test joins the discards here.)
     for (uint32_t q = 0; q < n; ++q) {
         uint32_t mask = b.mask[q] & ~(discarded >> (4 * q)) & 0xF;
-        if (st.depthTest && mask) {
-            if (st.depthOutput) {
-                depth[q] = pixelsDepth24(pixelsLoad(st.depthOutput + 4 * q));
-                mask = pixelsDepthTest(st, b.x[q], b.y[q], wholes[q], depth[q], mask);
-            }
-            if (st.depthWrite)
-                pixelsDepthWrite(st, b.x[q], b.y[q], wholes[q], depth[q], mask);
+        if (st.alphaTest && mask) {
+            const PixelsV4i alpha = PixelsV4i(pixelsUnorm8(pixelsLoad(st.alphaOutput + 4 * q)));
+            const PixelsV4i ref = {0, 0, 0, 0};
+            mask &= pixelsCompare(st.alphaFunc, alpha, ref + int32_t(st.alphaRef));
         }
-        // (Occlusion queries count the pixels of `mask` here.)
+        if (tests && mask) {
+            if (!early) {
+                if (st.depthOutput)
+                    depth[q] = pixelsDepth24(pixelsLoad(st.depthOutput + 4 * q));
+                mask = pixelsTest(st, side, b.x[q], b.y[q], wholes[q], depth[q], mask);
+            }
+            pixelsCommit(st, side, b.x[q], b.y[q], wholes[q], depth[q], mask);
+        }
         if (!mask)
             continue;
-        for (uint32_t i = 0; i < st.targetCount; ++i)
-            pixelsWriteQuad(st.targets[i], b.x[q], b.y[q], wholes[q], 4 * q, mask);
+        st.samples += uint32_t(__builtin_popcount(mask));
+        for (uint32_t i = 0; i < st.targetCount; ++i) {
+            if (st.blend.enabled)
+                pixelsBlendQuad(st, st.targets[i], b.x[q], b.y[q], wholes[q], 4 * q, mask);
+            else
+                pixelsWriteQuad(st.targets[i], b.x[q], b.y[q], wholes[q], 4 * q, mask);
+        }
     }
 }
 
@@ -340,37 +566,97 @@ inline void pixelsAdd(PixelStage& st, const PixelsSetup& t, PixelsBatch& b, int3
         pixelsShade(st, t, b);
 }
 
+// Whether the stage's band draws row y.
+inline bool pixelsOwnsRow(const PixelStage& st, int32_t y) {
+    return st.bandCount == 1 || (uint32_t(y) >> st.stripShift) % st.bandCount == st.band;
+}
+
+// A triangle snapped to 1/256 of a pixel, turned clockwise, with its
+// doubled area (in 1/65536 pixels) and the pixels of the stage its bounds
+// hold.
+struct PixelsSnapped {
+    const ScreenVertex* v[3];
+    int64_t X[3], Y[3];
+    int64_t area;
+    bool front;
+    int64_t minX, maxX, minY, maxY;
+    int32_t x0, x1, y0, y1;
+};
+
+// False when the triangle has no area, is culled or covers no pixel of the
+// stage's bounds.
+bool pixelsSnap(const PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
+                const ScreenVertex& c, PixelsSnapped* s) {
+    s->v[0] = &a;
+    s->v[1] = &b;
+    s->v[2] = &c;
+    for (int i = 0; i < 3; ++i) {
+        s->X[i] = int64_t(std::lrint(double(s->v[i]->x) * 256.0));
+        s->Y[i] = int64_t(std::lrint(double(s->v[i]->y) * 256.0));
+    }
+    s->area = (s->X[1] - s->X[0]) * (s->Y[2] - s->Y[0]) - (s->Y[1] - s->Y[0]) * (s->X[2] - s->X[0]);
+    if (s->area == 0)
+        return false;
+    s->front = s->area > 0;  // clockwise on the screen, y down
+    if ((s->front && st.cullMode == kCullCw) || (!s->front && st.cullMode == kCullCcw))
+        return false;
+    if (!s->front) {
+        std::swap(s->v[1], s->v[2]);
+        std::swap(s->X[1], s->X[2]);
+        std::swap(s->Y[1], s->Y[2]);
+        s->area = -s->area;
+    }
+    s->minX = std::min({s->X[0], s->X[1], s->X[2]});
+    s->maxX = std::max({s->X[0], s->X[1], s->X[2]});
+    s->minY = std::min({s->Y[0], s->Y[1], s->Y[2]});
+    s->maxY = std::max({s->Y[0], s->Y[1], s->Y[2]});
+    s->x0 = std::max(st.left, int32_t((s->minX + 255) >> 8));
+    s->x1 = std::min(st.right - 1, int32_t(s->maxX >> 8));
+    s->y0 = std::max(st.top, int32_t((s->minY + 255) >> 8));
+    s->y1 = std::min(st.bottom - 1, int32_t(s->maxY >> 8));
+    return s->x0 <= s->x1 && s->y0 <= s->y1;
+}
+
 }  // namespace
+
+bool triangleRows(const PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
+                  const ScreenVertex& c, int32_t* top, int32_t* bottom) {
+    PixelsSnapped s;
+    if (!pixelsSnap(st, a, b, c, &s))
+        return false;
+    *top = s.y0;
+    *bottom = s.y1;
+    return true;
+}
+
+bool lineRows(const PixelStage& st, const ScreenVertex& a, const ScreenVertex& b, int32_t* top,
+              int32_t* bottom) {
+    // A row or two beyond the ends: the rows drawLine picks lie within.
+    const float low = std::floor(std::min(a.y, b.y)) - 1.0f;
+    const float high = std::ceil(std::max(a.y, b.y)) + 1.0f;
+    if (!(high >= float(st.top) && low < float(st.bottom)))
+        return false;
+    *top = low > float(st.top) ? int32_t(low) : st.top;
+    *bottom = high < float(st.bottom - 1) ? int32_t(high) : st.bottom - 1;
+    return true;
+}
 
 void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
                   const ScreenVertex& c) {
-    const ScreenVertex* v[3] = {&a, &b, &c};
-    int64_t X[3], Y[3];
-    for (int i = 0; i < 3; ++i) {
-        X[i] = int64_t(std::lrint(double(v[i]->x) * 256.0));
-        Y[i] = int64_t(std::lrint(double(v[i]->y) * 256.0));
-    }
-    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
-    if (area == 0)
+    PixelsSnapped snapped;
+    if (!pixelsSnap(st, a, b, c, &snapped))
         return;
-    const bool front = area > 0;  // clockwise on the screen, y down
-    if ((front && st.cullMode == kCullCw) || (!front && st.cullMode == kCullCcw))
-        return;
-    if (!front) {
-        std::swap(v[1], v[2]);
-        std::swap(X[1], X[2]);
-        std::swap(Y[1], Y[2]);
-        area = -area;
-    }
+    const ScreenVertex* const* v = snapped.v;
+    const int64_t* X = snapped.X;
+    const int64_t* Y = snapped.Y;
+    const int64_t area = snapped.area;
+    const bool front = snapped.front;
 
     // The pixels to visit: the triangle's bounds within the stage's.
-    const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-    const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
-    const int32_t x0 = std::max(st.left, int32_t((minX + 255) >> 8));
-    const int32_t x1 = std::min(st.right - 1, int32_t(maxX >> 8));
-    const int32_t y0 = std::max(st.top, int32_t((minY + 255) >> 8));
-    const int32_t y1 = std::min(st.bottom - 1, int32_t(maxY >> 8));
-    if (x0 > x1 || y0 > y1)
+    const int64_t minX = snapped.minX, maxX = snapped.maxX;
+    const int64_t minY = snapped.minY, maxY = snapped.maxY;
+    const int32_t x0 = snapped.x0, x1 = snapped.x1, y0 = snapped.y0, y1 = snapped.y1;
+    if (!bandHasRows(st, y0, y1))
         return;
 
     // Edge k runs from vertex k to vertex k + 1; inside is where all three
@@ -428,6 +714,11 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
             quadY[k] = 2 * sy;
         }
         for (int32_t qy = qy0; qy <= y1; qy += 2) {
+            if (!pixelsOwnsRow(st, qy)) {
+                for (int k = 0; k < 3; ++k)
+                    rowEdge[k] += quadY[k];
+                continue;
+            }
             PixelsV4i e0 = rowEdge[0], e1 = rowEdge[1], e2 = rowEdge[2];
             for (int32_t qx = qx0; qx <= x1; qx += 2) {
                 const uint32_t mask = pixelsBits((e0 | e1 | e2) >= 0) & bounds(qx, qy);
@@ -443,7 +734,9 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
     } else {
         // Larger: 8 x 8 blocks first, skipped when an edge has the whole
         // block outside, drawn without tests when no edge cuts them.
-        for (int32_t by = y0 & ~7; by <= y1; by += 8)
+        for (int32_t by = y0 & ~7; by <= y1; by += 8) {
+            if (!pixelsOwnsRow(st, by))
+                continue;
             for (int32_t bx = x0 & ~7; bx <= x1; bx += 8) {
                 // The edges that cut the block (those that leave it wholly
                 // inside need no tests), with their values at its corner.
@@ -484,6 +777,7 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
                     }
                 }
             }
+        }
     }
     if (batch.count)
         pixelsShade(st, t, batch);
@@ -530,7 +824,8 @@ void drawLine(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b) {
         const float along = across + (float(i) - from) * slope;
         const int64_t j = int64_t(std::floor(along + 0.5f));
         const int64_t px = xMajor ? i : j, py = xMajor ? j : i;
-        if (px < st.left || px >= st.right || py < st.top || py >= st.bottom)
+        if (px < st.left || px >= st.right || py < st.top || py >= st.bottom ||
+            !pixelsOwnsRow(st, int32_t(py)))
             continue;
         const int32_t qx = int32_t(px) & ~1, qy = int32_t(py) & ~1;
         const uint32_t bit = 1u << ((px & 1) | ((py & 1) << 1));

@@ -8,9 +8,17 @@
 //            vertices, or the pre-transformed positions as they are; each
 //            vertex becomes a record of floats: the clip position, then the
 //            values the pixel stage interpolates (varyings);
-//   assembly triangles, lines and their clipping in clip space;
+//   assembly triangles, lines and their clipping in clip space, kept with
+//            the rows they may cover;
 //   pixels   triangle and line set-up in fixed point, 2 x 2 quads, the pixel
-//            program over up to four quads at a time, depth, and the targets.
+//            program over up to four quads at a time (its texture reads
+//            through the draw's samplers), the alpha, stencil and depth
+//            tests, blending and the targets.
+// The vertices run a chunk of primitives at a time, chunks spread over the
+// workers; then each worker draws every primitive of a window of chunks, in
+// the draw's order, over its own band of rows (strips of rows dealt out in
+// turn). Every pixel belongs to one band and sees the primitives in order,
+// so the image does not depend on the number of workers.
 #pragma once
 
 #include <cstdint>
@@ -91,6 +99,66 @@ Result prepareFetch(const DeviceState& state, const DrawCall& call,
                     const std::vector<VertexElement>& elements, uint64_t used, FetchSource* source);
 
 // ---------------------------------------------------------------------------
+// Sampling
+
+// One level (of one cube face) of a bound texture as the sampler reads it.
+struct SampleLevel {
+    const uint8_t* bits = nullptr;
+    uint32_t pitch = 0;       // bytes from one row to the next
+    uint32_t slicePitch = 0;  // and from one slice of a volume to the next
+    int32_t width = 1, height = 1, depth = 1;
+};
+
+// How texels are read: 32-bit ARGB words (with or without alpha), the
+// decoded copy of a block format (bytes R, G, B, A), L8 as (L, L, L, 1), or
+// any other stored format through unpackColour.
+enum class SampleFetch : uint8_t { Argb8, Xrgb8, Rgba8, L8, Other };
+enum class SampleAddress : uint8_t { Wrap, Mirror, Clamp, Border, MirrorOnce };
+enum class SampleMip : uint8_t { None, Point, Linear };
+
+// A sampler with its texture and states, decoded for one draw. Every state
+// value decodes to one of the modes above: addressing values other than
+// 1-5 act as wrap; filters other than point act as linear (anisotropic
+// included), and a mip filter of 0 reads no smaller levels.
+struct SamplerUnit {
+    enum class Kind : uint8_t { None, Flat, Cube, Volume };
+    Kind kind = Kind::None;
+    SampleFetch fetch = SampleFetch::Other;
+    Format format = kFormatUnknown;
+    uint32_t texelBytes = 0;
+    uint32_t levelCount = 0;  // per cube face
+    uint32_t firstLevel = 0;  // in the draw's levels: face f, level l at first + f * count + l
+    uint32_t baseLevel = 0;   // MAXMIPLEVEL within the levels
+    SampleAddress address[3] = {};
+    bool magLinear = true;
+    bool minLinear = true;
+    SampleMip mip = SampleMip::None;
+    bool needsLod = false;  // the level of detail can change what is read
+    float bias = 0.0f;      // MIPMAPLODBIAS
+    float border[4] = {};   // BORDERCOLOR
+};
+
+// Reads the units of one stage (the pixel samplers 0-15, or the vertex
+// samplers 257-260 as s0-s3). Holds no state of its own, so the machines of
+// every worker may share it.
+class TextureSampler : public vm::Sampler {
+public:
+    const SamplerUnit* units = nullptr;
+    uint32_t unitCount = 0;
+    const SampleLevel* levels = nullptr;
+    void sample(const vm::SampleRequest& request, float out[4][vm::kLanes]) override;
+};
+
+// The draw's samplers: every bound texture with its sampler states.
+struct SamplerSet {
+    SamplerUnit units[kSamplerSlots];
+    std::vector<SampleLevel> levels;
+    TextureSampler pixel;
+    TextureSampler vertex;
+};
+void prepareSamplers(const PipelineState& state, SamplerSet* set);
+
+// ---------------------------------------------------------------------------
 // Vertex stage
 
 struct VertexStage {
@@ -138,7 +206,25 @@ struct PixelTarget {
     Format format = kFormatUnknown;
     uint32_t bytes = 0;
     uint32_t writeMask = 0;       // bit 0 red, 1 green, 2 blue, 3 alpha
+    bool unorm = true;            // channels 0..1 (else floats, kept as they are)
     const float* output[4] = {};  // the pixel program's colour output, by component
+};
+
+// Blending, the same for every target: the factors (kBlend* numbers) and
+// operations (kBlendOp* numbers) of the colour channels and of alpha.
+// Values that are no factor or operation act as the states' defaults (ONE
+// for a source factor, ZERO for a destination factor, ADD).
+struct PixelBlend {
+    bool enabled = false;
+    uint32_t src = kBlendOne, dst = kBlendZero, op = kBlendOpAdd;
+    uint32_t srcAlpha = kBlendOne, dstAlpha = kBlendZero, opAlpha = kBlendOpAdd;
+};
+
+// The stencil test and operations (kStencilOp* numbers; other values act
+// as KEEP) of one side.
+struct StencilSide {
+    uint32_t func = kCmpAlways;
+    uint32_t fail = kStencilOpKeep, zfail = kStencilOpKeep, pass = kStencilOpKeep;
 };
 
 struct PixelStage {
@@ -160,22 +246,81 @@ struct PixelStage {
     float* vpos[2] = {};
     float* vface = nullptr;
 
-    // Depth (24 bits in bits 8-31 of 32-bit words).
+    // Depth (24 bits in bits 8-31 of 32-bit words) and stencil (bits 0-7).
     uint8_t* depthBits = nullptr;
     uint32_t depthPitch = 0;
     bool depthTest = false;
     bool depthWrite = false;
     uint32_t depthFunc = kCmpAlways;
     const float* depthOutput = nullptr;  // the program's DEPTH: tested after the program
+    bool stencil = false;
+    uint32_t stencilRef = 0, stencilMask = 0xFF, stencilWriteMask = 0xFF;  // 8 bits each
+    StencilSide stencilSides[2];  // clockwise, counter-clockwise triangles
+    // Per side: whether the depth and stencil tests may run before the
+    // program (what fails them would be dropped, or left unchanged, whatever
+    // the program does).
+    bool earlyTests[2] = {true, true};
+
+    // The alpha test of COLOR0's alpha (as a byte) against the reference.
+    bool alphaTest = false;
+    uint32_t alphaFunc = kCmpAlways;
+    uint32_t alphaRef = 0;
+    const float* alphaOutput = nullptr;
 
     PixelTarget targets[kMaxRenderTargets];
     uint32_t targetCount = 0;
+    PixelBlend blend;
+    // Nothing the program does counts (no target, discard, alpha test or
+    // depth output): the tests and their writes alone.
+    bool skipProgram = false;
+
+    // Bands: the rows are dealt out in strips of 1 << stripShift rows (at
+    // least 8); this stage draws the strips s with s % bandCount == band.
+    uint32_t stripShift = 4;
+    uint32_t bandCount = 1;
+    uint32_t band = 0;
+
+    // Pixels that passed the depth and stencil tests and were written (not
+    // discarded), for the occlusion queries.
+    uint64_t samples = 0;
 };
+
+// Whether any row of top .. bottom belongs to the stage's band.
+inline bool bandHasRows(const PixelStage& st, int32_t top, int32_t bottom) {
+    if (st.bandCount == 1)
+        return top <= bottom;
+    if (top > bottom)
+        return false;
+    const uint32_t first = uint32_t(top) >> st.stripShift, last = uint32_t(bottom) >> st.stripShift;
+    if (last - first + 1 >= st.bandCount)
+        return true;
+    for (uint32_t s = first; s <= last; ++s)
+        if (s % st.bandCount == st.band)
+            return true;
+    return false;
+}
+
+// The rows of the stage a triangle may cover (false when it covers none,
+// has no area or is culled) and of a line.
+bool triangleRows(const PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
+                  const ScreenVertex& c, int32_t* top, int32_t* bottom);
+bool lineRows(const PixelStage& st, const ScreenVertex& a, const ScreenVertex& b, int32_t* top,
+              int32_t* bottom);
 
 // Draws one triangle (counter-clockwise ones are culled or turned by the
 // cull mode) and one line.
 void drawTriangle(PixelStage& stage, const ScreenVertex& a, const ScreenVertex& b,
                   const ScreenVertex& c);
 void drawLine(PixelStage& stage, const ScreenVertex& a, const ScreenVertex& b);
+
+// ---------------------------------------------------------------------------
+// Workers
+
+// Threads that work on a draw, the drawing thread included (QO_RASTER_THREADS,
+// by default the allowed processors less one, at least 1).
+uint32_t workerCount();
+// Runs fn(argument, i) for i from 0 to count - 1, spread over the workers and
+// the calling thread; returns when every call has returned.
+void runOnWorkers(uint32_t count, void (*fn)(void*, uint32_t), void* argument);
 
 }  // namespace plat::gfx::raster

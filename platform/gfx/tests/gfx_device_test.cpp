@@ -53,7 +53,7 @@ TEST(GfxAdapter, IdentityCapsAndInjection) {
     EXPECT_EQ(
         caps.textureFilterCaps & (gfx::kFilterCapsMinAnisotropic | gfx::kFilterCapsMagAnisotropic),
         0u);
-    EXPECT_EQ(caps.vertexTextureFilterCaps, 0u);
+    EXPECT_EQ(caps.vertexTextureFilterCaps, caps.textureFilterCaps);
 
     // Tests may present another adapter.
     gfx::AdapterIdentifier other = gfx::test::defaultIdentifier();

@@ -445,6 +445,7 @@ bool decodeProgram(const shader::BlobContents& blob, ProgramImpl* out) {
         d.top = r.top;
         d.jump = r.jump;
         d.flags = r.unmasked ? kDecodedUnmasked : 0;
+        p.discards = p.discards || r.op == Op::Kill || r.op == Op::Discard;
         const OpInfo& info = opInfo(r.op);
         if (info.dest) {
             d.dst = programDecodeOperand(p, r.dst);
@@ -495,5 +496,6 @@ std::shared_ptr<const Program> Program::load(const void* bytes, size_t size) {
 
 shader::Stage Program::stage() const { return impl_->blob.stage; }
 const shader::BlobContents& Program::blob() const { return impl_->blob; }
+bool Program::discards() const { return impl_->discards; }
 
 }  // namespace plat::gfx::vm

@@ -65,6 +65,7 @@ struct ProgramImpl {
     uint32_t inputSlot = 0;
     uint32_t outputSlot = 0;
     uint32_t literalSlot = 0;
+    bool discards = false;  // the code has KILL or DISCARD
     std::vector<ConstRange> ranges;
     std::vector<DecodedInst> code;
 };

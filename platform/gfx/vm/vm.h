@@ -87,6 +87,8 @@ public:
 
     shader::Stage stage() const;
     const shader::BlobContents& blob() const;
+    // Whether a run can discard lanes (the code holds clip or discard).
+    bool discards() const;
 
 private:
     friend class Machine;

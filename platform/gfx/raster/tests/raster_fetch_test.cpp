@@ -116,15 +116,22 @@ TEST_F(RasterTest, FixedFunctionTransformsByWorldViewProjectionAndModulatesTextu
     clear();
     ASSERT_EQ(drawUp(gfx::kPrimitiveTriangleStrip, 2, quad), kOk);
     expect(green);
-    // With a texture on stage 0 its reads (0, 0, 0, 1 until textures are
-    // sampled) multiply the diffuse colour.
+    // With a texture on stage 0 its texels multiply the diffuse colour.
     gfx::Texture* texture = nullptr;
     ASSERT_EQ(device->createTexture(4, 4, 1, 0, gfx::kFormatA8R8G8B8, gfx::kPoolManaged, &texture),
               kOk);
+    gfx::LockedRect locked;
+    ASSERT_EQ(texture->lockRect(0, &locked, nullptr, 0), kOk);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x) {
+            const uint32_t grey = 0xFF808080u;
+            std::memcpy(static_cast<uint8_t*>(locked.bits) + y * locked.pitch + x * 4, &grey, 4);
+        }
+    ASSERT_EQ(texture->unlockRect(0), kOk);
     ASSERT_EQ(device->setTexture(0, texture), kOk);
     clear();
     ASSERT_EQ(drawUp(gfx::kPrimitiveTriangleStrip, 2, quad), kOk);
-    expect(0xC0000000u);
+    expect(0xC0008000u);
     texture->release();
 }
 

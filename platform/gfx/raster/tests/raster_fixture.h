@@ -142,6 +142,47 @@ public:
         return b;
     }
 
+    // A managed texture of `levels` levels (0: the whole chain).
+    gfx::Texture* texture(uint32_t width, uint32_t height, uint32_t levels,
+                          gfx::Format format = gfx::kFormatA8R8G8B8) {
+        gfx::Texture* t = nullptr;
+        EXPECT_EQ(device->createTexture(width, height, levels, 0, format, gfx::kPoolManaged, &t),
+                  kOk);
+        made_.push_back(t);
+        return t;
+    }
+
+    // Writes a level's rows of `rowBytes` bytes from `bytes`, one row after
+    // another.
+    static void fillLevel(gfx::Texture* t, uint32_t level, const void* bytes, uint32_t rowBytes,
+                          uint32_t rows) {
+        gfx::LockedRect locked;
+        ASSERT_EQ(t->lockRect(level, &locked, nullptr, 0), kOk);
+        for (uint32_t y = 0; y < rows; ++y)
+            std::memcpy(static_cast<uint8_t*>(locked.bits) + y * uint32_t(locked.pitch),
+                        static_cast<const uint8_t*>(bytes) + y * rowBytes, rowBytes);
+        ASSERT_EQ(t->unlockRect(level), kOk);
+    }
+
+    // Fills a level of a 32-bit texture with one word.
+    static void fillLevel(gfx::Texture* t, uint32_t level, uint32_t word) {
+        gfx::SurfaceDesc desc;
+        ASSERT_EQ(t->getLevelDesc(level, &desc), kOk);
+        const std::vector<uint32_t> words(size_t(desc.width) * desc.height, word);
+        fillLevel(t, level, words.data(), desc.width * 4, desc.height);
+    }
+
+    void pixelConstant(uint32_t reg, const RasterFloat4& v) {
+        ASSERT_EQ(device->setPixelShaderConstantF(reg, v.data(), 1), kOk);
+    }
+
+    void samplerState(uint32_t sampler, uint32_t type, uint32_t value) {
+        ASSERT_EQ(device->setSamplerState(sampler, type, value), kOk);
+    }
+
+    // Keeps a resource the test made itself until the test ends.
+    void keep(gfx::Resource* r) { made_.push_back(r); }
+
     // Clears every target to 0 and the depth to 1.
     void clear() {
         ASSERT_EQ(device->clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, 0, 1.0f, 0),

@@ -1,0 +1,203 @@
+// The rasteriser's worker pool: threads that share a draw's work with the
+// thread that draws. QO_RASTER_THREADS sets how many threads work on a draw
+// (the drawing thread included); by default the processors the process may
+// use, less one, and at least 1. The threads are started when a draw first
+// needs them and wait for work between draws.
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "platform/gfx/raster/raster_internal.h"
+#include "platform/gfx/testing.h"
+#include "platform/os.h"
+
+namespace plat::gfx {
+namespace raster {
+namespace {
+
+constexpr uint32_t kWorkersMost = 64;
+
+std::atomic<uint32_t> g_workersOverride{0};  // a test's count, 0: none
+
+uint32_t workersFromEnvironment() {
+    uint32_t count = uint32_t(std::popcount(os::allowedProcessorsMask()));
+    count = count > 1 ? count - 1 : 1;
+    if (const char* text = std::getenv("QO_RASTER_THREADS")) {
+        char* end = nullptr;
+        const long value = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && value >= 1)
+            count = uint32_t(std::min<long>(value, kWorkersMost));
+    }
+    return std::min(count, kWorkersMost);
+}
+
+// The calls of a run are dealt out through one word: the run's number in
+// the high half, the next call in the low half. A thread that picks up a run
+// late (after the calls are all taken, or when another run has begun) finds
+// the word changed and takes nothing, so the drawing thread never waits for
+// a thread that was slow to wake: only for the calls taken.
+class WorkersPool {
+public:
+    ~WorkersPool() {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (Helper& h : threads_)
+            os::joinThread(h.thread);
+    }
+
+    void run(uint32_t threads, uint32_t count, void (*fn)(void*, uint32_t), void* argument) {
+        std::unique_lock<std::mutex> running(runLock_, std::try_to_lock);
+        uint32_t helpers = std::min(threads, count) - 1;
+        if (running.owns_lock())
+            helpers = std::min(helpers, grow(helpers));
+        if (!running.owns_lock() || helpers == 0) {
+            // Another draw has the pool (or there is nothing to share).
+            for (uint32_t i = 0; i < count; ++i)
+                fn(argument, i);
+            return;
+        }
+        Run r;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            r = Run{++generation_, fn, argument, count};
+            current_ = r;
+            participants_ = helpers;
+            finished_.store(0, std::memory_order_relaxed);
+            ticket_.store(uint64_t(r.generation) << 32, std::memory_order_relaxed);
+        }
+        wake_.notify_all();
+        work(r);
+        std::unique_lock<std::mutex> guard(lock_);
+        done_.wait(guard, [&] { return finished_.load(std::memory_order_acquire) == count; });
+    }
+
+private:
+    struct Run {
+        uint32_t generation = 0;
+        void (*fn)(void*, uint32_t) = nullptr;
+        void* argument = nullptr;
+        uint32_t count = 0;
+    };
+
+    void work(const Run& r) {
+        for (;;) {
+            uint64_t ticket = ticket_.load(std::memory_order_relaxed);
+            uint32_t i;
+            do {
+                i = uint32_t(ticket);
+                if (uint32_t(ticket >> 32) != r.generation || i >= r.count)
+                    return;
+            } while (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acquire,
+                                                    std::memory_order_relaxed));
+            r.fn(r.argument, i);
+            if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == r.count) {
+                std::lock_guard<std::mutex> guard(lock_);
+                done_.notify_one();
+            }
+        }
+    }
+
+    // Starts helpers up to `wanted` (fewer when the system refuses one);
+    // answers how many there are.
+    uint32_t grow(uint32_t wanted) {
+        while (threads_.size() < wanted) {
+            auto* helper = new HelperStart{this, uint32_t(threads_.size())};
+            os::Handle thread = os::createThread(
+                [](void* argument) -> uint32_t {
+                    auto* start = static_cast<HelperStart*>(argument);
+                    WorkersPool* pool = start->pool;
+                    const uint32_t index = start->index;
+                    delete start;
+                    pool->loop(index);
+                    return 0;
+                },
+                helper, 0, false, "QoRaster");
+            if (!thread) {
+                delete helper;
+                break;
+            }
+            threads_.push_back({thread});
+        }
+        return uint32_t(threads_.size());
+    }
+
+    void loop(uint32_t index) {
+        uint32_t seen = 0;
+        std::unique_lock<std::mutex> guard(lock_);
+        for (;;) {
+            wake_.wait(guard, [&] { return stopping_ || generation_ != seen; });
+            if (stopping_)
+                return;
+            seen = generation_;
+            if (index >= participants_)
+                continue;
+            const Run r = current_;
+            guard.unlock();
+            work(r);
+            guard.lock();
+        }
+    }
+
+    std::mutex runLock_;  // one draw shares the pool at a time
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    struct Helper {
+        os::Handle thread;
+    };
+    struct HelperStart {
+        WorkersPool* pool;
+        uint32_t index;
+    };
+    std::vector<Helper> threads_;  // grown only by the thread that holds runLock_
+    bool stopping_ = false;
+    uint32_t generation_ = 0;
+    uint32_t participants_ = 0;
+    Run current_;
+    std::atomic<uint64_t> ticket_{0};
+    std::atomic<uint32_t> finished_{0};
+};
+
+WorkersPool& workersPool() {
+    static WorkersPool pool;
+    return pool;
+}
+
+}  // namespace
+
+uint32_t workerCount() {
+    const uint32_t forced = g_workersOverride.load(std::memory_order_relaxed);
+    if (forced)
+        return forced;
+    static const uint32_t fromEnvironment = workersFromEnvironment();
+    return fromEnvironment;
+}
+
+void runOnWorkers(uint32_t count, void (*fn)(void*, uint32_t), void* argument) {
+    const uint32_t threads = workerCount();
+    if (threads <= 1 || count <= 1) {
+        for (uint32_t i = 0; i < count; ++i)
+            fn(argument, i);
+        return;
+    }
+    workersPool().run(threads, count, fn, argument);
+}
+
+}  // namespace raster
+
+namespace test {
+
+void setRasterThreads(uint32_t threads) {
+    raster::g_workersOverride.store(std::min(threads, raster::kWorkersMost),
+                                    std::memory_order_relaxed);
+}
+
+}  // namespace test
+}  // namespace plat::gfx
