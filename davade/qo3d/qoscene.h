@@ -24,7 +24,7 @@ struct QoSceneSpecialEntry {
     const char* name;          // the special's name; null for none
 };
 
-struct QoSceneInstanceInfo;  // qospecialhandle.h
+struct QoSceneInstanceInfo;  // qoinsthandle.h
 
 struct QoScene {
     QoSceneAnimRecord* anims;

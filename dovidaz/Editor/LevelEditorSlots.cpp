@@ -1,7 +1,7 @@
 // The level editor's scene slot queries and its instance layers.
 #include "dovidaz/Editor/LevelEditor.h"
 
-#include "davade/qo3d/qospecialhandle.h"
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qostr.h"
 
 namespace {

@@ -9,7 +9,7 @@
 // of them starts.
 #pragma once
 
-#include "davade/qo3d/qospecial.h"
+#include "davade/qo3d/qonamedinst.h"
 #include "davade/qocore/qolist.h"
 #include "dovidaz/Maths/vumtx.h"
 #include "dovidaz/Memory/FrameworkMemory.h"

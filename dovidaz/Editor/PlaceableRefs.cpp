@@ -1,7 +1,7 @@
 #include "dovidaz/Editor/PlaceableRefs.h"
 
 #include "davade/pc/qoreport.h"
-#include "davade/qo3d/qospecialhandle.h"
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qostr.h"
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Serialise/EdType.h"

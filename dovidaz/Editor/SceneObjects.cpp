@@ -2,7 +2,7 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
 
-#include "davade/qo3d/qospecialhandle.h"
+#include "davade/qo3d/qoinsthandle.h"
 #include "physics/collision/geom.h"
 #include "physics/dynamics/controller.h"
 #include "physics/dynamics/entity.h"

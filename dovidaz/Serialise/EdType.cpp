@@ -1,6 +1,6 @@
 #include "dovidaz/Serialise/EdType.h"
 
-#include "davade/qo3d/qospecial.h"
+#include "davade/qo3d/qonamedinst.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qohalf.h"
 #include "dovidaz/Editor/LevelEditor.h"

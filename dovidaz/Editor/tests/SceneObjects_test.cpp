@@ -1,5 +1,5 @@
 #include "davade/qo3d/qoscene.h"
-#include "davade/qo3d/qospecialhandle.h"
+#include "davade/qo3d/qoinsthandle.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Editor/PlaceableRefs.h"

@@ -1,7 +1,7 @@
 #include "dovidaz/Serialise/EdType.h"
 
 #include "davade/qo3d/qoscene.h"
-#include "davade/qo3d/qospecial.h"
+#include "davade/qo3d/qonamedinst.h"
 #include "davade/qomath/qohalf.h"
 #include "dovidaz/Serialise/tests/registry_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "davade/qo3d/qospecial.h"
+#include "davade/qo3d/qonamedinst.h"
 
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qostr.h"

@@ -1,4 +1,4 @@
-#include "davade/qo3d/qospecialhandle.h"
+#include "davade/qo3d/qoinsthandle.h"
 
 #include "davade/qo3d/qoscene.h"
 

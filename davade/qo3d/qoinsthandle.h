@@ -7,7 +7,7 @@
 // nothing.
 #pragma once
 
-#include "davade/qo3d/qospecial.h"
+#include "davade/qo3d/qonamedinst.h"
 #include "davade/qomath/qotypes.h"
 
 #include <cstdint>
