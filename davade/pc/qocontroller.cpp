@@ -110,7 +110,7 @@ void QoControllerManager::PrepareKeyboardSlots(int keyboardFound) {
         QoInputDeviceSlot& slot = slots[s];
         slot.product = plat::com::Guid{uint32_t(s - kQoInputFirstKeyboardSlot + 1), 0, 0, {}};
         std::memset(slot.name, 0, sizeof slot.name);
-        std::strncpy(slot.name, "Keyboard", sizeof slot.name - 1);
+        std::memcpy(slot.name, "Keyboard", sizeof "Keyboard");
         slot.keyboardEnabled = 1;
         if (keyboardFound) {
             slot.kind = kQoInputKindKeyboard;

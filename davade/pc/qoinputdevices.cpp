@@ -35,6 +35,14 @@ constexpr int32_t kInputDevMouseBufferSize = 16;
 
 QoInputDevices& InputDev() { return g_qoInputDevices; }
 
+// A slot's name: at most 63 characters of a text of at most `capacity` bytes
+// (terminated or not), zero-filled after.
+void InputDevSetName(char (&name)[64], const char* text, size_t capacity) {
+    std::memset(name, 0, sizeof name);
+    if (text)
+        std::memcpy(name, text, strnlen(text, std::min(capacity, sizeof name - 1)));
+}
+
 void InputDevRelease(in::Device*& device) {
     if (!device)
         return;
@@ -145,8 +153,7 @@ void InputDevFoundController(const in::DeviceInstance& found) {
     s.isNew = 1;
     s.device = device;
     s.product = found.product;
-    std::memset(s.name, 0, sizeof s.name);
-    std::strncpy(s.name, found.productName, sizeof s.name - 1);
+    InputDevSetName(s.name, found.productName, sizeof found.productName);
     if (InputDevSaitek(s.name))
         s.buttons = int16_t(std::max(s.buttons - 2, 0));
     device->setDataFormat(in::DataFormat::Joystick);
@@ -239,8 +246,7 @@ int InputDevReadPad(QoControllerManager& m, int32_t slot) {
             s.motorLowGain = caps.lowMotorMax;
             s.motorHighGain = caps.highMotorMax;
             s.product = plat::com::Guid{kQoXInputProductId, 0, 0, {}};
-            std::memset(s.name, 0, sizeof s.name);
-            std::strncpy(s.name, kQoXInputPadName, sizeof s.name - 1);
+            InputDevSetName(s.name, kQoXInputPadName, sizeof kQoXInputPadName);
             if (!QoInputApplyMappingFor(7, slot, slot, 0, 0, 0))
                 QoInputApplyDefaultPadMapping(slot);
         }
