@@ -542,7 +542,8 @@ int QoInputReadDevice(int32_t slot, uint8_t* stickX, uint8_t* stickY, uint8_t* r
     QoControllerManager* m = g_qoControllerManager;
     if (!m || slot < 0 || slot >= kQoInputSlots)
         return 0;
-    QoInputPadOutput o{};
+    // At rest unless the read gives a pad (a disabled keyboard slot gives none).
+    QoInputPadOutput o = {{128, 128, 128, 128}, {0, 0, 0, 0}, 0};
     int result = m->UpdateDevice(slot, &o);
     auto put = [](uint8_t* to, uint8_t v) {
         if (to)

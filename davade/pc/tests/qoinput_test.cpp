@@ -402,8 +402,9 @@ TEST_F(InputDevicesTest, TheKeyboardGivesItsNewestKeyWithRepeatsAndSuppression) 
     Read(11, &r);
     EXPECT_EQ(r, 1);
     QoInputSetKeyboardSlotEnabled(11, 0);
-    Read(11, &r);
+    QoInputPadOutput rest = Read(11, &r);
     EXPECT_EQ(r, 0);
+    EXPECT_EQ(rest.stick[0], 128);  // a disabled slot gives a pad at rest
 }
 
 TEST_F(InputDevicesTest, TheMouseSwitchesBetweenExclusiveAndSharedUse) {
