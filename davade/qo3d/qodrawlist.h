@@ -68,6 +68,7 @@ struct QoDrawCmd {
     uint8_t code;
     uint8_t kind;
     uint8_t spare[2];
+    uint32_t pad;  // the data word is pointer-aligned
     void* data;
 };
 
@@ -108,11 +109,8 @@ inline QoDrawCmd* QoDrawListReserve(QoDrawList* list) {
 // 0, 1, 3 and 4 (any other stores 0).
 inline QoDrawCmd* QoDrawListPush(QoDrawList* list, uint8_t code, uint8_t kind, void* data) {
     QoDrawCmd* c = QoDrawListReserve(list);
-    if (c) {
-        c->code = code;
-        c->kind = kind <= 4 && kind != 2 ? kind : 0;
-        c->data = data;
-    }
+    if (c)
+        *c = QoDrawCmd{code, uint8_t(kind <= 4 && kind != 2 ? kind : 0), {0, 0}, 0, data};
     return c;
 }
 // Walks commands from c through the table (null: the current one): filter 1 treats codes 159 and 182 as kind 0, any
