@@ -176,24 +176,16 @@ BenchMaterials& Materials() {
     return materials;
 }
 
-uint64_t BenchDeviceCalls() {
-    const gfx::Stats s = QoDeviceRecord.device->stats();
-    uint64_t n = 0;
-    for (uint64_t c : s.calls)
-        n += c;
-    return n;
-}
-
 void BM_MaterialSetup(benchmark::State& state) {
     BenchMaterials& b = Materials();
     const bool alternate = state.range(0) != 0;
     QoRndrStateCacheReset();
-    const uint64_t before = BenchDeviceCalls();
+    const uint64_t before = BenchAllDeviceCalls();
     for (auto _ : state)
         for (int32_t i = 0; i < kSetups; ++i)
             QoRndrCmdSetMaterial(b.m[alternate ? (i & 1) : 0]);
     state.counters["device_calls"] =
-        double(BenchDeviceCalls() - before) / double(state.iterations());
+        double(BenchAllDeviceCalls() - before) / double(state.iterations());
     state.SetItemsProcessed(int64_t(state.iterations()) * kSetups);
 }
 BENCHMARK(BM_MaterialSetup)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
@@ -233,12 +225,12 @@ void BM_DirectStates(benchmark::State& state) {
     BenchMaterials& b = Materials();
     const bool alternate = state.range(0) != 0;
     gfx::Device* d = QoDeviceRecord.device;
-    const uint64_t before = BenchDeviceCalls();
+    const uint64_t before = BenchAllDeviceCalls();
     for (auto _ : state)
         for (int32_t i = 0; i < kSetups; ++i)
             BenchDirectSetup(d, b, alternate ? (i & 1) : 0);
     state.counters["device_calls"] =
-        double(BenchDeviceCalls() - before) / double(state.iterations());
+        double(BenchAllDeviceCalls() - before) / double(state.iterations());
     state.SetItemsProcessed(int64_t(state.iterations()) * kSetups);
 }
 BENCHMARK(BM_DirectStates)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
