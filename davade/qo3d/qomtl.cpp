@@ -5,6 +5,8 @@
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qodrawcmd.h"
+#include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qoshadermgr.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexd3d.h"
@@ -18,6 +20,8 @@
 constinit QoMtlGroup QoMtlGroups[kQoMtlGroups] = {};
 constinit QoMaterial* QoMtlDefault = nullptr;
 constinit int32_t QoMtlDefaultTexture = 0;
+constinit QoLightingState QoCurrentLighting = {};
+constinit uint32_t QoMtlFrameSerial = 1;
 
 namespace {
 
@@ -207,6 +211,7 @@ bool QoMtlBuildLayerLists(QoDrawList* out) {
 }
 
 void QoMtlFrameReset() {
+    ++QoMtlFrameSerial;
     for (QoMtlGroup& gr : QoMtlGroups) {
         gr.flags &= ~kQoMtlGroupPrimitiveDraws;
         for (int32_t i = 0; i < gr.count; ++i)
@@ -217,6 +222,69 @@ void QoMtlFrameReset() {
         for (int32_t w = 0; w < words; ++w)
             gr.usage[w] = 0;
     }
+}
+
+void QoLightingSetCurrent(const QoLightSetRecord* lights, const QoFogRecord* fog) {
+    QoLightingState& s = QoCurrentLighting;
+    if (lights) {
+        s.lights = lights;
+        ++s.lightsVersion;
+        s.lightsSnapshot = nullptr;
+    }
+    if (fog) {
+        s.fog = fog;
+        ++s.fogVersion;
+        s.fogSnapshot = nullptr;
+    }
+}
+
+namespace {
+
+// A copy of the record in the frame's half of the render buffer.
+template <typename T>
+const T* MtlSnapshot(const T* record) {
+    if (!record)
+        return nullptr;
+    QoRndrFrameBufBeginBlock(0);
+    void* p = QoRenderBufferAlloc(uint32_t(sizeof(T)), 16);
+    if (p)
+        std::memcpy(p, record, sizeof(T));
+    QoRndrFrameBufEndBlock();
+    return static_cast<const T*>(p);
+}
+
+}  // namespace
+
+void QoRndrListSyncLighting(QoRenderList* entry, QoLightingCache* cache, QoLightingState* state,
+                            QoDrawList* list) {
+    if (!cache || !state || !list)
+        return;
+    if (state->snapshotFrame != QoMtlFrameSerial) {
+        state->lightsSnapshot = nullptr;
+        state->fogSnapshot = nullptr;
+        state->snapshotFrame = QoMtlFrameSerial;
+    }
+    const bool newFrame = cache->frame != QoMtlFrameSerial;
+    const bool lit = !entry || entry->lit;
+    if (lit && state->lights && (newFrame || cache->lightsVersion != state->lightsVersion)) {
+        if (!state->lightsSnapshot)
+            state->lightsSnapshot = MtlSnapshot(state->lights);
+        if (!state->lightsSnapshot)
+            return;
+        QoDrawListPush(list, kQoCmdLightSet, kQoCmdKindCall,
+                       const_cast<QoLightSetRecord*>(state->lightsSnapshot));
+        cache->lightsVersion = state->lightsVersion;
+    }
+    if (state->fog && (newFrame || cache->fogVersion != state->fogVersion)) {
+        if (!state->fogSnapshot)
+            state->fogSnapshot = MtlSnapshot(state->fog);
+        if (!state->fogSnapshot)
+            return;
+        QoDrawListPush(list, kQoCmdLighting, kQoCmdKindCall,
+                       const_cast<QoFogRecord*>(state->fogSnapshot));
+        cache->fogVersion = state->fogVersion;
+    }
+    cache->frame = QoMtlFrameSerial;
 }
 
 // ---------------------------------------------------------------------------
@@ -518,6 +586,8 @@ QoMaterial* QoMtlCreateTextMaterial(void** record, uintptr_t* cursor, uintptr_t 
 
 void QoMtlResetForTests() {
     MtlFreeAll();
+    QoCurrentLighting = QoLightingState{};
+    QoMtlFrameSerial = 1;
     if (g_mtlDefaultTexRecord.d3dTexture && QoDevice && QoDevice->device == g_mtlDefaultTexDevice)
         QoD3DReleaseResource(g_mtlDefaultTexRecord.d3dTexture);
     g_mtlDefaultTexDevice = nullptr;

@@ -52,12 +52,36 @@ enum : uint32_t {
     kQoMtlCreateUnlit = 0x1,  // the render list has no lighting record
 };
 
+struct QoLightSetRecord;
+struct QoFogRecord;
+
+// The current lighting state of the frame being built: the light set and the
+// fog record with a version each (a setter raises it), and their snapshots
+// in the render buffer (null until a list needs them this frame).
+struct QoLightingState {
+    const QoLightSetRecord* lights;
+    const QoFogRecord* fog;
+    uint32_t lightsVersion;
+    uint32_t fogVersion;
+    const QoLightSetRecord* lightsSnapshot;
+    const QoFogRecord* fogSnapshot;
+    uint32_t snapshotFrame;  // the frame serial the snapshots belong to
+};
+extern QoLightingState QoCurrentLighting;
+
+// What a render list's draws were last given: the versions, and the frame.
+struct QoLightingCache {
+    uint32_t lightsVersion;
+    uint32_t fogVersion;
+    uint32_t frame;
+};
+
 // A material's render list.
 struct QoRenderList {
     int16_t group;
-    int16_t index;  // in its group
-    const void* lighting;  // the lighting record its draws use last synchronised
-    uint8_t lit;           // 0 for a material created unlit
+    int16_t index;            // in its group
+    QoLightingCache lighting;  // the lighting its draws were last given
+    uint8_t lit;               // 0 for a material created unlit
     QoDrawList list;
     QoMaterial* material;
 };
@@ -214,8 +238,22 @@ QoDrawList* QoMtlUseList(QoMaterial* material, bool primitive = false);
 // (141) to the next and the last one to a marker (135) after the layer's
 // jump; then an end command (132). False when a command was dropped.
 bool QoMtlBuildLayerLists(QoDrawList* out);
-// The used lists emptied, the bitmaps and the primitive-draw flags cleared.
+// The used lists emptied, the bitmaps and the primitive-draw flags cleared,
+// the frame serial advanced.
 void QoMtlFrameReset();
+// Frames turned over since start.
+extern uint32_t QoMtlFrameSerial;
+
+// Brings a render list's lighting up to date before its next draw: when the
+// cache's versions (or frame) differ from the state's, the light set (148)
+// and the fog record (166) are pushed with snapshots copied into the render
+// buffer (in an accounting block of category 0, shared by every list of the
+// frame), and the cache takes the state's versions. An unlit list gets no
+// light set. Nothing when a snapshot cannot be had.
+void QoRndrListSyncLighting(QoRenderList* entry, QoLightingCache* cache,
+                            QoLightingState* state, QoDrawList* list);
+// A new light set or fog record for the lists (null keeps the current one).
+void QoLightingSetCurrent(const QoLightSetRecord* lights, const QoFogRecord* fog);
 
 // ---------------------------------------------------------------------------
 // The record

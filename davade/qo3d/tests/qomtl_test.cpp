@@ -270,4 +270,49 @@ TEST_F(Materials, UsedListsChainIntoTheSortLayersAndFilterByLayer) {
     EXPECT_TRUE(MtlRunLog().empty());
 }
 
+TEST_F(Materials, ListsTakeTheLightingOnlyWhenItChanged) {
+    GiveBuffer(1 << 14);
+    ASSERT_EQ(QoMtlInitEx(4), 1);
+    QoMaterial* lit = QoMtlCreate(-1, 0);
+    QoMaterial* unlit = QoMtlCreate(-1, kQoMtlCreateUnlit);
+    QoLightSetRecord lights{};
+    lights.ambient[0] = 0.5f;
+    QoFogRecord fog{};
+    QoLightingSetCurrent(&lights, &fog);
+    lights.ambient[0] = 0.75f;  // the snapshot is taken when a list first needs it
+
+    auto codes = [](const QoDrawList* l) {
+        std::vector<int> out;
+        for (int i = 0; i < l->count; ++i)
+            out.push_back(l->first[i].code);
+        return out;
+    };
+    auto sync = [](QoMaterial* m) {
+        QoDrawList* l = QoMtlUseList(m);
+        QoRndrListSyncLighting(m->renderList, &m->renderList->lighting, &QoCurrentLighting, l);
+        return l;
+    };
+    QoDrawList* a = sync(lit);
+    sync(lit);
+    EXPECT_EQ(codes(a), (std::vector<int>{kQoCmdMaterial, kQoCmdMarker, kQoCmdLightSet, kQoCmdLighting}));
+    const auto* snap = static_cast<const QoLightSetRecord*>(a->first[2].data);
+    EXPECT_NE(snap, &lights);
+    EXPECT_EQ(snap->ambient[0], 0.75f);
+    QoDrawList* b = sync(unlit);
+    EXPECT_EQ(codes(b), (std::vector<int>{kQoCmdMaterial, kQoCmdMarker, kQoCmdLighting}));
+    EXPECT_EQ(b->first[2].data, a->first[3].data);  // one snapshot for the frame
+
+    QoLightSetRecord other{};
+    QoLightingSetCurrent(&other, nullptr);
+    sync(lit);
+    EXPECT_EQ(codes(a).size(), 5u);
+    EXPECT_EQ(a->first[4].code, kQoCmdLightSet);
+    EXPECT_NE(a->first[4].data, snap);
+
+    // A new frame gives every list its lighting again.
+    QoRenderBufferFlip();
+    a = sync(lit);
+    EXPECT_EQ(codes(a), (std::vector<int>{kQoCmdMaterial, kQoCmdMarker, kQoCmdLightSet, kQoCmdLighting}));
+}
+
 }  // namespace
