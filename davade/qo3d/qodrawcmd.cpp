@@ -373,6 +373,19 @@ void QoCmdDepthMaterial(QoMaterial* m) {
     QoD3DSetRenderState(plat::gfx::rs::kColourWriteEnable, colour ? 15 : 0);
 }
 
+void QoRndrDrawStateNewFrame() {
+    QoRndrDrawStateRecord& s = QoRndrDrawState;
+    s.view = nullptr;
+    s.lightingCurrent = nullptr;
+    s.lightSet = nullptr;
+    s.lightSetUploaded = nullptr;
+    s.lightmap = nullptr;
+    s.lightmapApplied = nullptr;
+    s.material = nullptr;
+    s.skip = 0;
+    s.worldMode = -1;
+}
+
 void QoRndrDrawStateReset() {
     QoRndrDrawState = DrawCmdInitialState();
     g_drawCmd = DrawCmdPrivate{};

@@ -151,5 +151,9 @@ int32_t QoRndrSetConstantRegisters(int32_t id, const float* values, int32_t regi
 // The id of an engine constant by name (cached), -1 when the registry has none.
 int32_t QoRndrConstantId(const char* name);
 
+// At the start of each replayed frame: the records remembered by address
+// (view, lighting, light set, lightmap) are forgotten, since the render
+// buffer hands the same addresses out again two frames later.
+void QoRndrDrawStateNewFrame();
 // Replay state as at start.
 void QoRndrDrawStateReset();
