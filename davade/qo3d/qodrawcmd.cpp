@@ -340,9 +340,17 @@ void QoCmdSkinMatrices(const QoSkinRecord* record) {
     QoD3DSetVertexShaderConstantF(uint32_t(reg), record->matrices, uint32_t(count * 4));
 }
 
+// The count is of floats: the last entry is filled up with zeros here rather
+// than read past the record's values.
 void QoCmdVertexGroups(const QoConstArrayRecord* record) {
-    if (record)
-        DrawCmdUploadArray("vertexGroupStates", record, (record->count + 3) / 4, 32);
+    if (!record || !record->values || record->count <= 0)
+        return;
+    constexpr int32_t kMost = 32;
+    float values[kMost * 4] = {};
+    const int32_t n = record->count < kMost * 4 ? record->count : kMost * 4;
+    std::memcpy(values, record->values, sizeof(float) * size_t(n));
+    const QoConstArrayRecord padded{n, values};
+    DrawCmdUploadArray("vertexGroupStates", &padded, (n + 3) / 4, kMost);
 }
 
 void QoCmdOffsetTable(const QoConstArrayRecord* record) {

@@ -183,10 +183,20 @@ TEST_F(DrawLists, SkinCountsFromTheRecordStayWithinTheRegisters) {
     QoCmdSkinMatrices(&held);
     EXPECT_EQ(Calls(gfx::Op::SetVertexShaderConstantF), before + 1);
 
-    // Arrays are limited to their constants.
+    // Arrays are limited to their constants; a count of floats that is not a
+    // whole number of entries is not read past.
     std::vector<float> values(400, 1.0f);
     QoConstArrayRecord groups{1000, values.data()};
     QoCmdVertexGroups(&groups);
+    std::vector<float> five(5, 2.0f);  // sanitizers see a read past these
+    QoConstArrayRecord partial{5, five.data()};
+    QoCmdVertexGroups(&partial);
+    const QoShaderConstRecord* vg = QoShaderConstGet(QoRndrConstantId("vertexGroupStates"));
+    ASSERT_NE(vg, nullptr);
+    float second[4];
+    Dev()->getVertexShaderConstantF(uint32_t(vg->vertexRegister) + 1, second, 1);
+    EXPECT_EQ(second[0], 2.0f);
+    EXPECT_EQ(second[1], 0.0f);
     QoConstArrayRecord offsets{-5, values.data()};
     QoCmdOffsetTable(&offsets);
     EXPECT_EQ(Dev()->stats().failed[size_t(gfx::Op::SetVertexShaderConstantF)], 0u);
