@@ -1,7 +1,5 @@
 #include "davade/qofile/qoblockcodec.h"
 
-#include "davade/pc/qoreport.h"
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
