@@ -209,18 +209,34 @@ int32_t BlockFindMatch(QoBlockStream* s, uint64_t pos, int32_t* distanceOut) {
     const uint8_t* here = s->ring + (pos & 0xFFFF);
     int32_t bestLen = 0;
     int32_t bestDist = 0;
-    for (int32_t depth = s->search; depth > 0; --depth) {
+    // A pending match of 8 or more already codes well: a quarter of the
+    // walk; and a match of 128 or more ends it.
+    const int32_t nice = maxLen < 128 ? maxLen : 128;
+    int32_t depth = s->prevLength >= 8 ? (s->search + 3) / 4 : s->search;
+    for (; depth > 0; --depth) {
         if (distance == 0 || distance > uint32_t(kBlockMaxDistance) || distance > pos)
             break;
         const uint8_t* there = s->ring + ((pos - distance) & 0xFFFF);
         if (there[bestLen] == here[bestLen] && there[0] == here[0]) {
             int32_t len = 0;
-            while (len < maxLen && there[len] == here[len])
-                ++len;
+            // Eight bytes at a time while both runs stay inside the ring and spare.
+            while (len + 8 <= maxLen) {
+                uint64_t a, b;
+                std::memcpy(&a, here + len, 8);
+                std::memcpy(&b, there + len, 8);
+                if (a != b) {
+                    len += __builtin_ctzll(a ^ b) >> 3;
+                    break;
+                }
+                len += 8;
+            }
+            if (len + 8 > maxLen)
+                while (len < maxLen && there[len] == here[len])
+                    ++len;
             if (len > bestLen) {
                 bestLen = len;
                 bestDist = int32_t(distance);
-                if (len >= maxLen)
+                if (len >= nice)
                     break;
             }
         }
@@ -603,6 +619,14 @@ struct BlockReader {
 };
 
 inline void BlockRefill(BlockReader* r) {
+    if (r->pos + 8 <= r->size) {
+        uint64_t word;
+        std::memcpy(&word, r->in + r->pos, 8);  // little-endian host
+        r->bits |= word << r->count;
+        r->pos += size_t(63 - r->count) >> 3;
+        r->count |= 56;
+        return;
+    }
     while (r->count <= 56) {
         const uint64_t byte = r->pos < r->size ? r->in[r->pos] : 0;
         ++r->pos;
@@ -673,8 +697,17 @@ int BlockDecodeSymbols(BlockReader* r, const BlockHuffTable* lit, const BlockHuf
             return 0;
         uint8_t* to = r->out + r->done;
         const uint8_t* from = to - distance;
-        for (size_t i = 0; i < length; ++i)
-            to[i] = from[i];
+        if (distance >= 8 && r->capacity - r->done >= length + 8) {
+            // Whole words: they may run up to 7 bytes past the copy, within the room.
+            for (size_t i = 0; i < length; i += 8) {
+                uint64_t word;
+                std::memcpy(&word, from + i, 8);
+                std::memcpy(to + i, &word, 8);
+            }
+        } else {
+            for (size_t i = 0; i < length; ++i)
+                to[i] = from[i];
+        }
         r->done += length;
     }
 }

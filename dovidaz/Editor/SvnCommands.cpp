@@ -47,9 +47,10 @@ std::vector<std::string> SvnSplitWords(const char* command) {
     return words;
 }
 
-// Runs words + files as one argument vector with the outputs given.
+// Runs words + files as one argument vector in the folder, standard output
+// going where `out` says.
 int SvnRunWords(const std::vector<std::string>& words, const char* const* files, int32_t count,
-                plat::os::ChildOutput* out, plat::os::ChildOutput* err, const char* folder) {
+                plat::os::ChildOutput* out, const char* folder) {
     if (words.empty())
         return -1;
     std::vector<const char*> argv;
@@ -58,7 +59,7 @@ int SvnRunWords(const std::vector<std::string>& words, const char* const* files,
     for (int32_t i = 0; i < count; ++i)
         argv.push_back(files[i] ? files[i] : "");
     argv.push_back(nullptr);
-    return plat::os::runProcess(argv.data(), folder, out, err);
+    return plat::os::runProcess(argv.data(), folder, out, nullptr);
 }
 
 // The "item" value inside an attribute text, or false.
@@ -89,7 +90,9 @@ char* SvnBuildCommandLine(const char* command, const char* const* files, int32_t
     size_t size = std::strlen(command) + 1;
     for (int32_t i = 0; i < count; ++i)
         size += 1 + (files && files[i] ? std::strlen(files[i]) : 0);
-    char* line = new char[size];
+    char* line = new (std::nothrow) char[size];
+    if (!line)
+        return nullptr;
     char* p = line;
     const size_t commandLength = std::strlen(command);
     std::memcpy(p, command, commandLength);
@@ -113,21 +116,20 @@ bool SvnRunCommand(const char* command, const char* const* files, int32_t count,
     if (!command || !files)
         return false;
     std::unique_ptr<char[]> line(SvnBuildCommandLine(command, files, count));
-    QoDebugMsg("%s\n", line.get());
+    QoDebugMsg("%s\n", line ? line.get() : command);
+    const std::vector<std::string> words = SvnSplitWords(command);
+    if (words.empty())
+        return false;
+    std::vector<const char*> argv;
+    for (size_t i = 1; i < words.size(); ++i)
+        argv.push_back(words[i].c_str());
+    for (int32_t i = 0; i < count; ++i)
+        argv.push_back(files[i] ? files[i] : "");
+    argv.push_back(nullptr);
     char output[kSvnOutputChars];
-    plat::os::ChildOutput out;
-    out.buffer = output;
-    out.size = sizeof(output);
-    plat::os::ChildOutput err;
-    const bool captureErr = errorText && errorSize > 0;
-    if (captureErr) {
-        std::memset(errorText, 0, size_t(errorSize));
-        err.buffer = errorText;
-        err.size = size_t(errorSize);
-    }
-    const int result = SvnRunWords(SvnSplitWords(command), files, count, &out,
-                                   captureErr ? &err : nullptr, nullptr);
-    return result == 0 && (!captureErr || errorText[0] == '\0');
+    const int32_t result =
+        QoRunCapture(words[0].c_str(), argv.data(), output, kSvnOutputChars, errorText, errorSize);
+    return result == 0 && (!errorText || errorSize <= 0 || errorText[0] == '\0');
 }
 
 uint32_t SvnStatusOfFile(const char* path, bool askRepository) {
@@ -163,7 +165,7 @@ void SvnStatusOfFiles(const char* const* files, int32_t count, uint32_t* flags,
     }
     plat::os::ChildOutput out;
     out.fd = fd;
-    const int result = SvnRunWords(SvnStatusWords(askRepository), files, count, &out, nullptr, ".");
+    const int result = SvnRunWords(SvnStatusWords(askRepository), files, count, &out, ".");
     if (result == 0) {
         const int64_t length = plat::os::fileLength(fd);
         std::unique_ptr<char[]> text;
