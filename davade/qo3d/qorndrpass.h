@@ -20,9 +20,9 @@ constexpr uint32_t kQoViewClearDepthStencil = 0x1200;
 constexpr uint32_t kQoViewClearEngine = 0xb00;
 
 struct QoRndrPassStateRecord {
-    int32_t passCount;     // passes appended this frame
-    int32_t resetArgument; // the argument of the last reset
-    uint32_t clearFlags;   // the current view's clear
+    int32_t passCount;      // passes appended this frame
+    int32_t resetArgument;  // the argument of the last reset
+    uint32_t clearFlags;    // the current view's clear
     uint32_t clearColour;
     float clearDepth;
     void* cameraContext;

@@ -196,8 +196,7 @@ ImposedState* FrameworkImpose::FindByPage(GUIDrawObject* page) {
 }
 
 ImposedState* FrameworkImpose::ImposePage(int32_t statePriority, const char* pageName,
-                                          bool ownsPage, bool findExisting,
-                                          ImposedState** handle) {
+                                          bool ownsPage, bool findExisting, ImposedState** handle) {
     GUIDrawObject* page = pageName ? ImposeFindObject(pageName) : nullptr;
     if (!page)
         return nullptr;

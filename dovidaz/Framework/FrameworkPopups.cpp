@@ -1,8 +1,8 @@
 #include "dovidaz/Framework/FrameworkPopups.h"
 
 #include "davade/qocore/qostr.h"
-#include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/GameGUIThing.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
 
 #include <new>
@@ -60,12 +60,11 @@ void PopupsFadeBack() {
 
 void PopupMessage_Init() {
     PopupMessageRecord& r = g_popupMessage;
-    MemoryManager* pool = g_gameFramework ? g_gameFramework->memoryManager : g_frameworkPool;
     while (PopupMessageNode* node = r.queue.Head()) {
         r.queue.Remove(node);
         PopupsFreeNode(node);
     }
-    r.pool = pool;
+    r.pool = g_frameworkPool;
     r.page = PopupsFind("PopupMessage");
     r.text = r.page ? GUIDrawObject::FindDescendant(r.page, "PopupText") : nullptr;
     r.shown = 0;
@@ -75,8 +74,8 @@ void PopupMessage_Queue(const char* text) {
     PopupMessageRecord& r = g_popupMessage;
     if (!r.page || !r.pool)
         return;
-    void* block = r.pool->AllocMem(int32_t(sizeof(PopupMessageNode)), alignof(PopupMessageNode),
-                                   nullptr);
+    void* block =
+        r.pool->AllocMem(int32_t(sizeof(PopupMessageNode)), alignof(PopupMessageNode), nullptr);
     if (!block)
         return;
     auto* node = new (block) PopupMessageNode;

@@ -34,10 +34,10 @@ class FadeBase;
 // Notify events of an imposed state.
 enum : int32_t {
     kImposedPushed = 0,
-    kImposedShown = 1,      // became current
+    kImposedShown = 1,        // became current
     kImposedPollCurrent = 2,  // once a frame while current; 0 closes it
-    kImposedSuspended = 3,  // another state became current
-    kImposedPollAll = 4,    // once a frame for every state; 0 closes it
+    kImposedSuspended = 3,    // another state became current
+    kImposedPollAll = 4,      // once a frame for every state; 0 closes it
     kImposedClosing = 5,
 };
 

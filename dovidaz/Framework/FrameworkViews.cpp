@@ -29,8 +29,8 @@ namespace {
 constinit uint8_t g_frameworkEngineViewMode = 0;
 constinit QoMaterial* g_frameworkViewMaskMaterials[kQoPrim2DMaterials] = {};
 
-constexpr int32_t kFrameworkViewsDefault[] = {1, 4, 8, 9, 11, 16, 17, 18, 2, 1, 21,
-                                              22, 2, 1, 19, 2, 1, 7, 20, 2, 26};
+constexpr int32_t kFrameworkViewsDefault[] = {1,  4, 8, 9,  11, 16, 17, 18, 2, 1, 21,
+                                              22, 2, 1, 19, 2,  1,  7,  20, 2, 26};
 constexpr uint32_t kFrameworkViewsMaskColour = 0xff000000u;
 constexpr int32_t kFrameworkViewsEllipseSegments = 64;
 

@@ -15,7 +15,8 @@ constinit float FrameworkTimeFactorAccumulator = 0.0f;
 void FrameworkSetTimeFactors(float dt) {
     FrameworkTimeFactorAccumulator = 0.0f;
     for (int32_t i = 0; i < kFrameworkTimeFactors; ++i)
-        FrameworkTimeFactors[i] = 1.0f - 1.0f / QoPowCached(2.0f, dt / kFrameworkTimeFactorHalfLives[i]);
+        FrameworkTimeFactors[i] =
+            1.0f - 1.0f / QoPowCached(2.0f, dt / kFrameworkTimeFactorHalfLives[i]);
 }
 
 float SmoothingFactor(float halfLife, float dt) {

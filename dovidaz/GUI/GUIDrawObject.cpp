@@ -141,8 +141,7 @@ void GUIDrawObject::AdvanceTimeline(float frames) {
     }
 }
 
-void GUIObject::Play(GUIDrawObject* object, int32_t, int32_t, int32_t start, int32_t end,
-                     int32_t) {
+void GUIObject::Play(GUIDrawObject* object, int32_t, int32_t, int32_t start, int32_t end, int32_t) {
     if (!object)
         return;
     GUIDrawObjectSend(object, kGUIEventPlay);

@@ -20,8 +20,8 @@ enum : int32_t {
 
 // GUI event numbers the framework answers.
 enum : int32_t {
-    kGUIEventFrame = 3,           // once a frame, with the frame time
-    kGUIEventPlay = 5,            // play events sent by GUIObject::Play
+    kGUIEventFrame = 3,  // once a frame, with the frame time
+    kGUIEventPlay = 5,   // play events sent by GUIObject::Play
     kGUIEventPlayRange = 6,
     kGUIEventStop = 8,            // sent by GUIObject::Stop
     kGUIEventTimelineEnded = 10,  // a timeline reached its target
@@ -121,9 +121,9 @@ void GUIPageListRemove(GUIPageList* list, GUIDrawObject* page);
 bool GUIPageListContains(const GUIPageList* list, const GUIDrawObject* page);
 
 struct GUIState {
-    GUIPageList pages;      // the pages the GUI knows
-    GUIPageList shown;      // the shown-page list
-    GUIPageList overlays;   // the overlay list
+    GUIPageList pages;     // the pages the GUI knows
+    GUIPageList shown;     // the shown-page list
+    GUIPageList overlays;  // the overlay list
     GUIDrawObject* currentPopupPage;
 };
 extern GUIState g_guiState;

@@ -529,7 +529,8 @@ TEST_F(Boot, TheBootSequenceWalksToSevenThroughItsSteps) {
     EXPECT_EQ(g_guiServiceCounts.stringFixUps, 1);
     EXPECT_EQ(g_guiServiceCounts.frameworkStarts, 1);
     EXPECT_STREQ(framework->soundInterface->audioConfigFile, "\\audio\\audio.cfg");
-    EXPECT_EQ(g_popupMessage.pool, framework->memoryManager);
+    EXPECT_EQ(g_popupMessage.pool, g_frameworkPool);
+    FrameworkPopupsResetForTests();
 
     // The frame after boot runs InitOnce and leaves 8.
     framework->Frame();
