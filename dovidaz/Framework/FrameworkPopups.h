@@ -41,7 +41,7 @@ enum : int32_t {
     kScreenFadeToBlack = 0,
     kScreenFadeGradientDown = 1,
     kScreenFadeGradientUp = 2,
-    kScreenFadeCurrent = 3,  // the fade page held ("FadeToBlack" when none)
+    kScreenFadeCurrent = 3,  // the fade page held ("FadeToBlack" when none); so is any other kind
 };
 
 struct ScreenFadeRecord {
