@@ -126,8 +126,13 @@ void ImposedStateMessageResetForTests() { g_imposeBigMessage = {}; }
 // FrameworkImpose
 
 FrameworkImpose::~FrameworkImpose() {
-    while (ImposedState* state = states.Tail())
-        Close(state);
+    // The states left go without being shown or told again: their handles
+    // are cleared and their end events sent.
+    current = nullptr;
+    while (ImposedState* state = states.Head()) {
+        states.Remove(state);
+        delete state;
+    }
     if (g_frameworkImpose == this)
         g_frameworkImpose = nullptr;
 }

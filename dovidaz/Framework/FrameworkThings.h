@@ -97,7 +97,7 @@ class FrameworkImpose : public BaseThing {
 public:
     // Becomes the published FrameworkImpose.
     FrameworkImpose();
-    // The states left are closed.
+    // The states left are deleted.
     ~FrameworkImpose() override;
     const char* GetName() const override { return "FrameworkImpose"; }
     bool IsImposed() const { return current != nullptr; }

@@ -113,6 +113,23 @@ TEST_F(Impose, UpdateClosesWhatAnswersZeroClearingHandlesAndSendingEndEvents) {
     framework->RemoveEventListener(&hears);
 }
 
+TEST_F(Impose, StatesLeftGoWithTheHolder) {
+    ImposedState* handle = nullptr;
+    {
+        FrameworkImpose holder;
+        auto* a = new RecState("a", 1);
+        a->handle = &handle;
+        handle = a;
+        holder.Push(a);
+        holder.Push(new RecState("b", 0));
+        Log().clear();
+    }
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_TRUE(Log().empty()) << "neither shown nor told again";
+    EXPECT_EQ(g_frameworkImpose, nullptr);
+    g_frameworkImpose = &framework->impose;
+}
+
 TEST_F(Impose, ClosingTheLastStateResumesTheGameOnTheNextFrame) {
     Meta().Init();
     int world = 0;
