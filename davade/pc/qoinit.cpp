@@ -243,7 +243,7 @@ intptr_t InitStepViewClear(const QoInitCall* c) {
 intptr_t InitStepFrameBegin(const QoInitCall*) { return QoFrameBegin(); }
 
 intptr_t InitStepViewRender(const QoInitCall*) {
-    QoEngineViewsRender();
+    QoEngineViewRender();
     return 1;
 }
 

@@ -358,7 +358,7 @@ void QoFlushBlackFrames() {
             QoFrameBegin();
         QoEngineViewSetClear(0, 0xB00, 0, 0.0f);
         QoFrameBegin();
-        QoEngineViewsRender();
+        QoEngineViewRender();
         QoFrameEnd();
     }
     if (first == 0)

@@ -15,6 +15,7 @@ constinit QoDrawListState QoDrawListFrameState = {-1, {0, 0}, {}};
 constinit int32_t QoRenderPassId = -1;
 constinit QoCaptureRecord QoCaptureRecords[kQoCaptureRecords] = {};
 constinit QoRenderTraceRecord QoRenderTrace = {};
+constinit int32_t QoRndrViewportClamp = 0;
 
 namespace {
 
@@ -61,6 +62,11 @@ constexpr const char* kEngineViewOpNames[kQoRopCount] = {
     "VertexConstant",
     "EndScene",
     "Present",
+    "PassReset",
+    "PassAppend",
+    "ViewClear",
+    "SetCamera",
+    "Prim2D",
 };
 
 bool EngineViewValid(int32_t view) { return view >= 0 && view < kQoEngineViews; }
@@ -93,7 +99,16 @@ void QoEngineViewSetClear(int32_t view, uint32_t flags, uint32_t colour, float d
     v.clearRectCount = 0;
 }
 
-void QoEngineViewsRender() {}
+void QoEngineViewRender() {
+    for (int32_t view = 0; view < kQoEngineViews; ++view) {
+        const QoEngineView& v = QoEngineViews[view];
+        if (!v.active)
+            continue;
+        for (int32_t i = 0; i < 2; ++i)
+            if (v.callbacks[i])
+                v.callbacks[i](view, v.callbackArguments[i]);
+    }
+}
 
 void QoDrawListFrameReset() {
     QoDrawListState& s = QoDrawListFrameState;
@@ -124,7 +139,9 @@ void QoRndrPassPop() {
 
 int32_t QoRndrPassDepth() { return g_engineViewPassDepth; }
 
-void QoRndrSetViewport(float x, float y, float width, float height, int32_t) {
+void QoRndrSetViewport(float x, float y, float width, float height, int32_t clamp) {
+    QoRndrViewportFraction = {x, y, width, height};
+    QoRndrViewportClamp = clamp;
     bool full = x == 0.0f && y == 0.0f && width == 1.0f && height == 1.0f;
     QoRenderTraceAdd(kQoRopViewport, -1, full ? 1 : 0);
 }
@@ -232,4 +249,5 @@ void QoEngineViewResetForTests() {
     for (QoCaptureRecord& c : QoCaptureRecords)
         c = QoCaptureRecord{};
     QoRenderTrace.count = 0;
+    QoRndrViewportClamp = 0;
 }
