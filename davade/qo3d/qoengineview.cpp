@@ -2,6 +2,7 @@
 
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "platform/gfx/types.h"
 
@@ -170,15 +171,27 @@ void QoViewBindTargets(int32_t view) { QoRenderTraceAdd(kQoRopBindView, view, 0)
 
 void QoRndrSetPassViewport() { QoRenderTraceAdd(kQoRopPassViewport, -1, 0); }
 
-void QoDrawListReplay(int32_t view, int32_t slot, QoDrawList*) {
+void QoDrawListReplay(int32_t view, int32_t slot, QoDrawList* list) {
     QoRenderTraceAdd(kQoRopDrawList, view, slot);
+    if (list && list->first)
+        QoDrawListRun(list->first, QoDrawListNormalTable, 4);
 }
 
-void QoDrawListReplayPrePass(int32_t view, QoDrawList*) {
+// The depth pre-pass draws the opaque layer through the depth table.
+void QoDrawListReplayPrePass(int32_t view, QoDrawList* list) {
     QoRenderTraceAdd(kQoRopDrawPrePass, view, 0);
+    if (list && list->first) {
+        QoDrawListSelectTable(1);
+        QoDrawListRun(list->first, QoDrawListDepthTable, 1);
+        QoDrawListSelectTable(0);
+    }
 }
 
-void QoDrawListReplayFinalOverlay(QoDrawList*) { QoRenderTraceAdd(kQoRopFinalOverlay, -1, 0); }
+void QoDrawListReplayFinalOverlay(QoDrawList* list) {
+    QoRenderTraceAdd(kQoRopFinalOverlay, -1, 0);
+    if (list && list->first)
+        QoDrawListRun(list->first, QoDrawListNormalTable, 4);
+}
 
 void QoRndrBindBackBufferTargets() {
     QoRenderTraceAdd(kQoRopBackBufferTargets, -1, 0);

@@ -4,7 +4,7 @@
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qomtl.h"
 
-constinit QoRndrPassStateRecord QoRndrPassState = {};
+constinit QoRndrPassStateRecord QoRndrPassRecord = {};
 constinit QoPrim2DBatchRecord QoPrim2DBatch = {};
 
 namespace {
@@ -16,28 +16,28 @@ constinit uint8_t g_rndrPassPrimMade[kQoPrim2DMaterials] = {};
 
 void QoRndrPassReset(int32_t argument) {
     QoRenderTraceAdd(kQoRopPassReset, -1, argument);
-    QoRndrPassState.resetArgument = argument;
+    QoRndrPassRecord.resetArgument = argument;
 }
 
 int32_t QoRndrPassAppend() {
-    ++QoRndrPassState.passCount;
-    QoRenderTraceAdd(kQoRopPassAppend, -1, QoRndrPassState.passCount);
-    return QoRndrPassState.passCount;
+    ++QoRndrPassRecord.passCount;
+    QoRenderTraceAdd(kQoRopPassAppend, -1, QoRndrPassRecord.passCount);
+    return QoRndrPassRecord.passCount;
 }
 
 void QoRndrSetViewClear(uint32_t flags, uint32_t colour, float depth) {
     QoRenderTraceAdd(kQoRopViewClear, -1, int32_t(flags));
-    QoRndrPassState.clearFlags = flags;
-    QoRndrPassState.clearColour = colour;
-    QoRndrPassState.clearDepth = depth;
+    QoRndrPassRecord.clearFlags = flags;
+    QoRndrPassRecord.clearColour = colour;
+    QoRndrPassRecord.clearDepth = depth;
 }
 
 void QoRndrSetCamera(void* context, QoCamera* camera, int32_t flag) {
     if (!camera)
         return;
     QoRenderTraceAdd(kQoRopSetCamera, -1, camera->poolIndex);
-    QoRndrPassState.cameraContext = context;
-    QoRndrPassState.cameraFlag = flag;
+    QoRndrPassRecord.cameraContext = context;
+    QoRndrPassRecord.cameraFlag = flag;
     QoCameraCurrent = camera;
 }
 
@@ -80,7 +80,7 @@ void QoPrim2DEnd() {
 }
 
 void QoRndrPassResetForTests() {
-    QoRndrPassState = {};
+    QoRndrPassRecord = {};
     QoPrim2DBatch = {};
     for (uint8_t& made : g_rndrPassPrimMade)
         made = 0;

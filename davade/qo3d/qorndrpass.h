@@ -4,7 +4,7 @@
 // view masks with the three 2-D materials.
 //
 // Building the passes' draw lists belongs to the draw-list layer; here each
-// call keeps its settings in QoRndrPassState and is recorded in
+// call keeps its settings in QoRndrPassRecord and is recorded in
 // QoRenderTrace, so that the order of a frame's render steps can be checked.
 #pragma once
 
@@ -28,7 +28,7 @@ struct QoRndrPassStateRecord {
     void* cameraContext;
     int32_t cameraFlag;
 };
-extern QoRndrPassStateRecord QoRndrPassState;
+extern QoRndrPassStateRecord QoRndrPassRecord;
 
 // Starts a new draw-pass record.
 void QoRndrPassReset(int32_t argument);
@@ -45,8 +45,8 @@ void QoRndrSetCamera(void* context, QoCamera* camera, int32_t flag);
 
 // Primitive kinds of a 2-D batch.
 enum : int32_t {
-    kQoPrimTriangleStrip = 5,
-    kQoPrimTriangleFan = 6,
+    kQoPrim2DTriangleStrip = 5,
+    kQoPrim2DTriangleFan = 6,
 };
 
 constexpr int32_t kQoPrim2DMaterials = 3;

@@ -82,7 +82,7 @@ void FrameworkView::DrawMask(float depth, float growX, float growY) const {
         const float y = (centreY - height / 2.0f) / 2.0f - growY / 2.0f;
         const float w = growX + width - 1.0f;
         const float h = growY + height / 2.0f - 1.0f;
-        QoPrim2DBegin(material, kQoPrimTriangleStrip);
+        QoPrim2DBegin(material, kQoPrim2DTriangleStrip);
         QoPrim2DVertex(x, y, depth, kFrameworkViewsMaskColour);
         QoPrim2DVertex(x + w, y, depth, kFrameworkViewsMaskColour);
         QoPrim2DVertex(x, y + h, depth, kFrameworkViewsMaskColour);
@@ -96,7 +96,7 @@ void FrameworkView::DrawMask(float depth, float growX, float growY) const {
     const float cy = (centreY - growY / 2.0f) / 2.0f - 0.5f;
     const float rx = width / 2.0f + growX - 0.5f;
     const float ry = (height / 2.0f + growY) / 2.0f - 0.5f;
-    QoPrim2DBegin(material, kQoPrimTriangleFan);
+    QoPrim2DBegin(material, kQoPrim2DTriangleFan);
     QoPrim2DVertex(cx, cy, depth, kFrameworkViewsMaskColour);
     for (int32_t k = 0; k <= kFrameworkViewsEllipseSegments; ++k) {
         const int32_t angle = k * (0x10000 / kFrameworkViewsEllipseSegments);

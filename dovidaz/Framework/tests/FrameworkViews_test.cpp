@@ -144,7 +144,7 @@ TEST_F(Views, MasksAreARectangleOrA64SegmentEllipseFan) {
     v.maskKind = 1;
     v.DrawMask(0.0f, 10.0f, 4.0f);
     ASSERT_EQ(QoPrim2DBatch.count, 4);
-    EXPECT_EQ(QoPrim2DBatch.kind, kQoPrimTriangleStrip);
+    EXPECT_EQ(QoPrim2DBatch.kind, kQoPrim2DTriangleStrip);
     EXPECT_EQ(QoPrim2DBatch.material, QoPrim2DMaterial(0));
     const QoPrim2DVertexRecord* r = QoPrim2DBatch.vertices;
     EXPECT_FLOAT_EQ(r[0].x, -5.0f);
@@ -159,7 +159,7 @@ TEST_F(Views, MasksAreARectangleOrA64SegmentEllipseFan) {
     v.width = 320;
     v.height = 224;
     v.DrawMask(1.0f, 0.0f, 0.0f);
-    EXPECT_EQ(QoPrim2DBatch.kind, kQoPrimTriangleFan);
+    EXPECT_EQ(QoPrim2DBatch.kind, kQoPrim2DTriangleFan);
     ASSERT_EQ(QoPrim2DBatch.count, 66);  // the centre and 65 ring points
     const QoPrim2DVertexRecord* e = QoPrim2DBatch.vertices;
     EXPECT_FLOAT_EQ(e[0].x, 159.5f);
@@ -247,10 +247,10 @@ TEST_F(Views, TheDefaultListRendersThePhasesInItsOrder) {
     Meta().Render(&data);
     EXPECT_EQ(Log(),
               (std::vector<std::string>{"t:r1", "t:r0", "t:r3", "t:r8", "t:r9", "t:r6", "t:r7"}));
-    EXPECT_EQ(QoRndrPassState.passCount, 4);
-    EXPECT_EQ(QoRndrPassState.clearFlags, kQoViewClearDepthStencil);
-    EXPECT_EQ(QoRndrPassState.clearDepth, 1.0f);
-    EXPECT_EQ(QoRndrPassState.clearColour, framework->frameState.clearColour);
+    EXPECT_EQ(QoRndrPassRecord.passCount, 4);
+    EXPECT_EQ(QoRndrPassRecord.clearFlags, kQoViewClearDepthStencil);
+    EXPECT_EQ(QoRndrPassRecord.clearDepth, 1.0f);
+    EXPECT_EQ(QoRndrPassRecord.clearColour, framework->frameState.clearColour);
     EXPECT_EQ(QoCameraCurrent, framework->frameState.viewCameras[0]);
     const std::vector<uint8_t> ops = ViewsTraceOps();
     ASSERT_GE(ops.size(), 4u);
@@ -317,7 +317,7 @@ TEST_F(Views, EngineViewModeRendersThroughTheEngineViewCallbacks) {
     EXPECT_EQ(Meta().GetRenderData(), &data);
     EXPECT_EQ(Log(), (std::vector<std::string>{"t:r7", "t:r11"}));
     EXPECT_EQ(QoCameraCurrent, framework->frameState.viewCameras[0]);
-    EXPECT_EQ(QoRndrPassState.passCount, 0) << "the command list does not run";
+    EXPECT_EQ(QoRndrPassRecord.passCount, 0) << "the command list does not run";
 
     // A frame flushed outside the framework's render has no render data.
     Log().clear();
