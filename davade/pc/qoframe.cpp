@@ -5,6 +5,7 @@
 #include "davade/pc/qoentry.h"
 #include "davade/pc/qoframetime.h"
 #include "davade/pc/qoinit.h"
+#include "davade/pc/qoinput.h"
 #include "davade/pc/qopad.h"
 #include "davade/pc/qopump.h"
 #include "davade/pc/qorenderthread.h"
@@ -38,8 +39,8 @@ constexpr uint32_t kFrameLimitSecond = 0x1000;
 constexpr uint32_t kFrameInactiveSleepMs = 10;
 
 constexpr QoFrameSteps kFrameDefaultSteps = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, QoRenderThreadWake, {nullptr, nullptr},
-    nullptr, nullptr, nullptr,
+    QoInputBeginFrame, nullptr, nullptr, nullptr, nullptr, QoRenderThreadWake, {nullptr, nullptr},
+    nullptr, QoInputMouseExclusiveRelease, QoInputMouseExclusiveSet,
 };
 
 constinit QoFrameSteps g_frameSteps = kFrameDefaultSteps;

@@ -5,6 +5,7 @@
 #include "davade/pc/qod3d.h"
 #include "davade/pc/qoentry.h"
 #include "davade/pc/qoframe.h"
+#include "davade/pc/qoinput.h"
 #include "davade/pc/qolanguage.h"
 #include "davade/pc/qopad.h"
 #include "davade/pc/qorenderthread.h"
@@ -57,8 +58,11 @@ namespace {
 
 intptr_t InitStepNothing(const QoInitCall*) { return 1; }
 
-// No pad records are made yet.
-intptr_t InitStepNoPad(const QoInitCall*) { return 0; }
+intptr_t InitStepInputInit(const QoInitCall*) { return QoInputInit(QoAppWindow, QoAppInstance); }
+
+intptr_t InitStepPadCreate(const QoInitCall* call) {
+    return reinterpret_cast<intptr_t>(QoPadCreate(int32_t(call->value[0])));
+}
 
 intptr_t InitStepFileSysPrepare(const QoInitCall*) {
     QoFileSysPrepare();
@@ -314,7 +318,8 @@ constexpr InitStepEntry kInitDefaultSteps[kQoInitStepCount] = {
     {"sound sample memory", InitStepSoundSampleMemory},
     {"sound update start", InitStepSoundUpdateStart},
     {"QoPrimSetScreenMode", InitStepScreenMode},
-    {"pad record", InitStepNoPad},
+    {"QoInputInit", InitStepInputInit},
+    {"pad record", InitStepPadCreate},
     {"QoOcclusionManagerInit", InitStepOcclusionInit},
     {"QoFmvInitSystem", InitStepFmvInit},
     {"shader-manager block free", InitStepNothing},
@@ -822,6 +827,8 @@ int QoInitHardware(uintptr_t* cursor, uintptr_t* end, const intptr_t* options) {
     InitRun(kQoInitSoundUpdateStart, b, 1);
     InitRun(kQoInitScreenMode, b, 1);
     InitRun(kQoInitEngineStep, b);
+    // The input devices need the window; the pad records read them.
+    InitRun(kQoInitInputInit, b);
     InitPadRecords(o, b);
     InitSection("QoOcclusionManagerInit", kQoInitOcclusionInit, b, o.occlusion);
     InitSection("QoFmvInitSystem", kQoInitFmvInit, b);
@@ -872,6 +879,6 @@ void QoInitResetForTests() {
     g_initTextListMade = nullptr;
     QoTextFileList = nullptr;
     QoTextFileCount = 0;
-    QoPadEngine = nullptr;
-    QoPadPortCount = 2;
+    QoInputResetForTests();
+    QoPadResetForTests();
 }

@@ -145,6 +145,7 @@ enum QoInitStep : int32_t {
     kQoInitSoundSampleMemory,  // values: area, size
     kQoInitSoundUpdateStart,   // value: 1
     kQoInitScreenMode,         // value: 1
+    kQoInitInputInit,          // the input devices, once the window exists
     kQoInitPadCreate,          // value: pad number; returns the record or 0
     kQoInitOcclusionInit,      // value: tag 86 value
     kQoInitFmvInit,

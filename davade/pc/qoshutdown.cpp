@@ -2,6 +2,7 @@
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoentry.h"
+#include "davade/pc/qoinput.h"
 #include "davade/pc/qorenderthread.h"
 #include "davade/pc/qoreport.h"
 #include "davade/pc/qowindow.h"
@@ -22,7 +23,7 @@ namespace {
 void ShutdownSaveSettings() { g_pcSettings.Save(); }
 
 constexpr QoShutdownSteps kShutdownDefaultSteps = {ShutdownSaveSettings, QoDestroyAppWindow,
-                                                   nullptr, nullptr};
+                                                   QoInputRelease, nullptr};
 
 constinit QoShutdownSteps g_shutdownSteps = kShutdownDefaultSteps;
 

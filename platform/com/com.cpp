@@ -1,6 +1,7 @@
 #include "platform/com.h"
 
 #include "platform/audio.h"
+#include "platform/com_wmi.h"
 
 #include <cstring>
 #include <mutex>
@@ -90,6 +91,10 @@ Result createInstance(const Guid& clsid, const Guid& iid, Object** out) {
         return kNoInterface;
     *out = o;
     return kOk;
+}
+
+Result setProxyBlanket(Object* proxy, uint32_t, uint32_t, uint32_t, uint32_t) {
+    return proxy ? kOk : kInvalidArg;
 }
 
 }  // namespace plat::com

@@ -172,6 +172,7 @@ TEST_F(InitHardwareTest, DefaultsRunEveryStepInOrderInItsSection) {
         "sound update start",
         "QoPrimSetScreenMode",
         "engine step",
+        "QoInputInit",
         "pad record",
         "QoOcclusionManagerInit @QoOcclusionManagerInit",
         "QoFmvInitSystem @QoFmvInitSystem",
