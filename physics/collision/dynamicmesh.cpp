@@ -49,13 +49,10 @@ void dynamicmeshCopyContacts(const PholmContactList& from, const uint16_t ids[3]
 // ---- DynamicMesh -------------------------------------------------------------------
 
 DynamicMesh::DynamicMesh(const PholmMeshData* data)
-    : Geom(kPholmGeomDynamicMesh),
-      mesh(data),
-      vertexCount(0),
-      vertices(nullptr),
-      sceneValue(0) {
+    : Geom(kPholmGeomDynamicMesh), mesh(data), vertexCount(0), vertices(nullptr), sceneValue(0) {
     flags = 2;
-    const int32_t count = data && data->vertexCount > 0 && data->restPositions ? data->vertexCount : 0;
+    const int32_t count =
+        data && data->vertexCount > 0 && data->restPositions ? data->vertexCount : 0;
     if (count > 0)
         vertices = static_cast<PholmVec*>(PholmPool_Alloc(dynamicmeshVerticesClass(count)));
     if (!vertices)
@@ -144,12 +141,12 @@ bool DynamicMeshAgent::ForTrianglesNear(const PholmVec& min, const PholmVec& max
         const PholmVec& a = mesh->vertices[i0];
         PholmVec b = mesh->vertices[i1];
         PholmVec c = mesh->vertices[i2];
-        const PholmVec lo = PholmPoint(std::fmin(a.x, std::fmin(b.x, c.x)),
-                                       std::fmin(a.y, std::fmin(b.y, c.y)),
-                                       std::fmin(a.z, std::fmin(b.z, c.z)));
-        const PholmVec hi = PholmPoint(std::fmax(a.x, std::fmax(b.x, c.x)),
-                                       std::fmax(a.y, std::fmax(b.y, c.y)),
-                                       std::fmax(a.z, std::fmax(b.z, c.z)));
+        const PholmVec lo =
+            PholmPoint(std::fmin(a.x, std::fmin(b.x, c.x)), std::fmin(a.y, std::fmin(b.y, c.y)),
+                       std::fmin(a.z, std::fmin(b.z, c.z)));
+        const PholmVec hi =
+            PholmPoint(std::fmax(a.x, std::fmax(b.x, c.x)), std::fmax(a.y, std::fmax(b.y, c.y)),
+                       std::fmax(a.z, std::fmax(b.z, c.z)));
         if (!dynamicmeshBoxesMeet(lo, hi, min, max))
             return;
         const PholmVec n = PholmVecCross3(PholmVecSub3(b, a), PholmVecSub3(c, a));

@@ -132,9 +132,7 @@ Cloth::~Cloth() {
     FreeIndex();
 }
 
-void Cloth::Free(void* destroyed) {
-    PholmPool_Free(destroyed, PholmPoolClassOf(sizeof(Cloth)));
-}
+void Cloth::Free(void* destroyed) { PholmPool_Free(destroyed, PholmPoolClassOf(sizeof(Cloth))); }
 
 // ---- Particles and springs -----------------------------------------------------------
 

@@ -65,8 +65,8 @@ class Cloth;
 
 // Kinds of a cloth record.
 enum : int32_t {
-    kPholmClothContact = 0,     // along the contact normal; pushes only
-    kPholmClothFriction1 = 2,   // across the normal, bounded by 0.05
+    kPholmClothContact = 0,    // along the contact normal; pushes only
+    kPholmClothFriction1 = 2,  // across the normal, bounded by 0.05
     kPholmClothFriction2 = 3,
     kPholmClothAttachment = 4,  // a particle held at a body's anchor
 };

@@ -108,9 +108,9 @@ void PholmClothAttachment::SetContact(PholmClothAttachment* r, Cloth* cloth,
     const PholmVec& n = contact.normal;
     r->direction = n;
     r->negated = PholmPoint(-n.x, -n.y, -n.z);
-    const PholmVec centre = r->dynamics                ? r->dynamics->position
-                            : body                     ? PholmMtxOrigin(body->GetMatrix())
-                                                       : PholmPoint(0.0f, 0.0f, 0.0f);
+    const PholmVec centre = r->dynamics ? r->dynamics->position
+                            : body      ? PholmMtxOrigin(body->GetMatrix())
+                                        : PholmPoint(0.0f, 0.0f, 0.0f);
     r->bodyAngular = PholmVecCross3(n, PholmVecSub3(contact.pointA, centre));
 }
 
@@ -179,8 +179,7 @@ void ClothBodyPair::AddConstraints(PholmSolver* solver) {
         if (!particles[0] || !particles[1] || particles[0]->mass == 0.0f ||
             particles[1]->mass == 0.0f)
             continue;
-        if (PholmClothAttachment* r =
-                clothpairRecord(solver, ids, body, cloth, kPholmClothContact))
+        if (PholmClothAttachment* r = clothpairRecord(solver, ids, body, cloth, kPholmClothContact))
             PholmClothAttachment::SetContact(r, cloth, particles, contact, body);
         if (!(contact.depth > 0.0f))
             continue;

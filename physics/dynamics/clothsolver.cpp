@@ -279,8 +279,8 @@ void PholmSolver::PrepareClothSprings(float invDt) {
             const float length = std::sqrt(clothsolverDot(d, d));
             s->direction = length != 0.0f ? PholmVecScale3(d, -1.0f / length)
                                           : PholmVec{0.0f, 0.0f, 0.0f, 1.0f};
-            const float rest =
-                s->kind == kPholmClothCross ? s->restLength * kClothsolverCrossFactor : s->restLength;
+            const float rest = s->kind == kPholmClothCross ? s->restLength * kClothsolverCrossFactor
+                                                           : s->restLength;
             const float violation = (length - rest) * cloth->stiffness;
             s->target = invDt * (invDt * violation - (clothsolverDot(s->direction, a->velocity) -
                                                       clothsolverDot(s->direction, b->velocity)));

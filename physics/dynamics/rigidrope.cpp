@@ -71,7 +71,8 @@ inline PholmVec rigidropeCentre(const RigidBody* s) { return PholmMtxOrigin(s->G
 // The segment's lower end: translation - row 1 x half a segment.
 inline PholmVec rigidropeLowerEnd(const RigidBody* s, float segmentLength) {
     const QoMtx& m = s->GetMatrix();
-    return PholmVecSub3(PholmMtxOrigin(m), PholmVecScale3(rigidropeRow(m, 1), 0.5f * segmentLength));
+    return PholmVecSub3(PholmMtxOrigin(m),
+                        PholmVecScale3(rigidropeRow(m, 1), 0.5f * segmentLength));
 }
 
 // v -= v x loss on x, y and z.
@@ -132,8 +133,7 @@ RigidRope::RigidRope(const PholmVec& at, float ropeLength, int segments, float s
     rigidropeAppend(&bodies, first);
 }
 
-RigidRope::RigidRope(const PholmVec& start, const PholmVec& end, int segments,
-                     float segmentRadius)
+RigidRope::RigidRope(const PholmVec& start, const PholmVec& end, int segments, float segmentRadius)
     : radius(segmentRadius) {
     const PholmVec span = PholmVecSub3(end, start);
     length = std::sqrt(PholmVecDot3(span, span));
@@ -284,8 +284,8 @@ void RigidRope::PlaceSegment(int index, const QoMtx& m) {
     if (index < 0 || index >= bodies.count)
         return;
     QoMtx placed = m;
-    const PholmVec top = PholmVecSub3(PholmMtxOrigin(m),
-                                      PholmVecScale3(rigidropeRow(m, 1), 0.5f * segmentLength));
+    const PholmVec top =
+        PholmVecSub3(PholmMtxOrigin(m), PholmVecScale3(rigidropeRow(m, 1), 0.5f * segmentLength));
     rigidropeSetRow(&placed, 3, top, m.m[3][3]);
     bodies.items[index]->SetMatrix(placed);
 }

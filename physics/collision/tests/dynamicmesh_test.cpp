@@ -10,7 +10,7 @@
 
 namespace {
 
-void ExpectVec(const PholmVec& v, float x, float y, float z, float w) {
+void DynamicmeshExpectVec(const PholmVec& v, float x, float y, float z, float w) {
     EXPECT_FLOAT_EQ(v.x, x);
     EXPECT_FLOAT_EQ(v.y, y);
     EXPECT_FLOAT_EQ(v.z, z);
@@ -30,8 +30,8 @@ TEST_F(Collision, DynamicMeshVerticesBoundsAndPlacement) {
     EXPECT_EQ(mesh->sceneValue, 0);
     PholmVec lo, hi;
     mesh->GetBounds(&lo, &hi);
-    ExpectVec(lo, -1.0f, 0.5f, -1.0f, 1.0f);
-    ExpectVec(hi, 1.0f, 0.5f, 1.0f, 1.0f);
+    DynamicmeshExpectVec(lo, -1.0f, 0.5f, -1.0f, 1.0f);
+    DynamicmeshExpectVec(hi, 1.0f, 0.5f, 1.0f, 1.0f);
 
     // Rays and sweeps never hit, whatever the bounds.
     PholmRayQuery q;
@@ -50,9 +50,9 @@ TEST_F(Collision, DynamicMeshVerticesBoundsAndPlacement) {
     EXPECT_FLOAT_EQ(mesh->vertices[0].y, 2.5f);
     EXPECT_EQ(mesh->matrix, &g_pholmSettings.identity);
     mesh->SetScale(2.0f, 1.0f, 3.0f);
-    ExpectVec(mesh->vertices[0], -2.0f, 2.5f, -3.0f, 1.0f);
+    DynamicmeshExpectVec(mesh->vertices[0], -2.0f, 2.5f, -3.0f, 1.0f);
     mesh->SetVertex(3, {7.0f, 8.0f, 9.0f, 0.5f});
-    ExpectVec(mesh->vertices[3], 7.0f, 8.0f, 9.0f, 0.5f);
+    DynamicmeshExpectVec(mesh->vertices[3], 7.0f, 8.0f, 9.0f, 0.5f);
     mesh->SetVertex(4, {1.0f, 1.0f, 1.0f, 1.0f});  // outside: nothing
     delete mesh;
     // The vertex array went back to the pool along with the shape.
@@ -64,8 +64,8 @@ TEST_F(Collision, DynamicMeshVerticesBoundsAndPlacement) {
     MeshBuilder none;
     DynamicMesh empty(none.Data());
     empty.GetBounds(&lo, &hi);
-    ExpectVec(lo, kPholmFloatMax, kPholmFloatMax, kPholmFloatMax, 1.0f);
-    ExpectVec(hi, -kPholmFloatMax, -kPholmFloatMax, -kPholmFloatMax, 1.0f);
+    DynamicmeshExpectVec(lo, kPholmFloatMax, kPholmFloatMax, kPholmFloatMax, 1.0f);
+    DynamicmeshExpectVec(hi, -kPholmFloatMax, -kPholmFloatMax, -kPholmFloatMax, 1.0f);
 }
 
 TEST_F(Collision, DynamicMeshVertexNormals) {
@@ -86,14 +86,14 @@ TEST_F(Collision, DynamicMeshVertexNormals) {
     EXPECT_EQ(triangles, 3);
     PholmVec normals[kPholmMeshNormalCount];
     ASSERT_TRUE(mesh.ComputeVertexNormals(normals));
-    ExpectVec(normals[0], 0.0f, 1.0f, 0.0f, 2.0f);
-    ExpectVec(normals[3], 0.0f, 1.0f, 0.0f, 1.0f);
+    DynamicmeshExpectVec(normals[0], 0.0f, 1.0f, 0.0f, 2.0f);
+    DynamicmeshExpectVec(normals[3], 0.0f, 1.0f, 0.0f, 1.0f);
     // Vertex 1 is in one square triangle and the hanging one: the average,
     // not renormalised.
-    ExpectVec(normals[1], 0.5f, 0.5f, 0.0f, 2.0f);
-    ExpectVec(normals[2], 1.0f / 3.0f, 2.0f / 3.0f, 0.0f, 3.0f);
-    ExpectVec(normals[5], 0.0f, 0.0f, 0.0f, 0.0f);  // unused: the zero normal
-    ExpectVec(normals[100], 0.0f, 0.0f, 0.0f, 0.0f);
+    DynamicmeshExpectVec(normals[1], 0.5f, 0.5f, 0.0f, 2.0f);
+    DynamicmeshExpectVec(normals[2], 1.0f / 3.0f, 2.0f / 3.0f, 0.0f, 3.0f);
+    DynamicmeshExpectVec(normals[5], 0.0f, 0.0f, 0.0f, 0.0f);  // unused: the zero normal
+    DynamicmeshExpectVec(normals[100], 0.0f, 0.0f, 0.0f, 0.0f);
 
     // A mesh of more than 128 vertices is refused and nothing is written.
     MeshBuilder big;
@@ -101,7 +101,7 @@ TEST_F(Collision, DynamicMeshVertexNormals) {
     DynamicMesh large(big.Data());
     normals[0] = {9.0f, 9.0f, 9.0f, 9.0f};
     EXPECT_FALSE(large.ComputeVertexNormals(normals));
-    ExpectVec(normals[0], 9.0f, 9.0f, 9.0f, 9.0f);
+    DynamicmeshExpectVec(normals[0], 9.0f, 9.0f, 9.0f, 9.0f);
 
     // Polygons reaching outside the arrays are passed over.
     MeshBuilder bad;

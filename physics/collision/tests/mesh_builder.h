@@ -30,7 +30,8 @@ struct MeshBuilder {
     }
     // The record over the arrays; the builder must not change afterwards.
     const PholmMeshData* Data() {
-        data = {positions.data(), indices.data(), polygons.data(), int32_t(positions.size() / 3),
+        data = {positions.data(),        indices.data(),
+                polygons.data(),         int32_t(positions.size() / 3),
                 int32_t(indices.size()), int32_t(polygons.size())};
         return &data;
     }

@@ -41,16 +41,17 @@ std::vector<PholmClothAttachment*> ClothTestRecords(const PholmSolver& s) {
 
 // A sheet of n x n quads of the given size at height y, built as a cloth
 // (mesh and cloth deleted by the caller's unique pointer).
-struct Sheet {
-    Sheet(int n, float size, float y, std::vector<uint16_t> pins = {}) : pinned(std::move(pins)) {
+struct ClothTestSheet {
+    ClothTestSheet(int n, float size, float y, std::vector<uint16_t> pins = {})
+        : pinned(std::move(pins)) {
         builder.Grid(n, n, size, y);
         cloth = new Cloth;
         cloth->pinnedIds = pinned.data();
         cloth->pinnedCount = uint8_t(pinned.size());
         cloth->SetGeom(new DynamicMesh(builder.Data()));
     }
-    ~Sheet() { delete cloth; }
-    Sheet(const Sheet&) = delete;
+    ~ClothTestSheet() { delete cloth; }
+    ClothTestSheet(const ClothTestSheet&) = delete;
     MeshBuilder builder;
     std::vector<uint16_t> pinned;
     Cloth* cloth;
@@ -89,7 +90,7 @@ TEST_F(ClothTest, BuildsParticlesAndSpringsFromMeshesAndSplines) {
 
     // A sheet with more than 512 face edges: every shared edge still gets
     // its cross springs (20 x 19 x 2 shared edges).
-    Sheet big(20, 0.1f, 0.0f);
+    ClothTestSheet big(20, 0.1f, 0.0f);
     EXPECT_EQ(ClothTestSprings(*big.cloth, kPholmClothStretch), 840);
     EXPECT_EQ(ClothTestSprings(*big.cloth, kPholmClothCross), 1520);
 
@@ -114,7 +115,7 @@ TEST_F(ClothTest, BuildsParticlesAndSpringsFromMeshesAndSplines) {
 TEST_F(ClothTest, PinsPlacementAndPositions) {
     // The pinned ids become fixed particles (an id without a particle is
     // passed over); a spring between two fixed particles is never made.
-    Sheet s(1, 1.0f, 2.0f, {0, 3, 99});
+    ClothTestSheet s(1, 1.0f, 2.0f, {0, 3, 99});
     Cloth& c = *s.cloth;
     EXPECT_EQ(c.FindParticle(0)->inverseMass, 0.0f);
     EXPECT_EQ(c.FindParticle(3)->mass, 0.0f);
@@ -187,6 +188,18 @@ TEST_F(ClothTest, PinsPlacementAndPositions) {
     tube.FindParticle(2)->position.x = 4.0f;
     tube.UpdateShape();
     EXPECT_FLOAT_EQ(spline->points->next->next->x, 4.0f);
+
+    // A cloth destroyed in place gives its particles back, and its block
+    // with Cloth::Free.
+    Cloth* dropped = new Cloth;
+    dropped->AddParticle(P(0.0f, 0.0f, 0.0f), 0);
+    const uint32_t held = PholmPool_FreeBytes();
+    dropped->~Cloth();
+    const uint32_t destroyed = PholmPool_FreeBytes();
+    EXPECT_GT(destroyed, held);
+    Cloth::Free(dropped);
+    EXPECT_EQ(PholmPool_FreeBytes() - destroyed,
+              PholmPoolClassBytes(PholmPoolClassOf(sizeof(Cloth))));
 }
 
 TEST_F(ClothTest, StepHooksCouplingGravityAndPins) {
@@ -416,7 +429,7 @@ TEST_F(ClothTest, ContactPointWeights) {
 
 TEST_F(ClothTest, NoContactsWithTheBodyItHangsFrom) {
     PholmWorld* w = NewWorld();
-    Sheet s(4, 0.25f, 0.0f);
+    ClothTestSheet s(4, 0.25f, 0.0f);
     RigidBody* ball = Own(PholmMakeSphereBody(1.0f, 0.5f));
     ball->SetMatrix(Pose(0.0f, -0.45f, 0.0f));
     ClothBodyPair pair(s.cloth, ball);
@@ -428,15 +441,15 @@ TEST_F(ClothTest, NoContactsWithTheBodyItHangsFrom) {
 }
 
 // A 20 x 20 cloth pinned at two corners falls onto a static sphere.
-struct ClothDrape {
-    explicit ClothDrape(ClothTest* t) : sheet(20, 0.1f, 1.2f, {0, 20}) {
+struct ClothTestDrape {
+    explicit ClothTestDrape(ClothTest* t) : sheet(20, 0.1f, 1.2f, {0, 20}) {
         world = t->NewWorld();
         sphere = t->Own(new RigidBody(nullptr, new SphereGeom(0.5f)));
         sphere->SetMatrix(Pose(0.0f, 0.5f, 0.0f));
         world->AddEntity(sphere);
         world->AddEntity(sheet.cloth);
     }
-    ~ClothDrape() {
+    ~ClothTestDrape() {
         world->RemoveEntity(sheet.cloth);
         world->RemoveEntity(sphere);
     }
@@ -446,7 +459,7 @@ struct ClothDrape {
             out.push_back(p->position);
         return out;
     }
-    Sheet sheet;
+    ClothTestSheet sheet;
     PholmWorld* world;
     RigidBody* sphere;
 };
@@ -455,7 +468,7 @@ TEST_F(ClothTest, DrapesOverAStaticSphere) {
     g_pholmSettings.clothStaticContacts = 1;
     std::vector<PholmVec> runs[2];
     for (auto& positions : runs) {
-        ClothDrape d(this);
+        ClothTestDrape d(this);
         const PholmVec pin0 = d.sheet.cloth->FindParticle(0)->position;
         const PholmVec pin20 = d.sheet.cloth->FindParticle(20)->position;
         int touched = 0;  // steps with contact records
