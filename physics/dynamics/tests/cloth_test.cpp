@@ -9,6 +9,7 @@
 #include "physics/dynamics/tests/world_support.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -37,6 +38,18 @@ std::vector<PholmClothAttachment*> ClothTestRecords(const PholmSolver& s) {
     for (PholmClothAttachment* r = s.attachments; r; r = r->next)
         out.push_back(r);
     return out;
+}
+
+// Large-block hooks that count their calls.
+int g_clothTestLargeAllocs = 0;
+int g_clothTestLargeFrees = 0;
+void* ClothTestLargeAlloc(uint32_t size) {
+    ++g_clothTestLargeAllocs;
+    return std::malloc(size);
+}
+void ClothTestLargeFree(void* block, uint32_t) {
+    ++g_clothTestLargeFrees;
+    std::free(block);
 }
 
 // A sheet of n x n quads of the given size at height y, built as a cloth
@@ -305,8 +318,12 @@ TEST_F(ClothTest, ContactRecordsOfAClothPair) {
     p[2] = c.AddParticle(P(0.0f, 1.0f, 2.0f), 2);
     p[3] = c.AddParticle(P(2.0f, 1.0f, 2.0f), 3);
     RigidBody* ball = Own(PholmMakeSphereBody(1.0f, 1.0f));
+    // The pair is larger than the pool's classes: it comes from the hooks.
+    g_clothTestLargeAllocs = g_clothTestLargeFrees = 0;
+    PholmPool_SetLargeBlockHooks(&ClothTestLargeAlloc, &ClothTestLargeFree);
     ClothBodyPair* pair = new ClothBodyPair(ball, &c);
     ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(g_clothTestLargeAllocs, 1);
     EXPECT_EQ(pair->cloth, &c);
     EXPECT_EQ(pair->body, ball);
     EXPECT_EQ(pair->pairKind, kPholmPairCloth);
@@ -403,6 +420,8 @@ TEST_F(ClothTest, ContactRecordsOfAClothPair) {
     solver->FreeClothRecords();
     delete still;
     delete pair;
+    EXPECT_EQ(g_clothTestLargeFrees, 2);
+    PholmPool_SetLargeBlockHooks(nullptr, nullptr);
 }
 
 TEST_F(ClothTest, ContactPointWeights) {
