@@ -494,6 +494,11 @@ TEST_F(ClothTest, DrapesOverAStaticSphere) {
         for (int i = 0; i < 300; ++i) {
             d.world->Step(1.0f / 30.0f);
             touched += d.world->solver->attachments != nullptr;
+            // Contacts only ever push the cloth out.
+            for (const PholmClothAttachment* r = d.world->solver->attachments; r; r = r->next)
+                if (r->kind == kPholmClothContact) {
+                    ASSERT_GE(r->impulse, 0.0f);
+                }
         }
         EXPECT_GT(touched, 3);
         EXPECT_EQ(std::memcmp(&d.sheet.cloth->FindParticle(0)->position, &pin0, sizeof pin0), 0);
