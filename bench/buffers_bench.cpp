@@ -46,14 +46,6 @@ constexpr int kBuffersDraws = 10000;
 constexpr int kBuffersMeshes = 100;
 constexpr int kBuffersFormats = 200;
 
-uint64_t BuffersAllCalls() {
-    const gfx::Stats s = QoDeviceRecord.device->stats();
-    uint64_t n = 0;
-    for (uint64_t c : s.calls)
-        n += c;
-    return n;
-}
-
 plat::Result BuffersNoDraw(gfx::Device&, const gfx::DrawCall&) { return plat::kOk; }
 
 // The device, the meshes and the formats, made once.
@@ -130,7 +122,7 @@ uint8_t g_buffersPayload[kBuffersSliceBytes] = {1, 2, 3, 4};
 void BM_SharedShadowSlices(benchmark::State& state) {
     Scene();
     QoVtxBuffer slice{};
-    const uint64_t before = BuffersAllCalls();
+    const uint64_t before = BenchAllDeviceCalls();
     for (auto _ : state) {
         for (int i = 0; i < kBuffersSlices; ++i) {
             QoVtxBufferInit(&slice, kBuffersSliceBytes / 16, 16, kQoVtxBufferShared);
@@ -140,7 +132,7 @@ void BM_SharedShadowSlices(benchmark::State& state) {
         }
         QoRndrSharedBuffersFlush();
     }
-    BuffersCounters(state, BuffersAllCalls() - before, 1);
+    BuffersCounters(state, BenchAllDeviceCalls() - before, 1);
     state.counters["buffer_locks"] = 2;  // the flush's one lock and unlock
 }
 BENCHMARK(BM_SharedShadowSlices)->Unit(benchmark::kMicrosecond);
@@ -164,11 +156,11 @@ void BM_MeshDraws(benchmark::State& state) {
     BuffersScene& scene = Scene();
     const int meshes = int(state.range(0));
     QoRndrStateCacheReset();
-    const uint64_t before = BuffersAllCalls();
+    const uint64_t before = BenchAllDeviceCalls();
     for (auto _ : state)
         for (int i = 0; i < kBuffersDraws; ++i)
             QoMeshDraw(scene.meshes[i % meshes], 0);
-    BuffersCounters(state, BuffersAllCalls() - before, kBuffersDraws);
+    BuffersCounters(state, BenchAllDeviceCalls() - before, kBuffersDraws);
 }
 BENCHMARK(BM_MeshDraws)->Arg(kBuffersMeshes)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -176,7 +168,7 @@ void BM_DeviceDraws(benchmark::State& state) {
     BuffersScene& scene = Scene();
     const int meshes = int(state.range(0));
     gfx::Device* device = QoDeviceRecord.device;
-    const uint64_t before = BuffersAllCalls();
+    const uint64_t before = BenchAllDeviceCalls();
     for (auto _ : state)
         for (int i = 0; i < kBuffersDraws; ++i) {
             device->setVertexDeclaration(scene.layout.decls[1]);
@@ -184,7 +176,7 @@ void BM_DeviceDraws(benchmark::State& state) {
             device->setIndices(scene.indices.device);
             device->drawIndexedPrimitive(gfx::kPrimitiveTriangleList, 0, 0, 6, 0, 2);
         }
-    BuffersCounters(state, BuffersAllCalls() - before, kBuffersDraws);
+    BuffersCounters(state, BenchAllDeviceCalls() - before, kBuffersDraws);
     QoRndrStateCacheReset();
 }
 BENCHMARK(BM_DeviceDraws)->Arg(kBuffersMeshes)->Arg(1)->Unit(benchmark::kMicrosecond);

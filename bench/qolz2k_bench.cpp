@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/codec_data.h"
+#include "bench/support/zlib_peer.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/qolz2k.h"
@@ -27,77 +29,9 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 constexpr size_t kSize = size_t(1) << 20;
 
-uint32_t Next(uint32_t& s) {
-    s = s * 1664525u + 1013904223u;
-    return s >> 8;
-}
-
-// Prose from a vocabulary of a few hundred made-up words with a skewed
-// frequency, sentences and paragraphs.
-Bytes MakeText() {
-    static const char* const kSyllables[] = {"ka", "to", "ri", "men", "sa", "lo",  "bre", "du",
-                                             "th", "ve", "an", "il",  "or", "que", "ze",  "po"};
-    std::vector<std::string> words;
-    uint32_t s = 7;
-    for (int i = 0; i < 400; ++i) {
-        std::string w;
-        for (uint32_t n = 1 + Next(s) % 3; n > 0; --n)
-            w += kSyllables[Next(s) % 16];
-        words.push_back(w);
-    }
-    Bytes out;
-    int inSentence = 0;
-    while (out.size() < kSize) {
-        // Skewed: low word numbers far more often.
-        const double u = double(Next(s) % 10000) / 10000.0;
-        const std::string& w = words[size_t(std::pow(u, 3.0) * 399.0)];
-        std::string piece = inSentence == 0 ? std::string(1, char(w[0] - 32)) + w.substr(1) : w;
-        if (++inSentence > 6 + int(Next(s) % 10)) {
-            piece += Next(s) % 8 == 0 ? ".\n\n" : ". ";
-            inSentence = 0;
-        } else {
-            piece += Next(s) % 9 == 0 ? ", " : " ";
-        }
-        out.insert(out.end(), piece.begin(), piece.end());
-    }
-    out.resize(kSize);
-    return out;
-}
-
-// Binary asset data: blocks of 64 to 160 vertex records (float position on a
-// noisy grid, normal, texture coordinates), 16-bit index lists and small
-// headers.
-Bytes MakeBinary() {
-    Bytes out;
-    uint32_t s = 11;
-    auto put = [&](const void* p, size_t n) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        out.insert(out.end(), b, b + n);
-    };
-    while (out.size() < kSize) {
-        const int vertices = 64 + int(Next(s) % 97);
-        const int indices = vertices * 3 / 2;
-        const uint32_t header[4] = {0x4D455348u, uint32_t(vertices), uint32_t(indices), Next(s)};
-        put(header, sizeof header);
-        for (int v = 0; v < vertices; ++v) {
-            const float noise = float(Next(s) % 1000) / 4000.0f;
-            const float rec[8] = {
-                float(v % 16), noise, float(v / 16),         0.0f,
-                1.0f,          0.0f,  float(v % 16) / 15.0f, float(v / 16) / 15.0f};
-            put(rec, sizeof rec);
-        }
-        for (int t = 0; t < indices; ++t) {
-            const uint16_t i = uint16_t((t / 3 + (t % 3) * (1 + t % 2 * 15)) % vertices);
-            put(&i, 2);
-        }
-    }
-    out.resize(kSize);
-    return out;
-}
-
 const Bytes& Data(int which) {
-    static const Bytes text = MakeText();
-    static const Bytes binary = MakeBinary();
+    static const Bytes text = QoBenchCodecText();
+    static const Bytes binary = QoBenchCodecBinary();
     return which == 0 ? text : binary;
 }
 
@@ -139,30 +73,14 @@ void BM_Lz2kDecompress(benchmark::State& state) {
 
 void BM_ZlibDeflate6(benchmark::State& state) {
     const Bytes& in = Data(int(state.range(0)));
-    Bytes out(compressBound(uLong(in.size())));
-    uLongf n = 0;
-    for (auto _ : state) {
-        n = uLongf(out.size());
-        compress2(out.data(), &n, in.data(), uLong(in.size()), 6);
-        benchmark::DoNotOptimize(out.data());
-    }
-    Report(state, in.size(), size_t(n));
+    const size_t n = QoBenchZlibDeflate6(state, in);
+    Report(state, in.size(), n);
 }
 
 void BM_ZlibInflate(benchmark::State& state) {
     const Bytes& in = Data(int(state.range(0)));
-    Bytes packed(compressBound(uLong(in.size())));
-    uLongf n = uLongf(packed.size());
-    compress2(packed.data(), &n, in.data(), uLong(in.size()), 6);
-    Bytes out(in.size());
-    for (auto _ : state) {
-        uLongf got = uLongf(out.size());
-        uncompress(out.data(), &got, packed.data(), n);
-        benchmark::DoNotOptimize(out.data());
-    }
-    if (out != in)
-        state.SkipWithError("round trip failed");
-    Report(state, in.size(), size_t(n));
+    const size_t n = QoBenchZlibInflate(state, in);
+    Report(state, in.size(), n);
 }
 
 BENCHMARK(BM_Lz2kCompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -58,6 +58,12 @@ struct FileStat {
 bool fileStat(const char* name, FileStat* out);
 DateTime toDateTime(int64_t secondsSince1970);
 bool fileDelete(const char* name);
+// Creates a new empty file in `folder` (null or "" the current folder) whose
+// name is `prefix` followed by six characters chosen so that no file of that
+// name existed: created exclusively, readable and writable by the user only.
+// Returns a descriptor open for reading and writing and stores the host path
+// in `name`, or -1.
+int createTempFile(const char* folder, const char* prefix, std::string* name);
 // Gives the file `from` the name `to`, replacing a file of that name in one
 // step (both in the same folder tree of one file system). False on failure.
 bool fileRename(const char* from, const char* to);

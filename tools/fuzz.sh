@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs the libFuzzer targets with clang (address and
-# undefined-behaviour checks): the keyword reader, the LZ2K codec, the pak
+# undefined-behaviour checks): the keyword reader, the LZ2K and block codecs, the pak
 # archives, the shader compiler's front end and its program blobs, the texture
 # loaders, and every other `fuzz/*_fuzz.cpp` in the tree. Needs clang; not part
 # of CI.
@@ -72,6 +72,10 @@ seed() {
             printf '\0\40the door opens and the door closes and the door opens' >"$corpus/seed1"
             printf '\1\0\0\7LZ2K\0\1\0\0\0\0\0\0' >"$corpus/seed2"
             printf '\336\1\0\0' >"$corpus/seed3"  # codes longer than 16 bits
+            ;;
+        qoblockcodec_fuzz)
+            printf '\20\10the door opens and the door closes and the door opens' >"$corpus/seed1"
+            printf '\0\5\2\0Hi' >"$corpus/seed2"  # a stored block
             ;;
         qopak_fuzz)
             printf '\1\1\2\3\4\5\6\7\10\11\12\13\14\15\16\17\20\21\22\23\24\25\26\27\30' >"$corpus/seed1"

@@ -29,3 +29,12 @@ inline void BenchMakeEngineDevice(uint32_t width, uint32_t height, int32_t level
     QoDevice = &d;
     QoRndrStateCacheReset();
 }
+
+// Every call the engine's device has answered so far.
+inline uint64_t BenchAllDeviceCalls() {
+    const plat::gfx::Stats s = QoDeviceRecord.device->stats();
+    uint64_t n = 0;
+    for (uint64_t c : s.calls)
+        n += c;
+    return n;
+}

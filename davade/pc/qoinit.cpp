@@ -13,6 +13,8 @@
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qofont.h"
+#include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qomtlsetup.h"
 #include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorenderbuffer.h"
@@ -147,6 +149,19 @@ intptr_t InitStepDefaultBufferSizes(const QoInitCall*) {
     return 1;
 }
 
+// The material system, the built-in shader pairs, the default material and
+// the debug pair.
+intptr_t InitStepMtlInit(const QoInitCall* c) {
+    if (!QoMtlInitEx(int32_t(c->value[0])))
+        return 0;
+    if (QoDevice && QoDevice->device)
+        QoBuiltinShadersCreate();
+    QoMtlCreateDefault();
+    QoMaterial* debug[2];
+    QoMtlCreateDebugPair(debug);
+    return 1;
+}
+
 intptr_t InitStepDefaultMaterial(const QoInitCall*) {
     QoRndrCreateDefaultMaterial();
     return 1;
@@ -228,7 +243,7 @@ intptr_t InitStepViewClear(const QoInitCall* c) {
 intptr_t InitStepFrameBegin(const QoInitCall*) { return QoFrameBegin(); }
 
 intptr_t InitStepViewRender(const QoInitCall*) {
-    QoEngineViewsRender();
+    QoEngineViewRender();
     return 1;
 }
 
@@ -254,7 +269,7 @@ struct InitStepEntry {
 };
 
 // The modules behind the steps that do nothing (InitStepNothing) are not
-// built yet: the texture, material and animation modules, the renderer's
+// built yet: the texture and animation modules, the renderer's
 // start-up beyond its render buffer, the pads and the movie grabber.
 constexpr InitStepEntry kInitDefaultSteps[kQoInitStepCount] = {
     {"QoFileSysPrepare", InitStepFileSysPrepare},
@@ -286,7 +301,7 @@ constexpr InitStepEntry kInitDefaultSteps[kQoInitStepCount] = {
     {"qoapi.MaterialsAllocate", InitStepNothing},
     {"qoapi.CamerasAllocate", InitStepNothing},
     {"QoTexInitEx", InitStepNothing},
-    {"QoMtlInitEx", InitStepNothing},
+    {"QoMtlInitEx", InitStepMtlInit},
     {"localisation load", InitStepTextLoad},
     {"QoRndrInitEx", InitStepRndrInit},
     {"default material", InitStepDefaultMaterial},

@@ -7,6 +7,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qopostframe.h"
@@ -286,6 +287,7 @@ void QoRenderFrame() {
         g_renderThreadSteps.frameStart();
 
     QoPostFilterFrameBegin();
+    QoRndrDrawStateNewFrame();
     QoRndrSceneState = 2;
     for (int32_t view = 0; view < kQoEngineViews; ++view)
         if (view == 0 || QoEngineViews[view].active)
@@ -356,7 +358,7 @@ void QoFlushBlackFrames() {
             QoFrameBegin();
         QoEngineViewSetClear(0, 0xB00, 0, 0.0f);
         QoFrameBegin();
-        QoEngineViewsRender();
+        QoEngineViewRender();
         QoFrameEnd();
     }
     if (first == 0)

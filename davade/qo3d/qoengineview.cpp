@@ -2,6 +2,7 @@
 
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "platform/gfx/types.h"
 
@@ -14,6 +15,7 @@ constinit QoDrawListState QoDrawListFrameState = {-1, {0, 0}, {}};
 constinit int32_t QoRenderPassId = -1;
 constinit QoCaptureRecord QoCaptureRecords[kQoCaptureRecords] = {};
 constinit QoRenderTraceRecord QoRenderTrace = {};
+constinit int32_t QoRndrViewportClamp = 0;
 
 namespace {
 
@@ -60,6 +62,11 @@ constexpr const char* kEngineViewOpNames[kQoRopCount] = {
     "VertexConstant",
     "EndScene",
     "Present",
+    "PassReset",
+    "PassAppend",
+    "ViewClear",
+    "SetCamera",
+    "Prim2D",
 };
 
 bool EngineViewValid(int32_t view) { return view >= 0 && view < kQoEngineViews; }
@@ -92,7 +99,16 @@ void QoEngineViewSetClear(int32_t view, uint32_t flags, uint32_t colour, float d
     v.clearRectCount = 0;
 }
 
-void QoEngineViewsRender() {}
+void QoEngineViewRender() {
+    for (int32_t view = 0; view < kQoEngineViews; ++view) {
+        const QoEngineView& v = QoEngineViews[view];
+        if (!v.active)
+            continue;
+        for (int32_t i = 0; i < 2; ++i)
+            if (v.callbacks[i])
+                v.callbacks[i](view, v.callbackArguments[i]);
+    }
+}
 
 void QoDrawListFrameReset() {
     QoDrawListState& s = QoDrawListFrameState;
@@ -123,7 +139,9 @@ void QoRndrPassPop() {
 
 int32_t QoRndrPassDepth() { return g_engineViewPassDepth; }
 
-void QoRndrSetViewport(float x, float y, float width, float height, int32_t) {
+void QoRndrSetViewport(float x, float y, float width, float height, int32_t clamp) {
+    QoRndrViewportFraction = {x, y, width, height};
+    QoRndrViewportClamp = clamp;
     bool full = x == 0.0f && y == 0.0f && width == 1.0f && height == 1.0f;
     QoRenderTraceAdd(kQoRopViewport, -1, full ? 1 : 0);
 }
@@ -153,15 +171,27 @@ void QoViewBindTargets(int32_t view) { QoRenderTraceAdd(kQoRopBindView, view, 0)
 
 void QoRndrSetPassViewport() { QoRenderTraceAdd(kQoRopPassViewport, -1, 0); }
 
-void QoDrawListReplay(int32_t view, int32_t slot, QoDrawList*) {
+void QoDrawListReplay(int32_t view, int32_t slot, QoDrawList* list) {
     QoRenderTraceAdd(kQoRopDrawList, view, slot);
+    if (list && list->first)
+        QoDrawListRun(list->first, QoDrawListNormalTable, 4);
 }
 
-void QoDrawListReplayPrePass(int32_t view, QoDrawList*) {
+// The depth pre-pass draws the opaque layer through the depth table.
+void QoDrawListReplayPrePass(int32_t view, QoDrawList* list) {
     QoRenderTraceAdd(kQoRopDrawPrePass, view, 0);
+    if (list && list->first) {
+        QoDrawListSelectTable(1);
+        QoDrawListRun(list->first, QoDrawListDepthTable, 1);
+        QoDrawListSelectTable(0);
+    }
 }
 
-void QoDrawListReplayFinalOverlay(QoDrawList*) { QoRenderTraceAdd(kQoRopFinalOverlay, -1, 0); }
+void QoDrawListReplayFinalOverlay(QoDrawList* list) {
+    QoRenderTraceAdd(kQoRopFinalOverlay, -1, 0);
+    if (list && list->first)
+        QoDrawListRun(list->first, QoDrawListNormalTable, 4);
+}
 
 void QoRndrBindBackBufferTargets() {
     QoRenderTraceAdd(kQoRopBackBufferTargets, -1, 0);
@@ -219,4 +249,5 @@ void QoEngineViewResetForTests() {
     for (QoCaptureRecord& c : QoCaptureRecords)
         c = QoCaptureRecord{};
     QoRenderTrace.count = 0;
+    QoRndrViewportClamp = 0;
 }

@@ -75,9 +75,10 @@ QoDrawList** QoEngineViewRenderSlots(int32_t view);
 // Sets the view active with its clear flags, colour and depth (and no clear
 // rectangles). Other view numbers change nothing.
 void QoEngineViewSetClear(int32_t view, uint32_t flags, uint32_t colour, float depth);
-// Renders the engine's active views on the main thread (their draw lists are
-// built by the view callbacks, which nothing installs yet).
-void QoEngineViewsRender();
+// Renders the engine's views on the main thread: each active view calls its
+// two callbacks (those set) with their arguments, view 0 first. The draw
+// lists the callbacks build are replayed by the render thread.
+void QoEngineViewRender();
 
 // ---------------------------------------------------------------------------
 // Draw-list building state, reset by the system tick once per frame.
@@ -103,7 +104,10 @@ void QoRndrPassPush(int32_t pass);
 void QoRndrPassPop();
 int32_t QoRndrPassDepth();
 
-// The current viewport as fractions of the target.
+// The current viewport as fractions of the target: kept in
+// QoRndrViewportFraction (davade/qo3d/qodevicelayer.h), the clamp switch in
+// QoRndrViewportClamp.
+extern int32_t QoRndrViewportClamp;
 void QoRndrSetViewport(float x, float y, float width, float height, int32_t clamp);
 // The view's selected lights; the view made current; its scene set-up
 // (camera, shadows) and pass preparation; its scene finished; its lights and
@@ -195,6 +199,12 @@ enum QoRenderOp : uint8_t {
     kQoRopVertexConstant,  // arg: the register
     kQoRopEndScene,
     kQoRopPresent,
+    // The framework's render steps on the main thread (davade/qo3d/qorndrpass.h).
+    kQoRopPassReset,   // arg: the argument
+    kQoRopPassAppend,  // arg: the pass count after it
+    kQoRopViewClear,   // arg: the clear flags
+    kQoRopSetCamera,   // arg: the camera's pool index (-1 the main camera)
+    kQoRopPrim2D,      // arg: the vertex count drawn
     kQoRopCount
 };
 

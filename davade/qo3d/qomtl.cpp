@@ -1,31 +1,303 @@
 #include "davade/qo3d/qomtl.h"
 
+#include "davade/pc/qoreport.h"
+#include "davade/pc/qoinit.h"
+#include "davade/qo3d/qod3dapi.h"
+#include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qodrawcmd.h"
+#include "davade/qo3d/qorenderbuffer.h"
+#include "davade/qo3d/qoshadermgr.h"
+#include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotexd3d.h"
+#include "davade/qo3d/qotextable.h"
 #include "davade/shaderBuilder/qoshaderbuilder.h"
+#include "platform/gfx/device.h"
 
 #include <cstring>
+#include <new>
+
+constinit QoMtlGroup QoMtlGroups[kQoMtlGroups] = {};
+constinit QoMaterial* QoMtlDefault = nullptr;
+constinit int32_t QoMtlDefaultTexture = 0;
+constinit QoLightingState QoCurrentLighting = {};
+constinit uint32_t QoMtlFrameSerial = 1;
 
 namespace {
 
-constinit QoMtlHooks g_mtlHooks = {};
+struct MtlSystem {
+    QoMaterial* materials;
+    QoRenderList* lists;
+    QoMaterial** members;  // kQoMtlGroups x capacity
+    uint32_t* usage;       // kQoMtlGroups x words
+    int32_t capacity;
+    int32_t words;
+    int32_t count;
+    int32_t createGroup;
+    uint8_t fullReported;
+};
+constinit MtlSystem g_mtl = {};
+constinit QoTexture g_mtlDefaultTexRecord = {};
+constinit plat::gfx::Device* g_mtlDefaultTexDevice = nullptr;  // the device that made it
+
+// The default texture is kept while its device lives; a texture of a device
+// that is gone is forgotten.
+void MtlForgetStaleTexture() {
+    if (QoMtlDefaultTexture && (!QoDevice || QoDevice->device != g_mtlDefaultTexDevice)) {
+        QoMtlDefaultTexture = 0;
+        g_mtlDefaultTexRecord = QoTexture{};
+        g_mtlDefaultTexDevice = nullptr;
+    }
+}
+
+void MtlFreeAll() {
+    delete[] g_mtl.materials;
+    delete[] g_mtl.lists;
+    delete[] g_mtl.members;
+    delete[] g_mtl.usage;
+    const int32_t group = g_mtl.createGroup;
+    g_mtl = MtlSystem{};
+    g_mtl.createGroup = group;
+    for (QoMtlGroup& gr : QoMtlGroups)
+        gr = QoMtlGroup{};
+    QoMtlDefault = nullptr;
+}
+
+QoShaderObjectPC* MtlShaderObject(uint16_t id) {
+    if (id == 0 || id > kQoMtlNoShader || !QoShaderMgr || id >= kQoShaderObjectCount)
+        return nullptr;
+    return &QoShaderMgr->objects[id];
+}
 
 }  // namespace
 
-QoMaterial* QoMtlCreateDefault(int32_t kind) {
-    return g_mtlHooks.createDefault ? g_mtlHooks.createDefault(kind) : nullptr;
+// ---------------------------------------------------------------------------
+// The material system
+
+int32_t QoMtlInitEx(int32_t capacity) {
+    MtlFreeAll();
+    MtlForgetStaleTexture();
+    if (capacity < 1)
+        capacity = 1;
+    const int32_t words = (capacity + 31) / 32;
+    g_mtl.materials = new (std::nothrow) QoMaterial[size_t(capacity)];
+    g_mtl.lists = new (std::nothrow) QoRenderList[size_t(capacity)];
+    g_mtl.members = new (std::nothrow) QoMaterial*[size_t(capacity) * kQoMtlGroups];
+    g_mtl.usage = new (std::nothrow) uint32_t[size_t(words) * kQoMtlGroups]();
+    if (!g_mtl.materials || !g_mtl.lists || !g_mtl.members || !g_mtl.usage) {
+        QO_WARNING("QoMtlInitEx: no room for %d materials", capacity);
+        MtlFreeAll();
+        return 0;
+    }
+    g_mtl.capacity = capacity;
+    g_mtl.words = words;
+    for (int32_t i = 0; i < kQoMtlGroups; ++i) {
+        QoMtlGroups[i].members = g_mtl.members + size_t(i) * size_t(capacity);
+        QoMtlGroups[i].usage = g_mtl.usage + size_t(i) * size_t(words);
+    }
+    return 1;
 }
 
-QoMaterial* QoMtlUpdate(QoMaterial* material) {
-    return g_mtlHooks.update && material ? g_mtlHooks.update(material) : nullptr;
+void QoMtlShutdown() { MtlFreeAll(); }
+
+int32_t QoMtlSetCreateGroup(int32_t group) {
+    if (group < 0 || group >= kQoMtlGroups)
+        return -1;
+    const int32_t previous = g_mtl.createGroup;
+    g_mtl.createGroup = group;
+    return previous;
 }
 
-void QoMtlSetHooks(const QoMtlHooks* hooks) { g_mtlHooks = hooks ? *hooks : QoMtlHooks{}; }
+QoMaterial* QoMtlCreate(int32_t group, uint32_t options) {
+    if (group == -1)
+        group = g_mtl.createGroup;
+    if (group < 0 || group >= kQoMtlGroups) {
+        QO_WARNING("QoMtlCreate: no material group %d", group);
+        return nullptr;
+    }
+    if (g_mtl.count >= g_mtl.capacity) {
+        if (!g_mtl.fullReported) {
+            QO_WARNING("QoMtlCreate: all %d materials are in use", g_mtl.capacity);
+            g_mtl.fullReported = 1;
+        }
+        return nullptr;
+    }
+    const int32_t n = g_mtl.count++;
+    QoMaterial* m = &g_mtl.materials[n];
+    QoRenderList* list = &g_mtl.lists[n];
+    QoMtlGroup& gr = QoMtlGroups[group];
+    *list = QoRenderList{};
+    list->group = int16_t(group);
+    list->index = int16_t(gr.count);
+    list->lit = (options & kQoMtlCreateUnlit) ? 0 : 1;
+    list->material = m;
+    gr.members[gr.count++] = m;
+    m->renderList = nullptr;
+    m->status = 0;
+    QoMtlReset(m);
+    m->renderList = list;
+    m->r = m->g = m->b = 1.0f;
+    m->alpha = 1.0f;
+    m->sortLayer = kQoMtlLayerOpaque;
+    if (options & kQoMtlCreateUnlit)
+        m->flagsByte |= 0x02;
+    return m;
+}
+
+int32_t QoMtlCount() { return g_mtl.count; }
+
+QoDrawList* QoMtlUseList(QoMaterial* material, bool primitive) {
+    QoRenderList* list = material ? material->renderList : nullptr;
+    if (!list || list->group < 0 || list->group >= kQoMtlGroups)
+        return nullptr;
+    QoMtlGroup& gr = QoMtlGroups[list->group];
+    if (primitive)
+        gr.flags |= kQoMtlGroupPrimitiveDraws;
+    uint32_t& word = gr.usage[list->index >> 5];
+    const uint32_t bit = 1u << (list->index & 31);
+    if (!(word & bit)) {
+        word |= bit;
+        QoDrawListClear(&list->list);
+        QoDrawListPush(&list->list, kQoCmdMaterial, kQoCmdKindCall, material);
+        QoDrawListPush(&list->list, kQoCmdMarker, kQoCmdKindSkip, nullptr);
+    }
+    return &list->list;
+}
+
+bool QoMtlBuildLayerLists(QoDrawList* out) {
+    static constexpr int32_t kLayers[3] = {kQoMtlLayerOpaque, kQoMtlLayerBlended, kQoMtlLayerLate};
+    bool complete = true;
+    for (int32_t layer : kLayers) {
+        QoDrawCmd* entry = nullptr;  // the layer's jump, its target filled by the first list
+        QoDrawCmd* tail = nullptr;   // the jump ending the previous list
+        for (QoMtlGroup& gr : QoMtlGroups) {
+            for (int32_t i = 0; i < gr.count; ++i) {
+                if (!(gr.usage[i >> 5] & (1u << (i & 31))))
+                    continue;
+                QoMaterial* m = gr.members[i];
+                QoRenderList* list = m->renderList;
+                if (m->sortLayer != layer || !list || !list->list.first)
+                    continue;
+                QoDrawCmd* link = QoDrawListPush(&list->list, kQoCmdContinue, kQoCmdKindJump, nullptr);
+                if (!link) {
+                    complete = false;
+                    continue;
+                }
+                if (!entry) {
+                    entry = QoDrawListPush(out, uint8_t(layer), kQoCmdKindJump, nullptr);
+                    if (!entry) {
+                        link->kind = kQoCmdKindSkip;
+                        return false;
+                    }
+                    entry->data = list->list.first;
+                } else {
+                    tail->data = list->list.first;
+                }
+                tail = link;
+            }
+        }
+        if (entry) {
+            QoDrawCmd* back = QoDrawListPush(out, kQoCmdMarker, kQoCmdKindSkip, nullptr);
+            if (!back) {
+                // Without its return point the layer cannot be entered.
+                entry->kind = kQoCmdKindSkip;
+                tail->kind = kQoCmdKindEnd;
+                return false;
+            }
+            tail->data = back;
+        }
+    }
+    return QoDrawListPush(out, kQoCmdListEnd, kQoCmdKindEnd, nullptr) != nullptr && complete;
+}
+
+void QoMtlFrameReset() {
+    ++QoMtlFrameSerial;
+    for (QoMtlGroup& gr : QoMtlGroups) {
+        gr.flags &= ~kQoMtlGroupPrimitiveDraws;
+        for (int32_t i = 0; i < gr.count; ++i)
+            if (gr.usage[i >> 5] & (1u << (i & 31)))
+                if (QoRenderList* list = gr.members[i]->renderList)
+                    QoDrawListClear(&list->list);
+        const int32_t words = (gr.count + 31) / 32;
+        for (int32_t w = 0; w < words; ++w)
+            gr.usage[w] = 0;
+    }
+}
+
+void QoLightingSetCurrent(const QoLightSetRecord* lights, const QoFogRecord* fog) {
+    QoLightingState& s = QoCurrentLighting;
+    if (lights) {
+        s.lights = lights;
+        ++s.lightsVersion;
+        s.lightsSnapshot = nullptr;
+    }
+    if (fog) {
+        s.fog = fog;
+        ++s.fogVersion;
+        s.fogSnapshot = nullptr;
+    }
+}
+
+namespace {
+
+// A copy of the record in the frame's half of the render buffer.
+template <typename T>
+const T* MtlSnapshot(const T* record) {
+    if (!record)
+        return nullptr;
+    QoRndrFrameBufBeginBlock(0);
+    void* p = QoRenderBufferAlloc(uint32_t(sizeof(T)), 16);
+    if (p)
+        std::memcpy(p, record, sizeof(T));
+    QoRndrFrameBufEndBlock();
+    return static_cast<const T*>(p);
+}
+
+}  // namespace
+
+void QoRndrListSyncLighting(QoRenderList* entry, QoLightingCache* cache, QoLightingState* state,
+                            QoDrawList* list) {
+    if (!cache || !state || !list)
+        return;
+    if (state->snapshotFrame != QoMtlFrameSerial) {
+        state->lightsSnapshot = nullptr;
+        state->fogSnapshot = nullptr;
+        state->snapshotFrame = QoMtlFrameSerial;
+    }
+    const bool newFrame = cache->frame != QoMtlFrameSerial;
+    const bool lit = !entry || entry->lit;
+    if (lit && state->lights && (newFrame || cache->lightsVersion != state->lightsVersion)) {
+        if (!state->lightsSnapshot)
+            state->lightsSnapshot = MtlSnapshot(state->lights);
+        if (!state->lightsSnapshot)
+            return;
+        QoDrawListPush(list, kQoCmdLightSet, kQoCmdKindCall,
+                       const_cast<QoLightSetRecord*>(state->lightsSnapshot));
+        cache->lightsVersion = state->lightsVersion;
+    }
+    if (state->fog && (newFrame || cache->fogVersion != state->fogVersion)) {
+        if (!state->fogSnapshot)
+            state->fogSnapshot = MtlSnapshot(state->fog);
+        if (!state->fogSnapshot)
+            return;
+        QoDrawListPush(list, kQoCmdLighting, kQoCmdKindCall,
+                       const_cast<QoFogRecord*>(state->fogSnapshot));
+        cache->fogVersion = state->fogVersion;
+    }
+    cache->frame = QoMtlFrameSerial;
+}
+
+// ---------------------------------------------------------------------------
+// The record
 
 void QoMtlReset(QoMaterial* material) {
     if (!material)
         return;
     const uint8_t kept = uint8_t(material->status & 1);
+    QoRenderList* list = material->renderList;
     std::memset(static_cast<void*>(material), 0, sizeof *material);
     material->status = kept;
+    material->renderList = list;
     QoShaderAttrInit(&material->shaderAttr);
 }
 
@@ -34,4 +306,292 @@ int32_t QoMtlShaderPassFlags(const QoMaterial* material) {
     if (!QoShaderSetup.passOptions)
         flags &= ~(SHADER_PASS_FORWARD_LIGHTS | SHADER_PASS_DEFERRED | SHADER_PASS_SHADOWMAP);
     return flags;
+}
+
+int32_t QoMtlSortLayer(const QoMaterial* m) {
+    const uint8_t* o = m->inputs.options;
+    if (o[2] & 0x08)
+        return kQoMtlLayerLate;
+    const int32_t depth = QoMtlDepthMode(m);
+    const bool opaque = (depth == 0 || depth == 2) && QoMtlBlendMode(m) == 0 &&
+                        !(m->passByte & 1) && m->kind != 168 && m->kind != 151 &&
+                        !(m->inputs.attrC & 0x10) && !(o[0] & (0x02 | 0x04 | 0x20)) &&
+                        !(o[5] & 0x20) && !(o[4] & 0x40) && !(m->inputs.attrB & 0x10);
+    return opaque ? kQoMtlLayerOpaque : kQoMtlLayerBlended;
+}
+
+QoMaterial* QoMtlUpdate(QoMaterial* m) {
+    if (!m)
+        return nullptr;
+    QoMtlShaderAttrDefaults(&m->inputs);
+    m->sortLayer = QoMtlSortLayer(m);
+    const int32_t handle = m->textureHandle ? m->textureHandle : m->shaderAttr.layerTexture[0];
+    m->inputs.textured = handle > 0 && QoMtlAlphaTestMode(m) != 1 ? 1 : 0;
+    if (m->inputs.attrFlags & 0x200)
+        QoMtlSetLightingBits(m, 0);
+    QoMtlSelectShaders(m);
+    return m;
+}
+
+// 1. The texture-use mode of attribute byte A becomes 1 for a textured
+//    material that has none.
+// 2. One reference of each shader object the material held is dropped.
+// 3. O5 bit 5 gives depth mode 0, O6 bit 5 depth mode 1.
+// 4. The shader manager's object for the block and the pass flags (an unlit
+//    clone without a render list asks for none) becomes the first id; with
+//    the post-effect switch 0x2000 and a further shader input, the
+//    motion-blur object becomes the second. The other two ids are cleared.
+void QoMtlSelectShaders(QoMaterial* m) {
+    if (!m)
+        return;
+    QoMtlShaderInputs& in = m->inputs;
+    if (m->textureHandle > 0 && ((in.attrA >> 3) & 7) == 0)
+        in.attrA = uint8_t((in.attrA & ~0x38) | (1 << 3));
+    for (uint16_t& id : m->shaderIds) {
+        if (QoShaderObjectPC* o = MtlShaderObject(id))
+            if (o->refCount > 0)
+                --o->refCount;
+        id = 0;
+    }
+    if (in.options[4] & 0x20)
+        QoMtlSetDepthMode(m, 0);
+    if (in.options[5] & 0x20)
+        QoMtlSetDepthMode(m, 1);
+    if ((m->flagsByte & 0x02) && !m->renderList)
+        return;
+    if (!QoShaderMgr)
+        return;
+    int32_t flags = QoMtlShaderPassFlags(m);
+    if (!(QoDeviceRecord.postEffectWord & 0x20))
+        flags &= ~0x94;
+    if (QoShaderObjectPC* o = QoShaderRequest(&m->shaderAttr, m, flags, 0, false, nullptr, nullptr))
+        m->shaderIds[0] = uint16_t(o->index);
+    if ((QoDeviceRecord.postEffectWord & 0x2000) && in.furtherInput)
+        if (QoShaderObjectPC* o = QoShaderRequest(&m->shaderAttr, m, SHADER_PASS_MOTION_BLUR, 0,
+                                                  false, nullptr, nullptr))
+            m->shaderIds[1] = uint16_t(o->index);
+}
+
+QoMaterial* QoMtlShaderAttrCopy(QoMaterial* destination, const QoMaterial* source) {
+    if (!destination || !source)
+        return destination;
+    destination->shaderAttr = source->shaderAttr;
+    destination->inputs = source->inputs;
+    return destination;
+}
+
+void QoMtlShaderAttrDefaults(QoMtlShaderInputs* block) {
+    if (!block || !(block->featureByte & 0x40))
+        return;
+    static constexpr float kParams[6] = {30.0f, 80.0f, 1.0f, 1.0f, 0.035f, 4.0f};
+    for (int32_t i = 0; i < 6; ++i)
+        block->shadingParams[i] = kParams[i];
+    block->shadingFlags[0] = uint8_t(block->shadingFlags[0] & ~0x02);
+    block->shadingFlags[1] = uint8_t(block->shadingFlags[1] & ~0x40);
+    block->shadingFlags[2] = uint8_t((block->shadingFlags[2] | 0x2C) & ~0x10);
+}
+
+QoMaterial* QoMtlAssign(QoMaterial* destination, const QoMaterial* source) {
+    if (destination && source && destination != source)
+        *destination = *source;
+    return destination;
+}
+
+void QoMtlCopy(QoMaterial* destination, const QoMaterial* source) {
+    if (!destination || !source)
+        return;
+    const uint8_t copyBits = uint8_t(destination->copyByte & 7);
+    const uint8_t copy2 = destination->copyByte2;
+    QoRenderList* list = destination->renderList;
+    QoMtlAssign(destination, source);
+    destination->copyByte = uint8_t((destination->copyByte & ~7) | copyBits);
+    destination->copyByte2 = copy2;
+    destination->renderList = list;
+}
+
+QoMaterial* QoMtlClone(const QoMaterial* s) {
+    if (!s)
+        return nullptr;
+    QoMaterial* m = QoMtlCreate(-1, (s->flagsByte & 0x02) ? uint32_t(kQoMtlCreateUnlit) : 0u);
+    if (!m)
+        return nullptr;
+    m->blendByte = s->blendByte;
+    m->depthByte = s->depthByte;
+    m->alphaByte = s->alphaByte;
+    m->alphaRef = s->alphaRef;
+    m->passByte = s->passByte;
+    m->flagsByte = s->flagsByte;
+    m->optionWord = s->optionWord;
+    m->r = s->r;
+    m->g = s->g;
+    m->b = s->b;
+    m->alpha = s->alpha;
+    m->textureHandle = s->textureHandle;
+    m->colourWrite = s->colourWrite;
+    m->kind = s->kind;
+    m->kind2 = s->kind2;
+    m->kindOption = s->kindOption;
+    m->constValues = s->constValues;
+    m->setup = s->setup;
+    QoMtlShaderAttrCopy(m, s);
+    return QoMtlUpdate(m);
+}
+
+void QoMtlSetBlendDepth(QoMaterial* m, int32_t blendMode, int32_t depthMode) {
+    if (!m)
+        return;
+    m->alpha = 1.0f;
+    QoMtlSetBlendMode(m, blendMode);
+    QoMtlSetAlphaTestMode(m, 1);
+    m->alphaByte |= 0x04;
+    QoMtlSetDepthMode(m, depthMode);
+    QoMtlSetLightingBits(m, 5);
+    QoMtlUpdate(m);
+}
+
+void QoMtlSetVideo(QoMtlVideoStream* stream) {
+    QoMaterial* m = stream ? stream->material : nullptr;
+    if (!m)
+        return;
+    m->kind = 168;
+    if (QoShaderLevel < 6) {
+        m->shaderAttr.layerTexture[0] = stream->frameTexture;
+    } else {
+        for (int32_t i = 0; i < 3; ++i)
+            m->shaderAttr.layerTexture[i] = stream->planeTextures[i];
+    }
+    m->inputs.videoWord = 1;
+    m->inputs.attrA = uint8_t((m->inputs.attrA & ~0x38) | (1 << 3));
+    QoMtlUpdate(m);
+}
+
+// A 64 x 64 DXT5 image of opaque white as a complete DDS file: the 128-byte
+// header (magic, 124-byte description, DXT5 pixel format) and 256 blocks.
+void QoMtlDefaultDds(uint8_t out[kQoMtlDefaultDdsSize]) {
+    std::memset(out, 0, kQoMtlDefaultDdsSize);
+    auto put = [out](uint32_t at, uint32_t v) {
+        for (int32_t i = 0; i < 4; ++i)
+            out[at + uint32_t(i)] = uint8_t(v >> (8 * i));
+    };
+    std::memcpy(out, "DDS ", 4);
+    put(4, 124);                    // size of the description
+    put(8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000);  // caps, height, width, format, linear size
+    put(12, 64);                    // height
+    put(16, 64);                    // width
+    put(20, 4096);                  // linear size
+    put(76, 32);                    // pixel format size
+    put(80, 0x4);                   // four-character code
+    std::memcpy(out + 84, "DXT5", 4);
+    put(108, 0x1000);               // a texture
+    for (uint32_t block = 0; block < 256; ++block) {
+        uint8_t* b = out + 128 + block * 16;
+        b[0] = b[1] = 0xFF;  // alpha end points; indices 0
+        b[8] = b[9] = b[10] = b[11] = 0xFF;  // colour end points white; indices 0
+    }
+}
+
+QoMaterial* QoMtlCreateDefault() {
+    if (QoMtlDefault)
+        return QoMtlDefault;
+    MtlForgetStaleTexture();
+    if (!QoMtlDefaultTexture && QoDevice && QoDevice->device) {
+        uint8_t dds[kQoMtlDefaultDdsSize];
+        QoMtlDefaultDds(dds);
+        plat::gfx::Texture* texture = nullptr;
+        QoRndrDeviceLock();
+        const plat::Result r = QoD3DXCreateTextureFromFileInMemory(dds, sizeof dds, &texture);
+        QoRndrDeviceUnlock();
+        if (r == plat::kOk && texture) {
+            QoTexture& t = g_mtlDefaultTexRecord;
+            t = QoTexture{};
+            t.width = t.height = 64;
+            t.format = kQoTexFormatDxt5;
+            t.levelCount = 1;
+            t.d3dTexture = texture;
+            t.pool = 1;
+            t.handle = -1;
+            t.dimension = 1;
+            QoMtlDefaultTexture = QoTexTableAdd(&t, nullptr, 0);
+            g_mtlDefaultTexDevice = QoDevice->device;
+        } else {
+            QO_WARNING("QoMtlCreateDefault: the default texture could not be made");
+        }
+    }
+    QoMaterial* m = QoMtlCreate(-1, 0);
+    if (!m)
+        return nullptr;
+    m->r = m->g = m->b = 1.0f;
+    m->alpha = 1.0f;
+    QoMtlSetDepthMode(m, 3);
+    QoMtlSetCullMode(m, 2);
+    QoMtlSetBlendMode(m, 1);
+    m->alphaByte |= 0x04;
+    m->textureHandle = QoMtlDefaultTexture;
+    QoMtlDefault = QoMtlUpdate(m);
+    return QoMtlDefault;
+}
+
+void QoMtlCreateDebugPair(QoMaterial* out[2]) {
+    for (int32_t i = 0; i < 2; ++i) {
+        QoMaterial* m = QoMtlCreate(-1, 0);
+        if (out)
+            out[i] = m;
+        if (!m)
+            continue;
+        m->r = m->g = m->b = 1.0f;
+        m->alpha = 0.999f;
+        QoMtlSetCullMode(m, 2);
+        QoMtlSetDepthMode(m, 1);
+        QoMtlSetLightingBits(m, 5);
+        m->passByte |= 0x02;
+        m->alphaByte |= 0x02;
+        m->textureHandle = 0;
+        m->optionWord = 256;
+        QoMtlSetBlendMode(m, i == 0 ? 1 : 2);
+        QoMtlUpdate(m);
+    }
+}
+
+QoMaterial* QoMtlCreateTextMaterial(void** record, uintptr_t* cursor, uintptr_t end,
+                                    uint32_t blockSize, int32_t textureHandle, uint32_t options,
+                                    int32_t group) {
+    if (!cursor) {
+        QO_WARNING("QoMtlCreateTextMaterial: no arena");
+        return nullptr;
+    }
+    const uintptr_t at = (*cursor + 15) & ~uintptr_t(15);
+    if (at < *cursor || at > end || end - at < blockSize) {
+        QO_WARNING("QoMtlCreateTextMaterial: the arena cannot hold a %u-byte draw block",
+                   blockSize);
+        return nullptr;
+    }
+    QoMaterial* m = QoMtlCreate(group, 0);
+    if (!m)
+        return nullptr;
+    *cursor = at + blockSize;
+    if (record)
+        *record = reinterpret_cast<void*>(at);
+    m->r = m->g = m->b = 1.0f;
+    m->alpha = 1.0f;
+    m->textureHandle = textureHandle;
+    if (!(options & 0x8))
+        m->passByte |= 0x08;
+    m->alphaByte = uint8_t((m->alphaByte | 0x02 | 0x04) & ~0x01);
+    QoMtlSetBlendMode(m, (options & 0x2) ? 0 : 1);
+    QoMtlSetDepthMode(m, (options & 0x40) ? 0 : (options & 0x20) ? 1 : 3);
+    QoMtlSetTextMode(m, (options & 0x4) ? 1 : (options & 0x10) ? 2 : 0);
+    QoMtlSetCullMode(m, 2);
+    return QoMtlUpdate(m);
+}
+
+void QoMtlResetForTests() {
+    MtlFreeAll();
+    QoCurrentLighting = QoLightingState{};
+    QoMtlFrameSerial = 1;
+    if (g_mtlDefaultTexRecord.d3dTexture && QoDevice && QoDevice->device == g_mtlDefaultTexDevice)
+        QoD3DReleaseResource(g_mtlDefaultTexRecord.d3dTexture);
+    g_mtlDefaultTexDevice = nullptr;
+    g_mtl.createGroup = 0;
+    QoMtlDefaultTexture = 0;
+    g_mtlDefaultTexRecord = QoTexture{};
 }

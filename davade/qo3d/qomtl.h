@@ -1,23 +1,165 @@
-// Materials: creation in the current creation group and the finalising step
-// after their settings change.
+// Materials: the material record, the material system (creation in groups,
+// each material's render list, the per-frame usage and the sort-layer lists),
+// the finalising step after a material's settings change and the creators of
+// the built-in materials.
 //
-// Creation and finalising are installed by the render device through a hook
-// table; without one no material is made. Tests install recording hooks.
+// The material system. QoMtlInitEx gives it room for a number of materials.
+// Every material belongs to one of kQoMtlGroups groups, the group current
+// when it was created (QoMtlSetCreateGroup). A group keeps its members in
+// creation order, a flags word (kQoMtlGroupPrimitiveDraws: primitive draws
+// were pushed this frame) and a usage bitmap with one bit per member: set
+// when the member's render list received commands this frame. Each material
+// has its own render list (QoRenderList: group, index in the group, lighting
+// record, draw list). Draw code asks for a material's list with QoMtlUseList,
+// which marks it used and, the first time in a frame, starts it with the
+// set-material command (128) and a marker (135). At the end of a frame's
+// building, QoMtlBuildLayerLists chains the used lists into the sort-layer
+// sub-lists 136 (opaque), 159 (blended or alpha-tested) and 182 (late), in
+// that order, group by group and member by member; the pass builder walks the
+// groups the same way. QoMtlFrameReset (run when the render buffer turns
+// over) empties the used lists, the bitmaps and the groups' flags.
+//
+// Main thread only; the render thread reads materials while it replays a
+// frame, and the main thread does not change materials in use.
 #pragma once
 
 #include <cstdint>
 
+#include "davade/qo3d/qodrawlist.h"
 #include "davade/shaderBuilder/qoshaderattr.h"
+#include "davade/shaderBuilder/qoshaderconst.h"
 
-struct QoTexture;
+struct QoMaterial;
 
-// A stand-in of the material record: the fields its users read so far.
+constexpr int32_t kQoMtlGroups = 16;
+constexpr int32_t kQoMtlShaderIds = 4;
+constexpr uint16_t kQoMtlNoShader = 1000;  // ids above name no shader object
+
+// Sort layers (also the codes of their sub-lists).
+enum : int32_t {
+    kQoMtlLayerOpaque = 136,
+    kQoMtlLayerBlended = 159,
+    kQoMtlLayerLate = 182,
+};
+
+// Group flags.
+enum : uint32_t {
+    kQoMtlGroupPrimitiveDraws = 0x2,
+};
+
+// QoMtlCreate options.
+enum : uint32_t {
+    kQoMtlCreateUnlit = 0x1,  // the render list has no lighting record
+};
+
+struct QoLightSetRecord;
+struct QoFogRecord;
+
+// The current lighting state of the frame being built: the light set and the
+// fog record with a version each (a setter raises it), and their snapshots
+// in the render buffer (null until a list needs them this frame).
+struct QoLightingState {
+    const QoLightSetRecord* lights;
+    const QoFogRecord* fog;
+    uint32_t lightsVersion;
+    uint32_t fogVersion;
+    const QoLightSetRecord* lightsSnapshot;
+    const QoFogRecord* fogSnapshot;
+    uint32_t snapshotFrame;  // the frame serial the snapshots belong to
+};
+extern QoLightingState QoCurrentLighting;
+
+// What a render list's draws were last given: the versions, and the frame.
+struct QoLightingCache {
+    uint32_t lightsVersion;
+    uint32_t fogVersion;
+    uint32_t frame;
+};
+
+// A material's render list.
+struct QoRenderList {
+    int16_t group;
+    int16_t index;            // in its group
+    QoLightingCache lighting;  // the lighting its draws were last given
+    uint8_t lit;               // 0 for a material created unlit
+    QoDrawList list;
+    QoMaterial* material;
+};
+
+struct QoMtlGroup {
+    uint32_t flags;
+    uint32_t* usage;  // one bit per member
+    QoMaterial** members;
+    int32_t count;
+};
+extern QoMtlGroup QoMtlGroups[kQoMtlGroups];
+
+// The shader inputs of the attribute block that the render-state code reads
+// (the builder's part is QoShaderAttr); copied together with it.
+struct QoMtlShaderInputs {
+    uint32_t attrFlags;   // 0x200: the lighting bits of the depth byte are cleared
+    float stencilValue;   // percent, 0 to 100
+    int32_t videoWord;    // 1 for video materials
+    uint8_t attrA;        // bits 3-5 the texture-use mode
+    uint8_t attrB;        // bit 4 forces the blended layer; bit 1 the second depth family
+    uint8_t attrC;        // bit 4 forces the blended layer
+    int32_t textured;     // set by QoMtlUpdate
+    uint8_t options[6];   // O1 to O6
+    uint8_t furtherFlags;  // bits 0-1 the depth family, bit 4 fog, bit 7 no shadows
+    float envRotation[3];  // degrees; 0, 0, 0: none
+    int32_t furtherInput;
+    uint8_t featureByte;      // bit 6: QoMtlShaderAttrDefaults fixes the shading parameters
+    float shadingParams[6];
+    uint8_t shadingFlags[3];
+    float layerBias[kQoShaderLayers];   // mip-map bias of each layer
+    int32_t layerKind[kQoShaderLayers];  // texture kind of each layer
+};
+
+// What the render thread's material set-up reads beyond the fields above.
+struct QoMtlSetupInputs {
+    uint8_t shaderOptions;    // bit 4 built-in shaders; bits 0-1 the motion amount; bit 1 shadow
+    uint8_t builtinFeatures;  // feature byte of the built-in shaders
+    uint8_t specialPassOption;
+    uint8_t motion;  // may draw in the velocity pass
+    int32_t texture2;  // second texture handle
+    int32_t stageTextures[2];  // stages 1 and 2 above shader level 5
+    int32_t extraMap;          // stage 2 of the built-in path
+    uint32_t extraColours[2];  // engine colour words
+    uint32_t extraColourStamps[2];
+    float param;  // the fog-like parameter of the second extra colour
+    uint32_t paramStamp;
+    uint8_t paramToConst2;  // below shader level 3 also upload constant 2
+    float filterLevel;      // mip-map bias
+    float filterLevel2;     // the second filter value
+    uint8_t blendFields;    // two 2-bit fields: bits 0-1 source, 2-3 destination
+    float motionAmount;
+    uint8_t acceptsConstBlock;
+    uint32_t drawFlags[2];
+    uint8_t forceDepthShader;  // a draw flag: draw with the depth shaders
+};
+
 struct QoMaterial {
-    // Flag bytes of the settings: the first is the blend byte (bits 0-3 the
-    // blend mode, 0 opaque).
-    uint8_t flagBytes[3];
-    float colourScale;
-    QoTexture* texture;
+    uint16_t shaderIds[kQoMtlShaderIds];
+    QoShaderAttr shaderAttr;
+    QoMtlShaderInputs inputs;
+    uint8_t copyByte;  // low three bits kept by QoMtlCopy
+    uint8_t copyByte2;
+    uint8_t blendByte;  // bits 0-3 blend mode; bits 4-5 text (and filter) mode
+    uint8_t depthByte;  // bits 6-7 depth mode; 4-5 cull mode; 0-3 lighting bits
+    uint8_t alphaByte;  // bits 0-3 flags; bits 4-6 alpha-test mode
+    uint8_t alphaRef;
+    uint8_t passByte;   // bit 0 forces the blended layer
+    uint8_t flagsByte;  // bit 1 unlit clone; bit 3 alpha-tested cutout
+    uint16_t optionWord;
+    QoRenderList* renderList;
+    int32_t sortLayer;
+    float r, g, b;
+    float alpha;
+    int32_t textureHandle;  // 0 none
+    int32_t colourWrite;
+    uint8_t kind;  // 168 video, 151 screen texture, 175 and 176 built-in kinds
+    uint8_t kind2;
+    uint16_t kindOption;
 
     // What the shader builder reads.
     uint8_t opacityBits;      // three bits; 1 means fully opaque
@@ -35,29 +177,140 @@ struct QoMaterial {
     // its lightmap textures (any drops it unless the lightmap is smooth).
     int32_t envMapCount;
     int32_t lightmapCount;
-    int32_t passFlags;  // the SHADER_PASS_ flags it asks for; 0: deferred
-    uint8_t status;     // bit 0 survives QoMtlReset
-    QoShaderAttr shaderAttr;
+    // The shader feature mask: the SHADER_PASS_ flags it asks for; 0: deferred.
+    int32_t passFlags;
+    uint8_t status;  // bit 0 survives QoMtlReset
+
+    // The values of its generated shader's per-material constants.
+    QoShaderConstValues constValues;
+    QoMtlSetupInputs setup;
 };
 
-// Zeroes every field but status bit 0 and gives the block its defaults
-// (QoShaderAttrInit).
+// Field helpers.
+inline int32_t QoMtlBlendMode(const QoMaterial* m) { return m->blendByte & 0x0F; }
+inline int32_t QoMtlDepthMode(const QoMaterial* m) { return m->depthByte >> 6; }
+inline int32_t QoMtlCullMode(const QoMaterial* m) { return (m->depthByte >> 4) & 3; }
+inline int32_t QoMtlAlphaTestMode(const QoMaterial* m) { return (m->alphaByte >> 4) & 7; }
+inline void QoMtlSetBlendMode(QoMaterial* m, int32_t mode) {
+    m->blendByte = uint8_t((m->blendByte & 0xF0) | (mode & 0x0F));
+}
+inline void QoMtlSetDepthMode(QoMaterial* m, int32_t mode) {
+    m->depthByte = uint8_t((m->depthByte & 0x3F) | ((mode & 3) << 6));
+}
+inline void QoMtlSetCullMode(QoMaterial* m, int32_t mode) {
+    m->depthByte = uint8_t((m->depthByte & 0xCF) | ((mode & 3) << 4));
+}
+inline void QoMtlSetLightingBits(QoMaterial* m, int32_t bits) {
+    m->depthByte = uint8_t((m->depthByte & 0xF0) | (bits & 0x0F));
+}
+inline void QoMtlSetAlphaTestMode(QoMaterial* m, int32_t mode) {
+    m->alphaByte = uint8_t((m->alphaByte & 0x8F) | ((mode & 7) << 4));
+}
+inline void QoMtlSetTextMode(QoMaterial* m, int32_t mode) {
+    m->blendByte = uint8_t((m->blendByte & 0xCF) | ((mode & 3) << 4));
+}
+
+// ---------------------------------------------------------------------------
+// The material system
+
+// Room for `capacity` materials (at least 1) with their render lists; a
+// second call gives the earlier room back first. 0 when it cannot be had.
+int32_t QoMtlInitEx(int32_t capacity);
+// Gives the room back; every material is gone.
+void QoMtlShutdown();
+// Sets the creation group (0 to 15) and returns the previous one; other ids
+// change nothing and return -1.
+int32_t QoMtlSetCreateGroup(int32_t group);
+// A new material in the group (-1: the creation group): reset, white, alpha
+// 1, on the opaque layer, with its render list. Null, reported, when the
+// system has no room left or is not started, or the group is not 0 to 15.
+QoMaterial* QoMtlCreate(int32_t group, uint32_t options);
+// The number of materials made.
+int32_t QoMtlCount();
+
+// The material's render list for this frame's draws: marked used in its
+// group (and, with `primitive`, the group's primitive-draw flag set);
+// started with commands 128 and 135 the first time in a frame. Null for a
+// material without a render list.
+QoDrawList* QoMtlUseList(QoMaterial* material, bool primitive = false);
+// Pushes into `out`, for each sort layer with used materials, a jump with the
+// layer's code into a chain of those materials' lists, each ended by a jump
+// (141) to the next and the last one to a marker (135) after the layer's
+// jump; then an end command (132). False when a command was dropped.
+bool QoMtlBuildLayerLists(QoDrawList* out);
+// The used lists emptied, the bitmaps and the primitive-draw flags cleared,
+// the frame serial advanced.
+void QoMtlFrameReset();
+// Frames turned over since start.
+extern uint32_t QoMtlFrameSerial;
+
+// Brings a render list's lighting up to date before its next draw: when the
+// cache's versions (or frame) differ from the state's, the light set (148)
+// and the fog record (166) are pushed with snapshots copied into the render
+// buffer (in an accounting block of category 0, shared by every list of the
+// frame), and the cache takes the state's versions. An unlit list gets no
+// light set. Nothing when a snapshot cannot be had.
+void QoRndrListSyncLighting(QoRenderList* entry, QoLightingCache* cache,
+                            QoLightingState* state, QoDrawList* list);
+// A new light set or fog record for the lists (null keeps the current one).
+void QoLightingSetCurrent(const QoLightSetRecord* lights, const QoFogRecord* fog);
+
+// ---------------------------------------------------------------------------
+// The record
+
+// Zeroes every field but status bit 0 and the render list, and gives the
+// block its defaults (QoShaderAttrInit).
 void QoMtlReset(QoMaterial* material);
 // The pass flags of a material's request: its own, SHADER_PASS_DEFERRED when
 // it stores none, without 0x80, 0x10 and 0x04 unless the render set-up's
 // switch allows them (QoShaderSetup.passOptions).
 int32_t QoMtlShaderPassFlags(const QoMaterial* material);
 
-struct QoMtlHooks {
-    QoMaterial* (*createDefault)(int32_t kind);
-    QoMaterial* (*update)(QoMaterial* material);
-};
-
-// A new material of the kind in the current creation group, or null.
-QoMaterial* QoMtlCreateDefault(int32_t kind);
-// Finalises a material after its settings changed (sort layer, lighting,
-// shader); the material, or null when it cannot be finalised.
+// Finalises a material after its settings changed: the attribute block's
+// fix-up, the sort layer, the textured flag, the lighting bits, the shaders.
+// Returns the material (null for null).
 QoMaterial* QoMtlUpdate(QoMaterial* material);
+// The shaders of a material (see the source for the steps).
+void QoMtlSelectShaders(QoMaterial* material);
+// The sort layer QoMtlUpdate derives.
+int32_t QoMtlSortLayer(const QoMaterial* material);
 
-// Installs the hook table (copied); null removes it.
-void QoMtlSetHooks(const QoMtlHooks* hooks);
+// Copies the attribute block and the shader inputs; returns the destination.
+QoMaterial* QoMtlShaderAttrCopy(QoMaterial* destination, const QoMaterial* source);
+// The fixed shading parameters when bit 6 of the feature byte is set.
+void QoMtlShaderAttrDefaults(QoMtlShaderInputs* block);
+// Every member copied; returns the destination.
+QoMaterial* QoMtlAssign(QoMaterial* destination, const QoMaterial* source);
+// QoMtlAssign keeping the destination's copy-byte low bits, second copy
+// byte and render list.
+void QoMtlCopy(QoMaterial* destination, const QoMaterial* source);
+// A new material (in the creation group) with the source's settings.
+QoMaterial* QoMtlClone(const QoMaterial* source);
+void QoMtlSetBlendDepth(QoMaterial* material, int32_t blendMode, int32_t depthMode);
+
+// A video stream's material and frame textures as QoMtlSetVideo reads them.
+struct QoMtlVideoStream {
+    QoMaterial* material;
+    int32_t frameTexture;      // below shader level 6
+    int32_t planeTextures[3];  // at level 6
+};
+void QoMtlSetVideo(QoMtlVideoStream* stream);
+
+// The default material (made once, with its texture from the built-in DDS
+// image); later calls return it.
+QoMaterial* QoMtlCreateDefault();
+extern QoMaterial* QoMtlDefault;
+extern int32_t QoMtlDefaultTexture;  // its texture handle, 0 when none could be made
+// The built-in default texture's DDS file: kQoMtlDefaultDdsSize bytes.
+constexpr uint32_t kQoMtlDefaultDdsSize = 4224;
+void QoMtlDefaultDds(uint8_t out[kQoMtlDefaultDdsSize]);
+// The two debug materials.
+void QoMtlCreateDebugPair(QoMaterial* out[2]);
+// A text material with a draw block of `blockSize` bytes carved, 16-byte
+// aligned, from the caller's arena [*cursor, end); null, reported, when the
+// block passes the end (the cursor then stays).
+QoMaterial* QoMtlCreateTextMaterial(void** record, uintptr_t* cursor, uintptr_t end,
+                                    uint32_t blockSize, int32_t textureHandle, uint32_t options,
+                                    int32_t group);
+
+void QoMtlResetForTests();

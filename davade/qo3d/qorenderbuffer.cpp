@@ -2,11 +2,13 @@
 
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qomtl.h"
 #include "davade/qocore/qocritsect.h"
 
 #include <mutex>
 
 constinit QoRenderBuffer QoRenderBufferRecord = {};
+constinit QoFrameBufAccounts QoRndrFrameBuf = {};
 
 namespace {
 
@@ -88,6 +90,38 @@ void QoRenderBufferFlip() {
     b.refusing = 0;
     b.handed.store(filled, std::memory_order_release);
     b.current.store((filled + 1) & 1, std::memory_order_relaxed);
+    QoMtlFrameReset();
+}
+
+void QoRndrFrameBufBeginBlock(int32_t category) {
+    QoFrameBufAccounts& a = QoRndrFrameBuf;
+    QoRenderBuffer& b = QoRenderBufferRecord;
+    const uint32_t aligned = (b.cursor + 15u) & ~15u;
+    if (aligned <= b.halfSize)
+        b.cursor = aligned;
+    if (a.depth >= kQoFrameBufBlockDepth) {
+        if (a.lost++ == 0)
+            QO_WARNING("QoRndrFrameBufBeginBlock: more than %d accounting blocks open",
+                       kQoFrameBufBlockDepth);
+        ++a.depth;
+        return;
+    }
+    const bool known = category >= 0 && category < kQoFrameBufCategories;
+    a.blocks[a.depth++] = QoFrameBufBlock{known ? category : 0, b.cursor};
+}
+
+void QoRndrFrameBufEndBlock() {
+    QoFrameBufAccounts& a = QoRndrFrameBuf;
+    if (a.depth <= 0)
+        return;
+    if (--a.depth >= kQoFrameBufBlockDepth)
+        return;
+    const QoFrameBufBlock& block = a.blocks[a.depth];
+    const uint32_t cursor = QoRenderBufferRecord.cursor;
+    const uint32_t used = cursor > block.start ? cursor - block.start : 0;
+    a.totals[block.category] += used;
+    for (int32_t i = 0; i < a.depth; ++i)
+        a.blocks[i].start += used;
 }
 
 int32_t QoRenderListLock(int32_t which) {
@@ -110,4 +144,5 @@ void QoRenderBufferResetForTests() {
     b.refusing = 0;
     b.framesRefused = 0;
     b.nextPrepared = 0;
+    QoRndrFrameBuf = QoFrameBufAccounts{};
 }

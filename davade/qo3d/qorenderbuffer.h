@@ -54,6 +54,30 @@ void QoRenderBufferStartArea();
 // here when the tick has not started it already).
 void QoRenderBufferFlip();
 
+// Accounting blocks: a stack of at most kQoFrameBufBlockDepth open blocks,
+// each {category, start}. Opening records the cursor of the half being built
+// and aligns it up to 16; closing the innermost block adds the bytes used
+// since its start to its category's total and moves every enclosing block's
+// start forward by as much, so nested bytes are counted once. A block opened
+// on a full stack is counted as lost (reported once) and its close only pops
+// the count. Categories outside 0 to kQoFrameBufCategories - 1 count in
+// category 0.
+constexpr int32_t kQoFrameBufBlockDepth = 16;
+constexpr int32_t kQoFrameBufCategories = 8;
+struct QoFrameBufBlock {
+    int32_t category;
+    uint32_t start;
+};
+struct QoFrameBufAccounts {
+    QoFrameBufBlock blocks[kQoFrameBufBlockDepth];
+    int32_t depth;  // open blocks, those beyond the stack included
+    uint32_t totals[kQoFrameBufCategories];
+    uint32_t lost;  // blocks opened on a full stack
+};
+extern QoFrameBufAccounts QoRndrFrameBuf;
+void QoRndrFrameBufBeginBlock(int32_t category);
+void QoRndrFrameBufEndBlock();
+
 // The first (0) and second (1) render-list locks: lock-table indices made on
 // first use. Other threads that take both take them in this order.
 int32_t QoRenderListLock(int32_t which);

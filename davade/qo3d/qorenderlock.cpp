@@ -7,10 +7,10 @@
 namespace {
 
 constinit int32_t g_renderLocks[kQoRenderLockCount] = {};
-constinit std::once_flag g_created;
+constinit std::once_flag g_renderLockCreated;
 
-void createLocks() {
-    std::call_once(g_created, [] {
+void renderLockCreateAll() {
+    std::call_once(g_renderLockCreated, [] {
         static const char* const kNames[kQoRenderLockCount] = {"QoRenderLock0", "QoRenderLock1",
                                                                "QoRenderLock2"};
         for (int32_t i = 0; i < kQoRenderLockCount; ++i) {
@@ -21,7 +21,7 @@ void createLocks() {
     });
 }
 
-void apply(int32_t lock, int32_t enter) {
+void renderLockApply(int32_t lock, int32_t enter) {
     if (enter)
         QoCritSectEnter(g_renderLocks[lock]);
     else
@@ -33,14 +33,14 @@ void apply(int32_t lock, int32_t enter) {
 void QoRenderLock(int32_t lock, int32_t enter) {
     if (lock < -1 || lock >= kQoRenderLockCount)
         return;
-    createLocks();
+    renderLockCreateAll();
     if (lock >= 0) {
-        apply(lock, enter);
+        renderLockApply(lock, enter);
     } else if (enter) {
         for (int32_t i = 0; i < kQoRenderLockCount; ++i)
-            apply(i, 1);
+            renderLockApply(i, 1);
     } else {
         for (int32_t i = kQoRenderLockCount - 1; i >= 0; --i)
-            apply(i, 0);
+            renderLockApply(i, 0);
     }
 }

@@ -276,6 +276,41 @@ void QoTexUnlock(QoTexture* t) {
     QoCritSectLeave(QoDeviceLock);
 }
 
+void* QoTexLockSurface(QoTexture* t, int32_t level, int32_t* pitch) {
+    if (pitch)
+        *pitch = 0;
+    if (!t || level < 0)
+        return nullptr;
+    gfx::LockedRect r{};
+    void* bits = nullptr;
+    QoCritSectEnter(QoDeviceLock);
+    gfx::BaseTexture* base = t->d3dTexture;
+    if (t->readback && level == 0) {
+        if (plat::succeeded(t->readback->lockRect(&r, nullptr, 0)))
+            bits = r.bits;
+    } else if (base && base->getType() == gfx::kRtypeTexture) {
+        if (plat::succeeded(QoD3DTexLockRect(static_cast<gfx::Texture*>(base), uint32_t(level), &r,
+                                             nullptr, 0)))
+            bits = r.bits;
+    }
+    QoCritSectLeave(QoDeviceLock);
+    if (bits && pitch)
+        *pitch = r.pitch;
+    return bits;
+}
+
+void QoTexUnlockSurface(QoTexture* t, int32_t level) {
+    if (!t || level < 0)
+        return;
+    QoCritSectEnter(QoDeviceLock);
+    gfx::BaseTexture* base = t->d3dTexture;
+    if (t->readback && level == 0)
+        t->readback->unlockRect();
+    else if (base && base->getType() == gfx::kRtypeTexture)
+        QoD3DTexUnlockRect(static_cast<gfx::Texture*>(base), uint32_t(level));
+    QoCritSectLeave(QoDeviceLock);
+}
+
 void QoSurfaceRef::Set(QoTexture* t, bool own, int32_t l, int32_t f) {
     if (!t || !(t->kindFlags & kQoTexKindCube) || f < 0)
         f = 0;

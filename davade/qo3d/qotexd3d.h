@@ -58,6 +58,13 @@ void* QoTexLock(QoTexture* texture, int32_t level, int32_t face);
 // face of each level of a cube) and ends a volume's mapping.
 void QoTexUnlock(QoTexture* texture);
 
+// The bits of one level of a 2-D texture for CPU access (its read-back
+// surface for level 0 when it has one), with the bytes per row stored in
+// `pitch` (0 on failure); null when it cannot be locked.
+void* QoTexLockSurface(QoTexture* texture, int32_t level, int32_t* pitch);
+// Ends a QoTexLockSurface of that level.
+void QoTexUnlockSurface(QoTexture* texture, int32_t level);
+
 // One level (and cube face) of a texture bound for rendering into it.
 struct QoSurfaceRef {
     QoTexture* texture;

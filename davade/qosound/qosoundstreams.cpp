@@ -1,5 +1,6 @@
 #include "davade/qosound/qosoundstreams.h"
 
+#include "davade/qosound/qoaudiolevel.h"
 #include "davade/qosound/qosound.h"
 
 constinit QoMusicStream* QoSoundStreamingStream = nullptr;
@@ -19,7 +20,11 @@ void SoundStreamsSend(int32_t code) {
 
 }  // namespace
 
-void QoSoundSuspendStreams() { SoundStreamsSend(kQoStreamMessageSuspend); }
+void QoSoundSuspendStreams() {
+    for (QoSoundListEntry* e = QoSoundList; e; e = e->next)
+        e->marked = 1;
+    SoundStreamsSend(kQoStreamMessageSuspend);
+}
 
 void QoSoundResumeStreams() { SoundStreamsSend(kQoStreamMessageResume); }
 

@@ -646,7 +646,7 @@ bool BuilderWriteProgram(ShaderBuilderGen* b, int32_t stage, QoShaderText* out) 
 // ---------------------------------------------------------------------------
 // Descriptions
 
-int32_t QoShaderMtlBlendMode(const QoMaterial* mtl) { return mtl ? (mtl->flagBytes[0] & 0x0F) : 0; }
+int32_t QoShaderMtlBlendMode(const QoMaterial* mtl) { return mtl ? (mtl->blendByte & 0x0F) : 0; }
 
 bool QoShaderMtlOpaque(const QoMaterial* mtl) {
     const int32_t blend = QoShaderMtlBlendMode(mtl);

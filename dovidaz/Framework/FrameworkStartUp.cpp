@@ -7,6 +7,7 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoprim.h"
+#include "davade/qo3d/qorndrpass.h"
 #include "davade/qocore/qobgproc.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qomem.h"
@@ -15,7 +16,9 @@
 #include "davade/qofile/qotimer.h"
 #include "dovidaz/Editor/ClassEditor.h"
 #include "dovidaz/Effects/LightingHelpers.h"
+#include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/Framework/SmoothingFactors.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Resource/ResourceLoader.h"
@@ -89,6 +92,11 @@ namespace {
 
 intptr_t FwStepNothing(const FrameworkStepCall*) { return 1; }
 
+intptr_t FwStepTimeFactors(const FrameworkStepCall*) {
+    FrameworkSetTimeFactors(kFrameworkFrameStep);
+    return 1;
+}
+
 void FwRegister(const char* name) {
     g_edClassRegistry.RegisterClass(name, nullptr, 0, nullptr, nullptr);
 }
@@ -159,8 +167,16 @@ intptr_t FwStepCameras(const FrameworkStepCall* c) {
     FrameworkFrameState& s = c->framework->frameState;
     for (QoCamera*& camera : s.viewCameras)
         camera = QoCameraCreate();
-    if (s.viewCameras[0])
-        QoCameraCurrent = s.viewCameras[0];
+    return 1;
+}
+
+// The views (view 0 active, draw order 0), the default render command list
+// made active, and camera 0 made current.
+intptr_t FwStepViewSet(const FrameworkStepCall* c) {
+    GameFramework& f = *c->framework;
+    FrameworkViewsStartUp(&f.views);
+    if (f.frameState.viewCameras[0])
+        QoRndrSetCamera(nullptr, f.frameState.viewCameras[0], 0);
     return 1;
 }
 
@@ -259,8 +275,8 @@ intptr_t FwStepSceneNodeClass(const FrameworkStepCall*) {
     return 1;
 }
 
-intptr_t FwStepEngineView(const FrameworkStepCall* c) {
-    QoEngineViewSetClear(0, 0xB00, c->framework->frameState.clearColour, 1.0f);
+intptr_t FwStepEngineView(const FrameworkStepCall*) {
+    FrameworkSetupEngineView();
     return 1;
 }
 
@@ -343,14 +359,8 @@ intptr_t FwStepAudioConfig(const FrameworkStepCall* c) {
     return 1;
 }
 
-// The popup record takes the framework pool, the "PopupMessage" draw object
-// and its "PopupText" (the popups' module prepares the rest of it).
-intptr_t FwStepPopupInit(const FrameworkStepCall* c) {
-    GameFramework& f = *c->framework;
-    f.popup.pool = f.memoryManager;
-    f.popup.message = g_gameGUIThing ? g_gameGUIThing->FindDrawObject("PopupMessage") : nullptr;
-    f.popup.text =
-        f.popup.message ? GUIDrawObject::FindDescendant(f.popup.message, "PopupText") : nullptr;
+intptr_t FwStepPopupInit(const FrameworkStepCall*) {
+    PopupMessage_Init();
     return 1;
 }
 
@@ -360,7 +370,7 @@ struct FwStepEntry {
 };
 
 constexpr FwStepEntry kFwDefaultSteps[kFwStepCount] = {
-    {"FrameworkSetTimeFactors", FwStepNothing},
+    {"FrameworkSetTimeFactors", FwStepTimeFactors},
     {"start-up block", FwStepStartUpBlock},
     {"sfx_samples", FwStepSampleRegion},
     {"framework pool", FwStepFrameworkPool},
@@ -368,7 +378,7 @@ constexpr FwStepEntry kFwDefaultSteps[kFwStepCount] = {
     {"QoInitHardware", FwStepInitHardware},
     {"framework lock", FwStepLock},
     {"view cameras", FwStepCameras},
-    {"views and render command list", FwStepNothing},
+    {"views and render command list", FwStepViewSet},
     {"ResourceLoader::Init", FwStepResourceLoader},
     {"CreateSoundInterface", FwStepSoundInterface},
     {"LevelEditor::Init", FwStepLevelEditor},

@@ -28,8 +28,8 @@ enum FrameworkStep : int32_t {
     kFwStepSelfListener,    // the framework joins its own listener list
     kFwStepInitHardware,    // value: the option list
     kFwStepLock,            // the framework's lock, the engine switch, the pads made active
-    kFwStepCameras,         // four view cameras, camera 0 current
-    kFwStepViewSet,         // the views and the default render command list (the views' module)
+    kFwStepCameras,         // four view cameras
+    kFwStepViewSet,         // the views, the default render command list, camera 0 current
     kFwStepResourceLoader,  // value: entries
     kFwStepSoundInterface,
     kFwStepLevelEditor,  // value: option; the class editor (the editor class registry), the

@@ -4,6 +4,7 @@
 #include "davade/pc/qopad.h"
 #include "davade/qo3d/qoprim.h"
 #include "davade/qofile/qotimer.h"
+#include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 
@@ -20,6 +21,7 @@ bool Booting() { return g_gameFramework && g_gameFramework->frameState.booting.l
 }  // namespace
 
 void FrameworkThing::Update(int32_t, ThingUpdateData* data) {
+    PopupMessage_Update();
     if (g_gameFramework)
         g_gameFramework->ServeBootRequests();
     if (!Booting())
@@ -51,8 +53,3 @@ LoadSaveThing::~LoadSaveThing() {
 void LoadSaveThing::Update(int32_t, ThingUpdateData*) { GUILoadSaveService(); }
 
 FrameworkImpose::FrameworkImpose() : BaseThing(0x1, 0x0) { g_frameworkImpose = this; }
-
-FrameworkImpose::~FrameworkImpose() {
-    if (g_frameworkImpose == this)
-        g_frameworkImpose = nullptr;
-}

@@ -14,6 +14,7 @@
 #include "davade/qosound/qosoundstreams.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Effects/LightingHelpers.h"
+#include "dovidaz/Framework/SmoothingFactors.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Sound/SoundInterface.h"
@@ -286,6 +287,7 @@ bool GameFramework::Frame() {
         reopen = true;
     }
     QoFrameBegin();
+    FrameworkSetTimeFactors(frameState.scaledFrameTime);
     ReadPads();
     MemoryManagerServiceDumps();
 

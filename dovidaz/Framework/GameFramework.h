@@ -10,6 +10,7 @@
 #include "dovidaz/Framework/BaseThing.h"
 #include "dovidaz/Framework/FrameworkEvents.h"
 #include "dovidaz/Framework/FrameworkThings.h"
+#include "dovidaz/Framework/FrameworkViews.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
@@ -46,7 +47,6 @@ extern std::atomic<int32_t> g_frameworkBootState;
 void FrameworkBootAdvance(int32_t state);
 
 constexpr int32_t kFrameworkPadSlots = 4;
-constexpr int32_t kFrameworkViews = 4;
 constexpr int32_t kFrameworkLanguageEnd = 21;  // ends a language list
 constexpr int32_t kFrameworkBootMenuPage = 1020;
 // The labels of the framework's messages looked up in the framework text.
@@ -241,6 +241,7 @@ public:
     MemoryManager* memoryManager = nullptr;
     CMListPtr listeners;
     ThingMetaManager metaManager;
+    FrameworkViewSet views;
     BaseThing* animationManager = nullptr;
     SoundInterface* soundInterface = nullptr;
     FrameworkImpose impose;
@@ -261,11 +262,6 @@ public:
     // Made by the boot sequence.
     GUIPageCollection* bootPages = nullptr;
     const void* frameworkTexts[kFrameworkTextLabels] = {};
-    struct {
-        MemoryManager* pool;
-        GUIDrawObject* message;
-        GUIDrawObject* text;
-    } popup = {};
     int32_t languageSelect[3] = {};  // the language page's record
 
     FrameworkBootRequests bootRequests;

@@ -2,6 +2,7 @@
 
 #include "davade/pc/qoframe.h"
 #include "davade/pc/qoframetime.h"
+#include "davade/qo3d/qoengineview.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/SceneManagers.h"
 #include "dovidaz/Effects/GlobalEffects.h"
@@ -316,7 +317,15 @@ void ThingMetaManager::RenderPhase(int32_t phase, FrameworkEventData* data) {
     g_currentThingManager = saved;
 }
 
-void ThingMetaManager::Render(FrameworkEventData* data) { renderData = data; }
+void ThingMetaManager::Render(FrameworkEventData* data) {
+    if (FrameworkGetEngineViewMode()) {
+        renderData = data;
+        QoEngineViewRender();
+        return;
+    }
+    if (g_gameFramework)
+        FrameworkRenderCommands(&g_gameFramework->views, g_gameFramework->views.active, data);
+}
 
 int ThingMetaManager::OnEvent(int32_t eventId, FrameworkEventData* data) {
     if (!data)

@@ -124,9 +124,11 @@ public:
 
     void Update(ThingUpdateData* data);
     void RenderPhase(int32_t phase, FrameworkEventData* data);
-    // Keeps the frame's render data for the views that draw the render
-    // phases; nothing draws them yet.
+    // In engine-view mode: keeps the render data for the engine view
+    // callbacks and runs the engine's view renderer. Otherwise walks the
+    // framework's active render command list (FrameworkViews.h).
     void Render(FrameworkEventData* data);
+    FrameworkEventData* GetRenderData() const { return renderData; }
     int OnEvent(int32_t eventId, FrameworkEventData* data) override;
 
     ThingManager* systemManager = nullptr;

@@ -1,6 +1,7 @@
 #include "dovidaz/GUI/GameGUIThing.h"
 
 #include "davade/qofile/qotextload.h"
+#include "dovidaz/Framework/FrameworkPopups.h"
 
 constinit GameGUIThing* g_gameGUIThing = nullptr;
 constinit GUIServiceCounts g_guiServiceCounts = {};
@@ -25,13 +26,16 @@ void GUIDraw(int32_t) { ++g_guiServiceCounts.draw; }
 
 GUIPageCollection* GameGUIThing::LoadPageCollections(const char*, int32_t) { return nullptr; }
 
-GUIDrawObject* GameGUIThing::FindDrawObject(const char*) { return nullptr; }
-
-GUIDrawObject* GUIDrawObject::FindDescendant(GUIDrawObject*, const char*) { return nullptr; }
+GUIDrawObject* GameGUIThing::FindDrawObject(const char* name) { return GUIFindDrawObject(name); }
 
 void GameGUIThing::FixUpStringTableText() { ++g_guiServiceCounts.stringFixUps; }
 
-void FrameworkGUIStart() { ++g_guiServiceCounts.frameworkStarts; }
+void FrameworkGUIStart() {
+    ++g_guiServiceCounts.frameworkStarts;
+    GUIRegisterCallback("GUIOkayContinue", GUIOkayContinue);
+    GUIRegisterCallback("OnGUIEventFrameworkFade", OnGUIEventFrameworkFade);
+    GUIRegisterCallback("OnGUIEventSystemPage", OnGUIEventSystemPage);
+}
 
 int32_t TextTablePoolLoader(const char* fileName, uintptr_t* top, uintptr_t end) {
     return QoTextTableLoad(fileName, top, end);

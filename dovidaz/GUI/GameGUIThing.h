@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dovidaz/Framework/BaseThing.h"
+#include "dovidaz/GUI/GUIDrawObject.h"
 
 #include <cstdint>
 
@@ -12,15 +13,9 @@ struct GUIPageCollection {
     int32_t pageCount;
 };
 
-// A draw object of a GUI page.
-class GUIDrawObject {
-public:
-    // The descendant of that name (without regard to case); null when none.
-    static GUIDrawObject* FindDescendant(GUIDrawObject* object, const char* name);
-};
-
-// GUI files are not read yet: no page collection loads and no draw object is
-// found; the string fix-up has no text objects to fix.
+// GUI files are not read yet: no page collection loads, draw objects are the
+// pages made in code (GUIDrawObject.h); the string fix-up has no text objects
+// to fix.
 class GameGUIThing : public BaseThing {
 public:
     // Takes its memory from `pool`; becomes the published GUI thing.
@@ -30,7 +25,8 @@ public:
 
     // The page collection of a GUI file; null when it cannot be loaded.
     GUIPageCollection* LoadPageCollections(const char* fileName, int32_t flags);
-    // The draw object of that name; null when none.
+    // The draw object of that name (a page or a descendant of one); null
+    // when none.
     GUIDrawObject* FindDrawObject(const char* name);
     // Every GUI text object takes its string from the text tables again.
     void FixUpStringTableText();
@@ -50,8 +46,9 @@ void GUIDrawPassAndBootDisplay(int32_t stickX, int32_t stickY, int32_t triggerLe
 void GUIDraw(int32_t pause);
 
 // The framework's own GUI: loads "framework-data\GUI\GameFramework.gix" and
-// the GUI font and registers the framework's GUI callbacks (none of which
-// exists yet: only the call is counted).
+// the GUI font (not read yet: only the call is counted) and registers the
+// framework's GUI callbacks "GUIOkayContinue", "OnGUIEventFrameworkFade" and
+// "OnGUIEventSystemPage".
 void FrameworkGUIStart();
 // The GUI's text-table loader: loads the table file into the region
 // [*top, end) as the current text table and moves *top past what it kept.

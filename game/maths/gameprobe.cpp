@@ -5,6 +5,7 @@
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexanim.h"
+#include "davade/qo3d/qotextable.h"
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/qopath.h"
 #include "davade/qomath/qoangle.h"
@@ -188,15 +189,15 @@ QoMaterial* InitRopeMtl(const char* name, uintptr_t* cursor, uintptr_t* end) {
     QoTexture* texture = QoTexLoadToArena(path, cursor, end);
     if (!texture)
         return nullptr;
-    QoMaterial* m = QoMtlCreateDefault(1);
+    QoMaterial* m = QoMtlCreate(-1, 0);
     if (!m)
         return nullptr;
     RopeMaterial = m;
-    m->flagBytes[0] = static_cast<uint8_t>(m->flagBytes[0] & ~(0x03 | 0x0C | 0xC0));
-    m->flagBytes[1] = static_cast<uint8_t>(((m->flagBytes[1] & 0xF0) | 0x10) & ~0x20);
-    m->flagBytes[2] = static_cast<uint8_t>(m->flagBytes[2] & ~0x03);
-    m->colourScale = 1.0f;
-    m->texture = texture;
+    m->blendByte = static_cast<uint8_t>(m->blendByte & ~(0x03 | 0x0C | 0xC0));
+    m->depthByte = static_cast<uint8_t>(((m->depthByte & 0xF0) | 0x10) & ~0x20);
+    m->alphaByte = static_cast<uint8_t>(m->alphaByte & ~0x03);
+    m->alpha = 1.0f;
+    m->textureHandle = QoTexTableAdd(texture, nullptr, 0);
     return QoMtlUpdate(m);
 }
 

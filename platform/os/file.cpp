@@ -352,6 +352,23 @@ bool fileDelete(const char* name) {
     return ok;
 }
 
+int createTempFile(const char* folder, const char* prefix, std::string* name) {
+    std::string path = resolvePath(folder && *folder ? folder : ".");
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += prefix && *prefix ? prefix : "tmp";
+    path += "XXXXXX";
+    std::vector<char> pattern(path.begin(), path.end());
+    pattern.push_back('\0');
+    int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    forgetFolderOf(pattern.data());
+    if (name)
+        *name = pattern.data();
+    return fd;
+}
+
 bool fileRename(const char* from, const char* to) {
     if (!from || !*from || !to || !*to)
         return false;

@@ -201,3 +201,26 @@ TEST_F(TempTree, DeleteMakeDirectoryAndCurrentFolder) {
     EXPECT_EQ(slurp("CITY\\MAP.TXT"), "city");
     ASSERT_TRUE(os::setCurrentDirectory(before.c_str()));
 }
+
+TEST_F(TempTree, TemporaryFilesAreNewEachTime) {
+    std::string a, b;
+    const int fa = os::createTempFile(win("Data/Stuff").c_str(), "out", &a);
+    const int fb = os::createTempFile(win("Data/Stuff").c_str(), "out", &b);
+    ASSERT_GE(fa, 0);
+    ASSERT_GE(fb, 0);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.rfind(root + "/Data/Stuff/out", 0), 0u) << a;
+    struct stat st;
+    ASSERT_EQ(stat(a.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 0);
+    EXPECT_EQ(os::fileWrite(fa, "abc", 3), 3);
+    EXPECT_EQ(os::fileSeek(fa, 0, 0), 0);
+    char back[4] = {};
+    EXPECT_EQ(os::fileRead(fa, back, 3), 3);
+    EXPECT_STREQ(back, "abc");
+    os::fileClose(fa);
+    os::fileClose(fb);
+    EXPECT_TRUE(os::fileDelete(a.c_str()));
+    EXPECT_EQ(os::createTempFile(win("Data/Missing").c_str(), "out", &a), -1);
+}

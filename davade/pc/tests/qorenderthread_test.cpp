@@ -8,6 +8,7 @@
 #include "davade/pc/qoshutdown.h"
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qopostfx.h"
@@ -69,10 +70,10 @@ struct RenderTest : ::testing::Test {
     // Puts lists in the given slots of the half being built and hands them
     // over, as a tick would.
     static void HandOver(int32_t view, std::vector<int32_t> slots) {
-        static int s_lists[kQoEngineViewSlots];
+        static QoDrawList s_lists[kQoEngineViewSlots];  // empty lists
         QoDrawList** build = QoEngineViewBuildSlots(view);
         for (int32_t slot : slots)
-            build[slot] = reinterpret_cast<QoDrawList*>(&s_lists[slot]);
+            build[slot] = &s_lists[slot];
     }
 };
 
@@ -123,8 +124,8 @@ TEST_F(RenderTest, EverySlotOfViewZeroDrawsInOrderWithItsPasses) {
     view.postEffectTarget = 1;
     view.captureTargets[0] = 2;
     view.captureTargets[1] = 3;
-    int overlay = 0;
-    QoFinalOverlayList = reinterpret_cast<QoDrawList*>(&overlay);
+    QoDrawList overlay{};
+    QoFinalOverlayList = &overlay;
     HandOver(0, {0, 1, 2, 3, 4, 5, 6});
     QoRenderBufferFlip();
     int presents = 0;

@@ -96,7 +96,7 @@ TEST_F(ShaderKeyTest, RecordBytes) {
     a.surfaceTexture = 9;
     QoShaderAttrSetVertex(&a, kQoVtxSkinned0, true);
     QoShaderAttrSetFeature(&a, kQoFeatSkinWeights2, true);  // already among the 0x03
-    m.flagBytes[0] = 1;
+    m.blendByte = 1;
     m.use2dW = 1;
     std::vector<uint8_t> r = KeyRecordOf(m, SHADER_PASS_LOW_COST);
     EXPECT_EQ(r[4], 0x3F);
@@ -184,8 +184,8 @@ TEST_F(ShaderKeyTest, TheSummarySeparatesDescriptionsWithDifferentDefines) {
         {"water amplitude", vertexBit(kQoVtxWaterAmplitude), 0},
         {"normal data", vertexBit(kQoVtxNormalData1), SHADER_PASS_DEFERRED},
         {"deferred", nullptr, SHADER_PASS_DEFERRED},
-        {"blend 8", [](QoMaterial* m) { m->flagBytes[0] = 8; }, 0},
-        {"blend 2", [](QoMaterial* m) { m->flagBytes[0] = 2; }, 0},
+        {"blend 8", [](QoMaterial* m) { m->blendByte = 8; }, 0},
+        {"blend 2", [](QoMaterial* m) { m->blendByte = 2; }, 0},
         {"translucent", [](QoMaterial* m) { m->opacityBits = 2; }, 0},
         {"lightmap uv 2",
          [](QoMaterial* m) {

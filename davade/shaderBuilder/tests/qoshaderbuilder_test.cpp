@@ -139,7 +139,7 @@ TEST(ShaderAttr, InitialiserAndLayerAmounts) {
     std::memset(&m, 0xFF, sizeof m);
     QoMtlReset(&m);
     EXPECT_EQ(m.status, 1);
-    EXPECT_EQ(m.flagBytes[0], 0);
+    EXPECT_EQ(m.blendByte, 0);
     EXPECT_EQ(m.shaderAttr.version, 2u);
     QoShaderSetup.passOptions = 1;
     EXPECT_EQ(QoMtlShaderPassFlags(&m), SHADER_PASS_DEFERRED);
@@ -227,7 +227,7 @@ TEST_F(ShaderBuilderTest, Descriptions) {
     }
     // Blending into the extra targets: a blend mode without the no-blend bit.
     QoMaterial m = BuilderOpaqueMaterial();
-    m.flagBytes[0] = 1;
+    m.blendByte = 1;
     ShaderBuildDesc d;
     QoShaderBuildDescMake(&d, &m.shaderAttr, &m, 0, 0);
     EXPECT_TRUE(d.mrtAlphaBlend);
@@ -253,7 +253,7 @@ TEST_F(ShaderBuilderTest, MotionBlurOfAnOpaqueMaterialStopsAfterTheTransform) {
     EXPECT_EQ(BuilderValue(d, "COLOR_FACTOR"), "2.0");  // the language's own come after
 
     // Blended with a texture: the alpha clip with layer 0 in slot 0.
-    m.flagBytes[0] = 1;
+    m.blendByte = 1;
     m.motionBlurSamples = 0;
     d = BuilderDefines(t.b.get(), &m.shaderAttr, &m, SHADER_PASS_MOTION_BLUR);
     EXPECT_EQ(BuilderValue(d, "MOTION_BLUR_SAMPLES"), "1");
@@ -548,7 +548,7 @@ void UberTextures(QoMaterial* m) {
 std::vector<UberCase> UberCases() {
     auto blended = [](QoMaterial* m) {
         UberTextures(m);
-        m->flagBytes[0] = 1;
+        m->blendByte = 1;
     };
     auto alphaTested = [](QoMaterial* m) {
         UberTextures(m);
@@ -568,7 +568,7 @@ std::vector<UberCase> UberCases() {
     };
     auto previous = [](QoMaterial* m) {
         UberTextures(m);
-        m->flagBytes[0] = 1;
+        m->blendByte = 1;
         m->previousPosition = 1;
         m->motionBlurSamples = 8;
     };

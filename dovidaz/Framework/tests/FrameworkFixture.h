@@ -8,11 +8,13 @@
 #include "davade/pc/qorenderthread.h"
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qoshadermgr.h"
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qothread.h"
 #include "dovidaz/Framework/FrameworkStartUp.h"
 #include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/Framework/SmoothingFactors.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
@@ -139,6 +141,11 @@ protected:
         ApiMenuResetForTests();
         FrameworkStepsResetForTests();
         g_guiServiceCounts = {};
+        GUIResetForTests();
+        ImposedStateMessageResetForTests();
+        FrameworkViewsResetForTests();
+        FrameworkTimeFactorsResetForTests();
+        QoRndrPassResetForTests();
         QoDeviceResetForTests();
         QoD3DResetForTests();
         QoWindowResetForTests();

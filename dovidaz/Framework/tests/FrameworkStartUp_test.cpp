@@ -9,6 +9,7 @@
 #include "davade/qosound/qosound.h"
 #include "davade/qosound/qosoundstreams.h"
 #include "dovidaz/Effects/LightingHelpers.h"
+#include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/tests/FrameworkFixture.h"
 #include "dovidaz/GUI/ApiMenu.h"
@@ -528,7 +529,8 @@ TEST_F(Boot, TheBootSequenceWalksToSevenThroughItsSteps) {
     EXPECT_EQ(g_guiServiceCounts.stringFixUps, 1);
     EXPECT_EQ(g_guiServiceCounts.frameworkStarts, 1);
     EXPECT_STREQ(framework->soundInterface->audioConfigFile, "\\audio\\audio.cfg");
-    EXPECT_EQ(framework->popup.pool, framework->memoryManager);
+    EXPECT_EQ(g_popupMessage.pool, g_frameworkPool);
+    FrameworkPopupsResetForTests();
 
     // The frame after boot runs InitOnce and leaves 8.
     framework->Frame();

@@ -5,6 +5,7 @@
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexanim.h"
+#include "davade/qo3d/qotextable.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/cutsceneflags.h"
@@ -27,7 +28,8 @@ void ResetAll() {
     SurfaceTypesResetForTests();
     CutsceneFlagsResetForTests();
     QoTexSetHooks(nullptr);
-    QoMtlSetHooks(nullptr);
+    QoMtlResetForTests();
+    QoTexTableResetForTests();
     QoTexAnimSetHooks(nullptr);
 }
 
@@ -365,8 +367,6 @@ struct TexLoad {
 };
 std::vector<TexLoad> g_texLoads;
 bool g_texFails = false;
-QoMaterial g_material;
-int g_updates = 0;
 
 QoTexture* FakeTexture() {
     static char texture[16];
@@ -377,49 +377,41 @@ QoTexture* RecordTexLoad(const char* path, uintptr_t* cursor, uintptr_t*) {
     g_texLoads.push_back({path, cursor ? *cursor : 0});
     return g_texFails ? nullptr : FakeTexture();
 }
-QoMaterial* CreateMaterial(int32_t kind) {
-    g_material = QoMaterial{};
-    g_material.flagBytes[0] = g_material.flagBytes[1] = g_material.flagBytes[2] = 0xFF;
-    g_material.colourScale = 0.5f;
-    return kind == 1 ? &g_material : nullptr;
-}
-QoMaterial* UpdateMaterial(QoMaterial* m) {
-    ++g_updates;
-    return m;
-}
 
 struct RopeMaterials : ::testing::Test {
     void SetUp() override {
         ResetAll();
         g_texLoads.clear();
         g_texFails = false;
-        g_updates = 0;
         static const QoTexHooks tex = {RecordTexLoad};
-        static const QoMtlHooks mtl = {CreateMaterial, UpdateMaterial};
         QoTexSetHooks(&tex);
-        QoMtlSetHooks(&mtl);
+        ASSERT_EQ(QoMtlInitEx(8), 1);
     }
     void TearDown() override { ResetAll(); }
 };
 
 TEST_F(RopeMaterials, InitRopeMtlLoadsTheTextureAndSetsTheMaterialUp) {
     uintptr_t cursor = 0x1001, end = 0x9000;
-    EXPECT_EQ(InitRopeMtl("rope", &cursor, &end), &g_material);
+    QoMaterial* m = InitRopeMtl("rope", &cursor, &end);
+    ASSERT_NE(m, nullptr);
     ASSERT_EQ(g_texLoads.size(), 1u);
     EXPECT_EQ(g_texLoads[0].path, "stuff\\rope");
     EXPECT_EQ(g_texLoads[0].cursor, 0x1010u);
-    EXPECT_EQ(RopeMaterial, &g_material);
-    EXPECT_EQ(g_material.flagBytes[0], 0x30);
-    EXPECT_EQ(g_material.flagBytes[1], 0xD0);
-    EXPECT_EQ(g_material.flagBytes[2], 0xFC);
-    EXPECT_EQ(g_material.colourScale, 1.0f);
-    EXPECT_EQ(g_material.texture, FakeTexture());
-    EXPECT_EQ(g_updates, 1);
+    EXPECT_EQ(RopeMaterial, m);
+    // Opaque, culled the other way round, its alpha-byte flags clear: the
+    // opaque layer once finalised.
+    EXPECT_EQ(m->blendByte, 0x00);
+    EXPECT_EQ(m->depthByte, 0x10);
+    EXPECT_EQ(m->alphaByte & 0x03, 0);
+    EXPECT_EQ(m->alpha, 1.0f);
+    ASSERT_NE(QoTexTableEntryOf(m->textureHandle), nullptr);
+    EXPECT_EQ(QoTexTableEntryOf(m->textureHandle)->texture, FakeTexture());
+    EXPECT_EQ(m->sortLayer, kQoMtlLayerOpaque);
 }
 
 TEST_F(RopeMaterials, FailuresLeaveNoMaterial) {
     uintptr_t cursor = 0, end = 0;
-    RopeMaterial = &g_material;
+    RopeMaterial = QoMtlCreate(-1, 0);
     EXPECT_EQ(InitRopeMtl(nullptr, &cursor, &end), nullptr);
     EXPECT_EQ(RopeMaterial, nullptr);
 
@@ -432,7 +424,7 @@ TEST_F(RopeMaterials, FailuresLeaveNoMaterial) {
     EXPECT_EQ(InitRopeMtl("rope", &cursor, &end), nullptr);
     EXPECT_EQ(RopeMaterial, nullptr);
     g_texFails = false;
-    QoMtlSetHooks(nullptr);  // no material can be made
+    QoMtlResetForTests();  // no material can be made
     EXPECT_EQ(InitRopeMtl("rope", &cursor, &end), nullptr);
     EXPECT_EQ(RopeMaterial, nullptr);
 }

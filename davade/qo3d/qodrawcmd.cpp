@@ -1,0 +1,402 @@
+#include "davade/qo3d/qodrawcmd.h"
+
+#include "davade/qo3d/qod3dapi.h"
+#include "davade/pc/qoinit.h"
+#include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qomesh.h"
+#include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qomtlsetup.h"
+#include "davade/qo3d/qomtlstate.h"
+#include "davade/qo3d/qoshadermgr.h"
+#include "davade/qo3d/qotextable.h"
+#include "davade/qomath/qomtx.h"
+#include "davade/shaderBuilder/qoshaderbuilder.h"
+#include "platform/gfx/types.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr QoRndrDrawStateRecord DrawCmdInitialState() {
+    QoRndrDrawStateRecord s{};
+    s.worldMode = -1;
+    s.objectFade = 1.0f;
+    s.tint[0] = s.tint[1] = s.tint[2] = s.tint[3] = 1.0f;
+    s.declIndex = -1;
+    return s;
+}
+
+}  // namespace
+
+constinit QoRndrDrawStateRecord QoRndrDrawState = DrawCmdInitialState();
+
+namespace {
+
+constexpr int32_t kDrawCmdVertexRegisters = 256;
+
+struct DrawCmdIds {
+    const char* name;
+    int32_t id;
+};
+// Names of the constants the handlers upload, resolved once.
+constinit DrawCmdIds g_drawCmdIds[] = {
+    {"world", -1},           {"prevWorld", -1},          {"kTint", -1},
+    {"vertexGroupStates", -1}, {"offsetTable", -1},     {"vs_fastBlendWeights", -1},
+    {"blur_params", -1},     {"prevSkinMatrixOffset", -1}, {"skinMatrix", -1},
+    {"envRotation", -1},     {"lightmapOffset", -1},    {"vs_lightingAdjust", -1},
+    {"uvOffset01", -1},      {"vs_viewportScaleBias", -1}, {"vs_frustum_params", -1},
+    {"fog_color", -1},       {"fog_params", -1},        {"sceneAmbientColor", -1},
+    {"vs_sceneAmbientColor", -1}, {"lightColor0", -1},  {"lightColor1", -1},
+    {"lightColor2", -1},     {"lightPosition0", -1},    {"lightPosition1", -1},
+    {"lightPosition2", -1},  {"vs_lightColor0", -1},    {"vs_lightColor1", -1},
+    {"vs_lightColor2", -1},  {"vs_lightPosition0", -1}, {"vs_lightPosition1", -1},
+    {"vs_lightPosition2", -1},
+};
+
+struct DrawCmdPrivate {
+    float frustumParams[4];
+    uint8_t frustumKnown;
+    float blendWeights[2];
+    uint8_t blendKnown;
+};
+constinit DrawCmdPrivate g_drawCmd = {};
+
+// The matrix with its two per-object elements made matrix entries again.
+void DrawCmdWorldCopy(QoMtx* copy, const QoMtx* m) {
+    *copy = *m;
+    QoRndrDrawState.objectFade = m->m[3][3];
+    copy->m[2][3] = 0.0f;
+    copy->m[3][3] = 1.0f;
+}
+
+void DrawCmdSetWorldCommon(const QoMtx* matrix, int32_t mode, bool env) {
+    QoRndrDrawStateRecord& s = QoRndrDrawState;
+    if (!matrix)
+        return;
+    QoMtx copy;
+    DrawCmdWorldCopy(&copy, matrix);
+    const bool velocity = QoRndrPassKind == kQoPassVelocity;
+    if (!(mode == 1 && s.worldMode == 1 && !velocity))
+        QoShaderSetConstant(QoRndrConstantId("world"), &copy.m[0][0]);
+    s.worldMode = mode;
+    if (velocity)
+        QoShaderSetConstant(QoRndrConstantId("prevWorld"), &copy.m[0][0]);
+    if (env && s.material && (s.material->inputs.options[5] & 0x04))
+        QoMtlApplyEnvRotation();
+}
+
+// Uploads a matrix stored transposed (in register order) without a further
+// transpose.
+void DrawCmdUploadRegisterOrder(const char* name, const QoMtx* m) {
+    QoRndrSetConstantRegisters(QoRndrConstantId(name), &m->m[0][0], 4);
+}
+
+void DrawCmdDraw(QoRenderMesh* mesh, float fade) {
+    QoRndrDrawStateRecord& s = QoRndrDrawState;
+    if (s.suppressed || s.skip || !mesh)
+        return;
+    if (s.material && (s.material->inputs.options[2] & 0x04))
+        QoMtlApplyLightmap();
+    QoMtlFadeRecord record{fade, {s.tint[0], s.tint[1], s.tint[2], s.tint[3]}};
+    QoMtlApplyFade(&record);
+    QoMeshDraw(mesh, s.frameWord);
+}
+
+void DrawCmdUploadArray(const char* name, const QoConstArrayRecord* r, int32_t registers,
+                        int32_t most) {
+    if (!r || !r->values || registers <= 0)
+        return;
+    QoRndrSetConstantRegisters(QoRndrConstantId(name), r->values, registers < most ? registers : most);
+}
+
+}  // namespace
+
+int32_t QoRndrConstantId(const char* name) {
+    for (DrawCmdIds& e : g_drawCmdIds) {
+        if (e.name != name && std::strcmp(e.name, name) != 0)
+            continue;
+        if (e.id < 0)
+            if (const QoShaderConstRecord* r = QoShaderConstFindName(name))
+                e.id = r->id;
+        return e.id;
+    }
+    const QoShaderConstRecord* r = QoShaderConstFindName(name);
+    return r ? r->id : -1;
+}
+
+int32_t QoRndrSetConstantRegisters(int32_t id, const float* values, int32_t registers) {
+    const QoShaderConstRecord* rec = QoShaderConstGet(id);
+    if (!rec || !values || registers <= 0)
+        return -3;
+    if (registers > rec->registerCount)
+        registers = rec->registerCount;
+    int32_t r = plat::kOk;
+    if ((rec->stages & kQoShaderConstVertex) && rec->vertexRegister >= 0) {
+        int32_t n = registers;
+        if (rec->vertexRegister + n > kDrawCmdVertexRegisters)
+            n = kDrawCmdVertexRegisters - rec->vertexRegister;
+        if (n > 0)
+            r = QoD3DSetVertexShaderConstantF(uint32_t(rec->vertexRegister), values, uint32_t(n));
+    }
+    if ((rec->stages & kQoShaderConstPixel) && rec->pixelRegister >= 0)
+        r = QoD3DSetPixelShaderConstantF(uint32_t(rec->pixelRegister), values, uint32_t(registers));
+    return r;
+}
+
+void QoCmdSetWorld(const QoMtx* matrix, int32_t mode) { DrawCmdSetWorldCommon(matrix, mode, true); }
+
+void QoCmdSetWorldNoEnv(const QoMtx* matrix, int32_t mode) {
+    DrawCmdSetWorldCommon(matrix, mode, false);
+}
+
+// "world" from a world record (and "prevWorld" in the velocity pass); false
+// outside the velocity pass.
+namespace {
+bool DrawCmdWorldPrevUpload(const QoWorldPrevRecord* record) {
+    // Stored transposed: [3][2] and [3][3] are the matrix's [2][3] and [3][3].
+    QoMtx current = record->current;
+    QoRndrDrawState.objectFade = current.m[3][3];
+    current.m[3][2] = 0.0f;
+    current.m[3][3] = 1.0f;
+    DrawCmdUploadRegisterOrder("world", &current);
+    QoRndrDrawState.worldMode = 0;
+    if (QoRndrPassKind != kQoPassVelocity)
+        return false;
+    DrawCmdUploadRegisterOrder("prevWorld", &record->previous);
+    return true;
+}
+}  // namespace
+
+void QoCmdSetWorldPrev(const QoWorldPrevRecord* record) {
+    QoRndrDrawStateRecord& s = QoRndrDrawState;
+    if (!record)
+        return;
+    if (DrawCmdWorldPrevUpload(record)) {
+        float d = 1.0f;
+        for (int32_t axis = 0; axis < 3; ++axis) {
+            // The axis is column `axis` of the transposed copies.
+            float dot = 0.0f;
+            for (int32_t k = 0; k < 3; ++k)
+                dot += record->previous.m[k][axis] * record->current.m[k][axis];
+            if (dot < d)
+                d = dot;
+        }
+        float t = 3.0f * d - 2.0f;
+        t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
+        const float scale = 0.8f * t * t * t + 0.2f;
+        const float blur[4] = {scale * QoRndrMotion.blurParams[0], scale * QoRndrMotion.blurParams[1],
+                               0.0f, 0.0f};
+        QoShaderSetConstant(QoRndrConstantId("blur_params"), blur);
+    }
+    if (s.material && (s.material->inputs.options[5] & 0x04))
+        QoMtlApplyEnvRotation();
+}
+
+void QoCmdDepthWorldPrev(const QoWorldPrevRecord* record) {
+    if (record)
+        DrawCmdWorldPrevUpload(record);
+}
+
+void QoCmdDrawMesh(QoRenderMesh* mesh) { DrawCmdDraw(mesh, 1.0f); }
+
+void QoCmdDrawMeshFaded(QoRenderMesh* mesh) {
+    if (QoRndrDrawState.suppressed || QoRndrDrawState.skip || !mesh)
+        return;
+    if (QoRndrPassKind != kQoPassNormal)
+        QoRndrObjectConstants();
+    DrawCmdDraw(mesh, QoRndrDrawState.objectFade);
+}
+
+void QoCmdSetFade(const QoFadeRecord* record) {
+    if (!record)
+        return;
+    QoRndrDrawStateRecord& s = QoRndrDrawState;
+    s.fadeMode = record->mode;
+    s.tint[0] = record->red;
+    s.tint[1] = record->green;
+    s.tint[2] = record->blue;
+    s.tint[3] = record->alpha;
+    std::memcpy(s.tintUploaded, s.tint, sizeof s.tint);
+    QoShaderSetConstant(QoRndrConstantId("kTint"), s.tint);
+}
+
+void QoCmdSetLighting(const QoFogRecord* record) {
+    QoRndrDrawStateRecord& s = QoRndrDrawState;
+    if (!record || s.lightingLocked || record == s.lightingCurrent)
+        return;
+    s.lighting = *record;
+    s.lightingCurrent = record;
+    const bool additive = s.material && QoMtlBlendMode(s.material) == 2;
+    QoRndrApplyFog(additive, additive, &s.lighting);
+}
+
+void QoCmdSetLightSet(const QoLightSetRecord* record) {
+    QoRndrDrawState.lightSet = record;
+    QoRndrObjectConstants();
+}
+
+void QoRndrObjectConstants() {
+    QoRndrDrawStateRecord& s = QoRndrDrawState;
+    const QoLightSetRecord* l = s.lightSet;
+    if (!l || l == s.lightSetUploaded)
+        return;
+    s.lightSetUploaded = l;
+    const float ambient[4] = {l->ambient[0], l->ambient[1], l->ambient[2], 1.0f};
+    QoShaderSetConstant(QoRndrConstantId("sceneAmbientColor"), ambient);
+    QoShaderSetConstant(QoRndrConstantId("vs_sceneAmbientColor"), ambient);
+    static const char* const kColours[2][3] = {{"lightColor0", "lightColor1", "lightColor2"},
+                                               {"vs_lightColor0", "vs_lightColor1", "vs_lightColor2"}};
+    static const char* const kPositions[2][3] = {
+        {"lightPosition0", "lightPosition1", "lightPosition2"},
+        {"vs_lightPosition0", "vs_lightPosition1", "vs_lightPosition2"}};
+    for (int32_t stage = 0; stage < 2; ++stage)
+        for (int32_t i = 0; i < 3; ++i) {
+            QoShaderSetConstant(QoRndrConstantId(kColours[stage][i]), l->colours[i]);
+            QoShaderSetConstant(QoRndrConstantId(kPositions[stage][i]), l->directions[i]);
+        }
+}
+
+void QoCmdSetBlendWeights(const QoBlendRecord* record) {
+    if (!record)
+        return;
+    if (!g_drawCmd.blendKnown || std::memcmp(g_drawCmd.blendWeights, record->weights, 8) != 0) {
+        std::memcpy(g_drawCmd.blendWeights, record->weights, 8);
+        g_drawCmd.blendKnown = 1;
+        const float v[4] = {record->weights[0], record->weights[1], 0.0f, 0.0f};
+        QoRndrSetConstantRegisters(QoRndrConstantId("vs_fastBlendWeights"), v, 1);
+    }
+    QoRndrMorphTargets[0] = record->indexA;
+    QoRndrMorphTargets[1] = record->indexB;
+}
+
+void QoRndrSetViewPlain(const QoDrawViewRecord* view) {
+    if (!view)
+        return;
+    QoRndrSetViewProj(&view->view, &view->projection);
+    if (!g_drawCmd.frustumKnown ||
+        std::memcmp(g_drawCmd.frustumParams, view->frustumParams, sizeof view->frustumParams) != 0) {
+        std::memcpy(g_drawCmd.frustumParams, view->frustumParams, sizeof view->frustumParams);
+        g_drawCmd.frustumKnown = 1;
+        QoShaderSetConstant(QoRndrConstantId("vs_frustum_params"), view->frustumParams);
+    }
+    QoRndrViewportFraction = QoViewportFraction{view->viewport[0], view->viewport[1],
+                                                view->viewport[2], view->viewport[3]};
+    QoRndrApplyViewport();
+    const QoViewportFraction& f = QoRndrViewportFraction;
+    const float scaleBias[4] = {f.width, f.height, f.x, f.y};
+    QoShaderSetConstant(QoRndrConstantId("vs_viewportScaleBias"), scaleBias);
+}
+
+void QoCmdSetView(const QoDrawViewRecord* view) {
+    QoRndrDrawStateRecord& s = QoRndrDrawState;
+    if (!view || view == s.view)
+        return;
+    if (s.secondaryCamera) {
+        QoMtx combined;
+        QoMtxMulD3DX(&combined, &view->view, s.secondaryCamera);
+        QoRndrSetViewProj(&combined, &view->projection);
+        QoRndrViewportFraction = QoViewportFraction{view->viewport[0], view->viewport[1],
+                                                    view->viewport[2], view->viewport[3]};
+        QoRndrApplyViewport();
+        QoShaderSetConstant(QoRndrConstantId("vs_viewportScaleBias"), view->viewport);
+    } else {
+        QoRndrSetViewPlain(view);
+    }
+    s.view = view;
+}
+
+// The count comes from the draw record: it is clamped so that no upload
+// passes the device's 256 vertex registers.
+void QoCmdSkinMatrices(const QoSkinRecord* record) {
+    if (!record || !record->matrices)
+        return;
+    const int32_t n = int32_t(record->countWord & 0xFFFF);
+    const int32_t held = int32_t(record->countWord >> 16);
+    const bool velocity = QoRndrPassKind == kQoPassVelocity;
+    int32_t count = n;
+    if (!velocity || n > 44) {
+        count = n - held;
+    } else {
+        const float blur[4] = {QoRndrMotion.blurParams[0], n > 44 ? 0.0f : QoRndrMotion.blurParams[1], 0.0f,
+                               0.0f};
+        QoShaderSetConstant(QoRndrConstantId("blur_params"), blur);
+        const float offset[4] = {float(n), 0.0f, 0.0f, 0.0f};
+        QoRndrSetConstantRegisters(QoRndrConstantId("prevSkinMatrixOffset"), offset, 1);
+    }
+    if (count <= 0)
+        return;
+    const QoShaderObjectPC* object = QoShaderMgr ? QoShaderMgr->current : nullptr;
+    const QoShaderConstSlot* c = object ? &object->constants[kQoConstIdSkinMatrix] : nullptr;
+    if (c && c->reg >= 0) {
+        QoShaderConstSetMatrices(c, 0, count, record->matrices);
+        return;
+    }
+    const int32_t reg = QoRndrSkinMatrixRegister();
+    if (reg < 0 || reg >= kDrawCmdVertexRegisters)
+        return;
+    const int32_t room = (kDrawCmdVertexRegisters - reg) / 4;
+    if (count > room)
+        count = room;
+    QoD3DSetVertexShaderConstantF(uint32_t(reg), record->matrices, uint32_t(count * 4));
+}
+
+// The count is of floats: the last entry is filled up with zeros here rather
+// than read past the record's values.
+void QoCmdVertexGroups(const QoConstArrayRecord* record) {
+    if (!record || !record->values || record->count <= 0)
+        return;
+    constexpr int32_t kMost = 32;
+    float values[kMost * 4] = {};
+    const int32_t n = record->count < kMost * 4 ? record->count : kMost * 4;
+    std::memcpy(values, record->values, sizeof(float) * size_t(n));
+    const QoConstArrayRecord padded{n, values};
+    DrawCmdUploadArray("vertexGroupStates", &padded, (n + 3) / 4, kMost);
+}
+
+void QoCmdOffsetTable(const QoConstArrayRecord* record) {
+    if (record)
+        DrawCmdUploadArray("offsetTable", record, record->count, 8);
+}
+
+// The depth table's material command: one of eight depth-pass shaders by the
+// textured flag, attribute byte B bit 1 and whether colour output is wanted.
+void QoCmdDepthMaterial(QoMaterial* m) {
+    QoRndrDrawStateRecord& s = QoRndrDrawState;
+    if (!m)
+        return;
+    s.declIndex = -1;
+    const bool textured = m->inputs.textured != 0;
+    const bool colour = QoRndrPassState == 3 || !QoRndrColourWriteOff;
+    const int32_t which = (textured ? 4 : 0) + ((m->inputs.attrB & 0x02) ? 2 : 0) + (colour ? 1 : 0);
+    if (textured) {
+        const QoTexTableEntry* e = QoTexTableEntryOf(m->textureHandle);
+        QoRndrSetTexture(e ? e->texture : nullptr, 0);
+        QoShaderSetConstant(QoRndrConstantId("uvOffset01"), m->constValues.uvOffset01);
+    }
+    s.skip = QoBuiltinShaderBind(kQoBuiltinDepthPass + which) ? 0 : 1;
+    s.material = m;
+    QoMtlApplyState(m);
+    QoD3DSetRenderState(plat::gfx::rs::kAlphaBlendEnable, 0);
+    QoD3DStateCache.blendMode = 0;
+    QoD3DSetRenderState(plat::gfx::rs::kColourWriteEnable, colour ? 15 : 0);
+}
+
+void QoRndrDrawStateNewFrame() {
+    QoRndrDrawStateRecord& s = QoRndrDrawState;
+    s.view = nullptr;
+    s.lightingCurrent = nullptr;
+    s.lightSet = nullptr;
+    s.lightSetUploaded = nullptr;
+    s.lightmap = nullptr;
+    s.lightmapApplied = nullptr;
+    s.material = nullptr;
+    s.skip = 0;
+    s.worldMode = -1;
+}
+
+void QoRndrDrawStateReset() {
+    QoRndrDrawState = DrawCmdInitialState();
+    g_drawCmd = DrawCmdPrivate{};
+    for (DrawCmdIds& e : g_drawCmdIds)
+        e.id = -1;
+}

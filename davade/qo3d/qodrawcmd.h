@@ -1,0 +1,159 @@
+// The handlers of the draw-list commands (qodrawlist.h) other than the
+// material set-up (qomtlsetup.h), the records their commands point to, and
+// the renderer's replay state they share with the material set-up.
+//
+// Render thread only, during the replay of a frame.
+#pragma once
+
+#include <cstdint>
+
+#include "davade/qomath/qotypes.h"
+
+struct QoMaterial;
+struct QoRenderMesh;
+
+// Code 165: fade mode, then the tint's alpha and colour.
+struct QoFadeRecord {
+    int32_t mode;
+    float alpha;
+    float red, green, blue;
+};
+
+// Code 166: the fog and lighting snapshot of the frame buffer (enable word,
+// then, when enabled, colour word, start, end and three extra values).
+struct QoFogRecord {
+    int32_t enable;
+    uint32_t colour;  // engine colour word
+    float start;
+    float end;
+    float extra[3];
+    int32_t spare;
+};
+static_assert(sizeof(QoFogRecord) == 32);
+
+// Code 148: the light set, as the lights snapshot writes it.
+struct QoLightSetRecord {
+    float ambient[3];
+    float brightness;
+    float colours[3][4];     // r, g, b, 1
+    float directions[3][4];  // x, y, z, 1
+    uint8_t unused[96];
+    float specularMatrix[16];
+    float specular[3];
+};
+static_assert(sizeof(QoLightSetRecord) == 284);
+
+// Code 140: the current and the previous world, both stored transposed.
+struct QoWorldPrevRecord {
+    QoMtx current;
+    QoMtx previous;
+};
+
+// Codes 169 and 170: a count and its four-float values.
+struct QoConstArrayRecord {
+    int32_t count;
+    const float* values;
+};
+
+// Code 177: two blend weights and the morph indices A and B.
+struct QoBlendRecord {
+    float weights[2];
+    int32_t indexA;
+    int32_t indexB;
+};
+
+// Code 180: the count word (low 16 bits the matrices, high 16 bits the ones
+// not uploaded outside the velocity pass) and the matrices (4 x 4 each).
+struct QoSkinRecord {
+    uint32_t countWord;
+    const float* matrices;
+};
+
+// Codes 175 and 176: a lightmap record.
+struct QoLightmapRecord {
+    int32_t kind;         // 5 one texture, 6 one texture with the deferred path, else three
+    int32_t textures[3];  // texture handles
+    float offset[4];      // "lightmapOffset"
+    int32_t word;         // the frame word of the draws that follow
+};
+
+// Code 154: a view record.
+struct QoDrawViewRecord {
+    QoMtx view;
+    QoMtx projection;
+    QoMtx viewProj;
+    QoVec4 cameraPosition;
+    float projectionParams[4];
+    float inverseProjectionXY[4];
+    float frustumParams[4];
+    float viewport[4];  // x, y, width, height as fractions of the target
+};
+
+// The renderer's replay state.
+struct QoRndrDrawStateRecord {
+    QoMaterial* material;  // the current material
+    uint8_t skip;          // set by the material set-up: the draws that follow draw nothing
+    uint8_t suppressed;    // drawing suppressed
+    uint8_t mirrored;      // command 171's flag
+    uint8_t mirroredKnown;
+    uint8_t lightingLocked;
+    int32_t worldMode;  // the mode of the last world command, -1 none
+    float objectFade;   // M[3][3] of the last world matrix
+    int32_t fadeMode;
+    float tint[4];         // r, g, b, alpha
+    float tintUploaded[4];  // "kTint" as last uploaded
+    const QoLightSetRecord* lightSet;
+    const QoLightSetRecord* lightSetUploaded;
+    const QoFogRecord* lightingCurrent;  // the record last copied
+    QoFogRecord lighting;                // its copy
+    const QoDrawViewRecord* view;        // the current view
+    const QoMtx* secondaryCamera;        // active secondary camera's transform, or null
+    const QoLightmapRecord* lightmap;    // the current lightmap record
+    const QoLightmapRecord* lightmapApplied;
+    uint32_t frameWord;  // the animation frame of the next mesh draws
+    float blendWeights[2];
+    uint8_t blendWeightsKnown;
+    int32_t declIndex;  // the cached vertex-declaration index, -1 forgotten
+    uint32_t drawFlags[2];
+    uint32_t objectState;  // the current object-state word
+    int32_t objectStateUploaded;
+};
+extern QoRndrDrawStateRecord QoRndrDrawState;
+
+// The handlers.
+void QoCmdSetWorld(const QoMtx* matrix, int32_t mode);
+void QoCmdSetWorldPrev(const QoWorldPrevRecord* record);
+// The depth table's forms: no environment rotation; "world" and, in the
+// velocity pass, "prevWorld" from a world record.
+void QoCmdSetWorldNoEnv(const QoMtx* matrix, int32_t mode);
+void QoCmdDepthWorldPrev(const QoWorldPrevRecord* record);
+void QoCmdDrawMesh(QoRenderMesh* mesh);
+void QoCmdDrawMeshFaded(QoRenderMesh* mesh);
+void QoCmdSetFade(const QoFadeRecord* record);
+void QoCmdSetLighting(const QoFogRecord* record);
+void QoCmdSetLightSet(const QoLightSetRecord* record);
+void QoCmdSetBlendWeights(const QoBlendRecord* record);
+void QoCmdSetView(const QoDrawViewRecord* view);
+void QoCmdSkinMatrices(const QoSkinRecord* record);
+void QoCmdVertexGroups(const QoConstArrayRecord* record);
+void QoCmdOffsetTable(const QoConstArrayRecord* record);
+void QoCmdDepthMaterial(QoMaterial* material);
+
+// The per-object constants of the uber-shader: the world-view pair and the
+// light set's constants when the light set changed since their last upload.
+void QoRndrObjectConstants();
+// The plain view set-up of a view record.
+void QoRndrSetViewPlain(const QoDrawViewRecord* view);
+
+// Uploads `registers` registers of an engine constant from `values` (four
+// floats a register) at its registers; nothing for a constant without one.
+int32_t QoRndrSetConstantRegisters(int32_t id, const float* values, int32_t registers);
+// The id of an engine constant by name (cached), -1 when the registry has none.
+int32_t QoRndrConstantId(const char* name);
+
+// At the start of each replayed frame: the records remembered by address
+// (view, lighting, light set, lightmap) are forgotten, since the render
+// buffer hands the same addresses out again two frames later.
+void QoRndrDrawStateNewFrame();
+// Replay state as at start.
+void QoRndrDrawStateReset();

@@ -1,0 +1,87 @@
+#include "davade/qo3d/qorndrpass.h"
+
+#include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qomtl.h"
+
+constinit QoRndrPassStateRecord QoRndrPassRecord = {};
+constinit QoPrim2DBatchRecord QoPrim2DBatch = {};
+
+namespace {
+
+constinit QoMaterial g_rndrPassPrimMaterials[kQoPrim2DMaterials] = {};
+constinit uint8_t g_rndrPassPrimMade[kQoPrim2DMaterials] = {};
+
+}  // namespace
+
+void QoRndrPassReset(int32_t argument) {
+    QoRenderTraceAdd(kQoRopPassReset, -1, argument);
+    QoRndrPassRecord.resetArgument = argument;
+}
+
+int32_t QoRndrPassAppend() {
+    ++QoRndrPassRecord.passCount;
+    QoRenderTraceAdd(kQoRopPassAppend, -1, QoRndrPassRecord.passCount);
+    return QoRndrPassRecord.passCount;
+}
+
+void QoRndrSetViewClear(uint32_t flags, uint32_t colour, float depth) {
+    QoRenderTraceAdd(kQoRopViewClear, -1, int32_t(flags));
+    QoRndrPassRecord.clearFlags = flags;
+    QoRndrPassRecord.clearColour = colour;
+    QoRndrPassRecord.clearDepth = depth;
+}
+
+void QoRndrSetCamera(void* context, QoCamera* camera, int32_t flag) {
+    if (!camera)
+        return;
+    QoRenderTraceAdd(kQoRopSetCamera, -1, camera->poolIndex);
+    QoRndrPassRecord.cameraContext = context;
+    QoRndrPassRecord.cameraFlag = flag;
+    QoCameraCurrent = camera;
+}
+
+QoMaterial* QoPrim2DMaterial(int32_t index) {
+    if (index < 0 || index >= kQoPrim2DMaterials)
+        return nullptr;
+    QoMaterial* material = &g_rndrPassPrimMaterials[index];
+    if (!g_rndrPassPrimMade[index]) {
+        QoMtlReset(material);
+        g_rndrPassPrimMade[index] = 1;
+    }
+    return material;
+}
+
+void QoPrim2DBegin(QoMaterial* material, int32_t kind) {
+    if (QoPrim2DBatch.open)
+        QoPrim2DEnd();
+    QoPrim2DBatch.material = material;
+    QoPrim2DBatch.kind = kind;
+    QoPrim2DBatch.count = 0;
+    QoPrim2DBatch.open = 1;
+}
+
+void QoPrim2DVertex(float x, float y, float z, uint32_t colour) {
+    QoPrim2DBatchRecord& b = QoPrim2DBatch;
+    if (!b.open)
+        return;
+    if (b.count < kQoPrim2DVertexMax)
+        b.vertices[b.count] = {x, y, z, colour};
+    ++b.count;
+}
+
+void QoPrim2DEnd() {
+    QoPrim2DBatchRecord& b = QoPrim2DBatch;
+    if (!b.open)
+        return;
+    b.open = 0;
+    ++b.batches;
+    QoRenderTraceAdd(kQoRopPrim2D, -1, b.count);
+}
+
+void QoRndrPassResetForTests() {
+    QoRndrPassRecord = {};
+    QoPrim2DBatch = {};
+    for (uint8_t& made : g_rndrPassPrimMade)
+        made = 0;
+}

@@ -1,0 +1,318 @@
+// The material system and the material record: groups, render lists and
+// the sort-layer lists, the sort layer, copies, the built-in materials and
+// the default texture.
+#include "davade/qo3d/tests/mtl_fixture.h"
+
+#include "davade/pc/qoreport.h"
+#include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotextable.h"
+
+#include <string>
+
+namespace {
+
+using mtl_test::MtlTest;
+namespace gfx = plat::gfx;
+
+using Materials = MtlTest;
+
+std::vector<std::string>& MtlWarnings() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void MtlCaptureWarnings() {
+    MtlWarnings().clear();
+    QoSetWarningHook([](const char* line) { MtlWarnings().push_back(line); });
+}
+
+TEST_F(Materials, TheSortLayerFollowsDepthBlendAndForcingBits) {
+    ASSERT_EQ(QoMtlInitEx(4), 1);
+    QoMaterial* m = QoMtlCreate(-1, 0);
+    ASSERT_NE(m, nullptr);
+    struct Case {
+        const char* name;
+        void (*set)(QoMaterial*);
+        int32_t layer;
+    };
+    const Case cases[] = {
+        {"depth 0, blend 0", [](QoMaterial*) {}, kQoMtlLayerOpaque},
+        {"depth 2 writes always", [](QoMaterial* x) { QoMtlSetDepthMode(x, 2); }, kQoMtlLayerOpaque},
+        {"depth 1 test only", [](QoMaterial* x) { QoMtlSetDepthMode(x, 1); }, kQoMtlLayerBlended},
+        {"blend 1", [](QoMaterial* x) { QoMtlSetBlendMode(x, 1); }, kQoMtlLayerBlended},
+        {"pass byte bit 0", [](QoMaterial* x) { x->passByte = 1; }, kQoMtlLayerBlended},
+        {"video kind", [](QoMaterial* x) { x->kind = 168; }, kQoMtlLayerBlended},
+        {"attribute B bit 4", [](QoMaterial* x) { x->inputs.attrB = 0x10; }, kQoMtlLayerBlended},
+        {"attribute C bit 4", [](QoMaterial* x) { x->inputs.attrC = 0x10; }, kQoMtlLayerBlended},
+        {"O1 bit 5", [](QoMaterial* x) { x->inputs.options[0] = 0x20; }, kQoMtlLayerBlended},
+        {"O5 bit 6", [](QoMaterial* x) { x->inputs.options[4] = 0x40; }, kQoMtlLayerBlended},
+        {"O3 bit 3 over everything",
+         [](QoMaterial* x) {
+             x->inputs.options[2] = 0x08;
+             QoMtlSetBlendMode(x, 1);
+         },
+         kQoMtlLayerLate},
+    };
+    for (const Case& c : cases) {
+        QoMtlReset(m);
+        c.set(m);
+        EXPECT_EQ(QoMtlUpdate(m)->sortLayer, c.layer) << c.name;
+    }
+
+    // The textured flag and the lighting bits.
+    QoMtlReset(m);
+    m->textureHandle = 3;
+    QoMtlSetLightingBits(m, 5);
+    m->inputs.attrFlags = 0x200;
+    QoMtlUpdate(m);
+    EXPECT_EQ(m->inputs.textured, 1);
+    EXPECT_EQ(m->depthByte & 0x0F, 0);
+    EXPECT_EQ((m->inputs.attrA >> 3) & 7, 1);  // the texture-use mode
+    QoMtlSetAlphaTestMode(m, 1);
+    EXPECT_EQ(QoMtlUpdate(m)->inputs.textured, 0);
+}
+
+TEST_F(Materials, GroupsListsAndTheLimit) {
+    MtlCaptureWarnings();
+    EXPECT_EQ(QoMtlCreate(-1, 0), nullptr);  // not started
+    ASSERT_EQ(QoMtlInitEx(3), 1);
+    EXPECT_EQ(QoMtlSetCreateGroup(5), 0);
+    EXPECT_EQ(QoMtlSetCreateGroup(16), -1);
+    QoMaterial* a = QoMtlCreate(-1, 0);
+    QoMaterial* b = QoMtlCreate(2, kQoMtlCreateUnlit);
+    QoMaterial* c = QoMtlCreate(-1, 0);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(a->renderList->group, 5);
+    EXPECT_EQ(c->renderList->index, 1);
+    EXPECT_EQ(b->renderList->lit, 0);
+    EXPECT_EQ(b->flagsByte & 0x02, 0x02);
+    EXPECT_EQ(QoMtlGroups[5].count, 2);
+    EXPECT_EQ(QoMtlGroups[5].members[1], c);
+    EXPECT_EQ(QoMtlCreate(-1, 0), nullptr);
+    EXPECT_EQ(QoMtlCreate(-1, 0), nullptr);
+    EXPECT_EQ(MtlWarnings().size(), 2u);  // not started, then full once
+    EXPECT_EQ(QoMtlCreate(99, 0), nullptr);
+}
+
+TEST_F(Materials, CopiesKeepWhatTheyMust) {
+    ASSERT_EQ(QoMtlInitEx(4), 1);
+    QoMaterial* src = QoMtlCreate(-1, kQoMtlCreateUnlit);
+    QoMaterial* dst = QoMtlCreate(-1, 0);
+    src->copyByte = 0xFD;
+    src->copyByte2 = 7;
+    src->r = 0.25f;
+    src->inputs.options[3] = 9;
+    src->shaderAttr.layerTexture[2] = 11;
+    src->textureHandle = 4;
+    dst->copyByte = 0x02;
+    dst->copyByte2 = 1;
+    QoRenderList* list = dst->renderList;
+    QoMtlCopy(dst, src);
+    EXPECT_EQ(dst->copyByte, 0xFA);
+    EXPECT_EQ(dst->copyByte2, 1);
+    EXPECT_EQ(dst->renderList, list);
+    EXPECT_EQ(dst->r, 0.25f);
+    EXPECT_EQ(dst->inputs.options[3], 9);
+    EXPECT_EQ(dst->shaderAttr.layerTexture[2], 11);
+
+    QoMaterial whole;
+    QoMtlAssign(&whole, src);
+    EXPECT_EQ(std::memcmp(&whole, src, sizeof whole), 0);
+
+    QoMaterial* clone = QoMtlClone(src);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_NE(clone->renderList, src->renderList);
+    EXPECT_EQ(clone->renderList->lit, 0);  // created unlit like its source
+    EXPECT_EQ(clone->textureHandle, 4);
+    EXPECT_EQ(clone->shaderAttr.layerTexture[2], 11);
+    EXPECT_EQ(clone->sortLayer, kQoMtlLayerOpaque);
+
+    QoMtlShaderInputs in{};
+    in.featureByte = 0x40;
+    in.shadingFlags[0] = 0xFF;
+    in.shadingFlags[1] = 0xFF;
+    in.shadingFlags[2] = 0x10;
+    QoMtlShaderAttrDefaults(&in);
+    EXPECT_EQ(in.shadingParams[0], 30.0f);
+    EXPECT_EQ(in.shadingParams[4], 0.035f);
+    EXPECT_EQ(in.shadingParams[5], 4.0f);
+    EXPECT_EQ(in.shadingFlags[0], 0xFD);
+    EXPECT_EQ(in.shadingFlags[1], 0xBF);
+    EXPECT_EQ(in.shadingFlags[2], 0x2C);
+}
+
+TEST_F(Materials, TheDefaultMaterialHasItsOwnDdsTexture) {
+    uint8_t dds[kQoMtlDefaultDdsSize];
+    QoMtlDefaultDds(dds);
+    EXPECT_EQ(std::memcmp(dds, "DDS ", 4), 0);
+    EXPECT_EQ(std::memcmp(dds + 84, "DXT5", 4), 0);
+
+    MakeMtlDevice(8, 8, 6);
+    ASSERT_EQ(QoMtlInitEx(8), 1);
+    QoMaterial* m = QoMtlCreateDefault();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(QoMtlCreateDefault(), m);
+    EXPECT_EQ(QoMtlDepthMode(m), 3);
+    EXPECT_EQ(QoMtlCullMode(m), 2);
+    EXPECT_EQ(QoMtlBlendMode(m), 1);
+    EXPECT_EQ(m->alphaByte & 0x04, 0x04);
+    EXPECT_EQ(m->sortLayer, kQoMtlLayerBlended);
+    const QoTexTableEntry* e = QoTexTableEntryOf(m->textureHandle);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->texture->width, 64);
+    ASSERT_NE(e->texture->d3dTexture, nullptr);
+    gfx::SurfaceDesc desc{};
+    ASSERT_NE(QoD3DTexGetLevelDesc(static_cast<gfx::Texture*>(e->texture->d3dTexture), 0, &desc),
+              nullptr);
+    EXPECT_EQ(desc.width, 64u);
+    EXPECT_EQ(desc.format, gfx::kFormatDxt5);
+
+    QoMaterial* pair[2];
+    QoMtlCreateDebugPair(pair);
+    ASSERT_TRUE(pair[0] && pair[1]);
+    EXPECT_EQ(QoMtlBlendMode(pair[0]), 1);
+    EXPECT_EQ(QoMtlBlendMode(pair[1]), 2);
+    EXPECT_EQ(pair[1]->optionWord, 256);
+    EXPECT_EQ(pair[1]->alpha, 0.999f);
+}
+
+TEST_F(Materials, TextMaterialsCheckTheEndOfTheArena) {
+    MtlCaptureWarnings();
+    ASSERT_EQ(QoMtlInitEx(4), 1);
+    alignas(16) uint8_t arena[64];
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(arena) + 1;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(arena) + sizeof arena;
+    void* record = nullptr;
+    EXPECT_EQ(QoMtlCreateTextMaterial(&record, &cursor, end, 64, 2, 0, -1), nullptr);
+    EXPECT_EQ(cursor, reinterpret_cast<uintptr_t>(arena) + 1);
+    EXPECT_EQ(MtlWarnings().size(), 1u);
+
+    QoMaterial* m = QoMtlCreateTextMaterial(&record, &cursor, end, 32, 2, 0x2 | 0x20 | 0x10, -1);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(record, arena + 16);
+    EXPECT_EQ(cursor, reinterpret_cast<uintptr_t>(arena) + 48);
+    EXPECT_EQ(QoMtlBlendMode(m), 0);
+    EXPECT_EQ(QoMtlDepthMode(m), 1);
+    EXPECT_EQ((m->blendByte >> 4) & 3, 2);  // text mode 2
+    EXPECT_EQ(m->passByte & 0x08, 0x08);
+    EXPECT_EQ(m->alphaByte & 0x07, 0x06);
+    QoMaterial* plain = QoMtlCreateTextMaterial(nullptr, &cursor, end, 16, 2, 0x8, -1);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(QoMtlDepthMode(plain), 3);
+    EXPECT_EQ(plain->passByte & 0x08, 0);
+}
+
+// A run through a table that logs the materials set and the worlds seen.
+std::vector<int>& MtlRunLog() {
+    static std::vector<int> log;
+    return log;
+}
+
+TEST_F(Materials, UsedListsChainIntoTheSortLayersAndFilterByLayer) {
+    GiveBuffer(1 << 16);
+    ASSERT_EQ(QoMtlInitEx(8), 1);
+    QoMaterial* opaque = QoMtlCreate(-1, 0);
+    QoMaterial* blended = QoMtlCreate(1, 0);
+    QoMaterial* late = QoMtlCreate(-1, 0);
+    QoMaterial* unused = QoMtlCreate(-1, 0);
+    QoMaterial* opaque2 = QoMtlCreate(3, 0);
+    QoMtlSetBlendMode(blended, 1);
+    late->inputs.options[2] = 0x08;
+    for (QoMaterial* m : {opaque, blended, late, unused, opaque2})
+        QoMtlUpdate(m);
+    static QoMaterial* s_order[5];
+    s_order[0] = opaque;
+    s_order[1] = blended;
+    s_order[2] = late;
+    s_order[3] = unused;
+    s_order[4] = opaque2;
+    for (QoMaterial* m : {late, blended, opaque, opaque2}) {
+        QoDrawList* l = QoMtlUseList(m, m == blended);
+        ASSERT_NE(l, nullptr);
+        ASSERT_EQ(QoMtlUseList(m), l);  // the set-material command is pushed once
+        QoDrawListPush(l, kQoCmdWorld, kQoCmdKindCall, m);
+    }
+    EXPECT_EQ(QoMtlGroups[1].flags, kQoMtlGroupPrimitiveDraws);
+    QoDrawList frame{};
+    ASSERT_TRUE(QoMtlBuildLayerLists(&frame));
+
+    QoDrawHandler table[kQoDrawHandlerCount] = {};
+    table[kQoCmdMaterial - kQoDrawCodeFirst] = [](void* d) {
+        for (int i = 0; i < 5; ++i)
+            if (s_order[i] == d)
+                MtlRunLog().push_back(i);
+    };
+    table[kQoCmdWorld - kQoDrawCodeFirst] = [](void*) { MtlRunLog().push_back(-1); };
+    struct Case {
+        int32_t filter;
+        std::vector<int> seen;
+    };
+    const Case cases[] = {
+        {1, {0, -1, 4, -1}},
+        {0, {0, -1, 4, -1, 1, -1}},
+        {4, {0, -1, 4, -1, 1, -1, 2, -1}},
+    };
+    for (const Case& c : cases) {
+        MtlRunLog().clear();
+        EXPECT_EQ(QoDrawListRun(frame.first, table, c.filter), 1);
+        EXPECT_EQ(MtlRunLog(), c.seen) << "filter " << c.filter;
+    }
+
+    // The next frame starts with empty lists and clear marks.
+    QoRenderBufferFlip();
+    EXPECT_EQ(QoMtlGroups[1].flags, 0u);
+    EXPECT_EQ(QoMtlGroups[0].usage[0], 0u);
+    EXPECT_EQ(opaque->renderList->list.first, nullptr);
+    QoDrawList next{};
+    ASSERT_TRUE(QoMtlBuildLayerLists(&next));
+    MtlRunLog().clear();
+    EXPECT_EQ(QoDrawListRun(next.first, table, 4), 1);
+    EXPECT_TRUE(MtlRunLog().empty());
+}
+
+TEST_F(Materials, ListsTakeTheLightingOnlyWhenItChanged) {
+    GiveBuffer(1 << 14);
+    ASSERT_EQ(QoMtlInitEx(4), 1);
+    QoMaterial* lit = QoMtlCreate(-1, 0);
+    QoMaterial* unlit = QoMtlCreate(-1, kQoMtlCreateUnlit);
+    QoLightSetRecord lights{};
+    lights.ambient[0] = 0.5f;
+    QoFogRecord fog{};
+    QoLightingSetCurrent(&lights, &fog);
+    lights.ambient[0] = 0.75f;  // the snapshot is taken when a list first needs it
+
+    auto codes = [](const QoDrawList* l) {
+        std::vector<int> out;
+        for (int i = 0; i < l->count; ++i)
+            out.push_back(l->first[i].code);
+        return out;
+    };
+    auto sync = [](QoMaterial* m) {
+        QoDrawList* l = QoMtlUseList(m);
+        QoRndrListSyncLighting(m->renderList, &m->renderList->lighting, &QoCurrentLighting, l);
+        return l;
+    };
+    QoDrawList* a = sync(lit);
+    sync(lit);
+    EXPECT_EQ(codes(a), (std::vector<int>{kQoCmdMaterial, kQoCmdMarker, kQoCmdLightSet, kQoCmdLighting}));
+    const auto* snap = static_cast<const QoLightSetRecord*>(a->first[2].data);
+    EXPECT_NE(snap, &lights);
+    EXPECT_EQ(snap->ambient[0], 0.75f);
+    QoDrawList* b = sync(unlit);
+    EXPECT_EQ(codes(b), (std::vector<int>{kQoCmdMaterial, kQoCmdMarker, kQoCmdLighting}));
+    EXPECT_EQ(b->first[2].data, a->first[3].data);  // one snapshot for the frame
+
+    QoLightSetRecord other{};
+    QoLightingSetCurrent(&other, nullptr);
+    sync(lit);
+    EXPECT_EQ(codes(a).size(), 5u);
+    EXPECT_EQ(a->first[4].code, kQoCmdLightSet);
+    EXPECT_NE(a->first[4].data, snap);
+
+    // A new frame gives every list its lighting again.
+    QoRenderBufferFlip();
+    a = sync(lit);
+    EXPECT_EQ(codes(a), (std::vector<int>{kQoCmdMaterial, kQoCmdMarker, kQoCmdLightSet, kQoCmdLighting}));
+}
+
+}  // namespace

@@ -1,0 +1,334 @@
+// The render thread's material set-up: which shader a material draws with in
+// each pass, the constants uploaded only when they change, the fallback
+// colour of a material whose shader is not ready, and two pictures drawn from
+// draw lists into an 8 x 8 target: a lit, textured generated-shader material
+// and one drawn in its fallback colour.
+#include "davade/qo3d/tests/mtl_fixture.h"
+
+#include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qorndrdecl.h"
+#include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotextable.h"
+#include "davade/shaderBuilder/qoshaderbuilder.h"
+#include "platform/gfx/device.h"
+#include "platform/tests/scoped_env.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using mtl_test::MtlTest;
+namespace gfx = plat::gfx;
+
+class MtlSetup : public MtlTest {
+protected:
+    ScratchFolder scratch;
+    ScopedEnv env;
+    std::vector<uint8_t> arena = std::vector<uint8_t>(sizeof(HLSLShaderBuilder) + 64);
+
+    void SetUp() override {
+        MtlTest::SetUp();
+        env.set("QO_USER_ROOT", scratch.path().c_str());
+        QoShaderBuilderResetForTests();
+    }
+    void TearDown() override {
+        QoShaderManagerShutdown();
+        MtlTest::TearDown();
+    }
+
+    // The device, the shader manager, the built-in pairs and the materials.
+    void Start(int32_t level) {
+        MakeMtlDevice(8, 8, level);
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(arena.data());
+        uintptr_t end = cursor + arena.size();
+        ASSERT_NE(QoShaderManagerStartUp(&cursor, &end), nullptr);
+        ASSERT_TRUE(QoBuiltinShadersCreate());
+        ASSERT_EQ(QoMtlInitEx(16), 1);
+        GiveBuffer(1 << 16);
+    }
+
+    // An object slot of the manager that is in use but has no shaders.
+    static uint16_t NotReadyObject() {
+        QoShaderObjectPC& o = QoShaderMgr->objects[900];
+        o.index = 900;
+        o.refCount = 1;
+        return 900;
+    }
+
+    static uint32_t Pixel(int x, int y) {
+        gfx::Surface* readback = nullptr;
+        EXPECT_EQ(Dev()->createOffscreenPlainSurface(8, 8, gfx::kFormatA8R8G8B8,
+                                                     gfx::kPoolSystemMem, &readback),
+                  plat::kOk);
+        EXPECT_EQ(Dev()->getRenderTargetData(QoDeviceRecord.backBuffer, readback), plat::kOk);
+        gfx::LockedRect locked{};
+        EXPECT_EQ(readback->lockRect(&locked, nullptr, gfx::kLockReadOnly), plat::kOk);
+        const uint32_t p = static_cast<const uint32_t*>(static_cast<const void*>(
+            static_cast<const uint8_t*>(locked.bits) + y * locked.pitch))[x];
+        readback->unlockRect();
+        readback->release();
+        return p;
+    }
+};
+
+// Within a small tolerance of the expected floats (0 to 1) per channel.
+::testing::AssertionResult SetupNear(uint32_t argb, float r, float g, float b) {
+    const float got[3] = {float((argb >> 16) & 0xFF), float((argb >> 8) & 0xFF),
+                          float(argb & 0xFF)};
+    const float want[3] = {r * 255.0f, g * 255.0f, b * 255.0f};
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(got[i] - want[i]) > 3.0f)
+            return ::testing::AssertionFailure()
+                   << std::hex << argb << " is not near " << std::dec << want[0] << ", "
+                   << want[1] << ", " << want[2];
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(MtlSetup, ConstantsAreUploadedOnlyWhenTheyChange) {
+    Start(6);
+    QoMaterial* a = QoMtlCreate(-1, 0);
+    QoMaterial* b = QoMtlCreate(-1, 0);
+    a->shaderIds[0] = b->shaderIds[0] = NotReadyObject();
+    // Constant 65 (the colour) is a vertex constant: count its uploads.
+    const QoShaderConstRecord* rec = QoShaderConstGet(65);
+    ASSERT_NE(rec, nullptr);
+    ASSERT_GE(rec->vertexRegister, 0);
+    QoRndrCmdSetMaterial(a);
+    float first[4];
+    Dev()->getVertexShaderConstantF(uint32_t(rec->vertexRegister), first, 1);
+    EXPECT_EQ(first[0], 1.0f);
+    const uint64_t before = Calls(gfx::Op::SetVertexShaderConstantF);
+    QoRndrCmdSetMaterial(b);  // the same colour
+    EXPECT_EQ(Calls(gfx::Op::SetVertexShaderConstantF), before);
+    b->g = 0.5f;
+    QoRndrCmdSetMaterial(b);
+    EXPECT_EQ(Calls(gfx::Op::SetVertexShaderConstantF), before + 1);
+
+    // The extra colours follow their stamps.
+    QoShaderMgr->objects[900].flags = kQoShaderFlagAmbient;
+    b->setup.extraColours[0] = 0xFF0000FFu;
+    b->setup.extraColourStamps[0] = 1;
+    const uint64_t pixels = Calls(gfx::Op::SetPixelShaderConstantF);
+    QoRndrCmdSetMaterial(b);
+    QoRndrCmdSetMaterial(b);
+    // Each set-up uploads the fallback colour; the ambient colour went once.
+    EXPECT_EQ(Calls(gfx::Op::SetPixelShaderConstantF), pixels + 3);
+
+    // Additive materials black the fog, once per change.
+    QoShaderLevel = 2;
+    QoMtlSetBlendMode(b, 2);
+    QoRndrCmdSetMaterial(b);
+    EXPECT_EQ(QoRndrFog.black, 1);
+    EXPECT_EQ(QoRndrMaterial.lastAdditive, 1);
+}
+
+TEST_F(MtlSetup, PassesAndFallbacks) {
+    Start(6);
+    QoMaterial* m = QoMtlCreate(-1, 0);
+    m->shaderIds[0] = NotReadyObject();
+    // Not ready: the fallback pair, a new random colour every set-up.
+    QoRndrCmdSetMaterial(m);
+    EXPECT_EQ(QoRndrCurrentPixelShader, QoBuiltinShaders[kQoBuiltinFallback].pixel);
+    EXPECT_EQ(QoRndrDrawState.skip, 0);
+    float c1[4], c2[4];
+    Dev()->getPixelShaderConstantF(133, c1, 1);
+    QoRndrCmdSetMaterial(m);
+    Dev()->getPixelShaderConstantF(133, c2, 1);
+    EXPECT_NE(std::memcmp(c1, c2, sizeof c1), 0);
+    EXPECT_EQ(c1[3], 1.0f);
+
+    // The velocity pass: no special-pass shader, or no motion: not drawn.
+    QoRndrPassKind = kQoPassVelocity;
+    QoRndrCmdSetMaterial(m);
+    EXPECT_EQ(QoRndrDrawState.skip, 1);
+    m->shaderIds[1] = NotReadyObject();
+    m->setup.motion = 1;
+    QoRndrCmdSetMaterial(m);
+    EXPECT_EQ(QoRndrDrawState.skip, 1);  // no motion-blur amount
+    QoRndrMotionBlurAmounts[0] = 0.5f;
+    QoRndrCmdSetMaterial(m);
+    EXPECT_EQ(QoRndrDrawState.skip, 0);
+    QoRndrPassKind = kQoPassNormal;
+
+    // A built-in shader slot without a pair draws nothing.
+    m->setup.shaderOptions = 0x10;
+    QoRndrCmdSetMaterial(m);
+    EXPECT_EQ(QoRndrDrawState.skip, 1);
+    QoRndrCmdSetMaterial(nullptr);
+    EXPECT_EQ(QoRndrDrawState.skip, 1);
+
+    // A video material without a second texture unbinds stage 0.
+    static QoTexture tex;
+    tex = QoTexture{};
+    gfx::Texture* t = nullptr;
+    ASSERT_EQ(QoD3DCreateTexture(2, 2, 1, 0, gfx::kFormatA8R8G8B8, gfx::kPoolManaged, &t),
+              plat::kOk);
+    tex.d3dTexture = t;
+    QoRndrSetTexture(&tex, 0);
+    m->setup.shaderOptions = 0;
+    m->kind = 168;
+    m->setup.texture2 = 0;
+    QoRndrCmdSetMaterial(m);
+    gfx::BaseTexture* bound = reinterpret_cast<gfx::BaseTexture*>(1);
+    Dev()->getTexture(0, &bound);
+    EXPECT_EQ(bound, nullptr);
+    QoD3DReleaseResource(t);
+
+    // The motion constant.
+    float v[4];
+    QoMotionConstant(2, 5.0f, v);
+    EXPECT_FLOAT_EQ(v[0], 0.6f);
+    QoMotionConstant(2, 1.0f, v);
+    EXPECT_FLOAT_EQ(v[2], 0.2f);
+}
+
+// A quad over the whole target facing the camera, with a normal and uvs.
+struct SetupVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    float u, v;
+};
+
+QoRenderMesh* SetupQuad(QoVtxBuffer* vb, QoMeshLayout* layout, QoMeshStream* stream) {
+    const SetupVertex v[6] = {
+        {-1, 1, 0.5f, 0, 0, -1, 0, 0}, {1, 1, 0.5f, 0, 0, -1, 1, 0},  {-1, -1, 0.5f, 0, 0, -1, 0, 1},
+        {1, 1, 0.5f, 0, 0, -1, 1, 0},  {1, -1, 0.5f, 0, 0, -1, 1, 1}, {-1, -1, 0.5f, 0, 0, -1, 0, 1},
+    };
+    int32_t stride = 0;
+    layout->decls[0] = layout->decls[1] =
+        QoRndrVertexDecl(kQoVtxFmtPosition | kQoVtxFmtNormal | (1u << kQoVtxFmtTexShift), &stride);
+    if (!layout->decls[0] || stride != int32_t(sizeof(SetupVertex)))
+        return nullptr;
+    if (!QoVtxBufferInit(vb, 6, stride, 0))
+        return nullptr;
+    void* p = QoRndrBufferLock(vb);
+    if (!p)
+        return nullptr;
+    std::memcpy(p, v, sizeof v);
+    QoRndrBufferUnlock(vb);
+    *stream = QoMeshStream{};
+    stream->buffer = vb;
+    stream->modeMask = ~0u;
+    QoMeshArgs args{};
+    args.layout = layout;
+    args.primitiveType = kQoPrimTriangleList;
+    args.vertexCount = 6;
+    args.streams = stream;
+    args.streamCount = 1;
+    return QoMeshCreate(&g_qoDefaultAllocator, &args);
+}
+
+void SetupIdentity(QoMtx* m) {
+    *m = QoMtx{};
+    for (int i = 0; i < 4; ++i)
+        m->m[i][i] = 1.0f;
+}
+
+// The quad, an identity view and world, and a light set: what a frame draws.
+struct SetupScene {
+    QoVtxBuffer vb{};
+    QoMeshLayout layout{};
+    QoMeshStream stream{};
+    QoRenderMesh* mesh = nullptr;
+    QoDrawViewRecord view{};
+    QoLightSetRecord lights{};
+    QoMtx world{};
+
+    SetupScene() {
+        mesh = SetupQuad(&vb, &layout, &stream);
+        SetupIdentity(&view.view);
+        SetupIdentity(&view.projection);
+        view.viewport[2] = view.viewport[3] = 1.0f;
+        SetupIdentity(&world);
+    }
+    ~SetupScene() {
+        QoMeshDestroy(mesh);
+        QoVtxBufferFree(&vb);
+    }
+
+    // The frame's list: the view and the light set, then the sort layers
+    // with the material's world and mesh; replayed into the cleared target.
+    void Draw(QoMaterial* m) {
+        QoDrawList* list = QoMtlUseList(m);
+        ASSERT_NE(list, nullptr);
+        QoDrawListPush(list, kQoCmdWorld, kQoCmdKindCall, &world);
+        QoDrawListPush(list, kQoCmdDrawMesh, kQoCmdKindCall, mesh);
+        QoDrawList frame{};
+        QoDrawListPush(&frame, kQoCmdView, kQoCmdKindCall, &view);
+        QoDrawListPush(&frame, kQoCmdLightSet, kQoCmdKindCall, &lights);
+        ASSERT_TRUE(QoMtlBuildLayerLists(&frame));
+        QoD3DClear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+        QoDeviceRecord.device->beginScene();
+        QoDrawListReplay(0, kQoViewSlotScene, &frame);
+        QoDeviceRecord.device->endScene();
+    }
+};
+
+TEST_F(MtlSetup, ALitTexturedMaterialDrawsFromADrawList) {
+    Start(6);
+    // A 2 x 1 texture: a red-brown texel on the left, a blue-green one on the right.
+    gfx::Texture* t = nullptr;
+    ASSERT_EQ(QoD3DCreateTexture(2, 1, 1, 0, gfx::kFormatA8R8G8B8, gfx::kPoolManaged, &t),
+              plat::kOk);
+    gfx::LockedRect locked{};
+    ASSERT_EQ(t->lockRect(0, &locked, nullptr, 0), plat::kOk);
+    static_cast<uint32_t*>(locked.bits)[0] = 0xFFC08040u;
+    static_cast<uint32_t*>(locked.bits)[1] = 0xFF4080C0u;
+    t->unlockRect(0);
+    static QoTexture tex;
+    tex = QoTexture{};
+    tex.width = 2;
+    tex.height = 1;
+    tex.d3dTexture = t;
+    const int32_t handle = QoTexTableAdd(&tex, nullptr, 0);
+
+    QoMaterial* m = QoMtlCreate(-1, 0);
+    m->opacityBits = 1;
+    m->shaderAttr.layerTexture[0] = handle;
+    m->textureHandle = handle;
+    m->constValues.diffuseColor[0] = 0xFFFFFFFFu;
+    m->constValues.ambientColor = 0xFFFFFFFFu;
+    m->setup.extraColours[0] = 0xFFFFFFFFu;
+    m->setup.extraColourStamps[0] = 1;
+    QoMtlSetCullMode(m, 2);
+    QoMtlUpdate(m);
+    ASSERT_NE(m->shaderIds[0], 0);
+    const QoShaderObjectPC* object = &QoShaderMgr->objects[m->shaderIds[0]];
+    ASSERT_TRUE(object->vertexShader && object->pixelShader);
+
+    SetupScene scene;
+    ASSERT_NE(scene.mesh, nullptr);
+    QoLightSetRecord& lights = scene.lights;
+    lights.ambient[0] = lights.ambient[1] = lights.ambient[2] = 0.25f;
+    lights.colours[0][0] = lights.colours[0][1] = lights.colours[0][2] = 0.5f;
+    lights.directions[0][2] = -1.0f;  // towards the camera, along the quad's normal
+    scene.Draw(m);
+    const float light = 0.25f + 0.5f;
+    EXPECT_TRUE(SetupNear(Pixel(1, 3), 0xC0 / 255.0f * light, 0x80 / 255.0f * light,
+                          0x40 / 255.0f * light));
+    EXPECT_TRUE(SetupNear(Pixel(6, 4), 0x40 / 255.0f * light, 0x80 / 255.0f * light,
+                          0xC0 / 255.0f * light));
+    EXPECT_EQ(QoRndrDrawState.skip, 0);
+    QoD3DReleaseResource(t);
+}
+
+TEST_F(MtlSetup, AMaterialWhoseShaderIsNotReadyShowsItsFlatColour) {
+    Start(6);
+    QoMaterial* m = QoMtlCreate(-1, 0);
+    QoMtlSetCullMode(m, 2);
+    QoMtlUpdate(m);
+    m->shaderIds[0] = NotReadyObject();
+
+    SetupScene scene;
+    ASSERT_NE(scene.mesh, nullptr);
+    QoRandSetSeed(1234);
+    const float r = QoRandFloat(), g = QoRandFloat(), b = QoRandFloat();
+    QoRandSetSeed(1234);
+    scene.Draw(m);
+    for (int y : {0, 4, 7})
+        for (int x : {0, 3, 7})
+            EXPECT_TRUE(SetupNear(Pixel(x, y), r, g, b)) << x << ", " << y;
+}
+
+}  // namespace

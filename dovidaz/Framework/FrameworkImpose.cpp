@@ -1,0 +1,287 @@
+// Imposed states and the overlay system.
+#include "davade/pc/qoreport.h"
+#include "dovidaz/Framework/FrameworkThings.h"
+#include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/GUI/GameGUIThing.h"
+#include "game/hud/FadeBase.h"
+#include "game/levels/FadeTable.h"
+
+#include <cstring>
+
+constinit OverlaySystem* g_overlaySystem = nullptr;
+
+namespace {
+
+// The big-message page and its parts, looked up once found.
+struct ImposeBigMessage {
+    GUIDrawObject* page;
+    GUIDrawObject* text;
+    GUIDrawObject* button;
+    GUITimelineLabel* resume;
+};
+constinit ImposeBigMessage g_imposeBigMessage = {};
+
+GUIDrawObject* ImposeFindObject(const char* name) {
+    return g_gameGUIThing ? g_gameGUIThing->FindDrawObject(name) : GUIFindDrawObject(name);
+}
+
+// A message pushed before the GUI knows the page looks again next time.
+const ImposeBigMessage& ImposeLookUpBigMessage() {
+    ImposeBigMessage& m = g_imposeBigMessage;
+    if (!m.page) {
+        m.page = ImposeFindObject("BigMessage");
+        if (m.page) {
+            m.text = GUIDrawObject::FindDescendant(m.page, "MessageText");
+            m.button = GUIDrawObject::FindDescendant(m.page, "PressButtonText");
+            m.resume = m.page->FindLabel("BigMessageResume");
+        }
+    }
+    return m;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// States
+
+ImposedState::~ImposedState() {
+    if (handle)
+        *handle = nullptr;
+    if (endEventId != 0 && g_gameFramework)
+        FrameworkBroadcastEvent(&g_gameFramework->listeners, endEventId, nullptr);
+}
+
+int ImposedState::Notify(int32_t) { return closing == 0 ? 1 : 0; }
+
+ImposedStateGUIPage::ImposedStateGUIPage(int32_t statePriority, GUIDrawObject* guiPage,
+                                         bool ownsGuiPage)
+    : ImposedState(statePriority), page(guiPage), ownsPage(ownsGuiPage ? 1 : 0) {
+    kind = 1;
+}
+
+ImposedStateGUIPage::~ImposedStateGUIPage() {
+    if (ownsPage && page) {
+        GUIDrawObject::Delete(page);
+        page = nullptr;
+    }
+}
+
+int ImposedStateGUIPage::Notify(int32_t event) {
+    if (!page)
+        return 0;
+    switch (event) {
+        case kImposedShown:
+            g_guiState.currentPopupPage = page;
+            page->Reset();
+            page->visibility |= 1u;
+            GUIObject::Play(page, 1, 0, 0, -1, -1);
+            break;
+        case kImposedPollCurrent:
+            if (page->timeline.state == kGUITimelineEnded)
+                return 0;
+            break;
+        case kImposedSuspended:
+        case kImposedClosing:
+            page->visibility &= ~1u;
+            if (g_guiState.currentPopupPage == page)
+                g_guiState.currentPopupPage = nullptr;
+            break;
+        default:
+            break;
+    }
+    return ImposedState::Notify(event);
+}
+
+ImposedStateMessage::ImposedStateMessage(const char* text, int32_t statePriority,
+                                         int32_t showButton)
+    : ImposedStateGUIPage(statePriority, ImposeLookUpBigMessage().page, false),
+      showButtonWord(showButton) {
+    if (text) {
+        std::strncpy(message, text, kTextMax - 1);
+        message[kTextMax - 1] = '\0';
+    }
+}
+
+int ImposedStateMessage::Notify(int32_t event) {
+    if (event == kImposedShown && page) {
+        const ImposeBigMessage& m = g_imposeBigMessage;
+        const bool shown = showButtonWord == 1;
+        if (m.button) {
+            if (shown)
+                m.button->visibility |= 1u;
+            else
+                m.button->visibility &= ~1u;
+        }
+        if (m.resume)
+            m.resume->skip = shown ? 0 : 1;
+        if (m.text)
+            m.text->SetText(message);
+    }
+    return ImposedStateGUIPage::Notify(event);
+}
+
+void ImposedStateMessageResetForTests() { g_imposeBigMessage = {}; }
+
+// ---------------------------------------------------------------------------
+// FrameworkImpose
+
+FrameworkImpose::~FrameworkImpose() {
+    // The states left go without being shown or told again: their handles
+    // are cleared and their end events sent.
+    current = nullptr;
+    while (ImposedState* state = states.Head()) {
+        states.Remove(state);
+        delete state;
+    }
+    if (g_frameworkImpose == this)
+        g_frameworkImpose = nullptr;
+}
+
+void FrameworkImpose::Update(int32_t, ThingUpdateData*) {
+    for (ImposedState* state = states.Head(); state;) {
+        ImposedState* next = state->Next();
+        if (state->Notify(kImposedPollAll) == 0)
+            Close(state);
+        state = next;
+    }
+    if (current && current->Notify(kImposedPollCurrent) == 0)
+        Close(current);
+}
+
+void FrameworkImpose::Push(ImposedState* state) {
+    if (!state)
+        return;
+    states.InsertAfter(state, states.Tail());
+    state->Notify(kImposedPushed);
+    SelectTop();
+}
+
+ImposedState* FrameworkImpose::PushMessage(const char* text, int32_t statePriority,
+                                           int32_t showButton) {
+    auto* state = new ImposedStateMessage(text, statePriority, showButton);
+    if (!state) {
+        QO_WARNING("FrameworkImpose::PushMessage: no memory for the message");
+        return nullptr;
+    }
+    Push(state);
+    return state;
+}
+
+void FrameworkImpose::Close(ImposedState* state) {
+    if (!state || !states.Contains(state))
+        return;
+    state->Notify(kImposedClosing);
+    if (current == state)
+        current = nullptr;
+    states.Remove(state);
+    delete state;
+    SelectTop();
+}
+
+void FrameworkImpose::SelectTop() {
+    ImposedState* top = states.Head();
+    if (!top)
+        return;
+    for (ImposedState* s = top->Next(); s; s = s->Next())
+        if (s->priority > top->priority)
+            top = s;
+    if (top == current)
+        return;
+    if (current)
+        current->Notify(kImposedSuspended);
+    current = top;
+    top->Notify(kImposedShown);
+}
+
+ImposedState* FrameworkImpose::FindByPage(GUIDrawObject* page) {
+    for (ImposedState* s = states.Head(); s; s = s->Next())
+        if (s->kind == 1 && static_cast<ImposedStateGUIPage*>(s)->page == page)
+            return s;
+    return nullptr;
+}
+
+ImposedState* FrameworkImpose::ImposePage(int32_t statePriority, const char* pageName,
+                                          bool ownsPage, bool findExisting, ImposedState** handle) {
+    GUIDrawObject* page = pageName ? ImposeFindObject(pageName) : nullptr;
+    if (!page)
+        return nullptr;
+    if (findExisting)
+        return FindByPage(page);
+    auto* state = new ImposedStateGUIPage(statePriority, page, ownsPage);
+    if (!state) {
+        QO_WARNING("FrameworkImpose::ImposePage: no memory for \"%s\"", pageName);
+        return nullptr;
+    }
+    Push(state);
+    if (handle)
+        *handle = state;
+    state->handle = handle;
+    return state;
+}
+
+// ---------------------------------------------------------------------------
+// OverlaySystem
+
+OverlaySystem::OverlaySystem() : BaseThing(0x2, 0x80) { g_overlaySystem = this; }
+
+OverlaySystem::~OverlaySystem() {
+    if (g_overlaySystem == this)
+        g_overlaySystem = nullptr;
+}
+
+void OverlaySystem::Update(int32_t, ThingUpdateData* data) {
+    for (FadeBase* overlay : slots)
+        if (overlay && overlay->active)
+            overlay->Update(data);
+}
+
+void OverlaySystem::Render(int32_t, FrameworkEventData* data) {
+    for (FadeBase* overlay : slots)
+        if (overlay && overlay->active)
+            overlay->Render(data);
+}
+
+int OverlaySystem::AddOverlay(FadeBase* overlay) {
+    for (int32_t i = 0; i < kSlots; ++i)
+        if (!slots[i])
+            return SetOverlay(overlay, i);
+    return 0;
+}
+
+int OverlaySystem::SetOverlay(FadeBase* overlay, int32_t slot) {
+    if (!overlay || slot < 0 || slot >= kSlots || slots[slot])
+        return 0;
+    slots[slot] = overlay;
+    overlay->slot = slot;
+    return 1;
+}
+
+int OverlaySystem::RemoveOverlay(FadeBase* overlay) {
+    for (FadeBase*& s : slots)
+        if (overlay && s == overlay) {
+            s = nullptr;
+            return 1;
+        }
+    return 0;
+}
+
+FadeBase* OverlaySystem::GetOverlay(int32_t slot) const {
+    return slot >= 0 && slot < kSlots ? slots[slot] : nullptr;
+}
+
+int Fade_Register(FadeTable* table, FadeBase* fade, int32_t slot) {
+    if (!fade)
+        return 0;
+    const int32_t kind = fade->GetKind();
+    if (table && kind >= 0 && kind < kFadeKinds)
+        table->fades[kind] = fade;
+    else
+        QO_WARNING("Fade_Register: no table entry for fade kind %d", kind);
+    if (OverlaySystem* overlays = g_overlaySystem) {
+        if (slot == -1)
+            overlays->AddOverlay(fade);
+        else if (slot >= 0 && slot < OverlaySystem::kSlots)
+            overlays->SetOverlay(fade, slot);
+    }
+    return 1;
+}

@@ -1,0 +1,136 @@
+// GUI draw objects as far as the framework uses them: pages and their named
+// descendants, visibility, text, a timeline with labels, the GUI's current
+// popup page, its shown-page and overlay lists, and GUI callbacks registered
+// by name.
+//
+// GUI files are not read yet: pages are made in code (GUIDrawObject::Create)
+// and registered with the GUI (GUIAddPage), where FindDrawObject finds them.
+#pragma once
+
+#include <cstdint>
+
+class GUIDrawObject;
+
+// A timeline's state: stopped, running toward its target frame, or at its end.
+enum : int32_t {
+    kGUITimelineStopped = 0,
+    kGUITimelinePlaying = 1,
+    kGUITimelineEnded = 2,
+};
+
+// GUI event numbers the framework answers.
+enum : int32_t {
+    kGUIEventFrame = 3,  // once a frame, with the frame time
+    kGUIEventPlay = 5,   // play events sent by GUIObject::Play
+    kGUIEventPlayRange = 6,
+    kGUIEventStop = 8,            // sent by GUIObject::Stop
+    kGUIEventTimelineEnded = 10,  // a timeline reached its target
+    kGUIEventSelect = 17,
+    kGUIEventFinished = 22,
+};
+
+constexpr int32_t kGUINameMax = 64;
+constexpr int32_t kGUITextMax = 256;
+constexpr int32_t kGUILabelsMax = 4;
+
+struct GUITimelineLabel {
+    char name[kGUINameMax];
+    int32_t frame;
+    uint8_t skip;  // the timeline passes over the label
+};
+
+struct GUITimeline {
+    float frame;      // the current frame
+    float lastFrame;  // the timeline's length in frames
+    float target;     // the frame it runs to
+    float speed;      // frames per frame step
+    uint8_t forward;
+    int32_t state;  // kGUITimeline...
+    GUITimelineLabel labels[kGUILabelsMax];
+    int32_t labelCount;
+};
+
+// Answers a GUI event on an object; the value is the event's (the frame
+// time for kGUIEventFrame).
+using GUICallback = int (*)(GUIDrawObject* object, int32_t event, float value);
+
+class GUIDrawObject {
+public:
+    // A new object under `parent` (a page when null). The name and the
+    // callback name are copied (at most 63 characters).
+    static GUIDrawObject* Create(const char* name, GUIDrawObject* parent = nullptr,
+                                 float lastFrame = 0.0f, const char* callbackName = nullptr);
+    // Deletes the object and its descendants; it leaves the GUI's lists.
+    static void Delete(GUIDrawObject* object);
+    // The descendant of that name (without regard to case); null when none
+    // or for a null object or name.
+    static GUIDrawObject* FindDescendant(GUIDrawObject* object, const char* name);
+
+    // The page holding the object (the object itself for a page).
+    GUIDrawObject* Page();
+    // The text is copied (at most 255 characters; null gives "").
+    void SetText(const char* text);
+    // The label of that name, null when none; a new label when there is room.
+    GUITimelineLabel* FindLabel(const char* name);
+    GUITimelineLabel* AddLabel(const char* name, int32_t frame);
+    // Timeline to its first frame, stopped.
+    void Reset();
+    // Moves the running timeline by `frames` × speed toward its target; on
+    // reaching it the state becomes ended and kGUIEventTimelineEnded is raised.
+    void AdvanceTimeline(float frames);
+
+    char name[kGUINameMax] = {};
+    char callbackName[kGUINameMax] = {};
+    char text[kGUITextMax] = {};
+    uint32_t visibility = 0;  // bit 0: shown
+    GUITimeline timeline = {};
+    GUIDrawObject* parent = nullptr;
+    GUIDrawObject* firstChild = nullptr;
+    GUIDrawObject* nextSibling = nullptr;
+    int32_t events[2] = {};  // the last event sent to the object and how many were sent
+};
+
+namespace GUIObject {
+// Plays the timeline: sends play events 5 and 6, then runs from its frame
+// (`start` when not negative) to its target (`end` when not negative).
+void Play(GUIDrawObject* object, int32_t flag, int32_t value, int32_t start, int32_t end,
+          int32_t mode);
+// Stops the timeline: sends event 8; with time 0 it stands at its target at
+// once (ended), otherwise it runs there.
+void Stop(GUIDrawObject* object, float time);
+}  // namespace GUIObject
+
+// Raises a GUI event on the object: its callback (found by name, the page's
+// when the object names none) answers; 0 when there is none.
+int GUIRaiseEvent(GUIDrawObject* object, int32_t event, float value);
+
+// Callbacks by name (at most 32); registering a name again replaces it.
+bool GUIRegisterCallback(const char* name, GUICallback callback);
+void GUIUnregisterCallback(const char* name);
+GUICallback GUIFindCallback(const char* name);
+
+constexpr int32_t kGUIListMax = 16;
+struct GUIPageList {
+    GUIDrawObject* pages[kGUIListMax];
+    int32_t count;
+};
+// Appends the page unless it is listed or the list is full; Remove takes
+// it out. Contains tells.
+void GUIPageListAdd(GUIPageList* list, GUIDrawObject* page);
+void GUIPageListRemove(GUIPageList* list, GUIDrawObject* page);
+bool GUIPageListContains(const GUIPageList* list, const GUIDrawObject* page);
+
+struct GUIState {
+    GUIPageList pages;     // the pages the GUI knows
+    GUIPageList shown;     // the shown-page list
+    GUIPageList overlays;  // the overlay list
+    GUIDrawObject* currentPopupPage;
+};
+extern GUIState g_guiState;
+
+void GUIAddPage(GUIDrawObject* page);
+// A page or descendant of a known page, by name (without regard to case).
+GUIDrawObject* GUIFindDrawObject(const char* name);
+
+// Every page deleted, the lists and callbacks emptied.
+void GUIResetForTests();

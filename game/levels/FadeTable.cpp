@@ -1,0 +1,3 @@
+#include "game/levels/FadeTable.h"
+
+constinit FadeTable Fade_Table = {};
