@@ -140,7 +140,7 @@ void ControllerObjectHelper::SetObjectEnabled(void* object, int32_t) {
         return;
     auto* placed = static_cast<ControllerObject*>(EditorHelpers_placeable(object));
     if (placed->controller && EditorHelpers_reapplies(placed))
-        placed->controller->OnPlacedObjectEnabled();
+        placed->controller->DebugText();
 }
 
 // ---------------------------------------------------------------------------

@@ -80,7 +80,7 @@ public:
     // A ControllerObjectKey with the object's name; 0 without one.
     int32_t WriteObjectKey(void* object, void* destination, int32_t destinationSize) override;
     // When the object is visible or the level editor is editing, the
-    // controller hears that its placed object is enabled.
+    // controller prints its debug text.
     void SetObjectEnabled(void* object, int32_t on) override;
 
 protected:

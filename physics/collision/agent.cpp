@@ -3,6 +3,7 @@
 #include "physics/collision/complexagent.h"
 #include "physics/collision/compoundagent.h"
 #include "physics/collision/convexconvexagent.h"
+#include "physics/collision/dynamicmesh.h"
 #include "physics/collision/geom.h"
 #include "physics/pholmpool.h"
 
@@ -34,7 +35,8 @@ constexpr bool pholmagentHasClass(int kind) { return kind != 9 && kind != 10; }
 // The creator of a pair: a transform shape on either side is unwrapped
 // first, then a compound split into its parts, so that the pair of parts
 // finds its own row; then terrains, tile maps and splines against any other
-// shape, in either order (two of them never collide); last the convex pairs.
+// shape, in either order (two of them never collide); a cloth mesh against
+// a convex shape, in either order; last the convex pairs.
 constexpr PholmAgentCreator pholmagentCreatorFor(int a, int b) {
     if (!pholmagentHasClass(a) || !pholmagentHasClass(b))
         return nullptr;
@@ -62,6 +64,10 @@ constexpr PholmAgentCreator pholmagentCreatorFor(int a, int b) {
         return &SplineAgent::Create;
     if (b == kPholmGeomSpline)
         return &SplineMirrorAgent::Create;
+    if (a == kPholmGeomDynamicMesh && pholmagentIsConvex(b))
+        return &DynamicMeshAgent::Create;
+    if (b == kPholmGeomDynamicMesh && pholmagentIsConvex(a))
+        return &DynamicMeshMirrorAgent::Create;
     if (pholmagentIsConvex(a) && pholmagentIsConvex(b))
         return &ConvexConvexAgent::Create;
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include "physics/collision/capsulegeom.h"
 #include "physics/collision/compoundagent.h"
+#include "physics/collision/dynamicmesh.h"
 #include "physics/collision/pholmsettings.h"
 #include "physics/collision/splinegeom.h"
 #include "physics/collision/trianglegeom.h"
@@ -221,3 +222,4 @@ bool MirrorAgent<Inner, A, B>::CastTest(const PholmVec& motionA, const PholmVec&
 
 template class MirrorAgent<ComplexAgent, Geom, Geom>;
 template class MirrorAgent<SplineAgent, Geom, SplineGeom>;
+template class MirrorAgent<DynamicMeshAgent, Geom, DynamicMesh>;

@@ -30,6 +30,14 @@ constexpr PholmSettings kPholmSettingsDefaults = {
     0.5f,
     0.5f,
     1.5707895f,
+    0,
+    0.9f,
+    1.0f,
+    0.2f,
+    0,
+    0.6f,
+    0,
+    0,
 };
 
 }  // namespace

@@ -71,6 +71,21 @@ struct PholmSettings {
     float glueAngularGain;
     // Limited hinges: the angle range they are made with (radians).
     float hingeDefaultLimit;
+    // Cloth: the debug switch (each cloth prints its debug text when its
+    // step begins); the damping that replaces every cloth's own while not
+    // negative; the gravity that replaces it while 0 or less; the velocity
+    // coupling along stretch springs; the freeze switch (no cloth moves);
+    // the margin of the particle box of a cloth without a shape.
+    uint8_t clothDebug;
+    float clothDampingOverride;
+    float clothGravityOverride;
+    float clothCoupling;
+    uint8_t clothFreeze;
+    float clothBoundsMargin;
+    // Cloth contacts: switched off altogether; allowed against bodies
+    // without a dynamics record.
+    uint8_t clothContactsOff;
+    uint8_t clothStaticContacts;
 };
 
 extern constinit PholmSettings g_pholmSettings;

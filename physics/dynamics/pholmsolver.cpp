@@ -173,6 +173,7 @@ PholmSolver::PholmSolver(uint32_t storeBytes) {
 }
 
 PholmSolver::~PholmSolver() {
+    FreeClothRecords();
     if (rows)
         PholmPool_Free(rows, pholmsolverRowsClass(rowCapacity));
 }
@@ -199,6 +200,8 @@ void PholmSolver::Solve(int iterations) {
         IterateClothAttachments();
         IterateClothSprings();
     }
+    UnlinkAttachments();
+    ++clothSolve;
 }
 
 void PholmSolver::PrepareRows(float invDt) {
@@ -269,15 +272,3 @@ void PholmSolver::IterateRows() {
     }
 }
 
-void PholmSolver::Reset(int full) {
-    if (full)
-        attachments = nullptr;
-}
-
-// Cloth attachments and springs take part once cloth is simulated; until
-// then an island brings no cloth and these have nothing to do.
-void PholmSolver::SetUpClothAttachments() {}
-void PholmSolver::PrepareClothAttachments(float) {}
-void PholmSolver::PrepareClothSprings(float) {}
-void PholmSolver::IterateClothAttachments() {}
-void PholmSolver::IterateClothSprings() {}

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class Cloth;
 class Entity;
 struct PholmDynamics;
 struct PholmClothAttachment;
@@ -105,17 +106,48 @@ public:
     // One Gauss-Seidel sweep over the rows in order.
     void IterateRows();
 
+    // ---- Cloth records ---------------------------------------------------
+    // The list of cloth records: the contact records of the cloth pairs,
+    // owned by the solver and kept from solve to solve (so that a contact
+    // that persists keeps its impulse), and, during a solve, the attachments
+    // of the solved cloths pushed at its head. A contact record takes part
+    // in a solve when its cloth is on the cloth list and a pair filled it in
+    // that solve; one of a listed cloth that was not filled is freed at the
+    // solve's preparation.
+
+    // Walks the list from its tail: the first record of the cloth with
+    // particles A and B of the first two ids, particle C of the third (no C
+    // for -1), and that body and kind; null when none.
+    PholmClothAttachment* FindClothRecord(const int32_t ids[3], const Entity* body,
+                                          const Cloth* cloth, int32_t kind) const;
+    // Appends a record at the tail; it counts as filled in this solve.
+    void AppendClothRecord(PholmClothAttachment* record);
+    // Marks a found record as filled in this solve.
+    void TouchClothRecord(PholmClothAttachment* record) const;
+    // Frees the cloth's contact records and unlinks its attachment (the
+    // cloth leaves its world or is destroyed).
+    void ForgetCloth(const Entity* cloth);
+    // Frees every contact record and unlinks the attachments.
+    void FreeClothRecords();
+
     int clothCount = 0;
     int clothCapacity = kPholmSolverClothCapacity;
     Entity* cloths[kPholmSolverClothCapacity] = {};
-    PholmClothAttachment* attachments = nullptr;  // set up for this solve
+    PholmClothAttachment* attachments = nullptr;  // head of the cloth records
+    PholmClothAttachment* attachmentTail = nullptr;
+    uint32_t clothSolve = 1;  // counts island solves, for the records' tags
     int32_t rowCount = 0;
     int32_t rowCapacity = 0;
     PholmSolverRow* rows = nullptr;
 
 private:
-    // The per-solve state; given 1 by Prepare.
+    // The per-solve state; given 1 by Prepare: the attachments of the last
+    // solve leave the record list, the stale contact records of the listed
+    // cloths are freed and the others marked as taking part or not.
     void Reset(int full);
+    // The attachments leave the record list again.
+    void UnlinkAttachments();
+    bool ListsCloth(const Entity* cloth) const;
     // The cloth parts of a solve (the cloth's own code fills them).
     void SetUpClothAttachments();
     void PrepareClothAttachments(float invDt);

@@ -189,6 +189,8 @@ void PholmWorld::RemoveEntity(Entity* entity) {
             island->Delete(true);
         }
     }
+    if (entity->kind == kPholmEntityCloth && solver)
+        solver->ForgetCloth(entity);
     --entityCount;
     PholmList_Unlink<WorldEntities>(&entities, entity);
     entity->world = nullptr;
@@ -462,7 +464,7 @@ PholmJointList* PholmWorld::GetJoints(PholmJointList* list) const {
 // ---- Controllers -----------------------------------------------------------------
 
 void PholmWorld::AddController(Controller* controller) {
-    if (!controller)
+    if (!controller || controller->next || controller->prev || controllers == controller)
         return;
     PholmList_Push<WorldControllers>(&controllers, controller);
     controller->AddToWorld(this);

@@ -113,8 +113,9 @@ public:
     // the list has room.
     PholmJointList* GetJoints(PholmJointList* list) const;
 
-    // Pushes the controller on the list, then its AddToWorld; unlinks it,
-    // then its RemoveFromWorld.
+    // Pushes the controller on the list, then its AddToWorld (a controller
+    // already in a list is left alone); unlinks it, then its
+    // RemoveFromWorld.
     void AddController(Controller* controller);
     void RemoveController(Controller* controller);
 
@@ -211,9 +212,9 @@ private:
 
 // ---- Seams to the entity kinds that later parts of the library bring --------
 // Water and cloth pairs, and the touch records of characters. The water
-// pair is a WaterBodyPair (water.h); until cloth exists no pair is made for
-// cloth. A character's touch records are child agents of its touch list
-// (character.h).
+// pair is a WaterBodyPair (water.h), the cloth pair a ClothBodyPair
+// (clothpair.h). A character's touch records are child agents of its touch
+// list (character.h).
 EntityPair* PholmWorld_MakeWaterPair(Entity* a, Entity* b);
 EntityPair* PholmWorld_MakeClothPair(Entity* a, Entity* b);
 void PholmWorld_AddTouch(Entity* character, Entity* other);

@@ -125,7 +125,8 @@ struct CountingGeom : Geom {
     int draws = 0;
 };
 struct CountingController : Controller {
-    void OnPlacedObjectEnabled() override { ++enabled; }
+    void DebugText() override { ++enabled; }
+    const char* GetName() const override { return nullptr; }
     int enabled = 0;
 };
 struct ShownWater : WaterObject {

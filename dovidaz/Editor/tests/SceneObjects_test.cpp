@@ -217,7 +217,8 @@ struct Assembly : Controller {
     void GetMatrix(QoMtx* out) const override { *out = placement; }
     void SetMatrix(const QoMtx& m) override { placement = m; }
     int GetBodyCount() const override { return int(bodies.size()); }
-    Entity* GetBody(int i) const override { return bodies[size_t(i)]; }
+    Entity* GetBody(int i) override { return bodies[size_t(i)]; }
+    const char* GetName() const override { return nullptr; }
     QoMtx placement = {};
     std::vector<Entity*> bodies;
 };

@@ -5,6 +5,7 @@
 #include "physics/collision/complexagent.h"
 #include "physics/collision/compoundagent.h"
 #include "physics/collision/convexconvexagent.h"
+#include "physics/collision/dynamicmesh.h"
 #include "physics/collision/ellipsoidgeom.h"
 #include "physics/collision/spheregeom.h"
 #include "physics/collision/tests/collision_support.h"
@@ -100,7 +101,9 @@ TEST_F(Collision, FactoryRowsUnwrapTransformsThenCompoundsThenComplexShapes) {
         {kTerrain, kTileMap, nullptr},
         {kSpline, kTerrain, nullptr},
         {kSpline, kSpline, nullptr},
-        {kDynamicMesh, kSphere, nullptr},
+        {kDynamicMesh, kSphere, &DynamicMeshAgent::Create},
+        {kBox, kDynamicMesh, &DynamicMeshMirrorAgent::Create},
+        {kDynamicMesh, kDynamicMesh, nullptr},
         {9, kSphere, nullptr},
         {kSphere, 10, nullptr},
         {15, kTerrain, nullptr},

@@ -238,7 +238,7 @@ TEST_F(CharacterTest, TouchRecordsFollowTheBroadPhase) {
     EXPECT_FALSE(c->IsTouchingAwakeBody());
 
     // A body of the ignored controller keeps no record, before and after.
-    Controller crane;
+    Vehicle crane;
     far->ownerController = &crane;
     far->SetMatrix(Pose(0, 1, 0.5f));
     far->RefreshInWorld();

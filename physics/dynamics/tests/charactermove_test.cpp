@@ -196,7 +196,7 @@ TEST_F(CharMove, PushesALooseBoxAndWakesIt) {
 }
 
 TEST_F(CharMove, ResolvesPenetrationIntoAControllersBox) {
-    Controller crane;
+    Vehicle crane;
     RigidBody* box = Add(UnitBox(Pose(0.65f, 1.0f, 0)));  // 0.15 into the character
     box->ownerController = &crane;
     world->SetGravity(0.0f);

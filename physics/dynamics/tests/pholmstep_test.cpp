@@ -17,6 +17,7 @@ constexpr int kStepTestSubsteps = 4;
 // Records the time of each step it is given.
 struct StepTestController : Controller {
     void Update(PholmWorld*, float dt) override { steps.push_back(dt); }
+    const char* GetName() const override { return nullptr; }
     std::vector<float> steps;
 };
 

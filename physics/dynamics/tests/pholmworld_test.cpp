@@ -28,6 +28,7 @@ struct WorldTestController : Controller {
     void AddToWorld(PholmWorld* w) override { added = w; }
     void RemoveFromWorld(PholmWorld* w) override { removed = w; }
     void Update(PholmWorld*, float dt) override { updates.push_back(dt); }
+    const char* GetName() const override { return nullptr; }
     PholmWorld* added = nullptr;
     PholmWorld* removed = nullptr;
     std::vector<float> updates;
