@@ -10,7 +10,6 @@
 #include "davade/pc/qouser.h"
 #include "davade/qocore/qostr.h"
 #include "platform/os_file.h"
-#include "platform/os_user.h"
 
 #include <algorithm>
 #include <bit>
@@ -453,27 +452,23 @@ void QoInputLoadMappings() {
     QoControllerManager* m = PadMapManager();
     if (!m)
         return;
-    char folder[kQoUserPathMax];
-    if (!QoGetSaveFolder(folder, sizeof folder))
-        return;
-    const std::string path = std::string(folder) + kQoPadMappingFileName;
-    FILE* file = plat::os::fopenHost(path.c_str(), "rb");
-    if (!file)
-        return;
+    // The file must hold table A exactly: a read of one byte more must fail
+    // and a read of the table succeed. Reading never creates the folder.
     static_assert(sizeof m->customA == kQoPadMappingCustomCount * sizeof(QoPadMapping));
-    QoPadMapping records[kQoPadMappingCustomCount];
-    char extra;
-    const size_t read = std::fread(records, 1, sizeof records, file);
-    const bool longer = std::fread(&extra, 1, 1, file) == 1;
-    std::fclose(file);
-    if (read != sizeof records || longer) {
-        QoWarning("%s: not a mapping file of %d records, ignored", kQoPadMappingFileName,
+    struct {
+        QoPadMapping records[kQoPadMappingCustomCount];
+        char extra;
+    } file;
+    if (QoReadUserFile(kQoPadMappingFileName, "", 1, &file, sizeof file.records + 1)) {
+        QoWarning("%s: longer than %d records, ignored", kQoPadMappingFileName,
                   kQoPadMappingCustomCount);
         return;
     }
+    if (!QoReadUserFile(kQoPadMappingFileName, "", 1, file.records, sizeof file.records))
+        return;
     for (int32_t i = 0; i < kQoPadMappingCustomCount; ++i) {
-        if (QoPadMappingValid(records[i]))
-            m->customA[i] = records[i];
+        if (QoPadMappingValid(file.records[i]))
+            m->customA[i] = file.records[i];
         else
             QoWarning("%s: record %d is damaged, dropped", kQoPadMappingFileName, i);
     }

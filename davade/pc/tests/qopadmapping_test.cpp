@@ -11,7 +11,9 @@
 #include "davade/pc/tests/pc_scratch.h"
 #include "davade/pc/tests/qoinput_fixture.h"
 #include "davade/qocore/qosettingswords.h"
+#include "davade/qofile/qofile.h"
 #include "davade/qofile/qogametext.h"
+#include "platform/os_file.h"
 #include "platform/tests/scoped_env.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace hl = plat::input::headless;
@@ -510,6 +513,28 @@ TEST(DebugLogWindow, ConstructionSetsTheStyleAndBuildsTheFrame) {
     EXPECT_STREQ(QoDebugLogLine(), "one 1");
     QoDebugLog.Printf(1, nullptr);
     EXPECT_STREQ(QoDebugLogLine(), "one 1");
+    QoReportResetForTests();
+}
+
+}  // namespace
+
+namespace {
+
+// Changes the working folder and starts the file layer: its own process.
+TEST(DebugLogWindowIsolated, LoggingOpensTheLogFileWithItsFirstLine) {
+    PcScratch scratch;
+    ASSERT_TRUE(plat::os::setCurrentDirectory(scratch.path().c_str()));
+    uintptr_t cursor = 0;
+    ASSERT_EQ(QoFileInitEx(&cursor, &cursor, 0, 0, 0), 1);
+    QoReportResetForTests();
+    QoDebugLog.Construct(1);
+    ASSERT_EQ(QoDebugLog.fileOpen, 1);
+    EXPECT_EQ(QoDebugLog.open, 1);
+    QoFileClose(QoDebugLog.fileHandle);
+    // The file layer chooses the name's case on disk.
+    std::ifstream in(plat::os::resolvePath("Log.txt"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "-- Log Started --\n\n");
     QoReportResetForTests();
 }
 
