@@ -370,5 +370,5 @@ void QoInputSetControlFilter(QoInputControlFilter filter);
 QoInputControlFilter QoInputGetControlFilter();
 
 // The devices' record and the manager back to their start (the manager freed,
-// devices released).
+// devices released), with the prompt player and the key names.
 void QoInputResetForTests();

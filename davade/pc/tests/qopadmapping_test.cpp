@@ -420,6 +420,8 @@ TEST_F(MappingTest, ControlNamesByKind) {
     m.slots[5].assign[9] = QoInputAssignment{kQoInputPadDigital, 131};
     EXPECT_EQ(Name(5, 3), "(Y Axis High)");
     EXPECT_EQ(Name(5, 2), "(Analogue 6 (Low))");
+    m.slots[5].assign[3] = QoInputAssignment{kQoInputPadAnaloguePos, 6};
+    EXPECT_EQ(Name(5, 3), "(Analogue 6 (High))");
     EXPECT_EQ(Name(5, 8), "(Button 5)");
     EXPECT_EQ(Name(5, 9), "(Hat Left)");
     // Mouse and keys.
