@@ -15,62 +15,62 @@
 namespace {
 
 constexpr const char* kNamesEnglish[kQoInputNameCount] = {
-    "Hat Up",  // 0
-    "Hat Right",  // 1
-    "Hat Down",  // 2
-    "Hat Left",  // 3
-    "Button",  // 4
-    "Low",  // 5
-    "High",  // 6
-    "Analogue %d (%s)",  // 7
-    "X Axis",  // 8
-    "Y Axis",  // 9
-    "Z Axis",  // 10
-    "X Rotation",  // 11
-    "Y Rotation",  // 12
-    "Z Rotation",  // 13
-    "Left Stick Left",  // 14
-    "Left Stick Right",  // 15
-    "Left Stick Up",  // 16
-    "Left Stick Down",  // 17
-    "Right Stick Left",  // 18
-    "Right Stick Right",  // 19
-    "Right Stick Up",  // 20
-    "Right Stick Down",  // 21
-    "Button Y",  // 22
-    "Button B",  // 23
-    "Button A",  // 24
-    "Button X",  // 25
-    "Left Shoulder",  // 26
-    "Right Shoulder",  // 27
-    "Left Trigger",  // 28
-    "Right Trigger",  // 29
-    "Left Thumb Stick",  // 30
-    "Right Thumb Stick",  // 31
-    "Start",  // 32
-    "Back",  // 33
-    "Mouse X",  // 34
-    "Mouse Y",  // 35
-    "Mouse Z",  // 36
-    "Mouse Left",  // 37
-    "Mouse Up",  // 38
-    "Mouse Wheel Down",  // 39
-    "Mouse Right",  // 40
-    "Mouse Down",  // 41
-    "Mouse Wheel Up",  // 42
-    "Mouse Left Button",  // 43
-    "Mouse Right Button",  // 44
-    "Mouse Middle Button",  // 45
-    "Mouse Button %d",  // 46
-    "No Input",  // 47
-    "Controller Not Supported",  // 48
-    "Not Enough Buttons",  // 49
+    "Hat Up",                          // 0
+    "Hat Right",                       // 1
+    "Hat Down",                        // 2
+    "Hat Left",                        // 3
+    "Button",                          // 4
+    "Low",                             // 5
+    "High",                            // 6
+    "Analogue %d (%s)",                // 7
+    "X Axis",                          // 8
+    "Y Axis",                          // 9
+    "Z Axis",                          // 10
+    "X Rotation",                      // 11
+    "Y Rotation",                      // 12
+    "Z Rotation",                      // 13
+    "Left Stick Left",                 // 14
+    "Left Stick Right",                // 15
+    "Left Stick Up",                   // 16
+    "Left Stick Down",                 // 17
+    "Right Stick Left",                // 18
+    "Right Stick Right",               // 19
+    "Right Stick Up",                  // 20
+    "Right Stick Down",                // 21
+    "Button Y",                        // 22
+    "Button B",                        // 23
+    "Button A",                        // 24
+    "Button X",                        // 25
+    "Left Shoulder",                   // 26
+    "Right Shoulder",                  // 27
+    "Left Trigger",                    // 28
+    "Right Trigger",                   // 29
+    "Left Thumb Stick",                // 30
+    "Right Thumb Stick",               // 31
+    "Start",                           // 32
+    "Back",                            // 33
+    "Mouse X",                         // 34
+    "Mouse Y",                         // 35
+    "Mouse Z",                         // 36
+    "Mouse Left",                      // 37
+    "Mouse Up",                        // 38
+    "Mouse Wheel Down",                // 39
+    "Mouse Right",                     // 40
+    "Mouse Down",                      // 41
+    "Mouse Wheel Up",                  // 42
+    "Mouse Left Button",               // 43
+    "Mouse Right Button",              // 44
+    "Mouse Middle Button",             // 45
+    "Mouse Button %d",                 // 46
+    "No Input",                        // 47
+    "Controller Not Supported",        // 48
+    "Not Enough Buttons",              // 49
     "You must configure these items",  // 50
-    "You must configure all items",  // 51
-    "POV Up",  // 52
-    "POV Right",  // 53
-    "POV Down",  // 54
-    "POV Left",  // 55
+    "You must configure all items",    // 51
+    "POV Up",                          // 52
+    "POV Right",                       // 53
+    "POV Down",                        // 54
+    "POV Left",                        // 55
 };
 
 enum : int32_t {
@@ -90,8 +90,8 @@ enum : int32_t {
 };
 
 constexpr uint8_t kNamesXInputButtons[11] = {24, 23, 25, 22, 26, 27, 33, 32, 30, 31, 0};
-constexpr uint8_t kNamesXInputAxes[16] = {14, 15, 16, 17, 0, 0, 18, 19,
-                                          20, 21, 0, 0, 28, 28, 29, 29};
+constexpr uint8_t kNamesXInputAxes[16] = {14, 15, 16, 17, 0,  0,  18, 19,
+                                          20, 21, 0,  0,  28, 28, 29, 29};
 // The keys menu mode shows for controls 8 to 15.
 constexpr uint8_t kNamesMenuKeys[8] = {200, 205, 208, 203, 60, 14, 28, 59};
 
@@ -262,30 +262,30 @@ struct NamesLayout {
     const char* keys;
 };
 constexpr NamesLayout kNamesLayouts[] = {
-    {0x08090809, ENGLISH, 1, "`1234567890-=QWERTYUIOP[]ASDFGHJKL;'#\\ZXCVBNM,./"},  // 48
-    {0x04090409, AMERICAN, 2, "`1234567890-=QWERTYUIOP[]ASDFGHJKL;'\\\\ZXCVBNM,./"},  // 48
-    {0x04050405, CZECH, 3, ";1234567890=´QWERTZUIOPÚ)ASDFGHJKLŮ§”\\YXCVBNM,.-"},  // 48
-    {0x0F050405, CZECH, 3, ";1234567890=´QWERTYUIOPÚ)ASDFGHJKLŮ§”\\ZXCVBNM,.-"},  // 48
-    {0x04130413, DUTCH, 3, "@1234567890/°QWERTYUIOP¨*ASDFGHJKL+´<]ZXCVBNM,.-"},  // 48
-    {0xF0010413, DUTCH, 3, "`1234567890-=QWERTYUIOP[]ASDFGHJKL;'\\\\ZXCVBNM,./"},  // 48
-    {0x04060406, DANISH, 3, "½1234567890+´QWERTYUIOPÅ”ASDFGHJKLÆØ'<ZXCVBNM,.-"},  // 48
-    {0x040B040B, FINNISH, 3, "§1234567890+´QWERTYUIOPÅ¨ASDFGHJKLöä'<ZXCVBNM,.-"},  // 48
-    {0x04070707, GERMAN, 3, "^1234567890ß´´QWERTZUIOPÜ+ASDFGHJKLöä#<YXCVBNM,.-"},  // 49
-    {0x04070407, GERMAN, 2, "^1234567890ß´QWERTZUIOPü+ASDFGHJKLöä#<YXCVBNM,.-"},  // 48
-    {0x040C040C, FRENCH, 3, "²1234567890)=AZERTYUIOP^$QSDFGHJKLMù*<WXCVBN,;:!"},  // 48
-    {0x10090C0C, FRENCH, 3, "#1234567890-=QWERTYUIOP^¨ASDFGHJKL;`<«ZXCVBNM,.É"},  // 48
-    {0xF0200C0C, FRENCH, 3, "/1234567890-=QWERTYUIOP^ÇASDFGHJKL;ÈÀÙZXCVBNM,.É"},  // 48
-    {0x040E040E, HUNGARIAN, 3, "0123456789ÖÜÓQWERTZUIOPŐÚASDFGHJKLÉÁŰÍYXCVBNM,.-"},  // 48
-    {0x04100410, ITALIAN, 3, "\\1234567890'ÌQWERTYUIOPÈ+ASDFGHJKLÒÀÙ<ZXCVBNM,.-"},  // 48
-    {0x04110411, JAPANESE, 3, "`1234567890-=QWERTYUIOP[]ASDFGHJKL;'\\\\ZXCVBNM,./"},  // 48
-    {0xF0010415, POLISH, 3, "`1234567890-=QWERTYUIOP[]ASDFGHJKL;'\\\\ZXCVBNM,./"},  // 48
-    {0x04150415, POLISH, 3, "`1234567890-=QWERTYUIOP[]ASDFGHJKL;'\\\\ZXCVBNM,./"},  // 48
-    {0x04190419, RUSSIAN, 3, "Ё1234567890-=ЙЦУКЕНГШЩЗXЪФЫВАПРОЛДЖЭ\\\\ЯЧСМИТЬБЮ."},  // 48
+    {0x08090809, ENGLISH, 1, "`1234567890-=QWERTYUIOP[]ASDFGHJKL;'#\\ZXCVBNM,./"},     // 48
+    {0x04090409, AMERICAN, 2, "`1234567890-=QWERTYUIOP[]ASDFGHJKL;'\\\\ZXCVBNM,./"},   // 48
+    {0x04050405, CZECH, 3, ";1234567890=´QWERTZUIOPÚ)ASDFGHJKLŮ§”\\YXCVBNM,.-"},       // 48
+    {0x0F050405, CZECH, 3, ";1234567890=´QWERTYUIOPÚ)ASDFGHJKLŮ§”\\ZXCVBNM,.-"},       // 48
+    {0x04130413, DUTCH, 3, "@1234567890/°QWERTYUIOP¨*ASDFGHJKL+´<]ZXCVBNM,.-"},        // 48
+    {0xF0010413, DUTCH, 3, "`1234567890-=QWERTYUIOP[]ASDFGHJKL;'\\\\ZXCVBNM,./"},      // 48
+    {0x04060406, DANISH, 3, "½1234567890+´QWERTYUIOPÅ”ASDFGHJKLÆØ'<ZXCVBNM,.-"},       // 48
+    {0x040B040B, FINNISH, 3, "§1234567890+´QWERTYUIOPÅ¨ASDFGHJKLöä'<ZXCVBNM,.-"},      // 48
+    {0x04070707, GERMAN, 3, "^1234567890ß´´QWERTZUIOPÜ+ASDFGHJKLöä#<YXCVBNM,.-"},      // 49
+    {0x04070407, GERMAN, 2, "^1234567890ß´QWERTZUIOPü+ASDFGHJKLöä#<YXCVBNM,.-"},       // 48
+    {0x040C040C, FRENCH, 3, "²1234567890)=AZERTYUIOP^$QSDFGHJKLMù*<WXCVBN,;:!"},       // 48
+    {0x10090C0C, FRENCH, 3, "#1234567890-=QWERTYUIOP^¨ASDFGHJKL;`<«ZXCVBNM,.É"},       // 48
+    {0xF0200C0C, FRENCH, 3, "/1234567890-=QWERTYUIOP^ÇASDFGHJKL;ÈÀÙZXCVBNM,.É"},       // 48
+    {0x040E040E, HUNGARIAN, 3, "0123456789ÖÜÓQWERTZUIOPŐÚASDFGHJKLÉÁŰÍYXCVBNM,.-"},    // 48
+    {0x04100410, ITALIAN, 3, "\\1234567890'ÌQWERTYUIOPÈ+ASDFGHJKLÒÀÙ<ZXCVBNM,.-"},     // 48
+    {0x04110411, JAPANESE, 3, "`1234567890-=QWERTYUIOP[]ASDFGHJKL;'\\\\ZXCVBNM,./"},   // 48
+    {0xF0010415, POLISH, 3, "`1234567890-=QWERTYUIOP[]ASDFGHJKL;'\\\\ZXCVBNM,./"},     // 48
+    {0x04150415, POLISH, 3, "`1234567890-=QWERTYUIOP[]ASDFGHJKL;'\\\\ZXCVBNM,./"},     // 48
+    {0x04190419, RUSSIAN, 3, "Ё1234567890-=ЙЦУКЕНГШЩЗXЪФЫВАПРОЛДЖЭ\\\\ЯЧСМИТЬБЮ."},    // 48
     {0x08160816, PORTUGUESE, 3, "\\1234567890'«QWERTYUIOP+´ASDFGHJKLÇº~<ZXCVBNM,.-"},  // 48
-    {0x0C0A0C0A, SPANISH, 3, "º1234567890'¡QWERTYUIOP`+ASDFGHJKLÑ´Ç<ZXCVBNM,.-"},  // 48
-    {0x040A040A, SPANISH, 3, "º1234567890'¡QWERTYUIOP`+ASDFGHJKLÑ´Ç<ZXCVBNM,.-"},  // 48
-    {0xF086040A, SPANISH, 3, "'1234567890-¨QWERTYUIOP×`ASDFGHJKLÑÇ´<ZXCVBNM,.="},  // 48
-    {0x041D041D, SWEDISH, 3, "§1234567890+´QWERTYUIOPÅ¨ASDFGHJKLÖÄ'<ZXCVBNM,.-"},  // 48
+    {0x0C0A0C0A, SPANISH, 3, "º1234567890'¡QWERTYUIOP`+ASDFGHJKLÑ´Ç<ZXCVBNM,.-"},      // 48
+    {0x040A040A, SPANISH, 3, "º1234567890'¡QWERTYUIOP`+ASDFGHJKLÑ´Ç<ZXCVBNM,.-"},      // 48
+    {0xF086040A, SPANISH, 3, "'1234567890-¨QWERTYUIOP×`ASDFGHJKLÑÇ´<ZXCVBNM,.="},      // 48
+    {0x041D041D, SWEDISH, 3, "§1234567890+´QWERTYUIOPÅ¨ASDFGHJKLÖÄ'<ZXCVBNM,.-"},      // 48
     {0, 0, 0, nullptr},
 };
 // The key codes of a layout's characters, in order.
@@ -298,8 +298,12 @@ struct NamesPair {
     uint8_t id;
 };
 constexpr NamesPair kNamesList1[] = {
-    {1, 1}, {14, 2}, {15, 3}, {28, 4}, {157, 6}, {29, 5}, {219, 11}, {220, 12}, {184, 10}, {56, 9}, {42, 8}, {54, 7}, {57, 13}, {58, 14}, {69, 15}, {70, 16}, {156, 17}, {141, 20}, {74, 18}, {55, 23}, {78, 19}, {181, 21}, {83, 22}, {71, 24}, {72, 25}, {73, 26}, {75, 27}, {76, 28}, {77, 29}, {79, 30}, {80, 31}, {81, 32}, {82, 33}, {183, 34}, {184, 10}, {199, 35}, {200, 36}, {201, 37}, {203, 38}, {205, 39}, {207, 40}, {208, 41}, {209, 42}, {210, 43}, {211, 44}, {221, 46},
-    {0, 0}};
+    {1, 1},    {14, 2},   {15, 3},   {28, 4},   {157, 6},  {29, 5},   {219, 11}, {220, 12},
+    {184, 10}, {56, 9},   {42, 8},   {54, 7},   {57, 13},  {58, 14},  {69, 15},  {70, 16},
+    {156, 17}, {141, 20}, {74, 18},  {55, 23},  {78, 19},  {181, 21}, {83, 22},  {71, 24},
+    {72, 25},  {73, 26},  {75, 27},  {76, 28},  {77, 29},  {79, 30},  {80, 31},  {81, 32},
+    {82, 33},  {183, 34}, {184, 10}, {199, 35}, {200, 36}, {201, 37}, {203, 38}, {205, 39},
+    {207, 40}, {208, 41}, {209, 42}, {210, 43}, {211, 44}, {221, 46}, {0, 0}};
 
 constexpr int32_t kNamesColumns = 11;
 struct NamesSpecial {
@@ -309,50 +313,17 @@ struct NamesSpecial {
 // Only the English column is built in; translations are supplied with the
 // product's localisation data.
 constexpr NamesSpecial kNamesSpecial[] = {
-    {1, {"Esc"}},
-    {2, {"BackSpace"}},
-    {3, {"Tab"}},
-    {4, {"Enter"}},
-    {5, {"L. Ctrl"}},
-    {6, {"R. Ctrl"}},
-    {7, {"R. Shift"}},
-    {8, {"L. Shift"}},
-    {9, {"L.Alt"}},
-    {10, {"R. Alt"}},
-    {11, {"L. Win"}},
-    {12, {"R. Win"}},
-    {13, {"Space"}},
-    {14, {"Caps Lock"}},
-    {15, {"Num Lock"}},
-    {16, {"Scroll Lock"}},
-    {17, {"Num. Enter"}},
-    {18, {"Num. -"}},
-    {19, {"Num. +"}},
-    {21, {"Num. /"}},
-    {22, {"Num. Point"}},
-    {23, {"Num. *"}},
-    {24, {"Num. 7"}},
-    {25, {"Num. 8"}},
-    {26, {"Num. 9"}},
-    {27, {"Num. 4"}},
-    {28, {"Num. 5"}},
-    {29, {"Num. 6"}},
-    {30, {"Num. 1"}},
-    {31, {"Num. 2"}},
-    {32, {"Num. 3"}},
-    {33, {"Num. 0"}},
-    {34, {"SysRq"}},
-    {35, {"Home"}},
-    {36, {"Up"}},
-    {37, {"Pg. Up"}},
-    {38, {"Left"}},
-    {39, {"Right"}},
-    {40, {"End"}},
-    {41, {"Down"}},
-    {42, {"Pd. Down"}},
-    {43, {"Insert"}},
-    {44, {"Delete"}},
-    {45, {"Pause"}},
+    {1, {"Esc"}},         {2, {"BackSpace"}},  {3, {"Tab"}},       {4, {"Enter"}},
+    {5, {"L. Ctrl"}},     {6, {"R. Ctrl"}},    {7, {"R. Shift"}},  {8, {"L. Shift"}},
+    {9, {"L.Alt"}},       {10, {"R. Alt"}},    {11, {"L. Win"}},   {12, {"R. Win"}},
+    {13, {"Space"}},      {14, {"Caps Lock"}}, {15, {"Num Lock"}}, {16, {"Scroll Lock"}},
+    {17, {"Num. Enter"}}, {18, {"Num. -"}},    {19, {"Num. +"}},   {21, {"Num. /"}},
+    {22, {"Num. Point"}}, {23, {"Num. *"}},    {24, {"Num. 7"}},   {25, {"Num. 8"}},
+    {26, {"Num. 9"}},     {27, {"Num. 4"}},    {28, {"Num. 5"}},   {29, {"Num. 6"}},
+    {30, {"Num. 1"}},     {31, {"Num. 2"}},    {32, {"Num. 3"}},   {33, {"Num. 0"}},
+    {34, {"SysRq"}},      {35, {"Home"}},      {36, {"Up"}},       {37, {"Pg. Up"}},
+    {38, {"Left"}},       {39, {"Right"}},     {40, {"End"}},      {41, {"Down"}},
+    {42, {"Pd. Down"}},   {43, {"Insert"}},    {44, {"Delete"}},   {45, {"Pause"}},
     {46, {"APPS"}},
 };
 static_assert(sizeof kNamesSpecial / sizeof kNamesSpecial[0] == 45);
@@ -362,7 +333,19 @@ struct NamesLanguage {
     int32_t language;
 };
 constexpr NamesLanguage kNamesKeyboardLanguages[] = {
-    {1029, CZECH}, {1030, DANISH}, {1031, GERMAN}, {1032, GREEK}, {1033, AMERICAN}, {1034, SPANISH}, {1035, FINNISH}, {1036, FRENCH}, {1038, HUNGARIAN}, {1040, ITALIAN}, {1041, JAPANESE}, {1042, KOREAN}, {1043, DUTCH}, {1044, NORWEGIAN}, {1045, POLISH}, {1046, BRAZILIAN}, {1049, RUSSIAN}, {1053, SWEDISH}, {2055, GERMAN}, {2057, ENGLISH}, {2058, SPANISH}, {2060, FRENCH}, {2064, ITALIAN}, {2067, DUTCH}, {2070, PORTUGUESE}, {3079, GERMAN}, {3081, ENGLISH}, {3082, SPANISH}, {3084, FRENCH}, {4103, GERMAN}, {4105, ENGLISH}, {4106, SPANISH}, {4108, FRENCH}, {5127, GERMAN}, {5129, ENGLISH}, {5130, SPANISH}, {5132, FRENCH}, {6153, ENGLISH}, {6154, SPANISH}, {6156, FRENCH}, {7177, ENGLISH}, {7178, SPANISH}, {8201, ENGLISH}, {8202, SPANISH}, {9225, ENGLISH}, {9226, SPANISH}, {10249, ENGLISH}, {10250, SPANISH}, {11273, ENGLISH}, {11274, SPANISH}, {12297, ENGLISH}, {12298, SPANISH}, {13321, ENGLISH}, {13322, SPANISH}, {14346, SPANISH}, {15370, SPANISH}, {16394, SPANISH}, {17418, SPANISH}, {18442, SPANISH}, {19466, SPANISH}, {20490, SPANISH}};
+    {1029, CZECH},     {1030, DANISH},   {1031, GERMAN},   {1032, GREEK},     {1033, AMERICAN},
+    {1034, SPANISH},   {1035, FINNISH},  {1036, FRENCH},   {1038, HUNGARIAN}, {1040, ITALIAN},
+    {1041, JAPANESE},  {1042, KOREAN},   {1043, DUTCH},    {1044, NORWEGIAN}, {1045, POLISH},
+    {1046, BRAZILIAN}, {1049, RUSSIAN},  {1053, SWEDISH},  {2055, GERMAN},    {2057, ENGLISH},
+    {2058, SPANISH},   {2060, FRENCH},   {2064, ITALIAN},  {2067, DUTCH},     {2070, PORTUGUESE},
+    {3079, GERMAN},    {3081, ENGLISH},  {3082, SPANISH},  {3084, FRENCH},    {4103, GERMAN},
+    {4105, ENGLISH},   {4106, SPANISH},  {4108, FRENCH},   {5127, GERMAN},    {5129, ENGLISH},
+    {5130, SPANISH},   {5132, FRENCH},   {6153, ENGLISH},  {6154, SPANISH},   {6156, FRENCH},
+    {7177, ENGLISH},   {7178, SPANISH},  {8201, ENGLISH},  {8202, SPANISH},   {9225, ENGLISH},
+    {9226, SPANISH},   {10249, ENGLISH}, {10250, SPANISH}, {11273, ENGLISH},  {11274, SPANISH},
+    {12297, ENGLISH},  {12298, SPANISH}, {13321, ENGLISH}, {13322, SPANISH},  {14346, SPANISH},
+    {15370, SPANISH},  {16394, SPANISH}, {17418, SPANISH}, {18442, SPANISH},  {19466, SPANISH},
+    {20490, SPANISH}};
 
 constinit const char* g_namesKeys[kQoKeyNameCount] = {};
 constinit const char* const* g_namesCurrentKeys = nullptr;
@@ -380,17 +363,28 @@ const char* const* NamesKeys() {
 // The special-name column of a language; 0 (English) for those without one.
 int32_t NamesColumn(int32_t language) {
     switch (language) {
-        case AMERICAN: return 1;
-        case FRENCH: return 2;
-        case ITALIAN: return 3;
-        case GERMAN: return 4;
-        case SPANISH: return 5;
-        case DANISH: return 6;
-        case HUNGARIAN: return 7;
-        case CZECH: return 8;
-        case POLISH: return 9;
-        case RUSSIAN: return 10;
-        default: return 0;
+        case AMERICAN:
+            return 1;
+        case FRENCH:
+            return 2;
+        case ITALIAN:
+            return 3;
+        case GERMAN:
+            return 4;
+        case SPANISH:
+            return 5;
+        case DANISH:
+            return 6;
+        case HUNGARIAN:
+            return 7;
+        case CZECH:
+            return 8;
+        case POLISH:
+            return 9;
+        case RUSSIAN:
+            return 10;
+        default:
+            return 0;
     }
 }
 
@@ -461,7 +455,9 @@ const void* CurrentTextTable() { return g_zuboapiText.texts; }
 
 const char* const* QoInputNameTable(int32_t) { return kNamesEnglish; }
 
-void QoInputSelectNameTable(uint32_t language) { g_namesTable = QoInputNameTable(int32_t(language)); }
+void QoInputSelectNameTable(uint32_t language) {
+    g_namesTable = QoInputNameTable(int32_t(language));
+}
 
 void QoInputBuildKeyNames() {
     const uint32_t handle = plat::input::keyboardLayoutId();
@@ -548,7 +544,8 @@ int32_t QoInputControlName(int32_t slot, int32_t control, char* out, int32_t cap
                 o.Add(work);
                 return 1;
             }
-            if (xinput && index >= 0 && index <= 10)
+            // The pad's names serve every slot's first eleven buttons.
+            if (index >= 0 && index <= 10)
                 name = names[kNamesXInputButtons[index]];
             else if (index >= 128 && index <= 131)
                 name = names[kNameHatUp + index - 128];
@@ -595,8 +592,9 @@ int32_t QoInputControlName(int32_t slot, int32_t control, char* out, int32_t cap
         case kQoInputMouseMoveNeg: {
             const bool positive = type == kQoControlPositive || type == kQoControlPressure;
             const bool high = (a.kind == kQoInputMouseMovePos) == positive;
-            name = index >= 0 && index <= 2 ? names[(high ? kNameMouseRight : kNameMouseLeft) + index]
-                                            : "";
+            name = index >= 0 && index <= 2
+                       ? names[(high ? kNameMouseRight : kNameMouseLeft) + index]
+                       : "";
             break;
         }
         case kQoInputKeyDigital:
@@ -637,8 +635,8 @@ int32_t QoInputPlayerControlNameEx(int32_t player, int32_t control, char* out, i
         return 0;
     }
     const int32_t slot = player < 4 ? QoPadForPlayer(player, 0) : -1;
-    return QoInputControlName(slot, control, out, capacity, 0, player, useCallback,
-                              tableSelector, brackets);
+    return QoInputControlName(slot, control, out, capacity, 0, player, useCallback, tableSelector,
+                              brackets);
 }
 
 int32_t QoInputPlayerControlName(int32_t player, int32_t control, char* out, int32_t capacity) {
@@ -650,10 +648,10 @@ int32_t QoInputPadButtonName(const char* word, char* out, int32_t capacity, int3
         const char* word;
         int32_t control;
     } kWords[] = {
-        {"padup", 8},  {"padright", 9}, {"paddown", 10}, {"padleft", 11}, {"triangle", 12},
-        {"circle", 13}, {"cross", 14},  {"square", 15},  {"l1", 16},      {"l2", 17},
-        {"r1", 18},    {"r2", 19},      {"l3", 20},      {"r3", 21},      {"select", 22},
-        {"start", 23}, {"back", 13},    {"accept", 14},
+        {"padup", 8},   {"padright", 9}, {"paddown", 10}, {"padleft", 11}, {"triangle", 12},
+        {"circle", 13}, {"cross", 14},   {"square", 15},  {"l1", 16},      {"l2", 17},
+        {"r1", 18},     {"r2", 19},      {"l3", 20},      {"r3", 21},      {"select", 22},
+        {"start", 23},  {"back", 13},    {"accept", 14},
     };
     if (!out || capacity <= 0)
         return 0;

@@ -151,7 +151,7 @@ int32_t QoInputAssignByBit(int32_t bit, int32_t slot, int32_t playerSwitch, int3
 int32_t QoInputAssignByAccumulator(int32_t accumulator, int32_t type, int32_t slot,
                                    int32_t playerSwitch, int32_t player, int32_t kind,
                                    int32_t index);
-int32_t QoInputFindPressureControl(int32_t bit);               // -1 none
+int32_t QoInputFindPressureControl(int32_t bit);                // -1 none
 int32_t QoInputFindControl(int32_t type, int32_t accumulator);  // -1 none
 void QoInputUsedBits(int32_t player, uint32_t* bits, uint32_t* accumulators);
 uint32_t QoInputAssignedControls(int32_t player);

@@ -60,8 +60,7 @@ struct MappingTest : InputFixture {
         QoInputRegisterControl(kQoControlPositive, 1, -1, 0);
         for (int32_t i = 4; i < 8; ++i)
             QoInputRegisterControl(0, -1, -1, 0);
-        static constexpr int8_t kBits[16] = {12, 13, 14, 15, 4, 5, 6, 7,
-                                             2, 0, 3, 1, 9, 10, 8, 11};
+        static constexpr int8_t kBits[16] = {12, 13, 14, 15, 4, 5, 6, 7, 2, 0, 3, 1, 9, 10, 8, 11};
         for (int8_t bit : kBits)
             QoInputRegisterControl(kQoControlPressure, -1, bit, 0);
     }
@@ -190,6 +189,19 @@ TEST_F(MappingTest, DumpPrintsRecordZeroAsAnInitialiser) {
 
 TEST_F(MappingTest, LookupsByNameAndProduct) {
     QoControllerManager& m = Start();
+    // Spot checks of the built-in table.
+    const QoPadMapping* t = g_qoPadMappingBuiltIn;
+    EXPECT_EQ(t[9].digital[4].index, 72);
+    EXPECT_EQ(t[10].digital[4].kind, kQoInputMouseDigital);
+    EXPECT_EQ(t[24].digital[0].kind, 0);
+    EXPECT_EQ(t[24].digital[0].index, 6);
+    EXPECT_EQ(t[11].analogue[2].kind, 0);
+    EXPECT_EQ(t[11].analogue[2].first, 5);
+    EXPECT_EQ(t[25].productId, 0xB304044Fu);
+    EXPECT_EQ(t[16].padValue, 10);
+    EXPECT_STREQ(t[4].name, "Rockfire PSX\\USB Bridge");
+    for (const QoPadMapping& r : g_qoPadMappingBuiltIn)
+        EXPECT_TRUE(QoPadMappingValid(r)) << r.name;
     EXPECT_EQ(QoPadMappingFindByName(1, "keyboard"), &g_qoPadMappingBuiltIn[7]);
     EXPECT_EQ(QoPadMappingFindByName(2, "keyboard"), nullptr);
     m.customB[3] = g_qoPadMappingBuiltIn[12];
@@ -224,8 +236,8 @@ TEST_F(MappingTest, TableAIsWrittenWholeAndReadBackCheckingEveryRecord) {
         size_t offset;
         uint8_t value;
     };
-    for (const Damage& d : {Damage{100, 14}, Damage{101 + 2 * 3, 40}, Damage{124 + 2 * 5, 200},
-                            Damage{63, 'x'}}) {
+    for (const Damage& d :
+         {Damage{100, 14}, Damage{101 + 2 * 3, 40}, Damage{124 + 2 * 5, 200}, Damage{63, 'x'}}) {
         SCOPED_TRACE(d.offset);
         std::string data(64 * 156, '\0');
         std::memcpy(data.data(), &g_qoPadMappingBuiltIn[1], 156);
@@ -316,8 +328,8 @@ TEST_F(MappingTest, ChecksumAndControlHelpers) {
         uint32_t bits, accumulators;
         int32_t control;
     };
-    for (const Case& c : {Case{1u << 3, 0, 3}, Case{3, 0, -4}, Case{0, 1u << 7, 7},
-                          Case{0, 6, -5}, Case{1, 1, -3}, Case{0, 0, -2}, Case{0, 1u << 9, -1}})
+    for (const Case& c : {Case{1u << 3, 0, 3}, Case{3, 0, -4}, Case{0, 1u << 7, 7}, Case{0, 6, -5},
+                          Case{1, 1, -3}, Case{0, 0, -2}, Case{0, 1u << 9, -1}})
         EXPECT_EQ(QoInputControlFromRequest(c.bits, c.accumulators), c.control);
     EXPECT_EQ(QoInputAssignByBit(4, 2, 0, 0, 1, 128), 4);
     EXPECT_EQ(QoInputAssignByBit(40, 2, 0, 0, 1, 128), 32);
@@ -377,18 +389,16 @@ TEST_F(MappingTest, KeyNamesFollowTheLayoutAndTheLanguage) {
         int32_t key;
         const char* name;
     };
-    for (const Case& c : {Case{0x040C040C, FRENCH, 16, "A"}, Case{0x040C040C, FRENCH, 30, "Q"},
-                          Case{0x040C040C, FRENCH, 1, "Esc"}, Case{0x040C040C, ENGLISH, 1, "Esc"},
-                          Case{0x04070407, ENGLISH, 21, "Z"}, Case{0x04070407, ENGLISH, 44, "Y"},
-                          Case{0x04070407, GERMAN, 28, "Enter"},
-                          Case{0x04070407, GERMAN, 26, "ü"}, Case{0x04130413, DUTCH, 14, "Backspace"},
-                          Case{0x04090409, ENGLISH, 14, "BackSpace"},
-                          Case{0x04090409, ENGLISH, 56, "L.Alt"},
-                          Case{0x04090409, ENGLISH, 209, "Pd. Down"},
-                          Case{0x04190419, RUSSIAN, 141, "Num. ="},
-                          Case{0x04070707, GERMAN, 53, "."},
-                          Case{0x0409ABCD, ENGLISH, 43, "\\"},    // by the handle's high half
-                          Case{0x99999999, SWEDISH, 39, "Ö"}}) {  // by the language
+    for (const Case& c :
+         {Case{0x040C040C, FRENCH, 16, "A"}, Case{0x040C040C, FRENCH, 30, "Q"},
+          Case{0x040C040C, FRENCH, 1, "Esc"}, Case{0x040C040C, ENGLISH, 1, "Esc"},
+          Case{0x04070407, ENGLISH, 21, "Z"}, Case{0x04070407, ENGLISH, 44, "Y"},
+          Case{0x04070407, GERMAN, 28, "Enter"}, Case{0x04070407, GERMAN, 26, "ü"},
+          Case{0x04130413, DUTCH, 14, "Backspace"}, Case{0x04090409, ENGLISH, 14, "BackSpace"},
+          Case{0x04090409, ENGLISH, 56, "L.Alt"}, Case{0x04090409, ENGLISH, 209, "Pd. Down"},
+          Case{0x04190419, RUSSIAN, 141, "Num. ="}, Case{0x04070707, GERMAN, 53, "."},
+          Case{0x0409ABCD, ENGLISH, 43, "\\"},    // by the handle's high half
+          Case{0x99999999, SWEDISH, 39, "Ö"}}) {  // by the language
         SCOPED_TRACE(c.key);
         hl::setKeyboardLayout(c.layout);
         QoSetLanguage(c.language);
@@ -416,13 +426,13 @@ TEST_F(MappingTest, ControlNamesByKind) {
     // DirectInput axes and buttons.
     m.slots[5].assign[3] = QoInputAssignment{kQoInputPadAnaloguePos, 1};
     m.slots[5].assign[2] = QoInputAssignment{kQoInputPadAnaloguePos, 6};
-    m.slots[5].assign[8] = QoInputAssignment{kQoInputPadDigital, 4};
+    m.slots[5].assign[8] = QoInputAssignment{kQoInputPadDigital, 12};
     m.slots[5].assign[9] = QoInputAssignment{kQoInputPadDigital, 131};
     EXPECT_EQ(Name(5, 3), "(Y Axis High)");
     EXPECT_EQ(Name(5, 2), "(Analogue 6 (Low))");
     m.slots[5].assign[3] = QoInputAssignment{kQoInputPadAnaloguePos, 6};
     EXPECT_EQ(Name(5, 3), "(Analogue 6 (High))");
-    EXPECT_EQ(Name(5, 8), "(Button 5)");
+    EXPECT_EQ(Name(5, 8), "(Button 13)");
     EXPECT_EQ(Name(5, 9), "(Hat Left)");
     // Mouse and keys.
     m.slots[10].assign[0] = QoInputAssignment{kQoInputMouseMovePos, 0};
