@@ -3,8 +3,8 @@
 #include "davade/pc/qoinput.h"
 
 #include "davade/pc/qoframetime.h"
-#include "davade/pc/qoinputnames.h"
 #include "davade/pc/qoinputrescan.h"
+#include "davade/pc/qoinputnames.h"
 #include "davade/pc/qoinputseams.h"
 #include "davade/pc/qopadrumble.h"
 #include "davade/qocore/qostr.h"
@@ -114,7 +114,8 @@ void InputDevFoundKeyboard() {
 }
 
 bool InputDevSaitek(const char* name) {
-    return QoStrIStr(name, "Saitek") && (QoStrIStr(name, "P2600") || QoStrIStr(name, "P2900"));
+    return QoStrIStr(name, "Saitek") &&
+           (QoStrIStr(name, "P2600") || QoStrIStr(name, "P2900"));
 }
 
 void InputDevFoundController(const in::DeviceInstance& found) {
@@ -206,20 +207,11 @@ void InputDevFillPad(QoInputRawState& r, const in::PadState& p, QoInputDeviceSlo
         int32_t button;
     };
     static constexpr Map kMap[] = {
-        {in::kPadA, 0},
-        {in::kPadB, 1},
-        {in::kPadX, 2},
-        {in::kPadY, 3},
-        {in::kPadLeftShoulder, 4},
-        {in::kPadRightShoulder, 5},
-        {in::kPadBack, 6},
-        {in::kPadStart, 7},
-        {in::kPadLeftThumb, 8},
-        {in::kPadRightThumb, 9},
-        {in::kPadDpadUp, 128},
-        {in::kPadDpadRight, 129},
-        {in::kPadDpadDown, 130},
-        {in::kPadDpadLeft, 131},
+        {in::kPadA, 0},           {in::kPadB, 1},           {in::kPadX, 2},
+        {in::kPadY, 3},           {in::kPadLeftShoulder, 4}, {in::kPadRightShoulder, 5},
+        {in::kPadBack, 6},        {in::kPadStart, 7},        {in::kPadLeftThumb, 8},
+        {in::kPadRightThumb, 9},  {in::kPadDpadUp, 128},     {in::kPadDpadRight, 129},
+        {in::kPadDpadDown, 130},  {in::kPadDpadLeft, 131},
     };
     for (const Map& m : kMap)
         r.button[m.button] = (p.buttons & m.mask) ? in::kKeyDown : 0;
@@ -441,8 +433,7 @@ int QoInputIsXInputDevice(const plat::com::Guid& product) {
     com::Object* object = nullptr;
     com::WbemServices* services = nullptr;
     com::WbemEnumerator* instances = nullptr;
-    if (com::succeeded(
-            com::createInstance(com::kClsidWbemLocator, com::kIidWbemLocator, &object)) &&
+    if (com::succeeded(com::createInstance(com::kClsidWbemLocator, com::kIidWbemLocator, &object)) &&
         object) {
         auto* locator = static_cast<com::WbemLocator*>(object);
         if (com::succeeded(locator->connectServer(u"\\\\.\\root\\cimv2", &services)) && services &&
@@ -606,8 +597,8 @@ const in::MouseState* QoInputDevices::ReadMouseState() {
         return nullptr;
     if (!in::succeeded(d.mouse->poll())) {
         d.mouse->unacquire();
-        d.mouse->setCooperativeLevel(
-            d.window, d.mouseExclusive ? kInputDevLevelMouseExclusive : kInputDevLevelMouseShared);
+        d.mouse->setCooperativeLevel(d.window, d.mouseExclusive ? kInputDevLevelMouseExclusive
+                                                                : kInputDevLevelMouseShared);
         if (!in::succeeded(d.mouse->acquire()))
             return nullptr;
     }
