@@ -48,13 +48,14 @@ void GpuCountDeleteDc(void* dc) {
     plat::os::freeLibrary(gdi);
 }
 
-}  // namespace
-
-void QoGpuEscapeFill(uint8_t* record) {
+// The request, little-endian, in kQoGpuEscapeSize bytes.
+void GpuCountEscapeFill(uint8_t* record) {
     std::memset(record, 0, kQoGpuEscapeSize);
     for (const GpuCountEscapeWord& w : kGpuCountEscapeWords)
         GpuCountPut32(record + w.offset, w.value);
 }
+
+}  // namespace
 
 int32_t QoGpuHasDriverModel() {
     plat::os::Library gdi = plat::os::loadLibrary("gdi32.dll");
@@ -147,7 +148,7 @@ int32_t QoGpuCountByEscape(int32_t* count) {
         return 0;
     }
     uint8_t record[kQoGpuEscapeSize];
-    QoGpuEscapeFill(record);
+    GpuCountEscapeFill(record);
     QoGpuEscapeCall call{};
     call.adapter = adapter;
     call.device = 0;

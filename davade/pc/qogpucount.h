@@ -21,9 +21,6 @@ constexpr int32_t kQoGpuEFail = int32_t(0x80004005u);
 constexpr uint32_t kQoGpuEscapeSize = 536;
 constexpr uint32_t kQoGpuEscapeCountOffset = 220;
 
-// Fills `record` (kQoGpuEscapeSize bytes) with the request, little-endian.
-void QoGpuEscapeFill(uint8_t* record);
-
 // One display device as the enumerator reports it (424 bytes).
 struct QoDisplayDevice {
     uint32_t size;  // 424, set by the caller

@@ -209,12 +209,25 @@ TEST_F(UnitTestsTest, MissingReportFolderWritesNothing) {
     UnitTestsResetForTests();    // the tree
     EXPECT_TRUE(AllReturned());  // the document and the text went back too
 
+    // A report longer than a string holds is not written cut short.
+    mk("UnitTestReports");
+    ASSERT_TRUE(UnitTests_Init(&mm));
+    const std::string longName(200, 'n');
+    for (int i = 0; i < 150; ++i)
+        TestResults_AddResult(g_unitTestRoot, longName.c_str(), "S", 0, 0.0f, "a.cpp", i);
+    QoSetWarningsOff(1);
+    EXPECT_FALSE(UnitTests_WriteReport(g_unitTestRoot, "UnitTestReports\\NewTests.xml"));
+    QoSetWarningsOff(0);
+    EXPECT_EQ(slurp("UnitTestReports\\NewTests.xml"), "<missing>");
+
     // Without any pool nothing runs.
+    UnitTestsResetForTests();
     g_unitTestPool = nullptr;
     QoSetWarningsOff(1);
     UnitTests_RunAll();
     QoSetWarningsOff(0);
     EXPECT_EQ(g_unitTestRoot, nullptr);
+    EXPECT_EQ(slurp("UnitTestReports\\NewTests.xml"), "<missing>");
 }
 
 TEST_F(UnitTestsTest, MemoryTestsReturnEveryBlock) {
