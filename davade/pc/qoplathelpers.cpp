@@ -40,7 +40,7 @@ const char* QoChooseFile(const char* initialFolder, const char* filter) {
 }
 
 bool QoNvCplProbe() {
-    if (QoNvCplLibrary)  // a probe not yet freed keeps its reference
+    if (QoNvCplLibrary)  // an earlier probe not freed: its reference goes back first
         QoNvCplFree();
     QoNvCplLibrary = plat::os::loadLibrary("NVCPL.dll");
     if (!QoNvCplLibrary)
