@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qosoundevent.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace {
@@ -12,6 +13,15 @@ constinit SoundSample* g_soundSamples = nullptr;
 constinit int32_t g_soundSampleCount = 0;
 
 }  // namespace
+
+void QoSoundTrace(const char* format, ...) {
+    char line[512] = "AudioDebug  : ";
+    constexpr size_t kPrefix = sizeof("AudioDebug  : ") - 1;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line + kPrefix, sizeof(line) - kPrefix, format, args);
+    va_end(args);
+}
 
 void QoSoundInitV(uintptr_t*, uintptr_t*, int32_t, int32_t) {}
 

@@ -94,6 +94,9 @@ void QoSoundSetSampleMemory(void* area, uint32_t size);
 // start-up was not suppressed.
 void QoSoundStartUpdate(int32_t start);
 
+// Audio traces: formatted behind "AudioDebug  : " and written nowhere.
+void QoSoundTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // ---------------------------------------------------------------------------
 // Switches and hooks
 
