@@ -23,8 +23,6 @@ void QoSoundTrace(const char* format, ...) {
     va_end(args);
 }
 
-void QoSoundInitV(uintptr_t*, uintptr_t*, int32_t, int32_t) {}
-
 void QoSoundSetSampleMemory(void*, uint32_t) {}
 
 void QoSoundStartUpdate(int32_t) {}
