@@ -136,3 +136,21 @@ TEST_F(SoundEngine, GameLevelCallsReachTheEngine) {
     EXPECT_TRUE(QoSoundVoiceActive(v));
     EXPECT_EQ(QoSoundRegisterSample(nullptr, 0), -1);
 }
+
+TEST_F(SoundEngine, RefusedVoicesStopAtTheNextUpdate) {
+    // An xWMA sample loads, but the platform refuses its voice: the voice is
+    // marked stopped, freed by the next update and never held its sample.
+    std::vector<uint8_t> wma(40, 0);
+    soundtest::PutWave(wma.data(), 0x161, 1, 44100, 4000, 2230, 16, 22);
+    const auto file = soundtest::Riff("XWMA", {soundtest::Chunk("fmt ", wma),
+                                               soundtest::Chunk("data", std::vector<uint8_t>(64, 1))});
+    const int32_t s = QoSoundRegisterSample("m.wma", 0);
+    ASSERT_EQ(m->loader->Load(m->Sample(s), file.data(), int32_t(file.size())), 0);
+    const int32_t v = m->PlaySample(s, -1, 0, nullptr, 44100, 1.0f, nullptr, 0, 0);
+    ASSERT_GE(v, 0);
+    EXPECT_EQ(m->Voice(v)->stop.load(), 1);
+    EXPECT_EQ(m->Sample(s)->useCount, 0);
+    m->Update(1);
+    EXPECT_FALSE(m->VoiceInUse(v));
+    EXPECT_EQ(m->Sample(s)->useCount, 0);
+}
