@@ -135,6 +135,17 @@ TEST_F(SoundEngine, GameLevelCallsReachTheEngine) {
     QoSoundStopVoice(v);
     EXPECT_TRUE(QoSoundVoiceActive(v));
     EXPECT_EQ(QoSoundRegisterSample(nullptr, 0), -1);
+
+    // The requested-sample source is copied on every synced update.
+    uint8_t wanted[QoSoundEventManager::kSamples / 8] = {0x05};
+    m->requestedSource = wanted;
+    m->Update(1);
+    EXPECT_EQ(m->requested[0], 0x05);
+    wanted[0] = 0x02;
+    m->Update(0);
+    EXPECT_EQ(m->requested[0], 0x05);
+    m->Update(1);
+    EXPECT_EQ(m->requested[0], 0x02);
 }
 
 TEST_F(SoundEngine, RefusedVoicesStopAtTheNextUpdate) {
