@@ -3,9 +3,12 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qoview.h"
+#include "davade/qocore/qosettingswords.h"
 
 constinit QoRndrPassStateRecord QoRndrPassRecord = {};
 constinit QoPrim2DBatchRecord QoPrim2DBatch = {};
+constinit QoCamera QoRndrCameraCopy = {};
 
 namespace {
 
@@ -38,7 +41,20 @@ void QoRndrSetCamera(void* context, QoCamera* camera, int32_t flag) {
     QoRenderTraceAdd(kQoRopSetCamera, -1, camera->poolIndex);
     QoRndrPassRecord.cameraContext = context;
     QoRndrPassRecord.cameraFlag = flag;
-    QoCameraCurrent = camera;
+    if (camera->aspect == 0.0f) {
+        const float ratio = QoGetAspectRatio();
+        if (ratio != 0.0f)
+            camera->aspect = 1.0f / ratio;
+    }
+    QoCameraUpdateMatrices(camera);
+    if (!flag)
+        QoCameraUpdatePlanes(camera);
+    QoRndrCameraCopy = *camera;
+    QoCameraCurrent = &QoRndrCameraCopy;
+    QoView* view = QoViewCurrentRecord();
+    view->hasCamera = 1;
+    view->cameraMtx = camera->viewProjScreen;
+    QoViewCullingSet(camera);
 }
 
 QoMaterial* QoPrim2DMaterial(int32_t index) {

@@ -114,7 +114,7 @@ QoCamera* FrameworkView::GetCamera() const {
 
 void FrameworkView::SetCameraFov(float value) {
     if (QoCamera* camera = GetCamera())
-        camera->fovY = value;
+        camera->fov = value;
 }
 
 void FrameworkView::SetCameraAspect(float value) {

@@ -128,10 +128,11 @@ TEST_F(Views, ViewportsAreFractionsOfTheVirtualScreen) {
         v.width = c.w;
         v.height = c.h;
         v.SetScaledViewport(c.sx, c.sy);
-        EXPECT_NEAR(QoRndrViewportFraction.x, c.expected.x, 1e-6f);
-        EXPECT_NEAR(QoRndrViewportFraction.y, c.expected.y, 1e-6f);
-        EXPECT_NEAR(QoRndrViewportFraction.width, c.expected.width, 1e-6f);
-        EXPECT_NEAR(QoRndrViewportFraction.height, c.expected.height, 1e-6f);
+        const float* r = QoRndrViewportState.requested;
+        EXPECT_NEAR(r[0], c.expected.x, 1e-6f);
+        EXPECT_NEAR(r[1], c.expected.y, 1e-6f);
+        EXPECT_NEAR(r[2], c.expected.width, 1e-6f);
+        EXPECT_NEAR(r[3], c.expected.height, 1e-6f);
         EXPECT_EQ(QoRndrViewportClamp, 1);
     }
 }
@@ -251,7 +252,7 @@ TEST_F(Views, TheDefaultListRendersThePhasesInItsOrder) {
     EXPECT_EQ(QoRndrPassRecord.clearFlags, kQoViewClearDepthStencil);
     EXPECT_EQ(QoRndrPassRecord.clearDepth, 1.0f);
     EXPECT_EQ(QoRndrPassRecord.clearColour, framework->frameState.clearColour);
-    EXPECT_EQ(QoCameraCurrent, framework->frameState.viewCameras[0]);
+    EXPECT_EQ(QoCameraCurrent->poolIndex, framework->frameState.viewCameras[0]->poolIndex);
     const std::vector<uint8_t> ops = ViewsTraceOps();
     ASSERT_GE(ops.size(), 4u);
     EXPECT_EQ(ops[0], kQoRopPassReset);
@@ -316,7 +317,7 @@ TEST_F(Views, EngineViewModeRendersThroughTheEngineViewCallbacks) {
     Meta().Render(&data);
     EXPECT_EQ(Meta().GetRenderData(), &data);
     EXPECT_EQ(Log(), (std::vector<std::string>{"t:r7", "t:r11"}));
-    EXPECT_EQ(QoCameraCurrent, framework->frameState.viewCameras[0]);
+    EXPECT_EQ(QoCameraCurrent->poolIndex, framework->frameState.viewCameras[0]->poolIndex);
     EXPECT_EQ(QoRndrPassRecord.passCount, 0) << "the command list does not run";
 
     // A frame flushed outside the framework's render has no render data.
@@ -340,7 +341,7 @@ TEST_F(Views, ViewCamerasTakeTheirFieldOfViewAndAspect) {
     v.SetCameraFov(0.75f);
     v.SetCameraAspect(0.5625f);
     EXPECT_EQ(v.GetCamera(), camera);
-    EXPECT_FLOAT_EQ(camera->fovY, 0.75f);
+    EXPECT_FLOAT_EQ(camera->fov, 0.75f);
     EXPECT_FLOAT_EQ(camera->aspect, 0.5625f);
 }
 
