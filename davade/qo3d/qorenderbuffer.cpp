@@ -1,4 +1,5 @@
 #include "davade/qo3d/qorenderbuffer.h"
+#include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorenderlist.h"
 
 #include "davade/pc/qoreport.h"
@@ -93,6 +94,7 @@ void QoRenderBufferFlip() {
     b.current.store((filled + 1) & 1, std::memory_order_relaxed);
     QoMtlFrameReset();
     QoRenderListFrameReset();
+    QoPrimFrameTurnOver();
 }
 
 void QoRndrFrameBufBeginBlock(int32_t category) {
