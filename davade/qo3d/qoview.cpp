@@ -1,11 +1,13 @@
 #include "davade/qo3d/qoview.h"
 
+#include "davade/pc/qorenderthread.h"
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoproj.h"
+#include "platform/os.h"
 
 #include <emmintrin.h>
 
@@ -48,8 +50,9 @@ constexpr QoView ViewStart() {
     return v;
 }
 
-void ViewApplyViewport(int32_t clip) {
-    QoViewportStateRecord& s = QoRndrViewportState;
+// Computes the transformed and clipped viewport and the two matrices into s,
+// then sets the clipped one on the device.
+void ViewApplyViewportTo(QoViewportStateRecord& s, int32_t clip) {
     const float ox = s.transform[0], oy = s.transform[1], sx = s.transform[2], sy = s.transform[3];
     float* t = s.transformed;
     t[0] = s.requested[0] * sx + ox;
@@ -88,10 +91,29 @@ void ViewApplyViewport(int32_t clip) {
     p.m[3][0] = 2.0f * (cx + cw / 2.0f) - 1.0f;
     p.m[3][1] = -(2.0f * (cy + ch / 2.0f) - 1.0f);
     s.placement = p;
+}
 
-    QoRndrViewportFraction = {cx, cy, cw, ch};
-    QoRndrViewportClamp = clip;
-    QoRndrApplyViewport();
+bool ViewOnRenderThread() {
+    return QoRenderThreadSelf.set && plat::os::currentThreadId() == QoRenderThreadSelf.threadId;
+}
+
+// The main thread keeps the viewport state its cameras and 2-D batches read;
+// the device gets the viewport only from the render thread, or while no
+// render thread runs. A render-thread call leaves the main thread's state
+// alone.
+void ViewApplyViewport(const float* requested, int32_t clip) {
+    const bool renderThread = ViewOnRenderThread();
+    QoViewportStateRecord local = QoRndrViewportState;
+    QoViewportStateRecord& s = renderThread ? local : QoRndrViewportState;
+    if (requested)
+        for (int i = 0; i < 4; ++i)
+            s.requested[i] = requested[i];
+    ViewApplyViewportTo(s, clip);
+    if (renderThread || !QoRenderThreadSelf.set) {
+        QoRndrViewportFraction = {s.clipped[0], s.clipped[1], s.clipped[2], s.clipped[3]};
+        QoRndrViewportClamp = clip;
+        QoRndrApplyViewport();
+    }
 }
 
 void ViewPlaneThrough(const QoMtx& m, const float* plane, float* out) {
@@ -178,12 +200,8 @@ bool QoViewAddLight(QoView* v, QoLight* light) {
 }
 
 void QoRndrSetViewport(float x, float y, float width, float height, int32_t clip) {
-    QoViewportStateRecord& s = QoRndrViewportState;
-    s.requested[0] = x;
-    s.requested[1] = y;
-    s.requested[2] = width;
-    s.requested[3] = height;
-    ViewApplyViewport(clip);
+    const float requested[4] = {x, y, width, height};
+    ViewApplyViewport(requested, clip);
     bool full = x == 0.0f && y == 0.0f && width == 1.0f && height == 1.0f;
     QoRenderTraceAdd(kQoRopViewport, -1, full ? 1 : 0);
 }
@@ -198,7 +216,7 @@ void QoRndrSetScreenTransform(float offsetX, float offsetY, float scaleX, float 
     t[1] = offsetY;
     t[2] = scaleX;
     t[3] = scaleY;
-    ViewApplyViewport(1);
+    ViewApplyViewport(nullptr, 1);
 }
 
 void QoRndrViewConstants(const QoMtx* V, const QoMtx* P) {
