@@ -66,7 +66,6 @@ constexpr const char* kEngineViewOpNames[kQoRopCount] = {
     "PassAppend",
     "ViewClear",
     "SetCamera",
-    "Prim2D",
 };
 
 bool EngineViewValid(int32_t view) { return view >= 0 && view < kQoEngineViews; }

@@ -204,7 +204,6 @@ enum QoRenderOp : uint8_t {
     kQoRopPassAppend,  // arg: the pass count after it
     kQoRopViewClear,   // arg: the clear flags
     kQoRopSetCamera,   // arg: the camera's pool index (-1 the main camera)
-    kQoRopPrim2D,      // arg: the vertex count drawn
     kQoRopCount
 };
 

@@ -7,7 +7,6 @@
 #include "davade/qocore/qosettingswords.h"
 
 constinit QoRndrPassStateRecord QoRndrPassRecord = {};
-constinit QoPrim2DBatchRecord QoPrim2DBatch = {};
 constinit QoCamera QoRndrCameraCopy = {};
 
 namespace {
@@ -68,36 +67,8 @@ QoMaterial* QoPrim2DMaterial(int32_t index) {
     return material;
 }
 
-void QoPrim2DBegin(QoMaterial* material, int32_t kind) {
-    if (QoPrim2DBatch.open)
-        QoPrim2DEnd();
-    QoPrim2DBatch.material = material;
-    QoPrim2DBatch.kind = kind;
-    QoPrim2DBatch.count = 0;
-    QoPrim2DBatch.open = 1;
-}
-
-void QoPrim2DVertex(float x, float y, float z, uint32_t colour) {
-    QoPrim2DBatchRecord& b = QoPrim2DBatch;
-    if (!b.open)
-        return;
-    if (b.count < kQoPrim2DVertexMax)
-        b.vertices[b.count] = {x, y, z, colour};
-    ++b.count;
-}
-
-void QoPrim2DEnd() {
-    QoPrim2DBatchRecord& b = QoPrim2DBatch;
-    if (!b.open)
-        return;
-    b.open = 0;
-    ++b.batches;
-    QoRenderTraceAdd(kQoRopPrim2D, -1, b.count);
-}
-
 void QoRndrPassResetForTests() {
     QoRndrPassRecord = {};
-    QoPrim2DBatch = {};
     for (uint8_t& made : g_rndrPassPrimMade)
         made = 0;
 }
