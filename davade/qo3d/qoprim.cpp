@@ -8,6 +8,7 @@
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderlist.h"
+#include "davade/qo3d/qorndrdecl.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qo3d/qovtxbuffer.h"
 #include "davade/qocore/qomem.h"
@@ -85,6 +86,8 @@ constinit int32_t g_primBufferHalf[kQoPrimFormats] = {};
 constinit QoRenderList g_primScreenList = {};
 constinit QoRenderListMtlState g_primScreenState = {};
 constinit QoMaterial g_primFallbackMaterials[2] = {};
+// Each format's vertex declaration, made at start-up when there is a device.
+constinit QoMeshLayout g_primLayouts[kQoPrimFormats] = {};
 
 void* PrimFrameAlloc(uint32_t size, uint32_t alignment) {
     return QoRenderBufferAlloc(size, alignment < 16 ? 16 : alignment);
@@ -215,6 +218,7 @@ uint8_t* PrimBeginCommon(QoPrimSlot& s, int32_t type, int32_t format, uint32_t c
     QoMeshStream stream{};
     QoMeshArgs args{};
     args.primitiveType = PrimDrawKind(type);
+    args.layout = g_primLayouts[format].decls[0] ? &g_primLayouts[format] : nullptr;
     s.drawRecord = QoMeshCreate(&g_primFrameAllocator, &args);
     s.reservedCount = count;
     s.vertexCount = 0;
@@ -268,12 +272,33 @@ void QoPrimInit() {
     QoPrimVtxDescs[0x25] = {24, 0, kQoPrimNoAttr, 12, kQoPrimNoAttr, 16, 0};
     QoPrimVtxDescs[0x26] = {28, 0, kQoPrimNoAttr, 16, kQoPrimNoAttr, 20, 0};
     QoPrimVtxDescs[0x2d] = {28, 0, 12, 16, kQoPrimNoAttr, 20, 0};
+    // The same layouts as device format words (0x26, a four-float position,
+    // has none).
+    const struct {
+        int32_t format;
+        uint32_t word;
+    } words[] = {
+        {0x05, kQoVtxFmtPosition | kQoVtxFmtNormalPacked | kQoVtxFmtColour0},
+        {0x21, kQoVtxFmtPosition | (1u << kQoVtxFmtTexShift)},
+        {0x25, kQoVtxFmtPosition | kQoVtxFmtColour0 | (1u << kQoVtxFmtTexShift)},
+        {0x2d,
+         kQoVtxFmtPosition | kQoVtxFmtNormalPacked | kQoVtxFmtColour0 | (1u << kQoVtxFmtTexShift)},
+    };
+    for (const auto& w : words) {
+        int32_t stride = 0;
+        plat::gfx::VertexDeclaration* decl = QoDevice ? QoRndrVertexDecl(w.word, &stride) : nullptr;
+        if (decl && stride == QoPrimVtxDescs[w.format].stride)
+            g_primLayouts[w.format].decls[0] = g_primLayouts[w.format].decls[1] = decl;
+    }
     for (int i = 0; i < 2; ++i) {
         QoPrimMtlHandle& h = i ? QoPrimDefaultMtl3D : QoPrimDefaultMtl2D;
         if (h.material)
             continue;
         h.material = QoMtlCreate(0, 0);
-        if (!h.material) {  // no material system: a record of its own, without a list
+        if (h.material) {
+            QoMtlSetCullMode(h.material, 2);  // drawn whichever way they face
+            QoMtlUpdate(h.material);
+        } else {  // no material system: a record of its own, without a list
             h.material = &g_primFallbackMaterials[i];
             QoMtlReset(h.material);
         }
@@ -616,4 +641,6 @@ void QoPrimSlotsResetForTests() {
     g_primScreenState = QoRenderListMtlState{};
     for (QoPrimVtxDesc& d : QoPrimVtxDescs)
         d = QoPrimVtxDesc{};
+    for (QoMeshLayout& l : g_primLayouts)
+        l = QoMeshLayout{};
 }

@@ -9,6 +9,7 @@
 #include "davade/qomath/qomtx.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -190,6 +191,111 @@ TEST_F(Prims, WorldBatchesSetTheirWorldAndDrawFaded) {
         EXPECT_EQ(record->vertexCount, 2);
     }
     QoMtlShutdown();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// A picture: rectangles written in 1/16 units in coordinate mode 0 and
+// replayed from the screen list into a 64 x 32 target.
+
+#include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qoshadermgr.h"
+#include "davade/shaderBuilder/qoshaderbuilder.h"
+#include "platform/gfx/device.h"
+#include "platform/tests/scoped_env.h"
+
+namespace {
+
+namespace gfx = plat::gfx;
+
+class PrimPicture : public mtl_test::MtlShaderTest {
+protected:
+    void SetUp() override {
+        MtlShaderTest::SetUp();
+        QoPrimSlotsResetForTests();
+        QoViewResetForTests();
+    }
+    void TearDown() override {
+        QoPrimSlotsResetForTests();
+        QoViewResetForTests();
+        MtlShaderTest::TearDown();
+    }
+
+    static std::vector<uint32_t> Pixels() {
+        std::vector<uint32_t> out(64 * 32);
+        gfx::Surface* readback = nullptr;
+        EXPECT_EQ(Dev()->createOffscreenPlainSurface(64, 32, gfx::kFormatA8R8G8B8,
+                                                     gfx::kPoolSystemMem, &readback),
+                  plat::kOk);
+        EXPECT_EQ(Dev()->getRenderTargetData(QoDeviceRecord.backBuffer, readback), plat::kOk);
+        gfx::LockedRect locked{};
+        EXPECT_EQ(readback->lockRect(&locked, nullptr, gfx::kLockReadOnly), plat::kOk);
+        for (int y = 0; y < 32; ++y)
+            std::memcpy(&out[size_t(y) * 64],
+                        static_cast<const uint8_t*>(locked.bits) + y * locked.pitch, 64 * 4);
+        readback->unlockRect();
+        readback->release();
+        return out;
+    }
+};
+
+TEST_F(PrimPicture, ThreeRectanglesCoverExactlyTheirPixels) {
+    StartShaders(64, 32, 6);
+    QoPrimInit();
+
+    // Pixels (x0, y0) to (x1, y1), ends excluded; a pixel is 160 by 112 units.
+    const int rects[3][4] = {{2, 3, 10, 8}, {20, 0, 21, 32}, {40, 20, 64, 26}};
+    ASSERT_NE(QoPrim2dBegin(kQoPrimTypeRectList, 5, nullptr, 0, 0), nullptr);
+    for (const auto& r : rects) {
+        QoPrimVtxColour(0, 0x80FFFFFFu);
+        QoPrimVtxPos2D(0, float(r[0] * 160) * 0.0625f, float(r[1] * 112) * 0.0625f, 0.5f);
+        QoPrimVtxColour(0, 0x80FFFFFFu);
+        QoPrimVtxPos2D(0, float(r[2] * 160) * 0.0625f, float(r[3] * 112) * 0.0625f, 0.5f);
+    }
+    EXPECT_EQ(QoPrimSlots[0].vertexCount, 18u);
+    QoRenderMesh* record = QoPrimSlots[0].drawRecord;
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(record->layout, nullptr);
+    EXPECT_EQ(record->streams.Count(), 1u);
+    QoPrim2dEnd(0);
+    QoDrawList screen = QoRndrScreenList()->list;
+    QoDrawListPush(&screen, kQoCmdListEnd, kQoCmdKindEnd, nullptr);
+    QoPrimFrameTurnOver();  // unlocks the vertex buffers
+
+    static QoDrawViewRecord view;
+    view = QoDrawViewRecord{};
+    QoMtxSetIdentity(&view.view);
+    QoMtxSetIdentity(&view.projection);
+    QoMtxSetIdentity(&view.viewProj);
+    view.viewport[2] = view.viewport[3] = 1.0f;
+    QoDrawList frame{};
+    QoDrawListPush(&frame, kQoCmdView, kQoCmdKindCall, &view);
+    static QoWorldPrevRecord world;
+    QoMtxSetIdentity(&world.current);
+    world.previous = world.current;
+    QoDrawListPush(&frame, kQoCmdWorldIdentity, kQoCmdKindCall, &world);
+    QoDrawListPush(&frame, kQoCmdContinue, kQoCmdKindJump, screen.first);
+    constexpr uint32_t kClear = 0xFF102030u;
+    QoD3DClear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, kClear, 1.0f, 0);
+    QoDeviceRecord.device->beginScene();
+    QoDrawListReplay(0, kQoViewSlotScene, &frame);
+    QoDeviceRecord.device->endScene();
+
+    const std::vector<uint32_t> pixels = Pixels();
+    EXPECT_EQ(QoRndrBufferRefusals.load(), 0u);
+    EXPECT_EQ(QoRndrDrawState.skip, 0);
+    int wrong = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            bool inside = false;
+            for (const auto& r : rects)
+                inside |= x >= r[0] && x < r[2] && y >= r[1] && y < r[3];
+            const bool drawn = (pixels[size_t(y) * 64 + x] & 0xFFFFFFu) != (kClear & 0xFFFFFFu);
+            if (drawn != inside && wrong++ < 8)
+                ADD_FAILURE() << x << ", " << y << (inside ? " not drawn" : " drawn");
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
