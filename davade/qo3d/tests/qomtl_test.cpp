@@ -37,8 +37,7 @@ TEST_F(Materials, TheSortLayerFollowsDepthBlendAndForcingBits) {
     };
     const Case cases[] = {
         {"depth 0, blend 0", [](QoMaterial*) {}, kQoMtlLayerOpaque},
-        {"depth 2 writes always", [](QoMaterial* x) { QoMtlSetDepthMode(x, 2); },
-         kQoMtlLayerOpaque},
+        {"depth 2 writes always", [](QoMaterial* x) { QoMtlSetDepthMode(x, 2); }, kQoMtlLayerOpaque},
         {"depth 1 test only", [](QoMaterial* x) { QoMtlSetDepthMode(x, 1); }, kQoMtlLayerBlended},
         {"blend 1", [](QoMaterial* x) { QoMtlSetBlendMode(x, 1); }, kQoMtlLayerBlended},
         {"pass byte bit 0", [](QoMaterial* x) { x->passByte = 1; }, kQoMtlLayerBlended},
@@ -295,8 +294,7 @@ TEST_F(Materials, ListsTakeTheLightingOnlyWhenItChanged) {
     };
     QoDrawList* a = sync(lit);
     sync(lit);
-    EXPECT_EQ(codes(a),
-              (std::vector<int>{kQoCmdMaterial, kQoCmdMarker, kQoCmdLightSet, kQoCmdLighting}));
+    EXPECT_EQ(codes(a), (std::vector<int>{kQoCmdMaterial, kQoCmdMarker, kQoCmdLightSet, kQoCmdLighting}));
     const auto* snap = static_cast<const QoLightSetRecord*>(a->first[2].data);
     EXPECT_NE(snap, &lights);
     EXPECT_EQ(snap->ambient[0], 0.75f);
@@ -314,8 +312,7 @@ TEST_F(Materials, ListsTakeTheLightingOnlyWhenItChanged) {
     // A new frame gives every list its lighting again.
     QoRenderBufferFlip();
     a = sync(lit);
-    EXPECT_EQ(codes(a),
-              (std::vector<int>{kQoCmdMaterial, kQoCmdMarker, kQoCmdLightSet, kQoCmdLighting}));
+    EXPECT_EQ(codes(a), (std::vector<int>{kQoCmdMaterial, kQoCmdMarker, kQoCmdLightSet, kQoCmdLighting}));
 }
 
 }  // namespace
