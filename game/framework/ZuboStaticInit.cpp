@@ -138,6 +138,8 @@ constinit const QoStaticInitStep kZuboStaticInitSteps[] = {
 constinit const int32_t kZuboStaticInitStepCount =
     int32_t(sizeof kZuboStaticInitSteps / sizeof kZuboStaticInitSteps[0]);
 
-bool ZuboStaticInit_Run() { return QoStaticInitRun(kZuboStaticInitSteps, kZuboStaticInitStepCount); }
+bool ZuboStaticInit_Run() {
+    return QoStaticInitRun(kZuboStaticInitSteps, kZuboStaticInitStepCount);
+}
 
 void ZuboStaticInit_Exit() { QoStaticExitRun(); }

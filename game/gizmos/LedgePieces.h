@@ -10,13 +10,13 @@
 struct LedgePiece {
     const char* name;
     const char* label;
-    int16_t unused;      // -1
-    char labelInitial;   // the label's first character
-    uint8_t straight;    // 1 straight pieces and the end piece, 0 corners
+    int16_t unused;     // -1
+    char labelInitial;  // the label's first character
+    uint8_t straight;   // 1 straight pieces and the end piece, 0 corners
     QoVec ends[2];
-    uint16_t angles[2];  // corner pieces only
-    QoHSpecial special;       // set by the ledge code at run time
-    QoHSpecial specialAlt;    // used by gizmos whose flag bit 0 is set
+    uint16_t angles[2];     // corner pieces only
+    QoHSpecial special;     // set by the ledge code at run time
+    QoHSpecial specialAlt;  // used by gizmos whose flag bit 0 is set
 };
 
 constexpr int32_t kLedgePieceKinds = 8;

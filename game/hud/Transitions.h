@@ -4,12 +4,12 @@
 
 #include "game/hud/FadeBase.h"
 
-#define TRANSITIONS_CLASS(Name, Kind)                          \
-    class Name : public FadeBase {                             \
-    public:                                                    \
-        void Update(ThingUpdateData*) override {}              \
-        void Render(FrameworkEventData*) override {}           \
-        int32_t GetKind() const override { return Kind; }      \
+#define TRANSITIONS_CLASS(Name, Kind)                     \
+    class Name : public FadeBase {                        \
+    public:                                               \
+        void Update(ThingUpdateData*) override {}         \
+        void Render(FrameworkEventData*) override {}      \
+        int32_t GetKind() const override { return Kind; } \
     };
 TRANSITIONS_CLASS(Fade, 0)
 TRANSITIONS_CLASS(BlackWipe, 1)

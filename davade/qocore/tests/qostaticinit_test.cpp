@@ -1,5 +1,5 @@
-#include "davade/qocore/qojobtable.h"
 #include "davade/qocore/qostaticinit.h"
+#include "davade/qocore/qojobtable.h"
 #include "davade/qofile/qopak.h"
 
 #include <gtest/gtest.h>

@@ -48,12 +48,20 @@ TEST_F(ZuboStaticInit, BuildsTheObjectsInOrderWithTheirStartValues) {
     ASSERT_TRUE(ZuboStaticInit_Run());
     EXPECT_FALSE(ZuboStaticInit_Run());  // a second run builds nothing
 
-    const std::vector<std::string> objects = {
-        "Customiser Characters Memory Manager", "theNetworkMemory", "ZuboGameFramework",
-        "ZuboGameThing", "job_occlusion", "QoFmvBuffer", "QoFmvStreamBink",
-        "ZuboapiText built-in texts", "PermBuffer Character Memory Manager",
-        "AreaBuffer Character Memory Manager", "level memory managers", "transitions",
-        "GlobalEffects", "FrameworkThing"};
+    const std::vector<std::string> objects = {"Customiser Characters Memory Manager",
+                                              "theNetworkMemory",
+                                              "ZuboGameFramework",
+                                              "ZuboGameThing",
+                                              "job_occlusion",
+                                              "QoFmvBuffer",
+                                              "QoFmvStreamBink",
+                                              "ZuboapiText built-in texts",
+                                              "PermBuffer Character Memory Manager",
+                                              "AreaBuffer Character Memory Manager",
+                                              "level memory managers",
+                                              "transitions",
+                                              "GlobalEffects",
+                                              "FrameworkThing"};
     std::vector<std::string> seen;
     for (const std::string& name : g_built)
         if (std::find(objects.begin(), objects.end(), name) != objects.end())
@@ -71,13 +79,12 @@ TEST_F(ZuboStaticInit, BuildsTheObjectsInOrderWithTheirStartValues) {
         QoStaticSlot<MemoryManager>* slot;
         const char* name;
     };
-    const Named named[] = {
-        {&g_customiserCharactersMemory, "Customiser Characters Memory Manager"},
-        {&g_networkMemory, "theNetworkMemory"},
-        {&g_permBufferCharacterMemory, "PermBuffer Character Memory Manager"},
-        {&g_areaBufferCharacterMemory, "AreaBuffer Character Memory Manager"},
-        {&g_levelMemory[0], nullptr},
-        {&g_levelMemory[1], nullptr}};
+    const Named named[] = {{&g_customiserCharactersMemory, "Customiser Characters Memory Manager"},
+                           {&g_networkMemory, "theNetworkMemory"},
+                           {&g_permBufferCharacterMemory, "PermBuffer Character Memory Manager"},
+                           {&g_areaBufferCharacterMemory, "AreaBuffer Character Memory Manager"},
+                           {&g_levelMemory[0], nullptr},
+                           {&g_levelMemory[1], nullptr}};
     for (const Named& n : named) {
         ASSERT_TRUE(n.slot->IsBuilt());
         MemoryManager* m = n.slot->Get();
