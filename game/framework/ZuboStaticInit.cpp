@@ -71,6 +71,7 @@ constinit const QoStaticInitStep kZuboStaticInitSteps[] = {
     {"boss joint tables", BossJoints_Init},
     {"sound repeat modes", QoSoundRepeatModesInit},
     {"ledge pieces", LedgePieces_Init},
+    {"PCOptionsSnapshot", nullptr},  // the options working copy, from the heap
     {"GWizMenuHelper", nullptr},
     {"WordHandle", nullptr},
     {"Customiser Characters Memory Manager", ZuboStaticInitBuildCustomiserMemory},
