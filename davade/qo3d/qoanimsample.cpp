@@ -489,7 +489,8 @@ void QoAnimBlendToMatrices(const QoSkeleton* skel, const void* animA, float time
     }
     SampleConvert(skel, &pose, modifierCount, modifiers, matrices, callback, arg);
     QoAnimPoseRelease(&pose);
-    if (s_sampleSwitchDepth > 0)
+    // Only a call that pushed pops: a refused push must not unwind a caller's.
+    if (pushed)
         g_qoAnimQuatSwitch = s_sampleSwitchStack[--s_sampleSwitchDepth];
 }
 

@@ -48,6 +48,7 @@ struct AnimWriter {
     uint8_t version = 0x30;
     uint8_t flags = 0;
     uint16_t frames = 4, span = 4, start = 0;
+    uint16_t channelsPerNode = 9;  // what the node evaluator walks per joint
     float bias = 0.0f, scale = 1.0f;
     std::vector<float> floatConsts;  // 16 with flag 0x10
     std::vector<uint16_t> consts;    // the 16-bit constant table
@@ -74,7 +75,7 @@ struct AnimWriter {
         h.flags = flags;
         h.bias = bias;
         h.scale = scale;
-        h.channelsPerNode = 9;
+        h.channelsPerNode = channelsPerNode;
         if (flags & kQoAnimFlagFloatConsts) {
             std::vector<float> f = floatConsts;
             f.resize(16, 0.0f);
