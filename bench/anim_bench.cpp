@@ -25,6 +25,9 @@ std::atomic<uint64_t> g_animBenchNews{0};
 
 }  // namespace
 
+// The replaced pair is malloc and free underneath; GCC cannot see that once
+// the delete is inlined into library code.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
     g_animBenchNews.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1))

@@ -2,6 +2,7 @@
 // write, the default pose and the pose options.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -33,6 +34,16 @@ struct QoSkeleton {
 inline int32_t QoSkelParent(const QoSkeleton* s, int32_t c) {
     int32_t p = s->joints[c].parent;
     return p < c ? p : kQoSkelRoot;
+}
+
+// Radians as a 16-bit angle (x 10430.378, truncated). Values beyond the int
+// range (hostile data) are first taken modulo a full turn; infinities and
+// NaN give 0.
+inline int32_t QoAnimRadToAngle(float radians) {
+    float a = radians * 10430.378f;
+    if (!(std::fabs(a) < 2147483520.0f))
+        a = std::isfinite(a) ? std::fmod(a, 65536.0f) : 0.0f;
+    return int32_t(a);
 }
 
 // Per-joint channel-mask bits of a pose.

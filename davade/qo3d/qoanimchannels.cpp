@@ -172,8 +172,8 @@ int32_t QoSkelBuildPose(const QoSkeleton* skel, int32_t count, const QoSkelOverr
         QoMtx local = skel->joints[b].bind;
         const QoSkelOverride* o = b < 256 ? byJoint[b] : nullptr;
         if (o) {
-            int32_t a[3] = {int32_t(o->rot[0] * 10430.378f), int32_t(o->rot[1] * 10430.378f),
-                            int32_t(o->rot[2] * 10430.378f)};
+            int32_t a[3] = {QoAnimRadToAngle(o->rot[0]), QoAnimRadToAngle(o->rot[1]),
+                            QoAnimRadToAngle(o->rot[2])};
             QoMtx r;
             QoMtxSetRotXYZ(&r, a);
             r.m[3][0] += o->offset[0];

@@ -19,7 +19,6 @@ constexpr uint8_t kSampleSkipEntries[14] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 
 constexpr uint8_t kSampleGroupBit[3] = {kQoAnimMaskTrans, kQoAnimMaskRot, kQoAnimMaskScale};
 constexpr int32_t kSampleGroupOffset[3] = {kQoPoseTrans0, kQoPoseRot0, kQoPoseScale0};
 constexpr float kSamplePi = 3.14159265358979f;
-constexpr float kSampleRadToAngle = 10430.378f;
 
 int32_t s_sampleSwitchStack[4];
 int32_t s_sampleSwitchDepth = 0;
@@ -162,12 +161,10 @@ struct SampleWalk {
             allConst = allConst && constant;
         }
         QoQuat qa, qb;
-        QoQuatFromEulerXYZ(&qa, int32_t(a[0] * kSampleRadToAngle), int32_t(a[1] * kSampleRadToAngle),
-                           int32_t(a[2] * kSampleRadToAngle));
+        QoQuatFromEulerXYZ(&qa, QoAnimRadToAngle(a[0]), QoAnimRadToAngle(a[1]), QoAnimRadToAngle(a[2]));
         if (allConst)
             return qa;
-        QoQuatFromEulerXYZ(&qb, int32_t(b[0] * kSampleRadToAngle), int32_t(b[1] * kSampleRadToAngle),
-                           int32_t(b[2] * kSampleRadToAngle));
+        QoQuatFromEulerXYZ(&qb, QoAnimRadToAngle(b[0]), QoAnimRadToAngle(b[1]), QoAnimRadToAngle(b[2]));
         QoQuat q;
         QoQuatLerpShortest(&q, &qa, &qb, u);
         QoQuatNormalise(&q, &q);
@@ -241,7 +238,7 @@ int32_t SampleImpl(const void* anim, float time, QoAnimPose* pose, int32_t maxJo
 // A rotation difference brought into -pi .. pi through a 16-bit angle.
 float SampleShortWay(float d) {
     if (d > kSamplePi || d < -kSamplePi) {
-        int32_t a = int32_t(d * (65536.0f / (2.0f * kSamplePi)));
+        int32_t a = QoAnimRadToAngle(d);
         d = float(int16_t(uint16_t(a & 0xFFFF))) * (2.0f * kSamplePi / 65536.0f);
     }
     return d;

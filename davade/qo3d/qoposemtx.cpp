@@ -10,10 +10,9 @@
 
 namespace {
 
-constexpr float kPoseRadToAngle = 10430.378f;
 constexpr int32_t kPoseTableJoints = 256;
 
-int32_t PoseAngle(float radians) { return int32_t(radians * kPoseRadToAngle); }
+int32_t PoseAngle(float radians) { return QoAnimRadToAngle(radians); }
 
 void PoseSetRot(QoMtx* m, const float* r) {
     int32_t a[3] = {PoseAngle(r[0]), PoseAngle(r[1]), PoseAngle(r[2])};
