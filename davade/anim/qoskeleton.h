@@ -46,6 +46,16 @@ inline int32_t QoAnimRadToAngle(float radians) {
     return int32_t(a);
 }
 
+// The skeleton joint a modifier joint id names through the remap table, or
+// -1 when the id is beyond the table, maps to no joint or to one the
+// skeleton (or a table of `limit` entries) does not have.
+inline int32_t QoSkelRemapJoint(const QoSkeleton* s, int32_t id, int32_t limit = 256) {
+    if (!s->remap || id < 0 || id >= s->remapCount)
+        return -1;
+    int32_t joint = s->remap[id];
+    return joint != kQoSkelNoJoint && joint < s->jointCount && joint < limit ? joint : -1;
+}
+
 // Per-joint channel-mask bits of a pose.
 enum : uint8_t {
     kQoPoseRot = 0x01,

@@ -158,15 +158,10 @@ QoAnimChannelArray** QoAnimChannelsEvalBlend2(int32_t count, const int16_t* chan
 int32_t QoSkelBuildPose(const QoSkeleton* skel, int32_t count, const QoSkelOverride* overrides,
                         QoMtx* out) {
     const QoSkelOverride* byJoint[256] = {};
-    if (overrides && skel->remap) {
-        for (int32_t i = 0; i < count; ++i) {
-            int32_t id = overrides[i].joint;
-            if (id >= skel->remapCount)
-                continue;
-            int32_t joint = skel->remap[id];
-            if (joint != kQoSkelNoJoint && joint < skel->jointCount)
-                byJoint[joint] = &overrides[i];
-        }
+    for (int32_t i = 0; overrides && i < count; ++i) {
+        int32_t joint = QoSkelRemapJoint(skel, overrides[i].joint);
+        if (joint >= 0)
+            byJoint[joint] = &overrides[i];
     }
     for (int32_t b = 0; b < skel->jointCount; ++b) {
         QoMtx local = skel->joints[b].bind;

@@ -423,15 +423,10 @@ void QoAnimJointMatrices(const QoSkeleton* skel, const void* anim, float time,
     QoAnimKeyPos pos;
     QoAnimTimeToKey(anim, time, &pos);
     const QoAnimJointModifier* byJoint[256] = {};
-    if (modifiers && skel->remap) {
-        for (int32_t i = 0; i < modifierCount; ++i) {
-            int32_t id = modifiers[i].joint;
-            if (id >= skel->remapCount)
-                continue;
-            int32_t joint = skel->remap[id];
-            if (joint != kQoSkelNoJoint && joint < skel->jointCount)
-                byJoint[joint] = &modifiers[i];
-        }
+    for (int32_t i = 0; modifiers && i < modifierCount; ++i) {
+        int32_t joint = QoSkelRemapJoint(skel, modifiers[i].joint);
+        if (joint >= 0)
+            byJoint[joint] = &modifiers[i];
     }
     const int32_t nodes = QoAnimChannelCount(anim);
     const int32_t components = QoAnimChannelComponents(anim);

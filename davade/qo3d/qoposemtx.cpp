@@ -29,14 +29,11 @@ void PoseModifierTable(const QoSkeleton* skel, const QoAnimPoseModifier** table)
     for (int32_t i = 0; i < kPoseTableJoints; ++i)
         table[i] = nullptr;
     const QoAnimPoseOptionWords& o = QoAnimPoseOptions;
-    if (!o.modifiers || !skel->remap)
+    if (!o.modifiers)
         return;
     for (int32_t i = 0; i < o.modifierCount; ++i) {
-        int32_t id = o.modifiers[i].jointId;
-        if (id >= skel->remapCount)
-            continue;
-        int32_t joint = skel->remap[id];
-        if (joint != kQoSkelNoJoint && joint < skel->jointCount && joint < kPoseTableJoints)
+        int32_t joint = QoSkelRemapJoint(skel, o.modifiers[i].jointId, kPoseTableJoints);
+        if (joint >= 0)
             table[joint] = &o.modifiers[i];
     }
 }

@@ -94,8 +94,9 @@ TEST_F(AnimSampleTest, SamplingFromALaterJointReadsTheSameValues) {
         QoAnimSample(a.data(), time, &all, 16, 0, nullptr, nullptr);
         QoAnimSample(a.data(), time, &late, 16, 3, nullptr, nullptr);
         for (int32_t i = 3 * kQoPoseJointFloats; i < 5 * kQoPoseJointFloats; ++i) {
-            if (i % 4 != 3)
-                EXPECT_EQ(all.values[i], late.values[i]) << time << " " << i;
+            if (i % 4 == 3)
+                continue;  // the spare slots are not written
+            EXPECT_EQ(all.values[i], late.values[i]) << time << " " << i;
         }
         QoAnimPoseRelease(&late);
         QoAnimPoseRelease(&all);
