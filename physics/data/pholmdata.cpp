@@ -885,6 +885,12 @@ PholmDataHeader* pholmDataFindPrepared(const void* block) {
 
 }  // namespace
 
+void PholmData_Release(const void* block) {
+    for (PholmDataPrepared& p : g_pholmDataPrepared)
+        if (p.block == block)
+            p = {};
+}
+
 void PholmData_SetSkipArrayVersions(int on) { g_pholmDataSkipArrayVersions = on; }
 void PholmData_SetSkipVersionWord(int on) { g_pholmDataSkipVersionWord = on; }
 
@@ -975,6 +981,7 @@ PholmDataHeader* PholmData_Prepare(void* block, size_t size, uint8_t** cursor, u
     if (first < 0)
         return pholmDataFindPrepared(block);
 
+    PholmData_Release(block);  // a fresh block at the place of an old one
     const int32_t savedSwap = QoFileGetSwapRead();
     PholmDataContext c{{}, {*cursor, limit}};
     c.r.base = static_cast<const uint8_t*>(block);

@@ -170,6 +170,10 @@ struct PholmDataHeader {
 // then left where it was. The byte-swap read switch is left as it was
 // found.
 PholmDataHeader* PholmData_Prepare(void* block, size_t size, uint8_t** cursor, uint8_t* limit);
+// A prepared block must stay where it is and unchanged while its records
+// are in use (current arrays are used in place); its owner releases it
+// before freeing or reusing the memory.
+void PholmData_Release(const void* block);
 // The checks of prepared records (Prepare runs them).
 bool PholmData_Validate(const PholmDataHeader* header);
 // Forgets every prepared block (for tests).

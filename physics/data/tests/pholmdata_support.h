@@ -7,6 +7,11 @@
 #include "physics/collision/tests/hull_builder.h"
 #include "physics/collision/tests/kdterrain_builder.h"
 #include "physics/data/pholmdata.h"
+#include "physics/data/pholmsceneinstance.h"
+#include "physics/dynamics/controller.h"
+#include "physics/dynamics/entity.h"
+#include "physics/dynamics/joint.h"
+#include "physics/dynamics/pholmworld.h"
 
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qomemfile.h"
@@ -333,4 +338,23 @@ inline void PholmTestWriteBlock(const PholmTestScene& s, int version, bool swapp
     QoMemFileClose(h);
     out->Resize(size);
     std::memcpy(out->bytes, bytes.data(), size);
+}
+
+// Takes everything an instance made out of the world and deletes it:
+// controllers (rag dolls were never added), joints, entities; then forgets.
+inline void PholmTestDeleteMade(PholmSceneInstance* instance, PholmWorld* world) {
+    for (int i = 0; i < instance->controllerCount; ++i) {
+        if (instance->controllers[i]->GetKind() != kPholmControllerRagDoll)
+            world->RemoveController(instance->controllers[i]);
+        delete instance->controllers[i];
+    }
+    for (int i = 0; i < instance->jointCount; ++i) {
+        world->RemoveJoint(instance->joints[i]);
+        delete instance->joints[i];
+    }
+    for (int i = 0; i < instance->entityCount; ++i) {
+        world->RemoveEntity(instance->entities[i]);
+        delete instance->entities[i];
+    }
+    instance->Forget();
 }

@@ -219,19 +219,9 @@ TEST_F(SceneInstanceTest, EntitiesJointsAndControllersIntoAWorld) {
     delete made;
     EXPECT_EQ(instance.MakeEntityByName("nobody"), nullptr);
 
-    world->RemoveController(contraption);
-    for (int i = 0; i < instance.jointCount; ++i) {
-        world->RemoveJoint(instance.joints[i]);
-        delete instance.joints[i];
-    }
-    for (int i = 0; i < instance.entityCount; ++i) {
-        world->RemoveEntity(instance.entities[i]);
-        delete instance.entities[i];
-    }
-    delete contraption;
-    delete world;
-    instance.Forget();
+    PholmTestDeleteMade(&instance, world);
     EXPECT_EQ(instance.entityCount + instance.jointCount + instance.controllerCount, 0);
+    delete world;
 }
 
 TEST_F(SceneInstanceTest, ControllerCapacityAndMissingData) {
@@ -334,9 +324,6 @@ TEST_F(SceneInstanceTest, PreparedBlockIntoAWorldAndBack) {
         world->Step(1.0f / 30.0f);
     // The rock has fallen onto the ground and rests there.
     EXPECT_NEAR(instance.entities[0]->GetMatrix().m[3][1], 0.5f, 0.1f);
-    for (int i = 0; i < instance.entityCount; ++i) {
-        world->RemoveEntity(instance.entities[i]);
-        delete instance.entities[i];
-    }
+    PholmTestDeleteMade(&instance, world);
     delete world;
 }
