@@ -31,13 +31,18 @@ void Contraption::AddToWorld(PholmWorld* w) {
     }
     for (int i = 0; i < joints.count; ++i) {
         const Joint* j = joints.items[i];
-        if (j && !j->bodiesCollide)
+        if (j && !j->bodiesCollide && Simulated(j))
             w->IgnorePair(j->bodyA, j->bodyB);
     }
     for (int i = 0; i < joints.count; ++i)
-        w->AddJoint(joints.items[i]);
+        if (Simulated(joints.items[i]))
+            w->AddJoint(joints.items[i]);
     for (int i = broken ? 1 : 0; i < bodies.count; ++i)
         w->AddEntity(bodies.items[i]);
+}
+
+bool Contraption::Simulated(const Joint* j) const {
+    return j && !(broken && (j->bodyA == bodies.items[0] || j->bodyB == bodies.items[0]));
 }
 
 void Contraption::RemoveFromWorld(PholmWorld* w) {
@@ -47,7 +52,8 @@ void Contraption::RemoveFromWorld(PholmWorld* w) {
         world->RemoveEntity(bodies.items[0]);
     } else {
         for (int i = 0; i < joints.count; ++i)
-            world->RemoveJoint(joints.items[i]);
+            if (Simulated(joints.items[i]))
+                world->RemoveJoint(joints.items[i]);
         for (int i = broken ? 1 : 0; i < bodies.count; ++i)
             world->RemoveEntity(bodies.items[i]);
     }

@@ -18,8 +18,9 @@ public:
     // Rigid bodies only. A piece added to an intact, armed contraption
     // stores its pose relative to body 0 in its matrix.
     void AddBody(Entity* entity) override;
-    // Intact and breakable: body 0 alone. Otherwise every joint, then the
-    // bodies (from body 1 once broken).
+    // Intact and breakable: body 0 alone. Otherwise the joints (once
+    // broken, those that do not hold body 0), then the bodies (from body 1
+    // once broken).
     void AddToWorld(PholmWorld* world) override;
     // The reverse of AddToWorld; forgets the world.
     void RemoveFromWorld(PholmWorld* world) override;
@@ -49,4 +50,7 @@ public:
 private:
     // Intact and breakable: only body 0 is simulated.
     bool Intact() const { return breakable && !broken; }
+    // A joint that goes into the world with the bodies: once broken, none
+    // that holds body 0, which stays out of the world.
+    bool Simulated(const Joint* joint) const;
 };

@@ -20,6 +20,10 @@ Contraption* ContraptionTestCrate(bool breakable, RigidBody* parts[3]) {
     auto* joint = new BallJoint(parts[1], parts[2]);
     joint->SetAnchor(P(0.0f, 5.0f, 0.0f));
     c->AddJoint(joint);
+    // A joint that holds the whole: never in the world once broken.
+    auto* toWhole = new BallJoint(parts[0], parts[1]);
+    toWhole->SetAnchor(P(-0.5f, 5.0f, 0.0f));
+    c->AddJoint(toWhole);
     return c;
 }
 
@@ -39,7 +43,7 @@ TEST_F(ContraptionTest, RequestsOnlyArmWhileIntact) {
     PholmWorld* w = NewWorld();
     w->AddController(solid);
     EXPECT_EQ(w->entityCount, 3);
-    EXPECT_EQ(w->jointCount, 1);
+    EXPECT_EQ(w->jointCount, 2);
     solid->SetMatrix(Pose(10.0f, 5.0f, 0.0f));
     EXPECT_NEAR(parts[2]->GetMatrix().m[3][0], 10.5f, 1e-5f);
     w->RemoveController(solid);
