@@ -108,12 +108,17 @@ struct PholmDataBump {
     void* Alloc(size_t n) {
         if (failed)
             return nullptr;
+        // The cursor itself may stand off a boundary after a hull's
+        // neighbour list.
+        uint8_t* start = reinterpret_cast<uint8_t*>(
+            pholmDataAlign16(reinterpret_cast<uintptr_t>(cursor)));
         const size_t rounded = pholmDataAlign16(n ? n : 1);
-        if (rounded > size_t(limit - cursor)) {
+        if (start > limit || rounded > size_t(limit - start)) {
             failed = true;
             return nullptr;
         }
-        void* block = cursor;
+        void* block = start;
+        cursor = start;
         std::memset(block, 0, rounded);
         cursor += rounded;
         return block;
