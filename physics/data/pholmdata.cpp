@@ -28,6 +28,8 @@ constexpr int32_t kPholmDataMaxCount = 0x7FFF;
 
 inline size_t pholmDataAlign16(size_t n) { return (n + 15) & ~size_t(15); }
 
+}  // namespace
+
 // ---- The bounded reader ---------------------------------------------------------
 
 struct PholmDataReader {
@@ -129,7 +131,7 @@ struct PholmDataBump {
     }
 };
 
-struct PholmDataContext {
+struct PholmDataStream {
     PholmDataReader r;
     PholmDataBump bump;
     PholmDataHeader* h = nullptr;
@@ -138,9 +140,11 @@ struct PholmDataContext {
     bool Failed() const { return r.failed || bump.failed; }
 };
 
+namespace {
+
 // An array's count and version; false (failed) for a count outside 0 to
 // `maxCount`.
-bool pholmDataHead(PholmDataContext* c, int32_t* count, int32_t* version, int32_t current,
+bool pholmDataHead(PholmDataStream* c, int32_t* count, int32_t* version, int32_t current,
                    int32_t maxCount = kPholmDataMaxCount) {
     *count = c->r.I32();
     *version = current;
@@ -157,7 +161,7 @@ bool pholmDataHead(PholmDataContext* c, int32_t* count, int32_t* version, int32_
 // Elements in place: current version, no swapping and a 16-byte aligned
 // start; the reader skips them.
 template <class T>
-const T* pholmDataInPlace(PholmDataContext* c, int32_t count, bool current) {
+const T* pholmDataInPlace(PholmDataStream* c, int32_t count, bool current) {
     if (!current || c->r.swap || (reinterpret_cast<uintptr_t>(c->r.base + c->r.at) & 15))
         return nullptr;
     const uint8_t* at = c->r.Here(sizeof(T) * size_t(count));
@@ -169,7 +173,7 @@ const T* pholmDataInPlace(PholmDataContext* c, int32_t count, bool current) {
 // A list of `count` plain values (floats or integers of one size), in place
 // when allowed, else copied (and swapped value by value).
 template <class T>
-const T* pholmDataList(PholmDataContext* c, int64_t count, int valueBytes, bool inPlace) {
+const T* pholmDataList(PholmDataStream* c, int64_t count, int valueBytes, bool inPlace) {
     c->r.Align16();
     if (count < 0 || count > 0x3FFFFFFF || c->Failed()) {
         c->r.failed = true;
@@ -193,7 +197,7 @@ const T* pholmDataList(PholmDataContext* c, int64_t count, int valueBytes, bool 
 
 // ---- Names and matrices -----------------------------------------------------------
 
-void pholmDataReadNameList(PholmDataContext* c, int32_t count) {
+void pholmDataReadNameList(PholmDataStream* c, int32_t count) {
     auto* names = c->bump.Array<const char*>(count);
     c->h->names = {names, count};
     for (int32_t i = 0; i < count && !c->Failed(); ++i) {
@@ -210,14 +214,14 @@ void pholmDataReadNameList(PholmDataContext* c, int32_t count) {
     }
 }
 
-void pholmDataReadNames(PholmDataContext* c) {
+void pholmDataReadNames(PholmDataStream* c) {
     int32_t count, version;
     if (!pholmDataHead(c, &count, &version, kPholmDataNamesVersion))
         return;
     pholmDataReadNameList(c, count);
 }
 
-void pholmDataReadMatrixElements(PholmDataContext* c, int32_t count, bool current) {
+void pholmDataReadMatrixElements(PholmDataStream* c, int32_t count, bool current) {
     if (const QoMtx* in = pholmDataInPlace<QoMtx>(c, count, current)) {
         c->h->matrices = {const_cast<QoMtx*>(in), count};
         return;
@@ -229,7 +233,7 @@ void pholmDataReadMatrixElements(PholmDataContext* c, int32_t count, bool curren
             m[i].m[k / 4][k % 4] = c->r.F32();
 }
 
-void pholmDataReadMatrices(PholmDataContext* c) {
+void pholmDataReadMatrices(PholmDataStream* c) {
     int32_t count, version;
     if (pholmDataHead(c, &count, &version, kPholmDataMatricesVersion))
         pholmDataReadMatrixElements(c, count, version == kPholmDataMatricesVersion);
@@ -346,7 +350,7 @@ void pholmDataReadEntity(PholmDataReader* r, PholmEntityRecord* e, int32_t v, bo
         e->motion = 2;
 }
 
-void pholmDataReadEntityElements(PholmDataContext* c, int32_t count, int32_t version) {
+void pholmDataReadEntityElements(PholmDataStream* c, int32_t count, int32_t version) {
     if (version > kPholmDataEntityVersion || (version < 9 && version != 0)) {
         c->r.failed = true;
         return;
@@ -365,7 +369,7 @@ void pholmDataReadEntityElements(PholmDataContext* c, int32_t count, int32_t ver
             e[i].clothList = pholmDataList<uint16_t>(c, e[i].clothCount, 2, true);
 }
 
-void pholmDataReadEntities(PholmDataContext* c) {
+void pholmDataReadEntities(PholmDataStream* c) {
     int32_t count, version;
     if (pholmDataHead(c, &count, &version, kPholmDataEntityVersion))
         pholmDataReadEntityElements(c, count, version);
@@ -429,7 +433,7 @@ void pholmDataReadShape(PholmDataReader* r, PholmShapeRecord* s, int32_t v) {
         s->a = s->b = s->c = 1.0f;
 }
 
-void pholmDataReadShapeElements(PholmDataContext* c, int32_t count, int32_t version) {
+void pholmDataReadShapeElements(PholmDataStream* c, int32_t count, int32_t version) {
     if (version > kPholmDataShapeVersion || version < 9) {
         c->r.failed = true;
         return;
@@ -440,7 +444,7 @@ void pholmDataReadShapeElements(PholmDataContext* c, int32_t count, int32_t vers
         pholmDataReadShape(&c->r, &s[i], version);
 }
 
-void pholmDataReadShapes(PholmDataContext* c) {
+void pholmDataReadShapes(PholmDataStream* c) {
     int32_t count, version;
     if (pholmDataHead(c, &count, &version, kPholmDataShapeVersion))
         pholmDataReadShapeElements(c, count, version);
@@ -487,7 +491,7 @@ void pholmDataReadOldJoint(PholmDataReader* r, PholmJointRecord* j) {
     std::memcpy(j->rotationB, j->rotationA, sizeof j->rotationB);
 }
 
-void pholmDataReadJoints(PholmDataContext* c) {
+void pholmDataReadJoints(PholmDataStream* c) {
     int32_t count, version;
     if (!pholmDataHead(c, &count, &version, kPholmDataJointVersion))
         return;
@@ -504,7 +508,7 @@ void pholmDataReadJoints(PholmDataContext* c) {
 
 // ---- Controllers --------------------------------------------------------------------
 
-void pholmDataReadControllers(PholmDataContext* c) {
+void pholmDataReadControllers(PholmDataStream* c) {
     int32_t count, version;
     if (!pholmDataHead(c, &count, &version, kPholmDataControllerVersion))
         return;
@@ -538,7 +542,7 @@ void pholmDataReadControllers(PholmDataContext* c) {
 
 // ---- Meshes -------------------------------------------------------------------------
 
-void pholmDataReadMeshArray(PholmDataContext* c, PholmDataArray<PholmMeshRecord>* out) {
+void pholmDataReadMeshArray(PholmDataStream* c, PholmDataArray<PholmMeshRecord>* out) {
     int32_t count, version;
     if (!pholmDataHead(c, &count, &version, kPholmDataMeshVersion))
         return;
@@ -566,7 +570,7 @@ void pholmDataReadMeshArray(PholmDataContext* c, PholmDataArray<PholmMeshRecord>
 
 // ---- Splines ------------------------------------------------------------------------
 
-void pholmDataReadSplines(PholmDataContext* c) {
+void pholmDataReadSplines(PholmDataStream* c) {
     int32_t count, version;
     if (!pholmDataHead(c, &count, &version, kPholmDataSplineVersion))
         return;
@@ -605,7 +609,7 @@ void pholmDataReadSplines(PholmDataContext* c) {
 
 // ---- Tile maps ----------------------------------------------------------------------
 
-void pholmDataReadTileMaps(PholmDataContext* c) {
+void pholmDataReadTileMaps(PholmDataStream* c) {
     int32_t count, version;
     if (!pholmDataHead(c, &count, &version, kPholmDataTileMapVersion))
         return;
@@ -632,7 +636,7 @@ void pholmDataReadTileMaps(PholmDataContext* c) {
 
 // ---- Convex hulls -------------------------------------------------------------------
 
-void pholmDataReadHulls(PholmDataContext* c) {
+void pholmDataReadHulls(PholmDataStream* c) {
     int32_t count, version;
     if (!pholmDataHead(c, &count, &version, kPholmDataHullVersion))
         return;
@@ -679,7 +683,7 @@ void pholmDataReadHulls(PholmDataContext* c) {
 
 // ---- Terrains -----------------------------------------------------------------------
 
-void pholmDataReadTerrains(PholmDataContext* c) {
+void pholmDataReadTerrains(PholmDataStream* c) {
     int32_t count, version;
     if (!pholmDataHead(c, &count, &version, kPholmDataTerrainVersion))
         return;
@@ -766,7 +770,7 @@ void pholmDataReadTerrains(PholmDataContext* c) {
 
 // ---- Version 9 -------------------------------------------------------------------
 
-void pholmDataReadVersion9(PholmDataContext* c) {
+void pholmDataReadVersion9(PholmDataStream* c) {
     PholmDataReader& r = c->r;
     auto count = [&](int32_t maxCount) {
         const int32_t n = r.I32();
@@ -862,7 +866,7 @@ void pholmDataIntoBodyFrame(const PholmDataHeader* h, int16_t body, float* point
     rotation[3] = out.w;
 }
 
-void pholmDataFinish(PholmDataContext* c) {
+void pholmDataFinish(PholmDataStream* c) {
     PholmDataHeader* h = c->h;
     if (c->entityVersion >= 1 && c->entityVersion <= 15)
         for (int32_t k = 0; k < h->controllers.count; ++k) {
@@ -976,6 +980,55 @@ bool PholmData_Validate(const PholmDataHeader* h) {
     return true;
 }
 
+void PholmData_ReadArrays(PholmDataHeader* header, PholmDataStream* stream) {
+    if (!header || !stream)
+        return;
+    PholmDataStream& c = *stream;
+    c.h = header;
+    const int32_t version = header->version;
+    switch (version) {
+        case 19:
+            c.r.Skip(96);  // the rest of the stored header
+            c.r.Align16();
+            [[fallthrough]];
+        case 18:
+        case 17:
+            pholmDataReadNames(&c);
+            pholmDataReadMatrices(&c);
+            pholmDataReadEntities(&c);
+            pholmDataReadMeshArray(&c, &c.h->meshes);
+            pholmDataReadJoints(&c);
+            pholmDataReadShapes(&c);
+            pholmDataReadSplines(&c);
+            pholmDataReadControllers(&c);
+            if (version >= 19)
+                pholmDataReadTileMaps(&c);
+            pholmDataReadHulls(&c);
+            pholmDataReadTerrains(&c);
+            if (version >= 18)
+                pholmDataReadMeshArray(&c, &c.h->dynamicMeshes);
+            break;
+        case 16:
+            pholmDataReadNames(&c);
+            pholmDataReadMatrices(&c);
+            pholmDataReadMeshArray(&c, &c.h->meshes);
+            pholmDataReadShapes(&c);
+            pholmDataReadEntities(&c);
+            pholmDataReadJoints(&c);
+            pholmDataReadSplines(&c);
+            pholmDataReadControllers(&c);
+            pholmDataReadHulls(&c);
+            pholmDataReadTerrains(&c);
+            break;
+        case 9:
+            pholmDataReadVersion9(&c);
+            break;
+        default:  // 10 to 15 and unknown versions
+            c.r.failed = true;
+            break;
+    }
+}
+
 PholmDataHeader* PholmData_Prepare(void* block, size_t size, uint8_t** cursor, uint8_t* limit) {
     if (!block || !cursor || !*cursor || !limit || *cursor > limit)
         return nullptr;
@@ -988,7 +1041,7 @@ PholmDataHeader* PholmData_Prepare(void* block, size_t size, uint8_t** cursor, u
 
     PholmData_Release(block);  // a fresh block at the place of an old one
     const int32_t savedSwap = QoFileGetSwapRead();
-    PholmDataContext c{{}, {*cursor, limit}};
+    PholmDataStream c{{}, {*cursor, limit}};
     c.r.base = static_cast<const uint8_t*>(block);
     c.r.size = size;
     if (uint32_t(first) > 65000)
@@ -998,47 +1051,7 @@ PholmDataHeader* PholmData_Prepare(void* block, size_t size, uint8_t** cursor, u
     c.h = c.bump.Array<PholmDataHeader>(1);
     if (c.h) {
         c.h->version = version;
-        switch (version) {
-            case 19:
-                c.r.Skip(96);  // the rest of the stored header
-                c.r.Align16();
-                [[fallthrough]];
-            case 18:
-            case 17:
-                pholmDataReadNames(&c);
-                pholmDataReadMatrices(&c);
-                pholmDataReadEntities(&c);
-                pholmDataReadMeshArray(&c, &c.h->meshes);
-                pholmDataReadJoints(&c);
-                pholmDataReadShapes(&c);
-                pholmDataReadSplines(&c);
-                pholmDataReadControllers(&c);
-                if (version >= 19)
-                    pholmDataReadTileMaps(&c);
-                pholmDataReadHulls(&c);
-                pholmDataReadTerrains(&c);
-                if (version >= 18)
-                    pholmDataReadMeshArray(&c, &c.h->dynamicMeshes);
-                break;
-            case 16:
-                pholmDataReadNames(&c);
-                pholmDataReadMatrices(&c);
-                pholmDataReadMeshArray(&c, &c.h->meshes);
-                pholmDataReadShapes(&c);
-                pholmDataReadEntities(&c);
-                pholmDataReadJoints(&c);
-                pholmDataReadSplines(&c);
-                pholmDataReadControllers(&c);
-                pholmDataReadHulls(&c);
-                pholmDataReadTerrains(&c);
-                break;
-            case 9:
-                pholmDataReadVersion9(&c);
-                break;
-            default:  // 10 to 15 and unknown versions
-                c.r.failed = true;
-                break;
-        }
+        PholmData_ReadArrays(c.h, &c);
     }
     QoFileSetSwapRead(savedSwap);
     if (c.Failed() || !PholmData_Validate(c.h))

@@ -174,6 +174,13 @@ PholmDataHeader* PholmData_Prepare(void* block, size_t size, uint8_t** cursor, u
 // are in use (current arrays are used in place); its owner releases it
 // before freeing or reusing the memory.
 void PholmData_Release(const void* block);
+// The reading state of a block being prepared: the bounded stream over its
+// bytes and the allocator of its records.
+struct PholmDataStream;
+// Reads the arrays of a block of the header's version from the stream
+// (positioned after the version word) into the header; a version it does
+// not read, a short stream or a full allocator marks the stream failed.
+void PholmData_ReadArrays(PholmDataHeader* header, PholmDataStream* stream);
 // The checks of prepared records (Prepare runs them).
 bool PholmData_Validate(const PholmDataHeader* header);
 // Forgets every prepared block (for tests).
