@@ -68,6 +68,9 @@ void PhysicsDataBenchPrepare(benchmark::State& state, PholmTestBlock* block) {
             state.SkipWithError("refused");
         benchmark::DoNotOptimize(h);
     }
+    // The block as written again, for the next run.
+    std::memcpy(block->bytes, &version, 4);
+    PholmData_Release(block->bytes);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(block->size));
     state.counters["block_MB"] = double(block->size) / 1e6;
 }
