@@ -509,6 +509,10 @@ int PholmRagDoll::StartGetUp(const void* animation, float time) {
             break;
         const PholmVec origin = {0.0f, 0.0f, 0.0f, 1.0f};
         glue->SetFrameParts({q.x, q.y, q.z, q.w}, origin, PholmQuatIdentity(), origin);
+        // The angles only: with zero offsets the point rows would pull the
+        // two bodies' origins together; the rag doll's own joints keep the
+        // limbs joined.
+        glue->SetLimits(0.0f, kRagDollFloatMax);
         glue->bodiesCollide = 1;
         if (!getUpJoints.Append(glue)) {
             delete glue;

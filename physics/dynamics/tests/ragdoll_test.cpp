@@ -192,6 +192,7 @@ TEST_F(RagDollTest, WorldGetUpJointsAndChoosingAGetUp) {
     auto* glue = static_cast<GlueJoint*>(doll->getUpJoints.items[0]);
     EXPECT_NEAR(std::fabs(glue->orientationA.z), std::sqrt(0.5f), 1e-5f);
     EXPECT_EQ(glue->bodiesCollide, 1);
+    EXPECT_EQ(glue->linearLimit, 0.0f);  // angles only
 
     PholmWorld* w = NewWorld();
     w->AddController(doll);
@@ -203,6 +204,10 @@ TEST_F(RagDollTest, WorldGetUpJointsAndChoosingAGetUp) {
     EXPECT_EQ(w->jointCount, 2);
     for (int i = 0; i < 5; ++i)
         w->Step(1.0f / 30.0f);
+    // The limbs stay apart: the glue holds their angles, not their origins.
+    const PholmVec gap = PholmVecSub3(PholmMtxOrigin(doll->bodies.items[1]->GetMatrix()),
+                                      PholmMtxOrigin(doll->bodies.items[0]->GetMatrix()));
+    EXPECT_GT(PholmVecDot3(gap, gap), 0.5f);
     doll->RemoveGetUpJoints();
     EXPECT_EQ(doll->getUpJoints.count, 0);
     EXPECT_EQ(w->jointCount, 1);
