@@ -95,6 +95,7 @@ void QoControllerManager::Reset() {
     deadzone = kCtrlDeadzone;
     captureThreshold = kCtrlCaptureThreshold;
     rampTime = kCtrlRampTime;
+    controlList[0] = -1;
     QoInputLoadMappings();
     PrepareKeyboardSlots(g_qoInputDevices.keyboard != nullptr);
     if (g_ctrlResetHook)

@@ -13,6 +13,7 @@
 // capture of a device's first input. Everything runs on the main thread.
 #pragma once
 
+#include "davade/pc/qopadmapping.h"
 #include "platform/com.h"
 #include "platform/input.h"
 
@@ -226,8 +227,23 @@ public:
     int32_t extra[2];
     QoVirtualControl controls[kQoInputControls];
     const uint8_t* keys;  // the current keyboard state, null before the first poll
+    // The custom mapping tables: A is stored in the per-user folder, B only
+    // searched. An entry with an empty name and product id 0 is free.
+    QoPadMapping customA[kQoPadMappingCustomCount];
+    QoPadMapping customB[kQoPadMappingCustomCount];
+    // The controls the conflict checks consider, ended by a negative value;
+    // a negative first entry means all 32.
+    int8_t controlList[kQoInputControls + 1];
 
     void Reset();
+    // Applies the record (null: none) to the slot's assignments, or with the
+    // player switch to the player's table (the slot becoming the player's
+    // device): see davade/pc/qopadmapping.cpp.
+    void ApplyMapping(const QoPadMapping* record, int32_t slot, int32_t playerSwitch,
+                      int32_t player);
+    // Builds a record from the slot's (or the player's) assignments.
+    void BuildMapping(int32_t slot, QoPadMapping* out, int32_t playerSwitch, int32_t player,
+                      int32_t variant);
     // One slot's read for the frame; writes its pad and returns 1 when the
     // state was read in this call.
     int UpdateDevice(int32_t slot, QoInputPadOutput* out);
@@ -354,5 +370,5 @@ void QoInputSetControlFilter(QoInputControlFilter filter);
 QoInputControlFilter QoInputGetControlFilter();
 
 // The devices' record and the manager back to their start (the manager freed,
-// devices released).
+// devices released), with the prompt player and the key names.
 void QoInputResetForTests();

@@ -4,7 +4,9 @@
 
 #include "davade/pc/qoframetime.h"
 #include "davade/pc/qoinputrescan.h"
+#include "davade/pc/qoinputnames.h"
 #include "davade/pc/qoinputseams.h"
+#include "davade/pc/qopadrumble.h"
 #include "davade/qocore/qostr.h"
 #include "platform/com_wmi.h"
 
@@ -405,6 +407,8 @@ void QoInputResetForTests() {
     QoInputSetControlFilter(nullptr);
     InputDevStartValues();
     QoInputRescanRequest = QoInputRescanRecord{};
+    QoPadRumbleResetForTests();
+    QoInputNamesResetForTests();
 }
 
 // ---------------------------------------------------------------------------

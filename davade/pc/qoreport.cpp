@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-QoDebugLogRecord QoDebugLog = {0, 0, 0, 0};
+QoDebugLogRecord QoDebugLog = {};
 
 namespace {
 
@@ -283,5 +283,5 @@ void QoReportResetForTests() {
     g_debugOff.store(0);
     g_console.store(0);
     g_downgrade.store(0);
-    QoDebugLog = QoDebugLogRecord{0, 0, 0, 0};
+    QoDebugLog = QoDebugLogRecord{};
 }

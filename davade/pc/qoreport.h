@@ -22,12 +22,47 @@
 using QoReporter = int (*)(const char* format, ...);
 using QoReportHook = void (*)(const char* line);
 
-// The debug log object every reporter hands to its sink.
+// One vertex of the log window's frame: screen position, rhw and colour.
+struct QoDebugLogVertex {
+    float x, y, z, rhw;
+    uint32_t colour;
+};
+
+// The debug log object every reporter hands to its sink. It can also be shown
+// as a console window of bevelled rectangles: its style, rectangle and frame
+// mesh (drawn by the render device) live here too.
 struct QoDebugLogRecord {
     uint8_t open;            // the log object is in use
     uint8_t sendToDebugger;  // the debug sink writes to the debugger output
     int fileHandle;          // engine file handle of "Log.txt"
     uint8_t fileOpen;
+
+    // Style.
+    int32_t styleWords[3];
+    int32_t fontSize;
+    char fontName[32];
+    uint8_t styleByte;
+    uint32_t faceColour;
+    uint32_t lightColour;
+    uint32_t darkColour;
+    uint32_t panelColour;
+    const QoDebugLogRecord* styleSource;
+    // Window rectangle in screen pixels.
+    float top, left, right, bottom;
+    // Frame: window, text panel and input line, 18 vertices each.
+    QoDebugLogVertex frame[3][18];
+
+    // The construction: the rectangle (100, 100)-(600, 500), the default
+    // style, the frame; with `logging` it opens "Log.txt" and writes
+    // "-- Log Started --\n\n".
+    void Construct(int logging);
+    void ApplyDefaultStyle();
+    void BuildFrame();
+    // Format into the shared line buffer (nothing for a null format); the
+    // leading arguments are ignored.
+    void Printf(int a, int b, int c, int d, const char* format, ...)
+        __attribute__((format(printf, 6, 7)));
+    void Printf(int a, const char* format, ...) __attribute__((format(printf, 3, 4)));
 };
 extern QoDebugLogRecord QoDebugLog;
 
@@ -87,6 +122,9 @@ using QoLogWriter = int (*)(int handle, const void* text, int length);
 void QoSetLogWriter(QoLogWriter writer);
 // Makes the file layer's QoFileWrite the log file's writer.
 void QoSetLogWriterFile();
+
+// The log window's shared line buffer (what Printf wrote last).
+const char* QoDebugLogLine();
 
 // Puts every switch, hook and the log object back to their start values.
 void QoReportResetForTests();

@@ -2,6 +2,7 @@
 
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qomtlsetup.h"
+#include "davade/qo3d/qomtlstate.h"
 #include "davade/qo3d/qorenderbuffer.h"
 
 constinit QoDrawListStatsRecord QoDrawListStats = {};

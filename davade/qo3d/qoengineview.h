@@ -43,9 +43,11 @@ struct QoEngineView {
     // fills the set of the half it builds in, the render thread replays the
     // set of the half handed over. Null slots are empty.
     QoDrawList* slots[2][kQoEngineViewSlots];
-    uint32_t clearFlags;  // engine clear flags (QoRndrClear)
-    uint32_t clearColour;
-    float clearDepth;
+    // Engine clear flags (QoRndrClear), colour and depth; before the program
+    // sets them: colour, depth and stencil (0xB00), grey, the far plane.
+    uint32_t clearFlags = 0xB00;
+    uint32_t clearColour = 0xFF808080;
+    float clearDepth = 1.0f;
     const plat::ui::Rect* clearRects;  // null: the whole target
     uint32_t clearRectCount;
     QoCamera* camera;

@@ -192,6 +192,11 @@ struct QoMaterial {
     // The values of its generated shader's per-material constants.
     QoShaderConstValues constValues;
     QoMtlSetupInputs setup;
+    // What scene texture animations write beyond the attribute block's
+    // layer textures: the further texture slots (0 for kinds 5 and 10, 1 to
+    // 4 for kinds 6 to 9) and two texture-coordinate offsets per layer.
+    int32_t animTextures[5];
+    float layerUvOffset[kQoShaderLayers][2];
 };
 
 // Field helpers.

@@ -7,6 +7,7 @@
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qoshadermgr.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotextable.h"
 #include "davade/qomath/qomtx.h"

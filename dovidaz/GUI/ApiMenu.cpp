@@ -1,5 +1,6 @@
 #include "dovidaz/GUI/ApiMenu.h"
 
+#include "davade/pc/qoplathelpers.h"
 #include "davade/pc/qoreport.h"
 
 constinit ApiMenuStack g_apiMenuStack = {};
@@ -12,7 +13,10 @@ constinit ApiMenuPageCheck g_apiMenuPageCheck = nullptr;
 
 }  // namespace
 
-void ApiMenu_Reset() { g_apiMenuStack.depth = 0; }
+void ApiMenu_Reset() {
+    g_apiMenuStack.depth = 0;
+    QoMenuPageHook(kQoMenuPageReset, -1);
+}
 
 int32_t ApiMenu_PushPage(int32_t page, int32_t argument, int32_t parent) {
     if (!g_apiMenuPageCheck || !g_apiMenuPageCheck(page)) {
@@ -25,6 +29,7 @@ int32_t ApiMenu_PushPage(int32_t page, int32_t argument, int32_t parent) {
         return 0;
     }
     s.entries[s.depth++] = {page, argument, parent};
+    QoMenuPageHook(kQoMenuPagePush, page);
     return 1;
 }
 
@@ -32,6 +37,7 @@ int32_t ApiMenu_PopPage() {
     if (g_apiMenuStack.depth == 0)
         return 0;
     --g_apiMenuStack.depth;
+    QoMenuPageHook(kQoMenuPagePop, g_apiMenuStack.entries[g_apiMenuStack.depth].page);
     return 1;
 }
 

@@ -20,10 +20,12 @@ void ForgetBlocks() {
     g_memStress.live = 0;
 }
 
+}  // namespace
+
 // The saved manager with its free blocks set aside: the passes then take
 // memory only past the saved cursor, so the link words inside blocks that
 // were free when the manager was saved stay intact for the final restore.
-void StartFromSaved(MemoryManager* manager) {
+void MemStress_StartFromSaved(MemoryManager* manager) {
     MemStress_RestoreManager(manager);
     for (int i = 0; i < MemoryManager::kBucketCount; ++i) {
         manager->bucketHeads[i] = nullptr;
@@ -34,8 +36,6 @@ void StartFromSaved(MemoryManager* manager) {
     manager->freeListHead = nullptr;
     manager->freeListCount = 0;
 }
-
-}  // namespace
 
 void MemStress_InitOrder(MemoryManager*) {
     for (int i = 0; i < kMemStressSlots; ++i) {
@@ -86,10 +86,7 @@ void MemStress_AllocSum(MemoryManager* manager) {
     manager->FreeMem(block, size, false);
 }
 
-void MemStress_FreeOrderPass(MemoryManager* manager, int32_t order, bool withAllocSum) {
-    StartFromSaved(manager);
-    if (withAllocSum)
-        MemStress_AllocSum(manager);
+void MemStress_AllocFillFree(MemoryManager* manager, int32_t order) {
     for (int i = 0; i < kMemStressSlots; ++i) {
         MemStressSlot& slot = g_memStress.slots[i];
         slot.block = manager->AllocMem(BlockSize(slot), 4, nullptr);
@@ -104,6 +101,13 @@ void MemStress_FreeOrderPass(MemoryManager* manager, int32_t order, bool withAll
         manager->FreeMem(slot.block, BlockSize(slot), false);
         slot.block = nullptr;
     }
+}
+
+void MemStress_FreeOrderPass(MemoryManager* manager, int32_t order, bool withAllocSum) {
+    MemStress_StartFromSaved(manager);
+    if (withAllocSum)
+        MemStress_AllocSum(manager);
+    MemStress_AllocFillFree(manager, order);
     manager->Defrag();
 }
 
@@ -113,7 +117,7 @@ void MemStress_FreeOrderPasses(MemoryManager* manager, bool withAllocSum) {
 }
 
 void MemStress_Churn(MemoryManager* manager) {
-    StartFromSaved(manager);
+    MemStress_StartFromSaved(manager);
     for (int32_t pass = 0; pass < kMemStressChurnPasses || g_memStress.live > 0; ++pass) {
         uint32_t allowance = pass < kMemStressChurnPasses ? (QoRand() & 15) : 0;
         for (MemStressSlot& slot : g_memStress.slots) {

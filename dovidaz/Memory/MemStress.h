@@ -46,16 +46,21 @@ void MemStress_SaveManager(MemoryManager* manager);
 // left as it is now) and puts the region's cursor word back.
 void MemStress_RestoreManager(MemoryManager* manager);
 void MemStress_AllocSum(MemoryManager* manager);
+// The saved manager put back with its free blocks set aside, so that what
+// follows takes memory only past the saved cursor.
+void MemStress_StartFromSaved(MemoryManager* manager);
+// Every slot takes max(size, 8) bytes (alignment 4) filled with its slot
+// number, then all are freed in slot order (order 0), reverse slot order (1)
+// or permutation order (2).
+void MemStress_AllocFillFree(MemoryManager* manager, int32_t order);
 // From the saved manager (its free blocks set aside): 1024 passes of taking up
 // to QoRand() & 15 blocks each and freeing them in the pass after, then more
 // passes until no block is held.
 void MemStress_Churn(MemoryManager* manager);
 
-// The free-order passes: from the saved manager (its free blocks set aside),
-// every slot takes max(size, 8)
-// bytes filled with its slot number, then all are freed in slot order (order
-// 0), reverse slot order (1) or permutation order (2), and the manager is
-// defragmented. withAllocSum begins the pass with MemStress_AllocSum.
+// The free-order passes: from the saved manager (MemStress_StartFromSaved),
+// MemStress_AllocFillFree, and the manager is defragmented. withAllocSum
+// begins the pass with MemStress_AllocSum.
 enum : int32_t { kMemStressSlotOrder = 0, kMemStressReverseOrder = 1, kMemStressPermutation = 2 };
 void MemStress_FreeOrderPass(MemoryManager* manager, int32_t order, bool withAllocSum);
 // The three passes in turn, each with or without MemStress_AllocSum first.

@@ -1,0 +1,35 @@
+// Pad rumble and the prompt player.
+//
+// The motor call drives the two vibration motors of a pad of users 0 to 3;
+// the sound side times the rumble and calls it. The prompt player is the
+// player whose device the menus follow and whose buttons the prompts name;
+// menu code pushes and pops it around nested screens.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t kQoPromptStackDepth = 32;
+
+// Slots 0 to 3: low-frequency speed = the slot's low gain x strength / 256,
+// high-frequency speed = the high gain when `on`, else 0; returns the pad's
+// result (0 success). Other slots do nothing and return non-zero.
+uint32_t QoPadSetMotors(int32_t slot, int32_t on, int32_t strength);
+
+void QoInputSetPromptDevice(int32_t player);
+// The prompt player; negative for none.
+int32_t QoInputGetPromptDevice();
+// Pushes the current prompt player and makes `player` current when the stack
+// has room; returns the previous prompt player either way.
+int32_t QoInputPushPromptDevice(int32_t player);
+// Pops into the prompt player and returns it; an empty stack returns the
+// current one unchanged.
+int32_t QoInputPopPromptDevice();
+
+// The player's device (assigned and active) is an XInput pad slot, a keyboard
+// slot, a keyboard slot with the mouse; players 4 and above give false.
+int32_t QoInputPlayerIsXInput(int32_t player);
+int32_t QoInputPlayerIsKeyboard(int32_t player);
+int32_t QoInputPlayerIsMouseKeyboard(int32_t player);
+int32_t QoInputPlayerUsesMouse(int32_t player);
+
+void QoPadRumbleResetForTests();
