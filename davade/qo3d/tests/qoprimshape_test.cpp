@@ -4,11 +4,13 @@
 
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qodrawlist.h"
+#include "davade/qo3d/qolayout.h"
 #include "davade/qo3d/qomesh.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qoprimshape.h"
 #include "davade/qo3d/qorenderlist.h"
+#include "davade/qo3d/qortimage.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qomath/qomtx.h"
 
@@ -298,6 +300,51 @@ TEST_F(PrimShapes, PolylinesStripsAndAxes) {
     b = Batches(List3d(), 5);
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(b[0].record, r);
+}
+
+TEST_F(PrimShapes, RenderTargetImageQuads) {
+    QoMaterial* material = QoMtlCreate(-1, 0);
+    material->textureHandle = 3;
+    QoRtArea area{nullptr, nullptr, 64, 64, 0.5f, 0, 0.75f, 0.25f};
+    QoRtImage im{};
+    im.fullWidth = im.fullHeight = 64;
+    im.area = &area;
+    im.ua = 0.5f, im.va = 0, im.ub = 0.75f, im.vb = 0.25f;
+    im.material = material;
+    im.width = 4, im.height = 2;
+    QoMtxSetIdentity(&im.world);
+    QoRtImageQuadsDrawn = 0;
+
+    QoRtImageDraw2d(&im, 1, 2, 3, 4, 1);
+    EXPECT_EQ(QoPrimSlots[0].coordDepth, 0) << "the mode pushed and popped";
+    auto b = Batches(List2d(), 0x25);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].record->primitiveType, 1);
+    ASSERT_EQ(b[0].count, 4);
+    const float corners[4][4] = {
+        {1, 2, 0.5f, 0}, {4, 2, 0.75f, 0}, {1, 6, 0.5f, 0.25f}, {4, 6, 0.75f, 0.25f}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(V(b[0], 0x25, i)[0], corners[i][0]) << i;
+        EXPECT_EQ(V(b[0], 0x25, i)[1], corners[i][1]) << i;
+        EXPECT_EQ(V(b[0], 0x25, i)[4], corners[i][2]) << i;
+        EXPECT_EQ(V(b[0], 0x25, i)[5], corners[i][3]) << i;
+    }
+    EXPECT_EQ(Colour(b[0], 0x25, 0), 0x80808080u);
+
+    QoDrawListClear(&material->renderList->list);
+    QoRtImageDraw3d(&im, 0.5f);
+    b = Batches(material->renderList->list, 0x25);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(V(b[0], 0x25, 0)[0], -2.0f);
+    EXPECT_EQ(V(b[0], 0x25, 0)[1], 1.0f);
+    EXPECT_EQ(Colour(b[0], 0x25, 0) >> 24, 64u) << "alpha = fade x 128";
+    EXPECT_EQ(im.area, &area) << "no corners: the area stays";
+
+    im.area = nullptr;
+    QoDrawListClear(&material->renderList->list);
+    QoRtImageDraw3d(&im, 1.0f);
+    EXPECT_TRUE(Batches(material->renderList->list, 0x25).empty()) << "no area: nothing drawn";
+    EXPECT_EQ(QoRtImageQuadsDrawn, 3);
 }
 
 }  // namespace
