@@ -302,6 +302,20 @@ TEST_F(PrimShapes, PolylinesStripsAndAxes) {
     EXPECT_EQ(b[0].record, r);
 }
 
+TEST_F(PrimShapes, WireSphereIsFiveHundredTwelveLines) {
+    GiveBuffer(1 << 19);  // room for 512 draw records this frame
+    const QoVec centre = {1, 2, 3};
+    QoPrimSphereWire3d(&centre, 2.0f, 0xFFFFFFFFu, 0.5f);
+    // Each line takes its two vertices and one spare: 8 bands x 32 cells x 2 pieces.
+    EXPECT_EQ(QoPrimBuffers[5].used, 8u * 32u * 2u * 3u);
+    // The last piece is the parallel at the lower pole: radius 0, height -s r.
+    const float* last = reinterpret_cast<const float*>(QoPrimSlots[0].start);
+    EXPECT_NEAR(last[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(last[1], 2.0f - 1.0f, 1e-5f);
+    EXPECT_NEAR(last[5 + 0], 1.0f, 1e-5f);
+    EXPECT_NEAR(last[5 + 2], 3.0f, 1e-5f);
+}
+
 TEST_F(PrimShapes, RenderTargetImageQuads) {
     QoMaterial* material = QoMtlCreate(-1, 0);
     material->textureHandle = 3;
