@@ -7,9 +7,9 @@ QO_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbench
              ccache mold libsdl2-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev
              libsquish-dev zlib1g-dev libpng-dev)
 # Only bench.sh installs these: the peers the benchmarks run beside our code
-# (Bullet for physics; libmcpp for the shader preprocessor; Mesa's llvmpipe
-# through EGL or OSMesa for rendering).
-QO_BENCH_PACKAGES=(libbullet-dev libmcpp-dev libegl-dev libgles-dev libegl-mesa0
+# (Bullet for physics; libmcpp for the shader preprocessor; glm for the joint
+# chains; Mesa's llvmpipe through EGL or OSMesa for rendering).
+QO_BENCH_PACKAGES=(libbullet-dev libmcpp-dev libegl-dev libgles-dev libegl-mesa0 libglm-dev
                    libgl1-mesa-dri libosmesa6-dev)
 
 # qo_install_packages [further packages]: the shared list and any given.

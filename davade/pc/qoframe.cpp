@@ -9,6 +9,7 @@
 #include "davade/pc/qopad.h"
 #include "davade/pc/qopump.h"
 #include "davade/pc/qorenderthread.h"
+#include "davade/qo3d/qoanimchannels.h"
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
@@ -166,6 +167,7 @@ int QoSystemTick(int) {
                              : 0.0f;
     QoLastTickStamp = FrameNow();
     QoDrawListFrameReset();
+    QoAnimScratchFrameReset();
     FrameRun(steps.endOfTick[0]);
     FrameRun(steps.endOfTick[1]);
     return 1;

@@ -3,6 +3,7 @@
 #include "davade/pc/qoinput.h"
 #include "davade/pc/qoinputseams.h"
 #include "davade/pc/qolanguage.h"
+#include "davade/pc/qopad.h"
 #include "davade/pc/qopadrumble.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qogametext.h"

@@ -66,7 +66,6 @@ constexpr const char* kEngineViewOpNames[kQoRopCount] = {
     "PassAppend",
     "ViewClear",
     "SetCamera",
-    "Prim2D",
 };
 
 bool EngineViewValid(int32_t view) { return view >= 0 && view < kQoEngineViews; }
@@ -138,13 +137,6 @@ void QoRndrPassPop() {
 }
 
 int32_t QoRndrPassDepth() { return g_engineViewPassDepth; }
-
-void QoRndrSetViewport(float x, float y, float width, float height, int32_t clamp) {
-    QoRndrViewportFraction = {x, y, width, height};
-    QoRndrViewportClamp = clamp;
-    bool full = x == 0.0f && y == 0.0f && width == 1.0f && height == 1.0f;
-    QoRenderTraceAdd(kQoRopViewport, -1, full ? 1 : 0);
-}
 
 void QoViewSelectLights(int32_t view) { QoRenderTraceAdd(kQoRopViewLights, view, 0); }
 
@@ -250,4 +242,5 @@ void QoEngineViewResetForTests() {
         c = QoCaptureRecord{};
     QoRenderTrace.count = 0;
     QoRndrViewportClamp = 0;
+    QoViewResetForTests();
 }

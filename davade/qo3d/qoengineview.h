@@ -10,6 +10,7 @@
 // the order and the conditions of a rendered frame can be checked.
 #pragma once
 
+#include "davade/qo3d/qoview.h"
 #include "platform/ui_window.h"
 
 #include <cstdint>
@@ -42,9 +43,11 @@ struct QoEngineView {
     // fills the set of the half it builds in, the render thread replays the
     // set of the half handed over. Null slots are empty.
     QoDrawList* slots[2][kQoEngineViewSlots];
-    uint32_t clearFlags;  // engine clear flags (QoRndrClear)
-    uint32_t clearColour;
-    float clearDepth;
+    // Engine clear flags (QoRndrClear), colour and depth; before the program
+    // sets them: colour, depth and stencil (0xB00), grey, the far plane.
+    uint32_t clearFlags = 0xB00;
+    uint32_t clearColour = 0xFF808080;
+    float clearDepth = 1.0f;
     const plat::ui::Rect* clearRects;  // null: the whole target
     uint32_t clearRectCount;
     QoCamera* camera;
@@ -105,10 +108,9 @@ void QoRndrPassPop();
 int32_t QoRndrPassDepth();
 
 // The current viewport as fractions of the target: kept in
-// QoRndrViewportFraction (davade/qo3d/qodevicelayer.h), the clamp switch in
-// QoRndrViewportClamp.
+// QoRndrViewportFraction (davade/qo3d/qodevicelayer.h), the clip switch in
+// QoRndrViewportClamp; QoRndrSetViewport is in davade/qo3d/qoview.h.
 extern int32_t QoRndrViewportClamp;
-void QoRndrSetViewport(float x, float y, float width, float height, int32_t clamp);
 // The view's selected lights; the view made current; its scene set-up
 // (camera, shadows) and pass preparation; its scene finished; its lights and
 // two per-frame words cleared; its end in the device layer.
@@ -204,7 +206,6 @@ enum QoRenderOp : uint8_t {
     kQoRopPassAppend,  // arg: the pass count after it
     kQoRopViewClear,   // arg: the clear flags
     kQoRopSetCamera,   // arg: the camera's pool index (-1 the main camera)
-    kQoRopPrim2D,      // arg: the vertex count drawn
     kQoRopCount
 };
 

@@ -8,13 +8,66 @@
 
 #include <cstdint>
 
-struct QoQFnt;  // a bitmap font
+#include "davade/qomath/qotypes.h"
+
+struct QoMaterial;
+
+// The draw block of a font: colour, pen and world matrix of the next draw,
+// and the font's scales.
+struct alignas(16) QoQFntDrawBlock {
+    uint32_t colour;
+    float x, y, z;
+    QoMtx world;
+    float scaleX, scaleY;
+};
+
+// One glyph's cell in the texture: left, top and advance width, in texels.
+struct QoQFntGlyph {
+    float x, y, advance;
+};
+// The character map: sorted by code ascending.
+struct QoQFntMapEntry {
+    uint16_t code;
+    uint16_t glyph;
+};
+struct QoQFntKernPair {
+    int16_t first, second;
+    float amount;
+};
+struct QoQFntKerning {
+    int32_t count;
+    const QoQFntKernPair* pairs;
+};
+
+// A bitmap font in memory (real pointers; the files are read into it).
+struct QoQFnt {
+    uint32_t format;
+    int16_t version, style;
+    int32_t dataSize;
+    int32_t glyphCount;
+    int32_t mapCount;
+    float glyphHeight;  // texels, every cell
+    float ascent;       // cell top to baseline
+    float spaceWidth;   // the font's own space advance
+    const QoQFntKerning* kerning;
+    float letterSpacing;  // added after every glyph
+    float* scaleX;
+    float* scaleY;
+    const QoQFntGlyph* glyphs;
+    const QoQFntMapEntry* map;
+    QoMaterial* material;
+    QoQFntDrawBlock* draw;
+};
+
+constexpr uint16_t kQoQFntNoGlyph = 0xFFFF;
+constexpr uint16_t kQoQFntMissingGlyph = 63;  // '?'
 
 constexpr int32_t kQoQFntFlagDepth = 16;
 
 enum : uint32_t {
-    kQoQFntFlag2D = 1u << 1,  // set by the 2-D printing operations
-    kQoQFntFlag3D = 1u << 2,  // 3-D text: the y scale is not halved
+    kQoQFntFlagDigitCells = 1u << 0,  // digits in cells of the width of "0"
+    kQoQFntFlag2D = 1u << 1,          // set by the 2-D printing operations
+    kQoQFntFlag3D = 1u << 2,          // 3-D text: the y scale is not halved
 };
 
 void QoQFntSetFlags(uint32_t flags);
@@ -30,6 +83,37 @@ QoQFnt* QoQFntGetCurrent();
 // The scale of a font (null: the current one): x as given, y halved unless
 // flag bit 2 is set.
 void QoQFntSetScale(QoQFnt* font, float x, float y);
+
+// Characters to glyphs. The index of code by bisection, kQoQFntNoGlyph when
+// missing.
+uint16_t QoQFntGlyphIndex(const QoQFntMapEntry* map, int32_t count, uint16_t code);
+uint16_t QoQFntCharGlyph(const QoQFnt* font, uint16_t code);
+// One glyph a character (the glyph of "?" for a missing one), then 0; out
+// takes at most outCount entries with the terminator. Returns the glyphs
+// written before the terminator.
+int32_t QoQFntStrToGlyphs(const QoQFnt* font, const char* text, uint16_t* out, int32_t outCount);
+// A 0-terminated 16-bit text to glyph indices in place (missing: 63).
+void QoQFntGlyphsFromWide(const QoQFnt* font, uint16_t* text);
+// The amount of the first pair of (first, second), else 0.
+float QoQFntKern(const QoQFntKerning* kerning, int32_t first, int32_t second);
+
+// Measuring, in current screen units (null font: the current one; 0 without
+// a font).
+float QoQFntStrWidth(const QoQFnt* font, const char* text);
+float QoQFntGlyphsWidth(const QoQFnt* font, const uint16_t* glyphs);
+float QoQFntLineHeight(const QoQFnt* font);
+float QoQFntAscent(const QoQFnt* font);
+
+// Settings.
+void QoQFntSetSpaceWidth(float width);
+float QoQFntGetSpaceWidth();
+void QoQFntSetSpacing(QoQFnt* font, float spacing);
+void QoQFntSetTextStretch(float factor);
+// Each raised to 1 when below.
+void QoQFntSetFitLimits(float squeeze, float stretch);
+void QoQFntGetFitLimits(float* squeeze, float* stretch);
+// Scales from a cell size; a glyph height of 0 changes nothing.
+void QoQFntSetSize(QoQFnt* font, float width, float height);
 
 // Position (current screen units) and ARGB colour of the next print, and the
 // print itself.

@@ -102,4 +102,49 @@ QoRtArea* QoRtAreaTakeNearest(int32_t width, int32_t height) {
     return best;
 }
 
-void QoRtAreaResetForTests() { QoRtAreaFree = QoRtAreaList{}; }
+namespace {
+
+constexpr int32_t kLayoutAtlasAreas = 11;
+constinit QoRtArea g_layoutAtlasAreas[kLayoutAtlasAreas] = {};
+constinit bool g_layoutAtlasCut = false;
+
+int32_t LayoutAtlasHalve(int32_t d) {
+    const int32_t h = d / 2;
+    return h <= 3 ? 1 : h;
+}
+
+}  // namespace
+
+int32_t QoRtAtlasCut(int32_t width, int32_t height) {
+    if (g_layoutAtlasCut)
+        return 0;
+    g_layoutAtlasCut = true;
+    int32_t n = 0;
+    auto add = [&n](int32_t w, int32_t h, float ua, float va, float ub, float vb) {
+        QoRtArea& a = g_layoutAtlasAreas[n++];
+        a = QoRtArea{nullptr, nullptr, w, h, ua, va, ub, vb};
+        QoRtAreaAdd(&a);
+    };
+    add(width / 2, height, 0.0f, 0.0f, 0.5f, 1.0f);
+    // The right half, quartered three times; its bottom-right quarter is cut again.
+    float u0 = 0.5f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
+    int32_t w = width / 2, h = height;
+    for (int32_t cut = 0; cut < 3; ++cut) {
+        w = LayoutAtlasHalve(w);
+        h = LayoutAtlasHalve(h);
+        const float um = (u0 + u1) * 0.5f, vm = (v0 + v1) * 0.5f;
+        add(w, h, u0, v0, um, vm);
+        add(w, h, um, v0, u1, vm);
+        add(w, h, u0, vm, um, v1);
+        if (cut == 2)
+            add(w, h, um, vm, u1, v1);
+        u0 = um;
+        v0 = vm;
+    }
+    return n;
+}
+
+void QoRtAreaResetForTests() {
+    QoRtAreaFree = QoRtAreaList{};
+    g_layoutAtlasCut = false;
+}

@@ -48,3 +48,9 @@ void QoRtAreaAdd(QoRtArea* area);
 QoRtArea* QoRtAreaTakeNearest(int32_t width, int32_t height);
 // The list empty.
 void QoRtAreaResetForTests();
+
+// Cuts an atlas of width x height into the eleven areas of the free list:
+// the left half, then the right half cut three times into quarters (three
+// become areas, the fourth is cut again; the last time all four). The areas
+// are made once: a second call adds nothing and returns 0; else 11.
+int32_t QoRtAtlasCut(int32_t width, int32_t height);

@@ -76,14 +76,22 @@ struct QoLightingCache {
     uint32_t frame;
 };
 
-// A material's render list.
+struct QoRenderListMtlState;  // qorenderlist.h
+
+// A render list: a material's own (made with the material), or a private one
+// opened for the frame (QoRenderListOpen, davade/qo3d/qorenderlist.h), which
+// also has an owner, a material state, and the list opened before it.
 struct QoRenderList {
     int16_t group;
-    int16_t index;            // in its group
+    int16_t index;             // in its group
     QoLightingCache lighting;  // the lighting its draws were last given
     uint8_t lit;               // 0 for a material created unlit
     QoDrawList list;
     QoMaterial* material;
+    const void* owner;            // private lists: the record that owns the list
+    QoRenderListMtlState* state;  // private lists: their material state
+    QoDrawList* drawList;         // private lists: &list
+    QoRenderList* next;           // private lists: the list opened before this one
 };
 
 struct QoMtlGroup {
@@ -97,21 +105,21 @@ extern QoMtlGroup QoMtlGroups[kQoMtlGroups];
 // The shader inputs of the attribute block that the render-state code reads
 // (the builder's part is QoShaderAttr); copied together with it.
 struct QoMtlShaderInputs {
-    uint32_t attrFlags;   // 0x200: the lighting bits of the depth byte are cleared
-    float stencilValue;   // percent, 0 to 100
-    int32_t videoWord;    // 1 for video materials
-    uint8_t attrA;        // bits 3-5 the texture-use mode
-    uint8_t attrB;        // bit 4 forces the blended layer; bit 1 the second depth family
-    uint8_t attrC;        // bit 4 forces the blended layer
-    int32_t textured;     // set by QoMtlUpdate
-    uint8_t options[6];   // O1 to O6
+    uint32_t attrFlags;    // 0x200: the lighting bits of the depth byte are cleared
+    float stencilValue;    // percent, 0 to 100
+    int32_t videoWord;     // 1 for video materials
+    uint8_t attrA;         // bits 3-5 the texture-use mode
+    uint8_t attrB;         // bit 4 forces the blended layer; bit 1 the second depth family
+    uint8_t attrC;         // bit 4 forces the blended layer
+    int32_t textured;      // set by QoMtlUpdate
+    uint8_t options[6];    // O1 to O6
     uint8_t furtherFlags;  // bits 0-1 the depth family, bit 4 fog, bit 7 no shadows
     float envRotation[3];  // degrees; 0, 0, 0: none
     int32_t furtherInput;
-    uint8_t featureByte;      // bit 6: QoMtlShaderAttrDefaults fixes the shading parameters
+    uint8_t featureByte;  // bit 6: QoMtlShaderAttrDefaults fixes the shading parameters
     float shadingParams[6];
     uint8_t shadingFlags[3];
-    float layerBias[kQoShaderLayers];   // mip-map bias of each layer
+    float layerBias[kQoShaderLayers];    // mip-map bias of each layer
     int32_t layerKind[kQoShaderLayers];  // texture kind of each layer
 };
 
@@ -120,8 +128,8 @@ struct QoMtlSetupInputs {
     uint8_t shaderOptions;    // bit 4 built-in shaders; bits 0-1 the motion amount; bit 1 shadow
     uint8_t builtinFeatures;  // feature byte of the built-in shaders
     uint8_t specialPassOption;
-    uint8_t motion;  // may draw in the velocity pass
-    int32_t texture2;  // second texture handle
+    uint8_t motion;            // may draw in the velocity pass
+    int32_t texture2;          // second texture handle
     int32_t stageTextures[2];  // stages 1 and 2 above shader level 5
     int32_t extraMap;          // stage 2 of the built-in path
     uint32_t extraColours[2];  // engine colour words
@@ -184,6 +192,11 @@ struct QoMaterial {
     // The values of its generated shader's per-material constants.
     QoShaderConstValues constValues;
     QoMtlSetupInputs setup;
+    // What scene texture animations write beyond the attribute block's
+    // layer textures: the further texture slots (0 for kinds 5 and 10, 1 to
+    // 4 for kinds 6 to 9) and two texture-coordinate offsets per layer.
+    int32_t animTextures[5];
+    float layerUvOffset[kQoShaderLayers][2];
 };
 
 // Field helpers.
@@ -250,8 +263,8 @@ extern uint32_t QoMtlFrameSerial;
 // buffer (in an accounting block of category 0, shared by every list of the
 // frame), and the cache takes the state's versions. An unlit list gets no
 // light set. Nothing when a snapshot cannot be had.
-void QoRndrListSyncLighting(QoRenderList* entry, QoLightingCache* cache,
-                            QoLightingState* state, QoDrawList* list);
+void QoRndrListSyncLighting(QoRenderList* entry, QoLightingCache* cache, QoLightingState* state,
+                            QoDrawList* list);
 // A new light set or fog record for the lists (null keeps the current one).
 void QoLightingSetCurrent(const QoLightSetRecord* lights, const QoFogRecord* fog);
 

@@ -1,4 +1,6 @@
 #include "davade/qo3d/qorenderbuffer.h"
+#include "davade/qo3d/qoprim.h"
+#include "davade/qo3d/qorenderlist.h"
 
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoengineview.h"
@@ -91,6 +93,8 @@ void QoRenderBufferFlip() {
     b.handed.store(filled, std::memory_order_release);
     b.current.store((filled + 1) & 1, std::memory_order_relaxed);
     QoMtlFrameReset();
+    QoRenderListFrameReset();
+    QoPrimFrameTurnOver();
 }
 
 void QoRndrFrameBufBeginBlock(int32_t category) {

@@ -3,9 +3,11 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qoview.h"
+#include "davade/qocore/qosettingswords.h"
 
 constinit QoRndrPassStateRecord QoRndrPassRecord = {};
-constinit QoPrim2DBatchRecord QoPrim2DBatch = {};
+constinit QoCamera QoRndrCameraCopy = {};
 
 namespace {
 
@@ -38,7 +40,20 @@ void QoRndrSetCamera(void* context, QoCamera* camera, int32_t flag) {
     QoRenderTraceAdd(kQoRopSetCamera, -1, camera->poolIndex);
     QoRndrPassRecord.cameraContext = context;
     QoRndrPassRecord.cameraFlag = flag;
-    QoCameraCurrent = camera;
+    if (camera->aspect == 0.0f) {
+        const float ratio = QoGetAspectRatio();
+        if (ratio != 0.0f)
+            camera->aspect = 1.0f / ratio;
+    }
+    QoCameraUpdateMatrices(camera);
+    if (!flag)
+        QoCameraUpdatePlanes(camera);
+    QoRndrCameraCopy = *camera;
+    QoCameraCurrent = &QoRndrCameraCopy;
+    QoView* view = QoViewCurrentRecord();
+    view->hasCamera = 1;
+    view->cameraMtx = camera->viewProjScreen;
+    QoViewCullingSet(camera);
 }
 
 QoMaterial* QoPrim2DMaterial(int32_t index) {
@@ -52,36 +67,8 @@ QoMaterial* QoPrim2DMaterial(int32_t index) {
     return material;
 }
 
-void QoPrim2DBegin(QoMaterial* material, int32_t kind) {
-    if (QoPrim2DBatch.open)
-        QoPrim2DEnd();
-    QoPrim2DBatch.material = material;
-    QoPrim2DBatch.kind = kind;
-    QoPrim2DBatch.count = 0;
-    QoPrim2DBatch.open = 1;
-}
-
-void QoPrim2DVertex(float x, float y, float z, uint32_t colour) {
-    QoPrim2DBatchRecord& b = QoPrim2DBatch;
-    if (!b.open)
-        return;
-    if (b.count < kQoPrim2DVertexMax)
-        b.vertices[b.count] = {x, y, z, colour};
-    ++b.count;
-}
-
-void QoPrim2DEnd() {
-    QoPrim2DBatchRecord& b = QoPrim2DBatch;
-    if (!b.open)
-        return;
-    b.open = 0;
-    ++b.batches;
-    QoRenderTraceAdd(kQoRopPrim2D, -1, b.count);
-}
-
 void QoRndrPassResetForTests() {
     QoRndrPassRecord = {};
-    QoPrim2DBatch = {};
     for (uint8_t& made : g_rndrPassPrimMade)
         made = 0;
 }

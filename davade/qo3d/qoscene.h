@@ -25,6 +25,7 @@ struct QoSceneSpecialEntry {
 };
 
 struct QoSceneInstanceInfo;  // qoinsthandle.h
+struct QoTexAnimSet;         // qotexanimset.h
 
 struct QoScene {
     QoSceneAnimRecord* anims;
@@ -35,6 +36,10 @@ struct QoScene {
     float animationTime;  // seconds the scene's animations have advanced
     // Per-instance arrays; null for none.
     QoSceneInstanceInfo* instanceInfo = nullptr;
+    // Texture animations: the scene's set (null for none) and its own rate
+    // (0: the default rate).
+    QoTexAnimSet* texAnimSet = nullptr;
+    float texAnimRate = 0.0f;
 };
 
 // Advances the scene's animations by `time` seconds; a null scene does nothing.

@@ -6,13 +6,11 @@
 
 #include "davade/pc/pcsettings.h"
 #include "davade/qo3d/qomtl.h"
+#include "davade/qocore/qocrc16.h"
 #include "davade/shaderBuilder/qoshaderbuilder.h"
 #include "davade/shaderBuilder/qoshadertexts.h"
 
 namespace {
-
-constinit uint16_t g_shaderKeyCrcTable[256] = {};
-constinit bool g_shaderKeyCrcMade = false;
 
 uint32_t ShaderKeyRotl(uint32_t v, int32_t n) { return (v << n) | (v >> (32 - n)); }
 
@@ -44,24 +42,15 @@ void ShaderKeyPut32(uint8_t* p, uint32_t v) {
 
 }  // namespace
 
-void QoShaderKeyInit() {
-    if (g_shaderKeyCrcMade)
-        return;
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t crc = i << 8;
-        for (int32_t bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1;
-        g_shaderKeyCrcTable[i] = uint16_t(crc);
-    }
-    g_shaderKeyCrcMade = true;
-}
+// The table is complete before the entry point runs.
+void QoShaderKeyInit() {}
 
 uint16_t QoShaderCrc16(const uint8_t* bytes, int32_t n, bool backwards) {
     QoShaderKeyInit();
     uint16_t crc = 0xFFFF;
     for (int32_t i = 0; i < n; ++i) {
         const uint8_t b = bytes[backwards ? n - 1 - i : i];
-        crc = uint16_t((crc << 8) ^ g_shaderKeyCrcTable[((crc >> 8) ^ b) & 0xFF]);
+        crc = uint16_t((crc << 8) ^ QoCrc16Table[((crc >> 8) ^ b) & 0xFF]);
     }
     return crc;
 }
@@ -205,10 +194,9 @@ uint32_t QoShaderKeyHash(const uint8_t record[kQoShaderKeyBytes]) {
     uint32_t h1 = 0xFFFF;
     uint32_t h2 = 0xFFFF;
     for (int32_t i = 0; i < kQoShaderKeyBytes; ++i) {
-        h1 = ((h1 << 8) ^
-              g_shaderKeyCrcTable[((h1 >> 8) ^ record[kQoShaderKeyBytes - 1 - i]) & 0xFF]) &
+        h1 = ((h1 << 8) ^ QoCrc16Table[((h1 >> 8) ^ record[kQoShaderKeyBytes - 1 - i]) & 0xFF]) &
              0xFFFF;
-        h2 = ((h2 << 8) ^ g_shaderKeyCrcTable[((h2 >> 8) ^ record[i]) & 0xFF]) & 0xFFFF;
+        h2 = ((h2 << 8) ^ QoCrc16Table[((h2 >> 8) ^ record[i]) & 0xFF]) & 0xFFFF;
     }
     return h1 << 16 | h2;
 }

@@ -19,7 +19,8 @@ struct ShaderBuildDesc;
 
 constexpr int32_t kQoShaderKeyBytes = 107;
 
-// Makes the CRC-16 table (once; the shader manager's start-up calls it).
+// Nothing left to do: the CRC-16 table (QoCrc16Table) is complete before the
+// entry point runs; the shader manager's start-up still calls it.
 void QoShaderKeyInit();
 // CRC-16/CCITT-FALSE (polynomial 0x1021, start 0xFFFF, no final inversion)
 // of n bytes, forwards or from the last byte to the first.

@@ -7,3 +7,18 @@ constexpr QoSettingsWords kSettingsWordsStart = {2, 3, 0, 1, 60.0f};
 constinit QoSettingsWords g_qoSettingsWords = kSettingsWordsStart;
 
 void QoSettingsWordsResetForTests() { g_qoSettingsWords = kSettingsWordsStart; }
+
+constinit float QoAspectRatioCustom = 4.0f / 3.0f;
+
+float QoGetAspectRatio() {
+    switch (g_qoSettingsWords.aspectMode) {
+        case 1:
+            return 1.7777778f;
+        case 2:
+            return 1.6f;
+        case 3:
+            return QoAspectRatioCustom;
+        default:
+            return 1.3333334f;
+    }
+}

@@ -16,5 +16,10 @@ struct QoSettingsWords {
 
 extern QoSettingsWords g_qoSettingsWords;
 
+// The screen's width over height for the aspect class: 16:9 for 1, 16:10 for
+// 2, QoAspectRatioCustom for 3, otherwise 4:3.
+extern float QoAspectRatioCustom;
+float QoGetAspectRatio();
+
 // English, region 3, aspect class 0, mode 1 at 60 frames a second.
 void QoSettingsWordsResetForTests();

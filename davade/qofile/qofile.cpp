@@ -1,5 +1,7 @@
 #include "davade/qofile/qofile.h"
 
+#include "davade/qofile/qofileload.h"
+
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qoext.h"
@@ -271,6 +273,7 @@ void QoFileResetForTests() {
     for (int32_t handle = 1; handle <= kQoFindSlotCount; ++handle)
         QoFindClose(handle);
     QoMemFileResetForTests();
+    QoFileLoadResetForTests();
     QoFileDevicesResetForTests();
     g_swapRead = 0;
     g_swapWrite = 0;

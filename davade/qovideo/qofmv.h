@@ -26,3 +26,15 @@ void QoFmvInitSystem(uintptr_t* cursor, uintptr_t* end);
 
 constexpr int32_t kQoFmvStreamSlots = 2;
 extern QoFmvStreamBink* QoFmvStreams[kQoFmvStreamSlots];
+
+// A video frame buffer of one of the two slots.
+struct QoFmvBuffer {
+    uint8_t flag;
+};
+extern QoFmvBuffer QoFmvBuffers[kQoFmvStreamSlots];
+
+// Start-up steps, before the entry point: the two frame buffers are cleared;
+// the two streams are made on the ordinary heap (a slot stays null when the
+// heap has no room) and are deleted again by their exit action.
+void QoFmvBuffersInit();
+void QoFmvStreamsCreate();

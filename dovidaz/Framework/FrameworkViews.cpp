@@ -19,6 +19,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Framework/GameFramework.h"
@@ -33,6 +34,7 @@ constexpr int32_t kFrameworkViewsDefault[] = {1,  4, 8, 9,  11, 16, 17, 18, 2, 1
                                               22, 2, 1, 19, 2,  1,  7,  20, 2, 26};
 constexpr uint32_t kFrameworkViewsMaskColour = 0xff000000u;
 constexpr int32_t kFrameworkViewsEllipseSegments = 64;
+constexpr int32_t kFrameworkViewsMaskFormat = 5;  // position and colour
 
 QoMaterial* FrameworkViewsMaskMaterial() {
     if (!g_frameworkViewMaskMaterials[0])
@@ -82,28 +84,35 @@ void FrameworkView::DrawMask(float depth, float growX, float growY) const {
         const float y = (centreY - height / 2.0f) / 2.0f - growY / 2.0f;
         const float w = growX + width - 1.0f;
         const float h = growY + height / 2.0f - 1.0f;
-        QoPrim2DBegin(material, kQoPrim2DTriangleStrip);
-        QoPrim2DVertex(x, y, depth, kFrameworkViewsMaskColour);
-        QoPrim2DVertex(x + w, y, depth, kFrameworkViewsMaskColour);
-        QoPrim2DVertex(x, y + h, depth, kFrameworkViewsMaskColour);
-        QoPrim2DVertex(x + w, y + h, depth, kFrameworkViewsMaskColour);
-        QoPrim2DEnd();
+        const float corners[4][2] = {{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}};
+        QoPrim2dBegin(kQoPrimTypeTriStrip, kFrameworkViewsMaskFormat, material, 4, 0);
+        for (const auto& c : corners) {
+            QoPrimVtxColour(0, kFrameworkViewsMaskColour);
+            QoPrimVtxPos2D(0, c[0], c[1], depth);
+        }
+        QoPrim2dEnd(0);
         return;
     }
     // The ellipse in the 640 x 224 screen: vertical values halved, then the
-    // centre and radii moved by half a pixel.
+    // centre and radii moved by half a pixel; one triangle a segment.
     const float cx = centreX - growX / 2.0f - 0.5f;
     const float cy = (centreY - growY / 2.0f) / 2.0f - 0.5f;
     const float rx = width / 2.0f + growX - 0.5f;
     const float ry = (height / 2.0f + growY) / 2.0f - 0.5f;
-    QoPrim2DBegin(material, kQoPrim2DTriangleFan);
-    QoPrim2DVertex(cx, cy, depth, kFrameworkViewsMaskColour);
-    for (int32_t k = 0; k <= kFrameworkViewsEllipseSegments; ++k) {
-        const int32_t angle = k * (0x10000 / kFrameworkViewsEllipseSegments);
-        QoPrim2DVertex(cx + rx * QoSinAng(angle), cy + ry * QoCosAng(angle), depth,
-                       kFrameworkViewsMaskColour);
+    QoPrim2dBegin(kQoPrimTypeTriList, kFrameworkViewsMaskFormat, material,
+                  3 * kFrameworkViewsEllipseSegments, 0);
+    for (int32_t k = 0; k < kFrameworkViewsEllipseSegments; ++k) {
+        const int32_t a0 = k * (0x10000 / kFrameworkViewsEllipseSegments);
+        const int32_t a1 = (k + 1) * (0x10000 / kFrameworkViewsEllipseSegments);
+        const float points[3][2] = {{cx, cy},
+                                    {cx + rx * QoSinAng(a0), cy + ry * QoCosAng(a0)},
+                                    {cx + rx * QoSinAng(a1), cy + ry * QoCosAng(a1)}};
+        for (const auto& p : points) {
+            QoPrimVtxColour(0, kFrameworkViewsMaskColour);
+            QoPrimVtxPos2D(0, p[0], p[1], depth);
+        }
     }
-    QoPrim2DEnd();
+    QoPrim2dEnd(0);
 }
 
 QoCamera* FrameworkView::GetCamera() const {
@@ -114,7 +123,7 @@ QoCamera* FrameworkView::GetCamera() const {
 
 void FrameworkView::SetCameraFov(float value) {
     if (QoCamera* camera = GetCamera())
-        camera->fovY = value;
+        camera->fov = value;
 }
 
 void FrameworkView::SetCameraAspect(float value) {

@@ -1,11 +1,13 @@
 #include "game/framework/ZuboMain.h"
 
 #include "davade/pc/qoentry.h"
-#include "game/framework/ZuboGameFramework.h"
+#include "game/framework/ZuboStaticInit.h"
 #include "platform/ui.h"
 
 int ZuboMain(int argc, char** argv) {
     plat::ui::postCloseRequestOnSignals();
-    ZuboGameFramework framework;
-    return QoEntryMain(argc, argv);
+    ZuboStaticInit_Run();
+    const int result = QoEntryMain(argc, argv);
+    ZuboStaticInit_Exit();
+    return result;
 }

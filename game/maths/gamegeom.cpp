@@ -321,7 +321,7 @@ float CircleHitXZ(const QoVec* start, const QoVec* end, const QoVec* centre, flo
 float CameraDistanceFade(const QoVec* p, float near, float far, float value) {
     if (value <= 0.0f)
         return 0.0f;
-    const auto& eye = QoCameraCurrent->world.m[3];
+    const auto& eye = QoCameraCurrent->mtx.m[3];
     const QoVec eyePos = {eye[0], eye[1], eye[2]};
     const float d2 = QoVecDistSqrOnly(p, &eyePos);
     if (d2 >= far * far)

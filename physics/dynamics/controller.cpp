@@ -57,6 +57,7 @@ void PholmPointerArray<T>::Free() {
 
 template struct PholmPointerArray<Entity>;
 template struct PholmPointerArray<Joint>;
+template struct PholmPointerArray<QoMtx>;
 
 // ---- Placement ----------------------------------------------------------------------
 

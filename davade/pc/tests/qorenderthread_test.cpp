@@ -172,7 +172,7 @@ TEST_F(RenderTest, SecondaryViewsAndHighDetailTakeTheFilterChain) {
     QoPostEffectOptions = kQoPostEffectDeferred;
     QoEngineViews[0].postEffectTarget = 1;
     QoEngineViews[0].screenKind = 4;
-    QoEngineViews[1].active = 1;
+    QoEngineViews[1].active = 1;  // with its start-up clear, 0xB00
     QoEngineViews[1].depthPrePass = 1;
     QoEngineViews[2].postEffectTarget = 1;  // inactive: never drawn
     HandOver(0, {1});
@@ -189,7 +189,7 @@ TEST_F(RenderTest, SecondaryViewsAndHighDetailTakeTheFilterChain) {
          "PassPop"},
         {"SceneFinish@0", "ClearLights@0", "ViewEnd@0"},
         {"ViewLights@1", "ViewCurrent@1", "SceneSetup@1", "PassPrepare@1", "PassPush 6", "PassPop",
-         "BindView@1", "Clear 0x100", "PassPush 2", "PassViewport", "DrawList@1", "Scissor",
+         "BindView@1", "Clear 0xb00", "PassPush 2", "PassViewport", "DrawList@1", "Scissor",
          "BindView@1", "PassPop", "ColourWrites 15"},
         {"SceneFinish@1", "ClearLights@1", "ViewEnd@1"},
         kFrameEnd,

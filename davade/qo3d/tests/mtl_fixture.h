@@ -13,6 +13,8 @@
 #include "davade/qo3d/qoshadermgr.h"
 #include "davade/qo3d/tests/devlayer_fixture.h"
 #include "davade/qomath/qorand.h"
+#include "davade/shaderBuilder/qoshaderbuilder.h"
+#include "platform/tests/scoped_env.h"
 
 #include <vector>
 
@@ -55,6 +57,36 @@ protected:
     static void MakeMtlDevice(uint32_t width, uint32_t height, int32_t level) {
         MakeDevice(width, height, level);
         QoShaderConstBuildRegistry(level);
+    }
+};
+
+// With generated shaders: the shader cache in a scratch folder, and Start
+// bringing up the device, the shader manager, the built-in pairs, the
+// materials and the render buffer.
+class MtlShaderTest : public MtlTest {
+protected:
+    ScratchFolder scratch;
+    ScopedEnv env;
+    std::vector<uint8_t> arena = std::vector<uint8_t>(sizeof(HLSLShaderBuilder) + 64);
+
+    void SetUp() override {
+        MtlTest::SetUp();
+        env.set("QO_USER_ROOT", scratch.path().c_str());
+        QoShaderBuilderResetForTests();
+    }
+    void TearDown() override {
+        QoShaderManagerShutdown();
+        MtlTest::TearDown();
+    }
+
+    void StartShaders(uint32_t width, uint32_t height, int32_t level) {
+        MakeMtlDevice(width, height, level);
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(arena.data());
+        uintptr_t end = cursor + arena.size();
+        ASSERT_NE(QoShaderManagerStartUp(&cursor, &end), nullptr);
+        ASSERT_TRUE(QoBuiltinShadersCreate());
+        ASSERT_EQ(QoMtlInitEx(16), 1);
+        GiveBuffer(1 << 16);
     }
 };
 

@@ -65,7 +65,8 @@ TEST_F(TextState, PrintsCarryPositionColourAndScale) {
     g_texts.clear();
     QoFontPrint("unheard");  // no hook: nothing drawn
     QoFontSetPrintHook(Record);
-    auto* font = reinterpret_cast<QoQFnt*>(0x1000);
+    QoQFnt record{};  // a font without a draw block: the text state keeps the scale
+    QoQFnt* font = &record;
     EXPECT_EQ(QoQFntSet(font), font);
     EXPECT_EQ(QoQFntSet(nullptr), font);
     QoQFntSetScale(nullptr, 2.0f, 3.0f);  // 2-D: y halved

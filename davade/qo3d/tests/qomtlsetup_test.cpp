@@ -21,32 +21,10 @@ namespace {
 using mtl_test::MtlTest;
 namespace gfx = plat::gfx;
 
-class MtlSetup : public MtlTest {
+class MtlSetup : public mtl_test::MtlShaderTest {
 protected:
-    ScratchFolder scratch;
-    ScopedEnv env;
-    std::vector<uint8_t> arena = std::vector<uint8_t>(sizeof(HLSLShaderBuilder) + 64);
-
-    void SetUp() override {
-        MtlTest::SetUp();
-        env.set("QO_USER_ROOT", scratch.path().c_str());
-        QoShaderBuilderResetForTests();
-    }
-    void TearDown() override {
-        QoShaderManagerShutdown();
-        MtlTest::TearDown();
-    }
-
     // The device, the shader manager, the built-in pairs and the materials.
-    void Start(int32_t level) {
-        MakeMtlDevice(8, 8, level);
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(arena.data());
-        uintptr_t end = cursor + arena.size();
-        ASSERT_NE(QoShaderManagerStartUp(&cursor, &end), nullptr);
-        ASSERT_TRUE(QoBuiltinShadersCreate());
-        ASSERT_EQ(QoMtlInitEx(16), 1);
-        GiveBuffer(1 << 16);
-    }
+    void Start(int32_t level) { StartShaders(8, 8, level); }
 
     // An object slot of the manager that is in use but has no shaders.
     static uint16_t NotReadyObject() {
@@ -79,9 +57,8 @@ protected:
     const float want[3] = {r * 255.0f, g * 255.0f, b * 255.0f};
     for (int i = 0; i < 3; ++i)
         if (std::fabs(got[i] - want[i]) > 3.0f)
-            return ::testing::AssertionFailure()
-                   << std::hex << argb << " is not near " << std::dec << want[0] << ", "
-                   << want[1] << ", " << want[2];
+            return ::testing::AssertionFailure() << std::hex << argb << " is not near " << std::dec
+                                                 << want[0] << ", " << want[1] << ", " << want[2];
     return ::testing::AssertionSuccess();
 }
 
@@ -192,8 +169,9 @@ struct SetupVertex {
 
 QoRenderMesh* SetupQuad(QoVtxBuffer* vb, QoMeshLayout* layout, QoMeshStream* stream) {
     const SetupVertex v[6] = {
-        {-1, 1, 0.5f, 0, 0, -1, 0, 0}, {1, 1, 0.5f, 0, 0, -1, 1, 0},  {-1, -1, 0.5f, 0, 0, -1, 0, 1},
-        {1, 1, 0.5f, 0, 0, -1, 1, 0},  {1, -1, 0.5f, 0, 0, -1, 1, 1}, {-1, -1, 0.5f, 0, 0, -1, 0, 1},
+        {-1, 1, 0.5f, 0, 0, -1, 0, 0},  {1, 1, 0.5f, 0, 0, -1, 1, 0},
+        {-1, -1, 0.5f, 0, 0, -1, 0, 1}, {1, 1, 0.5f, 0, 0, -1, 1, 0},
+        {1, -1, 0.5f, 0, 0, -1, 1, 1},  {-1, -1, 0.5f, 0, 0, -1, 0, 1},
     };
     int32_t stride = 0;
     layout->decls[0] = layout->decls[1] =

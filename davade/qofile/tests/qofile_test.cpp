@@ -1,5 +1,6 @@
 #include "davade/qofile/qofile.h"
 
+#include "davade/qofile/qofileload.h"
 #include "davade/qofile/qopath.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 
@@ -105,6 +106,21 @@ TEST_F(FileLayerTest, WriteAppendAndReadBack) {
     QoFileClose(h);
     EXPECT_EQ(disk("Saves/SLOT1.SAV"), "");
     EXPECT_EQ(QoFileOpen("saves\\slot1.sav", 7), 0);  // no such mode
+}
+
+TEST_F(FileLayerTest, LoadStatusTellsAFileThatDidNotFit) {
+    put("TEN.BIN", "0123456789");
+    char buf[16];
+    struct Case {
+        int32_t capacity, loaded, status;
+    } cases[] = {{16, 10, 0}, {10, 10, 0}, {4, 4, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(QoFileLoad("ten.bin", buf, c.capacity), c.loaded) << c.capacity;
+        EXPECT_EQ(QoFileGetLastLoadStatus(), c.status) << c.capacity;
+    }
+    // The next load starts afresh, a failed one included.
+    EXPECT_EQ(QoFileLoad("missing.bin", buf, 4), 0);
+    EXPECT_EQ(QoFileGetLastLoadStatus(), 0);
 }
 
 TEST_F(FileLayerTest, HandleRangesAndRefusedArguments) {

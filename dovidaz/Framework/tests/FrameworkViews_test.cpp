@@ -2,7 +2,12 @@
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qomesh.h"
+#include "davade/qo3d/qoprim.h"
+#include "davade/qo3d/qorenderbuffer.h"
+#include "davade/qo3d/qorenderlist.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "dovidaz/Framework/tests/FrameworkFixture.h"
 
@@ -33,10 +38,40 @@ std::vector<uint8_t> ViewsTraceOps() {
     return ops;
 }
 
+// The draw commands of 2-D batches in the screen list this frame.
+std::vector<const QoRenderMesh*> ViewsMaskDraws() {
+    std::vector<const QoRenderMesh*> draws;
+    const QoDrawList& list = QoRndrScreenList()->list;
+    if (list.first && list.first == list.current)
+        for (int32_t i = 0; i < list.count; ++i)
+            if (list.current[i].code == kQoCmdDrawMesh)
+                draws.push_back(static_cast<const QoRenderMesh*>(list.current[i].data));
+    return draws;
+}
+
+// Vertex i of the last batch of slot 0 (format 5), back in virtual-screen units.
+struct ViewsVertex {
+    float x, y, z;
+};
+ViewsVertex ViewsMaskVertex(int32_t i) {
+    const float* p =
+        reinterpret_cast<const float*>(QoPrimSlots[0].start + size_t(i) * QoPrimVtxDescs[5].stride);
+    return {(p[0] + 1.0f) * 320.0f, (1.0f - p[1]) * 112.0f, p[2]};
+}
+
 class Views : public FrameworkTest {
 protected:
+    std::vector<uint8_t> bufferMemory;
+
     void SetUp() override {
         FrameworkTest::SetUp();
+        QoRenderBufferResetForTests();
+        QoPrimSlotsResetForTests();
+        bufferMemory.assign((1u << 18) + 16, 0);
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(bufferMemory.data());
+        const uintptr_t end = cursor + bufferMemory.size();
+        QoRenderBufferInit(&cursor, &end, 1u << 17);
+        QoPrimInit();
         QoEngineViewResetForTests();
         QoRndrPassResetForTests();
         QoCameraPoolResetForTests();
@@ -44,6 +79,8 @@ protected:
         FrameworkViewsResetForTests();
     }
     void TearDown() override {
+        QoPrimSlotsResetForTests();
+        QoRenderBufferResetForTests();
         FrameworkViewsResetForTests();
         QoEngineViewResetForTests();
         QoRndrPassResetForTests();
@@ -128,30 +165,31 @@ TEST_F(Views, ViewportsAreFractionsOfTheVirtualScreen) {
         v.width = c.w;
         v.height = c.h;
         v.SetScaledViewport(c.sx, c.sy);
-        EXPECT_NEAR(QoRndrViewportFraction.x, c.expected.x, 1e-6f);
-        EXPECT_NEAR(QoRndrViewportFraction.y, c.expected.y, 1e-6f);
-        EXPECT_NEAR(QoRndrViewportFraction.width, c.expected.width, 1e-6f);
-        EXPECT_NEAR(QoRndrViewportFraction.height, c.expected.height, 1e-6f);
+        const float* r = QoRndrViewportState.requested;
+        EXPECT_NEAR(r[0], c.expected.x, 1e-6f);
+        EXPECT_NEAR(r[1], c.expected.y, 1e-6f);
+        EXPECT_NEAR(r[2], c.expected.width, 1e-6f);
+        EXPECT_NEAR(r[3], c.expected.height, 1e-6f);
         EXPECT_EQ(QoRndrViewportClamp, 1);
     }
 }
 
-TEST_F(Views, MasksAreARectangleOrA64SegmentEllipseFan) {
+TEST_F(Views, MasksAreARectangleOrA64SegmentEllipse) {
     FrameworkView v;
     v.DrawMask(1.0f, 0.0f, 0.0f);
-    EXPECT_EQ(QoPrim2DBatch.batches, 0) << "no mask, nothing drawn";
+    EXPECT_TRUE(ViewsMaskDraws().empty()) << "no mask, nothing drawn";
 
     v.maskKind = 1;
     v.DrawMask(0.0f, 10.0f, 4.0f);
-    ASSERT_EQ(QoPrim2DBatch.count, 4);
-    EXPECT_EQ(QoPrim2DBatch.kind, kQoPrim2DTriangleStrip);
-    EXPECT_EQ(QoPrim2DBatch.material, QoPrim2DMaterial(0));
-    const QoPrim2DVertexRecord* r = QoPrim2DBatch.vertices;
-    EXPECT_FLOAT_EQ(r[0].x, -5.0f);
-    EXPECT_FLOAT_EQ(r[0].y, -2.0f);
-    EXPECT_FLOAT_EQ(r[3].x, -5.0f + 649.0f);
-    EXPECT_FLOAT_EQ(r[3].y, -2.0f + 227.0f);
-    EXPECT_FLOAT_EQ(r[0].z, 0.0f);
+    ASSERT_EQ(ViewsMaskDraws().size(), 1u);
+    EXPECT_EQ(ViewsMaskDraws()[0]->vertexCount, 4);
+    EXPECT_EQ(ViewsMaskDraws()[0]->primitiveType, kQoPrimTypeTriStrip);
+    EXPECT_EQ(QoRndrScreenList()->state->material, QoPrim2DMaterial(0));
+    EXPECT_NEAR(ViewsMaskVertex(0).x, -5.0f, 1e-3f);
+    EXPECT_NEAR(ViewsMaskVertex(0).y, -2.0f, 1e-3f);
+    EXPECT_NEAR(ViewsMaskVertex(3).x, -5.0f + 649.0f, 1e-3f);
+    EXPECT_NEAR(ViewsMaskVertex(3).y, -2.0f + 227.0f, 1e-3f);
+    EXPECT_EQ(ViewsMaskVertex(0).z, 0.0f);
 
     v.maskKind = 7;
     v.centreX = 160;
@@ -159,19 +197,18 @@ TEST_F(Views, MasksAreARectangleOrA64SegmentEllipseFan) {
     v.width = 320;
     v.height = 224;
     v.DrawMask(1.0f, 0.0f, 0.0f);
-    EXPECT_EQ(QoPrim2DBatch.kind, kQoPrim2DTriangleFan);
-    ASSERT_EQ(QoPrim2DBatch.count, 66);  // the centre and 65 ring points
-    const QoPrim2DVertexRecord* e = QoPrim2DBatch.vertices;
-    EXPECT_FLOAT_EQ(e[0].x, 159.5f);
-    EXPECT_FLOAT_EQ(e[0].y, 55.5f);
-    EXPECT_FLOAT_EQ(e[1].x, 159.5f);  // angle 0: straight down
-    EXPECT_FLOAT_EQ(e[1].y, 111.0f);
-    EXPECT_FLOAT_EQ(e[17].x, 319.0f);  // a quarter turn
-    EXPECT_NEAR(e[17].y, 55.5f, 1e-4f);
-    EXPECT_FLOAT_EQ(e[65].x, e[1].x);
-    EXPECT_FLOAT_EQ(e[65].y, e[1].y);
-    EXPECT_FLOAT_EQ(e[30].z, 1.0f);
-    EXPECT_EQ(QoPrim2DBatch.batches, 2);
+    ASSERT_EQ(ViewsMaskDraws().size(), 2u);
+    EXPECT_EQ(ViewsMaskDraws()[1]->primitiveType, kQoPrimTypeTriList);
+    ASSERT_EQ(ViewsMaskDraws()[1]->vertexCount, 3 * 64);  // one triangle a segment
+    EXPECT_NEAR(ViewsMaskVertex(0).x, 159.5f, 1e-3f);     // the centre
+    EXPECT_NEAR(ViewsMaskVertex(0).y, 55.5f, 1e-3f);
+    EXPECT_NEAR(ViewsMaskVertex(1).x, 159.5f, 1e-3f);  // angle 0: straight down
+    EXPECT_NEAR(ViewsMaskVertex(1).y, 111.0f, 1e-3f);
+    EXPECT_NEAR(ViewsMaskVertex(3 * 16 + 1).x, 319.0f, 1e-3f);  // a quarter turn
+    EXPECT_NEAR(ViewsMaskVertex(3 * 16 + 1).y, 55.5f, 1e-3f);
+    EXPECT_NEAR(ViewsMaskVertex(3 * 63 + 2).x, ViewsMaskVertex(1).x, 1e-3f);  // closed
+    EXPECT_NEAR(ViewsMaskVertex(3 * 63 + 2).y, ViewsMaskVertex(1).y, 1e-3f);
+    EXPECT_EQ(ViewsMaskVertex(30).z, 1.0f);
 }
 
 TEST_F(Views, BuiltListsForNoneOneAndTwoViews) {
@@ -251,7 +288,7 @@ TEST_F(Views, TheDefaultListRendersThePhasesInItsOrder) {
     EXPECT_EQ(QoRndrPassRecord.clearFlags, kQoViewClearDepthStencil);
     EXPECT_EQ(QoRndrPassRecord.clearDepth, 1.0f);
     EXPECT_EQ(QoRndrPassRecord.clearColour, framework->frameState.clearColour);
-    EXPECT_EQ(QoCameraCurrent, framework->frameState.viewCameras[0]);
+    EXPECT_EQ(QoCameraCurrent->poolIndex, framework->frameState.viewCameras[0]->poolIndex);
     const std::vector<uint8_t> ops = ViewsTraceOps();
     ASSERT_GE(ops.size(), 4u);
     EXPECT_EQ(ops[0], kQoRopPassReset);
@@ -292,7 +329,7 @@ TEST_F(Views, MaskedViewsDrawTheirMasksWhenWalked) {
     Set().list.BuildForViews(&Set());
     FrameworkEventData data = {0, 0xFFFFFFFFu, -1, 0};
     Meta().Render(&data);
-    EXPECT_EQ(QoPrim2DBatch.batches, 5);
+    EXPECT_EQ(ViewsMaskDraws().size(), 5u);
     EXPECT_EQ(std::count(Log().begin(), Log().end(), "t:r5"), 1);
     EXPECT_EQ(std::count(Log().begin(), Log().end(), "t:r0"), 2);
 }
@@ -316,7 +353,7 @@ TEST_F(Views, EngineViewModeRendersThroughTheEngineViewCallbacks) {
     Meta().Render(&data);
     EXPECT_EQ(Meta().GetRenderData(), &data);
     EXPECT_EQ(Log(), (std::vector<std::string>{"t:r7", "t:r11"}));
-    EXPECT_EQ(QoCameraCurrent, framework->frameState.viewCameras[0]);
+    EXPECT_EQ(QoCameraCurrent->poolIndex, framework->frameState.viewCameras[0]->poolIndex);
     EXPECT_EQ(QoRndrPassRecord.passCount, 0) << "the command list does not run";
 
     // A frame flushed outside the framework's render has no render data.
@@ -340,7 +377,7 @@ TEST_F(Views, ViewCamerasTakeTheirFieldOfViewAndAspect) {
     v.SetCameraFov(0.75f);
     v.SetCameraAspect(0.5625f);
     EXPECT_EQ(v.GetCamera(), camera);
-    EXPECT_FLOAT_EQ(camera->fovY, 0.75f);
+    EXPECT_FLOAT_EQ(camera->fov, 0.75f);
     EXPECT_FLOAT_EQ(camera->aspect, 0.5625f);
 }
 

@@ -254,7 +254,7 @@ TEST_F(GameGeom, CircleHitXZ) {
 }
 
 TEST_F(GameGeom, CameraDistanceFadeFromTheCurrentCamera) {
-    QoCameraMain.world.m[3][0] = 100;
+    QoCameraMain.mtx.m[3][0] = 100;
     struct Case {
         float x, want;
     } cases[] = {{105, 1}, {115, 0.5f}, {120, 0}, {125, 0}, {100, 1}};

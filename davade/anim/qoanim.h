@@ -1,0 +1,220 @@
+// Engine animation data: the two in-memory animation layouts and what reads
+// them a channel or a node at a time.
+//
+// A sampled ("versioned") animation starts with the tag 0x414E4900 plus a
+// version byte; every other first word makes a keyed animation whose first
+// word is its float frame count. Both are loaded as one contiguous block.
+// Their reference fields are 32-bit byte offsets from the start of the
+// animation that holds them (0: none), resolved through the accessors here;
+// nothing in a block is ever a machine pointer.
+//
+// Blocks come from files: QoAnimCheck must pass before a sampled animation is
+// sampled joint by joint (qo3d/qoanimsample.h); the node evaluator and the
+// keyed readers test every read against the block's recorded size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+constexpr uint32_t kQoAnimTag = 0x414E4900u;
+constexpr uint32_t kQoAnimHeaderSize = 72;
+
+// Header of a sampled animation (byte offsets in the comments).
+struct QoAnimHeader {
+    uint32_t tag;              // 0: tag plus version byte
+    uint16_t jointCount;       // 4: nodes
+    uint16_t frameCount;       // 6: samples per channel
+    uint16_t blockStride;      // 8: bytes of one group of four samples
+    uint16_t timeSpan;         // 10: length in frames
+    uint16_t channelsPerNode;  // 12
+    uint16_t startFrame;       // 14
+    uint8_t endSample;         // 16
+    uint8_t firstEntries;      // 17: value-table entries ahead of the constants
+    uint8_t relocated;         // 18
+    uint8_t flags;             // 19
+    uint16_t unused20;         // 20
+    uint16_t explicitFrames;   // 22: 0 means start frame plus length
+    uint32_t totalSize;        // 24: bytes of the whole block
+    float bias;                // 28
+    float scale;               // 32
+    uint32_t decoderOfs;       // 36: 8-byte {scale, bias} entries
+    uint32_t constOfs;         // 40: 16-bit value table
+    uint32_t codesOfs;         // 44: 16-bit channel codes
+    uint32_t keyOfs;           // 48: groups of four samples
+    uint32_t maskOfs;          // 52: one byte per joint
+    uint32_t furtherOfs;       // 56
+    uint32_t chainOfs;         // 60
+    uint32_t nestedOfs;        // 64
+    uint32_t word68;           // 68
+};
+static_assert(sizeof(QoAnimHeader) == kQoAnimHeaderSize);
+
+// Flags of the joint sampler's reading of a sampled animation.
+enum : uint8_t {
+    kQoAnimFlagQuat = 0x01,        // rotations interpolate as quaternions
+    kQoAnimFlagFloatConsts = 0x10, // 16 float constants lie before the constant data
+    kQoAnimFlagShortCodes = 0x20,  // 15-bit codes; a constant code is a quantised value
+    kQoAnimFlagSharedScale = 0x40, // unanimated scale groups carry no codes
+};
+// Flags of the node evaluator's reading (QoAnimEvalPose).
+enum : uint8_t {
+    kQoAnimEvalRawConsts = 0x10,   // the constant area holds 32-bit raw values
+    kQoAnimEvalStepInCode = 0x20,  // a type word's top bit is its step flag
+};
+// Joint-mask bits of a sampled animation.
+enum : uint8_t {
+    kQoAnimMaskRot = 0x01,
+    kQoAnimMaskTrans = 0x02,
+    kQoAnimMaskScale = 0x08,
+};
+
+// One decoder-stream entry of a code-6 or code-7 channel.
+struct QoAnimDecoderEntry {
+    float scale;
+    float bias;
+};
+
+// Little reads that never assume alignment.
+template <typename T>
+inline T QoAnimLoad(const void* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline bool QoAnimIsVersioned(const void* anim) {
+    return anim && (QoAnimLoad<uint32_t>(anim) & 0xFFFFFF00u) == kQoAnimTag;
+}
+inline const QoAnimHeader* QoAnimHead(const void* anim) {
+    return static_cast<const QoAnimHeader*>(anim);
+}
+// The byte at an in-block offset (offsets count from the animation's start).
+inline const uint8_t* QoAnimAt(const void* anim, uint32_t offset) {
+    return static_cast<const uint8_t*>(anim) + offset;
+}
+
+// Checks a sampled animation of `size` bytes for the joint sampler: header,
+// recorded size (at most `size`), joint and frame counts, block stride, every
+// joint's codes with their key data and decoder entries, constants and joint
+// masks within the block. False, reported, when anything falls outside; the
+// samplers trust an animation that passed.
+bool QoAnimCheck(const void* anim, size_t size);
+// Groups of four samples that the key data holds (from the recorded size).
+uint32_t QoAnimGroupCount(const void* anim);
+
+// ---- Code-6 and code-7 decoders -------------------------------------------
+
+// Where one channel's data sits: its bytes in the current group, the group
+// stride and how many groups follow the current one in the block (at least
+// 1). A sample that would need a group past the last one takes the last
+// group's base instead.
+struct QoAnimGroupRef {
+    const uint8_t* data;
+    uint32_t stride;
+    uint32_t groupsAfter;
+};
+
+// Code 6: a base byte and four 6-bit fractions (sample k in bits 8 + 6k to
+// 13 + 6k) between it and the next group's base; code 7: a 16-bit base and
+// three 16-bit words holding four 12-bit fractions. `key` is the sample
+// within the group (0 to 3), `fraction` the way to the next sample. The
+// result is × scale + bias of the entry.
+float QoAnimDecodeCode6(const QoAnimGroupRef& ref, int32_t key, float fraction,
+                        const QoAnimDecoderEntry* entry);
+float QoAnimDecodeCode7(const QoAnimGroupRef& ref, int32_t key, float fraction,
+                        const QoAnimDecoderEntry* entry);
+// The values at samples key and key + 1, not interpolated.
+void QoAnimDecodeCode6Pair(const QoAnimGroupRef& ref, int32_t key,
+                           const QoAnimDecoderEntry* entry, float* atKey, float* atNext);
+void QoAnimDecodeCode7Pair(const QoAnimGroupRef& ref, int32_t key,
+                           const QoAnimDecoderEntry* entry, float* atKey, float* atNext);
+
+// ---- Keyed animations -------------------------------------------------------
+
+// Header of a keyed animation (byte offsets in the comments).
+struct QoAnimKeyedHeader {
+    float frameCount;         // 0
+    int16_t nodeCount;        // 4: channels of the channel readers
+    int16_t channelsPerNode;  // 6: components per channel
+    int16_t blockCount;       // 8: 32 frames a block
+    int16_t size;             // 10: bytes of the whole animation
+    uint32_t slotsOfs;        // 12: one 32-bit slot per channel
+    uint32_t kindsOfs;        // 16: one kind byte per channel
+    uint32_t nodeFlagsOfs;    // 20
+};
+static_assert(sizeof(QoAnimKeyedHeader) == 24);
+
+// A keyed channel: offsets (from the animation's start) of its key masks (one
+// u32 per block), first-key indices (one u16 per block) and key data, and how
+// many keys the key data holds.
+struct QoAnimKeyedChannel {
+    uint32_t masksOfs;
+    uint32_t firstKeysOfs;
+    uint32_t keysOfs;
+    uint32_t keyCount;
+};
+
+// Key position of a time.
+struct QoAnimKeyPos {
+    float time;
+    float offset;  // time - 32 x block
+    int32_t block;
+    int32_t byteMask;
+    int32_t byteIndex;
+    int32_t bitIndex;
+};
+
+// Clamps the time (sampled: 1 to length - 0.01; keyed: 1 to frames - 0.01)
+// and, for keyed animations, fills the block fields.
+void QoAnimTimeToKey(const void* anim, float time, QoAnimKeyPos* pos);
+// The value of slot `slot` (channel-major: channel x components + component)
+// of a keyed animation at the key position: the slot's float for kind 0, else
+// the keyed value. 0.0 for a slot outside the animation or key data that
+// lies outside its recorded size.
+float QoAnimChannelEval(const void* anim, int32_t slot, const QoAnimKeyPos* pos);
+// Channels (nodes) of a keyed animation; 0 for a sampled or null one.
+int32_t QoAnimChannelCount(const void* anim);
+// Components per channel of a keyed animation; 0 for others.
+int32_t QoAnimChannelComponents(const void* anim);
+// Coding byte of component `component` of keyed channel `channel`, or -1.
+int32_t QoAnimChannelKind(const void* anim, int32_t channel, int32_t component);
+
+// Frame count: keyed its stored count; sampled the explicit count, or start
+// frame plus length when that is 0. 0 for null.
+float QoAnimGetNumFrames(const void* anim);
+
+// ---- Node evaluation of a sampled animation --------------------------------
+
+// Writes one float per channel of `node` at t (frame time minus one), at
+// most `outCount` of them; with a channel list (ascending, ended by a
+// negative entry) only the listed channels are written. A channel whose data
+// lies outside the block's recorded size gives 0.
+void QoAnimEvalPose(const void* anim, float t, float* out, int32_t outCount, int32_t node,
+                    const int16_t* channels);
+// One channel of the node at t; 0 when it lies outside.
+float QoAnimEvalChannel(const void* anim, float t, int32_t node, int32_t channel);
+// The same at a one-based time into `out` (room for `outCount` floats), or
+// into the default pose's joint values (12 floats) when none is given;
+// returns the output used (null when there is none or the node is outside).
+float* QoAnimEvalPoseAt(const void* anim, int32_t node, float time, const int16_t* channels,
+                        float* out, int32_t outCount);
+
+// End-pose flag: set by the character system around last-frame evaluations.
+extern int32_t g_qoAnimEndPose;
+
+// ---- Fix-up ------------------------------------------------------------------
+
+// Readies a loaded single sampled animation (version below 0x36, even, not
+// yet relocated) whose offsets count from `blockBase`: swaps them first when
+// `swap` is set, rebases them onto the animation's start, checks each lies
+// within the recorded size and marks the block relocated. False, reported,
+// for an offset outside the block; other versions are left alone (true).
+// `size` is the bytes loaded from the animation's start; the recorded size
+// must not exceed it.
+bool QoAnimRelocate(void* anim, const void* blockBase, int32_t swap, size_t size);
+// Readies a copied keyed animation of `capacity` bytes: its offsets already
+// count from its own start, so this checks the header and its slot, kind and
+// node-flag tables against the recorded size (key reads are bounded where
+// they happen). Returns the size the copy occupies, or 0 when refused.
+int32_t QoAnimRelocateOld(void* anim, size_t capacity);

@@ -1,0 +1,307 @@
+#include "davade/qo3d/qoprimshape.h"
+
+#include "davade/qo3d/qoprim.h"
+#include "davade/qomath/qotypes.h"
+
+#include <cmath>
+
+const uint8_t kQoPrimBoxFaceIndices[36] = {0, 1, 2, 2, 3, 0, 3, 2, 6, 6, 7, 3, 7, 6, 5, 5, 4, 7,
+                                           4, 5, 1, 1, 0, 4, 1, 5, 6, 6, 2, 1, 4, 0, 3, 3, 7, 4};
+const uint8_t kQoPrimBoxEdgeIndices[24] = {0, 1, 1, 2, 2, 3, 3, 0, 4, 5, 5, 6,
+                                           6, 7, 7, 4, 0, 4, 1, 5, 2, 6, 3, 7};
+
+namespace {
+
+constexpr float kPrimShapeSixteenth = 0.0625f;
+constexpr uint32_t kPrimShapeWhite = 0xFFFFFFFFu;
+
+// One 2-D vertex on slot 0: colour, texture coordinates, then the position.
+void PrimShapeVtx2d(float x, float y, float z, uint32_t colour, float u, float v) {
+    QoPrimVtxColour(0, colour);
+    QoPrimVtxUV(0, u, v);
+    QoPrimVtxPos2D(0, x, y, z);
+}
+
+void PrimShapeVtx3d(float x, float y, float z, uint32_t colour) {
+    QoPrimVtxColour(0, colour);
+    QoPrimVtxPos(0, x, y, z);
+}
+
+void PrimShapeRect(float x, float y, float z, float w, float h, float ua, float va, float ub,
+                   float vb, uint32_t colour, QoMaterial* material) {
+    if (!QoPrim2dBegin(kQoPrimTypeRectList, 0x25, material, 2, 0))
+        return;
+    PrimShapeVtx2d(x, y, z, colour, ua, va);
+    PrimShapeVtx2d(x + w, y + h, z, colour, ub, vb);
+    QoPrim2dEnd(0);
+}
+
+void PrimShapePoint(QoVec* out, const QoVec& p, const QoMtx* m) {
+    if (!m) {
+        *out = p;
+        return;
+    }
+    out->x = p.x * m->m[0][0] + p.y * m->m[1][0] + p.z * m->m[2][0] + m->m[3][0];
+    out->y = p.x * m->m[0][1] + p.y * m->m[1][1] + p.z * m->m[2][1] + m->m[3][1];
+    out->z = p.x * m->m[0][2] + p.y * m->m[1][2] + p.z * m->m[2][2] + m->m[3][2];
+}
+
+void PrimShapeVertexRecord(const QoPrimVertex& v) {
+    QoPrimVtxColour(0, v.colour);
+    QoPrimVtxUV(0, v.u, v.v);
+    QoPrimVtxPos(0, v.x, v.y, v.z);
+}
+
+}  // namespace
+
+void QoPrimTexRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour,
+                   QoMaterial* material) {
+    PrimShapeRect(float(x) * kPrimShapeSixteenth, float(y) * kPrimShapeSixteenth, 0.0f,
+                  float(width) * kPrimShapeSixteenth, float(height) * kPrimShapeSixteenth, 0, 0, 1,
+                  1, colour, material);
+}
+
+void QoPrimTexRectUV(int32_t x, int32_t y, int32_t width, int32_t height, float ua, float va,
+                     float ub, float vb, uint32_t colour, QoMaterial* material) {
+    PrimShapeRect(float(x) * kPrimShapeSixteenth, float(y) * kPrimShapeSixteenth, 0.0f,
+                  float(width) * kPrimShapeSixteenth, float(height) * kPrimShapeSixteenth, ua, va,
+                  ub, vb, colour, material);
+}
+
+void QoPrimTexRectF(float x, float y, float z, float width, float height, uint32_t colour,
+                    QoMaterial* material) {
+    PrimShapeRect(x, y, z, width, height, 0, 0, 1, 1, colour, material);
+}
+
+void QoPrimTexRectUVF(float x, float y, float, float width, float height, float ua, float va,
+                      float ub, float vb, uint32_t colour, QoMaterial* material) {
+    PrimShapeRect(x, y, 0.0f, width, height, ua, va, ub, vb, colour, material);
+}
+
+void QoPrimTexRectUVFZ(float x, float y, float z, float width, float height, float ua, float va,
+                       float ub, float vb, uint32_t colour, QoMaterial* material) {
+    PrimShapeRect(x, y, z, width, height, ua, va, ub, vb, colour, material);
+}
+
+void QoPrimQuadColours(int32_t x, int32_t y, int32_t width, int32_t height, float ua, float va,
+                       float ub, float vb, uint32_t colour1, uint32_t colour2, uint32_t colour3,
+                       uint32_t colour4, QoMaterial* material) {
+    if (!QoPrim2dBegin(kQoPrimTypeTriStrip, 0x25, material, 4, 0))
+        return;
+    const float x0 = float(x) * kPrimShapeSixteenth, y0 = float(y) * kPrimShapeSixteenth;
+    const float x1 = float(x + width) * kPrimShapeSixteenth;
+    const float y1 = float(y + height) * kPrimShapeSixteenth;
+    PrimShapeVtx2d(x0, y0, 0, colour1, ua, va);
+    PrimShapeVtx2d(x1, y0, 0, colour2, ub, va);
+    PrimShapeVtx2d(x0, y1, 0, colour3, ua, vb);
+    PrimShapeVtx2d(x1, y1, 0, colour4, ub, vb);
+    QoPrim2dEnd(0);
+}
+
+void QoPrimTexQuadColours(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour1,
+                          uint32_t colour2, uint32_t colour3, uint32_t colour4,
+                          QoMaterial* material) {
+    QoPrimQuadColours(x, y, width, height, 0, 0, 1, 1, colour1, colour2, colour3, colour4,
+                      material);
+}
+
+void QoPrimLine2dF(float x1, float y1, float x2, float y2, uint32_t colour, QoMaterial* material) {
+    if (!QoPrim2dBegin(kQoPrimTypeLineList, 0x25, material, 2, 0))
+        return;
+    PrimShapeVtx2d(x1, y1, 0, colour, 0, 0);
+    PrimShapeVtx2d(x2, y2, 0, colour, 1, 1);
+    QoPrim2dEnd(0);
+}
+
+void QoPrimRectOutlineF(float x, float y, float width, float height, uint32_t colour) {
+    if (!QoPrim2dBegin(kQoPrimTypeLineStrip, 5, nullptr, 5, 0))
+        return;
+    const float xs[5] = {x, x + width, x + width, x, x};
+    const float ys[5] = {y, y, y + height, y + height, y};
+    for (int i = 0; i < 5; ++i) {
+        QoPrimVtxColour(0, colour);
+        QoPrimVtxPos2D(0, xs[i], ys[i], 0);
+    }
+    QoPrim2dEnd(0);
+}
+
+void QoPrimLines2d(const float* points, QoMaterial* material, int32_t count) {
+    if (!points || count <= 0)
+        return;
+    if (!QoPrim2dBegin(kQoPrimTypeLineList, 0x25, material, uint32_t(count), 0))
+        return;
+    for (int32_t i = 0; i < count; ++i)
+        PrimShapeVtx2d(points[2 * i] * kPrimShapeSixteenth, points[2 * i + 1] * kPrimShapeSixteenth,
+                       0, kPrimShapeWhite, 0, 0);
+    QoPrim2dEnd(0);
+}
+
+// ---------------------------------------------------------------------------
+// World space
+
+namespace {
+
+QoRenderMesh* PrimShapeLine3d(float x1, float y1, float z1, float x2, float y2, float z2,
+                              uint32_t colour, bool uv) {
+    if (!QoPrim3dBegin(kQoPrimTypeLineList, 5, nullptr, nullptr, 2, 0, 0, nullptr))
+        return nullptr;
+    QoPrimVtxColour(0, colour);
+    if (uv)
+        QoPrimVtxUV(0, 0, 0);
+    QoPrimVtxPos(0, x1, y1, z1);
+    QoPrimVtxColour(0, colour);
+    if (uv)
+        QoPrimVtxUV(0, 1, 1);
+    QoPrimVtxPos(0, x2, y2, z2);
+    return QoPrim3dEnd(0);
+}
+
+}  // namespace
+
+void QoPrimLine3d(float x1, float y1, float z1, float x2, float y2, float z2, uint32_t colour) {
+    PrimShapeLine3d(x1, y1, z1, x2, y2, z2, colour, false);
+}
+
+QoRenderMesh* QoPrimLine3dUV(float x1, float y1, float z1, float x2, float y2, float z2,
+                             uint32_t colour) {
+    return PrimShapeLine3d(x1, y1, z1, x2, y2, z2, colour, true);
+}
+
+int32_t QoPrimLine3dVerts(const QoPrimVertex* verts, QoMaterial* material, const QoMtx* matrix) {
+    if (!verts)
+        return 1;
+    if (!QoPrim3dBegin(kQoPrimTypeLineList, 0x25, material, matrix, 2, 0, 0, nullptr))
+        return 1;
+    PrimShapeVertexRecord(verts[0]);
+    PrimShapeVertexRecord(verts[1]);
+    QoPrim3dEnd(0);
+    return 1;
+}
+
+void QoPrimPolyline3d(const float* points, int32_t count, uint32_t colour, int32_t closed) {
+    if (!points || count <= 0)
+        return;
+    if (!QoPrim3dBegin(kQoPrimTypeLineStrip, 5, nullptr, nullptr, uint32_t(count) + 1, 0, 0,
+                       nullptr))
+        return;
+    for (int32_t i = 0; i < count; ++i)
+        PrimShapeVtx3d(points[3 * i], points[3 * i + 1], points[3 * i + 2], colour);
+    if (closed)
+        PrimShapeVtx3d(points[0], points[1], points[2], colour);
+    QoPrim3dEnd(0);
+}
+
+void QoPrimBoxCorner(QoVec* out, const QoVec* mn, const QoVec* mx, int32_t i) {
+    const int32_t face = i & 3;
+    out->x = face >= 2 ? mx->x : mn->x;
+    out->y = face == 1 || face == 2 ? mx->y : mn->y;
+    out->z = i >= 4 ? mx->z : mn->z;
+}
+
+void QoPrimBoxWire3d(const QoVec* minCorner, const QoVec* maxCorner, const QoMtx* matrix,
+                     uint32_t colour) {
+    if (!minCorner || !maxCorner)
+        return;
+    QoVec c[8];
+    for (int32_t i = 0; i < 8; ++i)
+        QoPrimBoxCorner(&c[i], minCorner, maxCorner, i);
+    static const uint8_t kStrip[10] = {0, 1, 2, 3, 0, 4, 5, 6, 7, 4};
+    if (QoPrim3dBegin(kQoPrimTypeLineStrip, 5, nullptr, matrix, 10, 0, 0, nullptr)) {
+        for (uint8_t i : kStrip)
+            PrimShapeVtx3d(c[i].x, c[i].y, c[i].z, colour);
+        QoPrim3dEnd(0);
+    }
+    static const uint8_t kList[6] = {1, 5, 2, 6, 3, 7};
+    if (QoPrim3dBegin(kQoPrimTypeLineList, 5, nullptr, matrix, 6, 0, 0, nullptr)) {
+        for (uint8_t i : kList)
+            PrimShapeVtx3d(c[i].x, c[i].y, c[i].z, colour);
+        QoPrim3dEnd(0);
+    }
+}
+
+void QoPrimBoxSolid3d(const QoVec* minCorner, const QoVec* maxCorner, const QoMtx* matrix,
+                      uint32_t colour, QoMaterial* material) {
+    if (!minCorner || !maxCorner)
+        return;
+    QoVec c[8];
+    for (int32_t i = 0; i < 8; ++i) {
+        QoVec corner;
+        QoPrimBoxCorner(&corner, minCorner, maxCorner, i);
+        PrimShapePoint(&c[i], corner, matrix);
+    }
+    if (QoPrim3dBegin(kQoPrimTypeTriList, 5, material, nullptr, 36, 0, 0, nullptr)) {
+        for (uint8_t i : kQoPrimBoxFaceIndices)
+            PrimShapeVtx3d(c[i].x, c[i].y, c[i].z, colour);
+        QoPrim3dEnd(0);
+    }
+    if (QoPrim3dBegin(kQoPrimTypeLineList, 5, material, nullptr, 24, 0, 0, nullptr)) {
+        for (uint8_t i : kQoPrimBoxEdgeIndices)
+            PrimShapeVtx3d(c[i].x, c[i].y, c[i].z, kPrimShapeWhite);
+        QoPrim3dEnd(0);
+    }
+}
+
+void QoPrimAxes3d(const QoMtx* matrix, float length, QoMaterial* material) {
+    static const uint32_t kColours[3] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u};
+    const float l = length, head = 0.8f * length, side = 0.1f * length;
+    if (QoPrim3dBegin(kQoPrimTypeLineList, 5, material, matrix, 6, 0, 0, nullptr)) {
+        for (int32_t a = 0; a < 3; ++a) {
+            PrimShapeVtx3d(0, 0, 0, kColours[a]);
+            PrimShapeVtx3d(a == 0 ? l : 0, a == 1 ? l : 0, a == 2 ? l : 0, kColours[a]);
+        }
+        QoPrim3dEnd(0);
+    }
+    // Arrow heads through 0.8 L: the x head opens along y, the y and z heads along x.
+    for (int32_t a = 0; a < 3; ++a) {
+        if (!QoPrim3dBegin(kQoPrimTypeLineStrip, 5, material, matrix, 3, 0, 0, nullptr))
+            continue;
+        const int32_t s = a == 0 ? 1 : 0;
+        for (int32_t k = 0; k < 3; ++k) {
+            float p[3] = {0, 0, 0};
+            p[a] = k == 1 ? l : head;
+            if (k != 1)
+                p[s] = k == 0 ? side : -side;
+            PrimShapeVtx3d(p[0], p[1], p[2], kColours[a]);
+        }
+        QoPrim3dEnd(0);
+    }
+}
+
+int32_t QoPrimStrip3d(const QoPrimVertex* verts, int32_t count, QoMaterial* material,
+                      const QoMtx* matrix) {
+    if (!verts || count < 3)
+        return 1;
+    if (!QoPrim3dBegin(kQoPrimTypeTriStrip, 0x25, material, matrix, uint32_t(count), 0, 0, nullptr))
+        return 1;
+    for (int32_t i = 0; i < count; ++i)
+        PrimShapeVertexRecord(verts[i]);
+    QoPrim3dEnd(0);
+    return 1;
+}
+
+int32_t QoPrimDrawStrip3d(const QoPrimVertex* verts, int32_t count, const QoMtx* matrix,
+                          QoMaterial* material) {
+    return QoPrimStrip3d(verts, count, material, matrix);
+}
+
+void QoPrimSphereWire3d(const QoVec* centre, float radius, uint32_t colour, float verticalScale) {
+    if (!centre)
+        return;
+    constexpr float kBand = 22.5f * 3.14159265358979f / 180.0f;
+    constexpr float kLong = 11.25f * 3.14159265358979f / 180.0f;
+    const float cx = centre->x, cy = centre->y, cz = centre->z;
+    for (int32_t i = 0; i < 8; ++i) {
+        const float t0 = float(i) * kBand, t1 = float(i + 1) * kBand;
+        const float r0 = radius * std::sin(t0), r1 = radius * std::sin(t1);
+        const float h0 = verticalScale * radius * std::cos(t0);
+        const float h1 = verticalScale * radius * std::cos(t1);
+        for (int32_t j = 0; j < 32; ++j) {
+            const float p0 = float(j) * kLong, p1 = float(j + 1) * kLong;
+            const float c0 = std::cos(p0), s0 = std::sin(p0), c1 = std::cos(p1), s1 = std::sin(p1);
+            QoPrimLine3d(cx + r0 * c0, cy + h0, cz + r0 * s0, cx + r1 * c0, cy + h1, cz + r1 * s0,
+                         colour);
+            QoPrimLine3d(cx + r1 * c0, cy + h1, cz + r1 * s0, cx + r1 * c1, cy + h1, cz + r1 * s1,
+                         colour);
+        }
+    }
+}

@@ -1,0 +1,360 @@
+// Blocks for the scene-data tests, the fuzz target and the benchmark: a
+// scene described by its records, written with the library's writers as a
+// version 19, 16 or 9 block (optionally in the other byte order) into a
+// 16-byte aligned buffer.
+#pragma once
+
+#include "physics/collision/tests/hull_builder.h"
+#include "physics/collision/tests/kdterrain_builder.h"
+#include "physics/data/pholmdata.h"
+#include "physics/data/pholmsceneinstance.h"
+#include "physics/dynamics/controller.h"
+#include "physics/dynamics/entity.h"
+#include "physics/dynamics/joint.h"
+#include "physics/dynamics/pholmworld.h"
+
+#include "davade/qofile/qofile.h"
+#include "davade/qofile/qomemfile.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct PholmTestScene {
+    std::vector<std::string> names;
+    std::vector<QoMtx> matrices;
+    std::vector<PholmEntityRecord> entities;
+    std::vector<std::vector<uint16_t>> clothLists;  // per entity, empty for none
+    std::vector<PholmShapeRecord> shapes;
+    std::vector<PholmJointRecord> joints;
+    std::vector<PholmControllerRecord> controllers;
+    std::vector<const PholmHullData*> hulls;
+    std::vector<const PholmTerrainData*> terrains;
+    int32_t jointVersion = kPholmDataJointVersion;  // below 15: joints in world space
+
+    int AddEntity(PholmEntityRecord e) {
+        entities.push_back(e);
+        clothLists.emplace_back();
+        return int(entities.size() - 1);
+    }
+};
+
+// A 16-byte aligned buffer.
+struct PholmTestBlock {
+    std::unique_ptr<uint8_t[]> storage;
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+    void Resize(size_t n) {
+        storage.reset(new uint8_t[n + 16]());
+        bytes = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(storage.get()) + 15) &
+                                           ~uintptr_t(15));
+        size = n;
+    }
+};
+
+inline PholmEntityRecord PholmTestEntity(int16_t name, int16_t matrix, float mass = 1.0f) {
+    PholmEntityRecord e = {};
+    e.mass = mass;
+    e.name = name;
+    e.matrix = matrix;
+    e.motion = 1;
+    e.reserved17 = 1;
+    e.kind = 1;
+    e.inertiaMode = 2;
+    return e;
+}
+
+inline PholmShapeRecord PholmTestShape(uint8_t kind, int16_t owner, float a, float b = 0.0f,
+                                       float c = 0.0f) {
+    PholmShapeRecord s = {};
+    s.a = a;
+    s.b = b;
+    s.c = c;
+    s.extra = -1.0f;
+    s.owner = owner;
+    s.matrix = -1;
+    s.data = -1;
+    s.kind = kind;
+    return s;
+}
+
+namespace pholmtest {
+
+inline void Floats(int32_t h, const float* f, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        QoFileWriteFloat(h, f[i]);
+}
+inline void Shorts(int32_t h, const uint16_t* v, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        QoFileWriteShort(h, int16_t(v[i]));
+}
+
+inline void Names(int32_t h, const PholmTestScene& s, bool framed) {
+    if (framed)
+        PholmData_WriteArrayHead(h, int32_t(s.names.size()), kPholmDataNamesVersion);
+    else
+        QoFileWriteInt(h, int32_t(s.names.size()));
+    for (const std::string& n : s.names) {
+        QoFileWriteInt(h, int32_t(n.size()));
+        QoFileWrite(h, n.data(), int32_t(n.size()));
+    }
+}
+
+inline void Matrices(int32_t h, const PholmTestScene& s) {
+    PholmData_WriteArrayHead(h, int32_t(s.matrices.size()), kPholmDataMatricesVersion);
+    for (const QoMtx& m : s.matrices)
+        PholmData_WriteMatrix(h, m);
+}
+
+inline void Entities19(int32_t h, const PholmTestScene& s, int32_t version) {
+    PholmData_WriteArrayHead(h, int32_t(s.entities.size()), version);
+    for (size_t i = 0; i < s.entities.size(); ++i) {
+        PholmEntityRecord e = s.entities[i];
+        e.clothList = s.clothLists[i].empty() ? nullptr : s.clothLists[i].data();
+        e.clothCount = uint8_t(s.clothLists[i].size());
+        PholmData_WriteEntity(h, e);
+    }
+    for (const auto& list : s.clothLists)
+        if (!list.empty()) {
+            PholmData_WritePadding(h);
+            Shorts(h, list.data(), list.size());
+        }
+}
+
+// The version 16 entity form.
+inline void Entities16(int32_t h, const PholmTestScene& s) {
+    PholmData_WriteArrayHead(h, int32_t(s.entities.size()), 16);
+    for (const PholmEntityRecord& e : s.entities) {
+        Floats(h, &e.mass, 1);
+        Floats(h, &e.clothParameter, 1);
+        Floats(h, &e.unused, 1);
+        QoFileWriteShort(h, e.name);
+        QoFileWriteShort(h, e.matrix);
+        for (uint8_t b : {e.motion, e.reserved17, e.reserved18, e.massMode, e.owned, e.kind,
+                          e.large, uint8_t(0)})
+            QoFileWriteByte(h, b);
+    }
+}
+
+inline void Meshes(int32_t h) { PholmData_WriteArrayHead(h, 0, kPholmDataMeshVersion); }
+
+inline void Joints(int32_t h, const PholmTestScene& s) {
+    PholmData_WriteArrayHead(h, int32_t(s.joints.size()), s.jointVersion);
+    for (const PholmJointRecord& j : s.joints)
+        PholmData_WriteJoint(h, j);
+}
+
+inline void Shapes(int32_t h, const PholmTestScene& s, int32_t version) {
+    PholmData_WriteArrayHead(h, int32_t(s.shapes.size()), version);
+    for (const PholmShapeRecord& r : s.shapes) {
+        if (version >= 18) {
+            PholmData_WriteShape(h, r);
+            continue;
+        }
+        // The version 14 to 16 form.
+        Floats(h, &r.a, 3);
+        for (int16_t v : {r.owner, r.matrix, r.data, int16_t(r.category)})
+            QoFileWriteShort(h, v);
+        for (uint8_t b : {r.flags, r.material, r.kind, uint8_t(0)})
+            QoFileWriteByte(h, b);
+    }
+}
+
+inline void Splines(int32_t h) { PholmData_WriteArrayHead(h, 0, kPholmDataSplineVersion); }
+
+inline void Controllers(int32_t h, const PholmTestScene& s) {
+    PholmData_WriteArrayHead(h, int32_t(s.controllers.size()), kPholmDataControllerVersion);
+    for (const PholmControllerRecord& k : s.controllers)
+        PholmData_WriteController(h, k);
+}
+
+inline void TileMaps(int32_t h) { PholmData_WriteArrayHead(h, 0, kPholmDataTileMapVersion); }
+
+inline void Hulls(int32_t h, const PholmTestScene& s) {
+    PholmData_WriteArrayHead(h, int32_t(s.hulls.size()), kPholmDataHullVersion);
+    for (const PholmHullData* d : s.hulls) {
+        PholmData_WriteMatrix(h, d->frame);
+        QoFileWriteShort(h, int16_t(d->vertexCount));
+        QoFileWriteShort(h, int16_t(d->faceCount));
+        QoFileWriteInt(h, int32_t(d->faceIndexCount));
+        QoFileWriteShort(h, int16_t(d->vertexFaceCount));
+        QoFileWriteShort(h, 0);
+        QoFileWriteInt(h, 0);
+    }
+    for (const PholmHullData* d : s.hulls) {
+        PholmData_WritePadding(h);
+        for (int i = 0; i < d->vertexCount; ++i)
+            Floats(h, &d->vertices[i].x, 4);
+        PholmData_WritePadding(h);
+        Shorts(h, reinterpret_cast<const uint16_t*>(d->faces), size_t(d->faceCount) * 2);
+        PholmData_WritePadding(h);
+        Shorts(h, d->faceIndices, d->faceIndexCount);
+        PholmData_WritePadding(h);
+        Floats(h, &d->facePlanes[0].x, size_t(d->faceCount) * 4);
+        PholmData_WritePadding(h);
+        Shorts(h, d->vertexFaces, d->vertexFaceCount);
+    }
+}
+
+inline void Terrains(int32_t h, const PholmTestScene& s) {
+    PholmData_WriteArrayHead(h, int32_t(s.terrains.size()), kPholmDataTerrainVersion);
+    for (const PholmTerrainData* d : s.terrains) {
+        for (uint8_t b : {d->dataByte0, d->dataByte2, uint8_t(d->edgeWords ? 1 : 0), uint8_t(0)})
+            QoFileWriteByte(h, b);
+        QoFileWriteShort(h, d->dataWord1);
+        QoFileWriteShort(h, d->dataWord2);
+        for (int32_t v : {d->quadCount, d->vertexCount, d->nodeCount, d->materialCount})
+            QoFileWriteInt(h, v);
+        QoFileWriteShort(h, int16_t(d->leafCount));
+        QoFileWriteShort(h, 0);
+        for (int i = 0; i < 6; ++i)
+            QoFileWriteInt(h, int32_t(kPholmDataListMarker));
+    }
+    for (const PholmTerrainData* d : s.terrains) {
+        PholmData_WritePadding(h);
+        for (int i = 0; i < d->nodeCount; ++i) {
+            Floats(h, &d->nodes[i].low, 2);
+            QoFileWriteShort(h, int16_t(d->nodes[i].child));
+            QoFileWriteByte(h, d->nodes[i].axis);
+            QoFileWriteByte(h, d->nodes[i].reserved);
+        }
+        PholmData_WritePadding(h);
+        for (int i = 0; i < d->leafCount; ++i) {
+            Floats(h, d->leaves[i].min, 3);
+            QoFileWriteInt(h, int32_t(d->leaves[i].quadCount));
+            Floats(h, d->leaves[i].max, 3);
+            QoFileWriteInt(h, int32_t(d->leaves[i].firstQuad));
+        }
+        PholmData_WritePadding(h);
+        Shorts(h, reinterpret_cast<const uint16_t*>(d->quads), size_t(d->quadCount) * 5);
+        PholmData_WritePadding(h);
+        PholmData_WriteVertices(h, d->vertices, d->vertexCount);
+        PholmData_WritePadding(h);
+        for (int i = 0; i < d->materialCount; ++i) {
+            QoFileWriteByte(h, d->materials[i].material);
+            QoFileWriteByte(h, d->materials[i].userByte);
+            QoFileWriteShort(h, int16_t(d->materials[i].category));
+            QoFileWriteShort(h, 0);
+        }
+        if (d->edgeWords) {
+            PholmData_WritePadding(h);
+            Shorts(h, d->edgeWords, size_t(d->quadCount));
+        }
+        PholmData_WritePadding(h);
+        QoFileWrite(h, d->materialIndices, d->quadCount);
+    }
+}
+
+inline void Version9(int32_t h, const PholmTestScene& s) {
+    QoFileWriteInt(h, int32_t(s.entities.size()));
+    for (const PholmEntityRecord& e : s.entities) {
+        QoFileWriteInt(h, e.name);
+        QoFileWriteInt(h, e.matrix);
+        QoFileWriteByte(h, e.motion == 0 ? 0 : 1);
+        Floats(h, &e.mass, 1);
+        QoFileWriteByte(h, 0);                        // c
+        QoFileWriteByte(h, e.motion == 2 ? 1 : 0);  // d
+        QoFileWriteByte(h, 0);                        // e
+        QoFileWriteByte(h, 0);
+        QoFileWriteByte(h, e.reserved17);
+        QoFileWriteInt(h, 3);
+        QoFileWrite(h, "old", 3);
+    }
+    QoFileWriteInt(h, 0);  // meshes
+    QoFileWriteInt(h, int32_t(s.matrices.size()));
+    for (const QoMtx& m : s.matrices)
+        PholmData_WriteMatrix(h, m);
+    QoFileWriteInt(h, int32_t(s.joints.size()));
+    for (const PholmJointRecord& j : s.joints) {  // world space
+        QoFileWriteInt(h, j.kind);
+        Floats(h, j.pointA, 3);
+        Floats(h, j.pointB, 3);
+        QoFileWriteInt(h, j.bodyA);
+        QoFileWriteInt(h, j.bodyB);
+        for (int i = 0; i < 9; ++i)
+            QoFileWriteFloat(h, 0.0f);
+        for (int i = 0; i < 6; ++i)
+            QoFileWriteByte(h, 0);
+        QoFileWriteByte(h, j.bodiesCollide);
+        Floats(h, j.rotationA, 4);
+    }
+    QoFileWriteInt(h, int32_t(s.shapes.size()));
+    for (const PholmShapeRecord& r : s.shapes) {
+        QoFileWriteInt(h, r.kind);
+        QoFileWriteInt(h, r.owner);
+        QoFileWriteInt(h, r.matrix);
+        Floats(h, &r.a, 3);
+        QoFileWriteInt(h, r.data);
+        QoFileWriteByte(h, 0);
+    }
+    Names(h, s, false);
+}
+
+}  // namespace pholmtest
+
+// The scene as a block of the given version (19, 16 or 9), written in the
+// other byte order when asked. The file layer must be usable (memory files).
+inline void PholmTestWriteBlock(const PholmTestScene& s, int version, bool swapped,
+                                PholmTestBlock* out, size_t capacity = 1 << 20) {
+    std::vector<uint8_t> bytes(capacity);
+    const int32_t h = QoMemFileOpen(bytes.data(), int32_t(bytes.size()), 1);
+    const int32_t savedSwap = QoFileSetSwapWrite(swapped ? 1 : 0);
+    QoFileWriteInt(h, version);
+    using namespace pholmtest;
+    if (version == 19) {
+        for (int i = 0; i < 24; ++i)
+            QoFileWriteInt(h, 0);  // the rest of the stored header
+        PholmData_WritePadding(h);
+        Names(h, s, true);
+        Matrices(h, s);
+        Entities19(h, s, kPholmDataEntityVersion);
+        Meshes(h);
+        Joints(h, s);
+        Shapes(h, s, kPholmDataShapeVersion);
+        Splines(h);
+        Controllers(h, s);
+        TileMaps(h);
+        Hulls(h, s);
+        Terrains(h, s);
+        Meshes(h);
+    } else if (version == 16) {
+        Names(h, s, true);
+        Matrices(h, s);
+        Meshes(h);
+        Shapes(h, s, 16);
+        Entities16(h, s);
+        Joints(h, s);
+        Splines(h);
+        Controllers(h, s);
+        Hulls(h, s);
+        Terrains(h, s);
+    } else {
+        Version9(h, s);
+    }
+    QoFileSetSwapWrite(savedSwap);
+    const size_t size = size_t(QoFileTell(h));
+    QoMemFileClose(h);
+    out->Resize(size);
+    std::memcpy(out->bytes, bytes.data(), size);
+}
+
+// Takes everything an instance made out of the world and deletes it:
+// controllers (rag dolls were never added), joints, entities; then forgets.
+inline void PholmTestDeleteMade(PholmSceneInstance* instance, PholmWorld* world) {
+    for (int i = 0; i < instance->controllerCount; ++i) {
+        if (instance->controllers[i]->GetKind() != kPholmControllerRagDoll)
+            world->RemoveController(instance->controllers[i]);
+        delete instance->controllers[i];
+    }
+    for (int i = 0; i < instance->jointCount; ++i) {
+        world->RemoveJoint(instance->joints[i]);
+        delete instance->joints[i];
+    }
+    for (int i = 0; i < instance->entityCount; ++i) {
+        world->RemoveEntity(instance->entities[i]);
+        delete instance->entities[i];
+    }
+    instance->Forget();
+}
