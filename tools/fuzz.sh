@@ -2,7 +2,7 @@
 # Builds and runs the libFuzzer targets with clang (address and
 # undefined-behaviour checks): the keyword reader, the LZ2K and block codecs, the pak
 # archives, the shader compiler's front end and its program blobs, the texture
-# loaders, the animation decoders, and every other `fuzz/*_fuzz.cpp` in the tree. Needs clang; not part
+# loaders, the sound-file loaders, the animation decoders, and every other `fuzz/*_fuzz.cpp` in the tree. Needs clang; not part
 # of CI.
 #   tools/fuzz.sh [seconds per target] [target ...]   (default 60, all targets)
 set -euo pipefail
@@ -129,6 +129,12 @@ seed() {
             printf '\15\1\0\0\0\300\0\0\0\5\0\0\0OLST\0\2\0\1\0\257\0\0\0\5\0\0\0MOBJ\0\7\0\0\0\1\20\0\0\0\4\0\0\0PRM\0\11\0\0\0\7\0\0\0\5\0\0\0Hall\0\220\3\0\1\0\2\0\3\0\1\0\0\20 \1\0\0\200?\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\200?\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\200?\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\200?\11\0\0\0-\0\0\0\5\0\0\0OLST\0\0\0\1\0\34\0\0\0\5\0\0\0MOBJ\0\0\0\0\0\0\5\0\0\0Left\0\200' >"$corpus/seed1"
             printf '\15_\0\0\0\6\0\0\0Class\0\10\0\0\0OldLamp\0E\0\0\0\6\0\0\0Types\0\2\0\0\0\5\0\0\0\5\0\0\0Name\0\0\0\0\0 \0\0\0\2\0\0\0\4\0\0\0\6\0\0\0Power\0\0\0\0\0\0\0\0\0\0\0\0\0\1\0\0\0002\0\0\0\5\0\0\0OLST\0\0\0\1\0!\0\0\0\5\0\0\0MOBJ\0\0\0\0\0\0\7\0\0\0Cellar\0\0\0\0@' >"$corpus/seed2"
             ;;
+        qosoundfile_fuzz)  # a mono 16-bit wave file; an xWMA file with a packet table
+            printf 'RIFF\60\0\0\0WAVEfmt \22\0\0\0\1\0\1\0\42\126\0\0\104\254\0\0\2\0\20\0\0\0data\4\0\0\0\1\0\376\377' >"$corpus/seed1"
+            printf 'RIFF\100\0\0\0XWMAfmt \50\0\0\0\141\1\2\0\104\254\0\0\240\17\0\0\266\10\20\0\26\0' >"$corpus/seed2"
+            head -c 22 /dev/zero >>"$corpus/seed2"
+            printf 'dpds\10\0\0\0\0\20\0\0\0\40\0\0data\4\0\0\0abcd' >>"$corpus/seed2"
+            ;;
         anim_fuzz)  # a checked sampled animation (codes 6, 7, 11, constants), a keyed one
             printf '\60\111\116\101\2\0\6\0\54\0\6\0\11\0\0\0\0\0\0\0\0\0\0\0\14\1\0\0\0\0\0\0\0\0\200\77\164\0\0\0\110\0\0\0\120\0\0\0\210\0\0\0\204\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\3\0\11\0\0\0\0\0\7\0\13\0\20\0\6\0\21\0\16\0\17\0\17\0\17\0\16\0\16\0\16\0\16\0\16\0\16\0\13\0\17\0\20\0\12\327\43\74\0\0\0\0\0\0\200\77\0\0\0\0\3\10\0\0\1\0\1\320\320\107\377\17\0\0\0\0\0\0\200\77\0\0\0\100\0\0\100\100\12\1\365\37\0\0\200\77\0\0\200\77\0\0\0\100\0\0\0\100\204\3\5\200\6\0\7\0\0\0\200\100\0\0\240\100\0\0\300\100\0\0\340\100\310\205\161\40\0\0\100\100\0\0\100\100\0\0\200\100\0\0\200\100\50\0\0\0\0\0\0\0\0\0\0\101\0\0\20\101\0\0\40\101\0\0\60\101\36\0\0\0\0\0\240\100\0\0\240\100\0\0\300\100\0\0\300\100' >"$corpus/seed1"
             printf '\0\0\40\102\2\0\3\0\2\0\20\1\30\0\0\0\60\0\0\0\66\0\0\0\70\0\0\0\204\0\0\0\250\0\0\0\0\0\40\100\0\0\200\77\324\0\0\0\1\3\4\0\0\1\1\10\110\0\0\0\120\0\0\0\124\0\0\0\3\0\0\0\1\4\0\0\4\0\0\0\0\0\2\0\0\0\200\77\315\314\314\75\0\0\0\0\0\0\0\0\0\0\60\101\253\252\52\75\0\0\40\101\0\0\200\77\0\0\14\102\0\0\0\0\0\0\200\100\0\0\0\0\224\0\0\0\234\0\0\0\240\0\0\0\1\0\0\0\20\0\0\0\0\0\0\0\0\0\1\0\0\0\0\100\0\0\0\0\270\0\0\0\300\0\0\0\304\0\0\0\1\0\0\0\4\0\0\0\0\0\0\0\0\0\1\0\0\0\100\100\0\0\0\0\0\0\0\0\0\0\0\0\344\0\0\0\354\0\0\0\360\0\0\0\2\0\0\0\2\0\0\0\100\0\0\0\0\0\1\0\0\0\0\100\311\147\335\74\0\0\200\77\0\0\0\0\0\0\34\102\0\0\0\0\0\0\100\100\0\0\0\0' >"$corpus/seed2"
@@ -145,7 +151,7 @@ for target in "${targets[@]}"; do
     # shellcheck disable=SC2046
     clang++ -std=c++20 -O1 -g -fsanitize=fuzzer $san -I"$QO_ROOT" "$src" $(extra_sources "$target") \
         -Wl,--start-group "${libs[@]}" -Wl,--end-group -lpthread $(pkg-config --libs sdl2) \
-        -lsquish -lpng -ljpeg -o "$build/$target"
+        -lsquish -lpng -ljpeg $(pkg-config --libs vorbisfile) -o "$build/$target"
     corpus="$build/${target%_fuzz}_corpus"
     mkdir -p "$corpus"
     seed "$corpus" "$target"

@@ -117,6 +117,9 @@ int32_t QoSoundEventManager::Update(int32_t refreshFlag) {
         pendingTable = nullptr;
         pendingCount = 0;
     }
+    // The requested-sample source stays registered: copied on every synced update.
+    if (refreshFlag && requestedSource)
+        std::memcpy(requested, requestedSource, sizeof requested);
     if (refreshFlag && thread_.wake)
         plat::os::setEvent(thread_.wake);
     if (!useThread)

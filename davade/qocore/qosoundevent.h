@@ -10,12 +10,26 @@
 #include "davade/qocore/qolist.h"
 #include "davade/qocore/qoservicethread.h"
 #include "davade/qosound/qosound.h"
+#include "davade/qosound/qosoundfile.h"
+#include "platform/audio.h"
+#include "platform/audio_spatial.h"
 #include "platform/os.h"
 
 #include <atomic>
 #include <cstdint>
 
-constexpr int32_t kQoSoundEventPoolSize = 63;
+constexpr int32_t kQoSoundEventPoolSize = 64;  // one link per voice
+
+// A listener for 3-D placement: the camera's world matrix (null none), the
+// listener whose matrix pans (null itself), its index, the offset flag and
+// whether it is enabled.
+struct QoSoundListener {
+    const float* matrix = nullptr;
+    QoSoundListener* ear = nullptr;
+    int32_t index = 0;
+    uint8_t offset = 0;
+    uint8_t enabled = 1;
+};
 
 class QoSoundEventManager {
 public:
@@ -47,6 +61,58 @@ public:
     // The manager the engine's sound update and the record release use.
     static QoSoundEventManager* Get();
     static void SetInstance(QoSoundEventManager* manager);
+
+    // ---- The engine (qosoundengine.cpp)
+
+    // Builds the engine: the 64 voices, the 1600 sample records, the staging
+    // buffer, `streamCount` music streams and the loader, carved from the
+    // bump cursor (*cursor advanced; null or 0 takes them from the C heap),
+    // then creates the device, whose result is ignored. Installs the engine's
+    // steps as the sound hooks.
+    void Init(uintptr_t* cursor, int32_t queueParameter, int32_t streamCount);
+    plat::audio::Result CreateDevice();
+    bool ResetDevice(uintptr_t* cursor);
+    // Starts sample `sampleIndex` on the first free voice (see qosoundengine.h).
+    int32_t PlaySample(int32_t sampleIndex, int32_t voiceIndex, int32_t keepAlive, const float* position,
+                       int32_t frequency, float volume, const QoAttenuation* attenuation, int32_t unused0,
+                       int32_t unused1);
+    int32_t RetriggerVoice(int32_t voiceIndex, int32_t frequency, float volume);
+    // Places the voice at the position (x, y, z) and attaches its
+    // positional decorator.
+    void SetVoicePosition(PlayingSFX* voice, const float* position);
+    void StopVoices(PlayingSFX* voice, int32_t all);
+    void SetLoaderAllocator(QoSoundAllocFn allocate, QoSoundFreeFn free);
+    void Shutdown();
+    PlayingSFX* Voice(int32_t index);
+    QoSoundSample* Sample(int32_t index);
+    QoSoundListener* Listener(int32_t index);
+    bool VoiceInUse(int32_t index) const;
+
+    static constexpr int32_t kVoices = 64;
+    static constexpr int32_t kSamples = 1600;
+    static constexpr uint32_t kStagingBytes = 921600;
+
+    PlayingSFX voices[kVoices];
+    QoSoundSample* samples = nullptr;
+    XMALoader* loader = nullptr;
+    uint8_t* staging = nullptr;
+    // The requested-set source: copied into the requested set on every
+    // synced update.
+    const uint8_t* requestedSource = nullptr;
+    uint8_t requested[kSamples / 8] = {};
+    uint8_t loaded[kSamples / 8] = {};
+    uint8_t storageFromHeap = 0;  // Init had no cursor: Shutdown frees the blocks
+    int32_t streamCount = 0;
+    QoMusicStream* streams = nullptr;
+    int32_t musicEnabled = 1;
+    QoSoundListener listeners[4];
+    QoAttenuation defaultAttenuation;
+    int32_t deviceIndex = 0;
+    plat::audio::Engine* xaudio2 = nullptr;
+    plat::audio::MasteringVoice* masteringVoice = nullptr;
+    uint32_t outputChannels = 0;
+    plat::audio::Listener x3dListeners[4] = {};
+    plat::audio::SpatialInstance x3dInstance = {};
 
     CSListHeader<QoSoundEvent> active;
     // The event table handed over to load (taken by the next refreshing

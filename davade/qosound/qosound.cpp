@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qosoundevent.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace {
@@ -13,7 +14,14 @@ constinit int32_t g_soundSampleCount = 0;
 
 }  // namespace
 
-void QoSoundInitV(uintptr_t*, uintptr_t*, int32_t, int32_t) {}
+void QoSoundTrace(const char* format, ...) {
+    char line[512] = "AudioDebug  : ";
+    constexpr size_t kPrefix = sizeof("AudioDebug  : ") - 1;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line + kPrefix, sizeof(line) - kPrefix, format, args);
+    va_end(args);
+}
 
 void QoSoundSetSampleMemory(void*, uint32_t) {}
 

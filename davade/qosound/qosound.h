@@ -13,35 +13,85 @@
 #include "davade/qocore/qolist.h"
 #include "platform/os.h"
 
+#include <atomic>
 #include <cstdint>
 
 class QoSoundEventManager;
 struct QoAudioBank;    // an audio bank of streamed entries
 struct QoSoundOutput;  // the sound output layer behind the sound-event manager
 
-// The decorator chain of a playing sound event.
-struct QoSoundVoiceChain {
-    // Destroys the chain's decorators, frees its voice slot and clears it.
+class Decorator;        // a voice effect of a playing voice's chain
+class PositionalSFX;    // the decorator that places a voice in 3-D
+struct QoSoundSample;   // an engine sample (qosoundfile.h)
+
+// Distance attenuation of a voice: volume falls from 1 at `nearDist` to 0 at
+// `farDist` by the curve `kind` (0 inverse square).
+struct QoAttenuation {
+    float nearDist = 2.0f;
+    float farDist = 15.0f;
+    int32_t kind = 0;
+};
+
+// What a playing voice asks of the pads' rumble each applied update.
+struct QoSoundRumbleRequest {
+    float onTime = 0.0f;  // seconds
+    float fade = 0.0f;
+    float hold = 0.0f;
+    int32_t strength = 0;  // 0-255
+};
+
+// One voice of the engine's pool of 64 (the voice chain of a playing sound
+// event). The stop request is written by the mixer thread's end-of-stream
+// callback, hence atomic.
+struct PlayingSFX {
+    // Returns the sample's use count, deletes the decorators, frees the
+    // source voice and clears the voice.
     void Release();
 
-    int32_t stop = 0;  // 1 asks the chain to stop
-    void* decorators = nullptr;
-    int32_t voiceSlot = -1;
+    std::atomic<int32_t> stop{0};  // the stop request: the next update ends the voice
+    Decorator* decorators = nullptr;  // the chain's head
+    int32_t voiceSlot = -1;           // its source-voice slot, -1 none
+    QoSoundSample* sample = nullptr;
+    int32_t started = 0;
+    int8_t keepAlive = 0;  // frames left unless renewed; 0 a one-shot voice
+    uint8_t holdsSample = 0;  // it took a use count of its sample
+    PositionalSFX* positional = nullptr;
+    float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    QoAttenuation attenuation;
+    QoSoundRumbleRequest rumble;
+    float baseVolume = 1.0f;
+    int32_t frequency = 0;
+    float basePitch = 1.0f;
+    Decorator* decoratorTail = nullptr;
+    int32_t decoratorCount = 0;
+    // The working copy of one update.
+    struct {
+        int32_t stop = 0;
+        int8_t keepAlive = 0;
+        float volume = 1.0f;
+        int32_t frequency = 0;
+        float pitch = 1.0f;
+    } work;
+    class QoSoundEvent* link = nullptr;  // the owning link; non-null while in use
 };
+using QoSoundVoiceChain = PlayingSFX;
 
 constexpr int32_t kQoSoundEventFinished = 2;
 
-// A sound-event record: list links, the event's voice chain, two words.
+// A sound-event record (the link of a playing voice): list links, its voice,
+// the skip count and the skip interval. A link whose skip count is non-zero
+// skips its apply step and counts down.
 class QoSoundEvent : public CSListLink<QoSoundEvent> {
 public:
     // Advances the playing event and its decorators; kQoSoundEventFinished
     // once it has finished, else 0.
     int32_t Update(float frameTime);
 
-    QoSoundVoiceChain* voiceChain = nullptr;
-    uint32_t data0 = 0;
-    uint32_t data1 = 0;
+    PlayingSFX* voiceChain = nullptr;
+    uint32_t data0 = 0;  // the skip count
+    uint32_t data1 = 0;  // the skip interval
 };
+using PlayingSFXLink = QoSoundEvent;
 
 // ---------------------------------------------------------------------------
 // Music streams
@@ -93,6 +143,9 @@ void QoSoundSetSampleMemory(void* area, uint32_t size);
 // Starts the sound system object's update (1) when the object exists and its
 // start-up was not suppressed.
 void QoSoundStartUpdate(int32_t start);
+
+// Audio traces: formatted behind "AudioDebug  : " and written nowhere.
+void QoSoundTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---------------------------------------------------------------------------
 // Switches and hooks

@@ -207,11 +207,11 @@ TEST_F(SoundEvents, ReleaseUnlinksOnlyLinkedRecordsAndIgnoresNull) {
     EXPECT_EQ(rec.released, (std::vector<const QoSoundVoiceChain*>{&chains[2], &chains[0]}));
 }
 
-TEST_F(SoundEvents, PoolHolds63Records) {
+TEST_F(SoundEvents, PoolHolds64Records) {
     std::vector<QoSoundEvent*> taken;
     for (int i = 0; i < kQoSoundEventPoolSize; ++i)
         taken.push_back(QoSoundEventAlloc());
-    EXPECT_EQ(std::set<QoSoundEvent*>(taken.begin(), taken.end()).size(), 63u);
+    EXPECT_EQ(std::set<QoSoundEvent*>(taken.begin(), taken.end()).size(), 64u);
     EXPECT_EQ(QoSoundEventAlloc(), nullptr);
     QoSoundEventRelease(taken[10]);
     EXPECT_EQ(QoSoundEventAlloc(), taken[10]);
