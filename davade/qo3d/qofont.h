@@ -130,6 +130,24 @@ struct QoFontPrintRecord {
 using QoFontPrintHook = void (*)(const QoFontPrintRecord* print);
 void QoFontSetPrintHook(QoFontPrintHook hook);
 
+// Loading. Each returns null, with the cursor unchanged, on any failure; on
+// success the cursor moves past what the font took. The glyph tables of the
+// image forms stay in the loaded bytes.
+// A ".qfn" record image with its tables, size bytes at file.
+QoQFnt* QoQFntFromQfn(const void* file, uint32_t size, uintptr_t* cursor, uintptr_t end);
+// A relocatable "fnt" image of size bytes; the texture file data inside it
+// (and the bytes from there to the image end) when texture is given.
+QoQFnt* QoQFntFromImage(const void* image, uint32_t size, uintptr_t* cursor, uintptr_t end,
+                        const uint8_t** texture, uint32_t* textureSize);
+// An "ft2" description: tables copied into the arena, version 1.
+QoQFnt* QoQFntFromFt2(const void* file, uint32_t size, uintptr_t* cursor, uintptr_t end,
+                      const uint8_t** texture, uint32_t* textureSize);
+// name.ft2 when it exists, else name.fnt, read whole at a 32-byte aligned
+// cursor.
+QoQFnt* QoQFntLoadFile(const char* name, uintptr_t* cursor, uintptr_t end);
+// QoQFntLoadFile, else name.qfn.
+QoQFnt* QoQFntLoad(const char* name, const char* textureName, uintptr_t* cursor, uintptr_t end);
+
 // Start-up of the debug font: its permanent data would come from the start-up
 // block between the cursor and the end; nothing is taken yet.
 void QoQFntInit(uintptr_t* cursor, uintptr_t* end);
