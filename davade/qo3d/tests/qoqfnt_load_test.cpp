@@ -2,6 +2,7 @@
 // through, and damaged or hostile bytes give null with the cursor unchanged.
 #include "davade/qo3d/qofont.h"
 #include "davade/pc/qoreport.h"
+#include "davade/qofile/tests/qofile_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +248,47 @@ TEST(FontLoadHostile, OffsetsAndCountsAreCheckedAgainstTheFile) {
     ft2[38] = 0x10;  // 4096 kerning pairs in a file of a hundred bytes
     EXPECT_EQ(QoQFntFromFt2(ft2.data(), uint32_t(ft2.size()), &cursor, end, nullptr, nullptr), nullptr);
     EXPECT_EQ(cursor, reinterpret_cast<uintptr_t>(arena));
+    QoSetWarningsOff(0);
+}
+
+// The file names: "ft2" is taken before "fnt", ".qfn" only through
+// QoQFntLoad; a missing file or one larger than the arena gives null with
+// the cursor unchanged.
+struct FontLoadFiles : FileLayerTest {
+    void putBytes(const std::string& rel, const std::vector<uint8_t>& b) {
+        put(rel, std::string(b.begin(), b.end()));
+    }
+};
+
+TEST_F(FontLoadFiles, FormsAreFoundByName) {
+    QoSetWarningsOff(1);
+    alignas(32) static uint8_t arena[2048];
+    const uintptr_t start = reinterpret_cast<uintptr_t>(arena) + 3;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(arena) + sizeof arena;
+    uintptr_t cursor = start;
+    EXPECT_EQ(QoQFntLoad("font2", nullptr, &cursor, end), nullptr);
+    EXPECT_EQ(cursor, start);
+    putBytes("font2.qfn", QfntLdWriteQfn(QfntLdSmallFont()));
+    QoQFnt* font = QoQFntLoad("font2", nullptr, &cursor, end);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->version, 2);
+    EXPECT_EQ(QoQFntLoadFile("font2", &cursor, end), nullptr);  // no "ft2" or "fnt"
+    putBytes("font2.fnt", QfntLdWriteFnt(QfntLdSmallFont()));
+    cursor = start;
+    font = QoQFntLoadFile("font2", &cursor, end);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->kerning, nullptr);
+    putBytes("font2.ft2", QfntLdWriteFt2(QfntLdSmallFont()));
+    cursor = start;
+    font = QoQFntLoad("font2", nullptr, &cursor, end);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->version, 1);
+    EXPECT_NE(font->kerning, nullptr);
+    for (uintptr_t room : {uintptr_t(40), uintptr_t(120)}) {
+        cursor = start;
+        EXPECT_EQ(QoQFntLoad("font2", nullptr, &cursor, start + room), nullptr) << room;
+        EXPECT_EQ(cursor, start);
+    }
     QoSetWarningsOff(0);
 }
 
