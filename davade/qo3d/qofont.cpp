@@ -39,10 +39,17 @@ void QoQFntPopFlags() {
         g_text.flags = g_text.stack[--g_text.depth];
 }
 
-QoQFnt* QoQFntSet(QoQFnt* font) {
+QoQFnt* QoQFntSetCurrent(QoQFnt* font) {
     if (font)
         g_text.font = font;
     return g_text.font;
+}
+
+void QoQFntSet(const QoQFnt* font) {
+    if (!font)
+        font = g_text.font;
+    if (font)
+        g_text.spaceSetting = font->spaceWidth;
 }
 
 QoQFnt* QoQFntGetCurrent() { return g_text.font; }
@@ -224,10 +231,45 @@ void QoQFntSetSize(QoQFnt* font, float width, float height) {
     *font->scaleY = e * 0.5f;
 }
 
-void QoFontSetPos(float x, float y, float z) {
+void QoQFntPlace(QoQFnt* font, float x, float y, float z) {
+    if (!font)
+        font = g_text.font;
+    if (!font || !font->draw)
+        return;
+    if (QoPrimGetScreenMode() != 4) {
+        float sx, sy, ox, oy;
+        QoPrimGetScreenTransform(&sx, &sy, &ox, &oy);
+        x = x * sx + ox;
+        y = y * sy + oy - (font->scaleY ? *font->scaleY : 1.0f) * font->ascent;
+    }
+    font->draw->x = x;
+    font->draw->y = y;
+    font->draw->z = z;
+}
+
+void QoQFntSetPos(QoQFnt* font, float x, float y, float z) {
     g_text.x = x;
     g_text.y = y;
     g_text.z = z;
+    QoQFntPlace(font, x, y, z);
+}
+
+void QoQFntSet2D(const QoQFnt* font) {
+    QoQFntPushFlags(kQoQFntFlag2D);
+    QoQFntSet(font);
+    QoQFntPopFlags();
+}
+
+void QoQFntSetScale2D(QoQFnt* font, float x, float y) {
+    QoQFntPushFlags(kQoQFntFlag2D);
+    QoQFntSetScale(font, x, y);
+    QoQFntPopFlags();
+}
+
+void QoQFntSetPos2D(QoQFnt* font, float x, float y, float z) {
+    QoQFntPushFlags(kQoQFntFlag2D);
+    QoQFntSetPos(font, x, y, z);
+    QoQFntPopFlags();
 }
 
 void QoFontSetColour(uint32_t argb) { g_text.colour = argb; }

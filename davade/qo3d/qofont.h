@@ -78,7 +78,10 @@ void QoQFntPushFlags(uint32_t flags);
 void QoQFntPopFlags();
 
 // Selects the current font (null keeps it); returns the current font.
-QoQFnt* QoQFntSet(QoQFnt* font);
+QoQFnt* QoQFntSetCurrent(QoQFnt* font);
+// Copies the font's space width (null: the current font's) into the
+// space-width setting.
+void QoQFntSet(const QoQFnt* font);
 QoQFnt* QoQFntGetCurrent();
 // The scale of a font (null: the current one): x as given, y halved unless
 // flag bit 2 is set.
@@ -115,9 +118,18 @@ void QoQFntGetFitLimits(float* squeeze, float* stretch);
 // Scales from a cell size; a glyph height of 0 changes nothing.
 void QoQFntSetSize(QoQFnt* font, float width, float height);
 
-// Position (current screen units) and ARGB colour of the next print, and the
-// print itself.
-void QoFontSetPos(float x, float y, float z);
+// The pen of a font (null: the current one) at (x, y, z) in current screen
+// units, y being the baseline: converted to virtual-screen pixels and raised
+// by the ascent, or taken as given in screen mode 4. Nothing without a font.
+void QoQFntPlace(QoQFnt* font, float x, float y, float z);
+// QoQFntPlace, and the position of the next QoFontPrint.
+void QoQFntSetPos(QoQFnt* font, float x, float y, float z);
+// The same under pushed flags 2.
+void QoQFntSet2D(const QoQFnt* font);
+void QoQFntSetScale2D(QoQFnt* font, float x, float y);
+void QoQFntSetPos2D(QoQFnt* font, float x, float y, float z);
+
+// ARGB colour of the next print, and the print itself.
 void QoFontSetColour(uint32_t argb);
 void QoFontPrint(const char* text);
 
