@@ -6,6 +6,7 @@
 // hook nothing is drawn.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "davade/qomath/qotypes.h"
@@ -129,7 +130,22 @@ void QoQFntSet2D(const QoQFnt* font);
 void QoQFntSetScale2D(QoQFnt* font, float x, float y);
 void QoQFntSetPos2D(QoQFnt* font, float x, float y, float z);
 
-// ARGB colour of the next print, and the print itself.
+// Drawing at the font's pen (null font: the current one), one textured
+// rectangle per glyph that is not the space, on prim slot 0 with vertex
+// format 37; flags bit 2 draws 3-D text with the draw block's world matrix.
+void QoQFntDrawGlyphs(QoQFnt* font, const uint16_t* glyphs, uint32_t flags);
+void QoQFntDraw2D(QoQFnt* font, const uint16_t* glyphs);
+void QoQFntDraw3D(QoQFnt* font, const uint16_t* glyphs);
+void QoQFntDrawString3D(QoQFnt* font, const char* text);
+// The width of formatted text (at most 1023 characters).
+float QoQFntStrWidthF(QoQFnt* font, const char* format, va_list args);
+// Formatted text (at most 1023 characters) with its baseline at (x, y):
+// alignment 32 ends it at x, 64 centres it on x, anything else starts it at x.
+void QoQFntPrintf(QoQFnt* font, float x, float y, int32_t alignment, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+
+// ARGB colour of the next print, and the print itself: to the print hook
+// when one is installed, else drawn with the current font at its pen.
 void QoFontSetColour(uint32_t argb);
 void QoFontPrint(const char* text);
 
