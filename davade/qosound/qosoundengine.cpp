@@ -3,6 +3,7 @@
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qocamera.h"
 #include "davade/qosound/qosounddecorators.h"
+#include "davade/qosound/qosoundrumble.h"
 
 #include "davade/pc/qoreport.h"
 
@@ -98,6 +99,10 @@ int32_t SoundEngineLinkUpdate(QoSoundEvent* link, float frameTime) {
         return 0;
     }
     SoundEngineApply(link);
+    const QoSoundRumbleRequest& r = v->rumble;
+    for (QoPadRecord* pad : QoPadRumbleSlots)
+        QoPadAddRumble(pad, r.onTime * v->baseVolume, int32_t(float(r.strength) * v->baseVolume), r.hold,
+                       r.fade);
     link->data0 = link->data1;
     return 0;
 }
