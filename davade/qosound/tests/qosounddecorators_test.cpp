@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -137,4 +138,81 @@ TEST_F(SoundDecorators, PositionalVoicesAreSilentWithoutListenersAndAttenuated) 
     // Listener 0 cleared follows the renderer's camera.
     QoSoundSetListener(nullptr, 0);
     EXPECT_EQ(m->listeners[0].matrix, &QoRndrCameraCopy.mtx.m[0][0]);
+}
+
+namespace {
+
+// A camera at (x, 0, 0) turned by `degrees` about the up axis.
+DecoratorsCamera DecoratorsTurned(float x, float degrees) {
+    const float a = degrees * 3.14159265f / 180.0f;
+    DecoratorsCamera c(x, 0, 0);
+    c.m[0] = std::cos(a);
+    c.m[2] = -std::sin(a);
+    c.m[8] = std::sin(a);
+    c.m[10] = std::cos(a);
+    return c;
+}
+
+}  // namespace
+
+TEST_F(SoundDecorators, SplitScreenPansFromHalfwayBetweenEqualListeners) {
+    const int32_t s = Load("a.wav");
+    const float at[3] = {0, 0, 10};
+    ASSERT_EQ(m->PlaySample(s, -1, 1, at, 48000, 1.0f, nullptr, 0, 0), 0);
+    PlayingSFX* v = m->Voice(0);
+    PositionalSFX* p = v->positional;
+    ASSERT_NE(p, nullptr);
+
+    // Mirrored players: equally loud, so the blend is the identity at the origin.
+    DecoratorsCamera left = DecoratorsTurned(-1, 30), right = DecoratorsTurned(1, -30);
+    m->listeners[0].matrix = left.m;
+    m->listeners[1].matrix = right.m;
+    m->listeners[0].offset = m->listeners[1].offset = 1;
+    p->Update(v, 0.0f);
+    float split[12];
+    std::memcpy(split, p->coefficients, sizeof split);
+
+    DecoratorsCamera middle;
+    m->listeners[1].matrix = nullptr;
+    m->listeners[0].matrix = middle.m;
+    m->listeners[0].offset = m->listeners[1].offset = 0;
+    p->countdown = 0;
+    p->Update(v, 0.0f);
+    bool any = false;
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_NEAR(split[i], p->coefficients[i], 1e-4f) << i;
+        any = any || p->coefficients[i] != 0.0f;
+    }
+    EXPECT_TRUE(any);
+    DecoratorsCamera turned = DecoratorsTurned(0, 60);
+    m->listeners[0].matrix = turned.m;
+    p->countdown = 0;
+    p->Update(v, 0.0f);
+    EXPECT_GT(std::fabs(p->coefficients[0] - split[0]) + std::fabs(p->coefficients[1] - split[1]), 1e-3f);
+}
+
+TEST_F(SoundDecorators, SurroundBleedFeedsTheOppositeSpeakers) {
+    const int32_t s = Load("a.wav");
+    const float at[3] = {1, 0, 2};
+    ASSERT_EQ(m->PlaySample(s, -1, 1, at, 48000, 1.0f, nullptr, 0, 0), 0);
+    PlayingSFX* v = m->Voice(0);
+    DecoratorsCamera camera;  // 2.236 units away
+    QoSoundSetListener(camera.m, 0);
+    v->positional->Update(v, 0.0f);
+    const float* k = v->positional->coefficients;
+    const float before[6] = {k[0], k[1], k[2], k[3], k[4], k[5]};
+    SurroundBleedFX bleed(v, 0, 1.0f, 4.0f, 0.5f, 1);
+    bleed.Update(v, 0.0f);
+    const float b = (4.0f - std::sqrt(5.0f)) / 3.0f * 0.5f;
+    EXPECT_NEAR(k[0], before[0] + b * (before[2] + before[4]), 1e-5f);
+    EXPECT_NEAR(k[1], before[1] + b * (before[2] + before[5]), 1e-5f);
+    EXPECT_NEAR(k[4], before[4] + b * (before[0] + before[5]), 1e-5f);
+    EXPECT_NEAR(k[5], before[5] + b * (before[1] + before[4]), 1e-5f);
+    EXPECT_EQ(k[2], before[2]);
+    // Beyond the far distance nothing is fed.
+    SurroundBleedFX faint(v, 0, 0.5f, 2.0f, 0.5f, 1);
+    const float after[6] = {k[0], k[1], k[2], k[3], k[4], k[5]};
+    faint.Update(v, 0.0f);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(k[i], after[i]);
 }
