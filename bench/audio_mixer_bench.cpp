@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/counter_reporter.h"
 #include "platform/audio.h"
 
 namespace {
@@ -123,25 +124,11 @@ void BM_SdlAudioStreamMix(benchmark::State& state) {
 }
 BENCHMARK(BM_SdlAudioStreamMix)->Arg(100)->Arg(137)->Unit(benchmark::kMicrosecond);
 
-// Keeps the rate counter of every run to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            auto it = r.counters.find(kRateCounter);
-            if (it != r.counters.end() && r.run_type == Run::RT_Iteration)
-                rates[r.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> rates;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    QoBenchCounterReporter reporter(kRateCounter);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* arg : {"100", "137"}) {
         auto ours = reporter.rates.find(std::string("BM_PlatAudioMix/") + arg);

@@ -17,6 +17,7 @@
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qofile/qotimer.h"
+#include "davade/qosound/qosoundrumble.h"
 #include "davade/qosound/qosoundstreams.h"
 #include "platform/os.h"
 
@@ -262,4 +263,5 @@ void QoFrameResetForTests() {
     QoEngineViewResetForTests();
     QoPostFrameResetForTests();
     QoSoundStreamsResetForTests();
+    QoPadRumbleStatesResetForTests();
 }

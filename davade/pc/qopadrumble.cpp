@@ -29,6 +29,25 @@ uint32_t QoPadSetMotors(int32_t slot, int32_t on, int32_t strength) {
     return plat::input::padSetMotors(uint32_t(slot), low, high);
 }
 
+constinit QoPadRecord* QoPadRumbleSlots[2] = {};
+constinit int32_t QoPadDirectIndexMode = 0;
+constinit int32_t QoPadUserIndex[4] = {0, 1, 2, 3};
+
+int32_t QoPadDeviceForPad(const QoPadRecord* pad) {
+    if (!pad || pad->padNumber < 0 || pad->padNumber > 3)
+        return -1;
+    if (QoPadDirectIndexMode && pad->direct)
+        return pad->padNumber;
+    return QoPadUserIndex[pad->padNumber];
+}
+
+int32_t QoPadSetMotorsForPad(const QoPadRecord* pad, int32_t on, int32_t level) {
+    const int32_t device = QoPadDeviceForPad(pad);
+    if (device < 0)
+        return -1;
+    return int32_t(QoPadSetMotors(device, on, level));
+}
+
 void QoInputSetPromptDevice(int32_t player) { g_promptPlayer = int8_t(player); }
 
 int32_t QoInputGetPromptDevice() { return g_promptPlayer; }
@@ -70,4 +89,8 @@ void QoPadRumbleResetForTests() {
     g_promptDepth = 0;
     for (int8_t& p : g_promptStack)
         p = 0;
+    QoPadRumbleSlots[0] = QoPadRumbleSlots[1] = nullptr;
+    QoPadDirectIndexMode = 0;
+    for (int32_t i = 0; i < 4; ++i)
+        QoPadUserIndex[i] = i;
 }

@@ -15,6 +15,28 @@ constexpr int32_t kQoPromptStackDepth = 32;
 // result (0 success). Other slots do nothing and return non-zero.
 uint32_t QoPadSetMotors(int32_t slot, int32_t on, int32_t strength);
 
+// A pad record of the controller layer as rumble addresses it: its pad
+// number (0 to 3) and its direct flag.
+struct QoPadRecord {
+    int32_t padNumber;
+    uint8_t direct;
+};
+
+// The two rumble pad slots (null empty), filled by the controller layer.
+extern QoPadRecord* QoPadRumbleSlots[2];
+// Direct-index mode: a pad with its direct flag set is addressed by its pad
+// number rather than by its mapped user index.
+extern int32_t QoPadDirectIndexMode;
+// The user index (0 to 3) mapped to each pad number, -1 none; pad n is user n
+// until the controller layer maps otherwise.
+extern int32_t QoPadUserIndex[4];
+
+// The pad's device: its pad number in direct-index mode with the direct flag
+// set, else its mapped user index; -1 for none (or a null record).
+int32_t QoPadDeviceForPad(const QoPadRecord* pad);
+// QoPadSetMotors on the pad's device; -1 and nothing done without one.
+int32_t QoPadSetMotorsForPad(const QoPadRecord* pad, int32_t on, int32_t level);
+
 void QoInputSetPromptDevice(int32_t player);
 // The prompt player; negative for none.
 int32_t QoInputGetPromptDevice();

@@ -79,7 +79,10 @@ public:
     int32_t RetriggerVoice(int32_t voiceIndex, int32_t frequency, float volume);
     // Places the voice at the position (x, y, z) and attaches its
     // positional decorator.
-    void SetVoicePosition(PlayingSFX* voice, const float* position);
+    void SetVoicePosition(PlayingSFX* voice, const float* position,
+                          const QoAttenuation* attenuation = nullptr);
+    // The nearest enabled listener with a matrix (see qosounddecorators.h).
+    int32_t FindNearestListener(QoSoundListener** result, const float* position, float farDist);
     void StopVoices(PlayingSFX* voice, int32_t all);
     void SetLoaderAllocator(QoSoundAllocFn allocate, QoSoundFreeFn free);
     void Shutdown();

@@ -1,5 +1,10 @@
 #include "davade/qosound/qosoundengine.h"
 
+#include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qocamera.h"
+#include "davade/qosound/qosounddecorators.h"
+#include "davade/qosound/qosoundrumble.h"
+
 #include "davade/pc/qoreport.h"
 
 #include <cstdlib>
@@ -94,6 +99,10 @@ int32_t SoundEngineLinkUpdate(QoSoundEvent* link, float frameTime) {
         return 0;
     }
     SoundEngineApply(link);
+    const QoSoundRumbleRequest& r = v->rumble;
+    for (QoPadRecord* pad : QoPadRumbleSlots)
+        QoPadAddRumble(pad, r.onTime * v->baseVolume, int32_t(float(r.strength) * v->baseVolume), r.hold,
+                       r.fade);
     link->data0 = link->data1;
     return 0;
 }
@@ -108,13 +117,13 @@ void SoundEngineApply(QoSoundEvent* link) {
     const uint32_t set = g_soundEngineOpSet++;
     SoundEngineReport(v->work.pitch != 0.0f, "Pitch set to zero!");
     slot.voice->setFrequencyRatio(v->work.pitch, set);
-    if (v->positional) {
+    const uint32_t count = slot.dsp.sourceChannelCount * slot.dsp.destinationChannelCount;
+    if (v->positional && slot.dsp.matrixCoefficients && count <= 12) {
         // The coefficients stay as the positional decorator wrote them; the
         // volume scales a copy.
-        const uint32_t count = slot.dsp.sourceChannelCount * slot.dsp.destinationChannelCount;
         float scaled[12];
-        for (uint32_t i = 0; i < count && i < 12; ++i)
-            scaled[i] = slot.coefficients[i] * v->work.volume;
+        for (uint32_t i = 0; i < count; ++i)
+            scaled[i] = slot.dsp.matrixCoefficients[i] * v->work.volume;
         slot.voice->setOutputMatrix(nullptr, slot.dsp.sourceChannelCount,
                                     slot.dsp.destinationChannelCount, scaled, count, set);
     } else {
@@ -375,15 +384,27 @@ int32_t QoSoundEventManager::PlaySample(int32_t sampleIndex, int32_t voiceIndex,
     QoSoundLastPlay.sample = sample;
     QoSoundLastPlay.keepAlive = keepAlive;
     if (position)
-        SetVoicePosition(v, position);
+        SetVoicePosition(v, position, attenuation);
     return index;
 }
 
-void QoSoundEventManager::SetVoicePosition(PlayingSFX* voice, const float* position) {
+void QoSoundEventManager::SetVoicePosition(PlayingSFX* voice, const float* position,
+                                           const QoAttenuation* attenuation) {
     voice->transform[12] = position[0];
     voice->transform[13] = position[1];
     voice->transform[14] = position[2];
     voice->transform[15] = 1.0f;
+    if (voice->positional || voice->voiceSlot < 0 || !g_soundEngineSlots[voice->voiceSlot].voice ||
+        !xaudio2)
+        return;
+    auto* positional = new PositionalSFX(voice, &voice->transform[12], attenuation, 1);
+    QoSoundAddDecorator(voice, positional);
+}
+
+plat::audio::DspSettings* QoSoundVoiceDsp(PlayingSFX* voice) {
+    if (!voice || voice->voiceSlot < 0 || voice->voiceSlot >= kSoundEnginePool)
+        return nullptr;
+    return &g_soundEngineSlots[voice->voiceSlot].dsp;
 }
 
 void QoSoundEventManager::StopVoices(PlayingSFX* voice, int32_t all) {
@@ -456,7 +477,8 @@ void QoSoundSetListener(const float* matrix, int32_t index) {
     QoSoundEventManager* m = QoSoundEventManager::Get();
     if (!m || QoSoundIsOff() || !m->Listener(index))
         return;
-    m->listeners[index].matrix = matrix;
+    // Listener 0 without a matrix follows the renderer's camera.
+    m->listeners[index].matrix = matrix || index ? matrix : &QoRndrCameraCopy.mtx.m[0][0];
 }
 
 void QoSoundSetTrackValue(int32_t sampleIndex, int32_t value) {

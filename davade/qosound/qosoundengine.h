@@ -15,6 +15,7 @@
 #include "davade/qocore/qosoundevent.h"
 #include "davade/qosound/qosound.h"
 #include "davade/qosound/qosoundfile.h"
+#include "platform/audio_spatial.h"
 
 #include <cstdint>
 
@@ -28,6 +29,9 @@ public:
     Decorator* next = nullptr;
     Decorator* prev = nullptr;
 };
+
+// The source-voice settings of the voice's slot; null without a slot.
+plat::audio::DspSettings* QoSoundVoiceDsp(PlayingSFX* voice);
 
 // Appends the decorator to the voice's chain (a PositionalSFX goes first).
 void QoSoundAddDecorator(PlayingSFX* voice, Decorator* decorator);

@@ -5,8 +5,6 @@
 
 constinit QoMusicStream* QoSoundStreamingStream = nullptr;
 constinit QoMusicStream* QoSoundFirstMusicStream = nullptr;
-constinit QoPadRumbleEntry QoPadRumble[kQoPadRumblePlayers] = {};
-constinit int32_t QoPadRumbleStops = 0;
 constinit QoSoundSwitchRecord QoSoundSwitches = {};
 
 namespace {
@@ -28,17 +26,8 @@ void QoSoundSuspendStreams() {
 
 void QoSoundResumeStreams() { SoundStreamsSend(kQoStreamMessageResume); }
 
-void QoPadStopAllRumble() {
-    for (QoPadRumbleEntry& entry : QoPadRumble)
-        entry = QoPadRumbleEntry{};
-    ++QoPadRumbleStops;
-}
-
 void QoSoundStreamsResetForTests() {
     QoSoundStreamingStream = nullptr;
     QoSoundFirstMusicStream = nullptr;
-    for (QoPadRumbleEntry& entry : QoPadRumble)
-        entry = QoPadRumbleEntry{};
-    QoPadRumbleStops = 0;
     QoSoundSwitches = {};
 }

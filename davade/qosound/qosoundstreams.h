@@ -28,20 +28,7 @@ void QoSoundSuspendStreams();
 // Sends message 4 to the same two streams.
 void QoSoundResumeStreams();
 
-// The rumble of the two rumbling players: its time, duration and strength.
-struct QoPadRumbleEntry {
-    float time;
-    float duration;
-    float strength;
-};
-constexpr int32_t kQoPadRumblePlayers = 2;
-extern QoPadRumbleEntry QoPadRumble[kQoPadRumblePlayers];
 
-// Clears both players' rumble timers and strengths and sends a zero motor
-// state at once (there are no motors to send it to yet; the stops are
-// counted in QoPadRumbleStops).
-void QoPadStopAllRumble();
-extern int32_t QoPadRumbleStops;
 
 struct QoSoundSwitchRecord {
     uint8_t audio;               // "audio"

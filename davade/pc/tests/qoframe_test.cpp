@@ -16,6 +16,7 @@
 #include "davade/qocore/qothread.h"
 #include "davade/qofile/qotimer.h"
 #include "davade/qosound/qosound.h"
+#include "davade/qosound/qosoundrumble.h"
 #include "davade/qosound/qosoundstreams.h"
 #include "platform/os.h"
 #include "platform/ui.h"
@@ -257,7 +258,7 @@ TEST_F(FrameTest, AnInactiveWindowPausesTheGameUntilItIsBack) {
     };
     steps.mouseExclusiveSet = [](int32_t exclusive) { s_mouse.push_back(exclusive); };
     QoSetFrameSteps(&steps);
-    QoPadRumble[1] = {2.0f, 5.0f, 0.5f};
+    QoPadRumbleStates[1] = {0.0f, 0.0f, 2.0f, 5.0f, 0.5f, 128};
 
     EndFrame(5);
     ui::headless::setActive(false);
@@ -268,7 +269,8 @@ TEST_F(FrameTest, AnInactiveWindowPausesTheGameUntilItIsBack) {
     EXPECT_EQ(g_frameSleeps, (std::vector<uint32_t>{10, 10, 10}));
     EXPECT_EQ(QoWindowActive, 1);
     EXPECT_EQ(QoPadRumbleStops, 1);
-    EXPECT_EQ(QoPadRumble[1].strength, 0.0f);
+    EXPECT_EQ(QoPadRumbleStates[1].strength, 0);
+    EXPECT_EQ(QoPadRumbleStates[1].remaining, 0.0f);
     EXPECT_EQ(s_mouse, (std::vector<int32_t>{-1, 1}));
     for (QoMusicStream* stream : {&streaming, &music}) {
         EXPECT_EQ(stream->messages[0].code, kQoStreamMessageSuspend);

@@ -1,7 +1,10 @@
 // Test support: RIFF sound files built in memory and blank sample records.
 #pragma once
 
+#include "davade/qosound/qosoundengine.h"
 #include "davade/qosound/qosoundfile.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
@@ -78,5 +81,35 @@ inline QoSoundSample Sample(const char* name) {
     s.kind = kQoSampleKindEffect;
     return s;
 }
+
+// A fresh engine on the manual sink for each test, and a pcm buffer for
+// the samples it loads.
+struct EngineFixture : ::testing::Test {
+    QoSoundEventManager* m = nullptr;
+    std::vector<int16_t> pcm;
+
+    void SetUp() override {
+        QoSoundEngineResetForTests();
+        QoSoundFileResetForTests();
+        plat::audio::setSinkKind(plat::audio::SinkKind::Manual);
+        QoSoundInitV(nullptr, nullptr, 0, 0);
+        m = QoSoundEventManager::Get();
+        ASSERT_NE(m, nullptr);
+        ASSERT_NE(m->xaudio2, nullptr);
+    }
+    void TearDown() override {
+        QoSoundEngineResetForTests();
+        plat::audio::resetAudioForTests();
+    }
+    // Registers `name` and loads pcm into it as a mono 16-bit sample at 48 kHz.
+    int32_t Load(const char* name) {
+        const int32_t index = QoSoundRegisterSample(name, 0);
+        const auto file = WaveFile(PcmFormat(1, 48000, 16), pcm);
+        EXPECT_EQ(m->loader->Load(m->Sample(index), file.data(), int32_t(file.size())), 0);
+        return index;
+    }
+    // The next `frames` frames of the output (two channels).
+    const float* Render(uint32_t frames) { return m->xaudio2->manualSink()->render(frames); }
+};
 
 }  // namespace soundtest

@@ -8,33 +8,12 @@
 
 namespace {
 
-struct SoundEngine : ::testing::Test {
-    QoSoundEventManager* m = nullptr;
-    std::vector<int16_t> pcm;
-
+struct SoundEngine : soundtest::EngineFixture {
     void SetUp() override {
-        QoSoundEngineResetForTests();
-        QoSoundFileResetForTests();
-        plat::audio::setSinkKind(plat::audio::SinkKind::Manual);
-        QoSoundInitV(nullptr, nullptr, 0, 0);
-        m = QoSoundEventManager::Get();
-        ASSERT_NE(m, nullptr);
-        ASSERT_NE(m->xaudio2, nullptr);
+        soundtest::EngineFixture::SetUp();
         for (int i = 0; i < 480; ++i)
             pcm.push_back(int16_t((i * 977) % 20000 - 10000));
     }
-    void TearDown() override {
-        QoSoundEngineResetForTests();
-        plat::audio::resetAudioForTests();
-    }
-    // Registers and loads a mono 16-bit sample at 48 kHz.
-    int32_t Load(const char* name) {
-        const int32_t index = QoSoundRegisterSample(name, 0);
-        const auto file = soundtest::WaveFile(soundtest::PcmFormat(1, 48000, 16), pcm);
-        EXPECT_EQ(m->loader->Load(m->Sample(index), file.data(), int32_t(file.size())), 0);
-        return index;
-    }
-    const float* Render(uint32_t frames) { return m->xaudio2->manualSink()->render(frames); }
 };
 
 }  // namespace

@@ -1,0 +1,27 @@
+// A console reporter that also keeps one named counter of each benchmark, so
+// that a program can print ratios between its benchmarks at the end.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class QoBenchCounterReporter : public benchmark::ConsoleReporter {
+public:
+    explicit QoBenchCounterReporter(const char* counter) : counter_(counter) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            auto it = r.counters.find(counter_);
+            if (it != r.counters.end() && r.run_type == Run::RT_Iteration)
+                rates[r.benchmark_name()] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    // The counter's value by benchmark name ("BM_Name/arg").
+    std::map<std::string, double> rates;
+
+private:
+    std::string counter_;
+};
