@@ -3,6 +3,8 @@
 #include "davade/qo3d/qoprim.h"
 #include "davade/qocore/qowstr.h"
 
+#include <cstdio>
+
 namespace {
 
 struct TextState {
@@ -39,10 +41,17 @@ void QoQFntPopFlags() {
         g_text.flags = g_text.stack[--g_text.depth];
 }
 
-QoQFnt* QoQFntSet(QoQFnt* font) {
+QoQFnt* QoQFntSetCurrent(QoQFnt* font) {
     if (font)
         g_text.font = font;
     return g_text.font;
+}
+
+void QoQFntSet(const QoQFnt* font) {
+    if (!font)
+        font = g_text.font;
+    if (font)
+        g_text.spaceSetting = font->spaceWidth;
 }
 
 QoQFnt* QoQFntGetCurrent() { return g_text.font; }
@@ -224,20 +233,205 @@ void QoQFntSetSize(QoQFnt* font, float width, float height) {
     *font->scaleY = e * 0.5f;
 }
 
-void QoFontSetPos(float x, float y, float z) {
+void QoQFntPlace(QoQFnt* font, float x, float y, float z) {
+    if (!font)
+        font = g_text.font;
+    if (!font || !font->draw)
+        return;
+    if (QoPrimGetScreenMode() != 4) {
+        float sx, sy, ox, oy;
+        QoPrimGetScreenTransform(&sx, &sy, &ox, &oy);
+        x = x * sx + ox;
+        y = y * sy + oy - (font->scaleY ? *font->scaleY : 1.0f) * font->ascent;
+    }
+    font->draw->x = x;
+    font->draw->y = y;
+    font->draw->z = z;
+}
+
+void QoQFntSetPos(QoQFnt* font, float x, float y, float z) {
     g_text.x = x;
     g_text.y = y;
     g_text.z = z;
+    QoQFntPlace(font, x, y, z);
+}
+
+void QoQFntSet2D(const QoQFnt* font) {
+    QoQFntPushFlags(kQoQFntFlag2D);
+    QoQFntSet(font);
+    QoQFntPopFlags();
+}
+
+void QoQFntSetScale2D(QoQFnt* font, float x, float y) {
+    QoQFntPushFlags(kQoQFntFlag2D);
+    QoQFntSetScale(font, x, y);
+    QoQFntPopFlags();
+}
+
+void QoQFntSetPos2D(QoQFnt* font, float x, float y, float z) {
+    QoQFntPushFlags(kQoQFntFlag2D);
+    QoQFntSetPos(font, x, y, z);
+    QoQFntPopFlags();
 }
 
 void QoFontSetColour(uint32_t argb) { g_text.colour = argb; }
 
-void QoFontPrint(const char* text) {
-    if (!text || !g_text.hook)
+// ---------------------------------------------------------------------------
+// Drawing
+
+namespace {
+
+constexpr int32_t kQoFontTextMax = 1024;  // formatted text and glyph strings, with the terminator
+constexpr int32_t kQoFontVtxFormat = 37;
+
+bool FontDrawable(const QoQFnt* font, uint16_t glyph) {
+    return glyph != ' ' && glyph < uint32_t(font->glyphCount) && font->glyphs;
+}
+
+// One glyph's quad: a rectangle of two corners in 2-D, two triangles in 3-D.
+void FontQuad(bool d3, uint32_t colour, float x0, float y0, float x1, float y1, float z, float u0, float v0,
+              float u1, float v1) {
+    if (!d3) {
+        QoPrimVtxColour(0, colour);
+        QoPrimVtxUV(0, u0, v0);
+        QoPrimVtxPos2D(0, x0, y0, z);
+        QoPrimVtxColour(0, colour);
+        QoPrimVtxUV(0, u1, v1);
+        QoPrimVtxPos2D(0, x1, y1, z);
         return;
-    QoFontPrintRecord print = {text,          g_text.x,      g_text.y,     g_text.z,
-                               g_text.colour, g_text.scaleX, g_text.scaleY};
-    g_text.hook(&print);
+    }
+    // y0 is the bottom in 3-D: the top corners take v0.
+    const float corners[6][4] = {{x0, y1, u0, v0}, {x1, y1, u1, v0}, {x0, y0, u0, v1},
+                                 {x1, y1, u1, v0}, {x1, y0, u1, v1}, {x0, y0, u0, v1}};
+    for (const auto& k : corners) {
+        QoPrimVtxColour(0, colour);
+        QoPrimVtxUV(0, k[2], k[3]);
+        QoPrimVtxPos(0, k[0], k[1], z);
+    }
+}
+
+}  // namespace
+
+void QoQFntDrawGlyphs(QoQFnt* font, const uint16_t* glyphs, uint32_t flags) {
+    if (!font)
+        font = g_text.font;
+    if (!font || !font->draw || !glyphs || !*glyphs)
+        return;
+    const bool d3 = flags & kQoQFntFlag3D;
+    float f = font->scaleX ? *font->scaleX : 1.0f;
+    if (!d3)
+        f *= g_text.stretch;
+    // The texture size in texels; the font's materials carry no texture size
+    // here, so coordinates stay in texels over a size of 1 x 1.
+    const float w = 1.0f, h = 1.0f;
+    const float cell = (font->scaleY ? *font->scaleY : 1.0f) * font->glyphHeight;
+    const float space = (g_text.spaceSetting != 0.0f ? g_text.spaceSetting : font->spaceWidth) * f;
+    uint32_t count = 0;
+    for (const uint16_t* g = glyphs; *g; ++g)
+        count += FontDrawable(font, *g);
+    QoQFntDrawBlock& block = *font->draw;
+    if (count > 0) {
+        const uint8_t* open =
+            d3 ? QoPrim3dBegin(kQoPrimTypeTriList, kQoFontVtxFormat, font->material, &block.world, 6 * count, 0,
+                               0, nullptr)
+               : QoPrim2dBegin(kQoPrimTypeRectList, kQoFontVtxFormat, font->material, 2 * count, 0);
+        if (!open)
+            return;
+    }
+    float x = block.x;
+    const float y = block.y, z = block.z;
+    for (; *glyphs; ++glyphs) {
+        const uint16_t g = *glyphs;
+        const bool drawn = FontDrawable(font, g);
+        float c = g == ' ' ? space : drawn ? font->glyphs[g].advance * f : 0.0f;
+        float x0 = x;
+        if ((flags & kQoQFntFlagDigitCells) && g >= '0' && g <= '9') {
+            const float c0 = FontAdvance(font, '0') * f;
+            x0 = x + (c0 - c);
+            c = c0;
+        }
+        if (drawn) {
+            const QoQFntGlyph& gl = font->glyphs[g];
+            const float y0 = d3 ? y - cell : y, y1 = d3 ? y : y + cell;
+            FontQuad(d3, block.colour, x0, y0, x + c, y1, z, gl.x / w, gl.y / h,
+                     (gl.x + gl.advance) / w, (gl.y + font->glyphHeight) / h);
+        }
+        const float k = font->kerning ? QoQFntKern(font->kerning, g, glyphs[1]) : 0.0f;
+        x += (font->letterSpacing + k) * f + c;
+    }
+    if (count > 0) {
+        if (d3)
+            QoPrim3dEnd(0);
+        else
+            QoPrim2dEnd(0);
+    }
+}
+
+void QoQFntDraw2D(QoQFnt* font, const uint16_t* glyphs) {
+    QoQFntPushFlags(kQoQFntFlag2D);
+    QoQFntDrawGlyphs(font, glyphs, kQoQFntFlag2D);
+    QoQFntPopFlags();
+}
+
+void QoQFntDraw3D(QoQFnt* font, const uint16_t* glyphs) {
+    QoQFntPushFlags(kQoQFntFlag3D);
+    QoQFntDrawGlyphs(font, glyphs, kQoQFntFlag3D);
+    QoQFntPopFlags();
+}
+
+void QoQFntDrawString3D(QoQFnt* font, const char* text) {
+    uint16_t glyphs[kQoFontTextMax];
+    QoQFntPushFlags(kQoQFntFlag3D);
+    QoQFntStrToGlyphs(font, text, glyphs, kQoFontTextMax);
+    QoQFntDrawGlyphs(font, glyphs, kQoQFntFlag3D);
+    QoQFntPopFlags();
+}
+
+float QoQFntStrWidthF(QoQFnt* font, const char* format, va_list args) {
+    char text[kQoFontTextMax];
+    std::vsnprintf(text, sizeof text, format ? format : "", args);
+    return QoQFntStrWidth(font, text);
+}
+
+void QoQFntPrintf(QoQFnt* font, float x, float y, int32_t alignment, const char* format, ...) {
+    if (!font)
+        font = g_text.font;
+    if (!font || !format)
+        return;
+    QoQFntPushFlags(kQoQFntFlag2D);
+    char text[kQoFontTextMax];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    const float width = QoQFntStrWidth(font, text);
+    if (alignment == 32)
+        x -= float(int32_t(width));
+    else if (alignment == 64)
+        x -= float(int32_t(width) / 2);
+    QoQFntPlace(font, x, y, 0.0f);
+    uint16_t glyphs[kQoFontTextMax];
+    QoQFntStrToGlyphs(font, text, glyphs, kQoFontTextMax);
+    QoQFntDrawGlyphs(font, glyphs, kQoQFntFlag2D);
+    QoQFntPopFlags();
+}
+
+void QoFontPrint(const char* text) {
+    if (!text)
+        return;
+    if (g_text.hook) {
+        QoFontPrintRecord print = {text,          g_text.x,      g_text.y,     g_text.z,
+                                   g_text.colour, g_text.scaleX, g_text.scaleY};
+        g_text.hook(&print);
+        return;
+    }
+    QoQFnt* font = g_text.font;
+    if (!font || !font->draw)
+        return;
+    font->draw->colour = g_text.colour;
+    uint16_t glyphs[kQoFontTextMax];
+    QoQFntStrToGlyphs(font, text, glyphs, kQoFontTextMax);
+    QoQFntDrawGlyphs(font, glyphs, g_text.flags);
 }
 
 void QoFontSetPrintHook(QoFontPrintHook hook) { g_text.hook = hook; }

@@ -6,6 +6,7 @@
 // hook nothing is drawn.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "davade/qomath/qotypes.h"
@@ -78,7 +79,10 @@ void QoQFntPushFlags(uint32_t flags);
 void QoQFntPopFlags();
 
 // Selects the current font (null keeps it); returns the current font.
-QoQFnt* QoQFntSet(QoQFnt* font);
+QoQFnt* QoQFntSetCurrent(QoQFnt* font);
+// Copies the font's space width (null: the current font's) into the
+// space-width setting.
+void QoQFntSet(const QoQFnt* font);
 QoQFnt* QoQFntGetCurrent();
 // The scale of a font (null: the current one): x as given, y halved unless
 // flag bit 2 is set.
@@ -115,9 +119,33 @@ void QoQFntGetFitLimits(float* squeeze, float* stretch);
 // Scales from a cell size; a glyph height of 0 changes nothing.
 void QoQFntSetSize(QoQFnt* font, float width, float height);
 
-// Position (current screen units) and ARGB colour of the next print, and the
-// print itself.
-void QoFontSetPos(float x, float y, float z);
+// The pen of a font (null: the current one) at (x, y, z) in current screen
+// units, y being the baseline: converted to virtual-screen pixels and raised
+// by the ascent, or taken as given in screen mode 4. Nothing without a font.
+void QoQFntPlace(QoQFnt* font, float x, float y, float z);
+// QoQFntPlace, and the position of the next QoFontPrint.
+void QoQFntSetPos(QoQFnt* font, float x, float y, float z);
+// The same under pushed flags 2.
+void QoQFntSet2D(const QoQFnt* font);
+void QoQFntSetScale2D(QoQFnt* font, float x, float y);
+void QoQFntSetPos2D(QoQFnt* font, float x, float y, float z);
+
+// Drawing at the font's pen (null font: the current one), one textured
+// rectangle per glyph that is not the space, on prim slot 0 with vertex
+// format 37; flags bit 2 draws 3-D text with the draw block's world matrix.
+void QoQFntDrawGlyphs(QoQFnt* font, const uint16_t* glyphs, uint32_t flags);
+void QoQFntDraw2D(QoQFnt* font, const uint16_t* glyphs);
+void QoQFntDraw3D(QoQFnt* font, const uint16_t* glyphs);
+void QoQFntDrawString3D(QoQFnt* font, const char* text);
+// The width of formatted text (at most 1023 characters).
+float QoQFntStrWidthF(QoQFnt* font, const char* format, va_list args);
+// Formatted text (at most 1023 characters) with its baseline at (x, y):
+// alignment 32 ends it at x, 64 centres it on x, anything else starts it at x.
+void QoQFntPrintf(QoQFnt* font, float x, float y, int32_t alignment, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+
+// ARGB colour of the next print, and the print itself: to the print hook
+// when one is installed, else drawn with the current font at its pen.
 void QoFontSetColour(uint32_t argb);
 void QoFontPrint(const char* text);
 
@@ -129,6 +157,24 @@ struct QoFontPrintRecord {
 };
 using QoFontPrintHook = void (*)(const QoFontPrintRecord* print);
 void QoFontSetPrintHook(QoFontPrintHook hook);
+
+// Loading. Each returns null, with the cursor unchanged, on any failure; on
+// success the cursor moves past what the font took. The glyph tables of the
+// image forms stay in the loaded bytes.
+// A ".qfn" record image with its tables, size bytes at file.
+QoQFnt* QoQFntFromQfn(const void* file, uint32_t size, uintptr_t* cursor, uintptr_t end);
+// A relocatable "fnt" image of size bytes; the texture file data inside it
+// (and the bytes from there to the image end) when texture is given.
+QoQFnt* QoQFntFromImage(const void* image, uint32_t size, uintptr_t* cursor, uintptr_t end,
+                        const uint8_t** texture, uint32_t* textureSize);
+// An "ft2" description: tables copied into the arena, version 1.
+QoQFnt* QoQFntFromFt2(const void* file, uint32_t size, uintptr_t* cursor, uintptr_t end,
+                      const uint8_t** texture, uint32_t* textureSize);
+// name.ft2 when it exists, else name.fnt, read whole at a 32-byte aligned
+// cursor.
+QoQFnt* QoQFntLoadFile(const char* name, uintptr_t* cursor, uintptr_t end);
+// QoQFntLoadFile, else name.qfn.
+QoQFnt* QoQFntLoad(const char* name, const char* textureName, uintptr_t* cursor, uintptr_t end);
 
 // Start-up of the debug font: its permanent data would come from the start-up
 // block between the cursor and the end; nothing is taken yet.

@@ -63,6 +63,13 @@ int32_t QoPrimGetScreenMode() { return g_mode; }
 float QoPrimGetInvScaleX() { return g_primCurrent.invX; }
 float QoPrimGetInvScaleY() { return g_primCurrent.invY; }
 
+void QoPrimGetScreenTransform(float* scaleX, float* scaleY, float* offsetX, float* offsetY) {
+    *scaleX = g_primCurrent.scaleX;
+    *scaleY = g_primCurrent.scaleY;
+    *offsetX = g_primCurrent.offsetX;
+    *offsetY = g_primCurrent.offsetY;
+}
+
 void QoPrimResetForTests() {
     g_depth = 0;
     QoPrimSetScreenMode(1);

@@ -21,6 +21,8 @@ void QoPrimPopScreenMode();
 int32_t QoPrimGetScreenMode();
 float QoPrimGetInvScaleX();
 float QoPrimGetInvScaleY();
+// The current mode's scales and offsets (caller units to virtual pixels).
+void QoPrimGetScreenTransform(float* scaleX, float* scaleY, float* offsetX, float* offsetY);
 
 // Mode 1 and an empty stack.
 void QoPrimResetForTests();

@@ -333,15 +333,15 @@ void MemoryManager::DrawText(float x, float y, const char* text, float scale, ui
         return;
     QoQFntPushFlags(kQoQFntFlag2D);
     QoPrimPushScreenMode(1);
-    QoQFntSetScale(QoQFntSet(nullptr), scale, scale);
+    QoQFntSetScale(QoQFntGetCurrent(), scale, scale);
     // From the 640 x 512 grid to the 640 x 224 text screen in 1/16 units.
     float sx = x * 16.0f;
     float sy = y * 7.0f;
     QoFontSetColour(kShadowColour);
-    QoFontSetPos(sx, sy, 0.0f);
+    QoQFntSetPos(nullptr, sx, sy, 0.0f);
     QoFontPrint(text);
     QoFontSetColour(colour);
-    QoFontSetPos(sx + 2.0f * QoPrimGetInvScaleX(), sy - QoPrimGetInvScaleY(), 0.0f);
+    QoQFntSetPos(nullptr, sx + 2.0f * QoPrimGetInvScaleX(), sy - QoPrimGetInvScaleY(), 0.0f);
     QoFontPrint(text);
     QoQFntPopFlags();
     QoPrimPopScreenMode();

@@ -67,10 +67,10 @@ TEST_F(TextState, PrintsCarryPositionColourAndScale) {
     QoFontSetPrintHook(Record);
     QoQFnt record{};  // a font without a draw block: the text state keeps the scale
     QoQFnt* font = &record;
-    EXPECT_EQ(QoQFntSet(font), font);
-    EXPECT_EQ(QoQFntSet(nullptr), font);
+    EXPECT_EQ(QoQFntSetCurrent(font), font);
+    EXPECT_EQ(QoQFntSetCurrent(nullptr), font);
     QoQFntSetScale(nullptr, 2.0f, 3.0f);  // 2-D: y halved
-    QoFontSetPos(1.0f, 2.0f, 3.0f);
+    QoQFntSetPos(nullptr, 1.0f, 2.0f, 3.0f);
     QoFontSetColour(0x11223344u);
     QoFontPrint("a");
     QoQFntPushFlags(kQoQFntFlag3D);

@@ -127,4 +127,36 @@ TEST_F(FontMeasure, ScalesSizesAndLimits) {
     EXPECT_EQ(stretch, 1.5f);
 }
 
+// The pen lands at the baseline given: converted by the screen mode and
+// raised by y scale x ascent, or taken as given in mode 4.
+TEST_F(FontMeasure, PlacingThePenAndTheSpaceSetting) {
+    struct Case {
+        int32_t mode;
+        float x, y, penX, penY;
+    } cases[] = {{1, 160, 320, 10, 20 - 12}, {3, 1, 0, 640, 112 - 12}, {4, 7, 9, 7, 9}};
+    for (const Case& c : cases) {
+        QoPrimSetScreenMode(c.mode);
+        QoQFntPlace(&font, c.x, c.y, 5);
+        EXPECT_EQ(draw.x, c.penX) << c.mode;
+        EXPECT_EQ(draw.y, c.penY) << c.mode;
+        EXPECT_EQ(draw.z, 5.0f) << c.mode;
+    }
+    QoPrimSetScreenMode(1);
+    QoQFntPlace(nullptr, 0, 0, 0);  // no current font: nothing
+    EXPECT_EQ(draw.x, 7.0f);
+    QoQFntSetCurrent(&font);
+    *font.scaleY = 2.0f;
+    QoQFntSetPos2D(nullptr, 16, 32, 1);
+    EXPECT_EQ(draw.x, 1.0f);
+    EXPECT_EQ(draw.y, 2.0f - 24.0f);
+    // QoQFntSet copies the font's space width into the setting; the 2-D
+    // variants leave the flags as they were.
+    QoQFntSetFlags(kQoQFntFlag3D);
+    QoQFntSet2D(nullptr);
+    EXPECT_EQ(QoQFntGetSpaceWidth(), 5.0f);
+    QoQFntSetScale2D(&font, 1.0f, 4.0f);
+    EXPECT_EQ(*font.scaleY, 2.0f);
+    EXPECT_EQ(QoQFntGetFlags(), kQoQFntFlag3D);
+}
+
 }  // namespace
