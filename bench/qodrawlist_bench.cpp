@@ -12,8 +12,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
 #include "bench/support/engine_device.h"
@@ -235,27 +233,18 @@ void BM_DirectStates(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectStates)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
-void BenchRatio(const std::map<std::string, double>& ns, const char* a, const char* b,
-                const char* what) {
-    const auto x = ns.find(a);
-    const auto y = ns.find(b);
-    if (x != ns.end() && y != ns.end() && x->second > 0)
-        std::printf("%s: %.2f x the time\n", what, y->second / x->second);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     QoBenchTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& ns = reporter.nsPerRun;
-    BenchRatio(ns, "BM_DrawListPush", "BM_VectorPush", "std::vector::push_back / draw-list push");
-    BenchRatio(ns, "BM_DrawListRun", "BM_SwitchLoop", "switch loop / draw-list run");
-    BenchRatio(ns, "BM_MaterialSetup/1", "BM_DirectStates/1",
-               "straight to the device / material set-up, alternating");
-    BenchRatio(ns, "BM_MaterialSetup/0", "BM_DirectStates/0",
-               "straight to the device / material set-up, repeated");
+    reporter.PrintRatio("BM_DrawListPush", "BM_VectorPush", "std::vector::push_back / draw-list push");
+    reporter.PrintRatio("BM_DrawListRun", "BM_SwitchLoop", "switch loop / draw-list run");
+    reporter.PrintRatio("BM_MaterialSetup/1", "BM_DirectStates/1",
+                        "straight to the device / material set-up, alternating");
+    reporter.PrintRatio("BM_MaterialSetup/0", "BM_DirectStates/0",
+                        "straight to the device / material set-up, repeated");
     benchmark::Shutdown();
     return 0;
 }

@@ -14,9 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "bench/support/engine_device.h"
@@ -210,27 +208,18 @@ void BM_MemcpyVertices(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyVertices)->Unit(benchmark::kMillisecond);
 
-void ViewBenchRatio(const std::map<std::string, double>& ns, const char* a, const char* b,
-                    const char* what) {
-    const auto x = ns.find(a);
-    const auto y = ns.find(b);
-    if (x != ns.end() && y != ns.end() && x->second > 0)
-        std::printf("%s: %.2f x the time\n", what, y->second / x->second);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     QoBenchTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& ns = reporter.nsPerRun;
-    ViewBenchRatio(ns, "BM_ViewIsBoxVisible", "BM_ViewScalarCorners",
-                   "scalar corners / QoViewIsBoxVisible");
-    ViewBenchRatio(ns, "BM_CameraIsBoxVisible", "BM_CameraScalarPlanes",
-                   "scalar planes / QoCameraIsBoxVisible");
-    ViewBenchRatio(ns, "BM_PrimRectangles", "BM_MemcpyVertices",
-                   "memcpy of the vertices / rectangle batches");
+    reporter.PrintRatio("BM_ViewIsBoxVisible", "BM_ViewScalarCorners",
+                        "scalar corners / QoViewIsBoxVisible");
+    reporter.PrintRatio("BM_CameraIsBoxVisible", "BM_CameraScalarPlanes",
+                        "scalar planes / QoCameraIsBoxVisible");
+    reporter.PrintRatio("BM_PrimRectangles", "BM_MemcpyVertices",
+                        "memcpy of the vertices / rectangle batches");
     benchmark::Shutdown();
     return 0;
 }
