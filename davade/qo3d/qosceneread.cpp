@@ -54,7 +54,13 @@ uint32_t SceneReadWireSize() {
     return v.bytes;
 }
 
+// Reading past the data gives zeros, which would pass for empty arrays:
+// every read is checked against the bytes left first.
+bool SceneReadHas(QoBufReader* r, uint64_t bytes) { return QoBufReaderAvailable(r) >= bytes; }
+
 bool SceneReadTag(QoBufReader* r, const char* tag) {
+    if (!SceneReadHas(r, 4))
+        return false;
     char got[4];
     QoBufReadBytes(r, got, 4);
     return std::memcmp(got, tag, 4) == 0;
@@ -63,6 +69,8 @@ bool SceneReadTag(QoBufReader* r, const char* tag) {
 template <class T>
 bool SceneReadArray(QoBufReader* r, const QoAllocator* allocator, QoArray<T>& array) {
     uint32_t count = 0;
+    if (!SceneReadHas(r, 4))
+        return false;
     QoBufReadIntBE(r, &count);
     static const uint32_t wire = SceneReadWireSize<T>();
     if (uint64_t(count) * wire > QoBufReaderAvailable(r))
@@ -91,14 +99,14 @@ int32_t QoSceneReadBody(QoBufReader* reader, QoSceneDesc* d, const QoAllocator* 
     d->allocator = *allocator;
     const QoAllocator* a = &d->allocator;
     SceneReadVisitor v{reader};
-    if (!SceneReadTag(reader, "QO20"))
+    if (!SceneReadTag(reader, "QO20") || !SceneReadHas(reader, 8))
         return 0;
     v(d->version), v(d->animRate);
     if (!SceneReadTag(reader, "NTBL") || !SceneReadArray(reader, a, d->names))
         return 0;
     if (d->names.Count() > 0 && d->names[d->names.Count() - 1] != '\0')
         return 0;
-    if (!SceneReadTag(reader, "BNDS"))
+    if (!SceneReadTag(reader, "BNDS") || !SceneReadHas(reader, 32))
         return 0;
     v(d->boundsWords[0]), v(d->boundsWords[1]), v(d->bounds[0]), v(d->bounds[1]);
     bool ok = true;
@@ -107,7 +115,7 @@ int32_t QoSceneReadBody(QoBufReader* reader, QoSceneDesc* d, const QoAllocator* 
     });
     if (!ok || d->lightsA.Count() % 38 || d->lightsB.Count() % 41 || d->lightsC.Count() % 40)
         return 0;
-    if (!SceneReadTag(reader, "TANB"))
+    if (!SceneReadTag(reader, "TANB") || !SceneReadHas(reader, 4))
         return 0;
     v(d->texAnimVersion);
     if (!SceneReadArray(reader, a, d->texAnimRecs) || !SceneReadArray(reader, a, d->texAnimChannels) ||

@@ -284,3 +284,229 @@ TEST_F(SceneTest, AWrittenSceneIsReadBuiltAndAnimated) {
 }
 
 }  // namespace
+
+namespace {
+
+// Builds the description into an arena followed by guard bytes; the guard
+// must survive whatever the build does.
+QoScene* SceneTestBuildGuarded(QoSceneDesc& d, std::vector<uint8_t>& arena, size_t size) {
+    arena.assign(size + 64, 0xA5);
+    uintptr_t cursor = uintptr_t(arena.data());
+    QoAllocator bump = QoAllocatorArena(&cursor, uintptr_t(arena.data() + size));
+    QoScene* s = QoSceneBuild(&d, &bump);
+    for (size_t i = size; i < arena.size(); ++i)
+        EXPECT_EQ(arena[i], 0xA5) << "written past the arena end at " << i - size;
+    EXPECT_LE(cursor, uintptr_t(arena.data() + size));
+    return s;
+}
+
+TEST_F(SceneTest, EveryBadNumberFailsTheBuild) {
+    struct Case {
+        const char* what;
+        std::function<void(QoSceneDesc&)> spoil;
+    };
+    const Case cases[] = {
+        {"material operand", [](QoSceneDesc& d) { d.commands[0].operand = 2; }},
+        {"matrix operand", [](QoSceneDesc& d) { d.commands[1].operand = 2; }},
+        {"jump past the list", [](QoSceneDesc& d) { d.commands[2].operand = 5; }},
+        {"jump to itself", [](QoSceneDesc& d) { d.commands[2].operand = 0; }},
+        {"lightmap operand", [](QoSceneDesc& d) { d.commands[3].operand = 1; }},
+        {"draw description operand", [](QoSceneDesc& d) { d.commands[4].operand = 1; }},
+        {"call with a plain operand", [](QoSceneDesc& d) { d.commands[5].kind = kQoCmdKindCall; }},
+        {"jump on a material", [](QoSceneDesc& d) { d.commands[0].kind = kQoCmdKindJump; }},
+        {"list without an end", [](QoSceneDesc& d) { d.commands[6].kind = kQoCmdKindSkip; }},
+        {"name offset", [](QoSceneDesc& d) { d.instances[0].name = d.names.Count(); }},
+        {"node commands", [](QoSceneDesc& d) { d.nodes[0].commandCount = 8; }},
+        {"track instance", [](QoSceneDesc& d) { d.tracks[0].instance = 2; }},
+        {"track animation", [](QoSceneDesc& d) { d.tracks[0].anim = 2; }},
+        {"frame-table entry", [](QoSceneDesc& d) { d.tracks[1].flags += 1u << kQoTrackTableShift; }},
+        {"frame keys", [](QoSceneDesc& d) { d.frameSeqs[0].keyFirst = 1; }},
+        {"instance track", [](QoSceneDesc& d) { d.instances[1].track = 2; }},
+        {"part-select list unterminated", [](QoSceneDesc& d) { d.instances[0].partSelectCount = 1; }},
+        {"animation bytes", [](QoSceneDesc& d) { d.anims[0].size += 1; }},
+        {"animation refused", [](QoSceneDesc& d) { d.animData[3] ^= 0xFF; }},
+        {"mesh vertices", [](QoSceneDesc& d) { d.meshes[0].vertexCount = 4; }},
+        {"mesh index value", [](QoSceneDesc& d) { d.indexData[2] = 3; }},
+        {"mesh-part material", [](QoSceneDesc& d) { d.meshPartMaterials[0] = 2; }},
+        {"material description", [](QoSceneDesc& d) { d.materials[1].description = 2; }},
+        {"material node", [](QoSceneDesc& d) { d.materials[0].node = 1; }},
+        {"part locators", [](QoSceneDesc& d) { d.parts[1].locatorCount = 2; }},
+        {"link instance", [](QoSceneDesc& d) { d.links[0].to = 2; }},
+        {"special instance", [](QoSceneDesc& d) { d.specials[0].instance = 5; }},
+        {"named-array bytes", [](QoSceneDesc& d) { d.namedArrays[0].count = 3; }},
+        {"static material", [](QoSceneDesc& d) { d.staticMaterialIndices[0] = 2; }},
+        {"static boxes", [](QoSceneDesc& d) { d.staticFlags[0] = 1, Push(d.staticFlags, uint8_t(0)); }},
+        {"zone portal", [](QoSceneDesc& d) { d.zonePortals[0] = 1; }},
+        {"portal zone", [](QoSceneDesc& d) { d.portals[0].zoneFront = 1; }},
+        {"portal group", [](QoSceneDesc& d) { d.portals[0].group = 200; }},
+        {"texture-animation channels", [](QoSceneDesc& d) { d.texAnimRecs[0].channelCount = 2; }},
+        {"texture-animation kind", [](QoSceneDesc& d) { d.texAnimChannels[0].kind = 19; }},
+    };
+    std::vector<uint8_t> arena;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QoSceneDesc d;
+        SceneTestFill(d);
+        ASSERT_NE(SceneTestBuildGuarded(d, arena, 1 << 16), nullptr);
+        c.spoil(d);
+        EXPECT_EQ(SceneTestBuildGuarded(d, arena, 1 << 16), nullptr);
+        size_t live = g_sceneTestBlocks.size();
+        EXPECT_EQ(QoSceneBuild(&d, &heap), nullptr);
+        EXPECT_EQ(g_sceneTestBlocks.size(), live);  // a failed build frees its blocks
+        QoSceneDescFree(&d);
+    }
+}
+
+TEST_F(SceneTest, ASmallArenaFailsWithoutWritingPastItsEnd) {
+    QoSceneDesc d;
+    SceneTestFill(d);
+    std::vector<uint8_t> arena;
+    size_t need = 0;
+    for (size_t size = 0; size < (1 << 16); size += 16) {
+        QoScene* s = SceneTestBuildGuarded(d, arena, size);
+        if (s) {
+            need = size;
+            break;
+        }
+    }
+    EXPECT_GT(need, 0u);
+    QoSceneDescFree(&d);
+}
+
+TEST_F(SceneTest, TheReaderRefusesDamagedFiles) {
+    QoSceneDesc written;
+    SceneTestFill(written);
+    std::vector<uint8_t> bytes = scene_test::WriteScene(written);
+    QoSceneDescFree(&written);
+    // Every cut of the file fails; so does a wrong tag or a huge count.
+    for (size_t cut = 0; cut < bytes.size(); cut += 7) {
+        std::vector<uint8_t> part(bytes.begin(), bytes.begin() + cut);
+        QoSceneDesc d;
+        EXPECT_EQ(SceneTestRead(part, &d, &heap), 0) << cut;
+        QoSceneDescFree(&d);
+    }
+    std::vector<uint8_t> bad = bytes;
+    bad[0] = 'X';
+    QoSceneDesc d1;
+    EXPECT_EQ(SceneTestRead(bad, &d1, &heap), 0);
+    QoSceneDescFree(&d1);
+    bad = bytes;
+    bad[16] = 0x7F;  // the name table's size
+    QoSceneDesc d2;
+    EXPECT_EQ(SceneTestRead(bad, &d2, &heap), 0);
+    QoSceneDescFree(&d2);
+
+    // The least load: read and build into one arena.
+    std::vector<uint8_t> arena(1 << 17);
+    uintptr_t cursor = uintptr_t(arena.data());
+    QoBufReader r;
+    QoBufReaderInit(&r, 0, nullptr);
+    r.cursor = bytes.data();
+    r.unread = uint32_t(bytes.size());
+    QoScene* s = QoSceneLoad(&r, &cursor, uintptr_t(arena.data() + arena.size()));
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->specials[0].name, "Door01");
+    EXPECT_EQ(s->description->version, 7u);
+}
+
+// A scene of one track over a frame sequence of `frames` frames.
+struct SceneTestTrackScene {
+    const void* anims[1] = {nullptr};
+    float times[1] = {1.0f};
+    uint8_t values[1] = {1};
+    QoSceneFrameSeq seq = {1, 10, times, values};
+    QoSceneTrack track = {};
+    QoScene scene = {};
+    explicit SceneTestTrackScene(uint32_t flags, float time, float rate = 1.0f) {
+        track.rate = rate;
+        track.time = time;
+        track.flags = flags | (1u << kQoTrackTableShift);
+        track.instanceIndex = 0xFFFF;
+        track.lastTime = -1.0f;
+        scene.anims = anims;
+        scene.animCount = 1;
+        scene.tracks = &track;
+        scene.trackCount = 1;
+        scene.frameTable = &seq;
+        scene.frameTableCount = 1;
+        scene.version = kQoSceneVersion;
+    }
+};
+
+TEST_F(SceneTest, TracksLoopStopHoldAndPlayBackwards) {
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        float time, rate, holdTime, dt;
+        float wantTime;
+        bool wantPlaying;
+        float wantFrame;
+        bool wantHeld = false;
+    };
+    const uint32_t play = kQoTrackPlaying;
+    const Case cases[] = {
+        {"loop past the end", play | kQoTrackLoop, 10.0f, 1, 0, 2.5f, 3.5f, true, 3.5f},
+        {"loop below frame 1", play | kQoTrackLoop, 1.0f, -1, 0, 0.5f, 9.5f, true, 9.5f},
+        {"stop at the end", play, 9.0f, 1, 0, 3.0f, 10.0f, false, 10.0f},
+        {"stop below frame 1", play, 1.5f, -1, 0, 1.0f, 1.0f, false, 1.0f},
+        {"backwards", play | kQoTrackBackwards, 2.0f, 1, 0, 1.0f, 3.0f, true, 8.0f},
+        {"held", play | kQoTrackHeld, 1.0f, 1, 5, 1.0f, 2.0f, true, 2.0f, true},
+        {"hold ends", play | kQoTrackHeld, 4.5f, 1, 5, 1.0f, 1.5f, true, 1.5f},
+        {"not playing", 0, 4.0f, 1, 0, 1.0f, 4.0f, false, 4.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneTestTrackScene t(c.flags, c.time, c.rate);
+        t.track.holdTime = c.holdTime;
+        EXPECT_EQ(QoSceneUpdateAnims(&t.scene, c.dt), &t.scene);
+        EXPECT_FLOAT_EQ(t.track.time, c.wantTime);
+        EXPECT_EQ((t.track.flags & kQoTrackPlaying) != 0, c.wantPlaying);
+        EXPECT_FLOAT_EQ(t.track.lastTime, c.wantFrame);
+        EXPECT_EQ((t.track.flags & kQoTrackHeld) != 0, c.wantHeld);
+    }
+}
+
+TEST_F(SceneTest, RatesOverrideAndSkippedTracks) {
+    // Version 5 ignores its own rate; version 6 uses it.
+    for (int32_t version : {5, 6}) {
+        SceneTestTrackScene t(kQoTrackPlaying, 1.0f);
+        t.scene.version = version;
+        t.scene.animRate = 2.0f;
+        QoSceneUpdateAnims(&t.scene, 1.0f);
+        EXPECT_FLOAT_EQ(t.track.time, version == 5 ? 2.0f : 3.0f);
+    }
+    // The override drives tracks, not the texture-animation set.
+    QoTexAnimChannel channel = {};
+    QoTexAnimRec rec = {};
+    rec.channels = &channel;
+    QoTexAnimSet set = {};
+    set.version = 3;
+    set.recordCount = 1;
+    set.records = &rec;
+    SceneTestTrackScene t(kQoTrackPlaying, 1.0f);
+    t.scene.texAnimSet = &set;
+    QoSceneSetAnimOverride(3.0f);
+    QoSceneUpdateAnims(&t.scene, 1.0f);
+    EXPECT_FLOAT_EQ(t.track.time, 4.0f);
+    EXPECT_FLOAT_EQ(rec.time, 1.0f);
+
+    // A track whose instance takes no part in animation, or whose table
+    // entry is missing and whose instance is hidden, stays where it is.
+    QoSceneInstance inst[1] = {};
+    QoSceneDraw draw = {};
+    draw.instances = inst;
+    draw.instanceCount = 1;
+    SceneTestTrackScene u(kQoTrackPlaying, 2.0f);
+    u.scene.draw = &draw;
+    u.track.instanceIndex = 0;
+    inst[0].flags = kQoInstanceFlag15 | kQoInstanceVisible;
+    QoSceneUpdateAnims(&u.scene, 1.0f);
+    EXPECT_FLOAT_EQ(u.track.time, 2.0f);
+    inst[0].flags = 0;
+    u.track.flags &= ~(0x3FFu << kQoTrackTableShift);
+    QoSceneUpdateAnims(&u.scene, 1.0f);
+    EXPECT_FLOAT_EQ(u.track.time, 2.0f);
+    EXPECT_EQ(QoSceneUpdateAnims(nullptr, 1.0f), nullptr);
+}
+
+}  // namespace
