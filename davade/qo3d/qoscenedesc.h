@@ -195,8 +195,11 @@ struct QoSceneTexAnimRecDesc {
 };
 
 struct QoSceneDesc {
+    QoAllocator allocator;  // the record the arrays allocate through
     uint32_t version;
     float animRate;
+    uint32_t boundsWords[2];
+    QoVec bounds[2];  // the scene's box: minimum, maximum
     QoArray<char> names;  // the name table; offset 0 is the empty name
     QoArray<QoScenePartDesc> parts;
     QoArray<QoSceneMtlDesc> materialDescs;
@@ -230,7 +233,6 @@ struct QoSceneDesc {
     QoArray<QoSceneStaticLevelDesc> staticLevels;
     QoArray<uint32_t> staticMaterialIndices;
     QoArray<uint32_t> staticCommandIndices;
-    uint32_t staticLevelTableLength;
     QoArray<float> staticDistances;
     QoArray<float> staticDrawDistances;
     QoArray<QoVec4> staticBounds;  // two per object
