@@ -1,12 +1,15 @@
 #include "davade/qo3d/qonamedinst.h"
 
 #include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qoscenedesc.h"
+#include "davade/qo3d/tests/scene_fixture.h"
 
 #include "davade/qomath/qomtx.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,55 @@ TEST(SpecialFind, AnInstanceTableNamesTheEntrysInstance) {
     ASSERT_EQ(QoSpecialFind(&scene, &handle, "B"), 1);
     EXPECT_EQ(handle.entry, &entries[1]);
     EXPECT_EQ(handle.instance, &instances[1]);
+}
+
+TEST(SpecialFind, ABuiltSceneFindsItsSpecialsInstancesAndArrays) {
+    using scene_test::AddName;
+    using scene_test::Push;
+    QoSceneDesc d;
+    d.version = 7;
+    const uint32_t door = AddName(d, "Door01"), lamp = AddName(d, "Lamp01"),
+                   path = AddName(d, "path_a");
+    Push(d.parts, QoScenePartDesc{});
+    for (int i = 0; i < 2; ++i) {
+        QoSceneInstanceDesc instance = {};
+        instance.matrix.m[3][0] = float(i);
+        instance.sphereRadius = 1.0f + float(i);
+        instance.track = kQoSceneNone;
+        instance.name = i ? lamp : door;
+        Push(d.instances, instance);
+    }
+    Push(d.specials, QoSceneSpecialDesc{lamp, 1});
+    Push(d.specials, QoSceneSpecialDesc{door, 0});
+    for (int i = 0; i < 12; ++i)
+        Push(d.namedData, uint8_t(i));
+    Push(d.namedArrays, QoSceneNamedArrayDesc{path, 1, 0});
+
+    std::vector<uint8_t> arena(1 << 14);
+    uintptr_t cursor = uintptr_t(arena.data());
+    QoAllocator bump = QoAllocatorArena(&cursor, uintptr_t(arena.data() + arena.size()));
+    QoScene* scene = QoSceneBuild(&d, &bump);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->instanceInfo, nullptr);
+
+    QoHSpecial handle = {};
+    ASSERT_EQ(QoSpecialFind(scene, &handle, "DOOR01"), 1);
+    EXPECT_EQ(handle.instance, &scene->draw->instances[0]);
+    EXPECT_STREQ(QoSpecialGetName(&handle), "Door01");
+    EXPECT_FLOAT_EQ(QoSpecialGetReach(&handle), 1.0f);
+    QoSpecialNextInstance(&handle);
+    EXPECT_EQ(handle.instance, &scene->draw->instances[1]);
+    EXPECT_EQ(QoSpecialGetPos(&handle)[0], 1.0f);
+    QoSpecialNextInstance(&handle);  // past the last of two
+    EXPECT_EQ(handle.instance, nullptr);
+
+    QoHSpecial all[2] = {};
+    EXPECT_EQ(QoSpecialFindAll(scene, all, nullptr, "*01", 2), 2);
+    EXPECT_EQ(all[0].instance, &scene->draw->instances[1]);  // entry order
+    const QoSceneNamedArray* array = QoSceneArrayNextMatch(scene, "PATH_*", nullptr);
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(static_cast<const uint8_t*>(array->data)[11], 11);
+    QoSceneDescFree(&d);
 }
 
 TEST(NameMatch, StarsAndQuestionMarksWithoutCase) {
