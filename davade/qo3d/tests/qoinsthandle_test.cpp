@@ -1,5 +1,7 @@
 #include "davade/qo3d/qoinsthandle.h"
 
+#include "davade/anim/tests/animwriter.h"
+
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qotexanimset.h"
 
@@ -7,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -272,6 +275,21 @@ TEST(SpecialTracks, FindWalksFromTheCachedKeyBothWays) {
     EXPECT_EQ(QoInstanceTrackStep(&scene, &handle, 30), 1);
     EXPECT_EQ((tracks[0].flags & kQoTrackSeqMask) >> kQoTrackSeqShift, 3u);
     EXPECT_EQ(QoSpecialGetAnimLength(&handle), 40.0f);  // the frame-table entry's
+    // An animation of the track comes first.
+    anim_test::AnimWriter writer;
+    writer.frames = 12;
+    writer.span = 12;
+    anim_test::Joint joint;
+    joint.chans.push_back(anim_test::Floats(std::vector<float>(16, 0.0f)));
+    writer.joints = {joint};
+    const std::vector<uint8_t> anim = writer.Build();
+    const void* anims[2] = {nullptr, anim.data()};
+    scene.anims = anims;
+    scene.animCount = 2;
+    tracks[0].animIndex = 1;
+    EXPECT_EQ(QoSpecialGetAnimLength(&handle), 12.0f);
+    tracks[0].animIndex = 0;  // no curve data: the frame table's
+    EXPECT_EQ(QoSpecialGetAnimLength(&handle), 40.0f);
     tracks[0].flags = 2u << kQoTrackTableShift;        // no such entry
     EXPECT_EQ(QoInstanceTrackStep(&scene, &handle, 0), 0);
     EXPECT_EQ(QoSpecialGetAnimLength(&handle), 0.0f);
