@@ -113,7 +113,8 @@ void SceneTestFill(QoSceneDesc& d) {
     Push(d.namedArrays, QoSceneNamedArrayDesc{arr, 2, 0});
     for (int i = 0; i < 24; ++i)
         Push(d.namedData, uint8_t(i));
-    Push(d.staticCommands, QoSceneCmdDesc{kQoCmdListEnd, kQoCmdKindEnd, 0});
+    Push(d.staticCommands, QoSceneCmdDesc{kQoCmdWorld, kQoCmdKindCall, 0});
+    Push(d.staticCommands, QoSceneCmdDesc{kQoCmdMaterial, kQoCmdKindCall, 1});
     Push(d.staticLevels, QoSceneStaticLevelDesc{3, 0, 1});
     Push(d.staticMaterialIndices, 1u);
     Push(d.staticCommandIndices, 0u);
@@ -252,6 +253,8 @@ TEST_F(SceneTest, AWrittenSceneIsReadBuiltAndAnimated) {
         EXPECT_EQ(s->instanceInfo->visibility[0], 1);
         EXPECT_EQ(dr->statics.levels[0].lightmap, 3);
         EXPECT_EQ(dr->statics.objectCount, 1);
+        EXPECT_EQ(dr->statics.commands[0].data, &dr->matrices[0]);
+        EXPECT_EQ(dr->statics.commands[1].data, s->materials[1]);
         EXPECT_EQ(dr->portals[0].group, -3);
         EXPECT_EQ(dr->zones[0].level, 2);
         EXPECT_EQ(dr->lightACount, 1);
@@ -335,6 +338,7 @@ TEST_F(SceneTest, EveryBadNumberFailsTheBuild) {
         {"special instance", [](QoSceneDesc& d) { d.specials[0].instance = 5; }},
         {"named-array bytes", [](QoSceneDesc& d) { d.namedArrays[0].count = 3; }},
         {"static material", [](QoSceneDesc& d) { d.staticMaterialIndices[0] = 2; }},
+        {"static command operand", [](QoSceneDesc& d) { d.staticCommands[1].operand = 2; }},
         {"static boxes", [](QoSceneDesc& d) { d.staticFlags[0] = 1, Push(d.staticFlags, uint8_t(0)); }},
         {"zone portal", [](QoSceneDesc& d) { d.zonePortals[0] = 1; }},
         {"portal zone", [](QoSceneDesc& d) { d.portals[0].zoneFront = 1; }},
