@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -273,6 +274,13 @@ TEST_F(SceneTest, AWrittenSceneIsReadBuiltAndAnimated) {
         expect.m[3][0] += 10, expect.m[3][1] += 20, expect.m[3][2] += 30;
         for (int k = 0; k < 16; ++k)
             EXPECT_FLOAT_EQ(s->tracks[0].mtx.m[k / 4][k % 4], expect.m[k / 4][k % 4]) << k;
+        // The fade: 1 clears the fading bit, anything else sets it with the level.
+        uint32_t fading = dr->instances[0].flags & (kQoInstanceFading | kQoInstanceFadeMask);
+        if (fade == 1.0f)
+            EXPECT_EQ(fading, 0u);
+        else
+            EXPECT_EQ(fading, kQoInstanceFading | uint32_t(std::fmin(std::fmax(fade, 0.0f), 1.0f) * 255.0f)
+                                                      << kQoInstanceFadeShift);
         // The frame-sequence track shows its instance at key 0 (frame 3)
         // and hides it at key 1 (frame 5).
         EXPECT_EQ(dr->instances[1].flags & kQoInstanceVisible, kQoInstanceVisible);
@@ -280,6 +288,14 @@ TEST_F(SceneTest, AWrittenSceneIsReadBuiltAndAnimated) {
         QoSceneUpdateAnims(s, 1.0f);
         EXPECT_EQ(dr->instances[1].flags & kQoInstanceVisible, 0u);
         EXPECT_EQ((s->tracks[1].flags & kQoTrackSeqMask) >> kQoTrackSeqShift, 1u);
+        // A stopped track at the frame it last showed is not evaluated again.
+        dr->instances[0].flags &= ~(kQoInstanceFading | kQoInstanceFadeMask);
+        dr->instances[0].flags |= kQoInstanceFading;
+        s->tracks[0].flags &= ~kQoTrackPlaying;
+        s->tracks[0].lastTime = 0.0f;  // the same frame again is not evaluated
+        s->tracks[0].time = 0.0f;
+        QoSceneUpdateAnims(s, 1.0f);
+        EXPECT_EQ(dr->instances[0].flags & kQoInstanceFading, kQoInstanceFading);
     }
     QoSceneDescFree(&d);
     QoSceneDescFree(&written);
