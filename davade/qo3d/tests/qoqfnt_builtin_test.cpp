@@ -87,7 +87,7 @@ TEST_F(FontBuiltin, InitMakesTheCurrentFontWithItsTextureAndMaterial) {
 // "Hi 0?" in the built-in font at texel scale (a virtual pixel of the 640 x
 // 224 screen is 1/10 x 1/14 of a pixel of the 64 x 16 target), the pen half a
 // pixel into pixel (2, 3): glyph n's texel (x, y) lands on pixel (3 + 7n + x,
-// 4 + y) and every other pixel keeps the clear colour.
+// 4 + y) in the draw colour and every other pixel keeps the clear colour.
 TEST_F(FontBuiltin, AStringLightsExactlyItsGlyphTexels) {
     StartShaders(64, 16, 6);
     QoPrimInit();
@@ -96,6 +96,9 @@ TEST_F(FontBuiltin, AStringLightsExactlyItsGlyphTexels) {
     QoPrimSetScreenMode(4);
     QoQFntSetScale(nullptr, 10, 28);
     QoQFntPlace(nullptr, 25, 49, 0.5f);
+    // Red in the low byte; textured draws take a vertex colour of 0x80 as
+    // full, so this shows as 0xFF8040.
+    QoQFntGetCurrent()->draw->colour = 0xFF204080u;
     const char* text = "Hi 0?";
     uint16_t glyphs[16];
     QoQFntStrToGlyphs(nullptr, text, glyphs, 16);
@@ -113,7 +116,7 @@ TEST_F(FontBuiltin, AStringLightsExactlyItsGlyphTexels) {
             const int n = (x - 3) / 7, gx = (x - 3) % 7, gy = y - 4;
             const bool expected = x >= 3 && n < 5 && QoQFntBuiltinLit(uint8_t(text[n]), gx, gy);
             lit += expected;
-            const uint32_t want = expected ? 0xFFFFFFu : kClear & 0xFFFFFFu;
+            const uint32_t want = expected ? 0xFF8040u : kClear & 0xFFFFFFu;
             if ((pixel & 0xFFFFFFu) != want && wrong++ < 8)
                 ADD_FAILURE() << x << ", " << y << ": " << std::hex << pixel;
         }
