@@ -76,14 +76,16 @@ T* SceneBuildAdopt(QoArray<T>& array) {
 
 // Converts stored commands into native ones. Code 128 keeps its material
 // number in the data word until the materials exist (SceneBuildMaterials).
+// A list that is run (ends true) must end with a command that stops the run;
+// the static-object table is entered command by command.
 QoDrawCmd* SceneBuildCommands(SceneBuilder& b, QoArray<QoSceneCmdDesc>& in, QoSceneDraw* draw,
-                              std::vector<uint32_t>* materialFixups, bool relocate) {
+                              std::vector<QoDrawCmd*>* materialFixups, bool ends) {
     uint32_t n = in.Count();
     QoDrawCmd* out = b.Array<QoDrawCmd>(n);
     if (!b.ok)
         return nullptr;
     // The run must end inside the list: the last command ends it.
-    if (n && !b.Check(in[n - 1].kind != kQoCmdKindSkip && in[n - 1].kind != kQoCmdKindJump &&
+    if (ends && n && !b.Check(in[n - 1].kind != kQoCmdKindSkip && in[n - 1].kind != kQoCmdKindJump &&
                       in[n - 1].kind != kQoCmdKindCall))
         return nullptr;
     for (uint32_t i = 0; i < n && b.ok; ++i) {
@@ -92,10 +94,10 @@ QoDrawCmd* SceneBuildCommands(SceneBuilder& b, QoArray<QoSceneCmdDesc>& in, QoSc
         o.code = c.code;
         o.kind = c.kind;
         uint32_t op = c.operand;
-        switch (relocate ? c.code : 0) {
+        switch (c.code) {
         case kQoCmdMaterial:
             if (b.Index(op, b.d->materials.Count(), false))
-                materialFixups->push_back(i);
+                materialFixups->push_back(&o);
             o.data = reinterpret_cast<void*>(uintptr_t(op));
             break;
         case kQoCmdWorld:
@@ -128,7 +130,7 @@ QoDrawCmd* SceneBuildCommands(SceneBuilder& b, QoArray<QoSceneCmdDesc>& in, QoSc
             o.data = reinterpret_cast<void*>(uintptr_t(op));
             break;
         }
-        if (relocate && c.code != kQoCmdBlockJumpA)
+        if (c.code != kQoCmdBlockJumpA)
             b.Check(c.kind != kQoCmdKindJump);
     }
     return out;
@@ -271,11 +273,11 @@ void SceneBuildInstances(SceneBuilder& b, QoScene* scene, QoSceneDraw* draw) {
     }
 }
 
-void SceneBuildStatics(SceneBuilder& b, QoSceneDraw* draw) {
+void SceneBuildStatics(SceneBuilder& b, QoSceneDraw* draw, std::vector<QoDrawCmd*>* fixups) {
     QoSceneDesc* d = b.d;
     QoSceneStatics& st = draw->statics;
     st.commandCount = static_cast<int32_t>(d->staticCommands.Count());
-    st.commands = SceneBuildCommands(b, d->staticCommands, draw, nullptr, false);
+    st.commands = SceneBuildCommands(b, d->staticCommands, draw, fixups, false);
     st.objectCount = static_cast<int32_t>(d->staticFlags.Count());
     uint32_t objects = d->staticFlags.Count();
     if (!b.Check(d->staticBounds.Count() == 2ull * objects &&
@@ -358,7 +360,7 @@ void SceneBuildZones(SceneBuilder& b, QoSceneDraw* draw) {
     draw->lightCCount = static_cast<int32_t>(d->lightsC.Count() / 40);
 }
 
-QoSceneDraw* SceneBuildDraw(SceneBuilder& b, QoScene* scene, std::vector<uint32_t>* fixups) {
+QoSceneDraw* SceneBuildDraw(SceneBuilder& b, QoScene* scene, std::vector<QoDrawCmd*>* fixups) {
     QoSceneDesc* d = b.d;
     auto* draw = b.Array<QoSceneDraw>(1);
     if (!draw)
@@ -404,7 +406,7 @@ QoSceneDraw* SceneBuildDraw(SceneBuilder& b, QoScene* scene, std::vector<uint32_
     draw->renderState = b.Array<uint8_t>(kQoSceneRenderStateSize);
     draw->visibilityBytes = ((draw->nodeCount + 7) / 128 + 1) * 16;
     draw->visibility = b.Array<uint8_t>(draw->visibilityBytes);
-    SceneBuildStatics(b, draw);
+    SceneBuildStatics(b, draw, fixups);
     SceneBuildZones(b, draw);
     return draw;
 }
@@ -513,7 +515,7 @@ void SceneBuildLookups(SceneBuilder& b, QoScene* scene) {
     scene->instanceInfo = info;
 }
 
-void SceneBuildMaterials(SceneBuilder& b, QoScene* scene, const std::vector<uint32_t>& fixups) {
+void SceneBuildMaterials(SceneBuilder& b, QoScene* scene, const std::vector<QoDrawCmd*>& fixups) {
     QoSceneDesc* d = b.d;
     QoSceneDraw* draw = scene->draw;
     uint32_t descCount = d->materialDescs.Count();
@@ -552,10 +554,8 @@ void SceneBuildMaterials(SceneBuilder& b, QoScene* scene, const std::vector<uint
     }
     if (!b.ok)
         return;
-    for (uint32_t c : fixups) {
-        QoDrawCmd& cmd = draw->commands[c];
-        cmd.data = scene->materials[reinterpret_cast<uintptr_t>(cmd.data)];
-    }
+    for (QoDrawCmd* cmd : fixups)
+        cmd->data = scene->materials[reinterpret_cast<uintptr_t>(cmd->data)];
 }
 
 }  // namespace
@@ -573,7 +573,7 @@ QoScene* QoSceneBuild(QoSceneDesc* description, const QoAllocator* allocator) {
     first->animRate = d->animRate;
     first->version = kQoSceneVersion;
     first->firstPart = first;
-    std::vector<uint32_t> fixups;
+    std::vector<QoDrawCmd*> fixups;
     SceneBuildAnimation(b, first);
     SceneBuildTexAnims(b, first);
     first->draw = b.ok ? SceneBuildDraw(b, first, &fixups) : nullptr;

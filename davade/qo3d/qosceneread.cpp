@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -67,6 +69,15 @@ bool SceneReadTag(QoBufReader* r, const char* tag) {
 }
 
 template <class T>
+void SceneReadSwap(T& value) {
+    uint8_t b[sizeof(T)];
+    std::memcpy(b, &value, sizeof(T));
+    for (size_t i = 0; i < sizeof(T) / 2; ++i)
+        std::swap(b[i], b[sizeof(T) - 1 - i]);
+    std::memcpy(&value, b, sizeof(T));
+}
+
+template <class T>
 bool SceneReadArray(QoBufReader* r, const QoAllocator* allocator, QoArray<T>& array) {
     uint32_t count = 0;
     if (!SceneReadHas(r, 4))
@@ -77,6 +88,16 @@ bool SceneReadArray(QoBufReader* r, const QoAllocator* allocator, QoArray<T>& ar
         return false;
     if (!array.Init(allocator, count, count))
         return false;
+    if constexpr (std::is_arithmetic_v<T>) {
+        // Plain values: one copy, then each turned into the machine's order.
+        if (count) {
+            QoBufReadBytes(r, array.GetAt(0), count * uint32_t(sizeof(T)));
+            if constexpr (sizeof(T) > 1)
+                for (uint32_t i = 0; i < count; ++i)
+                    SceneReadSwap(array[i]);
+        }
+        return true;
+    }
     SceneReadVisitor v{r};
     for (uint32_t i = 0; i < count; ++i) {
         array[i] = T{};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -113,7 +114,8 @@ void SceneTestFill(QoSceneDesc& d) {
     Push(d.namedArrays, QoSceneNamedArrayDesc{arr, 2, 0});
     for (int i = 0; i < 24; ++i)
         Push(d.namedData, uint8_t(i));
-    Push(d.staticCommands, QoSceneCmdDesc{kQoCmdListEnd, kQoCmdKindEnd, 0});
+    Push(d.staticCommands, QoSceneCmdDesc{kQoCmdWorld, kQoCmdKindCall, 0});
+    Push(d.staticCommands, QoSceneCmdDesc{kQoCmdMaterial, kQoCmdKindCall, 1});
     Push(d.staticLevels, QoSceneStaticLevelDesc{3, 0, 1});
     Push(d.staticMaterialIndices, 1u);
     Push(d.staticCommandIndices, 0u);
@@ -252,6 +254,8 @@ TEST_F(SceneTest, AWrittenSceneIsReadBuiltAndAnimated) {
         EXPECT_EQ(s->instanceInfo->visibility[0], 1);
         EXPECT_EQ(dr->statics.levels[0].lightmap, 3);
         EXPECT_EQ(dr->statics.objectCount, 1);
+        EXPECT_EQ(dr->statics.commands[0].data, &dr->matrices[0]);
+        EXPECT_EQ(dr->statics.commands[1].data, s->materials[1]);
         EXPECT_EQ(dr->portals[0].group, -3);
         EXPECT_EQ(dr->zones[0].level, 2);
         EXPECT_EQ(dr->lightACount, 1);
@@ -270,6 +274,13 @@ TEST_F(SceneTest, AWrittenSceneIsReadBuiltAndAnimated) {
         expect.m[3][0] += 10, expect.m[3][1] += 20, expect.m[3][2] += 30;
         for (int k = 0; k < 16; ++k)
             EXPECT_FLOAT_EQ(s->tracks[0].mtx.m[k / 4][k % 4], expect.m[k / 4][k % 4]) << k;
+        // The fade: 1 clears the fading bit, anything else sets it with the level.
+        uint32_t fading = dr->instances[0].flags & (kQoInstanceFading | kQoInstanceFadeMask);
+        if (fade == 1.0f)
+            EXPECT_EQ(fading, 0u);
+        else
+            EXPECT_EQ(fading, kQoInstanceFading | uint32_t(std::fmin(std::fmax(fade, 0.0f), 1.0f) * 255.0f)
+                                                      << kQoInstanceFadeShift);
         // The frame-sequence track shows its instance at key 0 (frame 3)
         // and hides it at key 1 (frame 5).
         EXPECT_EQ(dr->instances[1].flags & kQoInstanceVisible, kQoInstanceVisible);
@@ -277,6 +288,14 @@ TEST_F(SceneTest, AWrittenSceneIsReadBuiltAndAnimated) {
         QoSceneUpdateAnims(s, 1.0f);
         EXPECT_EQ(dr->instances[1].flags & kQoInstanceVisible, 0u);
         EXPECT_EQ((s->tracks[1].flags & kQoTrackSeqMask) >> kQoTrackSeqShift, 1u);
+        // A stopped track at the frame it last showed is not evaluated again.
+        dr->instances[0].flags &= ~(kQoInstanceFading | kQoInstanceFadeMask);
+        dr->instances[0].flags |= kQoInstanceFading;
+        s->tracks[0].flags &= ~kQoTrackPlaying;
+        s->tracks[0].lastTime = 0.0f;  // the same frame again is not evaluated
+        s->tracks[0].time = 0.0f;
+        QoSceneUpdateAnims(s, 1.0f);
+        EXPECT_EQ(dr->instances[0].flags & kQoInstanceFading, kQoInstanceFading);
     }
     QoSceneDescFree(&d);
     QoSceneDescFree(&written);
@@ -335,6 +354,7 @@ TEST_F(SceneTest, EveryBadNumberFailsTheBuild) {
         {"special instance", [](QoSceneDesc& d) { d.specials[0].instance = 5; }},
         {"named-array bytes", [](QoSceneDesc& d) { d.namedArrays[0].count = 3; }},
         {"static material", [](QoSceneDesc& d) { d.staticMaterialIndices[0] = 2; }},
+        {"static command operand", [](QoSceneDesc& d) { d.staticCommands[1].operand = 2; }},
         {"static boxes", [](QoSceneDesc& d) { d.staticFlags[0] = 1, Push(d.staticFlags, uint8_t(0)); }},
         {"zone portal", [](QoSceneDesc& d) { d.zonePortals[0] = 1; }},
         {"portal zone", [](QoSceneDesc& d) { d.portals[0].zoneFront = 1; }},

@@ -34,7 +34,10 @@ inline uint32_t AddName(QoSceneDesc& d, const char* name) {
 struct SceneWriter {
     std::vector<uint8_t> out;
 
-    void Tag(const char* t) { out.insert(out.end(), t, t + 4); }
+    void Tag(const char* t) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(t[i]));
+    }
     void Word(uint32_t w) {
         for (int s = 24; s >= 0; s -= 8)
             out.push_back(uint8_t(w >> s));
