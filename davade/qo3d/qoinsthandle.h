@@ -8,50 +8,12 @@
 #pragma once
 
 #include "davade/qo3d/qonamedinst.h"
+#include "davade/qo3d/qoscene.h"
 #include "davade/qomath/qotypes.h"
 
 #include <cstdint>
 
-// Instance flag bits. Visibility sets and clears bits 1 and 9 together; the
-// layer is in bits 26 and up.
-enum : uint32_t {
-    kQoInstanceVisible = 0x2,
-    kQoInstanceFlag2 = 0x4,
-    kQoInstanceFlag7 = 0x80,
-    kQoInstanceVisiblePair = 0x202,
-    kQoInstanceFlag14 = 0x4000,
-    kQoInstanceFlag15 = 0x8000,
-    kQoInstanceLayerShift = 26,
-};
-
 constexpr int32_t kQoSceneLayers = 64;
-
-// The placed instance of a special (the fields the handle operations use).
-struct QoSceneInstance {
-    QoMtx matrix;      // its own matrix
-    QoMtx baseMatrix;  // the matrix its animation starts from
-    QoVec boundsMin;
-    QoVec boundsMax;
-    QoVec sphereCentre;
-    float sphereRadius;
-    uint32_t flags;
-    int32_t visibilityIndex;  // its entry in the scene's per-instance arrays
-    const QoMtx* anim;        // animation record: null or all bits set for none
-    void* owner;              // for the game's use (the object it shows)
-    int32_t animFrame;
-    uint8_t moved;  // its position changed in a scene that tracks moves
-};
-
-// Per-instance arrays of a scene.
-enum : uint32_t {
-    kQoSceneInfoVisibilityBytes = 0x1,  // the scene keeps a visibility byte per instance
-    kQoSceneInfoTrackMoves = 0x2,       // instances whose position is set are marked moved
-};
-struct QoSceneInstanceInfo {
-    uint32_t flags;
-    uint8_t* visibility;  // bit 0 visible
-    int32_t visibilityCount;
-};
 
 int32_t QoSpecialExists(const QoHSpecial* handle);
 // Both name the same instance, which is set.

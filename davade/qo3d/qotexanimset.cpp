@@ -222,7 +222,7 @@ void QoTexAnimSetDefaultRate(float rate) { s_texAnimDefaultRate = rate; }
 float QoSceneGetTexAnimRate(const QoScene* scene) {
     if (!scene)
         return 0.0f;
-    return scene->texAnimRate != 0.0f ? scene->texAnimRate : s_texAnimDefaultRate;
+    return scene->version > 5 && scene->animRate != 0.0f ? scene->animRate : s_texAnimDefaultRate;
 }
 
 int32_t QoTexAnimSetPack(QoScene* scene, QoTexAnimSet* set, float dt, uint8_t** cursor,

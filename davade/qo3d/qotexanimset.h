@@ -88,7 +88,8 @@ void QoTexAnimSetEnable(QoTexAnimSet* set, int32_t on, int32_t id, int32_t recor
 int32_t QoTexAnimSetFindById(const QoTexAnimSet* set, int32_t id, int32_t* out, int32_t capacity);
 // The rate for scenes that carry none.
 void QoTexAnimSetDefaultRate(float rate);
-// The scene's own rate when not 0, else the default; 0 for no scene.
+// The scene's own rate when its version is above 5 and the rate is not 0,
+// else the default; 0 for no scene.
 float QoSceneGetTexAnimRate(const QoScene* scene);
 // Advances the set as QoTexAnimSetUpdate does, then packs each of its records
 // with changed channels whose key matches a record of the scene's set: the
