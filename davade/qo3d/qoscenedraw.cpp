@@ -118,11 +118,13 @@ int32_t SceneDrawInstances(QoScene* scene, const QoSceneZoneRecord* zones, bool 
         }
         const bool fading = (flags & kQoInstanceFading) != 0;
         if (tint) {
-            const float level = float((flags & kQoInstanceFadeMask) >> kQoInstanceFadeShift) / 255.0f;
+            const float level =
+                float((flags & kQoInstanceFadeMask) >> kQoInstanceFadeShift) / 255.0f;
             QoRndrSetGlobalFade(fading ? 1 : 0, QoRndrStateRec.tintMode, fading ? level : 1.0f,
                                 nullptr);
         }
-        const bool animated = inst->anim && inst->anim != reinterpret_cast<const QoMtx*>(~uintptr_t(0));
+        const bool animated =
+            inst->anim && inst->anim != reinterpret_cast<const QoMtx*>(~uintptr_t(0));
         QoHSpecial handle = {scene, nullptr, inst};
         if (QoObjectDraw(&handle, animated ? inst->anim : &inst->baseMatrix, kQoObjectDrawPlain,
                          nullptr, nullptr, 0, nullptr))
@@ -161,7 +163,8 @@ void QoSceneDrawStatic(QoScene* scene, const QoSceneZoneRecord* zones) {
     QoRndrFrameBufBeginBlock(0);
     const bool canFade = st.fades != nullptr;
     const float* eye = QoCameraCurrent->mtx.m[3];
-    const bool zoneTest = zones && (zones->flags & kQoZoneRecordHasData) && QoSceneZoneCullingEnabled;
+    const bool zoneTest =
+        zones && (zones->flags & kQoZoneRecordHasData) && QoSceneZoneCullingEnabled;
     const int32_t length = st.levelTableLength;
     int32_t j = 0;
     for (int32_t i = 0; j < length && i < st.objectCount; ++i) {
@@ -246,7 +249,8 @@ int32_t QoObjectDraw(const QoHSpecial* handle, const QoMtx* matrix, int32_t mode
     QoRndrFrameBufBeginBlock(0);
     QoWorldPrevRecord* world = nullptr;
     for (int32_t k = 0; k < materials; ++k) {
-        QoMaterial* material = QoRndrMaterialOverride ? QoRndrMaterialOverride : QoSpecialGetMtl(handle, k);
+        QoMaterial* material =
+            QoRndrMaterialOverride ? QoRndrMaterialOverride : QoSpecialGetMtl(handle, k);
         if (!material)
             continue;
         QoRenderList* binding;

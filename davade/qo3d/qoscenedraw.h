@@ -83,8 +83,7 @@ enum : int32_t {
 // [3][3]) and the mesh draw (147) when the part's mesh has a device mesh.
 // Returns 1 when drawn. The extra matrix is kept for the skinned draw.
 int32_t QoObjectDraw(const QoHSpecial* handle, const QoMtx* matrix, int32_t mode,
-                     const QoMtx* previous, const float* fade, uint32_t flags,
-                     const QoMtx* extra);
+                     const QoMtx* previous, const float* fade, uint32_t flags, const QoMtx* extra);
 // Whether a material drawn by the object draw enters the shadow lists of
 // the current view's lights: not with depth mode 1 or 3, with bit 7 of the
 // draw flags, or while shadows are off (QoLightSettings).
