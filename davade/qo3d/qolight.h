@@ -148,14 +148,14 @@ struct QoViewLightState {
     uint8_t pad[3];
     float derivedPlanes[2][4];  // the clip plane through projScreen and viewProjScreen
     float planeCopy[3][4];      // clip plane, then the two derived planes
-    QoMtx viewProjScreen;       // copy of the camera's
 };
 constexpr int32_t kQoViewLightStateBytes = 256;
 static_assert(sizeof(QoViewLightState) <= size_t(kQoViewLightStateBytes));
 static_assert(kQoViewLightStateBytes <= kQoViewBlockBytes);
 
 QoViewLightState* QoViewLights(QoView* view);
-// Clears the once-per-frame flag and the done byte (the view's frame reset).
+// Clears the once-per-frame flag, the done byte and the summary bytes (the
+// view's frame reset).
 void QoViewLightsFrameReset(QoView* view);
 
 // ---------------------------------------------------------------------------
