@@ -5,6 +5,7 @@
 #include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qolight.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qoocclusion.h"
 #include "davade/qo3d/qorenderbuffer.h"
@@ -209,8 +210,7 @@ void QoSceneDrawStatic(QoScene* scene, const QoSceneZoneRecord* zones) {
 // The object draw
 
 bool QoObjectDrawCasts(const QoMaterial* material, uint32_t flags) {
-    const bool shadowsOn = false;  // QoLightSettings.shadowsEnabled once the light pass lands
-    if (!material || !shadowsOn || (flags & 0x80))
+    if (!material || !QoLightSettings.shadowsEnabled || (flags & 0x80))
         return false;
     const int32_t depth = QoMtlDepthMode(material);
     return depth != 1 && depth != 3;
@@ -372,8 +372,15 @@ int32_t QoSceneDraw(QoScene* scene) {
     const int32_t drawn =
         (scene->drawFlags & kQoSceneNoInstances) ? 0 : SceneDrawInstances(scene, zones, true);
     // Lights of the view that cast with method 2 take the scene as a caster.
-    // Pending the light pass: with shadows on and method 2, each casting light
-    // of the current view takes the scene (QoLightAddSceneCaster).
+    if (QoLightSettings.shadowsEnabled && QoLightSettings.shadowMethod == 2) {
+        QoView* view = QoViewCurrentRecord();
+        const int32_t count = std::clamp(view->listCounts[0], 0, kQoViewListMax);
+        for (int32_t i = 0; i < count; ++i) {
+            auto* light = dynamic_cast<QoDynamicLight*>(static_cast<QoLight*>(view->lists[0][i]));
+            if (light && light->shadowKind != 0 && light->shadowKind != 3 && light->castsShadows)
+                QoLightAddSceneCaster(light, scene);
+        }
+    }
     return drawn;
 }
 
@@ -415,7 +422,7 @@ QoCamera* QoRndrSetCamera(void* context, QoCamera* camera, int32_t keepPlanes) {
     for (const QoRndrLightSlot& slot : QoRndrLightSlots)
         if (slot.active && slot.light && !slot.excluded)
             QoViewAddLight(view, slot.light);
-    return QoCameraCurrent;  // QoViewCullLights(view, QoCameraCurrent) once the light pass lands
+    return QoViewCullLights(view, QoCameraCurrent);
 }
 
 void QoSceneDrawResetForTests() {

@@ -4,6 +4,7 @@
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qolight.h"
 #include "davade/qo3d/qoocclusion.h"
 #include "davade/qo3d/qorenderlist.h"
 #include "davade/qo3d/qorenderstate.h"
@@ -125,6 +126,7 @@ protected:
         QoRndrPassResetForTests();
         QoRenderListFrameReset();
         QoSettingsWordsResetForTests();
+        QoLightResetForTests();
     }
     // The camera at z, looking along +z.
     void CameraAt(float z) {
@@ -464,6 +466,52 @@ TEST_F(SceneDraws, FadedInstanceDraw) {
     EXPECT_EQ(QoRndrDrawFlags & 1u, 0u);
     EXPECT_EQ(QoRndrFadeActive, 0);
     EXPECT_EQ(Pushed(s.materials[0]).size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneDraws, SetCameraAddsTheLightSlotsUnlessTheViewIsLocked) {
+    QoDynamicLight lights[4];
+    for (QoDynamicLight& l : lights) {
+        l.lightType = kQoLightPoint;
+        l.position = {0, 0, 10};
+        l.range = 5;
+        l.diffuse[0] = l.specular[0] = 1;
+    }
+    QoRndrLightSlots[0] = {1, 0, &lights[0]};
+    QoRndrLightSlots[1] = {1, 1, &lights[1]};  // excluded
+    QoRndrLightSlots[2] = {0, 0, &lights[2]};  // not active
+    QoRndrLightSlots[3] = {1, 0, nullptr};
+    QoRndrLightSlots[31] = {1, 0, &lights[3]};
+    QoViewResetForTests();
+    EXPECT_EQ(QoRndrSetCamera(nullptr, &camera, 0), QoCameraCurrent);
+    ASSERT_EQ(QoViews[0].listCounts[0], 2);
+    EXPECT_EQ(QoViews[0].lists[0][0], static_cast<QoLight*>(&lights[0]));
+    EXPECT_EQ(QoViews[0].lists[0][1], static_cast<QoLight*>(&lights[3]));
+    QoViewResetForTests();
+    QoRndrViewLocked = 1;
+    EXPECT_EQ(QoRndrSetCamera(nullptr, &camera, 0), QoCameraCurrent);
+    EXPECT_EQ(QoViews[0].listCounts[0], 0);
+    EXPECT_EQ(QoRndrSetCamera(nullptr, nullptr, 0), nullptr);
+}
+
+TEST_F(SceneDraws, WhichMaterialsEnterTheShadowLists) {
+    QoMaterial m{};
+    const struct {
+        uint8_t shadows;
+        int32_t depthMode;
+        uint32_t flags;
+        bool casts;
+    } cases[] = {{1, 0, 0, true},  {1, 2, 0, true},     {1, 1, 0, false},
+                 {1, 3, 0, false}, {1, 0, 0x80, false}, {0, 0, 0, false}};
+    for (const auto& c : cases) {
+        QoLightSettings.shadowsEnabled = c.shadows;
+        QoMtlSetDepthMode(&m, c.depthMode);
+        EXPECT_EQ(QoObjectDrawCasts(&m, c.flags), c.casts) << c.depthMode << " " << c.flags;
+    }
+    EXPECT_FALSE(QoObjectDrawCasts(nullptr, 0));
 }
 
 }  // namespace
