@@ -135,7 +135,8 @@ uint32_t QoLightAddCaster(QoDynamicLight* light, const QoVec* boxMin, const QoVe
     if (Dot(d, d) > light->range * light->range)
         return 0;
     float depth = 0.0f;
-    if (QoCameraTestBox(QoCameraCurrent, boxMin, boxMax, &depth, 0.0f, nullptr, kQoTestBoxNoGuard) == 0)
+    const QoCamera* cam = QoCameraCurrent;
+    if (QoCameraTestBox(cam, boxMin, boxMax, &depth, cam->farclip, nullptr, kQoTestBoxNoGuard) == 0)
         return 0;
     QoVec corners[8];
     qo_light::BoxCorners(*boxMin, *boxMax, corners);
@@ -484,11 +485,10 @@ void QoShadowPassFit(QoShadowPass* pass, int32_t v) {
     if (light->lightType == kQoLightDirectional && !empty) {
         QoMtx& pr = pass->proj;
         const float zmin = pass->extentMin.z, zmax = pass->extentMax.z;
-        const bool sidesOk = pr.m[0][0] != 0.0f && pr.m[1][1] != 0.0f;
-        const float l = sidesOk ? -(1.0f + pr.m[3][0]) / pr.m[0][0] : 0.0f;
-        const float r = sidesOk ? (1.0f - pr.m[3][0]) / pr.m[0][0] : 0.0f;
-        const float b = sidesOk ? -(1.0f + pr.m[3][1]) / pr.m[1][1] : 0.0f;
-        const float t = sidesOk ? (1.0f - pr.m[3][1]) / pr.m[1][1] : 0.0f;
+        const bool sidesOk = pr.m[0][0] != 0.0f && pr.m[1][1] != 0.0f && pr.m[2][2] != 0.0f;
+        float l = 0.0f, r = 0.0f, b = 0.0f, t = 0.0f, curFar = 0.0f;
+        if (sidesOk)
+            QoMtxOrthoExtents(&pr, &l, &r, &b, &t, nullptr, &curFar);
         bool rebuild = false;
         float nearZ = 0.0f, farZ = 0.0f;
         if (light->shadowMethod == 1 && sidesOk) {
@@ -501,7 +501,6 @@ void QoShadowPassFit(QoShadowPass* pass, int32_t v) {
             rebuild = true;
         } else if (light->shadowMethod == 0 && (light->orientMode == 0 || light->orientMode == 1) &&
                    sidesOk) {
-            const float curFar = pr.m[2][2] != 0.0f ? (1.0f - pr.m[3][2]) / pr.m[2][2] : 0.0f;
             const QoMtx& cp = light->projMtxCopy[v];
             const float camNear = cp.m[2][2] != 0.0f ? -cp.m[3][2] / cp.m[2][2] : 0.0f;
             if (curFar <= zmin)
