@@ -128,6 +128,8 @@ void LightningDrawBolt(const QoLightningBolt& b, LightningWork& w, float aspect)
         (s0.y < -1.0f && s1.y < -1.0f) || (s0.y > 1.0f && s1.y > 1.0f))
         return;
 
+    // Perpendicular to the segment in pixels, and as wide in pixels whichever
+    // way the bolt runs: aspect is the target's height over its width.
     QoVec side = {(s1.y - s0.y) * aspect, -(s1.x - s0.x), 0.0f};
     QoVecNorm(&side, &side);
     side.x *= aspect * b.width;
@@ -288,7 +290,8 @@ void QoLightningDraw(int32_t repeat) {
     if (block) {
         LightningWork& work = *static_cast<LightningWork*>(block);
         const float aspect =
-            QoScreenHeight > 0 ? float(QoScreenWidth) / float(QoScreenHeight) : 1.0f;
+            QoScreenWidth > 0 && QoScreenHeight > 0 ? float(QoScreenHeight) / float(QoScreenWidth)
+                                                    : 1.0f;
         QoPrimPushCoordSys(1, 0);
         for (int32_t i = 0; i < QoLightningCount; ++i)
             LightningDrawBolt(QoLightningQueue[i], work, aspect);

@@ -17,6 +17,7 @@
 #include "davade/qocore/qoscratch.h"
 #include "davade/qomath/qorand.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -227,6 +228,27 @@ TEST_F(Lightning, StepsZigZagFromTheSeed) {
                 EXPECT_EQ(s[i].v[1][1], s[i - 1].v[0][1]) << i;
             }
         }
+    }
+}
+
+// On a wide target the ribbon is as wide in pixels whichever way it runs,
+// and its edges stand square to it in pixels.
+TEST_F(Lightning, RibbonWidthIsTheSameInPixelsOnAWideTarget) {
+    QoLightningSetStyle(material, 1.0f, 0.0f, 0.0f, 1.0f);
+    QoScreenWidth = 64, QoScreenHeight = 32;
+    const QoVec deltas[] = {{0.5f, 0, 0}, {0, 0.5f, 0}, {0.3f, 0.4f, 0}, {-0.2f, 0.6f, 0}};
+    for (const QoVec& d : deltas) {
+        ClearStrips();
+        Add({0, 0, 1}, d, 0.1f, 100.0f);
+        QoLightningDraw(0);
+        const std::vector<BoltStrip> s = Strips();
+        ASSERT_EQ(s.size(), 1u);
+        // Near left minus near right, and the bolt's direction, in pixels.
+        const float sx = (s[0].v[1][0] - s[0].v[3][0]) * 32.0f;
+        const float sy = (s[0].v[1][1] - s[0].v[3][1]) * 16.0f;
+        const float dx = d.x * 32.0f, dy = d.y * 16.0f;
+        EXPECT_NEAR(std::sqrt(sx * sx + sy * sy), 2.0f * 0.1f * 16.0f, 1e-4f) << d.x << " " << d.y;
+        EXPECT_NEAR(sx * dx + sy * dy, 0.0f, 1e-4f) << d.x << " " << d.y;
     }
 }
 
