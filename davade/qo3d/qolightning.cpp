@@ -272,8 +272,7 @@ int32_t QoLightningAdd(int32_t kind, float width, float segmentLength, float jit
     return index * int32_t(sizeof(QoLightningBolt));
 }
 
-void QoLightningSetStyle(QoMaterial* material, float farU, float leftV, float nearU,
-                         float rightV) {
+void QoLightningSetStyle(QoMaterial* material, float farU, float leftV, float nearU, float rightV) {
     QoLightningBoltStyle = {material, farU, leftV, nearU, rightV};
 }
 
@@ -289,9 +288,9 @@ void QoLightningDraw(int32_t repeat) {
     void* block = QoScratchPush16(kQoLightningScratchBytes);
     if (block) {
         LightningWork& work = *static_cast<LightningWork*>(block);
-        const float aspect =
-            QoScreenWidth > 0 && QoScreenHeight > 0 ? float(QoScreenHeight) / float(QoScreenWidth)
-                                                    : 1.0f;
+        const float aspect = QoScreenWidth > 0 && QoScreenHeight > 0
+                                 ? float(QoScreenHeight) / float(QoScreenWidth)
+                                 : 1.0f;
         QoPrimPushCoordSys(1, 0);
         for (int32_t i = 0; i < QoLightningCount; ++i)
             LightningDrawBolt(QoLightningQueue[i], work, aspect);

@@ -3,6 +3,7 @@
 // buffer.
 #include "davade/qo3d/tests/mtl_fixture.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodrawcmd.h"
@@ -13,7 +14,6 @@
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorenderlist.h"
 #include "davade/qo3d/qoview.h"
-#include "davade/pc/qoreport.h"
 #include "davade/qocore/qoscratch.h"
 #include "davade/qomath/qorand.h"
 

@@ -59,9 +59,9 @@ TEST_F(LightningSubdivide, ShortOrFarSegmentsAreNotSplit) {
         QoVec camera;
         int points, counter;
     } const cases[] = {
-        {0.4f, 0.5f, 0.0f, {0, 0, 0}, 2, 0},    // below the minimum: not even counted
-        {8.0f, 0.5f, 0.01f, {4, 0, 100}, 2, 1}, // far: t = 10000 * 0.01 > 8
-        {8.0f, 2.5f, 0.0f, {0, 0, 0}, 5, 3},    // 8 -> 4 + 4 -> four pieces of 2
+        {0.4f, 0.5f, 0.0f, {0, 0, 0}, 2, 0},     // below the minimum: not even counted
+        {8.0f, 0.5f, 0.01f, {4, 0, 100}, 2, 1},  // far: t = 10000 * 0.01 > 8
+        {8.0f, 2.5f, 0.0f, {0, 0, 0}, 5, 3},     // 8 -> 4 + 4 -> four pieces of 2
     };
     for (const Case& c : cases) {
         SetUp();
