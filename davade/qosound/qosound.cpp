@@ -9,8 +9,6 @@ namespace {
 
 constinit QoSoundHooks g_hooks = {};
 constinit int32_t g_soundOff = 0;
-constinit SoundSample* g_soundSamples = nullptr;
-constinit int32_t g_soundSampleCount = 0;
 
 }  // namespace
 
@@ -80,17 +78,4 @@ int QoMusicStream::PostMessage(const QoMusicMessage& message) {
     if (wakeEvent)
         plat::os::setEvent(wakeEvent);
     return 1;
-}
-
-void SoundSampleTableSet(SoundSample* samples, int32_t count) {
-    g_soundSamples = samples && count > 0 ? samples : nullptr;
-    g_soundSampleCount = g_soundSamples ? count : 0;
-}
-
-int32_t SoundSampleTablePresent() { return g_soundSamples ? 1 : 0; }
-
-SoundSample* SoundSampleAt(int32_t index) {
-    if (!g_soundSamples || index < 0 || index >= g_soundSampleCount)
-        return nullptr;
-    return &g_soundSamples[index];
 }

@@ -1,7 +1,6 @@
-// The sound system's records and operations that the engine core and the
-// game's sample sequences work with: sound-event records and their voice
-// chains, music streams and their message slots, the sound output layer, the
-// sound-off switch and the sound interface's sample records.
+// The sound system's records and operations that the engine core works
+// with: sound-event records and their voice chains, music streams and their
+// message slots, the sound output layer and the sound-off switch.
 //
 // The operations whose work belongs to the playing side of the sound system
 // (advancing an event, releasing a voice chain, loading sound data, copying
@@ -168,18 +167,3 @@ void QoSoundSetHooks(const QoSoundHooks* hooks);
 
 // The output layer's per-update step; 0 without a hook or output.
 int32_t QoSoundOutputUpdate(QoSoundOutput* output, int32_t flags);
-
-// ---------------------------------------------------------------------------
-// The sound interface's sample records
-
-// Each sample record names the sequence it belongs to; a number above 239
-// (read unsigned, so also a negative one) means none.
-struct SoundSample {
-    int16_t sequence = -1;
-};
-
-// Installs the sample records (null: none loaded).
-void SoundSampleTableSet(SoundSample* samples, int32_t count);
-int32_t SoundSampleTablePresent();
-// The record of a sample index, null outside the table or without one.
-SoundSample* SoundSampleAt(int32_t index);
