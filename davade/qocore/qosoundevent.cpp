@@ -118,8 +118,10 @@ int32_t QoSoundEventManager::Update(int32_t refreshFlag) {
         pendingCount = 0;
     }
     // The requested-sample source stays registered: copied on every synced update.
-    if (refreshFlag && requestedSource)
-        std::memcpy(requested, requestedSource, sizeof requested);
+    if (refreshFlag && requestedSource) {
+        const size_t words = size_t(requestedWords < kSetWords ? requestedWords : kSetWords);
+        std::memcpy(requested, requestedSource, words * sizeof(uint32_t));
+    }
     if (refreshFlag && thread_.wake)
         plat::os::setEvent(thread_.wake);
     if (!useThread)

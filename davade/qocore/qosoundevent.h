@@ -99,9 +99,29 @@ public:
     QoSoundSample* samples = nullptr;
     XMALoader* loader = nullptr;
     uint8_t* staging = nullptr;
-    // The requested-set source: copied into the requested set on every
-    // synced update.
-    const uint8_t* requestedSource = nullptr;
+    // ---- The sample manager (qosoundbanks.cpp)
+
+    // Registers the wanted-sample set (`words` 32-bit words, bit n for sample
+    // n; null is ignored) copied into the requested set on every synced
+    // update, and starts the sound-event thread when loading is threaded.
+    void SetRequestedSamples(const uint32_t* set, int32_t words);
+    // Queues up to 6 bank archives for the next pass (a null path leaves an
+    // empty slot).
+    void SetBankPaths(const char* const* paths, int32_t count);
+    // The memory the next banks are read into.
+    void SetBankBuffer(void* start, void* end);
+
+    static constexpr int32_t kSetWords = kSamples / 32;
+    static constexpr int32_t kBankPaths = 6;
+    static constexpr int32_t kBankPathBytes = 128;
+
+    // The bank load buffer, the bank paths waiting and the requested-set source.
+    uint8_t* bankBufferStart = nullptr;
+    uint8_t* bankBufferEnd = nullptr;
+    char bankPaths[kBankPaths][kBankPathBytes] = {};
+    int32_t bankPathsWaiting = 0;
+    const uint32_t* requestedSource = nullptr;
+    int32_t requestedWords = 0;
     uint8_t requested[kSamples / 8] = {};
     uint8_t loaded[kSamples / 8] = {};
     uint8_t storageFromHeap = 0;  // Init had no cursor: Shutdown frees the blocks

@@ -116,8 +116,9 @@ TEST_F(SoundEngine, GameLevelCallsReachTheEngine) {
     EXPECT_EQ(QoSoundRegisterSample(nullptr, 0), -1);
 
     // The requested-sample source is copied on every synced update.
-    uint8_t wanted[QoSoundEventManager::kSamples / 8] = {0x05};
-    m->requestedSource = wanted;
+    uint32_t wanted[QoSoundEventManager::kSetWords] = {0x05};
+    m->useThread = 0;
+    m->SetRequestedSamples(wanted, QoSoundEventManager::kSetWords);
     m->Update(1);
     EXPECT_EQ(m->requested[0], 0x05);
     wanted[0] = 0x02;
