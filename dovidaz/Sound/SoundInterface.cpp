@@ -12,6 +12,7 @@
 #include "dovidaz/Sound/SoundInternal.h"
 #include "physics/collision/pholmdebug.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +71,13 @@ SoundHandleSlot* SoundInterfaceSlot(const SoundHandle* handle) {
         return nullptr;
     SoundHandleSlot& slot = si->handles[handle->index];
     return slot.serial == handle->serial && slot.object ? &slot : nullptr;
+}
+
+// Truncation held to the int range.
+int32_t SoundInterfaceTrunc(float value) {
+    if (!(value > -2147483648.0f))
+        return value != value ? 0 : INT32_MIN;
+    return value >= 2147483648.0f ? INT32_MAX : int32_t(value);
 }
 
 void SoundInterfaceTakeFalloff(SoundSample* copy, const SoundFalloff& d) {
@@ -407,7 +415,7 @@ void SoundInterface::UpdateSound(SoundHandle* handle, const float* position, flo
     }
     o->volumeFactor = volume;
     o->pitchFactor = o->randomPitch * pitch;
-    o->rate = QoSoundClampToInt(o->pitchFactor * float(o->sample.pitch));
+    o->rate = SoundInterfaceTrunc(o->pitchFactor * float(o->sample.pitch));
 }
 
 void SoundInterface::SetSoundPosition(SoundHandle* handle, const float* point) {
@@ -587,7 +595,9 @@ void SoundInterface::SetLevelFalloff(const SoundFalloff* record) {
 }
 
 void SoundInterface::CreateSampleHeap(void* block, uint32_t size, int32_t flag) {
-    if (flag && block)
+    if (!block)
+        g_soundInterfaceHeap = nullptr;
+    else if (flag)
         g_soundInterfaceHeap = QoMemHeapCreate(block, size, 0);
 }
 

@@ -212,5 +212,16 @@ void SoundAudioLogIfFalse(bool condition, const char* format, ...) __attribute__
 int32_t SoundAudioLogCount();
 const char* SoundAudioLogLast();
 
+// Reads audio configuration lines from an open reader into the live
+// interface, with `groups` as the group table (the load, tests and the fuzz
+// target).
+void SoundInterfaceReadConfig(QoFPar* reader, SampleSequenceTable* groups);
+
+// The level file's sound keywords as a keyword table ("SampleOverride",
+// "Sound_FallOff", "Sound_Volume_Scale", "Sound_Near_Scale",
+// "Sound_Far_Scale"), for the level loader to push or route to.
+struct QoFParCommand;
+extern const QoFParCommand SoundLevelKeywords[];
+
 // Puts every global of the sound interface back to its start value.
 void SoundInterfaceResetForTests();

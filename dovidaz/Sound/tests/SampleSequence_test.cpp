@@ -74,8 +74,9 @@ TEST_F(SampleSequences, ZeroAndRandomModes) {
     std::vector<int32_t> two = plays(60, 20);
     for (size_t i = 0; i < two.size(); ++i) {
         EXPECT_TRUE(two[i] == 60 || two[i] == 61) << two[i];
-        if (i)
+        if (i) {
             EXPECT_NE(two[i], two[i - 1]);
+        }
     }
     samples[62].pitch = 22050;
     std::set<int32_t> seen;
@@ -83,8 +84,9 @@ TEST_F(SampleSequences, ZeroAndRandomModes) {
     for (size_t i = 0; i < four.size(); ++i) {
         EXPECT_GE(four[i], 60);
         EXPECT_LE(four[i], 63);
-        if (i)
+        if (i) {
             EXPECT_NE(four[i], four[i - 1]);
+        }
         seen.insert(four[i]);
     }
     EXPECT_EQ(seen.size(), 4u);
