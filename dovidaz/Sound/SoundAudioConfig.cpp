@@ -278,7 +278,6 @@ template <uint8_t SoundAudioLogSwitches::*Field>
 void AudioLogSwitch(QoFPar* r) {
     g_soundAudioLog.*Field = uint8_t(QoFParGetInt(r));
 }
-void AudioLogExtra(QoFPar* r) { g_soundAudioLog.extra = QoFParGetInt(r); }
 void AudioLogOnlyPlay(QoFPar* r) {
     g_soundAudioLog.filter[0] = 0;
     if (QoFParGetWord(r))
