@@ -493,14 +493,17 @@ void SoundInterfaceReadConfig(QoFPar* r, SampleSequenceTable* groups) {
 
 void SoundInterface::LoadAudioLogConfig() {
     g_soundAudioLog.started = 1;
-    QoFPar* r = QoFParOpen("audio\\audiolog.cfg");
-    if (!r)
-        return;
+    if (QoFPar* r = QoFParOpen("audio\\audiolog.cfg")) {
+        SoundAudioLogReadConfig(r);
+        QoFParClose(r);
+    }
+}
+
+void SoundAudioLogReadConfig(QoFPar* r) {
     QoFParPushCommands(r, kAudioLogKeywords);
     while (QoFParGetLine(r))
         if (QoFParGetWord(r))
             QoFParInterpretWord(r);
-    QoFParClose(r);
 }
 
 // ---------------------------------------------------------------------------

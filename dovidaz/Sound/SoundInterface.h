@@ -208,6 +208,8 @@ bool SoundAudioLogFilter(const char* name);
 void SoundAudioLogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Reports the message when the condition is false.
 void SoundAudioLogIfFalse(bool condition, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Reads audio log switch lines from an open reader.
+void SoundAudioLogReadConfig(QoFPar* reader);
 // Lines formatted (and the last one) since the reset.
 int32_t SoundAudioLogCount();
 const char* SoundAudioLogLast();
