@@ -280,7 +280,8 @@ void AudioLogSwitch(QoFPar* r) {
 }
 void AudioLogOnlyPlay(QoFPar* r) {
     g_soundAudioLog.filter[0] = 0;
-    if (QoFParGetWord(r))
+    // An empty quoted word reads as one blank: it clears the filter too.
+    if (QoFParGetWord(r) && std::strcmp(r->word, " ") != 0)
         std::snprintf(g_soundAudioLog.filter, sizeof g_soundAudioLog.filter, "%s", r->word);
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -353,6 +354,46 @@ TEST_F(SoundInterfaceTest, MissingConfigStillRegistersTheSets) {
     EXPECT_EQ(m->requestedSource, si->wanted);
     EXPECT_NE(std::string(SoundAudioLogLast()).find("Cannot find audio.cfg"), std::string::npos);
     EXPECT_EQ(SoundObj_PlayNamedAt("none", nullptr), -1);
+}
+
+// The data set's configuration, read from the game's data folder.
+TEST_F(SoundInterfaceTest, LoadsTheDataSetsConfiguration) {
+    std::vector<uint8_t> block(2u << 20);
+    SoundInterface::CreateSampleHeap(block.data(), uint32_t(block.size()), 1);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(QO_SOURCE_ROOT "/data"), 0);
+    si->LoadAudioConfig();
+    SoundInterface::LoadAudioLogConfig();
+    ASSERT_EQ(chdir(cwd), 0);
+
+    EXPECT_EQ(si->sampleCount, 3);
+    EXPECT_EQ(si->FindSample("console_only"), -1);
+    const SoundSample* click = Named("ui_click");
+    ASSERT_NE(click, nullptr);
+    EXPECT_NEAR(click->volume, 8211, 60);
+    EXPECT_STREQ(m->Sample(click->FileId())->name, "audio\\sfx\\click.wav");
+    EXPECT_EQ(Named("thud")->FileId(), Named("thud_soft")->FileId());
+    EXPECT_EQ(Named("thud_soft")->group, 0);
+    EXPECT_EQ(si->GetSample(si->FindSample("thud"))->precedence, kSoundPrecedenceSample);
+    EXPECT_EQ(si->GetSample(si->FindSample("thud_soft"))->precedence, kSoundPrecedenceGlobal);
+    // The global sample is the base resident set and wanted from the start.
+    const int32_t id = click->FileId();
+    EXPECT_TRUE(si->baseResident[id >> 5] & (1u << (id & 31)));
+    EXPECT_EQ(si->IsSampleUsed(id), 1);
+    EXPECT_EQ(si->IsSampleUsed(Named("thud")->FileId()), 0);
+    EXPECT_EQ(m->requestedSource, si->wanted);
+    EXPECT_EQ(m->bankBufferEnd - m->bankBufferStart, 1 << 20);
+    EXPECT_EQ(si->audioConfigLoaded, 1);
+    si->Update(0, nullptr);
+    EXPECT_EQ(si->IsSampleUsed(id), 1);
+
+    EXPECT_EQ(g_soundAudioLog.gamePlay, 1);
+    EXPECT_EQ(g_soundAudioLog.loading, 1);
+    EXPECT_EQ(g_soundAudioLog.oneShot, 0);
+    EXPECT_EQ(g_soundAudioLog.filter[0], 0);
+    EXPECT_TRUE(SoundAudioLogFilter("thud"));
+    SoundInterface::CreateSampleHeap(nullptr, 0, 0);  // the block goes with the test
 }
 
 TEST_F(SoundInterfaceTest, AudioLogSwitchesAndFilter) {
