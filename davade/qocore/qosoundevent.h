@@ -110,20 +110,42 @@ public:
     void SetBankPaths(const char* const* paths, int32_t count);
     // The memory the next banks are read into.
     void SetBankBuffer(void* start, void* end);
+    // True when the loaded set equals the requested set word for word.
+    bool AllRequestedLoaded() const;
+    // One pass of the sample manager: reads the waiting banks, then loads and
+    // unloads samples, 32 at a time, until the loaded set follows the
+    // requested one. Non-zero when it loaded or unloaded something. Never
+    // sleeps; the sound-event thread waits between passes.
+    int32_t SyncSamples();
 
     static constexpr int32_t kSetWords = kSamples / 32;
     static constexpr int32_t kBankPaths = 6;
     static constexpr int32_t kBankPathBytes = 128;
 
-    // The bank load buffer, the bank paths waiting and the requested-set source.
+    // The resident bank (null none): its image, its allocation and the set of
+    // samples it must see loaded before it is freed.
+    uint8_t* residentBank = nullptr;
+    uint8_t* residentBankStart = nullptr;
+    uint8_t* residentBankEnd = nullptr;
+    const uint32_t* residentRequired = nullptr;
+    int32_t residentRequiredWords = 0;
+    // The bank load buffer, the last bank read when it was good, the bank
+    // paths and how many of them wait for the next pass.
     uint8_t* bankBufferStart = nullptr;
     uint8_t* bankBufferEnd = nullptr;
+    const uint8_t* currentBank = nullptr;
     char bankPaths[kBankPaths][kBankPathBytes] = {};
-    int32_t bankPathsWaiting = 0;
+    std::atomic<int32_t> bankPathsWaiting{0};
+    plat::os::RecursiveMutex bankLock;  // the paths and their count
+    // The requested-set source, and the requested and loaded sets (bit n of
+    // word n / 32 for sample n).
     const uint32_t* requestedSource = nullptr;
     int32_t requestedWords = 0;
-    uint8_t requested[kSamples / 8] = {};
-    uint8_t loaded[kSamples / 8] = {};
+    std::atomic<uint32_t> requested[kSetWords] = {};
+    std::atomic<uint32_t> loaded[kSetWords] = {};
+    // Held while a play checks and counts its sample and while the pass
+    // loads or unloads one, so a sample never goes under a starting voice.
+    plat::os::RecursiveMutex sampleLock;
     uint8_t storageFromHeap = 0;  // Init had no cursor: Shutdown frees the blocks
     int32_t streamCount = 0;
     QoMusicStream* streams = nullptr;
@@ -153,6 +175,11 @@ public:
 
 private:
     static uint32_t ThreadMain(void* argument);
+    int32_t PlaySampleLocked(int32_t sampleIndex, int32_t voiceIndex, int32_t keepAlive, const float* position,
+                             int32_t frequency, float volume, const QoAttenuation* attenuation);
+    // The pass's parts (qosoundbanks.cpp).
+    void SyncBank(const char* path);
+    int32_t SyncGroup(int32_t group, bool* deviceLocked);
 
     QoServiceThread thread_;
 };
@@ -169,6 +196,16 @@ void QoSoundEventPoolRelease();
 // The engine's per-frame sound-event update: the manager's update with the
 // refresh flag set, when the manager exists and sound is not switched off.
 int32_t QoSoundEventsUpdate();
+
+// The sample manager's switches: the loading pause, the flag a music stream
+// raises while it starts a track (the pass stops between groups) and the
+// status of the last bank read (0 good, 1 nothing read, 3 the archive check
+// failed, 4 unrecognised header, 5 size differs from the bytes read, 6 the
+// archive is marked).
+extern std::atomic<uint8_t> QoSoundLoadingPaused;
+extern std::atomic<uint8_t> QoSoundStreamStarting;
+extern std::atomic<int32_t> QoSoundBankStatus;
+void QoSoundBanksResetForTests();
 
 // Plays a streamed entry of an audio bank: the stream, or a negative code.
 intptr_t QoAudioStreamPlay(QoAudioBank* bank, int32_t entry);

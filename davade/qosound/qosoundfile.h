@@ -15,6 +15,7 @@
 
 #include "platform/audio.h"
 
+#include <atomic>
 #include <cstdint>
 
 class FormatData;
@@ -36,7 +37,7 @@ struct QoSoundSample {
     int32_t kind;       // 7 sound effect; 1, 2, 4, 8, 16, 32 music tracks
     FormatData* format;
     void* data;         // the loaded audio bytes
-    uint8_t flags;      // kQoSample...
+    std::atomic<uint8_t> flags;  // kQoSample...; the sample manager's thread sets them
     int8_t useCount;    // voices and streams holding the sample open
     uint8_t reserved[6];
 };

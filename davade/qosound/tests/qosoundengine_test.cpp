@@ -120,12 +120,12 @@ TEST_F(SoundEngine, GameLevelCallsReachTheEngine) {
     m->useThread = 0;
     m->SetRequestedSamples(wanted, QoSoundEventManager::kSetWords);
     m->Update(1);
-    EXPECT_EQ(m->requested[0], 0x05);
+    EXPECT_EQ(m->requested[0].load(), 0x05u);
     wanted[0] = 0x02;
     m->Update(0);
-    EXPECT_EQ(m->requested[0], 0x05);
+    EXPECT_EQ(m->requested[0].load(), 0x05u);
     m->Update(1);
-    EXPECT_EQ(m->requested[0], 0x02);
+    EXPECT_EQ(m->requested[0].load(), 0x02u);
 }
 
 TEST_F(SoundEngine, RefusedVoicesStopAtTheNextUpdate) {
