@@ -10,6 +10,7 @@
 #include "davade/qofile/qopath.h"
 #include "davade/qomath/qofastlog.h"
 #include "davade/qosound/qosoundengine.h"
+#include "davade/qosound/qosoundfile.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/Sound/SoundInternal.h"
 
@@ -637,5 +638,6 @@ void SoundInterfaceResetForTests() {
     g_audioConfigGroups = nullptr;
     SoundObjectSetFactory(nullptr);
     SoundInterface::CreateSampleHeap(nullptr, 0, 0);
+    QoSoundLoaderSetAllocator(nullptr, nullptr);
     SoundSequenceSeedRandom(kSoundSequenceSeed);
 }

@@ -161,7 +161,7 @@ SoundInterface::~SoundInterface() {
     SoundPoolFree(buckets, int32_t(kSoundHashBuckets * sizeof(int16_t)));
     samples = nullptr;
     buckets = nullptr;
-    QoSoundLoaderSetAllocator(nullptr, nullptr);
+    // The loader keeps its hooks: samples it still holds go back through them.
     if (g_gameFramework)
         g_gameFramework->RemoveEventListener(this);
 }

@@ -64,8 +64,8 @@ protected:
         g_siTestObjects = nullptr;
     }
     static void Reset() {
-        SoundInterfaceResetForTests();
         QoSoundEngineResetForTests();
+        SoundInterfaceResetForTests();
         QoSoundStreamsResetForTests();
         QoSoundSetOff(0);
         QoFParResetForTests();
@@ -365,6 +365,10 @@ TEST_F(SoundInterfaceTest, LoadsTheDataSetsConfiguration) {
     ASSERT_EQ(chdir(QO_SOURCE_ROOT "/data"), 0);
     si->LoadAudioConfig();
     SoundInterface::LoadAudioLogConfig();
+    // The first synced update hands the wanted set to the sample manager,
+    // whose pass (inline here) loads the global sample.
+    EXPECT_EQ(si->AnyUsedSampleMissing(), 1);
+    si->Update(0, nullptr);
     ASSERT_EQ(chdir(cwd), 0);
 
     EXPECT_EQ(si->sampleCount, 3);
@@ -385,15 +389,19 @@ TEST_F(SoundInterfaceTest, LoadsTheDataSetsConfiguration) {
     EXPECT_EQ(m->requestedSource, si->wanted);
     EXPECT_EQ(m->bankBufferEnd - m->bankBufferStart, 1 << 20);
     EXPECT_EQ(si->audioConfigLoaded, 1);
-    si->Update(0, nullptr);
     EXPECT_EQ(si->IsSampleUsed(id), 1);
+    EXPECT_EQ(si->IsSampleResident(si->FindSample("ui_click")), 1);
+    EXPECT_EQ(si->IsSampleResident(si->FindSample("thud")), 0);
+    EXPECT_EQ(si->AnyUsedSampleMissing(), 0);
 
     EXPECT_EQ(g_soundAudioLog.gamePlay, 1);
     EXPECT_EQ(g_soundAudioLog.loading, 1);
     EXPECT_EQ(g_soundAudioLog.oneShot, 0);
     EXPECT_EQ(g_soundAudioLog.filter[0], 0);
     EXPECT_TRUE(SoundAudioLogFilter("thud"));
-    SoundInterface::CreateSampleHeap(nullptr, 0, 0);  // the block goes with the test
+    // The engine gives its samples back to the heap before the block goes.
+    QoSoundEngineResetForTests();
+    SoundInterface::CreateSampleHeap(nullptr, 0, 0);
 }
 
 TEST_F(SoundInterfaceTest, AudioLogSwitchesAndFilter) {
