@@ -249,6 +249,15 @@ void SoundInterface::Render(int32_t, FrameworkEventData*) {
     }
 }
 
+int32_t SoundStreamLine(char* out, int32_t capacity, int32_t index, const char* name, int32_t state) {
+    static constexpr const char* kStates[] = {"(IDLE)", "(PLAYING)", "(BUSY)", "(PAUSED)"};
+    const char* text = state >= 0 && state < 4 ? kStates[state] : "(UNKNOWN)";
+    if (!out || capacity <= 0)
+        return 0;
+    const int n = std::snprintf(out, size_t(capacity), "Stream %d : %s %s", index, name ? name : "", text);
+    return n < 0 ? 0 : n < capacity ? n : capacity - 1;
+}
+
 // ---------------------------------------------------------------------------
 // Samples
 

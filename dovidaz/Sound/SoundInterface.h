@@ -183,6 +183,11 @@ uint32_t SoundHashStringN(const char* text, int32_t n);
 uint32_t SoundHashBytesUpper(const void* data, int32_t length);
 uint32_t SoundHashStringUpper(const char* text);
 
+// The debug overlay's line for music stream `index`: "Stream %d : %s %s"
+// with the track name and "(IDLE)", "(PLAYING)", "(BUSY)", "(PAUSED)" for
+// states 0 to 3, "(UNKNOWN)" for any other. Returns the length.
+int32_t SoundStreamLine(char* out, int32_t capacity, int32_t index, const char* name, int32_t state);
+
 // Convenience plays: the null handle, spawnTag -1, userData 0.
 void SoundObj_PlayAt(int32_t index, const float* position);
 void SoundObj_Play(int32_t index, const float* position, float volume, float pitch);

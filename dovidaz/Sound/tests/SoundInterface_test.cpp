@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -209,6 +210,22 @@ TEST_F(SoundInterfaceTest, SamplesPastTheTableAreDropped) {
     EXPECT_EQ(si->AddSample(&s), kSoundSampleMax);
     Read("Sample name extra fname x.wav\nGroup extra a\n");
     EXPECT_EQ(si->sampleCount, kSoundSampleMax);
+}
+
+TEST(SoundOverlay, StreamLines) {
+    const struct {
+        int32_t state;
+        const char* text;
+    } cases[] = {{0, "Stream 1 : theme (IDLE)"},   {1, "Stream 1 : theme (PLAYING)"},
+                 {2, "Stream 1 : theme (BUSY)"},   {3, "Stream 1 : theme (PAUSED)"},
+                 {4, "Stream 1 : theme (UNKNOWN)"}, {-1, "Stream 1 : theme (UNKNOWN)"}};
+    char line[64];
+    for (const auto& c : cases) {
+        EXPECT_EQ(SoundStreamLine(line, sizeof line, 1, "theme", c.state), int32_t(std::strlen(c.text)));
+        EXPECT_STREQ(line, c.text);
+    }
+    EXPECT_EQ(SoundStreamLine(line, 8, 1, "theme", 0), 7);
+    EXPECT_STREQ(line, "Stream ");
 }
 
 TEST_F(SoundInterfaceTest, PlaysFillHandlesUntilTheyRunOut) {
