@@ -20,7 +20,8 @@ int16_t SampleSequenceClamp(const SampleSequence& q, int32_t cursor) {
 
 bool SampleSequenceValid(const SampleSequenceTable* t, int32_t s) {
     return t && uint32_t(s) < uint32_t(kSampleSequenceMax) && t->sequences[s].count > 0 &&
-           t->sequences[s].start >= 0 && SampleSequenceLast(t->sequences[s]) < kSampleSequenceMembersMax;
+           t->sequences[s].start >= 0 &&
+           SampleSequenceLast(t->sequences[s]) < kSampleSequenceMembersMax;
 }
 
 }  // namespace

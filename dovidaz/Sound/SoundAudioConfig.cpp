@@ -14,10 +14,10 @@
 #include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/Sound/SoundInternal.h"
 
+#include <strings.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 SoundAudioLogSwitches g_soundAudioLog = {};
 
@@ -51,7 +51,9 @@ constinit AudioConfigPickMode g_audioConfigPickModes[] = {
 bool AudioConfigIs(const QoFPar* r, const char* word) { return strcasecmp(r->word, word) == 0; }
 
 float AudioConfigClamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
-int32_t AudioConfigClampInt(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+int32_t AudioConfigClampInt(int32_t v, int32_t lo, int32_t hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
 
 // "volume": above 0 sets min(value, 16383); 0 or less leaves it.
 void AudioConfigVolume(QoFPar* r, int16_t* volume) {
@@ -229,7 +231,8 @@ void AudioConfigSample(QoFPar* r) {
     s.flags &= ~((1u << 16) | (1u << 18) | (1u << 20));
     s.flags |= kSoundSampleDefined;
     if (si->sampleCount >= kSoundSampleMax) {
-        QO_WARNING("audio.cfg: more than %d samples, %s dropped", kSoundSampleMax, name ? name : "(unnamed)");
+        QO_WARNING("audio.cfg: more than %d samples, %s dropped", kSoundSampleMax,
+                   name ? name : "(unnamed)");
         SoundPoolStrFree(name);
         return;
     }
@@ -268,7 +271,9 @@ void AudioConfigGroup(QoFPar* r) {
             else
                 QO_WARNING("audio.cfg: group member list full, %s dropped", r->word);
         } else if (AudioConfigIs(r, "seq")) {
-            SoundSequenceSetMode(t, group, QoFParGetWord(r) ? AudioConfigFindPickMode(r->word) : kSamplePickNoRepeat);
+            SoundSequenceSetMode(
+                t, group,
+                QoFParGetWord(r) ? AudioConfigFindPickMode(r->word) : kSamplePickNoRepeat);
         }
     }
 }
@@ -431,7 +436,8 @@ int32_t SoundInterface::AddSample(const SoundSample* record) {
         slot.precedence = old.precedence;
     }
     SoundAudioLogIfFalse((record->flags & kSoundSampleFileMask) != kSoundSampleNoFile,
-                         "Dodgy value in audio.cfg for sample %s", record->name ? record->name : "");
+                         "Dodgy value in audio.cfg for sample %s",
+                         record->name ? record->name : "");
     const uint32_t bucket = SoundHashStringUpper(slot.name) & 0xFF;
     slot.next = buckets[bucket];
     buckets[bucket] = int16_t(index);
@@ -580,12 +586,9 @@ void AudioConfigLevelFar(QoFPar* r) { SoundInterface::LevelFarScale(r); }
 }  // namespace
 
 constinit const QoFParCommand SoundLevelKeywords[] = {
-    {"SampleOverride", AudioConfigLevelOverride},
-    {"Sound_FallOff", AudioConfigLevelFallOff},
-    {"Sound_Volume_Scale", AudioConfigLevelVolume},
-    {"Sound_Near_Scale", AudioConfigLevelNear},
-    {"Sound_Far_Scale", AudioConfigLevelFar},
-    {nullptr, nullptr},
+    {"SampleOverride", AudioConfigLevelOverride},   {"Sound_FallOff", AudioConfigLevelFallOff},
+    {"Sound_Volume_Scale", AudioConfigLevelVolume}, {"Sound_Near_Scale", AudioConfigLevelNear},
+    {"Sound_Far_Scale", AudioConfigLevelFar},       {nullptr, nullptr},
 };
 
 // ---------------------------------------------------------------------------

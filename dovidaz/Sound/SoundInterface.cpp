@@ -12,11 +12,11 @@
 #include "dovidaz/Sound/SoundInternal.h"
 #include "physics/collision/pholmdebug.h"
 
+#include <strings.h>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 SoundInterface* g_soundInterface = nullptr;
 SoundHandle g_soundNullHandle = {};
@@ -171,7 +171,8 @@ bool SoundInterface::Init() {
     if (g_gameFramework)
         g_gameFramework->AddEventListener(this);
     buckets = static_cast<int16_t*>(SoundPoolAlloc(int32_t(kSoundHashBuckets * sizeof(int16_t))));
-    samples = static_cast<SoundSample*>(SoundPoolAlloc(int32_t(kSoundSampleMax * sizeof(SoundSample))));
+    samples =
+        static_cast<SoundSample*>(SoundPoolAlloc(int32_t(kSoundSampleMax * sizeof(SoundSample))));
     if (!buckets || !samples) {
         SoundPoolFree(buckets, int32_t(kSoundHashBuckets * sizeof(int16_t)));
         SoundPoolFree(samples, int32_t(kSoundSampleMax * sizeof(SoundSample)));
@@ -249,12 +250,14 @@ void SoundInterface::Render(int32_t, FrameworkEventData*) {
     }
 }
 
-int32_t SoundStreamLine(char* out, int32_t capacity, int32_t index, const char* name, int32_t state) {
+int32_t SoundStreamLine(char* out, int32_t capacity, int32_t index, const char* name,
+                        int32_t state) {
     static constexpr const char* kStates[] = {"(IDLE)", "(PLAYING)", "(BUSY)", "(PAUSED)"};
     const char* text = state >= 0 && state < 4 ? kStates[state] : "(UNKNOWN)";
     if (!out || capacity <= 0)
         return 0;
-    const int n = std::snprintf(out, size_t(capacity), "Stream %d : %s %s", index, name ? name : "", text);
+    const int n =
+        std::snprintf(out, size_t(capacity), "Stream %d : %s %s", index, name ? name : "", text);
     return n < 0 ? 0 : n < capacity ? n : capacity - 1;
 }
 
@@ -313,8 +316,8 @@ void SoundInterface::StopOneShots() { QoSoundStopOneShots(); }
 // ---------------------------------------------------------------------------
 // Playing
 
-void SoundInterface::PlaySample(int32_t index, const float* position, SoundHandle* handle, float volume,
-                                float pitch, int32_t spawnTag, int32_t userData) {
+void SoundInterface::PlaySample(int32_t index, const float* position, SoundHandle* handle,
+                                float volume, float pitch, int32_t spawnTag, int32_t userData) {
     if (index < 0 || index >= kSoundSampleMax)
         return;
     const SoundSample* record = GetSample(index);
@@ -357,7 +360,8 @@ void SoundInterface::PlaySample(int32_t index, const float* position, SoundHandl
             copy.precedence = o->precedence;
         }
     }
-    SoundAudioLogLine("Play: %s loop %d\n", copy.name ? copy.name : "", copy.flags & kSoundSampleLoop ? 1 : 0);
+    SoundAudioLogLine("Play: %s loop %d\n", copy.name ? copy.name : "",
+                      copy.flags & kSoundSampleLoop ? 1 : 0);
 
     const float r = QoRandMinStdFloat(nullptr);
     const float dp = copy.pitchVariation * (2.0f * r - 1.0f);
@@ -374,8 +378,9 @@ void SoundInterface::PlaySample(int32_t index, const float* position, SoundHandl
     create.volume = volume + dv;
     create.removeWhenFinished = 1;
     const SoundSpawnArgs spawn = {{1, spawnTag, 0, 0, 0}};
-    SoundObject* object =
-        g_soundInterfaceFactory ? g_soundInterfaceFactory(&create, int32_t(sizeof create), 8, &spawn) : nullptr;
+    SoundObject* object = g_soundInterfaceFactory
+                              ? g_soundInterfaceFactory(&create, int32_t(sizeof create), 8, &spawn)
+                              : nullptr;
     if (!object)
         return;
     for (int32_t i = 0; i < kSoundHandleSlots; ++i) {
@@ -396,8 +401,8 @@ void SoundInterface::PlaySample(int32_t index, const float* position, SoundHandl
     }
 }
 
-void SoundInterface::PlaySampleNoHandle(int32_t index, const float* position, float volume, float pitch,
-                                        int32_t spawnTag, int32_t userData) {
+void SoundInterface::PlaySampleNoHandle(int32_t index, const float* position, float volume,
+                                        float pitch, int32_t spawnTag, int32_t userData) {
     PlaySample(index, position, &g_soundNullHandle, volume, pitch, spawnTag, userData);
 }
 
@@ -412,7 +417,8 @@ SoundObject* SoundInterface::GetSoundObject(SoundHandle* handle) {
     return slot->object;
 }
 
-void SoundInterface::UpdateSound(SoundHandle* handle, const float* position, float volume, float pitch) {
+void SoundInterface::UpdateSound(SoundHandle* handle, const float* position, float volume,
+                                 float pitch) {
     SoundObject* o = GetSoundObject(handle);
     if (!o)
         return;
@@ -436,7 +442,8 @@ void SoundInterface::SetSoundPosition(SoundHandle* handle, const float* point) {
 void SoundInterface::SetSoundVolume(SoundHandle* handle, float volume) {
     if (SoundObject* o = GetSoundObject(handle)) {
         o->volumeFactor = volume;
-        QoSoundTrace("CODE VOLUME CHANGE: %s to %f\n", o->sample.name ? o->sample.name : "", double(volume));
+        QoSoundTrace("CODE VOLUME CHANGE: %s to %f\n", o->sample.name ? o->sample.name : "",
+                     double(volume));
     }
 }
 
@@ -618,7 +625,9 @@ SoundObjectFactory SoundObjectGetFactory() { return g_soundInterfaceFactory; }
 // ---------------------------------------------------------------------------
 // Convenience plays
 
-void SoundObj_PlayAt(int32_t index, const float* position) { SoundObj_Play(index, position, 1.0f, 1.0f); }
+void SoundObj_PlayAt(int32_t index, const float* position) {
+    SoundObj_Play(index, position, 1.0f, 1.0f);
+}
 
 void SoundObj_Play(int32_t index, const float* position, float volume, float pitch) {
     if (g_soundInterface)

@@ -65,15 +65,16 @@ public:
     void StopOneShots();
 
     // ---- Playing
-    void PlaySample(int32_t index, const float* position, SoundHandle* handle, float volume, float pitch,
-                    int32_t spawnTag, int32_t userData);
+    void PlaySample(int32_t index, const float* position, SoundHandle* handle, float volume,
+                    float pitch, int32_t spawnTag, int32_t userData);
     void PlaySampleNoHandle(int32_t index, const float* position, float volume, float pitch,
                             int32_t spawnTag, int32_t userData);
     SoundObject* GetSoundObject(SoundHandle* handle);
     void UpdateSound(SoundHandle* handle, const float* position, float volume, float pitch);
     void SetSoundPosition(SoundHandle* handle, const float* point);
     void SetSoundVolume(SoundHandle* handle, float volume);
-    void SetSoundRepeat(SoundHandle* handle, int32_t numRepeats, float repeatDelay, float startDelay);
+    void SetSoundRepeat(SoundHandle* handle, int32_t numRepeats, float repeatDelay,
+                        float startDelay);
     void ReleaseSound(SoundHandle* handle);
     void ForgetSound(SoundObject* object);
 
@@ -168,7 +169,6 @@ public:
     int32_t audioConfigLoaded = 0;
     int32_t sampleCount = 0;
     int32_t musicConfigLoaded = 0;
-
 };
 
 // The live interface, null when none exists.
@@ -186,7 +186,8 @@ uint32_t SoundHashStringUpper(const char* text);
 // The debug overlay's line for music stream `index`: "Stream %d : %s %s"
 // with the track name and "(IDLE)", "(PLAYING)", "(BUSY)", "(PAUSED)" for
 // states 0 to 3, "(UNKNOWN)" for any other. Returns the length.
-int32_t SoundStreamLine(char* out, int32_t capacity, int32_t index, const char* name, int32_t state);
+int32_t SoundStreamLine(char* out, int32_t capacity, int32_t index, const char* name,
+                        int32_t state);
 
 // Convenience plays: the null handle, spawnTag -1, userData 0.
 void SoundObj_PlayAt(int32_t index, const float* position);
@@ -200,8 +201,8 @@ int32_t SoundObj_PlayNamedEx(const char* name, const float* position, float volu
 // optional name filter, and lines formatted behind "AudioDebug  : " that go
 // nowhere.
 struct SoundAudioLogSwitches {
-    uint8_t gamePlay, oneShot, looping, volumeAdjust, onlyLog, loading, outOfMem, missingSfx, cleanup,
-        unknownSample, buffers, qoMusic;
+    uint8_t gamePlay, oneShot, looping, volumeAdjust, onlyLog, loading, outOfMem, missingSfx,
+        cleanup, unknownSample, buffers, qoMusic;
     int32_t extra;
     char filter[256];
     uint8_t started;
@@ -212,7 +213,8 @@ bool SoundAudioLogFilter(const char* name);
 // Formats a line; the count of lines formatted is kept for tests.
 void SoundAudioLogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Reports the message when the condition is false.
-void SoundAudioLogIfFalse(bool condition, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void SoundAudioLogIfFalse(bool condition, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 // Reads audio log switch lines from an open reader.
 void SoundAudioLogReadConfig(QoFPar* reader);
 // Lines formatted (and the last one) since the reset.

@@ -53,8 +53,8 @@ struct SoundSpawnArgs {
 // The placed-object side of a play: gives the new object its network id,
 // makes it through the sound object class interface (kind 8), flags it and
 // announces it. Null when no object was made.
-using SoundObjectFactory = SoundObject* (*)(const SoundCreateRecord* record, int32_t size, int32_t kind,
-                                            const SoundSpawnArgs* spawn);
+using SoundObjectFactory = SoundObject* (*)(const SoundCreateRecord* record, int32_t size,
+                                            int32_t kind, const SoundSpawnArgs* spawn);
 // Installs the factory; null: plays make no object.
 void SoundObjectSetFactory(SoundObjectFactory factory);
 SoundObjectFactory SoundObjectGetFactory();

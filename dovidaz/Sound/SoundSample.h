@@ -10,7 +10,7 @@ enum : uint32_t {
     kSoundSampleFileMask = 0x7FFFu,
     kSoundSampleNoFile = 0x7FFFu,
     kSoundSampleLoop = 1u << 15,
-    kSoundSampleGlobal = 1u << 17,  // always resident
+    kSoundSampleGlobal = 1u << 17,   // always resident
     kSoundSampleDefined = 1u << 21,  // made by a "Sample" line
     kSoundSampleNoFade = 1u << 22,   // no fade, no duck
     kSoundSampleCopiedFlags = (1u << 23) - 1,
@@ -38,7 +38,7 @@ struct SoundSample {
     int8_t priority = 0;
     int8_t reserved0 = 0;
     int16_t reserved1 = 0;
-    int16_t next = -1;      // next sample of the same hash bucket
+    int16_t next = -1;       // next sample of the same hash bucket
     int16_t volume = 16383;  // 0..16383
     int16_t group = -1;      // group index, -1 none (above 239 read unsigned: none)
     uint16_t category = 0;

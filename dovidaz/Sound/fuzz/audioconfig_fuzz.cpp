@@ -22,7 +22,8 @@ bool AudioConfigFuzzStart() {
     static FrameworkArena arena{};
     if (!FrameworkArenaTake(&arena, 0x800000))
         return false;
-    return FrameworkMemoryStartUp(&g_audioConfigFuzzPool, &arena.cursor, &arena.end, 0x600000, 0, nullptr);
+    return FrameworkMemoryStartUp(&g_audioConfigFuzzPool, &arena.cursor, &arena.end, 0x600000, 0,
+                                  nullptr);
 }
 
 QoFPar* AudioConfigFuzzOpen(std::vector<uint8_t>& bytes) {

@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -113,15 +113,16 @@ TEST(SoundHash, CrcOverFoldedNames) {
 }
 
 TEST_F(SoundInterfaceTest, SampleKeysAndClamps) {
-    Read("BasePath sfx\\\n"
-         "Sample name boom fname boom.wav pri 300 pan 5 pitch_rnd 2 volume_rnd 1 near 300 far -4 "
-         "fcat 70000 rumble 9 300 -1 2 global loop nofade pitch 22050\n"
-         "Sample name low pri -300 volume 0 newvolume -200\n"
-         "Sample name half newvolume -6\n"
-         "Sample name loud newvolume 3\n"
-         "Sample name capped volume 20000 invx2\n"
-         "Sample name BOOM fname other.wav ; the later one wins\n"
-         "Audio whatever\nReverb 1 2 3\nVolScale3D 0.5\nBleedNear 2\nBleedFar 4\nBleedMax 0.7\n");
+    Read(
+        "BasePath sfx\\\n"
+        "Sample name boom fname boom.wav pri 300 pan 5 pitch_rnd 2 volume_rnd 1 near 300 far -4 "
+        "fcat 70000 rumble 9 300 -1 2 global loop nofade pitch 22050\n"
+        "Sample name low pri -300 volume 0 newvolume -200\n"
+        "Sample name half newvolume -6\n"
+        "Sample name loud newvolume 3\n"
+        "Sample name capped volume 20000 invx2\n"
+        "Sample name BOOM fname other.wav ; the later one wins\n"
+        "Audio whatever\nReverb 1 2 3\nVolScale3D 0.5\nBleedNear 2\nBleedFar 4\nBleedMax 0.7\n");
     ASSERT_EQ(si->sampleCount, 6);
     const SoundSample* first = si->GetSample(0);
     EXPECT_EQ(first->priority, 127);
@@ -163,11 +164,14 @@ TEST_F(SoundInterfaceTest, SampleKeysAndClamps) {
 
 TEST_F(SoundInterfaceTest, FileNamesAreCheckedAndBounded) {
     const std::string longName(250, 'a');
-    Read("BasePath audio\\sfx\\\n"
-         "Sample name long fname " + longName + ".wav\n"
-         "Sample name climb fname ..\\..\\..\\etc\\passwd\n"
-         "BasePath\nSample name rooted fname \\abs.wav\n"
-         "Sample name fine fname fine.wav\n");
+    Read(
+        "BasePath audio\\sfx\\\n"
+        "Sample name long fname " +
+        longName +
+        ".wav\n"
+        "Sample name climb fname ..\\..\\..\\etc\\passwd\n"
+        "BasePath\nSample name rooted fname \\abs.wav\n"
+        "Sample name fine fname fine.wav\n");
     EXPECT_EQ(Named("long")->FileId(), -1);
     EXPECT_EQ(Named("climb")->FileId(), -1);
     EXPECT_EQ(Named("rooted")->FileId(), -1);
@@ -176,19 +180,21 @@ TEST_F(SoundInterfaceTest, FileNamesAreCheckedAndBounded) {
 }
 
 TEST_F(SoundInterfaceTest, PlatformBlocks) {
-    Read("IfPlatform PS3 XBOX\nSample name skipped fname a.wav\nEndIfPlatform\n"
-         "IfPlatform ps3 winpc\nSample name kept fname b.wav\nEndIfPlatform\n"
-         "Sample name after fname c.wav\n");
+    Read(
+        "IfPlatform PS3 XBOX\nSample name skipped fname a.wav\nEndIfPlatform\n"
+        "IfPlatform ps3 winpc\nSample name kept fname b.wav\nEndIfPlatform\n"
+        "Sample name after fname c.wav\n");
     EXPECT_EQ(si->FindSample("skipped"), -1);
     EXPECT_GE(si->FindSample("kept"), 0);
     EXPECT_GE(si->FindSample("after"), 0);
 }
 
 TEST_F(SoundInterfaceTest, GroupsAndPickModes) {
-    Read("Sample name a fname a.wav\nSample name b fname b.wav\nSample name c fname c.wav\n"
-         "Group nobody a b c\n"
-         "Group a b c seq linear\n"
-         "Group b seq SomeRepeat\n");
+    Read(
+        "Sample name a fname a.wav\nSample name b fname b.wav\nSample name c fname c.wav\n"
+        "Group nobody a b c\n"
+        "Group a b c seq linear\n"
+        "Group b seq SomeRepeat\n");
     EXPECT_EQ(si->groups.sequenceCount, 2);
     EXPECT_EQ(Named("a")->group, 0);
     EXPECT_EQ(si->groups.sequences[0].count, 3);
@@ -216,12 +222,13 @@ TEST(SoundOverlay, StreamLines) {
     const struct {
         int32_t state;
         const char* text;
-    } cases[] = {{0, "Stream 1 : theme (IDLE)"},   {1, "Stream 1 : theme (PLAYING)"},
-                 {2, "Stream 1 : theme (BUSY)"},   {3, "Stream 1 : theme (PAUSED)"},
+    } cases[] = {{0, "Stream 1 : theme (IDLE)"},    {1, "Stream 1 : theme (PLAYING)"},
+                 {2, "Stream 1 : theme (BUSY)"},    {3, "Stream 1 : theme (PAUSED)"},
                  {4, "Stream 1 : theme (UNKNOWN)"}, {-1, "Stream 1 : theme (UNKNOWN)"}};
     char line[64];
     for (const auto& c : cases) {
-        EXPECT_EQ(SoundStreamLine(line, sizeof line, 1, "theme", c.state), int32_t(std::strlen(c.text)));
+        EXPECT_EQ(SoundStreamLine(line, sizeof line, 1, "theme", c.state),
+                  int32_t(std::strlen(c.text)));
         EXPECT_STREQ(line, c.text);
     }
     EXPECT_EQ(SoundStreamLine(line, 8, 1, "theme", 0), 7);
@@ -294,16 +301,18 @@ TEST_F(SoundInterfaceTest, SerialSkipsZeroOnWrap) {
 }
 
 TEST_F(SoundInterfaceTest, LevelKeywordsTakeEffectOnEnteringTheLevel) {
-    Read("Default near 3 far 30 falloff invx2\n"
-         "Sample name a fname a.wav volume 1000\nSample name b fname b.wav near 5 far 6\n");
+    Read(
+        "Default near 3 far 30 falloff invx2\n"
+        "Sample name a fname a.wav volume 1000\nSample name b fname b.wav near 5 far 6\n");
     EXPECT_EQ(si->GetSample(0)->precedence, kSoundPrecedenceGlobal);
     EXPECT_EQ(si->GetSample(0)->farDist, 30.0f);
     EXPECT_EQ(si->GetSample(0)->falloff, kSoundFalloffInvSquare);
-    Read("SampleOverride a volume 200 inv_xsqr near 9 loop\n"
-         "SampleOverride unknown volume 1\n"
-         "Sound_FallOff near 1 far 100 falloff Linear\n"
-         "Sound_Volume_Scale 0.5\nSound_Near_Scale 2\nSound_Far_Scale 3\n",
-         SoundLevelKeywords);
+    Read(
+        "SampleOverride a volume 200 inv_xsqr near 9 loop\n"
+        "SampleOverride unknown volume 1\n"
+        "Sound_FallOff near 1 far 100 falloff Linear\n"
+        "Sound_Volume_Scale 0.5\nSound_Near_Scale 2\nSound_Far_Scale 3\n",
+        SoundLevelKeywords);
     // Pending until the level is entered.
     si->PlaySampleNoHandle(0, nullptr, 1, 1, -1, 0);
     EXPECT_EQ(g_siTestLastSample.volume, 1000);
