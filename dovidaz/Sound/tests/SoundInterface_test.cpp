@@ -209,6 +209,19 @@ TEST_F(SoundInterfaceTest, GroupsAndPickModes) {
     EXPECT_EQ(si->MarkGroupUsed(7), 0);
 }
 
+TEST_F(SoundInterfaceTest, MembersOfAnUnmadeGroupAreDropped) {
+    std::string text = "Sample name a fname a.wav\nSample name b fname b.wav\nSample name c fname c.wav\n";
+    for (int32_t i = 0; i < kSampleSequenceMax; ++i)
+        text += "Group a\n";
+    text += "Group b c seq LINEAR\n";
+    Read(text);
+    EXPECT_EQ(si->groups.sequenceCount, kSampleSequenceMax);
+    EXPECT_EQ(si->groups.memberCount, kSampleSequenceMax);
+    EXPECT_EQ(Named("b")->group, -1);
+    EXPECT_EQ(Named("c")->group, -1);
+    EXPECT_EQ(Named("a")->group, kSampleSequenceMax - 1);
+}
+
 TEST_F(SoundInterfaceTest, SamplesPastTheTableAreDropped) {
     SoundSample s;
     for (int32_t i = 0; i < kSoundSampleMax; ++i)
