@@ -207,5 +207,11 @@ extern std::atomic<uint8_t> QoSoundStreamStarting;
 extern std::atomic<int32_t> QoSoundBankStatus;
 void QoSoundBanksResetForTests();
 
+// A bank image of `size` bytes read: its status (as QoSoundBankStatus), and
+// the name of entry `entry` (from 0), null when the entry or its name's end
+// lies outside the bytes.
+int32_t QoSoundBankJudge(const uint8_t* image, int32_t size);
+const char* QoSoundBankEntryName(const uint8_t* image, int32_t size, uint32_t entry);
+
 // Plays a streamed entry of an audio bank: the stream, or a negative code.
 intptr_t QoAudioStreamPlay(QoAudioBank* bank, int32_t entry);
