@@ -4,6 +4,7 @@
 #include "davade/qosound/qosound.h"
 #include "davade/qosound/qosoundfile.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -291,4 +292,151 @@ void QoMusicStream::Refill() {
         DestroyVoice();
         state.store(kQoMusicStreamIdle);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Posts of the engine
+
+namespace {
+
+QoMusicMessage MusicStreamMessage(int32_t type, float value = 0.0f, uint8_t marker = 0) {
+    return QoMusicMessage{type, nullptr, 0.0f, value, 0, marker};
+}
+
+void MusicStreamPost(int32_t n, const QoMusicMessage& message) {
+    QoSoundEventManager* m = QoSoundEventManager::Get();
+    if (QoMusicStream* stream = m ? m->Stream(n) : nullptr)
+        stream->PostMessage(message);
+}
+
+}  // namespace
+
+QoMusicStream* QoSoundEventManager::Stream(int32_t n) const {
+    return streams && n >= 0 && n < streamCount ? &streams[n] : nullptr;
+}
+
+void QoSoundEventManager::StopStream(int32_t n, uint8_t marker) {
+    if (QoMusicStream* s = Stream(n))
+        s->PostMessage(MusicStreamMessage(kQoMusicMessageStop, 0.0f, marker));
+}
+
+void QoSoundEventManager::PauseStream(int32_t n) {
+    if (QoMusicStream* s = Stream(n))
+        s->PostMessage(MusicStreamMessage(kQoMusicMessagePause));
+}
+
+void QoSoundEventManager::ResumeStream(int32_t n) {
+    if (QoMusicStream* s = Stream(n))
+        s->PostMessage(MusicStreamMessage(kQoMusicMessageResume));
+}
+
+void QoSoundEventManager::SetStreamVolume(int32_t n, float value) {
+    if (QoMusicStream* s = Stream(n))
+        s->PostMessage(MusicStreamMessage(kQoMusicMessageVolume, value));
+}
+
+void QoSoundEventManager::PostStreamNone(int32_t n) {
+    if (QoMusicStream* s = Stream(n))
+        s->PostMessage(MusicStreamMessage(kQoMusicMessageFree));
+}
+
+int32_t QoSoundEventManager::PostStreamPlay(const QoMusicPlayRequest* request) {
+    if (!request)
+        return 0;
+    QoMusicStream* s = Stream(request->streamIndex);
+    if (!s)
+        return 0;
+    const QoMusicMessage message{request->playNow ? kQoMusicMessagePlay : kQoMusicMessageCue,
+                                 Sample(request->sampleIndex),
+                                 request->startOffset,
+                                 request->volume,
+                                 uint8_t(request->kind == 16),
+                                 request->loop};
+    s->PostMessage(message);
+    return 1;
+}
+
+void QoSoundSetStreamVolumeScaled(int32_t n, int32_t level) {
+    MusicStreamPost(n, MusicStreamMessage(kQoMusicMessageVolume, float(level) / 16383.0f));
+}
+
+void QoSoundStopEffectsAndMusic() {
+    QoSoundEventManager* m = QoSoundEventManager::Get();
+    if (!m)
+        return;
+    m->StopVoices(nullptr, 0);
+    m->StopStream(0, 1);
+    m->StopStream(1, 1);
+}
+
+void QoSoundResumeMusic() {
+    MusicStreamPost(0, MusicStreamMessage(kQoMusicMessageResume));
+    MusicStreamPost(1, MusicStreamMessage(kQoMusicMessageResume));
+}
+
+void QoSoundPauseAllStreams(int32_t pause) {
+    QoSoundEventManager* m = QoSoundEventManager::Get();
+    for (int32_t i = 0; m && i < m->streamCount; ++i) {
+        QoMusicStream& s = m->streams[i];
+        if (!s.voice)
+            continue;
+        if (pause)
+            s.voice->stop();
+        else if (s.state.load() == kQoMusicStreamPlaying)
+            s.voice->start();
+    }
+}
+
+int32_t QoSoundStreamStatus(int32_t n) {
+    QoSoundEventManager* m = QoSoundEventManager::Get();
+    QoMusicStream* s = m ? m->Stream(n) : nullptr;
+    return s ? s->GetStatus() : 0;
+}
+
+int32_t QoMusicStreamPlayTags(int32_t tag, ...) {
+    QoMusicPlayRequest request{-1, 0, 0.0f, 0.0f, 0, 0, 1};
+    int32_t level = 0;
+    va_list args;
+    va_start(args, tag);
+    for (; tag != 1; tag = va_arg(args, int32_t)) {
+        switch (tag) {
+            case 2:
+                request.streamIndex = va_arg(args, int32_t);
+                break;
+            case 3:
+            case 4:
+            case 5:
+                request.sampleIndex = va_arg(args, int32_t);
+                break;
+            case 6:
+            case 7:
+            case 8:
+                level = va_arg(args, int32_t);
+                break;
+            case 9:
+                request.playNow = uint8_t(va_arg(args, int32_t) != 0);
+                break;
+            case 10:
+                request.startOffset = float(va_arg(args, double));
+                break;
+            case 11:
+                (void)va_arg(args, int32_t);
+                break;
+            case 13:
+                request.kind = int16_t(va_arg(args, int32_t));
+                break;
+            default:
+                break;  // 12 and tags outside 2-13 take no value
+        }
+    }
+    va_end(args);
+    QoSoundEventManager* m = QoSoundEventManager::Get();
+    if (!m)
+        return 0;
+    const QoSoundSample* sample = m->Sample(request.sampleIndex);
+    request.loop = uint8_t(sample && sample->trackValue == 0);
+    if (request.kind != 16 && !m->musicEnabled)
+        return 0;
+    request.volume = float(level) / 16383.0f;
+    return m->PostStreamPlay(&request);
 }

@@ -140,3 +140,30 @@ TEST_F(MusicStreamIsolated, AStopBehindAPlayLeavesTheStreamIdleWithoutAVoice) {
     EXPECT_EQ(stream->GetStatus(), 2);
     EXPECT_EQ(QoSoundStreamStarting.load(), 0);
 }
+
+TEST_F(MusicStreamIsolated, EnginePostsReachTheStreams) {
+    const int32_t s = QoSoundRegisterSample("m.ogg", 1);
+    ASSERT_GE(s, 0);
+    m->Sample(s)->kind = 2;
+    m->Sample(s)->trackValue = 0;  // loops
+    // Music disabled: only a cutscene track is posted.
+    m->musicEnabled = 0;
+    EXPECT_EQ(QoMusicStreamPlayTags(2, 0, 3, s, 6, 16383, 12, 99, 1), 0);
+    EXPECT_EQ(QoMusicStreamPlayTags(2, 0, 3, s, 9, 0, 13, 16, 1), 1);
+    ASSERT_TRUE(InState(kQoMusicStreamPaused));  // cued
+    EXPECT_EQ(stream->cutscene, 1);
+    EXPECT_EQ(stream->loop, 1);
+    m->musicEnabled = 1;
+    m->ResumeStream(0);
+    ASSERT_TRUE(InState(kQoMusicStreamPlaying));
+    QoSoundSetStreamVolumeScaled(0, 8192);
+    EXPECT_TRUE(Until([&] { return stream->GetVolume() == 8192.0f / 16383.0f; }));
+    QoSoundPauseAllStreams(1);
+    QoSoundPauseAllStreams(0);
+    EXPECT_EQ(QoSoundStreamStatus(0), 1);
+    EXPECT_EQ(QoSoundStreamStatus(7), 0);
+    QoSoundStopEffectsAndMusic();
+    ASSERT_TRUE(InState(kQoMusicStreamIdle));
+    EXPECT_TRUE(Until([&] { return QoSoundStreamStatus(0) == 0; }));
+    EXPECT_EQ(m->PostStreamPlay(nullptr), 0);
+}
