@@ -153,7 +153,7 @@ void QoSoundEventManager::StopAll() {
         if (event->voiceChain)
             event->voiceChain->stop = 1;
     Update(0);
-    const QoMusicMessage stop{3, 0, 0.0f};
+    const QoMusicMessage stop{kQoMusicMessagePause, nullptr, 0.0f, 0.0f, 0, 0};
     for (QoMusicStream* stream : music)
         if (stream)
             stream->PostMessage(stop);

@@ -31,6 +31,17 @@ struct QoSoundListener {
     uint8_t enabled = 1;
 };
 
+// A play request for a music stream.
+struct QoMusicPlayRequest {
+    int32_t sampleIndex;
+    int32_t streamIndex;
+    float startOffset;
+    float volume;
+    int16_t kind;
+    uint8_t loop;
+    uint8_t playNow;
+};
+
 class QoSoundEventManager {
 public:
     QoSoundEventManager();   // the use-thread flag is set
@@ -99,6 +110,18 @@ public:
     QoSoundSample* samples = nullptr;
     XMALoader* loader = nullptr;
     uint8_t* staging = nullptr;
+    // ---- Posts to music stream n (qomusicstream.cpp); nothing without stream n.
+
+    void StopStream(int32_t n, uint8_t marker);
+    void PauseStream(int32_t n);
+    void ResumeStream(int32_t n);
+    void SetStreamVolume(int32_t n, float volume);
+    void PostStreamNone(int32_t n);
+    // Posts play (play now) or cue of the request's sample: 1, 0 for a null
+    // request.
+    int32_t PostStreamPlay(const QoMusicPlayRequest* request);
+    QoMusicStream* Stream(int32_t n) const;
+
     // ---- The sample manager (qosoundbanks.cpp)
 
     // Registers the wanted-sample set (`words` 32-bit words, bit n for sample
@@ -197,6 +220,21 @@ void QoSoundEventPoolRelease();
 // refresh flag set, when the manager exists and sound is not switched off.
 int32_t QoSoundEventsUpdate();
 
+// Music streams 0 and 1 of the engine: volume on a 0-16383 scale; stop
+// (marker 1) after every voice without keep-alive stopped; resume; pause
+// (stops the voices of streams that have one) or resume (starts those of
+// streams playing); stream n's status (0 without stream n).
+void QoSoundSetStreamVolumeScaled(int32_t n, int32_t level);
+void QoSoundStopEffectsAndMusic();
+void QoSoundResumeMusic();
+void QoSoundPauseAllStreams(int32_t pause);
+int32_t QoSoundStreamStatus(int32_t n);
+// A tag list ended by tag 1 (2 stream; 3, 4, 5 sample; 6, 7, 8 volume on a
+// 0-16383 scale; 9 play now; 10 start offset as a float; 11 ignored; 12 no
+// value; 13 kind) posted as a play request: 1, or 0 when music is disabled
+// for a track that is not a cutscene track.
+int32_t QoMusicStreamPlayTags(int32_t tag, ...);
+
 // The sample manager's switches: the loading pause, the flag a music stream
 // raises while it starts a track (the pass stops between groups) and the
 // status of the last bank read (0 good, 1 nothing read, 3 the archive check
@@ -206,6 +244,12 @@ extern std::atomic<uint8_t> QoSoundLoadingPaused;
 extern std::atomic<uint8_t> QoSoundStreamStarting;
 extern std::atomic<int32_t> QoSoundBankStatus;
 void QoSoundBanksResetForTests();
+
+// A bank image of `size` bytes read: its status (as QoSoundBankStatus), and
+// the name of entry `entry` (from 0), null when the entry or its name's end
+// lies outside the bytes.
+int32_t QoSoundBankJudge(const uint8_t* image, int32_t size);
+const char* QoSoundBankEntryName(const uint8_t* image, int32_t size, uint32_t entry);
 
 // Plays a streamed entry of an audio bank: the stream, or a negative code.
 intptr_t QoAudioStreamPlay(QoAudioBank* bank, int32_t entry);

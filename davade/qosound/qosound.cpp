@@ -59,23 +59,3 @@ intptr_t QoMusicPlay(QoAudioBank* bank, int32_t entry, int32_t flag) {
         return kQoMusicNoPlayer;
     return g_hooks.musicPlay(bank, entry, flag);
 }
-
-int QoMusicStream::PostMessage(const QoMusicMessage& message) {
-    lock.enter();
-    int32_t slot = 0;
-    while (slot < kQoMusicMessageSlots && messageUsed[slot])
-        ++slot;
-    if (slot == kQoMusicMessageSlots) {
-        lock.leave();
-        std::printf("No room for a message!\n");
-        return 0;
-    }
-    messages[slot] = message;
-    messageUsed[slot] = 1;
-    lock.leave();
-    if (semaphore)
-        plat::os::releaseSemaphore(semaphore, 1);
-    if (wakeEvent)
-        plat::os::setEvent(wakeEvent);
-    return 1;
-}

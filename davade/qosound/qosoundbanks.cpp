@@ -29,8 +29,9 @@ uint32_t SoundBanksWord(const uint8_t* image, int32_t at) {
     return v;
 }
 
-// The status of a bank image of `size` bytes read.
-int32_t SoundBanksJudge(const uint8_t* image, int32_t size) {
+}  // namespace
+
+int32_t QoSoundBankJudge(const uint8_t* image, int32_t size) {
     if (size <= 0)
         return 1;
     if (size < 12 || SoundBanksWord(image, 8) != uint32_t(size))
@@ -48,9 +49,9 @@ int32_t SoundBanksJudge(const uint8_t* image, int32_t size) {
     return 4;
 }
 
-// The name of entry `entry` (from 0) of a bank of `size` bytes: null when the
-// entry or its name's terminator lies outside the bytes.
-const char* SoundBanksEntryName(const uint8_t* image, int32_t size, uint32_t entry) {
+const char* QoSoundBankEntryName(const uint8_t* image, int32_t size, uint32_t entry) {
+    if (!image || size < 12)
+        return nullptr;
     const int64_t at =
         int64_t(QoPakDirEntriesAt(SoundBanksWord(image, 0))) + int64_t(entry) * kQoPakDirEntrySize;
     if (at + kQoPakDirEntrySize > size)
@@ -60,6 +61,8 @@ const char* SoundBanksEntryName(const uint8_t* image, int32_t size, uint32_t ent
         return nullptr;
     return reinterpret_cast<const char*>(image + name);
 }
+
+namespace {
 
 // Loads a sample file into staging at *cursor, never past end: the bytes
 // read (the cursor advanced), 0 when the file is missing, empty or too big.
@@ -144,14 +147,14 @@ void QoSoundEventManager::SyncBank(const char* path) {
         const int64_t room = bankBufferEnd - image;
         size = QoFileLoad(path, image, int32_t(room < INT32_MAX ? room : INT32_MAX));
     }
-    const int32_t status = SoundBanksJudge(image, size);
+    const int32_t status = QoSoundBankJudge(image, size);
     QoSoundBankStatus.store(status);
     if (status != 0)
         return;
     currentBank = image;
     const uint32_t count = SoundBanksWord(image, 4);
     for (uint32_t e = 0; e < count; ++e) {
-        const char* name = SoundBanksEntryName(image, size, e);
+        const char* name = QoSoundBankEntryName(image, size, e);
         if (!name) {
             QoSoundTrace("Bank %s: entry %u of %u lies outside the file", path, e, count);
             break;

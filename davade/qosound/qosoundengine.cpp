@@ -253,7 +253,7 @@ QoSoundPlayNote QoSoundLastPlay = {};
 // ---------------------------------------------------------------------------
 // The manager
 
-void QoSoundEventManager::Init(uintptr_t* cursor, int32_t, int32_t count) {
+void QoSoundEventManager::Init(uintptr_t* cursor, int32_t queueParameter, int32_t count) {
     storageFromHeap = !cursor || !*cursor;
     static SoundEngineOutput outputRecord;
     outputRecord.manager = this;
@@ -279,6 +279,7 @@ void QoSoundEventManager::Init(uintptr_t* cursor, int32_t, int32_t count) {
                           : nullptr;
     for (int32_t i = 0; streams && i < streamCount; ++i) {
         new (&streams[i]) QoMusicStream;
+        streams[i].Init(cursor, queueParameter);
         if (i < 2)
             music[i] = &streams[i];
     }

@@ -86,6 +86,9 @@ std::vector<uint8_t> Bank(uint32_t magic,
     return b;
 }
 
+// The sound-event thread takes a thread slot, which never comes back.
+using SampleManagerIsolated = SampleManager;
+
 }  // namespace
 
 TEST_F(SampleManager, LoadsAndUnloadsToFollowTheRequestedSet) {
@@ -204,7 +207,7 @@ TEST_F(SampleManager, BanksAreJudgedBeforeTheirSamplesLoad) {
     }
 }
 
-TEST_F(SampleManager, TheThreadFollowsTheSetAndStops) {
+TEST_F(SampleManagerIsolated, TheThreadFollowsTheSetAndStops) {
     Put("t.wav", Wave());
     const int32_t t = QoSoundRegisterSample("t.wav", 0);
     m->useThread = 1;

@@ -214,15 +214,18 @@ TEST_F(SoundFileTest, DecodesOggStreamsAndLoops) {
     EXPECT_FALSE(s.format->ReadFormat(0, 0));
     EXPECT_EQ(loader.Load(&s, nullptr, 0), 0);  // not loadable whole
 
-    // 0.25 s of stereo 16-bit is 22,050 bytes: a short fill at the end, then
-    // the stream starts again.
+    // 0.25 s of stereo 16-bit is 22,050 bytes: without looping a short fill
+    // ends the stream; a looping one goes on from its beginning in the same
+    // fill, so every fill is whole.
     std::vector<uint8_t> buf(8192);
     int32_t total = 0, got = 0;
-    while ((got = loader.Fill(buf.data(), 8192, true)) == 8192)
+    while ((got = loader.Fill(buf.data(), 8192, false)) == 8192)
         total += got;
     total += got;
     EXPECT_NEAR(total, 22050, 8);
-    EXPECT_EQ(loader.Fill(buf.data(), 8192, true), 8192);
+    EXPECT_EQ(loader.Fill(buf.data(), 8192, false), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(loader.Fill(buf.data(), 8192, true), 8192);
     EXPECT_EQ(loader.Fill(buf.data(), 0, true), 0);
 
     EXPECT_TRUE(loader.Close(nullptr));
