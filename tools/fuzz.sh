@@ -82,6 +82,38 @@ seed() {
             printf '\2\11\2\3\4\15\6\7\10\11\12\13\14\25\16\17\20\21\22\23\24\25\26\27\30' >"$corpus/seed2"
             printf '\5\3\2\3\4\5\6\7\10\11\12\13\14\15\16\17\20\21\22\23\24\25\26\27\30\1\2\3' >"$corpus/seed3"
             ;;
+        qoscene_fuzz)
+            # An empty scene, then one with a material, a matrix and a short
+            # draw list (material, world, jump, end).
+            {
+                printf 'QO20\0\0\0\7\0\0\0\0NTBL\0\0\0\0BNDS'
+                head -c 32 /dev/zero
+                for t in PART MTLD MTLL MESH VTXD IDXD MPRT MPMT MTXS INST PSEL ANIM ANMD TRAK FSEQ \
+                    FKTM FKVL CPUS LMAP DDSC NODE LOCS MRKS LNKS SPCL NARR NARD SCMD SLVL SMTI SCMI \
+                    SDST SDDS SBND SFLG SFAD ZONE ZPLN ZPRT PRTL PPTS LTSA LTSB LTSC; do
+                    printf '%s\0\0\0\0' "$t"
+                done
+                printf 'TANB'
+                head -c 16 /dev/zero
+            } >"$corpus/seed1"
+            {
+                printf 'QO20\0\0\0\7\0\0\0\0NTBL\0\0\0\3\0a\0BNDS'
+                head -c 32 /dev/zero
+                printf 'PART\0\0\0\1'; head -c 28 /dev/zero
+                printf 'MTLD\0\0\0\1\0\0\0\1\0\0\0\0\1\0\1\0\1'; head -c 32 /dev/zero
+                printf 'MTLL\0\0\0\1\0\0\0\0\377\377\377\377'
+                for t in MESH VTXD IDXD MPRT MPMT; do printf '%s\0\0\0\0' "$t"; done
+                printf 'MTXS\0\0\0\1'; head -c 64 /dev/zero
+                for t in INST PSEL ANIM ANMD TRAK FSEQ FKTM FKVL; do printf '%s\0\0\0\0' "$t"; done
+                printf 'CPUS\0\0\0\4\200\3\0\0\0\0\0\0\203\3\0\0\0\0\0\0\205\1\0\0\0\0\0\1\204\4\0\0\0\0\0\0'
+                for t in LMAP DDSC NODE LOCS MRKS LNKS SPCL NARR NARD SCMD SLVL SMTI SCMI SDST SDDS \
+                    SBND SFLG SFAD ZONE ZPLN ZPRT PRTL PPTS LTSA LTSB LTSC; do
+                    printf '%s\0\0\0\0' "$t"
+                done
+                printf 'TANB'
+                head -c 16 /dev/zero
+            } >"$corpus/seed2"
+            ;;
         qobufreader_fuzz)
             # A vertex buffer record: length, flags, count 2, layout {1, 2}, vertices.
             printf '\5\0\0\0\100\0\0\0\100\0\0\0\2\1\0\2\0' >"$corpus/seed1"
@@ -144,6 +176,7 @@ seed() {
             printf '\0\0\0\0\2\0\0\0\0\0\0\0\1\0\0\0\1\0\0\0\0\0\200\101\0\0\100\101\0\0\200\100\0\0\0\0\0\0\200\77\0\0\0\0\0\0\0\0\0\0\0\0\114\0\0\0\130\0\0\0' >"$corpus/seed2"
             head -c 24 /dev/zero >>"$corpus/seed2"
             printf '\0\0\240\100\101\0\0\0' >>"$corpus/seed2"
+            printf 'DDS |\0\0\0\17\20\0\0\1\0\0\0\1\0\0\0\4\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0 \0\0\0A\0\0\0\0\0\0\0 \0\0\0\0\0\377\0\0\377\0\0\377\0\0\0\0\0\0\377\0\20\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0@\200\300\377' >"$corpus/seed3"  # a 1 x 1 DDS glyph texture
             ;;
         treeparser_fuzz)
             printf 'FileVersion 1.5\nbegin Page\nName "Main menu"\nCount 3\nTint 255 10 20 30\n#include inc.txt\nbegin Item\nMode Auto\nFrame 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\nend\nend\n\377begin Item\nLabel a,b;c\nNote "x y"\n#include inc.txt\nend\n' >"$corpus/seed1"

@@ -16,6 +16,7 @@
 #include "davade/qo3d/qofont.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qomtlsetup.h"
+#include "davade/qo3d/qoocclusion.h"
 #include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorenderbuffer.h"

@@ -1,9 +1,14 @@
 #include "davade/qo3d/qofont.h"
 
+#include "davade/pc/qoreport.h"
+#include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qoprim.h"
+#include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotexpool.h"
 #include "davade/qocore/qowstr.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -289,8 +294,8 @@ bool FontDrawable(const QoQFnt* font, uint16_t glyph) {
 }
 
 // One glyph's quad: a rectangle of two corners in 2-D, two triangles in 3-D.
-void FontQuad(bool d3, uint32_t colour, float x0, float y0, float x1, float y1, float z, float u0, float v0,
-              float u1, float v1) {
+void FontQuad(bool d3, uint32_t colour, float x0, float y0, float x1, float y1, float z, float u0,
+              float v0, float u1, float v1) {
     if (!d3) {
         QoPrimVtxColour(0, colour);
         QoPrimVtxUV(0, u0, v0);
@@ -321,9 +326,10 @@ void QoQFntDrawGlyphs(QoQFnt* font, const uint16_t* glyphs, uint32_t flags) {
     float f = font->scaleX ? *font->scaleX : 1.0f;
     if (!d3)
         f *= g_text.stretch;
-    // The texture size in texels; the font's materials carry no texture size
-    // here, so coordinates stay in texels over a size of 1 x 1.
-    const float w = 1.0f, h = 1.0f;
+    // The texture size in texels (1 x 1 without a texture).
+    const int32_t texture = font->material ? font->material->textureHandle : 0;
+    const float w = QoTexWidth(texture) > 0 ? float(QoTexWidth(texture)) : 1.0f;
+    const float h = QoTexHeight(texture) > 0 ? float(QoTexHeight(texture)) : 1.0f;
     const float cell = (font->scaleY ? *font->scaleY : 1.0f) * font->glyphHeight;
     const float space = (g_text.spaceSetting != 0.0f ? g_text.spaceSetting : font->spaceWidth) * f;
     uint32_t count = 0;
@@ -332,8 +338,8 @@ void QoQFntDrawGlyphs(QoQFnt* font, const uint16_t* glyphs, uint32_t flags) {
     QoQFntDrawBlock& block = *font->draw;
     if (count > 0) {
         const uint8_t* open =
-            d3 ? QoPrim3dBegin(kQoPrimTypeTriList, kQoFontVtxFormat, font->material, &block.world, 6 * count, 0,
-                               0, nullptr)
+            d3 ? QoPrim3dBegin(kQoPrimTypeTriList, kQoFontVtxFormat, font->material, &block.world,
+                               6 * count, 0, 0, nullptr)
                : QoPrim2dBegin(kQoPrimTypeRectList, kQoFontVtxFormat, font->material, 2 * count, 0);
         if (!open)
             return;
@@ -438,4 +444,161 @@ void QoFontSetPrintHook(QoFontPrintHook hook) { g_text.hook = hook; }
 
 void QoFontResetForTests() { g_text = kStartState; }
 
-void QoQFntInit(uintptr_t*, uintptr_t*) {}
+// ---------------------------------------------------------------------------
+// The text box
+
+namespace {
+
+constexpr int32_t kQoFontBoxLine = 256;  // glyphs of a line, with the terminator
+
+bool FontBoxPunct(const QoQFnt* font, uint16_t g) {
+    static constexpr uint16_t kPunct[] = {'!', ',', '.', '?'};
+    for (uint16_t c : kPunct)
+        if (g == FontGlyphOrQuestion(font, c))
+            return true;
+    return false;
+}
+
+// The width of n glyphs from g.
+float FontBoxWidth(const QoQFnt* font, const uint16_t* g, int32_t n) {
+    uint16_t run[kQoFontBoxLine];
+    n = n < kQoFontBoxLine - 1 ? n : kQoFontBoxLine - 1;
+    std::memcpy(run, g, size_t(n) * 2);
+    run[n] = 0;
+    return QoQFntGlyphsWidth(font, run);
+}
+
+}  // namespace
+
+float QoQFntDrawBox(QoQFnt* font, const uint16_t* glyphs, float x, float y, float z, float scaleX,
+                    float scaleY, float boxWidth, float lineSpacing, uint32_t colour,
+                    const QoMtx* world) {
+    if (!font)
+        font = g_text.font;
+    if (!font || !font->draw || !glyphs)
+        return 0.0f;
+    const float savedSpace = g_text.spaceSetting, savedSpacing = font->letterSpacing;
+    const float S = g_text.spaceSetting != 0.0f ? g_text.spaceSetting : font->spaceWidth;
+    font->draw->colour = colour;
+    QoQFntSetScale(font, scaleX, scaleY);
+    g_text.spaceSetting = S;
+    const uint16_t oneSpace[] = {' ', 0};
+    const float v = QoQFntGlyphsWidth(font, oneSpace);
+    if (world)
+        font->draw->world = *world;
+    const float L = QoQFntLineHeight(font);
+    const uint16_t hyphen = FontGlyphOrQuestion(font, '-');
+    const float B = boxWidth;
+    int32_t lines = 0;
+    const uint16_t* p = glyphs;
+    while (*p == ' ')
+        ++p;
+    while (*p) {
+        *font->scaleX = scaleX;  // every line starts from the full x scale
+        // The line's words, joined by one space (none after a hyphen).
+        uint16_t line[kQoFontBoxLine];
+        int32_t used = 0, words = 0, gaps = 0;
+        float wordsWidth = 0.0f;
+        while (*p) {
+            // One word: up to a space, the end, or a hyphen (kept); a space
+            // followed by punctuation is dropped and the punctuation joins.
+            uint16_t word[kQoFontBoxLine];
+            int32_t n = 0, extraGaps = 0;
+            const uint16_t* q = p;
+            while (*q && n < kQoFontBoxLine - 1) {
+                if (*q == ' ') {
+                    if (q[1] && FontBoxPunct(font, q[1])) {
+                        ++q;
+                        ++extraGaps;
+                        continue;
+                    }
+                    break;
+                }
+                word[n] = *q;
+                if (n > 0 && FontBoxWidth(font, word, n + 1) > B)
+                    break;  // an overlong word is split before this glyph
+                ++n;
+                ++q;
+                if (word[n - 1] == hyphen)
+                    break;
+            }
+            const float width = FontBoxWidth(font, word, n);
+            if (words > 0 && wordsWidth + width + float(gaps) * v > B * g_text.squeeze)
+                break;
+            if (words > 0 && used > 0 && used < kQoFontBoxLine - 1 && line[used - 1] != hyphen) {
+                line[used++] = ' ';
+                ++gaps;
+            }
+            for (int32_t k = 0; k < n && used < kQoFontBoxLine - 1; ++k)
+                line[used++] = word[k];
+            gaps += extraGaps;
+            wordsWidth += width;
+            ++words;
+            p = q;
+            while (*p == ' ')
+                ++p;
+        }
+        line[used] = 0;
+        const bool last = *p == 0;
+        float F = 1.0f;
+        if (last) {
+            const float d = wordsWidth + v * float(gaps);
+            F = d > 0.0f ? B / d : 1.0f;
+            F = F < 1.0f ? F : 1.0f;
+        } else if (words == 1 || gaps == 0) {
+            F = wordsWidth > 0.0f ? B / wordsWidth : 1.0f;
+        } else {
+            F = B / (wordsWidth + v * float(gaps));
+            F = F < g_text.fitStretch ? F : g_text.fitStretch;
+        }
+        *font->scaleX = scaleX * F;
+        if (last)
+            g_text.spaceSetting = F * S;
+        else if (words == 1 || gaps == 0)
+            g_text.spaceSetting = S;
+        else
+            g_text.spaceSetting = (B - wordsWidth * F) * S / (v * F * float(gaps));
+        QoQFntPlace(font, x, y + float(lines) * L * lineSpacing, z);
+        if (world)
+            QoQFntDraw3D(font, line);
+        else
+            QoQFntDraw2D(font, line);
+        g_text.spaceSetting = S;
+        ++lines;
+    }
+    g_text.spaceSetting = savedSpace;
+    font->letterSpacing = savedSpacing;
+    return lineSpacing * float(lines) * L;
+}
+
+// ---------------------------------------------------------------------------
+// The built-in font
+
+void QoQFntInit(uintptr_t* cursor, uintptr_t* end) {
+    if (!cursor || !end)
+        return;
+    const uint32_t size = QoQFntBuiltinImage(nullptr, 0);
+    const uintptr_t at = (*cursor + 31) & ~uintptr_t(31);
+    if (at < *cursor || at > *end || *end - at < size) {
+        QO_WARNING("QoQFntInit: no room for the built-in font");
+        return;
+    }
+    auto* image = reinterpret_cast<uint8_t*>(at);
+    QoQFntBuiltinImage(image, size);
+    uintptr_t next = at + size;
+    const uint8_t* texture = nullptr;
+    uint32_t textureSize = 0;
+    QoQFnt* font = QoQFntFromImage(image, size, &next, *end, &texture, &textureSize);
+    if (!font) {
+        QO_WARNING("QoQFntInit: no room for the built-in font");
+        return;
+    }
+    *cursor = next;
+    const uint8_t* t = texture;
+    const int32_t handle = QoTexLoadDDS(nullptr, &t, texture + textureSize);
+    font->material = QoQFntMakeMaterial(font, handle);
+    if (!font->material)
+        QO_WARNING("QoQFntInit: the built-in font has no material");
+    g_text.font = font;
+    font->letterSpacing = 1.0f;
+}

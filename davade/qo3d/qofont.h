@@ -1,9 +1,10 @@
-// The font layer's text state: the current font, the text flags with their
-// 16-deep stack, the scale, and the position and colour of the next print.
+// Bitmap fonts: the font record, the text state (the current font, the text
+// flags with their 16-deep stack, the space-width, stretch and fit settings,
+// the position and colour of the next print), measuring, placing and drawing
+// text, the text box, the file readers and the built-in debug font.
 //
-// Glyph drawing is not here yet: a print hands the text with the state it is
-// drawn with to the installed print hook (tests record through it); without a
-// hook nothing is drawn.
+// A print goes to the installed print hook when there is one (tests record
+// through it), else it is drawn with the current font.
 #pragma once
 
 #include <cstdarg>
@@ -173,12 +174,41 @@ QoQFnt* QoQFntFromFt2(const void* file, uint32_t size, uintptr_t* cursor, uintpt
 // name.ft2 when it exists, else name.fnt, read whole at a 32-byte aligned
 // cursor.
 QoQFnt* QoQFntLoadFile(const char* name, uintptr_t* cursor, uintptr_t end);
-// QoQFntLoadFile, else name.qfn.
+// QoQFntLoadFile, else name.qfn with its glyph texture from the DDS file
+// textureName.tex (name.tex when null).
+// The two loads also load the glyph texture (QoTexLoadDDS; an image without
+// texture data gives a font without texture) and make the font's material;
+// a texture that fails or a material that cannot be made fails the load
+// (the texture is released).
 QoQFnt* QoQFntLoad(const char* name, const char* textureName, uintptr_t* cursor, uintptr_t end);
 
-// Start-up of the debug font: its permanent data would come from the start-up
-// block between the cursor and the end; nothing is taken yet.
+// The font's material, in the current creation group: white, alpha 1,
+// blend mode 1, the texture of the handle (0: none) and the text settings.
+// Null when it cannot be made.
+QoMaterial* QoQFntMakeMaterial(QoQFnt* font, int32_t textureHandle);
+
+// The text box: the glyph string in lines that fit width `boxWidth` (words
+// taken while they fit, squeezed down to the largest squeeze, overlong
+// words split), each line justified to the width (stretched up to the
+// largest stretch; the last line never stretched), line n with its baseline
+// at y + n x line height x lineSpacing; 3-D with the world matrix when one
+// is given. Lines are cut at 255 glyphs. Returns the height used.
+float QoQFntDrawBox(QoQFnt* font, const uint16_t* glyphs, float x, float y, float z, float scaleX,
+                    float scaleY, float boxWidth, float lineSpacing, uint32_t colour,
+                    const QoMtx* world);
+
+// The built-in debug font: glyph n for codes 32 to 126 in 8 x 8 cells,
+// advance 6, ascent 7, letter spacing 1.
+constexpr int32_t kQoQFntBuiltinCell = 8;
+constexpr int32_t kQoQFntBuiltinAdvance = 6;
+// Whether pixel (x, y) of the glyph of code is lit.
+bool QoQFntBuiltinLit(int32_t code, int32_t x, int32_t y);
+// Writes the font's "fnt" image when capacity holds it; returns its size.
+uint32_t QoQFntBuiltinImage(uint8_t* out, uint32_t capacity);
+// Start-up: the built-in font made in the start-up block [*cursor, *end)
+// (its image, record, glyph texture and material), made current with letter
+// spacing 1. Without room nothing is made.
 void QoQFntInit(uintptr_t* cursor, uintptr_t* end);
 
-// No font, flags 0 with an empty stack, scale 1, no hook.
+// No font, flags 0 with an empty stack, scale 1, no hook, settings at load.
 void QoFontResetForTests();

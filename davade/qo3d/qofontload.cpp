@@ -24,6 +24,8 @@
 #include <cstring>
 
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qotex.h"
 #include "davade/qofile/qofileload.h"
 #include "davade/qofile/qopath.h"
 
@@ -79,8 +81,9 @@ bool QoFontLoadMapValid(const QoQFntMapEntry* map, int32_t mapCount, int32_t gly
 
 // Checks the record's counts and tables at the given offsets of [data, data +
 // size), then carves the font and its draw block from *at. Null on failure.
-QoQFnt* QoFontLoadFromRecord(const uint8_t* data, uint32_t size, uint32_t record, uint32_t glyphOffset,
-                             uint32_t mapOffset, uintptr_t* at, uintptr_t end) {
+QoQFnt* QoFontLoadFromRecord(const uint8_t* data, uint32_t size, uint32_t record,
+                             uint32_t glyphOffset, uint32_t mapOffset, uintptr_t* at,
+                             uintptr_t end) {
     const uint8_t* r = data + record;
     const int32_t glyphCount = int32_t(QoFontLoadLE32(r + 12));
     const int32_t mapCount = int32_t(QoFontLoadLE32(r + 16));
@@ -92,12 +95,15 @@ QoQFnt* QoFontLoadFromRecord(const uint8_t* data, uint32_t size, uint32_t record
     if ((glyphCount > 0 && (glyphOffset % 4 != 0 || glyphOffset + glyphBytes > size)) ||
         (mapCount > 0 && (mapOffset % 2 != 0 || mapOffset + mapBytes > size)))
         return nullptr;
-    const auto* glyphs = glyphCount > 0 ? reinterpret_cast<const QoQFntGlyph*>(data + glyphOffset) : nullptr;
-    const auto* map = mapCount > 0 ? reinterpret_cast<const QoQFntMapEntry*>(data + mapOffset) : nullptr;
+    const auto* glyphs =
+        glyphCount > 0 ? reinterpret_cast<const QoQFntGlyph*>(data + glyphOffset) : nullptr;
+    const auto* map =
+        mapCount > 0 ? reinterpret_cast<const QoQFntMapEntry*>(data + mapOffset) : nullptr;
     if (!QoFontLoadMapValid(map, mapCount, glyphCount))
         return nullptr;
     auto* font = static_cast<QoQFnt*>(QoFontLoadCarve(at, end, sizeof(QoQFnt), 16));
-    auto* draw = static_cast<QoQFntDrawBlock*>(QoFontLoadCarve(at, end, sizeof(QoQFntDrawBlock), 16));
+    auto* draw =
+        static_cast<QoQFntDrawBlock*>(QoFontLoadCarve(at, end, sizeof(QoQFntDrawBlock), 16));
     if (!font || !draw)
         return nullptr;
     *font = {};
@@ -161,8 +167,8 @@ QoQFnt* QoQFntFromImage(const void* image, uint32_t size, uintptr_t* cursor, uin
             return nullptr;
     }
     uint32_t record = 0, tex = 0, glyphs = 0, map = 0;
-    if (!QoFontLoadSlot(data, size, 4, &record) || !QoFontLoadSlot(data, size, 8, &tex) || record == 0 ||
-        record % 4 != 0 || uint64_t(record) + kQoFontLoadRecordSize > size)
+    if (!QoFontLoadSlot(data, size, 4, &record) || !QoFontLoadSlot(data, size, 8, &tex) ||
+        record == 0 || record % 4 != 0 || uint64_t(record) + kQoFontLoadRecordSize > size)
         return nullptr;
     if (!QoFontLoadSlot(data, size, uint64_t(record) + 52, &glyphs) ||
         !QoFontLoadSlot(data, size, uint64_t(record) + 56, &map))
@@ -184,8 +190,8 @@ QoQFnt* QoQFntFromQfn(const void* file, uint32_t size, uintptr_t* cursor, uintpt
     if (!data || !cursor || size < kQoFontLoadRecordSize)
         return nullptr;
     uintptr_t at = *cursor;
-    QoQFnt* font = QoFontLoadFromRecord(data, size, 0, QoFontLoadLE32(data + 52), QoFontLoadLE32(data + 56), &at,
-                                        end);
+    QoQFnt* font = QoFontLoadFromRecord(data, size, 0, QoFontLoadLE32(data + 52),
+                                        QoFontLoadLE32(data + 56), &at, end);
     if (font)
         *cursor = at;
     return font;
@@ -200,9 +206,11 @@ QoQFnt* QoQFntFromFt2(const void* file, uint32_t size, uintptr_t* cursor, uintpt
     const uint32_t glyphCount = QoFontLoadBE32(d + 28);
     const uint32_t mapCount = QoFontLoadBE32(d + 32);
     const uint32_t kernCount = QoFontLoadBE32(d + 36);
-    if (glyphCount > kQoFontLoadMaxCount || mapCount > kQoFontLoadMaxCount || kernCount > kQoFontLoadMaxCount)
+    if (glyphCount > kQoFontLoadMaxCount || mapCount > kQoFontLoadMaxCount ||
+        kernCount > kQoFontLoadMaxCount)
         return nullptr;
-    const uint64_t tables = uint64_t(glyphCount) * 12 + uint64_t(mapCount) * 4 + uint64_t(kernCount) * 8;
+    const uint64_t tables =
+        uint64_t(glyphCount) * 12 + uint64_t(mapCount) * 4 + uint64_t(kernCount) * 8;
     if (kHeader + tables + 4 > size)
         return nullptr;
     const uint8_t* p = d + kHeader;
@@ -211,11 +219,16 @@ QoQFnt* QoQFntFromFt2(const void* file, uint32_t size, uintptr_t* cursor, uintpt
         return nullptr;
     uintptr_t at = *cursor;
     auto* font = static_cast<QoQFnt*>(QoFontLoadCarve(&at, end, sizeof(QoQFnt), 16));
-    auto* draw = static_cast<QoQFntDrawBlock*>(QoFontLoadCarve(&at, end, sizeof(QoQFntDrawBlock), 16));
-    auto* glyphs = static_cast<QoQFntGlyph*>(QoFontLoadCarve(&at, end, glyphCount * sizeof(QoQFntGlyph), 4));
-    auto* map = static_cast<QoQFntMapEntry*>(QoFontLoadCarve(&at, end, mapCount * sizeof(QoQFntMapEntry), 4));
-    auto* kerning = static_cast<QoQFntKerning*>(QoFontLoadCarve(&at, end, sizeof(QoQFntKerning), 8));
-    auto* pairs = static_cast<QoQFntKernPair*>(QoFontLoadCarve(&at, end, kernCount * sizeof(QoQFntKernPair), 4));
+    auto* draw =
+        static_cast<QoQFntDrawBlock*>(QoFontLoadCarve(&at, end, sizeof(QoQFntDrawBlock), 16));
+    auto* glyphs =
+        static_cast<QoQFntGlyph*>(QoFontLoadCarve(&at, end, glyphCount * sizeof(QoQFntGlyph), 4));
+    auto* map = static_cast<QoQFntMapEntry*>(
+        QoFontLoadCarve(&at, end, mapCount * sizeof(QoQFntMapEntry), 4));
+    auto* kerning =
+        static_cast<QoQFntKerning*>(QoFontLoadCarve(&at, end, sizeof(QoQFntKerning), 8));
+    auto* pairs = static_cast<QoQFntKernPair*>(
+        QoFontLoadCarve(&at, end, kernCount * sizeof(QoQFntKernPair), 4));
     if (!font || !draw || !glyphs || !map || !kerning || !pairs)
         return nullptr;
     for (uint32_t i = 0; i < glyphCount; ++i, p += 12)
@@ -223,7 +236,8 @@ QoQFnt* QoQFntFromFt2(const void* file, uint32_t size, uintptr_t* cursor, uintpt
     for (uint32_t i = 0; i < mapCount; ++i, p += 4)
         map[i] = {QoFontLoadBE16(p), QoFontLoadBE16(p + 2)};
     for (uint32_t i = 0; i < kernCount; ++i, p += 8)
-        pairs[i] = {int16_t(QoFontLoadBE16(p)), int16_t(QoFontLoadBE16(p + 2)), QoFontLoadBEFloat(p + 4)};
+        pairs[i] = {int16_t(QoFontLoadBE16(p)), int16_t(QoFontLoadBE16(p + 2)),
+                    QoFontLoadBEFloat(p + 4)};
     if (!QoFontLoadMapValid(map, int32_t(mapCount), int32_t(glyphCount)))
         return nullptr;
     *draw = {};
@@ -275,7 +289,43 @@ uint32_t QoFontLoadReadWhole(const char* name, const char* extension, uintptr_t 
     return uint32_t(n);
 }
 
+// The glyph texture from `size` bytes at `texture` (none when size is 0) and
+// the font's material; false, the texture released, when either fails.
+bool QoFontLoadFinish(QoQFnt* font, const uint8_t* texture, uint32_t size) {
+    int32_t handle = 0;
+    if (size > 0) {
+        const uint8_t* at = texture;
+        handle = QoTexLoadDDS(nullptr, &at, texture + size);
+        if (!handle)
+            return false;
+    }
+    font->material = QoQFntMakeMaterial(font, handle);
+    if (!font->material) {
+        QoTexReleaseDDS(handle);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+QoMaterial* QoQFntMakeMaterial(QoQFnt* font, int32_t textureHandle) {
+    if (!font)
+        return nullptr;
+    // The readers carved the draw block after the font already: the text
+    // material is made with a draw block of 0 bytes.
+    uintptr_t none = 0;
+    QoMaterial* m = QoMtlCreateTextMaterial(nullptr, &none, 0, 0, textureHandle, 0, -1);
+    if (!m)
+        return nullptr;
+    // What the generated shaders draw a glyph with: the glyph texture as
+    // layer 0, times the vertex colour and the material's white, unlit.
+    m->shaderAttr.layerTexture[0] = textureHandle;
+    QoShaderAttrSetFeature(&m->shaderAttr, kQoFeatUnlit, true);
+    QoShaderAttrSetVertex(&m->shaderAttr, kQoVtxLayer0Colour, true);
+    m->constValues.diffuseColor[0] = 0xFFFFFFFFu;
+    return QoMtlUpdate(m);
+}
 
 QoQFnt* QoQFntLoadFile(const char* name, uintptr_t* cursor, uintptr_t end) {
     if (!name || !cursor)
@@ -283,29 +333,31 @@ QoQFnt* QoQFntLoadFile(const char* name, uintptr_t* cursor, uintptr_t end) {
     const uintptr_t start = *cursor;
     uint8_t* data = nullptr;
     uint32_t size = QoFontLoadReadWhole(name, ".ft2", start, end, &data);
+    const uint8_t* texture = nullptr;
+    uint32_t textureSize = 0;
+    uintptr_t at = 0;
+    QoQFnt* font = nullptr;
     if (size > 0) {
-        uintptr_t at = reinterpret_cast<uintptr_t>(data) + size;
-        QoQFnt* font = QoQFntFromFt2(data, size, &at, end, nullptr, nullptr);
-        if (font)
-            *cursor = at;
-        else
-            QoWarning("font file is damaged");
-        return font;
+        at = reinterpret_cast<uintptr_t>(data) + size;
+        font = QoQFntFromFt2(data, size, &at, end, &texture, &textureSize);
+    } else {
+        size = QoFontLoadReadWhole(name, ".fnt", start, end, &data);
+        if (size == 0)
+            return nullptr;
+        at = reinterpret_cast<uintptr_t>(data) + size;
+        font = QoQFntFromImage(data, size, &at, end, &texture, &textureSize);
     }
-    size = QoFontLoadReadWhole(name, ".fnt", start, end, &data);
-    if (size == 0)
-        return nullptr;
-    uintptr_t at = reinterpret_cast<uintptr_t>(data) + size;
-    QoQFnt* font = QoQFntFromImage(data, size, &at, end, nullptr, nullptr);
-    if (font)
-        *cursor = at;
-    else
+    if (!font) {
         QoWarning("font file is damaged");
+        return nullptr;
+    }
+    if (!QoFontLoadFinish(font, texture, textureSize))
+        return nullptr;
+    *cursor = at;
     return font;
 }
 
 QoQFnt* QoQFntLoad(const char* name, const char* textureName, uintptr_t* cursor, uintptr_t end) {
-    (void)textureName;
     if (QoQFnt* font = QoQFntLoadFile(name, cursor, end))
         return font;
     if (!name || !cursor)
@@ -316,9 +368,16 @@ QoQFnt* QoQFntLoad(const char* name, const char* textureName, uintptr_t* cursor,
         return nullptr;
     uintptr_t at = reinterpret_cast<uintptr_t>(data) + size;
     QoQFnt* font = QoQFntFromQfn(data, size, &at, end);
-    if (font)
-        *cursor = at;
-    else
+    if (!font) {
         QoWarning("font file is damaged");
+        return nullptr;
+    }
+    // The texture file is read into the arena past the font, then dropped.
+    uint8_t* texture = nullptr;
+    const uint32_t textureSize =
+        QoFontLoadReadWhole(textureName ? textureName : name, ".tex", at, end, &texture);
+    if (textureSize == 0 || !QoFontLoadFinish(font, texture, textureSize))
+        return nullptr;
+    *cursor = at;
     return font;
 }

@@ -8,50 +8,12 @@
 #pragma once
 
 #include "davade/qo3d/qonamedinst.h"
+#include "davade/qo3d/qoscene.h"
 #include "davade/qomath/qotypes.h"
 
 #include <cstdint>
 
-// Instance flag bits. Visibility sets and clears bits 1 and 9 together; the
-// layer is in bits 26 and up.
-enum : uint32_t {
-    kQoInstanceVisible = 0x2,
-    kQoInstanceFlag2 = 0x4,
-    kQoInstanceFlag7 = 0x80,
-    kQoInstanceVisiblePair = 0x202,
-    kQoInstanceFlag14 = 0x4000,
-    kQoInstanceFlag15 = 0x8000,
-    kQoInstanceLayerShift = 26,
-};
-
 constexpr int32_t kQoSceneLayers = 64;
-
-// The placed instance of a special (the fields the handle operations use).
-struct QoSceneInstance {
-    QoMtx matrix;      // its own matrix
-    QoMtx baseMatrix;  // the matrix its animation starts from
-    QoVec boundsMin;
-    QoVec boundsMax;
-    QoVec sphereCentre;
-    float sphereRadius;
-    uint32_t flags;
-    int32_t visibilityIndex;  // its entry in the scene's per-instance arrays
-    const QoMtx* anim;        // animation record: null or all bits set for none
-    void* owner;              // for the game's use (the object it shows)
-    int32_t animFrame;
-    uint8_t moved;  // its position changed in a scene that tracks moves
-};
-
-// Per-instance arrays of a scene.
-enum : uint32_t {
-    kQoSceneInfoVisibilityBytes = 0x1,  // the scene keeps a visibility byte per instance
-    kQoSceneInfoTrackMoves = 0x2,       // instances whose position is set are marked moved
-};
-struct QoSceneInstanceInfo {
-    uint32_t flags;
-    uint8_t* visibility;  // bit 0 visible
-    int32_t visibilityCount;
-};
 
 int32_t QoSpecialExists(const QoHSpecial* handle);
 // Both name the same instance, which is set.
@@ -61,9 +23,6 @@ void QoSpecialClear(QoHSpecial* handle);
 QoSceneInstance* QoSpecialGetInstance(const QoHSpecial* handle);
 // The translation row of the instance's own matrix.
 float* QoSpecialGetPos(const QoHSpecial* handle);
-// Writes x, y, z into the translation row; in a scene that tracks moves the
-// instance is marked moved.
-void QoSpecialSetPos(const QoHSpecial* handle, float x, float y, float z);
 // The animation record when one is set, else the base matrix.
 const QoMtx* QoSpecialGetMtx(const QoHSpecial* handle);
 const QoMtx* QoSpecialGetBaseMtx(const QoHSpecial* handle);
@@ -88,8 +47,96 @@ void QoSpecialSetFlag2(const QoHSpecial* handle, int32_t on);
 void QoSpecialSetFlag7(const QoHSpecial* handle, int32_t on);
 // The visibility index, -1 without an instance.
 int32_t QoSpecialGetIndex(const QoHSpecial* handle);
-// The instance word moves to the next instance of the array.
+// The instance word moves to the next instance of the scene's instance
+// array; past the last instance, or for an instance outside the array, it
+// becomes null. A null instance stays null.
 void QoSpecialNextInstance(QoHSpecial* handle);
+
+// The materials of the mesh part the instance's float list selects (the part
+// after the list's last non-zero entry): their count, and material k from
+// the scene's material table (null outside either table).
+int32_t QoSpecialMtlCount(const QoHSpecial* handle);
+QoMaterial* QoSpecialGetMtl(const QoHSpecial* handle, int32_t k);
+// The scene material number of material k of that part, -1 outside.
+int32_t QoSpecialMtlIndex(const QoHSpecial* handle, int32_t k);
+
+// Per-instance arrays of the scene's instance information, indexed by the
+// instance's visibility index (below visibilityCount). Sets bit 6 of the
+// visibility byte and stores the pair as (b, a) where the arrays exist;
+// returns the visibility index (-1 without an instance).
+int32_t QoSpecialSetOverride(const QoHSpecial* handle, float a, float b);
+void QoSpecialSetFloat(const QoHSpecial* handle, float value);
+float QoSpecialGetFloat(const QoHSpecial* handle);  // 0 without one
+
+// Frame count of the animation of the instance's track, else of its
+// frame-table entry; 0 when it has neither.
+float QoSpecialGetAnimLength(const QoHSpecial* handle);
+
+// Scene operations.
+// The default special: {scene, entry, null} when the instance information
+// names a default entry, else {scene, null, instance} when it names a
+// default instance; else an empty handle and 0.
+int32_t QoSceneDefaultSpecial(QoScene* scene, QoHSpecial* handle);
+// The scene's special count, else its instance information's instance
+// count; 0 without either.
+int32_t QoSceneSpecialCount(const QoScene* scene);
+// Sets or clears bit 5 of every visibility byte of the scene.
+void QoSceneSetAllInstanceBit5(QoScene* scene, int32_t on);
+// Version 7 or later and n below the byte table's length: the name of the
+// special entry the table maps n to (255: none); else null.
+const char* QoSceneNameByByte(const QoScene* scene, int32_t n);
+
+// Tracks of byte values over time: the frame sequences of the scene's frame
+// table. The cache is the key reached so far.
+// Walks from the cached key (the last key when it is beyond) forward while
+// the next key's time is at or below the time, back while the time is below
+// the key's; writes that key's value and index. Returns whether the value
+// differs from the cached key's.
+int32_t QoTrackFind(const QoSceneFrameSeq* track, int32_t* cache, uint8_t* value, float time);
+// Moves the cached key forward while the time has reached the next key,
+// writing each passed key's value, or back while the time is below the
+// previous key's. Returns whether the key moved.
+int32_t QoTrackAdvance(const QoSceneFrameSeq* track, int32_t* cache, uint8_t* value, float time);
+// For an instance whose track has a frame-table entry: stores the time in
+// the track, finds its key from the cached one (flag bits 14-21) and caches
+// it. Returns whether the key's value changed.
+int32_t QoInstanceTrackStep(QoScene* scene, const QoHSpecial* handle, float time);
+
+// Keyed level curves of a scene (scene->curveTable): entries naming an
+// instance (third word), each with columns of keys. A key is 6 bytes from
+// version 2 on ({16-bit code, 16-bit code, level byte, pad}), 4 bytes before
+// ({code byte, code byte, level byte, pad}).
+struct QoSceneCurveColumn {
+    int32_t keyCount;
+    const uint8_t* keys;
+};
+struct QoSceneCurve {
+    uint32_t word;
+    uint32_t reserved;
+    const QoSceneInstance* instance;
+    int32_t columnCount;
+    const QoSceneCurveColumn* columns;
+};
+struct QoSceneCurveTable {
+    int32_t version;
+    int32_t count;
+    const QoSceneCurve* entries;
+};
+// Entry n, null outside the table.
+const QoSceneCurve* QoSceneCurveEntry(const QoScene* scene, int32_t n);
+int32_t QoSceneCurveCount(const QoScene* scene);
+int32_t QoSceneCurveVersion(const QoScene* scene);
+// The entry naming the handle's instance, or -1.
+int32_t QoSceneCurveFind(const QoScene* scene, const QoHSpecial* handle);
+// Entry n's word, 0 outside the table.
+uint32_t QoSceneCurveWord(const QoScene* scene, int32_t n);
+int32_t QoSceneCurveKeyCount(const QoScene* scene, int32_t row, int32_t column);
+// The time splits into key k (clamped to the column) and fraction f; writes
+// key k's two codes and its level (byte / 256) blended by f toward the next
+// key's level, or toward 1.0 when the next key's first code differs. Returns
+// 0 (nothing written) for a missing column or one without keys.
+int32_t QoSceneCurveEval(const QoScene* scene, int32_t row, int32_t column, float time,
+                         int32_t codes[2], float* value);
 
 // The draw-enable byte of an instance layer (0 to 63; others change nothing
 // and read 0). Every layer starts disabled.
@@ -106,5 +153,22 @@ struct QoFadedDrawRecord {
 };
 extern QoFadedDrawRecord QoFadedDraws;
 
-// Every layer disabled, no faded draws.
+// Switches the object draw reads for every instance.
+// The forced visibility: -1 tests every instance against the camera, any
+// other value is used as the test's result.
+extern int32_t QoRndrForcedVisibility;
+// Drawn instead of every mesh material when set.
+extern QoMaterial* QoRndrMaterialOverride;
+// Objects are lit from the light-probe grid while set.
+extern uint8_t QoRndrProbeLighting;
+// Sets the forced visibility to the value when on, else -1; returns the
+// previous setting.
+int32_t QoRndrForceVisibility(int32_t on, int32_t value);
+void QoRndrSetMaterialOverride(QoMaterial* material);
+// Returns the previous value.
+int32_t QoRndrSetProbeLighting(int32_t on);
+void QoRndrSetProbeLightingFrom(const uint8_t* on);
+
+// Every layer disabled, no faded draws, the draw switches at their load
+// values.
 void QoSpecialHandlesResetForTests();

@@ -2,6 +2,4 @@
 
 void QoStencilShadowsInit(uintptr_t*, uintptr_t*) {}
 
-void QoOcclusionManagerInit(int32_t, uintptr_t*, uintptr_t*) {}
-
 void QoTimeBarInitEx(uintptr_t*, uintptr_t*) {}

@@ -5,6 +5,7 @@
 
 #include "davade/anim/qoanim.h"
 #include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qoscene.h"
 
 namespace {
@@ -217,12 +218,36 @@ int32_t QoTexAnimSetFindById(const QoTexAnimSet* set, int32_t id, int32_t* out, 
     return n;
 }
 
+int32_t QoTexAnimSetFindForSpecial(const QoScene* scene, const QoHSpecial* special, int32_t* out,
+                                   int32_t ids, int32_t capacity) {
+    const QoTexAnimSet* set = scene ? scene->texAnimSet : nullptr;
+    if (!TexAnimUsable(set) || !out)
+        return 0;
+    int32_t n = 0;
+    const int32_t materials = QoSpecialMtlCount(special);
+    for (int32_t m = 0; m < materials; ++m) {
+        const int32_t material = QoSpecialMtlIndex(special, m);
+        for (int32_t i = 0; i < set->recordCount; ++i) {
+            const QoTexAnimRec& r = set->records[i];
+            for (int32_t j = 0; j < 4 && r.materials[j] >= 0; ++j) {
+                if (r.materials[j] != material)
+                    continue;
+                if (n >= capacity)
+                    return n;
+                out[n++] = ids ? r.id : i;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
 void QoTexAnimSetDefaultRate(float rate) { s_texAnimDefaultRate = rate; }
 
 float QoSceneGetTexAnimRate(const QoScene* scene) {
     if (!scene)
         return 0.0f;
-    return scene->texAnimRate != 0.0f ? scene->texAnimRate : s_texAnimDefaultRate;
+    return scene->version > 5 && scene->animRate != 0.0f ? scene->animRate : s_texAnimDefaultRate;
 }
 
 int32_t QoTexAnimSetPack(QoScene* scene, QoTexAnimSet* set, float dt, uint8_t** cursor,

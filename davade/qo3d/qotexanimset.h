@@ -11,6 +11,7 @@
 
 struct QoMaterial;
 struct QoScene;
+struct QoHSpecial;
 
 // Channel kinds: 1 to 10 pick a texture, 11 to 18 write a float.
 enum : int8_t {
@@ -86,9 +87,15 @@ void QoTexAnimSetEnable(QoTexAnimSet* set, int32_t on, int32_t id, int32_t recor
                         int32_t restart);
 // Indices of the records with the id, at most `capacity`; returns how many.
 int32_t QoTexAnimSetFindById(const QoTexAnimSet* set, int32_t id, int32_t* out, int32_t capacity);
+// For each material of the special's mesh part, in order, the records of
+// the scene's set whose material list holds it: writes each record's id
+// (ids set) or index, at most `capacity`; returns how many.
+int32_t QoTexAnimSetFindForSpecial(const QoScene* scene, const QoHSpecial* special, int32_t* out,
+                                   int32_t ids, int32_t capacity);
 // The rate for scenes that carry none.
 void QoTexAnimSetDefaultRate(float rate);
-// The scene's own rate when not 0, else the default; 0 for no scene.
+// The scene's own rate when its version is above 5 and the rate is not 0,
+// else the default; 0 for no scene.
 float QoSceneGetTexAnimRate(const QoScene* scene);
 // Advances the set as QoTexAnimSetUpdate does, then packs each of its records
 // with changed channels whose key matches a record of the scene's set: the

@@ -18,4 +18,11 @@ int32_t QoJobRegister(const char* name, QoJobFunction function) {
     return 0;
 }
 
+QoJobFunction QoJobFind(uint32_t hash) {
+    for (int32_t i = 0; i < QoJobs.count; ++i)
+        if (QoJobs.entries[i].hash == hash)
+            return QoJobs.entries[i].function;
+    return nullptr;
+}
+
 void QoJobTableResetForTests() { QoJobs = QoJobTable{}; }

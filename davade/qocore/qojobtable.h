@@ -23,4 +23,7 @@ extern QoJobTable QoJobs;
 // job with a severe warning and returns -1; so does a null name or function.
 int32_t QoJobRegister(const char* name, QoJobFunction function);
 
+// The function registered first under the hash; null when none is.
+QoJobFunction QoJobFind(uint32_t hash);
+
 void QoJobTableResetForTests();

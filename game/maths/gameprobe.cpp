@@ -204,9 +204,9 @@ QoMaterial* InitRopeMtl(const char* name, uintptr_t* cursor, uintptr_t* end) {
 void ResetSceneInstanceAnims(QoScene* s) {
     if (!s)
         return;
-    if (s->anims)
-        for (int32_t i = 0; i < s->animCount; ++i)
-            s->anims[i].playback = s->anims[i].start;
+    if (s->tracks)
+        for (int32_t i = 0; i < s->trackCount; ++i)
+            s->tracks[i].time = s->tracks[i].startTime;
     if (s->staticFlags != 0 || !s->specials)
         return;
     for (int32_t i = s->specialCount - 1; i >= 0; --i)

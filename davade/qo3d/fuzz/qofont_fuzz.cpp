@@ -1,7 +1,9 @@
 // libFuzzer target: any bytes as a ".qfn", "fnt" and "ft2" font, read by the
-// three font readers. A font read must stay inside the arena, name glyphs
-// below its glyph count from a sorted map, and keep its tables inside the
-// input or the arena.
+// three font readers, and as a DDS glyph texture (the whole input and the
+// texture bytes a reader found). A font read must stay inside the arena, name
+// glyphs below its glyph count from a sorted map, and keep its tables inside
+// the input or the arena; a DDS header passed must describe no more bytes
+// than it was given.
 // Built by tools/fuzz.sh with clang; not part of the normal build.
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,7 @@
 
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qofont.h"
+#include "davade/qo3d/qotex.h"
 
 namespace {
 
@@ -39,6 +42,13 @@ void QoFontFuzzVerify(const QoQFnt* font, uintptr_t start, uintptr_t cursor, uin
     (void)QoQFntStrWidth(font, "Text ?0189\xC3\xA9");
 }
 
+void QoFontFuzzDds(const uint8_t* bytes, uint32_t size) {
+    QoTexDDSInfo info;
+    if (QoTexDDSCheck(bytes, size, &info))
+        QoFontFuzzCheck(info.fileBytes <= size && info.fileBytes == 128 + info.dataBytes && info.width >= 1 &&
+                        info.height >= 1 && info.levels >= 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -52,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uintptr_t start = reinterpret_cast<uintptr_t>(arena.data());
     const uintptr_t end = start + arena.size() * 8;
     const uint32_t n = uint32_t(size);
+    QoFontFuzzDds(reinterpret_cast<const uint8_t*>(copy.data()), n);
     uintptr_t cursor = start;
     QoFontFuzzVerify(QoQFntFromQfn(copy.data(), n, &cursor, end), start, cursor, end);
     cursor = start;
@@ -59,9 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t texSize = 0;
     const QoQFnt* font = QoQFntFromImage(copy.data(), n, &cursor, end, &tex, &texSize);
     QoFontFuzzVerify(font, start, cursor, end);
-    if (font && tex)
+    if (font && tex) {
         QoFontFuzzCheck(tex >= reinterpret_cast<const uint8_t*>(copy.data()) &&
                         tex + texSize == reinterpret_cast<const uint8_t*>(copy.data()) + size);
+        QoFontFuzzDds(tex, texSize);
+    }
     cursor = start;
     font = QoQFntFromFt2(copy.data(), n, &cursor, end, &tex, &texSize);
     QoFontFuzzVerify(font, start, cursor, end);

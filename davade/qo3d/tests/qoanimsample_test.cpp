@@ -308,6 +308,7 @@ TEST_F(AnimSampleTest, QuaternionSwitchStackAndPoseHook) {
     g_qoAnimQuatSwitch = 0;
     QoAnimJointModifier mod{};
     QoAnimPoseHook = SampleHook;
+    g_sampleHookCalls = 0;
     QoAnimBlendToMatrices(&s5, a.data(), 2.0f, a.data(), 2.0f, 0.5f, 1, &mod, out, nullptr, nullptr);
     EXPECT_EQ(g_qoAnimQuatSwitch, 0);  // restored
     EXPECT_EQ(g_sampleHookCalls, 1);

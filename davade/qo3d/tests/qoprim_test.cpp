@@ -201,6 +201,7 @@ TEST_F(Prims, WorldBatchesSetTheirWorldAndDrawFaded) {
 
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoshadermgr.h"
+#include "davade/qo3d/tests/screen_replay.h"
 #include "davade/shaderBuilder/qoshaderbuilder.h"
 #include "platform/gfx/device.h"
 #include "platform/tests/scoped_env.h"
@@ -220,23 +221,6 @@ protected:
         QoPrimSlotsResetForTests();
         QoViewResetForTests();
         MtlShaderTest::TearDown();
-    }
-
-    static std::vector<uint32_t> Pixels() {
-        std::vector<uint32_t> out(64 * 32);
-        gfx::Surface* readback = nullptr;
-        EXPECT_EQ(Dev()->createOffscreenPlainSurface(64, 32, gfx::kFormatA8R8G8B8,
-                                                     gfx::kPoolSystemMem, &readback),
-                  plat::kOk);
-        EXPECT_EQ(Dev()->getRenderTargetData(QoDeviceRecord.backBuffer, readback), plat::kOk);
-        gfx::LockedRect locked{};
-        EXPECT_EQ(readback->lockRect(&locked, nullptr, gfx::kLockReadOnly), plat::kOk);
-        for (int y = 0; y < 32; ++y)
-            std::memcpy(&out[size_t(y) * 64],
-                        static_cast<const uint8_t*>(locked.bits) + y * locked.pitch, 64 * 4);
-        readback->unlockRect();
-        readback->release();
-        return out;
     }
 };
 
@@ -259,30 +243,10 @@ TEST_F(PrimPicture, ThreeRectanglesCoverExactlyTheirPixels) {
     EXPECT_NE(record->layout, nullptr);
     EXPECT_EQ(record->streams.Count(), 1u);
     QoPrim2dEnd(0);
-    QoDrawList screen = QoRndrScreenList()->list;
-    QoDrawListPush(&screen, kQoCmdListEnd, kQoCmdKindEnd, nullptr);
-    QoPrimFrameTurnOver();  // unlocks the vertex buffers
-
-    static QoDrawViewRecord view;
-    view = QoDrawViewRecord{};
-    QoMtxSetIdentity(&view.view);
-    QoMtxSetIdentity(&view.projection);
-    QoMtxSetIdentity(&view.viewProj);
-    view.viewport[2] = view.viewport[3] = 1.0f;
-    QoDrawList frame{};
-    QoDrawListPush(&frame, kQoCmdView, kQoCmdKindCall, &view);
-    static QoWorldPrevRecord world;
-    QoMtxSetIdentity(&world.current);
-    world.previous = world.current;
-    QoDrawListPush(&frame, kQoCmdWorldIdentity, kQoCmdKindCall, &world);
-    QoDrawListPush(&frame, kQoCmdContinue, kQoCmdKindJump, screen.first);
     constexpr uint32_t kClear = 0xFF102030u;
-    QoD3DClear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, kClear, 1.0f, 0);
-    QoDeviceRecord.device->beginScene();
-    QoDrawListReplay(0, kQoViewSlotScene, &frame);
-    QoDeviceRecord.device->endScene();
+    screen_replay::Replay(kClear);
 
-    const std::vector<uint32_t> pixels = Pixels();
+    const std::vector<uint32_t> pixels = screen_replay::Pixels(64, 32);
     EXPECT_EQ(QoRndrBufferRefusals.load(), 0u);
     EXPECT_EQ(QoRndrDrawState.skip, 0);
     int wrong = 0;

@@ -2,11 +2,21 @@
 // through, and damaged or hostile bytes give null with the cursor unchanged.
 #include "davade/qo3d/qofont.h"
 #include "davade/pc/qoreport.h"
-#include "davade/qofile/tests/qofile_fixture.h"
+#include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotexpool.h"
+#include "davade/qo3d/tests/dds_writer.h"
+#include "davade/qo3d/tests/mtl_fixture.h"
+#include "davade/qofile/qofile.h"
+#include "davade/qofile/qofiledevice.h"
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -84,8 +94,8 @@ std::vector<uint8_t> QfntLdWriteFnt(const QfntLdFontSrc& s) {
     QfntLdPutLE(b, 16 + 52, uint32_t(g - (16 + 52)));
     QfntLdPutLE(b, 16 + 56, uint32_t(m - (16 + 56)));
     const size_t tex = b.size();
-    for (uint8_t c : {'T', 'E', 'X', '!'})
-        b.push_back(c);
+    const std::vector<uint8_t> dds = dds_test::ArgbDds(2, 2);
+    b.insert(b.end(), dds.begin(), dds.end());
     const size_t reloc = b.size();
     QfntLdPutLE(b, 0, uint32_t(reloc));
     QfntLdPutLE(b, 4, 16 - 4);
@@ -118,9 +128,9 @@ std::vector<uint8_t> QfntLdWriteFt2(const QfntLdFontSrc& s) {
         QfntLdPushBE(b, uint16_t(k.second), 2);
         QfntLdPushBEF(b, k.amount);
     }
-    QfntLdPushBE(b, 4);
-    for (uint8_t c : {'T', 'E', 'X', '!'})
-        b.push_back(c);
+    const std::vector<uint8_t> dds = dds_test::ArgbDds(2, 2);
+    QfntLdPushBE(b, uint32_t(dds.size()));
+    b.insert(b.end(), dds.begin(), dds.end());
     return b;
 }
 
@@ -175,8 +185,8 @@ TEST_P(FontLoad, TablesComeThroughAndLookUpsWork) {
     if (GetParam() == QfntLdForm::Qfn)
         return;
     ASSERT_NE(tex, nullptr);
-    EXPECT_EQ(std::memcmp(tex, "TEX!", 4), 0);
-    EXPECT_GE(texSize, 4u);
+    EXPECT_EQ(std::memcmp(tex, "DDS ", 4), 0);
+    EXPECT_GE(texSize, 128u + 16u);
     if (GetParam() == QfntLdForm::Ft2) {
         ASSERT_NE(font->kerning, nullptr);
         EXPECT_EQ(QoQFntKern(font->kerning, 0, 1), -1.5f);
@@ -245,51 +255,102 @@ TEST(FontLoadHostile, OffsetsAndCountsAreCheckedAgainstTheFile) {
     std::vector<uint8_t> ft2 = QfntLdWriteFt2(QfntLdSmallFont());
     ft2[36] = 0x00;
     ft2[37] = 0x00;
-    ft2[38] = 0x10;  // 4096 kerning pairs in a file of a hundred bytes
+    ft2[38] = 0x10;  // 4096 kerning pairs in a file of a few hundred bytes
     EXPECT_EQ(QoQFntFromFt2(ft2.data(), uint32_t(ft2.size()), &cursor, end, nullptr, nullptr), nullptr);
     EXPECT_EQ(cursor, reinterpret_cast<uintptr_t>(arena));
     QoSetWarningsOff(0);
 }
 
 // The file names: "ft2" is taken before "fnt", ".qfn" only through
-// QoQFntLoad; a missing file or one larger than the arena gives null with
-// the cursor unchanged.
-struct FontLoadFiles : FileLayerTest {
-    void putBytes(const std::string& rel, const std::vector<uint8_t>& b) {
-        put(rel, std::string(b.begin(), b.end()));
+// QoQFntLoad with its ".tex" texture; a missing file, a damaged texture, no
+// material or a file larger than the arena give null with the cursor
+// unchanged.
+class FontLoadFiles : public mtl_test::MtlTest {
+protected:
+    std::string root;
+    void SetUp() override {
+        MtlTest::SetUp();
+        QoSetWarningsOff(1);
+        char tmpl[] = "/tmp/qoqfntXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = std::string(tmpl) + "/";
+        QoFileResetForTests();
+        QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+        std::strcpy(g_qoHostDevice.root, root.c_str());
+        MakeDevice(16, 16);
+        ASSERT_EQ(QoMtlInitEx(8), 1);
     }
+    void TearDown() override {
+        QoTexDDSResetForTests();
+        QoMtlShutdown();
+        QoFileResetForTests();
+        std::system(("rm -rf '" + root + "'").c_str());
+        QoSetWarningsOff(0);
+        MtlTest::TearDown();
+    }
+    void putBytes(const std::string& rel, const std::vector<uint8_t>& b) {
+        std::ofstream(root + rel, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
+                                                          std::streamsize(b.size()));
+    }
+    static int32_t TextureOf(const QoQFnt* font) { return font->material ? font->material->textureHandle : -1; }
 };
 
 TEST_F(FontLoadFiles, FormsAreFoundByName) {
-    QoSetWarningsOff(1);
-    alignas(32) static uint8_t arena[2048];
+    alignas(32) static uint8_t arena[4096];
     const uintptr_t start = reinterpret_cast<uintptr_t>(arena) + 3;
     const uintptr_t end = reinterpret_cast<uintptr_t>(arena) + sizeof arena;
     uintptr_t cursor = start;
     EXPECT_EQ(QoQFntLoad("font2", nullptr, &cursor, end), nullptr);
-    EXPECT_EQ(cursor, start);
     putBytes("font2.qfn", QfntLdWriteQfn(QfntLdSmallFont()));
-    QoQFnt* font = QoQFntLoad("font2", nullptr, &cursor, end);
+    EXPECT_EQ(QoQFntLoad("font2", nullptr, &cursor, end), nullptr);  // no texture file
+    EXPECT_EQ(cursor, start);
+    putBytes("glyphs.tex", dds_test::ArgbDds(8, 4));
+    QoQFnt* font = QoQFntLoad("font2", "glyphs", &cursor, end);
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->version, 2);
+    EXPECT_EQ(QoTexWidth(TextureOf(font)), 8);
+    EXPECT_EQ(QoMtlBlendMode(font->material), 1);
     EXPECT_EQ(QoQFntLoadFile("font2", &cursor, end), nullptr);  // no "ft2" or "fnt"
     putBytes("font2.fnt", QfntLdWriteFnt(QfntLdSmallFont()));
     cursor = start;
     font = QoQFntLoadFile("font2", &cursor, end);
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->kerning, nullptr);
-    putBytes("font2.ft2", QfntLdWriteFt2(QfntLdSmallFont()));
+    EXPECT_EQ(QoTexWidth(TextureOf(font)), 2);
+    std::vector<uint8_t> ft2 = QfntLdWriteFt2(QfntLdSmallFont());
+    putBytes("font2.ft2", ft2);
     cursor = start;
     font = QoQFntLoad("font2", nullptr, &cursor, end);
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->version, 1);
     EXPECT_NE(font->kerning, nullptr);
-    for (uintptr_t room : {uintptr_t(40), uintptr_t(120)}) {
+    EXPECT_EQ(QoTexWidth(TextureOf(font)), 2);
+    for (uintptr_t room : {uintptr_t(40), uintptr_t(120), uintptr_t(300)}) {
         cursor = start;
         EXPECT_EQ(QoQFntLoad("font2", nullptr, &cursor, start + room), nullptr) << room;
         EXPECT_EQ(cursor, start);
     }
-    QoSetWarningsOff(0);
+}
+
+// A damaged glyph texture, or no room for the material (the texture then
+// released), fail the load.
+TEST_F(FontLoadFiles, TextureAndMaterialFailuresFailTheLoad) {
+    alignas(32) static uint8_t arena[4096];
+    const uintptr_t start = reinterpret_cast<uintptr_t>(arena);
+    const uintptr_t end = start + sizeof arena;
+    uintptr_t cursor = start;
+    std::vector<uint8_t> ft2 = QfntLdWriteFt2(QfntLdSmallFont());
+    ft2[ft2.size() - 16 - 128 + 16] = 9;  // the texture's width: 9 x 2 needs more bytes
+    putBytes("font3.ft2", ft2);
+    EXPECT_EQ(QoQFntLoadFile("font3", &cursor, end), nullptr);
+    EXPECT_EQ(cursor, start);
+    putBytes("font3.ft2", QfntLdWriteFt2(QfntLdSmallFont()));
+    while (QoMtlCreate(-1, 0)) {
+    }
+    EXPECT_EQ(QoQFntLoadFile("font3", &cursor, end), nullptr);
+    EXPECT_EQ(cursor, start);
+    for (int32_t h = 1; h <= kQoTexTableSize; ++h)
+        EXPECT_EQ(QoTexTableEntryOf(h), nullptr) << h;
 }
 
 }  // namespace

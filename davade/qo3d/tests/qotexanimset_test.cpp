@@ -188,7 +188,10 @@ TEST_F(TexAnimSetTest, RatesAndPacking) {
     EXPECT_EQ(QoSceneGetTexAnimRate(nullptr), 0.0f);
     QoTexAnimSetDefaultRate(2.5f);
     EXPECT_EQ(QoSceneGetTexAnimRate(&scene), 2.5f);
-    scene.texAnimRate = 0.5f;
+    scene.animRate = 0.5f;
+    scene.version = 5;  // versions below 6 carry no rate of their own
+    EXPECT_EQ(QoSceneGetTexAnimRate(&scene), 2.5f);
+    scene.version = 6;
     EXPECT_EQ(QoSceneGetTexAnimRate(&scene), 0.5f);
 
     TexAnimScene own, other;

@@ -71,6 +71,8 @@ TEST(QoJobRegister, AppendsTheHashAndRefusesPastItsCapacity) {
     EXPECT_EQ(QoJobs.count, 1);
     EXPECT_EQ(QoJobs.entries[0].hash, QoPakHashName("job_a"));
     EXPECT_EQ(QoJobs.entries[0].function, &QoStaticInitTestJob);
+    EXPECT_EQ(QoJobFind(QoPakHashName("job_a")), &QoStaticInitTestJob);
+    EXPECT_EQ(QoJobFind(QoPakHashName("job_b")), nullptr);
 
     for (int32_t i = 1; i < kQoJobTableCapacity; ++i)
         ASSERT_EQ(QoJobRegister("job_n", QoStaticInitTestJob), 0);

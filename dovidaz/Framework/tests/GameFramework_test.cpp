@@ -150,16 +150,30 @@ TEST_F(Framework, TheFrameRendersAndServesDumpsWithoutUpdates) {
 }
 
 TEST_F(Framework, ScenesAnimateOnlyInFilledSlots) {
+    // One playing track driven by a frame sequence of 100 frames.
+    const void* anims[1] = {nullptr};
+    QoSceneFrameSeq seq = {0, 100, nullptr, nullptr};
+    QoSceneTrack track = {};
+    track.rate = 1.0f;
+    track.time = 1.0f;
+    track.flags = kQoTrackPlaying | (1u << kQoTrackTableShift);
+    track.instanceIndex = 0xFFFF;
     QoScene scene{};
+    scene.anims = anims;
+    scene.animCount = 1;
+    scene.tracks = &track;
+    scene.trackCount = 1;
+    scene.frameTable = &seq;
+    scene.frameTableCount = 1;
     g_levelEditor.slots[119].scene = &scene;
     framework->AnimateScene(119, 0.5f);
-    EXPECT_FLOAT_EQ(scene.animationTime, 0.5f);
+    EXPECT_FLOAT_EQ(track.time, 1.5f);
     framework->frameState.scaledFrameTime = 0.01f;
     framework->AnimateSceneFrame(119);
-    EXPECT_FLOAT_EQ(scene.animationTime, 1.1f);
+    EXPECT_FLOAT_EQ(track.time, 2.1f);
     for (int32_t slot : {120, -1, 3})
         framework->AnimateScene(slot, 1.0f);
-    EXPECT_FLOAT_EQ(scene.animationTime, 1.1f);
+    EXPECT_FLOAT_EQ(track.time, 2.1f);
     g_levelEditor.slots[119].scene = nullptr;
 }
 

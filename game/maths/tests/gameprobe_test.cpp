@@ -223,14 +223,23 @@ TEST_F(GroundProbes, ArenaAlloc16) {
 }
 
 TEST_F(GroundProbes, SceneResetCutsceneMaskAndWorldInfo) {
-    QoSceneAnimRecord anims[2] = {{1, 5}, {2, 7}};
+    QoSceneTrack tracks[2] = {};
+    tracks[0].startTime = 1;
+    tracks[0].time = 5;
+    tracks[1].startTime = 2;
+    tracks[1].time = 7;
     int items[3];
     QoSceneSpecialLink link = {&items[0], &items[2]};
-    QoSceneSpecialEntry specials[2] = {{nullptr, nullptr}, {&link, nullptr}};
-    QoScene scene = {anims, 2, 1, specials, 2, 0.0f};
+    QoSceneSpecialEntry specials[2] = {{nullptr, nullptr, nullptr}, {&link, nullptr, nullptr}};
+    QoScene scene = {};
+    scene.tracks = tracks;
+    scene.trackCount = 2;
+    scene.staticFlags = 1;
+    scene.specials = specials;
+    scene.specialCount = 2;
     ResetSceneInstanceAnims(&scene);
-    EXPECT_EQ(anims[0].playback, 1);
-    EXPECT_EQ(anims[1].playback, 2);
+    EXPECT_EQ(tracks[0].time, 1);
+    EXPECT_EQ(tracks[1].time, 2);
     EXPECT_EQ(link.current, &items[2]);  // a static scene keeps its specials
     scene.staticFlags = 0;
     ResetSceneInstanceAnims(&scene);

@@ -1,0 +1,155 @@
+// The scene file body, field by field: one visitor per description record,
+// shared by the reader (qosceneread.cpp) and the writer of the tests, so that
+// both walk the same fields in the same order.
+//
+// Every value is big-endian: 32-bit words (also floats and signed words),
+// 16-bit halves and bytes as the record's fields are typed. A vector is three
+// floats, a four-vector four, a matrix sixteen (row by row).
+#pragma once
+
+#include "davade/qo3d/qoscenedesc.h"
+
+#include <cstdint>
+#include <type_traits>
+
+// Calls v(field) for every stored field of a record, in file order.
+template <class V>
+void QoSceneVisit(V& v, QoScenePartDesc& d) {
+    v(d.name), v(d.locatorFirst), v(d.locatorCount), v(d.markerFirst), v(d.markerCount);
+    v(d.linkFirst), v(d.linkCount);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneMtlDesc& d) {
+    v(d.name), v(d.shader);
+    for (uint8_t& b : d.switches)
+        v(b);
+    for (int32_t& t : d.textures)
+        v(t);
+    for (float& c : d.colour)
+        v(c);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneMtlRefDesc& d) {
+    v(d.description), v(d.node);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneMeshDesc& d) {
+    v(d.name), v(d.format), v(d.stride), v(d.vertexCount), v(d.vertexOffset), v(d.indexCount);
+    v(d.indexFirst), v(d.material);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneMeshPartDesc& d) {
+    v(d.mesh), v(d.materialFirst), v(d.materialCount);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneInstanceDesc& d) {
+    v(d.matrix), v(d.baseMatrix), v(d.boundsMin), v(d.boundsMax), v(d.sphereCentre);
+    v(d.sphereRadius), v(d.offset), v(d.name), v(d.flags), v(d.track);
+    v(d.partSelectFirst), v(d.partSelectCount), v(d.meshPartFirst), v(d.meshPartCount);
+    v(d.windSway[0]), v(d.windSway[1]);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneAnimDesc& d) {
+    v(d.offset), v(d.size);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneTrackDesc& d) {
+    v(d.rate), v(d.holdTime), v(d.startTime), v(d.time), v(d.flags), v(d.anim), v(d.instance);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneFrameSeqDesc& d) {
+    v(d.keyFirst), v(d.keyCount), v(d.frameCount);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneCmdDesc& d) {
+    uint8_t spare[2] = {};
+    v(d.code), v(d.kind), v(spare[0]), v(spare[1]), v(d.operand);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneLightmapDesc& d) {
+    v(d.kind);
+    for (int32_t& t : d.textures)
+        v(t);
+    for (float& f : d.offset)
+        v(f);
+    v(d.word);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneDrawDescDesc& d) {
+    v(d.first), v(d.second), v(d.count), v(d.mesh);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneNodeDesc& d) {
+    v(d.name), v(d.flags), v(d.firstCommand), v(d.commandCount);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneLocatorDesc& d) {
+    v(d.name), v(d.matrix), v(d.bytes[0]), v(d.bytes[1]);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneMarkerDesc& d) {
+    v(d.matrix), v(d.name), v(d.byte);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneLinkDesc& d) {
+    v(d.from), v(d.to);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneSpecialDesc& d) {
+    v(d.name), v(d.instance);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneNamedArrayDesc& d) {
+    v(d.name), v(d.count), v(d.dataOffset);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneStaticLevelDesc& d) {
+    v(d.lightmap), v(d.first), v(d.count);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneZoneDesc& d) {
+    v(d.planeFirst), v(d.planeCount), v(d.portalFirst), v(d.portalCount), v(d.flags), v(d.level);
+}
+template <class V>
+void QoSceneVisit(V& v, QoScenePortalDesc& d) {
+    v(d.plane), v(d.pointFirst), v(d.pointCount), v(d.zoneBehind), v(d.zoneFront), v(d.group);
+    v(d.state);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneTexAnimChannelDesc& d) {
+    v(d.value), v(d.start), v(d.length), v(d.active), v(d.flags), v(d.kind);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneTexAnimRecDesc& d) {
+    v(d.key);
+    for (int16_t& m : d.materials)
+        v(m);
+    v(d.id), v(d.channelFirst), v(d.channelCount), v(d.textureFirst), v(d.textureCount);
+    for (uint16_t& k : d.kindCounts)
+        v(k);
+}
+// Plain values are their own single field.
+template <class V, class T>
+void QoSceneVisit(V& v, T& d) requires(!std::is_class_v<T> || std::is_same_v<T, QoVec> ||
+                                       std::is_same_v<T, QoVec4> || std::is_same_v<T, QoMtx>) {
+    v(d);
+}
+
+// Calls f(tag, array) for every array chunk of the body, in file order.
+template <class F>
+void QoSceneForEachChunk(QoSceneDesc& d, F&& f) {
+    f("PART", d.parts), f("MTLD", d.materialDescs), f("MTLL", d.materials);
+    f("MESH", d.meshes), f("VTXD", d.vertexData), f("IDXD", d.indexData);
+    f("MPRT", d.meshParts), f("MPMT", d.meshPartMaterials), f("MTXS", d.matrices);
+    f("INST", d.instances), f("PSEL", d.partSelects), f("ANIM", d.anims), f("ANMD", d.animData);
+    f("TRAK", d.tracks), f("FSEQ", d.frameSeqs), f("FKTM", d.frameKeyTimes);
+    f("FKVL", d.frameKeyValues), f("CPUS", d.commands), f("LMAP", d.lightmaps);
+    f("DDSC", d.drawDescs), f("NODE", d.nodes), f("LOCS", d.locators), f("MRKS", d.markers);
+    f("LNKS", d.links), f("SPCL", d.specials), f("NARR", d.namedArrays), f("NARD", d.namedData);
+    f("SCMD", d.staticCommands), f("SLVL", d.staticLevels), f("SMTI", d.staticMaterialIndices);
+    f("SCMI", d.staticCommandIndices), f("SDST", d.staticDistances);
+    f("SDDS", d.staticDrawDistances), f("SBND", d.staticBounds), f("SFLG", d.staticFlags);
+    f("SFAD", d.staticFades), f("ZONE", d.zones), f("ZPLN", d.zonePlanes), f("ZPRT", d.zonePortals);
+    f("PRTL", d.portals), f("PPTS", d.portalPoints), f("LTSA", d.lightsA), f("LTSB", d.lightsB);
+    f("LTSC", d.lightsC);
+}

@@ -1,0 +1,233 @@
+// The least DDS loader (see qotex.h): header checks, the device texture, and
+// the records of the textures it puts into the texture table.
+#include <cstring>
+#include <vector>
+
+#include "davade/pc/qoreport.h"
+#include "davade/qo3d/qod3dapi.h"
+#include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotexd3d.h"
+#include "davade/qo3d/qotexpool.h"
+#include "davade/qo3d/qotextable.h"
+#include "davade/qo3d/qovtxbuffer.h"
+#include "davade/qofile/qofile.h"
+#include "davade/qofile/qofileload.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/format.h"
+#include "platform/gfx/x.h"
+
+namespace gfx = plat::gfx;
+
+namespace {
+
+constexpr uint32_t kTexDdsHeader = 128;
+constexpr uint32_t kTexDdsMaxSide = 4096;
+constexpr uint32_t kTexDdsFlagPitch = 0x8;
+constexpr uint32_t kTexDdsFlagDepth = 0x800000;
+constexpr uint32_t kTexDdsFlagLinearSize = 0x80000;
+constexpr uint32_t kTexDdsPfAlpha = 0x1;
+constexpr uint32_t kTexDdsPfFourCc = 0x4;
+constexpr uint32_t kTexDdsPfRgb = 0x40;
+constexpr uint32_t kTexDdsPfLuminance = 0x20000;
+constexpr uint32_t kTexDdsCaps2Cube = 0x200;
+constexpr uint32_t kTexDdsCaps2Volume = 0x200000;
+
+uint32_t TexDdsRead32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The records of the loaded textures: record n - 1 for handle n, used while
+// the table entry points at it.
+constinit QoTexture g_texDdsRecords[kQoTexTableSize] = {};
+constinit gfx::Device* g_texDdsDevices[kQoTexTableSize] = {};
+
+bool TexDdsOwns(int32_t handle) {
+    const QoTexTableEntry* e = QoTexTableEntryOf(handle);
+    return e && e->texture == &g_texDdsRecords[handle - 1];
+}
+
+// Releases record i's device texture (when its device is still the current
+// one) and clears it.
+void TexDdsDrop(int32_t i) {
+    QoTexture& t = g_texDdsRecords[i];
+    if (t.d3dTexture && QoDevice && QoDevice->device == g_texDdsDevices[i]) {
+        QoRndrDeviceLock();
+        QoD3DReleaseResource(t.d3dTexture);
+        QoRndrDeviceUnlock();
+    }
+    QoRndrMemoryTotal -= t.memorySize;
+    t = QoTexture{};
+    g_texDdsDevices[i] = nullptr;
+}
+
+}  // namespace
+
+bool QoTexDDSCheck(const void* file, size_t size, QoTexDDSInfo* info) {
+    const auto* p = static_cast<const uint8_t*>(file);
+    *info = QoTexDDSInfo{};
+    if (!p || size < kTexDdsHeader || std::memcmp(p, "DDS ", 4) != 0 ||
+        TexDdsRead32(p + 4) != 124 || TexDdsRead32(p + 76) != 32) {
+        QO_WARNING("DDS texture refused: not a DDS file (%zu bytes)", size);
+        return false;
+    }
+    const uint32_t flags = TexDdsRead32(p + 8);
+    const uint32_t height = TexDdsRead32(p + 12);
+    const uint32_t width = TexDdsRead32(p + 16);
+    const uint32_t pitch = TexDdsRead32(p + 20);
+    const uint32_t mips = TexDdsRead32(p + 28);
+    const uint32_t pf = TexDdsRead32(p + 80);
+    const uint32_t bits = TexDdsRead32(p + 88);
+    const uint32_t r = TexDdsRead32(p + 92), g = TexDdsRead32(p + 96), b = TexDdsRead32(p + 100),
+                   a = TexDdsRead32(p + 104);
+    const uint32_t caps2 = TexDdsRead32(p + 112);
+    if (width < 1 || width > kTexDdsMaxSide || height < 1 || height > kTexDdsMaxSide) {
+        QO_WARNING("DDS texture refused: %u x %u", width, height);
+        return false;
+    }
+    if ((flags & kTexDdsFlagDepth) || (caps2 & (kTexDdsCaps2Cube | kTexDdsCaps2Volume))) {
+        QO_WARNING("DDS texture refused: only 2-D textures are read");
+        return false;
+    }
+    const uint32_t levels = mips ? mips : 1;
+    if (levels > gfx::fullLevelCount(width, height)) {
+        QO_WARNING("DDS texture refused: %u levels for %u x %u", levels, width, height);
+        return false;
+    }
+    gfx::Format format = gfx::kFormatUnknown;
+    int32_t id = 0;
+    if (pf & kTexDdsPfFourCc) {
+        const uint32_t code = TexDdsRead32(p + 84);
+        if (code == gfx::kFormatDxt1 || code == gfx::kFormatDxt3 || code == gfx::kFormatDxt5) {
+            format = code;
+            id = code == gfx::kFormatDxt1   ? kQoTexFormatDxt1
+                 : code == gfx::kFormatDxt3 ? 4
+                                            : kQoTexFormatDxt5;
+        }
+    } else if ((pf & kTexDdsPfRgb) && bits == 32 && r == 0xFF0000u && g == 0xFF00u && b == 0xFFu) {
+        if (!(pf & kTexDdsPfAlpha))
+            format = gfx::kFormatX8R8G8B8, id = kQoTexFormatXrgb;
+        else if (a == 0xFF000000u)
+            format = gfx::kFormatA8R8G8B8, id = kQoTexFormatArgb;
+    } else if ((pf & kTexDdsPfLuminance) && !(pf & kTexDdsPfAlpha) && bits == 8 && r == 0xFFu) {
+        format = gfx::kFormatL8, id = kQoTexFormatL8;
+    }
+    const gfx::FormatInfo* fi = format == gfx::kFormatUnknown ? nullptr : gfx::formatInfo(format);
+    if (!fi) {
+        QO_WARNING("DDS texture refused: pixel format not read");
+        return false;
+    }
+    const uint32_t row = gfx::formatRowBytes(*fi, width);
+    const uint64_t top = uint64_t(row) * gfx::formatRows(*fi, height);
+    if ((!fi->block && (flags & kTexDdsFlagPitch) && pitch != row) ||
+        (fi->block && (flags & kTexDdsFlagLinearSize) && pitch != 0 && pitch != top)) {
+        QO_WARNING("DDS texture refused: stated pitch %u", pitch);
+        return false;
+    }
+    uint64_t data = 0;
+    for (uint32_t l = 0; l < levels; ++l)
+        data += uint64_t(gfx::formatRowBytes(*fi, gfx::levelExtent(width, l))) *
+                gfx::formatRows(*fi, gfx::levelExtent(height, l));
+    if (data > size - kTexDdsHeader) {
+        QO_WARNING("DDS texture refused: %zu bytes for %llu bytes of levels", size - kTexDdsHeader,
+                   static_cast<unsigned long long>(data));
+        return false;
+    }
+    *info = {int32_t(width), int32_t(height), id,
+             format,         int32_t(levels), uint32_t(kTexDdsHeader + data),
+             uint32_t(data)};
+    return true;
+}
+
+bool QoTexFromDDS(QoTexture* t, const void* file, size_t size) {
+    QoTexDDSInfo info;
+    if (!t || !QoTexDDSCheck(file, size, &info))
+        return false;
+    gfx::x::TextureOptions options;
+    options.levels = gfx::x::kLevelsFromFile;
+    gfx::Texture* texture = nullptr;
+    QoRndrDeviceLock();
+    const plat::Result result =
+        QoD3DXCreateTextureFromFileInMemoryEx(file, info.fileBytes, &options, &texture, nullptr);
+    QoRndrDeviceUnlock();
+    if (result != plat::kOk || !texture) {
+        QO_WARNING("DDS texture refused by the device");
+        return false;
+    }
+    *t = QoTexture{};
+    t->width = info.width;
+    t->height = info.height;
+    t->format = info.format;
+    t->levelCount = info.levels;
+    t->requestedLevels = uint16_t(info.levels);
+    t->d3dTexture = texture;
+    t->pool = 1;
+    t->handle = -1;
+    t->dimension = 1;
+    t->samplerDesc[0] = kQoTexDefaultSamplerDesc;
+    t->memorySize = info.dataBytes;
+    t->layoutKind = 4;
+    QoRndrMemoryTotal += t->memorySize;
+    return true;
+}
+
+int32_t QoTexLoadDDS(const char* name, const uint8_t** cursor, const uint8_t* end) {
+    std::vector<uint8_t> owned;
+    const uint8_t* file = nullptr;
+    size_t size = 0;
+    if (cursor) {
+        if (!*cursor || !end || end < *cursor)
+            return 0;
+        file = *cursor;
+        size = size_t(end - *cursor);
+    } else {
+        const int64_t bytes = name ? QoFileSize(name) : 0;
+        if (bytes <= 0 || bytes > 0x7FFFFFFF)
+            return 0;
+        owned.resize(size_t(bytes));
+        if (QoFileLoad(name, owned.data(), int32_t(bytes)) != int32_t(bytes))
+            return 0;
+        file = owned.data();
+        size = owned.size();
+    }
+    QoTexture loaded;
+    if (!QoTexFromDDS(&loaded, file, size))
+        return 0;
+    const int32_t handle = QoTexTableAdd(&loaded, nullptr, 0);
+    if (!handle) {
+        QO_WARNING("DDS texture refused: the texture table is full");
+        QoRndrMemoryTotal -= loaded.memorySize;
+        QoD3DReleaseResource(loaded.d3dTexture);
+        return 0;
+    }
+    TexDdsDrop(handle - 1);  // a record whose entry was cleared behind its back
+    g_texDdsRecords[handle - 1] = loaded;
+    g_texDdsDevices[handle - 1] = QoDevice ? QoDevice->device : nullptr;
+    QoTexTableEntryOf(handle)->texture = &g_texDdsRecords[handle - 1];
+    if (cursor) {
+        QoTexDDSInfo info;
+        QoTexDDSCheck(file, size, &info);
+        *cursor += info.fileBytes;
+    }
+    return handle;
+}
+
+int32_t QoTexLoadDDSFile(const char* name) { return QoTexLoadDDS(name, nullptr, nullptr); }
+
+void QoTexReleaseDDS(int32_t handle) {
+    if (!TexDdsOwns(handle))
+        return;
+    TexDdsDrop(handle - 1);
+    *QoTexTableEntryOf(handle) = QoTexTableEntry{};
+}
+
+void QoTexDDSResetForTests() {
+    for (int32_t h = 1; h <= kQoTexTableSize; ++h) {
+        if (TexDdsOwns(h))
+            *QoTexTableEntryOf(h) = QoTexTableEntry{};
+        TexDdsDrop(h - 1);
+    }
+}
