@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 constinit int32_t QoMusicStreamCount = 0;
@@ -79,8 +80,16 @@ QoMusicStream::~QoMusicStream() {
     DestroyVoice();
     if (queue)
         QoJobQueueDestroy(queue);
-    if (loader)
+    if (loader) {
+        // A loader's destructor clears the loader callbacks; the samples the
+        // engine still holds were taken through them, so a stream's own loader
+        // going away must leave them installed.
+        QoSoundAllocFn allocate;
+        QoSoundFreeFn free;
+        QoSoundLoaderGetAllocator(&allocate, &free);
         loader->~OGGLoader();
+        QoSoundLoaderSetAllocator(allocate, free);
+    }
     if (context)
         context->~QoStreamingVoiceContext();
     for (plat::os::Handle h : {bufferEvent, messageEvent})

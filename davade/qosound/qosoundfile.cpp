@@ -83,6 +83,11 @@ void QoSoundLoaderSetAllocator(QoSoundAllocFn allocate, QoSoundFreeFn free) {
     }
 }
 
+void QoSoundLoaderGetAllocator(QoSoundAllocFn* allocate, QoSoundFreeFn* free) {
+    *allocate = g_soundFileAlloc;
+    *free = g_soundFileFree;
+}
+
 void* QoSoundLoaderAlloc(uint32_t size, uint32_t alignment) { return g_soundFileAlloc(size, alignment); }
 
 void QoSoundLoaderFree(void* block, uint32_t size) {

@@ -64,6 +64,8 @@ using QoSoundAllocFn = void* (*)(uint32_t size, uint32_t alignment);
 using QoSoundFreeFn = void (*)(void* block, uint32_t size);
 // Installs both callbacks; null for either puts back the C heap pair.
 void QoSoundLoaderSetAllocator(QoSoundAllocFn allocate, QoSoundFreeFn free);
+// The callbacks installed now (the C heap's when none are).
+void QoSoundLoaderGetAllocator(QoSoundAllocFn* allocate, QoSoundFreeFn* free);
 void* QoSoundLoaderAlloc(uint32_t size, uint32_t alignment);
 void QoSoundLoaderFree(void* block, uint32_t size);
 
