@@ -372,7 +372,7 @@ uint32_t QoLightAddCasterPerCaster(QoDynamicLight* light, const QoVec* boxMin, c
 void QoLightAddSceneCaster(QoDynamicLight* light, const QoScene* scene) {
     if (!light || !scene || !QoLightSettings.shadowsEnabled || QoLightSettings.shadowMethod != 2)
         return;
-    const QoSceneDraw* draw = scene->draw;
+    const QoSceneDrawBlock* draw = scene->draw;
     if (!draw || !draw->instances || draw->instanceCount <= 0)
         return;
     for (int32_t i = 0; i < draw->instanceCount; ++i)

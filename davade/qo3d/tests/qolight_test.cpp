@@ -402,7 +402,7 @@ TEST_F(LightTest, SceneCastersNeedShadowsAndMethodTwo) {
     inst[0].boundsMax = {1, 1, 12};
     inst[1].boundsMin = {-1, -1, 20};
     inst[1].boundsMax = {1, 1, 22};
-    QoSceneDraw draw{};
+    QoSceneDrawBlock draw{};
     draw.instances = inst;
     draw.instanceCount = 2;
     QoScene scene{};
