@@ -75,7 +75,7 @@ struct QoShadowPass {
     QoVec4 boundsMax;
     QoVec4 extentMin;  // light-space extent of the casters at fit time
     QoVec4 extentMax;
-    QoMtx eyeToShadow;     // eye space to shadow-map texture space
+    QoMtx eyeToShadow;  // eye space to shadow-map texture space ("eye2shadowMapUVMtx<k>")
     float casterRect[4];   // casters in clip space: x0, y0, x1, y1
     QoDynamicLight* light;
     int32_t viewIndex;

@@ -124,11 +124,10 @@ int32_t SceneDrawInstances(QoScene* scene, const QoSceneZoneRecord* zones, bool 
             QoRndrSetGlobalFade(fading ? 1 : 0, QoRndrStateRec.tintMode, fading ? level : 1.0f,
                                 nullptr);
         }
-        const bool animated =
-            inst->anim && inst->anim != reinterpret_cast<const QoMtx*>(~uintptr_t(0));
+        // Its animated matrix when it has one, else its base matrix.
         QoHSpecial handle = {scene, nullptr, inst};
-        if (QoObjectDraw(&handle, animated ? inst->anim : &inst->baseMatrix, kQoObjectDrawPlain,
-                         nullptr, nullptr, 0, nullptr))
+        if (QoObjectDraw(&handle, QoSpecialGetMtx(&handle), kQoObjectDrawPlain, nullptr, nullptr, 0,
+                         nullptr))
             ++drawn;
         if (tint && fading)
             QoRndrSetGlobalFade(0, QoRndrStateRec.tintMode, 1.0f, nullptr);

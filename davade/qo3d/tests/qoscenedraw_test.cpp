@@ -437,6 +437,17 @@ TEST_F(SceneDraws, SceneDrawLayersVisibilityTintAndState) {
     QoSceneSetLayerVisible(1, 1);
     EXPECT_EQ(QoSceneDrawPlain(&s.scene), 3);
 
+    // An animated instance is drawn at its animation's matrix.
+    QoMtx animated = s.instances[0].baseMatrix;
+    animated.m[3][2] = 40.0f;
+    s.instances[0].anim = &animated;
+    s.instances[1].flags = s.instances[3].flags = 0;
+    EXPECT_EQ(QoSceneDrawPlain(&s.scene), 1);
+    const auto last = Pushed(s.materials[0]);
+    ASSERT_GE(last.size(), 2u);
+    EXPECT_EQ(static_cast<const QoWorldPrevRecord*>(last[last.size() - 2].data)->current.m[2][3],
+              40.0f);
+
     s.scene.drawFlags = kQoSceneNoInstances;
     EXPECT_EQ(QoSceneDraw(&s.scene), 0);
     EXPECT_EQ(QoSceneDrawPlain(&s.scene), 1);
