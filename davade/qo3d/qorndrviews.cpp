@@ -2,6 +2,7 @@
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qolightning.h"
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorndrbuildpass.h"
 #include "davade/qo3d/qorndrpass.h"
@@ -115,8 +116,10 @@ void RndrViewsDrawView(int32_t v, bool single) {
         view.phase = 4;
 
         QoRndrNormalisePostEffects(&view.postEffects);
-        // Lightning (both bolt queues, with the repeat flag) is drawn here
-        // once the bolts exist.
+        if (QoLightningPending()) {
+            QoLightningDraw(l.repeat);
+            QoLightningArcDraw(l.repeat);
+        }
 
         RndrViewsCallback(view, v, 4);
         RndrViewsMark(view, v, 4);

@@ -5,6 +5,7 @@
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qolightning.h"
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorenderlist.h"
 #include "davade/qo3d/qorndrbuildpass.h"
@@ -74,6 +75,7 @@ protected:
         QoRndrPassResetForTests();
         QoCameraResetForTests();
         ParticlesDrawResetForTests();
+        QoLightningResetForTests();
         ViewsLog().clear();
     }
     // Every phase of the view logs (phase 1 switched on).
@@ -128,7 +130,11 @@ TEST_F(ViewLoop, OnlyCallbackZeroStillMarksPhasesZeroThreeAndFour) {
     view.rect[2] = 0.5f;
     view.clearFlags = 0x300;
     view.clearColour = 0xFF112233u;
+    const QoVec start{0, 0, 5}, delta{1, 0, 0};
+    QoLightningAdd(0, 1.0f, 0.25f, 0.0f, &start, &delta, 0xFFFFFFFFu, 1.0f, 0.0f);
+    ASSERT_TRUE(QoLightningPending());
     QoRndrDrawViews();
+    EXPECT_FALSE(QoLightningPending()) << "the loop drew the queued bolt";
 
     EXPECT_EQ(QoRndrPassRecord.passCount, 3);
     const int32_t phases[] = {0, 3, 4};
