@@ -103,12 +103,11 @@ int32_t QoRndrPassOpen() {
     if (materials) {
         QoDrawListPush(out, kQoCmdView, kQoCmdKindCall,
                        const_cast<QoDrawViewRecord*>(BuildPassViewRecord(QoCameraCurrent)));
-        const int32_t before = out->count;
         QoMtlBuildLayerLists(out);
         // The layer lists end with an end command; the pass writes its own.
         if (out->current && out->count > 0 && out->current[out->count - 1].code == kQoCmdListEnd)
             --out->count;
-        pass->layers = (out->count - before) / 2;
+        pass->layers = 1;
     }
     if (screen->list.first) {
         QoDrawListPush(out, kQoCmdView, kQoCmdKindCall,

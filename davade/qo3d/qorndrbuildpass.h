@@ -18,7 +18,7 @@ constexpr int32_t kQoFramePassesMax = 64;
 
 struct QoRndrFramePass {
     QoDrawList list;  // ended by an end command written after its last command
-    int32_t layers;   // sort layers entered
+    uint8_t layers;   // the material lists' sort layers are entered
     uint8_t screen;   // the screen list is entered
 };
 

@@ -8,6 +8,7 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qomesh.h"
+#include "davade/qo3d/qorndrbuildpass.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qorndrviews.h"
 #include "davade/qo3d/qotex.h"
@@ -148,6 +149,9 @@ TEST_F(ViewLoopFrame, TwoMeshesDrawnThroughTheViewsAndReplayed) {
         EXPECT_EQ(QoEngineViews[0].passMarks[phases[i]], i);
     }
     EXPECT_EQ(QoRndrPassRecord.passes[0].pass, 0) << "phase 0 drew the meshes";
+    ASSERT_NE(QoRndrFramePassGet(0), nullptr);
+    EXPECT_EQ(QoRndrFramePassGet(0)->layers, 1);
+    EXPECT_EQ(QoRndrFramePassGet(0)->screen, 0);
 
     QoRenderBufferFlip();
     EXPECT_EQ(QoRndrPassReplayCount, 3);
