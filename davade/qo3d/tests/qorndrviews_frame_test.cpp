@@ -1,16 +1,19 @@
-// A frame drawn through the view loop and replayed by the render frame: two
-// meshes, each with a textured material of its own colour, fill the left and
-// the right half of a 32 x 32 target.
+// A frame drawn through the view loop and replayed by the render frame: a
+// scene of two instances, each a mesh with a textured material of its own
+// colour, fills the left and the right half of a 32 x 32 target.
 #include "davade/qo3d/tests/mtl_fixture.h"
 #include "davade/qo3d/tests/screen_replay.h"
 
 #include "davade/pc/qorenderthread.h"
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qomesh.h"
 #include "davade/qo3d/qorndrbuildpass.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qorndrviews.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qoscenedraw.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotextable.h"
 #include "davade/qo3d/qovtxbuffer.h"
@@ -70,32 +73,57 @@ struct FrameMesh {
     }
 };
 
-// What the phase-0 callback draws: each mesh into its material's list.
+// The scene the phase-0 callback draws: two instances, each of one mesh
+// with a material of its own.
 struct FrameScene {
     FrameMesh meshes[2];
     QoMaterial* materials[2] = {};
     QoTexture textures[2] = {};
     gfx::Texture* deviceTextures[2] = {};
-    QoMtx world{};
     QoLightSetRecord lights{};
+    QoScene scene{};
+    QoSceneDrawBlock draw{};
+    QoSceneMesh sceneMeshes[2]{};
+    uint16_t partMaterials[2] = {0, 1};
+    QoSceneMeshPart parts[2] = {{0, 1, &partMaterials[0]}, {1, 1, &partMaterials[1]}};
+    QoSceneInstance instances[2]{};
+    uint8_t renderState[kQoSceneRenderStateSize] = {};
+
+    void Build() {
+        for (int i = 0; i < 2; ++i) {
+            sceneMeshes[i].renderMesh = meshes[i].mesh;
+            QoSceneInstance& in = instances[i];
+            QoMtxSetIdentity(&in.matrix);
+            QoMtxSetIdentity(&in.baseMatrix);
+            in.boundsMin = {i == 0 ? -2.0f : 0.0f, -2.0f, 1.9f};
+            in.boundsMax = {i == 0 ? 0.0f : 2.0f, 2.0f, 2.1f};
+            in.flags = kQoInstanceVisible;
+            in.visibilityIndex = i;
+            in.meshParts = &parts[i];
+            in.meshPartCount = 1;
+        }
+        draw.instances = instances;
+        draw.instanceCount = 2;
+        draw.meshes = sceneMeshes;
+        draw.meshCount = 2;
+        draw.renderState = renderState;
+        scene.draw = &draw;
+        scene.materials = materials;
+        scene.materialCount = 2;
+    }
 };
 FrameScene* g_frameScene = nullptr;
 
 void FrameDrawScene(int32_t, void*) {
-    FrameScene& s = *g_frameScene;
-    QoLightingSetCurrent(&s.lights, nullptr);
-    for (int i = 0; i < 2; ++i) {
-        QoMaterial* m = s.materials[i];
-        QoDrawList* list = QoMtlUseList(m);
-        QoRndrListSyncLighting(m->renderList, &m->renderList->lighting, &QoCurrentLighting, list);
-        QoDrawListPush(list, kQoCmdWorld, kQoCmdKindCall, &s.world);
-        QoDrawListPush(list, kQoCmdDrawMesh, kQoCmdKindCall, s.meshes[i].mesh);
-    }
+    QoLightingSetCurrent(&g_frameScene->lights, nullptr);
+    QoSceneDraw(&g_frameScene->scene);
 }
 
 class ViewLoopFrame : public mtl_test::MtlShaderTest {
 protected:
     void TearDown() override {
+        QoSceneDrawResetForTests();
+        QoSpecialHandlesResetForTests();
         QoEngineViewResetForTests();
         QoRndrPassResetForTests();
         QoCameraResetForTests();
@@ -104,7 +132,7 @@ protected:
     }
 };
 
-TEST_F(ViewLoopFrame, TwoMeshesDrawnThroughTheViewsAndReplayed) {
+TEST_F(ViewLoopFrame, ATwoMeshSceneDrawnThroughTheViewsAndReplayed) {
     StartShaders(32, 32, 6);
     QoEngineViewResetForTests();
     QoRndrPassResetForTests();
@@ -128,7 +156,8 @@ TEST_F(ViewLoopFrame, TwoMeshesDrawnThroughTheViewsAndReplayed) {
         QoMaterial* m = mtl_test::LitTexturedMaterial(handle);
         scene.materials[i] = m;
     }
-    QoMtxSetIdentity(&scene.world);
+    scene.Build();
+    QoSceneSetLayerVisible(0, 1);
     scene.lights.ambient[0] = scene.lights.ambient[1] = scene.lights.ambient[2] = 1.0f;
 
     // The main camera at the origin looking along +z, 90 degrees, square.
