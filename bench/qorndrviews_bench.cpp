@@ -1,10 +1,11 @@
-// The view loop's overhead: a frame of N meshes (N = 100 and 1,000, 12
-// triangles each, one material) drawn through QoRndrDrawViews into its phase
-// passes, handed over and replayed with the material set-up into a 64 x 64
-// target, beside the same triangles drawn straight through plat::gfx with
+// The view loop's overhead: a frame of a scene of N meshes (N = 100 and
+// 1,000 instances of 12 triangles, one material) drawn with QoSceneDraw in
+// phase 0 of QoRndrDrawViews, handed over and replayed with the material
+// set-up into a 64 x 64 target, beside the same triangles drawn straight through plat::gfx with
 // the same shader, vertex buffer, declaration, states and target (the states
-// set once, a world matrix and a draw per mesh). Time per frame and, at the
-// end, the ratio for each N.
+// set once, a world matrix and a draw per mesh). Time per frame (counter
+// draws: the device draws of an engine frame) and, at the end, the ratio for
+// each N.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -18,12 +19,15 @@
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qomesh.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qomtlsetup.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorndrdecl.h"
 #include "davade/qo3d/qorndrviews.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qoscenedraw.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotextable.h"
 #include "davade/qo3d/qovtxbuffer.h"
@@ -56,9 +60,15 @@ struct ViewsBenchScene {
     QoMeshStream stream{};
     QoRenderMesh* mesh = nullptr;
     int32_t stride = 0;
-    std::vector<QoMtx> worlds;
     std::vector<QoMtx> worldsTransposed;
-    int32_t count = 0;
+    // The scene: 1,000 instances of the mesh (the first `count` drawn).
+    QoScene scene{};
+    QoSceneDrawBlock draw{};
+    QoSceneMesh sceneMesh{};
+    uint16_t partMaterial = 0;
+    QoSceneMeshPart part{0, 1, &partMaterial};
+    std::vector<QoSceneInstance> instances;
+    uint8_t renderState[kQoSceneRenderStateSize] = {};
 
     ViewsBenchScene() {
         BenchMakeEngineDevice(64, 64, 6);
@@ -112,17 +122,33 @@ struct ViewsBenchScene {
         args.streamCount = 1;
         mesh = QoMeshCreate(&g_qoDefaultAllocator, &args);
 
+        instances.resize(1000);
         for (int32_t i = 0; i < 1000; ++i) {
-            QoMtx m;
-            QoMtxSetIdentity(&m);
-            m.m[3][0] = float(i % 32) * 0.12f - 1.9f;
-            m.m[3][1] = float((i / 32) % 32) * 0.12f - 1.9f;
-            m.m[3][2] = 3.0f + float(i % 7) * 0.1f;
-            worlds.push_back(m);
+            QoSceneInstance& in = instances[size_t(i)];
+            QoMtxSetIdentity(&in.matrix);
+            in.matrix.m[3][0] = float(i % 32) * 0.12f - 1.9f;
+            in.matrix.m[3][1] = float((i / 32) % 32) * 0.12f - 1.9f;
+            in.matrix.m[3][2] = 3.0f + float(i % 7) * 0.1f;
+            in.baseMatrix = in.matrix;
+            in.boundsMin = {-h, -h, -h};
+            in.boundsMax = {h, h, h};
+            in.flags = kQoInstanceVisible;
+            in.visibilityIndex = i;
+            in.meshParts = &part;
+            in.meshPartCount = 1;
             QoMtx t;
-            QoMtxTranspose(&t, &m);
+            QoMtxTranspose(&t, &in.matrix);
             worldsTransposed.push_back(t);
         }
+        sceneMesh.renderMesh = mesh;
+        draw.instances = instances.data();
+        draw.meshes = &sceneMesh;
+        draw.meshCount = 1;
+        draw.renderState = renderState;
+        scene.draw = &draw;
+        scene.materials = &material;
+        scene.materialCount = 1;
+        QoSceneSetLayerVisible(0, 1);
 
         QoMtxSetIdentity(&QoCameraMain.mtx);
         QoCameraMain.fov = 1.5707964f;
@@ -134,14 +160,9 @@ struct ViewsBenchScene {
         QoEngineViews[0].callbackArguments[0] = this;
     }
 
-    // Phase 0: every mesh into the material's list.
+    // Phase 0: the scene.
     static void DrawScene(int32_t, void* argument) {
-        ViewsBenchScene& s = *static_cast<ViewsBenchScene*>(argument);
-        QoDrawList* list = QoMtlUseList(s.material);
-        for (int32_t i = 0; i < s.count; ++i) {
-            QoDrawListPush(list, kQoCmdWorld, kQoCmdKindCall, &s.worlds[size_t(i)]);
-            QoDrawListPush(list, kQoCmdDrawMesh, kQoCmdKindCall, s.mesh);
-        }
+        QoSceneDraw(&static_cast<ViewsBenchScene*>(argument)->scene);
     }
 };
 
@@ -152,8 +173,9 @@ ViewsBenchScene& ViewsScene() {
 
 void BM_ViewsFrame(benchmark::State& state) {
     ViewsBenchScene& s = ViewsScene();
-    s.count = int32_t(state.range(0));
+    s.draw.instanceCount = int32_t(state.range(0));
     gfx::Device* d = QoDeviceRecord.device;
+    const uint64_t before = d->stats()[gfx::Op::DrawPrimitive];
     for (auto _ : state) {
         QoRndrDrawViews();
         QoRenderBufferFlip();
@@ -163,7 +185,9 @@ void BM_ViewsFrame(benchmark::State& state) {
         QoDrawListReplay(0, kQoViewSlotScene, QoEngineViewRenderSlots(0)[kQoViewSlotScene]);
         d->endScene();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * s.count);
+    state.counters["draws"] =
+        double(d->stats()[gfx::Op::DrawPrimitive] - before) / double(state.iterations());
+    state.SetItemsProcessed(int64_t(state.iterations()) * s.draw.instanceCount);
 }
 BENCHMARK(BM_ViewsFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
