@@ -196,7 +196,8 @@ void BM_DirectFrame(benchmark::State& state) {
     const int32_t n = int32_t(state.range(0));
     gfx::Device* d = QoDeviceRecord.device;
     const QoShaderConstRecord* world = QoShaderConstFindName("world");
-    const uint32_t worldRegister = world && world->vertexRegister >= 0 ? uint32_t(world->vertexRegister) : 4;
+    const uint32_t worldRegister =
+        world && world->vertexRegister >= 0 ? uint32_t(world->vertexRegister) : 4;
     const QoBuiltinShaderPair& p = QoBuiltinShaders[kQoBuiltinFallback];
     QoCamera camera = QoCameraMain;
     QoCameraUpdateMatrices(&camera);

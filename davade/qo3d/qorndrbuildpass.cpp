@@ -41,7 +41,8 @@ const QoDrawViewRecord* BuildPassViewRecord(const QoCamera* camera) {
         v->view = camera->view;
         v->projection = camera->proj;
         v->viewProj = camera->viewProj;
-        v->cameraPosition = QoVec4{camera->mtx.m[3][0], camera->mtx.m[3][1], camera->mtx.m[3][2], 1.0f};
+        v->cameraPosition =
+            QoVec4{camera->mtx.m[3][0], camera->mtx.m[3][1], camera->mtx.m[3][2], 1.0f};
         const float* r = QoRndrViewportState.requested;
         std::memcpy(v->viewport, r, sizeof v->viewport);
     } else {
@@ -112,7 +113,8 @@ int32_t QoRndrPassOpen() {
     if (screen->list.first) {
         QoDrawListPush(out, kQoCmdView, kQoCmdKindCall,
                        const_cast<QoDrawViewRecord*>(BuildPassViewRecord(nullptr)));
-        QoDrawCmd* entry = QoDrawListPush(out, kQoCmdLayerOpaque, kQoCmdKindJump, screen->list.first);
+        QoDrawCmd* entry =
+            QoDrawListPush(out, kQoCmdLayerOpaque, kQoCmdKindJump, screen->list.first);
         QoDrawCmd* back = QoDrawListPush(out, kQoCmdMarker, kQoCmdKindSkip, nullptr);
         QoDrawCmd* link = QoDrawListPush(&screen->list, kQoCmdContinue, kQoCmdKindJump, back);
         if (entry && (!back || !link))

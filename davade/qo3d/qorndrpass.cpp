@@ -2,9 +2,9 @@
 
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qocamera.h"
-#include "davade/qo3d/qorndrbuildpass.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qorndrbuildpass.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qosettingswords.h"
 
@@ -43,7 +43,8 @@ int32_t RndrPassAppendRecord(int32_t* pass) {
 // current view and that view's current phase (the last slot once done).
 void RndrPassPlaceMarked(int32_t pass, int32_t view, int32_t phase) {
     if (view < 0 || view >= kQoEngineViews)
-        view = QoViewCurrentIndex >= 0 && QoViewCurrentIndex < kQoEngineViews ? QoViewCurrentIndex : 0;
+        view =
+            QoViewCurrentIndex >= 0 && QoViewCurrentIndex < kQoEngineViews ? QoViewCurrentIndex : 0;
     if (phase < 0 || phase >= kQoEngineViewSlots) {
         phase = QoEngineViews[view].phase;
         if (phase < 0 || phase >= kQoEngineViewSlots)

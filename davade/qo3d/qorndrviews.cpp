@@ -224,7 +224,9 @@ void QoRndrDrawOverlays() {
 void QoRndrGetViewport(float* x, float* y, float* width, float* height) {
     RndrViewsCopyRect(QoRndrViewportState.requested, x, y, width, height);
 }
-float* QoRndrGetViewportRec(float* rect) { return RndrViewsCopyRec(QoRndrViewportState.requested, rect); }
+float* QoRndrGetViewportRec(float* rect) {
+    return RndrViewsCopyRec(QoRndrViewportState.requested, rect);
+}
 void QoRndrGetViewRect(float* x, float* y, float* width, float* height) {
     RndrViewsCopyRect(QoRndrViewLoop.viewRect, x, y, width, height);
 }

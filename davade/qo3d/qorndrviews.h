@@ -24,8 +24,8 @@ struct QoRndrViewLoopRecord {
     int32_t screenFade;     // frames still covered in black
     QoMaterial* fadeMaterial;
     QoMaterial* backgroundMaterial;
-    uint8_t overlaysOn;     // QoRndrDrawOverlays draws
-    uint8_t debugMarker;    // a white corner marker in the overlays
+    uint8_t overlaysOn;   // QoRndrDrawOverlays draws
+    uint8_t debugMarker;  // a white corner marker in the overlays
     void (*endFrameCallback)();
 };
 extern QoRndrViewLoopRecord QoRndrViewLoop;

@@ -105,7 +105,7 @@ TEST_F(ViewLoop, ViewOrderWithTheSingleView) {
     };
     const Case cases[] = {
         {-1, 0, join({all0, {"1:0", "1:1", "1:2", "1:4", "1:5", "1:6"}, all2})},
-        {1, 0, join({all0, all2})},  // the single view is skipped
+        {1, 0, join({all0, all2})},           // the single view is skipped
         {1, 2, join({all0, all2, {"1:0"}})},  // drawn last, phase 0 only
         {0, 1, join({{"1:0", "1:1", "1:2", "1:4", "1:5", "1:6"}, all2, {"0:0"}})},
     };
