@@ -435,6 +435,25 @@ TEST_F(MusicPlayer, RefusedPlaysChangeNothing) {
     EXPECT_EQ(QoMusicPlay(&player, kQoMusicOverlay, 0), kQoMusicNoSlot);
 }
 
+TEST_F(MusicPlayer, ASlotCuesItsTrackPaused) {
+    Load(kMusicPlayerTestConfig);
+    QoMusicSlot& slot = player.slots[1];
+    EXPECT_EQ(slot.Cue(), kQoMusicNoEntry);
+    ASSERT_EQ(slot.Assign(Track(kQoMusicAction), 0), 1);
+    EXPECT_EQ(slot.Assign(Track(kQoMusicAction), 0), 0) << "already its track";
+    slot.volumeSent = 0.5f;
+    EXPECT_EQ(slot.Cue(), 1);
+    EXPECT_EQ(slot.state, kQoMusicSlotCueing);
+    EXPECT_EQ(slot.volumeSent, 0.0f);
+    EXPECT_EQ(Serve(1), (std::vector<int32_t>{kQoMusicMessageStop, kQoMusicMessageCue}));
+    EXPECT_EQ(lastPlay[1].startOffset, 10.0f);
+    EXPECT_EQ(Track(kQoMusicAction)->startPoint, 30.0f);
+    EXPECT_EQ(slot.Cue(), kQoMusicNoSlot) << "while cueing";
+    Run(0.25f);
+    EXPECT_EQ(slot.state, kQoMusicSlotCued);
+    EXPECT_EQ(QoMusicGetStatus(&player, kQoMusicAction, nullptr), 2);
+}
+
 TEST_F(MusicPlayer, VolumesAndStartPoints) {
     Load(kMusicPlayerTestConfig);
     QoMusicSetVolume(&player, 0.0f, 2.0f);
