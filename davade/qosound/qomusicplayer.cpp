@@ -7,6 +7,7 @@
 #include "davade/qomath/qofastlog.h"
 #include "davade/qosound/qosound.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -35,6 +36,15 @@ int32_t MusicPlayerKindIndex(int32_t kind) {
 }
 
 float MusicPlayerClamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
+
+// A volume on the 0-16383 scale; a file's huge or undefined factors are held
+// to what the scale's int takes.
+int32_t MusicPlayerScaled(float volume, float round) {
+    const float v = volume * 16383.0f + round;
+    if (!(v > 0.0f))
+        return 0;
+    return v < 1.0e9f ? int32_t(v) : 1000000000;
+}
 
 int32_t MusicPlayerStatus(int32_t stream) { return QoSoundStreamStatus(stream); }
 
@@ -707,10 +717,11 @@ void QoMusicUpdate(QoMusicPlayer* p, float dt) {
     }
     p->duckSpeed = speed;
     const float move = dt * speed;
-    if (snap || (p->duckLevel - target <= move && target - p->duckLevel <= move))
+    const float gap = target - p->duckLevel;
+    if (snap || !(std::fabs(gap) > move))  // also an infinite speed's 0 x inf
         p->duckLevel = target;
     else
-        p->duckLevel += p->duckLevel < target ? move : -move;
+        p->duckLevel += gap > 0.0f ? move : -move;
 
     // 3. Each slot.
     QoSoundEventManager* m = QoSoundEventManager::Get();
@@ -785,8 +796,8 @@ void QoMusicUpdate(QoMusicPlayer* p, float dt) {
             if (stream) {
                 s.streamVolume = stream->GetVolume();
                 // The stream holds a level / 16383: rounded back to it.
-                const int32_t want = int32_t(volume * 16383.0f);
-                if (want != int32_t(s.streamVolume * 16383.0f + 0.5f) && status == 1 && !QoMusicOff.load() &&
+                const int32_t want = MusicPlayerScaled(volume, 0.0f);
+                if (want != MusicPlayerScaled(s.streamVolume, 0.5f) && status == 1 && !QoMusicOff.load() &&
                     !stream->MessagePending(kQoMusicMessageVolume))
                     QoSoundSetStreamVolumeScaled(s.streamIndex, want);
             }
