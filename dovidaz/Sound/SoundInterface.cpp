@@ -101,10 +101,14 @@ void SoundInterfaceFreeOverrides(SoundOverride** table) {
 // ---------------------------------------------------------------------------
 // Pool helpers
 
+// The pool frees a block of fewer than 8 bytes as 8 while it hands out 4:
+// blocks of ours are never smaller, so a free matches its allocation.
+static int32_t SoundPoolSize(int32_t size) { return size < 8 ? 8 : size; }
+
 void* SoundPoolAlloc(int32_t size) {
     if (!g_frameworkPool || size <= 0)
         return nullptr;
-    void* block = g_frameworkPool->AllocMem(size, 4, "Sound");
+    void* block = g_frameworkPool->AllocMem(SoundPoolSize(size), 4, "Sound");
     if (block)
         std::memset(block, 0, size_t(size));
     return block;
@@ -112,7 +116,7 @@ void* SoundPoolAlloc(int32_t size) {
 
 void SoundPoolFree(void* block, int32_t size) {
     if (block && g_frameworkPool)
-        g_frameworkPool->FreeMem(block, size, false);
+        g_frameworkPool->FreeMem(block, SoundPoolSize(size), false);
 }
 
 char* SoundPoolStrDup(const char* text) {

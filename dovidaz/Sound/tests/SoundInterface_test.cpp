@@ -10,6 +10,7 @@
 #include "davade/qosound/qosoundengine.h"
 #include "davade/qosound/qosoundstreams.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Sound/SoundInternal.h"
 #include "platform/audio.h"
 
 #include <gtest/gtest.h>
@@ -457,6 +458,22 @@ TEST_F(SoundInterfaceTest, LoadsTheDataSetsConfiguration) {
     // The engine gives its samples back to the heap before the block goes.
     QoSoundEngineResetForTests();
     SoundInterface::CreateSampleHeap(nullptr, 0, 0);
+}
+
+// Short names must go back to the pool as the blocks they came from: a free
+// of a 4-byte block taken as 8 would hand it out again over its neighbour.
+TEST_F(SoundInterfaceTest, ShortPoolStringsComeBackWhole) {
+    char* a = SoundPoolStrDup("ab");
+    char* b = SoundPoolStrDup("cd");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    SoundPoolStrFree(a);
+    auto* c = static_cast<char*>(SoundPoolAlloc(8));
+    ASSERT_NE(c, nullptr);
+    std::memset(c, 'x', 8);
+    EXPECT_STREQ(b, "cd");
+    SoundPoolFree(c, 8);
+    SoundPoolStrFree(b);
 }
 
 TEST(SoundMusic, LanguageCodes) {
