@@ -19,6 +19,7 @@ struct QoDrawCmd;
 struct QoLightmapRecord;
 struct QoMaterial;
 struct QoSceneDesc;
+struct QoSceneLoaded;
 struct QoTexAnimSet;
 
 // ---------------------------------------------------------------------------
@@ -364,6 +365,8 @@ struct QoScene {
     const void* curveTable;
     const uint8_t* nameBytes;
     int32_t nameByteCount;
+    // The engine side of a scene loaded from a file (qosceneload.h), or null.
+    QoSceneLoaded* loaded;
 };
 
 // Builds the scene from the description with the allocator: every block is
