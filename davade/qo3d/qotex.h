@@ -61,9 +61,9 @@ struct QoTexHooks {
 };
 
 // Loads a texture file into the window; null when it cannot be loaded.
-// Without a hook: a DDS file, its record carved (16-byte aligned) at the
-// cursor and the cursor moved past the record; the record is not put into
-// the texture table.
+// Without a hook: a DDS file loaded by QoTexLoadDDSFile, its record moved
+// to the cursor (16-byte aligned) and the cursor moved past the record; the
+// record is not in the texture table.
 QoTexture* QoTexLoadToArena(const char* path, uintptr_t* cursor, uintptr_t* end);
 
 // Installs the hook table (copied); null removes it.
@@ -116,11 +116,10 @@ int32_t QoTexLoadDDSFile(const char* name);
 // the slot is cleared. Nothing for a free slot or a handle outside the table.
 void QoTexReleaseDDS(int32_t handle);
 
+// Moves the texture of a slot a loader filled into `into` (its device
+// texture with it) and frees the slot; false for any other handle.
+bool QoTexDetachDDS(int32_t handle, QoTexture* into);
+
 // Every texture the loaders put into the table released and its slot freed;
 // the texture queue emptied.
 void QoTexDDSResetForTests();
-
-// Fills `texture` from a checked 2-D DDS file image (device texture made
-// under the device lock, handle word -1); false when the device refuses it.
-// The loader of QoTexLoadToArena.
-bool QoTexFromDDS(QoTexture* texture, const void* file, size_t size);

@@ -1,22 +1,10 @@
-// DDS headers and the whole-file loader of QoTexLoadToArena. The loaders
-// into the texture table: qotexload.cpp.
+// DDS headers. The loaders into the texture table: qotexload.cpp.
 #include <cstring>
 
 #include "davade/pc/qoreport.h"
-#include "davade/qo3d/qod3dapi.h"
-#include "davade/qo3d/qodevice.h"
-#include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexd3d.h"
-#include "davade/qo3d/qotexload.h"
-#include "davade/qo3d/qotexpool.h"
-#include "davade/qo3d/qotextable.h"
-#include "davade/qo3d/qovtxbuffer.h"
-#include "davade/qocore/qocritsect.h"
-#include "davade/qofile/qofile.h"
-#include "platform/gfx/device.h"
 #include "platform/gfx/format.h"
-#include "platform/gfx/x.h"
 
 namespace gfx = plat::gfx;
 
@@ -140,37 +128,5 @@ bool QoTexDDSCheck(const void* file, size_t size, QoTexDDSInfo* info) {
         *info = QoTexDDSInfo{};
         return false;
     }
-    return true;
-}
-
-bool QoTexFromDDS(QoTexture* t, const void* file, size_t size) {
-    QoTexDDSInfo info;
-    if (!t || !QoTexDDSCheck(file, size, &info) || info.faces != 1)
-        return false;
-    gfx::x::TextureOptions options;
-    options.levels = gfx::x::kLevelsFromFile;
-    gfx::Texture* texture = nullptr;
-    QoRndrDeviceLock();
-    const plat::Result result =
-        QoD3DXCreateTextureFromFileInMemoryEx(file, info.fileBytes, &options, &texture, nullptr);
-    QoRndrDeviceUnlock();
-    if (result != plat::kOk || !texture) {
-        QO_WARNING("DDS texture refused by the device");
-        return false;
-    }
-    *t = QoTexture{};
-    t->width = info.width;
-    t->height = info.height;
-    t->format = info.format;
-    t->levelCount = info.levels;
-    t->requestedLevels = uint16_t(info.levels);
-    t->d3dTexture = texture;
-    t->pool = 1;
-    t->handle = -1;
-    t->dimension = 1;
-    t->samplerDesc[0] = kQoTexDefaultSamplerDesc;
-    t->memorySize = info.dataBytes;
-    t->layoutKind = 4;
-    QoRndrMemoryTotal += t->memorySize;
     return true;
 }

@@ -269,6 +269,20 @@ void QoTexReleaseDDS(int32_t handle) {
     g_texLoadDevices[handle - 1] = nullptr;
 }
 
+bool QoTexDetachDDS(int32_t handle, QoTexture* into) {
+    QoTexTableEntry* e = QoTexTableEntryOf(handle);
+    if (!e || !into || !g_texLoadOwned[handle - 1])
+        return false;
+    QoTexture* t = e->texture;
+    *into = *t;
+    *t = QoTexture{};
+    QoTexRecordGive(t);
+    *e = QoTexTableEntry{};
+    g_texLoadOwned[handle - 1] = false;
+    g_texLoadDevices[handle - 1] = nullptr;
+    return true;
+}
+
 void QoTexDDSResetForTests() {
     for (int32_t h = 1; h <= kQoTexTableSize; ++h)
         if (g_texLoadOwned[h - 1]) {

@@ -116,8 +116,8 @@ TEST_F(TexDds, TexturesGoIntoTheTableAndBack) {
     EXPECT_EQ(QoRndrMemoryTotal, memory);
 }
 
-// From files: QoTexLoadDDSFile, and QoTexLoadToArena without a hook carving
-// its record at the cursor.
+// From files: QoTexLoadDDSFile, and QoTexLoadToArena without a hook moving
+// the loaded record to the cursor.
 TEST_F(TexDds, FilesByName) {
     MakeDevice(16, 16);
     char tmpl[] = "/tmp/qotexddsXXXXXX";
@@ -141,11 +141,15 @@ TEST_F(TexDds, FilesByName) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(t), reinterpret_cast<uintptr_t>(arena) + 16);
     EXPECT_EQ(cursor, reinterpret_cast<uintptr_t>(t) + sizeof(QoTexture));
     EXPECT_EQ(t->width, 4);
+    EXPECT_NE(t->d3dTexture, nullptr);
+    EXPECT_EQ(QoTexTableEntryOf(h + 1), nullptr);  // the record is not in the table
     QoTexReleaseD3D(t);
+    QoRndrMemoryTotal -= t->memorySize;
     const uintptr_t before = cursor;
-    uintptr_t small = cursor + sizeof(QoTexture) + 64;  // the file does not fit
+    uintptr_t small = ((cursor + 15) & ~uintptr_t(15)) + sizeof(QoTexture) - 1;  // no room
     EXPECT_EQ(QoTexLoadToArena("glyphs.tex", &cursor, &small), nullptr);
     EXPECT_EQ(cursor, before);
+    EXPECT_EQ(QoTexLoadToArena("missing.tex", &cursor, &end), nullptr);
     QoFileResetForTests();
     std::system(("rm -rf '" + root + "'").c_str());
 }
