@@ -252,12 +252,18 @@ TEST_F(SceneLoad, LoadsRemapsLinksAndFreesEverything) {
         }
         EXPECT_FALSE(QoSceneServiceTake(&rec));
 
+        // A post-processing list on the geometry block is released with it.
+        static int postList;
+        l->geometry->postList = &postList;
         QoSceneFreeRef(&scene);
         EXPECT_NE(scene, nullptr);  // the pointer stays
-        ASSERT_TRUE(QoSceneServiceTake(&rec));
-        EXPECT_EQ(rec.call, kQoSvcRendererUndoLinked);
-        ASSERT_TRUE(QoSceneServiceTake(&rec));
-        EXPECT_EQ(rec.call, kQoSvcRendererUndoMaterials);
+        const QoSceneServiceCall undo[] = {kQoSvcRendererUndoLinked, kQoSvcRendererUndoMaterials,
+                                           kQoSvcPostListRelease};
+        for (QoSceneServiceCall call : undo) {
+            ASSERT_TRUE(QoSceneServiceTake(&rec));
+            EXPECT_EQ(rec.call, call);
+        }
+        EXPECT_EQ(rec.subject, &postList);
         ExpectNothingLeft();
     }
 }
