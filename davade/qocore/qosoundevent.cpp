@@ -83,13 +83,15 @@ QoSoundEventManager* QoSoundEventManager::Get() { return g_instance; }
 
 void QoSoundEventManager::SetInstance(QoSoundEventManager* manager) { g_instance = manager; }
 
-// The data-loading loop. When a pass finds nothing to do the thread waits for
-// the next refreshing update, or about a millisecond, rather than spinning.
+// The data-loading loop. Between passes the thread waits up to 100 ms for the
+// next refreshing update (or a stop) rather than spinning, also after a pass
+// that returned at once.
 uint32_t QoSoundEventManager::ThreadMain(void* argument) {
     auto* self = static_cast<QoSoundEventManager*>(argument);
     while (!self->thread_.StopAsked()) {
-        if (!self->LoadData())
-            plat::os::waitOne(self->thread_.wake, 1);
+        self->LoadData();
+        if (!self->thread_.StopAsked())
+            plat::os::waitOne(self->thread_.wake, 100);
     }
     self->thread_.MarkEnded();
     return 0;
@@ -118,8 +120,11 @@ int32_t QoSoundEventManager::Update(int32_t refreshFlag) {
         pendingCount = 0;
     }
     // The requested-sample source stays registered: copied on every synced update.
-    if (refreshFlag && requestedSource)
-        std::memcpy(requested, requestedSource, sizeof requested);
+    if (refreshFlag && requestedSource) {
+        const int32_t words = requestedWords < kSetWords ? requestedWords : kSetWords;
+        for (int32_t i = 0; i < words; ++i)
+            requested[i].store(requestedSource[i]);
+    }
     if (refreshFlag && thread_.wake)
         plat::os::setEvent(thread_.wake);
     if (!useThread)
@@ -148,7 +153,7 @@ void QoSoundEventManager::StopAll() {
         if (event->voiceChain)
             event->voiceChain->stop = 1;
     Update(0);
-    const QoMusicMessage stop{3, 0, 0.0f};
+    const QoMusicMessage stop{kQoMusicMessagePause, nullptr, 0.0f, 0.0f, 0, 0};
     for (QoMusicStream* stream : music)
         if (stream)
             stream->PostMessage(stop);

@@ -31,6 +31,17 @@ struct QoSoundListener {
     uint8_t enabled = 1;
 };
 
+// A play request for a music stream.
+struct QoMusicPlayRequest {
+    int32_t sampleIndex;
+    int32_t streamIndex;
+    float startOffset;
+    float volume;
+    int16_t kind;
+    uint8_t loop;
+    uint8_t playNow;
+};
+
 class QoSoundEventManager {
 public:
     QoSoundEventManager();   // the use-thread flag is set
@@ -99,11 +110,65 @@ public:
     QoSoundSample* samples = nullptr;
     XMALoader* loader = nullptr;
     uint8_t* staging = nullptr;
-    // The requested-set source: copied into the requested set on every
-    // synced update.
-    const uint8_t* requestedSource = nullptr;
-    uint8_t requested[kSamples / 8] = {};
-    uint8_t loaded[kSamples / 8] = {};
+    // ---- Posts to music stream n (qomusicstream.cpp); nothing without stream n.
+
+    void StopStream(int32_t n, uint8_t marker);
+    void PauseStream(int32_t n);
+    void ResumeStream(int32_t n);
+    void SetStreamVolume(int32_t n, float volume);
+    void PostStreamNone(int32_t n);
+    // Posts play (play now) or cue of the request's sample: 1, 0 for a null
+    // request.
+    int32_t PostStreamPlay(const QoMusicPlayRequest* request);
+    QoMusicStream* Stream(int32_t n) const;
+
+    // ---- The sample manager (qosoundbanks.cpp)
+
+    // Registers the wanted-sample set (`words` 32-bit words, bit n for sample
+    // n; null is ignored) copied into the requested set on every synced
+    // update, and starts the sound-event thread when loading is threaded.
+    void SetRequestedSamples(const uint32_t* set, int32_t words);
+    // Queues up to 6 bank archives for the next pass (a null path leaves an
+    // empty slot).
+    void SetBankPaths(const char* const* paths, int32_t count);
+    // The memory the next banks are read into.
+    void SetBankBuffer(void* start, void* end);
+    // True when the loaded set equals the requested set word for word.
+    bool AllRequestedLoaded() const;
+    // One pass of the sample manager: reads the waiting banks, then loads and
+    // unloads samples, 32 at a time, until the loaded set follows the
+    // requested one. Non-zero when it loaded or unloaded something. Never
+    // sleeps; the sound-event thread waits between passes.
+    int32_t SyncSamples();
+
+    static constexpr int32_t kSetWords = kSamples / 32;
+    static constexpr int32_t kBankPaths = 6;
+    static constexpr int32_t kBankPathBytes = 128;
+
+    // The resident bank (null none): its image, its allocation and the set of
+    // samples it must see loaded before it is freed.
+    uint8_t* residentBank = nullptr;
+    uint8_t* residentBankStart = nullptr;
+    uint8_t* residentBankEnd = nullptr;
+    const uint32_t* residentRequired = nullptr;
+    int32_t residentRequiredWords = 0;
+    // The bank load buffer, the last bank read when it was good, the bank
+    // paths and how many of them wait for the next pass.
+    uint8_t* bankBufferStart = nullptr;
+    uint8_t* bankBufferEnd = nullptr;
+    const uint8_t* currentBank = nullptr;
+    char bankPaths[kBankPaths][kBankPathBytes] = {};
+    std::atomic<int32_t> bankPathsWaiting{0};
+    plat::os::RecursiveMutex bankLock;  // the paths and their count
+    // The requested-set source, and the requested and loaded sets (bit n of
+    // word n / 32 for sample n).
+    const uint32_t* requestedSource = nullptr;
+    int32_t requestedWords = 0;
+    std::atomic<uint32_t> requested[kSetWords] = {};
+    std::atomic<uint32_t> loaded[kSetWords] = {};
+    // Held while a play checks and counts its sample and while the pass
+    // loads or unloads one, so a sample never goes under a starting voice.
+    plat::os::RecursiveMutex sampleLock;
     uint8_t storageFromHeap = 0;  // Init had no cursor: Shutdown frees the blocks
     int32_t streamCount = 0;
     QoMusicStream* streams = nullptr;
@@ -133,6 +198,11 @@ public:
 
 private:
     static uint32_t ThreadMain(void* argument);
+    int32_t PlaySampleLocked(int32_t sampleIndex, int32_t voiceIndex, int32_t keepAlive, const float* position,
+                             int32_t frequency, float volume, const QoAttenuation* attenuation);
+    // The pass's parts (qosoundbanks.cpp).
+    void SyncBank(const char* path);
+    int32_t SyncGroup(int32_t group, bool* deviceLocked);
 
     QoServiceThread thread_;
 };
@@ -149,6 +219,37 @@ void QoSoundEventPoolRelease();
 // The engine's per-frame sound-event update: the manager's update with the
 // refresh flag set, when the manager exists and sound is not switched off.
 int32_t QoSoundEventsUpdate();
+
+// Music streams 0 and 1 of the engine: volume on a 0-16383 scale; stop
+// (marker 1) after every voice without keep-alive stopped; resume; pause
+// (stops the voices of streams that have one) or resume (starts those of
+// streams playing); stream n's status (0 without stream n).
+void QoSoundSetStreamVolumeScaled(int32_t n, int32_t level);
+void QoSoundStopEffectsAndMusic();
+void QoSoundResumeMusic();
+void QoSoundPauseAllStreams(int32_t pause);
+int32_t QoSoundStreamStatus(int32_t n);
+// A tag list ended by tag 1 (2 stream; 3, 4, 5 sample; 6, 7, 8 volume on a
+// 0-16383 scale; 9 play now; 10 start offset as a float; 11 ignored; 12 no
+// value; 13 kind) posted as a play request: 1, or 0 when music is disabled
+// for a track that is not a cutscene track.
+int32_t QoMusicStreamPlayTags(int32_t tag, ...);
+
+// The sample manager's switches: the loading pause, the flag a music stream
+// raises while it starts a track (the pass stops between groups) and the
+// status of the last bank read (0 good, 1 nothing read, 3 the archive check
+// failed, 4 unrecognised header, 5 size differs from the bytes read, 6 the
+// archive is marked).
+extern std::atomic<uint8_t> QoSoundLoadingPaused;
+extern std::atomic<uint8_t> QoSoundStreamStarting;
+extern std::atomic<int32_t> QoSoundBankStatus;
+void QoSoundBanksResetForTests();
+
+// A bank image of `size` bytes read: its status (as QoSoundBankStatus), and
+// the name of entry `entry` (from 0), null when the entry or its name's end
+// lies outside the bytes.
+int32_t QoSoundBankJudge(const uint8_t* image, int32_t size);
+const char* QoSoundBankEntryName(const uint8_t* image, int32_t size, uint32_t entry);
 
 // Plays a streamed entry of an audio bank: the stream, or a negative code.
 intptr_t QoAudioStreamPlay(QoAudioBank* bank, int32_t entry);

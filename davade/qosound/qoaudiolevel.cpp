@@ -14,7 +14,7 @@ constexpr int32_t kAudioLevelMaxVoices = 6;
 
 void AudioLevelPostStop(QoMusicStream* stream) {
     if (stream)
-        stream->PostMessage(QoMusicMessage{kQoStreamMessageStop, 1, 0.0f});
+        stream->PostMessage(QoMusicMessage{kQoStreamMessageStop, nullptr, 0.0f, 0.0f, 0, 1});
 }
 
 // A configuration level: negative values are decibels.

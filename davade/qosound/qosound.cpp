@@ -9,8 +9,6 @@ namespace {
 
 constinit QoSoundHooks g_hooks = {};
 constinit int32_t g_soundOff = 0;
-constinit SoundSample* g_soundSamples = nullptr;
-constinit int32_t g_soundSampleCount = 0;
 
 }  // namespace
 
@@ -60,37 +58,4 @@ intptr_t QoMusicPlay(QoAudioBank* bank, int32_t entry, int32_t flag) {
     if (g_soundOff || !g_hooks.musicPlay)
         return kQoMusicNoPlayer;
     return g_hooks.musicPlay(bank, entry, flag);
-}
-
-int QoMusicStream::PostMessage(const QoMusicMessage& message) {
-    lock.enter();
-    int32_t slot = 0;
-    while (slot < kQoMusicMessageSlots && messageUsed[slot])
-        ++slot;
-    if (slot == kQoMusicMessageSlots) {
-        lock.leave();
-        std::printf("No room for a message!\n");
-        return 0;
-    }
-    messages[slot] = message;
-    messageUsed[slot] = 1;
-    lock.leave();
-    if (semaphore)
-        plat::os::releaseSemaphore(semaphore, 1);
-    if (wakeEvent)
-        plat::os::setEvent(wakeEvent);
-    return 1;
-}
-
-void SoundSampleTableSet(SoundSample* samples, int32_t count) {
-    g_soundSamples = samples && count > 0 ? samples : nullptr;
-    g_soundSampleCount = g_soundSamples ? count : 0;
-}
-
-int32_t SoundSampleTablePresent() { return g_soundSamples ? 1 : 0; }
-
-SoundSample* SoundSampleAt(int32_t index) {
-    if (!g_soundSamples || index < 0 || index >= g_soundSampleCount)
-        return nullptr;
-    return &g_soundSamples[index];
 }

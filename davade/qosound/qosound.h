@@ -1,7 +1,6 @@
-// The sound system's records and operations that the engine core and the
-// game's sample sequences work with: sound-event records and their voice
-// chains, music streams and their message slots, the sound output layer, the
-// sound-off switch and the sound interface's sample records.
+// The sound system's records and operations that the engine core works
+// with: sound-event records and their voice chains, music streams and their
+// message slots, the sound output layer and the sound-off switch.
 //
 // The operations whose work belongs to the playing side of the sound system
 // (advancing an event, releasing a voice chain, loading sound data, copying
@@ -11,12 +10,16 @@
 #pragma once
 
 #include "davade/qocore/qolist.h"
+#include "davade/qocore/qoservicethread.h"
+#include "davade/qofile/qojobqueue.h"
+#include "platform/audio.h"
 #include "platform/os.h"
 
 #include <atomic>
 #include <cstdint>
 
 class QoSoundEventManager;
+class OGGLoader;
 struct QoAudioBank;    // an audio bank of streamed entries
 struct QoSoundOutput;  // the sound output layer behind the sound-event manager
 
@@ -96,29 +99,115 @@ using PlayingSFXLink = QoSoundEvent;
 // ---------------------------------------------------------------------------
 // Music streams
 
+// A message to a music stream. For a stop the loop byte carries the poster's
+// marker (1 when all music stops); the stream does not read it.
 struct QoMusicMessage {
-    int32_t code;
-    int32_t word;
-    float value;
+    int32_t type;  // kQoMusicMessage...; -1 free
+    QoSoundSample* track;
+    float startOffset;  // carried, not used: tracks start at their beginning
+    float volume;
+    uint8_t cutscene;
+    uint8_t loop;
 };
-static_assert(sizeof(QoMusicMessage) == 12);
+
+enum : int32_t {
+    kQoMusicMessageFree = -1,
+    kQoMusicMessagePlay = 0,
+    kQoMusicMessageCue = 1,
+    kQoMusicMessageStop = 2,
+    kQoMusicMessagePause = 3,
+    kQoMusicMessageResume = 4,
+    kQoMusicMessageVolume = 5,
+};
+
+// Stream states.
+enum : int32_t {
+    kQoMusicStreamIdle = 0,
+    kQoMusicStreamPlaying = 1,
+    kQoMusicStreamStarting = 2,
+    kQoMusicStreamPaused = 3,
+};
 
 constexpr int32_t kQoMusicMessageSlots = 32;
+constexpr int32_t kQoMusicBufferBytes = 176400;  // one second of 16-bit stereo at 44.1 kHz
 
+// A message slot. It begins with a job record so that its address travels the
+// stream's queue; the poster claims it by turning its type from -1, the
+// stream thread frees it after handling.
+struct QoMusicMessageSlot {
+    QoBgProcJob job{};
+    std::atomic<int32_t> type{kQoMusicMessageFree};
+    QoMusicMessage message{};
+};
+
+class QoStreamingVoiceContext;
+
+// A music stream: one track at a time decoded on the stream's own thread
+// ("QoMusicStream") into three rotating buffers that feed one source voice.
+// Other threads only post messages; the voice, the buffers and the loader
+// are the stream thread's.
 class QoMusicStream {
 public:
-    // Queues the message in a free slot under the stream's lock and wakes the
-    // stream's thread. Prints "No room for a message!" and returns 0 when all
-    // slots are taken; 1 when queued.
-    int PostMessage(const QoMusicMessage& message);
+    QoMusicStream() = default;
+    ~QoMusicStream();  // ends the thread first
+    QoMusicStream(const QoMusicStream&) = delete;
+    QoMusicStream& operator=(const QoMusicStream&) = delete;
 
-    plat::os::RecursiveMutex lock;
-    QoMusicMessage messages[kQoMusicMessageSlots] = {};
-    uint8_t messageUsed[kQoMusicMessageSlots] = {};
-    // The stream thread's wake-ups, when it has one.
-    plat::os::Handle semaphore = nullptr;
-    plat::os::Handle wakeEvent = nullptr;
+    // Carves the queue, the three buffers and the loader from the bump cursor
+    // (null or 0: the C heap, given back by the destructor), creates the
+    // events and starts the thread. False when something could not be had.
+    bool Init(uintptr_t* cursor, int32_t queueParameter);
+    // Claims a free slot for the message, queues it and wakes the thread: 1,
+    // or 0 with "No room for a message!" when every slot is taken.
+    int PostMessage(const QoMusicMessage& message);
+    // 2 when a stop is waiting; 1 playing or paused; 2 when messages are
+    // queued or the stream is starting; else 0.
+    int32_t GetStatus() const;
+    bool IsIdle() const;
+    // True when a slot holds a message of this type.
+    bool MessagePending(int32_t type) const;
+    void SetState(int32_t value) { state.store(value); }
+    float GetVolume() const { return volume.load(); }
+    // Asks the thread to end and waits; true once it has ended.
+    bool StopThread(uint32_t timeoutMs);
+
+    int32_t threadSlot = -1;
+    int32_t index = 0;
+    QoMusicMessageSlot slots[kQoMusicMessageSlots];
+    OGGLoader* loader = nullptr;
+    plat::os::Handle bufferEvent = nullptr;   // "Buffer Req %d"
+    plat::os::Handle messageEvent = nullptr;  // "Msg Requests %d"
+    char bufferEventName[24] = {};
+    char messageEventName[24] = {};
+    plat::audio::SourceVoice* voice = nullptr;
+    uint16_t nextBuffer = 0;
+    uint8_t* buffers[3] = {};
+    plat::audio::Buffer submit{};
+    plat::audio::VoiceState voiceState{};
+    uint8_t loop = 0;
+    std::atomic<float> volume{0.0f};
+    uint8_t cutscene = 0;
+    std::atomic<int32_t> state{kQoMusicStreamIdle};
+    QoStreamingVoiceContext* context = nullptr;
+    QoJobQueue* queue = nullptr;
+
+private:
+    static uint32_t ThreadMain(void* argument);
+    void ProcessMessages();
+    void Start(QoSoundSample* track, uint8_t cutsceneTrack, float startOffset, uint8_t loopTrack, bool playNow,
+               float startVolume);
+    void Refill();
+    void DestroyVoice();
+
+    QoServiceThread thread_;
+    QoBgProcJob** ring_ = nullptr;
+    bool heap_ = false;
 };
+
+// The number of streams made so far (the next stream's index).
+extern int32_t QoMusicStreamCount;
+// Set by the music-off switch: messages reach the streams with volume 0.
+extern std::atomic<uint8_t> QoMusicOff;
 
 // Result codes of QoMusicPlay.
 enum : intptr_t {
@@ -168,18 +257,3 @@ void QoSoundSetHooks(const QoSoundHooks* hooks);
 
 // The output layer's per-update step; 0 without a hook or output.
 int32_t QoSoundOutputUpdate(QoSoundOutput* output, int32_t flags);
-
-// ---------------------------------------------------------------------------
-// The sound interface's sample records
-
-// Each sample record names the sequence it belongs to; a number above 239
-// (read unsigned, so also a negative one) means none.
-struct SoundSample {
-    int16_t sequence = -1;
-};
-
-// Installs the sample records (null: none loaded).
-void SoundSampleTableSet(SoundSample* samples, int32_t count);
-int32_t SoundSampleTablePresent();
-// The record of a sample index, null outside the table or without one.
-SoundSample* SoundSampleAt(int32_t index);

@@ -136,8 +136,13 @@ void SoundEngineApply(QoSoundEvent* link) {
 }
 
 void SoundEngineRelease(PlayingSFX* v) {
+    QoSoundEventManager* m = QoSoundEventManager::Get();
+    if (m)
+        m->sampleLock.enter();
     if (v->holdsSample && v->sample && v->sample->useCount > 0)
         --v->sample->useCount;
+    if (m)
+        m->sampleLock.leave();
     v->holdsSample = 0;
     for (Decorator* d = v->decorators; d;) {
         Decorator* next = d->next;
@@ -225,8 +230,10 @@ Result SoundEngineCreateSourceVoice(QoSoundEventManager* m, PlayingSFX* v) {
     return kOk;
 }
 
-const QoSoundHooks kSoundEngineHooks = {SoundEngineLinkUpdate, SoundEngineRelease, nullptr,
-                                        SoundEngineListeners,  SoundEngineCommit,  QoMusicPlay};
+int32_t SoundEngineSync(QoSoundEventManager* m) { return m->SyncSamples(); }
+
+const QoSoundHooks kSoundEngineHooks = {SoundEngineLinkUpdate, SoundEngineRelease, SoundEngineSync,
+                                        SoundEngineListeners, SoundEngineCommit,   QoMusicPlay};
 
 // Carves `bytes` (aligned) from the bump cursor, or takes them cleared from
 // the C heap without one.
@@ -246,7 +253,7 @@ QoSoundPlayNote QoSoundLastPlay = {};
 // ---------------------------------------------------------------------------
 // The manager
 
-void QoSoundEventManager::Init(uintptr_t* cursor, int32_t, int32_t count) {
+void QoSoundEventManager::Init(uintptr_t* cursor, int32_t queueParameter, int32_t count) {
     storageFromHeap = !cursor || !*cursor;
     static SoundEngineOutput outputRecord;
     outputRecord.manager = this;
@@ -254,8 +261,11 @@ void QoSoundEventManager::Init(uintptr_t* cursor, int32_t, int32_t count) {
     for (PlayingSFX& v : voices)
         v.voiceSlot = -1;
     requestedSource = nullptr;
-    std::memset(requested, 0, sizeof requested);
-    std::memset(loaded, 0, sizeof loaded);
+    requestedWords = 0;
+    for (int32_t i = 0; i < kSetWords; ++i) {
+        requested[i].store(0);
+        loaded[i].store(0);
+    }
     staging = static_cast<uint8_t*>(SoundEngineCarve(cursor, kStagingBytes, 4));
     for (int32_t i = 0; i < 4; ++i)
         listeners[i] = QoSoundListener{nullptr, nullptr, i, 0, 1};
@@ -269,6 +279,7 @@ void QoSoundEventManager::Init(uintptr_t* cursor, int32_t, int32_t count) {
                           : nullptr;
     for (int32_t i = 0; streams && i < streamCount; ++i) {
         new (&streams[i]) QoMusicStream;
+        streams[i].Init(cursor, queueParameter);
         if (i < 2)
             music[i] = &streams[i];
     }
@@ -338,6 +349,17 @@ int32_t QoSoundEventManager::RetriggerVoice(int32_t voiceIndex, int32_t frequenc
 int32_t QoSoundEventManager::PlaySample(int32_t sampleIndex, int32_t voiceIndex, int32_t keepAlive,
                                         const float* position, int32_t frequency, float volume,
                                         const QoAttenuation* attenuation, int32_t, int32_t) {
+    // The sample's check and the count its voice takes exclude an unload.
+    sampleLock.enter();
+    const int32_t index = PlaySampleLocked(sampleIndex, voiceIndex, keepAlive, position, frequency, volume,
+                                           attenuation);
+    sampleLock.leave();
+    return index;
+}
+
+int32_t QoSoundEventManager::PlaySampleLocked(int32_t sampleIndex, int32_t voiceIndex, int32_t keepAlive,
+                                              const float* position, int32_t frequency, float volume,
+                                              const QoAttenuation* attenuation) {
     QoSoundSample* sample = Sample(sampleIndex);
     if (!sample || !sample->data || !sample->format || sample->rate <= 0)
         return -1;
@@ -423,6 +445,9 @@ void QoSoundEventManager::SetLoaderAllocator(QoSoundAllocFn allocate, QoSoundFre
 }
 
 void QoSoundEventManager::Shutdown() {
+    // The sample manager's thread goes first: it works on what follows.
+    StopThread(plat::os::kInfinite);
+    threadSlot = -1;
     for (int32_t i = 0; streams && i < streamCount; ++i)
         streams[i].~QoMusicStream();
     if (storageFromHeap)

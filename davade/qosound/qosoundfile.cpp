@@ -83,6 +83,11 @@ void QoSoundLoaderSetAllocator(QoSoundAllocFn allocate, QoSoundFreeFn free) {
     }
 }
 
+void QoSoundLoaderGetAllocator(QoSoundAllocFn* allocate, QoSoundFreeFn* free) {
+    *allocate = g_soundFileAlloc;
+    *free = g_soundFileFree;
+}
+
 void* QoSoundLoaderAlloc(uint32_t size, uint32_t alignment) { return g_soundFileAlloc(size, alignment); }
 
 void QoSoundLoaderFree(void* block, uint32_t size) {
@@ -508,17 +513,22 @@ int32_t OGGLoader::Fill(void* buffer, int32_t length, bool loop) {
         return 0;
     auto* out = static_cast<char*>(buffer);
     int32_t delivered = 0;
+    int32_t sinceTurn = 1;  // the first turn is allowed without a read
     while (delivered < length) {
         int section = 0;
         const long got = ov_read(decoder, out + delivered, length - delivered, 0, 2, 1, &section);
         if (got < 0)
             break;
         if (got == 0) {
-            if (loop)
-                ov_time_seek(decoder, 0.0);
-            break;
+            // A looping track goes on from its beginning in the same buffer;
+            // one that gave nothing since the last turn ends the fill.
+            if (!loop || sinceTurn == 0 || ov_time_seek(decoder, 0.0) != 0)
+                break;
+            sinceTurn = 0;
+            continue;
         }
         delivered += int32_t(got);
+        sinceTurn += int32_t(got);
     }
     return delivered;
 }

@@ -15,6 +15,7 @@
 
 #include "platform/audio.h"
 
+#include <atomic>
 #include <cstdint>
 
 class FormatData;
@@ -36,7 +37,7 @@ struct QoSoundSample {
     int32_t kind;       // 7 sound effect; 1, 2, 4, 8, 16, 32 music tracks
     FormatData* format;
     void* data;         // the loaded audio bytes
-    uint8_t flags;      // kQoSample...
+    std::atomic<uint8_t> flags;  // kQoSample...; the sample manager's thread sets them
     int8_t useCount;    // voices and streams holding the sample open
     uint8_t reserved[6];
 };
@@ -63,6 +64,8 @@ using QoSoundAllocFn = void* (*)(uint32_t size, uint32_t alignment);
 using QoSoundFreeFn = void (*)(void* block, uint32_t size);
 // Installs both callbacks; null for either puts back the C heap pair.
 void QoSoundLoaderSetAllocator(QoSoundAllocFn allocate, QoSoundFreeFn free);
+// The callbacks installed now (the C heap's when none are).
+void QoSoundLoaderGetAllocator(QoSoundAllocFn* allocate, QoSoundFreeFn* free);
 void* QoSoundLoaderAlloc(uint32_t size, uint32_t alignment);
 void QoSoundLoaderFree(void* block, uint32_t size);
 

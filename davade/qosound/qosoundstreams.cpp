@@ -10,7 +10,7 @@ constinit QoSoundSwitchRecord QoSoundSwitches = {};
 namespace {
 
 void SoundStreamsSend(int32_t code) {
-    const QoMusicMessage message = {code, 0, 0.0f};
+    const QoMusicMessage message = {code, nullptr, 0.0f, 0.0f, 0, 0};
     for (QoMusicStream* stream : {QoSoundStreamingStream, QoSoundFirstMusicStream})
         if (stream)
             stream->PostMessage(message);

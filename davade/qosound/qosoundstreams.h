@@ -3,10 +3,9 @@
 // stopped; and the sound system's switches the framework's command line sets
 // (the sound-off switch is QoSoundSetOff's).
 //
-// The sound system is not built yet: its stop step and the streams' threads
-// do not exist; the sound list is qoaudiolevel.h's. The two streams the operations address are
-// QoSoundStreamingStream and QoSoundFirstMusicStream (null while there are
-// none); messages reach them through QoMusicStream::PostMessage.
+// The sound list is qoaudiolevel.h's. The two streams the operations address
+// are QoSoundStreamingStream and QoSoundFirstMusicStream (null while there
+// are none); messages reach them through QoMusicStream::PostMessage.
 #pragma once
 
 #include <cstdint>

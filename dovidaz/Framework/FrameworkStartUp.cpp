@@ -114,8 +114,8 @@ intptr_t FwStepStartUpBlock(const FrameworkStepCall* c) {
 }
 
 // A region of the start-up block, 16-byte aligned, for the sound system's
-// samples; kept by the framework (null, reported, when the block cannot hold
-// it).
+// samples: kept by the framework and made the "sfx_samples" heap (null,
+// reported, when the block cannot hold it).
 intptr_t FwStepSampleRegion(const FrameworkStepCall* c) {
     FrameworkFrameState& s = c->framework->frameState;
     uint64_t size = uint64_t(c->value[0]);
@@ -128,6 +128,7 @@ intptr_t FwStepSampleRegion(const FrameworkStepCall* c) {
     }
     s.cursor = at + uintptr_t(size);
     c->framework->soundSampleRegion = reinterpret_cast<void*>(at);
+    SoundInterface::CreateSampleHeap(reinterpret_cast<void*>(at), uint32_t(size), 1);
     return intptr_t(at);
 }
 

@@ -273,8 +273,8 @@ TEST_F(FrameTest, AnInactiveWindowPausesTheGameUntilItIsBack) {
     EXPECT_EQ(QoPadRumbleStates[1].remaining, 0.0f);
     EXPECT_EQ(s_mouse, (std::vector<int32_t>{-1, 1}));
     for (QoMusicStream* stream : {&streaming, &music}) {
-        EXPECT_EQ(stream->messages[0].code, kQoStreamMessageSuspend);
-        EXPECT_EQ(stream->messages[1].code, kQoStreamMessageResume);
+        EXPECT_EQ(stream->slots[0].message.type, kQoStreamMessageSuspend);
+        EXPECT_EQ(stream->slots[1].message.type, kQoStreamMessageResume);
     }
     EXPECT_FLOAT_EQ(EndFrame(16), 0.016f);
 

@@ -176,15 +176,13 @@ TEST_F(SoundEvents, StopAllStopsEveryEventAndBothMusicStreams) {
     EXPECT_EQ(rec.released.size(), 3u);
     EXPECT_EQ(manager.refresh.load(), 0);
     for (QoMusicStream* s : {&first, &second}) {
-        EXPECT_EQ(s->messageUsed[0], 1);
-        EXPECT_EQ(s->messages[0].code, 3);
-        EXPECT_EQ(s->messages[0].word, 0);
-        EXPECT_EQ(s->messages[0].value, 0.0f);
-        EXPECT_EQ(s->messageUsed[1], 0);
+        EXPECT_EQ(s->slots[0].type.load(), kQoMusicMessagePause);
+        EXPECT_EQ(s->slots[0].message.track, nullptr);
+        EXPECT_EQ(s->slots[1].type.load(), kQoMusicMessageFree);
     }
     manager.music[1] = nullptr;  // a missing stream is skipped
     manager.StopAll();
-    EXPECT_EQ(first.messageUsed[1], 1);
+    EXPECT_EQ(first.slots[1].type.load(), kQoMusicMessagePause);
 }
 
 TEST_F(SoundEvents, ReleaseUnlinksOnlyLinkedRecordsAndIgnoresNull) {
@@ -252,19 +250,14 @@ TEST_F(SoundEvents, StreamPlayGoesThroughMusicPlay) {
 }
 
 TEST(MusicStream, FullSlotsRefuseTheMessage) {
+    // Without its thread the stream keeps what is posted: the 33rd is dropped.
     QoMusicStream stream;
-    stream.semaphore = plat::os::createSemaphore(0, 64);
     for (int i = 0; i < kQoMusicMessageSlots; ++i)
-        EXPECT_EQ(stream.PostMessage(QoMusicMessage{i, 0, 0.0f}), 1);
+        EXPECT_EQ(stream.PostMessage(QoMusicMessage{5, nullptr, 0.0f, float(i), 0, 0}), 1);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(stream.PostMessage(QoMusicMessage{99, 0, 0.0f}), 0);
+    EXPECT_EQ(stream.PostMessage(QoMusicMessage{5, nullptr, 0.0f, 99.0f, 0, 0}), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "No room for a message!\n");
-    EXPECT_EQ(stream.messages[31].code, 31);
-    int woken = 0;
-    while (plat::os::waitOne(stream.semaphore, 0) == plat::os::kWaitObject0)
-        ++woken;
-    EXPECT_EQ(woken, kQoMusicMessageSlots);
-    plat::os::closeHandle(stream.semaphore);
+    EXPECT_EQ(stream.slots[31].message.volume, 31.0f);
 }
 
 }  // namespace

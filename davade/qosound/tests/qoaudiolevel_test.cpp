@@ -19,8 +19,8 @@ namespace {
 std::vector<QoMusicMessage> AudioLevelPosted(const QoMusicStream& s) {
     std::vector<QoMusicMessage> out;
     for (int i = 0; i < kQoMusicMessageSlots; ++i)
-        if (s.messageUsed[i])
-            out.push_back(s.messages[i]);
+        if (s.slots[i].type.load() != kQoMusicMessageFree)
+            out.push_back(s.slots[i].message);
     return out;
 }
 
@@ -141,8 +141,8 @@ TEST_F(AudioLevel, StopAllFreesBusySlotsOnly) {
     EXPECT_TRUE(AudioLevelPosted(streams[0]).empty());
     const auto posted = AudioLevelPosted(streams[1]);
     ASSERT_EQ(posted.size(), 2u);
-    EXPECT_EQ(posted[0].code, 2);
-    EXPECT_EQ(posted[0].word, 1);
+    EXPECT_EQ(posted[0].type, 2);
+    EXPECT_EQ(posted[0].loop, 1);
 }
 
 TEST_F(AudioLevel, StopVoicesStopsOrFades) {
@@ -204,9 +204,9 @@ TEST_F(AudioLevel, PauseAndResumeStreams) {
     for (const QoMusicStream* s : {&streaming, &music}) {
         const auto posted = AudioLevelPosted(*s);
         ASSERT_EQ(posted.size(), 2u);
-        EXPECT_EQ(posted[0].code, 2);
-        EXPECT_EQ(posted[0].word, 1);
-        EXPECT_EQ(posted[1].code, 4);
+        EXPECT_EQ(posted[0].type, 2);
+        EXPECT_EQ(posted[0].loop, 1);
+        EXPECT_EQ(posted[1].type, 4);
     }
 }
 

@@ -75,11 +75,10 @@ inline std::vector<uint8_t> WaveFile(const std::vector<uint8_t>& format, const s
     return Riff("WAVE", {Chunk("fmt ", format), Chunk("data", Bytes(pcm.data(), pcm.size() * 2))});
 }
 
-inline QoSoundSample Sample(const char* name) {
-    QoSoundSample s{};
+// Names a cleared sound-effect record.
+inline void NameSample(QoSoundSample& s, const char* name) {
     std::strncpy(s.name, name, sizeof s.name - 1);
     s.kind = kQoSampleKindEffect;
-    return s;
 }
 
 // A fresh engine on the manual sink for each test, and a pcm buffer for

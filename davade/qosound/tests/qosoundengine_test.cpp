@@ -116,15 +116,16 @@ TEST_F(SoundEngine, GameLevelCallsReachTheEngine) {
     EXPECT_EQ(QoSoundRegisterSample(nullptr, 0), -1);
 
     // The requested-sample source is copied on every synced update.
-    uint8_t wanted[QoSoundEventManager::kSamples / 8] = {0x05};
-    m->requestedSource = wanted;
+    uint32_t wanted[QoSoundEventManager::kSetWords] = {0x05};
+    m->useThread = 0;
+    m->SetRequestedSamples(wanted, QoSoundEventManager::kSetWords);
     m->Update(1);
-    EXPECT_EQ(m->requested[0], 0x05);
+    EXPECT_EQ(m->requested[0].load(), 0x05u);
     wanted[0] = 0x02;
     m->Update(0);
-    EXPECT_EQ(m->requested[0], 0x05);
+    EXPECT_EQ(m->requested[0].load(), 0x05u);
     m->Update(1);
-    EXPECT_EQ(m->requested[0], 0x02);
+    EXPECT_EQ(m->requested[0].load(), 0x02u);
 }
 
 TEST_F(SoundEngine, RefusedVoicesStopAtTheNextUpdate) {

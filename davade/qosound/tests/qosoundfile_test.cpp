@@ -33,7 +33,8 @@ TEST_F(SoundFileTest, LoadsAWaveFileWhole) {
     const std::vector<int16_t> pcm = {1, -2, 300, -32768, 32767, 7};
     const auto file = soundtest::WaveFile(soundtest::PcmFormat(1, 22050, 16), pcm);
     XMALoader loader;
-    QoSoundSample s = soundtest::Sample("a.wav");
+    QoSoundSample s{};
+    soundtest::NameSample(s, "a.wav");
     ASSERT_EQ(loader.Load(&s, file.data(), int32_t(file.size())), kQoSoundFileOk);
     ASSERT_NE(s.format, nullptr);
     EXPECT_EQ(s.format->kind, kQoFormatWave);
@@ -50,7 +51,8 @@ TEST_F(SoundFileTest, LoadsAWaveFileWhole) {
     auto fmt16 = soundtest::Chunk("fmt ", soundtest::PcmFormat(2, 44100, 16), 16);
     auto data = soundtest::Chunk("data", soundtest::Bytes(pcm.data(), 8));
     putBytes("b.wav", soundtest::Riff("WAVE", {extra, fmt16, data}));
-    QoSoundSample d = soundtest::Sample("b.wav");
+    QoSoundSample d{};
+    soundtest::NameSample(d, "b.wav");
     ASSERT_EQ(loader.Load(&d, nullptr, 0), kQoSoundFileOk);
     EXPECT_EQ(d.rate, 44100);
     EXPECT_EQ(d.format->GetChannels(), 2);
@@ -107,7 +109,8 @@ TEST_F(SoundFileTest, DamagedFilesGiveErrors) {
     XMALoader loader;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QoSoundSample s = soundtest::Sample("x.wav");
+        QoSoundSample s{};
+        soundtest::NameSample(s, "x.wav");
         EXPECT_EQ(loader.Load(&s, c.bytes.empty() ? nullptr : c.bytes.data(),
                               int32_t(c.bytes.size())),
                   c.code);
@@ -126,7 +129,8 @@ TEST_F(SoundFileTest, ReadsXwmaPacketTablesAndXma2Loops) {
     auto file = soundtest::Riff("XWMA", {Chunk("fmt ", wma), Chunk("data", std::vector<uint8_t>(12, 9)),
                                          Chunk("dpds", soundtest::Bytes(packets, sizeof packets))});
     XMALoader loader;
-    QoSoundSample s = soundtest::Sample("m.wma");
+    QoSoundSample s{};
+    soundtest::NameSample(s, "m.wma");
     ASSERT_EQ(loader.Load(&s, file.data(), int32_t(file.size())), kQoSoundFileOk);
     EXPECT_EQ(s.format->kind, kQoFormatXwma);
     const QoWmaBuffer* table = s.format->GetWMABuffer(0);
@@ -161,7 +165,8 @@ TEST_F(SoundFileTest, StreamsAndLoops) {
         pcm[size_t(i)] = int16_t(i + 1);
     putBytes("s.wav", soundtest::WaveFile(soundtest::PcmFormat(1, 8000, 16), pcm));
     XMALoader loader;
-    QoSoundSample s = soundtest::Sample("s.wav");
+    QoSoundSample s{};
+    soundtest::NameSample(s, "s.wav");
     EXPECT_EQ(loader.Fill(nullptr, 4, false), 0);  // nothing open
     ASSERT_NE(loader.Open(&s, 0), 0);
     EXPECT_EQ(s.useCount, 1);
@@ -187,7 +192,8 @@ TEST_F(SoundFileTest, StreamsAndLoops) {
     EXPECT_EQ(s.format, nullptr);
     EXPECT_FALSE(loader.Close(nullptr));
 
-    QoSoundSample missing = soundtest::Sample("missing.wav");
+    QoSoundSample missing{};
+    soundtest::NameSample(missing, "missing.wav");
     EXPECT_EQ(loader.Open(&missing, 0), 0);
     EXPECT_EQ(missing.useCount, 0);
 }
@@ -195,7 +201,8 @@ TEST_F(SoundFileTest, StreamsAndLoops) {
 TEST_F(SoundFileTest, DecodesOggStreamsAndLoops) {
     putBytes("m.ogg", audio_test::encodeSineOgg(2, 22050, 440.0, 0.25, 0.5f));
     OGGLoader loader;
-    QoSoundSample s = soundtest::Sample("m.ogg");
+    QoSoundSample s{};
+    soundtest::NameSample(s, "m.ogg");
     s.kind = 1;
     ASSERT_NE(loader.Open(&s, 0), 0);
     EXPECT_EQ(s.useCount, 1);
@@ -207,15 +214,18 @@ TEST_F(SoundFileTest, DecodesOggStreamsAndLoops) {
     EXPECT_FALSE(s.format->ReadFormat(0, 0));
     EXPECT_EQ(loader.Load(&s, nullptr, 0), 0);  // not loadable whole
 
-    // 0.25 s of stereo 16-bit is 22,050 bytes: a short fill at the end, then
-    // the stream starts again.
+    // 0.25 s of stereo 16-bit is 22,050 bytes: without looping a short fill
+    // ends the stream; a looping one goes on from its beginning in the same
+    // fill, so every fill is whole.
     std::vector<uint8_t> buf(8192);
     int32_t total = 0, got = 0;
-    while ((got = loader.Fill(buf.data(), 8192, true)) == 8192)
+    while ((got = loader.Fill(buf.data(), 8192, false)) == 8192)
         total += got;
     total += got;
     EXPECT_NEAR(total, 22050, 8);
-    EXPECT_EQ(loader.Fill(buf.data(), 8192, true), 8192);
+    EXPECT_EQ(loader.Fill(buf.data(), 8192, false), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(loader.Fill(buf.data(), 8192, true), 8192);
     EXPECT_EQ(loader.Fill(buf.data(), 0, true), 0);
 
     EXPECT_TRUE(loader.Close(nullptr));
@@ -224,7 +234,8 @@ TEST_F(SoundFileTest, DecodesOggStreamsAndLoops) {
     EXPECT_EQ(loader.imageBegin, nullptr);
 
     putBytes("bad.ogg", std::vector<uint8_t>(100, 'O'));
-    QoSoundSample bad = soundtest::Sample("bad.ogg");
+    QoSoundSample bad{};
+    soundtest::NameSample(bad, "bad.ogg");
     EXPECT_EQ(loader.Open(&bad, 0), 0);
     EXPECT_EQ(bad.useCount, 0);
     EXPECT_EQ(bad.format, nullptr);
@@ -246,7 +257,8 @@ TEST_F(SoundFileTest, UsesTheInstalledAllocator) {
         });
     const auto file = soundtest::WaveFile(soundtest::PcmFormat(1, 22050, 16), {1, 2});
     XMALoader loader;
-    QoSoundSample s = soundtest::Sample("a.wav");
+    QoSoundSample s{};
+    soundtest::NameSample(s, "a.wav");
     ASSERT_EQ(loader.Load(&s, file.data(), int32_t(file.size())), kQoSoundFileOk);
     EXPECT_EQ(allocs, 1);
     EXPECT_EQ(lastAlign, 2048u);

@@ -20,6 +20,7 @@
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
+#include "dovidaz/Sound/SoundInterface.h"
 #include "game/levels/GamePause.h"
 #include "platform/os.h"
 #include "platform/ui_window.h"
@@ -138,6 +139,7 @@ protected:
         QoMemResetForTests();
         ResourceLoaderResetForTests();
         EdClassRegistryResetForTests();
+        SoundInterfaceResetForTests();
         ApiMenuResetForTests();
         FrameworkStepsResetForTests();
         g_guiServiceCounts = {};

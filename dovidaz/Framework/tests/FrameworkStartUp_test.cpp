@@ -528,7 +528,7 @@ TEST_F(Boot, TheBootSequenceWalksToSevenThroughItsSteps) {
     EXPECT_EQ(std::u16string(static_cast<const char16_t*>(framework->frameworkTexts[0])), u" ");
     EXPECT_EQ(g_guiServiceCounts.stringFixUps, 1);
     EXPECT_EQ(g_guiServiceCounts.frameworkStarts, 1);
-    EXPECT_STREQ(framework->soundInterface->audioConfigFile, "\\audio\\audio.cfg");
+    EXPECT_EQ(framework->soundInterface->audioConfigLoaded, 1);
     EXPECT_EQ(g_popupMessage.pool, g_frameworkPool);
     FrameworkPopupsResetForTests();
 
