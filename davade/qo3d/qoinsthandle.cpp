@@ -215,7 +215,7 @@ void QoSpecialNextInstance(QoHSpecial* handle) {
     QoSceneInstance* instance = QoSpecialHandle_instance(handle);
     if (!instance)
         return;
-    const QoSceneDraw* draw = handle->scene ? handle->scene->draw : nullptr;
+    const QoSceneDrawBlock* draw = handle->scene ? handle->scene->draw : nullptr;
     const ptrdiff_t at = draw && draw->instances ? instance - draw->instances : -1;
     handle->instance =
         at >= 0 && at + 1 < draw->instanceCount ? &draw->instances[at + 1] : nullptr;
@@ -230,10 +230,8 @@ int32_t QoSceneIsLayerVisible(int32_t layer) {
     return layer >= 0 && layer < kQoSceneLayers ? g_qoSceneLayerEnabled[layer] : 0;
 }
 
-void QoRndrDrawInstanceFaded(const QoHSpecial* handle, const QoMtx*, float fade) {
-    ++QoFadedDraws.calls;
-    QoFadedDraws.handle = handle ? *handle : QoHSpecial{};
-    QoFadedDraws.fade = fade;
+const QoSceneMeshPart* QoSpecialGetPart(const QoHSpecial* handle) {
+    return QoSpecialHandle_part(handle);
 }
 
 void QoSpecialHandlesResetForTests() {

@@ -57,6 +57,8 @@ void QoSpecialNextInstance(QoHSpecial* handle);
 // the scene's material table (null outside either table).
 int32_t QoSpecialMtlCount(const QoHSpecial* handle);
 QoMaterial* QoSpecialGetMtl(const QoHSpecial* handle, int32_t k);
+// That part itself, null when the instance has none.
+const QoSceneMeshPart* QoSpecialGetPart(const QoHSpecial* handle);
 // The scene material number of material k of that part, -1 outside.
 int32_t QoSpecialMtlIndex(const QoHSpecial* handle, int32_t k);
 
@@ -143,9 +145,13 @@ int32_t QoSceneCurveEval(const QoScene* scene, int32_t row, int32_t column, floa
 void QoSceneSetLayerVisible(int32_t layer, int32_t on);
 int32_t QoSceneIsLayerVisible(int32_t layer);
 
-// Draws the special's instance faded by `fade` (0 draws nothing). Nothing is
-// drawn yet: the call is counted and its handle and fade kept.
-void QoRndrDrawInstanceFaded(const QoHSpecial* handle, const QoMtx* context, float fade);
+// Draws the special's instance faded by `fade` (davade/qo3d/qoscenedraw.cpp):
+// nothing (0) at fade 0 or less or without an instance, a plain draw at 1 or
+// more, else a draw under the global fade (mode 1 with that alpha), after
+// which the global fade is back at mode 0. Returns the object draw's result.
+// Every call is also counted with its handle and fade.
+int32_t QoRndrDrawInstanceFaded(const QoHSpecial* handle, const QoMtx* matrix, float fade,
+                                const QoMtx* lightMatrix = nullptr);
 struct QoFadedDrawRecord {
     int32_t calls;
     QoHSpecial handle;

@@ -92,6 +92,10 @@ struct QoRenderList {
     QoRenderListMtlState* state;  // private lists: their material state
     QoDrawList* drawList;         // private lists: &list
     QoRenderList* next;           // private lists: the list opened before this one
+    // The lightmap value the static-object pass last pushed into the list,
+    // valid in frame lightmapFrame (QoMtlFrameSerial) only.
+    uint32_t lightmap;
+    uint32_t lightmapFrame;
 };
 
 struct QoMtlGroup {

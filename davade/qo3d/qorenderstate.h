@@ -26,4 +26,24 @@ void QoRndrCreateDefaultMaterial();
 // Clears the material set-up's switches and sets switch 0.
 void QoMtlSetupSwitchesInit();
 
+// The global render-state record's fade part: what QoRndrSetGlobalFade keeps
+// for the render thread. Each setter counts its change and clears the part's
+// snapshot (the copy made for the frame being built), so that the next flush
+// copies the part again.
+struct QoRndrStateRecord {
+    int32_t changeCount;
+    uint16_t fadeChangeCount;
+    const void* fadeSnapshot;
+    uint8_t fadeMode;  // 0: no fade (the alpha is then taken as 1)
+    uint8_t tintMode;  // 0: no tint (the colour is then taken as white)
+    float fadeAlpha;
+    float tintColour[3];
+};
+extern QoRndrStateRecord QoRndrStateRec;
+
+// Stores the fade mode, tint mode and alpha, and the tint colour when one is
+// given (null keeps the last one). Returns 1.
+int32_t QoRndrSetGlobalFade(uint8_t fadeMode, uint8_t tintMode, float alpha, const float* tintColour);
+QoRndrStateRecord* QoRndrStateGet();
+
 void QoRenderStateResetForTests();

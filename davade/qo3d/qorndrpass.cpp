@@ -34,28 +34,6 @@ void QoRndrSetViewClear(uint32_t flags, uint32_t colour, float depth) {
     QoRndrPassRecord.clearDepth = depth;
 }
 
-void QoRndrSetCamera(void* context, QoCamera* camera, int32_t flag) {
-    if (!camera)
-        return;
-    QoRenderTraceAdd(kQoRopSetCamera, -1, camera->poolIndex);
-    QoRndrPassRecord.cameraContext = context;
-    QoRndrPassRecord.cameraFlag = flag;
-    if (camera->aspect == 0.0f) {
-        const float ratio = QoGetAspectRatio();
-        if (ratio != 0.0f)
-            camera->aspect = 1.0f / ratio;
-    }
-    QoCameraUpdateMatrices(camera);
-    if (!flag)
-        QoCameraUpdatePlanes(camera);
-    QoRndrCameraCopy = *camera;
-    QoCameraCurrent = &QoRndrCameraCopy;
-    QoView* view = QoViewCurrentRecord();
-    view->hasCamera = 1;
-    view->cameraMtx = camera->viewProjScreen;
-    QoViewCullingSet(camera);
-}
-
 QoMaterial* QoPrim2DMaterial(int32_t index) {
     if (index < 0 || index >= kQoPrim2DMaterials)
         return nullptr;

@@ -36,12 +36,15 @@ void QoRndrPassReset(int32_t argument);
 int32_t QoRndrPassAppend();
 // The clear flags, colour and depth of the current view.
 void QoRndrSetViewClear(uint32_t flags, uint32_t colour, float depth);
-// Makes the camera current for rendering: a zero aspect becomes the screen's
-// (1 / QoGetAspectRatio), the matrices are rebuilt and, unless flag is set,
-// the planes; the camera is copied into QoRndrCameraCopy, which becomes
-// QoCameraCurrent and what the frame's draws read, and the current view and
-// the culling set-up take it. Null changes nothing.
-void QoRndrSetCamera(void* context, QoCamera* camera, int32_t flag);
+// Makes the camera current for rendering (davade/qo3d/qoscenedraw.cpp): a
+// zero aspect becomes the screen's (1 / QoGetAspectRatio), the matrices are
+// rebuilt and, unless keepPlanes is set, the planes; the camera is copied
+// into QoRndrCameraCopy, which becomes QoCameraCurrent and what the frame's
+// draws read, the current view and the culling set-up take it, the occluders
+// are re-projected on their next test, and unless the view is locked the
+// light slots join the view and its lights are culled. Returns what the
+// light culling returns; null for a null camera (nothing changes).
+QoCamera* QoRndrSetCamera(void* context, QoCamera* camera, int32_t keepPlanes);
 extern QoCamera QoRndrCameraCopy;
 
 // ---------------------------------------------------------------------------

@@ -71,7 +71,7 @@ float SceneAnimPlay(QoSceneTrack* t, float length, float step) {
 }
 
 void SceneAnimTrack(QoScene* scene, QoSceneTrack* t, float step) {
-    QoSceneDraw* draw = scene->draw;
+    QoSceneDrawBlock* draw = scene->draw;
     QoSceneInstance* inst = nullptr;
     if (t->instanceIndex != 0xFFFF && draw && t->instanceIndex < draw->instanceCount)
         inst = &draw->instances[t->instanceIndex];

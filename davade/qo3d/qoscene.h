@@ -18,7 +18,9 @@
 struct QoDrawCmd;
 struct QoLightmapRecord;
 struct QoMaterial;
+struct QoRenderMesh;
 struct QoSceneDesc;
+struct QoSceneLoaded;
 struct QoTexAnimSet;
 
 // ---------------------------------------------------------------------------
@@ -70,6 +72,7 @@ struct QoSceneInstance {
     int32_t meshPartCount = 0;
     uint16_t trackIndex = 0xFFFF;  // none
     uint16_t windSway[2] = {};
+    uint16_t zone = 0;  // the zone it stands in (scenes with zones)
 };
 
 // Per-instance arrays of a scene.
@@ -180,6 +183,9 @@ struct QoSceneMesh {
     uint32_t indexCount;
     const uint16_t* indices;
     int32_t material;  // scene material number
+    // The device mesh the object draw pushes; null until one is made for it
+    // (an instance part whose mesh has none pushes no draw).
+    QoRenderMesh* renderMesh;
 };
 
 // A record the code-181 commands of the list are made from, and the draw
@@ -197,9 +203,9 @@ struct QoSceneDrawRecord {
     const QoSceneMesh* data;
 };
 
-struct QoSceneDraw;
+struct QoSceneDrawBlock;
 struct QoSceneNodeRef {
-    QoSceneDraw* draw;
+    QoSceneDrawBlock* draw;
     int32_t node;
 };
 struct QoSceneNode {
@@ -266,7 +272,7 @@ static_assert(sizeof(QoSceneLightA) == 152 && sizeof(QoSceneLightB) == 164 &&
 
 constexpr int32_t kQoSceneRenderStateSize = 256;
 
-struct QoSceneDraw {
+struct QoSceneDrawBlock {
     QoDrawCmd* commands;  // the prebuilt list, native commands
     int32_t commandCount;
     QoMtx* matrices;
@@ -330,7 +336,7 @@ struct QoScene {
     QoSceneNode** materialNodes;  // the node of each material, or null
     const char* nameTable;
     QoSceneDesc* description;
-    QoSceneDraw* draw;
+    QoSceneDrawBlock* draw;
     uint16_t trackCount;
     uint16_t animCount;
     QoSceneTrack* tracks;
@@ -364,6 +370,10 @@ struct QoScene {
     const void* curveTable;
     const uint8_t* nameBytes;
     int32_t nameByteCount;
+    // The engine side of a scene loaded from a file (qosceneload.h), or null.
+    QoSceneLoaded* loaded;
+    // Scene draw state (kQoSceneNoInstances, kQoSceneDrawn).
+    uint32_t drawFlags;
 };
 
 // Builds the scene from the description with the allocator: every block is

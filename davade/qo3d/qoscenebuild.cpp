@@ -78,7 +78,7 @@ T* SceneBuildAdopt(QoArray<T>& array) {
 // number in the data word until the materials exist (SceneBuildMaterials).
 // A list that is run (ends true) must end with a command that stops the run;
 // the static-object table is entered command by command.
-QoDrawCmd* SceneBuildCommands(SceneBuilder& b, QoArray<QoSceneCmdDesc>& in, QoSceneDraw* draw,
+QoDrawCmd* SceneBuildCommands(SceneBuilder& b, QoArray<QoSceneCmdDesc>& in, QoSceneDrawBlock* draw,
                               std::vector<QoDrawCmd*>* materialFixups, bool ends) {
     uint32_t n = in.Count();
     QoDrawCmd* out = b.Array<QoDrawCmd>(n);
@@ -136,7 +136,7 @@ QoDrawCmd* SceneBuildCommands(SceneBuilder& b, QoArray<QoSceneCmdDesc>& in, QoSc
     return out;
 }
 
-void SceneBuildMeshes(SceneBuilder& b, QoSceneDraw* draw) {
+void SceneBuildMeshes(SceneBuilder& b, QoSceneDrawBlock* draw) {
     QoSceneDesc* d = b.d;
     draw->meshCount = static_cast<int32_t>(d->meshes.Count());
     draw->meshes = b.Array<QoSceneMesh>(draw->meshCount);
@@ -236,7 +236,7 @@ void SceneBuildAnimation(SceneBuilder& b, QoScene* scene) {
     }
 }
 
-void SceneBuildInstances(SceneBuilder& b, QoScene* scene, QoSceneDraw* draw) {
+void SceneBuildInstances(SceneBuilder& b, QoScene* scene, QoSceneDrawBlock* draw) {
     QoSceneDesc* d = b.d;
     if (!b.Check(d->instances.Count() < 0xFFFF))
         return;
@@ -273,7 +273,7 @@ void SceneBuildInstances(SceneBuilder& b, QoScene* scene, QoSceneDraw* draw) {
     }
 }
 
-void SceneBuildStatics(SceneBuilder& b, QoSceneDraw* draw, std::vector<QoDrawCmd*>* fixups) {
+void SceneBuildStatics(SceneBuilder& b, QoSceneDrawBlock* draw, std::vector<QoDrawCmd*>* fixups) {
     QoSceneDesc* d = b.d;
     QoSceneStatics& st = draw->statics;
     st.commandCount = static_cast<int32_t>(d->staticCommands.Count());
@@ -310,7 +310,7 @@ void SceneBuildStatics(SceneBuilder& b, QoSceneDraw* draw, std::vector<QoDrawCmd
     st.materialUsage = b.Array<uint32_t>((uint64_t(d->materials.Count()) + 31) / 32);
 }
 
-void SceneBuildZones(SceneBuilder& b, QoSceneDraw* draw) {
+void SceneBuildZones(SceneBuilder& b, QoSceneDrawBlock* draw) {
     QoSceneDesc* d = b.d;
     if (!b.Check(d->zones.Count() < 0xFFFF && d->portals.Count() <= 0xFFFF))
         return;
@@ -360,9 +360,9 @@ void SceneBuildZones(SceneBuilder& b, QoSceneDraw* draw) {
     draw->lightCCount = static_cast<int32_t>(d->lightsC.Count() / 40);
 }
 
-QoSceneDraw* SceneBuildDraw(SceneBuilder& b, QoScene* scene, std::vector<QoDrawCmd*>* fixups) {
+QoSceneDrawBlock* SceneBuildDraw(SceneBuilder& b, QoScene* scene, std::vector<QoDrawCmd*>* fixups) {
     QoSceneDesc* d = b.d;
-    auto* draw = b.Array<QoSceneDraw>(1);
+    auto* draw = b.Array<QoSceneDrawBlock>(1);
     if (!draw)
         return nullptr;
     SceneBuildMeshes(b, draw);
@@ -452,7 +452,7 @@ void SceneBuildTexAnims(SceneBuilder& b, QoScene* scene) {
 
 void SceneBuildPart(SceneBuilder& b, QoScene* part, const QoScenePartDesc& s) {
     QoSceneDesc* d = b.d;
-    QoSceneDraw* draw = part->draw;
+    QoSceneDrawBlock* draw = part->draw;
     if (!b.Check(SceneBuildRange(s.locatorFirst, s.locatorCount, d->locators.Count()) &&
                  SceneBuildRange(s.markerFirst, s.markerCount, d->markers.Count()) &&
                  SceneBuildRange(s.linkFirst, s.linkCount, d->links.Count())))
@@ -482,7 +482,7 @@ void SceneBuildPart(SceneBuilder& b, QoScene* part, const QoScenePartDesc& s) {
 // Specials, named arrays and the per-instance arrays (shared by the parts).
 void SceneBuildLookups(SceneBuilder& b, QoScene* scene) {
     QoSceneDesc* d = b.d;
-    QoSceneDraw* draw = scene->draw;
+    QoSceneDrawBlock* draw = scene->draw;
     scene->specialCount = static_cast<int32_t>(d->specials.Count());
     scene->specials = b.Array<QoSceneSpecialEntry>(scene->specialCount);
     for (int32_t i = 0; i < scene->specialCount && b.ok; ++i) {
@@ -517,7 +517,7 @@ void SceneBuildLookups(SceneBuilder& b, QoScene* scene) {
 
 void SceneBuildMaterials(SceneBuilder& b, QoScene* scene, const std::vector<QoDrawCmd*>& fixups) {
     QoSceneDesc* d = b.d;
-    QoSceneDraw* draw = scene->draw;
+    QoSceneDrawBlock* draw = scene->draw;
     uint32_t descCount = d->materialDescs.Count();
     auto** records = b.Array<QoSceneMtlRecord*>(descCount);
     for (uint32_t i = 0; i < descCount && b.ok; ++i) {
@@ -619,6 +619,11 @@ QoScene* QoSceneBuild(QoSceneDesc* description, const QoAllocator* allocator) {
 void QoSceneDescFree(QoSceneDesc* d) {
     if (!d)
         return;
+    d->extraIndices.Free();
+    d->extraRecs.Free();
+    d->linked.Free();
+    d->remap.Free();
+    d->texEntries.Free();
     d->texAnimTextures.Free();
     d->texAnimChannels.Free();
     d->texAnimRecs.Free();

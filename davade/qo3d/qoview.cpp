@@ -5,6 +5,7 @@
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qolight.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoproj.h"
 #include "platform/os.h"
@@ -177,13 +178,13 @@ void QoViewSetTarget(int32_t index) {
 bool QoViewAddLight(QoView* v, QoLight* light) {
     if (!light || !v || v == &QoViewDefault)
         return false;
-    if (light->kind == kQoLightKindSpot &&
+    if (light->lightType == kQoLightSpot &&
         QoCameraCullSphere(QoCameraCurrent, &light->position, light->range, nullptr))
         return false;
     auto black = [](const float* c) { return c[0] == 0.0f && c[1] == 0.0f && c[2] == 0.0f; };
     if (black(light->diffuse))
         return false;
-    if (light->kind == kQoLightKindSpot ? light->intensity == 0.0f : black(light->specular))
+    if (light->lightType == kQoLightSpot ? light->intensity == 0.0f : black(light->specular))
         return false;
     const int32_t n = v->listCounts[0];
     for (int32_t i = 0; i < n; ++i)

@@ -15,20 +15,7 @@ struct QoCamera;
 extern const QoMtx QoMtxIdentityRecord;
 inline bool QoMtxIsIdentityRecord(const QoMtx* m) { return m == &QoMtxIdentityRecord; }
 
-// ---------------------------------------------------------------------------
-// Lights as a view sees them (the light record's owner adds the rest).
-
-enum : int32_t { kQoLightKindSpot = 2 };
-
-struct QoLight {
-    int32_t kind;
-    QoVec position;
-    float range;
-    float diffuse[3];
-    float specular[3];
-    float intensity;    // kind 2: 0 lights nothing
-    uint32_t viewBits;  // bit v: in view v's light list
-};
+struct QoLight;  // qolight.h
 
 // ---------------------------------------------------------------------------
 // View records

@@ -343,6 +343,13 @@ void QoCurveSampleLinear(int n, const QoVec* ctrl, QoVec* out, int m) {
     SampleCurve(n, ctrl, out, m, QoCurvePointLinear);
 }
 
+void VfxCurvePoint(const QoVec* ctrl, float t, QoVec* out) {
+    const CatmullRom cx(ctrl[0].x, ctrl[1].x, ctrl[2].x, ctrl[3].x);
+    const CatmullRom cy(ctrl[0].y, ctrl[1].y, ctrl[2].y, ctrl[3].y);
+    const CatmullRom cz(ctrl[0].z, ctrl[1].z, ctrl[2].z, ctrl[3].z);
+    *out = {cx(t), cy(t), cz(t)};
+}
+
 // ---- Sample table ---------------------------------------------------------
 
 int QoKeyCurveBuildSamples(const QoKeyCurve* c, int m) {

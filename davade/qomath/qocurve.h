@@ -95,6 +95,11 @@ void QoCurvePointLinear(int n, float t, const QoVec* ctrl, QoVec* out);
 void QoCurveSampleSmooth(int n, const QoVec* ctrl, QoVec* out, int m);
 void QoCurveSampleLinear(int n, const QoVec* ctrl, QoVec* out, int m);
 
+// The point at t (0..1) of the Catmull-Rom curve through ctrl[1] and
+// ctrl[2], with ctrl[0] and ctrl[3] as the neighbours before and after, in
+// all three coordinates; t = 0 gives ctrl[1] and t = 1 gives ctrl[2].
+void VfxCurvePoint(const QoVec* ctrl, float t, QoVec* out);
+
 // ---- Sample table ---------------------------------------------------------
 
 // Fills the sample table with m samples (at most 100) of curve c: 1, or 0

@@ -49,6 +49,10 @@ int QoRand16() {
     return static_cast<int>(g_seed16);
 }
 
+uint32_t QoRand16GetState() { return g_seed16; }
+
+void QoRand16SetState(uint32_t state) { g_seed16 = state & 0xFFFFu; }
+
 int QoRandMinStd(int32_t* seed) {
     int32_t* p = seed;
     if (p == nullptr) {

@@ -18,6 +18,10 @@ float QoRandFloat();
 uint32_t QoRandSeeded(uint32_t* seed);
 float QoRandFloatSeed(uint32_t* seed);
 int QoRand16();
+// The 16-bit generator's state, read and set whole (set keeps the low 16
+// bits).
+uint32_t QoRand16GetState();
+void QoRand16SetState(uint32_t state);
 int QoRandMinStd(int32_t* seed);         // null: the global seed
 float QoRandMinStdFloat(int32_t* seed);  // [0, 1)
 

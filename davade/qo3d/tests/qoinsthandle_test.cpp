@@ -29,7 +29,7 @@ struct SpecialHandles : ::testing::Test {
     void TearDown() override { QoSpecialHandlesResetForTests(); }
 
     QoScene scene = {};
-    QoSceneDraw draw = {};
+    QoSceneDrawBlock draw = {};
     QoSceneInstance instances[2];
     QoHSpecial handle;
 };

@@ -1,4 +1,5 @@
 #include "davade/qo3d/qonamedinst.h"
+#include "davade/qo3d/qoinsthandle.h"
 
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qoscenedesc.h"

@@ -13,6 +13,7 @@
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotextable.h"
 #include "davade/qo3d/qoview.h"
+#include "davade/qomath/qomtx.h"
 
 #include <cstring>
 #include <vector>

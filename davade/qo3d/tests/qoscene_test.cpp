@@ -226,7 +226,7 @@ TEST_F(SceneTest, AWrittenSceneIsReadBuiltAndAnimated) {
         EXPECT_EQ(s->materialNodes[1], nullptr);
 
         // The draw list's relocations.
-        QoSceneDraw* dr = s->draw;
+        QoSceneDrawBlock* dr = s->draw;
         QoDrawCmd* c = dr->commands;
         EXPECT_EQ(c[0].data, s->materials[1]);
         EXPECT_EQ(c[1].data, &dr->matrices[1]);
@@ -513,7 +513,7 @@ TEST_F(SceneTest, RatesOverrideAndSkippedTracks) {
     // A track whose instance takes no part in animation, or whose table
     // entry is missing and whose instance is hidden, stays where it is.
     QoSceneInstance inst[1] = {};
-    QoSceneDraw draw = {};
+    QoSceneDrawBlock draw = {};
     draw.instances = inst;
     draw.instanceCount = 1;
     SceneTestTrackScene u(kQoTrackPlaying, 2.0f);

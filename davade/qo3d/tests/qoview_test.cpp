@@ -3,6 +3,7 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qolight.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qocore/qosettingswords.h"
 #include "davade/qomath/qomtx.h"
@@ -243,7 +244,7 @@ TEST_F(ViewTest, ViewRecordsTargetsSnapshotsAndLights) {
     EXPECT_EQ(s.passKind, 6);
 
     QoLight light{};
-    light.kind = 1;
+    light.lightType = 1;
     light.diffuse[0] = light.specular[1] = 1;
     EXPECT_FALSE(QoViewAddLight(&v, nullptr));
     EXPECT_FALSE(QoViewAddLight(&QoViewDefault, &light));

@@ -405,4 +405,25 @@ TEST(QoCurveSample, FirstAndLastSamples) {
     ExpectXY(none, 9, 9);
 }
 
+TEST(VfxCurvePoint, CatmullRomThroughTheMiddlePoints) {
+    // x evenly spaced: a straight line; y 0, 0, 1, 0: the cubic's own values;
+    // z ends on the middle points.
+    const QoVec ctrl[4] = {{0, 0, 5}, {1, 0, 7}, {2, 1, -3}, {3, 0, 4}};
+    struct Case {
+        float t, x, y, z;
+    } const cases[] = {
+        {0.0f, 1.0f, 0.0f, 7.0f},
+        {0.5f, 1.5f, 0.5625f, 0.5f * (14.0f + 0.5f * -8.0f + 0.25f * (10.0f - 35.0f - 12.0f - 4.0f) +
+                                      0.125f * (21.0f - 5.0f + 9.0f + 4.0f))},
+        {1.0f, 2.0f, 1.0f, -3.0f},
+    };
+    for (const Case& c : cases) {
+        QoVec out{};
+        VfxCurvePoint(ctrl, c.t, &out);
+        EXPECT_NEAR(out.x, c.x, 1e-5f) << c.t;
+        EXPECT_NEAR(out.y, c.y, 1e-5f) << c.t;
+        EXPECT_NEAR(out.z, c.z, 1e-5f) << c.t;
+    }
+}
+
 }  // namespace

@@ -1,0 +1,437 @@
+#include "davade/qo3d/qoscenedraw.h"
+
+#include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qodrawcmd.h"
+#include "davade/qo3d/qodrawlist.h"
+#include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qolight.h"
+#include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qoocclusion.h"
+#include "davade/qo3d/qorenderbuffer.h"
+#include "davade/qo3d/qorenderlist.h"
+#include "davade/qo3d/qorenderstate.h"
+#include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qoview.h"
+#include "davade/qocore/qosettingswords.h"
+#include "davade/qomath/qomtx.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+constinit uint8_t QoSceneDrawEnabled = 1;
+constinit uint8_t QoSceneZoneCullingEnabled = 1;
+constinit uint8_t QoSceneRenderStateTemplate[kQoSceneRenderStateSize] = {};
+constinit QoRndrLightSlot QoRndrLightSlots[kQoRndrLightSlots] = {};
+constinit uint8_t QoRndrViewLocked = 0;
+constinit uint32_t QoRndrDrawFlags = 0;
+constinit int32_t QoRndrFadeActive = 0;
+constinit float QoRndrFadeAlpha = 1.0f;
+
+namespace {
+
+bool SceneDrawBit(const uint32_t* bits, int32_t count, int32_t index) {
+    return bits && index >= 0 && index < count && ((bits[index >> 5] >> (index & 31)) & 1u);
+}
+
+// The world matrix of a fading static object: a copy in the render buffer
+// carrying the fade in element [3][3], so that the scene's own record (which
+// the render thread may still be reading for the previous frame) is left
+// alone. The original data when the command carries no matrix or the buffer
+// is full.
+void* SceneDrawFadedWorld(const QoDrawCmd& world, float fade) {
+    if (!world.data)
+        return nullptr;
+    uint32_t size = 0;
+    if (world.code == kQoCmdWorld || world.code == kQoCmdWorldIdentity)
+        size = sizeof(QoMtx);
+    else if (world.code == kQoCmdWorldPrev)
+        size = sizeof(QoWorldPrevRecord);
+    if (!size)
+        return world.data;
+    auto* copy = static_cast<QoMtx*>(QoRenderBufferAlloc(size, 16));
+    if (!copy)
+        return world.data;
+    std::memcpy(copy, world.data, size);
+    copy->m[3][3] = std::min(fade, 1.0f);
+    return copy;
+}
+
+// Pushes level record `level`'s commands into the lists of its materials.
+void SceneDrawStaticLevel(QoScene* scene, QoSceneStatics& st, const QoSceneStaticLevel& level,
+                          bool fades, float fade) {
+    const uint32_t lightmap = level.lightmap / 2u;
+    for (int32_t e = 0; e < level.entryCount; ++e) {
+        const uint32_t mi = level.materialIndices ? level.materialIndices[e] : ~0u;
+        const uint32_t c = level.commandIndices ? level.commandIndices[e] : 0u;
+        if (!scene->materials || mi >= uint32_t(scene->materialCount))
+            continue;
+        QoMaterial* material = scene->materials[mi];
+        if (st.materialUsage)
+            st.materialUsage[mi >> 5] |= 1u << (mi & 31);
+        if (!material)
+            continue;
+        QoDrawList* list = QoMtlUseList(material);
+        QoRenderList* binding = material->renderList;
+        if (!list || !binding)
+            continue;
+        const uint32_t last = binding->lightmapFrame == QoMtlFrameSerial ? binding->lightmap : 0u;
+        if (lightmap != 0 && lightmap != last && (material->inputs.options[2] & 0x4) &&
+            lightmap < uint32_t(st.commandCount)) {
+            const QoDrawCmd& stored = st.commands[lightmap];
+            const uint8_t code =
+                (material->inputs.options[5] & 0x1) ? uint8_t(kQoCmdLightmapA) : stored.code;
+            QoDrawListPush(list, code, kQoCmdKindCall, stored.data);
+            binding->lightmap = lightmap;
+            binding->lightmapFrame = QoMtlFrameSerial;
+        }
+        if (c < 1 || c >= uint32_t(st.commandCount))
+            continue;
+        const QoDrawCmd& world = st.commands[c - 1];
+        const QoDrawCmd& draw = st.commands[c];
+        QoDrawListPush(list, world.code, kQoCmdKindCall,
+                       fades ? SceneDrawFadedWorld(world, fade) : world.data);
+        QoDrawListPush(list, draw.code, kQoCmdKindCall, draw.data);
+    }
+}
+
+// The instance loop of the scene draws; `tint` sets the global tint for
+// each instance.
+int32_t SceneDrawInstances(QoScene* scene, const QoSceneZoneRecord* zones, bool tint) {
+    QoSceneDrawBlock* draw = scene->draw;
+    if (!draw || !draw->instances)
+        return 0;
+    const bool zoneCulling = zones && QoSceneZoneCullingEnabled && zones->zoneCount > 0;
+    int32_t drawn = 0;
+    for (int32_t i = 0; i < draw->instanceCount; ++i) {
+        QoSceneInstance* inst = &draw->instances[i];
+        const uint32_t flags = inst->flags;
+        if (!(flags & kQoInstanceVisible) ||
+            !QoSceneIsLayerVisible(int32_t(flags >> kQoInstanceLayerShift)))
+            continue;
+        if (zoneCulling) {
+            const int32_t z = inst->zone;
+            const bool always = zones->zoneFlags && z < zones->zoneCount &&
+                                (zones->zoneFlags[z] & kQoZoneAlwaysVisible);
+            if (!always && !SceneDrawBit(zones->zoneBits, zones->zoneCount, z))
+                continue;
+        }
+        const bool fading = (flags & kQoInstanceFading) != 0;
+        if (tint) {
+            const float level =
+                float((flags & kQoInstanceFadeMask) >> kQoInstanceFadeShift) / 255.0f;
+            QoRndrSetGlobalFade(fading ? 1 : 0, QoRndrStateRec.tintMode, fading ? level : 1.0f,
+                                nullptr);
+        }
+        // Its animated matrix when it has one, else its base matrix.
+        QoHSpecial handle = {scene, nullptr, inst};
+        if (QoObjectDraw(&handle, QoSpecialGetMtx(&handle), kQoObjectDrawPlain, nullptr, nullptr, 0,
+                         nullptr))
+            ++drawn;
+        if (tint && fading)
+            QoRndrSetGlobalFade(0, QoRndrStateRec.tintMode, 1.0f, nullptr);
+    }
+    return drawn;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Static objects
+
+float QoFadeByDistance(float d2, float a, float b) {
+    const float d = d2 > 0.0f ? std::sqrt(d2) : 0.0f;
+    if (d <= std::min(a, b))
+        return a <= b ? 1.0f : 0.0f;
+    if (b > a)
+        return std::max((b - d) / (b - a), 0.0f);
+    const float num = d - b;
+    const float den = a - b;
+    if (num == 0.0f || den == 0.0f)
+        return 0.0f;
+    return std::min(num / den, 1.0f);
+}
+
+void QoSceneDrawStatic(QoScene* scene, const QoSceneZoneRecord* zones) {
+    QoSceneDrawBlock* draw = scene ? scene->draw : nullptr;
+    if (!draw)
+        return;
+    QoSceneStatics& st = draw->statics;
+    if (!st.distances || !st.drawDistances || !st.bounds || !st.flags || !st.levels)
+        return;
+    QoRndrFrameBufBeginBlock(0);
+    const bool canFade = st.fades != nullptr;
+    const float* eye = QoCameraCurrent->mtx.m[3];
+    const bool zoneTest =
+        zones && (zones->flags & kQoZoneRecordHasData) && QoSceneZoneCullingEnabled;
+    const int32_t length = st.levelTableLength;
+    int32_t j = 0;
+    for (int32_t i = 0; j < length && i < st.objectCount; ++i) {
+        const uint8_t flags = st.flags[i];
+        // The object's entries: j up to its terminator.
+        int32_t end = j;
+        while (end < length && st.distances[end] != 0.0f)
+            ++end;
+        bool draws = (flags & kQoStaticEnabled) && !(flags & kQoStaticNeverDrawn);
+        if (zoneTest && !(flags & kQoStaticAlwaysDrawn) &&
+            !SceneDrawBit(zones->objectBits, zones->objectCount, i))
+            draws = false;
+        if (draws && end < length) {
+            const QoVec4& c = st.bounds[2 * i];
+            const QoVec4& h = st.bounds[2 * i + 1];
+            const float dx = c.x - eye[0], dy = c.y - eye[1], dz = c.z - eye[2];
+            const float d2 = dx * dx + dy * dy + dz * dz;
+            int32_t k = j;
+            while (k < end && st.distances[k] > d2)
+                ++k;
+            const bool fades = canFade && (flags & kQoStaticFades);
+            const float fadeA = fades ? st.fades[2 * i] : 0.0f;
+            const float fadeB = fades ? st.fades[2 * i + 1] : 0.0f;
+            const float drawDistance = fades ? std::max(fadeA, fadeB) : st.drawDistances[k];
+            const QoVec centre = {c.x, c.y, c.z};
+            const QoVec half = {h.x, h.y, h.z};
+            float fade = 1.0f;
+            if (k >= st.levelCount ||
+                !QoCameraIsBoxVisible(QoCameraCurrent, &centre, &half, drawDistance))
+                draws = false;
+            else if (fades && !((fade = QoFadeByDistance(d2, fadeA, fadeB)) > 0.0f))
+                draws = false;
+            if (draws)
+                SceneDrawStaticLevel(scene, st, st.levels[k], fades, fade);
+        }
+        j = end + 1;
+    }
+    QoRndrFrameBufEndBlock();
+}
+
+// ---------------------------------------------------------------------------
+// The object draw
+
+bool QoObjectDrawCasts(const QoMaterial* material, uint32_t flags) {
+    if (!material || !QoLightSettings.shadowsEnabled || (flags & 0x80))
+        return false;
+    const int32_t depth = QoMtlDepthMode(material);
+    return depth != 1 && depth != 3;
+}
+
+int32_t QoObjectDraw(const QoHSpecial* handle, const QoMtx* matrix, int32_t mode,
+                     const QoMtx* previous, const float* fade, uint32_t flags, const QoMtx*) {
+    if (!handle || !handle->scene || !handle->instance)
+        return 0;
+    QoScene* scene = handle->scene;
+    auto* inst = static_cast<QoSceneInstance*>(handle->instance);
+    if (!matrix)
+        matrix = QoSpecialGetMtx(handle);
+    int32_t visible;
+    if (QoRndrForcedVisibility != -1) {
+        visible = QoRndrForcedVisibility != 0;
+    } else {
+        visible = QoViewIsBoxVisible(&inst->boundsMin, &inst->boundsMax, matrix, 0.0f);
+        if (visible && QoOcclusionTestBox(&inst->boundsMin, &inst->boundsMax, matrix))
+            visible = 0;
+    }
+    const QoSceneInstanceInfo* info = scene->instanceInfo;
+    const int32_t vi = inst->visibilityIndex;
+    if (info && info->visibility && vi >= 0 && vi < info->visibilityCount &&
+        (info->visibility[vi] & 0x80))
+        visible = 0;
+    if (!visible)
+        return 0;
+
+    const QoSceneMeshPart* part = QoSpecialGetPart(handle);
+    const QoSceneDrawBlock* draw = scene->draw;
+    QoRenderMesh* mesh = nullptr;
+    if (part && draw && part->mesh >= 0 && part->mesh < draw->meshCount && draw->meshes)
+        mesh = draw->meshes[part->mesh].renderMesh;
+    const int32_t materials = QoSpecialMtlCount(handle);
+    QoRndrFrameBufBeginBlock(0);
+    QoWorldPrevRecord* world = nullptr;
+    for (int32_t k = 0; k < materials; ++k) {
+        QoMaterial* material =
+            QoRndrMaterialOverride ? QoRndrMaterialOverride : QoSpecialGetMtl(handle, k);
+        if (!material)
+            continue;
+        QoRenderList* binding;
+        QoDrawList* list;
+        if (QoRenderListCurrent) {
+            binding = QoRenderListCurrent;
+            list = binding->drawList ? binding->drawList : &binding->list;
+            if (!binding->state || binding->state->material != material) {
+                QoDrawListPush(list, kQoCmdMaterial, kQoCmdKindCall, material);
+                if (binding->state)
+                    binding->state->material = material;
+            }
+        } else {
+            list = QoMtlUseList(material);
+            binding = material->renderList;
+        }
+        if (!list)
+            continue;
+        QoRndrListSyncLighting(binding, &binding->lighting, &QoCurrentLighting, list);
+        if (!world) {
+            world = QoWorldRecordBuild(matrix, material, mesh, 0, flags);
+            if (!world)
+                break;
+            if (mode == kQoObjectDrawWithPrevious && previous)
+                QoMtxTranspose(&world->previous, previous);
+            world->current.m[3][3] = fade ? std::clamp(*fade, 0.0f, 1.0f) : 1.0f;
+        }
+        QoDrawListPush(list, kQoCmdWorldPrev, kQoCmdKindCall, world);
+        if (mesh)
+            QoDrawListPush(list, kQoCmdDrawMesh, kQoCmdKindCall, mesh);
+    }
+    QoRndrFrameBufEndBlock();
+    return 1;
+}
+
+int32_t QoRndrDrawInstanceFaded(const QoHSpecial* handle, const QoMtx* matrix, float fade,
+                                const QoMtx* lightMatrix) {
+    ++QoFadedDraws.calls;
+    QoFadedDraws.handle = handle ? *handle : QoHSpecial{};
+    QoFadedDraws.fade = fade;
+    if (!handle || !handle->instance || !(fade > 0.0f))
+        return 0;
+    if (fade >= 1.0f)
+        return QoObjectDraw(handle, matrix, kQoObjectDrawPlain, nullptr, nullptr, 0, lightMatrix);
+    const uint8_t tintMode = QoRndrStateRec.tintMode;
+    QoRndrFadeAlpha = fade;
+    QoRndrDrawFlags |= 1u;
+    QoRndrFadeActive = 1;
+    QoRndrSetGlobalFade(1, tintMode, fade, QoRndrStateRec.tintColour);
+    const int32_t drawn =
+        QoObjectDraw(handle, matrix, kQoObjectDrawPlain, nullptr, nullptr, 0, lightMatrix);
+    QoRndrDrawFlags &= ~1u;
+    QoRndrFadeActive = 0;
+    QoRndrSetGlobalFade(0, tintMode, QoRndrFadeAlpha, QoRndrStateRec.tintColour);
+    return drawn;
+}
+
+// ---------------------------------------------------------------------------
+// Special draws
+
+namespace {
+bool SceneDrawValid(const QoHSpecial* handle) {
+    return handle && handle->scene && handle->instance;
+}
+}  // namespace
+
+int32_t QoSpecialDraw(const QoHSpecial* handle, const QoMtx* matrix, uint32_t flags) {
+    if (!SceneDrawValid(handle))
+        return 0;
+    return QoObjectDraw(handle, matrix, kQoObjectDrawPlain, nullptr, nullptr, flags, nullptr);
+}
+
+int32_t QoSpecialDrawPrev(const QoHSpecial* handle, const QoMtx* previous, const QoMtx* matrix) {
+    if (!SceneDrawValid(handle))
+        return 0;
+    return QoObjectDraw(handle, matrix, kQoObjectDrawWithPrevious, previous, nullptr, 0, nullptr);
+}
+
+int32_t QoSpecialDrawFull(const QoHSpecial* handle, const QoMtx* previous, const QoMtx* matrix,
+                          const float* fade, uint32_t flags, const QoMtx* extra) {
+    if (!SceneDrawValid(handle))
+        return 0;
+    return QoObjectDraw(handle, matrix, kQoObjectDrawWithPrevious, previous, fade, flags, extra);
+}
+
+int32_t QoSpecialDrawAt(const QoHSpecial* handle, const QoMtx* matrix) {
+    if (!SceneDrawValid(handle))
+        return 0;
+    const QoMtx* own = QoSpecialGetMtx(handle);
+    if (!own)
+        return 0;
+    QoMtx placed;
+    if (matrix)
+        QoMtxMul(&placed, own, matrix);
+    else
+        placed = *own;
+    return QoObjectDraw(handle, &placed, kQoObjectDrawPlain, nullptr, nullptr, 0, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Scene draws
+
+QoSceneZoneRecord* QoSceneZoneVisibility(QoScene*, QoSceneZoneRecord*) { return nullptr; }
+
+int32_t QoSceneDraw(QoScene* scene) {
+    if (!scene || !QoSceneDrawEnabled || (scene->drawFlags & kQoSceneDrawn))
+        return 0;
+    QoSceneDrawBlock* draw = scene->draw;
+    if (draw && draw->renderState) {
+        std::memcpy(draw->renderState, QoSceneRenderStateTemplate, kQoSceneRenderStateSize);
+        std::memset(draw->renderState, 0, 6 * sizeof(uint32_t));
+    }
+    QoSceneZoneRecord record = {};
+    const QoSceneZoneRecord* zones = QoSceneZoneVisibility(scene, &record);
+    if (!zones || !(zones->flags & kQoZoneRecordStaticDone))
+        QoSceneDrawStatic(scene, zones);
+    if (zones)
+        scene->drawFlags |= kQoSceneDrawn;
+    const int32_t drawn =
+        (scene->drawFlags & kQoSceneNoInstances) ? 0 : SceneDrawInstances(scene, zones, true);
+    // Lights of the view that cast with method 2 take the scene as a caster.
+    if (QoLightSettings.shadowsEnabled && QoLightSettings.shadowMethod == 2) {
+        QoView* view = QoViewCurrentRecord();
+        const int32_t count = std::clamp(view->listCounts[0], 0, kQoViewListMax);
+        for (int32_t i = 0; i < count; ++i) {
+            auto* light = dynamic_cast<QoDynamicLight*>(static_cast<QoLight*>(view->lists[0][i]));
+            if (light && light->shadowKind != 0 && light->shadowKind != 3 && light->castsShadows)
+                QoLightAddSceneCaster(light, scene);
+        }
+    }
+    return drawn;
+}
+
+int32_t QoSceneDrawPlain(QoScene* scene) {
+    if (!scene)
+        return 0;
+    if (scene->drawFlags & kQoSceneNoInstances)
+        return 1;
+    QoSceneZoneRecord record = {};
+    return SceneDrawInstances(scene, QoSceneZoneVisibility(scene, &record), false);
+}
+
+// ---------------------------------------------------------------------------
+// The current camera
+
+QoCamera* QoRndrSetCamera(void* context, QoCamera* camera, int32_t keepPlanes) {
+    if (!camera)
+        return nullptr;
+    QoRenderTraceAdd(kQoRopSetCamera, -1, camera->poolIndex);
+    QoRndrPassRecord.cameraContext = context;
+    QoRndrPassRecord.cameraFlag = keepPlanes;
+    if (camera->aspect == 0.0f) {
+        const float ratio = QoGetAspectRatio();
+        if (ratio != 0.0f)
+            camera->aspect = 1.0f / ratio;
+    }
+    QoCameraUpdateMatrices(camera);
+    if (!keepPlanes)
+        QoCameraUpdatePlanes(camera);
+    QoRndrCameraCopy = *camera;
+    QoCameraCurrent = &QoRndrCameraCopy;
+    QoView* view = QoViewCurrentRecord();
+    view->hasCamera = 1;
+    view->cameraMtx = camera->viewProjScreen;
+    QoViewCullingSet(camera);
+    QoOcclusionInvalidate();
+    if (QoRndrViewLocked)
+        return QoCameraCurrent;
+    for (const QoRndrLightSlot& slot : QoRndrLightSlots)
+        if (slot.active && slot.light && !slot.excluded)
+            QoViewAddLight(view, slot.light);
+    return QoViewCullLights(view, QoCameraCurrent);
+}
+
+void QoSceneDrawResetForTests() {
+    QoSceneDrawEnabled = 1;
+    QoSceneZoneCullingEnabled = 1;
+    std::memset(QoSceneRenderStateTemplate, 0, sizeof QoSceneRenderStateTemplate);
+    for (QoRndrLightSlot& slot : QoRndrLightSlots)
+        slot = QoRndrLightSlot{};
+    QoRndrViewLocked = 0;
+    QoRndrDrawFlags = 0;
+    QoRndrFadeActive = 0;
+    QoRndrFadeAlpha = 1.0f;
+}

@@ -1,0 +1,148 @@
+// Drawing what a scene holds: the static-object pass (prebuilt commands by
+// distance, with level of detail and distance fading), the main object draw
+// of a placed instance, the special draw entry points game code calls, the
+// whole-scene draws and the faded instance draw.
+//
+// Everything runs on the main thread while the frame's draw lists are built;
+// what is pushed points into the scene or into the frame's render buffer.
+#pragma once
+
+#include "davade/qo3d/qoscene.h"
+#include "davade/qomath/qotypes.h"
+
+#include <cstdint>
+
+struct QoHSpecial;
+struct QoMaterial;
+
+// ---------------------------------------------------------------------------
+// Zone records
+
+// A scene's per-frame zone record: which zones (and static objects) the
+// current camera sees.
+enum : uint32_t {
+    kQoZoneRecordStaticDone = 0x1,  // the static-object pass already ran this frame
+    kQoZoneRecordHasData = 0x2,     // the bitmaps below are filled
+};
+struct QoSceneZoneRecord {
+    uint32_t flags;
+    int32_t zoneCount;
+    const uint32_t* zoneBits;    // one bit per zone
+    const uint8_t* zoneFlags;    // one byte per zone (kQoZoneAlwaysVisible), or null
+    const uint32_t* objectBits;  // one bit per static object
+    int32_t objectCount;
+};
+constexpr uint8_t kQoZoneAlwaysVisible = 0x08;
+
+// The scene's zone record for this frame, filled into `out`; null while the
+// scene has none (no zone pass builds one yet).
+QoSceneZoneRecord* QoSceneZoneVisibility(QoScene* scene, QoSceneZoneRecord* out);
+
+// ---------------------------------------------------------------------------
+// Static objects
+
+// Static-object flag bits.
+enum : uint8_t {
+    kQoStaticEnabled = 0x01,
+    kQoStaticAlwaysDrawn = 0x08,  // drawn whatever the zones
+    kQoStaticFades = 0x40,
+    kQoStaticNeverDrawn = 0x80,
+};
+
+// The static-object pass of a scene's draw block (the materials are the
+// scene's): each enabled object's level of
+// detail by camera distance, culled against the current camera with its
+// draw distance, faded by distance, its level's prebuilt commands pushed
+// into the lists of their materials. Zones (null: none) hide objects whose
+// bit is clear while zone culling is on. Tables the scene build did not
+// check (terminators, level, lightmap and command indices) are bounded here:
+// a walk that leaves a table stops.
+void QoSceneDrawStatic(QoScene* scene, const QoSceneZoneRecord* zones);
+
+// Distance fade for squared distance d2 between fade distances a and b:
+// b > a fades out from a to b, b < a fades in from b to a; equal distances
+// give 1 up to them and 0 beyond.
+float QoFadeByDistance(float d2, float a, float b);
+
+// ---------------------------------------------------------------------------
+// The object draw
+
+enum : int32_t {
+    kQoObjectDrawPlain = 0,
+    kQoObjectDrawWithPrevious = 2,
+};
+
+// Draws the handle's instance with the world matrix: 0 (nothing pushed) for
+// an invalid handle, an instance the current camera does not see (the forced
+// visibility, when not -1, answers instead of the camera and the occlusion
+// test) or one whose visibility byte has bit 7. Otherwise for each material
+// of the instance's selected mesh part: the set-material command goes into
+// the current private list (when its material differs) or the material's
+// own list is used, then the world record (140; with mode 2 its previous
+// world is `previous`, the fade, when given, clamped to 0..1 in element
+// [3][3]) and the mesh draw (147) when the part's mesh has a device mesh.
+// Returns 1 when drawn. The extra matrix is kept for the skinned draw.
+int32_t QoObjectDraw(const QoHSpecial* handle, const QoMtx* matrix, int32_t mode,
+                     const QoMtx* previous, const float* fade, uint32_t flags, const QoMtx* extra);
+// Whether a material drawn by the object draw enters the shadow lists of
+// the current view's lights: not with depth mode 1 or 3, with bit 7 of the
+// draw flags, or while shadows are off (QoLightSettings).
+bool QoObjectDrawCasts(const QoMaterial* material, uint32_t flags);
+
+// What a faded instance draw sets while it draws: bit 0 of the draw flags,
+// the fade-active word and the fade alpha.
+extern uint32_t QoRndrDrawFlags;
+extern int32_t QoRndrFadeActive;
+extern float QoRndrFadeAlpha;
+
+// ---------------------------------------------------------------------------
+// Special draws: 0 for an invalid handle (first or third word zero).
+
+int32_t QoSpecialDraw(const QoHSpecial* handle, const QoMtx* matrix, uint32_t flags);
+int32_t QoSpecialDrawPrev(const QoHSpecial* handle, const QoMtx* previous, const QoMtx* matrix);
+int32_t QoSpecialDrawFull(const QoHSpecial* handle, const QoMtx* previous, const QoMtx* matrix,
+                          const float* fade, uint32_t flags, const QoMtx* extra);
+// The instance's matrix times `matrix`, drawn plainly.
+int32_t QoSpecialDrawAt(const QoHSpecial* handle, const QoMtx* matrix);
+
+// ---------------------------------------------------------------------------
+// Scene draws
+
+// QoScene::drawFlags bits.
+enum : uint32_t {
+    kQoSceneNoInstances = 0x1,  // only its static objects are drawn
+    kQoSceneDrawn = 0x4,        // drawn this frame (scenes with a zone record)
+};
+
+// Draws the scene: render state from the template, static objects unless
+// the zone record says they ran, then every visible instance on an enabled
+// layer (and, with zone culling, in a seen zone) with its tint. Returns the
+// number of instances drawn; 0 while scene drawing is off or the scene was
+// drawn this frame.
+int32_t QoSceneDraw(QoScene* scene);
+// The instance loop of QoSceneDraw alone; 1 at once for a scene without
+// instances, else the number drawn.
+int32_t QoSceneDrawPlain(QoScene* scene);
+
+// Global switches of the scene draws.
+extern uint8_t QoSceneDrawEnabled;         // 0: QoSceneDraw draws nothing
+extern uint8_t QoSceneZoneCullingEnabled;  // zone records hide instances and objects
+// What every scene's render-state block is reset from before it is drawn.
+extern uint8_t QoSceneRenderStateTemplate[kQoSceneRenderStateSize];
+
+// The renderer's light slots: QoRndrSetCamera adds every active slot's
+// light that is not excluded to the current view (unless the view is
+// locked).
+constexpr int32_t kQoRndrLightSlots = 32;
+struct QoLight;
+struct QoRndrLightSlot {
+    uint8_t active;
+    uint8_t excluded;
+    QoLight* light;
+};
+extern QoRndrLightSlot QoRndrLightSlots[kQoRndrLightSlots];
+// Set: the current view keeps its light list when a camera is made current.
+extern uint8_t QoRndrViewLocked;
+
+// Switches on, template zeroed, light slots empty.
+void QoSceneDrawResetForTests();
