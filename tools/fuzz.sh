@@ -59,6 +59,21 @@ max_len() {
     esac
 }
 
+# The body of a scene file of the version with every array empty.
+empty_scene_body() {
+    printf 'QO20\0\0\0\'"$1"'\0\0\0\0NTBL\0\0\0\0BNDS'
+    head -c 32 /dev/zero
+    for t in PART MTLD MTLL MESH VTXD IDXD MPRT MPMT MTXS INST PSEL ANIM ANMD TRAK FSEQ \
+        FKTM FKVL CPUS LMAP DDSC NODE LOCS MRKS LNKS SPCL NARR NARD SCMD SLVL SMTI SCMI \
+        SDST SDDS SBND SFLG SFAD ZONE ZPLN ZPRT PRTL PPTS LTSA LTSB LTSC; do
+        printf '%s\0\0\0\0' "$t"
+    done
+    printf 'TANB'
+    head -c 16 /dev/zero
+    printf 'TSET\0\0\0\0RMAP\0\0\0\0LREC\0\0\0\0EXTB'
+    head -c 12 /dev/zero
+}
+
 # Starting inputs a target's corpus gets.
 seed() {
     local corpus=$1
@@ -85,17 +100,7 @@ seed() {
         qoscene_fuzz)
             # An empty scene, then one with a material, a matrix and a short
             # draw list (material, world, jump, end).
-            {
-                printf 'QO20\0\0\0\7\0\0\0\0NTBL\0\0\0\0BNDS'
-                head -c 32 /dev/zero
-                for t in PART MTLD MTLL MESH VTXD IDXD MPRT MPMT MTXS INST PSEL ANIM ANMD TRAK FSEQ \
-                    FKTM FKVL CPUS LMAP DDSC NODE LOCS MRKS LNKS SPCL NARR NARD SCMD SLVL SMTI SCMI \
-                    SDST SDDS SBND SFLG SFAD ZONE ZPLN ZPRT PRTL PPTS LTSA LTSB LTSC; do
-                    printf '%s\0\0\0\0' "$t"
-                done
-                printf 'TANB'
-                head -c 16 /dev/zero
-            } >"$corpus/seed1"
+            empty_scene_body 7 >"$corpus/seed1"
             {
                 printf 'QO20\0\0\0\7\0\0\0\0NTBL\0\0\0\3\0a\0BNDS'
                 head -c 32 /dev/zero
@@ -112,7 +117,26 @@ seed() {
                 done
                 printf 'TANB'
                 head -c 16 /dev/zero
+                printf 'TSET\0\0\0\0RMAP\0\0\0\0LREC\0\0\0\0EXTB'
+                head -c 12 /dev/zero
             } >"$corpus/seed2"
+            ;;
+        qosceneload_fuzz)
+            # The empty scene body of qoscene_fuzz's first seed behind its
+            # length, with the trailing word of a version-6 file.
+            empty_scene_body 6 >"$corpus/body"
+            len=$(stat -c %s "$corpus/body")
+            printf "\\$(printf %o $((len >> 24 & 255)))\\$(printf %o $((len >> 16 & 255)))\\$(printf %o $((len >> 8 & 255)))\\$(printf %o $((len & 255)))" >"$corpus/seed1"
+            cat "$corpus/body" >>"$corpus/seed1"
+            printf '\0\0\0\0' >>"$corpus/seed1"
+            rm -f "$corpus/body"
+            ;;
+        qotexload_fuzz)  # the first byte picks the loader: a DDS from memory; a set of one entry; a BMP
+            dds='DDS |\0\0\0\17\20\0\0\1\0\0\0\1\0\0\0\4\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0 \0\0\0A\0\0\0\0\0\0\0 \0\0\0\0\0\377\0\0\377\0\0\377\0\0\0\0\0\0\377\0\20\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0@\200\300\377'
+            printf "\0$dds" >"$corpus/seed1"
+            printf "\2\0\1\0\0\0\1\0\0\0\7\0\0\0\1\0\0\0\0\0\0\0\204\0\0\0\1$dds" >"$corpus/seed2"
+            printf '\3BM\106\0\0\0\0\0\0\0\66\0\0\0\50\0\0\0\2\0\0\0\2\0\0\0\1\0\30\0\0\0\0\0\20\0\0\0' >"$corpus/seed3"
+            head -c 32 /dev/zero >>"$corpus/seed3"
             ;;
         qobufreader_fuzz)
             # A vertex buffer record: length, flags, count 2, layout {1, 2}, vertices.

@@ -16,9 +16,9 @@
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qocore/qocritsect.h"
+#include "davade/qocore/qosoundevent.h"
 #include "davade/qofile/qotimer.h"
 #include "davade/qosound/qosoundrumble.h"
-#include "davade/qosound/qosoundstreams.h"
 #include "platform/os.h"
 
 constinit int32_t QoOpenFrameCount = 0;
@@ -98,7 +98,9 @@ void FrameReleaseLocks() {
 void FrameInactiveWait() {
     const QoFrameSteps& steps = g_frameSteps;
     int32_t exclusive = steps.mouseExclusiveRelease ? steps.mouseExclusiveRelease() : 0;
-    QoSoundSuspendStreams();
+    // Every voice stops and both music streams pause until the window is back.
+    if (QoSoundEventManager* sound = QoSoundEventManager::Get())
+        sound->StopAll();
     QoPadStopAllRumble();
     while (!QoWindowActive) {
         QoFrameSleepMs(kFrameInactiveSleepMs);
@@ -106,7 +108,7 @@ void FrameInactiveWait() {
             break;
     }
     QoTimerGetTicks(&QoFrameStartStamp);
-    QoSoundResumeStreams();
+    QoSoundResumeMusic();
     if (steps.mouseExclusiveSet)
         steps.mouseExclusiveSet(exclusive);
 }
@@ -262,6 +264,5 @@ void QoFrameResetForTests() {
     QoRenderBufferResetForTests();
     QoEngineViewResetForTests();
     QoPostFrameResetForTests();
-    QoSoundStreamsResetForTests();
     QoPadRumbleStatesResetForTests();
 }

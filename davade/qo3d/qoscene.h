@@ -20,6 +20,7 @@ struct QoLightmapRecord;
 struct QoMaterial;
 struct QoRenderMesh;
 struct QoSceneDesc;
+struct QoSceneLoaded;
 struct QoTexAnimSet;
 
 // ---------------------------------------------------------------------------
@@ -369,6 +370,8 @@ struct QoScene {
     const void* curveTable;
     const uint8_t* nameBytes;
     int32_t nameByteCount;
+    // The engine side of a scene loaded from a file (qosceneload.h), or null.
+    QoSceneLoaded* loaded;
     // Scene draw state (kQoSceneNoInstances, kQoSceneDrawn).
     uint32_t drawFlags;
 };

@@ -619,6 +619,11 @@ QoScene* QoSceneBuild(QoSceneDesc* description, const QoAllocator* allocator) {
 void QoSceneDescFree(QoSceneDesc* d) {
     if (!d)
         return;
+    d->extraIndices.Free();
+    d->extraRecs.Free();
+    d->linked.Free();
+    d->remap.Free();
+    d->texEntries.Free();
     d->texAnimTextures.Free();
     d->texAnimChannels.Free();
     d->texAnimRecs.Free();

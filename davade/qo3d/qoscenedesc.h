@@ -63,7 +63,7 @@ struct QoSceneInstanceDesc {
     QoVec offset;
     uint32_t name;
     uint32_t flags;
-    uint32_t track;  // kQoSceneNone for none
+    uint32_t track;                             // kQoSceneNone for none
     uint32_t partSelectFirst, partSelectCount;  // floats of partSelects (zero-terminated)
     uint32_t meshPartFirst, meshPartCount;
     uint16_t windSway[2];
@@ -194,12 +194,34 @@ struct QoSceneTexAnimRecDesc {
     uint16_t kindCounts[11];
 };
 
+// The engine-side tables read after the texture-animation set, which the
+// scene load (qosceneload.h) fixes up: the texture set's entries (their DDS
+// data follow the body in the file), the 16-bit remap table of texture-set
+// indices, the linked records and the extra table.
+struct QoSceneTexEntryDesc {
+    uint8_t present;  // 0: the entry has no data in the file
+    int32_t width, height, format, levels;
+    uint32_t flags;     // bit 3 cube map, bit 31 a texture the scene does not own
+    uint32_t dataSize;  // its bytes in the file, the 128-byte header included
+    uint32_t words[3];  // sampler descriptor, border colour, layout word
+};
+struct QoSceneLinkedDesc {
+    uint32_t first;  // its range of the remap table
+    uint16_t count;
+    uint8_t flags;
+    uint32_t material;    // scene material number
+    uint32_t shaderType;  // name offset of its shader type
+};
+struct QoSceneExtraRecDesc {
+    uint32_t first, count;  // its range of extraIndices
+};
+
 struct QoSceneDesc {
     QoAllocator allocator;  // the record the arrays allocate through
     uint32_t version;
     float animRate;
     uint32_t boundsWords[2];
-    QoVec bounds[2];  // the scene's box: minimum, maximum
+    QoVec bounds[2];      // the scene's box: minimum, maximum
     QoArray<char> names;  // the name table; offset 0 is the empty name
     QoArray<QoScenePartDesc> parts;
     QoArray<QoSceneMtlDesc> materialDescs;
@@ -253,4 +275,11 @@ struct QoSceneDesc {
     QoArray<QoSceneTexAnimRecDesc> texAnimRecs;
     QoArray<QoSceneTexAnimChannelDesc> texAnimChannels;
     QoArray<int16_t> texAnimTextures;
+    // Engine-side tables (present from the "TSET" chunk on).
+    QoArray<QoSceneTexEntryDesc> texEntries;
+    QoArray<uint16_t> remap;
+    QoArray<QoSceneLinkedDesc> linked;
+    uint32_t extraVersion;  // 0: no extra table
+    QoArray<QoSceneExtraRecDesc> extraRecs;
+    QoArray<uint16_t> extraIndices;
 };

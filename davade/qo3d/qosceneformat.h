@@ -128,6 +128,20 @@ void QoSceneVisit(V& v, QoSceneTexAnimRecDesc& d) {
     for (uint16_t& k : d.kindCounts)
         v(k);
 }
+template <class V>
+void QoSceneVisit(V& v, QoSceneTexEntryDesc& d) {
+    v(d.present), v(d.width), v(d.height), v(d.format), v(d.levels), v(d.flags), v(d.dataSize);
+    for (uint32_t& w : d.words)
+        v(w);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneLinkedDesc& d) {
+    v(d.first), v(d.count), v(d.flags), v(d.material), v(d.shaderType);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneExtraRecDesc& d) {
+    v(d.first), v(d.count);
+}
 // Plain values are their own single field.
 template <class V, class T>
 void QoSceneVisit(V& v, T& d) requires(!std::is_class_v<T> || std::is_same_v<T, QoVec> ||

@@ -139,8 +139,17 @@ int32_t QoSceneReadBody(QoBufReader* reader, QoSceneDesc* d, const QoAllocator* 
     if (!SceneReadTag(reader, "TANB") || !SceneReadHas(reader, 4))
         return 0;
     v(d->texAnimVersion);
-    if (!SceneReadArray(reader, a, d->texAnimRecs) || !SceneReadArray(reader, a, d->texAnimChannels) ||
+    if (!SceneReadArray(reader, a, d->texAnimRecs) ||
+        !SceneReadArray(reader, a, d->texAnimChannels) ||
         !SceneReadArray(reader, a, d->texAnimTextures))
+        return 0;
+    if (!SceneReadChunk(reader, a, "TSET", d->texEntries) ||
+        !SceneReadChunk(reader, a, "RMAP", d->remap) ||
+        !SceneReadChunk(reader, a, "LREC", d->linked) || !SceneReadTag(reader, "EXTB") ||
+        !SceneReadHas(reader, 4))
+        return 0;
+    v(d->extraVersion);
+    if (!SceneReadArray(reader, a, d->extraRecs) || !SceneReadArray(reader, a, d->extraIndices))
         return 0;
     return 1;
 }

@@ -30,6 +30,16 @@
 //   "TANB"  texture-animation version (32, 0 for no set), then the records,
 //           the channels and the 16-bit texture handles, each a count and the
 //           elements
+//   "TSET"  texture-set entries (present byte, width, height, format, levels,
+//           flags, data size, three descriptor words)
+//   "RMAP"  the remap table (16-bit texture-set indices)
+//   "LREC"  linked records (first remap index, 16-bit count, flag byte,
+//           material number, shader-type name offset)
+//   "EXTB"  extra-table version (32, 0 for none), its records (first index
+//           and count of the indices that follow) and its 16-bit indices
+// The file around the body: the body's length (32) first; after the body a
+// file of version 6 or below holds one more 32-bit word; then the DDS data
+// of every present texture-set entry, in entry order.
 //
 // The reader checks each tag, that every count fits in the bytes left, that
 // the name table ends with a NUL and that light arrays are whole lights;

@@ -61,9 +61,9 @@ struct QoTexHooks {
 };
 
 // Loads a texture file into the window; null when it cannot be loaded.
-// Without a hook: a DDS file, its record carved (16-byte aligned) at the
-// cursor and the cursor moved past the record; the record is not put into
-// the texture table.
+// Without a hook: a DDS file loaded by QoTexLoadDDSFile, its record moved
+// to the cursor (16-byte aligned) and the cursor moved past the record; the
+// record is not in the texture table.
 QoTexture* QoTexLoadToArena(const char* path, uintptr_t* cursor, uintptr_t* end);
 
 // Installs the hook table (copied); null removes it.
@@ -72,17 +72,17 @@ void QoTexSetHooks(const QoTexHooks* hooks);
 // ---------------------------------------------------------------------------
 // DDS textures
 //
-// The least loader: a 2-D DDS file (DXT1, DXT3, DXT5, A8R8G8B8, X8R8G8B8 or
-// L8, with the levels it stores) becomes a managed-pool texture. Cube maps,
-// volumes, other pixel formats, reads from open file handles and the
-// texture manager's pending-release list are not handled here. The file is
-// outside input: the header's magic, sizes, flags, pixel format, side
-// lengths, level count and stated pitch are checked, and the bytes of every
-// level must be present, before the device sees any of it.
+// A DDS file (DXT1, DXT3, DXT5, A8R8G8B8, X8R8G8B8, L8, 64- and 128-bit float
+// colours; 2-D or a cube with all six faces; the levels it stores) becomes a
+// managed-pool texture record in the texture table. The file is outside
+// input: the header's magic, sizes, flags, pixel format, side lengths (1 to
+// 4096), level count (up to the full chain) and stated pitch are checked, and
+// every level's bytes must be within what the source still holds.
 
 // What a DDS header describes: size, engine format id (1 DXT1, 4 DXT3, 6
-// DXT5, 7 A8R8G8B8, 101 X8R8G8B8, 114 L8), the device format, levels and
-// the bytes of the file (header and levels) and of the levels alone.
+// DXT5, 7 A8R8G8B8, 8 and 9 float colours, 101 X8R8G8B8, 114 L8), the device
+// format, levels, faces (6 for a cube, else 1) and the bytes of the file
+// (header and levels) and of the levels alone.
 struct QoTexDDSInfo {
     int32_t width, height;
     int32_t format;
@@ -90,23 +90,36 @@ struct QoTexDDSInfo {
     int32_t levels;
     uint32_t fileBytes;
     uint32_t dataBytes;
+    int32_t faces = 1;
 };
-// Checks a DDS file image of `size` bytes; false, with a warning, when it
-// is not one the loader takes or its levels are not all there.
+// Checks a DDS header alone (the first 128 bytes of `size`); false, with a
+// warning, when it is not one the loaders take.
+bool QoTexDDSCheckHeader(const void* header, size_t size, QoTexDDSInfo* info);
+// Checks a DDS file image of `size` bytes: its header and that its levels
+// are all there.
 bool QoTexDDSCheck(const void* file, size_t size, QoTexDDSInfo* info);
 
-// Loads a DDS texture into the texture table and returns its handle (0 on
-// failure). With a memory cursor the file image is read from [*cursor, end)
-// and the cursor moves past it; without one the file `name` is read.
-int32_t QoTexLoadDDS(const char* name, const uint8_t** cursor, const uint8_t* end);
+// Loads a DDS texture into the texture table and returns its handle (slot +
+// 1; 0 on failure or when the table is full). With a memory cursor the file
+// image is read from [*cursor, end) and the cursor moves past it (it stays
+// where it was on failure). Without one: `handle` -1 opens the file `name`
+// (a size of 0 or less gives 0) and closes it at the end; any other handle
+// (an operating-system file, a memory file or a pak member) is read from its
+// current place and left open. Cube maps are read face by face, every level
+// of a face before the next face; a level whose locked rows are further
+// apart than the file's is copied row by row.
+int32_t QoTexLoadDDS(const char* name, const uint8_t** cursor, const uint8_t* end,
+                     int32_t handle = -1);
 int32_t QoTexLoadDDSFile(const char* name);
-// Releases a texture QoTexLoadDDS made: its device texture and its table
-// entry. Nothing for a handle it did not make.
+// Releases the texture of a table slot: its record goes on the spare-record
+// list, its device texture is released (when made on the current device) and
+// the slot is cleared. Nothing for a free slot or a handle outside the table.
 void QoTexReleaseDDS(int32_t handle);
 
-// Fills `texture` from a checked DDS file image (device texture made under
-// the device lock, handle word -1); false when the device refuses it.
-bool QoTexFromDDS(QoTexture* texture, const void* file, size_t size);
+// Moves the texture of a slot a loader filled into `into` (its device
+// texture with it) and frees the slot; false for any other handle.
+bool QoTexDetachDDS(int32_t handle, QoTexture* into);
 
-// Every texture QoTexLoadDDS made released and its entry freed.
+// Every texture the loaders put into the table released and its slot freed;
+// the texture queue emptied.
 void QoTexDDSResetForTests();

@@ -27,6 +27,7 @@ struct TexD3DFormat {
 constexpr TexD3DFormat kTexD3DFormats[] = {
     {kQoTexFormatDxt1, gfx::kFormatDxt1, 4},
     {kQoTexFormatDxt1a, gfx::kFormatDxt1, 4},
+    {kQoTexFormatDxt3, gfx::kFormatDxt3, 8},
     {kQoTexFormatDxt5, gfx::kFormatDxt5, 8},
     {kQoTexFormatArgb, gfx::kFormatA8R8G8B8, 32},
     {kQoTexFormatArgbTarget, gfx::kFormatA8R8G8B8, 32},

@@ -20,6 +20,7 @@ struct QoTexture;
 enum : int32_t {
     kQoTexFormatDxt1 = 1,
     kQoTexFormatDxt1a = 2,
+    kQoTexFormatDxt3 = 4,
     kQoTexFormatDxt5 = 6,
     kQoTexFormatArgb = 7,
     kQoTexFormatRgba16F = 8,

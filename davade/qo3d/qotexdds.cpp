@@ -1,22 +1,10 @@
-// The least DDS loader (see qotex.h): header checks, the device texture, and
-// the records of the textures it puts into the texture table.
+// DDS headers. The loaders into the texture table: qotexload.cpp.
 #include <cstring>
-#include <vector>
 
 #include "davade/pc/qoreport.h"
-#include "davade/qo3d/qod3dapi.h"
-#include "davade/qo3d/qodevice.h"
-#include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexd3d.h"
-#include "davade/qo3d/qotexpool.h"
-#include "davade/qo3d/qotextable.h"
-#include "davade/qo3d/qovtxbuffer.h"
-#include "davade/qofile/qofile.h"
-#include "davade/qofile/qofileload.h"
-#include "platform/gfx/device.h"
 #include "platform/gfx/format.h"
-#include "platform/gfx/x.h"
 
 namespace gfx = plat::gfx;
 
@@ -32,42 +20,18 @@ constexpr uint32_t kTexDdsPfFourCc = 0x4;
 constexpr uint32_t kTexDdsPfRgb = 0x40;
 constexpr uint32_t kTexDdsPfLuminance = 0x20000;
 constexpr uint32_t kTexDdsCaps2Cube = 0x200;
+constexpr uint32_t kTexDdsCaps2AllFaces = 0xFC00;
 constexpr uint32_t kTexDdsCaps2Volume = 0x200000;
-
 uint32_t TexDdsRead32(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
 }
 
-// The records of the loaded textures: record n - 1 for handle n, used while
-// the table entry points at it.
-constinit QoTexture g_texDdsRecords[kQoTexTableSize] = {};
-constinit gfx::Device* g_texDdsDevices[kQoTexTableSize] = {};
-
-bool TexDdsOwns(int32_t handle) {
-    const QoTexTableEntry* e = QoTexTableEntryOf(handle);
-    return e && e->texture == &g_texDdsRecords[handle - 1];
-}
-
-// Releases record i's device texture (when its device is still the current
-// one) and clears it.
-void TexDdsDrop(int32_t i) {
-    QoTexture& t = g_texDdsRecords[i];
-    if (t.d3dTexture && QoDevice && QoDevice->device == g_texDdsDevices[i]) {
-        QoRndrDeviceLock();
-        QoD3DReleaseResource(t.d3dTexture);
-        QoRndrDeviceUnlock();
-    }
-    QoRndrMemoryTotal -= t.memorySize;
-    t = QoTexture{};
-    g_texDdsDevices[i] = nullptr;
-}
-
 }  // namespace
 
-bool QoTexDDSCheck(const void* file, size_t size, QoTexDDSInfo* info) {
-    const auto* p = static_cast<const uint8_t*>(file);
+bool QoTexDDSCheckHeader(const void* header, size_t size, QoTexDDSInfo* info) {
+    const auto* p = static_cast<const uint8_t*>(header);
     *info = QoTexDDSInfo{};
     if (!p || size < kTexDdsHeader || std::memcmp(p, "DDS ", 4) != 0 ||
         TexDdsRead32(p + 4) != 124 || TexDdsRead32(p + 76) != 32) {
@@ -88,9 +52,17 @@ bool QoTexDDSCheck(const void* file, size_t size, QoTexDDSInfo* info) {
         QO_WARNING("DDS texture refused: %u x %u", width, height);
         return false;
     }
-    if ((flags & kTexDdsFlagDepth) || (caps2 & (kTexDdsCaps2Cube | kTexDdsCaps2Volume))) {
-        QO_WARNING("DDS texture refused: only 2-D textures are read");
+    if ((flags & kTexDdsFlagDepth) || (caps2 & kTexDdsCaps2Volume)) {
+        QO_WARNING("DDS texture refused: volumes are not read");
         return false;
+    }
+    int32_t faces = 1;
+    if (caps2 & kTexDdsCaps2Cube) {
+        if ((caps2 & kTexDdsCaps2AllFaces) != kTexDdsCaps2AllFaces || width != height) {
+            QO_WARNING("DDS texture refused: a cube map without six square faces");
+            return false;
+        }
+        faces = 6;
     }
     const uint32_t levels = mips ? mips : 1;
     if (levels > gfx::fullLevelCount(width, height)) {
@@ -101,12 +73,16 @@ bool QoTexDDSCheck(const void* file, size_t size, QoTexDDSInfo* info) {
     int32_t id = 0;
     if (pf & kTexDdsPfFourCc) {
         const uint32_t code = TexDdsRead32(p + 84);
-        if (code == gfx::kFormatDxt1 || code == gfx::kFormatDxt3 || code == gfx::kFormatDxt5) {
-            format = code;
-            id = code == gfx::kFormatDxt1   ? kQoTexFormatDxt1
-                 : code == gfx::kFormatDxt3 ? 4
-                                            : kQoTexFormatDxt5;
-        }
+        if (code == gfx::kFormatDxt1)
+            format = code, id = kQoTexFormatDxt1;
+        else if (code == gfx::kFormatDxt3)
+            format = code, id = kQoTexFormatDxt3;
+        else if (code == gfx::kFormatDxt5)
+            format = code, id = kQoTexFormatDxt5;
+        else if (code == gfx::kFormatA16B16G16R16F)
+            format = code, id = kQoTexFormatRgba16F;
+        else if (code == gfx::kFormatA32B32G32R32F)
+            format = code, id = kQoTexFormatRgba32F;
     } else if ((pf & kTexDdsPfRgb) && bits == 32 && r == 0xFF0000u && g == 0xFF00u && b == 0xFFu) {
         if (!(pf & kTexDdsPfAlpha))
             format = gfx::kFormatX8R8G8B8, id = kQoTexFormatXrgb;
@@ -131,103 +107,26 @@ bool QoTexDDSCheck(const void* file, size_t size, QoTexDDSInfo* info) {
     for (uint32_t l = 0; l < levels; ++l)
         data += uint64_t(gfx::formatRowBytes(*fi, gfx::levelExtent(width, l))) *
                 gfx::formatRows(*fi, gfx::levelExtent(height, l));
-    if (data > size - kTexDdsHeader) {
-        QO_WARNING("DDS texture refused: %zu bytes for %llu bytes of levels", size - kTexDdsHeader,
-                   static_cast<unsigned long long>(data));
-        return false;
-    }
-    *info = {int32_t(width), int32_t(height), id,
-             format,         int32_t(levels), uint32_t(kTexDdsHeader + data),
-             uint32_t(data)};
+    data *= uint32_t(faces);
+    *info = {int32_t(width),
+             int32_t(height),
+             id,
+             format,
+             int32_t(levels),
+             uint32_t(kTexDdsHeader + data),
+             uint32_t(data),
+             faces};
     return true;
 }
 
-bool QoTexFromDDS(QoTexture* t, const void* file, size_t size) {
-    QoTexDDSInfo info;
-    if (!t || !QoTexDDSCheck(file, size, &info))
+bool QoTexDDSCheck(const void* file, size_t size, QoTexDDSInfo* info) {
+    if (!QoTexDDSCheckHeader(file, size, info))
         return false;
-    gfx::x::TextureOptions options;
-    options.levels = gfx::x::kLevelsFromFile;
-    gfx::Texture* texture = nullptr;
-    QoRndrDeviceLock();
-    const plat::Result result =
-        QoD3DXCreateTextureFromFileInMemoryEx(file, info.fileBytes, &options, &texture, nullptr);
-    QoRndrDeviceUnlock();
-    if (result != plat::kOk || !texture) {
-        QO_WARNING("DDS texture refused by the device");
+    if (info->dataBytes > size - kTexDdsHeader) {
+        QO_WARNING("DDS texture refused: %zu bytes for %u bytes of levels", size - kTexDdsHeader,
+                   info->dataBytes);
+        *info = QoTexDDSInfo{};
         return false;
     }
-    *t = QoTexture{};
-    t->width = info.width;
-    t->height = info.height;
-    t->format = info.format;
-    t->levelCount = info.levels;
-    t->requestedLevels = uint16_t(info.levels);
-    t->d3dTexture = texture;
-    t->pool = 1;
-    t->handle = -1;
-    t->dimension = 1;
-    t->samplerDesc[0] = kQoTexDefaultSamplerDesc;
-    t->memorySize = info.dataBytes;
-    t->layoutKind = 4;
-    QoRndrMemoryTotal += t->memorySize;
     return true;
-}
-
-int32_t QoTexLoadDDS(const char* name, const uint8_t** cursor, const uint8_t* end) {
-    std::vector<uint8_t> owned;
-    const uint8_t* file = nullptr;
-    size_t size = 0;
-    if (cursor) {
-        if (!*cursor || !end || end < *cursor)
-            return 0;
-        file = *cursor;
-        size = size_t(end - *cursor);
-    } else {
-        const int64_t bytes = name ? QoFileSize(name) : 0;
-        if (bytes <= 0 || bytes > 0x7FFFFFFF)
-            return 0;
-        owned.resize(size_t(bytes));
-        if (QoFileLoad(name, owned.data(), int32_t(bytes)) != int32_t(bytes))
-            return 0;
-        file = owned.data();
-        size = owned.size();
-    }
-    QoTexture loaded;
-    if (!QoTexFromDDS(&loaded, file, size))
-        return 0;
-    const int32_t handle = QoTexTableAdd(&loaded, nullptr, 0);
-    if (!handle) {
-        QO_WARNING("DDS texture refused: the texture table is full");
-        QoRndrMemoryTotal -= loaded.memorySize;
-        QoD3DReleaseResource(loaded.d3dTexture);
-        return 0;
-    }
-    TexDdsDrop(handle - 1);  // a record whose entry was cleared behind its back
-    g_texDdsRecords[handle - 1] = loaded;
-    g_texDdsDevices[handle - 1] = QoDevice ? QoDevice->device : nullptr;
-    QoTexTableEntryOf(handle)->texture = &g_texDdsRecords[handle - 1];
-    if (cursor) {
-        QoTexDDSInfo info;
-        QoTexDDSCheck(file, size, &info);
-        *cursor += info.fileBytes;
-    }
-    return handle;
-}
-
-int32_t QoTexLoadDDSFile(const char* name) { return QoTexLoadDDS(name, nullptr, nullptr); }
-
-void QoTexReleaseDDS(int32_t handle) {
-    if (!TexDdsOwns(handle))
-        return;
-    TexDdsDrop(handle - 1);
-    *QoTexTableEntryOf(handle) = QoTexTableEntry{};
-}
-
-void QoTexDDSResetForTests() {
-    for (int32_t h = 1; h <= kQoTexTableSize; ++h) {
-        if (TexDdsOwns(h))
-            *QoTexTableEntryOf(h) = QoTexTableEntry{};
-        TexDdsDrop(h - 1);
-    }
 }

@@ -167,5 +167,3 @@ int32_t QoSoundEventsUpdate() {
         return 0;
     return manager->Update(1);
 }
-
-intptr_t QoAudioStreamPlay(QoAudioBank* bank, int32_t entry) { return QoMusicPlay(bank, entry, 0); }

@@ -250,6 +250,3 @@ void QoSoundBanksResetForTests();
 // lies outside the bytes.
 int32_t QoSoundBankJudge(const uint8_t* image, int32_t size);
 const char* QoSoundBankEntryName(const uint8_t* image, int32_t size, uint32_t entry);
-
-// Plays a streamed entry of an audio bank: the stream, or a negative code.
-intptr_t QoAudioStreamPlay(QoAudioBank* bank, int32_t entry);

@@ -53,9 +53,3 @@ void QoSoundEventManager::UpdateListeners() {
 int32_t QoSoundOutputUpdate(QoSoundOutput* output, int32_t flags) {
     return g_hooks.outputUpdate && output ? g_hooks.outputUpdate(output, flags) : 0;
 }
-
-intptr_t QoMusicPlay(QoAudioBank* bank, int32_t entry, int32_t flag) {
-    if (g_soundOff || !g_hooks.musicPlay)
-        return kQoMusicNoPlayer;
-    return g_hooks.musicPlay(bank, entry, flag);
-}

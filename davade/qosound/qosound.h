@@ -4,7 +4,7 @@
 //
 // The operations whose work belongs to the playing side of the sound system
 // (advancing an event, releasing a voice chain, loading sound data, copying
-// the listeners, the output layer's per-update step, starting a music track)
+// the listeners, the output layer's per-update step)
 // go through QoSoundHooks, which the sound system installs at start-up; with
 // no hook installed each does nothing and reports "nothing happened".
 #pragma once
@@ -20,7 +20,6 @@
 
 class QoSoundEventManager;
 class OGGLoader;
-struct QoAudioBank;    // an audio bank of streamed entries
 struct QoSoundOutput;  // the sound output layer behind the sound-event manager
 
 class Decorator;        // a voice effect of a playing voice's chain
@@ -209,18 +208,6 @@ extern int32_t QoMusicStreamCount;
 // Set by the music-off switch: messages reach the streams with volume 0.
 extern std::atomic<uint8_t> QoMusicOff;
 
-// Result codes of QoMusicPlay.
-enum : intptr_t {
-    kQoMusicNoPlayer = -1,  // no player, or sound off
-    kQoMusicNoTrackData = -2,
-    kQoMusicNotInBank = -3,
-    kQoMusicNoFreeStream = -5,
-};
-
-// Starts a streamed track of the bank on a free music stream: the stream's
-// address, or a negative code.
-intptr_t QoMusicPlay(QoAudioBank* bank, int32_t entry, int32_t flag);
-
 // ---------------------------------------------------------------------------
 // Start-up. The sound system is not built yet: its start-up makes no sound
 // system object, so nothing starts its update.
@@ -249,7 +236,6 @@ struct QoSoundHooks {
     int32_t (*loadData)(QoSoundEventManager* manager);
     void (*updateListeners)(QoSoundEventManager* manager);
     int32_t (*outputUpdate)(QoSoundOutput* output, int32_t flags);
-    intptr_t (*musicPlay)(QoAudioBank* bank, int32_t entry, int32_t flag);
 };
 
 // Installs the hooks (copied); null removes them all.

@@ -233,7 +233,7 @@ Result SoundEngineCreateSourceVoice(QoSoundEventManager* m, PlayingSFX* v) {
 int32_t SoundEngineSync(QoSoundEventManager* m) { return m->SyncSamples(); }
 
 const QoSoundHooks kSoundEngineHooks = {SoundEngineLinkUpdate, SoundEngineRelease, SoundEngineSync,
-                                        SoundEngineListeners, SoundEngineCommit,   QoMusicPlay};
+                                        SoundEngineListeners, SoundEngineCommit};
 
 // Carves `bytes` (aligned) from the bump cursor, or takes them cleared from
 // the C heap without one.

@@ -445,6 +445,7 @@ int32_t SoundInterface::AddSample(const SoundSample* record) {
 }
 
 void SoundInterface::LoadAudioConfig() {
+    LoadMusicConfig();
     g_audioConfigPath = SoundPoolStrDup("audio\\audio.cfg");
     g_audioConfigGroups = &groups;
     sampleCount = 0;
@@ -643,4 +644,5 @@ void SoundInterfaceResetForTests() {
     SoundInterface::CreateSampleHeap(nullptr, 0, 0);
     QoSoundLoaderSetAllocator(nullptr, nullptr);
     SoundSequenceSeedRandom(kSoundSequenceSeed);
+    QoMusicPlayerResetForTests();
 }

@@ -101,10 +101,14 @@ void SoundInterfaceFreeOverrides(SoundOverride** table) {
 // ---------------------------------------------------------------------------
 // Pool helpers
 
+// The pool frees a block of fewer than 8 bytes as 8 while it hands out 4:
+// blocks of ours are never smaller, so a free matches its allocation.
+static int32_t SoundPoolSize(int32_t size) { return size < 8 ? 8 : size; }
+
 void* SoundPoolAlloc(int32_t size) {
     if (!g_frameworkPool || size <= 0)
         return nullptr;
-    void* block = g_frameworkPool->AllocMem(size, 4, "Sound");
+    void* block = g_frameworkPool->AllocMem(SoundPoolSize(size), 4, "Sound");
     if (block)
         std::memset(block, 0, size_t(size));
     return block;
@@ -112,7 +116,7 @@ void* SoundPoolAlloc(int32_t size) {
 
 void SoundPoolFree(void* block, int32_t size) {
     if (block && g_frameworkPool)
-        g_frameworkPool->FreeMem(block, size, false);
+        g_frameworkPool->FreeMem(block, SoundPoolSize(size), false);
 }
 
 char* SoundPoolStrDup(const char* text) {
@@ -161,6 +165,13 @@ SoundInterface::~SoundInterface() {
     SoundPoolFree(buckets, int32_t(kSoundHashBuckets * sizeof(int16_t)));
     samples = nullptr;
     buckets = nullptr;
+    // The player's tracks live in the music block: it forgets them first.
+    musicPlayer.bank = nullptr;
+    musicPlayer.tracks = nullptr;
+    musicPlayer.trackCount = 0;
+    musicPlayer.startPoints = nullptr;
+    SoundPoolFree(musicBlock, kSoundMusicBlockBytes);
+    musicBlock = nullptr;
     // The loader keeps its hooks: samples it still holds go back through them.
     if (g_gameFramework)
         g_gameFramework->RemoveEventListener(this);
@@ -228,7 +239,8 @@ int SoundInterface::OnEvent(int32_t eventId, FrameworkEventData*) {
     return 1;
 }
 
-void SoundInterface::Update(int32_t, ThingUpdateData*) {
+void SoundInterface::Update(int32_t, ThingUpdateData* data) {
+    QoMusicUpdate(&musicPlayer, data ? data->frameTime : 0.0f);
     QoSoundEventManager* m = QoSoundEventManager::Get();
     if (m && !QoSoundIsOff())
         m->Update(audioConfigLoaded);
@@ -247,6 +259,18 @@ void SoundInterface::Render(int32_t, FrameworkEventData*) {
         PholmDebugScreenText(30.0f, 30.0f, line, 1.0f, 0xFF196719u);
         for (uint32_t used = 0; used < heap->bytesInUse; used += (1u << 18))
             PholmDebugScreenText(30.0f + float(used >> 18), 45.0f, "|", 1.0f, 0xFF196719u);
+    }
+    QoSoundEventManager* m = QoSoundEventManager::Get();
+    if (QoSoundSwitches.renderStreams && m) {
+        for (int32_t n = 0; n < m->streamCount; ++n) {
+            const QoMusicTrack* track = nullptr;
+            for (const QoMusicSlot& slot : musicPlayer.slots)
+                if (slot.streamIndex == n && slot.Current())
+                    track = slot.Current();
+            SoundStreamLine(line, int32_t(sizeof line), n, track ? track->name : "",
+                            m->streams[n].state.load());
+            PholmDebugScreenText(30.0f, 60.0f + 15.0f * float(n), line, 1.0f, 0xFF196719u);
+        }
     }
 }
 
@@ -554,8 +578,9 @@ void SoundInterface::MarkSamplesUsed(const int32_t* indices, int32_t count) {
 }
 
 int32_t SoundInterface::AnyUsedSampleMissing() {
-    for (int32_t i = 0; i < sampleCount; ++i)
-        if (IsSampleUsed(i) && !IsSampleResident(i))
+    // The wanted set is indexed by file id, not by sample index.
+    for (int32_t i = 0; samples && i < sampleCount; ++i)
+        if (IsSampleUsed(samples[i].FileId()) && !IsSampleResident(i))
             return 1;
     return 0;
 }

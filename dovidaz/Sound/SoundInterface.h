@@ -5,6 +5,7 @@
 #pragma once
 
 #include "davade/qocore/qolist.h"
+#include "davade/qosound/qomusicplayer.h"
 #include "dovidaz/Framework/BaseThing.h"
 #include "dovidaz/Framework/FrameworkEvents.h"
 #include "dovidaz/Sound/SampleSequence.h"
@@ -131,6 +132,12 @@ public:
     // Reads "audio\audiolog.cfg" into the audio log's switches.
     static void LoadAudioLogConfig();
 
+    // ---- Music configuration (SoundMusicConfig.cpp)
+    // Reads "audio\music.cfg" into the embedded player (its memory a 128 KB
+    // block of the framework pool) and registers every track with the engine
+    // as a music track, its track value 0 when it loops, else 1.
+    void LoadMusicConfig();
+
     // ---- The level file's sound keywords, for the level loader to route
     // (each reads its own arguments from the reader; -1 when the line is
     // dropped, else 0).
@@ -146,6 +153,8 @@ public:
     SoundOverride* activeOverrides[kSoundSampleMax] = {};
     SoundSample* samples = nullptr;
     int16_t* buckets = nullptr;
+    QoMusicPlayer musicPlayer;
+    void* musicBlock = nullptr;  // the music configuration's memory
     int32_t musicTrackCount = 0;
     float sfxVolume = 1.0f;
     float musicVolume = 1.0f;
@@ -188,6 +197,11 @@ uint32_t SoundHashStringUpper(const char* text);
 // states 0 to 3, "(UNKNOWN)" for any other. Returns the length.
 int32_t SoundStreamLine(char* out, int32_t capacity, int32_t index, const char* name,
                         int32_t state);
+
+// The music configuration's "$lang" code for a language id: "FRE" for
+// ENGLISH, AMERICAN and FRENCH, "GER", "SPA", "ITA", "DUT", "RUS", else "".
+const char* SoundMusicLanguageCode(int32_t language);
+constexpr int32_t kSoundMusicBlockBytes = 128 * 1024;
 
 // Convenience plays: the null handle, spawnTag -1, userData 0.
 void SoundObj_PlayAt(int32_t index, const float* position);

@@ -13,11 +13,11 @@
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qorenderbuffer.h"
+#include "davade/qocore/qosoundevent.h"
 #include "davade/qocore/qothread.h"
 #include "davade/qofile/qotimer.h"
 #include "davade/qosound/qosound.h"
 #include "davade/qosound/qosoundrumble.h"
-#include "davade/qosound/qosoundstreams.h"
 #include "platform/os.h"
 #include "platform/ui.h"
 #include "platform/ui_headless.h"
@@ -246,9 +246,13 @@ TEST_F(FrameTest, TheTickHandsOverUnderTheLocksAndWakesAfterThem) {
 TEST_F(FrameTest, AnInactiveWindowPausesTheGameUntilItIsBack) {
     MakeWindow();
     QoHardwareStarted = 1;
-    QoMusicStream streaming, music;
-    QoSoundStreamingStream = &streaming;
-    QoSoundFirstMusicStream = &music;
+    QoSoundEventManager sound;
+    QoMusicStream streams[2];
+    sound.streams = streams;
+    sound.streamCount = 2;
+    sound.music[0] = &streams[0];
+    sound.music[1] = &streams[1];
+    QoSoundEventManager::SetInstance(&sound);
     static std::vector<int32_t> s_mouse;
     s_mouse.clear();
     QoFrameSteps steps = QoGetFrameSteps();
@@ -272,9 +276,9 @@ TEST_F(FrameTest, AnInactiveWindowPausesTheGameUntilItIsBack) {
     EXPECT_EQ(QoPadRumbleStates[1].strength, 0);
     EXPECT_EQ(QoPadRumbleStates[1].remaining, 0.0f);
     EXPECT_EQ(s_mouse, (std::vector<int32_t>{-1, 1}));
-    for (QoMusicStream* stream : {&streaming, &music}) {
-        EXPECT_EQ(stream->slots[0].message.type, kQoStreamMessageSuspend);
-        EXPECT_EQ(stream->slots[1].message.type, kQoStreamMessageResume);
+    for (QoMusicStream& stream : streams) {
+        EXPECT_EQ(stream.slots[0].message.type, kQoMusicMessagePause);
+        EXPECT_EQ(stream.slots[1].message.type, kQoMusicMessageResume);
     }
     EXPECT_FLOAT_EQ(EndFrame(16), 0.016f);
 

@@ -68,7 +68,7 @@ TEST_F(TexD3D, TexturesCountTheirMemory) {
     }
 
     // An id outside the table makes nothing.
-    for (int32_t id : {0, 3, 4, 5, 12, 103, 115}) {
+    for (int32_t id : {0, 3, 5, 12, 103, 115}) {
         QoTexture t = TexD3DRecord(16, 16, id, 1);
         EXPECT_FALSE(QoTexCreateD3D(&t)) << id;
         EXPECT_EQ(t.d3dTexture, nullptr);

@@ -55,7 +55,7 @@ TEST_F(TexDds, HeadersAreCheckedAgainstTheBytes) {
         {"magic", 0, 0x20534444u + 1},    {"header size", 4, 128},
         {"pixel format size", 76, 24},    {"width 0", 16, 0},
         {"width 4097", 16, 4097},         {"height 5000", 12, 5000},
-        {"levels past the chain", 28, 5}, {"cube map", 112, 0x200 | 0xFC00},
+        {"levels past the chain", 28, 5}, {"non-square cube", 112, 0x200 | 0xFC00},
         {"volume", 112, 0x200000},        {"depth flag", 8, 0x800000 | 0x1007},
         {"stated pitch", 20, 33},         {"16-bit colour", 88, 16},
         {"no alpha mask", 104, 0},        {"unknown code", 80, 0x4},
@@ -104,7 +104,7 @@ TEST_F(TexDds, TexturesGoIntoTheTableAndBack) {
     EXPECT_EQ(t->levelCount, 2);
     EXPECT_EQ(t->format, kQoTexFormatArgb);
     EXPECT_NE(t->d3dTexture, nullptr);
-    EXPECT_EQ(QoRndrMemoryTotal - memory, int64_t((8 + 2) * 4 + 4 * 4));
+    EXPECT_EQ(QoRndrMemoryTotal - memory, int64_t(8 * 4 * 3 / 2 + 4 * 4));
     // A damaged file: 0 and the cursor stays.
     cursor = two.data() + 1;
     EXPECT_EQ(QoTexLoadDDS(nullptr, &cursor, two.data() + two.size()), 0);
@@ -116,8 +116,8 @@ TEST_F(TexDds, TexturesGoIntoTheTableAndBack) {
     EXPECT_EQ(QoRndrMemoryTotal, memory);
 }
 
-// From files: QoTexLoadDDSFile, and QoTexLoadToArena without a hook carving
-// its record at the cursor.
+// From files: QoTexLoadDDSFile, and QoTexLoadToArena without a hook moving
+// the loaded record to the cursor.
 TEST_F(TexDds, FilesByName) {
     MakeDevice(16, 16);
     char tmpl[] = "/tmp/qotexddsXXXXXX";
@@ -141,11 +141,15 @@ TEST_F(TexDds, FilesByName) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(t), reinterpret_cast<uintptr_t>(arena) + 16);
     EXPECT_EQ(cursor, reinterpret_cast<uintptr_t>(t) + sizeof(QoTexture));
     EXPECT_EQ(t->width, 4);
+    EXPECT_NE(t->d3dTexture, nullptr);
+    EXPECT_EQ(QoTexTableEntryOf(h + 1), nullptr);  // the record is not in the table
     QoTexReleaseD3D(t);
+    QoRndrMemoryTotal -= t->memorySize;
     const uintptr_t before = cursor;
-    uintptr_t small = cursor + sizeof(QoTexture) + 64;  // the file does not fit
+    uintptr_t small = ((cursor + 15) & ~uintptr_t(15)) + sizeof(QoTexture) - 1;  // no room
     EXPECT_EQ(QoTexLoadToArena("glyphs.tex", &cursor, &small), nullptr);
     EXPECT_EQ(cursor, before);
+    EXPECT_EQ(QoTexLoadToArena("missing.tex", &cursor, &end), nullptr);
     QoFileResetForTests();
     std::system(("rm -rf '" + root + "'").c_str());
 }

@@ -90,6 +90,30 @@ inline std::vector<uint8_t> WriteScene(QoSceneDesc& d) {
     w.Array(d.texAnimRecs);
     w.Array(d.texAnimChannels);
     w.Array(d.texAnimTextures);
+    w.Tag("TSET");
+    w.Array(d.texEntries);
+    w.Tag("RMAP");
+    w.Array(d.remap);
+    w.Tag("LREC");
+    w.Array(d.linked);
+    w.Tag("EXTB");
+    w(d.extraVersion);
+    w.Array(d.extraRecs);
+    w.Array(d.extraIndices);
+    return w.out;
+}
+
+// A whole scene file: the body's length, the body, the trailing word of
+// files of version 6 and below, then `textures` (the DDS data of the
+// texture-set entries).
+inline std::vector<uint8_t> WriteSceneFile(QoSceneDesc& d, const std::vector<uint8_t>& textures) {
+    std::vector<uint8_t> body = WriteScene(d);
+    SceneWriter w;
+    w.Word(uint32_t(body.size()));
+    w.out.insert(w.out.end(), body.begin(), body.end());
+    if (d.version < 7)
+        w.Word(0xA5A5A5A5u);
+    w.out.insert(w.out.end(), textures.begin(), textures.end());
     return w.out;
 }
 

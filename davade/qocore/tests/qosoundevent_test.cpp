@@ -20,7 +20,6 @@ struct Record {
     std::atomic<int32_t> loadResult{0};
     int listenerCopies = 0;
     std::vector<int32_t> outputFlags;
-    std::vector<intptr_t> musicPlays;
 };
 Record* g_rec = nullptr;
 
@@ -40,19 +39,12 @@ int32_t fakeOutput(QoSoundOutput*, int32_t flags) {
     g_rec->outputFlags.push_back(flags);
     return 77;
 }
-intptr_t fakeMusicPlay(QoAudioBank* bank, int32_t entry, int32_t flag) {
-    g_rec->musicPlays.push_back(reinterpret_cast<intptr_t>(bank));
-    g_rec->musicPlays.push_back(entry);
-    g_rec->musicPlays.push_back(flag);
-    return 4096;
-}
 
 class SoundEvents : public ::testing::Test {
 protected:
     void SetUp() override {
         g_rec = &rec;
-        QoSoundHooks hooks{fakeEventUpdate, fakeRelease, fakeLoad,
-                           fakeListeners,   fakeOutput,  fakeMusicPlay};
+        QoSoundHooks hooks{fakeEventUpdate, fakeRelease, fakeLoad, fakeListeners, fakeOutput};
         QoSoundSetHooks(&hooks);
         manager.output = reinterpret_cast<QoSoundOutput*>(&outputObject);
         QoSoundEventManager::SetInstance(&manager);
@@ -236,17 +228,6 @@ TEST_F(SoundEvents, ThreadLoadsWithoutSpinning) {
     int after = rec.loads.load();
     plat::os::sleepMs(3);
     EXPECT_EQ(rec.loads.load(), after);
-}
-
-TEST_F(SoundEvents, StreamPlayGoesThroughMusicPlay) {
-    auto* bank = reinterpret_cast<QoAudioBank*>(uintptr_t(0x40));
-    EXPECT_EQ(QoAudioStreamPlay(bank, 6), 4096);
-    EXPECT_EQ(rec.musicPlays, (std::vector<intptr_t>{0x40, 6, 0}));
-    QoSoundSetOff(1);
-    EXPECT_EQ(QoAudioStreamPlay(bank, 6), kQoMusicNoPlayer);
-    QoSoundSetOff(0);
-    QoSoundSetHooks(nullptr);
-    EXPECT_EQ(QoAudioStreamPlay(bank, 6), kQoMusicNoPlayer);
 }
 
 TEST(MusicStream, FullSlotsRefuseTheMessage) {

@@ -25,14 +25,8 @@ struct MusicStreamTest : soundtest::EngineFixture {
 
     void SetUp() override {
         QoFileResetForTests();
-        char tmpl[] = "/tmp/qostreamXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = std::string(tmpl) + "/";
-        QoFileInitEx(nullptr, nullptr, 0, 0, 0);
-        std::strcpy(g_qoHostDevice.root, root.c_str());
-        const auto ogg = audio_test::encodeSineOgg(2, 22050, 440.0, 0.25, 0.5f);
-        std::ofstream(root + "m.ogg", std::ios::binary)
-            .write(reinterpret_cast<const char*>(ogg.data()), std::streamsize(ogg.size()));
+        root = soundtest::OggScratchFolder("qostream");
+        ASSERT_FALSE(root.empty());
         soundtest::NameSample(track, "m.ogg");
         track.kind = 2;
         soundtest::EngineFixture::SetUp();

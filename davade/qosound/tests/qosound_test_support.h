@@ -1,13 +1,20 @@
 // Test support: RIFF sound files built in memory and blank sample records.
 #pragma once
 
+#include "davade/qofile/qofile.h"
+#include "davade/qofile/qofiledevice.h"
 #include "davade/qosound/qosoundengine.h"
 #include "davade/qosound/qosoundfile.h"
 
+#include "platform/audio/tests/ogg_sine.h"
+
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -79,6 +86,22 @@ inline std::vector<uint8_t> WaveFile(const std::vector<uint8_t>& format, const s
 inline void NameSample(QoSoundSample& s, const char* name) {
     std::strncpy(s.name, name, sizeof s.name - 1);
     s.kind = kQoSampleKindEffect;
+}
+
+// A scratch folder made the file layer's root, holding "m.ogg", a
+// quarter-second stereo Ogg track at 22.05 kHz. Returns the folder with its
+// trailing '/', empty when it cannot be made.
+inline std::string OggScratchFolder(const char* stem) {
+    std::string tmpl = std::string("/tmp/") + stem + "XXXXXX";
+    if (!mkdtemp(tmpl.data()))
+        return {};
+    const std::string root = tmpl + "/";
+    QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+    std::strcpy(g_qoHostDevice.root, root.c_str());
+    const auto ogg = audio_test::encodeSineOgg(2, 22050, 440.0, 0.25, 0.5f);
+    std::ofstream(root + "m.ogg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(ogg.data()), std::streamsize(ogg.size()));
+    return root;
 }
 
 // A fresh engine on the manual sink for each test, and a pcm buffer for

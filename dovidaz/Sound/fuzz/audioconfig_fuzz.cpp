@@ -1,12 +1,15 @@
 // libFuzzer target for the audio configuration reader: the bytes read as
-// "audio\audio.cfg" into a fresh sound interface, then as the level file's
-// sound keywords and as "audio\audiolog.cfg"; every sample is then played
-// once through its group and the level's overrides. Nothing may be read or
-// written outside the tables. Built by tools/fuzz.sh with clang; not part
+// "audio\music.cfg" into the interface's music player (its memory a small
+// block, so that tracks run past it), as "audio\audio.cfg" into a fresh sound
+// interface, then as the level file's sound keywords and as
+// "audio\audiolog.cfg"; every sample is then played once through its group
+// and the level's overrides, and every music kind once through the player.
+// Nothing may be read or written outside the tables. Built by tools/fuzz.sh with clang; not part
 // of the normal build.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "davade/qofile/qofpar.h"
@@ -43,6 +46,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!si || !si->Init()) {
         delete si;
         return 0;
+    }
+    if (QoFPar* r = AudioConfigFuzzOpen(bytes)) {
+        static uint8_t memory[8192];
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(memory);
+        si->musicPlayer.InitFromReader(r, "FRE", &cursor, cursor + sizeof memory);
+        QoFParClose(r);
+        QoMusicPlayer& p = si->musicPlayer;
+        if (p.bank && (p.trackCount > p.bank->trackCapacity ||
+                       p.startPointCount > kQoMusicStartPointMax ||
+                       cursor > reinterpret_cast<uintptr_t>(memory) + sizeof memory))
+            std::abort();
+        for (int32_t i = 0; i < p.trackCount; ++i) {
+            const QoMusicTrack& t = p.tracks[i];
+            if (!std::memchr(t.path, 0, sizeof t.path) || !std::memchr(t.name, 0, sizeof t.name) ||
+                t.startPointCount < 0 ||
+                (t.startPointCount && (t.startPoints < p.startPoints ||
+                                       t.startPoints + t.startPointCount >
+                                           p.startPoints + p.startPointCount)))
+                std::abort();
+            p.tracks[i].sample[0] = p.tracks[i].sample[1] = i;
+        }
+        for (int32_t kind = 1; kind <= 32; kind <<= 1)
+            QoMusicPlay(&p, kind, 0);
+        QoMusicUpdate(&p, 0.5f);
+        QoMusicStop(&p, 0x3F, 1);
+        QoMusicStopAll(&p);
     }
     if (QoFPar* r = AudioConfigFuzzOpen(bytes)) {
         SoundInterfaceReadConfig(r, &si->groups);

@@ -1,5 +1,6 @@
 #include "dovidaz/Sound/SoundInterface.h"
 
+#include "davade/pc/qolanguage.h"
 #include "davade/qocore/qosoundevent.h"
 #include "davade/qocore/qostrhash.h"
 #include "davade/qofile/qofile.h"
@@ -9,6 +10,7 @@
 #include "davade/qosound/qosoundengine.h"
 #include "davade/qosound/qosoundstreams.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Sound/SoundInternal.h"
 #include "platform/audio.h"
 
 #include <gtest/gtest.h>
@@ -433,6 +435,21 @@ TEST_F(SoundInterfaceTest, LoadsTheDataSetsConfiguration) {
     EXPECT_EQ(si->IsSampleResident(si->FindSample("thud")), 0);
     EXPECT_EQ(si->AnyUsedSampleMissing(), 0);
 
+    // The music configuration came first: its track is engine sample 0, a
+    // music track that loops (track value 0).
+    EXPECT_EQ(si->musicConfigLoaded, 1);
+    EXPECT_EQ(si->musicTrackCount, 1);
+    EXPECT_STREQ(m->Sample(0)->name, "audio\\music\\theme.ogg");
+    EXPECT_NE(m->Sample(0)->kind, kQoSampleKindEffect);
+    EXPECT_EQ(m->Sample(0)->trackValue, 0);
+    const QoMusicTrack* theme = si->musicPlayer.FindTrack(kQoMusicAction);
+    ASSERT_NE(theme, nullptr);
+    EXPECT_STREQ(theme->name, "theme");
+    EXPECT_EQ(theme->sample[0], 0);
+    EXPECT_NEAR(theme->attenuation, 0.708f, 0.001f);
+    EXPECT_EQ(QoMusicPlayerGlobal, &si->musicPlayer);
+    EXPECT_GT(click->FileId(), 0);
+
     EXPECT_EQ(g_soundAudioLog.gamePlay, 1);
     EXPECT_EQ(g_soundAudioLog.loading, 1);
     EXPECT_EQ(g_soundAudioLog.oneShot, 0);
@@ -441,6 +458,52 @@ TEST_F(SoundInterfaceTest, LoadsTheDataSetsConfiguration) {
     // The engine gives its samples back to the heap before the block goes.
     QoSoundEngineResetForTests();
     SoundInterface::CreateSampleHeap(nullptr, 0, 0);
+}
+
+// Short names must go back to the pool as the blocks they came from: a free
+// of a 4-byte block taken as 8 would hand it out again over its neighbour.
+TEST_F(SoundInterfaceTest, ShortPoolStringsComeBackWhole) {
+    char* a = SoundPoolStrDup("ab");
+    char* b = SoundPoolStrDup("cd");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    SoundPoolStrFree(a);
+    auto* c = static_cast<char*>(SoundPoolAlloc(8));
+    ASSERT_NE(c, nullptr);
+    std::memset(c, 'x', 8);
+    EXPECT_STREQ(b, "cd");
+    SoundPoolFree(c, 8);
+    SoundPoolStrFree(b);
+}
+
+TEST(SoundMusic, LanguageCodes) {
+    const struct {
+        int32_t language;
+        const char* code;
+    } cases[] = {{ENGLISH, "FRE"}, {AMERICAN, "FRE"}, {FRENCH, "FRE"}, {GERMAN, "GER"},
+                 {SPANISH, "SPA"}, {ITALIAN, "ITA"},  {DUTCH, "DUT"},  {RUSSIAN, "RUS"},
+                 {JAPANESE, ""},   {POLISH, ""},      {-1, ""}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(SoundMusicLanguageCode(c.language), c.code) << c.language;
+}
+
+// The interface drives its player: the update runs the player's frame, and
+// the missing file leaves no bank (plays answer -2) yet counts as loaded.
+TEST_F(SoundInterfaceTest, UpdateDrivesTheMusicPlayer) {
+    si->LoadMusicConfig();
+    EXPECT_EQ(si->musicConfigLoaded, 1);
+    EXPECT_EQ(si->musicPlayer.bank, nullptr);
+    EXPECT_EQ(QoAudioStreamPlay(kQoMusicAction), kQoMusicNoBank);
+    QoMusicSetVolume(&si->musicPlayer, 0.0f, 1.0f);
+    ThingUpdateData frame{};
+    frame.frameTime = 0.25f;
+    si->Update(0, &frame);
+    EXPECT_NEAR(si->musicPlayer.musicVolume, 0.75f, 1e-5f);
+    QoSoundSwitches.renderStreams = 1;
+    si->Render(0, nullptr);  // lists the streams into the discarding text call
+    delete si;
+    si = nullptr;
+    EXPECT_EQ(QoMusicPlayerGlobal, nullptr);
 }
 
 TEST_F(SoundInterfaceTest, AudioLogSwitchesAndFilter) {

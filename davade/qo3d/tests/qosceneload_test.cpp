@@ -1,0 +1,378 @@
+// Scene files loaded through both descriptor forms, remapped, linked and
+// freed; damaged files and failed allocations give everything back.
+#include "davade/qo3d/tests/dds_writer.h"
+#include "davade/qo3d/tests/devlayer_fixture.h"
+#include "davade/qo3d/tests/scene_fixture.h"
+
+#include "davade/pc/qoreport.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qosceneload.h"
+#include "davade/qo3d/qosceneservices.h"
+#include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotexd3d.h"
+#include "davade/qo3d/qotexpool.h"
+#include "davade/qofile/qofile.h"
+#include "davade/qofile/qofiledevice.h"
+#include "davade/qofile/qomemfile.h"
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using scene_test::AddName;
+using scene_test::Push;
+
+// A callback descriptor over the C heap that counts its blocks and can be
+// told to refuse the n-th request.
+std::set<void*> g_sceneLoadLive;
+int32_t g_sceneLoadAllocs = 0;
+int32_t g_sceneLoadFailAt = -1;
+
+void* SceneLoadTestAlloc(uint32_t size, uint32_t alignment) {
+    if (g_sceneLoadAllocs++ == g_sceneLoadFailAt)
+        return nullptr;
+    void* p = std::aligned_alloc(alignment < 16 ? 16 : alignment, (size + 15) & ~15u);
+    g_sceneLoadLive.insert(p);
+    return p;
+}
+void SceneLoadTestFree(void* p) {
+    EXPECT_EQ(g_sceneLoadLive.erase(p), 1u);
+    std::free(p);
+}
+
+// A DDS file whose every byte of level l is l + 1 (ARGB) or a DXT1 file.
+std::vector<uint8_t> SceneLoadDds(uint32_t w, uint32_t levels, bool dxt1) {
+    std::vector<uint8_t> b(128, 0);
+    std::memcpy(b.data(), "DDS ", 4);
+    dds_test::Put32(b, 4, 124);
+    dds_test::Put32(b, 8, 0x1007);
+    dds_test::Put32(b, 12, w);
+    dds_test::Put32(b, 16, w);
+    dds_test::Put32(b, 28, levels);
+    dds_test::Put32(b, 76, 32);
+    if (dxt1) {
+        dds_test::Put32(b, 80, 0x4);
+        std::memcpy(&b[84], "DXT1", 4);
+    } else {
+        dds_test::Put32(b, 80, 0x41);
+        dds_test::Put32(b, 88, 32);
+        dds_test::Put32(b, 92, 0xFF0000);
+        dds_test::Put32(b, 96, 0xFF00);
+        dds_test::Put32(b, 100, 0xFF);
+        dds_test::Put32(b, 104, 0xFF000000u);
+    }
+    for (uint32_t l = 0; l < levels; ++l) {
+        const uint32_t e = w >> l ? w >> l : 1;
+        const uint32_t n = dxt1 ? ((e + 3) / 4) * ((e + 3) / 4) * 8 : e * e * 4;
+        b.insert(b.end(), n, uint8_t(l + 1));
+    }
+    return b;
+}
+
+// A scene of two materials and two instances, with a texture set of three
+// entries (the second without data; the third 256 x 256 with 9 levels),
+// a remap table, two linked records and an extra table of version 3.
+struct SceneLoadFile {
+    QoSceneDesc d;
+    std::vector<uint8_t> textures;
+
+    explicit SceneLoadFile(uint32_t version) {
+        d.version = version;
+        d.animRate = 1.0f;
+        const uint32_t water = AddName(d, "water");
+        Push(d.parts, QoScenePartDesc{});
+        for (uint32_t m = 0; m < 2; ++m) {
+            Push(d.materialDescs, QoSceneMtlDesc{0, 0, {}, {-1, -1, -1, -1}, {1, 1, 1, 1}});
+            Push(d.materials, QoSceneMtlRefDesc{m, kQoSceneNone});
+        }
+        for (int i = 0; i < 2; ++i) {
+            QoSceneInstanceDesc inst = {};
+            inst.flags = kQoInstanceVisible;
+            inst.track = kQoSceneNone;
+            Push(d.instances, inst);
+        }
+        AddTexture(SceneLoadDds(8, 1, false), 8, kQoTexFormatArgb, 1, true);
+        AddTexture({}, 4, kQoTexFormatDxt1, 1, false);
+        AddTexture(SceneLoadDds(256, 9, true), 256, kQoTexFormatDxt1, 9, true);
+        for (uint16_t r : {2, 0, 2, 1})
+            Push(d.remap, r);
+        Push(d.linked, QoSceneLinkedDesc{0, 2, 7, 1, water});
+        Push(d.linked, QoSceneLinkedDesc{1, 2, 3, 0, 0});
+        d.extraVersion = 3;
+        Push(d.extraRecs, QoSceneExtraRecDesc{0, 2});
+        Push(d.extraIndices, uint16_t(2));
+        Push(d.extraIndices, uint16_t(0));
+    }
+    ~SceneLoadFile() { QoSceneDescFree(&d); }
+    SceneLoadFile(const SceneLoadFile&) = delete;
+    SceneLoadFile& operator=(const SceneLoadFile&) = delete;
+
+    void AddTexture(const std::vector<uint8_t>& dds, int32_t side, int32_t format, int32_t levels,
+                    bool present) {
+        QoSceneTexEntryDesc e{};
+        e.present = present ? 1 : 0;
+        e.width = e.height = side;
+        e.format = format;
+        e.levels = levels;
+        e.dataSize = uint32_t(dds.size());
+        e.words[0] = kQoTexDefaultSamplerDesc;
+        e.words[2] = 4;
+        Push(d.texEntries, e);
+        textures.insert(textures.end(), dds.begin(), dds.end());
+    }
+    // No texture set, remap table, linked records or extra table.
+    void Untextured() {
+        d.texEntries.count = 0;
+        textures.clear();
+        d.remap.count = 0;
+        d.linked.count = 0;
+        d.extraVersion = 0;
+    }
+    std::vector<uint8_t> Bytes() { return scene_test::WriteSceneFile(d, textures); }
+};
+
+class SceneLoad : public devlayer_test::DevLayerTest {
+protected:
+    void SetUp() override {
+        DevLayerTest::SetUp();
+        Reset();
+        QoSetWarningsOff(1);
+        MakeDevice(16, 16);
+        water_ = QoShaderType{"WATER", nullptr};
+        other_ = QoShaderType{"stone", nullptr};
+        QoShaderTypeAdd(&other_);
+        QoShaderTypeAdd(&water_);
+    }
+    void TearDown() override {
+        Reset();
+        QoSetWarningsOff(0);
+        if (!root_.empty())
+            std::system(("rm -rf '" + root_ + "'").c_str());
+        DevLayerTest::TearDown();
+        for (void* p : g_sceneLoadLive)
+            std::free(p);
+        g_sceneLoadLive.clear();
+    }
+    static void Reset() {
+        QoTexDDSResetForTests();
+        QoTexPoolResetForTests();
+        QoFileResetForTests();
+        QoSceneLoadResetForTests();
+        QoSceneServicesResetForTests();
+        g_sceneLoadAllocs = 0;
+        g_sceneLoadFailAt = -1;
+    }
+    // A memory file over the bytes (the load closes it).
+    static int32_t MemFile(std::vector<uint8_t>& bytes) {
+        return QoMemFileOpen(bytes.data(), int32_t(bytes.size()), 0);
+    }
+    void WriteFile(const char* name, const std::vector<uint8_t>& bytes) {
+        if (root_.empty()) {
+            char tmpl[] = "/tmp/qosceneloadXXXXXX";
+            ASSERT_NE(mkdtemp(tmpl), nullptr);
+            root_ = std::string(tmpl) + "/";
+            QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+            std::strcpy(g_qoHostDevice.root, root_.c_str());
+        }
+        std::ofstream(root_ + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    // The load left nothing behind.
+    void ExpectNothingLeft() {
+        EXPECT_EQ(QoSceneDescPoolUsed(), 0);
+        EXPECT_TRUE(g_sceneLoadLive.empty());
+        EXPECT_EQ(QoSceneExtraTables, nullptr);
+        for (int32_t h = 1; h <= 4; ++h)
+            EXPECT_EQ(QoTexTableEntryOf(h), nullptr) << h;
+    }
+    QoShaderType water_{}, other_{};
+    std::string root_;
+};
+
+const QoAllocDesc kSceneLoadHeap = QoAllocatorCallbacks(SceneLoadTestAlloc, SceneLoadTestFree);
+
+TEST_F(SceneLoad, LoadsRemapsLinksAndFreesEverything) {
+    struct Case {
+        uint32_t version;
+        int32_t quality;
+        int32_t bigSide;
+    } cases[] = {{6, 0, 64}, {7, 1, 256}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        g_pcSettings.TextureQuality = c.quality;
+        SceneLoadFile f(c.version);
+        std::vector<uint8_t> bytes = f.Bytes();
+        QoScene* scene = QoSceneLoadFile(&kSceneLoadHeap, "ignored", MemFile(bytes));
+        ASSERT_NE(scene, nullptr);
+        QoSceneLoaded* l = scene->loaded;
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->slot, 0);
+        EXPECT_EQ(l->fileVersion, int32_t(c.version));
+        const int32_t* ids = l->texSet.ids;
+        ASSERT_GT(ids[0], 0);
+        EXPECT_EQ(ids[1], 0);
+        ASSERT_GT(ids[2], 0);
+        EXPECT_EQ(QoTexWidth(ids[0]), 8);
+        EXPECT_EQ(QoTexWidth(ids[2]), c.bigSide);
+        // Entries below the highest linked end are remapped, the rest kept.
+        EXPECT_EQ(l->remap[0], ids[2]);
+        EXPECT_EQ(l->remap[1], ids[0]);
+        EXPECT_EQ(l->remap[2], ids[2]);
+        EXPECT_EQ(l->remap[3], 1);
+        QoSceneLinkedRecord* r = l->linked;
+        EXPECT_EQ(r[0].prev, nullptr);
+        EXPECT_EQ(r[0].next, &r[1]);
+        EXPECT_EQ(r[1].prev, &r[0]);
+        EXPECT_EQ(r[1].next, nullptr);
+        EXPECT_EQ(r[0].flags, 0);
+        EXPECT_EQ(r[1].range, l->remap + 1);
+        EXPECT_EQ(r[0].material, scene->materials[1]);
+        ASSERT_NE(r[0].draw, nullptr);
+        EXPECT_EQ(r[0].draw->shaderType, &water_);  // found without case
+        EXPECT_EQ(r[0].draw->material, scene->materials[1]);
+        EXPECT_EQ(r[0].draw->range, l->remap);
+        EXPECT_EQ(r[1].draw->shaderType, nullptr);
+        ASSERT_EQ(QoSceneExtraTables, l->extra);
+        EXPECT_EQ(l->extra->records[0].indices[0], ids[2]);
+        EXPECT_EQ(l->extra->records[0].indices[1], ids[0]);
+        EXPECT_EQ(l->extra->materials, scene->materials);
+        QoSceneServiceRecord rec;
+        const QoSceneServiceCall expected[] = {kQoSvcRendererFixupLinked, kQoSvcRendererFixupScene,
+                                               kQoSvcDeviceFixupScene, kQoSvcPostFixupScene};
+        for (QoSceneServiceCall call : expected) {
+            ASSERT_TRUE(QoSceneServiceTake(&rec));
+            EXPECT_EQ(rec.call, call);
+        }
+        EXPECT_FALSE(QoSceneServiceTake(&rec));
+
+        // A post-processing list on the geometry block is released with it.
+        static int postList;
+        l->geometry->postList = &postList;
+        QoSceneFreeRef(&scene);
+        EXPECT_NE(scene, nullptr);  // the pointer stays
+        const QoSceneServiceCall undo[] = {kQoSvcRendererUndoLinked, kQoSvcRendererUndoMaterials,
+                                           kQoSvcPostListRelease};
+        for (QoSceneServiceCall call : undo) {
+            ASSERT_TRUE(QoSceneServiceTake(&rec));
+            EXPECT_EQ(rec.call, call);
+        }
+        EXPECT_EQ(rec.subject, &postList);
+        ExpectNothingLeft();
+    }
+}
+
+TEST_F(SceneLoad, BumpLoadsByNameFreeNothingButTheirSlot) {
+    SceneLoadFile f(7);
+    WriteFile("level.gsc", f.Bytes());
+    std::vector<uint8_t> arena(1 << 20);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(arena.data());
+    QoSceneMarkInstances = 1;
+    QoScene* a = QoSceneLoadBump(&cursor, "level.gsc");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(QoSceneLoadInProgress, 0);
+    EXPECT_EQ(a->draw->instances[0].flags, kQoInstanceVisible | 0x20u);
+    EXPECT_EQ(a->draw->instances[1].flags, kQoInstanceVisible | 0x20u);
+    QoSceneMarkInstances = 0;
+    const uintptr_t after = cursor;
+    EXPECT_GT(after, reinterpret_cast<uintptr_t>(arena.data()));
+    QoScene* b = QoSceneLoadNamed("level.gsc", &kSceneLoadHeap);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->draw->instances[0].flags, kQoInstanceVisible);
+    EXPECT_EQ(b->loaded->slot, 1);
+    const int32_t textureOfA = a->loaded->texSet.ids[0];
+    QoSceneFree(a);
+    EXPECT_EQ(cursor, after);
+    EXPECT_EQ(QoTexTableEntryOf(textureOfA), nullptr);
+    EXPECT_EQ(QoSceneExtraTables, b->loaded->extra);  // only a's table left the list
+    EXPECT_EQ(b->loaded->extra->next, nullptr);
+    QoSceneFree(a);  // a second free does nothing
+    // The freed slot is taken again.
+    QoScene* c = QoSceneLoadNamed("level.gsc", &kSceneLoadHeap);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->loaded->slot, 0);
+    QoSceneFree(c);
+    QoSceneFree(b);
+    ExpectNothingLeft();
+    EXPECT_EQ(QoSceneLoadNamed("missing.gsc", &kSceneLoadHeap), nullptr);
+}
+
+TEST_F(SceneLoad, DamagedFilesGiveEverythingBack) {
+    struct Case {
+        const char* what;
+        void (*spoil)(SceneLoadFile&);
+    } cases[] = {
+        {"remap entry past the set", [](SceneLoadFile& f) { f.d.remap[0] = 3; }},
+        {"linked range past the remap table", [](SceneLoadFile& f) { f.d.linked[1].count = 4; }},
+        {"material number", [](SceneLoadFile& f) { f.d.linked[0].material = 2; }},
+        {"shader-type name offset", [](SceneLoadFile& f) { f.d.linked[0].shaderType = 999; }},
+        {"extra record past its indices", [](SceneLoadFile& f) { f.d.extraRecs[0].count = 3; }},
+        {"extra index past the set", [](SceneLoadFile& f) { f.d.extraIndices[1] = 7; }},
+        {"entry size", [](SceneLoadFile& f) { f.d.texEntries[0].dataSize += 4; }},
+        {"texture data cut short",
+         [](SceneLoadFile& f) { f.textures.resize(f.textures.size() - 1); }},
+        {"no trailing word", [](SceneLoadFile& f) { f.d.version = 6, f.Untextured(); }},
+    };
+    for (const Case& c : cases) {
+        SceneLoadFile f(7);
+        c.spoil(f);
+        std::vector<uint8_t> bytes = f.Bytes();
+        if (f.d.version == 6)  // the word cut off again
+            bytes.resize(bytes.size() - 4);
+        EXPECT_EQ(QoSceneLoadFile(&kSceneLoadHeap, nullptr, MemFile(bytes)), nullptr) << c.what;
+        ExpectNothingLeft();
+    }
+    // Cut anywhere in the body.
+    SceneLoadFile f(7);
+    const std::vector<uint8_t> whole = f.Bytes();
+    for (size_t cut = 0; cut < whole.size() - f.textures.size(); cut += 97) {
+        std::vector<uint8_t> bytes(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
+        bytes.push_back(0);
+        EXPECT_EQ(QoSceneLoadFile(&kSceneLoadHeap, nullptr, MemFile(bytes)), nullptr) << cut;
+    }
+    ExpectNothingLeft();
+}
+
+// Every request the load makes refused in turn (the draw records among
+// them): null, and everything taken so far given back.
+TEST_F(SceneLoad, EveryFailedAllocationFailsTheLoadCleanly) {
+    SceneLoadFile f(7);
+    std::vector<uint8_t> bytes = f.Bytes();
+    QoScene* scene = QoSceneLoadFile(&kSceneLoadHeap, nullptr, MemFile(bytes));
+    ASSERT_NE(scene, nullptr);
+    const int32_t requests = g_sceneLoadAllocs;
+    QoSceneFree(scene);
+    ExpectNothingLeft();
+    for (int32_t n = 0; n < requests; ++n) {
+        g_sceneLoadAllocs = 0;
+        g_sceneLoadFailAt = n;
+        std::vector<uint8_t> copy = bytes;
+        EXPECT_EQ(QoSceneLoadFile(&kSceneLoadHeap, nullptr, MemFile(copy)), nullptr) << n;
+        ExpectNothingLeft();
+    }
+}
+
+TEST_F(SceneLoad, ThePoolHoldsSixtyFourScenes) {
+    SceneLoadFile f(7);
+    f.Untextured();
+    std::vector<uint8_t> bytes = f.Bytes();
+    std::vector<QoScene*> scenes;
+    for (int32_t i = 0; i < kQoSceneDescPoolSize; ++i) {
+        std::vector<uint8_t> copy = bytes;
+        scenes.push_back(QoSceneLoadFile(&kSceneLoadHeap, nullptr, MemFile(copy)));
+        ASSERT_NE(scenes.back(), nullptr) << i;
+    }
+    std::vector<uint8_t> copy = bytes;
+    EXPECT_EQ(QoSceneLoadFile(&kSceneLoadHeap, nullptr, MemFile(copy)), nullptr);
+    for (QoScene* s : scenes)
+        QoSceneFree(s);
+    ExpectNothingLeft();
+}
+
+}  // namespace
