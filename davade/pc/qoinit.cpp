@@ -13,6 +13,7 @@
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qorndrviews.h"
 #include "davade/qo3d/qofont.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qomtlsetup.h"
@@ -248,7 +249,7 @@ intptr_t InitStepViewClear(const QoInitCall* c) {
 intptr_t InitStepFrameBegin(const QoInitCall*) { return QoFrameBegin(); }
 
 intptr_t InitStepViewRender(const QoInitCall*) {
-    QoEngineViewRender();
+    QoRndrDrawViews();
     return 1;
 }
 

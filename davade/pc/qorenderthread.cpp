@@ -12,6 +12,7 @@
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qopostfx.h"
+#include "davade/qo3d/qorndrviews.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qothread.h"
 #include "davade/qofile/qotimer.h"
@@ -358,7 +359,7 @@ void QoFlushBlackFrames() {
             QoFrameBegin();
         QoEngineViewSetClear(0, 0xB00, 0, 0.0f);
         QoFrameBegin();
-        QoEngineViewRender();
+        QoRndrDrawViews();
         QoFrameEnd();
     }
     if (first == 0)

@@ -4,6 +4,7 @@
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qorenderbuffer.h"
+#include "davade/qo3d/qorndrviews.h"
 #include "platform/gfx/types.h"
 
 #include <cstring>
@@ -96,17 +97,6 @@ void QoEngineViewSetClear(int32_t view, uint32_t flags, uint32_t colour, float d
     v.clearDepth = depth;
     v.clearRects = nullptr;
     v.clearRectCount = 0;
-}
-
-void QoEngineViewRender() {
-    for (int32_t view = 0; view < kQoEngineViews; ++view) {
-        const QoEngineView& v = QoEngineViews[view];
-        if (!v.active)
-            continue;
-        for (int32_t i = 0; i < 2; ++i)
-            if (v.callbacks[i])
-                v.callbacks[i](view, v.callbackArguments[i]);
-    }
 }
 
 void QoDrawListFrameReset() {
@@ -243,4 +233,5 @@ void QoEngineViewResetForTests() {
     QoRenderTrace.count = 0;
     QoRndrViewportClamp = 0;
     QoViewResetForTests();
+    QoRndrViewLoopResetForTests();
 }

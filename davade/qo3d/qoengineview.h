@@ -33,9 +33,33 @@ enum : int32_t {
     kQoViewSlotOverlay = 6,
 };
 
-// A view's two callbacks (the framework's and the game's render phases),
-// run by the engine's view renderer on the main thread.
+// A view's phase callbacks (the framework's and the game's render phases),
+// run by the view loop (QoRndrDrawViews, davade/qo3d/qorndrviews.h) on the
+// main thread with the view and the phase's user word.
 using QoEngineViewCallback = void (*)(int32_t view, void* argument);
+
+// The view loop's seven phases, one draw pass each; phase p's pass replays
+// from slot p. Phase 7: the view is done.
+constexpr int32_t kQoViewPhases = 7;
+constexpr int32_t kQoViewPhaseDone = 7;
+constexpr int32_t kQoViewBackgroundPoints = 8;
+
+// A view's post-effect settings, owned by the post-effect code; the view loop
+// switches off what would do nothing (QoRndrNormalisePostEffects).
+struct QoViewPostEffects {
+    uint8_t firstOn;
+    float firstParams[3];  // two scales, then a third parameter
+    uint8_t secondOn;
+    float secondParams[3];
+    uint8_t thirdOn;
+    float thirdParams[2];
+    uint8_t colourChanged;
+    uint8_t colourOn;
+    float colour[11];
+    uint8_t fourthOn;
+    float fourthAmount;
+    uint8_t pendingChange[2];
+};
 
 struct QoEngineView {
     uint8_t active;  // view 0 is always rendered; views 1 and 2 only while set
@@ -60,8 +84,22 @@ struct QoEngineView {
     uint8_t stencilShadows;  // the view wants stencil shadows
     int32_t screenKind;
     int32_t frameWords[2];  // cleared with the view's lights after each frame
-    QoEngineViewCallback callbacks[2];
-    void* callbackArguments[2];
+    // The view loop's part: a callback and its user word per phase (phase
+    // 3's is not called: the phase is the engine's own), the pass mark of
+    // each phase in the last frame (the index in the frame's pass list, -1
+    // none), phase 1's switch, the view rectangle (fractions of the target),
+    // the post-effect settings, the background polygon (a fan around its
+    // first point, in the 2-D coordinates of the screen) and the current
+    // phase.
+    QoEngineViewCallback callbacks[kQoViewPhases];
+    void* callbackArguments[kQoViewPhases];
+    int32_t passMarks[kQoViewPhases] = {-1, -1, -1, -1, -1, -1, -1};
+    uint8_t phase1On;
+    float rect[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    QoViewPostEffects postEffects;
+    int32_t backgroundCount;
+    float backgroundPoints[kQoViewBackgroundPoints][2];
+    int32_t phase;
 };
 
 extern QoEngineView QoEngineViews[kQoEngineViews];
@@ -78,10 +116,6 @@ QoDrawList** QoEngineViewRenderSlots(int32_t view);
 // Sets the view active with its clear flags, colour and depth (and no clear
 // rectangles). Other view numbers change nothing.
 void QoEngineViewSetClear(int32_t view, uint32_t flags, uint32_t colour, float depth);
-// Renders the engine's views on the main thread: each active view calls its
-// two callbacks (those set) with their arguments, view 0 first. The draw
-// lists the callbacks build are replayed by the render thread.
-void QoEngineViewRender();
 
 // ---------------------------------------------------------------------------
 // Draw-list building state, reset by the system tick once per frame.

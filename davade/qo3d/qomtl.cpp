@@ -212,6 +212,10 @@ bool QoMtlBuildLayerLists(QoDrawList* out) {
 
 void QoMtlFrameReset() {
     ++QoMtlFrameSerial;
+    QoMtlListsEmpty();
+}
+
+void QoMtlListsEmpty() {
     for (QoMtlGroup& gr : QoMtlGroups) {
         gr.flags &= ~kQoMtlGroupPrimitiveDraws;
         for (int32_t i = 0; i < gr.count; ++i)

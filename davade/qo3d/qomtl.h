@@ -258,6 +258,8 @@ bool QoMtlBuildLayerLists(QoDrawList* out);
 // The used lists emptied, the bitmaps and the primitive-draw flags cleared,
 // the frame serial advanced.
 void QoMtlFrameReset();
+// The same without advancing the frame serial (a draw pass was closed).
+void QoMtlListsEmpty();
 // Frames turned over since start.
 extern uint32_t QoMtlFrameSerial;
 

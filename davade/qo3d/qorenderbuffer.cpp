@@ -5,6 +5,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qorndrpass.h"
 #include "davade/qocore/qocritsect.h"
 
 #include <mutex>
@@ -95,6 +96,7 @@ void QoRenderBufferFlip() {
     QoMtlFrameReset();
     QoRenderListFrameReset();
     QoPrimFrameTurnOver();
+    QoRndrFrameHandOver();
 }
 
 void QoRndrFrameBufBeginBlock(int32_t category) {

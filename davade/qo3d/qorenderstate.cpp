@@ -16,7 +16,8 @@ void QoMtlSetupSwitchesInit() {
     QoMtlSetupSwitches[0] = 1;
 }
 
-int32_t QoRndrSetGlobalFade(uint8_t fadeMode, uint8_t tintMode, float alpha, const float* tintColour) {
+int32_t QoRndrSetGlobalFade(uint8_t fadeMode, uint8_t tintMode, float alpha,
+                            const float* tintColour) {
     QoRndrStateRecord& r = QoRndrStateRec;
     r.fadeMode = fadeMode;
     r.tintMode = tintMode;

@@ -43,7 +43,8 @@ extern QoRndrStateRecord QoRndrStateRec;
 
 // Stores the fade mode, tint mode and alpha, and the tint colour when one is
 // given (null keeps the last one). Returns 1.
-int32_t QoRndrSetGlobalFade(uint8_t fadeMode, uint8_t tintMode, float alpha, const float* tintColour);
+int32_t QoRndrSetGlobalFade(uint8_t fadeMode, uint8_t tintMode, float alpha,
+                            const float* tintColour);
 QoRndrStateRecord* QoRndrStateGet();
 
 void QoRenderStateResetForTests();

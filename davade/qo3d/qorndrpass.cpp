@@ -1,37 +1,107 @@
 #include "davade/qo3d/qorndrpass.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qorndrbuildpass.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qosettingswords.h"
 
-constinit QoRndrPassStateRecord QoRndrPassRecord = {};
+#include <cstring>
+
+constinit QoRndrPassStateRecord QoRndrPassRecord = {
+    {kQoPassMarkNone, kQoPassMarkNone, kQoPassMarkNone}, 0, {}, 0, 0, nullptr, 0};
+constinit QoRndrPassMark QoRndrPassReplayList[kQoFramePassRecords] = {};
+constinit int32_t QoRndrPassReplayCount = 0;
 constinit QoCamera QoRndrCameraCopy = {};
 
 namespace {
 
 constinit QoMaterial g_rndrPassPrimMaterials[kQoPrim2DMaterials] = {};
 constinit uint8_t g_rndrPassPrimMade[kQoPrim2DMaterials] = {};
+constinit uint8_t g_rndrPassFullReported = 0;
+
+// Opens a pass and appends the pending record with its number; the index of
+// the record, -1 when the list is full. *pass takes the pass's number.
+int32_t RndrPassAppendRecord(int32_t* pass) {
+    QoRndrPassStateRecord& r = QoRndrPassRecord;
+    r.passDue = 0;
+    *pass = QoRndrPassOpen();
+    r.pending.pass = uint8_t(*pass & 0xFF);
+    if (r.passCount >= kQoFramePassRecords) {
+        if (!g_rndrPassFullReported)
+            QO_WARNING("QoRndrPassAppend: more than %d passes in a frame", kQoFramePassRecords);
+        g_rndrPassFullReported = 1;
+        return -1;
+    }
+    r.passes[r.passCount] = r.pending;
+    return r.passCount++;
+}
+
+// The slot of a pass: its view and phase, or while they are unknown the
+// current view and that view's current phase (the last slot once done).
+void RndrPassPlaceMarked(int32_t pass, int32_t view, int32_t phase) {
+    if (view < 0 || view >= kQoEngineViews)
+        view =
+            QoViewCurrentIndex >= 0 && QoViewCurrentIndex < kQoEngineViews ? QoViewCurrentIndex : 0;
+    if (phase < 0 || phase >= kQoEngineViewSlots) {
+        phase = QoEngineViews[view].phase;
+        if (phase < 0 || phase >= kQoEngineViewSlots)
+            phase = kQoEngineViewSlots - 1;
+    }
+    QoRndrPassPlace(pass, view, phase);
+}
 
 }  // namespace
 
 void QoRndrPassReset(int32_t argument) {
     QoRenderTraceAdd(kQoRopPassReset, -1, argument);
-    QoRndrPassRecord.resetArgument = argument;
+    QoRndrPassStateRecord& r = QoRndrPassRecord;
+    r.resetArgument = argument;
+    r.pending = QoRndrPassMark{kQoPassMarkNone, kQoPassMarkNone, kQoPassMarkNone};
+    r.passDue = 1;
 }
 
 int32_t QoRndrPassAppend() {
-    ++QoRndrPassRecord.passCount;
-    QoRenderTraceAdd(kQoRopPassAppend, -1, QoRndrPassRecord.passCount);
-    return QoRndrPassRecord.passCount;
+    QoRndrPassStateRecord& r = QoRndrPassRecord;
+    int32_t pass = -1;
+    RndrPassAppendRecord(&pass);
+    RndrPassPlaceMarked(pass, r.pending.view == kQoPassMarkNone ? -1 : r.pending.view,
+                        r.pending.phase == kQoPassMarkNone ? -1 : r.pending.phase);
+    QoRenderTraceAdd(kQoRopPassAppend, -1, r.passCount);
+    return r.passCount;
 }
 
-void QoRndrSetViewClear(uint32_t flags, uint32_t colour, float depth) {
+int32_t QoRndrPassAppendMarked(int32_t view, int32_t phase) {
+    QoRndrPassStateRecord& r = QoRndrPassRecord;
+    int32_t pass = -1;
+    const int32_t index = RndrPassAppendRecord(&pass);
+    if (index >= 0) {
+        r.passes[index].view = uint8_t(view);
+        r.passes[index].phase = uint8_t(phase);
+    }
+    RndrPassPlaceMarked(pass, view, phase);
+    QoRenderTraceAdd(kQoRopPassAppend, view, r.passCount);
+    return index;
+}
+
+void QoRndrFrameHandOver() {
+    QoRndrPassStateRecord& r = QoRndrPassRecord;
+    std::memcpy(QoRndrPassReplayList, r.passes, sizeof(QoRndrPassMark) * size_t(r.passCount));
+    QoRndrPassReplayCount = r.passCount;
+    r.passCount = 0;
+    g_rndrPassFullReported = 0;
+    QoRndrFramePassesReset();
+}
+
+QoView* QoRndrSetViewClear(uint32_t flags, uint32_t colour, float depth) {
     QoRenderTraceAdd(kQoRopViewClear, -1, int32_t(flags));
-    QoRndrPassRecord.clearFlags = flags;
-    QoRndrPassRecord.clearColour = colour;
-    QoRndrPassRecord.clearDepth = depth;
+    QoView* view = QoViewCurrentRecord();
+    view->clearMode = flags;
+    view->clearColour = colour;
+    view->clearDepth = depth;
+    return view;
 }
 
 QoMaterial* QoPrim2DMaterial(int32_t index) {
@@ -46,7 +116,12 @@ QoMaterial* QoPrim2DMaterial(int32_t index) {
 }
 
 void QoRndrPassResetForTests() {
-    QoRndrPassRecord = {};
+    QoRndrPassRecord = QoRndrPassStateRecord{
+        {kQoPassMarkNone, kQoPassMarkNone, kQoPassMarkNone}, 0, {}, 0, 0, nullptr, 0};
+    std::memset(QoRndrPassReplayList, 0, sizeof QoRndrPassReplayList);
+    QoRndrPassReplayCount = 0;
+    g_rndrPassFullReported = 0;
+    QoRndrBuildPassResetForTests();
     for (uint8_t& made : g_rndrPassPrimMade)
         made = 0;
 }

@@ -3,15 +3,17 @@
 // view's clear, the current camera, and the three 2-D materials that view
 // masks are drawn with (davade/qo3d/qoprim.h draws them).
 //
-// Building the passes' draw lists belongs to the draw-list layer; here each
-// call keeps its settings in QoRndrPassRecord and is recorded in
-// QoRenderTrace, so that the order of a frame's render steps can be checked.
+// A pass (QoRndrPassOpen, davade/qo3d/qorndrbuildpass.h) closes the draws
+// queued since the previous one; appending it records {view, pass, phase} in
+// the frame's list of kQoFramePassRecords records and places its commands in
+// the slot of that view and phase, which the render thread replays.
 #pragma once
 
 #include <cstdint>
 
 struct QoCamera;
 struct QoMaterial;
+struct QoView;
 
 // Clear-flag values the framework passes on (their meaning is the device
 // layer's QoRndrClear).
@@ -19,23 +21,50 @@ constexpr uint32_t kQoViewClearAll = 0x1b00;
 constexpr uint32_t kQoViewClearDepthStencil = 0x1200;
 constexpr uint32_t kQoViewClearEngine = 0xb00;
 
+constexpr int32_t kQoFramePassRecords = 32;
+constexpr uint8_t kQoPassMarkNone = 255;
+
+// A draw-pass record: 255 in all three bytes marks it empty.
+struct QoRndrPassMark {
+    uint8_t view;
+    uint8_t pass;  // the low byte of the pass's number
+    uint8_t phase;
+};
+static_assert(sizeof(QoRndrPassMark) == 3);
+
 struct QoRndrPassStateRecord {
-    int32_t passCount;      // passes appended this frame
+    QoRndrPassMark pending;  // the record the next append copies
+    uint8_t passDue;         // set by the reset, cleared by the append
+    QoRndrPassMark passes[kQoFramePassRecords];
+    int32_t passCount;      // records this frame
     int32_t resetArgument;  // the argument of the last reset
-    uint32_t clearFlags;    // the current view's clear
-    uint32_t clearColour;
-    float clearDepth;
     void* cameraContext;
     int32_t cameraFlag;
 };
 extern QoRndrPassStateRecord QoRndrPassRecord;
+// The frame's pass list as handed to the render thread (QoRndrFrameHandOver).
+extern QoRndrPassMark QoRndrPassReplayList[kQoFramePassRecords];
+extern int32_t QoRndrPassReplayCount;
 
-// Starts a new draw-pass record.
-void QoRndrPassReset(int32_t argument);
-// Appends the current pass to the frame's pass list; returns the pass count.
+// Marks the pending record empty (255, 255, 255) and a new pass due.
+void QoRndrPassReset(int32_t argument = 0);
+// Opens a pass, stores its number's low byte in the pending record and
+// appends a copy of the record; returns the new count. The pass's commands
+// go to the slot of the record's view and phase, or, while they are 255, of
+// the current view and that view's current phase. Beyond kQoFramePassRecords
+// the pass is still opened and placed but not recorded (reported once a
+// frame): the count stays.
 int32_t QoRndrPassAppend();
-// The clear flags, colour and depth of the current view.
-void QoRndrSetViewClear(uint32_t flags, uint32_t colour, float depth);
+// The same, with the record just appended stamped with the view and phase;
+// the view loop's append. Returns the index of the record, -1 when none was
+// appended.
+int32_t QoRndrPassAppendMarked(int32_t view, int32_t phase);
+// Copies the frame's pass list for the render thread and starts the next
+// frame's list empty (the render buffer's flip calls it).
+void QoRndrFrameHandOver();
+// Stores the clear flags, colour and depth of the current view and returns
+// the view.
+QoView* QoRndrSetViewClear(uint32_t flags, uint32_t colour, float depth);
 // Makes the camera current for rendering (davade/qo3d/qoscenedraw.cpp): a
 // zero aspect becomes the screen's (1 / QoGetAspectRatio), the matrices are
 // rebuilt and, unless keepPlanes is set, the planes; the camera is copied

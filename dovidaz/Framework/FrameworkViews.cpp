@@ -406,9 +406,9 @@ void FrameworkSetupEngineView() {
     QoEngineViewSetClear(0, kQoViewClearEngine, FrameworkViewsClearColour(), 1.0f);
     QoEngineView& view = QoEngineViews[0];
     view.callbacks[0] = FrameworkRenderViewPhase7;
-    view.callbacks[1] = FrameworkRenderViewPhase11;
+    view.callbacks[6] = FrameworkRenderViewPhase11;
     view.callbackArguments[0] = nullptr;
-    view.callbackArguments[1] = nullptr;
+    view.callbackArguments[6] = nullptr;
     FrameworkSetEngineViewMode(1);
 }
 

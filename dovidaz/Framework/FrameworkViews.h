@@ -145,7 +145,8 @@ void FrameworkRenderCommands(FrameworkViewSet* views, const RenderCommand* first
 uint8_t FrameworkGetEngineViewMode();
 void FrameworkSetEngineViewMode(uint8_t mode);
 // Engine view 0 enabled with the framework's clear (colour, depth 1.0, flags
-// 0xb00) and the two callbacks below; then engine-view mode on.
+// 0xb00) and the two callbacks below, for the view loop's phases 0 and 6;
+// then engine-view mode on.
 void FrameworkSetupEngineView();
 // Engine view callbacks: full-screen viewport, the first ordered view's
 // camera, then render phase 7 (11) with the stored render data (nothing

@@ -3,6 +3,7 @@
 #include "davade/pc/qoframe.h"
 #include "davade/pc/qoframetime.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qorndrviews.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/SceneManagers.h"
 #include "dovidaz/Effects/GlobalEffects.h"
@@ -320,7 +321,7 @@ void ThingMetaManager::RenderPhase(int32_t phase, FrameworkEventData* data) {
 void ThingMetaManager::Render(FrameworkEventData* data) {
     if (FrameworkGetEngineViewMode()) {
         renderData = data;
-        QoEngineViewRender();
+        QoRndrDrawViews();
         return;
     }
     if (g_gameFramework)

@@ -60,6 +60,21 @@ protected:
     }
 };
 
+// A material showing its texture lit by white (both sides drawn), updated.
+inline QoMaterial* LitTexturedMaterial(int32_t textureHandle) {
+    QoMaterial* m = QoMtlCreate(-1, 0);
+    m->opacityBits = 1;
+    m->shaderAttr.layerTexture[0] = textureHandle;
+    m->textureHandle = textureHandle;
+    m->constValues.diffuseColor[0] = 0xFFFFFFFFu;
+    m->constValues.ambientColor = 0xFFFFFFFFu;
+    m->setup.extraColours[0] = 0xFFFFFFFFu;
+    m->setup.extraColourStamps[0] = 1;
+    QoMtlSetCullMode(m, 2);
+    QoMtlUpdate(m);
+    return m;
+}
+
 // With generated shaders: the shader cache in a scratch folder, and Start
 // bringing up the device, the shader manager, the built-in pairs, the
 // materials and the render buffer.

@@ -261,16 +261,7 @@ TEST_F(MtlSetup, ALitTexturedMaterialDrawsFromADrawList) {
     tex.d3dTexture = t;
     const int32_t handle = QoTexTableAdd(&tex, nullptr, 0);
 
-    QoMaterial* m = QoMtlCreate(-1, 0);
-    m->opacityBits = 1;
-    m->shaderAttr.layerTexture[0] = handle;
-    m->textureHandle = handle;
-    m->constValues.diffuseColor[0] = 0xFFFFFFFFu;
-    m->constValues.ambientColor = 0xFFFFFFFFu;
-    m->setup.extraColours[0] = 0xFFFFFFFFu;
-    m->setup.extraColourStamps[0] = 1;
-    QoMtlSetCullMode(m, 2);
-    QoMtlUpdate(m);
+    QoMaterial* m = mtl_test::LitTexturedMaterial(handle);
     ASSERT_NE(m->shaderIds[0], 0);
     const QoShaderObjectPC* object = &QoShaderMgr->objects[m->shaderIds[0]];
     ASSERT_TRUE(object->vertexShader && object->pixelShader);

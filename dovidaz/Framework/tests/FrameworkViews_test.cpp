@@ -9,6 +9,7 @@
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderlist.h"
 #include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qorndrviews.h"
 #include "dovidaz/Framework/tests/FrameworkFixture.h"
 
 namespace {
@@ -46,6 +47,32 @@ std::vector<const QoRenderMesh*> ViewsMaskDraws() {
         for (int32_t i = 0; i < list.count; ++i)
             if (list.current[i].code == kQoCmdDrawMesh)
                 draws.push_back(static_cast<const QoRenderMesh*>(list.current[i].data));
+    return draws;
+}
+
+// The meshes drawn by the views' slots (each pass closes what the screen list
+// held and goes to a slot), then by the screen list.
+std::vector<const QoRenderMesh*> ViewsPassDraws() {
+    std::vector<const QoRenderMesh*> draws;
+    auto walk = [&](const QoDrawCmd* c) {
+        for (int32_t steps = 0; c && steps < 100000; ++steps) {
+            if (c->kind == kQoCmdKindEnd)
+                return;
+            if (c->kind == kQoCmdKindJump) {
+                c = static_cast<const QoDrawCmd*>(c->data);
+                continue;
+            }
+            if (c->code == kQoCmdDrawMesh)
+                draws.push_back(static_cast<const QoRenderMesh*>(c->data));
+            ++c;
+        }
+    };
+    for (int32_t v = 0; v < kQoEngineViews; ++v)
+        for (int32_t slot = 0; slot < kQoEngineViewSlots; ++slot)
+            if (const QoDrawList* list = QoEngineViewBuildSlots(v)[slot])
+                walk(list->first);
+    const std::vector<const QoRenderMesh*> screen = ViewsMaskDraws();
+    draws.insert(draws.end(), screen.begin(), screen.end());
     return draws;
 }
 
@@ -285,9 +312,9 @@ TEST_F(Views, TheDefaultListRendersThePhasesInItsOrder) {
     EXPECT_EQ(Log(),
               (std::vector<std::string>{"t:r1", "t:r0", "t:r3", "t:r8", "t:r9", "t:r6", "t:r7"}));
     EXPECT_EQ(QoRndrPassRecord.passCount, 4);
-    EXPECT_EQ(QoRndrPassRecord.clearFlags, kQoViewClearDepthStencil);
-    EXPECT_EQ(QoRndrPassRecord.clearDepth, 1.0f);
-    EXPECT_EQ(QoRndrPassRecord.clearColour, framework->frameState.clearColour);
+    EXPECT_EQ(QoViewCurrentRecord()->clearMode, kQoViewClearDepthStencil);
+    EXPECT_EQ(QoViewCurrentRecord()->clearDepth, 1.0f);
+    EXPECT_EQ(QoViewCurrentRecord()->clearColour, framework->frameState.clearColour);
     EXPECT_EQ(QoCameraCurrent->poolIndex, framework->frameState.viewCameras[0]->poolIndex);
     const std::vector<uint8_t> ops = ViewsTraceOps();
     ASSERT_GE(ops.size(), 4u);
@@ -329,7 +356,7 @@ TEST_F(Views, MaskedViewsDrawTheirMasksWhenWalked) {
     Set().list.BuildForViews(&Set());
     FrameworkEventData data = {0, 0xFFFFFFFFu, -1, 0};
     Meta().Render(&data);
-    EXPECT_EQ(ViewsMaskDraws().size(), 5u);
+    EXPECT_EQ(ViewsPassDraws().size(), 5u);
     EXPECT_EQ(std::count(Log().begin(), Log().end(), "t:r5"), 1);
     EXPECT_EQ(std::count(Log().begin(), Log().end(), "t:r0"), 2);
 }
@@ -347,24 +374,24 @@ TEST_F(Views, EngineViewModeRendersThroughTheEngineViewCallbacks) {
     EXPECT_EQ(view.clearColour, framework->frameState.clearColour);
     EXPECT_EQ(view.clearDepth, 1.0f);
     EXPECT_EQ(view.callbacks[0], &FrameworkRenderViewPhase7);
-    EXPECT_EQ(view.callbacks[1], &FrameworkRenderViewPhase11);
+    EXPECT_EQ(view.callbacks[6], &FrameworkRenderViewPhase11);
 
     FrameworkEventData data = {0, 0xFFFFFFFFu, -1, 0};
     Meta().Render(&data);
     EXPECT_EQ(Meta().GetRenderData(), &data);
     EXPECT_EQ(Log(), (std::vector<std::string>{"t:r7", "t:r11"}));
     EXPECT_EQ(QoCameraCurrent->poolIndex, framework->frameState.viewCameras[0]->poolIndex);
-    EXPECT_EQ(QoRndrPassRecord.passCount, 0) << "the command list does not run";
+    EXPECT_EQ(QoRndrPassRecord.passCount, 4) << "the loop's phases 0, 3, 4 and 6";
 
     // A frame flushed outside the framework's render has no render data.
     Log().clear();
     Meta().renderData = nullptr;
-    QoEngineViewRender();
+    QoRndrDrawViews();
     EXPECT_TRUE(Log().empty());
 
     // An inactive engine view calls nothing.
     QoEngineViews[0].active = 0;
-    QoEngineViewRender();
+    QoRndrDrawViews();
     EXPECT_TRUE(Log().empty());
 }
 
