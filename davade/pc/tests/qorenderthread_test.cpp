@@ -316,6 +316,9 @@ void RenderTestSaySaved() {
 // The close message in the tick's pump releases the tick's locks and stops
 // the render thread before the device goes.
 TEST_F(RenderTest, TheCloseStopsTheRenderThreadFirst) {
+    // Other tests of the program leave threads behind; a plain fork could
+    // copy one of their held locks into the child and hang it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const QoShutdownSteps steps = {RenderTestSaySaved, nullptr, nullptr, nullptr};
     QoSetShutdownSteps(&steps);
     EXPECT_EXIT(CloseWhileTheRenderThreadWaits(), testing::ExitedWithCode(0),
