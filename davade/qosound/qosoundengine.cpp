@@ -534,6 +534,7 @@ int32_t QoSoundRegisterSample(const char* name, int32_t music) {
     std::strncpy(s.name, name, sizeof s.name - 1);
     s.name[sizeof s.name - 1] = 0;
     s.kind = music ? 1 : kQoSampleKindEffect;
+    s.volume = 16383;
     return free;
 }
 

@@ -39,7 +39,8 @@ struct QoSoundSample {
     void* data;         // the loaded audio bytes
     std::atomic<uint8_t> flags;  // kQoSample...; the sample manager's thread sets them
     int8_t useCount;    // voices and streams holding the sample open
-    uint8_t reserved[6];
+    int16_t volume;     // the file's own volume, 0..16383 (16383 when registered)
+    uint8_t reserved[4];
 };
 
 // Result codes of ParseHeader and Load.

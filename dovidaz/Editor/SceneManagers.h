@@ -1,5 +1,6 @@
 // The scene-side things every thing manager may carry (scene objects, scene
-// nodes, sound objects, lights) and the cutscene thing.
+// nodes, lights; sound objects have their own, dovidaz/Sound/SoundObject.h)
+// and the cutscene thing.
 #pragma once
 
 #include "dovidaz/Editor/EdPlaceable.h"
@@ -27,12 +28,6 @@ public:
     void DeleteObject(void*, uint32_t, void*, ObjectCreateArgs*) override {}
 
     ThingManager* owningManager;
-};
-
-class SoundObjectManager : public ManagerThing {
-public:
-    using ManagerThing::ManagerThing;
-    const char* GetName() const override { return "SoundObjectManager"; }
 };
 
 // The scene objects of one thing manager's scenes, in one list.

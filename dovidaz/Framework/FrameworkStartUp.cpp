@@ -198,7 +198,7 @@ intptr_t FwStepLevelEditor(const FrameworkStepCall* c) {
     f.AddEventListener(&g_classEditor);
     FwRegister("Placeable");
     FwRegister("SplinePlace");
-    FwRegister("SoundObject");
+    SoundHelper::RegisterClass(nullptr);
     return 1;
 }
 

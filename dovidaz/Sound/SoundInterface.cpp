@@ -52,18 +52,6 @@ void SoundInterfaceSampleFree(void* block, uint32_t) {
         std::free(block);
 }
 
-// The current listener point: listener 0's translation.
-void SoundInterfaceListenerPoint(float* out) {
-    out[0] = out[1] = out[2] = 0.0f;
-    out[3] = 1.0f;
-    QoSoundEventManager* m = QoSoundEventManager::Get();
-    if (m && m->listeners[0].matrix) {
-        out[0] = m->listeners[0].matrix[12];
-        out[1] = m->listeners[0].matrix[13];
-        out[2] = m->listeners[0].matrix[14];
-    }
-}
-
 // The slot a live handle names, else null.
 SoundHandleSlot* SoundInterfaceSlot(const SoundHandle* handle) {
     SoundInterface* si = g_soundInterface;
@@ -74,12 +62,6 @@ SoundHandleSlot* SoundInterfaceSlot(const SoundHandle* handle) {
 }
 
 // Truncation held to the int range.
-int32_t SoundInterfaceTrunc(float value) {
-    if (!(value > -2147483648.0f))
-        return value != value ? 0 : INT32_MIN;
-    return value >= 2147483648.0f ? INT32_MAX : int32_t(value);
-}
-
 void SoundInterfaceTakeFalloff(SoundSample* copy, const SoundFalloff& d) {
     if (d.precedence > copy->precedence) {
         copy->nearDist = d.nearDist;
@@ -395,16 +377,14 @@ void SoundInterface::PlaySample(int32_t index, const float* position, SoundHandl
     if (position)
         std::memcpy(create.position, position, sizeof create.position);
     else
-        SoundInterfaceListenerPoint(create.position);
+        SoundListenerPoint(create.position);
     create.userData = userData;
     create.randomPitch = 1.0f + dp;
     create.pitch = pitch + dp;
     create.volume = volume + dv;
     create.removeWhenFinished = 1;
     const SoundSpawnArgs spawn = {{1, spawnTag, 0, 0, 0}};
-    SoundObject* object = g_soundInterfaceFactory
-                              ? g_soundInterfaceFactory(&create, int32_t(sizeof create), 8, &spawn)
-                              : nullptr;
+    SoundObject* object = SoundObjectGetFactory()(&create, kSoundCreateRecordSize, 8, &spawn);
     if (!object)
         return;
     for (int32_t i = 0; i < kSoundHandleSlots; ++i) {
@@ -446,15 +426,10 @@ void SoundInterface::UpdateSound(SoundHandle* handle, const float* position, flo
     SoundObject* o = GetSoundObject(handle);
     if (!o)
         return;
-    if (position) {
-        o->matrix[12] = position[0];
-        o->matrix[13] = position[1];
-        o->matrix[14] = position[2];
-        o->matrix[15] = 1.0f;
-    }
+    if (position)
+        o->SetPosition(position[0], position[1], position[2]);
     o->volumeFactor = volume;
-    o->pitchFactor = o->randomPitch * pitch;
-    o->rate = SoundInterfaceTrunc(o->pitchFactor * float(o->sample.pitch));
+    o->SetPitch(pitch);
 }
 
 void SoundInterface::SetSoundPosition(SoundHandle* handle, const float* point) {
@@ -492,6 +467,24 @@ void SoundInterface::ForgetSound(SoundObject* object) {
             slot.object = nullptr;
             slot.serial = 0;
         }
+}
+
+// The current listener point: listener 0's translation.
+void SoundListenerPoint(float* out) {
+    out[0] = out[1] = out[2] = 0.0f;
+    out[3] = 1.0f;
+    QoSoundEventManager* m = QoSoundEventManager::Get();
+    if (m && m->listeners[0].matrix) {
+        out[0] = m->listeners[0].matrix[12];
+        out[1] = m->listeners[0].matrix[13];
+        out[2] = m->listeners[0].matrix[14];
+    }
+}
+
+int32_t SoundTrunc(float value) {
+    if (!(value > -2147483648.0f))
+        return value != value ? 0 : INT32_MIN;
+    return value >= 2147483648.0f ? INT32_MAX : int32_t(value);
 }
 
 bool SoundHandle::IsValid() const { return SoundInterfaceSlot(this) != nullptr; }
@@ -645,7 +638,9 @@ void SoundInterface::CreateSampleHeap(void* block, uint32_t size, int32_t flag) 
 QoMemHeap* SoundInterface::SampleHeap() { return g_soundInterfaceHeap; }
 
 void SoundObjectSetFactory(SoundObjectFactory factory) { g_soundInterfaceFactory = factory; }
-SoundObjectFactory SoundObjectGetFactory() { return g_soundInterfaceFactory; }
+SoundObjectFactory SoundObjectGetFactory() {
+    return g_soundInterfaceFactory ? g_soundInterfaceFactory : SoundObjectCreateThroughHelper;
+}
 
 // ---------------------------------------------------------------------------
 // Convenience plays

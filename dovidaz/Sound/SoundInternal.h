@@ -12,6 +12,13 @@ void SoundPoolStrFree(char* text);
 void* SoundPoolAlloc(int32_t size);
 void SoundPoolFree(void* block, int32_t size);
 
+// The integer part of a float, held to the int32 range (NaN gives 0).
+int32_t SoundTrunc(float value);
+
+// The current listener point: listener 0's translation with w 1 (the
+// origin without a listener).
+void SoundListenerPoint(float* out);
+
 template <class T>
 T* SoundPoolNew() {
     void* block = SoundPoolAlloc(int32_t(sizeof(T)));

@@ -18,12 +18,13 @@
 #include <unistd.h>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<SoundObject>* g_siTestObjects = nullptr;
+std::deque<SoundObject>* g_siTestObjects = nullptr;
 SoundCreateRecord g_siTestLastCreate = {};
 SoundSample g_siTestLastSample = {};
 
@@ -33,8 +34,7 @@ SoundObject* SoundInterfaceTestFactory(const SoundCreateRecord* record, int32_t,
     EXPECT_EQ(spawn->words[0], 1);
     g_siTestLastCreate = *record;
     g_siTestLastSample = *record->sample;
-    g_siTestObjects->push_back(SoundObject{});
-    SoundObject& o = g_siTestObjects->back();
+    SoundObject& o = g_siTestObjects->emplace_back();
     o.sample = *record->sample;
     o.randomPitch = record->randomPitch;
     return &o;
@@ -51,7 +51,6 @@ protected:
         m->useThread = 0;
         ASSERT_TRUE(FrameworkArenaTake(&arena, 0x400000));
         ASSERT_TRUE(FrameworkMemoryStartUp(&pool, &arena.cursor, &arena.end, 0x300000, 0, nullptr));
-        objects.reserve(512);
         g_siTestObjects = &objects;
         SoundObjectSetFactory(SoundInterfaceTestFactory);
         si = new SoundInterface;
@@ -99,7 +98,7 @@ protected:
     MemoryManager pool{"SoundTestPool"};
     QoSoundEventManager* m = nullptr;
     SoundInterface* si = nullptr;
-    std::vector<SoundObject> objects;
+    std::deque<SoundObject> objects;
     std::vector<std::string> texts;
 };
 
