@@ -1,7 +1,7 @@
 #include "davade/qo3d/qopostframe.h"
 
-#include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qod3dapi.h"
+#include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qorndrowners.h"
 #include "davade/qo3d/qoscenetargets.h"

@@ -11,18 +11,18 @@
 #include <cstdint>
 
 enum QoDeviceOwner : int32_t {
-    kQoOwnerSceneTargets = 1,   // QoD3DDeviceManager::CreateTargets
-    kQoOwnerPostFilterTargets,  // QoPostFilterTargetsRecreate (qopostframe.h)
-    kQoOwnerEngineFirst,        // QoRndrFirstOwnerRecreate
-    kQoOwnerSlotObjects,        // QoRndrSlotObjectsRecreate (davade/qocore/qoslotobjects.h)
-    kQoOwnerEngineSecond,       // QoRndrSecondOwnerRecreate
-    kQoOwnerShadowVolumeBuffer, // QoShadowVolumeBufferCreate
-    kQoOwnerSharedBuffers,      // QoRndrSharedBuffersCreate
-    kQoOwnerDynamicBuffers,     // QoRndrDynamicBuffersRecreate
-    kQoOwnerEngineThird,        // QoRndrThirdOwnerRecreate
-    kQoOwnerDefaultStates,      // QoRndrSetDefaultStates
-    kQoOwnerCaptureTools,       // QoCaptureToolsRecreate (davade/pc/qodeviceowners.h)
-    kQoOwnerControllerRelease,  // QoControllerReleaseDevice (davade/pc/qodeviceowners.h)
+    kQoOwnerSceneTargets = 1,    // QoD3DDeviceManager::CreateTargets
+    kQoOwnerPostFilterTargets,   // QoPostFilterTargetsRecreate (qopostframe.h)
+    kQoOwnerEngineFirst,         // QoRndrFirstOwnerRecreate
+    kQoOwnerSlotObjects,         // QoRndrSlotObjectsRecreate (davade/qocore/qoslotobjects.h)
+    kQoOwnerEngineSecond,        // QoRndrSecondOwnerRecreate
+    kQoOwnerShadowVolumeBuffer,  // QoShadowVolumeBufferCreate
+    kQoOwnerSharedBuffers,       // QoRndrSharedBuffersCreate
+    kQoOwnerDynamicBuffers,      // QoRndrDynamicBuffersRecreate
+    kQoOwnerEngineThird,         // QoRndrThirdOwnerRecreate
+    kQoOwnerDefaultStates,       // QoRndrSetDefaultStates
+    kQoOwnerCaptureTools,        // QoCaptureToolsRecreate (davade/pc/qodeviceowners.h)
+    kQoOwnerControllerRelease,   // QoControllerReleaseDevice (davade/pc/qodeviceowners.h)
 };
 
 // Records the owner's call in the render trace.

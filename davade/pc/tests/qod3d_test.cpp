@@ -499,10 +499,10 @@ TEST_F(D3DTest, ALostDeviceResetRecreatesEveryDefaultPoolOwnerInOrder) {
         if (QoRenderTrace.entries[i].op == kQoRopDeviceOwner)
             owners.push_back(QoRenderTrace.entries[i].arg);
     const std::vector<int32_t> order = {
-        kQoOwnerSceneTargets,       kQoOwnerPostFilterTargets, kQoOwnerEngineFirst,
-        kQoOwnerSlotObjects,        kQoOwnerEngineSecond,      kQoOwnerShadowVolumeBuffer,
-        kQoOwnerSharedBuffers,      kQoOwnerDynamicBuffers,    kQoOwnerEngineThird,
-        kQoOwnerDefaultStates,      kQoOwnerCaptureTools};
+        kQoOwnerSceneTargets,  kQoOwnerPostFilterTargets, kQoOwnerEngineFirst,
+        kQoOwnerSlotObjects,   kQoOwnerEngineSecond,      kQoOwnerShadowVolumeBuffer,
+        kQoOwnerSharedBuffers, kQoOwnerDynamicBuffers,    kQoOwnerEngineThird,
+        kQoOwnerDefaultStates, kQoOwnerCaptureTools};
     EXPECT_EQ(owners, order);
 
     // Made again on the reset device; the temporary target stays given back.

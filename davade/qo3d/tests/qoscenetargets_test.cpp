@@ -29,8 +29,7 @@ struct SceneTargetsTest : DevLayerTest {
 
     // A device with the four target kinds asked for (-1: none) and, when
     // `depthTexture`, the depth texture wanted; the targets made.
-    static void MakeTargets(std::vector<int32_t> kinds, bool depthTexture,
-                            int32_t count = -1) {
+    static void MakeTargets(std::vector<int32_t> kinds, bool depthTexture, int32_t count = -1) {
         MakeDevice(64, 32);
         QoD3DDeviceManager& d = QoDeviceRecord;
         d.depthTextureFormat = gfx::kFormatD24S8;  // a depth texture the device takes
