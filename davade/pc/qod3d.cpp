@@ -9,12 +9,14 @@
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qorenderstate.h"
+#include "davade/qo3d/qoscenetargets.h"
 #include "davade/qocore/qocritsect.h"
 #include "platform/gfx/device.h"
 #include "platform/os.h"
 #include "platform/ui_window.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 constinit int32_t QoVendorOldIntel = 0;
@@ -210,25 +212,29 @@ void D3DMakeDevice(QoRenderDevice& d) {
 void D3DResetDevice(QoRenderDevice& d) {
     gfx::PresentParameters& pp = d.presentation;
     switch (d.device->testCooperativeLevel()) {
-        case plat::kOk:
-            d.device->evictManagedResources();
-            QoRndrReleaseDefaultPool(1);
-            d.device->reset(&pp);
+        case plat::kOk: {
+            if (plat::failed(QoRndrResetDevice()))
+                break;
             D3DSetScreenSize(pp);
+            // The new settings may ask for other scene targets: they are
+            // made again when the feature words change their kinds.
+            int32_t kinds[kQoSceneTargets];
+            std::memcpy(kinds, d.targetKinds, sizeof kinds);
+            const int32_t count = d.requestedTargetCount;
             QoDeviceCreated(&d);
-            QoRndrRebuildDefaultPool();
+            if (count != d.requestedTargetCount ||
+                std::memcmp(kinds, d.targetKinds, sizeof kinds) != 0)
+                d.CreateTargets();
             QoRndrClearAllTargets();
             QoRndrStateCacheReset();
             break;
+        }
         case plat::kDeviceLost:
             if (d.lostDeviceCallback)
                 d.lostDeviceCallback(&pp);
             break;
         case plat::kDeviceNotReset:
-            d.device->evictManagedResources();
-            QoRndrReleaseDefaultPool(0);
-            d.device->reset(&pp);
-            QoRndrRebuildDefaultPool();
+            QoRndrResetDevice();
             break;
         default:
             plat::ui::sendMessage(QoAppWindow, plat::ui::kMsgClose, 0, 0);
@@ -486,8 +492,10 @@ void QoD3DCreateDevice(QoRenderDevice* device, int32_t reposition) {
                           pp.windowed ? mode.refreshRate : pp.fullScreenRefreshRate, pp.windowed);
 
     d.device->getDeviceCaps(&d.caps);
-    if (created)
+    if (created) {
         QoDeviceCreated(&d);
+        d.CreateTargets();
+    }
     QoRndrSetBackBufferTargets();
 
     d.device->clear(0, nullptr, gfx::kClearTarget, 0, 1.0f, 0);

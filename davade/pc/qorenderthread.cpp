@@ -13,6 +13,7 @@
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qorndrviews.h"
+#include "davade/qo3d/qoscenetargets.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qothread.h"
 #include "davade/qofile/qotimer.h"
@@ -41,17 +42,12 @@ constexpr int32_t kRenderThreadPassSlot3 = 4;
 constexpr int32_t kRenderThreadPassPost = 5;
 constexpr uint32_t kRenderThreadColourAll = 15;
 
-void RenderThreadBeginScene() {
-    if (QoDevice && QoDevice->device)
-        QoDevice->device->beginScene();
-}
-
 void RenderThreadStencilShadows(int32_t view) { QoRenderTraceAdd(kQoRopStencilShadows, view, 0); }
 
 void RenderThreadLightPass(int32_t view) { QoRenderTraceAdd(kQoRopLightPass, view, 0); }
 
 constexpr QoRenderFrameSteps kRenderThreadDefaultSteps = {
-    RenderThreadBeginScene, RenderThreadStencilShadows, RenderThreadLightPass};
+    QoRndrFrameFilters, RenderThreadStencilShadows, RenderThreadLightPass};
 
 struct RenderThreadState {
     plat::os::Handle thread;
@@ -303,6 +299,7 @@ void QoRenderFrame() {
          {kQoPostFilterDeferred, kQoPostFilterMain, kQoPostFilterMotion, kQoPostFilterMotionAccum})
         if (RenderThreadFilter(kind))
             QoPostFilterEndFrame(kind);
+    QoRndrFiltersEnd();
 
     if (!QoRenderFrameFreeze)
         ++QoRenderFrameCounter;
@@ -327,6 +324,7 @@ void QoRndrEndFrame() {
     QoRenderTraceAdd(kQoRopEndScene, -1, 0);
     if (device)
         QoD3DEndScene();
+    QoRndrSceneOpen = 0;
     QoRenderTraceAdd(kQoRopPresent, -1, 0);
     if (device)
         QoD3DPresent(QoDevice, nullptr, nullptr, nullptr, nullptr);

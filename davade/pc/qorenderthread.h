@@ -45,8 +45,8 @@ void QoSetPrePresentCallback(QoRenderCallback callback);
 void QoSetPostPresentCallback(QoRenderCallback callback);
 
 // Steps of the render frame that belong to other modules. The default frame
-// start begins the device's scene; the default stencil-shadow and light
-// passes only record their call in the render trace.
+// start is the filters' (QoRndrFrameFilters: the scene begins); the default
+// stencil-shadow and light passes only record their call in the render trace.
 struct QoRenderFrameSteps {
     void (*frameStart)();
     void (*stencilShadowPass)(int32_t view);
@@ -76,8 +76,9 @@ bool QoRenderThreadRunning();
 // Draws one frame: the post-filter frame begins, views 0, 1 and 2 (1 and 2
 // only while active) draw their seven slots in order with their passes,
 // clears, captures and post-filter steps; the final overlay; each existing
-// filter's end of frame (deferred, main, motion, motion accumulation); then
-// QoRndrEndFrame and the post-present callback.
+// filter's end of frame (deferred, main, motion, motion accumulation) and
+// the end of the filter rendering (QoRndrFiltersEnd); then QoRndrEndFrame and
+// the post-present callback.
 void QoRenderFrame();
 // The end of a rendered frame: three per-frame values cleared, the
 // pre-present callback, the frame constant to vertex constant 57, the pass

@@ -126,6 +126,8 @@ struct QoD3DDeviceManager {
     plat::gfx::Format depthStencilFormat;     // D24S8, or 'DF24' on ATI
     uint8_t noDepthTexture;
     uint8_t depthTextureIsIntz;
+    uint8_t sceneTargetsOff;     // the scene is drawn straight into the back buffer
+    uint8_t depthTextureWanted;  // CreateTargets makes the scene's depth texture
 
     int32_t noDepth;  // no automatic depth-stencil buffer
     plat::Result lastPresentResult;
@@ -148,6 +150,11 @@ struct QoD3DDeviceManager {
     // texture; the bound colour targets are cleared and the bound depth
     // becomes unknown.
     void ReleaseTargets();
+    // After creation or reset: the back buffer and main depth surface taken
+    // again, the scene targets (at most 4, of kinds 0, 1, 3 and 4) and the
+    // depth texture (when wanted) made again at the screen size. A target
+    // the device refuses leaves its slot empty. (davade/qo3d/qoscenetargets.cpp)
+    void CreateTargets();
 
     // QoAspectClass and QoFindDisplayMode on this record.
     static int32_t AspectClass(uint32_t width, uint32_t height);

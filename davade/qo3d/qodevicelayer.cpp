@@ -6,6 +6,7 @@
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qorndrtarget.h"
 #include "davade/qo3d/qoscreenquad.h"
+#include "davade/qo3d/qoshadowvolume.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexpool.h"
 #include "davade/qo3d/qovtxbuffer.h"
@@ -507,6 +508,7 @@ void QoRndrReleaseDefaultPool(int32_t) {
     QoRndrTargetReleaseAll();
     QoRndrSharedBuffersRelease();
     QoRndrDynamicBuffersRelease();
+    QoVtxBufferFree(&QoShadowVolumeBuffer);
     QoDeviceRecord.ReleaseTargets();
 }
 

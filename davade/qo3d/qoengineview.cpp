@@ -67,6 +67,7 @@ constexpr const char* kEngineViewOpNames[kQoRopCount] = {
     "PassAppend",
     "ViewClear",
     "SetCamera",
+    "DeviceOwner",
 };
 
 bool EngineViewValid(int32_t view) { return view >= 0 && view < kQoEngineViews; }

@@ -240,6 +240,8 @@ enum QoRenderOp : uint8_t {
     kQoRopPassAppend,  // arg: the pass count after it
     kQoRopViewClear,   // arg: the clear flags
     kQoRopSetCamera,   // arg: the camera's pool index (-1 the main camera)
+    // A device owner recreating or releasing its objects (davade/qo3d/qorndrowners.h).
+    kQoRopDeviceOwner,  // arg: the owner (QoDeviceOwner)
     kQoRopCount
 };
 

@@ -1,7 +1,10 @@
 #include "davade/qo3d/qopostframe.h"
 
+#include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qorndrowners.h"
+#include "davade/qo3d/qoscenetargets.h"
 #include "platform/gfx/device.h"
 
 constinit uint8_t QoPostFiltersPresent[kQoPostFilterKinds] = {};
@@ -46,6 +49,19 @@ void QoRndrClear(uint32_t flags, uint32_t colour, float depth, const plat::ui::R
         device |= plat::gfx::kClearStencil;
     if (device)
         QoDevice->device->clear(rects ? count : 0, rects, device, colour, depth, 0);
+}
+
+void QoPostFilterTargetsRecreate() { QoDeviceOwnerRecord(kQoOwnerPostFilterTargets); }
+
+void QoRndrFrameFilters() { QoRndrBeginScene(); }
+
+void QoRndrFiltersEnd() {
+    for (uint32_t i = 0; i < 4; ++i) {
+        QoD3DSetTexture(i, nullptr);
+        QoD3DSetStreamSource(i, nullptr, 0, 0);
+    }
+    QoRndrStateCacheReset();
+    QoRndrBeginScene();
 }
 
 float QoMotionAccumFilterTime(uint8_t* grab) {

@@ -71,4 +71,15 @@ extern uint8_t QoFilterTimeSwitch;
 // movie-grab step should still run.
 float QoMotionAccumFilterTime(uint8_t* grab);
 
+// The filters make their render targets again after a device reset (none
+// exist yet: the call records itself, davade/qo3d/qorndrowners.h).
+void QoPostFilterTargetsRecreate();
+// The start of the frame's filter rendering on the render thread: the scene
+// begins (QoRndrBeginScene).
+void QoRndrFrameFilters();
+// The end of the frame's filter rendering: textures 0-3 and streams 0-3
+// unbound through the cache, the state cache marked -1, and QoRndrBeginScene
+// for what follows (which begins no second device scene while one is open).
+void QoRndrFiltersEnd();
+
 void QoPostFrameResetForTests();

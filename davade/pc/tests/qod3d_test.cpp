@@ -1,6 +1,7 @@
 #include "davade/pc/qod3d.h"
 
 #include "davade/pc/pcsettings.h"
+#include "davade/pc/qoframe.h"
 #include "davade/pc/qoinit.h"
 #include "davade/pc/qolanguage.h"
 #include "davade/pc/qopump.h"
@@ -9,7 +10,12 @@
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qorndrowners.h"
 #include "davade/qo3d/qorndrtarget.h"
+#include "davade/qo3d/qoscenetargets.h"
+#include "davade/qo3d/qoshadowvolume.h"
+#include "davade/qo3d/qovtxbuffer.h"
 #include "davade/qocore/qosettingswords.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/testing.h"
@@ -38,6 +44,12 @@ struct D3DTest : ::testing::Test {
     void TearDown() override { ResetAll(); }
 
     static void ResetAll() {
+        QoRndrTargetResetForTests();
+        QoShadowVolumeResetForTests();
+        QoBuffersResetForTests();
+        QoSceneTargetsResetForTests();
+        QoEngineViewResetForTests();
+        QoFrameDrawCount = 0;
         QoDeviceResetForTests();
         ui::resetWindowingForTests("headless");
         ui::resetMessageBoxes();
@@ -455,6 +467,74 @@ TEST_F(D3DTest, ALostDeviceIsResetByThePresentAfterTheWindowComesBack) {
     EXPECT_EQ(Stats()[gfx::Op::Reset], 1u);
     EXPECT_EQ(QoD3DPresent(&QoDeviceRecord, nullptr, nullptr, nullptr, nullptr), plat::kOk);
     EXPECT_EQ(QoDeviceRecord.presents, 4u);
+}
+
+TEST_F(D3DTest, ALostDeviceResetRecreatesEveryDefaultPoolOwnerInOrder) {
+    Start();
+    QoD3DDeviceManager& d = QoDeviceRecord;
+    d.lostDeviceCallback = RecordLost;
+    // Default-pool objects of several owners: the scene targets (made with
+    // the device), the stencil-shadow buffer, a temporary target. The device
+    // refuses to reset while any of them lives.
+    ASSERT_NE(d.sceneTargets[0], nullptr);
+    ASSERT_TRUE(QoShadowVolumeBufferCreate());
+    ASSERT_NE(QoRndrTargetAcquire(), nullptr);
+    QoFrameDrawCount = 12;
+    QoEngineViewResetForTests();
+
+    gfx::test::setDeviceLoss(d.device, gfx::test::LossStage::Lost);
+    QoD3DCreateDevice(&d, 1);
+    EXPECT_EQ(g_lostCalls.size(), 1u);
+    EXPECT_EQ(Stats()[gfx::Op::Reset], 0u);
+    EXPECT_EQ(QoRenderTrace.count, 0);
+
+    gfx::test::setDeviceLoss(d.device, gfx::test::LossStage::NotReset);
+    QoD3DCreateDevice(&d, 1);
+    EXPECT_EQ(Stats()[gfx::Op::Reset], 1u);
+    EXPECT_EQ(Stats().failed[size_t(gfx::Op::Reset)], 0u);
+    EXPECT_EQ(d.device->testCooperativeLevel(), plat::kOk);
+
+    std::vector<int32_t> owners;
+    for (int32_t i = 0; i < QoRenderTrace.count; ++i)
+        if (QoRenderTrace.entries[i].op == kQoRopDeviceOwner)
+            owners.push_back(QoRenderTrace.entries[i].arg);
+    const std::vector<int32_t> order = {
+        kQoOwnerSceneTargets,  kQoOwnerPostFilterTargets, kQoOwnerEngineFirst,
+        kQoOwnerSlotObjects,   kQoOwnerEngineSecond,      kQoOwnerShadowVolumeBuffer,
+        kQoOwnerSharedBuffers, kQoOwnerDynamicBuffers,    kQoOwnerEngineThird,
+        kQoOwnerDefaultStates, kQoOwnerCaptureTools};
+    EXPECT_EQ(owners, order);
+
+    // Made again on the reset device; the temporary target stays given back.
+    ASSERT_NE(d.backBuffer, nullptr);
+    ASSERT_NE(d.sceneTargets[0], nullptr);
+    ASSERT_NE(d.sceneSurfaces[0], nullptr);
+    EXPECT_NE(QoShadowVolumeBuffer.device, nullptr);
+    EXPECT_EQ(QoRndrTargetsInUse(), 0);
+    EXPECT_EQ(QoFrameDrawCount, 0);
+
+    // A second loss resets as cleanly: nothing was left behind.
+    gfx::test::setDeviceLoss(d.device, gfx::test::LossStage::NotReset);
+    QoD3DCreateDevice(&d, 1);
+    EXPECT_EQ(Stats()[gfx::Op::Reset], 2u);
+    EXPECT_EQ(Stats().failed[size_t(gfx::Op::Reset)], 0u);
+}
+
+TEST_F(D3DTest, AResetRefusedWhileAnObjectLivesStopsBeforeTheOwners) {
+    Start();
+    QoD3DDeviceManager& d = QoDeviceRecord;
+    // A default-pool texture no owner releases.
+    gfx::Texture* stray = nullptr;
+    ASSERT_EQ(d.device->createTexture(8, 8, 1, gfx::kUsageRenderTarget, gfx::kFormatA8R8G8B8,
+                                      gfx::kPoolDefault, &stray),
+              plat::kOk);
+    QoEngineViewResetForTests();
+    EXPECT_EQ(QoRndrResetDevice(), plat::kInvalidCall);
+    EXPECT_EQ(QoRenderTrace.count, 0);
+    EXPECT_EQ(d.sceneTargets[0], nullptr);
+    stray->release();
+    EXPECT_EQ(QoRndrResetDevice(), plat::kOk);
+    EXPECT_NE(d.sceneTargets[0], nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,11 @@
+#include "davade/qo3d/qorndrowners.h"
+
+#include "davade/qo3d/qoengineview.h"
+
+void QoDeviceOwnerRecord(QoDeviceOwner owner) { QoRenderTraceAdd(kQoRopDeviceOwner, -1, owner); }
+
+void QoRndrFirstOwnerRecreate() { QoDeviceOwnerRecord(kQoOwnerEngineFirst); }
+
+void QoRndrSecondOwnerRecreate() { QoDeviceOwnerRecord(kQoOwnerEngineSecond); }
+
+void QoRndrThirdOwnerRecreate() { QoDeviceOwnerRecord(kQoOwnerEngineThird); }

@@ -1,0 +1,5 @@
+#include "davade/qocore/qoslotobjects.h"
+
+#include "davade/qo3d/qorndrowners.h"
+
+void QoRndrSlotObjectsRecreate() { QoDeviceOwnerRecord(kQoOwnerSlotObjects); }

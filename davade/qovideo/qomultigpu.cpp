@@ -1,0 +1,3 @@
+#include "davade/qovideo/qomultigpu.h"
+
+void QoRndrMultiGpuClearTargets() {}
