@@ -3,6 +3,14 @@
 #include "davade/anim/qoskeleton.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qodrawcmd.h"
+#include "davade/qo3d/qodrawlist.h"
+#include "davade/qo3d/qolight.h"
+#include "davade/qo3d/qomesh.h"
+#include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qoprim.h"
+#include "davade/qo3d/qorenderbuffer.h"
+#include "davade/qo3d/qorenderlist.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
@@ -11,6 +19,72 @@
 #include "platform/os.h"
 
 #include <algorithm>
+
+// ---------------------------------------------------------------------------
+// Mesh draws
+
+void QoRndrListBindingSync(QoRenderList* binding) {
+    if (!binding)
+        return;
+    QoDrawList* list = binding->drawList ? binding->drawList : &binding->list;
+    QoRndrListSyncLighting(binding, &binding->lighting, &QoCurrentLighting, list);
+}
+
+namespace {
+// Pushes the caster draw into the passes of the current view's shadow lights.
+void RndrServicesShadowDraws(QoMaterial* material, QoWorldPrevRecord* world, QoRenderMesh* mesh,
+                             const uint32_t* shadowPassMasks) {
+    if (!QoLightSettings.shadowsEnabled || QoLightSettings.shadowMethod != 2)
+        return;
+    const int32_t v = QoViewCurrentIndex;
+    QoView* view = QoViewCurrentRecord();
+    if (!view || v < 0 || v >= kQoViews)
+        return;
+    const int32_t which = material->inputs.textured ? 1 : 0;
+    const int32_t count = std::clamp(view->listCounts[0], 0, kQoViewListMax);
+    for (int32_t i = 0; i < count; ++i) {
+        auto* light = dynamic_cast<QoDynamicLight*>(static_cast<QoLight*>(view->lists[0][i]));
+        if (!light || light->shadowKind == 0 || light->shadowKind == 3 || !light->castsShadows)
+            continue;
+        const uint32_t mask = shadowPassMasks ? shadowPassMasks[i] : ~0u;
+        const int32_t passes = std::clamp(light->passCount[v], 0, kQoLightMaxPasses);
+        for (int32_t j = 0; j < passes; ++j) {
+            QoShadowPass* pass = light->passes[v][j];
+            if (!pass || !(mask & (1u << j)))
+                continue;
+            QoDrawList* list = &pass->casterLists[which];
+            QoDrawListPush(list, kQoCmdMaterial, kQoCmdKindCall, material);
+            QoDrawListPush(list, kQoCmdWorldPrev, kQoCmdKindCall, world);
+            QoDrawListPush(list, kQoCmdDrawMeshFaded, kQoCmdKindCall, mesh);
+        }
+    }
+}
+}  // namespace
+
+void QoRndrDrawMeshShadowed(QoMaterial* material, const QoMtx* matrix, QoRenderMesh* mesh,
+                            int32_t castsShadow, const uint32_t* shadowPassMasks) {
+    if (!mesh || mesh->vertexCount <= 0)
+        return;
+    if (!material)
+        material = QoPrimGetDefaultMtl(&QoPrimDefaultMtl3D);
+    if (!material)
+        return;
+    QoDrawList* list = QoMtlUseList(material, true);
+    QoRndrListBindingSync(material->renderList);
+    const bool identity = !matrix || QoMtxIsIdentityRecord(matrix);
+    QoRndrFrameBufBeginBlock(0);
+    QoWorldPrevRecord* world = QoWorldRecordBuild(identity ? nullptr : matrix, material, mesh, 0, 0);
+    QoRndrFrameBufEndBlock();
+    if (!world)
+        return;
+    if (list) {
+        QoDrawListPush(list, identity ? kQoCmdWorldIdentity : kQoCmdWorldPrev, kQoCmdKindCall, world);
+        QoDrawListPush(list, kQoCmdDrawMeshFaded, kQoCmdKindCall, mesh);
+    }
+    const int32_t depth = QoMtlDepthMode(material);
+    if (castsShadow && !(material->inputs.furtherFlags & 0x80) && (depth == 0 || depth == 2))
+        RndrServicesShadowDraws(material, world, mesh, shadowPassMasks);
+}
 
 // ---------------------------------------------------------------------------
 // Shared resource references

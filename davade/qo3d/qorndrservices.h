@@ -9,6 +9,25 @@
 #include <cstdint>
 
 struct QoSkeleton;
+struct QoMaterial;
+struct QoRenderMesh;
+struct QoRenderList;
+
+// ---------------------------------------------------------------------------
+// Mesh draws
+
+// Draws a prepared mesh with the material (null: the default 3-D material)
+// into the material's render list: the matrix (null or the identity record:
+// command 178 with two identities, else 140 with its copy) then 179. When it
+// casts shadows, its material writes depth and does not opt out, it is also
+// drawn into the caster list of each shadow pass of the current view's
+// lights that cast with method 2, pass j of light slot i when bit j of
+// shadowPassMasks[i] is set (null masks: every pass). Nothing for a mesh
+// without vertices.
+void QoRndrDrawMeshShadowed(QoMaterial* material, const QoMtx* matrix, QoRenderMesh* mesh,
+                            int32_t castsShadow, const uint32_t* shadowPassMasks);
+// Brings the binding's lighting state up to date in its draw list.
+void QoRndrListBindingSync(QoRenderList* binding);
 
 // ---------------------------------------------------------------------------
 // Shared resource references

@@ -4,6 +4,7 @@
 
 #include "davade/anim/qoskeleton.h"
 #include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qoview.h"
