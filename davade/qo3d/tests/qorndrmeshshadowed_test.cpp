@@ -6,6 +6,7 @@
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorenderlist.h"
 #include "davade/qo3d/qorndrservices.h"
+#include "davade/qo3d/qostencilcaster.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qomath/qomtx.h"
 
@@ -140,6 +141,22 @@ TEST_F(MeshShadowedTest, CastersGoIntoTheAllowedPassesOfShadowLights) {
         EXPECT_EQ(passes[0].casterLists[0].count, 0);
     }
     QoViews[0].listCounts[0] = 0;
+}
+
+// The stencil shadows' two materials are made by the first reset only.
+TEST_F(MeshShadowedTest, StencilShadowMaterialsAreMadeOnce) {
+    QoStencilCastersResetForTests();
+    const int32_t before = QoMtlCount();
+    QoStencilShadowsReset();
+    QoMaterial* first[2] = {QoStencilShadows.materials[0], QoStencilShadows.materials[1]};
+    ASSERT_NE(first[0], nullptr);
+    ASSERT_NE(first[1], nullptr);
+    EXPECT_NE(first[0], first[1]);
+    QoStencilShadowsReset();
+    EXPECT_EQ(QoStencilShadows.materials[0], first[0]);
+    EXPECT_EQ(QoStencilShadows.materials[1], first[1]);
+    EXPECT_EQ(QoMtlCount(), before + 2);
+    QoStencilCastersResetForTests();
 }
 
 }  // namespace
