@@ -1,3 +1,0 @@
-#include "davade/qo3d/qosceneinit.h"
-
-void QoTimeBarInitEx(uintptr_t*, uintptr_t*) {}
