@@ -27,6 +27,8 @@ struct QoSkeleton {
     QoSkelJoint* joints;
     int32_t remapCount;    // entries of the remap table
     const uint8_t* remap;  // modifier joint id -> skeleton joint (255 none)
+    QoVec boundsMin = {};  // the skeleton's box in its own space
+    QoVec boundsMax = {};
 };
 
 // The parent of joint c, or kQoSkelRoot when it has none or names a joint

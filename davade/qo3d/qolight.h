@@ -9,6 +9,7 @@
 #pragma once
 
 #include "davade/qomath/qotypes.h"
+#include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qoview.h"
 
 #include <cstdint>
@@ -81,6 +82,8 @@ struct QoShadowPass {
     int32_t viewIndex;
     int32_t index;  // its slot in the light's passes of the view
     int32_t finished;
+    // The casters drawn into the pass: untextured materials, textured ones.
+    QoDrawList casterLists[2];
 };
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,7 @@
-// Start-up steps of the scene renderer's modules: stencil shadows and the
-// time-bar profiler (the occlusion manager's is in qoocclusion.h). Each takes
-// its permanent data from the start-up block between the cursor and the end;
-// neither is built yet, so each takes nothing and does nothing.
+// Start-up steps of the scene renderer's modules: stencil shadows
+// (qostencilshadowinit.cpp) and the time-bar profiler (qotimebar.cpp); the
+// occlusion manager's is in qoocclusion.h. Each is handed the start-up
+// block between the cursor and the end, and takes nothing from it.
 #pragma once
 
 #include <cstdint>

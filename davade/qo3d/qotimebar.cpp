@@ -1,5 +1,123 @@
 #include "davade/qo3d/qotimebar.h"
 
-void QoTimeBarStart(int32_t, int32_t, const char*) {}
+#include "davade/pc/qoreport.h"
+#include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qosceneinit.h"
+#include "davade/qocore/qomem.h"
+#include "davade/qofile/qoheap.h"
+#include "davade/qofile/qotimer.h"
 
-int32_t QoTimeBarStop(int32_t, int32_t) { return 0; }
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+constinit QoTimeBarSet* QoTimeBarTable[kQoTimeBarSets] = {};
+constinit bool QoTimeBarsOn = false;
+constinit bool QoTimeBarFrameBarOn = false;
+constinit QoMaterial* QoTimeBarMaterial = nullptr;
+
+namespace {
+
+// A cleared block from the engine heap when one is installed, else from the C
+// heap: QoMemFree gives it back the same way.
+void* TimeBarAlloc(size_t size) {
+    if (QoMemHeap* heap = QoMemGetHeap()) {
+        void* block = QoMemHeapAlloc(heap, uint32_t(size));
+        if (block)
+            std::memset(block, 0, size);
+        return block;
+    }
+    return std::calloc(1, size);
+}
+
+// A set of `columns` sections, its records following it in one block.
+QoTimeBarSet* TimeBarSetCreate(int32_t columns) {
+    const size_t size = sizeof(QoTimeBarSet) + sizeof(QoTimeBarSection) * size_t(columns);
+    auto* set = static_cast<QoTimeBarSet*>(TimeBarAlloc(size));
+    if (!set) {
+        QO_WARNING("QoTimeBarInitEx: no memory for a bar set of %d sections", columns);
+        return nullptr;
+    }
+    set->borrowed = 0;
+    set->columns = columns;
+    set->sections = reinterpret_cast<QoTimeBarSection*>(set + 1);
+    return set;
+}
+
+// Whole microseconds of a count, held at the 32-bit limit: a counter reading
+// since start-up passes it after some 35 minutes.
+int32_t TimeBarMicros(uint64_t ticks) {
+    const float us = QoTimerTicksToMicroseconds(ticks);
+    return us >= 2147483520.0f ? INT32_MAX : int32_t(us);
+}
+
+QoTimeBarSection* TimeBarSection(int32_t row, int32_t column) {
+    if (!QoTimeBarsOn || (row == -1 && !QoTimeBarFrameBarOn))
+        return nullptr;
+    if (row < -1 || row + 1 >= kQoTimeBarSets)
+        return nullptr;
+    QoTimeBarSet* set = QoTimeBarTable[row + 1];
+    if (!set || column < 0 || column >= set->columns)
+        return nullptr;
+    return &set->sections[column];
+}
+
+}  // namespace
+
+void QoTimeBarInitEx(uintptr_t*, uintptr_t*) {
+    for (int32_t i = 0; i < kQoTimeBarSets; ++i)
+        QoTimeBarFree(i - 1);
+    QoTimeBarTable[0] = TimeBarSetCreate(kQoTimeBarFrameSections);
+    QoTimeBarTable[1] = TimeBarSetCreate(kQoTimeBarRowSections);
+    if (!QoTimeBarMaterial) {
+        QoTimeBarMaterial = QoMtlCreate(-1, kQoMtlCreateUnlit);
+        if (QoTimeBarMaterial) {
+            QoTimeBarMaterial->r = QoTimeBarMaterial->g = QoTimeBarMaterial->b = 1.0f;
+            QoTimeBarMaterial->alpha = 1.0f;
+            QoMtlUpdate(QoTimeBarMaterial);
+        }
+    }
+    QoTimeBarsOn = true;
+}
+
+void QoTimeBarInit() { QoTimeBarInitEx(nullptr, nullptr); }
+
+void QoTimeBarStart(int32_t row, int32_t column, const char* label) {
+    QoTimeBarSection* s = TimeBarSection(row, column);
+    if (!s)
+        return;
+    QoTimerGetTicks(&s->rawStart);
+    s->startUs[1 - s->selector] = TimeBarMicros(s->rawStart);
+    if (row != -1)
+        s->label = label;
+}
+
+int32_t QoTimeBarStop(int32_t row, int32_t column) {
+    QoTimeBarSection* s = TimeBarSection(row, column);
+    if (!s)
+        return 0;
+    uint64_t now = 0;
+    QoTimerGetTicks(&now);
+    const int32_t w = 1 - s->selector;
+    const int64_t total = int64_t(s->totalUs[w]) + TimeBarMicros(now - s->rawStart);
+    s->totalUs[w] = total > INT32_MAX ? INT32_MAX : int32_t(total);
+    ++s->pairs[w];
+    return s->totalUs[w];
+}
+
+void QoTimeBarFree(int32_t row) {
+    if (row < -1 || row + 1 >= kQoTimeBarSets)
+        return;
+    QoTimeBarSet*& entry = QoTimeBarTable[row + 1];
+    if (entry && entry->borrowed == 0)
+        QoMemFree(entry);
+    entry = nullptr;
+}
+
+void QoTimeBarResetForTests() {
+    for (int32_t i = 0; i < kQoTimeBarSets; ++i)
+        QoTimeBarFree(i - 1);
+    QoTimeBarsOn = false;
+    QoTimeBarFrameBarOn = false;
+    QoTimeBarMaterial = nullptr;
+}

@@ -1,0 +1,36 @@
+// Shader pairs made from compiled shader code held in the program (the
+// post-processing filters and the stencil shadows make theirs this way). A
+// device shader is made once per code pointer: two caches, one per shader
+// kind, map the code to the device shader made from it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace plat::gfx {
+class VertexShader;
+class PixelShader;
+}  // namespace plat::gfx
+
+struct QoShaderPair {
+    plat::gfx::VertexShader* vertexShader;
+    plat::gfx::PixelShader* pixelShader;
+};
+
+// Pair records in the pool.
+constexpr int32_t kQoShaderPairPool = 64;
+
+// A pair record with the device shaders of the two codes, made from the code
+// unless a shader made from the same code pointer is cached. Null (the device
+// result in QoD3DLastResult) when either shader cannot be made, or, reported,
+// when the pool is used up or a code is null.
+QoShaderPair* QoShaderPairFromCode(const void* vertexCode, size_t vertexSize,
+                                   const void* pixelCode, size_t pixelSize);
+
+// Cached device shaders of each kind.
+int32_t QoShaderPairCachedVertexShaders();
+int32_t QoShaderPairCachedPixelShaders();
+
+// Releases every cached shader and empties the caches and the pool.
+void QoShaderPairsRelease();
+void QoShaderPairResetForTests();
