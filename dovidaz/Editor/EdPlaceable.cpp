@@ -66,13 +66,20 @@ void* EdPlaceableHelper::CreateObject(void* templ, int32_t objectKind, uint32_t 
 
 int32_t EdPlaceableHelper::DeleteObject(void* object, uint32_t deleteFlags, void* parent,
                                         ObjectCreateArgs* args) {
-    g_levelEditor.deletingObject = 1;
     if (!object)
         return 0;
     ThingManager* scene = EdPlaceable_sceneOf(static_cast<PlaceableBase*>(object)->GetSceneIndex());
-    if (EdPlaceableManager* manager = ManagerIn(scene))
-        manager->DeleteObject(object, deleteFlags, parent, args);
+    EdPlaceableManager* manager = ManagerIn(scene);
+    if (!manager)
+        return 0;
+    // Set for the deletion only: the caller's own marking is given back.
+    const uint8_t deleting = g_levelEditor.deletingObject;
+    g_levelEditor.deletingObject = 1;
+    manager->DeleteObject(object, deleteFlags, parent, args);
+    g_levelEditor.deletingObject = deleting;
     return 0;
 }
+
+CSListHeader<EdSubSystem> g_edSubSystems;
 
 EdSubSystem::~EdSubSystem() { Reset(); }

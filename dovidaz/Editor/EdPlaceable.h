@@ -57,9 +57,10 @@ public:
     // scene's manager of the kind; null without one.
     void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
                        ObjectCreateArgs* args) override;
-    // Sets the level editor's deletingObject byte and has the manager of the
-    // object's scene delete it; nothing for a slot outside -1 to 119 or a
-    // scene without a manager. Returns 0.
+    // Has the manager of the object's scene delete it, with the level
+    // editor's deletingObject byte set for that call and then given its
+    // value back; nothing for a slot outside -1 to 119 or a scene without a
+    // manager. Returns 0.
     int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
                          ObjectCreateArgs* args) override;
     virtual int32_t CountInScene(EdPlaceableManager* manager, void* filter);
@@ -81,9 +82,12 @@ public:
     EdSubSystem(const EdSubSystem&) = delete;
     EdSubSystem& operator=(const EdSubSystem&) = delete;
 
-    virtual void Hook1(intptr_t, intptr_t, intptr_t) {}
-    virtual void Hook2() {}
+    virtual void Init(uintptr_t*, uintptr_t, int32_t) {}
+    virtual void ResetAll() {}
     virtual void Update(float) {}
     virtual void Hook4(intptr_t) {}
-    virtual void Hook5() {}
+    virtual void Draw() {}
 };
+
+// The editor subsystems the level editor initialises, updates and draws.
+extern CSListHeader<EdSubSystem> g_edSubSystems;

@@ -47,7 +47,7 @@ bool EditorHelpers_name32(char (&field)[32], const char* text) {
 
 // Whether the editor applies an object's matrix again when it is enabled.
 bool EditorHelpers_reapplies(PlaceableBase* object) {
-    return object->IsVisible() || g_levelEditor.modeWord != 0;
+    return object->IsVisible() || g_levelEditor.editMode != 0;
 }
 
 void EditorHelpers_emptyList(CSListHeaderBase& list) { list.UnlinkAll(); }
@@ -128,7 +128,10 @@ int32_t ControllerObjectHelper::WriteObjectKey(void* object, void* destination,
     if (!object || !destination)
         return 0;
     ControllerObjectKey key = {};
-    if (!EditorHelpers_name32(key.entityName, EditorHelpers_placeable(object)->GetName()) ||
+    const char* name = EditorHelpers_placeable(object)->GetName();
+    if (name == kPlaceableNoName)  // an unnamed object has no key
+        name = nullptr;
+    if (!EditorHelpers_name32(key.entityName, name) ||
         !EditorHelpers_keyFits(int32_t(sizeof key), destinationSize))
         return 0;
     std::memcpy(destination, &key, sizeof key);

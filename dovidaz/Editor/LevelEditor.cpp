@@ -6,24 +6,33 @@
 #include "davade/qofile/qofileload.h"
 #include "davade/qofile/qopath.h"
 #include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 
 #include <cstring>
 
-constinit LevelEditor g_levelEditor;
+LevelEditor g_levelEditor;
 
-LevelEditorSceneSlot* LevelEditor::GetSceneSlot(int32_t i) {
-    return i >= 0 && i < kLevelEditorSceneSlots ? &slots[i] : nullptr;
+LevelEditor::LevelEditor() : BaseThing(0x3, 0x43) { AddInstanceLayer("Default", 1); }
+
+LevelEditor::~LevelEditor() {
+    for (SceneSlot& slot : scenes)
+        if (slot.resource && !g_resourceLoader.shuttingDown)
+            slot.resource->Release();
+}
+
+SceneSlot* LevelEditor::GetSceneSlot(int32_t i) {
+    return i >= 0 && i < kLevelEditorSceneSlots ? &scenes[i] : nullptr;
 }
 
 QoScene* LevelEditor::GetSceneRecord(int32_t i) {
-    LevelEditorSceneSlot* slot = GetSceneSlot(i);
+    SceneSlot* slot = GetSceneSlot(i);
     return slot ? slot->scene : nullptr;
 }
 
 void LevelEditor::UpdateSceneVisibility(QoScene* scene) {
     ThingMetaManager* meta = GetThingMetaManager();
-    for (LevelEditorSceneSlot& slot : slots) {
+    for (SceneSlot& slot : scenes) {
         if (scene && slot.scene != scene)
             continue;
         bool registered =
@@ -40,7 +49,7 @@ ThingManager* LevelEditor::GetSceneData(int32_t slot) {
         ThingMetaManager* meta = GetThingMetaManager();
         return meta ? meta->globalManager : nullptr;
     }
-    LevelEditorSceneSlot* s = GetSceneSlot(slot);
+    SceneSlot* s = GetSceneSlot(slot);
     return s ? s->owner : nullptr;
 }
 
@@ -138,17 +147,26 @@ LevelLayerFileList* LevelEditor::ListLayerFiles(const char* levelPath, uintptr_t
 
 void LevelEditorResetForTests() {
     LevelEditor& e = g_levelEditor;
-    for (LevelEditorSceneSlot& slot : e.slots)
-        slot = LevelEditorSceneSlot{};
+    for (SceneSlot& slot : e.scenes)
+        slot = SceneSlot{};
     for (ThingManager*& record : e.sceneRecords)
         record = nullptr;
     e.sceneRecordCount = 0;
     e.currentSceneSlot = -1;
-    e.modeWord = 0;
+    e.editMode = 0;
+    e.clearedWord = 0;
     e.skipAIData = 0;
     e.deletingObject = 0;
+    e.startValue = 0;
     e.sceneCount = 0;
     for (LevelEditorLayer& layer : e.layers)
         layer = LevelEditorLayer{};
     e.listedObjects.UnlinkAll();
+    e.editors.UnlinkAll();
+    e.currentEditor = nullptr;
+    e.batchLoad = 0;
+    e.loadSlot = 255;
+    e.regionCursor = e.regionStart = e.regionEnd = 0;
+    e.loadCursor = e.loadStart = e.loadEnd = 0;
+    g_levelEditorSceneCounter = 0;
 }

@@ -8,27 +8,70 @@
 
 struct QoScene;
 class ThingManager;
+class EdStream;
+struct ObjectCreateArgs;
 
 constexpr int32_t kLevelEditorSceneSlots = 120;
 constexpr int32_t kLevelEditorSlotNameSize = 64;
 constexpr int32_t kLevelEditorInstanceLayers = 16;
 constexpr int32_t kLevelEditorLayerNameSize = 64;
 
+// Framework events of the scene table and of editor file loads.
+enum : int32_t {
+    kLevelEditorEventLoadBegins = 0x1001,
+    kLevelEditorEventLoadEnds = 0x1002,
+    kLevelEditorEventScenePlayOn = 0x800e,
+    kLevelEditorEventScenePlayOff = 0x800f,
+    kLevelEditorEventTableChanged = 0x8013,
+    kLevelEditorEventSceneAdded = 0x8019,
+    kLevelEditorEventSceneRemoved = 0x801a,
+};
+
 // Slot flags, one name per bit.
 constexpr uint32_t kLevelEditorSceneAnimated = 0x1;  // animated every frame; "shown" to queries
 constexpr uint32_t kLevelEditorSceneFromFile = 0x2;  // filled or refreshed by an editor file
 constexpr uint32_t kLevelEditorSceneShown = 0x8;     // the scene may be drawn
 
-struct LevelEditorSceneSlot {
+constexpr int32_t kLevelEditorSlotFileSize = 128;
+
+// What a scene slot holds.
+enum : int32_t {
+    kSceneSlotFree = 0,
+    kSceneSlotNamed = 1,     // a name without drawable content (editor-file scenes)
+    kSceneSlotScene = 2,     // an engine scene
+    kSceneSlotCutscene = 3,  // a cutscene instance
+};
+
+class ResourceEntry;
+
+// One scene of the level editor's table.
+struct SceneSlot {
+    int32_t kind = kSceneSlotFree;
+    char name[kLevelEditorSlotNameSize] = {};  // compared without case
+    char file[kLevelEditorSlotFileSize] = {};
+    int32_t nameHash = 0;               // QoStrHash of the name; 0: none
+    int32_t fileInfo = 0;               // the word of the slot's editor file "FileInfo" section
+    ResourceEntry* resource = nullptr;  // holds one reference; may be null
+    QoScene* scene = nullptr;
+    void* cutscene = nullptr;
+    // The thing manager whose placeable managers own the slot's objects.
+    ThingManager* owner = nullptr;
+    float userValue = 0.0f;
+    uint32_t flags = 0;
+    uint8_t visible = 0;  // the scene's display state (UpdateSceneVisibility)
+};
+
+// The record of LevelEditor::AddScene.
+struct SceneAddRequest {
+    const char* name;  // may be null: the file's base name and a counter
+    const char* file;
     QoScene* scene;
-    uint32_t flags;
-    // The thing manager the scene belongs to, null for none: the scene's data
-    // record, whose object managers by kind own the scene's placed objects.
-    ThingManager* owner;
-    uint8_t visible;  // the scene's display state (UpdateSceneVisibility)
-    char name[kLevelEditorSlotNameSize] = {};
-    int32_t key = 0;     // 0: none
-    float value = 0.0f;  // a setting of the scene's users
+    void* cutscene;
+    int32_t flags;  // ORed into the slot's flags
+    ResourceEntry* resource;
+    ThingManager* owner;  // null: the framework's default scene owner
+    ObjectCreateArgs* args;
+    float userValue;
 };
 
 // An instance layer: its entry number is the scene-instance layer whose
@@ -59,13 +102,79 @@ struct LevelLayerFileList {
     LevelLayerFile* files;
 };
 
+// An in-game editor listed by the level editor. The level editor calls Init
+// at its own set-up, and tells every editor when a scene slot is filled or
+// emptied.
+class BaseEditor : public CSListLink<BaseEditor> {
+public:
+    constexpr BaseEditor() = default;
+    virtual ~BaseEditor() = default;
+    BaseEditor(const BaseEditor&) = delete;
+    BaseEditor& operator=(const BaseEditor&) = delete;
+
+    virtual bool Init(uintptr_t* cursor, uintptr_t end, int32_t value) = 0;
+    // The name of the editor's section in an editor file.
+    virtual const char* GetName() const = 0;
+    virtual int32_t Serialise(EdStream*, ObjectCreateArgs*) { return 1; }
+    virtual void OnSceneAdded(int32_t) {}
+    virtual void OnSceneRemoved(int32_t) {}
+};
+
+// The layer files of one load: the target slot (0: add a new slot), the
+// level path and one {size, data} per layer, data null for an absent file.
+// LevelEditor::ListLayerFiles builds it (LevelLayerFileList).
+struct LevelLayerFileList;
+
+// The record of event 0x8013: the payload is the first slot, then the count.
+struct SceneTableEventData : FrameworkEventData {
+    int32_t slotCount;
+};
+
+constexpr int32_t kLevelEditorRegionSize = 0x200000;
+constexpr int32_t kLevelEditorLoadRegionSize = 0x10000;
+
 class LevelEditor : public BaseThing {
 public:
-    constexpr LevelEditor() : BaseThing(0x3, 0x43) {}
+    // The "Default" instance layer is made and enabled.
+    LevelEditor();
+    // Releases the resources the slots still hold (not while shutting down).
+    ~LevelEditor() override;
     const char* GetName() const override { return "LevelEditor"; }
+    int OnEvent(int32_t, FrameworkEventData*) override { return 1; }
+    // Phases 0 and 1: the scenes' animations; phase 0 also the editor
+    // subsystems' per-frame update. Nothing while paused and not playing.
+    void Update(int32_t phase, ThingUpdateData* data) override;
+    // Phase 0: the shown scenes and cutscenes, then the editor subsystems'
+    // draws, inside a saved lighting state.
+    void Render(int32_t phase, FrameworkEventData* data) override;
+
+    // Keeps the value, carves the general and the load region from *cursor
+    // (each at 16 bytes; a region that would pass end is reported and not
+    // carved), lists the class editor and makes it current, then runs
+    // every editor's and every editor subsystem's Init with the cursor.
+    void Init(uintptr_t* cursor, uintptr_t end, int32_t value);
+
+    // The slot taken or filled, -1 when the table is full (every listener
+    // is still told, with -1).
+    int32_t AddScene(SceneAddRequest& request);
+    // Empties a slot after telling the editors and every listener (0x801a);
+    // the result of the closing 0x8013 broadcast. 0 outside 0 to 119.
+    int32_t RemoveScene(int32_t slot, ObjectCreateArgs* args);
+    // Reads the layer files of the list into a slot (a new kind-1 slot
+    // when its target is 0); the slot, also written to *outSlot.
+    int32_t LoadFile(LevelLayerFileList& files, ThingManager* sceneOwner, ObjectCreateArgs* args,
+                     int32_t streamFlags, int32_t* outSlot);
+    // ListLayerFiles in the general region (from its start), then LoadFile;
+    // -1 when no list could be built.
+    int32_t LoadLayers(const char* path, ThingManager* sceneOwner, int32_t streamFlags,
+                       int32_t* outSlot);
+    // The sections of one editor file; the stream is open on it.
+    virtual void ReadSections(EdStream* stream, ObjectCreateArgs* args, ThingManager* sceneOwner);
+    // One slot's scene, or with null every scene Render draws.
+    void DrawScenes(SceneSlot* slot);
 
     // Slot i or its scene; null outside 0 to 119.
-    LevelEditorSceneSlot* GetSceneSlot(int32_t i);
+    SceneSlot* GetSceneSlot(int32_t i);
     QoScene* GetSceneRecord(int32_t i);
 
     // Marks each slot's scene visible when the slot has a scene, its shown
@@ -107,7 +216,7 @@ public:
     // The display state of the slot's scene; 0 without a scene.
     int32_t GetSceneDisplayByName(const char* slotName);
     int32_t GetSceneDisplay(int32_t index);
-    LevelEditorSceneSlot* FindSceneSlotRecordByName(const char* slotName);
+    SceneSlot* FindSceneSlotRecordByName(const char* slotName);
     // -1 for key 0 or none; the owner otherwise (null for a slot without).
     intptr_t GetSceneOwnerByKey(int32_t key);
     int32_t IsSceneShownByKey(int32_t key);  // the animated bit, 0 when none
@@ -133,18 +242,34 @@ public:
     void EnableInstanceLayer(const char* layerName);
     void DisableInstanceLayer(const char* layerName);
 
-    LevelEditorSceneSlot slots[kLevelEditorSceneSlots] = {};
+    int32_t editMode = 0;  // non-zero while objects are edited in the game
+    int32_t clearedWord = 0;
+    uint8_t deletingObject = 0;  // set while a class interface deletes an object
+    int32_t startValue = 0;
+    int32_t sceneCount = 0;  // slots in use
+    SceneSlot scenes[kLevelEditorSceneSlots] = {};
+    LevelEditorLayer layers[kLevelEditorInstanceLayers] = {};
+    CSListHeader<BaseEditor> editors;
+    BaseEditor* currentEditor = nullptr;
+    int32_t batchLoad = 0;       // non-zero: LoadFile leaves the begin/end of load to its caller
+    uint8_t loadSlot = 255;      // the slot of the file being loaded; 255 none
+    uintptr_t regionCursor = 0;  // the general region: layer file lists
+    uintptr_t regionStart = 0;
+    uintptr_t regionEnd = 0;
+    uintptr_t loadCursor = 0;  // the load region: each file load's temporary memory
+    uintptr_t loadStart = 0;
+    uintptr_t loadEnd = 0;
+
     ThingManager* sceneRecords[kLevelEditorSceneSlots + 1] = {};
     int32_t sceneRecordCount = 0;
     int32_t currentSceneSlot = -1;
-    int32_t modeWord = 0;        // non-zero while the editor edits
-    int32_t skipAIData = 0;      // the game's switch that leaves AI data out
-    uint8_t deletingObject = 0;  // set while a class interface deletes an object
-    int32_t sceneCount = 0;      // slots in use
-    LevelEditorLayer layers[kLevelEditorInstanceLayers] = {};
+    int32_t skipAIData = 0;  // the game's switch that leaves AI data out
     CSListHeaderBase listedObjects;
 };
 extern LevelEditor g_levelEditor;
+
+// The counter that names unnamed scenes (the file's base name and its value).
+extern int32_t g_levelEditorSceneCounter;
 
 // Empties the slots, the scene records and the editor's words.
 void LevelEditorResetForTests();

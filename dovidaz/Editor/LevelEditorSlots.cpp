@@ -22,16 +22,16 @@ bool LevelEditorSlots_valid(int32_t index) { return index >= 0 && index < kLevel
 
 int32_t LevelEditor::FindSceneSlotByName(const char* slotName) {
     for (int32_t i = 0; i < kLevelEditorSceneSlots; ++i)
-        if (LevelEditorSlots_named(slots[i].name, slotName))
+        if (LevelEditorSlots_named(scenes[i].name, slotName))
             return i;
     return -1;
 }
 
-LevelEditorSceneSlot* LevelEditor::FindSceneSlotRecordByName(const char* slotName) {
+SceneSlot* LevelEditor::FindSceneSlotRecordByName(const char* slotName) {
     const int32_t n = LevelEditorSlots_inUse(*this);
     for (int32_t i = 0; i < n; ++i)
-        if (LevelEditorSlots_named(slots[i].name, slotName))
-            return &slots[i];
+        if (LevelEditorSlots_named(scenes[i].name, slotName))
+            return &scenes[i];
     return nullptr;
 }
 
@@ -40,82 +40,82 @@ int32_t LevelEditor::FindSceneSlotByKey(int32_t key) {
         return -1;
     const int32_t n = LevelEditorSlots_inUse(*this);
     for (int32_t i = 0; i < n; ++i)
-        if (slots[i].key == key)
+        if (scenes[i].nameHash == key)
             return i;
     return -1;
 }
 
 int32_t LevelEditor::GetSceneKeyByName(const char* slotName) {
-    const LevelEditorSceneSlot* slot = FindSceneSlotRecordByName(slotName);
-    return slot ? slot->key : 0;
+    const SceneSlot* slot = FindSceneSlotRecordByName(slotName);
+    return slot ? slot->nameHash : 0;
 }
 
 int32_t LevelEditor::GetSceneKey(int32_t index) {
-    return LevelEditorSlots_valid(index) ? slots[index].key : 0;
+    return LevelEditorSlots_valid(index) ? scenes[index].nameHash : 0;
 }
 
 int32_t LevelEditor::GetSceneKeyByOwner(const ThingManager* sceneOwner) {
     const int32_t n = LevelEditorSlots_inUse(*this);
     for (int32_t i = 0; i < n; ++i)
-        if (slots[i].owner == sceneOwner)
-            return slots[i].key;
+        if (scenes[i].owner == sceneOwner)
+            return scenes[i].nameHash;
     return 0;
 }
 
 int32_t LevelEditor::GetSceneDisplay(int32_t index) {
-    if (!LevelEditorSlots_valid(index) || !slots[index].scene)
+    if (!LevelEditorSlots_valid(index) || !scenes[index].scene)
         return 0;
-    return slots[index].visible;
+    return scenes[index].visible;
 }
 
 int32_t LevelEditor::GetSceneDisplayByName(const char* slotName) {
-    const LevelEditorSceneSlot* slot = FindSceneSlotRecordByName(slotName);
+    const SceneSlot* slot = FindSceneSlotRecordByName(slotName);
     return slot && slot->scene ? slot->visible : 0;
 }
 
 intptr_t LevelEditor::GetSceneOwnerByKey(int32_t key) {
     const int32_t i = FindSceneSlotByKey(key);
-    return i < 0 ? -1 : reinterpret_cast<intptr_t>(slots[i].owner);
+    return i < 0 ? -1 : reinterpret_cast<intptr_t>(scenes[i].owner);
 }
 
 int32_t LevelEditor::IsSceneShownByKey(int32_t key) {
     const int32_t i = FindSceneSlotByKey(key);
-    return i >= 0 && (slots[i].flags & kLevelEditorSceneAnimated) ? 1 : 0;
+    return i >= 0 && (scenes[i].flags & kLevelEditorSceneAnimated) ? 1 : 0;
 }
 
 int32_t LevelEditor::IsSceneShown(int32_t index) {
     if (index == -1)
         return 1;
-    return LevelEditorSlots_valid(index) && (slots[index].flags & kLevelEditorSceneAnimated) ? 1
-                                                                                             : 0;
+    return LevelEditorSlots_valid(index) && (scenes[index].flags & kLevelEditorSceneAnimated) ? 1
+                                                                                              : 0;
 }
 
 int32_t LevelEditor::IsSceneActive(int32_t index) {
     if (index == -1)
         return 1;
     const uint32_t active = kLevelEditorSceneFromFile | kLevelEditorSceneShown;
-    return LevelEditorSlots_valid(index) && (slots[index].flags & active) ? 1 : 0;
+    return LevelEditorSlots_valid(index) && (scenes[index].flags & active) ? 1 : 0;
 }
 
 void LevelEditor::SetSceneFlag8(int32_t index, int32_t on) {
     if (LevelEditorSlots_valid(index))
-        slots[index].flags = on ? (slots[index].flags | kLevelEditorSceneShown)
-                                : (slots[index].flags & ~kLevelEditorSceneShown);
+        scenes[index].flags = on ? (scenes[index].flags | kLevelEditorSceneShown)
+                                 : (scenes[index].flags & ~kLevelEditorSceneShown);
 }
 
 int32_t LevelEditor::IsSceneFlag8(int32_t index) {
     if (index < 0)
         return 1;
-    return LevelEditorSlots_valid(index) && (slots[index].flags & kLevelEditorSceneShown) ? 1 : 0;
+    return LevelEditorSlots_valid(index) && (scenes[index].flags & kLevelEditorSceneShown) ? 1 : 0;
 }
 
 void LevelEditor::SetSceneValue(int32_t index, float value) {
     if (LevelEditorSlots_valid(index))
-        slots[index].value = value;
+        scenes[index].userValue = value;
 }
 
 float LevelEditor::GetSceneValue(int32_t index) {
-    return LevelEditorSlots_valid(index) ? slots[index].value : 0.0f;
+    return LevelEditorSlots_valid(index) ? scenes[index].userValue : 0.0f;
 }
 
 void LevelEditor::AddListedObject(CSListLinkBase* link) {

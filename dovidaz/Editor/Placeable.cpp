@@ -20,7 +20,12 @@ Placeable::~Placeable() {
 
 void Placeable::GetMatrix(VuMtx* out) { Placeable_identity(out); }
 
-const char* Placeable::GetName() { return ShortString_Text(name); }
+const char* Placeable::GetName() {
+    // An all-ones pointer is what an unnamed object's word may hold too.
+    if (!name || reinterpret_cast<uintptr_t>(name) == ~uintptr_t(0))
+        return kPlaceableNoName;
+    return ShortString_Text(name);
+}
 
 void Placeable::SetName(const char* text) {
     ShortString_Free(g_frameworkPool, name);

@@ -20,6 +20,9 @@ class Controller;
 class Entity;
 struct QoScene;
 
+// What Placeable::GetName answers for an unnamed object (this very pointer).
+inline constexpr char kPlaceableNoName[] = "No_Name";
+
 class PlaceableBase {
 public:
     virtual void GetMatrix(VuMtx* out) = 0;
@@ -56,7 +59,7 @@ public:
     void SetMatrixEx(const VuMtx* matrix, float, int32_t) override { SetMatrix(matrix); }
     void SetNode(intptr_t value) override { node = value; }
     intptr_t GetNode() override { return node; }
-    // The name string's text, null without one.
+    // The name string's text, "No_Name" without one.
     const char* GetName() override;
     void SetSceneIndex(int32_t slot) override { sceneSlot = int8_t(slot); }
     // The slot byte, sign-extended.

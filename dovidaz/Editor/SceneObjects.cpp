@@ -177,7 +177,7 @@ void EntityObject::ApplyShapeSetting() {
 }
 
 void RigidObject::SetMatrixEx(const VuMtx* matrix, float timeStep, int32_t flag) {
-    if (g_levelEditor.modeWord != 0) {
+    if (g_levelEditor.editMode != 0) {
         SetMatrix(matrix);
         return;
     }

@@ -15,6 +15,7 @@
 #include "davade/qofile/qoheap.h"
 #include "davade/qofile/qotimer.h"
 #include "dovidaz/Editor/ClassEditor.h"
+#include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Effects/LightingHelpers.h"
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/Framework/GameFramework.h"
@@ -189,12 +190,13 @@ intptr_t FwStepSoundInterface(const FrameworkStepCall* c) {
     return reinterpret_cast<intptr_t>(c->framework->CreateSoundInterface());
 }
 
-// The level editor's start-up begins with its class editor, which sets up
-// the editor class registry in the start-up block before any class
-// registers; the class editor hears the framework's object events.
+// The level editor's start-up carves its regions and runs its editors' set-up
+// (the class editor sets up the editor class registry in the start-up block
+// before any class registers); the class editor hears the framework's object
+// events.
 intptr_t FwStepLevelEditor(const FrameworkStepCall* c) {
     GameFramework& f = *c->framework;
-    g_classEditor.Init(&f.frameState.cursor, f.frameState.end, int32_t(c->value[0]));
+    g_levelEditor.Init(&f.frameState.cursor, f.frameState.end, int32_t(c->value[0]));
     f.AddEventListener(&g_classEditor);
     FwRegister("Placeable");
     FwRegister("SplinePlace");

@@ -260,7 +260,7 @@ int32_t EdTypeStream_QoHSpecial(EdStream* stream, void*, EdClassRegistry*, void*
     if (moved == 0)
         return 0;
     for (int32_t slot = 0; slot < kLevelEditorSceneSlots; ++slot) {
-        QoScene* scene = g_levelEditor.slots[slot].scene;
+        QoScene* scene = g_levelEditor.scenes[slot].scene;
         if (scene && QoSpecialFind(scene, handle, text))
             break;
     }

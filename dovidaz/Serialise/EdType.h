@@ -85,6 +85,23 @@ struct ObjectRef {
     EdClassInfo* classInfo;
     void* object;
     EdRef* property;
+
+    // (ObjectRef.cpp) The property's value, or that of the first property
+    // of the class with one of the editor flags, converted to the type;
+    // false when there is none.
+    bool Get(uint32_t refFlags, int32_t type, void* out, int32_t size) const;
+    // "Class.Name" ("NoName" without a name value), "None" when empty; cut
+    // to size.
+    void Format(char* out, int32_t size) const;
+    // "Class.Name": the class by name, the object by name in it (under the
+    // parent); empty when either is missing or the text has no '.'.
+    void Parse(const char* text, void* parent);
+    // True when the class has an interface and no object but this one has
+    // the name.
+    bool IsNameFree(const char* name, void* parent) const;
+    // The text when it is free; else its trailing counter (two digits when
+    // there is none) raised until the name is free. Fits in size - 1.
+    void MakeUniqueName(const char* text, char* out, int32_t size, void* parent) const;
 };
 
 struct EdType {

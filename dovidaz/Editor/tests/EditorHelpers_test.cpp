@@ -27,9 +27,11 @@ struct RecordingPholm : PholmManager {
     }
     void DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) override {
         deleted.push_back(object);
+        deletingSeen.push_back(g_levelEditor.deletingObject);
     }
     std::vector<int32_t> created;
     std::vector<void*> deleted;
+    std::vector<int> deletingSeen;  // the level editor's byte during each deletion
     RigidObject made;
 };
 
@@ -41,8 +43,8 @@ struct Scenes {
         framework.pholmManager = &frameworkPholm;
         a.pholmManager = &pholmA;
         b.pholmManager = &pholmB;
-        g_levelEditor.slots[2].owner = &a;
-        g_levelEditor.slots[5].owner = &b;
+        g_levelEditor.scenes[2].owner = &a;
+        g_levelEditor.scenes[5].owner = &b;
         for (ThingManager* scene : {&framework, &a, &b})
             g_levelEditor.AddSceneRecord(scene);
     }
@@ -97,9 +99,11 @@ TEST_F(EditorHelpersTest, PlacedKindsAreWalkedOverEveryLoadedScene) {
     g_levelEditor.deletingObject = 0;
     EXPECT_EQ(rigid.DeleteObject(P(r1), 0, nullptr, nullptr), 0);
     EXPECT_TRUE(s.pholmA.deleted.empty());
-    EXPECT_EQ(g_levelEditor.deletingObject, 1);
+    EXPECT_EQ(g_levelEditor.deletingObject, 0);
     EXPECT_EQ(rigid.DeleteObject(P(r3), 0, nullptr, nullptr), 0);
     EXPECT_EQ(s.pholmB.deleted, std::vector<void*>{P(r3)});
+    EXPECT_EQ(s.pholmB.deletingSeen, std::vector<int>{1});  // set during the deletion
+    EXPECT_EQ(g_levelEditor.deletingObject, 0);             // and cleared after it
 
     ObjectCreateArgs args{0, 5};
     EXPECT_EQ(rigid.CreateObject(nullptr, 0, 0, nullptr, &args), &s.pholmB.made);
@@ -185,7 +189,7 @@ TEST_F(EditorHelpersTest, PhysicsObjectKeysAndEnabling) {
     waterHelper.SetObjectEnabled(P(&shown), 0);
     shown.visible = 0;
     waterHelper.SetObjectEnabled(P(&shown), 1);
-    g_levelEditor.modeWord = 1;
+    g_levelEditor.editMode = 1;
     waterHelper.SetObjectEnabled(P(&shown), 1);
     EXPECT_EQ(shown.renders, (std::vector<float>{0.0f, 0.0f}));
 
@@ -193,7 +197,7 @@ TEST_F(EditorHelpersTest, PhysicsObjectKeysAndEnabling) {
     lift.controller = &controller;
     lift.visibleWord = 0;
     controllerHelper.SetObjectEnabled(P(&lift), 1);  // the editor is editing
-    g_levelEditor.modeWord = 0;
+    g_levelEditor.editMode = 0;
     controllerHelper.SetObjectEnabled(P(&lift), 1);  // hidden: not applied
     lift.visibleWord = 1;
     controllerHelper.SetObjectEnabled(P(&lift), 1);

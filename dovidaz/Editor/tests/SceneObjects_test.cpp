@@ -1,5 +1,5 @@
-#include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qoscene.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Editor/PlaceableRefs.h"
@@ -206,7 +206,7 @@ TEST_F(SceneObjectsTest, RigidObjectsMoveTheirBodyKinematicallyOrPlaceIt) {
     EXPECT_EQ(body.dynamics->angularVelocity.w, 1.0f);
 
     body.dynamics->linearVelocity.x = 5.0f;
-    g_levelEditor.modeWord = 1;  // editing: placed, velocities kept
+    g_levelEditor.editMode = 1;  // editing: placed, velocities kept
     const VuMtx elsewhere = Rows(-1, 0, 0);
     o.SetMatrixEx(&elsewhere, 1.0f / 30.0f, 0);
     EXPECT_EQ(body.GetMatrix().m[3][0], -1.0f);
@@ -320,23 +320,23 @@ TEST_F(SceneObjectsTest, ManagersCountWalkDeleteAndStepTheirObjects) {
 
 TEST_F(SceneObjectsTest, SceneSlotQueries) {
     LevelEditor& e = g_levelEditor;
-    std::snprintf(e.slots[0].name, sizeof e.slots[0].name, "Level");
-    e.slots[0].key = 11;
-    e.slots[0].flags = kLevelEditorSceneAnimated;
-    e.slots[0].scene = &scene;
-    e.slots[0].visible = 1;
-    std::snprintf(e.slots[1].name, sizeof e.slots[1].name, "Camera");
-    e.slots[1].key = 22;
-    e.slots[1].flags = kLevelEditorSceneFromFile;
-    std::snprintf(e.slots[5].name, sizeof e.slots[5].name, "Spare");  // beyond the count
-    e.slots[5].key = 55;
+    std::snprintf(e.scenes[0].name, sizeof e.scenes[0].name, "Level");
+    e.scenes[0].nameHash = 11;
+    e.scenes[0].flags = kLevelEditorSceneAnimated;
+    e.scenes[0].scene = &scene;
+    e.scenes[0].visible = 1;
+    std::snprintf(e.scenes[1].name, sizeof e.scenes[1].name, "Camera");
+    e.scenes[1].nameHash = 22;
+    e.scenes[1].flags = kLevelEditorSceneFromFile;
+    std::snprintf(e.scenes[5].name, sizeof e.scenes[5].name, "Spare");  // beyond the count
+    e.scenes[5].nameHash = 55;
     e.sceneCount = 2;
 
     EXPECT_EQ(e.FindSceneSlotByName("LEVEL"), 0);
     EXPECT_EQ(e.FindSceneSlotByName("spare"), 5);  // over all 120 slots
     EXPECT_EQ(e.FindSceneSlotByName("Nowhere"), -1);
     EXPECT_EQ(e.FindSceneSlotRecordByName("spare"), nullptr);
-    EXPECT_EQ(e.FindSceneSlotRecordByName("camera"), &e.slots[1]);
+    EXPECT_EQ(e.FindSceneSlotRecordByName("camera"), &e.scenes[1]);
     EXPECT_EQ(e.FindSceneSlotByKey(22), 1);
     EXPECT_EQ(e.FindSceneSlotByKey(55), -1);
     EXPECT_EQ(e.FindSceneSlotByKey(0), -1);
@@ -370,7 +370,7 @@ TEST_F(SceneObjectsTest, SceneSlotQueries) {
     EXPECT_EQ(e.IsSceneFlag8(0), 1);
     EXPECT_EQ(e.IsSceneActive(0), 1);
     e.SetSceneFlag8(0, 0);
-    EXPECT_EQ(e.slots[0].flags, kLevelEditorSceneAnimated);
+    EXPECT_EQ(e.scenes[0].flags, kLevelEditorSceneAnimated);
     e.ResetSceneCount();
     EXPECT_EQ(e.FindSceneSlotByKey(11), -1);
 
@@ -423,12 +423,13 @@ TEST_F(SceneObjectsTest, PlaceableReferencesServeNamesParametersMatricesAndSpeci
     SceneInstance o;
     void* object = static_cast<PlaceableBase*>(&o);
     char text[8];
-    EXPECT_EQ(nameRef->GetValue(object, kEdTypeString, text, sizeof text), 1);
-    EXPECT_STREQ(text, "");
+    EXPECT_EQ(nameRef->GetValue(object, kEdTypeString, text, sizeof text), 8);
+    EXPECT_STREQ(text, "No_Name");  // what an unnamed placeable answers
     nameRef->SetValue(object, kEdTypeString, "Gate", 5);
     EXPECT_STREQ(o.GetName(), "Gate");
     nameRef->SetValue(object, kEdTypeString, "", 1);
-    EXPECT_EQ(o.GetName(), nullptr);  // unnamed again
+    EXPECT_EQ(o.name, nullptr);  // unnamed again
+    EXPECT_STREQ(o.GetName(), "No_Name");
     paramsRef->SetValue(object, kEdTypeString, "speed=2 long", 13);
     EXPECT_EQ(paramsRef->GetValue(object, kEdTypeString, text, sizeof text), 8);
     EXPECT_STREQ(text, "speed=2");  // cut to the caller's buffer

@@ -125,28 +125,29 @@ TEST_F(Framework, UpdatesWaitForTheCountdownWhileFramesGoOn) {
 TEST_F(Framework, TheFrameRendersAndServesDumpsWithoutUpdates) {
     Meta().Init();
     QoScene scene{};
-    g_levelEditor.slots[5] = LevelEditorSceneSlot{&scene, kLevelEditorSceneShown, nullptr, 0};
-    g_levelEditor.slots[6] = LevelEditorSceneSlot{&scene, 0, nullptr, 1};
+    g_levelEditor.scenes[5] = SceneSlot{.scene = &scene, .flags = kLevelEditorSceneShown};
+    g_levelEditor.scenes[6] = SceneSlot{.scene = &scene, .visible = 1};
     ThingManager stranger("stranger", 2);
-    g_levelEditor.slots[7] = LevelEditorSceneSlot{&scene, kLevelEditorSceneShown, &stranger, 1};
+    g_levelEditor.scenes[7] = SceneSlot{
+        .scene = &scene, .owner = &stranger, .flags = kLevelEditorSceneShown, .visible = 1};
     framework->frameState.updateEnable = 0;
     framework->pool.dumpOnScreen = 1;
 
     framework->Frame();
-    EXPECT_EQ(g_levelEditor.slots[5].visible, 1);
-    EXPECT_EQ(g_levelEditor.slots[6].visible, 0);
-    EXPECT_EQ(g_levelEditor.slots[7].visible, 0);
+    EXPECT_EQ(g_levelEditor.scenes[5].visible, 1);
+    EXPECT_EQ(g_levelEditor.scenes[6].visible, 0);
+    EXPECT_EQ(g_levelEditor.scenes[7].visible, 0);
     EXPECT_EQ(framework->pool.dumpOnScreen, 0);
 
     Meta().AddManager(&stranger);
     framework->frameState.renderEnable = 0;
     framework->Frame();
-    EXPECT_EQ(g_levelEditor.slots[7].visible, 0);
+    EXPECT_EQ(g_levelEditor.scenes[7].visible, 0);
     g_levelEditor.UpdateSceneVisibility(&scene);
-    EXPECT_EQ(g_levelEditor.slots[7].visible, 1);
+    EXPECT_EQ(g_levelEditor.scenes[7].visible, 1);
     Meta().RemoveManager(&stranger);
     for (int i = 5; i < 8; ++i)
-        g_levelEditor.slots[i] = LevelEditorSceneSlot{};
+        g_levelEditor.scenes[i] = SceneSlot{};
 }
 
 TEST_F(Framework, ScenesAnimateOnlyInFilledSlots) {
@@ -165,7 +166,7 @@ TEST_F(Framework, ScenesAnimateOnlyInFilledSlots) {
     scene.trackCount = 1;
     scene.frameTable = &seq;
     scene.frameTableCount = 1;
-    g_levelEditor.slots[119].scene = &scene;
+    g_levelEditor.scenes[119].scene = &scene;
     framework->AnimateScene(119, 0.5f);
     EXPECT_FLOAT_EQ(track.time, 1.5f);
     framework->frameState.scaledFrameTime = 0.01f;
@@ -174,7 +175,7 @@ TEST_F(Framework, ScenesAnimateOnlyInFilledSlots) {
     for (int32_t slot : {120, -1, 3})
         framework->AnimateScene(slot, 1.0f);
     EXPECT_FLOAT_EQ(track.time, 2.1f);
-    g_levelEditor.slots[119].scene = nullptr;
+    g_levelEditor.scenes[119].scene = nullptr;
 }
 
 TEST_F(Framework, TheGameThingLivesAtTheEndOfTheGlobalManager) {

@@ -1,7 +1,7 @@
 #include "dovidaz/Serialise/EdType.h"
 
-#include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qonamedinst.h"
+#include "davade/qo3d/qoscene.h"
 #include "davade/qomath/qohalf.h"
 #include "dovidaz/Serialise/tests/registry_fixture.h"
 
@@ -287,8 +287,8 @@ TEST_F(EdTypeTest, SpecialsTravelByName) {
     QoScene second = {};
     second.specials = secondEntries;
     second.specialCount = 2;
-    g_levelEditor.slots[3].scene = &first;
-    g_levelEditor.slots[9].scene = &second;
+    g_levelEditor.scenes[3].scene = &first;
+    g_levelEditor.scenes[9].scene = &second;
 
     const QoHSpecial gate = {&second, &secondEntries[1], nullptr};
     const std::string bytes = EdTypeWritten(kEdTypeQoHSpecial, gate, 0);

@@ -8,7 +8,9 @@ char* ShortString_Make(MemoryManager* pool, const char* text) {
     if (!text || !pool)
         return nullptr;
     const size_t length = strnlen(text, size_t(kShortStringMaxText));
-    const int32_t size = int32_t(length) + 2;
+    // The pool files a block of 8 bytes or less as 8 when it is freed, so no
+    // block is asked for with less.
+    const int32_t size = int32_t(length) + 2 < 8 ? 8 : int32_t(length) + 2;
     char* block = static_cast<char*>(pool->AllocMem(size, 4));
     if (!block)
         return nullptr;

@@ -1,0 +1,3 @@
+#include "game/cutscenes/cutsceneupdate.h"
+
+void CutsceneUpdateAndDraw(void*) {}
