@@ -51,7 +51,7 @@ struct SoundObjectTest : soundtest::EngineFixture {
         scene = std::make_unique<ThingManager>("scene", 2);
         manager = new SoundObjectManager(scene.get());
         scene->soundObjectManager = manager;
-        g_levelEditor.slots[0].owner = scene.get();
+        g_levelEditor.scenes[0].owner = scene.get();
         sample = Load("a.wav");
         // Sample 0 plays the loaded file once, sample 1 loops it.
         AddSample("Shot", 0);
