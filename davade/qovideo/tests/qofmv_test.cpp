@@ -7,6 +7,7 @@
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotextable.h"
 #include "davade/qo3d/tests/devlayer_fixture.h"
+#include "platform/audio.h"
 #include "platform/os.h"
 #include "platform/video.h"
 #include "platform/video/tests/video_test_support.h"
@@ -144,6 +145,14 @@ TEST_F(FmvIsolated, OpensPausedPlaysEndsAndLoops) {
     EXPECT_EQ(frames, (std::vector<uint32_t>{2, 3, 1, 2, 3}));
     s->Stop();
     EXPECT_EQ(s->Update(), 4);
+
+    // Reopening closes the movie on the worker and opens it again, paused
+    // at its first frame.
+    ASSERT_TRUE(s->Reopen(path.c_str(), 0));
+    EXPECT_EQ(s->state.load(), kQoFmvOpen);
+    EXPECT_EQ(s->loop, 0);
+    EXPECT_EQ(s->Update(), 2);
+    EXPECT_EQ(s->bink->frameNum, 1u);
     s->Close();
 }
 
@@ -366,6 +375,42 @@ TEST_F(FmvIsolated, StartsTwoWorkersOnce) {
     EXPECT_EQ(QoFmvStartThread(), nullptr);
     EXPECT_NE(QoFmvStreams[0]->threadId.load(), QoFmvStreams[1]->threadId.load());
     EXPECT_EQ(QoFmvGetStream(2), nullptr);
+}
+
+TEST_F(FmvIsolated, InitSystemMakesTheMaterialsAndStartsBothWorkers) {
+    MakeDevice(320, 240, 0);
+    EXPECT_EQ(QoFmvInitSystem(nullptr, nullptr), 1);
+    for (QoMaterial* m : QoFmvMaterials) {
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->inputs.videoWord, 1);
+    }
+    EXPECT_TRUE(QoFmvStreams[0]->threadStarted.load());
+    EXPECT_TRUE(QoFmvStreams[1]->threadStarted.load());
+    EXPECT_NE(QoFmvStreams[0]->lock, 0);
+    EXPECT_EQ(QoFmvSetupSound(nullptr, nullptr), 1);  // once per run
+    EXPECT_EQ(QoFmvStartThread(), nullptr);
+}
+
+TEST_F(Fmv, SystemVolumeIsSavedAndRestored) {
+    auto waveOut = [](uint32_t* get, uint32_t set) {
+        plat::audio::WaveOut* w = nullptr;
+        ASSERT_EQ(plat::audio::waveOutOpen(&w), plat::kOk);
+        if (get)
+            w->getVolume(get);
+        else
+            w->setVolume(set);
+        w->close();
+    };
+    QoFmvStreamBink* s = QoFmvStreams[0];
+    waveOut(nullptr, 0x12345678u);
+    s->SaveSystemVolume();
+    EXPECT_EQ(s->savedWaveOutVolume, 0x12345678u);
+    waveOut(nullptr, 0);
+    s->RestoreSystemVolume();
+    uint32_t now = 0;
+    waveOut(&now, 0);
+    EXPECT_EQ(now, 0x12345678u);
+    plat::audio::resetAudioForTests();
 }
 
 TEST_F(Fmv, BackgroundReadingSuspendsOnceAndResumes) {
