@@ -412,22 +412,27 @@ void QoFmvStreamBink::PresentFrame() {
 // ---------------------------------------------------------------------------
 // Device loss
 
+// The device layer calls these holding the device lock. They take no stream
+// lock: the worker takes the stream's lock before the device lock (while it
+// sets up or releases frame buffers), so taking them the other way round
+// here could deadlock; the frame buffers themselves are only touched under
+// the device lock.
 void QoFmvStreamBink::OnDeviceLost() {
-    QoCritSectEnter(lock);
+    QoCritSectEnter(QoDeviceLock);
     if (bink) {
         ReleaseFrameBuffers(1);
         QoFmvFramesReleased = 1;
     }
-    QoCritSectLeave(lock);
+    QoCritSectLeave(QoDeviceLock);
 }
 
 void QoFmvStreamBink::OnDeviceReset() {
-    QoCritSectEnter(lock);
+    QoCritSectEnter(QoDeviceLock);
     if (bink) {
         SetupFrameBuffers(1);
         QoFmvFramesRestored = 1;
     }
-    QoCritSectLeave(lock);
+    QoCritSectLeave(QoDeviceLock);
 }
 
 // ---------------------------------------------------------------------------
