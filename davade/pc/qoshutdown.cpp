@@ -41,10 +41,10 @@ void QoShutdown() {
         g_shutdownSteps.settingsSave();
 
     for (QoFmvStreamBink* stream : QoFmvStreams) {
-        if (stream && stream->video) {
-            BinkPause(stream->video, 1);
-            BinkClose(stream->video);
-            stream->video = nullptr;
+        if (stream && stream->bink) {
+            BinkPause(stream->bink, 1);
+            BinkClose(stream->bink);
+            stream->bink = nullptr;
         }
     }
 

@@ -32,6 +32,13 @@ constinit QoRndrMotionRecord QoRndrMotion = {};
 
 namespace {
 
+// The added loss and reset hooks; an empty pair is a free entry.
+struct DevLayerLossHooks {
+    QoDeviceLossHook lost;
+    QoDeviceLossHook reset;
+};
+DevLayerLossHooks g_devLayerLossHooks[kQoDeviceLossHooks] = {};
+
 namespace gfx = plat::gfx;
 
 constexpr uint32_t kDevLayerVendorAti = 0x1002;
@@ -510,6 +517,9 @@ void QoRndrReleaseDefaultPool(int32_t) {
     QoRndrDynamicBuffersRelease();
     QoVtxBufferFree(&QoShadowVolumeBuffer);
     QoDeviceRecord.ReleaseTargets();
+    for (const DevLayerLossHooks& h : g_devLayerLossHooks)
+        if (h.lost)
+            h.lost();
 }
 
 void QoRndrSetDefaultStates() {
@@ -559,6 +569,27 @@ void QoRndrRebuildDefaultPool() {
     QoRndrSharedBuffersCreate();
     QoRndrDynamicBuffersRecreate();
     QoRndrSetDefaultStates();
+    for (const DevLayerLossHooks& h : g_devLayerLossHooks)
+        if (h.reset)
+            h.reset();
+}
+
+bool QoRndrAddDeviceLossHooks(QoDeviceLossHook lost, QoDeviceLossHook reset) {
+    for (const DevLayerLossHooks& h : g_devLayerLossHooks)
+        if (h.lost == lost && h.reset == reset)
+            return true;
+    for (DevLayerLossHooks& h : g_devLayerLossHooks)
+        if (!h.lost && !h.reset) {
+            h = DevLayerLossHooks{lost, reset};
+            return true;
+        }
+    return false;
+}
+
+void QoRndrRemoveDeviceLossHooks(QoDeviceLossHook lost, QoDeviceLossHook reset) {
+    for (DevLayerLossHooks& h : g_devLayerLossHooks)
+        if (h.lost == lost && h.reset == reset)
+            h = DevLayerLossHooks{};
 }
 
 void QoDeviceVertexDecls() {
@@ -582,6 +613,8 @@ void QoRndrClearAllTargets() { QoRndrTargetClearAll(); }
 int32_t QoNvGpuCount(QoD3DDeviceManager*) { return 1; }
 
 void QoDeviceLayerResetForTests() {
+    for (DevLayerLossHooks& h : g_devLayerLossHooks)
+        h = DevLayerLossHooks{};
     QoRndrPassKind = kQoPassNormal;
     QoRndrDeviceLockCount = 0;
     QoRndrViewportFraction = QoViewportFraction{0.0f, 0.0f, 1.0f, 1.0f};

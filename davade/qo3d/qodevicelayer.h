@@ -169,6 +169,14 @@ void QoDeviceCreated(QoD3DDeviceManager* device);
 // After a reset: the default surfaces taken again, the state cache cleared,
 // the shared and dynamic buffers made again, the default states set.
 void QoRndrRebuildDefaultPool();
+// Owners of default-pool resources the device layer does not know: their
+// loss hook runs at the end of QoRndrReleaseDefaultPool, their reset hook at
+// the end of QoRndrRebuildDefaultPool. At most kQoDeviceLossHooks pairs; the
+// same pair is added once. False when the table is full.
+constexpr int32_t kQoDeviceLossHooks = 8;
+using QoDeviceLossHook = void (*)();
+bool QoRndrAddDeviceLossHooks(QoDeviceLossHook lost, QoDeviceLossHook reset);
+void QoRndrRemoveDeviceLossHooks(QoDeviceLossHook lost, QoDeviceLossHook reset);
 // Creates the screen-quad vertex declaration (the device manager's second).
 void QoDeviceVertexDecls();
 // Clears every render-target texture in use.

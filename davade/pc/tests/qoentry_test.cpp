@@ -11,6 +11,8 @@
 #include "platform/os.h"
 #include "platform/ui.h"
 #include "platform/ui_window.h"
+#include "platform/video.h"
+#include "platform/video/tests/video_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +42,6 @@ struct Step {
 std::vector<Step> g_steps;
 std::vector<std::string> g_gameArgs;
 QoRenderDevice g_device;
-QoBinkVideo g_video;
 QoFmvStreamBink g_stream;
 
 void Record(const char* name) {
@@ -48,7 +49,7 @@ void Record(const char* name) {
                            ui::filterKeysWrites(), ui::getScreenSaverActive(),
                            ui::getExecutionState(), com::initCount(), QoGetLanguage(),
                            QoSaveThumbnail != nullptr, QoDebugLog.open != 0, g_device.released != 0,
-                           g_video.closed != 0});
+                           g_stream.bink == nullptr});
 }
 
 void CpuDetect() { Record("cpu"); }
@@ -83,12 +84,12 @@ protected:
         g_steps.clear();
         g_gameArgs.clear();
         g_device = QoRenderDevice{};
-        g_video = QoBinkVideo{};
-        g_stream.video = &g_video;
+        g_stream.bink = nullptr;
     }
     void TearDown() override {
         QoDevice = nullptr;
         QoFmvStreams[0] = nullptr;
+        plat::video::resetForTests();
         QoEntryResetForTests();
         com::clearRegistry();
     }
@@ -113,6 +114,10 @@ TEST_F(Entry, RunsItsStepsAndTheShutDownInOrder) {
     ui::setExecutionState(ui::kEsContinuous);
     QoSetLanguage(FRENCH);
     QoDevice = &g_device;
+    PcScratch scratch;
+    ASSERT_TRUE(plat::video::test::writeMovie(scratch / "movie.qmv", {}));
+    g_stream.bink = plat::video::open((scratch / "movie.qmv").c_str(), 0);
+    ASSERT_NE(g_stream.bink, nullptr);
     QoFmvStreams[0] = &g_stream;
     QoSaveThumbnail = std::malloc(64);
     QoSaveThumbnailSize = 64;
@@ -163,8 +168,7 @@ TEST_F(Entry, RunsItsStepsAndTheShutDownInOrder) {
     EXPECT_EQ(cleanup.executionState, kAwake);
     EXPECT_EQ(ui::getExecutionState(), ui::kEsContinuous);
 
-    EXPECT_EQ(g_video.paused, 1);
-    EXPECT_EQ(g_stream.video, nullptr);
+    EXPECT_EQ(g_stream.bink, nullptr);
     EXPECT_EQ(QoSaveThumbnailSize, 0u);
     EXPECT_EQ(ui::getStickyKeys().flags, ui::kAccessHotKeyActive);
 }

@@ -104,9 +104,9 @@ TEST_F(ZuboStaticInit, BuildsTheObjectsInOrderWithTheirStartValues) {
 
     // Video: buffers cleared, two streams on the heap.
     for (int32_t i = 0; i < kQoFmvStreamSlots; ++i) {
-        EXPECT_EQ(QoFmvBuffers[i].flag, 0);
+        EXPECT_EQ(QoFmvBuffers[i].inUse, 0);
         ASSERT_NE(QoFmvStreams[i], nullptr);
-        EXPECT_EQ(QoFmvStreams[i]->video, nullptr);
+        EXPECT_EQ(QoFmvStreams[i]->bink, nullptr);
     }
 
     // Things complete in the image.
