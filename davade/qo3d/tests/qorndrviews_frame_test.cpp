@@ -10,6 +10,7 @@
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qomesh.h"
 #include "davade/qo3d/qorndrbuildpass.h"
+#include "davade/qo3d/qorndrdecl.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qorndrviews.h"
 #include "davade/qo3d/qoscene.h"
