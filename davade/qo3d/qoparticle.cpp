@@ -50,7 +50,9 @@ inline QoVec4 ParticleAdd(const QoVec4& a, const QoVec4& b) {
 inline QoVec4 ParticleSub(const QoVec4& a, const QoVec4& b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
 }
-inline QoVec4 ParticleScale(const QoVec4& a, float s) { return {a.x * s, a.y * s, a.z * s, a.w * s}; }
+inline QoVec4 ParticleScale(const QoVec4& a, float s) {
+    return {a.x * s, a.y * s, a.z * s, a.w * s};
+}
 inline QoVec4 ParticleLerp(const QoVec4& a, const QoVec4& b, float f) {
     return ParticleAdd(a, ParticleScale(ParticleSub(b, a), f));
 }
@@ -124,10 +126,10 @@ int32_t ParticleFan(QoVtxBuffer* buffer, const QoVec4 c[4], const float r[4],
     if (!out)
         return 0;
     const float l = ParticleEdgeLength2(c);
-    const QoVec4 centre = ParticleScale(
-        ParticleAdd(ParticleScale(ParticleAdd(c[0], c[1]), kParticleHalf),
-                    ParticleScale(ParticleAdd(c[2], c[3]), kParticleHalf)),
-        kParticleHalf);
+    const QoVec4 centre =
+        ParticleScale(ParticleAdd(ParticleScale(ParticleAdd(c[0], c[1]), kParticleHalf),
+                                  ParticleScale(ParticleAdd(c[2], c[3]), kParticleHalf)),
+                      kParticleHalf);
     // The centre's colour: the mean of the corners', channel by channel.
     uint32_t mid = 0;
     for (int shift = 0; shift < 32; shift += 8) {
@@ -478,16 +480,17 @@ void QoParticleRenderChunks(const QoParticleChunk* chunks, QoParticleDrawDesc* d
     if (lit) {
         const QoLightSetRecord* lights = QoCurrentLighting.lights;
         for (int i = 0; i < 3; ++i) {
-            r.lightDirections[i] = lights ? QoVec4{lights->directions[i][0],
-                                                   lights->directions[i][1],
-                                                   lights->directions[i][2], 1.0f}
-                                          : QoVec4{0.0f, 0.0f, 0.0f, 1.0f};
+            r.lightDirections[i] = lights
+                                       ? QoVec4{lights->directions[i][0], lights->directions[i][1],
+                                                lights->directions[i][2], 1.0f}
+                                       : QoVec4{0.0f, 0.0f, 0.0f, 1.0f};
             r.lightColours[i] = lights ? QoVec4{lights->colours[i][0], lights->colours[i][1],
                                                 lights->colours[i][2], 1.0f}
                                        : QoVec4{0.0f, 0.0f, 0.0f, 1.0f};
         }
-        r.ambient = lights ? QoVec4{lights->ambient[0], lights->ambient[1], lights->ambient[2], 1.0f}
-                           : QoVec4{0.0f, 0.0f, 0.0f, 1.0f};
+        r.ambient = lights
+                        ? QoVec4{lights->ambient[0], lights->ambient[1], lights->ambient[2], 1.0f}
+                        : QoVec4{0.0f, 0.0f, 0.0f, 1.0f};
         r.view = QoCameraCurrent->view;
     }
     // 7. Billboard matrix, depth plane, weather box.
@@ -531,8 +534,8 @@ void QoParticleRenderChunks(const QoParticleChunk* chunks, QoParticleDrawDesc* d
         if (!last && !(chunk->tag == kQoParticleChunkMore && chunk->next))
             break;
         if (trails)
-            QoParticleWriteTrails(record, desc, chunk, &timeVec, &r.emitter, &vertexCount,
-                                  &nearVec, &invFadeVec, space, material);
+            QoParticleWriteTrails(record, desc, chunk, &timeVec, &r.emitter, &vertexCount, &nearVec,
+                                  &invFadeVec, space, material);
         else
             QoParticleWriteQuads(record, desc, chunk, &timeVec, &r.emitter, &vertexCount, &nearVec,
                                  &invFadeVec, space, material, lit);

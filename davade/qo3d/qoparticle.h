@@ -73,7 +73,7 @@ struct alignas(16) QoParticleDrawDesc {
     float gravity;
     float drawTime;  // written by the renderer: the clock of the last draw
     float own0[2];
-    float rect[4];  // frame 0's texture rectangle {uMin, uMax, vMin, vMax}
+    float rect[4];     // frame 0's texture rectangle {uMin, uMax, vMin, vMax}
     float frameCount;  // 1 or less: no frame animation
     float trailLength;
     float trailInterval;
@@ -101,8 +101,8 @@ struct alignas(16) QoParticleTrailSample {
 
 // The per-call state the writers share (globals: one emitter at a time).
 struct alignas(16) QoParticleRenderState {
-    QoMtx emitter;     // the emitter matrix of the call
-    QoMtx billboard;   // rows 0-2 the orientation; row 3 each particle's position
+    QoMtx emitter;      // the emitter matrix of the call
+    QoMtx billboard;    // rows 0-2 the orientation; row 3 each particle's position
     QoVec4 depthPlane;  // {f, -(f . e)}
     QoVec4 wrapOrigin;  // the weather box copies the wrap reads
     QoVec4 wrapSize;

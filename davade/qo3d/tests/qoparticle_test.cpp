@@ -251,13 +251,13 @@ TEST_F(Particles, QuadParticlesByKeyPositionAndDepth) {
         bool drawn;
         uint32_t colour;
     } cases[] = {
-        {5.0f, 1.0f, 10.0f, true, 0xFFFF0000u},     // age 0: key 0
-        {3.5f, 1.0f, 10.0f, true, 0xFF00FF00u},     // key position 1.5: key 1, not interpolated
-        {5.0f - 63.0f, 1.0f, 10.0f, false, 0},      // key position 63: gone
+        {5.0f, 1.0f, 10.0f, true, 0xFFFF0000u},  // age 0: key 0
+        {3.5f, 1.0f, 10.0f, true, 0xFF00FF00u},  // key position 1.5: key 1, not interpolated
+        {5.0f - 63.0f, 1.0f, 10.0f, false, 0},   // key position 63: gone
         {5.0f - 62.9f, 1.0f, 10.0f, true, 0xFFFF0000u},
-        {5.5f, 1.0f, 10.0f, false, 0},              // not yet born
-        {5.0f, 1.0f, 2.5f, true, 0x7FFF0000u},      // half a unit past the near distance
-        {5.0f, 1.0f, 1.9f, false, 0},               // nearer than it
+        {5.5f, 1.0f, 10.0f, false, 0},          // not yet born
+        {5.0f, 1.0f, 2.5f, true, 0x7FFF0000u},  // half a unit past the near distance
+        {5.0f, 1.0f, 1.9f, false, 0},           // nearer than it
     };
     const QoVec4 timeVec{5.0f, 0, 0, 0}, nearVec{2.0f, 0, 0, 0}, invFade{1.0f, 0, 0, 0};
     for (const auto& k : cases) {
