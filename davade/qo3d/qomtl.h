@@ -192,6 +192,10 @@ struct QoMaterial {
     // The shader feature mask: the SHADER_PASS_ flags it asks for; 0: deferred.
     int32_t passFlags;
     uint8_t status;  // bit 0 survives QoMtlReset
+    // Particle drawing: the description's flags byte of the last draw, and
+    // the pass bits (0x2 and 0x4 set, 0x1 clear once chosen for particles).
+    uint8_t particleFlags;
+    uint8_t particlePass;
 
     // The values of its generated shader's per-material constants.
     QoShaderConstValues constValues;

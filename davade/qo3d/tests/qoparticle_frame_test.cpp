@@ -1,0 +1,154 @@
+// One emitter of four unlit quad particles drawn in the view loop's phase 0
+// and replayed by the render frame into a 32 x 32 target: each particle
+// covers an 8 x 8 square in the middle of its quarter and nothing else, and
+// its vertices carry the colour of the key it has reached.
+#include "davade/qo3d/tests/mtl_fixture.h"
+#include "davade/qo3d/tests/screen_replay.h"
+
+#include "davade/pc/qorenderthread.h"
+#include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qoparticle.h"
+#include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qorndrviews.h"
+#include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotextable.h"
+#include "davade/qo3d/qovtxbuffer.h"
+#include "davade/qomath/qomtx.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+namespace gfx = plat::gfx;
+
+// Key i's colour: the particle of quarter i has reached key i.
+constexpr uint32_t kPtlFrameColours[4] = {0xFFC04020u, 0xFF20C040u, 0xFF4020C0u, 0xFFC0C020u};
+
+struct PtlFrameEmitter {
+    std::unique_ptr<QoParticleDrawDesc> desc = std::make_unique<QoParticleDrawDesc>();
+    std::unique_ptr<QoParticleChunk> chunk = std::make_unique<QoParticleChunk>();
+    QoMaterial* material = nullptr;
+    QoMtx identity{};
+    QoLightSetRecord lights{};
+};
+PtlFrameEmitter* g_ptlFrame = nullptr;
+
+void PtlFrameDraw(int32_t, void*) {
+    PtlFrameEmitter& e = *g_ptlFrame;
+    QoLightingSetCurrent(&e.lights, nullptr);
+    QoParticleRenderChunks(e.chunk.get(), e.desc.get(), e.material, 0.5f, &e.identity, 0, 0, 0, 0,
+                           0.5f);
+}
+
+class ParticleFrame : public mtl_test::MtlShaderTest {
+protected:
+    void TearDown() override {
+        QoEngineViewResetForTests();
+        QoRndrPassResetForTests();
+        QoCameraResetForTests();
+        QoRenderThreadResetForTests();
+        QoParticleResetForTests();
+        QoBuffersResetForTests();
+        QoTexTableResetForTests();
+        MtlShaderTest::TearDown();
+    }
+};
+
+TEST_F(ParticleFrame, FourQuadParticlesFillTheirQuartersWithTheirKeyColours) {
+    StartShaders(32, 32, 6);
+    QoEngineViewResetForTests();
+    QoRndrPassResetForTests();
+    QoCameraResetForTests();
+    static PtlFrameEmitter e;
+    g_ptlFrame = &e;
+    QoMtxSetIdentity(&e.identity);
+    e.lights.ambient[0] = e.lights.ambient[1] = e.lights.ambient[2] = 1.0f;
+
+    // A white texture, so that the vertex colour shows.
+    gfx::Texture* white = nullptr;
+    ASSERT_EQ(QoD3DCreateTexture(1, 1, 1, 0, gfx::kFormatA8R8G8B8, gfx::kPoolManaged, &white),
+              plat::kOk);
+    gfx::LockedRect locked{};
+    ASSERT_EQ(white->lockRect(0, &locked, nullptr, 0), plat::kOk);
+    *static_cast<uint32_t*>(locked.bits) = 0xFFFFFFFFu;
+    white->unlockRect(0);
+    static QoTexture record;
+    record = QoTexture{};
+    record.width = record.height = 1;
+    record.d3dTexture = white;
+    e.material = mtl_test::LitTexturedMaterial(QoTexTableAdd(&record, nullptr, 0));
+    ASSERT_NE(e.material, nullptr);
+
+    // Keys: a square of half-size 0.5 (8 pixels across two units ahead);
+    // key i has particle i's colour.
+    QoParticleDrawDesc& d = *e.desc;
+    std::memset(&d, 0, sizeof d);
+    d.rect[1] = d.rect[3] = 1.0f;
+    d.frameCount = 1.0f;
+    for (int i = 0; i < kQoParticleKeys; ++i) {
+        QoParticleKey& k = d.keys[i];
+        k.a = {-0.5f, -0.5f, 0, 0};
+        k.c = {0.5f, -0.5f, 0, 0};
+        k.b = {0.5f, 0.5f, 0, 0};
+        const uint32_t c = kPtlFrameColours[i & 3];
+        k.colour = {float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f,
+                    float(c & 0xFF) / 255.0f, 1.0f};
+    }
+    // Particle i at the centre of its quarter, two units ahead, born i
+    // clock units earlier: at time 0.5 it shows key i.
+    QoParticleChunk& ch = *e.chunk;
+    std::memset(&ch, 0, sizeof ch);
+    ch.tag = kQoParticleChunkLast;
+    for (QoParticle& p : ch.particles)
+        p = QoParticle{{0, 0, 2}, 1e9f, {0, 0, 0}, 1.0f};
+    const float centres[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+    for (int i = 0; i < 4; ++i)
+        ch.particles[i] = QoParticle{{centres[i][0], centres[i][1], 2}, -float(i), {0, 0, 0}, 1.0f};
+
+    // The camera at the origin looking along +z, 90 degrees, square.
+    QoMtxSetIdentity(&QoCameraMain.mtx);
+    QoCameraMain.fov = 1.5707964f;
+    QoCameraMain.aspect = 1.0f;
+    QoCameraMain.nearclip = 0.1f;
+    QoCameraMain.farclip = 100.0f;
+    QoEngineViewSetClear(0, 0xB00, 0xFF000000u, 1.0f);
+    QoEngineViews[0].callbacks[0] = PtlFrameDraw;
+
+    EXPECT_EQ(QoRndrDrawViews(), 0);
+    // Six vertices a particle, in particle order, each with its key colour.
+    ASSERT_EQ(QoRndrSharedVertices.used, uint32_t(4 * 6 * kQoParticleQuadStride));
+    for (int i = 0; i < 24; ++i) {
+        uint32_t colour = 0;
+        std::memcpy(&colour, QoRndrSharedVertices.shadow + i * kQoParticleQuadStride + 12, 4);
+        EXPECT_EQ(colour, kPtlFrameColours[i / 6]) << i;
+    }
+    QoRndrSharedBuffersCreate();
+    QoRndrSharedBuffersFlush();
+    QoRenderBufferFlip();
+    QoRenderFrame();
+
+    // The generated material shader shows the white texture where a particle
+    // covers the target; the clear colour stays everywhere else.
+    const std::vector<uint32_t> px = screen_replay::Pixels(32, 32);
+    auto covered = [&](int x, int y) { return (px[size_t(y) * 32 + x] & 0xFFFFFFu) != 0; };
+    for (int cy : {8, 24})
+        for (int cx : {8, 24}) {
+            for (int d : {-3, 0, 3}) {
+                EXPECT_TRUE(covered(cx + d, cy + d)) << cx + d << ", " << cy + d;
+                EXPECT_TRUE(covered(cx - d, cy + d)) << cx - d << ", " << cy + d;
+            }
+            for (int d : {-6, 6}) {
+                EXPECT_FALSE(covered(cx + d, cy)) << cx + d << ", " << cy;
+                EXPECT_FALSE(covered(cx, cy + d)) << cx << ", " << cy + d;
+            }
+        }
+    for (int edge : {0, 15, 16, 31})
+        EXPECT_FALSE(covered(edge, edge)) << edge;
+    QoD3DReleaseResource(white);
+}
+
+}  // namespace
