@@ -17,6 +17,7 @@
 #include "davade/qocore/qomem.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Maths/vuvec.h"
+#include "platform/gfx/device.h"
 
 #include <cmath>
 #include <cstring>
@@ -575,5 +576,10 @@ void QoParticleResetForTests() {
     QoParticleWeatherOrigin = {0.0f, 0.0f, 0.0f, 1.0f};
     QoParticleWeatherSize = {0.0f, 0.0f, 0.0f, 1.0f};
     g_particleBillboardOverride = nullptr;
-    g_particleLayouts[0] = g_particleLayouts[1] = QoMeshLayout{};
+    // The layouts own their declarations (one shared by both slots).
+    for (QoMeshLayout& l : g_particleLayouts) {
+        if (l.decls[0])
+            l.decls[0]->release();
+        l = QoMeshLayout{};
+    }
 }
