@@ -2,6 +2,7 @@
 
 #include "davade/anim/qoanim.h"
 #include "davade/qo3d/qoanimsample.h"
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qotexanimset.h"
 
 #include <cmath>
@@ -13,17 +14,6 @@ float s_sceneAnimOverride = 0.0f;
 
 float SceneAnimClipFrames(const void* anim) {
     return static_cast<float>(static_cast<const QoAnimHeader*>(anim)->frameCount);
-}
-
-// The key of the sequence reached at `frame`, starting from the cached key:
-// the last key whose time is at or below the frame (key 0 before the first).
-uint32_t SceneAnimSeqKey(const QoSceneFrameSeq* seq, uint32_t cached, float frame) {
-    uint32_t k = cached < seq->keyCount ? cached : seq->keyCount - 1u;
-    while (k + 1 < seq->keyCount && seq->times[k + 1] <= frame)
-        ++k;
-    while (k > 0 && frame < seq->times[k])
-        --k;
-    return k;
 }
 
 // Advances a playing track by `step`; returns the frame it shows.
@@ -92,7 +82,9 @@ void SceneAnimTrack(QoScene* scene, QoSceneTrack* t, float step) {
     if (frame != t->lastTime) {
         if (seq && seq->keyCount > 0) {
             uint32_t cached = (t->flags & kQoTrackSeqMask) >> kQoTrackSeqShift;
-            uint32_t key = SceneAnimSeqKey(seq, cached, frame);
+            int32_t reached = int32_t(cached);
+            QoTrackFind(seq, &reached, nullptr, frame);
+            uint32_t key = uint32_t(reached);
             t->flags = (t->flags & ~kQoTrackSeqMask) | ((key & 0xFFu) << kQoTrackSeqShift);
             if (inst) {
                 if (seq->values[key] & 1)
