@@ -26,8 +26,7 @@ int FrameworkSendObjectCreated(void* object, EdClassInfo* classInfo, void* paren
     record.userValue = userValue;
     record.flags = flags;
     record.args = args;
-    GameFramework* framework = g_gameFramework;
-    return framework ? FrameworkBroadcastEvent(&framework->listeners, 0x8001, &record) : 1;
+    return FrameworkSendEvent(0x8001, &record);
 }
 
 int FrameworkSendObjectDeleted(void* object, EdClassInfo* classInfo, void* parent, int32_t kind,
@@ -40,6 +39,27 @@ int FrameworkSendObjectDeleted(void* object, EdClassInfo* classInfo, void* paren
     record.kind = kind;
     record.flags = flags;
     record.args = args;
+    return FrameworkSendEvent(0x8003, &record);
+}
+
+int FrameworkSendObjectChanged(uintptr_t word0, uintptr_t word1, uintptr_t word2) {
+    ObjectChangedEvent record;
+    ObjectEvents_header(&record, 0x8004, reinterpret_cast<void*>(word0));
+    record.words[0] = word0;
+    record.words[1] = word1;
+    record.words[2] = word2;
+    return FrameworkSendEvent(0x8004, &record);
+}
+
+int FrameworkSendAttributeCleared(void* object, EdClassInfo* classInfo) {
+    ObjectAttributeEvent record;
+    ObjectEvents_header(&record, 0x800a, object);
+    record.object = object;
+    record.classInfo = classInfo;
+    return FrameworkSendEvent(0x800a, &record);
+}
+
+int FrameworkSendEvent(int32_t eventId, FrameworkEventData* record) {
     GameFramework* framework = g_gameFramework;
-    return framework ? FrameworkBroadcastEvent(&framework->listeners, 0x8003, &record) : 1;
+    return framework ? FrameworkBroadcastEvent(&framework->listeners, eventId, record) : 1;
 }

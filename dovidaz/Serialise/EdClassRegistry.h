@@ -65,12 +65,20 @@ enum : uint32_t {
 };
 
 constexpr uint32_t kEdAttributeFromScene = 0x10000000u;
+constexpr uint32_t kEdAttributeSelected = 0x1u;  // cleared in bulk by ClearAttributeBit0
+
+// Bits of EdClassInfo::selectionFlags.
+enum : uint8_t {
+    kEdClassOwnSelection = 0x1,  // the class's objects carry their own selection bit
+};
 
 // Framework events announcing editable objects.
 enum : int32_t {
     kFrameworkEventObjectCreated = 0x8001,
     kFrameworkEventObjectDeleted = 0x8003,
-    kFrameworkEventObjectMask = 0x8000,  // the mask of listeners to object events
+    kFrameworkEventObjectChanged = 0x8004,
+    kFrameworkEventAttributeCleared = 0x800a,  // attribute bit 0 cleared in bulk
+    kFrameworkEventObjectMask = 0x8000,        // the mask of listeners to object events
 };
 
 class ObjectRefList;
@@ -112,6 +120,23 @@ struct EdLayerEntry {
 struct EdClassAlias {
     const char* oldName;
     const char* currentName;
+};
+
+// Which objects a file write or a bulk operation takes: a scene slot (the
+// objects' "LEDFile" byte; -1 any), a layer index (-1 any), a category
+// prefix, a class and an object (null: any).
+struct ObjectSelection {
+    // False for an object made from scene data. For a class flagged
+    // kEdClassLevelEditor also false when the selection's scene slot, object
+    // or class is given and differs from the object's; other classes are left
+    // to their callers' class tests.
+    static bool Accepts(const ObjectSelection* selection, const EdClassInfo* record, void* object);
+
+    int32_t sceneSlot = -1;
+    int32_t layer = -1;
+    const char* categoryPrefix = nullptr;
+    const EdClassInfo* classInfo = nullptr;
+    const void* object = nullptr;
 };
 
 // Value generator of classes flagged kEdClassUserValue: (creation flags,
@@ -234,6 +259,7 @@ public:
     CSListHeader<EdClassView> views;
     EdClassInterface* classInterface = nullptr;
     EdClassFactory* classFactory = nullptr;
+    uint8_t selectionFlags = 0;  // kEdClassOwnSelection
 
 private:
     friend class EdClassRegistry;
@@ -389,6 +415,15 @@ public:
     // the interface's DeleteObject. Returns the interface's answer.
     int32_t DeleteObject(EdClassInterface* classInterface, void* object, ObjectCreateArgs* args,
                          int32_t kind, uint32_t deleteFlags, void* parent);
+
+    // For every class with an interface that is not hidden and passes the
+    // selection's layer, category and class tests, every object the selection
+    // accepts: in a class flagged kEdClassOwnSelection an object with
+    // attribute bit 0 has it cleared, announced with 0x800a {object, class};
+    // in other classes the objects of its component classes under it are
+    // visited the same way (kEdClassMaxDepth deep at most). Returns the
+    // number of objects cleared.
+    int32_t ClearAttributeBit0(const ObjectSelection* selection);
 
     // ---- Object files (EdObjectFile.cpp) ----------------------------------
     // Counts, indices and names come from files: a negative count, or one

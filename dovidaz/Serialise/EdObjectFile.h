@@ -42,8 +42,8 @@
 #include <cstdint>
 
 class EdClassInfo;
-
 class EdStream;
+struct QoVec;
 
 // Whether a count read from a stream is not negative and its items, at
 // least leastBytes each, fit in what is left of the current chunk (or file);
@@ -68,6 +68,20 @@ public:
     // Gives every node back.
     void Clear();
     int32_t GetCount() const { return refs.GetCount(); }
+
+    // (ObjectRef.cpp) Whether a node names the reference's object and
+    // property; with deep also a node whose object refers to it
+    // (ObjectRef::RefersTo).
+    bool Contains(const ObjectRef& ref, bool deep) const;
+    // The mean position (role 0x8) of the objects that have one, (0, 0, 0)
+    // for none; returns how many have one.
+    int32_t Centre(QoVec* centre) const;
+    // The same over the first kObjectRefListSphereObjects objects with a
+    // position, and the radius that holds each of them: the largest distance
+    // from the centre plus the object's radius (role 0x40, 1.0 without one).
+    int32_t BoundSphere(QoVec* centre, float* radius) const;
+
+    static constexpr int32_t kObjectRefListSphereObjects = 64;
 
     CSListHeader<ObjectRefNode> refs;
 };

@@ -102,6 +102,11 @@ struct ObjectRef {
     // The text when it is free; else its trailing counter (two digits when
     // there is none) raised until the name is free. Fits in size - 1.
     void MakeUniqueName(const char* text, char* out, int32_t size, void* parent) const;
+    // Whether a "ClassObjectRef" or "ClassObject" value of the object (class-
+    // typed properties searched into) names the other's object and property,
+    // or names an object that in turn refers to it. Each object is searched
+    // once, so a cycle that never reaches the other ends with false.
+    bool RefersTo(const ObjectRef& other) const;
 };
 
 struct EdType {

@@ -1,11 +1,15 @@
 // Object references: reading through them, their "Class.Name" text and the
 // unique names of a class's objects.
+#include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
+#include "davade/qomath/qotypes.h"
 #include "dovidaz/Serialise/EdClassInterface.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
+#include "dovidaz/Serialise/EdObjectFile.h"
 #include "dovidaz/Serialise/EdRef.h"
 #include "dovidaz/Serialise/EdType.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -13,6 +17,82 @@ namespace {
 constexpr int32_t kObjectRefPartSize = 128;  // each part of a parsed text: 127 characters
 
 bool ObjectRef_empty(const ObjectRef& ref) { return !ref.classInfo || !ref.object; }
+
+constexpr int32_t kObjectRefVisitCapacity = 512;  // objects one RefersTo search enters
+
+// The objects a RefersTo search has entered. A search that would enter more
+// than the capacity follows no further (with a warning) and so still ends.
+struct ObjectRefVisits {
+    const ObjectRef* other;
+    const void* objects[kObjectRefVisitCapacity];
+    int32_t count;
+    bool full;
+};
+
+bool ObjectRef_enter(ObjectRefVisits& visits, const void* object) {
+    for (int32_t i = 0; i < visits.count; ++i)
+        if (visits.objects[i] == object)
+            return false;
+    if (visits.count >= kObjectRefVisitCapacity) {
+        if (!visits.full)
+            QO_WARNING("object references: more than %d objects reached, not followed further",
+                       int(kObjectRefVisitCapacity));
+        visits.full = true;
+        return false;
+    }
+    visits.objects[visits.count++] = object;
+    return true;
+}
+
+bool ObjectRef_search(ObjectRefVisits& visits, const EdClassInfo* record, void* object,
+                      int32_t depth);
+
+// One value naming {class, object, property}: the other itself, or an object
+// not entered yet that refers to it.
+bool ObjectRef_reaches(ObjectRefVisits& visits, EdClassInfo* record, void* object,
+                       const EdRef* property) {
+    if (!object)
+        return false;
+    if (object == visits.other->object && property == visits.other->property)
+        return true;
+    return record && ObjectRef_enter(visits, object) && ObjectRef_search(visits, record, object, 0);
+}
+
+// The object's properties in order; class-typed ones lead into their
+// sub-objects, as deep as the class walks go.
+bool ObjectRef_search(ObjectRefVisits& visits, const EdClassInfo* record, void* object,
+                      int32_t depth) {
+    for (EdRef* ref = record->properties.Head(); ref; ref = ref->Next()) {
+        if (ref->IsClassTyped()) {
+            const EdClassInfo* sub = ref->ReferencedClass();
+            void* subObject = ref->GetFieldPtr(object);
+            if (sub && subObject && depth + 1 < kEdClassMaxDepth &&
+                ObjectRef_search(visits, sub, subObject, depth + 1))
+                return true;
+            continue;
+        }
+        if (ref->typeIndex != kEdTypeClassObjectRef && ref->typeIndex != kEdTypeClassObject)
+            continue;
+        const int32_t count = ref->GetCount(object);
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t index = ref->IsArray() ? i : -1;
+            if (ref->typeIndex == kEdTypeClassObjectRef) {
+                ObjectRef value = {};
+                if (ref->GetElement(object, kEdTypeClassObjectRef, index, &value,
+                                    int32_t(sizeof value)) > 0 &&
+                    ObjectRef_reaches(visits, value.classInfo, value.object, value.property))
+                    return true;
+            } else {
+                EdClassObjectValue value = {};
+                if (ref->GetElement(object, kEdTypeClassObject, index, &value,
+                                    int32_t(sizeof value)) > 0 &&
+                    ObjectRef_reaches(visits, value.classInfo, value.object, nullptr))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -116,4 +196,77 @@ void ObjectRef::MakeUniqueName(const char* text, char* out, int32_t size, void* 
         if (IsNameFree(out, parent))
             return;
     }
+}
+
+bool ObjectRef::RefersTo(const ObjectRef& other) const {
+    if (ObjectRef_empty(*this) || !other.object)
+        return false;
+    ObjectRefVisits visits;
+    visits.other = &other;
+    visits.count = 0;
+    visits.full = false;
+    ObjectRef_enter(visits, object);
+    return ObjectRef_search(visits, classInfo, object, 0);
+}
+
+bool ObjectRefList::Contains(const ObjectRef& ref, bool deep) const {
+    for (const ObjectRefNode* node = refs.Head(); node; node = node->Next())
+        if (node->ref.object == ref.object && node->ref.property == ref.property)
+            return true;
+    if (deep)
+        for (const ObjectRefNode* node = refs.Head(); node; node = node->Next())
+            if (node->ref.RefersTo(ref))
+                return true;
+    return false;
+}
+
+int32_t ObjectRefList::Centre(QoVec* centre) const {
+    double sum[3] = {};
+    int32_t found = 0;
+    for (const ObjectRefNode* node = refs.Head(); node; node = node->Next()) {
+        QoVec at;
+        if (!node->ref.Get(kEdRolePosition, kEdTypeVec3, &at, int32_t(sizeof at)))
+            continue;
+        sum[0] += at.x;
+        sum[1] += at.y;
+        sum[2] += at.z;
+        ++found;
+    }
+    if (centre)
+        *centre = found ? QoVec{float(sum[0] / found), float(sum[1] / found), float(sum[2] / found)}
+                        : QoVec{0.0f, 0.0f, 0.0f};
+    return found;
+}
+
+int32_t ObjectRefList::BoundSphere(QoVec* centre, float* radius) const {
+    QoVec at[kObjectRefListSphereObjects];
+    float size[kObjectRefListSphereObjects];
+    double sum[3] = {};
+    int32_t found = 0;
+    for (const ObjectRefNode* node = refs.Head(); node && found < kObjectRefListSphereObjects;
+         node = node->Next()) {
+        if (!node->ref.Get(kEdRolePosition, kEdTypeVec3, &at[found], int32_t(sizeof(QoVec))))
+            continue;
+        if (!node->ref.Get(kEdRoleRadius, kEdTypeFloat, &size[found], int32_t(sizeof(float))))
+            size[found] = 1.0f;
+        sum[0] += at[found].x;
+        sum[1] += at[found].y;
+        sum[2] += at[found].z;
+        ++found;
+    }
+    QoVec middle = {0.0f, 0.0f, 0.0f};
+    if (found)
+        middle = QoVec{float(sum[0] / found), float(sum[1] / found), float(sum[2] / found)};
+    float reach = 0.0f;
+    for (int32_t i = 0; i < found; ++i) {
+        const float dx = at[i].x - middle.x, dy = at[i].y - middle.y, dz = at[i].z - middle.z;
+        const float r = std::sqrt(dx * dx + dy * dy + dz * dz) + size[i];
+        if (r > reach)
+            reach = r;
+    }
+    if (centre)
+        *centre = middle;
+    if (radius)
+        *radius = reach;
+    return found;
 }

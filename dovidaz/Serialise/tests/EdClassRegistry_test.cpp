@@ -484,6 +484,13 @@ TEST_F(EdClassRegistryTest, ViewsOpenGroupsUpToSixteenDeep) {
     EXPECT_EQ(innermost->items.Tail()->property, ref);
     view->PopGroup();
     EXPECT_EQ(view->depth, 15);
+    view->AddRef(ref);  // closing went back to the enclosing group
+    EXPECT_EQ(view->stack[15]->items.Tail()->property, ref);
+    EXPECT_EQ(view->stack[15]->items.Tail()->Prev()->group, innermost);
+    for (int i = 0; i < 20; ++i)
+        view->PopGroup();
+    EXPECT_EQ(view->depth, 0);
+    EXPECT_EQ(view->CurrentGroup(), &view->root);
 }
 
 }  // namespace
