@@ -5,13 +5,16 @@
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qodrawlist.h"
+#include "davade/qo3d/qoirradiance.h"
 #include "davade/qo3d/qomesh.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderlist.h"
 #include "davade/qo3d/qorndrdecl.h"
+#include "davade/qo3d/qorndrswitch.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotextable.h"
+#include "davade/qo3d/qotimebar.h"
 #include "davade/qo3d/qovtxbuffer.h"
 #include "davade/qo3d/qovtxdecl.h"
 #include "davade/qocore/qomem.h"
@@ -23,8 +26,6 @@
 #include <cstring>
 
 constinit QoParticleRenderState QoParticleRender = {};
-constinit QoVec4 QoParticleWeatherOrigin = {0.0f, 0.0f, 0.0f, 1.0f};
-constinit QoVec4 QoParticleWeatherSize = {0.0f, 0.0f, 0.0f, 1.0f};
 
 namespace {
 
@@ -329,7 +330,13 @@ void QoParticleWriteQuads(QoVtxBuffer* buffer, const QoParticleDrawDesc* desc,
                           int32_t space, const QoMaterial* material, bool lit) {
     const ParticleFrames frames = ParticleFramesOf(desc, material);
     const float time = timeVec->x, nearDistance = nearVec->x, invFade = invFadeVec->x;
-    (void)matrix;
+    // Lit particles are lit at the description's light offset from the
+    // emitter's translation.
+    const QoMtx& m = matrix ? *matrix : QoParticleRender.emitter;
+    const float lightPoint[4] = {desc->lightOffset.x + m.m[3][0], desc->lightOffset.y + m.m[3][1],
+                                 desc->lightOffset.z + m.m[3][2], 1.0f};
+    const float scale[4] = {desc->lightScale.x, desc->lightScale.y, desc->lightScale.z,
+                            desc->lightScale.w};
     for (const QoParticle& p : chunk->particles) {
         float age, q;
         int32_t k;
@@ -358,11 +365,10 @@ void QoParticleWriteQuads(QoVtxBuffer* buffer, const QoParticleDrawDesc* desc,
             written = QoParticleQuadTris(buffer, c, rect, ParticlePack(colour));
         } else {
             uint32_t colours[4];
+            const float rgba[4] = {colour.x, colour.y, colour.z, colour.w};
             for (int i = 0; i < 4; ++i) {
-                // TODO(lighting): each corner is lit through QoParticleLightColour
-                // (the light point: desc->lightOffset plus the emitter's
-                // translation) once the lighting services provide it.
-                colours[i] = ParticlePack(colour);
+                const float corner[4] = {c[i].x, c[i].y, c[i].z, c[i].w};
+                colours[i] = QoParticleLightColour(lightPoint, corner, scale, rgba);
             }
             written = QoParticleQuadTrisLit(buffer, c, rect, colours);
         }
@@ -449,25 +455,12 @@ void QoParticleWriteTrails(QoVtxBuffer* buffer, const QoParticleDrawDesc* desc,
     }
 }
 
-void QoParticleRenderChunks(const QoParticleChunk* chunks, QoParticleDrawDesc* desc,
-                            QoMaterial* material, float time, const QoMtx* matrix, int32_t space,
-                            float fadeA, float fadeB, float fadeC, float nearDistance) {
-    (void)fadeA, (void)fadeB, (void)fadeC;
+namespace {
+
+// Steps 4 to 12 of one emitter's draw.
+void ParticleDrawEmitter(const QoParticleChunk* chunks, QoParticleDrawDesc* desc,
+                         QoMaterial* material, float time, int32_t space, float nearDistance) {
     QoParticleRenderState& r = QoParticleRender;
-    // 1. The emitter matrix; nothing to draw with.
-    if (matrix)
-        r.emitter = *matrix;
-    else
-        QoMtxSetIdentity(&r.emitter);
-    if (!material || !desc)
-        return;
-    if (material->kind == kQoParticleKindFullTexture && QoShaderLevel < 2)
-        return;
-    // 2. Flags the shader level cannot use.
-    if (QoShaderLevel < 3)
-        desc->flags &= ~kQoParticleFlagLevel3;
-    if (QoShaderLevel < 6)
-        desc->flags &= ~(kQoParticleFlagLevel6A | kQoParticleFlagLevel6B);
     // 4. Trails or quads; lit or not.
     const bool trails = material->kind == kQoParticleKindTrail;
     const bool lit = material->kind != kQoParticleKindFullTexture && (desc->flags & kQoParticleLit);
@@ -509,10 +502,10 @@ void QoParticleRenderChunks(const QoParticleChunk* chunks, QoParticleDrawDesc* d
         const float fx = c.m[2][0], fy = c.m[2][1], fz = c.m[2][2];
         r.depthPlane = {fx, fy, fz, -(fx * c.m[3][0] + fy * c.m[3][1] + fz * c.m[3][2])};
     }
-    r.wrapOrigin = QoParticleWeatherOrigin;
-    r.wrapOrigin.w = 1.0f;
-    r.wrapSize = QoParticleWeatherSize;
-    r.wrapSize.w = 1.0f;
+    // The weather box is the camera box the spawner fitted.
+    const QoParticleCamBoxState& box = QoParticleCamBox;
+    r.wrapOrigin = {box.origin.x, box.origin.y, box.origin.z, 1.0f};
+    r.wrapSize = {box.size.x, box.size.y, box.size.z, 1.0f};
     // 8. The vertex buffer record: a slice of the shared shadow.
     auto* record = static_cast<QoVtxBuffer*>(QoRenderBufferAlloc(sizeof(QoVtxBuffer), 16));
     if (!record)
@@ -571,10 +564,37 @@ void QoParticleRenderChunks(const QoParticleChunk* chunks, QoParticleDrawDesc* d
     QoRndrFrameBufEndBlock();
 }
 
+}  // namespace
+
+void QoParticleRenderChunks(const QoParticleChunk* chunks, QoParticleDrawDesc* desc,
+                            QoMaterial* material, float time, const QoMtx* matrix, int32_t space,
+                            float fadeA, float fadeB, float fadeC, float nearDistance) {
+    (void)fadeA, (void)fadeB, (void)fadeC;
+    QoParticleRenderState& r = QoParticleRender;
+    // 1. The emitter matrix; nothing to draw with.
+    if (matrix)
+        r.emitter = *matrix;
+    else
+        QoMtxSetIdentity(&r.emitter);
+    if (!material || !desc)
+        return;
+    if (material->kind == kQoParticleKindFullTexture && QoShaderLevel < 2)
+        return;
+    // 2. Flags the shader level cannot use.
+    if (QoShaderLevel < 3)
+        desc->flags &= ~kQoParticleFlagLevel3;
+    if (QoShaderLevel < 6)
+        desc->flags &= ~(kQoParticleFlagLevel6A | kQoParticleFlagLevel6B);
+    // 3. The particle drawing's section of the frame bar (timed only while
+    //    both the time bars and the frame bar are on).
+    QoTimeBarStart(-1, kQoParticleTimeBarColumn, nullptr);
+    ParticleDrawEmitter(chunks, desc, material, time, space, nearDistance);
+    // 13.
+    QoTimeBarStop(-1, kQoParticleTimeBarColumn);
+}
+
 void QoParticleResetForTests() {
     QoParticleRender = QoParticleRenderState{};
-    QoParticleWeatherOrigin = {0.0f, 0.0f, 0.0f, 1.0f};
-    QoParticleWeatherSize = {0.0f, 0.0f, 0.0f, 1.0f};
     g_particleBillboardOverride = nullptr;
     // The layouts own their declarations (one shared by both slots).
     for (QoMeshLayout& l : g_particleLayouts) {

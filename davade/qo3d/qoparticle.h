@@ -85,6 +85,11 @@ struct alignas(16) QoParticleDrawDesc {
     QoParticleKey keys[kQoParticleKeys];
 };
 
+// The particle drawing's section (column) of the time-bar profiler's frame
+// bar: every QoParticleRenderChunks call past its early returns adds its time
+// and one call there while the time bars and the frame bar are on.
+constexpr int32_t kQoParticleTimeBarColumn = 8;
+
 // Vertex strides.
 constexpr int32_t kQoParticleQuadStride = 28;
 constexpr int32_t kQoParticleTrailStride = 40;
@@ -104,7 +109,7 @@ struct alignas(16) QoParticleRenderState {
     QoMtx emitter;      // the emitter matrix of the call
     QoMtx billboard;    // rows 0-2 the orientation; row 3 each particle's position
     QoVec4 depthPlane;  // {f, -(f . e)}
-    QoVec4 wrapOrigin;  // the weather box copies the wrap reads
+    QoVec4 wrapOrigin;  // copies of the camera box (QoParticleCamBox) the wrap reads
     QoVec4 wrapSize;
     // Lighting constants of lit particles: three directional lights' view
     // directions and colours, the ambient colour and the view matrix.
@@ -114,11 +119,6 @@ struct alignas(16) QoParticleRenderState {
     QoMtx view;
 };
 extern QoParticleRenderState QoParticleRender;
-
-// The weather box the weather helpers set (origin and size, world space);
-// each draw copies it into QoParticleRender.
-extern QoVec4 QoParticleWeatherOrigin;
-extern QoVec4 QoParticleWeatherSize;
 
 // The billboard override matrix (null: built from the current camera).
 void QoRndrSetBillboardMtx(const QoMtx* matrix);

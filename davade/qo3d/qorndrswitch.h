@@ -66,7 +66,9 @@ void QoWindSwayOffset(uint16_t a, uint16_t b, float* u, float* w);
 // `m` with row 1 replaced by row 1 + u row 0 + w row 2 (all four columns).
 void QoWindSwayMtx(QoMtx* out, const QoMtx* m, uint16_t a, uint16_t b);
 
-// The camera box that camera-bound particle systems fill.
+// The camera box that camera-bound particle systems fill; it is also the
+// weather box the particle drawing wraps space modes 6 and 7 into (each draw
+// copies its origin and size).
 struct QoParticleCamBoxState {
     QoMtx matrix;  // camera to world, copied from the current camera unless held
     uint8_t held;  // set: the fit keeps the matrix

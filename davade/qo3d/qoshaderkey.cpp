@@ -186,6 +186,7 @@ void QoShaderKeyRecord(const ShaderBuildDesc* d, bool stampFree, uint8_t r[kQoSh
     r[59] = QoShaderMtlBlendMode(&m) != 0;
     r[60] = m.use2dW;
     r[61] = m.perspectiveDivide;
+    r[62] = notShadow && QoShaderMtlParticle(d->mtl);
 }
 
 uint32_t QoShaderKeyHash(const uint8_t record[kQoShaderKeyBytes]) {

@@ -433,7 +433,8 @@ void BuilderGen::run() {
     }
 
     // 20 to 22. Vertex colour and the layers.
-    if (V(kQoVtxLayer0Colour) && (notShadow || m.alphaTested))
+    const bool particle = notShadow && QoShaderMtlParticle(&m);
+    if ((V(kQoVtxLayer0Colour) || particle) && (notShadow || m.alphaTested))
         def("LAYER0_COLORSET", "0");
     layers();
 
@@ -453,7 +454,7 @@ void BuilderGen::run() {
         }
     }
     if (!emissive) {
-        if (!(notShadow && !F(kQoFeatUnlit))) {
+        if (!(notShadow && !F(kQoFeatUnlit)) || particle) {
             def("LIGHTING_MODEL", "DISABLE");
         } else {
             if (QoShaderAttrPredicate(a, kQoPredDiffuseEnv))
@@ -654,6 +655,10 @@ bool QoShaderMtlOpaque(const QoMaterial* mtl) {
     return opaqueMode && mtl && (mtl->opacityBits & 7) == 1;
 }
 
+bool QoShaderMtlParticle(const QoMaterial* mtl) {
+    return mtl && (mtl->particlePass & 0x3) == 2 && (mtl->particlePass & 0x4);
+}
+
 bool QoShaderLayer0Textured(const ShaderBuildDesc* desc) {
     const int32_t limit = desc->textureLimit;
     return desc->attr->layerTexture[0] > limit || (desc->mtl && desc->mtl->overrideTexture > limit);
@@ -779,7 +784,11 @@ bool HLSLShaderBuilder::GenerateSource(const ShaderBuildDesc* desc, QoShaderPPCo
     return QoShaderPPDefineName(context, "BUILD_VERTEX_SHADER", nullptr, 0) &&
            QoShaderPPDefineName(context, "BUILD_PIXEL_SHADER", nullptr, 0) &&
            QoShaderPPDefineName(context, "HLSL_LANGUAGE", nullptr, 0) &&
-           QoShaderPPDefineName(context, "COLOR_FACTOR", "2.0", 1);
+           // Particle vertex colours are the keys' colours in 0 to 1 as
+           // they stand; other vertex colours are stored at half.
+           QoShaderPPDefineName(context, "COLOR_FACTOR",
+                                !desc->shadowPass && QoShaderMtlParticle(desc->mtl) ? "1.0" : "2.0",
+                                1);
 }
 
 bool ShaderBuilderGen::LoadData(const char* name) {

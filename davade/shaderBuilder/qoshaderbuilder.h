@@ -68,6 +68,9 @@ void QoShaderBuildDescMake(ShaderBuildDesc* desc, const QoShaderAttr* attr, cons
 int32_t QoShaderMtlBlendMode(const QoMaterial* mtl);
 // Blend mode 0, 8, 11, 13 or 15 with opacity bits 1.
 bool QoShaderMtlOpaque(const QoMaterial* mtl);
+// The material's particle pass bits are set (low two bits 2, bit 0x4): the
+// particle variant draws layer 0 times the vertex colour, unlit.
+bool QoShaderMtlParticle(const QoMaterial* mtl);
 // Layer 0 has a texture: its own or the material's override above the limit.
 bool QoShaderLayer0Textured(const ShaderBuildDesc* desc);
 

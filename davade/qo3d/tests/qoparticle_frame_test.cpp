@@ -1,7 +1,8 @@
 // One emitter of four unlit quad particles drawn in the view loop's phase 0
 // and replayed by the render frame into a 32 x 32 target: each particle
-// covers an 8 x 8 square in the middle of its quarter and nothing else, and
-// its vertices carry the colour of the key it has reached.
+// covers an 8 x 8 square in the middle of its quarter and nothing else, in
+// the colour of the key it has reached (the material's particle shader draws
+// the white texture times the vertex colour).
 #include "davade/qo3d/tests/mtl_fixture.h"
 #include "davade/qo3d/tests/screen_replay.h"
 
@@ -131,9 +132,27 @@ TEST_F(ParticleFrame, FourQuadParticlesFillTheirQuartersWithTheirKeyColours) {
     QoRenderBufferFlip();
     QoRenderFrame();
 
-    // The generated material shader shows the white texture where a particle
-    // covers the target; the clear colour stays everywhere else.
+    // The material's particle shader shows the white texture times each
+    // particle's key colour where it covers the target; the clear colour
+    // stays everywhere else.
     const std::vector<uint32_t> px = screen_replay::Pixels(32, 32);
+    auto near = [](uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+            if (d < -2 || d > 2)
+                return false;
+        }
+        return true;
+    };
+    // Quarter centres on the target, in particle order.
+    const int quarters[4][2] = {{8, 8}, {24, 8}, {8, 24}, {24, 24}};
+    for (int i = 0; i < 4; ++i)
+        for (int d : {-3, 0, 3}) {
+            const int x = quarters[i][0] + d, y = quarters[i][1] - d;
+            EXPECT_TRUE(near(px[size_t(y) * 32 + x], kPtlFrameColours[i]))
+                << "particle " << i << " at " << x << ", " << y << ": " << std::hex
+                << px[size_t(y) * 32 + x];
+        }
     auto covered = [&](int x, int y) { return (px[size_t(y) * 32 + x] & 0xFFFFFFu) != 0; };
     for (int cy : {8, 24})
         for (int cx : {8, 24}) {

@@ -5,10 +5,13 @@
 
 #include "davade/pc/qoinit.h"
 #include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qomesh.h"
 #include "davade/qo3d/qoparticle.h"
+#include "davade/qo3d/qorndrswitch.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotextable.h"
+#include "davade/qo3d/qotimebar.h"
 #include "davade/qo3d/qovtxbuffer.h"
 #include "davade/qomath/qomtx.h"
 
@@ -90,6 +93,8 @@ protected:
     }
     void TearDown() override {
         QoShaderLevel = savedLevel;
+        QoRndrSwitchResetForTests();
+        QoTimeBarResetForTests();
         QoMtlShutdown();
         QoTexTableResetForTests();
         QoCameraResetForTests();
@@ -283,6 +288,54 @@ TEST_F(Particles, QuadParticlesByKeyPositionAndDepth) {
     }
 }
 
+TEST_F(Particles, LitCornersAreLitFromTheLightPoint) {
+    CameraBillboard();
+    // Three lights along +x adding 0.25 red each, ambient 0.5.
+    QoLightSetRecord set = {};
+    set.ambient[0] = set.ambient[1] = set.ambient[2] = 0.5f;
+    for (int k = 0; k < 3; ++k) {
+        set.directions[k][0] = 1.0f;
+        set.colours[k][0] = 0.25f;
+    }
+    QoLightingSetCurrent(&set, nullptr);
+    auto desc = SquareDesc();
+    desc->flags = kQoParticleLit;
+    for (QoParticleKey& k : desc->keys)
+        k.colour = {1, 1, 1, 1};
+    // The emitter sits at (3, 0, 10) and the light point one unit to its
+    // left: corners c0 and c3 (x 4) are 2 units right of it, c1 and c2 (x 2)
+    // level with it. The light scale takes the offset to 0.5 and 0.
+    desc->lightOffset = {-1, 0, 0, 0};
+    desc->lightScale = {0.25f, 1, 1, 1};
+    QoMtx emitter = identity;
+    emitter.m[3][0] = 3.0f, emitter.m[3][2] = 10.0f;
+    QoParticleRender.emitter = emitter;
+    auto chunk = DeadChunk(kQoParticleChunkLast);
+    chunk->particles[0] = QoParticle{{0, 0, 0}, 0.0f, {0, 0, 0}, 1.0f};
+    const QoVec4 timeVec{0.5f, 0, 0, 0}, nearVec{1.0f, 0, 0, 0}, invFade{1.0f, 0, 0, 0};
+    QoVtxBuffer b = SharedRecord(kQoParticleQuadStride);
+    int32_t count = 0;
+    QoParticleWriteQuads(&b, desc.get(), chunk.get(), &timeVec, &emitter, &count, &nearVec,
+                         &invFade, 0, material, true);
+    ASSERT_EQ(count, 6);
+    // Facing the lights: red 3 x 0.25 x 0.5 = 0.375, lit 0.375 + 0.625 x 0.5;
+    // level with the point: the ambient alone.
+    constexpr uint32_t kFacing = 0xFFAF7F7Fu, kLevel = 0xFF7F7F7Fu;
+    const uint32_t want[6] = {kLevel,  kFacing, kLevel,
+                              kFacing, kFacing, kLevel};  // c2 c0 c1 c0 c3 c1
+    const QuadVertex* q = Vertices<QuadVertex>(b);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(q[i].colour, want[i]) << "vertex " << i << " at x " << q[i].x;
+    // Unlit, the same particle keeps its key colour on every corner.
+    QoVtxBuffer u = SharedRecord(kQoParticleQuadStride);
+    count = 0;
+    QoParticleWriteQuads(&u, desc.get(), chunk.get(), &timeVec, &emitter, &count, &nearVec,
+                         &invFade, 0, material, false);
+    ASSERT_EQ(count, 6);
+    EXPECT_EQ(Vertices<QuadVertex>(u)[1].colour, 0xFFFFFFFFu);
+    QoLightingSetCurrent(nullptr, nullptr);
+}
+
 TEST_F(Particles, FrameAnimationPicksTheFramesRectangle) {
     CameraBillboard();
     QoTexture tex{};
@@ -415,6 +468,51 @@ TEST_F(Particles, OneEmitterOneMeshOneDraw) {
     EXPECT_EQ(tc.back().code, kQoCmdDrawMeshFaded);
     EXPECT_EQ(tm->vertexCount, 12);
     EXPECT_EQ(tm->streams[0].stride, kQoParticleTrailStride);
+}
+
+TEST_F(Particles, WeatherParticlesWrapIntoTheFittedCameraBox) {
+    // The identity camera's box of size 10: origin (-5, -5, -1.25).
+    const float size[3] = {10, 10, 10};
+    QoParticleCamBoxFit(size);
+    auto desc = SquareDesc();
+    auto chunk = DeadChunk(kQoParticleChunkLast);
+    chunk->particles[0] = QoParticle{{12, 0, 5}, 0.0f, {0, 0, 0}, 1.0f};
+    const struct {
+        int32_t space;
+        float x;  // the particle's x: corner c0 (A through the billboard) is x + 1
+    } cases[] = {{6, 2.0f}, {7, 2.0f}, {0, 12.0f}, {4, 12.0f}};
+    for (const auto& k : cases) {
+        QoMtlFrameReset();
+        QoRndrSharedVertices.used = 0;
+        QoParticleRenderChunks(chunk.get(), desc.get(), material, 0.5f, &identity, k.space, 0, 0, 0,
+                               1.0f);
+        EXPECT_EQ(QoParticleRender.wrapOrigin.z, -1.25f);
+        EXPECT_EQ(QoParticleRender.wrapSize.x, 10.0f);
+        ASSERT_EQ(QoRndrSharedVertices.used, uint32_t(6 * kQoParticleQuadStride));
+        QuadVertex v{};
+        std::memcpy(&v, QoRndrSharedVertices.shadow + kQoParticleQuadStride, sizeof v);  // c0
+        EXPECT_NEAR(v.x, k.x + 1.0f, 1e-5f) << "space " << k.space;
+    }
+}
+
+TEST_F(Particles, EachDrawCountsInTheFrameBarWhileProfiling) {
+    auto desc = SquareDesc();
+    auto chunk = DeadChunk(kQoParticleChunkLast);
+    chunk->particles[0] = QoParticle{{0, 0, 5}, 0.0f, {0, 0, 0}, 1.0f};
+    auto dead = DeadChunk(kQoParticleChunkLast);
+    QoTimeBarInit();
+    const QoTimeBarSection& s = QoTimeBarTable[0]->sections[kQoParticleTimeBarColumn];
+    const int w = 1 - s.selector;
+    // The frame bar off: nothing is counted.
+    QoParticleRenderChunks(chunk.get(), desc.get(), material, 0.5f, &identity, 0, 0, 0, 0, 1.0f);
+    EXPECT_EQ(s.pairs[w], 0);
+    // On: a draw and one that writes nothing count; a null material does not.
+    QoTimeBarFrameBarOn = true;
+    QoParticleRenderChunks(chunk.get(), desc.get(), material, 0.5f, &identity, 0, 0, 0, 0, 1.0f);
+    QoParticleRenderChunks(dead.get(), desc.get(), material, 0.5f, &identity, 0, 0, 0, 0, 1.0f);
+    QoParticleRenderChunks(chunk.get(), desc.get(), nullptr, 0.5f, &identity, 0, 0, 0, 0, 1.0f);
+    EXPECT_EQ(s.pairs[w], 2);
+    EXPECT_GE(s.totalUs[w], 0);
 }
 
 TEST_F(Particles, ChainWalkAndWhatDrawsNothing) {

@@ -224,6 +224,7 @@ TEST_F(ShaderKeyTest, TheSummarySeparatesDescriptionsWithDifferentDefines) {
         {"perspective divide", [](QoMaterial* m) { m->perspectiveDivide = 1; }, 0},
         {"shadow", nullptr, SHADER_PASS_SHADOW},
         {"shadow alpha tested", [](QoMaterial* m) { m->alphaTested = 1; }, SHADER_PASS_SHADOW},
+        {"particle pass", [](QoMaterial* m) { m->particlePass = 0x6; }, 0},
     };
     // Different define sets, different keys (equal sets may differ in key:
     // the record keeps feature bits that change no define).
@@ -241,6 +242,17 @@ TEST_F(ShaderKeyTest, TheSummarySeparatesDescriptionsWithDifferentDefines) {
         EXPECT_TRUE(fresh || it->second == defines) << c.name << " shares a key";
     }
     EXPECT_GE(defineSets.size(), std::size(cases) - 1);
+    // The particle variant: layer 0 times the vertex colour as it stands,
+    // unlit; pass bits that do not read particle change nothing.
+    QoShaderBuilderResetForTests();
+    QoMaterial particle = KeyMaterial();
+    particle.particlePass = 0x6;
+    const std::string particleDefines = KeyDefineText(b.get(), particle, 0);
+    for (const char* want : {"LAYER0_COLORSET=0;", "LIGHTING_MODEL=DISABLE;", "COLOR_FACTOR=1.0+;"})
+        EXPECT_NE(particleDefines.find(want), std::string::npos) << want;
+    particle.particlePass = 0x5;
+    EXPECT_EQ(KeyDefineText(b.get(), particle, 0), KeyDefineText(b.get(), KeyMaterial(), 0));
+    EXPECT_EQ(KeyOf(particle, 0), KeyOf(KeyMaterial(), 0));
     // Texture ids count by presence only; the same description twice gives
     // the same key on every run.
     QoShaderBuilderResetForTests();
