@@ -52,7 +52,8 @@ public:
     ResourceEntry* entry;
     int32_t state = kResourceConstructing;
     int32_t kind;
-    int32_t fileNameHash = 0;  // the key's name hash
+    const char* fileName = nullptr;  // the file's name; null when not kept
+    int32_t fileNameHash = 0;        // the key's name hash
     int32_t pakNameHash = 0;   // the key's folder hash
 };
 
@@ -80,8 +81,13 @@ public:
     }
 };
 
+struct QoScene;
+
 class SceneResource : public CallCountingResource<kResourceScene> {
+public:
     using CallCountingResource::CallCountingResource;
+
+    QoScene* scene = nullptr;  // the loaded scene; null when none
 };
 class CharacterResource : public CallCountingResource<kResourceCharacter> {
     using CallCountingResource::CallCountingResource;

@@ -8,6 +8,8 @@
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ScenePlay.h"
 #include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/Keyframe/AnimationManager.h"
+#include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdStream.h"
 #include "dovidaz/Serialise/tests/registry_fixture.h"
 
@@ -206,6 +208,63 @@ TEST_F(LevelEditorTest, RemoveSceneEmptiesTheSlotButKeepsItsUserValue) {
     EXPECT_EQ(editor->RemoveScene(120, nullptr), 0);
     EXPECT_TRUE(events.ids.empty());
     EXPECT_EQ(editor->sceneCount, 1);
+}
+
+// The animation manager hears removed scenes after the editors.
+struct LevelEditorTestAnimations : AnimationManager {
+    LevelEditorTestAnimations() : AnimationManager(nullptr) {}
+    void OnSceneRemoved(int32_t slot) override { removed.push_back(slot); }
+    std::vector<int32_t> removed;
+};
+
+TEST_F(LevelEditorTest, RemoveSceneTellsTheAnimationManager) {
+    LevelEditorTestAnimations animations;
+    SceneAddRequest r = Request("one", &sceneA);
+    const int32_t slot = editor->AddScene(r);
+    editor->RemoveScene(slot, nullptr);
+    EXPECT_EQ(animations.removed, std::vector<int32_t>{slot});
+    EXPECT_EQ(recorder.removed, std::vector<int32_t>{slot});
+}
+
+TEST_F(LevelEditorTest, AddSceneResourceTakesTheSceneAndLetsGoOfTheCallersReference) {
+    ASSERT_TRUE(g_resourceLoader.Init(&pool, 4));
+    ResourceKey key;
+    key.Init("levels\\cave.gsc", nullptr, kResourceScene, g_resourceLoader.rootCache, 0);
+    ResourceEntry* entry = ResourceCache::CreateEntry(key);
+    ASSERT_NE(entry, nullptr);
+    auto* held = static_cast<SceneResource*>(entry->resource);
+
+    // No scene held yet: nothing added, the caller's reference still goes.
+    ResourceEntryPtr handle(entry);
+    EXPECT_EQ(editor->AddSceneResource("cave", handle, owner.get()), 0);
+    EXPECT_EQ(handle.entry, nullptr);
+    EXPECT_EQ(editor->sceneCount, 0);
+    ResourceEntryPtr none;
+    EXPECT_EQ(editor->AddSceneResource("cave", none, owner.get()), 0);
+
+    entry = ResourceCache::CreateEntry(key);
+    held = static_cast<SceneResource*>(entry->resource);
+    held->scene = &sceneA;
+    held->fileName = "levels\\cave.gsc";
+    ResourceEntryPtr second(entry);
+    editor->AddSceneResource("first", second, owner.get());  // slot 0 taken first
+    ResourceEntryPtr third(entry);
+    const int32_t slot = editor->AddSceneResource("cave", third, owner.get());
+    EXPECT_EQ(slot, 1);
+    EXPECT_EQ(third.entry, nullptr);
+    const SceneSlot& s = editor->scenes[slot];
+    EXPECT_EQ(s.kind, kSceneSlotScene);
+    EXPECT_EQ(s.scene, &sceneA);
+    EXPECT_STREQ(s.file, "levels\\cave.gsc");
+    EXPECT_EQ(s.flags, 9u);
+    EXPECT_EQ(s.owner, owner.get());
+    EXPECT_EQ(s.userValue, 1.0f);
+    EXPECT_EQ(s.resource, entry);
+    EXPECT_EQ(entry->refCount, 2);  // one per slot
+    editor->RemoveScene(0, nullptr);
+    editor->RemoveScene(slot, nullptr);
+    EXPECT_EQ(entry->refCount, 0);  // the last slot's release frees the entry
+    ResourceLoaderResetForTests();
 }
 
 TEST_F(LevelEditorTest, LayerFilesLoadIntoANewSlotWithAndWithoutBatchLoad) {
