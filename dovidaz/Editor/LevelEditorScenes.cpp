@@ -182,9 +182,15 @@ int32_t LevelEditor::AddSceneResource(const char* sceneName, ResourceEntryPtr& e
     int32_t result = 0;
     Resource* held = entry.entry->resource;
     if (held && held->kind == kResourceScene && static_cast<SceneResource*>(held)->scene) {
-        SceneAddRequest request{sceneName, held->fileName, static_cast<SceneResource*>(held)->scene,
-                                nullptr,   9,              entry.entry,
-                                owner,     nullptr,        1.0f};
+        SceneAddRequest request{sceneName,
+                                held->fileName,
+                                static_cast<SceneResource*>(held)->scene,
+                                nullptr,
+                                9,
+                                entry.entry,
+                                owner,
+                                nullptr,
+                                1.0f};
         result = AddScene(request);
     }
     // The slot holds its own reference; the caller's goes (not while

@@ -3,7 +3,6 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qostr.h"
-#include "dovidaz/Support/Misc/ShortString.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Editor/SceneManagers.h"
@@ -11,6 +10,7 @@
 #include "dovidaz/Serialise/EdClassInterface.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Serialise/EdType.h"
+#include "dovidaz/Support/Misc/ShortString.h"
 
 #include <cstring>
 
@@ -71,9 +71,9 @@ EdClassFactoryT<PlaceableStub> g_placeableRefsStubFactory;
 }  // namespace
 
 EdClassInfo* Placeable::RegisterClass() {
-    EdClassInfo* record =
-        g_edClassRegistry.RegisterClass("Placeable", nullptr, kEdClassNoInterface | kEdClassLevelEditor,
-                                        nullptr, "Level Editor.Placeable");
+    EdClassInfo* record = g_edClassRegistry.RegisterClass("Placeable", nullptr,
+                                                          kEdClassNoInterface | kEdClassLevelEditor,
+                                                          nullptr, "Level Editor.Placeable");
     if (!record)
         return nullptr;
     record->classFactory = &g_placeableRefsStubFactory;

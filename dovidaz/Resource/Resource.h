@@ -54,7 +54,7 @@ public:
     int32_t kind;
     const char* fileName = nullptr;  // the file's name; null when not kept
     int32_t fileNameHash = 0;        // the key's name hash
-    int32_t pakNameHash = 0;   // the key's folder hash
+    int32_t pakNameHash = 0;         // the key's folder hash
 };
 
 // Calls of Load and Unload per kind, counted by the least kinds.

@@ -42,7 +42,8 @@ TEST_F(PlaceableTest, NamesTakeBlocksOfTheSizeRuleAndReuseThemWhenTheyFit) {
         int32_t blockSize;
     };
     // ((n + 1) rounded down to 4) + 4, never below 8; texts cut at 250.
-    const Case cases[] = {{0, 8}, {1, 8}, {6, 8}, {7, 12}, {10, 12}, {11, 16}, {250, 252}, {300, 252}};
+    const Case cases[] = {{0, 8},   {1, 8},   {6, 8},     {7, 12},
+                          {10, 12}, {11, 16}, {250, 252}, {300, 252}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         const std::string text(c.length, 'n');
@@ -140,7 +141,7 @@ TEST_F(PlaceableTest, ThePlaceableClassDescribesSixProperties) {
         uint32_t flags;
     };
     const Expected expected[] = {
-        {"Attributes", "Int", 1},   {"Name", "String", 2},       {"Params", "String", 0},
+        {"Attributes", "Int", 1},         {"Name", "String", 2},     {"Params", "String", 0},
         {"LEDFile", "Char", 0x11000100u}, {"Platform", "Char", 512}, {"Mtx", "Mtx", 56},
     };
     const EdRef* ref = c->properties.Head();
@@ -182,9 +183,9 @@ TEST_F(PlaceableTest, MatrixWritesStepInModeThreeAndReplaceTheNodeAgainstItsPare
     PlaceableTestStepped moved;
     void* object = static_cast<PlaceableBase*>(&moved);
     VuMtx m = PlaceableTest_translated(1, 2, 3);
-    EXPECT_EQ(mtx->SetValueWithMode(object, kEdTypeMtx, &m, 64, EdRefPlaceable::kModeStepped,
-                                    0.5f, 1),
-              64);
+    EXPECT_EQ(
+        mtx->SetValueWithMode(object, kEdTypeMtx, &m, 64, EdRefPlaceable::kModeStepped, 0.5f, 1),
+        64);
     EXPECT_EQ(moved.steppedTime, 0.5f);
     EXPECT_EQ(moved.steppedFlag, 1);
     moved.steppedFlag = -1;
