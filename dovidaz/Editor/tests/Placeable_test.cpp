@@ -224,4 +224,17 @@ TEST_F(PlaceableTest, MatrixWritesStepInModeThreeAndReplaceTheNodeAgainstItsPare
     owner.sceneNodeManager = nullptr;
 }
 
+TEST_F(PlaceableTest, EachThingManagerListsItsPlaceableManagersByIndex) {
+    ThingMetaManager meta;
+    ThingManager scene("scene", 4);
+    meta.CreateSceneManagers(&scene);
+    ASSERT_NE(scene.sceneObjectManager, nullptr);
+    ASSERT_NE(scene.sceneNodeManager, nullptr);
+    EXPECT_EQ(scene.GetObjectManager(0), scene.sceneObjectManager);
+    EXPECT_EQ(scene.GetObjectManager(4), scene.sceneNodeManager);
+    for (int32_t none : {-1, 2, 5, 7})
+        EXPECT_EQ(scene.GetObjectManager(none), nullptr) << none;
+    scene.ClearThings();  // the managers stay in the fixture's pool
+}
+
 }  // namespace
