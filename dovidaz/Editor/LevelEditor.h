@@ -43,6 +43,7 @@ enum : int32_t {
 };
 
 class ResourceEntry;
+class ResourceEntryPtr;
 
 // One scene of the level editor's table.
 struct SceneSlot {
@@ -157,7 +158,13 @@ public:
     // The slot taken or filled, -1 when the table is full (every listener
     // is still told, with -1).
     int32_t AddScene(SceneAddRequest& request);
-    // Empties a slot after telling the editors and every listener (0x801a);
+    // A scene resource's scene added under the name (the resource's file,
+    // flags 9, the entry, the owner, userValue 1.0); the slot, or 0 when
+    // nothing was added (no entry, or the entry holds no loaded scene). The
+    // caller's handle is released and emptied either way.
+    int32_t AddSceneResource(const char* sceneName, ResourceEntryPtr& entry, ThingManager* owner);
+    // Empties a slot after telling the editors, the animation manager and
+    // every listener (0x801a);
     // the result of the closing 0x8013 broadcast. 0 outside 0 to 119.
     int32_t RemoveScene(int32_t slot, ObjectCreateArgs* args);
     // Reads the layer files of the list into a slot (a new kind-1 slot
@@ -172,6 +179,8 @@ public:
     virtual void ReadSections(EdStream* stream, ObjectCreateArgs* args, ThingManager* sceneOwner);
     // One slot's scene, or with null every scene Render draws.
     void DrawScenes(SceneSlot* slot);
+    // The engine's draw of one scene (QoSceneDraw).
+    virtual void DrawEngineScene(QoScene* scene);
 
     // Slot i or its scene; null outside 0 to 119.
     SceneSlot* GetSceneSlot(int32_t i);

@@ -14,6 +14,7 @@
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ScenePlay.h"
 #include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/Keyframe/AnimationManager.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
@@ -174,11 +175,38 @@ int32_t LevelEditor::AddScene(SceneAddRequest& request) {
     return result;
 }
 
+int32_t LevelEditor::AddSceneResource(const char* sceneName, ResourceEntryPtr& entry,
+                                      ThingManager* owner) {
+    if (!entry.entry)
+        return 0;
+    int32_t result = 0;
+    Resource* held = entry.entry->resource;
+    if (held && held->kind == kResourceScene && static_cast<SceneResource*>(held)->scene) {
+        SceneAddRequest request{sceneName,
+                                held->fileName,
+                                static_cast<SceneResource*>(held)->scene,
+                                nullptr,
+                                9,
+                                entry.entry,
+                                owner,
+                                nullptr,
+                                1.0f};
+        result = AddScene(request);
+    }
+    // The slot holds its own reference; the caller's goes (not while
+    // shutting down), and the handle forgets the entry so that it is not
+    // released a second time.
+    entry.Reset();
+    return result;
+}
+
 int32_t LevelEditor::RemoveScene(int32_t slot, ObjectCreateArgs* args) {
     if (slot < 0 || slot >= kLevelEditorSceneSlots)
         return 0;
     for (BaseEditor* e = editors.Head(); e; e = e->Next())
         e->OnSceneRemoved(slot);
+    if (g_animationManager)
+        static_cast<EdClassInterface*>(g_animationManager)->OnSceneRemoved(slot);
     ObjectCreateArgs local{1, slot};
     ObjectCreateArgs* record = args ? args : &local;
     record->sceneSlot = slot;
@@ -266,16 +294,18 @@ int32_t LevelEditor::LoadLayers(const char* path, ThingManager* sceneOwner, int3
     return LoadFile(*files, sceneOwner, nullptr, streamFlags, outSlot);
 }
 
+void LevelEditor::DrawEngineScene(QoScene* scene) { QoSceneDraw(scene); }
+
 void LevelEditor::DrawScenes(SceneSlot* slot) {
     if (slot) {
         if (slot->scene)
-            QoSceneDraw(slot->scene);
+            DrawEngineScene(slot->scene);
         return;
     }
     for (SceneSlot& s : scenes)
         if (s.scene && (s.flags & kLevelEditorSceneShown) &&
             (!s.owner || LevelEditorScenes_listed(s.owner)))
-            QoSceneDraw(s.scene);
+            DrawEngineScene(s.scene);
 }
 
 void LevelEditor::Update(int32_t phase, ThingUpdateData* data) {

@@ -13,6 +13,28 @@ void Placeable_identity(VuMtx* out) {
 
 }  // namespace
 
+Placeable::Placeable(const ObjectCreateArgs* args, uint8_t number)
+    : classNumber(number), sceneIndex(int8_t(args ? args->sceneSlot : -1)) {}
+
+Placeable::Placeable(const Placeable& source, const ObjectCreateArgs* args)
+    : classNumber(source.classNumber),
+      sceneIndex(int8_t(args ? args->sceneSlot : -1)),
+      platformMask(source.platformMask),
+      attributes(source.attributes),
+      extra(source.extra) {
+    if (source.name)
+        ShortString_Set(g_frameworkPool, &name, ShortString_Text(source.name));
+    if (source.params)
+        ShortString_Set(g_frameworkPool, &params, ShortString_Text(source.params));
+}
+
+void Placeable::Destroy(int32_t flags) {
+    if (flags & 1)
+        delete this;
+    else
+        this->~Placeable();
+}
+
 Placeable::~Placeable() {
     ShortString_Free(g_frameworkPool, params);
     ShortString_Free(g_frameworkPool, name);
@@ -27,16 +49,12 @@ const char* Placeable::GetName() {
     return ShortString_Text(name);
 }
 
-void Placeable::SetName(const char* text) {
-    ShortString_Free(g_frameworkPool, name);
-    name = ShortString_Make(g_frameworkPool, text);
-}
+void Placeable::SetName(const char* text) { ShortString_Set(g_frameworkPool, &name, text); }
 
 const char* Placeable::GetParams() const { return ShortString_Text(params); }
 
 void Placeable::SetParams(const char* text) {
-    ShortString_Free(g_frameworkPool, params);
-    params = text && *text ? ShortString_Make(g_frameworkPool, text) : nullptr;
+    ShortString_Set(g_frameworkPool, &params, text && *text ? text : nullptr);
 }
 
 void Placeable::GetPosition(VuVec* out) {
@@ -75,11 +93,6 @@ void SceneNode::StepAttached(float time) {
     VuMtx world;
     attachedObject->GetMatrix(&world);
     attachedObject->SetMatrixEx(&world, time, 0);
-}
-
-PlaceableStub::PlaceableStub(intptr_t args) {
-    const ObjectCreateArgs* record = reinterpret_cast<const ObjectCreateArgs*>(args);
-    SetSceneIndex(record ? record->sceneSlot : -1);
 }
 
 void SplineKnot::GetMatrix(VuMtx* out) {

@@ -43,15 +43,38 @@ protected:
     ~PlaceableBase() = default;
 };
 
+struct ObjectCreateArgs;
+class EdClassInfo;
+
+// Attribute bits the framework uses; the other bits belong to the object's
+// class. Bit 0 is set and cleared through the class's attribute operations.
+enum : uint32_t {
+    kPlaceableAttrMarked = 0x1u,
+    kPlaceableAttrSceneShape = 0x2000000u,  // the shape comes from scene data, not rebuilt
+    kPlaceableAttrFromScene = 0x10000000u,  // made at scene load, not written to editor files
+    kPlaceableAttrSceneMade = kPlaceableAttrSceneShape | kPlaceableAttrFromScene,
+};
+
 class Placeable : public PlaceableBase {
 public:
     FRAMEWORK_CLASS_ALLOCATION(Placeable, g_frameworkPool)
 
     Placeable() = default;
-    // Frees the name and parameter strings.
+    // For the scene slot of the arguments (-1 without them); the rest 0,
+    // the platform mask left to the creator.
+    Placeable(const ObjectCreateArgs* args, uint8_t classNumber);
+    // A copy of the source's class number, platform mask, attributes, extra
+    // word and texts (blocks of its own); the scene slot from the
+    // arguments, layer 0 and no node.
+    Placeable(const Placeable& source, const ObjectCreateArgs* args);
+    // Frees the parameter and the name strings.
     virtual ~Placeable();
     Placeable(const Placeable&) = delete;
     Placeable& operator=(const Placeable&) = delete;
+
+    // The destructor; with bit 0 of the flags the block goes back to the
+    // framework pool too.
+    void Destroy(int32_t flags);
 
     // The identity.
     void GetMatrix(VuMtx* out) override;
@@ -61,16 +84,18 @@ public:
     intptr_t GetNode() override { return node; }
     // The name string's text, "No_Name" without one.
     const char* GetName() override;
-    void SetSceneIndex(int32_t slot) override { sceneSlot = int8_t(slot); }
+    void SetSceneIndex(int32_t slot) override { sceneIndex = int8_t(slot); }
     // The slot byte, sign-extended.
-    int32_t GetSceneIndex() override { return sceneSlot; }
+    int32_t GetSceneIndex() override { return sceneIndex; }
 
-    virtual void SetFlags(uint32_t value) { flagByte = uint8_t(value); }
-    virtual uint32_t GetFlags() { return flagByte; }
+    // The layer byte.
+    virtual void SetFlags(uint32_t value) { layer = uint8_t(value); }
+    virtual uint32_t GetFlags() { return layer; }
     virtual Placeable* Duplicate() { return nullptr; }
     virtual void OnRemoved() {}
     virtual void ResetToDefault() {}
-    // A copy of the text in a short string of the framework pool (null clears).
+    // ShortString_Set on the name: null leaves the object unnamed, a text
+    // keeps at most 250 characters in the present block when it fits.
     virtual void SetName(const char* text);
     virtual float GetBoundRadius() { return 1.0f; }
     // The translation row of GetMatrix.
@@ -81,14 +106,24 @@ public:
 
     // The free parameter text ("Params"), null without one.
     const char* GetParams() const;
-    // A copy of a non-empty text; null or an empty text frees it.
+    // A copy of a non-empty text (at most 250 characters); null or an empty
+    // text frees it.
     void SetParams(const char* text);
 
-    int8_t sceneSlot = -1;
-    uint8_t flagByte = 0;
-    intptr_t node = 0;
+    // Registers the "Placeable" class ("Level Editor.Placeable", no
+    // interface, PlaceableStub objects) with its six properties; null when
+    // the registry refuses it.
+    static EdClassInfo* RegisterClass();
+
+    uint8_t layer = 0;  // index into the level editor's layers
+    uint8_t classNumber = 0;
+    int8_t sceneIndex = -1;  // scene slot 0 to 119, -1 the framework's own scene
+    uint8_t platformMask = 0;
+    uint32_t attributes = 0;
     char* name = nullptr;    // short string of the framework pool
     char* params = nullptr;  // short string of the framework pool
+    intptr_t node = 0;       // the SceneNode attaching the object
+    int32_t extra = 0;
 };
 
 // A placeable that keeps only its own matrix: the object made for a stored
@@ -97,7 +132,8 @@ class PlaceableStub : public Placeable {
 public:
     // From a creation record (its scene slot, -1 without one); the matrix
     // starts all zero.
-    explicit PlaceableStub(intptr_t args);
+    explicit PlaceableStub(intptr_t args)
+        : Placeable(reinterpret_cast<const ObjectCreateArgs*>(args), 0) {}
 
     void GetMatrix(VuMtx* out) override { *out = matrix; }
     void SetMatrix(const VuMtx* value) override { matrix = *value; }
@@ -248,6 +284,11 @@ public:
 
     CSListHeader<SceneNode> children;
     SceneNode* parent = nullptr;
+    // Where the node sits against its parent (SceneNodeManager::UpdateLocal).
+    VuMtx local = {{{{1.0f, 0.0f, 0.0f, 0.0f},
+                     {0.0f, 1.0f, 0.0f, 0.0f},
+                     {0.0f, 0.0f, 1.0f, 0.0f},
+                     {0.0f, 0.0f, 0.0f, 1.0f}}}};
     int32_t attached = 0;
     PlaceableBase* attachedObject = nullptr;
     char nodeName[kNameSize] = {};

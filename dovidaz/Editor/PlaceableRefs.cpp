@@ -3,8 +3,14 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qostr.h"
+#include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
+#include "dovidaz/Editor/SceneManagers.h"
+#include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/Serialise/EdClassInterface.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Serialise/EdType.h"
+#include "dovidaz/Support/Misc/ShortString.h"
 
 #include <cstring>
 
@@ -43,7 +49,44 @@ bool PlaceableRefs_fits(const char* name, int32_t need, int32_t size) {
     return false;
 }
 
+// A moved object's scene node is placed again against its parent by the
+// scene-node manager of the owner of the slot being loaded.
+void PlaceableRefs_rederiveNode(Placeable* placed) {
+    if (!placed->node)
+        return;
+    SceneSlot* slot = g_levelEditor.GetSceneSlot(g_levelEditor.loadSlot);
+    if (!slot || !slot->owner || !slot->owner->sceneNodeManager)
+        return;
+    slot->owner->sceneNodeManager->UpdateLocal(reinterpret_cast<SceneNode*>(placed->node));
+}
+
+template <class Field>
+int32_t PlaceableRefs_offset(const PlaceableStub& o, const Field& field) {
+    return int32_t(reinterpret_cast<const char*>(&field) -
+                   reinterpret_cast<const char*>(static_cast<const PlaceableBase*>(&o)));
+}
+
+EdClassFactoryT<PlaceableStub> g_placeableRefsStubFactory;
+
 }  // namespace
+
+EdClassInfo* Placeable::RegisterClass() {
+    EdClassInfo* record = g_edClassRegistry.RegisterClass("Placeable", nullptr,
+                                                          kEdClassNoInterface | kEdClassLevelEditor,
+                                                          nullptr, "Level Editor.Placeable");
+    if (!record)
+        return nullptr;
+    record->classFactory = &g_placeableRefsStubFactory;
+    const PlaceableStub o(0);
+    record->AddRef(new EdRef("Int", "Attributes", PlaceableRefs_offset(o, o.attributes), 0, 1));
+    record->AddRef(new EdRefPlaceable("String", "Name", 0, kShortStringSetMaxText, 2));
+    record->AddRef(new EdRefPlaceable("String", "Params", 0, kShortStringSetMaxText, 0));
+    record->AddRef(
+        new EdRef("Char", "LEDFile", PlaceableRefs_offset(o, o.sceneIndex), 0, 0x11000100u));
+    record->AddRef(new EdRef("Char", "Platform", PlaceableRefs_offset(o, o.platformMask), 0, 512));
+    record->AddRef(new EdRefPlaceable("VuMtx", "Mtx", 0, 0, 56));
+    return record;
+}
 
 int32_t EdRefPlaceable::GetValue(void* object, int32_t, void* destination,
                                  int32_t destinationSize) {
@@ -68,7 +111,14 @@ int32_t EdRefPlaceable::GetValue(void* object, int32_t, void* destination,
     return 0;
 }
 
-int32_t EdRefPlaceable::SetValue(void* object, int32_t, const void* source, int32_t sourceSize) {
+int32_t EdRefPlaceable::SetValue(void* object, int32_t type, const void* source,
+                                 int32_t sourceSize) {
+    return SetValueWithMode(object, type, source, sourceSize, 0, 0.0f, 0);
+}
+
+int32_t EdRefPlaceable::SetValueWithMode(void* object, int32_t, const void* source,
+                                         int32_t sourceSize, int32_t mode, float timeStep,
+                                         int32_t flag) {
     Placeable* placed = PlaceableRefs_placeable(object);
     if (!placed || !source)
         return 0;
@@ -83,7 +133,11 @@ int32_t EdRefPlaceable::SetValue(void* object, int32_t, const void* source, int3
         if (flat)
             matrix.Set(1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f,
                        matrix.m[3][0], matrix.m[3][1], matrix.m[3][2], 1.0f);
-        placed->SetMatrix(&matrix);
+        if (mode == kModeStepped)
+            placed->SetMatrixEx(&matrix, timeStep, flag);
+        else
+            placed->SetMatrix(&matrix);
+        PlaceableRefs_rederiveNode(placed);
         return 64;
     }
     if (typeIndex != kEdTypeString || IsClassTyped())

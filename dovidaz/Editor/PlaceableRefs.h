@@ -16,13 +16,22 @@
 //        non-empty text replaces it, an empty one frees it; the matrix: when
 //        one of rows 0 to 2 has no length, rows 0 to 2 become the unit axes
 //        (each with fourth value 1.0) and the translation row keeps x, y, z
-//        with fourth value 1.0; then Placeable::SetMatrix.
+//        with fourth value 1.0; then Placeable::SetMatrix (SetMatrixEx with
+//        the time step and flag in mode 3); an object with a scene node has
+//        the node's local matrix re-derived by the scene-node manager of the
+//        owner of the level editor's loadSlot, when that slot has one.
 class EdRefPlaceable : public EdRef {
 public:
+    // The write mode that hands a matrix on with a time step.
+    static constexpr int32_t kModeStepped = 3;
+
     using EdRef::EdRef;
     int32_t GetValue(void* object, int32_t type, void* destination,
                      int32_t destinationSize) override;
+    // SetValueWithMode in mode 0.
     int32_t SetValue(void* object, int32_t type, const void* source, int32_t sourceSize) override;
+    int32_t SetValueWithMode(void* object, int32_t type, const void* source, int32_t sourceSize,
+                             int32_t mode, float timeStep, int32_t flag);
 };
 
 // "Object" (the special handle), "Visible", "Collision" (Int) and "Radius"

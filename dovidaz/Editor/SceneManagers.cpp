@@ -50,6 +50,16 @@ void SceneNodeManager::Update(int32_t, ThingUpdateData*) {
         SceneManagers_stepTree(rootNode, 0);
 }
 
+void SceneNodeManager::UpdateLocal(SceneNode* node) {
+    if (!node || !node->parent)
+        return;
+    VuMtx parentWorld, world, inverse;
+    node->parent->GetWorldMatrix(&parentWorld);
+    node->GetWorldMatrix(&world);
+    VuMtxInvRotTrans(&inverse, &world);
+    VuMtxMul(&parentWorld, &inverse, &node->local);
+}
+
 int32_t SceneNodeManager::CountObjects(void* node) {
     const SceneNode* parent =
         node ? static_cast<SceneNode*>(static_cast<PlaceableBase*>(node)) : rootNode;

@@ -58,6 +58,10 @@ public:
     // one frame (1/30 s) on.
     void Update(int32_t phase, ThingUpdateData* data) override;
     void Render(int32_t, FrameworkEventData*) override {}
+    // The node's local matrix re-derived from its parent: parent world x
+    // inverse(node world), each the attached object's matrix (the identity
+    // without one). Nothing for a node without parent.
+    void UpdateLocal(SceneNode* node);
     // The children of the given node, or of the root node for null.
     int32_t CountObjects(void* node) override;
     // The child after previous, else the first child of the filter node (of

@@ -16,6 +16,7 @@
 #include "davade/qofile/qotimer.h"
 #include "dovidaz/Editor/ClassEditor.h"
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Effects/LightingHelpers.h"
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/Framework/GameFramework.h"
@@ -198,7 +199,7 @@ intptr_t FwStepLevelEditor(const FrameworkStepCall* c) {
     GameFramework& f = *c->framework;
     g_levelEditor.Init(&f.frameState.cursor, f.frameState.end, int32_t(c->value[0]));
     f.AddEventListener(&g_classEditor);
-    FwRegister("Placeable");
+    Placeable::RegisterClass();
     FwRegister("SplinePlace");
     SoundHelper::RegisterClass(nullptr);
     return 1;

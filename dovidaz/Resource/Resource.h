@@ -52,8 +52,9 @@ public:
     ResourceEntry* entry;
     int32_t state = kResourceConstructing;
     int32_t kind;
-    int32_t fileNameHash = 0;  // the key's name hash
-    int32_t pakNameHash = 0;   // the key's folder hash
+    const char* fileName = nullptr;  // the file's name; null when not kept
+    int32_t fileNameHash = 0;        // the key's name hash
+    int32_t pakNameHash = 0;         // the key's folder hash
 };
 
 // Calls of Load and Unload per kind, counted by the least kinds.
@@ -80,8 +81,13 @@ public:
     }
 };
 
+struct QoScene;
+
 class SceneResource : public CallCountingResource<kResourceScene> {
+public:
     using CallCountingResource::CallCountingResource;
+
+    QoScene* scene = nullptr;  // the loaded scene; null when none
 };
 class CharacterResource : public CallCountingResource<kResourceCharacter> {
     using CallCountingResource::CallCountingResource;

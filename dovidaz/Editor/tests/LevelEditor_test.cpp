@@ -1,13 +1,17 @@
 #include "dovidaz/Editor/LevelEditor.h"
 
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qolightstack.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qostrhash.h"
 #include "dovidaz/Editor/ClassEditor.h"
+#include "dovidaz/Editor/EdPlaceable.h"
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ScenePlay.h"
 #include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/Keyframe/AnimationManager.h"
+#include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdStream.h"
 #include "dovidaz/Serialise/tests/registry_fixture.h"
 
@@ -19,7 +23,25 @@
 
 namespace {
 
-class LevelEditorTestFramework : public GameFramework {};
+// Notes the scenes the level editor animates.
+class LevelEditorTestFramework : public GameFramework {
+public:
+    void AnimateScene(int32_t slot, float time) override {
+        animated.push_back(slot);
+        animatedTime = time;
+    }
+    std::vector<int32_t> animated;
+    float animatedTime = 0.0f;
+};
+
+// An editor subsystem noting its per-frame calls and the lighting stack's
+// depth while it draws.
+struct LevelEditorTestSubSystem : EdSubSystem {
+    void Update(float time) override { updates.push_back(time); }
+    void Draw() override { drawDepths.push_back(QoRndrLightingStackDepth()); }
+    std::vector<float> updates;
+    std::vector<int32_t> drawDepths;
+};
 
 struct LevelEditorTestEvents : IFrameworkEventListener {
     int OnEvent(int32_t eventId, FrameworkEventData* data) override {
@@ -62,8 +84,11 @@ struct LevelEditorTestLoader : LevelEditor {
         inLoadRegion.push_back(reinterpret_cast<uintptr_t>(block) >= loadStart &&
                                reinterpret_cast<uintptr_t>(block) < loadEnd);
     }
+    // The engine's draw stands aside; the scenes are noted.
+    void DrawEngineScene(QoScene* scene) override { drawn.push_back(scene); }
     std::vector<int32_t> readLayers, readFlags, readSlots;
     std::vector<bool> inLoadRegion;
+    std::vector<QoScene*> drawn;
 };
 
 struct LevelEditorTest : RegistryTest {
@@ -206,6 +231,168 @@ TEST_F(LevelEditorTest, RemoveSceneEmptiesTheSlotButKeepsItsUserValue) {
     EXPECT_EQ(editor->RemoveScene(120, nullptr), 0);
     EXPECT_TRUE(events.ids.empty());
     EXPECT_EQ(editor->sceneCount, 1);
+}
+
+// The animation manager hears removed scenes after the editors.
+struct LevelEditorTestAnimations : AnimationManager {
+    LevelEditorTestAnimations() : AnimationManager(nullptr) {}
+    void OnSceneRemoved(int32_t slot) override { removed.push_back(slot); }
+    std::vector<int32_t> removed;
+};
+
+TEST_F(LevelEditorTest, RemoveSceneTellsTheAnimationManager) {
+    LevelEditorTestAnimations animations;
+    SceneAddRequest r = Request("one", &sceneA);
+    const int32_t slot = editor->AddScene(r);
+    editor->RemoveScene(slot, nullptr);
+    EXPECT_EQ(animations.removed, std::vector<int32_t>{slot});
+    EXPECT_EQ(recorder.removed, std::vector<int32_t>{slot});
+}
+
+TEST_F(LevelEditorTest, AddSceneResourceTakesTheSceneAndLetsGoOfTheCallersReference) {
+    ASSERT_TRUE(g_resourceLoader.Init(&pool, 4));
+    ResourceKey key;
+    key.Init("levels\\cave.gsc", nullptr, kResourceScene, g_resourceLoader.rootCache, 0);
+    ResourceEntry* entry = ResourceCache::CreateEntry(key);
+    ASSERT_NE(entry, nullptr);
+    auto* held = static_cast<SceneResource*>(entry->resource);
+
+    // No scene held yet: nothing added, the caller's reference still goes.
+    ResourceEntryPtr handle(entry);
+    EXPECT_EQ(editor->AddSceneResource("cave", handle, owner.get()), 0);
+    EXPECT_EQ(handle.entry, nullptr);
+    EXPECT_EQ(editor->sceneCount, 0);
+    ResourceEntryPtr none;
+    EXPECT_EQ(editor->AddSceneResource("cave", none, owner.get()), 0);
+
+    entry = ResourceCache::CreateEntry(key);
+    held = static_cast<SceneResource*>(entry->resource);
+    held->scene = &sceneA;
+    held->fileName = "levels\\cave.gsc";
+    ResourceEntryPtr second(entry);
+    editor->AddSceneResource("first", second, owner.get());  // slot 0 taken first
+    ResourceEntryPtr third(entry);
+    const int32_t slot = editor->AddSceneResource("cave", third, owner.get());
+    EXPECT_EQ(slot, 1);
+    EXPECT_EQ(third.entry, nullptr);
+    const SceneSlot& s = editor->scenes[slot];
+    EXPECT_EQ(s.kind, kSceneSlotScene);
+    EXPECT_EQ(s.scene, &sceneA);
+    EXPECT_STREQ(s.file, "levels\\cave.gsc");
+    EXPECT_EQ(s.flags, 9u);
+    EXPECT_EQ(s.owner, owner.get());
+    EXPECT_EQ(s.userValue, 1.0f);
+    EXPECT_EQ(s.resource, entry);
+    EXPECT_EQ(entry->refCount, 2);  // one per slot
+    editor->RemoveScene(0, nullptr);
+    editor->RemoveScene(slot, nullptr);
+    EXPECT_EQ(entry->refCount, 0);  // the last slot's release frees the entry
+    ResourceLoaderResetForTests();
+}
+
+// Slots for the frame tests: 0 animated and drawn, 1 neither, 2 both but
+// its owner no longer listed, 3 both without owner, 4 a drawn cutscene.
+struct LevelEditorFrameTest : LevelEditorTest {
+    void SetUp() override {
+        LevelEditorTest::SetUp();
+        if (!GetThingMetaManager())
+            ownMeta = std::make_unique<ThingMetaManager>();
+        GetThingMetaManager()->AddManager(owner.get());
+        struct Slot {
+            QoScene* scene;
+            uint32_t flags;
+            ThingManager* slotOwner;
+        };
+        const Slot slots[] = {{&sceneA, 9, owner.get()},
+                              {&sceneB, 0, owner.get()},
+                              {&sceneC, 9, &unlisted},
+                              {&sceneD, 9, nullptr},
+                              {nullptr, 9, owner.get()}};
+        for (int32_t i = 0; i < 5; ++i) {
+            editor->scenes[i].kind = slots[i].scene ? kSceneSlotScene : kSceneSlotCutscene;
+            editor->scenes[i].scene = slots[i].scene;
+            editor->scenes[i].flags = slots[i].flags;
+            editor->scenes[i].owner = slots[i].slotOwner;
+        }
+        editor->scenes[4].cutscene = &cutscene;
+        g_edSubSystems.InsertAfter(&subsystem, nullptr);
+    }
+    void TearDown() override {
+        g_edSubSystems.Unlink(&subsystem);
+        GetThingMetaManager()->RemoveManager(owner.get());
+        ownMeta.reset();
+        g_currentThingManager = nullptr;
+        LevelEditorTest::TearDown();
+    }
+    std::vector<int32_t>& Animated() { return framework->animated; }
+
+    std::unique_ptr<ThingMetaManager> ownMeta;  // when the framework has none
+    ThingManager unlisted{"unlisted", 8};
+    QoScene sceneC = {}, sceneD = {};
+    int32_t cutscene = 0;
+    LevelEditorTestSubSystem subsystem;
+};
+
+TEST_F(LevelEditorFrameTest, UpdateAnimatesListedScenesUnlessPausedOrEditing) {
+    ThingUpdateData data{};
+    data.frameTime = 0.25f;
+    struct Case {
+        const char* what;
+        int32_t phase;
+        int32_t pause;
+        int32_t editMode;
+        uint8_t play;
+        ThingManager* visiting;
+        std::vector<int32_t> animated;
+        size_t updates;
+    };
+    const Case cases[] = {
+        {"phase 0", 0, 0, 0, 0, nullptr, {0}, 1},
+        {"phase 1 visiting the owner", 1, 0, 0, 0, owner.get(), {0}, 0},
+        {"phase 1 visiting another", 1, 0, 0, 0, &unlisted, {}, 0},
+        {"phase 2", 2, 0, 0, 0, nullptr, {}, 0},
+        {"paused", 0, 1, 0, 0, nullptr, {}, 0},
+        {"paused but playing", 0, 1, 0, 1, nullptr, {0}, 1},
+        {"editing", 0, 0, 1, 0, nullptr, {}, 1},
+        {"editing and playing", 0, 0, 1, 1, nullptr, {0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Animated().clear();
+        subsystem.updates.clear();
+        data.pause = c.pause;
+        editor->editMode = c.editMode;
+        g_frameworkScenePlay = c.play;
+        g_currentThingManager = c.visiting;
+        editor->Update(c.phase, &data);
+        EXPECT_EQ(Animated(), c.animated);
+        EXPECT_EQ(subsystem.updates.size(), c.updates);
+    }
+    EXPECT_EQ(framework->animatedTime, 0.25f);
+    EXPECT_EQ(subsystem.updates.back(), 0.25f);
+}
+
+TEST_F(LevelEditorFrameTest, RenderDrawsShownScenesInsideASavedLightingState) {
+    const int32_t depth = QoRndrLightingStackDepth();
+    for (int32_t phase : {1, 6}) {
+        editor->Render(phase, nullptr);
+        EXPECT_TRUE(editor->drawn.empty());
+        EXPECT_TRUE(subsystem.drawDepths.empty());
+    }
+    editor->Render(0, nullptr);
+    EXPECT_EQ(editor->drawn, (std::vector<QoScene*>{&sceneA, &sceneD}));
+    EXPECT_EQ(subsystem.drawDepths, std::vector<int32_t>{depth + 1});
+    EXPECT_EQ(QoRndrLightingStackDepth(), depth);  // restored
+
+    // DrawScenes: with null the same scenes Render draws; a slot given is
+    // drawn whatever its flags; a slot without a scene draws nothing.
+    editor->drawn.clear();
+    editor->DrawScenes(nullptr);
+    EXPECT_EQ(editor->drawn, (std::vector<QoScene*>{&sceneA, &sceneD}));
+    editor->drawn.clear();
+    editor->DrawScenes(&editor->scenes[1]);
+    editor->DrawScenes(&editor->scenes[4]);
+    EXPECT_EQ(editor->drawn, std::vector<QoScene*>{&sceneB});
 }
 
 TEST_F(LevelEditorTest, LayerFilesLoadIntoANewSlotWithAndWithoutBatchLoad) {
