@@ -427,8 +427,9 @@ TEST_F(Fmv, BackgroundReadingSuspendsOnceAndResumes) {
 }
 
 TEST_F(Fmv, SubtitleClockTicksAtTheDisplayRate) {
-    static const QoFmvSubtitle kEntries[] = {{0.0f, 0}, {0.05f, 1}, {0.05f, 2}, {0.1f, 3}};
-    QoFmvSubtitles = QoFmvSubtitleState{4, kEntries, 0, 0.0f};
+    static const QoFmvSubtitle kEntries[] = {
+        {0.0f, "a"}, {0.05f, "b"}, {0.05f, "c"}, {0.1f, "d"}};
+    QoFmvSubtitles = QoFmvSubtitleState{4, kEntries, 0, 0.0f, 0};
     struct Case {
         uint32_t rate;
         float step;
