@@ -234,6 +234,13 @@ public:
     bool PrepareOpen(const char* name, int32_t soundTrackBase, QoFmvBuffer* buffer,
                      QoMaterial* material, uint32_t flags) override;
 
+    // The frame copy below shader level 6: the changed parts of the frame
+    // into the single 32-bit texture; whole (the texture discarded) when they
+    // cover 75% of the frame, else rectangle by rectangle, a rectangle that
+    // will not lock reported and passed over.
+    virtual void CopyFrame();
+    void CopyFrameRects(const plat::video::Rect* rects, uint32_t count);
+
     bool SetupFrameBuffers(int32_t keepSystemTextures);
     void ReleaseFrameBuffers(int32_t keepSystemTextures);
     void OnDeviceLost();
