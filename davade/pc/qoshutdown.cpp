@@ -10,7 +10,7 @@
 #include "davade/qo3d/qoshadermgr.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qoheap.h"
-#include "davade/qovideo/qofmv.h"
+#include "davade/qovideo/qoplaymovie.h"
 #include "platform/com.h"
 #include "platform/ui.h"
 
@@ -40,13 +40,7 @@ void QoShutdown() {
     if (g_shutdownSteps.settingsSave)
         g_shutdownSteps.settingsSave();
 
-    for (QoFmvStreamBink* stream : QoFmvStreams) {
-        if (stream && stream->bink) {
-            BinkPause(stream->bink, 1);
-            BinkClose(stream->bink);
-            stream->bink = nullptr;
-        }
-    }
+    QoFmvCloseAll();
 
     if (g_shutdownSteps.destroyWindow)
         g_shutdownSteps.destroyWindow();

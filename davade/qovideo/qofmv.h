@@ -234,6 +234,13 @@ public:
     bool PrepareOpen(const char* name, int32_t soundTrackBase, QoFmvBuffer* buffer,
                      QoMaterial* material, uint32_t flags) override;
 
+    // The frame copy below shader level 6: the changed parts of the frame
+    // into the single 32-bit texture; whole (the texture discarded) when they
+    // cover 75% of the frame, else rectangle by rectangle, a rectangle that
+    // will not lock reported and passed over.
+    virtual void CopyFrame();
+    void CopyFrameRects(const plat::video::Rect* rects, uint32_t count);
+
     bool SetupFrameBuffers(int32_t keepSystemTextures);
     void ReleaseFrameBuffers(int32_t keepSystemTextures);
     void OnDeviceLost();
@@ -310,22 +317,111 @@ void QoFmvPlayerSetMaterialParams(QoFmvPlayer* player, float a, float b);
 float QoFmvPlayerGetLength(QoFmvPlayer* player);
 float QoFmvPlayerGetPosition(QoFmvPlayer* player);
 
-// The full-screen player's subtitles: entries of 8 bytes, the first a start
-// time in seconds.
+// The full-screen player's subtitles: a start time in seconds and the text
+// (8-bit, or 16-bit when it comes from a 16-bit text table or file).
 struct QoFmvSubtitle {
     float start;
-    int32_t text;
+    const void* text;
 };
 struct QoFmvSubtitleState {
     int32_t count;
     const QoFmvSubtitle* entries;
     int32_t current;
     float clock;
+    int32_t option;  // the option word of the last load
 };
 extern QoFmvSubtitleState QoFmvSubtitles;
 // Advances the clock by dt, or with dt 0 or less by one display frame of the
 // device's refresh rate.
 void QoFmvSubtitleTick(float dt);
+
+// Reads a subtitle file (a keyword file) into the subtitle state: its first
+// line may be FROMSTRINGS (the texts are then text-table labels; a missing
+// label shows one space); every other line is a time expression and a text.
+// Texts are copied upwards from *bump, entries gathered downwards from
+// blockEnd; a line that would make them meet ends the reading. The entries
+// are then stored at *bump (aligned) in file order and *bump moves past
+// them. The state and count are reset first; a file that does not open
+// leaves no subtitles. Returns the count.
+int32_t QoFmvLoadSubtitles(const char* name, uintptr_t* bump, uintptr_t blockEnd, int32_t option);
+
+// The full path of a movie name, as the file device that claims it (or the
+// default device) maps it; empty when it does not fit kQoFmvPathChars.
+void QoFmvMakePath(const char* name, char* path);
+
+// Movie names: with ".bik" in them (any case) used as they are when
+// mustExist is false or the file exists, otherwise the platform's file name
+// of the name, which must then exist when mustExist is set. Names are cut at
+// nothing: one that does not fit kQoFmvPathChars gives false.
+bool QoFmvMovieFileName(const char* name, char* out, bool mustExist);
+
+// The movie slots: two groups of two. A slot's player plays its movie
+// straight from the movie layer, on the thread that updates it.
+constexpr int32_t kQoFmvSlotGroups = 2;
+constexpr int32_t kQoFmvSlotsPerGroup = 2;
+
+// Player states.
+enum : int32_t {
+    kQoFmvPlayerIdle = 0,
+    kQoFmvPlayerPlaying = 1,
+    kQoFmvPlayerOpening = 2,  // an open is under way elsewhere
+    kQoFmvPlayerStopped = 4,
+    kQoFmvPlayerFailed = 9,
+};
+
+struct QoFmvSlotPlayer {
+    float scale[2];
+    int32_t args[2];
+    int32_t language;
+    int32_t format;  // 24 or 16
+    std::atomic<int32_t> state;
+    uint8_t stopRequested;
+    QoBinkVideo* video;
+};
+struct QoFmvSlot {
+    QoFmvSlotPlayer player;
+    int32_t inUse;
+    QoBinkVideo* decoder;  // opened, not yet handed to the player
+};
+extern QoFmvSlot QoFmvSlots[kQoFmvSlotGroups * kQoFmvSlotsPerGroup];
+
+// Opens the file's decoder into the slot (paused); false when it will not open.
+bool QoFmvOpenFile(const char* name, QoFmvSlot* slot);
+// Gives the player its two arguments and clears its state.
+void QoFmvSlotPlayerInit(QoFmvSlotPlayer* player, int32_t a, int32_t b);
+// Starts playback: the decoder (opened from name when null) is the player's
+// from now on, with the language and format (24 or 16). False, the decoder
+// closed, when there is none or the format is neither.
+bool QoFmvStartStream(const char* name, int32_t language, QoBinkVideo* decoder,
+                      QoFmvSlotPlayer* player, int32_t format);
+// Opens another file in a playing player (the old movie closed first).
+bool QoFmvSlotPlayerOpen(QoFmvSlotPlayer* player, const char* file, int32_t format);
+// Asks the player to stop; the next update closes the movie (state 4).
+void QoFmvSlotPlayerStop(QoFmvSlotPlayer* player);
+// Moves the player on: a due frame decoded, the end (4), a read error (9),
+// a pending stop carried out. Returns the state.
+int32_t QoFmvSlotPlayerUpdate(QoFmvSlotPlayer* player);
+// Closes the movie and clears the state.
+void QoFmvSlotPlayerRelease(QoFmvSlotPlayer* player);
+
+// Opens the movie into the first free slot of the group (the second group
+// when `secondGroup` is set) and starts it: the player's scales 1.0, its
+// arguments a and b, the language (American plays as English) and format 24
+// or 16. Null when the name does not resolve, both slots are in use or the
+// movie does not open or start.
+QoFmvSlot* QoFmvOpenSlot(const char* name, int32_t a, int32_t b, int32_t secondGroup,
+                         int32_t format24);
+// Stops the slot's player and frees the slot.
+void QoFmvSlotClose(QoFmvSlot* slot);
+
+// Opens the movie in the player again; when that fails, stops the player,
+// waits (1 ms polls, at most 2 s) for it to reach state 4 or fail, releases
+// it and starts it anew with the name, the language and its two arguments.
+// 1 when the player plays afterwards.
+int32_t QoFmvRestart(QoFmvSlotPlayer* player, const char* name, int32_t format24);
+
+// Closes every slot's movie and clears the slots.
+void QoFmvSlotsResetForTests();
 
 // Stops the workers, closes the streams' movies and clears every global.
 void QoFmvResetForTests();

@@ -6,6 +6,7 @@
 
 #include "davade/pc/qoinit.h"
 #include "davade/pc/qopump.h"
+#include "davade/pc/qoreport.h"
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qod3dapi.h"
@@ -359,16 +360,7 @@ void QoFmvStreamBink::UnlockFrame() {
     if (!bink)
         return;
     if (!YuvPath()) {
-        if (!singleTexture)
-            return;
-        QoCritSectEnter(QoDeviceLock);
-        gfx::LockedRect lr{};
-        if (singleTexture->lockRect(0, &lr, nullptr, gfx::kLockDiscard) == plat::kOk) {
-            plat::video::copyToBuffer(bink, lr.bits, uint32_t(lr.pitch), bink->height, 0, 0,
-                                      plat::video::kCopyEngine);
-            singleTexture->unlockRect(0);
-        }
-        QoCritSectLeave(QoDeviceLock);
+        CopyFrame();
         return;
     }
     QoFmvFrameBufferSet& set = frameBuffers;
@@ -401,6 +393,51 @@ void QoFmvStreamBink::UnlockFrame() {
     for (int32_t p = 0; p < 4; ++p)
         if (current.planes[p] && set.video[p])
             QoD3DUpdateTexture(current.planes[p], set.video[p]);
+    QoCritSectLeave(QoDeviceLock);
+}
+
+void QoFmvStreamBink::CopyFrame() {
+    if (!bink || !singleTexture)
+        return;
+    plat::video::Rect rects[kFmvBinkMaxRects];
+    const uint32_t n =
+        std::min(plat::video::dirtyRects(bink, 0, rects, kFmvBinkMaxRects), kFmvBinkMaxRects);
+    CopyFrameRects(rects, n);
+}
+
+void QoFmvStreamBink::CopyFrameRects(const plat::video::Rect* rects, uint32_t n) {
+    if (!bink || !singleTexture)
+        return;
+    uint64_t area = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        if (rects[i].width > 0 && rects[i].height > 0)
+            area += uint64_t(rects[i].width) * uint64_t(rects[i].height);
+    QoCritSectEnter(QoDeviceLock);
+    if (area >= uint64_t(bink->width) * bink->height * 75 / 100) {
+        gfx::LockedRect lr{};
+        if (singleTexture->lockRect(0, &lr, nullptr, gfx::kLockDiscard) == plat::kOk) {
+            plat::video::copyToBuffer(bink, lr.bits, uint32_t(lr.pitch), bink->height, 0, 0,
+                                      plat::video::kCopyEngine);
+            singleTexture->unlockRect(0);
+        }
+    } else {
+        for (uint32_t i = 0; i < n; ++i) {
+            const plat::video::Rect& r = rects[i];
+            if (r.width <= 0 || r.height <= 0)
+                continue;
+            const gfx::Rect box{r.left, r.top, r.left + r.width, r.top + r.height};
+            gfx::LockedRect lr{};
+            const plat::Result result = singleTexture->lockRect(0, &lr, &box, 0);
+            if (result != plat::kOk) {
+                QoWarning("BlitSM1Texture: rectangle %d,%d %dx%d would not lock (0x%08x)\n",
+                          r.left, r.top, r.width, r.height, unsigned(result));
+                continue;
+            }
+            plat::video::copyToBuffer(bink, lr.bits, uint32_t(lr.pitch), uint32_t(r.height), 0, 0,
+                                      plat::video::kCopyEngine, &r);
+            singleTexture->unlockRect(0);
+        }
+    }
     QoCritSectLeave(QoDeviceLock);
 }
 

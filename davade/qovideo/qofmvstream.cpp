@@ -13,20 +13,6 @@
 
 namespace {
 
-// The full path of a movie name: the device that claims it (the default one
-// when none) maps it; a name that does not fit leaves the path empty, and
-// the open then fails.
-void FmvStreamMakePath(const char* name, char* path) {
-    path[0] = '\0';
-    if (!name)
-        return;
-    QoFileDevice* device = QoFileFindDevice(name);
-    if (!device)
-        device = QoFileGetDefaultDevice();
-    if (!device || !device->map || !device->map(device, path, name, int32_t(kQoFmvPathChars)))
-        path[0] = '\0';
-}
-
 bool FmvStreamCarriesTrack(const QoBinkVideo* movie, int32_t track) {
     if (!movie || track < 0)
         return false;
@@ -45,6 +31,20 @@ void FmvStreamChooseTracks(int32_t first, int32_t n) {
 }
 
 }  // namespace
+
+// The full path of a movie name: the device that claims it (the default one
+// when none) maps it; a name that does not fit leaves the path empty, and
+// the open then fails.
+void QoFmvMakePath(const char* name, char* path) {
+    path[0] = '\0';
+    if (!name)
+        return;
+    QoFileDevice* device = QoFileFindDevice(name);
+    if (!device)
+        device = QoFileGetDefaultDevice();
+    if (!device || !device->map || !device->map(device, path, name, int32_t(kQoFmvPathChars)))
+        path[0] = '\0';
+}
 
 void BinkPause(QoBinkVideo* video, int32_t pause) { plat::video::pause(video, pause != 0); }
 
@@ -73,7 +73,7 @@ void QoFmvStreamBinkBase::BeginOpen(const char* name, uint32_t flags, int32_t ne
     flag2 = (flags & kQoFmvFlagBit2) ? 1 : 0;
     asynchronous = (flags & kQoFmvFlagAsync) ? 1 : 0;
     loop = (flags & kQoFmvFlagLoop) ? 1 : 0;
-    FmvStreamMakePath(name, path);
+    QoFmvMakePath(name, path);
 }
 
 bool QoFmvStreamBinkBase::Open(const char* name, int32_t trackBase, QoFmvBuffer* memory,

@@ -469,6 +469,7 @@ void QoFmvResetForTests() {
     for (QoMaterial*& m : QoFmvMaterials)
         m = nullptr;
     QoFmvSubtitles = {};
+    QoFmvSlotsResetForTests();
     QoFmvFramesReleased = 0;
     QoFmvFramesRestored = 0;
     QoFmvFocusLossNoticed = 0;

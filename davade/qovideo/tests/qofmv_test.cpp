@@ -1,5 +1,7 @@
 #include "davade/qovideo/qofmv.h"
 
+#include "davade/pc/qoframe.h"
+#include "davade/qo3d/qobufferlockmode.h"
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qorenderstate.h"
@@ -7,6 +9,10 @@
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotextable.h"
 #include "davade/qo3d/tests/devlayer_fixture.h"
+#include "davade/qocore/qosettingswords.h"
+#include "davade/qocore/qothread.h"
+#include "davade/qofile/qotimer.h"
+#include "davade/qovideo/qoplaymovie.h"
 #include "platform/audio.h"
 #include "platform/os.h"
 #include "platform/video.h"
@@ -15,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -243,6 +250,58 @@ TEST_F(FmvIsolated, SingleTexturePathHoldsExactBgraAndDraws) {
     EXPECT_EQ(m->textureHandle, 0);
 }
 
+TEST_F(FmvIsolated, FrameCopyBelowLevelSixIsWholeFromThreeQuartersElsePerRectangle) {
+    Start(5);
+    QoFmvStreamBink* s = QoFmvGetStream(0);
+    MovieSpec spec;  // 16 x 8: three quarters are 96 pixels
+    spec.pixel = [](uint32_t, char plane, uint32_t, uint32_t) -> uint8_t {
+        return plane == 'Y' ? 235 : 128;  // white
+    };
+    const std::string path = Write(spec);
+    QoMaterial* m = QoMtlCreate(-1, 0);
+    ASSERT_TRUE(s->Open(path.c_str(), 0, nullptr, m, 0));
+    s->Play();
+    ASSERT_EQ(s->Update(), 2);
+    // Which texels are set (non-zero blue), row by row.
+    auto setMap = [&]() {
+        std::string out;
+        plat::gfx::LockedRect lr{};
+        EXPECT_EQ(s->singleTexture->lockRect(0, &lr, nullptr, 0), plat::kOk);
+        for (uint32_t y = 0; y < spec.height; ++y) {
+            uint8_t* row = static_cast<uint8_t*>(lr.bits) + y * uint32_t(lr.pitch);
+            for (uint32_t x = 0; x < spec.width; ++x)
+                out += row[x * 4] ? '#' : '.';
+            out += '/';
+        }
+        s->singleTexture->unlockRect(0);
+        return out;
+    };
+    auto clear = [&]() {
+        plat::gfx::LockedRect lr{};
+        ASSERT_EQ(s->singleTexture->lockRect(0, &lr, nullptr, 0), plat::kOk);
+        for (uint32_t y = 0; y < spec.height; ++y)
+            std::memset(static_cast<uint8_t*>(lr.bits) + y * uint32_t(lr.pitch), 0, spec.width * 4);
+        s->singleTexture->unlockRect(0);
+    };
+    const std::string full = "################/################/################/################/"
+                             "################/################/################/################/";
+    EXPECT_EQ(setMap(), full);
+
+    // 96 of 128 pixels changed: the whole frame is copied.
+    clear();
+    const video::Rect threeQuarters[] = {{0, 0, 16, 6}};
+    s->CopyFrameRects(threeQuarters, 1);
+    EXPECT_EQ(setMap(), full);
+
+    // Less: only the rectangles; one outside the texture is passed over.
+    clear();
+    const video::Rect some[] = {{0, 0, 4, 2}, {14, 6, 4, 4}, {8, 4, 2, 1}};
+    s->CopyFrameRects(some, 3);
+    EXPECT_EQ(setMap(), "####............/####............/................/................/"
+                        "........##....../................/................/................/");
+    s->Close();
+}
+
 TEST_F(FmvIsolated, YuvPathUploadsExactPlanesAndSurvivesADeviceReset) {
     Start(6);
     QoFmvStreamBink* s = QoFmvGetStream(0);
@@ -427,8 +486,9 @@ TEST_F(Fmv, BackgroundReadingSuspendsOnceAndResumes) {
 }
 
 TEST_F(Fmv, SubtitleClockTicksAtTheDisplayRate) {
-    static const QoFmvSubtitle kEntries[] = {{0.0f, 0}, {0.05f, 1}, {0.05f, 2}, {0.1f, 3}};
-    QoFmvSubtitles = QoFmvSubtitleState{4, kEntries, 0, 0.0f};
+    static const QoFmvSubtitle kEntries[] = {
+        {0.0f, "a"}, {0.05f, "b"}, {0.05f, "c"}, {0.1f, "d"}};
+    QoFmvSubtitles = QoFmvSubtitleState{4, kEntries, 0, 0.0f, 0};
     struct Case {
         uint32_t rate;
         float step;
@@ -480,6 +540,167 @@ TEST_F(Fmv, WithoutAWorkerAnOpenFailsAtOnce) {
     QoFmvStreamBink* s = QoFmvStreams[0];
     EXPECT_FALSE(s->Open(path.c_str(), 0, nullptr, nullptr, 0));
     EXPECT_EQ(s->Update(), 4);
+}
+
+// ---------------------------------------------------------------------------
+// The full-screen player
+
+class PlayMovieIsolated : public Fmv {
+protected:
+    void SetUp() override {
+        Fmv::SetUp();
+        MakeDevice(320, 240, 0);
+        ASSERT_EQ(QoFmvInitSystem(nullptr, nullptr), 1);
+        QoSettingsWordsResetForTests();
+        QoTimerInit();  // the counter's frequency: the elapsed times
+        s_frames = 0;
+        s_code = 0;
+        s_skipFrom = 1000;
+        s_volumes.clear();
+        s_subtitleCurrent.clear();
+        memory_.assign(2 << 20, 0);
+    }
+    void TearDown() override {
+        QoBufferLockModeResetForTests();
+        QoFrameResetForTests();
+        QoTimerResetForTests();
+        QoSettingsWordsResetForTests();
+        Fmv::TearDown();
+    }
+    // Each engine frame asks this: the clock moves on by a 60th of a second.
+    static int32_t FrameCheck() {
+        ++s_frames;
+        os::advanceTestClock(kMs * 1000 / 60);
+        return s_frames >= s_skipFrom ? s_code : 0;
+    }
+    static void NewFrame() {
+        s_volumes.push_back(QoFmvStreams[0]->volume);
+        s_subtitleCurrent.push_back(QoFmvSubtitles.current);
+    }
+    std::vector<uintptr_t> Options(const std::string& name, std::vector<uintptr_t> more = {}) {
+        name_ = name;
+        std::vector<uintptr_t> o = {kQoMovieName,
+                                    uintptr_t(name_.c_str()),
+                                    kQoMovieFrameCheck,
+                                    uintptr_t(&FrameCheck),
+                                    kQoMovieNewFrame,
+                                    uintptr_t(&NewFrame),
+                                    kQoMovieMemory,
+                                    uintptr_t(memory_.data()),
+                                    memory_.size(),
+                                    11,
+                                    99};
+        o.insert(o.end(), more.begin(), more.end());
+        o.push_back(kQoMovieEnd);
+        return o;
+    }
+    // Every switch the player changes is back where it was, and both
+    // objects are free.
+    void ExpectRestored(float frameRate) {
+        EXPECT_EQ(QoBufferLockMovieMode, 0);
+        EXPECT_EQ(QoFrameBackgroundMode, 0);
+        EXPECT_EQ(g_qoSettingsWords.frameRate, frameRate);
+        EXPECT_EQ(QoFmvStreams[0]->inUse, 0);
+        EXPECT_EQ(QoFmvBuffers[0].inUse, 0);
+        EXPECT_EQ(QoFmvSubtitles.count, 0);
+    }
+
+    static inline int32_t s_frames = 0;
+    static inline int32_t s_code = 0;
+    static inline int32_t s_skipFrom = 1000;
+    static inline std::vector<float> s_volumes;
+    static inline std::vector<int32_t> s_subtitleCurrent;
+    std::vector<uint8_t> memory_;
+    std::string name_;
+};
+
+TEST_F(PlayMovieIsolated, PlaysToTheEndWithSubtitlesAndRestoresTheEngine) {
+    MovieSpec spec;
+    spec.frames = 6;  // 0.6 s
+    const std::string movie = Write(spec);
+    files_.push_back(folder_ + "movie.sub");
+    { std::FILE* f = std::fopen((folder_ + "movie.sub").c_str(), "w");
+      std::fputs("0 first\n0.25 second\n0.45 third\n", f);
+      std::fclose(f); }
+    const std::string subs = folder_ + "movie.txt";
+    const std::vector<uintptr_t> o = Options(movie, {kQoMovieSubtitles, uintptr_t(subs.c_str())});
+    EXPECT_EQ(QoPlayMovie(o.data()), 1);
+    // Six movie frames at 10 a second, engine frames at 60.
+    EXPECT_GE(s_frames, 30);
+    EXPECT_LE(s_frames, 45);
+    // Every engine frame but the last (the end) shows the current picture.
+    ASSERT_EQ(s_volumes.size(), size_t(s_frames - 1));
+    for (float v : s_volumes)
+        EXPECT_EQ(v, 1.0f);
+    EXPECT_EQ(s_subtitleCurrent.front(), 0);
+    EXPECT_EQ(s_subtitleCurrent.back(), 2);
+    EXPECT_EQ(QoVideoFrameBytes.newFrame, 255);
+    ExpectRestored(60.0f);
+}
+
+TEST_F(PlayMovieIsolated, CodeTwoFadesOutOverThirtyFramesAndHalfVolumeScales) {
+    MovieSpec spec;
+    spec.frames = 100;  // longer than the fade
+    spec.rateNum = 60;
+    const std::string movie = Write(spec);
+    static const float kHalf = 0.5f;
+    s_code = 2;
+    s_skipFrom = 3;
+    const std::vector<uintptr_t> o = Options(movie, {kQoMovieVolume, uintptr_t(&kHalf)});
+    EXPECT_EQ(QoPlayMovie(o.data()), 1);
+    // Two frames at full volume (halved), then 30 fade steps; the stop ends it.
+    EXPECT_GE(s_frames, 32);
+    EXPECT_LE(s_frames, 34);
+    ASSERT_GE(s_volumes.size(), 3u);
+    EXPECT_FLOAT_EQ(s_volumes[0], 0.5f);
+    EXPECT_FLOAT_EQ(s_volumes[2], 0.5f * (1.0f - 1.0f / 30.0f));
+    EXPECT_EQ(QoFmvStreams[0]->volume, 0.0f);
+    ExpectRestored(60.0f);
+}
+
+TEST_F(PlayMovieIsolated, CodeOneStopsAtOnce) {
+    MovieSpec spec;
+    spec.frames = 100;
+    const std::string movie = Write(spec);
+    s_code = 1;
+    s_skipFrom = 1;
+    const std::vector<uintptr_t> o = Options(movie);
+    EXPECT_EQ(QoPlayMovie(o.data()), 1);
+    EXPECT_EQ(s_frames, 1);
+    ExpectRestored(60.0f);
+}
+
+TEST_F(PlayMovieIsolated, MoviesThatDoNotPlayReturnZeroWithEverySwitchRestored) {
+    const std::string bik = Write(MovieSpec{}, "intro.bik");
+    const std::string ok = Write(MovieSpec{});
+    struct Case {
+        std::string name;
+        std::vector<uintptr_t> more;
+    };
+    const Case cases[] = {
+        {bik, {}},                          // the movie layer cannot play it
+        {ok, {kQoMovieAspect, 5}},          // refused aspect mode
+        {"fmvlegal.bik", {}},               // missing: nothing is touched
+        {folder_ + "missing.qmv", {}},
+    };
+    QoFrameRateSetMode(3);
+    for (const Case& c : cases) {
+        const std::vector<uintptr_t> o = Options(c.name, c.more);
+        EXPECT_EQ(QoPlayMovie(o.data()), 0) << c.name;
+        ExpectRestored(30.0f);
+        EXPECT_EQ(g_qoSettingsWords.frameRateMode, 3);
+    }
+    const uintptr_t none[] = {kQoMovieAspect, 1, kQoMovieEnd};
+    EXPECT_EQ(QoPlayMovie(none), 0);
+}
+
+TEST_F(FmvIsolated, CloseAllPausesAndClosesTheStreamsMovies) {
+    const std::string path = Write(MovieSpec{});
+    QoFmvStreams[1]->bink = video::open(path.c_str(), 0);
+    ASSERT_NE(QoFmvStreams[1]->bink, nullptr);
+    QoFmvCloseAll();
+    EXPECT_EQ(QoFmvStreams[0]->bink, nullptr);
+    EXPECT_EQ(QoFmvStreams[1]->bink, nullptr);
 }
 
 }  // namespace
