@@ -29,9 +29,11 @@ protected:
         Reset();
         DevLayerTest::TearDown();
     }
+    // The pairs given back while their device is there, then the device.
     static void Reset() {
         QoShaderPairResetForTests();
         QoPostFilterResetForTests();
+        ResetAll();
         QoShaderSetup = QoShaderRenderSetup{};
     }
     static void Make(int32_t level, uint32_t vendor = 0x1002) {

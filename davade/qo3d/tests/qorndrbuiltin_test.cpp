@@ -31,11 +31,12 @@ protected:
         Reset();
         DevLayerTest::TearDown();
     }
+    // Gives back what the set made while its device is there, then the
+    // device.
     static void Reset() {
-        for (QoBuiltinShaderPair& p : QoBuiltinShaders)
-            p = QoBuiltinShaderPair{};
+        QoBuiltinShadersRelease();
         QoRndrBuiltinResetForTests();
-        QoShaderPairResetForTests();
+        ResetAll();
         QoShaderSetup = QoShaderRenderSetup{};
     }
     // A device at the level with a readable depth texture (float depth or
@@ -131,6 +132,8 @@ TEST_F(RndrBuiltin, TheDepthGroupFollowsTheDepthTexture) {
                              sizeof qo_builtin::builtinP10_D3};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.depthTexture << c.floatDepth << c.vendorExtensions);
+        for (int32_t slot = 10; slot <= 15; ++slot)
+            QoBuiltinShaders[slot] = QoBuiltinShaderPair{};
         Reset();
         g_pcSettings.AllowVendorExtensions = c.vendorExtensions;
         // What the slots held before stays when none is made.
