@@ -9,13 +9,14 @@
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qomtlstate.h"
+#include "davade/qo3d/qorndrbuiltin.h"
 #include "davade/qo3d/qoshadermgr.h"
+#include "davade/qo3d/qoshaderpair.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotextable.h"
 #include "davade/qomath/qorand.h"
 #include "davade/shaderBuilder/qoshaderbuilder.h"
 #include "platform/gfx/device.h"
-#include "shaders/fallback.h"
 
 #include <cmath>
 #include <cstring>
@@ -218,33 +219,30 @@ void MtlSetupExtraColours(const QoMaterial* m, const QoShaderObjectPC* object) {
 
 bool QoBuiltinShadersCreate() {
     QoBuiltinShadersRelease();
-    QoBuiltinShaderPair& p = QoBuiltinShaders[kQoBuiltinFallback];
-    QoRndrDeviceLock();
-    QoD3DCreateVertexShader(qo_builtin::fallbackVertex, sizeof qo_builtin::fallbackVertex,
-                            &p.vertex);
-    if (QoShaderLevel >= 6)
-        QoD3DCreatePixelShader(qo_builtin::fallbackPixel, sizeof qo_builtin::fallbackPixel,
-                               &p.pixel);
-    else
-        QoD3DCreatePixelShader(qo_builtin::fallbackPixelLow, sizeof qo_builtin::fallbackPixelLow,
-                               &p.pixel);
-    QoRndrDeviceUnlock();
+    QoRndrCreateBuiltinShaders();
+    const QoBuiltinShaderPair& p = QoBuiltinShaders[kQoBuiltinFallback];
     if (!p.vertex || !p.pixel) {
         QO_WARNING("QoBuiltinShadersCreate: the fallback shaders could not be made");
-        QoBuiltinShadersRelease();
         return false;
     }
     return true;
 }
 
 void QoBuiltinShadersRelease() {
-    for (QoBuiltinShaderPair& p : QoBuiltinShaders) {
-        if (p.vertex)
-            QoD3DReleaseResource(p.vertex);
-        if (p.pixel)
-            QoD3DReleaseResource(p.pixel);
+    for (QoBuiltinShaderPair& p : QoBuiltinShaders)
         p = QoBuiltinShaderPair{};
+    for (plat::gfx::VertexDeclaration*& d : QoBuiltinVertexDecls) {
+        if (d)
+            QoD3DReleaseResource(d);
+        d = nullptr;
     }
+    for (int32_t& t : QoBuiltinTextures) {
+        if (t)
+            QoTexReleaseDDS(t);
+        t = 0;
+    }
+    // The shaders belong to the pair cache.
+    QoShaderPairsRelease();
 }
 
 bool QoBuiltinShaderBind(int32_t slot) {

@@ -8,8 +8,8 @@
 // (QoShaderUploadMaterialConstants) with their override table, the motion
 // constant, and the table of built-in shader pairs the set-up binds. A slot
 // of the table that holds no pair draws nothing: binding it sets the skip
-// flag. Slot kQoBuiltinFallback holds the uniform-colour pair made from
-// shaders/builtin/fallback.hlsl.
+// flag. The table is filled by QoRndrCreateBuiltinShaders (qorndrbuiltin.h),
+// slot n holding pair n; slot kQoBuiltinFallback is the uniform-colour pair.
 #pragma once
 
 #include <cstdint>
@@ -49,10 +49,12 @@ struct QoBuiltinShaderPair {
 };
 extern QoBuiltinShaderPair QoBuiltinShaders[kQoBuiltinShaderSlots];
 
-// Makes the fallback pair on the device (the pixel program for the shader
-// level); false, reported, when the device cannot make it.
+// Empties the table and makes the built-in pairs, declarations and textures
+// (QoRndrCreateBuiltinShaders); false, reported, when the fallback pair could
+// not be made.
 bool QoBuiltinShadersCreate();
-// Releases every pair and empties the table.
+// Empties the table, releases the built-in declarations and textures and
+// the pair cache (whose shaders the table names).
 void QoBuiltinShadersRelease();
 // Binds a slot's pair; false (nothing bound) for an empty slot.
 bool QoBuiltinShaderBind(int32_t slot);

@@ -18,7 +18,7 @@ struct QoShaderPair {
 };
 
 // Pair records in the pool.
-constexpr int32_t kQoShaderPairPool = 64;
+constexpr int32_t kQoShaderPairPool = 256;
 
 // A pair record with the device shaders of the two codes, made from the code
 // unless a shader made from the same code pointer is cached. Null (the device

@@ -129,6 +129,7 @@ TEST_F(MtlSetup, PassesAndFallbacks) {
     QoRndrPassKind = kQoPassNormal;
 
     // A built-in shader slot without a pair draws nothing.
+    QoBuiltinShaders[kQoBuiltinPlain] = QoBuiltinShaderPair{};
     m->setup.shaderOptions = 0x10;
     QoRndrCmdSetMaterial(m);
     EXPECT_EQ(QoRndrDrawState.skip, 1);

@@ -1,7 +1,7 @@
 // Shader pairs made from compiled code, each code's device shader made once.
 #include "davade/qo3d/tests/devlayer_fixture.h"
 #include "davade/qo3d/qoshaderpair.h"
-#include "shaders/fallback.h"
+#include "shaders/rndrbuiltin.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +28,10 @@ TEST_F(ShaderPairTest, SameCodeMakesTheDeviceShadersOnce) {
     gfx::Device* device = QoDeviceRecord.device;
     device->resetStats();
     using namespace qo_builtin;
-    QoShaderPair* a = QoShaderPairFromCode(fallbackVertex, sizeof fallbackVertex, fallbackPixel,
-                                           sizeof fallbackPixel);
-    QoShaderPair* b = QoShaderPairFromCode(fallbackVertex, sizeof fallbackVertex, fallbackPixel,
-                                           sizeof fallbackPixel);
+    QoShaderPair* a = QoShaderPairFromCode(builtinV38, sizeof builtinV38, builtinP23,
+                                           sizeof builtinP23);
+    QoShaderPair* b = QoShaderPairFromCode(builtinV38, sizeof builtinV38, builtinP23,
+                                           sizeof builtinP23);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a, b) << "one pair record per call";
@@ -41,8 +41,8 @@ TEST_F(ShaderPairTest, SameCodeMakesTheDeviceShadersOnce) {
     EXPECT_EQ(device->stats()[gfx::Op::CreatePixelShader], 1u);
 
     // Another pixel code shares the vertex shader.
-    QoShaderPair* c = QoShaderPairFromCode(fallbackVertex, sizeof fallbackVertex, fallbackPixelLow,
-                                           sizeof fallbackPixelLow);
+    QoShaderPair* c = QoShaderPairFromCode(builtinV38, sizeof builtinV38, builtinP38Low,
+                                           sizeof builtinP38Low);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->vertexShader, a->vertexShader);
     EXPECT_NE(c->pixelShader, a->pixelShader);
@@ -56,26 +56,26 @@ TEST_F(ShaderPairTest, CodeTheDeviceRefusesGivesNoPair) {
     static const unsigned char garbage[16] = {1, 2, 3, 4, 5, 6, 7, 8};
     using namespace qo_builtin;
     device->resetStats();
-    EXPECT_EQ(QoShaderPairFromCode(fallbackVertex, sizeof fallbackVertex, garbage, sizeof garbage),
+    EXPECT_EQ(QoShaderPairFromCode(builtinV38, sizeof builtinV38, garbage, sizeof garbage),
               nullptr);
     EXPECT_NE(QoD3DLastResult(), plat::kOk);
     // The good vertex shader stays cached; the refused code is tried again.
-    EXPECT_EQ(QoShaderPairFromCode(fallbackVertex, sizeof fallbackVertex, garbage, sizeof garbage),
+    EXPECT_EQ(QoShaderPairFromCode(builtinV38, sizeof builtinV38, garbage, sizeof garbage),
               nullptr);
     EXPECT_EQ(device->stats()[gfx::Op::CreateVertexShader], 1u);
     EXPECT_EQ(device->stats()[gfx::Op::CreatePixelShader], 2u);
-    EXPECT_EQ(QoShaderPairFromCode(nullptr, 0, fallbackPixel, sizeof fallbackPixel), nullptr);
+    EXPECT_EQ(QoShaderPairFromCode(nullptr, 0, builtinP23, sizeof builtinP23), nullptr);
 }
 
 TEST_F(ShaderPairTest, FullPoolRefusesWithAReport) {
     MakeDevice(16, 16);
     using namespace qo_builtin;
     for (int i = 0; i < kQoShaderPairPool; ++i)
-        ASSERT_NE(QoShaderPairFromCode(fallbackVertex, sizeof fallbackVertex, fallbackPixel,
-                                       sizeof fallbackPixel),
+        ASSERT_NE(QoShaderPairFromCode(builtinV38, sizeof builtinV38, builtinP23,
+                                       sizeof builtinP23),
                   nullptr);
-    EXPECT_EQ(QoShaderPairFromCode(fallbackVertex, sizeof fallbackVertex, fallbackPixel,
-                                   sizeof fallbackPixel),
+    EXPECT_EQ(QoShaderPairFromCode(builtinV38, sizeof builtinV38, builtinP23,
+                                   sizeof builtinP23),
               nullptr);
 }
 

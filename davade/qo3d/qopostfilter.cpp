@@ -1,0 +1,184 @@
+#include "davade/qo3d/qopostfilter.h"
+
+#include "davade/pc/pcsettings.h"
+#include "davade/pc/qoinit.h"
+#include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qoshaderpair.h"
+#include "davade/shaderBuilder/qoshaderbuilder.h"
+#include "shaders/postfilter.h"
+
+constinit uint8_t QoSSAOPrepared = 0;
+
+namespace {
+
+using namespace qo_builtin;
+
+#define POST_FILTER_PAIR(vertex, pixel) \
+    QoShaderPairFromCode(vertex, sizeof vertex, pixel, sizeof pixel)
+
+constexpr uint32_t kPostFilterVendorNvidia = 0x10DE;
+
+enum PostFilterDepthVariant { kPostFilterArg, kPostFilterFloat, kPostFilterNone, kPostFilterRgb };
+
+struct PostFilterCode {
+    const unsigned char* code;
+    size_t size;
+};
+#define POST_FILTER_CODE(array) PostFilterCode{array, sizeof array}
+#define POST_FILTER_VARIANTS(name)                                                 \
+    {POST_FILTER_CODE(name##_Arg), POST_FILTER_CODE(name##_Float),                  \
+     POST_FILTER_CODE(name##_None), POST_FILTER_CODE(name##_Rgb)}
+
+// The deferred set's pixel programs in the order of the filter's fields:
+// masks, shadowed pairs (first and second of each case), unshadowed pairs.
+struct PostFilterDeferredProgram {
+    bool lightVolume;  // the light-volume vertex program, else the full-screen one
+    PostFilterCode pixel[4];
+};
+
+const PostFilterDeferredProgram kPostFilterMasks[kQoDeferredMaskCount] = {
+    {false, POST_FILTER_VARIANTS(deferredMask0)}, {false, POST_FILTER_VARIANTS(deferredMask1)},
+    {false, POST_FILTER_VARIANTS(deferredMask2)}, {false, POST_FILTER_VARIANTS(deferredMask3)},
+    {false, POST_FILTER_VARIANTS(deferredMask4)}, {true, POST_FILTER_VARIANTS(deferredMask5)},
+    {true, POST_FILTER_VARIANTS(deferredMask6)},  {true, POST_FILTER_VARIANTS(deferredMask7)},
+    {true, POST_FILTER_VARIANTS(deferredMask8)},  {true, POST_FILTER_VARIANTS(deferredMask9)},
+};
+
+const PostFilterDeferredProgram kPostFilterShadowed[kQoDeferredShadowCount][2] = {
+    {{false, POST_FILTER_VARIANTS(deferredShadow0)}, {false, POST_FILTER_VARIANTS(deferredShadow0Lum)}},
+    {{false, POST_FILTER_VARIANTS(deferredShadow1)}, {false, POST_FILTER_VARIANTS(deferredShadow1Lum)}},
+    {{false, POST_FILTER_VARIANTS(deferredShadow2)}, {false, POST_FILTER_VARIANTS(deferredShadow2Lum)}},
+    {{false, POST_FILTER_VARIANTS(deferredShadow3)}, {false, POST_FILTER_VARIANTS(deferredShadow3Lum)}},
+    {{false, POST_FILTER_VARIANTS(deferredShadow4)}, {false, POST_FILTER_VARIANTS(deferredShadow4Lum)}},
+    {{true, {}}, {true, POST_FILTER_VARIANTS(deferredPointShadow2Lum)}},
+    {{true, POST_FILTER_VARIANTS(deferredPointShadow3)}, {true, POST_FILTER_VARIANTS(deferredPointShadow3Lum)}},
+    {{true, POST_FILTER_VARIANTS(deferredPointShadow4)}, {true, POST_FILTER_VARIANTS(deferredPointShadow4Lum)}},
+    {{true, POST_FILTER_VARIANTS(deferredSpotShadowTex)}, {true, POST_FILTER_VARIANTS(deferredSpotShadowTexLum)}},
+    {{true, POST_FILTER_VARIANTS(deferredSpotShadow)}, {true, POST_FILTER_VARIANTS(deferredSpotShadowLum)}},
+};
+
+const PostFilterDeferredProgram kPostFilterLights[kQoDeferredLightCount][3] = {
+    {{false, POST_FILTER_VARIANTS(deferredLight0)},
+     {false, POST_FILTER_VARIANTS(deferredLight0Normals)},
+     {false, POST_FILTER_VARIANTS(deferredLight0Albedo)}},
+    {{true, POST_FILTER_VARIANTS(deferredLight1)},
+     {true, POST_FILTER_VARIANTS(deferredLight1Normals)},
+     {true, POST_FILTER_VARIANTS(deferredLight1Albedo)}},
+    {{true, POST_FILTER_VARIANTS(deferredSpotTex)},
+     {true, POST_FILTER_VARIANTS(deferredSpotTexNormals)},
+     {true, POST_FILTER_VARIANTS(deferredSpotTexAlbedo)}},
+    {{true, POST_FILTER_VARIANTS(deferredSpot)},
+     {true, POST_FILTER_VARIANTS(deferredSpotNormals)},
+     {true, POST_FILTER_VARIANTS(deferredSpotAlbedo)}},
+};
+
+QoShaderPair* PostFilterDeferredPair(const PostFilterDeferredProgram& p, int32_t variant) {
+    const PostFilterCode& pixel = p.pixel[variant];
+    if (!pixel.code)
+        return nullptr;
+    if (p.lightVolume)
+        return QoShaderPairFromCode(deferredLightVolumeVertex, sizeof deferredLightVolumeVertex,
+                                    pixel.code, pixel.size);
+    return QoShaderPairFromCode(deferredFullScreenVertex, sizeof deferredFullScreenVertex,
+                                pixel.code, pixel.size);
+}
+
+// The deferred set's depth variant from the depth texture (D), the packed-
+// depth byte (P) and the float-depth byte (Q); -1 when none fits.
+int32_t PostFilterDeferredVariant() {
+    const bool d = QoShaderSetup.separateDepthTexture != 0;
+    const bool p = QoShaderSetup.depthPackedRgb != 0;
+    const bool q = QoShaderSetup.depthFloat != 0;
+    if (d && !p)
+        return q ? kPostFilterFloat : kPostFilterArg;
+    if (!d && !p && !q)
+        return kPostFilterNone;
+    if (!g_pcSettings.AllowVendorExtensions || (!d && p && !q))
+        return kPostFilterRgb;
+    return -1;
+}
+
+}  // namespace
+
+void QoDeferredFilter::ClearFrameData() {
+    for (const void*& l : frameLights)
+        l = nullptr;
+    frameLightCount = 0;
+}
+
+void QoDeferredFilter::CreateShaders() {
+    ClearFrameData();
+    luminance = POST_FILTER_PAIR(deferredFullScreenVertex, deferredLuminancePixel);
+    vendor = QoDeviceRecord.vendorId == kPostFilterVendorNvidia
+                 ? POST_FILTER_PAIR(deferredVendorVertex, deferredVendorPixel)
+                 : nullptr;
+    const int32_t variant = PostFilterDeferredVariant();
+    if (variant < 0)
+        return;  // the set keeps what it held
+    for (int32_t i = 0; i < kQoDeferredMaskCount; ++i)
+        masks[i] = PostFilterDeferredPair(kPostFilterMasks[i], variant);
+    for (int32_t i = 0; i < kQoDeferredShadowCount; ++i)
+        for (int32_t j = 0; j < 2; ++j)
+            shadowed[i][j] = PostFilterDeferredPair(kPostFilterShadowed[i][j], variant);
+    for (int32_t i = 0; i < kQoDeferredLightCount; ++i)
+        for (int32_t j = 0; j < 3; ++j)
+            lights[i][j] = PostFilterDeferredPair(kPostFilterLights[i][j], variant);
+}
+
+void QoMotionAccumFilter::CreateShaders() {
+    shader = POST_FILTER_PAIR(motionAccumVertex, motionAccumPixel);
+}
+
+void QoSpeedBlurFilter::CreateShaders() {
+    if (QoShaderLevel >= 3) {
+        shader = POST_FILTER_PAIR(speedBlurVertex, speedBlurPixel);
+        mode = 128;
+    } else {
+        shader = POST_FILTER_PAIR(speedBlurVertexLow, speedBlurPixelLow);
+        mode = 0;
+    }
+}
+
+void QoRingEffectFilter::CreateShaders() {
+    if (QoShaderLevel < 6)
+        return;
+    shaders[0] = POST_FILTER_PAIR(ringVertex0, ringPixel0);
+    shaders[1] = POST_FILTER_PAIR(ringVertex1, ringPixel1);
+    shaders[2] = POST_FILTER_PAIR(ringVertex1, ringPixel2);
+}
+
+void QoSSAOFilter::CreateShaders() {
+    if (!depthPrep)
+        QoSSAOPrepared = 0;
+    if (g_pcSettings.UseHires) {
+        const bool floatDepth = QoShaderSetup.depthFloat != 0;
+        if (QoShaderSetup.separateDepthTexture) {
+            if (!floatDepth) {
+                occlusion = POST_FILTER_PAIR(ssaoVertex, ssaoPixel_Arg);
+                depthPrep = POST_FILTER_PAIR(ssaoDepthVertex, ssaoDepthPixel_Arg);
+            } else {
+                occlusion = POST_FILTER_PAIR(ssaoVertex, ssaoPixel_Float);
+                depthPrep = POST_FILTER_PAIR(ssaoDepthVertex, ssaoDepthPixel_Float);
+            }
+        } else if (!(g_pcSettings.AllowVendorExtensions && floatDepth)) {
+            occlusion = POST_FILTER_PAIR(ssaoVertex, ssaoPixel_Packed);
+            depthPrep = POST_FILTER_PAIR(ssaoDepthVertex, ssaoDepthPixel_Packed);
+        }
+    }
+    normals = POST_FILTER_PAIR(ssaoDepthVertex, ssaoNormalsPixel);
+    if (!occlusion)
+        g_pcSettings.ssaoAvailable = 0;
+}
+
+void QoEdgeAAFilter::CreateShaders() { shader = POST_FILTER_PAIR(edgeAAVertex, edgeAAPixel); }
+
+void QoLensFilter::CreateShaders() {
+    shaders[0] = POST_FILTER_PAIR(lensVertex0, lensPixel);
+    shaders[1] = POST_FILTER_PAIR(lensVertex1, lensPixel);
+}
+
+void QoPostFilterResetForTests() { QoSSAOPrepared = 0; }
+
+#undef POST_FILTER_PAIR
+#undef POST_FILTER_CODE
+#undef POST_FILTER_VARIANTS

@@ -1,0 +1,330 @@
+// The post-processing filters' shader set-up: which pairs each filter builds
+// by shader level, depth texture, vendor and switches, and the constants of
+// every program it builds.
+#include "davade/qo3d/tests/devlayer_fixture.h"
+
+#include "davade/qo3d/qopostfilter.h"
+#include "davade/qo3d/qoshaderpair.h"
+#include "davade/shaderBuilder/qoshaderbuilder.h"
+#include "platform/gfx/shader/compiler.h"
+#include "shaders/postfilter.h"
+
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace gfx = plat::gfx;
+using devlayer_test::DevLayerTest;
+
+class PostFilterShaders : public DevLayerTest {
+protected:
+    void SetUp() override {
+        DevLayerTest::SetUp();
+        Reset();
+    }
+    void TearDown() override {
+        Reset();
+        DevLayerTest::TearDown();
+    }
+    // The pairs given back while their device is there, then the device.
+    static void Reset() {
+        QoShaderPairResetForTests();
+        QoPostFilterResetForTests();
+        ResetAll();
+        QoShaderSetup = QoShaderRenderSetup{};
+    }
+    static void Make(int32_t level, uint32_t vendor = 0x1002) {
+        gfx::AdapterIdentifier id = gfx::test::defaultIdentifier();
+        id.vendorId = vendor;
+        gfx::test::setIdentifier(&id);
+        MakeDevice(8, 8, level);
+    }
+    static void Depth(bool d, bool p, bool q) {
+        QoShaderSetup.separateDepthTexture = d;
+        QoShaderSetup.depthPackedRgb = p;
+        QoShaderSetup.depthFloat = q;
+    }
+};
+
+bool PostFilterIs(const QoShaderPair* pair, const unsigned char* pixel, size_t size) {
+    if (!pair || !pair->pixelShader)
+        return false;
+    const std::vector<uint8_t>& code = pair->pixelShader->code();
+    return code.size() == size && std::memcmp(code.data(), pixel, size) == 0;
+}
+#define POST_FILTER_IS(pair, array) PostFilterIs(pair, qo_builtin::array, sizeof qo_builtin::array)
+
+// A program's constants as sorted "name" words, with ":c<register>" for
+// those given.
+std::string PostFilterConstants(const gfx::Shader* shader) {
+    static const std::set<std::string> kRegistered = {
+        "viewProj", "world", "vs_projection_params", "vs_screenSize", "vs_inverse_projection_xy",
+        "vs_viewportScaleBias"};
+    gfx::shader::ConstantTable table;
+    EXPECT_EQ(gfx::shader::getConstantTable(shader->code().data(), shader->code().size(), &table),
+              plat::kOk);
+    std::set<std::string> words;
+    for (const gfx::shader::ConstantDesc& c : table.entries())
+        words.insert(kRegistered.count(c.name) ? c.name + ":c" + std::to_string(c.index) : c.name);
+    std::string out;
+    for (const std::string& w : words)
+        out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
+std::string PostFilterSorted(const std::string& words) {
+    std::istringstream in(words);
+    std::set<std::string> set;
+    for (std::string w; in >> w;)
+        set.insert(w);
+    std::string out;
+    for (const std::string& w : set)
+        out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
+void PostFilterExpect(const QoShaderPair* pair, const std::string& vertex, const std::string& pixel) {
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(PostFilterConstants(pair->vertexShader), PostFilterSorted(vertex));
+    EXPECT_EQ(PostFilterConstants(pair->pixelShader), PostFilterSorted(pixel));
+}
+
+TEST_F(PostFilterShaders, TheDeferredSetFollowsTheDepthKindAndTheVendor) {
+    struct Case {
+        bool d, p, q, vendorExtensions;
+        const char* variant;  // null: the set keeps its contents
+    } cases[] = {
+        {true, false, false, true, "Arg"},   {true, false, true, true, "Float"},
+        {false, false, false, true, "None"}, {true, true, false, false, "Rgb"},
+        {false, true, false, true, "Rgb"},   {false, false, true, false, "Rgb"},
+        {false, false, true, true, nullptr}, {true, true, false, true, nullptr},
+        {false, true, true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t vendor : {0x10DEu, 0x8086u}) {
+            SCOPED_TRACE(testing::Message() << c.d << c.p << c.q << c.vendorExtensions << vendor);
+            Reset();
+            Make(6, vendor);
+            Depth(c.d, c.p, c.q);
+            g_pcSettings.AllowVendorExtensions = c.vendorExtensions;
+            QoDeferredFilter f;
+            QoShaderPair old{};
+            f.masks[0] = f.shadowed[9][1] = f.lights[3][2] = &old;
+            int light = 0;
+            f.frameLights[0] = &light;
+            f.frameLightCount = 1;
+            f.CreateShaders();
+            EXPECT_EQ(f.frameLightCount, 0);
+            EXPECT_EQ(f.frameLights[0], nullptr);
+            EXPECT_TRUE(POST_FILTER_IS(f.luminance, deferredLuminancePixel));
+            EXPECT_EQ(f.vendor != nullptr, vendor == 0x10DE);
+            const std::string v = c.variant ? c.variant : "";
+            if (!c.variant) {
+                EXPECT_EQ(f.masks[0], &old);
+                EXPECT_EQ(f.shadowed[9][1], &old);
+                EXPECT_EQ(f.lights[3][2], &old);
+                EXPECT_EQ(f.masks[1], nullptr);
+                continue;
+            }
+            EXPECT_TRUE(v != "Arg" || POST_FILTER_IS(f.masks[0], deferredMask0_Arg));
+            EXPECT_TRUE(v != "Float" || POST_FILTER_IS(f.masks[0], deferredMask0_Float));
+            EXPECT_TRUE(v != "None" || POST_FILTER_IS(f.masks[0], deferredMask0_None));
+            EXPECT_TRUE(v != "Rgb" || POST_FILTER_IS(f.masks[0], deferredMask0_Rgb));
+            int32_t made = 0;
+            for (QoShaderPair* p : f.masks)
+                made += p != nullptr;
+            for (auto& pairs : f.shadowed)
+                for (QoShaderPair* p : pairs)
+                    made += p != nullptr;
+            for (auto& pairs : f.lights)
+                for (QoShaderPair* p : pairs)
+                    made += p != nullptr;
+            EXPECT_EQ(made, 41);
+            EXPECT_EQ(f.shadowed[kQoDeferredShadowPoint2][0], nullptr);
+        }
+    }
+}
+
+TEST_F(PostFilterShaders, EveryDeferredProgramDeclaresItsInputs) {
+    const std::string F = "vs_inverse_projection_xy:c54 vs_projection_params:c10 vs_viewportScaleBias:c57";
+    const std::string V = "viewProj:c0 world:c39 vs_screenSize:c17 " + F;
+    const std::string M = " g_SceneDepthTex g_ShadowCommon g_ShadowMapTex g_StencilValuesTex";
+    const std::string G =
+        " g_AlbedoTex g_NormalsTex g_SceneDepthTex g_StencilValuesTex g_Light g_LightCommon";
+    for (bool packed : {false, true}) {
+        SCOPED_TRACE(packed);
+        Reset();
+        Make(6, 0x10DE);
+        Depth(!packed, packed, false);
+        QoDeferredFilter f;
+        f.CreateShaders();
+        const std::string common = packed ? " g_ShadowCommon" : "";
+        struct Case {
+            const QoShaderPair* pair;
+            std::string vertex, pixel;
+        } cases[] = {
+            {f.luminance, F, "g_LuminanceTex"},
+            {f.vendor,
+             "g_InverseShadowViewProj g_ShadowMapPosScaleBias g_ShadowMapTexVS g_ShadowMapUVScaleBias viewProj:c0",
+             "uniformColor"},
+            {f.masks[0], F, "g_Parallel" + M},
+            {f.masks[1], F, "g_Parallel" + M},
+            {f.masks[2], F, "g_LISPSM" + M},
+            {f.masks[3], F, "g_Cascade" + M},
+            {f.masks[4], F, "g_Cascade" + M},
+            {f.masks[5], V, "g_Cube g_ShadowMapCubeTex g_SceneDepthTex g_ShadowCommon g_StencilValuesTex"},
+            {f.masks[6], V, "g_DualParaboloid" + M},
+            {f.masks[7], V, "g_SpotPoint" + M},
+            {f.masks[8], V, "g_SpotPoint g_SpotTex" + M},
+            {f.masks[9], V, "g_SpotPoint" + M},
+            {f.shadowed[0][0], F, "g_Parallel g_ShadowMapTex" + G + common},
+            {f.shadowed[1][0], F, "g_Parallel g_ShadowMapTex" + G + common},
+            {f.shadowed[2][0], F, "g_LISPSM g_ShadowCommon g_ShadowMapTex" + G},
+            {f.shadowed[3][0], F, "g_Cascade g_ShadowMapTex" + G + common},
+            {f.shadowed[4][0], F, "g_Cascade g_ShadowMapTex" + G + common},
+            {f.shadowed[6][0], V, "g_Cube g_ShadowCommon g_ShadowMapCubeTex" + G},
+            {f.shadowed[7][0], V, "g_DualParaboloid g_ShadowMapTex" + G + common},
+            {f.shadowed[8][0], V, "g_SpotPoint g_SpotTex g_SpotViewProj g_ShadowCommon g_ShadowMapTex" + G},
+            {f.shadowed[8][1], V, "g_LuminanceTex g_SpotTex g_SpotViewProj" + G},
+            {f.shadowed[9][0], V, "g_SpotPoint g_SpotViewProj g_ShadowCommon g_ShadowMapTex" + G},
+            {f.shadowed[9][1], V, "g_LuminanceTex g_SpotViewProj" + G},
+            {f.lights[0][0], F, G},
+            {f.lights[0][1], F, "g_AlbedoTex g_Light g_NormalsTex"},
+            {f.lights[0][2], F, "g_AlbedoTex g_Light"},
+            {f.lights[1][0], V, G},
+            {f.lights[1][1], V, "g_AlbedoTex g_Light g_NormalsTex g_SceneDepthTex"},
+            {f.lights[1][2], V, "g_AlbedoTex g_Light g_SceneDepthTex"},
+            {f.lights[2][0], V, G + " g_SpotTex g_SpotViewProj"},
+            {f.lights[2][1], V, "g_AlbedoTex g_Light g_NormalsTex g_SceneDepthTex g_SpotTex g_SpotViewProj"},
+            {f.lights[2][2], V, "g_AlbedoTex g_Light g_SceneDepthTex g_SpotTex g_SpotViewProj"},
+            {f.lights[3][0], V, G + " g_SpotViewProj"},
+            {f.lights[3][1], V, "g_AlbedoTex g_Light g_NormalsTex g_SceneDepthTex g_SpotViewProj"},
+            {f.lights[3][2], V, "g_AlbedoTex g_Light g_SceneDepthTex g_SpotViewProj"},
+        };
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(i);
+            PostFilterExpect(cases[i].pair, cases[i].vertex, cases[i].pixel);
+        }
+        // The luminance pairs of the shadowed cases.
+        for (int32_t i = 0; i < kQoDeferredShadowSpotTexture; ++i) {
+            SCOPED_TRACE(i);
+            PostFilterExpect(f.shadowed[i][1], i < kQoDeferredShadowPoint2 ? F : V,
+                             "g_LuminanceTex" + G);
+        }
+        // The pixel programs of one case are not shared.
+        EXPECT_NE(f.masks[0]->pixelShader, f.masks[1]->pixelShader);
+        EXPECT_NE(f.lights[0][0]->pixelShader, f.lights[1][0]->pixelShader);
+    }
+}
+
+TEST_F(PostFilterShaders, SpeedBlurAndRingEffectFollowTheShaderLevel) {
+    for (int32_t level = 1; level <= 6; ++level) {
+        SCOPED_TRACE(level);
+        Reset();
+        Make(level);
+        QoSpeedBlurFilter blur;
+        blur.CreateShaders();
+        if (level >= 3) {
+            EXPECT_TRUE(POST_FILTER_IS(blur.shader, speedBlurPixel));
+            EXPECT_EQ(blur.mode, 128u);
+            PostFilterExpect(blur.shader, "motionFactors motionVector vs_viewportScaleBias:c57",
+                             "color_tex small_tex");
+        } else {
+            EXPECT_TRUE(POST_FILTER_IS(blur.shader, speedBlurPixelLow));
+            EXPECT_EQ(blur.mode, 0u);
+            PostFilterExpect(blur.shader, "motionFactors motionVector vs_viewportScaleBias:c57",
+                             "small_tex_pc0 small_tex_pc1 small_tex_pc2 small_tex_pc3");
+        }
+        QoRingEffectFilter ring;
+        ring.CreateShaders();
+        for (QoShaderPair* p : ring.shaders)
+            EXPECT_EQ(p != nullptr, level == 6);
+    }
+    QoRingEffectFilter ring;
+    ring.CreateShaders();
+    const std::string v2 = "ringParams1 ringParams2 rotMtx2D vs_viewportScaleBias:c57";
+    PostFilterExpect(ring.shaders[0], "ringParams1", "layer0_sampler");
+    PostFilterExpect(ring.shaders[1], v2, "layer0_sampler layer1_sampler layer2_sampler");
+    PostFilterExpect(ring.shaders[2], v2, "layer0_sampler layer1_sampler layer2_sampler layer3_sampler");
+    EXPECT_EQ(ring.shaders[1]->vertexShader, ring.shaders[2]->vertexShader);
+}
+
+TEST_F(PostFilterShaders, SsaoFollowsHiresAndTheDepthKind) {
+    struct Case {
+        bool hires, depthTexture, floatDepth, vendorExtensions;
+        const char* variant;  // occlusion program; "kept": both fields keep what they held
+    } cases[] = {
+        {false, true, false, false, nullptr}, {true, true, false, true, "Arg"},
+        {true, true, true, true, "Float"},    {true, false, false, true, "Packed"},
+        {true, false, true, false, "Packed"}, {true, false, true, true, "kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hires << c.depthTexture << c.floatDepth);
+        Reset();
+        Make(6);
+        Depth(c.depthTexture, false, c.floatDepth);
+        g_pcSettings.UseHires = c.hires;
+        g_pcSettings.AllowVendorExtensions = c.vendorExtensions;
+        g_pcSettings.ssaoAvailable = 1;
+        QoSSAOPrepared = 1;
+        QoSSAOFilter f;
+        f.CreateShaders();
+        EXPECT_EQ(QoSSAOPrepared, 0) << "the first call clears the prepared flag";
+        PostFilterExpect(f.normals, "vs_viewportScaleBias:c57", "normal_tex");
+        const std::string v = c.variant ? c.variant : "";
+        if (v.empty() || v == "kept") {
+            EXPECT_EQ(f.occlusion, nullptr);
+            EXPECT_EQ(f.depthPrep, nullptr);
+            EXPECT_EQ(g_pcSettings.ssaoAvailable, 0) << "SSAO switched off";
+            continue;
+        }
+        EXPECT_EQ(g_pcSettings.ssaoAvailable, 1);
+        EXPECT_TRUE(v != "Arg" || POST_FILTER_IS(f.occlusion, ssaoPixel_Arg));
+        EXPECT_TRUE(v != "Float" || POST_FILTER_IS(f.occlusion, ssaoPixel_Float));
+        EXPECT_TRUE(v != "Packed" || POST_FILTER_IS(f.occlusion, ssaoPixel_Packed));
+        EXPECT_TRUE(v != "Packed" || POST_FILTER_IS(f.depthPrep, ssaoDepthPixel_Packed));
+        PostFilterExpect(f.occlusion, "g_FocalLen",
+                         "depth_tex fs_projection_params g_FocalLen g_Params g_Params3 g_Params4 g_Resolution");
+        PostFilterExpect(f.depthPrep, "vs_viewportScaleBias:c57", "depth_tex fs_projection_params");
+        // A later call leaves the prepared flag alone.
+        QoSSAOPrepared = 1;
+        f.CreateShaders();
+        EXPECT_EQ(QoSSAOPrepared, 1);
+    }
+    // Without a fitting variant the fields keep what an earlier call made.
+    Reset();
+    Make(6);
+    Depth(true, false, false);
+    g_pcSettings.UseHires = 1;
+    QoSSAOFilter f;
+    f.CreateShaders();
+    QoShaderPair* occlusion = f.occlusion;
+    ASSERT_NE(occlusion, nullptr);
+    Depth(false, false, true);
+    g_pcSettings.AllowVendorExtensions = 1;
+    f.CreateShaders();
+    EXPECT_EQ(f.occlusion, occlusion);
+}
+
+TEST_F(PostFilterShaders, TheSingleFiltersBuildTheirPairs) {
+    Make(2);
+    QoMotionAccumFilter motion;
+    motion.CreateShaders();
+    PostFilterExpect(motion.shader, "vs_viewportScaleBias:c57", "motionAccumParams tex0 tex1");
+    QoEdgeAAFilter edge;
+    edge.CreateShaders();
+    PostFilterExpect(edge.shader, "half_pixel_offsets", "filter_params layer0_sampler");
+    QoLensFilter lens;
+    lens.CreateShaders();
+    PostFilterExpect(lens.shaders[0], "g_lensFilterParams", "layer0_sampler");
+    PostFilterExpect(lens.shaders[1], "g_lensFilterParams", "layer0_sampler");
+    EXPECT_EQ(lens.shaders[0]->pixelShader, lens.shaders[1]->pixelShader);
+    EXPECT_NE(lens.shaders[0]->vertexShader, lens.shaders[1]->vertexShader);
+}
+
+#undef POST_FILTER_IS
+
+}  // namespace
