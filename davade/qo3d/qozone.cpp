@@ -333,17 +333,19 @@ int32_t QoVolumeSphereTest(const QoVec4* sphere, const QoVolume* volume) {
 #if defined(__SSE__)
     const __m128 cx = _mm_set1_ps(sphere->x), cy = _mm_set1_ps(sphere->y),
                  cz = _mm_set1_ps(sphere->z), pr = _mm_set1_ps(r), nr = _mm_set1_ps(-r);
-    for (int32_t g = 0; g < 2; ++g) {
-        const float(&s)[4][4] = volume->soa[g];
-        const __m128 e = _mm_add_ps(
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(s[0]), cx), _mm_mul_ps(_mm_load_ps(s[1]), cy)),
-                       _mm_mul_ps(_mm_load_ps(s[2]), cz)),
-            _mm_load_ps(s[3]));
-        if (_mm_movemask_ps(_mm_cmplt_ps(e, nr)))
-            return 0;
-        if (_mm_movemask_ps(_mm_cmpgt_ps(e, pr)) != 0xF)
-            inside = false;
-    }
+    const float(&s0)[4][4] = volume->soa[0];
+    const float(&s1)[4][4] = volume->soa[1];
+    const __m128 e0 = _mm_add_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(s0[0]), cx), _mm_mul_ps(_mm_load_ps(s0[1]), cy)),
+                   _mm_mul_ps(_mm_load_ps(s0[2]), cz)),
+        _mm_load_ps(s0[3]));
+    const __m128 e1 = _mm_add_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(s1[0]), cx), _mm_mul_ps(_mm_load_ps(s1[1]), cy)),
+                   _mm_mul_ps(_mm_load_ps(s1[2]), cz)),
+        _mm_load_ps(s1[3]));
+    if (_mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(e0, nr), _mm_cmplt_ps(e1, nr))))
+        return 0;
+    inside = _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(e0, pr), _mm_cmpgt_ps(e1, pr))) == 0xF;
 #else
     for (int32_t i = 0; i < 8; ++i) {
         const float(&s)[4][4] = volume->soa[i >> 2];
