@@ -112,7 +112,9 @@ uint16_t QoSceneFindZone(const QoScene* scene, const QoVec* point) {
             if (p != zb.portals[k] || p >= draw->portalCount || !draw->portals)
                 continue;
             const QoScenePortal& portal = draw->portals[p];
-            return ZonePlaneDot(portal.plane, *point) < 0.0f ? portal.zoneBehind : portal.zoneFront;
+            const uint16_t zone =
+                ZonePlaneDot(portal.plane, *point) < 0.0f ? portal.zoneBehind : portal.zoneFront;
+            return zone < count ? zone : kQoNoZone;
         }
     return kQoNoZone;
 }

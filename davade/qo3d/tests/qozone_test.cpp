@@ -149,8 +149,11 @@ TEST_F(ZoneTest, FindZoneResolvesOverlapsBySharedPortal) {
     s.Zone({60, -10, -10}, {70, 10, 10}, {1}, o, 3);      // 6: replaces 4 (lower level)
     s.Zone({80, -10, -10}, {90, 10, 10}, {});             // 7
     s.Zone({80, -10, -10}, {90, 10, 10}, {});             // 8: neither overlaps: the walk stops
+    s.Zone({100, -10, -10}, {110, 10, 10}, {2}, o);       // 9
+    s.Zone({100, -10, -10}, {110, 10, 10}, {2}, o);       // 10: their portal names no zone
     s.Portal({1, 0, 0, 0}, ZoneTestSquareZ(0, 1), 0, 1);
     s.Portal({1, 0, 0, -65}, ZoneTestSquareZ(0, 1), 6, 5);
+    s.Portal({1, 0, 0, -105}, ZoneTestSquareZ(0, 1), 9, 999);
     QoScene* scene = s.Finish();
     const struct {
         QoVec p;
@@ -160,13 +163,14 @@ TEST_F(ZoneTest, FindZoneResolvesOverlapsBySharedPortal) {
         {{-0.5f, 0, 0}, 0},       {{0, 0, 0}, 1},  // on the plane: in front
         {{27, 0, 0}, kQoNoZone},  {{22, 0, 0}, 2},          {{64, 0, 0}, 6},
         {{66, 0, 0}, 5},          {{85, 0, 0}, kQoNoZone},  {{500, 0, 0}, kQoNoZone},
+        {{104, 0, 0}, 9},         {{106, 0, 0}, kQoNoZone},
     };
     for (const auto& c : cases)
         EXPECT_EQ(QoSceneFindZone(scene, &c.p), c.zone) << c.p.x;
     const QoVec p = {0, 0, 0};
     EXPECT_EQ(QoSceneFindZone(nullptr, &p), kQoNoZone);
     EXPECT_EQ(QoSceneFindZone(scene, nullptr), kQoNoZone);
-    EXPECT_EQ(QoSceneZoneCount(scene), 9);
+    EXPECT_EQ(QoSceneZoneCount(scene), 11);
     EXPECT_EQ(QoSceneZoneCount(nullptr), 0);
 }
 
