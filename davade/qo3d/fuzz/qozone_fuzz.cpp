@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::deque<std::vector<QoVec4>> planes;
     std::deque<std::vector<uint16_t>> links;
     std::deque<std::vector<QoVec>> points;
-    std::vector<QoSceneZone> zones(size_t(zoneCount));
-    std::vector<QoScenePortal> portals(size_t(portalCount));
+    std::vector<QoSceneZone> zones(static_cast<size_t>(zoneCount));
+    std::vector<QoScenePortal> portals(static_cast<size_t>(portalCount));
     for (QoSceneZone& z : zones) {
         planes.emplace_back(r.Byte() % 8);
         for (QoVec4& p : planes.back())
