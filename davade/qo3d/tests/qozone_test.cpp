@@ -118,6 +118,7 @@ protected:
         QoZoneResetForTests();
         QoCameraResetForTests();
         QoRandResetForTests();
+        QoScreenWidth = QoScreenHeight = 0;
     }
     // The main camera at the eye looking along +z, 90 degrees, square.
     static void Look(QoVec eye = {0, 0, 0}) {
