@@ -272,6 +272,22 @@ static_assert(sizeof(QoSceneLightA) == 152 && sizeof(QoSceneLightB) == 164 &&
 
 constexpr int32_t kQoSceneRenderStateSize = 256;
 
+// What the last portal-visibility pass over a scene left (qozone.h).
+struct QoVolume;
+constexpr int32_t kQoSceneMaxVolumes = 16;
+constexpr uint16_t kQoSceneDefaultPortalDepth = 16;
+struct QoSceneZoneFrame {
+    QoVolume* volumes[kQoSceneMaxVolumes];  // this frame's clip volumes
+    int32_t volumeCount;
+    uint16_t cameraZone;   // 0xFFFF none
+    uint16_t portalDepth;  // the largest number of portals the walk crosses
+    // Reached zones whose own volume could not be made: seen whole.
+    uint16_t openZones[kQoSceneMaxVolumes];
+    int32_t openZoneCount;
+    uint8_t culled;  // set: the volumes decide; clear: everything counts as seen
+    uint32_t generation;  // the volume arena's, when the pass ran
+};
+
 struct QoSceneDrawBlock {
     QoDrawCmd* commands;  // the prebuilt list, native commands
     int32_t commandCount;
@@ -303,6 +319,7 @@ struct QoSceneDrawBlock {
     int32_t lightBCount;
     QoSceneLightC* lightsC;
     int32_t lightCCount;
+    QoSceneZoneFrame zoneFrame;
 };
 
 // ---------------------------------------------------------------------------

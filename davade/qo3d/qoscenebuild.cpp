@@ -318,6 +318,8 @@ void SceneBuildZones(SceneBuilder& b, QoSceneDrawBlock* draw) {
     draw->portalCount = static_cast<int32_t>(d->portals.Count());
     draw->zones = b.Array<QoSceneZone>(draw->zoneCount);
     draw->portals = b.Array<QoScenePortal>(draw->portalCount);
+    draw->zoneFrame.cameraZone = 0xFFFF;
+    draw->zoneFrame.portalDepth = kQoSceneDefaultPortalDepth;
     for (int32_t i = 0; i < draw->zoneCount && b.ok; ++i) {
         const QoSceneZoneDesc& s = d->zones[i];
         if (!b.Check(s.planeCount <= 255 && s.portalCount <= 255 && s.level <= 255 &&

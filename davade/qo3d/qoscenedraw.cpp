@@ -352,8 +352,6 @@ int32_t QoSpecialDrawAt(const QoHSpecial* handle, const QoMtx* matrix) {
 // ---------------------------------------------------------------------------
 // Scene draws
 
-QoSceneZoneRecord* QoSceneZoneVisibility(QoScene*, QoSceneZoneRecord*) { return nullptr; }
-
 int32_t QoSceneDraw(QoScene* scene) {
     if (!scene || !QoSceneDrawEnabled || (scene->drawFlags & kQoSceneDrawn))
         return 0;

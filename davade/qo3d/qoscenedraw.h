@@ -34,8 +34,10 @@ struct QoSceneZoneRecord {
 };
 constexpr uint8_t kQoZoneAlwaysVisible = 0x08;
 
-// The scene's zone record for this frame, filled into `out`; null while the
-// scene has none (no zone pass builds one yet).
+// The scene's zone record for this frame, filled into `out` (its bitmap
+// holds until the next call): the zones the scene's last portal-visibility
+// pass reached (qozone.h). Null while that pass does not cull (no zones or
+// portals, no pass yet, culling off, the camera in no zone).
 QoSceneZoneRecord* QoSceneZoneVisibility(QoScene* scene, QoSceneZoneRecord* out);
 
 // ---------------------------------------------------------------------------
