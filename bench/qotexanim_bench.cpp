@@ -45,8 +45,8 @@ TexAnimBenchWorld& TexAnimBench() {
             "label back\n"
             "tex 0\n"
             "ret\n";
-        QoTexAnimScript* s =
-            QoTexAnimCompileHandle("bench", QoMemFileOpen(text.data(), int32_t(text.size()), 0), nullptr, 0);
+        QoTexAnimScript* s = QoTexAnimCompileHandle(
+            "bench", QoMemFileOpen(text.data(), int32_t(text.size()), 0), nullptr, 0);
         const int32_t per = kTexAnimBenchVms / kTexAnimBenchGroups;
         for (int32_t i = 0; i < kTexAnimBenchVms; ++i) {
             QoSceneLinkedRecord& e = w->entries[size_t(i)];
@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto it = reporter.nsPerRun.find("BM_TexAnimUpdate1000");
     if (it != reporter.nsPerRun.end())
-        std::printf("QoTexAnimUpdate over %d interpreters: %.2f us\n", kTexAnimBenchVms, it->second / 1000.0);
+        std::printf("QoTexAnimUpdate over %d interpreters: %.2f us\n", kTexAnimBenchVms,
+                    it->second / 1000.0);
     reporter.PrintRatio("BM_PlainFrameFlip1000", "BM_TexAnimUpdate1000",
                         "QoTexAnimUpdate / plain frame flip");
     benchmark::Shutdown();

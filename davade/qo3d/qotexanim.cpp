@@ -67,7 +67,8 @@ struct TexAnimLocked {
 
 void TexAnimChainGroups() {
     for (int32_t i = 0; i < kQoTexAnimGroups; ++i)
-        g_texAnimGroupPool[i] = {nullptr, i + 1 < kQoTexAnimGroups ? &g_texAnimGroupPool[i + 1] : nullptr};
+        g_texAnimGroupPool[i] = {nullptr,
+                                 i + 1 < kQoTexAnimGroups ? &g_texAnimGroupPool[i + 1] : nullptr};
     g_texAnimFreeGroups = &g_texAnimGroupPool[0];
     g_texAnimActiveGroups = nullptr;
     g_texAnimGroupsReady = true;
@@ -173,7 +174,9 @@ int32_t TexAnimTrigger(QoFPar* r) {
     return bit;
 }
 
-void TexAnimKwScriptMask(QoFPar* r) { g_texAnimTarget->runMask = uint16_t(TexAnimNumber(r, 0, 0xffff)); }
+void TexAnimKwScriptMask(QoFPar* r) {
+    g_texAnimTarget->runMask = uint16_t(TexAnimNumber(r, 0, 0xffff));
+}
 void TexAnimKwTex(QoFPar* r) {
     TexAnimEmit(r, kQoTexAnimTex);
     TexAnimEmit(r, TexAnimNumber(r));
@@ -287,17 +290,28 @@ void TexAnimKwXRef(QoFPar* r) {
 void TexAnimKwUnknown(QoFPar* r) { TexAnimFail(r, "unknown keyword"); }
 
 const QoFParCommand kTexAnimKeywords[] = {
-    {"scriptmask", TexAnimKwScriptMask}, {"tex", TexAnimKwTex},
-    {"texr", TexAnimKwTexR},             {"texadj", TexAnimKwTexAdj},
-    {"texadjr", TexAnimKwTexAdjR},       {"wait", TexAnimKwWait},
-    {"rate", TexAnimKwRate},             {"on", TexAnimKwOn},
-    {"off", TexAnimKwOff},               {"label", TexAnimKwLabel},
-    {"goto", TexAnimKwGoto},             {"btex", TexAnimKwBTex},
-    {"gosub", TexAnimKwGosub},           {"ret", TexAnimKwRet},
-    {"repeat", TexAnimKwRepeat},         {"repend", TexAnimKwRepEnd},
-    {"untiltex", TexAnimKwUntilTex},     {"end", TexAnimKwEnd},
-    {"scriptname", TexAnimKwScriptName}, {"xdef", TexAnimKwXDef},
-    {"xref", TexAnimKwXRef},             {nullptr, nullptr},
+    {"scriptmask", TexAnimKwScriptMask},
+    {"tex", TexAnimKwTex},
+    {"texr", TexAnimKwTexR},
+    {"texadj", TexAnimKwTexAdj},
+    {"texadjr", TexAnimKwTexAdjR},
+    {"wait", TexAnimKwWait},
+    {"rate", TexAnimKwRate},
+    {"on", TexAnimKwOn},
+    {"off", TexAnimKwOff},
+    {"label", TexAnimKwLabel},
+    {"goto", TexAnimKwGoto},
+    {"btex", TexAnimKwBTex},
+    {"gosub", TexAnimKwGosub},
+    {"ret", TexAnimKwRet},
+    {"repeat", TexAnimKwRepeat},
+    {"repend", TexAnimKwRepEnd},
+    {"untiltex", TexAnimKwUntilTex},
+    {"end", TexAnimKwEnd},
+    {"scriptname", TexAnimKwScriptName},
+    {"xdef", TexAnimKwXDef},
+    {"xref", TexAnimKwXRef},
+    {nullptr, nullptr},
 };
 
 // Words of the instruction with this code, 0 for a code that is none.
@@ -432,7 +446,8 @@ void TexAnimExecute(QoTexAnimVM* vm) {
             case kQoTexAnimTexAdjR: {
                 const int32_t n = w[2] - w[1] + 1;
                 if (n >= 1 &&
-                    TexAnimSetFrame(vm, TexAnimClamp(vm->currentFrame + w[1] + TexAnimRandom(n), w[3], w[4])))
+                    TexAnimSetFrame(
+                        vm, TexAnimClamp(vm->currentFrame + w[1] + TexAnimRandom(n), w[3], w[4])))
                     vm->pc += 5;
                 return;
             }
@@ -482,9 +497,10 @@ void TexAnimExecute(QoTexAnimVM* vm) {
                     return;
                 const int32_t top = vm->repeatDepth - 1;
                 int32_t& counter = vm->repeatCounters[top];
-                const bool done = w[0] == kQoTexAnimRepEnd
-                                      ? counter == 0
-                                      : counter == 0 || QoTexAnimCompare(vm->currentFrame, w[1], w[2]);
+                const bool done =
+                    w[0] == kQoTexAnimRepEnd
+                        ? counter == 0
+                        : counter == 0 || QoTexAnimCompare(vm->currentFrame, w[1], w[2]);
                 if (done) {
                     vm->repeatDepth = top;
                     vm->pc += length;
@@ -524,7 +540,10 @@ void TexAnimEvent(QoTexAnimVM* vm, uint32_t bits, const int32_t* entries) {
 
 void TexAnimPass(float frameTime, uint16_t mask) {
     const double ticks = std::trunc(double(frameTime) * 4096.0);
-    g_texAnimTickStep = ticks >= 0x7fffffff ? 0x7fffffff : ticks <= -0x7fffffff ? -0x7fffffff : ticks == ticks ? int32_t(ticks) : 0;
+    g_texAnimTickStep = ticks >= 0x7fffffff    ? 0x7fffffff
+                        : ticks <= -0x7fffffff ? -0x7fffffff
+                        : ticks == ticks       ? int32_t(ticks)
+                                               : 0;
     g_texAnimUpdateMask = mask;
     for (TexAnimGroup* g = g_texAnimActiveGroups; g; g = g->next)
         QoTexAnimRunList(g->entries);
@@ -559,8 +578,8 @@ void QoTexAnimReset() {
 
 void QoTexAnimClearScriptList() { g_texAnimScripts = nullptr; }
 
-QoTexAnimScript* QoTexAnimScriptCreate(uintptr_t* arenaCursor, uintptr_t arenaEnd, int32_t codeBytes,
-                                       const char* name) {
+QoTexAnimScript* QoTexAnimScriptCreate(uintptr_t* arenaCursor, uintptr_t arenaEnd,
+                                       int32_t codeBytes, const char* name) {
     if (codeBytes < 0)
         return nullptr;
     if (codeBytes > 32767 * 2)
@@ -610,7 +629,9 @@ int32_t QoTexAnimResolveLabels(QoTexAnimScript* script) {
         const int32_t length = TexAnimLength(w[0]);
         if (length == 0 || pc + length > script->codeLength)
             return 0;
-        const int32_t slot = w[0] == kQoTexAnimGoto || w[0] == kQoTexAnimGosub ? 1 : w[0] == kQoTexAnimBTex ? 3 : 0;
+        const int32_t slot = w[0] == kQoTexAnimGoto || w[0] == kQoTexAnimGosub ? 1
+                             : w[0] == kQoTexAnimBTex                          ? 3
+                                                                               : 0;
         if (slot) {
             const int32_t label = w[slot];
             if (label < 0 || label >= g_texAnimLabelCount || g_texAnimLabels[label] < 0)
@@ -813,8 +834,8 @@ int32_t QoTexAnimBindScene(QoSceneLinkedRecord* entries, const QoAllocator* allo
     TexAnimLocked lock;
     for (QoSceneLinkedRecord* e = entries; e; e = e->next) {
         e->flags = 0;
-        e->vm = QoTexAnimVMCreate(allocator, e->material, reinterpret_cast<int16_t*>(e->range), e->count,
-                                  QoTexAnimFindScript(e->shaderTypeName));
+        e->vm = QoTexAnimVMCreate(allocator, e->material, reinterpret_cast<int16_t*>(e->range),
+                                  e->count, QoTexAnimFindScript(e->shaderTypeName));
         if (!e->vm) {
             QO_WARNING("no room for a texture-animation interpreter");
             return 0;
@@ -836,7 +857,9 @@ int32_t QoScriptFileLoad(const char* path, uintptr_t* cursor, uintptr_t end, int
     return QoTexAnimCompileFile(path, cursor, end) ? 1 : 0;
 }
 
-void QoTexAnimSetHooks(const QoTexAnimHooks* hooks) { g_texAnimHooks = hooks ? *hooks : QoTexAnimHooks{}; }
+void QoTexAnimSetHooks(const QoTexAnimHooks* hooks) {
+    g_texAnimHooks = hooks ? *hooks : QoTexAnimHooks{};
+}
 
 void QoTexAnimScriptsResetForTests() {
     QoTexAnimReset();

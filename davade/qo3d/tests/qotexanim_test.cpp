@@ -33,7 +33,8 @@ protected:
     }
 
     // Compiles the text from the heap (or the window when a cursor is given).
-    QoTexAnimScript* Compile(const std::string& text, uintptr_t* cursor = nullptr, uintptr_t end = 0) {
+    QoTexAnimScript* Compile(const std::string& text, uintptr_t* cursor = nullptr,
+                             uintptr_t end = 0) {
         texts_.push_back(std::make_unique<std::string>(text));
         std::string& t = *texts_.back();
         const int32_t h = QoMemFileOpen(t.data(), int32_t(t.size()), 0);
@@ -109,16 +110,18 @@ TEST_F(TexAnim, CompileEmitsEveryKeywordsWordsAndResolvesLabels) {
     EXPECT_STREQ(s->name, "WaterFlowIsAVeryLongScriptNameBe");
     EXPECT_EQ(s->runMask, 3);
     const int16_t later = 21;
+    // clang-format off
     const std::vector<int16_t> expected = {
-        9,  later,                                        // goto later
-        0,  2,  1,  4,  2,  -1, 2, 7, 3, 1, 3, 0, 7,      // tex texr texadj texadjr
-        4,  2048, 68, 7, 1024, 0,                         // wait rate
+        9,  later,                                    // goto later
+        0,  2,  1,  4,  2,  -1, 2, 7, 3, 1, 3, 0, 7,  // tex texr texadj texadjr
+        4,  2048, 68, 7, 1024, 0,                     // wait rate
         11, 3,  3,  2,  11, 5,  1, 2, 11, 1, 1, 2, 11, 4, 1, 2,
-        11, 2,  1,  2,  11, 5,  1, 2, 11, 0, 1, 2,        // btex
-        10, 2,  12,                                       // gosub ret
-        13, -1, 2,  13, 5,  0,  14, 15, 0, 6,             // repeat repeat repend untiltex
-        17, QoTexAnimExternalId("DOOR"), 16,              // xref end
+        11, 2,  1,  2,  11, 5,  1, 2, 11, 0, 1, 2,    // btex
+        10, 2,  12,                                   // gosub ret
+        13, -1, 2,  13, 5,  0,  14, 15, 0, 6,         // repeat repeat repend untiltex
+        17, QoTexAnimExternalId("DOOR"), 16,          // xref end
     };
+    // clang-format on
     ASSERT_EQ(s->codeLength, int16_t(expected.size()));
     EXPECT_EQ(std::vector<int16_t>(s->code, s->code + s->codeLength), expected);
     EXPECT_EQ(s->onMask, 1u << 4);
@@ -219,8 +222,8 @@ TEST_F(TexAnim, ScriptRunsThroughATableOfUpdates) {
     // update 9, the wait's 2048 - 128 at 17, 1024 - 120 when the jump back
     // shows frame 1 again at 32.
     const Step table[] = {
-        {1, 1, 1024}, {8, 1, 72},   {9, 3, 960},  {16, 3, 8},  {17, 3, 1920},
-        {31, 3, 16},  {32, 1, 904}, {38, 1, 88},  {39, 3, 976},
+        {1, 1, 1024}, {8, 1, 72},   {9, 3, 960}, {16, 3, 8},   {17, 3, 1920},
+        {31, 3, 16},  {32, 1, 904}, {38, 1, 88}, {39, 3, 976},
     };
     int32_t done = 0;
     for (const Step& st : table) {
@@ -279,9 +282,9 @@ TEST_F(TexAnim, EndlessRepeatLoopsUntilAnEventMovesIt) {
 }
 
 TEST_F(TexAnim, BtexAndUntiltexCompareTheCurrentFrame) {
-    QoTexAnimVM* vm = Start(Compile(
-        "label up\ntexadj 1 0 7\nbtex <= 3 up\n"
-        "repeat 9 0\ntexadj -1 0 7\nuntiltex = 1\ntex 6\nend\n"));
+    QoTexAnimVM* vm =
+        Start(Compile("label up\ntexadj 1 0 7\nbtex <= 3 up\n"
+                      "repeat 9 0\ntexadj -1 0 7\nuntiltex = 1\ntex 6\nend\n"));
     std::vector<int32_t> seen;
     for (int i = 0; i < 9; ++i) {
         Update(1);
@@ -290,14 +293,15 @@ TEST_F(TexAnim, BtexAndUntiltexCompareTheCurrentFrame) {
     EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 3, 4, 3, 2, 1, 6, 6}));
     const struct {
         int32_t current, op, value, holds;
-    } cases[] = {{3, 0, 3, 1}, {2, 1, 3, 1}, {3, 1, 3, 0}, {4, 2, 3, 1}, {3, 3, 3, 1},
-                 {4, 3, 3, 0}, {3, 4, 3, 1}, {2, 4, 3, 0}, {2, 5, 3, 1}, {3, 5, 3, 0}, {3, 6, 3, 0}};
+    } cases[] = {{3, 0, 3, 1}, {2, 1, 3, 1}, {3, 1, 3, 0}, {4, 2, 3, 1}, {3, 3, 3, 1}, {4, 3, 3, 0},
+                 {3, 4, 3, 1}, {2, 4, 3, 0}, {2, 5, 3, 1}, {3, 5, 3, 0}, {3, 6, 3, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(QoTexAnimCompare(c.current, c.op, c.value), c.holds) << c.current << " " << c.op;
 }
 
 TEST_F(TexAnim, TexadjClampsToItsBounds) {
-    QoTexAnimVM* vm = Start(Compile("tex 7\ntexadj 1 0 7\ntex 2\ntexadj -1 2 7\ntexadj 9 0 5\nend\n"));
+    QoTexAnimVM* vm =
+        Start(Compile("tex 7\ntexadj 1 0 7\ntex 2\ntexadj -1 2 7\ntexadj 9 0 5\nend\n"));
     std::vector<int32_t> seen;
     for (int i = 0; i < 5; ++i) {
         Update(1);
@@ -333,20 +337,20 @@ TEST_F(TexAnim, RunMaskFreezesAndResumes) {
 }
 
 TEST_F(TexAnim, OnEventWinsOverAnOffEventOfTheSameFrame) {
-    QoTexAnimVM* vm = Start(Compile(
-        "tex 0\nend\non 4\ntex 4\nend\noff 4\ntex 1\nend\noff 3\ntex 3\nend\n"));
+    QoTexAnimVM* vm =
+        Start(Compile("tex 0\nend\non 4\ntex 4\nend\noff 4\ntex 1\nend\noff 3\ntex 3\nend\n"));
     Update(1);
     const struct {
         uint32_t triggers;
         int32_t frame;
     } steps[] = {
-        {1u << 3, 0},             // bit 3 set: no "on 3"
-        {1u << 4, 4},             // 3 off and 4 on in one frame: on wins
-        {1u << 4, 4},             // no edge
-        {0, 1},                   // 4 off
-        {1u << 4 | 1u << 3, 4},   // on again
-        {1u << 3, 1},             // 4 off
-        {0, 3},                   // 3 off
+        {1u << 3, 0},            // bit 3 set: no "on 3"
+        {1u << 4, 4},            // 3 off and 4 on in one frame: on wins
+        {1u << 4, 4},            // no edge
+        {0, 1},                  // 4 off
+        {1u << 4 | 1u << 3, 4},  // on again
+        {1u << 3, 1},            // 4 off
+        {0, 3},                  // 3 off
     };
     for (const auto& st : steps) {
         QoTexAnimSetTriggers(st.triggers);
@@ -356,7 +360,8 @@ TEST_F(TexAnim, OnEventWinsOverAnOffEventOfTheSameFrame) {
 }
 
 TEST_F(TexAnim, EventDropsTimerAndDepths) {
-    QoTexAnimVM* vm = Start(Compile("gosub sub\nend\nlabel sub\nrepeat 3 0\nwait 400 0\nrepend\non 0\ntex 5\nend\n"));
+    QoTexAnimVM* vm = Start(
+        Compile("gosub sub\nend\nlabel sub\nrepeat 3 0\nwait 400 0\nrepend\non 0\ntex 5\nend\n"));
     Update(1);
     EXPECT_EQ(vm->callDepth, 1);
     EXPECT_EQ(vm->repeatDepth, 1);
