@@ -131,6 +131,10 @@ seed() {
             printf '\0\0\0\0' >>"$corpus/seed1"
             rm -f "$corpus/body"
             ;;
+        qotexanim_fuzz)  # the first byte: bit 0 compiles into a window
+            printf '\0scriptname a\nrate 15 2\nlabel top\ntex 1\ntexr 3\nwait 30 4\nbtex <= 3 top\nend\n' >"$corpus/seed1"
+            printf '\1repeat 0 2\ntexadj 1 0 7\ngosub s\nrepend\non 4\ntexadjr 0 2 1 6\nuntiltex = 2\nxref x\nend\nlabel s\nret\n' >"$corpus/seed2"
+            ;;
         qotexload_fuzz)  # the first byte picks the loader: a DDS from memory; a set of one entry; a BMP
             dds='DDS |\0\0\0\17\20\0\0\1\0\0\0\1\0\0\0\4\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0 \0\0\0A\0\0\0\0\0\0\0 \0\0\0\0\0\377\0\0\377\0\0\377\0\0\0\0\0\0\377\0\20\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0@\200\300\377'
             printf "\0$dds" >"$corpus/seed1"

@@ -20,6 +20,7 @@
 #include "davade/qo3d/qoscenerenderdata.h"
 #include "davade/qo3d/qosceneservices.h"
 #include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotexanim.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobufreader.h"
 #include "davade/qofile/qofile.h"
@@ -332,7 +333,8 @@ QoScene* SceneLoadRun(int32_t slot, int32_t handle) {
     if (l->geometry->postList)
         QoPostFxPrepareSceneList(l->geometry->postList);
     // Steps 9 to 12.
-    if (!SceneLoadRemap(l) || !SceneLoadLink(scene, l, a)) {
+    if (!SceneLoadRemap(l) || !SceneLoadLink(scene, l, a) ||
+        (l->linkedCount > 0 && !QoTexAnimBindScene(l->linked, a))) {
         SceneLoadUndo(l);
         return nullptr;
     }
@@ -463,6 +465,7 @@ void QoSceneFree(QoScene* scene) {
     if (l->extra && l->extra->version >= 3)
         SceneLoadUnlinkExtra(l->extra);
     if (l->linked) {
+        QoTexAnimGroupRemove(l->linked);
         QoSceneRendererUndoLinked(l->linked);
         l->linked = nullptr;
     }

@@ -12,6 +12,7 @@
 
 struct QoMaterial;
 struct QoScene;
+struct QoTexAnimVM;
 struct QoSceneRenderData;
 
 // {function flag; allocation function or bump cursor; free function or bump
@@ -65,6 +66,7 @@ struct QoSceneLinkedRecord {
     QoSceneLinkedDraw* draw;
     const char* shaderTypeName;
     uint16_t* range;
+    QoTexAnimVM* vm;  // its texture-animation interpreter (qotexanim.h)
 };
 
 // A table of texture indices (from version 3: texture handles once loaded)

@@ -9,6 +9,7 @@
 #include "davade/qo3d/qosceneload.h"
 #include "davade/qo3d/qosceneservices.h"
 #include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotexanim.h"
 #include "davade/qo3d/qotexd3d.h"
 #include "davade/qo3d/qotexpool.h"
 #include "davade/qofile/qofile.h"
@@ -166,6 +167,7 @@ protected:
         QoFileResetForTests();
         QoSceneLoadResetForTests();
         QoSceneServicesResetForTests();
+        QoTexAnimScriptsResetForTests();
         g_sceneLoadAllocs = 0;
         g_sceneLoadFailAt = -1;
     }
@@ -189,6 +191,7 @@ protected:
         EXPECT_EQ(QoSceneDescPoolUsed(), 0);
         EXPECT_TRUE(g_sceneLoadLive.empty());
         EXPECT_EQ(QoSceneExtraTables, nullptr);
+        EXPECT_EQ(QoTexAnimGroupCount(), 0);
         for (int32_t h = 1; h <= 4; ++h)
             EXPECT_EQ(QoTexTableEntryOf(h), nullptr) << h;
     }
@@ -209,6 +212,12 @@ TEST_F(SceneLoad, LoadsRemapsLinksAndFreesEverything) {
         g_pcSettings.TextureQuality = c.quality;
         SceneLoadFile f(c.version);
         std::vector<uint8_t> bytes = f.Bytes();
+        // The texture-animation script the first linked record names.
+        QoTexAnimScript* script = QoTexAnimScriptCreate(nullptr, 0, 4, "Water");
+        ASSERT_NE(script, nullptr);
+        script->code[script->codeLength++] = kQoTexAnimTex;
+        script->code[script->codeLength++] = 1;
+        QoTexAnimLinkScript(script);
         QoScene* scene = QoSceneLoadFile(&kSceneLoadHeap, "ignored", MemFile(bytes));
         ASSERT_NE(scene, nullptr);
         QoSceneLoaded* l = scene->loaded;
@@ -239,6 +248,19 @@ TEST_F(SceneLoad, LoadsRemapsLinksAndFreesEverything) {
         EXPECT_EQ(r[0].draw->material, scene->materials[1]);
         EXPECT_EQ(r[0].draw->range, l->remap);
         EXPECT_EQ(r[1].draw->shaderType, nullptr);
+        // Each linked record runs its script as one animation group; a
+        // script that is not loaded never animates.
+        ASSERT_NE(r[0].vm, nullptr);
+        ASSERT_NE(r[1].vm, nullptr);
+        EXPECT_EQ(r[0].vm->script, script);
+        EXPECT_EQ(r[0].vm->frameTable, reinterpret_cast<int16_t*>(l->remap));
+        EXPECT_EQ(r[0].vm->frameCount, 2);
+        EXPECT_EQ(r[1].vm->script, nullptr);
+        EXPECT_EQ(QoTexAnimGroupCount(), 1);
+        const int32_t before = r[1].material->textureHandle;
+        QoTexAnimUpdate(1.0f / 30);
+        EXPECT_EQ(r[0].material->textureHandle, int16_t(l->remap[1]));
+        EXPECT_EQ(r[1].material->textureHandle, before);
         ASSERT_EQ(QoSceneExtraTables, l->extra);
         EXPECT_EQ(l->extra->records[0].indices[0], ids[2]);
         EXPECT_EQ(l->extra->records[0].indices[1], ids[0]);
@@ -265,6 +287,7 @@ TEST_F(SceneLoad, LoadsRemapsLinksAndFreesEverything) {
         }
         EXPECT_EQ(rec.subject, &postList);
         ExpectNothingLeft();
+        QoTexAnimScriptFree(script);
     }
 }
 
