@@ -55,14 +55,17 @@ void HandOverDestroy(QoDeferredObject* o) {
                                            static_cast<HandOverObject*>(o)->name);
 }
 void HandOverDone(void* argument) {
-    FrameHandOver::g_handOverLog.push_back(std::string("done ") + static_cast<const char*>(argument));
+    FrameHandOver::g_handOverLog.push_back(std::string("done ") +
+                                           static_cast<const char*>(argument));
 }
 
 TEST_F(FrameHandOver, DeferredObjectsAreReleasedOneFrameLaterWithTheirCallbacks) {
-    HandOverObject a{{HandOverRelease, HandOverDestroy, HandOverDone, const_cast<char*>("a"), nullptr},
-                     "a", true};
-    HandOverObject b{{HandOverRelease, nullptr, HandOverDone, const_cast<char*>("b"), nullptr},
-                     "b", false};
+    HandOverObject a{
+        {HandOverRelease, HandOverDestroy, HandOverDone, const_cast<char*>("a"), nullptr},
+        "a",
+        true};
+    HandOverObject b{
+        {HandOverRelease, nullptr, HandOverDone, const_cast<char*>("b"), nullptr}, "b", false};
     QoDeferredObjectAdd(&a);  // deferred while frame 1 is built
     QoDeferredObjectAdd(&b);
     QoDeferredObjectAdd(nullptr);

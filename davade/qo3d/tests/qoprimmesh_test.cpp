@@ -63,8 +63,8 @@ TEST(PrimMeshShapes, TheConeHasItsRimApexAndBaseCentre) {
     const struct {
         int32_t k;
         float x, y, z;
-    } points[] = {{0, 1, 0, 1}, {9, 0, 1, 1}, {18, -1, 0, 1}, {27, 0, -1, 1},
-                  {n, 0, 0, 0}, {n + 1, 0, 0, 1}};
+    } points[] = {{0, 1, 0, 1},   {9, 0, 1, 1}, {18, -1, 0, 1},
+                  {27, 0, -1, 1}, {n, 0, 0, 0}, {n + 1, 0, 0, 1}};
     for (const auto& p : points) {
         SCOPED_TRACE(p.k);
         EXPECT_NEAR(v[size_t(p.k) * 3], p.x, 2e-4f);
