@@ -9,10 +9,11 @@
 #include "davade/pc/qopad.h"
 #include "davade/pc/qopump.h"
 #include "davade/pc/qorenderthread.h"
-#include "davade/qo3d/qoanimchannels.h"
 #include "davade/pc/qowindow.h"
+#include "davade/qo3d/qoanimchannels.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qoframehandover.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qocore/qocritsect.h"
@@ -41,8 +42,16 @@ constexpr uint32_t kFrameLimitSecond = 0x1000;
 constexpr uint32_t kFrameInactiveSleepMs = 10;
 
 constexpr QoFrameSteps kFrameDefaultSteps = {
-    QoInputBeginFrame, nullptr, nullptr, nullptr, nullptr, QoRenderThreadWake, {nullptr, nullptr},
-    nullptr, QoInputMouseExclusiveRelease, QoInputMouseExclusiveSet,
+    QoInputBeginFrame,
+    nullptr,
+    nullptr,
+    nullptr,
+    QoFrameHandOver,
+    QoRenderThreadWake,
+    {nullptr, nullptr},
+    nullptr,
+    QoInputMouseExclusiveRelease,
+    QoInputMouseExclusiveSet,
 };
 
 constinit QoFrameSteps g_frameSteps = kFrameDefaultSteps;

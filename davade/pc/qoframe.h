@@ -84,7 +84,8 @@ int QoSystemTick(int unused);
 void QoTickWithCallback(int value, void (*callback)());
 
 // The engine steps of the frame end whose content belongs to other modules;
-// each may be null (nothing runs). The wake step's default signals the render
+// each may be null (nothing runs). The hand-over's default is QoFrameHandOver
+// (davade/qo3d/qoframehandover.h); the wake step's default signals the render
 // thread (QoRenderThreadWake).
 struct QoFrameSteps {
     void (*controllerFrameStart)();  // frame start, BeginFrame, per-frame capture fields

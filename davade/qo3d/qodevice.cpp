@@ -2,6 +2,7 @@
 
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qoframehandover.h"
 #include "davade/qo3d/qorndrtarget.h"
 #include "davade/qo3d/qotexpool.h"
 #include "davade/qo3d/qovtxbuffer.h"
@@ -37,6 +38,7 @@ void QoDeviceLayerStartUp() {
     if (!g_deviceMadeLock)
         g_deviceMadeLock = QoCritSectCreate("QoDeviceLock");
     QoDeviceLock = g_deviceMadeLock;
+    QoDeferredReleaseStartUp();
 }
 
 void QoDeviceRelease() {

@@ -608,8 +608,6 @@ void QoDeviceVertexDecls() {
     QoCritSectLeave(QoDeviceLock);
 }
 
-void QoRndrClearAllTargets() { QoRndrTargetClearAll(); }
-
 int32_t QoNvGpuCount(QoD3DDeviceManager*) { return 1; }
 
 void QoDeviceLayerResetForTests() {

@@ -179,7 +179,8 @@ bool QoRndrAddDeviceLossHooks(QoDeviceLossHook lost, QoDeviceLossHook reset);
 void QoRndrRemoveDeviceLossHooks(QoDeviceLossHook lost, QoDeviceLossHook reset);
 // Creates the screen-quad vertex declaration (the device manager's second).
 void QoDeviceVertexDecls();
-// Clears every render-target texture in use.
+// Clears every render-target texture of the render-target table in use
+// (davade/qo3d/qorndrhelpers.cpp).
 void QoRndrClearAllTargets();
 // The number of GPUs the NVIDIA driver reports: 1 (no vendor library is
 // loaded).

@@ -6,6 +6,7 @@
 #include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qomesh.h"
 #include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qoprimmesh.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderlist.h"
 #include "davade/qo3d/qorndrdecl.h"
@@ -310,6 +311,9 @@ void QoPrimInit() {
             QoMtlReset(h.material);
         }
     }
+    // The unit meshes need the device's buffers.
+    if (QoDevice && QoDevice->device)
+        QoPrimBuildMeshes(&g_qoDefaultAllocator);
 }
 
 QoMaterial* QoPrimGetDefaultMtl(QoPrimMtlHandle* handle) {
@@ -637,6 +641,7 @@ void QoPrimFrameTurnOver() {
 
 void QoPrimSlotsResetForTests() {
     QoPrimFrameTurnOver();
+    QoPrimMeshesRelease();
     for (auto& pair : g_primBufferRecords)
         for (QoVtxBuffer& b : pair)
             QoVtxBufferFree(&b);

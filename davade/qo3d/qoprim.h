@@ -105,7 +105,7 @@ extern QoPrimFormatBuffer QoPrimBuffers[kQoPrimFormats];
 uint8_t* QoPrimBufferTake(int32_t format, uint32_t n, bool* startedOver);
 
 // Descriptors of formats 5, 0x21, 0x25, 0x26 and 0x2d and the two default
-// materials.
+// materials; with a device, the unit meshes still missing (qoprimmesh.h).
 void QoPrimInit();
 
 // A material handle that records the frame it was last used in.
@@ -148,7 +148,7 @@ void QoPrimVtxUV(int32_t slot, float u, float v);
 void QoPrimPushCoordSys(int32_t mode, int32_t slot);
 void QoPrimPopCoordSys(int32_t slot);
 
-// Slots, buffers and the screen list back at their start values.
+// Slots, buffers, unit meshes and the screen list back at their start values.
 void QoPrimSlotsResetForTests();
 // The formats' buffers unlocked and started again, the screen list emptied
 // (the render buffer's flip calls it).
