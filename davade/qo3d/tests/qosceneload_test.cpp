@@ -5,6 +5,7 @@
 #include "davade/qo3d/tests/scene_fixture.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qosceneload.h"
 #include "davade/qo3d/qosceneservices.h"
