@@ -10,9 +10,10 @@
 #include "dovidaz/Framework/tests/FrameworkFixture.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <vector>
 
 namespace {
 
@@ -265,22 +266,27 @@ TEST_F(Framework, GameMainRunsTheFrameworkUntilItIsToldToQuit) {
     QoNoFocusMode = 0;
 }
 
-// The bytes of this process's memory that are resident.
-size_t ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    size_t total = 0;
+// The pages of [begin, end) that are resident. Counting the block's own pages
+// keeps what the rest of start-up makes resident (device surfaces, regions,
+// thread stacks) out of the figure.
+size_t ResidentPages(uintptr_t begin, uintptr_t end) {
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (begin + page - 1) & ~(page - 1);
+    const uintptr_t last = end & ~(page - 1);
+    if (last <= first) return 0;
+    std::vector<unsigned char> map((last - first) / page);
+    if (mincore(reinterpret_cast<void*>(first), last - first, map.data()) != 0) return SIZE_MAX;
     size_t resident = 0;
-    statm >> total >> resident;
-    return resident * size_t(sysconf(_SC_PAGESIZE));
+    for (unsigned char m : map) resident += m & 1;
+    return resident;
 }
 
 // Start-up starts a service thread, so it runs in a process of its own.
 class FrameworkIsolated : public Framework {};
 
 // The start-up block comes from the system already zero: its pages cost
-// nothing until they are used, so start-up with the full-size block leaves
-// the resident set far below the block's size, and what start-up did not
-// use of the block reads zero.
+// nothing until they are used, so what start-up did not use of the
+// full-size block is not resident and reads zero.
 TEST_F(FrameworkIsolated, StartUpLeavesTheUnusedStartUpBlockUntouched) {
     framework.reset();
     std::free(reinterpret_cast<void*>(arena.base));
@@ -289,16 +295,17 @@ TEST_F(FrameworkIsolated, StartUpLeavesTheUnusedStartUpBlockUntouched) {
     const uint32_t blockSize = framework->defaults.startUpBlockSize;
     ASSERT_EQ(blockSize, kFrameworkArenaDefaultSize);
 
-    const size_t before = ResidentBytes();
     ASSERT_EQ(framework->StartUp(), 1);
-    const size_t after = ResidentBytes();
-    EXPECT_LT(after, before + blockSize / 4)
-        << "start-up made " << (after - before) / 1024 << " kB resident";
+
+    // What start-up left unused has not been touched: at most the huge page
+    // the cursor's edge may lie in is resident.
+    const FrameworkFrameState& state = framework->frameState;
+    ASSERT_EQ(state.end - state.base, blockSize);
+    const size_t hugePage = size_t(2) << 20;
+    EXPECT_LE(ResidentPages(state.cursor, state.end) * size_t(sysconf(_SC_PAGESIZE)), hugePage);
 
     // Reading every page would fault each one in: the first and last 64 kB
     // are read, and a byte of every megabyte.
-    const FrameworkFrameState& state = framework->frameState;
-    ASSERT_EQ(state.end - state.base, blockSize);
     const auto* unused = reinterpret_cast<const uint8_t*>(state.cursor);
     const size_t length = state.end - state.cursor;
     ASSERT_GT(length, blockSize / 2);
