@@ -389,8 +389,16 @@ void QoFmvPlayerStop(QoFmvPlayer* player) {
         return;
     QoFmvStream* stream = player->stream;
     stream->Stop();
-    while (stream->Update() != 4)
+    // A stream whose worker never answers would keep the caller here for
+    // good: the wait gives up after 2 s with a warning and closes anyway.
+    int32_t polls = 0;
+    while (stream->Update() != 4) {
+        if (++polls > 2000) {
+            QoWarning("FMV: a stream did not stop within 2 s\n");
+            break;
+        }
         plat::os::sleepMs(1);
+    }
     stream->Close();
     stream->inUse = 0;
     if (player->buffer) {

@@ -427,6 +427,33 @@ TEST_F(FmvIsolated, PlayerStopsClosesAndFreesItsBuffer) {
     EXPECT_EQ(QoFmvPlayerGetPosition(nullptr), 0.0f);
 }
 
+// A stream whose worker never answers stays busy for good: stopping its
+// player gives up after 2 s, closes it and frees the player.
+TEST(FmvPlayer, StopGivesUpOnAStreamThatNeverStops) {
+    struct StuckStream : QoFmvStream {
+        bool Open(const char*, int32_t, QoFmvBuffer*, QoMaterial*, uint32_t) override { return true; }
+        bool OpenOnThread() override { return true; }
+        void Close() override { ++closes; }
+        void CloseOnThread() override {}
+        void Play() override {}
+        void Stop() override { ++stops; }
+        void SetVolume(float) override {}
+        int32_t Update() override {
+            ++updates;
+            return 3;
+        }
+        int32_t closes = 0, stops = 0, updates = 0;
+    } stream;
+    stream.inUse = 1;
+    QoFmvPlayer player{nullptr, 1, nullptr, &stream};
+    QoFmvPlayerStop(&player);
+    EXPECT_EQ(stream.stops, 1);
+    EXPECT_EQ(stream.closes, 1);
+    EXPECT_GT(stream.updates, 2000);
+    EXPECT_EQ(stream.inUse, 0);
+    EXPECT_EQ(player.inUse, 0);
+}
+
 TEST_F(FmvIsolated, StartsTwoWorkersOnce) {
     MakeDevice(320, 240, 0);
     EXPECT_EQ(QoFmvStartThread(), QoFmvStreams[0]);
