@@ -4,6 +4,7 @@
 #include "davade/qo3d/qomtlsetup.h"
 #include "davade/qo3d/qomtlstate.h"
 #include "davade/qo3d/qorenderbuffer.h"
+#include "davade/qo3d/qoscene.h"
 
 constinit QoDrawListStatsRecord QoDrawListStats = {};
 
@@ -17,6 +18,14 @@ void DrawListWorld1(void* d) { QoCmdSetWorld(static_cast<const QoMtx*>(d), 1); }
 void DrawListWorldPrev(void* d) { QoCmdSetWorldPrev(static_cast<const QoWorldPrevRecord*>(d)); }
 void DrawListDrawMesh(void* d) { QoCmdDrawMesh(static_cast<QoRenderMesh*>(d)); }
 void DrawListDrawMeshFaded(void* d) { QoCmdDrawMeshFaded(static_cast<QoRenderMesh*>(d)); }
+// Code 181 in a scene's prebuilt list points at a scene draw record, not at a
+// render mesh: the mesh drawn is the device mesh of the record's scene mesh
+// (none yet: nothing is drawn).
+void DrawListDrawSceneRecord(void* d) {
+    const auto* record = static_cast<const QoSceneDrawRecord*>(d);
+    if (record && record->data)
+        QoCmdDrawMeshFaded(record->data->renderMesh);
+}
 void DrawListLightSet(void* d) { QoCmdSetLightSet(static_cast<const QoLightSetRecord*>(d)); }
 void DrawListView(void* d) { QoCmdSetView(static_cast<const QoDrawViewRecord*>(d)); }
 void DrawListFade(void* d) { QoCmdSetFade(static_cast<const QoFadeRecord*>(d)); }
@@ -65,7 +74,7 @@ constexpr DrawListTables DrawListMakeTables() {
     n[DrawListIndex(kQoCmdWorldIdentity)] = DrawListWorld1;
     n[DrawListIndex(kQoCmdDrawMeshFaded)] = DrawListDrawMeshFaded;
     n[DrawListIndex(kQoCmdSkin)] = DrawListSkin;
-    n[DrawListIndex(kQoCmdDrawMeshFadedB)] = DrawListDrawMeshFaded;
+    n[DrawListIndex(kQoCmdDrawMeshFadedB)] = DrawListDrawSceneRecord;
 
     QoDrawHandler* d = t.depth;
     d[DrawListIndex(kQoCmdMaterial)] = DrawListDepthMaterial;

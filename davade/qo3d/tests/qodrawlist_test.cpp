@@ -4,6 +4,9 @@
 #include "davade/qo3d/tests/mtl_fixture.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qoprim.h"
+#include "davade/qo3d/qoprimmesh.h"
+#include "davade/qo3d/qoscene.h"
 
 #include <cstring>
 #include <vector>
@@ -165,6 +168,31 @@ TEST_F(DrawLists, WorldFadeAndPerObjectElements) {
                        QoRndrDrawState.tint[3]}};
     QoMtlApplyFade(&r);
     EXPECT_FLOAT_EQ(QoRndrDrawState.tintUploaded[3], 0.8f * 0.25f);
+}
+
+// A scene's code-181 commands point at scene draw records: the handler draws
+// the record's scene mesh's device mesh, and nothing while it has none.
+TEST_F(DrawLists, SceneDrawRecordsDrawTheirSceneMeshesDeviceMesh) {
+    MakeMtlDevice(8, 8, 6);
+    ASSERT_EQ(QoMtlInitEx(2), 1);
+    QoRndrDrawState.material = QoMtlCreate(-1, 0);
+    QoPrimBuildSphere(&g_qoDefaultAllocator);
+    ASSERT_NE(QoPrimSphereMesh, nullptr);
+    const QoDrawHandler handler = QoDrawListNormalTable[kQoCmdDrawMeshFadedB - kQoDrawCodeFirst];
+    ASSERT_NE(handler, nullptr);
+
+    QoSceneMesh mesh{};
+    QoSceneDrawRecord record{0, 0, 1, &mesh};
+    const uint64_t draws = Calls(gfx::Op::DrawIndexedPrimitive);
+    handler(&record);
+    QoSceneDrawRecord none{0, 0, 0, nullptr};
+    handler(&none);
+    EXPECT_EQ(Calls(gfx::Op::DrawIndexedPrimitive), draws);
+
+    mesh.renderMesh = QoPrimSphereMesh;
+    handler(&record);
+    EXPECT_EQ(Calls(gfx::Op::DrawIndexedPrimitive), draws + 1);
+    QoPrimSlotsResetForTests();
 }
 
 TEST_F(DrawLists, SkinCountsFromTheRecordStayWithinTheRegisters) {
