@@ -47,7 +47,7 @@ bool ResourceLoaderIsQuitting() {
 }
 
 int32_t ResourceKindForFileName(const ResourceKey& key) {
-    switch (QoExtKind(key.name, kQoExtPlatformAny)) {
+    switch (QoExtKind(key.name, kQoExtPlatformPc)) {
         case kQoExtAnimation:
         case kQoExtCbs:
             return kResourceAnim;

@@ -189,4 +189,370 @@ TEST_F(ResourceKindsTest, PakMembersLoadByNameAndThePakBlockGoesBackExactly) {
     EXPECT_EQ(pool.AllocMem(int32_t(image.size()) + 16, 16), buffer);
 }
 
+TEST_F(ResourceKindsTest, AcquisitionChecksTheKindAndSharesEntries) {
+    put("res.pak", PakImage({{"a", Bytes(4, 1)}}));
+    const struct {
+        const char* name;
+        int32_t kind;
+        bool accepted;
+    } cases[] = {
+        {"level_zod.gsc", kResourceTexture, false},  // a scene name
+        {"level_zod.gsc", kResourceScene, true},
+        {"wall_zod.tex", kResourceMaterial, true},   // a texture as a material
+        {"wall_zod.tex", kResourceAnim, false},
+        {"walk.an3", kResourceScene, false},
+        {"hero_zod.ghg", kResourceCharacter, true},
+        {"res.pak", kResourceTexture, false},
+        {"notes.xyz", kResourceSfx, true},  // not in the table: any kind
+        {"notes.xyz", kResourceCharSysProject, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " as " + std::to_string(c.kind));
+        ResourceEntryPtr handle;
+        Acquire(handle, Key(c.name, c.kind));
+        EXPECT_EQ(handle.entry != nullptr, c.accepted);
+        if (handle.entry) {
+            EXPECT_EQ(handle.GetKind(), c.kind);
+            EXPECT_EQ(handle.GetRefCount(), 1);
+        }
+    }
+    EXPECT_EQ(g_resourceLoader.freeList.GetCount(), kEntries);
+
+    // Two acquisitions of one key: one entry, counted twice, loaded once.
+    ResourceEntryPtr first, second;
+    Acquire(first, Key("RES.pak", kResourcePakFile));
+    Acquire(second, Key("res.PAK", kResourcePakFile));
+    ASSERT_NE(first.entry, nullptr);
+    EXPECT_EQ(second.entry, first.entry);
+    EXPECT_EQ(first.GetRefCount(), 2);
+    EXPECT_EQ(g_resourceCallCounts[kResourcePakFile].loads, 1);
+    EXPECT_STREQ(first.GetFileName(), "res.pak");
+    EXPECT_EQ(first.GetCache(), global);
+
+    // With every entry in use, a new key gets an empty handle.
+    std::vector<ResourceEntryPtr> held(kEntries - 1);
+    for (int i = 0; i < kEntries - 1; ++i)
+        Acquire(held[size_t(i)], Key(("s" + std::to_string(i)).c_str(), kResourceSfx));
+    EXPECT_EQ(g_resourceLoader.freeList.GetCount(), 0);
+    ResourceEntryPtr none;
+    Acquire(none, Key("more", kResourceSfx));
+    EXPECT_EQ(none.entry, nullptr);
+}
+
+TEST_F(ResourceKindsTest, HostileAnimationMembersAreRefusedAndTheTopStays) {
+    Bytes longer = AnimMember(false);
+    ResourceKindsTest_put32(longer, 0, 1000);  // the tag's length past the member
+    Bytes shortBig = AnimMember(true);
+    ResourceKindsTest_put32(shortBig, 0, 24, true);  // fewer bytes than a header
+    Bytes outside = AnimMember(false);
+    ResourceKindsTest_put32(outside, 4 + 52, 0x1000);  // joint masks past the block
+    Bytes negative = AnimMember(false);
+    ResourceKindsTest_put32(negative, 0, 2);  // a length below the word itself
+    const std::vector<std::pair<std::string, Bytes>> members = {
+        {"short.an3", Bytes{1, 2, 3, 4, 5, 6, 7}}, {"longer.an3", longer},
+        {"shortbig.an3", shortBig},                 {"outside.an3", outside},
+        {"negative.an3", negative},                 {"good.an3", AnimMember(false)},
+    };
+    put("anims.pak", PakImage(members));
+    ResourceEntryPtr pak;
+    Acquire(pak, Key("anims.pak", kResourcePakFile));
+    ASSERT_TRUE(pak.IsLoaded());
+    for (const auto& m : members) {
+        if (m.first == "good.an3")
+            continue;
+        SCOPED_TRACE(m.first);
+        // Made first (its names take pool blocks), then loaded by its handle.
+        ResourceEntry* entry =
+            ResourceCache::CreateEntry(Key(m.first.c_str(), kResourceAnim, "anims.pak"));
+        ASSERT_NE(entry, nullptr);
+        const uintptr_t top = pool.ownCursor;
+        ResourceEntryPtr anim(entry);
+        EXPECT_FALSE(anim.IsLoaded());
+        EXPECT_EQ(anim.GetAnim(), nullptr);
+        EXPECT_EQ(anim.entry->resource->state, kResourceUnloaded);
+        EXPECT_EQ(pool.ownCursor, top);
+    }
+
+    // A region too small for the animation: refused, its top unchanged.
+    MemoryManager small{"small region"};
+    alignas(16) static uint8_t smallBlock[128];
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(smallBlock);
+    uintptr_t end = cursor + sizeof smallBlock;
+    ASSERT_TRUE(small.CarveRegion(&cursor, &end, sizeof smallBlock));
+    small.Init();
+    ResourceCache* cache = ResourceCache::Create(&g_resourceLoader, "Small", global, &small, &pool);
+    ASSERT_NE(cache, nullptr);
+    ResourceKey key;
+    key.Init("good.an3", "anims.pak", kResourceAnim, cache, kResourceKeySearchParents);
+    ResourceEntry* entry = ResourceCache::CreateEntry(key);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->resource->fileName, nullptr);
+    const uintptr_t top = small.ownCursor;
+    EXPECT_LT(small.ownEnd - top, 92u);
+    ResourceEntryPtr good(entry);
+    EXPECT_FALSE(good.IsLoaded());
+    EXPECT_EQ(small.ownCursor, top);
+    good.Reset();
+    ResourceCache::DestroyEntry(&g_resourceLoader, &cache);
+}
+
+TEST_F(ResourceKindsTest, PakFilesOfNoBytesOrDamagedNeverLoad) {
+    put("empty.pak", {});
+    Bytes damaged = PakImage({{"a", Bytes(4, 1)}});
+    ResourceKindsTest_put32(damaged, 12 + 8, 0x7FFFFFFF);  // a member past the image
+    put("damaged.pak", damaged);
+    for (const char* name : {"empty.pak", "missing.pak", "damaged.pak"}) {
+        SCOPED_TRACE(name);
+        void* probe = pool.AllocMem(int32_t(damaged.size()) + 16, 16);
+        pool.FreeMem(probe, int32_t(damaged.size()) + 16);
+        ResourceEntryPtr pak;
+        Acquire(pak, Key(name, kResourcePakFile));
+        ASSERT_NE(pak.entry, nullptr);
+        EXPECT_FALSE(pak.IsLoaded());
+        auto* r = static_cast<PakFileResource*>(pak.entry->resource);
+        EXPECT_EQ(r->buffer, nullptr);
+        EXPECT_EQ(r->bufferSize, 0);
+        // Nothing kept: a block of the archive's size is the same one again.
+        EXPECT_EQ(pool.AllocMem(int32_t(damaged.size()) + 16, 16), probe);
+        pool.FreeMem(probe, int32_t(damaged.size()) + 16);
+    }
+}
+
+TEST_F(ResourceKindsTest, EntryHandlesCarrySequenceAndIndex) {
+    ResourceEntryPtr a;
+    Acquire(a, Key("a.xyz", kResourceSfx));
+    ASSERT_NE(a.entry, nullptr);
+    const uint32_t index = uint32_t(a.entry - g_resourceLoader.entries);
+    const uint32_t sequence = a.entry->serial;
+    ASSERT_NE(sequence, 0u);
+    const struct {
+        uint32_t handle;
+        bool found;
+    } cases[] = {
+        {(sequence << 16) | index, true},
+        {((sequence + 1) << 16) | index, false},      // another sequence
+        {index, false},                               // sequence 0
+        {(sequence << 16) | uint32_t(kEntries), false},  // past the table
+        {(sequence << 16) | 0xFFFFu, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(g_resourceLoader.EntryFromHandle(c.handle), c.found ? a.entry : nullptr)
+            << std::hex << c.handle;
+    // A free entry has sequence 0: no handle reaches it.
+    ResourceEntry* free = g_resourceLoader.freeList.Head();
+    ASSERT_NE(free, nullptr);
+    EXPECT_EQ(g_resourceLoader.EntryFromHandle(uint32_t(free - g_resourceLoader.entries)), nullptr);
+}
+
+TEST_F(ResourceKindsTest, GettersGiveTheirNoneValues) {
+    const ResourceEntryPtr empty;
+    EXPECT_FALSE(empty.IsLoaded());
+    EXPECT_EQ(empty.GetKind(), -1);
+    EXPECT_EQ(empty.GetDataWord(), 0u);
+    EXPECT_EQ(empty.GetRefCount(), 0);
+    EXPECT_EQ(empty.GetCache(), nullptr);
+    EXPECT_EQ(empty.GetFileName(), nullptr);
+    EXPECT_FALSE(empty.Reload());
+    EXPECT_EQ(empty.GetScene(), nullptr);
+    EXPECT_EQ(empty.GetCharacterModel(), nullptr);
+    EXPECT_EQ(empty.GetAnim(), nullptr);
+    EXPECT_EQ(empty.GetSampleId(), -1);
+    EXPECT_EQ(empty.GetPakDirectory(), nullptr);
+    EXPECT_EQ(empty.GetTexture(), -1);
+    EXPECT_EQ(empty.GetMaterial(), nullptr);
+
+    // The typed getters of another kind.
+    put("res.pak", PakImage({{"a", Bytes(4, 1)}}));
+    ResourceEntryPtr pak;
+    Acquire(pak, Key("res.pak", kResourcePakFile));
+    ASSERT_TRUE(pak.IsLoaded());
+    EXPECT_NE(pak.GetPakDirectory(), nullptr);
+    EXPECT_EQ(pak.GetDataWord(),
+              reinterpret_cast<uintptr_t>(static_cast<PakFileResource*>(pak.entry->resource)->buffer));
+    EXPECT_EQ(pak.GetTexture(), -1);
+    EXPECT_EQ(pak.GetSampleId(), -1);
+    EXPECT_EQ(pak.GetScene(), nullptr);
+    EXPECT_EQ(pak.GetAnim(), nullptr);
+    EXPECT_EQ(pak.GetMaterial(), nullptr);
+    EXPECT_EQ(pak.GetCharacterModel(), nullptr);
+    // Reload: unloaded, then loaded again from the file.
+    EXPECT_TRUE(pak.Reload());
+    EXPECT_EQ(g_resourceCallCounts[kResourcePakFile].loads, 2);
+    EXPECT_TRUE(pak.IsLoaded());
+}
+
+TEST_F(ResourceKindsTest, NamesAreCopiedAndFreedWithTheirBlockSize) {
+    ResourceEntry entry;
+    entry.cache = global;
+    // A short name takes an 8-byte block; freeing it leaves its neighbour.
+    ResourceKey key;
+    key.Init("a.x", "Pk/B.pak", kResourceSfx, global, 0);
+    auto* r = new SFXResource(&entry, key);
+    EXPECT_EQ(r->state, kResourceUnloaded);
+    ASSERT_NE(r->fileName, nullptr);
+    EXPECT_STREQ(r->fileName, "a.x");
+    EXPECT_STREQ(r->pakName, "pk\\b.pak");
+    EXPECT_STREQ(r->memberName, "");
+    EXPECT_EQ(r->fileNameHash, key.nameHash);
+    EXPECT_EQ(r->pakNameHash, key.folderHash);
+    delete r;
+    key.Init("a.x", nullptr, kResourceSfx, global, 0);
+    r = new SFXResource(&entry, key);
+    EXPECT_EQ(r->pakName, nullptr);
+    EXPECT_EQ(r->memberName, nullptr);
+    auto* neighbour = static_cast<char*>(pool.AllocMem(8, 4));
+    ASSERT_NE(neighbour, nullptr);
+    std::memcpy(neighbour, "NEIGHBR", 8);
+    char* const name = r->fileName;
+    delete r;
+    EXPECT_STREQ(neighbour, "NEIGHBR");
+    // The name's block is an 8-byte one again.
+    void* again = pool.AllocMem(8, 4);
+    EXPECT_EQ(again, name);
+    pool.FreeMem(again, 8);
+    pool.FreeMem(neighbour, 8);
+
+    // Without room for the copy the name stays null and loads fail.
+    MemoryManager full{"full"};
+    alignas(16) static uint8_t fullBlock[32];
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(fullBlock);
+    uintptr_t end = cursor + sizeof fullBlock;
+    ASSERT_TRUE(full.CarveRegion(&cursor, &end, sizeof fullBlock));
+    full.Init();
+    while (full.AllocMem(8, 4)) {
+    }
+    ResourceCache noRoom;
+    noRoom.dataPool = noRoom.pakPool = &full;
+    ResourceEntry starved;
+    starved.cache = &noRoom;
+    for (int32_t kind = 0; kind < kResourceKindCount; ++kind) {
+        SCOPED_TRACE(kind);
+        ResourceKey k;
+        k.Init("x_zod.tex", kind == kResourceAnim ? "res.pak" : nullptr, kind, &noRoom, 0);
+        starved.CreateResource(k);
+        ASSERT_NE(starved.resource, nullptr);
+        EXPECT_EQ(starved.resource->fileName, nullptr);
+        EXPECT_FALSE(starved.resource->Load());
+        EXPECT_EQ(starved.resource->state, kResourceUnloaded);
+        delete starved.resource;
+        starved.resource = nullptr;
+    }
+}
+
+// A class interface that records its deletions.
+struct ResourceKindsTest_Helper : EdClassInterface {
+    void* CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs*) override {
+        return nullptr;
+    }
+    int32_t DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) override {
+        deleted = object;
+        flagDuring = g_resourceDeletingObject;
+        return 1;
+    }
+    void* deleted = nullptr;
+    int32_t flagDuring = 0;
+};
+
+ResourceKindsTest_Helper g_resourceKindsHelper;
+CharSysClassEntry g_resourceKindsClass{&g_resourceKindsHelper};
+int g_resourceKindsObject = 0;
+const uint8_t* g_resourceKindsBytes = nullptr;
+
+void ResourceKindsTest_load(const CharSysObjectFile&, const uint8_t* bytes, int32_t,
+                            ResourceCache*, CharSysClassEntry** classEntry, void** object) {
+    g_resourceKindsBytes = bytes;
+    *classEntry = &g_resourceKindsClass;
+    *object = &g_resourceKindsObject;
+}
+void ResourceKindsTest_loadNoClass(const CharSysObjectFile&, const uint8_t*, int32_t,
+                                   ResourceCache*, CharSysClassEntry** classEntry, void** object) {
+    *classEntry = nullptr;
+    *object = &g_resourceKindsObject;
+}
+
+TEST_F(ResourceKindsTest, CharSysObjectFilesLoadThroughTheProject) {
+    const CharSysObjectFile files[] = {
+        {"Chars/", "Hero.csp", ResourceKindsTest_load},
+        {"chars\\", "nobody.csp", ResourceKindsTest_loadNoClass},
+        {"", "member.csp", ResourceKindsTest_load},
+    };
+    g_charSysProject.SetObjectFiles(files, 3);
+    g_resourceKindsHelper.deleted = nullptr;
+    g_resourceKindsHelper.flagDuring = 0;
+    g_resourceKindsBytes = nullptr;
+
+    ResourceEntryPtr hero;
+    Acquire(hero, Key("CHARS\\hero.CSP", kResourceCharSysProject));
+    ASSERT_TRUE(hero.IsLoaded());
+    EXPECT_EQ(hero.GetCharSysProject(), &g_resourceKindsObject);
+    EXPECT_EQ(hero.GetDataWord(), reinterpret_cast<uintptr_t>(&g_resourceKindsObject));
+    EXPECT_EQ(g_resourceKindsBytes, nullptr);  // from its file
+    hero.Reset();
+    EXPECT_EQ(g_resourceKindsHelper.deleted, &g_resourceKindsObject);
+    EXPECT_EQ(g_resourceKindsHelper.flagDuring, 1);
+    EXPECT_EQ(g_resourceDeletingObject, 0);
+
+    for (const char* name : {"chars/nobody.csp", "chars/stranger.csp"}) {
+        ResourceEntryPtr other;
+        Acquire(other, Key(name, kResourceCharSysProject));
+        ASSERT_NE(other.entry, nullptr) << name;
+        EXPECT_FALSE(other.IsLoaded()) << name;
+    }
+
+    // From a pak member: built from the member's bytes.
+    put("cs.pak", PakImage({{"member.csp", Bytes(16, 7)}}));
+    ResourceEntryPtr member;
+    Acquire(member, Key("member.csp", kResourceCharSysProject, "cs.pak"));
+    ASSERT_TRUE(member.IsLoaded());
+    ASSERT_NE(g_resourceKindsBytes, nullptr);
+    EXPECT_EQ(g_resourceKindsBytes[0], 7);
+}
+
+TEST_F(ResourceKindsTest, MaterialsHoldTheirTextureEntry) {
+    MakeDevice(16, 16);
+    ASSERT_EQ(QoMtlInitEx(8), 1);
+    put("wall_zod.tex", dds_test::ArgbDds(4, 4));
+
+    ResourceEntryPtr material;
+    Acquire(material, Key("WALL_zod.tex", kResourceMaterial));
+    ASSERT_TRUE(material.IsLoaded());
+    auto* r = static_cast<MaterialResource*>(material.entry->resource);
+    ASSERT_NE(r->textureEntry, nullptr);
+    EXPECT_EQ(material.GetDataWord(), reinterpret_cast<uintptr_t>(r->textureEntry));
+    EXPECT_EQ(r->textureEntry->refCount, 1);  // held by the material alone
+    const int32_t texture = static_cast<TextureResource*>(r->textureEntry->resource)->texture;
+    EXPECT_NE(texture, -1);
+    EXPECT_EQ(material.GetMaterial()->textureHandle, texture);
+
+    // The material goes, and its texture with it.
+    material.Reset();
+    EXPECT_EQ(g_resourceLoader.freeList.GetCount(), kEntries);
+    EXPECT_EQ(g_resourceCallCounts[kResourceTexture].unloads, 1);
+
+    // A missing texture fails its material.
+    ResourceEntryPtr missing;
+    Acquire(missing, Key("none_zod.tex", kResourceMaterial));
+    ASSERT_NE(missing.entry, nullptr);
+    EXPECT_FALSE(missing.IsLoaded());
+    EXPECT_EQ(missing.GetMaterial(), nullptr);
+
+    // From a template: its settings and, for -1, its texture.
+    QoMaterial* templ = QoMtlCreate(-1, 0);
+    ASSERT_NE(templ, nullptr);
+    templ->r = 0.25f;
+    templ->alpha = 0.5f;
+    templ->textureHandle = 77;
+    QoMaterial* copy = CreateMaterialForTexture(templ, -1);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, templ);
+    EXPECT_FLOAT_EQ(copy->r, 0.25f);
+    EXPECT_FLOAT_EQ(copy->alpha, 0.5f);
+    EXPECT_EQ(copy->textureHandle, 77);
+    EXPECT_EQ(CreateMaterialForTexture(templ, 5)->textureHandle, 5);
+    QoMaterial* plain = CreateMaterialForTexture(nullptr, -1);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->textureHandle, 0);
+    EXPECT_FLOAT_EQ(plain->r, 1.0f);
+}
+
 }  // namespace
