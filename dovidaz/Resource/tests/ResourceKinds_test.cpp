@@ -9,10 +9,13 @@
 #include "davade/qo3d/tests/dds_writer.h"
 #include "davade/qo3d/tests/devlayer_fixture.h"
 #include "davade/qofile/qofile.h"
+#include "davade/qo3d/qoscene.h"
+#include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassInterface.h"
+#include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/charsys/CharSysProject.h"
 
 #include <gtest/gtest.h>
@@ -553,6 +556,88 @@ TEST_F(ResourceKindsTest, MaterialsHoldTheirTextureEntry) {
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->textureHandle, 0);
     EXPECT_FLOAT_EQ(plain->r, 1.0f);
+}
+
+TEST_F(ResourceKindsTest, SoundSamplesAreLookedUpAgainOnReload) {
+    auto* si = new SoundInterface;
+    SoundSample table[2];
+    table[0].name = "other";
+    table[0].next = 1;
+    table[1].name = "Boom";
+    int16_t buckets[256];
+    for (int16_t& b : buckets)
+        b = 0;  // every name starts its walk at sample 0
+    si->samples = table;
+    si->buckets = buckets;
+    si->sampleCount = 2;
+
+    ResourceEntryPtr boom, none;
+    Acquire(boom, Key("BOOM", kResourceSfx));
+    ASSERT_TRUE(boom.IsLoaded());
+    EXPECT_EQ(boom.GetSampleId(), 1);
+    table[0].name = "boom";
+    EXPECT_TRUE(boom.Reload());  // unloaded (-1), then looked up again
+    EXPECT_EQ(boom.GetSampleId(), 0);
+    Acquire(none, Key("silence", kResourceSfx));
+    ASSERT_NE(none.entry, nullptr);
+    EXPECT_FALSE(none.IsLoaded());
+    EXPECT_EQ(none.GetSampleId(), -1);
+    boom.Reset();
+    none.Reset();
+
+    si->samples = nullptr;
+    si->buckets = nullptr;
+    si->sampleCount = 0;
+    delete si;
+    SoundInterfaceResetForTests();
+}
+
+TEST_F(ResourceKindsTest, ScenesGiveBackTheirEditorSlot) {
+    LevelEditorResetForTests();
+    // A missing file: nothing loaded, no slot taken, the region as it was.
+    ResourceKey key = Key("level_zod.gsc", kResourceScene);
+    key.slotName = "level";
+    key.sceneFlags = 8;
+    ResourceEntry* entry = ResourceCache::CreateEntry(key);
+    ASSERT_NE(entry, nullptr);
+    auto* r = static_cast<SceneResource*>(entry->resource);
+    EXPECT_STREQ(r->slotKey, "level");
+    EXPECT_EQ(r->flags, 8);
+    EXPECT_EQ(r->editorSlot, -1);
+    const uintptr_t top = pool.ownCursor;
+    {
+        ResourceEntryPtr scene(entry);
+        EXPECT_FALSE(scene.IsLoaded());
+        EXPECT_EQ(scene.GetScene(), nullptr);
+        EXPECT_EQ(static_cast<intptr_t>(scene.GetDataWord()), -1);
+        EXPECT_EQ(pool.ownCursor, top);
+    }
+    for (const SceneSlot& slot : g_levelEditor.scenes)
+        EXPECT_EQ(slot.kind, kSceneSlotFree);
+
+    // Unloading a loaded scene: its slot goes when it has one; the scene is
+    // freed (a scene not loaded from a file frees nothing) and forgotten.
+    QoScene plain{};
+    SceneAddRequest request{"held", "held_zod.gsc", &plain, nullptr, 0, nullptr, nullptr, nullptr,
+                            0.0f};
+    const int32_t slot = g_levelEditor.AddScene(request);
+    ASSERT_GE(slot, 0);
+    for (int32_t editorSlot : {-1, slot}) {
+        SCOPED_TRACE(editorSlot);
+        ResourceEntry holder;
+        holder.cache = global;
+        SceneResource loaded(&holder, key);
+        loaded.scene = &plain;
+        loaded.editorSlot = editorSlot;
+        loaded.state = kResourceLoaded;
+        EXPECT_TRUE(loaded.Unload());
+        EXPECT_EQ(loaded.state, kResourceUnloaded);
+        EXPECT_EQ(loaded.scene, nullptr);
+        EXPECT_EQ(loaded.editorSlot, editorSlot);  // the number stays
+        EXPECT_EQ(g_levelEditor.scenes[slot].kind,
+                  editorSlot == -1 ? kSceneSlotScene : kSceneSlotFree);
+    }
+    LevelEditorResetForTests();
 }
 
 }  // namespace
