@@ -147,7 +147,8 @@ TEST_F(ResourceKindsTest, PakMembersLoadByNameAndThePakBlockGoesBackExactly) {
     MakeDevice(16, 16);
     const Bytes dds = dds_test::ArgbDds(4, 4);
     const Bytes image = PakImage(
-        {{"wall_zod.tex", dds}, {"walk.an3", AnimMember(false)}, {"RUN.an3", AnimMember(true)}});
+        {{"wall_zod.tex", dds}, {"walk.an3", AnimMember(false)}, {"RUN.an3", AnimMember(true)},
+         {"hero_zod.ghg", Bytes(64, 0)}});
     put("res.pak", image);
 
     ResourceEntryPtr pak, wall, walk, run;
@@ -181,6 +182,19 @@ TEST_F(ResourceKindsTest, PakMembersLoadByNameAndThePakBlockGoesBackExactly) {
         EXPECT_EQ(h->GetDataWord(), anim->regionStart);
     }
     EXPECT_GT(pool.ownCursor, top);  // the animations sit in the region
+
+    // A model inside a pak has no loader from bytes: it stays unloaded.
+    ResourceEntry* heroEntry =
+        ResourceCache::CreateEntry(Key("hero_zod.ghg", kResourceCharacter, "res.pak"));
+    ASSERT_NE(heroEntry, nullptr);
+    const uintptr_t beforeHero = pool.ownCursor;
+    {
+        ResourceEntryPtr hero(heroEntry);
+        EXPECT_FALSE(hero.IsLoaded());
+        EXPECT_EQ(hero.GetCharacterModel(), nullptr);
+        EXPECT_EQ(static_cast<CharacterResource*>(heroEntry->resource)->regionSize, 0);
+        EXPECT_EQ(pool.ownCursor, beforeHero);
+    }
 
     // The last reference gives the block back with exactly its size.
     wall.Reset();
