@@ -81,6 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_frameworkPool = &pool;
     ResourceAnimFuzzCheck(g_resourceLoader.Init(&pool, 4));
     {
+        // The archive is held first: its block comes from the same pool.
+        ResourceKey pakKey;
+        pakKey.Init("f.pak", nullptr, kResourcePakFile, nullptr, 0);
+        ResourceEntryPtr pak;
+        ResourceCache::Acquire(pak, pakKey, false);
+        ResourceAnimFuzzCheck(pak.IsLoaded());
         ResourceKey key;
         key.Init("a.an3", "f.pak", kResourceAnim, nullptr, 0);
         ResourceEntry* entry = ResourceCache::CreateEntry(key);
