@@ -654,4 +654,94 @@ TEST_F(ResourceKindsTest, ScenesGiveBackTheirEditorSlot) {
     LevelEditorResetForTests();
 }
 
+// A scene file whose arrays are all empty: its body's length (big-endian),
+// the body of version 6 and a trailing word.
+Bytes EmptySceneFile() {
+    Bytes body;
+    auto text = [&body](const char* t) { body.insert(body.end(), t, t + 4); };
+    auto zeros = [&body](size_t n) { body.insert(body.end(), n, 0); };
+    text("QO20");
+    body.insert(body.end(), {0, 0, 0, 6});
+    zeros(4);
+    text("NTBL");
+    zeros(4);
+    text("BNDS");
+    zeros(32);
+    for (const char* t :
+         {"PART", "MTLD", "MTLL", "MESH", "VTXD", "IDXD", "MPRT", "MPMT", "MTXS", "INST", "PSEL",
+          "ANIM", "ANMD", "TRAK", "FSEQ", "FKTM", "FKVL", "CPUS", "LMAP", "DDSC", "NODE", "LOCS",
+          "MRKS", "LNKS", "SPCL", "NARR", "NARD", "SCMD", "SLVL", "SMTI", "SCMI", "SDST", "SDDS",
+          "SBND", "SFLG", "SFAD", "ZONE", "ZPLN", "ZPRT", "PRTL", "PPTS", "LTSA", "LTSB", "LTSC"}) {
+        text(t);
+        zeros(4);
+    }
+    text("TANB");
+    zeros(16);
+    for (const char* t : {"TSET", "RMAP", "LREC"}) {
+        text(t);
+        zeros(4);
+    }
+    text("EXTB");
+    zeros(12);
+    Bytes file(4, 0);
+    ResourceKindsTest_put32(file, 0, uint32_t(body.size()), true);
+    file.insert(file.end(), body.begin(), body.end());
+    file.insert(file.end(), 4, 0);
+    return file;
+}
+
+TEST_F(ResourceKindsTest, ScenesLoadIntoTheRegionAndTakeAnEditorSlot) {
+    MakeDevice(16, 16);
+    LevelEditorResetForTests();
+    put("level_zod.gsc", EmptySceneFile());
+    ResourceKey key = Key("LEVEL_zod.gsc", kResourceScene);
+    key.slotName = "level";
+    key.sceneFlags = int32_t(kLevelEditorSceneShown);
+    ResourceEntry* entry = ResourceCache::CreateEntry(key);
+    ASSERT_NE(entry, nullptr);
+    const uintptr_t top = pool.ownCursor;
+    ResourceEntryPtr scene(entry);
+    ASSERT_TRUE(scene.IsLoaded());
+    QoScene* loaded = scene.GetScene();
+    ASSERT_NE(loaded, nullptr);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(loaded);
+    EXPECT_GE(at, top);
+    EXPECT_LT(at, pool.ownCursor);  // in the region, below its new top
+    const int32_t slot = static_cast<SceneResource*>(entry->resource)->editorSlot;
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(static_cast<int32_t>(scene.GetDataWord()), slot);
+    const SceneSlot& s = g_levelEditor.scenes[slot];
+    EXPECT_EQ(s.kind, kSceneSlotScene);
+    EXPECT_EQ(s.scene, loaded);
+    EXPECT_STREQ(s.name, "level");
+    EXPECT_STREQ(s.file, "level_zod.gsc");
+    EXPECT_TRUE(s.flags & kLevelEditorSceneShown);
+    scene.Reset();
+    EXPECT_EQ(g_levelEditor.scenes[slot].kind, kSceneSlotFree);
+
+    // A region too small for the scene: nothing loaded, the top unchanged.
+    MemoryManager small{"small scene region"};
+    alignas(16) static uint8_t smallBlock[256];
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(smallBlock);
+    uintptr_t end = cursor + sizeof smallBlock;
+    ASSERT_TRUE(small.CarveRegion(&cursor, &end, sizeof smallBlock));
+    small.Init();
+    ResourceCache* cache = ResourceCache::Create(&g_resourceLoader, "Small", global, &small, &pool);
+    ASSERT_NE(cache, nullptr);
+    ResourceKey smallKey;
+    smallKey.Init("level_zod.gsc", nullptr, kResourceScene, cache, 0);
+    ResourceEntry* starved = ResourceCache::CreateEntry(smallKey);
+    ASSERT_NE(starved, nullptr);
+    const uintptr_t smallTop = small.ownCursor;
+    {
+        ResourceEntryPtr none(starved);
+        EXPECT_FALSE(none.IsLoaded());
+        EXPECT_EQ(small.ownCursor, smallTop);
+    }
+    for (const SceneSlot& free : g_levelEditor.scenes)
+        EXPECT_EQ(free.kind, kSceneSlotFree);
+    ResourceCache::DestroyEntry(&g_resourceLoader, &cache);
+    LevelEditorResetForTests();
+}
+
 }  // namespace
