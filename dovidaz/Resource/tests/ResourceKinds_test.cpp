@@ -133,6 +133,16 @@ struct ResourceKindsTest : devlayer_test::DevLayerTest {
         ResourceKey key;
         return key.Init(name, folder, kind, global, 0);
     }
+    // A cache whose data pool is the small region of the block (its pak
+    // pool the test's pool); null when it cannot be made.
+    ResourceCache* SmallCache(MemoryManager& small, uint8_t* bytes, uint32_t size) {
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(bytes);
+        uintptr_t end = cursor + size;
+        if (!small.CarveRegion(&cursor, &end, size))
+            return nullptr;
+        small.Init();
+        return ResourceCache::Create(&g_resourceLoader, "Small", global, &small, &pool);
+    }
     ResourceEntryPtr& Acquire(ResourceEntryPtr& handle, const ResourceKey& key) {
         return ResourceCache::Acquire(handle, key, true);
     }
@@ -293,11 +303,7 @@ TEST_F(ResourceKindsTest, HostileAnimationMembersAreRefusedAndTheTopStays) {
     // A region too small for the animation: refused, its top unchanged.
     MemoryManager small{"small region"};
     alignas(16) static uint8_t smallBlock[128];
-    uintptr_t cursor = reinterpret_cast<uintptr_t>(smallBlock);
-    uintptr_t end = cursor + sizeof smallBlock;
-    ASSERT_TRUE(small.CarveRegion(&cursor, &end, sizeof smallBlock));
-    small.Init();
-    ResourceCache* cache = ResourceCache::Create(&g_resourceLoader, "Small", global, &small, &pool);
+    ResourceCache* cache = SmallCache(small, smallBlock, sizeof smallBlock);
     ASSERT_NE(cache, nullptr);
     ResourceKey key;
     key.Init("good.an3", "anims.pak", kResourceAnim, cache, kResourceKeySearchParents);
@@ -722,11 +728,7 @@ TEST_F(ResourceKindsTest, ScenesLoadIntoTheRegionAndTakeAnEditorSlot) {
     // A region too small for the scene: nothing loaded, the top unchanged.
     MemoryManager small{"small scene region"};
     alignas(16) static uint8_t smallBlock[256];
-    uintptr_t cursor = reinterpret_cast<uintptr_t>(smallBlock);
-    uintptr_t end = cursor + sizeof smallBlock;
-    ASSERT_TRUE(small.CarveRegion(&cursor, &end, sizeof smallBlock));
-    small.Init();
-    ResourceCache* cache = ResourceCache::Create(&g_resourceLoader, "Small", global, &small, &pool);
+    ResourceCache* cache = SmallCache(small, smallBlock, sizeof smallBlock);
     ASSERT_NE(cache, nullptr);
     ResourceKey smallKey;
     smallKey.Init("level_zod.gsc", nullptr, kResourceScene, cache, 0);
