@@ -68,9 +68,9 @@ public:
     int32_t state = kResourceConstructing;
     int32_t kind;
     char* fileName = nullptr;
-    int32_t fileNameHash = 0;  // the key's name hash
-    char* pakName = nullptr;   // the pak archive holding the file, or null
-    int32_t pakNameHash = 0;   // the key's folder hash
+    int32_t fileNameHash = 0;    // the key's name hash
+    char* pakName = nullptr;     // the pak archive holding the file, or null
+    int32_t pakNameHash = 0;     // the key's folder hash
     char* memberName = nullptr;  // the path inside that pak, or null
 };
 

@@ -53,8 +53,7 @@ uintptr_t ResourceKinds_align(uintptr_t at, uintptr_t alignment) {
 
 // Copies size bytes to *cursor (at 16) when they fit before end; the copy,
 // cursor moved past it, or null with the cursor unchanged.
-uint8_t* ResourceKinds_place(const uint8_t* bytes, int64_t size, uintptr_t* cursor,
-                             uintptr_t end) {
+uint8_t* ResourceKinds_place(const uint8_t* bytes, int64_t size, uintptr_t* cursor, uintptr_t end) {
     const uintptr_t at = ResourceKinds_align(*cursor, 16);
     if (size <= 0 || at < *cursor || at > end || uint64_t(size) > end - at)
         return nullptr;
@@ -65,8 +64,7 @@ uint8_t* ResourceKinds_place(const uint8_t* bytes, int64_t size, uintptr_t* curs
 
 // Reads the whole file to *cursor (at 16) when it fits before end; its
 // bytes and size, or null with the cursor unchanged.
-uint8_t* ResourceKinds_readFile(const char* name, uintptr_t* cursor, uintptr_t end,
-                                int32_t* size) {
+uint8_t* ResourceKinds_readFile(const char* name, uintptr_t* cursor, uintptr_t end, int32_t* size) {
     *size = 0;
     const int64_t length = QoFileSize(name);
     const uintptr_t at = ResourceKinds_align(*cursor, 16);
@@ -228,7 +226,10 @@ bool ResourceKinds_inRegion(const Resource& r, uintptr_t* regionStart, int32_t* 
 // Scenes
 
 SceneResource::SceneResource(ResourceEntry* holder, const ResourceKey& key)
-    : Resource(holder, key), slotKey(key.slotName), owner(static_cast<ThingManager*>(key.owner)), flags(key.sceneFlags) {}
+    : Resource(holder, key),
+      slotKey(key.slotName),
+      owner(static_cast<ThingManager*>(key.owner)),
+      flags(key.sceneFlags) {}
 
 bool SceneResource::Load() {
     ++g_resourceCallCounts[kResourceScene].loads;
@@ -244,8 +245,8 @@ bool SceneResource::Load() {
     pool->UnlockSetTop(scene ? cursor : top);
     if (!scene)
         return false;
-    SceneAddRequest request{slotKey, fileName, scene, nullptr, flags, nullptr, owner, nullptr,
-                            0.0f};
+    SceneAddRequest request{slotKey, fileName, scene,   nullptr, flags,
+                            nullptr, owner,    nullptr, 0.0f};
     editorSlot = g_levelEditor.AddScene(request);
     state = kResourceLoaded;
     return true;
@@ -510,9 +511,8 @@ bool MaterialResource::Load() {
     if (previous && !ResourceKinds_quitting())
         previous->Release();
     if (found.IsLoaded())
-        material = CreateMaterialForTexture(materialTemplate, found.GetKind() == kResourceTexture
-                                                                  ? found.GetTexture()
-                                                                  : -1);
+        material = CreateMaterialForTexture(
+            materialTemplate, found.GetKind() == kResourceTexture ? found.GetTexture() : -1);
     if (material)
         state = kResourceLoaded;
     return material != nullptr;

@@ -445,8 +445,7 @@ uintptr_t ResourceEntryPtr::GetDataWord() const {
         case kResourceMaterial:
             return reinterpret_cast<uintptr_t>(static_cast<MaterialResource*>(r)->textureEntry);
         case kResourceCharSysProject:
-            return reinterpret_cast<uintptr_t>(
-                static_cast<CharSysProjectFileResource*>(r)->object);
+            return reinterpret_cast<uintptr_t>(static_cast<CharSysProjectFileResource*>(r)->object);
         default:
             return 0;
     }

@@ -198,22 +198,22 @@ public:
     // What the held entry and its resource say; for an empty handle, and
     // for the typed getters an entry of another kind, the "none" value in
     // the comment.
-    bool IsLoaded() const;            // false
-    int32_t GetKind() const;          // -1
+    bool IsLoaded() const;    // false
+    int32_t GetKind() const;  // -1
     // The scene's editor slot, a region start, the pak buffer, the texture
     // entry or the project object.
-    uintptr_t GetDataWord() const;    // 0
-    int32_t GetRefCount() const;      // 0
-    ResourceCache* GetCache() const;  // null
-    const char* GetFileName() const;  // null
-    bool Reload() const;              // false
-    QoScene* GetScene() const;        // null
-    QoScene* GetCharacterModel() const;  // null
-    void* GetAnim() const;            // null
-    int32_t GetSampleId() const;      // -1
+    uintptr_t GetDataWord() const;        // 0
+    int32_t GetRefCount() const;          // 0
+    ResourceCache* GetCache() const;      // null
+    const char* GetFileName() const;      // null
+    bool Reload() const;                  // false
+    QoScene* GetScene() const;            // null
+    QoScene* GetCharacterModel() const;   // null
+    void* GetAnim() const;                // null
+    int32_t GetSampleId() const;          // -1
     const void* GetPakDirectory() const;  // null
-    int32_t GetTexture() const;       // -1
-    QoMaterial* GetMaterial() const;  // null
+    int32_t GetTexture() const;           // -1
+    QoMaterial* GetMaterial() const;      // null
 
     ResourceEntry* entry = nullptr;
 };

@@ -15,7 +15,7 @@ struct CharSysClassEntry {
 };
 
 struct CharSysObjectFile {
-    const char* folder;    // ends in '\' or '/' (or is empty)
+    const char* folder;  // ends in '\' or '/' (or is empty)
     const char* fileName;
     // With bytes, builds the object from them; without, loads the object
     // file. Fills both outputs (null on failure).

@@ -5,11 +5,11 @@
 #include "davade/pc/qoreport.h"
 #include "davade/pc/qoshutdown.h"
 #include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/tests/dds_writer.h"
 #include "davade/qo3d/tests/devlayer_fixture.h"
 #include "davade/qofile/qofile.h"
-#include "davade/qo3d/qoscene.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
@@ -156,9 +156,10 @@ struct ResourceKindsTest : devlayer_test::DevLayerTest {
 TEST_F(ResourceKindsTest, PakMembersLoadByNameAndThePakBlockGoesBackExactly) {
     MakeDevice(16, 16);
     const Bytes dds = dds_test::ArgbDds(4, 4);
-    const Bytes image = PakImage(
-        {{"wall_zod.tex", dds}, {"walk.an3", AnimMember(false)}, {"RUN.an3", AnimMember(true)},
-         {"hero_zod.ghg", Bytes(64, 0)}});
+    const Bytes image = PakImage({{"wall_zod.tex", dds},
+                                  {"walk.an3", AnimMember(false)},
+                                  {"RUN.an3", AnimMember(true)},
+                                  {"hero_zod.ghg", Bytes(64, 0)}});
     put("res.pak", image);
 
     ResourceEntryPtr pak, wall, walk, run;
@@ -225,7 +226,7 @@ TEST_F(ResourceKindsTest, AcquisitionChecksTheKindAndSharesEntries) {
     } cases[] = {
         {"level_zod.gsc", kResourceTexture, false},  // a scene name
         {"level_zod.gsc", kResourceScene, true},
-        {"wall_zod.tex", kResourceMaterial, true},   // a texture as a material
+        {"wall_zod.tex", kResourceMaterial, true},  // a texture as a material
         {"wall_zod.tex", kResourceAnim, false},
         {"walk.an3", kResourceScene, false},
         {"hero_zod.ghg", kResourceCharacter, true},
@@ -276,9 +277,12 @@ TEST_F(ResourceKindsTest, HostileAnimationMembersAreRefusedAndTheTopStays) {
     Bytes negative = AnimMember(false);
     ResourceKindsTest_put32(negative, 0, 2);  // a length below the word itself
     const std::vector<std::pair<std::string, Bytes>> members = {
-        {"short.an3", Bytes{1, 2, 3, 4, 5, 6, 7}}, {"longer.an3", longer},
-        {"shortbig.an3", shortBig},                 {"outside.an3", outside},
-        {"negative.an3", negative},                 {"good.an3", AnimMember(false)},
+        {"short.an3", Bytes{1, 2, 3, 4, 5, 6, 7}},
+        {"longer.an3", longer},
+        {"shortbig.an3", shortBig},
+        {"outside.an3", outside},
+        {"negative.an3", negative},
+        {"good.an3", AnimMember(false)},
     };
     put("anims.pak", PakImage(members));
     ResourceEntryPtr pak;
@@ -353,8 +357,8 @@ TEST_F(ResourceKindsTest, EntryHandlesCarrySequenceAndIndex) {
         bool found;
     } cases[] = {
         {(sequence << 16) | index, true},
-        {((sequence + 1) << 16) | index, false},      // another sequence
-        {index, false},                               // sequence 0
+        {((sequence + 1) << 16) | index, false},         // another sequence
+        {index, false},                                  // sequence 0
         {(sequence << 16) | uint32_t(kEntries), false},  // past the table
         {(sequence << 16) | 0xFFFFu, false},
     };
@@ -390,8 +394,8 @@ TEST_F(ResourceKindsTest, GettersGiveTheirNoneValues) {
     Acquire(pak, Key("res.pak", kResourcePakFile));
     ASSERT_TRUE(pak.IsLoaded());
     EXPECT_NE(pak.GetPakDirectory(), nullptr);
-    EXPECT_EQ(pak.GetDataWord(),
-              reinterpret_cast<uintptr_t>(static_cast<PakFileResource*>(pak.entry->resource)->buffer));
+    EXPECT_EQ(pak.GetDataWord(), reinterpret_cast<uintptr_t>(
+                                     static_cast<PakFileResource*>(pak.entry->resource)->buffer));
     EXPECT_EQ(pak.GetTexture(), -1);
     EXPECT_EQ(pak.GetSampleId(), -1);
     EXPECT_EQ(pak.GetScene(), nullptr);
@@ -481,8 +485,8 @@ CharSysClassEntry g_resourceKindsClass{&g_resourceKindsHelper};
 int g_resourceKindsObject = 0;
 const uint8_t* g_resourceKindsBytes = nullptr;
 
-void ResourceKindsTest_load(const CharSysObjectFile&, const uint8_t* bytes, int32_t,
-                            ResourceCache*, CharSysClassEntry** classEntry, void** object) {
+void ResourceKindsTest_load(const CharSysObjectFile&, const uint8_t* bytes, int32_t, ResourceCache*,
+                            CharSysClassEntry** classEntry, void** object) {
     g_resourceKindsBytes = bytes;
     *classEntry = &g_resourceKindsClass;
     *object = &g_resourceKindsObject;
@@ -638,8 +642,8 @@ TEST_F(ResourceKindsTest, ScenesGiveBackTheirEditorSlot) {
     // Unloading a loaded scene: its slot goes when it has one; the scene is
     // freed (a scene not loaded from a file frees nothing) and forgotten.
     QoScene plain{};
-    SceneAddRequest request{"held", "held_zod.gsc", &plain, nullptr, 0, nullptr, nullptr, nullptr,
-                            0.0f};
+    SceneAddRequest request{"held",  "held_zod.gsc", &plain,  nullptr, 0,
+                            nullptr, nullptr,        nullptr, 0.0f};
     const int32_t slot = g_levelEditor.AddScene(request);
     ASSERT_GE(slot, 0);
     for (int32_t editorSlot : {-1, slot}) {
@@ -744,6 +748,64 @@ TEST_F(ResourceKindsTest, ScenesLoadIntoTheRegionAndTakeAnEditorSlot) {
         EXPECT_EQ(free.kind, kSceneSlotFree);
     ResourceCache::DestroyEntry(&g_resourceLoader, &cache);
     LevelEditorResetForTests();
+}
+
+TEST_F(ResourceKindsTest, ModelsAndAnimationFilesRecordTheirRegion) {
+    MakeDevice(16, 16);
+    put("hero_zod.ghg", EmptySceneFile());
+    const Bytes member = AnimMember(false);
+    put("walk.an3", Bytes(member.begin() + 4, member.end()));  // a file is the animation alone
+    for (const auto& [name, kind] :
+         {std::pair<const char*, int32_t>{"hero_zod.ghg", kResourceCharacter},
+          {"walk.an3", kResourceAnim}}) {
+        SCOPED_TRACE(name);
+        ResourceEntry* entry = ResourceCache::CreateEntry(Key(name, kind));
+        ASSERT_NE(entry, nullptr);
+        const uintptr_t top = pool.ownCursor;
+        ResourceEntryPtr handle(entry);
+        ASSERT_TRUE(handle.IsLoaded());
+        EXPECT_TRUE(kind == kResourceAnim ? handle.GetAnim() != nullptr
+                                          : handle.GetCharacterModel() != nullptr);
+        EXPECT_EQ(handle.GetDataWord(), top);  // the region start
+        uintptr_t* start = kind == kResourceAnim
+                               ? &static_cast<AnimResource*>(entry->resource)->regionStart
+                               : &static_cast<CharacterResource*>(entry->resource)->regionStart;
+        int32_t* size = kind == kResourceAnim
+                            ? &static_cast<AnimResource*>(entry->resource)->regionSize
+                            : &static_cast<CharacterResource*>(entry->resource)->regionSize;
+        EXPECT_EQ(*start + uintptr_t(*size), pool.ownCursor);
+        EXPECT_GT(*size, 0);
+        // Unloading forgets the region; the region itself is not given back.
+        EXPECT_TRUE(entry->resource->Unload());
+        EXPECT_EQ(*start, 0u);
+        EXPECT_EQ(*size, 0);
+        EXPECT_NE(pool.ownCursor, top);
+    }
+}
+
+TEST_F(ResourceKindsTest, NothingIsReleasedWhileQuitting) {
+    put("res.pak", PakImage({{"a", Bytes(4, 1)}}));
+    ResourceEntryPtr pak;
+    Acquire(pak, Key("res.pak", kResourcePakFile));
+    ASSERT_TRUE(pak.IsLoaded());
+    ResourceEntry* entry = pak.entry;
+    g_qoQuitting = 1;
+    {
+        ResourceEntryPtr again;
+        Acquire(again, Key("res.pak", kResourcePakFile));
+        EXPECT_EQ(again.entry, entry);
+    }
+    pak.Reset();
+    EXPECT_GT(entry->refCount, 0);  // no reference went
+    EXPECT_EQ(entry->resource->state, kResourceLoaded);
+    EXPECT_FALSE(entry->UnloadResource());
+    g_qoQuitting = 0;
+    EXPECT_TRUE(entry->UnloadResource());
+    EXPECT_EQ(entry->resource->state, kResourceUnloaded);
+    EXPECT_TRUE(entry->LoadResource());
+    ResourceEntry none;
+    EXPECT_FALSE(none.LoadResource());
+    EXPECT_FALSE(none.UnloadResource());
 }
 
 }  // namespace
