@@ -129,15 +129,12 @@ void ResourceKinds_swapAnimHeader(uint8_t* anim) {
         ResourceKinds_swap32(anim + at);
 }
 
-// Makes the animation in place usable: a sampled one is checked, then
-// relocated; a keyed one is checked by its own fix-up. False when refused.
+// Makes the animation in place usable: a sampled one is checked, whatever
+// its version, then relocated; a keyed one is checked by its own fix-up.
+// False when refused.
 bool ResourceKinds_fixAnim(uint8_t* anim, int32_t length) {
-    if (QoAnimIsVersioned(anim)) {
-        const uint32_t version = QoAnimLoad<uint32_t>(anim) & 0xFF;
-        if (!(version & 1) && version < 0x36 && !QoAnimCheck(anim, size_t(length)))
-            return false;
-        return QoAnimRelocate(anim, anim, 0, size_t(length));
-    }
+    if (QoAnimIsVersioned(anim))
+        return QoAnimCheck(anim, size_t(length)) && QoAnimRelocate(anim, anim, 0, size_t(length));
     return QoAnimRelocateOld(anim, size_t(length)) != 0;
 }
 

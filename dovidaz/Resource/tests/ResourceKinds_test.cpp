@@ -274,6 +274,9 @@ TEST_F(ResourceKindsTest, HostileAnimationMembersAreRefusedAndTheTopStays) {
     ResourceKindsTest_put32(shortBig, 0, 24, true);  // fewer bytes than a header
     Bytes outside = AnimMember(false);
     ResourceKindsTest_put32(outside, 4 + 52, 0x1000);  // joint masks past the block
+    Bytes odd = AnimMember(false);
+    ResourceKindsTest_put32(odd, 4, kQoAnimTag | 0x37);  // a version relocation passes over
+    ResourceKindsTest_put32(odd, 4 + 52, 0x1000);
     Bytes negative = AnimMember(false);
     ResourceKindsTest_put32(negative, 0, 2);  // a length below the word itself
     const std::vector<std::pair<std::string, Bytes>> members = {
