@@ -1,7 +1,40 @@
 #include "dovidaz/Resource/Resource.h"
 
 #include "davade/pc/qoreport.h"
+#include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Resource/ResourceLoader.h"
+
+#include <cstring>
+
+constinit ResourceCallCounts g_resourceCallCounts[kResourceKindCount] = {};
+constinit int32_t g_resourceDeletingObject = 0;
+
+namespace {
+
+// The block size of a name copy: its characters and terminator, at least 8.
+int32_t Resource_nameSize(const char* text) {
+    const size_t size = std::strlen(text) + 1;
+    return size < 8 ? 8 : int32_t(size);
+}
+
+// A copy of text in the pool (size max(length + 1, 8), alignment 4); null
+// when there is no pool or no room.
+char* Resource_copyName(MemoryManager* pool, const char* text) {
+    if (!pool)
+        return nullptr;
+    auto* copy = static_cast<char*>(pool->AllocMem(Resource_nameSize(text), 4));
+    if (copy)
+        std::strcpy(copy, text);
+    return copy;
+}
+
+void Resource_freeName(MemoryManager* pool, char** text) {
+    if (*text && pool)
+        pool->FreeMem(*text, Resource_nameSize(*text));
+    *text = nullptr;
+}
+
+}  // namespace
 
 Resource::Resource(ResourceEntry* owner, int32_t resourceKind) : entry(owner), kind(resourceKind) {
     state = kResourceUnloaded;
@@ -9,39 +42,28 @@ Resource::Resource(ResourceEntry* owner, int32_t resourceKind) : entry(owner), k
 
 Resource::Resource(ResourceEntry* owner, const ResourceKey& key)
     : entry(owner), kind(key.kind), fileNameHash(key.nameHash), pakNameHash(key.folderHash) {
+    MemoryManager* pool = DataPool();
+    fileName = Resource_copyName(pool, key.name);
+    if (key.folder[0]) {
+        pakName = Resource_copyName(pool, key.folder);
+        memberName = Resource_copyName(pool, key.relativeName);
+    }
     state = kResourceUnloaded;
 }
 
-Resource::~Resource() = default;
-
-constinit ResourceCallCounts g_resourceCallCounts[kResourceKindCount] = {};
-
-bool PakFileResource::Load() { return state == kResourceLoaded && directory; }
-
-bool PakFileResource::Unload() {
-    if (state != kResourceLoaded)
-        return true;
-    directory = nullptr;
-    if (bufferSize > 0) {
-        ResourceCache* cache = entry ? entry->cache : nullptr;
-        if (MemoryManager* pool = cache ? cache->pakPool : nullptr)
-            pool->FreeMem(buffer, bufferSize);
-        else
-            QO_WARNING("pak block of %d bytes has no pool to go back to", bufferSize);
-        buffer = nullptr;
-        bufferSize = 0;
-    }
-    state = kResourceUnloaded;
-    return true;
+Resource::~Resource() {
+    MemoryManager* pool = DataPool();
+    Resource_freeName(pool, &fileName);
+    Resource_freeName(pool, &pakName);
+    Resource_freeName(pool, &memberName);
 }
 
-bool CharSysProjectFileResource::Load() { return state == kResourceLoaded && object; }
+bool Resource::Reload() { return Unload() ? Load() : false; }
 
-bool CharSysProjectFileResource::Unload() {
-    if (state == kResourceLoaded) {
-        classEntry = nullptr;
-        object = nullptr;
-        state = kResourceUnloaded;
-    }
-    return true;
+MemoryManager* Resource::DataPool() const {
+    return entry && entry->cache ? entry->cache->dataPool : nullptr;
+}
+
+MemoryManager* Resource::PakPool() const {
+    return entry && entry->cache ? entry->cache->pakPool : nullptr;
 }

@@ -1,17 +1,23 @@
-// Loadable shared data: the Resource base class and its eight kinds. The
-// scene, character, animation, sound, texture and material kinds are least
-// records so far: their Load and Unload only count calls and switch the state.
+// Loadable shared data: the Resource base class and its eight kinds.
 //
 // A resource is held by exactly one ResourceEntry (ResourceLoader.h) and is
 // loaded while the entry has handles. Resource objects come from the
-// framework pool with their exact size.
+// framework pool with their exact size. The names a resource keeps are
+// copies in its cache's data pool; region-loaded kinds place their data at
+// the top of that pool's region, pak archives take a block of the cache's
+// pak pool.
 #pragma once
 
 #include "dovidaz/Memory/FrameworkMemory.h"
 
 #include <cstdint>
 
+class MemoryManager;
 class ResourceEntry;
+class ThingManager;
+struct PholmDataHeader;
+struct QoMaterial;
+struct QoScene;
 struct ResourceKey;
 
 enum : int32_t {
@@ -36,10 +42,13 @@ class Resource {
 public:
     FRAMEWORK_CLASS_ALLOCATION(Resource, g_frameworkPool)
 
-    // Unloaded once constructed.
+    // Unloaded once constructed; no names.
     Resource(ResourceEntry* owner, int32_t resourceKind);
-    // Of the key's kind, with the key's name and folder hashes.
+    // Of the key's kind, with copies of the key's name (and, when the key has
+    // a folder, of the folder and the name relative to it) in the data pool
+    // and the two hashes. A copy that cannot be had stays null.
     Resource(ResourceEntry* owner, const ResourceKey& key);
+    // Frees the name copies to the data pool.
     virtual ~Resource();
     Resource(const Resource&) = delete;
     Resource& operator=(const Resource&) = delete;
@@ -48,61 +57,82 @@ public:
     virtual bool Load() = 0;
     // Gives the data back; true.
     virtual bool Unload() = 0;
+    // Unload, then Load; false when Unload refuses.
+    virtual bool Reload();
+
+    // The pools of the owning entry's cache (null without one).
+    MemoryManager* DataPool() const;
+    MemoryManager* PakPool() const;
 
     ResourceEntry* entry;
     int32_t state = kResourceConstructing;
     int32_t kind;
-    const char* fileName = nullptr;  // the file's name; null when not kept
-    int32_t fileNameHash = 0;        // the key's name hash
-    int32_t pakNameHash = 0;         // the key's folder hash
+    char* fileName = nullptr;
+    int32_t fileNameHash = 0;    // the key's name hash
+    char* pakName = nullptr;     // the pak archive holding the file, or null
+    int32_t pakNameHash = 0;     // the key's folder hash
+    char* memberName = nullptr;  // the path inside that pak, or null
 };
 
-// Calls of Load and Unload per kind, counted by the least kinds.
+// Calls of Load and Unload per kind, counted by every kind.
 struct ResourceCallCounts {
     int32_t loads;
     int32_t unloads;
 };
 extern ResourceCallCounts g_resourceCallCounts[kResourceKindCount];
 
-// A kind whose Load and Unload count their calls and switch the state.
-template <int32_t Kind>
-class CallCountingResource : public Resource {
+// Set while a resource has a character-system object deleted.
+extern int32_t g_resourceDeletingObject;
+
+// A scene loaded into the data pool's region with its physics data,
+// registered in a level-editor scene slot. Never read from a pak.
+class SceneResource : public Resource {
 public:
-    CallCountingResource(ResourceEntry* owner, const ResourceKey& key) : Resource(owner, key) {}
-    bool Load() override {
-        ++g_resourceCallCounts[Kind].loads;
-        state = kResourceLoaded;
-        return true;
-    }
-    bool Unload() override {
-        ++g_resourceCallCounts[Kind].unloads;
-        state = kResourceUnloaded;
-        return true;
-    }
+    SceneResource(ResourceEntry* owner, const ResourceKey& key);
+    bool Load() override;
+    bool Unload() override;
+
+    QoScene* scene = nullptr;
+    int32_t editorSlot = -1;
+    const char* slotKey;  // the slot name the key asked for
+    ThingManager* owner;
+    int32_t flags;
+    PholmDataHeader* physicsData = nullptr;  // prepared beside the scene, or null
 };
 
-struct QoScene;
-
-class SceneResource : public CallCountingResource<kResourceScene> {
+// A character model (a scene) in the data pool's region.
+class CharacterResource : public Resource {
 public:
-    using CallCountingResource::CallCountingResource;
+    CharacterResource(ResourceEntry* owner, const ResourceKey& key) : Resource(owner, key) {}
+    bool Load() override;
+    bool Unload() override;
 
-    QoScene* scene = nullptr;  // the loaded scene; null when none
+    QoScene* model = nullptr;
+    uintptr_t regionStart = 0;
+    int32_t regionSize = 0;
+    PholmDataHeader* physicsData = nullptr;
 };
-class CharacterResource : public CallCountingResource<kResourceCharacter> {
-    using CallCountingResource::CallCountingResource;
+
+// Animation data in the data pool's region.
+class AnimResource : public Resource {
+public:
+    AnimResource(ResourceEntry* owner, const ResourceKey& key) : Resource(owner, key) {}
+    bool Load() override;
+    bool Unload() override;
+
+    void* anim = nullptr;
+    uintptr_t regionStart = 0;
+    int32_t regionSize = 0;
 };
-class AnimResource : public CallCountingResource<kResourceAnim> {
-    using CallCountingResource::CallCountingResource;
-};
-class SFXResource : public CallCountingResource<kResourceSfx> {
-    using CallCountingResource::CallCountingResource;
-};
-class TextureResource : public CallCountingResource<kResourceTexture> {
-    using CallCountingResource::CallCountingResource;
-};
-class MaterialResource : public CallCountingResource<kResourceMaterial> {
-    using CallCountingResource::CallCountingResource;
+
+// A sample of the sound interface's table.
+class SFXResource : public Resource {
+public:
+    SFXResource(ResourceEntry* owner, const ResourceKey& key) : Resource(owner, key) {}
+    bool Load() override;
+    bool Unload() override;
+
+    int32_t sampleId = -1;
 };
 
 // A whole pak archive held in one block of its cache's pak pool, with its
@@ -112,8 +142,8 @@ public:
     explicit PakFileResource(ResourceEntry* owner) : Resource(owner, kResourcePakFile) {}
     PakFileResource(ResourceEntry* owner, const ResourceKey& key) : Resource(owner, key) {}
 
-    // Whether the directory is present. Reading an archive in is the pak
-    // reader's work; without it nothing is loaded here.
+    // Reads the file into a block of its size + 16 at 16; whether the
+    // directory is present.
     bool Load() override;
     // When loaded: forgets the directory, frees the block to the pak pool of
     // the entry's cache with exactly bufferSize bytes, and is unloaded.
@@ -124,7 +154,32 @@ public:
     int32_t bufferSize = 0;
 };
 
-// A character-system object file: the loaded object and its class entry.
+// A texture of the engine's texture table (its handle; -1 none).
+class TextureResource : public Resource {
+public:
+    TextureResource(ResourceEntry* owner, const ResourceKey& key) : Resource(owner, key) {}
+    bool Load() override;
+    bool Unload() override;
+
+    int32_t texture = -1;
+};
+
+// A material for the texture of the same name, made from a template or not.
+class MaterialResource : public Resource {
+public:
+    MaterialResource(ResourceEntry* owner, const ResourceKey& key);
+    // Releases the texture entry (not while shutting down).
+    ~MaterialResource() override;
+    bool Load() override;
+    bool Unload() override;
+
+    QoMaterial* materialTemplate;  // the key's owner word
+    ResourceEntry* textureEntry = nullptr;
+    QoMaterial* material = nullptr;
+};
+
+// A character-system object file: the loaded object and its class entry
+// (a CharSysClassEntry).
 class CharSysProjectFileResource : public Resource {
 public:
     explicit CharSysProjectFileResource(ResourceEntry* owner)
@@ -132,11 +187,22 @@ public:
     CharSysProjectFileResource(ResourceEntry* owner, const ResourceKey& key)
         : Resource(owner, key) {}
 
-    // Whether the object is present.
+    // Through the project's object-file entry of fileName; whether the
+    // object is present.
     bool Load() override;
-    // Forgets the object and its class entry.
+    // Announces and deletes the object through its class interface, then
+    // forgets it and its class entry.
     bool Unload() override;
 
     void* classEntry = nullptr;
     void* object = nullptr;
 };
+
+// A material for the texture (-1: none): without a template a new material
+// of default settings under the material-creation lock; with one, a material
+// of the template's class with its shader attributes and appearance, and the
+// template's texture when -1 is given. Null when none can be made.
+QoMaterial* CreateMaterialForTexture(QoMaterial* materialTemplate, int32_t texture);
+
+// The engine lock index that material creation takes (-1: none).
+extern int32_t g_resourceMaterialLock;

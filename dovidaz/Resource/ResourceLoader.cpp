@@ -4,6 +4,8 @@
 #include "davade/pc/qoshutdown.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qocore/qostrhash.h"
+#include "davade/qofile/qoext.h"
+#include "dovidaz/Framework/GameFramework.h"
 
 #include <cstring>
 #include <new>
@@ -37,6 +39,29 @@ void ResourceLoaderResetForTests() {
     g_resourceLoaderSerial = 1;
     for (ResourceCallCounts& counts : g_resourceCallCounts)
         counts = {};
+}
+
+bool ResourceLoaderIsQuitting() {
+    return g_resourceLoader.shuttingDown || g_qoQuitting ||
+           (g_gameFramework && g_gameFramework->quit == 1);
+}
+
+int32_t ResourceKindForFileName(const ResourceKey& key) {
+    switch (QoExtKind(key.name, kQoExtPlatformPc)) {
+        case kQoExtAnimation:
+        case kQoExtCbs:
+            return kResourceAnim;
+        case kQoExtModel:
+            return kResourceCharacter;
+        case kQoExtScene:
+            return kResourceScene;
+        case kQoExtTexture:
+            return kResourceTexture;
+        case kQoExtArchive:
+            return kResourcePakFile;
+        default:
+            return -1;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -163,8 +188,61 @@ ResourceEntry* ResourceCache::CreateEntry(const ResourceKey& key) {
     return entry;
 }
 
+ResourceEntryPtr& ResourceCache::Acquire(ResourceEntryPtr& handle, const ResourceKey& key,
+                                         bool matchFolder) {
+    const int32_t demanded = ResourceKindForFileName(key);
+    if (demanded != -1 && demanded != key.kind &&
+        !(demanded == kResourceTexture && key.kind == kResourceMaterial)) {
+        handle.Reset();
+        return handle;
+    }
+    ResourceEntryPtr local;
+    {
+        ResourceEntryPtr found = FindOrCreate(key, matchFolder);
+        local.Assign(found);
+    }
+    if (!local.entry) {
+        // Linked into its list before its first reference loads it.
+        if (ResourceEntry* created = CreateEntry(key)) {
+            ResourceEntryPtr fresh(created);
+            local.Assign(fresh);
+        }
+    }
+    handle.Assign(local);
+    return handle;
+}
+
 // ---------------------------------------------------------------------------
 // Entries
+
+uint16_t ResourceEntry::AddRef() {
+    if (refCount == 0 && resource)
+        resource->Load();
+    return ++refCount;
+}
+
+bool ResourceEntry::LoadResource() { return resource ? resource->Load() : false; }
+
+bool ResourceEntry::UnloadResource() {
+    return resource && !ResourceLoaderIsQuitting() ? resource->Unload() : false;
+}
+
+void ResourceEntry::Reset() {
+    resource = nullptr;
+    cache = nullptr;
+    kind = -1;
+    refCount = 0;
+    serial = 0;
+}
+
+ResourceEntry* ResourceLoader::EntryFromHandle(uint32_t handle) const {
+    const uint32_t sequence = handle >> 16;
+    const uint32_t index = handle & 0xFFFF;
+    if (sequence == 0 || !entries || index >= uint32_t(entryCount))
+        return nullptr;
+    ResourceEntry* e = &entries[index];
+    return e->serial == sequence ? e : nullptr;
+}
 
 int32_t ResourceEntry::Release() {
     if (refCount == 0)
@@ -172,7 +250,7 @@ int32_t ResourceEntry::Release() {
     if (--refCount > 0)
         return refCount;
     if (resource) {
-        if (!g_resourceLoader.shuttingDown && !g_qoQuitting)
+        if (!ResourceLoaderIsQuitting())
             resource->Unload();
         delete resource;
         resource = nullptr;
@@ -190,11 +268,7 @@ void ResourceLoader::FreeEntry(ResourceEntry* entry) {
     } else if (freeList.Contains(entry)) {
         return;  // linking it twice would break the list
     }
-    entry->kind = -1;
-    entry->cache = nullptr;
-    entry->resource = nullptr;
-    entry->refCount = 0;
-    entry->serial = 0;
+    entry->Reset();
     freeList.InsertAfter(entry, nullptr);
 }
 
@@ -290,11 +364,15 @@ ResourceKey& ResourceKey::Init(const char* fileName, const char* folderPath, int
 namespace {
 
 void ResourceLoader_addReference(ResourceEntry* entry) {
-    if (!entry)
-        return;
-    if (entry->refCount == 0 && entry->resource)
-        entry->resource->Load();
-    ++entry->refCount;
+    if (entry)
+        entry->AddRef();
+}
+
+// The held resource when it is of the kind; null otherwise.
+template <class Kind>
+Kind* ResourceLoader_held(const ResourceEntryPtr& handle, int32_t kind) {
+    Resource* r = handle.entry ? handle.entry->resource : nullptr;
+    return r && r->kind == kind ? static_cast<Kind*>(r) : nullptr;
 }
 
 }  // namespace
@@ -315,7 +393,7 @@ void ResourceEntryPtr::Assign(const ResourceEntryPtr& other) {
 }
 
 void ResourceEntryPtr::Release() {
-    if (entry && !g_resourceLoader.shuttingDown && !g_qoQuitting)
+    if (entry && !ResourceLoaderIsQuitting())
         entry->Release();
 }
 
@@ -343,4 +421,79 @@ void* ResourceEntryPtr::GetCharSysProject() const {
     if (!r || r->kind != kResourceCharSysProject)
         return nullptr;
     return static_cast<CharSysProjectFileResource*>(r)->object;
+}
+
+bool ResourceEntryPtr::IsLoaded() const {
+    return entry && entry->resource && entry->resource->state == kResourceLoaded;
+}
+
+int32_t ResourceEntryPtr::GetKind() const {
+    return entry && entry->resource ? entry->resource->kind : -1;
+}
+
+uintptr_t ResourceEntryPtr::GetDataWord() const {
+    Resource* r = entry ? entry->resource : nullptr;
+    switch (r ? r->kind : -1) {
+        case kResourceScene:
+            return uintptr_t(intptr_t(static_cast<SceneResource*>(r)->editorSlot));
+        case kResourceCharacter:
+            return static_cast<CharacterResource*>(r)->regionStart;
+        case kResourceAnim:
+            return static_cast<AnimResource*>(r)->regionStart;
+        case kResourcePakFile:
+            return reinterpret_cast<uintptr_t>(static_cast<PakFileResource*>(r)->buffer);
+        case kResourceMaterial:
+            return reinterpret_cast<uintptr_t>(static_cast<MaterialResource*>(r)->textureEntry);
+        case kResourceCharSysProject:
+            return reinterpret_cast<uintptr_t>(static_cast<CharSysProjectFileResource*>(r)->object);
+        default:
+            return 0;
+    }
+}
+
+int32_t ResourceEntryPtr::GetRefCount() const { return entry ? entry->refCount : 0; }
+
+ResourceCache* ResourceEntryPtr::GetCache() const { return entry ? entry->cache : nullptr; }
+
+const char* ResourceEntryPtr::GetFileName() const {
+    return entry && entry->resource ? entry->resource->fileName : nullptr;
+}
+
+bool ResourceEntryPtr::Reload() const {
+    return entry && entry->resource ? entry->resource->Reload() : false;
+}
+
+QoScene* ResourceEntryPtr::GetScene() const {
+    auto* r = ResourceLoader_held<SceneResource>(*this, kResourceScene);
+    return r ? r->scene : nullptr;
+}
+
+QoScene* ResourceEntryPtr::GetCharacterModel() const {
+    auto* r = ResourceLoader_held<CharacterResource>(*this, kResourceCharacter);
+    return r ? r->model : nullptr;
+}
+
+void* ResourceEntryPtr::GetAnim() const {
+    auto* r = ResourceLoader_held<AnimResource>(*this, kResourceAnim);
+    return r ? r->anim : nullptr;
+}
+
+int32_t ResourceEntryPtr::GetSampleId() const {
+    auto* r = ResourceLoader_held<SFXResource>(*this, kResourceSfx);
+    return r ? r->sampleId : -1;
+}
+
+const void* ResourceEntryPtr::GetPakDirectory() const {
+    auto* r = ResourceLoader_held<PakFileResource>(*this, kResourcePakFile);
+    return r ? r->directory : nullptr;
+}
+
+int32_t ResourceEntryPtr::GetTexture() const {
+    auto* r = ResourceLoader_held<TextureResource>(*this, kResourceTexture);
+    return r ? r->texture : -1;
+}
+
+QoMaterial* ResourceEntryPtr::GetMaterial() const {
+    auto* r = ResourceLoader_held<MaterialResource>(*this, kResourceMaterial);
+    return r ? r->material : nullptr;
 }

@@ -29,6 +29,15 @@ public:
     // Takes the key's cache and kind and the next serial number, and creates
     // the resource of that kind (none for a kind outside 0 to 7).
     void CreateResource(const ResourceKey& key);
+    // Loads the resource when the count is 0 and there is one, then counts
+    // one more reference; the new count.
+    uint16_t AddRef();
+    // Load of the resource; false without one.
+    bool LoadResource();
+    // Unload of the resource; false without one or while shutting down.
+    bool UnloadResource();
+    // A free entry: no resource, no cache, kind -1, both counts 0.
+    void Reset();
 
     int32_t kind = -1;  // the cache list holding the entry; -1 when free
     ResourceCache* cache = nullptr;
@@ -66,6 +75,13 @@ public:
     // when the table is exhausted, or for a key without cache or with a kind
     // outside 0 to 7.
     static ResourceEntry* CreateEntry(const ResourceKey& key);
+    // Fills the handle with a counted reference to the key's entry, made
+    // from a free entry when the key has none (the first reference loads the
+    // resource). Empty when the name's extension demands another kind than
+    // the key's (a texture name may be asked for as a material), or when no
+    // entry is free. Returns the handle.
+    static ResourceEntryPtr& Acquire(ResourceEntryPtr& handle, const ResourceKey& key,
+                                     bool matchFolder);
 
     CSListLinkBase link;  // in the loader's list of caches
     const char* name = nullptr;
@@ -88,6 +104,10 @@ public:
     // no resource, both counts 0) and links it at the tail of the free list.
     // Null and entries already free are ignored.
     void FreeEntry(ResourceEntry* entry);
+    // The entry of a handle word: its serial number in the upper 16 bits,
+    // its index in the entry table in the lower 16. Null for serial 0, an
+    // index outside the table or another serial number.
+    ResourceEntry* EntryFromHandle(uint32_t handle) const;
 
     CSListHeaderBase caches;
     ResourceCache* rootCache = nullptr;  // the default cache of keys
@@ -103,6 +123,15 @@ extern ResourceLoader g_resourceLoader;
 // Forgets the caches, entry table, free list, shut-down state and the serial
 // counter (nothing is freed).
 void ResourceLoaderResetForTests();
+
+// True while the framework or the engine is shutting down: handles and
+// resources then neither release nor unload anything.
+bool ResourceLoaderIsQuitting();
+
+// The kind the key's name demands by its extension: animations 2,
+// character models 1, scenes 0, textures 5, pak archives 4; -1 for any
+// other extension or a name the extension table does not know.
+int32_t ResourceKindForFileName(const ResourceKey& key);
 
 // The lookup may go on in the parent caches (a bit of ResourceKey::flags).
 constexpr uint8_t kResourceKeySearchParents = 1;
@@ -129,6 +158,11 @@ struct ResourceKey {
     int32_t kind;
     ResourceCache* cache;
     uint8_t flags;
+    // Set by callers after Init, read by scenes (all three) and materials
+    // (the owner word as the template material).
+    void* owner = nullptr;
+    const char* slotName = nullptr;
+    int32_t sceneFlags = 0;
 };
 
 // A handle: one pointer to an entry, holding a reference. Copying a handle
@@ -160,6 +194,26 @@ public:
     // The loaded object of a character-system project file resource; null
     // for an empty handle or another kind.
     void* GetCharSysProject() const;
+
+    // What the held entry and its resource say; for an empty handle, and
+    // for the typed getters an entry of another kind, the "none" value in
+    // the comment.
+    bool IsLoaded() const;    // false
+    int32_t GetKind() const;  // -1
+    // The scene's editor slot, a region start, the pak buffer, the texture
+    // entry or the project object.
+    uintptr_t GetDataWord() const;        // 0
+    int32_t GetRefCount() const;          // 0
+    ResourceCache* GetCache() const;      // null
+    const char* GetFileName() const;      // null
+    bool Reload() const;                  // false
+    QoScene* GetScene() const;            // null
+    QoScene* GetCharacterModel() const;   // null
+    void* GetAnim() const;                // null
+    int32_t GetSampleId() const;          // -1
+    const void* GetPakDirectory() const;  // null
+    int32_t GetTexture() const;           // -1
+    QoMaterial* GetMaterial() const;      // null
 
     ResourceEntry* entry = nullptr;
 };

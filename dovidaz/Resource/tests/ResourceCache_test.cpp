@@ -4,6 +4,7 @@
 #include "dovidaz/Resource/NamedNode.h"
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Support/Misc/StringMemory.h"
+#include "dovidaz/charsys/CharSysProject.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,8 @@ TEST_F(ResourceCacheTest, HandlesLoadOnFirstAndUnloadOnLastReference) {
         EXPECT_EQ(calls.unloads, 0);
         first.Reset();
         EXPECT_EQ(first.entry, nullptr);
-        EXPECT_EQ(entry->resource->state, kResourceLoaded);
+        EXPECT_NE(entry->resource, nullptr);  // no such file: unloaded, but still held
+        EXPECT_EQ(entry->resource->state, kResourceUnloaded);
     }
     EXPECT_EQ(calls.unloads, 1);
     EXPECT_EQ(g_resourceLoader.freeList.GetCount(), kEntries);
@@ -198,7 +200,8 @@ TEST_F(ResourceCacheTest, ProjectObjectsAreSetWithoutAFile) {
     ResourceEntry* entry =
         ResourceCache::CreateEntry(Key("a.csp", kResourceCharSysProject, global));
     ResourceEntryPtr handle(entry);
-    int object = 0, classEntry = 0;
+    int object = 0;
+    CharSysClassEntry classEntry{nullptr};  // no interface: nothing to delete
     handle.SetProjectObject(&object, &classEntry);
     EXPECT_EQ(handle.GetCharSysProject(), &object);
     auto* project = static_cast<CharSysProjectFileResource*>(entry->resource);

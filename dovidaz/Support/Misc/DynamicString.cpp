@@ -1,5 +1,6 @@
 #include "dovidaz/Support/Misc/DynamicString.h"
 
+#include "davade/qocore/qoarray.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofilefolder.h"
 #include "dovidaz/Memory/MemoryManager.h"
@@ -274,4 +275,25 @@ bool DynamicString::RemoveBaseFolder() {
     char folder[kQoFileFolderMax];
     QoFileGetFolder(folder);
     return folder[0] != '\0' && Remove(folder);
+}
+
+int DynamicString::Split(char separator, QoArray<DynamicString>& list, int* lastCut) const {
+    const int length = GetLength();
+    int cut = 0;
+    if (m_buffer) {
+        const char* text = CStr();
+        for (int i = 0; i <= length; ++i) {
+            if (i < length && text[i] != separator)
+                continue;
+            const uint32_t at = list.count;
+            if (!list.Grow(at))
+                break;
+            list.GetAt(at)->Set(text + cut, i - cut);
+            if (i < length)
+                cut = i + 1;
+        }
+    }
+    if (lastCut)
+        *lastCut = cut;
+    return length;
 }

@@ -17,6 +17,9 @@
 
 #include <cstdint>
 
+template <class T>
+class QoArray;
+
 class DynamicString : public StringBase {
 public:
     static constexpr int kFormatScratch = 256;  // Format's buffer, terminator included
@@ -90,6 +93,13 @@ public:
     // Removes the first occurrence of text into a new block; false, changing
     // nothing, when it does not occur.
     bool Remove(const char* text);
+    // Appends to list, as new strings, the pieces between the separators:
+    // the first from 0, each later one from just after a separator, the last
+    // up to the end (so n separators give n + 1 pieces). A null string
+    // appends nothing. Returns the length; *lastCut (when given) gets the
+    // position where the last piece starts. Stops early when the list
+    // cannot grow.
+    int Split(char separator, QoArray<DynamicString>& list, int* lastCut = nullptr) const;
 
     // As the FixedString forms, through SubString and Set.
     void MakeRelative(const char* base);

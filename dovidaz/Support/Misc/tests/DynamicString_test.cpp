@@ -1,6 +1,7 @@
 #include "dovidaz/Support/Misc/DynamicString.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qocore/qoarray.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Support/Misc/StringMemory.h"
 
@@ -278,6 +279,38 @@ TEST_F(DynamicStringTest, AFullPoolLeavesAnEmptyString) {
     EXPECT_STREQ(c.CStr(), "fits now");
     c.Destroy();
     SetStringMemoryManager(&pool);
+}
+
+TEST_F(DynamicStringTest, SplitAppendsThePiecesBetweenSeparators) {
+    const struct {
+        const char* text;
+        std::vector<std::string> pieces;
+        int lastCut;
+    } cases[] = {
+        {"one,two,three", {"one", "two", "three"}, 8},
+        {"alone", {"alone"}, 0},
+        {",a,", {"", "a", ""}, 3},
+        {"", {""}, 0},
+        {nullptr, {}, 0},  // no characters at all
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "null");
+        DynamicString s(c.text);
+        QoArray<DynamicString> list;
+        DynamicString kept("kept");
+        list.Grow(0);
+        *list.GetAt(0) = kept;  // pieces are appended after what the list holds
+        int lastCut = -1;
+        EXPECT_EQ(s.Split(',', list, &lastCut), c.text ? int(std::strlen(c.text)) : 0);
+        EXPECT_EQ(lastCut, c.lastCut);
+        ASSERT_EQ(list.Count(), 1 + c.pieces.size());
+        EXPECT_STREQ(list.GetAt(0)->CStr(), "kept");
+        for (size_t i = 0; i < c.pieces.size(); ++i) {
+            const char* piece = list.GetAt(uint32_t(i + 1))->CStr();
+            EXPECT_EQ(std::string(piece ? piece : ""), c.pieces[i]);
+        }
+        list.Destroy();
+    }
 }
 
 }  // namespace
