@@ -265,11 +265,13 @@ TEST_F(LevelEditorTest, AddSceneResourceTakesTheSceneAndLetsGoOfTheCallersRefere
     ResourceEntryPtr none;
     EXPECT_EQ(editor->AddSceneResource("cave", none, owner.get()), 0);
 
+    // The first reference loads the resource (no such file here: no scene);
+    // the scene is handed to it afterwards.
     entry = ResourceCache::CreateEntry(key);
     held = static_cast<SceneResource*>(entry->resource);
-    held->scene = &sceneA;
-    held->fileName = "levels\\cave.gsc";
     ResourceEntryPtr second(entry);
+    EXPECT_STREQ(held->fileName, "levels\\cave.gsc");
+    held->scene = &sceneA;
     editor->AddSceneResource("first", second, owner.get());  // slot 0 taken first
     ResourceEntryPtr third(entry);
     const int32_t slot = editor->AddSceneResource("cave", third, owner.get());
@@ -284,6 +286,7 @@ TEST_F(LevelEditorTest, AddSceneResourceTakesTheSceneAndLetsGoOfTheCallersRefere
     EXPECT_EQ(s.userValue, 1.0f);
     EXPECT_EQ(s.resource, entry);
     EXPECT_EQ(entry->refCount, 2);  // one per slot
+    held->scene = nullptr;  // the test's scene is not the resource's to free
     editor->RemoveScene(0, nullptr);
     editor->RemoveScene(slot, nullptr);
     EXPECT_EQ(entry->refCount, 0);  // the last slot's release frees the entry
