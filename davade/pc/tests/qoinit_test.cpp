@@ -484,18 +484,25 @@ TEST_F(InitHardwareTest, AspectAndBrightnessComeFromTheSettings) {
     EXPECT_EQ(QoAspectClassEffective, 2);
 }
 
+// What the real window, device and material steps made given back, and a
+// headless window system.
+void InitResetDisplay() {
+    QoPrimSlotsResetForTests();
+    QoMtlResetForTests();
+    QoMtlSetupResetForTests();
+    QoDeviceResetForTests();
+    QoD3DResetForTests();
+    QoWindowResetForTests();
+    plat::ui::resetWindowingForTests("headless");
+}
+
 // The start-up's own adapter, shader, window and device steps: a window is
 // created (or the one of tag 62 adopted) before the device is made for it.
 TEST_F(InitHardwareTest, TheWindowAndDeviceStepsMakeTheGameWindowAndItsDevice) {
     for (int32_t step : {kQoInitD3DInit, kQoInitCheckShaderModel, kQoInitCreateWindow,
                          kQoInitAdoptWindow, kQoInitStartDevice})
         QoInitSetStep(step, nullptr);
-    auto resetDisplay = [] {
-        QoDeviceResetForTests();
-        QoD3DResetForTests();
-        QoWindowResetForTests();
-        plat::ui::resetWindowingForTests("headless");
-    };
+    auto resetDisplay = InitResetDisplay;
     resetDisplay();
     g_pcSettings = PCSettings();
     ASSERT_EQ(Start({kQoHwTagIcon, 5}), 1);
@@ -523,15 +530,7 @@ TEST_F(InitHardwareTest, ThePrimitivesStartOnceTheDeviceAndTheMaterialsExist) {
     for (int32_t step : {kQoInitD3DInit, kQoInitCheckShaderModel, kQoInitCreateWindow,
                          kQoInitAdoptWindow, kQoInitStartDevice, kQoInitMtlInit})
         QoInitSetStep(step, nullptr);
-    auto resetDisplay = [] {
-        QoPrimSlotsResetForTests();
-        QoMtlResetForTests();
-        QoMtlSetupResetForTests();
-        QoDeviceResetForTests();
-        QoD3DResetForTests();
-        QoWindowResetForTests();
-        plat::ui::resetWindowingForTests("headless");
-    };
+    auto resetDisplay = InitResetDisplay;
     resetDisplay();
     g_pcSettings = PCSettings();
     ASSERT_EQ(Start({}), 1);
