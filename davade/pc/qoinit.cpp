@@ -156,7 +156,9 @@ intptr_t InitStepDefaultBufferSizes(const QoInitCall*) {
 }
 
 // The material system, the built-in shader pairs, the default material and
-// the debug pair.
+// the debug pair; then the primitive layer, whose own step runs before the
+// device and the materials exist: its vertex declarations and default
+// materials, and the unit meshes in the device's buffers.
 intptr_t InitStepMtlInit(const QoInitCall* c) {
     if (!QoMtlInitEx(int32_t(c->value[0])))
         return 0;
@@ -165,6 +167,7 @@ intptr_t InitStepMtlInit(const QoInitCall* c) {
     QoMtlCreateDefault();
     QoMaterial* debug[2];
     QoMtlCreateDebugPair(debug);
+    QoPrimInit();
     return 1;
 }
 
@@ -291,7 +294,7 @@ constexpr InitStepEntry kInitDefaultSteps[kQoInitStepCount] = {
     {"PCSettings::Save", InitStepSettingsSave},
     {"QoCreateAppWindow", InitStepCreateWindow},
     {"window adoption", InitStepAdoptWindow},
-    {"QoPrimInit", InitStepNothing},
+    {"QoPrimInit", InitStepNothing},  // the primitive layer starts with the materials
     {"QoEffectTexInitSystem", InitStepNothing},
     {"QoD3DStartDevice", InitStepStartDevice},
     {"QoRenderStateSetup", InitStepRenderStateSetup},

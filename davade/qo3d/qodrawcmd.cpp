@@ -359,7 +359,8 @@ void QoCmdOffsetTable(const QoConstArrayRecord* record) {
 }
 
 // The depth table's material command: one of eight depth-pass shaders by the
-// textured flag, attribute byte B bit 1 and whether colour output is wanted.
+// textured flag, attribute byte B bit 1 and whether colour output is wanted
+// (kQoBuiltinDepthSlots).
 void QoCmdDepthMaterial(QoMaterial* m) {
     QoRndrDrawStateRecord& s = QoRndrDrawState;
     if (!m)
@@ -367,13 +368,13 @@ void QoCmdDepthMaterial(QoMaterial* m) {
     s.declIndex = -1;
     const bool textured = m->inputs.textured != 0;
     const bool colour = QoRndrPassState == 3 || !QoRndrColourWriteOff;
-    const int32_t which = (textured ? 4 : 0) + ((m->inputs.attrB & 0x02) ? 2 : 0) + (colour ? 1 : 0);
+    const int32_t which = ((m->inputs.attrB & 0x02) ? 2 : 0) + (colour ? 1 : 0);
     if (textured) {
         const QoTexTableEntry* e = QoTexTableEntryOf(m->textureHandle);
         QoRndrSetTexture(e ? e->texture : nullptr, 0);
         QoShaderSetConstant(QoRndrConstantId("uvOffset01"), m->constValues.uvOffset01);
     }
-    s.skip = QoBuiltinShaderBind(kQoBuiltinDepthPass + which) ? 0 : 1;
+    s.skip = QoBuiltinShaderBind(kQoBuiltinDepthSlots[textured ? 1 : 0][which]) ? 0 : 1;
     s.material = m;
     QoMtlApplyState(m);
     QoD3DSetRenderState(plat::gfx::rs::kAlphaBlendEnable, 0);

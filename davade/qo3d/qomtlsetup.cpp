@@ -113,14 +113,14 @@ void MtlSetupBuiltinPath(const QoMaterial* m) {
                         gfx::kFilterAnisotropic, gfx::kFilterLinear);
     }
     const int32_t which = extraMap ? 2 : (high && (features & 0x04)) ? 1 : 0;
-    const int32_t set = (features & 0x08) ? 3 : 0;
+    const int32_t set = (features & 0x08) ? 1 : 0;
     if (m->kind == 175 && (QoRndrDepthEffects || g_pcSettings.SoftParticles)) {
         QoRndrBindDepthEffectSource();
         MtlSetupSampler(1, gfx::kAddressClamp, gfx::kAddressClamp, gfx::kFilterPoint,
                         gfx::kFilterPoint, gfx::kFilterNone);
-        MtlSetupBuiltin(kQoBuiltinDepthEffect + set + which);
+        MtlSetupBuiltin(kQoBuiltinDepthEffectSlots[set][which]);
     } else {
-        MtlSetupBuiltin(kQoBuiltinPlain + set + which);
+        MtlSetupBuiltin(kQoBuiltinPlainSlots[set][which]);
     }
 }
 
@@ -150,9 +150,9 @@ void MtlSetupDepthShaders(const QoMaterial* m) {
                                                                      : gfx::kFilterLinear);
         QoD3DSetSamplerState(0, gfx::ss::kMipFilter, gfx::kFilterLinear);
         MtlSetupBlendFields(s.blendFields);
-        MtlSetupBuiltin(kQoBuiltinDepthFamily + which);
+        MtlSetupBuiltin(kQoBuiltinDepthSlots[1][which]);
     } else {
-        MtlSetupBuiltin(kQoBuiltinDepthFamilyUntextured + which);
+        MtlSetupBuiltin(kQoBuiltinDepthSlots[0][which]);
     }
 }
 
@@ -326,7 +326,7 @@ void QoRndrCmdSetMaterial(QoMaterial* m) {
     } else if (QoRndrMotionMode >= 3 && QoRndrMotionMode <= 6 && special) {
         float a[4], b[4];
         QoMtlLayerSamplingConstants(QoRndrMotionMode, m, a, b);
-        MtlSetupBuiltin(kQoBuiltinVelocity);
+        MtlSetupBuiltin(kQoBuiltinLayerView);
         QoD3DSetPixelShaderConstantF(200, a, 1);
         QoD3DSetPixelShaderConstantF(201, b, 1);
     }

@@ -29,19 +29,40 @@ struct QoTexture;
 // Built-in shader pairs
 
 constexpr int32_t kQoBuiltinShaderSlots = 64;
+
+// Which pair serves which material path, by what the path binds and uploads
+// and what the pair's programs read:
+//   texture-layer view (motion modes 3-6)  #1: the pixel program reads c200,
+//       the vertex program c200 and c201 (`texSize`, `LODParam`).
+//   kind 176                               #2, #3 by feature bit 3.
+//   plain built-in                         #4, #6, #7; #5, #8, #9 with feature
+//       bit 3 (the first of each set without a feature, the second lit for
+//       feature bit 2, the third lit with `layer2_sampler` for the extra map).
+//   depth effect (kind 175)                #10, #11, #12; #13, #14, #15 with
+//       feature bit 3: texture s0 and the depth source s1 (level 6 only; of the
+//       first set none reads the extra map on s2).
+//   screen texture (kind 151)              #16: s0 and s1.
+//   video (kind 168)                       #17 with a render list, #18 without:
+//       s0, and at level 6 s1 and s2.
+//   depth shaders of a family, and the depth table's eight depth-pass
+//       shaders: kQoBuiltinDepthSlots, #24, #26, #27, #28 untextured (no
+//       sampler), #25, #29, #30, #31 textured (s0 and `uvOffset01`).
+//   fallback and motion (modes 1, 2)       #38: `uniformColor`, c31 below
+//       level 6 and c133 at level 6.
 enum : int32_t {
-    kQoBuiltinScreenTexture = 1,  // kind 151
-    kQoBuiltinKind176 = 2,        // 2 and 3 by feature bit 3
-    kQoBuiltinDepthEffect = 4,    // 4 to 6, and 7 to 9 with feature bit 3
-    kQoBuiltinPlain = 10,         // 10 to 12, and 13 to 15 with feature bit 3
-    kQoBuiltinDepthFamily = 16,   // 16 to 19 textured (special, families 1-3, family 4, default)
-    kQoBuiltinDepthFamilyUntextured = 20,  // 20 to 23
-    kQoBuiltinVideo = 24,                  // 24 with a render list, 25 without
-    kQoBuiltinMotion = 26,
-    kQoBuiltinVelocity = 27,
-    kQoBuiltinDepthPass = 28,  // 28 to 35: the eight depth-pass shaders of the depth table
+    kQoBuiltinLayerView = 1,
+    kQoBuiltinKind176 = 2,
+    kQoBuiltinPlain = 4,
+    kQoBuiltinScreenTexture = 16,
+    kQoBuiltinVideo = 17,
     kQoBuiltinFallback = 38,
+    kQoBuiltinMotion = 38,
 };
+// [feature bit 3][which of three]
+inline constexpr int32_t kQoBuiltinPlainSlots[2][3] = {{4, 6, 7}, {5, 8, 9}};
+inline constexpr int32_t kQoBuiltinDepthEffectSlots[2][3] = {{10, 11, 12}, {13, 14, 15}};
+// [textured][which of four]
+inline constexpr int32_t kQoBuiltinDepthSlots[2][4] = {{24, 26, 27, 28}, {25, 29, 30, 31}};
 
 struct QoBuiltinShaderPair {
     plat::gfx::VertexShader* vertex;
@@ -72,7 +93,7 @@ struct QoRndrMaterialState {
 };
 extern QoRndrMaterialState QoRndrMaterial;
 
-// The renderer's motion mode (0 none; 1, 2 motion; 3 to 6 velocity layers)
+// The renderer's motion mode (0 none; 1, 2 motion; 3 to 6 views of texture layers 0 to 3)
 // and the two global motion-blur amounts.
 extern int32_t QoRndrMotionMode;
 extern float QoRndrMotionBlurAmounts[2];

@@ -9,6 +9,10 @@
 #include "davade/pc/qowindow.h"
 #include "davade/pc/tests/pc_scratch.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qomtlsetup.h"
+#include "davade/qo3d/qoprim.h"
+#include "davade/qo3d/qoprimmesh.h"
 #include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qocore/qomem.h"
@@ -480,18 +484,25 @@ TEST_F(InitHardwareTest, AspectAndBrightnessComeFromTheSettings) {
     EXPECT_EQ(QoAspectClassEffective, 2);
 }
 
+// What the real window, device and material steps made given back, and a
+// headless window system.
+void InitResetDisplay() {
+    QoPrimSlotsResetForTests();
+    QoMtlResetForTests();
+    QoMtlSetupResetForTests();
+    QoDeviceResetForTests();
+    QoD3DResetForTests();
+    QoWindowResetForTests();
+    plat::ui::resetWindowingForTests("headless");
+}
+
 // The start-up's own adapter, shader, window and device steps: a window is
 // created (or the one of tag 62 adopted) before the device is made for it.
 TEST_F(InitHardwareTest, TheWindowAndDeviceStepsMakeTheGameWindowAndItsDevice) {
     for (int32_t step : {kQoInitD3DInit, kQoInitCheckShaderModel, kQoInitCreateWindow,
                          kQoInitAdoptWindow, kQoInitStartDevice})
         QoInitSetStep(step, nullptr);
-    auto resetDisplay = [] {
-        QoDeviceResetForTests();
-        QoD3DResetForTests();
-        QoWindowResetForTests();
-        plat::ui::resetWindowingForTests("headless");
-    };
+    auto resetDisplay = InitResetDisplay;
     resetDisplay();
     g_pcSettings = PCSettings();
     ASSERT_EQ(Start({kQoHwTagIcon, 5}), 1);
@@ -510,6 +521,30 @@ TEST_F(InitHardwareTest, TheWindowAndDeviceStepsMakeTheGameWindowAndItsDevice) {
     EXPECT_EQ(QoAppWindow, host);
     EXPECT_EQ(QoGetWindowClass()->className, nullptr);  // no class of its own
     EXPECT_EQ(QoDeviceRecord.presentation.deviceWindow, host);
+    resetDisplay();
+}
+
+// The unit meshes and the primitives' declarations need the device and their
+// default materials the material system: both exist once the materials start.
+TEST_F(InitHardwareTest, ThePrimitivesStartOnceTheDeviceAndTheMaterialsExist) {
+    for (int32_t step : {kQoInitD3DInit, kQoInitCheckShaderModel, kQoInitCreateWindow,
+                         kQoInitAdoptWindow, kQoInitStartDevice, kQoInitMtlInit})
+        QoInitSetStep(step, nullptr);
+    auto resetDisplay = InitResetDisplay;
+    resetDisplay();
+    g_pcSettings = PCSettings();
+    ASSERT_EQ(Start({}), 1);
+    ASSERT_NE(QoDevice, nullptr);
+    ASSERT_NE(QoDevice->device, nullptr);
+    EXPECT_NE(QoPrimSphereMesh, nullptr);
+    EXPECT_NE(QoPrimConeMesh, nullptr);
+    for (int32_t i = 0; i < kQoPrimBoxMeshes; ++i)
+        EXPECT_NE(QoPrimBoxMeshes[i], nullptr) << i;
+    for (int32_t i = 0; i < kQoPrimPairs; ++i)
+        EXPECT_NE(QoPrimPairFirst[i], nullptr) << i;
+    // The default materials are the material system's own.
+    ASSERT_NE(QoPrimDefaultMtl3D.material, nullptr);
+    EXPECT_NE(QoPrimDefaultMtl3D.material->renderList, nullptr);
     resetDisplay();
 }
 

@@ -5,16 +5,21 @@
 // and one drawn in its fallback colour.
 #include "davade/qo3d/tests/mtl_fixture.h"
 
+#include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qorndrdecl.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotextable.h"
 #include "davade/shaderBuilder/qoshaderbuilder.h"
 #include "platform/gfx/device.h"
+#include "platform/gfx/shader/compiler.h"
 #include "platform/tests/scoped_env.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -25,6 +30,8 @@ class MtlSetup : public mtl_test::MtlShaderTest {
 protected:
     // The device, the shader manager, the built-in pairs and the materials.
     void Start(int32_t level) { StartShaders(8, 8, level); }
+    // Each material path at the level (below).
+    void CheckPaths(int32_t level);
 
     // An object slot of the manager that is in use but has no shaders.
     static uint16_t NotReadyObject() {
@@ -299,6 +306,185 @@ TEST_F(MtlSetup, AMaterialWhoseShaderIsNotReadyShowsItsFlatColour) {
     for (int y : {0, 4, 7})
         for (int x : {0, 3, 7})
             EXPECT_TRUE(SetupNear(Pixel(x, y), r, g, b)) << x << ", " << y;
+}
+
+// Whether a program reads each word: "s2" a sampler stage, "c133" a float
+// register (within an array too), anything else a constant's name.
+::testing::AssertionResult SetupReads(const gfx::Shader* shader, const char* words) {
+    if (!shader)
+        return ::testing::AssertionFailure() << "no shader bound";
+    gfx::shader::ConstantTable table;
+    if (gfx::shader::getConstantTable(shader->code().data(), shader->code().size(), &table) !=
+        plat::kOk)
+        return ::testing::AssertionFailure() << "no constant table";
+    std::istringstream in(words);
+    for (std::string w; in >> w;) {
+        const bool reg = w.size() > 1 && (w[0] == 's' || w[0] == 'c') && std::isdigit(w[1]);
+        bool found = false;
+        for (const gfx::shader::ConstantDesc& c : table.entries()) {
+            if (!reg) {
+                found = found || c.name == w;
+                continue;
+            }
+            const bool sampler = c.set == gfx::shader::RegisterSet::Sampler;
+            const uint32_t r = uint32_t(std::stoul(w.substr(1)));
+            found = found || ((w[0] == 's') == sampler && r >= c.index &&
+                              r < c.index + (c.count ? c.count : 1));
+        }
+        if (!found)
+            return ::testing::AssertionFailure() << "does not read " << w;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool SetupReadsNoSampler(const gfx::Shader* shader) {
+    gfx::shader::ConstantTable table;
+    gfx::shader::getConstantTable(shader->code().data(), shader->code().size(), &table);
+    for (const gfx::shader::ConstantDesc& c : table.entries())
+        if (c.set == gfx::shader::RegisterSet::Sampler)
+            return false;
+    return true;
+}
+
+// Every material path binds a pair whose programs read what the path binds
+// and uploads: its texture stages and its pixel registers.
+void MtlSetup::CheckPaths(int32_t level) {
+    Start(level);
+    struct Case {
+        const char* path;
+        int32_t level;  // the lowest level whose pair exists
+        void (*prepare)(QoMaterial*);
+        const char* pixel;      // at every level
+        const char* pixelLow;   // and below level 6
+        const char* pixelHigh;  // and at level 6
+        const char* vertex;     // at the case's levels
+    } cases[] = {
+        {"kind 151", 2, [](QoMaterial* m) { m->setup.shaderOptions = 0x10, m->kind = 151; },
+         "s0 s1", "", "", ""},
+        {"kind 176", 1, [](QoMaterial* m) { m->setup.shaderOptions = 0x10, m->kind = 176; }, "", "",
+         "", ""},
+        {"kind 176, second", 1,
+         [](QoMaterial* m) {
+             m->setup.shaderOptions = 0x10, m->kind = 176, m->setup.builtinFeatures = 0x08;
+         },
+         "", "", "", ""},
+        {"plain", 2, [](QoMaterial* m) { m->setup.shaderOptions = 0x10; }, "s0", "", "", ""},
+        {"plain, lit", 2,
+         [](QoMaterial* m) { m->setup.shaderOptions = 0x10, m->setup.builtinFeatures = 0x04; },
+         "s0 c1 c7", "", "", ""},
+        {"plain, extra map", 2,
+         [](QoMaterial* m) { m->setup.shaderOptions = 0x10, m->setup.builtinFeatures = 0x02; },
+         "s0 s2", "", "", ""},
+        {"plain, second set", 2,
+         [](QoMaterial* m) { m->setup.shaderOptions = 0x10, m->setup.builtinFeatures = 0x08; },
+         "s0", "", "", ""},
+        {"plain, second set, extra map", 2,
+         [](QoMaterial* m) { m->setup.shaderOptions = 0x10, m->setup.builtinFeatures = 0x0A; },
+         "s0 s2", "", "", ""},
+        {"depth effect", 6, [](QoMaterial* m) { m->setup.shaderOptions = 0x10, m->kind = 175; },
+         "s0 s1", "", "", ""},
+        {"depth effect, lit", 6,
+         [](QoMaterial* m) {
+             m->setup.shaderOptions = 0x10, m->kind = 175, m->setup.builtinFeatures = 0x04;
+         },
+         "s0 s1", "", "", ""},
+        {"depth effect, second set, extra map", 6,
+         [](QoMaterial* m) {
+             m->setup.shaderOptions = 0x10, m->kind = 175, m->setup.builtinFeatures = 0x0A;
+         },
+         "s0 s1 s2", "", "", ""},
+        {"video", 1, [](QoMaterial* m) { m->kind = 168; }, "s0", "", "s1 s2", ""},
+        {"video with a render list", 1,
+         [](QoMaterial* m) {
+             static QoRenderList list;
+             m->kind = 168, m->renderList = &list;
+         },
+         "s0", "", "s1 s2", ""},
+        {"fallback", 1, [](QoMaterial* m) { m->shaderIds[0] = NotReadyObject(); }, "", "c31",
+         "c133", "viewProj world"},
+        // The motion colour goes to c133, which the pair reads at level 6.
+        {"motion", 1,
+         [](QoMaterial* m) {
+             m->shaderIds[0] = NotReadyObject();
+             m->setup.motionAmount = 1.0f;
+             QoRndrMotionMode = 1;
+         },
+         "", "", "c133", "viewProj world"},
+        {"texture-layer view", 6,
+         [](QoMaterial* m) {
+             m->shaderIds[0] = NotReadyObject();
+             QoRndrMotionMode = 3;
+         },
+         "c200", "", "", "c200 c201"},
+    };
+    {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path);
+            QoMaterial* m = QoMtlCreate(-1, 0);
+            c.prepare(m);
+            QoRndrCurrentPixelShader = nullptr;
+            QoRndrCurrentVertexShader = nullptr;
+            QoRndrCmdSetMaterial(m);
+            QoRndrMotionMode = 0;
+            EXPECT_EQ(QoRndrDrawState.skip, level >= c.level ? 0 : 1);
+            if (level < c.level)
+                continue;
+            EXPECT_TRUE(SetupReads(QoRndrCurrentPixelShader, c.pixel));
+            EXPECT_TRUE(SetupReads(QoRndrCurrentPixelShader, level < 6 ? c.pixelLow : c.pixelHigh));
+            EXPECT_TRUE(SetupReads(QoRndrCurrentVertexShader, c.vertex));
+        }
+    }
+}
+
+TEST_F(MtlSetup, EachPathBindsAPairThatReadsWhatItSetsAtLevel3) { CheckPaths(3); }
+TEST_F(MtlSetup, EachPathBindsAPairThatReadsWhatItSetsAtLevel6) { CheckPaths(6); }
+
+// The depth shaders of the four families, and the depth table's eight
+// depth-pass shaders: textured ones read the texture on s0 (and the depth
+// pass's "uvOffset01"), untextured ones no texture.
+TEST_F(MtlSetup, DepthShadersFitTheirTexturing) {
+    Start(3);
+    for (int32_t textured = 0; textured < 2; ++textured) {
+        for (int32_t which = 0; which < 4; ++which) {
+            SCOPED_TRACE(textured * 10 + which);
+            QoMaterial* m = QoMtlCreate(-1, 0);
+            m->shaderIds[0] = NotReadyObject();
+            m->inputs.textured = textured;
+            // which: 0 special pass, 1 families 1-3 with bit 1, 2 family 4
+            // with bit 1, 3 the default.
+            m->setup.specialPassOption = which == 0;
+            m->setup.shaderOptions = which == 1 || which == 2 ? 0x02 : 0;
+            m->inputs.furtherFlags = which == 1 ? 1 : 0;
+            QoRndrDeferredShadowPass = 1;
+            QoRndrCurrentPixelShader = nullptr;
+            QoRndrCmdSetMaterial(m);
+            QoRndrDeferredShadowPass = 0;
+            ASSERT_EQ(QoRndrDrawState.skip, 0);
+            EXPECT_EQ(QoRndrCurrentPixelShader,
+                      QoBuiltinShaders[kQoBuiltinDepthSlots[textured][which]].pixel);
+            if (textured)
+                EXPECT_TRUE(SetupReads(QoRndrCurrentPixelShader, "s0"));
+            else
+                EXPECT_TRUE(SetupReadsNoSampler(QoRndrCurrentPixelShader));
+
+            // The depth pass: attribute bit 1 and colour output.
+            m->inputs.attrB = which & 2;
+            QoRndrColourWriteOff = (which & 1) ? 0 : 1;
+            QoRndrCurrentPixelShader = nullptr;
+            QoRndrCurrentVertexShader = nullptr;
+            QoCmdDepthMaterial(m);
+            QoRndrColourWriteOff = 0;
+            ASSERT_EQ(QoRndrDrawState.skip, 0);
+            EXPECT_EQ(QoRndrCurrentPixelShader,
+                      QoBuiltinShaders[kQoBuiltinDepthSlots[textured][which]].pixel);
+            if (textured) {
+                EXPECT_TRUE(SetupReads(QoRndrCurrentPixelShader, "s0"));
+                EXPECT_TRUE(SetupReads(QoRndrCurrentVertexShader, "uvOffset01"));
+            } else {
+                EXPECT_TRUE(SetupReadsNoSampler(QoRndrCurrentPixelShader));
+            }
+        }
+    }
 }
 
 }  // namespace

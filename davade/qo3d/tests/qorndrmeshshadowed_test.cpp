@@ -21,11 +21,14 @@ protected:
         QoLightResetForTests();
         QoViewResetForTests();
         QoPrimResetForTests();
+        QoPrimSlotsResetForTests();
         GiveBuffer(1 << 16);
         ASSERT_EQ(QoMtlInitEx(8), 1);
         QoPrimInit();
     }
     void TearDown() override {
+        // The default materials of the primitives go before the materials.
+        QoPrimSlotsResetForTests();
         QoMtlShutdown();
         QoPrimResetForTests();
         QoLightResetForTests();
