@@ -330,3 +330,30 @@ TEST_F(DynLight, LightScaleScalesTheSceneByItsConstant) {
 }
 
 }  // namespace
+
+namespace {
+
+void DlFill(QoTexture* t, uint32_t colour) {
+    gfx::Surface* surface = nullptr;
+    ASSERT_EQ(QoD3DTexGetSurfaceLevel(static_cast<gfx::Texture*>(t->d3dTexture), 0, &surface),
+              plat::kOk);
+    ASSERT_EQ(QoD3DColorFill(surface, nullptr, colour), plat::kOk);
+    QoD3DReleaseResource(surface);
+}
+
+// With FSAA the composite writes resolved scene x light buffer x 2 into the
+// target the pass restores: every pixel, alpha untouched.
+TEST_F(DynLight, CompositeDoublesTheProductOfSceneAndLightBuffer) {
+    g_pcSettings.FSAA = 1;
+    lights.count = 1;
+    DlFill(QoDynLight.resolvedScene, 0x00804020u);
+    DlFill(QoDynLight.lightBuffer, 0x00404040u);
+    QoRndrDynamicLightPass(0);
+    EXPECT_EQ(QoDynLight.targetState, 4);
+    EXPECT_EQ(Calls(gfx::Op::DrawPrimitiveUP), 1u);
+    for (int32_t y : {0, 7, 15})
+        for (int32_t x : {0, 8, 15})
+            EXPECT_EQ(BackPixel(x, y), 0xFF402010u) << x << "," << y;
+}
+
+}  // namespace
