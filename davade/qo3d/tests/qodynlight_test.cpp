@@ -1,5 +1,7 @@
 #include "davade/qo3d/qodynlight.h"
 
+#include "davade/pc/qorenderthread.h"
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qolightitems.h"
 #include "davade/qo3d/qopostframe.h"
@@ -9,10 +11,11 @@
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexd3d.h"
 #include "davade/qo3d/tests/devlayer_fixture.h"
-#include "davade/qo3d/tests/draw_capture.h"
 #include "platform/gfx/device_state.h"
+#include "platform/os.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -354,6 +357,30 @@ TEST_F(DynLight, CompositeDoublesTheProductOfSceneAndLightBuffer) {
     for (int32_t y : {0, 7, 15})
         for (int32_t x : {0, 8, 15})
             EXPECT_EQ(BackPixel(x, y), 0xFF402010u) << x << "," << y;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_dlDebugLines;
+void DlDebugHook(const char* line) { g_dlDebugLines.emplace_back(line); }
+
+// The pass belongs to the render thread: another caller is reported, and the
+// pass still runs.
+TEST_F(DynLight, CallerOutsideTheRenderThreadIsReported) {
+    const QoRenderThreadIdentity saved = QoRenderThreadSelf;
+    g_dlDebugLines.clear();
+    QoSetDebugMsgHook(DlDebugHook);
+    QoRenderThreadSelf = {1, plat::os::currentThreadId() + 1};
+    QoRndrDynamicLightPass(0);
+    QoRenderThreadSelf = {1, plat::os::currentThreadId()};
+    QoRndrDynamicLightPass(0);
+    QoRenderThreadSelf = saved;
+    QoSetDebugMsgHook(nullptr);
+    ASSERT_EQ(g_dlDebugLines.size(), 1u);
+    EXPECT_NE(g_dlDebugLines[0].find("outside the render thread"), std::string::npos);
+    EXPECT_EQ(Trace(kQoRopPassPush).size(), 2u);
 }
 
 }  // namespace
