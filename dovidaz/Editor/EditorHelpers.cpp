@@ -6,6 +6,7 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/SceneManagers.h"
 #include "dovidaz/Effects/ParticleTypeTable.h"
+#include "dovidaz/Effects/ParticleTypes.h"
 #include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/GUI/PartsEmit.h"
@@ -21,6 +22,8 @@ constinit WaterObjectHelper g_waterObjectHelper;
 constinit ControllerObjectHelper g_controllerObjectHelper;
 constinit SplineHelper g_splineHelper;
 constinit ParticlesHelper g_particlesHelper;
+constinit PartsHelper g_partsHelper;
+constinit PtlTypeHelper g_ptlTypeHelper;
 
 namespace {
 
@@ -285,7 +288,9 @@ void* EdHolderHelper<Holder>::CreateObject(void*, int32_t, uint32_t, void*,
     Holder* holder = new Holder();
     if (!holder)
         return nullptr;
+    holder->classNumber = uint8_t(listPosition > 0 ? listPosition : 0);
     holder->SetSceneIndex(args ? args->sceneSlot : -1);
+    holder->SetName(Holder::kNewName);
     holders.InsertAfter(holder, nullptr);
     return static_cast<PlaceableBase*>(holder);
 }
@@ -301,19 +306,61 @@ int32_t EdHolderHelper<Holder>::DeleteObject(void* object, uint32_t, void*, Obje
     return 1;
 }
 
+template <class Holder>
+void EdHolderHelper<Holder>::OnSceneRemoved(int32_t slot) {
+    for (PlaceableHolder* holder = holders.Head(); holder;) {
+        PlaceableHolder* next = holder->Next();
+        if (holder->GetSceneIndex() == slot) {
+            void* object = static_cast<PlaceableBase*>(holder);
+            ObjectCreateArgs where{1, slot};
+            FrameworkSendObjectDeleted(object, classInfo, nullptr, 0, 0, &where);
+            g_levelEditor.deletingObject = 1;
+            DeleteObject(object, 0, nullptr, &where);
+        }
+        holder = next;
+    }
+}
+
+template <class Holder>
+void EdHolderHelper<Holder>::ResetAll() {
+    for (PlaceableHolder* holder = holders.Head(); holder; holder = holder->Next())
+        holder->ResetToDefault();
+}
+
 template class EdHolderHelper<ParticlesHolder>;
 template class EdHolderHelper<PartsHolder>;
+
+namespace {
+
+// The holder's matrix turned a quarter turn about x, and its translation.
+void EditorHelpers_emitFrame(PlaceableHolder* holder, VuMtx* matrix, VuVec* position) {
+    holder->GetMatrix(matrix);
+    QoMtxPreRotateX(matrix, 0x4000);
+    position->Set(matrix->m[3][0], matrix->m[3][1], matrix->m[3][2], matrix->m[3][3]);
+}
+
+}  // namespace
+
+void ParticlesHelper::Update(float frameTime) {
+    for (PlaceableHolder* holder = holders.Head(); holder; holder = holder->Next()) {
+        if (holder->state != 1 || holder->typeIndex <= 0)
+            continue;
+        VuMtx matrix;
+        VuVec position;
+        EditorHelpers_emitFrame(holder, &matrix, &position);
+        Particles_EmitAt(holder->typeIndex, &position, nullptr, holder->rate, frameTime, &matrix,
+                         nullptr);
+    }
+}
 
 void PartsHelper::Update(float frameTime) {
     for (PlaceableHolder* holder = holders.Head(); holder; holder = holder->Next()) {
         if (holder->state != 1 || holder->typeIndex < 0)
             continue;
         VuMtx matrix;
-        holder->GetMatrix(&matrix);
-        QoMtxPreRotateX(&matrix, 0x4000);
         VuVec position;
-        position.Set(matrix.m[3][0], matrix.m[3][1], matrix.m[3][2], matrix.m[3][3]);
-        Parts_Emit(holder->typeIndex, &position, holder->rate, frameTime, &matrix);
+        EditorHelpers_emitFrame(holder, &matrix, &position);
+        Parts_Emit(holder->typeIndex, &position, float(holder->rate), frameTime, &matrix);
     }
 }
 
@@ -353,18 +400,20 @@ void* PtlTypeHelper::NextObject(void* previous, void*) {
 void StaticInit_EditorHelpers() {
     EdClassInterface* interfaces[] = {&g_rigidObjectHelper, &g_waterObjectHelper,
                                       &g_controllerObjectHelper, &g_splineHelper,
-                                      &g_particlesHelper};
+                                      &g_particlesHelper, &g_partsHelper, &g_ptlTypeHelper};
     for (EdClassInterface* ci : interfaces)
         ci->classInfo = nullptr;
     PlaceableInterface* placeables[] = {&g_rigidObjectHelper, &g_waterObjectHelper,
                                         &g_controllerObjectHelper, &g_splineHelper,
-                                        &g_particlesHelper};
+                                        &g_particlesHelper, &g_partsHelper};
     for (PlaceableInterface* pi : placeables)
         pi->listPosition = -1;
     EdSubSystem* parts[] = {&g_rigidObjectHelper, &g_waterObjectHelper, &g_controllerObjectHelper,
-                            &g_particlesHelper};
+                            &g_particlesHelper, &g_partsHelper, &g_ptlTypeHelper};
     for (EdSubSystem* part : parts)
         part->Reset();
+    EditorHelpers_emptyList(g_edSubSystems);
     EditorHelpers_emptyList(g_splineHelper.splines);
     EditorHelpers_emptyList(g_particlesHelper.holders);
+    EditorHelpers_emptyList(g_partsHelper.holders);
 }

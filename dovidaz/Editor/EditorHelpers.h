@@ -140,13 +140,18 @@ public:
     constexpr EdHolderHelper() = default;
     int32_t CountObjects(void*) override { return holders.GetCount(); }
     void* NextObject(void* previous, void* filter) override;
-    // A new holder in the creation record's scene slot.
+    // A new holder in the creation record's scene slot, named after its kind
+    // and numbered by the helper's place among the placeable interfaces.
     void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
                        ObjectCreateArgs* args) override;
     // Sets the level editor's deletingObject byte, unlinks the holder and
     // deletes it.
     int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
                          ObjectCreateArgs* args) override;
+    // Every holder of the slot is announced as deleted and deleted.
+    void OnSceneRemoved(int32_t slot) override;
+    // Placeable::ResetToDefault on every holder.
+    void ResetAll() override;
 
     CSListHeader<PlaceableHolder> holders;
 };
@@ -154,6 +159,13 @@ public:
 class ParticlesHelper : public EdHolderHelper<ParticlesHolder> {
 public:
     constexpr ParticlesHelper() = default;
+    // Every emitting holder (state 1) with a particle type (index above 0)
+    // emits: its matrix turned a quarter turn about x (pre-multiplied), at
+    // its position, with its rate and the frame time.
+    void Update(float frameTime) override;
+    // The "ParticlesHolder" class (ParticleHolders.cpp); the helper joins the
+    // editor subsystems and, with a list, the placeable interfaces.
+    static EdClassInfo* RegisterClass(EdClassInterfaceList* placeables);
 };
 
 class PartsHelper : public EdHolderHelper<PartsHolder> {
@@ -163,6 +175,8 @@ public:
     // turned a quarter turn about x (pre-multiplied), at its position, with
     // its rate and the frame time.
     void Update(float frameTime) override;
+    // The "PartsHolder" class (ParticleHolders.cpp), as ParticlesHelper's.
+    static EdClassInfo* RegisterClass(EdClassInterfaceList* placeables);
 };
 
 // The particle types of the particle system's table (entry 0 never).
@@ -173,11 +187,16 @@ public:
     int32_t CountObjects(void* filter) override;
     // The next non-null entry after previous (from index 1 for null).
     void* NextObject(void* previous, void* filter) override;
-    // Particle types are made and freed by the particle system.
-    void* CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs*) override {
-        return nullptr;
-    }
-    int32_t DeleteObject(void*, uint32_t, void*, ObjectCreateArgs*) override { return 0; }
+    // A copy of the template entry 0 in the first empty entry from 1, in
+    // that entry's store record, with the flag byte set and named
+    // "Type%04d"; null when the table has no empty entry (PtlTypeEditor.cpp).
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    // Frees the type's entry through the particle system.
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+    // The "Particle Type" class with its properties and its "NORMAL" view.
+    static EdClassInfo* RegisterClass();
 };
 
 extern RigidObjectHelper g_rigidObjectHelper;
@@ -185,6 +204,8 @@ extern WaterObjectHelper g_waterObjectHelper;
 extern ControllerObjectHelper g_controllerObjectHelper;
 extern SplineHelper g_splineHelper;
 extern ParticlesHelper g_particlesHelper;
+extern PartsHelper g_partsHelper;
+extern PtlTypeHelper g_ptlTypeHelper;
 
 // The static helpers as the static initialisers leave them: no class record,
 // unlisted, no objects.

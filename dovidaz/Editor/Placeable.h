@@ -337,23 +337,38 @@ public:
 };
 
 // Placed particle and part emitters. Holder state 1 is emitting; the type is
-// an index (below 0 for none) and the rate a count per second.
+// an index into the particle-type table or the part table (-1 when the named
+// type was not found) and the rate a count per second.
 class PlaceableHolder : public Placeable, public CSListLink<PlaceableHolder> {
 public:
+    static constexpr int32_t kTypeNameSize = 32;  // at most 31 characters and a zero
+
     // The initial state becomes the current one.
-    void ResetToDefault() override { state = initialState; }
+    void ResetToDefault() override { state = stateAtInit; }
     void GetMatrix(VuMtx* out) override { *out = matrix; }
     void SetMatrix(const VuMtx* value) override { matrix = *value; }
+    float GetBoundRadius() override { return radius; }
 
-    int32_t state = 0;
-    int32_t initialState = 0;
-    int32_t typeIndex = -1;
-    float rate = 0.0f;
     VuMtx matrix = {{{{1.0f, 0.0f, 0.0f, 0.0f},
                       {0.0f, 1.0f, 0.0f, 0.0f},
                       {0.0f, 0.0f, 1.0f, 0.0f},
                       {0.0f, 0.0f, 0.0f, 1.0f}}}};
+    int32_t state = 1;
+    int32_t stateAtInit = 1;
+    char typeName[kTypeNameSize] = {};
+    int32_t typeIndex = 0;
+    int32_t rate = 0;
+    float radius = 0.0f;
 };
 
-class ParticlesHolder : public PlaceableHolder {};
-class PartsHolder : public PlaceableHolder {};
+// A particle holder's visibility is its state.
+class ParticlesHolder : public PlaceableHolder {
+public:
+    static constexpr char kNewName[] = "particleholder";
+
+    void SetVisible(int32_t on) override { state = on; }
+};
+class PartsHolder : public PlaceableHolder {
+public:
+    static constexpr char kNewName[] = "partholder";
+};

@@ -15,6 +15,7 @@
 #include "davade/qofile/qoheap.h"
 #include "davade/qofile/qotimer.h"
 #include "dovidaz/Editor/ClassEditor.h"
+#include "dovidaz/Editor/EditorHelpers.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Effects/LightingHelpers.h"
@@ -260,8 +261,8 @@ intptr_t FwStepAnimationManager(const FrameworkStepCall*) {
 }
 
 intptr_t FwStepParticleClasses(const FrameworkStepCall*) {
-    FwRegister("ParticlesHolder");
-    FwRegister("PartsHolder");
+    ParticlesHelper::RegisterClass(nullptr);
+    PartsHelper::RegisterClass(nullptr);
     return 1;
 }
 

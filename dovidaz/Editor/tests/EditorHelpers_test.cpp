@@ -294,9 +294,9 @@ TEST_F(EditorHelpersTest, SplinesHolderEmissionAndParticleTypes) {
         auto* holder = static_cast<PlaceableHolder*>(
             static_cast<PlaceableBase*>(parts.CreateObject(nullptr, 0, 0, nullptr, nullptr)));
         holder->state = h.state;
-        holder->initialState = 7;
+        holder->stateAtInit = 7;
         holder->typeIndex = h.type;
-        holder->rate = 5.0f;
+        holder->rate = 5;
         holder->SetPosition(1, 2, 3);
         made.push_back(holder);
     }

@@ -1,0 +1,146 @@
+// Particle-type records and the services of the type table: lookup by name,
+// removal, the refresh of derived types, and one-frame emission. Until the
+// emitters exist, emission is recorded: the last kParticlesEmitRecords
+// accepted calls, oldest first, and a count of them.
+#pragma once
+
+#include "dovidaz/Effects/ParticleTypeTable.h"
+#include "dovidaz/Maths/vumtx.h"
+
+#include <cstdint>
+
+struct ParticleTimeValue {
+    float time;
+    float value;
+};
+
+struct ParticleColourEntry {
+    float time;
+    uint8_t colour[4];  // red, green, blue, spare
+};
+
+struct ParticleTypeSound {
+    int32_t id;
+    int32_t mode;
+    int32_t value;
+};
+
+constexpr int32_t kParticleTypeNameSize = 16;  // at most 15 characters and a zero
+constexpr int32_t kParticleEnvelopeSize = 8;
+
+struct ParticleType {
+    char name[kParticleTypeNameSize];  // empty: not in the table
+    int8_t group;
+    uint8_t byteA;
+    uint8_t busy;
+    uint8_t textureSet;
+    int16_t maxLive;
+    int16_t rate;  // particles per second
+    float startPhase;
+    float onTime;
+    float randomOnTime;
+    float offTime;
+    float randomOffTime;
+    uint8_t shape;
+    uint8_t special;
+    uint8_t kind;
+    uint8_t state;  // 1 normal, 0 emitters off, 2 emitters forced on
+    float valueA;
+    float cutOnRadius;
+    float cutOffRadius;
+    float drawCutOffRadius;
+    float soundCutOffRadius;
+    float cameraCutOffRadius;
+    float emitterVelocity;
+    float emitterVariation[3];
+    float randomStart[3];
+    float startVelocity[3];
+    float shapeVectors[12];
+    float gravity;
+    float life;
+    int16_t valueB;
+    int8_t valueC;
+    float valueD;
+    float valueE;
+    uint32_t valueF;
+    float jitter[4];  // x frequency, x amplitude, y frequency, y amplitude
+    ParticleColourEntry colours[kParticleEnvelopeSize];
+    ParticleTimeValue alpha[kParticleEnvelopeSize];
+    float valueG;
+    float valueH;
+    float minSize;
+    float maxSize;
+    ParticleTimeValue width[kParticleEnvelopeSize];
+    ParticleTimeValue height[kParticleEnvelopeSize];
+    float minRotation;
+    float maxRotation;
+    ParticleTimeValue rotation[kParticleEnvelopeSize];
+    ParticleTimeValue envelopeA[kParticleEnvelopeSize];
+    ParticleTimeValue envelopeB[kParticleEnvelopeSize];
+    float textureRect[4];
+    void* bakedTable;
+    float lastUsed;
+    ParticleTimeValue hitRadius[kParticleEnvelopeSize];
+    int8_t hitPointCount;
+    uint8_t drawLayer;
+    uint8_t hitMask;
+    uint8_t ignoreRange;
+    float rateDivisor;
+    float cameraBox[3];
+    float pulseOffsetScale;
+    float pulseRadiusScale;
+    float pulseDuration;
+    ParticleTimeValue pulse[3][kParticleEnvelopeSize];
+    int16_t ownedEmitters[8];
+    ParticleTypeSound sounds[4];
+    int8_t ghostCount;
+    uint8_t starPoints;
+    uint8_t orientFlag;
+    uint8_t valueS;
+    float ghostSeparation;
+    float growInTime;
+    float starInnerRatio;
+    float variantScale;
+    int32_t variantBase;  // the type this one derives from, 0 for none
+    float drag;
+};
+
+// The flag byte the particle-type editor sets on a new type.
+constexpr int32_t kParticleTypeStateOffset = 47;
+
+// The index (1 up) of the first type whose name equals name without regard
+// to case; -1 for a null or empty name or none.
+int32_t Particles_FindType(const char* name);
+// The record of an entry, null outside the table, for entry 0's absence or
+// an empty entry.
+ParticleType* Particles_GetType(int32_t index);
+// Frees the entry (the table's count falls by one); indices 0 and below,
+// beyond the table or of empty entries do nothing.
+void Particles_RemoveType(int32_t index);
+// Copies the type into every other type of the table derived from it, each
+// keeping its name, baked table, last use, variant words and its own
+// emitter handles. Nothing for entry 0 or an empty entry.
+void Particles_RefreshType(int32_t index);
+
+// Emits particles of a type for one frame; nothing for an index below 1 or
+// an empty entry.
+void Particles_EmitAt(int32_t type, const VuVec* position, const VuVec* velocity, int32_t count,
+                      float duration, const VuMtx* frame, const VuMtx* orientation);
+
+struct ParticlesEmitRecord {
+    int32_t type;
+    VuVec position;
+    int32_t hasVelocity;
+    int32_t count;
+    float duration;
+    int32_t hasFrame;
+    VuMtx frame;
+    int32_t hasOrientation;
+};
+
+constexpr int32_t kParticlesEmitRecords = 16;
+extern ParticlesEmitRecord g_particlesEmitRecords[kParticlesEmitRecords];
+extern int32_t g_particlesEmitCount;
+
+// Empties the table and forgets the recorded emission.
+void ParticleTypesResetForTests();
