@@ -28,7 +28,7 @@ int32_t QoShadowLightBoxTest(const QoVec* boxMin, const QoVec* boxMax, int32_t r
     r.recompute = recompute;
     if (QoViewCurrentIndex >= 0 && QoViewCurrentIndex < kQoViews)
         QoViewShadowResultsValid[QoViewCurrentIndex] = 1;
-    return 0;
+    return r.answer;
 }
 
 void QoLightItemDraw(const void* item, int32_t index) {

@@ -20,10 +20,11 @@ void QoFilterDrawQuad();
 // draw may reuse the per-light results of the last shadow-light test.
 extern uint8_t QoViewShadowMapLights[kQoViews];
 extern uint8_t QoViewShadowResultsValid[kQoViews];
-// Tests a world box against the current view's shadow-map lights: no light
-// reaches it here (0); the view's results-valid byte is set. Calls are
-// counted with the last box.
+// Tests a world box against the current view's shadow-map lights: answers
+// `answer` (0: no light reaches it, until the lights exist); the view's
+// results-valid byte is set. Calls are counted with the last box.
 struct QoShadowLightTestRecord {
+    int32_t answer;
     int32_t calls;
     QoVec boxMin;
     QoVec boxMax;
