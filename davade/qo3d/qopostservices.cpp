@@ -6,11 +6,7 @@
 constinit uint8_t QoViewShadowMapLights[kQoViews] = {};
 constinit uint8_t QoViewShadowResultsValid[kQoViews] = {};
 constinit QoShadowLightTestRecord QoShadowLightTests = {};
-constinit QoLightItemDrawRecord QoLightItemDraws = {};
-constinit QoPostStageResetRecord QoPostStageResets = {};
-constinit QoPostBlurRecord QoPostBlurs = {};
 constinit float QoPostMotionBlurFactors[2] = {1.0f / 120.0f, 1.0f / 120.0f};
-constinit uint8_t QoPostLightBufferBlur = 0;
 
 void QoFilterDrawQuad() {
     const plat::gfx::Viewport& v = QoDeviceRecord.viewport;
@@ -31,41 +27,12 @@ int32_t QoShadowLightBoxTest(const QoVec* boxMin, const QoVec* boxMax, int32_t r
     return r.answer;
 }
 
-void QoLightItemDraw(const void* item, int32_t index) {
-    QoLightItemDrawRecord& r = QoLightItemDraws;
-    if (r.calls < kQoLightItemsKept) {
-        r.items[r.calls] = item;
-        r.indices[r.calls] = index;
-    }
-    ++r.calls;
-}
-
-void QoPostStageReset(int32_t stage) {
-    ++QoPostStageResets.calls;
-    QoPostStageResets.lastStage = stage;
-}
-
-void QoPostBlur(const QoTexture* source, int32_t, const QoTexture* target, int32_t, int32_t kind,
-                int32_t passes, int32_t, int32_t, float weight, const QoTexture*) {
-    QoPostBlurRecord& r = QoPostBlurs;
-    ++r.calls;
-    r.source = source;
-    r.target = target;
-    r.kind = kind;
-    r.passes = passes;
-    r.weight = weight;
-}
-
 void QoPostServicesResetForTests() {
     for (int32_t i = 0; i < kQoViews; ++i) {
         QoViewShadowMapLights[i] = 0;
         QoViewShadowResultsValid[i] = 0;
     }
     QoShadowLightTests = {};
-    QoLightItemDraws = {};
-    QoPostStageResets = {};
-    QoPostBlurs = {};
     QoPostMotionBlurFactors[0] = 1.0f / 120.0f;
     QoPostMotionBlurFactors[1] = 1.0f / 120.0f;
-    QoPostLightBufferBlur = 0;
 }
