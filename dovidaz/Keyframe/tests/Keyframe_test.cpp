@@ -1,4 +1,5 @@
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Framework/GlobalClock.h"
 #include "dovidaz/Keyframe/AnimationManager.h"
 #include "dovidaz/Keyframe/KeyframeHelpers.h"
 #include "dovidaz/Keyframe/KeyframeList.h"
@@ -71,7 +72,8 @@ struct KeyframeTest : RegistryTest {
     }
     void TearDown() override {
         g_keyframeMemory = nullptr;
-        g_animationClock = nullptr;
+        g_animationClock = &g_globalClock;
+        GlobalClockResetForTests();
         RegistryTest::TearDown();
     }
     // A list of the kind with keyframes {time, value, transition}.
