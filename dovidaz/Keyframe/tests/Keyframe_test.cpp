@@ -117,6 +117,11 @@ TEST_F(KeyframeTest, InterpolationAndTheKindMaps) {
     const int32_t fromTypes[][2] = {{0, 12}, {1, 13}, {2, 11}, {4, 10}, {6, 15}, {10, 9}, {9, -1}};
     for (const auto& t : fromTypes)
         EXPECT_EQ(KeyframeList_TypeToKind(t[0]), t[1]) << t[0];
+    // Sizes values are written with, by property kind; none outside the table.
+    const int32_t sizes[][2] = {{0, 1},  {1, 2},  {2, 4},   {4, 4},  {6, 12},
+                                {9, 16}, {10, 64}, {3, 0}, {-1, 0}, {11, 0}};
+    for (const auto& k : sizes)
+        EXPECT_EQ(EdPropertyKind_Size(k[0]), k[1]) << k[0];
 
     Keyframe* vector = KeyframeList_CreateKeyframe(kKeyframeKindVector, nullptr, 2.0f, 5.0f, 1);
     ASSERT_NE(dynamic_cast<KeyframeVector*>(vector), nullptr);
@@ -490,6 +495,14 @@ TEST_F(KeyframeTest, InstancesEvaluateTheirAnimationAndFollowTheClock) {
     clock = 6.0f;
     instance.Update(0.0f);  // synchronised but stopped: stays
     EXPECT_EQ(instance.position, 0.4f);
+    // By default they follow the framework's global clock.
+    g_animationClock = &g_globalClock;
+    GlobalClock_Set(7.0f);
+    instance.playing = 1;
+    instance.Update(0.0f);
+    EXPECT_EQ(instance.position, 0.7f);
+    EXPECT_EQ(door.power, 7.0f);
+    instance.playing = 0;
     instance.Reset();
     EXPECT_EQ(instance.position, 0.0f);
     EXPECT_EQ(instance.forward, 1);
