@@ -692,8 +692,8 @@ KeyframeListHeader* KeyframeListHeader::CreateCopy(const KeyframeListHeader& sou
     QoStrNCpy(from, source.name, int32_t(sizeof from));
     std::snprintf(copy->name, sizeof copy->name, "%sCopy", from);
     for (const KeyframeList* l = source.Head(); l; l = l->Next()) {
-        KeyframeList* list = KeyframeList_Create(l->kind, copy->ledFile, nullptr, nullptr,
-                                                 nullptr, l);
+        KeyframeList* list =
+            KeyframeList_Create(l->kind, copy->ledFile, nullptr, nullptr, nullptr, l);
         if (!list) {
             QO_WARNING("keyframes: no memory for a list of the copy of \"%s\"", source.name);
             break;
@@ -741,7 +741,8 @@ int32_t KeyframeListHeader::IsFirstListAbsolute() const { return Head() ? Head()
 KeyframeList* KeyframeListHeader::FindList(void* listTarget, int32_t listKind,
                                            const EdRef* listProperty) const {
     for (KeyframeList* list = Head(); list; list = list->Next())
-        if ((listTarget && list->target == listTarget) || (listKind >= 0 && list->kind == listKind) ||
+        if ((listTarget && list->target == listTarget) ||
+            (listKind >= 0 && list->kind == listKind) ||
             (listProperty && list->property == listProperty))
             return list;
     return nullptr;

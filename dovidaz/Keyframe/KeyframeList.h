@@ -191,7 +191,7 @@ public:
     int32_t kind;
     void* target = nullptr;
     EdRef* property = nullptr;
-    int32_t absolute = 1;  // 0: values are relative to the first keyframe's
+    int32_t absolute = 1;         // 0: values are relative to the first keyframe's
     uint8_t interpolation = 255;  // the list's LED file (255 none)
     int32_t isSubParent = 0;
     // The matrix or colour list whose components this list animates.
@@ -394,7 +394,7 @@ public:
     EdClassInfo* classInfo = nullptr;
     CSListHeader<KeyframeEvent> events;
     float currentTime = 0.0f;
-    int32_t value = 0;  // copied from the loader
+    int32_t value = 0;       // copied from the loader
     float lastTime = -1.0f;  // the time last evaluated
     // The LED file of the list that last evaluated this animation as its
     // components.

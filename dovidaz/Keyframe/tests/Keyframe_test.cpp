@@ -118,7 +118,7 @@ TEST_F(KeyframeTest, InterpolationAndTheKindMaps) {
     for (const auto& t : fromTypes)
         EXPECT_EQ(KeyframeList_TypeToKind(t[0]), t[1]) << t[0];
     // Sizes values are written with, by property kind; none outside the table.
-    const int32_t sizes[][2] = {{0, 1},  {1, 2},  {2, 4},   {4, 4},  {6, 12},
+    const int32_t sizes[][2] = {{0, 1},  {1, 2},   {2, 4}, {4, 4},  {6, 12},
                                 {9, 16}, {10, 64}, {3, 0}, {-1, 0}, {11, 0}};
     for (const auto& k : sizes)
         EXPECT_EQ(EdPropertyKind_Size(k[0]), k[1]) << k[0];
@@ -592,14 +592,14 @@ TEST_F(KeyframeTest, HelpersAndReferencesWorkInsideTheirParents) {
 TEST_F(KeyframeTest, ListOperationsKeepTimeOrder) {
     // AddKeyframe: an equal time takes the value, keeping time and transition.
     KeyframeList* list = List(kKeyframeKindFloat, {});
-    for (const auto& k : std::vector<std::array<float, 3>>{{5, 50, 0}, {1, 10, 1}, {9, 90, 2},
-                                                           {5, 55, 2}, {3, 30, 0}})
+    for (const auto& k : std::vector<std::array<float, 3>>{
+             {5, 50, 0}, {1, 10, 1}, {9, 90, 2}, {5, 55, 2}, {3, 30, 0}})
         ASSERT_NE(list->AddKeyframe(k[0], k[1], int32_t(k[2])), nullptr);
     std::vector<std::array<float, 3>> got;
     for (Keyframe* k = list->keyframes.Head(); k; k = k->Next())
         got.push_back({k->time, k->value, float(k->userWord)});
-    EXPECT_EQ(got, (std::vector<std::array<float, 3>>{
-                       {1, 10, 1}, {3, 30, 0}, {5, 55, 0}, {9, 90, 2}}));
+    EXPECT_EQ(got,
+              (std::vector<std::array<float, 3>>{{1, 10, 1}, {3, 30, 0}, {5, 55, 0}, {9, 90, 2}}));
     EXPECT_EQ(list->keyframes.Head()->interpolation, 255);
 
     struct Find {
@@ -675,8 +675,10 @@ TEST_F(KeyframeTest, TheFactoryCopiesBindsOrAddresses) {
 
     // Without a property, matrix and colour lists cannot be made.
     float plain[4] = {1, 2, 3, 4};
-    EXPECT_EQ(KeyframeList_Create(kKeyframeKindMatrix, 3, plain, nullptr, nullptr, nullptr), nullptr);
-    EXPECT_EQ(KeyframeList_Create(kKeyframeKindColour, 3, plain, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(KeyframeList_Create(kKeyframeKindMatrix, 3, plain, nullptr, nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(KeyframeList_Create(kKeyframeKindColour, 3, plain, nullptr, nullptr, nullptr),
+              nullptr);
 
     // Made for a property: scalar lists capture their original at once.
     KeyframeList* f = KeyframeList_Create(kKeyframeKindFloat, 3, &door, power, doorClass, nullptr);
@@ -728,8 +730,8 @@ TEST_F(KeyframeTest, TheFactoryCopiesBindsOrAddresses) {
     EXPECT_EQ(rc->baseRotation[0], 9.0f);
     EXPECT_EQ(static_cast<KeyframeVector*>(rc->keyframes.Head())->vector[1], 90.0f);
     mx->components->InsertAfter(List(kKeyframeKindScaleX, {{0, 2, 0}}), nullptr);
-    auto* mc = static_cast<KeyframeListMatrix*>(
-        KeyframeList_Create(0, 8, nullptr, nullptr, nullptr, mx));
+    auto* mc =
+        static_cast<KeyframeListMatrix*>(KeyframeList_Create(0, 8, nullptr, nullptr, nullptr, mx));
     ASSERT_EQ(mc->components->GetCount(), 1);
     EXPECT_EQ(mc->components->Head()->parent, mc);
     EXPECT_EQ(mc->components->Head()->target, &mc->scale[0]);
@@ -738,8 +740,8 @@ TEST_F(KeyframeTest, TheFactoryCopiesBindsOrAddresses) {
     auto* tc = static_cast<KeyframeListColour*>(
         KeyframeList_Create(0, 8, nullptr, nullptr, nullptr, tint));
     EXPECT_EQ(tc->colour[2], 0.25f);
-    for (KeyframeList* l : std::initializer_list<KeyframeList*>{f, i, r, ra, mx, odd, fc, rc, mc,
-                                                                tint, tc})
+    for (KeyframeList* l :
+         std::initializer_list<KeyframeList*>{f, i, r, ra, mx, odd, fc, rc, mc, tint, tc})
         delete l;
 }
 
@@ -827,10 +829,10 @@ TEST_F(KeyframeTest, AnimationsEvaluateByPlayMode) {
         float evaluatedAt;
     };
     const Case cases[] = {
-        {kKeyframePlayOnce, 10, 25, 25},     {kKeyframePlayLoop, 10, 25, 5},
-        {kKeyframePlayPingPong, 10, 15, 5},  {kKeyframePlayPingPong, 10, 25, 5},
-        {kKeyframePlayPingPong, 10, 12, 8},  {kKeyframePlayLoop, 0, 25, 0},
-        {kKeyframePlayPingPong, -1, 25, 0},  {kKeyframePlayOnceRewind, 10, 25, 25},
+        {kKeyframePlayOnce, 10, 25, 25},    {kKeyframePlayLoop, 10, 25, 5},
+        {kKeyframePlayPingPong, 10, 15, 5}, {kKeyframePlayPingPong, 10, 25, 5},
+        {kKeyframePlayPingPong, 10, 12, 8}, {kKeyframePlayLoop, 0, 25, 0},
+        {kKeyframePlayPingPong, -1, 25, 0}, {kKeyframePlayOnceRewind, 10, 25, 25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << " " << c.endTime << " " << c.time);
@@ -972,7 +974,8 @@ TEST_F(KeyframeTest, AnimationsOfEveryListKindRoundTrip) {
              w = w->Next(), r = r->Next()) {
             EXPECT_EQ(r->kind, w->kind);
             EXPECT_EQ(r->property, w->property);
-            EXPECT_EQ(r->absolute, version > 10 || w->kind == kKeyframeKindVector ? w->absolute : 1);
+            EXPECT_EQ(r->absolute,
+                      version > 10 || w->kind == kKeyframeKindVector ? w->absolute : 1);
             ASSERT_EQ(r->keyframes.GetCount(), w->keyframes.GetCount());
             for (const Keyframe *a = w->keyframes.Head(), *b = r->keyframes.Head(); a;
                  a = a->Next(), b = b->Next()) {
@@ -1010,6 +1013,5 @@ TEST_F(KeyframeTest, AnimationsOfEveryListKindRoundTrip) {
     delete cut;
     delete written;
 }
-
 
 }  // namespace
