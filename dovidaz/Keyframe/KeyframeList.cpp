@@ -720,8 +720,10 @@ void KeyframeListHeader::Evaluate() {
             const float within = std::fmod(currentTime, endTime);
             at = within;
             if (playMode == kKeyframePlayPingPong) {
-                const int64_t pass = int64_t(std::trunc(double(currentTime) / double(endTime)));
-                if (pass % 2 != 0)
+                // The parity of the pass, kept in floating point: the
+                // quotient may lie far beyond any integer's range.
+                const double pass = std::trunc(double(currentTime) / double(endTime));
+                if (std::fabs(std::fmod(pass, 2.0)) == 1.0)
                     at = endTime - within;
             }
         }

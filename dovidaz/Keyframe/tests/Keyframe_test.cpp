@@ -852,6 +852,21 @@ TEST_F(KeyframeTest, AnimationsEvaluateByPlayMode) {
         EXPECT_EQ(out, -1.0f);
     }
 
+    // A pass count far beyond any integer (a hostile file's times).
+    KeyframeListHeader far;
+    far.playMode = kKeyframePlayPingPong;
+    far.endTime = 1e-30f;
+    float out = -1.0f;
+    KeyframeList* list = List(kKeyframeKindFloat, {{0, 0, 0}, {1, 1, 0}});
+    list->SetTarget(&out);
+    far.InsertAfter(list, nullptr);
+    for (float time : {1e30f, -3e38f}) {
+        far.currentTime = time;
+        far.Evaluate();
+        EXPECT_GE(out, 0.0f);
+        EXPECT_LT(out, 1e-6f);
+    }
+
     KeyframeListHeader header;
     EXPECT_EQ(header.IsFirstListAbsolute(), 1);
     KeyframeList* a = List(kKeyframeKindFloat, {});
