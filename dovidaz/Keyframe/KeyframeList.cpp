@@ -700,12 +700,6 @@ KeyframeListHeader* KeyframeListHeader::CreateCopy(const KeyframeListHeader& sou
         }
         copy->InsertAfter(list, nullptr);
     }
-    for (const KeyframeEvent* e = source.events.Head(); e; e = e->Next()) {
-        KeyframeEvent* event = KeyframeEvent_Copy(e);
-        if (!event)
-            break;
-        copy->events.InsertAfter(event, nullptr);
-    }
     return copy;
 }
 

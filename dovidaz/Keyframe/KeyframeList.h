@@ -359,8 +359,8 @@ public:
     KeyframeListHeader& operator=(const KeyframeListHeader&) = delete;
 
     // A copy: the source's times, play mode and class, its name followed by
-    // "Copy", the group "[none]", a copy of every list (with this header's
-    // LED file) and of every event. Null when the memory is exhausted.
+    // "Copy", the group "[none]" and a copy of every list (with this
+    // header's LED file); no events. Null when the memory is exhausted.
     static KeyframeListHeader* CreateCopy(const KeyframeListHeader& source);
 
     // Reads or writes the animation (the layout above). Lists name their

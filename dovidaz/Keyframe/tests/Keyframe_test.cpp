@@ -915,7 +915,7 @@ TEST_F(KeyframeTest, AnimationsAreNamedWhenMadeAndCopied) {
     EXPECT_NE(copy->Head(), source->Head());
     EXPECT_EQ(copy->Head()->property, power);
     EXPECT_EQ(copy->Head()->keyframes.GetCount(), 2);
-    ASSERT_EQ(copy->events.GetCount(), 2);
+    EXPECT_EQ(copy->events.GetCount(), 0);
     source->events.Head()->b = 1;
     KeyframeEvent* e = KeyframeEvent_Copy(source->events.Head());
     EXPECT_EQ(e->b, 0);  // a copy is not fired
