@@ -1,5 +1,7 @@
 #include "dovidaz/Keyframe/AnimationManager.h"
 
+#include "dovidaz/Framework/GlobalClock.h"
+
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
@@ -9,7 +11,7 @@
 
 #include <cstring>
 
-constinit const float* g_animationClock = nullptr;
+constinit const float* g_animationClock = &g_globalClock;
 constinit int32_t g_animationLoaderWord = 0;
 constinit AnimationManager* g_animationManager = nullptr;
 
@@ -200,6 +202,7 @@ void AnimationInstance::Update(float dt) {
         PointLists();  // the event links and their fired flags are kept
         const float played = lengthOverride > 0.0f ? lengthOverride : animation->length;
         animation->currentTime = played * position;
+        animation->lastTime = -1.0f;  // the lists may point at another target now
         animation->Evaluate();
         dirty = 0;
     }

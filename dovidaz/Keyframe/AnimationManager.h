@@ -15,7 +15,8 @@
 
 #include <cstdint>
 
-// The global clock synchronised instances follow (seconds); null for none.
+// The clock synchronised instances follow (seconds): the framework's global
+// clock unless pointed elsewhere; null for none.
 extern const float* g_animationClock;
 // The word every animation read copies.
 extern int32_t g_animationLoaderWord;

@@ -37,6 +37,14 @@ class KeyframeList;
 extern MemoryManager* g_keyframeMemory;
 
 enum : int32_t {
+    // Components of a matrix list's value (its sub-lists): translation,
+    // scale and rotation in degrees, each x, y, z.
+    kKeyframeKindTranslateX = 0,
+    kKeyframeKindTranslateZ = 2,
+    kKeyframeKindScaleX = 3,
+    kKeyframeKindScaleZ = 5,
+    kKeyframeKindRotateX = 6,
+    kKeyframeKindRotateZ = 8,
     kKeyframeKindMatrix = 9,
     kKeyframeKindFloat = 10,
     kKeyframeKindInt = 11,
@@ -44,7 +52,14 @@ enum : int32_t {
     kKeyframeKindShort = 13,
     kKeyframeKindVector = 14,
     kKeyframeKindColour = 15,
+    // Components of a colour list's value: red, green, blue.
+    kKeyframeKindRed = 16,
+    kKeyframeKindBlue = 18,
 };
+
+// Degrees to 16-bit angle units and back.
+constexpr float kKeyframeUnitsPerDegree = 182.04445f;
+constexpr float kKeyframeDegreesPerUnit = 0.0054931640625f;
 
 // Play modes of an animation.
 enum : int32_t {
@@ -102,7 +117,18 @@ struct KeyframeRelink {
     uint8_t* start;
     uint8_t* position;
     int32_t byteCount;
+
+    // Mode 0 counts four bytes; mode 1 stores the float at the position and
+    // mode 2 loads it from there, each advancing the position (a null
+    // position moves nothing).
+    void Transfer(float* value);
+    // Mode 1 or 2, from the buffer start.
+    void BeginStore();
+    void BeginLoad();
 };
+using ValueCursor = KeyframeRelink;
+
+class KeyframeListSubParent;
 
 class KeyframeList : public CSListLink<KeyframeList> {
 public:
@@ -138,13 +164,38 @@ public:
     // The last keyframe whose time is below the time, scanning from the head
     // up to the first that is not; null when none.
     Keyframe* FindBefore(float time) const;
+    // The last keyframe whose time is not above the time; null when none.
+    Keyframe* FindAtOrBefore(float time) const;
+    // The keyframe at exactly that time; null when none.
+    Keyframe* FindExact(float time) const;
+    // Unlinks and frees the keyframe at exactly that time: 1, else 0.
+    int32_t RemoveAt(float time);
+    // A relative list first takes the first keyframe's value off the value.
+    // A keyframe at exactly that time gets the value (its time and
+    // transition kept); else a new keyframe goes in time order. Null when
+    // the memory is exhausted.
+    Keyframe* AddKeyframe(float time, float value, int32_t transition);
+    // For rotation lists: a relative list takes the base rotation off x, y
+    // and z. A keyframe at exactly that time gets the vector and the
+    // transition; else a new vector keyframe goes in time order.
+    Keyframe* AddVectorKeyframe(float time, const float vector[4], int32_t transition);
+    // The first keyframe's value (0 for an empty list; no write then).
+    float GetOriginalValue() const;
+    void SetOriginalValue(float value);
+    // The target's present value as the list's original: scalar lists into
+    // the first keyframe's value, the other kinds by Capture. Nothing
+    // without a target.
+    void CaptureOriginal();
 
     CSListHeader<Keyframe> keyframes;
     int32_t kind;
     void* target = nullptr;
     EdRef* property = nullptr;
-    int32_t absolute = 1;  // 0: values are relative to the first keyframe's
-    uint8_t interpolation = 255;
+    int32_t absolute = 1;         // 0: values are relative to the first keyframe's
+    uint8_t interpolation = 255;  // the list's LED file (255 none)
+    int32_t isSubParent = 0;
+    // The matrix or colour list whose components this list animates.
+    KeyframeListSubParent* parent = nullptr;
 
 protected:
     // Writes a scalar value: relative lists add the first keyframe's value;
@@ -173,8 +224,15 @@ public:
     FRAMEWORK_CLASS_ALLOCATION(KeyframeListRotation, g_keyframeMemory)
 
     using KeyframeList::KeyframeList;
-    void Evaluate(float) override {}
-    // Its base rotation as snapshot values (x, y, z); nothing from a stream.
+    // Before the first keyframe its vector; between two linear keyframes
+    // the slerp of the rotations their degrees make (x, then y, then z),
+    // back in degrees with w 1; other transitions step; after the last its
+    // vector. Relative lists add the base rotation to x, y and z (not after
+    // the last keyframe). Four floats go straight to the target.
+    void Evaluate(float time) override;
+    // The base rotation (four floats), the count and per keyframe time, the
+    // vector and the transition; as snapshot values x, y, z of the base
+    // rotation.
     void Serialise(EdStream* stream, KeyframeRelink* relink) override;
     // Copies four floats from the target.
     void Capture() override;
@@ -190,10 +248,20 @@ class KeyframeListSubParent : public KeyframeList {
 public:
     explicit KeyframeListSubParent(int32_t listKind);
     ~KeyframeListSubParent() override;
-    // Their evaluation and bodies come with the compound kinds: a stored
-    // body is left in its chunk.
-    void Evaluate(float) override {}
-    void Serialise(EdStream*, KeyframeRelink*) override {}
+    // The components evaluated at the time, then the value rebuilt from
+    // them and written through the property.
+    void Evaluate(float time) override;
+    // Its own keyframes as a scalar list, then the component header in a
+    // chunk "MatrixKeyframes" or "ColourKeyframes".
+    void Serialise(EdStream* stream, KeyframeRelink* relink) override;
+    // Stores the target, then points each component at its part of the
+    // value (the matrix captures its target first).
+    void SetTarget(void* address) override;
+    // Writes the value rebuilt from the components through the property.
+    virtual void Rebuild() {}
+    // The component of the value a sub-list of the kind drives; null when
+    // the kind is not one of this list's.
+    virtual float* ComponentOf(int32_t) { return nullptr; }
 
     KeyframeListHeader* components = nullptr;
 };
@@ -203,6 +271,9 @@ public:
     FRAMEWORK_CLASS_ALLOCATION(KeyframeListMatrix, g_keyframeMemory)
 
     KeyframeListMatrix() : KeyframeListSubParent(kKeyframeKindMatrix) {}
+    // Identity, scaled, rotated about x, y and z, then translated.
+    void Rebuild() override;
+    float* ComponentOf(int32_t subKind) override;
     // Reads the bound property as "Mtx": the translation row, the lengths of
     // rows 0 to 2 as scale (w 1.0) and, from the rows normalised, the three
     // rotation angles in degrees (w 1.0).
@@ -218,6 +289,8 @@ public:
     FRAMEWORK_CLASS_ALLOCATION(KeyframeListColour, g_keyframeMemory)
 
     KeyframeListColour() : KeyframeListSubParent(kKeyframeKindColour) {}
+    void Rebuild() override;
+    float* ComponentOf(int32_t subKind) override;
     // Reads the bound property as "Colour3".
     void Capture() override;
 
@@ -226,8 +299,18 @@ public:
 
 // A list of the kind (null when the memory is exhausted).
 KeyframeList* KeyframeList_Create(int32_t kind);
+// The factory of lists. With a source: a copy of it (its kind, property,
+// target, absolute flag, parent and every keyframe). Else with a property:
+// a list bound to it on the object at the address (scalar lists capture
+// their original at once, matrix lists their matrix; rotation lists get no
+// target yet). Else a list of the value at the address (rotation lists copy
+// its four floats as their base rotation); matrix (9) and colour (15) lists
+// need a property: null without one. Every list made gets the LED file.
+KeyframeList* KeyframeList_Create(int32_t kind, uint8_t ledFile, void* address, EdRef* property,
+                                  EdClassInfo* classInfo, const KeyframeList* source);
 
-// A timed event of an animation: a its time, b its fired flag, c its type.
+// A timed event of an animation: a its time, b its fired flag, c its type,
+// the byte its LED file.
 struct KeyframeEvent : CSListLink<KeyframeEvent> {
     FRAMEWORK_CLASS_ALLOCATION(KeyframeEvent, g_keyframeMemory)
 
@@ -236,6 +319,15 @@ struct KeyframeEvent : CSListLink<KeyframeEvent> {
     int32_t c = 0;
     uint8_t byte = 255;
 };
+
+// A new event {time 0, not fired, type 0, LED file 255}, or one of the type
+// at the time; a copy of an event (not fired). Null when the memory is
+// exhausted.
+KeyframeEvent* KeyframeEvent_Create();
+KeyframeEvent* KeyframeEvent_Create(int32_t type, float time, uint8_t ledFile);
+KeyframeEvent* KeyframeEvent_Copy(const KeyframeEvent* source);
+// The event's type, then its time (4 bytes each).
+void KeyframeEvent_Serialise(KeyframeEvent* event, EdStream* stream);
 
 // The serialisable part of animations: one empty operation.
 class IISerialise {
@@ -256,10 +348,20 @@ public:
     FRAMEWORK_CLASS_ALLOCATION(KeyframeListHeader, g_keyframeMemory)
 
     KeyframeListHeader() = default;
+    // A new animation of the class: "NewAnim" in the group "[none]".
+    explicit KeyframeListHeader(EdClassInfo* animatedClass);
+    // An animation of a scene node's class, named after the node (at most
+    // 64 characters) followed by "Anim", in the group "[none]".
+    KeyframeListHeader(EdClassInfo* animatedClass, const char* nodeName);
     // Deletes its lists and events.
     virtual ~KeyframeListHeader();
     KeyframeListHeader(const KeyframeListHeader&) = delete;
     KeyframeListHeader& operator=(const KeyframeListHeader&) = delete;
+
+    // A copy: the source's times, play mode and class, its name followed by
+    // "Copy", the group "[none]" and a copy of every list (with this
+    // header's LED file); no events. Null when the memory is exhausted.
+    static KeyframeListHeader* CreateCopy(const KeyframeListHeader& source);
 
     // Reads or writes the animation (the layout above). Lists name their
     // property by its path in the animated class; a list whose kind is not
@@ -268,8 +370,20 @@ public:
     void Serialise(EdStream* stream);
     // Hands the relink record to every list.
     void Serialise(KeyframeRelink* relink);
-    // Every list evaluated at the current time.
+    // Nothing when the current time is the time last evaluated. Otherwise
+    // every list is evaluated: play mode 1 at fmod(time, end time); mode 2
+    // the same on even passes (time / end time truncated) and end time
+    // minus it on odd ones; modes 1 and 2 with an end time not above 0 at
+    // 0; any other mode at the time itself.
     void Evaluate();
+    // Every list pointed at the target, in order.
+    void SetTargets(void* target);
+    // The first list's absolute flag; 1 for an animation without lists.
+    int32_t IsFirstListAbsolute() const;
+    // The first list whose target is the target, whose kind is the kind or
+    // whose property is the property; a null target or property, or a
+    // negative kind, is not tested. Null when none.
+    KeyframeList* FindList(void* listTarget, int32_t listKind, const EdRef* listProperty) const;
     KeyframeList* Lists() const { return Head(); }
 
     float length = 0.0f;
@@ -280,5 +394,10 @@ public:
     EdClassInfo* classInfo = nullptr;
     CSListHeader<KeyframeEvent> events;
     float currentTime = 0.0f;
-    int32_t value = 0;  // copied from the loader
+    int32_t value = 0;       // copied from the loader
+    float lastTime = -1.0f;  // the time last evaluated
+    // The LED file of the list that last evaluated this animation as its
+    // components.
+    uint8_t ledFile = 255;
+    int32_t made = 1;  // set by every constructor
 };

@@ -76,6 +76,12 @@ const EdType* EdRef::GetType() const {
     return registry ? registry->TypeAt(typeIndex) : nullptr;
 }
 
+const int32_t EdPropertyKindSizes[kEdPropertyKindCount] = {1, 2, 4, 0, 4, 0, 12, 0, 0, 16, 64};
+
+int32_t EdPropertyKind_Size(int32_t kind) {
+    return kind >= 0 && kind < kEdPropertyKindCount ? EdPropertyKindSizes[kind] : 0;
+}
+
 int32_t EdRef::ElementSize() const {
     const EdType* type = GetType();
     if (!type)

@@ -57,6 +57,14 @@ enum : int32_t {
     kEdRefScratch = 128,      // the scratch value of GetValueAs
 };
 
+// Byte size of each property kind a value is written with (the built-in
+// type index): 0 a byte, 1 a short, 2 an int, 4 a float, 6 a colour of
+// three floats, 9 four floats, 10 a matrix; the other kinds 0.
+constexpr int32_t kEdPropertyKindCount = 11;
+extern const int32_t EdPropertyKindSizes[kEdPropertyKindCount];
+// The kind's size; 0 for a kind outside the table.
+int32_t EdPropertyKind_Size(int32_t kind);
+
 class EdRef : public CSListLink<EdRef> {
 public:
     // References come from the framework pool and go back to it

@@ -1,4 +1,5 @@
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Framework/GlobalClock.h"
 #include "dovidaz/Keyframe/AnimationManager.h"
 #include "dovidaz/Keyframe/KeyframeHelpers.h"
 #include "dovidaz/Keyframe/KeyframeList.h"
@@ -71,7 +72,8 @@ struct KeyframeTest : RegistryTest {
     }
     void TearDown() override {
         g_keyframeMemory = nullptr;
-        g_animationClock = nullptr;
+        g_animationClock = &g_globalClock;
+        GlobalClockResetForTests();
         RegistryTest::TearDown();
     }
     // A list of the kind with keyframes {time, value, transition}.
@@ -115,6 +117,11 @@ TEST_F(KeyframeTest, InterpolationAndTheKindMaps) {
     const int32_t fromTypes[][2] = {{0, 12}, {1, 13}, {2, 11}, {4, 10}, {6, 15}, {10, 9}, {9, -1}};
     for (const auto& t : fromTypes)
         EXPECT_EQ(KeyframeList_TypeToKind(t[0]), t[1]) << t[0];
+    // Sizes values are written with, by property kind; none outside the table.
+    const int32_t sizes[][2] = {{0, 1},  {1, 2},   {2, 4}, {4, 4},  {6, 12},
+                                {9, 16}, {10, 64}, {3, 0}, {-1, 0}, {11, 0}};
+    for (const auto& k : sizes)
+        EXPECT_EQ(EdPropertyKind_Size(k[0]), k[1]) << k[0];
 
     Keyframe* vector = KeyframeList_CreateKeyframe(kKeyframeKindVector, nullptr, 2.0f, 5.0f, 1);
     ASSERT_NE(dynamic_cast<KeyframeVector*>(vector), nullptr);
@@ -274,16 +281,21 @@ KeyframeListHeader* MakeAnimation(KeyframeTest& t) {
     return header;
 }
 
+// Writes the animation at the version and reads it back whole into read.
+void ReadBack(KeyframeListHeader& written, int32_t version, KeyframeListHeader& read) {
+    const std::string bytes = StreamOut([&](EdStream& s) { written.Serialise(&s); }, version);
+    StreamIn in(bytes, version);
+    read.Serialise(&in.in);
+    EXPECT_EQ(in.in.failed, 0);
+    EXPECT_EQ(in.Position(), int64_t(bytes.size()));
+}
+
 TEST_F(KeyframeTest, AnimationsReadBackFromTheirStreamLayout) {
     KeyframeListHeader* written = MakeAnimation(*this);
     for (int32_t version : {18, 13, 12, 10}) {
         SCOPED_TRACE(version);
-        const std::string bytes = StreamOut([&](EdStream& s) { written->Serialise(&s); }, version);
-        StreamIn in(bytes, version);
         KeyframeListHeader read;
-        read.Serialise(&in.in);
-        EXPECT_EQ(in.in.failed, 0);
-        EXPECT_EQ(in.Position(), int64_t(bytes.size()));
+        ReadBack(*written, version, read);
         EXPECT_EQ(read.length, 10.0f);
         EXPECT_EQ(read.playMode, kKeyframePlayLoop);
         EXPECT_STREQ(read.name, "Swing");
@@ -483,6 +495,14 @@ TEST_F(KeyframeTest, InstancesEvaluateTheirAnimationAndFollowTheClock) {
     clock = 6.0f;
     instance.Update(0.0f);  // synchronised but stopped: stays
     EXPECT_EQ(instance.position, 0.4f);
+    // By default they follow the framework's global clock.
+    g_animationClock = &g_globalClock;
+    GlobalClock_Set(7.0f);
+    instance.playing = 1;
+    instance.Update(0.0f);
+    EXPECT_EQ(instance.position, 0.7f);
+    EXPECT_EQ(door.power, 7.0f);
+    instance.playing = 0;
     instance.Reset();
     EXPECT_EQ(instance.position, 0.0f);
     EXPECT_EQ(instance.forward, 1);
@@ -567,6 +587,446 @@ TEST_F(KeyframeTest, HelpersAndReferencesWorkInsideTheirParents) {
     EXPECT_EQ(e->c, 5);
     EXPECT_EQ(led->SetValue(e, kEdTypeChar, &b, 1), 0);
     delete animation;
+}
+
+TEST_F(KeyframeTest, ListOperationsKeepTimeOrder) {
+    // AddKeyframe: an equal time takes the value, keeping time and transition.
+    KeyframeList* list = List(kKeyframeKindFloat, {});
+    for (const auto& k : std::vector<std::array<float, 3>>{
+             {5, 50, 0}, {1, 10, 1}, {9, 90, 2}, {5, 55, 2}, {3, 30, 0}})
+        ASSERT_NE(list->AddKeyframe(k[0], k[1], int32_t(k[2])), nullptr);
+    std::vector<std::array<float, 3>> got;
+    for (Keyframe* k = list->keyframes.Head(); k; k = k->Next())
+        got.push_back({k->time, k->value, float(k->userWord)});
+    EXPECT_EQ(got,
+              (std::vector<std::array<float, 3>>{{1, 10, 1}, {3, 30, 0}, {5, 55, 0}, {9, 90, 2}}));
+    EXPECT_EQ(list->keyframes.Head()->interpolation, 255);
+
+    struct Find {
+        float time;
+        float atOrBefore, before, exact;  // the times found; -1 none
+    };
+    const Find finds[] = {
+        {0.0f, -1, -1, -1}, {1.0f, 1, -1, 1}, {4.0f, 3, 3, -1}, {5.0f, 5, 3, 5}, {20.0f, 9, 9, -1},
+    };
+    const auto timeOf = [](const Keyframe* k) { return k ? k->time : -1.0f; };
+    for (const Find& f : finds) {
+        SCOPED_TRACE(f.time);
+        EXPECT_EQ(timeOf(list->FindAtOrBefore(f.time)), f.atOrBefore);
+        EXPECT_EQ(timeOf(list->FindBefore(f.time)), f.before);
+        EXPECT_EQ(timeOf(list->FindExact(f.time)), f.exact);
+    }
+    EXPECT_EQ(list->RemoveAt(4.0f), 0);
+    EXPECT_EQ(list->RemoveAt(3.0f), 1);
+    EXPECT_EQ(list->keyframes.GetCount(), 3);
+    EXPECT_EQ(list->GetOriginalValue(), 10.0f);
+    list->SetOriginalValue(-2.0f);
+    EXPECT_EQ(list->keyframes.Head()->value, -2.0f);
+    delete list;
+    KeyframeList* empty = List(kKeyframeKindFloat, {});
+    empty->SetOriginalValue(4.0f);  // no keyframe: nothing written
+    EXPECT_EQ(empty->GetOriginalValue(), 0.0f);
+    EXPECT_EQ(empty->RemoveAt(0.0f), 0);
+    delete empty;
+
+    // A relative list stores values less its first keyframe's: 3 then 8
+    // stores 5, and evaluates to 6, 7 and 8 at 0, 5 and 10.
+    KeyframeList* relative = List(kKeyframeKindFloat, {});
+    relative->absolute = 0;
+    relative->AddKeyframe(0.0f, 3.0f, 0);
+    relative->AddKeyframe(10.0f, 8.0f, 0);
+    EXPECT_EQ(relative->keyframes.Tail()->value, 5.0f);
+    float out = 0.0f;
+    relative->SetTarget(&out);
+    for (const auto& [time, expected] : {std::pair{0.0f, 6.0f}, {5.0f, 7.0f}, {10.0f, 8.0f}}) {
+        relative->Evaluate(time);
+        EXPECT_EQ(out, expected) << time;
+    }
+    delete relative;
+
+    // Vector keyframes: a relative rotation list takes its base off x, y, z.
+    auto* turn = static_cast<KeyframeListRotation*>(List(kKeyframeKindVector, {}));
+    turn->absolute = 0;
+    const float base[4] = {10, 20, 30, 40};
+    std::memcpy(turn->baseRotation, base, sizeof base);
+    const float v[4] = {11, 22, 33, 44};
+    Keyframe* k = turn->AddVectorKeyframe(2.0f, v, 1);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(turn->AddVectorKeyframe(2.0f, v, 2), k);  // same time: replaced
+    EXPECT_EQ(k->userWord, 2);
+    const float* stored = static_cast<KeyframeVector*>(k)->vector;
+    EXPECT_EQ((std::array<float, 4>{stored[0], stored[1], stored[2], stored[3]}),
+              (std::array<float, 4>{1, 2, 3, 44}));
+    KeyframeList* scalar = List(kKeyframeKindFloat, {});
+    EXPECT_EQ(scalar->AddVectorKeyframe(0.0f, v, 0), nullptr);
+    delete scalar;
+    delete turn;
+}
+
+TEST_F(KeyframeTest, TheFactoryCopiesBindsOrAddresses) {
+    Door door = {};
+    door.power = 2.5f;
+    door.level = 7;
+    door.colour[2] = 0.25f;
+    VuMtx m;
+    QoMtxSetIdentity(&m);
+    m.m[3][0] = 4.0f;
+    std::memcpy(door.matrix, &m, 64);
+
+    // Without a property, matrix and colour lists cannot be made.
+    float plain[4] = {1, 2, 3, 4};
+    EXPECT_EQ(KeyframeList_Create(kKeyframeKindMatrix, 3, plain, nullptr, nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(KeyframeList_Create(kKeyframeKindColour, 3, plain, nullptr, nullptr, nullptr),
+              nullptr);
+
+    // Made for a property: scalar lists capture their original at once.
+    KeyframeList* f = KeyframeList_Create(kKeyframeKindFloat, 3, &door, power, doorClass, nullptr);
+    f->AddKeyframe(0.0f, 0.0f, 0);
+    f->CaptureOriginal();
+    EXPECT_EQ(f->GetOriginalValue(), 2.5f);
+    EXPECT_EQ(f->interpolation, 3);
+    EXPECT_EQ(f->keyframes.Head()->interpolation, 3);
+    KeyframeList* i = KeyframeList_Create(kKeyframeKindInt, 3, &door, level, doorClass, nullptr);
+    EXPECT_NE(dynamic_cast<KeyframeListInt*>(i), nullptr);
+    i->AddKeyframe(0.0f, 0.0f, 0);
+    i->CaptureOriginal();
+    EXPECT_EQ(i->GetOriginalValue(), 7.0f);
+    // A rotation list for a property gets no target yet; for an address it
+    // takes the four floats there as its base.
+    KeyframeList* r = KeyframeList_Create(kKeyframeKindVector, 3, &door, power, doorClass, nullptr);
+    EXPECT_EQ(r->target, nullptr);
+    auto* ra = static_cast<KeyframeListRotation*>(
+        KeyframeList_Create(kKeyframeKindVector, 3, plain, nullptr, nullptr, nullptr));
+    EXPECT_EQ(ra->target, plain);
+    EXPECT_EQ(ra->baseRotation[3], 4.0f);
+    auto* mx = static_cast<KeyframeListMatrix*>(
+        KeyframeList_Create(kKeyframeKindMatrix, 3, &door, matrix, doorClass, nullptr));
+    ASSERT_NE(mx, nullptr);
+    EXPECT_EQ(mx->isSubParent, 1);
+    EXPECT_EQ(mx->translation[0], 4.0f);  // captured
+    EXPECT_EQ(mx->components->classInfo, doorClass);
+    // A list of a kind outside the table is a float list.
+    KeyframeList* odd = KeyframeList_Create(77, 3, plain, nullptr, nullptr, nullptr);
+    EXPECT_NE(dynamic_cast<KeyframeListFloat*>(odd), nullptr);
+
+    // Copies keep kind, binding, flags and keyframes, with the new LED file.
+    f->absolute = 0;
+    f->AddKeyframe(5.0f, 9.0f, 1);
+    KeyframeList* fc = KeyframeList_Create(0, 8, nullptr, nullptr, nullptr, f);
+    EXPECT_EQ(fc->kind, kKeyframeKindFloat);
+    EXPECT_EQ(fc->property, power);
+    EXPECT_EQ(fc->target, &door);
+    EXPECT_EQ(fc->absolute, 0);
+    EXPECT_EQ(fc->interpolation, 8);
+    ASSERT_EQ(fc->keyframes.GetCount(), 2);
+    EXPECT_EQ(fc->keyframes.Tail()->userWord, 1);
+    EXPECT_EQ(fc->keyframes.Tail()->value, f->keyframes.Tail()->value);
+    const float turnTo[4] = {0, 90, 0, 1};
+    ra->AddVectorKeyframe(1.0f, turnTo, 0);
+    plain[0] = 9.0f;  // a copy reads its target again
+    auto* rc = static_cast<KeyframeListRotation*>(
+        KeyframeList_Create(0, 8, nullptr, nullptr, nullptr, ra));
+    EXPECT_EQ(rc->baseRotation[0], 9.0f);
+    EXPECT_EQ(static_cast<KeyframeVector*>(rc->keyframes.Head())->vector[1], 90.0f);
+    mx->components->InsertAfter(List(kKeyframeKindScaleX, {{0, 2, 0}}), nullptr);
+    auto* mc =
+        static_cast<KeyframeListMatrix*>(KeyframeList_Create(0, 8, nullptr, nullptr, nullptr, mx));
+    ASSERT_EQ(mc->components->GetCount(), 1);
+    EXPECT_EQ(mc->components->Head()->parent, mc);
+    EXPECT_EQ(mc->components->Head()->target, &mc->scale[0]);
+    auto* tint = static_cast<KeyframeListColour*>(
+        KeyframeList_Create(kKeyframeKindColour, 3, &door, colour, doorClass, nullptr));
+    auto* tc = static_cast<KeyframeListColour*>(
+        KeyframeList_Create(0, 8, nullptr, nullptr, nullptr, tint));
+    EXPECT_EQ(tc->colour[2], 0.25f);
+    for (KeyframeList* l :
+         std::initializer_list<KeyframeList*>{f, i, r, ra, mx, odd, fc, rc, mc, tint, tc})
+        delete l;
+}
+
+TEST_F(KeyframeTest, RotationListsSlerpOrStep) {
+    struct Case {
+        const char* what;
+        int32_t transition;
+        int32_t absolute;
+        float time;
+        std::array<float, 4> expected;
+    };
+    // Keyframes (0, 0, 0) at 0 and (0, 90, 0) at 10; base rotation (10, 0, 0).
+    const Case cases[] = {
+        {"before the first", 0, 1, -5.0f, {0, 0, 0, 1}},
+        {"slerp halfway", 0, 1, 5.0f, {0, 45, 0, 1}},
+        {"slerp a quarter", 0, 1, 2.5f, {0, 22.5f, 0, 1}},
+        {"step before its end", 2, 1, 9.0f, {0, 0, 0, 1}},
+        {"step at its end", 2, 1, 10.0f, {0, 90, 0, 1}},
+        {"relative step adds the base", 2, 0, 9.0f, {10, 0, 0, 1}},
+        {"relative slerp from the base", 0, 0, 0.001f, {10, 0, 0, 1}},
+        {"after the last: unchanged", 0, 0, 20.0f, {0, 90, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* list = static_cast<KeyframeListRotation*>(List(kKeyframeKindVector, {}));
+        list->baseRotation[0] = 10.0f;
+        const float a[4] = {0, 0, 0, 1}, b[4] = {0, 90, 0, 1};
+        list->AddVectorKeyframe(0.0f, a, 0);
+        list->AddVectorKeyframe(10.0f, b, c.transition);
+        list->absolute = c.absolute;
+        std::array<float, 4> out = {-1, -1, -1, -1};
+        list->SetTarget(out.data());
+        list->Evaluate(c.time);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(out[size_t(k)], c.expected[size_t(k)], 0.02f) << k;
+        delete list;
+    }
+}
+
+TEST_F(KeyframeTest, CompoundListsRebuildTheirValueFromComponents) {
+    Door door = {};
+    VuMtx identity;
+    QoMtxSetIdentity(&identity);
+    std::memcpy(door.matrix, &identity, 64);
+    auto* mx = static_cast<KeyframeListMatrix*>(
+        KeyframeList_Create(kKeyframeKindMatrix, 4, &door, matrix, doorClass, nullptr));
+    mx->components->InsertAfter(List(kKeyframeKindTranslateX, {{0, 0, 0}, {10, 10, 0}}), nullptr);
+    mx->components->InsertAfter(List(kKeyframeKindScaleX + 1, {{0, 2, 0}}), nullptr);
+    mx->components->InsertAfter(List(kKeyframeKindRotateX + 2, {{0, 90, 0}}), nullptr);
+    mx->SetTarget(&door);
+    mx->Evaluate(5.0f);
+    EXPECT_EQ(mx->translation[0], 5.0f);
+    EXPECT_EQ(mx->components->ledFile, 4);
+    VuMtx expected;
+    QoMtxSetIdentity(&expected);
+    const QoVec s = {1.0f, 2.0f, 1.0f};
+    QoMtxPostScale(&expected, &s);
+    VuMtxRotateZ(&expected, 0x4000);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(door.matrix[r * 4 + c], expected.m[r][c], 1e-5f) << r << c;
+    EXPECT_EQ(door.matrix[12], 5.0f);
+    EXPECT_EQ(door.matrix[15], 1.0f);
+    // A rotation sub-list drives all three angles.
+    EXPECT_EQ(mx->ComponentOf(kKeyframeKindVector), mx->rotationDegrees);
+    EXPECT_EQ(mx->ComponentOf(kKeyframeKindRed), nullptr);
+    delete mx;
+
+    auto* tint = static_cast<KeyframeListColour*>(
+        KeyframeList_Create(kKeyframeKindColour, 4, &door, colour, doorClass, nullptr));
+    tint->components->InsertAfter(List(kKeyframeKindRed, {{0, 0, 0}, {10, 1, 0}}), nullptr);
+    tint->components->InsertAfter(List(kKeyframeKindBlue, {{0, 0.5f, 0}}), nullptr);
+    tint->SetTarget(&door);
+    tint->Evaluate(2.5f);
+    EXPECT_EQ(door.colour[0], 0.25f);
+    EXPECT_EQ(door.colour[2], 0.5f);
+    delete tint;
+}
+
+TEST_F(KeyframeTest, AnimationsEvaluateByPlayMode) {
+    struct Case {
+        int32_t mode;
+        float endTime;
+        float time;
+        float evaluatedAt;
+    };
+    const Case cases[] = {
+        {kKeyframePlayOnce, 10, 25, 25},    {kKeyframePlayLoop, 10, 25, 5},
+        {kKeyframePlayPingPong, 10, 15, 5}, {kKeyframePlayPingPong, 10, 25, 5},
+        {kKeyframePlayPingPong, 10, 12, 8}, {kKeyframePlayLoop, 0, 25, 0},
+        {kKeyframePlayPingPong, -1, 25, 0}, {kKeyframePlayOnceRewind, 10, 25, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.endTime << " " << c.time);
+        KeyframeListHeader header;
+        header.playMode = c.mode;
+        header.endTime = c.endTime;
+        header.currentTime = c.time;
+        float out = -1.0f;
+        KeyframeList* list = List(kKeyframeKindFloat, {{0, 0, 0}, {100, 100, 0}});
+        list->SetTarget(&out);
+        header.InsertAfter(list, nullptr);
+        header.Evaluate();
+        EXPECT_EQ(out, c.evaluatedAt);
+        EXPECT_EQ(header.lastTime, c.time);
+        out = -1.0f;
+        header.Evaluate();  // the same time again: nothing is touched
+        EXPECT_EQ(out, -1.0f);
+    }
+
+    // A pass count far beyond any integer (a hostile file's times).
+    KeyframeListHeader far;
+    far.playMode = kKeyframePlayPingPong;
+    far.endTime = 1e-30f;
+    float out = -1.0f;
+    KeyframeList* list = List(kKeyframeKindFloat, {{0, 0, 0}, {1, 1, 0}});
+    list->SetTarget(&out);
+    far.InsertAfter(list, nullptr);
+    for (float time : {1e30f, -3e38f}) {
+        far.currentTime = time;
+        far.Evaluate();
+        EXPECT_GE(out, 0.0f);
+        EXPECT_LT(out, 1e-6f);
+    }
+
+    KeyframeListHeader header;
+    EXPECT_EQ(header.IsFirstListAbsolute(), 1);
+    KeyframeList* a = List(kKeyframeKindFloat, {});
+    a->absolute = 0;
+    a->property = power;
+    KeyframeList* b = List(kKeyframeKindInt, {});
+    header.InsertAfter(a, nullptr);
+    header.InsertAfter(b, nullptr);
+    EXPECT_EQ(header.IsFirstListAbsolute(), 0);
+    Door door = {};
+    header.SetTargets(&door);
+    EXPECT_EQ(a->target, &door);
+    EXPECT_EQ(b->target, &door);
+    b->target = nullptr;
+    EXPECT_EQ(header.FindList(&door, -1, nullptr), a);
+    EXPECT_EQ(header.FindList(nullptr, kKeyframeKindInt, nullptr), b);
+    EXPECT_EQ(header.FindList(nullptr, -1, power), a);
+    EXPECT_EQ(header.FindList(nullptr, -1, level), nullptr);
+    EXPECT_EQ(header.FindList(nullptr, -1, nullptr), nullptr);
+}
+
+TEST_F(KeyframeTest, AnimationsAreNamedWhenMadeAndCopied) {
+    KeyframeListHeader fresh(doorClass);
+    EXPECT_STREQ(fresh.name, "NewAnim");
+    EXPECT_STREQ(fresh.secondName, "[none]");
+    EXPECT_EQ(fresh.classInfo, doorClass);
+    EXPECT_EQ(fresh.lastTime, -1.0f);
+    EXPECT_EQ(fresh.made, 1);
+    KeyframeListHeader forNode(doorClass, "FrontDoor");
+    EXPECT_STREQ(forNode.name, "FrontDoorAnim");
+    const std::string longName(100, 'n');
+    KeyframeListHeader forLong(doorClass, longName.c_str());
+    EXPECT_EQ(std::string(forLong.name), std::string(64, 'n') + "Anim");
+
+    KeyframeListHeader* source = MakeAnimation(*this);
+    source->currentTime = 3.0f;
+    KeyframeListHeader* copy = KeyframeListHeader::CreateCopy(*source);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->name, "SwingCopy");
+    EXPECT_STREQ(copy->secondName, "[none]");
+    EXPECT_EQ(copy->currentTime, 3.0f);
+    EXPECT_EQ(copy->endTime, 10.0f);
+    EXPECT_EQ(copy->playMode, kKeyframePlayLoop);
+    EXPECT_EQ(copy->classInfo, doorClass);
+    ASSERT_EQ(copy->GetCount(), 4);
+    EXPECT_NE(copy->Head(), source->Head());
+    EXPECT_EQ(copy->Head()->property, power);
+    EXPECT_EQ(copy->Head()->keyframes.GetCount(), 2);
+    EXPECT_EQ(copy->events.GetCount(), 0);
+    source->events.Head()->b = 1;
+    KeyframeEvent* e = KeyframeEvent_Copy(source->events.Head());
+    EXPECT_EQ(e->b, 0);  // a copy is not fired
+    EXPECT_EQ(e->a, 3.0f);
+    EXPECT_EQ(e->c, 30);
+    delete e;
+    KeyframeEvent* fresh1 = KeyframeEvent_Create();
+    EXPECT_EQ(fresh1->byte, 255);
+    KeyframeEvent* fresh2 = KeyframeEvent_Create(7, 2.0f, 5);
+    EXPECT_EQ(fresh2->byte, 5);
+    delete fresh1;
+    delete fresh2;
+    const std::string full(127, 'x');
+    std::strcpy(source->name, full.c_str());
+    KeyframeListHeader* longCopy = KeyframeListHeader::CreateCopy(*source);
+    EXPECT_EQ(std::string(longCopy->name), std::string(123, 'x') + "Copy");
+    delete longCopy;
+    delete copy;
+    delete source;
+}
+
+TEST_F(KeyframeTest, ValueCursorsCountStoreAndLoad) {
+    KeyframeListHeader header;
+    KeyframeList* f = List(kKeyframeKindFloat, {{0, 3, 0}});
+    auto* r = static_cast<KeyframeListRotation*>(List(kKeyframeKindVector, {}));
+    r->baseRotation[0] = 1.0f;
+    r->baseRotation[2] = 2.0f;
+    header.InsertAfter(f, nullptr);
+    header.InsertAfter(r, nullptr);
+    float buffer[4] = {};
+    ValueCursor cursor = {0, reinterpret_cast<uint8_t*>(buffer), nullptr, 0};
+    header.Serialise(&cursor);
+    EXPECT_EQ(cursor.byteCount, 16);
+    cursor.BeginStore();
+    header.Serialise(&cursor);
+    EXPECT_EQ((std::array<float, 4>{buffer[0], buffer[1], buffer[2], buffer[3]}),
+              (std::array<float, 4>{3, 1, 0, 2}));
+    buffer[0] = 9.0f;
+    buffer[3] = 5.0f;
+    cursor.BeginLoad();
+    header.Serialise(&cursor);
+    EXPECT_EQ(cursor.position, reinterpret_cast<uint8_t*>(buffer) + 16);
+    EXPECT_EQ(f->GetOriginalValue(), 3.0f);  // a float list only steps over its value
+    EXPECT_EQ(r->baseRotation[2], 5.0f);
+}
+
+TEST_F(KeyframeTest, AnimationsOfEveryListKindRoundTrip) {
+    Door door = {};
+    VuMtx m;
+    QoMtxSetIdentity(&m);
+    std::memcpy(door.matrix, &m, 64);
+    KeyframeListHeader* written = MakeAnimation(*this);
+    auto* turn = static_cast<KeyframeListRotation*>(written->Tail());
+    turn->baseRotation[1] = 7.0f;
+    const float v[4] = {1, 2, 3, 4};
+    turn->AddVectorKeyframe(2.0f, v, 1);
+    auto* mx = static_cast<KeyframeListMatrix*>(
+        KeyframeList_Create(kKeyframeKindMatrix, 255, &door, matrix, doorClass, nullptr));
+    mx->AddKeyframe(0.0f, 0.0f, 0);
+    KeyframeList* sx = List(kKeyframeKindScaleX, {{0, 1, 0}, {4, 3, 1}});
+    sx->absolute = 0;
+    mx->components->InsertAfter(sx, nullptr);
+    mx->components->InsertAfter(List(kKeyframeKindVector, {}), nullptr);
+    written->InsertAfter(mx, nullptr);
+    for (int32_t version : {10, 11, 15}) {
+        SCOPED_TRACE(version);
+        KeyframeListHeader read;
+        ReadBack(*written, version, read);
+        ASSERT_EQ(read.GetCount(), 5);
+        for (const KeyframeList *w = written->Head(), *r = read.Head(); w;
+             w = w->Next(), r = r->Next()) {
+            EXPECT_EQ(r->kind, w->kind);
+            EXPECT_EQ(r->property, w->property);
+            EXPECT_EQ(r->absolute,
+                      version > 10 || w->kind == kKeyframeKindVector ? w->absolute : 1);
+            ASSERT_EQ(r->keyframes.GetCount(), w->keyframes.GetCount());
+            for (const Keyframe *a = w->keyframes.Head(), *b = r->keyframes.Head(); a;
+                 a = a->Next(), b = b->Next()) {
+                EXPECT_EQ(b->time, a->time);
+                EXPECT_EQ(b->value, a->value);
+                EXPECT_EQ(b->userWord, a->userWord);
+            }
+        }
+        auto* rt = static_cast<KeyframeListRotation*>(read.Head()->Next()->Next()->Next());
+        EXPECT_EQ(rt->baseRotation[1], 7.0f);
+        EXPECT_EQ(static_cast<KeyframeVector*>(rt->keyframes.Head())->vector[3], 4.0f);
+        auto* rm = static_cast<KeyframeListMatrix*>(read.Tail());
+        ASSERT_EQ(rm->components->GetCount(), 2);
+        KeyframeList* rs = rm->components->Head();
+        EXPECT_EQ(rs->kind, kKeyframeKindScaleX);
+        EXPECT_EQ(rs->parent, rm);
+        EXPECT_EQ(rs->absolute, version > 10 ? 0 : 1);
+        EXPECT_EQ(rs->keyframes.Tail()->value, 3.0f);
+        EXPECT_EQ(rm->components->Tail()->kind, kKeyframeKindVector);
+        EXPECT_EQ(read.events.GetCount(), version >= 13 ? 2 : 0);
+    }
+    // A keyframe count beyond its chunk ends the read.
+    KeyframeList* cut = List(kKeyframeKindFloat, {});
+    const std::string broken = StreamOut([](EdStream& s) {
+        float rest = 0.0f;
+        int32_t absolute = 1, count = 1000;
+        s.Transfer(&rest, 4, 1);
+        s.Transfer(&absolute, 4, 1);
+        s.Transfer(&count, 4, 1);
+    });
+    StreamIn in(broken);
+    cut->Serialise(&in.in, nullptr);
+    EXPECT_EQ(in.in.failed, 1);
+    EXPECT_EQ(cut->keyframes.GetCount(), 0);
+    delete cut;
+    delete written;
 }
 
 }  // namespace
