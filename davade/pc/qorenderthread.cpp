@@ -8,12 +8,15 @@
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodrawcmd.h"
+#include "davade/qo3d/qodynlight.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qorndrviews.h"
 #include "davade/qo3d/qoscenetargets.h"
+#include "davade/qo3d/qostencilshadowpass.h"
+#include "davade/qo3d/qoview.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qothread.h"
 #include "davade/qofile/qotimer.h"
@@ -42,9 +45,18 @@ constexpr int32_t kRenderThreadPassSlot3 = 4;
 constexpr int32_t kRenderThreadPassPost = 5;
 constexpr uint32_t kRenderThreadColourAll = 15;
 
-void RenderThreadStencilShadows(int32_t view) { QoRenderTraceAdd(kQoRopStencilShadows, view, 0); }
+// The frame's seams for the two passes: each is recorded in the trace, then
+// run for the view.
+void RenderThreadStencilShadows(int32_t view) {
+    QoRenderTraceAdd(kQoRopStencilShadows, view, 0);
+    if (view >= 0 && view < kQoViews)
+        QoStencilShadowPass(&QoViews[view]);
+}
 
-void RenderThreadLightPass(int32_t view) { QoRenderTraceAdd(kQoRopLightPass, view, 0); }
+void RenderThreadLightPass(int32_t view) {
+    QoRenderTraceAdd(kQoRopLightPass, view, 0);
+    QoRndrDynamicLightPass(view);
+}
 
 constexpr QoRenderFrameSteps kRenderThreadDefaultSteps = {
     QoRndrFrameFilters, RenderThreadStencilShadows, RenderThreadLightPass};

@@ -143,7 +143,9 @@ TEST_F(RenderTest, EverySlotOfViewZeroDrawsInOrderWithItsPasses) {
         {"PassPush 2", "PassViewport", "DrawList@0", "Scissor", "BindView@0", "PassPop",
          "ColourWrites 15"},
         {"SceneTargets", "PassPush 5", "FilterGroup 32", "DeferredTarget@0", "StencilShadows@0",
-         "LightPass@0", "ShaderPassClose", "PassPop"},
+         "LightPass@0"},
+        // The light pass under its marker: no lights, so only the light buffer's clear.
+        {"PassPush 7", "Clear 0x800", "PassPop", "ShaderPassClose", "PassPop"},
         {"BindView@0", "DrawList@0 2", "BindView@0"},
         {"PassPush 4", "BindView@0", "DrawList@0 3", "PassPop"},
         {"Capture@0 2"},
