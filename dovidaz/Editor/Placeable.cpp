@@ -81,18 +81,18 @@ void SceneNode::AddChild(SceneNode* child) {
 void SceneNode::SetName(const char* text) { QoStrNCpy(nodeName, text ? text : "", kNameSize); }
 
 void SceneNode::GetWorldMatrix(VuMtx* out) {
-    if (attached && attachedObject)
-        attachedObject->GetMatrix(out);
+    if (target.object)
+        target.object->GetMatrix(out);
     else
         Placeable_identity(out);
 }
 
 void SceneNode::StepAttached(float time) {
-    if (!attached || !attachedObject)
+    if (!target.object)
         return;
     VuMtx world;
-    attachedObject->GetMatrix(&world);
-    attachedObject->SetMatrixEx(&world, time, 0);
+    target.object->GetMatrix(&world);
+    target.object->SetMatrixEx(&world, time, 0);
 }
 
 void SplineKnot::GetMatrix(VuMtx* out) {

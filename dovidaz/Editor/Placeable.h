@@ -146,7 +146,18 @@ public:
 // go nowhere.
 class SceneObject : public Placeable, public CSListLink<SceneObject> {
 public:
-    enum : uint8_t { kStandAlone = 0x1, kVisible = 0x2 };
+    // sceneFlags: bit 0 a stand-alone object (a SceneInstance, or an object
+    // without a scene): its own name and matrix; bit 1 cached visibility;
+    // bit 2 found visible at its last draw; bit 3 kept from a copy's source.
+    enum : uint8_t { kStandAlone = 0x1, kVisible = 0x2, kDrawn = 0x4, kCopied = 0x8 };
+
+    SceneObject() = default;
+    // The Placeable copy, the source's special and alpha; bit 0 set, bits 1
+    // to 3 the source's; the light and probe points as at construction.
+    SceneObject(const SceneObject& source, const ObjectCreateArgs* args);
+    // Unbinds the special's instance from this object (when it is bound to
+    // this object).
+    ~SceneObject() override;
 
     // The special's matrix (its animation's when it has one); the identity
     // without a special.
@@ -175,19 +186,24 @@ public:
     void RenderAlpha(const VuMtx* context, float fade);
 
     QoHSpecial special = {};
-    uint8_t alpha = 255;
-    uint8_t stateBits = kVisible;
-    QoVec lightPosition = {};  // zeros: the object's own position
+    uint8_t alpha = 255;  // 0 draws nothing, any other value plainly
+    uint8_t sceneFlags = kVisible | kDrawn | kCopied;
+    QoVec lightPos = {};                    // where the object was last drawn
+    QoVec probePos = {-1.0f, -1.0f, -1.0f};  // the cached probe point; x -1.0: none
 };
 
 // A scene object with a matrix of its own.
 class SceneInstance : public SceneObject {
 public:
+    SceneInstance() { sceneFlags = uint8_t(sceneFlags | kStandAlone | kVisible); }
+    // The scene-object copy and the source's matrix.
+    SceneInstance(const SceneInstance& source, const ObjectCreateArgs* args)
+        : SceneObject(source, args), matrix(source.matrix) {}
     void GetMatrix(VuMtx* out) override { *out = matrix; }
     void SetMatrix(const VuMtx* value) override { matrix = *value; }
     // Its own name, null without one.
     const char* GetName() override { return Placeable::GetName(); }
-    int32_t IsVisible() override { return (stateBits & kVisible) ? 1 : 0; }
+    int32_t IsVisible() override { return (sceneFlags & kVisible) ? 1 : 0; }
     void SetVisible(int32_t on) override;
     void GetPosition(VuVec* out) override;
     // Writes x, y, z into the translation row, its fourth value 1.0.
@@ -263,12 +279,22 @@ public:
     int32_t visibleWord = 1;
 };
 
-// A named node of a loaded scene's node tree. While attached it carries its
-// object along.
+// What a scene node moves: a placed object and its class.
+struct SceneNodeTarget {
+    EdClassInfo* classInfo;
+    PlaceableBase* object;
+    intptr_t extra;
+};
+
+// A node of a thing manager's node tree: it carries its target placeable
+// along with the parent node's target, at a stored local matrix.
 class SceneNode : public Placeable, public CSListLink<SceneNode> {
 public:
     static constexpr int32_t kNameSize = 64;
-    static constexpr float kStepTime = 1.0f / 30.0f;
+    static constexpr int32_t kObjectNameSize = 128;
+    static constexpr float kStepTime = 0.033333335f;  // one frame of 1/30 s
+
+    SceneNode() { platformMask = 255; }
 
     // Copies the text (cut to 63 characters) into the name buffer.
     void SetName(const char* text) override;
@@ -276,21 +302,30 @@ public:
     const char* GetName() override { return nodeName; }
     // Appends the child and makes this node its parent.
     void AddChild(SceneNode* child);
-    // The attached object's matrix while attached, else the identity.
+    // The target's matrix, else the identity.
     void GetWorldMatrix(VuMtx* out);
-    // While attached: the attached object's matrix is set again with the
-    // time as its step (one frame of 1/30 s from the node manager).
+    // The target's matrix is set again with the time as its step.
     void StepAttached(float time);
+    // Stores the target; objectName becomes the object's name prefixed
+    // "%s#%s" by each parent object its class reports (at most 127
+    // characters); the node is named "SceneNode.%s" of it and 0x8008 is
+    // broadcast.
+    void SetTarget(const SceneNodeTarget& value);
+    // Binds the node again by objectName ("owner#component" looks the
+    // component up under its owner): every class with an interface is
+    // searched in registry order and the last that has the object wins.
+    // Whether a target was found.
+    bool Resolve();
 
     CSListHeader<SceneNode> children;
     SceneNode* parent = nullptr;
-    // Where the node sits against its parent (SceneNodeManager::UpdateLocal).
+    // parent world x inverse(own world) when linked (SceneNodeManager::UpdateLocal).
     VuMtx local = {{{{1.0f, 0.0f, 0.0f, 0.0f},
                      {0.0f, 1.0f, 0.0f, 0.0f},
                      {0.0f, 0.0f, 1.0f, 0.0f},
                      {0.0f, 0.0f, 0.0f, 1.0f}}}};
-    int32_t attached = 0;
-    PlaceableBase* attachedObject = nullptr;
+    SceneNodeTarget target = {};
+    char objectName[kObjectNameSize] = {};
     char nodeName[kNameSize] = {};
 };
 

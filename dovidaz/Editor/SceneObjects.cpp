@@ -41,6 +41,18 @@ void SceneObjects_takeScales(EntityObject* object, const VuMtx* matrix, VuMtx* u
 // ---------------------------------------------------------------------------
 // SceneObject
 
+SceneObject::SceneObject(const SceneObject& source, const ObjectCreateArgs* args)
+    : Placeable(source, args), special(source.special), alpha(source.alpha) {
+    sceneFlags = uint8_t(kStandAlone | (source.sceneFlags & (kVisible | kDrawn | kCopied)));
+}
+
+SceneObject::~SceneObject() {
+    // A copy shares its source's special: only the object the instance
+    // points back to unbinds it.
+    if (SpecialExists() && QoSpecialGetOwner(&special) == static_cast<Placeable*>(this))
+        QoSpecialSetOwner(&special, nullptr);
+}
+
 bool SceneObject::SpecialExists() const { return QoSpecialExists(&special) != 0; }
 
 void SceneObject::GetMatrix(VuMtx* out) {
@@ -57,16 +69,16 @@ void SceneObject::SetMatrix(const VuMtx* matrix) {
 }
 
 const char* SceneObject::GetName() {
-    if (stateBits & kStandAlone)
+    if (sceneFlags & kStandAlone)
         return Placeable::GetName();
     return QoSpecialGetName(&special);
 }
 
 int32_t SceneObject::IsVisible() {
-    if (!(stateBits & kStandAlone) && SpecialExists())
-        stateBits = uint8_t(QoSpecialIsVisible(&special) ? (stateBits | kVisible)
-                                                         : (stateBits & ~kVisible));
-    return (stateBits & kVisible) ? 1 : 0;
+    if (!(sceneFlags & kStandAlone) && SpecialExists())
+        sceneFlags = uint8_t(QoSpecialIsVisible(&special) ? (sceneFlags | kVisible)
+                                                         : (sceneFlags & ~kVisible));
+    return (sceneFlags & kVisible) ? 1 : 0;
 }
 
 void SceneObject::SetVisible(int32_t on) { QoSpecialSetVisible(&special, on, 0); }
@@ -94,7 +106,7 @@ void SceneObject::GetPosition(VuVec* out) {
 void SceneObject::SetPosition(float x, float y, float z) { QoSpecialSetPos(&special, x, y, z); }
 
 void SceneObject::SetLightPosition(const VuMtx* matrix) {
-    lightPosition = matrix ? QoVec{matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]} : QoVec{};
+    lightPos = matrix ? QoVec{matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]} : QoVec{};
 }
 
 void SceneObject::RenderAlpha(const VuMtx* context, float fade) {
@@ -105,7 +117,7 @@ void SceneObject::RenderAlpha(const VuMtx* context, float fade) {
 // SceneInstance
 
 void SceneInstance::SetVisible(int32_t on) {
-    stateBits = uint8_t(on ? (stateBits | kVisible) : (stateBits & ~kVisible));
+    sceneFlags = uint8_t(on ? (sceneFlags | kVisible) : (sceneFlags & ~kVisible));
 }
 
 void SceneInstance::GetPosition(VuVec* out) {
@@ -126,10 +138,10 @@ void EntityObject::SetShapeSetting(uint16_t setting) { g_entityObjectShapeSettin
 uint16_t EntityObject::GetShapeSetting() { return g_entityObjectShapeSetting; }
 
 void EntityObject::Attach(Entity* attached, const QoHSpecial* shownBy, QoScene* scene) {
-    stateBits = uint8_t(stateBits | kVisible);
+    sceneFlags = uint8_t(sceneFlags | kVisible);
     switchWord = 0;
     if (!scene)
-        stateBits = uint8_t(stateBits | kStandAlone);
+        sceneFlags = uint8_t(sceneFlags | kStandAlone);
     alpha = 255;
     SetName(attached ? attached->GetName() : nullptr);
     entity = attached;
@@ -162,11 +174,11 @@ void EntityObject::SetMatrix(const VuMtx* matrix) {
 }
 
 void EntityObject::SetVisible(int32_t on) {
-    stateBits = uint8_t(on ? (stateBits | kVisible) : (stateBits & ~kVisible));
-    if (!(stateBits & kStandAlone))
+    sceneFlags = uint8_t(on ? (sceneFlags | kVisible) : (sceneFlags & ~kVisible));
+    if (!(sceneFlags & kStandAlone))
         QoSpecialSetVisible(&special, on, 0);
     if (!switchWord)
-        SetAnimFrame((stateBits & kVisible) ? 1 : 0);
+        SetAnimFrame((sceneFlags & kVisible) ? 1 : 0);
 }
 
 int32_t EntityObject::HasInstance() { return entity && entity->world ? 1 : 0; }
@@ -189,7 +201,7 @@ void RigidObject::SetMatrixEx(const VuMtx* matrix, float timeStep, int32_t flag)
         }
         return;
     }
-    if (!(stateBits & kStandAlone))
+    if (!(sceneFlags & kStandAlone))
         QoSpecialSetMtx(&special, matrix);
     VuMtx unit;
     SceneObjects_takeScales(this, matrix, &unit);
