@@ -91,7 +91,7 @@ public:
     // The layer byte.
     virtual void SetFlags(uint32_t value) { layer = uint8_t(value); }
     virtual uint32_t GetFlags() { return layer; }
-    virtual Placeable* Duplicate() { return nullptr; }
+    virtual Placeable* Duplicate(ObjectCreateArgs*, uint32_t) { return nullptr; }
     virtual void OnRemoved() {}
     virtual void ResetToDefault() {}
     // ShortString_Set on the name: null leaves the object unnamed, a text
@@ -179,6 +179,25 @@ public:
     void GetPosition(VuVec* out) override;
     void SetPosition(float x, float y, float z) override;
 
+    // Draws the object with the context matrix (its own without one),
+    // records in bit 2 whether it was drawn and takes the context's
+    // translation as lightPos.
+    void Render(const VuMtx* context) override;
+    // The draw: the special's bounds tested against the view within the
+    // cull distance (the settings' default draw distance, none while hires
+    // is on) and handed to the renderer as the visibility for the draw;
+    // when visible and probe lighting is on, the lighting is sampled at the
+    // context (the cached probe point while lightPos has not moved) for this
+    // draw only. Alpha 0 draws nothing. The draw's result.
+    int32_t RenderSpecial(const VuMtx* context);
+    // Announces the object as deleted and deletes it through its scene's
+    // scene-object manager.
+    void OnRemoved() override;
+    // A SceneInstance in the arguments' scene (the framework's own for -1)
+    // with this object's properties and the given attribute word; null
+    // without such a scene or manager.
+    Placeable* Duplicate(ObjectCreateArgs* args, uint32_t attributeWord) override;
+
     bool SpecialExists() const;
     // The lighting position becomes the matrix's translation; null clears it.
     void SetLightPosition(const VuMtx* matrix);
@@ -235,6 +254,8 @@ public:
     void SetVisible(int32_t on) override;
     // The entity exists and is in a physics world.
     int32_t HasInstance() override;
+    // Physics objects are drawn with their scene: nothing here.
+    void Render(const VuMtx*) override {}
     // Hands the shape setting to the entity's shape.
     void ApplyShapeSetting();
     static void SetShapeSetting(uint16_t setting);
@@ -266,6 +287,7 @@ public:
     int32_t IsVisible() override { return visibleWord; }
     void SetVisible(int32_t on) override { visibleWord = on; }
     float GetBoundRadius() override { return 1.0f; }
+    void Render(const VuMtx*) override {}
     // The controller's placement (the identity without a controller).
     void GetMatrix(VuMtx* out) override;
     void SetMatrix(const VuMtx* matrix) override;

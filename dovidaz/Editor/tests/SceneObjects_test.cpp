@@ -448,6 +448,32 @@ TEST_F(SceneObjectsTest, SceneArrivalMakesOneObjectPerUnboundSpecial) {
     owner.sceneObjectManager = nullptr;
 }
 
+TEST_F(SceneObjectsTest, RenderDrawsByAlphaAndRecordsWhereItWasDrawn) {
+    SceneObject shown;
+    shown.special = handle;
+    const VuMtx at = Rows(4, 5, 6);
+    struct Case {
+        uint8_t alpha;
+        float fade;
+    };
+    for (const Case& c : {Case{0, 0.0f}, Case{128, 1.0f}, Case{255, 1.0f}}) {
+        shown.alpha = c.alpha;
+        const int32_t before = QoFadedDraws.calls;
+        shown.Render(&at);
+        EXPECT_EQ(QoFadedDraws.calls, before + 1) << int(c.alpha);
+        EXPECT_EQ(QoFadedDraws.fade, c.fade) << int(c.alpha);
+        EXPECT_EQ(QoFadedDraws.handle.instance, &instance);
+        EXPECT_EQ(shown.lightPos.x, 4.0f);
+        EXPECT_EQ(shown.lightPos.z, 6.0f);
+    }
+    EXPECT_EQ(QoRndrForcedVisibility, -1);  // the hint is cleared after the draw
+
+    // Without a context the object's own matrix places it.
+    shown.Render(nullptr);
+    EXPECT_EQ(shown.lightPos.x, 1.0f);
+    EXPECT_EQ(shown.lightPos.z, 3.0f);
+}
+
 TEST_F(SceneObjectsTest, SceneSlotQueries) {
     LevelEditor& e = g_levelEditor;
     std::snprintf(e.scenes[0].name, sizeof e.scenes[0].name, "Level");
