@@ -352,18 +352,105 @@ public:
 };
 
 class SplineKnot;
+struct QoSceneSpline;
 
-// A placed spline: a chain of knots. Setting its matrix changes nothing.
-class SplineObject : public Placeable, public CSListLink<SplineObject> {
+// A block of spline points (x, y, z, w each) from the framework pool: the
+// ordinary block holds 16.
+class SplinePointBlock : public CSListLink<SplinePointBlock> {
 public:
-    void SetMatrix(const VuMtx*) override {}
+    FRAMEWORK_CLASS_ALLOCATION(SplinePointBlock, g_frameworkPool)
 
-    CSListHeader<SplineKnot> knots;
+    static constexpr int32_t kOrdinaryCapacity = 16;
+
+    // The points array is taken from the pool too (capacity 0 without it).
+    explicit SplinePointBlock(int32_t pointCapacity);
+    virtual ~SplinePointBlock();
+    SplinePointBlock(const SplinePointBlock&) = delete;
+    SplinePointBlock& operator=(const SplinePointBlock&) = delete;
+
+    int32_t capacity = 0;
+    int32_t count = 0;
+    VuVec* points = nullptr;
 };
 
-// A knot of a spline. The key record of a knot is twelve floats (the
-// position and the two further points), the further word and three words a
-// knot does not use: 64 bytes.
+// A placed spline: its shape is a baked point table of its scene or is
+// built from its knots (Rebuild). Setting its matrix changes nothing.
+class SplineObject : public Placeable, public CSListLink<SplineObject> {
+public:
+    // The squared distance between the ends below which a scene spline is
+    // closed, and the smallest step that samples the curve.
+    static constexpr float kClosedEnds = 0.1f;
+    static constexpr float kMinStep = 0.1f;
+    static constexpr float kDrop = 10.0f;
+
+    SplineObject() = default;
+    // Destroys the point blocks and frees the knots.
+    ~SplineObject() override;
+
+    void GetMatrix(VuMtx* out) override { *out = matrix; }
+    void SetMatrix(const VuMtx*) override {}
+    void GetPosition(VuVec* out) override;
+    void SetPosition(float x, float y, float z) override;
+
+    // The baked table's count (0 for a table whose count exceeds its
+    // points), else the sum of the blocks' counts.
+    int32_t GetPointCount() const;
+    // Point i (w 1.0 for baked points); false, out unchanged, outside the
+    // points.
+    bool GetPoint(int32_t i, VuVec* out) const;
+    // follow becomes matrix moved to the point at fraction x the length.
+    void PlaceAlong(float fraction);
+    // The sum of the straight distances between consecutive points.
+    float Length() const;
+    // The pos of knot i; false past the end.
+    bool GetKnotPos(int32_t i, VuVec* out) const;
+    // Even-odd test of the point's x and z against the polyline, closed
+    // with a last-to-first segment when not closed already.
+    bool ContainsXZ(const QoVec& point) const;
+    // Ordinary blocks are destroyed, others kept empty.
+    void ResetPoints();
+    // The first block with room takes the point; else a new ordinary block.
+    bool AddPoint(float x, float y, float z);
+    // Each knot's handles along its neighbours (0.1 of the way), dropped
+    // 10.0 when drop is set.
+    void AutoTangents();
+    // The points again from the knots (scene shapes kept), then the
+    // translation becomes their average.
+    void Rebuild();
+    // A copy for the same scene, not listed anywhere: name, knots (not
+    // their place), step, height, drop and closed; rebuilt.
+    SplineObject* Duplicate(ObjectCreateArgs* args, uint32_t attributeWord) override;
+    // Takes the knot out of its list and puts it back next to the nearest
+    // segment (or at an end), then numbers place in list order.
+    void InsertKnotNearest(SplineKnot* knot);
+    void RelinkKnots();
+    // Knots of equal place stand together, in their previous order; place
+    // is numbered again.
+    void RenumberKnots();
+
+    CSListHeader<SplineKnot> knots;
+    CSListHeader<SplinePointBlock> blocks;
+    const QoSceneSpline* baked = nullptr;
+    VuMtx matrix = {{{{1.0f, 0.0f, 0.0f, 0.0f},
+                      {0.0f, 1.0f, 0.0f, 0.0f},
+                      {0.0f, 0.0f, 1.0f, 0.0f},
+                      {0.0f, 0.0f, 0.0f, 1.0f}}}};
+    VuMtx follow = {{{{1.0f, 0.0f, 0.0f, 0.0f},
+                      {0.0f, 1.0f, 0.0f, 0.0f},
+                      {0.0f, 0.0f, 1.0f, 0.0f},
+                      {0.0f, 0.0f, 0.0f, 1.0f}}}};
+    float step = 0.0f;
+    float height = 0.0f;
+    int32_t drop = 0;
+    int32_t closed = 0;
+
+private:
+    void AddKnotPoint(const float pos[4]);
+};
+
+// A knot of a spline: a position and two tangent handles. The key record of
+// a knot is {pos, in, out, place} and three words a knot does not use: 64
+// bytes.
 class SplineKnot final : public PlaceableBase, public CSListLink<SplineKnot> {
 public:
     FRAMEWORK_CLASS_ALLOCATION(SplineKnot, g_frameworkPool)
@@ -373,24 +460,25 @@ public:
     SplineKnot() = default;
     ~SplineKnot() = default;
 
-    // The identity with the position as translation row (w 1.0).
-    void GetMatrix(VuMtx* out) override;
-    // The position becomes the translation row.
+    // The identity with pos as translation row (w 1.0).
+    void GetMatrix(VuMtx* dest) override;
+    // pos becomes the translation row.
     void SetMatrix(const VuMtx* matrix) override;
     void SetMatrixEx(const VuMtx* matrix, float, int32_t) override { SetMatrix(matrix); }
-    void SetNode(intptr_t value) override { ownerWord = int32_t(value); }
-    intptr_t GetNode() override { return ownerWord; }
+    void SetNode(intptr_t value) override { node = value; }
+    intptr_t GetNode() override { return node; }
     const char* GetName() override { return "KNOT"; }
     void SetSceneIndex(int32_t) override {}
     int32_t GetSceneIndex() override { return -1; }
-    void GetPosition(float out[4]) const;
-    void SetPosition(const float in[4]);
+    void GetPosition(float dest[4]) const;
+    void SetPosition(const float source[4]);
 
-    int32_t ownerWord = 0;
-    float position[4] = {};
-    float points[2][4] = {};
+    intptr_t node = 0;
+    float pos[4] = {};
+    float in[4] = {};
+    float out[4] = {};
     SplineObject* spline = nullptr;
-    int32_t furtherWord = 0;
+    int32_t place = 0;
 };
 
 // Placed particle and part emitters. Holder state 1 is emitting; the type is
