@@ -96,6 +96,16 @@ struct QoSceneInstanceInfo {
 };
 
 // ---------------------------------------------------------------------------
+// A spline baked into scene data: its point count, its name and its points
+// (three floats each). pointCapacity is how many points the points block
+// holds; a count above it is refused by readers.
+struct QoSceneSpline {
+    uint16_t pointCount;
+    const char* name;
+    const float* points;
+    int32_t pointCapacity;
+};
+
 // Specials and named arrays
 
 struct QoSceneSpecialLink {
@@ -391,6 +401,9 @@ struct QoScene {
     QoSceneLoaded* loaded;
     // Scene draw state (kQoSceneNoInstances, kQoSceneDrawn).
     uint32_t drawFlags;
+    // The splines baked into the scene (null until a loader attaches them).
+    const QoSceneSpline* splines;
+    int32_t splineCount;
 };
 
 // Builds the scene from the description with the allocator: every block is

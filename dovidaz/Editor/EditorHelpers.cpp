@@ -21,6 +21,7 @@ constinit RigidObjectHelper g_rigidObjectHelper;
 constinit WaterObjectHelper g_waterObjectHelper;
 constinit ControllerObjectHelper g_controllerObjectHelper;
 constinit SplineHelper g_splineHelper;
+constinit KnotHelper g_knotHelper;
 constinit ParticlesHelper g_particlesHelper;
 constinit PartsHelper g_partsHelper;
 constinit PtlTypeHelper g_ptlTypeHelper;
@@ -173,11 +174,11 @@ void* KnotHelper::CreateObject(void* key, int32_t, uint32_t, void* spline, Objec
     if (!knot)
         return nullptr;
     if (key) {
-        float words[12];
-        std::memcpy(words, key, sizeof words);
-        std::memcpy(knot->position, words, 16);
-        std::memcpy(knot->points, words + 4, 32);
-        std::memcpy(&knot->furtherWord, static_cast<const uint8_t*>(key) + 48, 4);
+        const auto* record = static_cast<const uint8_t*>(key);
+        std::memcpy(knot->pos, record, 16);
+        std::memcpy(knot->in, record + 16, 16);
+        std::memcpy(knot->out, record + 32, 16);
+        std::memcpy(&knot->place, record + 48, 4);
     }
     auto* owner = static_cast<SplineObject*>(EditorHelpers_placeable(spline));
     knot->spline = owner;
@@ -186,12 +187,21 @@ void* KnotHelper::CreateObject(void* key, int32_t, uint32_t, void* spline, Objec
 }
 
 int32_t KnotHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
+    g_levelEditor.deletingObject = 1;
     if (!object)
         return 0;
     auto* knot = static_cast<SplineKnot*>(EditorHelpers_placeable(object));
-    if (knot->spline)
-        knot->spline->knots.Remove(knot);
+    SplineObject* spline = knot->spline;
+    if (spline && spline->knots.Contains(knot))
+        spline->knots.Remove(knot);
     delete knot;
+    // A spline goes with its last knot (unless it is being deleted already).
+    if (spline && spline->knots.GetCount() == 0 && !g_splineHelper.deleting &&
+        g_splineHelper.splines.Contains(spline)) {
+        FrameworkSendObjectDeleted(static_cast<PlaceableBase*>(spline),
+                                   g_splineHelper.classInfo, nullptr, 0, 0, nullptr);
+        g_splineHelper.DeleteObject(static_cast<PlaceableBase*>(spline), 0, nullptr, nullptr);
+    }
     return 1;
 }
 
@@ -207,9 +217,10 @@ int32_t KnotHelper::WriteObjectKey(void* object, void* destination, int32_t dest
         return 0;
     const auto* knot = static_cast<SplineKnot*>(EditorHelpers_placeable(object));
     uint8_t* out = static_cast<uint8_t*>(destination);
-    std::memcpy(out, knot->position, 16);
-    std::memcpy(out + 16, knot->points, 32);
-    std::memcpy(out + 48, &knot->furtherWord, 4);
+    std::memcpy(out, knot->pos, 16);
+    std::memcpy(out + 16, knot->in, 16);
+    std::memcpy(out + 32, knot->out, 16);
+    std::memcpy(out + 48, &knot->place, 4);
     return SplineKnot::kKeySize;
 }
 
@@ -255,8 +266,17 @@ int32_t SplineHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateAr
     if (!object)
         return 0;
     auto* spline = static_cast<SplineObject*>(EditorHelpers_placeable(object));
+    if (!splines.Contains(spline))
+        return 0;  // not one of ours: nothing changes
+    deleting = 1;
+    while (SplineKnot* knot = spline->knots.Head()) {
+        FrameworkSendObjectDeleted(static_cast<PlaceableBase*>(knot), g_knotHelper.classInfo,
+                                   static_cast<PlaceableBase*>(spline), 0, 0, nullptr);
+        g_knotHelper.DeleteObject(static_cast<PlaceableBase*>(knot), 0, nullptr, nullptr);
+    }
     splines.Remove(spline);
     delete spline;
+    deleting = 0;
     return 1;
 }
 
@@ -413,6 +433,10 @@ void StaticInit_EditorHelpers() {
     for (EdSubSystem* part : parts)
         part->Reset();
     EditorHelpers_emptyList(g_edSubSystems);
+    g_knotHelper.classInfo = nullptr;
+    g_splineHelper.resetOnEdit = 0;
+    g_splineHelper.deleting = 0;
+    g_splineHelper.building = 0;
     EditorHelpers_emptyList(g_splineHelper.splines);
     EditorHelpers_emptyList(g_particlesHelper.holders);
     EditorHelpers_emptyList(g_partsHelper.holders);

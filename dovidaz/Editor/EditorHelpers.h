@@ -129,8 +129,22 @@ public:
     int OnEvent(int32_t eventId, FrameworkEventData* data) override;
     virtual void OnObjectCreated(void* object, EdClassInfo* classInfo, void* parent, void* templ,
                                  int32_t kind, int32_t userValue, uint32_t createFlags);
+    // A spline object for every baked spline of the slot's scene (nothing
+    // while building or without a scene): in the slot, named, made from
+    // scene data, closed when its ends lie within 0.1 (squared); then
+    // announced. A baked table whose count exceeds its points is refused.
+    void OnSceneAdded(int32_t slot) override;
+    // Every spline of the slot goes (with its knots); nothing for -1.
+    void OnSceneRemoved(int32_t slot) override;
+    // The first spline named so, without case; null when none.
+    SplineObject* FindSpline(const char* splineName);
+    // Up to max splines whose names contain the text (without case); how many.
+    int32_t FindSplines(const char* text, SplineObject** out, int32_t max);
 
     CSListHeader<SplineObject> splines;
+    int32_t resetOnEdit = 0;  // edits of knots and splines reset the points
+    int32_t deleting = 0;     // a spline is being deleted
+    int32_t building = 0;     // scene arrivals make no splines
 };
 
 // Particle and part holders, kept in the helper's own list.
@@ -203,6 +217,7 @@ extern RigidObjectHelper g_rigidObjectHelper;
 extern WaterObjectHelper g_waterObjectHelper;
 extern ControllerObjectHelper g_controllerObjectHelper;
 extern SplineHelper g_splineHelper;
+extern KnotHelper g_knotHelper;
 extern ParticlesHelper g_particlesHelper;
 extern PartsHelper g_partsHelper;
 extern PtlTypeHelper g_ptlTypeHelper;

@@ -81,38 +81,38 @@ void SceneNode::AddChild(SceneNode* child) {
 void SceneNode::SetName(const char* text) { QoStrNCpy(nodeName, text ? text : "", kNameSize); }
 
 void SceneNode::GetWorldMatrix(VuMtx* out) {
-    if (attached && attachedObject)
-        attachedObject->GetMatrix(out);
+    if (target.object)
+        target.object->GetMatrix(out);
     else
         Placeable_identity(out);
 }
 
 void SceneNode::StepAttached(float time) {
-    if (!attached || !attachedObject)
+    if (!target.object)
         return;
     VuMtx world;
-    attachedObject->GetMatrix(&world);
-    attachedObject->SetMatrixEx(&world, time, 0);
+    target.object->GetMatrix(&world);
+    target.object->SetMatrixEx(&world, time, 0);
 }
 
-void SplineKnot::GetMatrix(VuMtx* out) {
-    Placeable_identity(out);
-    out->m[3][0] = position[0];
-    out->m[3][1] = position[1];
-    out->m[3][2] = position[2];
+void SplineKnot::GetMatrix(VuMtx* dest) {
+    Placeable_identity(dest);
+    dest->m[3][0] = pos[0];
+    dest->m[3][1] = pos[1];
+    dest->m[3][2] = pos[2];
 }
 
 void SplineKnot::SetMatrix(const VuMtx* matrix) {
     for (int i = 0; i < 4; ++i)
-        position[i] = matrix->m[3][i];
+        pos[i] = matrix->m[3][i];
 }
 
-void SplineKnot::GetPosition(float out[4]) const {
+void SplineKnot::GetPosition(float dest[4]) const {
     for (int i = 0; i < 4; ++i)
-        out[i] = position[i];
+        dest[i] = pos[i];
 }
 
-void SplineKnot::SetPosition(const float in[4]) {
+void SplineKnot::SetPosition(const float source[4]) {
     for (int i = 0; i < 4; ++i)
-        position[i] = in[i];
+        pos[i] = source[i];
 }

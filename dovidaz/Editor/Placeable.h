@@ -91,7 +91,7 @@ public:
     // The layer byte.
     virtual void SetFlags(uint32_t value) { layer = uint8_t(value); }
     virtual uint32_t GetFlags() { return layer; }
-    virtual Placeable* Duplicate() { return nullptr; }
+    virtual Placeable* Duplicate(ObjectCreateArgs*, uint32_t) { return nullptr; }
     virtual void OnRemoved() {}
     virtual void ResetToDefault() {}
     // ShortString_Set on the name: null leaves the object unnamed, a text
@@ -146,7 +146,18 @@ public:
 // go nowhere.
 class SceneObject : public Placeable, public CSListLink<SceneObject> {
 public:
-    enum : uint8_t { kStandAlone = 0x1, kVisible = 0x2 };
+    // sceneFlags: bit 0 a stand-alone object (a SceneInstance, or an object
+    // without a scene): its own name and matrix; bit 1 cached visibility;
+    // bit 2 found visible at its last draw; bit 3 kept from a copy's source.
+    enum : uint8_t { kStandAlone = 0x1, kVisible = 0x2, kDrawn = 0x4, kCopied = 0x8 };
+
+    SceneObject() = default;
+    // The Placeable copy, the source's special and alpha; bit 0 set, bits 1
+    // to 3 the source's; the light and probe points as at construction.
+    SceneObject(const SceneObject& source, const ObjectCreateArgs* args);
+    // Unbinds the special's instance from this object (when it is bound to
+    // this object).
+    ~SceneObject() override;
 
     // The special's matrix (its animation's when it has one); the identity
     // without a special.
@@ -168,6 +179,25 @@ public:
     void GetPosition(VuVec* out) override;
     void SetPosition(float x, float y, float z) override;
 
+    // Draws the object with the context matrix (its own without one),
+    // records in bit 2 whether it was drawn and takes the context's
+    // translation as lightPos.
+    void Render(const VuMtx* context) override;
+    // The draw: the special's bounds tested against the view within the
+    // cull distance (the settings' default draw distance, none while hires
+    // is on) and handed to the renderer as the visibility for the draw;
+    // when visible and probe lighting is on, the lighting is sampled at the
+    // context (the cached probe point while lightPos has not moved) for this
+    // draw only. Alpha 0 draws nothing. The draw's result.
+    int32_t RenderSpecial(const VuMtx* context);
+    // Announces the object as deleted and deletes it through its scene's
+    // scene-object manager.
+    void OnRemoved() override;
+    // A SceneInstance in the arguments' scene (the framework's own for -1)
+    // with this object's properties and the given attribute word; null
+    // without such a scene or manager.
+    Placeable* Duplicate(ObjectCreateArgs* args, uint32_t attributeWord) override;
+
     bool SpecialExists() const;
     // The lighting position becomes the matrix's translation; null clears it.
     void SetLightPosition(const VuMtx* matrix);
@@ -175,19 +205,24 @@ public:
     void RenderAlpha(const VuMtx* context, float fade);
 
     QoHSpecial special = {};
-    uint8_t alpha = 255;
-    uint8_t stateBits = kVisible;
-    QoVec lightPosition = {};  // zeros: the object's own position
+    uint8_t alpha = 255;  // 0 draws nothing, any other value plainly
+    uint8_t sceneFlags = kVisible | kDrawn | kCopied;
+    QoVec lightPos = {};                    // where the object was last drawn
+    QoVec probePos = {-1.0f, -1.0f, -1.0f};  // the cached probe point; x -1.0: none
 };
 
 // A scene object with a matrix of its own.
 class SceneInstance : public SceneObject {
 public:
+    SceneInstance() { sceneFlags = uint8_t(sceneFlags | kStandAlone | kVisible); }
+    // The scene-object copy and the source's matrix.
+    SceneInstance(const SceneInstance& source, const ObjectCreateArgs* args)
+        : SceneObject(source, args), matrix(source.matrix) {}
     void GetMatrix(VuMtx* out) override { *out = matrix; }
     void SetMatrix(const VuMtx* value) override { matrix = *value; }
     // Its own name, null without one.
     const char* GetName() override { return Placeable::GetName(); }
-    int32_t IsVisible() override { return (stateBits & kVisible) ? 1 : 0; }
+    int32_t IsVisible() override { return (sceneFlags & kVisible) ? 1 : 0; }
     void SetVisible(int32_t on) override;
     void GetPosition(VuVec* out) override;
     // Writes x, y, z into the translation row, its fourth value 1.0.
@@ -219,6 +254,8 @@ public:
     void SetVisible(int32_t on) override;
     // The entity exists and is in a physics world.
     int32_t HasInstance() override;
+    // Physics objects are drawn with their scene: nothing here.
+    void Render(const VuMtx*) override {}
     // Hands the shape setting to the entity's shape.
     void ApplyShapeSetting();
     static void SetShapeSetting(uint16_t setting);
@@ -250,6 +287,7 @@ public:
     int32_t IsVisible() override { return visibleWord; }
     void SetVisible(int32_t on) override { visibleWord = on; }
     float GetBoundRadius() override { return 1.0f; }
+    void Render(const VuMtx*) override {}
     // The controller's placement (the identity without a controller).
     void GetMatrix(VuMtx* out) override;
     void SetMatrix(const VuMtx* matrix) override;
@@ -263,12 +301,22 @@ public:
     int32_t visibleWord = 1;
 };
 
-// A named node of a loaded scene's node tree. While attached it carries its
-// object along.
+// What a scene node moves: a placed object and its class.
+struct SceneNodeTarget {
+    EdClassInfo* classInfo;
+    PlaceableBase* object;
+    intptr_t extra;
+};
+
+// A node of a thing manager's node tree: it carries its target placeable
+// along with the parent node's target, at a stored local matrix.
 class SceneNode : public Placeable, public CSListLink<SceneNode> {
 public:
     static constexpr int32_t kNameSize = 64;
-    static constexpr float kStepTime = 1.0f / 30.0f;
+    static constexpr int32_t kObjectNameSize = 128;
+    static constexpr float kStepTime = 0.033333335f;  // one frame of 1/30 s
+
+    SceneNode() { platformMask = 255; }
 
     // Copies the text (cut to 63 characters) into the name buffer.
     void SetName(const char* text) override;
@@ -276,37 +324,133 @@ public:
     const char* GetName() override { return nodeName; }
     // Appends the child and makes this node its parent.
     void AddChild(SceneNode* child);
-    // The attached object's matrix while attached, else the identity.
+    // The target's matrix, else the identity.
     void GetWorldMatrix(VuMtx* out);
-    // While attached: the attached object's matrix is set again with the
-    // time as its step (one frame of 1/30 s from the node manager).
+    // The target's matrix is set again with the time as its step.
     void StepAttached(float time);
+    // Stores the target; objectName becomes the object's name prefixed
+    // "%s#%s" by each parent object its class reports (at most 127
+    // characters); the node is named "SceneNode.%s" of it and 0x8008 is
+    // broadcast.
+    void SetTarget(const SceneNodeTarget& value);
+    // Binds the node again by objectName ("owner#component" looks the
+    // component up under its owner): every class with an interface is
+    // searched in registry order and the last that has the object wins.
+    // Whether a target was found.
+    bool Resolve();
 
     CSListHeader<SceneNode> children;
     SceneNode* parent = nullptr;
-    // Where the node sits against its parent (SceneNodeManager::UpdateLocal).
+    // parent world x inverse(own world) when linked (SceneNodeManager::UpdateLocal).
     VuMtx local = {{{{1.0f, 0.0f, 0.0f, 0.0f},
                      {0.0f, 1.0f, 0.0f, 0.0f},
                      {0.0f, 0.0f, 1.0f, 0.0f},
                      {0.0f, 0.0f, 0.0f, 1.0f}}}};
-    int32_t attached = 0;
-    PlaceableBase* attachedObject = nullptr;
+    SceneNodeTarget target = {};
+    char objectName[kObjectNameSize] = {};
     char nodeName[kNameSize] = {};
 };
 
 class SplineKnot;
+struct QoSceneSpline;
 
-// A placed spline: a chain of knots. Setting its matrix changes nothing.
-class SplineObject : public Placeable, public CSListLink<SplineObject> {
+// A block of spline points (x, y, z, w each) from the framework pool: the
+// ordinary block holds 16.
+class SplinePointBlock : public CSListLink<SplinePointBlock> {
 public:
-    void SetMatrix(const VuMtx*) override {}
+    FRAMEWORK_CLASS_ALLOCATION(SplinePointBlock, g_frameworkPool)
 
-    CSListHeader<SplineKnot> knots;
+    static constexpr int32_t kOrdinaryCapacity = 16;
+
+    // The points array is taken from the pool too (capacity 0 without it).
+    explicit SplinePointBlock(int32_t pointCapacity);
+    virtual ~SplinePointBlock();
+    SplinePointBlock(const SplinePointBlock&) = delete;
+    SplinePointBlock& operator=(const SplinePointBlock&) = delete;
+
+    int32_t capacity = 0;
+    int32_t count = 0;
+    VuVec* points = nullptr;
 };
 
-// A knot of a spline. The key record of a knot is twelve floats (the
-// position and the two further points), the further word and three words a
-// knot does not use: 64 bytes.
+// A placed spline: its shape is a baked point table of its scene or is
+// built from its knots (Rebuild). Setting its matrix changes nothing.
+class SplineObject : public Placeable, public CSListLink<SplineObject> {
+public:
+    // The squared distance between the ends below which a scene spline is
+    // closed, and the smallest step that samples the curve.
+    static constexpr float kClosedEnds = 0.1f;
+    static constexpr float kMinStep = 0.1f;
+    static constexpr float kDrop = 10.0f;
+
+    SplineObject() = default;
+    // Destroys the point blocks and frees the knots.
+    ~SplineObject() override;
+
+    void GetMatrix(VuMtx* out) override { *out = matrix; }
+    void SetMatrix(const VuMtx*) override {}
+    void GetPosition(VuVec* out) override;
+    void SetPosition(float x, float y, float z) override;
+
+    // The baked table's count (0 for a table whose count exceeds its
+    // points), else the sum of the blocks' counts.
+    int32_t GetPointCount() const;
+    // Point i (w 1.0 for baked points); false, out unchanged, outside the
+    // points.
+    bool GetPoint(int32_t i, VuVec* out) const;
+    // follow becomes matrix moved to the point at fraction x the length.
+    void PlaceAlong(float fraction);
+    // The sum of the straight distances between consecutive points.
+    float Length() const;
+    // The pos of knot i; false past the end.
+    bool GetKnotPos(int32_t i, VuVec* out) const;
+    // Even-odd test of the point's x and z against the polyline, closed
+    // with a last-to-first segment when not closed already.
+    bool ContainsXZ(const QoVec& point) const;
+    // Ordinary blocks are destroyed, others kept empty.
+    void ResetPoints();
+    // The first block with room takes the point; else a new ordinary block.
+    bool AddPoint(float x, float y, float z);
+    // Each knot's handles along its neighbours (0.1 of the way), dropped
+    // 10.0 when drop is set.
+    void AutoTangents();
+    // The points again from the knots (scene shapes kept), then the
+    // translation becomes their average.
+    void Rebuild();
+    // A copy for the same scene, not listed anywhere: name, knots (not
+    // their place), step, height, drop and closed; rebuilt.
+    SplineObject* Duplicate(ObjectCreateArgs* args, uint32_t attributeWord) override;
+    // Takes the knot out of its list and puts it back next to the nearest
+    // segment (or at an end), then numbers place in list order.
+    void InsertKnotNearest(SplineKnot* knot);
+    void RelinkKnots();
+    // Knots of equal place stand together, in their previous order; place
+    // is numbered again.
+    void RenumberKnots();
+
+    CSListHeader<SplineKnot> knots;
+    CSListHeader<SplinePointBlock> blocks;
+    const QoSceneSpline* baked = nullptr;
+    VuMtx matrix = {{{{1.0f, 0.0f, 0.0f, 0.0f},
+                      {0.0f, 1.0f, 0.0f, 0.0f},
+                      {0.0f, 0.0f, 1.0f, 0.0f},
+                      {0.0f, 0.0f, 0.0f, 1.0f}}}};
+    VuMtx follow = {{{{1.0f, 0.0f, 0.0f, 0.0f},
+                      {0.0f, 1.0f, 0.0f, 0.0f},
+                      {0.0f, 0.0f, 1.0f, 0.0f},
+                      {0.0f, 0.0f, 0.0f, 1.0f}}}};
+    float step = 0.0f;
+    float height = 0.0f;
+    int32_t drop = 0;
+    int32_t closed = 0;
+
+private:
+    void AddKnotPoint(const float pos[4]);
+};
+
+// A knot of a spline: a position and two tangent handles. The key record of
+// a knot is {pos, in, out, place} and three words a knot does not use: 64
+// bytes.
 class SplineKnot final : public PlaceableBase, public CSListLink<SplineKnot> {
 public:
     FRAMEWORK_CLASS_ALLOCATION(SplineKnot, g_frameworkPool)
@@ -316,24 +460,25 @@ public:
     SplineKnot() = default;
     ~SplineKnot() = default;
 
-    // The identity with the position as translation row (w 1.0).
-    void GetMatrix(VuMtx* out) override;
-    // The position becomes the translation row.
+    // The identity with pos as translation row (w 1.0).
+    void GetMatrix(VuMtx* dest) override;
+    // pos becomes the translation row.
     void SetMatrix(const VuMtx* matrix) override;
     void SetMatrixEx(const VuMtx* matrix, float, int32_t) override { SetMatrix(matrix); }
-    void SetNode(intptr_t value) override { ownerWord = int32_t(value); }
-    intptr_t GetNode() override { return ownerWord; }
+    void SetNode(intptr_t value) override { node = value; }
+    intptr_t GetNode() override { return node; }
     const char* GetName() override { return "KNOT"; }
     void SetSceneIndex(int32_t) override {}
     int32_t GetSceneIndex() override { return -1; }
-    void GetPosition(float out[4]) const;
-    void SetPosition(const float in[4]);
+    void GetPosition(float dest[4]) const;
+    void SetPosition(const float source[4]);
 
-    int32_t ownerWord = 0;
-    float position[4] = {};
-    float points[2][4] = {};
+    intptr_t node = 0;
+    float pos[4] = {};
+    float in[4] = {};
+    float out[4] = {};
     SplineObject* spline = nullptr;
-    int32_t furtherWord = 0;
+    int32_t place = 0;
 };
 
 // Placed particle and part emitters. Holder state 1 is emitting; the type is

@@ -2,7 +2,16 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
 
+#include "davade/pc/pcsettings.h"
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qoirradiance.h"
+#include "davade/qo3d/qolightstack.h"
+#include "davade/qo3d/qoscenedraw.h"
+#include "davade/qo3d/qoview.h"
+#include "dovidaz/Editor/SceneManagers.h"
+#include "dovidaz/Framework/ObjectEvents.h"
+#include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 #include "physics/collision/geom.h"
 #include "physics/dynamics/controller.h"
 #include "physics/dynamics/entity.h"
@@ -12,6 +21,8 @@ namespace {
 
 constinit uint16_t g_entityObjectShapeSetting = 0;
 constinit int32_t g_controllerObjectRefreshSuppressed = 0;
+// The lighting context scene objects sample probe lighting through.
+QoIrradianceSampler g_sceneObjectsSampler;
 
 void SceneObjects_identity(VuMtx* out) {
     out->Set(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f,
@@ -41,6 +52,112 @@ void SceneObjects_takeScales(EntityObject* object, const VuMtx* matrix, VuMtx* u
 // ---------------------------------------------------------------------------
 // SceneObject
 
+SceneObject::SceneObject(const SceneObject& source, const ObjectCreateArgs* args)
+    : Placeable(source, args), special(source.special), alpha(source.alpha) {
+    sceneFlags = uint8_t(kStandAlone | (source.sceneFlags & (kVisible | kDrawn | kCopied)));
+}
+
+SceneObject::~SceneObject() {
+    // A copy shares its source's special: only the object the instance
+    // points back to unbinds it.
+    if (SpecialExists() && QoSpecialGetOwner(&special) == static_cast<Placeable*>(this))
+        QoSpecialSetOwner(&special, nullptr);
+}
+
+void SceneObject::Render(const VuMtx* context) {
+    VuMtx own;
+    if (!context) {
+        GetMatrix(&own);
+        context = &own;
+    }
+    const int32_t drawn = RenderSpecial(context);
+    sceneFlags = uint8_t(drawn ? (sceneFlags | kDrawn) : (sceneFlags & ~kDrawn));
+    lightPos = QoVec{context->m[3][0], context->m[3][1], context->m[3][2]};
+}
+
+int32_t SceneObject::RenderSpecial(const VuMtx* context) {
+    VuMtx own;
+    if (!context) {
+        SceneObjects_identity(&own);
+        context = &own;
+    }
+    const float cull = g_pcSettings.UseHires ? 0.0f : g_pcSettings.defaultDrawDistance;
+    QoVec boxMin = {}, boxMax = {};
+    QoSpecialGetBounds(&special, &boxMin, &boxMax);
+    const int32_t visible = QoViewIsBoxVisible(&boxMin, &boxMax, nullptr, cull);
+    const int32_t previousHint = QoRndrForceVisibility(1, visible);
+
+    const QoVec at = {context->m[3][0], context->m[3][1], context->m[3][2]};
+    bool pushed = false;
+    int32_t previousProbe = 0;
+    if (visible) {
+        previousProbe = QoRndrSetProbeLighting(0);
+        if (previousProbe && QoRndrPushLightingState()) {
+            pushed = true;
+            const bool cached = lightPos.x == at.x && lightPos.y == at.y && lightPos.z == at.z &&
+                                probePos.x >= 0.0f;
+            const QoVec4 point = cached ? QoVec4{probePos.x, probePos.y, probePos.z, 1.0f}
+                                        : QoVec4{at.x, at.y, at.z, 1.0f};
+            QoLightingRecord record;
+            QoLightingRecordInit(&record);
+            if (QoIrradianceSample(&g_sceneObjectsSampler, &point, &record, 0, 0)) {
+                probePos = QoVec{point.x, point.y, point.z};
+                QoLightingSetCurrent(&record);
+            } else {
+                probePos.x = -1.0f;
+            }
+        }
+    } else {
+        probePos.x = -1.0f;
+    }
+
+    VuMtx lightMatrix = *context;
+    lightMatrix.m[3][0] = lightPos.x;
+    lightMatrix.m[3][1] = lightPos.y;
+    lightMatrix.m[3][2] = lightPos.z;
+    lightMatrix.m[3][3] = 1.0f;
+    const bool lightMoved = lightPos.x != 0.0f || lightPos.y != 0.0f || lightPos.z != 0.0f;
+    const bool atOrigin = at.x == 0.0f && at.y == 0.0f && at.z == 0.0f;
+    const QoMtx* light = (lightMoved || atOrigin) ? &lightMatrix : nullptr;
+
+    const int32_t result = alpha != 0 ? QoRndrDrawInstanceFaded(&special, context, 1.0f, light)
+                                      : QoRndrDrawInstanceFaded(&special, context, 0.0f, light);
+    if (pushed) {
+        QoRndrRestoreLightingState();
+        QoRndrSetProbeLighting(previousProbe);
+    } else if (visible) {
+        QoRndrSetProbeLighting(previousProbe);
+    }
+    QoRndrForceVisibility(previousHint != -1, previousHint);
+    return result;
+}
+
+void SceneObject::OnRemoved() {
+    EdClassInfo* classInfo = g_edClassRegistry.FindClass("SceneObject");
+    FrameworkSendObjectDeleted(static_cast<PlaceableBase*>(this), classInfo, nullptr, 0, 0,
+                               nullptr);
+    ThingManager* scene = g_levelEditor.GetSceneData(GetSceneIndex());
+    SceneObjectManager* manager = scene ? scene->sceneObjectManager : nullptr;
+    if (manager)
+        manager->DeleteObject(static_cast<PlaceableBase*>(this), 0, nullptr, nullptr);
+}
+
+Placeable* SceneObject::Duplicate(ObjectCreateArgs* args, uint32_t attributeWord) {
+    ThingManager* scene = g_levelEditor.GetSceneData(args ? args->sceneSlot : -1);
+    SceneObjectManager* manager = scene ? scene->sceneObjectManager : nullptr;
+    if (!manager)
+        return nullptr;
+    auto* made = static_cast<SceneInstance*>(
+        static_cast<PlaceableBase*>(manager->CreateObject(nullptr, 0, 0, nullptr, args)));
+    if (!made)
+        return nullptr;
+    if (EdClassInfo* classInfo = g_edClassRegistry.FindClass("SceneObject"))
+        classInfo->CopyProperties(static_cast<PlaceableBase*>(made),
+                                  static_cast<PlaceableBase*>(this));
+    made->attributes = attributeWord;
+    return made;
+}
+
 bool SceneObject::SpecialExists() const { return QoSpecialExists(&special) != 0; }
 
 void SceneObject::GetMatrix(VuMtx* out) {
@@ -57,16 +174,16 @@ void SceneObject::SetMatrix(const VuMtx* matrix) {
 }
 
 const char* SceneObject::GetName() {
-    if (stateBits & kStandAlone)
+    if (sceneFlags & kStandAlone)
         return Placeable::GetName();
     return QoSpecialGetName(&special);
 }
 
 int32_t SceneObject::IsVisible() {
-    if (!(stateBits & kStandAlone) && SpecialExists())
-        stateBits = uint8_t(QoSpecialIsVisible(&special) ? (stateBits | kVisible)
-                                                         : (stateBits & ~kVisible));
-    return (stateBits & kVisible) ? 1 : 0;
+    if (!(sceneFlags & kStandAlone) && SpecialExists())
+        sceneFlags = uint8_t(QoSpecialIsVisible(&special) ? (sceneFlags | kVisible)
+                                                         : (sceneFlags & ~kVisible));
+    return (sceneFlags & kVisible) ? 1 : 0;
 }
 
 void SceneObject::SetVisible(int32_t on) { QoSpecialSetVisible(&special, on, 0); }
@@ -94,7 +211,7 @@ void SceneObject::GetPosition(VuVec* out) {
 void SceneObject::SetPosition(float x, float y, float z) { QoSpecialSetPos(&special, x, y, z); }
 
 void SceneObject::SetLightPosition(const VuMtx* matrix) {
-    lightPosition = matrix ? QoVec{matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]} : QoVec{};
+    lightPos = matrix ? QoVec{matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]} : QoVec{};
 }
 
 void SceneObject::RenderAlpha(const VuMtx* context, float fade) {
@@ -105,7 +222,7 @@ void SceneObject::RenderAlpha(const VuMtx* context, float fade) {
 // SceneInstance
 
 void SceneInstance::SetVisible(int32_t on) {
-    stateBits = uint8_t(on ? (stateBits | kVisible) : (stateBits & ~kVisible));
+    sceneFlags = uint8_t(on ? (sceneFlags | kVisible) : (sceneFlags & ~kVisible));
 }
 
 void SceneInstance::GetPosition(VuVec* out) {
@@ -126,10 +243,10 @@ void EntityObject::SetShapeSetting(uint16_t setting) { g_entityObjectShapeSettin
 uint16_t EntityObject::GetShapeSetting() { return g_entityObjectShapeSetting; }
 
 void EntityObject::Attach(Entity* attached, const QoHSpecial* shownBy, QoScene* scene) {
-    stateBits = uint8_t(stateBits | kVisible);
+    sceneFlags = uint8_t(sceneFlags | kVisible);
     switchWord = 0;
     if (!scene)
-        stateBits = uint8_t(stateBits | kStandAlone);
+        sceneFlags = uint8_t(sceneFlags | kStandAlone);
     alpha = 255;
     SetName(attached ? attached->GetName() : nullptr);
     entity = attached;
@@ -162,11 +279,11 @@ void EntityObject::SetMatrix(const VuMtx* matrix) {
 }
 
 void EntityObject::SetVisible(int32_t on) {
-    stateBits = uint8_t(on ? (stateBits | kVisible) : (stateBits & ~kVisible));
-    if (!(stateBits & kStandAlone))
+    sceneFlags = uint8_t(on ? (sceneFlags | kVisible) : (sceneFlags & ~kVisible));
+    if (!(sceneFlags & kStandAlone))
         QoSpecialSetVisible(&special, on, 0);
     if (!switchWord)
-        SetAnimFrame((stateBits & kVisible) ? 1 : 0);
+        SetAnimFrame((sceneFlags & kVisible) ? 1 : 0);
 }
 
 int32_t EntityObject::HasInstance() { return entity && entity->world ? 1 : 0; }
@@ -189,7 +306,7 @@ void RigidObject::SetMatrixEx(const VuMtx* matrix, float timeStep, int32_t flag)
         }
         return;
     }
-    if (!(stateBits & kStandAlone))
+    if (!(sceneFlags & kStandAlone))
         QoSpecialSetMtx(&special, matrix);
     VuMtx unit;
     SceneObjects_takeScales(this, matrix, &unit);

@@ -169,7 +169,7 @@ TEST_F(EditorHelpersTest, PhysicsObjectKeysAndEnabling) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(key), 8), std::string(8, '\0'));
     EXPECT_STREQ(reinterpret_cast<char*>(key + 8), "Pool");
     ControllerObject lift;
-    lift.stateBits |= SceneObject::kStandAlone;  // named by itself, not by a special
+    lift.sceneFlags |= SceneObject::kStandAlone;  // named by itself, not by a special
     ControllerObjectHelper controllerHelper;
     EXPECT_EQ(controllerHelper.WriteObjectKey(P(&lift), key, sizeof key), 0);
     lift.SetName("Lift");

@@ -202,11 +202,9 @@ TEST_F(PlaceableTest, MatrixWritesStepInModeThreeAndReplaceTheNodeAgainstItsPare
     const VuMtx parentAt = PlaceableTest_translated(10, 0, 0);
     parentObject.SetMatrix(&parentAt);
     SceneNode parent, child;
-    parent.attached = 1;
-    parent.attachedObject = &parentObject;
+    parent.target.object = &parentObject;
     parent.AddChild(&child);
-    child.attached = 1;
-    child.attachedObject = &moved;
+    child.target.object = &moved;
     moved.SetNode(reinterpret_cast<intptr_t>(&child));
 
     g_levelEditor.loadSlot = 255;  // no slot: nothing re-derived

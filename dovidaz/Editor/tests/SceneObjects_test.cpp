@@ -4,6 +4,7 @@
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Editor/PlaceableRefs.h"
 #include "dovidaz/Editor/SceneManagers.h"
+#include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Serialise/tests/registry_fixture.h"
 #include "physics/collision/boxgeom.h"
 #include "physics/dynamics/controller.h"
@@ -58,7 +59,7 @@ TEST_F(SceneObjectsTest, SceneObjectsFollowTheirSpecialOrReadAsNothingWithout) {
     EXPECT_EQ(none.HasInstance(), 0);
     EXPECT_EQ(none.GetBoundRadius(), 1.0f);
     EXPECT_EQ(none.GetName(), nullptr);
-    none.stateBits = 0;
+    none.sceneFlags = 0;
     EXPECT_EQ(none.IsVisible(), 0);
 
     SceneObject shown;
@@ -88,14 +89,14 @@ TEST_F(SceneObjectsTest, SceneObjectsFollowTheirSpecialOrReadAsNothingWithout) {
     EXPECT_EQ(instance.matrix.m[3][1], 9.0f);
 
     // A stand-alone object names itself and keeps its own visible bit.
-    shown.stateBits = SceneObject::kStandAlone;
+    shown.sceneFlags = SceneObject::kStandAlone;
     shown.SetName("Own");
     EXPECT_STREQ(shown.GetName(), "Own");
     EXPECT_EQ(shown.IsVisible(), 0);
     shown.SetLightPosition(&moved);
-    EXPECT_EQ(shown.lightPosition.z, 7.0f);
+    EXPECT_EQ(shown.lightPos.z, 7.0f);
     shown.SetLightPosition(nullptr);
-    EXPECT_EQ(shown.lightPosition.z, 0.0f);
+    EXPECT_EQ(shown.lightPos.z, 0.0f);
     shown.RenderAlpha(nullptr, 0.25f);
     EXPECT_EQ(QoFadedDraws.calls, 1);
     EXPECT_EQ(QoFadedDraws.fade, 0.25f);
@@ -148,7 +149,7 @@ TEST_F(SceneObjectsTest, EntityObjectsSplitTheirMatrixIntoScalesAndTheEntityPose
     EXPECT_EQ(o.entityName, entity.GetName());
     EXPECT_EQ(entity.GetUserObject(), static_cast<Placeable*>(&o));
     EXPECT_EQ(instance.owner, static_cast<Placeable*>(&o));
-    EXPECT_EQ(o.stateBits & SceneObject::kStandAlone, 0);
+    EXPECT_EQ(o.sceneFlags & SceneObject::kStandAlone, 0);
 
     VuMtx m = Rows(1, 2, 3);
     m.m[0][0] = 2.0f;
@@ -179,7 +180,7 @@ TEST_F(SceneObjectsTest, EntityObjectsSplitTheirMatrixIntoScalesAndTheEntityPose
     EXPECT_EQ(o.HasInstance(), 0);  // in no world
     EntityObject loose;
     loose.Attach(&entity, nullptr, nullptr);
-    EXPECT_NE(loose.stateBits & SceneObject::kStandAlone, 0);
+    EXPECT_NE(loose.sceneFlags & SceneObject::kStandAlone, 0);
 
     BoxGeom* shape = new BoxGeom(PholmVec{1, 1, 1, 0});
     entity.geom = shape;
@@ -266,16 +267,7 @@ struct Counted : SceneObject {
     static inline uint8_t deleting = 9;
 };
 
-struct Stepped : SceneInstance {
-    void SetMatrixEx(const VuMtx*, float time, int32_t flag) override {
-        steps.push_back(time);
-        flags.push_back(flag);
-    }
-    std::vector<float> steps;
-    std::vector<int32_t> flags;
-};
-
-TEST_F(SceneObjectsTest, ManagersCountWalkDeleteAndStepTheirObjects) {
+TEST_F(SceneObjectsTest, ManagersCountWalkAndDeleteTheirObjects) {
     SceneObjectManager objects(nullptr);
     auto* first = new Counted;
     auto* second = new SceneObject;
@@ -291,31 +283,195 @@ TEST_F(SceneObjectsTest, ManagersCountWalkDeleteAndStepTheirObjects) {
     EXPECT_EQ(objects.CountObjects(nullptr), 1);
     objects.DeleteObject(static_cast<PlaceableBase*>(second), 0, nullptr, nullptr);
 
+}
+
+// A scene instance that records each stepped matrix write and applies it.
+struct Carried : SceneInstance {
+    void SetMatrixEx(const VuMtx* m, float time, int32_t flag) override {
+        matrix = *m;
+        steps.push_back(time);
+        flags.push_back(flag);
+    }
+    std::vector<float> steps;
+    std::vector<int32_t> flags;
+};
+
+SceneNode* SceneObjectsTest_node(PlaceableBase* object) {
+    return reinterpret_cast<SceneNode*>(object->GetNode());
+}
+
+TEST_F(SceneObjectsTest, NodesCarryChildrenWithTheirParentsAndRefuseLoops) {
     SceneNodeManager nodes(nullptr);
     ASSERT_NE(nodes.rootNode, nullptr);
-    SceneNode child, grandchild;
-    nodes.rootNode->AddChild(&child);
-    child.AddChild(&grandchild);
+    EXPECT_EQ(nodes.rootNode->platformMask, 255);
+    Carried parent, child, grandchild;
+    parent.matrix = Rows(10, 0, 0);
+    child.matrix = Rows(12, 0, 0);
+    grandchild.matrix = Rows(12, 5, 0);
+    parent.SetName("Crane");
+    child.SetName("Hook");
+    const SceneNodeTarget p{nullptr, &parent, 0}, c{nullptr, &child, 0}, g{nullptr, &grandchild, 0};
+    ASSERT_TRUE(nodes.Link(p, c));
+    ASSERT_TRUE(nodes.Link(c, g));
+    SceneNode* parentNode = SceneObjectsTest_node(&parent);
+    SceneNode* childNode = SceneObjectsTest_node(&child);
+    ASSERT_NE(parentNode, nullptr);
+    ASSERT_NE(childNode, nullptr);
+    EXPECT_EQ(parentNode->parent, nodes.rootNode);
+    EXPECT_EQ(childNode->parent, parentNode);
+    EXPECT_EQ(SceneObjectsTest_node(&grandchild)->parent, childNode);
+    EXPECT_STREQ(childNode->objectName, "Hook");
+    EXPECT_STREQ(childNode->GetName(), "SceneNode.Hook");
     EXPECT_EQ(nodes.CountObjects(nullptr), 1);
-    EXPECT_EQ(nodes.CountObjects(static_cast<PlaceableBase*>(&child)), 1);
-    Stepped a, b;
-    child.attached = 1;
-    child.attachedObject = &a;
-    grandchild.attachedObject = &b;  // not attached: not stepped
+    EXPECT_EQ(SceneNodeManager::FindByObject(nodes.rootNode->children.Head(), &grandchild),
+              SceneObjectsTest_node(&grandchild));
+
+    // A parent that lies under the child (or the object itself) is refused;
+    // the tree stays as it was.
+    EXPECT_FALSE(nodes.Link(g, p));
+    EXPECT_FALSE(nodes.Link(c, p));
+    EXPECT_FALSE(nodes.Link(p, p));
+    EXPECT_EQ(parentNode->parent, nodes.rootNode);
+    EXPECT_EQ(childNode->parent, parentNode);
+
+    // The parent moves and hides: the chain follows on the next frame, one
+    // step of 1/30 s, and hides with it.
+    parent.matrix = Rows(20, 0, 0);
+    parent.SetVisible(0);
     nodes.Update(0, nullptr);
-    EXPECT_EQ(a.steps, std::vector<float>{1.0f / 30.0f});
-    EXPECT_EQ(a.flags, std::vector<int32_t>{0});
-    EXPECT_TRUE(b.steps.empty());
-    VuMtx world;
-    grandchild.GetWorldMatrix(&world);
-    EXPECT_EQ(world.m[1][1], 1.0f);
-    a.matrix = Rows(7, 0, 0);
-    child.GetWorldMatrix(&world);
-    EXPECT_EQ(world.m[3][0], 7.0f);
-    child.SetName(std::string(80, 'n').c_str());
-    EXPECT_EQ(std::strlen(child.GetName()), 63u);
-    nodes.rootNode->children.UnlinkAll();
-    child.children.UnlinkAll();
+    EXPECT_EQ(child.matrix.m[3][0], 22.0f);
+    EXPECT_EQ(grandchild.matrix.m[3][0], 22.0f);
+    EXPECT_EQ(grandchild.matrix.m[3][1], 5.0f);
+    EXPECT_EQ(child.IsVisible(), 0);
+    EXPECT_EQ(grandchild.IsVisible(), 0);
+    EXPECT_EQ(child.steps, std::vector<float>{1.0f / 30.0f});
+    EXPECT_EQ(child.flags, std::vector<int32_t>{0});
+    EXPECT_TRUE(parent.steps.empty());  // under the root: not moved
+
+    // A node whose target is gone and whose name finds nothing is deleted.
+    SceneNode* orphan =
+        static_cast<SceneNode*>(static_cast<PlaceableBase*>(nodes.CreateObject(
+            nullptr, 0, 0, static_cast<PlaceableBase*>(parentNode), nullptr)));
+    ASSERT_NE(orphan, nullptr);
+    EXPECT_EQ(parentNode->children.GetCount(), 2);
+    nodes.Update(0, nullptr);
+    EXPECT_EQ(parentNode->children.GetCount(), 1);
+
+    // Unlinking a leaf deletes its node; deleting a node deletes its subtree
+    // and unbinds every target.
+    nodes.Unlink(g);
+    EXPECT_EQ(grandchild.GetNode(), 0);
+    EXPECT_EQ(childNode->children.GetCount(), 0);
+    ASSERT_TRUE(nodes.Link(c, g));
+    nodes.DeleteObject(static_cast<PlaceableBase*>(parentNode), 0, nullptr, nullptr);
+    EXPECT_EQ(parent.GetNode(), 0);
+    EXPECT_EQ(child.GetNode(), 0);
+    EXPECT_EQ(grandchild.GetNode(), 0);
+    EXPECT_EQ(nodes.CountObjects(nullptr), 0);
+}
+
+TEST_F(SceneObjectsTest, SceneArrivalMakesOneObjectPerUnboundSpecial) {
+    QoSceneInstance instances[3] = {};
+    QoSceneSpecialEntry entries[3] = {{nullptr, "Gate", &instances[0]},
+                                      {nullptr, "Lamp", &instances[1]},
+                                      {nullptr, "Crate", &instances[2]}};
+    QoScene level = {};
+    level.specials = entries;
+    level.specialCount = 3;
+    ThingManager owner("owner", 3);
+    SceneObjectManager objects(&owner);
+    owner.sceneObjectManager = &objects;
+    // The slot lies past the count of slots in use (slots are not compacted).
+    g_levelEditor.sceneCount = 1;
+    g_levelEditor.scenes[7].scene = &level;
+    g_levelEditor.scenes[7].owner = &owner;
+    SceneObject bound;  // the third special is already bound elsewhere
+    const QoHSpecial crate{&level, &entries[2], &instances[2]};
+    QoSpecialSetOwner(&crate, static_cast<Placeable*>(&bound));
+
+    ObjectCreateArgs args{1, 7, nullptr};
+    FrameworkEventData added{};
+    added.payload = reinterpret_cast<uintptr_t>(&args);
+    EXPECT_EQ(objects.OnEvent(kLevelEditorEventSceneAdded, &added), 1);
+    ASSERT_EQ(objects.CountObjects(nullptr), 2);
+    objects.OnEvent(kLevelEditorEventSceneAdded, &added);  // the same scene again
+    EXPECT_EQ(objects.CountObjects(nullptr), 2);
+
+    SceneObject* lamp = objects.FindByName("LAMP");
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->attributes, 0x12000000u);
+    EXPECT_EQ(lamp->GetSceneIndex(), 7);
+    EXPECT_EQ(lamp->sceneFlags, SceneObject::kVisible | SceneObject::kDrawn | SceneObject::kCopied);
+    EXPECT_EQ(lamp->probePos.x, -1.0f);
+    EXPECT_EQ(objects.FindByNameAndScene("Lamp", 6), nullptr);
+    EXPECT_EQ(objects.FindByNameAndScene("Lamp", 7), lamp);
+    const QoHSpecial lampHandle{&level, &entries[1], &instances[1]};
+    EXPECT_EQ(objects.FindBySpecial(&lampHandle), lamp);
+    EXPECT_EQ(SceneObject_FindForSpecial(&lampHandle), lamp);
+    QoScene elsewhere = {};
+    const QoHSpecial stranger{&elsewhere, &entries[1], &instances[1]};
+    EXPECT_EQ(SceneObject_FindForSpecial(&stranger), nullptr);
+    EXPECT_EQ(QoSpecialGetOwner(&lampHandle), static_cast<Placeable*>(lamp));
+
+    // A copy keeps the special and alpha, is stand-alone, and destroying it
+    // leaves the source bound.
+    lamp->alpha = 128;
+    lamp->sceneFlags = uint8_t(lamp->sceneFlags & ~SceneObject::kDrawn);
+    lamp->lightPos = QoVec{1, 2, 3};
+    {
+        ObjectCreateArgs loose{1, -1, nullptr};
+        SceneObject copy(*lamp, &loose);
+        EXPECT_EQ(copy.alpha, 128);
+        EXPECT_EQ(copy.sceneFlags, SceneObject::kStandAlone | SceneObject::kVisible |
+                                       SceneObject::kCopied);
+        EXPECT_EQ(copy.lightPos.x, 0.0f);
+        EXPECT_EQ(copy.probePos.x, -1.0f);
+        EXPECT_EQ(copy.GetSceneIndex(), -1);
+    }
+    EXPECT_EQ(QoSpecialGetOwner(&lampHandle), static_cast<Placeable*>(lamp));
+
+    // Scene instances made by the manager are named and appended.
+    void* made = objects.CreateObject(const_cast<char*>("Extra"), 0, 0, nullptr, &args);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(objects.CountObjects(nullptr), 3);
+    EXPECT_NE(static_cast<SceneObject*>(static_cast<PlaceableBase*>(made))->sceneFlags &
+                  SceneObject::kStandAlone,
+              0);
+
+    // The scene leaves: its objects go and the specials are free again.
+    objects.OnEvent(kLevelEditorEventSceneRemoved, &added);
+    EXPECT_EQ(objects.CountObjects(nullptr), 0);
+    EXPECT_EQ(QoSpecialGetOwner(&lampHandle), nullptr);
+    QoSpecialSetOwner(&crate, nullptr);
+    g_levelEditor.scenes[7] = SceneSlot{};
+    g_levelEditor.sceneCount = 0;
+    owner.sceneObjectManager = nullptr;
+}
+
+TEST_F(SceneObjectsTest, RenderDrawsByAlphaAndRecordsWhereItWasDrawn) {
+    SceneObject shown;
+    shown.special = handle;
+    const VuMtx at = Rows(4, 5, 6);
+    struct Case {
+        uint8_t alpha;
+        float fade;
+    };
+    for (const Case& c : {Case{0, 0.0f}, Case{128, 1.0f}, Case{255, 1.0f}}) {
+        shown.alpha = c.alpha;
+        const int32_t before = QoFadedDraws.calls;
+        shown.Render(&at);
+        EXPECT_EQ(QoFadedDraws.calls, before + 1) << int(c.alpha);
+        EXPECT_EQ(QoFadedDraws.fade, c.fade) << int(c.alpha);
+        EXPECT_EQ(QoFadedDraws.handle.instance, &instance);
+        EXPECT_EQ(shown.lightPos.x, 4.0f);
+        EXPECT_EQ(shown.lightPos.z, 6.0f);
+    }
+    EXPECT_EQ(QoRndrForcedVisibility, -1);  // the hint is cleared after the draw
+
+    // Without a context the object's own matrix places it.
+    shown.Render(nullptr);
+    EXPECT_EQ(shown.lightPos.x, 1.0f);
+    EXPECT_EQ(shown.lightPos.z, 3.0f);
 }
 
 TEST_F(SceneObjectsTest, SceneSlotQueries) {
