@@ -138,6 +138,10 @@ public:
     void OnSceneRemoved(int32_t slot) override;
     // The first spline named so, without case; null when none.
     SplineObject* FindSpline(const char* splineName);
+    // Registers "KnotParams", "Knot" (with g_knotHelper) and "Spline" (with
+    // g_splineHelper, its knots as the child list "Knots"); the "Spline"
+    // record, null when the registry refuses one of them.
+    static EdClassInfo* RegisterClasses();
     // Up to max splines whose names contain the text (without case); how many.
     int32_t FindSplines(const char* text, SplineObject** out, int32_t max);
 

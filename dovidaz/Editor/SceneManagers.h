@@ -109,7 +109,8 @@ public:
     void Update(int32_t phase, ThingUpdateData* data) override;
     void Render(int32_t, FrameworkEventData*) override {}
     // Object deleted (0x8003) of a placed class (flags 0x80001): the
-    // object's node is announced as deleted and deleted. Always 0.
+    // object's node is announced as deleted and deleted; the answer to it
+    // is 0. Other events are answered as any thing answers them.
     int OnEvent(int32_t eventId, FrameworkEventData* data) override;
     // A node linked under the parent node (the root for null).
     void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,

@@ -35,8 +35,8 @@ SceneNode* SceneNodes_of(PlaceableBase* object) {
 EdClassInfo* SceneNodes_class() { return g_edClassRegistry.FindClass("SceneNode"); }
 
 void SceneNodes_announceDeleted(SceneNode* node) {
-    FrameworkSendObjectDeleted(static_cast<PlaceableBase*>(node), SceneNodes_class(), nullptr, 0,
-                               0, nullptr);
+    FrameworkSendObjectDeleted(static_cast<PlaceableBase*>(node), SceneNodes_class(), nullptr, 0, 0,
+                               nullptr);
 }
 
 // Whether the node lies under (or is) the ancestor.
@@ -82,8 +82,8 @@ void SceneNode::SetTarget(const SceneNodeTarget& value) {
         PlaceableBase* object = value.object;
         for (int32_t i = 0; i < kSceneNodesMaxOwners && classInfo && classInfo->classInterface;
              ++i) {
-            auto* owner = reinterpret_cast<PlaceableBase*>(
-                classInfo->classInterface->GetObjectKind(object));
+            auto* owner =
+                reinterpret_cast<PlaceableBase*>(classInfo->classInterface->GetObjectKind(object));
             if (!owner || owner == object)
                 break;
             const char* ownerName = owner->GetName();
@@ -164,11 +164,12 @@ void SceneNodeManager::Update(int32_t, ThingUpdateData*) {
 }
 
 int SceneNodeManager::OnEvent(int32_t eventId, FrameworkEventData* data) {
-    if (eventId != 0x8003 || !data)
+    if (eventId != kFrameworkEventObjectDeleted)
+        return BaseThing::OnEvent(eventId, data);
+    if (!data)
         return 0;
     const auto* record = static_cast<ObjectDeletedEvent*>(data);
-    if (!record->classInfo || (record->classInfo->flags & 0x80001u) != 0x80001u ||
-        !record->object)
+    if (!record->classInfo || (record->classInfo->flags & 0x80001u) != 0x80001u || !record->object)
         return 0;
     SceneNode* node = SceneNodes_of(static_cast<PlaceableBase*>(record->object));
     if (node && node != rootNode) {
@@ -180,8 +181,8 @@ int SceneNodeManager::OnEvent(int32_t eventId, FrameworkEventData* data) {
 
 void* SceneNodeManager::CreateObject(void*, int32_t, uint32_t, void* parent,
                                      ObjectCreateArgs* args) {
-    SceneNode* under = parent ? static_cast<SceneNode*>(static_cast<PlaceableBase*>(parent))
-                              : rootNode;
+    SceneNode* under =
+        parent ? static_cast<SceneNode*>(static_cast<PlaceableBase*>(parent)) : rootNode;
     if (!under)
         return nullptr;
     auto* node = new SceneNode();
@@ -215,8 +216,7 @@ void SceneNodeManager::DeleteObject(void* object, uint32_t, void*, ObjectCreateA
 }
 
 bool SceneNodeManager::Link(const SceneNodeTarget& parentRef, const SceneNodeTarget& childRef) {
-    if (!rootNode || !parentRef.object || !childRef.object ||
-        parentRef.object == childRef.object) {
+    if (!rootNode || !parentRef.object || !childRef.object || parentRef.object == childRef.object) {
         QO_WARNING("scene nodes: a link needs two different objects");
         return false;
     }

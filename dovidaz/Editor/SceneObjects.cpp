@@ -182,7 +182,7 @@ const char* SceneObject::GetName() {
 int32_t SceneObject::IsVisible() {
     if (!(sceneFlags & kStandAlone) && SpecialExists())
         sceneFlags = uint8_t(QoSpecialIsVisible(&special) ? (sceneFlags | kVisible)
-                                                         : (sceneFlags & ~kVisible));
+                                                          : (sceneFlags & ~kVisible));
     return (sceneFlags & kVisible) ? 1 : 0;
 }
 

@@ -36,8 +36,8 @@ float Splines_distSq(const QoVec& a, const QoVec& b) {
 float Splines_segmentDistSq(const QoVec& p, const QoVec& a, const QoVec& b) {
     const QoVec ab{b.x - a.x, b.y - a.y, b.z - a.z};
     const float len = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
-    float t = len > 0.0f ? ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y + (p.z - a.z) * ab.z) / len
-                         : 0.0f;
+    float t =
+        len > 0.0f ? ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y + (p.z - a.z) * ab.z) / len : 0.0f;
     t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
     return Splines_distSq(p, QoVec{a.x + ab.x * t, a.y + ab.y * t, a.z + ab.z * t});
 }
@@ -398,8 +398,8 @@ void SplineHelper::OnSceneAdded(int32_t slot) {
                                QoVec{last[0], last[1], last[2]}) < SplineObject::kClosedEnds)
                 spline->closed = 1;
         }
-        FrameworkSendObjectCreated(static_cast<PlaceableBase*>(spline), classInfo, nullptr,
-                                   nullptr, 0, 0, 4, &args);
+        FrameworkSendObjectCreated(static_cast<PlaceableBase*>(spline), classInfo, nullptr, nullptr,
+                                   0, 0, 4, &args);
     }
 }
 
@@ -418,14 +418,13 @@ void SplineHelper::OnSceneRemoved(int32_t slot) {
                     FrameworkSendObjectDeleted(static_cast<PlaceableBase*>(knot),
                                                g_knotHelper.classInfo,
                                                static_cast<PlaceableBase*>(s), 0, 0, &args);
-                    g_knotHelper.DeleteObject(static_cast<PlaceableBase*>(knot), 0, nullptr,
-                                              &args);
+                    g_knotHelper.DeleteObject(static_cast<PlaceableBase*>(knot), 0, nullptr, &args);
                     if (last)
                         break;
                 }
             } else {
-                FrameworkSendObjectDeleted(static_cast<PlaceableBase*>(s), classInfo, nullptr, 0,
-                                           0, &args);
+                FrameworkSendObjectDeleted(static_cast<PlaceableBase*>(s), classInfo, nullptr, 0, 0,
+                                           &args);
                 DeleteObject(static_cast<PlaceableBase*>(s), 0, nullptr, &args);
             }
         }

@@ -282,7 +282,6 @@ TEST_F(SceneObjectsTest, ManagersCountWalkAndDeleteTheirObjects) {
     EXPECT_EQ(g_levelEditor.deletingObject, 0);
     EXPECT_EQ(objects.CountObjects(nullptr), 1);
     objects.DeleteObject(static_cast<PlaceableBase*>(second), 0, nullptr, nullptr);
-
 }
 
 // A scene instance that records each stepped matrix write and applies it.
@@ -349,9 +348,8 @@ TEST_F(SceneObjectsTest, NodesCarryChildrenWithTheirParentsAndRefuseLoops) {
     EXPECT_TRUE(parent.steps.empty());  // under the root: not moved
 
     // A node whose target is gone and whose name finds nothing is deleted.
-    SceneNode* orphan =
-        static_cast<SceneNode*>(static_cast<PlaceableBase*>(nodes.CreateObject(
-            nullptr, 0, 0, static_cast<PlaceableBase*>(parentNode), nullptr)));
+    SceneNode* orphan = static_cast<SceneNode*>(static_cast<PlaceableBase*>(
+        nodes.CreateObject(nullptr, 0, 0, static_cast<PlaceableBase*>(parentNode), nullptr)));
     ASSERT_NE(orphan, nullptr);
     EXPECT_EQ(parentNode->children.GetCount(), 2);
     nodes.Update(0, nullptr);
@@ -422,8 +420,8 @@ TEST_F(SceneObjectsTest, SceneArrivalMakesOneObjectPerUnboundSpecial) {
         ObjectCreateArgs loose{1, -1, nullptr};
         SceneObject copy(*lamp, &loose);
         EXPECT_EQ(copy.alpha, 128);
-        EXPECT_EQ(copy.sceneFlags, SceneObject::kStandAlone | SceneObject::kVisible |
-                                       SceneObject::kCopied);
+        EXPECT_EQ(copy.sceneFlags,
+                  SceneObject::kStandAlone | SceneObject::kVisible | SceneObject::kCopied);
         EXPECT_EQ(copy.lightPos.x, 0.0f);
         EXPECT_EQ(copy.probePos.x, -1.0f);
         EXPECT_EQ(copy.GetSceneIndex(), -1);

@@ -82,7 +82,7 @@ TEST_F(SplinesTest, RebuildUsesTheKnotsBelowTheMinimumStepAndSamplesTheCurveFrom
     EXPECT_EQ(Xs(spline), (std::vector<float>{0, 1, 2, 0}));  // closed: the first again
     VuVec p;
     ASSERT_TRUE(spline.GetPoint(1, &p));
-    EXPECT_EQ(p.y, -7.0f);  // dropped 10, raised 3
+    EXPECT_EQ(p.y, -7.0f);                    // dropped 10, raised 3
     EXPECT_EQ(spline.matrix.m[3][0], 0.75f);  // the average of the points
     EXPECT_EQ(spline.matrix.m[3][1], -7.0f);
 
@@ -125,7 +125,7 @@ TEST_F(SplinesTest, RebuildUsesTheKnotsBelowTheMinimumStepAndSamplesTheCurveFrom
 }
 
 TEST_F(SplinesTest, SceneSplinesKeepTheirBakedPointsAndCloseWhenTheirEndsMeet) {
-    const float loop[] = {0, 0, 0, 4, 0, 0, 4, 0, 4, 0, 0, 0.3f};   // ends 0.3 apart
+    const float loop[] = {0, 0, 0, 4, 0, 0, 4, 0, 4, 0, 0, 0.3f};  // ends 0.3 apart
     const float open[] = {0, 0, 0, 10, 0, 0};
     const QoSceneSpline baked[] = {{4, "Fence", loop, 4},
                                    {2, "FenceGate", open, 2},
@@ -165,15 +165,14 @@ TEST_F(SplinesTest, SceneSplinesKeepTheirBakedPointsAndCloseWhenTheirEndsMeet) {
     // removal takes the rest.
     AddKnot(*gate, 1, 1, 1);
     SplineKnot* last = AddKnot(*gate, 2, 2, 2);
-    g_knotHelper.DeleteObject(static_cast<PlaceableBase*>(gate->knots.Head()), 0, nullptr,
-                              nullptr);
+    g_knotHelper.DeleteObject(static_cast<PlaceableBase*>(gate->knots.Head()), 0, nullptr, nullptr);
     EXPECT_EQ(g_splineHelper.CountObjects(nullptr), 2);
     g_knotHelper.DeleteObject(static_cast<PlaceableBase*>(last), 0, nullptr, nullptr);
     EXPECT_EQ(g_splineHelper.CountObjects(nullptr), 1);
     SplineObject stranger;
-    EXPECT_EQ(g_splineHelper.DeleteObject(static_cast<PlaceableBase*>(&stranger), 0, nullptr,
-                                          nullptr),
-              0);
+    EXPECT_EQ(
+        g_splineHelper.DeleteObject(static_cast<PlaceableBase*>(&stranger), 0, nullptr, nullptr),
+        0);
     g_splineHelper.OnSceneRemoved(3);
     EXPECT_EQ(g_splineHelper.CountObjects(nullptr), 0);
     g_levelEditor.scenes[3] = SceneSlot{};
@@ -210,6 +209,53 @@ TEST_F(SplinesTest, KnotsFindTheirPlaceAndKeepGroupsTogether) {
     ASSERT_TRUE(spline.GetKnotPos(2, &at));
     EXPECT_EQ(at.x, 5.0f);
     EXPECT_FALSE(spline.GetKnotPos(5, &at));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SplinesTest, KnotAndSplinePropertiesNameKnotsAndResetPointsOnEdit) {
+    EdClassInfo* record = SplineHelper::RegisterClasses();
+    ASSERT_NE(record, nullptr);
+    EdClassInfo* knotClass = g_knotHelper.classInfo;
+    ASSERT_NE(knotClass, nullptr);
+    ASSERT_NE(knotClass->paramsClass, nullptr);
+    EXPECT_STREQ(knotClass->paramsClass->name, "KnotParams");
+    ASSERT_NE(record->components.Head(), nullptr);
+    EXPECT_EQ(record->components.Head()->componentClass, knotClass);
+
+    auto* spline = static_cast<SplineObject*>(
+        static_cast<PlaceableBase*>(g_splineHelper.CreateObject(nullptr, 0, 0, nullptr, nullptr)));
+    ASSERT_NE(spline, nullptr);
+    spline->SetName("Road");
+    AddKnot(*spline, 0, 0, 0);
+    SplineKnot* second = AddKnot(*spline, 1, 0, 0);
+    char text[32] = {};
+    EdRef* splineRef = knotClass->FindRef("Spline", 0);
+    ASSERT_NE(splineRef, nullptr);
+    splineRef->GetValue(static_cast<PlaceableBase*>(second), splineRef->typeIndex, text,
+                        sizeof text);
+    EXPECT_STREQ(text, "Road_1");
+
+    spline->step = 0.01f;
+    spline->Rebuild();
+    EXPECT_EQ(spline->GetPointCount(), 2);
+    EdRef* pos = knotClass->FindRef("Pos", 0);
+    const float moved[4] = {5, 6, 7, 0};
+    pos->SetValue(static_cast<PlaceableBase*>(second), pos->typeIndex, moved, 16);
+    EXPECT_EQ(second->pos[3], 1.0f);
+    EXPECT_EQ(spline->GetPointCount(), 2);  // reset-on-edit is off
+    g_splineHelper.resetOnEdit = 1;
+    pos->SetValue(static_cast<PlaceableBase*>(second), pos->typeIndex, moved, 16);
+    EXPECT_EQ(spline->GetPointCount(), 0);
+    spline->Rebuild();
+    EdRef* drop = record->FindRef("Drop", 0);
+    const int32_t five = 5;
+    drop->SetValue(static_cast<PlaceableBase*>(spline), drop->typeIndex, &five, 4);
+    EXPECT_EQ(spline->drop, 1);
+    EXPECT_EQ(spline->GetPointCount(), 0);
+    g_splineHelper.DeleteObject(static_cast<PlaceableBase*>(spline), 0, nullptr, nullptr);
 }
 
 }  // namespace
