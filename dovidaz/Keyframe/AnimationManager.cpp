@@ -45,7 +45,83 @@ void* AnimationManager_ownerOf(const EdClassInfo* c, void* object, const EdRef* 
 // ---------------------------------------------------------------------------
 // AnimationInstance
 
-AnimationInstance::~AnimationInstance() { eventLinks.DeleteAll(); }
+AnimationInstance::~AnimationInstance() {
+    eventLinks.DeleteAll();
+    events.DeleteAll();
+}
+
+float AnimationInstance::EffectiveFps() {
+    if (fpsOverride != 0.0f)
+        return fpsOverride;
+    return animation ? animation->fps : 0.0f;
+}
+
+float AnimationInstance::CurrentFrame() { return animation ? animation->fps * GetTime() : 0.0f; }
+
+int32_t AnimationInstance::SetPlaying(int32_t on) {
+    playing = on;
+    if (!on)
+        return 0;
+    startFrame = CurrentFrame();
+    const int32_t mode = animation ? animation->playMode : kKeyframePlayOnce;
+    if (mode == kKeyframePlayOnce || mode == kKeyframePlayLoop)
+        forward = 1;
+    ResetEvents();
+    return mode;
+}
+
+void AnimationInstance::OnSetFrame(float frame, int32_t* handled) {
+    if (handled)
+        *handled = 1;
+    if (frame == startFrame)
+        return;
+    playing = 0;
+    const float fps = animation ? animation->fps : 0.0f;
+    if (fps > 0.0f)
+        SetTime(frame / fps);
+}
+
+void AnimationInstance::ResetEvents() {
+    for (KeyframeEvent* e = events.Head(); e; e = e->Next())
+        e->b = 0;
+}
+
+void AnimationInstance::CopyEvents(const CSListHeader<KeyframeEvent>& source) {
+    events.DeleteAll();
+    for (KeyframeEvent* e = source.Head(); e; e = e->Next()) {
+        KeyframeEvent* copy = KeyframeEvent_Copy(e);
+        if (!copy) {
+            QO_WARNING("animations: no memory for an event copy");
+            break;
+        }
+        events.InsertAfter(copy, events.Tail());
+    }
+}
+
+void AnimationInstance::SetLedFile(uint8_t file) {
+    ledFile = file;
+    if (animation)
+        animation->ledFile = file;
+}
+
+void AnimationInstance::CheckEvents(float previousFrame) {
+    const float current = CurrentFrame();
+    for (KeyframeEvent* e = events.Head(); e; e = e->Next()) {
+        if (e->b)
+            continue;
+        const bool passed = forward ? previousFrame <= e->a && e->a <= current
+                                    : current <= e->a && e->a <= previousFrame;
+        if (!passed)
+            continue;
+        e->b = 1;
+        if (e->a != startFrame) {
+            const float fps = animation ? animation->fps : 0.0f;
+            if (fps > 0.0f)
+                SetTime(e->a / fps);
+            playing = 0;
+        }
+    }
+}
 
 void AnimationInstance::Play(KeyframeListHeader* header, void* object) {
     animation = header;
@@ -92,7 +168,7 @@ void AnimationInstance::Reset() {
     linkWord = 0;
     words[0] = words[1] = 0;
     forward = 1;
-    spare = -1.0f;
+    startFrame = -1.0f;
 }
 
 void AnimationInstance::PointLists() {
@@ -147,6 +223,7 @@ void AnimationInstance::Update(float dt) {
         dirty = 1;
     }
     if (moves) {
+        const float previousFrame = CurrentFrame();
         dirty = 1;
         const float before = length * position;
         float t = before + (forward ? dt : -dt);
@@ -197,6 +274,7 @@ void AnimationInstance::Update(float dt) {
                 break;
         }
         PlaceAt(t);
+        CheckEvents(previousFrame);
     }
     if (dirty) {
         PointLists();  // the event links and their fired flags are kept
@@ -244,7 +322,10 @@ int32_t AnimationManager::DeleteObject(void* object, uint32_t, void*, ObjectCrea
     if (!instance || !instances.Contains(instance))
         return 0;
     instances.Remove(instance);
+    KeyframeListHeader* header = instance->animation;
     delete instance;
+    if (header)
+        DeleteHeaderIfUnused(header);  // kept while another instance plays it
     return 1;
 }
 
@@ -318,4 +399,99 @@ void AnimationManager::LoadAnimations(EdStream* stream) {
         instance->Bind();
         instances.InsertAfter(instance, nullptr);
     }
+}
+
+namespace {
+
+AnimationInstance* AnimationManager_after(const CSListHeader<AnimationInstance>& list,
+                                          AnimationInstance* start) {
+    return start ? start->Next() : list.Head();
+}
+
+bool AnimationManager_isOfNode(const AnimationInstance* i, const AnimationNodeKey& key) {
+    return i->classRecord == key.classRecord && i->sceneNode == key.sceneNode;
+}
+
+}  // namespace
+
+AnimationInstance* AnimationManager::FindObjectByHeader(const KeyframeListHeader* header,
+                                                        AnimationInstance* start) const {
+    for (AnimationInstance* i = AnimationManager_after(instances, start); i; i = i->Next())
+        if (i->animation == header)
+            return i;
+    return nullptr;
+}
+
+AnimationInstance* AnimationManager::FindObjectByNode(const AnimationNodeKey& key,
+                                                      AnimationInstance* start) const {
+    for (AnimationInstance* i = AnimationManager_after(instances, start); i; i = i->Next())
+        if (AnimationManager_isOfNode(i, key))
+            return i;
+    return nullptr;
+}
+
+AnimationInstance* AnimationManager::FindObjectByNodeAndHeader(
+    const AnimationNodeKey& key, const KeyframeListHeader* header) const {
+    for (AnimationInstance* i = instances.Head(); i; i = i->Next())
+        if (AnimationManager_isOfNode(i, key) && i->animation == header)
+            return i;
+    return nullptr;
+}
+
+AnimationInstance* AnimationManager::FindObjectByProperty(const EdRef* property,
+                                                          AnimationInstance* start) const {
+    if (!property)
+        return nullptr;
+    for (AnimationInstance* i = AnimationManager_after(instances, start); i; i = i->Next())
+        if (i->animation && i->animation->FindList(nullptr, -1, property))
+            return i;
+    return nullptr;
+}
+
+int32_t AnimationManager::CountObjectsUsingHeader(const KeyframeListHeader* header,
+                                                  EdClassInfo* const* classSlot) const {
+    int32_t n = 0;
+    for (AnimationInstance* i = instances.Head(); i; i = i->Next())
+        if (i->animation == header && (!classSlot || &i->classRecord == classSlot))
+            ++n;
+    return n;
+}
+
+int32_t AnimationManager::IndexOfObjectForNode(const AnimationNodeKey& key,
+                                               const AnimationInstance* object) const {
+    int32_t index = 0;
+    for (AnimationInstance* i = instances.Head(); i; i = i->Next()) {
+        if (!AnimationManager_isOfNode(i, key))
+            continue;
+        if (i == object)
+            return index;
+        ++index;
+    }
+    return -1;
+}
+
+int32_t AnimationManager::DeleteHeaderIfUnused(KeyframeListHeader* header) {
+    if (!header || !animations.Contains(header))
+        return -1;
+    if (FindObjectByHeader(header, nullptr))
+        return -3;
+    animations.Remove(header);
+    delete header;
+    return 1;
+}
+
+bool AnimationManager::SetAnimationPlaying(const char* groupName, int32_t on, uint8_t value) {
+    if (!groupName)
+        return false;
+    bool any = false;
+    for (AnimationInstance* i = instances.Head(); i; i = i->Next()) {
+        if (!i->animation || QoStrCmp(i->animation->GroupName(), groupName) != 0)
+            continue;
+        any = true;
+        i->playing = on & 0xFF;
+        if (on & 0xFF)
+            i->SetPlaying(on & 0xFF);
+        i->synchronised = value;
+    }
+    return any;
 }

@@ -29,6 +29,16 @@ struct AnimationEventLink : CSListLink<AnimationEventLink> {
     int32_t fired = 0;
 };
 
+// The animation objects of the level editor are these instances.
+class AnimationInstance;
+using AnimationObject = AnimationInstance;
+
+// A scene node with its class: how finders name an animated object.
+struct AnimationNodeKey {
+    EdClassInfo* classRecord;
+    void* sceneNode;
+};
+
 class AnimationInstance : public CSListLink<AnimationInstance> {
 public:
     FRAMEWORK_CLASS_ALLOCATION(AnimationInstance, g_keyframeMemory)
@@ -41,7 +51,7 @@ public:
     };
 
     AnimationInstance() = default;
-    // Frees its event links.
+    // Frees its event links and event copies.
     ~AnimationInstance();
     AnimationInstance(const AnimationInstance&) = delete;
     AnimationInstance& operator=(const AnimationInstance&) = delete;
@@ -63,7 +73,7 @@ public:
     // are relinked through the link word; the event links are made anew.
     void Bind();
     // Position, playing, the link word and the two words cleared; forward
-    // and the spare float back to their start.
+    // and the start frame back to their start.
     void Reset();
     // position = t / length; marks the instance to be evaluated.
     void SetTime(float t);
@@ -87,8 +97,40 @@ public:
     int32_t playing = 0;
     int32_t forward = 1;
     uint8_t dirty = 0;
-    float spare = -1.0f;
+    float startFrame = -1.0f;  // the frame at which playback last started
     int32_t value = 0;
+
+    // Playback control. The current frame is the animation's fps x the time.
+    float CurrentFrame();
+    // Sets playing; turning on takes the current frame as the start frame,
+    // play modes 0 and 1 play forward again and every event copy is unfired.
+    // Returns the play mode, 0 when turned off.
+    int32_t SetPlaying(int32_t on);
+    // Stops at the frame (time = frame / fps) unless it is the start frame;
+    // a fps not above 0 leaves the time as it was. Marks the message handled.
+    void OnSetFrame(float frame, int32_t* handled);
+    void ResetEvents();
+    // The instance's own copies of the events (not fired); the old copies
+    // are freed.
+    void CopyEvents(const CSListHeader<KeyframeEvent>& source);
+    // The instance's and its animation's LED file.
+    void SetLedFile(uint8_t file);
+    // Fires every unfired event copy between the previous frame and the
+    // current one in the playing direction; a fired event away from the
+    // start frame stops playback at its frame.
+    void CheckEvents(float previousFrame);
+    // fpsOverride when not 0, else the animation's fps.
+    float EffectiveFps();
+
+    // Binding by name while no scene node is bound.
+    char objectName[kKeyframeNameSize] = {};
+    EdClassInfo* classRecord = nullptr;
+    void* sceneNode = nullptr;
+    int32_t detached = 0;
+    CSListHeader<KeyframeEvent> events;  // own copies: a frame, b fired
+    uint8_t playbackOption = 0;
+    float fpsOverride = 0.0f;
+    uint8_t ledFile = 255;
 
 private:
     // The lists' targets and the relink of Bind, without new event links.
@@ -133,6 +175,27 @@ public:
     void LoadAnimations(EdStream* stream);
     // The animation of that name (compared with case), null when none.
     KeyframeListHeader* FindAnimation(const char* animationName) const;
+    KeyframeListHeader* FindHeader(const char* headerName) const { return FindAnimation(headerName); }
+
+    // Finders walk the instances from after the start (the head for null).
+    AnimationInstance* FindObjectByHeader(const KeyframeListHeader* header,
+                                          AnimationInstance* start) const;
+    AnimationInstance* FindObjectByNode(const AnimationNodeKey& key, AnimationInstance* start) const;
+    AnimationInstance* FindObjectByNodeAndHeader(const AnimationNodeKey& key,
+                                                 const KeyframeListHeader* header) const;
+    // The first instance whose animation has a list of the property.
+    AnimationInstance* FindObjectByProperty(const EdRef* property, AnimationInstance* start) const;
+    // Instances playing the header (and, given a slot address, whose class
+    // record slot is there).
+    int32_t CountObjectsUsingHeader(const KeyframeListHeader* header,
+                                    EdClassInfo* const* classSlot) const;
+    // The position among the instances of the same node; -1 when absent.
+    int32_t IndexOfObjectForNode(const AnimationNodeKey& key, const AnimationInstance* object) const;
+    // -1 not owned, -3 still played, else deleted and 1.
+    int32_t DeleteHeaderIfUnused(KeyframeListHeader* header);
+    // For every instance of the group (compared with case): playing (and the
+    // start of SetPlaying when on) and synchronised = value. True when any.
+    bool SetAnimationPlaying(const char* groupName, int32_t on, uint8_t value);
 
     CSListHeader<AnimationInstance> instances;
     CSListHeader<KeyframeListHeader> animations;

@@ -400,4 +400,6 @@ public:
     // components.
     uint8_t ledFile = 255;
     int32_t made = 1;  // set by every constructor
+    float fps = 30.0f;  // frames per second of the animation's events
+    char* GroupName() { return secondName; }  // "[none]" by default
 };

@@ -1,3 +1,4 @@
+#include "davade/qocore/qostr.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Framework/GlobalClock.h"
 #include "dovidaz/Keyframe/AnimationManager.h"
@@ -506,7 +507,7 @@ TEST_F(KeyframeTest, InstancesEvaluateTheirAnimationAndFollowTheClock) {
     instance.Reset();
     EXPECT_EQ(instance.position, 0.0f);
     EXPECT_EQ(instance.forward, 1);
-    EXPECT_EQ(instance.spare, -1.0f);
+    EXPECT_EQ(instance.startFrame, -1.0f);
     instance.SetValue(3);
     EXPECT_EQ(animation->value, 3);
     delete animation;
@@ -1030,3 +1031,121 @@ TEST_F(KeyframeTest, AnimationsOfEveryListKindRoundTrip) {
 }
 
 }  // namespace
+
+TEST_F(KeyframeTest, AnimationObjectsStopAtTheEventsTheyPass) {
+    auto* header = new KeyframeListHeader(doorClass);
+    header->fps = 10.0f;
+    header->length = 10.0f;
+    header->endTime = 10.0f;
+    header->events.InsertAfter(KeyframeEvent_Create(1, 12.0f, 3), nullptr);
+    header->events.InsertAfter(KeyframeEvent_Create(2, 10.0f, 3), nullptr);  // the start frame
+    Door door = {};
+    AnimationObject object;
+    object.Play(header, &door);
+    object.CopyEvents(header->events);
+    ASSERT_EQ(object.events.GetCount(), 2);
+    EXPECT_NE(object.events.Head(), header->events.Head());  // own copies
+    object.SetTime(1.0f);                                    // frame 10
+    object.forward = 0;
+    EXPECT_EQ(object.SetPlaying(1), kKeyframePlayOnce);
+    EXPECT_EQ(object.forward, 1);
+    EXPECT_EQ(object.startFrame, 10.0f);
+    object.Update(0.05f);  // frame 10.5: the event at the start frame fires, playing on
+    EXPECT_EQ(object.playing, 1);
+    object.Update(0.25f);  // reaches frame 13: stops at 12
+    EXPECT_EQ(object.playing, 0);
+    EXPECT_NEAR(object.GetTime(), 1.2f, 1e-6f);
+    for (KeyframeEvent* e = object.events.Head(); e; e = e->Next())
+        EXPECT_EQ(e->b, 1);
+    object.ResetEvents();
+    for (KeyframeEvent* e = object.events.Head(); e; e = e->Next())
+        EXPECT_EQ(e->b, 0);
+    // Backward from frame 13 past 12 stops there too.
+    object.SetTime(1.3f);
+    object.SetPlaying(1);
+    object.forward = 0;
+    object.Update(0.2f);
+    EXPECT_EQ(object.playing, 0);
+    EXPECT_NEAR(object.GetTime(), 1.2f, 1e-6f);
+    EXPECT_EQ(object.SetPlaying(0), 0);
+
+    // OnSetFrame: handled; the start frame changes nothing; no fps keeps the time.
+    object.SetPlaying(1);
+    int32_t handled = 0;
+    object.OnSetFrame(object.startFrame, &handled);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(object.playing, 1);
+    object.OnSetFrame(5.0f, &handled);
+    EXPECT_EQ(object.playing, 0);
+    EXPECT_NEAR(object.GetTime(), 0.5f, 1e-6f);
+    header->fps = 0.0f;
+    object.OnSetFrame(7.0f, nullptr);
+    EXPECT_NEAR(object.GetTime(), 0.5f, 1e-6f);
+    header->fps = 10.0f;
+
+    object.SetLedFile(4);
+    EXPECT_EQ(object.ledFile, 4);
+    EXPECT_EQ(header->ledFile, 4);
+    EXPECT_EQ(object.EffectiveFps(), 10.0f);
+    object.fpsOverride = 25.0f;
+    EXPECT_EQ(object.EffectiveFps(), 25.0f);
+    object.CopyEvents(CSListHeader<KeyframeEvent>());
+    EXPECT_EQ(object.events.GetCount(), 0);
+    delete header;
+}
+
+TEST_F(KeyframeTest, TheManagerFindsItsObjectsAndKeepsHeadersWhilePlayed) {
+    AnimationManager manager(&memory);
+    auto* shared = new KeyframeListHeader(doorClass);
+    auto* alone = new KeyframeListHeader(doorClass);
+    QoStrNCpy(shared->name, "Shared", kKeyframeNameSize);
+    QoStrNCpy(shared->GroupName(), "Doors", kKeyframeNameSize);
+    QoStrNCpy(alone->GroupName(), "doors", kKeyframeNameSize);
+    Door front = {}, back = {};
+    alone->InsertAfter(
+        KeyframeList_Create(kKeyframeKindFloat, 255, &front, power, doorClass, nullptr), nullptr);
+    manager.animations.InsertAfter(shared, nullptr);
+    manager.animations.InsertAfter(alone, nullptr);
+    AnimationObject* objects[3];
+    void* nodes[3] = {&front, &front, &back};
+    KeyframeListHeader* played[3] = {shared, alone, shared};
+    for (int i = 0; i < 3; ++i) {
+        objects[i] = new AnimationObject();
+        objects[i]->Play(played[i], nodes[i]);
+        objects[i]->classRecord = doorClass;
+        objects[i]->sceneNode = nodes[i];
+        manager.instances.InsertAfter(objects[i], manager.instances.Tail());
+    }
+    const AnimationNodeKey frontKey = {doorClass, &front}, backKey = {doorClass, &back};
+    EXPECT_EQ(manager.FindHeader("Shared"), shared);
+    EXPECT_EQ(manager.FindHeader("shared"), nullptr);
+    EXPECT_EQ(manager.FindObjectByHeader(shared, nullptr), objects[0]);
+    EXPECT_EQ(manager.FindObjectByHeader(shared, objects[0]), objects[2]);
+    EXPECT_EQ(manager.FindObjectByNode(frontKey, objects[0]), objects[1]);
+    EXPECT_EQ(manager.FindObjectByNode(AnimationNodeKey{nullptr, &front}, nullptr), nullptr);
+    EXPECT_EQ(manager.FindObjectByNodeAndHeader(backKey, shared), objects[2]);
+    EXPECT_EQ(manager.FindObjectByNodeAndHeader(backKey, alone), nullptr);
+    EXPECT_EQ(manager.FindObjectByProperty(power, nullptr), objects[1]);
+    EXPECT_EQ(manager.FindObjectByProperty(level, nullptr), nullptr);
+    EXPECT_EQ(manager.CountObjectsUsingHeader(shared, nullptr), 2);
+    EXPECT_EQ(manager.CountObjectsUsingHeader(shared, &objects[2]->classRecord), 1);
+    EXPECT_EQ(manager.IndexOfObjectForNode(frontKey, objects[1]), 1);
+    EXPECT_EQ(manager.IndexOfObjectForNode(backKey, objects[1]), -1);
+
+    // Groups compare with case.
+    EXPECT_FALSE(manager.SetAnimationPlaying("Windows", 1, 1));
+    EXPECT_TRUE(manager.SetAnimationPlaying("Doors", 0x101, 1));
+    EXPECT_EQ(objects[0]->playing, 1);
+    EXPECT_EQ(objects[0]->synchronised, 1);
+    EXPECT_EQ(objects[1]->playing, 0);
+    EXPECT_EQ(objects[2]->startFrame, 0.0f);
+
+    KeyframeListHeader stranger;
+    EXPECT_EQ(manager.DeleteHeaderIfUnused(&stranger), -1);
+    EXPECT_EQ(manager.DeleteHeaderIfUnused(shared), -3);
+    EXPECT_EQ(manager.DeleteObject(objects[2], 0, nullptr, nullptr), 1);
+    EXPECT_EQ(manager.FindHeader("Shared"), shared);  // still played by the first
+    EXPECT_EQ(manager.DeleteObject(objects[0], 0, nullptr, nullptr), 1);
+    EXPECT_EQ(manager.FindHeader("Shared"), nullptr);
+    EXPECT_EQ(manager.animations.GetCount(), 1);
+}
