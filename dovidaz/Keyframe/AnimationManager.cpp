@@ -1,6 +1,8 @@
 #include "dovidaz/Keyframe/AnimationManager.h"
 
 #include "dovidaz/Framework/GlobalClock.h"
+#include "dovidaz/Framework/ObjectEvents.h"
+#include "dovidaz/Resource/Resource.h"
 
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
@@ -309,7 +311,145 @@ void AnimationManager::Update(int32_t, ThingUpdateData* data) {
         i->Update(dt);
 }
 
-int AnimationManager::OnEvent(int32_t, FrameworkEventData*) { return 1; }
+namespace {
+
+constexpr int32_t kAnimationManagerKeySize = 2 * kKeyframeNameSize;
+
+// The node of the class with the name; null for none.
+void* AnimationManager_nodeOf(EdClassInfo* c, const char* nodeName) {
+    return c && nodeName && nodeName[0] ? c->FindObjectByName(nodeName, nullptr) : nullptr;
+}
+
+// The node's name property ("" when it has none), within the buffer's 128
+// characters.
+const char* AnimationManager_nodeName(EdClassInfo* c, void* node,
+                                      char (&buffer)[kKeyframeNameSize]) {
+    char text[kEdObjectNameSize] = {};
+    if (!c || !node ||
+        !c->GetPropertyByRole(node, kEdRoleName, kEdTypeString, text, int32_t(sizeof text)))
+        text[0] = '\0';
+    QoStrNCpy(buffer, text, kKeyframeNameSize);
+    return buffer;
+}
+
+void AnimationManager_bind(AnimationInstance* i, void* node) {
+    i->sceneNode = node;
+    i->detached = 0;
+    i->Play(i->animation, node);
+}
+
+}  // namespace
+
+int AnimationManager::OnEvent(int32_t eventId, FrameworkEventData* data) {
+    if (eventId == kFrameworkEventEnterLevel) {
+        for (AnimationInstance* i = instances.Head(); i; i = i->Next())
+            if (void* node = AnimationManager_nodeOf(i->classRecord, i->objectName))
+                AnimationManager_bind(i, node);
+        return 1;
+    }
+    if (eventId != 0x8003 || !data)
+        return 1;
+    const auto* record = static_cast<ObjectDeletedEvent*>(data);
+    if ((record->flags & 0x10u) || !record->object)
+        return 1;
+    // Each deletion may change the list: start again after it.
+    for (bool again = true; again;) {
+        again = false;
+        for (AnimationInstance* i = instances.Head(); i; i = i->Next())
+            if (i->sceneNode == record->object && i->detached == 0) {
+                DestroyObject(i);
+                again = true;
+                break;
+            }
+    }
+    return 1;
+}
+
+void* AnimationManager::CreateObject(void* key, int32_t onlyValidate, uint32_t, void*,
+                                     ObjectCreateArgs*) {
+    if (!key)
+        return nullptr;
+    if (onlyValidate)
+        return key;
+    const char* bytes = static_cast<const char*>(key);
+    char objectName[kKeyframeNameSize];
+    char className[kKeyframeNameSize];
+    QoStrNCpy(objectName, bytes, kKeyframeNameSize);
+    QoStrNCpy(className, bytes + kKeyframeNameSize, kKeyframeNameSize);
+    EdClassRegistry& registry = g_edClassRegistry;
+    EdClassInfo* c = registry.FindClass(registry.ResolveAlias(className));
+    if (!c)
+        return nullptr;
+    void* node = AnimationManager_nodeOf(c, objectName);
+    // The lookup compares without case: the header takes the node's own name.
+    char nodeName[kKeyframeNameSize];
+    KeyframeListHeader* header =
+        node ? new KeyframeListHeader(c, AnimationManager_nodeName(c, node, nodeName))
+             : new KeyframeListHeader(c);
+    if (!header)
+        return nullptr;
+    AnimationInstance* object = new AnimationInstance();
+    if (!object) {
+        delete header;
+        return nullptr;
+    }
+    header->currentTime = 0.0f;
+    object->animation = header;
+    object->classRecord = c;
+    QoStrNCpy(object->objectName, objectName, kKeyframeNameSize);
+    if (node)
+        AnimationManager_bind(object, node);
+    instances.InsertAfter(object, instances.Tail());
+    animations.InsertAfter(header, animations.Tail());
+    return object;
+}
+
+int32_t AnimationManager::WriteObjectKey(void* object, void* destination, int32_t destinationSize) {
+    if (!object || !destination || destinationSize < kAnimationManagerKeySize)
+        return 0;
+    const auto* i = static_cast<const AnimationInstance*>(object);
+    char* out = static_cast<char*>(destination);
+    std::memset(out, 0, kAnimationManagerKeySize);
+    char nodeName[kKeyframeNameSize];
+    QoStrNCpy(out,
+              i->sceneNode ? AnimationManager_nodeName(i->classRecord, i->sceneNode, nodeName) : "",
+              kKeyframeNameSize);
+    QoStrNCpy(out + kKeyframeNameSize, i->classRecord ? i->classRecord->name : "",
+              kKeyframeNameSize);
+    return kAnimationManagerKeySize;
+}
+
+void AnimationManager::OnSceneRemoved(int32_t key) {
+    for (AnimationInstance* i = instances.Head(); i;) {
+        AnimationInstance* next = i->Next();
+        if (i->ledFile == uint8_t(key)) {
+            instances.Remove(i);
+            delete i;
+        }
+        i = next;
+    }
+    for (KeyframeListHeader* h = animations.Head(); h;) {
+        KeyframeListHeader* next = h->CSListLink<KeyframeListHeader>::Next();
+        if (h->ledFile == uint8_t(key)) {
+            animations.Remove(h);
+            for (AnimationInstance* i = instances.Head(); i; i = i->Next())
+                if (i->animation == h)
+                    i->animation = nullptr;  // no object keeps a freed header
+            delete h;
+        }
+        h = next;
+    }
+}
+
+int32_t AnimationManager::DestroyObject(AnimationInstance* object) {
+    if (!object)
+        return 1;
+    FrameworkSendObjectDeleted(object, classInfo, nullptr, 0, 0, nullptr);
+    g_resourceDeletingObject = 1;
+    DeleteObject(object, 0, nullptr, nullptr);
+    g_resourceDeletingObject = 0;
+    return 1;
+}
 
 int32_t AnimationManager::CountObjects(void*) { return instances.GetCount(); }
 
@@ -326,6 +466,8 @@ int32_t AnimationManager::DeleteObject(void* object, uint32_t, void*, ObjectCrea
     delete instance;
     if (header)
         DeleteHeaderIfUnused(header);  // kept while another instance plays it
+    FrameworkEventData changed = {0, 0xFFFFFFFFu, 0, 0};
+    FrameworkSendEvent(0x800B, &changed);
     return 1;
 }
 

@@ -153,18 +153,34 @@ public:
     const char* GetName() const override { return "AnimationManager"; }
     // Every instance advanced by the frame time.
     void Update(int32_t phase, ThingUpdateData* data) override;
+    // 0x4002 binds the unbound objects whose node exists; 0x8003 deletes
+    // the objects bound to the deleted node (unless flag 0x10 is set).
+    // Every event answers 1.
     int OnEvent(int32_t eventId, FrameworkEventData* data) override;
 
     // The instances, as the class interface of animation objects.
     int32_t CountObjects(void* filter) override;
     void* NextObject(void* previous, void* filter) override;
-    // Animation objects are made by their editors.
-    void* CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs*) override {
-        return nullptr;
-    }
-    // Unlinks and frees a listed instance; 1 when it was listed.
+    // From a 256-byte key (object name, then class name, 128 characters
+    // each): with onlyValidate set the key itself; else a new header of the
+    // class (named after the scene node when one of that name exists, which
+    // the object is then bound to; else the object keeps the name for later)
+    // and an object playing it, both listed. Null when the class does not
+    // resolve or the memory is exhausted.
+    void* CreateObject(void* key, int32_t onlyValidate, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    // Unlinks and frees a listed instance, its header too when no other
+    // plays it, and sends event 0x800B; 1 when it was listed.
     int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
                          ObjectCreateArgs* args) override;
+    // The bound node's name and the class's name (128 characters each);
+    // 256, or 0 when the destination is smaller.
+    int32_t WriteObjectKey(void* object, void* destination, int32_t destinationSize) override;
+    // Deletes the headers and objects of the level-editor file.
+    void OnSceneRemoved(int32_t key) override;
+    // Announces the object as deleted and deletes it with the deletion flag
+    // set around; 1.
+    int32_t DestroyObject(AnimationInstance* object);
 
     // Reads the animations and instances of a level-editor stream (only
     // versions up to 14 hold them): an int32 count of "Animation" chunks,
@@ -175,12 +191,15 @@ public:
     void LoadAnimations(EdStream* stream);
     // The animation of that name (compared with case), null when none.
     KeyframeListHeader* FindAnimation(const char* animationName) const;
-    KeyframeListHeader* FindHeader(const char* headerName) const { return FindAnimation(headerName); }
+    KeyframeListHeader* FindHeader(const char* headerName) const {
+        return FindAnimation(headerName);
+    }
 
     // Finders walk the instances from after the start (the head for null).
     AnimationInstance* FindObjectByHeader(const KeyframeListHeader* header,
                                           AnimationInstance* start) const;
-    AnimationInstance* FindObjectByNode(const AnimationNodeKey& key, AnimationInstance* start) const;
+    AnimationInstance* FindObjectByNode(const AnimationNodeKey& key,
+                                        AnimationInstance* start) const;
     AnimationInstance* FindObjectByNodeAndHeader(const AnimationNodeKey& key,
                                                  const KeyframeListHeader* header) const;
     // The first instance whose animation has a list of the property.
@@ -190,7 +209,8 @@ public:
     int32_t CountObjectsUsingHeader(const KeyframeListHeader* header,
                                     EdClassInfo* const* classSlot) const;
     // The position among the instances of the same node; -1 when absent.
-    int32_t IndexOfObjectForNode(const AnimationNodeKey& key, const AnimationInstance* object) const;
+    int32_t IndexOfObjectForNode(const AnimationNodeKey& key,
+                                 const AnimationInstance* object) const;
     // -1 not owned, -3 still played, else deleted and 1.
     int32_t DeleteHeaderIfUnused(KeyframeListHeader* header);
     // For every instance of the group (compared with case): playing (and the

@@ -1,9 +1,11 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Framework/GlobalClock.h"
+#include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Keyframe/AnimationManager.h"
 #include "dovidaz/Keyframe/KeyframeHelpers.h"
 #include "dovidaz/Keyframe/KeyframeList.h"
+#include "dovidaz/Resource/Resource.h"
 #include "dovidaz/Serialise/tests/registry_fixture.h"
 
 #include <array>
@@ -1148,4 +1150,75 @@ TEST_F(KeyframeTest, TheManagerFindsItsObjectsAndKeepsHeadersWhilePlayed) {
     EXPECT_EQ(manager.DeleteObject(objects[0], 0, nullptr, nullptr), 1);
     EXPECT_EQ(manager.FindHeader("Shared"), nullptr);
     EXPECT_EQ(manager.animations.GetCount(), 1);
+}
+
+TEST_F(KeyframeTest, AnimationObjectsAreMadeFromKeysAndFollowTheirNodes) {
+    AnimationManager manager(&memory);
+    auto key = [](const char* objectName, const char* className) {
+        std::array<char, 256> k = {};
+        std::memset(k.data(), 'x', k.size());  // unterminated names are cut at 127
+        std::memcpy(k.data(), objectName, std::strlen(objectName) + 1);
+        std::memcpy(k.data() + 128, className, std::strlen(className) + 1);
+        return k;
+    };
+    auto front = key("FRONT", "Gate");
+    EXPECT_EQ(manager.CreateObject(front.data(), 1, 0, nullptr, nullptr), front.data());
+    EXPECT_EQ(manager.CountObjects(nullptr), 0);
+    auto nowhere = key("Front", "Window");
+    EXPECT_EQ(manager.CreateObject(nowhere.data(), 0, 0, nullptr, nullptr), nullptr);
+    EXPECT_EQ(manager.animations.GetCount(), 0);
+    auto longName = std::array<char, 256>{};
+    std::memset(longName.data(), 'x', 128);
+    std::memcpy(longName.data() + 128, "Door", 5);
+
+    // Unbound while no door has the name; entering the level binds.
+    auto* early =
+        static_cast<AnimationObject*>(manager.CreateObject(front.data(), 0, 0, nullptr, nullptr));
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->sceneNode, nullptr);
+    EXPECT_STREQ(early->objectName, "FRONT");
+    EXPECT_STREQ(early->animation->name, "NewAnim");
+    auto* cut = static_cast<AnimationObject*>(
+        manager.CreateObject(longName.data(), 0, 0, nullptr, nullptr));
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(std::strlen(cut->objectName), 127u);
+    Door* door = doors.Add("Front");
+    EXPECT_EQ(manager.OnEvent(kFrameworkEventEnterLevel, nullptr), 1);
+    EXPECT_EQ(early->sceneNode, door);
+    EXPECT_EQ(early->binding.target, door);
+    EXPECT_EQ(cut->sceneNode, nullptr);
+    auto* late =
+        static_cast<AnimationObject*>(manager.CreateObject(front.data(), 0, 0, nullptr, nullptr));
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->sceneNode, door);
+    EXPECT_STREQ(late->animation->name, "FrontAnim");
+    EXPECT_EQ(manager.animations.GetCount(), 3);
+
+    std::array<char, 256> written = {};
+    EXPECT_EQ(manager.WriteObjectKey(late, written.data(), 256), 256);
+    EXPECT_STREQ(written.data(), "Front");
+    EXPECT_STREQ(written.data() + 128, "Door");
+    EXPECT_EQ(manager.WriteObjectKey(late, written.data(), 255), 0);
+
+    // Deleting the door: not with flag 0x10; else both of its objects go.
+    ObjectDeletedEvent deleted = {};
+    deleted.object = door;
+    deleted.flags = 0x10;
+    EXPECT_EQ(manager.OnEvent(0x8003, &deleted), 1);
+    EXPECT_EQ(manager.CountObjects(nullptr), 3);
+    deleted.flags = 0;
+    EXPECT_EQ(manager.OnEvent(0x8003, &deleted), 1);
+    EXPECT_EQ(manager.CountObjects(nullptr), 1);
+    EXPECT_EQ(manager.instances.Head(), cut);
+    EXPECT_EQ(manager.animations.GetCount(), 1);
+    EXPECT_EQ(g_resourceDeletingObject, 0);
+
+    // A level-editor file's removal takes its objects and headers.
+    cut->SetLedFile(7);
+    manager.OnSceneRemoved(6);
+    EXPECT_EQ(manager.CountObjects(nullptr), 1);
+    manager.OnSceneRemoved(7);
+    EXPECT_EQ(manager.CountObjects(nullptr), 0);
+    EXPECT_EQ(manager.animations.GetCount(), 0);
+    EXPECT_EQ(manager.DestroyObject(nullptr), 1);
 }
