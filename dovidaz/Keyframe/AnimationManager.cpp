@@ -1,5 +1,6 @@
 #include "dovidaz/Keyframe/AnimationManager.h"
 
+#include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/GlobalClock.h"
 #include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Resource/Resource.h"
@@ -636,4 +637,184 @@ bool AnimationManager::SetAnimationPlaying(const char* groupName, int32_t on, ui
         i->synchronised = value;
     }
     return any;
+}
+
+// ---------------------------------------------------------------------------
+// Streaming, properties and the class
+
+void AnimationInstance::Serialise(EdStream* stream) {
+    if (!stream || stream->failed)
+        return;
+    float time = GetTime();
+    stream->Transfer(&time, 4, 1);
+    stream->Transfer(&playing, 4, 1);
+    stream->Transfer(&forward, 4, 1);
+    if (stream->version >= 15)
+        stream->Transfer(&fpsOverride, 4, 1);
+    char headerName[kKeyframeNameSize] = {};
+    char nodeName[kKeyframeNameSize] = {};
+    char className[kKeyframeNameSize] = {};
+    if (!stream->IsReading()) {
+        QoStrNCpy(headerName, animation ? animation->name : "", kKeyframeNameSize);
+        AnimationManager_nodeName(classRecord, sceneNode, nodeName);
+        QoStrNCpy(className, classRecord && classRecord->name ? classRecord->name : "",
+                  kKeyframeNameSize);
+    }
+    stream->SerialiseStringBuf(headerName, kKeyframeNameSize);
+    stream->SerialiseStringBuf(nodeName, kKeyframeNameSize);
+    stream->SerialiseStringBuf(className, kKeyframeNameSize);
+    if (!stream->IsReading() || stream->failed)
+        return;
+    headerName[kKeyframeNameSize - 1] = nodeName[kKeyframeNameSize - 1] =
+        className[kKeyframeNameSize - 1] = '\0';
+    KeyframeListHeader* header =
+        g_animationManager ? g_animationManager->FindHeader(headerName) : nullptr;
+    if (!header) {
+        QO_WARNING("animations: no animation \"%s\" for an animation object", headerName);
+        return;
+    }
+    animation = header;
+    SetTime(time);
+    EdClassRegistry& registry = g_edClassRegistry;
+    classRecord = registry.FindClass(registry.ResolveAlias(className));
+    QoStrNCpy(objectName, nodeName, kKeyframeNameSize);
+    if (void* node = AnimationManager_nodeOf(classRecord, nodeName))
+        AnimationManager_bind(this, node);
+}
+
+namespace {
+
+int32_t AnimationManager_getBytes(const void* field, int32_t size, void* destination,
+                                  int32_t destinationSize) {
+    if (!destination || destinationSize < size)
+        return 0;
+    std::memcpy(destination, field, size_t(size));
+    return size;
+}
+
+int32_t AnimationManager_getString(const char* text, void* destination, int32_t destinationSize) {
+    if (!destination || destinationSize <= 0)
+        return 0;
+    const int32_t capacity = destinationSize < 250 ? destinationSize : 250;
+    QoStrNCpy(static_cast<char*>(destination), text, capacity);
+    return int32_t(std::strlen(static_cast<char*>(destination))) + 1;
+}
+
+// Copies a string value within the header's 128 characters.
+int32_t AnimationManager_setString(char* field, const void* source, int32_t sourceSize) {
+    if (!source || sourceSize <= 0)
+        return 0;
+    char text[kKeyframeNameSize] = {};
+    const int32_t n = sourceSize < kKeyframeNameSize ? sourceSize : kKeyframeNameSize;
+    std::memcpy(text, source, size_t(n));
+    text[kKeyframeNameSize - 1] = '\0';
+    QoStrNCpy(field, text, kKeyframeNameSize);
+    return n;
+}
+
+}  // namespace
+
+int32_t EdRefAnimationObject::GetValue(void* object, int32_t, void* destination,
+                                       int32_t destinationSize) {
+    auto* o = static_cast<AnimationInstance*>(object);
+    if (!o)
+        return 0;
+    KeyframeListHeader* h = o->animation;
+    switch (uint32_t(fieldOffset)) {
+        case kAnimationRefName:
+            return h ? AnimationManager_getString(h->name, destination, destinationSize) : 0;
+        case kAnimationRefFps: {
+            const float fps = o->EffectiveFps();
+            return AnimationManager_getBytes(&fps, 4, destination, destinationSize);
+        }
+        case kAnimationRefPlayMode:
+            return h ? AnimationManager_getBytes(&h->playMode, 4, destination, destinationSize) : 0;
+        case kAnimationRefGroupName:
+            return h ? AnimationManager_getString(h->GroupName(), destination, destinationSize) : 0;
+        case kAnimationRefEndFrame:
+            return h ? AnimationManager_getBytes(&h->length, 4, destination, destinationSize) : 0;
+        case kAnimationRefLedFile:
+            return AnimationManager_getBytes(&o->ledFile, 1, destination, destinationSize);
+        case kAnimationRefPlaybackOptions:
+            return AnimationManager_getBytes(&o->playbackOption, 1, destination, destinationSize);
+        default:
+            return 0;
+    }
+}
+
+int32_t EdRefAnimationObject::SetValue(void* object, int32_t, const void* source,
+                                       int32_t sourceSize) {
+    auto* o = static_cast<AnimationInstance*>(object);
+    if (!o || !source)
+        return 0;
+    KeyframeListHeader* h = o->animation;
+    const uint32_t id = uint32_t(fieldOffset);
+    const int32_t need = id == kAnimationRefLedFile || id == kAnimationRefPlaybackOptions ? 1 : 4;
+    if (id != kAnimationRefName && id != kAnimationRefGroupName && sourceSize < need)
+        return 0;
+    switch (id) {
+        case kAnimationRefName:
+            return h ? AnimationManager_setString(h->name, source, sourceSize) : 0;
+        case kAnimationRefFps:
+            std::memcpy(&o->fpsOverride, source, 4);
+            return 4;
+        case kAnimationRefPlayMode:
+            if (!h)
+                return 0;
+            std::memcpy(&h->playMode, source, 4);
+            return 4;
+        case kAnimationRefGroupName:
+            return h ? AnimationManager_setString(h->GroupName(), source, sourceSize) : 0;
+        case kAnimationRefEndFrame:
+            if (!h)
+                return 0;
+            std::memcpy(&h->length, source, 4);
+            return 4;
+        case kAnimationRefLedFile:
+            o->SetLedFile(*static_cast<const uint8_t*>(source));
+            return 1;
+        case kAnimationRefPlaybackOptions:
+            o->playbackOption = *static_cast<const uint8_t*>(source);
+            if (o->playbackOption == 1)
+                o->SetPlaying(1);
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+EdClassInfo* AnimationManager::RegisterClasses() {
+    EdClassRegistry& registry = g_edClassRegistry;
+    EdClassInfo* params = registry.RegisterClass("Animation Params", nullptr, 0, nullptr, nullptr);
+    EdClassInfo* c = registry.RegisterClass("Animation", this, 0, "anim", "Level Editor");
+    if (!params || !c)
+        return nullptr;
+    params->AddRef(new EdRef("String", "Object name", 0, kKeyframeNameSize, 0));
+    params->AddRef(new EdRef("String", "Class name", kKeyframeNameSize, kKeyframeNameSize, 0));
+    c->paramsClass = params;
+    struct Property {
+        const char* type;
+        const char* name;
+        uint32_t id;
+        int32_t count;
+    };
+    static constexpr Property kProperties[] = {
+        {"String", "Name", kAnimationRefName, 250},
+        {"Float", "FPS", kAnimationRefFps, 0},
+        {"Int", "Play Mode", kAnimationRefPlayMode, 0},
+        {"Int", "Position", kAnimationRefPosition, 0},
+        {"String", "Group Name", kAnimationRefGroupName, 250},
+        {"Float", "EndFrame", kAnimationRefEndFrame, 0},
+        {"Char", "LEDFile", kAnimationRefLedFile, 0},
+        {"Char", "Playback Options", kAnimationRefPlaybackOptions, 0},
+    };
+    for (const Property& p : kProperties)
+        c->AddRef(new EdRefAnimationObject(p.type, p.name, int32_t(p.id), p.count, 0));
+    if (EdClassInfo* lists = registry.FindClass("KeyframeList"))
+        c->AddObject(lists, "Keyframe Lists");
+    if (EdClassInfo* events = registry.FindClass("KeyframeEvent"))
+        c->AddObject(events, "Keyframe Events");
+    if (g_gameFramework)
+        g_gameFramework->AddEventListener(this);
+    return c;
 }

@@ -12,6 +12,7 @@
 #include "dovidaz/Framework/FrameworkEvents.h"
 #include "dovidaz/Keyframe/KeyframeList.h"
 #include "dovidaz/Serialise/EdClassInterface.h"
+#include "dovidaz/Serialise/EdRef.h"
 
 #include <cstdint>
 
@@ -121,6 +122,12 @@ public:
     void CheckEvents(float previousFrame);
     // fpsOverride when not 0, else the animation's fps.
     float EffectiveFps();
+    // Time, playing and forward (4 bytes each), from version 15 fpsOverride,
+    // then the names of the header, the bound node and its class (128
+    // characters each). Read back: the header found by name (unknown: the
+    // object stays unplayed and unbound, with a warning) and the node of the
+    // resolved class with the name bound.
+    void Serialise(EdStream* stream);
 
     // Binding by name while no scene node is bound.
     char objectName[kKeyframeNameSize] = {};
@@ -141,6 +148,30 @@ private:
     // round) as fired.
     void FireBetween(float a, float b);
     void ClearFired();
+};
+
+// Property ids of animation objects (the property's offset word).
+enum : uint32_t {
+    kAnimationRefName = 0x80000001u,
+    kAnimationRefFps = 0x80000002u,
+    kAnimationRefPlayMode = 0x80000003u,
+    kAnimationRefPosition = 0x80000004u,  // neither read nor written
+    kAnimationRefGroupName = 0x80000005u,
+    kAnimationRefEndFrame = 0x80000006u,
+    kAnimationRefLedFile = 0x80000007u,
+    kAnimationRefPlaybackOptions = 0x80000008u,
+};
+
+// An animation object's values by property id: the header's name, group,
+// play mode and length, the effective fps (set: fpsOverride), the LED file
+// and the playback option (1 starts playback). Strings within 250
+// characters; 0 for an id without a value or a destination too small.
+class EdRefAnimationObject : public EdRef {
+public:
+    using EdRef::EdRef;
+    int32_t GetValue(void* object, int32_t type, void* destination,
+                     int32_t destinationSize) override;
+    int32_t SetValue(void* object, int32_t type, const void* source, int32_t sourceSize) override;
 };
 
 class AnimationManager : public BaseThing, public IFrameworkEventListener, public EdClassInterface {
@@ -181,6 +212,12 @@ public:
     // Announces the object as deleted and deletes it with the deletion flag
     // set around; 1.
     int32_t DestroyObject(AnimationInstance* object);
+    // The classes "Animation Params" and "Animation" (with this manager as
+    // its interface, its properties and the child lists "Keyframe Lists" and
+    // "Keyframe Events" of the classes registered by then); the manager
+    // listens to the framework when there is one. The class, null when the
+    // registry is full.
+    EdClassInfo* RegisterClasses();
 
     // Reads the animations and instances of a level-editor stream (only
     // versions up to 14 hold them): an int32 count of "Animation" chunks,

@@ -1222,3 +1222,87 @@ TEST_F(KeyframeTest, AnimationObjectsAreMadeFromKeysAndFollowTheirNodes) {
     EXPECT_EQ(manager.animations.GetCount(), 0);
     EXPECT_EQ(manager.DestroyObject(nullptr), 1);
 }
+
+TEST_F(KeyframeTest, TheAnimationClassShowsAndStreamsItsObjects) {
+    AnimationManager manager(&memory);
+    EdClassInfo* lists = registry().RegisterClass("KeyframeList", nullptr, 0, nullptr, nullptr);
+    EdClassInfo* animationClass = manager.RegisterClasses();
+    ASSERT_NE(animationClass, nullptr);
+    EXPECT_EQ(registry().FindClass("Animation"), animationClass);
+    EXPECT_EQ(manager.classInfo, animationClass);
+    ASSERT_NE(animationClass->paramsClass, nullptr);
+    EXPECT_STREQ(animationClass->paramsClass->name, "Animation Params");
+    EXPECT_EQ(animationClass->properties.GetCount(), 8);
+    ASSERT_NE(animationClass->FindComponentByName("Keyframe Lists"), nullptr);
+    EXPECT_EQ(animationClass->FindComponentByClass(lists),
+              animationClass->FindComponentByName("Keyframe Lists"));
+    EXPECT_EQ(animationClass->FindComponentByName("Keyframe Events"), nullptr);  // no such class
+
+    doors.Add("Front");
+    std::array<char, 256> key = {};
+    std::memcpy(key.data(), "Front", 6);
+    std::memcpy(key.data() + 128, "Door", 5);
+    auto* object =
+        static_cast<AnimationObject*>(manager.CreateObject(key.data(), 0, 0, nullptr, nullptr));
+    ASSERT_NE(object, nullptr);
+    KeyframeListHeader* header = object->animation;
+    auto ref = [&](const char* name) {
+        for (EdRef* r = animationClass->properties.Head(); r; r = r->Next())
+            if (std::strcmp(r->name, name) == 0)
+                return r;
+        return static_cast<EdRef*>(nullptr);
+    };
+    float f = 0.0f;
+    ASSERT_EQ(ref("FPS")->GetValue(object, 0, &f, 4), 4);
+    EXPECT_EQ(f, 30.0f);  // the header's while not overridden
+    f = 12.0f;
+    EXPECT_EQ(ref("FPS")->SetValue(object, 0, &f, 4), 4);
+    EXPECT_EQ(object->fpsOverride, 12.0f);
+    EXPECT_EQ(header->fps, 30.0f);
+    EXPECT_GT(ref("Group Name")->SetValue(object, 0, "Doors", 6), 0);
+    EXPECT_STREQ(header->GroupName(), "Doors");
+    std::string longName(300, 'n');
+    EXPECT_GT(ref("Name")->SetValue(object, 0, longName.c_str(), 301), 0);
+    EXPECT_EQ(std::strlen(header->name), 127u);
+    EXPECT_GT(ref("Name")->SetValue(object, 0, "Swing", 6), 0);
+    char text[250] = {};
+    EXPECT_GT(ref("Name")->GetValue(object, 0, text, int32_t(sizeof text)), 0);
+    EXPECT_STREQ(text, "Swing");
+    int32_t mode = kKeyframePlayLoop;
+    EXPECT_EQ(ref("Play Mode")->SetValue(object, 0, &mode, 4), 4);
+    EXPECT_EQ(header->playMode, kKeyframePlayLoop);
+    EXPECT_EQ(ref("Position")->GetValue(object, 0, &mode, 4), 0);
+    uint8_t one = 1;
+    EXPECT_EQ(ref("LEDFile")->SetValue(object, 0, &one, 1), 1);
+    EXPECT_EQ(header->ledFile, 1);
+    EXPECT_EQ(ref("Playback Options")->SetValue(object, 0, &one, 1), 1);
+    EXPECT_EQ(object->playing, 1);
+    EXPECT_EQ(ref("EndFrame")->SetValue(object, 0, &one, 1), 0);  // too short
+
+    // The stream: fpsOverride from version 15 on; names bind on reading.
+    object->SetTime(0.0f);
+    size_t sizes[2] = {};
+    for (int32_t version : {14, 15}) {
+        SCOPED_TRACE(version);
+        const std::string bytes = StreamOut([&](EdStream& s) { object->Serialise(&s); }, version);
+        sizes[version - 14] = bytes.size();
+        StreamIn in(bytes, version);
+        AnimationObject read;
+        read.Serialise(&in.in);
+        EXPECT_EQ(in.in.failed, 0);
+        EXPECT_EQ(read.animation, header);
+        EXPECT_EQ(read.sceneNode, object->sceneNode);
+        EXPECT_EQ(read.classRecord, doorClass);
+        EXPECT_EQ(read.playing, 1);
+        EXPECT_EQ(read.fpsOverride, version >= 15 ? 12.0f : 0.0f);
+    }
+    EXPECT_EQ(sizes[1], sizes[0] + 4);
+    QoStrNCpy(header->name, "Renamed", kKeyframeNameSize);
+    const std::string renamed = StreamOut([&](EdStream& s) { object->Serialise(&s); }, 15);
+    QoStrNCpy(header->name, "Swing", kKeyframeNameSize);
+    StreamIn in(renamed, 15);
+    AnimationObject unbound;
+    unbound.Serialise(&in.in);
+    EXPECT_EQ(unbound.animation, nullptr);
+    EXPECT_EQ(unbound.sceneNode, nullptr);
+}
