@@ -280,6 +280,8 @@ void AnimationInstance::Update(float dt) {
         CheckEvents(previousFrame);
     }
     if (dirty) {
+        if (fpsOverride != 0.0f)
+            animation->fps = fpsOverride;  // the header plays at the object's rate
         PointLists();  // the event links and their fired flags are kept
         const float played = lengthOverride > 0.0f ? lengthOverride : animation->length;
         animation->currentTime = played * position;

@@ -1091,6 +1091,8 @@ TEST_F(KeyframeTest, AnimationObjectsStopAtTheEventsTheyPass) {
     EXPECT_EQ(object.EffectiveFps(), 10.0f);
     object.fpsOverride = 25.0f;
     EXPECT_EQ(object.EffectiveFps(), 25.0f);
+    object.Update(0.0f);  // evaluated at the object's rate
+    EXPECT_EQ(header->fps, 25.0f);
     object.CopyEvents(CSListHeader<KeyframeEvent>());
     EXPECT_EQ(object.events.GetCount(), 0);
     delete header;
