@@ -282,7 +282,7 @@ void AnimationInstance::Update(float dt) {
     if (dirty) {
         if (fpsOverride != 0.0f)
             animation->fps = fpsOverride;  // the header plays at the object's rate
-        PointLists();  // the event links and their fired flags are kept
+        PointLists();                      // the event links and their fired flags are kept
         const float played = lengthOverride > 0.0f ? lengthOverride : animation->length;
         animation->currentTime = played * position;
         animation->lastTime = -1.0f;  // the lists may point at another target now
