@@ -539,6 +539,9 @@ void AnimationManager::LoadAnimations(EdStream* stream) {
             continue;
         }
         instance->Play(header, target);
+        instance->classRecord = c;  // found again by node like the editor's objects
+        instance->sceneNode = target;
+        QoStrNCpy(instance->objectName, targetName, kKeyframeNameSize);
         instance->SetValue(instance->value);
         instance->SetTime(time);
         instance->Bind();

@@ -388,6 +388,7 @@ TEST_F(KeyframeTest, TheManagerLoadsAnimationsAndBindsInstancesUpToVersion14) {
     KeyframeListHeader* read = manager.animations.Head();
     EXPECT_EQ(read->value, 4);  // the instance's value, copied over the loader word
     EXPECT_EQ(instance->binding.target, target);
+    EXPECT_EQ(manager.FindObjectByNode(AnimationNodeKey{doorClass, target}, nullptr), instance);
     EXPECT_EQ(instance->animation, read);
     EXPECT_EQ(instance->position, 0.25f);
     EXPECT_EQ(instance->playing, 1);
