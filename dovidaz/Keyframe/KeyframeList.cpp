@@ -688,6 +688,7 @@ KeyframeListHeader* KeyframeListHeader::CreateCopy(const KeyframeListHeader& sou
     copy->length = source.length;
     copy->endTime = source.endTime;
     copy->playMode = source.playMode;
+    copy->fps = source.fps;
     char from[kKeyframeNameSize - 4] = {};  // room for "Copy"
     QoStrNCpy(from, source.name, int32_t(sizeof from));
     std::snprintf(copy->name, sizeof copy->name, "%sCopy", from);

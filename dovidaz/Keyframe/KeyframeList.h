@@ -399,5 +399,7 @@ public:
     // The LED file of the list that last evaluated this animation as its
     // components.
     uint8_t ledFile = 255;
-    int32_t made = 1;  // set by every constructor
+    int32_t made = 1;                         // set by every constructor
+    float fps = 30.0f;                        // frames per second of the animation's events
+    char* GroupName() { return secondName; }  // "[none]" by default
 };

@@ -1,8 +1,11 @@
+#include "davade/qocore/qostr.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Framework/GlobalClock.h"
+#include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Keyframe/AnimationManager.h"
 #include "dovidaz/Keyframe/KeyframeHelpers.h"
 #include "dovidaz/Keyframe/KeyframeList.h"
+#include "dovidaz/Resource/Resource.h"
 #include "dovidaz/Serialise/tests/registry_fixture.h"
 
 #include <array>
@@ -385,6 +388,7 @@ TEST_F(KeyframeTest, TheManagerLoadsAnimationsAndBindsInstancesUpToVersion14) {
     KeyframeListHeader* read = manager.animations.Head();
     EXPECT_EQ(read->value, 4);  // the instance's value, copied over the loader word
     EXPECT_EQ(instance->binding.target, target);
+    EXPECT_EQ(manager.FindObjectByNode(AnimationNodeKey{doorClass, target}, nullptr), instance);
     EXPECT_EQ(instance->animation, read);
     EXPECT_EQ(instance->position, 0.25f);
     EXPECT_EQ(instance->playing, 1);
@@ -506,7 +510,7 @@ TEST_F(KeyframeTest, InstancesEvaluateTheirAnimationAndFollowTheClock) {
     instance.Reset();
     EXPECT_EQ(instance.position, 0.0f);
     EXPECT_EQ(instance.forward, 1);
-    EXPECT_EQ(instance.spare, -1.0f);
+    EXPECT_EQ(instance.startFrame, -1.0f);
     instance.SetValue(3);
     EXPECT_EQ(animation->value, 3);
     delete animation;
@@ -1030,3 +1034,278 @@ TEST_F(KeyframeTest, AnimationsOfEveryListKindRoundTrip) {
 }
 
 }  // namespace
+
+TEST_F(KeyframeTest, AnimationObjectsStopAtTheEventsTheyPass) {
+    auto* header = new KeyframeListHeader(doorClass);
+    header->fps = 10.0f;
+    header->length = 10.0f;
+    header->endTime = 10.0f;
+    header->events.InsertAfter(KeyframeEvent_Create(1, 12.0f, 3), nullptr);
+    header->events.InsertAfter(KeyframeEvent_Create(2, 10.0f, 3), nullptr);  // the start frame
+    Door door = {};
+    AnimationObject object;
+    object.Play(header, &door);
+    object.CopyEvents(header->events);
+    ASSERT_EQ(object.events.GetCount(), 2);
+    EXPECT_NE(object.events.Head(), header->events.Head());  // own copies
+    object.SetTime(1.0f);                                    // frame 10
+    object.forward = 0;
+    EXPECT_EQ(object.SetPlaying(1), kKeyframePlayOnce);
+    EXPECT_EQ(object.forward, 1);
+    EXPECT_EQ(object.startFrame, 10.0f);
+    object.Update(0.05f);  // frame 10.5: the event at the start frame fires, playing on
+    EXPECT_EQ(object.playing, 1);
+    object.Update(0.25f);  // reaches frame 13: stops at 12
+    EXPECT_EQ(object.playing, 0);
+    EXPECT_NEAR(object.GetTime(), 1.2f, 1e-6f);
+    for (KeyframeEvent* e = object.events.Head(); e; e = e->Next())
+        EXPECT_EQ(e->b, 1);
+    object.ResetEvents();
+    for (KeyframeEvent* e = object.events.Head(); e; e = e->Next())
+        EXPECT_EQ(e->b, 0);
+    // Backward from frame 13 past 12 stops there too.
+    object.SetTime(1.3f);
+    object.SetPlaying(1);
+    object.forward = 0;
+    object.Update(0.2f);
+    EXPECT_EQ(object.playing, 0);
+    EXPECT_NEAR(object.GetTime(), 1.2f, 1e-6f);
+    EXPECT_EQ(object.SetPlaying(0), 0);
+
+    // OnSetFrame: handled; the start frame changes nothing; no fps keeps the time.
+    object.SetPlaying(1);
+    int32_t handled = 0;
+    object.OnSetFrame(object.startFrame, &handled);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(object.playing, 1);
+    object.OnSetFrame(5.0f, &handled);
+    EXPECT_EQ(object.playing, 0);
+    EXPECT_NEAR(object.GetTime(), 0.5f, 1e-6f);
+    header->fps = 0.0f;
+    object.OnSetFrame(7.0f, nullptr);
+    EXPECT_NEAR(object.GetTime(), 0.5f, 1e-6f);
+    header->fps = 10.0f;
+
+    object.SetLedFile(4);
+    EXPECT_EQ(object.ledFile, 4);
+    EXPECT_EQ(header->ledFile, 4);
+    EXPECT_EQ(object.EffectiveFps(), 10.0f);
+    object.fpsOverride = 25.0f;
+    EXPECT_EQ(object.EffectiveFps(), 25.0f);
+    object.Update(0.0f);  // evaluated at the object's rate
+    EXPECT_EQ(header->fps, 25.0f);
+    object.CopyEvents(CSListHeader<KeyframeEvent>());
+    EXPECT_EQ(object.events.GetCount(), 0);
+    delete header;
+}
+
+TEST_F(KeyframeTest, TheManagerFindsItsObjectsAndKeepsHeadersWhilePlayed) {
+    AnimationManager manager(&memory);
+    auto* shared = new KeyframeListHeader(doorClass);
+    auto* alone = new KeyframeListHeader(doorClass);
+    QoStrNCpy(shared->name, "Shared", kKeyframeNameSize);
+    QoStrNCpy(shared->GroupName(), "Doors", kKeyframeNameSize);
+    QoStrNCpy(alone->GroupName(), "doors", kKeyframeNameSize);
+    Door front = {}, back = {};
+    alone->InsertAfter(
+        KeyframeList_Create(kKeyframeKindFloat, 255, &front, power, doorClass, nullptr), nullptr);
+    manager.animations.InsertAfter(shared, nullptr);
+    manager.animations.InsertAfter(alone, nullptr);
+    AnimationObject* objects[3];
+    void* nodes[3] = {&front, &front, &back};
+    KeyframeListHeader* played[3] = {shared, alone, shared};
+    for (int i = 0; i < 3; ++i) {
+        objects[i] = new AnimationObject();
+        objects[i]->Play(played[i], nodes[i]);
+        objects[i]->classRecord = doorClass;
+        objects[i]->sceneNode = nodes[i];
+        manager.instances.InsertAfter(objects[i], manager.instances.Tail());
+    }
+    const AnimationNodeKey frontKey = {doorClass, &front}, backKey = {doorClass, &back};
+    EXPECT_EQ(manager.FindHeader("Shared"), shared);
+    EXPECT_EQ(manager.FindHeader("shared"), nullptr);
+    EXPECT_EQ(manager.FindObjectByHeader(shared, nullptr), objects[0]);
+    EXPECT_EQ(manager.FindObjectByHeader(shared, objects[0]), objects[2]);
+    EXPECT_EQ(manager.FindObjectByNode(frontKey, objects[0]), objects[1]);
+    EXPECT_EQ(manager.FindObjectByNode(AnimationNodeKey{nullptr, &front}, nullptr), nullptr);
+    EXPECT_EQ(manager.FindObjectByNodeAndHeader(backKey, shared), objects[2]);
+    EXPECT_EQ(manager.FindObjectByNodeAndHeader(backKey, alone), nullptr);
+    EXPECT_EQ(manager.FindObjectByProperty(power, nullptr), objects[1]);
+    EXPECT_EQ(manager.FindObjectByProperty(level, nullptr), nullptr);
+    EXPECT_EQ(manager.CountObjectsUsingHeader(shared, nullptr), 2);
+    EXPECT_EQ(manager.CountObjectsUsingHeader(shared, &objects[2]->classRecord), 1);
+    EXPECT_EQ(manager.IndexOfObjectForNode(frontKey, objects[1]), 1);
+    EXPECT_EQ(manager.IndexOfObjectForNode(backKey, objects[1]), -1);
+
+    // Groups compare with case.
+    EXPECT_FALSE(manager.SetAnimationPlaying("Windows", 1, 1));
+    EXPECT_TRUE(manager.SetAnimationPlaying("Doors", 0x101, 1));
+    EXPECT_EQ(objects[0]->playing, 1);
+    EXPECT_EQ(objects[0]->synchronised, 1);
+    EXPECT_EQ(objects[1]->playing, 0);
+    EXPECT_EQ(objects[2]->startFrame, 0.0f);
+
+    KeyframeListHeader stranger;
+    EXPECT_EQ(manager.DeleteHeaderIfUnused(&stranger), -1);
+    EXPECT_EQ(manager.DeleteHeaderIfUnused(shared), -3);
+    EXPECT_EQ(manager.DeleteObject(objects[2], 0, nullptr, nullptr), 1);
+    EXPECT_EQ(manager.FindHeader("Shared"), shared);  // still played by the first
+    EXPECT_EQ(manager.DeleteObject(objects[0], 0, nullptr, nullptr), 1);
+    EXPECT_EQ(manager.FindHeader("Shared"), nullptr);
+    EXPECT_EQ(manager.animations.GetCount(), 1);
+}
+
+TEST_F(KeyframeTest, AnimationObjectsAreMadeFromKeysAndFollowTheirNodes) {
+    AnimationManager manager(&memory);
+    auto key = [](const char* objectName, const char* className) {
+        std::array<char, 256> k = {};
+        std::memset(k.data(), 'x', k.size());  // unterminated names are cut at 127
+        std::memcpy(k.data(), objectName, std::strlen(objectName) + 1);
+        std::memcpy(k.data() + 128, className, std::strlen(className) + 1);
+        return k;
+    };
+    auto front = key("FRONT", "Gate");
+    EXPECT_EQ(manager.CreateObject(front.data(), 1, 0, nullptr, nullptr), front.data());
+    EXPECT_EQ(manager.CountObjects(nullptr), 0);
+    auto nowhere = key("Front", "Window");
+    EXPECT_EQ(manager.CreateObject(nowhere.data(), 0, 0, nullptr, nullptr), nullptr);
+    EXPECT_EQ(manager.animations.GetCount(), 0);
+    auto longName = std::array<char, 256>{};
+    std::memset(longName.data(), 'x', 128);
+    std::memcpy(longName.data() + 128, "Door", 5);
+
+    // Unbound while no door has the name; entering the level binds.
+    auto* early =
+        static_cast<AnimationObject*>(manager.CreateObject(front.data(), 0, 0, nullptr, nullptr));
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->sceneNode, nullptr);
+    EXPECT_STREQ(early->objectName, "FRONT");
+    EXPECT_STREQ(early->animation->name, "NewAnim");
+    auto* cut = static_cast<AnimationObject*>(
+        manager.CreateObject(longName.data(), 0, 0, nullptr, nullptr));
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(std::strlen(cut->objectName), 127u);
+    Door* door = doors.Add("Front");
+    EXPECT_EQ(manager.OnEvent(kFrameworkEventEnterLevel, nullptr), 1);
+    EXPECT_EQ(early->sceneNode, door);
+    EXPECT_EQ(early->binding.target, door);
+    EXPECT_EQ(cut->sceneNode, nullptr);
+    auto* late =
+        static_cast<AnimationObject*>(manager.CreateObject(front.data(), 0, 0, nullptr, nullptr));
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->sceneNode, door);
+    EXPECT_STREQ(late->animation->name, "FrontAnim");
+    EXPECT_EQ(manager.animations.GetCount(), 3);
+
+    std::array<char, 256> written = {};
+    EXPECT_EQ(manager.WriteObjectKey(late, written.data(), 256), 256);
+    EXPECT_STREQ(written.data(), "Front");
+    EXPECT_STREQ(written.data() + 128, "Door");
+    EXPECT_EQ(manager.WriteObjectKey(late, written.data(), 255), 0);
+
+    // Deleting the door: not with flag 0x10; else both of its objects go.
+    ObjectDeletedEvent deleted = {};
+    deleted.object = door;
+    deleted.flags = 0x10;
+    EXPECT_EQ(manager.OnEvent(0x8003, &deleted), 1);
+    EXPECT_EQ(manager.CountObjects(nullptr), 3);
+    deleted.flags = 0;
+    EXPECT_EQ(manager.OnEvent(0x8003, &deleted), 1);
+    EXPECT_EQ(manager.CountObjects(nullptr), 1);
+    EXPECT_EQ(manager.instances.Head(), cut);
+    EXPECT_EQ(manager.animations.GetCount(), 1);
+    EXPECT_EQ(g_resourceDeletingObject, 0);
+
+    // A level-editor file's removal takes its objects and headers.
+    cut->SetLedFile(7);
+    manager.OnSceneRemoved(6);
+    EXPECT_EQ(manager.CountObjects(nullptr), 1);
+    manager.OnSceneRemoved(7);
+    EXPECT_EQ(manager.CountObjects(nullptr), 0);
+    EXPECT_EQ(manager.animations.GetCount(), 0);
+    EXPECT_EQ(manager.DestroyObject(nullptr), 1);
+}
+
+TEST_F(KeyframeTest, TheAnimationClassShowsAndStreamsItsObjects) {
+    AnimationManager manager(&memory);
+    EdClassInfo* lists = registry().RegisterClass("KeyframeList", nullptr, 0, nullptr, nullptr);
+    EdClassInfo* animationClass = manager.RegisterClasses();
+    ASSERT_NE(animationClass, nullptr);
+    EXPECT_EQ(registry().FindClass("Animation"), animationClass);
+    EXPECT_EQ(manager.classInfo, animationClass);
+    ASSERT_NE(animationClass->paramsClass, nullptr);
+    EXPECT_STREQ(animationClass->paramsClass->name, "Animation Params");
+    EXPECT_EQ(animationClass->properties.GetCount(), 8);
+    ASSERT_NE(animationClass->FindComponentByName("Keyframe Lists"), nullptr);
+    EXPECT_EQ(animationClass->FindComponentByClass(lists),
+              animationClass->FindComponentByName("Keyframe Lists"));
+    EXPECT_EQ(animationClass->FindComponentByName("Keyframe Events"), nullptr);  // no such class
+
+    doors.Add("Front");
+    std::array<char, 256> key = {};
+    std::memcpy(key.data(), "Front", 6);
+    std::memcpy(key.data() + 128, "Door", 5);
+    auto* object =
+        static_cast<AnimationObject*>(manager.CreateObject(key.data(), 0, 0, nullptr, nullptr));
+    ASSERT_NE(object, nullptr);
+    KeyframeListHeader* header = object->animation;
+    auto ref = [&](const char* name) {
+        for (EdRef* r = animationClass->properties.Head(); r; r = r->Next())
+            if (std::strcmp(r->name, name) == 0)
+                return r;
+        return static_cast<EdRef*>(nullptr);
+    };
+    float f = 0.0f;
+    ASSERT_EQ(ref("FPS")->GetValue(object, 0, &f, 4), 4);
+    EXPECT_EQ(f, 30.0f);  // the header's while not overridden
+    f = 12.0f;
+    EXPECT_EQ(ref("FPS")->SetValue(object, 0, &f, 4), 4);
+    EXPECT_EQ(object->fpsOverride, 12.0f);
+    EXPECT_EQ(header->fps, 30.0f);
+    EXPECT_GT(ref("Group Name")->SetValue(object, 0, "Doors", 6), 0);
+    EXPECT_STREQ(header->GroupName(), "Doors");
+    std::string longName(300, 'n');
+    EXPECT_GT(ref("Name")->SetValue(object, 0, longName.c_str(), 301), 0);
+    EXPECT_EQ(std::strlen(header->name), 127u);
+    EXPECT_GT(ref("Name")->SetValue(object, 0, "Swing", 6), 0);
+    char text[250] = {};
+    EXPECT_GT(ref("Name")->GetValue(object, 0, text, int32_t(sizeof text)), 0);
+    EXPECT_STREQ(text, "Swing");
+    int32_t mode = kKeyframePlayLoop;
+    EXPECT_EQ(ref("Play Mode")->SetValue(object, 0, &mode, 4), 4);
+    EXPECT_EQ(header->playMode, kKeyframePlayLoop);
+    EXPECT_EQ(ref("Position")->GetValue(object, 0, &mode, 4), 0);
+    uint8_t one = 1;
+    EXPECT_EQ(ref("LEDFile")->SetValue(object, 0, &one, 1), 1);
+    EXPECT_EQ(header->ledFile, 1);
+    EXPECT_EQ(ref("Playback Options")->SetValue(object, 0, &one, 1), 1);
+    EXPECT_EQ(object->playing, 1);
+    EXPECT_EQ(ref("EndFrame")->SetValue(object, 0, &one, 1), 0);  // too short
+
+    // The stream: fpsOverride from version 15 on; names bind on reading.
+    object->SetTime(0.0f);
+    size_t sizes[2] = {};
+    for (int32_t version : {14, 15}) {
+        SCOPED_TRACE(version);
+        const std::string bytes = StreamOut([&](EdStream& s) { object->Serialise(&s); }, version);
+        sizes[version - 14] = bytes.size();
+        StreamIn in(bytes, version);
+        AnimationObject read;
+        read.Serialise(&in.in);
+        EXPECT_EQ(in.in.failed, 0);
+        EXPECT_EQ(read.animation, header);
+        EXPECT_EQ(read.sceneNode, object->sceneNode);
+        EXPECT_EQ(read.classRecord, doorClass);
+        EXPECT_EQ(read.playing, 1);
+        EXPECT_EQ(read.fpsOverride, version >= 15 ? 12.0f : 0.0f);
+    }
+    EXPECT_EQ(sizes[1], sizes[0] + 4);
+    QoStrNCpy(header->name, "Renamed", kKeyframeNameSize);
+    const std::string renamed = StreamOut([&](EdStream& s) { object->Serialise(&s); }, 15);
+    QoStrNCpy(header->name, "Swing", kKeyframeNameSize);
+    StreamIn in(renamed, 15);
+    AnimationObject unbound;
+    unbound.Serialise(&in.in);
+    EXPECT_EQ(unbound.animation, nullptr);
+    EXPECT_EQ(unbound.sceneNode, nullptr);
+}
