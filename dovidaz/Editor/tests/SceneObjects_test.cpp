@@ -4,6 +4,8 @@
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Editor/PlaceableRefs.h"
 #include "dovidaz/Editor/SceneManagers.h"
+#include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Serialise/tests/registry_fixture.h"
 #include "physics/collision/boxgeom.h"
@@ -742,6 +744,70 @@ TEST_F(SceneObjectsTest, TheSceneNodeClassNamesItsObjectAndListsItsOwnChildren) 
     char text[128] = {};
     EXPECT_EQ(objectName->GetValue(object, kEdTypeString, text, sizeof text), 10);
     EXPECT_STREQ(text, "Lift#Cage");
+}
+
+// Notes the objects announced as created: object, class record, flags.
+struct SceneObjectsTest_Created : IFrameworkEventListener {
+    int OnEvent(int32_t eventId, FrameworkEventData* data) override {
+        if (eventId == kFrameworkEventObjectCreated) {
+            const auto* record = static_cast<ObjectCreatedEvent*>(data);
+            objects.push_back(record->object);
+            classes.push_back(record->classInfo);
+            flags.push_back(record->flags);
+        }
+        return 1;
+    }
+    std::vector<void*> objects;
+    std::vector<EdClassInfo*> classes;
+    std::vector<uint32_t> flags;
+};
+
+TEST_F(SceneObjectsTest, LinksMakeTheirNodesWithFlags36AndAnnounceThem) {
+    ASSERT_NE(Placeable::RegisterClass(), nullptr);
+    EdClassInfo* nodeClass = SceneNode::RegisterClass(nullptr);
+    ASSERT_NE(nodeClass, nullptr);
+    GameFramework framework;
+    SceneObjectsTest_Created created;
+    framework.AddEventListener(&created);
+    ThingManager owner("owner", 3);
+    SceneNodeManager nodes(&owner);
+    owner.sceneNodeManager = &nodes;
+    g_levelEditor.scenes[4].owner = &owner;
+
+    struct Case {
+        const char* what;
+        uint8_t loadSlot;
+    };
+    // Through the node class's interface (the slot's owner has this
+    // manager), and by this manager itself (no such slot).
+    for (const Case& k : {Case{"through the class", 4}, Case{"by the manager", 255}}) {
+        SCOPED_TRACE(k.what);
+        created.objects.clear();
+        created.classes.clear();
+        created.flags.clear();
+        g_levelEditor.loadSlot = k.loadSlot;
+        Carried parent, child;
+        const SceneNodeTarget p{nullptr, &parent, 0}, c{nullptr, &child, 0};
+        ASSERT_TRUE(nodes.Link(p, c));
+        SceneNode* parentNode = SceneObjectsTest_node(&parent);
+        SceneNode* childNode = SceneObjectsTest_node(&child);
+        ASSERT_NE(parentNode, nullptr);
+        ASSERT_NE(childNode, nullptr);
+        EXPECT_EQ(parentNode->parent, nodes.rootNode);
+        EXPECT_EQ(childNode->parent, parentNode);
+        EXPECT_EQ(created.objects, (std::vector<void*>{static_cast<PlaceableBase*>(parentNode),
+                                                       static_cast<PlaceableBase*>(childNode)}));
+        EXPECT_EQ(created.classes, (std::vector<EdClassInfo*>{nodeClass, nodeClass}));
+        EXPECT_EQ(created.flags, (std::vector<uint32_t>{36u, 36u}));
+        // A second link of the same pair makes nothing new.
+        ASSERT_TRUE(nodes.Link(p, c));
+        EXPECT_EQ(created.objects.size(), 2u);
+        nodes.DeleteObject(static_cast<PlaceableBase*>(parentNode), 0, nullptr, nullptr);
+        EXPECT_EQ(nodes.CountObjects(nullptr), 0);
+    }
+    framework.RemoveEventListener(&created);
+    g_levelEditor.scenes[4] = SceneSlot{};
+    owner.sceneNodeManager = nullptr;
 }
 
 }  // namespace
