@@ -25,6 +25,8 @@ constinit KnotHelper g_knotHelper;
 constinit ParticlesHelper g_particlesHelper;
 constinit PartsHelper g_partsHelper;
 constinit PtlTypeHelper g_ptlTypeHelper;
+constinit EdPlaceableHelper g_sceneObjectHelper(kEdPlaceableKindSceneObject);
+constinit SceneNodeHelper g_sceneNodeHelper;
 
 namespace {
 
@@ -198,8 +200,8 @@ int32_t KnotHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs
     // A spline goes with its last knot (unless it is being deleted already).
     if (spline && spline->knots.GetCount() == 0 && !g_splineHelper.deleting &&
         g_splineHelper.splines.Contains(spline)) {
-        FrameworkSendObjectDeleted(static_cast<PlaceableBase*>(spline),
-                                   g_splineHelper.classInfo, nullptr, 0, 0, nullptr);
+        FrameworkSendObjectDeleted(static_cast<PlaceableBase*>(spline), g_splineHelper.classInfo,
+                                   nullptr, 0, 0, nullptr);
         g_splineHelper.DeleteObject(static_cast<PlaceableBase*>(spline), 0, nullptr, nullptr);
     }
     return 1;
@@ -418,18 +420,19 @@ void* PtlTypeHelper::NextObject(void* previous, void*) {
 // ---------------------------------------------------------------------------
 
 void StaticInit_EditorHelpers() {
-    EdClassInterface* interfaces[] = {&g_rigidObjectHelper, &g_waterObjectHelper,
-                                      &g_controllerObjectHelper, &g_splineHelper,
-                                      &g_particlesHelper, &g_partsHelper, &g_ptlTypeHelper};
+    EdClassInterface* interfaces[] = {
+        &g_rigidObjectHelper, &g_waterObjectHelper, &g_controllerObjectHelper,
+        &g_splineHelper,      &g_particlesHelper,   &g_partsHelper,
+        &g_ptlTypeHelper,     &g_sceneObjectHelper, &g_sceneNodeHelper};
     for (EdClassInterface* ci : interfaces)
         ci->classInfo = nullptr;
-    PlaceableInterface* placeables[] = {&g_rigidObjectHelper, &g_waterObjectHelper,
-                                        &g_controllerObjectHelper, &g_splineHelper,
-                                        &g_particlesHelper, &g_partsHelper};
+    PlaceableInterface* placeables[] = {
+        &g_rigidObjectHelper, &g_waterObjectHelper, &g_controllerObjectHelper, &g_splineHelper,
+        &g_particlesHelper,   &g_partsHelper,       &g_sceneObjectHelper,      &g_sceneNodeHelper};
     for (PlaceableInterface* pi : placeables)
         pi->listPosition = -1;
     EdSubSystem* parts[] = {&g_rigidObjectHelper, &g_waterObjectHelper, &g_controllerObjectHelper,
-                            &g_particlesHelper, &g_partsHelper, &g_ptlTypeHelper};
+                            &g_particlesHelper,   &g_partsHelper,       &g_ptlTypeHelper};
     for (EdSubSystem* part : parts)
         part->Reset();
     EditorHelpers_emptyList(g_edSubSystems);

@@ -225,6 +225,9 @@ extern KnotHelper g_knotHelper;
 extern ParticlesHelper g_particlesHelper;
 extern PartsHelper g_partsHelper;
 extern PtlTypeHelper g_ptlTypeHelper;
+// The class interfaces of the "SceneObject" and "SceneNode" classes.
+extern EdPlaceableHelper g_sceneObjectHelper;
+extern SceneNodeHelper g_sceneNodeHelper;
 
 // The static helpers as the static initialisers leave them: no class record,
 // unlisted, no objects.

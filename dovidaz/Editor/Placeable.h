@@ -45,6 +45,7 @@ protected:
 
 struct ObjectCreateArgs;
 class EdClassInfo;
+class EdClassInterfaceList;
 
 // Attribute bits the framework uses; the other bits belong to the object's
 // class. Bit 0 is set and cleared through the class's attribute operations.
@@ -199,6 +200,11 @@ public:
     Placeable* Duplicate(ObjectCreateArgs* args, uint32_t attributeWord) override;
 
     bool SpecialExists() const;
+    // Registers the "SceneObject" class ("Level Editor.Placeable", served by
+    // g_sceneObjectHelper) with its eight properties after "Placeable"; with
+    // a list, the helper joins the placeable interfaces. Null when the
+    // registry refuses it.
+    static EdClassInfo* RegisterClass(EdClassInterfaceList* placeables);
     // The lighting position becomes the matrix's translation; null clears it.
     void SetLightPosition(const VuMtx* matrix);
     // Draws the special's instance faded by alpha.
@@ -207,7 +213,7 @@ public:
     QoHSpecial special = {};
     uint8_t alpha = 255;  // 0 draws nothing, any other value plainly
     uint8_t sceneFlags = kVisible | kDrawn | kCopied;
-    QoVec lightPos = {};                    // where the object was last drawn
+    QoVec lightPos = {};                     // where the object was last drawn
     QoVec probePos = {-1.0f, -1.0f, -1.0f};  // the cached probe point; x -1.0: none
 };
 
@@ -338,6 +344,11 @@ public:
     // searched in registry order and the last that has the object wins.
     // Whether a target was found.
     bool Resolve();
+    // Registers the "SceneNode" class ("Level Editor", served by
+    // g_sceneNodeHelper): "Placeable", "ObjectName" and the child list
+    // "SceneNode" of the same class; with a list, the helper joins the
+    // placeable interfaces. Null when the registry refuses it.
+    static EdClassInfo* RegisterClass(EdClassInterfaceList* placeables);
 
     CSListHeader<SceneNode> children;
     SceneNode* parent = nullptr;

@@ -3,6 +3,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qostr.h"
+#include "dovidaz/Editor/EditorHelpers.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Editor/SceneManagers.h"
@@ -60,11 +61,30 @@ void PlaceableRefs_rederiveNode(Placeable* placed) {
     slot->owner->sceneNodeManager->UpdateLocal(reinterpret_cast<SceneNode*>(placed->node));
 }
 
-template <class Field>
-int32_t PlaceableRefs_offset(const PlaceableStub& o, const Field& field) {
+template <class Object, class Field>
+int32_t PlaceableRefs_offset(const Object& o, const Field& field) {
     return int32_t(reinterpret_cast<const char*>(&field) -
                    reinterpret_cast<const char*>(static_cast<const PlaceableBase*>(&o)));
 }
+
+void PlaceableRefs_add(EdClassInfo* record, EdRef* ref) {
+    if (ref)
+        record->AddRef(ref);
+}
+
+// Properties of scene objects that live in the placeable part.
+constexpr uint32_t kPlaceableRefsSceneFlags = 0x10000000u;
+
+// A node's "ObjectName": the node's own buffer at the field offset. The
+// property carries the pointer flag, but the buffer lies in the node itself,
+// so it is never read as a pointer.
+class PlaceableRefs_ObjectNameRef final : public SceneNodeEdStringRef {
+public:
+    using SceneNodeEdStringRef::SceneNodeEdStringRef;
+    void* GetFieldPtr(void* object) override {
+        return object && fieldOffset >= 0 ? static_cast<char*>(object) + fieldOffset : nullptr;
+    }
+};
 
 EdClassFactoryT<PlaceableStub> g_placeableRefsStubFactory;
 
@@ -85,6 +105,46 @@ EdClassInfo* Placeable::RegisterClass() {
         new EdRef("Char", "LEDFile", PlaceableRefs_offset(o, o.sceneIndex), 0, 0x11000100u));
     record->AddRef(new EdRef("Char", "Platform", PlaceableRefs_offset(o, o.platformMask), 0, 512));
     record->AddRef(new EdRefPlaceable("VuMtx", "Mtx", 0, 0, 56));
+    return record;
+}
+
+EdClassInfo* SceneObject::RegisterClass(EdClassInterfaceList* placeables) {
+    EdClassInfo* record = g_edClassRegistry.RegisterClass("SceneObject", &g_sceneObjectHelper, 0,
+                                                          nullptr, "Level Editor.Placeable");
+    if (!record)
+        return nullptr;
+    PlaceableRefs_add(record, new EdRef("Placeable", "Placeable", 0, 0, 0));
+    PlaceableRefs_add(record, new EdRefSceneObject("QoHSpecial", "Object", 0, 0, 0));
+    PlaceableRefs_add(record, new EdRefSceneObject("Int", "Visible", 0, 0, 0));
+    PlaceableRefs_add(record, new EdRefSceneObject("Int", "Collision", 0, 0, 0));
+    PlaceableRefs_add(record, new EdRefSceneObject("Float", "Radius", 0, 0, 0x20000040u));
+    PlaceableRefs_add(record,
+                      new EdRefPlaceable("Int", "Attributes", 0, 0, kPlaceableRefsSceneFlags));
+    PlaceableRefs_add(record,
+                      new EdRefPlaceable("Short", "LEDFile", 0, 0, kPlaceableRefsSceneFlags));
+    PlaceableRefs_add(record, new EdRefPlaceable("String", "Name", 0, kShortStringSetMaxText,
+                                                 kPlaceableRefsSceneFlags));
+    PlaceableRefs_add(record, new EdRefPlaceable("VuMtx", "Pos", 0, 0, kPlaceableRefsSceneFlags));
+    if (placeables)
+        placeables->Add(&g_sceneObjectHelper);
+    record->flags |= kEdClassPlaceableListed;
+    return record;
+}
+
+EdClassInfo* SceneNode::RegisterClass(EdClassInterfaceList* placeables) {
+    EdClassInfo* record = g_edClassRegistry.RegisterClass("SceneNode", &g_sceneNodeHelper, 0,
+                                                          nullptr, "Level Editor");
+    if (!record)
+        return nullptr;
+    const SceneNode o;
+    PlaceableRefs_add(record, new EdRef("Placeable", "Placeable", 0, 0, 0));
+    PlaceableRefs_add(record, new PlaceableRefs_ObjectNameRef("String", "ObjectName",
+                                                              PlaceableRefs_offset(o, o.objectName),
+                                                              kObjectNameSize, 0x40000000u));
+    record->AddObject(record, "SceneNode");
+    if (placeables)
+        placeables->Add(&g_sceneNodeHelper);
+    record->flags |= kEdClassPlaceableListed;
     return record;
 }
 

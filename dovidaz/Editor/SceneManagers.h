@@ -122,7 +122,9 @@ public:
                       ObjectCreateArgs* args) override;
 
     // Attaches the child placeable under the parent placeable (each given a
-    // node when it has none): the child's node moves under the parent's and
+    // node when it has none, made with creation flags 36 through the node
+    // class's interface when it reaches this manager, and announced
+    // (0x8001)): the child's node moves under the parent's and
     // keeps the pose it has now against the parent. Refused (false, with a
     // warning) for a missing object, a placeable linked to itself, or a
     // parent whose node lies under the child's (a loop).

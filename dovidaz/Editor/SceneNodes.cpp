@@ -2,6 +2,7 @@
 // along with their parents every frame.
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
+#include "dovidaz/Editor/EditorHelpers.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Editor/SceneManagers.h"
@@ -37,6 +38,29 @@ EdClassInfo* SceneNodes_class() { return g_edClassRegistry.FindClass("SceneNode"
 void SceneNodes_announceDeleted(SceneNode* node) {
     FrameworkSendObjectDeleted(static_cast<PlaceableBase*>(node), SceneNodes_class(), nullptr, 0, 0,
                                nullptr);
+}
+
+// The creation flags of the nodes a link makes.
+constexpr uint32_t kSceneNodesLinkFlags = 36;
+
+// A node made for a link under the given node (the root for null) and
+// announced (0x8001). It is made through the node class's interface when
+// that interface reaches this manager (the manager of the owner of the
+// record's slot); otherwise this manager makes it, announced the same way.
+SceneNode* SceneNodes_make(SceneNodeManager* manager, SceneNode* under, ObjectCreateArgs* args) {
+    void* parent = under ? static_cast<PlaceableBase*>(under) : nullptr;
+    void* made = nullptr;
+    if (g_sceneNodeHelper.classInfo &&
+        g_sceneNodeHelper.ManagerIn(g_levelEditor.GetSceneData(args->sceneSlot)) == manager) {
+        made = g_edClassRegistry.CreateObject(&g_sceneNodeHelper, nullptr, 0, 0,
+                                              kSceneNodesLinkFlags, parent, args);
+    } else {
+        made = manager->CreateObject(nullptr, 0, kSceneNodesLinkFlags, parent, args);
+        if (made)
+            FrameworkSendObjectCreated(made, SceneNodes_class(), parent, nullptr, 0, 0,
+                                       kSceneNodesLinkFlags, args);
+    }
+    return made ? static_cast<SceneNode*>(static_cast<PlaceableBase*>(made)) : nullptr;
 }
 
 // Whether the node lies under (or is) the ancestor.
@@ -229,8 +253,7 @@ bool SceneNodeManager::Link(const SceneNodeTarget& parentRef, const SceneNodeTar
     }
     ObjectCreateArgs args{1, g_levelEditor.loadSlot, nullptr};
     if (!parentNode) {
-        parentNode = static_cast<SceneNode*>(
-            static_cast<PlaceableBase*>(CreateObject(nullptr, 0, 36, nullptr, &args)));
+        parentNode = SceneNodes_make(this, nullptr, &args);
         if (!parentNode)
             return false;
         parentRef.object->SetNode(reinterpret_cast<intptr_t>(parentNode));
@@ -240,8 +263,7 @@ bool SceneNodeManager::Link(const SceneNodeTarget& parentRef, const SceneNodeTar
             childNode->parent->children.Remove(childNode);
         parentNode->AddChild(childNode);
     } else {
-        childNode = static_cast<SceneNode*>(static_cast<PlaceableBase*>(
-            CreateObject(nullptr, 0, 36, static_cast<PlaceableBase*>(parentNode), &args)));
+        childNode = SceneNodes_make(this, parentNode, &args);
         if (!childNode)
             return false;
         childRef.object->SetNode(reinterpret_cast<intptr_t>(childNode));

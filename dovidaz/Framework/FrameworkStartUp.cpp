@@ -214,7 +214,7 @@ intptr_t FwStepPhysics(const FrameworkStepCall*) {
 }
 
 intptr_t FwStepSceneObjectClass(const FrameworkStepCall*) {
-    FwRegister("SceneObject");
+    SceneObject::RegisterClass(nullptr);
     return 1;
 }
 
@@ -276,7 +276,7 @@ intptr_t FwStepThingManagers(const FrameworkStepCall* c) {
 }
 
 intptr_t FwStepSceneNodeClass(const FrameworkStepCall*) {
-    FwRegister("SceneNode");
+    SceneNode::RegisterClass(nullptr);
     return 1;
 }
 

@@ -4,6 +4,8 @@
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Editor/PlaceableRefs.h"
 #include "dovidaz/Editor/SceneManagers.h"
+#include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Serialise/tests/registry_fixture.h"
 #include "physics/collision/boxgeom.h"
@@ -16,7 +18,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -624,6 +628,186 @@ TEST_F(SceneObjectsTest, PlaceableReferencesServeNamesParametersMatricesAndSpeci
     word = 3;
     collisionRef->SetValue(shownObject, kEdTypeInt, &word, 4);
     EXPECT_EQ(instance.animFrame, 3);
+}
+
+// Each class property in order: name, type, flags (without the class-typed
+// bit) and whether the reference kind is the one expected.
+struct SceneObjectsTest_Prop {
+    const char* name;
+    const char* type;
+    uint32_t flags;
+    bool (*kind)(const EdRef*);
+};
+
+template <class Ref>
+bool SceneObjectsTest_is(const EdRef* ref) {
+    return dynamic_cast<const Ref*>(ref) != nullptr;
+}
+
+bool SceneObjectsTest_plain(const EdRef* ref) { return typeid(*ref) == typeid(EdRef); }
+
+void SceneObjectsTest_expectProps(const EdClassInfo* c,
+                                  std::initializer_list<SceneObjectsTest_Prop> expected) {
+    const EdRef* ref = c->properties.Head();
+    for (const SceneObjectsTest_Prop& e : expected) {
+        SCOPED_TRACE(e.name);
+        ASSERT_NE(ref, nullptr);
+        EXPECT_STREQ(ref->name, e.name);
+        const int32_t builtIn =
+            g_edClassRegistry.FindTypeIndex(g_edClassRegistry.ResolveAlias(e.type));
+        EXPECT_EQ(ref->typeIndex,
+                  builtIn >= 0 ? builtIn : g_edClassRegistry.FindClassIndex(e.type));
+        EXPECT_EQ(ref->IsClassTyped(), builtIn < 0);
+        EXPECT_EQ(ref->flags & ~kEdRefClassTyped, e.flags);
+        EXPECT_TRUE(e.kind(ref));
+        ref = ref->Next();
+    }
+    EXPECT_EQ(ref, nullptr);
+}
+
+TEST_F(SceneObjectsTest, TheSceneObjectClassDescribesEightPropertiesAfterPlaceable) {
+    ASSERT_NE(Placeable::RegisterClass(), nullptr);
+    EdClassInterfaceList placeables;
+    EdClassInfo* c = SceneObject::RegisterClass(&placeables);
+    ASSERT_NE(c, nullptr);
+    EXPECT_STREQ(c->name, "SceneObject");
+    EXPECT_STREQ(c->categoryPath, "Level Editor.Placeable");
+    EXPECT_EQ(c->classInterface, &g_sceneObjectHelper);
+    EXPECT_EQ(g_sceneObjectHelper.classInfo, c);
+    EXPECT_EQ(g_sceneObjectHelper.kind, kEdPlaceableKindSceneObject);
+    EXPECT_EQ(c->flags & kEdClassPlaceableListed, kEdClassPlaceableListed);
+    EXPECT_EQ(placeables.count, 1);
+    EXPECT_EQ(g_sceneObjectHelper.listPosition, 1);
+    SceneObjectsTest_expectProps(
+        c, {{"Placeable", "Placeable", 0, SceneObjectsTest_plain},
+            {"Object", "QoHSpecial", 0, SceneObjectsTest_is<EdRefSceneObject>},
+            {"Visible", "Int", 0, SceneObjectsTest_is<EdRefSceneObject>},
+            {"Collision", "Int", 0, SceneObjectsTest_is<EdRefSceneObject>},
+            {"Radius", "Float", 0x20000040u, SceneObjectsTest_is<EdRefSceneObject>},
+            {"Attributes", "Int", 0x10000000u, SceneObjectsTest_is<EdRefPlaceable>},
+            {"LEDFile", "Short", 0x10000000u, SceneObjectsTest_is<EdRefPlaceable>},
+            {"Name", "String", 0x10000000u, SceneObjectsTest_is<EdRefPlaceable>},
+            {"Pos", "VuMtx", 0x10000000u, SceneObjectsTest_is<EdRefPlaceable>}});
+    EXPECT_EQ(c->FindRef("Name", 0)->count, 250);
+    EXPECT_EQ(c->FindRef("Placeable", 0)->typeIndex, g_edClassRegistry.FindClassIndex("Placeable"));
+
+    // Through the class: the special's radius and the placeable's name;
+    // "Attributes" and "LEDFile" read and write nothing.
+    SceneObject shown;
+    shown.special = handle;
+    shown.attributes = 0x12000000u;
+    void* object = static_cast<PlaceableBase*>(&shown);
+    float radius = 0.0f;
+    EXPECT_EQ(c->FindRef("Radius", 0)->GetValue(object, kEdTypeFloat, &radius, 4), 4);
+    EXPECT_EQ(radius, 4.0f);
+    SceneInstance placed;
+    EXPECT_EQ(c->FindRef("Name", 0)->SetValue(static_cast<PlaceableBase*>(&placed), kEdTypeString,
+                                              "Gate", 5),
+              1);
+    EXPECT_STREQ(placed.GetName(), "Gate");
+    int32_t word = 7;
+    EdRef* attributes = c->FindRef("Attributes", 0);
+    EXPECT_EQ(attributes->GetValue(object, kEdTypeInt, &word, 4), 0);
+    EXPECT_EQ(attributes->SetValue(object, kEdTypeInt, &word, 4), 0);
+    EXPECT_EQ(shown.attributes, 0x12000000u);
+}
+
+TEST_F(SceneObjectsTest, TheSceneNodeClassNamesItsObjectAndListsItsOwnChildren) {
+    ASSERT_NE(Placeable::RegisterClass(), nullptr);
+    EdClassInfo* c = SceneNode::RegisterClass(nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_STREQ(c->name, "SceneNode");
+    EXPECT_STREQ(c->categoryPath, "Level Editor");
+    EXPECT_EQ(c->classInterface, &g_sceneNodeHelper);
+    EXPECT_EQ(g_sceneNodeHelper.classInfo, c);
+    EXPECT_EQ(g_sceneNodeHelper.listPosition, -1);  // no list given
+    SceneObjectsTest_expectProps(
+        c, {{"Placeable", "Placeable", 0, SceneObjectsTest_plain},
+            {"ObjectName", "String", 0x40000000u, SceneObjectsTest_is<SceneNodeEdStringRef>}});
+    const EdComponentNode* children = c->components.Head();
+    ASSERT_NE(children, nullptr);
+    EXPECT_STREQ(children->name, "SceneNode");
+    EXPECT_EQ(children->componentClass, c);
+    EXPECT_EQ(children->Next(), nullptr);
+
+    // "ObjectName" is the node's own 128-byte buffer (never read as a pointer,
+    // whatever its flags); a longer text is refused.
+    SceneNode node;
+    void* object = static_cast<PlaceableBase*>(&node);
+    EdRef* objectName = c->FindRef("ObjectName", 0);
+    EXPECT_EQ(objectName->count, 128);
+    EXPECT_EQ(objectName->SetValue(object, kEdTypeString, "Lift#Cage", 10), 1);
+    EXPECT_STREQ(node.objectName, "Lift#Cage");
+    const std::string longName(128, 'x');
+    EXPECT_EQ(objectName->SetValue(object, kEdTypeString, longName.c_str(), 129), 0);
+    EXPECT_STREQ(node.objectName, "Lift#Cage");
+    char text[128] = {};
+    EXPECT_EQ(objectName->GetValue(object, kEdTypeString, text, sizeof text), 10);
+    EXPECT_STREQ(text, "Lift#Cage");
+}
+
+// Notes the objects announced as created: object, class record, flags.
+struct SceneObjectsTest_Created : IFrameworkEventListener {
+    int OnEvent(int32_t eventId, FrameworkEventData* data) override {
+        if (eventId == kFrameworkEventObjectCreated) {
+            const auto* record = static_cast<ObjectCreatedEvent*>(data);
+            objects.push_back(record->object);
+            classes.push_back(record->classInfo);
+            flags.push_back(record->flags);
+        }
+        return 1;
+    }
+    std::vector<void*> objects;
+    std::vector<EdClassInfo*> classes;
+    std::vector<uint32_t> flags;
+};
+
+TEST_F(SceneObjectsTest, LinksMakeTheirNodesWithFlags36AndAnnounceThem) {
+    ASSERT_NE(Placeable::RegisterClass(), nullptr);
+    EdClassInfo* nodeClass = SceneNode::RegisterClass(nullptr);
+    ASSERT_NE(nodeClass, nullptr);
+    GameFramework framework;
+    SceneObjectsTest_Created created;
+    framework.AddEventListener(&created);
+    ThingManager owner("owner", 3);
+    SceneNodeManager nodes(&owner);
+    owner.sceneNodeManager = &nodes;
+    g_levelEditor.scenes[4].owner = &owner;
+
+    struct Case {
+        const char* what;
+        uint8_t loadSlot;
+    };
+    // Through the node class's interface (the slot's owner has this
+    // manager), and by this manager itself (no such slot).
+    for (const Case& k : {Case{"through the class", 4}, Case{"by the manager", 255}}) {
+        SCOPED_TRACE(k.what);
+        created.objects.clear();
+        created.classes.clear();
+        created.flags.clear();
+        g_levelEditor.loadSlot = k.loadSlot;
+        Carried parent, child;
+        const SceneNodeTarget p{nullptr, &parent, 0}, c{nullptr, &child, 0};
+        ASSERT_TRUE(nodes.Link(p, c));
+        SceneNode* parentNode = SceneObjectsTest_node(&parent);
+        SceneNode* childNode = SceneObjectsTest_node(&child);
+        ASSERT_NE(parentNode, nullptr);
+        ASSERT_NE(childNode, nullptr);
+        EXPECT_EQ(parentNode->parent, nodes.rootNode);
+        EXPECT_EQ(childNode->parent, parentNode);
+        EXPECT_EQ(created.objects, (std::vector<void*>{static_cast<PlaceableBase*>(parentNode),
+                                                       static_cast<PlaceableBase*>(childNode)}));
+        EXPECT_EQ(created.classes, (std::vector<EdClassInfo*>{nodeClass, nodeClass}));
+        EXPECT_EQ(created.flags, (std::vector<uint32_t>{36u, 36u}));
+        // A second link of the same pair makes nothing new.
+        ASSERT_TRUE(nodes.Link(p, c));
+        EXPECT_EQ(created.objects.size(), 2u);
+        nodes.DeleteObject(static_cast<PlaceableBase*>(parentNode), 0, nullptr, nullptr);
+        EXPECT_EQ(nodes.CountObjects(nullptr), 0);
+    }
+    framework.RemoveEventListener(&created);
+    g_levelEditor.scenes[4] = SceneSlot{};
+    owner.sceneNodeManager = nullptr;
 }
 
 }  // namespace

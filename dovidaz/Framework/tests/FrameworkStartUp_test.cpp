@@ -8,6 +8,7 @@
 #include "davade/qofile/qotimer.h"
 #include "davade/qosound/qosound.h"
 #include "davade/qosound/qosoundstreams.h"
+#include "dovidaz/Editor/EditorHelpers.h"
 #include "dovidaz/Effects/LightingHelpers.h"
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/Framework/GameFramework.h"
@@ -79,6 +80,7 @@ protected:
         QoSoundSetOff(0);
         QoHostSetDataFolder("");
         QoLanguageResetForTests();
+        StaticInit_EditorHelpers();  // the helpers forget the freed class records
         FrameworkTest::TearDown();
     }
 
@@ -373,9 +375,9 @@ TEST_F(StartUp, ModulesSwitchedOffAreLeftOut) {
 TEST_F(StartUp, TheFrameworkPoolFollowsTheSoundSampleRegion) {
     Fresh();
     RecordAll();
-    for (int32_t step :
-         {kFwStepStartUpBlock, kFwStepSampleRegion, kFwStepFrameworkPool, kFwStepLevelEditor,
-          kFwStepPhysics, kFwStepLightingHelpers, kFwStepKeyframeClasses, kFwStepSceneNodeClass})
+    for (int32_t step : {kFwStepStartUpBlock, kFwStepSampleRegion, kFwStepFrameworkPool,
+                         kFwStepLevelEditor, kFwStepPhysics, kFwStepSceneObjectClass,
+                         kFwStepLightingHelpers, kFwStepKeyframeClasses, kFwStepSceneNodeClass})
         FrameworkSetStep(step, RecordAndRun);
     ASSERT_EQ(framework->StartUp(), 1);
     const FrameworkFrameState& s = framework->frameState;
@@ -393,10 +395,13 @@ TEST_F(StartUp, TheFrameworkPoolFollowsTheSoundSampleRegion) {
     // level editor's classes registered.
     EXPECT_TRUE(g_edClassRegistry.TablesIn(s.base, s.end));
     EXPECT_EQ(g_edClassRegistry.ClassAt(0), g_edClassRegistry.FindClass("Placeable"));
-    for (const char* name :
-         {"Placeable", "SplinePlace", "SoundObject", "Rigid", "Water", "Controller", "Light", "Fog",
-          "DeferredLight", "PostEffect", "KeyframeSub", "KeyframeSubList", "SceneNode"})
+    for (const char* name : {"Placeable", "SplinePlace", "SoundObject", "Rigid", "Water",
+                             "Controller", "Light", "Fog", "DeferredLight", "PostEffect",
+                             "KeyframeSub", "KeyframeSubList", "SceneObject", "SceneNode"})
         EXPECT_NE(g_edClassRegistry.FindClass(name), nullptr) << name;
+    // The scene-object and scene-node classes are served by their helpers.
+    EXPECT_EQ(g_edClassRegistry.FindClass("SceneObject")->classInterface, &g_sceneObjectHelper);
+    EXPECT_EQ(g_edClassRegistry.FindClass("SceneNode")->classInterface, &g_sceneNodeHelper);
     EXPECT_NE(g_edClassRegistry.FindClass("rigid"), nullptr);  // without regard to case
     ASSERT_NE(framework->rtlHelper, nullptr);
     EXPECT_EQ(framework->rtlHelper->kind, 6);
