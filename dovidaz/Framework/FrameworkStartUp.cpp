@@ -1,5 +1,7 @@
 #include "dovidaz/Framework/FrameworkStartUp.h"
 
+#include "dovidaz/Keyframe/AnimationManager.h"
+
 #include "davade/pc/qoinit.h"
 #include "davade/pc/qolanguage.h"
 #include "davade/pc/qopad.h"
@@ -255,9 +257,14 @@ intptr_t FwStepKeyframeClasses(const FrameworkStepCall*) {
     return 1;
 }
 
-intptr_t FwStepAnimationManager(const FrameworkStepCall*) {
-    FwRegister("Animation Params");
-    return 1;
+// The animation manager, made with the framework pool and kept by the
+// framework (the thing managers list it); its classes register.
+intptr_t FwStepAnimationManager(const FrameworkStepCall* c) {
+    GameFramework& f = *c->framework;
+    auto* manager = new AnimationManager(&f.pool);
+    f.animationManager = manager;
+    manager->RegisterClasses();
+    return reinterpret_cast<intptr_t>(manager);
 }
 
 intptr_t FwStepParticleClasses(const FrameworkStepCall*) {

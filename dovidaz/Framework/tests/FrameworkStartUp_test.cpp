@@ -1,4 +1,5 @@
 #include "dovidaz/Framework/FrameworkStartUp.h"
+#include "dovidaz/Keyframe/AnimationManager.h"
 
 #include "davade/pc/qolanguage.h"
 #include "davade/qocore/qotexttable.h"
@@ -377,7 +378,8 @@ TEST_F(StartUp, TheFrameworkPoolFollowsTheSoundSampleRegion) {
     RecordAll();
     for (int32_t step : {kFwStepStartUpBlock, kFwStepSampleRegion, kFwStepFrameworkPool,
                          kFwStepLevelEditor, kFwStepPhysics, kFwStepSceneObjectClass,
-                         kFwStepLightingHelpers, kFwStepKeyframeClasses, kFwStepSceneNodeClass})
+                         kFwStepLightingHelpers, kFwStepKeyframeClasses, kFwStepAnimationManager,
+                         kFwStepSceneNodeClass})
         FrameworkSetStep(step, RecordAndRun);
     ASSERT_EQ(framework->StartUp(), 1);
     const FrameworkFrameState& s = framework->frameState;
@@ -403,6 +405,13 @@ TEST_F(StartUp, TheFrameworkPoolFollowsTheSoundSampleRegion) {
     EXPECT_EQ(g_edClassRegistry.FindClass("SceneObject")->classInterface, &g_sceneObjectHelper);
     EXPECT_EQ(g_edClassRegistry.FindClass("SceneNode")->classInterface, &g_sceneNodeHelper);
     EXPECT_NE(g_edClassRegistry.FindClass("rigid"), nullptr);  // without regard to case
+    // The animation manager is made, kept and serves the "Animation" class.
+    ASSERT_NE(framework->animationManager, nullptr);
+    EXPECT_EQ(framework->animationManager, static_cast<BaseThing*>(g_animationManager));
+    ASSERT_NE(g_edClassRegistry.FindClass("Animation"), nullptr);
+    EXPECT_NE(g_edClassRegistry.FindClass("Animation Params"), nullptr);
+    EXPECT_EQ(g_edClassRegistry.FindClass("Animation")->classInterface,
+              static_cast<EdClassInterface*>(g_animationManager));
     ASSERT_NE(framework->rtlHelper, nullptr);
     EXPECT_EQ(framework->rtlHelper->kind, 6);
     EXPECT_EQ(framework->postEffectHelper->kind, 5);
