@@ -1,10 +1,14 @@
 #include "dovidaz/Framework/WorldQuery.h"
 
+#include "davade/qo3d/qocamera.h"
+#include "dovidaz/Framework/GameFramework.h"
+
 #include "physics/collision/geom.h"
 #include "physics/dynamics/entity.h"
 #include "physics/dynamics/pholmworld.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -189,6 +193,24 @@ const QoVec* VecReflect(const QoVec* n, const QoVec* v, QoVec* out) {
 void VecSlide(const QoVec* n, const QoVec* v, QoVec* out) {
     const float d = v->x * n->x + v->y * n->y + v->z * n->z - 0.0003f;
     *out = {v->x - d * n->x, v->y - d * n->y, v->z - d * n->z};
+}
+
+float NearestCameraDistance(const QoVec* p) {
+    if (!p || !g_gameFramework)
+        return 0.0f;
+    float best = -1.0f;
+    for (const FrameworkView& view : g_gameFramework->views.views) {
+        const QoCamera* camera = view.IsActive() ? view.GetCamera() : nullptr;
+        if (!camera)
+            continue;
+        const float dx = p->x - camera->mtx.m[3][0];
+        const float dy = p->y - camera->mtx.m[3][1];
+        const float dz = p->z - camera->mtx.m[3][2];
+        const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (best < 0.0f || d < best)
+            best = d;
+    }
+    return best < 0.0f ? 0.0f : best;
 }
 
 void WorldQueryResetForTests() {

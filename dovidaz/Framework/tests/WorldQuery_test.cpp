@@ -1,5 +1,8 @@
 #include "dovidaz/Framework/WorldQuery.h"
 
+#include "davade/qo3d/qocamera.h"
+#include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/Framework/tests/FrameworkFixture.h"
 #include "physics/collision/geom.h"
 #include "physics/dynamics/tests/world_support.h"
 
@@ -276,6 +279,31 @@ TEST_F(WorldRays, ContactsGiveTheLatestDynamicBody) {
     count = 1000;
     EXPECT_EQ(WorldContacts_FindBody(), 1);
     EXPECT_EQ(WorldRayCast_GetHitObject(), box);
+}
+
+struct WorldCameras : framework_test::FrameworkTest {};
+
+TEST_F(WorldCameras, NearestActiveViewCamera) {
+    const QoVec p = {0, 0, 0};
+    ASSERT_EQ(g_gameFramework, framework.get());
+    EXPECT_EQ(NearestCameraDistance(&p), 0.0f);  // no camera
+    QoCamera near{}, far{}, idle{};
+    near.mtx.m[3][0] = 3.0f;
+    near.mtx.m[3][1] = 4.0f;
+    far.mtx.m[3][2] = 10.0f;
+    idle.mtx.m[3][2] = 1.0f;
+    FrameworkViewSet& set = framework->views;
+    framework->frameState.viewCameras[0] = &far;
+    framework->frameState.viewCameras[1] = &near;
+    framework->frameState.viewCameras[2] = &idle;  // its view is not active
+    set.views[0].flags |= kFrameworkViewActive;
+    set.views[1].flags |= kFrameworkViewActive;
+    set.views[2].flags &= ~kFrameworkViewActive;
+    EXPECT_FLOAT_EQ(NearestCameraDistance(&p), 5.0f);
+    set.views[1].flags &= ~kFrameworkViewActive;
+    EXPECT_FLOAT_EQ(NearestCameraDistance(&p), 10.0f);
+    for (QoCamera*& c : framework->frameState.viewCameras)
+        c = nullptr;
 }
 
 }  // namespace
