@@ -67,9 +67,39 @@ int32_t GroundProbe_SetIgnoredGroup(int32_t group) {
 int32_t GroundProbe_GetIgnoredGroup() { return g_probeIgnoredGroup; }
 
 Entity* World_SetEntityInWorld(Entity* entity, int32_t flag) {
-    if (g_backend && entity && entity != EntityNone())
+    if (!entity || entity == EntityNone())
+        return entity;
+    if (g_worldQueryWorld) {
+        if (flag)
+            g_worldQueryWorld->AddEntity(entity);
+        else
+            g_worldQueryWorld->RemoveEntity(entity);
+    } else if (g_backend) {
         g_backend->SetEntityInWorld(entity, flag);
+    }
     return entity;
+}
+
+int32_t World_DestroyEntity(Entity* entity) {
+    if (!entity || entity == EntityNone())
+        return 0;
+    if (entity->world)
+        entity->world->RemoveEntity(entity);
+    delete entity;
+    return 1;
+}
+
+void World_SetEntityMatrix(Entity* entity, const QoMtx* matrix) {
+    if (!entity || entity == EntityNone() || !matrix || entity->world)
+        return;
+    const QoMtx copy = *matrix;
+    entity->SetMatrix(copy);
+}
+
+QoMtx* Entity_GetMatrix(Entity* entity) {
+    if (!entity || entity == EntityNone())
+        return nullptr;
+    return &entity->matrix;
 }
 
 PholmWorld* World_SetCollisionScene(QoScene* scene, PholmWorld* world) {

@@ -157,6 +157,14 @@ float NearestCameraDistance(const QoVec* p);
 // and returns it. EntityNone() and null come back unchanged and nothing is
 // done.
 Entity* World_SetEntityInWorld(Entity* entity, int32_t flag);
+// Removes the entity from its world when it is in one and deletes it;
+// returns 1, or 0 for EntityNone() and null (nothing done).
+int32_t World_DestroyEntity(Entity* entity);
+// Gives an entity that is in no world the matrix; nothing for EntityNone(),
+// null or an entity in a world.
+void World_SetEntityMatrix(Entity* entity, const QoMtx* matrix);
+// The entity's matrix, null for EntityNone() and null.
+QoMtx* Entity_GetMatrix(Entity* entity);
 
 // Removes the backend and the world, and puts every setting, the count and
 // the last-hit record back to their first state.

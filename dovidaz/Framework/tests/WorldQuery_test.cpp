@@ -281,6 +281,33 @@ TEST_F(WorldRays, ContactsGiveTheLatestDynamicBody) {
     EXPECT_EQ(WorldRayCast_GetHitObject(), box);
 }
 
+TEST_F(WorldRays, EntitiesInAndOutOfTheWorld) {
+    EXPECT_EQ(World_DestroyEntity(EntityNone()), 0);
+    EXPECT_EQ(World_DestroyEntity(nullptr), 0);
+    EXPECT_EQ(Entity_GetMatrix(EntityNone()), nullptr);
+    const QoMtx moved = Pose(7, 1, 0);
+    // In a world the matrix is left alone.
+    World_SetEntityMatrix(box, &moved);
+    EXPECT_EQ(Entity_GetMatrix(box)->m[3][0], 3.0f);
+    EXPECT_EQ(World_SetEntityInWorld(box, 0), box);
+    EXPECT_EQ(box->world, nullptr);
+    World_SetEntityMatrix(box, &moved);
+    EXPECT_EQ(Entity_GetMatrix(box)->m[3][0], 7.0f);
+    World_SetEntityInWorld(box, 1);
+    EXPECT_EQ(box->world, world);
+    // A ray finds it at its new place; destroyed, it is gone from the world.
+    const QoVec start = {7, 1, -5};
+    QoVec disp = {0, 0, 10};
+    EXPECT_EQ(WorldRayCast_Simple(&start, &disp, 0.0f, nullptr), kWorldRayHit);
+    RigidBody* spare = UnitBox(Pose(-7, 1, 0));
+    EXPECT_TRUE(world->AddEntity(spare));
+    std::erase(owned, spare);
+    EXPECT_EQ(World_DestroyEntity(spare), 1);
+    const QoVec start2 = {-7, 1, -5};
+    disp = {0, 0, 10};
+    EXPECT_EQ(WorldRayCast_Simple(&start2, &disp, 0.0f, nullptr), kWorldRayMiss);
+}
+
 struct WorldCameras : framework_test::FrameworkTest {};
 
 TEST_F(WorldCameras, NearestActiveViewCamera) {
