@@ -1,11 +1,12 @@
-// World queries for game code: the level's collision scene, the vertical
-// floor probe and what it found, and taking physics entities out of the
-// physics world and putting them back.
+// World queries for game code: the level's collision scene and physics
+// world, ray and sphere casts with the record of the last hit, the vertical
+// floor and ceiling probe and what it found, a contact list search, and
+// entities put into the physics world, taken out, destroyed and moved.
 //
-// The query layer keeps its own settings (the probe kind) and asks the
-// physics world through a backend that the level installs. With no backend
-// there is no collision scene: probes find nothing (kNoGroundHeight), the
-// floor surface is -1 and entities are left alone.
+// The casts and the entity operations go to the physics world the level sets
+// (World_SetCollisionScene); without one casts find nothing. The probe asks a
+// backend that the level installs; with no backend probes find nothing
+// (kNoGroundHeight) and every result slot is -1. Main thread only.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
