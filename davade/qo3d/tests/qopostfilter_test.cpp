@@ -2,6 +2,7 @@
 // by shader level, depth texture, vendor and switches, and the constants of
 // every program it builds.
 #include "davade/qo3d/tests/devlayer_fixture.h"
+#include "davade/qo3d/tests/shader_words.h"
 
 #include "davade/qo3d/qopostfilter.h"
 #include "davade/qo3d/qoshaderpair.h"
@@ -69,27 +70,13 @@ std::string PostFilterConstants(const gfx::Shader* shader) {
     std::set<std::string> words;
     for (const gfx::shader::ConstantDesc& c : table.entries())
         words.insert(kRegistered.count(c.name) ? c.name + ":c" + std::to_string(c.index) : c.name);
-    std::string out;
-    for (const std::string& w : words)
-        out += (out.empty() ? "" : " ") + w;
-    return out;
-}
-
-std::string PostFilterSorted(const std::string& words) {
-    std::istringstream in(words);
-    std::set<std::string> set;
-    for (std::string w; in >> w;)
-        set.insert(w);
-    std::string out;
-    for (const std::string& w : set)
-        out += (out.empty() ? "" : " ") + w;
-    return out;
+    return shader_words::Join(words);
 }
 
 void PostFilterExpect(const QoShaderPair* pair, const std::string& vertex, const std::string& pixel) {
     ASSERT_NE(pair, nullptr);
-    EXPECT_EQ(PostFilterConstants(pair->vertexShader), PostFilterSorted(vertex));
-    EXPECT_EQ(PostFilterConstants(pair->pixelShader), PostFilterSorted(pixel));
+    EXPECT_EQ(PostFilterConstants(pair->vertexShader), shader_words::Sorted(vertex));
+    EXPECT_EQ(PostFilterConstants(pair->pixelShader), shader_words::Sorted(pixel));
 }
 
 TEST_F(PostFilterShaders, TheDeferredSetFollowsTheDepthKindAndTheVendor) {

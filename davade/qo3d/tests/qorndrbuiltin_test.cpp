@@ -2,6 +2,7 @@
 // shader level and depth-texture kind fills, the constants each program
 // declares, and three pairs drawn into an 8 x 8 target.
 #include "davade/qo3d/tests/devlayer_fixture.h"
+#include "davade/qo3d/tests/shader_words.h"
 
 #include "davade/qo3d/qomtlsetup.h"
 #include "davade/qo3d/qorndrbuiltin.h"
@@ -66,21 +67,7 @@ std::string BuiltinConstants(const gfx::Shader* shader) {
             w << 'x' << c.count;
         words.insert(w.str());
     }
-    std::string out;
-    for (const std::string& w : words)
-        out += (out.empty() ? "" : " ") + w;
-    return out;
-}
-
-std::string BuiltinSorted(const std::string& words) {
-    std::istringstream in(words);
-    std::set<std::string> set;
-    for (std::string w; in >> w;)
-        set.insert(w);
-    std::string out;
-    for (const std::string& w : set)
-        out += (out.empty() ? "" : " ") + w;
-    return out;
+    return shader_words::Join(words);
 }
 
 // Which shader levels make each pair: 0 all, 2 from 2, 6 only 6.
@@ -216,15 +203,15 @@ TEST_F(RndrBuiltin, EveryProgramDeclaresTheInputsOfItsPair) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.slot);
             ASSERT_TRUE(Made(c.slot));
-            EXPECT_EQ(BuiltinConstants(QoBuiltinShaders[c.slot].vertex), BuiltinSorted(c.vertex));
-            EXPECT_EQ(BuiltinConstants(QoBuiltinShaders[c.slot].pixel), BuiltinSorted(c.pixel));
+            EXPECT_EQ(BuiltinConstants(QoBuiltinShaders[c.slot].vertex), shader_words::Sorted(c.vertex));
+            EXPECT_EQ(BuiltinConstants(QoBuiltinShaders[c.slot].pixel), shader_words::Sorted(c.pixel));
         }
     }
     // The low variants.
     Reset();
     Make(3);
     EXPECT_EQ(BuiltinConstants(QoBuiltinShaders[17].pixel), "layer0_sampler:s0");
-    EXPECT_EQ(BuiltinConstants(QoBuiltinShaders[38].vertex), BuiltinSorted(vw));
+    EXPECT_EQ(BuiltinConstants(QoBuiltinShaders[38].vertex), shader_words::Sorted(vw));
     EXPECT_EQ(BuiltinConstants(QoBuiltinShaders[38].pixel), "uniformColor:c31");
 }
 
