@@ -404,6 +404,9 @@ struct QoScene {
     // The splines baked into the scene (null until a loader attaches them).
     const QoSceneSpline* splines;
     int32_t splineCount;
+    // The physics data prepared beside the scene (the physics library's data
+    // header), or null; the engine only keeps it for the game.
+    void* physicsData;
 };
 
 // Builds the scene from the description with the allocator: every block is

@@ -1,9 +1,11 @@
 #include "dovidaz/Framework/WorldQuery.h"
 
 #include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qoscene.h"
 #include "dovidaz/Framework/GameFramework.h"
 
 #include "physics/collision/geom.h"
+#include "physics/data/pholmdata.h"
 #include "physics/dynamics/entity.h"
 #include "physics/dynamics/pholmworld.h"
 
@@ -25,6 +27,9 @@ constinit QoVec g_lastNormal = {0, 0, 0};
 constinit WorldContact* g_contacts = nullptr;
 constinit const int32_t* g_contactCount = nullptr;
 constinit int32_t g_contactCapacity = 0;
+
+// Two status words the layer reports; nothing in this system sets them.
+constinit int32_t g_statusWords[2] = {0, 0};
 
 // The motion kind of entities that never count as hit objects.
 constexpr int kWorldQueryStaticMotion = 1;
@@ -242,6 +247,64 @@ float NearestCameraDistance(const QoVec* p) {
     }
     return best < 0.0f ? 0.0f : best;
 }
+
+void* Scene_FindInstanceBody(const QoScene* scene, int32_t id) {
+    const QoSceneInstanceInfo* info = scene ? scene->instanceInfo : nullptr;
+    if (!info || !info->instances)
+        return nullptr;
+    for (int32_t i = 0; i < info->instanceCount; ++i)
+        if (info->instances[i].visibilityIndex == id)
+            return info->instances[i].owner;
+    return nullptr;
+}
+
+Entity* World_FindSceneBody(int32_t id) {
+    void* object = Scene_FindInstanceBody(World_GetCollisionScene(), id);
+    if (!object || !g_worldQueryWorld)
+        return EntityNone();
+    // The object word is only trusted as a body when the world holds it.
+    for (Entity* e = g_worldQueryWorld->entities; e; e = e->next)
+        if (e == object || e->GetUserObject() == object)
+            return e;
+    return EntityNone();
+}
+
+QoScene* Scene_LoadPhysicsData(uintptr_t* cursor, uintptr_t end, const char* fileName,
+                               QoScene* scene) {
+    if (!scene)
+        return scene;
+    scene->physicsData = nullptr;
+    if (!cursor || !fileName || end <= *cursor)
+        return scene;
+    auto* at = reinterpret_cast<uint8_t*>(*cursor);
+    PholmDataHeader* data =
+        PholmData_LoadBesideScene(fileName, &at, reinterpret_cast<uint8_t*>(end));
+    if (data) {
+        *cursor = reinterpret_cast<uintptr_t>(at);
+        scene->physicsData = data;
+    }
+    return scene;
+}
+
+void WorldQuery_Idle() {}
+void WorldQuery_IdleFrame() {}
+void WorldQuery_IdleLevel() {}
+void WorldQuery_IdleReset() {}
+void WorldQuery_IdleTime(float) {}
+int32_t WorldQuery_Unsupported() { return -4; }
+int32_t WorldQuery_NoHandle() { return -1; }
+int32_t WorldQuery_NoIndex() { return -1; }
+float WorldQuery_ZeroDistance() { return 0.0f; }
+int32_t WorldQuery_Zero() { return 0; }
+
+void WorldQuery_GetStatusBytes(uint8_t out[2]) {
+    if (!out)
+        return;
+    out[0] = uint8_t(g_statusWords[0]);
+    out[1] = uint8_t(g_statusWords[1]);
+}
+int32_t WorldQuery_GetStatusWord0() { return g_statusWords[0]; }
+int32_t WorldQuery_GetStatusWord1() { return g_statusWords[1]; }
 
 void WorldQueryResetForTests() {
     g_backend = nullptr;

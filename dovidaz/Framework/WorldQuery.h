@@ -167,6 +167,44 @@ void World_SetEntityMatrix(Entity* entity, const QoMtx* matrix);
 // The entity's matrix, null for EntityNone() and null.
 QoMtx* Entity_GetMatrix(Entity* entity);
 
+// ---- Scene instances and their bodies -----------------------------------------
+
+// The object word (owner) of the scene's instance whose id (its index in the
+// scene's per-instance arrays) is id; null when the scene, its instance
+// table or such an instance is missing.
+void* Scene_FindInstanceBody(const QoScene* scene, int32_t id);
+// The physics body of the collision scene's instance with that id: the
+// entity of the physics world that is the instance's object word, or whose
+// user object it is. EntityNone() without a world, a collision scene or such
+// an entity.
+Entity* World_FindSceneBody(int32_t id);
+// With a scene, loads the physics data of fileName (the ".phm" file beside
+// it) into the region [*cursor, end), advancing the cursor, and stores it in
+// the scene's physics-data word (null when there is none or it does not
+// fit). Returns the scene.
+QoScene* Scene_LoadPhysicsData(uintptr_t* cursor, uintptr_t end, const char* fileName,
+                               QoScene* scene);
+
+// ---- Operations kept for callers of every platform; they do nothing here -------
+
+void WorldQuery_Idle();
+void WorldQuery_IdleFrame();
+void WorldQuery_IdleLevel();
+void WorldQuery_IdleReset();
+void WorldQuery_IdleTime(float seconds);
+// -4: not supported here.
+int32_t WorldQuery_Unsupported();
+// -1: nothing found.
+int32_t WorldQuery_NoHandle();
+int32_t WorldQuery_NoIndex();
+float WorldQuery_ZeroDistance();
+int32_t WorldQuery_Zero();
+// The two status words of the layer (nothing sets them: both stay 0): their
+// low bytes into out[0] and out[1], or each word alone.
+void WorldQuery_GetStatusBytes(uint8_t out[2]);
+int32_t WorldQuery_GetStatusWord0();
+int32_t WorldQuery_GetStatusWord1();
+
 // Removes the backend and the world, and puts every setting, the count and
 // the last-hit record back to their first state.
 void WorldQueryResetForTests();

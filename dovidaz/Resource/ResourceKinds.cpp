@@ -242,6 +242,7 @@ bool SceneResource::Load() {
     pool->UnlockSetTop(scene ? cursor : top);
     if (!scene)
         return false;
+    scene->physicsData = physicsData;
     SceneAddRequest request{slotKey, fileName, scene,   nullptr, flags,
                             nullptr, owner,    nullptr, 0.0f};
     editorSlot = g_levelEditor.AddScene(request);

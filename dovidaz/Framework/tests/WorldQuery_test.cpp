@@ -1,9 +1,12 @@
 #include "dovidaz/Framework/WorldQuery.h"
 
 #include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qofile/tests/qofile_fixture.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/tests/FrameworkFixture.h"
 #include "physics/collision/geom.h"
+#include "physics/data/tests/pholmdata_support.h"
 #include "physics/dynamics/tests/world_support.h"
 
 #include <gtest/gtest.h>
@@ -306,6 +309,103 @@ TEST_F(WorldRays, EntitiesInAndOutOfTheWorld) {
     const QoVec start2 = {-7, 1, -5};
     disp = {0, 0, 10};
     EXPECT_EQ(WorldRayCast_Simple(&start2, &disp, 0.0f, nullptr), kWorldRayMiss);
+}
+
+// The collision scene's instances name their bodies by their object word.
+TEST_F(WorldRays, SceneInstancesFindTheirBodies) {
+    int gameObject = 0;
+    box->SetUserObject(&gameObject);
+    QoSceneInstance instances[3] = {};
+    instances[0].visibilityIndex = 4;
+    instances[0].owner = floor;        // the body itself
+    instances[1].visibilityIndex = 7;
+    instances[1].owner = &gameObject;  // the body's user object
+    instances[2].visibilityIndex = 9;
+    instances[2].owner = &instances;   // nothing of the world's
+    QoSceneInstanceInfo info = {0, nullptr, 0};
+    info.instances = instances;
+    info.instanceCount = 3;
+    QoScene scene = {};
+    scene.instanceInfo = &info;
+
+    EXPECT_EQ(Scene_FindInstanceBody(&scene, 7), &gameObject);
+    EXPECT_EQ(Scene_FindInstanceBody(&scene, 5), nullptr);
+    EXPECT_EQ(Scene_FindInstanceBody(nullptr, 7), nullptr);
+    // The search stays inside the instance count.
+    info.instanceCount = 2;
+    EXPECT_EQ(Scene_FindInstanceBody(&scene, 9), nullptr);
+    info.instanceCount = 3;
+
+    // Without a collision scene nothing has a body.
+    EXPECT_EQ(World_FindSceneBody(4), EntityNone());
+    World_SetCollisionScene(&scene, world);
+    EXPECT_EQ(World_FindSceneBody(4), floor);
+    EXPECT_EQ(World_FindSceneBody(7), box);
+    EXPECT_EQ(World_FindSceneBody(9), EntityNone());  // an object word no body has
+    EXPECT_EQ(World_FindSceneBody(1), EntityNone());
+    World_SetEntityInWorld(box, 0);
+    EXPECT_EQ(World_FindSceneBody(7), EntityNone());  // out of the world
+    World_SetEntityInWorld(box, 1);
+    World_SetPhysicsWorld(nullptr);
+    EXPECT_EQ(World_FindSceneBody(4), EntityNone());
+}
+
+TEST_F(WorldQuery, EmptyOperations) {
+    WorldQuery_Idle();
+    WorldQuery_IdleFrame();
+    WorldQuery_IdleLevel();
+    WorldQuery_IdleReset();
+    WorldQuery_IdleTime(0.5f);
+    EXPECT_EQ(WorldQuery_Unsupported(), -4);
+    EXPECT_EQ(WorldQuery_NoHandle(), -1);
+    EXPECT_EQ(WorldQuery_NoIndex(), -1);
+    EXPECT_EQ(WorldQuery_ZeroDistance(), 0.0f);
+    EXPECT_EQ(WorldQuery_Zero(), 0);
+    uint8_t status[2] = {0xAA, 0xAA};
+    WorldQuery_GetStatusBytes(status);
+    EXPECT_EQ(status[0], 0);
+    EXPECT_EQ(status[1], 0);
+    EXPECT_EQ(WorldQuery_GetStatusWord0(), 0);
+    EXPECT_EQ(WorldQuery_GetStatusWord1(), 0);
+}
+
+struct ScenePhysicsFile : FileLayerTest {
+    void TearDown() override {
+        PholmData_ResetForTests();
+        FileLayerTest::TearDown();
+    }
+};
+
+TEST_F(ScenePhysicsFile, LoadsBesideTheSceneIntoTheRegion) {
+    const std::string file = PholmTestDoorFile();
+    mk("Levels");
+    put("Levels/Hall.phm", file);
+    PholmTestBlock arena;
+    arena.Resize(1 << 16);
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(arena.bytes);
+    const uintptr_t end = begin + uintptr_t(arena.size);
+    uintptr_t cursor = begin;
+
+    // No scene: nothing loaded, the cursor stays.
+    EXPECT_EQ(Scene_LoadPhysicsData(&cursor, end, "levels\\hall.gsc", nullptr), nullptr);
+    EXPECT_EQ(cursor, begin);
+
+    QoScene scene = {};
+    EXPECT_EQ(Scene_LoadPhysicsData(&cursor, end, "levels\\hall.gsc", &scene), &scene);
+    auto* data = static_cast<const PholmDataHeader*>(scene.physicsData);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->entities.count, 1);
+    EXPECT_GT(cursor, begin + uintptr_t(file.size()));
+    EXPECT_LE(cursor, end);
+
+    // No file, or a region too small: the word is cleared, the cursor stays.
+    const uintptr_t before = cursor;
+    EXPECT_EQ(Scene_LoadPhysicsData(&cursor, end, "levels\\cellar.gsc", &scene), &scene);
+    EXPECT_EQ(scene.physicsData, nullptr);
+    scene.physicsData = &scene;
+    Scene_LoadPhysicsData(&cursor, cursor + uintptr_t(file.size() / 2), "levels\\hall.gsc", &scene);
+    EXPECT_EQ(scene.physicsData, nullptr);
+    EXPECT_EQ(cursor, before);
 }
 
 struct WorldCameras : framework_test::FrameworkTest {};

@@ -17,6 +17,7 @@
 #include "dovidaz/Serialise/EdClassInterface.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/charsys/CharSysProject.h"
+#include "physics/data/tests/pholmdata_support.h"
 
 #include <gtest/gtest.h>
 
@@ -707,6 +708,9 @@ TEST_F(ResourceKindsTest, ScenesLoadIntoTheRegionAndTakeAnEditorSlot) {
     MakeDevice(16, 16);
     LevelEditorResetForTests();
     put("level_zod.gsc", EmptySceneFile());
+    // Its physics data beside it goes into the scene's physics-data word.
+    const std::string phm = PholmTestDoorFile();
+    put("level_zod.phm", Bytes(phm.begin(), phm.end()));
     ResourceKey key = Key("LEVEL_zod.gsc", kResourceScene);
     key.slotName = "level";
     key.sceneFlags = int32_t(kLevelEditorSceneShown);
@@ -720,6 +724,8 @@ TEST_F(ResourceKindsTest, ScenesLoadIntoTheRegionAndTakeAnEditorSlot) {
     const uintptr_t at = reinterpret_cast<uintptr_t>(loaded);
     EXPECT_GE(at, top);
     EXPECT_LT(at, pool.ownCursor);  // in the region, below its new top
+    ASSERT_NE(loaded->physicsData, nullptr);
+    EXPECT_EQ(loaded->physicsData, static_cast<SceneResource*>(entry->resource)->physicsData);
     const int32_t slot = static_cast<SceneResource*>(entry->resource)->editorSlot;
     ASSERT_GE(slot, 0);
     EXPECT_EQ(static_cast<int32_t>(scene.GetDataWord()), slot);

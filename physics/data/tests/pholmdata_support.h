@@ -340,6 +340,17 @@ inline void PholmTestWriteBlock(const PholmTestScene& s, int version, bool swapp
     std::memcpy(out->bytes, bytes.data(), size);
 }
 
+// A version-19 block of one entity named "Door", as the bytes of a ".phm"
+// file.
+inline std::string PholmTestDoorFile() {
+    PholmTestScene s;
+    s.names = {"Door"};
+    s.AddEntity(PholmTestEntity(0, -1));
+    PholmTestBlock b;
+    PholmTestWriteBlock(s, 19, false, &b);
+    return std::string(reinterpret_cast<const char*>(b.bytes), b.size);
+}
+
 // Takes everything an instance made out of the world and deletes it:
 // controllers (rag dolls were never added), joints, entities; then forgets.
 inline void PholmTestDeleteMade(PholmSceneInstance* instance, PholmWorld* world) {

@@ -15,13 +15,9 @@ struct PhmFileTest : FileLayerTest {
 }  // namespace
 
 TEST_F(PhmFileTest, TheBlockBesideASceneIsLoadedAndPrepared) {
-    PholmTestScene s;
-    s.names = {"Door"};
-    s.AddEntity(PholmTestEntity(0, -1));
-    PholmTestBlock b;
-    PholmTestWriteBlock(s, 19, false, &b);
+    const std::string file = PholmTestDoorFile();
     mk("Levels");
-    put("Levels/Hall.phm", std::string(reinterpret_cast<const char*>(b.bytes), b.size));
+    put("Levels/Hall.phm", file);
 
     PholmTestBlock arena;
     arena.Resize(1 << 16);
@@ -31,13 +27,14 @@ TEST_F(PhmFileTest, TheBlockBesideASceneIsLoadedAndPrepared) {
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(h->entities.count, 1);
     EXPECT_STREQ(h->names.items[0], "Door");
-    EXPECT_GT(cursor, arena.bytes + b.size);
+    EXPECT_GT(cursor, arena.bytes + file.size());
     // A name without an extension takes one; no file, no room: nothing.
     EXPECT_NE(PholmData_LoadBesideScene("levels\\hall", &cursor, arena.bytes + arena.size), nullptr);
     uint8_t* before = cursor;
     EXPECT_EQ(PholmData_LoadBesideScene("levels\\cellar.gsc", &cursor, arena.bytes + arena.size),
               nullptr);
-    EXPECT_EQ(PholmData_LoadBesideScene("levels\\hall.gsc", &cursor, cursor + b.size / 2), nullptr);
+    EXPECT_EQ(PholmData_LoadBesideScene("levels\\hall.gsc", &cursor, cursor + file.size() / 2),
+              nullptr);
     EXPECT_EQ(PholmData_LoadBesideScene(nullptr, &cursor, arena.bytes + arena.size), nullptr);
     EXPECT_EQ(cursor, before);
 }
