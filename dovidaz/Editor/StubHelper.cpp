@@ -9,6 +9,7 @@
 namespace {
 
 constexpr uint32_t kStubClassFlag = 0x40000;
+constexpr int64_t kStubMaxDataSize = 0x10000;  // the largest data block of a stub object
 
 // A copy of text in the framework pool (at least 8 bytes); never freed, as
 // the registry keeps its classes for its life.
@@ -25,6 +26,66 @@ const char* StubHelper_copy(const char* text) {
 }
 
 uint8_t* StubHelper_component(uint8_t* data, int32_t offset) { return data + offset; }
+
+int32_t StubHelper_alignPointer(int32_t offset) {
+    constexpr int32_t kAlign = int32_t(alignof(void*));
+    return (offset + kAlign - 1) & ~(kAlign - 1);
+}
+
+// The name of a stored property's type in the file's type list.
+const char* StubHelper_typeName(const EdRef* stored) {
+    const EdClassInfo* owner = stored->ownerClass;
+    const EdClassRegistry* file = owner ? owner->registry : nullptr;
+    const EdType* type = file ? file->TypeAt(stored->typeIndex) : nullptr;
+    if (!type && stored->typeIndex == kEdTypeHalf)
+        return "Half";  // type lists older than the half type
+    return type ? type->name : "";
+}
+
+// The bytes a stored value takes in a stub's block: the live type's size
+// times the count (0 counting as 1), the count for a type of variable size;
+// 0 for a type this program does not know.
+int64_t StubHelper_valueSize(const EdRef* stored) {
+    const EdClassRegistry& live = g_edClassRegistry;
+    const EdType* type =
+        live.TypeAt(live.FindTypeIndex(live.ResolveAlias(StubHelper_typeName(stored))));
+    if (!type)
+        return 0;
+    if (type->size == kEdTypeVariableSize)
+        return stored->count > 0 ? stored->count : 0;
+    return int64_t(type->size) * (stored->count > 0 ? stored->count : 1);
+}
+
+// Whether a file class's stub fits its layout; false (warning) for more
+// components than the layout holds, a negative count, or a block past
+// kStubMaxDataSize.
+bool StubHelper_fits(const EdClassInfo* fileClass) {
+    int64_t offset = 0;
+    int32_t components = 0;
+    for (const EdRef* stored = fileClass->properties.Head(); stored; stored = stored->Next()) {
+        if (stored->IsClassTyped()) {
+            offset = StubHelper_alignPointer(int32_t(offset)) + int64_t(sizeof(void*));
+            ++components;
+        } else if (stored->count < 0) {
+            QO_WARNING("stub classes: \"%s\" stores a negative count; no stub is made",
+                       fileClass->name);
+            return false;
+        } else {
+            offset += StubHelper_valueSize(stored);
+        }
+        if (components > StubLayout::kMaxComponents) {
+            QO_WARNING("stub classes: \"%s\" has more than %d components; no stub is made",
+                       fileClass->name, int(StubLayout::kMaxComponents));
+            return false;
+        }
+        if (offset > kStubMaxDataSize) {
+            QO_WARNING("stub classes: the data of \"%s\" is larger than %d bytes; no stub is made",
+                       fileClass->name, int(kStubMaxDataSize));
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -95,24 +156,31 @@ StubHelper* StubHelper::Make(const EdClassInfo* fileClass) {
     if (!fileClass || !fileClass->name)
         return nullptr;
     EdClassRegistry& live = g_edClassRegistry;
+    const EdClassRegistry* fileRegistry = fileClass->registry;
+    // The layout first, so that a class the stub cannot hold is refused
+    // before anything is registered.
+    if (!StubHelper_fits(fileClass))
+        return nullptr;
+
     StubHelper* helper = new StubHelper();
     EdStubObjectFactory* factory = helper ? new EdStubObjectFactory(helper) : nullptr;
-    if (!factory) {
+    const char* className = factory ? StubHelper_copy(fileClass->name) : nullptr;
+    if (!className) {
         delete helper;
         QO_WARNING("stub classes: no memory for the stub of \"%s\"", fileClass->name);
         return nullptr;
     }
     helper->factory = factory;
     QoStrNCpy(helper->layout.className, fileClass->name, StubLayout::kNameSize);
-    EdClassInfo* record = live.RegisterClass(helper->layout.className, helper,
-                                             fileClass->flags | kStubClassFlag, nullptr, nullptr);
+    // Registered under the whole name, so that the file's objects find it.
+    EdClassInfo* record =
+        live.RegisterClass(className, helper, fileClass->flags | kStubClassFlag, nullptr, nullptr);
     if (!record) {
         delete helper;
         return nullptr;
     }
     record->classFactory = factory;
 
-    const EdClassRegistry* fileRegistry = fileClass->registry;
     int32_t offset = 0;
     for (const EdRef* stored = fileClass->properties.Head(); stored; stored = stored->Next()) {
         const char* refName = StubHelper_copy(stored->name);
@@ -121,32 +189,19 @@ StubHelper* StubHelper::Make(const EdClassInfo* fileClass) {
             const EdClassInfo* fileComponent =
                 fileRegistry ? fileRegistry->ClassAt(stored->typeIndex) : nullptr;
             const char* componentName = fileComponent ? fileComponent->name : "";
-            offset = (offset + int32_t(alignof(void*)) - 1) & ~(int32_t(alignof(void*)) - 1);
+            offset = StubHelper_alignPointer(offset);
             ref = new EdRefStub(componentName, refName, offset, 0, stored->flags | kEdRefPointer);
             StubLayout& layout = helper->layout;
-            if (layout.componentCount < StubLayout::kMaxComponents) {
-                layout.components[layout.componentCount++] =
-                    StubLayout::Component{offset, live.FindClass(live.ResolveAlias(componentName))};
-            } else {
-                QO_WARNING("stub classes: \"%s\" has more than %d components; the rest hold null",
-                           helper->layout.className, int(StubLayout::kMaxComponents));
-            }
+            layout.components[layout.componentCount++] =
+                StubLayout::Component{offset, live.FindClass(live.ResolveAlias(componentName))};
             offset += int32_t(sizeof(void*));
         } else {
-            const EdType* fileType =
-                fileRegistry ? fileRegistry->TypeAt(stored->typeIndex) : nullptr;
-            const char* typeName = fileType ? fileType->name : "";
             // A value lives in the stub's own block: a pointer flag from the
             // file would make the block's bytes an address.
-            ref = new EdRefStub(typeName, refName, offset, stored->count,
+            ref = new EdRefStub(StubHelper_typeName(stored), refName, offset, stored->count,
                                 stored->flags & ~uint32_t(kEdRefPointer));
-            const EdType* liveType = live.TypeAt(ref ? ref->typeIndex : -1);
-            if (ref && !ref->IsClassTyped() && liveType) {
-                const int32_t n = stored->count > 0 ? stored->count : 1;
-                offset += liveType->size == kEdTypeVariableSize
-                              ? (stored->count > 0 ? stored->count : 0)
-                              : liveType->size * n;
-            }
+            if (ref && !ref->IsClassTyped())
+                offset += int32_t(StubHelper_valueSize(stored));
         }
         if (!ref) {
             QO_WARNING("stub classes: no memory for a property of \"%s\"",
@@ -163,6 +218,19 @@ StubHelper* StubHelper::Make(const EdClassInfo* fileClass) {
     }
     helper->layout.dataSize = offset;
     return helper;
+}
+
+int32_t EdClassRegistry::MakeStubClasses(EdClassRegistry* fileClasses) {
+    if (!fileClasses)
+        return 0;
+    int32_t made = 0;
+    for (int32_t i = 0; i < fileClasses->classCount; ++i) {
+        const EdClassInfo* fileClass = &fileClasses->classes[i];
+        if (!fileClass->name || FindClass(ResolveAlias(fileClass->name)))
+            continue;
+        made += StubHelper::Make(fileClass) ? 1 : 0;
+    }
+    return made;
 }
 
 StubHelper::~StubHelper() { delete factory; }
