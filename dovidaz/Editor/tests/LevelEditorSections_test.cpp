@@ -220,6 +220,28 @@ TEST_F(LevelEditorSectionsTest, TheRemapLeavesOutClassesPastTheLimitAndOutsideTh
     EXPECT_TRUE(bigs.records.empty());
 }
 
+TEST_F(LevelEditorSectionsTest, ALayerFileLoadsThroughTheLoadRegion) {
+    DeclareLamp();
+    lamps.Add("Hall", 0.5f, 3);
+    g_levelEditor.scenes[0].fileInfo = 9;
+    std::string file = Write(0);
+    lamps.Clear();
+    g_levelEditor.scenes[0].fileInfo = 0;
+    // The load region of the level editor's size holds the file's classes.
+    std::vector<uint8_t> region(kLevelEditorLoadRegionSize + 16);
+    g_levelEditor.loadStart = (reinterpret_cast<uintptr_t>(region.data()) + 15) & ~uintptr_t(15);
+    g_levelEditor.loadEnd = g_levelEditor.loadStart + kLevelEditorLoadRegionSize;
+    LevelLayerFile layer = {0, int32_t(file.size()), reinterpret_cast<uint8_t*>(file.data())};
+    LevelLayerFileList files{0, "levels\\forest.gsc", 1, &layer};
+    int32_t slot = -1;
+    EXPECT_EQ(g_levelEditor.LoadFile(files, nullptr, nullptr, 0, &slot), 0);
+    EXPECT_EQ(slot, 0);
+    EXPECT_EQ(g_levelEditor.scenes[0].fileInfo, 9);
+    ASSERT_EQ(lamps.records.size(), 1u);
+    EXPECT_STREQ(lamps.records[0]->name, "Hall");
+    EXPECT_TRUE(g_serialiseWarnings.empty());
+}
+
 TEST_F(LevelEditorSectionsTest, EditorChunksGoToTheEditorOfTheirNameAndOthersAreSkipped) {
     NotingEditor sound("Sound Editor");
     g_levelEditor.editors.InsertAfter(&sound, &g_classEditor);

@@ -11,6 +11,7 @@
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Serialise/EdRef.h"
 #include "dovidaz/Serialise/EdStream.h"
+#include "dovidaz/Serialise/tests/record_list_interface.h"
 #include "dovidaz/Serialise/tests/serialise_fixture.h"
 #include "dovidaz/charsys/CharSysMemory.h"
 
@@ -99,33 +100,6 @@ template <class T>
 std::string Bytes(const T& value) {
     return std::string(reinterpret_cast<const char*>(&value), sizeof value);
 }
-
-// A class interface over records of a test's own type that carry a parent
-// word: walks the records of a parent (those without one for null) and owns
-// them; deleting leaves them alone.
-template <class Record>
-class RecordListInterface : public EdClassInterface {
-public:
-    ~RecordListInterface() override { Clear(); }
-    void Clear() {
-        for (Record* r : records)
-            delete r;
-        records.clear();
-    }
-    void* NextObject(void* previous, void* parent) override {
-        size_t i = 0;
-        if (previous)
-            while (i < records.size() && records[i++] != previous) {
-            }
-        for (; i < records.size(); ++i)
-            if (records[i]->parent == parent)
-                return records[i];
-        return nullptr;
-    }
-    int32_t DeleteObject(void*, uint32_t, void*, ObjectCreateArgs*) override { return 0; }
-
-    std::vector<Record*> records;
-};
 
 // A class interface over a plain list of records: walks, creates and deletes
 // records of its own; a filter walks the children of that parent.
