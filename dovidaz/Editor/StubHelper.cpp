@@ -153,10 +153,16 @@ void* EdRefStub::GetFieldPtr(void* object) {
 // ---------------------------------------------------------------------------
 
 StubHelper* StubHelper::Make(const EdClassInfo* fileClass) {
+    StubHelper* helper = Register(fileClass);
+    if (helper)
+        helper->AddProperties(fileClass);
+    return helper;
+}
+
+StubHelper* StubHelper::Register(const EdClassInfo* fileClass) {
     if (!fileClass || !fileClass->name)
         return nullptr;
     EdClassRegistry& live = g_edClassRegistry;
-    const EdClassRegistry* fileRegistry = fileClass->registry;
     // The layout first, so that a class the stub cannot hold is refused
     // before anything is registered.
     if (!StubHelper_fits(fileClass))
@@ -180,7 +186,15 @@ StubHelper* StubHelper::Make(const EdClassInfo* fileClass) {
         return nullptr;
     }
     record->classFactory = factory;
+    return helper;
+}
 
+void StubHelper::AddProperties(const EdClassInfo* fileClass) {
+    EdClassInfo* record = classInfo;
+    if (!record || !fileClass)
+        return;
+    EdClassRegistry& live = g_edClassRegistry;
+    const EdClassRegistry* fileRegistry = fileClass->registry;
     int32_t offset = 0;
     for (const EdRef* stored = fileClass->properties.Head(); stored; stored = stored->Next()) {
         const char* refName = StubHelper_copy(stored->name);
@@ -191,7 +205,6 @@ StubHelper* StubHelper::Make(const EdClassInfo* fileClass) {
             const char* componentName = fileComponent ? fileComponent->name : "";
             offset = StubHelper_alignPointer(offset);
             ref = new EdRefStub(componentName, refName, offset, 0, stored->flags | kEdRefPointer);
-            StubLayout& layout = helper->layout;
             layout.components[layout.componentCount++] =
                 StubLayout::Component{offset, live.FindClass(live.ResolveAlias(componentName))};
             offset += int32_t(sizeof(void*));
@@ -204,8 +217,7 @@ StubHelper* StubHelper::Make(const EdClassInfo* fileClass) {
                 offset += int32_t(StubHelper_valueSize(stored));
         }
         if (!ref) {
-            QO_WARNING("stub classes: no memory for a property of \"%s\"",
-                       helper->layout.className);
+            QO_WARNING("stub classes: no memory for a property of \"%s\"", layout.className);
             continue;
         }
         record->AddRef(ref);
@@ -216,21 +228,37 @@ StubHelper* StubHelper::Make(const EdClassInfo* fileClass) {
             componentName ? live.FindClass(live.ResolveAlias(componentName)) : nullptr;
         record->AddObject(component, StubHelper_copy(node->name));
     }
-    helper->layout.dataSize = offset;
-    return helper;
+    layout.dataSize = offset;
 }
 
 int32_t EdClassRegistry::MakeStubClasses(EdClassRegistry* fileClasses) {
     if (!fileClasses)
         return 0;
-    int32_t made = 0;
-    for (int32_t i = 0; i < fileClasses->classCount; ++i) {
-        const EdClassInfo* fileClass = &fileClasses->classes[i];
-        if (!fileClass->name || FindClass(ResolveAlias(fileClass->name)))
-            continue;
-        made += StubHelper::Make(fileClass) ? 1 : 0;
+    // Every stub is registered before any gets its properties, so that a
+    // class-typed property finds its class's stub wherever the file
+    // describes it. In batches of kStubHelperBatch classes.
+    constexpr int32_t kStubHelperBatch = 64;
+    struct Made {
+        StubHelper* helper;
+        const EdClassInfo* fileClass;
+    };
+    Made made[kStubHelperBatch];
+    int32_t total = 0;
+    int32_t i = 0;
+    while (i < fileClasses->classCount) {
+        int32_t count = 0;
+        for (; i < fileClasses->classCount && count < kStubHelperBatch; ++i) {
+            const EdClassInfo* fileClass = &fileClasses->classes[i];
+            if (!fileClass->name || FindClass(ResolveAlias(fileClass->name)))
+                continue;
+            if (StubHelper* helper = StubHelper::Register(fileClass))
+                made[count++] = Made{helper, fileClass};
+        }
+        for (int32_t k = 0; k < count; ++k)
+            made[k].helper->AddProperties(made[k].fileClass);
+        total += count;
     }
-    return made;
+    return total;
 }
 
 StubHelper::~StubHelper() { delete factory; }

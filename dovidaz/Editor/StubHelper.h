@@ -79,6 +79,10 @@ public:
     // 64 KB of data is refused before anything is registered. Null (warning)
     // when it is refused or the registry or the pool refuses.
     static StubHelper* Make(const EdClassInfo* fileClass);
+    // Make in two steps: the class registered with its helper and factory
+    // (null when refused), then its properties, component nodes and layout.
+    static StubHelper* Register(const EdClassInfo* fileClass);
+    void AddProperties(const EdClassInfo* fileClass);
 
     StubHelper() = default;
     // Deletes the factory; the class record stays (the registry keeps its

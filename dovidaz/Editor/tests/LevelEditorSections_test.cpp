@@ -286,10 +286,10 @@ std::string OldLampFile(int32_t version) {
     const int32_t kString = 5, kInt = 2, kFloat = 4, kShort = 1;
     const std::string descriptors = Descriptor(kInt, "Attributes", 0, 0, kEdRoleIdentifier) +
                                     Descriptor(kString, "Name", 4, 32, kEdRoleName) +
-                                    Descriptor(kFloat, "Power", 36, 0, 0) +
-                                    Descriptor(kShort, "Level", 40, 0, 0);
+                                    Descriptor(kShort, "Level", 40, 0, 0) +
+                                    Descriptor(kFloat, "Power", 36, 0, 0);
     // Up to version 4 a "Short" takes four bytes.
-    const std::string values = I32(0) + Str("Hall") + F32(0.5f) + (version <= 4 ? I32(3) : I16(3));
+    const std::string values = I32(0) + Str("Hall") + (version <= 4 ? I32(3) : I16(3)) + F32(0.5f);
     std::string classChunk, list;
     if (version < 8) {
         classChunk = Chunk("Class", Str("OldLamp") + I32(4) + descriptors);
@@ -342,19 +342,25 @@ TEST_F(LevelEditorSectionsTest, FilesOfOlderVersionsReadIntoTheLiveClasses) {
     }
 }
 
+// A program that knows none of the classes: a fresh registry with the
+// built-in types.
+void ForgetClasses(std::unique_ptr<uint8_t[]>& tables) {
+    EdClassRegistryResetForTests();
+    tables.reset(new uint8_t[RegistryTest::kTables]);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(tables.get());
+    RegistryTest::registry().Init(&cursor, cursor + RegistryTest::kTables, kEdClassCapacity,
+                                  kEdTypeCapacity, kEdAliasCapacity, kEdSpareCapacity,
+                                  kEdLayerCapacity);
+    RegistryTest::registry().RegisterBuiltInTypes();
+}
+
 TEST_F(LevelEditorSectionsTest, AnUnknownClassBecomesAStubAndIsWrittenBackByteForByte) {
     DeclareLamp();
     lamps.Add("Hall", 0.5f, 3, 0x40);
     lamps.Add("Porch", 2.0f, -7);
     const std::string original = Write(0);
-
-    // A program that does not know lamps.
-    EdClassRegistryResetForTests();
-    std::unique_ptr<uint8_t[]> other(new uint8_t[kTables]);
-    uintptr_t cursor = reinterpret_cast<uintptr_t>(other.get());
-    ASSERT_TRUE(registry().Init(&cursor, cursor + kTables, kEdClassCapacity, kEdTypeCapacity,
-                                kEdAliasCapacity, kEdSpareCapacity, kEdLayerCapacity));
-    registry().RegisterBuiltInTypes();
+    std::unique_ptr<uint8_t[]> other;
+    ForgetClasses(other);
 
     // Without the stub flag the objects are skipped and nothing is made.
     EXPECT_TRUE(Read(original, 0));
@@ -366,6 +372,47 @@ TEST_F(LevelEditorSectionsTest, AnUnknownClassBecomesAStubAndIsWrittenBackByteFo
     auto* helper = static_cast<StubHelper*>(stub->classInterface);
     EXPECT_EQ(helper->CountObjects(nullptr), 2);
     EXPECT_EQ(helper->layout.dataSize, 42);
+    EXPECT_EQ(Write(0), original);
+    registry().Release();
+}
+
+// A crate holds a pointer to its lid; the lid's class is described after the
+// crate's.
+struct Crate {
+    int32_t count;
+    struct Lid* lid;
+    void* parent;
+};
+struct Lid {
+    int32_t value;
+    void* parent;
+};
+
+TEST_F(LevelEditorSectionsTest, StubsFindTheStubsOfTheirComponentClasses) {
+    CappedRecordInterface<Crate> crates;
+    CappedRecordInterface<Lid> lids;  // lids are held by crates, never listed
+    EdClassInfo* crate = Class("Crate", &crates);
+    EdClassInfo* lid = Class("Lid", &lids);
+    Prop(lid, "Int", "Value", int32_t(offsetof(Lid, value)));
+    Prop(crate, "Int", "Count", int32_t(offsetof(Crate, count)));
+    Prop(crate, "Lid*", "Top", int32_t(offsetof(Crate, lid)));
+    Lid top{5, nullptr};
+    crates.records.push_back(new Crate{2, &top, nullptr});
+    const std::string original = Write(0);
+    std::unique_ptr<uint8_t[]> other;
+    ForgetClasses(other);
+
+    EXPECT_TRUE(Read(original, 0, kEdStreamFlagMakeStubs));
+    EdClassInfo* stubCrate = registry().FindClass("Crate");
+    EdClassInfo* stubLid = registry().FindClass("Lid");
+    ASSERT_TRUE(stubCrate && stubLid);
+    EXPECT_EQ(stubCrate->FindRef("Top", 0)->ReferencedClass(), stubLid);
+    void* made = stubCrate->classInterface->NextObject(nullptr, nullptr);
+    ASSERT_NE(made, nullptr);
+    void* madeLid = stubCrate->FindRef("Top", 0)->GetFieldPtr(made);
+    int32_t value = 0;
+    stubLid->FindRef("Value", 0)->GetValue(madeLid, kEdTypeInt, &value, 4);
+    EXPECT_EQ(value, 5);
     EXPECT_EQ(Write(0), original);
     registry().Release();
 }
