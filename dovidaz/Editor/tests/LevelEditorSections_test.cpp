@@ -20,12 +20,13 @@ struct Lamp {
     float power;
     int16_t level;
     void* parent;
+    uint8_t ledFile;
 };
 
 class LampInterface : public RecordListInterface<Lamp> {
 public:
     Lamp* Add(const char* name, float power, int16_t level = 0, int32_t attributes = 0) {
-        records.push_back(new Lamp{attributes, {}, power, level, nullptr});
+        records.push_back(new Lamp{attributes, {}, power, level, nullptr, 0});
         std::strncpy(records.back()->name, name, sizeof records.back()->name - 1);
         return records.back();
     }
@@ -103,11 +104,14 @@ struct LevelEditorSectionsTest : RegistryTest {
     }
 
     // WriteSections of the level editor into a file.
-    std::string Write(int32_t slot) {
+    // With a scene filter and an object filter of the stream's selection.
+    std::string Write(int32_t slot, int32_t sceneFilter = -1, const void* objectFilter = nullptr) {
         std::string space(1 << 16, '\0');
         const int32_t handle = QoMemFileOpen(space.data(), int32_t(space.size()), 1);
         EdFileOutputStream out;
         out.Open(handle);
+        out.sceneFilter = sceneFilter;
+        out.objectFilter = objectFilter;
         ObjectCreateArgs args{1, slot};
         g_levelEditor.WriteSections(&out, &args);
         out.Close();
@@ -218,6 +222,38 @@ TEST_F(LevelEditorSectionsTest, TheRemapLeavesOutClassesPastTheLimitAndOutsideTh
     EXPECT_TRUE(Read(file));
     EXPECT_EQ(lamps.records.size(), 1u);
     EXPECT_TRUE(bigs.records.empty());
+}
+
+TEST_F(LevelEditorSectionsTest, TheStreamsSelectionPicksTheTopLevelObjectsWritten) {
+    EdClassInfo* lamp = DeclareLamp();
+    Prop(lamp, "Char", "LEDFile", int32_t(offsetof(Lamp, ledFile)), 0, kEdRoleLayerFile);
+    Lamp* hall = lamps.Add("Hall", 0.5f);
+    lamps.Add("Porch", 2.0f)->ledFile = 3;
+    lamps.Add("Cellar", 1.0f)->ledFile = 3;
+    struct Case {
+        int32_t sceneFilter;
+        const void* objectFilter;
+        std::vector<std::string> read;
+    };
+    const Case cases[] = {
+        {-1, nullptr, {"Hall", "Porch", "Cellar"}},
+        {3, nullptr, {"Porch", "Cellar"}},
+        {0, hall, {"Hall"}},
+        {3, hall, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sceneFilter);
+        const std::string file = Write(0, c.sceneFilter, c.objectFilter);
+        LampInterface saved;
+        std::swap(saved.records, lamps.records);
+        EXPECT_TRUE(Read(file));
+        std::vector<std::string> read;
+        for (const Lamp* l : lamps.records)
+            read.push_back(l->name);
+        EXPECT_EQ(read, c.read);
+        lamps.Clear();
+        std::swap(saved.records, lamps.records);
+    }
 }
 
 TEST_F(LevelEditorSectionsTest, ALayerFileLoadsThroughTheLoadRegion) {
