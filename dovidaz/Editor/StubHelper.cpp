@@ -42,13 +42,18 @@ const char* StubHelper_typeName(const EdRef* stored) {
     return type ? type->name : "";
 }
 
+// The live type of a stored value: the type of the same name (through the
+// alias table), taken as it is; null when this program has none.
+const EdType* StubHelper_liveType(const EdRef* stored) {
+    const EdClassRegistry& live = g_edClassRegistry;
+    return live.TypeAt(live.FindTypeIndex(live.ResolveAlias(StubHelper_typeName(stored))));
+}
+
 // The bytes a stored value takes in a stub's block: the live type's size
 // times the count (0 counting as 1), the count for a type of variable size;
 // 0 for a type this program does not know.
 int64_t StubHelper_valueSize(const EdRef* stored) {
-    const EdClassRegistry& live = g_edClassRegistry;
-    const EdType* type =
-        live.TypeAt(live.FindTypeIndex(live.ResolveAlias(StubHelper_typeName(stored))));
+    const EdType* type = StubHelper_liveType(stored);
     if (!type)
         return 0;
     if (type->size == kEdTypeVariableSize)
@@ -197,29 +202,47 @@ void StubHelper::AddProperties(const EdClassInfo* fileClass) {
     const EdClassRegistry* fileRegistry = fileClass->registry;
     int32_t offset = 0;
     for (const EdRef* stored = fileClass->properties.Head(); stored; stored = stored->Next()) {
-        const char* refName = StubHelper_copy(stored->name);
-        EdRefStub* ref = nullptr;
+        // The property is built from the stored fields, never from a type
+        // text: a file cannot make a value a pointer or a class that way.
+        const EdType* liveType = nullptr;
+        int32_t typeIndex = -1;
+        uint32_t refFlags = stored->flags;
+        int32_t count = stored->count;
+        int32_t size = 0;
+        const char* componentName = nullptr;
         if (stored->IsClassTyped()) {
             const EdClassInfo* fileComponent =
                 fileRegistry ? fileRegistry->ClassAt(stored->typeIndex) : nullptr;
-            const char* componentName = fileComponent ? fileComponent->name : "";
+            componentName = fileComponent ? fileComponent->name : "";
+            typeIndex = live.FindClassIndex(live.ResolveAlias(componentName));
+            refFlags |= kEdRefPointer;
+            count = 0;
             offset = StubHelper_alignPointer(offset);
-            ref = new EdRefStub(componentName, refName, offset, 0, stored->flags | kEdRefPointer);
-            layout.components[layout.componentCount++] =
-                StubLayout::Component{offset, live.FindClass(live.ResolveAlias(componentName))};
-            offset += int32_t(sizeof(void*));
+            size = int32_t(sizeof(void*));
         } else {
+            liveType = StubHelper_liveType(stored);
+            if (!liveType)
+                continue;  // a value of a type this program lacks is not kept
+            typeIndex = liveType->id;
             // A value lives in the stub's own block: a pointer flag from the
             // file would make the block's bytes an address.
-            ref = new EdRefStub(StubHelper_typeName(stored), refName, offset, stored->count,
-                                stored->flags & ~uint32_t(kEdRefPointer));
-            if (ref && !ref->IsClassTyped())
-                offset += int32_t(StubHelper_valueSize(stored));
+            refFlags &= ~uint32_t(kEdRefPointer);
+            size = int32_t(StubHelper_valueSize(stored));
         }
+        EdRefStub* ref = new EdRefStub();
         if (!ref) {
             QO_WARNING("stub classes: no memory for a property of \"%s\"", layout.className);
             continue;
         }
+        ref->typeIndex = typeIndex;
+        ref->name = StubHelper_copy(stored->name);
+        ref->fieldOffset = offset;
+        ref->count = count;
+        ref->flags = refFlags;
+        if (componentName)
+            layout.components[layout.componentCount++] =
+                StubLayout::Component{offset, live.ClassAt(typeIndex)};
+        offset += size;
         record->AddRef(ref);
     }
     for (const EdComponentNode* node = fileClass->components.Head(); node; node = node->Next()) {

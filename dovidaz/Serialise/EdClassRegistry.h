@@ -472,10 +472,11 @@ public:
     void WriteObject(EdStream* stream, EdClassInfo* record, void* object,
                      ObjectCreateArgs* context);
     // "OLST": the class index (through savedIndexTable when set), the number
-    // of objects (under the parent) not made from scene data (at most
-    // 32767), each object. A class without interface writes an empty chunk.
-    // Top-level objects of level-editor classes join the context's scene
-    // list.
+    // of objects written (at most 32767), each object: under a parent those
+    // not made from scene data, at the top level those the stream's
+    // selection accepts (ObjectSelection::FromStream). A class without
+    // interface writes an empty chunk. Top-level objects of level-editor
+    // classes join the context's scene list.
     void WriteObjectList(EdStream* stream, EdClassInfo* record, void* parent,
                          ObjectCreateArgs* context);
     // An object's property values laid out as the file class describes them,
@@ -486,8 +487,9 @@ public:
     int32_t TransferByLayout(const EdClassInfo* fileClass, EdStream* stream, void* object,
                              const EdClassInfo* liveClass);
     // The top-level object section. Writing: the number of classes with an
-    // interface that pass the stream's three filters, then their object
-    // lists. Reading: that many lists (version 4 on), or for versions up to
+    // interface that pass the stream's three filters (and, while
+    // savedIndexTable is set, that it maps to a file index), then their
+    // object lists. Reading: that many lists (version 4 on), or for versions up to
     // 3 one "ObjectList" per file class that exists here with an interface.
     // 0 once the stream failed.
     int32_t SerialiseObjects(EdStream* stream, EdClassRegistry* fileClasses,
@@ -513,8 +515,10 @@ public:
     int32_t ReadClassList(EdStream* stream, const int32_t* remap);
     // For every class of the file-side registry whose name (through the
     // alias table) this registry does not find, a stub class
-    // (dovidaz/Editor/StubHelper.cpp) in the global registry. Returns how
-    // many were made.
+    // (dovidaz/Editor/StubHelper.cpp) in the global registry, in file order.
+    // Every stub is registered before any takes its properties, so that a
+    // class-typed property finds the stub of its class. Returns how many
+    // were made.
     int32_t MakeStubClasses(EdClassRegistry* fileClasses);
 
     int32_t initialised = 0;

@@ -284,6 +284,30 @@ TEST_F(ClassInterfaceTest, StubsOfClassesTheLayoutCannotHoldAreRefusedWhole) {
     EXPECT_EQ(registry().MakeStubClasses(&fc.file), 0);
 }
 
+TEST_F(ClassInterfaceTest, StubsTakeNoPointerArrayOrClassFromAFilesTypeNames) {
+    StubFileClasses fc;
+    Class("Piece");  // a live class that the file names as a type
+    fc.file.AddType(20, "Int*", 4, nullptr, nullptr);
+    fc.file.AddType(21, "Piece", 64, nullptr, nullptr);
+    fc.file.AddType(22, "Int[]", 4, nullptr, nullptr);
+    EdClassInfo* odd = fc.file.RegisterClass("Odd", nullptr, 0, nullptr, nullptr);
+    fc.Store(odd, 20, "Pointer", 0, 0);
+    fc.Store(odd, 21, "Embedded", 0, 0);
+    fc.Store(odd, 22, "Array", 1000, 0);
+    fc.Store(odd, kEdTypeInt, "Plain", 0, 0);
+    StubHelper* stub = StubHelper::Make(odd);
+    ASSERT_NE(stub, nullptr);
+    // Values of types this program lacks are not kept; the plain one is.
+    std::vector<std::string> names;
+    for (EdRef* ref = registry().FindClass("Odd")->properties.Head(); ref; ref = ref->Next()) {
+        names.push_back(ref->name);
+        EXPECT_EQ(ref->flags & (kEdRefPointer | kEdRefClassTyped | kEdRefArray), 0u);
+        EXPECT_EQ(ref->fieldOffset, 0);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"Plain"});
+    EXPECT_EQ(stub->layout.dataSize, 4);
+}
+
 TEST_F(ClassInterfaceTest, TheClassEditorSetsUpTheRegistry) {
     EdClassRegistryResetForTests();
     std::unique_ptr<uint8_t[]> block(new uint8_t[0x20000]);
