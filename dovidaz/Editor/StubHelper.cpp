@@ -9,7 +9,17 @@
 namespace {
 
 constexpr uint32_t kStubClassFlag = 0x40000;
-constexpr int64_t kStubMaxDataSize = 0x10000;  // the largest data block of a stub object
+constexpr int64_t kStubMaxDataSize = 0x10000;       // the largest data block of a stub object
+constexpr int32_t kStubMaxNesting = 16;             // stub objects made inside one another
+constexpr int32_t kStubMaxComponentObjects = 1024;  // component objects made for one stub object
+
+// The stub objects being made, outermost first, while components are made.
+struct StubHelperCreation {
+    const StubHelper* chain[kStubMaxNesting];
+    int32_t depth;
+    int32_t made;  // component objects made for the outermost object
+};
+thread_local StubHelperCreation g_stubHelperCreation = {};
 
 // A copy of text in the framework pool (at least 8 bytes); never freed, as
 // the registry keeps its classes for its life.
@@ -116,12 +126,29 @@ void* EdStubObjectFactory::Create(intptr_t argument) {
     StubObject* object = new (objectBlock) StubObject();
     object->layout = &layout;
     object->data = data;
+    // Stub classes come from files: an object made inside an object of its
+    // own class (through components), or too deep, gets no components, and
+    // a tree of too many leaves the rest null.
+    StubHelperCreation& creation = g_stubHelperCreation;
+    bool inChain = false;
+    for (int32_t d = 0; d < creation.depth && !inChain; ++d)
+        inChain = creation.chain[d] == helper;
+    if (creation.depth == 0)
+        creation.made = 0;
+    if (inChain || creation.depth >= kStubMaxNesting)
+        return object;
+    creation.chain[creation.depth++] = helper;
     for (int32_t i = 0; i < layout.componentCount; ++i) {
         const StubLayout::Component& c = layout.components[i];
         EdClassFactory* made = c.componentClass ? c.componentClass->classFactory : nullptr;
-        void* component = made ? made->Create(argument) : nullptr;
+        void* component = nullptr;
+        if (made && creation.made < kStubMaxComponentObjects) {
+            ++creation.made;
+            component = made->Create(argument);
+        }
         std::memcpy(StubHelper_component(data, c.offset), &component, sizeof component);
     }
+    --creation.depth;
     return object;
 }
 

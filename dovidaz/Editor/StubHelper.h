@@ -49,6 +49,9 @@ public:
 
     // A stub object of the helper's layout: its data block, and for each
     // component the component class's factory's object (null without one).
+    // An object made inside an object of its own class, or 16 deep, gets no
+    // components, and past 1024 component objects for one outermost object
+    // the rest are left null.
     void* Create(intptr_t argument) override;
     // Destroys the components through their factories, then the block and
     // the object.

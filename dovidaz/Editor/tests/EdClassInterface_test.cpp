@@ -308,6 +308,50 @@ TEST_F(ClassInterfaceTest, StubsTakeNoPointerArrayOrClassFromAFilesTypeNames) {
     EXPECT_EQ(stub->layout.dataSize, 4);
 }
 
+struct CountingFactory : EdClassFactory {
+    void* Create(intptr_t) override { return ++created, new int(0); }
+    void Destroy(void* object) override { ++destroyed, delete static_cast<int*>(object); }
+    int created = 0;
+    int destroyed = 0;
+};
+
+TEST_F(ClassInterfaceTest, StubComponentsOfThemselvesOrTooManyAreLeftNull) {
+    StubFileClasses fc;
+    // "Loop" holds itself; "Level0" to "Level4" each hold 8 of the next,
+    // "Level4" 8 live pieces: 32768 pieces, were nothing bounded.
+    EdClassInfo* loop = fc.file.RegisterClass("Loop", nullptr, 0, nullptr, nullptr);
+    fc.Store(loop, fc.file.IndexOfClass(loop), "Self", 0, kEdRefClassTyped);
+    static const char* const kLevels[] = {"Level0", "Level1", "Level2", "Level3", "Level4"};
+    EdClassInfo* levels[5];
+    for (int32_t i = 0; i < 5; ++i)
+        levels[i] = fc.file.RegisterClass(kLevels[i], nullptr, 0, nullptr, nullptr);
+    for (int32_t i = 0; i < 5; ++i)
+        for (int32_t k = 0; k < 8; ++k)
+            fc.Store(levels[i], fc.file.IndexOfClass(i < 4 ? levels[i + 1] : fc.piece), "Part", 0,
+                     kEdRefClassTyped);
+    CountingFactory pieces;
+    Class("Piece")->classFactory = &pieces;
+    EXPECT_EQ(registry().MakeStubClasses(&fc.file), 6);
+
+    EdClassInfo* liveLoop = registry().FindClass("Loop");
+    auto* outer = static_cast<StubObject*>(liveLoop->classFactory->Create(0));
+    ASSERT_NE(outer, nullptr);
+    auto* inner = static_cast<StubObject*>(liveLoop->FindRef("Self", 0)->GetFieldPtr(outer));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(liveLoop->FindRef("Self", 0)->GetFieldPtr(inner), nullptr);
+    liveLoop->classFactory->Destroy(outer);
+
+    // 1024 component objects at most, depth first: 9 for each "Level4".
+    EdClassFactory* top = registry().FindClass("Level0")->classFactory;
+    void* tree = top->Create(0);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_GT(pieces.created, 800);
+    EXPECT_LE(pieces.created, 1024);
+    EXPECT_TRUE(g_serialiseWarnings.empty());  // the pool held them all
+    top->Destroy(tree);
+    EXPECT_EQ(pieces.destroyed, pieces.created);
+}
+
 TEST_F(ClassInterfaceTest, TheClassEditorSetsUpTheRegistry) {
     EdClassRegistryResetForTests();
     std::unique_ptr<uint8_t[]> block(new uint8_t[0x20000]);
