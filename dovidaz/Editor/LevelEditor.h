@@ -175,8 +175,19 @@ public:
     // -1 when no list could be built.
     int32_t LoadLayers(const char* path, ThingManager* sceneOwner, int32_t streamFlags,
                        int32_t* outSlot);
-    // The sections of one editor file; the stream is open on it.
+    // The sections of one editor file; the stream is open on it
+    // (LevelEditorSections.cpp). Every section present is read, in file
+    // order: "FileInfo" into the fileInfo word of the arguments' slot (none
+    // outside 0 to 119); "Editors" (a count, then one chunk per editor, read
+    // by the first listed editor whose name equals its tag without case);
+    // "Animations" by the animation manager, only for stream versions 9 to
+    // 14 and the default layer (loaderValue). "Settings", "Resources" and
+    // other sections are skipped whole.
     virtual void ReadSections(EdStream* stream, ObjectCreateArgs* args, ThingManager* sceneOwner);
+    // "FileInfo" from the arguments' slot (0 outside 0 to 119), then
+    // "Editors": the number of listed editors and one chunk per editor, in
+    // list order, tagged with its name.
+    void WriteSections(EdStream* stream, ObjectCreateArgs* args);
     // One slot's scene, or with null every scene Render draws.
     void DrawScenes(SceneSlot* slot);
     // The engine's draw of one scene (QoSceneDraw).

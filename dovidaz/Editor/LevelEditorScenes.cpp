@@ -229,8 +229,6 @@ int32_t LevelEditor::RemoveScene(int32_t slot, ObjectCreateArgs* args) {
     return LevelEditorScenes_tableChanged(*this);
 }
 
-void LevelEditor::ReadSections(EdStream*, ObjectCreateArgs*, ThingManager*) {}
-
 int32_t LevelEditor::LoadFile(LevelLayerFileList& files, ThingManager* sceneOwner,
                               ObjectCreateArgs* args, int32_t streamFlags, int32_t* outSlot) {
     ObjectCreateArgs local{1, -1};

@@ -9,6 +9,17 @@
 namespace {
 
 constexpr uint32_t kStubClassFlag = 0x40000;
+constexpr int64_t kStubMaxDataSize = 0x10000;       // the largest data block of a stub object
+constexpr int32_t kStubMaxNesting = 16;             // stub objects made inside one another
+constexpr int32_t kStubMaxComponentObjects = 1024;  // component objects made for one stub object
+
+// The stub objects being made, outermost first, while components are made.
+struct StubHelperCreation {
+    const StubHelper* chain[kStubMaxNesting];
+    int32_t depth;
+    int32_t made;  // component objects made for the outermost object
+};
+thread_local StubHelperCreation g_stubHelperCreation = {};
 
 // A copy of text in the framework pool (at least 8 bytes); never freed, as
 // the registry keeps its classes for its life.
@@ -25,6 +36,71 @@ const char* StubHelper_copy(const char* text) {
 }
 
 uint8_t* StubHelper_component(uint8_t* data, int32_t offset) { return data + offset; }
+
+int32_t StubHelper_alignPointer(int32_t offset) {
+    constexpr int32_t kAlign = int32_t(alignof(void*));
+    return (offset + kAlign - 1) & ~(kAlign - 1);
+}
+
+// The name of a stored property's type in the file's type list.
+const char* StubHelper_typeName(const EdRef* stored) {
+    const EdClassInfo* owner = stored->ownerClass;
+    const EdClassRegistry* file = owner ? owner->registry : nullptr;
+    const EdType* type = file ? file->TypeAt(stored->typeIndex) : nullptr;
+    if (!type && stored->typeIndex == kEdTypeHalf)
+        return "Half";  // type lists older than the half type
+    return type ? type->name : "";
+}
+
+// The live type of a stored value: the type of the same name (through the
+// alias table), taken as it is; null when this program has none.
+const EdType* StubHelper_liveType(const EdRef* stored) {
+    const EdClassRegistry& live = g_edClassRegistry;
+    return live.TypeAt(live.FindTypeIndex(live.ResolveAlias(StubHelper_typeName(stored))));
+}
+
+// The bytes a stored value takes in a stub's block: the live type's size
+// times the count (0 counting as 1), the count for a type of variable size;
+// 0 for a type this program does not know.
+int64_t StubHelper_valueSize(const EdRef* stored) {
+    const EdType* type = StubHelper_liveType(stored);
+    if (!type)
+        return 0;
+    if (type->size == kEdTypeVariableSize)
+        return stored->count > 0 ? stored->count : 0;
+    return int64_t(type->size) * (stored->count > 0 ? stored->count : 1);
+}
+
+// Whether a file class's stub fits its layout; false (warning) for more
+// components than the layout holds, a negative count, or a block past
+// kStubMaxDataSize.
+bool StubHelper_fits(const EdClassInfo* fileClass) {
+    int64_t offset = 0;
+    int32_t components = 0;
+    for (const EdRef* stored = fileClass->properties.Head(); stored; stored = stored->Next()) {
+        if (stored->IsClassTyped()) {
+            offset = StubHelper_alignPointer(int32_t(offset)) + int64_t(sizeof(void*));
+            ++components;
+        } else if (stored->count < 0) {
+            QO_WARNING("stub classes: \"%s\" stores a negative count; no stub is made",
+                       fileClass->name);
+            return false;
+        } else {
+            offset += StubHelper_valueSize(stored);
+        }
+        if (components > StubLayout::kMaxComponents) {
+            QO_WARNING("stub classes: \"%s\" has more than %d components; no stub is made",
+                       fileClass->name, int(StubLayout::kMaxComponents));
+            return false;
+        }
+        if (offset > kStubMaxDataSize) {
+            QO_WARNING("stub classes: the data of \"%s\" is larger than %d bytes; no stub is made",
+                       fileClass->name, int(kStubMaxDataSize));
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -50,12 +126,29 @@ void* EdStubObjectFactory::Create(intptr_t argument) {
     StubObject* object = new (objectBlock) StubObject();
     object->layout = &layout;
     object->data = data;
+    // Stub classes come from files: an object made inside an object of its
+    // own class (through components), or too deep, gets no components, and
+    // a tree of too many leaves the rest null.
+    StubHelperCreation& creation = g_stubHelperCreation;
+    bool inChain = false;
+    for (int32_t d = 0; d < creation.depth && !inChain; ++d)
+        inChain = creation.chain[d] == helper;
+    if (creation.depth == 0)
+        creation.made = 0;
+    if (inChain || creation.depth >= kStubMaxNesting)
+        return object;
+    creation.chain[creation.depth++] = helper;
     for (int32_t i = 0; i < layout.componentCount; ++i) {
         const StubLayout::Component& c = layout.components[i];
         EdClassFactory* made = c.componentClass ? c.componentClass->classFactory : nullptr;
-        void* component = made ? made->Create(argument) : nullptr;
+        void* component = nullptr;
+        if (made && creation.made < kStubMaxComponentObjects) {
+            ++creation.made;
+            component = made->Create(argument);
+        }
         std::memcpy(StubHelper_component(data, c.offset), &component, sizeof component);
     }
+    --creation.depth;
     return object;
 }
 
@@ -92,67 +185,91 @@ void* EdRefStub::GetFieldPtr(void* object) {
 // ---------------------------------------------------------------------------
 
 StubHelper* StubHelper::Make(const EdClassInfo* fileClass) {
+    StubHelper* helper = Register(fileClass);
+    if (helper)
+        helper->AddProperties(fileClass);
+    return helper;
+}
+
+StubHelper* StubHelper::Register(const EdClassInfo* fileClass) {
     if (!fileClass || !fileClass->name)
         return nullptr;
     EdClassRegistry& live = g_edClassRegistry;
+    // The layout first, so that a class the stub cannot hold is refused
+    // before anything is registered.
+    if (!StubHelper_fits(fileClass))
+        return nullptr;
+
     StubHelper* helper = new StubHelper();
     EdStubObjectFactory* factory = helper ? new EdStubObjectFactory(helper) : nullptr;
-    if (!factory) {
+    const char* className = factory ? StubHelper_copy(fileClass->name) : nullptr;
+    if (!className) {
         delete helper;
         QO_WARNING("stub classes: no memory for the stub of \"%s\"", fileClass->name);
         return nullptr;
     }
     helper->factory = factory;
     QoStrNCpy(helper->layout.className, fileClass->name, StubLayout::kNameSize);
-    EdClassInfo* record = live.RegisterClass(helper->layout.className, helper,
-                                             fileClass->flags | kStubClassFlag, nullptr, nullptr);
+    // Registered under the whole name, so that the file's objects find it.
+    EdClassInfo* record =
+        live.RegisterClass(className, helper, fileClass->flags | kStubClassFlag, nullptr, nullptr);
     if (!record) {
         delete helper;
         return nullptr;
     }
     record->classFactory = factory;
+    return helper;
+}
 
+void StubHelper::AddProperties(const EdClassInfo* fileClass) {
+    EdClassInfo* record = classInfo;
+    if (!record || !fileClass)
+        return;
+    EdClassRegistry& live = g_edClassRegistry;
     const EdClassRegistry* fileRegistry = fileClass->registry;
     int32_t offset = 0;
     for (const EdRef* stored = fileClass->properties.Head(); stored; stored = stored->Next()) {
-        const char* refName = StubHelper_copy(stored->name);
-        EdRefStub* ref = nullptr;
+        // The property is built from the stored fields, never from a type
+        // text: a file cannot make a value a pointer or a class that way.
+        const EdType* liveType = nullptr;
+        int32_t typeIndex = -1;
+        uint32_t refFlags = stored->flags;
+        int32_t count = stored->count;
+        int32_t size = 0;
+        const char* componentName = nullptr;
         if (stored->IsClassTyped()) {
             const EdClassInfo* fileComponent =
                 fileRegistry ? fileRegistry->ClassAt(stored->typeIndex) : nullptr;
-            const char* componentName = fileComponent ? fileComponent->name : "";
-            offset = (offset + int32_t(alignof(void*)) - 1) & ~(int32_t(alignof(void*)) - 1);
-            ref = new EdRefStub(componentName, refName, offset, 0, stored->flags | kEdRefPointer);
-            StubLayout& layout = helper->layout;
-            if (layout.componentCount < StubLayout::kMaxComponents) {
-                layout.components[layout.componentCount++] =
-                    StubLayout::Component{offset, live.FindClass(live.ResolveAlias(componentName))};
-            } else {
-                QO_WARNING("stub classes: \"%s\" has more than %d components; the rest hold null",
-                           helper->layout.className, int(StubLayout::kMaxComponents));
-            }
-            offset += int32_t(sizeof(void*));
+            componentName = fileComponent ? fileComponent->name : "";
+            typeIndex = live.FindClassIndex(live.ResolveAlias(componentName));
+            refFlags |= kEdRefPointer;
+            count = 0;
+            offset = StubHelper_alignPointer(offset);
+            size = int32_t(sizeof(void*));
         } else {
-            const EdType* fileType =
-                fileRegistry ? fileRegistry->TypeAt(stored->typeIndex) : nullptr;
-            const char* typeName = fileType ? fileType->name : "";
+            liveType = StubHelper_liveType(stored);
+            if (!liveType)
+                continue;  // a value of a type this program lacks is not kept
+            typeIndex = liveType->id;
             // A value lives in the stub's own block: a pointer flag from the
             // file would make the block's bytes an address.
-            ref = new EdRefStub(typeName, refName, offset, stored->count,
-                                stored->flags & ~uint32_t(kEdRefPointer));
-            const EdType* liveType = live.TypeAt(ref ? ref->typeIndex : -1);
-            if (ref && !ref->IsClassTyped() && liveType) {
-                const int32_t n = stored->count > 0 ? stored->count : 1;
-                offset += liveType->size == kEdTypeVariableSize
-                              ? (stored->count > 0 ? stored->count : 0)
-                              : liveType->size * n;
-            }
+            refFlags &= ~uint32_t(kEdRefPointer);
+            size = int32_t(StubHelper_valueSize(stored));
         }
+        EdRefStub* ref = new EdRefStub();
         if (!ref) {
-            QO_WARNING("stub classes: no memory for a property of \"%s\"",
-                       helper->layout.className);
+            QO_WARNING("stub classes: no memory for a property of \"%s\"", layout.className);
             continue;
         }
+        ref->typeIndex = typeIndex;
+        ref->name = StubHelper_copy(stored->name);
+        ref->fieldOffset = offset;
+        ref->count = count;
+        ref->flags = refFlags;
+        if (componentName)
+            layout.components[layout.componentCount++] =
+                StubLayout::Component{offset, live.ClassAt(typeIndex)};
+        offset += size;
         record->AddRef(ref);
     }
     for (const EdComponentNode* node = fileClass->components.Head(); node; node = node->Next()) {
@@ -161,8 +278,37 @@ StubHelper* StubHelper::Make(const EdClassInfo* fileClass) {
             componentName ? live.FindClass(live.ResolveAlias(componentName)) : nullptr;
         record->AddObject(component, StubHelper_copy(node->name));
     }
-    helper->layout.dataSize = offset;
-    return helper;
+    layout.dataSize = offset;
+}
+
+int32_t EdClassRegistry::MakeStubClasses(EdClassRegistry* fileClasses) {
+    if (!fileClasses)
+        return 0;
+    // Every stub is registered before any gets its properties, so that a
+    // class-typed property finds its class's stub wherever the file
+    // describes it. In batches of kStubHelperBatch classes.
+    constexpr int32_t kStubHelperBatch = 64;
+    struct Made {
+        StubHelper* helper;
+        const EdClassInfo* fileClass;
+    };
+    Made made[kStubHelperBatch];
+    int32_t total = 0;
+    int32_t i = 0;
+    while (i < fileClasses->classCount) {
+        int32_t count = 0;
+        for (; i < fileClasses->classCount && count < kStubHelperBatch; ++i) {
+            const EdClassInfo* fileClass = &fileClasses->classes[i];
+            if (!fileClass->name || FindClass(ResolveAlias(fileClass->name)))
+                continue;
+            if (StubHelper* helper = StubHelper::Register(fileClass))
+                made[count++] = Made{helper, fileClass};
+        }
+        for (int32_t k = 0; k < count; ++k)
+            made[k].helper->AddProperties(made[k].fileClass);
+        total += count;
+    }
+    return total;
 }
 
 StubHelper::~StubHelper() { delete factory; }

@@ -49,6 +49,9 @@ public:
 
     // A stub object of the helper's layout: its data block, and for each
     // component the component class's factory's object (null without one).
+    // An object made inside an object of its own class, or 16 deep, gets no
+    // components, and past 1024 component objects for one outermost object
+    // the rest are left null.
     void* Create(intptr_t argument) override;
     // Destroys the components through their factories, then the block and
     // the object.
@@ -70,13 +73,19 @@ class StubHelper : public EdClassInterface {
 public:
     FRAMEWORK_CLASS_ALLOCATION(StubHelper, g_frameworkPool)
 
-    // Makes the stub class of a file class in the global registry: its name
-    // (cut to 31 characters), the file class's flags plus 0x40000, no layer
-    // or category, the helper's factory; one EdRefStub per stored property
-    // (names copied into the framework pool) and a component node per
-    // component of the file class. Null (warning) when the registry or the
-    // pool refuses.
+    // Makes the stub class of a file class in the global registry: the file
+    // class's name (the layout keeps 31 characters of it), its flags plus
+    // 0x40000, no layer or category, the helper's factory; one EdRefStub per
+    // stored property (names copied into the framework pool) and a component
+    // node per component of the file class. A class of more than 32
+    // class-typed properties, of a negative stored count or of more than
+    // 64 KB of data is refused before anything is registered. Null (warning)
+    // when it is refused or the registry or the pool refuses.
     static StubHelper* Make(const EdClassInfo* fileClass);
+    // Make in two steps: the class registered with its helper and factory
+    // (null when refused), then its properties, component nodes and layout.
+    static StubHelper* Register(const EdClassInfo* fileClass);
+    void AddProperties(const EdClassInfo* fileClass);
 
     StubHelper() = default;
     // Deletes the factory; the class record stays (the registry keeps its

@@ -37,12 +37,14 @@ enum : int32_t {
     kEdAliasCapacity = 10,
     kEdSpareCapacity = 16,
     kEdLayerCapacity = 16,
-    kEdLayerNameSize = 32,     // a suffix keeps at most 31 characters
-    kEdLayerFormatSize = 128,  // "_%s" is formatted into this many bytes
-    kEdClassMaxDepth = 16,     // nesting of class-typed properties a walk follows
-    kEdElementBuffer = 256,    // the element buffer of streaming and copying
-    kEdClassNameSize = 128,    // stored class and special names
-    kEdObjectNameSize = 256,   // stored object names
+    kEdLayerNameSize = 32,        // a suffix keeps at most 31 characters
+    kEdLayerFormatSize = 128,     // "_%s" is formatted into this many bytes
+    kEdClassMaxDepth = 16,        // nesting of class-typed properties a walk follows
+    kEdElementBuffer = 256,       // the element buffer of streaming and copying
+    kEdClassNameSize = 128,       // stored class and special names
+    kEdObjectNameSize = 256,      // stored object names
+    kEdClassRemapMarks = 256,     // classes a file can describe
+    kEdClassRemapPerClass = 128,  // classes one class and its objects may use
 };
 
 // Class flags.
@@ -131,6 +133,8 @@ struct ObjectSelection {
     // or class is given and differs from the object's; other classes are left
     // to their callers' class tests.
     static bool Accepts(const ObjectSelection* selection, const EdClassInfo* record, void* object);
+    // The selection a writing stream carries (its filters).
+    static ObjectSelection FromStream(const EdStream* stream);
 
     int32_t sceneSlot = -1;
     int32_t layer = -1;
@@ -468,10 +472,11 @@ public:
     void WriteObject(EdStream* stream, EdClassInfo* record, void* object,
                      ObjectCreateArgs* context);
     // "OLST": the class index (through savedIndexTable when set), the number
-    // of objects (under the parent) not made from scene data (at most
-    // 32767), each object. A class without interface writes an empty chunk.
-    // Top-level objects of level-editor classes join the context's scene
-    // list.
+    // of objects written (at most 32767), each object: under a parent those
+    // not made from scene data, at the top level those the stream's
+    // selection accepts (ObjectSelection::FromStream). A class without
+    // interface writes an empty chunk. Top-level objects of level-editor
+    // classes join the context's scene list.
     void WriteObjectList(EdStream* stream, EdClassInfo* record, void* parent,
                          ObjectCreateArgs* context);
     // An object's property values laid out as the file class describes them,
@@ -482,12 +487,39 @@ public:
     int32_t TransferByLayout(const EdClassInfo* fileClass, EdStream* stream, void* object,
                              const EdClassInfo* liveClass);
     // The top-level object section. Writing: the number of classes with an
-    // interface that pass the stream's three filters, then their object
-    // lists. Reading: that many lists (version 4 on), or for versions up to
+    // interface that pass the stream's three filters (and, while
+    // savedIndexTable is set, that it maps to a file index), then their
+    // object lists. Reading: that many lists (version 4 on), or for versions up to
     // 3 one "ObjectList" per file class that exists here with an interface.
     // 0 once the stream failed.
     int32_t SerialiseObjects(EdStream* stream, EdClassRegistry* fileClasses,
                              ObjectCreateArgs* context);
+
+    // ---- The class editor's section (EdObjectFile.cpp) --------------------
+    // Which classes go into a file: for every class that is saved (not
+    // hidden) and passes the selection's layer, category and class tests,
+    // the classes its description uses and those its accepted top-level
+    // objects use are marked. A class that uses more than
+    // kEdClassRemapPerClass classes, or one whose index is past the
+    // kEdClassRemapMarks marks, is reported and left out (none of its marks
+    // count). remap (kEdClassRemapMarks entries) then gives each marked class
+    // its file index, consecutive from 0 in registry order, and -1 to the
+    // others. Returns the number of marked classes.
+    int32_t BuildClassRemap(const ObjectSelection* selection, int32_t* remap);
+    // The "TypeList" and "ClassList" chunks. Writing (this: the live
+    // registry): every type, then the description of each class the remap
+    // marks. Reading (this: an empty file-side registry): the types (the
+    // built-in ones when the file has no type list) and the class
+    // descriptions. Counts beyond the tables' capacities or their chunks are
+    // refused (warning, the stream failed). 0 once the stream failed.
+    int32_t ReadClassList(EdStream* stream, const int32_t* remap);
+    // For every class of the file-side registry whose name (through the
+    // alias table) this registry does not find, a stub class
+    // (dovidaz/Editor/StubHelper.cpp) in the global registry, in file order.
+    // Every stub is registered before any takes its properties, so that a
+    // class-typed property finds the stub of its class. Returns how many
+    // were made.
+    int32_t MakeStubClasses(EdClassRegistry* fileClasses);
 
     int32_t initialised = 0;
     EdLayerEntry* layers = nullptr;

@@ -440,6 +440,91 @@ bool EdObjectFile_written(const EdClassInfo* record, void* object) {
     return !record->TestAttributes(object, kEdAttributeFromScene);
 }
 
+// Whether an object of a list is written: top-level objects as the stream's
+// selection takes them, child objects unless made from scene data.
+bool EdObjectFile_chosen(const EdStream* stream, const EdClassInfo* record, void* object,
+                         const void* parent) {
+    if (parent)
+        return EdObjectFile_written(record, object);
+    const ObjectSelection selection = ObjectSelection::FromStream(stream);
+    return ObjectSelection::Accepts(&selection, record, object);
+}
+
+// Whether a class's object list goes into the top-level section: a class
+// with an interface passing the stream's filters and, while a file's class
+// remap is in use, one the remap keeps.
+bool EdObjectFile_listed(const EdClassRegistry* registry, const EdClassFilter* filter,
+                         int32_t index) {
+    const EdClassInfo* record = &registry->classes[index];
+    if (!record->classInterface || !EdClassRegistry::ClassMatchesFilter(filter, record))
+        return false;
+    const int32_t* remap = registry->savedIndexTable;
+    return !remap || (index < registry->savedIndexCount && remap[index] >= 0);
+}
+
+// "TypeList" read into a file-side registry: each type at its index in the
+// list; a type without a name leaves its slot empty.
+bool EdObjectFile_readTypes(EdClassRegistry* file, EdStream* stream) {
+    int32_t count = 0;
+    stream->Transfer(&count, 4, 1);
+    if (stream->failed)
+        return false;
+    if (count > file->typeCapacity) {
+        QO_WARNING("object files: a type list of %d types; the table holds %d", int(count),
+                   int(file->typeCapacity));
+        stream->failed = 1;
+        return false;
+    }
+    if (!EdObjectFile_CountFits(stream, count, kEdObjectFileChunkMin, "type"))
+        return false;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!stream->BeginChunk("Type")) {
+            EdObjectFile_fail(stream, "a type list without its types");
+            return false;
+        }
+        char name[kEdClassNameSize];
+        int32_t size = 0;
+        stream->SerialiseStringBuf(name, kEdClassNameSize);
+        stream->Transfer(&size, 4, 1);
+        stream->EndChunk();
+        if (stream->failed)
+            return false;
+        if (!name[0])
+            continue;
+        const char* copy = EdObjectFile_copy(stream, name);
+        if (!copy) {
+            EdObjectFile_fail(stream, "no memory for a type name");
+            return false;
+        }
+        file->AddType(i, copy, size, nullptr, nullptr);
+    }
+    return true;
+}
+
+// "ClassList" read into a file-side registry.
+bool EdObjectFile_readClassList(EdClassRegistry* file, EdStream* stream) {
+    int32_t count = 0;
+    stream->Transfer(&count, 4, 1);
+    if (stream->failed)
+        return false;
+    if (count > file->classCapacity - file->classCount) {
+        QO_WARNING("object files: a class list of %d classes; the table holds %d", int(count),
+                   int(file->classCapacity - file->classCount));
+        stream->failed = 1;
+        return false;
+    }
+    if (!EdObjectFile_CountFits(stream, count, kEdObjectFileChunkMin, "class"))
+        return false;
+    for (int32_t i = 0; i < count; ++i) {
+        if (file->ReadClass(stream, nullptr, nullptr))
+            continue;
+        if (!stream->failed)
+            EdObjectFile_fail(stream, "a class list without its class descriptions");
+        return false;
+    }
+    return true;
+}
+
 // A role property's value converted to the type; false without one.
 bool EdObjectFile_roleValue(const EdClassInfo* record, void* object, uint32_t role, int32_t type,
                             void* out, int32_t size) {
@@ -776,7 +861,7 @@ void EdClassRegistry::WriteObjectList(EdStream* stream, EdClassInfo* record, voi
             index = index >= 0 && index < savedIndexCount ? savedIndexTable[index] : -1;
         int32_t total = 0;
         for (void* o = ci->NextObject(nullptr, parent); o; o = ci->NextObject(o, parent))
-            total += EdObjectFile_written(record, o) ? 1 : 0;
+            total += EdObjectFile_chosen(stream, record, o, parent) ? 1 : 0;
         if (total > kEdObjectFileMaxObjects) {
             QO_WARNING("object files: \"%s\" has %d objects; the first %d are written",
                        record->name ? record->name : "", int(total), int(kEdObjectFileMaxObjects));
@@ -789,7 +874,7 @@ void EdClassRegistry::WriteObjectList(EdStream* stream, EdClassInfo* record, voi
         int32_t written = 0;
         for (void* o = ci->NextObject(nullptr, parent); o && written < total;
              o = ci->NextObject(o, parent)) {
-            if (!EdObjectFile_written(record, o))
+            if (!EdObjectFile_chosen(stream, record, o, parent))
                 continue;
             WriteObject(stream, record, o, context);
             ++written;
@@ -808,10 +893,10 @@ int32_t EdClassRegistry::SerialiseObjects(EdStream* stream, EdClassRegistry* fil
         const EdClassFilter filter = {stream->layerFilter, stream->textFilter, stream->classFilter};
         int32_t count = 0;
         for (int32_t i = 0; i < classCount; ++i)
-            count += classes[i].classInterface && ClassMatchesFilter(&filter, &classes[i]) ? 1 : 0;
+            count += EdObjectFile_listed(this, &filter, i) ? 1 : 0;
         stream->Transfer(&count, 4, 1);
         for (int32_t i = 0; i < classCount; ++i)
-            if (classes[i].classInterface && ClassMatchesFilter(&filter, &classes[i]))
+            if (EdObjectFile_listed(this, &filter, i))
                 WriteObjectList(stream, &classes[i], nullptr, context);
         return stream->failed ? 0 : 1;
     }
@@ -853,6 +938,86 @@ int32_t EdClassRegistry::SerialiseObjects(EdStream* stream, EdClassRegistry* fil
                     context->sceneList->Add(liveClass, object);
             }
         }
+        stream->EndChunk();
+    }
+    return stream->failed ? 0 : 1;
+}
+
+int32_t EdClassRegistry::BuildClassRemap(const ObjectSelection* selection, int32_t* remap) {
+    if (!remap)
+        return 0;
+    uint8_t marks[kEdClassRemapMarks] = {};
+    const EdClassFilter filter = {selection ? selection->layer : -1,
+                                  selection ? selection->categoryPrefix : nullptr,
+                                  selection ? selection->classInfo : nullptr};
+    // One more than a class may use, so that going past it shows.
+    constexpr int32_t kCapacity = kEdClassRemapPerClass + 1;
+    int32_t used[kCapacity];
+    for (int32_t i = 0; i < classCount; ++i) {
+        EdClassInfo* record = &classes[i];
+        if (!ClassMatchesFilter(&filter, record))
+            continue;
+        int32_t count = 0;
+        record->CollectClasses(used, &count, kCapacity);
+        if (EdClassInterface* ci = record->classInterface)
+            for (void* o = ci->NextObject(nullptr, nullptr); o && count < kCapacity;
+                 o = ci->NextObject(o, nullptr))
+                if (ObjectSelection::Accepts(selection, record, o))
+                    record->CollectObjectClasses(o, used, &count, kCapacity);
+        bool fits = count <= kEdClassRemapPerClass;
+        for (int32_t k = 0; k < count && fits; ++k)
+            fits = used[k] >= 0 && used[k] < kEdClassRemapMarks;
+        if (!fits) {
+            QO_WARNING(
+                "object files: \"%s\" uses more classes than a file describes; it is "
+                "left out of the file",
+                record->name ? record->name : "");
+            continue;
+        }
+        for (int32_t k = 0; k < count; ++k)
+            marks[used[k]] = 1;
+    }
+    int32_t marked = 0;
+    for (int32_t i = 0; i < kEdClassRemapMarks; ++i)
+        remap[i] = i < classCount && marks[i] ? marked++ : -1;
+    return marked;
+}
+
+int32_t EdClassRegistry::ReadClassList(EdStream* stream, const int32_t* remap) {
+    if (!stream || stream->failed)
+        return 0;
+    if (stream->IsWriting()) {
+        int32_t count = typeCount;
+        stream->BeginChunk("TypeList");
+        stream->Transfer(&count, 4, 1);
+        for (int32_t i = 0; i < typeCount; ++i) {
+            const EdType* type = TypeAt(i);
+            const EdType none = {i, "", 0, nullptr, nullptr, 0};
+            WriteTypeChunk(stream, type ? type : &none);
+        }
+        stream->EndChunk();
+        auto used = [&](int32_t i) { return !remap || (i < kEdClassRemapMarks && remap[i] >= 0); };
+        count = 0;
+        for (int32_t i = 0; i < classCount; ++i)
+            count += used(i) ? 1 : 0;
+        stream->BeginChunk("ClassList");
+        stream->Transfer(&count, 4, 1);
+        for (int32_t i = 0; i < classCount; ++i)
+            if (used(i))
+                ReadClass(stream, &classes[i], remap);
+        stream->EndChunk();
+        return stream->failed ? 0 : 1;
+    }
+    if (!stream->IsReading())
+        return 0;
+    if (stream->BeginChunk("TypeList")) {
+        EdObjectFile_readTypes(this, stream);
+        stream->EndChunk();
+    } else {
+        RegisterBuiltInTypes();  // a file without a type list uses the built-in types
+    }
+    if (!stream->failed && stream->BeginChunk("ClassList")) {
+        EdObjectFile_readClassList(this, stream);
         stream->EndChunk();
     }
     return stream->failed ? 0 : 1;

@@ -41,6 +41,7 @@ enum : int32_t {
 };
 
 enum : int32_t {
+    kEdStreamFlagMakeStubs = 1 << 1,   // the class editor makes stub classes for unknown classes
     kEdStreamFlagNoChildren = 1 << 2,  // object bodies are read without their child objects
 };
 
@@ -97,6 +98,10 @@ public:
     int32_t layerFilter = -1;  // a class passes when its layer index equals it
     const char* textFilter = nullptr;
     const EdClassInfo* classFilter = nullptr;
+    // Writing: the top-level objects written (ObjectSelection): their
+    // "LEDFile" slot (-1 any) and one object (null any).
+    int32_t sceneFilter = -1;
+    const void* objectFilter = nullptr;
     int32_t reserved = 0;
     int32_t bitMode = 0;
     int32_t bitWidth = 0;  // 0: each value's natural width

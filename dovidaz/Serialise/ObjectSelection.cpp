@@ -3,6 +3,7 @@
 #include "dovidaz/Serialise/EdClassInterface.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Serialise/EdRef.h"
+#include "dovidaz/Serialise/EdStream.h"
 
 namespace {
 
@@ -49,6 +50,16 @@ bool ObjectSelection::Accepts(const ObjectSelection* selection, const EdClassInf
     if (selection->object && selection->object != object)
         return false;
     return !selection->classInfo || selection->classInfo == record;
+}
+
+ObjectSelection ObjectSelection::FromStream(const EdStream* stream) {
+    ObjectSelection selection;
+    selection.sceneSlot = stream->sceneFilter;
+    selection.layer = stream->layerFilter;
+    selection.categoryPrefix = stream->textFilter;
+    selection.classInfo = stream->classFilter;
+    selection.object = stream->objectFilter;
+    return selection;
 }
 
 int32_t EdClassRegistry::ClearAttributeBit0(const ObjectSelection* selection) {

@@ -166,28 +166,40 @@ TEST_F(ClassInterfaceTest, FactoriesMakeAlignedObjectsOfThePool) {
     g_frameworkPool = &pool;
 }
 
-TEST_F(ClassInterfaceTest, StubClassesRepeatTheStoredPropertiesOfAFileClass) {
-    // The file's classes, as an object file's reader leaves them.
-    std::unique_ptr<uint8_t[]> block(new uint8_t[0x20000]);
-    uintptr_t cursor = reinterpret_cast<uintptr_t>(block.get());
-    EdClassRegistry file;
-    ASSERT_TRUE(file.Init(&cursor, cursor + 0x20000, 16, 32, 10, 16, 16));
-    file.RegisterBuiltInTypes();
-    EdClassInfo* piece = file.RegisterClass("Piece", nullptr, 0, nullptr, nullptr);
-    EdClassInfo* mystery = file.RegisterClass("Mystery", nullptr, 0x400, nullptr, nullptr);
-    auto stored = [&](const char* type, const char* name, int32_t count, uint32_t flags,
-                      int32_t index = -1) {
+// The file's classes, as an object file's reader leaves them, with a class
+// "Piece" for components.
+struct StubFileClasses {
+    StubFileClasses() {
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(block.get());
+        file.Init(&cursor, cursor + 0x20000, 16, 32, 10, 16, 16);
+        file.RegisterBuiltInTypes();
+        piece = file.RegisterClass("Piece", nullptr, 0, nullptr, nullptr);
+    }
+    ~StubFileClasses() { file.Release(); }
+    // A stored property of a type (a class index for class-typed ones).
+    void Store(EdClassInfo* c, int32_t type, const char* name, int32_t count, uint32_t flags) {
         EdRef* ref = new EdRef();
-        ref->typeIndex = index >= 0 ? index : file.FindTypeIndex(type);
+        ref->typeIndex = type;
         ref->name = name;
         ref->count = count;
         ref->flags = flags;
-        mystery->AddRef(ref);
-    };
+        c->AddRef(ref);
+    }
+
+    std::unique_ptr<uint8_t[]> block{new uint8_t[0x20000]};
+    EdClassRegistry file;
+    EdClassInfo* piece = nullptr;
+};
+
+TEST_F(ClassInterfaceTest, StubClassesRepeatTheStoredPropertiesOfAFileClass) {
+    StubFileClasses fc;
+    EdClassRegistry& file = fc.file;
+    EdClassInfo* piece = fc.piece;
+    EdClassInfo* mystery = file.RegisterClass("Mystery", nullptr, 0x400, nullptr, nullptr);
     // A file cannot make a stored value into a pointer the stub would follow.
-    stored("Int", "Count", 0, kEdRefPointer);
-    stored("String", "Label", 32, 0);
-    stored(nullptr, "Part", 0, kEdRefClassTyped, file.IndexOfClass(piece));
+    fc.Store(mystery, kEdTypeInt, "Count", 0, kEdRefPointer);
+    fc.Store(mystery, kEdTypeString, "Label", 32, 0);
+    fc.Store(mystery, file.IndexOfClass(piece), "Part", 0, kEdRefClassTyped);
     mystery->AddObject(piece, "Pieces");
 
     // The live registry knows the piece class, with a factory.
@@ -234,6 +246,110 @@ TEST_F(ClassInterfaceTest, StubClassesRepeatTheStoredPropertiesOfAFileClass) {
     EXPECT_EQ(Made::destroyed, 1);
     EXPECT_EQ(stub->parents.GetCount(), 0);
     EXPECT_EQ(stub->DeleteObject(object, 0, &parent, nullptr), 0);
+}
+
+TEST_F(ClassInterfaceTest, StubsOfClassesTheLayoutCannotHoldAreRefusedWhole) {
+    StubFileClasses fc;
+    struct Case {
+        const char* name;
+        int32_t components;
+        int32_t stringCount;
+        bool made;
+    };
+    const Case cases[] = {
+        {"ThirtyTwo", 32, 0, true},      {"ThirtyThree", 33, 0, false},
+        {"Large", 0, 0x10000 - 8, true}, {"TooLarge", 0, 0x10000, false},
+        {"Negative", 0, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EdClassInfo* fileClass = fc.file.RegisterClass(c.name, nullptr, 0, nullptr, nullptr);
+        fc.Store(fileClass, kEdTypeInt, "A", 0, 0);
+        fc.Store(fileClass, kEdTypeInt, "B", 0, 0);
+        if (c.stringCount)
+            fc.Store(fileClass, kEdTypeString, "Text", c.stringCount, 0);
+        for (int32_t i = 0; i < c.components; ++i)
+            fc.Store(fileClass, fc.file.IndexOfClass(fc.piece), "Part", 0, kEdRefClassTyped);
+        const int32_t before = registry().classCount;
+        StubHelper* stub = StubHelper::Make(fileClass);
+        EXPECT_EQ(stub != nullptr, c.made);
+        // A refused class leaves nothing registered.
+        EXPECT_EQ(registry().classCount, before + (c.made ? 1 : 0));
+        EXPECT_EQ(registry().FindClass(c.name) != nullptr, c.made);
+    }
+    // MakeStubClasses makes a stub of each class the live registry lacks:
+    // "Piece" now; the refused classes stay refused.
+    EXPECT_EQ(registry().MakeStubClasses(&fc.file), 1);
+    EXPECT_NE(registry().FindClass("Piece"), nullptr);
+    EXPECT_EQ(registry().MakeStubClasses(&fc.file), 0);
+}
+
+TEST_F(ClassInterfaceTest, StubsTakeNoPointerArrayOrClassFromAFilesTypeNames) {
+    StubFileClasses fc;
+    Class("Piece");  // a live class that the file names as a type
+    fc.file.AddType(20, "Int*", 4, nullptr, nullptr);
+    fc.file.AddType(21, "Piece", 64, nullptr, nullptr);
+    fc.file.AddType(22, "Int[]", 4, nullptr, nullptr);
+    EdClassInfo* odd = fc.file.RegisterClass("Odd", nullptr, 0, nullptr, nullptr);
+    fc.Store(odd, 20, "Pointer", 0, 0);
+    fc.Store(odd, 21, "Embedded", 0, 0);
+    fc.Store(odd, 22, "Array", 1000, 0);
+    fc.Store(odd, kEdTypeInt, "Plain", 0, 0);
+    StubHelper* stub = StubHelper::Make(odd);
+    ASSERT_NE(stub, nullptr);
+    // Values of types this program lacks are not kept; the plain one is.
+    std::vector<std::string> names;
+    for (EdRef* ref = registry().FindClass("Odd")->properties.Head(); ref; ref = ref->Next()) {
+        names.push_back(ref->name);
+        EXPECT_EQ(ref->flags & (kEdRefPointer | kEdRefClassTyped | kEdRefArray), 0u);
+        EXPECT_EQ(ref->fieldOffset, 0);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"Plain"});
+    EXPECT_EQ(stub->layout.dataSize, 4);
+}
+
+struct CountingFactory : EdClassFactory {
+    void* Create(intptr_t) override { return ++created, new int(0); }
+    void Destroy(void* object) override { ++destroyed, delete static_cast<int*>(object); }
+    int created = 0;
+    int destroyed = 0;
+};
+
+TEST_F(ClassInterfaceTest, StubComponentsOfThemselvesOrTooManyAreLeftNull) {
+    StubFileClasses fc;
+    // "Loop" holds itself; "Level0" to "Level4" each hold 8 of the next,
+    // "Level4" 8 live pieces: 32768 pieces, were nothing bounded.
+    EdClassInfo* loop = fc.file.RegisterClass("Loop", nullptr, 0, nullptr, nullptr);
+    fc.Store(loop, fc.file.IndexOfClass(loop), "Self", 0, kEdRefClassTyped);
+    static const char* const kLevels[] = {"Level0", "Level1", "Level2", "Level3", "Level4"};
+    EdClassInfo* levels[5];
+    for (int32_t i = 0; i < 5; ++i)
+        levels[i] = fc.file.RegisterClass(kLevels[i], nullptr, 0, nullptr, nullptr);
+    for (int32_t i = 0; i < 5; ++i)
+        for (int32_t k = 0; k < 8; ++k)
+            fc.Store(levels[i], fc.file.IndexOfClass(i < 4 ? levels[i + 1] : fc.piece), "Part", 0,
+                     kEdRefClassTyped);
+    CountingFactory pieces;
+    Class("Piece")->classFactory = &pieces;
+    EXPECT_EQ(registry().MakeStubClasses(&fc.file), 6);
+
+    EdClassInfo* liveLoop = registry().FindClass("Loop");
+    auto* outer = static_cast<StubObject*>(liveLoop->classFactory->Create(0));
+    ASSERT_NE(outer, nullptr);
+    auto* inner = static_cast<StubObject*>(liveLoop->FindRef("Self", 0)->GetFieldPtr(outer));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(liveLoop->FindRef("Self", 0)->GetFieldPtr(inner), nullptr);
+    liveLoop->classFactory->Destroy(outer);
+
+    // 1024 component objects at most, depth first: 9 for each "Level4".
+    EdClassFactory* top = registry().FindClass("Level0")->classFactory;
+    void* tree = top->Create(0);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_GT(pieces.created, 800);
+    EXPECT_LE(pieces.created, 1024);
+    EXPECT_TRUE(g_serialiseWarnings.empty());  // the pool held them all
+    top->Destroy(tree);
+    EXPECT_EQ(pieces.destroyed, pieces.created);
 }
 
 TEST_F(ClassInterfaceTest, TheClassEditorSetsUpTheRegistry) {

@@ -21,6 +21,7 @@
 #include "dovidaz/Serialise/EdObjectFile.h"
 #include "dovidaz/Serialise/EdRef.h"
 #include "dovidaz/Serialise/EdStream.h"
+#include "dovidaz/Serialise/tests/record_list_interface.h"
 
 namespace {
 
@@ -46,43 +47,12 @@ struct Record {
     int32_t key;
 };
 
-class RecordInterface : public EdClassInterface {
-public:
-    void* NextObject(void* previous, void* filter) override {
-        size_t i = 0;
-        if (previous)
-            while (i < records.size() && records[i++] != previous) {
-            }
-        for (; i < records.size(); ++i)
-            if (records[i]->parent == filter)
-                return records[i];
-        return nullptr;
-    }
-    void* CreateObject(void*, int32_t, uint32_t, void* parent, ObjectCreateArgs*) override {
-        if (records.size() >= 4096)
-            return nullptr;
-        records.push_back(new Record{});
-        records.back()->parent = parent;
-        return records.back();
-    }
-    int32_t DeleteObject(void*, uint32_t, void*, ObjectCreateArgs*) override { return 0; }
-    void Clear() {
-        for (Record* r : records)
-            delete r;
-        records.clear();
-    }
-    std::vector<Record*> records;
-};
+using RecordInterface = CappedRecordInterface<Record>;
 
 RecordInterface g_lamps;
 RecordInterface g_bulbs;
 RecordInterface g_scripts;
 int32_t g_key;
-
-void Declare(EdClassInfo* c, const char* type, const char* name, size_t offset, int32_t count = 0,
-             uint32_t flags = 0, int32_t packing = 0) {
-    c->AddRef(new EdRef(type, name, int32_t(offset), count, flags, 0, packing));
-}
 
 void SetUpClasses() {
     EdClassRegistry& live = g_edClassRegistry;
@@ -92,27 +62,29 @@ void SetUpClasses() {
     live.RegisterBuiltInTypes();
     live.AddAlias("OldLamp", "Lamp");
     EdClassInfo* bulb = live.RegisterClass("Bulb", &g_bulbs, 0, nullptr, nullptr);
-    Declare(bulb, "String", "Name", offsetof(Record, name), 32, kEdRoleName);
-    Declare(bulb, "Float", "Power", offsetof(Record, power), 0, 0, 7);
+    DeclareRecordProperty(bulb, "String", "Name", offsetof(Record, name), 32, kEdRoleName);
+    DeclareRecordProperty(bulb, "Float", "Power", offsetof(Record, power), 0, 0, 7);
     EdClassInfo* params = live.RegisterClass("Lamp Params", nullptr, 0, nullptr, nullptr);
-    Declare(params, "Int", "Key", 0);  // at the start of its record
+    DeclareRecordProperty(params, "Int", "Key", 0);  // at the start of its record
     EdClassInfo* lamp = live.RegisterClass("Lamp", &g_lamps, kEdClassFindByName, nullptr, nullptr);
-    Declare(lamp, "Int", "Attributes", offsetof(Record, attributes), 0, kEdRoleIdentifier);
-    Declare(lamp, "String", "Name", offsetof(Record, name), 32, kEdRoleName);
-    Declare(lamp, "Float", "Power", offsetof(Record, power), 0, 0, 6);
-    Declare(lamp, "Short[]", "Levels", offsetof(Record, levels), 3);
-    Declare(lamp, "Char", "Mask", offsetof(Record, mask), 0, kEdRolePlatform);
-    Declare(lamp, "ClassObject", "Spare", offsetof(Record, spare));
-    Declare(lamp, "ClassObjectRef", "Link", offsetof(Record, link));
-    Declare(lamp, "Vec3", "Position", offsetof(Record, position), 0, kEdRolePosition, 4);
-    Declare(lamp, "Mtx", "Matrix", offsetof(Record, matrix));
-    Declare(lamp, "Lamp Params", "Base", offsetof(Record, key));
+    DeclareRecordProperty(lamp, "Int", "Attributes", offsetof(Record, attributes), 0,
+                          kEdRoleIdentifier);
+    DeclareRecordProperty(lamp, "String", "Name", offsetof(Record, name), 32, kEdRoleName);
+    DeclareRecordProperty(lamp, "Float", "Power", offsetof(Record, power), 0, 0, 6);
+    DeclareRecordProperty(lamp, "Short[]", "Levels", offsetof(Record, levels), 3);
+    DeclareRecordProperty(lamp, "Char", "Mask", offsetof(Record, mask), 0, kEdRolePlatform);
+    DeclareRecordProperty(lamp, "ClassObject", "Spare", offsetof(Record, spare));
+    DeclareRecordProperty(lamp, "ClassObjectRef", "Link", offsetof(Record, link));
+    DeclareRecordProperty(lamp, "Vec3", "Position", offsetof(Record, position), 0, kEdRolePosition,
+                          4);
+    DeclareRecordProperty(lamp, "Mtx", "Matrix", offsetof(Record, matrix));
+    DeclareRecordProperty(lamp, "Lamp Params", "Base", offsetof(Record, key));
     lamp->paramsClass = params;
     lamp->paramsRecord = &g_key;
     lamp->paramsRecordSize = int32_t(sizeof g_key);
     lamp->AddObject(bulb, "Bulbs");
     EdClassInfo* script = live.RegisterClass("AIScript", &g_scripts, 0, nullptr, nullptr);
-    Declare(script, "String", "Name", offsetof(Record, name), 32, kEdRoleName);
+    DeclareRecordProperty(script, "String", "Name", offsetof(Record, name), 32, kEdRoleName);
 }
 
 void ForgetObjects() {

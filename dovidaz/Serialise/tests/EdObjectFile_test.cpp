@@ -27,28 +27,12 @@ struct Lamp {
 
 // A class interface over Lamp records; the filter (and parent) is the
 // parent. Its key record is the lamp's power.
-class LampInterface : public EdClassInterface {
+class LampInterface : public RecordListInterface<Lamp> {
 public:
-    ~LampInterface() override { Clear(); }
-    void Clear() {
-        for (Lamp* l : lamps)
-            delete l;
-        lamps.clear();
-    }
     Lamp* Add(const char* name, float power, void* parent = nullptr) {
-        lamps.push_back(new Lamp{parent, 0, {}, power, {}, 0, {}, nullptr, 0, 0});
-        std::snprintf(lamps.back()->name, sizeof lamps.back()->name, "%s", name);
-        return lamps.back();
-    }
-    void* NextObject(void* previous, void* filter) override {
-        size_t i = 0;
-        if (previous)
-            while (i < lamps.size() && lamps[i++] != previous) {
-            }
-        for (; i < lamps.size(); ++i)
-            if (lamps[i]->parent == filter)
-                return lamps[i];
-        return nullptr;
+        records.push_back(new Lamp{parent, 0, {}, power, {}, 0, {}, nullptr, 0, 0});
+        std::snprintf(records.back()->name, sizeof records.back()->name, "%s", name);
+        return records.back();
     }
     void* CreateObject(void* templ, int32_t, uint32_t flags, void* parent,
                        ObjectCreateArgs*) override {
@@ -57,7 +41,6 @@ public:
         made->flags = flags;
         return made;
     }
-    int32_t DeleteObject(void*, uint32_t, void*, ObjectCreateArgs*) override { return 0; }
     int32_t WriteObjectKey(void* object, void* destination, int32_t size) override {
         if (size < 4)
             return 0;
@@ -65,8 +48,6 @@ public:
         return 4;
     }
     void Hook12(intptr_t, intptr_t object) override { ++reinterpret_cast<Lamp*>(object)->hooked; }
-
-    std::vector<Lamp*> lamps;
 };
 
 // What files carry of a lamp, on one line.
@@ -125,9 +106,9 @@ struct ObjectFileTest : RegistryTest {
     // Every lamp, each followed by its bulbs.
     std::string Snapshot() const {
         std::string out;
-        for (const Lamp* l : lamps.lamps) {
+        for (const Lamp* l : lamps.records) {
             out += LampLine(l);
-            for (const Lamp* b : bulbs.lamps)
+            for (const Lamp* b : bulbs.records)
                 if (b->parent == l)
                     out += "  " + LampLine(b);
         }
@@ -136,9 +117,9 @@ struct ObjectFileTest : RegistryTest {
     // The names only.
     std::string Tree() const {
         std::string out;
-        for (const Lamp* l : lamps.lamps) {
+        for (const Lamp* l : lamps.records) {
             out += std::string(l->name) + ":";
-            for (const Lamp* b : bulbs.lamps)
+            for (const Lamp* b : bulbs.records)
                 if (b->parent == l)
                     out += std::string(" ") + b->name;
             out += "\n";
@@ -190,7 +171,7 @@ TEST_F(ObjectFileTest, AVersion18SectionReadsBackTheObjectsWithTheirChildren) {
     EXPECT_EQ(in.Position(), int64_t(bytes.size()));
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(Tree(), "Hall: Left Right\nPorch:\n");
-    for (Lamp* l : lamps.lamps) {
+    for (Lamp* l : lamps.records) {
         EXPECT_EQ(l->flags, 0x1006u);  // created unannounced, announced once read
         EXPECT_EQ(l->hooked, 1);
     }
@@ -286,10 +267,10 @@ TEST_F(ObjectFileTest, AnAiscriptListCreatesNothingAndTheStreamGoesOn) {
     lamps.Clear();
     StreamIn in(bytes);
     EXPECT_TRUE(registry().ReadObjectList(&in.in, nullptr, nullptr, nullptr, 0));
-    EXPECT_TRUE(scripts.lamps.empty());
+    EXPECT_TRUE(scripts.records.empty());
     EXPECT_TRUE(registry().ReadObjectList(&in.in, nullptr, nullptr, nullptr, 0));
-    ASSERT_EQ(lamps.lamps.size(), 1u);
-    EXPECT_STREQ(lamps.lamps[0]->name, "Hall");
+    ASSERT_EQ(lamps.records.size(), 1u);
+    EXPECT_STREQ(lamps.records[0]->name, "Hall");
     EXPECT_FALSE(registry().ReadObjectList(&in.in, nullptr, nullptr, nullptr, 0));
     EXPECT_EQ(in.in.failed, 0);
 }
@@ -332,8 +313,8 @@ TEST_F(ObjectFileTest, AClassUnderAnOldNameReadsThroughTheAliasAndTheFileLayout)
     EXPECT_EQ(described->properties.GetCount(), 3);
     EXPECT_TRUE(registry().ReadObjectList(&in.in, &file.registry, nullptr, nullptr, 0));
     EXPECT_EQ(in.Position(), int64_t(bytes.size()));
-    ASSERT_EQ(lamps.lamps.size(), 1u);
-    const Lamp& read = *lamps.lamps[0];
+    ASSERT_EQ(lamps.records.size(), 1u);
+    const Lamp& read = *lamps.records[0];
     EXPECT_STREQ(read.name, "Cellar");
     EXPECT_EQ(read.power, 7.0f);   // the stored Int converted to the live Float
     EXPECT_EQ(read.levels[2], 0);  // not stored: as constructed
@@ -404,11 +385,11 @@ TEST_F(ObjectFileTest, ParameterPartsBecomeTheTemplateAndTopLevelObjectsJoinTheS
     ObjectCreateArgs reading{1, -1, &scene};
     StreamIn in(bytes);
     registry().SerialiseObjects(&in.in, nullptr, &reading);
-    ASSERT_EQ(lamps.lamps.size(), 2u);
-    EXPECT_EQ(lamps.lamps[0]->templ, &key);
+    ASSERT_EQ(lamps.records.size(), 2u);
+    EXPECT_EQ(lamps.records[0]->templ, &key);
     EXPECT_EQ(key.power, 1.0f);  // the last lamp's key
     ASSERT_EQ(scene.GetCount(), 2);
-    EXPECT_EQ(scene.refs.Head()->ref.object, lamps.lamps[0]);
+    EXPECT_EQ(scene.refs.Head()->ref.object, lamps.records[0]);
     EXPECT_EQ(scene.refs.Head()->ref.classInfo, lamp);
     EXPECT_EQ(Tree(), "Hall: Left Right\nPorch:\n");
 }
@@ -427,12 +408,12 @@ TEST_F(ObjectFileTest, ClassObjectValuesCarryTheirObjectWhole) {
     Forget();
     StreamIn in(bytes);
     EXPECT_TRUE(registry().ReadObjectList(&in.in, nullptr, nullptr, nullptr, 0));
-    ASSERT_EQ(lamps.lamps.size(), 2u);
-    ASSERT_EQ(bulbs.lamps.size(), 1u);
-    EXPECT_EQ(lamps.lamps[0]->spare.classInfo, bulb);
-    EXPECT_EQ(lamps.lamps[0]->spare.object, bulbs.lamps[0]);
-    EXPECT_STREQ(bulbs.lamps[0]->name, "Loose");
-    EXPECT_EQ(lamps.lamps[1]->spare.object, nullptr);
+    ASSERT_EQ(lamps.records.size(), 2u);
+    ASSERT_EQ(bulbs.records.size(), 1u);
+    EXPECT_EQ(lamps.records[0]->spare.classInfo, bulb);
+    EXPECT_EQ(lamps.records[0]->spare.object, bulbs.records[0]);
+    EXPECT_STREQ(bulbs.records[0]->name, "Loose");
+    EXPECT_EQ(lamps.records[1]->spare.object, nullptr);
     // The lamps are announced; the value's bulb (creation flags 2) is not.
     EXPECT_EQ(recorder.ids.size(), 2u);
     framework.RemoveEventListener(&recorder);
@@ -490,7 +471,7 @@ TEST_F(ObjectFileTest, CountsAndIndicesFromTheFileAreChecked) {
         StreamIn in(c.bytes);
         registry().ReadObjectList(&in.in, nullptr, nullptr, nullptr, 0);
         EXPECT_EQ(in.in.failed != 0, c.failed);
-        EXPECT_TRUE(lamps.lamps.empty());
+        EXPECT_TRUE(lamps.records.empty());
         if (!c.failed) {
             EXPECT_TRUE(registry().ReadObjectList(&in.in, nullptr, nullptr, nullptr, 0));
         }
@@ -588,13 +569,13 @@ TEST_F(ObjectFileTest, OldRecordsFindObjectsByNameAndReadTheirValues) {
     StreamIn in(bytes, 11);
     EXPECT_TRUE(registry().ReadObjectList(&in.in, nullptr, nullptr, nullptr, 0));
     EXPECT_EQ(in.in.failed, 0);
-    ASSERT_EQ(lamps.lamps.size(), 2u);
+    ASSERT_EQ(lamps.records.size(), 2u);
     EXPECT_EQ(porch->power, 5.0f);
     EXPECT_EQ(porch->attributes, 6);
-    EXPECT_STREQ(lamps.lamps[1]->name, "Attic");
-    EXPECT_EQ(lamps.lamps[1]->flags, 0x6u);
-    EXPECT_EQ(lamps.lamps[1]->levels[0], 1);
-    EXPECT_EQ(lamps.lamps[1]->levels[1], 0);
+    EXPECT_STREQ(lamps.records[1]->name, "Attic");
+    EXPECT_EQ(lamps.records[1]->flags, 0x6u);
+    EXPECT_EQ(lamps.records[1]->levels[0], 1);
+    EXPECT_EQ(lamps.records[1]->levels[1], 0);
 }
 
 }  // namespace

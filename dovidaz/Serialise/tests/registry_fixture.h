@@ -11,6 +11,7 @@
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Serialise/EdRef.h"
 #include "dovidaz/Serialise/EdStream.h"
+#include "dovidaz/Serialise/tests/record_list_interface.h"
 #include "dovidaz/Serialise/tests/serialise_fixture.h"
 #include "dovidaz/charsys/CharSysMemory.h"
 
