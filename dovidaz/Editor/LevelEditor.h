@@ -132,7 +132,10 @@ struct SceneTableEventData : FrameworkEventData {
 };
 
 constexpr int32_t kLevelEditorRegionSize = 0x200000;
-constexpr int32_t kLevelEditorLoadRegionSize = 0x10000;
+// Each file load carves a file-side class registry (about 51 KB of tables
+// with 64-bit records) and the file's class descriptions from this region:
+// 256 KB leaves a level's worth of descriptions room.
+constexpr int32_t kLevelEditorLoadRegionSize = 0x40000;
 
 class LevelEditor : public BaseThing {
 public:

@@ -278,6 +278,66 @@ TEST_F(LevelEditorSectionsTest, ALayerFileLoadsThroughTheLoadRegion) {
     EXPECT_TRUE(g_serialiseWarnings.empty());
 }
 
+// A record of twelve floats, for files of many classes.
+struct Gauge {
+    float values[12];
+    void* parent;
+};
+class GaugeInterface : public RecordListInterface<Gauge> {
+public:
+    void* CreateObject(void*, int32_t, uint32_t, void* parent, ObjectCreateArgs*) override {
+        records.push_back(new Gauge{{}, parent});
+        return records.back();
+    }
+};
+
+// A level's worth of classes: the file-side tables and every description
+// fit in the load region with room to spare.
+TEST_F(LevelEditorSectionsTest, ALayerFileOfManyClassesLoadsThroughTheLoadRegion) {
+    constexpr int32_t kClasses = 64;
+    std::vector<std::unique_ptr<GaugeInterface>> kinds;
+    std::vector<std::string> names;  // the registry keeps pointers to them
+    names.reserve(kClasses * 13);
+    for (int32_t i = 0; i < kClasses; ++i)
+        names.push_back("Gauge" + std::to_string(i));
+    for (int32_t i = 0; i < kClasses; ++i) {
+        kinds.push_back(std::make_unique<GaugeInterface>());
+        EdClassInfo* c = Class(names[size_t(i)].c_str(), kinds.back().get());
+        for (int32_t v = 0; v < 12; ++v) {
+            const std::string property = "Reading" + std::to_string(v);
+            names.push_back(property);
+            Prop(c, "Float", names.back().c_str(), int32_t(sizeof(float)) * v);
+        }
+        kinds.back()->records.push_back(new Gauge{{float(i)}, nullptr});
+    }
+    std::string space(1 << 20, '\0');
+    const int32_t handle = QoMemFileOpen(space.data(), int32_t(space.size()), 1);
+    {
+        EdFileOutputStream out;
+        out.Open(handle);
+        ObjectCreateArgs args{1, 0};
+        g_levelEditor.WriteSections(&out, &args);
+        out.Close();
+    }
+    std::string file = space.substr(0, size_t(QoFileTell(handle)));
+    QoFileClose(handle);
+    for (auto& k : kinds)
+        k->Clear();
+
+    std::vector<uint8_t> region(kLevelEditorLoadRegionSize + 16);
+    g_levelEditor.loadStart = (reinterpret_cast<uintptr_t>(region.data()) + 15) & ~uintptr_t(15);
+    g_levelEditor.loadEnd = g_levelEditor.loadStart + kLevelEditorLoadRegionSize;
+    LevelLayerFile layer = {0, int32_t(file.size()), reinterpret_cast<uint8_t*>(file.data())};
+    LevelLayerFileList files{0, "levels\\forest.gsc", 1, &layer};
+    EXPECT_EQ(g_levelEditor.LoadFile(files, nullptr, nullptr, 0, nullptr), 0);
+    EXPECT_TRUE(g_serialiseWarnings.empty());
+    for (int32_t i = 0; i < kClasses; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(kinds[size_t(i)]->records.size(), 1u);
+        EXPECT_EQ(kinds[size_t(i)]->records[0]->values[0], float(i));
+    }
+}
+
 TEST_F(LevelEditorSectionsTest, EditorChunksGoToTheEditorOfTheirNameAndOthersAreSkipped) {
     NotingEditor sound("Sound Editor");
     g_levelEditor.editors.InsertAfter(&sound, &g_classEditor);

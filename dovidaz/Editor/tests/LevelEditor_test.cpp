@@ -452,7 +452,7 @@ TEST_F(LevelEditorTest, LayerFilesLoadIntoANewSlotWithAndWithoutBatchLoad) {
 }
 
 TEST_F(LevelEditorTest, InitCarvesTheRegionsBelowTheEndAndListsTheClassEditor) {
-    const size_t size = 0x200000 + 0x10000 + 0x40000;
+    const size_t size = 0x200000 + 0x40000 + 0x40000;
     std::unique_ptr<uint8_t[]> block(new uint8_t[size]);
     uintptr_t cursor = reinterpret_cast<uintptr_t>(block.get()) + 3;
     const uintptr_t end = reinterpret_cast<uintptr_t>(block.get()) + size;
@@ -463,7 +463,7 @@ TEST_F(LevelEditorTest, InitCarvesTheRegionsBelowTheEndAndListsTheClassEditor) {
     EXPECT_EQ(editor->regionEnd - editor->regionStart, 0x200000u);
     EXPECT_EQ(editor->loadStart % 16, 0u);
     EXPECT_GE(editor->loadStart, editor->regionEnd);
-    EXPECT_EQ(editor->loadEnd - editor->loadStart, 0x10000u);
+    EXPECT_EQ(editor->loadEnd - editor->loadStart, 0x40000u);
     EXPECT_EQ(editor->currentEditor, &g_classEditor);
     EXPECT_EQ(editor->editors.Head(), &g_classEditor);
     EXPECT_GT(cursor, editor->loadEnd);  // the class editor's registry after them
