@@ -106,7 +106,7 @@ struct LevelEditorSectionsTest : RegistryTest {
     // WriteSections of the level editor into a file.
     // With a scene filter and an object filter of the stream's selection.
     std::string Write(int32_t slot, int32_t sceneFilter = -1, const void* objectFilter = nullptr) {
-        std::string space(1 << 16, '\0');
+        std::string space(1 << 20, '\0');
         const int32_t handle = QoMemFileOpen(space.data(), int32_t(space.size()), 1);
         EdFileOutputStream out;
         out.Open(handle);
@@ -138,6 +138,18 @@ struct LevelEditorSectionsTest : RegistryTest {
         }
         QoFileClose(handle);
         return clean;
+    }
+
+    // LevelEditor::LoadFile of one layer file through a load region of the
+    // level editor's size; the slot it answers.
+    int32_t LoadThroughTheLoadRegion(std::string file, int32_t* outSlot = nullptr) {
+        std::vector<uint8_t> region(kLevelEditorLoadRegionSize + 16);
+        g_levelEditor.loadStart =
+            (reinterpret_cast<uintptr_t>(region.data()) + 15) & ~uintptr_t(15);
+        g_levelEditor.loadEnd = g_levelEditor.loadStart + kLevelEditorLoadRegionSize;
+        LevelLayerFile layer = {0, int32_t(file.size()), reinterpret_cast<uint8_t*>(file.data())};
+        LevelLayerFileList files{0, "levels\\forest.gsc", 1, &layer};
+        return g_levelEditor.LoadFile(files, nullptr, nullptr, 0, outSlot);
     }
 
     bool Warned(const char* text) const {
@@ -264,13 +276,8 @@ TEST_F(LevelEditorSectionsTest, ALayerFileLoadsThroughTheLoadRegion) {
     lamps.Clear();
     g_levelEditor.scenes[0].fileInfo = 0;
     // The load region of the level editor's size holds the file's classes.
-    std::vector<uint8_t> region(kLevelEditorLoadRegionSize + 16);
-    g_levelEditor.loadStart = (reinterpret_cast<uintptr_t>(region.data()) + 15) & ~uintptr_t(15);
-    g_levelEditor.loadEnd = g_levelEditor.loadStart + kLevelEditorLoadRegionSize;
-    LevelLayerFile layer = {0, int32_t(file.size()), reinterpret_cast<uint8_t*>(file.data())};
-    LevelLayerFileList files{0, "levels\\forest.gsc", 1, &layer};
     int32_t slot = -1;
-    EXPECT_EQ(g_levelEditor.LoadFile(files, nullptr, nullptr, 0, &slot), 0);
+    EXPECT_EQ(LoadThroughTheLoadRegion(file, &slot), 0);
     EXPECT_EQ(slot, 0);
     EXPECT_EQ(g_levelEditor.scenes[0].fileInfo, 9);
     ASSERT_EQ(lamps.records.size(), 1u);
@@ -310,26 +317,10 @@ TEST_F(LevelEditorSectionsTest, ALayerFileOfManyClassesLoadsThroughTheLoadRegion
         }
         kinds.back()->records.push_back(new Gauge{{float(i)}, nullptr});
     }
-    std::string space(1 << 20, '\0');
-    const int32_t handle = QoMemFileOpen(space.data(), int32_t(space.size()), 1);
-    {
-        EdFileOutputStream out;
-        out.Open(handle);
-        ObjectCreateArgs args{1, 0};
-        g_levelEditor.WriteSections(&out, &args);
-        out.Close();
-    }
-    std::string file = space.substr(0, size_t(QoFileTell(handle)));
-    QoFileClose(handle);
+    std::string file = Write(0);
     for (auto& k : kinds)
         k->Clear();
-
-    std::vector<uint8_t> region(kLevelEditorLoadRegionSize + 16);
-    g_levelEditor.loadStart = (reinterpret_cast<uintptr_t>(region.data()) + 15) & ~uintptr_t(15);
-    g_levelEditor.loadEnd = g_levelEditor.loadStart + kLevelEditorLoadRegionSize;
-    LevelLayerFile layer = {0, int32_t(file.size()), reinterpret_cast<uint8_t*>(file.data())};
-    LevelLayerFileList files{0, "levels\\forest.gsc", 1, &layer};
-    EXPECT_EQ(g_levelEditor.LoadFile(files, nullptr, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(LoadThroughTheLoadRegion(file), 0);
     EXPECT_TRUE(g_serialiseWarnings.empty());
     for (int32_t i = 0; i < kClasses; ++i) {
         SCOPED_TRACE(i);
