@@ -56,7 +56,14 @@ int32_t ClassEditor::Serialise(EdStream* stream, ObjectCreateArgs* args) {
         QO_WARNING("class editor: no room for the file's class tables; the section is skipped");
         return 0;
     }
-    if (file.ReadClassList(stream, nullptr) && (stream->flags & kEdStreamFlagMakeStubs))
+    // The descriptions' names go with the tables: strings read for them from
+    // the stream would otherwise stay behind in its string memory for good
+    // (stub classes copy what they keep).
+    MemoryManager* strings = stream->stringAllocator;
+    stream->stringAllocator = memory;
+    const bool listed = file.ReadClassList(stream, nullptr);
+    stream->stringAllocator = strings;
+    if (listed && (stream->flags & kEdStreamFlagMakeStubs))
         live.MakeStubClasses(&file);
     if (!stream->failed)
         live.SerialiseObjects(stream, &file, args);

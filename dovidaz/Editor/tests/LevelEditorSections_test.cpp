@@ -199,6 +199,25 @@ TEST_F(LevelEditorSectionsTest, SectionsAreWrittenAndReadBack) {
     EXPECT_EQ(lamps.records[1]->level, -7);
 }
 
+// The file's class descriptions, names included, live in the load's own
+// memory: reading a file again and again takes nothing more from the pool.
+TEST_F(LevelEditorSectionsTest, ReadingAFileAgainTakesNothingFromThePool) {
+    DeclareLamp();
+    lamps.Add("Hall", 0.5f, 3);
+    const std::string file = Write(3);
+    lamps.Clear();
+    ASSERT_TRUE(Read(file));
+    lamps.Clear();
+    const uintptr_t cursor = pool.ownCursor;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(Read(file));
+        ASSERT_EQ(lamps.records.size(), 1u);
+        EXPECT_STREQ(lamps.records[0]->name, "Hall");
+        lamps.Clear();
+    }
+    EXPECT_EQ(pool.ownCursor, cursor);
+}
+
 TEST_F(LevelEditorSectionsTest, TheRemapLeavesOutClassesPastTheLimitAndOutsideTheSelection) {
     EdClassInfo* lamp = DeclareLamp();
     lamps.Add("Hall", 0.5f);
