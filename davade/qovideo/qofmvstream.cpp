@@ -297,8 +297,8 @@ int32_t QoFmvStreamBinkBase::Update() {
         return focus;
     }
     LockFrame();
-    // Moves to the next frame: 4 at the end without looping, 3 on a read
-    // error, 0 to go on.
+    // Moves to the next frame: 0 to go on; 4 at the end without looping (the
+    // lock left), 3 on a read error (the idle message posted).
     auto advance = [this]() -> int32_t {
         // The end is the last frame having been shown: moving on from it
         // ends the movie or starts it again.
@@ -306,6 +306,7 @@ int32_t QoFmvStreamBinkBase::Update() {
             if (!loop) {
                 UnlockFrame();
                 finished = 1;
+                QoCritSectLeave(lock);
                 return 4;
             }
             plat::video::gotoFrame(bink, 1);
@@ -316,6 +317,7 @@ int32_t QoFmvStreamBinkBase::Update() {
             stopFrame = int32_t(bink->frameNum);
             state = kQoFmvStopped;
             UnlockFrame();
+            Post(kQoFmvMsgIdle, false);
             return 3;
         }
         return 0;
@@ -326,28 +328,14 @@ int32_t QoFmvStreamBinkBase::Update() {
             QoCritSectLeave(lock);
             return 1;
         }
-        const int32_t r = advance();
-        if (r == 3) {
-            Post(kQoFmvMsgIdle, false);
-            return 3;
-        }
-        if (r) {
-            QoCritSectLeave(lock);
+        if (const int32_t r = advance())
             return r;
-        }
     }
     BeginFrame();
     plat::video::doFrame(bink);
     while (plat::video::shouldSkip(bink)) {
-        const int32_t r = advance();
-        if (r == 3) {
-            Post(kQoFmvMsgIdle, false);
-            return 3;
-        }
-        if (r) {
-            QoCritSectLeave(lock);
+        if (const int32_t r = advance())
             return r;
-        }
         plat::video::doFrame(bink);
     }
     UnlockFrame();

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int64_t kLevelEditorSectionsChunkMin = 9;  // size, tag length and one tag byte
 // The stream versions whose files hold the animation manager's keyframe data.
 constexpr int32_t kLevelEditorSectionsFirstAnimations = 9;
 constexpr int32_t kLevelEditorSectionsLastAnimations = 14;
@@ -28,7 +27,7 @@ void LevelEditorSections_readEditors(LevelEditor& editor, EdStream* stream,
     int32_t count = 0;
     stream->Transfer(&count, 4, 1);
     if (stream->failed ||
-        !EdObjectFile_CountFits(stream, count, kLevelEditorSectionsChunkMin, "editor"))
+        !EdObjectFile_CountFits(stream, count, kEdObjectFileChunkMin, "editor"))
         return;
     for (int32_t i = 0; i < count && !stream->failed; ++i) {
         const char* tag = stream->BeginChunk(nullptr);

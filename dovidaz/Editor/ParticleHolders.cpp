@@ -16,18 +16,6 @@ PlaceableHolder* ParticleHolders_holder(void* object) {
                   : nullptr;
 }
 
-// The byte offset of a field from the holder's PlaceableBase part.
-template <class Field>
-int32_t ParticleHolders_offset(const PlaceableHolder& o, const Field& field) {
-    const auto* base = reinterpret_cast<const uint8_t*>(static_cast<const PlaceableBase*>(&o));
-    return int32_t(reinterpret_cast<const uint8_t*>(&field) - base);
-}
-
-void ParticleHolders_add(EdClassInfo* record, EdRef* ref) {
-    if (ref)
-        record->AddRef(ref);
-}
-
 // The class of a holder kind with its properties; the helper joins the
 // editor subsystems and the placeable interfaces.
 template <class Ref>
@@ -39,26 +27,17 @@ EdClassInfo* ParticleHolders_register(const char* className, const char* rateNam
     if (!record)
         return nullptr;
     const typename Ref::HolderType o;
-    ParticleHolders_add(record, new EdRef("Placeable", "Placeable", 0, 0, 0));
-    ParticleHolders_add(record, new Ref("String", "Type", kEdRefHolderType,
-                                        PlaceableHolder::kTypeNameSize, 0));
-    ParticleHolders_add(record, new EdRef("Int", rateName, ParticleHolders_offset(o, o.rate), 0, 0));
-    ParticleHolders_add(record, new Ref("Int", "StateAtInit", kEdRefHolderStateAtInit, 0, 0));
-    ParticleHolders_add(record, new Ref("Int", "State", kEdRefHolderState, 0, kEdRefNotStreamed));
+    record->AddRef(new EdRef("Placeable", "Placeable", 0, 0, 0));
+    record->AddRef(new Ref("String", "Type", kEdRefHolderType, PlaceableHolder::kTypeNameSize, 0));
+    record->AddRef(new EdRef("Int", rateName, PlaceableFieldOffset(o, o.rate), 0, 0));
+    record->AddRef(new Ref("Int", "StateAtInit", kEdRefHolderStateAtInit, 0, 0));
+    record->AddRef(new Ref("Int", "State", kEdRefHolderState, 0, kEdRefNotStreamed));
     if (!g_edSubSystems.Contains(helper))
         g_edSubSystems.InsertAfter(helper, nullptr);
     if (placeables)
         placeables->Add(helper);
     record->flags |= kEdClassPlaceableListed;
     return record;
-}
-
-// The property's int value from a buffer of at least 4 bytes.
-bool ParticleHolders_int(const void* source, int32_t size, int32_t* out) {
-    if (!source || size < int32_t(sizeof(int32_t)))
-        return false;
-    std::memcpy(out, source, sizeof(int32_t));
-    return true;
 }
 
 }  // namespace
@@ -101,7 +80,7 @@ int32_t EdRefHolder::SetValue(void* object, int32_t, const void* source, int32_t
         return int32_t(n) + 1;
     }
     int32_t value;
-    if (!ParticleHolders_int(source, sourceSize, &value))
+    if (!EdRef_ReadInt(source, sourceSize, &value))
         return 0;
     if (fieldOffset == kEdRefHolderState)
         holder->state = value;

@@ -43,6 +43,14 @@ protected:
     ~PlaceableBase() = default;
 };
 
+// The byte offset of a field of a placed object from its PlaceableBase part
+// (the address the class interfaces hand around): a property's field offset.
+template <class Object, class Field>
+int32_t PlaceableFieldOffset(const Object& o, const Field& field) {
+    return int32_t(reinterpret_cast<const char*>(&field) -
+                   reinterpret_cast<const char*>(static_cast<const PlaceableBase*>(&o)));
+}
+
 struct ObjectCreateArgs;
 class EdClassInfo;
 class EdClassInterfaceList;

@@ -61,17 +61,6 @@ void PlaceableRefs_rederiveNode(Placeable* placed) {
     slot->owner->sceneNodeManager->UpdateLocal(reinterpret_cast<SceneNode*>(placed->node));
 }
 
-template <class Object, class Field>
-int32_t PlaceableRefs_offset(const Object& o, const Field& field) {
-    return int32_t(reinterpret_cast<const char*>(&field) -
-                   reinterpret_cast<const char*>(static_cast<const PlaceableBase*>(&o)));
-}
-
-void PlaceableRefs_add(EdClassInfo* record, EdRef* ref) {
-    if (ref)
-        record->AddRef(ref);
-}
-
 // Properties of scene objects that live in the placeable part.
 constexpr uint32_t kPlaceableRefsSceneFlags = 0x10000000u;
 
@@ -98,12 +87,12 @@ EdClassInfo* Placeable::RegisterClass() {
         return nullptr;
     record->classFactory = &g_placeableRefsStubFactory;
     const PlaceableStub o(0);
-    record->AddRef(new EdRef("Int", "Attributes", PlaceableRefs_offset(o, o.attributes), 0, 1));
+    record->AddRef(new EdRef("Int", "Attributes", PlaceableFieldOffset(o, o.attributes), 0, 1));
     record->AddRef(new EdRefPlaceable("String", "Name", 0, kShortStringSetMaxText, 2));
     record->AddRef(new EdRefPlaceable("String", "Params", 0, kShortStringSetMaxText, 0));
     record->AddRef(
-        new EdRef("Char", "LEDFile", PlaceableRefs_offset(o, o.sceneIndex), 0, 0x11000100u));
-    record->AddRef(new EdRef("Char", "Platform", PlaceableRefs_offset(o, o.platformMask), 0, 512));
+        new EdRef("Char", "LEDFile", PlaceableFieldOffset(o, o.sceneIndex), 0, 0x11000100u));
+    record->AddRef(new EdRef("Char", "Platform", PlaceableFieldOffset(o, o.platformMask), 0, 512));
     record->AddRef(new EdRefPlaceable("VuMtx", "Mtx", 0, 0, 56));
     return record;
 }
@@ -113,18 +102,16 @@ EdClassInfo* SceneObject::RegisterClass(EdClassInterfaceList* placeables) {
                                                           nullptr, "Level Editor.Placeable");
     if (!record)
         return nullptr;
-    PlaceableRefs_add(record, new EdRef("Placeable", "Placeable", 0, 0, 0));
-    PlaceableRefs_add(record, new EdRefSceneObject("QoHSpecial", "Object", 0, 0, 0));
-    PlaceableRefs_add(record, new EdRefSceneObject("Int", "Visible", 0, 0, 0));
-    PlaceableRefs_add(record, new EdRefSceneObject("Int", "Collision", 0, 0, 0));
-    PlaceableRefs_add(record, new EdRefSceneObject("Float", "Radius", 0, 0, 0x20000040u));
-    PlaceableRefs_add(record,
-                      new EdRefPlaceable("Int", "Attributes", 0, 0, kPlaceableRefsSceneFlags));
-    PlaceableRefs_add(record,
-                      new EdRefPlaceable("Short", "LEDFile", 0, 0, kPlaceableRefsSceneFlags));
-    PlaceableRefs_add(record, new EdRefPlaceable("String", "Name", 0, kShortStringSetMaxText,
-                                                 kPlaceableRefsSceneFlags));
-    PlaceableRefs_add(record, new EdRefPlaceable("VuMtx", "Pos", 0, 0, kPlaceableRefsSceneFlags));
+    record->AddRef(new EdRef("Placeable", "Placeable", 0, 0, 0));
+    record->AddRef(new EdRefSceneObject("QoHSpecial", "Object", 0, 0, 0));
+    record->AddRef(new EdRefSceneObject("Int", "Visible", 0, 0, 0));
+    record->AddRef(new EdRefSceneObject("Int", "Collision", 0, 0, 0));
+    record->AddRef(new EdRefSceneObject("Float", "Radius", 0, 0, 0x20000040u));
+    record->AddRef(new EdRefPlaceable("Int", "Attributes", 0, 0, kPlaceableRefsSceneFlags));
+    record->AddRef(new EdRefPlaceable("Short", "LEDFile", 0, 0, kPlaceableRefsSceneFlags));
+    record->AddRef(
+        new EdRefPlaceable("String", "Name", 0, kShortStringSetMaxText, kPlaceableRefsSceneFlags));
+    record->AddRef(new EdRefPlaceable("VuMtx", "Pos", 0, 0, kPlaceableRefsSceneFlags));
     if (placeables)
         placeables->Add(&g_sceneObjectHelper);
     record->flags |= kEdClassPlaceableListed;
@@ -137,10 +124,10 @@ EdClassInfo* SceneNode::RegisterClass(EdClassInterfaceList* placeables) {
     if (!record)
         return nullptr;
     const SceneNode o;
-    PlaceableRefs_add(record, new EdRef("Placeable", "Placeable", 0, 0, 0));
-    PlaceableRefs_add(record, new PlaceableRefs_ObjectNameRef("String", "ObjectName",
-                                                              PlaceableRefs_offset(o, o.objectName),
-                                                              kObjectNameSize, 0x40000000u));
+    record->AddRef(new EdRef("Placeable", "Placeable", 0, 0, 0));
+    record->AddRef(new PlaceableRefs_ObjectNameRef("String", "ObjectName",
+                                                   PlaceableFieldOffset(o, o.objectName),
+                                                   kObjectNameSize, 0x40000000u));
     record->AddObject(record, "SceneNode");
     if (placeables)
         placeables->Add(&g_sceneNodeHelper);

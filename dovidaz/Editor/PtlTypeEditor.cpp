@@ -34,8 +34,7 @@ uint8_t PtlTypeEditor_byte(float value) {
 // Adds a property to the class; it is found again by name for the view.
 void PtlTypeEditor_add(EdClassInfo* record, const char* typeName, const char* refName,
                        size_t offset, int32_t count = 0, uint32_t flags = kEdRefNotStreamed) {
-    if (EdRef* ref = new EdRefPtlType(typeName, refName, int32_t(offset), count, flags))
-        record->AddRef(ref);
+    record->AddRef(new EdRefPtlType(typeName, refName, int32_t(offset), count, flags));
 }
 
 // The names of one envelope's entries: their groups in the view, their time

@@ -9,6 +9,7 @@
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qopakdir.h"
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Resource/Resource.h"
@@ -84,19 +85,8 @@ uint8_t* ResourceKinds_readFile(const char* name, uintptr_t* cursor, uintptr_t e
     return data;
 }
 
-// The physics data of a scene or model file: the ".phm" file beside it,
-// prepared in the region; null (cursor unchanged) when it has none.
-PholmDataHeader* ResourceKinds_physics(const char* sceneName, uintptr_t* cursor, uintptr_t end) {
-    auto* at = reinterpret_cast<uint8_t*>(*cursor);
-    PholmDataHeader* data =
-        PholmData_LoadBesideScene(sceneName, &at, reinterpret_cast<uint8_t*>(end));
-    if (data)
-        *cursor = reinterpret_cast<uintptr_t>(at);
-    return data;
-}
-
 // A scene file read into [*cursor, end): the scene, and its physics data
-// when a file of it lies beside the scene.
+// (also in its physics-data word) when a ".phm" file lies beside the scene.
 QoScene* ResourceKinds_loadScene(const char* name, uintptr_t* cursor, uintptr_t end,
                                  PholmDataHeader** physics) {
     *physics = nullptr;
@@ -105,7 +95,8 @@ QoScene* ResourceKinds_loadScene(const char* name, uintptr_t* cursor, uintptr_t 
     const QoAllocDesc desc = QoAllocatorArena(cursor, end);
     QoScene* scene = QoSceneLoadNamed(name, &desc);
     if (scene)
-        *physics = ResourceKinds_physics(name, cursor, end);
+        *physics = static_cast<PholmDataHeader*>(
+            Scene_LoadPhysicsData(cursor, end, name, scene)->physicsData);
     return scene;
 }
 
@@ -242,7 +233,6 @@ bool SceneResource::Load() {
     pool->UnlockSetTop(scene ? cursor : top);
     if (!scene)
         return false;
-    scene->physicsData = physicsData;
     SceneAddRequest request{slotKey, fileName, scene,   nullptr, flags,
                             nullptr, owner,    nullptr, 0.0f};
     editorSlot = g_levelEditor.AddScene(request);

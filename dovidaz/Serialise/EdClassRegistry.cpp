@@ -372,6 +372,8 @@ int32_t EdClassRegistry::DeleteObject(EdClassInterface* classInterface, void* ob
 // Class records: building
 
 void EdClassInfo::AddRef(EdRef* ref) {
+    if (!ref)
+        return;  // a property whose allocation failed
     properties.InsertAfter(ref, nullptr);
     roleMask |= ref->flags & kEdRefRoleMask;
     ref->ownerClass = this;

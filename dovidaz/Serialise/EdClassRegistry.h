@@ -154,7 +154,7 @@ class EdClassInfo {
 public:
     // Appends the property, ORs its role bits (and for a class-typed property
     // the referenced class's role mask) into the role mask and makes this
-    // class its owner.
+    // class its owner. Nothing for null (an allocation that failed).
     void AddRef(EdRef* ref);
     // The component class's owner becomes this class under the node's name;
     // the node joins the component list.

@@ -16,7 +16,6 @@
 namespace {
 
 // The least bytes a stored item takes, for counts read from files.
-constexpr int64_t kEdObjectFileChunkMin = 9;  // size, tag length and one tag byte
 constexpr int64_t kEdObjectFileDescriptorMin = 21;
 constexpr int64_t kEdObjectFileDescriptorMinV0 = 17;
 constexpr int64_t kEdObjectFileOldRecordMin = 4;

@@ -45,6 +45,10 @@ class EdClassInfo;
 class EdStream;
 struct QoVec;
 
+// The least bytes a stored chunk takes (its size, its tag's length and one
+// tag byte), for counts of chunks read from files.
+constexpr int64_t kEdObjectFileChunkMin = 9;
+
 // Whether a count read from a stream is not negative and its items, at
 // least leastBytes each, fit in what is left of the current chunk (or file);
 // otherwise a warning naming what is counted, and the stream is failed.

@@ -69,6 +69,13 @@ EdRef::~EdRef() = default;
 
 void EdRef_FreeInPool(EdRef* ref) { delete ref; }
 
+bool EdRef_ReadInt(const void* source, int32_t size, int32_t* out) {
+    if (!source || size < int32_t(sizeof(int32_t)))
+        return false;
+    std::memcpy(out, source, sizeof(int32_t));
+    return true;
+}
+
 const EdType* EdRef::GetType() const {
     if (IsClassTyped())
         return nullptr;

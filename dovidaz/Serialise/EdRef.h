@@ -154,6 +154,10 @@ protected:
 // Returns a reference's memory to the framework pool.
 void EdRef_FreeInPool(EdRef* ref);
 
+// An int from a property's value buffer of at least 4 bytes; false for a
+// null or shorter buffer (out untouched).
+bool EdRef_ReadInt(const void* source, int32_t size, int32_t* out);
+
 // A string held by pointer: a null pointer reads as an empty string; writing
 // frees the old copy and stores a new one. Kinds decide where copies live.
 class EdStringRef : public EdRef {

@@ -22,27 +22,6 @@ SoundObject* SoundHelper_object(void* object) {
                   : nullptr;
 }
 
-// The byte offset of a field from the object's address as the class
-// interfaces hand it around (its PlaceableBase part).
-template <class Field>
-int32_t SoundHelper_offset(const SoundObject& o, const Field& field) {
-    const auto* base = reinterpret_cast<const uint8_t*>(static_cast<const PlaceableBase*>(&o));
-    return int32_t(reinterpret_cast<const uint8_t*>(&field) - base);
-}
-
-void SoundHelper_add(EdClassInfo* record, EdRef* ref) {
-    if (ref)
-        record->AddRef(ref);
-}
-
-// Reads an int of at least 4 bytes from a property buffer.
-bool SoundHelper_int(const void* source, int32_t size, int32_t* out) {
-    if (!source || size < int32_t(sizeof(int32_t)))
-        return false;
-    std::memcpy(out, source, sizeof(int32_t));
-    return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -76,18 +55,16 @@ EdClassInfo* SoundHelper::RegisterClass(EdClassInterfaceList* placeables) {
     if (!record)
         return nullptr;
     const SoundObject o;
-    SoundHelper_add(record, new EdRef("Placeable", "Placeable", 0, 0, 0));
-    SoundHelper_add(record, new EdRefSoundHolder("String", "Sfx", kSoundRefSampleName,
-                                                 kSoundHelperNameSize, 0));
-    SoundHelper_add(record, new EdRefSoundHolder("Int", "Falloff", kSoundRefFalloff, 0, 0));
-    SoundHelper_add(record, new EdRef("Int", "InitVolume", SoundHelper_offset(o, o.initVolume), 0, 0));
-    SoundHelper_add(record, new EdRef("Int", "NumRepeats", SoundHelper_offset(o, o.numRepeats), 0, 0));
-    SoundHelper_add(record, new EdRef("Float", "StartDelay", SoundHelper_offset(o, o.startDelay), 0, 0));
-    SoundHelper_add(record,
-                    new EdRef("Float", "RepeatDelay", SoundHelper_offset(o, o.repeatDelay), 0, 0));
-    SoundHelper_add(record, new EdRefSoundHolder("Int", "StateAtInit", kSoundRefStateAtInit, 0, 0));
-    SoundHelper_add(record,
-                    new EdRefSoundHolder("Int", "State", kSoundRefState, 0, kEdRefNotStreamed));
+    record->AddRef(new EdRef("Placeable", "Placeable", 0, 0, 0));
+    record->AddRef(
+        new EdRefSoundHolder("String", "Sfx", kSoundRefSampleName, kSoundHelperNameSize, 0));
+    record->AddRef(new EdRefSoundHolder("Int", "Falloff", kSoundRefFalloff, 0, 0));
+    record->AddRef(new EdRef("Int", "InitVolume", PlaceableFieldOffset(o, o.initVolume), 0, 0));
+    record->AddRef(new EdRef("Int", "NumRepeats", PlaceableFieldOffset(o, o.numRepeats), 0, 0));
+    record->AddRef(new EdRef("Float", "StartDelay", PlaceableFieldOffset(o, o.startDelay), 0, 0));
+    record->AddRef(new EdRef("Float", "RepeatDelay", PlaceableFieldOffset(o, o.repeatDelay), 0, 0));
+    record->AddRef(new EdRefSoundHolder("Int", "StateAtInit", kSoundRefStateAtInit, 0, 0));
+    record->AddRef(new EdRefSoundHolder("Int", "State", kSoundRefState, 0, kEdRefNotStreamed));
     if (placeables)
         placeables->Add(&g_soundHelper);
     record->flags |= kEdClassPlaceableListed;
@@ -156,17 +133,17 @@ int32_t EdRefSoundHolder::SetValue(void* object, int32_t type, const void* sourc
             return n;
         }
         case kSoundRefState:
-            if (!SoundHelper_int(source, sourceSize, &value))
+            if (!EdRef_ReadInt(source, sourceSize, &value))
                 return 0;
             o->state = value;
             break;
         case kSoundRefStateAtInit:
-            if (!SoundHelper_int(source, sourceSize, &value))
+            if (!EdRef_ReadInt(source, sourceSize, &value))
                 return 0;
             o->stateAtInit = value;
             break;
         case kSoundRefFalloff:
-            if (!SoundHelper_int(source, sourceSize, &value))
+            if (!EdRef_ReadInt(source, sourceSize, &value))
                 return 0;
             o->sample.falloff = value;
             break;
