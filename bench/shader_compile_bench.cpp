@@ -13,6 +13,7 @@
 
 #include "platform/gfx/shader/compiler.h"
 #include "platform/gfx/shader/tests/shader_uber_fixture.h"
+#include "tools/testsupport/qo_test_paths.h"
 
 namespace {
 

@@ -100,6 +100,8 @@ function(qo_area_tests)
   if(QO_TEST_PCH)
     qo_test_pch()
   endif()
+  # Test programs run straight from the build tree find the sources here.
+  file(WRITE "${CMAKE_BINARY_DIR}/tests/qo_source_root.txt" "${CMAKE_CURRENT_SOURCE_DIR}\n")
   get_property(libs GLOBAL PROPERTY QO_AREA_LIBS)
   get_property(dirs GLOBAL PROPERTY QO_AREA_DIRS)
   foreach(dir IN LISTS dirs)
@@ -131,17 +133,20 @@ function(qo_area_tests)
         # tables are all the sanitizers' reports need.
         target_compile_options(${exe} PRIVATE -O0 -g1)
       endif()
-      target_compile_definitions(${exe} PRIVATE
-        QO_TEST_FIXTURES="${tdir}/fixtures" QO_SOURCE_ROOT="${CMAKE_CURRENT_SOURCE_DIR}")
+      # The fixture folder relative to the source root: no absolute path
+      # reaches a compile line (tools/testsupport/qo_test_paths.h finds the
+      # root at run time), so checkouts share one compiler cache.
+      target_compile_definitions(${exe} PRIVATE QO_TEST_FIXTURES_DIR="${rel}/fixtures")
       set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
       add_test(NAME ${exe} COMMAND ${exe} --gtest_filter=-*Isolated.*
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
-      set_tests_properties(${exe} PROPERTIES TIMEOUT 600)
+      set_tests_properties(${exe} PROPERTIES TIMEOUT 600
+        ENVIRONMENT "QO_SOURCE_ROOT=${CMAKE_CURRENT_SOURCE_DIR}")
       gtest_discover_tests(${exe}
         TEST_FILTER "*Isolated.*"
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
-        PROPERTIES TIMEOUT 120)
+        PROPERTIES TIMEOUT 120 ENVIRONMENT "QO_SOURCE_ROOT=${CMAKE_CURRENT_SOURCE_DIR}")
     endforeach()
   endforeach()
 endfunction()

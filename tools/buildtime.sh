@@ -5,9 +5,49 @@
 # the phase's processes and all their children), with the lines of code and
 # tests it built. CPU seconds are the steadier figure on a busy machine.
 #   tools/buildtime.sh [cpu list]      (default 0,1)
+#
+# With --clones it measures instead what a second checkout gets from the
+# compiler cache: two clean clones of HEAD in different folders run ./test.sh
+# one after the other with one empty cache of their own, and it prints the
+# second's cache hit rate and both build times.
+#   tools/buildtime.sh --clones [cpu list]
 set -euo pipefail
 QO_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$QO_ROOT/tools/setup.sh"
+
+if [ "${1:-}" = "--clones" ]; then
+    shift
+    cpus=${1:-0,1}
+    scratch=$(mktemp -d "${TMPDIR:-/tmp}/qo-clones.XXXXXX")
+    trap 'rm -rf "$scratch"' EXIT
+    export CCACHE_DIR="$scratch/ccache"
+    for n in 1 2; do
+        git clone -q --no-hardlinks "$QO_ROOT" "$scratch/clone$n/davade"
+        git -C "$scratch/clone$n/davade" checkout -q "$(git -C "$QO_ROOT" rev-parse HEAD)"
+    done
+    for n in 1 2; do
+        ccache -z >/dev/null
+        log="$scratch/test$n.log"
+        status=0
+        (cd "$scratch/clone$n/davade" && taskset -c "$cpus" ./test.sh >"$log" 2>&1) || status=$?
+        build=$(sed -n 's/^build: \([0-9]*\) s.*/\1/p' "$log")
+        stats=$(ccache --print-stats)
+        hits=$(echo "$stats" | awk -F'\t' '$1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { h += $2 } END { print h + 0 }')
+        misses=$(echo "$stats" | awk -F'\t' '$1 == "cache_miss" { print $2 + 0 }')
+        printf 'clone %d: build %s s, tests %s, compiler calls %d hit / %d missed' \
+            "$n" "${build:-?}" "$([ $status -eq 0 ] && echo passed || echo FAILED)" "$hits" "$misses"
+        if [ $((hits + misses)) -gt 0 ]; then
+            printf ' (%.1f%% hits)' "$(echo "$hits $misses" | awk '{ print 100 * $1 / ($1 + $2) }')"
+        fi
+        printf '\n'
+        eval "build$n=${build:-0}"
+    done
+    if [ "${build1:-0}" -gt 0 ]; then
+        awk -v a="$build1" -v b="$build2" 'BEGIN { printf "second build / first: %.2f\n", b / a }'
+    fi
+    exit 0
+fi
+
 cpus=${1:-0,1}
 ncpu=$(echo "$cpus" | tr ',' '\n' | wc -l)
 build=$(mktemp -d "${TMPDIR:-/tmp}/qo-buildtime.XXXXXX")

@@ -12,6 +12,7 @@
 #include "davade/shaderBuilder/qoshaderpp.h"
 #include "davade/shaderBuilder/tests/shaderpp_test_util.h"
 #include "platform/gfx/shader/frontend.h"
+#include "tools/testsupport/qo_test_paths.h"
 
 namespace {
 

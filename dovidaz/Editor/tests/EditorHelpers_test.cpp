@@ -13,6 +13,7 @@
 
 #include <string>
 #include <vector>
+#include "tools/testsupport/qo_test_paths.h"
 
 namespace {
 

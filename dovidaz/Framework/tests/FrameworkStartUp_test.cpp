@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "tools/testsupport/qo_test_paths.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tools/testsupport/qo_test_paths.h"
 
 namespace {
 

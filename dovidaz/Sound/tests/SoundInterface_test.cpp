@@ -21,6 +21,7 @@
 #include <deque>
 #include <string>
 #include <vector>
+#include "tools/testsupport/qo_test_paths.h"
 
 namespace {
 
@@ -402,7 +403,7 @@ TEST_F(SoundInterfaceTest, LoadsTheDataSetsConfiguration) {
     SoundInterface::CreateSampleHeap(block.data(), uint32_t(block.size()), 1);
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(chdir(QO_SOURCE_ROOT "/data"), 0);
+    ASSERT_EQ(chdir((std::string(QO_SOURCE_ROOT) + "/data").c_str()), 0);
     si->LoadAudioConfig();
     SoundInterface::LoadAudioLogConfig();
     // The first synced update hands the wanted set to the sample manager,

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "tools/testsupport/qo_test_paths.h"
 
 namespace {
 

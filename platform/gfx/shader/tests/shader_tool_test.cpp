@@ -14,6 +14,7 @@
 #include "platform/gfx/shader/compiler.h"
 #include "platform/os_system.h"
 #include "shaders/shadercomp_fixture.h"
+#include "tools/testsupport/qo_test_paths.h"
 
 namespace shader = plat::gfx::shader;
 
@@ -136,7 +137,9 @@ TEST(ShaderTool, FailuresStopTheToolWithMessages) {
         std::ofstream(folder + "/manifest.txt") << c.manifest;
         const std::string manifest = folder + "/manifest.txt", cpp = folder + "/out.cpp",
                           header = folder + "/out.h";
-        const char* argv[] = {QO_SHADERCOMP, manifest.c_str(), cpp.c_str(), header.c_str(),
+        // The build tool sits in the build tree's top folder, above the test programs.
+        const std::string tool = qo_test::ProgramDir() + "../shadercomp";
+        const char* argv[] = {tool.c_str(), manifest.c_str(), cpp.c_str(), header.c_str(),
                               nullptr};
         char err[4096] = {};
         plat::os::ChildOutput errOut;

@@ -10,6 +10,7 @@
 #include "platform/gfx/shader/tests/shader_uber_fixture.h"
 #include "platform/gfx/vm/code.h"
 #include "platform/gfx/vm/tests/vm_test_util.h"
+#include "tools/testsupport/qo_test_paths.h"
 
 namespace {
 
