@@ -154,6 +154,13 @@ seed() {
             head -c 20 /dev/zero >>"$corpus/seed1"
             printf '\0\20\0\0\0\4\0\0\0\0\0\0\0\0\0\0\0\1\0\0\0\360\377\377\377' >"$corpus/seed2"
             ;;
+        qoframerecord_fuzz)  # flags byte, then frame times: a good recording, one with a NaN
+            printf '\1\211\210\10=\0\0\0?\0\0\200?' >"$corpus/seed1"
+            printf '\0\211\210\10=\0\0\300\177' >"$corpus/seed2"
+            ;;
+        qoformattime_fuzz)  # float and flag byte: 3725.5 s, +inf, NaN
+            printf '\0\324hE\5\0\0\200\177\7\0\0\300\177\3' >"$corpus/seed1"
+            ;;
         qotext_fuzz)  # flags byte, then a column table, a list and id texts
             printf '\4LABEL,ENGLISH,PLATFORM,TYPE\n1 GEN_YES "Yes [JUMP]",pc,menu\n2 GEN_NO,No,All,menu\n12 ps3 "Caf\351"\n' >"$corpus/seed1"
             printf '\1\377\376L\0A\0B\0E\0L\0 \0E\0N\0G\0L\0I\0S\0H\0 \0P\0L\0A\0T\0F\0O\0R\0M\0 \0T\0Y\0P\0E\0\n\0003\0 \0X\0 \0"\0\254 \0"\0 \0p\0c\0 \0t\0\n\0' >"$corpus/seed2"
