@@ -1,7 +1,7 @@
 #include "davade/qo3d/qoirradiance.h"
 
 #include "davade/qo3d/qodrawcmd.h"
-#include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qorenderstate.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,11 @@ class IrradianceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QoIrradianceResetForTests();
-        QoCurrentLighting = QoLightingState{};
+        QoRndrStateRecordResetForTests();
     }
     void TearDown() override {
         QoIrradianceResetForTests();
-        QoCurrentLighting = QoLightingState{};
+        QoRndrStateRecordResetForTests();
     }
 };
 
@@ -326,18 +326,19 @@ TEST_F(IrradianceTest, ApplyAtMakesTheSampleCurrent) {
     IrrLevel level(51);
     ASSERT_EQ(QoIrradianceVolumeAdd(&level.set), 0);
     QoIrradianceSampler s;
-    const uint32_t version = QoCurrentLighting.lightsVersion;
+    const QoRndrStateRecord& l = QoRndrStateRec;
+    const uint16_t count = l.lightingChangeCount;
     const QoVec4 outside = {-5, 0, 0, 1};
     EXPECT_FALSE(QoIrradianceApplyAt(&s, &outside));
-    EXPECT_EQ(QoCurrentLighting.lightsVersion, version);
+    EXPECT_EQ(l.lightingChangeCount, count);
     const QoVec4 inside = {1, 1, 1, 1};
     EXPECT_TRUE(QoIrradianceApplyAt(&s, &inside));
-    EXPECT_EQ(QoCurrentLighting.lightsVersion, version + 1);
-    const QoLightSetRecord* l = QoCurrentLighting.lights;
-    ASSERT_NE(l, nullptr);
-    EXPECT_NEAR(l->ambient[0], 0.4f, 1e-6);
-    EXPECT_NEAR(l->colours[2][1], 0.4f, 1e-6);
-    EXPECT_NEAR(l->directions[0][0], 0.8164966f, 1e-7);
+    // The directional lights and the ambient count one change each.
+    EXPECT_EQ(l.lightingChangeCount, count + 2);
+    EXPECT_NEAR(l.ambient[0], 0.4f, 1e-6);
+    EXPECT_NEAR(QoLightRecordAmbient[0], 0.4f, 1e-6);
+    EXPECT_NEAR(l.lightColours[2][1], 0.4f, 1e-6);
+    EXPECT_NEAR(l.lightDirections[0][0], 0.8164966f, 1e-7);
 }
 
 TEST_F(IrradianceTest, ParticleLightColour) {

@@ -4,6 +4,7 @@
 #include "davade/qo3d/tests/mtl_fixture.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotextable.h"
 
@@ -37,7 +38,8 @@ TEST_F(Materials, TheSortLayerFollowsDepthBlendAndForcingBits) {
     };
     const Case cases[] = {
         {"depth 0, blend 0", [](QoMaterial*) {}, kQoMtlLayerOpaque},
-        {"depth 2 writes always", [](QoMaterial* x) { QoMtlSetDepthMode(x, 2); }, kQoMtlLayerOpaque},
+        {"depth 2 writes always", [](QoMaterial* x) { QoMtlSetDepthMode(x, 2); },
+         kQoMtlLayerOpaque},
         {"depth 1 test only", [](QoMaterial* x) { QoMtlSetDepthMode(x, 1); }, kQoMtlLayerBlended},
         {"blend 1", [](QoMaterial* x) { QoMtlSetBlendMode(x, 1); }, kQoMtlLayerBlended},
         {"pass byte bit 0", [](QoMaterial* x) { x->passByte = 1; }, kQoMtlLayerBlended},
@@ -279,7 +281,7 @@ TEST_F(Materials, ListsTakeTheLightingOnlyWhenItChanged) {
     lights.ambient[0] = 0.5f;
     QoFogRecord fog{};
     QoLightingSetCurrent(&lights, &fog);
-    lights.ambient[0] = 0.75f;  // the snapshot is taken when a list first needs it
+    lights.ambient[0] = 0.75f;  // the record keeps its own copy
 
     auto codes = [](const QoDrawList* l) {
         std::vector<int> out;
@@ -289,15 +291,16 @@ TEST_F(Materials, ListsTakeTheLightingOnlyWhenItChanged) {
     };
     auto sync = [](QoMaterial* m) {
         QoDrawList* l = QoMtlUseList(m);
-        QoRndrListSyncLighting(m->renderList, &m->renderList->lighting, &QoCurrentLighting, l);
+        QoRndrListSyncLighting(m->renderList, &m->renderList->lighting, &QoRndrStateRec, l);
         return l;
     };
     QoDrawList* a = sync(lit);
     sync(lit);
-    EXPECT_EQ(codes(a), (std::vector<int>{kQoCmdMaterial, kQoCmdMarker, kQoCmdLightSet, kQoCmdLighting}));
+    EXPECT_EQ(codes(a),
+              (std::vector<int>{kQoCmdMaterial, kQoCmdMarker, kQoCmdLightSet, kQoCmdLighting}));
     const auto* snap = static_cast<const QoLightSetRecord*>(a->first[2].data);
     EXPECT_NE(snap, &lights);
-    EXPECT_EQ(snap->ambient[0], 0.75f);
+    EXPECT_EQ(snap->ambient[0], 0.5f);
     QoDrawList* b = sync(unlit);
     EXPECT_EQ(codes(b), (std::vector<int>{kQoCmdMaterial, kQoCmdMarker, kQoCmdLighting}));
     EXPECT_EQ(b->first[2].data, a->first[3].data);  // one snapshot for the frame
@@ -312,7 +315,8 @@ TEST_F(Materials, ListsTakeTheLightingOnlyWhenItChanged) {
     // A new frame gives every list its lighting again.
     QoRenderBufferFlip();
     a = sync(lit);
-    EXPECT_EQ(codes(a), (std::vector<int>{kQoCmdMaterial, kQoCmdMarker, kQoCmdLightSet, kQoCmdLighting}));
+    EXPECT_EQ(codes(a),
+              (std::vector<int>{kQoCmdMaterial, kQoCmdMarker, kQoCmdLightSet, kQoCmdLighting}));
 }
 
 }  // namespace

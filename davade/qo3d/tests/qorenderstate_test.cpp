@@ -1,6 +1,8 @@
 // The global fade of the render-state record.
 #include "davade/qo3d/qorenderstate.h"
 
+#include "davade/qo3d/qodrawcmd.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,7 +14,7 @@ protected:
 };
 
 TEST_F(RenderStateFade, StoresModesAndKeepsTintWhenNoneGiven) {
-    static const int kSnap = 0;
+    static const QoFadeRecord kSnap = {};
     QoRndrStateRecord* r = QoRndrStateGet();
     const float tint[3] = {0.25f, 0.5f, 0.75f};
     EXPECT_EQ(QoRndrSetGlobalFade(2, 1, 0.5f, tint), 1);
