@@ -341,6 +341,42 @@ TEST_F(IrradianceTest, ApplyAtMakesTheSampleCurrent) {
     EXPECT_NEAR(l.lightDirections[0][0], 0.8164966f, 1e-7);
 }
 
+// The flat ambient of a point; the modifier applied to a record that is
+// then the renderer's lighting.
+TEST_F(IrradianceTest, AmbientOfAPointAndAModifiedRecordMadeCurrent) {
+    IrrLevel level(51);
+    ASSERT_EQ(QoIrradianceVolumeAdd(&level.set), 0);
+    QoIrradianceSampler s;
+    IrrCountingModifier m;
+    s.modifier = &m;
+    const QoVec4 inside = {1, 1, 1, 1}, outside = {-5, 0, 0, 1};
+    float ambient[3] = {9, 9, 9};
+    EXPECT_EQ(QoIrradianceGetAmbient(&s, &inside, ambient), 1);
+    EXPECT_EQ(m.calls, 1);
+    EXPECT_NEAR(ambient[0], 0.4f + 3 * 0.5773503f * 0.4f, 1e-5);  // flat: the lights folded in
+    EXPECT_EQ(QoIrradianceGetAmbient(&s, &outside, ambient), 0);
+    EXPECT_EQ(ambient[2], 0.0f);
+
+    QoLightingRecord r;
+    QoLightingRecordInit(&r);
+    r.found = 1;
+    r.colours[1] = {0.5f, 0.25f, 0.125f, 0};
+    r.colours[3] = {0.1f, 0.2f, 0.3f, 0};
+    const QoRndrStateRecord& state = QoRndrStateRec;
+    EXPECT_EQ(QoIrradianceApplyModifier(&s, &inside, &r), 1);
+    EXPECT_EQ(m.calls, 3);
+    EXPECT_EQ(r.directions[0].w, 7.0f);
+    EXPECT_EQ(state.lightColours[1][1], 0.25f);
+    EXPECT_EQ(state.lightDirections[2][0], 1.0f);
+    EXPECT_EQ(state.ambient[2], 0.3f);
+    EXPECT_EQ(QoLightRecordAmbient[1], 0.2f);
+    // Without a modifier of its own the sampler's embedded one runs.
+    s.modifier = nullptr;
+    r.found = 0;
+    EXPECT_EQ(QoIrradianceApplyModifier(&s, &inside, &r), 0);
+    EXPECT_EQ(m.calls, 3);
+}
+
 TEST_F(IrradianceTest, ParticleLightColour) {
     QoLightSetRecord set = {};
     set.ambient[0] = set.ambient[1] = set.ambient[2] = 0.5f;

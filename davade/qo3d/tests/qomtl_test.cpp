@@ -319,4 +319,47 @@ TEST_F(Materials, ListsTakeTheLightingOnlyWhenItChanged) {
               (std::vector<int>{kQoCmdMaterial, kQoCmdMarker, kQoCmdLightSet, kQoCmdLighting}));
 }
 
+// The lighting commands carry the render-state record's snapshots: taken
+// once for the frame and after each change, none pushed when the half has no
+// room for them; and the fog command reads a disabled fog's snapshot (the
+// enable word alone) no further.
+TEST_F(Materials, ListsTakeSnapshotsOfTheRecordAndNothingWithout) {
+    GiveBuffer(4096);
+    ASSERT_EQ(QoMtlInitEx(2), 1);
+    QoMaterial* m = QoMtlCreate(-1, 0);
+    QoDrawList* list = QoMtlUseList(m);
+    ASSERT_NE(list, nullptr);
+    const int32_t before = list->count;
+    ASSERT_NE(QoRenderBufferAlloc(4096 - QoRenderBufferRecord.cursor - 200, 1), nullptr);
+    MtlCaptureWarnings();
+    QoRndrListSyncLighting(m->renderList, &m->renderList->lighting, &QoRndrStateRec, list);
+    EXPECT_EQ(list->count, before) << "no light set fits the half";
+    QoSetWarningHook(nullptr);
+
+    QoRenderBufferFlip();
+    const float ambient[3] = {0.5f, 0.5f, 0.5f};
+    QoLightSetAmbient(ambient);
+    list = QoMtlUseList(m);
+    QoRndrListSyncLighting(m->renderList, &m->renderList->lighting, &QoRndrStateRec, list);
+    ASSERT_EQ(list->count, 4);
+    const auto* lights = static_cast<const QoLightSetRecord*>(list->first[2].data);
+    EXPECT_EQ(lights, QoRndrStateRec.lightsSnapshot);
+    EXPECT_EQ(lights->ambient[0], 0.5f);
+    EXPECT_EQ(list->first[3].data, QoRndrStateRec.fogSnapshot);
+    QoRndrListSyncLighting(m->renderList, &m->renderList->lighting, &QoRndrStateRec, list);
+    EXPECT_EQ(list->count, 4) << "nothing changed";
+    QoRndrSetFogParams(1.0f, 9.0f, 0xFF808080u, 1, 1, 1, 0, 0, 0);
+    QoRndrListSyncLighting(m->renderList, &m->renderList->lighting, &QoRndrStateRec, list);
+    ASSERT_EQ(list->count, 5);
+    EXPECT_EQ(list->first[4].code, kQoCmdLighting);
+    EXPECT_EQ(static_cast<const QoFogRecord*>(list->first[4].data)->end, 9.0f);
+
+    // A disabled fog's snapshot is four bytes: the command reads no more.
+    auto* fourBytes = new int32_t(0);
+    QoCmdSetLighting(reinterpret_cast<const QoFogRecord*>(fourBytes));
+    EXPECT_EQ(QoRndrDrawState.lighting.enable, 0);
+    EXPECT_EQ(QoRndrDrawState.lighting.end, 0.0f);
+    delete fourBytes;
+}
+
 }  // namespace
