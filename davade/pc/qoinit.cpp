@@ -13,7 +13,6 @@
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
-#include "davade/qo3d/qorndrviews.h"
 #include "davade/qo3d/qofont.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qomtlsetup.h"
@@ -22,6 +21,7 @@
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderstate.h"
+#include "davade/qo3d/qorndrviews.h"
 #include "davade/qo3d/qosceneinit.h"
 #include "davade/qo3d/qoshadermgr.h"
 #include "davade/qocore/qobgproc.h"
@@ -235,10 +235,11 @@ intptr_t InitStepTextLoad(const QoInitCall* c) {
     return 1;
 }
 
-// Of the renderer's start-up, the per-frame render buffer: two halves of the
-// size asked for.
+// Of the renderer's start-up, the per-frame render buffer (two halves of the
+// size asked for) and the engine limits.
 intptr_t InitStepRndrInit(const QoInitCall* c) {
     QoRenderBufferInit(c->cursor, c->end, uint32_t(c->value[0]));
+    QoRndrResetFrameLimits();
     return 1;
 }
 

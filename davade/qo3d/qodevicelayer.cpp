@@ -4,6 +4,7 @@
 #include "davade/pc/qoinit.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qorndrreset.h"
 #include "davade/qo3d/qorndrtarget.h"
 #include "davade/qo3d/qoscreenquad.h"
 #include "davade/qo3d/qoshadowvolume.h"
@@ -517,6 +518,8 @@ void QoRndrReleaseDefaultPool(int32_t) {
     QoRndrDynamicBuffersRelease();
     QoVtxBufferFree(&QoShadowVolumeBuffer);
     QoDeviceRecord.ReleaseTargets();
+    QoRndrReleaseCachedObjects();
+    QoRndrSurfaceRefsRelease();
     for (const DevLayerLossHooks& h : g_devLayerLossHooks)
         if (h.lost)
             h.lost();

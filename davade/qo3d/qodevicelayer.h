@@ -153,7 +153,8 @@ int32_t QoRndrChooseDisplayMode(uint32_t width, uint32_t height, uint32_t refres
 
 // Before a reset: textures and streams 0 to 3 unbound, the temporary targets,
 // the pool's targets, the shared and dynamic buffers, the shadow-volume
-// buffer and the device manager's targets released. `keepTargets` is the reset
+// buffer, the device manager's targets, the cached device objects and the
+// surface references' surfaces (qorndrreset.h) released. `keepTargets` is the reset
 // path's choice whether owners keep their target records to make again; the
 // temporary targets are released either way.
 void QoRndrReleaseDefaultPool(int32_t keepTargets);

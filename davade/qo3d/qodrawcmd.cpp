@@ -1,7 +1,7 @@
 #include "davade/qo3d/qodrawcmd.h"
 
-#include "davade/qo3d/qod3dapi.h"
 #include "davade/pc/qoinit.h"
+#include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qomesh.h"
 #include "davade/qo3d/qomtl.h"
@@ -40,16 +40,36 @@ struct DrawCmdIds {
 };
 // Names of the constants the handlers upload, resolved once.
 constinit DrawCmdIds g_drawCmdIds[] = {
-    {"world", -1},           {"prevWorld", -1},          {"kTint", -1},
-    {"vertexGroupStates", -1}, {"offsetTable", -1},     {"vs_fastBlendWeights", -1},
-    {"blur_params", -1},     {"prevSkinMatrixOffset", -1}, {"skinMatrix", -1},
-    {"envRotation", -1},     {"lightmapOffset", -1},    {"vs_lightingAdjust", -1},
-    {"uvOffset01", -1},      {"vs_viewportScaleBias", -1}, {"vs_frustum_params", -1},
-    {"fog_color", -1},       {"fog_params", -1},        {"sceneAmbientColor", -1},
-    {"vs_sceneAmbientColor", -1}, {"lightColor0", -1},  {"lightColor1", -1},
-    {"lightColor2", -1},     {"lightPosition0", -1},    {"lightPosition1", -1},
-    {"lightPosition2", -1},  {"vs_lightColor0", -1},    {"vs_lightColor1", -1},
-    {"vs_lightColor2", -1},  {"vs_lightPosition0", -1}, {"vs_lightPosition1", -1},
+    {"world", -1},
+    {"prevWorld", -1},
+    {"kTint", -1},
+    {"vertexGroupStates", -1},
+    {"offsetTable", -1},
+    {"vs_fastBlendWeights", -1},
+    {"blur_params", -1},
+    {"prevSkinMatrixOffset", -1},
+    {"skinMatrix", -1},
+    {"envRotation", -1},
+    {"lightmapOffset", -1},
+    {"vs_lightingAdjust", -1},
+    {"uvOffset01", -1},
+    {"vs_viewportScaleBias", -1},
+    {"vs_frustum_params", -1},
+    {"fog_color", -1},
+    {"fog_params", -1},
+    {"sceneAmbientColor", -1},
+    {"vs_sceneAmbientColor", -1},
+    {"lightColor0", -1},
+    {"lightColor1", -1},
+    {"lightColor2", -1},
+    {"lightPosition0", -1},
+    {"lightPosition1", -1},
+    {"lightPosition2", -1},
+    {"vs_lightColor0", -1},
+    {"vs_lightColor1", -1},
+    {"vs_lightColor2", -1},
+    {"vs_lightPosition0", -1},
+    {"vs_lightPosition1", -1},
     {"vs_lightPosition2", -1},
 };
 
@@ -106,7 +126,8 @@ void DrawCmdUploadArray(const char* name, const QoConstArrayRecord* r, int32_t r
                         int32_t most) {
     if (!r || !r->values || registers <= 0)
         return;
-    QoRndrSetConstantRegisters(QoRndrConstantId(name), r->values, registers < most ? registers : most);
+    QoRndrSetConstantRegisters(QoRndrConstantId(name), r->values,
+                               registers < most ? registers : most);
 }
 
 }  // namespace
@@ -184,8 +205,8 @@ void QoCmdSetWorldPrev(const QoWorldPrevRecord* record) {
         float t = 3.0f * d - 2.0f;
         t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
         const float scale = 0.8f * t * t * t + 0.2f;
-        const float blur[4] = {scale * QoRndrMotion.blurParams[0], scale * QoRndrMotion.blurParams[1],
-                               0.0f, 0.0f};
+        const float blur[4] = {scale * QoRndrMotion.blurParams[0],
+                               scale * QoRndrMotion.blurParams[1], 0.0f, 0.0f};
         QoShaderSetConstant(QoRndrConstantId("blur_params"), blur);
     }
     if (s.material && (s.material->inputs.options[5] & 0x04))
@@ -224,7 +245,16 @@ void QoCmdSetLighting(const QoFogRecord* record) {
     QoRndrDrawStateRecord& s = QoRndrDrawState;
     if (!record || s.lightingLocked || record == s.lightingCurrent)
         return;
-    s.lighting = *record;
+    // A snapshot of disabled fog is the enable word alone.
+    s.lighting = QoFogRecord{};
+    s.lighting.enable = record->enable;
+    if (record->enable) {
+        s.lighting.colour = record->colour;
+        s.lighting.start = record->start;
+        s.lighting.end = record->end;
+        for (int32_t i = 0; i < 3; ++i)
+            s.lighting.extra[i] = record->extra[i];
+    }
     s.lightingCurrent = record;
     const bool additive = s.material && QoMtlBlendMode(s.material) == 2;
     QoRndrApplyFog(additive, additive, &s.lighting);
@@ -244,8 +274,9 @@ void QoRndrObjectConstants() {
     const float ambient[4] = {l->ambient[0], l->ambient[1], l->ambient[2], 1.0f};
     QoShaderSetConstant(QoRndrConstantId("sceneAmbientColor"), ambient);
     QoShaderSetConstant(QoRndrConstantId("vs_sceneAmbientColor"), ambient);
-    static const char* const kColours[2][3] = {{"lightColor0", "lightColor1", "lightColor2"},
-                                               {"vs_lightColor0", "vs_lightColor1", "vs_lightColor2"}};
+    static const char* const kColours[2][3] = {
+        {"lightColor0", "lightColor1", "lightColor2"},
+        {"vs_lightColor0", "vs_lightColor1", "vs_lightColor2"}};
     static const char* const kPositions[2][3] = {
         {"lightPosition0", "lightPosition1", "lightPosition2"},
         {"vs_lightPosition0", "vs_lightPosition1", "vs_lightPosition2"}};
@@ -273,8 +304,8 @@ void QoRndrSetViewPlain(const QoDrawViewRecord* view) {
     if (!view)
         return;
     QoRndrSetViewProj(&view->view, &view->projection);
-    if (!g_drawCmd.frustumKnown ||
-        std::memcmp(g_drawCmd.frustumParams, view->frustumParams, sizeof view->frustumParams) != 0) {
+    if (!g_drawCmd.frustumKnown || std::memcmp(g_drawCmd.frustumParams, view->frustumParams,
+                                               sizeof view->frustumParams) != 0) {
         std::memcpy(g_drawCmd.frustumParams, view->frustumParams, sizeof view->frustumParams);
         g_drawCmd.frustumKnown = 1;
         QoShaderSetConstant(QoRndrConstantId("vs_frustum_params"), view->frustumParams);
@@ -317,8 +348,8 @@ void QoCmdSkinMatrices(const QoSkinRecord* record) {
     if (!velocity || n > 44) {
         count = n - held;
     } else {
-        const float blur[4] = {QoRndrMotion.blurParams[0], n > 44 ? 0.0f : QoRndrMotion.blurParams[1], 0.0f,
-                               0.0f};
+        const float blur[4] = {QoRndrMotion.blurParams[0],
+                               n > 44 ? 0.0f : QoRndrMotion.blurParams[1], 0.0f, 0.0f};
         QoShaderSetConstant(QoRndrConstantId("blur_params"), blur);
         const float offset[4] = {float(n), 0.0f, 0.0f, 0.0f};
         QoRndrSetConstantRegisters(QoRndrConstantId("prevSkinMatrixOffset"), offset, 1);

@@ -20,7 +20,8 @@ struct QoFadeRecord {
 };
 
 // Code 166: the fog and lighting snapshot of the frame buffer (enable word,
-// then, when enabled, colour word, start, end and three extra values).
+// then, when enabled, colour word, start, end and three extra values: a
+// snapshot of disabled fog holds the enable word alone).
 struct QoFogRecord {
     int32_t enable;
     uint32_t colour;  // engine colour word
@@ -100,7 +101,7 @@ struct QoRndrDrawStateRecord {
     int32_t worldMode;  // the mode of the last world command, -1 none
     float objectFade;   // M[3][3] of the last world matrix
     int32_t fadeMode;
-    float tint[4];         // r, g, b, alpha
+    float tint[4];          // r, g, b, alpha
     float tintUploaded[4];  // "kTint" as last uploaded
     const QoLightSetRecord* lightSet;
     const QoLightSetRecord* lightSetUploaded;

@@ -52,27 +52,13 @@ enum : uint32_t {
     kQoMtlCreateUnlit = 0x1,  // the render list has no lighting record
 };
 
-struct QoLightSetRecord;
-struct QoFogRecord;
+struct QoRndrStateRecord;  // qorenderstate.h
 
-// The current lighting state of the frame being built: the light set and the
-// fog record with a version each (a setter raises it), and their snapshots
-// in the render buffer (null until a list needs them this frame).
-struct QoLightingState {
-    const QoLightSetRecord* lights;
-    const QoFogRecord* fog;
-    uint32_t lightsVersion;
-    uint32_t fogVersion;
-    const QoLightSetRecord* lightsSnapshot;
-    const QoFogRecord* fogSnapshot;
-    uint32_t snapshotFrame;  // the frame serial the snapshots belong to
-};
-extern QoLightingState QoCurrentLighting;
-
-// What a render list's draws were last given: the versions, and the frame.
+// What a render list's draws were last given: the lighting and fog change
+// counts of the render-state record, and the frame.
 struct QoLightingCache {
-    uint32_t lightsVersion;
-    uint32_t fogVersion;
+    uint16_t lightingCount;
+    uint16_t fogCount;
     uint32_t frame;
 };
 
@@ -268,15 +254,14 @@ void QoMtlListsEmpty();
 extern uint32_t QoMtlFrameSerial;
 
 // Brings a render list's lighting up to date before its next draw: when the
-// cache's versions (or frame) differ from the state's, the light set (148)
-// and the fog record (166) are pushed with snapshots copied into the render
-// buffer (in an accounting block of category 0, shared by every list of the
-// frame), and the cache takes the state's versions. An unlit list gets no
-// light set. Nothing when a snapshot cannot be had.
-void QoRndrListSyncLighting(QoRenderList* entry, QoLightingCache* cache, QoLightingState* state,
+// cache's counts (or frame) differ from the render-state record's, the light
+// set (148) and the fog record (166) are pushed with the record's snapshots
+// (QoRndrSnapLights, QoRndrSnapFog: made once a frame for every list, until a
+// setter clears them), and the cache takes the record's counts. An unlit
+// list gets no light set. Nothing more is pushed once a snapshot cannot be
+// had.
+void QoRndrListSyncLighting(QoRenderList* entry, QoLightingCache* cache, QoRndrStateRecord* state,
                             QoDrawList* list);
-// A new light set or fog record for the lists (null keeps the current one).
-void QoLightingSetCurrent(const QoLightSetRecord* lights, const QoFogRecord* fog);
 
 // ---------------------------------------------------------------------------
 // The record

@@ -1,6 +1,7 @@
 // What the render passes use of the post-processing filters while those are
 // not built: the filter passes' screen quad, the shadow-map lights' box test
-// with each view's two shadow bytes and the motion-blur factors. The light
+// with each view's two shadow bytes, the motion-blur factors, and the
+// renderer's directional and specular light setters. The light
 // items, the blur and the stage resets the dynamic-light pass uses are in
 // qolightitems.h.
 #pragma once
@@ -34,5 +35,15 @@ int32_t QoShadowLightBoxTest(const QoVec* boxMin, const QoVec* boxMax, int32_t r
 // The two blur factors of the motion-blur filter's velocity pass (1/120 each
 // until it sets them).
 extern float QoPostMotionBlurFactors[2];
+
+// The three directional lights (direction and colour, three floats each) of
+// the render-state record (davade/qo3d/qorenderstate.h); a null vector keeps
+// what is stored. One change and one lighting change are counted and the
+// lights snapshot is cleared. The directions are kept as given. Returns 1.
+int32_t QoRndrSetDirectionalLights(const float* dir0, const float* col0, const float* dir1,
+                                   const float* col1, const float* dir2, const float* col2);
+// The specular light's direction (three floats) and colour (four); a null
+// argument keeps the stored one. Counted as the directional lights are.
+void QoRndrSetSpecularLight(const float* direction, const float* colour);
 
 void QoPostServicesResetForTests();

@@ -9,6 +9,7 @@
 #include "davade/qo3d/qoprimmesh.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderlist.h"
+#include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qorndrdecl.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qo3d/qovtxbuffer.h"
@@ -362,7 +363,7 @@ uint8_t* QoPrim2dBegin(int32_t type, int32_t format, QoMaterial* material, uint3
         QoDrawListPush(&list->list, kQoCmdMarker, kQoCmdKindSkip, nullptr);
         st.material = material;
     }
-    QoRndrListSyncLighting(list, &list->lighting, &QoCurrentLighting, &list->list);
+    QoRndrListSyncLighting(list, &list->lighting, &QoRndrStateRec, &list->list);
     s.material = material;
     PrimCoordMode(s);
     PrimHalving(s);
@@ -383,7 +384,7 @@ uint8_t* QoPrim3dBegin(int32_t type, int32_t format, QoMaterial* material, const
     s.renderList = material ? material->renderList : nullptr;
     QoDrawList* dl = QoMtlUseList(material, true);
     if (dl)
-        QoRndrListSyncLighting(s.renderList, &s.renderList->lighting, &QoCurrentLighting, dl);
+        QoRndrListSyncLighting(s.renderList, &s.renderList->lighting, &QoRndrStateRec, dl);
     QoRndrFrameBufBeginBlock(0);
     const bool identity = !matrix || QoMtxIsIdentityRecord(matrix);
     QoWorldPrevRecord* world =

@@ -11,6 +11,7 @@
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderlist.h"
+#include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
@@ -27,7 +28,7 @@ void QoRndrListBindingSync(QoRenderList* binding) {
     if (!binding)
         return;
     QoDrawList* list = binding->drawList ? binding->drawList : &binding->list;
-    QoRndrListSyncLighting(binding, &binding->lighting, &QoCurrentLighting, list);
+    QoRndrListSyncLighting(binding, &binding->lighting, &QoRndrStateRec, list);
 }
 
 namespace {
@@ -73,12 +74,14 @@ void QoRndrDrawMeshShadowed(QoMaterial* material, const QoMtx* matrix, QoRenderM
     QoRndrListBindingSync(material->renderList);
     const bool identity = !matrix || QoMtxIsIdentityRecord(matrix);
     QoRndrFrameBufBeginBlock(0);
-    QoWorldPrevRecord* world = QoWorldRecordBuild(identity ? nullptr : matrix, material, mesh, 0, 0);
+    QoWorldPrevRecord* world =
+        QoWorldRecordBuild(identity ? nullptr : matrix, material, mesh, 0, 0);
     QoRndrFrameBufEndBlock();
     if (!world)
         return;
     if (list) {
-        QoDrawListPush(list, identity ? kQoCmdWorldIdentity : kQoCmdWorldPrev, kQoCmdKindCall, world);
+        QoDrawListPush(list, identity ? kQoCmdWorldIdentity : kQoCmdWorldPrev, kQoCmdKindCall,
+                       world);
         QoDrawListPush(list, kQoCmdDrawMeshFaded, kQoCmdKindCall, mesh);
     }
     const int32_t depth = QoMtlDepthMode(material);
@@ -192,7 +195,8 @@ QoVec QoRandPointOnQuad(const QoVec* a, const QoVec* b, const QoVec* c, const Qo
 
 namespace {
 bool RndrServicesPrimTakesPart(const QoScatterPrim& p, uint32_t excludeMask) {
-    return (p.vertexCount == 3 || p.vertexCount == 4) && !(p.flags & 1u) && !(p.flags & excludeMask);
+    return (p.vertexCount == 3 || p.vertexCount == 4) && !(p.flags & 1u) &&
+           !(p.flags & excludeMask);
 }
 
 // The parts of the list: up to partCount, ended early by a part without joint.
@@ -242,7 +246,8 @@ int32_t QoModelScatterPoints(const QoScatterModel* model, const QoMtx* modelMatr
                 continue;
             if (!haveMatrix) {
                 if (part.joint >= model->jointCount) {
-                    QO_WARNING("QoModelScatterPoints: joint %d of %d", part.joint, model->jointCount);
+                    QO_WARNING("QoModelScatterPoints: joint %d of %d", part.joint,
+                               model->jointCount);
                     QoMtxAssign(&partMatrix, modelMatrix ? modelMatrix : &QoMtxIdentityRecord);
                 } else if (modelMatrix) {
                     QoMtxMul(&partMatrix, &joints[part.joint], modelMatrix);
@@ -284,8 +289,8 @@ void RndrServicesMarkRange(QoInstTreeOwner* owner, const QoInstTreeNode& node, i
     const QoInstTree* t = owner->tree;
     if (node.firstInstance < 0 || node.instanceCount <= 0 || !t->leafInstances)
         return;
-    const int64_t end = std::min<int64_t>(int64_t(node.firstInstance) + node.instanceCount,
-                                          t->leafCount);
+    const int64_t end =
+        std::min<int64_t>(int64_t(node.firstInstance) + node.instanceCount, t->leafCount);
     for (int64_t k = node.firstInstance; k < end; ++k)
         RndrServicesSetState(owner, t->leafInstances[k], value, orIn);
 }

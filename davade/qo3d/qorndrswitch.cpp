@@ -1,7 +1,6 @@
 #include "davade/qo3d/qorndrswitch.h"
 
 #include "davade/qo3d/qocamera.h"
-#include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qomath/qoangle.h"
@@ -14,7 +13,7 @@
 
 namespace {
 constexpr QoRndrSwitchState kRndrSwitchDefaults = {
-    0, 0.0f, 0, 0, {1.0f, 1.0f, 1.0f}, {0, 0}, 0, 0, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f};
+    0, 0.0f, 0, 0, {1.0f, 1.0f, 1.0f}, {0, 0}, 0, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f};
 }
 
 constinit QoRndrSwitchState QoRndrSwitches = kRndrSwitchDefaults;
@@ -25,11 +24,10 @@ constinit QoLightManagerRecord QoLightManagerCalls = {0, nullptr, 0};
 namespace {
 
 void RndrSwitchBump() {
-    QoLightingState& s = QoCurrentLighting;
-    ++s.lightsVersion;
-    ++s.fogVersion;
-    s.lightsSnapshot = nullptr;
-    s.fogSnapshot = nullptr;
+    QoRndrStateRecord& r = QoRndrStateRec;
+    QoRndrStateLightsChanged();
+    r.fogChangeCount = uint16_t(r.fogChangeCount + 1);
+    r.fogSnapshot = nullptr;
 }
 
 void RndrSwitchPassFade() {
@@ -88,11 +86,11 @@ int32_t QoRndrEndReflection() {
 int32_t QoRndrGetCopyArg() { return QoRndrSwitches.copyArg; }
 
 void QoRndrSetFogEnable(int32_t enable) {
-    QoRndrSwitches.fogEnable = enable;
+    QoRndrStateRec.fogEnable = enable;
     RndrSwitchBump();
 }
 
-int32_t QoRndrGetFogEnable() { return QoRndrSwitches.fogEnable; }
+int32_t QoRndrGetFogEnable() { return QoRndrStateRec.fogEnable; }
 
 void QoRndrSetFogRange(float a, float b, float c) {
     QoRndrSwitches.fogRange[0] = a;

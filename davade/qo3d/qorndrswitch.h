@@ -4,9 +4,10 @@
 // the camera box of camera-bound particles, and the preparation of a loaded
 // scene's lights.
 //
-// Every switch of the lighting state advances both lighting change counters
-// (QoCurrentLighting's versions) and drops their snapshots, so render lists
-// copy the state again on their next draw.
+// Every switch of the lighting state counts a change of the lights and of the
+// fog in the render-state record (davade/qo3d/qorenderstate.h) and drops
+// their snapshots, so render lists copy the state again on their next draw.
+// The fog enable word is the record's.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -28,7 +29,6 @@ struct QoRndrSwitchState {
     float tintColour[3];
     int32_t copyMode[2];  // 1 while a mirrored or projected copy is drawn
     int32_t copyArg;
-    int32_t fogEnable;
     float fogRange[3];
     float windSpeed;
     float windAmplitude;

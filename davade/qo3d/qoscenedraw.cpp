@@ -268,7 +268,7 @@ int32_t QoObjectDraw(const QoHSpecial* handle, const QoMtx* matrix, int32_t mode
         }
         if (!list)
             continue;
-        QoRndrListSyncLighting(binding, &binding->lighting, &QoCurrentLighting, list);
+        QoRndrListSyncLighting(binding, &binding->lighting, &QoRndrStateRec, list);
         if (!world) {
             world = QoWorldRecordBuild(matrix, material, mesh, 0, flags);
             if (!world)
@@ -409,6 +409,7 @@ QoCamera* QoRndrSetCamera(void* context, QoCamera* camera, int32_t keepPlanes) {
         QoCameraUpdatePlanes(camera);
     QoRndrCameraCopy = *camera;
     QoCameraCurrent = &QoRndrCameraCopy;
+    QoRndrCopyCamera();
     QoView* view = QoViewCurrentRecord();
     view->hasCamera = 1;
     view->cameraMtx = camera->viewProjScreen;

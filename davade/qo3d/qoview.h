@@ -1,5 +1,5 @@
-// Views and the viewport: the engine's view records and the current view
-// index, the viewport with its screen transform and correction matrix, the
+// Views and the viewport: the engine's view records (one per screen) and the
+// current view index, the viewport with its screen transform and correction matrix, the
 // view constants, the box visibility tests against the current camera, and
 // a few matrix helpers of the view set-up.
 #pragma once
@@ -42,6 +42,11 @@ struct QoView {
     void* lists[2][kQoViewListMax];
     int32_t hasCamera;
     QoMtx cameraMtx;  // the viewProjScreen of the camera made current
+    // The screen's parameters (QoRndrSetScreenParams) and the blob shadows
+    // recorded for it (QoShadowRecordBlob, davade/qo3d/qorenderstate.h).
+    uint32_t screenWords[2];
+    float screenValue;
+    int32_t blobShadows;
 };
 
 extern QoView QoViews[kQoViews];

@@ -1,7 +1,6 @@
 #include "davade/qo3d/qorndrswitch.h"
 
 #include "davade/qo3d/qocamera.h"
-#include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qoscene.h"
 
@@ -23,7 +22,6 @@ protected:
     void Reset() {
         QoRndrSwitchResetForTests();
         QoRenderStateResetForTests();
-        QoCurrentLighting = QoLightingState{};
     }
     QoMtx savedCamera = QoCameraCurrent->mtx;
 };
@@ -61,12 +59,15 @@ TEST_F(RndrSwitchTest, LightingSwitchesBumpBothCounters) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        const QoLightingState before = QoCurrentLighting;
-        QoCurrentLighting.lightsSnapshot = reinterpret_cast<const QoLightSetRecord*>(&before);
+        QoRndrStateRecord& r = QoRndrStateRec;
+        const QoRndrStateRecord before = r;
+        r.lightsSnapshot = reinterpret_cast<const QoLightSetRecord*>(&before);
+        r.fogSnapshot = reinterpret_cast<const QoFogRecord*>(&before);
         k.run();
-        EXPECT_EQ(QoCurrentLighting.lightsVersion, before.lightsVersion + 1);
-        EXPECT_EQ(QoCurrentLighting.fogVersion, before.fogVersion + 1);
-        EXPECT_EQ(QoCurrentLighting.lightsSnapshot, nullptr);
+        EXPECT_EQ(r.lightingChangeCount, before.lightingChangeCount + 1);
+        EXPECT_EQ(r.fogChangeCount, before.fogChangeCount + 1);
+        EXPECT_EQ(r.lightsSnapshot, nullptr);
+        EXPECT_EQ(r.fogSnapshot, nullptr);
     }
     // The state the sequence left: begin set both words and the argument,
     // end cleared both; the fog words.
