@@ -1,5 +1,6 @@
 #include "physics/dynamics/tests/world_support.h"
 
+#include "physics/collision/spheregeom.h"
 #include "physics/dynamics/controller.h"
 
 #include <algorithm>
@@ -173,6 +174,34 @@ TEST_F(StepTest, ColumnsSettleAndSleep) {
         }
         EXPECT_NEAR(s.boxes.back()->matrix.m[3][1], float(n) - 0.5f, 0.05f);
         EXPECT_NEAR(s.boxes.back()->matrix.m[3][0], 0.0f, 0.1f);
+    }
+}
+
+TEST_F(StepTest, ABouncingBallSleepsOnlyOnceItRests) {
+    // A wooden ball of radius 0.25 dropped onto the stone floor, bouncing
+    // (restitution 0.6) until its bounces die out. Its speed passes near zero
+    // at the top of every bounce and on some landings; only quiet steps in a
+    // row may put it to sleep, so it must be lying on the floor when it does.
+    for (const float rate : {30.0f, 60.0f}) {
+        for (int drop = 1; drop <= 40; ++drop) {
+            const float height = 0.1f * float(drop);
+            SCOPED_TRACE(testing::Message() << rate << " steps/s from " << height << " m");
+            PholmWorld* w = NewWorld();  // sets the material defaults
+            PholmMaterialPair entry = *PholmMaterial_GetPair(1, kWorldTestStone);
+            entry.secondCoefficient = 0.6f;
+            PholmMaterial_SetPair(1, kWorldTestStone, entry);
+            w->AddEntity(Floor());
+            auto* ball = Own(new RigidBody(new PholmDynamics, new SphereGeom(0.25f)));
+            ball->geom->SetMaterial(1);
+            ball->ComputeMassFromShape(-1.0f);
+            ball->SetMatrix(Pose(0.0f, 0.25f + height, 0.0f));
+            w->AddEntity(ball);
+            int step = 0;
+            for (; step < int(10.0f * rate) && !ball->IsAsleep(); ++step)
+                w->Step(1.0f / rate);
+            EXPECT_TRUE(ball->IsAsleep());
+            EXPECT_NEAR(ball->matrix.m[3][1], 0.25f, 0.002f) << "asleep after step " << step;
+        }
     }
 }
 
