@@ -205,6 +205,48 @@ TEST_F(StepTest, ABouncingBallSleepsOnlyOnceItRests) {
     }
 }
 
+// A 1 m slab whose top is y = 0, and a 0.5 m cube placed at height y.
+struct StepTestSlab {
+    PholmWorld* world;
+    RigidBody* cube;
+};
+StepTestSlab StepTestCubeOnSlab(WorldTest* t, float y) {
+    StepTestSlab s{t->NewWorld(), nullptr};
+    s.world->AddEntity(t->StaticBox({0.5f, 0.5f, 0.5f, 0.0f}, Pose(0.0f, -0.5f, 0.0f)));
+    s.cube = t->Own(MakeBox(1.0f, {0.25f, 0.25f, 0.25f, 0.0f}, Pose(0.0f, y, 0.0f)));
+    s.cube->geom->SetMaterial(kWorldTestStone);
+    s.world->AddEntity(s.cube);
+    return s;
+}
+
+TEST_F(StepTest, ACubeSunkIntoASlabIsPushedOut) {
+    // Sunk deeper than the two margins the cores overlap, and the contact
+    // comes from the penetration depth: it must push the cube up.
+    for (const float sunk : {0.02f, 0.05f, 0.08f, 0.1f, 0.12f, 0.15f, 0.2f}) {
+        SCOPED_TRACE(sunk);
+        const StepTestSlab s = StepTestCubeOnSlab(this, 0.25f - sunk);
+        s.world->Step(1.0f / 60.0f);
+        EXPECT_GE(s.cube->dynamics->linearVelocity.y, 0.0f);
+    }
+}
+
+TEST_F(StepTest, CubesDroppedOntoASlabStayOnIt) {
+    // At 1/30 s a cube falling from a few metres sinks well into the slab in
+    // the step that it lands.
+    for (int drop = 1; drop <= 20; ++drop) {
+        const float height = 0.25f * float(drop);
+        SCOPED_TRACE(height);
+        const StepTestSlab s = StepTestCubeOnSlab(this, 0.25f + height);
+        float lowest = kPholmFloatMax;
+        for (int step = 0; step < 90; ++step) {
+            s.world->Step(1.0f / 30.0f);
+            lowest = std::min(lowest, s.cube->matrix.m[3][1]);
+        }
+        EXPECT_GT(lowest, 0.0f);  // its centre never below the slab's top
+        EXPECT_NEAR(s.cube->matrix.m[3][1], 0.25f, 0.03f);
+    }
+}
+
 TEST_F(StepTest, TwoWorldsSteppedInTurnStayBitIdentical) {
     const StepTestScene first = StepTestColumn(this, 6);
     const StepTestScene second = StepTestColumn(this, 6);
