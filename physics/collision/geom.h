@@ -105,7 +105,7 @@ struct PholmRayQuery {
     void SetKind(int32_t n) { flags = n; }
     void SetKind2(int32_t n) { motionMask = n; }
     void SetMask(uint32_t n) { secondMask = n; }
-    void SetId(uint16_t n) { groupMask = n; }
+    void SetId(uint32_t n) { groupMask = n & 0xFFFFu; }
     // The box of the segment; the same grown by the radius on every side.
     void GetBounds(PholmVec* min, PholmVec* max) const;
     void GetSweptBounds(PholmVec* min, PholmVec* max) const;
