@@ -4,6 +4,7 @@
 #include "davade/pc/qoinit.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qorndrreset.h"
 #include "davade/qo3d/qorndrtarget.h"
 #include "davade/qo3d/qoscreenquad.h"
@@ -473,6 +474,11 @@ void QoD3DSetContrast(float c) {
     gfx::GammaRamp ramp;
     DevLayerRamp(2, c, &ramp);
     QoD3DSetGammaRamp(0, 0, &ramp);
+}
+
+void QoRndrSetBrightness(float brightness) {
+    QoBrightness = brightness;
+    QoD3DSetBrightness(brightness);
 }
 
 void QoRndrSetWorldIdentity() {

@@ -138,6 +138,9 @@ plat::Result QoRndrResolveScene(const QoRenderTarget* target, uint32_t filter);
 void QoD3DSetBrightness(float k);
 void QoD3DSetGamma(float g);
 void QoD3DSetContrast(float c);
+// The engine's brightness: stored in QoBrightness, then its ramp set
+// (QoD3DSetBrightness).
+void QoRndrSetBrightness(float brightness);
 
 // The world transform (256) set to the identity.
 void QoRndrSetWorldIdentity();

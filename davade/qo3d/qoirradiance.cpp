@@ -333,11 +333,9 @@ void IrradianceBoost(const QoIrradianceModifier* m, QoLightingRecord* r) {
 
 // The lights folded into a flat ambient colour of the wanted brightness.
 void IrradianceFlatAmbient(const QoIrradianceModifier* m, QoLightingRecord* r) {
-    QoVec4 x = r->colours[3];
-    for (int i = 0; i < 3; ++i) {
-        x = IrradianceAdd(x, IrradianceScale(r->colours[i], std::max(r->directions[i].y, 0.0f)));
+    const QoVec4 x = QoIrradianceWeightedSum(r);
+    for (int i = 0; i < 3; ++i)
         r->colours[i] = {};
-    }
     QoVec4 y = IrradianceAdd(IrradianceMul(IrradianceMul(x, m->scale), m->term1), m->term2);
     const float p = IrradianceMax4(y);
     y = IrradianceAddAll(y, std::max(1.0f - p / kIrradianceDark, 0.0f) * p);
@@ -348,6 +346,13 @@ void IrradianceFlatAmbient(const QoIrradianceModifier* m, QoLightingRecord* r) {
 }
 
 }  // namespace
+
+QoVec4 QoIrradianceWeightedSum(const QoLightingRecord* r) {
+    QoVec4 x = r->colours[3];
+    for (int i = 0; i < 3; ++i)
+        x = IrradianceAdd(x, IrradianceScale(r->colours[i], std::max(r->directions[i].y, 0.0f)));
+    return x;
+}
 
 int32_t QoIrradianceSample(QoIrradianceSampler* sampler, const QoVec4* point, QoLightingRecord* r,
                            int32_t mode, int32_t skipModifier) {

@@ -21,6 +21,10 @@ static_assert(sizeof(QoLightingRecord) == 128);
 
 // Found 0, each direction (1, 0, 0, 0), each colour 0.
 void QoLightingRecordInit(QoLightingRecord* record);
+// The lights folded onto the ambient colour, each weighted by how far its
+// direction points up: colours[3] + sum over k < 3 of
+// max(directions[k].y, 0) x colours[k], all four lanes.
+QoVec4 QoIrradianceWeightedSum(const QoLightingRecord* record);
 
 // ---------------------------------------------------------------------------
 // The irradiance modifier. The engine class changes nothing; the game derives

@@ -85,7 +85,16 @@ void BoxCorners(const QoVec& bmin, const QoVec& bmax, QoVec* out) {
 // ---------------------------------------------------------------------------
 // Records
 
-QoLight::~QoLight() = default;
+void QoLightChannels::CopyFrom(const QoLightChannels& other) {
+    const QoAllocator* record = values.allocator;
+    values.Free();
+    values.allocator = record;
+    if (!other.values.count || !values.Resize(other.values.count, other.values.count))
+        return;
+    std::memcpy(values.data, other.values.data, size_t(other.values.count) * sizeof(float));
+}
+
+QoLight::~QoLight() { channels.values.Free(); }
 
 void QoLight::set(const QoLight* from) {
     if (!from || from == this)

@@ -14,11 +14,16 @@ class VertexDeclaration;
 
 struct QoVtxBuffer;
 struct QoIdxBuffer;
+struct QoVtxDecl;
 
 // A mesh's vertex layout: decls[0] is drawn in declaration mode 1, decls[1]
-// in every other mode.
+// in every other mode. A layout made from element slots keeps them, one
+// table per stream (QoRndrVertexDeclFromSlots), for the writers that reach
+// vertices by element (qovtxstreams.h); null for layouts of format words.
 struct QoMeshLayout {
     plat::gfx::VertexDeclaration* decls[2];
+    const QoVtxDecl* slots;
+    int32_t slotStreams;
 };
 
 // One stream of a mesh: bound in the declaration modes whose bit (1 << mode)

@@ -451,6 +451,29 @@ void QoRndrSharedBuffersCreate() {
     }
 }
 
+bool QoRndrStagingInit() {
+    bool ok = true;
+    for (QoRndrSharedBuffer* s : {&QoRndrSharedVertices, &QoRndrSharedIndices}) {
+        if (s->capacity < kQoStagingBytes) {
+            auto* shadow =
+                static_cast<uint8_t*>(QoMemArenaAlloc(&g_qoDefaultAllocator, kQoStagingBytes, 16));
+            if (!shadow) {
+                QO_WARNING("no memory for a shared buffer of %u bytes", kQoStagingBytes);
+                ok = false;
+                continue;
+            }
+            QoMemArenaFree(s->shadow, &g_qoDefaultAllocator);
+            s->shadow = shadow;
+            s->capacity = kQoStagingBytes;
+        }
+        s->used = 0;
+        if (s->deviceSize < s->capacity && (s->vertices || s->indices))
+            s->resizeRequested = 1;
+    }
+    QoRndrSharedBuffersCreate();
+    return ok;
+}
+
 void QoRndrSharedBuffersRelease() {
     QoRndrSharedBuffer& v = QoRndrSharedVertices;
     VtxBufferDrop(v.vertices, v.deviceSize);

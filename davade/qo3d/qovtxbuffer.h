@@ -148,6 +148,13 @@ void QoIdxBufferFree(QoIdxBuffer* buffer);
 // write-only below shader level 6 or with more than one GPU, write-only
 // otherwise.
 void QoRndrSharedBuffersCreate();
+// The start of the shared buffers: each shadow made (at least)
+// kQoStagingBytes long with nothing used, then the device buffers made
+// (QoRndrSharedBuffersCreate; a device buffer already made smaller is made
+// again at the next flush). False, with a report, when a shadow cannot be
+// had; that buffer is then left as it was.
+constexpr uint32_t kQoStagingBytes = 0x240000;
+bool QoRndrStagingInit();
 // Releases both device buffers (a device reset or shut-down).
 void QoRndrSharedBuffersRelease();
 // Once per frame, before drawing: device buffers made again at the shadows'

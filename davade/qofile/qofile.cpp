@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -44,6 +45,7 @@ const QoPakFileOps* g_pakOps = nullptr;
 // goes back with QoMemFree.
 struct FindRecord {
     os::DirSearch* search;
+    char folder[kQoFileHostPathMax];  // the host folder searched, with its separator
     char name[kQoPathMax];  // the entry QoFindNext gives next
     int32_t isDirectory;
     int32_t valid;  // 0 once the search is exhausted
@@ -683,6 +685,11 @@ int32_t QoFindFirst(const char* name) {
     auto* record = static_cast<FindRecord*>(block);
     *record = FindRecord{};
     record->search = search;
+    const char* slash = std::strrchr(host, '/');
+    const char* backslash = std::strrchr(host, '\\');
+    const char* last = slash > backslash ? slash : backslash;
+    if (last)
+        std::memcpy(record->folder, host, size_t(last - host + 1));
     if (!advance(record)) {  // nothing matches
         os::findClose(search);
         QoMemFree(record);
@@ -716,3 +723,59 @@ void QoFindClose(int32_t handle) {
 }
 
 int32_t QoFindOpenCount() { return g_findCount; }
+
+namespace {
+
+void fileFindEntryTime(int64_t secondsSince1970, uint8_t* out) {
+    const os::DateTime d = os::toLocalDateTime(secondsSince1970);
+    out[0] = uint8_t(d.second);
+    out[1] = uint8_t(d.minute);
+    out[2] = uint8_t(d.hour);
+    out[3] = uint8_t(d.day);
+    out[4] = uint8_t(d.month);
+    out[5] = uint8_t(d.year & 0xFF);
+    out[6] = 0;
+}
+
+}  // namespace
+
+int32_t QoFileFindRead(int32_t handle, QoFileFindEntry* entry) {
+    FindRecord* record = findRecord(handle);
+    if (!record || !record->valid || !entry)
+        return 0;
+    *entry = QoFileFindEntry{};
+    QoStrNCpy(entry->name, record->name, int32_t(sizeof entry->name));
+    entry->mode = kQoFindEntryMode;
+    if (record->isDirectory)
+        entry->mode |= kQoFindEntryDirectory;
+    char path[kQoFileHostPathMax + kQoPathMax];
+    std::snprintf(path, sizeof path, "%s%s", record->folder, record->name);
+    os::FileStat st{};
+    if (os::fileStat(path, &st)) {
+        if (st.readOnly || st.writeProtected)
+            entry->mode |= kQoFindEntryReadOnly;
+        if (st.isDirectory)
+            entry->mode |= kQoFindEntryDirectory;
+        entry->size = uint32_t(st.size);
+        fileFindEntryTime(st.birthTime, entry->created);
+        fileFindEntryTime(st.accessTime, entry->accessed);
+        fileFindEntryTime(st.writeTime, entry->written);
+    }
+    const int32_t length = int32_t(std::strlen(entry->name));
+    advance(record);
+    return length;
+}
+
+int32_t QoFileReplace(const char* target, const char* source) {
+    if (!target || !source)
+        return 0;
+    if (!g_started)
+        QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+    char targetHost[kQoFileHostPathMax];
+    char sourceHost[kQoFileHostPathMax];
+    const QoFileDevice* t = mapName(target, targetHost);
+    const QoFileDevice* s = mapName(source, sourceHost);
+    if (!t || !s || t->kind == kQoFileDeviceNull || s->kind == kQoFileDeviceNull)
+        return 0;
+    return os::fileRename(sourceHost, targetHost) ? 1 : 0;
+}

@@ -51,7 +51,7 @@ ImposedState::~ImposedState() {
         FrameworkBroadcastEvent(&g_gameFramework->listeners, endEventId, nullptr);
 }
 
-int ImposedState::Notify(int32_t) { return closing == 0 ? 1 : 0; }
+int ImposedState::Notify(int32_t) { return IsActive() ? 1 : 0; }
 
 ImposedStateGUIPage::ImposedStateGUIPage(int32_t statePriority, GUIDrawObject* guiPage,
                                          bool ownsGuiPage)

@@ -322,6 +322,23 @@ TEST_F(IrradianceTest, SampleFlatAmbient) {
     EXPECT_NEAR(r.colours[3].y, 0.4f + 3 * 0.5773503f * 0.4f, 1e-5);
 }
 
+TEST_F(IrradianceTest, WeightedSumCountsOnlyUpwardLights) {
+    QoLightingRecord r;
+    QoLightingRecordInit(&r);
+    r.directions[0] = {0, 0.5f, 0, 0};
+    r.directions[1] = {0, -1.0f, 0, 0};  // pointing down: no weight
+    r.directions[2] = {1, 0.25f, 0, 0};
+    r.colours[0] = {1, 2, 3, 4};
+    r.colours[1] = {100, 100, 100, 100};
+    r.colours[2] = {4, 8, 0, 0};
+    r.colours[3] = {0.5f, 0, 0, 1};
+    const QoVec4 sum = QoIrradianceWeightedSum(&r);
+    EXPECT_FLOAT_EQ(sum.x, 0.5f + 0.5f + 1.0f);
+    EXPECT_FLOAT_EQ(sum.y, 1.0f + 2.0f);
+    EXPECT_FLOAT_EQ(sum.z, 1.5f);
+    EXPECT_FLOAT_EQ(sum.w, 1.0f + 2.0f);
+}
+
 TEST_F(IrradianceTest, ApplyAtMakesTheSampleCurrent) {
     IrrLevel level(51);
     ASSERT_EQ(QoIrradianceVolumeAdd(&level.set), 0);

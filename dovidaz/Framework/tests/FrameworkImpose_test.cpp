@@ -113,6 +113,26 @@ TEST_F(Impose, UpdateClosesWhatAnswersZeroClearingHandlesAndSendingEndEvents) {
     framework->RemoveEventListener(&hears);
 }
 
+TEST_F(Impose, AFinishedStateIsClosedAtTheNextPoll) {
+    ImposedState* handle = nullptr;
+    auto* plain = new ImposedState(1);  // answers by its closing word alone
+    plain->handle = &handle;
+    handle = plain;
+    Holder().Push(plain);
+    EXPECT_TRUE(plain->IsActive());
+    EXPECT_EQ(plain->Notify(kImposedPollAll), 1);
+    Holder().Update(0, nullptr);
+    EXPECT_EQ(Holder().current, plain);
+
+    ImposedState::Finish(nullptr);  // ignored
+    ImposedState::Finish(plain);
+    EXPECT_FALSE(plain->IsActive());
+    EXPECT_EQ(plain->Notify(kImposedPollAll), 0);
+    Holder().Update(0, nullptr);
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_EQ(Holder().current, nullptr);
+}
+
 TEST_F(Impose, StatesLeftGoWithTheHolder) {
     ImposedState* handle = nullptr;
     {
