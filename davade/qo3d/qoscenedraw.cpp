@@ -293,8 +293,7 @@ void QoSubmitRigid(const QoSceneMesh* part, const QoMtx* world, const QoMtx* pre
                    uint32_t drawFlags) {
     if (!part || !list)
         return;
-    QoWorldPrevRecord* record =
-        QoWorldRecordBuild(world, material, part->renderMesh, 0, drawFlags);
+    QoWorldPrevRecord* record = QoWorldRecordBuild(world, material, part->renderMesh, 0, drawFlags);
     if (!record)
         return;
     if (previous)
@@ -377,8 +376,8 @@ void QoRndrSubmitPart(const QoSceneMesh* part, const QoMtx* world, QoMaterial* m
         QoSubmitRigid(part, world, previous, material, list, fade,
                       level ? uint32_t(level->flags >> 1) : 0u, drawFlags);
     } else if (part->kind == kQoGeomSkinned) {
-        QoRndrSubmitSkinnedPart(part, world, material, list, lighting, joints, weights, fade,
-                                level, drawFlags, second);
+        QoRndrSubmitSkinnedPart(part, world, material, list, lighting, joints, weights, fade, level,
+                                drawFlags, second);
     } else {
         QoSubmitRigidSkinned(part, world, material, list, joints);
     }
@@ -537,8 +536,7 @@ int32_t QoObjectDraw(const QoHSpecial* handle, const QoMtx* matrix, int32_t mode
     if (!handle || !handle->scene || !handle->instance)
         return 0;
     const QoMtx* prev = mode == kQoObjectDrawWithPrevious ? previous : nullptr;
-    return QoRndrDrawInstance(handle, matrix, nullptr, nullptr, flags, nullptr, prev, fade) ? 1
-                                                                                           : 0;
+    return QoRndrDrawInstance(handle, matrix, nullptr, nullptr, flags, nullptr, prev, fade) ? 1 : 0;
 }
 
 int32_t QoRndrDrawInstanceFaded(const QoHSpecial* handle, const QoMtx* matrix, float fade,

@@ -83,7 +83,7 @@ struct QoRndrJointSet {
 // Bits of an instance's entry flag byte (its scene's visibility byte).
 enum : uint8_t {
     kQoEntryHidden = 0x80,
-    kQoEntryFades = 0x40,     // faded by distance over its override pair
+    kQoEntryFades = 0x40,       // faded by distance over its override pair
     kQoEntryProjectors = 0xA0,  // tested against the view's projector volumes
 };
 

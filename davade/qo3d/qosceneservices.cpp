@@ -11,8 +11,7 @@ constinit QoSceneServiceRecord g_sceneSvcRecords[kSceneSvcCapacity] = {};
 constinit int32_t g_sceneSvcWritten = 0;
 constinit int32_t g_sceneSvcTaken = 0;
 
-void SceneSvcRecord(QoSceneServiceCall call, const void* subject,
-                    const void* detail = nullptr) {
+void SceneSvcRecord(QoSceneServiceCall call, const void* subject, const void* detail = nullptr) {
     if (g_sceneSvcWritten < kSceneSvcCapacity)
         g_sceneSvcRecords[g_sceneSvcWritten++] = {call, subject, detail};
 }

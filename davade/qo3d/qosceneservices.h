@@ -25,9 +25,9 @@ enum QoSceneServiceCall : int32_t {
     kQoSvcRendererFixupScene,   // ... of the whole scene
     kQoSvcRendererUndoLinked,   // ... undone for the linked records
     kQoSvcRendererUndoMaterials,
-    kQoSvcDeviceFixupScene,  // the render device's whole-scene fix-up
-    kQoSvcSkinPoolRelease,   // the scene leaves the skin pool
-    kQoSvcSubmitSpecial,     // a kind-143 part submitted (detail: its lighting record)
+    kQoSvcDeviceFixupScene,    // the render device's whole-scene fix-up
+    kQoSvcSkinPoolRelease,     // the scene leaves the skin pool
+    kQoSvcSubmitSpecial,       // a kind-143 part submitted (detail: its lighting record)
     kQoSvcSubmitRigidSkinned,  // the rigid fallback of a skinned part (detail: the joints)
     kQoSvcDeform,              // a deformed copy of a mesh (detail: the weights)
     kQoSvcBlendRecord,         // the blend record of a blended part (detail: the world)
