@@ -223,7 +223,8 @@ void QoSpecialNextInstance(QoHSpecial* handle) {
         return;
     const QoSceneDrawBlock* draw = handle->scene ? handle->scene->draw : nullptr;
     const ptrdiff_t at = draw && draw->instances ? instance - draw->instances : -1;
-    handle->instance = at >= 0 && at + 1 < draw->instanceCount ? &draw->instances[at + 1] : nullptr;
+    handle->instance =
+        at >= 0 && at + 1 < draw->instanceCount ? &draw->instances[at + 1] : nullptr;
 }
 
 void QoSceneSetLayerVisible(int32_t layer, int32_t on) {
@@ -341,8 +342,7 @@ void QoSceneSetAllInstanceBit5(QoScene* scene, int32_t on) {
     if (!info || !info->visibility)
         return;
     for (int32_t i = 0; i < info->visibilityCount; ++i)
-        info->visibility[i] =
-            uint8_t(on ? (info->visibility[i] | 0x20) : (info->visibility[i] & ~0x20));
+        info->visibility[i] = uint8_t(on ? (info->visibility[i] | 0x20) : (info->visibility[i] & ~0x20));
 }
 
 const char* QoSceneNameByByte(const QoScene* scene, int32_t n) {
@@ -405,8 +405,7 @@ int32_t QoInstanceTrackStep(QoScene* scene, const QoHSpecial* handle, float time
     uint8_t value = 0;
     const int32_t changed = QoTrackFind(seq, &key, &value, time);
     // Keys beyond 255 are not cached; the next step walks to them again.
-    track.flags =
-        (track.flags & ~kQoTrackSeqMask) | (uint32_t(std::min(key, 255)) << kQoTrackSeqShift);
+    track.flags = (track.flags & ~kQoTrackSeqMask) | (uint32_t(std::min(key, 255)) << kQoTrackSeqShift);
     return changed;
 }
 

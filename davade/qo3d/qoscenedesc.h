@@ -42,9 +42,9 @@ struct QoSceneMeshDesc {
     uint32_t vertexCount;
     uint32_t vertexOffset;  // byte offset into vertexData
     uint32_t indexCount;
-    uint32_t indexFirst;                    // element number in indexData
-    uint32_t material;                      // scene material number, kQoSceneNone for none
-    uint32_t kind = 0;                      // geometry kind (a byte)
+    uint32_t indexFirst;  // element number in indexData
+    uint32_t material;    // scene material number, kQoSceneNone for none
+    uint32_t kind = 0;    // geometry kind (a byte)
     uint32_t boneFirst = 0, boneCount = 0;  // its bone-index bytes in meshBones
 };
 
