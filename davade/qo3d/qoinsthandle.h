@@ -148,8 +148,11 @@ int32_t QoSceneIsLayerVisible(int32_t layer);
 // Draws the special's instance faded by `fade` (davade/qo3d/qoscenedraw.cpp):
 // nothing (0) at fade 0 or less or without an instance, a plain draw at 1 or
 // more, else a draw under the global fade (mode 1 with that alpha), after
-// which the global fade is back at mode 0. Returns the object draw's result.
-// Every call is also counted with its handle and fade.
+// which the global fade is back at mode 0. The draw is the instance draw
+// (QoRndrDrawInstance) without joints, weights or a second set and with draw
+// flags 0; the last argument, which callers give as a matrix or null, is not
+// used. Returns the instance draw's result. Every call is also counted with
+// its handle and fade.
 int32_t QoRndrDrawInstanceFaded(const QoHSpecial* handle, const QoMtx* matrix, float fade,
                                 const QoMtx* lightMatrix = nullptr);
 struct QoFadedDrawRecord {
