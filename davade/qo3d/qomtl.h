@@ -191,6 +191,11 @@ struct QoMaterial {
     // 4 for kinds 6 to 9) and two texture-coordinate offsets per layer.
     int32_t animTextures[5];
     float layerUvOffset[kQoShaderLayers][2];
+    // What the instance draw reads (QoRndrDrawInstance): the three filter
+    // bytes of the material filter modes and the override layer (0: none) of
+    // the per-layer material overrides.
+    uint8_t filterBytes[3];
+    uint8_t overrideLayer;
 };
 
 // Field helpers.
