@@ -10,6 +10,7 @@
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qorndrviews.h"
 #include "davade/qocore/qobgproc.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qomem.h"
@@ -21,10 +22,12 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Effects/LightingHelpers.h"
+#include "dovidaz/Effects/Particles.h"
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/SmoothingFactors.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/GUI/GUIFont.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
@@ -220,7 +223,9 @@ intptr_t FwStepSceneObjectClass(const FrameworkStepCall*) {
     return 1;
 }
 
+// The GUI thing, and the GUI's fonts for the engine's texts.
 intptr_t FwStepGUI(const FrameworkStepCall* c) {
+    GUIFont_InstallTextHooks();
     return reinterpret_cast<intptr_t>(new GameGUIThing(&c->framework->pool));
 }
 
@@ -267,9 +272,11 @@ intptr_t FwStepAnimationManager(const FrameworkStepCall* c) {
     return reinterpret_cast<intptr_t>(manager);
 }
 
+// The holders' classes, and the particles' draw in the engine's views.
 intptr_t FwStepParticleClasses(const FrameworkStepCall*) {
     ParticlesHelper::RegisterClass(nullptr);
     PartsHelper::RegisterClass(nullptr);
+    QoRndrSetParticleDraw(Particles_DrawView);
     return 1;
 }
 
