@@ -1,6 +1,7 @@
 #include "dovidaz/Framework/FrameworkStartUp.h"
 
 #include "dovidaz/Keyframe/AnimationManager.h"
+#include "dovidaz/Keyframe/KeyframeHelpers.h"
 
 #include "davade/pc/qoinit.h"
 #include "davade/pc/qolanguage.h"
@@ -206,7 +207,7 @@ intptr_t FwStepLevelEditor(const FrameworkStepCall* c) {
     g_levelEditor.Init(&f.frameState.cursor, f.frameState.end, int32_t(c->value[0]));
     f.AddEventListener(&g_classEditor);
     Placeable::RegisterClass();
-    FwRegister("SplinePlace");
+    SplineHelper::RegisterClasses();
     SoundHelper::RegisterClass(nullptr);
     return 1;
 }
@@ -254,12 +255,7 @@ intptr_t FwStepAIClasses(const FrameworkStepCall*) {
 }
 
 intptr_t FwStepKeyframeClasses(const FrameworkStepCall*) {
-    FwRegister("KeyframeSub");
-    FwRegister("Keyframe");
-    FwRegister("KeyframeList");
-    FwRegister("KeyframeSubList");
-    FwRegister("KeyframeEvent");
-    return 1;
+    return KeyframeListHelper::RegisterClasses() ? 1 : 0;
 }
 
 // The animation manager, made with the framework pool and kept by the
