@@ -33,7 +33,9 @@ public:
     // class (searched into its class-typed properties; "*" or an unknown
     // name gives a list of no property, which never writes), with the
     // object's LED file, pointed at the part of its scene node that owns the
-    // property and holding its present value, appended to the animation.
+    // property and holding its present value (a rotation list, which would
+    // write four floats over that part, gets no target), appended to the
+    // animation.
     // Null without a key, an animation, or for a matrix or colour list of no
     // property, or when the memory is exhausted.
     void* CreateObject(void* key, int32_t onlyValidate, uint32_t createFlags, void* parent,
