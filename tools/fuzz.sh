@@ -26,7 +26,7 @@ fi
 cmake -S "$QO_ROOT" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQO_FLAVOUR=release -DQO_BUILD_TESTS=OFF -DQO_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $san" >/dev/null
-# Every area library: the engine's libraries call each other and the game's.
+# Every area library: a target may use any of them.
 areas=()
 for area in platform davade dovidaz physics game; do
     [ -d "$QO_ROOT/$area" ] && areas+=("$area")

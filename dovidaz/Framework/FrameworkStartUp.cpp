@@ -1,6 +1,7 @@
 #include "dovidaz/Framework/FrameworkStartUp.h"
 
 #include "dovidaz/Keyframe/AnimationManager.h"
+#include "dovidaz/Keyframe/KeyframeHelpers.h"
 
 #include "davade/pc/qoinit.h"
 #include "davade/pc/qolanguage.h"
@@ -10,6 +11,7 @@
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qorndrviews.h"
 #include "davade/qocore/qobgproc.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qomem.h"
@@ -21,10 +23,12 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Effects/LightingHelpers.h"
+#include "dovidaz/Effects/Particles.h"
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/SmoothingFactors.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/GUI/GUIFont.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
@@ -203,7 +207,7 @@ intptr_t FwStepLevelEditor(const FrameworkStepCall* c) {
     g_levelEditor.Init(&f.frameState.cursor, f.frameState.end, int32_t(c->value[0]));
     f.AddEventListener(&g_classEditor);
     Placeable::RegisterClass();
-    FwRegister("SplinePlace");
+    SplineHelper::RegisterClasses();
     SoundHelper::RegisterClass(nullptr);
     return 1;
 }
@@ -220,7 +224,9 @@ intptr_t FwStepSceneObjectClass(const FrameworkStepCall*) {
     return 1;
 }
 
+// The GUI thing, and the GUI's fonts for the engine's texts.
 intptr_t FwStepGUI(const FrameworkStepCall* c) {
+    GUIFont_InstallTextHooks();
     return reinterpret_cast<intptr_t>(new GameGUIThing(&c->framework->pool));
 }
 
@@ -249,12 +255,7 @@ intptr_t FwStepAIClasses(const FrameworkStepCall*) {
 }
 
 intptr_t FwStepKeyframeClasses(const FrameworkStepCall*) {
-    FwRegister("KeyframeSub");
-    FwRegister("Keyframe");
-    FwRegister("KeyframeList");
-    FwRegister("KeyframeSubList");
-    FwRegister("KeyframeEvent");
-    return 1;
+    return KeyframeListHelper::RegisterClasses() ? 1 : 0;
 }
 
 // The animation manager, made with the framework pool and kept by the
@@ -267,9 +268,11 @@ intptr_t FwStepAnimationManager(const FrameworkStepCall* c) {
     return reinterpret_cast<intptr_t>(manager);
 }
 
+// The holders' classes, and the particles' draw in the engine's views.
 intptr_t FwStepParticleClasses(const FrameworkStepCall*) {
     ParticlesHelper::RegisterClass(nullptr);
     PartsHelper::RegisterClass(nullptr);
+    QoRndrSetParticleDraw(Particles_DrawView);
     return 1;
 }
 

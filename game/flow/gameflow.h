@@ -61,8 +61,11 @@ struct WorldInfo {
 // The world being played, or null.
 extern WorldInfo* WorldInfo_Current;
 
-// Installs the game's hooks into the engine: the mirror height hook, which
-// always answers 1.
+// Installs the game's hooks at start-up: the mirror height hook, which
+// always answers 1; the entry's game routine (the framework's GameMain); the
+// texts' button tokens (the HUD's); the framework's pause and resume of the
+// game around imposed popups; the level editor's cutscene update. The lower
+// layers reach the game only through such hooks.
 void GameInstallHooks();
 
 // Applies the cutscene flag mask to the game; returns the mask applied.

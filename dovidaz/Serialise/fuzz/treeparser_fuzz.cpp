@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "davade/pc/qoreport.h"
-#include "davade/qocore/qonametable.h"
 #include "davade/qofile/qofile.h"
 #include "dovidaz/Maths/vumtx.h"
 #include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Serialise/ISerialise.h"
 #include "dovidaz/Serialise/TreeParser.h"
+#include "dovidaz/Support/Misc/NameTable.h"
 #include "dovidaz/Support/Misc/StringMemory.h"
 
 namespace {
