@@ -3,30 +3,21 @@
 
 #include "davade/qocore/qonametable.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/Serialise/ParseNode.h"
 #include "dovidaz/Support/Misc/StringMemory.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 
 namespace {
 
-// Strings and parse nodes come from `pool`, the name table from a pool of its
-// own, so that every block taken from `pool` can be seen to come back.
+// Strings and parse nodes come from `strings`, the name table from a pool of
+// its own, so that every block taken from `strings` can be seen to come back.
 struct GUITeardownTest : ::testing::Test {
-    static constexpr uintptr_t kArena = 1 << 16;
-
     void SetUp() override {
-        arena = std::malloc(2 * kArena);
-        cursor = start = reinterpret_cast<uintptr_t>(arena);
-        end = cursor + kArena;
-        pool.SetRegion(&cursor, &end);
-        namesCursor = end;
-        namesEnd = namesCursor + kArena;
-        names.SetRegion(&namesCursor, &namesEnd);
-        ASSERT_TRUE(NameTable_Init(&names, 64));
+        ASSERT_TRUE(NameTable_Init(&names.pool, 64));
         SetStringMemoryManager(&pool);
         g_parseTreePool = &pool;
     }
@@ -34,22 +25,13 @@ struct GUITeardownTest : ::testing::Test {
         GUIResetForTests();
         g_parseTreePool = nullptr;
         FrameworkMemoryResetForTests();
-        std::free(arena);
     }
 
-    // True when every block taken from the pool has been given back.
-    bool AllReturned() {
-        pool.FlushBuckets();
-        uintptr_t free = 0;
-        for (void* b = pool.freeListHead; b; b = pool.FreeBlockNext(b))
-            free += pool.FreeBlockSize(b);
-        return free == cursor - start;
-    }
+    bool AllReturned() { return strings.AllReturned(); }
 
-    void* arena = nullptr;
-    uintptr_t cursor = 0, start = 0, end = 0, namesCursor = 0, namesEnd = 0;
-    MemoryManager pool{"GUI tests"};
-    MemoryManager names{"GUI test names"};
+    TestArenaPool strings{"GUI tests"};
+    TestArenaPool names{"GUI test names"};
+    MemoryManager& pool = strings.pool;
 };
 
 TEST_F(GUITeardownTest, PageReleasesItsSecondStringThenItsFirst) {
@@ -76,10 +58,10 @@ TEST_F(GUITeardownTest, PageReleasesItsSecondStringThenItsFirst) {
 }
 
 TEST_F(GUITeardownTest, PageWithoutStringsReleasesNothing) {
-    const uintptr_t cursorBefore = cursor;
+    const uintptr_t cursorBefore = strings.cursor;
     GUIClip* clip = new GUIPage;
     delete clip;
-    EXPECT_EQ(cursor, cursorBefore);
+    EXPECT_EQ(strings.cursor, cursorBefore);
     EXPECT_EQ(pool.freeListHead, nullptr);
     for (int i = 0; i < MemoryManager::kBucketCount; ++i)
         EXPECT_EQ(pool.bucketHeads[i], nullptr);
@@ -89,7 +71,7 @@ TEST_F(GUITeardownTest, ParserTearsDownItsTreeOnTheHeapOrInPlace) {
     TreeParser* onHeap = new GUIParser;
     ASSERT_NE(onHeap->root.AddChild("Page"), nullptr);
     ASSERT_NE(onHeap->root.children.Head()->AddChild("Button"), nullptr);
-    EXPECT_GT(cursor, start);
+    EXPECT_GT(strings.cursor, strings.start);
     delete onHeap;  // the tree back to its pool, the parser to the heap
     EXPECT_TRUE(AllReturned());
 

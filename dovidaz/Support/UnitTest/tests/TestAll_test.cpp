@@ -4,6 +4,7 @@
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "dovidaz/Memory/MemStress.h"
+#include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/Serialise/XmlElementTags.h"
 #include "dovidaz/Support/Misc/StringMemory.h"
 #include "dovidaz/Support/Misc/StringStress.h"
@@ -29,10 +30,6 @@ struct UnitTestsTest : FileLayerTest {
     static constexpr uintptr_t kArena = 1 << 20;
 
     void SetUp() override {
-        arena = std::malloc(kArena);
-        cursor = start = reinterpret_cast<uintptr_t>(arena);
-        end = cursor + kArena;
-        mm.SetRegion(&cursor, &end);
         UnitTestsResetForTests();
         UnitTests_Init(&mm);
         FileLayerTest::SetUp();
@@ -44,17 +41,9 @@ struct UnitTestsTest : FileLayerTest {
         TestResultsResetForTests();
         SetStringMemoryManager(nullptr);
         FileLayerTest::TearDown();
-        std::free(arena);
     }
 
-    // True when every block taken from the pool has been given back.
-    bool AllReturned() {
-        mm.FlushBuckets();
-        uintptr_t free = 0;
-        for (void* b = mm.freeListHead; b; b = mm.FreeBlockNext(b))
-            free += mm.FreeBlockSize(b);
-        return free == cursor - start;
-    }
+    bool AllReturned() { return arena.AllReturned(); }
 
     // The report text of the current tree, as UnitTests_WriteReport writes it.
     static std::string ReportText(TestResultNode* tree) {
@@ -65,9 +54,8 @@ struct UnitTestsTest : FileLayerTest {
         return text.CStr() ? text.CStr() : "";
     }
 
-    void* arena = nullptr;
-    uintptr_t cursor = 0, start = 0, end = 0;
-    MemoryManager mm{"UnitTests"};
+    TestArenaPool arena{"UnitTests", kArena};
+    MemoryManager& mm = arena.pool;
 };
 
 std::vector<std::string> TestAllChildNames(const TestResultNode* node) {
