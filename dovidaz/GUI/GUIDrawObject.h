@@ -5,7 +5,15 @@
 //
 // GUI files are not read yet: pages are made in code (GUIDrawObject::Create)
 // and registered with the GUI (GUIAddPage), where FindDrawObject finds them.
+//
+// Class tree: GUIObject (a serialisable object) <- GUIDrawObject (also a
+// GUILocalised) <- GUIClip <- GUIPage (GUIClip.h). Every class has a virtual
+// destructor, so an object deleted through a GUIDrawObject pointer is torn
+// down as what it is.
 #pragma once
+
+#include "dovidaz/Serialise/ISerialise.h"
+#include "dovidaz/Serialise/LocalisationFilter.h"
 
 #include <cstdint>
 
@@ -54,7 +62,25 @@ struct GUITimeline {
 // time for kGUIEventFrame).
 using GUICallback = int (*)(GUIDrawObject* object, int32_t event, float value);
 
-class GUIDrawObject {
+// The localisation mix-in of GUI objects (nothing of its own yet).
+class GUILocalised : public SerialiseLocalised {};
+
+// The root of the GUI's objects: a serialisable object that answers GUI
+// events. Play and Stop drive a draw object's timeline.
+class GUIObject : public ISerialise {
+public:
+    // Plays the timeline: sends play events 5 and 6, then runs from its frame
+    // (`start` when not negative) to its target (`end` when not negative).
+    static void Play(GUIDrawObject* object, int32_t flag, int32_t value, int32_t start, int32_t end,
+                     int32_t mode);
+    // Stops the timeline: sends event 8; with time 0 it stands at its target
+    // at once (ended), otherwise it runs there.
+    static void Stop(GUIDrawObject* object, float time);
+};
+
+// A draw object. Its own name (a character array) hides the serialisable
+// name of the GUIObject part, which the GUI does not use yet.
+class GUIDrawObject : public GUIObject, public GUILocalised {
 public:
     // A new object under `parent` (a page when null). The name and the
     // callback name are copied (at most 63 characters).
@@ -89,16 +115,6 @@ public:
     GUIDrawObject* nextSibling = nullptr;
     int32_t events[2] = {};  // the last event sent to the object and how many were sent
 };
-
-namespace GUIObject {
-// Plays the timeline: sends play events 5 and 6, then runs from its frame
-// (`start` when not negative) to its target (`end` when not negative).
-void Play(GUIDrawObject* object, int32_t flag, int32_t value, int32_t start, int32_t end,
-          int32_t mode);
-// Stops the timeline: sends event 8; with time 0 it stands at its target at
-// once (ended), otherwise it runs there.
-void Stop(GUIDrawObject* object, float time);
-}  // namespace GUIObject
 
 // Raises a GUI event on the object: its callback (found by name, the page's
 // when the object names none) answers; 0 when there is none.

@@ -1,5 +1,7 @@
 #include "dovidaz/Support/Misc/StringStress.h"
 
+#include "dovidaz/Support/Misc/DynamicString.h"
+
 namespace {
 
 // Keeps a search result alive so that the repeats are not folded away.
@@ -23,6 +25,24 @@ bool StringStress_Prepend(FixedString& s, const char* text) {
 }
 
 bool StringStress_Remove(FixedString& s, const char* text) {
+    for (int i = 0; i < kStringStressRepeats; ++i)
+        s.Remove(text);
+    return true;
+}
+
+bool StringStress_Append(DynamicString& s, const char* text) {
+    for (int i = 0; i < kStringStressRepeats; ++i)
+        s += text;
+    return true;
+}
+
+bool StringStress_Prepend(DynamicString& s, const char* text) {
+    for (int i = 0; i < kStringStressRepeats; ++i)
+        s.Prepend(text);
+    return true;
+}
+
+bool StringStress_Remove(DynamicString& s, const char* text) {
     for (int i = 0; i < kStringStressRepeats; ++i)
         s.Remove(text);
     return true;
@@ -53,3 +73,57 @@ bool StringStress_Count(const StringBase& s, const char* text) {
         Keep(s.Count(text));
     return true;
 }
+
+// ---------------------------------------------------------------------------
+// The stress loops of the string self-tests
+
+namespace {
+
+constexpr int kStringStressSubStrFrom = 5;
+constexpr int kStringStressSubStrCount = 10;
+
+}  // namespace
+
+bool FStringAdd(FixedString& s, const char* text) { return StringStress_Append(s, text); }
+bool FStringContains(const FixedString& s, const char* text) {
+    return StringStress_Contains(s, text);
+}
+bool FStringIndexOf(const FixedString& s, const char* text) {
+    return StringStress_IndexOf(s, text);
+}
+bool FStringRIndexOf(const FixedString& s, const char* text) {
+    return StringStress_RIndexOf(s, text);
+}
+bool FStringCount(const FixedString& s, const char* text) { return StringStress_Count(s, text); }
+bool FStringRemove(FixedString& s, const char* text) { return StringStress_Remove(s, text); }
+bool FStringSubStr(const char* text) {
+    for (int i = 0; i < kStringStressRepeats; ++i) {
+        InlineFixedString<64> fresh(text);
+        fresh.SubString(kStringStressSubStrFrom, kStringStressSubStrCount);
+        Keep(fresh.GetLength());
+    }
+    return true;
+}
+bool FStringPrepend(FixedString& s, const char* text) { return StringStress_Prepend(s, text); }
+
+bool DStringAdd(DynamicString& s, const char* text) { return StringStress_Append(s, text); }
+bool DStringContains(const DynamicString& s, const char* text) {
+    return StringStress_Contains(s, text);
+}
+bool DStringIndexOf(const DynamicString& s, const char* text) {
+    return StringStress_IndexOf(s, text);
+}
+bool DStringRIndexOf(const DynamicString& s, const char* text) {
+    return StringStress_RIndexOf(s, text);
+}
+bool DStringCount(const DynamicString& s, const char* text) { return StringStress_Count(s, text); }
+bool DStringRemove(DynamicString& s, const char* text) { return StringStress_Remove(s, text); }
+bool DStringSubStr(const char* text) {
+    for (int i = 0; i < kStringStressRepeats; ++i) {
+        DynamicString fresh(text);
+        fresh.SubString(kStringStressSubStrFrom, kStringStressSubStrCount);
+        Keep(fresh.GetLength());
+    }
+    return true;
+}
+bool DStringPrepend(DynamicString& s, const char* text) { return StringStress_Prepend(s, text); }
