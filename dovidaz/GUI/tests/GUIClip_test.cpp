@@ -1,10 +1,10 @@
 #include "dovidaz/GUI/GUIClip.h"
 #include "dovidaz/GUI/GUIParser.h"
 
-#include "davade/qocore/qonametable.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/Serialise/ParseNode.h"
+#include "dovidaz/Support/Misc/NameTable.h"
 #include "dovidaz/Support/Misc/StringMemory.h"
 
 #include <gtest/gtest.h>
