@@ -6,6 +6,7 @@
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qostencilcaster.h"
 #include "davade/qocore/qocritsect.h"
 
 #include <mutex>
@@ -93,6 +94,7 @@ void QoRenderBufferFlip() {
     b.refusing = 0;
     b.handed.store(filled, std::memory_order_release);
     b.current.store((filled + 1) & 1, std::memory_order_relaxed);
+    QoStencilCastersFrameReset();
     QoMtlFrameReset();
     QoRenderListFrameReset();
     QoPrimFrameTurnOver();
