@@ -489,12 +489,28 @@ plat::Result QoRndrCopyBackBuffer(const QoRenderTarget* target, uint32_t filter,
 plat::Result QoRndrReadbackTexture(const QoTexture* texture, uint32_t) {
     if (!texture)
         return plat::kInvalidCall;
+    const bool sameSize = texture->width == QoScreenWidth && texture->height == QoScreenHeight;
+    const uint32_t filter = sameSize ? gfx::kFilterPoint : gfx::kFilterLinear;
+    // The texture's first level, resampled to its size, then its system-memory copy.
+    gfx::BaseTexture* base = texture->d3dTexture;
+    if (base && base->getType() == gfx::kRtypeTexture) {
+        gfx::Surface* level = nullptr;
+        plat::Result r = QoD3DTexGetSurfaceLevel(static_cast<gfx::Texture*>(base), 0, &level);
+        if (plat::failed(r) || !level)
+            return plat::failed(r) ? r : plat::kInvalidCall;
+        r = QoD3DStretchRect(QoDeviceRecord.backBuffer, nullptr, level, nullptr, filter);
+        if (plat::succeeded(r) && texture->readback)
+            r = QoD3DGetRenderTargetData(level, texture->readback);
+        QoD3DReleaseResource(level);
+        return r;
+    }
+    // A record with only a system-memory copy: through a temporary target of
+    // the screen's size.
     QoRenderTarget* temporary = QoRndrTargetAcquire();
     if (!temporary)
         return plat::kInvalidCall;
-    const bool sameSize = texture->width == QoScreenWidth && texture->height == QoScreenHeight;
-    plat::Result r = QoD3DStretchRect(QoDeviceRecord.backBuffer, nullptr, temporary->surface,
-                                      nullptr, sameSize ? gfx::kFilterPoint : gfx::kFilterLinear);
+    plat::Result r =
+        QoD3DStretchRect(QoDeviceRecord.backBuffer, nullptr, temporary->surface, nullptr, filter);
     if (plat::succeeded(r) && texture->readback)
         r = QoD3DGetRenderTargetData(temporary->surface, texture->readback);
     QoRndrTargetRelease(temporary);

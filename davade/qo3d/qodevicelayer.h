@@ -155,9 +155,11 @@ int32_t QoShaderSetConstantValue(int32_t id, int32_t offset, const float* data);
 // `clip` the rectangle is clamped to the target, used as the destination
 // too, and filtered by point.
 plat::Result QoRndrCopyBackBuffer(const QoRenderTarget* target, uint32_t filter, int32_t clip);
-// The back buffer through a temporary screen-size target (linear filtering
-// when the texture's size is not the screen's) into the texture's read-back
-// surface, when it has one. `filter` is not used.
+// The back buffer stretched into the texture's first level (linear filtering
+// when the texture's size is not the screen's, point otherwise), then that
+// level read into the texture's system-memory copy when it has one. A record
+// without a device texture goes through a temporary screen-size target into
+// its copy. `filter` is not used.
 plat::Result QoRndrReadbackTexture(const QoTexture* texture, uint32_t filter);
 // Copies the scene colour into the target: a stretch of the viewport
 // rectangle, or (copy pass on, a scene target to copy from, not replaying a

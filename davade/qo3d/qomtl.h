@@ -321,7 +321,9 @@ void QoMtlDefaultDds(uint8_t out[kQoMtlDefaultDdsSize]);
 void QoMtlCreateDebugPair(QoMaterial* out[2]);
 // A text material with a draw block of `blockSize` bytes carved, 16-byte
 // aligned, from the caller's arena [*cursor, end); null, reported, when the
-// block passes the end (the cursor then stays).
+// block passes the end (the cursor then stays). It draws its texture as
+// layer 0 times the vertex colour and a white diffuse, unlit; `options`
+// choose its blend, depth, text and pass settings.
 QoMaterial* QoMtlCreateTextMaterial(void** record, uintptr_t* cursor, uintptr_t end,
                                     uint32_t blockSize, int32_t textureHandle, uint32_t options,
                                     int32_t group);

@@ -30,6 +30,7 @@ enum : int32_t {
 enum : int32_t {
     kQoConstIdWorld = 18,       // SEMANTIC_MTXWORLD
     kQoConstIdSkinMatrix = 25,  // SEMANTIC_SKINMATRIX
+    kQoConstIdUvOffset01 = 65,  // SEMANTIC_UVOFFSET01
 };
 
 // One entry of the static tables.
