@@ -7,7 +7,6 @@
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Support/Misc/LocalisationNames.h"
 
-#include <cmath>
 
 namespace {
 
