@@ -24,6 +24,7 @@
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Effects/LightingHelpers.h"
 #include "dovidaz/Effects/Particles.h"
+#include "dovidaz/Framework/FrameworkOptions.h"
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/SmoothingFactors.h"
@@ -319,9 +320,13 @@ constinit QoBgProcJob g_fwBootJob = {FwRunBootSequence, nullptr, {0}};
 
 intptr_t FwStepBootRunner(const FrameworkStepCall*) { return bgProcPost(&g_fwBootJob); }
 
-// The language page belongs to the options and language menus, not built
-// yet: the page does not open.
-intptr_t FwStepLanguageSelect(const FrameworkStepCall*) { return 0; }
+intptr_t FwStepLanguageSelect(const FrameworkStepCall* c) {
+    return FrameworkShowLanguageSelect(&c->framework->languageSelect,
+                                       reinterpret_cast<const int32_t*>(c->value[0]),
+                                       int32_t(c->value[1]))
+               ? 1
+               : 0;
+}
 
 intptr_t FwStepBootPagesLoad(const FrameworkStepCall* c) {
     if (!g_gameGUIThing)
@@ -698,7 +703,8 @@ int GameFramework::StartUp() {
         // The list is the game's own, ended by 21; ids outside 0..20 are
         // passed over, and a list without its end stops after 64 entries.
         uint8_t available[kFrameworkLanguageEnd] = {};
-        for (int32_t i = 0; i < 64 && d.languageList[i] != kFrameworkLanguageEnd; ++i)
+        for (int32_t i = 0;
+             i < kFrameworkLanguageListMax && d.languageList[i] != kFrameworkLanguageEnd; ++i)
             if (d.languageList[i] >= 0 && d.languageList[i] < kFrameworkLanguageEnd)
                 available[d.languageList[i]] = 1;
         if (FrameworkRunStep(kFwStepLanguageCheck, this, ptr(available)))

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 class GUIDrawObject;
+class GUIMenu;
 
 // A timeline's state: stopped, running toward its target frame, or at its end.
 enum : int32_t {
@@ -33,8 +34,11 @@ enum : int32_t {
     kGUIEventPlayRange = 6,
     kGUIEventStop = 8,            // sent by GUIObject::Stop
     kGUIEventTimelineEnded = 10,  // a timeline reached its target
+    kGUIEventUp = 11,             // menu cursor moves
+    kGUIEventDown = 12,
     kGUIEventSelect = 17,
     kGUIEventFinished = 22,
+    kGUIEventFocus = 28,  // a menu takes the input focus
 };
 
 constexpr int32_t kGUINameMax = 64;
@@ -82,6 +86,8 @@ public:
 // name of the GUIObject part, which the GUI does not use yet.
 class GUIDrawObject : public GUIObject, public GUILocalised {
 public:
+    virtual ~GUIDrawObject() = default;
+
     // A new object under `parent` (a page when null). The name and the
     // callback name are copied (at most 63 characters).
     static GUIDrawObject* Create(const char* name, GUIDrawObject* parent = nullptr,
@@ -104,16 +110,25 @@ public:
     // Moves the running timeline by `frames` × speed toward its target; on
     // reaching it the state becomes ended and kGUIEventTimelineEnded is raised.
     void AdvanceTimeline(float frames);
+    // The object as a menu; null for any other kind.
+    virtual GUIMenu* AsMenu() { return nullptr; }
 
     char name[kGUINameMax] = {};
     char callbackName[kGUINameMax] = {};
     char text[kGUITextMax] = {};
-    uint32_t visibility = 0;  // bit 0: shown
+    uint32_t visibility = 0;                             // bit 0: shown
+    float colour[4] = {255.0f, 255.0f, 255.0f, 255.0f};  // R, G, B, A, 0 to 255 each
     GUITimeline timeline = {};
     GUIDrawObject* parent = nullptr;
     GUIDrawObject* firstChild = nullptr;
     GUIDrawObject* nextSibling = nullptr;
     int32_t events[2] = {};  // the last event sent to the object and how many were sent
+
+protected:
+    // Names the object, sets its timeline and appends it to the parent's
+    // children.
+    void Attach(const char* objectName, GUIDrawObject* parentObject, float lastFrame,
+                const char* objectCallbackName);
 };
 
 // Raises a GUI event on the object: its callback (found by name, the page's
@@ -145,6 +160,9 @@ struct GUIState {
 extern GUIState g_guiState;
 
 void GUIAddPage(GUIDrawObject* page);
+// The page taken out of the GUI's page, shown-page and overlay lists, and no
+// longer the current popup page.
+void GUIForgetPage(GUIDrawObject* page);
 // A page or descendant of a known page, by name (without regard to case).
 GUIDrawObject* GUIFindDrawObject(const char* name);
 
