@@ -6,7 +6,7 @@ namespace {
 
 // Keeps a search result alive so that the repeats are not folded away.
 template <class T>
-inline void Keep(T value) {
+inline void StringStressKeep(T value) {
     asm volatile("" : : "r"(value) : "memory");
 }
 
@@ -58,19 +58,19 @@ bool StringStress_Contains(const StringBase& s, const char* text) {
 
 bool StringStress_IndexOf(const StringBase& s, const char* text) {
     for (int i = 0; i < kStringStressRepeats; ++i)
-        Keep(s.IndexOf(text));
+        StringStressKeep(s.IndexOf(text));
     return true;
 }
 
 bool StringStress_RIndexOf(const StringBase& s, const char* text) {
     for (int i = 0; i < kStringStressRepeats; ++i)
-        Keep(s.RIndexOf(text));
+        StringStressKeep(s.RIndexOf(text));
     return true;
 }
 
 bool StringStress_Count(const StringBase& s, const char* text) {
     for (int i = 0; i < kStringStressRepeats; ++i)
-        Keep(s.Count(text));
+        StringStressKeep(s.Count(text));
     return true;
 }
 
@@ -100,7 +100,7 @@ bool FStringSubStr(const char* text) {
     for (int i = 0; i < kStringStressRepeats; ++i) {
         InlineFixedString<64> fresh(text);
         fresh.SubString(kStringStressSubStrFrom, kStringStressSubStrCount);
-        Keep(fresh.GetLength());
+        StringStressKeep(fresh.GetLength());
     }
     return true;
 }
@@ -122,7 +122,7 @@ bool DStringSubStr(const char* text) {
     for (int i = 0; i < kStringStressRepeats; ++i) {
         DynamicString fresh(text);
         fresh.SubString(kStringStressSubStrFrom, kStringStressSubStrCount);
-        Keep(fresh.GetLength());
+        StringStressKeep(fresh.GetLength());
     }
     return true;
 }
