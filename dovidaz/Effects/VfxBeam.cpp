@@ -85,8 +85,12 @@ int32_t VfxBeam::Update(VfxBeam* beam, float frameTime) {
         QoVecSub(&startMove, &b.start, &b.prevStart);
         QoVecSub(&endMove, &b.end, &b.prevEnd);
         const float jitter = frameTime * g_vfxSwitches.jitterScale;
+        // Distances along the beam are those of the build, so they are
+        // weighed against the span they were built over: the ends then
+        // follow the ends exactly, however the length has changed since.
+        const float span = b.points.last ? b.points.last->distance : 0.0f;
         for (VfxBoltPoint* p = b.points.first; p; p = p->next) {
-            const float w = b.length > 0.0f ? p->distance / b.length : 0.0f;
+            const float w = span > 0.0f ? p->distance / span : 0.0f;
             QoVec move;
             QoVecLerpTo(&move, &startMove, &endMove, &w);
             QoVecAddInPlace(&p->pos, &move);
