@@ -50,7 +50,8 @@ int32_t VfxBeam::Update(VfxBeam* beam, float frameTime) {
         if (b.restrikeTimer < 0.0f) {
             restruck = true;
             if (!b.paused) {
-                b.restrikeTimer = def.restrikeMin + (def.restrikeMax - def.restrikeMin) * QoRandFloat();
+                b.restrikeTimer =
+                    def.restrikeMin + (def.restrikeMax - def.restrikeMin) * QoRandFloat();
                 b.phase = 1.0f;
                 b.phaseTarget = 0.5f;
             }

@@ -14,15 +14,15 @@
 struct VfxBeamList;
 
 struct VfxBeamDef {
-    uint8_t regenerate = 0;       // the points are two ends, made anew each update
-    float lifeFadeTime = 0.0f;    // the amplitude follows life / lifeFadeTime
-    float restrikeMin = 0.0f;     // the re-strike interval
+    uint8_t regenerate = 0;     // the points are two ends, made anew each update
+    float lifeFadeTime = 0.0f;  // the amplitude follows life / lifeFadeTime
+    float restrikeMin = 0.0f;   // the re-strike interval
     float restrikeMax = 0.0f;
-    float jitter = 0.0f;          // 0: the points are made anew each update
-    float phaseMin = 0.0f;        // the range of phase targets
+    float jitter = 0.0f;    // 0: the points are made anew each update
+    float phaseMin = 0.0f;  // the range of phase targets
     float phaseMax = 0.0f;
-    float phaseSpeed = 0.0f;      // 0: the phase stays
-    VfxBoltType sections = {};    // the subdivision's rules
+    float phaseSpeed = 0.0f;    // 0: the phase stays
+    VfxBoltType sections = {};  // the subdivision's rules
 };
 
 struct VfxBeam : public CSListLink<VfxBeam> {

@@ -47,8 +47,9 @@ void* VfxServices_makeEmitter(const VfxEmitterStart& start) {
         e->emissionFrame = rotation;
     if (start.velocity)
         e->baseVelocity = *start.velocity;
-    e->priority = uint16_t(start.drawOrder < 0 ? 0 : start.drawOrder > 0xFFFF ? 0xFFFF
-                                                                             : start.drawOrder);
+    e->priority = uint16_t(start.drawOrder < 0        ? 0
+                           : start.drawOrder > 0xFFFF ? 0xFFFF
+                                                      : start.drawOrder);
     e->colour = start.colour;
     e->scale = start.scale;
     e->reverse = start.reverse;

@@ -33,9 +33,9 @@ enum : uint8_t {
 
 // Trigger flags.
 enum : uint16_t {
-    kVfxTriggerSkippable = 0x0001,        // skipped while the skip switch is on
-    kVfxTriggerStoredVelocity = 0x0080,   // an effect-row emitter takes `velocity`
-    kVfxTriggerWorldOrientation = 0x0100, // a particle emitter keeps the world's axes
+    kVfxTriggerSkippable = 0x0001,         // skipped while the skip switch is on
+    kVfxTriggerStoredVelocity = 0x0080,    // an effect-row emitter takes `velocity`
+    kVfxTriggerWorldOrientation = 0x0100,  // a particle emitter keeps the world's axes
 };
 
 using VfxTriggerCallback = void (*)(const VuMtx* transform);
@@ -48,8 +48,8 @@ struct VfxTrigger {
     int32_t value = -1;  // kinds 0 to 3; negative: nothing
     void* item = nullptr;
     VfxTriggerCallback callback = nullptr;
-    float scale = 1.0f;  // negative: the emitter runs in reverse
-    int32_t colour = -1; // colour index, -1 none
+    float scale = 1.0f;   // negative: the emitter runs in reverse
+    int32_t colour = -1;  // colour index, -1 none
     uint16_t flags = 0;
     VuMtx local;  // the trigger's transform within the instance
     VuVec velocity = {};
@@ -81,8 +81,8 @@ struct VfxEmitterStart {
     uint8_t worldOrientation;
     int32_t colour;
     int32_t drawOrder;
-    VuMtx matrix;          // the trigger's world transform
-    const VuVec* velocity; // the trigger's stored velocity; null: from the view
+    VuMtx matrix;           // the trigger's world transform
+    const VuVec* velocity;  // the trigger's stored velocity; null: from the view
 };
 
 // The global switches of triggers and beams.

@@ -110,8 +110,7 @@ bool VfxThing_PlacedConfigName(const char* levelFolder, char* out, int32_t capac
         return false;
     const int n = std::snprintf(out, size_t(capacity), "%s%s", levelFolder, kVfxThingPlacedFile);
     if (n < 0 || n >= capacity || !QoPathIsUserSafe(out)) {
-        QoWarning("VfxThing: level folder \"%.64s\" gives no placed-effect file name",
-                  levelFolder);
+        QoWarning("VfxThing: level folder \"%.64s\" gives no placed-effect file name", levelFolder);
         out[0] = '\0';
         return false;
     }

@@ -156,8 +156,8 @@ public:
     int32_t currentSetKey = -1;  // the set StopAllInstances starts again
     VfxInstanceSlot slots[kVfxInstanceSlots];
     CSListHeader<VfxEffectSet> sets;
-    VfxBeamList beams;             // the thing's live beams
-    CSListHeaderBase freeCommands; // pooled command nodes of its instances
+    VfxBeamList beams;              // the thing's live beams
+    CSListHeaderBase freeCommands;  // pooled command nodes of its instances
 };
 
 // The name of a level's placed-effect file: the folder followed by

@@ -214,8 +214,8 @@ TEST_F(VfxBeamTest, PointsAreTwoEndsSplitOrDrifting) {
         }
     }
     EXPECT_TRUE(anyMoved);
-    EXPECT_NE(b->seed, seed);                 // drawn from the beam's own seed
-    EXPECT_EQ(QoRandGetSeed(), globalSeed);   // not from the engine's
+    EXPECT_NE(b->seed, seed);                // drawn from the beam's own seed
+    EXPECT_EQ(QoRandGetSeed(), globalSeed);  // not from the engine's
 }
 
 }  // namespace

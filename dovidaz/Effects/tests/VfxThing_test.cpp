@@ -194,7 +194,6 @@ TEST_F(VfxThingTest, ATriggerFiresOnlyInTheFrameWhoseWindowHoldsIt) {
     EXPECT_EQ(services.calls.size(), 1u);
 }
 
-
 TEST_F(VfxThingTest, EachTriggerKindStartsItsOwnThing) {
     int data = 0;
     VfxTrigger t0 = Trigger(0.0f, kVfxTriggerParticles, 12);
@@ -217,9 +216,12 @@ TEST_F(VfxThingTest, EachTriggerKindStartsItsOwnThing) {
     t6.callback = VfxThingTestCallback;
     // Values that name nothing do nothing.
     std::vector<VfxTrigger> none = {
-        Trigger(0.0f, kVfxTriggerParticles, -1), Trigger(0.0f, kVfxTriggerEffectRow, -1),
-        Trigger(0.0f, kVfxTriggerSound, -1),     Trigger(0.0f, kVfxTriggerEffect, -1),
-        Trigger(0.0f, kVfxTriggerDataItem),      Trigger(0.0f, kVfxTriggerCallback),
+        Trigger(0.0f, kVfxTriggerParticles, -1),
+        Trigger(0.0f, kVfxTriggerEffectRow, -1),
+        Trigger(0.0f, kVfxTriggerSound, -1),
+        Trigger(0.0f, kVfxTriggerEffect, -1),
+        Trigger(0.0f, kVfxTriggerDataItem),
+        Trigger(0.0f, kVfxTriggerCallback),
         Trigger(0.0f, 9, 1),
     };
     std::vector<VfxTrigger> all = {t0, t1, t1b, t2, t3, t4, t5, t6};
@@ -596,7 +598,7 @@ TEST_F(VfxThingTest, BuiltInServicesMakeAndGiveBackEmitters) {
     EXPECT_EQ(pe->colour, 2);
     EXPECT_EQ(pe->priority, 9);
     EXPECT_EQ(pe->position.x, 5.0f);
-    EXPECT_EQ(pe->emissionFrame.m[0][1], 1.0f);   // the matrix as its emission frame
+    EXPECT_EQ(pe->emissionFrame.m[0][1], 1.0f);  // the matrix as its emission frame
     EXPECT_EQ(pe->emissionFrame.m[3][0], 0.0f);
     EXPECT_EQ(pe->placementMatrix.m[0][0], 1.0f);
     const auto* pf = static_cast<const ParticleEmitter*>(l->Next()->item);
