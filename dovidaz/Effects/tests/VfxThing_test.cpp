@@ -5,6 +5,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofpar.h"
+#include "davade/qofile/tests/qofile_fixture.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/ParticleEmitter.h"
 #include "dovidaz/Effects/VfxServices.h"
@@ -16,11 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -374,22 +372,21 @@ TEST_F(VfxThingTest, StoppingEveryInstanceFreesSlotsAndBeamsAndRestartsTheCurren
 }
 
 // The level events, with the placed-effect file on disk.
+// The file layer's scratch root, set up and torn down by the level fixture.
+struct VfxThingTestFiles : FileLayerTest {
+    void TestBody() override {}
+};
+
 class VfxThingLevelTest : public VfxThingTest {
 protected:
     void SetUp() override {
         VfxThingTest::SetUp();
-        QoFileResetForTests();
         QoFParResetForTests();
-        char tmpl[] = "/tmp/qovfxXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = std::string(tmpl) + "/";
-        QoFileInitEx(nullptr, nullptr, 0, 0, 0);
-        ASSERT_LT(root.size(), sizeof g_qoHostDevice.root);
-        std::strcpy(g_qoHostDevice.root, root.c_str());
-        ASSERT_EQ(mkdir((root + "levels").c_str(), 0755), 0);
-        ASSERT_EQ(mkdir((root + "levels/one").c_str(), 0755), 0);
-        std::ofstream(root + "levels/one/VFX_Placed.cfg")
-            << "; placed effects\nBegin_inst x\nVFX Spark\nEnd_inst\nVFX \"Missing One\"\n";
+        files.SetUp();
+        files.mk("levels");
+        files.mk("levels/one");
+        files.put("levels/one/VFX_Placed.cfg",
+                  "; placed effects\nBegin_inst x\nVFX Spark\nEnd_inst\nVFX \"Missing One\"\n");
         AddEffect("Other", {});
         spark = AddEffect("spark", {});
         QoSetWarningHook(VfxThingLevelTest::Warned);
@@ -398,8 +395,7 @@ protected:
     void TearDown() override {
         QoReportResetForTests();
         QoFParResetForTests();
-        QoFileResetForTests();
-        std::system(("rm -rf '" + root + "'").c_str());
+        files.TearDown();
         VfxThingTest::TearDown();
     }
     static void Warned(const char*) { ++warnings; }
@@ -409,7 +405,7 @@ protected:
         return thing->OnEvent(id, &d);
     }
 
-    std::string root;
+    VfxThingTestFiles files;
     int32_t spark = -1;
     static inline int warnings = 0;
 };
