@@ -106,14 +106,6 @@ struct VfxInstanceSlot {
     CSListHeader<VfxLiveItem> liveItems;
 };
 
-// The record of the level-loaded event: the level's thing manager in the
-// payload and the level's folder in the seventh word. Senders of that event
-// pass this record.
-struct FrameworkLevelEventData : FrameworkEventData {
-    uintptr_t words[2];
-    const char* levelFolder;
-};
-
 class VfxThing : public BaseThing, public IFrameworkEventListener {
 public:
     // Update phase 5, render phases 0 and 6; every slot free.
