@@ -10,6 +10,8 @@
 #include "game/creatures/critterzone.h"
 #include "game/maths/gamegeom.h"
 
+#include <xmmintrin.h>
+
 #include <cstring>
 #include <limits>
 
@@ -22,6 +24,23 @@ constexpr float kSwarmRadiansToAngle = 10430.3779f;
 
 bool SwarmZoneUsable(const CritterZone* z) {
     return z && z->points && z->pointCount >= 2 && z->pointCount - 1 <= kCritterZoneMaxEdges;
+}
+
+// v[i] /= by[i] for i < n, with a NaN where by[i] is not positive (a NaN
+// fails every comparison, so such an edge never qualifies). The lanes divide
+// as the scalar division does.
+void SwarmDivideEdges(float* v, const float* by, int n) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 nan = _mm_set1_ps(std::numeric_limits<float>::quiet_NaN());
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 d = _mm_loadu_ps(by + i);
+        const __m128 q = _mm_div_ps(_mm_loadu_ps(v + i), d);
+        const __m128 ok = _mm_cmpgt_ps(d, zero);
+        _mm_storeu_ps(v + i, _mm_or_ps(_mm_and_ps(ok, q), _mm_andnot_ps(ok, nan)));
+    }
+    for (; i < n; ++i)
+        v[i] = by[i] > 0.0f ? v[i] / by[i] : std::numeric_limits<float>::quiet_NaN();
 }
 
 // x, y, z of v; w as given.
@@ -53,21 +72,20 @@ float ZoneNearestParam(const CritterZone* z, const VuVec* p) {
     if (!SwarmZoneUsable(z) || !z->edgeDirs || !z->edgeLengths || !z->edgeHalfWidths)
         return kSwarmNoParam;
     const int edges = z->pointCount - 1;
-    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     float t[kCritterZoneMaxEdges];
     float s[kCritterZoneMaxEdges];
+    // The numerators first, then the divisions, four lanes at a time.
     for (int i = 0; i < edges; ++i) {
         const VuVec& a = z->points[i];
         const VuVec& d = z->edgeDirs[i];
         const float dx = p->x - a.x;
         const float dy = p->y - a.y;
         const float dz = p->z - a.z;
-        const float length = z->edgeLengths[i];
-        const float halfWidth = z->edgeHalfWidths[i];
-        // A NaN fails every comparison below: such an edge never qualifies.
-        t[i] = length > 0.0f ? (dx * d.x + dy * d.y + dz * d.z) / length : kNaN;
-        s[i] = halfWidth > 0.0f ? QoFabs(d.z * dx - d.x * dz) / halfWidth : kNaN;
+        t[i] = dx * d.x + dy * d.y + dz * d.z;
+        s[i] = QoFabs(d.z * dx - d.x * dz);
     }
+    SwarmDivideEdges(t, z->edgeLengths, edges);
+    SwarmDivideEdges(s, z->edgeHalfWidths, edges);
     float best = 100.0f;
     int index = -1;
     float fraction = 0.0f;
