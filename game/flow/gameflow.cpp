@@ -57,6 +57,8 @@ void GameInstallHooks() {
     LevelEditorSetCutsceneUpdate(CutsceneUpdateAndDraw);
 }
 
+float GameFaderValue() { return 1.0f; }
+
 uint32_t CutsceneFlagApply(uint32_t mask) {
     CutsceneFlagsApplied = mask;
     return mask;
