@@ -43,7 +43,7 @@ QoVec4 RibbonBezier(const QoVec4& a, const QoVec4& c, const QoVec4& b, float t) 
 }
 
 // Feeds the samples in order: each sample is handed to QoRibbonSegment once
-// the next one is known, the last one by Finish.
+// the next one is known; Finish hands over the last two.
 struct RibbonFeed {
     QoRibbonWriter* writer;
     QoVec4 pending;
@@ -60,9 +60,12 @@ struct RibbonFeed {
         pendingLength = lengthAfter;
         havePending = true;
     }
+    // The sample before the last point, then the last point itself.
     void Finish(const QoVec4& last) {
-        if (havePending)
-            QoRibbonSegment(writer, &pending, &last, pendingLength, true, true);
+        if (!havePending)
+            return;
+        QoRibbonSegment(writer, &pending, &last, pendingLength, started, false);
+        QoRibbonSegment(writer, &pending, &last, pendingLength, true, true);
     }
 };
 
