@@ -266,23 +266,12 @@ protected:
 };
 
 TEST_F(RibbonPicture, TheRibbonCoversItsBandAndNothingElse) {
-    namespace gfx = plat::gfx;
     StartShaders(160, 120, 6);
     QoPrimInit();
-    gfx::Texture* white = nullptr;
-    ASSERT_EQ(QoD3DCreateTexture(1, 1, 1, 0, gfx::kFormatA8R8G8B8, gfx::kPoolManaged, &white),
-              plat::kOk);
-    gfx::LockedRect locked{};
-    ASSERT_EQ(white->lockRect(0, &locked, nullptr, 0), plat::kOk);
-    *static_cast<uint32_t*>(locked.bits) = 0xFFFFFFFFu;
-    white->unlockRect(0);
     static QoTexture record;
-    record = QoTexture{};
-    record.width = record.height = 1;
-    record.d3dTexture = white;
     uintptr_t none = 0;
     QoMaterial* material =
-        QoMtlCreateTextMaterial(nullptr, &none, 0, 0, QoTexTableAdd(&record, nullptr, 0), 0, -1);
+        QoMtlCreateTextMaterial(nullptr, &none, 0, 0, mtl_test::WhiteTexture(&record), 0, -1);
     ASSERT_NE(material, nullptr);
 
     // x from -0.5 to 0.5 (pixels 40 to 120), half-width 0.1 (rows 54 to 66).
@@ -309,7 +298,7 @@ TEST_F(RibbonPicture, TheRibbonCoversItsBandAndNothingElse) {
         }
     EXPECT_EQ(wrong, 0);
     EXPECT_GE(drawn, 78 * 10);
-    QoD3DReleaseResource(white);
+    QoD3DReleaseResource(record.d3dTexture);
 }
 
 }  // namespace

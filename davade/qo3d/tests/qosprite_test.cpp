@@ -25,8 +25,6 @@
 
 namespace {
 
-namespace gfx = plat::gfx;
-
 // The main camera at the origin looking along +z: 90 degrees, square.
 void SpriteCamera() {
     QoMtxSetIdentity(&QoCameraMain.mtx);
@@ -221,20 +219,10 @@ TEST_F(SpriteFrame, TheBlotCoversItsSquareOnTheScreenAndNothingElse) {
     QoPrimInit();
 
     // A white texture under a text material: the vertex colour shows.
-    gfx::Texture* white = nullptr;
-    ASSERT_EQ(QoD3DCreateTexture(1, 1, 1, 0, gfx::kFormatA8R8G8B8, gfx::kPoolManaged, &white),
-              plat::kOk);
-    gfx::LockedRect locked{};
-    ASSERT_EQ(white->lockRect(0, &locked, nullptr, 0), plat::kOk);
-    *static_cast<uint32_t*>(locked.bits) = 0xFFFFFFFFu;
-    white->unlockRect(0);
     static QoTexture record;
-    record = QoTexture{};
-    record.width = record.height = 1;
-    record.d3dTexture = white;
     uintptr_t none = 0;
     g_spriteFrameMaterial =
-        QoMtlCreateTextMaterial(nullptr, &none, 0, 0, QoTexTableAdd(&record, nullptr, 0), 0, -1);
+        QoMtlCreateTextMaterial(nullptr, &none, 0, 0, mtl_test::WhiteTexture(&record), 0, -1);
     ASSERT_NE(g_spriteFrameMaterial, nullptr);
 
     // Five units above the ground looking down (right x, up z, forward -y),
@@ -271,7 +259,7 @@ TEST_F(SpriteFrame, TheBlotCoversItsSquareOnTheScreenAndNothingElse) {
             }
         }
     EXPECT_EQ(wrong, 0);
-    QoD3DReleaseResource(white);
+    QoD3DReleaseResource(record.d3dTexture);
 }
 
 }  // namespace
