@@ -54,7 +54,6 @@ protected:
         QoRenderThreadResetForTests();
         QoParticleResetForTests();
         QoBuffersResetForTests();
-        QoTexTableResetForTests();
         MtlShaderTest::TearDown();
     }
 };

@@ -260,7 +260,6 @@ protected:
     void TearDown() override {
         QoPrimSlotsResetForTests();
         QoViewResetForTests();
-        QoTexTableResetForTests();
         MtlShaderTest::TearDown();
     }
 };

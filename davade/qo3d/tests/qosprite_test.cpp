@@ -204,7 +204,6 @@ protected:
         QoRenderThreadResetForTests();
         QoPrimSlotsResetForTests();
         QoBuffersResetForTests();
-        QoTexTableResetForTests();
         MtlShaderTest::TearDown();
     }
 };
