@@ -19,27 +19,27 @@ constinit float QoWaterTable[kQoWaterTableEntries][4] = {};
 namespace {
 
 constexpr float kWindMapStartStep = 0.26666668f;
-constexpr float kWaterStartTime = 0.7f;
-constexpr uint32_t kWaterSeed = 1042201148u;
-constexpr int32_t kWaterTableConstId = 24;  // "waterTable"
+constexpr float kWindMapWaterStart = 0.7f;
+constexpr uint32_t kWindMapWaterSeed = 1042201148u;
+constexpr int32_t kWindMapWaterConstId = 24;  // "waterTable"
 
-struct WaterBuildState {
-    float time = kWaterStartTime;
+struct WindMapWaterBuild {
+    float time = kWindMapWaterStart;
     uint32_t frame = 0;
     bool built = false;  // no build yet: the first one always builds
     const QoWaterSource* source = nullptr;
 };
-constinit WaterBuildState g_waterBuild = {};
+constinit WindMapWaterBuild g_windMapWaterBuild = {};
 constinit float g_windMapWaveStep = kWindMapStartStep;
 
 // The table as built for each half of the render buffer: the main thread
 // writes the copy of the half it builds, the render thread uploads the copy
 // of the half it replays.
-struct WaterFrameCopy {
+struct WindMapWaterCopy {
     float table[kQoWaterTableEntries][4];
     uint8_t written;
 };
-constinit WaterFrameCopy g_waterFrames[kQoRenderBufferHalves] = {};
+constinit WindMapWaterCopy g_windMapWaterCopies[kQoRenderBufferHalves] = {};
 
 // One corner value unpacked into the wind's x and z.
 void WindMapUnpack(float v, float* x, float* z) {
@@ -85,7 +85,7 @@ void WindMapSample(const QoWindMap* map, const float* cells, QoVec* result, floa
 
 // Radians to the engine's 16-bit angle by truncation; the product goes
 // through 64 bits so that a large wave time cannot overflow the conversion.
-int WaterAngle(float radians) {
+int WindMapWaterAngle(float radians) {
     const float a = radians * kQoRadToAng;
     if (!(std::fabs(a) < 9.0e18f))
         return 0;
@@ -118,7 +118,7 @@ void QoWindMapSampleJoint(const QoWindMap* map, QoVec* result, float x, float z)
 void QoWaterTableBuild(float scale, const QoWaterSource* source) {
     if (!source)
         return;
-    WaterBuildState& s = g_waterBuild;
+    WindMapWaterBuild& s = g_windMapWaterBuild;
     if (!s.source)
         s.source = source;
     const bool newFrame = !s.built || s.frame != QoFrameCount;
@@ -136,14 +136,14 @@ void QoWaterTableBuild(float scale, const QoWaterSource* source) {
     QoMtxPostScale(&m, &half);
     m.m[0][3] = m.m[1][3] = m.m[2][3] = 0.0f;
     const float d = source->waveStrength * scale;
-    uint32_t seed = kWaterSeed;
+    uint32_t seed = kWindMapWaterSeed;
     for (auto& entry : QoWaterTable) {
         const float r1 = QoRandFloatSeed(&seed), r2 = QoRandFloatSeed(&seed);
         const float r3 = QoRandFloatSeed(&seed), r4 = QoRandFloatSeed(&seed);
         const float a1 = (r1 * 0.4f + 0.8f) * s.time + r2 * 6.283f;
         const float a2 = (r3 * 0.4f + 0.7f) * s.time + r4 * 6.283f;
-        const float w1 = QoSinAng(WaterAngle(a1)) * d;
-        const float w2 = QoSinAng(WaterAngle(a2)) * d;
+        const float w1 = QoSinAng(WindMapWaterAngle(a1)) * d;
+        const float w2 = QoSinAng(WindMapWaterAngle(a2)) * d;
         const QoVec wave{w1, 0.0f, w2};
         QoVec p;
         QoVecMtxTransformProj(&p, &wave, &m);
@@ -152,29 +152,29 @@ void QoWaterTableBuild(float scale, const QoWaterSource* source) {
         entry[2] = 1.0f;
         entry[3] = w1;
     }
-    WaterFrameCopy& copy =
-        g_waterFrames[QoRenderBufferRecord.current.load(std::memory_order_relaxed) & 1];
+    WindMapWaterCopy& copy =
+        g_windMapWaterCopies[QoRenderBufferRecord.current.load(std::memory_order_relaxed) & 1];
     std::memcpy(copy.table, QoWaterTable, sizeof copy.table);
     copy.written = 1;
 }
 
-float QoWaterTableTime() { return g_waterBuild.time; }
+float QoWaterTableTime() { return g_windMapWaterBuild.time; }
 
 void QoRndrSetWaveTimeStep(float x) { g_windMapWaveStep = x * 0.1f; }
 float QoRndrGetWaveTimeStep() { return g_windMapWaveStep; }
 
 void QoRndrUploadWaterTable(const QoShaderObjectPC* object) {
-    if (!object || object->constants[kWaterTableConstId].reg < 0)
+    if (!object || object->constants[kWindMapWaterConstId].reg < 0)
         return;
     // The half being replayed; while nothing has been handed over (a replay
     // on the building thread), the half being built.
     int32_t half = QoRenderBufferRecord.handed.load(std::memory_order_acquire);
     if (half < 0)
         half = QoRenderBufferRecord.current.load(std::memory_order_relaxed);
-    const WaterFrameCopy& copy = g_waterFrames[half & 1];
+    const WindMapWaterCopy& copy = g_windMapWaterCopies[half & 1];
     if (!copy.written)
         return;
-    const QoShaderConstSlot& c = object->constants[kWaterTableConstId];
+    const QoShaderConstSlot& c = object->constants[kWindMapWaterConstId];
     const int32_t registers = QoShaderDescRegisters(c.descriptor);
     const int32_t count =
         registers > 0 && registers < kQoWaterTableEntries ? registers : kQoWaterTableEntries;
@@ -184,8 +184,8 @@ void QoRndrUploadWaterTable(const QoShaderObjectPC* object) {
 void QoWindMapResetForTests() {
     QoWindMapActive = nullptr;
     std::memset(QoWaterTable, 0, sizeof QoWaterTable);
-    g_waterBuild = WaterBuildState{};
+    g_windMapWaterBuild = WindMapWaterBuild{};
     g_windMapWaveStep = kWindMapStartStep;
-    for (WaterFrameCopy& c : g_waterFrames)
-        c = WaterFrameCopy{};
+    for (WindMapWaterCopy& c : g_windMapWaterCopies)
+        c = WindMapWaterCopy{};
 }
