@@ -219,8 +219,7 @@ int32_t QoMovieFileOpen(const char* baseName, int32_t number, int32_t width, int
     if (QoRndrCaptureFile)
         QoMovieFileFinish();
     if (!baseName || std::strlen(baseName) >= size_t(kQoMovieBaseNameMax) || number < 0 ||
-        width < 1 || width > 32767 || height < 1 || height > 32767 ||
-        uint64_t(width) * uint64_t(height) * 4u > 0xFFFFFFFFull || rate == 0 || scale == 0) {
+        width < 1 || width > 32767 || height < 1 || height > 32767 || rate == 0 || scale == 0) {
         QO_WARNING("movie capture refused: \"%s\" %d x %d at %u / %u", baseName ? baseName : "",
                    width, height, rate, scale);
         return 0;

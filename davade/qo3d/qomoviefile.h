@@ -57,9 +57,10 @@ extern QoMovieCaptureState QoMovieCapture;
 
 // Opens "<per-user folder><baseName>_<number, 3 digits>.avi" and writes its
 // headers with no frames (a capture still open is finished first). Frames
-// are width x height (1 to 32767 each, width x height x 4 within 32 bits)
-// at rate / scale frames a second (both above 0). 1 on success; 0 when the
-// arguments are refused (reported) or the file cannot be created.
+// are width x height (1 to 32767 each) at rate / scale frames a second (both
+// above 0); the base name has fewer than kQoMovieBaseNameMax characters. 1 on
+// success; 0 when the arguments are refused (reported) or the file cannot be
+// created. The file layer may give the host file an upper-case name.
 int32_t QoMovieFileOpen(const char* baseName, int32_t number, int32_t width, int32_t height,
                         uint32_t rate, uint32_t scale, int32_t compressed);
 // Appends one frame as a "00db" chunk: JPEG data of any size above 0, or an
