@@ -10,6 +10,7 @@
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qoshadermgr.h"
+#include "davade/qo3d/qotexdecode.h"
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qothread.h"
 #include "dovidaz/Framework/FrameworkStartUp.h"
@@ -149,8 +150,10 @@ protected:
             FrameworkMemoryStartUp(&framework->pool, &arena.cursor, &arena.end, kPool, 0, nullptr));
     }
     void TearDown() override {
-        // The start-up's shader manager keeps its builder in the arena.
+        // The start-up's shader manager keeps its builder in the arena, the
+        // texture decode thread its queue in the start-up block.
         QoShaderManagerResetForTests();
+        QoTexDecodeResetForTests();
         framework.reset();
         std::free(reinterpret_cast<void*>(arena.base));
         plat::os::setTestClock(false);
