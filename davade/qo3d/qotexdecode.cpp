@@ -70,6 +70,15 @@ int32_t QoTexPoolInit(int32_t n, uintptr_t* cursor, intptr_t queueArg, const uin
         return -1;
     }
 
+    auto* queue = new (reinterpret_cast<void*>(queueAt)) QoWorkQueue{};
+    auto** ring = reinterpret_cast<QoBgProcJob**>(ringAt);
+    for (int64_t i = 0; i < places; ++i)
+        ring[i] = nullptr;
+    if (!QoJobQueueCreate(queue, ring, int32_t(places))) {
+        QO_WARNING("QoTexPoolInit: the decode queue cannot be made");
+        return -1;
+    }
+
     QoTexPoolCount = n;
     QoTexPoolHead = nullptr;
     if (n > 0) {
@@ -80,21 +89,17 @@ int32_t QoTexPoolInit(int32_t n, uintptr_t* cursor, intptr_t queueArg, const uin
         }
         QoTexPoolHead = &records[0];
     }
-    auto* queue = new (reinterpret_cast<void*>(queueAt)) QoWorkQueue{};
-    auto** ring = reinterpret_cast<QoBgProcJob**>(ringAt);
-    for (int64_t i = 0; i < places; ++i)
-        ring[i] = nullptr;
     *cursor = after;
-    if (!QoJobQueueCreate(queue, ring, int32_t(places))) {
-        QO_WARNING("QoTexPoolInit: the decode queue cannot be made");
-        return -1;
-    }
     QoTexDecodeQueue = queue;
 
     QoTexDecodeThreadSlot = g_texDecodeRunner.Start(QoTexDecodeThreadMain, nullptr,
                                                     plat::os::kPriorityNormal, "TexDecodeThread");
-    if (QoTexDecodeThreadSlot < 0)
+    if (QoTexDecodeThreadSlot < 0) {
+        // Nothing would serve the queue: posts fail instead.
         QO_WARNING("QoTexPoolInit: TexDecodeThread cannot be started");
+        QoJobQueueDestroy(queue);
+        QoTexDecodeQueue = nullptr;
+    }
     return QoTexDecodeThreadSlot;
 }
 

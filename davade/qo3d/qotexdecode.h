@@ -42,9 +42,10 @@ extern int32_t QoTexDecodeThreadSlot;
 // thread slot. `queueArg` is the ring's size in places (at least 2); 0 or
 // less gives n + 2, room for every record and a flush marker. With `end`
 // given, a block that cannot hold the carving is refused; a null or zero
-// cursor has no block. Refused or failed: -1, reported, nothing carved and
-// no thread. A thread still running from an earlier call is stopped first
-// and its queue given back.
+// cursor has no block. Refused, or the queue not made: -1, reported, nothing
+// carved and no thread. A thread that cannot be started: -1, reported, the
+// records carved and the queue given back (posts then fail). A thread still
+// running from an earlier call is stopped first and its queue given back.
 int32_t QoTexPoolInit(int32_t n, uintptr_t* cursor, intptr_t queueArg,
                       const uintptr_t* end = nullptr);
 
