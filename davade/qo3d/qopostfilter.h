@@ -179,7 +179,8 @@ public:
     void CreateTargets() override {}
     void ReleaseTargets() override {}
     void Reset() override {}
-    // The speed-blur pass over the scene colour.
+    // The speed-blur pass over the scene colour, at the strength speed
+    // amount x 40000 (kept in `strength`).
     void Render() override;
     QoShaderPair* shader = nullptr;
     uint32_t mode = 0;              // 128 with the shader model 2.0 pair, 0 with the 1.1 pair
