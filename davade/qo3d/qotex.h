@@ -51,7 +51,7 @@ struct QoTexture {
     uint32_t memorySize;           // bytes counted in the render memory total
     int32_t sceneTarget;           // 1 for the scene's own targets
     int32_t layoutKind;            // 4 once described by a texture file header
-    QoTexture* nextSpare;          // the next record of the spare-record list
+    QoTexture* nextSpare;          // the next record of the free list (qotexpool.h)
 };
 
 struct QoTexHooks {

@@ -8,8 +8,14 @@
 #include "davade/pc/qorenderthread.h"
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qoshadermgr.h"
+#include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotexd3d.h"
+#include "davade/qo3d/qotexdecode.h"
+#include "davade/qo3d/qotexpool.h"
+#include "davade/qo3d/qotextable.h"
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qothread.h"
 #include "dovidaz/Framework/FrameworkStartUp.h"
@@ -22,6 +28,7 @@
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "platform/gfx/device.h"
 #include "platform/os.h"
 #include "platform/ui_window.h"
 
@@ -149,13 +156,46 @@ protected:
             FrameworkMemoryStartUp(&framework->pool, &arena.cursor, &arena.end, kPool, 0, nullptr));
     }
     void TearDown() override {
-        // The start-up's shader manager keeps its builder in the arena.
+        // The start-up's shader manager keeps its builder in the arena, the
+        // texture system its records and the decode thread its queue in the
+        // start-up block.
         QoShaderManagerResetForTests();
+        QoTexDecodeResetForTests();
+        if (framework)
+            ReleaseBlockTextures(framework->frameState.base, framework->frameState.end);
+        QoTexDDSResetForTests();
+        QoTexPoolResetForTests();
         framework.reset();
         std::free(reinterpret_cast<void*>(arena.base));
         plat::os::setTestClock(false);
         ResetDisplay();
         FrameworkSetGamePauseHooks(nullptr);
+    }
+
+    // The device textures of the texture records in [base, end), whatever
+    // device they were made on (a start-up's device may be gone with its
+    // shut-down), released before the block goes; and the default
+    // material's texture when its device is gone (the material system
+    // forgets such a texture without releasing it), so that the device goes.
+    static void ReleaseBlockTextures(uintptr_t base, uintptr_t end) {
+        for (int32_t h = 1; h <= kQoTexTableSize; ++h) {
+            QoTexTableEntry* e = QoTexTableEntryOf(h);
+            if (!e || !e->texture || !e->texture->d3dTexture)
+                continue;
+            const uintptr_t at = reinterpret_cast<uintptr_t>(e->texture);
+            if (at >= base && at < end)
+                QoTexReleaseD3D(e->texture);
+        }
+        QoTexTableEntry* d = QoTexTableEntryOf(QoMtlDefaultTexture);
+        if (!d || !d->texture || !d->texture->d3dTexture)
+            return;
+        plat::gfx::Device* made = nullptr;
+        d->texture->d3dTexture->getDevice(&made);
+        const bool gone = !QoDevice || QoDevice->device != made;
+        if (made)
+            made->release();
+        if (gone)
+            QoTexReleaseD3D(d->texture);
     }
 
     // The start-up makes the game window and the device: a headless one, gone
