@@ -782,7 +782,7 @@ void PointBufferClear(CritterPointBuffer* b) {
     b->flags[0] = b->flags[1] = 0;
 }
 
-void PointBufferClear(CritterPointBuffer (&set)[4]) {
+void PointBufferSetClear(CritterPointBuffer (&set)[4]) {
     for (CritterPointBuffer& b : set)
         PointBufferClear(&b);
 }

@@ -170,7 +170,7 @@ struct CritterPointBuffer {
     int32_t user;
 };
 void PointBufferClear(CritterPointBuffer* b);
-void PointBufferClear(CritterPointBuffer (&set)[4]);
+void PointBufferSetClear(CritterPointBuffer (&set)[4]);
 // Copies a whole buffer; the copy's user word 0.
 void PointBufferCopy(CritterPointBuffer* dst, const CritterPointBuffer* src);
 
