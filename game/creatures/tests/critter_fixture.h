@@ -3,9 +3,8 @@
 // the prim batches ready for debug lines.
 #pragma once
 
-#include "davade/qo3d/qoprim.h"
-#include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qotimebar.h"
+#include "davade/qo3d/tests/primlines.h"
 #include "davade/qomath/qorand.h"
 #include "davade/qomath/qovec.h"
 #include "dovidaz/Memory/MemoryManager.h"
@@ -111,45 +110,24 @@ class CritterTest : public ::testing::Test, public CritterBed {};
 
 // With the prim batches set up, so that debug lines can be counted: each line
 // adds PerLine() bytes to buffer 5.
-class CritterDrawTest : public CritterTest {
+class CritterDrawTest : public CritterTest, public PrimLinesBed {
 protected:
     void SetUp() override {
-        QoRenderBufferResetForTests();
-        QoPrimSlotsResetForTests();
-        bufferMemory.assign((1u << 20) + 16, 0);
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(bufferMemory.data());
-        const uintptr_t end = cursor + bufferMemory.size();
-        ASSERT_EQ(QoRenderBufferInit(&cursor, &end, 1u << 19), 1);
-        QoPrimInit();
+        Start(1u << 19);
         const QoVec a = {0, 0, 0}, b = {1, 1, 1};
         DrawLine3(&a, &b, 0);
         perLine = QoPrimBuffers[5].used;
         ASSERT_GT(perLine, 0u);
     }
-    void TearDown() override {
-        QoPrimSlotsResetForTests();
-        QoRenderBufferResetForTests();
-    }
+    void TearDown() override { Stop(); }
     // Lines drawn since SetUp.
     uint32_t Lines() const { return QoPrimBuffers[5].used / perLine - 1; }
-    // Vertex i of the last batch and its colour.
-    static QoVec Vertex(int i) {
-        const float* p = reinterpret_cast<const float*>(QoPrimSlots[0].start +
-                                                        size_t(i) * QoPrimVtxDescs[5].stride);
-        return {p[0], p[1], p[2]};
-    }
-    static uint32_t Colour(int i) {
-        uint32_t c;
-        std::memcpy(
-            &c,
-            QoPrimSlots[0].start + size_t(i) * QoPrimVtxDescs[5].stride + QoPrimVtxDescs[5].colour,
-            4);
-        return c & 0x00FFFFFFu;
-    }
+    // The colour of vertex i of the last batch, and a colour as it is
+    // written, without their alpha.
+    static uint32_t Rgb(int i) { return Colour(i) & 0x00FFFFFFu; }
     static uint32_t Converted(uint32_t colour) {
         return QoPrimConvertColour(colour, QoPrimSlots[0].halveColours) & 0x00FFFFFFu;
     }
 
-    std::vector<uint8_t> bufferMemory;
     uint32_t perLine = 0;
 };

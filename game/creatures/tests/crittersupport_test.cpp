@@ -570,10 +570,10 @@ TEST_F(CritterDrawTest, GridSpotsAndLines) {
     EXPECT_NEAR(Vertex(0).y, 1.85f, 1e-5f);
     EXPECT_NEAR(Vertex(1).y, 2.15f, 1e-5f);
     EXPECT_EQ(Vertex(1).x, 2.5f);
-    EXPECT_EQ(Colour(0), Converted(0xFF123456u));
+    EXPECT_EQ(Rgb(0), Converted(0xFF123456u));
     DrawGridLines(&lane);
     EXPECT_EQ(Lines(), 2u + 3u + 4u);
-    EXPECT_EQ(Colour(0), Converted(0xFF00u));
+    EXPECT_EQ(Rgb(0), Converted(0xFF00u));
     EXPECT_EQ(Vertex(1).z, 2.0f) << "the last line runs along z to the far edge";
     EXPECT_EQ(Vertex(1).y, 2.0f);
 }

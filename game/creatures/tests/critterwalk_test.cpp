@@ -530,13 +530,13 @@ TEST_F(CritterWalkDraw, TrianglesWithTheirLinksAndLures) {
     SwarmDebugColour = 0xFF112233u;
     DrawTriangle(&square.tris[0], 0xFF445566u, false);
     EXPECT_EQ(Lines(), 3u);
-    EXPECT_EQ(Colour(0), Converted(0xFF445566u));
+    EXPECT_EQ(Rgb(0), Converted(0xFF445566u));
     DrawTriangle(&square.tris[0], 0xFF445566u, true);
     EXPECT_EQ(Lines(), 7u);
     EXPECT_NEAR(Vertex(1).y, 0.02f, 1e-6f) << "the normal, 0.02 long";
     DrawMeshTriangles(&square.mesh);
     EXPECT_EQ(Lines(), 13u);
-    EXPECT_EQ(Colour(0), Converted(0xFF112233u));
+    EXPECT_EQ(Rgb(0), Converted(0xFF112233u));
 
     square.tris[1].lureEdge = 2;
     square.tris[1].lureHeading = 100;
@@ -552,7 +552,7 @@ TEST_F(CritterWalkDraw, TrianglesWithTheirLinksAndLures) {
         DrawTriangleDebug(&one);
         EXPECT_EQ(Lines() - before, p.lines) << p.triangle;
         before = Lines();
-        EXPECT_EQ(Colour(0), Converted(0xFFDCF8FFu)) << "the uphill line last";
+        EXPECT_EQ(Rgb(0), Converted(0xFFDCF8FFu)) << "the uphill line last";
     }
 }
 
