@@ -2,7 +2,7 @@
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoprim.h"
-#include "davade/qo3d/qorenderbuffer.h"
+#include "davade/qo3d/tests/primlines.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoplane.h"
 #include "davade/qomath/qovec.h"
@@ -628,38 +628,15 @@ TEST_F(SwarmMaths, ClipColumnFollowsBothEnds) {
 
 // ---- Debug drawing --------------------------------------------------------
 
-class SwarmDraw : public SwarmMaths {
+class SwarmDraw : public SwarmMaths, public PrimLinesBed {
 protected:
-    std::vector<uint8_t> bufferMemory;
-
     void SetUp() override {
         SwarmMaths::SetUp();
-        QoRenderBufferResetForTests();
-        QoPrimSlotsResetForTests();
-        bufferMemory.assign((1u << 18) + 16, 0);
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(bufferMemory.data());
-        const uintptr_t end = cursor + bufferMemory.size();
-        ASSERT_EQ(QoRenderBufferInit(&cursor, &end, 1u << 17), 1);
-        QoPrimInit();
+        Start(1u << 17);
     }
     void TearDown() override {
-        QoPrimSlotsResetForTests();
-        QoRenderBufferResetForTests();
+        Stop();
         SwarmMaths::TearDown();
-    }
-    // Vertex i of the last batch, and its colour.
-    static QoVec Vertex(int i) {
-        const float* p = reinterpret_cast<const float*>(QoPrimSlots[0].start +
-                                                        size_t(i) * QoPrimVtxDescs[5].stride);
-        return {p[0], p[1], p[2]};
-    }
-    static uint32_t Colour(int i) {
-        uint32_t c;
-        std::memcpy(
-            &c,
-            QoPrimSlots[0].start + size_t(i) * QoPrimVtxDescs[5].stride + QoPrimVtxDescs[5].colour,
-            4);
-        return c;
     }
 };
 
