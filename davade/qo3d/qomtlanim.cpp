@@ -5,23 +5,12 @@
 #include "davade/qocore/qocritsect.h"
 #include "davade/qomath/qoangle.h"
 
-#include <cmath>
-
 constinit uint32_t QoRndrFrozenGroupMask = 0;
 constinit float QoMtlAnimTime = 0.0f;
 
 namespace {
 
 bool MtlAnimMoves(uint8_t type) { return type >= kQoMtlUvScroll && type <= kQoMtlUvCosine; }
-
-// Turns to a 16-bit angle by truncation, through 64 bits so that a long
-// running time cannot overflow the conversion.
-int MtlAnimAngle(float turns) {
-    const float a = turns * 65536.0f;
-    if (!(std::fabs(a) < 9.0e18f))
-        return 0;
-    return int(uint32_t(int64_t(a)) & 0xFFFFu);
-}
 
 float MtlAnimValue(uint8_t type, float speed, float amplitude, float offset, float dt) {
     switch (type) {
@@ -30,9 +19,9 @@ float MtlAnimValue(uint8_t type, float speed, float amplitude, float offset, flo
             return o - QoFloor(o);
         }
         case kQoMtlUvSine:
-            return amplitude * QoSinAng(MtlAnimAngle(speed * QoMtlAnimTime));
+            return amplitude * QoSinAng(QoAngFromUnits(speed * QoMtlAnimTime * 65536.0f));
         case kQoMtlUvCosine:
-            return amplitude * QoCosAng(MtlAnimAngle(speed * QoMtlAnimTime));
+            return amplitude * QoCosAng(QoAngFromUnits(speed * QoMtlAnimTime * 65536.0f));
         default:
             return 0.0f;
     }

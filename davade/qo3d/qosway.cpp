@@ -7,8 +7,6 @@
 #include "davade/qomath/qorand.h"
 #include "davade/qomath/qoxform.h"
 
-#include <cmath>
-
 constinit QoSwayGlobal QoSwayState = {{{{1.0f, 0.0f, 0.0f, 0.0f},
                                         {0.0f, 1.0f, 0.0f, 0.0f},
                                         {0.0f, 0.0f, 1.0f, 0.0f},
@@ -27,15 +25,6 @@ struct SwayBuilt {
 };
 constinit SwayBuilt g_swayBuilt = {};
 
-// Radians to a 16-bit angle by truncation, through 64 bits so that a long
-// sway time cannot overflow the conversion.
-int SwayAngle(float radians) {
-    const float a = radians * kQoRadToAng;
-    if (!(std::fabs(a) < 9.0e18f))
-        return 0;
-    return int(uint32_t(int64_t(a)) & 0xFFFFu);
-}
-
 void SwayFill(const QoSwaySettings& settings) {
     const QoSwayGlobal& g = QoSwayState;
     QoMtx m;
@@ -52,8 +41,9 @@ void SwayFill(const QoSwaySettings& settings) {
         const float ax = (r1 * 0.4f + 0.8f) * t + r2 * 6.283f;
         const float ay = (r3 * 0.8f + 0.6f) * t + r4 * 5.717f;
         const float az = (r5 * 0.4f + 0.7f) * t + r6 * 6.283f;
-        const QoVec v{QoSinAng(SwayAngle(ax)) * scale, QoCosAng(SwayAngle(ay)) * scale,
-                      QoSinAng(SwayAngle(az)) * scale};
+        const QoVec v{QoSinAng(QoAngFromUnits(ax * kQoRadToAng)) * scale,
+                      QoCosAng(QoAngFromUnits(ay * kQoRadToAng)) * scale,
+                      QoSinAng(QoAngFromUnits(az * kQoRadToAng)) * scale};
         QoVec turned;
         QoVecMtxRotate(&turned, &v, &m);
         entry[0] = turned.x;
