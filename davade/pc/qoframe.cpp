@@ -14,6 +14,7 @@
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoframehandover.h"
+#include "davade/qo3d/qomtlanim.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qotexanim.h"
@@ -183,6 +184,8 @@ int QoSystemTick(int) {
     QoLastTickStamp = FrameNow();
     QoDrawListFrameReset();
     QoAnimScratchFrameReset();
+    // Material texture coordinates move on by the last frame's time.
+    QoMtlAnimUpdate(QoFrameTime);
     FrameRun(steps.endOfTick[0]);
     FrameRun(steps.endOfTick[1]);
     return 1;

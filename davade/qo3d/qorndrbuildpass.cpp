@@ -8,6 +8,7 @@
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderlist.h"
+#include "davade/qo3d/qotexmgr.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qomath/qomtx.h"
 
@@ -166,8 +167,6 @@ void QoRndrFramePassesReset() {
     f.count = 0;
     f.fullReported = 0;
 }
-
-void QoTexFlushPending() {}
 
 void QoDebugOverlaysDraw() {}
 

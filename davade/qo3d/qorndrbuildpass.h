@@ -25,6 +25,8 @@ struct QoRndrFramePass {
 // Builds a pass of the draws queued since the previous one and returns its
 // number; -1 when the frame's render buffer is not set up, when nothing was
 // queued, or when the frame already has kQoFramePassesMax passes (reported).
+// The texture manager's lists are flushed first (QoTexFlushPending,
+// qotexmgr.h).
 int32_t QoRndrPassOpen();
 // The pass of a number of this frame; null for another number.
 QoRndrFramePass* QoRndrFramePassGet(int32_t pass);
@@ -35,9 +37,6 @@ void QoRndrPassPlace(int32_t pass, int32_t view, int32_t slot);
 // The frame's passes forgotten (when the render buffer turns over).
 void QoRndrFramePassesReset();
 
-// The texture manager's pending lists flushed before a pass is built. The
-// texture manager keeps no pending lists yet: nothing to do.
-void QoTexFlushPending();
 // The engine's debug overlays (time bars, statistics, console): none are
 // drawn yet.
 void QoDebugOverlaysDraw();
