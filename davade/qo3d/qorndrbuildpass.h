@@ -26,6 +26,8 @@ struct QoRndrFramePass {
 // number; -1 when the frame's render buffer is not set up, when nothing was
 // queued, or when the frame already has kQoFramePassesMax passes (reported).
 int32_t QoRndrPassOpen();
+// The same pass builder under its other name.
+inline int32_t QoRndrBuildPass() { return QoRndrPassOpen(); }
 // The pass of a number of this frame; null for another number.
 QoRndrFramePass* QoRndrFramePassGet(int32_t pass);
 int32_t QoRndrFramePassCount();
