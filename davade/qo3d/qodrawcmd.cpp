@@ -3,6 +3,7 @@
 #include "davade/pc/qoinit.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qomesh.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qomtlsetup.h"
@@ -387,6 +388,18 @@ void QoCmdVertexGroups(const QoConstArrayRecord* record) {
 void QoCmdOffsetTable(const QoConstArrayRecord* record) {
     if (record)
         DrawCmdUploadArray("offsetTable", record, record->count, 8);
+}
+
+void QoCmdOverrideRecord(const QoMtlOverrideRecord* record) {
+    if (record)
+        QoCmdSetWorld(&record->matrix, 0);
+}
+
+// An argument list ends with its own end command, where the nested run
+// returns.
+void QoCmdOverrideArgs(const QoDrawCmd* list) {
+    if (list)
+        QoDrawListRun(list, QoDrawListNormalTable, 0);
 }
 
 // The depth table's material command: one of eight depth-pass shaders by the

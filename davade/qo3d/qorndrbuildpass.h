@@ -28,6 +28,8 @@ struct QoRndrFramePass {
 // The texture manager's lists are flushed first (QoTexFlushPending,
 // qotexmgr.h).
 int32_t QoRndrPassOpen();
+// The same pass builder under its other name.
+inline int32_t QoRndrBuildPass() { return QoRndrPassOpen(); }
 // The pass of a number of this frame; null for another number.
 QoRndrFramePass* QoRndrFramePassGet(int32_t pass);
 int32_t QoRndrFramePassCount();
