@@ -6,14 +6,15 @@
 //
 //   davade/pc/qogamepads.h            the game's pad tables
 //   game/levels/LevelSeams.h          world-info set-up, game camera tables,
-//                                     a world's counters, resources, anim sets
+//                                     a world's counters, resources, anim sets,
+//                                     level-change requests, the level list
 //   game/characters/CharacterSeams.h  the player-character slots
 //   game/gizmos/GizmoFlowSeams.h      a world's flow boxes
 //   game/gizmos/GizmoKindsSeams.h     a world's complex-gizmo flow clock
 //   game/ai/AIScriptSeams.h           the game's AI registration, ai.pak
 //   dovidaz/Effects/EffectHooks.h     effect hooks, particles, spline object
 //   dovidaz/GUI/ApiMenu.h             menu registration, the current page
-//   game/hud/HudSeams.h               GamePanel, player join, transitions
+//   game/hud/HudSeams.h               GamePanel, pause, player join, transitions
 //   game/frontend/FrontEndSeams.h     language set-up, the game's menu pages
 //   game/bosses/BossSeams.h           BigBossManager
 //   game/cutscenes/CutsceneSeams.h    BookEndManager, the cutscene flag

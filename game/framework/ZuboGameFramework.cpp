@@ -430,7 +430,7 @@ void ZuboGameFramework::AnimateScene(int32_t sceneSlot, float time) {
         ComplexGizmos_AdvanceFlowClock(world, time);
         FlowBoxes_Step(world, time);
         if (!Levels_IsChangeRunning())
-            SuperCounters_Refresh(world);
+            SuperCounter_Refresh(world);
     }
     QoSceneUpdateAnims(scene, time);
     if (ownScene) {

@@ -1,6 +1,7 @@
-// What the game's top level asks of the HUD before its panels exist: the HUD
-// thing GamePanel (it draws nothing yet), the player-join operation, and the
-// game's hold on the framework's screen-transition table.
+// What the game asks of the HUD before its panels exist: the HUD thing
+// GamePanel (it draws nothing yet), the pause state (as the framework pauses
+// and resumes the game around imposed popups), the player-join operation, and
+// the game's hold on the framework's screen-transition table.
 #pragma once
 
 #include "dovidaz/Framework/BaseThing.h"
@@ -25,6 +26,14 @@ public:
 
 // The HUD thing once made; null before and when it could not be made.
 extern GamePanel* Game_Panel;
+
+// Non-zero while the game is paused.
+extern int32_t Game_Paused;
+void Game_Pause(int32_t reason, int32_t flags);
+void Game_Unpause(int32_t reason, int32_t flags);
+// How often each was called.
+extern int32_t Game_PauseCalls;
+extern int32_t Game_UnpauseCalls;
 
 // A player joins with a pad and a value: noted in the seam log.
 void Players_Join(int32_t pad, int32_t value);

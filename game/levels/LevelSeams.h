@@ -1,13 +1,17 @@
-// What the game's top level asks of the level layer before the level list,
-// the world-info records and the level sections exist: the one-time set-ups
-// of the world-info records and the game cameras, the per-frame steps of a
-// world's super counters, level resource lists and level animation sets, and
-// the level list's state. The bodies note their calls in the seam log
-// (davade/qocore/qoseams.h) and do nothing more; null worlds are accepted.
+// What the game asks of the level layer before the level list, the
+// world-info records and the level sections exist: the one-time set-ups of
+// the world-info records and the game cameras, the per-frame steps of a
+// world's super counters, level resource lists and level animation sets, the
+// level list's state, level-change requests (recorded), the level's
+// collectable counters (one word) and the level's physics world (none). The
+// step bodies note their calls in the seam log (davade/qocore/qoseams.h) and
+// do nothing more; null worlds are accepted.
 #pragma once
 
 #include <cstdint>
 
+class EdStream;
+class PholmWorld;
 struct LevelData;
 struct WorldInfo;
 
@@ -19,7 +23,7 @@ void WorldInfo_InitOnce(uintptr_t* cursor, uintptr_t end);
 void GameCam_InitializePerm(uintptr_t* cursor, uintptr_t end);
 
 // Per-frame steps of a world.
-void SuperCounters_Refresh(WorldInfo* world);
+void SuperCounter_Refresh(WorldInfo* world);
 void LevelResources_Update(WorldInfo* world, float timeStep);
 void LevelAnimSets_Step(WorldInfo* world, float timeStep);
 
@@ -30,5 +34,23 @@ extern int32_t Levels_Loading;
 inline bool Levels_IsChangeRunning() { return Levels_Loading != -1; }
 // The front-end level's record, once the level list names it; null before.
 extern LevelData* Levels_FrontEnd;
+
+// Requests a change of level: recorded (the calls and the last arguments).
+void Levels_RequestChange(LevelData* level, int32_t entryValue, int32_t entryDoor, int32_t flag);
+struct LevelChangeRecord {
+    int32_t calls;
+    LevelData* level;
+    int32_t entryValue;
+    int32_t entryDoor;
+    int32_t flag;
+};
+extern LevelChangeRecord g_levelChangeRecord;
+
+// Reads or writes the level's collectable counters: one int32 for now.
+void SuperCounter_Serialise(EdStream* stream);
+extern int32_t g_superCounterValue;
+
+// The level's physics world; null while no level is loaded (always, so far).
+PholmWorld* WorldInfo_PhysicsWorld(WorldInfo* world);
 
 void LevelSeamsResetForTests();

@@ -492,7 +492,7 @@ TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
     BuilderTestRecord testing{0};
 
     const Names all = {
-        "ComplexGizmos_AdvanceFlowClock", "FlowBoxes_Step",      "SuperCounters_Refresh",
+        "ComplexGizmos_AdvanceFlowClock", "FlowBoxes_Step",      "SuperCounter_Refresh",
         "LevelResources_Update",          "SpecialsList_Update", "LevelAnimSets_Step"};
     const Names noFlow = {"LevelResources_Update", "SpecialsList_Update", "LevelAnimSets_Step"};
     const struct {
