@@ -102,7 +102,8 @@ public:
     // Keeps the allocator as the default of caches, creates the root cache
     // "Global" (no parent, default allocators) and takes a table of n entries
     // from the framework pool, every one free. False (with a warning) when
-    // there is no framework pool or no memory.
+    // this is not the loader GetSingleton gives, or there is no framework pool
+    // or no memory.
     bool Init(MemoryManager* defaultAllocator, int32_t n);
 
     // Unlinks the entry from its cache's list, clears it (kind -1, no cache,

@@ -298,50 +298,61 @@ void ZuboGameFramework::SetupLanguage() {
     d.languageChoiceWanted = 1;
 }
 
+// The game's permanent objects, in order: the game thing hears the
+// framework's events; the engine's defaults (scene-animation rate, allocation
+// hooks) are set and the framework's pads, engine camera and linear region
+// are taken; then, inside the memory-report section "ZuboGameFramework", the
+// one-time set-ups carve from the region's working cursor, the game thing, HUD,
+// co-op camera manager and (variant 2) boss and bookend managers join the
+// Global thing manager, the menu pages, effect hooks and AI registration are
+// handed over, and the permanent data starts loading. A thing that cannot be
+// had is left null and is not listed.
 void ZuboGameFramework::InitOnce() {
     MemoryManager* main = g_frameworkPool;
     ZuboGameThing* gameThing = g_zuboGameThing.Get();
 
-    AddEventListener(gameThing);          // 1
-    if (!Game_BackgroundLoading && main)  // 2
+    AddEventListener(gameThing);
+    if (!Game_BackgroundLoading && main)
         main->PushContext("Perm");
-    QoTexAnimSetDefaultRate(60.0f);                                                       // 3
-    QoMemSetAllocHooks({ZuboGameFramework_hookAlloc, ZuboGameFramework_hookFree, main});  // 4
-    Levels_Current = -1;                                                                  // 5
-    GameSetPadArray(frameState.pads);                                                     // 6
-    Game_PermRegion = {frameState.cursor, frameState.cursor, frameState.end};             // 7
+    QoTexAnimSetDefaultRate(60.0f);
+    QoMemSetAllocHooks({ZuboGameFramework_hookAlloc, ZuboGameFramework_hookFree, main});
+    Levels_Current = -1;
+    GameSetPadArray(frameState.pads);
+    // The region is the framework's; the game carves from a working cursor
+    // of its own, and the framework's cursor is left where it was.
+    Game_PermRegion = {frameState.cursor, frameState.cursor, frameState.end};
     uintptr_t* cursor = &Game_PermRegion.cursor;
     const uintptr_t end = Game_PermRegion.end;
 
     {
-        ZuboGameFrameworkSection outer("ZuboGameFramework");  // 8
+        ZuboGameFrameworkSection outer("ZuboGameFramework");
         {
-            ZuboGameFrameworkSection section("WorldInfo_InitOnce");  // 9
+            ZuboGameFrameworkSection section("WorldInfo_InitOnce");
             WorldInfo_InitOnce(cursor, end);
         }
         {
-            ZuboGameFrameworkSection section("GameCam_InitializePerm");  // 10
+            ZuboGameFrameworkSection section("GameCam_InitializePerm");
             GameCam_InitializePerm(cursor, end);
         }
         {
-            ZuboGameFrameworkSection section("InitOnceAllPlatformsAfterQoInitHardware");  // 11
+            ZuboGameFrameworkSection section("InitOnceAllPlatformsAfterQoInitHardware");
             InitOnceAllPlatformsAfterQoInitHardware(this);
         }
-        if (Boot_JoinedPlayer)  // 12
+        if (Boot_JoinedPlayer)
             Players_Join(0, 1);
-        SetGameThing(gameThing);  // 13
+        SetGameThing(gameThing);
         ThingManager* global = metaManager.globalManager;
-        if (global)  // 14
+        if (global)
             global->AddThing(Game_Panel);
-        ScreenTransitions_Init(&frameState.overlay, cursor, end);  // 15
+        ScreenTransitions_Init(&frameState.overlay, cursor, end);
 
-        Game_CoopCameraManager = new cNetWorkGameCameraMgr;  // 16
+        Game_CoopCameraManager = new cNetWorkGameCameraMgr;
         if (global)
             global->AddThing(Game_CoopCameraManager);
         if (Game_CoopCameraManager && Game_CoopCameraSetting > 0.0f)
             Game_CoopCameraManager->active = 1;
 
-        if (GameVariant == kGameVariantTavi2) {  // 17
+        if (GameVariant == kGameVariantTavi2) {
             Game_BossManager = new BigBossManager;
             if (global)
                 global->AddThing(Game_BossManager);
@@ -352,31 +363,31 @@ void ZuboGameFramework::InitOnce() {
                 global->AddThing(Game_BookEndManager);
         }
 
-        ApiMenu_RegisterPages(kGameMenuPages, kGameMenuPageCount, kZuboMenuValue,  // 18
+        ApiMenu_RegisterPages(kGameMenuPages, kGameMenuPageCount, kZuboMenuValue,
                               GameMenu_Callback);
         ApiMenu_Reset();
 
-        g_qoTextSwitches.first = 1;  // 19
+        g_qoTextSwitches.first = 1;
         g_qoTextSwitches.lowerCaseNames = 1;
 
-        Effects_PublishHookTable(kZuboEffectHooks, kZuboEffectHookCount);  // 20
+        Effects_PublishHookTable(kZuboEffectHooks, kZuboEffectHookCount);
         AI_RegisterGame();
         CharSilhouette_Init();
         QoSoundSetKeepAliveTime(0.25f);
         Effects_CreateEditorSpline();
 
         {
-            ZuboGameFrameworkSection section("GamePads_Init");  // 21
+            ZuboGameFrameworkSection section("GamePads_Init");
             GamePads_Init(cursor, end);
         }
-        LoadPerm_Run();  // 22
-    }                    // 23
+        LoadPerm_Run();
+    }
 
-    g_dynamicLightEditing = 0;  // 24
+    g_dynamicLightEditing = 0;
 
-    // 25: the modifier comes from the main memory manager; when it cannot be
-    // had the failure is reported and no modifier is kept (its readers test
-    // for one).
+    // The irradiance modifier comes from the main memory manager; when it
+    // cannot be had the pool reports the failure and no modifier is kept
+    // (its readers test for one).
     if (!irradiance && main) {
         void* block = main->AllocMem(int32_t(sizeof(ZuboIrradianceModifier)), 16, nullptr);
         if (block) {

@@ -97,8 +97,8 @@ public:
     // case), a word holding "PATH" (option 4 becomes 0); the packed-data
     // switches, the character-system settings and the memory sizes. 0.
     int Init() override;
-    // The game's permanent objects, on the first frame after boot (see the
-    // steps in ZuboGameFramework.cpp).
+    // The game's permanent objects, on the first frame after boot (the order
+    // is told in ZuboGameFramework.cpp).
     void InitOnce() override;
     // The language list of the game variant, with a language choice wanted.
     void SetupLanguage() override;
