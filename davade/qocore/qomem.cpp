@@ -203,6 +203,13 @@ void* QoMemArenaAlloc16(const QoAllocator* allocator, uint32_t size) {
     return QoMemArenaAlloc(allocator, size, 16);
 }
 
+constinit QoMemAllocHook g_qoMemAllocHooks[kQoMemAllocHooks] = {};
+
+void QoMemSetAllocHooks(const QoMemAllocHook& hook) {
+    for (QoMemAllocHook& slot : g_qoMemAllocHooks)
+        slot = hook;
+}
+
 void QoMemArenaFree(void* block, const QoAllocator* allocator) {
     if (!block)
         return;
@@ -267,4 +274,6 @@ void QoMemResetForTests() {
     g_sectionCursor = nullptr;
     g_qoMemTree = {nullptr, nullptr, 0, 1, 0, nullptr, nullptr, nullptr, nullptr, 0, 0};
     QoMemSectionResetSerial();
+    for (QoMemAllocHook& slot : g_qoMemAllocHooks)
+        slot = {};
 }

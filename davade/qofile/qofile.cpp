@@ -46,7 +46,7 @@ const QoPakFileOps* g_pakOps = nullptr;
 struct FindRecord {
     os::DirSearch* search;
     char folder[kQoFileHostPathMax];  // the host folder searched, with its separator
-    char name[kQoPathMax];  // the entry QoFindNext gives next
+    char name[kQoPathMax];            // the entry QoFindNext gives next
     int32_t isDirectory;
     int32_t valid;  // 0 once the search is exhausted
 };
@@ -269,6 +269,16 @@ void QoFileSysPrepare() {
             g_osSlots[slot] = QoFileOsSlot{};
 }
 
+namespace {
+
+constinit int32_t g_qoFilePackedNames = 0;
+
+}  // namespace
+
+void QoFileSetPackedNames(int32_t on) { g_qoFilePackedNames = on ? 1 : 0; }
+
+int32_t QoFileGetPackedNames() { return g_qoFilePackedNames; }
+
 void QoFileResetForTests() {
     for (int32_t slot = 0; slot < kQoFileOsSlotCount; ++slot)
         osClose(slot);
@@ -282,6 +292,7 @@ void QoFileResetForTests() {
     g_pakList = nullptr;
     g_pakOps = nullptr;
     g_qoFileKeepCase = 0;
+    g_qoFilePackedNames = 0;
     g_qoExtTable = {};
     QoExtSetOptionBits(0);
     g_started = false;
