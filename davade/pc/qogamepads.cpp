@@ -2,4 +2,17 @@
 
 #include "davade/qocore/qoseams.h"
 
+constinit GamePadRecord GamePads[kGamePadSlots] = {};
+constinit int32_t GamePads_PauseRequests[2] = {};
+constinit uint32_t GamePads_JoinMasks = 0;
+
 void GamePads_Init(uintptr_t*, uintptr_t) { QoSeamCall("GamePads_Init"); }
+
+void GamePads_RefreshJoinMasks() { QoSeamCall("GamePads_RefreshJoinMasks"); }
+
+void GamePadsResetForTests() {
+    for (GamePadRecord& pad : GamePads)
+        pad = GamePadRecord{};
+    GamePads_PauseRequests[0] = GamePads_PauseRequests[1] = 0;
+    GamePads_JoinMasks = 0;
+}

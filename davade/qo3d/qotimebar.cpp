@@ -4,6 +4,7 @@
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qosceneinit.h"
 #include "davade/qocore/qomem.h"
+#include "davade/qocore/qoseams.h"
 #include "davade/qofile/qoheap.h"
 #include "davade/qofile/qotimer.h"
 
@@ -121,3 +122,5 @@ void QoTimeBarResetForTests() {
     QoTimeBarFrameBarOn = false;
     QoTimeBarMaterial = nullptr;
 }
+
+void QoTimeBarMarkers() { QoSeamCall("QoTimeBarMarkers"); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class EdStream;
+class ThingManager;
 struct GameObject;
 struct GizmoSet;
 struct LevelData;
@@ -50,6 +51,11 @@ protected:
     ~LevelStateObject() = default;
 };
 
+// A level's intro record: while bit 0 of its flags is set the intro runs.
+struct WorldIntro {
+    uint32_t flags;
+};
+
 // The world-info record of a level: the fields read so far, in the record's
 // order.
 struct WorldInfo {
@@ -59,6 +65,13 @@ struct WorldInfo {
     int32_t charListCount;
     LevelStateObject* stateObject;  // the first serialisable object; null for none
     GizmoSet* gizmos;               // the level's gizmo managers by kind
+    WorldIntro* intro;              // the level's intro record; null for none
+    ThingManager* thingManager;     // the level's thing manager
+    void* specialPickups;           // the special-pickup list; null for none
+    void* levelEffectRecord;        // null for none
+    int32_t particleSlot;           // the particle library's slot, -1 none
+    int32_t builderLevelIndex;      // the level the builder data names, -1 none
+    int32_t areaIndex;              // -1 none
 };
 
 // The world being played, or null.

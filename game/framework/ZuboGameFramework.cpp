@@ -29,8 +29,8 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameRender.h"
 #include "game/flow/LoadPerm.h"
-#include "game/flow/netgame.h"
 #include "game/flow/gameflow.h"
+#include "game/flow/netgame.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/FrontEndSeams.h"
@@ -222,9 +222,12 @@ ZuboGameFramework::ZuboGameFramework() {
     d.counts[0] = 0;
     noSkipFrontEnd = 0;
     irradiance = nullptr;
+    Game_CoopCamState = &camState;
 }
 
 ZuboGameFramework::~ZuboGameFramework() {
+    if (Game_CoopCamState == &camState)
+        Game_CoopCamState = nullptr;
     if (irradiance) {
         irradiance->~ZuboIrradianceModifier();
         if (irradiancePool)
@@ -465,7 +468,7 @@ bool ZuboGameFramework::IsPauseAllowed() {
     if (Game_AreaLoadScreen || Cutscene_Running)
         return false;
     const WorldInfo* world = WorldInfo_Current;
-    if (world && world->level && world->level == Levels_FrontEnd &&
+    if (world && world->level && world->level == frontEndLevel &&
         !(Game_FrontEndFlags & kGameFrontEndMayPause))
         return false;
     if (Game_NoPausePageId != -1 && Game_NoPausePageId == ApiMenu_CurrentPageId())

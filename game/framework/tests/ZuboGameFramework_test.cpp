@@ -451,7 +451,7 @@ TEST_F(ZuboFrameworkTest, PauseIsRefusedByTheRulesInTheirOrder) {
     Cutscene_Running = 0;
 
     // The front-end level refuses unless bit 1 of the front-end flags is set.
-    Levels_FrontEnd = &frontEnd;
+    frontEndLevel = &frontEnd;
     WorldInfo_Current = &world;
     EXPECT_FALSE(framework->IsPauseAllowed());
     Game_FrontEndFlags = kGameFrontEndMayPause;
