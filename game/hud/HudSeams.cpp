@@ -9,8 +9,11 @@ constinit int32_t Game_UnpauseCalls = 0;
 constinit OverlaySystem* ScreenTransitions_Table = nullptr;
 constinit int32_t ScreenTransitions_Current = -1;
 
-void Game_Pause(int32_t, int32_t) {
+constinit int32_t Game_PauseLastPad = -1;
+
+void Game_Pause(int32_t pad, int32_t) {
     Game_Paused = 1;
+    Game_PauseLastPad = pad;
     ++Game_PauseCalls;
 }
 
@@ -95,6 +98,7 @@ void HudSeamsResetForTests() {
     Game_Panel = nullptr;
     Game_Paused = 0;
     Game_PauseCalls = Game_UnpauseCalls = 0;
+    Game_PauseLastPad = -1;
     ScreenTransitions_Table = nullptr;
     ScreenTransitions_Current = -1;
 }

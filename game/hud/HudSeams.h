@@ -33,8 +33,9 @@ extern GamePanel* Game_Panel;
 extern int32_t Game_Paused;
 void Game_Pause(int32_t reason, int32_t flags);
 void Game_Unpause(int32_t reason, int32_t flags);
-// How often each was called.
+// How often each was called, and the last pause's pad.
 extern int32_t Game_PauseCalls;
+extern int32_t Game_PauseLastPad;
 extern int32_t Game_UnpauseCalls;
 
 // A player joins with a pad and a value: noted in the seam log.
