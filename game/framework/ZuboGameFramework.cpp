@@ -309,8 +309,9 @@ void ZuboGameFramework::SetupLanguage() {
 // one-time set-ups carve from the region's working cursor, the game thing, HUD,
 // co-op camera manager and (variant 2) boss and bookend managers join the
 // Global thing manager, the menu pages, effect hooks and AI registration are
-// handed over, and the permanent data starts loading. A thing that cannot be
-// had is left null and is not listed.
+// handed over, and the permanent data starts loading while the game thing
+// shows the boot screens (state 0). A thing that cannot be had is left null
+// and is not listed.
 void ZuboGameFramework::InitOnce() {
     MemoryManager* main = g_frameworkPool;
     ZuboGameThing* gameThing = g_zuboGameThing.Get();
@@ -385,6 +386,9 @@ void ZuboGameFramework::InitOnce() {
             GamePads_Init(cursor, end);
         }
         LoadPerm_Run();
+        // The boot screens run while the permanent data loads.
+        if (gameThing)
+            gameThing->state = GS_BOOT;
     }
 
     g_dynamicLightEditing = 0;
