@@ -12,6 +12,7 @@
 #include "davade/qo3d/qotexd3d.h"
 #include "davade/qo3d/tests/devlayer_fixture.h"
 #include "platform/gfx/device_state.h"
+#include "platform/gfx/draw.h"
 #include "platform/os.h"
 
 #include <cstring>
