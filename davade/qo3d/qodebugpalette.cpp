@@ -1,6 +1,7 @@
 #include "davade/qo3d/qodebugpalette.h"
 
 #include "davade/qo3d/qomtl.h"
+#include "davade/shaderBuilder/qoshaderattr.h"
 
 namespace {
 
@@ -36,18 +37,24 @@ constinit QoMaterial* g_debugOverlayMaterial = nullptr;
 
 constinit const uint32_t* const QoDebugPalette = kDebugPalette.colours;
 
-QoMaterial* QoDebugOverlayMaterial() {
-    if (g_debugOverlayMaterial)
-        return g_debugOverlayMaterial;
+QoMaterial* QoDebugMaterialCreate(float alpha, int32_t depthMode) {
     QoMaterial* m = QoMtlCreate(-1, kQoMtlCreateUnlit);
     if (!m)
         return nullptr;
     m->r = m->g = m->b = 1.0f;
-    m->alpha = 1.0f;
+    m->alpha = alpha;
     QoMtlSetBlendMode(m, 1);
-    QoMtlSetDepthMode(m, 3);
+    QoMtlSetDepthMode(m, depthMode);
     QoMtlSetCullMode(m, 2);
-    g_debugOverlayMaterial = QoMtlUpdate(m);
+    QoShaderAttrSetFeature(&m->shaderAttr, kQoFeatUnlit, true);
+    QoShaderAttrSetVertex(&m->shaderAttr, kQoVtxLayer0Colour, true);
+    m->constValues.diffuseColor[0] = 0xFFFFFFFFu;
+    return QoMtlUpdate(m);
+}
+
+QoMaterial* QoDebugOverlayMaterial() {
+    if (!g_debugOverlayMaterial)
+        g_debugOverlayMaterial = QoDebugMaterialCreate(1.0f, 3);
     return g_debugOverlayMaterial;
 }
 

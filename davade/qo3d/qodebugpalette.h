@@ -15,10 +15,14 @@ constexpr int32_t kQoDebugPaletteSize = 64;
 extern const uint32_t* const QoDebugPalette;  // kQoDebugPaletteSize entries
 inline uint32_t QoDebugPaletteColour(int32_t k) { return QoDebugPalette[k & 63]; }
 
-// The overlays' material: unlit, white, alpha blended (blend mode 1), no depth
-// test, both faces drawn; made on first use in the current creation group.
-// Null when the material system cannot make it (the prims then take their
-// default material).
+// A material of the debug displays, in the current creation group: no
+// texture, unlit, drawn in the vertex colour (a white diffuse), alpha blended
+// (blend mode 1) at the alpha, with the depth mode, both faces drawn. Null when
+// the material system cannot make one.
+QoMaterial* QoDebugMaterialCreate(float alpha, int32_t depthMode);
+// The overlays' material: QoDebugMaterialCreate(1, 3) (no depth test), made on
+// first use. Null when it cannot be made (the prims then take their default
+// material).
 QoMaterial* QoDebugOverlayMaterial();
 
 // Forgets the overlay material (the material system's reset frees it).

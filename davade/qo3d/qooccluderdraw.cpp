@@ -1,6 +1,6 @@
 #include "davade/qo3d/qooccluderdraw.h"
 
-#include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qodebugpalette.h"
 #include "davade/qo3d/qoocclusion.h"
 #include "davade/qo3d/qoprim.h"
 
@@ -23,15 +23,7 @@ QoMaterial* OccluderDrawMaterial(int32_t form, int32_t which) {
     QoMaterial*& slot = QoOccluderDisplay.materials[form][which];
     if (slot)
         return slot;
-    QoMaterial* m = QoMtlCreate(-1, kQoMtlCreateUnlit);
-    if (!m)
-        return nullptr;
-    m->r = m->g = m->b = 1.0f;
-    m->alpha = which ? 0.5f : 1.0f;
-    QoMtlSetBlendMode(m, 1);
-    QoMtlSetDepthMode(m, which ? 3 : 1);
-    QoMtlSetCullMode(m, 2);
-    slot = QoMtlUpdate(m);
+    slot = QoDebugMaterialCreate(which ? 0.5f : 1.0f, which ? 3 : 1);
     return slot;
 }
 

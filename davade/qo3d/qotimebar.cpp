@@ -94,18 +94,10 @@ void QoTimeBarInitEx(uintptr_t*, uintptr_t*) {
         QoTimeBarFree(i - 1);
     QoTimeBarTable[0] = TimeBarSetCreate(kQoTimeBarFrameSections);
     QoTimeBarTable[1] = TimeBarSetCreate(kQoTimeBarRowSections);
-    if (!QoTimeBarMaterial) {
-        QoTimeBarMaterial = QoMtlCreate(-1, kQoMtlCreateUnlit);
-        if (QoTimeBarMaterial) {
-            QoTimeBarMaterial->r = QoTimeBarMaterial->g = QoTimeBarMaterial->b = 1.0f;
-            QoTimeBarMaterial->alpha = 1.0f;
-            // The peak bars are see-through, and the bars lie over the frame.
-            QoMtlSetBlendMode(QoTimeBarMaterial, 1);
-            QoMtlSetDepthMode(QoTimeBarMaterial, 3);
-            QoMtlSetCullMode(QoTimeBarMaterial, 2);
-            QoMtlUpdate(QoTimeBarMaterial);
-        }
-    }
+    // Vertex-coloured, blended (the peak bars are see-through) and over the
+    // frame.
+    if (!QoTimeBarMaterial)
+        QoTimeBarMaterial = QoDebugMaterialCreate(1.0f, 3);
     QoTimeBarsOn = true;
 }
 

@@ -12,10 +12,12 @@
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qorndrviews.h"
 #include "davade/qo3d/qoview.h"
+#include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/Particles.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,22 @@ TEST_F(ViewLoop, BackgroundPolygonIsAFanAroundItsFirstPoint) {
     EXPECT_EQ(pass->screen, 1);
     EXPECT_EQ(ViewsSlotDraws(0, 0), 1);
     EXPECT_EQ(QoEngineViewBuildSlots(0)[0], &pass->list);
+}
+
+// The screen list is entered with an identity view and an identity world,
+// whatever was drawn before it.
+TEST_F(ViewLoop, APassEntersTheScreenListWithIdentityViewAndWorld) {
+    ViewsDrawRect(0, nullptr);
+    const int32_t pass = QoRndrPassOpen();
+    ASSERT_GE(pass, 0);
+    const QoDrawCmd* c = QoRndrFramePassGet(pass)->list.first;
+    ASSERT_EQ(c[0].code, kQoCmdView);
+    ASSERT_EQ(c[1].code, kQoCmdWorldIdentity);
+    EXPECT_EQ(c[1].kind, kQoCmdKindCall);
+    QoMtx identity;
+    QoMtxSetIdentity(&identity);
+    EXPECT_EQ(std::memcmp(c[1].data, &identity, sizeof identity), 0);
+    EXPECT_EQ(c[2].kind, kQoCmdKindJump);
 }
 
 TEST_F(ViewLoop, PostEffectsThatWouldDoNothingAreSwitchedOff) {
