@@ -1,5 +1,6 @@
 #include "davade/pc/qoframedebug.h"
 
+#include "davade/pc/qorenderthread.h"
 #include "davade/qo3d/qodebugpanels.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
@@ -14,6 +15,24 @@
 
 #include <cstddef>
 
+namespace {
+
+// Whether the render thread timed a frame since the last exchange. The frame
+// end may come round again before the render thread took the frame handed
+// over last; the bars then keep showing the last finished frame (and the
+// next exchange reads both frames' sections).
+bool FrameDebugRendered() {
+    if (!QoRenderThreadRunning())
+        return true;
+    const QoTimeBarSet* set = QoTimeBarTable[0];
+    if (!set || set->columns <= kQoTimeBarRenderColumn)
+        return true;
+    const QoTimeBarSection& s = set->sections[kQoTimeBarRenderColumn];
+    return s.pairs[1 - s.selector] > 0;
+}
+
+}  // namespace
+
 void QoFrameDebugPass() {
     const bool frameBar = QoTimeBarMode != 0 || QoTimeBarOverBudget;
     if (!frameBar && !g_qoMemTree.display && !QoFileStatsOn() && QoOcclusionPanelHidden &&
@@ -21,7 +40,8 @@ void QoFrameDebugPass() {
         return;
     if (frameBar) {
         QoRndrDeviceLock();
-        QoTimeBarSwap(-1, 0);
+        if (FrameDebugRendered())
+            QoTimeBarSwap(-1, 0);
         QoRndrDeviceUnlock();
         QoTimeBarDraw(-1);
     }

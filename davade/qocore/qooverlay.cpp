@@ -434,7 +434,9 @@ void OverlayTreeLevel(OverlayTreeWalk& w, const QoMemTreeNode* node, int32_t dep
 void QoMemTreeDraw(QoMemTree* report) {
     if (!report || !report->display)
         return;
-    const QoMemTreeNode* first = report->root ? report->root->firstChild : nullptr;
+    // The top level: the root, the first section ever opened, and the sections
+    // that followed it once it had closed.
+    const QoMemTreeNode* first = report->root;
     int32_t total = 0, rows = 0, totalB = 0;
     QoMemSectionSum(first, &total, &rows, 0, &totalB);
 

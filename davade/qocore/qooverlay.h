@@ -56,10 +56,10 @@ void QoTimeBarDraw(int32_t row);
 // columns, and a bar of every kind's share of the time.
 void QoFileStatsDraw();
 // The memory viewer of a memory-usage tree while its display flag is set: the
-// totals, the tree from the root's children sorted by size (14 rows from the
-// selected one; expanded nodes show their children), and a bar of the
-// top-level sizes. The first controller's vertical stick scrolls; a press of
-// button bit 6 expands or folds the selected node.
+// totals, the tree from its top level (the root and the sections after it)
+// sorted by size (14 rows from the selected one; expanded nodes show their
+// children), and a bar of the top-level sizes. The first controller's vertical stick scrolls; a
+// press of button bit 6 expands or folds the selected node.
 void QoMemTreeDraw(QoMemTree* report);
 // Prints the render statistics at (x, y) and zeroes the renderer's counters
 // (davade/qo3d/qorndrcounters.h).

@@ -343,22 +343,22 @@ protected:
     QoMemTreeNode nodes[8] = {};
     QoMemTree tree = {};
 
-    // root -> a (100), b (3000, children c 2000 and d 1000), e (open).
+    // The top level: a (100, the root), b (3000, children c 2000 and d 1000),
+    // e (open).
     void SetUp() override {
         Overlay::SetUp();
-        const char* names[] = {"root", "a", "b", "c", "d", "e"};
-        const int32_t sizes[] = {5000, 100, 3000, 2000, 1000, -1};
+        const char* names[] = {"unused", "a", "b", "c", "d", "e"};
+        const int32_t sizes[] = {0, 100, 3000, 2000, 1000, -1};
         for (int i = 0; i < 6; ++i) {
             nodes[i].name = names[i];
             nodes[i].size = sizes[i];
             nodes[i].serial = uint8_t(i);
         }
-        nodes[0].firstChild = &nodes[1];
         nodes[1].nextSibling = &nodes[2];
         nodes[2].nextSibling = &nodes[5];
         nodes[2].firstChild = &nodes[3];
         nodes[3].nextSibling = &nodes[4];
-        tree.root = &nodes[0];
+        tree.root = &nodes[1];
         tree.display = 1;
     }
     // The header lines of both passes come first, then the shadow pass's rows
@@ -459,7 +459,7 @@ TEST_F(OverlayMemory, SiblingsBeyondTheTableAreCounted) {
         many[i].size = 1;
         many[i].nextSibling = i + 1 < many.size() ? &many[i + 1] : nullptr;
     }
-    nodes[0].firstChild = &many[0];
+    tree.root = &many[0];
     QoMemViewerScroll = 1020.0f;
     QoMemTreeDraw(&tree);
     const std::vector<std::string> names = Names();
