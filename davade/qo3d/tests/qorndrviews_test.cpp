@@ -12,7 +12,6 @@
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qorndrviews.h"
 #include "davade/qo3d/qoview.h"
-#include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/Particles.h"
 
 #include <gtest/gtest.h>
@@ -213,8 +212,9 @@ TEST_F(ViewLoop, APassEntersTheScreenListWithIdentityViewAndWorld) {
     ASSERT_EQ(c[0].code, kQoCmdView);
     ASSERT_EQ(c[1].code, kQoCmdWorldIdentity);
     EXPECT_EQ(c[1].kind, kQoCmdKindCall);
-    QoMtx identity;
-    QoMtxSetIdentity(&identity);
+    QoMtx identity{};
+    for (int i = 0; i < 4; ++i)
+        identity.m[i][i] = 1.0f;
     EXPECT_EQ(std::memcmp(c[1].data, &identity, sizeof identity), 0);
     EXPECT_EQ(c[2].kind, kQoCmdKindJump);
 }
