@@ -27,6 +27,20 @@ QoMaterial* OccluderDrawMaterial(int32_t form, int32_t which) {
     return slot;
 }
 
+// An occluder's two triangles at four corners in the generator's next colour,
+// as 2-D (clip space) or 3-D vertices.
+void OccluderDrawQuad(const QoVec4* corners, bool screen) {
+    const uint32_t colour = OccluderDrawNextColour();
+    for (int32_t c : kOccluderDrawCorners) {
+        const QoVec4& p = corners[c];
+        QoPrimVtxColour(0, colour);
+        if (screen)
+            QoPrimVtxPos2D(0, p.x, p.y, p.z);
+        else
+            QoPrimVtxPos(0, p.x, p.y, p.z);
+    }
+}
+
 void OccluderDrawScreen(const QoOccluderList* list, int32_t which) {
     if (!list->order)
         return;
@@ -40,12 +54,7 @@ void OccluderDrawScreen(const QoOccluderList* list, int32_t which) {
             const QoOccluder& o = list->items[k];
             if (o.minW < 0.0f || o.maxW < 0.0f)
                 continue;
-            const uint32_t colour = OccluderDrawNextColour();
-            for (int32_t c : kOccluderDrawCorners) {
-                const QoVec4& p = o.screenCorners[c];
-                QoPrimVtxColour(0, colour);
-                QoPrimVtxPos2D(0, p.x, p.y, p.z);
-            }
+            OccluderDrawQuad(o.screenCorners, true);
         }
         QoPrim2dEnd(0);
     }
@@ -59,15 +68,8 @@ void OccluderDrawWorld(const QoOccluderList* list, int32_t which) {
     if (!QoPrim3dBegin(kQoPrimTypeTriList, kOccluderDrawFormat, OccluderDrawMaterial(1, which),
                        nullptr, uint32_t(count) * 6u, 0, 0, nullptr))
         return;
-    for (int32_t k = 0; k < count; ++k) {
-        const QoOccluder& o = list->items[k];
-        const uint32_t colour = OccluderDrawNextColour();
-        for (int32_t c : kOccluderDrawCorners) {
-            const QoVec4& p = o.corners[c];
-            QoPrimVtxColour(0, colour);
-            QoPrimVtxPos(0, p.x, p.y, p.z);
-        }
-    }
+    for (int32_t k = 0; k < count; ++k)
+        OccluderDrawQuad(list->items[k].corners, false);
     QoPrim3dEnd(0);
 }
 

@@ -1,8 +1,13 @@
 // Reading back the immediate-mode batches a draw list received: each draw
 // command's mesh with the material command before it, its primitive kind and
-// its vertices (position and stored colour) from the format's buffer. For the
-// tests of the overlays and debug panels, which assert on what they drew.
+// its vertices (position and stored colour) from the format's buffer; and the
+// texts printed through the font layer. For the tests of the overlays and
+// debug panels, which assert on what they drew.
 #pragma once
+
+#include "davade/qo3d/qofont.h"
+#include "davade/qo3d/qoview.h"
+#include "davade/qo3d/tests/mtl_fixture.h"
 
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qodrawlist.h"
@@ -14,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace prim_capture {
@@ -110,5 +116,66 @@ inline std::vector<Batch> WithColour(const std::vector<Batch>& batches, uint32_t
                  [&](const Batch& b) { return b.Colour() == stored; });
     return out;
 }
+
+// ---------------------------------------------------------------------------
+// Printed texts
+
+struct Print {
+    std::string text;
+    float x, y;  // the pen as set, in screen units
+    uint32_t colour;
+};
+inline std::vector<Print>& Prints() {
+    static std::vector<Print> prints;
+    return prints;
+}
+inline void RecordPrint(const QoFontPrintRecord* p) {
+    Prints().push_back({p->text, p->x, p->y, p->colour});
+}
+inline std::vector<std::string> PrintedTexts() {
+    std::vector<std::string> out;
+    for (const Print& p : Prints())
+        out.push_back(p.text);
+    return out;
+}
+
+// The material system, a render buffer and the prims with slot 0 in virtual
+// units straight through, and a current font without glyphs (every
+// character one unit of letter spacing wide, cells 8 high) whose prints are
+// recorded.
+class ScreenTest : public mtl_test::MtlTest {
+protected:
+    float scaleX = 1.0f, scaleY = 1.0f;
+    QoQFntDrawBlock draw{};
+    QoQFnt font{};
+
+    void SetUp() override {
+        MtlTest::SetUp();
+        ScreenReset();
+        GiveBuffer(1 << 18);
+        ASSERT_EQ(QoMtlInitEx(32), 1);
+        QoPrimInit();
+        QoPrimSlots[0].coordStack[0] = 1;
+        font.scaleX = &scaleX;
+        font.scaleY = &scaleY;
+        font.glyphHeight = 8.0f;
+        font.letterSpacing = 1.0f;
+        font.draw = &draw;
+        QoQFntSetCurrent(&font);
+        QoFontSetPrintHook(RecordPrint);
+        Prints().clear();
+    }
+    void TearDown() override {
+        ScreenReset();
+        QoMtlShutdown();
+        MtlTest::TearDown();
+    }
+    static void ScreenReset() {
+        QoPrimSlotsResetForTests();
+        QoPrimResetForTests();
+        QoViewResetForTests();
+        QoFontResetForTests();
+    }
+};
 
 }  // namespace prim_capture

@@ -14,7 +14,6 @@
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorndrcounters.h"
 #include "davade/qo3d/qoview.h"
-#include "davade/qo3d/tests/mtl_fixture.h"
 #include "davade/qo3d/tests/prim_capture.h"
 
 #include <string>
@@ -24,44 +23,20 @@ namespace {
 
 using prim_capture::Batch;
 
-struct DisplayPrint {
-    std::string text;
-    float x, y;
-    uint32_t colour;
-};
-std::vector<DisplayPrint> g_displayPrints;
-void DisplayRecord(const QoFontPrintRecord* p) {
-    g_displayPrints.push_back({p->text, p->x, p->y, p->colour});
-}
-
 uint32_t DisplayNextColour(uint32_t* seed) {
     *seed = *seed * 1664525u + 1013904223u;
     return *seed | 0xFF000000u;
 }
 
-class DebugDisplay : public mtl_test::MtlTest {
+class DebugDisplay : public prim_capture::ScreenTest {
 protected:
-    float scaleX = 1.0f, scaleY = 1.0f;
-    QoQFntDrawBlock draw{};
-    QoQFnt font{};
     QoOccluder items[4] = {};
     int32_t order[4] = {};
     QoOccluderList list = {};
 
     void SetUp() override {
-        MtlTest::SetUp();
+        ScreenTest::SetUp();
         Reset();
-        GiveBuffer(1 << 17);
-        ASSERT_EQ(QoMtlInitEx(16), 1);
-        QoPrimInit();
-        QoPrimSlots[0].coordStack[0] = 1;
-        font.scaleX = &scaleX;
-        font.scaleY = &scaleY;
-        font.glyphHeight = 8.0f;
-        font.draw = &draw;
-        QoQFntSetCurrent(&font);
-        QoFontSetPrintHook(DisplayRecord);
-        g_displayPrints.clear();
         // Four occluders: 0 has a corner behind the eye, 1 to 3 are seen.
         for (int32_t k = 0; k < 4; ++k)
             for (int32_t c = 0; c < 4; ++c) {
@@ -79,26 +54,15 @@ protected:
     }
     void TearDown() override {
         Reset();
-        QoMtlShutdown();
-        MtlTest::TearDown();
+        ScreenTest::TearDown();
     }
     static void Reset() {
-        QoPrimSlotsResetForTests();
-        QoPrimResetForTests();
-        QoViewResetForTests();
-        QoFontResetForTests();
         QoDebugPaletteResetForTests();
         QoOccluderDisplayResetForTests();
         QoDebugPanelsResetForTests();
         QoMainExposureResetForTests();
         QoOcclusionResetForTests();
         QoRndrCountersClear();
-    }
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> out;
-        for (const DisplayPrint& p : g_displayPrints)
-            out.push_back(p.text);
-        return out;
     }
 };
 
@@ -178,19 +142,19 @@ TEST_F(DebugDisplay, OcclusionPanelPrintsTheCountsTwice) {
     m.enabled = m.active = 1;
     QoOcclusionPanelHidden = 1;
     QoOcclusionPanelDraw(&m);
-    EXPECT_TRUE(g_displayPrints.empty());
+    EXPECT_TRUE(prim_capture::Prints().empty());
 
     QoOcclusionPanelHidden = 0;
     QoOcclusionPanelDraw(&m);
     const std::string line = "Occluders :  4, Queries :  7, Occluded :  7, Visible :  0";
-    EXPECT_EQ(Texts(), (std::vector<std::string>{line, line}));
-    ASSERT_EQ(g_displayPrints.size(), 2u);
-    EXPECT_EQ(g_displayPrints[0].x, 112.0f);
-    EXPECT_EQ(g_displayPrints[0].y, 112.0f);
-    EXPECT_EQ(g_displayPrints[0].colour, 0x80000000u);
-    EXPECT_EQ(g_displayPrints[1].x, 96.0f);
-    EXPECT_EQ(g_displayPrints[1].y, 96.0f);
-    EXPECT_EQ(g_displayPrints[1].colour, 0xff00ffffu);
+    EXPECT_EQ(prim_capture::PrintedTexts(), (std::vector<std::string>{line, line}));
+    ASSERT_EQ(prim_capture::Prints().size(), 2u);
+    EXPECT_EQ(prim_capture::Prints()[0].x, 112.0f);
+    EXPECT_EQ(prim_capture::Prints()[0].y, 112.0f);
+    EXPECT_EQ(prim_capture::Prints()[0].colour, 0x80000000u);
+    EXPECT_EQ(prim_capture::Prints()[1].x, 96.0f);
+    EXPECT_EQ(prim_capture::Prints()[1].y, 96.0f);
+    EXPECT_EQ(prim_capture::Prints()[1].colour, 0xff00ffffu);
     EXPECT_EQ(QoPrimGetScreenMode(), 1);
     EXPECT_TRUE(prim_capture::ScreenBatches().empty());
 
@@ -214,7 +178,7 @@ TEST_F(DebugDisplay, OcclusionPanelPrintsTheCountsTwice) {
 TEST_F(DebugDisplay, ExposurePanelLegendValuesAndHistogram) {
     QoMainFilterExposure& e = QoMainExposure;
     QoExposurePanelDraw(&e);  // exposure control not active
-    EXPECT_TRUE(Texts().empty());
+    EXPECT_TRUE(prim_capture::PrintedTexts().empty());
     EXPECT_TRUE(prim_capture::ScreenBatches().empty());
 
     e.active = 1;
@@ -230,7 +194,7 @@ TEST_F(DebugDisplay, ExposurePanelLegendValuesAndHistogram) {
     e.queryResults[1] = 1.0f;  // clamped to the panel's height
     e.queryResults[2] = 0.0f;
     QoExposurePanelDraw(&e);
-    const std::vector<std::string> texts = Texts();
+    const std::vector<std::string> texts = prim_capture::PrintedTexts();
     const std::vector<std::string> want = {"0",
                                            "1",
                                            "2",
@@ -252,7 +216,7 @@ TEST_F(DebugDisplay, ExposurePanelLegendValuesAndHistogram) {
     const uint32_t colours[7] = {0xff646464u, 0xffc83232u, 0xff641414u, 0xffc86464u,
                                  0xff00ffffu, 0xffff00ffu, 0xff0000ffu};
     for (int i = 0; i < 7; ++i) {
-        const DisplayPrint& p = g_displayPrints[8 + size_t(i)];
+        const prim_capture::Print& p = prim_capture::Prints()[8 + size_t(i)];
         EXPECT_EQ(p.colour, colours[i]) << p.text;
         EXPECT_FLOAT_EQ(p.x, 2.0f * 0.0675f - 1.0f) << p.text;
         EXPECT_FLOAT_EQ(p.y, -(2.0f * (0.1f + 0.05f * float(i) + 0.02f) - 1.0f)) << p.text;
@@ -317,9 +281,9 @@ TEST_F(DebugDisplay, LegendEntryWithAndWithoutItsBox) {
     EXPECT_FLOAT_EQ(boxes[1].Top(), 0.25f * 224.0f);
     EXPECT_FLOAT_EQ(boxes[1].Height(), 0.025f * 224.0f);
     EXPECT_EQ(boxes[1].Colour(), prim_capture::Stored(QoPrimConvertColour(0xff00ff00u, 0), mtl));
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"entry", "plain"}));
-    EXPECT_FLOAT_EQ(g_displayPrints[0].x, 2.0f * 0.5375f - 1.0f);
-    EXPECT_FLOAT_EQ(g_displayPrints[0].y, -(2.0f * 0.27f - 1.0f));
+    EXPECT_EQ(prim_capture::PrintedTexts(), (std::vector<std::string>{"entry", "plain"}));
+    EXPECT_FLOAT_EQ(prim_capture::Prints()[0].x, 2.0f * 0.5375f - 1.0f);
+    EXPECT_FLOAT_EQ(prim_capture::Prints()[0].y, -(2.0f * 0.27f - 1.0f));
 }
 
 // ---------------------------------------------------------------------------

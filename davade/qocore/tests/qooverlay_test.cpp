@@ -11,7 +11,6 @@
 #include "davade/qo3d/qorndrcounters.h"
 #include "davade/qo3d/qotimebar.h"
 #include "davade/qo3d/qoview.h"
-#include "davade/qo3d/tests/mtl_fixture.h"
 #include "davade/qo3d/tests/prim_capture.h"
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qothread.h"
@@ -26,56 +25,18 @@ namespace {
 
 using prim_capture::Batch;
 
-struct OverlayPrint {
-    std::string text;
-    float x, y;
-    uint32_t colour;
-};
-std::vector<OverlayPrint> g_overlayPrints;
-void OverlayRecord(const QoFontPrintRecord* p) {
-    g_overlayPrints.push_back({p->text, p->x, p->y, p->colour});
-}
-
-std::vector<std::string> OverlayTexts() {
-    std::vector<std::string> out;
-    for (const OverlayPrint& p : g_overlayPrints)
-        out.push_back(p.text);
-    return out;
-}
-
-class Overlay : public mtl_test::MtlTest {
+class Overlay : public prim_capture::ScreenTest {
 protected:
-    float scaleX = 1.0f, scaleY = 1.0f;
-    QoQFntDrawBlock draw{};
-    QoQFnt font{};
-
     void SetUp() override {
-        MtlTest::SetUp();
+        ScreenTest::SetUp();
         Reset();
-        GiveBuffer(1 << 18);
-        ASSERT_EQ(QoMtlInitEx(32), 1);
-        QoPrimInit();
-        QoPrimSlots[0].coordStack[0] = 1;  // virtual units straight through
         QoTimeBarInit();
-        font.scaleX = &scaleX;
-        font.scaleY = &scaleY;
-        font.glyphHeight = 8.0f;
-        font.letterSpacing = 1.0f;  // no glyphs: every character one unit wide
-        font.draw = &draw;
-        QoQFntSetCurrent(&font);
-        QoFontSetPrintHook(OverlayRecord);
-        g_overlayPrints.clear();
     }
     void TearDown() override {
         Reset();
-        QoMtlShutdown();
-        MtlTest::TearDown();
+        ScreenTest::TearDown();
     }
     static void Reset() {
-        QoPrimSlotsResetForTests();
-        QoPrimResetForTests();
-        QoViewResetForTests();
-        QoFontResetForTests();
         QoTimeBarResetForTests();
         QoOverlayResetForTests();
         QoDebugPaletteResetForTests();
@@ -108,7 +69,7 @@ TEST_F(Overlay, TheFrameBarInModeZeroWithinBudgetDrawsNothing) {
     Section(-1, 1, 16000);  // 16 ms x 60 = 0.96 frames
     QoTimeBarDraw(-1);
     EXPECT_TRUE(Rects().empty());
-    EXPECT_TRUE(g_overlayPrints.empty());
+    EXPECT_TRUE(prim_capture::Prints().empty());
     EXPECT_EQ(QoTimeBarSampleCountdown, 10);
     // Rows without a set, or outside the table.
     QoTimeBarDraw(5);
@@ -131,7 +92,7 @@ TEST_F(Overlay, OverBudgetDrawsOnlyTheMarkersInModeZero) {
         EXPECT_EQ(rects[i].Height(), 224.0f);
         EXPECT_EQ(rects[i].Colour(), prim_capture::Stored(0x80000064u, QoTimeBarMaterial));
     }
-    EXPECT_TRUE(g_overlayPrints.empty());
+    EXPECT_TRUE(prim_capture::Prints().empty());
     // The screen mode and the text flags are back.
     EXPECT_EQ(QoPrimGetScreenMode(), 1);
     EXPECT_EQ(QoQFntGetFlags(), 0u);
@@ -152,21 +113,21 @@ TEST_F(Overlay, SectionTextsInMillisecondsAndScanlines) {
     QoTimeBarMode = 1;
     QoTimeBarSampleCountdown = 1;
     QoTimeBarDraw(-1);
-    EXPECT_EQ(OverlayTexts(),
+    EXPECT_EQ(prim_capture::PrintedTexts(),
               (std::vector<std::string>{" [16.67ms] [x1]", " [16.67ms] [x1]", "Physics [262s] [x3]",
                                         "Physics [262s] [x3]", " [262s] [x1]", " [262s] [x1]"}));
-    ASSERT_EQ(g_overlayPrints.size(), 6u);
+    ASSERT_EQ(prim_capture::Prints().size(), 6u);
     // Section 0: the black copy at (1136, 304 + 104), the white one at
     // (1120, 50 x 8), each moved by the print offsets (16, -8).
-    EXPECT_EQ(g_overlayPrints[0].x, 1152.0f);
-    EXPECT_EQ(g_overlayPrints[0].y, 400.0f);
-    EXPECT_EQ(g_overlayPrints[0].colour, 0xFF000000u);
-    EXPECT_EQ(g_overlayPrints[1].x, 1136.0f);
-    EXPECT_EQ(g_overlayPrints[1].y, 392.0f);
-    EXPECT_EQ(g_overlayPrints[1].colour, 0xFFFFFFFFu);
+    EXPECT_EQ(prim_capture::Prints()[0].x, 1152.0f);
+    EXPECT_EQ(prim_capture::Prints()[0].y, 400.0f);
+    EXPECT_EQ(prim_capture::Prints()[0].colour, 0xFF000000u);
+    EXPECT_EQ(prim_capture::Prints()[1].x, 1136.0f);
+    EXPECT_EQ(prim_capture::Prints()[1].y, 392.0f);
+    EXPECT_EQ(prim_capture::Prints()[1].colour, 0xFFFFFFFFu);
     // Section 2: two rows further down.
-    EXPECT_EQ(g_overlayPrints[2].y, float(304 + 2 * 136 + 104 - 8));
-    EXPECT_EQ(g_overlayPrints[3].y, float((50 + 2 * 17) * 8 - 8));
+    EXPECT_EQ(prim_capture::Prints()[2].y, float(304 + 2 * 136 + 104 - 8));
+    EXPECT_EQ(prim_capture::Prints()[3].y, float((50 + 2 * 17) * 8 - 8));
 }
 
 // The sampled text is refreshed every tenth draw; mode 3 shows the smoothed
@@ -176,18 +137,18 @@ TEST_F(Overlay, SampledTextsRefreshEveryTenthDrawAndModeThreeSmooths) {
     Section(0, 0, 16667);
     for (int i = 0; i < 10; ++i)
         QoTimeBarDraw(0);
-    std::vector<std::string> texts = OverlayTexts();
+    std::vector<std::string> texts = prim_capture::PrintedTexts();
     ASSERT_EQ(texts.size(), 20u);
     EXPECT_EQ(texts[17], " [0s] [x1]");  // ninth draw
     EXPECT_EQ(texts[19], " [262s] [x1]");
     EXPECT_EQ(QoTimeBarSampleCountdown, 0);
 
-    g_overlayPrints.clear();
+    prim_capture::Prints().clear();
     QoTimeBarMode = 3;
     QoTimeBarSection& s = Section(0, 1, 16667);
     QoTimeBarDraw(0);
-    EXPECT_EQ(s.smoothedUs, 208u);               // 16667 / 80
-    EXPECT_EQ(OverlayTexts()[2], " [3s] [x1]");  // 208 x 15734 / 1e6
+    EXPECT_EQ(s.smoothedUs, 208u);                             // 16667 / 80
+    EXPECT_EQ(prim_capture::PrintedTexts()[2], " [3s] [x1]");  // 208 x 15734 / 1e6
 }
 
 // The peak bar lies under the time bar: the peak falls 40 us a frame, or by
@@ -251,7 +212,7 @@ TEST_F(Overlay, TimelineBarsFromTheEarliestStart) {
     EXPECT_EQ(rects[1].Left(), 120.0f);  // 60 + 6000 x 10000 / 1e6
     EXPECT_EQ(rects[1].Top(), float(304 + 3 * 136) / 16.0f);
     EXPECT_EQ(rects[1].Width(), 6.0f);
-    EXPECT_EQ(g_overlayPrints.size(), 6u);
+    EXPECT_EQ(prim_capture::Prints().size(), 6u);
 }
 
 // ---------------------------------------------------------------------------
@@ -280,7 +241,7 @@ protected:
 TEST_F(OverlayFiles, NothingWhileOff) {
     QoFileStatsDraw();
     EXPECT_TRUE(Rects().empty());
-    EXPECT_TRUE(g_overlayPrints.empty());
+    EXPECT_TRUE(prim_capture::Prints().empty());
 }
 
 // 60 kinds: 56 listed in four columns of 14, every one in the bar.
@@ -319,7 +280,7 @@ TEST_F(OverlayFiles, SixtyKindsListFiftySixAndBarAll) {
     }
     EXPECT_EQ(all.back().kind, 3);  // the outline's line strip
 
-    const std::vector<std::string> texts = OverlayTexts();
+    const std::vector<std::string> texts = prim_capture::PrintedTexts();
     ASSERT_EQ(texts.size(), 2u * (4 + 2 * 56));
     EXPECT_EQ(texts[0], "File Time = " + std::to_string(total));
     EXPECT_EQ(texts[1], "File Exists = 0");
@@ -328,11 +289,11 @@ TEST_F(OverlayFiles, SixtyKindsListFiftySixAndBarAll) {
     EXPECT_EQ(texts[4], "k0");
     EXPECT_EQ(texts[5], "0.001000 (1)");
     EXPECT_EQ(texts[4 + 2 * 55], "k55");
-    EXPECT_EQ(g_overlayPrints[4 + 2 * 55].x, float((60 + 150 * 3 + 1) * 16 + 16));
-    EXPECT_EQ(g_overlayPrints[0].colour, 0xFF000000u);
-    EXPECT_EQ(g_overlayPrints[116].colour, 0xFFFFFFFFu);
-    EXPECT_EQ(g_overlayPrints[116].x, float(40 * 16 + 16));
-    EXPECT_EQ(g_overlayPrints[116].y, 640.0f - 8.0f);
+    EXPECT_EQ(prim_capture::Prints()[4 + 2 * 55].x, float((60 + 150 * 3 + 1) * 16 + 16));
+    EXPECT_EQ(prim_capture::Prints()[0].colour, 0xFF000000u);
+    EXPECT_EQ(prim_capture::Prints()[116].colour, 0xFFFFFFFFu);
+    EXPECT_EQ(prim_capture::Prints()[116].x, float(40 * 16 + 16));
+    EXPECT_EQ(prim_capture::Prints()[116].y, 640.0f - 8.0f);
 }
 
 // ---------------------------------------------------------------------------
@@ -363,9 +324,9 @@ protected:
     }
     // The header lines of both passes come first, then the shadow pass's rows
     // and the text pass's.
-    static size_t TextRows() { return 4 + (g_overlayPrints.size() - 4) / 2; }
+    static size_t TextRows() { return 4 + (prim_capture::Prints().size() - 4) / 2; }
     static std::vector<std::string> Names() {
-        const std::vector<std::string> texts = OverlayTexts();
+        const std::vector<std::string> texts = prim_capture::PrintedTexts();
         return std::vector<std::string>(texts.begin() + ptrdiff_t(TextRows()), texts.end());
     }
 };
@@ -375,22 +336,22 @@ TEST_F(OverlayMemory, NothingWithoutTheDisplayFlag) {
     QoMemTreeDraw(&tree);
     QoMemTreeDraw(nullptr);
     EXPECT_TRUE(Rects().empty());
-    EXPECT_TRUE(g_overlayPrints.empty());
+    EXPECT_TRUE(prim_capture::Prints().empty());
 }
 
 TEST_F(OverlayMemory, RowsSortedBySizeWithTotalsAndTheBar) {
     QoMemTreeDraw(&tree);
-    const std::vector<std::string> texts = OverlayTexts();
+    const std::vector<std::string> texts = prim_capture::PrintedTexts();
     ASSERT_EQ(texts.size(), 2u * (2 + 3 * 2));
     EXPECT_EQ(texts[0], "Total Memory Used = 3.0 KB");  // 3100 bytes, no engine heap
     EXPECT_EQ(texts[1], "System Heap = 0 B");
-    EXPECT_EQ(g_overlayPrints[0].x, 656.0f + 16.0f);
-    EXPECT_EQ(g_overlayPrints[2].x, 640.0f + 16.0f);
-    EXPECT_EQ(g_overlayPrints[2].y, 480.0f - 8.0f);
+    EXPECT_EQ(prim_capture::Prints()[0].x, 656.0f + 16.0f);
+    EXPECT_EQ(prim_capture::Prints()[2].x, 640.0f + 16.0f);
+    EXPECT_EQ(prim_capture::Prints()[2].y, 480.0f - 8.0f);
     EXPECT_EQ(Names(), (std::vector<std::string>{"b", "2.9 KB", "a", "100 B", "e", "Calculating"}));
     // The size's right edge at 410 layout pixels (one unit wide a character
     // at scale 0.8: 12.8 units, truncated).
-    EXPECT_EQ(g_overlayPrints[11].x, 410.0f * 16 + 16 - 76);
+    EXPECT_EQ(prim_capture::Prints()[11].x, 410.0f * 16 + 16 - 76);
 
     QoMaterial* m = QoDebugOverlayMaterial();
     const std::vector<Batch> all = Rects();
@@ -436,13 +397,13 @@ TEST_F(OverlayMemory, StickScrollsAndTheButtonExpands) {
     pad.buttons = 0x40;
     QoMemTreeDraw(&tree);  // b is row 0: expanded
     EXPECT_TRUE(nodes[2].flags & kQoMemNodeExpanded);
-    g_overlayPrints.clear();
+    prim_capture::Prints().clear();
     QoMemTreeDraw(&tree);  // still held
     EXPECT_TRUE(nodes[2].flags & kQoMemNodeExpanded);
     EXPECT_EQ(Names(), (std::vector<std::string>{"b", "2.9 KB", "c", "2.0 KB", "d", "1000 B", "a",
                                                  "100 B", "e", "Calculating"}));
     // c is one level in.
-    EXPECT_EQ(g_overlayPrints[TextRows() + 2].x, float((60 + 16) * 16 + 16));
+    EXPECT_EQ(prim_capture::Prints()[TextRows() + 2].x, float((60 + 16) * 16 + 16));
     pad.buttons = 0;
     QoMemTreeDraw(&tree);
     pad.buttons = 0x40;
@@ -480,23 +441,23 @@ TEST_F(Overlay, RenderStatisticsPrintEightLinesAndZeroTheCounters) {
         for (int n = 0; n < counts[i]; ++n)
             QoRndrCount(words[i]);
     QoRenderStatsDraw(100.0f, 200.0f);
-    EXPECT_EQ(OverlayTexts(),
+    EXPECT_EQ(prim_capture::PrintedTexts(),
               (std::vector<std::string>{"FPS 40.0", "Scene Gobj drawn 7 of 9",
                                         "Opaque Geoms drawn 3", "Trans Geoms drawn 2",
                                         "Total 3d geoms drawn 5", "Total DIP calls 11",
                                         "Total DP calls 13", "Blank 3d Gobjs drawn 1"}));
     // Sized 1 by 1: the y scale 9 / glyph height, the step 0.8 x 9 x 16.
-    for (size_t i = 0; i < g_overlayPrints.size(); ++i) {
-        EXPECT_EQ(g_overlayPrints[i].x, 116.0f);
-        EXPECT_FLOAT_EQ(g_overlayPrints[i].y, 192.0f + 115.2f * float(i));
-        EXPECT_EQ(g_overlayPrints[i].colour, 0x80008080u);
+    for (size_t i = 0; i < prim_capture::Prints().size(); ++i) {
+        EXPECT_EQ(prim_capture::Prints()[i].x, 116.0f);
+        EXPECT_FLOAT_EQ(prim_capture::Prints()[i].y, 192.0f + 115.2f * float(i));
+        EXPECT_EQ(prim_capture::Prints()[i].colour, 0x80008080u);
     }
     for (int32_t w = 0; w < kQoRndrCounterWords; ++w)
         EXPECT_EQ(QoRndrCounterGet(w), 0);
-    g_overlayPrints.clear();
+    prim_capture::Prints().clear();
     QoFrameTime = 0.0f;
     QoRenderStatsDraw(0, 0);
-    EXPECT_EQ(OverlayTexts()[0], "FPS 0.0");
+    EXPECT_EQ(prim_capture::PrintedTexts()[0], "FPS 0.0");
 }
 
 TEST_F(Overlay, StatPrintJustifiesCutsAndShadows) {
@@ -505,32 +466,32 @@ TEST_F(Overlay, StatPrintJustifiesCutsAndShadows) {
     QoStatPrint(0xFF112233u, 100, 50, 16, "%s", "abc");
     QoStatPrint(0xFF112233u, 100, 50, 32, "%s", "abc");
     QoStatPrint(0xFF112233u, 100, 50, 64, "%s", "abc");
-    ASSERT_EQ(g_overlayPrints.size(), 3u);
-    EXPECT_EQ(g_overlayPrints[0].x, 116.0f);
-    EXPECT_EQ(g_overlayPrints[0].y, 42.0f);
-    EXPECT_EQ(g_overlayPrints[0].colour, 0xFF112233u);
-    EXPECT_EQ(g_overlayPrints[1].x, 116.0f - 48.0f);
-    EXPECT_EQ(g_overlayPrints[2].x, 116.0f - 24.0f);
+    ASSERT_EQ(prim_capture::Prints().size(), 3u);
+    EXPECT_EQ(prim_capture::Prints()[0].x, 116.0f);
+    EXPECT_EQ(prim_capture::Prints()[0].y, 42.0f);
+    EXPECT_EQ(prim_capture::Prints()[0].colour, 0xFF112233u);
+    EXPECT_EQ(prim_capture::Prints()[1].x, 116.0f - 48.0f);
+    EXPECT_EQ(prim_capture::Prints()[2].x, 116.0f - 24.0f);
 
     const std::string huge(5000, 'x');
     QoStatPrint(0xFFFFFFFFu, 0, 0, 16, "%s", huge.c_str());
-    EXPECT_EQ(g_overlayPrints.back().text.size(), 1023u);
+    EXPECT_EQ(prim_capture::Prints().back().text.size(), 1023u);
 
-    g_overlayPrints.clear();
+    prim_capture::Prints().clear();
     QoStatPrintShadowed(0xFF00FF00u, 100, 50, 16, "%d", 5);
-    ASSERT_EQ(g_overlayPrints.size(), 2u);
-    EXPECT_EQ(g_overlayPrints[0].colour, 0xFF000000u);
-    EXPECT_EQ(g_overlayPrints[0].x, 132.0f);
-    EXPECT_EQ(g_overlayPrints[0].y, 50.0f);
-    EXPECT_EQ(g_overlayPrints[1].colour, 0xFF00FF00u);
-    EXPECT_EQ(g_overlayPrints[1].x, 116.0f);
+    ASSERT_EQ(prim_capture::Prints().size(), 2u);
+    EXPECT_EQ(prim_capture::Prints()[0].colour, 0xFF000000u);
+    EXPECT_EQ(prim_capture::Prints()[0].x, 132.0f);
+    EXPECT_EQ(prim_capture::Prints()[0].y, 50.0f);
+    EXPECT_EQ(prim_capture::Prints()[1].colour, 0xFF00FF00u);
+    EXPECT_EQ(prim_capture::Prints()[1].x, 116.0f);
     QoPrimPopScreenMode();
 
     // Without a font nothing reaches the font layer.
     QoFontResetForTests();
-    QoFontSetPrintHook(OverlayRecord);
+    QoFontSetPrintHook(prim_capture::RecordPrint);
     QoStatPrint(0xFFFFFFFFu, 0, 0, 16, "to the debug output");
-    EXPECT_EQ(g_overlayPrints.size(), 2u);
+    EXPECT_EQ(prim_capture::Prints().size(), 2u);
 }
 
 TEST(OverlaySizeText, Units) {
