@@ -26,7 +26,7 @@ fi
 cmake -S "$QO_ROOT" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQO_FLAVOUR=release -DQO_BUILD_TESTS=OFF -DQO_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $san" >/dev/null
-# Every area library: the engine's libraries call each other and the game's.
+# Every area library: a target may use any of them.
 areas=()
 for area in platform davade dovidaz physics game; do
     [ -d "$QO_ROOT/$area" ] && areas+=("$area")
@@ -63,7 +63,7 @@ max_len() {
 empty_scene_body() {
     printf 'QO20\0\0\0\'"$1"'\0\0\0\0NTBL\0\0\0\0BNDS'
     head -c 32 /dev/zero
-    for t in PART MTLD MTLL MESH VTXD IDXD MPRT MPMT MTXS INST PSEL ANIM ANMD TRAK FSEQ \
+    for t in PART MTLD MTLL MESH VTXD IDXD MBON MPRT MPMT MPMS MTXS INST PSEL ANIM ANMD TRAK FSEQ \
         FKTM FKVL CPUS LMAP DDSC NODE LOCS MRKS LNKS SPCL NARR NARD SCMD SLVL SMTI SCMI \
         SDST SDDS SBND SFLG SFAD ZONE ZPLN ZPRT PRTL PPTS LTSA LTSB LTSC; do
         printf '%s\0\0\0\0' "$t"
@@ -107,7 +107,7 @@ seed() {
                 printf 'PART\0\0\0\1'; head -c 28 /dev/zero
                 printf 'MTLD\0\0\0\1\0\0\0\1\0\0\0\0\1\0\1\0\1'; head -c 32 /dev/zero
                 printf 'MTLL\0\0\0\1\0\0\0\0\377\377\377\377'
-                for t in MESH VTXD IDXD MPRT MPMT; do printf '%s\0\0\0\0' "$t"; done
+                for t in MESH VTXD IDXD MBON MPRT MPMT MPMS; do printf '%s\0\0\0\0' "$t"; done
                 printf 'MTXS\0\0\0\1'; head -c 64 /dev/zero
                 for t in INST PSEL ANIM ANMD TRAK FSEQ FKTM FKVL; do printf '%s\0\0\0\0' "$t"; done
                 printf 'CPUS\0\0\0\4\200\3\0\0\0\0\0\0\203\3\0\0\0\0\0\0\205\1\0\0\0\0\0\1\204\4\0\0\0\0\0\0'

@@ -17,6 +17,7 @@
 #include "davade/qo3d/qoframehandover.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qorenderbuffer.h"
+#include "davade/qo3d/qotexanim.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qosoundevent.h"
 #include "davade/qofile/qotimer.h"
@@ -137,6 +138,8 @@ void FramePumpMessages() {
 }
 
 void FrameHandOver() {
+    // The render thread's clock moves on by the last ended frame's time.
+    QoRenderTimeIncrement = QoFrameTime;
     FrameRun(g_frameSteps.streamedReads);
     QoRenderBufferSetFrameLimits(kFrameLimitFirst, kFrameLimitSecond);
     QoRenderBufferStartArea();
@@ -236,6 +239,8 @@ float QoFrameEnd() {
     if (!QoTimePaused)
         QoUnpausedTime += frameTime;
     QoFrameTime = frameTime;
+    // Texture animations advance once per frame, by its time.
+    QoTexAnimUpdate(frameTime);
     return frameTime;
 }
 

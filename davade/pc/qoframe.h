@@ -51,7 +51,8 @@ int QoFrameBegin();
 // motion-accumulation filter's time when it asked to give it (the movie-grab
 // step then runs only when the filter says so; otherwise it always runs);
 // the frame counted and closed, the draw counter cleared, the unpaused clock
-// advanced unless paused.
+// advanced unless paused; the texture animations advanced by the frame time
+// (QoTexAnimUpdate).
 //
 // Short path (QoFrameBackgroundMode set): the post-timing step and the pad
 // read, the system tick, the time measured without a cap (the fixed time
@@ -69,7 +70,8 @@ void QoSetFrameEndCallback(QoFrameEndCallback callback);
 //     inactive after start-up, the inactive-window wait (no-focus mode 0) or
 //     a 1 ms sleep (mode 1); then the message pump (not again after the
 //     wait);
-//  4. the hand-over: the file system's streamed reads, the render buffer's
+//  4. the hand-over: the render clock's increment (the last frame time,
+//     QoRenderTimeIncrement), the file system's streamed reads, the render buffer's
 //     per-frame limits (0x8000, 0x1000) and next area, the hand-over step and
 //     the render-buffer flip;
 //  5. the locks released in the reverse order (QoRndrDeviceUnlock first);

@@ -7,9 +7,9 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qodynlight.h"
-#include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qopostfx.h"
@@ -30,7 +30,7 @@
 constinit QoRenderThreadIdentity QoRenderThreadSelf = {};
 constinit int32_t QoRenderFrameCounter = 0;
 constinit uint8_t QoRenderFrameFreeze = 0;
-constinit float QoRenderClock = 0.0f;
+constinit std::atomic<float> QoRenderClock = 0.0f;
 constinit float QoRenderTimeIncrement = 0.0f;
 constinit float QoFrameConstant[4] = {};
 constinit uint8_t QoFlushInProgress = 0;
@@ -291,7 +291,8 @@ bool QoRenderThreadRunning() { return g_renderThread.thread != nullptr; }
 void QoRenderFrame() {
     uint64_t start = 0;
     QoTimerGetTicks(&start);
-    QoRenderClock += QoRenderTimeIncrement;
+    QoRenderClock.store(QoRenderClock.load(std::memory_order_relaxed) + QoRenderTimeIncrement,
+                        std::memory_order_relaxed);
     std::memset(g_renderThreadFrameBytes, 0, sizeof g_renderThreadFrameBytes);
     if (g_renderThreadSteps.frameStart)
         g_renderThreadSteps.frameStart();

@@ -558,6 +558,12 @@ QoMaterial* QoMtlCreateTextMaterial(void** record, uintptr_t* cursor, uintptr_t 
     QoMtlSetDepthMode(m, (options & 0x40) ? 0 : (options & 0x20) ? 1 : 3);
     QoMtlSetTextMode(m, (options & 0x4) ? 1 : (options & 0x10) ? 2 : 0);
     QoMtlSetCullMode(m, 2);
+    // What the generated shaders draw text with: the texture as layer 0,
+    // times the vertex colour and a white diffuse, unlit.
+    m->shaderAttr.layerTexture[0] = textureHandle;
+    QoShaderAttrSetFeature(&m->shaderAttr, kQoFeatUnlit, true);
+    QoShaderAttrSetVertex(&m->shaderAttr, kQoVtxLayer0Colour, true);
+    m->constValues.diffuseColor[0] = 0xFFFFFFFFu;
     return QoMtlUpdate(m);
 }
 

@@ -191,6 +191,11 @@ struct QoMaterial {
     // 4 for kinds 6 to 9) and two texture-coordinate offsets per layer.
     int32_t animTextures[5];
     float layerUvOffset[kQoShaderLayers][2];
+    // What the instance draw reads (QoRndrDrawInstance): the three filter
+    // bytes of the material filter modes and the override layer (0: none) of
+    // the per-layer material overrides.
+    uint8_t filterBytes[3];
+    uint8_t overrideLayer;
 };
 
 // Field helpers.
@@ -316,7 +321,9 @@ void QoMtlDefaultDds(uint8_t out[kQoMtlDefaultDdsSize]);
 void QoMtlCreateDebugPair(QoMaterial* out[2]);
 // A text material with a draw block of `blockSize` bytes carved, 16-byte
 // aligned, from the caller's arena [*cursor, end); null, reported, when the
-// block passes the end (the cursor then stays).
+// block passes the end (the cursor then stays). It draws its texture as
+// layer 0 times the vertex colour and a white diffuse, unlit; `options`
+// choose its blend, depth, text and pass settings.
 QoMaterial* QoMtlCreateTextMaterial(void** record, uintptr_t* cursor, uintptr_t end,
                                     uint32_t blockSize, int32_t textureHandle, uint32_t options,
                                     int32_t group);

@@ -6,6 +6,7 @@
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qostencilcaster.h"
 #include "davade/qocore/qocritsect.h"
 
 #include <mutex>
@@ -107,6 +108,7 @@ void QoRenderBufferFlip() {
     b.handed.store(filled, std::memory_order_release);
     b.current.store((filled + 1) & 1, std::memory_order_relaxed);
     QoRndrFrameBufBegin();
+    QoStencilCastersFrameReset();
     QoMtlFrameReset();
     QoRenderListFrameReset();
     QoPrimFrameTurnOver();

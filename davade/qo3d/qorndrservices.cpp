@@ -13,11 +13,11 @@
 #include "davade/qo3d/qorenderlist.h"
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qoview.h"
+#include "davade/qocore/qostream.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
 #include "davade/qomath/qovec.h"
 #include "davade/qomath/qoxform.h"
-#include "platform/os.h"
 
 #include <algorithm>
 
@@ -106,32 +106,17 @@ void QoResRefRelease(QoResRef* handle) {
 // ---------------------------------------------------------------------------
 // Jobs
 
-constinit std::atomic<uint64_t> QoJobWaitCount{0};
-
-namespace {
-plat::os::Handle RndrServicesWakeHandle() {
-    // Made on first use; released once per finished job, so it never needs
-    // more than a handful of counts.
-    static const plat::os::Handle handle = plat::os::createSemaphore(0, 1 << 20);
-    return handle;
-}
-}  // namespace
-
-bool QoJobIsNotDone(const QoJobRecord* job) {
-    return job && job->state.load(std::memory_order_acquire) != kQoJobFinished;
-}
-
-void QoJobWait(const QoJobRecord* job) {
+bool QoJobIsNotDone(const QoStreamJob* job) {
     if (!job)
-        return;
-    const plat::os::Handle wake = RndrServicesWakeHandle();
-    while (job->state.load(std::memory_order_acquire) != kQoJobFinished) {
-        plat::os::waitOne(wake, 1);
-        QoJobWaitCount.fetch_add(1, std::memory_order_relaxed);
-    }
+        return false;
+    const int32_t state = job->state.load(std::memory_order_acquire);
+    return state == kQoStreamJobWaiting || state == kQoStreamJobRunning;
 }
 
-void QoJobWake() { plat::os::releaseSemaphore(RndrServicesWakeHandle()); }
+void QoJobWait(const QoStreamJob* job) {
+    if (job)
+        QoStreamWaitFinished(job);
+}
 
 // ---------------------------------------------------------------------------
 // Skeleton visibility
@@ -358,7 +343,6 @@ int32_t QoInstTreeState(const QoInstTreeOwner* owner, int32_t i) {
 }
 
 void QoRndrServicesResetForTests() {
-    QoJobWaitCount = 0;
     QoSkelVisibleJoint = -1;
     QoModelScatterEnabled = 1;
     QoInstTreeVisibilityEnabled = 1;

@@ -35,9 +35,6 @@ struct QoRndrSwitchState {
 };
 extern QoRndrSwitchState QoRndrSwitches;
 
-// The engine's running time in seconds that the wind sway reads.
-extern float QoRndrRunningTime;
-
 // Tint on (with its factor) or off; the mode and colour are kept. Passes the
 // result on to QoRndrSetGlobalFade.
 void QoRndrEnableTint(int32_t on, float factor);
@@ -60,8 +57,9 @@ void QoRndrSetWindSway(float speed, float amplitude);
 // Stores x clamped to 0.2 .. 5.0.
 void QoRndrSetFactorClamped(float* factor, float x);
 
-// The sway of an object with sway parameters (a, b) at the running time:
-// the offsets along its x (u) and z (w) axes that bend its up axis.
+// The sway of an object with sway parameters (a, b) at the engine's running
+// time (QoRenderClock, davade/pc/qorenderthread.h): the offsets along its x (u) and z (w) axes that
+// bend its up axis.
 void QoWindSwayOffset(uint16_t a, uint16_t b, float* u, float* w);
 // `m` with row 1 replaced by row 1 + u row 0 + w row 2 (all four columns).
 void QoWindSwayMtx(QoMtx* out, const QoMtx* m, uint16_t a, uint16_t b);

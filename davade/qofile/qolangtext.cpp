@@ -6,7 +6,7 @@
 #include "davade/qocore/qowstr.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofpar.h"
-#include "dovidaz/GUI/GUIFont.h"
+#include "davade/qofile/qogametext.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -259,8 +259,11 @@ void QoIdTextLoadLanguage(const char* folder, uintptr_t* bump, uintptr_t end, in
 }
 
 QoButtonGlyphs* QoIdTextLoadFont(const char* fontPath, uintptr_t* bump, uintptr_t end) {
-    g_langText.font = GuiFontLoad(fontPath, bump, end, 0);
-    g_langText.glyphs = QoButtonGlyphsLoad("stuff\\text\\buttons_PC", nullptr, bump, end);
+    const QoTextFontHooks& hooks = QoTextGetFontHooks();
+    g_langText.font = hooks.fontLoad ? hooks.fontLoad(fontPath, bump, end, 0) : nullptr;
+    g_langText.glyphs = hooks.buttonGlyphsLoad
+                            ? hooks.buttonGlyphsLoad("stuff\\text\\buttons_PC", nullptr, bump, end)
+                            : nullptr;
     return g_langText.glyphs;
 }
 

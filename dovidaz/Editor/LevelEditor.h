@@ -294,5 +294,11 @@ extern LevelEditor g_levelEditor;
 // The counter that names unnamed scenes (the file's base name and its value).
 extern int32_t g_levelEditorSceneCounter;
 
+// The per-frame update and draw of a cutscene instance that a shown slot
+// holds (LevelEditor::Render): the cutscenes are the game's, which installs
+// it at start-up; without it a cutscene slot draws nothing.
+using LevelEditorCutsceneFn = void (*)(void* cutscene);
+void LevelEditorSetCutsceneUpdate(LevelEditorCutsceneFn update);
+
 // Empties the slots, the scene records and the editor's words.
 void LevelEditorResetForTests();

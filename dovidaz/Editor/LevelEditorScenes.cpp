@@ -19,13 +19,14 @@
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Serialise/EdStream.h"
-#include "game/cutscenes/cutsceneupdate.h"
 
 #include <cstdio>
 
 int32_t g_levelEditorSceneCounter = 0;
 
 namespace {
+
+constinit LevelEditorCutsceneFn g_levelEditorCutsceneUpdate = nullptr;
 
 int LevelEditorScenes_broadcast(int32_t eventId, FrameworkEventData* data) {
     return g_gameFramework ? FrameworkBroadcastEvent(&g_gameFramework->listeners, eventId, data)
@@ -326,6 +327,10 @@ void LevelEditor::Update(int32_t phase, ThingUpdateData* data) {
             s->Update(time);
 }
 
+void LevelEditorSetCutsceneUpdate(LevelEditorCutsceneFn update) {
+    g_levelEditorCutsceneUpdate = update;
+}
+
 void LevelEditor::Render(int32_t phase, FrameworkEventData*) {
     if (phase != 0)
         return;
@@ -337,8 +342,8 @@ void LevelEditor::Render(int32_t phase, FrameworkEventData*) {
             continue;
         if (s.scene)
             DrawScenes(&s);
-        if (s.cutscene)
-            CutsceneUpdateAndDraw(s.cutscene);
+        if (s.cutscene && g_levelEditorCutsceneUpdate)
+            g_levelEditorCutsceneUpdate(s.cutscene);
     }
     for (EdSubSystem* s = g_edSubSystems.Head(); s; s = s->Next())
         s->Draw();

@@ -1,10 +1,9 @@
 // Imposed states and the overlay system.
 #include "davade/pc/qoreport.h"
+#include "dovidaz/Framework/FadeBase.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/GameGUIThing.h"
-#include "game/hud/FadeBase.h"
-#include "game/levels/FadeTable.h"
 
 #include <cstring>
 

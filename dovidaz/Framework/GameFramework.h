@@ -48,6 +48,8 @@ void FrameworkBootAdvance(int32_t state);
 
 constexpr int32_t kFrameworkPadSlots = 4;
 constexpr int32_t kFrameworkLanguageEnd = 21;  // ends a language list
+// Language lists are read up to this many ids when their end is missing.
+constexpr int32_t kFrameworkLanguageListMax = 64;
 constexpr int32_t kFrameworkBootMenuPage = 1020;
 // The labels of the framework's messages looked up in the framework text.
 constexpr int32_t kFrameworkTextLabels = 57;
@@ -126,6 +128,14 @@ struct FrameworkDefaults {
     uint8_t movieGrabber = 0;
     uint8_t secondCapture = 0;
     uint8_t motionBlurLED = 0;
+};
+
+// The language page's record: its page file, the language list and its
+// count (FrameworkOptions.h).
+struct FrameworkLanguageSelect {
+    GUIPageCollection* pages = nullptr;
+    const int32_t* languages = nullptr;
+    int32_t count = 0;
 };
 
 // The boot sequence's requests to the main thread: its GUI and menu calls
@@ -262,7 +272,7 @@ public:
     // Made by the boot sequence.
     GUIPageCollection* bootPages = nullptr;
     const void* frameworkTexts[kFrameworkTextLabels] = {};
-    int32_t languageSelect[3] = {};  // the language page's record
+    FrameworkLanguageSelect languageSelect;  // the language page's record
 
     FrameworkBootRequests bootRequests;
     std::atomic<uint8_t> bootCancel{0};   // the boot sequence is to stop

@@ -90,7 +90,7 @@ protected:
         QoMtxSetIdentity(&ident);
         QoStencilShadowAddCaster(&ident, nullptr, 0, withBox ? &kStencilPassBox : nullptr,
                                  withBox ? 1 : 0, nullptr, 0);
-        ASSERT_EQ(QoStencilShadows.viewCounts[0], 1);
+        ASSERT_EQ(QoStencilCastersDrawing()->viewCounts[0], 1);
     }
 
     static gfx::Surface* DepthSurface() {

@@ -3,7 +3,7 @@
 #include "davade/pc/qolanguage.h"
 #include "davade/qocore/qosettingswords.h"
 #include "davade/qofile/tests/qofile_fixture.h"
-#include "dovidaz/GUI/GUIFont.h"
+#include "davade/qofile/tests/text_font_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -181,11 +181,15 @@ TEST_F(LangTextTest, AmericanTextsOverTheEnglishFile) {
 }
 
 TEST_F(LangTextTest, FontAndGlyphs) {
-    const QoButtonGlyphs* glyphs = QoIdTextLoadFont("gui\\font\\font", &bump, end);
-    ASSERT_NE(glyphs, nullptr);
-    EXPECT_STREQ(glyphs->path, "stuff\\text\\buttons_PC");
-    ASSERT_NE(QoIdTextGetFont(), nullptr);
-    EXPECT_STREQ(QoIdTextGetFont()->path, "gui\\font\\font");
+    EXPECT_EQ(QoIdTextLoadFont("gui\\font\\font", &bump, end), nullptr);  // no GUI hooks
+    EXPECT_EQ(QoIdTextGetFont(), nullptr);
+    TextFontFake::Install();
+    TextFontFake& fake = TextFontFake::Get();
+    EXPECT_EQ(QoIdTextLoadFont("gui\\font\\font", &bump, end), fake.Glyphs());
+    EXPECT_EQ(fake.glyphPath, "stuff\\text\\buttons_PC");
+    EXPECT_EQ(QoIdTextGetFont(), fake.Font());
+    EXPECT_EQ(fake.fontPath, "gui\\font\\font");
+    TextFontFake::Remove();
 }
 
 TEST(LangTextFormat, Times) {

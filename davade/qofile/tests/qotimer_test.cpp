@@ -231,8 +231,9 @@ TEST_F(FrameRecordTest, RecordingsHoldingNoFrameTimeAreRefused) {
         EXPECT_EQ(g_qoTimeRecorder.mode, c.played ? kQoTimeRecordPlayBack : kQoTimeRecordIdle);
         QoFrameTime = 0.25f;
         QoTimeRecordStep();
-        if (!c.played)
+        if (!c.played) {
             EXPECT_EQ(QoFrameTime, 0.25f);  // nothing replayed
+        }
     }
 }
 

@@ -15,13 +15,13 @@
 #include "dovidaz/Framework/FrameworkStartUp.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/SmoothingFactors.h"
+#include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Sound/SoundInterface.h"
-#include "game/levels/GamePause.h"
 #include "platform/os.h"
 #include "platform/ui_window.h"
 
@@ -33,6 +33,35 @@
 #include <vector>
 
 namespace framework_test {
+
+// The game as the framework's pause hooks see it: whether a world is played,
+// whether it is paused, and the pause and resume calls.
+struct FakeGame {
+    bool world = false;
+    bool paused = false;
+    int32_t pauseCalls = 0;
+    int32_t unpauseCalls = 0;
+};
+inline FakeGame& Game() {
+    static FakeGame game;
+    return game;
+}
+inline void InstallFakeGame() {
+    Game() = FakeGame{};
+    static constexpr FrameworkGamePauseHooks kHooks = {
+        [] { return Game().world; },
+        [] { return Game().paused; },
+        [](int32_t, int32_t) {
+            Game().paused = true;
+            ++Game().pauseCalls;
+        },
+        [](int32_t, int32_t) {
+            Game().paused = false;
+            ++Game().unpauseCalls;
+        },
+    };
+    FrameworkSetGamePauseHooks(&kHooks);
+}
 
 // Every call a recording thing or listener sees, as "name:what".
 inline std::vector<std::string>& Log() {
@@ -112,9 +141,7 @@ protected:
         QoFrameResetForTests();
         plat::os::setTestClock(true, 1'000'000'000ull);
         QoTimerInit();
-        Game_Paused = 0;
-        WorldInfo_Current = nullptr;
-        Game_PauseCalls = Game_UnpauseCalls = 0;
+        InstallFakeGame();
         g_frameworkBootState.store(kFrameworkBootNotStarted);
         framework = std::make_unique<TestFramework>();
         ASSERT_TRUE(FrameworkArenaTake(&arena, kArena));
@@ -128,6 +155,7 @@ protected:
         std::free(reinterpret_cast<void*>(arena.base));
         plat::os::setTestClock(false);
         ResetDisplay();
+        FrameworkSetGamePauseHooks(nullptr);
     }
 
     // The start-up makes the game window and the device: a headless one, gone

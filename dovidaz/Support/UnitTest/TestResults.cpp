@@ -20,7 +20,13 @@ TestResultNode::TestResultNode(const char* nodeName, TestResultNode* parentNode,
       extra(extraWord),
       parent(parentNode) {}
 
-TestResultNode::~TestResultNode() { children.DeleteAll(); }
+void TestResultNode::Destroy() {
+    children.DeleteAll();
+    name.Destroy();
+    message.Destroy();
+    detail.Destroy();
+    file.Destroy();
+}
 
 TestResultNode* TestResultNode::FindChild(const char* childName) const {
     const int n = childName ? int(std::strlen(childName)) : 0;
@@ -102,7 +108,7 @@ void XmlElement::Write(DynamicString* text) const {
     for (const XmlElement* c = children.Head(); c; c = c->Next())
         c->Write(text);
     if (!noClosingTag)
-        XmlTagClose(text, name.CStr());
+        XmlEndTag(text, name.CStr());
 }
 
 // ---------------------------------------------------------------------------

@@ -29,13 +29,16 @@ public:
     // message and detail empty.
     TestResultNode(const char* nodeName, TestResultNode* parentNode, int32_t nodeResult,
                    float extraWord, const char* fileName, int32_t fileLine);
-    // Deletes the children.
-    ~TestResultNode();
+    // Destroy.
+    ~TestResultNode() { Destroy(); }
     TestResultNode(const TestResultNode&) = delete;
     TestResultNode& operator=(const TestResultNode&) = delete;
 
     void SetMessage(const char* text) { message.SetCStr(text); }
     void SetDetail(const char* text) { detail.SetCStr(text); }
+    // Tears the node down: deletes every child (each going back to the
+    // test-result pool), then frees the four strings.
+    void Destroy();
     // The first child with that name (compared exactly), or null.
     TestResultNode* FindChild(const char* childName) const;
 
@@ -49,6 +52,9 @@ public:
     float extra;  // the run time in seconds
     TestResultNode* parent;
 };
+
+// The result-tree node under the name the string self-tests know it by.
+using UnitTestNode = TestResultNode;
 
 class XmlAttribute : public CSListLink<XmlAttribute> {
 public:
@@ -80,7 +86,8 @@ public:
     // Appends the child with this element as its parent (null is ignored).
     void AddChild(XmlElement* child);
 
-    // "<name", each attribute as ` name="value"`, "/" when isEmpty, ">".
+    // "<name", each attribute as ` name="value"`, "/" when isEmpty, ">"; the
+    // name and the attributes escaped (XmlElementTags.h).
     void OpenTag(DynamicString* text) const;
     // The opening tag and "\r"; unless isEmpty every child in order; unless
     // isEmpty or noClosingTag the closing tag "</name>\r".

@@ -254,9 +254,9 @@ inline void Version9(int32_t h, const PholmTestScene& s) {
         QoFileWriteInt(h, e.matrix);
         QoFileWriteByte(h, e.motion == 0 ? 0 : 1);
         Floats(h, &e.mass, 1);
-        QoFileWriteByte(h, 0);                        // c
+        QoFileWriteByte(h, 0);                      // c
         QoFileWriteByte(h, e.motion == 2 ? 1 : 0);  // d
-        QoFileWriteByte(h, 0);                        // e
+        QoFileWriteByte(h, 0);                      // e
         QoFileWriteByte(h, 0);
         QoFileWriteByte(h, e.reserved17);
         QoFileWriteInt(h, 3);
@@ -307,7 +307,7 @@ inline void PholmTestWriteBlock(const PholmTestScene& s, int version, bool swapp
         for (int i = 0; i < 24; ++i)
             QoFileWriteInt(h, 0);  // the rest of the stored header
         PholmData_WritePadding(h);
-        Names(h, s, true);
+        pholmtest::Names(h, s, true);
         Matrices(h, s);
         Entities19(h, s, kPholmDataEntityVersion);
         Meshes(h);
@@ -320,7 +320,7 @@ inline void PholmTestWriteBlock(const PholmTestScene& s, int version, bool swapp
         Terrains(h, s);
         Meshes(h);
     } else if (version == 16) {
-        Names(h, s, true);
+        pholmtest::Names(h, s, true);
         Matrices(h, s);
         Meshes(h);
         Shapes(h, s, 16);

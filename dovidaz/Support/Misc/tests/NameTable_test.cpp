@@ -1,4 +1,4 @@
-#include "davade/qocore/qonametable.h"
+#include "dovidaz/Support/Misc/NameTable.h"
 
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qostrhash.h"

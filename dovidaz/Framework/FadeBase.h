@@ -1,5 +1,6 @@
-// The base of the screen transitions (fades and wipes) that the framework's
-// overlay system runs.
+// The overlays the framework's overlay system runs in its slots: the screen
+// transitions (fades and wipes), whose kinds the game makes, and the table
+// the game keeps them in by kind (Fade_Register fills it).
 #pragma once
 
 #include <cstdint>
@@ -21,4 +22,9 @@ public:
 
     int32_t slot = -1;   // its overlay slot, written when it is placed
     int32_t active = 0;  // non-zero while it runs
+};
+
+// The transitions by kind.
+struct FadeTable {
+    FadeBase* fades[kFadeKinds];
 };

@@ -1,3 +1,4 @@
+// The engine's list grid over cells of a framework memory pool.
 #include "davade/qocore/qolisttemplate.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The engine's pooled list template over nodes of a framework memory pool.
 #include "davade/qocore/qolisttemplate.h"
 
 #include "davade/pc/qoreport.h"
