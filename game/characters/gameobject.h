@@ -42,4 +42,10 @@ struct GameObject {
     int32_t carriedCoins;  // banked into the save data at some level ends
     void* control;         // the controller record; null for none
     CharInst* charInst;    // the character instance; null for none
+    // Standing on a level platform: the flag, the platform's index in the
+    // level's platform records (-1 none) and the character's yaw relative to
+    // the platform, which the stick turns with it.
+    uint8_t onPlatform;
+    int32_t platformIndex;
+    uint16_t platformYawOffset;
 };

@@ -9,6 +9,7 @@ class ThingManager;
 struct GameObject;
 struct GizmoSet;
 struct LevelData;
+struct LevelPlatform;
 struct QoScene;
 
 // Seconds of game time in the current frame: the framework's frame time times
@@ -63,15 +64,17 @@ struct WorldInfo {
     QoScene* levelScene;  // the level's main scene
     WorldCharEntry* charList;
     int32_t charListCount;
-    LevelStateObject* stateObject;  // the first serialisable object; null for none
-    GizmoSet* gizmos;               // the level's gizmo managers by kind
-    WorldIntro* intro;              // the level's intro record; null for none
-    ThingManager* thingManager;     // the level's thing manager
-    void* specialPickups;           // the special-pickup list; null for none
-    void* levelEffectRecord;        // null for none
-    int32_t particleSlot;           // the particle library's slot, -1 none
-    int32_t builderLevelIndex;      // the level the builder data names, -1 none
-    int32_t areaIndex;              // -1 none
+    LevelStateObject* stateObject;         // the first serialisable object; null for none
+    GizmoSet* gizmos;                      // the level's gizmo managers by kind
+    WorldIntro* intro = nullptr;           // the level's intro record; null for none
+    ThingManager* thingManager = nullptr;  // the level's thing manager
+    void* specialPickups = nullptr;        // the special-pickup list; null for none
+    void* levelEffectRecord = nullptr;     // null for none
+    int32_t particleSlot = -1;             // the particle library's slot, -1 none
+    int32_t builderLevelIndex = -1;        // the level the builder data names, -1 none
+    // The level's platform records.
+    LevelPlatform* platforms = nullptr;
+    int32_t platformCount = 0;
 };
 
 // The world being played, or null.

@@ -1,6 +1,7 @@
 #include "game/framework/ZuboGameThing.h"
 
 #include "davade/pc/qogamepads.h"
+#include "davade/pc/qopad.h"
 #include "davade/qo3d/qotimebar.h"
 #include "davade/qofile/qopath.h"
 #include "davade/qosound/qomusicplayer.h"
@@ -38,6 +39,8 @@
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/ProgressSeams.h"
+
+#include <iterator>
 
 constinit AttractWords g_attract = {nullptr, 0, -1, 255, nullptr, nullptr, 0, 0, 0, {}, {}, 0, 0};
 constinit MovieQueue g_movieQueue = {-1, 0, 0, -1, -1, nullptr, 0, nullptr};
@@ -328,17 +331,22 @@ int32_t Game_PlayQueuedMovie() {
 void ZuboGameThing::PressStartScan() {
     for (int32_t slot = 0; slot < kGamePadSlots; ++slot) {
         GamePads_RefreshJoinMasks();
-        GamePadRecord& pad = GamePads[slot];
-        if (pad.pressed & kGamePadStart)
+        const QoPad* pad = Game_Pads ? Game_Pads[slot] : nullptr;
+        const uint32_t pressed = pad ? pad->state.pressed : 0;
+        const uint32_t held = pad ? pad->state.buttons : 0;
+        if (pressed & kGamePadStart)
             Players_Join(slot, 1);
-        if (pad.connected && (pad.flags & kGamePadFlagJoinCheck)) {
-            bool seen = (pad.pressed & kGamePadAllButtons) != 0;
+        const bool connected = pad && pad->deviceSlot >= 0 &&
+                               pad->deviceSlot < int32_t(std::size(QoPadSlotTable)) &&
+                               QoPadSlotTable[pad->deviceSlot].active;
+        if (connected && (pad->flags & kQoPadPresent)) {
+            bool seen = (pressed & kGamePadAllButtons) != 0;
             for (uint32_t face : kGamePadFaceButtons)
-                seen = seen || (pad.held & face);
+                seen = seen || (held & face);
             if (seen)
-                pad.buttonSeen = 1;
+                GamePads_ButtonSeen[slot] = 1;
         } else {
-            pad.buttonSeen = 0;
+            GamePads_ButtonSeen[slot] = 0;
         }
     }
 }

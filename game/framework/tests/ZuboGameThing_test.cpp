@@ -5,6 +5,7 @@
 
 #include "davade/pc/qoframe.h"
 #include "davade/pc/qogamepads.h"
+#include "davade/pc/qopad.h"
 #include "davade/qo3d/qobufferlockmode.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qocore/qomem.h"
@@ -509,23 +510,28 @@ TEST_F(GameThingTest, LevelChangeMessages) {
 }
 
 TEST_F(GameThingTest, JoinScan) {
-    GamePads[0].pressed = kGamePadStart;
-    GamePads[1].connected = 1;
-    GamePads[1].flags = kGamePadFlagJoinCheck;
-    GamePads[1].held = kGamePadFaceButtons[2];
+    QoPad pads[2] = {};
+    QoPad* records[4] = {&pads[0], &pads[1], nullptr, nullptr};
+    GameSetPadArray(records);
+    pads[0].state.pressed = kGamePadStart;
+    pads[1].deviceSlot = 5;
+    pads[1].flags = kQoPadPresent;
+    pads[1].state.buttons = kGamePadFaceButtons[2];
+    QoPadSlotTable[5].active = 1;
     thing.state = GS_PRESSSTART;
     Step();
     EXPECT_EQ(QoSeamCalls("Players_Join"), 1);
     EXPECT_EQ(QoSeamCalls("GamePads_RefreshJoinMasks"), 2);
-    EXPECT_EQ(GamePads[1].buttonSeen, 1);
+    EXPECT_EQ(GamePads_ButtonSeen[1], 1);
     // Nothing pressed or held leaves the byte; a pad gone clears it.
-    GamePads[1].held = 0;
+    pads[1].state.buttons = 0;
     Step();
-    EXPECT_EQ(GamePads[1].buttonSeen, 1);
-    GamePads[1].connected = 0;
+    EXPECT_EQ(GamePads_ButtonSeen[1], 1);
+    QoPadSlotTable[5].active = 0;
     Step();
-    EXPECT_EQ(GamePads[1].buttonSeen, 0);
+    EXPECT_EQ(GamePads_ButtonSeen[1], 0);
     EXPECT_EQ(thing.state, GS_PRESSSTART);
+    QoPadResetForTests();
 }
 
 TEST_F(GameThingTest, LevelFrameEndTest) {

@@ -271,8 +271,9 @@ TEST_F(GameMaths, HalfLifeTableFollowsTheFrameTime) {
     for (int32_t i = 1; i < kGameHalfLives; ++i) {
         EXPECT_EQ(kGameHalfLifeSeconds[i], halfLives[i]) << i;
         EXPECT_NEAR(GameHalfLifeFactors[i], 1.0f - std::exp2(-0.5f / halfLives[i]), 1e-6f) << i;
-        if (i > 1)
+        if (i > 1) {
             EXPECT_LT(GameHalfLifeFactors[i], GameHalfLifeFactors[i - 1]) << i;
+        }
     }
     // A frame of no time moves nothing; the table follows a new frame time.
     GameHalfLife_Update(0.0f);
