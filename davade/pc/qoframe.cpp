@@ -2,6 +2,7 @@
 #include "davade/pc/qoshutdown.h"
 
 #include "davade/pc/pcsettings.h"
+#include "davade/pc/qocapture.h"
 #include "davade/pc/qoentry.h"
 #include "davade/pc/qoframetime.h"
 #include "davade/pc/qoinit.h"
@@ -51,7 +52,8 @@ constexpr QoFrameSteps kFrameDefaultSteps = {
     QoFrameHandOver,
     QoRenderThreadWake,
     {nullptr, nullptr},
-    nullptr,
+    QoMovieGrabFrameStep,
+    QoScreenshotFlush,
     QoInputMouseExclusiveRelease,
     QoInputMouseExclusiveSet,
 };
@@ -233,6 +235,7 @@ float QoFrameEnd() {
     } else {
         FrameRun(steps.movieGrabFrame);
     }
+    FrameRun(steps.screenshotFlush);
 
     ++QoFrameCount;
     --QoOpenFrameCount;
