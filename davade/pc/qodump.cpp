@@ -140,7 +140,7 @@ bool DumpName(char (&out)[kDumpNameMax], const char* name, const char* extension
 // Frees a loaded font's block when it was allocated.
 void DumpFreeEntry(QoFontLoadedEntry* entry) {
     if (entry->allocated)
-        QoMemFree(entry);
+        QoMemFree(entry->block);
 }
 
 }  // namespace
@@ -209,13 +209,15 @@ QoQFnt* QoFontLoad(uintptr_t* cursor, uintptr_t end, const char* fileName) {
     const int64_t size = QoFileSize(fileName);
     if (size < int64_t(kQoQfnRecordBytes) || size > 0x7FFFFFF0)
         return nullptr;
-    const uintptr_t need = sizeof(QoFontLoadedEntry) + uintptr_t(size) + kDumpFontRoom;
+    // The file's bytes, then the font record with its draw block and the
+    // list entry.
+    const uintptr_t need = uintptr_t(size) + kDumpFontRoom + 8 + sizeof(QoFontLoadedEntry);
     uintptr_t at = 0;
     uintptr_t limit = 0;
     bool allocated = false;
     if (cursor) {
         at = (*cursor + 3) & ~uintptr_t(3);
-        if (at < *cursor || at > end || end - at < sizeof(QoFontLoadedEntry) + uintptr_t(size))
+        if (at < *cursor || at > end || end - at < uintptr_t(size))
             return nullptr;
         limit = end;
     } else {
@@ -227,25 +229,33 @@ QoQFnt* QoFontLoad(uintptr_t* cursor, uintptr_t end, const char* fileName) {
         at = reinterpret_cast<uintptr_t>(block);
         limit = at + need;
     }
-    auto* entry = reinterpret_cast<QoFontLoadedEntry*>(at);
-    auto* bytes = reinterpret_cast<uint8_t*>(at + sizeof(QoFontLoadedEntry));
+    auto* bytes = reinterpret_cast<uint8_t*>(at);
     QoQFnt* font = nullptr;
+    QoFontLoadedEntry* entry = nullptr;
     const int32_t handle = QoFileOpen(fileName, kQoFileModeRead);
     if (handle) {
         const bool read = QoFileRead(handle, bytes, int32_t(size)) == int32_t(size);
         QoFileClose(handle);
-        uintptr_t carve = reinterpret_cast<uintptr_t>(bytes) + uintptr_t(size);
+        uintptr_t carve = at + uintptr_t(size);
         if (read)
             font = QoQFntFromQfn(bytes, uint32_t(size), &carve, limit);
-        if (font && cursor)
+        if (font) {
+            const uintptr_t e = (carve + 7) & ~uintptr_t(7);
+            if (e >= carve && e <= limit && limit - e >= sizeof(QoFontLoadedEntry)) {
+                entry = reinterpret_cast<QoFontLoadedEntry*>(e);
+                carve = e + sizeof(QoFontLoadedEntry);
+            }
+        }
+        if (entry && cursor)
             *cursor = carve;
     }
-    if (!font) {
+    if (!entry) {
         if (!cursor && allocated)
-            QoMemFree(entry);
+            QoMemFree(bytes);
         return nullptr;
     }
     entry->font = font;
+    entry->block = bytes;
     entry->allocated = allocated ? 1 : 0;
     entry->next = QoFontLoadedList;
     QoFontLoadedList = entry;

@@ -33,15 +33,16 @@ int32_t QoFontDumpWithData(const char* name, const QoQFnt* font, const char* dat
 struct QoFontLoadedEntry {
     QoFontLoadedEntry* next;
     QoQFnt* font;
-    uint8_t allocated;  // its block came from the engine heap and is freed with it
+    void* block;        // the file's bytes, where the font's memory starts
+    uint8_t allocated;  // the block came from the engine heap and is freed with it
 };
 extern QoFontLoadedEntry* QoFontLoadedList;
 
-// Reads a font file (".qfn" or ".ufn") whole with its font record, at the
-// cursor rounded up to 4 (the cursor then moves past it; `end` bounds it) or,
-// with a null cursor, into a new QoMemAlloc block. The font carries no
-// material. Null, the cursor unchanged and nothing linked, when the file
-// cannot be read, does not pass the ".qfn" checks or does not fit.
+// Reads a font file (".qfn" or ".ufn") whole, followed by its font record
+// and list entry, at the cursor rounded up to 4 (the cursor then moves past it; `end` bounds it)
+// or, with a null cursor, into a new QoMemAlloc block. The font carries no material. Null, the
+// cursor unchanged and nothing linked, when the file cannot be read, does not pass the ".qfn"
+// checks or does not fit.
 QoQFnt* QoFontLoad(uintptr_t* cursor, uintptr_t end, const char* fileName);
 // Unlinks a loaded font and frees its block when it was allocated; 0 when
 // the font is not in the list.
