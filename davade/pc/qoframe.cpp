@@ -4,6 +4,7 @@
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qocapture.h"
 #include "davade/pc/qoentry.h"
+#include "davade/pc/qoframedebug.h"
 #include "davade/pc/qoframetime.h"
 #include "davade/pc/qoinit.h"
 #include "davade/pc/qoinput.h"
@@ -207,6 +208,7 @@ float QoFrameEnd() {
     QoFrameSleep();
     if (g_frameEndCallback)
         g_frameEndCallback();
+    QoFrameDebugPass();
     QoSystemTick(0);
     FrameRun(steps.postTick);
 
