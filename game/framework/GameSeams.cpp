@@ -3,20 +3,27 @@
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Effects/EffectHooks.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/charsys/CharModels.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/CharRecords.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamState.h"
-#include "game/flow/netgame.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameRender.h"
+#include "game/flow/GameTopLevel.h"
 #include "game/flow/LoadPerm.h"
+#include "game/flow/netgame.h"
+#include "game/framework/GameHelpers.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelSeams.h"
+#include "game/maths/gamedraw.h"
+#include "game/maths/gamemarkers.h"
 
 void GameSeams_ResetForTests() {
     QoSeamsResetForTests();
@@ -36,4 +43,11 @@ void GameSeams_ResetForTests() {
     GameRenderResetForTests();
     LoadPermResetForTests();
     ZuboGameFrameworkResetForTests();
+    GameTopLevelResetForTests();
+    GameHelpersResetForTests();
+    CharRecordsResetForTests();
+    CharModelsResetForTests();
+    GameMessagesResetForTests();
+    GameDrawResetForTests();
+    GameMarkersResetForTests();
 }

@@ -112,8 +112,8 @@ public:
     bool IsPlayerFlagged(int32_t player) override;
     bool IsPlayerPresent(int32_t player) override;
     // False while an area loads behind the loading screen or a cutscene runs,
-    // on the front-end level unless the front-end flags allow it, and while
-    // the no-pause menu page is on top of the menu page stack.
+    // on the hub level unless bit 1 of the game's flag word allows it, and
+    // while the no-pause menu page is on top of the menu page stack.
     bool IsPauseAllowed() override;
 
     GameCamState camState;

@@ -31,5 +31,7 @@ struct LevelData {
     uint32_t flags;
     uint32_t kindWord;
     AreaData* area;
-    int32_t index;  // its position in the level list
+    int32_t index;              // its position in the level list
+    float reflectionHeight;     // the height mirrored copies reflect about
+    float messageScale = 1.0f;  // the size of the level's floating messages
 };
