@@ -47,4 +47,10 @@ struct GameObject {
     int32_t routeArea;       // the area it stands in for route costs, -1 unknown
     uint8_t routeAllowed;    // route costs apply to it
     uint8_t routeState;      // two state bits (0x1, 0x2) that pick a route cost
+    // Standing on a level platform: the flag, the platform's index in the
+    // level's platform records (-1 none) and the character's yaw relative to
+    // the platform, which the stick turns with it.
+    uint8_t onPlatform;
+    int32_t platformIndex;
+    uint16_t platformYawOffset;
 };

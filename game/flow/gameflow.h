@@ -11,6 +11,7 @@ struct CharModelTable;
 struct GameObject;
 struct GizmoSet;
 struct LevelData;
+struct LevelPlatform;
 struct QoScene;
 
 // Seconds of game time in the current frame: the framework's frame time times
@@ -67,8 +68,11 @@ struct WorldInfo {
     QoScene* levelScene;  // the level's main scene
     WorldCharEntry* charList;
     int32_t charListCount;
-    LevelStateObject* stateObject;     // the first serialisable object; null for none
-    GizmoSet* gizmos;                  // the level's gizmo managers by kind
+    LevelStateObject* stateObject;  // the first serialisable object; null for none
+    GizmoSet* gizmos;               // the level's gizmo managers by kind
+    // The level's platform records.
+    LevelPlatform* platforms = nullptr;
+    int32_t platformCount = 0;
     WorldSpecial* specials = nullptr;  // the special table, specialCount entries
     int32_t specialCount = 0;
     CharModelTable* charModels = nullptr;  // the character models by type; null for none

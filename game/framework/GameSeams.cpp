@@ -12,6 +12,7 @@
 #include "game/characters/CharacterSeams.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamState.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameRender.h"
 #include "game/flow/GameTopLevel.h"
@@ -38,6 +39,7 @@ void GameSeams_ResetForTests() {
     CutsceneSeamsResetForTests();
     BuilderSeamsResetForTests();
     GameCamStateResetForTests();
+    GameCameraResetForTests();
     NetGameResetForTests();
     GameFlagsResetForTests();
     GameRenderResetForTests();

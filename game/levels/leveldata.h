@@ -35,3 +35,12 @@ struct LevelData {
     float reflectionHeight;     // the height mirrored copies reflect about
     float messageScale = 1.0f;  // the size of the level's floating messages
 };
+
+// A level platform: a moving floor characters stand on.
+struct LevelPlatform {
+    uint32_t flags;
+    uint16_t yaw;  // 16-bit angle
+};
+// LevelPlatform flags: the stick of a character standing on the platform
+// steers relative to the platform's yaw.
+constexpr uint32_t kLevelPlatformHeading = 0x40;
