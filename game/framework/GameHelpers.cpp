@@ -29,6 +29,7 @@ constinit MemoryManager* Game_HeldPagePool = nullptr;
 constinit int32_t Game_ParamTables[2][kGameParamWords] = {};
 constinit int32_t Game_ParamTable[kGameParamWords] = {};
 constinit int32_t Game_ParamWords[4] = {};
+constinit float Game_LightProbeDefaults[16] = {};
 
 namespace {
 
@@ -240,6 +241,16 @@ void GameSetVectorList(GameVectorList* list, const QoVec4* vectors, int32_t n) {
     list->count = n;
 }
 
+void GameInitLightProbe(GameLightProbeRecord* record) {
+    if (!record)
+        return;
+    std::copy(Game_LightProbeDefaults, Game_LightProbeDefaults + 16, record->words);
+    record->blend = 0.75f;
+    record->offsets[0] = record->offsets[1] = 0.0f;
+    record->floor = 0.15f;
+    record->range = 10000.0f;
+}
+
 void GamePrimSetUV(int32_t slot, float u, float v) { QoPrimVtxUV(slot, u, v); }
 
 void GamePrimSetColour(int32_t slot, uint32_t colour, float alpha) {
@@ -259,4 +270,5 @@ void GameHelpersResetForTests() {
         std::fill(table, table + kGameParamWords, 0);
     std::fill(Game_ParamTable, Game_ParamTable + kGameParamWords, 0);
     std::fill(Game_ParamWords, Game_ParamWords + 4, 0);
+    std::fill(Game_LightProbeDefaults, Game_LightProbeDefaults + 16, 0.0f);
 }

@@ -162,6 +162,18 @@ struct GameVectorList {
 // Copies n vectors into the list; n outside 0..5 is ignored.
 void GameSetVectorList(GameVectorList* list, const QoVec4* vectors, int32_t n);
 
+// A light-probe record: sixteen words from the defaults, then its blend
+// (0.75), two offsets (0), its floor (0.15) and its range (10000.0).
+struct GameLightProbeRecord {
+    float words[16];
+    float blend;
+    float offsets[2];
+    float floor;
+    float range;
+};
+extern float Game_LightProbeDefaults[16];
+void GameInitLightProbe(GameLightProbeRecord* record);
+
 // 2-D vertex writers of a prim slot: the UV pair, the colour (red low) with
 // its alpha byte from a 0..1 float, and a screen vertex.
 void GamePrimSetUV(int32_t slot, float u, float v);

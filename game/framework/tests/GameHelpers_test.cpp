@@ -201,6 +201,18 @@ TEST_F(GameHelpersTest, ParticleLayersAndSmallRecords) {
     EXPECT_EQ(Game_ParamWords[0], 11);
     EXPECT_EQ(Game_ParamWords[3], 14);
 
+    Game_LightProbeDefaults[15] = 3.0f;
+    GameLightProbeRecord probe;
+    std::memset(&probe, 0xFF, sizeof probe);
+    GameInitLightProbe(&probe);
+    EXPECT_EQ(probe.words[15], 3.0f);
+    EXPECT_EQ(probe.words[0], 0.0f);
+    EXPECT_EQ(probe.blend, 0.75f);
+    EXPECT_EQ(probe.offsets[1], 0.0f);
+    EXPECT_EQ(probe.floor, 0.15f);
+    EXPECT_EQ(probe.range, 10000.0f);
+    GameInitLightProbe(nullptr);
+
     const float saved[2][3] = {
         {QoRndrStateRec.lightDirections[0][0], QoRndrStateRec.lightDirections[0][1],
          QoRndrStateRec.lightDirections[0][2]},
