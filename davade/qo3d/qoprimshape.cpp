@@ -284,6 +284,11 @@ int32_t QoPrimDrawStrip3d(const QoPrimVertex* verts, int32_t count, const QoMtx*
     return QoPrimStrip3d(verts, count, material, matrix);
 }
 
+int32_t QoPrimStripMtx(const QoPrimVertex* verts, int32_t count, const QoMtx* matrix,
+                       QoMaterial* material) {
+    return QoPrimDrawStrip3d(verts, count, matrix, material);
+}
+
 void QoPrimSphereWire3d(const QoVec* centre, float radius, uint32_t colour, float verticalScale) {
     if (!centre)
         return;

@@ -68,6 +68,9 @@ int32_t QoPrimStrip3d(const QoPrimVertex* verts, int32_t count, QoMaterial* mate
                       const QoMtx* matrix);
 int32_t QoPrimDrawStrip3d(const QoPrimVertex* verts, int32_t count, const QoMtx* matrix,
                           QoMaterial* material);
+// The strip placed by a matrix (QoPrimDrawStrip3d).
+int32_t QoPrimStripMtx(const QoPrimVertex* verts, int32_t count, const QoMtx* matrix,
+                       QoMaterial* material);
 // 8 latitude bands of 32 longitudes; heights scaled by verticalScale.
 void QoPrimSphereWire3d(const QoVec* centre, float radius, uint32_t colour, float verticalScale);
 

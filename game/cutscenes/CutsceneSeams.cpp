@@ -14,7 +14,7 @@ void BookEndManager::Reset() {
     playing = 0;
 }
 
-bool Cutscene_IsPlaying(void*) { return Cutscene_Running != 0; }
+bool Cutscene_IsPlaying(intptr_t) { return Cutscene_Running != 0; }
 
 void Cutscenes_Update(int32_t) { QoSeamCall("Cutscenes_Update"); }
 

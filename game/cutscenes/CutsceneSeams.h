@@ -29,8 +29,8 @@ extern BookEndManager* Game_BookEndManager;
 
 // Set while a cutscene runs (never yet).
 extern int32_t Cutscene_Running;
-// Whether a cutscene plays (null: any): the running flag.
-bool Cutscene_IsPlaying(void* cutscene);
+// Whether a cutscene plays (key 0: any cutscene): the running flag.
+bool Cutscene_IsPlaying(intptr_t key);
 // The cutscene system's update with the value (paused and no screen grab),
 // and the world's creature pit step: noted in the seam log.
 struct WorldInfo;

@@ -39,7 +39,7 @@ constexpr float kLevelUpdateAnimFrame = 1.0f / 60.0f;
 // The tagging step's value.
 constexpr int32_t kLevelUpdateTagValue = 180;
 
-bool LevelUpdate_cutscene() { return Cutscene_IsPlaying(nullptr); }
+bool LevelUpdate_cutscene() { return Cutscene_IsPlaying(0); }
 
 bool LevelUpdate_playerControlled(const GameObject* character) {
     return character && (character->charFlags & kCharFlagPlayerControlled);

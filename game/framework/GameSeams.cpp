@@ -7,10 +7,12 @@
 #include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/Physics/PhysicsPause.h"
+#include "dovidaz/charsys/CharModels.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/CharRecords.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamState.h"
@@ -18,14 +20,19 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameRender.h"
+#include "game/flow/GameTopLevel.h"
 #include "game/flow/LoadPerm.h"
 #include "game/flow/netgame.h"
 #include "game/flow/savegamedata.h"
+#include "game/framework/GameHelpers.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/gizmos/GizmoFlowSeams.h"
+#include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelSeams.h"
+#include "game/maths/gamedraw.h"
+#include "game/maths/gamemarkers.h"
 #include "game/progress/ProgressSeams.h"
 
 void GameSeams_ResetForTests() {
@@ -57,4 +64,11 @@ void GameSeams_ResetForTests() {
     GizmoFlowSeamsResetForTests();
     ProgressSeamsResetForTests();
     ZuboGameThingResetForTests();
+    GameTopLevelResetForTests();
+    GameHelpersResetForTests();
+    CharRecordsResetForTests();
+    CharModelsResetForTests();
+    GameMessagesResetForTests();
+    GameDrawResetForTests();
+    GameMarkersResetForTests();
 }

@@ -32,6 +32,7 @@
 #include "game/flow/gameflow.h"
 #include "game/flow/netgame.h"
 #include "game/flow/savegamedata.h"
+#include "game/framework/GameHelpers.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/gizmos/GizmoFlowSeams.h"
@@ -89,13 +90,12 @@ constexpr int32_t kZuboAnimIds = 900;
 // The value the game's menu pages are registered with.
 constexpr int32_t kZuboMenuValue = 21;
 
-// The language lists of the game variants, each ended by 21.
-constexpr int32_t kZuboLanguagesTavi2[] = {ENGLISH, AMERICAN, FRENCH, GERMAN,   ITALIAN,
-                                           SPANISH, DANISH,   DUTCH,  JAPANESE, 21};
-constexpr int32_t kZuboLanguagesFenn[] = {ENGLISH, AMERICAN, FRENCH, GERMAN,
-                                          ITALIAN, SPANISH,  DANISH, 21};
-constexpr int32_t kZuboLanguagesArcade[] = {ENGLISH, AMERICAN, 21};
-constexpr int32_t kZuboLanguagesOther[] = {ENGLISH, 21};
+// The language lists of the game variants, each ended by 21. Until the
+// game's data gives each variant its own, all four are the built-in list.
+constexpr int32_t kZuboLanguagesTavi2[] = {ENGLISH, FRENCH, GERMAN, ITALIAN, SPANISH, DANISH, 21};
+constexpr int32_t kZuboLanguagesFenn[] = {ENGLISH, FRENCH, GERMAN, ITALIAN, SPANISH, DANISH, 21};
+constexpr int32_t kZuboLanguagesArcade[] = {ENGLISH, FRENCH, GERMAN, ITALIAN, SPANISH, DANISH, 21};
+constexpr int32_t kZuboLanguagesOther[] = {ENGLISH, FRENCH, GERMAN, ITALIAN, SPANISH, DANISH, 21};
 
 void ZuboGameFramework_setNames(FrameworkDefaults& d, const ZuboProductNames& names) {
     d.makerName = names.publisher;
@@ -222,11 +222,11 @@ ZuboGameFramework::ZuboGameFramework() {
     d.counts[0] = 0;
     noSkipFrontEnd = 0;
     irradiance = nullptr;
-    Game_CoopCamState = &camState;
+    Game_CoopCamState = &GameCam;
 }
 
 ZuboGameFramework::~ZuboGameFramework() {
-    if (Game_CoopCamState == &camState)
+    if (Game_CoopCamState == &GameCam)
         Game_CoopCamState = nullptr;
     if (irradiance) {
         irradiance->~ZuboIrradianceModifier();
@@ -471,9 +471,8 @@ bool ZuboGameFramework::IsPlayerPresent(int32_t player) {
 bool ZuboGameFramework::IsPauseAllowed() {
     if (Game_AreaLoadScreen || Cutscene_Running)
         return false;
-    const WorldInfo* world = WorldInfo_Current;
-    if (world && world->level && world->level == frontEndLevel &&
-        !(Game_FrontEndFlags & kGameFrontEndMayPause))
+    // Bit 1 of the game's flag word allows pausing on the hub level.
+    if (WorldInfo_IsHubLevel(nullptr) && !(Game_FrontEndFlags & kGameFrontEndMayPause))
         return false;
     if (Game_NoPausePageId != -1 && Game_NoPausePageId == ApiMenu_CurrentPageId())
         return false;

@@ -86,9 +86,8 @@ extern uint8_t Game_50Hz;
 
 class ZuboGameFramework : public GameFramework {
 public:
-    // The framework's defaults, then the game's; the co-op camera state is
-    // built (and published as Game_CoopCamState) and the memory-size record
-    // zeroed.
+    // The framework's defaults, then the game's; the game camera state is
+    // published as Game_CoopCamState and the memory-size record zeroed.
     ZuboGameFramework();
     // The irradiance modifier goes back to the pool it came from (it is no
     // longer the engine's); then the co-op camera state and the base go.
@@ -114,11 +113,10 @@ public:
     bool IsPlayerFlagged(int32_t player) override;
     bool IsPlayerPresent(int32_t player) override;
     // False while an area loads behind the loading screen or a cutscene runs,
-    // on the front-end level unless the front-end flags allow it, and while
-    // the no-pause menu page is on top of the menu page stack.
+    // on the hub level unless bit 1 of the game's flag word allows it, and
+    // while the no-pause menu page is on top of the menu page stack.
     bool IsPauseAllowed() override;
 
-    GameCamState camState;
     uint32_t memorySizes[kZuboMemoryWords] = {};
     ZuboIrradianceModifier* irradiance = nullptr;
     MemoryManager* irradiancePool = nullptr;  // the pool it came from

@@ -29,6 +29,7 @@
 #include "game/flow/LevelUpdate.h"
 #include "game/flow/LoadPerm.h"
 #include "game/flow/gameflow.h"
+#include "game/framework/GameCamViews.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
@@ -210,7 +211,7 @@ void ZuboGameThing::RunState() {
             LevelFrame();
             const WorldInfo* world = WorldInfo_Current;
             const bool introRuns = world && world->intro && (world->intro->flags & 1u);
-            if (state == GS_LEVELINTRO && !introRuns && !Cutscene_IsPlaying(nullptr))
+            if (state == GS_LEVELINTRO && !introRuns && !Cutscene_IsPlaying(0))
                 state = GS_LEVELPLAY;
             break;
         }
@@ -832,7 +833,7 @@ void ZuboGameThing::LevelFrame() {
         const AreaData* area = Areas_Get(currentAreaIndex);
         if (challengeMode && area && area->challengeCount >= 10 &&
             !(level && (level->flags & kLevelFlagHub)) && !Builder_TestWord &&
-            !Cutscene_IsPlaying(nullptr) && Fade_GetLevel() == 0.0f)
+            !Cutscene_IsPlaying(0) && Fade_GetLevel() == 0.0f)
             Challenge_SetState(2, 1);
         if (Game_EngineCamera)
             Framework_CameraStep();

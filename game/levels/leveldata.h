@@ -87,6 +87,8 @@ struct LevelData {
     uint32_t statusWord;  // 0 clears the front end's status word at the level end
     LevelMayPauseHook mayPause;
     LevelCallback callbacks[kLevelCallbackSlots];
+    float reflectionHeight;     // the height mirrored copies reflect about
+    float messageScale = 1.0f;  // the size of the level's floating messages
 };
 
 // A level platform: a moving floor characters stand on.

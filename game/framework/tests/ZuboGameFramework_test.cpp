@@ -30,6 +30,7 @@
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameRender.h"
+#include "game/flow/GameTopLevel.h"
 #include "game/flow/LoadPerm.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameSeams.h"
@@ -452,8 +453,10 @@ TEST_F(ZuboFrameworkTest, PauseIsRefusedByTheRulesInTheirOrder) {
     EXPECT_FALSE(framework->IsPauseAllowed());
     Cutscene_Running = 0;
 
-    // The front-end level refuses unless bit 1 of the front-end flags is set.
-    frontEndLevel = &frontEnd;
+    // The hub level refuses unless bit 1 of the game's flag word is set; the
+    // front-end level is no longer the one the rule names.
+    frontEndLevel = &hub;
+    Game_HubLevel = &frontEnd;
     WorldInfo_Current = &world;
     EXPECT_FALSE(framework->IsPauseAllowed());
     Game_FrontEndFlags = kGameFrontEndMayPause;
@@ -473,6 +476,7 @@ TEST_F(ZuboFrameworkTest, PauseIsRefusedByTheRulesInTheirOrder) {
     ApiMenu_PopPage();
     EXPECT_TRUE(framework->IsPauseAllowed());
     WorldInfo_Current = nullptr;
+    Game_HubLevel = nullptr;
 }
 
 TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {

@@ -189,9 +189,10 @@ TEST_F(GameThingTest, BootToPlayAndLevelEnd) {
     // The level end asks for the views to be cleared; the next update does.
     ASSERT_NE(Game_CoopCamState, nullptr);
     EXPECT_EQ(Game_CoopCamState->resetRequest, 1);
+    Game_CoopCamState->viewCount = 2;
     Step();
     EXPECT_EQ(Game_CoopCamState->resetRequest, 0);
-    EXPECT_EQ(QoSeamCalls("GameCam_ClearPlayerViews"), 1);
+    EXPECT_EQ(Game_CoopCamState->viewCount, 0);
 }
 
 TEST_F(GameThingTest, AreaLoadAnswersReachTheLevelLoad) {
