@@ -2,8 +2,10 @@
 
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qoview.h"
+#include "davade/qomath/qoangle.h"
 #include "davade/qomath/qotypes.h"
 
+#include <algorithm>
 #include <cmath>
 
 const uint8_t kQoPrimBoxFaceIndices[36] = {0, 1, 2, 2, 3, 0, 3, 2, 6, 6, 7, 3, 7, 6, 5, 5, 4, 7,
@@ -295,26 +297,110 @@ int32_t QoPrimDrawStrip3d(const QoPrimVertex* verts, int32_t count, const QoMtx*
     return QoPrimStrip3d(verts, count, material, matrix);
 }
 
+namespace {
+
+// A cell of a line sphere: a meridian piece from `top` to `low` and a
+// parallel piece from `low` to `next`.
+struct PrimShapeCell {
+    QoVec top, low, next;
+};
+
+// Cell j of band i of the wire sphere: bands of 22.5 degrees from the north
+// pole, cells of 11.25 degrees, heights scaled by s.
+PrimShapeCell PrimShapeWireCell(const QoVec& c, float radius, float s, int32_t i, int32_t j) {
+    constexpr float kBand = 22.5f * 3.14159265358979f / 180.0f;
+    constexpr float kLong = 11.25f * 3.14159265358979f / 180.0f;
+    const float t0 = float(i) * kBand, t1 = float(i + 1) * kBand;
+    const float r0 = radius * std::sin(t0), r1 = radius * std::sin(t1);
+    const float h0 = s * radius * std::cos(t0), h1 = s * radius * std::cos(t1);
+    const float p0 = float(j) * kLong, p1 = float(j + 1) * kLong;
+    const float c0 = std::cos(p0), s0 = std::sin(p0), c1 = std::cos(p1), s1 = std::sin(p1);
+    return {{c.x + r0 * c0, c.y + h0, c.z + r0 * s0},
+            {c.x + r1 * c0, c.y + h1, c.z + r1 * s0},
+            {c.x + r1 * c1, c.y + h1, c.z + r1 * s1}};
+}
+
+// The cell's two pieces into an open line list.
+void PrimShapeCellLines(const PrimShapeCell& cell, uint32_t colour) {
+    PrimShapeVtx3d(cell.top.x, cell.top.y, cell.top.z, colour);
+    PrimShapeVtx3d(cell.low.x, cell.low.y, cell.low.z, colour);
+    PrimShapeVtx3d(cell.low.x, cell.low.y, cell.low.z, colour);
+    PrimShapeVtx3d(cell.next.x, cell.next.y, cell.next.z, colour);
+}
+
+// One band of the latitude-longitude sphere from 16-bit angles: for each of
+// `longs` cells a meridian piece from latitude a0 to a1 and a parallel piece
+// at a1, as one line list.
+void PrimShapeSphereBand(const QoVec& c, float radius, int32_t a0, int32_t a1, int32_t longs,
+                         int32_t longStep, uint32_t colour, const QoMtx* matrix) {
+    if (!QoPrim3dBegin(kQoPrimTypeLineList, 5, nullptr, matrix, uint32_t(longs) * 4, 0, 0, nullptr))
+        return;
+    const float r0 = radius * QoSinAng(a0), r1 = radius * QoSinAng(a1);
+    const float h0 = radius * QoCosAng(a0), h1 = radius * QoCosAng(a1);
+    for (int32_t j = 0; j < longs; ++j) {
+        const int32_t p0 = j * longStep;
+        const int32_t p1 = j + 1 == longs ? 0x10000 : p0 + longStep;
+        const float c0 = QoCosAng(p0), s0 = QoSinAng(p0), c1 = QoCosAng(p1), s1 = QoSinAng(p1);
+        PrimShapeCellLines({{c.x + r0 * c0, c.y + h0, c.z + r0 * s0},
+                            {c.x + r1 * c0, c.y + h1, c.z + r1 * s0},
+                            {c.x + r1 * c1, c.y + h1, c.z + r1 * s1}},
+                           colour);
+    }
+    QoPrim3dEnd(0);
+}
+
+void PrimShapeSphere(const QoVec& centre, float radius, uint16_t latStep, uint16_t longStep,
+                     uint32_t colour, const QoMtx* matrix) {
+    if (latStep == 0 || longStep == 0 || !(radius > 0.0f) || !std::isfinite(radius))
+        return;
+    // Half a turn pole to pole, a full turn around; at most 256 steps each,
+    // the last one ending exactly at the pole and the start meridian.
+    constexpr int32_t kMaxSteps = 256;
+    const int32_t lat = std::max<int32_t>(latStep, 0x8000 / kMaxSteps);
+    const int32_t lon = std::max<int32_t>(longStep, 0x10000 / kMaxSteps);
+    const int32_t bands = std::max<int32_t>(1, (0x8000 + lat - 1) / lat);
+    const int32_t longs = std::max<int32_t>(1, (0x10000 + lon - 1) / lon);
+    for (int32_t i = 0; i < bands; ++i) {
+        const int32_t a1 = i + 1 == bands ? 0x8000 : (i + 1) * lat;
+        PrimShapeSphereBand(centre, radius, i * lat, a1, longs, lon, colour, matrix);
+    }
+}
+
+}  // namespace
+
 void QoPrimSphereWire3d(const QoVec* centre, float radius, uint32_t colour, float verticalScale) {
     if (!centre)
         return;
-    constexpr float kBand = 22.5f * 3.14159265358979f / 180.0f;
-    constexpr float kLong = 11.25f * 3.14159265358979f / 180.0f;
-    const float cx = centre->x, cy = centre->y, cz = centre->z;
-    for (int32_t i = 0; i < 8; ++i) {
-        const float t0 = float(i) * kBand, t1 = float(i + 1) * kBand;
-        const float r0 = radius * std::sin(t0), r1 = radius * std::sin(t1);
-        const float h0 = verticalScale * radius * std::cos(t0);
-        const float h1 = verticalScale * radius * std::cos(t1);
+    for (int32_t i = 0; i < 8; ++i)
         for (int32_t j = 0; j < 32; ++j) {
-            const float p0 = float(j) * kLong, p1 = float(j + 1) * kLong;
-            const float c0 = std::cos(p0), s0 = std::sin(p0), c1 = std::cos(p1), s1 = std::sin(p1);
-            QoPrimLine3d(cx + r0 * c0, cy + h0, cz + r0 * s0, cx + r1 * c0, cy + h1, cz + r1 * s0,
-                         colour);
-            QoPrimLine3d(cx + r1 * c0, cy + h1, cz + r1 * s0, cx + r1 * c1, cy + h1, cz + r1 * s1,
-                         colour);
+            const PrimShapeCell k = PrimShapeWireCell(*centre, radius, verticalScale, i, j);
+            QoPrimLine3d(k.top.x, k.top.y, k.top.z, k.low.x, k.low.y, k.low.z, colour);
+            QoPrimLine3d(k.low.x, k.low.y, k.low.z, k.next.x, k.next.y, k.next.z, colour);
         }
+}
+
+void QoPrimSphereWire3dMtx(const QoVec* centre, float radius, uint32_t colour, float verticalScale,
+                           const QoMtx* matrix) {
+    if (!centre)
+        return;
+    for (int32_t i = 0; i < 8; ++i) {
+        if (!QoPrim3dBegin(kQoPrimTypeLineList, 5, nullptr, matrix, 32 * 4, 0, 0, nullptr))
+            return;
+        for (int32_t j = 0; j < 32; ++j)
+            PrimShapeCellLines(PrimShapeWireCell(*centre, radius, verticalScale, i, j), colour);
+        QoPrim3dEnd(0);
     }
+}
+
+void QoPrimSphere3d(const QoVec* centre, float radius, uint16_t latStep, uint16_t longStep,
+                    uint32_t colour) {
+    if (centre)
+        PrimShapeSphere(*centre, radius, latStep, longStep, colour, nullptr);
+}
+
+void QoPrimSphere3dMtx(const QoMtx* matrix, float radius, uint16_t latStep, uint16_t longStep,
+                       uint32_t colour) {
+    PrimShapeSphere(QoVec{0, 0, 0}, radius, latStep, longStep, colour, matrix);
 }
 
 // ---------------------------------------------------------------------------

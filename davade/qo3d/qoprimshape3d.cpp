@@ -1,5 +1,5 @@
-// The larger ready-made shapes: frustums, line spheres, tubes along smoothed
-// paths and the view gradient over the screen.
+// The larger ready-made shapes: frustums, tubes along smoothed paths and the
+// view gradient over the screen.
 #include "davade/qo3d/qoprimshape.h"
 
 #include "davade/pc/qoreport.h"
@@ -85,92 +85,6 @@ void QoPrimFrustum3d(float fovDegrees, float aspect, float nearDist, float farDi
     for (uint8_t i : kQoPrimBoxEdgeIndices)
         PrimShape3dVtx(c[i], colour);
     QoPrim3dEnd(0);
-}
-
-// ---------------------------------------------------------------------------
-// Line spheres
-
-namespace {
-
-// One band of the latitude-longitude sphere: for each of `longs` cells a
-// meridian piece from latitude a0 to a1 and a parallel piece at a1.
-void PrimShape3dSphereBand(const QoVec& centre, float radius, int32_t a0, int32_t a1, int32_t longs,
-                           int32_t longStep, uint32_t colour, const QoMtx* matrix) {
-    if (!QoPrim3dBegin(kQoPrimTypeLineList, 5, nullptr, matrix, uint32_t(longs) * 4, 0, 0, nullptr))
-        return;
-    const float r0 = radius * QoSinAng(a0), r1 = radius * QoSinAng(a1);
-    const float h0 = radius * QoCosAng(a0), h1 = radius * QoCosAng(a1);
-    for (int32_t j = 0; j < longs; ++j) {
-        const int32_t p0 = j * longStep;
-        const int32_t p1 = j + 1 == longs ? 0x10000 : p0 + longStep;
-        const float c0 = QoCosAng(p0), s0 = QoSinAng(p0), c1 = QoCosAng(p1), s1 = QoSinAng(p1);
-        const QoVec top = {centre.x + r0 * c0, centre.y + h0, centre.z + r0 * s0};
-        const QoVec low = {centre.x + r1 * c0, centre.y + h1, centre.z + r1 * s0};
-        const QoVec next = {centre.x + r1 * c1, centre.y + h1, centre.z + r1 * s1};
-        PrimShape3dVtx(top, colour);
-        PrimShape3dVtx(low, colour);
-        PrimShape3dVtx(low, colour);
-        PrimShape3dVtx(next, colour);
-    }
-    QoPrim3dEnd(0);
-}
-
-void PrimShape3dSphere(const QoVec& centre, float radius, uint16_t latStep, uint16_t longStep,
-                       uint32_t colour, const QoMtx* matrix) {
-    if (latStep == 0 || longStep == 0 || !(radius > 0.0f) || !std::isfinite(radius))
-        return;
-    // Half a turn pole to pole, a full turn around; at most 256 steps each,
-    // the last one ending exactly at the pole and the start meridian.
-    const int32_t lat = std::max<int32_t>(latStep, 0x8000 / kPrimShape3dMaxSteps);
-    const int32_t lon = std::max<int32_t>(longStep, 0x10000 / kPrimShape3dMaxSteps);
-    const int32_t bands = std::max<int32_t>(1, (0x8000 + lat - 1) / lat);
-    const int32_t longs = std::max<int32_t>(1, (0x10000 + lon - 1) / lon);
-    for (int32_t i = 0; i < bands; ++i) {
-        const int32_t a1 = i + 1 == bands ? 0x8000 : (i + 1) * lat;
-        PrimShape3dSphereBand(centre, radius, i * lat, a1, longs, lon, colour, matrix);
-    }
-}
-
-}  // namespace
-
-void QoPrimSphere3d(const QoVec* centre, float radius, uint16_t latStep, uint16_t longStep,
-                    uint32_t colour) {
-    if (centre)
-        PrimShape3dSphere(*centre, radius, latStep, longStep, colour, nullptr);
-}
-
-void QoPrimSphere3dMtx(const QoMtx* matrix, float radius, uint16_t latStep, uint16_t longStep,
-                       uint32_t colour) {
-    PrimShape3dSphere(QoVec{0, 0, 0}, radius, latStep, longStep, colour, matrix);
-}
-
-void QoPrimSphereWire3dMtx(const QoVec* centre, float radius, uint32_t colour, float verticalScale,
-                           const QoMtx* matrix) {
-    if (!centre)
-        return;
-    constexpr float kBand = 22.5f / kPrimShape3dDegrees;
-    constexpr float kLong = 11.25f / kPrimShape3dDegrees;
-    const QoVec& c = *centre;
-    for (int32_t i = 0; i < 8; ++i) {
-        if (!QoPrim3dBegin(kQoPrimTypeLineList, 5, nullptr, matrix, 32 * 4, 0, 0, nullptr))
-            return;
-        const float t0 = float(i) * kBand, t1 = float(i + 1) * kBand;
-        const float r0 = radius * std::sin(t0), r1 = radius * std::sin(t1);
-        const float h0 = verticalScale * radius * std::cos(t0);
-        const float h1 = verticalScale * radius * std::cos(t1);
-        for (int32_t j = 0; j < 32; ++j) {
-            const float p0 = float(j) * kLong, p1 = float(j + 1) * kLong;
-            const float c0 = std::cos(p0), s0 = std::sin(p0), c1 = std::cos(p1), s1 = std::sin(p1);
-            const QoVec top = {c.x + r0 * c0, c.y + h0, c.z + r0 * s0};
-            const QoVec low = {c.x + r1 * c0, c.y + h1, c.z + r1 * s0};
-            const QoVec next = {c.x + r1 * c1, c.y + h1, c.z + r1 * s1};
-            PrimShape3dVtx(top, colour);
-            PrimShape3dVtx(low, colour);
-            PrimShape3dVtx(low, colour);
-            PrimShape3dVtx(next, colour);
-        }
-        QoPrim3dEnd(0);
-    }
 }
 
 // ---------------------------------------------------------------------------
