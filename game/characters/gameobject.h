@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-class Entity;  // a physics body (physics library)
+class CharInst;  // a character instance (character system)
+class Entity;    // a physics body (physics library)
 
 // The character type record, one per listed type.
 struct CharType {
@@ -35,6 +36,12 @@ struct GameObject {
     int32_t probeOption;     // the option word the character's ground probes pass
     const CharType* type;
     uint16_t heading2;  // the drawn heading, the one the renderer uses
+    // Party flags: bit 0 the record's attachments are released at a level
+    // end; bits 5 and 6 the player slot bits.
+    uint8_t partyFlags;
+    int32_t carriedCoins;  // banked into the save data at some level ends
+    void* control;         // the controller record; null for none
+    CharInst* charInst;    // the character instance; null for none
     // Standing on a level platform: the flag, the platform's index in the
     // level's platform records (-1 none) and the character's yaw relative to
     // the platform, which the stick turns with it.

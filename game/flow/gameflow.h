@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class EdStream;
+class ThingManager;
 struct GameObject;
 struct GizmoSet;
 struct LevelData;
@@ -51,6 +52,11 @@ protected:
     ~LevelStateObject() = default;
 };
 
+// A level's intro record: while bit 0 of its flags is set the intro runs.
+struct WorldIntro {
+    uint32_t flags;
+};
+
 // The world-info record of a level: the fields read so far, in the record's
 // order.
 struct WorldInfo {
@@ -58,8 +64,14 @@ struct WorldInfo {
     QoScene* levelScene;  // the level's main scene
     WorldCharEntry* charList;
     int32_t charListCount;
-    LevelStateObject* stateObject;  // the first serialisable object; null for none
-    GizmoSet* gizmos;               // the level's gizmo managers by kind
+    LevelStateObject* stateObject;         // the first serialisable object; null for none
+    GizmoSet* gizmos;                      // the level's gizmo managers by kind
+    WorldIntro* intro = nullptr;           // the level's intro record; null for none
+    ThingManager* thingManager = nullptr;  // the level's thing manager
+    void* specialPickups = nullptr;        // the special-pickup list; null for none
+    void* levelEffectRecord = nullptr;     // null for none
+    int32_t particleSlot = -1;             // the particle library's slot, -1 none
+    int32_t builderLevelIndex = -1;        // the level the builder data names, -1 none
     // The level's platform records.
     LevelPlatform* platforms = nullptr;
     int32_t platformCount = 0;

@@ -1,8 +1,12 @@
 #include "game/framework/GameSeams.h"
 
+#include "davade/pc/qogamepads.h"
+#include "davade/qo3d/qoframeswitches.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Effects/EffectHooks.h"
+#include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/Physics/PhysicsPause.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/bosses/BossSeams.h"
@@ -11,13 +15,18 @@
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameCamera.h"
-#include "game/flow/netgame.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameRender.h"
 #include "game/flow/LoadPerm.h"
+#include "game/flow/netgame.h"
+#include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/frontend/FrontEndSeams.h"
+#include "game/gizmos/GizmoFlowSeams.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelSeams.h"
+#include "game/progress/ProgressSeams.h"
 
 void GameSeams_ResetForTests() {
     QoSeamsResetForTests();
@@ -38,4 +47,14 @@ void GameSeams_ResetForTests() {
     GameRenderResetForTests();
     LoadPermResetForTests();
     ZuboGameFrameworkResetForTests();
+    GamePadsResetForTests();
+    QoFrameSwitchesResetForTests();
+    EffectSeamsResetForTests();
+    PhysicsPauseResetForTests();
+    GameFlowSeamsResetForTests();
+    SaveGameDataResetForTests();
+    FrontEndSeamsResetForTests();
+    GizmoFlowSeamsResetForTests();
+    ProgressSeamsResetForTests();
+    ZuboGameThingResetForTests();
 }

@@ -29,8 +29,8 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameRender.h"
 #include "game/flow/LoadPerm.h"
-#include "game/flow/netgame.h"
 #include "game/flow/gameflow.h"
+#include "game/flow/netgame.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/FrontEndSeams.h"
@@ -222,9 +222,12 @@ ZuboGameFramework::ZuboGameFramework() {
     d.counts[0] = 0;
     noSkipFrontEnd = 0;
     irradiance = nullptr;
+    Game_CoopCamState = &camState;
 }
 
 ZuboGameFramework::~ZuboGameFramework() {
+    if (Game_CoopCamState == &camState)
+        Game_CoopCamState = nullptr;
     if (irradiance) {
         irradiance->~ZuboIrradianceModifier();
         if (irradiancePool)
@@ -306,8 +309,9 @@ void ZuboGameFramework::SetupLanguage() {
 // one-time set-ups carve from the region's working cursor, the game thing, HUD,
 // co-op camera manager and (variant 2) boss and bookend managers join the
 // Global thing manager, the menu pages, effect hooks and AI registration are
-// handed over, and the permanent data starts loading. A thing that cannot be
-// had is left null and is not listed.
+// handed over, and the permanent data starts loading while the game thing
+// shows the boot screens (state 0). A thing that cannot be had is left null
+// and is not listed.
 void ZuboGameFramework::InitOnce() {
     MemoryManager* main = g_frameworkPool;
     ZuboGameThing* gameThing = g_zuboGameThing.Get();
@@ -382,6 +386,9 @@ void ZuboGameFramework::InitOnce() {
             GamePads_Init(cursor, end);
         }
         LoadPerm_Run();
+        // The boot screens run while the permanent data loads.
+        if (gameThing)
+            gameThing->state = GS_BOOT;
     }
 
     g_dynamicLightEditing = 0;
@@ -465,7 +472,7 @@ bool ZuboGameFramework::IsPauseAllowed() {
     if (Game_AreaLoadScreen || Cutscene_Running)
         return false;
     const WorldInfo* world = WorldInfo_Current;
-    if (world && world->level && world->level == Levels_FrontEnd &&
+    if (world && world->level && world->level == frontEndLevel &&
         !(Game_FrontEndFlags & kGameFrontEndMayPause))
         return false;
     if (Game_NoPausePageId != -1 && Game_NoPausePageId == ApiMenu_CurrentPageId())

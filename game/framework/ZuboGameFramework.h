@@ -12,6 +12,7 @@
 #include "dovidaz/Framework/FrameworkEvents.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "game/flow/GameCamState.h"
+#include "game/framework/ZuboGameThing.h"
 
 #include <cstdint>
 
@@ -86,7 +87,8 @@ extern uint8_t Game_50Hz;
 class ZuboGameFramework : public GameFramework {
 public:
     // The framework's defaults, then the game's; the co-op camera state is
-    // built and the memory-size record zeroed.
+    // built (and published as Game_CoopCamState) and the memory-size record
+    // zeroed.
     ZuboGameFramework();
     // The irradiance modifier goes back to the pool it came from (it is no
     // longer the engine's); then the co-op camera state and the base go.
@@ -130,14 +132,6 @@ public:
 // engine camera, the HUD thing, variant 1's overlay, and the text and front
 // end languages.
 void InitOnceAllPlatformsAfterQoInitHardware(ZuboGameFramework* framework);
-
-// The game's top-level thing: it runs the game-state machine (none yet).
-class ZuboGameThing : public BaseThing, public IFrameworkEventListener {
-public:
-    ZuboGameThing() = default;
-    const char* GetName() const override { return "ZuboGameThing"; }
-    int OnEvent(int32_t, FrameworkEventData*) override { return 1; }
-};
 
 // The variant, switches and published values back to their start values.
 void ZuboGameFrameworkResetForTests();

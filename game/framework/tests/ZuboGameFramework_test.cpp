@@ -287,7 +287,9 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
     FrameworkFrameState& s = framework->frameState;
     const uintptr_t start = s.cursor;
     const uintptr_t end = s.end;
+    EXPECT_EQ(g_zuboGameThing.Get()->state, GS_NONE);
     framework->InitOnce();
+    EXPECT_EQ(g_zuboGameThing.Get()->state, GS_BOOT);
 
     // The section tree (the report keeps a name's last 32 characters), its
     // nodes carved on the game's working cursor.
@@ -451,7 +453,7 @@ TEST_F(ZuboFrameworkTest, PauseIsRefusedByTheRulesInTheirOrder) {
     Cutscene_Running = 0;
 
     // The front-end level refuses unless bit 1 of the front-end flags is set.
-    Levels_FrontEnd = &frontEnd;
+    frontEndLevel = &frontEnd;
     WorldInfo_Current = &world;
     EXPECT_FALSE(framework->IsPauseAllowed());
     Game_FrontEndFlags = kGameFrontEndMayPause;
