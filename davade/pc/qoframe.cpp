@@ -3,6 +3,7 @@
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoentry.h"
+#include "davade/pc/qoframedebug.h"
 #include "davade/pc/qoframetime.h"
 #include "davade/pc/qoinit.h"
 #include "davade/pc/qoinput.h"
@@ -205,6 +206,7 @@ float QoFrameEnd() {
     QoFrameSleep();
     if (g_frameEndCallback)
         g_frameEndCallback();
+    QoFrameDebugPass();
     QoSystemTick(0);
     FrameRun(steps.postTick);
 

@@ -8,6 +8,7 @@
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qomtlsetup.h"
 #include "davade/qo3d/qomtlstate.h"
+#include "davade/qo3d/qorndrcounters.h"
 #include "davade/qo3d/qoshadermgr.h"
 #include "davade/qo3d/qotextable.h"
 #include "davade/qomath/qomtx.h"
@@ -112,6 +113,18 @@ void DrawCmdUploadRegisterOrder(const char* name, const QoMtx* m) {
     QoRndrSetConstantRegisters(QoRndrConstantId(name), &m->m[0][0], 4);
 }
 
+// The render statistics of one mesh draw: blank when it has nothing to
+// draw, else a geometry of its material's layer.
+void DrawCmdCount(const QoRenderMesh* mesh) {
+    if (mesh->vertexCount <= 0 && (!mesh->indices || mesh->indexCount <= 0)) {
+        QoRndrCount(kQoCountBlankGeoms);
+        return;
+    }
+    QoRndrCount(kQoCountGeoms);
+    const QoMaterial* m = QoRndrDrawState.material;
+    QoRndrCount(!m || m->sortLayer == kQoMtlLayerOpaque ? kQoCountOpaqueGeoms : kQoCountTransGeoms);
+}
+
 void DrawCmdDraw(QoRenderMesh* mesh, float fade) {
     QoRndrDrawStateRecord& s = QoRndrDrawState;
     if (s.suppressed || s.skip || !mesh)
@@ -120,6 +133,7 @@ void DrawCmdDraw(QoRenderMesh* mesh, float fade) {
         QoMtlApplyLightmap();
     QoMtlFadeRecord record{fade, {s.tint[0], s.tint[1], s.tint[2], s.tint[3]}};
     QoMtlApplyFade(&record);
+    DrawCmdCount(mesh);
     QoMeshDraw(mesh, s.frameWord);
 }
 

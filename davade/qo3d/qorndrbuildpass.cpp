@@ -56,6 +56,15 @@ const QoDrawViewRecord* BuildPassViewRecord(const QoCamera* camera) {
     return v;
 }
 
+// The 2-D batches' world: the identity (else they would take the world of
+// whatever was drawn before them).
+QoMtx* BuildPassIdentityWorld() {
+    auto* w = static_cast<QoMtx*>(QoRenderBufferAlloc(sizeof(QoMtx), 16));
+    if (w)
+        QoMtxSetIdentity(w);
+    return w;
+}
+
 bool BuildPassAnyMaterialUsed() {
     for (const QoMtlGroup& gr : QoMtlGroups)
         for (int32_t w = 0; w < (gr.count + 31) / 32; ++w)
@@ -114,6 +123,8 @@ int32_t QoRndrPassOpen() {
     if (screen->list.first) {
         QoDrawListPush(out, kQoCmdView, kQoCmdKindCall,
                        const_cast<QoDrawViewRecord*>(BuildPassViewRecord(nullptr)));
+        if (QoMtx* world = BuildPassIdentityWorld())
+            QoDrawListPush(out, kQoCmdWorldIdentity, kQoCmdKindCall, world);
         QoDrawCmd* entry =
             QoDrawListPush(out, kQoCmdLayerOpaque, kQoCmdKindJump, screen->list.first);
         QoDrawCmd* back = QoDrawListPush(out, kQoCmdMarker, kQoCmdKindSkip, nullptr);

@@ -2,7 +2,8 @@
 // received since the previous pass (the used material lists, chained by sort
 // layer, and the screen list of 2-D batches) into a new pass: a command list
 // in the render buffer that sets the camera, enters each sort layer's chain
-// and the screen list and returns, ended by an end command. The material
+// and (with an identity view and world) the screen list and returns, ended by
+// an end command. The material
 // lists and the screen list then start empty for the next pass.
 //
 // A pass is placed in a view's slot (QoRndrPassPlace): the passes of one

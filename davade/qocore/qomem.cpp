@@ -87,7 +87,7 @@ void* defaultAlloc(uint32_t size, uint32_t alignment) {
 constinit QoAllocator g_qoDefaultAllocator = QoAllocatorCallbacks(defaultAlloc, QoMemFree);
 
 constinit QoMemTree g_qoMemTree = {nullptr, nullptr, 0,       1, 0, nullptr,
-                                   nullptr, nullptr, nullptr, 0, 0};
+                                   nullptr, nullptr, nullptr, 0, 0, 0};
 
 void* QoMemAlloc(size_t size) {
     if (g_stackArena)
@@ -272,7 +272,7 @@ void QoMemResetForTests() {
     g_heapTotal = 0;
     g_highWater[0] = g_highWater[1] = 0;
     g_sectionCursor = nullptr;
-    g_qoMemTree = {nullptr, nullptr, 0, 1, 0, nullptr, nullptr, nullptr, nullptr, 0, 0};
+    g_qoMemTree = {nullptr, nullptr, 0, 1, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, 0};
     QoMemSectionResetSerial();
     for (QoMemAllocHook& slot : g_qoMemAllocHooks)
         slot = {};

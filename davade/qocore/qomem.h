@@ -163,6 +163,7 @@ struct QoMemTree {
     uintptr_t* sizeWord;
     uint8_t enabled;
     uintptr_t lastWord;
+    uint8_t display;  // the memory viewer shows the tree (QoMemTreeDraw)
 };
 
 extern QoMemTree g_qoMemTree;
