@@ -9,6 +9,7 @@
 
 #include "davade/qomath/qotypes.h"
 
+struct QoDrawCmd;
 struct QoMaterial;
 struct QoRenderMesh;
 
@@ -78,6 +79,13 @@ struct QoLightmapRecord {
     int32_t word;         // the frame word of the draws that follow
 };
 
+// Code 144: a material override's record: the world of the draws that
+// follow, element 15 their fade.
+struct QoMtlOverrideRecord {
+    QoMtx matrix;
+};
+static_assert(sizeof(QoMtlOverrideRecord) == 64);
+
 // Code 154: a view record.
 struct QoDrawViewRecord {
     QoMtx view;
@@ -139,6 +147,12 @@ void QoCmdSkinMatrices(const QoSkinRecord* record);
 void QoCmdVertexGroups(const QoConstArrayRecord* record);
 void QoCmdOffsetTable(const QoConstArrayRecord* record);
 void QoCmdDepthMaterial(QoMaterial* material);
+// Code 144: the record's matrix as the world (its element 15 the fade of the
+// draws that follow); nothing for null.
+void QoCmdOverrideRecord(const QoMtlOverrideRecord* record);
+// Code 143: the commands of the argument list run through the normal table
+// up to its end, then the list that holds the command goes on.
+void QoCmdOverrideArgs(const QoDrawCmd* list);
 
 // The per-object constants of the uber-shader: the world-view pair and the
 // light set's constants when the light set changed since their last upload.

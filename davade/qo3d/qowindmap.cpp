@@ -83,15 +83,6 @@ void WindMapSample(const QoWindMap* map, const float* cells, QoVec* result, floa
     result->z = z0 + (z1 - z0) * b;
 }
 
-// Radians to the engine's 16-bit angle by truncation; the product goes
-// through 64 bits so that a large wave time cannot overflow the conversion.
-int WindMapWaterAngle(float radians) {
-    const float a = radians * kQoRadToAng;
-    if (!(std::fabs(a) < 9.0e18f))
-        return 0;
-    return int(uint32_t(int64_t(a)) & 0xFFFFu);
-}
-
 }  // namespace
 
 void QoWindMapUpdate(QoWindMap* map, float dt) {
@@ -142,8 +133,8 @@ void QoWaterTableBuild(float scale, const QoWaterSource* source) {
         const float r3 = QoRandFloatSeed(&seed), r4 = QoRandFloatSeed(&seed);
         const float a1 = (r1 * 0.4f + 0.8f) * s.time + r2 * 6.283f;
         const float a2 = (r3 * 0.4f + 0.7f) * s.time + r4 * 6.283f;
-        const float w1 = QoSinAng(WindMapWaterAngle(a1)) * d;
-        const float w2 = QoSinAng(WindMapWaterAngle(a2)) * d;
+        const float w1 = QoSinAng(QoAngFromUnits(a1 * kQoRadToAng)) * d;
+        const float w2 = QoSinAng(QoAngFromUnits(a2 * kQoRadToAng)) * d;
         const QoVec wave{w1, 0.0f, w2};
         QoVec p;
         QoVecMtxTransformProj(&p, &wave, &m);

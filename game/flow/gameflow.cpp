@@ -9,7 +9,7 @@
 #include "dovidaz/Framework/ThingManager.h"
 #include "game/cutscenes/cutsceneupdate.h"
 #include "game/hud/ButtonTokens.h"
-#include "game/levels/GamePause.h"
+#include "game/hud/HudSeams.h"
 #include "game/maths/gamemtx.h"
 #include "game/maths/gameprobe.h"
 

@@ -76,6 +76,28 @@ inline std::vector<std::string>& Log() {
     return log;
 }
 
+// A command line for a framework's defaults: copies of the words, then a
+// null, as the argument words; and the words a defaults record holds.
+struct FrameworkArgs {
+    void Set(FrameworkDefaults& d, const std::vector<const char*>& words) {
+        storage.assign(words.begin(), words.end());
+        args.clear();
+        for (std::string& w : storage)
+            args.push_back(w.data());
+        args.push_back(nullptr);
+        d.argv = args.data();
+        d.argc = int32_t(storage.size());
+    }
+    static std::vector<std::string> Of(const FrameworkDefaults& d) {
+        std::vector<std::string> names;
+        for (int i = 0; i < d.argc; ++i)
+            names.push_back(d.argv[i]);
+        return names;
+    }
+    std::vector<std::string> storage;
+    std::vector<char*> args;
+};
+
 class TestFramework : public GameFramework {
 public:
     void InitOnce() override { ++initOnceCalls; }
@@ -232,23 +254,10 @@ protected:
 
     // The framework's command line: the words, then a null.
     using Names = std::vector<std::string>;
-    void SetArgs(std::vector<const char*> words) {
-        storage.assign(words.begin(), words.end());
-        args.clear();
-        for (std::string& w : storage)
-            args.push_back(w.data());
-        args.push_back(nullptr);
-        framework->defaults.argv = args.data();
-        framework->defaults.argc = int32_t(storage.size());
-    }
-    Names Args() const {
-        Names names;
-        for (int i = 0; i < framework->defaults.argc; ++i)
-            names.push_back(framework->defaults.argv[i]);
-        return names;
-    }
-    std::vector<std::string> storage;
-    std::vector<char*> args;
+    void SetArgs(std::vector<const char*> words) { commandLine.Set(framework->defaults, words); }
+    Names Args() const { return FrameworkArgs::Of(framework->defaults); }
+    FrameworkArgs commandLine;
+    std::vector<char*>& args = commandLine.args;
 
     static inline uint64_t s_frameNs = 0;
     FrameworkArena arena{};
