@@ -20,7 +20,7 @@ constexpr int32_t kPairSortBenchCount = 100000;
 // `distinct` keys.
 std::vector<QoKeyValuePair> PairSortBenchInput(uint32_t distinct) {
     std::mt19937 random(3);
-    std::vector<QoKeyValuePair> pairs(size_t(kPairSortBenchCount));
+    std::vector<QoKeyValuePair> pairs(static_cast<size_t>(kPairSortBenchCount));
     for (size_t i = 0; i < pairs.size(); ++i) {
         const uint32_t r = uint32_t(random());
         pairs[i] = {distinct ? r % distinct * 0x10000001u : r, uint32_t(i)};
