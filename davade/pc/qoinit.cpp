@@ -2,6 +2,7 @@
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoappnames.h"
+#include "davade/pc/qocapture.h"
 #include "davade/pc/qod3d.h"
 #include "davade/pc/qoentry.h"
 #include "davade/pc/qoframe.h"
@@ -226,6 +227,11 @@ intptr_t InitStepFmvInit(const QoInitCall* c) {
     return 1;
 }
 
+intptr_t InitStepMovieGrabInit(const QoInitCall* c) {
+    QoMovieGrabInit(c->cursor, c->end);
+    return 1;
+}
+
 intptr_t InitStepBgProcInit(const QoInitCall* c) { return bgProcInit(c->cursor, c->end); }
 
 // The localisation tables of the file list, into the start-up block.
@@ -337,7 +343,7 @@ constexpr InitStepEntry kInitDefaultSteps[kQoInitStepCount] = {
     {"shader-manager block free", InitStepNothing},
     {"device lock leave", InitStepDeviceLockLeave},
     {"QoRenderThreadStart", InitStepRenderThreadStart},
-    {"QoMovieGrabInit", InitStepNothing},
+    {"QoMovieGrabInit", InitStepMovieGrabInit},
     {"bgProcInit", InitStepBgProcInit},
     {"view clear", InitStepViewClear},
     {"QoFrameBegin", InitStepFrameBegin},
