@@ -98,20 +98,7 @@ protected:
         QoMovieDrawFrame(Dev(), &set_, 4, 4, x, y, sx, sy, alpha);
         Dev()->endScene();
     }
-    static uint32_t Pixel(int x, int y) {
-        gfx::Surface* readback = nullptr;
-        EXPECT_EQ(Dev()->createOffscreenPlainSurface(8, 8, gfx::kFormatA8R8G8B8,
-                                                     gfx::kPoolSystemMem, &readback),
-                  plat::kOk);
-        EXPECT_EQ(Dev()->getRenderTargetData(QoDeviceRecord.backBuffer, readback), plat::kOk);
-        gfx::LockedRect locked{};
-        EXPECT_EQ(readback->lockRect(&locked, nullptr, gfx::kLockReadOnly), plat::kOk);
-        uint32_t p = 0;
-        std::memcpy(&p, static_cast<const uint8_t*>(locked.bits) + y * locked.pitch + x * 4, 4);
-        readback->unlockRect();
-        readback->release();
-        return p;
-    }
+    static uint32_t Pixel(int x, int y) { return BackBufferPixel(x, y); }
 
     QoFmvFrameTextures set_{};
 };
