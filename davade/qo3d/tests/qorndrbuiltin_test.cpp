@@ -109,7 +109,7 @@ TEST_F(RndrBuiltin, TheDepthGroupFollowsTheDepthTexture) {
         bool depthTexture, floatDepth, vendorExtensions;
         int32_t variant;  // 0: none made
     } cases[] = {
-        {true, false, false, 1},  {true, true, false, 2},  {true, true, true, 2},
+        {true, false, false, 1}, {true, true, false, 2},  {true, true, true, 2},
         {false, false, false, 3}, {false, true, false, 3}, {false, false, true, 3},
         {false, true, true, 0},
     };
@@ -151,8 +151,7 @@ TEST_F(RndrBuiltin, EveryProgramDeclaresTheInputsOfItsPair) {
         " lightPosition2:c6 sceneAmbientColor:c7";
     const std::string fog = " fog_params:c4 vs_view:c5x3 worldCamPos:c9";
     const std::string depthV =
-        "viewProj:c0x4 vs_view:c5x3 worldCamPos:c9 vs_projection_params:c10 "
-        "vs_viewportScaleBias:c57";
+        "viewProj:c0x4 vs_view:c5x3 worldCamPos:c9 vs_projection_params:c10 vs_viewportScaleBias:c57";
     const std::string skin = " skinMatrix:c72x96";
     const std::string vw = "viewProj:c0x4 world:c39x4";
     struct Case {
@@ -165,8 +164,7 @@ TEST_F(RndrBuiltin, EveryProgramDeclaresTheInputsOfItsPair) {
         {4, "viewProj:c0x4" + fog, "layer0_sampler:s0"},
         {5, "viewProj:c0x4" + fog, "layer0_sampler:s0"},
         {6, "viewProj:c0x4 vs_view:c5x3 worldCamPos:c9", "layer0_sampler:s0" + lights},
-        {7, "viewProj:c0x4 vs_view:c5x3 worldCamPos:c9",
-         "layer0_sampler:s0 layer2_sampler:s2" + lights},
+        {7, "viewProj:c0x4 vs_view:c5x3 worldCamPos:c9", "layer0_sampler:s0 layer2_sampler:s2" + lights},
         {8, "viewProj:c0x4" + fog, "layer0_sampler:s0 fog_color:c10" + lights},
         {9, "viewProj:c0x4" + fog, "layer0_sampler:s0 layer2_sampler:s2 fog_color:c10" + lights},
         {10, depthV, "layer0_sampler:s0 layer1_sampler:s1"},
@@ -174,12 +172,10 @@ TEST_F(RndrBuiltin, EveryProgramDeclaresTheInputsOfItsPair) {
         {12, depthV, "layer0_sampler:s0 layer1_sampler:s1" + lights},
         {13, depthV + " fog_params:c4", "layer0_sampler:s0 layer1_sampler:s1"},
         {14, depthV + " fog_params:c4", "layer0_sampler:s0 layer1_sampler:s1" + lights},
-        {15, depthV + " fog_params:c4",
-         "layer0_sampler:s0 layer1_sampler:s1 layer2_sampler:s2" + lights},
+        {15, depthV + " fog_params:c4", "layer0_sampler:s0 layer1_sampler:s1 layer2_sampler:s2" + lights},
         {16, "viewProj:c0x4", "layer0_sampler:s0 layer1_sampler:s1"},
         {17, "uvOffset01:c18 kTint:c52", "layer0_sampler:s0 layer1_sampler:s1 layer2_sampler:s2"},
-        {18, vw + " uvOffset01:c18 kTint:c52",
-         "layer0_sampler:s0 layer1_sampler:s1 layer2_sampler:s2"},
+        {18, vw + " uvOffset01:c18 kTint:c52", "layer0_sampler:s0 layer1_sampler:s1 layer2_sampler:s2"},
         {19, "", "diffuse_tex:s0"},
         {20, "vs_viewportScaleBias:c57", ""},
         {21, vw, ""},
@@ -207,10 +203,8 @@ TEST_F(RndrBuiltin, EveryProgramDeclaresTheInputsOfItsPair) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.slot);
             ASSERT_TRUE(Made(c.slot));
-            EXPECT_EQ(BuiltinConstants(QoBuiltinShaders[c.slot].vertex),
-                      shader_words::Sorted(c.vertex));
-            EXPECT_EQ(BuiltinConstants(QoBuiltinShaders[c.slot].pixel),
-                      shader_words::Sorted(c.pixel));
+            EXPECT_EQ(BuiltinConstants(QoBuiltinShaders[c.slot].vertex), shader_words::Sorted(c.vertex));
+            EXPECT_EQ(BuiltinConstants(QoBuiltinShaders[c.slot].pixel), shader_words::Sorted(c.pixel));
         }
     }
     // The low variants.
@@ -228,19 +222,13 @@ TEST_F(RndrBuiltin, DeclarationsAndTexturesHaveTheirForms) {
         uint8_t type, usage, index;
     };
     const std::vector<std::vector<Element>> decls = {
-        {{0, gfx::kDeclFloat3, gfx::kUsagePosition, 0},
-         {12, gfx::kDeclColour, gfx::kUsageColour, 0},
-         {16, gfx::kDeclFloat2, gfx::kUsageTexCoord, 0},
-         {24, gfx::kDeclFloat2, gfx::kUsageTexCoord, 1}},
-        {{0, gfx::kDeclFloat3, gfx::kUsagePosition, 0},
-         {12, gfx::kDeclColour, gfx::kUsageColour, 0},
+        {{0, gfx::kDeclFloat3, gfx::kUsagePosition, 0}, {12, gfx::kDeclColour, gfx::kUsageColour, 0},
+         {16, gfx::kDeclFloat2, gfx::kUsageTexCoord, 0}, {24, gfx::kDeclFloat2, gfx::kUsageTexCoord, 1}},
+        {{0, gfx::kDeclFloat3, gfx::kUsagePosition, 0}, {12, gfx::kDeclColour, gfx::kUsageColour, 0},
          {16, gfx::kDeclFloat3, gfx::kUsageTexCoord, 0}},
-        {{0, gfx::kDeclFloat3, gfx::kUsagePosition, 0},
-         {12, gfx::kDeclColour, gfx::kUsageColour, 0},
-         {16, gfx::kDeclFloat3, gfx::kUsageTexCoord, 0},
-         {28, gfx::kDeclFloat3, gfx::kUsageTexCoord, 1}},
-        {{0, gfx::kDeclFloat3, gfx::kUsagePosition, 0},
-         {12, gfx::kDeclColour, gfx::kUsageColour, 0},
+        {{0, gfx::kDeclFloat3, gfx::kUsagePosition, 0}, {12, gfx::kDeclColour, gfx::kUsageColour, 0},
+         {16, gfx::kDeclFloat3, gfx::kUsageTexCoord, 0}, {28, gfx::kDeclFloat3, gfx::kUsageTexCoord, 1}},
+        {{0, gfx::kDeclFloat3, gfx::kUsagePosition, 0}, {12, gfx::kDeclColour, gfx::kUsageColour, 0},
          {16, gfx::kDeclFloat2, gfx::kUsageTexCoord, 0}},
     };
     for (size_t d = 0; d < decls.size(); ++d) {
@@ -319,8 +307,7 @@ TEST_F(RndrBuiltinDraw, TexturedScreenAndUniformColourPairsDraw) {
 
     // #2: the vertex colour times the texture (2 x 1: red left, blue right).
     gfx::Texture* t = nullptr;
-    ASSERT_EQ(dev->createTexture(2, 1, 1, 0, gfx::kFormatA8R8G8B8, gfx::kPoolManaged, &t),
-              plat::kOk);
+    ASSERT_EQ(dev->createTexture(2, 1, 1, 0, gfx::kFormatA8R8G8B8, gfx::kPoolManaged, &t), plat::kOk);
     gfx::LockedRect locked{};
     ASSERT_EQ(t->lockRect(0, &locked, nullptr, 0), plat::kOk);
     static_cast<uint32_t*>(locked.bits)[0] = 0xFFFF0000u;
