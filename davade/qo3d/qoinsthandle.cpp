@@ -3,6 +3,7 @@
 #include "davade/qo3d/qoscene.h"
 
 #include "davade/anim/qoanim.h"
+#include "davade/qo3d/qoanimsample.h"
 
 #include <algorithm>
 #include <cstring>
@@ -223,8 +224,7 @@ void QoSpecialNextInstance(QoHSpecial* handle) {
         return;
     const QoSceneDrawBlock* draw = handle->scene ? handle->scene->draw : nullptr;
     const ptrdiff_t at = draw && draw->instances ? instance - draw->instances : -1;
-    handle->instance =
-        at >= 0 && at + 1 < draw->instanceCount ? &draw->instances[at + 1] : nullptr;
+    handle->instance = at >= 0 && at + 1 < draw->instanceCount ? &draw->instances[at + 1] : nullptr;
 }
 
 void QoSceneSetLayerVisible(int32_t layer, int32_t on) {
@@ -313,6 +313,27 @@ float QoSpecialGetAnimLength(const QoHSpecial* handle) {
     return seq ? float(seq->frameCount) : 0.0f;
 }
 
+QoSceneTrack* QoSpecialGetAnimTrack(const QoHSpecial* handle) {
+    if (!QoSpecialGetAnim(handle))
+        return nullptr;
+    return const_cast<QoSceneTrack*>(
+        QoSpecialHandle_track(handle->scene, QoSpecialHandle_instance(handle)));
+}
+
+const QoMtx* QoSpecialGetPlacementMtx(const QoHSpecial* handle) {
+    const QoSceneInstance* instance = QoSpecialHandle_instance(handle);
+    return instance ? &instance->matrix : nullptr;
+}
+
+int32_t QoSceneAnimEval(const QoScene* scene, int32_t anim, float frame, QoMtx* out) {
+    if (!scene || !out || !scene->anims || anim < 0 || anim >= scene->animCount ||
+        !scene->anims[anim])
+        return 0;
+    float fade = 1.0f;
+    QoAnimJointSampleSimple(scene->anims[anim], 0, frame, out, &fade);
+    return 1;
+}
+
 int32_t QoSceneDefaultSpecial(QoScene* scene, QoHSpecial* handle) {
     if (!handle)
         return 0;
@@ -342,7 +363,8 @@ void QoSceneSetAllInstanceBit5(QoScene* scene, int32_t on) {
     if (!info || !info->visibility)
         return;
     for (int32_t i = 0; i < info->visibilityCount; ++i)
-        info->visibility[i] = uint8_t(on ? (info->visibility[i] | 0x20) : (info->visibility[i] & ~0x20));
+        info->visibility[i] =
+            uint8_t(on ? (info->visibility[i] | 0x20) : (info->visibility[i] & ~0x20));
 }
 
 const char* QoSceneNameByByte(const QoScene* scene, int32_t n) {
@@ -405,7 +427,8 @@ int32_t QoInstanceTrackStep(QoScene* scene, const QoHSpecial* handle, float time
     uint8_t value = 0;
     const int32_t changed = QoTrackFind(seq, &key, &value, time);
     // Keys beyond 255 are not cached; the next step walks to them again.
-    track.flags = (track.flags & ~kQoTrackSeqMask) | (uint32_t(std::min(key, 255)) << kQoTrackSeqShift);
+    track.flags =
+        (track.flags & ~kQoTrackSeqMask) | (uint32_t(std::min(key, 255)) << kQoTrackSeqShift);
     return changed;
 }
 

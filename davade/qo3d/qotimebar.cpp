@@ -5,6 +5,7 @@
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qosceneinit.h"
 #include "davade/qocore/qomem.h"
+#include "davade/qocore/qoseams.h"
 #include "davade/qofile/qoheap.h"
 #include "davade/qofile/qotimer.h"
 
@@ -158,3 +159,5 @@ void QoTimeBarResetForTests() {
     QoTimeBarFrameBarOn = false;
     QoTimeBarMaterial = nullptr;
 }
+
+void QoTimeBarMarkers() { QoSeamCall("QoTimeBarMarkers"); }
