@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "davade/qocore/qofilter.h"
-#include "davade/qocore/qonametable.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Support/Misc/DynamicString.h"
+#include "dovidaz/Support/Misc/NameTable.h"
 #include "dovidaz/Support/Misc/StringMemory.h"
 
 namespace {

@@ -89,8 +89,8 @@ function(qo_area name)
   set_property(GLOBAL APPEND PROPERTY QO_AREA_DIRS "${dir}")
 endfunction()
 
-# Links every area to the areas it names that exist, then adds the test
-# programs. Called once after all qo_area() calls.
+# Links every area to the areas it names that exist. Called once after all
+# qo_area() calls.
 function(qo_area_link)
   get_property(all_libs GLOBAL PROPERTY QO_AREA_LIBS)
   foreach(lib IN LISTS all_libs)
@@ -100,7 +100,6 @@ function(qo_area_link)
         target_link_libraries(${lib} PUBLIC ${d})
       endif()
     endforeach()
-    set_property(TARGET ${lib} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
   endforeach()
 endfunction()
 
@@ -134,9 +133,11 @@ function(qo_area_tests)
   endif()
   # Test programs run straight from the build tree find the sources here.
   file(WRITE "${CMAKE_BINARY_DIR}/tests/qo_source_root.txt" "${CMAKE_CURRENT_SOURCE_DIR}\n")
-  get_property(libs GLOBAL PROPERTY QO_AREA_LIBS)
   get_property(dirs GLOBAL PROPERTY QO_AREA_DIRS)
   foreach(dir IN LISTS dirs)
+    # A test program links its own area's library, which brings the areas it
+    # declares: nothing of a higher layer.
+    get_filename_component(area "${dir}" NAME)
     # Any depth: dovidaz/Support/Misc/tests as well as davade/qocore/tests.
     file(GLOB_RECURSE test_srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
     set(groups "")
@@ -158,7 +159,7 @@ function(qo_area_tests)
       if(QO_TEST_PCH)
         target_precompile_headers(${exe} REUSE_FROM qo_test_pch)
       endif()
-      target_link_libraries(${exe} PRIVATE ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
+      target_link_libraries(${exe} PRIVATE ${area} GTest::gtest GTest::gmock GTest::gtest_main)
       if(QO_FLAVOUR STREQUAL "test")
         # The test programs' own code is assertions over the libraries, which
         # keep -Og: unoptimised it compiles faster than with -Og (and about

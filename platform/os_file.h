@@ -44,19 +44,23 @@ bool fileClose(int fd);
 inline bool filePending(int) { return false; }
 
 struct DateTime {
-    int year, month, day, hour, minute, second;  // UTC
+    int year, month, day, hour, minute, second;  // UTC (toLocalDateTime: local)
 };
 
 struct FileStat {
     uint64_t size;
     bool isDirectory;
     bool readOnly;      // the process may not write it
+    bool writeProtected;  // no write permission bit is set (whoever asks)
     int64_t writeTime;  // seconds since 1970, UTC
     int64_t accessTime;
+    int64_t birthTime;  // creation, where the file system keeps it; else writeTime
 };
 
 bool fileStat(const char* name, FileStat* out);
 DateTime toDateTime(int64_t secondsSince1970);
+// The same instant in the local time zone.
+DateTime toLocalDateTime(int64_t secondsSince1970);
 bool fileDelete(const char* name);
 // Creates a new empty file in `folder` (null or "" the current folder) whose
 // name is `prefix` followed by six characters chosen so that no file of that

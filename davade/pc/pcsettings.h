@@ -23,6 +23,21 @@ constexpr int32_t kPCSettingsPathMax = 1024;
 constexpr int32_t kPCSettingsFileVersion = 3;
 constexpr int32_t kPCSettingsKeyWidth = 28;
 
+// The post-effects whose user switch is paired with an "available" switch.
+enum PCEffect : int32_t {
+    kPCEffectLensFilter,
+    kPCEffectDoF,
+    kPCEffectShadow,  // the effect "DesiredShadowMethod" switches
+    kPCEffectMotionBlur,
+    kPCEffectProcessColour,
+    kPCEffectEdgeAA,
+    kPCEffectSSAO,
+    kPCEffectMultithreadedD3D,
+    kPCEffectVendorExtensions,
+    kPCEffectRingEffect,
+    kPCEffectCount,
+};
+
 struct PCSettings {
     // Every field 0, the path empty and no key name: the static record before
     // its construction has run.
@@ -60,6 +75,39 @@ struct PCSettings {
     void SetBloomAvailable(int32_t available);
     // Stays 0 while bloom is not available.
     void SetExposureControlAvailable(int32_t available);
+
+    // True when the effect's user switch and its available switch are both
+    // on; false for a number outside the effects. The shadow effect is
+    // switched by DesiredShadowMethod above 0 and available while the method
+    // in use is above 0; vendor extensions are available through the byte of
+    // the effect without a key; multithreaded Direct3D has no available
+    // switch and follows its user switch alone.
+    bool IsEffectOn(int32_t effect) const {
+        switch (effect) {
+            case kPCEffectLensFilter:
+                return LensFilterEnabled && lensFilterAvailable;
+            case kPCEffectDoF:
+                return DoFEnabled && dofAvailable;
+            case kPCEffectShadow:
+                return DesiredShadowMethod > 0 && shadowMethod > 0;
+            case kPCEffectMotionBlur:
+                return MotionBlurEnabled && motionBlurAvailable;
+            case kPCEffectProcessColour:
+                return ProcessColourEnabled && processColourAvailable;
+            case kPCEffectEdgeAA:
+                return EdgeAAEnabled && edgeAAAvailable;
+            case kPCEffectSSAO:
+                return SSAOEnabled && ssaoAvailable;
+            case kPCEffectMultithreadedD3D:
+                return ForceMultithreadedD3D != 0;
+            case kPCEffectVendorExtensions:
+                return AllowVendorExtensions && keylessEffectAvailable;
+            case kPCEffectRingEffect:
+                return RingEffectEnabled && ringEffectAvailable;
+            default:
+                return false;
+        }
+    }
 
     // True when "Hires" is to be read and written: the registry is enabled and
     // a key name is known.

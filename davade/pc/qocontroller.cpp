@@ -55,9 +55,7 @@ int16_t CtrlByDirection(const QoVirtualControl& c, int32_t v) {
     return int16_t((positive ? v > 0 : v < 0) ? v : 0);
 }
 
-void CtrlClearCapture(QoInputCapture& c) {
-    c.digitalKind = c.mouseKind = c.analogueKind = 0;
-}
+void CtrlClearCapture(QoInputCapture& c) { c.digitalKind = c.mouseKind = c.analogueKind = 0; }
 
 bool CtrlCaptureAny(const QoInputCapture& c) {
     return c.digitalKind || c.mouseKind || c.analogueKind;
@@ -200,8 +198,12 @@ int QoControllerManager::ProcessDevice(int32_t slot, QoInputPadOutput* out, int 
     int32_t step;
     if (rampTime == 0.0f || (menuMode && CtrlIsKeyboardSlot(slot)))
         step = 32768;
-    else
-        step = std::max(int32_t(std::min(32768.0f / rampTime * QoFrameTime, 32768.0f)), 1);
+    else {
+        // Held to 1..32768 before the conversion: a frame time that is NaN,
+        // negative or huge (a bad replayed recording) must not reach it.
+        const float ramp = 32768.0f / rampTime * QoFrameTime;
+        step = ramp >= 32768.0f ? 32768 : ramp >= 1.0f ? int32_t(ramp) : 1;
+    }
 
     int16_t accum[8] = {};
     uint32_t bits = 0;
@@ -537,9 +539,9 @@ void QoInputBeginFrame() {
 }
 
 int QoInputReadDevice(int32_t slot, uint8_t* stickX, uint8_t* stickY, uint8_t* rightX,
-                      uint8_t* rightY, uint8_t* pressure1, uint8_t* pressure2,
-                      uint8_t* pressure3, uint8_t* pressure4, uint32_t* buttons,
-                      uint8_t* extraByte, int32_t* extraInt) {
+                      uint8_t* rightY, uint8_t* pressure1, uint8_t* pressure2, uint8_t* pressure3,
+                      uint8_t* pressure4, uint32_t* buttons, uint8_t* extraByte,
+                      int32_t* extraInt) {
     QoControllerManager* m = g_qoControllerManager;
     if (!m || slot < 0 || slot >= kQoInputSlots)
         return 0;

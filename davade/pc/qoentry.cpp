@@ -7,7 +7,6 @@
 #include "davade/pc/qouser.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qocore/qowstr.h"
-#include "dovidaz/Framework/GameFramework.h"
 #include "platform/com.h"
 #include "platform/os.h"
 #include "platform/ui.h"
@@ -23,7 +22,8 @@ constinit char QoRightsModulePath[kQoModulePathMax] = {};
 
 namespace {
 
-constexpr QoEntryHooks kDefaultEntryHooks = {QoCpuDetect, QoParseCommandLine, GameMain};
+// The game installs its main routine (QoSetEntryHooks) before the entry runs.
+constexpr QoEntryHooks kDefaultEntryHooks = {QoCpuDetect, QoParseCommandLine, nullptr};
 
 constinit QoEntryHooks g_entryHooks = kDefaultEntryHooks;
 constinit char g_commandLine[kQoCommandLineMax] = {};

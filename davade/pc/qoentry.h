@@ -54,9 +54,10 @@ extern uint32_t QoSaveThumbnailSize;
 struct QoEntryHooks {
     void (*cpuDetect)();                     // processor detection
     void (*parseCommandLine)(char* text);    // fills the argument words
-    int (*gameMain)(int argc, char** argv);  // runs the game
+    int (*gameMain)(int argc, char** argv);  // runs the game (the framework's GameMain)
 };
-// Null puts back the defaults: QoCpuDetect, QoParseCommandLine and GameMain.
+// Null puts back the defaults: QoCpuDetect, QoParseCommandLine and no game
+// (the game installs the framework's GameMain at start-up).
 void QoSetEntryHooks(const QoEntryHooks* hooks);
 
 // Steps of the shut-down that other modules provide. A null step is skipped.

@@ -3,6 +3,7 @@
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoentry.h"
+#include "davade/pc/qoframedebug.h"
 #include "davade/pc/qoframetime.h"
 #include "davade/pc/qoinit.h"
 #include "davade/pc/qoinput.h"
@@ -14,8 +15,10 @@
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoframehandover.h"
+#include "davade/qo3d/qomtlanim.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qorenderbuffer.h"
+#include "davade/qo3d/qotexanim.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qosoundevent.h"
 #include "davade/qofile/qotimer.h"
@@ -136,6 +139,8 @@ void FramePumpMessages() {
 }
 
 void FrameHandOver() {
+    // The render thread's clock moves on by the last ended frame's time.
+    QoRenderTimeIncrement = QoFrameTime;
     FrameRun(g_frameSteps.streamedReads);
     QoRenderBufferSetFrameLimits(kFrameLimitFirst, kFrameLimitSecond);
     QoRenderBufferStartArea();
@@ -180,6 +185,8 @@ int QoSystemTick(int) {
     QoLastTickStamp = FrameNow();
     QoDrawListFrameReset();
     QoAnimScratchFrameReset();
+    // Material texture coordinates move on by the last frame's time.
+    QoMtlAnimUpdate(QoFrameTime);
     FrameRun(steps.endOfTick[0]);
     FrameRun(steps.endOfTick[1]);
     return 1;
@@ -199,6 +206,7 @@ float QoFrameEnd() {
     QoFrameSleep();
     if (g_frameEndCallback)
         g_frameEndCallback();
+    QoFrameDebugPass();
     QoSystemTick(0);
     FrameRun(steps.postTick);
 
@@ -234,6 +242,8 @@ float QoFrameEnd() {
     if (!QoTimePaused)
         QoUnpausedTime += frameTime;
     QoFrameTime = frameTime;
+    // Texture animations advance once per frame, by its time.
+    QoTexAnimUpdate(frameTime);
     return frameTime;
 }
 

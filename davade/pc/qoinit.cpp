@@ -13,7 +13,6 @@
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
-#include "davade/qo3d/qorndrviews.h"
 #include "davade/qo3d/qofont.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qomtlsetup.h"
@@ -22,8 +21,10 @@
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderstate.h"
+#include "davade/qo3d/qorndrviews.h"
 #include "davade/qo3d/qosceneinit.h"
 #include "davade/qo3d/qoshadermgr.h"
+#include "davade/qo3d/qotexdecode.h"
 #include "davade/qocore/qobgproc.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qomem.h"
@@ -235,14 +236,20 @@ intptr_t InitStepTextLoad(const QoInitCall* c) {
     return 1;
 }
 
-// Of the renderer's start-up, the per-frame render buffer: two halves of the
-// size asked for.
+// Of the renderer's start-up, the per-frame render buffer (two halves of the
+// size asked for) and the engine limits.
 intptr_t InitStepRndrInit(const QoInitCall* c) {
     QoRenderBufferInit(c->cursor, c->end, uint32_t(c->value[0]));
+    QoRndrResetFrameLimits();
     return 1;
 }
 
 intptr_t InitStepRenderThreadStart(const QoInitCall*) { return QoRenderThreadStart(); }
+
+// The texture records and the decode thread, carved from the start-up block.
+intptr_t InitStepTexInit(const QoInitCall* c) {
+    return QoTexPoolInit(int32_t(c->value[0]), c->cursor, 0, c->end);
+}
 
 intptr_t InitStepViewClear(const QoInitCall* c) {
     QoEngineViewSetClear(int32_t(c->value[0]), uint32_t(c->value[1]), uint32_t(c->value[2]), 0.0f);
@@ -278,7 +285,7 @@ struct InitStepEntry {
 };
 
 // The modules behind the steps that do nothing (InitStepNothing) are not
-// built yet: the texture and animation modules, the renderer's
+// built yet: the animation module, the renderer's
 // start-up beyond its render buffer, the pads and the movie grabber.
 constexpr InitStepEntry kInitDefaultSteps[kQoInitStepCount] = {
     {"QoFileSysPrepare", InitStepFileSysPrepare},
@@ -309,7 +316,7 @@ constexpr InitStepEntry kInitDefaultSteps[kQoInitStepCount] = {
     {"QoRenderMesh::ClassInit", InitStepNothing},
     {"qoapi.MaterialsAllocate", InitStepNothing},
     {"qoapi.CamerasAllocate", InitStepNothing},
-    {"QoTexInitEx", InitStepNothing},
+    {"QoTexInitEx", InitStepTexInit},
     {"QoMtlInitEx", InitStepMtlInit},
     {"localisation load", InitStepTextLoad},
     {"QoRndrInitEx", InitStepRndrInit},

@@ -7,15 +7,16 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qodynlight.h"
-#include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qorndrviews.h"
 #include "davade/qo3d/qoscenetargets.h"
 #include "davade/qo3d/qostencilshadowpass.h"
+#include "davade/qo3d/qotimebar.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qothread.h"
@@ -29,7 +30,7 @@
 constinit QoRenderThreadIdentity QoRenderThreadSelf = {};
 constinit int32_t QoRenderFrameCounter = 0;
 constinit uint8_t QoRenderFrameFreeze = 0;
-constinit float QoRenderClock = 0.0f;
+constinit std::atomic<float> QoRenderClock = 0.0f;
 constinit float QoRenderTimeIncrement = 0.0f;
 constinit float QoFrameConstant[4] = {};
 constinit uint8_t QoFlushInProgress = 0;
@@ -290,7 +291,8 @@ bool QoRenderThreadRunning() { return g_renderThread.thread != nullptr; }
 void QoRenderFrame() {
     uint64_t start = 0;
     QoTimerGetTicks(&start);
-    QoRenderClock += QoRenderTimeIncrement;
+    QoRenderClock.store(QoRenderClock.load(std::memory_order_relaxed) + QoRenderTimeIncrement,
+                        std::memory_order_relaxed);
     std::memset(g_renderThreadFrameBytes, 0, sizeof g_renderThreadFrameBytes);
     if (g_renderThreadSteps.frameStart)
         g_renderThreadSteps.frameStart();
@@ -318,6 +320,7 @@ void QoRenderFrame() {
     uint64_t end = 0;
     QoTimerGetTicks(&end);
     QoRenderFrameTicks = end >= start ? end - start : 0;
+    QoTimeBarRecord(-1, kQoTimeBarRenderColumn, start, end);
 
     QoRndrEndFrame();
     if (g_renderThreadPostPresent)

@@ -8,6 +8,7 @@
 // shut-down stops it (QoRenderThreadStop), before the device goes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // The wake-up event's name (the event is auto-reset and starts clear).
@@ -24,9 +25,11 @@ extern QoRenderThreadIdentity QoRenderThreadSelf;
 // rendered frame), unless frozen. Read by the device layer.
 extern int32_t QoRenderFrameCounter;
 extern uint8_t QoRenderFrameFreeze;
-// The render clock, advanced by the per-frame time increment each rendered
-// frame.
-extern float QoRenderClock;
+// The engine's running time in seconds: the render clock, advanced by the
+// per-frame time increment each rendered frame (the render thread writes it,
+// the wind sway reads it on any thread). The increment is the time of the
+// last ended frame, given with each hand-over.
+extern std::atomic<float> QoRenderClock;
 extern float QoRenderTimeIncrement;
 // The four-float frame constant, copied to vertex constant 57 each frame.
 constexpr uint32_t kQoFrameConstantRegister = 57;
@@ -34,7 +37,8 @@ extern float QoFrameConstant[4];
 // Set while QoFlushBlackFrames runs.
 extern uint8_t QoFlushInProgress;
 // Counter ticks the render thread last waited for its wake-up, and the last
-// rendered frame's counter ticks.
+// rendered frame's counter ticks (also recorded in the frame time bar's
+// render section, kQoTimeBarRenderColumn, while the frame bar is on).
 extern uint64_t QoRenderThreadWaitTicks;
 extern uint64_t QoRenderFrameTicks;
 

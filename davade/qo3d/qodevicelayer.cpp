@@ -4,6 +4,8 @@
 #include "davade/pc/qoinit.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qorenderstate.h"
+#include "davade/qo3d/qorndrreset.h"
 #include "davade/qo3d/qorndrtarget.h"
 #include "davade/qo3d/qoscreenquad.h"
 #include "davade/qo3d/qoshadowvolume.h"
@@ -16,6 +18,7 @@
 #include "davade/shaderBuilder/qoshaderconst.h"
 #include "platform/gfx/device.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -329,6 +332,88 @@ int32_t QoShaderSetConstant(int32_t id, const float* values) {
     return r;
 }
 
+constinit QoShaderConstPath QoShaderConsts = {};
+static_assert(kQoShaderConstIds == kQoShaderConstCount);
+
+namespace {
+
+enum DevLayerConstForm { kDevLayerConstPlain, kDevLayerConstMatrices, kDevLayerConstValue };
+
+// The effect path: the value cached, then handed to the effect. Nothing is
+// transposed here.
+int32_t DevLayerConstThroughEffect(int32_t id, const QoShaderConstRecord* d, int32_t elements,
+                                   const float* data) {
+    QoShaderConstPath& p = QoShaderConsts;
+    const int32_t rows = d->registerCount;
+    if ((p.effectMode[id] != 0 || !p.effect) && rows <= 4) {
+        // No more than the caller gave.
+        const int32_t given = std::min(rows, elements * d->registersPerElement);
+        if (given > 0)
+            std::memcpy(p.cached[id], data, sizeof(float) * 4 * size_t(given));
+    }
+    if ((p.effectMode[id] == 0 || p.effectMode[id] == 2) && p.effect &&
+        !(p.effect->Entry(id) & 0x80000000u))
+        return p.effect->SetConstant(id, data, elements);
+    return plat::kOk;
+}
+
+int32_t DevLayerConstUpload(int32_t id, int32_t offset, int32_t count, const float* data,
+                            DevLayerConstForm form) {
+    const QoShaderConstRecord* d = QoShaderConstGet(id);
+    if (!d || d->id < 0)
+        return -3;
+    if (!data || count < 0 || offset < 0)
+        return plat::kOk;
+    if (QoShaderConsts.mode <= 1)
+        return DevLayerConstThroughEffect(id, d, count, data);
+    const int32_t perElement = d->registersPerElement;
+    const bool matrices = form != kDevLayerConstPlain && perElement == 4;
+    int32_t first = matrices && form == kDevLayerConstMatrices ? offset * 4 : offset;
+    plat::Result r = plat::kOk;
+    // Matrices go through a local buffer, transposed, as many at a time as it
+    // holds.
+    constexpr int32_t kBatch = kDevLayerMaxConstRegisters / 4;
+    float transposed[kDevLayerMaxConstRegisters * 4];
+    int32_t done = 0;
+    do {
+        const int32_t n = matrices ? std::min(count - done, kBatch) : count;
+        const float* values = data + size_t(done) * size_t(perElement) * 4;
+        if (matrices) {
+            for (int32_t e = 0; e < n; ++e)
+                for (int32_t row = 0; row < 4; ++row)
+                    for (int32_t c = 0; c < 4; ++c)
+                        transposed[e * 16 + row * 4 + c] = values[e * 16 + c * 4 + row];
+            values = transposed;
+        }
+        const uint32_t registers = uint32_t(n) * uint32_t(perElement);
+        if (registers) {
+            if ((d->stages & kQoShaderConstVertex) && d->vertexRegister >= 0)
+                r = QoD3DSetVertexShaderConstantF(uint32_t(first + d->vertexRegister), values,
+                                                  registers);
+            if ((d->stages & kQoShaderConstPixel) && d->pixelRegister >= 0)
+                r = QoD3DSetPixelShaderConstantF(uint32_t(first + d->pixelRegister), values,
+                                                 registers);
+        }
+        done += n;
+        first += int32_t(registers);
+    } while (matrices && done < count);
+    return r;
+}
+
+}  // namespace
+
+int32_t QoShaderSetConstant(int32_t id, int32_t offset, int32_t count, const float* data) {
+    return DevLayerConstUpload(id, offset, count, data, kDevLayerConstPlain);
+}
+
+int32_t QoShaderSetConstantMatrices(int32_t id, int32_t offset, int32_t count, const float* data) {
+    return DevLayerConstUpload(id, offset, count, data, kDevLayerConstMatrices);
+}
+
+int32_t QoShaderSetConstantValue(int32_t id, int32_t offset, const float* data) {
+    return DevLayerConstUpload(id, offset, 1, data, kDevLayerConstValue);
+}
+
 void QoRndrSetViewProj(const QoMtx* view, const QoMtx* projection) {
     if (!view || !projection)
         return;
@@ -404,12 +489,28 @@ plat::Result QoRndrCopyBackBuffer(const QoRenderTarget* target, uint32_t filter,
 plat::Result QoRndrReadbackTexture(const QoTexture* texture, uint32_t) {
     if (!texture)
         return plat::kInvalidCall;
+    const bool sameSize = texture->width == QoScreenWidth && texture->height == QoScreenHeight;
+    const uint32_t filter = sameSize ? gfx::kFilterPoint : gfx::kFilterLinear;
+    // The texture's first level, resampled to its size, then its system-memory copy.
+    gfx::BaseTexture* base = texture->d3dTexture;
+    if (base && base->getType() == gfx::kRtypeTexture) {
+        gfx::Surface* level = nullptr;
+        plat::Result r = QoD3DTexGetSurfaceLevel(static_cast<gfx::Texture*>(base), 0, &level);
+        if (plat::failed(r) || !level)
+            return plat::failed(r) ? r : plat::kInvalidCall;
+        r = QoD3DStretchRect(QoDeviceRecord.backBuffer, nullptr, level, nullptr, filter);
+        if (plat::succeeded(r) && texture->readback)
+            r = QoD3DGetRenderTargetData(level, texture->readback);
+        QoD3DReleaseResource(level);
+        return r;
+    }
+    // A record with only a system-memory copy: through a temporary target of
+    // the screen's size.
     QoRenderTarget* temporary = QoRndrTargetAcquire();
     if (!temporary)
         return plat::kInvalidCall;
-    const bool sameSize = texture->width == QoScreenWidth && texture->height == QoScreenHeight;
-    plat::Result r = QoD3DStretchRect(QoDeviceRecord.backBuffer, nullptr, temporary->surface,
-                                      nullptr, sameSize ? gfx::kFilterPoint : gfx::kFilterLinear);
+    plat::Result r =
+        QoD3DStretchRect(QoDeviceRecord.backBuffer, nullptr, temporary->surface, nullptr, filter);
     if (plat::succeeded(r) && texture->readback)
         r = QoD3DGetRenderTargetData(temporary->surface, texture->readback);
     QoRndrTargetRelease(temporary);
@@ -474,6 +575,11 @@ void QoD3DSetContrast(float c) {
     QoD3DSetGammaRamp(0, 0, &ramp);
 }
 
+void QoRndrSetBrightness(float brightness) {
+    QoBrightness = brightness;
+    QoD3DSetBrightness(brightness);
+}
+
 void QoRndrSetWorldIdentity() {
     static constexpr gfx::Matrix kIdentity = {{{1.0f, 0.0f, 0.0f, 0.0f},
                                                {0.0f, 1.0f, 0.0f, 0.0f},
@@ -517,6 +623,8 @@ void QoRndrReleaseDefaultPool(int32_t) {
     QoRndrDynamicBuffersRelease();
     QoVtxBufferFree(&QoShadowVolumeBuffer);
     QoDeviceRecord.ReleaseTargets();
+    QoRndrReleaseCachedObjects();
+    QoRndrSurfaceRefsRelease();
     for (const DevLayerLossHooks& h : g_devLayerLossHooks)
         if (h.lost)
             h.lost();
@@ -622,4 +730,5 @@ void QoDeviceLayerResetForTests() {
     QoShaderFixedFunctionOverride = 0;
     QoRndrView = QoRndrViewRecord{};
     QoRndrMotion = QoRndrMotionRecord{};
+    QoShaderConsts = QoShaderConstPath{};
 }

@@ -117,13 +117,49 @@ void QoRndrSetViewProj(const QoMtx* view, const QoMtx* projection);
 // the result of the last upload.
 int32_t QoShaderSetConstant(int32_t id, const float* values);
 
+// The shader manager's constant path. While its mode is 1 or less the
+// constants go through the effect object: a constant's value is cached (when
+// its effect mode is set or there is no effect, and it fits in 4 registers)
+// and, with effect mode 0 or 2 and an effect, handed to the effect unless the
+// effect's entry for the id has its top bit set. Otherwise (the software
+// device has no effects) they go straight to the device's registers.
+class QoShaderEffect {
+public:
+    virtual ~QoShaderEffect() = default;
+    virtual uint32_t Entry(int32_t id) const = 0;
+    virtual int32_t SetConstant(int32_t id, const float* data, int32_t count) = 0;
+};
+constexpr int32_t kQoShaderConstIds = 149;
+struct QoShaderConstPath {
+    int32_t mode = 2;
+    QoShaderEffect* effect = nullptr;
+    uint8_t effectMode[kQoShaderConstIds] = {};
+    float cached[kQoShaderConstIds][16] = {};  // up to four registers of the value
+};
+extern QoShaderConstPath QoShaderConsts;
+
+// Uploads count elements of a constant of the registry (its registers per
+// element, stages and registers) from `data` as they are, at `offset`
+// registers past the constant's registers: the vertex registers first, then
+// the pixel ones. Returns the last device result; -3 (nothing sent) for an id
+// the registry does not hold; nothing is sent for a stage whose register the
+// compiler places, for no stage, or for a count or offset below 0.
+int32_t QoShaderSetConstant(int32_t id, int32_t offset, int32_t count, const float* data);
+// The same for matrices: with 4 registers an element, each element is a
+// 4 x 4 matrix sent transposed and the offset counts matrices.
+int32_t QoShaderSetConstantMatrices(int32_t id, int32_t offset, int32_t count, const float* data);
+// One element, transposed when it is a matrix.
+int32_t QoShaderSetConstantValue(int32_t id, int32_t offset, const float* data);
+
 // Stretches the viewport rectangle of the back buffer into the target; with
 // `clip` the rectangle is clamped to the target, used as the destination
 // too, and filtered by point.
 plat::Result QoRndrCopyBackBuffer(const QoRenderTarget* target, uint32_t filter, int32_t clip);
-// The back buffer through a temporary screen-size target (linear filtering
-// when the texture's size is not the screen's) into the texture's read-back
-// surface, when it has one. `filter` is not used.
+// The back buffer stretched into the texture's first level (linear filtering
+// when the texture's size is not the screen's, point otherwise), then that
+// level read into the texture's system-memory copy when it has one. A record
+// without a device texture goes through a temporary screen-size target into
+// its copy. `filter` is not used.
 plat::Result QoRndrReadbackTexture(const QoTexture* texture, uint32_t filter);
 // Copies the scene colour into the target: a stretch of the viewport
 // rectangle, or (copy pass on, a scene target to copy from, not replaying a
@@ -138,6 +174,9 @@ plat::Result QoRndrResolveScene(const QoRenderTarget* target, uint32_t filter);
 void QoD3DSetBrightness(float k);
 void QoD3DSetGamma(float g);
 void QoD3DSetContrast(float c);
+// The engine's brightness: stored in QoBrightness, then its ramp set
+// (QoD3DSetBrightness).
+void QoRndrSetBrightness(float brightness);
 
 // The world transform (256) set to the identity.
 void QoRndrSetWorldIdentity();
@@ -153,7 +192,8 @@ int32_t QoRndrChooseDisplayMode(uint32_t width, uint32_t height, uint32_t refres
 
 // Before a reset: textures and streams 0 to 3 unbound, the temporary targets,
 // the pool's targets, the shared and dynamic buffers, the shadow-volume
-// buffer and the device manager's targets released. `keepTargets` is the reset
+// buffer, the device manager's targets, the cached device objects and the
+// surface references' surfaces (qorndrreset.h) released. `keepTargets` is the reset
 // path's choice whether owners keep their target records to make again; the
 // temporary targets are released either way.
 void QoRndrReleaseDefaultPool(int32_t keepTargets);

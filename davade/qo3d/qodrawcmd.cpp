@@ -1,12 +1,14 @@
 #include "davade/qo3d/qodrawcmd.h"
 
-#include "davade/qo3d/qod3dapi.h"
 #include "davade/pc/qoinit.h"
+#include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qomesh.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qomtlsetup.h"
 #include "davade/qo3d/qomtlstate.h"
+#include "davade/qo3d/qorndrcounters.h"
 #include "davade/qo3d/qoshadermgr.h"
 #include "davade/qo3d/qotextable.h"
 #include "davade/qomath/qomtx.h"
@@ -40,16 +42,36 @@ struct DrawCmdIds {
 };
 // Names of the constants the handlers upload, resolved once.
 constinit DrawCmdIds g_drawCmdIds[] = {
-    {"world", -1},           {"prevWorld", -1},          {"kTint", -1},
-    {"vertexGroupStates", -1}, {"offsetTable", -1},     {"vs_fastBlendWeights", -1},
-    {"blur_params", -1},     {"prevSkinMatrixOffset", -1}, {"skinMatrix", -1},
-    {"envRotation", -1},     {"lightmapOffset", -1},    {"vs_lightingAdjust", -1},
-    {"uvOffset01", -1},      {"vs_viewportScaleBias", -1}, {"vs_frustum_params", -1},
-    {"fog_color", -1},       {"fog_params", -1},        {"sceneAmbientColor", -1},
-    {"vs_sceneAmbientColor", -1}, {"lightColor0", -1},  {"lightColor1", -1},
-    {"lightColor2", -1},     {"lightPosition0", -1},    {"lightPosition1", -1},
-    {"lightPosition2", -1},  {"vs_lightColor0", -1},    {"vs_lightColor1", -1},
-    {"vs_lightColor2", -1},  {"vs_lightPosition0", -1}, {"vs_lightPosition1", -1},
+    {"world", -1},
+    {"prevWorld", -1},
+    {"kTint", -1},
+    {"vertexGroupStates", -1},
+    {"offsetTable", -1},
+    {"vs_fastBlendWeights", -1},
+    {"blur_params", -1},
+    {"prevSkinMatrixOffset", -1},
+    {"skinMatrix", -1},
+    {"envRotation", -1},
+    {"lightmapOffset", -1},
+    {"vs_lightingAdjust", -1},
+    {"uvOffset01", -1},
+    {"vs_viewportScaleBias", -1},
+    {"vs_frustum_params", -1},
+    {"fog_color", -1},
+    {"fog_params", -1},
+    {"sceneAmbientColor", -1},
+    {"vs_sceneAmbientColor", -1},
+    {"lightColor0", -1},
+    {"lightColor1", -1},
+    {"lightColor2", -1},
+    {"lightPosition0", -1},
+    {"lightPosition1", -1},
+    {"lightPosition2", -1},
+    {"vs_lightColor0", -1},
+    {"vs_lightColor1", -1},
+    {"vs_lightColor2", -1},
+    {"vs_lightPosition0", -1},
+    {"vs_lightPosition1", -1},
     {"vs_lightPosition2", -1},
 };
 
@@ -91,6 +113,18 @@ void DrawCmdUploadRegisterOrder(const char* name, const QoMtx* m) {
     QoRndrSetConstantRegisters(QoRndrConstantId(name), &m->m[0][0], 4);
 }
 
+// The render statistics of one mesh draw: blank when it has nothing to
+// draw, else a geometry of its material's layer.
+void DrawCmdCount(const QoRenderMesh* mesh) {
+    if (mesh->vertexCount <= 0 && (!mesh->indices || mesh->indexCount <= 0)) {
+        QoRndrCount(kQoCountBlankGeoms);
+        return;
+    }
+    QoRndrCount(kQoCountGeoms);
+    const QoMaterial* m = QoRndrDrawState.material;
+    QoRndrCount(!m || m->sortLayer == kQoMtlLayerOpaque ? kQoCountOpaqueGeoms : kQoCountTransGeoms);
+}
+
 void DrawCmdDraw(QoRenderMesh* mesh, float fade) {
     QoRndrDrawStateRecord& s = QoRndrDrawState;
     if (s.suppressed || s.skip || !mesh)
@@ -99,6 +133,7 @@ void DrawCmdDraw(QoRenderMesh* mesh, float fade) {
         QoMtlApplyLightmap();
     QoMtlFadeRecord record{fade, {s.tint[0], s.tint[1], s.tint[2], s.tint[3]}};
     QoMtlApplyFade(&record);
+    DrawCmdCount(mesh);
     QoMeshDraw(mesh, s.frameWord);
 }
 
@@ -106,7 +141,8 @@ void DrawCmdUploadArray(const char* name, const QoConstArrayRecord* r, int32_t r
                         int32_t most) {
     if (!r || !r->values || registers <= 0)
         return;
-    QoRndrSetConstantRegisters(QoRndrConstantId(name), r->values, registers < most ? registers : most);
+    QoRndrSetConstantRegisters(QoRndrConstantId(name), r->values,
+                               registers < most ? registers : most);
 }
 
 }  // namespace
@@ -184,8 +220,8 @@ void QoCmdSetWorldPrev(const QoWorldPrevRecord* record) {
         float t = 3.0f * d - 2.0f;
         t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
         const float scale = 0.8f * t * t * t + 0.2f;
-        const float blur[4] = {scale * QoRndrMotion.blurParams[0], scale * QoRndrMotion.blurParams[1],
-                               0.0f, 0.0f};
+        const float blur[4] = {scale * QoRndrMotion.blurParams[0],
+                               scale * QoRndrMotion.blurParams[1], 0.0f, 0.0f};
         QoShaderSetConstant(QoRndrConstantId("blur_params"), blur);
     }
     if (s.material && (s.material->inputs.options[5] & 0x04))
@@ -224,7 +260,16 @@ void QoCmdSetLighting(const QoFogRecord* record) {
     QoRndrDrawStateRecord& s = QoRndrDrawState;
     if (!record || s.lightingLocked || record == s.lightingCurrent)
         return;
-    s.lighting = *record;
+    // A snapshot of disabled fog is the enable word alone.
+    s.lighting = QoFogRecord{};
+    s.lighting.enable = record->enable;
+    if (record->enable) {
+        s.lighting.colour = record->colour;
+        s.lighting.start = record->start;
+        s.lighting.end = record->end;
+        for (int32_t i = 0; i < 3; ++i)
+            s.lighting.extra[i] = record->extra[i];
+    }
     s.lightingCurrent = record;
     const bool additive = s.material && QoMtlBlendMode(s.material) == 2;
     QoRndrApplyFog(additive, additive, &s.lighting);
@@ -244,8 +289,9 @@ void QoRndrObjectConstants() {
     const float ambient[4] = {l->ambient[0], l->ambient[1], l->ambient[2], 1.0f};
     QoShaderSetConstant(QoRndrConstantId("sceneAmbientColor"), ambient);
     QoShaderSetConstant(QoRndrConstantId("vs_sceneAmbientColor"), ambient);
-    static const char* const kColours[2][3] = {{"lightColor0", "lightColor1", "lightColor2"},
-                                               {"vs_lightColor0", "vs_lightColor1", "vs_lightColor2"}};
+    static const char* const kColours[2][3] = {
+        {"lightColor0", "lightColor1", "lightColor2"},
+        {"vs_lightColor0", "vs_lightColor1", "vs_lightColor2"}};
     static const char* const kPositions[2][3] = {
         {"lightPosition0", "lightPosition1", "lightPosition2"},
         {"vs_lightPosition0", "vs_lightPosition1", "vs_lightPosition2"}};
@@ -273,8 +319,8 @@ void QoRndrSetViewPlain(const QoDrawViewRecord* view) {
     if (!view)
         return;
     QoRndrSetViewProj(&view->view, &view->projection);
-    if (!g_drawCmd.frustumKnown ||
-        std::memcmp(g_drawCmd.frustumParams, view->frustumParams, sizeof view->frustumParams) != 0) {
+    if (!g_drawCmd.frustumKnown || std::memcmp(g_drawCmd.frustumParams, view->frustumParams,
+                                               sizeof view->frustumParams) != 0) {
         std::memcpy(g_drawCmd.frustumParams, view->frustumParams, sizeof view->frustumParams);
         g_drawCmd.frustumKnown = 1;
         QoShaderSetConstant(QoRndrConstantId("vs_frustum_params"), view->frustumParams);
@@ -317,8 +363,8 @@ void QoCmdSkinMatrices(const QoSkinRecord* record) {
     if (!velocity || n > 44) {
         count = n - held;
     } else {
-        const float blur[4] = {QoRndrMotion.blurParams[0], n > 44 ? 0.0f : QoRndrMotion.blurParams[1], 0.0f,
-                               0.0f};
+        const float blur[4] = {QoRndrMotion.blurParams[0],
+                               n > 44 ? 0.0f : QoRndrMotion.blurParams[1], 0.0f, 0.0f};
         QoShaderSetConstant(QoRndrConstantId("blur_params"), blur);
         const float offset[4] = {float(n), 0.0f, 0.0f, 0.0f};
         QoRndrSetConstantRegisters(QoRndrConstantId("prevSkinMatrixOffset"), offset, 1);
@@ -356,6 +402,18 @@ void QoCmdVertexGroups(const QoConstArrayRecord* record) {
 void QoCmdOffsetTable(const QoConstArrayRecord* record) {
     if (record)
         DrawCmdUploadArray("offsetTable", record, record->count, 8);
+}
+
+void QoCmdOverrideRecord(const QoMtlOverrideRecord* record) {
+    if (record)
+        QoCmdSetWorld(&record->matrix, 0);
+}
+
+// An argument list ends with its own end command, where the nested run
+// returns.
+void QoCmdOverrideArgs(const QoDrawCmd* list) {
+    if (list)
+        QoDrawListRun(list, QoDrawListNormalTable, 0);
 }
 
 // The depth table's material command: one of eight depth-pass shaders by the

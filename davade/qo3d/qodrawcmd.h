@@ -9,6 +9,7 @@
 
 #include "davade/qomath/qotypes.h"
 
+struct QoDrawCmd;
 struct QoMaterial;
 struct QoRenderMesh;
 
@@ -20,7 +21,8 @@ struct QoFadeRecord {
 };
 
 // Code 166: the fog and lighting snapshot of the frame buffer (enable word,
-// then, when enabled, colour word, start, end and three extra values).
+// then, when enabled, colour word, start, end and three extra values: a
+// snapshot of disabled fog holds the enable word alone).
 struct QoFogRecord {
     int32_t enable;
     uint32_t colour;  // engine colour word
@@ -77,6 +79,13 @@ struct QoLightmapRecord {
     int32_t word;         // the frame word of the draws that follow
 };
 
+// Code 144: a material override's record: the world of the draws that
+// follow, element 15 their fade.
+struct QoMtlOverrideRecord {
+    QoMtx matrix;
+};
+static_assert(sizeof(QoMtlOverrideRecord) == 64);
+
 // Code 154: a view record.
 struct QoDrawViewRecord {
     QoMtx view;
@@ -100,7 +109,7 @@ struct QoRndrDrawStateRecord {
     int32_t worldMode;  // the mode of the last world command, -1 none
     float objectFade;   // M[3][3] of the last world matrix
     int32_t fadeMode;
-    float tint[4];         // r, g, b, alpha
+    float tint[4];          // r, g, b, alpha
     float tintUploaded[4];  // "kTint" as last uploaded
     const QoLightSetRecord* lightSet;
     const QoLightSetRecord* lightSetUploaded;
@@ -138,6 +147,12 @@ void QoCmdSkinMatrices(const QoSkinRecord* record);
 void QoCmdVertexGroups(const QoConstArrayRecord* record);
 void QoCmdOffsetTable(const QoConstArrayRecord* record);
 void QoCmdDepthMaterial(QoMaterial* material);
+// Code 144: the record's matrix as the world (its element 15 the fade of the
+// draws that follow); nothing for null.
+void QoCmdOverrideRecord(const QoMtlOverrideRecord* record);
+// Code 143: the commands of the argument list run through the normal table
+// up to its end, then the list that holds the command goes on.
+void QoCmdOverrideArgs(const QoDrawCmd* list);
 
 // The per-object constants of the uber-shader: the world-view pair and the
 // light set's constants when the light set changed since their last upload.

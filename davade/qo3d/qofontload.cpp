@@ -315,16 +315,7 @@ QoMaterial* QoQFntMakeMaterial(QoQFnt* font, int32_t textureHandle) {
     // The readers carved the draw block after the font already: the text
     // material is made with a draw block of 0 bytes.
     uintptr_t none = 0;
-    QoMaterial* m = QoMtlCreateTextMaterial(nullptr, &none, 0, 0, textureHandle, 0, -1);
-    if (!m)
-        return nullptr;
-    // What the generated shaders draw a glyph with: the glyph texture as
-    // layer 0, times the vertex colour and the material's white, unlit.
-    m->shaderAttr.layerTexture[0] = textureHandle;
-    QoShaderAttrSetFeature(&m->shaderAttr, kQoFeatUnlit, true);
-    QoShaderAttrSetVertex(&m->shaderAttr, kQoVtxLayer0Colour, true);
-    m->constValues.diffuseColor[0] = 0xFFFFFFFFu;
-    return QoMtlUpdate(m);
+    return QoMtlCreateTextMaterial(nullptr, &none, 0, 0, textureHandle, 0, -1);
 }
 
 QoQFnt* QoQFntLoadFile(const char* name, uintptr_t* cursor, uintptr_t end) {

@@ -11,6 +11,12 @@ constinit QoFadedDrawRecord QoFadedDraws = {};
 constinit int32_t QoRndrForcedVisibility = -1;
 constinit QoMaterial* QoRndrMaterialOverride = nullptr;
 constinit uint8_t QoRndrProbeLighting = 1;
+constinit uint8_t QoRndrLightingSwitches[2] = {1, 1};
+constinit uint8_t QoRndrCastingOn = 1;
+constinit int32_t QoRndrMaterialFilterMode = 0;
+constinit int32_t QoRndrRenderPass = 0;
+constinit int32_t QoRndrForcedLevelCount = 0;
+constinit QoMaterial* const* QoRndrLayerOverrides = nullptr;
 
 namespace {
 
@@ -240,6 +246,12 @@ void QoSpecialHandlesResetForTests() {
     QoRndrForcedVisibility = -1;
     QoRndrMaterialOverride = nullptr;
     QoRndrProbeLighting = 1;
+    QoRndrLightingSwitches[0] = QoRndrLightingSwitches[1] = 1;
+    QoRndrCastingOn = 1;
+    QoRndrMaterialFilterMode = 0;
+    QoRndrRenderPass = 0;
+    QoRndrForcedLevelCount = 0;
+    QoRndrLayerOverrides = nullptr;
 }
 
 int32_t QoSpecialMtlIndex(const QoHSpecial* handle, int32_t k) {

@@ -148,8 +148,11 @@ int32_t QoSceneIsLayerVisible(int32_t layer);
 // Draws the special's instance faded by `fade` (davade/qo3d/qoscenedraw.cpp):
 // nothing (0) at fade 0 or less or without an instance, a plain draw at 1 or
 // more, else a draw under the global fade (mode 1 with that alpha), after
-// which the global fade is back at mode 0. Returns the object draw's result.
-// Every call is also counted with its handle and fade.
+// which the global fade is back at mode 0. The draw is the instance draw
+// (QoRndrDrawInstance) without joints, weights or a second set and with draw
+// flags 0; the last argument, which callers give as a matrix or null, is not
+// used. Returns the instance draw's result. Every call is also counted with
+// its handle and fade.
 int32_t QoRndrDrawInstanceFaded(const QoHSpecial* handle, const QoMtx* matrix, float fade,
                                 const QoMtx* lightMatrix = nullptr);
 struct QoFadedDrawRecord {
@@ -165,8 +168,26 @@ extern QoFadedDrawRecord QoFadedDraws;
 extern int32_t QoRndrForcedVisibility;
 // Drawn instead of every mesh material when set.
 extern QoMaterial* QoRndrMaterialOverride;
-// Objects are lit from the light-probe grid while set.
+// Objects are lit from the light-probe grid while set: the point-lighting
+// switch of the instance draw.
 extern uint8_t QoRndrProbeLighting;
+// The instance draw's other switches (QoRndrDrawInstance, qoscenedraw.h):
+// the two lighting switches (both on for probe lighting), the casting
+// switch (off: nothing is drawn into the projector views), the material
+// filter mode (1: materials whose first filter byte is 255 or whose three
+// filter bytes sum to 0; any other: materials whose first byte is not 255),
+// the render pass (2: into a current list, materials with any of the low four
+// bits of their kind skipped), the forced level count (0 off: otherwise the
+// number of levels the table names, at most this) and the per-layer
+// material overrides (null, or kQoRndrOverrideLayers entries indexed by a
+// material's override layer).
+extern uint8_t QoRndrLightingSwitches[2];
+extern uint8_t QoRndrCastingOn;
+extern int32_t QoRndrMaterialFilterMode;
+extern int32_t QoRndrRenderPass;
+extern int32_t QoRndrForcedLevelCount;
+constexpr int32_t kQoRndrOverrideLayers = 256;
+extern QoMaterial* const* QoRndrLayerOverrides;
 // Sets the forced visibility to the value when on, else -1; returns the
 // previous setting.
 int32_t QoRndrForceVisibility(int32_t on, int32_t value);

@@ -1,13 +1,14 @@
 #include "davade/qo3d/qoirradiance.h"
 
 #include "davade/pc/qoreport.h"
-#include "davade/qo3d/qodrawcmd.h"
-#include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qopostservices.h"
+#include "davade/qo3d/qorenderstate.h"
 #include "davade/qomath/qosimd.h"
 #include "dovidaz/Maths/vuvec.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // ---------------------------------------------------------------------------
 // The lighting record
@@ -332,11 +333,9 @@ void IrradianceBoost(const QoIrradianceModifier* m, QoLightingRecord* r) {
 
 // The lights folded into a flat ambient colour of the wanted brightness.
 void IrradianceFlatAmbient(const QoIrradianceModifier* m, QoLightingRecord* r) {
-    QoVec4 x = r->colours[3];
-    for (int i = 0; i < 3; ++i) {
-        x = IrradianceAdd(x, IrradianceScale(r->colours[i], std::max(r->directions[i].y, 0.0f)));
+    const QoVec4 x = QoIrradianceWeightedSum(r);
+    for (int i = 0; i < 3; ++i)
         r->colours[i] = {};
-    }
     QoVec4 y = IrradianceAdd(IrradianceMul(IrradianceMul(x, m->scale), m->term1), m->term2);
     const float p = IrradianceMax4(y);
     y = IrradianceAddAll(y, std::max(1.0f - p / kIrradianceDark, 0.0f) * p);
@@ -347,6 +346,13 @@ void IrradianceFlatAmbient(const QoIrradianceModifier* m, QoLightingRecord* r) {
 }
 
 }  // namespace
+
+QoVec4 QoIrradianceWeightedSum(const QoLightingRecord* r) {
+    QoVec4 x = r->colours[3];
+    for (int i = 0; i < 3; ++i)
+        x = IrradianceAdd(x, IrradianceScale(r->colours[i], std::max(r->directions[i].y, 0.0f)));
+    return x;
+}
 
 int32_t QoIrradianceSample(QoIrradianceSampler* sampler, const QoVec4* point, QoLightingRecord* r,
                            int32_t mode, int32_t skipModifier) {
@@ -381,30 +387,41 @@ int32_t QoIrradianceSample(QoIrradianceSampler* sampler, const QoVec4* point, Qo
 // ---------------------------------------------------------------------------
 // The current lighting
 
-namespace {
-QoLightSetRecord g_irradianceLights = {};
+constinit float QoLightRecordAmbient[3] = {};
+
+int32_t QoIrradianceGetAmbient(QoIrradianceSampler* sampler, const QoVec4* point, float* colour) {
+    QoLightingRecord r;
+    const int32_t found = QoIrradianceSample(sampler, point, &r, 1, 0);
+    if (colour) {
+        colour[0] = r.colours[3].x;
+        colour[1] = r.colours[3].y;
+        colour[2] = r.colours[3].z;
+    }
+    return found;
 }
 
-int32_t QoLightingSetCurrent(const QoLightingRecord* r) {
-    QoLightSetRecord& l = g_irradianceLights;
-    if (QoCurrentLighting.lights && QoCurrentLighting.lights != &l)
-        l = *QoCurrentLighting.lights;  // the rest of the set stays as it was
-    else if (!QoCurrentLighting.lights)
-        l = QoLightSetRecord{};
+int32_t QoIrradianceApplyModifier(QoIrradianceSampler* sampler, const QoVec4* point,
+                                  QoLightingRecord* record) {
+    QoIrradianceModifier* m = sampler->modifier ? sampler->modifier : &sampler->embedded;
+    m->Modify(point, record);
+    QoLightSetFromRecord(record);
+    return record->found;
+}
+
+int32_t QoLightSetFromRecord(const QoLightingRecord* r) {
+    float d[3][3], c[3][3];
     for (int i = 0; i < 3; ++i) {
-        l.directions[i][0] = r->directions[i].x;
-        l.directions[i][1] = r->directions[i].y;
-        l.directions[i][2] = r->directions[i].z;
-        l.directions[i][3] = 1.0f;
-        l.colours[i][0] = r->colours[i].x;
-        l.colours[i][1] = r->colours[i].y;
-        l.colours[i][2] = r->colours[i].z;
-        l.colours[i][3] = 1.0f;
+        d[i][0] = r->directions[i].x;
+        d[i][1] = r->directions[i].y;
+        d[i][2] = r->directions[i].z;
+        c[i][0] = r->colours[i].x;
+        c[i][1] = r->colours[i].y;
+        c[i][2] = r->colours[i].z;
     }
-    l.ambient[0] = r->colours[3].x;
-    l.ambient[1] = r->colours[3].y;
-    l.ambient[2] = r->colours[3].z;
-    QoLightingSetCurrent(&l, nullptr);
+    QoRndrSetDirectionalLights(d[0], c[0], d[1], c[1], d[2], c[2]);
+    const float ambient[3] = {r->colours[3].x, r->colours[3].y, r->colours[3].z};
+    QoLightSetAmbient(ambient);
+    std::memcpy(QoLightRecordAmbient, ambient, sizeof ambient);
     return 1;
 }
 
@@ -412,7 +429,7 @@ bool QoIrradianceApplyAt(QoIrradianceSampler* sampler, const QoVec4* point) {
     QoLightingRecord r;
     if (!QoIrradianceSample(sampler, point, &r, 0, 0))
         return false;
-    QoLightingSetCurrent(&r);
+    QoLightSetFromRecord(&r);
     return true;
 }
 
@@ -421,21 +438,20 @@ bool QoIrradianceApplyAt(QoIrradianceSampler* sampler, const QoVec4* point) {
 
 uint32_t QoParticleLightColour(const float* lightPoint, const float* corner,
                                const float* lightScale, const float* colour) {
-    float lit[3] = {1.0f, 1.0f, 1.0f};
-    if (const QoLightSetRecord* set = QoCurrentLighting.lights) {
-        float n[3];
+    const QoRndrStateRecord& state = QoRndrStateRec;
+    float n[3];
+    for (int i = 0; i < 3; ++i)
+        n[i] = (corner[i] - lightPoint[i]) * lightScale[i];
+    float light[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        const float* d = state.lightDirections[k];
+        const float w = std::max(0.0f, d[0] * n[0] + d[1] * n[1] + d[2] * n[2]);
         for (int i = 0; i < 3; ++i)
-            n[i] = (corner[i] - lightPoint[i]) * lightScale[i];
-        float light[3] = {};
-        for (int k = 0; k < 3; ++k) {
-            const float* d = set->directions[k];
-            const float w = std::max(0.0f, d[0] * n[0] + d[1] * n[1] + d[2] * n[2]);
-            for (int i = 0; i < 3; ++i)
-                light[i] += w * set->colours[k][i];
-        }
-        for (int i = 0; i < 3; ++i)
-            lit[i] = light[i] + (1.0f - light[i]) * set->ambient[i];
+            light[i] += w * state.lightColours[k][i];
     }
+    float lit[3];
+    for (int i = 0; i < 3; ++i)
+        lit[i] = light[i] + (1.0f - light[i]) * state.ambient[i];
     VuVec c;
     c.Set(lit[0] * colour[0], lit[1] * colour[1], lit[2] * colour[2], colour[3]);
     uint32_t packed = 0;
@@ -446,5 +462,5 @@ uint32_t QoParticleLightColour(const float* lightPoint, const float* corner,
 void QoIrradianceResetForTests() {
     QoIrradianceVolumesClear();
     QoIrradianceGlobalModifier = nullptr;
-    g_irradianceLights = QoLightSetRecord{};
+    std::memset(QoLightRecordAmbient, 0, sizeof QoLightRecordAmbient);
 }

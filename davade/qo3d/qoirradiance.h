@@ -21,6 +21,10 @@ static_assert(sizeof(QoLightingRecord) == 128);
 
 // Found 0, each direction (1, 0, 0, 0), each colour 0.
 void QoLightingRecordInit(QoLightingRecord* record);
+// The lights folded onto the ambient colour, each weighted by how far its
+// direction points up: colours[3] + sum over k < 3 of
+// max(directions[k].y, 0) x colours[k], all four lanes.
+QoVec4 QoIrradianceWeightedSum(const QoLightingRecord* record);
 
 // ---------------------------------------------------------------------------
 // The irradiance modifier. The engine class changes nothing; the game derives
@@ -162,10 +166,20 @@ void QoIrradianceVolumesClear();
 int32_t QoIrradianceSample(QoIrradianceSampler* sampler, const QoVec4* point,
                            QoLightingRecord* record, int32_t mode, int32_t skipModifier);
 
-// Makes the record's three directional lights and ambient colour the current
-// lighting (QoCurrentLighting): the version advances and the snapshot is
-// dropped, so render lists pick it up on their next draw. Returns 1.
-int32_t QoLightingSetCurrent(const QoLightingRecord* record);
+// Samples at the point in flat-ambient mode (mode 1, the modifier runs) and
+// gives the ambient's red, green and blue in `colour`. Returns the found flag.
+int32_t QoIrradianceGetAmbient(QoIrradianceSampler* sampler, const QoVec4* point, float* colour);
+// Lets the sampler's modifier (its own, or the embedded one) modify the
+// record, then makes it the renderer's lighting (QoLightSetFromRecord).
+// Returns the record's found flag.
+int32_t QoIrradianceApplyModifier(QoIrradianceSampler* sampler, const QoVec4* point,
+                                  QoLightingRecord* record);
+
+// Makes the record's three directional lights (QoRndrSetDirectionalLights)
+// and its ambient colour (QoLightSetAmbient) the renderer's, and keeps a copy
+// of that ambient in QoLightRecordAmbient. Returns 1.
+int32_t QoLightSetFromRecord(const QoLightingRecord* record);
+extern float QoLightRecordAmbient[3];
 
 // Samples at the point and, when found, makes it the current lighting.
 bool QoIrradianceApplyAt(QoIrradianceSampler* sampler, const QoVec4* point);
@@ -178,10 +192,10 @@ bool QoIrradianceApplyAt(QoIrradianceSampler* sampler, const QoVec4* point);
 // the emitter's translation), `corner` the corner's position, `lightScale` the
 // draw description's light scale (it scales the corner's offset from the
 // light point), `colour` the unlit colour {r, g, b, a} in 0 to 1; each four
-// floats. With the current light set's three directional lights:
-// light = sum of max(0, direction_k . n) x colour_k, n the scaled offset;
-// lit = light + (1 - light) x ambient; the result is (lit, 1) x colour.
-// Without a current light set the colour is lit by nothing but itself.
+// floats. With the render-state record's three directional lights and
+// ambient: light = sum of max(0, direction_k . n) x colour_k, n the scaled
+// offset; lit = light + (1 - light) x ambient; the result is (lit, 1) x
+// colour.
 uint32_t QoParticleLightColour(const float* lightPoint, const float* corner,
                                const float* lightScale, const float* colour);
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 QoLightSettingsRecord QoLightSettings = {0, 0, kQoLightMaxCascades, 30.0f, 110.0f, 0, 0};
+constinit QoLightMatricesRecord QoLightMatrices = {};
 
 // ---------------------------------------------------------------------------
 // Helpers
@@ -85,7 +86,16 @@ void BoxCorners(const QoVec& bmin, const QoVec& bmax, QoVec* out) {
 // ---------------------------------------------------------------------------
 // Records
 
-QoLight::~QoLight() = default;
+void QoLightChannels::CopyFrom(const QoLightChannels& other) {
+    const QoAllocator* record = values.allocator;
+    values.Free();
+    values.allocator = record;
+    if (!other.values.count || !values.Resize(other.values.count, other.values.count))
+        return;
+    std::memcpy(values.data, other.values.data, size_t(other.values.count) * sizeof(float));
+}
+
+QoLight::~QoLight() { channels.values.Free(); }
 
 void QoLight::set(const QoLight* from) {
     if (!from || from == this)
@@ -226,4 +236,5 @@ int32_t QoLightSetShaderConsts(const QoLightConstBlock* block, int32_t first) {
 
 void QoLightResetForTests() {
     QoLightSettings = QoLightSettingsRecord{0, 0, kQoLightMaxCascades, 30.0f, 110.0f, 0, 0};
+    QoLightMatrices = QoLightMatricesRecord{};
 }

@@ -8,9 +8,10 @@
 // when the light is updated for that view or its first caster arrives.
 #pragma once
 
-#include "davade/qomath/qotypes.h"
 #include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qoview.h"
+#include "davade/qocore/qoarray.h"
+#include "davade/qomath/qotypes.h"
 
 #include <cstdint>
 
@@ -32,10 +33,27 @@ constexpr int32_t kQoShadowPassPlanes = 10;  // both plane lists together
 // The engine light record. Slots in order: the destructor, set (copies the
 // light's parameters) and the value getter.
 
+// The light's per-channel values: an array over an allocator record whose
+// data the light owns. A copy gets its own data holding the same values (no
+// data when that cannot be had).
+struct QoLightChannels {
+    QoLightChannels() = default;
+    QoLightChannels(const QoLightChannels& other) { CopyFrom(other); }
+    QoLightChannels& operator=(const QoLightChannels& other) {
+        if (this != &other)
+            CopyFrom(other);
+        return *this;
+    }
+    void CopyFrom(const QoLightChannels& other);
+
+    QoArray<float> values;
+};
+
 struct QoLight {
     QoLight() = default;
     QoLight(const QoLight&) = default;
     QoLight& operator=(const QoLight&) = default;
+    // Gives the channel values' data back through their allocator record.
     virtual ~QoLight();
     virtual void set(const QoLight* from);
     virtual float value() const;  // the light's intensity
@@ -55,6 +73,7 @@ struct QoLight {
     uint32_t viewBits = 0;   // bit v: in view v's light list
     int32_t lightingKind = 0;  // 0 or 1
     uint8_t castsShadows = 0;  // its passes receive caster draws
+    QoLightChannels channels;
 };
 
 // ---------------------------------------------------------------------------
@@ -220,4 +239,19 @@ struct QoLightConstBlock {
 // Returns the number of registers uploaded.
 int32_t QoLightSetShaderConsts(const QoLightConstBlock* block, int32_t first);
 
+// ---------------------------------------------------------------------------
+// Light matrix tables
+
+// Per light number the light's view matrix and its view-projection, zero
+// until the light pass fills them, and the number of the current light; the
+// light-space constants (davade/qo3d/qorndrpasshelpers.h) read them.
+constexpr int32_t kQoLightMatrixEntries = 32;
+struct QoLightMatricesRecord {
+    int32_t current;
+    QoMtx view[kQoLightMatrixEntries];
+    QoMtx viewProj[kQoLightMatrixEntries];
+};
+extern QoLightMatricesRecord QoLightMatrices;
+
+// The settings and the light matrix tables as at start.
 void QoLightResetForTests();

@@ -14,11 +14,16 @@ class VertexDeclaration;
 
 struct QoVtxBuffer;
 struct QoIdxBuffer;
+struct QoVtxDecl;
 
 // A mesh's vertex layout: decls[0] is drawn in declaration mode 1, decls[1]
-// in every other mode.
+// in every other mode. A layout made from element slots keeps them, one
+// table per stream (QoRndrVertexDeclFromSlots), for the writers that reach
+// vertices by element (qovtxstreams.h); null for layouts of format words.
 struct QoMeshLayout {
     plat::gfx::VertexDeclaration* decls[2];
+    const QoVtxDecl* slots;
+    int32_t slotStreams;
 };
 
 // One stream of a mesh: bound in the declaration modes whose bit (1 << mode)
@@ -81,6 +86,11 @@ extern int32_t QoRndrMorphTargets[2];
 // same allocator; null (the block given back) when the allocator cannot hold
 // the mesh or its lists.
 QoRenderMesh* QoMeshCreate(const QoAllocator* allocator, const QoMeshArgs* args);
+// A mesh in a 16-aligned block of the allocator drawing what the source
+// draws: the same index record, layout, counts and buffers (meshes own none
+// of them), with its own copies of the stream and morph lists. Null (the
+// block given back) as for QoMeshCreate, and for a null source.
+QoRenderMesh* QoMeshCreateCopy(const QoAllocator* allocator, const QoRenderMesh* source);
 // Appends a stream of a buffer record (its fields copied); false when the
 // list cannot grow.
 bool QoMeshAddStream(QoRenderMesh* mesh, QoVtxBuffer* buffer, uint32_t baseOffset,

@@ -1,12 +1,14 @@
 #include "davade/qo3d/qomtl.h"
 
-#include "davade/pc/qoreport.h"
 #include "davade/pc/qoinit.h"
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qodrawcmd.h"
+#include "davade/qo3d/qomtlanim.h"
 #include "davade/qo3d/qorenderbuffer.h"
+#include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qoshadermgr.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexd3d.h"
@@ -20,7 +22,6 @@
 constinit QoMtlGroup QoMtlGroups[kQoMtlGroups] = {};
 constinit QoMaterial* QoMtlDefault = nullptr;
 constinit int32_t QoMtlDefaultTexture = 0;
-constinit QoLightingState QoCurrentLighting = {};
 constinit uint32_t QoMtlFrameSerial = 1;
 
 namespace {
@@ -178,7 +179,8 @@ bool QoMtlBuildLayerLists(QoDrawList* out) {
                 QoRenderList* list = m->renderList;
                 if (m->sortLayer != layer || !list || !list->list.first)
                     continue;
-                QoDrawCmd* link = QoDrawListPush(&list->list, kQoCmdContinue, kQoCmdKindJump, nullptr);
+                QoDrawCmd* link =
+                    QoDrawListPush(&list->list, kQoCmdContinue, kQoCmdKindJump, nullptr);
                 if (!link) {
                     complete = false;
                     continue;
@@ -228,65 +230,37 @@ void QoMtlListsEmpty() {
     }
 }
 
-void QoLightingSetCurrent(const QoLightSetRecord* lights, const QoFogRecord* fog) {
-    QoLightingState& s = QoCurrentLighting;
-    if (lights) {
-        s.lights = lights;
-        ++s.lightsVersion;
-        s.lightsSnapshot = nullptr;
-    }
-    if (fog) {
-        s.fog = fog;
-        ++s.fogVersion;
-        s.fogSnapshot = nullptr;
-    }
-}
-
-namespace {
-
-// A copy of the record in the frame's half of the render buffer.
-template <typename T>
-const T* MtlSnapshot(const T* record) {
-    if (!record)
-        return nullptr;
-    QoRndrFrameBufBeginBlock(0);
-    void* p = QoRenderBufferAlloc(uint32_t(sizeof(T)), 16);
-    if (p)
-        std::memcpy(p, record, sizeof(T));
-    QoRndrFrameBufEndBlock();
-    return static_cast<const T*>(p);
-}
-
-}  // namespace
-
-void QoRndrListSyncLighting(QoRenderList* entry, QoLightingCache* cache, QoLightingState* state,
+void QoRndrListSyncLighting(QoRenderList* entry, QoLightingCache* cache, QoRndrStateRecord* state,
                             QoDrawList* list) {
     if (!cache || !state || !list)
         return;
     if (state->snapshotFrame != QoMtlFrameSerial) {
+        // The snapshots lie in a half the render thread is about to reuse.
         state->lightsSnapshot = nullptr;
+        state->cameraSnapshot = nullptr;
         state->fogSnapshot = nullptr;
+        state->fadeSnapshot = nullptr;
         state->snapshotFrame = QoMtlFrameSerial;
     }
     const bool newFrame = cache->frame != QoMtlFrameSerial;
     const bool lit = !entry || entry->lit;
-    if (lit && state->lights && (newFrame || cache->lightsVersion != state->lightsVersion)) {
+    if (lit && (newFrame || cache->lightingCount != state->lightingChangeCount)) {
         if (!state->lightsSnapshot)
-            state->lightsSnapshot = MtlSnapshot(state->lights);
+            state->lightsSnapshot = QoRndrSnapLights(state);
         if (!state->lightsSnapshot)
             return;
         QoDrawListPush(list, kQoCmdLightSet, kQoCmdKindCall,
                        const_cast<QoLightSetRecord*>(state->lightsSnapshot));
-        cache->lightsVersion = state->lightsVersion;
+        cache->lightingCount = state->lightingChangeCount;
     }
-    if (state->fog && (newFrame || cache->fogVersion != state->fogVersion)) {
+    if (newFrame || cache->fogCount != state->fogChangeCount) {
         if (!state->fogSnapshot)
-            state->fogSnapshot = MtlSnapshot(state->fog);
+            state->fogSnapshot = QoRndrSnapFog(state);
         if (!state->fogSnapshot)
             return;
         QoDrawListPush(list, kQoCmdLighting, kQoCmdKindCall,
                        const_cast<QoFogRecord*>(state->fogSnapshot));
-        cache->fogVersion = state->fogVersion;
+        cache->fogCount = state->fogChangeCount;
     }
     cache->frame = QoMtlFrameSerial;
 }
@@ -303,6 +277,8 @@ void QoMtlReset(QoMaterial* material) {
     material->status = kept;
     material->renderList = list;
     QoShaderAttrInit(&material->shaderAttr);
+    for (QoMtlUvAnim& layer : material->uvAnim)
+        layer.empty = -1;
 }
 
 int32_t QoMtlShaderPassFlags(const QoMaterial* material) {
@@ -478,18 +454,18 @@ void QoMtlDefaultDds(uint8_t out[kQoMtlDefaultDdsSize]) {
             out[at + uint32_t(i)] = uint8_t(v >> (8 * i));
     };
     std::memcpy(out, "DDS ", 4);
-    put(4, 124);                    // size of the description
+    put(4, 124);                                 // size of the description
     put(8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000);  // caps, height, width, format, linear size
-    put(12, 64);                    // height
-    put(16, 64);                    // width
-    put(20, 4096);                  // linear size
-    put(76, 32);                    // pixel format size
-    put(80, 0x4);                   // four-character code
+    put(12, 64);                                 // height
+    put(16, 64);                                 // width
+    put(20, 4096);                               // linear size
+    put(76, 32);                                 // pixel format size
+    put(80, 0x4);                                // four-character code
     std::memcpy(out + 84, "DXT5", 4);
-    put(108, 0x1000);               // a texture
+    put(108, 0x1000);  // a texture
     for (uint32_t block = 0; block < 256; ++block) {
         uint8_t* b = out + 128 + block * 16;
-        b[0] = b[1] = 0xFF;  // alpha end points; indices 0
+        b[0] = b[1] = 0xFF;                  // alpha end points; indices 0
         b[8] = b[9] = b[10] = b[11] = 0xFF;  // colour end points white; indices 0
     }
 }
@@ -585,12 +561,19 @@ QoMaterial* QoMtlCreateTextMaterial(void** record, uintptr_t* cursor, uintptr_t 
     QoMtlSetDepthMode(m, (options & 0x40) ? 0 : (options & 0x20) ? 1 : 3);
     QoMtlSetTextMode(m, (options & 0x4) ? 1 : (options & 0x10) ? 2 : 0);
     QoMtlSetCullMode(m, 2);
+    // What the generated shaders draw text with: the texture as layer 0,
+    // times the vertex colour and a white diffuse, unlit.
+    m->shaderAttr.layerTexture[0] = textureHandle;
+    QoShaderAttrSetFeature(&m->shaderAttr, kQoFeatUnlit, true);
+    QoShaderAttrSetVertex(&m->shaderAttr, kQoVtxLayer0Colour, true);
+    m->constValues.diffuseColor[0] = 0xFFFFFFFFu;
     return QoMtlUpdate(m);
 }
 
 void QoMtlResetForTests() {
     MtlFreeAll();
-    QoCurrentLighting = QoLightingState{};
+    QoMtlAnimResetForTests();
+    QoRndrStateRecordResetForTests();
     QoMtlFrameSerial = 1;
     if (g_mtlDefaultTexRecord.d3dTexture && QoDevice && QoDevice->device == g_mtlDefaultTexDevice)
         QoD3DReleaseResource(g_mtlDefaultTexRecord.d3dTexture);

@@ -45,6 +45,7 @@ enum : int32_t {
 // Group flags.
 enum : uint32_t {
     kQoMtlGroupPrimitiveDraws = 0x2,
+    kQoMtlGroupAnimated = 0x4,  // a member has a texture-coordinate animation (qomtlanim.h)
 };
 
 // QoMtlCreate options.
@@ -52,27 +53,13 @@ enum : uint32_t {
     kQoMtlCreateUnlit = 0x1,  // the render list has no lighting record
 };
 
-struct QoLightSetRecord;
-struct QoFogRecord;
+struct QoRndrStateRecord;  // qorenderstate.h
 
-// The current lighting state of the frame being built: the light set and the
-// fog record with a version each (a setter raises it), and their snapshots
-// in the render buffer (null until a list needs them this frame).
-struct QoLightingState {
-    const QoLightSetRecord* lights;
-    const QoFogRecord* fog;
-    uint32_t lightsVersion;
-    uint32_t fogVersion;
-    const QoLightSetRecord* lightsSnapshot;
-    const QoFogRecord* fogSnapshot;
-    uint32_t snapshotFrame;  // the frame serial the snapshots belong to
-};
-extern QoLightingState QoCurrentLighting;
-
-// What a render list's draws were last given: the versions, and the frame.
+// What a render list's draws were last given: the lighting and fog change
+// counts of the render-state record, and the frame.
 struct QoLightingCache {
-    uint32_t lightsVersion;
-    uint32_t fogVersion;
+    uint16_t lightingCount;
+    uint16_t fogCount;
     uint32_t frame;
 };
 
@@ -150,6 +137,19 @@ struct QoMtlSetupInputs {
     uint8_t forceDepthShader;  // a draw flag: draw with the depth shaders
 };
 
+// The texture-coordinate animation of one layer (QoMtlAnimUpdate,
+// qomtlanim.h): U and V types (1 frozen, 2 scroll, 3 sine, 4 cosine), speeds
+// and amplitudes; `empty` is -1 while the layer has none.
+struct QoMtlUvAnim {
+    uint8_t uType;
+    uint8_t vType;
+    float uSpeed;
+    float vSpeed;
+    float uAmplitude;
+    float vAmplitude;
+    int32_t empty;
+};
+
 struct QoMaterial {
     uint16_t shaderIds[kQoMtlShaderIds];
     QoShaderAttr shaderAttr;
@@ -205,6 +205,17 @@ struct QoMaterial {
     // 4 for kinds 6 to 9) and two texture-coordinate offsets per layer.
     int32_t animTextures[5];
     float layerUvOffset[kQoShaderLayers][2];
+    // What the instance draw reads (QoRndrDrawInstance): the three filter
+    // bytes of the material filter modes and the override layer (0: none) of
+    // the per-layer material overrides.
+    uint8_t filterBytes[3];
+    uint8_t overrideLayer;
+    // Texture-coordinate animation: per layer (all empty after QoMtlReset);
+    // the layer group, whose bit (low 5 bits) in the frozen-group mask stops
+    // it; two static bytes, either of them 1 stopping it too.
+    QoMtlUvAnim uvAnim[kQoShaderLayers];
+    uint8_t layerGroup;
+    uint8_t staticBytes[2];
 };
 
 // Field helpers.
@@ -268,21 +279,20 @@ void QoMtlListsEmpty();
 extern uint32_t QoMtlFrameSerial;
 
 // Brings a render list's lighting up to date before its next draw: when the
-// cache's versions (or frame) differ from the state's, the light set (148)
-// and the fog record (166) are pushed with snapshots copied into the render
-// buffer (in an accounting block of category 0, shared by every list of the
-// frame), and the cache takes the state's versions. An unlit list gets no
-// light set. Nothing when a snapshot cannot be had.
-void QoRndrListSyncLighting(QoRenderList* entry, QoLightingCache* cache, QoLightingState* state,
+// cache's counts (or frame) differ from the render-state record's, the light
+// set (148) and the fog record (166) are pushed with the record's snapshots
+// (QoRndrSnapLights, QoRndrSnapFog: made once a frame for every list, until a
+// setter clears them), and the cache takes the record's counts. An unlit
+// list gets no light set. Nothing more is pushed once a snapshot cannot be
+// had.
+void QoRndrListSyncLighting(QoRenderList* entry, QoLightingCache* cache, QoRndrStateRecord* state,
                             QoDrawList* list);
-// A new light set or fog record for the lists (null keeps the current one).
-void QoLightingSetCurrent(const QoLightSetRecord* lights, const QoFogRecord* fog);
 
 // ---------------------------------------------------------------------------
 // The record
 
 // Zeroes every field but status bit 0 and the render list, and gives the
-// block its defaults (QoShaderAttrInit).
+// block its defaults (QoShaderAttrInit) and the layers no animation.
 void QoMtlReset(QoMaterial* material);
 // The pass flags of a material's request: its own, SHADER_PASS_DEFERRED when
 // it stores none, without 0x80, 0x10 and 0x04 unless the render set-up's
@@ -331,7 +341,9 @@ void QoMtlDefaultDds(uint8_t out[kQoMtlDefaultDdsSize]);
 void QoMtlCreateDebugPair(QoMaterial* out[2]);
 // A text material with a draw block of `blockSize` bytes carved, 16-byte
 // aligned, from the caller's arena [*cursor, end); null, reported, when the
-// block passes the end (the cursor then stays).
+// block passes the end (the cursor then stays). It draws its texture as
+// layer 0 times the vertex colour and a white diffuse, unlit; `options`
+// choose its blend, depth, text and pass settings.
 QoMaterial* QoMtlCreateTextMaterial(void** record, uintptr_t* cursor, uintptr_t end,
                                     uint32_t blockSize, int32_t textureHandle, uint32_t options,
                                     int32_t group);

@@ -14,6 +14,7 @@
 #include "davade/qo3d/qoshaderpair.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotextable.h"
+#include "davade/qo3d/qowindmap.h"
 #include "davade/qomath/qorand.h"
 #include "davade/shaderBuilder/qoshaderbuilder.h"
 #include "platform/gfx/device.h"
@@ -24,11 +25,10 @@
 namespace gfx = plat::gfx;
 
 constinit QoBuiltinShaderPair QoBuiltinShaders[kQoBuiltinShaderSlots] = {};
-constinit QoRndrMaterialState QoRndrMaterial = {{}, 0, {0, 0}, 0, 0.0f, -1};
+constinit QoRndrMaterialState QoRndrMaterial = {0, {0, 0}, 0, 0.0f, -1};
 constinit int32_t QoRndrMotionMode = 0;
 constinit float QoRndrMotionBlurAmounts[2] = {0.0f, 0.0f};
 constinit uint8_t QoRndrDeferredShadowPass = 0;
-constinit uint8_t QoRndrDepthEffects = 1;
 constinit QoTexture* QoRndrScreenTexture2 = nullptr;
 constinit const float* QoRndrPendingConstBlock = nullptr;
 constinit QoShaderOverride QoShaderOverrides[kQoShaderConstCount] = {};
@@ -114,7 +114,9 @@ void MtlSetupBuiltinPath(const QoMaterial* m) {
     }
     const int32_t which = extraMap ? 2 : (high && (features & 0x04)) ? 1 : 0;
     const int32_t set = (features & 0x08) ? 1 : 0;
-    if (m->kind == 175 && (QoRndrDepthEffects || g_pcSettings.SoftParticles)) {
+    // The device manager's layer-175 switch: off without "UseHires" and at
+    // shader levels without the depth-effect pairs.
+    if (m->kind == 175 && g_pcSettings.softParticlesAvailable) {
         QoRndrBindDepthEffectSource();
         MtlSetupSampler(1, gfx::kAddressClamp, gfx::kAddressClamp, gfx::kFilterPoint,
                         gfx::kFilterPoint, gfx::kFilterNone);
@@ -166,6 +168,8 @@ void MtlSetupGeneratedPath(QoMaterial* m, QoShaderObjectPC* object) {
     } else if (MtlSetupReady(object)) {
         QoShaderBind(object);
         QoShaderUploadMaterialConstants(object, m);
+        // Those constants may have rewritten the extra colours' registers.
+        QoRndrMaterial.extrasKnown = 0;
     } else {
         MtlSetupBuiltin(kQoBuiltinFallback);
         const float colour[4] = {QoRandFloat(), QoRandFloat(), QoRandFloat(), 1.0f};
@@ -187,15 +191,18 @@ void MtlSetupExtraColours(const QoMaterial* m, const QoShaderObjectPC* object) {
     const QoMtlSetupInputs& s = m->setup;
     const uint32_t flags = object ? object->flags : 0;
     const bool high = QoShaderLevel > 2;
-    if ((flags & kQoShaderFlagAmbient) && s.extraColourStamps[0] != r.lastStamps[0]) {
+    if ((flags & kQoShaderFlagAmbient) &&
+        (!(r.extrasKnown & 1) || s.extraColourStamps[0] != r.lastStamps[0])) {
+        r.extrasKnown |= 1;
         r.lastStamps[0] = s.extraColourStamps[0];
         float v[4];
         QoShaderColourToFloats(s.extraColours[0], v);
         QoShaderSetConstant(high ? 0 : 146, v);
     }
     if ((flags & kQoShaderFlagIncandescent) &&
-        (s.extraColourStamps[1] != r.lastStamps[1] || s.paramStamp != r.lastParamStamp ||
-         s.param != r.lastParam)) {
+        (!(r.extrasKnown & 2) || s.extraColourStamps[1] != r.lastStamps[1] ||
+         s.paramStamp != r.lastParamStamp || s.param != r.lastParam)) {
+        r.extrasKnown |= 2;
         r.lastStamps[1] = s.extraColourStamps[1];
         r.lastParamStamp = s.paramStamp;
         r.lastParam = s.param;
@@ -293,14 +300,15 @@ void QoRndrCmdSetMaterial(QoMaterial* m) {
         MtlSetupBuiltinPath(m);
     else
         MtlSetupGeneratedPath(m, object);
-    // 6. The colour.
+    // 6. Constant 65 is "uvOffset01": the material's uv offsets of sets 0
+    // and 1, read by generated shaders with uv sets and by the video and
+    // textured depth pairs. Uploaded at every set-up: the depth table's
+    // material command writes the same register. (The material's colour
+    // reaches generated shaders through their layer-0 diffuse, step 5.)
+    QoShaderSetConstant(kQoConstIdUvOffset01, m->constValues.uvOffset01);
+    // The frame's water table, for shaders that read "waterTable".
+    QoRndrUploadWaterTable(object);
     QoRndrMaterialState& r = QoRndrMaterial;
-    const float colour[4] = {m->r, m->g, m->b, m->alpha};
-    if (!r.lastColourKnown || std::memcmp(r.lastColour, colour, sizeof colour) != 0) {
-        std::memcpy(r.lastColour, colour, sizeof colour);
-        r.lastColourKnown = 1;
-        QoShaderSetConstant(65, colour);
-    }
     // 7. The extra colours.
     MtlSetupExtraColours(m, object);
     // 8. The fog of additive materials.
@@ -527,11 +535,10 @@ int32_t QoShaderSetMaterialParams(QoShaderObjectPC* object, const QoMaterial* ma
 
 void QoMtlSetupResetForTests() {
     QoBuiltinShadersRelease();
-    QoRndrMaterial = QoRndrMaterialState{{}, 0, {0, 0}, 0, 0.0f, -1};
+    QoRndrMaterial = QoRndrMaterialState{0, {0, 0}, 0, 0.0f, -1};
     QoRndrMotionMode = 0;
     QoRndrMotionBlurAmounts[0] = QoRndrMotionBlurAmounts[1] = 0.0f;
     QoRndrDeferredShadowPass = 0;
-    QoRndrDepthEffects = 1;
     QoRndrScreenTexture2 = nullptr;
     QoRndrPendingConstBlock = nullptr;
     std::memset(QoShaderOverrides, 0, sizeof QoShaderOverrides);

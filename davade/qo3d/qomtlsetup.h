@@ -83,9 +83,11 @@ bool QoBuiltinShaderBind(int32_t slot);
 // ---------------------------------------------------------------------------
 // The set-up
 
+// What the set-up last uploaded. A value is trusted only while no other step
+// can have written its registers since: the per-material constants of a
+// generated shader clear `extrasKnown`.
 struct QoRndrMaterialState {
-    uint8_t lastColour[16];  // the colour last uploaded, compared bytewise
-    uint8_t lastColourKnown;
+    uint8_t extrasKnown;     // bit 0: the first extra colour, bit 1: the second
     uint32_t lastStamps[2];  // of the two extra colours
     uint32_t lastParamStamp;
     float lastParam;
@@ -99,9 +101,6 @@ extern int32_t QoRndrMotionMode;
 extern float QoRndrMotionBlurAmounts[2];
 // Set while a deferred light's shadow is rendered.
 extern uint8_t QoRndrDeferredShadowPass;
-// The depth-effects feature flag (on by default; the settings' SoftParticles
-// is the soft-particle switch).
-extern uint8_t QoRndrDepthEffects;
 // The renderer's global texture of stage 1 for kind 151.
 extern QoTexture* QoRndrScreenTexture2;
 // A constant block waiting to be uploaded as constant 72 (16 floats), or null.

@@ -10,6 +10,7 @@
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderlist.h"
+#include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qorndrdecl.h"
 #include "davade/qo3d/qorndrswitch.h"
 #include "davade/qo3d/qotex.h"
@@ -472,19 +473,14 @@ void ParticleDrawEmitter(const QoParticleChunk* chunks, QoParticleDrawDesc* desc
     }
     // 6. Lighting constants.
     if (lit) {
-        const QoLightSetRecord* lights = QoCurrentLighting.lights;
+        const QoRndrStateRecord& state = QoRndrStateRec;
         for (int i = 0; i < 3; ++i) {
-            r.lightDirections[i] = lights
-                                       ? QoVec4{lights->directions[i][0], lights->directions[i][1],
-                                                lights->directions[i][2], 1.0f}
-                                       : QoVec4{0.0f, 0.0f, 0.0f, 1.0f};
-            r.lightColours[i] = lights ? QoVec4{lights->colours[i][0], lights->colours[i][1],
-                                                lights->colours[i][2], 1.0f}
-                                       : QoVec4{0.0f, 0.0f, 0.0f, 1.0f};
+            const float* d = state.lightDirections[i];
+            const float* c = state.lightColours[i];
+            r.lightDirections[i] = QoVec4{d[0], d[1], d[2], 1.0f};
+            r.lightColours[i] = QoVec4{c[0], c[1], c[2], 1.0f};
         }
-        r.ambient = lights
-                        ? QoVec4{lights->ambient[0], lights->ambient[1], lights->ambient[2], 1.0f}
-                        : QoVec4{0.0f, 0.0f, 0.0f, 1.0f};
+        r.ambient = QoVec4{state.ambient[0], state.ambient[1], state.ambient[2], 1.0f};
         r.view = QoCameraCurrent->view;
     }
     // 7. Billboard matrix, depth plane, weather box.
@@ -557,7 +553,7 @@ void ParticleDrawEmitter(const QoParticleChunk* chunks, QoParticleDrawDesc* desc
     QoDrawList* list = world && mesh ? QoMtlUseList(material, true) : nullptr;
     if (list) {
         QoRndrListSyncLighting(material->renderList, &material->renderList->lighting,
-                               &QoCurrentLighting, list);
+                               &QoRndrStateRec, list);
         QoDrawListPush(list, kQoCmdWorldIdentity, kQoCmdKindCall, world);
         QoDrawListPush(list, kQoCmdDrawMeshFaded, kQoCmdKindCall, mesh);
     }

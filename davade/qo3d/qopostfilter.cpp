@@ -2,10 +2,14 @@
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoinit.h"
+#include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoshaderpair.h"
 #include "davade/shaderBuilder/qoshaderbuilder.h"
 #include "shaders/postfilter.h"
+
+#include <new>
 
 constinit uint8_t QoSSAOPrepared = 0;
 
@@ -101,7 +105,7 @@ int32_t PostFilterDeferredVariant() {
 }  // namespace
 
 void QoDeferredFilter::ClearFrameData() {
-    for (const void*& l : frameLights)
+    for (QoDeferredLight*& l : frameLights)
         l = nullptr;
     frameLightCount = 0;
 }
@@ -177,7 +181,44 @@ void QoLensFilter::CreateShaders() {
     shaders[1] = POST_FILTER_PAIR(lensVertex1, lensPixel);
 }
 
-void QoPostFilterResetForTests() { QoSSAOPrepared = 0; }
+// ---------------------------------------------------------------------------
+// The main and the motion filter
+
+void QoMainFilter::Render() { ++renders; }
+
+void QoMainFilter::SetSamplerClamp(uint32_t sampler) {
+    QoD3DSetSamplerState(sampler, plat::gfx::ss::kAddressU, plat::gfx::kAddressClamp);
+    QoD3DSetSamplerState(sampler, plat::gfx::ss::kAddressV, plat::gfx::kAddressClamp);
+    QoD3DSetSamplerState(sampler, plat::gfx::ss::kAddressW, plat::gfx::kAddressClamp);
+    QoRndrSetTexture(targetTexture, sampler);
+}
+
+void QoMainFilter::SetSamplerWrap(uint32_t sampler) {
+    QoD3DSetSamplerState(sampler, plat::gfx::ss::kAddressU, plat::gfx::kAddressWrap);
+    QoD3DSetSamplerState(sampler, plat::gfx::ss::kAddressV, plat::gfx::kAddressWrap);
+    QoRndrSetTexture(noiseTexture, sampler);
+}
+
+QoMotionFilter* QoMotionFilterNew(const QoAllocator* allocator) {
+    void* block =
+        allocator ? QoMemArenaAlloc(allocator, uint32_t(sizeof(QoMotionFilter)), 16) : nullptr;
+    return block ? new (block) QoMotionFilter() : nullptr;
+}
+
+void QoPostFilterDelete(QoPostFilterGen* filter, const QoAllocator* allocator) {
+    if (!filter)
+        return;
+    filter->~QoPostFilterGen();
+    if (allocator)
+        QoMemArenaFree(filter, allocator);
+}
+
+void QoPostFilterResetForTests() {
+    QoSSAOPrepared = 0;
+    QoSpeedBlurSettings = {0.01f, -0.024f, 0.02f};
+    QoDeferredFilterCurrent = nullptr;
+    QoSSAONoiseTexture = nullptr;
+}
 
 #undef POST_FILTER_PAIR
 #undef POST_FILTER_CODE

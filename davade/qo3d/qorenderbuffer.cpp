@@ -6,12 +6,14 @@
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qostencilcaster.h"
 #include "davade/qocore/qocritsect.h"
 
 #include <mutex>
 
 constinit QoRenderBuffer QoRenderBufferRecord = {};
 constinit QoFrameBufAccounts QoRndrFrameBuf = {};
+constinit uint32_t QoRndrEngineLimits[kQoRndrEngineLimits] = {};
 
 namespace {
 
@@ -44,8 +46,7 @@ int QoRenderBufferInit(uintptr_t* cursor, const uintptr_t* end, uint32_t size) {
     b.base[0] = at;
     b.base[1] = at + size;
     b.halfSize = size;
-    b.cursor = 0;
-    b.refusing = 0;
+    QoRndrFrameBufBegin();
     *cursor = at + uintptr_t(need);
     return 1;
 }
@@ -80,19 +81,34 @@ void QoRenderBufferStartArea() {
     RenderBufferPrepare(QoRenderBufferRecord.current.load(std::memory_order_relaxed) + 1);
 }
 
+int32_t QoRndrResetFrameLimits() {
+    static constexpr uint32_t kLimits[kQoRndrEngineLimits] = {16384, 16384, 8192, 1,
+                                                              0,     32768, 4096, 8192};
+    for (int32_t i = 0; i < kQoRndrEngineLimits; ++i)
+        QoRndrEngineLimits[i] = kLimits[i];
+    QoRenderBufferSetFrameLimits(kLimits[5], kLimits[6]);
+    return 8192;
+}
+
+void QoRndrFrameBufBegin() {
+    QoRenderBuffer& b = QoRenderBufferRecord;
+    if (!b.nextPrepared)
+        RenderBufferPrepare(b.current.load(std::memory_order_relaxed));
+    b.nextPrepared = 0;
+    b.cursor = 0;  // the base of each half is 16-aligned
+    b.refusing = 0;
+}
+
 void QoRenderBufferFlip() {
     QoRenderBuffer& b = QoRenderBufferRecord;
     int32_t filled = b.current.load(std::memory_order_relaxed) & 1;
     b.lastUse = b.cursor;
     if (b.cursor > b.largestUse)
         b.largestUse = b.cursor;
-    if (!b.nextPrepared)
-        RenderBufferPrepare(filled + 1);
-    b.nextPrepared = 0;
-    b.cursor = 0;
-    b.refusing = 0;
     b.handed.store(filled, std::memory_order_release);
     b.current.store((filled + 1) & 1, std::memory_order_relaxed);
+    QoRndrFrameBufBegin();
+    QoStencilCastersFrameReset();
     QoMtlFrameReset();
     QoRenderListFrameReset();
     QoPrimFrameTurnOver();
@@ -147,6 +163,8 @@ void QoRenderBufferResetForTests() {
     b.handed.store(-1);
     b.lastUse = b.largestUse = 0;
     b.limits[0] = b.limits[1] = 0;
+    for (uint32_t& limit : QoRndrEngineLimits)
+        limit = 0;
     b.refusing = 0;
     b.framesRefused = 0;
     b.nextPrepared = 0;

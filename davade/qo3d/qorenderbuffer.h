@@ -49,10 +49,26 @@ void QoRenderBufferSetFrameLimits(uint32_t first, uint32_t second);
 // Starts the next frame's area: the engine views' draw-list slots of the
 // other half (left from two frames ago) are cleared.
 void QoRenderBufferStartArea();
+// Starts the current half: empty, accepting allocations again, and its area
+// started unless the tick has started it already.
+void QoRndrFrameBufBegin();
 // Measures the half just filled, keeps the largest use, hands it to the
-// render thread and makes the other half current and empty (its area started
-// here when the tick has not started it already).
+// render thread, makes the other half current and begins it
+// (QoRndrFrameBufBegin); then the material lists, render lists, primitive
+// batches and pass list turn over for the next frame.
 void QoRenderBufferFlip();
+// The frame's end as the system tick names it.
+inline void QoRndrFrameBufEnd() { QoRenderBufferFlip(); }
+
+// The engine limits set once at start-up (QoRndrResetFrameLimits): 16384,
+// 16384, 8192, 1, 0, 32768, 4096 and 8192. The sixth and seventh are the
+// tick's two per-frame limits (the animation blender's matrix bytes and
+// matrix-pointer entries), which QoRndrResetFrameLimits also sets; the others
+// are only kept.
+constexpr int32_t kQoRndrEngineLimits = 8;
+extern uint32_t QoRndrEngineLimits[kQoRndrEngineLimits];
+// Stores the eight limits and returns 8192.
+int32_t QoRndrResetFrameLimits();
 
 // Accounting blocks: a stack of at most kQoFrameBufBlockDepth open blocks,
 // each {category, start}. Opening records the cursor of the half being built

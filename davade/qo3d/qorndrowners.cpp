@@ -1,10 +1,14 @@
 #include "davade/qo3d/qorndrowners.h"
 
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qorndrreset.h"
 
 void QoDeviceOwnerRecord(QoDeviceOwner owner) { QoRenderTraceAdd(kQoRopDeviceOwner, -1, owner); }
 
-void QoRndrFirstOwnerRecreate() { QoDeviceOwnerRecord(kQoOwnerEngineFirst); }
+void QoRndrFirstOwnerRecreate() {
+    QoDeviceOwnerRecord(kQoOwnerEngineFirst);
+    QoRndrSurfaceRefsReacquire();
+}
 
 void QoRndrSecondOwnerRecreate() { QoDeviceOwnerRecord(kQoOwnerEngineSecond); }
 

@@ -5,7 +5,9 @@
 // QoRndrResetDevice records the steps it takes itself, so the trace shows
 // the reset order. The numbers follow that order.
 //
-// The three engine owners here hold no device objects yet: they only record.
+// The first engine owner takes the surface references' surfaces again
+// (davade/qo3d/qorndrreset.h); the other two hold no device objects yet and
+// only record.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +31,8 @@ enum QoDeviceOwner : int32_t {
 void QoDeviceOwnerRecord(QoDeviceOwner owner);
 
 // The three engine owners of the reset sequence between the post-filter
-// targets and the stencil-shadow buffer, and after the dynamic buffers.
+// targets and the stencil-shadow buffer, and after the dynamic buffers; the
+// first also reacquires the surface references.
 void QoRndrFirstOwnerRecreate();
 void QoRndrSecondOwnerRecreate();
 void QoRndrThirdOwnerRecreate();

@@ -69,7 +69,8 @@ QoView* QoRndrSetViewClear(uint32_t flags, uint32_t colour, float depth);
 // zero aspect becomes the screen's (1 / QoGetAspectRatio), the matrices are
 // rebuilt and, unless keepPlanes is set, the planes; the camera is copied
 // into QoRndrCameraCopy, which becomes QoCameraCurrent and what the frame's
-// draws read, the current view and the culling set-up take it, the occluders
+// draws read (and the render-state record's camera block, QoRndrCopyCamera),
+// the current view and the culling set-up take it, the occluders
 // are re-projected on their next test, and unless the view is locked the
 // light slots join the view and its lights are culled. Returns what the
 // light culling returns; null for a null camera (nothing changes).

@@ -11,12 +11,13 @@
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderlist.h"
+#include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qoview.h"
+#include "davade/qocore/qostream.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
 #include "davade/qomath/qovec.h"
 #include "davade/qomath/qoxform.h"
-#include "platform/os.h"
 
 #include <algorithm>
 
@@ -27,7 +28,7 @@ void QoRndrListBindingSync(QoRenderList* binding) {
     if (!binding)
         return;
     QoDrawList* list = binding->drawList ? binding->drawList : &binding->list;
-    QoRndrListSyncLighting(binding, &binding->lighting, &QoCurrentLighting, list);
+    QoRndrListSyncLighting(binding, &binding->lighting, &QoRndrStateRec, list);
 }
 
 namespace {
@@ -73,12 +74,14 @@ void QoRndrDrawMeshShadowed(QoMaterial* material, const QoMtx* matrix, QoRenderM
     QoRndrListBindingSync(material->renderList);
     const bool identity = !matrix || QoMtxIsIdentityRecord(matrix);
     QoRndrFrameBufBeginBlock(0);
-    QoWorldPrevRecord* world = QoWorldRecordBuild(identity ? nullptr : matrix, material, mesh, 0, 0);
+    QoWorldPrevRecord* world =
+        QoWorldRecordBuild(identity ? nullptr : matrix, material, mesh, 0, 0);
     QoRndrFrameBufEndBlock();
     if (!world)
         return;
     if (list) {
-        QoDrawListPush(list, identity ? kQoCmdWorldIdentity : kQoCmdWorldPrev, kQoCmdKindCall, world);
+        QoDrawListPush(list, identity ? kQoCmdWorldIdentity : kQoCmdWorldPrev, kQoCmdKindCall,
+                       world);
         QoDrawListPush(list, kQoCmdDrawMeshFaded, kQoCmdKindCall, mesh);
     }
     const int32_t depth = QoMtlDepthMode(material);
@@ -103,32 +106,17 @@ void QoResRefRelease(QoResRef* handle) {
 // ---------------------------------------------------------------------------
 // Jobs
 
-constinit std::atomic<uint64_t> QoJobWaitCount{0};
-
-namespace {
-plat::os::Handle RndrServicesWakeHandle() {
-    // Made on first use; released once per finished job, so it never needs
-    // more than a handful of counts.
-    static const plat::os::Handle handle = plat::os::createSemaphore(0, 1 << 20);
-    return handle;
-}
-}  // namespace
-
-bool QoJobIsNotDone(const QoJobRecord* job) {
-    return job && job->state.load(std::memory_order_acquire) != kQoJobFinished;
-}
-
-void QoJobWait(const QoJobRecord* job) {
+bool QoJobIsNotDone(const QoStreamJob* job) {
     if (!job)
-        return;
-    const plat::os::Handle wake = RndrServicesWakeHandle();
-    while (job->state.load(std::memory_order_acquire) != kQoJobFinished) {
-        plat::os::waitOne(wake, 1);
-        QoJobWaitCount.fetch_add(1, std::memory_order_relaxed);
-    }
+        return false;
+    const int32_t state = job->state.load(std::memory_order_acquire);
+    return state == kQoStreamJobWaiting || state == kQoStreamJobRunning;
 }
 
-void QoJobWake() { plat::os::releaseSemaphore(RndrServicesWakeHandle()); }
+void QoJobWait(const QoStreamJob* job) {
+    if (job)
+        QoStreamWaitFinished(job);
+}
 
 // ---------------------------------------------------------------------------
 // Skeleton visibility
@@ -192,7 +180,8 @@ QoVec QoRandPointOnQuad(const QoVec* a, const QoVec* b, const QoVec* c, const Qo
 
 namespace {
 bool RndrServicesPrimTakesPart(const QoScatterPrim& p, uint32_t excludeMask) {
-    return (p.vertexCount == 3 || p.vertexCount == 4) && !(p.flags & 1u) && !(p.flags & excludeMask);
+    return (p.vertexCount == 3 || p.vertexCount == 4) && !(p.flags & 1u) &&
+           !(p.flags & excludeMask);
 }
 
 // The parts of the list: up to partCount, ended early by a part without joint.
@@ -242,7 +231,8 @@ int32_t QoModelScatterPoints(const QoScatterModel* model, const QoMtx* modelMatr
                 continue;
             if (!haveMatrix) {
                 if (part.joint >= model->jointCount) {
-                    QO_WARNING("QoModelScatterPoints: joint %d of %d", part.joint, model->jointCount);
+                    QO_WARNING("QoModelScatterPoints: joint %d of %d", part.joint,
+                               model->jointCount);
                     QoMtxAssign(&partMatrix, modelMatrix ? modelMatrix : &QoMtxIdentityRecord);
                 } else if (modelMatrix) {
                     QoMtxMul(&partMatrix, &joints[part.joint], modelMatrix);
@@ -284,8 +274,8 @@ void RndrServicesMarkRange(QoInstTreeOwner* owner, const QoInstTreeNode& node, i
     const QoInstTree* t = owner->tree;
     if (node.firstInstance < 0 || node.instanceCount <= 0 || !t->leafInstances)
         return;
-    const int64_t end = std::min<int64_t>(int64_t(node.firstInstance) + node.instanceCount,
-                                          t->leafCount);
+    const int64_t end =
+        std::min<int64_t>(int64_t(node.firstInstance) + node.instanceCount, t->leafCount);
     for (int64_t k = node.firstInstance; k < end; ++k)
         RndrServicesSetState(owner, t->leafInstances[k], value, orIn);
 }
@@ -353,7 +343,6 @@ int32_t QoInstTreeState(const QoInstTreeOwner* owner, int32_t i) {
 }
 
 void QoRndrServicesResetForTests() {
-    QoJobWaitCount = 0;
     QoSkelVisibleJoint = -1;
     QoModelScatterEnabled = 1;
     QoInstTreeVisibilityEnabled = 1;

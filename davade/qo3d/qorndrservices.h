@@ -5,10 +5,10 @@
 
 #include "davade/qomath/qotypes.h"
 
-#include <atomic>
 #include <cstdint>
 
 struct QoSkeleton;
+struct QoStreamJob;
 struct QoMaterial;
 struct QoRenderMesh;
 struct QoRenderList;
@@ -50,21 +50,16 @@ void QoResRefRelease(QoResRef* handle);
 // ---------------------------------------------------------------------------
 // Jobs
 
-constexpr int32_t kQoJobFinished = 3;
+// Jobs of the stream manager (davade/qocore/qostream.h) waited for on the
+// render side.
 
-struct QoJobRecord {
-    std::atomic<int32_t> state;  // kQoJobFinished when done
-};
-
-// state != finished; a null job is never pending.
-bool QoJobIsNotDone(const QoJobRecord* job);
-// Waits until the job is finished, at most 1 ms at a time on the job
-// system's wake-up signal; a null job returns at once.
-void QoJobWait(const QoJobRecord* job);
-// Signals the wake-up (the job system does after every job it finishes).
-void QoJobWake();
-// The number of 1 ms waits made so far.
-extern std::atomic<uint64_t> QoJobWaitCount;
+// True while the job is waiting or running; a null job, one never
+// submitted, finished or back in the pool is done.
+bool QoJobIsNotDone(const QoStreamJob* job);
+// Waits until the job is done, at most 1 ms at a time on the stream
+// manager's completion semaphore, counting each step in its wait cycles; a
+// null job returns at once.
+void QoJobWait(const QoStreamJob* job);
 
 // ---------------------------------------------------------------------------
 // Skeleton visibility

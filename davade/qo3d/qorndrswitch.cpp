@@ -1,7 +1,8 @@
 #include "davade/qo3d/qorndrswitch.h"
 
+#include "davade/pc/qorenderthread.h"
+
 #include "davade/qo3d/qocamera.h"
-#include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qomath/qoangle.h"
@@ -14,22 +15,20 @@
 
 namespace {
 constexpr QoRndrSwitchState kRndrSwitchDefaults = {
-    0, 0.0f, 0, 0, {1.0f, 1.0f, 1.0f}, {0, 0}, 0, 0, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f};
+    0, 0.0f, 0, 0, {1.0f, 1.0f, 1.0f}, {0, 0}, 0, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f};
 }
 
 constinit QoRndrSwitchState QoRndrSwitches = kRndrSwitchDefaults;
-constinit float QoRndrRunningTime = 0.0f;
 constinit QoParticleCamBoxState QoParticleCamBox = {};
 constinit QoLightManagerRecord QoLightManagerCalls = {0, nullptr, 0};
 
 namespace {
 
 void RndrSwitchBump() {
-    QoLightingState& s = QoCurrentLighting;
-    ++s.lightsVersion;
-    ++s.fogVersion;
-    s.lightsSnapshot = nullptr;
-    s.fogSnapshot = nullptr;
+    QoRndrStateRecord& r = QoRndrStateRec;
+    QoRndrStateLightsChanged();
+    r.fogChangeCount = uint16_t(r.fogChangeCount + 1);
+    r.fogSnapshot = nullptr;
 }
 
 void RndrSwitchPassFade() {
@@ -88,11 +87,11 @@ int32_t QoRndrEndReflection() {
 int32_t QoRndrGetCopyArg() { return QoRndrSwitches.copyArg; }
 
 void QoRndrSetFogEnable(int32_t enable) {
-    QoRndrSwitches.fogEnable = enable;
+    QoRndrStateRec.fogEnable = enable;
     RndrSwitchBump();
 }
 
-int32_t QoRndrGetFogEnable() { return QoRndrSwitches.fogEnable; }
+int32_t QoRndrGetFogEnable() { return QoRndrStateRec.fogEnable; }
 
 void QoRndrSetFogRange(float a, float b, float c) {
     QoRndrSwitches.fogRange[0] = a;
@@ -129,8 +128,9 @@ void QoWindSwayOffset(uint16_t a, uint16_t b, float* u, float* w) {
     const uint32_t bits = uint32_t(b) * 1664525u - 1117345u;
     const float r = std::bit_cast<float>((bits & 0x7FFFFFu) | 0x3F800000u) - 1.0f;
     const QoRndrSwitchState& s = QoRndrSwitches;
-    const float t =
-        (float(b) / 62500.0f * s.windSpeed) * (QoRndrRunningTime * 30.0f) + r * 3.142f * 2.0f;
+    const float t = (float(b) / 62500.0f * s.windSpeed) *
+                        (QoRenderClock.load(std::memory_order_relaxed) * 30.0f) +
+                    r * 3.142f * 2.0f;
     const float amp = float(a) / 62500.0f * s.windAmplitude;
     *u =
         amp * (0.25f * RndrSwitchSin(4.2f * t) + RndrSwitchSin(t) + 0.5f * RndrSwitchSin(2.1f * t));
@@ -244,7 +244,6 @@ void QoLightManagerUpdateScene(QoScene* scene, int32_t mode) {
 
 void QoRndrSwitchResetForTests() {
     QoRndrSwitches = kRndrSwitchDefaults;
-    QoRndrRunningTime = 0.0f;
     QoParticleCamBox = {};
     QoLightManagerCalls = {0, nullptr, 0};
 }

@@ -4,9 +4,10 @@
 // the camera box of camera-bound particles, and the preparation of a loaded
 // scene's lights.
 //
-// Every switch of the lighting state advances both lighting change counters
-// (QoCurrentLighting's versions) and drops their snapshots, so render lists
-// copy the state again on their next draw.
+// Every switch of the lighting state counts a change of the lights and of the
+// fog in the render-state record (davade/qo3d/qorenderstate.h) and drops
+// their snapshots, so render lists copy the state again on their next draw.
+// The fog enable word is the record's.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -28,15 +29,11 @@ struct QoRndrSwitchState {
     float tintColour[3];
     int32_t copyMode[2];  // 1 while a mirrored or projected copy is drawn
     int32_t copyArg;
-    int32_t fogEnable;
     float fogRange[3];
     float windSpeed;
     float windAmplitude;
 };
 extern QoRndrSwitchState QoRndrSwitches;
-
-// The engine's running time in seconds that the wind sway reads.
-extern float QoRndrRunningTime;
 
 // Tint on (with its factor) or off; the mode and colour are kept. Passes the
 // result on to QoRndrSetGlobalFade.
@@ -60,8 +57,9 @@ void QoRndrSetWindSway(float speed, float amplitude);
 // Stores x clamped to 0.2 .. 5.0.
 void QoRndrSetFactorClamped(float* factor, float x);
 
-// The sway of an object with sway parameters (a, b) at the running time:
-// the offsets along its x (u) and z (w) axes that bend its up axis.
+// The sway of an object with sway parameters (a, b) at the engine's running
+// time (QoRenderClock, davade/pc/qorenderthread.h): the offsets along its x (u) and z (w) axes that
+// bend its up axis.
 void QoWindSwayOffset(uint16_t a, uint16_t b, float* u, float* w);
 // `m` with row 1 replaced by row 1 + u row 0 + w row 2 (all four columns).
 void QoWindSwayMtx(QoMtx* out, const QoMtx* m, uint16_t a, uint16_t b);

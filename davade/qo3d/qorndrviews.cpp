@@ -7,7 +7,6 @@
 #include "davade/qo3d/qorndrbuildpass.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qoview.h"
-#include "dovidaz/Effects/Particles.h"
 
 #include <cmath>
 #include <cstring>
@@ -31,6 +30,7 @@ constexpr uint32_t kRndrViewsClearDepth = 512;
 
 // The main camera's copy that each view makes current.
 constinit QoCamera g_rndrViewsCamera = {};
+constinit QoRndrParticleDrawFn g_rndrViewsParticleDraw = nullptr;
 
 // Opens the phase's pass and keeps its record as the phase's mark.
 void RndrViewsMark(QoEngineView& view, int32_t v, int32_t phase) {
@@ -110,8 +110,8 @@ void RndrViewsDrawView(int32_t v, bool single) {
             RndrViewsPhase(view, v, 2, false);
         view.phase = 3;
         QoRndrPassReset();
-        if (!l.noParticles)
-            Particles_DrawView(l.repeat);
+        if (!l.noParticles && g_rndrViewsParticleDraw)
+            g_rndrViewsParticleDraw(l.repeat);
         RndrViewsMark(view, v, 3);
         view.phase = 4;
 
@@ -236,7 +236,10 @@ void QoRndrGetRectB(float* x, float* y, float* width, float* height) {
 }
 float* QoRndrGetRectBRec(float* rect) { return RndrViewsCopyRec(QoRndrViewLoop.rectB, rect); }
 
+void QoRndrSetParticleDraw(QoRndrParticleDrawFn draw) { g_rndrViewsParticleDraw = draw; }
+
 void QoRndrViewLoopResetForTests() {
+    g_rndrViewsParticleDraw = nullptr;
     QoRndrViewLoop = kRndrViewsLoopStart;
     QoPostEffectGlobals = QoPostEffectGlobalsRecord{
         0, 0, {1.0f, 1.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 2.0f, 0.0f}, 0};

@@ -41,6 +41,11 @@ extern QoPostEffectGlobalsRecord QoPostEffectGlobals;
 // The colour block's defaults.
 extern const float kQoPostColourDefaults[kQoPostColourValues];
 
+// The particles' draw of phase 3, given the repeat flag: the particle system
+// installs it at start-up; without it phase 3 draws no particles.
+using QoRndrParticleDrawFn = void (*)(uint8_t repeat);
+void QoRndrSetParticleDraw(QoRndrParticleDrawFn draw);
+
 // The frame's view loop; returns 0.
 int32_t QoRndrDrawViews();
 // The end-of-frame overlays (only while the overlay switch is set), in a

@@ -35,20 +35,31 @@ enum : uint32_t {
     kQoInstanceVisiblePair = 0x202,
     kQoInstanceMoved = 0x400,  // its position changed this frame
     kQoInstanceFlag14 = 0x4000,
-    kQoInstanceFlag15 = 0x8000,    // takes no part in animation
-    kQoInstanceFading = 0x10000,   // drawn faded by the level in bits 17-24
+    kQoInstanceFlag15 = 0x8000,   // takes no part in animation
+    kQoInstanceFading = 0x10000,  // drawn faded by the level in bits 17-24
     kQoInstanceFadeShift = 17,
     kQoInstanceFadeMask = 0xFFu << 17,
+    kQoInstanceNoPointLighting = 0x2000000,  // never lit from the irradiance volumes
     kQoInstanceLayerShift = 26,
 };
 
-// One part of a mesh that an instance may show: its mesh and the scene
-// material numbers it draws with.
+// A level of detail of an instance: its entries, each a scene material and
+// the mesh (the part geometry) drawn with it, and a flag word.
+enum : uint16_t {
+    kQoLevelLit = 0x1,  // lit from the irradiance volumes at the instance
+};
 struct QoSceneMeshPart {
     int32_t mesh;  // index into the draw block's meshes, -1 for none
-    int32_t materialCount;
+    int32_t materialCount;      // the level's entries
     const uint16_t* materials;  // indices into the scene's `materials`
+    uint16_t flags = 0;
+    // Per entry its mesh; null: every entry draws `mesh`.
+    const uint16_t* meshes = nullptr;
 };
+// The mesh entry k of a level draws, -1 for none.
+inline int32_t QoSceneLevelMesh(const QoSceneMeshPart* level, int32_t k) {
+    return level->meshes ? int32_t(level->meshes[k]) : level->mesh;
+}
 
 // A placed instance of the scene.
 struct QoSceneInstance {
@@ -196,6 +207,19 @@ struct QoSceneMesh {
     // The device mesh the object draw pushes; null until one is made for it
     // (an instance part whose mesh has none pushes no draw).
     QoRenderMesh* renderMesh;
+    // Its geometry kind (kQoGeom*) and, for skinned meshes, the joint of
+    // each palette entry: at most boneCount bytes, ended early by 0xFF.
+    uint8_t kind = 0;
+    const uint8_t* bones = nullptr;
+    uint32_t boneCount = 0;
+    // The scene renderer's deformer of the mesh, or null.
+    const void* deformer = nullptr;
+};
+// Geometry kinds of a mesh; any other kind is drawn rigid.
+enum : uint8_t {
+    kQoGeomSpecial = 143,  // the kind's own submission
+    kQoGeomSkinned = 179,
+    kQoGeomBlended = 181,
 };
 
 // A record the code-181 commands of the list are made from, and the draw

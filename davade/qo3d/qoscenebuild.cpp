@@ -159,6 +159,12 @@ void SceneBuildMeshes(SceneBuilder& b, QoSceneDrawBlock* draw) {
         m.material = s.material == kQoSceneNone ? -1 : static_cast<int32_t>(s.material);
         for (uint32_t k = 0; k < s.indexCount && b.ok; ++k)
             b.Check(d->indexData[s.indexFirst + k] < s.vertexCount);
+        if (!b.Check(s.kind <= 0xFF &&
+                     SceneBuildRange(s.boneFirst, s.boneCount, d->meshBones.Count())))
+            return;
+        m.kind = static_cast<uint8_t>(s.kind);
+        m.bones = s.boneCount ? &d->meshBones[s.boneFirst] : nullptr;
+        m.boneCount = s.boneCount;
     }
     draw->meshPartCount = static_cast<int32_t>(d->meshParts.Count());
     draw->meshParts = b.Array<QoSceneMeshPart>(draw->meshPartCount);
@@ -167,12 +173,20 @@ void SceneBuildMeshes(SceneBuilder& b, QoSceneDrawBlock* draw) {
         if (!b.Check(b.Index(s.mesh, draw->meshCount) &&
                      SceneBuildRange(s.materialFirst, s.materialCount, d->meshPartMaterials.Count())))
             return;
+        const bool perEntry = s.partFirst != kQoSceneNone;
+        if (!b.Check(s.flags <= 0xFFFF && s.materialCount <= 0xFFFF &&
+                     (!perEntry ||
+                      SceneBuildRange(s.partFirst, s.materialCount, d->meshPartMeshes.Count()))))
+            return;
         QoSceneMeshPart& p = draw->meshParts[i];
         p.mesh = s.mesh == kQoSceneNone ? -1 : static_cast<int32_t>(s.mesh);
         p.materialCount = static_cast<int32_t>(s.materialCount);
         p.materials = s.materialCount ? &d->meshPartMaterials[s.materialFirst] : nullptr;
+        p.flags = static_cast<uint16_t>(s.flags);
+        p.meshes = perEntry && s.materialCount ? &d->meshPartMeshes[s.partFirst] : nullptr;
         for (uint32_t k = 0; k < s.materialCount && b.ok; ++k)
-            b.Check(p.materials[k] < d->materials.Count());
+            b.Check(p.materials[k] < d->materials.Count() &&
+                    (!p.meshes || p.meshes[k] < uint32_t(draw->meshCount)));
     }
 }
 

@@ -44,13 +44,19 @@ struct QoSceneMeshDesc {
     uint32_t indexCount;
     uint32_t indexFirst;  // element number in indexData
     uint32_t material;    // scene material number, kQoSceneNone for none
+    uint32_t kind = 0;    // geometry kind (a byte)
+    uint32_t boneFirst = 0, boneCount = 0;  // its bone-index bytes in meshBones
 };
 
-// A mesh part: a mesh and a range of the shared 16-bit material numbers.
+// A mesh part (a level of detail): a mesh, a range of the shared 16-bit
+// material numbers, its flag word (16 bits) and, unless partFirst is
+// kQoSceneNone, a range of as many mesh numbers in meshPartMeshes.
 struct QoSceneMeshPartDesc {
     uint32_t mesh;  // kQoSceneNone for none
     uint32_t materialFirst;
     uint32_t materialCount;
+    uint32_t flags = 0;
+    uint32_t partFirst = kQoSceneNone;
 };
 
 struct QoSceneInstanceDesc {
@@ -229,8 +235,10 @@ struct QoSceneDesc {
     QoArray<QoSceneMeshDesc> meshes;
     QoArray<uint8_t> vertexData;
     QoArray<uint16_t> indexData;
+    QoArray<uint8_t> meshBones;
     QoArray<QoSceneMeshPartDesc> meshParts;
     QoArray<uint16_t> meshPartMaterials;
+    QoArray<uint16_t> meshPartMeshes;
     QoArray<QoMtx> matrices;
     QoArray<QoSceneInstanceDesc> instances;
     QoArray<float> partSelects;

@@ -5,13 +5,17 @@
 #include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qoirradiance.h"
 #include "davade/qo3d/qolight.h"
+#include "davade/qo3d/qolightstack.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qoocclusion.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderlist.h"
 #include "davade/qo3d/qorenderstate.h"
+#include "davade/qo3d/qorndrcounters.h"
 #include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qosceneservices.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qosettingswords.h"
 #include "davade/qomath/qomtx.h"
@@ -126,9 +130,12 @@ int32_t SceneDrawInstances(QoScene* scene, const QoSceneZoneRecord* zones, bool 
         }
         // Its animated matrix when it has one, else its base matrix.
         QoHSpecial handle = {scene, nullptr, inst};
+        QoRndrCount(kQoCountObjectsSubmitted);
         if (QoObjectDraw(&handle, QoSpecialGetMtx(&handle), kQoObjectDrawPlain, nullptr, nullptr, 0,
-                         nullptr))
+                         nullptr)) {
             ++drawn;
+            QoRndrCount(kQoCountObjectsDrawn);
+        }
         if (tint && fading)
             QoRndrSetGlobalFade(0, QoRndrStateRec.tintMode, 1.0f, nullptr);
     }
@@ -215,92 +222,342 @@ bool QoObjectDrawCasts(const QoMaterial* material, uint32_t flags) {
     return depth != 1 && depth != 3;
 }
 
+// ---------------------------------------------------------------------------
+// The instance draw
+
+namespace {
+
+// Whether the material filter mode lets the material be drawn.
+bool SceneDrawFilterPasses(const QoMaterial* m) {
+    const uint8_t* f = m->filterBytes;
+    if (QoRndrMaterialFilterMode == 1)
+        return f[0] == 255 || f[0] + f[1] + f[2] == 0;
+    return f[0] != 255;
+}
+
+// Whether the material is drawn into projector views: caster class 0 or 2
+// and not marked as casting nothing.
+bool SceneDrawMaterialCasts(const QoMaterial* m) {
+    return (m->deferredClass == 0 || m->deferredClass == 2) && !(m->inputs.furtherFlags & 0x80);
+}
+
+// The material an entry draws with: the layer's override when the table
+// exists and the material has a layer, else the global override, else its
+// own.
+QoMaterial* SceneDrawEntryMaterial(QoMaterial* m) {
+    if (QoRndrLayerOverrides && m && m->overrideLayer) {
+        if (QoMaterial* o = QoRndrLayerOverrides[m->overrideLayer])
+            return o;
+        return m;
+    }
+    return QoRndrMaterialOverride ? QoRndrMaterialOverride : m;
+}
+
+// The level of detail for squared distance d2: 0 when the table's first
+// distance is 0, the forced count of levels, or the first distance at or
+// below d2. Walks stop at the terminator or at the record count.
+int32_t SceneDrawLevel(const float* table, int32_t records, float d2) {
+    if (!table || records <= 0 || table[0] == 0.0f)
+        return 0;
+    int32_t i = 0;
+    if (QoRndrForcedLevelCount > 0) {
+        while (i < records && table[i] != 0.0f)
+            ++i;
+        return std::min(i, QoRndrForcedLevelCount);
+    }
+    while (i < records && !(table[i] <= d2))
+        ++i;
+    return i;
+}
+
+// The world-axis box of the local box under the matrix.
+void SceneDrawWorldBox(const QoVec& lo, const QoVec& hi, const QoMtx* m, QoVec* outLo,
+                       QoVec* outHi) {
+    const float c[3] = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
+    const float h[3] = {(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f};
+    float wc[3], wh[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        wc[i] = c[0] * m->m[0][i] + c[1] * m->m[1][i] + c[2] * m->m[2][i] + m->m[3][i];
+        wh[i] = std::fabs(h[0] * m->m[0][i]) + std::fabs(h[1] * m->m[1][i]) +
+                std::fabs(h[2] * m->m[2][i]);
+    }
+    *outLo = {wc[0] - wh[0], wc[1] - wh[1], wc[2] - wh[2]};
+    *outHi = {wc[0] + wh[0], wc[1] + wh[1], wc[2] + wh[2]};
+}
+
+}  // namespace
+
+QoIrradianceSampler* QoRndrInstanceSampler() {
+    static QoIrradianceSampler sampler;
+    return &sampler;
+}
+
+void QoSubmitRigid(const QoSceneMesh* part, const QoMtx* world, const QoMtx* previous,
+                   QoMaterial* material, QoDrawList* list, float fade, uint32_t,
+                   uint32_t drawFlags) {
+    if (!part || !list)
+        return;
+    QoWorldPrevRecord* record = QoWorldRecordBuild(world, material, part->renderMesh, 0, drawFlags);
+    if (!record)
+        return;
+    if (previous)
+        QoMtxTranspose(&record->previous, previous);
+    record->current.m[3][3] = std::clamp(fade, 0.0f, 1.0f);
+    QoDrawListPush(list, kQoCmdWorldPrev, kQoCmdKindCall, record);
+    if (part->renderMesh)
+        QoDrawListPush(list, kQoCmdDrawMesh, kQoCmdKindCall, part->renderMesh);
+}
+
+void QoRndrSubmitSkinnedPart(const QoSceneMesh* part, const QoMtx* world, QoMaterial* material,
+                             QoDrawList* list, const QoLightingRecord*,
+                             const QoRndrJointSet* joints, const float* weights, float,
+                             const QoSceneMeshPart*, uint32_t drawFlags,
+                             const QoRndrJointSet* second) {
+    if (!part || !list || !joints || !joints->matrices)
+        return;
+    QoRndrFrameBufBeginBlock(0);
+    QoRenderMesh* mesh = part->deformer ? QoSceneMeshDeform(part, weights) : part->renderMesh;
+    // The bone list: up to its terminator, its stored length, 256 entries or
+    // a joint the set does not have.
+    const uint32_t limit = part->bones ? std::min(part->boneCount, 256u) : 0u;
+    uint32_t first = 0;
+    while (first < limit && part->bones[first] != 0xFF &&
+           int32_t(part->bones[first]) < joints->count)
+        ++first;
+    uint32_t extra = 0;
+    if (second && second->matrices)
+        while (extra < first && int32_t(part->bones[extra]) < second->count)
+            ++extra;
+    auto* palette = static_cast<QoSkinRecord*>(QoRenderBufferAlloc(sizeof(QoSkinRecord), 128));
+    auto* matrices = first + extra ? static_cast<QoMtx*>(QoRenderBufferAlloc(
+                                         uint32_t((first + extra) * sizeof(QoMtx)), 16))
+                                   : nullptr;
+    QoWorldPrevRecord* draw = nullptr;
+    if (palette && (matrices || first + extra == 0))
+        draw = QoWorldRecordBuild(world, material, mesh, 0, drawFlags);
+    if (draw) {
+        for (uint32_t k = 0; k < first; ++k)
+            matrices[k] = joints->matrices[part->bones[k]];
+        for (uint32_t k = 0; k < extra; ++k)
+            matrices[first + k] = second->matrices[part->bones[k]];
+        palette->countWord = (extra << 16) | (first + extra);
+        palette->matrices = matrices ? &matrices[0].m[0][0] : nullptr;
+        draw->current.m[3][3] = 1.0f;
+        QoDrawListPush(list, kQoCmdWorldPrev, kQoCmdKindCall, draw);
+        QoDrawListPush(list, kQoCmdSkin, kQoCmdKindCall, palette);
+        QoDrawListPush(list, kQoCmdDrawMeshFaded, kQoCmdKindCall, mesh);
+    }
+    QoRndrFrameBufEndBlock();
+}
+
+void QoRndrSubmitBlendPart(QoDrawList* list, QoMaterial* material, const QoSceneMesh* part,
+                           const QoMtx* world, float fade, uint32_t drawFlags) {
+    if (!list || !part)
+        return;
+    QoRndrFrameBufBeginBlock(0);
+    if (QoWorldPrevRecord* draw =
+            QoWorldRecordBuild(nullptr, material, part->renderMesh, 0, drawFlags)) {
+        QoDrawListPush(list, kQoCmdWorldIdentity, kQoCmdKindCall, draw);
+        if (QoSceneDrawRecord* blend = QoSceneBlendRecord(part, world))
+            QoDrawListPush(list, kQoCmdDrawMeshFadedB, kQoCmdKindCall, blend);
+        draw->current.m[3][3] = std::clamp(fade, 0.0f, 1.0f);
+    }
+    QoRndrFrameBufEndBlock();
+}
+
+void QoRndrSubmitPart(const QoSceneMesh* part, const QoMtx* world, QoMaterial* material,
+                      QoDrawList* list, const QoLightingRecord* lighting,
+                      const QoRndrJointSet* joints, const float* weights, float fade,
+                      const QoSceneMeshPart* level, uint32_t drawFlags,
+                      const QoRndrJointSet* second, const QoMtx* previous) {
+    if (!part || !list)
+        return;
+    if (part->kind == kQoGeomSpecial) {
+        QoSubmitSpecialGeometry(part, world, material, list, lighting);
+    } else if (part->kind == kQoGeomBlended) {
+        QoRndrSubmitBlendPart(list, material, part, world, fade, drawFlags);
+    } else if (!joints) {
+        QoSubmitRigid(part, world, previous, material, list, fade,
+                      level ? uint32_t(level->flags >> 1) : 0u, drawFlags);
+    } else if (part->kind == kQoGeomSkinned) {
+        QoRndrSubmitSkinnedPart(part, world, material, list, lighting, joints, weights, fade, level,
+                                drawFlags, second);
+    } else {
+        QoSubmitRigidSkinned(part, world, material, list, joints);
+    }
+}
+
+int32_t QoRndrDrawInstance(const QoHSpecial* handle, const QoMtx* world,
+                           const QoRndrJointSet* joints, const float* weights, uint32_t drawFlags,
+                           const QoRndrJointSet* second, const QoMtx* previous,
+                           const float* alpha) {
+    if (!handle || !handle->scene || !handle->instance)
+        return 0;
+    QoScene* scene = handle->scene;
+    const auto* inst = static_cast<const QoSceneInstance*>(handle->instance);
+    if (!world)
+        world = QoSpecialGetMtx(handle);
+    if (!world)
+        return 0;
+    // The entry's flag byte, draw distance and fade range.
+    const QoSceneInstanceInfo* info = scene->instanceInfo;
+    const int32_t vi = inst->visibilityIndex;
+    const bool entry = info && vi >= 0 && vi < info->visibilityCount;
+    const uint8_t flagByte = entry && info->visibility ? info->visibility[vi] : 0;
+    const float drawDistance = entry && info->floats ? info->floats[vi] : 0.0f;
+    const float* fadeRange = entry && info->overrides ? &info->overrides[2 * vi] : nullptr;
+
+    int32_t v;
+    if (QoRndrForcedVisibility != -1) {
+        v = QoRndrForcedVisibility;
+    } else {
+        v = QoViewIsBoxVisible(&inst->boundsMin, &inst->boundsMax, world, drawDistance);
+        if (v && QoOcclusionTestBox(&inst->boundsMin, &inst->boundsMax, world))
+            v = 0;
+    }
+    if (flagByte & kQoEntryHidden)
+        v = 0;
+
+    QoView* view = QoViewCurrentRecord();
+    const uint8_t viewFlag = view->drawFlagByte;
+    bool projectorTest = false;
+    int32_t p = 0;
+    QoVec boxLo, boxHi;
+    SceneDrawWorldBox(inst->boundsMin, inst->boundsMax, world, &boxLo, &boxHi);
+    if ((flagByte & kQoEntryProjectors) && view->projectors && view->projectorCount > 0) {
+        projectorTest = true;
+        p = QoViewProjectorTest(&boxLo, &boxHi);
+    }
+    auto finish = [&](int32_t result) {
+        if (!(projectorTest && viewFlag != 0))
+            view->drawFlagByte = 0;
+        return result;
+    };
+    if (!v && !p)
+        return finish(0);
+
+    // Level of detail and fade by the squared distance of the box centre.
+    const float* eye = QoCameraCurrent->mtx.m[3];
+    const float dx = (boxLo.x + boxHi.x) * 0.5f - eye[0];
+    const float dy = (boxLo.y + boxHi.y) * 0.5f - eye[1];
+    const float dz = (boxLo.z + boxHi.z) * 0.5f - eye[2];
+    float d2 = dx * dx + dy * dy + dz * dz;
+    d2 = d2 > 0.0f ? d2 : 0.0f;
+    const int32_t level = SceneDrawLevel(inst->partSelect, inst->meshPartCount, d2);
+    const QoSceneMeshPart* record =
+        inst->meshParts && level < inst->meshPartCount ? &inst->meshParts[level] : nullptr;
+    float fade = 1.0f;
+    if (fadeRange && (flagByte & kQoEntryFades)) {
+        fade = QoFadeByDistance(d2, fadeRange[0], fadeRange[1]);
+        if (!(fade > 0.0f))
+            return finish(0);
+    }
+    if (alpha)
+        fade *= *alpha;
+
+    // Lighting from the irradiance volumes.
+    bool pushed = false;
+    QoLightingRecord sample;
+    const QoLightingRecord* lighting = nullptr;
+    if (v && record && (record->flags & kQoLevelLit) && QoRndrLightingSwitches[0] &&
+        QoRndrLightingSwitches[1] && !(inst->flags & kQoInstanceNoPointLighting) &&
+        QoRndrProbeLighting && !view->lightingFrozen) {
+        const QoVec4 at = {world->m[3][0], world->m[3][1], world->m[3][2], 1.0f};
+        if (QoIrradianceSample(QoRndrInstanceSampler(), &at, &sample, 0, 0)) {
+            lighting = &sample;
+            if (QoRndrPushLightingState()) {
+                pushed = true;
+                QoLightSetFromRecord(&sample);
+            }
+        }
+    }
+
+    const QoSceneDrawBlock* draw = scene->draw;
+    const int32_t entries = record && record->materials ? record->materialCount : 0;
+    QoRndrFrameBufBeginBlock(0);
+    for (int32_t k = 0; k < entries; ++k) {
+        const uint32_t mi = record->materials[k];
+        if (!scene->materials || mi >= uint32_t(scene->materialCount))
+            continue;
+        QoMaterial* material = SceneDrawEntryMaterial(scene->materials[mi]);
+        if (!material || !SceneDrawFilterPasses(material))
+            continue;
+        const int32_t meshIndex = QoSceneLevelMesh(record, k);
+        if (!draw || !draw->meshes || meshIndex < 0 || meshIndex >= draw->meshCount)
+            continue;
+        const QoSceneMesh* part = &draw->meshes[meshIndex];
+        if (v && !(QoRenderListCurrent && QoRndrRenderPass == 2 && (material->kind & 0x0F))) {
+            QoRenderList* binding;
+            QoDrawList* list;
+            if (QoRenderListCurrent) {
+                binding = QoRenderListCurrent;
+                list = binding->drawList ? binding->drawList : &binding->list;
+                if (!binding->state || binding->state->material != material) {
+                    QoDrawListPush(list, kQoCmdMaterial, kQoCmdKindCall, material);
+                    if (binding->state)
+                        binding->state->material = material;
+                }
+            } else {
+                list = QoMtlUseList(material);
+                binding = material->renderList;
+            }
+            if (list && binding) {
+                QoRndrListSyncLighting(binding, &binding->lighting, &QoRndrStateRec, list);
+                QoRndrSubmitPart(part, world, material, list, lighting, joints, weights, fade,
+                                 record, drawFlags, second, previous);
+            }
+        }
+        if (p && QoRndrCastingOn && SceneDrawMaterialCasts(material)) {
+            for (int32_t j = 0; j < view->projectorCount; ++j) {
+                QoViewProjector& projector = view->projectors[j];
+                if (!projector.active || !projector.enabled)
+                    continue;
+                for (int32_t s = 0; s < kQoProjectorSubViews; ++s) {
+                    QoProjectorSubView& sub = projector.subViews[s];
+                    if (!((projector.subViewMask >> s) & 1) || !sub.list)
+                        continue;
+                    sub.scene = scene;
+                    QoDrawList* list = sub.list->drawList ? sub.list->drawList : &sub.list->list;
+                    QoDrawListPush(list, kQoCmdMaterial, kQoCmdKindCall, material);
+                    QoRndrListSyncLighting(sub.list, &sub.list->lighting, &QoRndrStateRec, list);
+                    QoRndrSubmitPart(part, world, material, list, nullptr, joints, weights, fade,
+                                     record, drawFlags, second, previous);
+                }
+            }
+        }
+    }
+    QoRndrFrameBufEndBlock();
+    if (pushed)
+        QoRndrRestoreLightingState();
+    return finish(v);
+}
+
+// ---------------------------------------------------------------------------
+// The object draw
+
 int32_t QoObjectDraw(const QoHSpecial* handle, const QoMtx* matrix, int32_t mode,
                      const QoMtx* previous, const float* fade, uint32_t flags, const QoMtx*) {
     if (!handle || !handle->scene || !handle->instance)
         return 0;
-    QoScene* scene = handle->scene;
-    auto* inst = static_cast<QoSceneInstance*>(handle->instance);
-    if (!matrix)
-        matrix = QoSpecialGetMtx(handle);
-    int32_t visible;
-    if (QoRndrForcedVisibility != -1) {
-        visible = QoRndrForcedVisibility != 0;
-    } else {
-        visible = QoViewIsBoxVisible(&inst->boundsMin, &inst->boundsMax, matrix, 0.0f);
-        if (visible && QoOcclusionTestBox(&inst->boundsMin, &inst->boundsMax, matrix))
-            visible = 0;
-    }
-    const QoSceneInstanceInfo* info = scene->instanceInfo;
-    const int32_t vi = inst->visibilityIndex;
-    if (info && info->visibility && vi >= 0 && vi < info->visibilityCount &&
-        (info->visibility[vi] & 0x80))
-        visible = 0;
-    if (!visible)
-        return 0;
-
-    const QoSceneMeshPart* part = QoSpecialGetPart(handle);
-    const QoSceneDrawBlock* draw = scene->draw;
-    QoRenderMesh* mesh = nullptr;
-    if (part && draw && part->mesh >= 0 && part->mesh < draw->meshCount && draw->meshes)
-        mesh = draw->meshes[part->mesh].renderMesh;
-    const int32_t materials = QoSpecialMtlCount(handle);
-    QoRndrFrameBufBeginBlock(0);
-    QoWorldPrevRecord* world = nullptr;
-    for (int32_t k = 0; k < materials; ++k) {
-        QoMaterial* material =
-            QoRndrMaterialOverride ? QoRndrMaterialOverride : QoSpecialGetMtl(handle, k);
-        if (!material)
-            continue;
-        QoRenderList* binding;
-        QoDrawList* list;
-        if (QoRenderListCurrent) {
-            binding = QoRenderListCurrent;
-            list = binding->drawList ? binding->drawList : &binding->list;
-            if (!binding->state || binding->state->material != material) {
-                QoDrawListPush(list, kQoCmdMaterial, kQoCmdKindCall, material);
-                if (binding->state)
-                    binding->state->material = material;
-            }
-        } else {
-            list = QoMtlUseList(material);
-            binding = material->renderList;
-        }
-        if (!list)
-            continue;
-        QoRndrListSyncLighting(binding, &binding->lighting, &QoCurrentLighting, list);
-        if (!world) {
-            world = QoWorldRecordBuild(matrix, material, mesh, 0, flags);
-            if (!world)
-                break;
-            if (mode == kQoObjectDrawWithPrevious && previous)
-                QoMtxTranspose(&world->previous, previous);
-            world->current.m[3][3] = fade ? std::clamp(*fade, 0.0f, 1.0f) : 1.0f;
-        }
-        QoDrawListPush(list, kQoCmdWorldPrev, kQoCmdKindCall, world);
-        if (mesh)
-            QoDrawListPush(list, kQoCmdDrawMesh, kQoCmdKindCall, mesh);
-    }
-    QoRndrFrameBufEndBlock();
-    return 1;
+    const QoMtx* prev = mode == kQoObjectDrawWithPrevious ? previous : nullptr;
+    return QoRndrDrawInstance(handle, matrix, nullptr, nullptr, flags, nullptr, prev, fade) ? 1 : 0;
 }
 
 int32_t QoRndrDrawInstanceFaded(const QoHSpecial* handle, const QoMtx* matrix, float fade,
-                                const QoMtx* lightMatrix) {
+                                const QoMtx*) {
     ++QoFadedDraws.calls;
     QoFadedDraws.handle = handle ? *handle : QoHSpecial{};
     QoFadedDraws.fade = fade;
     if (!handle || !handle->instance || !(fade > 0.0f))
         return 0;
     if (fade >= 1.0f)
-        return QoObjectDraw(handle, matrix, kQoObjectDrawPlain, nullptr, nullptr, 0, lightMatrix);
+        return QoRndrDrawInstance(handle, matrix, nullptr, nullptr, 0, nullptr);
     const uint8_t tintMode = QoRndrStateRec.tintMode;
     QoRndrFadeAlpha = fade;
     QoRndrDrawFlags |= 1u;
     QoRndrFadeActive = 1;
     QoRndrSetGlobalFade(1, tintMode, fade, QoRndrStateRec.tintColour);
-    const int32_t drawn =
-        QoObjectDraw(handle, matrix, kQoObjectDrawPlain, nullptr, nullptr, 0, lightMatrix);
+    const int32_t drawn = QoRndrDrawInstance(handle, matrix, nullptr, nullptr, 0, nullptr);
     QoRndrDrawFlags &= ~1u;
     QoRndrFadeActive = 0;
     QoRndrSetGlobalFade(0, tintMode, QoRndrFadeAlpha, QoRndrStateRec.tintColour);
@@ -409,6 +666,7 @@ QoCamera* QoRndrSetCamera(void* context, QoCamera* camera, int32_t keepPlanes) {
         QoCameraUpdatePlanes(camera);
     QoRndrCameraCopy = *camera;
     QoCameraCurrent = &QoRndrCameraCopy;
+    QoRndrCopyCamera();
     QoView* view = QoViewCurrentRecord();
     view->hasCamera = 1;
     view->cameraMtx = camera->viewProjScreen;

@@ -67,6 +67,83 @@ void QoSceneDrawStatic(QoScene* scene, const QoSceneZoneRecord* zones);
 float QoFadeByDistance(float d2, float a, float b);
 
 // ---------------------------------------------------------------------------
+// The instance draw
+
+struct QoDrawList;
+struct QoIrradianceSampler;
+struct QoLightingRecord;
+
+// A set of joint matrices: the palette entries of a skinned mesh name them
+// by number (below count).
+struct QoRndrJointSet {
+    const QoMtx* matrices;
+    int32_t count;
+};
+
+// Bits of an instance's entry flag byte (its scene's visibility byte).
+enum : uint8_t {
+    kQoEntryHidden = 0x80,
+    kQoEntryFades = 0x40,       // faded by distance over its override pair
+    kQoEntryProjectors = 0xA0,  // tested against the view's projector volumes
+};
+
+// Draws a placed instance (handle {scene, entry, instance}) with the world
+// matrix (null: the instance's own): seen when the box passes the view test
+// with the entry's draw distance (its float) and the occlusion test, or as
+// the forced visibility says when that is not -1, and the flag byte's bit 7
+// is clear; tested against the view's projectors (kQoEntryProjectors); its
+// level of detail picked from the instance's zero-ended table of squared
+// distances (`partSelect`: the first at or below the squared camera distance
+// of the world box centre, or the forced count; the records are
+// `meshParts`); faded by distance (kQoEntryFades); lit from the irradiance
+// volumes when the level is lit and the switches allow it; then each entry
+// of the level submitted (QoRndrSubmitPart) into the current private list
+// or its material's list, and into every sub-view of the view's active
+// projectors when the material casts. `previous` and `alpha` (null: none)
+// go into the world records of rigid parts, alpha times the distance fade.
+// Returns the visibility result: 0 when not drawn in the main view.
+// Material numbers outside the scene's table and levels without a record
+// draw nothing.
+int32_t QoRndrDrawInstance(const QoHSpecial* instance, const QoMtx* world,
+                           const QoRndrJointSet* joints, const float* weights, uint32_t drawFlags,
+                           const QoRndrJointSet* second, const QoMtx* previous = nullptr,
+                           const float* alpha = nullptr);
+
+// One entry of a level: by the mesh's kind, the special submission (143),
+// the blended one (181), the rigid one (any kind without joints; its detail
+// parameter the level's flag word >> 1), the skinned one (179 with joints)
+// or the rigid skinned fallback.
+void QoRndrSubmitPart(const QoSceneMesh* part, const QoMtx* world, QoMaterial* material,
+                      QoDrawList* list, const QoLightingRecord* lighting,
+                      const QoRndrJointSet* joints, const float* weights, float fade,
+                      const QoSceneMeshPart* level, uint32_t drawFlags,
+                      const QoRndrJointSet* second, const QoMtx* previous = nullptr);
+// The palette (a skin record at 128-byte alignment, then one joint matrix
+// per bone entry and, with a second set, one of that set per entry again;
+// count word (second << 16) | total), then the draw record (140, alpha 1),
+// the palette (180) and the mesh (179). A bone list ends at 0xFF, at its
+// stored length, at 256 entries or at a joint its set does not have; a
+// palette the render buffer cannot hold draws nothing.
+void QoRndrSubmitSkinnedPart(const QoSceneMesh* part, const QoMtx* world, QoMaterial* material,
+                             QoDrawList* list, const QoLightingRecord* lighting,
+                             const QoRndrJointSet* joints, const float* weights, float fade,
+                             const QoSceneMeshPart* level, uint32_t drawFlags,
+                             const QoRndrJointSet* second);
+// A draw record of the identity (178) and the part's blend record (181);
+// the record's alpha is the fade clamped to 0 to 1.
+void QoRndrSubmitBlendPart(QoDrawList* list, QoMaterial* material, const QoSceneMesh* part,
+                           const QoMtx* world, float fade, uint32_t drawFlags);
+// The rigid submission: the world record (140; current and previous world,
+// the fade clamped to 0 to 1 in element [3][3]) and the mesh draw (147) when
+// the mesh has a device mesh.
+void QoSubmitRigid(const QoSceneMesh* part, const QoMtx* world, const QoMtx* previous,
+                   QoMaterial* material, QoDrawList* list, float fade, uint32_t detail,
+                   uint32_t drawFlags);
+
+// The sampler the instance draw lights instances with.
+QoIrradianceSampler* QoRndrInstanceSampler();
+
+// ---------------------------------------------------------------------------
 // The object draw
 
 enum : int32_t {
@@ -74,16 +151,11 @@ enum : int32_t {
     kQoObjectDrawWithPrevious = 2,
 };
 
-// Draws the handle's instance with the world matrix: 0 (nothing pushed) for
-// an invalid handle, an instance the current camera does not see (the forced
-// visibility, when not -1, answers instead of the camera and the occlusion
-// test) or one whose visibility byte has bit 7. Otherwise for each material
-// of the instance's selected mesh part: the set-material command goes into
-// the current private list (when its material differs) or the material's
-// own list is used, then the world record (140; with mode 2 its previous
-// world is `previous`, the fade, when given, clamped to 0..1 in element
-// [3][3]) and the mesh draw (147) when the part's mesh has a device mesh.
-// Returns 1 when drawn. The extra matrix is kept for the skinned draw.
+// Draws the handle's instance with the world matrix through the instance
+// draw (QoRndrDrawInstance): 0 for an invalid handle or an instance not
+// drawn, else 1. With mode 2 `previous` is the previous world of its rigid
+// parts; the fade, when given, scales their alpha. The extra matrix is kept
+// for the skinned draw.
 int32_t QoObjectDraw(const QoHSpecial* handle, const QoMtx* matrix, int32_t mode,
                      const QoMtx* previous, const float* fade, uint32_t flags, const QoMtx* extra);
 // Whether a material drawn by the object draw enters the shadow lists of

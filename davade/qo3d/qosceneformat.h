@@ -35,11 +35,11 @@ void QoSceneVisit(V& v, QoSceneMtlRefDesc& d) {
 template <class V>
 void QoSceneVisit(V& v, QoSceneMeshDesc& d) {
     v(d.name), v(d.format), v(d.stride), v(d.vertexCount), v(d.vertexOffset), v(d.indexCount);
-    v(d.indexFirst), v(d.material);
+    v(d.indexFirst), v(d.material), v(d.kind), v(d.boneFirst), v(d.boneCount);
 }
 template <class V>
 void QoSceneVisit(V& v, QoSceneMeshPartDesc& d) {
-    v(d.mesh), v(d.materialFirst), v(d.materialCount);
+    v(d.mesh), v(d.materialFirst), v(d.materialCount), v(d.flags), v(d.partFirst);
 }
 template <class V>
 void QoSceneVisit(V& v, QoSceneInstanceDesc& d) {
@@ -154,7 +154,8 @@ template <class F>
 void QoSceneForEachChunk(QoSceneDesc& d, F&& f) {
     f("PART", d.parts), f("MTLD", d.materialDescs), f("MTLL", d.materials);
     f("MESH", d.meshes), f("VTXD", d.vertexData), f("IDXD", d.indexData);
-    f("MPRT", d.meshParts), f("MPMT", d.meshPartMaterials), f("MTXS", d.matrices);
+    f("MBON", d.meshBones), f("MPRT", d.meshParts), f("MPMT", d.meshPartMaterials);
+    f("MPMS", d.meshPartMeshes), f("MTXS", d.matrices);
     f("INST", d.instances), f("PSEL", d.partSelects), f("ANIM", d.anims), f("ANMD", d.animData);
     f("TRAK", d.tracks), f("FSEQ", d.frameSeqs), f("FKTM", d.frameKeyTimes);
     f("FKVL", d.frameKeyValues), f("CPUS", d.commands), f("LMAP", d.lightmaps);

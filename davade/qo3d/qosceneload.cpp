@@ -14,6 +14,9 @@
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qomesh.h"
+#include "davade/qo3d/qorndrdecl.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qoscenedesc.h"
 #include "davade/qo3d/qosceneread.h"
@@ -21,10 +24,20 @@
 #include "davade/qo3d/qosceneservices.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexanim.h"
+#include "davade/qo3d/qovtxbuffer.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobufreader.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qopath.h"
+
+// A mesh's device mesh: its vertex and index buffers, its layout and the
+// mesh made over them.
+struct QoSceneDeviceMesh {
+    QoVtxBuffer vertices;
+    QoIdxBuffer indices;
+    QoMeshLayout layout;
+    QoRenderMesh* mesh;
+};
 
 constinit QoSceneExtraTable* QoSceneExtraTables = nullptr;
 constinit int32_t QoSceneLoadInProgress = 0;
@@ -267,6 +280,99 @@ bool SceneLoadLink(QoScene* scene, QoSceneLoaded* l, const QoAllocDesc* a) {
     return true;
 }
 
+// Makes the device mesh of scene mesh i in the record (the mesh block from
+// `meshes`); false, reported, when the mesh has no vertices, its stride is
+// not its format's or the device refuses a buffer (nothing is kept then).
+bool SceneLoadDeviceMesh(QoSceneMesh& m, QoSceneDeviceMesh& r, const QoAllocDesc* meshes,
+                         int32_t i) {
+    if (!m.vertices || m.vertexCount == 0)
+        return false;
+    int32_t stride = 0;
+    plat::gfx::VertexDeclaration* decl = QoRndrVertexDecl(m.format, &stride);
+    if (!decl || stride != int32_t(m.stride) || m.vertexCount > INT32_MAX ||
+        m.indexCount > INT32_MAX) {
+        QO_WARNING("scene mesh %d: no device mesh for format %#x with %u-byte vertices", i,
+                   m.format, m.stride);
+        return false;
+    }
+    bool ok = QoVtxBufferInit(&r.vertices, int32_t(m.vertexCount), stride, 0);
+    if (void* p = ok ? QoRndrBufferLock(&r.vertices) : nullptr) {
+        std::memcpy(p, m.vertices, size_t(m.vertexCount) * size_t(stride));
+        QoRndrBufferUnlock(&r.vertices);
+    } else {
+        ok = false;
+    }
+    const bool indexed = m.indexCount > 0 && m.indices;
+    if (ok && indexed) {
+        ok = QoIdxBufferInit(&r.indices, int32_t(m.indexCount), 2, 0);
+        if (void* p = ok ? QoIdxBufferLock(&r.indices) : nullptr) {
+            std::memcpy(p, m.indices, size_t(m.indexCount) * 2);
+            QoIdxBufferUnlock(&r.indices);
+        } else {
+            ok = false;
+        }
+    }
+    if (ok) {
+        r.layout.decls[0] = r.layout.decls[1] = decl;
+        QoMeshStream stream{};
+        stream.buffer = &r.vertices;
+        stream.modeMask = ~0u;
+        QoMeshArgs args{};
+        args.indices = indexed ? &r.indices : nullptr;
+        args.indexCount = int32_t(m.indexCount);
+        args.layout = &r.layout;
+        args.primitiveType = kQoPrimTriangleList;
+        args.vertexCount = int32_t(m.vertexCount);
+        args.streams = &stream;
+        args.streamCount = 1;
+        r.mesh = QoMeshCreate(meshes, &args);
+        ok = r.mesh != nullptr;
+    }
+    if (!ok) {
+        QO_WARNING("scene mesh %d: the device mesh could not be made", i);
+        QoVtxBufferFree(&r.vertices);
+        QoIdxBufferFree(&r.indices);
+        return false;
+    }
+    m.renderMesh = r.mesh;
+    return true;
+}
+
+// The device meshes of every mesh of the scene, when there is a device: the
+// records through `records`, the meshes through `meshes`.
+void SceneLoadDeviceMeshes(QoScene* scene, QoSceneLoaded* l, const QoAllocDesc* records,
+                           const QoAllocDesc* meshes) {
+    QoSceneDrawBlock* draw = scene->draw;
+    if (!QoDevice || !QoDevice->device || !draw || !draw->meshes || draw->meshCount <= 0)
+        return;
+    auto* r = SceneLoadArray<QoSceneDeviceMesh>(records, uint32_t(draw->meshCount));
+    if (!r) {
+        QO_WARNING("scene: no room for the records of %d device meshes", draw->meshCount);
+        return;
+    }
+    l->deviceMeshes = r;
+    l->deviceMeshCount = draw->meshCount;
+    for (int32_t i = 0; i < draw->meshCount; ++i)
+        SceneLoadDeviceMesh(draw->meshes[i], r[i], meshes, i);
+}
+
+void SceneLoadReleaseDeviceMeshes(QoScene* scene, QoSceneLoaded* l) {
+    QoSceneDeviceMesh* r = l->deviceMeshes;
+    QoSceneDrawBlock* draw = scene->draw;
+    for (int32_t i = 0; r && i < l->deviceMeshCount; ++i) {
+        if (r[i].mesh) {
+            QoMeshDestroy(r[i].mesh);
+            r[i].mesh = nullptr;
+            if (draw && draw->meshes && i < draw->meshCount)
+                draw->meshes[i].renderMesh = nullptr;
+        }
+        QoVtxBufferFree(&r[i].vertices);
+        QoIdxBufferFree(&r[i].indices);
+    }
+    l->deviceMeshes = nullptr;
+    l->deviceMeshCount = 0;
+}
+
 // Undoes what a failed load did outside its blocks.
 void SceneLoadUndo(QoSceneLoaded* l) {
     if (!l)
@@ -350,6 +456,7 @@ QoScene* SceneLoadRun(int32_t slot, int32_t handle) {
     if (l->linked)
         QoSceneRendererFixupLinked(l->linked);
     QoSceneRendererFixupScene(scene);
+    SceneLoadDeviceMeshes(scene, l, a, &g_sceneLoadPool[slot]);
     QoDeviceFixupScene(scene);
     QoPostFxFixupScene(scene);
     l->finalWord = 0;
@@ -470,6 +577,7 @@ void QoSceneFree(QoScene* scene) {
         l->linked = nullptr;
     }
     QoSceneRendererUndoMaterials(scene);
+    SceneLoadReleaseDeviceMeshes(scene, l);
     SceneLoadReleaseTextures(l->texSet);
     // Steps 4 and 5: the render data and the geometry block, then every
     // block the load took.

@@ -96,6 +96,10 @@ struct QoSceneHeld {
     void* postList;
 };
 
+// The device buffers and mesh made for one mesh of a loaded scene
+// (qosceneload.cpp).
+struct QoSceneDeviceMesh;
+
 // The engine side of a scene loaded from a file.
 struct QoSceneLoaded {
     int32_t fileVersion;
@@ -108,6 +112,10 @@ struct QoSceneLoaded {
     QoSceneExtraTable* extra;  // or null
     QoSceneHeld* geometry;     // the scene's held geometry block
     int32_t finalWord;         // set to 0 at the end of the load
+    // One record per mesh of the scene's draw block: the device meshes the
+    // load made (null when there was no device).
+    QoSceneDeviceMesh* deviceMeshes;
+    int32_t deviceMeshCount;
 };
 
 // ---------------------------------------------------------------------------
@@ -125,6 +133,11 @@ extern int32_t QoSceneTexLoadWarning;
 // place; closed at the end) or, with handle 0, from the file `name`. Null,
 // with everything the load took given back, when the file cannot be opened,
 // the pool is full, or anything in the file is damaged or out of range.
+// With a device, every mesh of the scene gets its device mesh (its vertex
+// bytes as stored, in the layout of its format word; its 16-bit indices; a
+// triangle list): QoSceneMesh::renderMesh. A mesh whose stride is not its
+// format's, or whose buffers the device refuses, stays without one
+// (reported) and draws nothing.
 QoScene* QoSceneLoadFile(const QoAllocDesc* desc, const char* name, int32_t handle);
 // QoSceneLoadFile by name with the in-progress word set; with instance
 // marking on, bit 0x20 of every instance's flags is set.

@@ -11,7 +11,8 @@
 //   element count and the elements:
 //     "PART" parts            "MTLD" material descriptions "MTLL" material list
 //     "MESH" meshes           "VTXD" vertex bytes          "IDXD" 16-bit indices
-//     "MPRT" mesh parts       "MPMT" mesh-part materials   "MTXS" matrices
+//     "MBON" mesh bone bytes  "MPRT" mesh parts            "MPMT" mesh-part materials
+//     "MPMS" mesh-part meshes "MTXS" matrices
 //     "INST" instances        "PSEL" part-select floats    "ANIM" animations
 //     "ANMD" animation bytes  "TRAK" tracks                "FSEQ" frame sequences
 //     "FKTM" key times        "FKVL" key bytes             "CPUS" draw list (8 bytes

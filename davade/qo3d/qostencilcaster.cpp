@@ -9,19 +9,30 @@
 
 constinit QoStencilShadowState QoStencilShadows = {};
 
+QoStencilCasterList* QoStencilCastersBuilding() {
+    const int32_t half = QoRenderBufferRecord.current.load(std::memory_order_relaxed);
+    return &QoStencilShadows.lists[half & 1];
+}
+
+const QoStencilCasterList* QoStencilCastersDrawing() {
+    const int32_t half = QoRenderBufferRecord.handed.load(std::memory_order_acquire);
+    return &QoStencilShadows.lists[half < 0 ? 0 : half & 1];
+}
+
 void QoStencilShadowAddCaster(const QoMtx* matrix, const QoShadowShape* rings, int32_t ringCount,
                               const QoShadowShape* shapes, int32_t shapeCount,
                               const QoShadowMesh* meshes, int32_t meshCount) {
     QoStencilShadowState& s = QoStencilShadows;
+    QoStencilCasterList& l = *QoStencilCastersBuilding();
     const int32_t view = QoViewCurrentIndex;
-    if (s.casterCount >= kQoStencilCasterMax || view < 0 || view >= kQoViews)
+    if (l.casterCount >= kQoStencilCasterMax || view < 0 || view >= kQoViews)
         return;
     // Each view's casters follow those of the views before it.
     int32_t at = 0;
     for (int32_t v = 0; v <= view; ++v)
-        at += s.viewCounts[v];
-    std::move_backward(s.casters + at, s.casters + s.casterCount, s.casters + s.casterCount + 1);
-    QoStencilCaster& c = s.casters[at];
+        at += l.viewCounts[v];
+    std::move_backward(l.casters + at, l.casters + l.casterCount, l.casters + l.casterCount + 1);
+    QoStencilCaster& c = l.casters[at];
     c.matrix = matrix ? *matrix : s.matrixTemplate;
     c.rings = rings;
     c.shapes = shapes;
@@ -34,13 +45,14 @@ void QoStencilShadowAddCaster(const QoMtx* matrix, const QoShadowShape* rings, i
     c.shapeCount = uint8_t(std::clamp(shapes ? shapeCount : 0, 0, 255));
     c.meshCount = uint8_t(std::clamp(meshes ? meshCount : 0, 0, 255));
     c.lightId = s.nextId++;
-    ++s.casterCount;
-    ++s.viewCounts[view];
+    ++l.casterCount;
+    ++l.viewCounts[view];
 }
 
 void QoStencilCastersFrameReset() {
-    QoStencilShadows.casterCount = 0;
-    for (int32_t& n : QoStencilShadows.viewCounts)
+    QoStencilCasterList& l = *QoStencilCastersBuilding();
+    l.casterCount = 0;
+    for (int32_t& n : l.viewCounts)
         n = 0;
 }
 
@@ -84,15 +96,16 @@ int32_t QoShadowVolumesBuild(int32_t view) {
     QoStencilShadowState& s = QoStencilShadows;
     if (view < 0 || view >= kQoViews)
         return 0;
+    const QoStencilCasterList& l = *QoStencilCastersDrawing();
     int32_t first = 0;
     for (int32_t v = 0; v < view; ++v)
-        first += s.viewCounts[v];
-    const int32_t count = std::clamp(s.viewCounts[view], 0, std::max(0, s.casterCount - first));
+        first += l.viewCounts[v];
+    const int32_t count = std::clamp(l.viewCounts[view], 0, std::max(0, l.casterCount - first));
     QoShadowExtrudeClear();
     QoVec dir = s.direction;
     for (int32_t i = 0; i < count; ++i) {
-        const QoStencilCaster& c = s.casters[first + i];
-        if (i == 0 || c.lightId != s.casters[first + i - 1].lightId)
+        const QoStencilCaster& c = l.casters[first + i];
+        if (i == 0 || c.lightId != l.casters[first + i - 1].lightId)
             StencilCasterDirection(c, &dir, s.ringLimits);
         for (int32_t k = 0; k < c.shapeCount; ++k)
             QoShadowExtrudeShape(&c.shapes[k], &c.matrix, &dir);

@@ -68,7 +68,7 @@ int32_t QoStencilShadowPass(const QoView* view) {
     if (!view || !s.ShadowsEnabled || s.shadowMethod != 1)
         return 0;
     const ptrdiff_t index = view - QoViews;
-    if (index < 0 || index >= kQoViews || QoStencilShadows.viewCounts[index] == 0)
+    if (index < 0 || index >= kQoViews || QoStencilCastersDrawing()->viewCounts[index] == 0)
         return 0;
 
     // Fog goes to the device itself: the pass must not trust the cache here.

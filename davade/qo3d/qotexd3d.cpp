@@ -331,6 +331,17 @@ void QoSurfaceRef::Set(QoTexture* t, bool own, int32_t l, int32_t f) {
     face = uint16_t(f);
     if (!t)
         return;
+    Acquire();
+    t->lastUseFrame = QoFrameCount;
+}
+
+void QoSurfaceRef::Acquire() {
+    TexD3DDropSurface(*this);
+    QoTexture* t = texture;
+    if (!t)
+        return;
+    const uint32_t l = level;
+    const uint32_t f = face;
     if (t->ownDepth) {
         surface = t->ownDepth;
         width = uint16_t(t->width);
@@ -357,8 +368,9 @@ void QoSurfaceRef::Set(QoTexture* t, bool own, int32_t l, int32_t f) {
         width = uint16_t(desc.width);
         height = uint16_t(desc.height);
     }
-    t->lastUseFrame = QoFrameCount;
 }
+
+void QoSurfaceRef::ReleaseSurface() { TexD3DDropSurface(*this); }
 
 void QoSurfaceRef::Release() {
     TexD3DDropSurface(*this);

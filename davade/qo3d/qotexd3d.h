@@ -80,6 +80,15 @@ struct QoSurfaceRef {
     // texture with the current frame. Nothing when the same texture, level
     // and face are held already (the face counts only for cubes).
     void Set(QoTexture* texture, bool owned, int32_t level, int32_t face);
+    // Takes the surface of the held texture, level and face again (after
+    // a device reset): the texture's own depth surface with its size, or
+    // the level's surface and size asked of the device texture under the
+    // device lock; no surface without a texture. A surface still held is
+    // released first.
+    void Acquire();
+    // Releases the surface (never the texture's own depth surface) and
+    // forgets it; the texture, level and face stay.
+    void ReleaseSurface();
     // Releases the surface (never the texture's own depth surface), frees an
     // owned texture through QoRndrTargetFree, and clears every field.
     void Release();

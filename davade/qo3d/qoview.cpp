@@ -134,6 +134,7 @@ constinit int32_t QoViewTargetSizes[kQoViewTargets][2] = {};
 constinit QoViewportStateRecord QoRndrViewportState = ViewportStart();
 constinit QoViewConstants QoRndrViewConstantsBlock = {};
 constinit QoCullingRecord QoCulling = CullingStart();
+constinit QoViewProjectorQueryFn QoViewProjectorQuery = nullptr;
 
 void QoViewInit(QoView* v) { *v = ViewStart(); }
 
@@ -423,6 +424,10 @@ int32_t QoCameraIsBoxVisible(const QoCamera* c, const QoVec* centre, const QoVec
     return hit ? 0 : 1;
 }
 
+int32_t QoViewProjectorTest(const QoVec* boxMin, const QoVec* boxMax) {
+    return QoViewProjectorQuery ? QoViewProjectorQuery(QoViewCurrentRecord(), boxMin, boxMax) : 0;
+}
+
 void QoViewResetForTests() {
     for (QoView& v : QoViews)
         QoViewInit(&v);
@@ -432,4 +437,5 @@ void QoViewResetForTests() {
     QoRndrViewportState = ViewportStart();
     QoRndrViewConstantsBlock = QoViewConstants{};
     QoCulling = CullingStart();
+    QoViewProjectorQuery = nullptr;
 }

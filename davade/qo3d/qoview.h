@@ -1,5 +1,5 @@
-// Views and the viewport: the engine's view records and the current view
-// index, the viewport with its screen transform and correction matrix, the
+// Views and the viewport: the engine's view records (one per screen) and the
+// current view index, the viewport with its screen transform and correction matrix, the
 // view constants, the box visibility tests against the current camera, and
 // a few matrix helpers of the view set-up.
 #pragma once
@@ -15,7 +15,27 @@ struct QoCamera;
 extern const QoMtx QoMtxIdentityRecord;
 inline bool QoMtxIsIdentityRecord(const QoMtx* m) { return m == &QoMtxIdentityRecord; }
 
-struct QoLight;  // qolight.h
+struct QoLight;       // qolight.h
+struct QoRenderList;  // qomtl.h
+struct QoScene;       // qoscene.h
+
+// ---------------------------------------------------------------------------
+// Projectors
+
+// A view's projector: a volume the instances that cast into it are drawn
+// into once more, once per sub-view its mask selects, each sub-view with a
+// draw list of its own.
+constexpr int32_t kQoProjectorSubViews = 8;
+struct QoProjectorSubView {
+    QoRenderList* list;    // null: the sub-view draws nothing
+    const QoScene* scene;  // the scene of the instance drawn into it last
+};
+struct QoViewProjector {
+    uint8_t active;
+    uint8_t enabled;
+    uint8_t subViewMask;  // bit i selects sub-view i
+    QoProjectorSubView subViews[kQoProjectorSubViews];
+};
 
 // ---------------------------------------------------------------------------
 // View records
@@ -42,6 +62,19 @@ struct QoView {
     void* lists[2][kQoViewListMax];
     int32_t hasCamera;
     QoMtx cameraMtx;  // the viewProjScreen of the camera made current
+    // The screen's parameters (QoRndrSetScreenParams) and the blob shadows
+    // recorded for it (QoShadowRecordBlob, davade/qo3d/qorenderstate.h).
+    uint32_t screenWords[2];
+    float screenValue;
+    int32_t blobShadows;
+    // What the instance draw reads and leaves of the view: a flag byte (set to
+    // 0 by every instance draw unless the draw ran the projector test while
+    // the byte was set), the lighting-freeze flag (no probe lighting while
+    // set) and the projector list (none: the projector test is not run).
+    uint8_t drawFlagByte;
+    uint8_t lightingFrozen;
+    QoViewProjector* projectors;
+    int32_t projectorCount;
 };
 
 extern QoView QoViews[kQoViews];
@@ -153,6 +186,14 @@ int32_t QoViewIsBoxVisibleDefault(const QoVec* boxMin, const QoVec* boxMax);
 // near, and the view's clip plane) has the box outside.
 int32_t QoCameraIsBoxVisible(const QoCamera* camera, const QoVec* centre, const QoVec* half,
                              float farDistance);
+
+// Whether the world box (minimum and maximum corners) touches one of the
+// current view's projector volumes: none do (0) until the projector code
+// installs its query in QoViewProjectorQuery.
+int32_t QoViewProjectorTest(const QoVec* boxMin, const QoVec* boxMax);
+using QoViewProjectorQueryFn = int32_t (*)(const QoView* view, const QoVec* boxMin,
+                                           const QoVec* boxMax);
+extern QoViewProjectorQueryFn QoViewProjectorQuery;
 
 // Views, viewport, constants and culling back at their start values.
 void QoViewResetForTests();

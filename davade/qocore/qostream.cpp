@@ -471,7 +471,7 @@ void QoStreamWaitProgram(uint32_t programId) {
                  programId);
 }
 
-void QoStreamWaitFinished(QoStreamJob* job) {
+void QoStreamWaitFinished(const QoStreamJob* job) {
     if (job)
         waitFinished(job);
 }

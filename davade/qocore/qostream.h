@@ -165,7 +165,7 @@ int QoStreamStep();
 void QoStreamWaitJob(uint32_t id);
 void QoStreamWaitAll();
 void QoStreamWaitProgram(uint32_t programId);
-void QoStreamWaitFinished(QoStreamJob* job);
+void QoStreamWaitFinished(const QoStreamJob* job);
 
 // Ring entries whose job is in `state` (in any other state with invert set).
 uint32_t QoStreamCountJobs(int32_t state, int invert);

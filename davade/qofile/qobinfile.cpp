@@ -4,13 +4,13 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qopakdir.h"
-#include "dovidaz/Serialise/BinFileSlots.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
 
 constinit int32_t g_binFileSwap = 0;
+constinit BinFileSource g_binFileSource = {kBinFileSourceNone, nullptr, 0, nullptr};
 
 namespace {
 
@@ -325,5 +325,5 @@ void BinFileResetForTests() {
         QoFileClose(binFileStream.handle);
     binFileStream = {kBinFileClosed, 0, 0, 0, 0, {}};
     g_binFileSwap = 0;
-    BinFileSourceResetForTests();
+    g_binFileSource = {kBinFileSourceNone, nullptr, 0, nullptr};
 }

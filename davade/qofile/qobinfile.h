@@ -2,10 +2,10 @@
 // whole program, over a member of a loaded pak directory, a file or a block
 // of memory, always through one 4096-byte buffer.
 //
-// Callers choose the source before opening (BinFileSetNextSource,
-// BinFileSetMemory, BinFileSetPakDir in dovidaz/Serialise/BinFileSlots.h) and
-// the swap switch g_binFileSwap, then read or write values in order and
-// close. With the switch set every 2- and 4-byte value is read and written
+// Callers choose the source before opening (g_binFileSource below, which
+// the serialiser's setters fill: BinFileSetNextSource, BinFileSetMemory,
+// BinFileSetPakDir) and the swap switch g_binFileSwap, then read or write
+// values in order and close. With the switch set every 2- and 4-byte value is read and written
 // with its bytes reversed; bytes, strings and raw blocks never are.
 //
 // A file source ends where its file ends and a memory source where its size
@@ -25,6 +25,25 @@ enum : int32_t {
     kBinFileRead = 0,
     kBinFileWrite = 1,
 };
+
+// Where the next open takes its bytes from: the kind of source, the memory
+// of a memory stream and the loaded pak directory searched before the disk.
+// The stream moves the memory pointer along as it reads or writes, and clears
+// the kind (after a file stream) and the pak directory when it closes.
+enum : int32_t {
+    kBinFileSourceNone = 0,  // no open is admitted
+    kBinFileSourceFile = 1,  // a member of the pak directory, else a file on disk
+    kBinFileSourceMemory = 3,
+};
+
+struct BinFileSource {
+    int32_t kind;
+    uint8_t* memory;     // the running pointer of a memory stream
+    int64_t memoryLeft;  // bytes from the running pointer to the memory's end
+    const void* pakDir;  // a loaded pak directory (davade/qofile/qopakdir.h), or null
+};
+
+extern BinFileSource g_binFileSource;
 
 // Non-zero: 2- and 4-byte values are swapped. Callers set it and restore it
 // around their use.

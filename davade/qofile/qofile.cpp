@@ -5,13 +5,16 @@
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qoext.h"
+#include "davade/qofile/qofilestats.h"
 #include "davade/qofile/qoheap.h"
 #include "davade/qofile/qopath.h"
+#include "davade/qofile/qotimer.h"
 #include "platform/os_file.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -44,7 +47,8 @@ const QoPakFileOps* g_pakOps = nullptr;
 // goes back with QoMemFree.
 struct FindRecord {
     os::DirSearch* search;
-    char name[kQoPathMax];  // the entry QoFindNext gives next
+    char folder[kQoFileHostPathMax];  // the host folder searched, with its separator
+    char name[kQoPathMax];            // the entry QoFindNext gives next
     int32_t isDirectory;
     int32_t valid;  // 0 once the search is exhausted
 };
@@ -267,6 +271,16 @@ void QoFileSysPrepare() {
             g_osSlots[slot] = QoFileOsSlot{};
 }
 
+namespace {
+
+constinit int32_t g_qoFilePackedNames = 0;
+
+}  // namespace
+
+void QoFileSetPackedNames(int32_t on) { g_qoFilePackedNames = on ? 1 : 0; }
+
+int32_t QoFileGetPackedNames() { return g_qoFilePackedNames; }
+
 void QoFileResetForTests() {
     for (int32_t slot = 0; slot < kQoFileOsSlotCount; ++slot)
         osClose(slot);
@@ -280,6 +294,7 @@ void QoFileResetForTests() {
     g_pakList = nullptr;
     g_pakOps = nullptr;
     g_qoFileKeepCase = 0;
+    g_qoFilePackedNames = 0;
     g_qoExtTable = {};
     QoExtSetOptionBits(0);
     g_started = false;
@@ -305,7 +320,35 @@ QoPakList* QoFileGetPakList() { return g_pakList; }
 // ---------------------------------------------------------------------------
 // Opening and closing
 
-int32_t QoFileOpenEx(const char* name, int32_t mode, QoPakList* paks) {
+namespace {
+
+// The file statistics time the outermost counted operation of a thread (an
+// existence check that opens the file counts once).
+thread_local int32_t t_fileStatDepth = 0;
+
+class FileStatTimer {
+public:
+    FileStatTimer() : counted_(t_fileStatDepth++ == 0 && QoFileStatsOn()) {
+        if (counted_)
+            QoTimerGetTicks(&start_);
+    }
+    ~FileStatTimer() { --t_fileStatDepth; }
+    FileStatTimer(const FileStatTimer&) = delete;
+    FileStatTimer& operator=(const FileStatTimer&) = delete;
+    void Done(int32_t operation, const char* name) {
+        if (!counted_)
+            return;
+        uint64_t now = 0;
+        QoTimerGetTicks(&now);
+        QoFileStatsAdd(operation, name, now >= start_ ? now - start_ : 0);
+    }
+
+private:
+    bool counted_;
+    uint64_t start_ = 0;
+};
+
+int32_t FileOpenUncounted(const char* name, int32_t mode, QoPakList* paks) {
     if (!g_started)
         QoFileInitEx(nullptr, nullptr, 0, 0, 0);
     if (!name)
@@ -368,6 +411,15 @@ int32_t QoFileOpenEx(const char* name, int32_t mode, QoPakList* paks) {
     return slot + 1;
 }
 
+}  // namespace
+
+int32_t QoFileOpenEx(const char* name, int32_t mode, QoPakList* paks) {
+    FileStatTimer timer;
+    const int32_t handle = FileOpenUncounted(name, mode, paks);
+    timer.Done(handle ? kQoFileStatOpen : kQoFileStatOpenFailed, name);
+    return handle;
+}
+
 int32_t QoFileOpen(const char* name, int32_t mode) { return QoFileOpenEx(name, mode, g_pakList); }
 
 void QoFileClose(int32_t handle) {
@@ -381,7 +433,9 @@ void QoFileClose(int32_t handle) {
     }
 }
 
-int32_t QoFileExists(const char* name) {
+namespace {
+
+int32_t FileExistsUncounted(const char* name) {
     if (!name || !*name)
         return 0;
     if (g_pakList && g_pakOps && g_pakOps->memberSize) {
@@ -396,9 +450,7 @@ int32_t QoFileExists(const char* name) {
     return 1;
 }
 
-bool QoFileExistsBool(const char* name) { return QoFileExists(name) != 0; }
-
-int64_t QoFileSize(const char* name) {
+int64_t FileSizeUncounted(const char* name) {
     if (!name || !*name)
         return -1;
     if (g_pakList && g_pakOps && g_pakOps->memberSize) {
@@ -414,6 +466,26 @@ int64_t QoFileSize(const char* name) {
         return -1;
     int64_t size = QoFileSeek(handle, 0, 2) < 0 ? -1 : QoFileTell(handle);
     QoFileClose(handle);
+    return size;
+}
+
+}  // namespace
+
+int32_t QoFileExists(const char* name) {
+    FileStatTimer timer;
+    const int32_t exists = FileExistsUncounted(name);
+    if (name && *name)
+        timer.Done(kQoFileStatExists, name);
+    return exists;
+}
+
+bool QoFileExistsBool(const char* name) { return QoFileExists(name) != 0; }
+
+int64_t QoFileSize(const char* name) {
+    FileStatTimer timer;
+    const int64_t size = FileSizeUncounted(name);
+    if (name && *name)
+        timer.Done(kQoFileStatSize, name);
     return size;
 }
 
@@ -683,6 +755,11 @@ int32_t QoFindFirst(const char* name) {
     auto* record = static_cast<FindRecord*>(block);
     *record = FindRecord{};
     record->search = search;
+    const char* slash = std::strrchr(host, '/');
+    const char* backslash = std::strrchr(host, '\\');
+    const char* last = slash > backslash ? slash : backslash;
+    if (last)
+        std::memcpy(record->folder, host, size_t(last - host + 1));
     if (!advance(record)) {  // nothing matches
         os::findClose(search);
         QoMemFree(record);
@@ -716,3 +793,59 @@ void QoFindClose(int32_t handle) {
 }
 
 int32_t QoFindOpenCount() { return g_findCount; }
+
+namespace {
+
+void fileFindEntryTime(int64_t secondsSince1970, uint8_t* out) {
+    const os::DateTime d = os::toLocalDateTime(secondsSince1970);
+    out[0] = uint8_t(d.second);
+    out[1] = uint8_t(d.minute);
+    out[2] = uint8_t(d.hour);
+    out[3] = uint8_t(d.day);
+    out[4] = uint8_t(d.month);
+    out[5] = uint8_t(d.year & 0xFF);
+    out[6] = 0;
+}
+
+}  // namespace
+
+int32_t QoFileFindRead(int32_t handle, QoFileFindEntry* entry) {
+    FindRecord* record = findRecord(handle);
+    if (!record || !record->valid || !entry)
+        return 0;
+    *entry = QoFileFindEntry{};
+    QoStrNCpy(entry->name, record->name, int32_t(sizeof entry->name));
+    entry->mode = kQoFindEntryMode;
+    if (record->isDirectory)
+        entry->mode |= kQoFindEntryDirectory;
+    char path[kQoFileHostPathMax + kQoPathMax];
+    std::snprintf(path, sizeof path, "%s%s", record->folder, record->name);
+    os::FileStat st{};
+    if (os::fileStat(path, &st)) {
+        if (st.readOnly || st.writeProtected)
+            entry->mode |= kQoFindEntryReadOnly;
+        if (st.isDirectory)
+            entry->mode |= kQoFindEntryDirectory;
+        entry->size = uint32_t(st.size);
+        fileFindEntryTime(st.birthTime, entry->created);
+        fileFindEntryTime(st.accessTime, entry->accessed);
+        fileFindEntryTime(st.writeTime, entry->written);
+    }
+    const int32_t length = int32_t(std::strlen(entry->name));
+    advance(record);
+    return length;
+}
+
+int32_t QoFileReplace(const char* target, const char* source) {
+    if (!target || !source)
+        return 0;
+    if (!g_started)
+        QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+    char targetHost[kQoFileHostPathMax];
+    char sourceHost[kQoFileHostPathMax];
+    const QoFileDevice* t = mapName(target, targetHost);
+    const QoFileDevice* s = mapName(source, sourceHost);
+    if (!t || !s || t->kind == kQoFileDeviceNull || s->kind == kQoFileDeviceNull)
+        return 0;
+    return os::fileRename(sourceHost, targetHost) ? 1 : 0;
+}

@@ -59,6 +59,12 @@ bool QoFileIsStarted();
 // open file. An open file keeps its slot.
 void QoFileSysPrepare();
 extern int32_t g_qoFileSysLock;
+// The packed-name switch: the game sets it at start-up when its data names
+// are those of packed archives (0 at start). Kept for the file layer; no
+// lookup reads it yet.
+void QoFileSetPackedNames(int32_t on);
+int32_t QoFileGetPackedNames();
+
 // Closes every handle and search and puts every table, switch and device back
 // as it was before start-up.
 void QoFileResetForTests();
@@ -201,3 +207,34 @@ int32_t QoFindNext(int32_t handle, char* name, int32_t capacity, int32_t* isDire
 // Ends a search; handles above 4095 are ignored.
 void QoFindClose(int32_t handle);
 int32_t QoFindOpenCount();
+// The same: handles below 4096 name search slot handle - 1; a slot not in
+// use, and any other handle, is left alone.
+inline void QoFileFindClose(int32_t handle) { QoFindClose(handle); }
+
+// One entry of a search as QoFileFindRead gives it. Each time is local time
+// as {second, minute, hour, day, month, low byte of the year, 0}.
+enum : uint32_t {
+    kQoFindEntryMode = 0x100,     // always set
+    kQoFindEntryReadOnly = 0x80,  // write-protected, or the process may not write it
+    kQoFindEntryDirectory = 0x2000,
+};
+struct QoFileFindEntry {
+    uint32_t mode;
+    uint32_t size;  // low 32 bits
+    uint32_t zero;
+    char name[kQoPathMax];  // cut to kQoPathMax - 1 characters
+    uint8_t created[7];     // the birth time where the file system keeps one, else the last write
+    uint8_t accessed[7];
+    uint8_t written[7];
+};
+// Fills the entry from the search's current entry and moves the search on.
+// The name's length; 0 (entry untouched) once the search is exhausted, for
+// a handle without a search and for a null entry. An entry that can no
+// longer be looked at keeps its name and folder bit with size and times 0.
+int32_t QoFileFindRead(int32_t handle, QoFileFindEntry* entry);
+
+// Gives the source file the target's name, replacing a target file in one
+// step (both names mapped through their devices). 1 when renamed; 0, with
+// both files as they were, when the rename fails, a name does not map or is
+// on the null device.
+int32_t QoFileReplace(const char* target, const char* source);

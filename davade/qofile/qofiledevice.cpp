@@ -5,11 +5,6 @@
 
 namespace {
 
-int32_t hostStart(QoFileDevice* device) {
-    device->ready = 1;
-    return 1;
-}
-
 constexpr int32_t kDeviceMax = 8;
 
 QoFileDevice* g_devices[kDeviceMax] = {};
@@ -18,13 +13,21 @@ QoFileDevice* g_defaultDevice = nullptr;
 
 constexpr QoFileDevice hostDeviceRecord() {
     return QoFileDevice{
-        0, 0, 0, '\\', "", "", "Host pc filesystem", "", "", "", QoHostMap, hostStart, "PC",
+        0,    0, 0, '\\', "", "", "Host pc filesystem", "", "", "", QoHostMap, QoMarkDoneCallback,
+        "PC",
     };
 }
 
 }  // namespace
 
 constinit QoFileDevice g_qoHostDevice = hostDeviceRecord();
+
+int32_t QoMarkDoneCallback(QoFileDevice* device) {
+    if (!device)
+        return 0;
+    device->ready = 1;
+    return 1;
+}
 
 bool QoFileHasDevicePrefix(const QoFileDevice* device, const char* name) {
     const char* prefix = device->prefix;

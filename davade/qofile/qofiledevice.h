@@ -45,6 +45,10 @@ struct QoFileDevice {
     const char* platform;  // "PC"
 };
 
+// The default start operation of a device record (the host device's): sets
+// its ready word and returns 1; 0 for a null record.
+int32_t QoMarkDoneCallback(QoFileDevice* device);
+
 // The host device and the current default device (the host device until set).
 extern QoFileDevice g_qoHostDevice;
 QoFileDevice* QoFileGetDefaultDevice();

@@ -4,8 +4,6 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qocore/qotexttable.h"
-#include "dovidaz/GUI/GUIFont.h"
-#include "game/hud/ButtonTokens.h"
 
 #include <cstring>
 
@@ -56,6 +54,9 @@ namespace {
 
 constinit GameGUI::GUIFont* g_gameTextFont = nullptr;
 constinit QoButtonGlyphs* g_gameTextGlyphs = nullptr;
+constinit QoTextFontHooks g_gameTextFontHooks = {};
+constexpr int32_t kGameTextFontPathChars = 128;
+constinit QoTextButtonTokenFn g_gameTextButtonToken = nullptr;
 
 constexpr const char* kGameTextPlaceholders[3] = {kZuboapiTextHash, kZuboapiTextUnknown,
                                                   kZuboapiTextInvalidString};
@@ -111,18 +112,21 @@ float ZuboapiText::GetLanguageScale(int32_t which) const {
     return GameTextRow(languageRow).scale[which];
 }
 
-bool ZuboapiText::Init(uintptr_t* bump, uintptr_t end) {
-    g_gameTextFont = nullptr;
-    marks = nullptr;
-    texts = nullptr;
+void ZuboapiText::SetLanguage(int32_t language) {
     languageRow = 0;
-    const int32_t language = QoGetLanguage();
     for (int32_t row = 0; row < kZuboapiLanguageRows; ++row) {
         if (g_zuboapiLanguageTable[row].id == language) {
             languageRow = row;
             break;
         }
     }
+}
+
+bool ZuboapiText::Init(uintptr_t* bump, uintptr_t end) {
+    g_gameTextFont = nullptr;
+    marks = nullptr;
+    texts = nullptr;
+    SetLanguage(QoGetLanguage());
     if (count < 3)
         count = 3;
     const uintptr_t start = bump ? *bump : 0;
@@ -153,20 +157,32 @@ bool ZuboapiText::InitDefault(uintptr_t* bump, uintptr_t end) {
     return Init(bump, end);
 }
 
+void QoTextSetFontHooks(const QoTextFontHooks* hooks) {
+    g_gameTextFontHooks = hooks ? *hooks : QoTextFontHooks{};
+}
+
+const QoTextFontHooks& QoTextGetFontHooks() { return g_gameTextFontHooks; }
+
+void QoTextSetButtonTokenHook(QoTextButtonTokenFn lookup) { g_gameTextButtonToken = lookup; }
+
 QoButtonGlyphs* ZuboapiText::LoadLanguageFont(uintptr_t* bump, uintptr_t end) {
-    char path[kGuiFontPathChars];
+    const QoTextFontHooks& hooks = g_gameTextFontHooks;
+    char path[kGameTextFontPathChars];
     QoSNPrintf(path, sizeof path, "gui\\font\\%s", GetLanguageFontFile());
-    g_gameTextFont = GuiFontLoad(path, bump, end, 0);
-    g_gameTextGlyphs = QoButtonGlyphsLoad("stuff\\text\\buttons_PC", nullptr, bump, end);
+    g_gameTextFont = hooks.fontLoad ? hooks.fontLoad(path, bump, end, 0) : nullptr;
+    g_gameTextGlyphs = hooks.buttonGlyphsLoad
+                           ? hooks.buttonGlyphsLoad("stuff\\text\\buttons_PC", nullptr, bump, end)
+                           : nullptr;
     return g_gameTextGlyphs;
 }
 
 bool ZuboapiText::LoadGuiFont() {
-    GUIFontObject* object = GUIFindFontObject(QoGetLanguage() == RUSSIAN ? "FONT_RUS" : "FONT");
-    if (!object)
+    const QoTextFontHooks& hooks = g_gameTextFontHooks;
+    GameGUI::GUIFont* font = nullptr;
+    if (!hooks.useFontObject ||
+        !hooks.useFontObject(QoGetLanguage() == RUSSIAN ? "FONT_RUS" : "FONT", &font))
         return false;
-    g_gameTextFont = object->font;
-    ++object->uses;
+    g_gameTextFont = font;
     return true;
 }
 
@@ -207,7 +223,7 @@ int32_t QoTextExpandButtons(const char* source, char* dest, int32_t capacity) {
         if (length < sizeof token) {
             std::memcpy(token, source + open, length);
             token[length] = '\0';
-            if (ButtonTokenLookup(token, glyph, kTokenMax)) {
+            if (g_gameTextButtonToken && g_gameTextButtonToken(token, glyph, kTokenMax)) {
                 put(glyph, QoStrLen(glyph));
                 i = close + (twice ? 2 : 1);
                 continue;

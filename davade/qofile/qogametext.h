@@ -56,6 +56,11 @@ public:
     // Scale value 0 to 5 of the row; 1 for any other index.
     float GetLanguageScale(int32_t which) const;
 
+    // The text layer's language set-up: selects the row of the language (by
+    // its id; the English row when the table lacks it) for the texts and
+    // fonts that follow.
+    void SetLanguage(int32_t language);
+
     // Clears the current font and the marks pointer, selects the row of the
     // current language (by its id; the English row when the table lacks it)
     // and takes from the region the text array (count pointers, count raised
@@ -66,8 +71,9 @@ public:
     // The same after setting count to kZuboapiTextDefaultCount.
     bool InitDefault(uintptr_t* bump, uintptr_t end);
     // Loads the font "gui\font\" + the row's font file as the current text
-    // font, then the button glyph set "stuff\text\buttons_PC", and returns the
-    // glyph set (null when it cannot be loaded).
+    // font, then the button glyph set "stuff\text\buttons_PC" (both through
+    // the font hooks below), and returns the glyph set (null when it cannot
+    // be loaded).
     QoButtonGlyphs* LoadLanguageFont(uintptr_t* bump, uintptr_t end);
     // The GUI object "FONT_RUS" for Russian (17), "FONT" for every other
     // language: when it exists, its font becomes the current text font, the
@@ -83,10 +89,30 @@ public:
 };
 extern ZuboapiText g_zuboapiText;
 
+// What the texts take from the GUI: a font file and the button glyph set
+// loaded into the caller's region, and the GUI's font object of a name (true
+// when it exists: its font is given and it counts one more user). The GUI
+// installs them at its start-up; a missing entry gives null (or false).
+struct QoTextFontHooks {
+    GameGUI::GUIFont* (*fontLoad)(const char* path, uintptr_t* bump, uintptr_t end, int32_t flag);
+    QoButtonGlyphs* (*buttonGlyphsLoad)(const char* path, void* unused, uintptr_t* bump,
+                                        uintptr_t end);
+    bool (*useFontObject)(const char* name, GameGUI::GUIFont** font);
+};
+// Installs the hooks (copied); null removes them.
+void QoTextSetFontHooks(const QoTextFontHooks* hooks);
+const QoTextFontHooks& QoTextGetFontHooks();
+
+// The glyph string of the button a token ("[JUMP]") names, written with its
+// terminator into dest (capacity bytes): true, or false with dest untouched.
+// The HUD installs it at start-up; without it no token is known.
+using QoTextButtonTokenFn = bool (*)(const char* token, char* dest, int32_t capacity);
+void QoTextSetButtonTokenHook(QoTextButtonTokenFn lookup);
+
 // Copies source into dest (capacity bytes, terminator included; nothing is
 // written past it, and a glyph string that does not fit ends the copy),
 // replacing button tokens: "[NAME]", or "[[NAME]]" in double form, is handed
-// to ButtonTokenLookup (game/hud) and replaced by the glyph string it gives.
+// to the button-token hook and replaced by the glyph string it gives.
 // An unknown token keeps its '[' and the rest is copied on (in double form
 // the first '[' is dropped); a token without its closing bracket (or, in
 // double form, without the second one) is copied as it stands. Returns the

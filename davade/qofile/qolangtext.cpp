@@ -6,8 +6,10 @@
 #include "davade/qocore/qowstr.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofpar.h"
-#include "dovidaz/GUI/GUIFont.h"
+#include "davade/qofile/qogametext.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -117,8 +119,13 @@ int32_t LangTextGroupDigits(char* dest, const char* digits, int32_t count) {
     return out;
 }
 
+// Truncates towards zero, held to the int32_t range; NaN gives 0.
 int32_t LangTextTruncate(float value) {
-    return value >= 2147483647.0f ? INT32_MAX : int32_t(value);
+    if (value >= 2147483647.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return value == value ? int32_t(value) : 0;
 }
 
 }  // namespace
@@ -252,8 +259,11 @@ void QoIdTextLoadLanguage(const char* folder, uintptr_t* bump, uintptr_t end, in
 }
 
 QoButtonGlyphs* QoIdTextLoadFont(const char* fontPath, uintptr_t* bump, uintptr_t end) {
-    g_langText.font = GuiFontLoad(fontPath, bump, end, 0);
-    g_langText.glyphs = QoButtonGlyphsLoad("stuff\\text\\buttons_PC", nullptr, bump, end);
+    const QoTextFontHooks& hooks = QoTextGetFontHooks();
+    g_langText.font = hooks.fontLoad ? hooks.fontLoad(fontPath, bump, end, 0) : nullptr;
+    g_langText.glyphs = hooks.buttonGlyphsLoad
+                            ? hooks.buttonGlyphsLoad("stuff\\text\\buttons_PC", nullptr, bump, end)
+                            : nullptr;
     return g_langText.glyphs;
 }
 
@@ -278,7 +288,10 @@ int32_t FormatTime(float seconds, int32_t showHours, int32_t showMinutes, int32_
                    char* dest) {
     if (!dest)
         return 0;
-    const float s = seconds > 0.0f ? seconds : 0.0f;  // NaN too
+    // NaN counts as 0; +inf is held to the largest float, so that the parts
+    // below (its remainders included) stay finite and are held like any large
+    // value.
+    const float s = seconds > 0.0f ? std::min(seconds, FLT_MAX) : 0.0f;
     int32_t hours = 0;
     int32_t minutes = 0;
     float rest = s;

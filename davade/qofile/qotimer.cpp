@@ -7,11 +7,13 @@
 #include "davade/qocore/qothread.h"
 #include "davade/qocore/qoutil.h"
 #include "davade/qofile/qofile.h"
+#include "davade/qofile/qoheap.h"
 #include "davade/qofile/qojobqueue.h"
 #include "platform/os.h"
 
 #include <atomic>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 static_assert(std::endian::native == std::endian::little, "recordings are little-endian floats");
@@ -28,13 +30,42 @@ constinit int32_t g_timerStopwatch = 0;
 constinit uint64_t g_timerLastBlank = 0;
 
 // What the recorder keeps beside the engine's recorder record: the buffer's
-// start, the mode the recorder was started in and the file argument.
+// start, the block it lies in with the engine heap that gave it (null: the C
+// heap), the mode the recorder was started in and the file argument.
 struct TimerRecordState {
     float* start;
+    void* block;
+    QoMemHeap* heap;
     int32_t startedMode;
     char file[kQoFrameRecordNameMax];
 };
 constinit TimerRecordState g_timerRecord = {};
+
+// The recorder's buffer is its own, given back when the next recording
+// starts: from the engine heap when one is installed, else the C heap.
+void* TimerRecordAlloc(size_t bytes) {
+    TimerRecordState& t = g_timerRecord;
+    t.heap = QoMemGetHeap();
+    if (t.heap)
+        t.block =
+            bytes <= UINT32_MAX ? QoMemHeapAllocAligned(t.heap, uint32_t(bytes), 16, 0) : nullptr;
+    else
+        t.block = std::malloc(bytes ? bytes : 1);
+    return t.block;
+}
+
+void TimerRecordFree() {
+    TimerRecordState& t = g_timerRecord;
+    if (t.block) {
+        if (t.heap)
+            QoMemHeapFree(t.heap, t.block);
+        else
+            std::free(t.block);
+    }
+    t.block = nullptr;
+    t.heap = nullptr;
+    t.start = nullptr;
+}
 
 float TimerScaled(uint64_t reading, double scale) {
     uint64_t frequency = QoTimerGetFrequency(nullptr, nullptr);
@@ -55,7 +86,9 @@ float TimerSinceStamp() {
     return QoTimerTicksToSeconds(now >= QoFrameStartStamp ? now - QoFrameStartStamp : 0);
 }
 
-// Reads a recording into a new buffer; false (reported) when it cannot.
+// Reads a recording into a new buffer; false (reported) when it cannot, or
+// when a frame time in it is not a time a frame can take (not finite, or
+// outside 0 to 1 s).
 bool TimerRecordLoad(const char* file, float** start, int64_t* count) {
     int32_t handle = QoFileOpenEx(file, kQoFileModeRead, nullptr);
     if (!handle) {
@@ -70,12 +103,24 @@ bool TimerRecordLoad(const char* file, float** start, int64_t* count) {
     }
     int64_t floats = length / int64_t(sizeof(float));
     int32_t bytes = int32_t(floats * int64_t(sizeof(float)));
-    void* block = QoMemAlloc(size_t(bytes) + 4);
+    void* block = TimerRecordAlloc(size_t(bytes) + 4);
     bool read = block && QoFileRead(handle, block, bytes) == bytes;
     QoFileClose(handle);
     if (!read) {
         QO_WARNING("QoFrameRecordStart: cannot read the recording %s", file);
+        TimerRecordFree();
         return false;
+    }
+    const float* times = static_cast<const float*>(block);
+    for (int64_t i = 0; i < floats; ++i) {
+        if (!(times[i] >= 0.0f && times[i] <= 1.0f)) {  // NaN fails too
+            QO_WARNING(
+                "QoFrameRecordStart: the recording %s holds a frame time that is not "
+                "one (frame %lld)",
+                file, static_cast<long long>(i));
+            TimerRecordFree();
+            return false;
+        }
     }
     *start = static_cast<float*>(block);
     *count = floats;
@@ -200,14 +245,19 @@ void QoFrameRateWait() {
 void QoFrameRecordStart(int32_t mode, const char* file, int32_t, int32_t, int32_t size) {
     QoTimeRecorder& r = g_qoTimeRecorder;
     r.mode = kQoTimeRecordIdle;
+    r.cursor = nullptr;
+    r.end = nullptr;
     g_timerRecord.startedMode = kQoFrameRecordOff;
+    TimerRecordFree();  // the recording before this one
     std::strncpy(g_timerRecord.file, file ? file : "", kQoFrameRecordNameMax - 1);
     g_timerRecord.file[kQoFrameRecordNameMax - 1] = '\0';
 
     float* start = nullptr;
     int64_t floats = 0;
     if (mode == kQoFrameRecordRecord) {
-        void* block = size >= 0 ? QoMemAlloc(size_t(size) + 4) : nullptr;
+        void* block = size >= 0 && size <= kQoFrameRecordMaxBytes
+                          ? TimerRecordAlloc(size_t(size) + 4)
+                          : nullptr;
         if (!block) {
             QO_WARNING("QoFrameRecordStart: no buffer of %d bytes", size);
             return;
@@ -244,5 +294,8 @@ void QoFramePacingResetForTests() {
     g_timerSleeper.store(TimerSleepDefault);
     g_timerStopwatch = 0;
     g_timerLastBlank = 0;
+    // A C-heap buffer is given back; an engine heap's goes with its region.
+    if (g_timerRecord.block && !g_timerRecord.heap)
+        std::free(g_timerRecord.block);
     g_timerRecord = TimerRecordState{};
 }

@@ -76,9 +76,11 @@ constexpr int32_t kQoFrameRecordReplay = 2;
 constexpr int32_t kQoFrameRecordNameMax = 260;  // kept file argument, terminator included
 constexpr int64_t kQoFrameRecordMaxBytes = 16 << 20;
 
-// Mode 1: records into a new buffer of `size` bytes (QoMemAlloc). Mode 2:
-// replays the recording in the file. Any other mode, or a buffer or file that
-// cannot be had (reported), leaves the recorder off. The file argument is kept
+// Mode 1: records into a new buffer of `size` bytes (at most
+// kQoFrameRecordMaxBytes). Mode 2: replays the recording in the file; a file
+// holding a frame time that is not finite or lies outside 0 to 1 s is refused.
+// Either frees the buffer of the recording before. Any other mode, or a buffer
+// or file that cannot be had (reported), leaves the recorder off. The file argument is kept
 // for QoFrameRecordStop; the two further arguments are not used.
 void QoFrameRecordStart(int32_t mode, const char* file, int32_t unused0, int32_t unused1,
                         int32_t size);

@@ -8,6 +8,9 @@ constexpr uint32_t kLcgMul = 1664525u;
 constexpr uint32_t kLcgAdd = 1013904223u;
 constexpr uint32_t kRand16Start = 4965u;
 constexpr int32_t kMinStdStart = 1;
+constexpr uint32_t kRand15Start = 1u;
+constexpr uint32_t kRand15Mul = 214013u;
+constexpr uint32_t kRand15Add = 2531011u;
 constexpr int32_t kMinStdMask = 0x75BD924;
 constexpr int32_t kMinStdModulus = 2147483647;  // 2^31 - 1
 constexpr int32_t kMinStdQuot = 127773;         // modulus / 16807
@@ -19,6 +22,7 @@ static_assert(std::bit_cast<uint32_t>(kBelowOne) == 0x3F7FFFFFu);
 uint32_t g_seed = 0;
 uint32_t g_seed16 = kRand16Start;
 int32_t g_seedMinStd = kMinStdStart;
+uint32_t g_seed15 = kRand15Start;
 
 uint32_t RandStep(uint32_t* seed) {
     *seed = *seed * kLcgMul + kLcgAdd;
@@ -53,6 +57,15 @@ uint32_t QoRand16GetState() { return g_seed16; }
 
 void QoRand16SetState(uint32_t state) { g_seed16 = state & 0xFFFFu; }
 
+int32_t QoRand15() {
+    g_seed15 = g_seed15 * kRand15Mul + kRand15Add;
+    return static_cast<int32_t>((g_seed15 >> 16) & 0x7FFFu);
+}
+
+uint32_t QoRand15GetSeed() { return g_seed15; }
+
+void QoRand15SetSeed(uint32_t seed) { g_seed15 = seed; }
+
 int QoRandMinStd(int32_t* seed) {
     int32_t* p = seed;
     if (p == nullptr) {
@@ -85,4 +98,5 @@ void QoRandResetForTests() {
     g_seed = 0;
     g_seed16 = kRand16Start;
     g_seedMinStd = kMinStdStart;
+    g_seed15 = kRand15Start;
 }

@@ -7,6 +7,8 @@
 // - A 16-bit step, (seed * 9421 + 1) & 0xFFFF, on its own global (4965).
 // - The minimal-standard generator (16807 * a mod 2^31 - 1) on a seed word
 //   held XORed with 0x75BD924, global (1) or the caller's.
+// - A 15-bit generator, values 0 to 32767: the 32-bit step
+//   seed * 214013 + 2531011 on its own global (1), giving bits 16 to 30.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +24,13 @@ int QoRand16();
 // bits).
 uint32_t QoRand16GetState();
 void QoRand16SetState(uint32_t state);
+// 0 to 32767; kQoRand15Max is its largest value.
+constexpr int32_t kQoRand15Max = 32767;
+int32_t QoRand15();
+uint32_t QoRand15GetSeed();
+void QoRand15SetSeed(uint32_t seed);
 int QoRandMinStd(int32_t* seed);         // null: the global seed
 float QoRandMinStdFloat(int32_t* seed);  // [0, 1)
 
-// Puts the three global seeds back to their start-up values.
+// Puts the four global seeds back to their start-up values.
 void QoRandResetForTests();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "davade/qomath/qohalf.h"
+#include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoxform.h"
 
 namespace {
@@ -222,4 +223,40 @@ void QoTriWriteSorted(int triCount, const uint16_t* indices, uint16_t* outIndice
     for (; k < triCount; ++k) {
         QoTriCopyIndices(outIndices + 3 * k, indices + keys[k].first);
     }
+}
+
+int QoMeshBlendPositions(const QoMeshSet* set, QoVec* out, int row, int partIndex,
+                         const QoMtx* bones, const QoMtx* inverseBind, const QoMtx* extra) {
+    if (!set || !set->rows || row < 0 || row >= set->rowCount)
+        return 0;
+    const QoMeshPartRow& parts = set->rows[row];
+    if (!parts.parts || partIndex < 0 || partIndex >= parts.partCount)
+        return 0;
+    const QoMeshPart& part = parts.parts[partIndex];
+    const int vertexCount = part.vertexCount > 0 && part.positions ? part.vertexCount : 0;
+    for (int i = 0; i < vertexCount; ++i)
+        out[i] = {0.0f, 0.0f, 0.0f};
+    if (!part.groups)
+        return vertexCount;
+
+    for (int b = 0; b < part.boneCount; ++b) {
+        const QoMeshInfluenceGroup& group = part.groups[b];
+        if (group.count <= 0 || !group.vertices || !group.weights)
+            continue;
+        QoMtx m;
+        QoMtxMulFull(&m, &bones[b], &inverseBind[b]);
+        if (extra)
+            QoMtxMulFull(&m, &m, extra);
+        for (int k = 0; k < group.count; ++k) {
+            const int i = group.vertices[k];
+            if (i >= vertexCount)
+                continue;
+            const float w = static_cast<float>(group.weights[k]) * kByteToUnit;
+            const QoVec& p = part.positions[i];
+            out[i].x += w * (p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0]);
+            out[i].y += w * (p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1]);
+            out[i].z += w * (p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]);
+        }
+    }
+    return vertexCount;
 }

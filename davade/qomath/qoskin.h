@@ -10,6 +10,10 @@
 // (x, y, z and an unread fourth). Bone indices come from mesh data: an index
 // at or beyond the palette size adds nothing to the vertex.
 //
+// Weighted position blending forms skinned positions of a mesh part bone by
+// bone: every bone lists the vertices it moves with a byte weight each, and
+// each vertex is the weighted sum of its position moved by those bones.
+//
 // Depth keys give each triangle of an indexed mesh (16-bit indices) a key
 // along a view vector, kept positive by an offset of 10000, so that sorting
 // the records by the key's bit pattern read as unsigned orders them by key.
@@ -63,3 +67,41 @@ void QoTriCopyIndices(uint16_t* dst, const uint16_t* src);
 // record k in array order. outIndices must not overlap indices.
 void QoTriWriteSorted(int triCount, const uint16_t* indices, uint16_t* outIndices,
                       const QoTriKey* keys);
+
+// One bone's influences on a mesh part: count vertex indices and as many
+// weights (0..255 for 0..1).
+struct QoMeshInfluenceGroup {
+    int32_t count;
+    const uint16_t* vertices;
+    const uint8_t* weights;
+};
+
+// A mesh part as the blending reads it: its vertex positions and, per bone,
+// an influence group.
+struct QoMeshPart {
+    const QoVec* positions;
+    int32_t vertexCount;
+    int32_t boneCount;
+    const QoMeshInfluenceGroup* groups;  // boneCount groups
+};
+
+struct QoMeshPartRow {
+    const QoMeshPart* parts;
+    int32_t partCount;
+};
+
+// The parts of a mesh, in rows.
+struct QoMeshSet {
+    const QoMeshPartRow* rows;
+    int32_t rowCount;
+};
+
+// Blends the positions of part `partIndex` of row `row` into out (one QoVec
+// per vertex): out is cleared, then for each bone b with influences, M =
+// bones[b] * inverseBind[b] (times extra when given), and each influence
+// adds (weight / 255) * (p * M) to its vertex. Returns the part's vertex
+// count; 0, with nothing written, for a part the set does not have. The
+// indices come from model data: one not below the vertex count is skipped,
+// and a group without its arrays adds nothing.
+int QoMeshBlendPositions(const QoMeshSet* set, QoVec* out, int row, int partIndex,
+                         const QoMtx* bones, const QoMtx* inverseBind, const QoMtx* extra);

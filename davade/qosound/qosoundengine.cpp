@@ -566,6 +566,44 @@ int32_t QoSoundPlayOneShot(int32_t sampleIndex, const float* position, int32_t f
     return SoundEnginePlay(sampleIndex, -1, 0, position, frequency, volume, rumble);
 }
 
+int32_t QoSoundPlayAt(const float* position, int32_t sampleIndex, int32_t volume, int32_t frequency,
+                      int32_t activeIndex, int32_t keepAlive) {
+    QoSoundEventManager* m = QoSoundEventManager::Get();
+    if (!m || QoSoundIsOff())
+        return -1;
+    // The sample's data is read under the lock its loading takes.
+    m->sampleLock.enter();
+    const QoSoundSample* sample = m->Sample(sampleIndex);
+    const bool loaded = sample && sample->data;
+    const int32_t rate = loaded ? sample->rate : 0;
+    m->sampleLock.leave();
+    if (!loaded)
+        return -1;
+    if (frequency <= 0)
+        frequency = rate;
+    float at[4] = {};
+    if (position) {
+        at[0] = position[0];
+        at[1] = position[1];
+        at[2] = position[2];
+        at[3] = 1.0f;
+    }
+    const float* placed = position ? at : nullptr;
+    if (activeIndex == -1)
+        return SoundEnginePlay(sampleIndex, -1, keepAlive ? 1 : 0, placed, frequency, volume,
+                               nullptr);
+    if (placed && m->VoiceInUse(activeIndex))
+        m->SetVoicePosition(m->Voice(activeIndex), placed, &g_soundEngineCurrentAttenuation);
+    return SoundEnginePlay(sampleIndex, activeIndex, 1, placed, frequency, volume, nullptr);
+}
+
+int32_t QoSoundPlaySimple(const float* position, int32_t sampleIndex, int32_t volume, int32_t,
+                          int32_t frequency) {
+    if (QoSoundIsOff())
+        return -1;
+    return QoSoundPlayAt(position, sampleIndex, volume, frequency, -1, 0);
+}
+
 bool QoSoundVoiceActive(int32_t index) {
     QoSoundEventManager* m = QoSoundEventManager::Get();
     return m && m->VoiceInUse(index);

@@ -62,6 +62,19 @@ int32_t QoSoundPlayLooping(int32_t sampleIndex, int32_t voiceIndex, const float*
                            int32_t frequency, int32_t volume, const float* rumble);
 int32_t QoSoundPlayOneShot(int32_t sampleIndex, const float* position, int32_t frequency,
                            int32_t volume, const float* rumble);
+// Plays sample `sampleIndex` at a position (x, y, z; null: not placed) with
+// volume 0-16383 at `frequency` Hz (0 or less: the sample's own rate). With
+// an active voice index other than -1 that voice is placed at the position
+// and renewed (QoSoundPlayLooping's renewal) instead of a new voice being
+// started; otherwise a new voice starts, keep-alive when `keepAlive` is
+// non-zero. The voice index, or -1 when sound is off, the index is outside the
+// sample table, the sample holds no loaded data or no voice plays.
+int32_t QoSoundPlayAt(const float* position, int32_t sampleIndex, int32_t volume, int32_t frequency,
+                      int32_t activeIndex, int32_t keepAlive);
+// A new one-shot voice at the position: QoSoundPlayAt with no active voice;
+// the fourth argument is not used. -1 when sound is off.
+int32_t QoSoundPlaySimple(const float* position, int32_t sampleIndex, int32_t volume,
+                          int32_t unused, int32_t frequency);
 // True while voice `index` plays.
 bool QoSoundVoiceActive(int32_t index);
 // The sound objects' stop-voice call: does nothing.

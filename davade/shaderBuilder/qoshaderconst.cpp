@@ -314,8 +314,17 @@ const QoShaderConstRecord* QoShaderConstFindName(const char* name) {
 
 void QoShaderConstResetForTests() { QoConstClearRegistry(); }
 
-int32_t QoRndrWorldRegister() { return QoConstVertexRegisterOf(kQoConstIdWorld); }
-int32_t QoRndrSkinMatrixRegister() { return QoConstVertexRegisterOf(kQoConstIdSkinMatrix); }
+template <int32_t Id>
+int32_t QoShaderEntryPass(const QoShaderConstEntry* current) {
+    if (current && current->id == Id)
+        return QoShaderConstDecodeRegister(current->registerWord, QoShaderLevel);
+    return QoConstVertexRegisterOf(Id);
+}
+template int32_t QoShaderEntryPass<kQoConstIdWorld>(const QoShaderConstEntry*);
+template int32_t QoShaderEntryPass<kQoConstIdSkinMatrix>(const QoShaderConstEntry*);
+
+int32_t QoRndrWorldRegister() { return QoShaderEntryPass<kQoConstIdWorld>(nullptr); }
+int32_t QoRndrSkinMatrixRegister() { return QoShaderEntryPass<kQoConstIdSkinMatrix>(nullptr); }
 
 bool QoShaderConstLiteral(const QoShaderConstValues* v, int32_t id, QoShaderText* out) {
     if (!v || !out)

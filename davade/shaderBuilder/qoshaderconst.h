@@ -30,6 +30,7 @@ enum : int32_t {
 enum : int32_t {
     kQoConstIdWorld = 18,       // SEMANTIC_MTXWORLD
     kQoConstIdSkinMatrix = 25,  // SEMANTIC_SKINMATRIX
+    kQoConstIdUvOffset01 = 65,  // SEMANTIC_UVOFFSET01
 };
 
 // One entry of the static tables.
@@ -81,6 +82,15 @@ void QoShaderConstResetForTests();
 // with the id decides; -1 when it is compiler-placed or missing.
 int32_t QoRndrWorldRegister();
 int32_t QoRndrSkinMatrixRegister();
+// The pass word of shader entry Id (kQoConstIdWorld or kQoConstIdSkinMatrix)
+// on the current shader level: decoded from `current` when that is the
+// entry of the id (-1 for a compiler-placed word; level 6: the low byte;
+// levels 3 to 5 with bit 15: bits 8-14; level 2 with bit 23: bits 16-22; else
+// the low byte), otherwise found by the look-up above.
+template <int32_t Id>
+int32_t QoShaderEntryPass(const QoShaderConstEntry* current);
+extern template int32_t QoShaderEntryPass<kQoConstIdWorld>(const QoShaderConstEntry*);
+extern template int32_t QoShaderEntryPass<kQoConstIdSkinMatrix>(const QoShaderConstEntry*);
 
 // The values a material gives its constants, fields named after the constant
 // they feed. Colours are engine colour words: red in the low byte, then green,

@@ -1,4 +1,5 @@
 #include "dovidaz/Editor/EditorHelpers.h"
+#include "dovidaz/Keyframe/KeyframeHelpers.h"
 
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
@@ -443,4 +444,5 @@ void StaticInit_EditorHelpers() {
     EditorHelpers_emptyList(g_splineHelper.splines);
     EditorHelpers_emptyList(g_particlesHelper.holders);
     EditorHelpers_emptyList(g_partsHelper.holders);
+    KeyframeHelpers_StaticInit();
 }

@@ -17,15 +17,17 @@
 #include "dovidaz/Keyframe/AnimationManager.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Resource/ResourceLoader.h"
+#include "dovidaz/Serialise/EdClassInterface.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Serialise/EdStream.h"
-#include "game/cutscenes/cutsceneupdate.h"
 
 #include <cstdio>
 
 int32_t g_levelEditorSceneCounter = 0;
 
 namespace {
+
+constinit LevelEditorCutsceneFn g_levelEditorCutsceneUpdate = nullptr;
 
 int LevelEditorScenes_broadcast(int32_t eventId, FrameworkEventData* data) {
     return g_gameFramework ? FrameworkBroadcastEvent(&g_gameFramework->listeners, eventId, data)
@@ -57,20 +59,6 @@ bool LevelEditorScenes_listed(ThingManager* owner) {
             meta->IsEventManager(owner) || meta->IsParked(owner));
 }
 
-// Takes a reference to the new entry, then lets go of the slot's old one.
-void LevelEditorScenes_replaceResource(SceneSlot& slot, ResourceEntry* entry) {
-    if (entry) {
-        // The handle takes the reference (and tells a first-referenced
-        // resource); the slot keeps it from here on.
-        ResourceEntryPtr taken(entry);
-        taken.entry = nullptr;
-    }
-    ResourceEntry* old = slot.resource;
-    slot.resource = entry;
-    if (old)
-        old->Release();
-}
-
 uintptr_t LevelEditorScenes_align16(uintptr_t at) { return (at + 15) & ~uintptr_t(15); }
 
 // Carves size bytes at 16 from *cursor below end; false (reported) when the
@@ -93,6 +81,8 @@ bool LevelEditorScenes_carve(uintptr_t* cursor, uintptr_t end, uint32_t size, ui
 
 void LevelEditor::Init(uintptr_t* cursor, uintptr_t end, int32_t value) {
     startValue = value;
+    if (placeables)
+        *placeables = EdClassInterfaceList{};
     if (LevelEditorScenes_carve(cursor, end, kLevelEditorRegionSize, &regionStart, &regionEnd,
                                 "editor"))
         regionCursor = regionStart;
@@ -106,6 +96,19 @@ void LevelEditor::Init(uintptr_t* cursor, uintptr_t end, int32_t value) {
     currentEditor = &g_classEditor;
     for (EdSubSystem* s = g_edSubSystems.Head(); s; s = s->Next())
         s->Init(cursor, end, value);
+}
+
+void LevelEditor::ReplaceSlotResource(SceneSlot& slot, ResourceEntry* entry) {
+    if (entry) {
+        // The handle takes the reference (and tells a first-referenced
+        // resource); the slot keeps it from here on.
+        ResourceEntryPtr taken(entry);
+        taken.entry = nullptr;
+    }
+    ResourceEntry* old = slot.resource;
+    slot.resource = entry;
+    if (old)
+        old->Release();
 }
 
 int32_t LevelEditor::AddScene(SceneAddRequest& request) {
@@ -160,7 +163,7 @@ int32_t LevelEditor::AddScene(SceneAddRequest& request) {
         slot.flags |= uint32_t(request.flags);
         slot.owner = request.owner;
         slot.userValue = request.userValue;
-        LevelEditorScenes_replaceResource(slot, request.resource);
+        ReplaceSlotResource(slot, request.resource);
     }
 
     for (BaseEditor* e = editors.Head(); e; e = e->Next())
@@ -220,7 +223,7 @@ int32_t LevelEditor::RemoveScene(int32_t slot, ObjectCreateArgs* args) {
     s.name[0] = '\0';
     s.file[0] = '\0';
     s.nameHash = 0;
-    LevelEditorScenes_replaceResource(s, nullptr);
+    ReplaceSlotResource(s, nullptr);
     s.scene = nullptr;
     s.cutscene = nullptr;
     s.owner = nullptr;
@@ -326,6 +329,10 @@ void LevelEditor::Update(int32_t phase, ThingUpdateData* data) {
             s->Update(time);
 }
 
+void LevelEditorSetCutsceneUpdate(LevelEditorCutsceneFn update) {
+    g_levelEditorCutsceneUpdate = update;
+}
+
 void LevelEditor::Render(int32_t phase, FrameworkEventData*) {
     if (phase != 0)
         return;
@@ -337,8 +344,8 @@ void LevelEditor::Render(int32_t phase, FrameworkEventData*) {
             continue;
         if (s.scene)
             DrawScenes(&s);
-        if (s.cutscene)
-            CutsceneUpdateAndDraw(s.cutscene);
+        if (s.cutscene && g_levelEditorCutsceneUpdate)
+            g_levelEditorCutsceneUpdate(s.cutscene);
     }
     for (EdSubSystem* s = g_edSubSystems.Head(); s; s = s->Next())
         s->Draw();

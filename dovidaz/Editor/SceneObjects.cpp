@@ -102,7 +102,7 @@ int32_t SceneObject::RenderSpecial(const VuMtx* context) {
             QoLightingRecordInit(&record);
             if (QoIrradianceSample(&g_sceneObjectsSampler, &point, &record, 0, 0)) {
                 probePos = QoVec{point.x, point.y, point.z};
-                QoLightingSetCurrent(&record);
+                QoLightSetFromRecord(&record);
             } else {
                 probePos.x = -1.0f;
             }

@@ -12,6 +12,16 @@
 
 namespace {
 
+// The classes' flags: placed in a scene with the low bit 0x20 (splines);
+// knots are animation-list classes (held by their splines, out of the level
+// editor's list) with the low bit 0x40, their interface counted placed.
+constexpr uint32_t kSplineClassesSplineFlags = 0x8000020u;
+constexpr uint32_t kSplineClassesKnotFlags = 0x80a0040u;
+
+// The scratch key record {pos, in, out, place} the files' "Params" blocks of
+// knots are read into and written from.
+alignas(16) constinit uint8_t g_splineClassesKnotKey[SplineKnot::kKeySize] = {};
+
 SplineKnot* SplineClasses_knot(void* object) {
     return object ? static_cast<SplineKnot*>(static_cast<PlaceableBase*>(object)) : nullptr;
 }
@@ -146,10 +156,10 @@ private:
 EdClassInfo* SplineHelper::RegisterClasses() {
     EdClassInfo* params =
         g_edClassRegistry.RegisterClass("KnotParams", nullptr, 0, nullptr, nullptr);
-    EdClassInfo* knot =
-        g_edClassRegistry.RegisterClass("Knot", &g_knotHelper, 0, nullptr, "Level Editor");
-    EdClassInfo* spline = g_edClassRegistry.RegisterClass("Spline", &g_splineHelper, 0, nullptr,
-                                                          "Level Editor.Placeable");
+    EdClassInfo* knot = g_edClassRegistry.RegisterClass(
+        "Knot", &g_knotHelper, kSplineClassesKnotFlags, nullptr, "Level Editor");
+    EdClassInfo* spline = g_edClassRegistry.RegisterClass(
+        "Spline", &g_splineHelper, kSplineClassesSplineFlags, nullptr, "Level Editor.Placeable");
     if (!params || !knot || !spline)
         return nullptr;
     params->AddRef(new EdRef("QoVec", "Pos", 0, 0, 0));
@@ -157,6 +167,8 @@ EdClassInfo* SplineHelper::RegisterClasses() {
     params->AddRef(new EdRef("QoVec", "Out", 32, 0, 0));
     params->AddRef(new EdRef("Int", "SplinePlace", 48, 0, 0));
     knot->paramsClass = params;
+    knot->paramsRecord = g_splineClassesKnotKey;
+    knot->paramsRecordSize = SplineKnot::kKeySize;
     knot->AddRef(new EdRefKnot("String", "Spline", 0, 32, 0x10000002u));
     knot->AddRef(new EdRefKnot("Char", "LEDFile", 0, 0, 0));
     knot->AddRef(new EdRefKnot("VuVec", "Pos", 0, 0, 8));

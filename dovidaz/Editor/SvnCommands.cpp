@@ -7,6 +7,7 @@
 #include "platform/os_file.h"
 #include "platform/os_system.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -80,6 +81,78 @@ std::vector<std::string> SvnStatusWords(bool askRepository) {
     if (askRepository)
         words.emplace_back("-u");
     return words;
+}
+
+// Decodes XML character data in place: the five predefined entities and
+// decimal or hexadecimal character references (written as UTF-8). A reference
+// that names no character, or one cut short, is kept as it stands. The text
+// never grows: each reference is longer than what it stands for.
+void SvnDecodeXmlText(char* text) {
+    static const struct {
+        const char* name;
+        char c;
+    } kEntities[] = {{"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}};
+    char* out = text;
+    for (const char* in = text; *in;) {
+        if (*in != '&') {
+            *out++ = *in++;
+            continue;
+        }
+        const char* name = in + 1;
+        bool done = false;
+        for (const auto& e : kEntities) {
+            const size_t n = std::strlen(e.name);
+            if (std::strncmp(name, e.name, n) == 0) {
+                *out++ = e.c;
+                in = name + n;
+                done = true;
+                break;
+            }
+        }
+        if (!done && name[0] == '#') {
+            const bool hex = name[1] == 'x' || name[1] == 'X';
+            const char* digit = name + (hex ? 2 : 1);
+            uint32_t code = 0;
+            int32_t digits = 0;
+            for (; digits < 8; ++digits, ++digit) {
+                const char d = *digit;
+                uint32_t v;
+                if (d >= '0' && d <= '9')
+                    v = uint32_t(d - '0');
+                else if (hex && d >= 'a' && d <= 'f')
+                    v = uint32_t(d - 'a' + 10);
+                else if (hex && d >= 'A' && d <= 'F')
+                    v = uint32_t(d - 'A' + 10);
+                else
+                    break;
+                code = code * (hex ? 16 : 10) + v;
+            }
+            const bool valid = digits > 0 && *digit == ';' && code != 0 && code <= 0x10FFFF &&
+                               (code < 0xD800 || code > 0xDFFF);
+            if (valid) {
+                if (code < 0x80) {
+                    *out++ = char(code);
+                } else if (code < 0x800) {
+                    *out++ = char(0xC0 | (code >> 6));
+                    *out++ = char(0x80 | (code & 0x3F));
+                } else if (code < 0x10000) {
+                    *out++ = char(0xE0 | (code >> 12));
+                    *out++ = char(0x80 | ((code >> 6) & 0x3F));
+                    *out++ = char(0x80 | (code & 0x3F));
+                } else {
+                    *out++ = char(0xF0 | (code >> 18));
+                    *out++ = char(0x80 | ((code >> 12) & 0x3F));
+                    *out++ = char(0x80 | ((code >> 6) & 0x3F));
+                    *out++ = char(0x80 | (code & 0x3F));
+                }
+                in = digit + 1;
+                done = true;
+            }
+        }
+        if (!done)
+            *out++ = *in++;
+    }
+    *out = '\0';
 }
 
 }  // namespace
@@ -230,9 +303,16 @@ bool SvnParseStatusEntry(const char** cursor, char* path, int32_t pathSize, uint
     char entry[kSvnEntryChars];
     if (!SvnTagScan(cursor, "<target", "</target>", entry, kSvnEntryChars))
         return false;
+    // The path is XML attribute text: decoded before it is compared or tested
+    // as a file name ("b&amp;c.txt" is the file b&c.txt).
     const char* c = entry;
-    if (!SvnTagScan(&c, "path=\"", "\"", path, pathSize))
+    char raw[kSvnEntryChars];
+    if (!SvnTagScan(&c, "path=\"", "\"", raw, kSvnEntryChars))
         return false;
+    SvnDecodeXmlText(raw);
+    const size_t n = std::min(std::strlen(raw), size_t(pathSize - 1));
+    std::memcpy(path, raw, n);
+    path[n] = '\0';
     if (QoFileExists(path))
         word |= kSvnExists;
     char attributes[kSvnAttributeChars];

@@ -15,6 +15,8 @@ namespace {
 
 VfxBoltPoint g_lightningPool[kVfxBoltPointPoolSize];
 int32_t g_lightningPoolUsed = 0;
+VfxBoltPoint* g_lightningReturned = nullptr;  // given back, linked by next
+int32_t g_lightningReturnedCount = 0;
 
 }  // namespace
 
@@ -23,6 +25,10 @@ VfxBoltPoint* VfxBoltPointNew(VfxBolt* bolt, const QoVec* pos, float distance) {
     if (bolt && bolt->freeList) {
         p = bolt->freeList;
         bolt->freeList = p->next;
+    } else if (g_lightningReturned) {
+        p = g_lightningReturned;
+        g_lightningReturned = p->next;
+        --g_lightningReturnedCount;
     } else if (g_lightningPoolUsed < kVfxBoltPointPoolSize) {
         p = &g_lightningPool[g_lightningPoolUsed++];
     } else {
@@ -48,6 +54,20 @@ void VfxBoltPointsRelease(VfxBolt* bolt) {
     bolt->last = nullptr;
 }
 
+void VfxBoltPointsFree(VfxBolt* bolt) {
+    VfxBoltPointsRelease(bolt);
+    VfxBoltPoint* p = bolt->freeList;
+    while (p) {
+        VfxBoltPoint* next = p->next;
+        p->prev = nullptr;
+        p->next = g_lightningReturned;
+        g_lightningReturned = p;
+        ++g_lightningReturnedCount;
+        p = next;
+    }
+    bolt->freeList = nullptr;
+}
+
 void VfxBoltPointAppend(VfxBolt* bolt, VfxBoltPoint* point) {
     point->next = nullptr;
     point->prev = bolt->last;
@@ -58,7 +78,9 @@ void VfxBoltPointAppend(VfxBolt* bolt, VfxBoltPoint* point) {
     bolt->last = point;
 }
 
-int32_t VfxBoltPointPoolFree() { return kVfxBoltPointPoolSize - g_lightningPoolUsed; }
+int32_t VfxBoltPointPoolFree() {
+    return kVfxBoltPointPoolSize - g_lightningPoolUsed + g_lightningReturnedCount;
+}
 
 void Lightning_Subdivide(VfxBolt* bolt, VfxBoltPoint* a, VfxBoltPoint* b) {
     const VfxBoltType& type = *bolt->type;
@@ -115,6 +137,8 @@ void Lightning_Subdivide(VfxBolt* bolt, VfxBoltPoint* a, VfxBoltPoint* b) {
 
 void VfxBoltResetForTests() {
     g_lightningPoolUsed = 0;
+    g_lightningReturned = nullptr;
+    g_lightningReturnedCount = 0;
     VfxBoltCameraPos = {0.0f, 0.0f, 0.0f};
     VfxBoltDetailFactor = 1.0f;
     VfxBoltSegmentCounter = 0;

@@ -6,8 +6,8 @@
 // the build. A bolt may follow a Catmull-Rom curve through its four control
 // points, or bow sideways as a half sine wave over its length.
 //
-// Points come from the bolt's own free list first, then from one fixed pool
-// shared by every bolt.
+// Points come from the bolt's own free list first, then from the points that
+// bolts gave back to the shared pool, then from the pool's unused part.
 #pragma once
 
 #include <cstdint>
@@ -54,12 +54,16 @@ extern int32_t VfxBoltSegmentCounter;
 
 // A point at pos with the distance, from the bolt's free list or the shared
 // pool; null when both are empty. The point is not linked into the list.
+// A null bolt takes from the shared pool only.
 VfxBoltPoint* VfxBoltPointNew(VfxBolt* bolt, const QoVec* pos, float distance);
 // Moves every point of the bolt's list to its free list.
 void VfxBoltPointsRelease(VfxBolt* bolt);
+// Gives every point of the bolt's list and of its free list back to the
+// shared pool, for a bolt that goes away.
+void VfxBoltPointsFree(VfxBolt* bolt);
 // Appends a point to the end of the bolt's list.
 void VfxBoltPointAppend(VfxBolt* bolt, VfxBoltPoint* point);
-// Points of the shared pool not yet handed out.
+// Points of the shared pool not yet handed out (given-back ones included).
 int32_t VfxBoltPointPoolFree();
 
 // Inserts points between a and b, which must be neighbours in the bolt's

@@ -30,6 +30,14 @@ struct FrameworkEventData {
     uintptr_t payload;     // the level's thing manager, an object, ...
 };
 
+// The record of the level-loaded event: the level's thing manager in the
+// payload and the level's folder in the seventh word. Senders of that
+// event pass this record.
+struct FrameworkLevelEventData : FrameworkEventData {
+    uintptr_t words[2];
+    const char* levelFolder;
+};
+
 // The all-zero record with every channel, for senders with no payload.
 extern FrameworkEventData g_frameworkEventNoData;
 

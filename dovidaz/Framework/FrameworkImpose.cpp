@@ -1,10 +1,9 @@
 // Imposed states and the overlay system.
 #include "davade/pc/qoreport.h"
+#include "dovidaz/Framework/FadeBase.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/GameGUIThing.h"
-#include "game/hud/FadeBase.h"
-#include "game/levels/FadeTable.h"
 
 #include <cstring>
 
@@ -51,7 +50,7 @@ ImposedState::~ImposedState() {
         FrameworkBroadcastEvent(&g_gameFramework->listeners, endEventId, nullptr);
 }
 
-int ImposedState::Notify(int32_t) { return closing == 0 ? 1 : 0; }
+int ImposedState::Notify(int32_t) { return IsActive() ? 1 : 0; }
 
 ImposedStateGUIPage::ImposedStateGUIPage(int32_t statePriority, GUIDrawObject* guiPage,
                                          bool ownsGuiPage)

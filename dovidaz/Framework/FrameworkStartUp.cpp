@@ -1,6 +1,7 @@
 #include "dovidaz/Framework/FrameworkStartUp.h"
 
 #include "dovidaz/Keyframe/AnimationManager.h"
+#include "dovidaz/Keyframe/KeyframeHelpers.h"
 
 #include "davade/pc/qoinit.h"
 #include "davade/pc/qolanguage.h"
@@ -10,6 +11,7 @@
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qorndrviews.h"
 #include "davade/qocore/qobgproc.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qomem.h"
@@ -21,10 +23,13 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Effects/LightingHelpers.h"
+#include "dovidaz/Effects/Particles.h"
+#include "dovidaz/Framework/FrameworkOptions.h"
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/SmoothingFactors.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/GUI/GUIFont.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
@@ -194,17 +199,18 @@ intptr_t FwStepSoundInterface(const FrameworkStepCall* c) {
     return reinterpret_cast<intptr_t>(c->framework->CreateSoundInterface());
 }
 
-// The level editor's start-up carves its regions and runs its editors' set-up
-// (the class editor sets up the editor class registry in the start-up block
-// before any class registers); the class editor hears the framework's object
-// events.
+// The level editor's start-up carves its regions, makes its list of placeable
+// interfaces and runs its editors' set-up (the class editor sets up the editor
+// class registry in the start-up block before any class registers); the class
+// editor hears the framework's object events. Every class of placed objects
+// registered at start-up joins the placeable interfaces.
 intptr_t FwStepLevelEditor(const FrameworkStepCall* c) {
     GameFramework& f = *c->framework;
     g_levelEditor.Init(&f.frameState.cursor, f.frameState.end, int32_t(c->value[0]));
     f.AddEventListener(&g_classEditor);
     Placeable::RegisterClass();
-    FwRegister("SplinePlace");
-    SoundHelper::RegisterClass(nullptr);
+    SplineHelper::RegisterClasses();
+    SoundHelper::RegisterClass(g_levelEditor.placeables);
     return 1;
 }
 
@@ -216,11 +222,13 @@ intptr_t FwStepPhysics(const FrameworkStepCall*) {
 }
 
 intptr_t FwStepSceneObjectClass(const FrameworkStepCall*) {
-    SceneObject::RegisterClass(nullptr);
+    SceneObject::RegisterClass(g_levelEditor.placeables);
     return 1;
 }
 
+// The GUI thing, and the GUI's fonts for the engine's texts.
 intptr_t FwStepGUI(const FrameworkStepCall* c) {
+    GUIFont_InstallTextHooks();
     return reinterpret_cast<intptr_t>(new GameGUIThing(&c->framework->pool));
 }
 
@@ -249,12 +257,7 @@ intptr_t FwStepAIClasses(const FrameworkStepCall*) {
 }
 
 intptr_t FwStepKeyframeClasses(const FrameworkStepCall*) {
-    FwRegister("KeyframeSub");
-    FwRegister("Keyframe");
-    FwRegister("KeyframeList");
-    FwRegister("KeyframeSubList");
-    FwRegister("KeyframeEvent");
-    return 1;
+    return KeyframeListHelper::RegisterClasses() ? 1 : 0;
 }
 
 // The animation manager, made with the framework pool and kept by the
@@ -267,9 +270,11 @@ intptr_t FwStepAnimationManager(const FrameworkStepCall* c) {
     return reinterpret_cast<intptr_t>(manager);
 }
 
+// The holders' classes, and the particles' draw in the engine's views.
 intptr_t FwStepParticleClasses(const FrameworkStepCall*) {
-    ParticlesHelper::RegisterClass(nullptr);
-    PartsHelper::RegisterClass(nullptr);
+    ParticlesHelper::RegisterClass(g_levelEditor.placeables);
+    PartsHelper::RegisterClass(g_levelEditor.placeables);
+    QoRndrSetParticleDraw(Particles_DrawView);
     return 1;
 }
 
@@ -283,7 +288,7 @@ intptr_t FwStepThingManagers(const FrameworkStepCall* c) {
 }
 
 intptr_t FwStepSceneNodeClass(const FrameworkStepCall*) {
-    SceneNode::RegisterClass(nullptr);
+    SceneNode::RegisterClass(g_levelEditor.placeables);
     return 1;
 }
 
@@ -316,9 +321,13 @@ constinit QoBgProcJob g_fwBootJob = {FwRunBootSequence, nullptr, {0}};
 
 intptr_t FwStepBootRunner(const FrameworkStepCall*) { return bgProcPost(&g_fwBootJob); }
 
-// The language page belongs to the options and language menus, not built
-// yet: the page does not open.
-intptr_t FwStepLanguageSelect(const FrameworkStepCall*) { return 0; }
+intptr_t FwStepLanguageSelect(const FrameworkStepCall* c) {
+    return FrameworkShowLanguageSelect(&c->framework->languageSelect,
+                                       reinterpret_cast<const int32_t*>(c->value[0]),
+                                       int32_t(c->value[1]))
+               ? 1
+               : 0;
+}
 
 intptr_t FwStepBootPagesLoad(const FrameworkStepCall* c) {
     if (!g_gameGUIThing)
@@ -695,7 +704,8 @@ int GameFramework::StartUp() {
         // The list is the game's own, ended by 21; ids outside 0..20 are
         // passed over, and a list without its end stops after 64 entries.
         uint8_t available[kFrameworkLanguageEnd] = {};
-        for (int32_t i = 0; i < 64 && d.languageList[i] != kFrameworkLanguageEnd; ++i)
+        for (int32_t i = 0;
+             i < kFrameworkLanguageListMax && d.languageList[i] != kFrameworkLanguageEnd; ++i)
             if (d.languageList[i] >= 0 && d.languageList[i] < kFrameworkLanguageEnd)
                 available[d.languageList[i]] = 1;
         if (FrameworkRunStep(kFwStepLanguageCheck, this, ptr(available)))

@@ -53,8 +53,16 @@ public:
     virtual ~ImposedState();
     ImposedState(const ImposedState&) = delete;
     ImposedState& operator=(const ImposedState&) = delete;
-    // 1 while the closing word is 0.
+    // IsActive: 1 while the closing word is 0.
     virtual int Notify(int32_t event);
+    // True while the state has not been finished (its closing word is 0).
+    bool IsActive() const { return closing == 0; }
+    // Marks the state finished (closing word 1); the framework closes it at
+    // its next poll. Null is ignored.
+    static void Finish(ImposedState* state) {
+        if (state)
+            state->closing = 1;
+    }
 
     int32_t priority = 0;
     int32_t closing = 0;

@@ -48,6 +48,8 @@ void FrameworkBootAdvance(int32_t state);
 
 constexpr int32_t kFrameworkPadSlots = 4;
 constexpr int32_t kFrameworkLanguageEnd = 21;  // ends a language list
+// Language lists are read up to this many ids when their end is missing.
+constexpr int32_t kFrameworkLanguageListMax = 64;
 constexpr int32_t kFrameworkBootMenuPage = 1020;
 // The labels of the framework's messages looked up in the framework text.
 constexpr int32_t kFrameworkTextLabels = 57;
@@ -67,7 +69,7 @@ struct FrameworkDefaults {
     const char* textTableFile = nullptr;
     const char* bootGuiFile = nullptr;  // null: no boot pages
     uint8_t optionBytes[6] = {};        // [1]: tag 56, [5]: tag 54 (1 = documents folder)
-    int32_t windowStyle = 0;
+    int32_t windowStyle = 0;            // tag 93: the window's icon
     const char* title = nullptr;
     const char* registryKeyName = nullptr;
     const char* gameFolder = nullptr;
@@ -98,6 +100,19 @@ struct FrameworkDefaults {
     // Bloom, depth of field, exposure, spare, deferred filter, ring, process
     // colour, speed blur, motion blur, lens.
     uint8_t postEffectAvailable[10] = {};
+    // The game's files, sizes and names (the framework's own defaults leave
+    // them empty).
+    const char* gameShortId = nullptr;  // the identifier level-editor "Resources" sections carry
+    const char* effectsSceneFile = nullptr;
+    const char* effectsConfigFile = nullptr;
+    uint32_t saveBufferSize = 0;
+    uint32_t saveServiceSizes[2] = {};  // the save service's second and third sizes
+    const char* iconFile = nullptr;
+    const char* versionText = nullptr;  // the product name shown with the version
+    uint16_t countWord16 = 0;
+    float fraction = 0.0f;
+    // A level file's "Resources" section may replace gameShortId.
+    uint8_t levelFileSetsShortId = 0;
     int32_t networkWord = 0;
     uint8_t netHost = 0;
     uint8_t netClient = 0;
@@ -108,7 +123,7 @@ struct FrameworkDefaults {
     int32_t miscValue = 0;
     uint8_t networkOff = 0;
     uint8_t miscByte = 0;
-    int32_t miscWords[2] = {};
+    int32_t miscWords[2] = {};  // [0]: the framework memory-pool size limit
     uint8_t miscBytes[4] = {};
     uint8_t levelEditorOption = 0;
     float floats[4] = {};
@@ -126,6 +141,14 @@ struct FrameworkDefaults {
     uint8_t movieGrabber = 0;
     uint8_t secondCapture = 0;
     uint8_t motionBlurLED = 0;
+};
+
+// The language page's record: its page file, the language list and its
+// count (FrameworkOptions.h).
+struct FrameworkLanguageSelect {
+    GUIPageCollection* pages = nullptr;
+    const int32_t* languages = nullptr;
+    int32_t count = 0;
 };
 
 // The boot sequence's requests to the main thread: its GUI and menu calls
@@ -262,7 +285,7 @@ public:
     // Made by the boot sequence.
     GUIPageCollection* bootPages = nullptr;
     const void* frameworkTexts[kFrameworkTextLabels] = {};
-    int32_t languageSelect[3] = {};  // the language page's record
+    FrameworkLanguageSelect languageSelect;  // the language page's record
 
     FrameworkBootRequests bootRequests;
     std::atomic<uint8_t> bootCancel{0};   // the boot sequence is to stop

@@ -11,10 +11,17 @@
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Physics/PholmManager.h"
 #include "dovidaz/Sound/SoundInterface.h"
-#include "game/levels/GamePause.h"
 
 constinit ThingMetaManager* g_thingMetaManager = nullptr;
 constinit ThingManager* g_currentThingManager = nullptr;
+
+namespace {
+constinit FrameworkGamePauseHooks g_thingManagerGameHooks = {};
+}  // namespace
+
+void FrameworkSetGamePauseHooks(const FrameworkGamePauseHooks* hooks) {
+    g_thingManagerGameHooks = hooks ? *hooks : FrameworkGamePauseHooks{};
+}
 
 ThingMetaManager* GetThingMetaManager() { return g_thingMetaManager; }
 
@@ -31,6 +38,8 @@ ThingManager::~ThingManager() {
 
 // A thing is in one list at a time: one still held elsewhere leaves it first.
 void ThingManager::AddThing(BaseThing* thing) {
+    if (!thing)
+        return;
     if (thing->owner)
         thing->owner->RemoveThing(thing);
     thing->owner = this;
@@ -293,11 +302,16 @@ void ThingMetaManager::Update(ThingUpdateData* data) {
     // An imposed popup pauses a running game; the framework resumes only a
     // game it paused itself.
     bool imposed = Imposed();
-    if (imposed && WorldInfo_Current && !Game_Paused) {
-        Game_Pause(0, 0);
+    const FrameworkGamePauseHooks& game = g_thingManagerGameHooks;
+    const bool world = game.worldRunning && game.worldRunning();
+    const bool paused = game.paused && game.paused();
+    if (imposed && world && !paused) {
+        if (game.pause)
+            game.pause(0, 0);
         gamePausedByFramework = 1;
-    } else if (!imposed && Game_Paused && gamePausedByFramework && WorldInfo_Current) {
-        Game_Unpause(0, 0);
+    } else if (!imposed && paused && gamePausedByFramework && world) {
+        if (game.unpause)
+            game.unpause(0, 0);
         gamePausedByFramework = 0;
     }
     QoTimePaused = imposed ? 1 : 0;

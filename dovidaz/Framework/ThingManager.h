@@ -39,7 +39,8 @@ public:
     ThingManager(const ThingManager&) = delete;
     ThingManager& operator=(const ThingManager&) = delete;
 
-    // Appends the thing (taken out of the manager that held it, if any).
+    // Appends the thing (taken out of the manager that held it, if any); null
+    // is ignored.
     void AddThing(BaseThing* thing);
     void RemoveThing(BaseThing* thing);
     // Unlinks every thing; the things are not destroyed.
@@ -139,6 +140,20 @@ public:
     FrameworkEventData* renderData = nullptr;
     uint8_t gamePausedByFramework = 0;
 };
+
+// What the meta-manager asks of the game around imposed popups: whether a
+// world is being played (the game's current world record exists), whether
+// the game is paused, and pausing and resuming it (reason and flags 0). The
+// game installs them at start-up; without them no world is played and
+// nothing is paused.
+struct FrameworkGamePauseHooks {
+    bool (*worldRunning)();
+    bool (*paused)();
+    void (*pause)(int32_t reason, int32_t flags);
+    void (*unpause)(int32_t reason, int32_t flags);
+};
+// Installs the hooks (copied); null removes them.
+void FrameworkSetGamePauseHooks(const FrameworkGamePauseHooks* hooks);
 
 // The framework's meta-manager (null before it is built) and the manager
 // being visited (null outside a visit).

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-struct Entity;
+class Entity;
 struct QoScene;
 struct PholmRayHit;
 class PholmWorld;

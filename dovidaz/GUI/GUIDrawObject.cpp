@@ -1,6 +1,7 @@
 #include "dovidaz/GUI/GUIDrawObject.h"
 
 #include "davade/qocore/qostr.h"
+#include "dovidaz/GUI/GameGUIThing.h"
 
 #include <cstring>
 
@@ -30,20 +31,12 @@ void GUIDrawObjectSend(GUIDrawObject* object, int32_t event) {
     ++object->events[1];
 }
 
-void GUIDrawObjectForget(GUIDrawObject* object) {
-    GUIPageListRemove(&g_guiState.pages, object);
-    GUIPageListRemove(&g_guiState.shown, object);
-    GUIPageListRemove(&g_guiState.overlays, object);
-    if (g_guiState.currentPopupPage == object)
-        g_guiState.currentPopupPage = nullptr;
-}
-
 void GUIDrawObjectDeleteTree(GUIDrawObject* object) {
     while (GUIDrawObject* child = object->firstChild) {
         object->firstChild = child->nextSibling;
         GUIDrawObjectDeleteTree(child);
     }
-    GUIDrawObjectForget(object);
+    GUIForgetPage(object);
     delete object;
 }
 
@@ -52,20 +45,25 @@ void GUIDrawObjectDeleteTree(GUIDrawObject* object) {
 GUIDrawObject* GUIDrawObject::Create(const char* name, GUIDrawObject* parent, float lastFrame,
                                      const char* callbackName) {
     auto* object = new GUIDrawObject;
-    GUIDrawObjectCopy(object->name, name, kGUINameMax);
-    GUIDrawObjectCopy(object->callbackName, callbackName, kGUINameMax);
-    object->timeline.lastFrame = lastFrame;
-    object->timeline.target = lastFrame;
-    object->timeline.speed = 1.0f;
-    object->timeline.forward = 1;
-    object->parent = parent;
+    object->Attach(name, parent, lastFrame, callbackName);
+    return object;
+}
+
+void GUIDrawObject::Attach(const char* objectName, GUIDrawObject* parentObject, float lastFrame,
+                           const char* objectCallbackName) {
+    GUIDrawObjectCopy(name, objectName, kGUINameMax);
+    GUIDrawObjectCopy(callbackName, objectCallbackName, kGUINameMax);
+    timeline.lastFrame = lastFrame;
+    timeline.target = lastFrame;
+    timeline.speed = 1.0f;
+    timeline.forward = 1;
+    parent = parentObject;
     if (parent) {
         GUIDrawObject** at = &parent->firstChild;
         while (*at)
             at = &(*at)->nextSibling;
-        *at = object;
+        *at = this;
     }
-    return object;
 }
 
 void GUIDrawObject::Delete(GUIDrawObject* object) {
@@ -167,6 +165,12 @@ void GUIObject::Stop(GUIDrawObject* object, float time) {
     }
 }
 
+void GUIObject::SetStateBits(uint32_t value) {
+    constexpr uint32_t kStateBits = 0x3Fu << 11;  // bits 11 to 16
+    const uint32_t state = value & 7u;
+    flags = (flags & ~kStateBits) | state << 11 | state << 14;
+}
+
 int GUIRaiseEvent(GUIDrawObject* object, int32_t event, float value) {
     if (!object)
         return 0;
@@ -240,6 +244,14 @@ bool GUIPageListContains(const GUIPageList* list, const GUIDrawObject* page) {
     return false;
 }
 
+void GUIForgetPage(GUIDrawObject* page) {
+    GUIPageListRemove(&g_guiState.pages, page);
+    GUIPageListRemove(&g_guiState.shown, page);
+    GUIPageListRemove(&g_guiState.overlays, page);
+    if (g_guiState.currentPopupPage == page)
+        g_guiState.currentPopupPage = nullptr;
+}
+
 void GUIAddPage(GUIDrawObject* page) { GUIPageListAdd(&g_guiState.pages, page); }
 
 GUIDrawObject* GUIFindDrawObject(const char* name) {
@@ -256,6 +268,7 @@ GUIDrawObject* GUIFindDrawObject(const char* name) {
 }
 
 void GUIResetForTests() {
+    GUICollectionsResetForTests();
     while (g_guiState.pages.count > 0)
         GUIDrawObject::Delete(g_guiState.pages.pages[0]);
     g_guiState = GUIState{};

@@ -5,11 +5,20 @@
 //
 // GUI files are not read yet: pages are made in code (GUIDrawObject::Create)
 // and registered with the GUI (GUIAddPage), where FindDrawObject finds them.
+//
+// Class tree: GUIObject (a serialisable object) <- GUIDrawObject (also a
+// GUILocalised) <- GUIClip <- GUIPage (GUIClip.h). Every class has a virtual
+// destructor, so an object deleted through a GUIDrawObject pointer is torn
+// down as what it is.
 #pragma once
+
+#include "dovidaz/Serialise/ISerialise.h"
+#include "dovidaz/Serialise/LocalisationFilter.h"
 
 #include <cstdint>
 
 class GUIDrawObject;
+class GUIMenu;
 
 // A timeline's state: stopped, running toward its target frame, or at its end.
 enum : int32_t {
@@ -25,8 +34,11 @@ enum : int32_t {
     kGUIEventPlayRange = 6,
     kGUIEventStop = 8,            // sent by GUIObject::Stop
     kGUIEventTimelineEnded = 10,  // a timeline reached its target
+    kGUIEventUp = 11,             // menu cursor moves
+    kGUIEventDown = 12,
     kGUIEventSelect = 17,
     kGUIEventFinished = 22,
+    kGUIEventFocus = 28,  // a menu takes the input focus
 };
 
 constexpr int32_t kGUINameMax = 64;
@@ -54,8 +66,34 @@ struct GUITimeline {
 // time for kGUIEventFrame).
 using GUICallback = int (*)(GUIDrawObject* object, int32_t event, float value);
 
-class GUIDrawObject {
+// The localisation mix-in of GUI objects (nothing of its own yet).
+class GUILocalised : public SerialiseLocalised {};
+
+// The root of the GUI's objects: a serialisable object that answers GUI
+// events. Play and Stop drive a draw object's timeline.
+class GUIObject : public ISerialise {
 public:
+    // Plays the timeline: sends play events 5 and 6, then runs from its frame
+    // (`start` when not negative) to its target (`end` when not negative).
+    static void Play(GUIDrawObject* object, int32_t flag, int32_t value, int32_t start, int32_t end,
+                     int32_t mode);
+    // Stops the timeline: sends event 8; with time 0 it stands at its target
+    // at once (ended), otherwise it runs there.
+    static void Stop(GUIDrawObject* object, float time);
+
+    // The low three bits of the value go to bits 11 to 13 of the flag word
+    // and again to bits 14 to 16; the other bits stay.
+    void SetStateBits(uint32_t value);
+
+    uint32_t flags = 0;
+};
+
+// A draw object. Its own name (a character array) hides the serialisable
+// name of the GUIObject part, which the GUI does not use yet.
+class GUIDrawObject : public GUIObject, public GUILocalised {
+public:
+    virtual ~GUIDrawObject() = default;
+
     // A new object under `parent` (a page when null). The name and the
     // callback name are copied (at most 63 characters).
     static GUIDrawObject* Create(const char* name, GUIDrawObject* parent = nullptr,
@@ -78,27 +116,26 @@ public:
     // Moves the running timeline by `frames` × speed toward its target; on
     // reaching it the state becomes ended and kGUIEventTimelineEnded is raised.
     void AdvanceTimeline(float frames);
+    // The object as a menu; null for any other kind.
+    virtual GUIMenu* AsMenu() { return nullptr; }
 
     char name[kGUINameMax] = {};
     char callbackName[kGUINameMax] = {};
     char text[kGUITextMax] = {};
-    uint32_t visibility = 0;  // bit 0: shown
+    uint32_t visibility = 0;                             // bit 0: shown
+    float colour[4] = {255.0f, 255.0f, 255.0f, 255.0f};  // R, G, B, A, 0 to 255 each
     GUITimeline timeline = {};
     GUIDrawObject* parent = nullptr;
     GUIDrawObject* firstChild = nullptr;
     GUIDrawObject* nextSibling = nullptr;
     int32_t events[2] = {};  // the last event sent to the object and how many were sent
-};
 
-namespace GUIObject {
-// Plays the timeline: sends play events 5 and 6, then runs from its frame
-// (`start` when not negative) to its target (`end` when not negative).
-void Play(GUIDrawObject* object, int32_t flag, int32_t value, int32_t start, int32_t end,
-          int32_t mode);
-// Stops the timeline: sends event 8; with time 0 it stands at its target at
-// once (ended), otherwise it runs there.
-void Stop(GUIDrawObject* object, float time);
-}  // namespace GUIObject
+protected:
+    // Names the object, sets its timeline and appends it to the parent's
+    // children.
+    void Attach(const char* objectName, GUIDrawObject* parentObject, float lastFrame,
+                const char* objectCallbackName);
+};
 
 // Raises a GUI event on the object: its callback (found by name, the page's
 // when the object names none) answers; 0 when there is none.
@@ -129,6 +166,9 @@ struct GUIState {
 extern GUIState g_guiState;
 
 void GUIAddPage(GUIDrawObject* page);
+// The page taken out of the GUI's page, shown-page and overlay lists, and no
+// longer the current popup page.
+void GUIForgetPage(GUIDrawObject* page);
 // A page or descendant of a known page, by name (without regard to case).
 GUIDrawObject* GUIFindDrawObject(const char* name);
 

@@ -1,6 +1,7 @@
 #include "dovidaz/GUI/GUIFont.h"
 
 #include "davade/qocore/qostr.h"
+#include "davade/qofile/qogametext.h"
 
 #include <new>
 
@@ -44,6 +45,21 @@ GUIFontObject* GUIFindFontObject(const char* name) {
             return object;
     }
     return nullptr;
+}
+
+bool GUIUseFontObject(const char* name, GameGUI::GUIFont** font) {
+    GUIFontObject* object = GUIFindFontObject(name);
+    if (!object)
+        return false;
+    ++object->uses;
+    if (font)
+        *font = object->font;
+    return true;
+}
+
+void GUIFont_InstallTextHooks() {
+    static constexpr QoTextFontHooks kHooks = {GuiFontLoad, QoButtonGlyphsLoad, GUIUseFontObject};
+    QoTextSetFontHooks(&kHooks);
 }
 
 bool GUIAddFontObject(GUIFontObject* object) {

@@ -40,8 +40,14 @@ constexpr int32_t kGUIFontObjectMax = 16;
 // The first object of the list whose name equals name without regard to
 // case, or null.
 GUIFontObject* GUIFindFontObject(const char* name);
+// The object of that name counts one more use and gives its font: true, or
+// false (font untouched) when there is none.
+bool GUIUseFontObject(const char* name, GameGUI::GUIFont** font);
 // Adds an object (kept, not copied) to the list: false when it is full.
 bool GUIAddFontObject(GUIFontObject* object);
+
+// Gives the engine's texts their font loads (QoTextSetFontHooks).
+void GUIFont_InstallTextHooks();
 
 // Empties the object list.
 void GUIFontResetForTests();

@@ -45,6 +45,11 @@ void* AnimationManager_ownerOf(const EdClassInfo* c, void* object, const EdRef* 
 
 }  // namespace
 
+void* AnimationManager_PropertyOwner(const EdClassInfo* classInfo, void* object,
+                                     const EdRef* property) {
+    return AnimationManager_ownerOf(classInfo, object, property, 0);
+}
+
 // ---------------------------------------------------------------------------
 // AnimationInstance
 
@@ -175,10 +180,13 @@ void AnimationInstance::Reset() {
 }
 
 void AnimationInstance::PointLists() {
+    // A rotation list writes four floats straight to its target, which the
+    // owner of a property is not: it gets none.
     for (KeyframeList* list = animation->Head(); list; list = list->Next())
-        list->SetTarget(list->property ? AnimationManager_ownerOf(animation->classInfo,
-                                                                  binding.target, list->property, 0)
-                                       : nullptr);
+        list->SetTarget(
+            list->property && list->kind != kKeyframeKindVector
+                ? AnimationManager_ownerOf(animation->classInfo, binding.target, list->property, 0)
+                : nullptr);
     KeyframeList* first = animation->Head();
     if (first && !first->property) {
         KeyframeRelink relink = {2, reinterpret_cast<uint8_t*>(linkWord),
@@ -317,6 +325,9 @@ void AnimationManager::Update(int32_t, ThingUpdateData* data) {
 namespace {
 
 constexpr int32_t kAnimationManagerKeySize = 2 * kKeyframeNameSize;
+// The scratch key record the files' "Params" blocks of animations are read
+// into and written from.
+constinit char g_animationManagerKeyRecord[kAnimationManagerKeySize] = {};
 
 // The node of the class with the name; null for none.
 void* AnimationManager_nodeOf(EdClassInfo* c, const char* nodeName) {
@@ -797,6 +808,8 @@ EdClassInfo* AnimationManager::RegisterClasses() {
     params->AddRef(new EdRef("String", "Object name", 0, kKeyframeNameSize, 0));
     params->AddRef(new EdRef("String", "Class name", kKeyframeNameSize, kKeyframeNameSize, 0));
     c->paramsClass = params;
+    c->paramsRecord = g_animationManagerKeyRecord;
+    c->paramsRecordSize = kAnimationManagerKeySize;
     struct Property {
         const char* type;
         const char* name;

@@ -69,7 +69,8 @@ public:
     // lists pointed at the target again.
     void Update(float dt);
     // Every list of the animation is pointed at the part of the target that
-    // owns its property (lists without a property get no target and write
+    // owns its property (lists without a property, and rotation lists, which
+    // would write four floats over that part, get no target and write
     // nothing); when the first list has no property, the animation's lists
     // are relinked through the link word; the event links are made anew.
     void Bind();
@@ -259,3 +260,9 @@ public:
 };
 
 extern AnimationManager* g_animationManager;
+
+// The part of an object of the class that owns the property: the object
+// itself, or the sub-object of a class-typed property on the way to it; null
+// when the class does not reach the property (or for no object).
+void* AnimationManager_PropertyOwner(const EdClassInfo* classInfo, void* object,
+                                     const EdRef* property);

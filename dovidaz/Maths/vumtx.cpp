@@ -57,28 +57,6 @@ void VuMtxRotateX(VuMtx* m, int a) { QoMtxRotateX(m, a); }
 void VuMtxRotateY(VuMtx* m, int a) { QoMtxRotateY(m, a); }
 void VuMtxRotateZ(VuMtx* m, int a) { QoMtxRotateZ(m, a); }
 
-void VuMtxSetRotAxisRad(VuMtx* out, const QoVec* axis, float angle) {
-    const float s = QoSinf(angle * 0.5f);
-    const float ww = 1.0f - s * s;
-    const float w = ww > 0.0f ? std::sqrt(ww) : 0.0f;
-    const float qx = s * axis->x;
-    const float qy = s * axis->y;
-    const float qz = s * axis->z;
-    const float xx = 2.0f * qx * qx;
-    const float yy = 2.0f * qy * qy;
-    const float zz = 2.0f * qz * qz;
-    const float xy = 2.0f * qx * qy;
-    const float xz = 2.0f * qx * qz;
-    const float yz = 2.0f * qy * qz;
-    const float xw = 2.0f * qx * w;
-    const float yw = 2.0f * qy * w;
-    const float zw = 2.0f * qz * w;
-    out->Set(1.0f - (zz + yy), zw + xy, xz - yw, 0.0f,  //
-             xy - zw, 1.0f - (zz + xx), xw + yz, 0.0f,  //
-             xz + yw, yz - xw, 1.0f - (yy + xx), 0.0f,  //
-             0.0f, 0.0f, 0.0f, 1.0f);
-}
-
 void VuMtxOrthonormalise(VuMtx* m) {
     QoVec x = {m->m[0][0], m->m[0][1], m->m[0][2]};
     const QoVec y = {m->m[1][0], m->m[1][1], m->m[1][2]};

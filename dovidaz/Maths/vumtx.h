@@ -11,6 +11,8 @@
 #include "davade/qomath/qotypes.h"
 #include "dovidaz/Maths/vuvec.h"
 
+#include <cmath>
+
 struct VuMtx : QoMtx {
     void Set(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13,
              float m20, float m21, float m22, float m23, float m30, float m31, float m32,
@@ -104,8 +106,29 @@ void VuMtxRotateY(VuMtx* m, int a);
 void VuMtxRotateZ(VuMtx* m, int a);
 // The rotation about a unit axis through the quaternion (s axis, w) with s
 // = sin(angle / 2) and w = sqrt(1 - s^2) >= 0: angles beyond -pi..pi turn
-// the other way (3 pi / 2 gives the matrix of pi / 2).
-void VuMtxSetRotAxisRad(VuMtx* out, const QoVec* axis, float angle);
+// the other way (3 pi / 2 gives the matrix of pi / 2). Inline: engine code
+// builds rotations with it.
+inline void VuMtxSetRotAxisRad(VuMtx* out, const QoVec* axis, float angle) {
+    const float s = QoSinf(angle * 0.5f);
+    const float ww = 1.0f - s * s;
+    const float w = ww > 0.0f ? std::sqrt(ww) : 0.0f;
+    const float qx = s * axis->x;
+    const float qy = s * axis->y;
+    const float qz = s * axis->z;
+    const float xx = 2.0f * qx * qx;
+    const float yy = 2.0f * qy * qy;
+    const float zz = 2.0f * qz * qz;
+    const float xy = 2.0f * qx * qy;
+    const float xz = 2.0f * qx * qz;
+    const float yz = 2.0f * qy * qz;
+    const float xw = 2.0f * qx * w;
+    const float yw = 2.0f * qy * w;
+    const float zw = 2.0f * qz * w;
+    out->Set(1.0f - (zz + yy), zw + xy, xz - yw, 0.0f,  //
+             xy - zw, 1.0f - (zz + xx), xw + yz, 0.0f,  //
+             xz + yw, yz - xw, 1.0f - (yy + xx), 0.0f,  //
+             0.0f, 0.0f, 0.0f, 1.0f);
+}
 // Unit row 0; row 2 = unit(row 0 x row 1); row 1 = row 2 x row 0. A zero
 // row 0 stays zero; column 3 is kept.
 void VuMtxOrthonormalise(VuMtx* m);

@@ -163,5 +163,16 @@ inline void VuVecScale(const QoVec& v, float s, QoVec* out) { QoVecScale(out, &v
 // 0..1 (NaN counts as 1), times 255 and truncated: alpha in bits 24..31,
 // then x, y, z from bits 16..23 down (QoColourPack) or z, y, x
 // (QoColourPackABGR). The word is stored and returned.
-uint32_t QoColourPack(const VuVec& c, uint32_t* out);
-uint32_t QoColourPackABGR(const VuVec& c, uint32_t* out);
+// Inline: engine code packs colours with them.
+inline uint32_t VuColourByte(float v) {
+    const float c = !(v < 1.0f) ? 1.0f : (v <= 0.0f ? 0.0f : v);
+    return static_cast<uint32_t>(c * 255.0f);
+}
+inline uint32_t QoColourPack(const VuVec& c, uint32_t* out) {
+    return *out = VuColourByte(c.w) << 24 | VuColourByte(c.x) << 16 | VuColourByte(c.y) << 8 |
+                  VuColourByte(c.z);
+}
+inline uint32_t QoColourPackABGR(const VuVec& c, uint32_t* out) {
+    return *out = VuColourByte(c.w) << 24 | VuColourByte(c.z) << 16 | VuColourByte(c.y) << 8 |
+                  VuColourByte(c.x);
+}

@@ -3,9 +3,9 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qolisttemplate.h"
 #include "davade/qocore/qomem.h"
-#include "davade/qocore/qonametable.h"
 #include "davade/qocore/qostr.h"
 #include "dovidaz/Memory/TopBlock.h"
+#include "dovidaz/Support/Misc/NameTable.h"
 #include "dovidaz/Support/Misc/StringMemory.h"
 
 constinit MemoryManager* g_frameworkPool = nullptr;

@@ -1,7 +1,5 @@
 #include "dovidaz/Serialise/BinFileSlots.h"
 
-constinit BinFileSource g_binFileSource = {kBinFileSourceNone, nullptr, 0, nullptr};
-
 int32_t BinFileSetNextSource(int32_t kind) {
     g_binFileSource.kind = kind;
     return kind;

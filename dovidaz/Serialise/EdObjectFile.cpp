@@ -657,19 +657,28 @@ bool EdClassRegistry::ReadObjectList(EdStream* stream, EdClassRegistry* fileClas
     }
     if (fileClass)
         liveClass = FindClass(ResolveAlias(fileClass->name));
-    if (stream->failed || !liveClass || !liveClass->classInterface) {
-        stream->EndChunk();  // the list is skipped whole
-        return !stream->failed;
-    }
     int32_t count = 0;
-    if (indexed) {
-        int16_t stored = 0;
-        stream->Transfer(&stored, 2, 1);
-        count = stored;
-    } else {
-        int32_t stored = 0;
-        stream->Transfer(&stored, 4, 1);
-        count = int16_t(uint32_t(stored) & 0xFFFFu);
+    if (!stream->failed) {
+        if (indexed) {
+            int16_t stored = 0;
+            stream->Transfer(&stored, 2, 1);
+            count = stored;
+        } else {
+            int32_t stored = 0;
+            stream->Transfer(&stored, 4, 1);
+            count = int16_t(uint32_t(stored) & 0xFFFFu);
+        }
+    }
+    if (stream->failed || !liveClass || !liveClass->classInterface) {
+        // The list is skipped whole; objects it held are not lost unseen.
+        if (!stream->failed && count > 0)
+            QO_WARNING("object files: %d objects of class \"%s\" are skipped: %s", int(count),
+                       fileClass && fileClass->name   ? fileClass->name
+                       : liveClass && liveClass->name ? liveClass->name
+                                                      : "?",
+                       liveClass ? "the class has no class interface" : "the class is not known");
+        stream->EndChunk();
+        return !stream->failed;
     }
     if (EdObjectFile_same(liveClass->name, "aiscript"))
         count = 0;  // such objects are never made from object lists

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "davade/qocore/qolist.h"
-#include "davade/qocore/qonametable.h"
 #include "dovidaz/Support/Misc/DynamicString.h"
+#include "dovidaz/Support/Misc/NameTable.h"
 
 #include <cstdint>
 

@@ -16,3 +16,6 @@ struct LocalisationFilter {
     uint32_t languages = 0;
     uint32_t platforms = 0;
 };
+
+// The localisation mix-in of serialisable classes (nothing of its own yet).
+class SerialiseLocalised {};

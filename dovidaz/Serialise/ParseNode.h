@@ -5,8 +5,8 @@
 #pragma once
 
 #include "davade/qocore/qolist.h"
-#include "davade/qocore/qonametable.h"
 #include "dovidaz/Support/Misc/DynamicString.h"
+#include "dovidaz/Support/Misc/NameTable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -67,4 +67,8 @@ public:
     CSListHeader<ParseNode> children;
     ParseNode* parent = nullptr;
     DynamicString text;
+    // Set once the text tree reader has handed the node's children to its
+    // object (ISerialise::SerialiseChildren at the block's end): from then on
+    // the object owns the children's objects.
+    uint8_t childrenAdopted = 0;
 };

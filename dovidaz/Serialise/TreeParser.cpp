@@ -393,8 +393,10 @@ void TreeParser::ParseTokens(ParseNode* parent) {
             openInclude();
             continue;
         }
-        if (TreeParser_namesEqual(currentToken.CStr(), "end") && node->object)
+        if (TreeParser_namesEqual(currentToken.CStr(), "end") && node->object) {
             node->object->SerialiseChildren(node);
+            node->childrenAdopted = 1;
+        }
     }
     if (buffer)
         CloseInclude(buffer, size, outer, savedLine, savedColumn);
@@ -429,6 +431,26 @@ uint8_t* TreeParser::ReadIntoMemory(const char* fileName, int32_t* outLength,
     return buffer;
 }
 
+namespace {
+
+// After a failed parse nobody takes the tree's objects: deletes, below and
+// including the node, every object that no parent object adopted. An object
+// that adopted its children deletes them itself.
+void TreeParser_deleteUnadopted(ParseNode* node) {
+    if (!(node->object && node->childrenAdopted)) {
+        for (ParseNode* c = node->children.Head(); c; c = c->Next())
+            TreeParser_deleteUnadopted(c);
+    }
+    const ParseNode* parent = node->parent;
+    const bool adopted = parent && parent->object && parent->childrenAdopted;
+    if (node->object && !adopted) {
+        delete node->object;
+        node->object = nullptr;
+    }
+}
+
+}  // namespace
+
 int32_t TreeParser::LoadFile(const char* fileName) {
     int32_t length = 0;
     uint8_t* buffer = ReadIntoMemory(fileName, &length, &file);
@@ -452,9 +474,10 @@ int32_t TreeParser::LoadFile(const char* fileName) {
     } else {
         if (TreeParser_namesEqual(Tokenize(), "begin"))
             ParseTokens(&root);
-        if (Failed())
+        if (Failed()) {
+            TreeParser_deleteUnadopted(&root);
             root.children.DeleteAll();
-        else
+        } else
             loadResult = kTreeParserLoaded;
     }
     QoFileClose(file);

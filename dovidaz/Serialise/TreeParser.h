@@ -32,7 +32,8 @@
 //
 // Files are outside input: include nesting is held to 8 and block nesting to
 // 256, and an include name holding ':' is refused; past any of these the
-// parse fails and the load drops the tree (result -3).
+// parse fails and the load drops the tree (result -3), deleting every block
+// object that no parent object adopted (the adopters delete theirs).
 #pragma once
 
 #include "dovidaz/Serialise/ISerialiser.h"
@@ -69,7 +70,7 @@ public:
     // top-level block into the tree below the root node. 1 loaded, -1 the
     // file cannot be opened (the tree is left as it was), -2 the version is
     // below the minimum (the tree is empty), -3 the parse failed (the tree is
-    // dropped). Also kept in loadResult.
+    // dropped, with the objects nobody adopted). Also kept in loadResult.
     int32_t LoadFile(const char* fileName);
 
     // The tree-loading flag and its negation.

@@ -3,61 +3,68 @@
 #include "dovidaz/Support/Misc/DynamicString.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
-const char* XmlTagEntity(char c) {
-    switch (c) {
-        case '&':
-            return "&amp;";
-        case '<':
-            return "&lt;";
-        case '>':
-            return "&gt;";
-        case '"':
-            return "&quot;";
-        default:
-            return nullptr;
-    }
-}
-
-}  // namespace
-
-void XmlTagAppendEscaped(DynamicString* text, const char* s) {
+// Appends s escaped; with `ampersandEntity` an '&' goes as "&amp;".
+void XmlElementTagsAppend(DynamicString* text, const char* s, bool ampersandEntity) {
     if (!s)
         return;
+    const char* const special = ampersandEntity ? "\"<>&" : "\"<>";
     // Runs without special characters go in one append each.
     while (*s) {
-        const size_t run = std::strcspn(s, "&<>\"");
+        const size_t run = std::strcspn(s, special);
         if (run > 0) {
             DynamicString part(s, int(run));
             *text += part;
             s += run;
         }
-        if (*s) {
-            *text += XmlTagEntity(*s);
-            ++s;
+        if (!*s)
+            break;
+        switch (*s) {
+            case '"':
+                *text += '\'';
+                break;
+            case '<':
+                *text += '(';
+                break;
+            case '>':
+                *text += ')';
+                break;
+            default:
+                *text += "&amp;";
+                break;
         }
+        ++s;
     }
+}
+
+}  // namespace
+
+void XmlEscape(DynamicString* out, const char* in) {
+    DynamicString escaped("");
+    XmlElementTagsAppend(&escaped, in, false);
+    *out = std::move(escaped);
 }
 
 void XmlTagOpenBegin(DynamicString* text, const char* name) {
     *text += "<";
-    *text += name ? name : "";
+    XmlElementTagsAppend(text, name, false);
 }
 
 void XmlTagAttribute(DynamicString* text, const char* name, const char* value) {
     *text += " ";
-    XmlTagAppendEscaped(text, name);
+    XmlElementTagsAppend(text, name, false);
     *text += "=\"";
-    XmlTagAppendEscaped(text, value);
+    XmlElementTagsAppend(text, value, true);
     *text += "\"";
 }
 
 void XmlTagOpenEnd(DynamicString* text, bool isEmpty) { *text += isEmpty ? "/>" : ">"; }
 
-void XmlTagClose(DynamicString* text, const char* name) {
+void XmlEndTag(DynamicString* text, const char* name) {
     *text += "</";
-    *text += name ? name : "";
+    XmlElementTagsAppend(text, name, false);
     *text += ">\r";
 }

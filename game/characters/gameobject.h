@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-struct Entity;  // a physics body (physics library)
+class Entity;  // a physics body (physics library)
 
 // The character type record, one per listed type.
 struct CharType {

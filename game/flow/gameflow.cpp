@@ -1,6 +1,15 @@
 #include "game/flow/gameflow.h"
 
+#include "davade/pc/qocpu.h"
+#include "davade/pc/qoentry.h"
 #include "davade/qofile/qofile.h"
+#include "davade/qofile/qogametext.h"
+#include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/Framework/ThingManager.h"
+#include "game/cutscenes/cutsceneupdate.h"
+#include "game/hud/ButtonTokens.h"
+#include "game/hud/HudSeams.h"
 #include "game/maths/gamemtx.h"
 #include "game/maths/gameprobe.h"
 
@@ -9,6 +18,22 @@ namespace {
 constexpr float kNominalFrameStep = 1.0f / 60.0f;
 
 int MirrorHeightAlways() { return 1; }
+
+bool GameFlowWorldRunning() { return WorldInfo_Current != nullptr; }
+
+bool GameFlowPaused() { return Game_Paused != 0; }
+
+constexpr QoEntryHooks kGameFlowEntryHooks = {QoCpuDetect, QoParseCommandLine, GameMain};
+constexpr FrameworkGamePauseHooks kGameFlowPauseHooks = {GameFlowWorldRunning, GameFlowPaused,
+                                                         Game_Pause, Game_Unpause};
+
+void GameFlowRemoveHooks() {
+    MirrorHeightHook = nullptr;
+    QoSetEntryHooks(nullptr);
+    QoTextSetButtonTokenHook(nullptr);
+    FrameworkSetGamePauseHooks(nullptr);
+    LevelEditorSetCutsceneUpdate(nullptr);
+}
 
 }  // namespace
 
@@ -24,7 +49,15 @@ constinit int32_t GroundProbeUseCharOption = 1;
 constinit WorldInfo* WorldInfo_Current = nullptr;
 constinit uint32_t CutsceneFlagsApplied = 0;
 
-void GameInstallHooks() { MirrorHeightHook = MirrorHeightAlways; }
+void GameInstallHooks() {
+    MirrorHeightHook = MirrorHeightAlways;
+    QoSetEntryHooks(&kGameFlowEntryHooks);
+    QoTextSetButtonTokenHook(ButtonTokenLookup);
+    FrameworkSetGamePauseHooks(&kGameFlowPauseHooks);
+    LevelEditorSetCutsceneUpdate(CutsceneUpdateAndDraw);
+}
+
+float GameFaderValue() { return 1.0f; }
 
 uint32_t CutsceneFlagApply(uint32_t mask) {
     CutsceneFlagsApplied = mask;
@@ -47,5 +80,5 @@ void GameFlowResetForTests() {
     GroundProbeUseCharOption = 1;
     WorldInfo_Current = nullptr;
     CutsceneFlagsApplied = 0;
-    MirrorHeightHook = nullptr;
+    GameFlowRemoveHooks();
 }

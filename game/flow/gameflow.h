@@ -18,6 +18,9 @@ extern float GameFrameTime;
 extern float GameFrameRate;
 // The longest frame step the game's per-frame systems take (0.1 s).
 extern float GameMaxFrameStep;
+// The current value of the game's fader: below 1 while it runs. There is no
+// fader yet, so it is always 1.
+float GameFaderValue();
 // How far below a point the reflection probe looks; set per level by the
 // level start (5.0 by default).
 extern float ReflectionProbeRange;
@@ -61,8 +64,11 @@ struct WorldInfo {
 // The world being played, or null.
 extern WorldInfo* WorldInfo_Current;
 
-// Installs the game's hooks into the engine: the mirror height hook, which
-// always answers 1.
+// Installs the game's hooks at start-up: the mirror height hook, which
+// always answers 1; the entry's game routine (the framework's GameMain); the
+// texts' button tokens (the HUD's); the framework's pause and resume of the
+// game around imposed popups; the level editor's cutscene update. The lower
+// layers reach the game only through such hooks.
 void GameInstallHooks();
 
 // Applies the cutscene flag mask to the game; returns the mask applied.

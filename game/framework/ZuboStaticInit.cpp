@@ -4,6 +4,7 @@
 #include "davade/qofile/qogametextlabels.h"
 #include "davade/qosound/qosoundrepeatmodes.h"
 #include "davade/qovideo/qofmv.h"
+#include "dovidaz/Framework/FrameworkOptions.h"
 #include "dovidaz/Framework/FrameworkStatics.h"
 #include "game/bosses/BossJoints.h"
 #include "game/gizmos/LedgePieces.h"
@@ -71,7 +72,7 @@ constinit const QoStaticInitStep kZuboStaticInitSteps[] = {
     {"boss joint tables", BossJoints_Init},
     {"sound repeat modes", QoSoundRepeatModesInit},
     {"ledge pieces", LedgePieces_Init},
-    {"PCOptionsSnapshot", nullptr},  // the options working copy, from the heap
+    {"PCOptionsSnapshot", PCOptionsSnapshot_StaticInit},
     {"GWizMenuHelper", nullptr},
     {"WordHandle", nullptr},
     {"Customiser Characters Memory Manager", ZuboStaticInitBuildCustomiserMemory},

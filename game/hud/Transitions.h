@@ -2,7 +2,7 @@
 // nothing yet: each answers its kind and waits for the overlay table.
 #pragma once
 
-#include "game/hud/FadeBase.h"
+#include "dovidaz/Framework/FadeBase.h"
 
 #define TRANSITIONS_CLASS(Name, Kind)                     \
     class Name : public FadeBase {                        \

@@ -4,6 +4,8 @@
 
 #include "davade/qomath/qoquat.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr float kPholmDistDuplicate = 0.0001f;  // squared: 0.01 apart
@@ -12,10 +14,15 @@ constexpr float kPholmDistTouch = 1.1920929e-7f;
 // Far above what any real pair needs; only degenerate input gets there.
 constexpr int kPholmDistMaxSteps = 128;
 
-constexpr int kPholmEpaMaxVertices = 50;
-constexpr int kPholmEpaMaxFaces = 50;
-constexpr int kPholmEpaMaxHorizon = 30;
+constexpr int kPholmEpaMaxVertices = 128;
+constexpr int kPholmEpaMaxFaces = 256;
+constexpr int kPholmEpaMaxHorizon = 64;
 constexpr float kPholmEpaConverged = 1.002f;
+// A start tetrahedron is usable when its volume is not vanishing against its
+// size and the origin is inside it, or outside a face by no more than
+// rounding (both relative to the size).
+constexpr float kPholmEpaFlat = 1e-6f;
+constexpr float kPholmEpaOutside = 1e-5f;
 
 inline QoSimdVec pholmdistSplat(float f) { return QoSimdVec(_mm_set1_ps(f)); }
 
@@ -260,9 +267,11 @@ float pholmdistRun(const PholmDistFrame& frame, const SupportA& supportA, const 
 // ---- Penetration work area ------------------------------------------------
 
 struct PholmEpaFace {
-    PholmVec point;  // nearest point of the face's plane to the origin
-    float det;       // the edge Gram determinant D
-    float s;         // barycentric numerators of the nearest point
+    PholmVec point;   // nearest point of the face's plane to the origin
+    PholmVec normal;  // unit, pointing out of the polytope
+    float offset;     // normal . (a vertex): the plane's signed distance
+    float det;        // the edge Gram determinant D
+    float s;          // barycentric numerators of the nearest point
     float t;
     float dist2;
     int32_t v[3];  // counter-clockwise from outside
@@ -355,14 +364,21 @@ PholmEpaFace* pholmepaMakeFace(PholmEpaWork& W, int ia, int ib, int ic, float lo
     f->det = bb * cc - bc * bc;
     f->s = bc * ca - cc * ba;
     f->t = bc * ba - bb * ca;
-    if (!(f->det > 0.0f)) {
+    const QoSimdVec cross = PholmCross(eb, ec);
+    if (!(f->det > 0.0f) || !(PholmLengthSq3(cross) > 0.0f)) {
         --W.faceCount;
         return nullptr;
     }
-    const QoSimdVec p =
-        wa + (eb * pholmdistSplat(f->s) + ec * pholmdistSplat(f->t)) / pholmdistSplat(f->det);
-    f->point = PholmStore(QoSimdVec(_mm_and_ps(p.v, QoSimdVec::MaskXYZ.v)));
-    f->dist2 = PholmLengthSq3(p);
+    // The plane is kept as its unit normal and offset: a face passing next
+    // to the origin still has a sound direction, where its nearest point
+    // would be mostly rounding. An origin outside the plane by rounding
+    // counts as on it.
+    const QoSimdVec n = PholmNormalize3(cross);
+    f->normal = PholmStore(n);
+    f->offset = PholmDot3(n, wa);
+    const float distance = f->offset > 0.0f ? f->offset : 0.0f;
+    f->point = PholmStore(n * pholmdistSplat(distance));
+    f->dist2 = distance * distance;
     if (f->s >= 0.0f && f->t >= 0.0f && f->s + f->t <= f->det && lower <= f->dist2 &&
         f->dist2 <= upper && W.candidateCount < kPholmEpaMaxFaces) {
         if (f->dist2 < W.minDist2) {
@@ -388,7 +404,7 @@ bool pholmepaLink(PholmEpaFace* f, int i, PholmEpaFace* g, int j) {
 bool pholmepaSilhouette(PholmEpaWork& W, PholmEpaFace* f, int edge, const QoSimdVec& w) {
     if (f->obsolete)
         return true;
-    if (PholmDot3(w, PholmLoad(f->point)) <= f->dist2) {
+    if (PholmDot3(w, PholmLoad(f->normal)) <= f->offset) {
         if (W.horizonCount >= kPholmEpaMaxHorizon)
             return false;
         W.horizon[W.horizonCount++] = {f, edge};
@@ -398,6 +414,62 @@ bool pholmepaSilhouette(PholmEpaWork& W, PholmEpaFace* f, int edge, const QoSimd
     const int e1 = (edge + 1) % 3, e2 = (edge + 2) % 3;
     return pholmepaSilhouette(W, f->adj[e1], f->adjEdge[e1], w) &&
            pholmepaSilhouette(W, f->adj[e2], f->adjEdge[e2], w);
+}
+
+// Whether vertices 0 to 3 make a tetrahedron that the expansion can start
+// from: not flat, and holding the origin (rounding aside). Orders vertices 1
+// and 2 so that the faces made from them turn their normals outwards.
+bool pholmepaStartIsSound(PholmEpaWork& W) {
+    const QoSimdVec w0 = PholmLoad(W.w[0]);
+    const QoSimdVec e[3] = {PholmLoad(W.w[1]) - w0, PholmLoad(W.w[2]) - w0, PholmLoad(W.w[3]) - w0};
+    float size2 = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        const float l2 = PholmLengthSq3(PholmLoad(W.w[i]));
+        size2 = l2 > size2 ? l2 : size2;
+    }
+    for (const QoSimdVec& edge : e) {
+        const float l2 = PholmLengthSq3(edge);
+        size2 = l2 > size2 ? l2 : size2;
+    }
+    const float size = std::sqrt(size2);
+    const float volume = pholmdistDet(e[0], e[1], e[2]);
+    if (!(std::fabs(volume) > kPholmEpaFlat * size2 * size))
+        return false;
+    if (volume > 0.0f) {  // vertex 3 is in front of face (0, 1, 2)
+        const PholmVec w = W.w[1], a = W.a[1], b = W.b[1];
+        pholmepaCopyVertex(W, 1, 2);
+        W.w[2] = w;
+        W.a[2] = a;
+        W.b[2] = b;
+    }
+    static const int kFaces[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
+    for (const auto& f : kFaces) {
+        const QoSimdVec p = PholmLoad(W.w[f[0]]);
+        const QoSimdVec n =
+            PholmNormalize3(PholmCross(PholmLoad(W.w[f[1]]) - p, PholmLoad(W.w[f[2]]) - p));
+        if (!(PholmDot3(n, p) >= -kPholmEpaOutside * size))
+            return false;
+    }
+    return true;
+}
+
+// A tetrahedron of support points along fixed directions, for when the
+// simplex gives none that is sound: the directions to alternate corners of a
+// cube, and if those do not hold the origin, to the other four.
+bool pholmepaStartFixed(PholmEpaWork& W, const PholmDistFrame& frame, const ConvexGeom* shapeA,
+                        const ConvexGeom* shapeB, int32_t* hintA, int32_t* hintB) {
+    static const PholmVec kCorners[2][4] = {
+        {{1, 1, 1, 0}, {-1, -1, 1, 0}, {-1, 1, -1, 0}, {1, -1, -1, 0}},
+        {{-1, -1, -1, 0}, {1, 1, -1, 0}, {1, -1, 1, 0}, {-1, 1, 1, 0}},
+    };
+    for (const auto& set : kCorners) {
+        W.vertexCount = 0;
+        for (const PholmVec& d : set)
+            pholmepaAddSupport(W, frame, shapeA, shapeB, PholmLoad(d), hintA, hintB);
+        if (pholmepaStartIsSound(W))
+            return true;
+    }
+    return false;
 }
 
 // Sets up the tetrahedron around the origin from the simplex's vertices;
@@ -606,10 +678,6 @@ bool PholmPenetrationDepth(const QoMtx& relative, const ConvexGeom* shapeA,
     if (W.busy)
         return false;
     const PholmEpaEntry entry(W);
-    W.faceCount = 0;
-    W.candidateCount = 0;
-    W.minDist2 = kPholmFloatMax;
-    W.minPos = 0;
     W.horizonCount = 0;
 
     const int n = simplex->count < 4 ? simplex->count : 4;
@@ -624,16 +692,35 @@ bool PholmPenetrationDepth(const QoMtx& relative, const ConvexGeom* shapeA,
 
     const PholmDistFrame frame(relative);
     int32_t hintA = simplex->hintA, hintB = simplex->hintB;
-    if (!pholmepaStart(W, frame, shapeA, shapeB, &hintA, &hintB))
+    // The simplex's own tetrahedron when it is sound, else one from fixed
+    // directions: a simplex that ended on a face passing next to the origin
+    // gives a start whose faces lead the expansion astray.
+    PholmEpaFace* start[4] = {};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool made =
+            attempt == 0
+                ? pholmepaStart(W, frame, shapeA, shapeB, &hintA, &hintB) && pholmepaStartIsSound(W)
+                : pholmepaStartFixed(W, frame, shapeA, shapeB, &hintA, &hintB);
+        if (!made)
+            continue;
+        W.faceCount = 0;
+        W.candidateCount = 0;
+        W.minDist2 = kPholmFloatMax;
+        W.minPos = 0;
+        start[0] = pholmepaMakeFace(W, 0, 1, 2, 0.0f, kPholmFloatMax);
+        start[1] = pholmepaMakeFace(W, 0, 3, 1, 0.0f, kPholmFloatMax);
+        start[2] = pholmepaMakeFace(W, 0, 2, 3, 0.0f, kPholmFloatMax);
+        start[3] = pholmepaMakeFace(W, 1, 3, 2, 0.0f, kPholmFloatMax);
+        if (W.candidateCount > 0 && start[0] && start[1] && start[2] && start[3])
+            break;
+        start[0] = nullptr;
+    }
+    if (!start[0])
         return false;
-
-    PholmEpaFace* f1 = pholmepaMakeFace(W, 0, 1, 2, 0.0f, kPholmFloatMax);
-    PholmEpaFace* f2 = pholmepaMakeFace(W, 0, 3, 1, 0.0f, kPholmFloatMax);
-    PholmEpaFace* f3 = pholmepaMakeFace(W, 0, 2, 3, 0.0f, kPholmFloatMax);
-    PholmEpaFace* f4 = pholmepaMakeFace(W, 1, 3, 2, 0.0f, kPholmFloatMax);
-    if (W.candidateCount == 0 || !f1 || !f2 || !f3 || !f4 || f1->dist2 == 0.0f ||
-        f2->dist2 == 0.0f || f3->dist2 == 0.0f || f4->dist2 == 0.0f)
-        return false;
+    PholmEpaFace* const f1 = start[0];
+    PholmEpaFace* const f2 = start[1];
+    PholmEpaFace* const f3 = start[2];
+    PholmEpaFace* const f4 = start[3];
     pholmepaLink(f1, 0, f2, 2);
     pholmepaLink(f1, 1, f4, 2);
     pholmepaLink(f1, 2, f3, 0);
@@ -642,20 +729,23 @@ bool PholmPenetrationDepth(const QoMtx& relative, const ConvexGeom* shapeA,
     pholmepaLink(f3, 1, f4, 1);
 
     float upper = kPholmFloatMax;
-    PholmEpaFace* f = nullptr;
+    PholmEpaFace* f = nullptr;  // the last face taken that was still on the polytope
     do {
-        f = W.candidates[W.minPos];
+        PholmEpaFace* taken = W.candidates[W.minPos];
         W.candidates[W.minPos] = W.candidates[--W.candidateCount];
         pholmepaRescanMin(W);
-        if (f->obsolete)
+        if (taken->obsolete)
             continue;
-        const QoSimdVec dir = PholmLoad(f->point);
+        f = taken;
+        // Outwards along the face's normal: the support point's distance
+        // along it bounds the depth from above.
+        const QoSimdVec dir = PholmLoad(f->normal);
         const int k = pholmepaAddSupport(W, frame, shapeA, shapeB, dir, &hintA, &hintB);
         if (k < 0)
             break;
         const QoSimdVec wk = PholmLoad(W.w[k]);
         const float along = PholmDot3(wk, dir);
-        const float bound = along * along / f->dist2;
+        const float bound = along > 0.0f ? along * along : 0.0f;
         upper = bound < upper ? bound : upper;
         if (kPholmEpaConverged * f->dist2 >= upper)
             break;
@@ -688,6 +778,9 @@ bool PholmPenetrationDepth(const QoMtx& relative, const ConvexGeom* shapeA,
         pholmepaLink(first, 2, last, 1);
     } while (W.candidateCount > 0 && upper >= W.minDist2);
 
+    // The origin on the boundary: no depth to push the shapes apart by.
+    if (!(f->dist2 > 0.0f))
+        return false;
     const int i0 = f->v[0], i1 = f->v[1], i2 = f->v[2];
     const QoSimdVec s = pholmdistSplat(f->s), t = pholmdistSplat(f->t);
     const QoSimdVec d = pholmdistSplat(f->det);

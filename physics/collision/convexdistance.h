@@ -9,9 +9,10 @@
 // the relative transform that maps B's local coordinates into A's.
 //
 // The penetration routine uses one library-wide work area (fixed arrays of
-// 50 vertices, 50 faces and 30 horizon edges): the physics runs on one
-// thread, and a nested call (from inside a support mapping) is refused.
-// Neither routine allocates.
+// 128 vertices, 256 faces and 64 horizon edges: enough for the rounded
+// shapes of the contact query to converge): the physics runs on one thread,
+// and a nested call (from inside a support mapping) is refused. Neither
+// routine allocates.
 #pragma once
 
 #include "physics/collision/pholmmaths.h"
@@ -93,7 +94,10 @@ float PholmConvexDistance(const QoMtx& relative, const ConvexGeom* shapeA, const
 // From the simplex of PholmConvexDistance for overlapping cores: the point
 // of the Minkowski difference's boundary nearest the origin (from A towards
 // B, its length the depth) and the matching points of A and B, in A's frame.
-// False, with nothing written, when no penetration can be found.
+// The expansion starts from the simplex's tetrahedron when that is sound
+// (not flat, the origin inside), else from support points along fixed
+// directions. False, with nothing written, when no start holds the origin
+// or the origin lies on the boundary (no depth).
 bool PholmPenetrationDepth(const QoMtx& relative, const ConvexGeom* shapeA,
                            const ConvexGeom* shapeB, PholmSimplex* simplex, PholmVec* penetration,
                            PholmVec* pointA, PholmVec* pointB);

@@ -65,7 +65,7 @@ void PholmRayHit::SetShape(Geom* g, float t) {
     category = g->category;
 }
 
-void PholmRayQuery::Init(const PholmVec& from, const PholmVec& dir) {
+PholmRayQuery& PholmRayQuery::Init(const PholmVec& from, const PholmVec& dir) {
     start = from;
     direction = dir;
     flags = 3;
@@ -74,6 +74,18 @@ void PholmRayQuery::Init(const PholmVec& from, const PholmVec& dir) {
     secondMask = 0xFFFF;
     motionMask = 3;
     Finish();
+    return *this;
+}
+
+void PholmHitList::Init() {
+    count = 0;
+    capacity = kCapacity;
+    entries = storage;
+    for (PholmRayHit& e : storage) {
+        e.distance = 1.0f;
+        e.body = nullptr;
+        e.shape = nullptr;
+    }
 }
 
 void PholmRayQuery::InitCast(Geom* moving, const PholmVec& dir, int32_t testFlags) {

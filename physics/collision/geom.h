@@ -88,9 +88,10 @@ struct PholmRayQuery {
         Geom* shape;   // shape casts
     };
 
-    // Start and direction, flags 3, group mask 0xFFFF, ignore mask 0, second
-    // mask 0xFFFF, motion mask 3.
-    void Init(const PholmVec& start, const PholmVec& direction);
+    // Start and direction (all four components as given), flags 3, group
+    // mask 0xFFFF, ignore mask 0, second mask 0xFFFF, motion mask 3; then
+    // Finish. Returns the record.
+    PholmRayQuery& Init(const PholmVec& start, const PholmVec& direction);
     // A shape cast of `moving` along the direction: the given flags and the
     // masks as Init sets them; the start is left to the caller.
     void InitCast(Geom* moving, const PholmVec& direction, int32_t testFlags);
@@ -98,6 +99,13 @@ struct PholmRayQuery {
     // translation.
     void InitCast(Geom* moving, const PholmVec& direction);
     void Finish() {}
+    // What callers change after Init: the test flags, the motion mask, the
+    // second mask, and the group mask, which takes the 16 bits of its
+    // argument (0x1FFFF gives 0xFFFF).
+    void SetKind(int32_t n) { flags = n; }
+    void SetKind2(int32_t n) { motionMask = n; }
+    void SetMask(uint32_t n) { secondMask = n; }
+    void SetId(uint32_t n) { groupMask = n & 0xFFFFu; }
     // The box of the segment; the same grown by the radius on every side.
     void GetBounds(PholmVec* min, PholmVec* max) const;
     void GetSweptBounds(PholmVec* min, PholmVec* max) const;
@@ -105,6 +113,31 @@ struct PholmRayQuery {
     // category bit in the ignore mask, the body's motion bits in the motion
     // mask. The shape must have a body.
     bool Accepts(const Geom* g) const;
+};
+
+// A sphere of `radius` swept along a ray query's segment.
+struct PholmSphereQuery : PholmRayQuery {
+    PholmSphereQuery& Init(const PholmVec& start, const PholmVec& direction, float sphereRadius) {
+        PholmRayQuery::Init(start, direction);
+        radius = sphereRadius;
+        return *this;
+    }
+};
+
+// The hits of one cast that reports every hit, kept on the caller's stack:
+// up to 256 entries in the list itself, each reading as no hit (distance 1,
+// no body, no shape) until a cast fills it.
+struct PholmHitList {
+    static constexpr int32_t kCapacity = 256;
+
+    int32_t count;
+    int32_t capacity;
+    PholmRayHit* entries;
+    PholmRayHit storage[kCapacity];
+
+    // Count 0, capacity 256, the entries aimed at the storage, every entry
+    // no hit.
+    void Init();
 };
 
 struct PholmMassProps {

@@ -59,8 +59,19 @@ inline uint32_t worldKeysClass(int32_t capacity) {
     return PholmPoolClassOf(size_t(capacity) * sizeof(PholmPairKey));
 }
 
-// The joint has a body that an island can hold.
-inline bool worldMoving(const Entity* e) { return e && !worldIsStatic(e); }
+// A joint's body that an island of world w can hold: one in w that is not
+// static, else null. A joint to a body outside the world holds the other
+// body as to a fixed one.
+inline Entity* worldLinkable(const PholmWorld* w, Entity* e) {
+    return e && e->world == w && !worldIsStatic(e) ? e : nullptr;
+}
+
+inline bool worldNames(const Joint* j, const Entity* e) { return j->bodyA == e || j->bodyB == e; }
+
+// The joint has a body that is not in world w (yet).
+inline bool worldJointWaits(const PholmWorld* w, const Joint* j) {
+    return (j->bodyA && j->bodyA->world != w) || (j->bodyB && j->bodyB->world != w);
+}
 
 }  // namespace
 
@@ -167,7 +178,48 @@ bool PholmWorld::AddEntity(Entity* entity) {
     if (entity->kind != kPholmEntityCharacter && !worldIsStatic(entity) && !entity->island)
         if (PholmIsland* island = NewIsland())
             island->AddEntity(entity);
+    if (waitingJoints > 0)
+        LinkJointsOf(entity);
     return true;
+}
+
+void PholmWorld::LinkJointsOf(Entity* entity) {
+    if (entity->island) {
+        // A joint added while the entity was outside the world waits in the
+        // island of its other body (that island joins the entity's), or in
+        // the loose list when it had no other body to join.
+        for (PholmIsland* island = islands; island;) {
+            PholmIsland* next = island->next;
+            bool holds = false;
+            if (island != entity->island)
+                for (const Joint* j = island->joints; j && !holds; j = j->next)
+                    holds = worldNames(j, entity);
+            if (holds)
+                entity->island->Merge(island, &islands);  // frees the island, not the next
+            island = next;
+        }
+        for (Joint* j = looseJoints; j;) {
+            Joint* next = j->next;
+            if (worldNames(j, entity)) {
+                Entity* a = worldLinkable(this, j->bodyA);
+                Entity* b = worldLinkable(this, j->bodyB);
+                if (PholmIsland* island = IslandFor(a, b)) {
+                    PholmList_Unlink<WorldJoints>(&looseJoints, j);
+                    PholmList_Push<WorldJoints>(&island->joints, j);
+                    island->AddEntity(a);
+                    island->AddEntity(b);
+                }
+            }
+            j = next;
+        }
+    }
+    int32_t waiting = 0;
+    for (const PholmIsland* island = islands; island; island = island->next)
+        for (const Joint* j = island->joints; j; j = j->next)
+            waiting += worldJointWaits(this, j) ? 1 : 0;
+    for (const Joint* j = looseJoints; j; j = j->next)
+        waiting += worldJointWaits(this, j) ? 1 : 0;
+    waitingJoints = waiting;
 }
 
 void PholmWorld::RemoveEntity(Entity* entity) {
@@ -195,6 +247,13 @@ void PholmWorld::RemoveEntity(Entity* entity) {
     PholmList_Unlink<WorldEntities>(&entities, entity);
     entity->world = nullptr;
     entity->island = nullptr;
+    // Keys are addresses, and the pool hands the entity's block to the next
+    // entity made: that one must not inherit the entity's ignored pairs.
+    int32_t kept = 0;
+    for (int32_t i = 0; i < ignoredCount; ++i)
+        if (ignored[i].lower != entity && ignored[i].higher != entity)
+            ignored[kept++] = ignored[i];
+    ignoredCount = kept;
 }
 
 PholmIsland* PholmWorld::NewIsland() {
@@ -383,13 +442,16 @@ void PholmWorld::AddJoint(Joint* joint) {
                         (b && b->island && b->island->joints == joint);
     if (listed)
         return;
-    PholmIsland* island = nullptr;
-    if (worldMoving(a) || worldMoving(b))
-        island = IslandFor(worldMoving(a) ? a : nullptr, worldMoving(b) ? b : nullptr);
+    if (worldJointWaits(this, joint))
+        ++waitingJoints;
+    // Only bodies of this world are linked; one added later is linked then.
+    Entity* la = worldLinkable(this, a);
+    Entity* lb = worldLinkable(this, b);
+    PholmIsland* island = la || lb ? IslandFor(la, lb) : nullptr;
     if (island) {
         PholmList_Push<WorldJoints>(&island->joints, joint);
-        island->AddEntity(a);
-        island->AddEntity(b);
+        island->AddEntity(la);
+        island->AddEntity(lb);
     } else {
         PholmList_Push<WorldJoints>(&looseJoints, joint);
     }
@@ -642,8 +704,8 @@ void PholmWorld::RebuildIslands() {
             Joint* next = j->next;
             j->next = nullptr;
             j->prev = nullptr;
-            Entity* a = worldMoving(j->bodyA) ? j->bodyA : nullptr;
-            Entity* b = worldMoving(j->bodyB) ? j->bodyB : nullptr;
+            Entity* a = worldLinkable(this, j->bodyA);
+            Entity* b = worldLinkable(this, j->bodyB);
             PholmIsland* island = a || b ? IslandFor(a, b) : nullptr;
             if (island) {
                 PholmList_Push<WorldJoints>(&island->joints, j);

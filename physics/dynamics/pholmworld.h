@@ -82,7 +82,8 @@ public:
 
     // False for a null entity or one already in a world.
     bool AddEntity(Entity* entity);
-    // Nothing for a null entity or one in no world.
+    // Nothing for a null entity or one in no world. Deletes the entity's
+    // joints in the world and drops the ignored pairs that name it.
     void RemoveEntity(Entity* entity);
     // The two entities never get a pair (from their next overlap on).
     void IgnorePair(const Entity* a, const Entity* b);
@@ -98,9 +99,11 @@ public:
     // has none.
     static EntityPair* FindPair(const Entity* a, const Entity* b);
 
-    // A joint with a moving body goes into its bodies' island (islands
-    // merged or made as needed); one without goes to the loose list. A joint
-    // already in the world is not added again.
+    // A joint with a moving body of this world goes into its bodies' island
+    // (islands merged or made as needed); one without goes to the loose
+    // list. A body outside the world is not linked: until it is added (which
+    // links it to the joints that name it) the joint holds the other body as
+    // to a fixed one. A joint already in the world is not added again.
     void AddJoint(Joint* joint);
     // Takes a joint out of its island (marked for rebuilding) or the loose
     // list; the caller deletes it.
@@ -179,6 +182,9 @@ public:
 
     int32_t entityCount = 0;
     int32_t jointCount = 0;
+    // Joints added with a body outside the world, as last counted: while
+    // there are any, an entity added is linked to the joints that name it.
+    int32_t waitingJoints = 0;
     uint8_t inStep = 0;
     float gravity = -9.8f;
     Joint* looseJoints = nullptr;
@@ -208,6 +214,10 @@ private:
     // The joint is in the list that starts at head.
     static bool ListHolds(const Joint* head, const Joint* joint);
     void DeleteJoint(PholmIsland* island, Joint* joint);
+    // After the entity has joined the world and its island: the joints added
+    // while it was outside take it into their islands; then the waiting
+    // joints are counted again.
+    void LinkJointsOf(Entity* entity);
 };
 
 // ---- Seams to the entity kinds that later parts of the library bring --------

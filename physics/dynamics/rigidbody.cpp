@@ -504,7 +504,12 @@ void RigidBody::UpdateSleep(float rate) {
             if (float(sleepCounter) > 1.0f + std::trunc(0.025f * rate))
                 stateFlags = uint8_t(stateFlags | kPholmBodyAsleep);
         }
-    } else if (IsAsleep() && (v2 > kPholmWakeSpeed || w2 > kPholmWakeSpeed)) {
+    } else if (!IsAsleep()) {
+        // Only consecutive quiet steps count: a body passing through a turning
+        // point of its motion (the top of a bounce, a pendulum's swing) starts
+        // again from 0.
+        sleepCounter = 0;
+    } else if (v2 > kPholmWakeSpeed || w2 > kPholmWakeSpeed) {
         stateFlags = uint8_t(stateFlags & ~kPholmBodyAsleep);
         sleepCounter = 0;
     }

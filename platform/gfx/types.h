@@ -359,7 +359,9 @@ constexpr uint32_t kCount = 33;
 
 constexpr uint32_t kTopDisable = 1;
 constexpr uint32_t kTopSelectArg1 = 2;
+constexpr uint32_t kTopSelectArg2 = 3;
 constexpr uint32_t kTopModulate = 4;
+constexpr uint32_t kTaDiffuse = 0;
 constexpr uint32_t kTaCurrent = 1;
 constexpr uint32_t kTaTexture = 2;
 

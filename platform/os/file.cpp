@@ -330,8 +330,13 @@ bool fileStat(const char* name, FileStat* out) {
     out->size = uint64_t(st.st_size);
     out->isDirectory = S_ISDIR(st.st_mode);
     out->readOnly = access(path.c_str(), W_OK) != 0;
+    out->writeProtected = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
     out->writeTime = int64_t(st.st_mtim.tv_sec);
     out->accessTime = int64_t(st.st_atim.tv_sec);
+    out->birthTime = out->writeTime;
+    struct statx sx {};
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+        out->birthTime = int64_t(sx.stx_btime.tv_sec);
     return true;
 }
 
@@ -339,6 +344,14 @@ DateTime toDateTime(int64_t secondsSince1970) {
     time_t t = time_t(secondsSince1970);
     tm parts{};
     gmtime_r(&t, &parts);
+    return DateTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                    parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+}
+
+DateTime toLocalDateTime(int64_t secondsSince1970) {
+    time_t t = time_t(secondsSince1970);
+    tm parts{};
+    localtime_r(&t, &parts);
     return DateTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
                     parts.tm_hour,        parts.tm_min,     parts.tm_sec};
 }

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -142,11 +144,36 @@ TEST_F(TempTree, AppendSeekTellAndStat) {
     EXPECT_EQ(fs.size, 3u);
     EXPECT_FALSE(fs.isDirectory);
     EXPECT_FALSE(fs.readOnly);
+    EXPECT_FALSE(fs.writeProtected);
+    // Creation: the birth time where kept, else the write time.
+    EXPECT_GT(fs.birthTime, 0);
+    EXPECT_LE(fs.birthTime, fs.writeTime);
     ASSERT_TRUE(os::fileStat(win("data\\LEVELS").c_str(), &fs));
     EXPECT_TRUE(fs.isDirectory);
     EXPECT_FALSE(os::fileStat(win("DATA\\NOPE").c_str(), &fs));
     // Folders cannot be opened as files.
     EXPECT_EQ(os::fileOpen(win("DATA\\STUFF").c_str(), os::kFileRead), -1);
+}
+
+TEST(OsFile, LocalDateTimeFollowsTheTimeZone) {
+    const char* kept = std::getenv("TZ");
+    const std::string saved = kept ? kept : "";
+    setenv("TZ", "ZZZ-2", 1);  // two hours east of UTC
+    tzset();
+    os::DateTime t = os::toLocalDateTime(951782400 + 3723);
+    EXPECT_EQ(t.day, 29);
+    EXPECT_EQ(t.hour, 3);
+    EXPECT_EQ(t.minute, 2);
+    setenv("TZ", "ZZZ+1", 1);
+    tzset();
+    t = os::toLocalDateTime(951782400 + 3723);
+    EXPECT_EQ(t.day, 29);
+    EXPECT_EQ(t.hour, 0);
+    if (kept)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST(OsFile, DateTimeIsUtc) {

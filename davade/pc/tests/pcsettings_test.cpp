@@ -490,4 +490,48 @@ TEST_F(Settings, AspectShadowAndAvailabilitySwitches) {
     EXPECT_EQ(s.exposureControlAvailable, 1);
 }
 
+TEST(SettingsEffects, AnEffectIsOnOnlyWhileBothItsSwitchesAre) {
+    using Byte = uint8_t PCSettings::*;
+    const struct {
+        int32_t effect;
+        Byte user;
+        Byte available;
+    } pairs[] = {
+        {kPCEffectLensFilter, &PCSettings::LensFilterEnabled, &PCSettings::lensFilterAvailable},
+        {kPCEffectDoF, &PCSettings::DoFEnabled, &PCSettings::dofAvailable},
+        {kPCEffectMotionBlur, &PCSettings::MotionBlurEnabled, &PCSettings::motionBlurAvailable},
+        {kPCEffectProcessColour, &PCSettings::ProcessColourEnabled,
+         &PCSettings::processColourAvailable},
+        {kPCEffectEdgeAA, &PCSettings::EdgeAAEnabled, &PCSettings::edgeAAAvailable},
+        {kPCEffectSSAO, &PCSettings::SSAOEnabled, &PCSettings::ssaoAvailable},
+        {kPCEffectVendorExtensions, &PCSettings::AllowVendorExtensions,
+         &PCSettings::keylessEffectAvailable},
+        {kPCEffectRingEffect, &PCSettings::RingEffectEnabled, &PCSettings::ringEffectAvailable},
+    };
+    for (const auto& p : pairs) {
+        for (int bits = 0; bits < 4; ++bits) {
+            PCSettings s{PCSettings::Blank{}};
+            s.*p.user = bits & 1;
+            s.*p.available = (bits & 2) ? 1 : 0;
+            EXPECT_EQ(s.IsEffectOn(p.effect), bits == 3) << p.effect << " " << bits;
+        }
+    }
+
+    PCSettings s{PCSettings::Blank{}};
+    const struct {
+        int32_t desired, inUse;
+        bool on;
+    } shadow[] = {{0, 2, false}, {2, 0, false}, {1, 1, true}, {2, 2, true}};
+    for (const auto& c : shadow) {
+        s.DesiredShadowMethod = c.desired;
+        s.shadowMethod = c.inUse;
+        EXPECT_EQ(s.IsEffectOn(kPCEffectShadow), c.on) << c.desired << " " << c.inUse;
+    }
+    EXPECT_FALSE(s.IsEffectOn(kPCEffectMultithreadedD3D));
+    s.ForceMultithreadedD3D = 1;
+    EXPECT_TRUE(s.IsEffectOn(kPCEffectMultithreadedD3D));
+    EXPECT_FALSE(s.IsEffectOn(kPCEffectCount));
+    EXPECT_FALSE(s.IsEffectOn(-1));
+}
+
 }  // namespace

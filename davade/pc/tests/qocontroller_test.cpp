@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -58,6 +59,27 @@ TEST_F(ControllerTest, AKeyRampsItsControlInFourFramesAtThirtyAndBackAtTheSameRa
     EXPECT_EQ(Read(11).stick[0], 255);
     ASSERT_TRUE(hl::keyUp(kKeyD));
     EXPECT_EQ(Read(11).stick[0], 128);
+}
+
+TEST_F(ControllerTest, AFrameTimeThatIsNoTimeStillRampsWithinBounds) {
+    // A replayed frame time can be anything: the ramp step is held to
+    // 1..32768 before it becomes an integer (the sanitizers stop on a
+    // conversion out of range).
+    QoControllerManager& m = Start();
+    Control(m, 11, 0, kQoControlPositive, 0, 13, kQoInputKeyDigital, kKeyD);
+    const struct {
+        float frameTime;
+        int value;  // after one frame held
+    } cases[] = {{NAN, 1}, {-1e30f, 1}, {-INFINITY, 1}, {INFINITY, 32767}, {1e30f, 32767}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frameTime);
+        m.slots[11].analogue[0].value = 0;
+        QoFrameTime = c.frameTime;
+        ASSERT_TRUE(hl::keyDown(kKeyD));
+        Read(11);
+        EXPECT_EQ(m.slots[11].analogue[0].value, c.value);
+        ASSERT_TRUE(hl::keyUp(kKeyD));
+    }
 }
 
 TEST_F(ControllerTest, KeysOnOneAccumulatorSumAndPressuresScale) {

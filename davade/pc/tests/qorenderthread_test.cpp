@@ -103,6 +103,25 @@ TEST_F(RenderTest, AnEmptyFrameClearsViewZeroAndPresents) {
     EXPECT_EQ(QoRenderFrameCounter, 2);
 }
 
+// The render clock, the engine's running time, moves on by the time of the
+// frame ended before each hand-over.
+TEST_F(RenderTest, TheRenderClockRunsByTheEndedFramesTimes) {
+    QoFixedFrameTime = 0.25f;
+    QoFrameBegin();
+    QoFrameEnd();  // handed over before any frame had ended
+    QoRenderFrame();
+    EXPECT_EQ(QoRenderClock.load(), 0.0f);
+    QoFixedFrameTime = 0.5f;
+    QoFrameBegin();
+    QoFrameEnd();
+    QoRenderFrame();
+    EXPECT_EQ(QoRenderClock.load(), 0.25f);
+    QoFrameBegin();
+    QoFrameEnd();
+    QoRenderFrame();
+    EXPECT_EQ(QoRenderClock.load(), 0.75f);
+}
+
 // Every slot of view 0 with every condition met: the depth pre-pass (shader
 // model 3), deferred lighting of a primary view without high detail (stencil
 // shadows and the light pass), captures, effects that ran, the overlay with

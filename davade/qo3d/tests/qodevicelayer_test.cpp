@@ -3,6 +3,7 @@
 #include "davade/qo3d/tests/devlayer_fixture.h"
 
 #include "davade/pc/qoframetime.h"
+#include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexpool.h"
 #include "davade/qocore/qocritsect.h"
@@ -446,6 +447,13 @@ TEST_F(DeviceLayer, GammaRampsFollowTheirFormulas) {
     EXPECT_EQ(ramp.red[0], 0);  // below 1
     EXPECT_EQ(ramp.red[128], uint16_t((3.0f * (128.0f / 255.0f - 0.5f) + 0.5f) * 65535.0f));
     EXPECT_EQ(ramp.red[200], 65535);  // above 65534
+
+    // The engine's setter keeps the value the start-up and the menus read.
+    QoRndrSetBrightness(0.0f);
+    EXPECT_EQ(QoBrightness, 0.0f);
+    Dev()->getGammaRamp(0, &ramp);
+    EXPECT_EQ(ramp.green[51], uint16_t(0.2f * 0.2f * 65535.0f));
+    QoRndrSetBrightness(1.0f);
 }
 
 TEST_F(DeviceLayer, TheDeviceLockCountsItsNesting) {

@@ -12,6 +12,7 @@
 #include "davade/qo3d/qotexd3d.h"
 #include "davade/qo3d/tests/devlayer_fixture.h"
 #include "platform/gfx/device_state.h"
+#include "platform/gfx/draw.h"
 #include "platform/os.h"
 
 #include <cstring>
@@ -344,13 +345,17 @@ void DlFill(QoTexture* t, uint32_t colour) {
     QoD3DReleaseResource(surface);
 }
 
-// With FSAA the composite writes resolved scene x light buffer x 2 into the
-// target the pass restores: every pixel, alpha untouched.
+// With FSAA the pass reads the scene back into the resolved scene, draws the
+// light on the light clear colour and reads that back into the light buffer;
+// the composite writes resolved scene x light buffer x 2 into the target the
+// pass restores: every pixel, alpha untouched.
 TEST_F(DynLight, CompositeDoublesTheProductOfSceneAndLightBuffer) {
     g_pcSettings.FSAA = 1;
     lights.count = 1;
-    DlFill(QoDynLight.resolvedScene, 0x00804020u);
-    DlFill(QoDynLight.lightBuffer, 0x00404040u);
+    DlFill(QoDynLight.resolvedScene, 0x00FFFFFFu);  // stale: the pass reads both back
+    DlFill(QoDynLight.lightBuffer, 0x00FFFFFFu);
+    QoDynLight.lightScale = 0.503f;  // clears the light to 0x404040
+    ASSERT_EQ(QoDynLightClearColour(QoDynLight.lightScale), 0xFF404040u);
     QoRndrDynamicLightPass(0);
     EXPECT_EQ(QoDynLight.targetState, 4);
     EXPECT_EQ(Calls(gfx::Op::DrawPrimitiveUP), 1u);

@@ -1,7 +1,7 @@
 #include "davade/qo3d/qoirradiance.h"
 
 #include "davade/qo3d/qodrawcmd.h"
-#include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qorenderstate.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,11 @@ class IrradianceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QoIrradianceResetForTests();
-        QoCurrentLighting = QoLightingState{};
+        QoRndrStateRecordResetForTests();
     }
     void TearDown() override {
         QoIrradianceResetForTests();
-        QoCurrentLighting = QoLightingState{};
+        QoRndrStateRecordResetForTests();
     }
 };
 
@@ -322,22 +322,76 @@ TEST_F(IrradianceTest, SampleFlatAmbient) {
     EXPECT_NEAR(r.colours[3].y, 0.4f + 3 * 0.5773503f * 0.4f, 1e-5);
 }
 
+TEST_F(IrradianceTest, WeightedSumCountsOnlyUpwardLights) {
+    QoLightingRecord r;
+    QoLightingRecordInit(&r);
+    r.directions[0] = {0, 0.5f, 0, 0};
+    r.directions[1] = {0, -1.0f, 0, 0};  // pointing down: no weight
+    r.directions[2] = {1, 0.25f, 0, 0};
+    r.colours[0] = {1, 2, 3, 4};
+    r.colours[1] = {100, 100, 100, 100};
+    r.colours[2] = {4, 8, 0, 0};
+    r.colours[3] = {0.5f, 0, 0, 1};
+    const QoVec4 sum = QoIrradianceWeightedSum(&r);
+    EXPECT_FLOAT_EQ(sum.x, 0.5f + 0.5f + 1.0f);
+    EXPECT_FLOAT_EQ(sum.y, 1.0f + 2.0f);
+    EXPECT_FLOAT_EQ(sum.z, 1.5f);
+    EXPECT_FLOAT_EQ(sum.w, 1.0f + 2.0f);
+}
+
 TEST_F(IrradianceTest, ApplyAtMakesTheSampleCurrent) {
     IrrLevel level(51);
     ASSERT_EQ(QoIrradianceVolumeAdd(&level.set), 0);
     QoIrradianceSampler s;
-    const uint32_t version = QoCurrentLighting.lightsVersion;
+    const QoRndrStateRecord& l = QoRndrStateRec;
+    const uint16_t count = l.lightingChangeCount;
     const QoVec4 outside = {-5, 0, 0, 1};
     EXPECT_FALSE(QoIrradianceApplyAt(&s, &outside));
-    EXPECT_EQ(QoCurrentLighting.lightsVersion, version);
+    EXPECT_EQ(l.lightingChangeCount, count);
     const QoVec4 inside = {1, 1, 1, 1};
     EXPECT_TRUE(QoIrradianceApplyAt(&s, &inside));
-    EXPECT_EQ(QoCurrentLighting.lightsVersion, version + 1);
-    const QoLightSetRecord* l = QoCurrentLighting.lights;
-    ASSERT_NE(l, nullptr);
-    EXPECT_NEAR(l->ambient[0], 0.4f, 1e-6);
-    EXPECT_NEAR(l->colours[2][1], 0.4f, 1e-6);
-    EXPECT_NEAR(l->directions[0][0], 0.8164966f, 1e-7);
+    // The directional lights and the ambient count one change each.
+    EXPECT_EQ(l.lightingChangeCount, count + 2);
+    EXPECT_NEAR(l.ambient[0], 0.4f, 1e-6);
+    EXPECT_NEAR(QoLightRecordAmbient[0], 0.4f, 1e-6);
+    EXPECT_NEAR(l.lightColours[2][1], 0.4f, 1e-6);
+    EXPECT_NEAR(l.lightDirections[0][0], 0.8164966f, 1e-7);
+}
+
+// The flat ambient of a point; the modifier applied to a record that is
+// then the renderer's lighting.
+TEST_F(IrradianceTest, AmbientOfAPointAndAModifiedRecordMadeCurrent) {
+    IrrLevel level(51);
+    ASSERT_EQ(QoIrradianceVolumeAdd(&level.set), 0);
+    QoIrradianceSampler s;
+    IrrCountingModifier m;
+    s.modifier = &m;
+    const QoVec4 inside = {1, 1, 1, 1}, outside = {-5, 0, 0, 1};
+    float ambient[3] = {9, 9, 9};
+    EXPECT_EQ(QoIrradianceGetAmbient(&s, &inside, ambient), 1);
+    EXPECT_EQ(m.calls, 1);
+    EXPECT_NEAR(ambient[0], 0.4f + 3 * 0.5773503f * 0.4f, 1e-5);  // flat: the lights folded in
+    EXPECT_EQ(QoIrradianceGetAmbient(&s, &outside, ambient), 0);
+    EXPECT_EQ(ambient[2], 0.0f);
+
+    QoLightingRecord r;
+    QoLightingRecordInit(&r);
+    r.found = 1;
+    r.colours[1] = {0.5f, 0.25f, 0.125f, 0};
+    r.colours[3] = {0.1f, 0.2f, 0.3f, 0};
+    const QoRndrStateRecord& state = QoRndrStateRec;
+    EXPECT_EQ(QoIrradianceApplyModifier(&s, &inside, &r), 1);
+    EXPECT_EQ(m.calls, 3);
+    EXPECT_EQ(r.directions[0].w, 7.0f);
+    EXPECT_EQ(state.lightColours[1][1], 0.25f);
+    EXPECT_EQ(state.lightDirections[2][0], 1.0f);
+    EXPECT_EQ(state.ambient[2], 0.3f);
+    EXPECT_EQ(QoLightRecordAmbient[1], 0.2f);
+    // Without a modifier of its own the sampler's embedded one runs.
+    s.modifier = nullptr;
+    r.found = 0;
+    EXPECT_EQ(QoIrradianceApplyModifier(&s, &inside, &r), 0);
+    EXPECT_EQ(m.calls, 3);
 }
 
 TEST_F(IrradianceTest, ParticleLightColour) {

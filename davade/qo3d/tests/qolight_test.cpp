@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -549,3 +550,43 @@ TEST_F(LightConstTest, UploadsTheRegistersOfTheLightsKind) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_lightTestAllocs = 0;
+int g_lightTestFrees = 0;
+void* LightTestAlloc(uint32_t size, uint32_t alignment) {
+    ++g_lightTestAllocs;
+    return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+}
+void LightTestFree(void* block) {
+    ++g_lightTestFrees;
+    std::free(block);
+}
+
+}  // namespace
+
+TEST(LightChannels, TheLightGivesItsChannelDataBackThroughItsRecord) {
+    g_lightTestAllocs = g_lightTestFrees = 0;
+    static const QoAllocator record = QoAllocatorCallbacks(LightTestAlloc, LightTestFree);
+    {
+        QoDynamicLight light;
+        light.channels.values.allocator = &record;
+        ASSERT_TRUE(light.channels.values.Resize(3, 3));
+        for (uint32_t i = 0; i < 3; ++i)
+            light.channels.values[i] = float(i) + 0.5f;
+        // A copy holds its own data with the same values.
+        QoDynamicLight copy;
+        copy.channels.values.allocator = &record;
+        copy.set(&light);
+        ASSERT_EQ(copy.channels.values.Count(), 3u);
+        EXPECT_NE(copy.channels.values.data, light.channels.values.data);
+        EXPECT_EQ(copy.channels.values[2], 2.5f);
+        EXPECT_EQ(g_lightTestAllocs, 2);
+    }
+    EXPECT_EQ(g_lightTestFrees, 2);
+    {
+        QoLight empty;  // nothing to give back
+    }
+    EXPECT_EQ(g_lightTestFrees, 2);
+}

@@ -4,6 +4,7 @@
 #include "davade/qo3d/tests/mtl_fixture.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotextable.h"
 
@@ -37,7 +38,8 @@ TEST_F(Materials, TheSortLayerFollowsDepthBlendAndForcingBits) {
     };
     const Case cases[] = {
         {"depth 0, blend 0", [](QoMaterial*) {}, kQoMtlLayerOpaque},
-        {"depth 2 writes always", [](QoMaterial* x) { QoMtlSetDepthMode(x, 2); }, kQoMtlLayerOpaque},
+        {"depth 2 writes always", [](QoMaterial* x) { QoMtlSetDepthMode(x, 2); },
+         kQoMtlLayerOpaque},
         {"depth 1 test only", [](QoMaterial* x) { QoMtlSetDepthMode(x, 1); }, kQoMtlLayerBlended},
         {"blend 1", [](QoMaterial* x) { QoMtlSetBlendMode(x, 1); }, kQoMtlLayerBlended},
         {"pass byte bit 0", [](QoMaterial* x) { x->passByte = 1; }, kQoMtlLayerBlended},
@@ -279,7 +281,7 @@ TEST_F(Materials, ListsTakeTheLightingOnlyWhenItChanged) {
     lights.ambient[0] = 0.5f;
     QoFogRecord fog{};
     QoLightingSetCurrent(&lights, &fog);
-    lights.ambient[0] = 0.75f;  // the snapshot is taken when a list first needs it
+    lights.ambient[0] = 0.75f;  // the record keeps its own copy
 
     auto codes = [](const QoDrawList* l) {
         std::vector<int> out;
@@ -289,15 +291,16 @@ TEST_F(Materials, ListsTakeTheLightingOnlyWhenItChanged) {
     };
     auto sync = [](QoMaterial* m) {
         QoDrawList* l = QoMtlUseList(m);
-        QoRndrListSyncLighting(m->renderList, &m->renderList->lighting, &QoCurrentLighting, l);
+        QoRndrListSyncLighting(m->renderList, &m->renderList->lighting, &QoRndrStateRec, l);
         return l;
     };
     QoDrawList* a = sync(lit);
     sync(lit);
-    EXPECT_EQ(codes(a), (std::vector<int>{kQoCmdMaterial, kQoCmdMarker, kQoCmdLightSet, kQoCmdLighting}));
+    EXPECT_EQ(codes(a),
+              (std::vector<int>{kQoCmdMaterial, kQoCmdMarker, kQoCmdLightSet, kQoCmdLighting}));
     const auto* snap = static_cast<const QoLightSetRecord*>(a->first[2].data);
     EXPECT_NE(snap, &lights);
-    EXPECT_EQ(snap->ambient[0], 0.75f);
+    EXPECT_EQ(snap->ambient[0], 0.5f);
     QoDrawList* b = sync(unlit);
     EXPECT_EQ(codes(b), (std::vector<int>{kQoCmdMaterial, kQoCmdMarker, kQoCmdLighting}));
     EXPECT_EQ(b->first[2].data, a->first[3].data);  // one snapshot for the frame
@@ -312,7 +315,51 @@ TEST_F(Materials, ListsTakeTheLightingOnlyWhenItChanged) {
     // A new frame gives every list its lighting again.
     QoRenderBufferFlip();
     a = sync(lit);
-    EXPECT_EQ(codes(a), (std::vector<int>{kQoCmdMaterial, kQoCmdMarker, kQoCmdLightSet, kQoCmdLighting}));
+    EXPECT_EQ(codes(a),
+              (std::vector<int>{kQoCmdMaterial, kQoCmdMarker, kQoCmdLightSet, kQoCmdLighting}));
+}
+
+// The lighting commands carry the render-state record's snapshots: taken
+// once for the frame and after each change, none pushed when the half has no
+// room for them; and the fog command reads a disabled fog's snapshot (the
+// enable word alone) no further.
+TEST_F(Materials, ListsTakeSnapshotsOfTheRecordAndNothingWithout) {
+    GiveBuffer(4096);
+    ASSERT_EQ(QoMtlInitEx(2), 1);
+    QoMaterial* m = QoMtlCreate(-1, 0);
+    QoDrawList* list = QoMtlUseList(m);
+    ASSERT_NE(list, nullptr);
+    const int32_t before = list->count;
+    ASSERT_NE(QoRenderBufferAlloc(4096 - QoRenderBufferRecord.cursor - 200, 1), nullptr);
+    MtlCaptureWarnings();
+    QoRndrListSyncLighting(m->renderList, &m->renderList->lighting, &QoRndrStateRec, list);
+    EXPECT_EQ(list->count, before) << "no light set fits the half";
+    QoSetWarningHook(nullptr);
+
+    QoRenderBufferFlip();
+    const float ambient[3] = {0.5f, 0.5f, 0.5f};
+    QoLightSetAmbient(ambient);
+    list = QoMtlUseList(m);
+    QoRndrListSyncLighting(m->renderList, &m->renderList->lighting, &QoRndrStateRec, list);
+    ASSERT_EQ(list->count, 4);
+    const auto* lights = static_cast<const QoLightSetRecord*>(list->first[2].data);
+    EXPECT_EQ(lights, QoRndrStateRec.lightsSnapshot);
+    EXPECT_EQ(lights->ambient[0], 0.5f);
+    EXPECT_EQ(list->first[3].data, QoRndrStateRec.fogSnapshot);
+    QoRndrListSyncLighting(m->renderList, &m->renderList->lighting, &QoRndrStateRec, list);
+    EXPECT_EQ(list->count, 4) << "nothing changed";
+    QoRndrSetFogParams(1.0f, 9.0f, 0xFF808080u, 1, 1, 1, 0, 0, 0);
+    QoRndrListSyncLighting(m->renderList, &m->renderList->lighting, &QoRndrStateRec, list);
+    ASSERT_EQ(list->count, 5);
+    EXPECT_EQ(list->first[4].code, kQoCmdLighting);
+    EXPECT_EQ(static_cast<const QoFogRecord*>(list->first[4].data)->end, 9.0f);
+
+    // A disabled fog's snapshot is four bytes: the command reads no more.
+    auto* fourBytes = new int32_t(0);
+    QoCmdSetLighting(reinterpret_cast<const QoFogRecord*>(fourBytes));
+    EXPECT_EQ(QoRndrDrawState.lighting.enable, 0);
+    EXPECT_EQ(QoRndrDrawState.lighting.end, 0.0f);
+    delete fourBytes;
 }
 
 }  // namespace

@@ -32,6 +32,27 @@ protected:
     void Start(int32_t level) { StartShaders(8, 8, level); }
     // Each material path at the level (below).
     void CheckPaths(int32_t level);
+    // Kind 175 under each "UseHires" and "SoftParticles" at the level.
+    void CheckDepthEffects(int32_t level);
+    // Two animated-uv materials set up in turn at the level (below).
+    void CheckOffsetsAndExtras(int32_t level);
+    static bool ObjectReady(const QoShaderObjectPC* o) {
+        return o && o->vertexShader && o->pixelShader;
+    }
+
+    // A 2 x 1 managed texture, registered: its handle (0 when it could not
+    // be made). The caller fills and releases the device texture.
+    QoTexture texture{};
+    int32_t TwoTexelTexture(gfx::Texture** t) {
+        *t = nullptr;
+        if (QoD3DCreateTexture(2, 1, 1, 0, gfx::kFormatA8R8G8B8, gfx::kPoolManaged, t) != plat::kOk)
+            return 0;
+        texture = QoTexture{};
+        texture.width = 2;
+        texture.height = 1;
+        texture.d3dTexture = *t;
+        return QoTexTableAdd(&texture, nullptr, 0);
+    }
 
     // An object slot of the manager that is in use but has no shaders.
     static uint16_t NotReadyObject() {
@@ -74,20 +95,20 @@ TEST_F(MtlSetup, ConstantsAreUploadedOnlyWhenTheyChange) {
     QoMaterial* a = QoMtlCreate(-1, 0);
     QoMaterial* b = QoMtlCreate(-1, 0);
     a->shaderIds[0] = b->shaderIds[0] = NotReadyObject();
-    // Constant 65 (the colour) is a vertex constant: count its uploads.
-    const QoShaderConstRecord* rec = QoShaderConstGet(65);
+    // Constant 65 is "uvOffset01": every set-up leaves the material's uv
+    // offsets there, never its colour (generated shaders take the colour
+    // with their layer-0 diffuse).
+    const QoShaderConstRecord* rec = QoShaderConstGet(kQoConstIdUvOffset01);
     ASSERT_NE(rec, nullptr);
     ASSERT_GE(rec->vertexRegister, 0);
-    QoRndrCmdSetMaterial(a);
-    float first[4];
-    Dev()->getVertexShaderConstantF(uint32_t(rec->vertexRegister), first, 1);
-    EXPECT_EQ(first[0], 1.0f);
-    const uint64_t before = Calls(gfx::Op::SetVertexShaderConstantF);
-    QoRndrCmdSetMaterial(b);  // the same colour
-    EXPECT_EQ(Calls(gfx::Op::SetVertexShaderConstantF), before);
-    b->g = 0.5f;
-    QoRndrCmdSetMaterial(b);
-    EXPECT_EQ(Calls(gfx::Op::SetVertexShaderConstantF), before + 1);
+    b->constValues.uvOffset01[1] = 0.25f;
+    for (QoMaterial* m : {a, b, b}) {
+        QoRndrCmdSetMaterial(m);
+        float v[4];
+        Dev()->getVertexShaderConstantF(uint32_t(rec->vertexRegister), v, 1);
+        EXPECT_EQ(std::memcmp(v, m->constValues.uvOffset01, sizeof v), 0);
+        b->g = 0.5f;
+    }
 
     // The extra colours follow their stamps.
     QoShaderMgr->objects[900].flags = kQoShaderFlagAmbient;
@@ -255,19 +276,13 @@ TEST_F(MtlSetup, ALitTexturedMaterialDrawsFromADrawList) {
     Start(6);
     // A 2 x 1 texture: a red-brown texel on the left, a blue-green one on the right.
     gfx::Texture* t = nullptr;
-    ASSERT_EQ(QoD3DCreateTexture(2, 1, 1, 0, gfx::kFormatA8R8G8B8, gfx::kPoolManaged, &t),
-              plat::kOk);
+    const int32_t handle = TwoTexelTexture(&t);
+    ASSERT_NE(handle, 0);
     gfx::LockedRect locked{};
     ASSERT_EQ(t->lockRect(0, &locked, nullptr, 0), plat::kOk);
     static_cast<uint32_t*>(locked.bits)[0] = 0xFFC08040u;
     static_cast<uint32_t*>(locked.bits)[1] = 0xFF4080C0u;
     t->unlockRect(0);
-    static QoTexture tex;
-    tex = QoTexture{};
-    tex.width = 2;
-    tex.height = 1;
-    tex.d3dTexture = t;
-    const int32_t handle = QoTexTableAdd(&tex, nullptr, 0);
 
     QoMaterial* m = mtl_test::LitTexturedMaterial(handle);
     ASSERT_NE(m->shaderIds[0], 0);
@@ -358,6 +373,9 @@ void MtlSetup::CheckPaths(int32_t level) {
         const char* pixelLow;   // and below level 6
         const char* pixelHigh;  // and at level 6
         const char* vertex;     // at the case's levels
+        // Below its level: drawn with a plain pair (the device manager's
+        // layer-175 switch is off there), else not drawn.
+        bool plainBelow = false;
     } cases[] = {
         {"kind 151", 2, [](QoMaterial* m) { m->setup.shaderOptions = 0x10, m->kind = 151; },
          "s0 s1", "", "", ""},
@@ -382,17 +400,17 @@ void MtlSetup::CheckPaths(int32_t level) {
          [](QoMaterial* m) { m->setup.shaderOptions = 0x10, m->setup.builtinFeatures = 0x0A; },
          "s0 s2", "", "", ""},
         {"depth effect", 6, [](QoMaterial* m) { m->setup.shaderOptions = 0x10, m->kind = 175; },
-         "s0 s1", "", "", ""},
+         "s0 s1", "", "", "", true},
         {"depth effect, lit", 6,
          [](QoMaterial* m) {
              m->setup.shaderOptions = 0x10, m->kind = 175, m->setup.builtinFeatures = 0x04;
          },
-         "s0 s1", "", "", ""},
+         "s0 s1", "", "", "", true},
         {"depth effect, second set, extra map", 6,
          [](QoMaterial* m) {
              m->setup.shaderOptions = 0x10, m->kind = 175, m->setup.builtinFeatures = 0x0A;
          },
-         "s0 s1 s2", "", "", ""},
+         "s0 s1 s2", "", "", "", true},
         {"video", 1, [](QoMaterial* m) { m->kind = 168; }, "s0", "", "s1 s2", ""},
         {"video with a render list", 1,
          [](QoMaterial* m) {
@@ -426,7 +444,7 @@ void MtlSetup::CheckPaths(int32_t level) {
             QoRndrCurrentVertexShader = nullptr;
             QoRndrCmdSetMaterial(m);
             QoRndrMotionMode = 0;
-            EXPECT_EQ(QoRndrDrawState.skip, level >= c.level ? 0 : 1);
+            EXPECT_EQ(QoRndrDrawState.skip, level >= c.level || c.plainBelow ? 0 : 1);
             if (level < c.level)
                 continue;
             EXPECT_TRUE(SetupReads(QoRndrCurrentPixelShader, c.pixel));
@@ -438,6 +456,40 @@ void MtlSetup::CheckPaths(int32_t level) {
 
 TEST_F(MtlSetup, EachPathBindsAPairThatReadsWhatItSetsAtLevel3) { CheckPaths(3); }
 TEST_F(MtlSetup, EachPathBindsAPairThatReadsWhatItSetsAtLevel6) { CheckPaths(6); }
+
+// Depth-effect materials (kind 175) take the depth-effect pairs only while
+// the device manager's layer-175 switch is on: with "UseHires" above shader
+// level 3; otherwise the plain pairs, whatever "SoftParticles" says.
+void MtlSetup::CheckDepthEffects(int32_t level) {
+    Start(level);
+    for (uint8_t hires : {0, 1}) {
+        for (uint8_t soft : {0, 1}) {
+            SCOPED_TRACE(std::to_string(hires) + "/" + std::to_string(soft));
+            g_pcSettings = PCSettings();
+            g_pcSettings.UseHires = hires;
+            g_pcSettings.SoftParticles = soft;
+            QoDeviceRecord.UpdateFeatureWords();
+            const bool on = hires && level > 3;
+            EXPECT_EQ(g_pcSettings.softParticlesAvailable, on ? 1 : 0);
+            for (uint8_t features : {0x00, 0x0A}) {
+                QoMaterial* m = QoMtlCreate(-1, 0);
+                m->setup.shaderOptions = 0x10;
+                m->setup.builtinFeatures = features;
+                m->kind = 175;
+                QoRndrCurrentPixelShader = nullptr;
+                QoRndrCmdSetMaterial(m);
+                EXPECT_EQ(QoRndrDrawState.skip, 0);
+                const int32_t set = features ? 1 : 0, which = features ? 2 : 0;
+                const int32_t slot =
+                    on ? kQoBuiltinDepthEffectSlots[set][which] : kQoBuiltinPlainSlots[set][which];
+                EXPECT_EQ(QoRndrCurrentPixelShader, QoBuiltinShaders[slot].pixel) << slot;
+            }
+        }
+    }
+}
+
+TEST_F(MtlSetup, DepthEffectsFollowTheLayer175SwitchAtLevel3) { CheckDepthEffects(3); }
+TEST_F(MtlSetup, DepthEffectsFollowTheLayer175SwitchAtLevel6) { CheckDepthEffects(6); }
 
 // The depth shaders of the four families, and the depth table's eight
 // depth-pass shaders: textured ones read the texture on s0 (and the depth
@@ -486,5 +538,70 @@ TEST_F(MtlSetup, DepthShadersFitTheirTexturing) {
         }
     }
 }
+
+// The uv offsets of animated materials and the extra colours of step 7 are
+// in their registers after every set-up, whatever the material before and
+// whether its colour was the same: no colour upload lands on "uvOffset01",
+// and no remembered stamp skips a register the material's own constants
+// rewrote (below level 2, where those constants include the extra colours'
+// registers).
+void MtlSetup::CheckOffsetsAndExtras(int32_t level) {
+    Start(level);
+    gfx::Texture* t = nullptr;
+    const int32_t handle = TwoTexelTexture(&t);
+    ASSERT_NE(handle, 0);
+    QoMaterial* a = mtl_test::LitTexturedMaterial(handle);
+    QoMaterial* b = mtl_test::LitTexturedMaterial(handle);
+    ASSERT_EQ(a->shaderIds[0], b->shaderIds[0]);
+    const QoShaderObjectPC& object = QoShaderMgr->objects[a->shaderIds[0]];
+    ASSERT_TRUE(ObjectReady(&object));
+    ASSERT_TRUE(object.flags & kQoShaderFlagAmbient);
+    const float offsetA[4] = {0.5f, 0.25f, 0.0f, 0.0f};
+    const float offsetB[4] = {0.125f, 0.0f, 0.75f, 0.0f};
+    std::memcpy(a->constValues.uvOffset01, offsetA, sizeof offsetA);
+    std::memcpy(b->constValues.uvOffset01, offsetB, sizeof offsetB);
+    // Both draw with one extra colour, stamped alike; their own ambient
+    // colours differ.
+    a->constValues.ambientColor = 0xFF102030u;
+    b->constValues.ambientColor = 0xFF405060u;
+    const QoShaderConstRecord* uv = QoShaderConstGet(kQoConstIdUvOffset01);
+    const QoShaderConstRecord* ambient = QoShaderConstGet(level > 2 ? 0 : 146);
+    ASSERT_TRUE(uv && uv->vertexRegister >= 0 && ambient);
+    const bool pixelAmbient = ambient->pixelRegister >= 0;
+    const int32_t ambientRegister = pixelAmbient ? ambient->pixelRegister : ambient->vertexRegister;
+    ASSERT_GE(ambientRegister, 0);
+
+    struct Step {
+        QoMaterial* m;
+        const float* offset;
+        float green;  // the material's colour
+    } steps[] = {
+        {a, offsetA, 1.0f}, {b, offsetB, 1.0f}, {a, offsetA, 1.0f},
+        {b, offsetB, 0.5f}, {a, offsetA, 1.0f}, {b, offsetB, 0.5f},
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(n++);
+        s.m->g = s.green;
+        QoRndrCurrentVertexShader = nullptr;
+        QoRndrCmdSetMaterial(s.m);
+        ASSERT_EQ(QoRndrDrawState.skip, 0);
+        EXPECT_TRUE(SetupReads(QoRndrCurrentVertexShader, "uvOffset01"));
+        float v[4];
+        Dev()->getVertexShaderConstantF(uint32_t(uv->vertexRegister), v, 1);
+        EXPECT_EQ(std::memcmp(v, s.offset, sizeof v), 0)
+            << v[0] << ", " << v[1] << ", " << v[2] << ", " << v[3];
+        if (pixelAmbient)
+            Dev()->getPixelShaderConstantF(uint32_t(ambientRegister), v, 1);
+        else
+            Dev()->getVertexShaderConstantF(uint32_t(ambientRegister), v, 1);
+        EXPECT_EQ(v[0], 1.0f);  // the extra colour's white
+        EXPECT_EQ(v[2], 1.0f);
+    }
+    QoD3DReleaseResource(t);
+}
+
+TEST_F(MtlSetup, EachMaterialKeepsItsUvOffsetAndExtraColourAtLevel1) { CheckOffsetsAndExtras(1); }
+TEST_F(MtlSetup, EachMaterialKeepsItsUvOffsetAndExtraColourAtLevel6) { CheckOffsetsAndExtras(6); }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qomesh.h"
 #include "davade/qo3d/qoparticle.h"
+#include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qorndrswitch.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotextable.h"

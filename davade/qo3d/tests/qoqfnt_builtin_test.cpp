@@ -125,3 +125,65 @@ TEST_F(FontBuiltin, AStringLightsExactlyItsGlyphTexels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A glyph drawn with a material made by QoMtlCreateTextMaterial alone shows
+// its texture in the draw colour: a white 4 x 4 texture in mid grey (the
+// full vertex colour of textured draws) lights its cell white.
+TEST_F(FontBuiltin, TextDrawnWithATextMaterialShowsItsTexture) {
+    StartShaders(16, 16, 6);
+    QoPrimInit();
+    gfx::Texture* t = nullptr;
+    ASSERT_EQ(QoD3DCreateTexture(4, 4, 1, 0, gfx::kFormatA8R8G8B8, gfx::kPoolManaged, &t),
+              plat::kOk);
+    gfx::LockedRect locked{};
+    ASSERT_EQ(t->lockRect(0, &locked, nullptr, 0), plat::kOk);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            static_cast<uint32_t*>(static_cast<void*>(static_cast<uint8_t*>(locked.bits) +
+                                                      y * locked.pitch))[x] = 0xFFFFFFFFu;
+    t->unlockRect(0);
+    static QoTexture tex;
+    tex = QoTexture{};
+    tex.width = tex.height = 4;
+    tex.d3dTexture = t;
+    const int32_t handle = QoTexTableAdd(&tex, nullptr, 0);
+    uintptr_t none = 0;
+    QoMaterial* m = QoMtlCreateTextMaterial(nullptr, &none, 0, 0, handle, 0, -1);
+    ASSERT_NE(m, nullptr);
+
+    // Glyph 1, "A", the whole texture (glyph 0 would end the glyph string).
+    const QoQFntGlyph glyphTable[2] = {{0, 0, 0}, {0, 0, 4}};
+    const QoQFntMapEntry map = {uint16_t('A'), 1};
+    QoQFntDrawBlock draw{};
+    draw.colour = 0xFF808080u;
+    QoQFnt font{};
+    font.glyphCount = 2;
+    font.mapCount = 1;
+    font.glyphHeight = 4;
+    font.scaleX = &draw.scaleX;
+    font.scaleY = &draw.scaleY;
+    font.glyphs = glyphTable;
+    font.map = &map;
+    font.material = m;
+    font.draw = &draw;
+    // Screen mode 4: a pixel of the 16 x 16 target is 40 x 14 virtual pixels.
+    QoPrimSetScreenMode(4);
+    QoQFntSetScale(&font, 40, 28);
+    QoQFntPlace(&font, 80, 56, 0.5f);
+    uint16_t glyphs[2];
+    QoQFntStrToGlyphs(&font, "A", glyphs, 2);
+    QoQFntDraw2D(&font, glyphs);
+
+    screen_replay::Replay(0xFF000000u);
+    EXPECT_EQ(QoRndrDrawState.skip, 0);
+    const std::vector<uint32_t> pixels = screen_replay::Pixels(16, 16);
+    for (int y = 4; y < 8; ++y)
+        for (int x = 2; x < 6; ++x)
+            EXPECT_EQ(pixels[size_t(y) * 16 + x] & 0xFFFFFFu, 0xFFFFFFu) << x << ", " << y;
+    EXPECT_EQ(pixels[0] & 0xFFFFFFu, 0u);
+    QoD3DReleaseResource(t);
+}
+
+}  // namespace

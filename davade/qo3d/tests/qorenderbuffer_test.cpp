@@ -113,6 +113,33 @@ TEST_F(RenderBufferTest, TheViewsSlotsFollowTheirHalf) {
     EXPECT_EQ(QoEngineViewBuildSlots(1)[4], nullptr) << "frame 1's list is gone from half 0";
 }
 
+// Frames alternate between the halves, each starting at its base; the
+// frame end keeps the last use and the largest one.
+TEST_F(RenderBufferTest, FramesAlternateHalvesAndThePeakIsKept) {
+    Carve(256);
+    const uintptr_t* base = QoRenderBufferRecord.base;
+    ASSERT_NE(QoRenderBufferAlloc(100, 1), nullptr);
+    QoRndrFrameBufEnd();
+    EXPECT_EQ(QoRenderBufferRecord.lastUse, 100u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(QoRenderBufferAlloc(50, 1)), base[1]);
+    QoRndrFrameBufEnd();
+    EXPECT_EQ(QoRenderBufferRecord.lastUse, 50u);
+    EXPECT_EQ(QoRenderBufferRecord.largestUse, 100u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(QoRenderBufferAlloc(4, 1)), base[0]);
+    // Beginning the half again starts it over.
+    QoRndrFrameBufBegin();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(QoRenderBufferAlloc(4, 1)), base[0]);
+}
+
+TEST_F(RenderBufferTest, TheEngineLimitsAreSetOnce) {
+    EXPECT_EQ(QoRndrResetFrameLimits(), 8192);
+    const uint32_t want[kQoRndrEngineLimits] = {16384, 16384, 8192, 1, 0, 32768, 4096, 8192};
+    for (int32_t i = 0; i < kQoRndrEngineLimits; ++i)
+        EXPECT_EQ(QoRndrEngineLimits[i], want[i]) << i;
+    EXPECT_EQ(QoRenderBufferRecord.limits[0], 32768u);
+    EXPECT_EQ(QoRenderBufferRecord.limits[1], 4096u);
+}
+
 TEST_F(RenderBufferTest, TheRenderListLocksAreTwoLocksMadeOnce) {
     const int32_t first = QoRenderListLock(0);
     const int32_t second = QoRenderListLock(1);

@@ -140,13 +140,14 @@ TEST_F(RndrHelpers, ClearAllTargetsClearsEachInUseRenderTargetOnceAndRebindsTheT
 
 TEST_F(RndrHelpers, ReadbackByStateFollowsTheRenderState) {
     // State 1 to 3: the scene colour copied into the texture; 4: the back
-    // buffer read into its system-memory copy; others: nothing but the stamp.
+    // buffer read into the texture and its system-memory copy; others:
+    // nothing but the stamp.
     const struct {
         int32_t state;
         bool copied;
         bool readBack;
     } cases[] = {{0, false, false}, {1, true, false}, {2, true, false},
-                 {3, true, false},  {4, false, true}, {5, false, false}};
+                 {3, true, false},  {4, true, true},  {5, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
         QoTexture* t = Target(64, 32, true);
@@ -161,6 +162,17 @@ TEST_F(RndrHelpers, ReadbackByStateFollowsTheRenderState) {
         EXPECT_EQ(ReadbackPixel0(t), c.readBack ? kRhBackColour : 0u);
         QoRndrTargetFree(t);
     }
+    // A texture of half the screen's size takes the back buffer resampled,
+    // and its copy is read from it.
+    QoRndrSceneState = 4;
+    QoTexture* half = Target(32, 16, true);
+    ASSERT_NE(half, nullptr);
+    Fill(half, 0);
+    std::memset(half->readback->bits(), 0, 4);
+    QoRndrReadbackByState(half, gfx::kFilterPoint);
+    EXPECT_EQ(Pixel0(half), kRhBackColour);
+    EXPECT_EQ(ReadbackPixel0(half), kRhBackColour);
+    QoRndrTargetFree(half);
     QoRndrReadbackByState(nullptr, 0);  // nothing
 }
 

@@ -9,11 +9,13 @@
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qosettingswords.h"
+#include "davade/qocore/qostream.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -65,24 +67,43 @@ TEST_F(RndrServicesTest, ResourceReferenceRelease) {
     QoResRefRelease(nullptr);
 }
 
-TEST_F(RndrServicesTest, JobWaitReturnsWhenTheJobFinishes) {
+std::atomic<bool> g_rndrServicesGate{false};
+std::atomic<int> g_rndrServicesRan{0};
+
+void RndrServicesBlockedJob(void*, void*) {
+    while (!g_rndrServicesGate.load())
+        plat::os::sleepMs(1);
+    g_rndrServicesRan = 1;
+}
+
+// A render-side wait on a job of the stream manager's client thread returns
+// once that job has run; a job that is not waiting or running is done. The
+// client thread keeps its thread slot, so this runs in its own process.
+TEST(RndrServicesJobsIsolated, WaitReturnsWhenABackgroundJobEnds) {
     QoJobWait(nullptr);  // at once
     EXPECT_FALSE(QoJobIsNotDone(nullptr));
-    QoJobRecord job;
-    job.state = kQoJobFinished;
-    EXPECT_FALSE(QoJobIsNotDone(&job));
-    QoJobWait(&job);
-    EXPECT_EQ(QoJobWaitCount.load(), 0u);
-
-    job.state = 1;
-    EXPECT_TRUE(QoJobIsNotDone(&job));
-    std::thread worker([&] {
-        job.state = kQoJobFinished;
-        QoJobWake();
+    testing::internal::CaptureStdout();
+    QoStreamProcessManager::Init(1);
+    testing::internal::GetCapturedStdout();
+    static const QoStreamProgram program = {41, RndrServicesBlockedJob, nullptr};
+    QoStreamJob* job = QoStreamJobAlloc(&program);
+    ASSERT_NE(job, nullptr);
+    job->Submit();
+    EXPECT_TRUE(QoJobIsNotDone(job));
+    const uint64_t before = QoStreamProcessManager::Get()->waitCycles.load();
+    std::thread opener([] {
+        plat::os::sleepMs(20);
+        g_rndrServicesGate = true;
     });
-    QoJobWait(&job);
-    worker.join();
-    EXPECT_FALSE(QoJobIsNotDone(&job));
+    QoJobWait(job);
+    EXPECT_EQ(g_rndrServicesRan.load(), 1);
+    EXPECT_FALSE(QoJobIsNotDone(job));
+    EXPECT_GT(QoStreamProcessManager::Get()->waitCycles.load(), before);
+    opener.join();
+    QoJobWait(job);  // finished: at once
+    QoStreamProcessManager::ResetForTests();
+    EXPECT_FALSE(QoJobIsNotDone(job));  // back in the pool, never submitted
+    QoJobWait(job);
 }
 
 TEST_F(RndrServicesTest, SkeletonBoxAndOneShotJointBox) {

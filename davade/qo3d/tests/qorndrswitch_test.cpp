@@ -1,7 +1,7 @@
 #include "davade/qo3d/qorndrswitch.h"
 
+#include "davade/pc/qorenderthread.h"
 #include "davade/qo3d/qocamera.h"
-#include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qoscene.h"
 
@@ -23,7 +23,7 @@ protected:
     void Reset() {
         QoRndrSwitchResetForTests();
         QoRenderStateResetForTests();
-        QoCurrentLighting = QoLightingState{};
+        QoRenderClock = 0.0f;
     }
     QoMtx savedCamera = QoCameraCurrent->mtx;
 };
@@ -61,12 +61,15 @@ TEST_F(RndrSwitchTest, LightingSwitchesBumpBothCounters) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        const QoLightingState before = QoCurrentLighting;
-        QoCurrentLighting.lightsSnapshot = reinterpret_cast<const QoLightSetRecord*>(&before);
+        QoRndrStateRecord& r = QoRndrStateRec;
+        const QoRndrStateRecord before = r;
+        r.lightsSnapshot = reinterpret_cast<const QoLightSetRecord*>(&before);
+        r.fogSnapshot = reinterpret_cast<const QoFogRecord*>(&before);
         k.run();
-        EXPECT_EQ(QoCurrentLighting.lightsVersion, before.lightsVersion + 1);
-        EXPECT_EQ(QoCurrentLighting.fogVersion, before.fogVersion + 1);
-        EXPECT_EQ(QoCurrentLighting.lightsSnapshot, nullptr);
+        EXPECT_EQ(r.lightingChangeCount, before.lightingChangeCount + 1);
+        EXPECT_EQ(r.fogChangeCount, before.fogChangeCount + 1);
+        EXPECT_EQ(r.lightsSnapshot, nullptr);
+        EXPECT_EQ(r.fogSnapshot, nullptr);
     }
     // The state the sequence left: begin set both words and the argument,
     // end cleared both; the fog words.
@@ -126,7 +129,7 @@ TEST_F(RndrSwitchTest, WindSway) {
 
     // b = 0, speed 0: t is the generator's phase alone.
     QoRndrSetWindSway(0.0f, 62.5f);
-    QoRndrRunningTime = 12.0f;
+    QoRenderClock = 12.0f;
     const float r = float((0u - 1117345u) & 0x7FFFFFu) / float(1u << 23);
     const float t = r * 3.142f * 2.0f;
     const float amp = 1000.0f / 62500.0f * 62.5f;
@@ -149,7 +152,7 @@ TEST_F(RndrSwitchTest, WindSway) {
     EXPECT_NEAR(gu, u, 2e-3);  // b = 0 still has no speed term
     QoWindSwayOffset(1000, 625, &gu, &gw);
     float u2, w2;
-    QoRndrRunningTime = 13.0f;
+    QoRenderClock = 13.0f;
     QoWindSwayOffset(1000, 625, &u2, &w2);
     EXPECT_NE(gu, u2);
 }

@@ -9,6 +9,7 @@
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qomesh.h"
+#include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qorndrbuildpass.h"
 #include "davade/qo3d/qorndrdecl.h"
 #include "davade/qo3d/qorndrpass.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -138,7 +140,9 @@ TEST_F(ViewLoopFrame, ATwoMeshSceneDrawnThroughTheViewsAndReplayed) {
     QoEngineViewResetForTests();
     QoRndrPassResetForTests();
     QoCameraResetForTests();
-    static FrameScene scene;
+    // One scene a run: its meshes and buffers go with it.
+    const std::unique_ptr<FrameScene> held = std::make_unique<FrameScene>();
+    FrameScene& scene = *held;
     g_frameScene = &scene;
     const uint32_t texels[2] = {0xFFC08040u, 0xFF4080C0u};
     for (int i = 0; i < 2; ++i) {

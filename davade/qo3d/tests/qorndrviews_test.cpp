@@ -12,14 +12,25 @@
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qorndrviews.h"
 #include "davade/qo3d/qoview.h"
-#include "dovidaz/Effects/Particles.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The particle draw the view loop is given: its calls and last repeat flag.
+struct ViewsParticles {
+    int32_t draws;
+    uint8_t lastRepeat;
+};
+ViewsParticles g_viewsParticles = {};
+void ViewsParticleDraw(uint8_t repeat) {
+    ++g_viewsParticles.draws;
+    g_viewsParticles.lastRepeat = repeat;
+}
 
 std::vector<std::string>& ViewsLog() {
     static std::vector<std::string> log;
@@ -74,7 +85,8 @@ protected:
         QoEngineViewResetForTests();
         QoRndrPassResetForTests();
         QoCameraResetForTests();
-        ParticlesDrawResetForTests();
+        QoRndrSetParticleDraw(nullptr);
+        g_viewsParticles = {};
         QoLightningResetForTests();
         ViewsLog().clear();
     }
@@ -133,6 +145,8 @@ TEST_F(ViewLoop, OnlyCallbackZeroStillMarksPhasesZeroThreeAndFour) {
     const QoVec start{0, 0, 5}, delta{1, 0, 0};
     QoLightningAdd(0, 1.0f, 0.25f, 0.0f, &start, &delta, 0xFFFFFFFFu, 1.0f, 0.0f);
     ASSERT_TRUE(QoLightningPending());
+    QoRndrSetParticleDraw(ViewsParticleDraw);
+    QoRndrViewLoop.repeat = 1;
     QoRndrDrawViews();
     EXPECT_FALSE(QoLightningPending()) << "the loop drew the queued bolt";
 
@@ -153,10 +167,9 @@ TEST_F(ViewLoop, OnlyCallbackZeroStillMarksPhasesZeroThreeAndFour) {
     EXPECT_EQ(QoRndrPassRecord.passes[2].pass, kQoPassMarkNone);
     EXPECT_EQ(ViewsSlotDraws(0, 0), 1);
     EXPECT_EQ(view.phase, kQoViewPhaseDone);
-    // Particles in phase 3, layer sets 1 then 0.
-    EXPECT_EQ(g_particlesDraw.drawViews, 1);
-    EXPECT_EQ(g_particlesDraw.renderLayers, 2);
-    EXPECT_EQ(g_particlesDraw.lastLayerSet, 0);
+    // Particles in phase 3, with the loop's repeat flag.
+    EXPECT_EQ(g_viewsParticles.draws, 1);
+    EXPECT_EQ(g_viewsParticles.lastRepeat, 1);
     // The view's rectangle, clear and the main camera were made current.
     float rect[4] = {};
     EXPECT_EQ(QoRndrGetViewRectRec(rect), rect);
@@ -169,7 +182,12 @@ TEST_F(ViewLoop, OnlyCallbackZeroStillMarksPhasesZeroThreeAndFour) {
     // The no-particles switch.
     QoRndrViewLoop.noParticles = 1;
     QoRndrDrawViews();
-    EXPECT_EQ(g_particlesDraw.drawViews, 1);
+    EXPECT_EQ(g_viewsParticles.draws, 1);
+    // Without a particle draw installed, phase 3 draws none.
+    QoRndrViewLoop.noParticles = 0;
+    QoRndrSetParticleDraw(nullptr);
+    QoRndrDrawViews();
+    EXPECT_EQ(g_viewsParticles.draws, 1);
 }
 
 TEST_F(ViewLoop, AScreenFadeCounterOfThreeCoversThreeFrames) {
@@ -199,6 +217,23 @@ TEST_F(ViewLoop, BackgroundPolygonIsAFanAroundItsFirstPoint) {
     EXPECT_EQ(pass->screen, 1);
     EXPECT_EQ(ViewsSlotDraws(0, 0), 1);
     EXPECT_EQ(QoEngineViewBuildSlots(0)[0], &pass->list);
+}
+
+// The screen list is entered with an identity view and an identity world,
+// whatever was drawn before it.
+TEST_F(ViewLoop, APassEntersTheScreenListWithIdentityViewAndWorld) {
+    ViewsDrawRect(0, nullptr);
+    const int32_t pass = QoRndrPassOpen();
+    ASSERT_GE(pass, 0);
+    const QoDrawCmd* c = QoRndrFramePassGet(pass)->list.first;
+    ASSERT_EQ(c[0].code, kQoCmdView);
+    ASSERT_EQ(c[1].code, kQoCmdWorldIdentity);
+    EXPECT_EQ(c[1].kind, kQoCmdKindCall);
+    QoMtx identity{};
+    for (int i = 0; i < 4; ++i)
+        identity.m[i][i] = 1.0f;
+    EXPECT_EQ(std::memcmp(c[1].data, &identity, sizeof identity), 0);
+    EXPECT_EQ(c[2].kind, kQoCmdKindJump);
 }
 
 TEST_F(ViewLoop, PostEffectsThatWouldDoNothingAreSwitchedOff) {

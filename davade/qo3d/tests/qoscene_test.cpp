@@ -59,12 +59,16 @@ void SceneTestFill(QoSceneDesc& d) {
     Push(d.materialDescs, QoSceneMtlDesc{0, mat, {0, 1, 0, 1, 0}, {0, -1, -1, -1}, {1, 0, 0, 1}});
     Push(d.materials, QoSceneMtlRefDesc{0, 0});
     Push(d.materials, QoSceneMtlRefDesc{1, kQoSceneNone});
-    Push(d.meshes, QoSceneMeshDesc{mat, 7, 12, 3, 0, 3, 0, 0});
+    Push(d.meshes, QoSceneMeshDesc{mat, 7, 12, 3, 0, 3, 0, 0, kQoGeomSkinned, 0, 3});
+    for (uint8_t b : {3, 1, 0xFF})
+        Push(d.meshBones, b);
     for (int i = 0; i < 36; ++i)
         Push(d.vertexData, uint8_t(i));
     for (uint16_t i : {0, 1, 2})
         Push(d.indexData, i);
-    Push(d.meshParts, QoSceneMeshPartDesc{0, 0, 2});
+    Push(d.meshParts, QoSceneMeshPartDesc{0, 0, 2, kQoLevelLit, 0});
+    Push(d.meshPartMeshes, uint16_t(0));
+    Push(d.meshPartMeshes, uint16_t(0));
     Push(d.meshPartMaterials, uint16_t(1));
     Push(d.meshPartMaterials, uint16_t(0));
     Push(d.matrices, SceneTestMtx(1));
@@ -242,6 +246,12 @@ TEST_F(SceneTest, AWrittenSceneIsReadBuiltAndAnimated) {
         EXPECT_EQ(dr->visibilityBytes, 16);
         EXPECT_EQ(dr->meshes[0].indices[2], 2);
         EXPECT_EQ(dr->meshParts[0].materials[0], 1);
+        EXPECT_EQ(dr->meshParts[0].flags, kQoLevelLit);
+        ASSERT_NE(dr->meshParts[0].meshes, nullptr);
+        EXPECT_EQ(QoSceneLevelMesh(&dr->meshParts[0], 1), 0);
+        EXPECT_EQ(dr->meshes[0].kind, kQoGeomSkinned);
+        EXPECT_EQ(dr->meshes[0].boneCount, 3u);
+        EXPECT_EQ(dr->meshes[0].bones[1], 1);
 
         // Instances, specials, named arrays, statics, zones, lights, set.
         EXPECT_STREQ(dr->instances[0].name, "Door01");
@@ -338,15 +348,22 @@ TEST_F(SceneTest, EveryBadNumberFailsTheBuild) {
         {"node commands", [](QoSceneDesc& d) { d.nodes[0].commandCount = 8; }},
         {"track instance", [](QoSceneDesc& d) { d.tracks[0].instance = 2; }},
         {"track animation", [](QoSceneDesc& d) { d.tracks[0].anim = 2; }},
-        {"frame-table entry", [](QoSceneDesc& d) { d.tracks[1].flags += 1u << kQoTrackTableShift; }},
+        {"frame-table entry",
+         [](QoSceneDesc& d) { d.tracks[1].flags += 1u << kQoTrackTableShift; }},
         {"frame keys", [](QoSceneDesc& d) { d.frameSeqs[0].keyFirst = 1; }},
         {"instance track", [](QoSceneDesc& d) { d.instances[1].track = 2; }},
-        {"part-select list unterminated", [](QoSceneDesc& d) { d.instances[0].partSelectCount = 1; }},
+        {"part-select list unterminated",
+         [](QoSceneDesc& d) { d.instances[0].partSelectCount = 1; }},
         {"animation bytes", [](QoSceneDesc& d) { d.anims[0].size += 1; }},
         {"animation refused", [](QoSceneDesc& d) { d.animData[3] ^= 0xFF; }},
         {"mesh vertices", [](QoSceneDesc& d) { d.meshes[0].vertexCount = 4; }},
         {"mesh index value", [](QoSceneDesc& d) { d.indexData[2] = 3; }},
         {"mesh-part material", [](QoSceneDesc& d) { d.meshPartMaterials[0] = 2; }},
+        {"mesh bones", [](QoSceneDesc& d) { d.meshes[0].boneCount = 4; }},
+        {"mesh kind", [](QoSceneDesc& d) { d.meshes[0].kind = 256; }},
+        {"mesh-part meshes", [](QoSceneDesc& d) { d.meshParts[0].partFirst = 1; }},
+        {"mesh-part mesh", [](QoSceneDesc& d) { d.meshPartMeshes[1] = 1; }},
+        {"mesh-part flags", [](QoSceneDesc& d) { d.meshParts[0].flags = 0x10000; }},
         {"material description", [](QoSceneDesc& d) { d.materials[1].description = 2; }},
         {"material node", [](QoSceneDesc& d) { d.materials[0].node = 1; }},
         {"part locators", [](QoSceneDesc& d) { d.parts[1].locatorCount = 2; }},
@@ -355,7 +372,8 @@ TEST_F(SceneTest, EveryBadNumberFailsTheBuild) {
         {"named-array bytes", [](QoSceneDesc& d) { d.namedArrays[0].count = 3; }},
         {"static material", [](QoSceneDesc& d) { d.staticMaterialIndices[0] = 2; }},
         {"static command operand", [](QoSceneDesc& d) { d.staticCommands[1].operand = 2; }},
-        {"static boxes", [](QoSceneDesc& d) { d.staticFlags[0] = 1, Push(d.staticFlags, uint8_t(0)); }},
+        {"static boxes",
+         [](QoSceneDesc& d) { d.staticFlags[0] = 1, Push(d.staticFlags, uint8_t(0)); }},
         {"zone portal", [](QoSceneDesc& d) { d.zonePortals[0] = 1; }},
         {"portal zone", [](QoSceneDesc& d) { d.portals[0].zoneFront = 1; }},
         {"portal group", [](QoSceneDesc& d) { d.portals[0].group = 200; }},

@@ -4,12 +4,15 @@
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qoirradiance.h"
 #include "davade/qo3d/qolight.h"
+#include "davade/qo3d/qolightstack.h"
 #include "davade/qo3d/qoocclusion.h"
 #include "davade/qo3d/qorenderlist.h"
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qoscenedraw.h"
+#include "davade/qo3d/qosceneservices.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qosettingswords.h"
 #include "davade/qomath/qomtx.h"
@@ -38,7 +41,7 @@ struct StaticScene {
     // Command 1 is a lightmap (lightmap value 2); every level gets a world
     // (131) and a draw (147) command whose data tells the level apart.
     StaticScene() {
-        commands.push_back({kQoCmdNothing144, kQoCmdKindSkip, {0, 0}, 0, nullptr});
+        commands.push_back({kQoCmdOverrideRecord, kQoCmdKindSkip, {0, 0}, 0, nullptr});
         commands.push_back({kQoCmdLightmapB, kQoCmdKindCall, {0, 0}, 0, &lightmapData});
         matrices.reserve(64);
         levels.reserve(64);
@@ -127,6 +130,9 @@ protected:
         QoRenderListFrameReset();
         QoSettingsWordsResetForTests();
         QoLightResetForTests();
+        QoSceneServicesResetForTests();
+        QoIrradianceResetForTests();
+        QoRndrLightingStackResetForTests();
     }
     // The camera at z, looking along +z.
     void CameraAt(float z) {
@@ -523,6 +529,503 @@ TEST_F(SceneDraws, WhichMaterialsEnterTheShadowLists) {
         EXPECT_EQ(QoObjectDrawCasts(&m, c.flags), c.casts) << c.depthMode << " " << c.flags;
     }
     EXPECT_FALSE(QoObjectDrawCasts(nullptr, 0));
+}
+
+}  // namespace
+
+// The instance draw: one instance at z 30 with the levels of a table, a
+// material and a mesh of its own per level.
+namespace {
+
+struct LevelScene : InstanceScene {
+    QoMaterial* levelMaterials[3] = {};
+    QoMaterial* tableMaterials[5] = {};
+    uint16_t levelMaterialIndices[3] = {2, 3, 4};
+    QoSceneMeshPart levels[3] = {};
+    float table[3] = {400.0f, 100.0f, 0.0f};
+    QoSceneMesh meshes[3] = {};
+    int renderMeshes[3] = {};
+
+    LevelScene() {
+        tableMaterials[0] = materials[0];
+        tableMaterials[1] = materials[1];
+        for (int i = 0; i < 3; ++i) {
+            levelMaterials[i] = tableMaterials[2 + i] = QoMtlCreate(-1, 0);
+            levels[i] = {i, 1, &levelMaterialIndices[i]};
+            meshes[i].renderMesh = reinterpret_cast<QoRenderMesh*>(&renderMeshes[i]);
+        }
+        scene.materials = tableMaterials;
+        scene.materialCount = 5;
+        draw.meshes = meshes;
+        draw.meshCount = 3;
+        instances[0].partSelect = table;
+        instances[0].meshParts = levels;
+        instances[0].meshPartCount = 3;
+    }
+};
+
+// The commands a list received after `from`, the lighting ones left out.
+std::vector<QoDrawCmd> InstDrawCommands(const QoDrawList& l, int32_t from = 0) {
+    std::vector<QoDrawCmd> out;
+    for (int32_t i = from; l.current && i < l.count; ++i)
+        if (l.current[i].code != kQoCmdLightSet && l.current[i].code != kQoCmdLighting)
+            out.push_back(l.current[i]);
+    return out;
+}
+
+std::vector<uint8_t> InstDrawCodes(const std::vector<QoDrawCmd>& commands) {
+    std::vector<uint8_t> out;
+    for (const QoDrawCmd& c : commands)
+        out.push_back(c.code);
+    return out;
+}
+
+TEST_F(SceneDraws, InstanceLevelOfDetailByDistanceAndForcedCount) {
+    LevelScene s;
+    QoHSpecial h = s.Handle(0);
+    const struct {
+        float d2;
+        int32_t forced;
+        int level;
+    } cases[] = {
+        {500, 0, 0}, {200, 0, 1}, {50, 0, 2},   // the table (400, 100, 0)
+        {500, 1, 1}, {500, 2, 2}, {500, 7, 2},  // forced: the levels named, at most the count
+    };
+    for (const auto& c : cases) {
+        NewFrame();
+        CameraAt(30.0f - std::sqrt(c.d2));
+        QoRndrForcedLevelCount = c.forced;
+        EXPECT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr), 1);
+        for (int i = 0; i < 3; ++i) {
+            const auto pushed = Pushed(s.levelMaterials[i]);
+            ASSERT_EQ(pushed.size(), i == c.level ? 2u : 0u) << c.d2 << " " << c.forced;
+            if (i == c.level) {
+                EXPECT_EQ(pushed[1].data, s.meshes[i].renderMesh);
+            }
+        }
+    }
+    // A table starting with 0, and a level without a record.
+    NewFrame();
+    QoRndrForcedLevelCount = 0;
+    s.table[0] = 0.0f;
+    EXPECT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(Pushed(s.levelMaterials[0]).size(), 2u);
+    NewFrame();
+    CameraAt(30.0f - std::sqrt(50.0f));
+    s.table[0] = 400.0f;
+    s.instances[0].meshPartCount = 2;
+    EXPECT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr), 1);
+    for (QoMaterial* m : s.levelMaterials)
+        EXPECT_TRUE(Pushed(m).empty()) << "level 2 has no record";
+}
+
+TEST_F(SceneDraws, InstanceVisibilityOverrideZeroDrawsNothing) {
+    LevelScene s;
+    QoHSpecial h = s.Handle(0);
+    QoRndrForcedVisibility = 0;
+    EXPECT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr), 0);
+    for (QoMaterial* m : s.tableMaterials)
+        EXPECT_EQ(m->renderList->list.count, 0);
+    QoRndrForcedVisibility = 5;
+    EXPECT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr), 5)
+        << "the override is the result";
+    EXPECT_EQ(QoRndrDrawInstance(nullptr, nullptr, nullptr, nullptr, 0, nullptr), 0);
+}
+
+TEST_F(SceneDraws, InstanceMaterialFilterModes) {
+    LevelScene s;
+    s.table[0] = 0.0f;
+    QoHSpecial h = s.Handle(0);
+    const struct {
+        uint8_t bytes[3];
+        int32_t mode;
+        bool drawn;
+    } cases[] = {
+        {{255, 0, 0}, 0, false}, {{255, 0, 0}, 1, true},  {{0, 0, 0}, 0, true},
+        {{0, 0, 0}, 1, true},    {{1, 0, 0}, 1, false},   {{0, 0, 9}, 1, false},
+        {{0, 0, 9}, 2, true},    {{255, 1, 1}, 2, false},
+    };
+    for (const auto& c : cases) {
+        NewFrame();
+        std::copy(c.bytes, c.bytes + 3, s.levelMaterials[0]->filterBytes);
+        QoRndrMaterialFilterMode = c.mode;
+        EXPECT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr), 1);
+        EXPECT_EQ(Pushed(s.levelMaterials[0]).size(), c.drawn ? 2u : 0u)
+            << int(c.bytes[0]) << " " << int(c.bytes[2]) << " mode " << c.mode;
+    }
+}
+
+TEST_F(SceneDraws, InstanceFadeByDistanceAndEntryTables) {
+    LevelScene s;
+    s.table[0] = 0.0f;
+    uint8_t flags[4] = {kQoEntryFades, 0, 0, 0};
+    float ranges[8] = {10, 20};
+    QoSceneInstanceInfo info{};
+    info.visibility = flags;
+    info.visibilityCount = 4;
+    info.overrides = ranges;
+    s.scene.instanceInfo = &info;
+    QoHSpecial h = s.Handle(0);
+    CameraAt(15);  // 15 from the instance: half faded
+    EXPECT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr), 1);
+    auto pushed = Pushed(s.levelMaterials[0]);
+    ASSERT_EQ(pushed.size(), 2u);
+    EXPECT_FLOAT_EQ(static_cast<const QoWorldPrevRecord*>(pushed[0].data)->current.m[3][3], 0.5f);
+    const float alpha = 0.5f;
+    EXPECT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr, nullptr, &alpha), 1);
+    pushed = Pushed(s.levelMaterials[0]);
+    EXPECT_FLOAT_EQ(static_cast<const QoWorldPrevRecord*>(pushed[2].data)->current.m[3][3], 0.25f)
+        << "the caller's alpha times the fade";
+    NewFrame();
+    CameraAt(5);  // 25 away: faded out
+    EXPECT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr), 0);
+    EXPECT_TRUE(Pushed(s.levelMaterials[0]).empty());
+    flags[0] = 0;
+    EXPECT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr), 1) << "fade off";
+
+    // The entry's draw distance is the view test's far distance.
+    NewFrame();
+    float distances[4] = {10, 0, 0, 0};
+    info.floats = distances;
+    EXPECT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr), 0);
+    distances[0] = 40;
+    EXPECT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr), 1);
+}
+
+TEST_F(SceneDraws, InstanceMaterialsOverridesAndIndicesOutOfRange) {
+    LevelScene s;
+    s.table[0] = 0.0f;
+    QoHSpecial h = s.Handle(0);
+    QoMaterial* layered = QoMtlCreate(-1, 0);
+    QoMaterial* global = QoMtlCreate(-1, 0);
+    QoMaterial* layers[kQoRndrOverrideLayers] = {};
+    layers[3] = layered;
+    const struct {
+        uint8_t layer;
+        bool table, global;
+        QoMaterial* drawn;
+    } cases[] = {
+        {0, false, false, s.levelMaterials[0]}, {0, false, true, global}, {3, true, true, layered},
+        {4, true, true, s.levelMaterials[0]},   {0, true, true, global},  {3, false, true, global},
+    };
+    for (const auto& c : cases) {
+        NewFrame();
+        s.levelMaterials[0]->overrideLayer = c.layer;
+        QoRndrLayerOverrides = c.table ? layers : nullptr;
+        QoRndrMaterialOverride = c.global ? global : nullptr;
+        EXPECT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr), 1);
+        for (QoMaterial* m : {s.levelMaterials[0], layered, global})
+            EXPECT_EQ(Pushed(m).size(), m == c.drawn ? 2u : 0u) << int(c.layer) << c.table;
+    }
+    // A material number beyond the scene's table is passed over.
+    NewFrame();
+    QoRndrLayerOverrides = nullptr;
+    QoRndrMaterialOverride = nullptr;
+    s.levelMaterialIndices[0] = 5;
+    EXPECT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr), 1);
+    for (QoMaterial* m : s.tableMaterials)
+        EXPECT_TRUE(Pushed(m).empty());
+}
+
+TEST_F(SceneDraws, InstanceRenderPassTwoSkipsKindsInTheCurrentList) {
+    LevelScene s;
+    s.table[0] = 0.0f;
+    QoHSpecial h = s.Handle(0);
+    QoRndrRenderPass = 2;
+    s.levelMaterials[0]->kind = 0x31;
+    ASSERT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(Pushed(s.levelMaterials[0]).size(), 2u) << "no current list: drawn";
+    QoRenderList* list = QoRenderListOpen();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr), 1);
+    EXPECT_TRUE(InstDrawCommands(list->list).empty());
+    s.levelMaterials[0]->kind = 0x30;
+    ASSERT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(InstDrawCodes(InstDrawCommands(list->list)),
+              (std::vector<uint8_t>{kQoCmdMaterial, kQoCmdWorldPrev, kQoCmdDrawMesh}));
+}
+
+TEST_F(SceneDraws, InstancePartsByGeometryKind) {
+    LevelScene s;
+    s.table[0] = 0.0f;
+    QoHSpecial h = s.Handle(0);
+    QoMtx joints[4];
+    for (QoMtx& j : joints)
+        QoMtxSetIdentity(&j);
+    const QoRndrJointSet set = {joints, 4};
+    const uint8_t bones[2] = {1, 0xFF};
+    s.meshes[0].bones = bones;
+    s.meshes[0].boneCount = 2;
+    const struct {
+        uint8_t kind;
+        bool joints;
+        std::vector<uint8_t> codes;
+        QoSceneServiceCall call;
+    } cases[] = {
+        {0, false, {kQoCmdWorldPrev, kQoCmdDrawMesh}, kQoSvcNone},
+        {kQoGeomSkinned, false, {kQoCmdWorldPrev, kQoCmdDrawMesh}, kQoSvcNone},
+        {kQoGeomSkinned, true, {kQoCmdWorldPrev, kQoCmdSkin, kQoCmdDrawMeshFaded}, kQoSvcNone},
+        {12, true, {}, kQoSvcSubmitRigidSkinned},
+        {kQoGeomSpecial, false, {}, kQoSvcSubmitSpecial},
+        {kQoGeomBlended, false, {kQoCmdWorldIdentity, kQoCmdDrawMeshFadedB}, kQoSvcBlendRecord},
+    };
+    for (const auto& c : cases) {
+        NewFrame();
+        QoSceneServicesResetForTests();
+        s.meshes[0].kind = c.kind;
+        ASSERT_EQ(QoRndrDrawInstance(&h, nullptr, c.joints ? &set : nullptr, nullptr, 0, nullptr),
+                  1);
+        EXPECT_EQ(InstDrawCodes(Pushed(s.levelMaterials[0])), c.codes) << int(c.kind);
+        QoSceneServiceRecord r{};
+        EXPECT_EQ(QoSceneServiceTake(&r), c.call != kQoSvcNone) << int(c.kind);
+        EXPECT_EQ(r.call, c.call);
+        if (c.call != kQoSvcNone) {
+            EXPECT_EQ(r.subject, &s.meshes[0]);
+        }
+    }
+    // The blended part's draw record carries the fade, clamped.
+    NewFrame();
+    const float alpha = 3.0f;
+    ASSERT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr, nullptr, &alpha), 1);
+    const auto blended = Pushed(s.levelMaterials[0]);
+    ASSERT_EQ(blended.size(), 2u);
+    const auto* record = static_cast<const QoWorldPrevRecord*>(blended[0].data);
+    EXPECT_EQ(record->current.m[3][3], 1.0f);
+    EXPECT_EQ(record->current.m[3][2], 0.0f) << "the identity";
+    EXPECT_EQ(static_cast<const QoSceneDrawRecord*>(blended[1].data)->data, &s.meshes[0]);
+}
+
+TEST_F(SceneDraws, SkinnedPaletteCountWordAndBoneLists) {
+    LevelScene s;
+    s.table[0] = 0.0f;
+    s.meshes[0].kind = kQoGeomSkinned;
+    QoHSpecial h = s.Handle(0);
+    QoMtx joints[20], others[20];
+    for (int i = 0; i < 20; ++i) {
+        QoMtxSetIdentity(&joints[i]);
+        QoMtxSetIdentity(&others[i]);
+        joints[i].m[3][0] = float(i);
+        others[i].m[3][0] = float(100 + i);
+    }
+    std::vector<uint8_t> bones(300, 3);
+    for (int i = 0; i < 12; ++i)
+        bones[size_t(i)] = uint8_t(11 - i);
+    bones[12] = 0xFF;
+    s.meshes[0].bones = bones.data();
+    s.meshes[0].boneCount = uint32_t(bones.size());
+    const QoRndrJointSet set = {joints, 20}, second = {others, 20}, shortSet = {others, 5};
+    const struct {
+        int terminator;  // where the 0xFF goes, -1 none
+        uint32_t stored;
+        const QoRndrJointSet* second;
+        uint32_t word;
+    } cases[] = {
+        {12, 300, nullptr, 12},    {12, 300, &second, (12u << 16) | 24u},
+        {12, 5, nullptr, 5},        // the stored length ends it
+        {-1, 300, nullptr, 256},    // at most 256 entries
+        {12, 300, &shortSet, 12u},  // joint 11 is not in the second set: it ends there
+    };
+    for (const auto& c : cases) {
+        NewFrame();
+        bones[12] = c.terminator == 12 ? 0xFF : 3;
+        s.meshes[0].boneCount = c.stored;
+        ASSERT_EQ(QoRndrDrawInstance(&h, nullptr, &set, nullptr, 0, c.second), 1);
+        const auto pushed = Pushed(s.levelMaterials[0]);
+        ASSERT_EQ(pushed.size(), 3u);
+        const auto* palette = static_cast<const QoSkinRecord*>(pushed[1].data);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(palette) % 128, 0u);
+        EXPECT_EQ(palette->countWord, c.word) << c.terminator << " " << c.stored;
+        const uint32_t first = (c.word & 0xFFFF) - (c.word >> 16);
+        const auto* m = reinterpret_cast<const QoMtx*>(palette->matrices);
+        EXPECT_EQ(m[0].m[3][0], 11.0f) << "bone 0 names joint 11";
+        if (c.second == &second) {
+            EXPECT_EQ(m[first].m[3][0], 111.0f);
+        }
+        EXPECT_EQ(static_cast<const QoWorldPrevRecord*>(pushed[0].data)->current.m[3][3], 1.0f);
+        EXPECT_EQ(pushed[2].data, s.meshes[0].renderMesh);
+    }
+    // A joint the set does not have ends the list.
+    NewFrame();
+    bones[12] = 0xFF;
+    bones[2] = 19;
+    const QoRndrJointSet small = {joints, 12};
+    ASSERT_EQ(QoRndrDrawInstance(&h, nullptr, &small, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(static_cast<const QoSkinRecord*>(Pushed(s.levelMaterials[0])[1].data)->countWord, 2u);
+    // A deformer gives the mesh drawn, with the weights.
+    NewFrame();
+    QoSceneServicesResetForTests();
+    int deformer = 0;
+    const float weights[2] = {0.5f, 0.5f};
+    s.meshes[0].deformer = &deformer;
+    ASSERT_EQ(QoRndrDrawInstance(&h, nullptr, &set, weights, 0, nullptr), 1);
+    QoSceneServiceRecord r{};
+    ASSERT_TRUE(QoSceneServiceTake(&r));
+    EXPECT_EQ(r.call, kQoSvcDeform);
+    EXPECT_EQ(r.detail, weights);
+}
+
+// The projector query of the tests: every box touches.
+int32_t InstDrawProjectorHit(const QoView*, const QoVec*, const QoVec*) { return 1; }
+
+TEST_F(SceneDraws, InstanceCastsIntoTheProjectorViews) {
+    LevelScene s;
+    s.table[0] = 0.0f;
+    uint8_t flags[4] = {0x20, 0, 0, 0};
+    QoSceneInstanceInfo info{};
+    info.visibility = flags;
+    info.visibilityCount = 4;
+    s.scene.instanceInfo = &info;
+    QoHSpecial h = s.Handle(0);
+    QoRenderList* a = QoRenderListOpen();
+    QoRenderList* b = QoRenderListOpen();
+    QoRenderList* c = QoRenderListOpen();
+    ASSERT_NE(c, nullptr);
+    QoRenderListCurrent = nullptr;
+    QoViewProjector projectors[2] = {};
+    projectors[0] = {1, 1, 0x05, {{a, nullptr}, {c, nullptr}, {b, nullptr}}};
+    projectors[1] = {1, 0, 0x01, {{c, nullptr}}};  // not enabled
+    QoView* view = QoViewCurrentRecord();
+    view->projectors = projectors;
+    view->projectorCount = 2;
+    QoViewProjectorQuery = InstDrawProjectorHit;
+
+    const std::vector<uint8_t> expected = {kQoCmdMaterial, kQoCmdWorldPrev, kQoCmdDrawMesh};
+    EXPECT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(Pushed(s.levelMaterials[0]).size(), 2u);
+    EXPECT_EQ(InstDrawCodes(InstDrawCommands(a->list)), expected);
+    EXPECT_EQ(InstDrawCodes(InstDrawCommands(b->list)), expected);
+    EXPECT_TRUE(InstDrawCommands(c->list).empty()) << "sub-view 1 not selected";
+    EXPECT_EQ(projectors[0].subViews[0].scene, &s.scene);
+
+    // Hidden from the main view, it still casts: the result is 0.
+    flags[0] = 0xA0;
+    EXPECT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(Pushed(s.levelMaterials[0]).size(), 2u);
+    EXPECT_EQ(InstDrawCommands(a->list).size(), 6u);
+    // Materials that cast nothing, casting off, no projector test.
+    const struct {
+        uint8_t deferredClass, furtherFlags, castingOn;
+        bool casts;
+    } cases[] = {{2, 0, 1, true}, {1, 0, 1, false}, {0, 0x80, 1, false}, {0, 0, 0, false}};
+    for (const auto& k : cases) {
+        s.levelMaterials[0]->deferredClass = k.deferredClass;
+        s.levelMaterials[0]->inputs.furtherFlags = k.furtherFlags;
+        QoRndrCastingOn = k.castingOn;
+        const size_t before = InstDrawCommands(a->list).size();
+        EXPECT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr), 0);
+        EXPECT_EQ(InstDrawCommands(a->list).size() - before, k.casts ? 3u : 0u);
+    }
+    QoRndrCastingOn = 1;
+    s.levelMaterials[0]->deferredClass = 0;
+    s.levelMaterials[0]->inputs.furtherFlags = 0;
+    QoViewProjectorQuery = nullptr;
+    EXPECT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr), 0) << "no touch";
+}
+
+TEST_F(SceneDraws, InstanceLeavesTheViewFlagByte) {
+    LevelScene s;
+    uint8_t flags[4] = {0, 0, 0, 0};
+    QoSceneInstanceInfo info{};
+    info.visibility = flags;
+    info.visibilityCount = 4;
+    s.scene.instanceInfo = &info;
+    QoHSpecial h = s.Handle(0);
+    QoViewProjector projector = {};
+    QoView* view = QoViewCurrentRecord();
+    const struct {
+        uint8_t entry;
+        int32_t projectors;
+        uint8_t before, after;
+    } cases[] = {
+        {0, 1, 7, 0},     // no projector test: cleared
+        {0x20, 0, 7, 0},  // the view has no projectors
+        {0x20, 1, 7, 7},  // the test ran on a set byte: kept
+        {0x20, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        flags[0] = c.entry;
+        view->projectors = &projector;
+        view->projectorCount = c.projectors;
+        view->drawFlagByte = c.before;
+        QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr);
+        EXPECT_EQ(view->drawFlagByte, c.after) << int(c.entry) << " " << c.projectors;
+    }
+}
+
+// A box grid of 2 x 2 x 2 cells around the instance at (0, 0, 30) whose
+// colours are all one grey byte.
+struct InstDrawProbeGrid {
+    QoIrradianceCell cells[8] = {};
+    QoIrradianceGrid grid = {};
+    QoIrradianceVolumeSet set = {};
+    explicit InstDrawProbeGrid(uint32_t grey) {
+        for (QoIrradianceCell& c : cells)
+            for (uint32_t& w : c.colours)
+                w = grey | (grey << 8) | (grey << 16) | (grey << 24);
+        QoMtxSetIdentity(&grid.matrix);
+        grid.matrix.m[3][0] = 1.0f;
+        grid.matrix.m[3][1] = 1.0f;
+        grid.matrix.m[3][2] = -29.0f;
+        grid.extents = {2, 2, 2, 0};
+        grid.countY = 2;
+        grid.countZ = 2;
+        grid.cells = cells;
+        grid.cellCount = 8;
+        set = {0, 1, 0, 0, &grid, nullptr, nullptr};
+    }
+};
+
+TEST_F(SceneDraws, InstanceLitFromTheProbesWhenTheSwitchesAllow) {
+    LevelScene s;
+    s.table[0] = 0.0f;
+    s.levels[0].flags = kQoLevelLit;
+    QoHSpecial h = s.Handle(0);
+    InstDrawProbeGrid probes(102);
+    ASSERT_EQ(QoIrradianceVolumeAdd(&probes.set), 0);
+    // The caller's lighting, set through the tracking setters so that the
+    // draw's push and restore give it back.
+    const float own[3] = {0.25f, 0.0f, 0.0f};
+    QoRndrSetAmbientTracked(own);
+    // Whether the list received a light set other than the caller's.
+    auto sampled = [&](QoMaterial* m) {
+        const QoDrawList& l = m->renderList->list;
+        for (int32_t i = 0; i < l.count; ++i)
+            if (l.current[i].code == kQoCmdLightSet &&
+                static_cast<const QoLightSetRecord*>(l.current[i].data)->ambient[0] != 0.25f)
+                return true;
+        return false;
+    };
+    const struct {
+        const char* what;
+        void (*set)(QoSceneInstance&, QoView&);
+        bool lit;
+    } cases[] = {
+        {"all on", [](QoSceneInstance&, QoView&) {}, true},
+        {"first switch", [](QoSceneInstance&, QoView&) { QoRndrLightingSwitches[0] = 0; }, false},
+        {"second switch", [](QoSceneInstance&, QoView&) { QoRndrLightingSwitches[1] = 0; }, false},
+        {"point lighting", [](QoSceneInstance&, QoView&) { QoRndrProbeLighting = 0; }, false},
+        {"frozen", [](QoSceneInstance&, QoView& v) { v.lightingFrozen = 1; }, false},
+        {"bit 25", [](QoSceneInstance& i, QoView&) { i.flags |= kQoInstanceNoPointLighting; },
+         false},
+    };
+    for (const auto& c : cases) {
+        NewFrame();
+        QoSpecialHandlesResetForTests();
+        QoViewCurrentRecord()->lightingFrozen = 0;
+        s.instances[0].flags = kQoInstanceVisible;
+        c.set(s.instances[0], *QoViewCurrentRecord());
+        ASSERT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr), 1);
+        EXPECT_EQ(sampled(s.levelMaterials[0]), c.lit) << c.what;
+        EXPECT_EQ(QoRndrLightingStackDepth(), 0) << c.what;
+        EXPECT_EQ(QoRndrStateRec.ambient[0], 0.25f) << "restored: " << c.what;
+    }
+    // An unlit level is not sampled.
+    NewFrame();
+    QoViewCurrentRecord()->lightingFrozen = 0;
+    s.instances[0].flags = kQoInstanceVisible;
+    s.levels[0].flags = 0;
+    ASSERT_EQ(QoRndrDrawInstance(&h, nullptr, nullptr, nullptr, 0, nullptr), 1);
+    EXPECT_FALSE(sampled(s.levelMaterials[0]));
 }
 
 }  // namespace

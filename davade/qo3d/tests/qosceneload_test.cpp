@@ -4,6 +4,7 @@
 #include "davade/qo3d/tests/devlayer_fixture.h"
 #include "davade/qo3d/tests/scene_fixture.h"
 
+#include "davade/pc/qoframe.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qoscene.h"
@@ -290,6 +291,43 @@ TEST_F(SceneLoad, LoadsRemapsLinksAndFreesEverything) {
         ExpectNothingLeft();
         QoTexAnimScriptFree(script);
     }
+}
+
+// The engine frame advances the texture animations: a material whose script
+// shows frame 0 for 6/60 s shows frame 1 once a frame of that time has ended.
+TEST_F(SceneLoad, AnAnimatedMaterialShowsItsSecondFrameAfterItsFrameTime) {
+    SceneLoadFile f(7);
+    std::vector<uint8_t> bytes = f.Bytes();
+    QoTexAnimScript* script = QoTexAnimScriptCreate(nullptr, 0, 16, "Water");
+    ASSERT_NE(script, nullptr);
+    const int16_t code[] = {
+        kQoTexAnimRate, int16_t(QoTexAnimTicks(6)), 0, kQoTexAnimTex, 0, kQoTexAnimTex, 1,
+        kQoTexAnimEnd};
+    for (int16_t word : code)
+        script->code[script->codeLength++] = word;
+    QoTexAnimLinkScript(script);
+    QoScene* scene = QoSceneLoadFile(&kSceneLoadHeap, "ignored", MemFile(bytes));
+    ASSERT_NE(scene, nullptr);
+    const QoSceneLoaded* l = scene->loaded;
+    const QoMaterial* animated = l->linked[0].material;
+    ASSERT_NE(l->remap[0], l->remap[1]);
+
+    QoFrameResetForTests();
+    QoFixedFrameTime = 0.1f;  // 409 script ticks, as 6/60 s is
+    QoFrameBegin();
+    QoFrameEnd();
+    EXPECT_EQ(animated->textureHandle, int16_t(l->remap[0]));
+    QoFrameBegin();
+    QoFrameEnd();
+    EXPECT_EQ(animated->textureHandle, int16_t(l->remap[1]));
+    QoFrameResetForTests();
+
+    QoSceneFreeRef(&scene);
+    QoSceneServiceRecord rec;
+    while (QoSceneServiceTake(&rec)) {
+    }
+    ExpectNothingLeft();
+    QoTexAnimScriptFree(script);
 }
 
 TEST_F(SceneLoad, BumpLoadsByNameFreeNothingButTheirSlot) {

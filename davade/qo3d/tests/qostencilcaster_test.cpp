@@ -2,6 +2,7 @@
 // view's volumes.
 #include "davade/qo3d/qostencilcaster.h"
 
+#include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qoshadowextrude.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qomath/qomtx.h"
@@ -15,6 +16,7 @@ protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
     static void Reset() {
+        QoRenderBufferResetForTests();
         QoStencilCastersResetForTests();
         QoViewResetForTests();
         QoStencilShadows.casterValues[0] = 4.0f;
@@ -37,7 +39,7 @@ TEST_F(StencilCasterTest, RegistrationRecordsTheCurrentStateAndStopsAt400) {
     QoStencilShadowAddCaster(&m, nullptr, 0, &kStencilBox, 1, nullptr, 0);
     QoViewCurrentIndex = 0;  // view 0's caster goes before view 1's
     QoStencilShadowAddCaster(&m, &kStencilBox, 300, nullptr, 2, nullptr, 0);
-    const QoStencilShadowState& s = QoStencilShadows;
+    const QoStencilCasterList& s = *QoStencilCastersBuilding();
     ASSERT_EQ(s.casterCount, 2);
     EXPECT_EQ(s.viewCounts[0], 1);
     EXPECT_EQ(s.viewCounts[1], 1);
@@ -60,6 +62,29 @@ TEST_F(StencilCasterTest, RegistrationRecordsTheCurrentStateAndStopsAt400) {
     EXPECT_EQ(s.viewCounts[0] + s.viewCounts[1], kQoStencilCasterMax);
     QoStencilCastersFrameReset();
     EXPECT_EQ(s.casterCount, 0);
+}
+
+// The render thread draws frame N's casters while the main thread registers
+// frame N + 1's: each frame of 300 casters is drawn whole, and only its own,
+// however many frames came before.
+TEST_F(StencilCasterTest, EveryFrameOf300CastersIsDrawnWhole) {
+    QoStencilShadows.light = {0, -1, 0.5f};
+    QoMtx m;
+    QoMtxSetIdentity(&m);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        QoViewCurrentIndex = 0;
+        m.m[3][0] = float(frame);
+        for (int i = 0; i < 300; ++i)
+            QoStencilShadowAddCaster(&m, nullptr, 0, &kStencilBox, 1, nullptr, 0);
+        QoRenderBufferFlip();  // handed to the render thread
+        // The next frame's first caster, in view 1, while this one is drawn.
+        QoViewCurrentIndex = 1;
+        QoStencilShadowAddCaster(&m, nullptr, 0, &kStencilBox, 1, nullptr, 0);
+        EXPECT_EQ(QoShadowVolumesBuild(0), 300);
+        EXPECT_EQ(QoShadowVolumeVertexCount, 300 * 24);
+        EXPECT_EQ(QoShadowVolumesBuild(1), frame == 0 ? 0 : 1);
+    }
 }
 
 TEST_F(StencilCasterTest, ResetDefaultsAndFreeSlots) {

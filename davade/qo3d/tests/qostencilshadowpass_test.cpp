@@ -4,6 +4,7 @@
 #include "davade/pc/pcsettings.h"
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qopostservices.h"
+#include "davade/qo3d/qosceneinit.h"
 #include "davade/qo3d/qoshadermgr.h"
 #include "davade/qo3d/qoshadowextrude.h"
 #include "davade/qo3d/qostencilcaster.h"
@@ -90,7 +91,7 @@ protected:
         QoMtxSetIdentity(&ident);
         QoStencilShadowAddCaster(&ident, nullptr, 0, withBox ? &kStencilPassBox : nullptr,
                                  withBox ? 1 : 0, nullptr, 0);
-        ASSERT_EQ(QoStencilShadows.viewCounts[0], 1);
+        ASSERT_EQ(QoStencilCastersDrawing()->viewCounts[0], 1);
     }
 
     static gfx::Surface* DepthSurface() {

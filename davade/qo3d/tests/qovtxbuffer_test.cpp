@@ -193,6 +193,32 @@ TEST_F(VtxBuffer, SharedShadowsGrowToTheirMaximumOnly) {
     EXPECT_EQ(QoRndrSharedVertices.capacity, capacity);
 }
 
+TEST_F(VtxBuffer, StagingStartsBothSharedBuffersOnce) {
+    // Before the device: the shadows only.
+    ASSERT_TRUE(QoRndrStagingInit());
+    for (const QoRndrSharedBuffer* s : {&QoRndrSharedVertices, &QoRndrSharedIndices}) {
+        EXPECT_NE(s->shadow, nullptr);
+        EXPECT_EQ(s->capacity, kQoStagingBytes);
+        EXPECT_EQ(s->used, 0u);
+    }
+    EXPECT_EQ(QoRndrSharedVertices.vertices, nullptr);
+
+    // With the device, its buffers at the shadows' size; slices then take
+    // their bytes from the same shadow, which does not grow for them.
+    MakeDevice(64, 64, 6);
+    uint8_t* const shadow = QoRndrSharedVertices.shadow;
+    ASSERT_TRUE(QoRndrStagingInit());
+    EXPECT_EQ(QoRndrSharedVertices.shadow, shadow);
+    ASSERT_NE(QoRndrSharedVertices.vertices, nullptr);
+    ASSERT_NE(QoRndrSharedIndices.indices, nullptr);
+    EXPECT_EQ(VtxDescOf(QoRndrSharedVertices.vertices).size, kQoStagingBytes);
+    QoVtxBuffer slice;
+    ASSERT_TRUE(QoVtxBufferInit(&slice, 1000, 32, kQoVtxBufferShared));
+    EXPECT_EQ(QoRndrBufferLock(&slice), shadow);
+    EXPECT_EQ(QoRndrSharedVertices.capacity, kQoStagingBytes);
+    EXPECT_EQ(QoRndrSharedVertices.resizeRequested, 0);
+}
+
 TEST_F(VtxBuffer, SharedIndexSlicesAreSixteenBitAndShiftTheStartIndex) {
     MakeDevice();
     QoIdxBuffer first, second, wide;

@@ -6,6 +6,7 @@
 // filter "PC", 8 the type filter "menu".
 // Built by tools/fuzz.sh with clang; not part of the normal build.
 #include <stdlib.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -29,6 +30,19 @@ constexpr size_t kGuard = 64;
 constexpr uint8_t kGuardByte = 0xA5;
 
 std::string g_root;
+
+// The button tokens the game would give: "[JUMP]" (any case) is a glyph of
+// three bytes, "[WIDE]" one that fills the text buffer.
+bool TextFuzzToken(const char* token, char* dest, int32_t capacity) {
+    const bool jump = strcasecmp(token, "[JUMP]") == 0;
+    if (!jump && strcasecmp(token, "[WIDE]") != 0)
+        return false;
+    const std::string glyph = jump ? std::string("\xEE\x80\x80") : std::string(90, 'w');
+    if (int32_t(glyph.size()) >= capacity)
+        return false;
+    std::memcpy(dest, glyph.c_str(), glyph.size() + 1);
+    return true;
+}
 
 void WriteFile(const std::string& bytes) {
     FILE* f = std::fopen((g_root + "t.csv").c_str(), "wb");
@@ -141,7 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sum += text ? std::strlen(text) : 0;
 
     char expanded[96];
+    QoTextSetButtonTokenHook(TextFuzzToken);
     QoTextExpandButtons(bytes.c_str(), expanded, sizeof expanded);
+    QoTextSetButtonTokenHook(nullptr);
     sum += std::strlen(expanded);
 
     QoTextResetForTests();

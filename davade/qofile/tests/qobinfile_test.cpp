@@ -2,7 +2,6 @@
 
 #include "davade/pc/qoreport.h"
 #include "davade/qofile/qopakdir.h"
-#include "dovidaz/Serialise/BinFileSlots.h"
 #include "qofile_fixture.h"
 #include "qopak_support.h"
 
@@ -14,6 +13,14 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// The source record as the serialiser's setters fill it.
+void BinTestSource(int32_t kind) { g_binFileSource.kind = kind; }
+void BinTestMemory(void* memory, int64_t size) {
+    g_binFileSource.memory = static_cast<uint8_t*>(memory);
+    g_binFileSource.memoryLeft = memory && size > 0 ? size : 0;
+}
+void BinTestPakDir(const void* directory) { g_binFileSource.pakDir = directory; }
 
 int g_binFileWarnings = 0;
 void CountBinFileWarning(const char*) { ++g_binFileWarnings; }
@@ -56,13 +63,13 @@ TEST_F(BinFileTest, TypedValuesSwapPerTheSwitchBothWays) {
         SCOPED_TRACE(swap);
         Bytes memory(200, 0xEE);
         g_binFileSwap = swap;
-        BinFileSetNextSource(kBinFileSourceMemory);
-        BinFileSetMemory(memory.data(), int64_t(memory.size()));
+        BinTestSource(kBinFileSourceMemory);
+        BinTestMemory(memory.data(), int64_t(memory.size()));
         ASSERT_EQ(BinFileOpen(nullptr, kBinFileWrite), 1);
         WriteEveryKind();
         ASSERT_EQ(BinFileClose(), 1);
         const int32_t written = 4 + 4 + 4 + 2 + 1 + 1 + 12 + 64 + 2 + 3;
-        EXPECT_EQ(static_cast<uint8_t*>(BinFileGetMemory()), memory.data() + written);
+        EXPECT_EQ(g_binFileSource.memory, memory.data() + written);
         EXPECT_EQ(memory[written], 0xEE);
 
         const Bytes plain = {1, 2, 3,    4,    0xF4, 0xF3, 0xF2, 0xF1,
@@ -78,7 +85,7 @@ TEST_F(BinFileTest, TypedValuesSwapPerTheSwitchBothWays) {
         }
         EXPECT_EQ(std::string(memory.begin() + written - 5, memory.begin() + written), "ab42!");
 
-        BinFileSetMemory(memory.data(), int64_t(memory.size()));
+        BinTestMemory(memory.data(), int64_t(memory.size()));
         ASSERT_EQ(BinFileOpen(nullptr, kBinFileRead), 1);
         EXPECT_EQ(BinFileReadInt(), 0x04030201);
         EXPECT_EQ(BinFileReadUInt(), 0xF1F2F3F4u);
@@ -102,26 +109,26 @@ TEST_F(BinFileTest, TypedValuesSwapPerTheSwitchBothWays) {
 TEST_F(BinFileTest, AFullBufferFlushesAtOnce) {
     Bytes memory(kBinFileBufferSize + 16);
     Bytes block(kBinFileBufferSize, 7);
-    BinFileSetNextSource(kBinFileSourceMemory);
-    BinFileSetMemory(memory.data(), int64_t(memory.size()));
+    BinTestSource(kBinFileSourceMemory);
+    BinTestMemory(memory.data(), int64_t(memory.size()));
     ASSERT_EQ(BinFileOpen(nullptr, kBinFileWrite), 1);
     EXPECT_EQ(BinFileWrite(block.data(), kBinFileBufferSize), kBinFileBufferSize);
-    EXPECT_EQ(static_cast<uint8_t*>(BinFileGetMemory()), memory.data() + kBinFileBufferSize);
+    EXPECT_EQ(g_binFileSource.memory, memory.data() + kBinFileBufferSize);
     EXPECT_EQ(BinFileFlush(), 0);  // nothing left in the buffer
     BinFileWriteByte(9);
-    EXPECT_EQ(static_cast<uint8_t*>(BinFileGetMemory()), memory.data() + kBinFileBufferSize);
+    EXPECT_EQ(g_binFileSource.memory, memory.data() + kBinFileBufferSize);
     EXPECT_EQ(BinFileFlush(), 1);
     EXPECT_EQ(memory[kBinFileBufferSize], 9);
     BinFileWriteShort(3);
     BinFileReset();  // the buffered bytes are dropped
     EXPECT_EQ(BinFileFlush(), 0);
     EXPECT_EQ(BinFileClose(), 1);
-    EXPECT_EQ(static_cast<uint8_t*>(BinFileGetMemory()), memory.data() + kBinFileBufferSize + 1);
+    EXPECT_EQ(g_binFileSource.memory, memory.data() + kBinFileBufferSize + 1);
 }
 
 TEST_F(BinFileTest, FilesReadPastTheirEndAsZerosAndSurviveLargeRoundTrips) {
     put("ten.bin", "0123456789");
-    BinFileSetNextSource(kBinFileSourceFile);
+    BinTestSource(kBinFileSourceFile);
     ASSERT_EQ(BinFileOpen("TEN.BIN", kBinFileRead), 1);
     char got[16];
     std::memset(got, 'x', sizeof got);
@@ -137,13 +144,13 @@ TEST_F(BinFileTest, FilesReadPastTheirEndAsZerosAndSurviveLargeRoundTrips) {
     Bytes data(10000);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = uint8_t(i * 7 + i / 256);
-    BinFileSetNextSource(kBinFileSourceFile);
+    BinTestSource(kBinFileSourceFile);
     ASSERT_EQ(BinFileOpen("big.bin", kBinFileWrite), 1);
     for (size_t at = 0; at < data.size(); at += 999)
         BinFileWrite(data.data() + at, int32_t(std::min<size_t>(999, data.size() - at)));
     ASSERT_EQ(BinFileClose(), 1);
     ASSERT_EQ(disk("BIG.BIN").size(), data.size());  // new files are named in upper case
-    BinFileSetNextSource(kBinFileSourceFile);
+    BinTestSource(kBinFileSourceFile);
     ASSERT_EQ(BinFileOpen("big.bin", kBinFileRead), 1);
     Bytes back(data.size());
     EXPECT_EQ(BinFileRead(back.data(), 4000), 4000);
@@ -158,8 +165,8 @@ TEST_F(BinFileTest, APakDirectoryMemberComesBeforeTheDisk) {
     put("door.dat", "disk");
     const Bytes image =
         pak_support::WriteLoaded(kQoPakDirMagic, {{"stuff\\door.dat", Bytes{'p', 'a', 'k', '!'}}});
-    BinFileSetNextSource(kBinFileSourceFile);
-    BinFileSetPakDir(image.data());
+    BinTestSource(kBinFileSourceFile);
+    BinTestPakDir(image.data());
     ASSERT_EQ(BinFileOpen("STUFF/DOOR.DAT", kBinFileRead), 1);
     char got[5] = {};
     BinFileRead(got, 4);
@@ -168,8 +175,8 @@ TEST_F(BinFileTest, APakDirectoryMemberComesBeforeTheDisk) {
     EXPECT_EQ(g_binFileSource.pakDir, nullptr);
 
     // Not in the directory: the disk.
-    BinFileSetNextSource(kBinFileSourceFile);
-    BinFileSetPakDir(image.data());
+    BinTestSource(kBinFileSourceFile);
+    BinTestPakDir(image.data());
     ASSERT_EQ(BinFileOpen("door.dat", kBinFileRead), 1);
     BinFileRead(got, 4);
     EXPECT_STREQ(got, "disk");
@@ -181,15 +188,15 @@ TEST_F(BinFileTest, OpensAreRefusedWithoutASource) {
     EXPECT_EQ(BinFileClose(), 0);
     EXPECT_EQ(BinFileFlush(), 0);
     EXPECT_EQ(BinFileOpen("x", kBinFileRead), 0);  // kind 0
-    BinFileSetNextSource(2);
+    BinTestSource(2);
     EXPECT_EQ(BinFileOpen("x", kBinFileRead), 0);
-    BinFileSetNextSource(kBinFileSourceMemory);
+    BinTestSource(kBinFileSourceMemory);
     EXPECT_EQ(BinFileOpen(nullptr, kBinFileRead), 0);  // no memory
-    BinFileSetMemory(&dummy, sizeof dummy);
+    BinTestMemory(&dummy, sizeof dummy);
     EXPECT_EQ(BinFileOpen(nullptr, 2), 0);
-    BinFileSetNextSource(kBinFileSourceFile);
+    BinTestSource(kBinFileSourceFile);
     EXPECT_EQ(BinFileOpen("missing.bin", kBinFileRead), 0);
-    BinFileSetNextSource(kBinFileSourceMemory);
+    BinTestSource(kBinFileSourceMemory);
     ASSERT_EQ(BinFileOpen(nullptr, kBinFileRead), 1);
     EXPECT_EQ(BinFileOpen(nullptr, kBinFileRead), 0);  // one stream at a time
     EXPECT_EQ(BinFileWriteInt(1), 0);                  // a reading stream takes no writes
@@ -202,8 +209,8 @@ TEST_F(BinFileTest, MemoryStreamsStayInsideTheirSize) {
     Bytes memory(24, 0xEE);
     for (uint8_t i = 0; i < 8; ++i)
         memory[8 + i] = uint8_t(i + 1);
-    BinFileSetNextSource(kBinFileSourceMemory);
-    BinFileSetMemory(memory.data() + 8, 8);
+    BinTestSource(kBinFileSourceMemory);
+    BinTestMemory(memory.data() + 8, 8);
     ASSERT_EQ(BinFileOpen(nullptr, kBinFileRead), 1);
     EXPECT_EQ(BinFileReadInt(), 0x04030201);
     EXPECT_EQ(BinFileReadInt(), 0x08070605);
@@ -212,7 +219,7 @@ TEST_F(BinFileTest, MemoryStreamsStayInsideTheirSize) {
     EXPECT_EQ(BinFileReadInt(), 0);
     EXPECT_EQ(BinFileClose(), 1);
 
-    BinFileSetMemory(memory.data() + 8, 8);
+    BinTestMemory(memory.data() + 8, 8);
     ASSERT_EQ(BinFileOpen(nullptr, kBinFileWrite), 1);
     Bytes many(5000, 0x55);
     BinFileWrite(many.data(), int32_t(many.size()));
@@ -224,8 +231,8 @@ TEST_F(BinFileTest, MemoryStreamsStayInsideTheirSize) {
 
 TEST_F(BinFileTest, PrintfAndCopy) {
     Bytes memory(2000);
-    BinFileSetNextSource(kBinFileSourceMemory);
-    BinFileSetMemory(memory.data(), int64_t(memory.size()));
+    BinTestSource(kBinFileSourceMemory);
+    BinTestMemory(memory.data(), int64_t(memory.size()));
     ASSERT_EQ(BinFileOpen(nullptr, kBinFileWrite), 1);
     EXPECT_EQ(BinFileWritePrintf("%s", std::string(1500, 'z').c_str()), kBinFilePrintfMax - 1);
     EXPECT_EQ(BinFileWriteString(""), 0);

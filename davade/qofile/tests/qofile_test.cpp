@@ -3,7 +3,9 @@
 #include "davade/qofile/qofileload.h"
 #include "davade/qofile/qopath.h"
 #include "davade/qofile/tests/qofile_fixture.h"
+#include "platform/os_file.h"
 
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -455,6 +457,97 @@ TEST_F(FileLayerTest, DirectorySearches) {
     for (int i = 0; i < kQoFindSlotCount; ++i)
         EXPECT_EQ(QoFindFirst("stuff\\*"), i + 1);
     EXPECT_EQ(QoFindFirst("stuff\\*"), 0);
+}
+
+namespace {
+
+// The seven bytes a search entry keeps for a time, from the local time.
+std::vector<int> FileTestLocalBytes(int64_t secondsSince1970) {
+    const plat::os::DateTime d = plat::os::toLocalDateTime(secondsSince1970);
+    return {d.second, d.minute, d.hour, d.day, d.month, d.year & 0xFF, 0};
+}
+std::vector<int> FileTestBytes(const uint8_t* b) {
+    return {b[0], b[1], b[2], b[3], b[4], b[5], b[6]};
+}
+
+}  // namespace
+
+TEST_F(FileLayerTest, SearchEntriesCarryModeSizeAndLocalTimes) {
+    mk("Folder");
+    mk("Folder/Sub");
+    put("Folder/Big.bin", "123456789");
+    put("Folder/Locked.txt", "ro");
+    struct timeval times[2] = {{1000000000, 0}, {1234567890, 0}};
+    ASSERT_EQ(utimes((root + "Folder/Big.bin").c_str(), times), 0);
+    ASSERT_EQ(chmod((root + "Folder/Locked.txt").c_str(), 0444), 0);
+
+    const int32_t h = QoFindFirst("folder\\*");
+    ASSERT_GT(h, 0);
+    QoFileFindEntry e;
+    std::memset(&e, 0xCD, sizeof e);
+    ASSERT_EQ(QoFileFindRead(h, &e), 7);
+    EXPECT_STREQ(e.name, "Big.bin");
+    EXPECT_EQ(e.mode, kQoFindEntryMode);
+    EXPECT_EQ(e.size, 9u);
+    EXPECT_EQ(e.zero, 0u);
+    EXPECT_EQ(FileTestBytes(e.written), FileTestLocalBytes(1234567890));
+    EXPECT_EQ(FileTestBytes(e.accessed), FileTestLocalBytes(1000000000));
+    plat::os::FileStat st{};
+    ASSERT_TRUE(plat::os::fileStat((root + "Folder/Big.bin").c_str(), &st));
+    EXPECT_EQ(FileTestBytes(e.created), FileTestLocalBytes(st.birthTime));
+
+    ASSERT_EQ(QoFileFindRead(h, &e), 10);
+    EXPECT_STREQ(e.name, "Locked.txt");
+    EXPECT_EQ(e.mode, kQoFindEntryMode | kQoFindEntryReadOnly);
+    EXPECT_EQ(e.size, 2u);
+
+    ASSERT_EQ(QoFileFindRead(h, &e), 3);
+    EXPECT_STREQ(e.name, "Sub");
+    EXPECT_EQ(e.mode & (kQoFindEntryMode | kQoFindEntryDirectory),
+              kQoFindEntryMode | kQoFindEntryDirectory);
+
+    // Exhausted: 0 and the entry left as it was.
+    e.size = 77;
+    EXPECT_EQ(QoFileFindRead(h, &e), 0);
+    EXPECT_EQ(e.size, 77u);
+    EXPECT_EQ(QoFileFindRead(h, nullptr), 0);
+    QoFileFindClose(h);
+    EXPECT_EQ(QoFindOpenCount(), 0);
+    EXPECT_EQ(QoFileFindRead(h, &e), 0);
+    QoFileFindClose(h);  // a slot not in use
+    QoFileFindClose(kQoFileNullHandle);
+    QoFileFindClose(-3);
+    EXPECT_EQ(QoFindOpenCount(), 0);
+    chmod((root + "Folder/Locked.txt").c_str(), 0644);
+}
+
+TEST_F(FileLayerTest, ReplaceRenamesOverTheTargetOrLeavesBoth) {
+    put("Old.sav", "old contents");
+    put("New.tmp", "new");
+    EXPECT_EQ(QoFileReplace("old.sav", "new.tmp"), 1);
+    EXPECT_EQ(disk("Old.sav"), "new");
+    EXPECT_FALSE(onDisk("New.tmp"));
+
+    // No target yet: the source simply takes the name.
+    put("Other.tmp", "x");
+    EXPECT_EQ(QoFileReplace("FRESH.SAV", "other.tmp"), 1);
+    EXPECT_TRUE(onDisk("FRESH.SAV") || onDisk("fresh.sav") || onDisk("Fresh.sav"));
+
+    // A missing source changes nothing.
+    EXPECT_EQ(QoFileReplace("old.sav", "missing.tmp"), 0);
+    EXPECT_EQ(disk("Old.sav"), "new");
+    EXPECT_EQ(QoFileReplace(nullptr, "old.sav"), 0);
+    EXPECT_EQ(QoFileReplace("old.sav", nullptr), 0);
+    EXPECT_EQ(disk("Old.sav"), "new");
+}
+
+TEST(FileDevice, TheHostRecordMarksItselfReady) {
+    EXPECT_EQ(g_qoHostDevice.start, &QoMarkDoneCallback);
+    EXPECT_STREQ(g_qoHostDevice.platform, "PC");
+    QoFileDevice record{};
+    EXPECT_EQ(QoMarkDoneCallback(&record), 1);
+    EXPECT_EQ(record.ready, 1);
+    EXPECT_EQ(QoMarkDoneCallback(nullptr), 0);
 }
 
 TEST(FileLayer, FirstOpenStartsTheFileSystemAtTheWorkingFolder) {

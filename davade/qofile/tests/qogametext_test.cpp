@@ -2,8 +2,9 @@
 
 #include "davade/pc/qolanguage.h"
 #include "davade/qocore/qosettingswords.h"
+#include "davade/qocore/qostr.h"
 #include "davade/qocore/qotexttable.h"
-#include "dovidaz/GUI/GUIFont.h"
+#include "davade/qofile/tests/text_font_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ struct GameTextTest : ::testing::Test {
     void TearDown() override { Reset(); }
     static void Reset() {
         ZuboapiTextResetForTests();
-        GUIFontResetForTests();
+        TextFontFake::Remove();
         QoSettingsWordsResetForTests();
     }
 };
@@ -119,35 +120,59 @@ TEST_F(GameTextTest, FontsOfTheLanguage) {
     ZuboapiText& db = g_zuboapiText;
     QoSetLanguage(RUSSIAN);
     ASSERT_TRUE(db.Init(&bump, end));
-    const QoButtonGlyphs* glyphs = db.LoadLanguageFont(&bump, end);
-    ASSERT_NE(glyphs, nullptr);
-    EXPECT_STREQ(glyphs->path, "stuff\\text\\buttons_PC");
-    ASSERT_NE(db.GetFont(), nullptr);
-    EXPECT_STREQ(db.GetFont()->path, "gui\\font\\font_rus");
+    // Without the GUI's hooks nothing loads.
+    EXPECT_EQ(db.LoadLanguageFont(&bump, end), nullptr);
+    EXPECT_EQ(db.GetFont(), nullptr);
+    EXPECT_FALSE(db.LoadGuiFont());
 
-    GameGUI::GUIFont russian{}, plain{};
-    GUIFontObject fontRus{"FONT_RUS", &russian, 0}, font{"FONT", &plain, 0};
+    TextFontFake::Install();
+    TextFontFake& fake = TextFontFake::Get();
+    EXPECT_EQ(db.LoadLanguageFont(&bump, end), fake.Glyphs());
+    EXPECT_EQ(fake.glyphPath, "stuff\\text\\buttons_PC");
+    EXPECT_EQ(db.GetFont(), fake.Font());
+    EXPECT_EQ(fake.fontPath, "gui\\font\\font_rus");
+    EXPECT_EQ(fake.fontFlag, 0);
+
+    char russian = 0, plain = 0;
+    auto* russianFont = reinterpret_cast<GameGUI::GUIFont*>(&russian);
+    auto* plainFont = reinterpret_cast<GameGUI::GUIFont*>(&plain);
     const GameGUI::GUIFont* before = db.GetFont();
     EXPECT_FALSE(db.LoadGuiFont());
     EXPECT_EQ(db.GetFont(), before);
-    ASSERT_TRUE(GUIAddFontObject(&font));
+    fake.objects["FONT"] = {plainFont, 0};
     EXPECT_FALSE(db.LoadGuiFont());  // Russian asks for FONT_RUS only
-    ASSERT_TRUE(GUIAddFontObject(&fontRus));
+    fake.objects["FONT_RUS"] = {russianFont, 0};
     EXPECT_TRUE(db.LoadGuiFont());
-    EXPECT_EQ(db.GetFont(), &russian);
-    EXPECT_EQ(fontRus.uses, 1);
+    EXPECT_EQ(db.GetFont(), russianFont);
+    EXPECT_EQ(fake.objects["FONT_RUS"].uses, 1);
     for (int32_t language : {ENGLISH, POLISH, JAPANESE}) {
         QoSetLanguage(language);
         EXPECT_TRUE(db.LoadGuiFont());
-        EXPECT_EQ(db.GetFont(), &plain);
+        EXPECT_EQ(db.GetFont(), plainFont);
     }
-    EXPECT_EQ(font.uses, 3);
+    EXPECT_EQ(fake.objects["FONT"].uses, 3);
     // Init clears the font.
     db.Init(&bump, end);
     EXPECT_EQ(db.GetFont(), nullptr);
 }
 
-TEST(GameTextButtons, TokensExpand) {
+// The HUD's part: "[JUMP]" and "[TAG]" name glyphs, compared without case.
+bool GameTextTokenLookup(const char* token, char* dest, int32_t capacity) {
+    const char* glyph = QoStrICmp(token, "[JUMP]") == 0  ? "\xEE\x80\x80"
+                        : QoStrICmp(token, "[TAG]") == 0 ? "\xEE\x80\x83"
+                                                         : nullptr;
+    if (!glyph || int32_t(std::strlen(glyph)) >= capacity)
+        return false;
+    std::strcpy(dest, glyph);
+    return true;
+}
+
+struct GameTextButtons : ::testing::Test {
+    void SetUp() override { QoTextSetButtonTokenHook(GameTextTokenLookup); }
+    void TearDown() override { QoTextSetButtonTokenHook(nullptr); }
+};
+
+TEST_F(GameTextButtons, TokensExpand) {
     const std::string jump = "\xEE\x80\x80";
     const struct {
         const char* source;
@@ -170,9 +195,14 @@ TEST(GameTextButtons, TokensExpand) {
             << c.source;
         EXPECT_EQ(std::string(out), c.expanded) << c.source;
     }
+    // Without the lookup no token is known.
+    QoTextSetButtonTokenHook(nullptr);
+    char out[64];
+    EXPECT_EQ(QoTextExpandButtons("[JUMP]", out, sizeof out), 6);
+    EXPECT_STREQ(out, "[JUMP]");
 }
 
-TEST(GameTextButtons, DestinationCapacityHolds) {
+TEST_F(GameTextButtons, DestinationCapacityHolds) {
     char out[8];
     std::memset(out, 'z', sizeof out);
     EXPECT_EQ(QoTextExpandButtons("abcdefghij", out, 5), 4);
@@ -185,7 +215,7 @@ TEST(GameTextButtons, DestinationCapacityHolds) {
     EXPECT_EQ(out[0], 'a');
 }
 
-TEST(GameTextButtons, NameHookAndForwarders) {
+TEST_F(GameTextButtons, NameHookAndForwarders) {
     const struct {
         const char* in;
         const char* out;

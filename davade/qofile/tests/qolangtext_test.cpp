@@ -3,12 +3,14 @@
 #include "davade/pc/qolanguage.h"
 #include "davade/qocore/qosettingswords.h"
 #include "davade/qofile/tests/qofile_fixture.h"
-#include "dovidaz/GUI/GUIFont.h"
+#include "davade/qofile/tests/text_font_fake.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -179,11 +181,15 @@ TEST_F(LangTextTest, AmericanTextsOverTheEnglishFile) {
 }
 
 TEST_F(LangTextTest, FontAndGlyphs) {
-    const QoButtonGlyphs* glyphs = QoIdTextLoadFont("gui\\font\\font", &bump, end);
-    ASSERT_NE(glyphs, nullptr);
-    EXPECT_STREQ(glyphs->path, "stuff\\text\\buttons_PC");
-    ASSERT_NE(QoIdTextGetFont(), nullptr);
-    EXPECT_STREQ(QoIdTextGetFont()->path, "gui\\font\\font");
+    EXPECT_EQ(QoIdTextLoadFont("gui\\font\\font", &bump, end), nullptr);  // no GUI hooks
+    EXPECT_EQ(QoIdTextGetFont(), nullptr);
+    TextFontFake::Install();
+    TextFontFake& fake = TextFontFake::Get();
+    EXPECT_EQ(QoIdTextLoadFont("gui\\font\\font", &bump, end), fake.Glyphs());
+    EXPECT_EQ(fake.glyphPath, "stuff\\text\\buttons_PC");
+    EXPECT_EQ(QoIdTextGetFont(), fake.Font());
+    EXPECT_EQ(fake.fontPath, "gui\\font\\font");
+    TextFontFake::Remove();
 }
 
 TEST(LangTextFormat, Times) {
@@ -212,6 +218,32 @@ TEST(LangTextFormat, Times) {
     EXPECT_EQ(std::string(out).rfind("2147483647:", 0), 0u);
     EXPECT_LT(FormatTime(1e30f, 0, 0, 1, out), kQoFormatTimeChars);
     EXPECT_EQ(std::string(out).rfind("2147483647.", 0), 0u);
+}
+
+TEST(LangTextFormat, TimesThatAreNoNumberAreHeldLikeAnyOther) {
+    // +inf is held like the largest float, -inf and NaN count as 0, with
+    // every flag combination; nothing out of range reaches an integer (the
+    // sanitizers stop on that).
+    for (int32_t hours = 0; hours < 2; ++hours) {
+        for (int32_t minutes = 0; minutes < 2; ++minutes) {
+            for (int32_t mode = 0; mode < 3; ++mode) {
+                SCOPED_TRACE(testing::Message() << hours << minutes << mode);
+                char largest[kQoFormatTimeChars], zero[kQoFormatTimeChars];
+                const int32_t n = FormatTime(FLT_MAX, hours, minutes, mode, largest);
+                FormatTime(0.0f, hours, minutes, mode, zero);
+                EXPECT_LT(n, kQoFormatTimeChars);
+                EXPECT_EQ(int32_t(std::strlen(largest)), n);
+                EXPECT_EQ(std::string(largest).rfind("2147483647", 0), 0u);
+                char out[kQoFormatTimeChars];
+                EXPECT_EQ(FormatTime(INFINITY, hours, minutes, mode, out), n);
+                EXPECT_STREQ(out, largest);
+                for (float f : {-INFINITY, NAN, -FLT_MAX}) {
+                    FormatTime(f, hours, minutes, mode, out);
+                    EXPECT_STREQ(out, zero);
+                }
+            }
+        }
+    }
 }
 
 TEST(LangTextFormat, UInt64Grouping) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -143,18 +144,11 @@ TEST_F(TimerTest, FrameRateWaitHoldsToTheBlanksOfItsMode) {
 // Recorder
 
 struct FrameRecordTest : FileLayerTest {
-    alignas(16) uint8_t arena[16384] = {};
-    uintptr_t cursor = 0;
-    uintptr_t end = 0;
-
     void SetUp() override {
         FileLayerTest::SetUp();
         QoMemResetForTests();
         QoUtilResetForTests();
         QoFramePacingResetForTests();
-        cursor = reinterpret_cast<uintptr_t>(arena);
-        end = cursor + sizeof arena;
-        QoMemSetStackArena(&cursor, &end);  // the recorder's buffers come from here
     }
     void TearDown() override {
         QoMemResetForTests();
@@ -208,10 +202,54 @@ TEST_F(FrameRecordTest, UnusableStartsLeaveTheRecorderOff) {
     EXPECT_EQ(g_qoTimeRecorder.mode, kQoTimeRecordIdle);
     QoFrameRecordStart(kQoFrameRecordRecord, "x.rec", 0, 0, -4);
     EXPECT_EQ(g_qoTimeRecorder.mode, kQoTimeRecordIdle);
-    QoFrameRecordStart(kQoFrameRecordRecord, "x.rec", 0, 0, 1 << 20);  // more than the arena
+    // More than a recording may hold.
+    QoFrameRecordStart(kQoFrameRecordRecord, "x.rec", 0, 0, int32_t(kQoFrameRecordMaxBytes) + 4);
     EXPECT_EQ(g_qoTimeRecorder.mode, kQoTimeRecordIdle);
     QoFrameRecordStop();
     EXPECT_FALSE(onDisk("X.REC"));
+}
+
+TEST_F(FrameRecordTest, RecordingsHoldingNoFrameTimeAreRefused) {
+    const struct {
+        const char* name;
+        std::vector<float> times;
+        bool played;
+    } cases[] = {
+        {"nan.rec", {1.0f / 30.0f, NAN}, false},
+        {"negative.rec", {-1e30f}, false},
+        {"inf.rec", {INFINITY}, false},
+        {"long.rec", {0.5f, 1.5f}, false},
+        {"below.rec", {-0.001f}, false},
+        {"edges.rec", {0.0f, 1.0f}, true},
+        {"empty.rec", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(c.name, std::string(reinterpret_cast<const char*>(c.times.data()),
+                                c.times.size() * sizeof(float)));
+        QoFrameRecordStart(kQoFrameRecordReplay, c.name, 0, 0, 0);
+        EXPECT_EQ(g_qoTimeRecorder.mode, c.played ? kQoTimeRecordPlayBack : kQoTimeRecordIdle);
+        QoFrameTime = 0.25f;
+        QoTimeRecordStep();
+        if (!c.played) {
+            EXPECT_EQ(QoFrameTime, 0.25f);  // nothing replayed
+        }
+    }
+}
+
+TEST_F(FrameRecordTest, EachStartGivesBackTheBufferBeforeIt) {
+    // Under the sanitizers a buffer left behind is reported as a leak.
+    put("one.rec", std::string(4, '\0'));
+    for (int i = 0; i < 3; ++i) {
+        QoFrameRecordStart(kQoFrameRecordRecord, "a.rec", 0, 0, 400 * 4 + 6400);
+        Frames({0.5f});
+        QoFrameRecordStart(kQoFrameRecordReplay, "one.rec", 0, 0, 0);
+        EXPECT_EQ(g_qoTimeRecorder.mode, kQoTimeRecordPlayBack);
+    }
+    QoFrameRecordStart(kQoFrameRecordReplay, "missing.rec", 0, 0, 0);  // frees, then fails
+    EXPECT_EQ(g_qoTimeRecorder.mode, kQoTimeRecordIdle);
+    EXPECT_EQ(g_qoTimeRecorder.cursor, nullptr);
+    QoFrameRecordStart(kQoFrameRecordRecord, "b.rec", 0, 0, 400 * 4 + 6400);
 }
 
 }  // namespace

@@ -76,6 +76,26 @@ TEST_F(RandTest, SixteenBitGenerator) {
     }
 }
 
+TEST_F(RandTest, FifteenBitGeneratorStaysInRangeAndReseeds) {
+    // From the start seed 1: (214013 + 2531011) >> 16 & 0x7FFF.
+    EXPECT_EQ(QoRand15(), 41);
+    EXPECT_EQ(QoRand15GetSeed(), 2745024u);
+    int32_t high = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const int32_t v = QoRand15();
+        ASSERT_GE(v, 0);
+        ASSERT_LE(v, kQoRand15Max);
+        high = v > high ? v : high;
+    }
+    EXPECT_GT(high, 32000);  // the whole range is reached
+    QoRand15SetSeed(1);
+    EXPECT_EQ(QoRand15(), 41);
+    // The other generators are not stepped by it.
+    EXPECT_EQ(QoRandGetSeed(), 0u);
+    QoRandResetForTests();
+    EXPECT_EQ(QoRand15GetSeed(), 1u);
+}
+
 TEST_F(RandTest, MinimalStandardGenerator) {
     // The global seed starts at 1 and is stepped as 1 ^ 0x75BD924.
     const int32_t first = QoRandMinStd(nullptr);

@@ -280,3 +280,109 @@ TEST(QoTriWriteSorted, KeysSortedByBitPatternGiveAscendingDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three vertices; bone 0 moves vertices 0 and 1, bone 1 moves vertex 0.
+struct SkinBlendMesh {
+    QoVec positions[3] = {{1.0f, 2.0f, 3.0f}, {-1.0f, 0.5f, 4.0f}, {7.0f, 7.0f, 7.0f}};
+    uint16_t vertices0[2] = {0, 1};
+    uint8_t weights0[2] = {128, 255};
+    uint16_t vertices1[1] = {0};
+    uint8_t weights1[1] = {127};
+    QoMeshInfluenceGroup groups[2] = {{2, vertices0, weights0}, {1, vertices1, weights1}};
+    QoMeshPart part = {positions, 3, 2, groups};
+    QoMeshPartRow row = {&part, 1};
+    QoMeshSet set = {&row, 1};
+    QoMtx bones[2];
+    QoMtx inverseBind[2];
+
+    SkinBlendMesh() {
+        bones[0] = Translation(10.0f, 0.0f, 0.0f);
+        bones[1] = Translation(0.0f, -20.0f, 0.0f);
+        QoMtxSetIdentity(&inverseBind[0]);
+        inverseBind[1] = Translation(0.0f, 0.0f, 5.0f);
+    }
+};
+
+// (w / 255) * (p * M), in the order the blending adds.
+QoVec SkinWeighted(const QoVec& p, const QoMtx& m, uint8_t weight) {
+    const float w = static_cast<float>(weight) * 0.003921569f;
+    return {w * (p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0]),
+            w * (p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1]),
+            w * (p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2])};
+}
+
+QoVec SkinSum(const QoVec& a, const QoVec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+
+TEST(QoMeshBlendPositions, WeightsSplitAVertexBetweenItsBones) {
+    SkinBlendMesh mesh;
+    QoVec out[3];
+    std::fill(std::begin(out), std::end(out), QoVec{9.0f, 9.0f, 9.0f});
+    ASSERT_EQ(QoMeshBlendPositions(&mesh.set, out, 0, 0, mesh.bones, mesh.inverseBind, nullptr), 3);
+
+    QoMtx m1;
+    QoMtxMulFull(&m1, &mesh.bones[1], &mesh.inverseBind[1]);
+    const QoVec p0 = mesh.positions[0];
+    ExpectVecEq(out[0], SkinSum(SkinWeighted(p0, mesh.bones[0], 128), SkinWeighted(p0, m1, 127)));
+    // 128/255 of (11, 2, 3) and 127/255 of (1, -18, 8).
+    EXPECT_NEAR(out[0].x, 11.0f * 128 / 255 + 1.0f * 127 / 255, 1e-5f);
+    EXPECT_NEAR(out[0].y, 2.0f * 128 / 255 - 18.0f * 127 / 255, 1e-5f);
+    EXPECT_NEAR(out[0].z, 3.0f * 128 / 255 + 8.0f * 127 / 255, 1e-5f);
+    ExpectVecEq(out[1], SkinWeighted(mesh.positions[1], mesh.bones[0], 255));
+    ExpectVecEq(out[2], (QoVec{0.0f, 0.0f, 0.0f}));  // no bone moves vertex 2
+}
+
+TEST(QoMeshBlendPositions, TheExtraMatrixFollowsEachBone) {
+    SkinBlendMesh mesh;
+    const QoMtx extra = Translation(0.0f, 0.0f, 100.0f);
+    QoVec out[3];
+    ASSERT_EQ(QoMeshBlendPositions(&mesh.set, out, 0, 0, mesh.bones, mesh.inverseBind, &extra), 3);
+    QoMtx m0;
+    QoMtxMulFull(&m0, &mesh.bones[0], &extra);
+    ExpectVecEq(out[1], SkinWeighted(mesh.positions[1], m0, 255));
+    EXPECT_NEAR(out[1].z, 104.0f, 1e-4f);
+}
+
+// An empty group, or one without its arrays, adds nothing; indices from the
+// model at or past the vertex count are skipped.
+TEST(QoMeshBlendPositions, EmptyGroupsAndStrayIndicesAddNothing) {
+    SkinBlendMesh mesh;
+    QoVec before[3];
+    ASSERT_EQ(QoMeshBlendPositions(&mesh.set, before, 0, 0, mesh.bones, mesh.inverseBind, nullptr),
+              3);
+
+    mesh.groups[1].count = 0;
+    QoVec out[3];
+    QoMeshBlendPositions(&mesh.set, out, 0, 0, mesh.bones, mesh.inverseBind, nullptr);
+    ExpectVecEq(out[0], SkinWeighted(mesh.positions[0], mesh.bones[0], 128));
+    ExpectVecEq(out[1], before[1]);
+
+    mesh.groups[1] = {1, nullptr, mesh.weights1};
+    QoMeshBlendPositions(&mesh.set, out, 0, 0, mesh.bones, mesh.inverseBind, nullptr);
+    ExpectVecEq(out[0], SkinWeighted(mesh.positions[0], mesh.bones[0], 128));
+
+    mesh.vertices0[1] = 3;
+    mesh.groups[1].count = 0;
+    QoMeshBlendPositions(&mesh.set, out, 0, 0, mesh.bones, mesh.inverseBind, nullptr);
+    ExpectVecEq(out[1], (QoVec{0.0f, 0.0f, 0.0f}));
+}
+
+TEST(QoMeshBlendPositions, APartTheSetLacksGivesZeroAndWritesNothing) {
+    SkinBlendMesh mesh;
+    const struct {
+        int row;
+        int part;
+    } kCases[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& c : kCases) {
+        QoVec out[3] = {{5.0f, 5.0f, 5.0f}, {5.0f, 5.0f, 5.0f}, {5.0f, 5.0f, 5.0f}};
+        EXPECT_EQ(QoMeshBlendPositions(&mesh.set, out, c.row, c.part, mesh.bones, mesh.inverseBind,
+                                       nullptr),
+                  0);
+        ExpectVecEq(out[0], (QoVec{5.0f, 5.0f, 5.0f}));
+    }
+    EXPECT_EQ(QoMeshBlendPositions(nullptr, nullptr, 0, 0, mesh.bones, mesh.inverseBind, nullptr),
+              0);
+}
+
+}  // namespace

@@ -36,7 +36,9 @@ TEST_F(SoundEngine, PlaysAVoiceAsThePlatformDoes) {
 
     // The same buffer straight on the platform voice at 0.5.
     plat::audio::SourceVoice* raw = nullptr;
-    ASSERT_EQ(m->xaudio2->createSourceVoice(&raw, m->Sample(s)->format->GetFormat(), 0, 2.0f, nullptr), 0);
+    ASSERT_EQ(
+        m->xaudio2->createSourceVoice(&raw, m->Sample(s)->format->GetFormat(), 0, 2.0f, nullptr),
+        0);
     plat::audio::Buffer b;
     b.audioBytes = uint32_t(pcm.size() * 2);
     b.audioData = static_cast<const uint8_t*>(m->Sample(s)->data);
@@ -118,7 +120,7 @@ TEST_F(SoundEngine, GameLevelCallsReachTheEngine) {
     // The requested-sample source is copied on every synced update.
     uint32_t wanted[QoSoundEventManager::kSetWords] = {0x05};
     m->useThread = 0;
-    m->SetRequestedSamples(wanted, QoSoundEventManager::kSetWords);
+    m->SetSampleSet(wanted, QoSoundEventManager::kSetWords);
     m->Update(1);
     EXPECT_EQ(m->requested[0].load(), 0x05u);
     wanted[0] = 0x02;
@@ -133,8 +135,9 @@ TEST_F(SoundEngine, RefusedVoicesStopAtTheNextUpdate) {
     // marked stopped, freed by the next update and never held its sample.
     std::vector<uint8_t> wma(40, 0);
     soundtest::PutWave(wma.data(), 0x161, 1, 44100, 4000, 2230, 16, 22);
-    const auto file = soundtest::Riff("XWMA", {soundtest::Chunk("fmt ", wma),
-                                               soundtest::Chunk("data", std::vector<uint8_t>(64, 1))});
+    const auto file = soundtest::Riff(
+        "XWMA",
+        {soundtest::Chunk("fmt ", wma), soundtest::Chunk("data", std::vector<uint8_t>(64, 1))});
     const int32_t s = QoSoundRegisterSample("m.wma", 0);
     ASSERT_EQ(m->loader->Load(m->Sample(s), file.data(), int32_t(file.size())), 0);
     const int32_t v = m->PlaySample(s, -1, 0, nullptr, 44100, 1.0f, nullptr, 0, 0);
@@ -144,4 +147,51 @@ TEST_F(SoundEngine, RefusedVoicesStopAtTheNextUpdate) {
     m->Update(1);
     EXPECT_FALSE(m->VoiceInUse(v));
     EXPECT_EQ(m->Sample(s)->useCount, 0);
+}
+
+TEST_F(SoundEngine, PlayAtStartsPlacesAndRenews) {
+    const int32_t s = Load("a.wav");
+    const int32_t unloaded = QoSoundRegisterSample("b.wav", 0);
+    const float pos[3] = {4, 5, 6};
+
+    // Refusals: not loaded, outside the table, sound switched off.
+    EXPECT_EQ(QoSoundPlayAt(pos, unloaded, 16383, 0, -1, 0), -1);
+    EXPECT_EQ(QoSoundPlayAt(pos, -1, 16383, 0, -1, 0), -1);
+    EXPECT_EQ(QoSoundPlayAt(pos, QoSoundEventManager::kSamples, 16383, 0, -1, 0), -1);
+    QoSoundSetOff(1);
+    EXPECT_EQ(QoSoundPlayAt(pos, s, 16383, 0, -1, 0), -1);
+    EXPECT_EQ(QoSoundPlaySimple(pos, s, 16383, 0, 0), -1);
+    QoSoundSetOff(0);
+    EXPECT_FALSE(m->VoiceInUse(0));
+
+    // A new voice at the sample's own rate, placed at (x, y, z, 1).
+    const int32_t v = QoSoundPlayAt(pos, s, 8192, 0, -1, 1);
+    ASSERT_GE(v, 0);
+    PlayingSFX* voice = m->Voice(v);
+    EXPECT_FLOAT_EQ(voice->baseVolume, 8192.0f / 16383.0f);
+    EXPECT_EQ(voice->frequency, 48000);
+    EXPECT_FLOAT_EQ(voice->basePitch, 1.0f);
+    EXPECT_GT(voice->keepAlive, 0);
+    EXPECT_EQ(voice->transform[12], 4.0f);
+    EXPECT_EQ(voice->transform[14], 6.0f);
+    EXPECT_EQ(voice->transform[15], 1.0f);
+
+    // With its index the same voice moves and is renewed, not doubled.
+    const float moved[3] = {-1, -2, -3};
+    EXPECT_EQ(QoSoundPlayAt(moved, s, 16383, 24000, v, 0), v);
+    EXPECT_EQ(voice->transform[12], -1.0f);
+    EXPECT_EQ(voice->transform[13], -2.0f);
+    EXPECT_FLOAT_EQ(voice->baseVolume, 1.0f);
+    EXPECT_FLOAT_EQ(voice->basePitch, 0.5f);
+    int32_t playing = 0;
+    for (int32_t i = 0; i < QoSoundEventManager::kVoices; ++i)
+        playing += m->VoiceInUse(i) ? 1 : 0;
+    EXPECT_EQ(playing, 1);
+
+    // The simple form: a one-shot, not placed without a position.
+    const int32_t one = QoSoundPlaySimple(nullptr, s, 16383, 99, 48000);
+    ASSERT_GE(one, 0);
+    EXPECT_NE(one, v);
+    EXPECT_EQ(m->Voice(one)->keepAlive, 0);
+    EXPECT_EQ(m->Voice(one)->positional, nullptr);
 }

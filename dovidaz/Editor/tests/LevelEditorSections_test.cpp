@@ -2,6 +2,7 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/StubHelper.h"
 #include "dovidaz/Keyframe/AnimationManager.h"
+#include "dovidaz/Serialise/tests/led_bytes.h"
 #include "dovidaz/Serialise/tests/registry_fixture.h"
 
 #include <cstddef>
@@ -54,29 +55,14 @@ struct NotingEditor : BaseEditor {
     std::vector<int32_t> words;
 };
 
-// Bytes of hand-made files.
-std::string I32(int32_t v) { return Bytes(v); }
-std::string I16(int16_t v) { return Bytes(v); }
-std::string F32(float v) { return Bytes(v); }
-std::string Str(const std::string& s) {
-    return I32(int32_t(s.size() + 1)) + s + std::string(1, '\0');
-}
-std::string Chunk(const std::string& tag, const std::string& body) {
-    const std::string head = Str(tag);
-    return I32(int32_t(4 + head.size() + body.size())) + head + body;
-}
-std::string File(int32_t version, const std::string& body) {
-    return Chunk("StreamInfo", I32(version)) + body;
-}
-// A property descriptor: type index, name, offset, count, flags.
-std::string Descriptor(int32_t type, const char* name, int32_t offset, int32_t count,
-                       uint32_t flags) {
-    return I32(type) + Str(name) + I32(offset) + I32(count) + I32(int32_t(flags));
-}
-// The "Editors" section holding the class editor's chunk.
-std::string ClassEditorSection(const std::string& body) {
-    return Chunk("Editors", I32(1) + Chunk("Class Editor", body));
-}
+using led_bytes::Chunk;
+using led_bytes::ClassEditorSection;
+using led_bytes::Descriptor;
+using led_bytes::F32;
+using led_bytes::File;
+using led_bytes::I16;
+using led_bytes::I32;
+using led_bytes::Str;
 
 struct LevelEditorSectionsTest : RegistryTest {
     void SetUp() override {
@@ -177,8 +163,10 @@ TEST_F(LevelEditorSectionsTest, SectionsAreWrittenAndReadBack) {
     g_levelEditor.scenes[3].fileInfo = 0x1234;
 
     const std::string file = Write(3);
-    // "FileInfo" first, then "Editors" with both editors in list order.
-    const std::string head = Chunk("StreamInfo", I32(18)) + Chunk("FileInfo", I32(0x1234));
+    // "FileInfo" first, "Resources" (no framework identifier, no scenes),
+    // then "Editors" with both editors in list order.
+    const std::string head = Chunk("StreamInfo", I32(18)) + Chunk("FileInfo", I32(0x1234)) +
+                             Chunk("Resources", Str("") + I32(0));
     ASSERT_EQ(file.substr(0, head.size()), head);
     const std::string editors = file.substr(head.size());
     EXPECT_EQ(editors.substr(4, Str("Editors").size() + 4), Str("Editors") + I32(2));
@@ -354,7 +342,7 @@ TEST_F(LevelEditorSectionsTest, EditorChunksGoToTheEditorOfTheirNameAndOthersAre
     const std::string junk = "\x7f\x7f\x7f";
     const std::string body =
         Chunk("FileInfo", I32(77)) + Chunk("Settings", junk) + Chunk("Future", junk) +
-        Chunk("Resources", junk) +
+        Chunk("Resources", Str("ID") + I32(0)) +
         Chunk("Editors", I32(3) + Chunk("SOUND editor", I32(5)) + Chunk("Unknown", junk) +
                              Chunk("sound editor", I32(6))) +
         Chunk("Animations", junk);  // version 18 holds no animations: skipped
@@ -468,9 +456,11 @@ TEST_F(LevelEditorSectionsTest, AnUnknownClassBecomesAStubAndIsWrittenBackByteFo
     std::unique_ptr<uint8_t[]> other;
     ForgetClasses(other);
 
-    // Without the stub flag the objects are skipped and nothing is made.
+    // Without the stub flag the objects are skipped, said so, and nothing is
+    // made.
     EXPECT_TRUE(Read(original, 0));
     EXPECT_EQ(registry().classCount, 0);
+    EXPECT_TRUE(Warned("2 objects of class \"Lamp\" are skipped: the class is not known"));
 
     EXPECT_TRUE(Read(original, 0, kEdStreamFlagMakeStubs));
     EdClassInfo* stub = registry().FindClass("Lamp");

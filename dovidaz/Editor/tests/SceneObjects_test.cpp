@@ -1,5 +1,9 @@
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qoirradiance.h"
+#include "davade/qo3d/qolightstack.h"
+#include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qoview.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Editor/PlaceableRefs.h"
@@ -474,6 +478,58 @@ TEST_F(SceneObjectsTest, RenderDrawsByAlphaAndRecordsWhereItWasDrawn) {
     shown.Render(nullptr);
     EXPECT_EQ(shown.lightPos.x, 1.0f);
     EXPECT_EQ(shown.lightPos.z, 3.0f);
+}
+
+// A visible object inside an irradiance volume draws lit by the volume and
+// leaves the level's lights on the renderer afterwards.
+TEST_F(SceneObjectsTest, AProbeLitDrawGivesTheLevelLightsBack) {
+    std::vector<QoIrradianceCell> cells(8);
+    for (QoIrradianceCell& c : cells)
+        for (uint32_t& w : c.colours)
+            w = 0x33333333u;
+    QoIrradianceGrid grid = {};
+    for (int i = 0; i < 4; ++i)
+        grid.matrix.m[i][i] = 1.0f;
+    grid.matrix.m[3][0] = -3.0f;  // the grid spans (3, 4, 5) to (5, 6, 7)
+    grid.matrix.m[3][1] = -4.0f;
+    grid.matrix.m[3][2] = -5.0f;
+    grid.extents = {2.0f, 2.0f, 2.0f, 0.0f};
+    grid.countY = grid.countZ = 2;
+    grid.cells = cells.data();
+    grid.cellCount = uint32_t(cells.size());
+    const QoIrradianceVolumeSet set = {0, 1, 0, 0, &grid, nullptr, nullptr};
+    ASSERT_EQ(QoIrradianceVolumeAdd(&set), 0);
+
+    const float ambient[3] = {0.125f, 0.25f, 0.5f}, colour[3] = {1.0f, 0.5f, 0.0f};
+    const float down[3] = {0.0f, -1.0f, 0.0f};
+    QoRndrSetAmbientTracked(ambient);
+    QoRndrSetDirLightsTracked(down, colour, down, colour, down, colour);
+    const uint16_t before = QoRndrStateRec.lightingChangeCount;
+
+    QoViewResetForTests();  // an identity view: the box in front of it is seen
+    instance.boundsMin = {-0.5f, -0.5f, 2.0f};
+    instance.boundsMax = {0.5f, 0.5f, 3.0f};
+    SceneObject shown;
+    shown.special = handle;
+    shown.alpha = 255;
+    const VuMtx at = Rows(4, 5, 6);
+    shown.Render(&at);
+    EXPECT_EQ(shown.probePos.x, 4.0f) << "the volume lit the draw";
+    EXPECT_GT(uint16_t(QoRndrStateRec.lightingChangeCount - before), 2);
+    EXPECT_EQ(QoRndrLightingStackDepth(), 0);
+    const QoRndrStateRecord& r = QoRndrStateRec;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.ambient[i], ambient[i]);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(r.lightColours[k][i], colour[i]);
+            EXPECT_EQ(r.lightDirections[k][i], down[i]);
+        }
+    }
+    EXPECT_EQ(QoRndrProbeLighting, 1);
+
+    QoIrradianceVolumesClear();
+    QoRndrLightingStackResetForTests();
+    QoRndrStateRecordResetForTests();
 }
 
 TEST_F(SceneObjectsTest, SceneSlotQueries) {

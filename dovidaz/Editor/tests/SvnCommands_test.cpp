@@ -216,6 +216,45 @@ TEST_F(Svn, StatusOfManyFiles) {
     EXPECT_EQ(flags[0], 7u);
 }
 
+TEST_F(Svn, StatusPathsAreDecodedFromXml) {
+    // The client writes paths as XML attribute text; each entry must find its
+    // file by the decoded name.
+    const struct {
+        const char* file;
+        const char* sent;
+    } names[] = {
+        {"plain.txt", "plain.txt"},
+        {"b&c.txt", "b&amp;c.txt"},
+        {"<x>.txt", "&lt;x&gt;.txt"},
+        {"q\"u'o.txt", "q&quot;u&apos;o.txt"},
+        {"\xc3\xa9t\xc3\xa9 A.txt", "&#233;t&#xE9;&#32;&#x41;.txt"},
+        {"&bogus;&#;&#xZ;&#0;&#55296;.txt", "&amp;bogus;&#;&#xZ;&#0;&#55296;.txt"},
+    };
+    std::string status = "<status>\n";
+    std::vector<const char*> files;
+    for (const auto& n : names) {
+        Write(std::string("work/") + n.file, "x");
+        status += SvnTarget(n.sent, "modified", nullptr, false);
+        files.push_back(n.file);
+    }
+    Write("out", status + "</status>\n");
+    std::vector<uint32_t> flags(files.size(), 7);
+    SvnStatusOfFiles(files.data(), int32_t(files.size()), flags.data(), false);
+    EXPECT_NE(flags[0] & kSvnExists, 0u);
+    for (size_t i = 1; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        EXPECT_EQ(flags[i], flags[0]);
+    }
+
+    // A path cut by the caller's buffer is cut after decoding.
+    const std::string one = SvnTarget("a&amp;b&amp;c", "added", nullptr, false);
+    const char* cursor = one.c_str();
+    char path[4];
+    uint32_t word = 0;
+    ASSERT_TRUE(SvnParseStatusEntry(&cursor, path, 4, &word));
+    EXPECT_STREQ(path, "a&b");
+}
+
 TEST(SvnScan, TagScan) {
     const struct {
         const char* text;

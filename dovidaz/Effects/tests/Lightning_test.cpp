@@ -169,4 +169,28 @@ TEST_F(LightningSubdivide, PointsComeFromTheFreeListThenThePool) {
     EXPECT_EQ(VfxBoltPointNew(&bolt, &at, 0.0f), nullptr);
 }
 
+TEST_F(LightningSubdivide, FreedBoltsGiveTheirPointsBackToThePool) {
+    Build(4.0f);
+    VfxBoltPointsRelease(&bolt);
+    Build(4.0f);  // its list and free list both hold points now
+    const int32_t before = VfxBoltPointPoolFree();
+    int32_t held = 0;
+    for (VfxBoltPoint* p = bolt.first; p; p = p->next)
+        ++held;
+    for (VfxBoltPoint* p = bolt.freeList; p; p = p->next)
+        ++held;
+    VfxBoltPointsFree(&bolt);
+    EXPECT_EQ(bolt.first, nullptr);
+    EXPECT_EQ(bolt.last, nullptr);
+    EXPECT_EQ(bolt.freeList, nullptr);
+    EXPECT_EQ(VfxBoltPointPoolFree(), before + held);
+    // Every point can be had again, and no more.
+    const QoVec at = {0, 0, 0};
+    int32_t taken = 0;
+    while (VfxBoltPointNew(nullptr, &at, 0.0f))
+        ++taken;
+    EXPECT_EQ(taken, before + held);
+    EXPECT_EQ(VfxBoltPointPoolFree(), 0);
+}
+
 }  // namespace

@@ -1,8 +1,7 @@
+#include "dovidaz/Framework/FadeBase.h"
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/tests/FrameworkFixture.h"
-#include "game/hud/FadeBase.h"
-#include "game/levels/FadeTable.h"
 
 namespace {
 
@@ -113,6 +112,26 @@ TEST_F(Impose, UpdateClosesWhatAnswersZeroClearingHandlesAndSendingEndEvents) {
     framework->RemoveEventListener(&hears);
 }
 
+TEST_F(Impose, AFinishedStateIsClosedAtTheNextPoll) {
+    ImposedState* handle = nullptr;
+    auto* plain = new ImposedState(1);  // answers by its closing word alone
+    plain->handle = &handle;
+    handle = plain;
+    Holder().Push(plain);
+    EXPECT_TRUE(plain->IsActive());
+    EXPECT_EQ(plain->Notify(kImposedPollAll), 1);
+    Holder().Update(0, nullptr);
+    EXPECT_EQ(Holder().current, plain);
+
+    ImposedState::Finish(nullptr);  // ignored
+    ImposedState::Finish(plain);
+    EXPECT_FALSE(plain->IsActive());
+    EXPECT_EQ(plain->Notify(kImposedPollAll), 0);
+    Holder().Update(0, nullptr);
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_EQ(Holder().current, nullptr);
+}
+
 TEST_F(Impose, StatesLeftGoWithTheHolder) {
     ImposedState* handle = nullptr;
     {
@@ -132,19 +151,18 @@ TEST_F(Impose, StatesLeftGoWithTheHolder) {
 
 TEST_F(Impose, ClosingTheLastStateResumesTheGameOnTheNextFrame) {
     Meta().Init();
-    int world = 0;
-    WorldInfo_Current = reinterpret_cast<WorldInfo*>(&world);
+    Game().world = true;
     ThingUpdateData data{};
     data.managerId = -1;
     auto* state = new RecState("s", 0);
     Holder().Push(state);
     Meta().Update(&data);
-    EXPECT_EQ(Game_PauseCalls, 1);
+    EXPECT_EQ(Game().pauseCalls, 1);
     Holder().Close(state);
-    EXPECT_EQ(Game_UnpauseCalls, 0);
+    EXPECT_EQ(Game().unpauseCalls, 0);
     Meta().Update(&data);
-    EXPECT_EQ(Game_UnpauseCalls, 1);
-    WorldInfo_Current = nullptr;
+    EXPECT_EQ(Game().unpauseCalls, 1);
+    Game().world = false;
 }
 
 TEST_F(Impose, PagesAreImposedByNameAndCloseWhenTheirTimelineEnds) {

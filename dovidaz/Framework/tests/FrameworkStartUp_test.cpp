@@ -1,27 +1,40 @@
 #include "dovidaz/Framework/FrameworkStartUp.h"
 #include "dovidaz/Keyframe/AnimationManager.h"
+#include "dovidaz/Keyframe/KeyframeHelpers.h"
 
 #include "davade/pc/qolanguage.h"
+#include "davade/pc/qoreport.h"
+#include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qorndrviews.h"
 #include "davade/qocore/qotexttable.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofiledevice.h"
+#include "davade/qofile/qogametext.h"
 #include "davade/qofile/qopath.h"
 #include "davade/qofile/qotimer.h"
 #include "davade/qosound/qosound.h"
 #include "davade/qosound/qosoundstreams.h"
 #include "dovidaz/Editor/EditorHelpers.h"
+#include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Effects/LightingHelpers.h"
+#include "dovidaz/Effects/Particles.h"
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/tests/FrameworkFixture.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/GUI/GUIFont.h"
 #include "dovidaz/GUI/GameGUIThing.h"
+#include "dovidaz/Serialise/EdClassInterface.h"
+#include "dovidaz/Serialise/EdStream.h"
+#include "dovidaz/Serialise/tests/led_bytes.h"
 #include "dovidaz/Sound/SoundInterface.h"
 
 #include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 #include "tools/testsupport/qo_test_paths.h"
 
@@ -377,10 +390,10 @@ TEST_F(StartUp, ModulesSwitchedOffAreLeftOut) {
 TEST_F(StartUp, TheFrameworkPoolFollowsTheSoundSampleRegion) {
     Fresh();
     RecordAll();
-    for (int32_t step : {kFwStepStartUpBlock, kFwStepSampleRegion, kFwStepFrameworkPool,
-                         kFwStepLevelEditor, kFwStepPhysics, kFwStepSceneObjectClass,
-                         kFwStepLightingHelpers, kFwStepKeyframeClasses, kFwStepAnimationManager,
-                         kFwStepSceneNodeClass})
+    for (int32_t step :
+         {kFwStepStartUpBlock, kFwStepSampleRegion, kFwStepFrameworkPool, kFwStepLevelEditor,
+          kFwStepPhysics, kFwStepSceneObjectClass, kFwStepLightingHelpers, kFwStepKeyframeClasses,
+          kFwStepAnimationManager, kFwStepSceneNodeClass})
         FrameworkSetStep(step, RecordAndRun);
     ASSERT_EQ(framework->StartUp(), 1);
     const FrameworkFrameState& s = framework->frameState;
@@ -398,13 +411,57 @@ TEST_F(StartUp, TheFrameworkPoolFollowsTheSoundSampleRegion) {
     // level editor's classes registered.
     EXPECT_TRUE(g_edClassRegistry.TablesIn(s.base, s.end));
     EXPECT_EQ(g_edClassRegistry.ClassAt(0), g_edClassRegistry.FindClass("Placeable"));
-    for (const char* name : {"Placeable", "SplinePlace", "SoundObject", "Rigid", "Water",
-                             "Controller", "Light", "Fog", "DeferredLight", "PostEffect",
-                             "KeyframeSub", "KeyframeSubList", "SceneObject", "SceneNode"})
+    for (const char* name : {"Placeable",
+                             "KnotParams",
+                             "Knot",
+                             "Spline",
+                             "SoundObject",
+                             "Rigid",
+                             "Water",
+                             "Controller",
+                             "Light",
+                             "Fog",
+                             "DeferredLight",
+                             "PostEffect",
+                             "KeyframeSub",
+                             "Keyframe",
+                             "Animation Keyframe List Params",
+                             "KeyframeList",
+                             "Animation SubKeyframe List Params",
+                             "KeyframeSubList",
+                             "KeyframeEvent",
+                             "SceneObject",
+                             "SceneNode"})
         EXPECT_NE(g_edClassRegistry.FindClass(name), nullptr) << name;
-    // The scene-object and scene-node classes are served by their helpers.
-    EXPECT_EQ(g_edClassRegistry.FindClass("SceneObject")->classInterface, &g_sceneObjectHelper);
-    EXPECT_EQ(g_edClassRegistry.FindClass("SceneNode")->classInterface, &g_sceneNodeHelper);
+    EXPECT_EQ(g_edClassRegistry.FindClass("SplinePlace"), nullptr);  // a knot property only
+    // The classes are served by their helpers.
+    const std::pair<const char*, EdClassInterface*> served[] = {
+        {"SceneObject", &g_sceneObjectHelper},
+        {"SceneNode", &g_sceneNodeHelper},
+        {"Spline", &g_splineHelper},
+        {"Knot", &g_knotHelper},
+        {"KeyframeSub", &g_keyframeSubHelper},
+        {"Keyframe", &g_keyframeHelper},
+        {"KeyframeList", &g_keyframeListHelper},
+        {"KeyframeSubList", &g_keyframeSubListHelper},
+        {"KeyframeEvent", &g_keyframeEventHelper}};
+    for (const auto& [name, helper] : served)
+        EXPECT_EQ(g_edClassRegistry.FindClass(name)->classInterface, helper) << name;
+    // The placed-object classes joined the level editor's placeable
+    // interfaces, in the order they registered.
+    ASSERT_NE(g_levelEditor.placeables, nullptr);
+    const EdClassInterfaceList& placeables = *g_levelEditor.placeables;
+    ASSERT_EQ(placeables.count, 3);
+    EXPECT_EQ(placeables.interfaces[0], g_edClassRegistry.FindClass("SoundObject")->classInterface);
+    EXPECT_EQ(placeables.interfaces[1], &g_sceneObjectHelper);
+    EXPECT_EQ(placeables.interfaces[2], &g_sceneNodeHelper);
+    // The animation's lists and events are its child lists.
+    EdClassInfo* animation = g_edClassRegistry.FindClass("Animation");
+    ASSERT_NE(animation, nullptr);
+    ASSERT_NE(animation->FindComponentByName("Keyframe Lists"), nullptr);
+    EXPECT_EQ(animation->FindComponentByName("Keyframe Lists")->componentClass,
+              g_edClassRegistry.FindClass("KeyframeList"));
+    ASSERT_NE(animation->FindComponentByName("Keyframe Events"), nullptr);
     EXPECT_NE(g_edClassRegistry.FindClass("rigid"), nullptr);  // without regard to case
     // The animation manager is made, kept and serves the "Animation" class.
     ASSERT_NE(framework->animationManager, nullptr);
@@ -420,6 +477,253 @@ TEST_F(StartUp, TheFrameworkPoolFollowsTheSoundSampleRegion) {
     framework->RequestQuit();
     EXPECT_EQ(framework->rtlHelper, nullptr);
     EXPECT_EQ(framework->quit, 1);
+}
+
+// The GUI gives the engine's texts their fonts, and the particles draw in
+// the engine's views, once their start-up steps have run.
+TEST_F(StartUp, TheGuiAndParticleStepsGiveTheEngineItsHooks) {
+    QoTextSetFontHooks(nullptr);
+    ASSERT_NE(FrameworkRunStep(kFwStepGUI, framework.get()), 0);
+    EXPECT_EQ(QoTextGetFontHooks().fontLoad, GuiFontLoad);
+    GameGUI::GUIFont font{};
+    GUIFontObject object{"FONT", &font, 0};
+    ASSERT_TRUE(GUIAddFontObject(&object));
+    QoSetLanguage(ENGLISH);
+    EXPECT_TRUE(g_zuboapiText.LoadGuiFont());
+    EXPECT_EQ(g_zuboapiText.GetFont(), &font);
+    EXPECT_EQ(object.uses, 1);
+    delete g_gameGUIThing;
+    GUIFontResetForTests();
+    ZuboapiTextResetForTests();
+    QoTextSetFontHooks(nullptr);
+
+    ParticlesDrawResetForTests();
+    QoEngineViewResetForTests();
+    FrameworkRunStep(kFwStepParticleClasses, framework.get());
+    QoEngineViews[0].active = 1;
+    QoRndrDrawViews();
+    EXPECT_EQ(g_particlesDraw.drawViews, 1);
+    QoEngineViewResetForTests();
+    ParticlesDrawResetForTests();
+}
+
+// A layer file of stream version 15 (object records in "Object" chunks,
+// child lists in "Component" chunks) holding a spline of two knots, an
+// animation of the spline's height and matrix with an event, and an object
+// of "SplinePlace", a class the start-up does not register.
+std::string StartUpLayerFile() {
+    using namespace led_bytes;
+    constexpr int32_t kInt = 2, kFloat = 4, kString = 5, kVec3 = 8, kChar = 0;
+    auto type = [](const std::string& descriptors, int32_t n) {
+        return Chunk("Types", I32(n) + descriptors);
+    };
+    auto params = [](int32_t index) { return Chunk("Params", I32(index)); };
+    auto components = [](std::initializer_list<std::pair<const char*, int32_t>> list) {
+        std::string body = I32(int32_t(list.size()));
+        for (const auto& [name, index] : list)
+            body += Chunk("Component", Str(name) + I32(index));
+        return Chunk("Components", body);
+    };
+    auto describe = [](const char* name, const std::string& body) {
+        return Chunk("Class", Str(name) + body);
+    };
+    const std::string classes[] = {
+        describe("Spline",
+                 type(Descriptor(kFloat, "Height", 0, 0, 0) + Descriptor(kFloat, "Step", 0, 0, 0) +
+                          Descriptor(kInt, "Drop", 0, 0, 0) + Descriptor(kInt, "Closed", 0, 0, 0),
+                      4) +
+                     components({{"Knots", 2}})),
+        describe(
+            "KnotParams",
+            type(Descriptor(kVec3, "Pos", 0, 0, 0) + Descriptor(kVec3, "In", 16, 0, 0) +
+                     Descriptor(kVec3, "Out", 32, 0, 0) + Descriptor(kInt, "SplinePlace", 48, 0, 0),
+                 4)),
+        describe("Knot", type("", 0) + params(1)),
+        describe("Animation Params", type(Descriptor(kString, "Object name", 0, 128, 0) +
+                                              Descriptor(kString, "Class name", 128, 128, 0),
+                                          2)),
+        describe("Animation",
+                 type(Descriptor(kString, "Name", 0, 250, 0) + Descriptor(kFloat, "FPS", 0, 0, 0) +
+                          Descriptor(kInt, "Play Mode", 0, 0, 0) +
+                          Descriptor(kFloat, "EndFrame", 0, 0, 0) +
+                          Descriptor(kString, "Group Name", 0, 250, 0),
+                      5) +
+                     params(3) + components({{"Keyframe Lists", 6}, {"Keyframe Events", 8}})),
+        describe(
+            "Animation Keyframe List Params",
+            type(Descriptor(kInt, "Type", 0, 0, 0) + Descriptor(kString, "EdRef name", 4, 128, 0),
+                 2)),
+        describe("KeyframeList",
+                 type(Descriptor(kInt, "Type", 0, 0, 0) + Descriptor(kInt, "Absolute", 0, 0, 0) +
+                          Descriptor(kChar, "LedFile", 0, 0, 0),
+                      3) +
+                     params(5) + components({{"Keyframes", 7}, {"Keyframe List", 10}})),
+        describe("Keyframe", type(Descriptor(kFloat, "Frame", 0, 0, 0) +
+                                      Descriptor(kFloat, "FrameValue", 0, 0, 0) +
+                                      Descriptor(kInt, "TransitionType", 0, 0, 0),
+                                  3)),
+        describe("KeyframeEvent",
+                 type(Descriptor(kFloat, "Frame", 0, 0, 0) + Descriptor(kInt, "Type", 0, 0, 0), 2)),
+        describe(
+            "Animation SubKeyframe List Params",
+            type(Descriptor(kInt, "Type", 0, 0, 0) + Descriptor(kString, "EdRef name", 4, 128, 0),
+                 2)),
+        describe("KeyframeSubList", type(Descriptor(kInt, "Type", 0, 0, 0), 1) + params(9) +
+                                        components({{"Keyframes", 11}})),
+        describe("KeyframeSub", type(Descriptor(kFloat, "Frame", 0, 0, 0) +
+                                         Descriptor(kFloat, "FrameValue", 0, 0, 0),
+                                     2)),
+        describe("SplinePlace", type(Descriptor(kInt, "Place", 0, 0, 0), 1)),
+    };
+    std::string classList = I32(int32_t(std::size(classes)));
+    for (const std::string& c : classes)
+        classList += c;
+
+    // Records of version 15: the attribute word and platform byte, the
+    // params (an object body) when the class has them, then the body with
+    // the child lists.
+    auto record = [](const std::string& paramValues, const std::string& values,
+                     const std::string& children) {
+        return Chunk("Object",
+                     I32(0) + U8(0) +
+                         (paramValues.empty() ? std::string()
+                                              : Chunk("Params", Chunk("Object", paramValues))) +
+                         Chunk("Object", values + children));
+    };
+    auto list = [](const char* className, std::initializer_list<std::string> records) {
+        std::string body = Str(className) + I32(int32_t(records.size()));
+        for (const std::string& r : records)
+            body += r;
+        return Chunk("ObjectList", body);
+    };
+    auto child = [](const std::string& objectList) { return Chunk("Component", objectList); };
+    auto vec3 = [](float x, float y, float z) { return F32(x) + F32(y) + F32(z); };
+
+    const std::string knots =
+        list("Knot", {record(vec3(1, 2, 3) + vec3(0, 2, 3) + vec3(2, 2, 3) + I32(0), "", ""),
+                      record(vec3(11, 2, 3) + vec3(10, 2, 3) + vec3(12, 2, 3) + I32(1), "", "")});
+    const std::string spline =
+        list("Spline", {record("", F32(2.0f) + F32(0.0f) + I32(0) + I32(0), child(knots))});
+    const std::string height =
+        record(I32(kKeyframeKindFloat) + Str("Height"), I32(kKeyframeKindFloat) + I32(0) + U8(3),
+               child(list("Keyframe", {record("", F32(10) + F32(5) + I32(0), ""),
+                                       record("", F32(0) + F32(1) + I32(0), "")})) +
+                   child(list("KeyframeSubList", {})));
+    const std::string matrix = record(
+        I32(kKeyframeKindMatrix) + Str("Mtx"), I32(kKeyframeKindMatrix) + I32(1) + U8(3),
+        child(list("Keyframe", {})) +
+            child(
+                list("KeyframeSubList",
+                     {record(I32(kKeyframeKindTranslateX) + Str("*"), I32(kKeyframeKindTranslateX),
+                             child(list("KeyframeSub", {record("", F32(4) + F32(7), "")})))})));
+    const std::string animation =
+        list("Animation",
+             {record(Str("Track1") + Str("Spline"),
+                     Str("Rise") + F32(15.0f) + I32(kKeyframePlayLoop) + F32(20.0f) + Str("Lifts"),
+                     child(list("KeyframeList", {height, matrix})) +
+                         child(list("KeyframeEvent", {record("", F32(12) + I32(3), "")})))});
+    const std::string place = list("SplinePlace", {record("", I32(5), "")});
+    return File(15, ClassEditorSection(Chunk("ClassList", classList) + I32(3) + spline + animation +
+                                       place));
+}
+
+std::vector<std::string>& StartUpWarnings() {
+    static std::vector<std::string> warnings;
+    return warnings;
+}
+void StartUpCaptureWarning(const char* line) { StartUpWarnings().emplace_back(line); }
+
+// The start-up registers the spline and keyframe classes with their helpers,
+// so a layer file's splines and animations load; a class it no longer
+// registers is read as any unknown class: a stub with the stub flag, else
+// skipped and said so.
+TEST_F(StartUp, ALayerFileLoadsItsSplineAndVersion15Animation) {
+    for (int32_t stubs : {1, 0}) {
+        SCOPED_TRACE(stubs);
+        Fresh();
+        RecordAll();
+        for (int32_t step : {kFwStepStartUpBlock, kFwStepFrameworkPool, kFwStepLevelEditor,
+                             kFwStepSceneObjectClass, kFwStepKeyframeClasses,
+                             kFwStepAnimationManager, kFwStepSceneNodeClass})
+            FrameworkSetStep(step, RecordAndRun);
+        ASSERT_EQ(framework->StartUp(), 1);
+        StartUpWarnings().clear();
+        QoSetWarningHook(StartUpCaptureWarning);
+
+        std::string file = StartUpLayerFile();
+        LevelLayerFile layer = {0, int32_t(file.size()), reinterpret_cast<uint8_t*>(file.data())};
+        LevelLayerFileList files{0, "levels\\forest.gsc", 1, &layer};
+        int32_t slot = -1;
+        g_levelEditor.LoadFile(files, nullptr, nullptr, stubs ? kEdStreamFlagMakeStubs : 0, &slot);
+        QoSetWarningHook(nullptr);
+        EXPECT_GE(slot, 0);
+
+        // The spline and its knots.
+        ASSERT_EQ(g_splineHelper.splines.GetCount(), 1);
+        SplineObject* spline = g_splineHelper.splines.Head();
+        EXPECT_EQ(spline->height, 2.0f);
+        ASSERT_EQ(spline->knots.GetCount(), 2);
+        const SplineKnot* second = spline->knots.Tail();
+        EXPECT_EQ(second->pos[0], 11.0f);
+        EXPECT_EQ(second->out[0], 12.0f);
+        EXPECT_EQ(second->place, 1);
+        EXPECT_EQ(second->spline, spline);
+
+        // The animation, its lists in order, their keyframes and its event.
+        AnimationManager* manager = g_animationManager;
+        ASSERT_EQ(manager->instances.GetCount(), 1);
+        AnimationObject* object = manager->instances.Head();
+        KeyframeListHeader* header = object->animation;
+        ASSERT_NE(header, nullptr);
+        EdClassInfo* splineClass = g_edClassRegistry.FindClass("Spline");
+        EXPECT_EQ(header->classInfo, splineClass);
+        EXPECT_STREQ(header->name, "Rise");
+        EXPECT_STREQ(header->GroupName(), "Lifts");
+        EXPECT_EQ(header->playMode, kKeyframePlayLoop);
+        EXPECT_EQ(header->length, 20.0f);
+        EXPECT_EQ(object->fpsOverride, 15.0f);
+        EXPECT_STREQ(object->objectName, "Track1");  // no spline of that name: unbound
+        ASSERT_EQ(header->GetCount(), 2);
+        KeyframeList* height = header->Head();
+        EXPECT_EQ(height->kind, kKeyframeKindFloat);
+        EXPECT_EQ(height->property, splineClass->FindRef("Height", 1));
+        EXPECT_EQ(height->absolute, 0);
+        ASSERT_EQ(height->keyframes.GetCount(), 2);
+        EXPECT_EQ(height->keyframes.Head()->time, 0.0f);  // in time order
+        EXPECT_EQ(height->keyframes.Head()->value, 1.0f);
+        EXPECT_EQ(height->keyframes.Tail()->value, 5.0f);
+        KeyframeList* matrix = height->Next();
+        EXPECT_EQ(matrix->kind, kKeyframeKindMatrix);
+        EXPECT_EQ(matrix->isSubParent, 1);
+        ASSERT_NE(matrix->property, nullptr);
+        EXPECT_EQ(matrix->property, splineClass->FindRef("Mtx", 1));  // the placeable's
+        KeyframeListHeader* parts = static_cast<KeyframeListSubParent*>(matrix)->components;
+        ASSERT_EQ(parts->GetCount(), 1);
+        EXPECT_EQ(parts->Head()->kind, kKeyframeKindTranslateX);
+        EXPECT_EQ(parts->Head()->parent, matrix);
+        ASSERT_EQ(parts->Head()->keyframes.GetCount(), 1);
+        EXPECT_EQ(parts->Head()->keyframes.Head()->time, 4.0f);
+        EXPECT_EQ(parts->Head()->keyframes.Head()->value, 7.0f);
+        ASSERT_EQ(header->events.GetCount(), 1);
+        EXPECT_EQ(header->events.Head()->a, 12.0f);
+        EXPECT_EQ(header->events.Head()->c, 3);
+
+        // "SplinePlace" is no class of the start-up's: a stub holds its
+        // object, or the object is skipped with a warning.
+        EdClassInfo* place = g_edClassRegistry.FindClass("SplinePlace");
+        bool warned = false;
+        for (const std::string& w : StartUpWarnings())
+            warned |= w.find("1 objects of class \"SplinePlace\" are skipped") != std::string::npos;
+        if (stubs) {
+            ASSERT_NE(place, nullptr);
+            EXPECT_EQ(place->classInterface->CountObjects(nullptr), 1);
+            EXPECT_FALSE(warned);
+        } else {
+            EXPECT_EQ(place, nullptr);
+            EXPECT_TRUE(warned);
+        }
+        StaticInit_EditorHelpers();
+    }
 }
 
 // The game's language list: no choice is asked for when the language the

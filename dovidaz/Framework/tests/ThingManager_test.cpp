@@ -158,8 +158,7 @@ TEST_F(Things, AnImposedPopupLeavesOnlyTheSystemThingsAndPausesTheGameOnce) {
     system->AddThing(&sys);
     global->AddThing(&g);
     level->AddThing(&l);
-    int world = 0;
-    WorldInfo_Current = reinterpret_cast<WorldInfo*>(&world);
+    Game().world = true;
     ImposedState popup;
 
     framework->impose.current = &popup;
@@ -174,35 +173,35 @@ TEST_F(Things, AnImposedPopupLeavesOnlyTheSystemThingsAndPausesTheGameOnce) {
         EXPECT_EQ(g_globalEffects.lastFrame, QoFrameCount);
         EXPECT_EQ(d.pause, 1);
     }
-    EXPECT_EQ(Game_PauseCalls, 1);
-    EXPECT_EQ(Game_Paused, 1);
+    EXPECT_EQ(Game().pauseCalls, 1);
+    EXPECT_TRUE(Game().paused);
 
     framework->impose.current = nullptr;
     for (int frame = 0; frame < 2; ++frame) {
         ThingUpdateData d = UpdateData();
         Meta().Update(&d);
     }
-    EXPECT_EQ(Game_UnpauseCalls, 1);
-    EXPECT_EQ(Game_Paused, 0);
+    EXPECT_EQ(Game().unpauseCalls, 1);
+    EXPECT_FALSE(Game().paused);
     EXPECT_EQ(QoTimePaused, 0);
 
     // A game paused by someone else stays paused after the popup.
-    Game_Paused = 1;
+    Game().paused = true;
     framework->impose.current = &popup;
     ThingUpdateData d = UpdateData();
     Meta().Update(&d);
     framework->impose.current = nullptr;
     Meta().Update(&d);
-    EXPECT_EQ(Game_PauseCalls, 1);
-    EXPECT_EQ(Game_UnpauseCalls, 1);
-    EXPECT_EQ(Game_Paused, 1);
+    EXPECT_EQ(Game().pauseCalls, 1);
+    EXPECT_EQ(Game().unpauseCalls, 1);
+    EXPECT_TRUE(Game().paused);
 
     // Outside a level the popup pauses nothing.
-    Game_Paused = 0;
-    WorldInfo_Current = nullptr;
+    Game().paused = false;
+    Game().world = false;
     framework->impose.current = &popup;
     Meta().Update(&d);
-    EXPECT_EQ(Game_PauseCalls, 1);
+    EXPECT_EQ(Game().pauseCalls, 1);
 }
 
 TEST_F(Things, EventsReachManagersByFilterAndAnswersCombine) {

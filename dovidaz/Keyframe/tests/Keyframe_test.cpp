@@ -518,13 +518,17 @@ TEST_F(KeyframeTest, InstancesEvaluateTheirAnimationAndFollowTheClock) {
 
 TEST_F(KeyframeTest, HelpersAndReferencesWorkInsideTheirParents) {
     KeyframeListHeader* animation = MakeAnimation(*this);
+    // The list and event helpers work in an animation object.
+    AnimationInstance object;
+    object.animation = animation;
     KeyframeListHelper lists;
     KeyframeSubListHelper components;
     KeyframeHelper keyframes;
     KeyframeEventHelper events;
-    EXPECT_EQ(lists.CountObjects(animation), 4);
-    EXPECT_EQ(events.CountObjects(animation), 2);
-    KeyframeList* first = static_cast<KeyframeList*>(lists.NextObject(nullptr, animation));
+    EXPECT_EQ(lists.CountObjects(&object), 4);
+    EXPECT_EQ(events.CountObjects(&object), 2);
+    EXPECT_EQ(lists.CountObjects(nullptr), 0);
+    KeyframeList* first = static_cast<KeyframeList*>(lists.NextObject(nullptr, &object));
     EXPECT_EQ(keyframes.CountObjects(first), 2);
     EXPECT_EQ(components.CountObjects(first), 0);  // not a matrix or colour list
     KeyframeList* compound = KeyframeList_Create(kKeyframeKindColour);
@@ -541,8 +545,8 @@ TEST_F(KeyframeTest, HelpersAndReferencesWorkInsideTheirParents) {
     lists.WriteObjectKey(unbound, &key, sizeof key);
     EXPECT_STREQ(key.propertyName, "*");
     EXPECT_EQ(lists.WriteObjectKey(first, &key, 100), 0);
-    EXPECT_EQ(lists.DeleteObject(unbound, 0, animation, nullptr), 1);
-    EXPECT_EQ(lists.CountObjects(animation), 3);
+    EXPECT_EQ(lists.DeleteObject(unbound, 0, &object, nullptr), 1);
+    EXPECT_EQ(lists.CountObjects(&object), 3);
 
     // Keyframe fields by property code.
     EdClassInfo* keyClass = Class("Keyframe");
@@ -590,7 +594,154 @@ TEST_F(KeyframeTest, HelpersAndReferencesWorkInsideTheirParents) {
     type->SetValue(e, kEdTypeInt, &word, 4);
     EXPECT_EQ(e->c, 5);
     EXPECT_EQ(led->SetValue(e, kEdTypeChar, &b, 1), 0);
+    object.animation = nullptr;
     delete animation;
+}
+
+// The registered keyframe classes: lists are made for the animated class's
+// property and pointed at the bound object; keyframes, component lists and
+// events are made and deleted inside their parents.
+TEST_F(KeyframeTest, TheEditorHelpersMakeAndDeleteTheirObjectsInsideTheirParents) {
+    EdClassInfo* listClass = KeyframeListHelper::RegisterClasses();
+    ASSERT_NE(listClass, nullptr);
+    EXPECT_EQ(listClass->classInterface, &g_keyframeListHelper);
+    ASSERT_NE(listClass->paramsClass, nullptr);
+    EXPECT_STREQ(listClass->paramsClass->name, "Animation Keyframe List Params");
+    EXPECT_EQ(listClass->paramsRecordSize, int32_t(sizeof(KeyframeListKey)));
+    EXPECT_EQ(listClass->FindComponentByName("Keyframes")->componentClass,
+              registry().FindClass("Keyframe"));
+    EdClassInfo* subListClass = registry().FindClass("KeyframeSubList");
+    EXPECT_EQ(listClass->FindComponentByName("Keyframe List")->componentClass, subListClass);
+    EXPECT_EQ(subListClass->FindComponentByName("Keyframes")->componentClass,
+              registry().FindClass("KeyframeSub"));
+    EXPECT_STREQ(subListClass->paramsClass->name, "Animation SubKeyframe List Params");
+    EXPECT_EQ(registry().FindClass("KeyframeEvent")->classInterface, &g_keyframeEventHelper);
+
+    Door* door = doors.Add("Front");
+    door->power = 3.0f;
+    KeyframeListHeader* header = new KeyframeListHeader(doorClass);
+    AnimationInstance object;
+    object.animation = header;
+    object.classRecord = doorClass;
+    object.sceneNode = door;
+    object.ledFile = 4;
+    KeyframeListKey key = {kKeyframeKindFloat, "Power"};
+    EXPECT_EQ(g_keyframeListHelper.CreateObject(&key, 1, 0, &object, nullptr), &key);
+    EXPECT_EQ(header->GetCount(), 0);  // only validated
+    EXPECT_EQ(g_keyframeListHelper.CreateObject(&key, 0, 0, nullptr, nullptr), nullptr);
+    auto* powers =
+        static_cast<KeyframeList*>(g_keyframeListHelper.CreateObject(&key, 0, 0, &object, nullptr));
+    ASSERT_NE(powers, nullptr);
+    EXPECT_EQ(powers->property, power);
+    EXPECT_EQ(powers->target, door);
+    EXPECT_EQ(powers->interpolation, 4);  // the object's LED file
+
+    // Keyframes are appended at time 0; setting their time puts them in
+    // order. A deletion takes whichever keyframe has the given one's time.
+    auto* first =
+        static_cast<Keyframe*>(g_keyframeHelper.CreateObject(nullptr, 0, 0, powers, nullptr));
+    auto* second =
+        static_cast<Keyframe*>(g_keyframeHelper.CreateObject(nullptr, 0, 0, powers, nullptr));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(powers->keyframes.Tail(), second);
+    EXPECT_EQ(second->time, 0.0f);
+    EXPECT_EQ(second->userWord, 0);
+    second->value = 8.0f;
+    powers->Evaluate(0.0f);
+    EXPECT_EQ(door->power, 0.0f);  // the first keyframe's value, through the property
+    Keyframe stale;
+    stale.time = 5.0f;
+    EXPECT_EQ(g_keyframeHelper.DeleteObject(&stale, 0, powers, nullptr), 0);
+    EXPECT_EQ(g_keyframeHelper.DeleteObject(second, 0, powers, nullptr), 1);  // the first went
+    EXPECT_EQ(powers->keyframes.Head(), second);
+    EXPECT_EQ(g_keyframeHelper.DeleteObject(second, 0, nullptr, nullptr), 0);
+
+    // A property the class lacks gives a list of no property and no target:
+    // it never writes. A matrix list needs a property; a rotation list of a
+    // property gets no target (it would write four floats over the object).
+    auto make = [&](int32_t kind, const char* name) {
+        KeyframeListKey k = {kind, {}};
+        std::snprintf(k.propertyName, sizeof k.propertyName, "%s", name);
+        return static_cast<KeyframeList*>(
+            g_keyframeListHelper.CreateObject(&k, 0, 0, &object, nullptr));
+    };
+    KeyframeList* loose = make(kKeyframeKindFloat, "Brightness");
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(loose->property, nullptr);
+    EXPECT_EQ(loose->target, nullptr);
+    loose->AddKeyframe(0.0f, 99.0f, 0);
+    loose->Evaluate(0.0f);
+    EXPECT_EQ(door->power, 0.0f);
+    EXPECT_EQ(make(kKeyframeKindMatrix, "*"), nullptr);
+    KeyframeList* turns = make(kKeyframeKindVector, "Matrix");
+    ASSERT_NE(turns, nullptr);
+    EXPECT_EQ(turns->property, matrix);
+    EXPECT_EQ(turns->target, nullptr);
+    EXPECT_EQ(header->GetCount(), 3);
+    object.Play(header, door);
+    object.Bind();  // binding points the lists again: still none for the rotation
+    EXPECT_EQ(powers->target, door);
+    EXPECT_EQ(turns->target, nullptr);
+
+    // Component lists only inside a sub-parent.
+    KeyframeListKey part = {kKeyframeKindTranslateX, "*"};
+    EXPECT_EQ(g_keyframeSubListHelper.CreateObject(&part, 0, 0, powers, nullptr), nullptr);
+    EXPECT_EQ(g_keyframeSubListHelper.CountObjects(powers), 0);
+    KeyframeList* matrixList = make(kKeyframeKindMatrix, "Matrix");
+    ASSERT_NE(matrixList, nullptr);
+    auto* x = static_cast<KeyframeList*>(
+        g_keyframeSubListHelper.CreateObject(&part, 0, 0, matrixList, nullptr));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->parent, matrixList);
+    EXPECT_EQ(x->target, nullptr);
+    EXPECT_EQ(x->interpolation, 4);
+    EXPECT_EQ(g_keyframeSubListHelper.CountObjects(matrixList), 1);
+    EXPECT_EQ(g_keyframeSubListHelper.DeleteObject(x, 0, matrixList, nullptr), 1);
+
+    // The list's properties.
+    auto ref = [&](const char* name) { return listClass->FindRef(name, 0); };
+    float f = -1.0f;
+    EXPECT_EQ(ref("OriginalValue")->GetValue(loose, 0, &f, 4), 4);
+    EXPECT_EQ(f, 99.0f);
+    KeyframeList* empty = KeyframeList_Create(kKeyframeKindFloat);
+    EXPECT_EQ(ref("OriginalValue")->GetValue(empty, 0, &f, 4), 4);
+    EXPECT_EQ(f, 0.0f);
+    f = 6.0f;
+    EXPECT_EQ(ref("OriginalValue")->SetValue(empty, 0, &f, 4), 0);  // not a component list
+    empty->parent = static_cast<KeyframeListSubParent*>(matrixList);
+    EXPECT_EQ(ref("OriginalValue")->SetValue(empty, 0, &f, 4), 4);
+    EXPECT_EQ(empty->GetOriginalValue(), 6.0f);
+    delete empty;
+    int32_t kind = kKeyframeKindRotateX;
+    EXPECT_EQ(ref("Type")->SetValue(loose, 0, &kind, 4), 4);  // a float of another part
+    EXPECT_EQ(loose->kind, kKeyframeKindRotateX);
+    kind = kKeyframeKindMatrix;
+    EXPECT_EQ(ref("Type")->SetValue(loose, 0, &kind, 4), 0);  // another list class
+    EXPECT_EQ(loose->kind, kKeyframeKindRotateX);
+    int32_t relative = 0;
+    EXPECT_EQ(ref("Absolute")->SetValue(loose, 0, &relative, 4), 4);
+    EXPECT_EQ(loose->absolute, 0);
+    uint8_t led = 9;
+    EXPECT_EQ(ref("LedFile")->SetValue(loose, 0, &led, 1), 0);  // read only
+    EXPECT_EQ(ref("LedFile")->GetValue(loose, 0, &led, 1), 1);
+    EXPECT_EQ(led, 4);
+    const float base[3] = {10, 20, 30};
+    EXPECT_EQ(ref("OriginalValueVec")->SetValue(turns, 0, base, 12), 12);
+    EXPECT_EQ(static_cast<KeyframeListRotation*>(turns)->baseRotation[2], 30.0f);
+    EXPECT_EQ(ref("OriginalValueVec")->SetValue(loose, 0, base, 12), 0);  // not a rotation list
+
+    // Events.
+    auto* event = static_cast<KeyframeEvent*>(
+        g_keyframeEventHelper.CreateObject(nullptr, 0, 0, &object, nullptr));
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->byte, 255);
+    EXPECT_EQ(g_keyframeEventHelper.CountObjects(&object), 1);
+    EXPECT_EQ(g_keyframeEventHelper.DeleteObject(event, 0, &object, nullptr), 1);
+    EXPECT_EQ(g_keyframeEventHelper.DeleteObject(event, 0, &object, nullptr), 0);
+    EXPECT_EQ(g_keyframeEventHelper.CountObjects(&object), 0);
+
+    object.animation = nullptr;
+    delete header;
 }
 
 TEST_F(KeyframeTest, ListOperationsKeepTimeOrder) {

@@ -682,10 +682,11 @@ Bytes EmptySceneFile() {
     text("BNDS");
     zeros(32);
     for (const char* t :
-         {"PART", "MTLD", "MTLL", "MESH", "VTXD", "IDXD", "MPRT", "MPMT", "MTXS", "INST", "PSEL",
-          "ANIM", "ANMD", "TRAK", "FSEQ", "FKTM", "FKVL", "CPUS", "LMAP", "DDSC", "NODE", "LOCS",
-          "MRKS", "LNKS", "SPCL", "NARR", "NARD", "SCMD", "SLVL", "SMTI", "SCMI", "SDST", "SDDS",
-          "SBND", "SFLG", "SFAD", "ZONE", "ZPLN", "ZPRT", "PRTL", "PPTS", "LTSA", "LTSB", "LTSC"}) {
+         {"PART", "MTLD", "MTLL", "MESH", "VTXD", "IDXD", "MBON", "MPRT", "MPMT", "MPMS",
+          "MTXS", "INST", "PSEL", "ANIM", "ANMD", "TRAK", "FSEQ", "FKTM", "FKVL", "CPUS",
+          "LMAP", "DDSC", "NODE", "LOCS", "MRKS", "LNKS", "SPCL", "NARR", "NARD", "SCMD",
+          "SLVL", "SMTI", "SCMI", "SDST", "SDDS", "SBND", "SFLG", "SFAD", "ZONE", "ZPLN",
+          "ZPRT", "PRTL", "PPTS", "LTSA", "LTSB", "LTSC"}) {
         text(t);
         zeros(4);
     }

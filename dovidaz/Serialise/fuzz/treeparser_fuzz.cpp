@@ -9,18 +9,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "davade/pc/qoreport.h"
-#include "davade/qocore/qonametable.h"
 #include "davade/qofile/qofile.h"
 #include "dovidaz/Maths/vumtx.h"
 #include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Serialise/ISerialise.h"
 #include "dovidaz/Serialise/TreeParser.h"
+#include "dovidaz/Support/Misc/NameTable.h"
 #include "dovidaz/Support/Misc/StringMemory.h"
 
 namespace {
@@ -32,8 +32,13 @@ std::string g_root;
 
 const char* const kModes[] = {"Off", "On", "Auto", nullptr};
 
+// The items alive: a failed parse deletes the ones it made itself.
+std::set<const ISerialise*> g_liveItems;
+
 class Item : public ISerialise {
 public:
+    Item() { g_liveItems.insert(this); }
+    ~Item() override { g_liveItems.erase(this); }
     void Serialise(ISerialiser* s) override {
         ISerialise::Serialise(s);
         s->SerialiseInt("Count", &count);
@@ -69,13 +74,20 @@ public:
 
 class FuzzParser : public TreeParser {
 public:
+    // Items never adopt their children: every item still alive is the
+    // parser's to delete.
+    ~FuzzParser() override {
+        for (Item* item : made)
+            if (g_liveItems.count(item))
+                delete item;
+    }
     ISerialise* CreateBlockObject(const char* keyword, ISerialise*) override {
         if (std::strcmp(keyword, "Page") && std::strcmp(keyword, "Item"))
             return nullptr;
-        made.emplace_back(new Item);
-        return made.back().get();
+        made.push_back(new Item);
+        return made.back();
     }
-    std::vector<std::unique_ptr<Item>> made;
+    std::vector<Item*> made;
 };
 
 void Put(const char* name, const uint8_t* data, size_t size) {

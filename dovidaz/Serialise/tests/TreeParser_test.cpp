@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 #include "tools/testsupport/qo_test_paths.h"
@@ -214,10 +215,15 @@ TEST_F(TreeParserTest, AMissingPropertyLeavesTheBlocksNextBlockTokenToRead) {
 // ---------------------------------------------------------------------------
 // Files
 
-// A block object: its name, a count and a tint, and the objects it adopted.
+// The blocks alive, made by the test parser and not yet deleted.
+std::set<const ISerialise*> g_treeParserLiveBlocks;
+
+// A block object: its name, a count and a tint, and the objects it adopted
+// (owned from then on: deleting a block deletes them).
 class Block : public ISerialise {
 public:
-    explicit Block(const char* keyword) : type(keyword) {}
+    explicit Block(const char* keyword) : type(keyword) { g_treeParserLiveBlocks.insert(this); }
+    ~Block() override { g_treeParserLiveBlocks.erase(this); }
     void Serialise(ISerialiser* s) override {
         ISerialise::Serialise(s);
         s->SerialiseInt("Count", &count);
@@ -226,8 +232,10 @@ public:
     void SerialiseChildren(ParseNode* node) override {
         ++childrenCalls;
         for (ParseNode* c = node->children.Head(); c; c = c->Next())
-            if (c->object)
+            if (c->object) {
                 adopted.emplace_back(c->object->name.CStr());
+                owned.InsertAfter(c->object, nullptr);
+            }
     }
 
     std::string type;
@@ -235,21 +243,28 @@ public:
     uint32_t tint = 0;
     int childrenCalls = 0;
     std::vector<std::string> adopted;
+    ISerialiseList owned{this};
 };
 
-// Makes blocks for "Page", "Button" and "Label" and keeps every one.
+// Makes blocks for "Page", "Button" and "Label"; deletes, when it goes, the
+// ones still alive that no block adopted.
 class TestParser : public TreeParser {
 public:
+    ~TestParser() override {
+        for (Block* b : made)
+            if (g_treeParserLiveBlocks.count(b) && !b->owner)
+                delete b;
+    }
     ISerialise* CreateBlockObject(const char* keyword, ISerialise*) override {
         for (const char* known : {"Page", "Button", "Label"}) {
             if (std::strcmp(keyword, known) == 0) {
-                made.emplace_back(new Block(known));
-                return made.back().get();
+                made.push_back(new Block(known));
+                return made.back();
             }
         }
         return nullptr;
     }
-    std::vector<std::unique_ptr<Block>> made;
+    std::vector<Block*> made;
 };
 
 struct TreeFileTest : SerialiseTest {
@@ -328,6 +343,21 @@ TEST_F(TreeFileTest, RefusedFilesDropTheTree) {
         EXPECT_NE(g_serialiseWarnings[0].find(c.warning), std::string::npos);
     }
     EXPECT_EQ(QoMemFileOpen(this, 1, 0), kQoMemFileHandleBase);  // every include was closed
+    EXPECT_TRUE(g_treeParserLiveBlocks.empty());                 // every block was deleted
+}
+
+TEST_F(TreeFileTest, AFailedParseDeletesTheBlocksNobodyAdopted) {
+    {
+        TestParser parser;
+        // Page > Button a > Label inner (adopted by a at its end), Page >
+        // Group > Button loose, then a refused include: Page, a and loose
+        // were never adopted.
+        EXPECT_EQ(parser.LoadFile("trees\\adopted.txt"), kTreeParserParseError);
+        EXPECT_EQ(parser.made.size(), 4u);
+        EXPECT_EQ(parser.root.children.GetCount(), 0);
+        EXPECT_TRUE(g_treeParserLiveBlocks.empty());
+    }
+    EXPECT_TRUE(g_treeParserLiveBlocks.empty());
 }
 
 TEST_F(TreeParserTest, BlocksNestAtMost256Deep) {

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "davade/pc/qoreport.h"
-#include "davade/qocore/qonametable.h"
 #include "davade/qofile/qofile.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Serialise/TreeParser.h"
+#include "dovidaz/Support/Misc/NameTable.h"
 #include "dovidaz/Support/Misc/StringBase.h"
 #include "dovidaz/Support/Misc/StringMemory.h"
 

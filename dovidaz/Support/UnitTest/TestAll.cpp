@@ -5,6 +5,7 @@
 #include "davade/qofile/qotimer.h"
 #include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/Support/Misc/StringMemory.h"
+#include "dovidaz/Support/UnitTest/StringTests.h"
 
 #include <cstring>
 
@@ -55,23 +56,13 @@ const TestAllCase kTestAllCases[] = {
     {23, "Maths.Matrix.Inverse", "true", TestAllTrue},
 };
 
-// A CDATA section's element name: "![CDATA[" + text + "]]", any "]]>" in the
-// text split over two sections so that it cannot end the section early.
-void TestAllCdataName(DynamicString* out, const char* text) {
-    out->SetCStr("![CDATA[");
-    const char* p = text ? text : "";
-    for (const char* end; (end = std::strstr(p, "]]>")) != nullptr; p = end + 3) {
-        DynamicString part(p, int(end - p));
-        *out += part;
-        *out += "]]]]><![CDATA[>";
-    }
-    *out += p;
-    *out += "]]";
-}
-
+// A text element: a CDATA section written as the element "![CDATA[" + text +
+// "]]" without a closing tag. Element names are written escaped, so no ">"
+// (and no "]]>") of the text reaches the report.
 XmlElement* TestAllTextElement(const char* text) {
     DynamicString name;
-    TestAllCdataName(&name, text);
+    name.SetConcat("![CDATA[", text);
+    name += "]]";
     XmlElement* e = new XmlElement(name.CStr());
     if (e)
         e->noClosingTag = 1;
@@ -116,6 +107,8 @@ void UnitTests_RunAll() {
                                   held ? kTestResultSuccess : kTestResultFailure, seconds,
                                   kUnitTestsSourceFile, c.line);
         }
+        FixedStringTests();
+        DynamicStringTests();
         UnitTests_WriteReport(g_unitTestRoot, kUnitTestsReportPath);
     }
     TestAllDeleteRoot();
@@ -124,15 +117,23 @@ void UnitTests_RunAll() {
     g_xmlPool = savedXml;
 }
 
-bool UnitTests_WriteReport(TestResultNode* root, const char* path) {
+DynamicString UnitTestReport_GetText(TestResultNode* root) {
+    DynamicString text;
     XmlElement* document = TestResults_BuildReport(root);
-    if (!document) {
+    if (!document)
+        return text;
+    text.SetConcat(kUnitTestReportDeclaration, "\r");
+    document->Write(&text);
+    delete document;
+    return text;
+}
+
+bool UnitTests_WriteReport(TestResultNode* root, const char* path) {
+    const DynamicString text = UnitTestReport_GetText(root);
+    if (text.IsEmpty()) {
         QO_WARNING("UnitTests_WriteReport: no memory for the report of %s", path ? path : "");
         return false;
     }
-    DynamicString text;
-    document->Write(&text);
-    delete document;
     // A whole document ends with its closing tag; a text cut at the string
     // length limit or broken off for want of memory does not.
     static constexpr char kClose[] = "</test-results>\r";

@@ -1,6 +1,7 @@
-// The framework's unit-test runner: a fixed list of maths checks, timed,
-// filed in a result tree under "DoviDAZ Unit Tests" and written as an XML
-// report to "UnitTestReports\NewTests.xml".
+// The framework's unit-test runner: a fixed list of maths checks and the
+// string self-tests (StringTests.h), timed, filed in a result tree under
+// "DoviDAZ Unit Tests" and written as an XML report to
+// "UnitTestReports\NewTests.xml".
 #pragma once
 
 #include "dovidaz/Support/UnitTest/TestResults.h"
@@ -10,6 +11,9 @@
 constexpr char kUnitTestsRootName[] = "DoviDAZ Unit Tests";
 constexpr char kUnitTestsSourceFile[] = "dovidaz\\Support/UnitTest/TestAll";
 constexpr char kUnitTestsReportPath[] = "UnitTestReports\\NewTests.xml";
+// The report's first line, ended by a carriage return alone.
+constexpr char kUnitTestReportDeclaration[] =
+    "<?xml version=\"1.0\" encoding=\"ASCII\" standalone=\"no\"?>";
 
 // The root of the result tree made by UnitTests_Init; null before.
 extern TestResultNode* g_unitTestRoot;
@@ -23,17 +27,23 @@ bool UnitTests_Init(MemoryManager* pool);
 
 // Runs the list with the test pool: UnitTests_Init, each check timed and
 // filed (result 0 when it holds, 1 when not) with its expression text, suite
-// path, source file and line, then UnitTests_WriteReport to
+// path, source file and line, FixedStringTests and DynamicStringTests, then
+// UnitTests_WriteReport to
 // "UnitTestReports\NewTests.xml". The tree is deleted afterwards and the
 // string memory manager and the tree's pools are put back as they were, so
 // that the rest of the program's strings never meet the test pool.
 void UnitTests_RunAll();
 
-// Builds the report document of the tree, writes it to text and the text to
-// the file (opened for writing through the file layer); nothing is written
-// when the file cannot be opened or the text could not be made whole. The
-// document and the text are freed in every case; the result tree is kept.
-// True when the file was written.
+// The report text of the tree: the declaration, "\r", then the report
+// document (TestResults_BuildReport) written out. Empty when the document
+// could not be made; cut short when it would pass the string length limit
+// or the pool ran out (it then does not end with "</test-results>\r").
+DynamicString UnitTestReport_GetText(TestResultNode* root);
+
+// Writes UnitTestReport_GetText of the tree to the file (opened for writing
+// through the file layer); nothing is written when the file cannot be opened
+// or the text could not be made whole. The document and the text are freed
+// in every case; the result tree is kept. True when the file was written.
 bool UnitTests_WriteReport(TestResultNode* root, const char* path);
 
 // Turns one result node into a "test-case" (no children) or "test-suite"

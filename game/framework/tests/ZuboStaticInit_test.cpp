@@ -5,6 +5,7 @@
 #include "davade/qofile/qopak.h"
 #include "davade/qovideo/qofmv.h"
 #include "dovidaz/Effects/GlobalEffects.h"
+#include "dovidaz/Framework/FrameworkOptions.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "game/hud/Transitions.h"
@@ -122,6 +123,11 @@ TEST_F(ZuboStaticInit, BuildsTheObjectsInOrderWithTheirStartValues) {
         EXPECT_EQ(Transitions_Get(kind)->slot, -1);
     }
     EXPECT_EQ(Transitions_Get(7), nullptr);
+
+    // The options working copy, from the heap and cleared.
+    ASSERT_NE(g_pcOptionsSnapshot, nullptr);
+    EXPECT_EQ(g_pcOptionsSnapshot->aspectRatio, 0);
+    EXPECT_EQ(g_pcOptionsSnapshot->brightness, 0.0f);
 }
 
 TEST_F(ZuboStaticInit, ExitActionsRunInReverseAndReleaseEverything) {
@@ -147,7 +153,7 @@ TEST_F(ZuboStaticInit, ExitActionsRunInReverseAndReleaseEverything) {
     EXPECT_EQ(g_exited.front(), "FrameworkThing");
     EXPECT_LT(ExitIndex("GlobalEffects"), ExitIndex("transitions"));
     EXPECT_LT(ExitIndex("ZuboGameThing"), ExitIndex("ZuboGameFramework"));
-    EXPECT_EQ(g_exited.back(), "Customiser Characters Memory Manager");
+    EXPECT_EQ(g_exited.back(), "PCOptionsSnapshot");
 
     EXPECT_EQ(g_frameworkThing.owner, nullptr);
     EXPECT_EQ(manager.things.count, 0);
@@ -155,6 +161,7 @@ TEST_F(ZuboStaticInit, ExitActionsRunInReverseAndReleaseEverything) {
     EXPECT_FALSE(g_zuboGameThing.IsBuilt());
     EXPECT_EQ(g_gameFramework, nullptr);
     EXPECT_FALSE(g_customiserCharactersMemory.IsBuilt());
+    EXPECT_EQ(g_pcOptionsSnapshot, nullptr);
     EXPECT_FALSE(g_levelMemory[1].IsBuilt());
     EXPECT_EQ(Transitions_Get(0), nullptr);
     for (QoFmvStreamBink* stream : QoFmvStreams)

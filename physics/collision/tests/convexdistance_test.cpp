@@ -232,6 +232,145 @@ TEST_F(Collision, PenetrationOfOverlappingBoxes) {
     }
 }
 
+// Two box cores, B placed by `at` in A's frame: how far B must move along
+// the unit axis to part from A (negative when they are apart along it).
+float PenetrationBoxOverlap(const BoxGeom& a, const BoxGeom& b, const QoMtx& at,
+                            const QoSimdVec& axis) {
+    const float ma = a.GetMargin(), mb = b.GetMargin();
+    float reach = 0.0f;
+    for (int k = 0; k < 3; ++k) {
+        const QoSimdVec bAxis = QoSimdVec(_mm_loadu_ps(at.m[k]));
+        reach += (a.halfSizes[k] - ma) *
+                     std::fabs(PholmDot3(axis, PholmLoad(V(k == 0, k == 1, k == 2)))) +
+                 (b.halfSizes[k] - mb) * std::fabs(PholmDot3(axis, bAxis));
+    }
+    const QoSimdVec centre = PholmLoad(V(at.m[3][0], at.m[3][1], at.m[3][2]));
+    return reach - std::fabs(PholmDot3(axis, centre));
+}
+
+// The depth of two overlapping box cores by separating axes: the least
+// overlap along the faces' normals and the edges' cross products.
+float PenetrationBoxDepth(const BoxGeom& a, const BoxGeom& b, const QoMtx& at) {
+    QoSimdVec axes[15];
+    int n = 0;
+    for (int i = 0; i < 3; ++i) {
+        axes[n++] = PholmLoad(V(i == 0, i == 1, i == 2));
+        axes[n++] = QoSimdVec(_mm_loadu_ps(at.m[i])) * QoSimdVec(_mm_set_ps(0, 1, 1, 1));
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const QoSimdVec c = PholmCross(axes[2 * i], axes[2 * j + 1]);
+            if (PholmLengthSq3(c) > 1e-6f)
+                axes[n++] = PholmNormalize3(c);
+        }
+    float depth = kPholmFloatMax;
+    for (int i = 0; i < n; ++i)
+        depth = std::fmin(depth, PenetrationBoxOverlap(a, b, at, axes[i]));
+    return depth;
+}
+
+// The penetration of B's core, grown by a skin, into A's core, as the
+// contact query asks for it: true, with a vector as long as the depth that is
+// a point of the boundary (moving B along it parts the shapes). Without and
+// with the skin of the contact query (margin and skin radius).
+void PenetrationExpectDepth(BoxGeom& a, BoxGeom& b, const QoMtx& at) {
+    const float depth = PenetrationBoxDepth(a, b, at);
+    ASSERT_GT(depth, 0.0f);
+    for (const float radius : {0.0f, 0.11f}) {
+        SCOPED_TRACE(testing::Message() << "skin " << radius);
+        GhkSkin skin(&b, radius);
+        PholmSimplex s;
+        ASSERT_LE(Distance(a, Identity(), skin, at, &s), 1.1920929e-7f);
+        PholmVec pen, pa, pb;
+        ASSERT_TRUE(PholmPenetrationDepth(at, &a, &skin, &s, &pen, &pa, &pb));
+        const QoSimdVec p = PholmLoad(pen);
+        const float length = std::sqrt(PholmLengthSq3(p));
+        const float tolerance = 1e-4f + 2e-3f * (depth + radius);
+        EXPECT_NEAR(length, depth + radius, tolerance);
+        if (length > 0.0f) {
+            EXPECT_NEAR(PenetrationBoxOverlap(a, b, at, PholmNormalize3(p)) + radius, length,
+                        tolerance);
+            // From A towards B.
+            EXPECT_GE(PholmDot3(p, PholmLoad(V(at.m[3][0], at.m[3][1], at.m[3][2]))), 0.0f);
+        }
+        EXPECT_VEC3_NEAR(PholmStore(PholmLoad(pa) - PholmLoad(pb)), pen.x, pen.y, pen.z, 1e-3f);
+    }
+}
+
+TEST_F(Collision, PenetrationOfBoxesAlongEachAxisAndDiagonally) {
+    // A 1 x 0.6 x 0.8 box and a 0.4 x 0.5 x 0.6 box whose full shapes
+    // overlap by 0.03 to 0.3 (their cores by 0.02 less).
+    BoxGeom a(V(0.5f, 0.3f, 0.4f)), b(V(0.2f, 0.25f, 0.3f));
+    const float reach[3] = {0.7f, 0.55f, 0.7f};
+    for (const float over : {0.03f, 0.1f, 0.2f, 0.3f}) {
+        for (int axis = 0; axis < 3; ++axis) {
+            for (const float side : {1.0f, -1.0f}) {
+                float c[3] = {0.05f, -0.04f, 0.03f};
+                c[axis] = side * (reach[axis] - over);
+                SCOPED_TRACE(testing::Message()
+                             << "axis " << axis << " side " << side << " by " << over);
+                PenetrationExpectDepth(a, b, Pose(c[0], c[1], c[2]));
+            }
+        }
+        // Across an edge and a corner: the shallower axis wins.
+        SCOPED_TRACE(testing::Message() << "diagonally by " << over);
+        PenetrationExpectDepth(a, b, Pose(0.7f - over, 0.55f - 1.5f * over, 0.0f));
+        PenetrationExpectDepth(a, b, Pose(-0.7f + 1.2f * over, 0.55f - over, 0.7f - 1.4f * over));
+        // Turned about y and z, an edge or corner of B into a face of A.
+        PenetrationExpectDepth(a, b, Pose(0.1f, 0.65f - over, 0.0f, 0, 8192, 8192));
+        PenetrationExpectDepth(a, b, Pose(0.0f, 0.0f, -0.8f + over, 5000, 8192, 0));
+    }
+}
+
+TEST_F(Collision, PenetrationOfACoreIntoASkinnedSlab) {
+    // The contact query of a 0.5 m cube sunk into a 1 m slab: the cube's
+    // core against the slab's core grown by its margin and a 0.1 skin, from
+    // the simplex the distance routine leaves; both ways round.
+    BoxGeom cube(V(0.25f, 0.25f, 0.25f)), slab(V(0.5f, 0.5f, 0.5f));
+    const float m = cube.GetMargin();
+    for (const float sunk : {0.02f, 0.05f, 0.08f, 0.1f, 0.12f, 0.15f, 0.2f, 0.24f}) {
+        for (const bool cubeFirst : {true, false}) {
+            SCOPED_TRACE(testing::Message() << sunk << (cubeFirst ? " cube first" : " slab first"));
+            QoMtx atCube = Pose(0.0f, 0.25f - sunk, 0.0f), atSlab = Pose(0.0f, -0.5f, 0.0f);
+            cube.SetMatrix(&atCube);
+            slab.SetMatrix(&atSlab);
+            BoxGeom* first = cubeFirst ? &cube : &slab;
+            BoxGeom* second = cubeFirst ? &slab : &cube;
+            GhkSkin skin(second, second->GetMargin() + 0.1f);
+            const QoMtx relative = Relative(*first->matrix, *second->matrix);
+            PholmSimplex s;
+            s.Init();
+            PholmConvexDistance(relative, first, &skin, &s, kPholmFloatMax);
+            PholmVec pen, pa, pb;
+            ASSERT_TRUE(PholmPenetrationDepth(relative, first, &skin, &s, &pen, &pa, &pb));
+            const float depth = sunk - m + 0.1f;
+            const float up = cubeFirst ? -1.0f : 1.0f;  // from the first towards the second
+            EXPECT_VEC3_NEAR(pen, 0.0f, up * depth, 0.0f, 2e-3f * depth);
+        }
+    }
+}
+
+TEST_F(Collision, PenetrationMatchesSeparatingAxesAtRandomPoses) {
+    uint32_t seed = 4242;
+    auto rnd = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(seed >> 8) / 16777216.0f;
+    };
+    int tested = 0;
+    for (int i = 0; i < 400 && tested < 150; ++i) {
+        BoxGeom a(V(rnd(0.1f, 1.0f), rnd(0.1f, 1.0f), rnd(0.1f, 1.0f)));
+        BoxGeom b(V(rnd(0.1f, 1.0f), rnd(0.1f, 1.0f), rnd(0.1f, 1.0f)));
+        const QoMtx at = Pose(rnd(-1.2f, 1.2f), rnd(-1.2f, 1.2f), rnd(-1.2f, 1.2f),
+                              int(rnd(0, 65536)), int(rnd(0, 65536)), int(rnd(0, 65536)));
+        if (PenetrationBoxDepth(a, b, at) < 0.005f)
+            continue;
+        ++tested;
+        SCOPED_TRACE(i);
+        PenetrationExpectDepth(a, b, at);
+    }
+    EXPECT_EQ(tested, 150);
+}
+
 TEST_F(Collision, PenetrationMatchesTheDepthOfAPointInABox) {
     // A ball's point core inside a box core: the depth is the distance to
     // the nearest face of the core. Random points start the expansion from

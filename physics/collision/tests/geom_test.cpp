@@ -8,6 +8,7 @@
 #include "physics/collision/tests/collision_support.h"
 #include "physics/dynamics/entity.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -130,6 +131,49 @@ TEST_F(Collision, QueryRecordDefaultsAndBoxes) {
     q.GetSweptBounds(&min, &max);
     EXPECT_VEC3_NEAR(min, -1.5f, 1.5f, 2.5f, 0);
     EXPECT_VEC3_NEAR(max, 1.5f, 2.5f, 7.5f, 0);
+}
+
+TEST_F(Collision, QuerySettersAndSphereQuery) {
+    // The fourth components stay as the caller gave them.
+    PholmRayQuery q;
+    q.Init(PholmVec{1, 2, 3, 1}, PholmVec{4, 5, 6, 0}).SetKind(7);
+    EXPECT_EQ(q.start.w, 1.0f);
+    EXPECT_EQ(q.direction.w, 0.0f);
+    EXPECT_EQ(q.flags, 7);
+    q.SetKind2(1);
+    q.SetMask(0x12345);
+    q.SetId(0x1FFFF);
+    EXPECT_EQ(q.motionMask, 1);
+    EXPECT_EQ(q.secondMask, 0x12345u);
+    EXPECT_EQ(q.groupMask, 0xFFFFu);
+    q.SetId(0x8001);
+    EXPECT_EQ(q.groupMask, 0x8001u);
+    EXPECT_EQ(q.ignoreMask, 0);
+
+    PholmSphereQuery s;
+    s.Init(P(0, 0, 0), V(0, -2, 0), 0.25f);
+    EXPECT_EQ(s.radius, 0.25f);
+    EXPECT_EQ(s.flags, 3);
+    EXPECT_EQ(s.groupMask, 0xFFFFu);
+    EXPECT_EQ(s.motionMask, 3);
+    PholmVec min, max;
+    s.GetSweptBounds(&min, &max);
+    EXPECT_VEC3_NEAR(min, -0.25f, -2.25f, -0.25f, 0);
+    EXPECT_VEC3_NEAR(max, 0.25f, 0.25f, 0.25f, 0);
+}
+
+TEST_F(Collision, HitListStartsEmptyWithEveryEntryNoHit) {
+    auto list = std::make_unique<PholmHitList>();
+    std::memset(static_cast<void*>(list.get()), 0xA5, sizeof(PholmHitList));
+    list->Init();
+    EXPECT_EQ(list->count, 0);
+    EXPECT_EQ(list->capacity, 256);
+    EXPECT_EQ(list->entries, list->storage);
+    for (const PholmRayHit& e : list->storage) {
+        ASSERT_EQ(e.distance, 1.0f);
+        ASSERT_EQ(e.body, nullptr);
+        ASSERT_EQ(e.shape, nullptr);
+    }
 }
 
 TEST_F(Collision, IgnoreMaskSkipsSharedCategories) {

@@ -254,9 +254,9 @@ inline void Version9(int32_t h, const PholmTestScene& s) {
         QoFileWriteInt(h, e.matrix);
         QoFileWriteByte(h, e.motion == 0 ? 0 : 1);
         Floats(h, &e.mass, 1);
-        QoFileWriteByte(h, 0);                        // c
+        QoFileWriteByte(h, 0);                      // c
         QoFileWriteByte(h, e.motion == 2 ? 1 : 0);  // d
-        QoFileWriteByte(h, 0);                        // e
+        QoFileWriteByte(h, 0);                      // e
         QoFileWriteByte(h, 0);
         QoFileWriteByte(h, e.reserved17);
         QoFileWriteInt(h, 3);

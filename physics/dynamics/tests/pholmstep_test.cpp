@@ -1,5 +1,6 @@
 #include "physics/dynamics/tests/world_support.h"
 
+#include "physics/collision/spheregeom.h"
 #include "physics/dynamics/controller.h"
 
 #include <algorithm>
@@ -173,6 +174,76 @@ TEST_F(StepTest, ColumnsSettleAndSleep) {
         }
         EXPECT_NEAR(s.boxes.back()->matrix.m[3][1], float(n) - 0.5f, 0.05f);
         EXPECT_NEAR(s.boxes.back()->matrix.m[3][0], 0.0f, 0.1f);
+    }
+}
+
+TEST_F(StepTest, ABouncingBallSleepsOnlyOnceItRests) {
+    // A wooden ball of radius 0.25 dropped onto the stone floor, bouncing
+    // (restitution 0.6) until its bounces die out. Its speed passes near zero
+    // at the top of every bounce and on some landings; only quiet steps in a
+    // row may put it to sleep, so it must be lying on the floor when it does.
+    for (const float rate : {30.0f, 60.0f}) {
+        for (int drop = 1; drop <= 40; ++drop) {
+            const float height = 0.1f * float(drop);
+            SCOPED_TRACE(testing::Message() << rate << " steps/s from " << height << " m");
+            PholmWorld* w = NewWorld();  // sets the material defaults
+            PholmMaterialPair entry = *PholmMaterial_GetPair(1, kWorldTestStone);
+            entry.secondCoefficient = 0.6f;
+            PholmMaterial_SetPair(1, kWorldTestStone, entry);
+            w->AddEntity(Floor());
+            auto* ball = Own(new RigidBody(new PholmDynamics, new SphereGeom(0.25f)));
+            ball->geom->SetMaterial(1);
+            ball->ComputeMassFromShape(-1.0f);
+            ball->SetMatrix(Pose(0.0f, 0.25f + height, 0.0f));
+            w->AddEntity(ball);
+            int step = 0;
+            for (; step < int(10.0f * rate) && !ball->IsAsleep(); ++step)
+                w->Step(1.0f / rate);
+            EXPECT_TRUE(ball->IsAsleep());
+            EXPECT_NEAR(ball->matrix.m[3][1], 0.25f, 0.002f) << "asleep after step " << step;
+        }
+    }
+}
+
+// A 1 m slab whose top is y = 0, and a 0.5 m cube placed at height y.
+struct StepTestSlab {
+    PholmWorld* world;
+    RigidBody* cube;
+};
+StepTestSlab StepTestCubeOnSlab(WorldTest* t, float y) {
+    StepTestSlab s{t->NewWorld(), nullptr};
+    s.world->AddEntity(t->StaticBox({0.5f, 0.5f, 0.5f, 0.0f}, Pose(0.0f, -0.5f, 0.0f)));
+    s.cube = t->Own(MakeBox(1.0f, {0.25f, 0.25f, 0.25f, 0.0f}, Pose(0.0f, y, 0.0f)));
+    s.cube->geom->SetMaterial(kWorldTestStone);
+    s.world->AddEntity(s.cube);
+    return s;
+}
+
+TEST_F(StepTest, ACubeSunkIntoASlabIsPushedOut) {
+    // Sunk deeper than the two margins the cores overlap, and the contact
+    // comes from the penetration depth: it must push the cube up.
+    for (const float sunk : {0.02f, 0.05f, 0.08f, 0.1f, 0.12f, 0.15f, 0.2f}) {
+        SCOPED_TRACE(sunk);
+        const StepTestSlab s = StepTestCubeOnSlab(this, 0.25f - sunk);
+        s.world->Step(1.0f / 60.0f);
+        EXPECT_GE(s.cube->dynamics->linearVelocity.y, 0.0f);
+    }
+}
+
+TEST_F(StepTest, CubesDroppedOntoASlabStayOnIt) {
+    // At 1/30 s a cube falling from a few metres sinks well into the slab in
+    // the step that it lands.
+    for (int drop = 1; drop <= 20; ++drop) {
+        const float height = 0.25f * float(drop);
+        SCOPED_TRACE(height);
+        const StepTestSlab s = StepTestCubeOnSlab(this, 0.25f + height);
+        float lowest = kPholmFloatMax;
+        for (int step = 0; step < 90; ++step) {
+            s.world->Step(1.0f / 30.0f);
+            lowest = std::min(lowest, s.cube->matrix.m[3][1]);
+        }
+        EXPECT_GT(lowest, 0.0f);  // its centre never below the slab's top
+        EXPECT_NEAR(s.cube->matrix.m[3][1], 0.25f, 0.03f);
     }
 }
 

@@ -1,10 +1,12 @@
 #include "physics/dynamics/tests/recording_callbacks.h"
 #include "physics/dynamics/tests/world_support.h"
 
+#include "physics/dynamics/balljoint.h"
 #include "physics/dynamics/character.h"
 #include "physics/dynamics/controller.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 
@@ -220,15 +222,20 @@ TEST_F(WorldTests, JointsJoinIslandsOrWaitInTheLooseList) {
     RigidBody* c = UnitBox(Pose(10.0f, 0.0f, 0.0f));
     RigidBody* wall = StaticBox({0.5f, 0.5f, 0.5f, 0.0f}, Pose(-5.0f, 0.0f, 0.0f));
 
-    // As a scene adds them: joints first, then the bodies.
+    // As a scene adds them: joints first, then the bodies. The joint waits
+    // until its bodies are in the world, then joins them.
     auto* ab = new WorldTestJoint(a, b);
     w->AddJoint(ab);
     w->AddJoint(ab);  // already in: not again
     EXPECT_EQ(w->jointCount, 1);
-    ASSERT_NE(a->island, nullptr);
-    EXPECT_EQ(a->island, b->island);
+    EXPECT_EQ(w->looseJoints, ab);
+    EXPECT_EQ(a->island, nullptr);
     w->AddEntity(a);
     w->AddEntity(b);
+    ASSERT_NE(a->island, nullptr);
+    EXPECT_EQ(a->island, b->island);
+    EXPECT_EQ(a->island->joints, ab);
+    EXPECT_EQ(w->looseJoints, nullptr);
     w->AddEntity(c);
     w->AddEntity(wall);
     EXPECT_EQ(WorldTestIslandCount(w), 2);
@@ -271,6 +278,95 @@ TEST_F(WorldTests, JointsJoinIslandsOrWaitInTheLooseList) {
     EXPECT_EQ(w->jointCount, 0);
     EXPECT_EQ(w->looseJoints, nullptr);
     EXPECT_EQ(c->island->joints, nullptr);
+}
+
+TEST_F(WorldTests, AJointToABodyOutsideTheWorldHoldsAsToAFixedBody) {
+    // A ball joint from a body of the world to one outside it, at the point
+    // midway: the outside body is never put into an island, so that its owner
+    // may delete it once the joint is out of the world; until it joins the
+    // world it holds the other body as a fixed body would.
+    PholmWorld* w = NewWorld();
+    RigidBody* inside = UnitBox(Pose(0.0f, 5.0f, 0.0f));
+    RigidBody* outside = MakeBox(1.0f, V(0.5f, 0.5f, 0.5f), Pose(2.0f, 5.0f, 0.0f));
+    w->AddEntity(inside);
+    auto* joint = new BallJoint(inside, outside);
+    joint->SetAnchor(P(1.0f, 5.0f, 0.0f));
+    w->AddJoint(joint);
+    EXPECT_EQ(outside->island, nullptr);
+    EXPECT_EQ(inside->island->joints, joint);
+    for (int i = 0; i < 30; ++i)
+        w->Step(1.0f / 30.0f);
+    // Hanging from the fixed point: the box swings below it, the outside
+    // body never moved.
+    EXPECT_LT(inside->matrix.m[3][1], 5.0f);
+    const float dx = inside->matrix.m[3][0] - 1.0f, dy = inside->matrix.m[3][1] - 5.0f;
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 1.0f, 0.05f);
+    EXPECT_EQ(outside->matrix.m[3][0], 2.0f);
+    EXPECT_EQ(outside->matrix.m[3][1], 5.0f);
+    EXPECT_EQ(outside->dynamics->linearVelocity.y, 0.0f);
+
+    // Out of the world the joint goes and the outside body is deleted: the
+    // world refers to neither.
+    w->RemoveJoint(joint);
+    delete joint;
+    delete outside;
+    const float vy = inside->dynamics->linearVelocity.y;
+    for (int i = 0; i < 3; ++i)
+        w->Step(1.0f / 30.0f);
+    EXPECT_NEAR(inside->dynamics->linearVelocity.y, vy - 9.8f * 0.1f, 1e-3f);  // falling freely
+}
+
+TEST_F(WorldTests, ABodyAddedAfterItsJointJoinsTheJointsIsland) {
+    PholmWorld* w = NewWorld();
+    w->SetGravity(0.0f);
+    RigidBody* a = UnitBox(Pose(0.0f, 0.0f, 0.0f));
+    RigidBody* b = UnitBox(Pose(3.0f, 0.0f, 0.0f));
+    RigidBody* c = UnitBox(Pose(6.0f, 0.0f, 0.0f));
+    w->AddEntity(a);
+    w->AddEntity(c);
+    auto* ab = new WorldTestJoint(a, b);
+    auto* bc = new WorldTestJoint(b, c);
+    w->AddJoint(ab);
+    w->AddJoint(bc);
+    ASSERT_NE(a->island, c->island);
+    EXPECT_EQ(b->island, nullptr);
+    EXPECT_EQ(w->waitingJoints, 2);
+    w->AddEntity(b);  // joins both joints' islands into one
+    EXPECT_EQ(b->island, a->island);
+    EXPECT_EQ(c->island, a->island);
+    EXPECT_EQ(WorldTestIslandCount(w), 1);
+    EXPECT_EQ(w->waitingJoints, 0);
+    // A rebuild keeps them together.
+    a->island->flags = uint16_t(a->island->flags | kPholmIslandRebuild);
+    w->RebuildIslands();
+    EXPECT_EQ(b->island, a->island);
+    EXPECT_EQ(c->island, a->island);
+}
+
+TEST_F(WorldTests, ARemovedEntityTakesItsIgnoredPairsAlong) {
+    // Keys are addresses. A body removed and deleted gives its block to the
+    // next body made; that body must collide with the first body's partner.
+    PholmWorld* w = NewWorld();
+    w->SetGravity(0.0f);
+    RigidBody* keep = UnitBox(Pose(0.0f, 0.0f, 0.0f));
+    RigidBody* gone = MakeBox(1.0f, V(0.5f, 0.5f, 0.5f), Pose(5.0f, 0.0f, 0.0f));
+    RigidBody* other = UnitBox(Pose(10.0f, 0.0f, 0.0f));
+    w->AddEntity(keep);
+    w->AddEntity(gone);
+    w->AddEntity(other);
+    w->IgnorePair(keep, gone);
+    w->IgnorePair(gone, other);
+    w->IgnorePair(keep, other);
+    w->RemoveEntity(gone);
+    EXPECT_EQ(w->ignoredCount, 1);
+    EXPECT_EQ(w->FindIgnoredPair(keep, gone), -1);
+    EXPECT_GE(w->FindIgnoredPair(keep, other), 0);
+    const void* block = gone;
+    delete gone;
+    RigidBody* fresh = Own(MakeBox(1.0f, V(0.5f, 0.5f, 0.5f), Pose(0.8f, 0.0f, 0.0f)));
+    EXPECT_EQ(static_cast<const void*>(fresh), block);  // the pool's block again
+    w->AddEntity(fresh);
+    EXPECT_NE(PholmWorld::FindPair(keep, fresh), nullptr);
 }
 
 TEST_F(WorldTests, ARebuildReformsEveryMember) {

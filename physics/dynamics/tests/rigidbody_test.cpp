@@ -6,6 +6,7 @@
 #include "davade/qomath/qomtx.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -149,6 +150,21 @@ TEST_F(Bodies, QuietBodySleepsAfterTheRateSteps) {
         EXPECT_EQ(d->angularVelocity.y, 0.0f);
         EXPECT_EQ(body->sleepCounter, 0);
         delete body;
+    }
+}
+
+TEST_F(Bodies, AMovingStepStartsTheQuietCountAgain) {
+    // Quiet steps separated by a moving one never add up: at 30 steps per
+    // second the body sleeps only on the second quiet step in a row.
+    RigidBody body(new PholmDynamics, nullptr);
+    const bool quiet[] = {true, false, true, false, true, true};
+    for (size_t i = 0; i < std::size(quiet); ++i) {
+        body.dynamics->linearVelocity = quiet[i] ? V(0.01f, 0, 0) : V(0, -0.3f, 0);
+        body.UpdateSleep(30.0f);
+        EXPECT_EQ(body.IsAsleep(), i + 1 == std::size(quiet)) << "step " << i;
+        if (!quiet[i]) {
+            EXPECT_EQ(body.sleepCounter, 0);
+        }
     }
 }
 

@@ -135,10 +135,9 @@ TEST_F(WaterTest, TheWorldMakesWaterPairsAndTheTumbleComesOnce) {
 TEST_F(WaterTest, ALightSphereFloats) {
     // Wood (600 kg/m^3) floats with 600 / 998.2 of its volume under: a ball
     // of radius 0.5 with its centre 0.067 m under the surface. Its bobbing
-    // dies out slowly (the drag grows with the square of the speed), and once
-    // its tumble has died down (some 170 steps) it falls asleep wherever a
-    // turning point of its bobbing leaves it: from 1 cm above its waterline
-    // that is close to it; dropped from 0.3 m, some 5 cm deeper.
+    // dies out slowly (the drag grows with the square of the speed): let go
+    // 1 cm above its waterline it stays close to it; dropped from 0.3 m it
+    // still bobs over steps 300 to 400, some centimetres about its waterline.
     const float floating = 600.0f / 998.2f;
     const struct {
         float y;
@@ -171,6 +170,34 @@ TEST_F(WaterTest, ALightSphereFloats) {
         EXPECT_GT(share, c.lo);
         EXPECT_LT(share, c.hi);
         EXPECT_NEAR(ball->matrix.m[3][0], 0.0f, 0.05f);
+    }
+}
+
+TEST_F(WaterTest, AFloatingBallSleepsOnlyOnceItsBobbingHasDiedDown) {
+    // The wooden ball of the test above, let go at heights around its
+    // waterline (centre 0.067 m under the surface). Its bobbing slows to a
+    // stop at every turning point; only quiet steps in a row may put it to
+    // sleep. The quiet speeds still allow a slow bob of some 3 cm to end at
+    // a turning point; a body counting every quiet step of its life freezes
+    // up to 12 cm off its waterline.
+    const float waterline = -0.067f;
+    for (const float rate : {30.0f, 60.0f}) {
+        for (int drop = -3; drop <= 4; ++drop) {
+            const float y = waterline + 0.05f * float(drop);
+            SCOPED_TRACE(testing::Message() << rate << " steps/s from " << y);
+            PholmWorld* w = NewWorld();
+            w->AddEntity(Pool());
+            auto* ball = Own(new RigidBody(new PholmDynamics, new SphereGeom(0.5f)));
+            ball->geom->SetMaterial(1);
+            ball->ComputeMassFromShape(-1.0f);
+            ball->SetMatrix(Pose(0, y, 0));
+            w->AddEntity(ball);
+            int step = 0;
+            for (; step < int(40.0f * rate) && !ball->IsAsleep(); ++step)
+                w->Step(1.0f / rate);
+            EXPECT_TRUE(ball->IsAsleep());
+            EXPECT_NEAR(ball->matrix.m[3][1], waterline, 0.04f) << "asleep after step " << step;
+        }
     }
 }
 

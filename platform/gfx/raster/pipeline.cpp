@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "platform/gfx/format.h"
 #include "platform/gfx/raster/raster_internal.h"
@@ -95,8 +97,8 @@ PipelineScratch& pipelineScratch() {
 }
 
 // The programs that stand in when none is set: world x view x projection
-// with the diffuse colour and texture coordinate 0, and texture 0 x diffuse
-// (diffuse alone without a texture).
+// with the diffuse colour and texture coordinate 0, and the diffuse colour
+// alone without a texture on stage 0.
 constexpr char kPipelineFixedVertex[] =
     "float4x4 worldViewProjection : register(c0);\n"
     "void main(float4 p : POSITION, float4 c : COLOR0, float4 t : TEXCOORD0,\n"
@@ -106,11 +108,6 @@ constexpr char kPipelineFixedVertex[] =
     "    ot = t;\n"
     "}\n";
 constexpr char kPipelineFixedPixel[] = "float4 main(float4 c : COLOR0) : COLOR0 { return c; }\n";
-constexpr char kPipelineFixedTextured[] =
-    "sampler2D stage0 : register(s0);\n"
-    "float4 main(float4 c : COLOR0, float4 t : TEXCOORD0) : COLOR0 {\n"
-    "    return tex2D(stage0, t.xy) * c;\n"
-    "}\n";
 
 std::shared_ptr<const vm::Program> pipelineCompile(const char* text, const char* profile) {
     shader::CompileOutput out;
@@ -119,18 +116,78 @@ std::shared_ptr<const vm::Program> pipelineCompile(const char* text, const char*
     return vm::Program::load(out.code.data(), out.code.size());
 }
 
-enum class PipelineFixed { Vertex, Pixel, Textured };
+enum class PipelineFixed { Vertex, Pixel };
 
 std::shared_ptr<const vm::Program> pipelineFixed(PipelineFixed which) {
     static const std::shared_ptr<const vm::Program> vertex =
         pipelineCompile(kPipelineFixedVertex, "vs_2_0");
     static const std::shared_ptr<const vm::Program> pixel =
         pipelineCompile(kPipelineFixedPixel, "ps_2_0");
-    static const std::shared_ptr<const vm::Program> textured =
-        pipelineCompile(kPipelineFixedTextured, "ps_2_0");
-    return which == PipelineFixed::Vertex  ? vertex
-           : which == PipelineFixed::Pixel ? pixel
-                                           : textured;
+    return which == PipelineFixed::Vertex ? vertex : pixel;
+}
+
+// What stage 0's colour or alpha operation gives with a texture bound: the
+// texture, the diffuse colour (which is also the current colour of stage 0),
+// or their product. Selecting (or a disabled stage: the diffuse colour) and
+// modulating texture and diffuse are followed; any other operation, argument
+// or argument modifier draws as the product.
+enum PipelineStageResult : uint32_t {
+    kPipelineStageTexture,
+    kPipelineStageDiffuse,
+    kPipelineStageProduct
+};
+constexpr uint32_t kPipelineStageResults = 3;
+
+uint32_t pipelineStageArgument(uint32_t argument) {
+    switch (argument) {
+        case kTaTexture:
+            return kPipelineStageTexture;
+        case kTaDiffuse:
+        case kTaCurrent:
+            return kPipelineStageDiffuse;
+        default:
+            return kPipelineStageProduct;
+    }
+}
+
+uint32_t pipelineStageResult(const uint32_t* stage, uint32_t op, uint32_t arg1, uint32_t arg2) {
+    switch (stage[op]) {
+        case kTopDisable:
+            return kPipelineStageDiffuse;
+        case kTopSelectArg1:
+            return pipelineStageArgument(stage[arg1]);
+        case kTopSelectArg2:
+            return pipelineStageArgument(stage[arg2]);
+        default:
+            return kPipelineStageProduct;
+    }
+}
+
+// Texture 0 and the diffuse colour combined as stage 0 says, one program for
+// each pair of colour and alpha results, made when first drawn with.
+std::shared_ptr<const vm::Program> pipelineFixedTextured(const uint32_t* stage) {
+    const uint32_t colour =
+        pipelineStageResult(stage, tss::kColourOp, tss::kColourArg1, tss::kColourArg2);
+    const uint32_t alpha =
+        pipelineStageResult(stage, tss::kAlphaOp, tss::kAlphaArg1, tss::kAlphaArg2);
+    static std::once_flag made[kPipelineStageResults][kPipelineStageResults];
+    static std::shared_ptr<const vm::Program> programs[kPipelineStageResults]
+                                                      [kPipelineStageResults];
+    std::call_once(made[colour][alpha], [colour, alpha] {
+        static constexpr const char* kColour[] = {"x.rgb", "c.rgb", "x.rgb * c.rgb"};
+        static constexpr const char* kAlpha[] = {"x.a", "c.a", "x.a * c.a"};
+        std::string text =
+            "sampler2D stage0 : register(s0);\n"
+            "float4 main(float4 c : COLOR0, float4 t : TEXCOORD0) : COLOR0 {\n"
+            "    float4 x = tex2D(stage0, t.xy);\n"
+            "    return float4(";
+        text += kColour[colour];
+        text += ", ";
+        text += kAlpha[alpha];
+        text += ");\n}\n";
+        programs[colour][alpha] = pipelineCompile(text.c_str(), "ps_2_0");
+    });
+    return programs[colour][alpha];
 }
 
 // The semantic a declaration usage names in a program.
@@ -856,7 +913,7 @@ Result rasterise(Device& device, const DrawCall& call) {
     }
     programs.fixedPixel = !p.pixelShader;
     programs.pixel = !programs.fixedPixel       ? p.pixelShader->program()
-                     : p.textures[0] != nullptr ? pipelineFixed(PipelineFixed::Textured)
+                     : p.textures[0] != nullptr ? pipelineFixedTextured(p.stageStates[0])
                                                 : pipelineFixed(PipelineFixed::Pixel);
     if (!programs.pixel)
         return kInvalidCall;

@@ -1,6 +1,7 @@
 // Vertex fetch: element types, streams and instancing, pre-transformed and
 // fixed-function vertices, and draws refused for reading outside their
 // buffers.
+#include <cstdlib>
 #include <functional>
 
 #include "platform/gfx/raster/tests/raster_fixture.h"
@@ -131,8 +132,63 @@ TEST_F(RasterTest, FixedFunctionTransformsByWorldViewProjectionAndModulatesTextu
     ASSERT_EQ(device->setTexture(0, texture), kOk);
     clear();
     ASSERT_EQ(drawUp(gfx::kPrimitiveTriangleStrip, 2, quad), kOk);
-    expect(0xC0008000u);
+    expect(0xFF008000u);  // stage 0's alpha: the texture's alone
     texture->release();
+}
+
+// Without a pixel program stage 0 combines texture 0 and the diffuse colour
+// by its colour and alpha operations: selecting either (a disabled stage
+// gives the diffuse colour) or modulating them.
+TEST_F(RasterTest, FixedFunctionFollowsStageZerosColourAndAlphaOperations) {
+    struct Vertex {
+        float x, y, z, rhw;
+        uint32_t colour;
+        float u, v;
+    };
+    useDeclaration({{0, 0, gfx::kDeclFloat4, 0, gfx::kUsagePositionT, 0},
+                    {0, 16, gfx::kDeclColour, 0, gfx::kUsageColour, 0},
+                    {0, 20, gfx::kDeclFloat2, 0, gfx::kUsageTexCoord, 0}});
+    usePrograms(nullptr, nullptr);
+    const uint32_t diffuse = 0x80FF8040u;
+    const std::vector<Vertex> quad = {{0, 0, 0.5f, 1, diffuse, 0, 0},
+                                      {4, 0, 0.5f, 1, diffuse, 1, 0},
+                                      {0, 4, 0.5f, 1, diffuse, 0, 1},
+                                      {4, 4, 0.5f, 1, diffuse, 1, 1}};
+    gfx::Texture* t = texture(1, 1, 1);
+    ASSERT_EQ(device->setTexture(0, t), kOk);
+    const uint32_t kMod = gfx::kTopModulate, kSel1 = gfx::kTopSelectArg1,
+                   kSel2 = gfx::kTopSelectArg2, kOff = gfx::kTopDisable;
+    const uint32_t kTex = gfx::kTaTexture, kCur = gfx::kTaCurrent, kDif = gfx::kTaDiffuse;
+    struct Case {
+        uint32_t texel;
+        uint32_t colourOp, colourArg1, colourArg2, alphaOp, alphaArg1, alphaArg2;
+        uint32_t expected;
+    } cases[] = {
+        // The device's defaults: colour texture x current, alpha the texture's.
+        {0x80FFFFFFu, kMod, kTex, kCur, kSel1, kTex, kCur, 0x80FF8040u},
+        {0xC0808080u, kMod, kTex, kCur, kSel1, kTex, kCur, 0xC0804020u},
+        {0xC0808080u, kSel1, kTex, kCur, kSel1, kTex, kCur, 0xC0808080u},
+        {0xC0808080u, kSel2, kTex, kCur, kSel2, kTex, kDif, 0x80FF8040u},
+        {0xC0808080u, kSel1, kDif, kTex, kMod, kTex, kDif, 0x60FF8040u},
+        {0xC0808080u, kOff, kTex, kCur, kSel1, kTex, kCur, 0xC0FF8040u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.texel << " " << c.expected);
+        fillLevel(t, 0, c.texel);
+        const uint32_t states[6][2] = {
+            {gfx::tss::kColourOp, c.colourOp},     {gfx::tss::kColourArg1, c.colourArg1},
+            {gfx::tss::kColourArg2, c.colourArg2}, {gfx::tss::kAlphaOp, c.alphaOp},
+            {gfx::tss::kAlphaArg1, c.alphaArg1},   {gfx::tss::kAlphaArg2, c.alphaArg2}};
+        for (const auto& st : states)
+            ASSERT_EQ(device->setTextureStageState(0, st[0], st[1]), kOk);
+        clear();
+        ASSERT_EQ(drawUp(gfx::kPrimitiveTriangleStrip, 2, quad), kOk);
+        const uint32_t got = pixel32(backBuffer, 1, 2);
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int g = int(got >> shift & 0xFF), e = int(c.expected >> shift & 0xFF);
+            EXPECT_LE(std::abs(g - e), 1) << std::hex << got << " channel " << std::dec << shift;
+        }
+    }
 }
 
 // Four vertices of a quad a quarter of the target wide, six indices, and an

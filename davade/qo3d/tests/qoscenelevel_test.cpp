@@ -1,0 +1,166 @@
+// A scene file loaded with a device gets the device meshes of its meshes:
+// its instance, drawn through the view loop and replayed, fills a 32 x 32
+// target; the meshes go again with the scene.
+#include "davade/qo3d/tests/mtl_fixture.h"
+#include "davade/qo3d/tests/scene_fixture.h"
+#include "davade/qo3d/tests/screen_replay.h"
+
+#include "davade/pc/qorenderthread.h"
+#include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qorenderstate.h"
+#include "davade/qo3d/qorndrdecl.h"
+#include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qorndrviews.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qoscenedraw.h"
+#include "davade/qo3d/qosceneload.h"
+#include "davade/qo3d/qosceneservices.h"
+#include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotextable.h"
+#include "davade/qo3d/qovtxbuffer.h"
+#include "davade/qofile/qomemfile.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+namespace gfx = plat::gfx;
+
+void* SceneLevelAlloc(uint32_t size, uint32_t alignment) {
+    return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+}
+void SceneLevelFree(void* block) { std::free(block); }
+constexpr QoAllocator kSceneLevelHeap = QoAllocatorCallbacks(SceneLevelAlloc, SceneLevelFree);
+
+constexpr uint32_t kSceneLevelFormat =
+    kQoVtxFmtPosition | kQoVtxFmtNormal | (1u << kQoVtxFmtTexShift);
+
+// One instance of a quad across the whole view at depth 2 (four vertices,
+// six indices), and a second mesh whose stride is not its format's.
+struct SceneLevelFile {
+    QoSceneDesc d;
+    SceneLevelFile() {
+        using scene_test::Push;
+        d.version = 7;
+        d.animRate = 1.0f;
+        Push(d.parts, QoScenePartDesc{});
+        Push(d.materialDescs, QoSceneMtlDesc{0, 0, {}, {-1, -1, -1, -1}, {1, 1, 1, 1}});
+        Push(d.materials, QoSceneMtlRefDesc{0, kQoSceneNone});
+        const float vertices[4][8] = {{-2, 2, 2, 0, 0, -1, 0.5f, 0.5f},
+                                      {2, 2, 2, 0, 0, -1, 0.5f, 0.5f},
+                                      {-2, -2, 2, 0, 0, -1, 0.5f, 0.5f},
+                                      {2, -2, 2, 0, 0, -1, 0.5f, 0.5f}};
+        uint8_t bytes[sizeof vertices];
+        std::memcpy(bytes, vertices, sizeof vertices);
+        for (uint8_t b : bytes)
+            Push(d.vertexData, b);
+        for (uint16_t i : {0, 1, 2, 1, 3, 2})
+            Push(d.indexData, i);
+        Push(d.meshes, QoSceneMeshDesc{0, kSceneLevelFormat, 32, 4, 0, 6, 0, 0});
+        Push(d.meshes, QoSceneMeshDesc{0, kSceneLevelFormat, 16, 4, 0, 0, 0, 0});
+        Push(d.meshParts, QoSceneMeshPartDesc{0, 0, 1});
+        Push(d.meshPartMaterials, uint16_t(0));
+        QoSceneInstanceDesc inst = {};
+        QoMtxSetIdentity(&inst.matrix);
+        inst.baseMatrix = inst.matrix;
+        inst.boundsMin = {-2, -2, 1.9f};
+        inst.boundsMax = {2, 2, 2.1f};
+        inst.flags = kQoInstanceVisible;
+        inst.track = kQoSceneNone;
+        inst.meshPartFirst = 0, inst.meshPartCount = 1;
+        Push(d.instances, inst);
+    }
+    ~SceneLevelFile() { QoSceneDescFree(&d); }
+    SceneLevelFile(const SceneLevelFile&) = delete;
+    SceneLevelFile& operator=(const SceneLevelFile&) = delete;
+};
+
+QoScene* g_sceneLevelScene = nullptr;
+void SceneLevelDraw(int32_t, void*) { QoSceneDraw(g_sceneLevelScene); }
+
+class SceneLevel : public mtl_test::MtlShaderTest {
+protected:
+    void TearDown() override {
+        QoSceneDrawResetForTests();
+        QoSpecialHandlesResetForTests();
+        QoEngineViewResetForTests();
+        QoRndrPassResetForTests();
+        QoCameraResetForTests();
+        QoRenderThreadResetForTests();
+        QoSceneLoadResetForTests();
+        QoSceneServicesResetForTests();
+        QoSetWarningsOff(0);
+        MtlShaderTest::TearDown();
+    }
+};
+
+TEST_F(SceneLevel, ALoadedSceneDrawsItsMeshesThroughTheDevice) {
+    StartShaders(32, 32, 6);
+    QoEngineViewResetForTests();
+    QoRndrPassResetForTests();
+    QoCameraResetForTests();
+    QoSetWarningsOff(1);
+    const int64_t memoryBefore = QoRndrMemoryTotal.load();
+
+    SceneLevelFile file;
+    std::vector<uint8_t> bytes = scene_test::WriteSceneFile(file.d, {});
+    QoScene* scene = QoSceneLoadFile(&kSceneLevelHeap, "level",
+                                     QoMemFileOpen(bytes.data(), int32_t(bytes.size()), 0));
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->draw->meshCount, 2);
+    ASSERT_NE(scene->draw->meshes[0].renderMesh, nullptr);
+    EXPECT_EQ(scene->draw->meshes[1].renderMesh, nullptr) << "16 bytes are not its format's";
+    EXPECT_GT(QoRndrMemoryTotal.load(), memoryBefore);
+
+    // The scene's material draws with the override's settings.
+    gfx::Texture* texture = nullptr;
+    ASSERT_EQ(QoD3DCreateTexture(1, 1, 1, 0, gfx::kFormatA8R8G8B8, gfx::kPoolManaged, &texture),
+              plat::kOk);
+    gfx::LockedRect locked{};
+    ASSERT_EQ(texture->lockRect(0, &locked, nullptr, 0), plat::kOk);
+    const uint32_t texel = 0xFF40C080u;
+    *static_cast<uint32_t*>(locked.bits) = texel;
+    texture->unlockRect(0);
+    QoTexture record{};
+    record.width = record.height = 1;
+    record.d3dTexture = texture;
+    QoRndrMaterialOverride = mtl_test::LitTexturedMaterial(QoTexTableAdd(&record, nullptr, 0));
+    QoLightSetRecord lights{};
+    lights.ambient[0] = lights.ambient[1] = lights.ambient[2] = 1.0f;
+    QoLightingSetCurrent(&lights, nullptr);
+    QoSceneSetLayerVisible(0, 1);
+
+    QoMtxSetIdentity(&QoCameraMain.mtx);
+    QoCameraMain.fov = 1.5707964f;
+    QoCameraMain.aspect = 1.0f;
+    QoCameraMain.nearclip = 1.0f;
+    QoCameraMain.farclip = 100.0f;
+    QoEngineViewSetClear(0, 0xB00, 0xFF000000u, 1.0f);
+    g_sceneLevelScene = scene;
+    QoEngineViews[0].callbacks[0] = SceneLevelDraw;
+    EXPECT_EQ(QoRndrDrawViews(), 0);
+    QoRenderBufferFlip();
+    Dev()->resetStats();
+    QoRenderFrame();
+    EXPECT_EQ(Calls(gfx::Op::DrawIndexedPrimitive), 1u);
+
+    const std::vector<uint32_t> px = screen_replay::Pixels(32, 32);
+    for (int y : {1, 16, 30})
+        for (int x : {1, 16, 30}) {
+            const uint32_t got = px[size_t(y) * 32 + x];
+            for (int shift : {0, 8, 16}) {
+                const int g = int((got >> shift) & 0xFF), w = int((texel >> shift) & 0xFF);
+                EXPECT_NEAR(g, w, 3) << x << ", " << y << std::hex << " " << got;
+            }
+        }
+
+    QoSceneFree(scene);
+    EXPECT_EQ(QoRndrMemoryTotal.load(), memoryBefore) << "the device buffers went with the scene";
+    EXPECT_EQ(QoSceneDescPoolUsed(), 0);
+    QoD3DReleaseResource(texture);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "dovidaz/Effects/ViewEffects.h"
+
+#include "davade/pc/pcsettings.h"
+#include "davade/qo3d/qopostfx.h"
+
+#include <cstring>
+
+constinit ViewEffectRecord g_viewEffects[kQoViews] = {};
+
+namespace {
+
+uint8_t ViewEffectsGate(uint8_t enable, int32_t effect) {
+    return g_pcSettings.IsEffectOn(effect) ? uint8_t(enable & 1) : uint8_t(0);
+}
+
+// Copies a block (null: clears the enable byte), then gates the enable byte.
+template <class Block>
+void ViewEffectsStore(Block* to, const Block* from, uint8_t* enable, int32_t effect) {
+    if (from)
+        std::memcpy(static_cast<void*>(to), from, sizeof(Block));
+    else
+        *enable = 0;
+    *enable = ViewEffectsGate(*enable, effect);
+}
+
+ViewEffectRecord* ViewEffectsAt(int32_t view) {
+    return view >= 0 && view < kQoViews ? &g_viewEffects[view] : nullptr;
+}
+
+}  // namespace
+
+void ViewEffectRecord::SetDoF(const ViewDoFParams* block) {
+    ViewEffectsStore(&dof, block, &dof.enable, kPCEffectDoF);
+}
+
+void ViewEffectRecord::SetShadow(const ViewShadowParams* block) {
+    ViewEffectsStore(&shadow, block, &shadow.enable, kPCEffectShadow);
+}
+
+void ViewEffectRecord::SetProcessColour(const ViewProcessColourParams* block) {
+    ViewEffectsStore(&processColour, block, &processColour.mode, kPCEffectProcessColour);
+}
+
+void ViewEffectRecord::SetEdgeAA(ViewEdgeAAParams* block) {
+    if (block)
+        block->cleared = 0;
+    ViewEffectsStore(&edgeAA, static_cast<const ViewEdgeAAParams*>(block), &edgeAA.enable,
+                     kPCEffectEdgeAA);
+}
+
+int32_t ViewEffectRecord::SetVendorExtension(const uint8_t* flag) {
+    ViewEffectsStore(&vendorExtension, flag, &vendorExtension, kPCEffectVendorExtensions);
+    return g_pcSettings.IsEffectOn(kPCEffectVendorExtensions) ? 1 : 0;
+}
+
+int32_t ViewEffectRecord::SetRing(const ViewRingParams* block) {
+    if (block)
+        ring = *block;
+    const uint8_t enable = block ? uint8_t(ring.word1 & 0xFF) : 0;
+    ring.word1 = (ring.word1 & ~0xFFu) | ViewEffectsGate(enable, kPCEffectRingEffect);
+    return g_pcSettings.IsEffectOn(kPCEffectRingEffect) ? 1 : 0;
+}
+
+void QoRndrSetViewDoF(int32_t view, const ViewDoFParams* block) {
+    if (ViewEffectRecord* r = ViewEffectsAt(view))
+        r->SetDoF(block);
+}
+
+void QoRndrSetViewShadow(int32_t view, const ViewShadowParams* block) {
+    if (ViewEffectRecord* r = ViewEffectsAt(view))
+        r->SetShadow(block);
+}
+
+void QoRndrSetViewProcessColour(int32_t view, const ViewProcessColourParams* block) {
+    ViewEffectRecord* r = ViewEffectsAt(view);
+    if (!r)
+        return;
+    if (!block) {
+        QoRndrSetProcessColourMode(0);
+        return;
+    }
+    QoRndrSetProcessColourMode(block->mode);
+    QoRndrSetProcessColourMode2(block->mode2);
+    QoRndrSetProcessColourMatrix(block->matrix);
+    r->SetProcessColour(block);
+}
+
+void QoRndrSetViewEdgeAA(int32_t view, ViewEdgeAAParams* block) {
+    if (ViewEffectRecord* r = ViewEffectsAt(view))
+        r->SetEdgeAA(block);
+}
+
+void QoRndrSetViewVendorExtension(int32_t view, const uint8_t* flag) {
+    if (ViewEffectRecord* r = ViewEffectsAt(view))
+        r->SetVendorExtension(flag);
+}
+
+void QoRndrSetViewRing(int32_t view, const ViewRingParams* block) {
+    if (ViewEffectRecord* r = ViewEffectsAt(view))
+        r->SetRing(block);
+}
+
+void ViewEffectsResetForTests() {
+    for (ViewEffectRecord& r : g_viewEffects)
+        std::memset(static_cast<void*>(&r), 0, sizeof r);
+}

@@ -1,0 +1,642 @@
+#include "dovidaz/Framework/FrameworkOptions.h"
+
+#include "davade/pc/pcsettings.h"
+#include "davade/pc/qolanguage.h"
+#include "davade/pc/qopcoptions.h"
+#include "davade/pc/qoreport.h"
+#include "davade/qo3d/qorenderstate.h"
+#include "davade/qocore/qosettingswords.h"
+#include "davade/qocore/qotexttable.h"
+#include "dovidaz/Framework/FrameworkThings.h"
+#include "dovidaz/Framework/tests/FrameworkFixture.h"
+#include "dovidaz/GUI/GUIMenu.h"
+#include "platform/ui_headless.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace framework_options_test {
+namespace {
+
+using framework_test::FrameworkTest;
+using framework_test::Log;
+using framework_test::RecListener;
+using OptionsNames = std::vector<std::string>;
+
+std::vector<std::string> g_optionsWarnings;
+std::vector<std::pair<QoD3DDeviceManager*, int32_t>> g_optionsDeviceCreations;
+std::vector<std::string> g_optionsFilesRead;
+
+// The language page as a GUI file would hold it: "LanguageSelect" with the
+// menu "LSMenu" of three entries, each with a "Text".
+GUIPageCollection* OptionsReadLanguagePage(const char* fileName, int32_t flags) {
+    g_optionsFilesRead.push_back(std::string(fileName) + ":" + std::to_string(flags));
+    GUIPageCollection* collection = GUIPageCollection::Create(fileName);
+    GUIDrawObject* page = GUIDrawObject::Create("LanguageSelect", nullptr, 10.0f);
+    GUIMenu* menu = GUIMenu::Create("LSMenu", page, "OnGUIEventLanguageSelectMenu");
+    for (int i = 0; i < 3; ++i)
+        GUIDrawObject::Create("Text", GUIDrawObject::Create("Entry", menu));
+    collection->AddPage(page);
+    return collection;
+}
+
+// A GUI file without the page.
+GUIPageCollection* OptionsReadOtherPage(const char* fileName, int32_t) {
+    GUIPageCollection* collection = GUIPageCollection::Create(fileName);
+    collection->AddPage(GUIDrawObject::Create("SomethingElse"));
+    return collection;
+}
+
+class LanguageSelect : public FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        QoSettingsWordsResetForTests();
+        FrameworkOptionsResetForTests();
+        g_optionsWarnings.clear();
+        g_optionsFilesRead.clear();
+        QoSetWarningHook([](const char* line) { g_optionsWarnings.push_back(line); });
+        gui = new GameGUIThing(&framework->pool);
+        framework->AddEventListener(framework.get());
+        framework->AddEventListener(&listener);
+    }
+    void TearDown() override {
+        QoSetWarningHook(nullptr);
+        FrameworkOptionsResetForTests();
+        delete gui;
+        GUIResetForTests();
+        QoSettingsWordsResetForTests();
+        FrameworkTest::TearDown();
+    }
+
+    bool Show(const int32_t* list, int32_t current) {
+        return FrameworkShowLanguageSelect(&framework->languageSelect, list, current);
+    }
+    static GUIMenu* Menu() { return GUIMenu::From(GUIFindDrawObject("LSMenu")); }
+
+    GameGUIThing* gui = nullptr;
+    RecListener listener{"listener", 1u << 14};
+};
+
+TEST_F(LanguageSelect, TheLastPositionOfTheCurrentLanguageIsPreselected) {
+    GUISetPageCollectionReader(OptionsReadLanguagePage);
+    const struct {
+        std::vector<int32_t> list;
+        int32_t current;
+        int32_t entry;
+        int32_t count;
+    } kCases[] = {
+        {{ENGLISH, FRENCH, 21}, FRENCH, 1, 2},
+        {{ENGLISH, FRENCH, 21}, ITALIAN, 0, 2},
+        {{FRENCH, ENGLISH, FRENCH, 21}, FRENCH, 2, 3},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.entry);
+        ASSERT_TRUE(Show(c.list.data(), c.current));
+        ASSERT_NE(Menu(), nullptr);
+        EXPECT_EQ(Menu()->GetCurrentEntry(), c.entry);
+        EXPECT_EQ(framework->languageSelect.count, c.count);
+        EXPECT_EQ(framework->languageSelect.languages, c.list.data());
+        EXPECT_EQ(OnGUIEventGetLangMenuCount(Menu(), 0, 0.0f), c.count);
+        EXPECT_TRUE(GUIPageListContains(&g_guiState.shown, Menu()->Page()));
+        EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootLanguagePage);
+        for (const char* name : {"OnGUIEventLanguageSelectMenu", "OnGUIEventGetLangMenuCount",
+                                 "OnGUIEventGetLangMenuEntry"})
+            EXPECT_NE(GUIFindCallback(name), nullptr) << name;
+        GUIResetForTests();
+        GUISetPageCollectionReader(OptionsReadLanguagePage);
+    }
+    EXPECT_EQ(g_optionsFilesRead.front(), "framework-data\\gui\\languageselect.gix:1");
+}
+
+// Select takes the language at the menu's first shown entry plus its cursor,
+// closes the page, gives its file back and lets the boot go on.
+TEST_F(LanguageSelect, SelectSetsTheLanguageAndAnnouncesIt) {
+    GUISetPageCollectionReader(OptionsReadLanguagePage);
+    const int32_t list[] = {ENGLISH, FRENCH, GERMAN, 21};
+    ASSERT_TRUE(Show(list, ENGLISH));
+    GUIPageCollection* pages = framework->languageSelect.pages;
+    ASSERT_NE(pages, nullptr);
+    GUIDrawObject* page = Menu()->Page();
+    Menu()->scroll = 1;
+    Menu()->SetCursor(0, 1, 0);
+
+    EXPECT_EQ(GUIRaiseEvent(Menu(), kGUIEventFrame, 0.0f), 1);  // the menu's callback
+    EXPECT_EQ(QoGetLanguage(), ENGLISH) << "only select chooses";
+    // Raised on an entry, the select finds the entry's menu.
+    EXPECT_EQ(OnGUIEventLanguageSelectMenu(Menu()->GetEntryObject(0), kGUIEventSelect, 0.0f), 1);
+
+    EXPECT_EQ(QoGetLanguage(), GERMAN);
+    EXPECT_EQ(g_guiState.shown.count, 0);
+    EXPECT_EQ(page->visibility & 1u, 0u);
+    EXPECT_EQ(g_guiCollections.loaded.count, 0);
+    ASSERT_EQ(g_guiCollections.deleted.count, 1);
+    EXPECT_EQ(g_guiCollections.deleted.items[0], pages);
+    EXPECT_EQ(GUIFindDrawObject("LSMenu"), nullptr);
+    EXPECT_EQ(framework->languageSelect.pages, nullptr);
+    for (const char* name : {"OnGUIEventLanguageSelectMenu", "OnGUIEventGetLangMenuCount",
+                             "OnGUIEventGetLangMenuEntry"})
+        EXPECT_EQ(GUIFindCallback(name), nullptr) << name;
+    EXPECT_EQ(Log(), (OptionsNames{"listener:4005"}));
+    EXPECT_EQ(listener.lastData.channelMask, 0xFFFFFFFFu);
+    EXPECT_EQ(listener.lastData.managerId, -1);
+    EXPECT_EQ(listener.lastData.payload, 0u);
+    EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootLanguageChosen);
+
+    gui->Update(0, nullptr);  // the GUI's update deletes the file's pages
+    EXPECT_EQ(g_guiCollections.deleted.count, 0);
+
+    // A late select finds no page and changes nothing.
+    Log().clear();
+    EXPECT_EQ(OnGUIEventLanguageSelectMenu(nullptr, kGUIEventSelect, 0.0f), 1);
+    EXPECT_TRUE(Log().empty());
+}
+
+// The least GUI reads no files: the page does not open, the failure is
+// logged and the language stays.
+TEST_F(LanguageSelect, APageThatCannotBeShownLeavesTheLanguage) {
+    const int32_t list[] = {ENGLISH, FRENCH, 21};
+    QoSetLanguage(GERMAN);
+    EXPECT_FALSE(Show(list, FRENCH));
+    ASSERT_EQ(g_optionsWarnings.size(), 1u);
+    EXPECT_NE(g_optionsWarnings[0].find("languageselect.gix"), std::string::npos);
+    EXPECT_EQ(GUIFindCallback("OnGUIEventLanguageSelectMenu"), nullptr);
+    EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootNotStarted);
+    EXPECT_EQ(QoGetLanguage(), GERMAN);
+
+    // A file without the page is given back.
+    GUISetPageCollectionReader(OptionsReadOtherPage);
+    EXPECT_FALSE(Show(list, FRENCH));
+    EXPECT_EQ(g_guiCollections.loaded.count, 0);
+    EXPECT_EQ(g_guiCollections.deleted.count, 1);
+    EXPECT_EQ(GUIFindCallback("OnGUIEventGetLangMenuEntry"), nullptr);
+    EXPECT_EQ(OnGUIEventGetLangMenuCount(nullptr, 0, 0.0f), 0);
+}
+
+// An entry past the list (the page has more entries than languages) keeps
+// the language; the page still closes.
+TEST_F(LanguageSelect, AnEntryPastTheListKeepsTheLanguage) {
+    GUISetPageCollectionReader(OptionsReadLanguagePage);
+    const int32_t list[] = {ENGLISH, FRENCH, 21};
+    ASSERT_TRUE(Show(list, ENGLISH));
+    Menu()->SetCursor(0, 2, 1);
+    EXPECT_EQ(GUIRaiseEvent(Menu(), kGUIEventSelect, 0.0f), 1);
+    EXPECT_EQ(QoGetLanguage(), ENGLISH);
+    EXPECT_EQ(g_optionsWarnings.size(), 1u);
+    EXPECT_EQ(g_guiCollections.deleted.count, 1);
+    EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootLanguageChosen);
+}
+
+TEST_F(LanguageSelect, EntriesNameTheListedLanguagesAndNothingBeyond) {
+    GUISetPageCollectionReader(OptionsReadLanguagePage);
+    const int32_t list[] = {ENGLISH, FRENCH, 99, 21, GERMAN};
+    ASSERT_TRUE(Show(list, ENGLISH));
+    GUIDrawObject* entry = Menu()->GetEntryObject(0);
+    GUIDrawObject* text = GUIDrawObject::FindDescendant(entry, "Text");
+    const struct {
+        float position;
+        int answer;
+        const char* name;
+    } kCases[] = {
+        {0.0f, 1, "English"}, {1.0f, 1, "French"}, {2.0f, 1, ""},  // an id without a name
+        {3.0f, 0, ""},        {-1.0f, 0, ""},      {NAN, 0, ""},  {1e10f, 0, ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.position);
+        text->SetText("old");
+        EXPECT_EQ(OnGUIEventGetLangMenuEntry(entry, 0, c.position), c.answer);
+        EXPECT_STREQ(text->text, c.name);
+    }
+
+    // A list whose end is missing is read up to its capacity.
+    GUIResetForTests();
+    GUISetPageCollectionReader(OptionsReadLanguagePage);
+    std::vector<int32_t> endless(kFrameworkLanguageListMax + 8, FRENCH);
+    ASSERT_TRUE(Show(endless.data(), FRENCH));
+    EXPECT_EQ(framework->languageSelect.count, kFrameworkLanguageListMax);
+}
+
+// The boot's language step opens the page with the boot's list.
+TEST_F(LanguageSelect, TheBootStepShowsThePage) {
+    GUISetPageCollectionReader(OptionsReadLanguagePage);
+    const int32_t list[] = {GERMAN, ENGLISH, 21};
+    EXPECT_EQ(FrameworkRunStep(kFwStepLanguageSelect, framework.get(),
+                               reinterpret_cast<intptr_t>(list), ENGLISH),
+              1);
+    EXPECT_EQ(Menu()->GetCurrentEntry(), 1);
+    GUISetPageCollectionReader(nullptr);
+    GUIResetForTests();
+    EXPECT_EQ(FrameworkRunStep(kFwStepLanguageSelect, framework.get(),
+                               reinterpret_cast<intptr_t>(list), ENGLISH),
+              0);
+}
+
+// ---------------------------------------------------------------------------
+// Options
+
+void OptionsRecordCreation(QoD3DDeviceManager* device, int32_t reposition) {
+    g_optionsDeviceCreations.emplace_back(device, reposition);
+}
+
+class Options : public FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        plat::ui::headless::setDesktopMode({1024, 768, 60});
+        QoSettingsWordsResetForTests();
+        QoPCOptionsTextResetForTests();
+        FrameworkOptionsResetForTests();
+        OptionsMenu_SetDeviceCreator(OptionsRecordCreation);
+        g_optionsDeviceCreations.clear();
+        ApiMenu_SetPageCheck([](int32_t) { return true; });
+        savedBrightness = QoBrightness;
+
+        g_pcSettings = PCSettings();
+        QoD3DDeviceManager& d = QoDeviceRecord;
+        d.modes[0] = {800, 600, 60};
+        d.modes[1] = {1024, 768, 60};
+        d.modes[2] = {1024, 768, 75};
+        d.modeCount = 3;
+        d.defaultModeIndex = 1;
+        d.BeginSettingsEdit();  // nothing pending
+        g_pcOptionsSnapshot = &copy;
+        copy.Load();
+    }
+    void TearDown() override {
+        g_pcOptionsSnapshot = nullptr;
+        QoBrightness = savedBrightness;
+        FrameworkOptionsResetForTests();
+        QoPCOptionsTextResetForTests();
+        QoTextResetForTests();
+        PCSettingsResetForTests();
+        GUIResetForTests();
+        FrameworkTest::TearDown();
+    }
+
+    int32_t Messages() const {
+        int32_t n = 0;
+        for (ImposedState* s = framework->impose.states.Head(); s; s = s->Next())
+            ++n;
+        return n;
+    }
+
+    // A menu of entries with "Value" and "Text" children.
+    static GUIDrawObject* MakeMenu(const char* name, std::vector<const char*> entries) {
+        GUIDrawObject* page = GUIDrawObject::Create("OptionsPage");
+        GUIAddPage(page);
+        GUIMenu* menu = GUIMenu::Create(name, page);
+        for (const char* entry : entries) {
+            GUIDrawObject* e = GUIDrawObject::Create(entry, menu);
+            GUIDrawObject::Create("Value", e);
+            GUIDrawObject::Create("Text", e);
+        }
+        return menu;
+    }
+    static GUIDrawObject* Part(GUIDrawObject* menu, const char* entry, const char* part) {
+        return GUIDrawObject::FindDescendant(GUIDrawObject::FindDescendant(menu, entry), part);
+    }
+    static std::string Value(GUIDrawObject* menu, const char* entry) {
+        return Part(menu, entry, "Value")->text;
+    }
+    static std::string Label(GUIDrawObject* menu, const char* entry) {
+        return Part(menu, entry, "Text")->text;
+    }
+
+    PCOptionsSnapshot copy{};
+    float savedBrightness = 1.0f;
+};
+
+TEST_F(Options, TheCopyHoldsEffectsThatAreEnabledAndAvailable) {
+    PCSettings& s = g_pcSettings;
+    s.BloomEnabled = 1;
+    s.bloomAvailable = 0;
+    s.SpeedBlurEnabled = 1;
+    s.speedBlurAvailable = 1;
+    s.Brightness = 14.0f;
+    copy.Load();
+    EXPECT_EQ(copy.bloom, 0);
+    EXPECT_EQ(copy.speedBlur, 1);
+    EXPECT_EQ(copy.brightness, 14.0f);
+    EXPECT_FLOAT_EQ(QoBrightness, 1.4f);
+    EXPECT_FALSE(copy.Differs());
+
+    // Each field on its own makes the copy differ.
+    const std::vector<void (*)(PCOptionsSnapshot&)> kChanges = {
+        [](PCOptionsSnapshot& c) { c.aspectRatio ^= 1; },
+        [](PCOptionsSnapshot& c) { c.shadows ^= 1; },
+        [](PCOptionsSnapshot& c) { c.shadowState ^= 1; },
+        [](PCOptionsSnapshot& c) { c.bloom ^= 1; },
+        [](PCOptionsSnapshot& c) { c.depthOfField ^= 1; },
+        [](PCOptionsSnapshot& c) { c.motionBlur ^= 1; },
+        [](PCOptionsSnapshot& c) { c.enhanced ^= 1; },
+        [](PCOptionsSnapshot& c) { c.textureQuality ^= 1; },
+        [](PCOptionsSnapshot& c) { c.edgeAA ^= 1; },
+        [](PCOptionsSnapshot& c) { c.ambient ^= 1; },
+        [](PCOptionsSnapshot& c) { c.speedBlur ^= 1; },
+        [](PCOptionsSnapshot& c) { c.brightness += 0.5f; },
+    };
+    for (size_t i = 0; i < kChanges.size(); ++i) {
+        PCOptionsSnapshot changed = copy;
+        kChanges[i](changed);
+        EXPECT_TRUE(changed.Differs()) << i;
+    }
+    EXPECT_FLOAT_EQ(QoBrightness, 1.4f) << "comparing sets no brightness";
+
+    // Apply: aspect 3 draws at the display's own class.
+    copy.aspectRatio = 3;
+    copy.brightness = 5.0f;
+    copy.Apply();
+    EXPECT_EQ(s.AspectRatio, 3);
+    EXPECT_EQ(QoAspectClassEffective, QoAspectClass(1024, 768));
+    EXPECT_EQ(s.Brightness, 5.0f);
+    EXPECT_FLOAT_EQ(QoBrightness, 0.5f);
+    EXPECT_FALSE(copy.Differs());
+}
+
+TEST_F(Options, AcceptingOnlyABrightnessChangeNeitherRecreatesNorWarns) {
+    copy.brightness = 17.0f;
+    OptionsMenu_Accept(false);
+    EXPECT_EQ(g_pcSettings.Brightness, 17.0f);
+    EXPECT_FLOAT_EQ(QoBrightness, 1.7f);
+    EXPECT_TRUE(g_optionsDeviceCreations.empty());
+    EXPECT_EQ(Messages(), 0);
+    EXPECT_EQ(ApiMenu_GetStackDepth(), 0);
+}
+
+TEST_F(Options, ChangingEnhancedGraphicsImposesTheRestartMessageOnce) {
+    g_pcSettings.UseHires = g_pcSettings.UseHiresPending = 1;
+    copy.Load();
+    copy.enhanced = 0;
+    OptionsMenu_Accept(false);
+    EXPECT_EQ(g_pcSettings.UseHiresPending, 0);
+    EXPECT_EQ(g_pcSettings.UseHires, 1);
+    ASSERT_EQ(Messages(), 1);
+    auto* message = static_cast<ImposedStateMessage*>(framework->impose.states.Head());
+    EXPECT_STREQ(message->message, "You must restart the game for these changes to take effect!");
+    EXPECT_EQ(message->priority, 0);
+    EXPECT_EQ(message->showButtonWord, 1);
+    OptionsMenu_Accept(false);  // nothing changed since
+    EXPECT_EQ(Messages(), 1);
+    EXPECT_TRUE(g_optionsDeviceCreations.empty());
+}
+
+TEST_F(Options, ANewDisplayModeRecreatesTheDevice) {
+    GUIDrawObject* optionsPage = GUIDrawObject::Create("OptionsMenu");
+    GUIAddPage(optionsPage);
+    QoDeviceRecord.requestedModeIndex = 2;
+    copy.enhanced ^= 1;
+    OptionsMenu_Accept(false);
+    ASSERT_EQ(g_optionsDeviceCreations.size(), 1u);
+    EXPECT_EQ(g_optionsDeviceCreations[0].first, &QoDeviceRecord);
+    EXPECT_EQ(g_pcSettings.UseHiresPending, copy.enhanced);
+    EXPECT_EQ(Messages(), 1);
+    EXPECT_EQ(optionsPage->visibility & 1u, 1u);
+    ASSERT_EQ(ApiMenu_GetStackDepth(), 1);
+    EXPECT_EQ(g_apiMenuStack.entries[0].page, kOptionsKeepModePage);
+    EXPECT_EQ(g_apiMenuStack.entries[0].parent, -1);
+}
+
+// A reset keeps the enhanced-graphics settings and the forced shader model;
+// speed blur keeps its own default rather than the vertical-sync value.
+TEST_F(Options, ResetToDefaultsKeepsFourValuesAndSpeedBlurItsDefault) {
+    PCSettings& s = g_pcSettings;
+    s.UseHires = 0;
+    s.UseHiresPending = 1;
+    s.highDetailAvailable = 0;
+    s.ForceShaderModel = 14;
+    s.Brightness = 3.0f;
+    s.BloomEnabled = 0;
+    s.SpeedBlurEnabled = 0;
+    s.TextureQuality = 0;
+    QoDeviceRecord.requestedModeIndex = 0;
+    QoDeviceRecord.requestedVerticalSync = 1;
+    QoDeviceRecord.requestedAntiAlias = 2;
+    copy.Load();
+
+    OptionsMenu_Accept(true);
+    EXPECT_EQ(s.ForceShaderModel, 14);
+    EXPECT_EQ(s.UseHires, 0);
+    EXPECT_EQ(s.highDetailAvailable, 0);
+    EXPECT_EQ(copy.enhanced, 0) << "enhanced graphics on exactly when available";
+    EXPECT_EQ(s.UseHiresPending, 0);
+    EXPECT_EQ(s.Brightness, 10.0f);
+    EXPECT_EQ(s.BloomEnabled, 1);
+    EXPECT_EQ(s.TextureQuality, 1);
+    EXPECT_EQ(s.VerticalSync, 0);
+    EXPECT_EQ(copy.speedBlur, 1);
+    EXPECT_EQ(s.SpeedBlurEnabled, 1);
+    EXPECT_EQ(QoDeviceRecord.requestedModeIndex, 1);  // the default 1024 x 768 at 60 Hz
+    EXPECT_EQ(QoDeviceRecord.requestedVerticalSync, 0);
+    EXPECT_EQ(QoDeviceRecord.requestedAntiAlias, 0);
+    EXPECT_TRUE(g_optionsDeviceCreations.empty());
+    EXPECT_EQ(Messages(), 0);
+}
+
+TEST_F(Options, TheVideoMenuShowsThePendingModeAndTheCopy) {
+    // The brightness label comes from the game text table.
+    static const char16_t kBrightness[] = u"Luminosité";
+    QoTextEntry entry = {"SCREEN_BRIGHTNESS", nullptr, nullptr,
+                         kBrightness,         nullptr, QoTextLabelHash("SCREEN_BRIGHTNESS")};
+    QoTextTable* table = QoTextGetTable(0);
+    table->entries = &entry;
+    table->count = 1;
+    table->buckets[QoTextBucket("SCREEN_BRIGHTNESS")] = &entry;
+    QoTextSetWide(1);
+
+    GUIDrawObject* menu = MakeMenu(
+        "VideoSettingsMenu", {"Resolution", "Refresh", "VerticalSync", "Aspect", "TextureQuality",
+                              "EnhancedGraphics", "Restore", "Accept", "Brightness"});
+    GUIDrawObject* bar =
+        GUIDrawObject::Create("Bar", GUIDrawObject::FindDescendant(menu, "Brightness"), 60.0f);
+    QoDeviceRecord.requestedModeIndex = 2;
+    QoDeviceRecord.requestedVerticalSync = 1;
+    g_pcSettings.highDetailAvailable = 0;
+    copy.textureQuality = 1;
+    copy.brightness = 7.0f;
+    OptionsMenu_FillVideo(menu);
+
+    EXPECT_EQ(Value(menu, "Resolution"), "1024 x 768");
+    EXPECT_EQ(Label(menu, "Resolution"), "Screen Resolution");
+    EXPECT_EQ(Value(menu, "Refresh"), "75Hz");
+    EXPECT_EQ(Label(menu, "Refresh"), "Refresh Rate");
+    EXPECT_EQ(Value(menu, "VerticalSync"), "On");
+    EXPECT_EQ(Label(menu, "VerticalSync"), "Vertical Sync");
+    EXPECT_EQ(Value(menu, "TextureQuality"), "High");
+    EXPECT_EQ(Label(menu, "TextureQuality"), "Texture Quality");
+    EXPECT_EQ(Label(menu, "EnhancedGraphics"), "Enhanced Graphics");
+    EXPECT_EQ(Part(menu, "EnhancedGraphics", "Value")->colour[3], 64.0f);
+    EXPECT_EQ(Part(menu, "EnhancedGraphics", "Text")->colour[3], 64.0f);
+    EXPECT_EQ(Label(menu, "Restore"), "Reset To Defaults");
+    EXPECT_EQ(Label(menu, "Accept"), "Accept");  // the copy and the mode differ
+    EXPECT_EQ(Label(menu, "Brightness"), "Luminosité");
+    EXPECT_EQ(bar->timeline.target, 21.0f);
+
+    const struct {
+        int32_t aspect;
+        const char* text;
+    } kAspects[] = {{0, "4:3"},          {1, "16:9"},         {2, "16:10"}, {3, "From Screen-Res"},
+                    {4, "Aspect Ratio"}, {-1, "Aspect Ratio"}};
+    for (const auto& c : kAspects) {
+        copy.aspectRatio = c.aspect;
+        OptionsMenu_FillVideo(menu);
+        EXPECT_EQ(Value(menu, "Aspect"), c.text) << c.aspect;
+    }
+
+    // Nothing pending: Back; no mode list: the mode's values are left alone.
+    copy.Load();
+    QoDeviceRecord.requestedModeIndex = 1;
+    QoDeviceRecord.requestedVerticalSync = 0;
+    g_pcSettings.highDetailAvailable = 1;
+    QoDeviceRecord.modeCount = 0;
+    Part(menu, "Refresh", "Value")->SetText("kept");
+    OptionsMenu_FillVideo(menu);
+    EXPECT_EQ(Label(menu, "Accept"), "Back");
+    EXPECT_EQ(Value(menu, "Refresh"), "kept");
+    EXPECT_EQ(Part(menu, "EnhancedGraphics", "Value")->colour[3], 255.0f);
+}
+
+TEST_F(Options, TheEffectsMenuShowsLevelsSwitchesAndAvailability) {
+    GUIDrawObject* menu =
+        MakeMenu("EffectsSettingsMenu", {"FSAA", "Shadows", "Bloom", "DepthOfField", "Ambient",
+                                         "OptionsBlur", "Restore", "Accept"});
+    const struct {
+        int32_t settingsLevel;
+        int32_t pendingLevel;
+        const char* text;
+    } kLevels[] = {
+        {0, 1, "2X"}, {0, 2, "4X"}, {0, 3, "8X"}, {0, 4, "16X"}, {6, 0, "Externally Set"},
+        {0, 0, "Off"}};
+    for (const auto& c : kLevels) {
+        g_pcSettings.FSAA = c.settingsLevel;
+        QoDeviceRecord.requestedAntiAlias = c.pendingLevel;
+        OptionsMenu_FillEffects(menu);
+        EXPECT_EQ(Value(menu, "FSAA"), c.text) << c.pendingLevel;
+    }
+    EXPECT_EQ(Label(menu, "FSAA"), "FSAA");
+    EXPECT_EQ(Part(menu, "FSAA", "Value")->colour[3], 64.0f) << "no multisampling";
+    QoDeviceRecord.multiSampleTableBuilt = 1;
+    QoDeviceRecord.multiSampleQuality[2] = 0;
+    OptionsMenu_FillEffects(menu);
+    EXPECT_EQ(Part(menu, "FSAA", "Text")->colour[3], 255.0f);
+
+    g_pcSettings.shadowMethod2Capable = 0;
+    g_pcSettings.dofAvailable = 0;
+    g_pcSettings.speedBlurAvailable = 0;
+    copy.shadows = 1;
+    copy.shadowState = 2;
+    copy.bloom = 1;
+    copy.depthOfField = 0;
+    copy.ambient = 1;
+    copy.speedBlur = 1;
+    OptionsMenu_FillEffects(menu);
+    EXPECT_EQ(Value(menu, "Shadows"), "Off") << "shadow method 2 is not available";
+    EXPECT_EQ(Label(menu, "Shadows"), "Shadows");
+    EXPECT_EQ(Value(menu, "Bloom"), "On");
+    EXPECT_EQ(Label(menu, "Bloom"), "Bloom");
+    EXPECT_EQ(Value(menu, "DepthOfField"), "Off");
+    EXPECT_EQ(Label(menu, "DepthOfField"), "Depth of Field");
+    EXPECT_EQ(Part(menu, "DepthOfField", "Value")->colour[3], 64.0f);
+    EXPECT_EQ(Value(menu, "Ambient"), "On");
+    EXPECT_EQ(Label(menu, "Ambient"), "Ambient Occlusion");
+    EXPECT_EQ(Value(menu, "OptionsBlur"), "On");
+    EXPECT_EQ(Part(menu, "OptionsBlur", "Value")->colour[3], 64.0f);
+    EXPECT_EQ(Label(menu, "Accept"), "Accept");
+
+    g_pcSettings.shadowMethod2Capable = 1;
+    copy.speedBlur = 0;
+    OptionsMenu_FillEffects(menu);
+    EXPECT_EQ(Value(menu, "Shadows"), "On");
+    EXPECT_EQ(Value(menu, "OptionsBlur"), "Off");
+}
+
+// Menu texts are in the current language.
+TEST_F(Options, MenuTextsFollowTheLanguage) {
+    QoSetLanguage(SPANISH);
+    GUIDrawObject* menu = MakeMenu("EffectsSettingsMenu", {"FSAA", "Restore"});
+    OptionsMenu_FillEffects(menu);
+    EXPECT_EQ(Label(menu, "FSAA"), "AAPC");
+    EXPECT_EQ(Value(menu, "FSAA"), "No");
+    EXPECT_EQ(Label(menu, "Restore"), "Restablecer predeterminados");
+}
+
+TEST_F(Options, PromptsFollowTheEntryTheCursorMovesTo) {
+    GUIDrawObject* page = GUIDrawObject::Create("VideoSettings");
+    GUIAddPage(page);
+    GUIDrawObject* adjust = GUIDrawObject::Create("AdjustPrompt", page);
+    GUIDrawObject* select = GUIDrawObject::Create("SelectPrompt", page);
+    auto* video = GUIMenu::Create("VideoSettingsMenu", page);
+    auto* effects = GUIMenu::Create("EffectsSettingsMenu", page);
+    for (const char* name : {"Aspect", "Brightness", "Restore", "Accept"})
+        GUIDrawObject::Create(name, video);
+    for (const char* name : {"Bloom", "Restore", "Accept", "Spare"})
+        GUIDrawObject::Create(name, effects);
+
+    const struct {
+        GUIMenu* menu;
+        int32_t cursor;
+        int32_t event;
+        bool adjust;
+    } kCases[] = {
+        {video, 1, kGUIEventDown, false},    // to "Restore"
+        {video, 2, kGUIEventUp, true},       // to "Brightness"
+        {video, 0, kGUIEventUp, true},       // held at the first entry
+        {video, 3, kGUIEventDown, false},    // held at "Accept"
+        {video, 0, kGUIEventFocus, true},    // stays on "Aspect"
+        {effects, 2, kGUIEventDown, false},  // "Spare" is never reached
+        {effects, 1, kGUIEventUp, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.menu->name) + " " + std::to_string(c.cursor));
+        c.menu->SetCursor(0, c.cursor, 1);
+        OptionsMenu_UpdatePrompts(c.event, c.menu, page);
+        EXPECT_EQ(adjust->visibility & 1u, c.adjust ? 1u : 0u);
+        EXPECT_EQ(select->visibility & 1u, c.adjust ? 0u : 1u);
+    }
+    video->SetCursor(0, 1, 1);
+    OptionsMenu_UpdatePrompts(kGUIEventSelect, video, page);  // not a move: nothing
+    EXPECT_EQ(adjust->visibility & 1u, 1u);
+}
+
+TEST_F(Options, AHolderMovesTheSelectionToAnAbsoluteEntry) {
+    GUIMenu* menu = GUIMenu::Create("Menu");
+    GUIAddPage(menu);
+    GUIDrawObject* clips[4];
+    for (GUIDrawObject*& clip : clips)
+        clip = GUIDrawObject::Create("MenuEntry", GUIDrawObject::Create("Entry", menu), 10.0f);
+    menu->scroll = 1;
+    menu->SetCursor(0, 0, 0);  // entry 1
+
+    GUIMenuHolder off = {menu, 0};
+    GUIMenuHolder_SelectEntry(&off, 3);
+    EXPECT_EQ(menu->GetCurrentEntry(), 1);
+    GUIMenuHolder none = {nullptr, 1};
+    GUIMenuHolder_SelectEntry(&none, 3);
+
+    GUIMenuHolder holder = {menu, 1};
+    GUIMenuHolder_SelectEntry(&holder, 3);
+    EXPECT_EQ(menu->selections[0], 2);
+    EXPECT_EQ(menu->GetCurrentEntry(), 3);
+    EXPECT_EQ(clips[1]->timeline.target, 0.0f) << "the entry left is deselected";
+    EXPECT_EQ(clips[3]->timeline.target, 10.0f);
+    EXPECT_EQ(menu->selectedObject, menu->GetEntryObject(3));
+
+    GUIMenuHolder_SelectEntry(&holder, 9);  // clamped to the last entry
+    EXPECT_EQ(menu->GetCurrentEntry(), 3);
+    GUIMenuHolder_SelectEntry(&holder, 0);  // before the first shown: the first shown
+    EXPECT_EQ(menu->GetCurrentEntry(), 1);
+}
+
+// Without a working copy (the heap had none) the menus change nothing.
+TEST_F(Options, WithoutAWorkingCopyNothingChanges) {
+    g_pcOptionsSnapshot = nullptr;
+    GUIDrawObject* menu = MakeMenu("VideoSettingsMenu", {"Resolution"});
+    OptionsMenu_FillVideo(menu);
+    EXPECT_EQ(Value(menu, "Resolution"), "");
+    QoDeviceRecord.requestedModeIndex = 2;
+    OptionsMenu_Accept(true);
+    EXPECT_TRUE(g_optionsDeviceCreations.empty());
+}
+
+}  // namespace
+}  // namespace framework_options_test

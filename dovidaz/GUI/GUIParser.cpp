@@ -1,0 +1,3 @@
+#include "dovidaz/GUI/GUIParser.h"
+
+GUIParser::~GUIParser() = default;
