@@ -19,7 +19,7 @@ constinit int32_t g_autoSaveQuiet = 0;
 constexpr float kAutoSaveSettleTime = 0.2f;
 
 bool AutoSave_inCredits(const LevelData* level) {
-    return level && QoStrICmp(level->name, "credits") == 0;
+    return level && QoStrICmp(level->file, "credits") == 0;
 }
 
 }  // namespace
