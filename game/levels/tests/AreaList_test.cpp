@@ -10,6 +10,7 @@
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/ProgressSeams.h"
+#include "tools/testsupport/qo_test_paths.h"
 
 #include <cstring>
 #include <string>
@@ -356,6 +357,44 @@ TEST_F(AreaListTest, NoEpisodeListAndSelectRows) {
     Areas_BuildNoEpisodeList(&c);
     EXPECT_EQ(Areas_NoEpisodeList, nullptr);
     EXPECT_EQ(c, reinterpret_cast<uintptr_t>(buffer.data()) + 8 - reinterpret_cast<uintptr_t>(buffer.data()) % 4);
+}
+
+// The game's own level and area lists read as they ship.
+TEST_F(AreaListTest, TheShippedListsAreRead) {
+    std::string root = qo_test::SourceRoot();
+    if (!root.empty() && root.back() != '/')
+        root += '/';
+    root += "data/";
+    ASSERT_LT(root.size(), sizeof g_qoHostDevice.root);
+    std::strcpy(g_qoHostDevice.root, root.c_str());
+    std::vector<unsigned char> perm(512 * 1024);
+    uintptr_t c = reinterpret_cast<uintptr_t>(perm.data());
+    const uintptr_t permEnd = c + perm.size();
+    int32_t levelCount = 0;
+    Levels_List = Levels_ConfigureList("levels\\levels.txt", &c, permEnd, kLevelsMax, &levelCount, nullptr);
+    ASSERT_NE(Levels_List, nullptr);
+    Levels_Count = levelCount;
+    EXPECT_EQ(levelCount, 6);
+    EXPECT_EQ(Levels_TitlesLevel, &Levels_List[0]);
+    int32_t reedmarsh = -1;
+    ASSERT_NE(Levels_FindByName("Reedmarsh", &reedmarsh), nullptr);
+    EXPECT_TRUE(LevelData_HasFlag(&Levels_List[reedmarsh - 1], kLevelBitIntro));
+    EXPECT_EQ(Levels_List[reedmarsh + 1].inheritedCoins, &Levels_List[reedmarsh].storyCoins);
+    AreaData* areas = Areas_ConfigureList("levels\\areas.txt", &c, permEnd, kAreasMax, &Areas_Count);
+    ASSERT_NE(areas, nullptr);
+    EXPECT_EQ(Areas_Count, 2);
+    Areas_LinkLevels(nullptr);
+    EXPECT_EQ(areas[0].levelCount, 4);
+    EXPECT_STREQ(areas[0].subAreaNames[0], "Reeds");
+    EXPECT_EQ(areas[0].subAreaSlabs[0], Cheats_FindByName("CHEAT_SCOREX2"));
+    EXPECT_EQ(areas[1].timeTrialTime, 300);
+    EXPECT_EQ(Cheats_ListVariant2[Cheats_FindByName("CHEAT_FASTBUILD")].area, 1);
+    EXPECT_TRUE(LevelData_HasFlag(&Levels_List[reedmarsh], kLevelBitHub));
+    EXPECT_EQ(Levels_List[1].areaIndex, 0);
+    EXPECT_EQ(Levels_List[1].areaPosition, 0);
+    EXPECT_EQ(areas[0].levels[1], 2);
+    EXPECT_EQ(Levels_NextInArea(1), &Levels_List[reedmarsh]);
+    EXPECT_LE(c, permEnd);
 }
 
 }  // namespace
