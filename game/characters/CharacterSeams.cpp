@@ -22,7 +22,6 @@ void Players_ClearSlots() {
         slot = nullptr;
 }
 
-
 int32_t Movie_Play(const char* name, float, float musicVolume, float) {
     if (!name)
         return 0;

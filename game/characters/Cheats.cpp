@@ -32,7 +32,7 @@ constinit CheatRecord Cheats_Records[kCheatRecordCount] = {
 // The codes are our own: six characters each from the code-entry alphabet
 // (A-Z, 0-9), one per entry.
 #define CHEATS_ENTRY(i, price, code, icon) \
-    {&Cheats_Records[i], price, code, -1, icon, nullptr, 0, -1}
+    { &Cheats_Records[i], price, code, -1, icon, nullptr, 0, -1 }
 constinit CheatEntry Cheats_ListVariant2[kCheatRecordCount + 1] = {
     CHEATS_ENTRY(0, 0, "AD4PT1", nullptr),
     CHEATS_ENTRY(1, 1000000, "X2K7QM", "slabextra01"),

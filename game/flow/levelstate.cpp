@@ -10,8 +10,8 @@
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/gizmos/gizmomanager.h"
-#include "game/levels/leveldata.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/leveldata.h"
 
 #include <cstring>
 

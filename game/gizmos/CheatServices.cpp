@@ -19,9 +19,8 @@ void Cheats_InitTexts() {
     CheatList* list = Cheats_Current;
     for (CheatEntry* e = list->entries; e && e->record; ++e) {
         const void* text = QoTextTableFind(e->record->key);
-        e->record->displayText = g_zuboapiText.IsMissingText(text)
-                                     ? e->record->key
-                                     : static_cast<const char*>(text);
+        e->record->displayText =
+            g_zuboapiText.IsMissingText(text) ? e->record->key : static_cast<const char*>(text);
     }
 }
 

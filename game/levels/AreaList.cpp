@@ -201,14 +201,16 @@ bool AreaList_line(AreaData* area, QoFPar* reader) {
             area->redSlab = static_cast<int8_t>(cheat >= 0 && cheat < 128 ? cheat : -1);
         }
     } else if (AreaList_is(reader, "curios_required")) {
-        area->curiosRequired = static_cast<uint8_t>(std::abs(static_cast<int64_t>(QoFParGetInt(reader))));
+        area->curiosRequired =
+            static_cast<uint8_t>(std::abs(static_cast<int64_t>(QoFParGetInt(reader))));
     } else if (AreaList_is(reader, "change_mass", "mass")) {
         area->mass = QoFParGetFloat(reader);
     } else if (AreaList_is(reader, "icon_scale")) {
         area->iconScale = QoFParGetFloat(reader);
     } else if (AreaList_is(reader, "builder_player_defaults")) {
         for (int32_t i = 0; i < 2 && QoFParGetWord(reader) > 0; ++i)
-            area->builderPlayerDefaults[i] = static_cast<int16_t>(CharList_FindByName(reader->word));
+            area->builderPlayerDefaults[i] =
+                static_cast<int16_t>(CharList_FindByName(reader->word));
     } else {
         for (const AreaListFlag& f : kAreaListFlags) {
             if (!AreaList_is(reader, f.keyword))
@@ -260,8 +262,8 @@ AreaData* Areas_ConfigureList(const char* fileName, uintptr_t* cursor, uintptr_t
     return Areas_ConfigureListFrom(reader, cursor, end, maximum, count);
 }
 
-AreaData* Areas_ConfigureListFrom(QoFPar* reader, uintptr_t* cursor, uintptr_t end,
-                                  int32_t maximum, int32_t* count) {
+AreaData* Areas_ConfigureListFrom(QoFPar* reader, uintptr_t* cursor, uintptr_t end, int32_t maximum,
+                                  int32_t* count) {
     if (!reader)
         return nullptr;
     if (!cursor) {
@@ -392,8 +394,8 @@ LevelData* Levels_NextInArea(int32_t levelIndex) {
     const AreaData* area = Areas_Get(level->areaIndex);
     if (!area)
         return level;
-    constexpr uint64_t kCutScene = (1ull << kLevelBitIntro) | (1ull << kLevelBitMidtro) |
-                                   (1ull << kLevelBitOutro);
+    constexpr uint64_t kCutScene =
+        (1ull << kLevelBitIntro) | (1ull << kLevelBitMidtro) | (1ull << kLevelBitOutro);
     for (int32_t p = level->areaPosition + 1; p < area->levelCount - 1 && p < kAreaLevelsMax; ++p) {
         LevelData* next = Levels_Get(area->levels[p]);
         if (next && !(LevelData_Flags(next) & kCutScene))

@@ -22,8 +22,8 @@ constexpr int32_t kAreasMax = 72;
 AreaData* Areas_ConfigureList(const char* fileName, uintptr_t* cursor, uintptr_t end,
                               int32_t maximum, int32_t* count);
 // The same over an open reader, which it closes.
-AreaData* Areas_ConfigureListFrom(QoFPar* reader, uintptr_t* cursor, uintptr_t end,
-                                  int32_t maximum, int32_t* count);
+AreaData* Areas_ConfigureListFrom(QoFPar* reader, uintptr_t* cursor, uintptr_t end, int32_t maximum,
+                                  int32_t* count);
 
 // Lookups: the first match wins.
 AreaData* Areas_FindByName(const char* name, int32_t* index);

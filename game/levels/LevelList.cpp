@@ -23,16 +23,16 @@ enum LevelListAction : uint8_t {
     kLevelListEnd,
     kLevelListDir,
     kLevelListFile,
-    kLevelListFlag,      // sets bit (or clears it when followed by "off")
+    kLevelListFlag,  // sets bit (or clears it when followed by "off")
     kLevelListArcadeAll,
     kLevelListIntro,
     kLevelListStatus,
-    kLevelListOnce,      // sets bit while no accepted record has it
+    kLevelListOnce,  // sets bit while no accepted record has it
     kLevelListName,
     kLevelListText,
     kLevelListHubLevel,
     kLevelListHubDoor,
-    kLevelListClear,     // clears bit
+    kLevelListClear,  // clears bit
     kLevelListStoryCoins,
     kLevelListInheritCoins,
     kLevelListFreeplayCoins,
@@ -147,81 +147,81 @@ struct LevelListRead {
 void LevelList_apply(LevelListRead& read, LevelData* level, QoFPar* reader,
                      const LevelListKeyword& k) {
     switch (k.action) {
-    case kLevelListEnd:
-        break;  // handled by the caller
-    case kLevelListDir:
-        LevelList_copyWord(reader, level->dir, kLevelDirSize);
-        break;
-    case kLevelListFile:
-        LevelList_copyWord(reader, level->file, kLevelNameSize);
-        break;
-    case kLevelListFlag:
-        LevelData_SetFlag(level, k.bit, LevelList_flagOn(reader));
-        break;
-    case kLevelListArcadeAll:
-        for (int32_t bit = 35; bit <= 37; ++bit)
-            LevelData_SetFlag(level, bit, true);
-        break;
-    case kLevelListIntro:
-        LevelData_SetFlag(level, k.bit, true);
-        if (QoFParGetWord(reader) > 0)
-            level->introLevel = QoStrHash(reader->word);
-        break;
-    case kLevelListStatus:
-        LevelData_SetFlag(level, 10, true);
-        LevelData_SetFlag(level, 1, false);
-        LevelData_SetFlag(level, 3, false);
-        break;
-    case kLevelListOnce:
-        if (!read.onceTaken[k.bit])
+        case kLevelListEnd:
+            break;  // handled by the caller
+        case kLevelListDir:
+            LevelList_copyWord(reader, level->dir, kLevelDirSize);
+            break;
+        case kLevelListFile:
+            LevelList_copyWord(reader, level->file, kLevelNameSize);
+            break;
+        case kLevelListFlag:
+            LevelData_SetFlag(level, k.bit, LevelList_flagOn(reader));
+            break;
+        case kLevelListArcadeAll:
+            for (int32_t bit = 35; bit <= 37; ++bit)
+                LevelData_SetFlag(level, bit, true);
+            break;
+        case kLevelListIntro:
             LevelData_SetFlag(level, k.bit, true);
-        break;
-    case kLevelListName:
-        if (const char* text = LevelList_textOfNextWord(reader))
-            level->nameText = text;
-        break;
-    case kLevelListText:
-        if (const char* text = LevelList_textOfNextWord(reader))
-            level->descriptionText = text;
-        break;
-    case kLevelListHubLevel:
-        LevelData_SetFlag(level, k.bit, true);
-        LevelList_copyWord(reader, level->hubLevelName, kLevelNameSize);
-        break;
-    case kLevelListHubDoor:
-        LevelData_SetFlag(level, k.bit, true);
-        LevelList_copyWord(reader, level->hubDoorName, kLevelNameSize);
-        break;
-    case kLevelListClear:
-        LevelData_SetFlag(level, k.bit, false);
-        break;
-    case kLevelListStoryCoins:
-        level->storyCoins = QoFParGetInt(reader);
-        break;
-    case kLevelListInheritCoins:
-        if (QoFParGetWord(reader) > 0) {
-            for (int32_t i = 0; i < read.accepted; ++i) {
-                if (QoStrCmp(read.levels[i].file, reader->word) == 0) {
-                    level->inheritedCoinsLevel = i;
-                    level->inheritedCoins = &read.levels[i].storyCoins;
-                    break;
+            if (QoFParGetWord(reader) > 0)
+                level->introLevel = QoStrHash(reader->word);
+            break;
+        case kLevelListStatus:
+            LevelData_SetFlag(level, 10, true);
+            LevelData_SetFlag(level, 1, false);
+            LevelData_SetFlag(level, 3, false);
+            break;
+        case kLevelListOnce:
+            if (!read.onceTaken[k.bit])
+                LevelData_SetFlag(level, k.bit, true);
+            break;
+        case kLevelListName:
+            if (const char* text = LevelList_textOfNextWord(reader))
+                level->nameText = text;
+            break;
+        case kLevelListText:
+            if (const char* text = LevelList_textOfNextWord(reader))
+                level->descriptionText = text;
+            break;
+        case kLevelListHubLevel:
+            LevelData_SetFlag(level, k.bit, true);
+            LevelList_copyWord(reader, level->hubLevelName, kLevelNameSize);
+            break;
+        case kLevelListHubDoor:
+            LevelData_SetFlag(level, k.bit, true);
+            LevelList_copyWord(reader, level->hubDoorName, kLevelNameSize);
+            break;
+        case kLevelListClear:
+            LevelData_SetFlag(level, k.bit, false);
+            break;
+        case kLevelListStoryCoins:
+            level->storyCoins = QoFParGetInt(reader);
+            break;
+        case kLevelListInheritCoins:
+            if (QoFParGetWord(reader) > 0) {
+                for (int32_t i = 0; i < read.accepted; ++i) {
+                    if (QoStrCmp(read.levels[i].file, reader->word) == 0) {
+                        level->inheritedCoinsLevel = i;
+                        level->inheritedCoins = &read.levels[i].storyCoins;
+                        break;
+                    }
                 }
             }
-        }
-        break;
-    case kLevelListFreeplayCoins:
-        level->freeplayCoins = QoFParGetInt(reader);
-        break;
-    case kLevelListCurio:
-        level->curio = 1;
-        break;
-    case kLevelListWorldMap:
-        if (QoFParGetWord(reader) > 0)
-            level->worldMapLocation = QoStrHash(reader->word);
-        break;
-    case kLevelListPhysics:
-        level->physicsPreAllocKb = QoFParGetInt(reader);
-        break;
+            break;
+        case kLevelListFreeplayCoins:
+            level->freeplayCoins = QoFParGetInt(reader);
+            break;
+        case kLevelListCurio:
+            level->curio = 1;
+            break;
+        case kLevelListWorldMap:
+            if (QoFParGetWord(reader) > 0)
+                level->worldMapLocation = QoStrHash(reader->word);
+            break;
+        case kLevelListPhysics:
+            level->physicsPreAllocKb = QoFParGetInt(reader);
+            break;
     }
 }
 
@@ -370,6 +370,8 @@ LevelData* Levels_ConfigureListFrom(QoFPar* reader, uintptr_t* cursor, uintptr_t
     *cursor = start + static_cast<uintptr_t>(read.accepted) * kSize;
     if (count)
         *count = read.accepted;
+    Levels_List = levels;
+    Levels_Count = read.accepted;
     return levels;
 }
 

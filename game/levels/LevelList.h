@@ -34,15 +34,15 @@ using LevelDefaultCallback = void (*)(LevelData* level);
 
 // Reads the level list file into the region from *cursor (rounded up to 16
 // bytes) to end, at most maximum records. Returns the array and writes the
-// count, leaving *cursor behind the last record; null, with cursor and count
+// count (also to Levels_List and Levels_Count), leaving *cursor behind the
+// last record; null, with cursor and count
 // untouched, when the file cannot be opened or holds no accepted record. A
 // record that would pass end is not opened (one warning).
 LevelData* Levels_ConfigureList(const char* fileName, uintptr_t* cursor, uintptr_t end,
                                 int32_t maximum, int32_t* count, LevelDefaultCallback callback);
 // The same over an open reader, which it closes.
 LevelData* Levels_ConfigureListFrom(QoFPar* reader, uintptr_t* cursor, uintptr_t end,
-                                    int32_t maximum, int32_t* count,
-                                    LevelDefaultCallback callback);
+                                    int32_t maximum, int32_t* count, LevelDefaultCallback callback);
 // Sets the defaults of a newly opened record at the given position.
 void Levels_SetDefaults(LevelData* level, int32_t index);
 

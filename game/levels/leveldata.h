@@ -111,7 +111,7 @@ struct AreaData {
     int64_t coinTotal;
     float iconScale;
     char subAreaNames[kAreaSubAreas][kAreaSubAreaNameSize];
-    uint8_t subAreaSlabs[kAreaSubAreas];  // extras index, 0 none
+    uint8_t subAreaSlabs[kAreaSubAreas];   // extras index, 0 none
     uint8_t levelSubArea[kAreaLevelsMax];  // 255 none
     uint8_t levelGuest[kAreaLevelsMax];    // 1: the level is a guest of the area
     int16_t builderPlayerDefaults[2];

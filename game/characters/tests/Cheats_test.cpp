@@ -27,7 +27,9 @@ struct CheatsTest : ::testing::Test {
         LevelSeamsResetForTests();
         GameFlagsResetForTests();
     }
-    static CheatRecord* Rec(const char* key) { return Cheats_ListVariant2[Cheats_FindByName(key)].record; }
+    static CheatRecord* Rec(const char* key) {
+        return Cheats_ListVariant2[Cheats_FindByName(key)].record;
+    }
 };
 
 TEST_F(CheatsTest, TheListOfThisTitle) {
@@ -76,7 +78,8 @@ TEST_F(CheatsTest, TheListOfThisTitle) {
         // Six characters of the code-entry alphabet, all different.
         ASSERT_EQ(std::strlen(e.code), 6u) << i;
         for (int c = 0; c < 6; ++c)
-            EXPECT_TRUE((e.code[c] >= 'A' && e.code[c] <= 'Z') || (e.code[c] >= '0' && e.code[c] <= '9'));
+            EXPECT_TRUE((e.code[c] >= 'A' && e.code[c] <= 'Z') ||
+                        (e.code[c] >= '0' && e.code[c] <= '9'));
         codes.insert(e.code);
         // Without text tables the key is shown.
         EXPECT_EQ(e.record->displayText, e.record->key);
@@ -122,8 +125,8 @@ TEST_F(CheatsTest, SwitchingCheatsBuildsTheMask) {
 }
 
 TEST_F(CheatsTest, SharedPowerUpsCountWhileTheirTimerRuns) {
-    CheatRecord* magnet = Rec("CHEAT_PEG_MAGNET");   // 0x470000: both power-up flags
-    CheatRecord* build = Rec("CHEAT_FASTBUILD");     // 0x2C000: the plain one only
+    CheatRecord* magnet = Rec("CHEAT_PEG_MAGNET");  // 0x470000: both power-up flags
+    CheatRecord* build = Rec("CHEAT_FASTBUILD");    // 0x2C000: the plain one only
     CheatRecord* x4 = Rec("CHEAT_SCOREX4");
     Cheats_PowerUpShared = 1;
     Cheats_PowerUpTimer = 0.0f;

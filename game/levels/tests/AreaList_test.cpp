@@ -40,7 +40,8 @@ struct AreaListTest : FileLayerTest {
         g_areaListWarnings = 0;
         QoSetWarningHook([](const char*) { ++g_areaListWarnings; });
         mk("levels");
-        const char* names[8] = {"Hub_A", "Fort", "Fort_Intro", "Moor", "Lake", "Bonus_1", "Cave", "Peak"};
+        const char* names[8] = {"Hub_A", "Fort",    "Fort_Intro", "Moor",
+                                "Lake",  "Bonus_1", "Cave",       "Peak"};
         for (int i = 0; i < 8; ++i) {
             Levels_SetDefaults(&levels[i], i);
             std::strcpy(levels[i].file, names[i]);
@@ -73,10 +74,11 @@ struct AreaListTest : FileLayerTest {
 };
 
 TEST_F(AreaListTest, DefaultsFlagsAndFields) {
-    AreaData* a = Read(Area("Hub", " level Hub_A\n hub_area\n hero\n timetrial_time 90\n"
-                                   " coin_total -5000\n curios_required -3\n mass 2.5\n"
-                                   " icon_scale 0.5\n psp_only\n redslab_cheat CHEAT_SCOREX2\n"
-                                   " name NO_LABEL\n text3 NO_LABEL\n"));
+    AreaData* a = Read(Area("Hub",
+                            " level Hub_A\n hub_area\n hero\n timetrial_time 90\n"
+                            " coin_total -5000\n curios_required -3\n mass 2.5\n"
+                            " icon_scale 0.5\n psp_only\n redslab_cheat CHEAT_SCOREX2\n"
+                            " name NO_LABEL\n text3 NO_LABEL\n"));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % alignof(AreaData), 0u);
     EXPECT_EQ(count, 1);
@@ -156,8 +158,9 @@ TEST_F(AreaListTest, TimeTrialsAndBonusCurioPostPass) {
 
 TEST_F(AreaListTest, CharactersComeFromTheCharacterList) {
     CharList_FindByNameHook = [](const char* name) { return name[0] == 'Q' ? 12 : -1; };
-    AreaData* a = Read(Area("A", " level Fort\n curio Quill\n boss Quenna\n"
-                                 " builder_player_defaults Qa Zed Qb\n"));
+    AreaData* a = Read(Area("A",
+                            " level Fort\n curio Quill\n boss Quenna\n"
+                            " builder_player_defaults Qa Zed Qb\n"));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->curioCharacter, 12);
     EXPECT_EQ(a->bossCharacter, 12);
@@ -168,11 +171,12 @@ TEST_F(AreaListTest, CharactersComeFromTheCharacterList) {
 }
 
 TEST_F(AreaListTest, LevelLinesGuestsAndSubAreas) {
-    AreaData* a = Read(Area("A", " level Fort sub_area Keep sub_slab CHEAT_SCOREX3\n"
-                                 " level Moor guest sub_area Keep sub_slab CHEAT_SCOREX4\n"
-                                 " level Lake sub_area Marsh guest\n"
-                                 " level Cave sub_area ThisNameIsSixteen\n"
-                                 " level Nowhere\n level FORT\n level peak sub_area Marsh2\n"));
+    AreaData* a = Read(Area("A",
+                            " level Fort sub_area Keep sub_slab CHEAT_SCOREX3\n"
+                            " level Moor guest sub_area Keep sub_slab CHEAT_SCOREX4\n"
+                            " level Lake sub_area Marsh guest\n"
+                            " level Cave sub_area ThisNameIsSixteen\n"
+                            " level Nowhere\n level FORT\n level peak sub_area Marsh2\n"));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->levelCount, 5);  // the unknown and the repeated level are not listed
     const int16_t want[5] = {1, 3, 4, 6, 7};
@@ -224,7 +228,7 @@ TEST_F(AreaListTest, DroppedAreasAndMissingFiles) {
     const uintptr_t before = cursor;
     EXPECT_EQ(Read(Area("A", " level Nowhere\n") + Area("T", " level Fort\n test_area\n") +
                    "area_start\n file f\n level Fort\narea_end\n"),
-                   nullptr);
+              nullptr);
     EXPECT_EQ(count, -7);  // no accepted area: the count stays
     EXPECT_EQ(cursor, before);
     AreaData* a = Read(Area("A", " level Nowhere\n") + Area("Kept", " level Fort\n"));
@@ -255,8 +259,9 @@ TEST_F(AreaListTest, TheMaximumAndTheBufferEndBoundTheList) {
 }
 
 TEST_F(AreaListTest, LinkingLookupsAndTheNextLevel) {
-    ASSERT_NE(Read(Area("Hub", " level Hub_A\n level Fort\n level Fort_Intro\n level Moor\n"
-                               " level Lake guest\n level Cave\n hub_area\n") +
+    ASSERT_NE(Read(Area("Hub",
+                        " level Hub_A\n level Fort\n level Fort_Intro\n level Moor\n"
+                        " level Lake guest\n level Cave\n hub_area\n") +
                    Area("Bank", " level Lake\n level Hub_A guest\n use_bank\n") +
                    Area("Solo", " level Peak\n")),
               nullptr);
@@ -299,8 +304,9 @@ TEST_F(AreaListTest, LinkingLookupsAndTheNextLevel) {
 }
 
 TEST_F(AreaListTest, NoEpisodeListAndSelectRows) {
-    ASSERT_NE(Read(Area("Hub", " level Hub_A sub_area Yard\n level Fort sub_area Keep\n"
-                               " level Moor\n hero\n") +
+    ASSERT_NE(Read(Area("Hub",
+                        " level Hub_A sub_area Yard\n level Fort sub_area Keep\n"
+                        " level Moor\n hero\n") +
                    Area("Dark", " level Lake\n villain\n") + Area("Side", " level Cave\n")),
               nullptr);
     Areas_List[1].episode = 0;
@@ -356,7 +362,8 @@ TEST_F(AreaListTest, NoEpisodeListAndSelectRows) {
     c = reinterpret_cast<uintptr_t>(buffer.data()) + 5;
     Areas_BuildNoEpisodeList(&c);
     EXPECT_EQ(Areas_NoEpisodeList, nullptr);
-    EXPECT_EQ(c, reinterpret_cast<uintptr_t>(buffer.data()) + 8 - reinterpret_cast<uintptr_t>(buffer.data()) % 4);
+    EXPECT_EQ(c, reinterpret_cast<uintptr_t>(buffer.data()) + 8 -
+                     reinterpret_cast<uintptr_t>(buffer.data()) % 4);
 }
 
 // The game's own level and area lists read as they ship.
@@ -371,7 +378,8 @@ TEST_F(AreaListTest, TheShippedListsAreRead) {
     uintptr_t c = reinterpret_cast<uintptr_t>(perm.data());
     const uintptr_t permEnd = c + perm.size();
     int32_t levelCount = 0;
-    Levels_List = Levels_ConfigureList("levels\\levels.txt", &c, permEnd, kLevelsMax, &levelCount, nullptr);
+    Levels_List =
+        Levels_ConfigureList("levels\\levels.txt", &c, permEnd, kLevelsMax, &levelCount, nullptr);
     ASSERT_NE(Levels_List, nullptr);
     Levels_Count = levelCount;
     EXPECT_EQ(levelCount, 6);
@@ -380,7 +388,8 @@ TEST_F(AreaListTest, TheShippedListsAreRead) {
     ASSERT_NE(Levels_FindByName("Reedmarsh", &reedmarsh), nullptr);
     EXPECT_TRUE(LevelData_HasFlag(&Levels_List[reedmarsh - 1], kLevelBitIntro));
     EXPECT_EQ(Levels_List[reedmarsh + 1].inheritedCoins, &Levels_List[reedmarsh].storyCoins);
-    AreaData* areas = Areas_ConfigureList("levels\\areas.txt", &c, permEnd, kAreasMax, &Areas_Count);
+    AreaData* areas =
+        Areas_ConfigureList("levels\\areas.txt", &c, permEnd, kAreasMax, &Areas_Count);
     ASSERT_NE(areas, nullptr);
     EXPECT_EQ(Areas_Count, 2);
     Areas_LinkLevels(nullptr);
@@ -395,6 +404,53 @@ TEST_F(AreaListTest, TheShippedListsAreRead) {
     EXPECT_EQ(areas[0].levels[1], 2);
     EXPECT_EQ(Levels_NextInArea(1), &Levels_List[reedmarsh]);
     EXPECT_LE(c, permEnd);
+}
+
+// Truncated and damaged copies of a list: every prefix, and bytes flipped at
+// random, read without a fault (the sanitizers watch the reads).
+TEST_F(AreaListTest, DamagedListsReadSafely) {
+    const std::string levelsText =
+        Area("x", "") +
+        "level_start\n dir \"a b\"\n file F\n intro_level F\n story_inherit_coins F\n"
+        " name_CHAR\n story_hub_door\nlevel_end\nlevel_start\n dir d\n file G\n"
+        " story_inherit_coins F\n worldmap_location\nlevel_end\n";
+    const std::string areasText =
+        "area_start\n dir d\n file A\n level F guest sub_area S sub_slab CHEAT_SCOREX2\n"
+        " level G sub_area\n level G sub_area T sub_slab\n redslab_cheat\n curio\n"
+        " builder_player_defaults\narea_end\n";
+    std::vector<unsigned char> perm(64 * 1024);
+    uint32_t seed = 12345;
+    auto run = [&](const std::string& lv, const std::string& ar) {
+        QoFParResetForTests();
+        CheatsResetForTests();
+        Cheats_SetList(Cheats_ListVariant2);
+        Levels_List = nullptr;
+        Levels_Count = 0;
+        Areas_List = nullptr;
+        Areas_Count = 0;
+        uintptr_t c = reinterpret_cast<uintptr_t>(perm.data());
+        const uintptr_t e = c + perm.size();
+        int32_t n = 0;
+        put("levels/levels.txt", lv);
+        put("levels/areas.txt", ar);
+        Levels_ConfigureList("levels\\levels.txt", &c, e, kLevelsMax, &n, nullptr);
+        Areas_ConfigureList("levels\\areas.txt", &c, e, kAreasMax, &n);
+        Areas_LinkLevels(nullptr);
+        for (int32_t i = 0; i < Levels_Count; ++i)
+            Levels_NextInArea(i);
+        ASSERT_LE(c, e);
+    };
+    for (size_t cut = 0; cut <= areasText.size(); cut += 3)
+        run(levelsText.substr(0, cut % (levelsText.size() + 1)), areasText.substr(0, cut));
+    for (int round = 0; round < 40; ++round) {
+        std::string lv = levelsText, ar = areasText;
+        for (int k = 0; k < 8; ++k) {
+            seed = seed * 9421 + 1;
+            lv[seed % lv.size()] = char(seed >> 8);
+            ar[(seed >> 4) % ar.size()] = char(seed >> 16);
+        }
+        run(lv, ar);
+    }
 }
 
 }  // namespace

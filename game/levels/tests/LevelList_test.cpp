@@ -58,8 +58,9 @@ struct LevelListTest : FileLayerTest {
     }
     LevelData* Read(const std::string& text, int32_t maximum = kLevelsMax) {
         put("levels/levels.txt", text);
-        LevelData* levels = Levels_ConfigureList("levels\\levels.txt", &cursor, end, maximum, &count,
-                                                 [](LevelData*) { ++g_levelListCallbacks; });
+        LevelData* levels =
+            Levels_ConfigureList("levels\\levels.txt", &cursor, end, maximum, &count,
+                                 [](LevelData*) { ++g_levelListCallbacks; });
         Levels_List = levels;
         Levels_Count = levels ? count : 0;
         return levels;
@@ -238,11 +239,13 @@ TEST_F(LevelListTest, NameTextsComeFromTheTextTables) {
     uintptr_t bump = reinterpret_cast<uintptr_t>(texts.data());
     ASSERT_TRUE(g_zuboapiText.InitDefault(&bump, bump + 16 * 1024));
     QoTextSetWide(0);
-    put("t.csv", "LABEL,ENGLISH,PLATFORM,TYPE\nLEV_FORT,\"Old Fort\",All,menu\nLEV_FORT_D,Walls,All,menu\n");
+    put("t.csv",
+        "LABEL,ENGLISH,PLATFORM,TYPE\nLEV_FORT,\"Old Fort\",All,menu\nLEV_FORT_D,Walls,All,menu\n");
     QoTextSelectTable(0);
-    ASSERT_EQ(QoTextTableLoadCsv("t.csv", &bump, reinterpret_cast<uintptr_t>(texts.data()) + texts.size(),
-                                 "LABEL", "ENGLISH"),
-              2);
+    ASSERT_EQ(
+        QoTextTableLoadCsv("t.csv", &bump, reinterpret_cast<uintptr_t>(texts.data()) + texts.size(),
+                           "LABEL", "ENGLISH"),
+        2);
     LevelData* l = Read(Record("A", " name_CHAR LEV_FORT\n text_CHAR LEV_FORT_D\n") +
                         Record("B", " name NO_SUCH_LABEL\n text_char NOPE\n") +
                         Record("C", " name\n text_CHAR\n"));
@@ -257,8 +260,8 @@ TEST_F(LevelListTest, NameTextsComeFromTheTextTables) {
 }
 
 TEST_F(LevelListTest, IntroLevelsResolveAfterTheWholeFile) {
-    LevelData* l = Read(Record("Fort", " intro_level Fort_Intro\n") + Record("Moor", " intro_level nowhere\n") +
-                        Record("Fort_Intro", ""));
+    LevelData* l = Read(Record("Fort", " intro_level Fort_Intro\n") +
+                        Record("Moor", " intro_level nowhere\n") + Record("Fort_Intro", ""));
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l[0].introLevel, 2);
     EXPECT_EQ(l[1].introLevel, -1);
@@ -266,10 +269,10 @@ TEST_F(LevelListTest, IntroLevelsResolveAfterTheWholeFile) {
 }
 
 TEST_F(LevelListTest, InheritedCoinsLookAtEarlierRecordsWithCase) {
-    LevelData* l = Read(Record("Fort", " story_coins 50\n") +
-                        Record("Moor", " story_inherit_coins Fort\n") +
-                        Record("Lake", " story_inherit_coins fort\n") +
-                        Record("Bog", " story_inherit_coins Cave\n") + Record("Cave", ""));
+    LevelData* l =
+        Read(Record("Fort", " story_coins 50\n") + Record("Moor", " story_inherit_coins Fort\n") +
+             Record("Lake", " story_inherit_coins fort\n") +
+             Record("Bog", " story_inherit_coins Cave\n") + Record("Cave", ""));
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l[1].inheritedCoinsLevel, 0);
     EXPECT_EQ(l[1].inheritedCoins, &l[0].storyCoins);
@@ -313,10 +316,10 @@ TEST_F(LevelListTest, BuilderLevelsTakeSaveSlotsUpTo86) {
 }
 
 TEST_F(LevelListTest, DroppedRecordsReopenFromTheDefaults) {
-    LevelData* l = Read("level_start\n dir d\n story_coins 9\n hub_level\nlevel_end\n"  // no file
-                        "level_start\n file f\nlevel_end\n"                             // no dir
-                        + Record("T", " test_level\n") + "dir outside\n" +
-                        Record("Kept", ""));
+    LevelData* l = Read(
+        "level_start\n dir d\n story_coins 9\n hub_level\nlevel_end\n"  // no file
+        "level_start\n file f\nlevel_end\n"                             // no dir
+        + Record("T", " test_level\n") + "dir outside\n" + Record("Kept", ""));
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(count, 1);
     EXPECT_STREQ(l[0].file, "Kept");
@@ -328,12 +331,14 @@ TEST_F(LevelListTest, DroppedRecordsReopenFromTheDefaults) {
 
 TEST_F(LevelListTest, NoRecordLeavesCursorAndCountUntouched) {
     const uintptr_t before = cursor;
-    for (const char* text : {"", "level_start\n dir d\nlevel_end\n", "dir d\nfile f\nlevel_end\n"}) {
+    for (const char* text :
+         {"", "level_start\n dir d\nlevel_end\n", "dir d\nfile f\nlevel_end\n"}) {
         EXPECT_EQ(Read(text), nullptr) << text;
         EXPECT_EQ(cursor, before);
         EXPECT_EQ(count, -7);
     }
-    EXPECT_EQ(Levels_ConfigureList("levels\\missing.txt", &cursor, end, 400, &count, nullptr), nullptr);
+    EXPECT_EQ(Levels_ConfigureList("levels\\missing.txt", &cursor, end, 400, &count, nullptr),
+              nullptr);
     EXPECT_EQ(Levels_ConfigureList(nullptr, &cursor, end, 400, &count, nullptr), nullptr);
     EXPECT_EQ(cursor, before);
     EXPECT_EQ(count, -7);
@@ -367,8 +372,8 @@ TEST_F(LevelListTest, TheMaximumAndTheBufferEndBoundTheList) {
 }
 
 TEST_F(LevelListTest, LookupsByNameIndexAndFlags) {
-    LevelData* l = Read(Record("Fort", "") + Record("Moor", " hub_level\n zubo_set\n") +
-                        Record("moor", ""));
+    LevelData* l =
+        Read(Record("Fort", "") + Record("Moor", " hub_level\n zubo_set\n") + Record("moor", ""));
     ASSERT_NE(l, nullptr);
     int32_t index = 99;
     EXPECT_EQ(Levels_FindByName("MOOR", &index), &l[1]);
