@@ -8,6 +8,7 @@
 #include "davade/qofile/qomemfile.h"
 #include "davade/qofile/qotextload.h"
 #include "davade/qofile/tests/qofile_fixture.h"
+#include "game/characters/Cheats.h"
 #include "game/flow/GameFlags.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -240,12 +241,13 @@ TEST_F(LevelListTest, NameTextsComeFromTheTextTables) {
     ASSERT_TRUE(g_zuboapiText.InitDefault(&bump, bump + 16 * 1024));
     QoTextSetWide(0);
     put("t.csv",
-        "LABEL,ENGLISH,PLATFORM,TYPE\nLEV_FORT,\"Old Fort\",All,menu\nLEV_FORT_D,Walls,All,menu\n");
+        "LABEL,ENGLISH,PLATFORM,TYPE\nLEV_FORT,\"Old "
+        "Fort\",All,menu\nLEV_FORT_D,Walls,All,menu\nCHEAT_SCOREX2,\"Double Score\",All,menu\n");
     QoTextSelectTable(0);
     ASSERT_EQ(
         QoTextTableLoadCsv("t.csv", &bump, reinterpret_cast<uintptr_t>(texts.data()) + texts.size(),
                            "LABEL", "ENGLISH"),
-        2);
+        3);
     LevelData* l = Read(Record("A", " name_CHAR LEV_FORT\n text_CHAR LEV_FORT_D\n") +
                         Record("B", " name NO_SUCH_LABEL\n text_char NOPE\n") +
                         Record("C", " name\n text_CHAR\n"));
@@ -257,6 +259,11 @@ TEST_F(LevelListTest, NameTextsComeFromTheTextTables) {
     // Without a label the fields keep their defaults.
     EXPECT_EQ(l[2].nameText, g_zuboapiText.GetText(0));
     EXPECT_EQ(l[2].descriptionText, g_zuboapiText.GetText(0));
+    // The cheat list takes its display texts from the same tables.
+    Cheats_SetList(Cheats_ListVariant2);
+    EXPECT_STREQ(Cheats_Records[1].displayText, "Double Score");
+    EXPECT_EQ(Cheats_Records[2].displayText, Cheats_Records[2].key);
+    CheatsResetForTests();
 }
 
 TEST_F(LevelListTest, IntroLevelsResolveAfterTheWholeFile) {
