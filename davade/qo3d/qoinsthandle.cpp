@@ -223,8 +223,7 @@ void QoSpecialNextInstance(QoHSpecial* handle) {
         return;
     const QoSceneDrawBlock* draw = handle->scene ? handle->scene->draw : nullptr;
     const ptrdiff_t at = draw && draw->instances ? instance - draw->instances : -1;
-    handle->instance =
-        at >= 0 && at + 1 < draw->instanceCount ? &draw->instances[at + 1] : nullptr;
+    handle->instance = at >= 0 && at + 1 < draw->instanceCount ? &draw->instances[at + 1] : nullptr;
 }
 
 void QoSceneSetLayerVisible(int32_t layer, int32_t on) {
@@ -342,16 +341,28 @@ void QoSceneSetAllInstanceBit5(QoScene* scene, int32_t on) {
     if (!info || !info->visibility)
         return;
     for (int32_t i = 0; i < info->visibilityCount; ++i)
-        info->visibility[i] = uint8_t(on ? (info->visibility[i] | 0x20) : (info->visibility[i] & ~0x20));
+        info->visibility[i] =
+            uint8_t(on ? (info->visibility[i] | 0x20) : (info->visibility[i] & ~0x20));
+}
+
+bool QoSceneHasJointRemap(const QoScene* scene) {
+    return scene && scene->version >= 4 && scene->jointRemap;
+}
+
+QoSceneSpecialEntry* QoSceneFindLocator(const QoScene* scene, uint8_t number) {
+    if (!scene || !scene->nameBytes || int32_t(number) >= scene->nameByteCount)
+        return nullptr;
+    const uint8_t entry = scene->nameBytes[number];
+    if (entry == 255 || !scene->specials || entry >= scene->specialCount)
+        return nullptr;
+    return &scene->specials[entry];
 }
 
 const char* QoSceneNameByByte(const QoScene* scene, int32_t n) {
-    if (!scene || scene->version < 7 || !scene->nameBytes || n < 0 || n >= scene->nameByteCount)
+    if (!scene || scene->version < 7 || n < 0 || n > 255)
         return nullptr;
-    const uint8_t entry = scene->nameBytes[n];
-    if (entry == 255 || !scene->specials || entry >= scene->specialCount)
-        return nullptr;
-    return scene->specials[entry].name;
+    const QoSceneSpecialEntry* e = QoSceneFindLocator(scene, uint8_t(n));
+    return e ? e->name : nullptr;
 }
 
 int32_t QoTrackFind(const QoSceneFrameSeq* track, int32_t* cache, uint8_t* value, float time) {
@@ -405,7 +416,8 @@ int32_t QoInstanceTrackStep(QoScene* scene, const QoHSpecial* handle, float time
     uint8_t value = 0;
     const int32_t changed = QoTrackFind(seq, &key, &value, time);
     // Keys beyond 255 are not cached; the next step walks to them again.
-    track.flags = (track.flags & ~kQoTrackSeqMask) | (uint32_t(std::min(key, 255)) << kQoTrackSeqShift);
+    track.flags =
+        (track.flags & ~kQoTrackSeqMask) | (uint32_t(std::min(key, 255)) << kQoTrackSeqShift);
     return changed;
 }
 
