@@ -1,4 +1,5 @@
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qorndrtex.h"
 
 #include "davade/pc/qoframetime.h"
 #include "davade/pc/qoinit.h"
@@ -252,6 +253,7 @@ void QoRndrBindMainDepth() { DevLayerBindDepth(QoDeviceRecord.mainDepth); }
 
 void QoRndrSetBackBufferTargets() {
     QoD3DDeviceManager& d = QoDeviceRecord;
+    QoRndrTargets.mode = kQoRndrTargetModeBackBuffer;
     if (d.backBuffer)
         QoD3DSetRenderTarget(0, d.backBuffer);
     for (uint32_t i = 1; i < 4; ++i)

@@ -8,6 +8,7 @@
 #include "davade/qomath/qomtx.h"
 
 #include <cmath>
+#include <initializer_list>
 
 constinit uint8_t QoModelBoxOnJoint = 0;
 constinit uint8_t QoModelBoxJoint = 0;
@@ -94,7 +95,7 @@ int32_t QoSkinnedModelDraw(const QoSkinnedModel* model, const QoMtx* world, int3
     // 1-3: camera visibility, then the shadow-map lights' reach.
     const bool onJoint = QoModelBoxOnJoint != 0;
     const int32_t visible = QoRndrForcedVisibility != -1 ? QoRndrForcedVisibility
-                                                          : QoModelBoxVisible(model, world, joints);
+                                                         : QoModelBoxVisible(model, world, joints);
     const int32_t reach = SkinnedModelShadowReach(model, world, joints, onJoint);
     QoModelBoxOnJoint = 0;  // one draw only, whoever answered
     if (visible == 0 && reach == 0) {
@@ -111,8 +112,9 @@ int32_t QoSkinnedModelDraw(const QoSkinnedModel* model, const QoMtx* world, int3
     // 5: the joint set-up, then the remap copied in place.
     const int32_t joints32 = model->jointCount > 0 ? model->jointCount : 0;
     if (model->version >= kQoSkinnedRemapVersion && model->remap) {
-        const QoSkinnedModel* source =
-            model->ownRemap ? model : model->source ? model->source : model;
+        const QoSkinnedModel* source = model->ownRemap ? model
+                                       : model->source ? model->source
+                                                       : model;
         if (QoSkinnedJointSetup)
             QoSkinnedJointSetup(source, world, joints, source->remap);
         for (int32_t i = 0; i < joints32; ++i) {
