@@ -91,19 +91,9 @@ QoTexture* QoRndrCreateRenderTexture(int32_t width, int32_t height, int32_t leve
     QoTexture* t = record ? record : QoRndrTargetAlloc();
     if (!t)
         return nullptr;
-    t->width = width;
-    t->height = height;
-    t->levelCount = levels;
-    t->requestedLevels = uint16_t(levels);
-    t->usage = usage;
-    t->format = format;
-    t->depth = 0;
-    t->kindFlags &= ~(kRndrTexKindCube | kRndrTexKindVolume);
-    t->pool = 0;
-    t->dimension = 1;
     if (!record)
         t->samplerDesc[0] = kQoTexDefaultSamplerDesc;
-    if (!QoTexCreateD3D(t)) {
+    if (!QoTexCreate(format, width, height, 0, levels, 0, 0, usage, t)) {
         if (!record)
             QoRndrTargetFree(t);
         return nullptr;

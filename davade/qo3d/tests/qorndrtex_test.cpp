@@ -25,6 +25,7 @@ protected:
         DevLayerTest::SetUp();
         QoRndrTexResetForTests();
         MakeDevice(64, 32);
+        frameCount = QoFrameCount;
     }
     void TearDown() override {
         QoRndrColourRef.Release();
@@ -40,8 +41,11 @@ protected:
             if (s)
                 s->release();
         QoRndrTexResetForTests();
+        QoSceneTargetsResetForTests();
+        QoFrameCount = frameCount;
         DevLayerTest::TearDown();
     }
+    uint32_t frameCount = 0;
     static QoTexture* Target(int32_t format, int32_t levels = 1) {
         return QoRndrCreateRenderTexture(16, 8, levels, kQoTexUsageRenderTarget, format, nullptr);
     }
