@@ -12,7 +12,7 @@ namespace {
 
 // Adapters from the table's one-word signature to the typed handlers.
 void DrawListSetMaterial(void* d) { QoRndrCmdSetMaterial(static_cast<QoMaterial*>(d)); }
-void DrawListDepthMaterial(void* d) { QoCmdDepthMaterial(static_cast<QoMaterial*>(d)); }
+void DrawListDepthMaterial(void* d) { QoRndrDepthPassMaterial(static_cast<QoMaterial*>(d)); }
 void DrawListWorld0(void* d) { QoCmdSetWorld(static_cast<const QoMtx*>(d), 0); }
 void DrawListWorld1(void* d) { QoCmdSetWorld(static_cast<const QoMtx*>(d), 1); }
 void DrawListWorldPrev(void* d) { QoCmdSetWorldPrev(static_cast<const QoWorldPrevRecord*>(d)); }
@@ -27,7 +27,7 @@ void DrawListDrawSceneRecord(void* d) {
         QoCmdDrawMeshFaded(record->data->renderMesh);
 }
 void DrawListLightSet(void* d) { QoCmdSetLightSet(static_cast<const QoLightSetRecord*>(d)); }
-void DrawListView(void* d) { QoCmdSetView(static_cast<const QoDrawViewRecord*>(d)); }
+void DrawListView(void* d) { QoRndrCmdSetView(static_cast<const QoDrawViewRecord*>(d)); }
 void DrawListFade(void* d) { QoCmdSetFade(static_cast<const QoFadeRecord*>(d)); }
 void DrawListLighting(void* d) { QoCmdSetLighting(static_cast<const QoFogRecord*>(d)); }
 void DrawListVertexGroups(void* d) { QoCmdVertexGroups(static_cast<const QoConstArrayRecord*>(d)); }

@@ -241,6 +241,7 @@ void QoRndrClearSceneTargets(uint32_t colour) {
 
 void QoRndrBeginScene() {
     QoRndrStateCacheReset();
+    QoRndrViewParamsForget();
     QoRndrSamplerCacheInvalidate();
     QoRndrCurrentPixelShader = nullptr;
     QoRndrCurrentVertexShader = nullptr;
