@@ -11,6 +11,7 @@
 #include "davade/pc/qorenderthread.h"
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qoanimchannels.h"
+#include "davade/qo3d/qoblendshape.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoframehandover.h"
@@ -183,6 +184,7 @@ int QoSystemTick(int) {
     QoLastTickStamp = FrameNow();
     QoDrawListFrameReset();
     QoAnimScratchFrameReset();
+    QoBlendShapeCacheClear();
     FrameRun(steps.endOfTick[0]);
     FrameRun(steps.endOfTick[1]);
     return 1;
