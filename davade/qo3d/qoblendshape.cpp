@@ -165,9 +165,13 @@ QoRenderMesh* BlendShapeBuild(QoRenderMesh* m, const QoBlendWeights* w) {
     if (in && out && count > 0) {
         in += src.baseOffset;
         if (fourFloats) {
-            float* o = reinterpret_cast<float*>(out);
+            float* __restrict o = reinterpret_cast<float*>(out);
             for (int32_t i = 0; i < count; ++i) {
-                std::memcpy(o + 4 * i, in + size_t(i) * size_t(srcStride) + position.offset, 12);
+                float xyz[3];
+                std::memcpy(xyz, in + size_t(i) * size_t(srcStride) + position.offset, 12);
+                o[4 * i] = xyz[0];
+                o[4 * i + 1] = xyz[1];
+                o[4 * i + 2] = xyz[2];
                 o[4 * i + 3] = 0.0f;
             }
             for (const QoBlendShape* s = m->blendShapes; s; s = s->next) {
@@ -175,7 +179,7 @@ QoRenderMesh* BlendShapeBuild(QoRenderMesh* m, const QoBlendWeights* w) {
                 if (!(k > 0.0f))
                     continue;
                 const int32_t n = std::min<int32_t>(count, int32_t(s->deltas4.Count()));
-                const float* d = n > 0 ? &s->deltas4[0].x : nullptr;
+                const float* __restrict d = n > 0 ? &s->deltas4[0].x : nullptr;
                 for (int32_t i = 0; i < 4 * n; ++i)
                     o[i] += k * d[i];
             }
