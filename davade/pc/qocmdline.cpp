@@ -1,5 +1,6 @@
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoentry.h"
+#include "davade/pc/qoframedebug.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qocore/qostr.h"
 #include "platform/os.h"
@@ -96,6 +97,8 @@ bool CmdLineSwitch(const char* word, char** p) {
     } else if (QoStrICmp(word, "-openautomate") == 0) {
         *p = CmdLineSkipSpaces(*p);
         CmdLineTakeWord(p);
+    } else if (QoDebugSwitchWord(word)) {
+        // a debug display switched on
     } else {
         return false;
     }

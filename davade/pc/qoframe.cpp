@@ -3,6 +3,7 @@
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoentry.h"
+#include "davade/pc/qoframedebug.h"
 #include "davade/pc/qoframetime.h"
 #include "davade/pc/qoinit.h"
 #include "davade/pc/qoinput.h"
@@ -15,6 +16,7 @@
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoframehandover.h"
+#include "davade/qo3d/qomtlanim.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qotexanim.h"
@@ -184,6 +186,8 @@ int QoSystemTick(int) {
     QoLastTickStamp = FrameNow();
     QoDrawListFrameReset();
     QoAnimScratchFrameReset();
+    // Material texture coordinates move on by the last frame's time.
+    QoMtlAnimUpdate(QoFrameTime);
     QoBlendShapeCacheClear();
     FrameRun(steps.endOfTick[0]);
     FrameRun(steps.endOfTick[1]);
@@ -204,6 +208,7 @@ float QoFrameEnd() {
     QoFrameSleep();
     if (g_frameEndCallback)
         g_frameEndCallback();
+    QoFrameDebugPass();
     QoSystemTick(0);
     FrameRun(steps.postTick);
 

@@ -24,6 +24,7 @@
 #include "davade/qo3d/qorndrviews.h"
 #include "davade/qo3d/qosceneinit.h"
 #include "davade/qo3d/qoshadermgr.h"
+#include "davade/qo3d/qotexdecode.h"
 #include "davade/qocore/qobgproc.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qomem.h"
@@ -245,6 +246,11 @@ intptr_t InitStepRndrInit(const QoInitCall* c) {
 
 intptr_t InitStepRenderThreadStart(const QoInitCall*) { return QoRenderThreadStart(); }
 
+// The texture records and the decode thread, carved from the start-up block.
+intptr_t InitStepTexInit(const QoInitCall* c) {
+    return QoTexPoolInit(int32_t(c->value[0]), c->cursor, 0, c->end);
+}
+
 intptr_t InitStepViewClear(const QoInitCall* c) {
     QoEngineViewSetClear(int32_t(c->value[0]), uint32_t(c->value[1]), uint32_t(c->value[2]), 0.0f);
     return 1;
@@ -279,7 +285,7 @@ struct InitStepEntry {
 };
 
 // The modules behind the steps that do nothing (InitStepNothing) are not
-// built yet: the texture and animation modules, the renderer's
+// built yet: the animation module, the renderer's
 // start-up beyond its render buffer, the pads and the movie grabber.
 constexpr InitStepEntry kInitDefaultSteps[kQoInitStepCount] = {
     {"QoFileSysPrepare", InitStepFileSysPrepare},
@@ -310,7 +316,7 @@ constexpr InitStepEntry kInitDefaultSteps[kQoInitStepCount] = {
     {"QoRenderMesh::ClassInit", InitStepNothing},
     {"qoapi.MaterialsAllocate", InitStepNothing},
     {"qoapi.CamerasAllocate", InitStepNothing},
-    {"QoTexInitEx", InitStepNothing},
+    {"QoTexInitEx", InitStepTexInit},
     {"QoMtlInitEx", InitStepMtlInit},
     {"localisation load", InitStepTextLoad},
     {"QoRndrInitEx", InitStepRndrInit},

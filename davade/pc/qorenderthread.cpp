@@ -16,6 +16,7 @@
 #include "davade/qo3d/qorndrviews.h"
 #include "davade/qo3d/qoscenetargets.h"
 #include "davade/qo3d/qostencilshadowpass.h"
+#include "davade/qo3d/qotimebar.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qothread.h"
@@ -319,6 +320,7 @@ void QoRenderFrame() {
     uint64_t end = 0;
     QoTimerGetTicks(&end);
     QoRenderFrameTicks = end >= start ? end - start : 0;
+    QoTimeBarRecord(-1, kQoTimeBarRenderColumn, start, end);
 
     QoRndrEndFrame();
     if (g_renderThreadPostPresent)

@@ -37,7 +37,8 @@ extern float QoFrameConstant[4];
 // Set while QoFlushBlackFrames runs.
 extern uint8_t QoFlushInProgress;
 // Counter ticks the render thread last waited for its wake-up, and the last
-// rendered frame's counter ticks.
+// rendered frame's counter ticks (also recorded in the frame time bar's
+// render section, kQoTimeBarRenderColumn, while the frame bar is on).
 extern uint64_t QoRenderThreadWaitTicks;
 extern uint64_t QoRenderFrameTicks;
 

@@ -8,6 +8,7 @@
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qoshadermgr.h"
+#include "davade/qo3d/qotexdecode.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qoheap.h"
 #include "davade/qovideo/qoplaymovie.h"
@@ -19,6 +20,8 @@ constinit void* QoSaveThumbnail = nullptr;
 constinit uint32_t QoSaveThumbnailSize = 0;
 
 namespace {
+
+constexpr uint32_t kShutdownThreadWaitMs = 2000;
 
 void ShutdownSaveSettings() { g_pcSettings.Save(); }
 
@@ -37,6 +40,8 @@ void QoShutdown() {
     // The render thread draws through the device and presents to the window:
     // it ends before either goes.
     QoRenderThreadStop();
+    // So does the texture decoding, which makes device textures.
+    QoTexDecodeStop(kShutdownThreadWaitMs);
     if (g_shutdownSteps.settingsSave)
         g_shutdownSteps.settingsSave();
 

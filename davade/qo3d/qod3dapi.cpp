@@ -2,6 +2,7 @@
 
 #include "davade/pc/qoinit.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qorndrcounters.h"
 #include "davade/qocore/qocritsect.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/x.h"
@@ -245,6 +246,7 @@ uint32_t D3DApiBufferUsage(uint32_t usage) {
 plat::Result QoD3DDrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertexData,
                                   uint32_t vertexStride) {
     D3DApiForgetUnbound();
+    QoRndrCount(kQoCountDraws);
     D3DAPI_CALL(drawPrimitiveUP(type, primitiveCount, vertexData, vertexStride));
 }
 
@@ -253,6 +255,7 @@ plat::Result QoD3DDrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint3
                                          gfx::Format indexFormat, const void* vertexData,
                                          uint32_t vertexStride) {
     D3DApiForgetUnbound();
+    QoRndrCount(kQoCountIndexedDraws);
     D3DAPI_CALL(drawIndexedPrimitiveUP(type, minIndex, numVertices, primitiveCount, indexData,
                                        indexFormat, vertexData, vertexStride));
 }
@@ -438,10 +441,12 @@ plat::Result QoD3DCreateVolumeTexture(uint32_t width, uint32_t height, uint32_t 
 plat::Result QoD3DDrawIndexedPrimitive(uint32_t type, int32_t baseVertexIndex, uint32_t minIndex,
                                        uint32_t numVertices, uint32_t startIndex,
                                        uint32_t primitiveCount) {
+    QoRndrCount(kQoCountIndexedDraws);
     D3DAPI_CALL(drawIndexedPrimitive(type, baseVertexIndex, minIndex, numVertices, startIndex,
                                      primitiveCount));
 }
 plat::Result QoD3DDrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) {
+    QoRndrCount(kQoCountDraws);
     D3DAPI_CALL(drawPrimitive(type, startVertex, primitiveCount));
 }
 plat::Result QoD3DEvictManagedResources() { D3DAPI_CALL(evictManagedResources()); }

@@ -4,11 +4,13 @@
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qomesh.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qomtlsetup.h"
 #include "davade/qo3d/qomtlstate.h"
 #include "davade/qo3d/qopostjitter.h"
+#include "davade/qo3d/qorndrcounters.h"
 #include "davade/qo3d/qoshadermgr.h"
 #include "davade/qo3d/qotextable.h"
 #include "davade/qomath/qomtx.h"
@@ -116,6 +118,18 @@ void DrawCmdUploadRegisterOrder(const char* name, const QoMtx* m) {
     QoRndrSetConstantRegisters(QoRndrConstantId(name), &m->m[0][0], 4);
 }
 
+// The render statistics of one mesh draw: blank when it has nothing to
+// draw, else a geometry of its material's layer.
+void DrawCmdCount(const QoRenderMesh* mesh) {
+    if (mesh->vertexCount <= 0 && (!mesh->indices || mesh->indexCount <= 0)) {
+        QoRndrCount(kQoCountBlankGeoms);
+        return;
+    }
+    QoRndrCount(kQoCountGeoms);
+    const QoMaterial* m = QoRndrDrawState.material;
+    QoRndrCount(!m || m->sortLayer == kQoMtlLayerOpaque ? kQoCountOpaqueGeoms : kQoCountTransGeoms);
+}
+
 void DrawCmdDraw(QoRenderMesh* mesh, float fade) {
     QoRndrDrawStateRecord& s = QoRndrDrawState;
     if (s.suppressed || s.skip || !mesh)
@@ -124,6 +138,7 @@ void DrawCmdDraw(QoRenderMesh* mesh, float fade) {
         QoMtlApplyLightmap();
     QoMtlFadeRecord record{fade, {s.tint[0], s.tint[1], s.tint[2], s.tint[3]}};
     QoMtlApplyFade(&record);
+    DrawCmdCount(mesh);
     QoMeshDraw(mesh, s.frameWord);
 }
 
@@ -435,6 +450,18 @@ void QoCmdVertexGroups(const QoConstArrayRecord* record) {
 void QoCmdOffsetTable(const QoConstArrayRecord* record) {
     if (record)
         DrawCmdUploadArray("offsetTable", record, record->count, 8);
+}
+
+void QoCmdOverrideRecord(const QoMtlOverrideRecord* record) {
+    if (record)
+        QoCmdSetWorld(&record->matrix, 0);
+}
+
+// An argument list ends with its own end command, where the nested run
+// returns.
+void QoCmdOverrideArgs(const QoDrawCmd* list) {
+    if (list)
+        QoDrawListRun(list, QoDrawListNormalTable, 0);
 }
 
 // The depth table's material command: one of eight depth-pass shaders by the

@@ -9,6 +9,7 @@
 
 #include "davade/qomath/qotypes.h"
 
+struct QoDrawCmd;
 struct QoMaterial;
 struct QoRenderMesh;
 
@@ -77,6 +78,13 @@ struct QoLightmapRecord {
     float offset[4];      // "lightmapOffset"
     int32_t word;         // the frame word of the draws that follow
 };
+
+// Code 144: a material override's record: the world of the draws that
+// follow, element 15 their fade.
+struct QoMtlOverrideRecord {
+    QoMtx matrix;
+};
+static_assert(sizeof(QoMtlOverrideRecord) == 64);
 
 // Code 154: a view set-up record, built on the main thread. The three
 // parameter vectors are those QoRndrViewParams computes from the projection
@@ -153,6 +161,12 @@ void QoCmdOffsetTable(const QoConstArrayRecord* record);
 // (no blending, colour writes only when colour goes out, no stencil, the
 // material's cull mode); the device result of the last state set.
 int32_t QoRndrDepthPassMaterial(QoMaterial* material);
+// Code 144: the record's matrix as the world (its element 15 the fade of the
+// draws that follow); nothing for null.
+void QoCmdOverrideRecord(const QoMtlOverrideRecord* record);
+// Code 143: the commands of the argument list run through the normal table
+// up to its end, then the list that holds the command goes on.
+void QoCmdOverrideArgs(const QoDrawCmd* list);
 
 // The per-object constants of the uber-shader: the world-view pair and the
 // light set's constants when the light set changed since their last upload.

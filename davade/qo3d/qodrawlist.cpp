@@ -38,6 +38,10 @@ void DrawListLightmap(void* d) {
 }
 void DrawListBlendWeights(void* d) { QoCmdSetBlendWeights(static_cast<const QoBlendRecord*>(d)); }
 void DrawListSkin(void* d) { QoCmdSkinMatrices(static_cast<const QoSkinRecord*>(d)); }
+void DrawListOverrideArgs(void* d) { QoCmdOverrideArgs(static_cast<const QoDrawCmd*>(d)); }
+void DrawListOverrideRecord(void* d) {
+    QoCmdOverrideRecord(static_cast<const QoMtlOverrideRecord*>(d));
+}
 // The depth table's world commands leave the environment rotation alone.
 void DrawListDepthWorld0(void* d) { QoCmdSetWorldNoEnv(static_cast<const QoMtx*>(d), 0); }
 void DrawListDepthWorld1(void* d) { QoCmdSetWorldNoEnv(static_cast<const QoMtx*>(d), 1); }
@@ -58,6 +62,8 @@ constexpr DrawListTables DrawListMakeTables() {
     n[DrawListIndex(kQoCmdMaterial)] = DrawListSetMaterial;
     n[DrawListIndex(kQoCmdWorld)] = DrawListWorld0;
     n[DrawListIndex(kQoCmdWorldPrev)] = DrawListWorldPrev;
+    n[DrawListIndex(kQoCmdOverrideArgs)] = DrawListOverrideArgs;
+    n[DrawListIndex(kQoCmdOverrideRecord)] = DrawListOverrideRecord;
     n[DrawListIndex(kQoCmdDrawMesh)] = DrawListDrawMesh;
     n[DrawListIndex(kQoCmdLightSet)] = DrawListLightSet;
     n[DrawListIndex(kQoCmdView)] = DrawListView;

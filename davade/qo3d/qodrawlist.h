@@ -33,7 +33,8 @@ enum : uint8_t {
     kQoCmdBlockJumpB = 139,
     kQoCmdWorldPrev = 140,
     kQoCmdContinue = 141,
-    kQoCmdNothing144 = 144,
+    kQoCmdOverrideArgs = 143,    // a material's argument list, entered as a call
+    kQoCmdOverrideRecord = 144,  // a material override's record
     kQoCmdDrawMesh = 147,
     kQoCmdLightSet = 148,
     kQoCmdPlaceholder152 = 152,

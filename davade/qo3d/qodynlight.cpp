@@ -62,10 +62,7 @@ QoShaderPair* DynLightScalePair() {
                         sizeof qo_builtin::dynLightScalePixel);
 }
 
-void DynLightBind(const QoShaderPair* pair) {
-    QoD3DSetVertexShader(pair->vertexShader);
-    QoD3DSetPixelShader(pair->pixelShader);
-}
+void DynLightBind(const QoShaderPair* pair) { QoShaderPairBind(pair); }
 
 // A texture on a stage, its sampler states set only when its descriptor
 // differs from the one the stage holds.

@@ -68,6 +68,17 @@ constexpr const char* kEngineViewOpNames[kQoRopCount] = {
     "ViewClear",
     "SetCamera",
     "DeviceOwner",
+    "MarkerPush",
+    "MarkerPop",
+    "FilterPass",
+    "FilterDraw",
+    "FilterReset",
+    "FilterConstants",
+    "UnbindSource",
+    "ShadowTarget",
+    "LightPrepare",
+    "LightShadow",
+    "LightApply",
 };
 
 bool EngineViewValid(int32_t view) { return view >= 0 && view < kQoEngineViews; }

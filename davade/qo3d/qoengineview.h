@@ -242,6 +242,18 @@ enum QoRenderOp : uint8_t {
     kQoRopSetCamera,   // arg: the camera's pool index (-1 the main camera)
     // A device owner recreating or releasing its objects (davade/qo3d/qorndrowners.h).
     kQoRopDeviceOwner,  // arg: the owner (QoDeviceOwner)
+    // The filter chain's passes (davade/qo3d/qopostservices.h).
+    kQoRopMarkerPush,  // arg: the marker
+    kQoRopMarkerPop,   // arg: the marker popped (-1 none)
+    kQoRopFilterPass,  // arg: the pass kind
+    kQoRopFilterDraw,
+    kQoRopFilterReset,
+    kQoRopFilterConstants,
+    kQoRopUnbindSource,  // arg: the stage
+    kQoRopShadowTarget,
+    kQoRopLightPrepare,  // arg: the light's id
+    kQoRopLightShadow,   // arg: id * 2 + first
+    kQoRopLightApply,    // arg: id * 4 + shadowed * 2 + sub-light shadows rendered
     kQoRopCount
 };
 

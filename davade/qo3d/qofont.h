@@ -182,6 +182,28 @@ QoQFnt* QoQFntLoadFile(const char* name, uintptr_t* cursor, uintptr_t end);
 // (the texture is released).
 QoQFnt* QoQFntLoad(const char* name, const char* textureName, uintptr_t* cursor, uintptr_t end);
 
+// A font built from a BMP image whose glyphs stand side by side in rows of
+// `glyphHeight` pixels, and the 0-terminated list of the characters it
+// holds, in order. Letters, digits and ! % , . ? [ ] take the glyph number
+// of their own code, every other character the next number that no such
+// character can take; a space takes no glyph and maps to the space glyph.
+// Each glyph runs from the next column that is not empty to the next empty
+// column (paletted images: the transparent index marks empty pixels and its
+// palette entry becomes transparent, every other entry at least alpha 0x7F;
+// 32-bit images: alpha 0; an index outside the palette marks nothing).
+// Missing lower-case letters and characters 224 to 255 draw with the glyph
+// of the character 32 below, missing single quotation marks (145, 146)
+// with the apostrophe's. `secondSize` becomes the ascent and a quarter of
+// the glyph height the space width. The glyph texture, the font with its
+// tables, and the draw block of its text material (`options` and `group` as
+// QoMtlCreateTextMaterial takes them) are carved from [*cursor, end). Null,
+// the cursor unchanged, when the image cannot be loaded or anything cannot
+// be made. A list longer than the glyph or map tables hold stops there with
+// a warning.
+QoQFnt* QoQFntFromImageFile(const char* path, int32_t glyphHeight, float secondSize,
+                            int32_t transparentIndex, const uint16_t* characters, uint32_t options,
+                            int32_t group, uintptr_t* cursor, uintptr_t end);
+
 // The font's material, in the current creation group: white, alpha 1,
 // blend mode 1, the texture of the handle (0: none) and the text settings.
 // Null when it cannot be made.

@@ -1,7 +1,9 @@
 #include "davade/qo3d/qoframehandover.h"
 
+#include "davade/pc/qoframetime.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qovtxbuffer.h"
+#include "davade/qo3d/qowindmap.h"
 #include "davade/qocore/qocritsect.h"
 #include "platform/gfx/device.h"
 
@@ -107,6 +109,9 @@ void QoFrameHandOver() {
     }
     QoRndrSharedBuffersFlush();
     QoDeferredRelease();
+    // The level's wind scrolls on by the frame's time before the next
+    // frame's draws and samples.
+    QoWindMapUpdate(QoWindMapActive, QoFrameTime);
 }
 
 void QoFrameHandOverResetForTests() {

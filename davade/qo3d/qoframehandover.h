@@ -58,7 +58,8 @@ void QoDeferredRelease();
 
 // The engine's hand-over step of the frame end: the current deferred list
 // switched and the list filled in the frame before released, the frame's
-// shared buffers uploaded (QoRndrSharedBuffersFlush), then QoDeferredRelease.
+// shared buffers uploaded (QoRndrSharedBuffersFlush), then QoDeferredRelease;
+// last the active wind map advanced by the frame time (QoWindMapUpdate).
 void QoFrameHandOver();
 
 // Both lists emptied without releasing, every slot free (objects not

@@ -13,6 +13,7 @@
 #include <cstring>
 
 QoLightSettingsRecord QoLightSettings = {0, 0, kQoLightMaxCascades, 30.0f, 110.0f, 0, 0};
+constinit QoLightMatricesRecord QoLightMatrices = {};
 
 // ---------------------------------------------------------------------------
 // Helpers
@@ -235,4 +236,5 @@ int32_t QoLightSetShaderConsts(const QoLightConstBlock* block, int32_t first) {
 
 void QoLightResetForTests() {
     QoLightSettings = QoLightSettingsRecord{0, 0, kQoLightMaxCascades, 30.0f, 110.0f, 0, 0};
+    QoLightMatrices = QoLightMatricesRecord{};
 }

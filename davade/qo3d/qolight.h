@@ -239,4 +239,19 @@ struct QoLightConstBlock {
 // Returns the number of registers uploaded.
 int32_t QoLightSetShaderConsts(const QoLightConstBlock* block, int32_t first);
 
+// ---------------------------------------------------------------------------
+// Light matrix tables
+
+// Per light number the light's view matrix and its view-projection, zero
+// until the light pass fills them, and the number of the current light; the
+// light-space constants (davade/qo3d/qorndrpasshelpers.h) read them.
+constexpr int32_t kQoLightMatrixEntries = 32;
+struct QoLightMatricesRecord {
+    int32_t current;
+    QoMtx view[kQoLightMatrixEntries];
+    QoMtx viewProj[kQoLightMatrixEntries];
+};
+extern QoLightMatricesRecord QoLightMatrices;
+
+// The settings and the light matrix tables as at start.
 void QoLightResetForTests();

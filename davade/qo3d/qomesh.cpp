@@ -89,6 +89,25 @@ QoRenderMesh* QoMeshCreate(const QoAllocator* allocator, const QoMeshArgs* args)
     return mesh;
 }
 
+QoRenderMesh* QoMeshCreateCopy(const QoAllocator* allocator, const QoRenderMesh* source) {
+    if (!source)
+        return nullptr;
+    QoMeshArgs args{};
+    args.indices = source->indices;
+    args.baseVertex = source->baseVertex;
+    args.indexCount = source->indexCount;
+    args.startIndex = source->startIndex;
+    args.layout = source->layout;
+    args.animatedMask = source->animatedMask;
+    args.primitiveType = source->primitiveType;
+    args.vertexCount = source->vertexCount;
+    args.streamCount = source->streams.Count();
+    args.streams = args.streamCount ? source->streams.GetAt(0) : nullptr;
+    args.morphCount = source->morphs.Count();
+    args.morphs = args.morphCount ? source->morphs.GetAt(0) : nullptr;
+    return QoMeshCreate(allocator, &args);
+}
+
 bool QoMeshAddStream(QoRenderMesh* mesh, QoVtxBuffer* buffer, uint32_t baseOffset,
                      uint32_t modeMask, uint32_t step) {
     if (!mesh)

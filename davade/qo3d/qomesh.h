@@ -89,6 +89,11 @@ extern int32_t QoRndrMorphTargets[2];
 // same allocator; null (the block given back) when the allocator cannot hold
 // the mesh or its lists.
 QoRenderMesh* QoMeshCreate(const QoAllocator* allocator, const QoMeshArgs* args);
+// A mesh in a 16-aligned block of the allocator drawing what the source
+// draws: the same index record, layout, counts and buffers (meshes own none
+// of them), with its own copies of the stream and morph lists. Null (the
+// block given back) as for QoMeshCreate, and for a null source.
+QoRenderMesh* QoMeshCreateCopy(const QoAllocator* allocator, const QoRenderMesh* source);
 // Appends a stream of a buffer record (its fields copied); false when the
 // list cannot grow.
 bool QoMeshAddStream(QoRenderMesh* mesh, QoVtxBuffer* buffer, uint32_t baseOffset,

@@ -6,6 +6,7 @@
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qodrawcmd.h"
+#include "davade/qo3d/qomtlanim.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qoshadermgr.h"
@@ -276,6 +277,8 @@ void QoMtlReset(QoMaterial* material) {
     material->status = kept;
     material->renderList = list;
     QoShaderAttrInit(&material->shaderAttr);
+    for (QoMtlUvAnim& layer : material->uvAnim)
+        layer.empty = -1;
 }
 
 int32_t QoMtlShaderPassFlags(const QoMaterial* material) {
@@ -569,6 +572,7 @@ QoMaterial* QoMtlCreateTextMaterial(void** record, uintptr_t* cursor, uintptr_t 
 
 void QoMtlResetForTests() {
     MtlFreeAll();
+    QoMtlAnimResetForTests();
     QoRndrStateRecordResetForTests();
     QoMtlFrameSerial = 1;
     if (g_mtlDefaultTexRecord.d3dTexture && QoDevice && QoDevice->device == g_mtlDefaultTexDevice)

@@ -45,6 +45,7 @@ enum : int32_t {
 // Group flags.
 enum : uint32_t {
     kQoMtlGroupPrimitiveDraws = 0x2,
+    kQoMtlGroupAnimated = 0x4,  // a member has a texture-coordinate animation (qomtlanim.h)
 };
 
 // QoMtlCreate options.
@@ -136,6 +137,19 @@ struct QoMtlSetupInputs {
     uint8_t forceDepthShader;  // a draw flag: draw with the depth shaders
 };
 
+// The texture-coordinate animation of one layer (QoMtlAnimUpdate,
+// qomtlanim.h): U and V types (1 frozen, 2 scroll, 3 sine, 4 cosine), speeds
+// and amplitudes; `empty` is -1 while the layer has none.
+struct QoMtlUvAnim {
+    uint8_t uType;
+    uint8_t vType;
+    float uSpeed;
+    float vSpeed;
+    float uAmplitude;
+    float vAmplitude;
+    int32_t empty;
+};
+
 struct QoMaterial {
     uint16_t shaderIds[kQoMtlShaderIds];
     QoShaderAttr shaderAttr;
@@ -196,6 +210,12 @@ struct QoMaterial {
     // the per-layer material overrides.
     uint8_t filterBytes[3];
     uint8_t overrideLayer;
+    // Texture-coordinate animation: per layer (all empty after QoMtlReset);
+    // the layer group, whose bit (low 5 bits) in the frozen-group mask stops
+    // it; two static bytes, either of them 1 stopping it too.
+    QoMtlUvAnim uvAnim[kQoShaderLayers];
+    uint8_t layerGroup;
+    uint8_t staticBytes[2];
 };
 
 // Field helpers.
@@ -272,7 +292,7 @@ void QoRndrListSyncLighting(QoRenderList* entry, QoLightingCache* cache, QoRndrS
 // The record
 
 // Zeroes every field but status bit 0 and the render list, and gives the
-// block its defaults (QoShaderAttrInit).
+// block its defaults (QoShaderAttrInit) and the layers no animation.
 void QoMtlReset(QoMaterial* material);
 // The pass flags of a material's request: its own, SHADER_PASS_DEFERRED when
 // it stores none, without 0x80, 0x10 and 0x04 unless the render set-up's

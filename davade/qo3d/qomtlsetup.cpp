@@ -14,6 +14,7 @@
 #include "davade/qo3d/qoshaderpair.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotextable.h"
+#include "davade/qo3d/qowindmap.h"
 #include "davade/qomath/qorand.h"
 #include "davade/shaderBuilder/qoshaderbuilder.h"
 #include "platform/gfx/device.h"
@@ -305,6 +306,8 @@ void QoRndrCmdSetMaterial(QoMaterial* m) {
     // material command writes the same register. (The material's colour
     // reaches generated shaders through their layer-0 diffuse, step 5.)
     QoShaderSetConstant(kQoConstIdUvOffset01, m->constValues.uvOffset01);
+    // The frame's water table, for shaders that read "waterTable".
+    QoRndrUploadWaterTable(object);
     QoRndrMaterialState& r = QoRndrMaterial;
     // 7. The extra colours.
     MtlSetupExtraColours(m, object);

@@ -105,7 +105,7 @@ int32_t PostFilterDeferredVariant() {
 }  // namespace
 
 void QoDeferredFilter::ClearFrameData() {
-    for (const void*& l : frameLights)
+    for (QoDeferredLight*& l : frameLights)
         l = nullptr;
     frameLightCount = 0;
 }
@@ -213,7 +213,12 @@ void QoPostFilterDelete(QoPostFilterGen* filter, const QoAllocator* allocator) {
         QoMemArenaFree(filter, allocator);
 }
 
-void QoPostFilterResetForTests() { QoSSAOPrepared = 0; }
+void QoPostFilterResetForTests() {
+    QoSSAOPrepared = 0;
+    QoSpeedBlurSettings = {0.01f, -0.024f, 0.02f};
+    QoDeferredFilterCurrent = nullptr;
+    QoSSAONoiseTexture = nullptr;
+}
 
 #undef POST_FILTER_PAIR
 #undef POST_FILTER_CODE

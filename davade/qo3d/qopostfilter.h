@@ -80,12 +80,56 @@ enum : int32_t {
     kQoDeferredLightCount
 };
 constexpr int32_t kQoDeferredFrameLights = 64;
+constexpr int32_t kQoDeferredSubLights = 6;
+constexpr int32_t kQoDeferredTargets = 6;
+
+// A light of the deferred filter's per-frame list. `lit`: the light adds to
+// the shading; `shadowed`: it renders a shadow. A light that is both may
+// render its shadow through sub-lights (its shadow cameras). The pixel
+// shader takes its light constants (3 registers, 7 for lights of kind 2)
+// and its shadow constants (3 registers).
+struct QoDeferredLight {
+    uint8_t lit;
+    uint8_t shadowed;
+    int32_t kind;
+    int32_t id;  // the light's number, carried into the render trace
+    int32_t subLightCount;
+    QoDeferredLight* subLights[kQoDeferredSubLights];
+    float lightConstants[28];
+    float shadowConstants[12];
+};
 
 // The deferred filter's generated class: its reset (of the shadow slices
 // and faces, which come with its shadow targets) is the filter's reset.
+// Render is the light pass over the per-frame list: the lights that are
+// shadowed only render into the shadow target, which is then composited
+// over the scene; the lights that are both render their sub-lights'
+// shadows and are applied with them; the lit-only lights are applied last.
 class QoDeferredFilterGen : public QoPostFilterGen {
 public:
+    // Frees each of the six targets that is set, in the order second, first,
+    // fourth, third, fifth, sixth, and clears it.
+    void ReleaseTargets() override;
     void Reset() override {}
+    void Render() override;
+
+    QoTexture* targets[kQoDeferredTargets] = {};
+    // The target the shadows render into (one of the six).
+    QoTexture* shadowTarget = nullptr;
+    // The shadow textures bound for a light slot that has no shadowed light.
+    QoTexture* defaultShadows[2] = {};
+    // The renderer's scene colour, normals, albedo and depth (the scene's
+    // fourth target when there is no depth texture), taken as the pass
+    // begins.
+    QoTexture* working[4] = {};
+    QoShaderPair* shadowComposite = nullptr;
+    // The per-frame light list.
+    QoDeferredLight* frameLights[kQoDeferredFrameLights] = {};
+    int32_t frameLightCount = 0;
+    // The last pass's lights that were lit only, shadowed only, and both.
+    int32_t litOnlyCount = 0;
+    int32_t shadowedOnlyCount = 0;
+    int32_t bothCount = 0;
 };
 
 class QoDeferredFilter : public QoDeferredFilterGen {
@@ -98,10 +142,20 @@ public:
     QoShaderPair* masks[kQoDeferredMaskCount] = {};
     QoShaderPair* shadowed[kQoDeferredShadowCount][2] = {};
     QoShaderPair* lights[kQoDeferredLightCount][3] = {};
-    // The per-frame light list.
-    const void* frameLights[kQoDeferredFrameLights] = {};
-    int32_t frameLightCount = 0;
 };
+
+// The deferred filter the light binding works for (null: none).
+extern QoDeferredFilterGen* QoDeferredFilterCurrent;
+
+// Binds light slot 0 or 1 of a lit draw for the pixel shader: slot 0 on
+// texture stage 15 with its shadow constants at register 150 and its light
+// constants at 180, slot 1 on stage 14 with 197 and 190. A shadowed light
+// is prepared and uploads its own shadow constants; otherwise three
+// registers of default shadow constants go up and the filter's default
+// shadow texture of the slot is bound. Then the light's constants (3
+// registers, 7 for kind 2), or without a light 7 registers of defaults.
+// Another index does nothing.
+void QoDeferredBindLight(const QoDeferredLight* light, int32_t index);
 
 class QoMotionAccumFilter : public QoPostFilterGen {
 public:
@@ -109,32 +163,112 @@ public:
     QoShaderPair* shader = nullptr;
 };
 
-class QoSpeedBlurFilter : public QoPostFilterGen {
+// The speed-blur generator: the camera matrices it keeps of two successive
+// frames (A the earlier) and the strength its camera vector is scaled by.
+class QoSpeedBlurFilterGen : public QoPostFilterGen {
+public:
+    QoMtx cameraA = {};
+    QoMtx cameraB = {};
+    float strength = 0.0f;
+};
+
+class QoSpeedBlurFilter : public QoSpeedBlurFilterGen {
 public:
     void CreateShaders() override;
     // It owns no target: these do nothing.
     void CreateTargets() override {}
     void ReleaseTargets() override {}
     void Reset() override {}
+    // The speed-blur pass over the scene colour, at the strength speed
+    // amount x 40000 (kept in `strength`).
+    void Render() override;
     QoShaderPair* shader = nullptr;
-    uint32_t mode = 0;  // 128 with the shader model 2.0 pair, 0 with the 1.1 pair
+    uint32_t mode = 0;              // 128 with the shader model 2.0 pair, 0 with the 1.1 pair
+    float speedAmount = 0.0f;       // of its settings
+    uint32_t constantRegister = 0;  // the vertex register of its two constants
 };
 
-class QoRingEffectFilter : public QoPostFilterGen {
+// The speed-blur settings, set together.
+struct QoSpeedBlurSettingsRecord {
+    float xyScale;
+    float depthScale;
+    float clamp;
+};
+extern QoSpeedBlurSettingsRecord QoSpeedBlurSettings;
+void QoSpeedBlurSetSettings(float xyScale, float depthScale, float clamp);
+
+// The camera motion between the generator's two matrices as a blur vector:
+// each matrix inverted (a singular one taken as it is) for its camera
+// position; A's position through B as (x, y, z, w), or, when that z is
+// below 0, B's position through A with x, y and z negated; x, y and z
+// divided by w (all 0 when w is 0), scaled by the x/y and depth scales and
+// the strength, x and y clamped to the clamp setting; w 0.
+QoVec4 QoSpeedBlurCameraVector(const QoSpeedBlurFilterGen* generator);
+
+// Undoes the lens filter's radial distortion of coefficient k at the point:
+// u solves |k| u^3 + u = r (r the point's distance from the centre) and
+// the point is scaled by r / u for k >= 0, by u / r for k < 0. A point at
+// the centre, k = 0, or a u that is not positive and finite leaves the point.
+void QoLensUndistort(float* x, float* y, float k);
+
+// A post-filter parameter animated between bounds: its set-up (two rates,
+// then the lower and upper bound) and its current value.
+struct QoAnimParam {
+    float setup[4];
+    float value;
+    float direction;  // +1 rising, -1 falling (0 is taken as rising)
+};
+// Sets the parameter up with four values; the value is kept within the new
+// bounds (bounds given the wrong way round are swapped).
+void QoAnimParamSetup(QoAnimParam* param, float a, float b, float lower, float upper);
+// Moves the value by the first rate times the step in its direction,
+// turning back at the bounds; the second rate is the shaders' own.
+void QoAnimParamAdvance(QoAnimParam* param, float step);
+
+// The ring effect's settings and animated state.
+struct QoRingEffectSettings {
+    float speed;     // of the ring phase
+    float shape[4];  // the set-up of the third animated parameter
+    float p, q;      // the rates shared by the last four
+    float width;     // bounds of the fifth and sixth: -width .. width
+    float width2;    // of the seventh and eighth
+};
+constexpr int32_t kQoRingParams = 8;
+
+class QoRingEffectFilterGen : public QoPostFilterGen {
+public:
+    QoRingEffectSettings settings = {};
+    float phase = 0.0f;  // 0 .. 1
+    QoAnimParam params[kQoRingParams] = {};
+};
+
+class QoRingEffectFilter : public QoRingEffectFilterGen {
 public:
     void CreateShaders() override;
     QoShaderPair* shaders[3] = {};
 };
+
+// The ring effect's frame update: step 3 dt; the phase advances by the
+// speed times the step (a phase above 1 loses 1); the eight parameters are
+// set up again (the first two keep theirs) and advanced by the step.
+void QoRingEffectUpdate(QoRingEffectFilterGen* ring, float dt);
 
 class QoSSAOFilter : public QoPostFilterGen {
 public:
     void CreateShaders() override;
     void ReleaseTargets() override {}
     void Reset() override {}
+    // Binds the noise texture (QoSSAONoiseTexture) on the stage, clamped and
+    // point-sampled without mips.
+    virtual void BindNoiseTexture(uint32_t stage);
     QoShaderPair* occlusion = nullptr;
     QoShaderPair* depthPrep = nullptr;
     QoShaderPair* normals = nullptr;
 };
+
+// The SSAO filter's 64 x 64 texture of rotation directions (null until the
+// filter makes its resources).
+extern QoTexture* QoSSAONoiseTexture;
 
 class QoEdgeAAFilter : public QoPostFilterGen {
 public:
@@ -215,4 +349,6 @@ void QoPostFilterDelete(QoPostFilterGen* filter, const QoAllocator* allocator);
 // filter builds its shaders the first time.
 extern uint8_t QoSSAOPrepared;
 
+// Also the speed-blur settings, the current deferred filter and the noise
+// texture.
 void QoPostFilterResetForTests();

@@ -1,6 +1,10 @@
 #include "davade/qo3d/qopostservices.h"
 
+#include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qopostfilter.h"
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qoscreenquad.h"
 
@@ -10,6 +14,19 @@ constinit uint8_t QoViewShadowMapLights[kQoViews] = {};
 constinit uint8_t QoViewShadowResultsValid[kQoViews] = {};
 constinit QoShadowLightTestRecord QoShadowLightTests = {};
 constinit float QoPostMotionBlurFactors[2] = {1.0f / 120.0f, 1.0f / 120.0f};
+constinit QoFilterChainRecord QoFilterChain = {};
+
+namespace {
+
+constexpr int32_t kPostServicesMarkers = 16;
+constexpr int32_t kPostServicesConstRegisters = 64;
+
+constinit int32_t g_postServicesMarkers[kPostServicesMarkers] = {};
+constinit int32_t g_postServicesMarkerDepth = 0;
+
+int32_t PostServicesLightId(const QoDeferredLight* light) { return light ? light->id : -1; }
+
+}  // namespace
 
 void QoFilterDrawQuad() {
     const plat::gfx::Viewport& v = QoDeviceRecord.viewport;
@@ -54,7 +71,77 @@ void QoRndrSetSpecularLight(const float* direction, const float* colour) {
     QoRndrStateLightsChanged();
 }
 
+// ---------------------------------------------------------------------------
+// The filter chain
+
+void QoFilterSetPass(int32_t kind) {
+    QoRenderTraceAdd(kQoRopFilterPass, -1, kind);
+    QoRndrPassKind = kind;
+    QoRndrApplyViewport();
+}
+
+void QoFilterDrawPass() {
+    QoRenderTraceAdd(kQoRopFilterDraw, -1, 0);
+    QoFilterDrawQuad();
+}
+
+void QoFilterResetDrawState() { QoRenderTraceAdd(kQoRopFilterReset, -1, 0); }
+
+void QoFilterRefreshConstants() { QoRenderTraceAdd(kQoRopFilterConstants, -1, 0); }
+
+void QoRndrSetPSConstants(uint32_t reg, const float* floats, int32_t count) {
+    if (!floats || count <= 0 || count > 4 * kPostServicesConstRegisters)
+        return;
+    const int32_t registers = (count + 3) / 4;
+    float padded[4 * kPostServicesConstRegisters] = {};
+    std::memcpy(padded, floats, size_t(count) * sizeof(float));
+    QoD3DSetPixelShaderConstantF(reg, padded, uint32_t(registers));
+}
+
+int32_t QoRndrUnbindSceneSource(const QoTexture*, uint32_t stage) {
+    QoRenderTraceAdd(kQoRopUnbindSource, -1, int32_t(stage));
+    return QoRndrPassKind >= 1 && QoRndrPassKind <= 4 ? 0 : QoRndrPassKind - 1;
+}
+
+void QoRndrMarkerPush(int32_t marker) {
+    QoRenderTraceAdd(kQoRopMarkerPush, -1, marker);
+    if (g_postServicesMarkerDepth < kPostServicesMarkers)
+        g_postServicesMarkers[g_postServicesMarkerDepth++] = marker;
+}
+
+void QoRndrMarkerPop() {
+    QoRenderTraceAdd(kQoRopMarkerPop, -1, QoRndrMarkerTop());
+    if (g_postServicesMarkerDepth > 0)
+        --g_postServicesMarkerDepth;
+}
+
+int32_t QoRndrMarkerDepth() { return g_postServicesMarkerDepth; }
+
+int32_t QoRndrMarkerTop() {
+    return g_postServicesMarkerDepth > 0 ? g_postServicesMarkers[g_postServicesMarkerDepth - 1]
+                                         : -1;
+}
+
+void QoDeferredLightPrepare(QoDeferredFilterGen*, const QoDeferredLight* light) {
+    QoRenderTraceAdd(kQoRopLightPrepare, -1, PostServicesLightId(light));
+}
+
+void QoDeferredLightRenderShadow(const QoDeferredLight* light, int32_t first) {
+    QoRenderTraceAdd(kQoRopLightShadow, -1, PostServicesLightId(light) * 2 + (first ? 1 : 0));
+}
+
+void QoDeferredLightApply(const QoDeferredLight* light, int32_t shadowed, int32_t subShadows) {
+    QoRenderTraceAdd(kQoRopLightApply, -1,
+                     PostServicesLightId(light) * 4 + (shadowed ? 2 : 0) + (subShadows ? 1 : 0));
+}
+
+void QoDeferredSetShadowTarget(QoDeferredFilterGen*) {
+    QoRenderTraceAdd(kQoRopShadowTarget, -1, 0);
+}
+
 void QoPostServicesResetForTests() {
+    QoFilterChain = {};
+    g_postServicesMarkerDepth = 0;
     for (int32_t i = 0; i < kQoViews; ++i) {
         QoViewShadowMapLights[i] = 0;
         QoViewShadowResultsValid[i] = 0;

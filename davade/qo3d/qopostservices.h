@@ -1,7 +1,8 @@
 // What the render passes use of the post-processing filters while those are
 // not built: the filter passes' screen quad, the shadow-map lights' box test
 // with each view's two shadow bytes, the motion-blur factors, and the
-// renderer's directional and specular light setters. The light
+// renderer's directional and specular light setters, and the pieces of the
+// filter chain the deferred-light and speed-blur passes use. The light
 // items, the blur and the stage resets the dynamic-light pass uses are in
 // qolightitems.h.
 #pragma once
@@ -10,6 +11,11 @@
 #include "davade/qomath/qotypes.h"
 
 #include <cstdint>
+
+class QoDeferredFilterGen;
+struct QoDeferredLight;
+struct QoShaderPair;
+struct QoTexture;
 
 // Draws the viewport last set's rectangle as a screen quad (texture
 // coordinates 0 to 1, white) with the bound shaders.
@@ -45,5 +51,56 @@ int32_t QoRndrSetDirectionalLights(const float* dir0, const float* col0, const f
 // The specular light's direction (three floats) and colour (four); a null
 // argument keeps the stored one. Counted as the directional lights are.
 void QoRndrSetSpecularLight(const float* direction, const float* colour);
+
+// ---------------------------------------------------------------------------
+// The filter chain's passes, as far as the deferred-light and speed-blur
+// passes use them. Each records itself in the render trace
+// (davade/qo3d/qoengineview.h); those that draw also draw.
+
+// What the chain's passes share: the pass-4 copy shader, the scene colour
+// texture and the velocity texture of the velocity pass (null: none).
+struct QoFilterChainRecord {
+    QoShaderPair* passCopy;
+    QoTexture* sceneColour;
+    QoTexture* velocity;
+};
+extern QoFilterChainRecord QoFilterChain;
+
+// Makes the pass kind the current one (QoRndrPassKind) with its targets
+// (1: the scene targets without the extra ones, 2 and 3 with them, 4: the
+// velocity targets) and applies the viewport again.
+void QoFilterSetPass(int32_t kind);
+// Draws the chain's full-screen pass (the viewport's quad) with what is
+// bound.
+void QoFilterDrawPass();
+// The chain's draw state set back for the next pass.
+void QoFilterResetDrawState();
+// The shader constants brought up to date after an inner pass.
+void QoFilterRefreshConstants();
+// Uploads pixel-shader constants from `count` floats: (count + 3) / 4
+// registers, the last one filled up with zeros. Nothing for a count of 0 or
+// less or more than 64 registers.
+void QoRndrSetPSConstants(uint32_t reg, const float* floats, int32_t count);
+// Frees a source texture of the scene's targets for sampling on the stage:
+// pass kinds 1 to 4 answer 0; any other kind answers the kind - 1.
+int32_t QoRndrUnbindSceneSource(const QoTexture* texture, uint32_t stage);
+
+// The renderer's marker stack (16 deep): a push onto a full stack and a pop
+// of an empty one change nothing but the trace.
+void QoRndrMarkerPush(int32_t marker);
+void QoRndrMarkerPop();
+int32_t QoRndrMarkerDepth();
+// The top marker, -1 when the stack is empty.
+int32_t QoRndrMarkerTop();
+
+// The deferred lights' own work: a light prepared (its shadow cameras and
+// per-pass state) for rendering its shadow, its shadow rendered into the
+// filter's shadow target (`first`: the target was just cleared), its
+// contribution drawn (with its shadow, and whether its sub-lights' shadows
+// were rendered), and the filter's shadow target bound for drawing.
+void QoDeferredLightPrepare(QoDeferredFilterGen* filter, const QoDeferredLight* light);
+void QoDeferredLightRenderShadow(const QoDeferredLight* light, int32_t first);
+void QoDeferredLightApply(const QoDeferredLight* light, int32_t shadowed, int32_t subShadows);
+void QoDeferredSetShadowTarget(QoDeferredFilterGen* filter);
 
 void QoPostServicesResetForTests();

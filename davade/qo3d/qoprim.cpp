@@ -13,7 +13,9 @@
 #include "davade/qo3d/qorndrdecl.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qo3d/qovtxbuffer.h"
+#include "davade/qo3d/qovtxdecl.h"
 #include "davade/qocore/qomem.h"
+#include "platform/gfx/device.h"
 
 #include <cstring>
 
@@ -97,6 +99,8 @@ constinit QoRenderListMtlState g_primScreenState = {};
 constinit QoMaterial g_primFallbackMaterials[2] = {};
 // Each format's vertex declaration, made at start-up when there is a device.
 constinit QoMeshLayout g_primLayouts[kQoPrimFormats] = {};
+// The device that made format 0x26's own declaration.
+constinit plat::gfx::Device* g_primHomogeneousDeclDevice = nullptr;
 
 void* PrimFrameAlloc(uint32_t size, uint32_t alignment) {
     return QoRenderBufferAlloc(size, alignment < 16 ? 16 : alignment);
@@ -282,7 +286,7 @@ void QoPrimInit() {
     QoPrimVtxDescs[0x26] = {28, 0, kQoPrimNoAttr, 16, kQoPrimNoAttr, 20, 0};
     QoPrimVtxDescs[0x2d] = {28, 0, 12, 16, kQoPrimNoAttr, 20, 0};
     // The same layouts as device format words (0x26, a four-float position,
-    // has none).
+    // has none: its declaration is made from element slots below).
     const struct {
         int32_t format;
         uint32_t word;
@@ -298,6 +302,17 @@ void QoPrimInit() {
         plat::gfx::VertexDeclaration* decl = QoDevice ? QoRndrVertexDecl(w.word, &stride) : nullptr;
         if (decl && stride == QoPrimVtxDescs[w.format].stride)
             g_primLayouts[w.format].decls[0] = g_primLayouts[w.format].decls[1] = decl;
+    }
+    // 0x26 from element slots: a four-float position, the colour and one
+    // texture pair. This declaration is the prims' own (released at reset).
+    if (QoDevice && !g_primLayouts[0x26].decls[0]) {
+        QoVtxDecl slots{};
+        slots.elements[0] = {0, 4};
+        slots.elements[2] = {16, 9};
+        slots.elements[5] = {20, 2};
+        g_primLayouts[0x26].decls[0] = g_primLayouts[0x26].decls[1] =
+            QoRndrVertexDeclFromSlots(&slots, 1, 0xFFFFu);
+        g_primHomogeneousDeclDevice = QoDevice->device;
     }
     for (int i = 0; i < 2; ++i) {
         QoPrimMtlHandle& h = i ? QoPrimDefaultMtl3D : QoPrimDefaultMtl2D;
@@ -654,6 +669,9 @@ void QoPrimSlotsResetForTests() {
     g_primScreenState = QoRenderListMtlState{};
     for (QoPrimVtxDesc& d : QoPrimVtxDescs)
         d = QoPrimVtxDesc{};
+    if (g_primLayouts[0x26].decls[0] && QoDevice && QoDevice->device == g_primHomogeneousDeclDevice)
+        g_primLayouts[0x26].decls[0]->release();
+    g_primHomogeneousDeclDevice = nullptr;
     for (QoMeshLayout& l : g_primLayouts)
         l = QoMeshLayout{};
 }

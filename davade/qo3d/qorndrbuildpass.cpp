@@ -8,6 +8,7 @@
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderlist.h"
+#include "davade/qo3d/qotexmgr.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qomath/qomtx.h"
 
@@ -50,6 +51,15 @@ const QoDrawViewRecord* BuildPassViewRecord(const QoCamera* camera) {
         v->viewport[2] = v->viewport[3] = 1.0f;
     }
     return v;
+}
+
+// The 2-D batches' world: the identity (else they would take the world of
+// whatever was drawn before them).
+QoMtx* BuildPassIdentityWorld() {
+    auto* w = static_cast<QoMtx*>(QoRenderBufferAlloc(sizeof(QoMtx), 16));
+    if (w)
+        QoMtxSetIdentity(w);
+    return w;
 }
 
 bool BuildPassAnyMaterialUsed() {
@@ -110,6 +120,8 @@ int32_t QoRndrPassOpen() {
     if (screen->list.first) {
         QoDrawListPush(out, kQoCmdView, kQoCmdKindCall,
                        const_cast<QoDrawViewRecord*>(BuildPassViewRecord(nullptr)));
+        if (QoMtx* world = BuildPassIdentityWorld())
+            QoDrawListPush(out, kQoCmdWorldIdentity, kQoCmdKindCall, world);
         QoDrawCmd* entry =
             QoDrawListPush(out, kQoCmdLayerOpaque, kQoCmdKindJump, screen->list.first);
         QoDrawCmd* back = QoDrawListPush(out, kQoCmdMarker, kQoCmdKindSkip, nullptr);
@@ -163,8 +175,6 @@ void QoRndrFramePassesReset() {
     f.count = 0;
     f.fullReported = 0;
 }
-
-void QoTexFlushPending() {}
 
 void QoDebugOverlaysDraw() {}
 

@@ -2,7 +2,8 @@
 // received since the previous pass (the used material lists, chained by sort
 // layer, and the screen list of 2-D batches) into a new pass: a command list
 // in the render buffer that sets the camera, enters each sort layer's chain
-// and the screen list and returns, ended by an end command. The material
+// and (with an identity view and world) the screen list and returns, ended by
+// an end command. The material
 // lists and the screen list then start empty for the next pass.
 //
 // A pass is placed in a view's slot (QoRndrPassPlace): the passes of one
@@ -25,7 +26,11 @@ struct QoRndrFramePass {
 // Builds a pass of the draws queued since the previous one and returns its
 // number; -1 when the frame's render buffer is not set up, when nothing was
 // queued, or when the frame already has kQoFramePassesMax passes (reported).
+// The texture manager's lists are flushed first (QoTexFlushPending,
+// qotexmgr.h).
 int32_t QoRndrPassOpen();
+// The same pass builder under its other name.
+inline int32_t QoRndrBuildPass() { return QoRndrPassOpen(); }
 // The pass of a number of this frame; null for another number.
 QoRndrFramePass* QoRndrFramePassGet(int32_t pass);
 int32_t QoRndrFramePassCount();
@@ -35,9 +40,6 @@ void QoRndrPassPlace(int32_t pass, int32_t view, int32_t slot);
 // The frame's passes forgotten (when the render buffer turns over).
 void QoRndrFramePassesReset();
 
-// The texture manager's pending lists flushed before a pass is built. The
-// texture manager keeps no pending lists yet: nothing to do.
-void QoTexFlushPending();
 // The engine's debug overlays (time bars, statistics, console): none are
 // drawn yet.
 void QoDebugOverlaysDraw();

@@ -13,6 +13,7 @@
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderlist.h"
 #include "davade/qo3d/qorenderstate.h"
+#include "davade/qo3d/qorndrcounters.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qosceneservices.h"
 #include "davade/qo3d/qoview.h"
@@ -129,9 +130,12 @@ int32_t SceneDrawInstances(QoScene* scene, const QoSceneZoneRecord* zones, bool 
         }
         // Its animated matrix when it has one, else its base matrix.
         QoHSpecial handle = {scene, nullptr, inst};
+        QoRndrCount(kQoCountObjectsSubmitted);
         if (QoObjectDraw(&handle, QoSpecialGetMtx(&handle), kQoObjectDrawPlain, nullptr, nullptr, 0,
-                         nullptr))
+                         nullptr)) {
             ++drawn;
+            QoRndrCount(kQoCountObjectsDrawn);
+        }
         if (tint && fading)
             QoRndrSetGlobalFade(0, QoRndrStateRec.tintMode, 1.0f, nullptr);
     }

@@ -23,6 +23,20 @@ enum : uint8_t {
     kQoSceneObjEnvRotation = 0x04,  // flags3: its shader reads the environment rotation
 };
 
+// The draw settings an object is set up with (QoSceneObject::SetDrawSettings):
+// 532 bytes, zero but for what the draw defaults give.
+struct QoDrawSettings {
+    int32_t kind;        // 2 by default
+    int32_t size;        // 4096 by default
+    float scale;         // 1.0 by default
+    int32_t indices[5];  // -1: none
+    uint8_t enables[2];  // 1 by default
+    uint8_t flags;       // four flag bits, 0x0F by default
+    uint8_t spare;
+    uint8_t reserved[496];
+};
+static_assert(sizeof(QoDrawSettings) == 532);
+
 struct QoSceneObject {
     QoSceneObject();
     ~QoSceneObject();
@@ -51,6 +65,16 @@ struct QoSceneObject {
     // The arrays it owns.
     QoArray<QoLight*> lights;
     QoArray<QoMtx> matrices;
+    // What its draws are given (QoObjectSetDrawDefaults,
+    // davade/qo3d/qorndrpasshelpers.h): a colour scale and alpha, four render
+    // flag bytes, the render byte and the draw settings.
+    float colourScale[3] = {};
+    float alpha = 0.0f;
+    uint8_t renderFlags[4] = {};
+    uint8_t renderByte = 0;
+    QoDrawSettings drawSettings = {};
+    // The object's set-up of its draw settings: it keeps a copy.
+    void SetDrawSettings(const QoDrawSettings& settings) { drawSettings = settings; }
 };
 constexpr uint32_t kQoSceneObjectLights = 8;
 

@@ -8,6 +8,7 @@
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qomoviefile.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qorndrowners.h"
 #include "davade/qo3d/qorndrtex.h"
@@ -17,7 +18,6 @@
 #include "davade/qo3d/qotexpool.h"
 #include "davade/qo3d/qovtxbuffer.h"
 #include "davade/qocore/qoslotobjects.h"
-#include "davade/qofile/qofile.h"
 #include "platform/gfx/device.h"
 
 #include <cstring>
@@ -301,10 +301,9 @@ plat::Result QoRndrResetDevice() {
 }
 
 void QoRndrShutdown() {
-    if (QoRndrCaptureFile > 0) {
-        QoFileClose(QoRndrCaptureFile);
-        QoRndrCaptureFile = 0;
-    }
+    // An open capture is finished, so that the file keeps its frames.
+    if (QoRndrCaptureFile > 0)
+        QoMovieFileFinish();
     QoControllerReleaseDevice();
     QoRndrReleaseDefaultPool(0);
     QoDeviceRecord.Release();

@@ -37,7 +37,8 @@ extern int32_t QoRndrGameState;
 // The two post-effect switches that, both on, bind scene target 3 outside
 // deferred drawing.
 extern uint8_t QoRndrTarget3Switches[2];
-// The movie capture file's handle (of QoFileOpen), 0 while none is open.
+// The movie capture file's handle (of QoFileOpen), 0 while none is open
+// (davade/qo3d/qomoviefile.h).
 extern int32_t QoRndrCaptureFile;
 
 // What QoRndrBeginScene forgets besides the state cache: two key words
@@ -81,8 +82,9 @@ void QoRndrBeginScene();
 // the frame's draw counter back to 0. Returns the device's answer to the
 // reset; a refused reset stops there (reported), the targets not made.
 plat::Result QoRndrResetDevice();
-// Closes an open capture file, releases the controller manager's device
-// objects and the default pool, then the device manager.
+// Finishes an open capture file (QoMovieFileFinish, davade/qo3d/qomoviefile.h),
+// releases the controller manager's device objects and the default pool,
+// then the device manager.
 void QoRndrShutdown();
 // QoRndrSetBackBufferTargets, for the engine's device manager.
 void QoRndrSetBackBufferTargetsOf(QoD3DDeviceManager* manager);

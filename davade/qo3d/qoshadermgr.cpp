@@ -16,6 +16,7 @@
 #include "davade/pc/qouser.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qoeffectparam.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qoshadercache.h"
 #include "davade/qo3d/qoshaderkey.h"
@@ -632,6 +633,19 @@ int32_t QoShaderConstSetUntransposed(const QoShaderConstSlot* c, int32_t first, 
     if (c && QoShaderDescClass(c->descriptor) == kQoConstClassMatrix)
         return QoShaderConstSetVectorsAt4(c, first, count, data);
     return QoShaderConstSetVectors(c, first, count, data);
+}
+
+int32_t QoShaderConstSet(const QoEffectParamSlot* slot, const float* values) {
+    if (!slot || slot->reg < 0 || !values)
+        return plat::kInvalidCall;
+    const uint32_t reg = uint32_t(slot->reg);
+    return QoEffectParamIsVertex(slot) ? QoD3DSetVertexShaderConstantF(reg, values, 1)
+                                       : QoD3DSetPixelShaderConstantF(reg, values, 1);
+}
+
+int32_t QoShaderConstSetFloat(const QoEffectParamSlot* slot, int32_t value) {
+    const float v[4] = {float(value), 0.0f, 0.0f, 0.0f};
+    return QoShaderConstSet(slot, v);
 }
 
 int32_t QoShaderObjectSetConstant(const QoShaderObjectPC* object, int32_t id, int32_t first,

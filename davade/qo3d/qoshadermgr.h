@@ -222,6 +222,16 @@ int32_t QoShaderConstSet(const QoShaderConstSlot* c, int32_t first, int32_t coun
                          const float* data);
 int32_t QoShaderConstSetUntransposed(const QoShaderConstSlot* c, int32_t first, int32_t count,
                                      const float* data);
+
+// Effect parameter slots (qoeffectparam.h).
+struct QoEffectParamSlot;
+// One constant (four floats) at the slot's register through the setter its
+// kind word names; the device result, also kept as the device layer's last
+// result. An empty slot or null values set nothing (kInvalidCall).
+int32_t QoShaderConstSet(const QoEffectParamSlot* slot, const float* values);
+// The integer as a float in the constant's first value, the others 0.
+int32_t QoShaderConstSetFloat(const QoEffectParamSlot* slot, int32_t value);
+
 // By (object, constant id): nothing (0) when the object has no register for it.
 int32_t QoShaderObjectSetConstant(const QoShaderObjectPC* object, int32_t id, int32_t first,
                                   int32_t count, const float* data);

@@ -75,6 +75,11 @@ QoShaderPair* QoShaderPairFromCode(const void* vertexCode, size_t vertexSize,
     return pair;
 }
 
+void QoShaderPairBind(const QoShaderPair* pair) {
+    QoD3DSetVertexShader(pair->vertexShader);
+    QoD3DSetPixelShader(pair->pixelShader);
+}
+
 int32_t QoShaderPairCachedVertexShaders() {
     int32_t n = 0;
     for (const auto& e : ShaderPairVertexCache())

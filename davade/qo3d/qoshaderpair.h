@@ -27,6 +27,9 @@ constexpr int32_t kQoShaderPairPool = 256;
 QoShaderPair* QoShaderPairFromCode(const void* vertexCode, size_t vertexSize,
                                    const void* pixelCode, size_t pixelSize);
 
+// Sets the pair's vertex and pixel shader on the device.
+void QoShaderPairBind(const QoShaderPair* pair);
+
 // Cached device shaders of each kind.
 int32_t QoShaderPairCachedVertexShaders();
 int32_t QoShaderPairCachedPixelShaders();

@@ -27,6 +27,13 @@ enum : uint32_t {
     kQoTexKindVolume = 0x80,
 };
 
+struct QoTexRegistration;
+
+// Texture record flags.
+enum : uint32_t {
+    kQoTexFlagInUse = 0x1,  // cleared by QoTexRelease
+};
+
 // One engine texture: its size, kind, format, levels and the device objects
 // made from it.
 struct QoTexture {
@@ -51,9 +58,16 @@ struct QoTexture {
     uint32_t memorySize;           // bytes counted in the render memory total
     int32_t sceneTarget;           // 1 for the scene's own targets
     int32_t layoutKind;            // 4 once described by a texture file header
-    QoTexture* nextSpare;          // the next record of the spare-record list
+    QoTexture* nextSpare;          // the next record of the free list (qotexpool.h)
     uint32_t clearedFrame;         // the frame it was last cleared by the multi-GPU clear
     int32_t sizeDivisor;           // the record is 1/n of the screen's size (0: not sized so)
+    // The texture manager's view (qotexmgr.h): kQoTexFlagInUse, the
+    // registration (null when unregistered), and the file image in memory
+    // that QoTexCreateFromImage makes the device texture from.
+    uint32_t flags;
+    QoTexRegistration* registration;
+    const void* sourceData;
+    uint32_t sourceSize;
 };
 
 struct QoTexHooks {

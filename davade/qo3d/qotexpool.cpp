@@ -12,13 +12,15 @@
 
 #include <cstring>
 
+constinit QoTexture* QoTexPoolHead = nullptr;
+constinit int32_t QoTexPoolCount = 0;
+
 namespace {
 
 namespace gfx = plat::gfx;
 
 constinit QoTexture g_texPoolRecords[kQoRndrTargetPoolSize] = {};
 constinit uint8_t g_texPoolInUse[kQoRndrTargetPoolSize] = {};
-constinit QoTexture* g_texPoolSpare = nullptr;
 
 // Releases an owning record's device objects and gives its memory back.
 void TexPoolReleaseOwned(QoTexture& t) {
@@ -279,10 +281,10 @@ int32_t QoSceneTexHandle(QoSceneTextures* scene, int32_t index) {
 // Spare records
 
 QoTexture* QoTexRecordTake() {
-    QoTexture* t = g_texPoolSpare;
+    QoTexture* t = QoTexPoolHead;
     if (!t)
         return nullptr;
-    g_texPoolSpare = t->nextSpare;
+    QoTexPoolHead = t->nextSpare;
     *t = QoTexture{};
     return t;
 }
@@ -290,8 +292,8 @@ QoTexture* QoTexRecordTake() {
 void QoTexRecordGive(QoTexture* t) {
     if (!t)
         return;
-    t->nextSpare = g_texPoolSpare;
-    g_texPoolSpare = t;
+    t->nextSpare = QoTexPoolHead;
+    QoTexPoolHead = t;
 }
 
 // ---------------------------------------------------------------------------
@@ -473,5 +475,6 @@ void QoTexPoolResetForTests() {
     for (int32_t i = 0; i < kQoRndrTargetPoolSize; ++i)
         if (g_texPoolInUse[i])
             QoRndrTargetFree(&g_texPoolRecords[i]);
-    g_texPoolSpare = nullptr;
+    QoTexPoolHead = nullptr;
+    QoTexPoolCount = 0;
 }

@@ -90,8 +90,13 @@ constexpr int32_t kQoSceneTexShared = 0x4000;
 // scene's arrays.
 int32_t QoSceneTexHandle(QoSceneTextures* scene, int32_t index);
 
-// The spare-record list: Take removes and clears the first record (null when
-// the list is empty), Give puts one back at the front.
+// The free list of texture records: the pool the texture system carves at
+// start-up (QoTexPoolInit, davade/qo3d/qotexdecode.h), and the records given
+// back to it. Take removes and clears the first record (null when the list
+// is empty), Give puts one back at the front. QoTexPoolHead is the first
+// free record, QoTexPoolCount the number of records the pool was made with.
+extern QoTexture* QoTexPoolHead;
+extern int32_t QoTexPoolCount;
 QoTexture* QoTexRecordTake();
 void QoTexRecordGive(QoTexture* texture);
 
@@ -128,5 +133,5 @@ void QoTexSolidBlock(void* block, uint32_t a, uint32_t b);
 // use; 0 for any other format.
 int32_t QoD3DFormatToTexType(uint32_t format);
 
-// Every pool record released and free, the spare list empty.
+// Every pool record released and free, the free list empty and the count 0.
 void QoTexPoolResetForTests();

@@ -10,6 +10,7 @@
 #include "platform/gfx/device.h"
 
 #include <cstring>
+#include <new>
 
 constinit QoRndrSharedBuffer QoRndrSharedVertices = {
     nullptr, nullptr, nullptr, 0, 0, kQoSharedVertexMax, 0, 0, 0};
@@ -524,6 +525,67 @@ void QoRndrDynamicBuffersRecreate() {
         }
         b->device = VtxBufferMake(uint32_t(b->size), VtxBufferUsage(true), gfx::kPoolDefault);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Buffer objects in allocator blocks
+
+QoIndexBufferObject* QoIndexBufferObjectCreate(const QoAllocator* allocator, int32_t count,
+                                               int32_t indexSize, uint32_t flags) {
+    if (!allocator)
+        return nullptr;
+    void* block = QoMemArenaAlloc(allocator, sizeof(QoIndexBufferObject), 16);
+    if (!block)
+        return nullptr;
+    auto* object = new (block) QoIndexBufferObject{};
+    object->flags = flags;
+    object->count = count;
+    object->elementSize = indexSize;
+    if (!QoIdxBufferInit(&object->buffer, count, indexSize, flags)) {
+        object->~QoIndexBufferObject();
+        QoMemArenaFree(block, allocator);
+        return nullptr;
+    }
+    return object;
+}
+
+QoVtxBuffer* QoVertexStreamCreate(const QoAllocator* allocator, const QoVtxDecl* description,
+                                  int32_t count, uint32_t flags) {
+    if (!allocator || !description)
+        return nullptr;
+    void* block = QoMemArenaAlloc(allocator, sizeof(QoVtxBuffer), 16);
+    if (!block)
+        return nullptr;
+    auto* stream = new (block) QoVtxBuffer{};
+    if (!QoVtxBufferInit(stream, count, QoVtxDeclSize(description), flags)) {
+        stream->~QoVtxBuffer();
+        QoMemArenaFree(block, allocator);
+        return nullptr;
+    }
+    return stream;
+}
+
+void* QoRegionAlloc(uint32_t bytes) {
+    QoRndrSharedBuffer& s = QoRndrSharedVertices;
+    if (!QoRndrSharedShadowReserve(&s, bytes))
+        return nullptr;
+    uint8_t* at = s.shadow + s.used;
+    s.used += bytes;
+    return at;
+}
+
+void* QoRegionAllocAligned(uint32_t bytes) {
+    QoRndrSharedBuffer& s = QoRndrSharedIndices;
+    const uint64_t offset = (uint64_t(s.used) + 3u) & ~uint64_t(3);
+    const uint64_t need = offset - s.used + bytes;
+    if (need > UINT32_MAX) {
+        QO_WARNING("shared buffer full: %llu bytes asked", static_cast<unsigned long long>(need));
+        return nullptr;
+    }
+    if (!QoRndrSharedShadowReserve(&s, uint32_t(need)))
+        return nullptr;
+    s.used = uint32_t(offset) + bytes;
+    return s.shadow + offset;
 }
 
 // ---------------------------------------------------------------------------

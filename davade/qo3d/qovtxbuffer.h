@@ -188,6 +188,46 @@ inline bool QoIndexBufferCreate(QoIdxBuffer* buffer, int32_t count, int32_t inde
     return QoIdxBufferInit(buffer, count, indexSize, flags);
 }
 
+// ---------------------------------------------------------------------------
+// Buffer objects in allocator blocks
+
+struct QoAllocator;
+
+// An index buffer in a record of its own: {reserved 0, the creation flags,
+// the index count, the index size, owner null, the buffer}.
+struct QoIndexBufferObject {
+    uint32_t reserved;
+    uint32_t flags;
+    int32_t count;
+    int32_t elementSize;
+    void* owner;
+    QoIdxBuffer buffer;
+};
+
+// The record in a 16-aligned block of the allocator with its index buffer
+// made (QoIdxBufferInit); null when the allocator has no block, or when the
+// buffer cannot be made (the block then goes back to the allocator). Its
+// owner frees the buffer (QoIdxBufferFree) before the block.
+QoIndexBufferObject* QoIndexBufferObjectCreate(const QoAllocator* allocator, int32_t count,
+                                               int32_t indexSize, uint32_t flags);
+// A vertex buffer record of `count` vertices of the description's stride
+// (QoVtxDeclSize) in a 16-aligned block of the allocator, made with the
+// QoVtxBufferInit flags; null, the block given back, as for the index
+// record (and for a null description). Its owner frees the buffer
+// (QoVtxBufferFree) before the block.
+QoVtxBuffer* QoVertexStreamCreate(const QoAllocator* allocator, const QoVtxDecl* description,
+                                  int32_t count, uint32_t flags);
+
+// Carving from the frame's shared shadows. QoRegionAlloc takes `bytes` from
+// the vertex shadow at its used count; QoRegionAllocAligned first aligns the
+// index shadow's used count up to 4. The shadow grows as needed
+// (QoRndrSharedShadowReserve); null, with a report, beyond its maximum or
+// when it cannot grow. The address holds until the next carving of the same
+// shadow: one that grows it moves what was written there into the larger
+// block.
+void* QoRegionAlloc(uint32_t bytes);
+void* QoRegionAllocAligned(uint32_t bytes);
+
 // The engine's layout for vertices stored in a file's layout: the elements of
 // the types the engine knows (1 to 9) in the file's element slots, laid out
 // in element order (QoVtxLayoutOffsets); elements of other types are dropped.

@@ -179,15 +179,16 @@ template <int32_t kElementSize>
 struct QoPoolBuffer {
     static_assert(kElementSize > 0);
 
-    // max(8, count * size) bytes at alignment 4; size := count * size. The
-    // block is also written to *out. Null (and nothing recorded) when the
-    // count is negative, the bytes do not fit in 32 bits or the pool is out of
-    // memory.
-    void* Alloc(MemoryManager* from, void** out, int32_t count) {
+    // max(8, count * size) bytes at alignment 4 (or a larger power of two
+    // that the elements need); size := count * size. The block is also written
+    // to *out. Null (and nothing recorded) when the count is negative, the
+    // bytes do not fit in 32 bits or the pool is out of memory.
+    void* Alloc(MemoryManager* from, void** out, int32_t count, int32_t alignment = 4) {
         int64_t bytes = int64_t(count) * kElementSize;
         void* block = nullptr;
         if (from && count >= 0 && bytes <= INT32_MAX)
-            block = from->AllocMem(bytes < 8 ? 8 : int32_t(bytes), 4, nullptr);
+            block = from->AllocMem(bytes < 8 ? 8 : int32_t(bytes), alignment < 4 ? 4 : alignment,
+                                   nullptr);
         if (out)
             *out = block;
         if (!block)

@@ -87,7 +87,7 @@ void* defaultAlloc(uint32_t size, uint32_t alignment) {
 constinit QoAllocator g_qoDefaultAllocator = QoAllocatorCallbacks(defaultAlloc, QoMemFree);
 
 constinit QoMemTree g_qoMemTree = {nullptr, nullptr, 0,       1, 0, nullptr,
-                                   nullptr, nullptr, nullptr, 0, 0};
+                                   nullptr, nullptr, nullptr, 0, 0, 0};
 
 void* QoMemAlloc(size_t size) {
     if (g_stackArena)
@@ -203,6 +203,13 @@ void* QoMemArenaAlloc16(const QoAllocator* allocator, uint32_t size) {
     return QoMemArenaAlloc(allocator, size, 16);
 }
 
+constinit QoMemAllocHook g_qoMemAllocHooks[kQoMemAllocHooks] = {};
+
+void QoMemSetAllocHooks(const QoMemAllocHook& hook) {
+    for (QoMemAllocHook& slot : g_qoMemAllocHooks)
+        slot = hook;
+}
+
 void QoMemArenaFree(void* block, const QoAllocator* allocator) {
     if (!block)
         return;
@@ -265,6 +272,8 @@ void QoMemResetForTests() {
     g_heapTotal = 0;
     g_highWater[0] = g_highWater[1] = 0;
     g_sectionCursor = nullptr;
-    g_qoMemTree = {nullptr, nullptr, 0, 1, 0, nullptr, nullptr, nullptr, nullptr, 0, 0};
+    g_qoMemTree = {nullptr, nullptr, 0, 1, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, 0};
     QoMemSectionResetSerial();
+    for (QoMemAllocHook& slot : g_qoMemAllocHooks)
+        slot = {};
 }

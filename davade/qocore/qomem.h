@@ -107,6 +107,23 @@ constexpr QoAllocator QoAllocatorArena(uintptr_t* cursor, uintptr_t end) {
 // when one is installed, else the C heap.
 extern QoAllocator g_qoDefaultAllocator;
 
+// ---------------------------------------------------------------------------
+// Allocation hooks
+
+// Twenty slots through which a higher layer hands the engine its own memory
+// manager: an allocation (size, alignment) and a release (block, its size),
+// both with the layer's context word. Empty until the game points them at
+// its main memory manager; no engine module takes memory through them yet.
+constexpr int32_t kQoMemAllocHooks = 20;
+struct QoMemAllocHook {
+    void* (*alloc)(void* context, uint32_t size, uint32_t alignment);
+    void (*free)(void* context, void* block, uint32_t size);
+    void* context;
+};
+extern QoMemAllocHook g_qoMemAllocHooks[kQoMemAllocHooks];
+// Points every slot at the hook.
+void QoMemSetAllocHooks(const QoMemAllocHook& hook);
+
 void* QoMemArenaAlloc(const QoAllocator* allocator, uint32_t size, uint32_t alignment);
 void* QoMemArenaAlloc16(const QoAllocator* allocator, uint32_t size);
 void QoMemArenaFree(void* block, const QoAllocator* allocator);
@@ -146,6 +163,7 @@ struct QoMemTree {
     uintptr_t* sizeWord;
     uint8_t enabled;
     uintptr_t lastWord;
+    uint8_t display;  // the memory viewer shows the tree (QoMemTreeDraw)
 };
 
 extern QoMemTree g_qoMemTree;

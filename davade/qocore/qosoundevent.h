@@ -84,9 +84,9 @@ public:
     plat::audio::Result CreateDevice();
     bool ResetDevice(uintptr_t* cursor);
     // Starts sample `sampleIndex` on the first free voice (see qosoundengine.h).
-    int32_t PlaySample(int32_t sampleIndex, int32_t voiceIndex, int32_t keepAlive, const float* position,
-                       int32_t frequency, float volume, const QoAttenuation* attenuation, int32_t unused0,
-                       int32_t unused1);
+    int32_t PlaySample(int32_t sampleIndex, int32_t voiceIndex, int32_t keepAlive,
+                       const float* position, int32_t frequency, float volume,
+                       const QoAttenuation* attenuation, int32_t unused0, int32_t unused1);
     int32_t RetriggerVoice(int32_t voiceIndex, int32_t frequency, float volume);
     // Places the voice at the position (x, y, z) and attaches its
     // positional decorator.
@@ -127,7 +127,7 @@ public:
     // Registers the wanted-sample set (`words` 32-bit words, bit n for sample
     // n; null is ignored) copied into the requested set on every synced
     // update, and starts the sound-event thread when loading is threaded.
-    void SetRequestedSamples(const uint32_t* set, int32_t words);
+    void SetSampleSet(const uint32_t* set, int32_t words);
     // Queues up to 6 bank archives for the next pass (a null path leaves an
     // empty slot).
     void SetBankPaths(const char* const* paths, int32_t count);
@@ -198,14 +198,19 @@ public:
 
 private:
     static uint32_t ThreadMain(void* argument);
-    int32_t PlaySampleLocked(int32_t sampleIndex, int32_t voiceIndex, int32_t keepAlive, const float* position,
-                             int32_t frequency, float volume, const QoAttenuation* attenuation);
+    int32_t PlaySampleLocked(int32_t sampleIndex, int32_t voiceIndex, int32_t keepAlive,
+                             const float* position, int32_t frequency, float volume,
+                             const QoAttenuation* attenuation);
     // The pass's parts (qosoundbanks.cpp).
     void SyncBank(const char* path);
     int32_t SyncGroup(int32_t group, bool* deviceLocked);
 
     QoServiceThread thread_;
 };
+
+// SetSampleSet on the manager of QoSoundEventManager::Get: 1, or 0 (nothing
+// changed) for a null set or without a manager.
+int32_t QoSoundEventSetSampleSet(const uint32_t* set, int32_t words);
 
 // Takes a free record of the pool (cleared, in use); null when all 63 are.
 QoSoundEvent* QoSoundEventAlloc();

@@ -298,8 +298,32 @@ bool QoOffsetTableContains(const int32_t* tableWord, const void* address) {
 
 void QoSwap32If(uint32_t* word, int32_t swap) {
     if (word && swap)
-        *word = __builtin_bswap32(*word);
+        QoSwap32(word);
 }
+
+namespace {
+
+// Reverses the bytes of a T at the address (any alignment).
+template <class T, T (*Reverse)(T)>
+void* QoUtilSwapBytes(void* bytes) {
+    if (bytes) {
+        T v;
+        std::memcpy(&v, bytes, sizeof v);
+        v = Reverse(v);
+        std::memcpy(bytes, &v, sizeof v);
+    }
+    return bytes;
+}
+
+uint16_t QoUtilBswap16(uint16_t v) { return __builtin_bswap16(v); }
+uint32_t QoUtilBswap32(uint32_t v) { return __builtin_bswap32(v); }
+uint64_t QoUtilBswap64(uint64_t v) { return __builtin_bswap64(v); }
+
+}  // namespace
+
+void* QoSwap16(void* bytes) { return QoUtilSwapBytes<uint16_t, QoUtilBswap16>(bytes); }
+void* QoSwap32(void* bytes) { return QoUtilSwapBytes<uint32_t, QoUtilBswap32>(bytes); }
+void* QoSwap64(void* bytes) { return QoUtilSwapBytes<uint64_t, QoUtilBswap64>(bytes); }
 
 // ---------------------------------------------------------------------------
 // Process and engine words

@@ -165,6 +165,12 @@ bool QoOffsetTableContains(const int32_t* tableWord, const void* address);
 // Reverses the byte order of the word in place when `swap` is set.
 void QoSwap32If(uint32_t* word, int32_t swap);
 
+// Reverse the order of the 2, 4 or 8 bytes at the address in place (any
+// alignment) and return the address; null changes nothing.
+void* QoSwap16(void* bytes);
+void* QoSwap32(void* bytes);
+void* QoSwap64(void* bytes);
+
 // ---------------------------------------------------------------------------
 // Process
 

@@ -5,8 +5,10 @@
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qoext.h"
+#include "davade/qofile/qofilestats.h"
 #include "davade/qofile/qoheap.h"
 #include "davade/qofile/qopath.h"
+#include "davade/qofile/qotimer.h"
 #include "platform/os_file.h"
 
 #include <algorithm>
@@ -46,7 +48,7 @@ const QoPakFileOps* g_pakOps = nullptr;
 struct FindRecord {
     os::DirSearch* search;
     char folder[kQoFileHostPathMax];  // the host folder searched, with its separator
-    char name[kQoPathMax];  // the entry QoFindNext gives next
+    char name[kQoPathMax];            // the entry QoFindNext gives next
     int32_t isDirectory;
     int32_t valid;  // 0 once the search is exhausted
 };
@@ -269,6 +271,16 @@ void QoFileSysPrepare() {
             g_osSlots[slot] = QoFileOsSlot{};
 }
 
+namespace {
+
+constinit int32_t g_qoFilePackedNames = 0;
+
+}  // namespace
+
+void QoFileSetPackedNames(int32_t on) { g_qoFilePackedNames = on ? 1 : 0; }
+
+int32_t QoFileGetPackedNames() { return g_qoFilePackedNames; }
+
 void QoFileResetForTests() {
     for (int32_t slot = 0; slot < kQoFileOsSlotCount; ++slot)
         osClose(slot);
@@ -282,6 +294,7 @@ void QoFileResetForTests() {
     g_pakList = nullptr;
     g_pakOps = nullptr;
     g_qoFileKeepCase = 0;
+    g_qoFilePackedNames = 0;
     g_qoExtTable = {};
     QoExtSetOptionBits(0);
     g_started = false;
@@ -307,7 +320,35 @@ QoPakList* QoFileGetPakList() { return g_pakList; }
 // ---------------------------------------------------------------------------
 // Opening and closing
 
-int32_t QoFileOpenEx(const char* name, int32_t mode, QoPakList* paks) {
+namespace {
+
+// The file statistics time the outermost counted operation of a thread (an
+// existence check that opens the file counts once).
+thread_local int32_t t_fileStatDepth = 0;
+
+class FileStatTimer {
+public:
+    FileStatTimer() : counted_(t_fileStatDepth++ == 0 && QoFileStatsOn()) {
+        if (counted_)
+            QoTimerGetTicks(&start_);
+    }
+    ~FileStatTimer() { --t_fileStatDepth; }
+    FileStatTimer(const FileStatTimer&) = delete;
+    FileStatTimer& operator=(const FileStatTimer&) = delete;
+    void Done(int32_t operation, const char* name) {
+        if (!counted_)
+            return;
+        uint64_t now = 0;
+        QoTimerGetTicks(&now);
+        QoFileStatsAdd(operation, name, now >= start_ ? now - start_ : 0);
+    }
+
+private:
+    bool counted_;
+    uint64_t start_ = 0;
+};
+
+int32_t FileOpenUncounted(const char* name, int32_t mode, QoPakList* paks) {
     if (!g_started)
         QoFileInitEx(nullptr, nullptr, 0, 0, 0);
     if (!name)
@@ -370,6 +411,15 @@ int32_t QoFileOpenEx(const char* name, int32_t mode, QoPakList* paks) {
     return slot + 1;
 }
 
+}  // namespace
+
+int32_t QoFileOpenEx(const char* name, int32_t mode, QoPakList* paks) {
+    FileStatTimer timer;
+    const int32_t handle = FileOpenUncounted(name, mode, paks);
+    timer.Done(handle ? kQoFileStatOpen : kQoFileStatOpenFailed, name);
+    return handle;
+}
+
 int32_t QoFileOpen(const char* name, int32_t mode) { return QoFileOpenEx(name, mode, g_pakList); }
 
 void QoFileClose(int32_t handle) {
@@ -383,7 +433,9 @@ void QoFileClose(int32_t handle) {
     }
 }
 
-int32_t QoFileExists(const char* name) {
+namespace {
+
+int32_t FileExistsUncounted(const char* name) {
     if (!name || !*name)
         return 0;
     if (g_pakList && g_pakOps && g_pakOps->memberSize) {
@@ -398,9 +450,7 @@ int32_t QoFileExists(const char* name) {
     return 1;
 }
 
-bool QoFileExistsBool(const char* name) { return QoFileExists(name) != 0; }
-
-int64_t QoFileSize(const char* name) {
+int64_t FileSizeUncounted(const char* name) {
     if (!name || !*name)
         return -1;
     if (g_pakList && g_pakOps && g_pakOps->memberSize) {
@@ -416,6 +466,26 @@ int64_t QoFileSize(const char* name) {
         return -1;
     int64_t size = QoFileSeek(handle, 0, 2) < 0 ? -1 : QoFileTell(handle);
     QoFileClose(handle);
+    return size;
+}
+
+}  // namespace
+
+int32_t QoFileExists(const char* name) {
+    FileStatTimer timer;
+    const int32_t exists = FileExistsUncounted(name);
+    if (name && *name)
+        timer.Done(kQoFileStatExists, name);
+    return exists;
+}
+
+bool QoFileExistsBool(const char* name) { return QoFileExists(name) != 0; }
+
+int64_t QoFileSize(const char* name) {
+    FileStatTimer timer;
+    const int64_t size = FileSizeUncounted(name);
+    if (name && *name)
+        timer.Done(kQoFileStatSize, name);
     return size;
 }
 

@@ -59,6 +59,12 @@ bool QoFileIsStarted();
 // open file. An open file keeps its slot.
 void QoFileSysPrepare();
 extern int32_t g_qoFileSysLock;
+// The packed-name switch: the game sets it at start-up when its data names
+// are those of packed archives (0 at start). Kept for the file layer; no
+// lookup reads it yet.
+void QoFileSetPackedNames(int32_t on);
+int32_t QoFileGetPackedNames();
+
 // Closes every handle and search and puts every table, switch and device back
 // as it was before start-up.
 void QoFileResetForTests();

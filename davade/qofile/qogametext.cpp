@@ -112,18 +112,21 @@ float ZuboapiText::GetLanguageScale(int32_t which) const {
     return GameTextRow(languageRow).scale[which];
 }
 
-bool ZuboapiText::Init(uintptr_t* bump, uintptr_t end) {
-    g_gameTextFont = nullptr;
-    marks = nullptr;
-    texts = nullptr;
+void ZuboapiText::SetLanguage(int32_t language) {
     languageRow = 0;
-    const int32_t language = QoGetLanguage();
     for (int32_t row = 0; row < kZuboapiLanguageRows; ++row) {
         if (g_zuboapiLanguageTable[row].id == language) {
             languageRow = row;
             break;
         }
     }
+}
+
+bool ZuboapiText::Init(uintptr_t* bump, uintptr_t end) {
+    g_gameTextFont = nullptr;
+    marks = nullptr;
+    texts = nullptr;
+    SetLanguage(QoGetLanguage());
     if (count < 3)
         count = 3;
     const uintptr_t start = bump ? *bump : 0;

@@ -56,6 +56,11 @@ public:
     // Scale value 0 to 5 of the row; 1 for any other index.
     float GetLanguageScale(int32_t which) const;
 
+    // The text layer's language set-up: selects the row of the language (by
+    // its id; the English row when the table lacks it) for the texts and
+    // fonts that follow.
+    void SetLanguage(int32_t language);
+
     // Clears the current font and the marks pointer, selects the row of the
     // current language (by its id; the English row when the table lacks it)
     // and takes from the region the text array (count pointers, count raised

@@ -110,24 +110,31 @@ bool QoJobQueueTryGet(QoJobQueue* queue, QoBgProcJob** job) {
     return false;
 }
 
-bool QoJobQueueGet(QoJobQueue* queue, QoBgProcJob** job, plat::os::Handle stop) {
+int32_t QoJobQueueTakeOne(QoJobQueue* queue, QoBgProcJob** job, plat::os::Handle stop) {
     if (!queue->ring)
-        return false;
-    for (;;) {
-        uint32_t got;
-        if (stop) {
-            const plat::os::Handle handles[2] = {queue->semaphore, stop};
-            got = plat::os::waitMany(2, handles, false, plat::os::kInfinite);
-        } else {
-            got = plat::os::waitOne(queue->semaphore, plat::os::kInfinite);
-        }
-        if (got != plat::os::kWaitObject0)
-            return false;
-        if (QoBgProcJob* entry = JobQueueTake(queue)) {
+        return 0;
+    uint32_t got;
+    if (stop) {
+        const plat::os::Handle handles[2] = {queue->semaphore, stop};
+        got = plat::os::waitMany(2, handles, false, plat::os::kInfinite);
+    } else {
+        got = plat::os::waitOne(queue->semaphore, plat::os::kInfinite);
+    }
+    if (got != plat::os::kWaitObject0)
+        return 0;
+    *job = JobQueueTake(queue);
+    return 1;
+}
+
+bool QoJobQueueGet(QoJobQueue* queue, QoBgProcJob** job, plat::os::Handle stop) {
+    QoBgProcJob* entry = nullptr;
+    while (QoJobQueueTakeOne(queue, &entry, stop)) {
+        if (entry) {
             *job = entry;
             return true;
         }
     }
+    return false;
 }
 
 void QoJobQueueSync(QoJobQueue* queue) {

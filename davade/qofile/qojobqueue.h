@@ -64,12 +64,26 @@ bool QoJobQueueTryGet(QoJobQueue* queue, QoBgProcJob** job);
 // Takes the next job, waiting while the queue is empty. Returns false, taking
 // nothing, once `stop` (when given) is signalled.
 bool QoJobQueueGet(QoJobQueue* queue, QoBgProcJob** job, plat::os::Handle stop);
+// Takes one entry, waiting while the queue is empty: 1 with a job in `job`,
+// 1 with null after passing a marker (its event set), 0, taking nothing,
+// once `stop` (when given) is signalled.
+int32_t QoJobQueueTakeOne(QoJobQueue* queue, QoBgProcJob** job, plat::os::Handle stop);
 // Returns once the consumer has taken everything queued before the call. Not
 // to be called by the queue's own consumer thread, which would wait for
 // itself.
 void QoJobQueueSync(QoJobQueue* queue);
 // Equal read and write positions.
 bool QoJobQueueIsEmpty(const QoJobQueue* queue);
+
+// The work-queue names of the same queue.
+using QoWorkQueue = QoJobQueue;
+inline int32_t QoWorkQueuePost(QoWorkQueue* queue, QoBgProcJob* entry) {
+    return QoJobQueuePost(queue, entry);
+}
+inline bool QoWorkQueueTake(QoWorkQueue* queue, QoBgProcJob** entry) {
+    return QoJobQueueTryGet(queue, entry);
+}
+inline void QoWorkQueueFlush(QoWorkQueue* queue) { QoJobQueueSync(queue); }
 
 // Takes every job still queued for the background thread on the calling
 // thread: each gets flag bit 1 and its completion operation, never its run

@@ -12,6 +12,7 @@
 #include <cstring>
 
 constinit QoTextFileListState g_qoTextFileList = {};
+constinit QoTextSwitches g_qoTextSwitches = {};
 
 namespace {
 
@@ -344,4 +345,7 @@ void QoTextLoadFileList(const char* const* names, int32_t count, uintptr_t* bump
     QoTextSelectTable(current);
 }
 
-void QoTextLoadResetForTests() { g_qoTextFileList = QoTextFileListState{}; }
+void QoTextLoadResetForTests() {
+    g_qoTextFileList = QoTextFileListState{};
+    g_qoTextSwitches = QoTextSwitches{};
+}

@@ -73,4 +73,14 @@ struct QoTextFileListState {
 };
 extern QoTextFileListState g_qoTextFileList;
 
+// Two switches of the text layer that the game sets at start-up: the first
+// is kept for the text modules, the second asks that the names of loaded
+// text resources be kept in lower case. Both 0 at start; no loader reads
+// them yet.
+struct QoTextSwitches {
+    int32_t first;
+    int32_t lowerCaseNames;
+};
+extern QoTextSwitches g_qoTextSwitches;
+
 void QoTextLoadResetForTests();

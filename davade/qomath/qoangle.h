@@ -160,6 +160,16 @@ inline float QoCosAng(int a) {
     return QoSinAng(static_cast<int>(static_cast<uint32_t>(a) + 0x4000u));
 }
 
+// A count of angle units (radians x kQoRadToAng, turns x 65536) truncated
+// toward zero to a 16-bit angle. The count goes through 64 bits, so a large
+// one wraps like the angle rather than overflowing; beyond 9e18 (and NaN) it
+// gives 0.
+inline int QoAngFromUnits(float units) {
+    if (!(units < 9.0e18f && units > -9.0e18f))
+        return 0;
+    return static_cast<int>(static_cast<uint32_t>(static_cast<int64_t>(units)) & 0xFFFFu);
+}
+
 // sin / cos, unguarded: a right angle divides by exactly zero (infinity).
 float QoTanAng(int a);
 

@@ -2,6 +2,7 @@
 
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qosoundevent.h"
+#include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/qopath.h"
 #include "davade/qomath/qofastlog.h"
@@ -66,9 +67,9 @@ void MusicPlayerAdvance(QoMusicTrack* t) {
 // Posts the track to the slot's stream (play now from the track's start word
 // or cue), volume 0, at its current start point; advances the start point.
 bool MusicPlayerPost(QoMusicSlot& slot, QoMusicTrack* t, int32_t variant, int32_t playNow) {
-    const int32_t ok = QoMusicStreamPlayTags(2, slot.streamIndex, 3, t->sample[variant & 1], 9,
-                                             playNow, 6, 0, 10, double(t->startPoint), 13,
-                                             t->kind, 1);
+    const int32_t ok =
+        QoMusicStreamPlayTags(2, slot.streamIndex, 3, t->sample[variant & 1], 9, playNow, 6, 0, 10,
+                              double(t->startPoint), 13, t->kind, 1);
     if (!ok)
         return false;
     MusicPlayerAdvance(t);
@@ -162,7 +163,7 @@ void MusicPlayerOpenTrack(QoFPar* r, int32_t kind) {
         std::memcpy(t->path, path, sizeof path);
         char file[kQoMusicPathChars];
         QoPathFileName(file, t->path);
-        std::strncpy(t->name, file, sizeof t->name - 1);  // a longer name is cut
+        QoStrNCpy(t->name, file, int(sizeof t->name));  // a longer name is cut
         t->sample[0] = t->sample[1] = -1;
         t->kind = kind;
         t->startPoints = p->startPoints + p->startPointCount;
@@ -736,7 +737,8 @@ void QoMusicUpdate(QoMusicPlayer* p, float dt) {
                     MusicPlayerStopStream(s.streamIndex);
                     MusicPlayerSetState(s, kQoMusicSlotStopping);
                     s.stopAfterFade = 0;
-                } else if (t && t->startPointCount > 0 && t->sample[s.variants[s.currentEntry & 1] & 1] != -1) {
+                } else if (t && t->startPointCount > 0 &&
+                           t->sample[s.variants[s.currentEntry & 1] & 1] != -1) {
                     MusicPlayerPost(s, t, s.variants[s.currentEntry & 1], 0);
                     MusicPlayerSetState(s, kQoMusicSlotCueing);
                 } else {
@@ -797,8 +799,8 @@ void QoMusicUpdate(QoMusicPlayer* p, float dt) {
                 s.streamVolume = stream->GetVolume();
                 // The stream holds a level / 16383: rounded back to it.
                 const int32_t want = MusicPlayerScaled(volume, 0.0f);
-                if (want != MusicPlayerScaled(s.streamVolume, 0.5f) && status == 1 && !QoMusicOff.load() &&
-                    !stream->MessagePending(kQoMusicMessageVolume))
+                if (want != MusicPlayerScaled(s.streamVolume, 0.5f) && status == 1 &&
+                    !QoMusicOff.load() && !stream->MessagePending(kQoMusicMessageVolume))
                     QoSoundSetStreamVolumeScaled(s.streamIndex, want);
             }
         }

@@ -90,13 +90,21 @@ void QoSoundBanksResetForTests() {
     QoSoundBankStatus.store(0);
 }
 
-void QoSoundEventManager::SetRequestedSamples(const uint32_t* set, int32_t words) {
+void QoSoundEventManager::SetSampleSet(const uint32_t* set, int32_t words) {
     if (!set)
         return;
     requestedSource = set;
     requestedWords = words < 0 ? 0 : words;
     if (useThread && threadSlot < 0)
         StartThread();
+}
+
+int32_t QoSoundEventSetSampleSet(const uint32_t* set, int32_t words) {
+    QoSoundEventManager* m = QoSoundEventManager::Get();
+    if (!set || !m)
+        return 0;
+    m->SetSampleSet(set, words);
+    return 1;
 }
 
 void QoSoundEventManager::SetBankPaths(const char* const* paths, int32_t count) {

@@ -7,13 +7,23 @@
 #include "davade/qofile/qopath.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Resource/ResourceLoader.h"
+#include "dovidaz/Serialise/EdClassInterface.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 
 #include <cstring>
 
+namespace {
+
+constinit EdClassInterfaceList g_levelEditorPlaceables;
+
+}  // namespace
+
 LevelEditor g_levelEditor;
 
-LevelEditor::LevelEditor() : BaseThing(0x3, 0x43) { AddInstanceLayer("Default", 1); }
+LevelEditor::LevelEditor() : BaseThing(0x3, 0x43) {
+    placeables = &g_levelEditorPlaceables;
+    AddInstanceLayer("Default", 1);
+}
 
 LevelEditor::~LevelEditor() {
     for (SceneSlot& slot : scenes)
@@ -154,6 +164,8 @@ void LevelEditorResetForTests() {
     e.sceneRecordCount = 0;
     e.currentSceneSlot = -1;
     e.editMode = 0;
+    e.animateScenes = 0;
+    g_levelEditorPlaceables = EdClassInterfaceList{};
     e.clearedWord = 0;
     e.skipAIData = 0;
     e.deletingObject = 0;

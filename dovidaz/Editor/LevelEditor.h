@@ -8,7 +8,9 @@
 
 struct QoScene;
 class ThingManager;
+class EdClassInterfaceList;
 class EdStream;
+class ResourceCache;
 struct ObjectCreateArgs;
 
 constexpr int32_t kLevelEditorSceneSlots = 120;
@@ -181,16 +183,34 @@ public:
     // The sections of one editor file; the stream is open on it
     // (LevelEditorSections.cpp). Every section present is read, in file
     // order: "FileInfo" into the fileInfo word of the arguments' slot (none
-    // outside 0 to 119); "Editors" (a count, then one chunk per editor, read
-    // by the first listed editor whose name equals its tag without case);
+    // outside 0 to 119); "Resources" (SerialiseResources with the default
+    // cache); "Editors" (a count, then one chunk per editor, read by the
+    // first listed editor whose name equals its tag without case);
     // "Animations" by the animation manager, only for stream versions 9 to
-    // 14 and the default layer (loaderValue). "Settings", "Resources" and
-    // other sections are skipped whole.
+    // 14 and the default layer (loaderValue). "Settings" and other sections
+    // are skipped whole.
     virtual void ReadSections(EdStream* stream, ObjectCreateArgs* args, ThingManager* sceneOwner);
-    // "FileInfo" from the arguments' slot (0 outside 0 to 119), then
-    // "Editors": the number of listed editors and one chunk per editor, in
-    // list order, tagged with its name.
+    // "FileInfo" from the arguments' slot (0 outside 0 to 119), "Resources",
+    // then "Editors": the number of listed editors and one chunk per editor,
+    // in list order, tagged with its name.
     void WriteSections(EdStream* stream, ObjectCreateArgs* args);
+    // The body of a "Resources" section; nothing for streams below version
+    // 10. Written: the framework's game short identifier (at most 255
+    // characters), the number of slots holding a scene, then per such slot
+    // in order a chunk "Resource" {name, file (at most 127 characters each),
+    // byte: flag bit 3, byte: flag bit 0}. Read: the identifier (it becomes
+    // the framework's while the framework lets level files set it), the
+    // count, then the records; the records end at the first missing chunk.
+    // A record with an empty name or file is passed over; otherwise its file
+    // (a scene) is looked for in `cache`: found, the first slot of the name
+    // (cut to a slot name) holds it, or a new one is made; not found, it is
+    // loaded through the default cache and its own slot takes the record's
+    // name. A loaded scene becomes the slot's resource and, unless the slot
+    // only names a scene, the two bytes set or clear its flag bits 3 and 0.
+    void SerialiseResources(EdStream* stream, ResourceCache* cache);
+    // The slot takes a reference to the entry (null: none), then lets go of
+    // the one it held.
+    static void ReplaceSlotResource(SceneSlot& slot, ResourceEntry* entry);
     // One slot's scene, or with null every scene Render draws.
     void DrawScenes(SceneSlot* slot);
     // The engine's draw of one scene (QoSceneDraw).
@@ -265,7 +285,13 @@ public:
     void EnableInstanceLayer(const char* layerName);
     void DisableInstanceLayer(const char* layerName);
 
-    int32_t editMode = 0;  // non-zero while objects are edited in the game
+    // The list of placeable interfaces: every class registration of the
+    // start-up that places objects joins it. Init empties it.
+    EdClassInterfaceList* placeables = nullptr;
+    int32_t editMode = 0;  // non-zero while objects are edited in the game (the editor runs)
+    // While the editor runs, the game animates the level's own scene only
+    // with this switch on.
+    uint8_t animateScenes = 0;
     int32_t clearedWord = 0;
     uint8_t deletingObject = 0;  // set while a class interface deletes an object
     int32_t startValue = 0;

@@ -17,6 +17,7 @@
 #include "dovidaz/Keyframe/AnimationManager.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Resource/ResourceLoader.h"
+#include "dovidaz/Serialise/EdClassInterface.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Serialise/EdStream.h"
 
@@ -58,20 +59,6 @@ bool LevelEditorScenes_listed(ThingManager* owner) {
             meta->IsEventManager(owner) || meta->IsParked(owner));
 }
 
-// Takes a reference to the new entry, then lets go of the slot's old one.
-void LevelEditorScenes_replaceResource(SceneSlot& slot, ResourceEntry* entry) {
-    if (entry) {
-        // The handle takes the reference (and tells a first-referenced
-        // resource); the slot keeps it from here on.
-        ResourceEntryPtr taken(entry);
-        taken.entry = nullptr;
-    }
-    ResourceEntry* old = slot.resource;
-    slot.resource = entry;
-    if (old)
-        old->Release();
-}
-
 uintptr_t LevelEditorScenes_align16(uintptr_t at) { return (at + 15) & ~uintptr_t(15); }
 
 // Carves size bytes at 16 from *cursor below end; false (reported) when the
@@ -94,6 +81,8 @@ bool LevelEditorScenes_carve(uintptr_t* cursor, uintptr_t end, uint32_t size, ui
 
 void LevelEditor::Init(uintptr_t* cursor, uintptr_t end, int32_t value) {
     startValue = value;
+    if (placeables)
+        *placeables = EdClassInterfaceList{};
     if (LevelEditorScenes_carve(cursor, end, kLevelEditorRegionSize, &regionStart, &regionEnd,
                                 "editor"))
         regionCursor = regionStart;
@@ -107,6 +96,19 @@ void LevelEditor::Init(uintptr_t* cursor, uintptr_t end, int32_t value) {
     currentEditor = &g_classEditor;
     for (EdSubSystem* s = g_edSubSystems.Head(); s; s = s->Next())
         s->Init(cursor, end, value);
+}
+
+void LevelEditor::ReplaceSlotResource(SceneSlot& slot, ResourceEntry* entry) {
+    if (entry) {
+        // The handle takes the reference (and tells a first-referenced
+        // resource); the slot keeps it from here on.
+        ResourceEntryPtr taken(entry);
+        taken.entry = nullptr;
+    }
+    ResourceEntry* old = slot.resource;
+    slot.resource = entry;
+    if (old)
+        old->Release();
 }
 
 int32_t LevelEditor::AddScene(SceneAddRequest& request) {
@@ -161,7 +163,7 @@ int32_t LevelEditor::AddScene(SceneAddRequest& request) {
         slot.flags |= uint32_t(request.flags);
         slot.owner = request.owner;
         slot.userValue = request.userValue;
-        LevelEditorScenes_replaceResource(slot, request.resource);
+        ReplaceSlotResource(slot, request.resource);
     }
 
     for (BaseEditor* e = editors.Head(); e; e = e->Next())
@@ -221,7 +223,7 @@ int32_t LevelEditor::RemoveScene(int32_t slot, ObjectCreateArgs* args) {
     s.name[0] = '\0';
     s.file[0] = '\0';
     s.nameHash = 0;
-    LevelEditorScenes_replaceResource(s, nullptr);
+    ReplaceSlotResource(s, nullptr);
     s.scene = nullptr;
     s.cutscene = nullptr;
     s.owner = nullptr;

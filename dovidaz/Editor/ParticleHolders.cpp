@@ -1,5 +1,6 @@
 #include "dovidaz/Editor/ParticleHolders.h"
 
+#include "davade/qocore/qostr.h"
 #include "dovidaz/Editor/EditorHelpers.h"
 #include "dovidaz/Effects/PartDefs.h"
 #include "dovidaz/Effects/ParticleTypes.h"
@@ -48,9 +49,10 @@ int32_t EdRefHolder::GetValue(void* object, int32_t, void* destination, int32_t 
     PlaceableHolder* holder = ParticleHolders_holder(object);
     if (fieldOffset == kEdRefHolderType) {
         char text[PlaceableHolder::kTypeNameSize] = {};
-        std::strncpy(text, holder ? holder->typeName : "None", sizeof text - 1);
+        QoStrNCpy(text, holder ? holder->typeName : "None", int(sizeof text));
         const size_t length = std::strlen(text);
-        const size_t n = length < size_t(destinationSize - 1) ? length : size_t(destinationSize - 1);
+        const size_t n =
+            length < size_t(destinationSize - 1) ? length : size_t(destinationSize - 1);
         auto* out = static_cast<char*>(destination);
         std::memcpy(out, text, n);
         out[n] = '\0';

@@ -7,7 +7,7 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Framework/ObjectEvents.h"
-#include "dovidaz/Maths/vubezier.h"
+#include "dovidaz/Maths/vuspline.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 
 namespace {
@@ -248,13 +248,13 @@ void SplineObject::Rebuild() {
         } else {
             float carry = 0.0f;
             auto segment = [&](const SplineKnot* a, const SplineKnot* b) {
-                const QoVec p0 = Splines_vec(a->pos), p1 = Splines_vec(a->out);
-                const QoVec p2 = Splines_vec(b->in), p3 = Splines_vec(b->pos);
-                const float length = BezierSegmentLength(p0, p1, p3, p2);
+                const QoVec p0 = Splines_vec(a->pos), c0 = Splines_vec(a->out);
+                const QoVec c1 = Splines_vec(b->in), p1 = Splines_vec(b->pos);
+                const float length = Spline_SegmentLength(&p0, &c0, &p1, &c1);
                 float d = carry;
                 for (; d < length; d += step) {
-                    QoVec at;
-                    BezierPointAtDistance(p0, p1, p3, p2, d, &at);
+                    VuVec at;
+                    Spline_PointAtDistance(&at, &p0, &c0, &p1, &c1, d);
                     const float point[4] = {at.x, at.y, at.z, 1.0f};
                     AddKnotPoint(point);
                 }

@@ -199,17 +199,18 @@ intptr_t FwStepSoundInterface(const FrameworkStepCall* c) {
     return reinterpret_cast<intptr_t>(c->framework->CreateSoundInterface());
 }
 
-// The level editor's start-up carves its regions and runs its editors' set-up
-// (the class editor sets up the editor class registry in the start-up block
-// before any class registers); the class editor hears the framework's object
-// events.
+// The level editor's start-up carves its regions, makes its list of placeable
+// interfaces and runs its editors' set-up (the class editor sets up the editor
+// class registry in the start-up block before any class registers); the class
+// editor hears the framework's object events. Every class of placed objects
+// registered at start-up joins the placeable interfaces.
 intptr_t FwStepLevelEditor(const FrameworkStepCall* c) {
     GameFramework& f = *c->framework;
     g_levelEditor.Init(&f.frameState.cursor, f.frameState.end, int32_t(c->value[0]));
     f.AddEventListener(&g_classEditor);
     Placeable::RegisterClass();
     SplineHelper::RegisterClasses();
-    SoundHelper::RegisterClass(nullptr);
+    SoundHelper::RegisterClass(g_levelEditor.placeables);
     return 1;
 }
 
@@ -221,7 +222,7 @@ intptr_t FwStepPhysics(const FrameworkStepCall*) {
 }
 
 intptr_t FwStepSceneObjectClass(const FrameworkStepCall*) {
-    SceneObject::RegisterClass(nullptr);
+    SceneObject::RegisterClass(g_levelEditor.placeables);
     return 1;
 }
 
@@ -271,8 +272,8 @@ intptr_t FwStepAnimationManager(const FrameworkStepCall* c) {
 
 // The holders' classes, and the particles' draw in the engine's views.
 intptr_t FwStepParticleClasses(const FrameworkStepCall*) {
-    ParticlesHelper::RegisterClass(nullptr);
-    PartsHelper::RegisterClass(nullptr);
+    ParticlesHelper::RegisterClass(g_levelEditor.placeables);
+    PartsHelper::RegisterClass(g_levelEditor.placeables);
     QoRndrSetParticleDraw(Particles_DrawView);
     return 1;
 }
@@ -287,7 +288,7 @@ intptr_t FwStepThingManagers(const FrameworkStepCall* c) {
 }
 
 intptr_t FwStepSceneNodeClass(const FrameworkStepCall*) {
-    SceneNode::RegisterClass(nullptr);
+    SceneNode::RegisterClass(g_levelEditor.placeables);
     return 1;
 }
 

@@ -116,6 +116,15 @@ void GameFramework::SetDefaults() {
     d.counts[1] = 3;
     const uint8_t available[10] = {1, 1, 1, 1, 1, 0, 1, 0, 1, 1};
     std::memcpy(d.postEffectAvailable, available, sizeof available);
+    d.gameShortId = "";
+    d.effectsSceneFile = d.effectsConfigFile = nullptr;
+    d.saveBufferSize = 0;
+    d.saveServiceSizes[0] = d.saveServiceSizes[1] = 0;
+    d.iconFile = nullptr;
+    d.versionText = d.title;
+    d.countWord16 = 0;
+    d.fraction = 0.0f;
+    d.levelFileSetsShortId = 0;
     d.networkWord = 0;
     d.netHost = d.netClient = d.netEditor = d.netJoined = 0;
     d.lan = 0;

@@ -69,7 +69,7 @@ struct FrameworkDefaults {
     const char* textTableFile = nullptr;
     const char* bootGuiFile = nullptr;  // null: no boot pages
     uint8_t optionBytes[6] = {};        // [1]: tag 56, [5]: tag 54 (1 = documents folder)
-    int32_t windowStyle = 0;
+    int32_t windowStyle = 0;            // tag 93: the window's icon
     const char* title = nullptr;
     const char* registryKeyName = nullptr;
     const char* gameFolder = nullptr;
@@ -100,6 +100,19 @@ struct FrameworkDefaults {
     // Bloom, depth of field, exposure, spare, deferred filter, ring, process
     // colour, speed blur, motion blur, lens.
     uint8_t postEffectAvailable[10] = {};
+    // The game's files, sizes and names (the framework's own defaults leave
+    // them empty).
+    const char* gameShortId = nullptr;  // the identifier level-editor "Resources" sections carry
+    const char* effectsSceneFile = nullptr;
+    const char* effectsConfigFile = nullptr;
+    uint32_t saveBufferSize = 0;
+    uint32_t saveServiceSizes[2] = {};  // the save service's second and third sizes
+    const char* iconFile = nullptr;
+    const char* versionText = nullptr;  // the product name shown with the version
+    uint16_t countWord16 = 0;
+    float fraction = 0.0f;
+    // A level file's "Resources" section may replace gameShortId.
+    uint8_t levelFileSetsShortId = 0;
     int32_t networkWord = 0;
     uint8_t netHost = 0;
     uint8_t netClient = 0;
@@ -110,7 +123,7 @@ struct FrameworkDefaults {
     int32_t miscValue = 0;
     uint8_t networkOff = 0;
     uint8_t miscByte = 0;
-    int32_t miscWords[2] = {};
+    int32_t miscWords[2] = {};  // [0]: the framework memory-pool size limit
     uint8_t miscBytes[4] = {};
     uint8_t levelEditorOption = 0;
     float floats[4] = {};

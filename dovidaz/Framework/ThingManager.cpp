@@ -38,6 +38,8 @@ ThingManager::~ThingManager() {
 
 // A thing is in one list at a time: one still held elsewhere leaves it first.
 void ThingManager::AddThing(BaseThing* thing) {
+    if (!thing)
+        return;
     if (thing->owner)
         thing->owner->RemoveThing(thing);
     thing->owner = this;

@@ -39,7 +39,8 @@ public:
     ThingManager(const ThingManager&) = delete;
     ThingManager& operator=(const ThingManager&) = delete;
 
-    // Appends the thing (taken out of the manager that held it, if any).
+    // Appends the thing (taken out of the manager that held it, if any); null
+    // is ignored.
     void AddThing(BaseThing* thing);
     void RemoveThing(BaseThing* thing);
     // Unlinks every thing; the things are not destroyed.

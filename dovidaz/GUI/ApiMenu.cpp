@@ -45,6 +45,19 @@ int32_t ApiMenu_GetStackDepth() { return g_apiMenuStack.depth; }
 
 bool ApiMenu_IsOpen() { return g_apiMenuStack.depth > 0; }
 
+int32_t ApiMenu_CurrentPageId() {
+    const int32_t depth = g_apiMenuStack.depth;
+    return depth > 0 && depth <= kApiMenuStackMax ? g_apiMenuStack.entries[depth - 1].page : -1;
+}
+
+constinit ApiMenuRegistration g_apiMenuRegistration = {};
+
+void ApiMenu_RegisterPages(const ApiMenuPageDef* pages, int32_t count, int32_t value,
+                           ApiMenuCallback callback) {
+    const bool any = pages && count > 0;
+    g_apiMenuRegistration = {any ? pages : nullptr, any ? count : 0, value, callback};
+}
+
 void ApiMenu_SetPageCheck(ApiMenuPageCheck check) { g_apiMenuPageCheck = check; }
 
 int32_t SaveGame_Request() {
@@ -55,6 +68,7 @@ int32_t SaveGame_Request() {
 void ApiMenuResetForTests() {
     g_apiMenuStack = ApiMenuStack{};
     g_apiMenuPageCheck = nullptr;
+    g_apiMenuRegistration = ApiMenuRegistration{};
     g_saveGameRequestAnswer = 1;
     g_saveGameRequests = 0;
 }

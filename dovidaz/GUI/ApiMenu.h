@@ -37,6 +37,29 @@ int32_t ApiMenu_PopPage();
 int32_t ApiMenu_GetStackDepth();
 // True while a page is on the stack.
 bool ApiMenu_IsOpen();
+// The page on top of the stack; -1 when the stack is empty.
+int32_t ApiMenu_CurrentPageId();
+
+// A menu page the game defines; its contents come with the menu pages.
+struct ApiMenuPageDef {
+    int32_t page;
+};
+// The game's menu callback: (page, event, value), its answer.
+using ApiMenuCallback = int32_t (*)(int32_t page, int32_t event, int32_t value);
+// The game's menu pages as registered: the table, its count, the value the
+// game passes with them and the callback. Kept; no page is built from them
+// yet.
+struct ApiMenuRegistration {
+    const ApiMenuPageDef* pages;
+    int32_t count;
+    int32_t value;
+    ApiMenuCallback callback;
+};
+extern ApiMenuRegistration g_apiMenuRegistration;
+// Registers the game's menu pages (a negative count, or no table, counts as
+// none).
+void ApiMenu_RegisterPages(const ApiMenuPageDef* pages, int32_t count, int32_t value,
+                           ApiMenuCallback callback);
 
 using ApiMenuPageCheck = bool (*)(int32_t page);
 // Installs the GUI's page check; null: no page is known.
@@ -50,6 +73,6 @@ int32_t SaveGame_Request();
 extern int32_t g_saveGameRequestAnswer;
 extern int32_t g_saveGameRequests;
 
-// The stack emptied, no page check, the save request's answer and count back
-// to their start values.
+// The stack emptied, no page check, no pages registered, the save request's
+// answer and count back to their start values.
 void ApiMenuResetForTests();

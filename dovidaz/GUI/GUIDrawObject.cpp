@@ -165,6 +165,12 @@ void GUIObject::Stop(GUIDrawObject* object, float time) {
     }
 }
 
+void GUIObject::SetStateBits(uint32_t value) {
+    constexpr uint32_t kStateBits = 0x3Fu << 11;  // bits 11 to 16
+    const uint32_t state = value & 7u;
+    flags = (flags & ~kStateBits) | state << 11 | state << 14;
+}
+
 int GUIRaiseEvent(GUIDrawObject* object, int32_t event, float value) {
     if (!object)
         return 0;

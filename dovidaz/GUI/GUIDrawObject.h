@@ -80,6 +80,12 @@ public:
     // Stops the timeline: sends event 8; with time 0 it stands at its target
     // at once (ended), otherwise it runs there.
     static void Stop(GUIDrawObject* object, float time);
+
+    // The low three bits of the value go to bits 11 to 13 of the flag word
+    // and again to bits 14 to 16; the other bits stay.
+    void SetStateBits(uint32_t value);
+
+    uint32_t flags = 0;
 };
 
 // A draw object. Its own name (a character array) hides the serialisable

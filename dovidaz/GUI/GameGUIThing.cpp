@@ -95,7 +95,11 @@ GameGUIThing::~GameGUIThing() {
         g_gameGUIThing = nullptr;
 }
 
-void GameGUIThing::Update(int32_t, ThingUpdateData*) { PurgeDeletedCollections(); }
+void GameGUIThing::Update(int32_t, ThingUpdateData* data) {
+    if (data)
+        frameTime = data->frameTime;
+    PurgeDeletedCollections();
+}
 
 void GUILoadSaveService() { ++g_guiServiceCounts.loadSave; }
 

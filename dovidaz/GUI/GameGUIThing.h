@@ -56,7 +56,8 @@ public:
     // Deletes every collection, loaded or waiting.
     ~GameGUIThing() override;
     const char* GetName() const override { return "GameGUIThing"; }
-    // Deletes the collections unloaded since the last update.
+    // Keeps the frame time it is given (the GUI event payloads copy it) and
+    // deletes the collections unloaded since the last update.
     void Update(int32_t phase, ThingUpdateData* data) override;
 
     // Reads a GUI file into a new collection, appends it to the loaded list
@@ -77,6 +78,7 @@ public:
     void FixUpStringTableText();
 
     MemoryManager* pool;
+    float frameTime = 0.0f;  // of the last update
 };
 extern GameGUIThing* g_gameGUIThing;
 

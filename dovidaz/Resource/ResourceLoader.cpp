@@ -6,6 +6,7 @@
 #include "davade/qocore/qostrhash.h"
 #include "davade/qofile/qoext.h"
 #include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/charsys/CharSysProject.h"
 
 #include <cstring>
 #include <new>
@@ -16,6 +17,9 @@ namespace {
 
 // The serial number of the next resource created; 0 is never given.
 constinit uint16_t g_resourceLoaderSerial = 1;
+
+// The loader once it has been made (GetSingleton).
+constinit ResourceLoader* g_resourceLoaderSingleton = nullptr;
 
 int32_t ResourceLoader_nameBlock(const char* text) {
     const int32_t size = int32_t(std::strlen(text)) + 1;
@@ -37,6 +41,7 @@ void ResourceLoaderResetForTests() {
     g_resourceLoader.entries = nullptr;
     g_resourceLoader.entryCount = 0;
     g_resourceLoaderSerial = 1;
+    g_resourceLoaderSingleton = nullptr;
     for (ResourceCallCounts& counts : g_resourceCallCounts)
         counts = {};
 }
@@ -67,7 +72,23 @@ int32_t ResourceKindForFileName(const ResourceKey& key) {
 // ---------------------------------------------------------------------------
 // The loader and its caches
 
+ResourceLoader* ResourceLoader::GetSingleton(MemoryManager* pool) {
+    if (!g_resourceLoaderSingleton) {
+        ResourceLoader& loader = g_resourceLoader;
+        loader.caches = CSListHeaderBase{};
+        loader.freeList = CSListHeader<ResourceEntry>{};
+        loader.shuttingDown = 0;
+        loader.allocator = pool;
+        g_resourceLoaderSingleton = &loader;
+    }
+    return g_resourceLoaderSingleton;
+}
+
 bool ResourceLoader::Init(MemoryManager* defaultAllocator, int32_t n) {
+    if (GetSingleton(defaultAllocator) != this) {
+        QO_WARNING("ResourceLoader::Init: only the one loader is set up");
+        return false;
+    }
     allocator = defaultAllocator;
     if (!g_frameworkPool || n < 0 || int64_t(n) * int64_t(sizeof(ResourceEntry)) > INT32_MAX) {
         QO_WARNING("ResourceLoader::Init: no framework pool, or %d entries are too many", n);
@@ -414,6 +435,14 @@ void ResourceEntryPtr::SetProjectObject(void* object, void* classEntry) {
     project->object = object;
     project->classEntry = classEntry;
     project->state = kResourceLoaded;
+}
+
+void* ResourceEntryPtr::SetAnimSet(void* set) {
+    Resource* r = entry ? entry->resource : nullptr;
+    if (!r || r->kind != kResourceCharSysProject)
+        return nullptr;
+    SetProjectObject(set, set ? CharSys_AnimSetClassEntry() : nullptr);
+    return set;
 }
 
 void* ResourceEntryPtr::GetCharSysProject() const {

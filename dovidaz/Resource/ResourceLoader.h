@@ -94,10 +94,16 @@ public:
 
 class ResourceLoader {
 public:
+    // The loader, made once: the first call gives g_resourceLoader two empty
+    // lists (caches, free entries) and a clear shut-down word, and keeps the
+    // pool as its default allocator; every call returns it. Init uses it.
+    static ResourceLoader* GetSingleton(MemoryManager* pool);
+
     // Keeps the allocator as the default of caches, creates the root cache
     // "Global" (no parent, default allocators) and takes a table of n entries
     // from the framework pool, every one free. False (with a warning) when
-    // there is no framework pool or no memory.
+    // this is not the loader GetSingleton gives, or there is no framework pool
+    // or no memory.
     bool Init(MemoryManager* defaultAllocator, int32_t n);
 
     // Unlinks the entry from its cache's list, clears it (kind -1, no cache,
@@ -120,8 +126,8 @@ public:
 
 extern ResourceLoader g_resourceLoader;
 
-// Forgets the caches, entry table, free list, shut-down state and the serial
-// counter (nothing is freed).
+// Forgets the caches, entry table, free list, shut-down state, the serial
+// counter and the singleton (nothing is freed).
 void ResourceLoaderResetForTests();
 
 // True while the framework or the engine is shutting down: handles and
@@ -190,6 +196,11 @@ public:
     // is given, keeps the object and its class entry and marks the resource
     // loaded without reading a file.
     void SetProjectObject(void* object, void* classEntry);
+    // The anim-set form of SetProjectObject, used when the editor makes an
+    // anim set whose file does not exist yet: the set with the "Character
+    // Anim Set" class record. Returns the set; null for an empty handle and
+    // for a resource of another kind (which is left alone).
+    void* SetAnimSet(void* set);
 
     // The loaded object of a character-system project file resource; null
     // for an empty handle or another kind.

@@ -311,7 +311,7 @@ constinit const QoFParCommand kAudioLogKeywords[] = {
 // ---- The level file's keywords
 
 // "SampleOverride" keys: those of "Sample" that a level may change.
-void AudioConfigOverrideKeys(QoFPar* r, SoundOverride* o) {
+void AudioConfigOverrideKeys(QoFPar* r, SampleOverride* o) {
     while (QoFParGetWord(r)) {
         if (AudioConfigIs(r, "pitch")) {
             o->pitch = QoFParGetInt(r);
@@ -462,11 +462,8 @@ void SoundInterface::LoadAudioConfig() {
 
     std::memset(wanted, 0, sizeof wanted);
     QoSoundEventManager* m = QoSoundEventManager::Get();
-    if (m) {
-        m->SetRequestedSamples(wanted, kSoundSetWords);
-        if (!QoSoundIsOff())
-            m->Update(0);
-    }
+    if (QoSoundEventSetSampleSet(wanted, kSoundSetWords) && !QoSoundIsOff())
+        m->Update(0);
     std::memset(baseResident, 0, sizeof baseResident);
     for (int32_t i = 0; samples && i < sampleCount; ++i) {
         const SoundSample& s = samples[i];
@@ -528,23 +525,29 @@ int32_t SoundInterface::LevelSampleOverride(QoFPar* r) {
         return -1;
     SoundPoolDelete(si->pendingOverrides[index]);
     si->pendingOverrides[index] = nullptr;
-    SoundOverride* o = SoundPoolNew<SoundOverride>();
+    SampleOverride* o = SoundPoolNew<SampleOverride>();
     if (!o)
         return -1;
-    o->loop = s->flags & kSoundSampleLoop ? 1 : 0;
-    o->noFade = s->flags & kSoundSampleNoFade ? 1 : 0;
-    o->pitch = s->pitch;
-    o->pitchVariation = s->pitchVariation;
-    o->volume = s->volume;
-    o->volumeVariation = s->volumeVariation;
-    o->priority = s->priority;
-    o->nearDist = s->nearDist;
-    o->farDist = s->farDist;
-    o->falloff = s->falloff;
-    o->precedence = s->precedence;
+    o->InitFromSample(s);
     si->pendingOverrides[index] = o;
     AudioConfigOverrideKeys(r, o);
     return 0;
+}
+
+void SampleOverride::InitFromSample(const SoundSample* s) {
+    if (!s)
+        return;
+    loop = s->flags & kSoundSampleLoop ? 1 : 0;
+    noFade = s->flags & kSoundSampleNoFade ? 1 : 0;
+    pitch = s->pitch;
+    pitchVariation = s->pitchVariation;
+    volume = s->volume;
+    volumeVariation = s->volumeVariation;
+    priority = s->priority;
+    nearDist = s->nearDist;
+    farDist = s->farDist;
+    falloff = s->falloff;
+    precedence = s->precedence;
 }
 
 int32_t SoundInterface::LevelFallOff(QoFPar* r) {

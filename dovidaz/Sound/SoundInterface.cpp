@@ -71,7 +71,7 @@ void SoundInterfaceTakeFalloff(SoundSample* copy, const SoundFalloff& d) {
     }
 }
 
-void SoundInterfaceFreeOverrides(SoundOverride** table) {
+void SoundInterfaceFreeOverrides(SampleOverride** table) {
     for (int32_t i = 0; i < kSoundSampleMax; ++i) {
         SoundPoolDelete(table[i]);
         table[i] = nullptr;
@@ -352,7 +352,7 @@ void SoundInterface::PlaySample(int32_t index, const float* position, SoundHandl
     SoundInterfaceTakeFalloff(&copy, globalFalloff);
     if (levelFalloff)
         SoundInterfaceTakeFalloff(&copy, *levelFalloff);
-    if (const SoundOverride* o = activeOverrides[index]) {
+    if (const SampleOverride* o = activeOverrides[index]) {
         copy.flags = o->loop ? copy.flags | kSoundSampleLoop : copy.flags & ~kSoundSampleLoop;
         copy.pitch = o->pitch;
         copy.priority = o->priority;

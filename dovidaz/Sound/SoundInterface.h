@@ -149,8 +149,8 @@ public:
 
     // Items in the order the interface keeps them.
     SampleSequenceTable groups{};
-    SoundOverride* pendingOverrides[kSoundSampleMax] = {};
-    SoundOverride* activeOverrides[kSoundSampleMax] = {};
+    SampleOverride* pendingOverrides[kSoundSampleMax] = {};
+    SampleOverride* activeOverrides[kSoundSampleMax] = {};
     SoundSample* samples = nullptr;
     int16_t* buckets = nullptr;
     QoMusicPlayer musicPlayer;

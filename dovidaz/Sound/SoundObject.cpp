@@ -20,8 +20,8 @@ int32_t SoundObject_clampVolume(float v) {
 }
 
 SoundObject* SoundObject_from(void* object) {
-    return object ? static_cast<SoundObject*>(static_cast<Placeable*>(
-                        static_cast<PlaceableBase*>(object)))
+    return object ? static_cast<SoundObject*>(
+                        static_cast<Placeable*>(static_cast<PlaceableBase*>(object)))
                   : nullptr;
 }
 
@@ -76,6 +76,11 @@ void SoundObject::SetVolume(float factor) {
     volume = SoundObject_clampVolume(factor * float(sample.volume));
 }
 
+void SoundObject::SetVolScale3D(float scale) {
+    volume3D = scale * baseScale3D;
+    effectiveVolume3D = SoundTrunc(volume3D * float(base3D));
+}
+
 void SoundObject::SetPitch(float factor) {
     pitchFactor = randomPitch * factor;
     rate = SoundTrunc(pitchFactor * float(sample.pitch));
@@ -121,8 +126,7 @@ void SoundObject::Update(float dt) {
         farDist *= si->levelFarScale;
     }
     const float* position = nonPositional ? nullptr : &matrix[12];
-    const float rumble[4] = {sample.rumble1, float(sample.rumble2), sample.rumble3,
-                             sample.rumble4};
+    const float rumble[4] = {sample.rumble1, float(sample.rumble2), sample.rumble3, sample.rumble4};
     const int32_t level = SoundTrunc(v);
     const bool loops = (sample.flags & kSoundSampleLoop) != 0;
 

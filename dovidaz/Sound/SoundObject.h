@@ -64,6 +64,9 @@ public:
     void SetSampleByName(const char* sampleName);
     // volume = factor x sample volume, clamped to 0..16383.
     void SetVolume(float factor);
+    // volume3D = scale x baseScale3D (a float); effectiveVolume3D =
+    // volume3D x base3D, truncated toward zero.
+    void SetVolScale3D(float scale);
     // pitchFactor = randomPitch x factor; rate = pitchFactor x sample pitch.
     void SetPitch(float factor);
     void SetRepeat(int32_t repeats, float delayBetween, float delayAtStart);
@@ -94,6 +97,12 @@ public:
     int32_t repeatCount = 0;
     float boundRadius = 0.0f;
     int32_t userData = 0;
+    // The 3-D level: its base scale, the scaled level, the integer base it
+    // scales and the result.
+    float baseScale3D = 1.0f;
+    float volume3D = 1.0f;
+    int32_t base3D = 16383;
+    int32_t effectiveVolume3D = 16383;
 
 private:
     // The file's rate when the sample's pitch is 0, and the rate from it.

@@ -62,7 +62,13 @@ struct SoundSample {
 };
 
 // A level's change to one sample; it starts as a copy of the sample's values.
-struct SoundOverride {
+struct SampleOverride {
+    // Copies the sample's values: loop and no-fade from its flag bits 15 and
+    // 22 (0 or 1), then pitch, pitch and volume randomness, volume,
+    // priority, near and far distance, fall-off model and precedence. A null
+    // sample changes nothing.
+    void InitFromSample(const SoundSample* sample);
+
     uint8_t loop = 0;
     uint8_t noFade = 0;
     int32_t pitch = 0;
@@ -75,6 +81,7 @@ struct SoundOverride {
     int32_t falloff = kSoundFalloffLinear;
     int32_t precedence = kSoundPrecedenceNone;
 };
+static_assert(sizeof(SampleOverride) == 40);
 
 // Near, far, model and precedence of a default distance setting.
 struct SoundFalloff {

@@ -1,10 +1,23 @@
 #include "dovidaz/charsys/CharSysProject.h"
 
 #include "davade/qocore/qostr.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 
 #include <initializer_list>
 
 constinit CharSysProject g_charSysProject;
+
+namespace {
+
+constinit CharSysClassEntry g_charSysAnimSetClass = {nullptr};
+
+}  // namespace
+
+CharSysClassEntry* CharSys_AnimSetClassEntry() {
+    const EdClassInfo* animSet = g_edClassRegistry.FindClass("Character Anim Set");
+    g_charSysAnimSetClass.classInterface = animSet ? animSet->classInterface : nullptr;
+    return &g_charSysAnimSetClass;
+}
 
 void CharSysProjectResetForTests() { g_charSysProject = CharSysProject{}; }
 

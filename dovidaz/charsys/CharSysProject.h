@@ -37,4 +37,9 @@ public:
 
 extern CharSysProject g_charSysProject;
 
+// The class entry of anim sets: the interface of the registered "Character
+// Anim Set" class (none while the class is not registered or has none),
+// looked up on each call.
+CharSysClassEntry* CharSys_AnimSetClassEntry();
+
 void CharSysProjectResetForTests();

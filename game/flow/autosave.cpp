@@ -8,7 +8,7 @@
 #include "game/flow/levelstate.h"
 #include "game/flow/savegamedata.h"
 #include "game/levels/leveldata.h"
-#include "game/levels/levelrequests.h"
+#include "game/levels/LevelSeams.h"
 
 constinit AutoSaveState g_autoSaveState = {};
 constinit AutoSaveGates g_autoSaveGates = {0, 0, 0, 0, -1, 0.0f, 0, 0, 0, 0, nullptr};

@@ -9,7 +9,7 @@
 #include "dovidaz/Framework/ThingManager.h"
 #include "game/cutscenes/cutsceneupdate.h"
 #include "game/hud/ButtonTokens.h"
-#include "game/levels/GamePause.h"
+#include "game/hud/HudSeams.h"
 #include "game/maths/gamemtx.h"
 #include "game/maths/gameprobe.h"
 
@@ -56,6 +56,8 @@ void GameInstallHooks() {
     FrameworkSetGamePauseHooks(&kGameFlowPauseHooks);
     LevelEditorSetCutsceneUpdate(CutsceneUpdateAndDraw);
 }
+
+float GameFaderValue() { return 1.0f; }
 
 uint32_t CutsceneFlagApply(uint32_t mask) {
     CutsceneFlagsApplied = mask;

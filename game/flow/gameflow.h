@@ -18,6 +18,9 @@ extern float GameFrameTime;
 extern float GameFrameRate;
 // The longest frame step the game's per-frame systems take (0.1 s).
 extern float GameMaxFrameStep;
+// The current value of the game's fader: below 1 while it runs. There is no
+// fader yet, so it is always 1.
+float GameFaderValue();
 // How far below a point the reflection probe looks; set per level by the
 // level start (5.0 by default).
 extern float ReflectionProbeRange;

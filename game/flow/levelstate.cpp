@@ -11,7 +11,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/levels/leveldata.h"
-#include "game/levels/levelrequests.h"
+#include "game/levels/LevelSeams.h"
 
 #include <cstring>
 

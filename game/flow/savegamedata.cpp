@@ -1,5 +1,7 @@
 #include "game/flow/savegamedata.h"
 
+#include "davade/qocore/qoseams.h"
+
 #include <cstring>
 
 constinit SaveGameData* g_saveGameData = nullptr;
@@ -40,6 +42,10 @@ int32_t SaveGameData::CalcCompletion() {
 void GameRules_Refresh() { ++g_gameRulesRefreshes; }
 
 void Level_CompletionBookkeeping(WorldInfo*, int32_t) { ++g_levelBookkeepingCalls; }
+
+void SaveGame_InitLayout() { QoSeamCall("SaveGame_InitLayout"); }
+
+void* SaveGame_OptionsRecord() { return nullptr; }
 
 void SaveGameDataResetForTests() {
     g_saveGameData = nullptr;

@@ -56,4 +56,10 @@ extern int32_t g_gameRulesRefreshes;
 void Level_CompletionBookkeeping(WorldInfo* world, int32_t flags);
 extern int32_t g_levelBookkeepingCalls;
 
+// Lays out the save data: not built yet, the call is noted in the seam log.
+void SaveGame_InitLayout();
+// The save data's options record; null until the layout exists (always, so
+// far).
+void* SaveGame_OptionsRecord();
+
 void SaveGameDataResetForTests();

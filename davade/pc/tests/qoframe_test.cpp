@@ -11,6 +11,7 @@
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qomtlanim.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qocore/qosoundevent.h"
@@ -190,6 +191,15 @@ TEST_F(FrameTest, OnlyTheNormalPathCountsClosesAndCallsBack) {
     EXPECT_EQ(calls, 3);
     QoFixedFrameTime = 0.25f;
     EXPECT_FLOAT_EQ(QoFrameEnd(), 0.25f);
+}
+
+TEST_F(FrameTest, TheTickMovesMaterialAnimationsOnByTheFrameTime) {
+    QoMtlAnimResetForTests();
+    QoFrameTime = 0.125f;
+    QoSystemTick(0);
+    QoSystemTick(0);
+    EXPECT_FLOAT_EQ(QoMtlAnimTime, 0.25f);
+    QoMtlAnimResetForTests();
 }
 
 // The tick's steps in order, with what holds at each.

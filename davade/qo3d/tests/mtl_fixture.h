@@ -11,6 +11,7 @@
 #include "davade/qo3d/qomtlstate.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qoshadermgr.h"
+#include "davade/qo3d/qotex.h"
 #include "davade/qo3d/tests/devlayer_fixture.h"
 #include "davade/qomath/qorand.h"
 #include "davade/shaderBuilder/qoshaderbuilder.h"
@@ -73,6 +74,26 @@ inline QoMaterial* LitTexturedMaterial(int32_t textureHandle) {
     QoMtlSetCullMode(m, 2);
     QoMtlUpdate(m);
     return m;
+}
+
+// A 1 x 1 white texture in the texture table over `record`, so that a
+// material's vertex colour shows; its handle (0 when it cannot be made).
+// The caller releases record->d3dTexture (QoD3DReleaseResource).
+inline int32_t WhiteTexture(QoTexture* record) {
+    namespace gfx = plat::gfx;
+    *record = QoTexture{};
+    gfx::Texture* white = nullptr;
+    if (QoD3DCreateTexture(1, 1, 1, 0, gfx::kFormatA8R8G8B8, gfx::kPoolManaged, &white) !=
+        plat::kOk)
+        return 0;
+    gfx::LockedRect locked{};
+    if (white->lockRect(0, &locked, nullptr, 0) == plat::kOk) {
+        *static_cast<uint32_t*>(locked.bits) = 0xFFFFFFFFu;
+        white->unlockRect(0);
+    }
+    record->width = record->height = 1;
+    record->d3dTexture = white;
+    return QoTexTableAdd(record, nullptr, 0);
 }
 
 // With generated shaders: the shader cache in a scratch folder, and Start

@@ -79,7 +79,7 @@ TEST_F(DrawLists, AListThatCannotGrowDropsItsCommands) {
 TEST_F(DrawLists, KindsEndsNullHandlersAndTables) {
     QoDrawCmd cmds[6] = {};
     cmds[0] = {kQoCmdMarker, kQoCmdKindSkip, {}, 0, nullptr};
-    cmds[1] = {kQoCmdNothing144, kQoCmdKindCall, {}, 0, nullptr};  // no handler: nothing
+    cmds[1] = {kQoCmdOverrideRecord, kQoCmdKindCall, {}, 0, nullptr};  // no handler: nothing
     cmds[2] = {kQoCmdWorld, kQoCmdKindJump, {}, 0, &cmds[4]};
     cmds[3] = {kQoCmdWorld, kQoCmdKindCall, {}, 0, reinterpret_cast<void*>(3)};  // jumped over
     cmds[4] = {kQoCmdWorld, kQoCmdKindCall, {}, 0, reinterpret_cast<void*>(4)};

@@ -25,7 +25,6 @@
 
 namespace {
 
-namespace gfx = plat::gfx;
 
 // Key i's colour: the particle of quarter i has reached key i.
 constexpr uint32_t kPtlFrameColours[4] = {0xFFC04020u, 0xFF20C040u, 0xFF4020C0u, 0xFFC0C020u};
@@ -55,7 +54,6 @@ protected:
         QoRenderThreadResetForTests();
         QoParticleResetForTests();
         QoBuffersResetForTests();
-        QoTexTableResetForTests();
         MtlShaderTest::TearDown();
     }
 };
@@ -71,18 +69,8 @@ TEST_F(ParticleFrame, FourQuadParticlesFillTheirQuartersWithTheirKeyColours) {
     e.lights.ambient[0] = e.lights.ambient[1] = e.lights.ambient[2] = 1.0f;
 
     // A white texture, so that the vertex colour shows.
-    gfx::Texture* white = nullptr;
-    ASSERT_EQ(QoD3DCreateTexture(1, 1, 1, 0, gfx::kFormatA8R8G8B8, gfx::kPoolManaged, &white),
-              plat::kOk);
-    gfx::LockedRect locked{};
-    ASSERT_EQ(white->lockRect(0, &locked, nullptr, 0), plat::kOk);
-    *static_cast<uint32_t*>(locked.bits) = 0xFFFFFFFFu;
-    white->unlockRect(0);
     static QoTexture record;
-    record = QoTexture{};
-    record.width = record.height = 1;
-    record.d3dTexture = white;
-    e.material = mtl_test::LitTexturedMaterial(QoTexTableAdd(&record, nullptr, 0));
+    e.material = mtl_test::LitTexturedMaterial(mtl_test::WhiteTexture(&record));
     ASSERT_NE(e.material, nullptr);
 
     // Keys: a square of half-size 0.5 (8 pixels across two units ahead);
@@ -168,7 +156,7 @@ TEST_F(ParticleFrame, FourQuadParticlesFillTheirQuartersWithTheirKeyColours) {
         }
     for (int edge : {0, 15, 16, 31})
         EXPECT_FALSE(covered(edge, edge)) << edge;
-    QoD3DReleaseResource(white);
+    QoD3DReleaseResource(record.d3dTexture);
 }
 
 }  // namespace

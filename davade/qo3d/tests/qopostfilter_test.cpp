@@ -100,7 +100,7 @@ TEST_F(PostFilterShaders, TheDeferredSetFollowsTheDepthKindAndTheVendor) {
             QoDeferredFilter f;
             QoShaderPair old{};
             f.masks[0] = f.shadowed[9][1] = f.lights[3][2] = &old;
-            int light = 0;
+            QoDeferredLight light{};
             f.frameLights[0] = &light;
             f.frameLightCount = 1;
             f.CreateShaders();

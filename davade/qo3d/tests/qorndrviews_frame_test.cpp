@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -139,7 +140,9 @@ TEST_F(ViewLoopFrame, ATwoMeshSceneDrawnThroughTheViewsAndReplayed) {
     QoEngineViewResetForTests();
     QoRndrPassResetForTests();
     QoCameraResetForTests();
-    static FrameScene scene;
+    // One scene a run: its meshes and buffers go with it.
+    const std::unique_ptr<FrameScene> held = std::make_unique<FrameScene>();
+    FrameScene& scene = *held;
     g_frameScene = &scene;
     const uint32_t texels[2] = {0xFFC08040u, 0xFF4080C0u};
     for (int i = 0; i < 2; ++i) {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,23 @@ TEST_F(ViewLoop, BackgroundPolygonIsAFanAroundItsFirstPoint) {
     EXPECT_EQ(pass->screen, 1);
     EXPECT_EQ(ViewsSlotDraws(0, 0), 1);
     EXPECT_EQ(QoEngineViewBuildSlots(0)[0], &pass->list);
+}
+
+// The screen list is entered with an identity view and an identity world,
+// whatever was drawn before it.
+TEST_F(ViewLoop, APassEntersTheScreenListWithIdentityViewAndWorld) {
+    ViewsDrawRect(0, nullptr);
+    const int32_t pass = QoRndrPassOpen();
+    ASSERT_GE(pass, 0);
+    const QoDrawCmd* c = QoRndrFramePassGet(pass)->list.first;
+    ASSERT_EQ(c[0].code, kQoCmdView);
+    ASSERT_EQ(c[1].code, kQoCmdWorldIdentity);
+    EXPECT_EQ(c[1].kind, kQoCmdKindCall);
+    QoMtx identity{};
+    for (int i = 0; i < 4; ++i)
+        identity.m[i][i] = 1.0f;
+    EXPECT_EQ(std::memcmp(c[1].data, &identity, sizeof identity), 0);
+    EXPECT_EQ(c[2].kind, kQoCmdKindJump);
 }
 
 TEST_F(ViewLoop, PostEffectsThatWouldDoNothingAreSwitchedOff) {

@@ -41,7 +41,7 @@ struct StaticScene {
     // Command 1 is a lightmap (lightmap value 2); every level gets a world
     // (131) and a draw (147) command whose data tells the level apart.
     StaticScene() {
-        commands.push_back({kQoCmdNothing144, kQoCmdKindSkip, {0, 0}, 0, nullptr});
+        commands.push_back({kQoCmdOverrideRecord, kQoCmdKindSkip, {0, 0}, 0, nullptr});
         commands.push_back({kQoCmdLightmapB, kQoCmdKindCall, {0, 0}, 0, &lightmapData});
         matrices.reserve(64);
         levels.reserve(64);

@@ -4,6 +4,7 @@
 #include "davade/pc/pcsettings.h"
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qopostservices.h"
+#include "davade/qo3d/qosceneinit.h"
 #include "davade/qo3d/qoshadermgr.h"
 #include "davade/qo3d/qoshadowextrude.h"
 #include "davade/qo3d/qostencilcaster.h"

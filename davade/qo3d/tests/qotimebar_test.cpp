@@ -2,9 +2,10 @@
 // clock the test moves, the switches, and releasing a row.
 #include "davade/qo3d/qotimebar.h"
 
+#include "davade/qo3d/qodebugpalette.h"
 #include "davade/qo3d/qosceneinit.h"
-#include "davade/qocore/qothread.h"
 #include "davade/qo3d/tests/mtl_fixture.h"
+#include "davade/qocore/qothread.h"
 #include "platform/os.h"
 
 namespace {
@@ -113,6 +114,93 @@ TEST_F(TimeBar, FreeReleasesARowAndIgnoresRowsOutsideTheTable) {
     EXPECT_EQ(QoTimeBarStop(0, 0), 0);
     QoTimeBarFree(-1);
     EXPECT_EQ(QoTimeBarTable[0], nullptr);
+}
+
+// Marks both copies of every section of a set so that the exchange shows.
+void TimeBarFill(QoTimeBarSet* set) {
+    for (int32_t c = 0; c < set->columns; ++c)
+        for (int32_t k = 0; k < 2; ++k) {
+            QoTimeBarSection& s = set->sections[c];
+            s.startUs[k] = 10 + k;
+            s.totalUs[k] = 20 + k;
+            s.pairs[k] = 30 + k;
+        }
+}
+
+TEST_F(TimeBar, SwapExchangesAColumnOrTheWholeSet) {
+    EXPECT_EQ(QoTimeBarSwap(0, 0), nullptr);  // the bars are off
+    QoTimeBarInit();
+    QoTimeBarSet* frame = QoTimeBarTable[0];
+    QoTimeBarSet* row = QoTimeBarTable[1];
+    TimeBarFill(frame);
+    TimeBarFill(row);
+
+    // The frame bar: any column but 0 returns its set unchanged.
+    EXPECT_EQ(QoTimeBarSwap(-1, 3), frame);
+    EXPECT_EQ(QoTimeBarSwap(-1, -1), frame);
+    for (int32_t c = 0; c < frame->columns; ++c)
+        EXPECT_EQ(frame->sections[c].selector, 0);
+    // Column 0 exchanges every column: copy 1 becomes the read copy and copy
+    // 0 is cleared for writing.
+    EXPECT_EQ(QoTimeBarSwap(-1, 0), frame);
+    for (int32_t c = 0; c < frame->columns; ++c) {
+        const QoTimeBarSection& s = frame->sections[c];
+        EXPECT_EQ(s.selector, 1);
+        EXPECT_EQ(s.totalUs[1], 21);
+        EXPECT_EQ(s.startUs[0], 0);
+        EXPECT_EQ(s.totalUs[0], 0);
+        EXPECT_EQ(s.pairs[0], 0);
+    }
+
+    // Another row: one column, returning its written pair count.
+    EXPECT_EQ(QoTimeBarSwap(0, 2), &row->sections[2].pairs[0]);
+    EXPECT_EQ(row->sections[2].selector, 1);
+    EXPECT_EQ(row->sections[1].selector, 0);
+    EXPECT_EQ(row->sections[3].pairs[0], 30);
+    // A negative column: every column.
+    EXPECT_EQ(QoTimeBarSwap(0, -1), row);
+    EXPECT_EQ(row->sections[2].selector, 0);
+    EXPECT_EQ(row->sections[1].selector, 1);
+    // Outside the table or the set: nothing.
+    EXPECT_EQ(QoTimeBarSwap(0, kQoTimeBarRowSections), nullptr);
+    EXPECT_EQ(QoTimeBarSwap(1, 0), nullptr);
+    EXPECT_EQ(QoTimeBarSwap(-2, 0), nullptr);
+    EXPECT_EQ(QoTimeBarSwap(kQoTimeBarSets, 0), nullptr);
+    EXPECT_EQ(row->sections[5].selector, 1);
+}
+
+// What a frame wrote is read after one exchange; a second exchange leaves the
+// read copy cleared.
+TEST_F(TimeBar, TwoExchangesLeaveTheReadCopyCleared) {
+    QoTimeBarInit();
+    QoTimeBarSection& s = QoTimeBarTable[1]->sections[4];
+    QoTimeBarStart(0, 4, "AI");
+    Advance(300);
+    QoTimeBarStop(0, 4);
+    QoTimeBarSwap(0, 4);
+    EXPECT_EQ(s.totalUs[s.selector], 300);
+    EXPECT_EQ(s.pairs[s.selector], 1);
+    QoTimeBarSwap(0, 4);
+    EXPECT_EQ(s.totalUs[s.selector], 0);
+    EXPECT_EQ(s.pairs[s.selector], 0);
+    EXPECT_EQ(s.startUs[s.selector], 0);
+}
+
+// A section timed elsewhere (the render thread's frame) counts as a pair.
+TEST_F(TimeBar, RecordAddsAPairTimedElsewhere) {
+    QoTimeBarInit();
+    const uint64_t start = 7000 * kTimeBarUs, end = 7250 * kTimeBarUs;
+    QoTimeBarRecord(-1, kQoTimeBarRenderColumn, start, end);  // the frame bar is off
+    QoTimeBarSection& s = QoTimeBarTable[0]->sections[kQoTimeBarRenderColumn];
+    EXPECT_EQ(s.pairs[1], 0);
+    QoTimeBarFrameBarOn = true;
+    QoTimeBarRecord(-1, kQoTimeBarRenderColumn, start, end);
+    QoTimeBarRecord(-1, kQoTimeBarRenderColumn, end, start);  // backwards: no time
+    EXPECT_EQ(s.pairs[1], 2);
+    EXPECT_EQ(s.totalUs[1], 250);
+    EXPECT_EQ(s.startUs[1], 7250);
+    // New sets take the debug palette's colours.
+    EXPECT_EQ(QoTimeBarTable[1]->sections[5].colour, QoDebugPaletteColour(5));
 }
 
 }  // namespace

@@ -354,6 +354,25 @@ TEST(QoUtil, Swap32If) {
     EXPECT_EQ(w, 0x44332211u);
 }
 
+TEST(QoUtil, SwapsReverseBytesInPlaceAtAnyAlignment) {
+    // Odd offsets: the words need not be aligned.
+    uint8_t bytes[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_EQ(QoSwap16(bytes + 1), bytes + 1);
+    EXPECT_EQ(QoSwap32(bytes + 3), bytes + 3);
+    const uint8_t after16And32[10] = {0, 2, 1, 6, 5, 4, 3, 7, 8, 9};
+    EXPECT_EQ(std::memcmp(bytes, after16And32, sizeof bytes), 0);
+    EXPECT_EQ(QoSwap64(bytes + 1), bytes + 1);
+    const uint8_t after64[10] = {0, 8, 7, 3, 4, 5, 6, 1, 2, 9};
+    EXPECT_EQ(std::memcmp(bytes, after64, sizeof bytes), 0);
+    // Twice is the identity.
+    uint64_t q = 0x0102030405060708ull;
+    QoSwap64(QoSwap64(&q));
+    EXPECT_EQ(q, 0x0102030405060708ull);
+    EXPECT_EQ(QoSwap16(nullptr), nullptr);
+    EXPECT_EQ(QoSwap32(nullptr), nullptr);
+    EXPECT_EQ(QoSwap64(nullptr), nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Process and engine words
 

@@ -178,6 +178,15 @@ TEST(QoAngles, ConversionsToSixteenBits) {
     EXPECT_EQ(QoACosAng(-1.0f), 0x8000);
 }
 
+TEST(QoAngles, UnitCountsWrapToSixteenBits) {
+    EXPECT_EQ(QoAngFromUnits(16383.9f), 16383);
+    EXPECT_EQ(QoAngFromUnits(-1.5f), 0xFFFF);  // -1, truncated toward zero
+    EXPECT_EQ(QoAngFromUnits(65536.0f * 3.0f + 5.0f), 5);
+    EXPECT_EQ(QoAngFromUnits(4294967296.0f * 1024.0f + 65536.0f * 8.0f), 0);  // past 32 bits
+    EXPECT_EQ(QoAngFromUnits(1e19f), 0);
+    EXPECT_EQ(QoAngFromUnits(kAngleNaN), 0);
+}
+
 TEST(QoAngles, Difference) {
     EXPECT_EQ(QoAngleDiff(0x0010, 0xFFF0), 0x20);
     EXPECT_EQ(QoAngleDiff(0xFFF0, 0x0010), -0x20);

@@ -34,7 +34,7 @@ struct SampleManager : soundtest::EngineFixture {
         for (int i = 0; i < 480; ++i)
             pcm.push_back(int16_t(i * 40));
         m->useThread = 0;
-        m->SetRequestedSamples(wanted, QoSoundEventManager::kSetWords);
+        m->SetSampleSet(wanted, QoSoundEventManager::kSetWords);
         m->SetBankBuffer(bankBuffer.data(), bankBuffer.data() + bankBuffer.size());
     }
     void TearDown() override {
@@ -138,6 +138,18 @@ TEST_F(SampleManager, LoadsAndUnloadsToFollowTheRequestedSet) {
     EXPECT_TRUE(m->AllRequestedLoaded());
 }
 
+TEST_F(SampleManager, TheGlobalSetterKeepsTheSetItHasForNull) {
+    EXPECT_EQ(m->requestedSource, wanted);
+    EXPECT_EQ(QoSoundEventSetSampleSet(nullptr, 7), 0);
+    EXPECT_EQ(m->requestedSource, wanted);
+    EXPECT_EQ(m->requestedWords, QoSoundEventManager::kSetWords);
+    uint32_t other[3] = {};
+    EXPECT_EQ(QoSoundEventSetSampleSet(other, 3), 1);
+    EXPECT_EQ(m->requestedSource, other);
+    EXPECT_EQ(m->requestedWords, 3);
+    EXPECT_EQ(m->threadSlot, -1);  // loading is not threaded here
+}
+
 TEST_F(SampleManager, ASampleLargerThanTheStagingBufferIsOutOfMemoryAndTheGroupGoesOn) {
     pcm.assign(QoSoundEventManager::kStagingBytes / 2 + 16, 1);
     Put("huge.wav", Wave());
@@ -211,7 +223,7 @@ TEST_F(SampleManagerIsolated, TheThreadFollowsTheSetAndStops) {
     Put("t.wav", Wave());
     const int32_t t = QoSoundRegisterSample("t.wav", 0);
     m->useThread = 1;
-    m->SetRequestedSamples(wanted, QoSoundEventManager::kSetWords);
+    m->SetSampleSet(wanted, QoSoundEventManager::kSetWords);
     ASSERT_GE(m->threadSlot, 0);
     Want(t, true);
     m->Update(1);

@@ -36,7 +36,9 @@ TEST_F(SoundEngine, PlaysAVoiceAsThePlatformDoes) {
 
     // The same buffer straight on the platform voice at 0.5.
     plat::audio::SourceVoice* raw = nullptr;
-    ASSERT_EQ(m->xaudio2->createSourceVoice(&raw, m->Sample(s)->format->GetFormat(), 0, 2.0f, nullptr), 0);
+    ASSERT_EQ(
+        m->xaudio2->createSourceVoice(&raw, m->Sample(s)->format->GetFormat(), 0, 2.0f, nullptr),
+        0);
     plat::audio::Buffer b;
     b.audioBytes = uint32_t(pcm.size() * 2);
     b.audioData = static_cast<const uint8_t*>(m->Sample(s)->data);
@@ -118,7 +120,7 @@ TEST_F(SoundEngine, GameLevelCallsReachTheEngine) {
     // The requested-sample source is copied on every synced update.
     uint32_t wanted[QoSoundEventManager::kSetWords] = {0x05};
     m->useThread = 0;
-    m->SetRequestedSamples(wanted, QoSoundEventManager::kSetWords);
+    m->SetSampleSet(wanted, QoSoundEventManager::kSetWords);
     m->Update(1);
     EXPECT_EQ(m->requested[0].load(), 0x05u);
     wanted[0] = 0x02;
@@ -133,8 +135,9 @@ TEST_F(SoundEngine, RefusedVoicesStopAtTheNextUpdate) {
     // marked stopped, freed by the next update and never held its sample.
     std::vector<uint8_t> wma(40, 0);
     soundtest::PutWave(wma.data(), 0x161, 1, 44100, 4000, 2230, 16, 22);
-    const auto file = soundtest::Riff("XWMA", {soundtest::Chunk("fmt ", wma),
-                                               soundtest::Chunk("data", std::vector<uint8_t>(64, 1))});
+    const auto file = soundtest::Riff(
+        "XWMA",
+        {soundtest::Chunk("fmt ", wma), soundtest::Chunk("data", std::vector<uint8_t>(64, 1))});
     const int32_t s = QoSoundRegisterSample("m.wma", 0);
     ASSERT_EQ(m->loader->Load(m->Sample(s), file.data(), int32_t(file.size())), 0);
     const int32_t v = m->PlaySample(s, -1, 0, nullptr, 44100, 1.0f, nullptr, 0, 0);

@@ -163,8 +163,10 @@ TEST_F(LevelEditorSectionsTest, SectionsAreWrittenAndReadBack) {
     g_levelEditor.scenes[3].fileInfo = 0x1234;
 
     const std::string file = Write(3);
-    // "FileInfo" first, then "Editors" with both editors in list order.
-    const std::string head = Chunk("StreamInfo", I32(18)) + Chunk("FileInfo", I32(0x1234));
+    // "FileInfo" first, "Resources" (no framework identifier, no scenes),
+    // then "Editors" with both editors in list order.
+    const std::string head = Chunk("StreamInfo", I32(18)) + Chunk("FileInfo", I32(0x1234)) +
+                             Chunk("Resources", Str("") + I32(0));
     ASSERT_EQ(file.substr(0, head.size()), head);
     const std::string editors = file.substr(head.size());
     EXPECT_EQ(editors.substr(4, Str("Editors").size() + 4), Str("Editors") + I32(2));
@@ -340,7 +342,7 @@ TEST_F(LevelEditorSectionsTest, EditorChunksGoToTheEditorOfTheirNameAndOthersAre
     const std::string junk = "\x7f\x7f\x7f";
     const std::string body =
         Chunk("FileInfo", I32(77)) + Chunk("Settings", junk) + Chunk("Future", junk) +
-        Chunk("Resources", junk) +
+        Chunk("Resources", Str("ID") + I32(0)) +
         Chunk("Editors", I32(3) + Chunk("SOUND editor", I32(5)) + Chunk("Unknown", junk) +
                              Chunk("sound editor", I32(6))) +
         Chunk("Animations", junk);  // version 18 holds no animations: skipped

@@ -2,6 +2,7 @@
 #include "dovidaz/Editor/EditorHelpers.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
+#include "dovidaz/Maths/vuspline.h"
 #include "dovidaz/Serialise/tests/registry_fixture.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,8 @@ TEST_F(SplinesTest, RebuildUsesTheKnotsBelowTheMinimumStepAndSamplesTheCurveFrom
     EXPECT_EQ(spline.matrix.m[3][1], -7.0f);
 
     // Sampling a straight chain every 0.25 carries the remainder over the
-    // knots; the translation is the average.
+    // knots; the translation is the average. Points along a segment are
+    // found to within the measuring tolerance of their distance.
     spline.step = 0.25f;
     spline.height = 0.0f;
     spline.drop = 0;
@@ -96,8 +98,8 @@ TEST_F(SplinesTest, RebuildUsesTheKnotsBelowTheMinimumStepAndSamplesTheCurveFrom
     const std::vector<float> xs = Xs(spline);
     ASSERT_EQ(xs.size(), 8u);
     for (size_t i = 0; i < xs.size(); ++i)
-        EXPECT_NEAR(xs[i], 0.25f * float(i), 1e-4f) << i;
-    EXPECT_NEAR(spline.matrix.m[3][0], 0.875f, 1e-4f);
+        EXPECT_NEAR(xs[i], 0.25f * float(i), kSplineFlatness) << i;
+    EXPECT_NEAR(spline.matrix.m[3][0], 0.875f, kSplineFlatness);
 
     // Tangents: a lone knot keeps its handles on itself; neighbours pull them
     // 0.1 of the way.

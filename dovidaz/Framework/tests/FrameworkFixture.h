@@ -8,8 +8,14 @@
 #include "davade/pc/qorenderthread.h"
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qoshadermgr.h"
+#include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotexd3d.h"
+#include "davade/qo3d/qotexdecode.h"
+#include "davade/qo3d/qotexpool.h"
+#include "davade/qo3d/qotextable.h"
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qothread.h"
 #include "dovidaz/Framework/FrameworkStartUp.h"
@@ -22,6 +28,7 @@
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "platform/gfx/device.h"
 #include "platform/os.h"
 #include "platform/ui_window.h"
 
@@ -68,6 +75,28 @@ inline std::vector<std::string>& Log() {
     static std::vector<std::string> log;
     return log;
 }
+
+// A command line for a framework's defaults: copies of the words, then a
+// null, as the argument words; and the words a defaults record holds.
+struct FrameworkArgs {
+    void Set(FrameworkDefaults& d, const std::vector<const char*>& words) {
+        storage.assign(words.begin(), words.end());
+        args.clear();
+        for (std::string& w : storage)
+            args.push_back(w.data());
+        args.push_back(nullptr);
+        d.argv = args.data();
+        d.argc = int32_t(storage.size());
+    }
+    static std::vector<std::string> Of(const FrameworkDefaults& d) {
+        std::vector<std::string> names;
+        for (int i = 0; i < d.argc; ++i)
+            names.push_back(d.argv[i]);
+        return names;
+    }
+    std::vector<std::string> storage;
+    std::vector<char*> args;
+};
 
 class TestFramework : public GameFramework {
 public:
@@ -149,13 +178,46 @@ protected:
             FrameworkMemoryStartUp(&framework->pool, &arena.cursor, &arena.end, kPool, 0, nullptr));
     }
     void TearDown() override {
-        // The start-up's shader manager keeps its builder in the arena.
+        // The start-up's shader manager keeps its builder in the arena, the
+        // texture system its records and the decode thread its queue in the
+        // start-up block.
         QoShaderManagerResetForTests();
+        QoTexDecodeResetForTests();
+        if (framework)
+            ReleaseBlockTextures(framework->frameState.base, framework->frameState.end);
+        QoTexDDSResetForTests();
+        QoTexPoolResetForTests();
         framework.reset();
         std::free(reinterpret_cast<void*>(arena.base));
         plat::os::setTestClock(false);
         ResetDisplay();
         FrameworkSetGamePauseHooks(nullptr);
+    }
+
+    // The device textures of the texture records in [base, end), whatever
+    // device they were made on (a start-up's device may be gone with its
+    // shut-down), released before the block goes; and the default
+    // material's texture when its device is gone (the material system
+    // forgets such a texture without releasing it), so that the device goes.
+    static void ReleaseBlockTextures(uintptr_t base, uintptr_t end) {
+        for (int32_t h = 1; h <= kQoTexTableSize; ++h) {
+            QoTexTableEntry* e = QoTexTableEntryOf(h);
+            if (!e || !e->texture || !e->texture->d3dTexture)
+                continue;
+            const uintptr_t at = reinterpret_cast<uintptr_t>(e->texture);
+            if (at >= base && at < end)
+                QoTexReleaseD3D(e->texture);
+        }
+        QoTexTableEntry* d = QoTexTableEntryOf(QoMtlDefaultTexture);
+        if (!d || !d->texture || !d->texture->d3dTexture)
+            return;
+        plat::gfx::Device* made = nullptr;
+        d->texture->d3dTexture->getDevice(&made);
+        const bool gone = !QoDevice || QoDevice->device != made;
+        if (made)
+            made->release();
+        if (gone)
+            QoTexReleaseD3D(d->texture);
     }
 
     // The start-up makes the game window and the device: a headless one, gone
@@ -192,23 +254,10 @@ protected:
 
     // The framework's command line: the words, then a null.
     using Names = std::vector<std::string>;
-    void SetArgs(std::vector<const char*> words) {
-        storage.assign(words.begin(), words.end());
-        args.clear();
-        for (std::string& w : storage)
-            args.push_back(w.data());
-        args.push_back(nullptr);
-        framework->defaults.argv = args.data();
-        framework->defaults.argc = int32_t(storage.size());
-    }
-    Names Args() const {
-        Names names;
-        for (int i = 0; i < framework->defaults.argc; ++i)
-            names.push_back(framework->defaults.argv[i]);
-        return names;
-    }
-    std::vector<std::string> storage;
-    std::vector<char*> args;
+    void SetArgs(std::vector<const char*> words) { commandLine.Set(framework->defaults, words); }
+    Names Args() const { return FrameworkArgs::Of(framework->defaults); }
+    FrameworkArgs commandLine;
+    std::vector<char*>& args = commandLine.args;
 
     static inline uint64_t s_frameNs = 0;
     FrameworkArena arena{};

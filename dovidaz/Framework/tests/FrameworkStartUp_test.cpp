@@ -25,6 +25,7 @@
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/GUIFont.h"
 #include "dovidaz/GUI/GameGUIThing.h"
+#include "dovidaz/Serialise/EdClassInterface.h"
 #include "dovidaz/Serialise/EdStream.h"
 #include "dovidaz/Serialise/tests/led_bytes.h"
 #include "dovidaz/Sound/SoundInterface.h"
@@ -446,6 +447,14 @@ TEST_F(StartUp, TheFrameworkPoolFollowsTheSoundSampleRegion) {
         {"KeyframeEvent", &g_keyframeEventHelper}};
     for (const auto& [name, helper] : served)
         EXPECT_EQ(g_edClassRegistry.FindClass(name)->classInterface, helper) << name;
+    // The placed-object classes joined the level editor's placeable
+    // interfaces, in the order they registered.
+    ASSERT_NE(g_levelEditor.placeables, nullptr);
+    const EdClassInterfaceList& placeables = *g_levelEditor.placeables;
+    ASSERT_EQ(placeables.count, 3);
+    EXPECT_EQ(placeables.interfaces[0], g_edClassRegistry.FindClass("SoundObject")->classInterface);
+    EXPECT_EQ(placeables.interfaces[1], &g_sceneObjectHelper);
+    EXPECT_EQ(placeables.interfaces[2], &g_sceneNodeHelper);
     // The animation's lists and events are its child lists.
     EdClassInfo* animation = g_edClassRegistry.FindClass("Animation");
     ASSERT_NE(animation, nullptr);

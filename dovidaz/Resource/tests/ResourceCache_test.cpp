@@ -16,6 +16,7 @@
 namespace {
 
 std::vector<std::string> g_cacheWarnings;
+CSListLinkBase g_resourceLoaderTestLink;
 
 struct ResourceCacheTest : ::testing::Test {
     static constexpr uint32_t kRegion = 0x20000;
@@ -214,6 +215,54 @@ TEST_F(ResourceCacheTest, ProjectObjectsAreSetWithoutAFile) {
     ResourceEntryPtr texture(ResourceCache::CreateEntry(Key("t", kResourceTexture, global)));
     texture.SetProjectObject(&object, &classEntry);  // another kind: nothing
     EXPECT_EQ(texture.GetCharSysProject(), nullptr);
+}
+
+TEST_F(ResourceCacheTest, AnimSetsAreProjectObjectsOfTheAnimSetClass) {
+    ResourceEntry* entry =
+        ResourceCache::CreateEntry(Key("new.as", kResourceCharSysProject, global));
+    ResourceEntryPtr handle(entry);
+    auto* project = static_cast<CharSysProjectFileResource*>(entry->resource);
+    int set = 0;
+    EXPECT_EQ(handle.SetAnimSet(&set), &set);
+    EXPECT_EQ(project->state, kResourceLoaded);
+    EXPECT_EQ(project->object, &set);
+    EXPECT_EQ(project->classEntry, CharSys_AnimSetClassEntry());
+    EXPECT_EQ(handle.GetCharSysProject(), &set);
+    // A null set unloads and leaves nothing.
+    EXPECT_EQ(handle.SetAnimSet(nullptr), nullptr);
+    EXPECT_EQ(project->state, kResourceUnloaded);
+    EXPECT_EQ(project->classEntry, nullptr);
+
+    // An empty handle, and a resource of another kind, are left alone.
+    ResourceEntryPtr empty;
+    EXPECT_EQ(empty.SetAnimSet(&set), nullptr);
+    ResourceEntryPtr texture(ResourceCache::CreateEntry(Key("t", kResourceTexture, global)));
+    EXPECT_EQ(texture.SetAnimSet(&set), nullptr);
+    EXPECT_EQ(texture.GetCharSysProject(), nullptr);
+}
+
+TEST_F(ResourceCacheTest, TheLoaderIsMadeOnceAndInitUsesIt) {
+    // Init has made it: later calls give the same loader and change nothing.
+    ResourceLoader* loader = ResourceLoader::GetSingleton(nullptr);
+    EXPECT_EQ(loader, &g_resourceLoader);
+    EXPECT_EQ(loader->allocator, &pool);
+    EXPECT_EQ(loader->caches.GetCount(), 1);
+    EXPECT_EQ(loader->freeList.GetCount(), kEntries);
+
+    // Made afresh: two empty lists, a clear shut-down word, the pool kept.
+    ResourceLoaderResetForTests();
+    g_resourceLoader.shuttingDown = 1;
+    g_resourceLoader.caches.InsertAfter(&g_resourceLoaderTestLink, nullptr);
+    EXPECT_EQ(ResourceLoader::GetSingleton(&pool), &g_resourceLoader);
+    EXPECT_EQ(g_resourceLoader.caches.GetCount(), 0);
+    EXPECT_EQ(g_resourceLoader.freeList.GetCount(), 0);
+    EXPECT_EQ(g_resourceLoader.shuttingDown, 0);
+    EXPECT_EQ(g_resourceLoader.allocator, &pool);
+
+    // Another loader is not set up.
+    ResourceLoader other;
+    EXPECT_FALSE(other.Init(&pool, 2));
+    EXPECT_EQ(other.entryCount, 0);
 }
 
 TEST_F(ResourceCacheTest, NamedNodes) {

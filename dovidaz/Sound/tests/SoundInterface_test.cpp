@@ -212,7 +212,8 @@ TEST_F(SoundInterfaceTest, GroupsAndPickModes) {
 }
 
 TEST_F(SoundInterfaceTest, MembersOfAnUnmadeGroupAreDropped) {
-    std::string text = "Sample name a fname a.wav\nSample name b fname b.wav\nSample name c fname c.wav\n";
+    std::string text =
+        "Sample name a fname a.wav\nSample name b fname b.wav\nSample name c fname c.wav\n";
     for (int32_t i = 0; i < kSampleSequenceMax; ++i)
         text += "Group a\n";
     text += "Group b c seq LINEAR\n";
@@ -354,6 +355,39 @@ TEST_F(SoundInterfaceTest, LevelKeywordsTakeEffectOnEnteringTheLevel) {
     si->PlaySampleNoHandle(0, nullptr, 1, 1, -1, 0);
     EXPECT_EQ(g_siTestLastSample.volume, 1000);
     EXPECT_EQ(si->OnEvent(kFrameworkEventExitLevel, nullptr), 1);
+}
+
+TEST(SampleOverrideTest, StartsAsACopyOfTheSample) {
+    SoundSample s;
+    s.flags = kSoundSampleLoop | kSoundSampleNoFade | kSoundSampleGlobal | 12;
+    s.pitch = 22050;
+    s.pitchVariation = 0.25f;
+    s.volume = 9000;
+    s.volumeVariation = -0.5f;
+    s.priority = -3;
+    s.nearDist = 2.0f;
+    s.farDist = 40.0f;
+    s.falloff = kSoundFalloffInvSquare;
+    s.precedence = kSoundPrecedenceSample;
+    SampleOverride o;
+    o.InitFromSample(&s);
+    EXPECT_EQ(o.loop, 1);
+    EXPECT_EQ(o.noFade, 1);
+    EXPECT_EQ(o.pitch, 22050);
+    EXPECT_EQ(o.pitchVariation, 0.25f);
+    EXPECT_EQ(o.volume, 9000);
+    EXPECT_EQ(o.volumeVariation, -0.5f);
+    EXPECT_EQ(o.priority, -3);
+    EXPECT_EQ(o.nearDist, 2.0f);
+    EXPECT_EQ(o.farDist, 40.0f);
+    EXPECT_EQ(o.falloff, kSoundFalloffInvSquare);
+    EXPECT_EQ(o.precedence, kSoundPrecedenceSample);
+    s.flags = kSoundSampleGlobal;
+    o.InitFromSample(&s);
+    EXPECT_EQ(o.loop, 0);
+    EXPECT_EQ(o.noFade, 0);
+    o.InitFromSample(nullptr);  // nothing changes
+    EXPECT_EQ(o.pitch, 22050);
 }
 
 TEST_F(SoundInterfaceTest, WantedBitsLastOneUpdateUnlessSaved) {

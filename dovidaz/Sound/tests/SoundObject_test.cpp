@@ -36,8 +36,7 @@ struct SoundObjectTest : soundtest::EngineFixture {
             pcm.push_back(int16_t((i * 977) % 20000 - 10000));
         m->useThread = 0;
         ASSERT_TRUE(FrameworkArenaTake(&arena, 0x400000));
-        ASSERT_TRUE(
-            FrameworkMemoryStartUp(&pool, &arena.cursor, &arena.end, 0x300000, 0, nullptr));
+        ASSERT_TRUE(FrameworkMemoryStartUp(&pool, &arena.cursor, &arena.end, 0x300000, 0, nullptr));
         uintptr_t cursor = reinterpret_cast<uintptr_t>(tables.get());
         ASSERT_TRUE(g_edClassRegistry.Init(&cursor, cursor + kTables, kEdClassCapacity,
                                            kEdTypeCapacity, kEdAliasCapacity, kEdSpareCapacity,
@@ -203,8 +202,9 @@ TEST_F(SoundObjectTest, ClassDeclaresItsPropertiesInOrder) {
     EXPECT_STREQ(soundClass->categoryPath, "Level Editor.Placeable");
     EXPECT_EQ(soundClass->classInterface, &g_soundHelper);
     EXPECT_EQ(g_soundHelper.listPosition, 1);
-    const char* expected[] = {"Placeable",  "Sfx",         "Falloff",     "InitVolume", "NumRepeats",
-                              "StartDelay", "RepeatDelay", "StateAtInit", "State"};
+    const char* expected[] = {"Placeable",   "Sfx",         "Falloff",
+                              "InitVolume",  "NumRepeats",  "StartDelay",
+                              "RepeatDelay", "StateAtInit", "State"};
     int i = 0;
     for (const EdRef* r = soundClass->properties.Head(); r; r = r->Next(), ++i) {
         ASSERT_LT(i, 9);
@@ -221,8 +221,10 @@ TEST_F(SoundObjectTest, ClassDeclaresItsPropertiesInOrder) {
         const char* name;
         int32_t value;
         const int32_t* field;
-    } ints[] = {{"Falloff", 0, &o->sample.falloff},   {"InitVolume", 99, &o->initVolume},
-                {"NumRepeats", -1, &o->numRepeats},   {"StateAtInit", 6, &o->stateAtInit},
+    } ints[] = {{"Falloff", 0, &o->sample.falloff},
+                {"InitVolume", 99, &o->initVolume},
+                {"NumRepeats", -1, &o->numRepeats},
+                {"StateAtInit", 6, &o->stateAtInit},
                 {"State", 3, &o->state}};
     for (const auto& c : ints) {
         EdRef* r = soundClass->FindRef(c.name, 0);
@@ -265,6 +267,27 @@ TEST_F(SoundObjectTest, VolumeAndPitchFactors) {
         EXPECT_EQ(o->volume, c.volume) << c.factor;
         EXPECT_EQ(o->volumeFactor, c.factor);
     }
+    o->sample.volume = -100;  // a negative base gives a negative product: 0
+    o->SetVolume(0.5f);
+    EXPECT_EQ(o->volume, 0);
+    o->sample.volume = 10000;
+
+    // 3-D: the scale times the base scale, then times the integer base,
+    // truncated; out of range and NaN products are held to the int32 range.
+    o->baseScale3D = 0.5f;
+    o->base3D = 1001;
+    const struct {
+        float scale;
+        float volume3D;
+        int32_t effective;
+    } scales[] = {
+        {1.0f, 0.5f, 500}, {-0.5f, -0.25f, -250}, {0.0f, 0.0f, 0}, {1e30f, 5e29f, INT32_MAX}};
+    for (const auto& c : scales) {
+        o->SetVolScale3D(c.scale);
+        EXPECT_EQ(o->volume3D, c.volume3D) << c.scale;
+        EXPECT_EQ(o->effectiveVolume3D, c.effective) << c.scale;
+    }
+
     o->randomPitch = 1.5f;
     o->SetPitch(0.5f);
     EXPECT_EQ(o->pitchFactor, 0.75f);

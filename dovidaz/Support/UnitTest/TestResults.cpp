@@ -20,8 +20,13 @@ TestResultNode::TestResultNode(const char* nodeName, TestResultNode* parentNode,
       extra(extraWord),
       parent(parentNode) {}
 
+void TestResultNode::FreeChildren(CSListHeader<TestResultNode>* list) {
+    if (list)
+        list->DeleteAll();
+}
+
 void TestResultNode::Destroy() {
-    children.DeleteAll();
+    FreeChildren(&children);
     name.Destroy();
     message.Destroy();
     detail.Destroy();
@@ -35,6 +40,50 @@ TestResultNode* TestResultNode::FindChild(const char* childName) const {
             (n == 0 || std::memcmp(c->name.CStr(), childName, size_t(n)) == 0))
             return c;
     return nullptr;
+}
+
+TestResultNode* UnitTestReport::RemoveEntry(CSListHeader<TestResultNode>* list,
+                                            TestResultNode* entry) {
+    if (!list || !entry || !list->Contains(entry))
+        return nullptr;
+    TestResultNode* next = entry->Next();
+    list->Remove(entry);
+    delete entry;
+    return next;
+}
+
+void UnitTestReport::SetName(TestResultNode* record, const DynamicString* pooled) {
+    if (!record)
+        return;
+    record->result = 0;
+    record->line = 0;
+    record->extra = 0.0f;
+    record->name.SetCStr(pooled ? pooled->CStr() : nullptr);
+}
+
+void UnitTestReport::SetNamePair(TestResultNode* record, DynamicString* first,
+                                 DynamicString* second) {
+    if (record) {
+        record->message.SetCStr(first ? first->CStr() : nullptr);
+        record->detail.SetCStr(second ? second->CStr() : nullptr);
+    }
+    if (first)
+        first->Clear();
+    if (second)
+        second->Clear();
+}
+
+TestResultNode* UnitTestReport::AddCase(TestResultNode* report, DynamicString* pooled) {
+    TestResultNode* entry = nullptr;
+    if (report) {
+        const char* text = pooled && pooled->CStr() ? pooled->CStr() : "";
+        entry = new TestResultNode(text, report, kTestResultSuccess, 0.0f, "", 0);
+        if (entry)
+            report->children.InsertAfter(entry, nullptr);
+    }
+    if (pooled)
+        pooled->Clear();
+    return entry;
 }
 
 TestResultNode* TestResults_AddResult(TestResultNode* root, const char* testName,

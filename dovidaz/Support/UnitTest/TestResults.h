@@ -36,9 +36,13 @@ public:
 
     void SetMessage(const char* text) { message.SetCStr(text); }
     void SetDetail(const char* text) { detail.SetCStr(text); }
-    // Tears the node down: deletes every child (each going back to the
-    // test-result pool), then frees the four strings.
+    // Tears the node down: its children go (FreeChildren), then the four
+    // strings are freed.
     void Destroy();
+    // Tears down every node of the list (its own children and strings) and
+    // gives each back to the test-result pool with its exact size; the list
+    // is left empty. Null does nothing.
+    static void FreeChildren(CSListHeader<TestResultNode>* list);
     // The first child with that name (compared exactly), or null.
     TestResultNode* FindChild(const char* childName) const;
 
@@ -55,6 +59,32 @@ public:
 
 // The result-tree node under the name the string self-tests know it by.
 using UnitTestNode = TestResultNode;
+
+// The report's routines over its entries (result nodes) and the pooled
+// strings the string self-tests hand it: a pooled string is a DynamicString
+// whose block (a 16-bit header, the text and its terminator) is freed with
+// the size (length + 18) rounded down to 16, the length being the header
+// without bit 0x8000.
+struct UnitTestReport {
+    // Unlinks the entry from the list (its neighbours, or the list's head
+    // and tail, relinked; the count one less), frees its strings and then
+    // the entry with its exact size. The entry that followed it; null for
+    // the last, and for a null list or entry or one the list does not hold
+    // (nothing changes then).
+    static TestResultNode* RemoveEntry(CSListHeader<TestResultNode>* list, TestResultNode* entry);
+    // Clears the record's result, line and time words and copies the pooled
+    // string's text into its name (empty for a null or empty string). The
+    // pooled string is kept.
+    static void SetName(TestResultNode* record, const DynamicString* pooled);
+    // Copies the two texts into the record's message and detail, then frees
+    // both pooled strings.
+    static void SetNamePair(TestResultNode* record, DynamicString* first, DynamicString* second);
+    // A test case (result 0, no file) named by a copy of the pooled string's
+    // text, appended to the report's children; then the pooled string is
+    // freed. The case, or null when none could be made (the string is freed
+    // all the same).
+    static TestResultNode* AddCase(TestResultNode* report, DynamicString* pooled);
+};
 
 class XmlAttribute : public CSListLink<XmlAttribute> {
 public:

@@ -11,7 +11,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/levels/leveldata.h"
-#include "game/levels/levelrequests.h"
+#include "game/levels/LevelSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ struct LevelStateTest : ::testing::Test {
         LevelStateResetForTests();
         AutoSaveResetForTests();
         SaveGameDataResetForTests();
-        LevelRequestsResetForTests();
+        LevelSeamsResetForTests();
         ApiMenuResetForTests();
         DoorsResetForTests();
         GameFlowResetForTests();

@@ -411,4 +411,81 @@ TEST_F(UnitTestsTest, MemoryTestsReturnEveryBlock) {
     }
 }
 
+// The report's entry routines: names copied out of pooled strings, pooled
+// strings and entries freed with their exact sizes, lists relinked.
+TEST_F(UnitTestsTest, ReportEntryRoutinesRelinkAndFreeExactly) {
+    auto* report = new TestResultNode("report", nullptr, 0, 0.0f, "", 0);
+    ASSERT_NE(report, nullptr);
+    // Names of 13 and 14 characters sit on either side of a block size step.
+    const char* names[] = {"alpha", "thirteen_char", "fourteen_chars", ""};
+    for (const char* name : names) {
+        DynamicString pooled(name);
+        TestResultNode* entry = UnitTestReport::AddCase(report, &pooled);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(pooled.CStr(), nullptr);  // freed
+        EXPECT_STREQ(entry->name.CStr() ? entry->name.CStr() : "", name);
+        EXPECT_EQ(entry->parent, report);
+        EXPECT_EQ(entry->result, kTestResultSuccess);
+    }
+    ASSERT_EQ(report->children.GetCount(), 4);
+    {
+        DynamicString orphan("nobody's");
+        EXPECT_EQ(UnitTestReport::AddCase(nullptr, &orphan), nullptr);
+        EXPECT_EQ(orphan.CStr(), nullptr);
+    }
+
+    TestResultNode* first = report->children.Head();
+    first->result = 1;
+    first->line = 12;
+    first->extra = 0.5f;
+    DynamicString kept("renamed");
+    UnitTestReport::SetName(first, &kept);
+    EXPECT_STREQ(first->name.CStr(), "renamed");
+    EXPECT_STREQ(kept.CStr(), "renamed");  // SetName keeps its string
+    EXPECT_EQ(first->result, 0);
+    EXPECT_EQ(first->line, 0);
+    EXPECT_EQ(first->extra, 0.0f);
+    UnitTestReport::SetName(first, nullptr);
+    EXPECT_EQ(first->name.GetLength(), 0);
+
+    DynamicString message("expected 3");
+    DynamicString detail("at line 12 of a file with a long name");
+    UnitTestReport::SetNamePair(first, &message, &detail);
+    EXPECT_STREQ(first->message.CStr(), "expected 3");
+    EXPECT_STREQ(first->detail.CStr(), "at line 12 of a file with a long name");
+    EXPECT_EQ(message.CStr(), nullptr);
+    EXPECT_EQ(detail.CStr(), nullptr);
+
+    // The middle, the head, then the last entry; one the list does not hold
+    // changes nothing.
+    CSListHeader<TestResultNode>& list = report->children;
+    TestResultNode* second = first->Next();
+    TestResultNode* third = second->Next();
+    TestResultNode* fourth = third->Next();
+    EXPECT_EQ(UnitTestReport::RemoveEntry(&list, second), third);
+    EXPECT_EQ(first->Next(), third);
+    EXPECT_EQ(third->Prev(), first);
+    EXPECT_EQ(UnitTestReport::RemoveEntry(&list, first), third);
+    EXPECT_EQ(list.Head(), third);
+    EXPECT_EQ(UnitTestReport::RemoveEntry(&list, fourth), nullptr);
+    EXPECT_EQ(list.Tail(), third);
+    EXPECT_EQ(list.GetCount(), 1);
+    CSListHeader<TestResultNode> other;
+    EXPECT_EQ(UnitTestReport::RemoveEntry(&other, third), nullptr);
+    EXPECT_EQ(UnitTestReport::RemoveEntry(&list, nullptr), nullptr);
+    EXPECT_EQ(list.GetCount(), 1);
+
+    // A subtree freed whole; the list is left empty.
+    TestResults_AddResult(third, "leaf", "X.Y", 1, 0.0f, "f.cpp", 9);
+    UnitTestNode::FreeChildren(&list);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.Head(), nullptr);
+    UnitTestNode::FreeChildren(nullptr);
+
+    delete report;
+    kept.Clear();
+    UnitTestsResetForTests();  // the runner's own tree
+    EXPECT_TRUE(AllReturned());
+}
+
 }  // namespace

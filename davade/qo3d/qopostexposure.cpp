@@ -1,0 +1,5 @@
+#include "davade/qo3d/qopostexposure.h"
+
+constinit QoMainFilterExposure QoMainExposure = {};
+
+void QoMainExposureResetForTests() { QoMainExposure = {}; }

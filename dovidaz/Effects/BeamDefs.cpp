@@ -1,0 +1,122 @@
+#include "dovidaz/Effects/BeamDefs.h"
+
+#include "davade/pc/qoreport.h"
+#include "davade/qocore/qostr.h"
+
+#include <cstring>
+
+constinit CSListHeader<BeamDef> VfxBeamDefs;
+constinit BeamDef* VfxBeamCurrent = nullptr;
+
+namespace {
+
+int32_t BeamDefs_blockSize(size_t length) { return length + 1 < 8 ? 8 : int32_t(length + 1); }
+
+void BeamDefs_free(char** text) {
+    if (*text && g_frameworkPool)
+        g_frameworkPool->FreeMem(*text, BeamDefs_blockSize(std::strlen(*text)));
+    *text = nullptr;
+}
+
+bool BeamDefs_copy(char** slot, const char* text) {
+    BeamDefs_free(slot);
+    if (!text)
+        return true;
+    const size_t length = strnlen(text, size_t(kBeamDefNameMax));
+    MemoryManager* pool = g_frameworkPool;
+    auto* copy = pool ? static_cast<char*>(pool->AllocMem(BeamDefs_blockSize(length), 4)) : nullptr;
+    if (!copy)
+        return false;
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    *slot = copy;
+    return true;
+}
+
+BeamDef* BeamDefs_find(const char* name) {
+    for (BeamDef* d = VfxBeamDefs.Head(); d; d = d->Next())
+        if (QoStrICmp(d->DisplayName(), name) == 0)
+            return d;
+    return nullptr;
+}
+
+// A field keyword: the next word as a float into the current definition.
+template <float BeamDef::*Field>
+void BeamDefs_float(QoFPar* r) {
+    if (VfxBeamCurrent)
+        VfxBeamCurrent->*Field = QoFParGetFloat(r);
+}
+
+void BeamDefs_type(QoFPar* r) {
+    if (VfxBeamCurrent)
+        VfxBeamCurrent->type = QoFParGetInt(r);
+}
+
+void BeamDefs_materialSpecial(QoFPar* r) {
+    if (VfxBeamCurrent && QoFParGetWord(r))
+        VfxBeamCurrent->SetMaterialSpecial(r->word);
+}
+
+void BeamDefs_end(QoFPar*) { VfxBeamCurrent = nullptr; }
+
+}  // namespace
+
+BeamDef::~BeamDef() {
+    BeamDefs_free(&name);
+    BeamDefs_free(&materialSpecial);
+}
+
+bool BeamDef::SetName(const char* text) { return BeamDefs_copy(&name, text); }
+
+bool BeamDef::SetMaterialSpecial(const char* text) { return BeamDefs_copy(&materialSpecial, text); }
+
+const char* BeamDef::DisplayName() const { return name ? name : "None"; }
+
+void VfxBeamBegin(QoFPar* r) {
+    VfxBeamCurrent = nullptr;
+    if (!QoFParGetWord(r)) {
+        QO_WARNING("%s(%d): BEAM_BEGIN without a name", r->name, r->lineNumber);
+        return;
+    }
+    char wanted[kBeamDefNameMax + 1];
+    const size_t length = strnlen(r->word, size_t(kBeamDefNameMax));
+    std::memcpy(wanted, r->word, length);
+    wanted[length] = '\0';
+    BeamDef* d = BeamDefs_find(wanted);
+    if (!d) {
+        d = new BeamDef();
+        if (!d || !d->SetName(wanted)) {
+            delete d;
+            QO_WARNING("%s(%d): no memory for the beam \"%s\"", r->name, r->lineNumber, wanted);
+            return;
+        }
+        VfxBeamDefs.InsertAfter(d, nullptr);
+    }
+    VfxBeamCurrent = d;
+}
+
+void VfxBeamDefs_Clear() {
+    VfxBeamCurrent = nullptr;
+    VfxBeamDefs.DeleteAll();
+}
+
+constinit const QoFParCommand VfxBeamKeywords[] = {
+    {"BEAM_BEGIN", VfxBeamBegin},
+    {"BEAM_TYPE", BeamDefs_type},
+    {"BEAM_FADEOUT", BeamDefs_float<&BeamDef::fadeOut>},
+    {"BEAM_MAXSECTIONLENGTH", BeamDefs_float<&BeamDef::maxSectionLength>},
+    {"BEAM_MINSECTIONLENGTH", BeamDefs_float<&BeamDef::minSectionLength>},
+    {"BEAM_DEVIATION", BeamDefs_float<&BeamDef::deviation>},
+    {"BEAM_DEVIATIONCAP", BeamDefs_float<&BeamDef::deviationCap>},
+    {"BEAM_STARTWIDTH", BeamDefs_float<&BeamDef::startWidth>},
+    {"BEAM_ENDWIDTH", BeamDefs_float<&BeamDef::endWidth>},
+    {"BEAM_DRIFTTIMEMIN", BeamDefs_float<&BeamDef::driftTimeMin>},
+    {"BEAM_DRIFTTIMEMAX", BeamDefs_float<&BeamDef::driftTimeMax>},
+    {"BEAM_MATERIALSPECIAL", BeamDefs_materialSpecial},
+    {"BEAM_UNITSPERREPEATU", BeamDefs_float<&BeamDef::unitsPerRepeatU>},
+    {"BEAM_MINALPHA", BeamDefs_float<&BeamDef::minAlpha>},
+    {"BEAM_MAXALPHA", BeamDefs_float<&BeamDef::maxAlpha>},
+    {"BEAM_ALPHASEEKSPEED", BeamDefs_float<&BeamDef::alphaSeekSpeed>},
+    {"BEAM_END", BeamDefs_end},
+    {nullptr, nullptr},
+};

@@ -1,0 +1,3 @@
+#include "game/ai/aiteams.h"
+
+AITeam* AITeam_FindById(WorldInfo*, int32_t) { return nullptr; }

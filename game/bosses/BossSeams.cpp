@@ -1,0 +1,11 @@
+#include "game/bosses/BossSeams.h"
+
+#include "davade/qocore/qoseams.h"
+
+constinit BigBossManager* Game_BossManager = nullptr;
+
+void BigBossManager::LookUpEffectSpecials() { QoSeamCall("BigBossManager::LookUpEffectSpecials"); }
+
+bool BigBossManager::GetEmission(int32_t*, float*, float*) const { return false; }
+
+void BossSeamsResetForTests() { Game_BossManager = nullptr; }

@@ -1,0 +1,5 @@
+#include "game/flow/GameRender.h"
+
+constinit GameVariantOverlay* Game_VariantOverlay = nullptr;
+
+void GameRenderResetForTests() { Game_VariantOverlay = nullptr; }

@@ -1,0 +1,148 @@
+// The network co-op camera: a free third-person orbit camera around a player
+// for the networked two-player game. The player turns and tilts it with the
+// right stick; it follows the player with frame-rate-independent smoothing,
+// and a sphere swept through the physics world pulls it in front of
+// obstacles.
+//
+// Angles are 16-bit angle units held in floats: the yaw in [-32767, 32767],
+// the pitch in [-1024, 6144] with its rest at 2048. The camera sits at
+// (0, sin pitch, cos pitch) × distance turned about y by the yaw from the
+// point it looks at, so a yaw equal to the player's facing puts it in front
+// of the player and the facing + 32768 behind.
+#pragma once
+
+#include "davade/qo3d/qocamera.h"
+#include "dovidaz/Framework/BaseThing.h"
+#include "dovidaz/Maths/vuvec.h"
+
+#include <cstdint>
+
+class PholmWorld;
+struct NetPlayer;
+
+constexpr float kNetCamYawLimit = 32767.0f;
+constexpr float kNetCamPitchMin = -1024.0f;
+constexpr float kNetCamPitchMax = 6144.0f;
+constexpr float kNetCamPitchRest = 2048.0f;
+constexpr float kNetCamDeadZone = 0.1f;
+constexpr float kNetCamOrbitRadius = 0.15f;  // the probe's sphere
+// The special mode's line of sight: its probe radius, the height above both
+// ends it runs at, and how long the target is kept after sight is lost.
+constexpr float kNetCamSightRadius = 0.01f;
+constexpr float kNetCamSightHeight = 0.15f;
+constexpr float kNetCamSightGrace = 1.5f;
+// How fast the special mode turns the yaw, in units per second at most.
+constexpr float kNetCamTrackRate = 60000.0f;
+// How far ahead of the player the look point goes in look-ahead.
+constexpr float kNetCamLookAhead = 5.0f;
+
+// The smoothing factors of one frame: k(T) = 1 - 1 / 2^(dt / T), the share of
+// the gap to a goal covered in a frame when the gap halves every T seconds.
+enum : int32_t {
+    kNetCamK001,  // T = 0.01 s
+    kNetCamK0075,
+    kNetCamK025,
+    kNetCamK05,
+    kNetCamK075,
+    kNetCamK15,
+    kNetCamK3,
+    kNetCamK4,
+    kNetCamFactorCount,
+};
+extern const float kNetCamHalfLives[kNetCamFactorCount];
+struct NetCamFactors {
+    float k[kNetCamFactorCount];
+};
+// The factors for frame time dt (powers through QoPowCached).
+void NetCam_Factors(float dt, NetCamFactors* out);
+
+// Rig flag bits.
+enum : int32_t {
+    kNetCamLookMode = 1 << 1,  // toggled by the player
+    kNetCamMoving = 1 << 2,    // the player's moving flag
+};
+
+// One orbit rig. The defaults are the tuning of the rig.
+struct NetCamRig {
+    VuVec target = {};     // the point orbited: the player with the height offset
+    VuVec cameraPos = {};  // the result of the last update
+    VuVec lookPoint = {};
+    float followSpeed = 0.0f;  // the player's horizontal speed, smoothed
+    float yaw = 0.0f;
+    float facing = 0.0f;  // the player's, 0 to 65535
+    float pitch = kNetCamPitchRest;
+    float heightOffset = 1.0f;
+    float eyeHeight = 0.5f;  // above the target, where the probe starts
+    float maxDistance = 4.0f;
+    float clearDistance = 4.0f;  // free distance of this update
+    float distance = 4.0f;       // the current distance
+    float yawSpeed = 300.0f;     // yaw units per 60th of a second at full stick
+    float pitchSpeed = 64.0f;    // pitch units per frame at full stick
+    float stickX = 0.0f;         // the right stick after the dead zone
+    float stickY = 0.0f;
+    float pitchHold = 0.0f;     // seconds before the pitch returns to rest
+    float turnTimer = 0.0f;     // 1 on stick turning, then down by dt
+    float turnStrength = 0.0f;  // 8 on stick turning, then down by dt
+    // Stick input is taken only while the lock is at most 0.5; the special
+    // mode holds it while it tracks its target.
+    float inputLock = 0.0f;
+    float snapTimer = 0.0f;  // seconds left of a snap behind the player
+    int32_t flags = 0;       // kNetCam... bits
+    int32_t targetId = -1;   // the AI group of the special mode's target
+    int32_t playerWords[2] = {};
+    float snapYaw = 0.0f;       // where a snap turns the yaw to
+    float turnLimit = 1100.0f;  // a snap turns 30 × dt × this at most
+};
+
+// A camera record: the camera, a matrix, four rigs and the active one.
+struct NetCamRecord {
+    QoCamera camera;
+    QoMtx matrix;
+    NetCamRig rigs[4];
+    NetCamRig* activeRig;
+};
+
+class cNetWorkGameCameraMgr : public BaseThing {
+public:
+    FRAMEWORK_CLASS_ALLOCATION(cNetWorkGameCameraMgr, g_frameworkPool)
+
+    // Each record copies the current camera and the identity matrix and has
+    // its first rig active; the manager is not active.
+    cNetWorkGameCameraMgr();
+    const char* GetName() const override { return "NetWorkGameCamera"; }
+    int OnEvent(int32_t, FrameworkEventData*) override { return 1; }
+    // When active: the factors for the frame time and, when the game has a
+    // first player, the first record's active rig updated for that player.
+    void Update(int32_t phase, ThingUpdateData* data) override;
+
+    // Whether the game makes the manager active: the co-op camera setting is
+    // not 0, or game variant 3 runs in network mode.
+    static bool WantedActive(int32_t gameVariant);
+
+    NetCamRecord records[4];
+    uint8_t active = 0;
+    NetCamFactors factors = {};
+};
+
+// (v - d) / (1 - d) above d, (v + d) / (1 - d) below -d, else 0 (and for NaN).
+float NetCam_DeadZone(float v, float d);
+
+// Whether a sphere of the radius swept from `from` to `to` hits the world
+// (false without a world); out, when given, gets where the sphere stops, or
+// `to` when nothing is hit.
+bool NetCam_Probe(PholmWorld* world, const VuVec* from, const VuVec* to, VuVec* out, float radius);
+
+// The camera direction for the pitch and the rig's yaw, and the point at the
+// rig's distance along it from start, probed with radius kNetCamOrbitRadius;
+// the probe's result, with its point in outPoint.
+bool NetCam_OrbitPoint(const NetCamRig* rig, PholmWorld* world, float pitch, const VuVec* start,
+                       VuVec* outDirection, VuVec* outPoint);
+
+// The yaw brought back into [-32767, 32767] by adding or subtracting 65536;
+// 0 for a value that is not finite.
+float NetCam_WrapYaw(float yaw);
+// The shortest turn from one yaw to another, in [-32768, 32768].
+float NetCam_YawGap(float from, float to);
+
+// One update of the rig for the player (see the source for the order).
+void NetCam_UpdateRig(NetCamRig* rig, const NetPlayer* player, const NetCamFactors* k, float dt);

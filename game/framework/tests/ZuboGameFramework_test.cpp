@@ -1,0 +1,612 @@
+// The game's framework object: its defaults, its command line and game
+// variant, the permanent objects of its first frame over recording seams,
+// and its answers on players, pausing, languages and scene animation.
+#include "game/framework/ZuboGameFramework.h"
+
+#include "davade/pc/qolanguage.h"
+#include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qoirradiance.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qocore/qomem.h"
+#include "davade/qocore/qoseams.h"
+#include "davade/qofile/qofile.h"
+#include "davade/qofile/qotextload.h"
+#include "davade/qosound/qosoundengine.h"
+#include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Effects/EffectHooks.h"
+#include "dovidaz/Effects/ParticleTypeTable.h"
+#include "dovidaz/Effects/ParticleTypes.h"
+#include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/Framework/tests/FrameworkFixture.h"
+#include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/charsys/CharSysSettings.h"
+#include "game/ai/AIScriptSeams.h"
+#include "game/bosses/BossSeams.h"
+#include "game/builder/BuilderSeams.h"
+#include "game/characters/CharacterSeams.h"
+#include "game/characters/gameobject.h"
+#include "game/cutscenes/CutsceneSeams.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/GameRender.h"
+#include "game/flow/LoadPerm.h"
+#include "game/flow/gameflow.h"
+#include "game/framework/GameSeams.h"
+#include "game/framework/ZuboStaticInit.h"
+#include "game/hud/HudSeams.h"
+#include "game/levels/LevelSeams.h"
+#include "game/levels/leveldata.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// A game framework over a pool of its own, with its System and Global thing
+// managers, the memory report switched on and the game thing built.
+class ZuboFrameworkTest : public ::testing::Test {
+protected:
+    static constexpr uint32_t kArena = 0x200000;
+    static constexpr uint32_t kPool = 0x100000;
+
+    void SetUp() override {
+        GameSeams_ResetForTests();
+        QoMemResetForTests();
+        QoTextLoadResetForTests();
+        QoFileResetForTests();
+        LevelEditorResetForTests();
+        keepAlive = QoSoundKeepAliveFrames();
+        refresh = QoDeviceRecord.displayRefresh;
+        language = QoGetLanguage();
+        framework = std::make_unique<ZuboGameFramework>();
+        ASSERT_TRUE(FrameworkArenaTake(&arena, kArena));
+        ASSERT_TRUE(
+            FrameworkMemoryStartUp(&framework->pool, &arena.cursor, &arena.end, kPool, 0, nullptr));
+        FrameworkFrameState& s = framework->frameState;
+        s.cursor = arena.cursor;
+        s.end = arena.end;
+        framework->metaManager.Init();
+        g_qoMemTree.enabled = 1;
+        g_zuboGameThing.Build();
+    }
+    void TearDown() override {
+        g_zuboGameThing.Destroy();
+        framework.reset();
+        std::free(reinterpret_cast<void*>(arena.base));
+        GameSeams_ResetForTests();
+        GameFlowResetForTests();
+        QoMemResetForTests();
+        QoTextLoadResetForTests();
+        QoFileResetForTests();
+        LevelEditorResetForTests();
+        ParticleTypesResetForTests();
+        QoSoundSetKeepAliveFrames(keepAlive);
+        QoDeviceRecord.displayRefresh = refresh;
+        QoSetLanguage(language);
+    }
+
+    void SetArgs(std::vector<const char*> words) { commandLine.Set(framework->defaults, words); }
+    Names Args() const { return framework_test::FrameworkArgs::Of(framework->defaults); }
+
+    // The names of the game's things in the Global manager (the framework's
+    // own left out), in list order.
+    Names GlobalThings() const {
+        static const Names kGame = {"ZuboGameThing", "GamePanel", "NetWorkGameCamera",
+                                    "BigBossManager", "BookEndManager"};
+        Names names;
+        ThingManager* global = framework->metaManager.globalManager;
+        for (BaseThing* t = global ? global->things.Head() : nullptr; t; t = t->Next())
+            for (const std::string& name : kGame)
+                if (name == t->GetName())
+                    names.push_back(name);
+        return names;
+    }
+    // The memory-report tree as "name(child, child)" from the root.
+    static std::string Tree(const QoMemTreeNode* node) {
+        std::string out;
+        for (; node; node = node->nextSibling) {
+            if (!out.empty())
+                out += ", ";
+            out += node->name;
+            if (node->firstChild)
+                out += "(" + Tree(node->firstChild) + ")";
+        }
+        return out;
+    }
+
+    framework_test::FrameworkArgs commandLine;
+    FrameworkArena arena{};
+    std::unique_ptr<ZuboGameFramework> framework;
+    int32_t keepAlive = 0;
+    uint32_t refresh = 0;
+    int32_t language = 0;
+};
+
+TEST_F(ZuboFrameworkTest, TheConstructorWritesTheGamesDefaults) {
+    const FrameworkDefaults& d = framework->defaults;
+    EXPECT_STREQ(d.gameShortId, "TAVITWO");
+    EXPECT_STREQ(d.dataFile, "game.dat");
+    EXPECT_STREQ(d.soundDataFile, "sfx.dat");
+    EXPECT_STREQ(d.effectsSceneFile, "stuff\\vfx\\vfx.gsc");
+    EXPECT_STREQ(d.effectsConfigFile, "stuff\\vfx\\vfx.cfg");
+    EXPECT_EQ(d.saveBufferSize, 529360u);
+    EXPECT_EQ(d.saveServiceSizes[0], 786432u);
+    EXPECT_EQ(d.saveServiceSizes[1], 51200u);
+    EXPECT_STREQ(d.iconFile, "null.ico");
+    EXPECT_STREQ(d.title, "ZUBO Velmora Prall 2");
+    EXPECT_EQ(d.countWord16, 4);
+    // The engine options, through the fields the start-up passes as their
+    // tags: 93, 98, 99, 54, 35.
+    EXPECT_EQ(d.windowStyle, 101);
+    EXPECT_EQ(d.renderOptions[0], 1);
+    EXPECT_EQ(d.renderOptions[1], 0);
+    EXPECT_EQ(d.optionBytes[5], 0);
+    EXPECT_EQ(d.counts[1], 2);
+    EXPECT_EQ(d.miscWords[0], 0x190000);
+    EXPECT_EQ(d.fraction, 0.25f);
+    EXPECT_EQ(d.physicsOn, 1);
+    EXPECT_EQ(d.guiOn, 1);
+    EXPECT_EQ(d.spareSwitch0, 1);
+    EXPECT_EQ(d.counts[0], 0);
+    EXPECT_EQ(framework->noSkipFrontEnd, 0);
+    EXPECT_EQ(framework->irradiance, nullptr);
+    for (uint32_t word : framework->memorySizes)
+        EXPECT_EQ(word, 0u);
+    // The rest keeps the framework's values.
+    EXPECT_STREQ(d.projectName, "VyFramework");
+    EXPECT_EQ(d.frameworkPoolSize, 0xa00000u);
+    EXPECT_EQ(d.soundOn, 1);
+    EXPECT_EQ(d.postEffectAvailable[4], 1);
+    EXPECT_EQ(g_gameFramework, framework.get());
+}
+
+TEST_F(ZuboFrameworkTest, VariantWords) {
+    const struct {
+        const char* word;
+        int32_t variant;
+    } cases[] = {{"FENN", 1},  {"fenn", 1},  {"KROLINARCADE", 3}, {"KrolinArcade", 3},
+                 {"tavi2", 2}, {"TAVI2", 2}, {"TaVi2", 2},        {"fennx", 2},
+                 {"", 2},      {nullptr, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word ? c.word : "(null)");
+        EXPECT_EQ(Game_VariantFromWord(c.word), c.variant);
+    }
+}
+
+TEST_F(ZuboFrameworkTest, InitReadsTheGamesWordsAndFixesTheVariant) {
+    const uint32_t* tavi2 = kZuboMemorySizesVariant2;
+    const uint32_t* other = kZuboMemorySizesOther;
+    const struct {
+        std::vector<const char*> words;
+        int32_t variant;
+        int32_t fileOption;
+        uint8_t noSkip;
+        Names left;
+    } cases[] = {
+        {{}, 2, 2, 0, {}},
+        {{"tavi2"}, 2, 2, 0, {"tavi2"}},
+        {{"TaVi2"}, 2, 2, 0, {"TaVi2"}},
+        {{"FENN"}, 1, 2, 0, {"FENN"}},
+        {{"krolinarcade"}, 3, 2, 0, {"krolinarcade"}},
+        {{"FENN", "tavi2"}, 2, 2, 0, {"FENN", "tavi2"}},  // the later word wins
+        {{"NoSkipFrontEnd", "x"}, 2, 2, 1, {"x"}},
+        // "path" stays for the framework, and holds "PATH": option 4 is 0.
+        {{"path", "data"}, 2, 0, 0, {"path", "data"}},
+        {{"MYPATHS"}, 2, 0, 0, {"MYPATHS"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.empty() ? "(none)" : c.words[0]);
+        framework = std::make_unique<ZuboGameFramework>();
+        GameVariant = 2;
+        SetArgs(c.words);
+        EXPECT_EQ(framework->Init(), 0);
+        const FrameworkDefaults& d = framework->defaults;
+        EXPECT_EQ(GameVariant, c.variant);
+        EXPECT_EQ(d.fileSystemOption, c.fileOption);
+        EXPECT_EQ(framework->noSkipFrontEnd, c.noSkip);
+        EXPECT_EQ(Args(), c.left);
+        // The memory table of the variant, words 1, 2, 3 and 7 handed on.
+        const uint32_t* table = c.variant == 2 ? tavi2 : other;
+        EXPECT_EQ(std::memcmp(framework->memorySizes, table, sizeof framework->memorySizes), 0);
+        EXPECT_EQ(d.startUpBlockSize, table[0]);
+        EXPECT_EQ(d.frameworkPoolSize, table[1]);
+        EXPECT_EQ(uint32_t(d.spareWords[0]), table[2]);
+        EXPECT_EQ(d.largePoolSize, table[6]);
+        // This game's names, whatever the variant words say.
+        EXPECT_STREQ(d.title, "ZUBO Velmora Prall 2");
+        EXPECT_STREQ(d.versionText, "ZUBO Velmora Prall 2");
+        EXPECT_STREQ(d.makerName, "DavAde");
+        EXPECT_STREQ(d.registryKeyName, "DavAde\\ZUBO Velmora Prall 2");
+        EXPECT_STREQ(d.gameFolder, "ZUBO Velmora Prall 2");
+        EXPECT_EQ(d.postEffectAvailable[4], 0);  // option 78 off
+    }
+    EXPECT_EQ(kZuboMemorySizesVariant2[1], 36700160u);
+    EXPECT_EQ(kZuboMemorySizesOther[3], 50331648u);
+
+    // The packed-data switches, handed to the file layer and the AI scripts.
+    EXPECT_EQ(Game_PackedData, kPackedCharText | kPackedNames | kPackedAIScripts);
+    EXPECT_EQ(QoFileGetPackedNames(), 1);
+    EXPECT_EQ(AIScript_UsePak, 1);
+
+    // The character system's settings.
+    const CharSysSettings& cs = g_charSysSettings;
+    EXPECT_EQ(cs.frameRate, 30.0f);
+    EXPECT_EQ(cs.blendIn, 0.2f);
+    EXPECT_EQ(cs.blendOut, 0.2f);
+    EXPECT_EQ(cs.animIdCount, 900);
+    EXPECT_EQ(CharSys_AnimIdForName("walk"), -1);
+    EXPECT_EQ(CharSys_AnimIdForName(nullptr), -1);
+    EXPECT_STREQ(CharSys_MaterialSlotName(0), "None");
+    EXPECT_STREQ(CharSys_MaterialSlotName(12), "Left Glasses");
+    EXPECT_STREQ(CharSys_MaterialSlotName(15), "Skirt");
+    EXPECT_EQ(CharSys_MaterialSlotName(16), nullptr);
+    EXPECT_EQ(CharSys_MaterialSlotName(-1), nullptr);
+    // A hook's answer counts only inside the table of ids.
+    CharSysSettings withHook = cs;
+    withHook.animIdHook = [](const char* name) { return name[0] == 'a' ? 899 : 900; };
+    CharSys_InstallSettings(withHook);
+    EXPECT_EQ(CharSys_AnimIdForName("a"), 899);
+    EXPECT_EQ(CharSys_AnimIdForName("b"), -1);
+}
+
+TEST_F(ZuboFrameworkTest, LanguageListsFollowTheVariant) {
+    for (int32_t variant : {1, 2, 3, 7}) {
+        SCOPED_TRACE(variant);
+        GameVariant = variant;
+        framework->defaults.languageChoiceWanted = 0;
+        framework->SetupLanguage();
+        const int32_t* list = framework->defaults.languageList;
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(framework->defaults.languageChoiceWanted, 1);
+        int32_t n = 0;
+        while (n < 64 && list[n] != 21) {
+            EXPECT_GE(list[n], 0);
+            EXPECT_LT(list[n], 21);
+            ++n;
+        }
+        EXPECT_LT(n, 64);  // ended by 21
+        EXPECT_GE(n, 1);
+        EXPECT_EQ(list[0], ENGLISH);
+    }
+}
+
+TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
+    QoDeviceRecord.displayRefresh = 50;
+    CoopCameraSetting = 1.0f;
+    g_dynamicLightEditing = 1;
+    ApiMenu_SetPageCheck([](int32_t) { return true; });
+    ApiMenu_PushPage(3, 0, -1);
+    FrameworkFrameState& s = framework->frameState;
+    const uintptr_t start = s.cursor;
+    const uintptr_t end = s.end;
+    framework->InitOnce();
+
+    // The section tree (the report keeps a name's last 32 characters), its
+    // nodes carved on the game's working cursor.
+    EXPECT_EQ(Tree(g_qoMemTree.root),
+              "ZuboGameFramework(WorldInfo_InitOnce, GameCam_InitializePerm, "
+              "eAllPlatformsAfterQoInitHardware, GamePads_Init)");
+    EXPECT_EQ(Game_PermRegion.start, start);
+    EXPECT_EQ(Game_PermRegion.end, end);
+    EXPECT_GT(g_qoMemTree.root->start, start);
+    EXPECT_EQ(g_qoMemTree.root->end, Game_PermRegion.cursor);
+    EXPECT_EQ(s.cursor, start);  // the framework's own cursor is left
+
+    // The seams in their order.
+    const Names seams = {"WorldInfo_InitOnce",
+                         "GameCam_InitializePerm",
+                         "SaveGame_InitLayout",
+                         "FrontEnd_LanguageSetup",
+                         "BigBossManager::LookUpEffectSpecials",
+                         "AI_RegisterGame",
+                         "CharSilhouette_Init",
+                         "Effects_CreateEditorSpline",
+                         "GamePads_Init",
+                         "LoadPerm_Run"};
+    Names seen;
+    for (int32_t i = 0; i < QoSeamCallCount(); ++i)
+        seen.push_back(QoSeamCallAt(i));
+    EXPECT_EQ(seen, seams);
+
+    // The Global manager's things; the game thing is the framework's and
+    // hears its events.
+    EXPECT_EQ(GlobalThings(), (Names{"ZuboGameThing", "GamePanel", "NetWorkGameCamera",
+                                     "BigBossManager", "BookEndManager"}));
+    ZuboGameThing* thing = g_zuboGameThing.Get();
+    EXPECT_EQ(s.gameThing, thing);
+    EXPECT_TRUE(framework->listeners.Contains(static_cast<IFrameworkEventListener*>(thing)));
+    ASSERT_NE(Game_Panel, nullptr);
+    EXPECT_EQ(Game_Panel->options, nullptr);
+    ASSERT_NE(Game_CoopCameraManager, nullptr);
+    EXPECT_EQ(Game_CoopCameraManager->active, 1);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(Game_CoopCameraManager) % 16, 0u);
+    EXPECT_NE(Game_BossManager, nullptr);
+    EXPECT_NE(Game_BookEndManager, nullptr);
+    EXPECT_EQ(Game_VariantOverlay, nullptr);
+
+    // The irradiance modifier: mode 2, enabled, the engine's.
+    ASSERT_NE(framework->irradiance, nullptr);
+    EXPECT_EQ(framework->irradiance->mode, 2);
+    EXPECT_EQ(framework->irradiance->enabled, 1);
+    EXPECT_EQ(QoIrradianceGlobalModifier, framework->irradiance);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(framework->irradiance) % 16, 0u);
+
+    // What the start-up published and set.
+    EXPECT_EQ(Levels_Current, -1);
+    EXPECT_EQ(Game_Pads, s.pads);
+    EXPECT_EQ(Game_ActivePad, -1);
+    EXPECT_EQ(Game_EngineCamera, s.viewCameras[0]);
+    EXPECT_EQ(Game_50Hz, 1);
+    EXPECT_EQ(GameNominalFrameTime, 1.0f / 50.0f);
+    EXPECT_EQ(GameFrameTime, 1.0f / 50.0f);
+    EXPECT_EQ(ScreenTransitions_Table, &s.overlay);
+    EXPECT_EQ(ScreenTransitions_Current, -1);
+    EXPECT_EQ(g_apiMenuRegistration.count, 40);
+    EXPECT_EQ(g_apiMenuRegistration.value, 21);
+    EXPECT_NE(g_apiMenuRegistration.callback, nullptr);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), -1);  // the stack emptied
+    EXPECT_EQ(g_qoTextSwitches.first, 1);
+    EXPECT_EQ(g_qoTextSwitches.lowerCaseNames, 1);
+    EXPECT_EQ(QoSoundKeepAliveFrames(), 7);  // 0.25 s at 30 frames a second
+    EXPECT_EQ(g_dynamicLightEditing, 0);
+    ASSERT_NE(Effects_FindHook("bossquenna_armpitlava"), nullptr);
+    EXPECT_EQ(Effects_HookCount(), 1);
+    // The engine's allocation hooks take from the main memory manager.
+    const QoMemAllocHook& hook = g_qoMemAllocHooks[kQoMemAllocHooks - 1];
+    ASSERT_EQ(hook.context, g_frameworkPool);
+    void* block = hook.alloc(hook.context, 64, 16);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+    hook.free(hook.context, block, 64);
+}
+
+TEST_F(ZuboFrameworkTest, InitOnceOfTheOtherVariantsAndTheBootSwitches) {
+    // Variant 1: no boss or bookend manager, its overlay on; a joined
+    // player joins; the co-op camera manager starts inactive; without
+    // background loading the permanent context is pushed.
+    GameVariant = 1;
+    Boot_JoinedPlayer = 1;
+    Game_BackgroundLoading = 0;
+    QoDeviceRecord.displayRefresh = 0;  // no rate: 60 Hz
+    framework->InitOnce();
+    EXPECT_EQ(GlobalThings(), (Names{"ZuboGameThing", "GamePanel", "NetWorkGameCamera"}));
+    ASSERT_NE(Game_VariantOverlay, nullptr);
+    EXPECT_EQ(Game_VariantOverlay->on, 1);
+    EXPECT_EQ(QoSeamCalls("Players_Join"), 1);
+    EXPECT_EQ(Game_CoopCameraManager->active, 0);
+    EXPECT_EQ(g_frameworkPool->contextCount, 1);
+    EXPECT_STREQ(g_frameworkPool->contextNames[0], "Perm");
+    EXPECT_EQ(Game_50Hz, 0);
+    EXPECT_EQ(GameNominalFrameTime, 1.0f / 60.0f);
+
+    // A second InitOnce keeps the modifier it has.
+    ZuboIrradianceModifier* modifier = framework->irradiance;
+    framework->InitOnce();
+    EXPECT_EQ(framework->irradiance, modifier);
+}
+
+// With a main memory manager that has no room, every object of the first
+// frame is left null (the failure reported), the managers hold only the game
+// thing, and no irradiance modifier is kept.
+TEST_F(ZuboFrameworkTest, InitOnceWithoutMemoryLeavesTheObjectsNull) {
+    alignas(16) static uint8_t tiny[256];
+    MemoryManager small("tiny");
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(tiny);
+    uintptr_t end = cursor + sizeof tiny;
+    ASSERT_TRUE(small.CarveRegion(&cursor, &end, 32));
+    small.Init();
+    MemoryManager* main = g_frameworkPool;
+    g_frameworkPool = &small;
+    framework->InitOnce();
+    g_frameworkPool = main;
+    EXPECT_EQ(GlobalThings(), Names{"ZuboGameThing"});
+    EXPECT_EQ(Game_Panel, nullptr);
+    EXPECT_EQ(Game_CoopCameraManager, nullptr);
+    EXPECT_EQ(Game_BossManager, nullptr);
+    EXPECT_EQ(Game_BookEndManager, nullptr);
+    EXPECT_EQ(framework->irradiance, nullptr);
+    EXPECT_EQ(QoIrradianceGlobalModifier, nullptr);
+}
+
+TEST_F(ZuboFrameworkTest, PlayersArePresentAndFlaggedBySlot) {
+    GameObject plain{};
+    GameObject controlled{};
+    controlled.charFlags = kCharFlagPlayerControlled;
+    PlayerCharacters[0] = &plain;
+    PlayerCharacters[31] = &controlled;
+    const struct {
+        int32_t player;
+        bool present;
+        bool flagged;
+    } cases[] = {{0, true, false},   {1, false, false},  {31, true, true},
+                 {32, false, false}, {-1, false, false}, {1000, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.player);
+        EXPECT_EQ(framework->IsPlayerPresent(c.player), c.present);
+        EXPECT_EQ(framework->IsPlayerFlagged(c.player), c.flagged);
+    }
+}
+
+TEST_F(ZuboFrameworkTest, PauseIsRefusedByTheRulesInTheirOrder) {
+    LevelData frontEnd{};
+    LevelData hub{};
+    WorldInfo world{};
+    world.level = &frontEnd;
+    ApiMenu_SetPageCheck([](int32_t) { return true; });
+    EXPECT_TRUE(framework->IsPauseAllowed());
+
+    Game_AreaLoadScreen = 1;
+    EXPECT_FALSE(framework->IsPauseAllowed());
+    Game_AreaLoadScreen = 0;
+    Cutscene_Running = 1;
+    EXPECT_FALSE(framework->IsPauseAllowed());
+    Cutscene_Running = 0;
+
+    // The front-end level refuses unless bit 1 of the front-end flags is set.
+    Levels_FrontEnd = &frontEnd;
+    WorldInfo_Current = &world;
+    EXPECT_FALSE(framework->IsPauseAllowed());
+    Game_FrontEndFlags = kGameFrontEndMayPause;
+    EXPECT_TRUE(framework->IsPauseAllowed());
+    Game_FrontEndFlags = 0;
+    world.level = &hub;
+    EXPECT_TRUE(framework->IsPauseAllowed());
+
+    // The no-pause page refuses while it is on top.
+    Game_NoPausePageId = 12;
+    EXPECT_TRUE(framework->IsPauseAllowed());  // no page open
+    ApiMenu_PushPage(12, 0, -1);
+    EXPECT_FALSE(framework->IsPauseAllowed());
+    ApiMenu_PushPage(13, 0, -1);
+    EXPECT_TRUE(framework->IsPauseAllowed());
+    Game_NoPausePageId = -1;
+    ApiMenu_PopPage();
+    EXPECT_TRUE(framework->IsPauseAllowed());
+    WorldInfo_Current = nullptr;
+}
+
+TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
+    QoScene levelScene{};
+    QoScene other{};
+    WorldInfo world{};
+    world.levelScene = &levelScene;
+    ThingManager levelManager("level", kThingManagerLevel);
+    levelManager.ownerWorld = &world;
+    SceneAddRequest own{"level", "level.gsc",   &levelScene, nullptr, 0,
+                        nullptr, &levelManager, nullptr,     0.0f};
+    SceneAddRequest sky{"sky",   "sky.gsc",     &other,  nullptr, 0,
+                        nullptr, &levelManager, nullptr, 0.0f};
+    const int32_t ownSlot = g_levelEditor.AddScene(own);
+    const int32_t skySlot = g_levelEditor.AddScene(sky);
+    ThingManager noWorld("other", kThingManagerLevel);
+    SceneAddRequest orphan{"orphan", "o.gsc", &other, nullptr, 0, nullptr, &noWorld, nullptr, 0.0f};
+    const int32_t orphanSlot = g_levelEditor.AddScene(orphan);
+    BuilderTestRecord testing{0};
+
+    const Names all = {
+        "ComplexGizmos_AdvanceFlowClock", "FlowBoxes_Step",      "SuperCounter_Refresh",
+        "LevelResources_Update",          "SpecialsList_Update", "LevelAnimSets_Step"};
+    const Names noFlow = {"LevelResources_Update", "SpecialsList_Update", "LevelAnimSets_Step"};
+    const struct {
+        const char* what;
+        int32_t slot;
+        int32_t editMode;
+        uint8_t animate;
+        int32_t loading;
+        BuilderTestRecord* test;
+        uint32_t testFlags;
+        Names calls;
+    } cases[] = {
+        {"own scene", ownSlot, 0, 0, -1, nullptr, 0, all},
+        {"during a level change",
+         ownSlot,
+         0,
+         0,
+         4,
+         nullptr,
+         0,
+         {"ComplexGizmos_AdvanceFlowClock", "FlowBoxes_Step", "LevelResources_Update",
+          "SpecialsList_Update", "LevelAnimSets_Step"}},
+        {"editor running", ownSlot, 1, 0, -1, nullptr, 0, noFlow},
+        {"editor animating", ownSlot, 1, 1, -1, nullptr, 0, all},
+        {"builder test", ownSlot, 0, 0, -1, &testing, 0x20, noFlow},
+        {"builder test animating", ownSlot, 0, 0, -1, &testing, kBuilderTestAnimates, all},
+        {"another scene of the world", skySlot, 0, 0, -1, nullptr, 0, {}},
+        {"no world", orphanSlot, 0, 0, -1, nullptr, 0, {}},
+        {"a free slot", 100, 0, 0, -1, nullptr, 0, {}},
+        {"outside the table", 120, 0, 0, -1, nullptr, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QoSeamsResetForTests();
+        g_levelEditor.editMode = c.editMode;
+        g_levelEditor.animateScenes = c.animate;
+        Levels_Loading = c.loading;
+        testing.flags = c.testFlags;
+        Builder_TestRecord = c.test;
+        framework->AnimateScene(c.slot, 0.5f);
+        Names seen;
+        for (int32_t i = 0; i < QoSeamCallCount(); ++i)
+            seen.push_back(QoSeamCallAt(i));
+        EXPECT_EQ(seen, c.calls);
+    }
+    Builder_TestRecord = nullptr;
+    world.levelScene = nullptr;  // a world without a scene: nothing
+    QoSeamsResetForTests();
+    framework->AnimateScene(ownSlot, 0.5f);
+    EXPECT_EQ(QoSeamCallCount(), 0);
+}
+
+// A boss manager whose boss answers an emission.
+class ZuboFrameworkTestBoss : public BigBossManager {
+public:
+    bool GetEmission(int32_t* kind, float* minSize, float* maxSize) const override {
+        *kind = 3;
+        *minSize = 2.0f;
+        *maxSize = 4.0f;
+        return true;
+    }
+};
+
+TEST_F(ZuboFrameworkTest, TheLavaEffectMarksItselfAndEmits) {
+    const EffectHookEntry& lava = kZuboEffectHooks[0];
+    EXPECT_STREQ(lava.name, "BossQuenna_ArmPitLava");
+
+    // Its particle type, in a table of one.
+    ParticleType types[2] = {};
+    std::strcpy(types[1].name, "Quenna_Breath_03");
+    types[1].rate = 120;
+    ParticleType* entries[2] = {&types[0], &types[1]};
+    g_particleTypeTable = ParticleTypeTable{entries, 2};
+
+    EffectRecord effect;
+    effect.position.Set(1.0f, 2.0f, 3.0f, 1.0f);
+    lava.start(&effect);
+    EXPECT_EQ(effect.flags, 0x180000Au);
+    EXPECT_EQ(effect.flags2, 0x4u);
+    EXPECT_EQ(Game_LavaParticleType, 1);
+    types[1].name[0] = 'X';  // looked up once only
+    lava.start(&effect);
+    EXPECT_EQ(Game_LavaParticleType, 1);
+    types[1].name[0] = 'Q';
+
+    // Without a boss: the emission is counted and the type's per-frame share
+    // emitted (120 a second at 1/60 s).
+    GameFrameTime = 1.0f / 60.0f;
+    g_particlesEmitCount = 0;
+    EXPECT_EQ(lava.emit(&effect), -1);
+    EXPECT_EQ(effect.emissions, 1);
+    EXPECT_EQ(QoSeamCalls("Particles_WorldEmit"), 0);
+    ASSERT_EQ(g_particlesEmitCount, 1);
+    EXPECT_EQ(g_particlesEmitRecords[0].type, 1);
+    EXPECT_EQ(g_particlesEmitRecords[0].count, 2);
+    EXPECT_EQ(g_particlesEmitRecords[0].position.x, 1.0f);
+
+    // With a boss: its kind and a size between its two.
+    ZuboFrameworkTestBoss boss;
+    Game_BossManager = &boss;
+    g_particleRate = 0.5f;
+    lava.emit(&effect);
+    EXPECT_EQ(QoSeamCalls("Particles_WorldEmit"), 1);
+    EXPECT_EQ(g_particlesWorldEmitLast.count, 2);
+    EXPECT_EQ(g_particlesWorldEmitLast.kind, 3);
+    EXPECT_GE(g_particlesWorldEmitLast.size, 2.0f);
+    EXPECT_LT(g_particlesWorldEmitLast.size, 4.0f);
+    EXPECT_EQ(g_particlesWorldEmitLast.position.z, 3.0f);
+    EXPECT_EQ(g_particlesEmitRecords[1].count, 1);  // scaled by the rate
+    Game_BossManager = nullptr;
+
+    lava.finish(&effect);
+    EXPECT_EQ(QoSeamCalls("Effects_CommonFinish"), 1);
+    g_particleTypeTable = ParticleTypeTable{nullptr, 0};
+}
+
+}  // namespace
