@@ -9,6 +9,7 @@
 #include "davade/qo3d/qovtxbuffer.h"
 #include "davade/qo3d/qovtxdecl.h"
 #include "davade/qo3d/qovtxstreams.h"
+#include "davade/qocore/qoutil.h"
 #include "davade/qomath/qomtx.h"
 #include "platform/gfx/device.h"
 
@@ -282,9 +283,12 @@ QoRenderMesh* QoMeshApplyBlendShapes(QoRenderMesh* m, const QoBlendWeights* w) {
             e.stamp = c.stamp++;
             return e.result;
         }
+    QoProfileEntryStart();
     QoRenderMesh* result = BlendShapeBuild(m, w);
-    if (!result || result == m)
+    if (!result || result == m) {
+        QoProfileEntryStop();
         return result;
+    }
     QoBlendShapeCacheEntry* slot = nullptr;
     for (QoBlendShapeCacheEntry& e : c.entries)
         if (!e.source) {
@@ -298,6 +302,7 @@ QoRenderMesh* QoMeshApplyBlendShapes(QoRenderMesh* m, const QoBlendWeights* w) {
                 slot = &e;
     }
     *slot = QoBlendShapeCacheEntry{m, result, hash, c.stamp++};
+    QoProfileEntryStop();
     return result;
 }
 

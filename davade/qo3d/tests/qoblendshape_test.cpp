@@ -6,6 +6,7 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qomesh.h"
 #include "davade/qo3d/qovtxbuffer.h"
+#include "davade/qocore/qoutil.h"
 #include "davade/qomath/qomtx.h"
 
 #include <cstring>
@@ -164,6 +165,27 @@ TEST_F(BlendShapes, TheFrameCacheKeepsSixteenAndReplacesTheOldestStamp) {
     QoBlendShapeCacheClear();  // the system tick's clear
     EXPECT_EQ(QoBlendShapes.stamp, 0u);
     EXPECT_NE(apply(0), made[0]);
+}
+
+// With the profiler on, a build is timed into the current entry and counted;
+// a cache hit is not. Off, the entry is left alone.
+TEST_F(BlendShapes, BuildsAreTimedIntoTheCurrentProfileEntry) {
+    BlendShapeSource src;
+    ASSERT_NE(BlendShapePush(src.shapes[0].deltas3, QoVec{1.0f, 0.0f, 0.0f}), nullptr);
+    const float w[2][1] = {{1.0f}, {2.0f}};
+    QoProfileEntry entry{};
+    QoProfileSetCurrent(&entry);
+    const QoBlendWeights first{0, 1, w[0]};
+    ASSERT_NE(QoMeshApplyBlendShapes(src.mesh, &first), nullptr);
+    EXPECT_EQ(entry.calls, 0u);  // the profiler is off
+
+    QoProfilerOn = true;
+    const QoBlendWeights second{0, 1, w[1]};
+    ASSERT_NE(QoMeshApplyBlendShapes(src.mesh, &second), nullptr);
+    ASSERT_NE(QoMeshApplyBlendShapes(src.mesh, &second), nullptr);  // a hit
+    EXPECT_EQ(entry.calls, 1u);
+    QoProfilerOn = false;
+    QoProfileSetCurrent(nullptr);
 }
 
 TEST_F(BlendShapes, AFrameThatCannotHoldTheMeshGivesNull) {
