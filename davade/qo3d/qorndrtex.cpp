@@ -25,8 +25,6 @@ constinit QoRndrDepthTexturePass QoRndrDepthPass = {};
 
 namespace {
 
-constexpr uint32_t kRndrTexKindCube = 0x08;
-constexpr uint32_t kRndrTexKindVolume = 0x80;
 // The clamp addressing of the depth pass's textures in the packed descriptor.
 constexpr uint32_t kRndrTexClampClear = 0x2400;
 constexpr uint32_t kRndrTexClampSet = 0x1B00;
@@ -49,7 +47,7 @@ void RndrTexBindDepth(const QoSurfaceRef& ref) {
 
 // a is the face of a cube (b its level), else the level.
 void RndrTexRefSet(QoSurfaceRef& ref, QoTexture* t, int32_t a, int32_t b) {
-    if (t->kindFlags & kRndrTexKindCube)
+    if (t->kindFlags & kQoTexKindCube)
         ref.Set(t, false, b, a);
     else
         ref.Set(t, false, a, 0);
@@ -68,11 +66,11 @@ QoTexture* QoTexCreate(int32_t format, int32_t width, int32_t height, int32_t de
     t->requestedLevels = uint16_t(levels);
     t->format = format;
     t->depth = depth;
-    t->kindFlags &= ~(kRndrTexKindCube | kRndrTexKindVolume);
+    t->kindFlags &= ~(kQoTexKindCube | kQoTexKindVolume);
     if (cube & 1)
-        t->kindFlags |= kRndrTexKindCube;
+        t->kindFlags |= kQoTexKindCube;
     if (volume & 1)
-        t->kindFlags |= kRndrTexKindVolume;
+        t->kindFlags |= kQoTexKindVolume;
     t->usage = usage;
     t->lastUseFrame = 0;
     t->clearedFrame = 0;
