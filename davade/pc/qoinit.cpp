@@ -544,7 +544,7 @@ void InitTakeTag(InitOptions& o, uintptr_t tag, const intptr_t* v) {
             o.occlusion = int32_t(v[0]);
             break;
         case kQoHwTagPadPorts:
-            QoPadPortCount = int32_t(v[0]);
+            QoPadSetSlotCount(int32_t(v[0]));  // 1 to 4; others are refused
             break;
         case kQoHwTagRegistrySwitchA:
             o.registrySwitchA = v[0] == 1 ? 1 : 0;

@@ -182,27 +182,119 @@ char* SvnBuildCommandLine(const char* command, const char* const* files, int32_t
     return line;
 }
 
+bool SvnRunCommandArgs(const char* const* words, int32_t wordCount, const char* display,
+                       const char* const* files, int32_t count, char* errorText,
+                       int32_t errorSize) {
+    if (count < 1)
+        return true;
+    if (!words || wordCount < 1 || !words[0] || !files)
+        return false;
+    std::unique_ptr<char[]> line(SvnBuildCommandLine(display ? display : words[0], files, count));
+    QoDebugMsg("%s\n", line ? line.get() : words[0]);
+    // A name such as "-r5.txt" would read as an option: "./-r5.txt" is the
+    // same file.
+    std::vector<std::string> guarded(static_cast<size_t>(count));
+    std::vector<const char*> argv;
+    for (int32_t i = 1; i < wordCount; ++i)
+        argv.push_back(words[i] ? words[i] : "");
+    for (int32_t i = 0; i < count; ++i) {
+        const char* name = files[i] ? files[i] : "";
+        if (name[0] == '-') {
+            guarded[size_t(i)] = std::string("./") + name;
+            name = guarded[size_t(i)].c_str();
+        }
+        argv.push_back(name);
+    }
+    argv.push_back(nullptr);
+    char output[kSvnOutputChars];
+    const int32_t result =
+        QoRunCapture(words[0], argv.data(), output, kSvnOutputChars, errorText, errorSize);
+    return result == 0 && (!errorText || errorSize <= 0 || errorText[0] == '\0');
+}
+
 bool SvnRunCommand(const char* command, const char* const* files, int32_t count, char* errorText,
                    int32_t errorSize) {
     if (count < 1)
         return true;
     if (!command || !files)
         return false;
-    std::unique_ptr<char[]> line(SvnBuildCommandLine(command, files, count));
-    QoDebugMsg("%s\n", line ? line.get() : command);
     const std::vector<std::string> words = SvnSplitWords(command);
     if (words.empty())
         return false;
     std::vector<const char*> argv;
-    for (size_t i = 1; i < words.size(); ++i)
-        argv.push_back(words[i].c_str());
-    for (int32_t i = 0; i < count; ++i)
-        argv.push_back(files[i] ? files[i] : "");
-    argv.push_back(nullptr);
-    char output[kSvnOutputChars];
-    const int32_t result =
-        QoRunCapture(words[0].c_str(), argv.data(), output, kSvnOutputChars, errorText, errorSize);
-    return result == 0 && (!errorText || errorSize <= 0 || errorText[0] == '\0');
+    for (const std::string& w : words)
+        argv.push_back(w.c_str());
+    return SvnRunCommandArgs(argv.data(), int32_t(argv.size()), command, files, count, errorText,
+                             errorSize);
+}
+
+namespace {
+
+// A command without a message.
+bool SvnRunPlain(const char* subcommand, const char* display, const char* const* files,
+                 int32_t count, char* errorText, int32_t errorSize) {
+    const char* words[] = {"svn", subcommand};
+    return SvnRunCommandArgs(words, 2, display, files, count, errorText, errorSize);
+}
+
+// A command with " -m " and the quoted message. The displayed text is
+// allocated at its exact size: the base, the message, the six characters of
+// ' -m ""' and the terminator. The message itself goes to the client as one
+// argument.
+bool SvnRunWithMessage(const char* const* baseWords, int32_t baseCount, const char* base,
+                       const char* message, const char* const* files, int32_t count,
+                       char* errorText, int32_t errorSize) {
+    if (count < 1)
+        return true;
+    if (!message)
+        message = "";
+    const size_t size = std::strlen(base) + std::strlen(message) + 6 + 1;
+    std::unique_ptr<char[]> display(new (std::nothrow) char[size]);
+    if (!display)
+        return false;
+    QoSNPrintf(display.get(), size, "%s -m \"%s\"", base, message);
+    const char* words[8];
+    int32_t n = 0;
+    for (; n < baseCount; ++n)
+        words[n] = baseWords[n];
+    words[n++] = "-m";
+    words[n++] = message;
+    return SvnRunCommandArgs(words, n, display.get(), files, count, errorText, errorSize);
+}
+
+}  // namespace
+
+bool SvnAdd(const char* const* files, int32_t count, char* errorText, int32_t errorSize) {
+    return SvnRunPlain("add", "svn add", files, count, errorText, errorSize);
+}
+
+bool SvnUpdate(const char* const* files, int32_t count, char* errorText, int32_t errorSize) {
+    return SvnRunPlain("update", "svn update", files, count, errorText, errorSize);
+}
+
+bool SvnLock(const char* const* files, int32_t count, const char* message, char* errorText,
+             int32_t errorSize) {
+    const char* words[] = {"svn", "lock"};
+    return SvnRunWithMessage(words, 2, "svn lock", message, files, count, errorText, errorSize);
+}
+
+bool SvnUnlock(const char* const* files, int32_t count, char* errorText, int32_t errorSize) {
+    return SvnRunPlain("unlock", "svn unlock", files, count, errorText, errorSize);
+}
+
+bool SvnCommit(const char* const* files, int32_t count, const char* message, bool keepLocks,
+               char* errorText, int32_t errorSize) {
+    if (keepLocks) {
+        const char* words[] = {"svn", "commit", "--no-unlock"};
+        return SvnRunWithMessage(words, 3, "svn commit --no-unlock", message, files, count,
+                                 errorText, errorSize);
+    }
+    const char* words[] = {"svn", "commit"};
+    return SvnRunWithMessage(words, 2, "svn commit", message, files, count, errorText, errorSize);
+}
+
+bool SvnRevert(const char* const* files, int32_t count, char* errorText, int32_t errorSize) {
+    return SvnRunPlain("revert", "svn revert", files, count, errorText, errorSize);
 }
 
 uint32_t SvnStatusOfFile(const char* path, bool askRepository) {

@@ -2,9 +2,9 @@
 // as a child process on lists of files, and the working-copy status of files
 // read from its XML status output by a plain tag search.
 //
-// Commands never pass through a shell: the command words and each file name
-// are separate arguments of the client, so names holding spaces, quotes or
-// shell characters reach it unchanged.
+// Commands never pass through a shell: the command words, a message and each
+// file name are separate arguments of the client, so texts holding spaces,
+// quotes or shell characters reach it unchanged.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +54,34 @@ char* SvnBuildCommandLine(const char* command, const char* const* files, int32_t
 // true when it ran with exit code 0 and wrote no error text.
 bool SvnRunCommand(const char* command, const char* const* files, int32_t count, char* errorText,
                    int32_t errorSize);
+
+// The argument-vector form of SvnRunCommand: runs words[0] (found on PATH)
+// with words[1..wordCount-1] and then each file as one argument each, as
+// they stand, so a word such as a commit message holding quotes or spaces
+// stays one argument. A file name beginning with '-' is passed as "./" and
+// the name, so the client cannot take it for an option. `display` is the
+// command as text: with the files it makes the line the debug message shows
+// (SvnBuildCommandLine). Captures and the result as SvnRunCommand; a count
+// below 1 returns true at once.
+bool SvnRunCommandArgs(const char* const* words, int32_t wordCount, const char* display,
+                       const char* const* files, int32_t count, char* errorText, int32_t errorSize);
+
+// The commands that change the working copy. Each takes the files with their
+// count and a buffer for the client's error text with its size, and returns
+// SvnRunCommandArgs' result: true on success, and true at once, running
+// nothing, for a count below 1. Commands: "svn add", "svn update",
+// "svn unlock", "svn revert"; "svn lock" and "svn commit --no-unlock" (keep
+// the locks) or "svn commit" with " -m " and the quoted message. The message
+// (null counts as "") is one argument of its own whatever it holds; only the
+// displayed line shows it between quotes.
+bool SvnAdd(const char* const* files, int32_t count, char* errorText, int32_t errorSize);
+bool SvnUpdate(const char* const* files, int32_t count, char* errorText, int32_t errorSize);
+bool SvnLock(const char* const* files, int32_t count, const char* message, char* errorText,
+             int32_t errorSize);
+bool SvnUnlock(const char* const* files, int32_t count, char* errorText, int32_t errorSize);
+bool SvnCommit(const char* const* files, int32_t count, const char* message, bool keepLocks,
+               char* errorText, int32_t errorSize);
+bool SvnRevert(const char* const* files, int32_t count, char* errorText, int32_t errorSize);
 
 // Runs "svn status --xml -v" ("-u" too when the repository is asked) on the
 // path: the flag word of the first target element of its output, 0 when the

@@ -35,4 +35,10 @@ struct GameObject {
     int32_t probeOption;     // the option word the character's ground probes pass
     const CharType* type;
     uint16_t heading2;  // the drawn heading, the one the renderer uses
+    // Standing on a level platform: the flag, the platform's index in the
+    // level's platform records (-1 none) and the character's yaw relative to
+    // the platform, which the stick turns with it.
+    uint8_t onPlatform;
+    int32_t platformIndex;
+    uint16_t platformYawOffset;
 };

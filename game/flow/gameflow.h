@@ -8,6 +8,7 @@ class EdStream;
 struct GameObject;
 struct GizmoSet;
 struct LevelData;
+struct LevelPlatform;
 struct QoScene;
 
 // Seconds of game time in the current frame: the framework's frame time times
@@ -59,6 +60,9 @@ struct WorldInfo {
     int32_t charListCount;
     LevelStateObject* stateObject;  // the first serialisable object; null for none
     GizmoSet* gizmos;               // the level's gizmo managers by kind
+    // The level's platform records.
+    LevelPlatform* platforms = nullptr;
+    int32_t platformCount = 0;
 };
 
 // The world being played, or null.

@@ -10,6 +10,7 @@
 #include "game/characters/CharacterSeams.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamState.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/netgame.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameRender.h"
@@ -31,6 +32,7 @@ void GameSeams_ResetForTests() {
     CutsceneSeamsResetForTests();
     BuilderSeamsResetForTests();
     GameCamStateResetForTests();
+    GameCameraResetForTests();
     NetGameResetForTests();
     GameFlagsResetForTests();
     GameRenderResetForTests();

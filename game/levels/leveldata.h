@@ -33,3 +33,12 @@ struct LevelData {
     AreaData* area;
     int32_t index;  // its position in the level list
 };
+
+// A level platform: a moving floor characters stand on.
+struct LevelPlatform {
+    uint32_t flags;
+    uint16_t yaw;  // 16-bit angle
+};
+// LevelPlatform flags: the stick of a character standing on the platform
+// steers relative to the platform's yaw.
+constexpr uint32_t kLevelPlatformHeading = 0x40;

@@ -138,6 +138,7 @@ TEST(HexToInt, ReadsWholeStringsOnly) {
     EXPECT_EQ(QoHexToInt("ffffffff"), -1);
     EXPECT_EQ(QoHexToInt("100000001"), 1);  // wraps
     EXPECT_EQ(QoHexToInt("1G"), 0);
+    EXPECT_EQ(QoHexToInt("1g"), 0);
     EXPECT_EQ(QoHexToInt(""), 0);
     EXPECT_EQ(QoHexToInt(nullptr), 0);
 }

@@ -138,6 +138,128 @@ TEST_F(Svn, RunCommandPassesEachNameAsOneArgument) {
     EXPECT_FALSE(SvnRunCommand("svn revert", files, 1, error, 64));
 }
 
+// The debug messages of the commands, without the reporter's prefix and
+// line ends.
+std::vector<std::string>& SvnDebugLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+void SvnDebugHook(const char* line) {
+    std::string text(line);
+    text.erase(0, text.find(':') + 1);
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    SvnDebugLines().push_back(text);
+}
+
+TEST_F(Svn, WorkingCopyCommands) {
+    SvnDebugLines().clear();
+    QoSetDebugMsgHook(SvnDebugHook);
+    char error[64];
+    const char* two[] = {"a.txt", "b.txt"};
+    const struct {
+        const char* what;
+        bool (*run)(const char* const*, int32_t, char*, int32_t);
+        const char* line;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"add",
+         [](const char* const* f, int32_t n, char* e, int32_t s) { return SvnAdd(f, n, e, s); },
+         "svn add a.txt b.txt",
+         {"add", "a.txt", "b.txt"}},
+        {"update",
+         [](const char* const* f, int32_t n, char* e, int32_t s) { return SvnUpdate(f, n, e, s); },
+         "svn update a.txt b.txt",
+         {"update", "a.txt", "b.txt"}},
+        {"unlock",
+         [](const char* const* f, int32_t n, char* e, int32_t s) { return SvnUnlock(f, n, e, s); },
+         "svn unlock a.txt b.txt",
+         {"unlock", "a.txt", "b.txt"}},
+        {"revert",
+         [](const char* const* f, int32_t n, char* e, int32_t s) { return SvnRevert(f, n, e, s); },
+         "svn revert a.txt b.txt",
+         {"revert", "a.txt", "b.txt"}},
+        {"commit keeping locks",
+         [](const char* const* f, int32_t n, char* e, int32_t s) {
+             return SvnCommit(f, n, "fix", true, e, s);
+         },
+         "svn commit --no-unlock -m \"fix\" a.txt b.txt",
+         {"commit", "--no-unlock", "-m", "fix", "a.txt", "b.txt"}},
+        {"commit",
+         [](const char* const* f, int32_t n, char* e, int32_t s) {
+             return SvnCommit(f, n, "fix", false, e, s);
+         },
+         "svn commit -m \"fix\" a.txt b.txt",
+         {"commit", "-m", "fix", "a.txt", "b.txt"}},
+        {"lock with an empty message",
+         [](const char* const* f, int32_t n, char* e, int32_t s) {
+             return SvnLock(f, n, "", e, s);
+         },
+         "svn lock -m \"\" a.txt b.txt",
+         {"lock", "-m", "", "a.txt", "b.txt"}},
+        {"lock with a null message",
+         [](const char* const* f, int32_t n, char* e, int32_t s) {
+             return SvnLock(f, n, nullptr, e, s);
+         },
+         "svn lock -m \"\" a.txt b.txt",
+         {"lock", "-m", "", "a.txt", "b.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove((dir_ + "/log").c_str());
+        SvnDebugLines().clear();
+        EXPECT_TRUE(c.run(two, 2, error, 64));
+        EXPECT_EQ(Runs(), std::vector<std::vector<std::string>>{c.args});
+        EXPECT_EQ(SvnDebugLines(), std::vector<std::string>{c.line});
+
+        // No files: nothing runs and the answer is true.
+        std::remove((dir_ + "/log").c_str());
+        SvnDebugLines().clear();
+        EXPECT_TRUE(c.run(two, 0, error, 64));
+        EXPECT_TRUE(c.run(nullptr, 0, error, 64));
+        EXPECT_TRUE(Runs().empty());
+        EXPECT_TRUE(SvnDebugLines().empty());
+
+        // The client's error text is failure, and reaches the caller.
+        Write("err", "svn: E170013: no repository\n");
+        EXPECT_FALSE(c.run(two, 1, error, 64));
+        EXPECT_STREQ(error, "svn: E170013: no repository\n");
+        std::remove((dir_ + "/err").c_str());
+    }
+    QoSetDebugMsgHook(nullptr);
+}
+
+TEST_F(Svn, MessagesAndNamesStayOneArgumentEach) {
+    SvnDebugLines().clear();
+    QoSetDebugMsgHook(SvnDebugHook);
+    char error[64];
+    // A quote would end the quoted message early on a command line; here the
+    // message is one argument as it stands, and only the shown line quotes it.
+    const char* message = "say \"hi\" $(touch hacked); -m x";
+    const char* files[] = {"-r5.txt", "--force", "a b.txt", "-"};
+    EXPECT_TRUE(SvnCommit(files, 4, message, true, error, 64));
+    EXPECT_TRUE(SvnLock(files + 2, 1, "-F lock", error, 64));
+    const std::vector<std::vector<std::string>> expected = {
+        {"commit", "--no-unlock", "-m", message, "./-r5.txt", "./--force", "a b.txt", "./-"},
+        {"lock", "-m", "-F lock", "a b.txt"}};
+    EXPECT_EQ(Runs(), expected);
+    EXPECT_TRUE(WorkFiles().empty());  // nothing ran through a shell
+    const std::vector<std::string> lines = {
+        std::string("svn commit --no-unlock -m \"") + message + "\" -r5.txt --force a b.txt -",
+        "svn lock -m \"-F lock\" a b.txt"};
+    EXPECT_EQ(SvnDebugLines(), lines);
+    QoSetDebugMsgHook(nullptr);
+
+    // The argument-vector runner itself: each word as it stands.
+    std::remove((dir_ + "/log").c_str());
+    const char* words[] = {"svn", "propset", "x y", "\"q\""};
+    EXPECT_TRUE(SvnRunCommandArgs(words, 4, "shown", files + 2, 1, error, 64));
+    EXPECT_EQ(Runs(),
+              (std::vector<std::vector<std::string>>{{"propset", "x y", "\"q\"", "a b.txt"}}));
+    EXPECT_FALSE(SvnRunCommandArgs(words, 0, "shown", files, 1, error, 64));
+    EXPECT_FALSE(SvnRunCommandArgs(nullptr, 2, "shown", files, 1, error, 64));
+}
+
 TEST_F(Svn, StatusOfOneFile) {
     Write("work/locked.txt", "x");
     Write("work/readonly.txt", "x");

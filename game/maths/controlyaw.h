@@ -1,0 +1,18 @@
+// The stick direction of a controller as a world yaw, for character control.
+#pragma once
+
+struct GameObject;
+struct PadInput;
+
+// The pad's stick angle as a world yaw (a 16-bit angle, 0..0xFFFF; the sums
+// wrap):
+//  1. on a level platform (the character's flag set and its platform index
+//     naming a record of the current world's platforms) whose record has
+//     kLevelPlatformHeading: platform yaw + the character's yaw offset +
+//     stick angle;
+//  2. else, with the camera override switch set: stick angle - the override
+//     camera's heading, atan2 of its matrix's third row x and z times
+//     -10430.378, truncated;
+//  3. else: stick angle + the main game camera's yaw.
+// A null pad steers at angle 0; a null character stands on no platform.
+int ControlAngleToWorldYaw(const GameObject* character, const PadInput* pad);
