@@ -2,6 +2,7 @@
 #include "davade/pc/qoshutdown.h"
 
 #include "davade/pc/pcsettings.h"
+#include "davade/pc/qocapture.h"
 #include "davade/pc/qoentry.h"
 #include "davade/pc/qoframedebug.h"
 #include "davade/pc/qoframetime.h"
@@ -53,7 +54,8 @@ constexpr QoFrameSteps kFrameDefaultSteps = {
     QoFrameHandOver,
     QoRenderThreadWake,
     {nullptr, nullptr},
-    nullptr,
+    QoMovieGrabFrameStep,
+    QoScreenshotFlush,
     QoInputMouseExclusiveRelease,
     QoInputMouseExclusiveSet,
 };
@@ -237,6 +239,7 @@ float QoFrameEnd() {
     } else {
         FrameRun(steps.movieGrabFrame);
     }
+    FrameRun(steps.screenshotFlush);
 
     ++QoFrameCount;
     --QoOpenFrameCount;

@@ -101,6 +101,7 @@ struct QoFrameSteps {
     void (*wake)();
     void (*endOfTick[2])();
     void (*movieGrabFrame)();
+    void (*screenshotFlush)();  // after the movie-grab step, every frame
     // The inactive-window wait: takes the mouse out of exclusive mode and
     // returns whether it was in it; gives the mode back.
     int32_t (*mouseExclusiveRelease)();

@@ -2,6 +2,7 @@
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoappnames.h"
+#include "davade/pc/qocapture.h"
 #include "davade/pc/qod3d.h"
 #include "davade/pc/qoentry.h"
 #include "davade/pc/qoframe.h"
@@ -119,7 +120,8 @@ intptr_t InitStepSettingsLoad(const QoInitCall*) {
 intptr_t InitStepSettingsSave(const QoInitCall*) { return g_pcSettings.Save(); }
 
 intptr_t InitStepDetectLanguage(const QoInitCall* c) {
-    return QoDetectLanguage(reinterpret_cast<const char*>(c->value[0]));
+    QoDetectLanguageSetDefault(reinterpret_cast<const char*>(c->value[0]));
+    return QoDetectLanguageDefault();
 }
 
 intptr_t InitStepFileVariants(const QoInitCall*) {
@@ -223,6 +225,11 @@ intptr_t InitStepOcclusionInit(const QoInitCall* c) {
 
 intptr_t InitStepFmvInit(const QoInitCall* c) {
     QoFmvInitSystem(c->cursor, c->end);
+    return 1;
+}
+
+intptr_t InitStepMovieGrabInit(const QoInitCall* c) {
+    QoMovieGrabInit(c->cursor, c->end);
     return 1;
 }
 
@@ -337,7 +344,7 @@ constexpr InitStepEntry kInitDefaultSteps[kQoInitStepCount] = {
     {"shader-manager block free", InitStepNothing},
     {"device lock leave", InitStepDeviceLockLeave},
     {"QoRenderThreadStart", InitStepRenderThreadStart},
-    {"QoMovieGrabInit", InitStepNothing},
+    {"QoMovieGrabInit", InitStepMovieGrabInit},
     {"bgProcInit", InitStepBgProcInit},
     {"view clear", InitStepViewClear},
     {"QoFrameBegin", InitStepFrameBegin},

@@ -416,6 +416,12 @@ plat::Result QoD3DCreateOffscreenPlainSurface(uint32_t width, uint32_t height, g
 plat::Result QoD3DCreatePixelShader(const void* code, size_t size, gfx::PixelShader** out) {
     D3DAPI_CALL(createPixelShader(code, size, out));
 }
+plat::Result QoD3DCreateRenderTarget(uint32_t width, uint32_t height, gfx::Format format,
+                                     uint32_t multiSample, uint32_t multiSampleQuality,
+                                     bool lockable, gfx::Surface** out) {
+    D3DAPI_CALL(
+        createRenderTarget(width, height, format, multiSample, multiSampleQuality, lockable, out));
+}
 plat::Result QoD3DCreateQuery(uint32_t type, gfx::Query** out) {
     D3DAPI_CALL(createQuery(type, out));
 }

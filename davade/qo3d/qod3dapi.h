@@ -127,6 +127,9 @@ plat::Result QoD3DCreateIndexBuffer(uint32_t length, uint32_t usage, plat::gfx::
 plat::Result QoD3DCreateOffscreenPlainSurface(uint32_t width, uint32_t height,
                                               plat::gfx::Format format, plat::gfx::Pool pool,
                                               plat::gfx::Surface** out);
+plat::Result QoD3DCreateRenderTarget(uint32_t width, uint32_t height, plat::gfx::Format format,
+                                     uint32_t multiSample, uint32_t multiSampleQuality,
+                                     bool lockable, plat::gfx::Surface** out);
 plat::Result QoD3DCreatePixelShader(const void* code, size_t size, plat::gfx::PixelShader** out);
 plat::Result QoD3DCreateQuery(uint32_t type, plat::gfx::Query** out);
 plat::Result QoD3DCreateStateBlock(uint32_t type, plat::gfx::StateBlock** out);

@@ -112,8 +112,11 @@ void EffectTexSourceSkip(j_decompress_ptr info, long count) {
 
 void EffectTexSourceEnd(j_decompress_ptr) {}
 
-bool EffectTexCompressRun(QoTexture* texture, const uint8_t* pixels, uint8_t* destination,
-                          size_t capacity, size_t* size, int32_t quality, int32_t divisor) {
+// Codes `rows` rows of `width` 4-byte pixels, the first at `top` and each
+// next one `stride` bytes on (negative: rows going up in memory).
+bool EffectTexCompressRun(const uint8_t* top, uint32_t width, uint32_t rows, ptrdiff_t stride,
+                          J_COLOR_SPACE space, uint8_t* destination, size_t capacity, size_t* size,
+                          int32_t quality) {
     jpeg_compress_struct info;
     EffectTexError error;
     std::memset(&info, 0, sizeof info);
@@ -124,16 +127,15 @@ bool EffectTexCompressRun(QoTexture* texture, const uint8_t* pixels, uint8_t* de
     }
     jpeg_create_compress(&info);
     QoJpegMemoryDest(&info, destination, capacity);
-    info.image_width = JDIMENSION(texture->width);
-    info.image_height = JDIMENSION(texture->height / divisor);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(rows);
     info.input_components = 4;
-    info.in_color_space = JCS_EXT_RGBX;
+    info.in_color_space = space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
-    const size_t stride = size_t(texture->width) * 4;
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels + size_t(info.next_scanline) * stride);
+        JSAMPROW row = const_cast<JSAMPROW>(top + ptrdiff_t(info.next_scanline) * stride);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -251,10 +253,23 @@ bool QoEffectTexCompressTexture(QoTexture* texture, uint8_t* destination, size_t
     uint8_t* pixels = EffectTexLock(texture);
     if (!pixels)
         return false;
-    const bool ok =
-        EffectTexCompressRun(texture, pixels, destination, capacity, size, quality, divisor);
+    const bool ok = EffectTexCompressRun(
+        pixels, uint32_t(texture->width), uint32_t(texture->height / divisor),
+        ptrdiff_t(texture->width) * 4, JCS_EXT_RGBX, destination, capacity, size, quality);
     QoTexUnlockSurface(texture, 0);
     return ok;
+}
+
+bool QoJpegCompressImage(const uint8_t* top, int32_t width, int32_t height, ptrdiff_t stride,
+                         int32_t bgr, int32_t quality, uint8_t* destination, size_t capacity,
+                         size_t* size) {
+    if (size)
+        *size = 0;
+    if (!top || !destination || width <= 0 || height <= 0 || width > 65500 || height > 65500)
+        return false;
+    return EffectTexCompressRun(top, uint32_t(width), uint32_t(height), stride,
+                                bgr ? JCS_EXT_BGRX : JCS_EXT_RGBX, destination, capacity, size,
+                                quality);
 }
 
 bool QoEffectTexDecompressTexture(QoTexture* texture, const uint8_t* data, size_t size) {

@@ -34,6 +34,14 @@ size_t QoJpegMemoryDestUsed(const jpeg_compress_struct* info);
 // coding failed). True when the coding finished within the capacity.
 bool QoEffectTexCompressTexture(QoTexture* texture, uint8_t* destination, size_t capacity,
                                 size_t* size, int32_t quality, int32_t ignored, int32_t divisor);
+// Codes an image of 4-byte pixels (red, green, blue, ignored; or blue,
+// green, red, ignored when `bgr` is set): `height` rows of `width` pixels,
+// the top row at `top` and each next row `stride` bytes on (negative for
+// bottom-up images). The size goes to *size (0 when the coding failed).
+// True when the coding finished within the capacity.
+bool QoJpegCompressImage(const uint8_t* top, int32_t width, int32_t height, ptrdiff_t stride,
+                         int32_t bgr, int32_t quality, uint8_t* destination, size_t capacity,
+                         size_t* size);
 // Decodes JPEG data into the texture. False when the data is not a JPEG
 // image the texture can hold, when the texture cannot be locked or the
 // decoding fails.

@@ -3,6 +3,7 @@
 #include "davade/qo3d/qoscene.h"
 
 #include "davade/anim/qoanim.h"
+#include "davade/qo3d/qoanimsample.h"
 
 #include <algorithm>
 #include <cstring>
@@ -310,6 +311,27 @@ float QoSpecialGetAnimLength(const QoHSpecial* handle) {
         return QoAnimGetNumFrames(scene->anims[track->animIndex]);
     const QoSceneFrameSeq* seq = QoSpecialHandle_frameSeq(scene, track->flags);
     return seq ? float(seq->frameCount) : 0.0f;
+}
+
+QoSceneTrack* QoSpecialGetAnimTrack(const QoHSpecial* handle) {
+    if (!QoSpecialGetAnim(handle))
+        return nullptr;
+    return const_cast<QoSceneTrack*>(
+        QoSpecialHandle_track(handle->scene, QoSpecialHandle_instance(handle)));
+}
+
+const QoMtx* QoSpecialGetPlacementMtx(const QoHSpecial* handle) {
+    const QoSceneInstance* instance = QoSpecialHandle_instance(handle);
+    return instance ? &instance->matrix : nullptr;
+}
+
+int32_t QoSceneAnimEval(const QoScene* scene, int32_t anim, float frame, QoMtx* out) {
+    if (!scene || !out || !scene->anims || anim < 0 || anim >= scene->animCount ||
+        !scene->anims[anim])
+        return 0;
+    float fade = 1.0f;
+    QoAnimJointSampleSimple(scene->anims[anim], 0, frame, out, &fade);
+    return 1;
 }
 
 int32_t QoSceneDefaultSpecial(QoScene* scene, QoHSpecial* handle) {

@@ -73,6 +73,15 @@ float QoSpecialGetFloat(const QoHSpecial* handle);  // 0 without one
 // Frame count of the animation of the instance's track, else of its
 // frame-table entry; 0 when it has neither.
 float QoSpecialGetAnimLength(const QoHSpecial* handle);
+// The track whose matrix is the instance's animation record (QoSpecialGetAnim
+// set and the instance's track in the scene's track table); null otherwise.
+QoSceneTrack* QoSpecialGetAnimTrack(const QoHSpecial* handle);
+// The matrix the instance is placed with (its own matrix); null without an
+// instance.
+const QoMtx* QoSpecialGetPlacementMtx(const QoHSpecial* handle);
+// Samples animation `anim` of the scene's animation table at `frame` into
+// out. 0 (out untouched) when the scene, out or the table entry is missing.
+int32_t QoSceneAnimEval(const QoScene* scene, int32_t anim, float frame, QoMtx* out);
 
 // Scene operations.
 // The default special: {scene, entry, null} when the instance information

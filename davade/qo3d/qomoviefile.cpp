@@ -65,6 +65,11 @@ void MovieFileList(uint8_t* p, uint32_t size, const char* code) {
 
 uint32_t MovieFileClamp32(uint64_t v) { return v > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(v); }
 
+// The code of a frame chunk: "00dc" for JPEG frames, "00db" for DIB frames.
+const char* MovieFileChunkCode(const QoMovieCaptureState& s) {
+    return s.compressed ? "00dc" : "00db";
+}
+
 uint32_t MovieFileFrameBytes(const QoMovieCaptureState& s) {
     return uint32_t(s.width) * uint32_t(s.height) * 3u;
 }
@@ -301,7 +306,8 @@ int32_t QoMovieFileAppend(const void* frame, uint32_t size) {
         return 0;
     }
     uint8_t header[8];
-    MovieFileChunk(header, "00db", size);
+    // JPEG frames are "00dc" chunks whose size word counts the pad byte.
+    MovieFileChunk(header, MovieFileChunkCode(s), s.compressed ? padded : size);
     const uint8_t zero = 0;
     if (!MovieFileWriteAll(QoRndrCaptureFile, header, 8) ||
         !MovieFileWriteAll(QoRndrCaptureFile, frame, size) ||
@@ -343,7 +349,7 @@ void QoMovieFileFinish() {
             frames - first < kMovieFileIndexBatch ? frames - first : kMovieFileIndexBatch;
         for (uint32_t i = 0; i < n; ++i) {
             uint8_t* e = index + i * kMovieFileIndexEntry;
-            MovieFileCode(e, "00db");
+            MovieFileCode(e, MovieFileChunkCode(s));
             MovieFilePut32(e + 4, kMovieFileKeyFrame);
             MovieFilePut32(e + 8, s.offsets[first + i]);
             MovieFilePut32(e + 12, s.compressed ? s.sizes[first + i] : MovieFileFrameBytes(s));

@@ -5,9 +5,11 @@
 //
 // Layout: "RIFF" "AVI "; "LIST" "hdrl" with "avih", "LIST" "strl" ("strh",
 // "strf"), for JPEG frames "LIST" "odml" ("dmlh" with the frame count), and
-// "JUNK" up to the movie list; "LIST" "movi" from byte 2036 with one "00db"
-// chunk a frame (its data padded to an even size); "idx1" with one entry a
-// frame {"00db", 16 (key frame), offset from the "movi" code, size}. The
+// "JUNK" up to the movie list; "LIST" "movi" from byte 2036 with one chunk a
+// frame, its data padded to an even size: "00db" for DIB frames, "00dc" for
+// JPEG frames (whose size word counts the pad byte); "idx1" with one entry a
+// frame {the chunk's code, 16 (key frame), offset from the "movi" code, the
+// frame's size}. The
 // headers are written when the file opens, with no frames, and again when it
 // is finished.
 //
@@ -63,7 +65,7 @@ extern QoMovieCaptureState QoMovieCapture;
 // created. The file layer may give the host file an upper-case name.
 int32_t QoMovieFileOpen(const char* baseName, int32_t number, int32_t width, int32_t height,
                         uint32_t rate, uint32_t scale, int32_t compressed);
-// Appends one frame as a "00db" chunk: JPEG data of any size above 0, or an
+// Appends one frame as a chunk: JPEG data of any size above 0, or an
 // uncompressed frame of exactly width x height x 3 bytes (bottom-up BGR
 // rows). 1 when written; 0 without an open capture, for a refused frame
 // (reported) or when the file takes it short (the file is left as before).

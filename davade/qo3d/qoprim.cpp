@@ -11,6 +11,7 @@
 #include "davade/qo3d/qorenderlist.h"
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qorndrdecl.h"
+#include "davade/qo3d/qorndrservices.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qo3d/qovtxbuffer.h"
 #include "davade/qo3d/qovtxdecl.h"
@@ -613,7 +614,9 @@ QoRenderMesh* QoPrim3dEnd(int32_t slot) {
         QoDrawListPush(&s.renderList->list, kQoCmdDrawMeshFaded, kQoCmdKindCall, record);
         record->vertexCount = int32_t(s.vertexCount);
     }
-    // Shadow passes: the views carry no shadow lights yet.
+    if (s.castsShadow && s.vertexCount > 0)
+        QoRndrShadowCasterDraws(s.material, static_cast<QoWorldPrevRecord*>(s.matrixCopy), record,
+                                s.shadowPassMasks);
     s.drawRecord = nullptr;
     s.write = nullptr;
     return record;

@@ -215,7 +215,30 @@ bool QoCaptureRenderTarget(QoDrawList* list, QoTexture* image) {
     return ok;
 }
 
+constinit float QoRndrViewWindow[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+constinit int32_t QoRndrCaptureFrameRequests = 0;
+namespace {
+constinit QoRndrViewWindowHook g_rndrHelpersViewWindowHook = nullptr;
+}  // namespace
+
+void QoRndrSetViewWindowHook(QoRndrViewWindowHook hook) { g_rndrHelpersViewWindowHook = hook; }
+
+void QoRndrSetViewWindow(float x, float y, float width, float height) {
+    QoRndrViewWindow[0] = x;
+    QoRndrViewWindow[1] = y;
+    QoRndrViewWindow[2] = width;
+    QoRndrViewWindow[3] = height;
+    if (g_rndrHelpersViewWindowHook)
+        g_rndrHelpersViewWindowHook(x, y, width, height);
+}
+
+void QoRndrRequestCaptureFrame() { ++QoRndrCaptureFrameRequests; }
+
 void QoRndrHelpersResetForTests() {
+    QoRndrViewWindow[0] = QoRndrViewWindow[1] = 0.0f;
+    QoRndrViewWindow[2] = QoRndrViewWindow[3] = 1.0f;
+    QoRndrCaptureFrameRequests = 0;
+    g_rndrHelpersViewWindowHook = nullptr;
     for (QoRenderTargetEntry& e : QoRenderTargetTable)
         e = QoRenderTargetEntry{};
     QoRndrGrabTexture = nullptr;

@@ -100,5 +100,19 @@ bool QoRenderTargetListToSurface(QoDrawList* list, QoSurfaceRef* surface, int32_
 // target. False for a null image or when no target can be made.
 bool QoCaptureRenderTarget(QoDrawList* list, QoTexture* image);
 
-// Table, grab state and capture layout cleared.
+// The view window: the fraction of the view drawn into the target, x, y,
+// width, height ((0, 0, 1, 1) the whole view). Each change is also told to
+// the installed hook (null: none), through which the scene side follows the
+// tiles of a tiled capture.
+extern float QoRndrViewWindow[4];
+using QoRndrViewWindowHook = void (*)(float x, float y, float width, float height);
+void QoRndrSetViewWindowHook(QoRndrViewWindowHook hook);
+void QoRndrSetViewWindow(float x, float y, float width, float height);
+
+// Capture frames asked for by the capture tools (a count the render side
+// takes down as it serves them).
+extern int32_t QoRndrCaptureFrameRequests;
+void QoRndrRequestCaptureFrame();
+
+// Table, grab state, capture layout, view window and requests cleared.
 void QoRndrHelpersResetForTests();

@@ -31,10 +31,13 @@ void QoRndrListBindingSync(QoRenderList* binding) {
     QoRndrListSyncLighting(binding, &binding->lighting, &QoRndrStateRec, list);
 }
 
-namespace {
-// Pushes the caster draw into the passes of the current view's shadow lights.
-void RndrServicesShadowDraws(QoMaterial* material, QoWorldPrevRecord* world, QoRenderMesh* mesh,
+void QoRndrShadowCasterDraws(QoMaterial* material, QoWorldPrevRecord* world, QoRenderMesh* mesh,
                              const uint32_t* shadowPassMasks) {
+    if (!material || !world || !mesh || (material->inputs.furtherFlags & 0x80))
+        return;
+    const int32_t depth = QoMtlDepthMode(material);
+    if (depth != 0 && depth != 2)
+        return;
     if (!QoLightSettings.shadowsEnabled || QoLightSettings.shadowMethod != 2)
         return;
     const int32_t v = QoViewCurrentIndex;
@@ -60,7 +63,6 @@ void RndrServicesShadowDraws(QoMaterial* material, QoWorldPrevRecord* world, QoR
         }
     }
 }
-}  // namespace
 
 void QoRndrDrawMeshShadowed(QoMaterial* material, const QoMtx* matrix, QoRenderMesh* mesh,
                             int32_t castsShadow, const uint32_t* shadowPassMasks) {
@@ -84,9 +86,8 @@ void QoRndrDrawMeshShadowed(QoMaterial* material, const QoMtx* matrix, QoRenderM
                        world);
         QoDrawListPush(list, kQoCmdDrawMeshFaded, kQoCmdKindCall, mesh);
     }
-    const int32_t depth = QoMtlDepthMode(material);
-    if (castsShadow && !(material->inputs.furtherFlags & 0x80) && (depth == 0 || depth == 2))
-        RndrServicesShadowDraws(material, world, mesh, shadowPassMasks);
+    if (castsShadow)
+        QoRndrShadowCasterDraws(material, world, mesh, shadowPassMasks);
 }
 
 // ---------------------------------------------------------------------------

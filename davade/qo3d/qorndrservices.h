@@ -12,6 +12,7 @@ struct QoStreamJob;
 struct QoMaterial;
 struct QoRenderMesh;
 struct QoRenderList;
+struct QoWorldPrevRecord;
 
 // ---------------------------------------------------------------------------
 // Mesh draws
@@ -26,6 +27,11 @@ struct QoRenderList;
 // without vertices.
 void QoRndrDrawMeshShadowed(QoMaterial* material, const QoMtx* matrix, QoRenderMesh* mesh,
                             int32_t castsShadow, const uint32_t* shadowPassMasks);
+// The caster part of the above on its own: the drawn mesh with its world
+// record into the allowed shadow passes, when the material writes depth and
+// does not opt out (the 3-D prim batches end through it too).
+void QoRndrShadowCasterDraws(QoMaterial* material, QoWorldPrevRecord* world, QoRenderMesh* mesh,
+                             const uint32_t* shadowPassMasks);
 // Brings the binding's lighting state up to date in its draw list.
 void QoRndrListBindingSync(QoRenderList* binding);
 
@@ -123,9 +129,9 @@ QoVec QoRandPointOnQuad(const QoVec* a, const QoVec* b, const QoVec* c, const Qo
 
 struct QoInstTreeNode {
     QoVec boxMin, boxMax;
-    int32_t child[2];        // -1 for a leaf
-    int32_t instanceCount;   // leaf positions under the node
-    int32_t firstInstance;   // the first of them
+    int32_t child[2];       // -1 for a leaf
+    int32_t instanceCount;  // leaf positions under the node
+    int32_t firstInstance;  // the first of them
 };
 
 struct QoInstTree {

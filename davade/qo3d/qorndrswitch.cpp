@@ -86,6 +86,9 @@ int32_t QoRndrEndReflection() {
 
 int32_t QoRndrGetCopyArg() { return QoRndrSwitches.copyArg; }
 
+constinit int32_t QoRndrPostEffectFlag = 0;
+int32_t QoRndrGetPostEffectFlag() { return QoRndrPostEffectFlag; }
+
 void QoRndrSetFogEnable(int32_t enable) {
     QoRndrStateRec.fogEnable = enable;
     RndrSwitchBump();
@@ -246,4 +249,5 @@ void QoRndrSwitchResetForTests() {
     QoRndrSwitches = kRndrSwitchDefaults;
     QoParticleCamBox = {};
     QoLightManagerCalls = {0, nullptr, 0};
+    QoRndrPostEffectFlag = 0;
 }

@@ -47,6 +47,10 @@ void QoRndrSetCopyModeB(int32_t mode);  // the second copy-mode word
 int32_t QoRndrBeginReflection(int32_t argument);
 int32_t QoRndrEndReflection();
 int32_t QoRndrGetCopyArg();
+// Set while the motion-blur post effect wants each moving object's previous
+// placement drawn with it (0 at start: no post effect asks for it yet).
+extern int32_t QoRndrPostEffectFlag;
+int32_t QoRndrGetPostEffectFlag();
 void QoRndrSetFogEnable(int32_t enable);
 int32_t QoRndrGetFogEnable();
 void QoRndrSetFogRange(float a, float b, float c);

@@ -60,6 +60,9 @@ extern QoMaterial* QoTimeBarMaterial;
 // QoTimeBarInitEx with no start-up block.
 void QoTimeBarInit();
 void QoTimeBarStart(int32_t row, int32_t column, const char* label);
+// The bars' per-frame markers: noted in the seam log until the display
+// draws them.
+void QoTimeBarMarkers();
 // The section's accumulated microseconds in the written copy.
 int32_t QoTimeBarStop(int32_t row, int32_t column);
 // Adds a section timed elsewhere (from counter reading `start` to `end`) to

@@ -1,5 +1,6 @@
 #include "davade/qofile/qopath.h"
 
+#include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
 
 #include <cstring>
@@ -303,3 +304,5 @@ bool QoFileMapPlatformName(int32_t, const char* name, char* output, const char* 
     output[n + e] = '\0';
     return true;
 }
+
+void QoFileResetLevelNames() { QoSeamCall("QoFileResetLevelNames"); }

@@ -67,3 +67,7 @@ bool QoPathGetBaseName(char* output, const char* path, int32_t capacity);
 // capacity bytes. The device argument is not used on this platform.
 bool QoFileMapPlatformName(int32_t device, const char* name, char* output, const char* extension,
                            int32_t capacity);
+
+// The file layer's level names forgotten (when the game leaves a level):
+// noted in the seam log until the file layer keeps level names.
+void QoFileResetLevelNames();

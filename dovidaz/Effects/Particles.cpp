@@ -6,6 +6,9 @@
 constinit ParticlesDrawRecord g_particlesDraw = {};
 constinit ParticlesClocks g_particlesClocks = {};
 constinit ParticlesBufferStack g_particlesBuffers = {};
+constinit int32_t g_particlesLayerMask = 0;
+constinit uint8_t g_particlesExtraPass = 0;
+constinit int32_t g_particlesExtraEmitters = 0;
 
 void Particles_DrawView(uint8_t repeat) {
     ++g_particlesDraw.drawViews;
@@ -20,7 +23,12 @@ void Particles_RenderLayer(uint8_t repeat, int32_t layerSet) {
     d.lastLayerSet = layerSet;
 }
 
-void ParticlesDrawResetForTests() { g_particlesDraw = ParticlesDrawRecord{}; }
+void ParticlesDrawResetForTests() {
+    g_particlesDraw = ParticlesDrawRecord{};
+    g_particlesLayerMask = 0;
+    g_particlesExtraPass = 0;
+    g_particlesExtraEmitters = 0;
+}
 
 void Particles_ReclaimOldestBuffer() {
     const ParticleTypeTable& table = g_particleTypeTable;

@@ -19,6 +19,12 @@ void Particles_DrawView(uint8_t repeat);
 // Draws the emitters of a layer set.
 void Particles_RenderLayer(uint8_t repeat, int32_t layerSet);
 
+// The layer mask the game's per-view layer draw XORs its layer with, the
+// extra-pass switch and the number of emitters the extra pass draws.
+extern int32_t g_particlesLayerMask;
+extern uint8_t g_particlesExtraPass;
+extern int32_t g_particlesExtraEmitters;
+
 void ParticlesDrawResetForTests();
 
 // The two particle clocks, in seconds: types drawn in layers 4 and 5 (camera

@@ -53,3 +53,5 @@ LoadSaveThing::~LoadSaveThing() {
 void LoadSaveThing::Update(int32_t, ThingUpdateData*) { GUILoadSaveService(); }
 
 FrameworkImpose::FrameworkImpose() : BaseThing(0x1, 0x0) { g_frameworkImpose = this; }
+
+uint8_t Game_LateStep() { return 0; }

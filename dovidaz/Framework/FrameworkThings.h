@@ -166,3 +166,7 @@ struct FadeTable;
 // overlay system: slot -1 the first free slot, a free slot 0 to 15 that
 // slot, any other slot none. 0 for a null fade, else 1.
 int Fade_Register(FadeTable* table, FadeBase* fade, int32_t slot);
+
+// The game's step in update phase 5; answers a byte (0: nothing to report,
+// the only answer until the game's late step exists).
+uint8_t Game_LateStep();

@@ -2,6 +2,7 @@
 
 #include "davade/pc/qoplathelpers.h"
 #include "davade/pc/qoreport.h"
+#include "davade/qocore/qoseams.h"
 
 constinit ApiMenuStack g_apiMenuStack = {};
 constinit int32_t g_saveGameRequestAnswer = 1;
@@ -64,6 +65,10 @@ int32_t SaveGame_Request() {
     ++g_saveGameRequests;
     return g_saveGameRequestAnswer;
 }
+
+int32_t ApiMenu_PageKind(int32_t) { return 0; }
+
+void GUI_RefreshVisitors() { QoSeamCall("GUI_RefreshVisitors"); }
 
 void ApiMenuResetForTests() {
     g_apiMenuStack = ApiMenuStack{};

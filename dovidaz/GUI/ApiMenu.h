@@ -73,6 +73,12 @@ int32_t SaveGame_Request();
 extern int32_t g_saveGameRequestAnswer;
 extern int32_t g_saveGameRequests;
 
+// The kind of a menu page (the pause handling leaves pages of kinds 1 and 4
+// alone); 0 until the menu pages carry kinds.
+int32_t ApiMenu_PageKind(int32_t page);
+// The GUI's visitor lists refreshed: noted in the seam log.
+void GUI_RefreshVisitors();
+
 // The stack emptied, no page check, no pages registered, the save request's
 // answer and count back to their start values.
 void ApiMenuResetForTests();

@@ -8,4 +8,12 @@ void AI_RegisterGame() { QoSeamCall("AI_RegisterGame"); }
 
 void AIScript_SetUsePak(int32_t on) { AIScript_UsePak = on ? 1 : 0; }
 
+void Hints_Reset() { QoSeamCall("Hints_Reset"); }
+void Hint_Dismiss() { QoSeamCall("Hint_Dismiss"); }
+void AIVocab_Keep() { QoSeamCall("AIVocab_Keep"); }
+void AIVocab_Reset() { QoSeamCall("AIVocab_Reset"); }
+void AIVocab_ResetRecords() { QoSeamCall("AIVocab_ResetRecords"); }
+void AIPaths_Update(WorldInfo*) { QoSeamCall("AIPaths_Update"); }
+void AIPathController_Reset() { QoSeamCall("AIPathController_Reset"); }
+
 void AIScriptSeamsResetForTests() { AIScript_UsePak = 0; }

@@ -12,4 +12,17 @@ void AIScript_SetUsePak(int32_t on);
 // The switch as last set (0 at start).
 extern int32_t AIScript_UsePak;
 
+// The level flow's calls of the AI scripting, the hints and the AI
+// navigation: the hint reset and dismissal, the AI vocabulary extension
+// (kept, reset, its records reset), the AI path controllers and teams of a
+// world, and the reset of the AI path controller. Noted in the seam log.
+struct WorldInfo;
+void Hints_Reset();
+void Hint_Dismiss();
+void AIVocab_Keep();
+void AIVocab_Reset();
+void AIVocab_ResetRecords();
+void AIPaths_Update(WorldInfo* world);
+void AIPathController_Reset();
+
 void AIScriptSeamsResetForTests();

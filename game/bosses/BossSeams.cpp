@@ -8,4 +8,8 @@ void BigBossManager::LookUpEffectSpecials() { QoSeamCall("BigBossManager::LookUp
 
 bool BigBossManager::GetEmission(int32_t*, float*, float*) const { return false; }
 
+void BigBossManager::LevelUpdate(bool) { QoSeamCall("BigBossManager::LevelUpdate"); }
+
+void BigBossManager::LateUpdate(bool) { QoSeamCall("BigBossManager::LateUpdate"); }
+
 void BossSeamsResetForTests() { Game_BossManager = nullptr; }

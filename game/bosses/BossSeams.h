@@ -18,6 +18,10 @@ public:
     // The current boss's emission kind and its smallest and largest sizes;
     // false, with the outputs untouched, while there is no boss (always).
     virtual bool GetEmission(int32_t* kind, float* minSize, float* maxSize) const;
+    // The boss's update and late update in the level update, told whether
+    // the frame is frozen: noted in the seam log.
+    void LevelUpdate(bool frozen);
+    void LateUpdate(bool frozen);
 };
 
 // The boss manager once made (variant 2); null otherwise.

@@ -1,7 +1,33 @@
 #include "game/builder/BuilderSeams.h"
 
+#include "davade/qocore/qoseams.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/gameflow.h"
+#include "game/levels/LevelSeams.h"
+#include "game/levels/leveldata.h"
+
 constinit BuilderTestRecord* Builder_TestRecord = nullptr;
 
-bool Builder_LevelAllowsBuilder(LevelData*) { return false; }
+bool Builder_LevelAllowsBuilder(LevelData* level) {
+    if (!level && WorldInfo_Current)
+        level = WorldInfo_Current->level;
+    const AreaData* area = Areas_Get(currentAreaIndex);
+    return level && (level->flags & kLevelFlagHub) && area && (area->flags & kAreaFlagBuilder);
+}
 
-void BuilderSeamsResetForTests() { Builder_TestRecord = nullptr; }
+constinit float Builder_ColourFade[2] = {};
+constinit int32_t Builder_TestWord = 0;
+constinit BuilderAdventure* Builder_Adventure = nullptr;
+
+void BuilderEditor_Update() { QoSeamCall("BuilderEditor_Update"); }
+void BuilderEditor_PostUpdate() { QoSeamCall("BuilderEditor_PostUpdate"); }
+void Builder_Step(WorldInfo*) { QoSeamCall("Builder_Step"); }
+void Builder_RefreshView() { QoSeamCall("Builder_RefreshView"); }
+void Builder_ResetView() { QoSeamCall("Builder_ResetView"); }
+
+void BuilderSeamsResetForTests() {
+    Builder_TestRecord = nullptr;
+    Builder_ColourFade[0] = Builder_ColourFade[1] = 0.0f;
+    Builder_TestWord = 0;
+    Builder_Adventure = nullptr;
+}

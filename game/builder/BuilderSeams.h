@@ -6,9 +6,8 @@
 
 struct LevelData;
 
-// True when the level (null: the current one) carries the builder flag and
-// the current area may use the builder; false while there are no builder
-// areas (always).
+// True when the level (null: the current world's) has level flag 0x1000000
+// and the current area may use the builder ("can_use_builder").
 bool Builder_LevelAllowsBuilder(LevelData* level);
 
 // The builder's test record while a built level is tried out; null when
@@ -18,5 +17,23 @@ struct BuilderTestRecord {
 };
 constexpr uint32_t kBuilderTestAnimates = 0x20000;  // flow and counters run while testing
 extern BuilderTestRecord* Builder_TestRecord;
+
+// The builder's steps in the level update and the level flow: the builder
+// editor's update and post-update, the builder's per-frame step with the
+// world, the builder view's refresh and reset (noted in the seam log); the
+// two colour-fade words, the builder-test word (non-zero while a builder test
+// runs) and the player-made adventure (null while none is active).
+struct WorldInfo;
+void BuilderEditor_Update();
+void BuilderEditor_PostUpdate();
+void Builder_Step(WorldInfo* world);
+void Builder_RefreshView();
+void Builder_ResetView();
+extern float Builder_ColourFade[2];
+extern int32_t Builder_TestWord;
+struct BuilderAdventure {
+    LevelData* currentLevel;
+};
+extern BuilderAdventure* Builder_Adventure;
 
 void BuilderSeamsResetForTests();

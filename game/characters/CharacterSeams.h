@@ -1,10 +1,16 @@
-// What the game's top level asks of the player characters before the
-// character records and the party exist: the 32 player-character slots.
+// What the game's top level asks of the player characters, their actions
+// and their interactions before they exist: the 32 player-character slots,
+// the party, the character steps of the level update and the level flow,
+// and the full-screen movie. Step bodies note their calls in the seam log
+// (davade/qocore/qoseams.h); null arguments are accepted.
 #pragma once
 
 #include <cstdint>
 
+class CharInst;
 struct GameObject;
+struct LevelData;
+struct WorldInfo;
 
 constexpr int32_t kPlayerSlots = 32;
 
@@ -14,5 +20,69 @@ extern GameObject* PlayerCharacters[kPlayerSlots];
 
 // The record of a player slot; null outside 0 to 31 and for an empty slot.
 GameObject* Player_GetCharacter(int32_t player);
+// Empties the 32 slots.
+void Players_ClearSlots();
+// Whether the second player is active.
+extern int32_t Player2_Active;
+
+// ---- The party ---------------------------------------------------------------
+// The party's character records and their count (tests fill them), the player
+// slot word of each party record (-1 none), the start-mode word, the count
+// word, the saved copy's valid mark and its pending slot table, and the
+// party-reset switch.
+extern GameObject* Party_Members[kPlayerSlots];
+extern int32_t Party_Count;
+extern int32_t Party_SlotWords[kPlayerSlots];
+extern int32_t Party_StartMode;
+extern uint8_t Party_CopyValid;
+extern int32_t Party_PendingSlots[kPlayerSlots];
+extern int32_t Party_ResetSwitch;
+// 1 when the extra of that name is switched on: answers Party_HasEntryAnswer
+// (0 at start) until the extras exist.
+int32_t Party_HasEntry(const char* entry);
+extern int32_t Party_HasEntryAnswer;
+void PartyHelpers_Reset();
+void Party_Refresh();
+void Party_RefreshStates();
+void Party_Restore();
+void Party_RosterStep();
+void Party_ReleaseRecord(GameObject* record);
+
+// ---- Character steps ---------------------------------------------------------
+void Chars_ResetSlots();
+void CharStateHelpers_Reset();
+void Chars_BoundingBoxes();
+void Chars_ModeStep();
+void Chars_MovementModes();
+// Character actions and abilities.
+void CharHit_SetLevelFlag(int32_t on);
+void TakeOver_Step(WorldInfo* world);
+void CharReactions_Update();
+void Climbing_Update();
+void Chars_Update();
+void Chars_CreatureAttackFollowUp();
+void CharBehaviour_CleanUp();
+void AbilityEffects_Update(WorldInfo* world);
+void Chars_ControlRoutine();
+// Character interactions.
+void InputHelpers_Refresh();
+void InputHelpers_Reset();
+void InputHelpers_FrameStep();
+void FightGroups_Keep();
+void FightGroups_Reset();
+void SoundOptions_Apply(LevelData* level, int32_t value);
+void SoundOptions_ApplyLevel();
+void Doors_LevelStep(WorldInfo* world);
+void Locomote_ResetBodies(WorldInfo* world);
+void Char_CutsceneControl(GameObject* character);
+void PushStates_Update();
+void Tagging_Step(int32_t value);
+void WallShuffle_Update();
+void Game_LateFrameHook();
+
+// ---- Full-screen movies ------------------------------------------------------
+// Plays the movie of that name at the music and sound volumes (0 to 1): 1
+// when it played, 0 when the movie player refused it (every movie for now).
+int32_t Movie_Play(const char* name, float frameTime, float musicVolume, float soundVolume);
 
 void CharacterSeamsResetForTests();

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
-class Entity;  // a physics body (physics library)
+class CharInst;  // a character instance (character system)
+class Entity;    // a physics body (physics library)
+struct CharModel;
 
 // The character type record, one per listed type.
 struct CharType {
@@ -35,6 +37,23 @@ struct GameObject {
     int32_t probeOption;     // the option word the character's ground probes pass
     const CharType* type;
     uint16_t heading2;  // the drawn heading, the one the renderer uses
+    // Party flags: bit 0 the record's attachments are released at a level
+    // end; bits 5 and 6 the player slot bits.
+    uint8_t partyFlags;
+    int32_t carriedCoins;  // banked into the save data at some level ends
+    void* control;         // the controller record; null for none
+    CharInst* charInst;    // the character instance; null for none
+    CharModel* model;        // the character model; null for none
+    uint8_t reflectEnabled;  // a mirrored copy is drawn (water reflection)
+    uint8_t reflectAxis;     // the axis the copy mirrors on
+    float reflectHeight;     // the mirror's height; 2000000.0 when none
+    GameObject* linked;      // a character it is linked to, or null
+    int32_t typeId;          // the character type id
+    int32_t player;          // its player number, -1 none
+    uint8_t mark;            // a per-frame mark byte, cleared for all characters at once
+    int32_t routeArea;       // the area it stands in for route costs, -1 unknown
+    uint8_t routeAllowed;    // route costs apply to it
+    uint8_t routeState;      // two state bits (0x1, 0x2) that pick a route cost
     // Standing on a level platform: the flag, the platform's index in the
     // level's platform records (-1 none) and the character's yaw relative to
     // the platform, which the stick turns with it.

@@ -13,6 +13,15 @@ public:
 
     BookEndManager() = default;
     const char* GetName() const override { return "BookEndManager"; }
+    // Start the level's bookend intro or outro (noted in the seam log);
+    // whether a bookend plays (the playing word, which nothing raises yet);
+    // reset.
+    void StartIntro();
+    void StartOutro();
+    bool IsPlaying() const { return playing != 0; }
+    void Reset();
+
+    int32_t playing = 0;
 };
 
 // The bookend manager once made (variant 2); null otherwise.
@@ -20,5 +29,12 @@ extern BookEndManager* Game_BookEndManager;
 
 // Set while a cutscene runs (never yet).
 extern int32_t Cutscene_Running;
+// Whether a cutscene plays (key 0: any cutscene): the running flag.
+bool Cutscene_IsPlaying(intptr_t key);
+// The cutscene system's update with the value (paused and no screen grab),
+// and the world's creature pit step: noted in the seam log.
+struct WorldInfo;
+void Cutscenes_Update(int32_t value);
+void CritterPit_Step(WorldInfo* world);
 
 void CutsceneSeamsResetForTests();

@@ -23,5 +23,9 @@ struct GameVariantOverlay {
 };
 // The overlay once made (variant 1); null otherwise.
 extern GameVariantOverlay* Game_VariantOverlay;
+// The overlay's update with the frame time and the current world: noted in
+// the seam log until the overlay runs.
+struct WorldInfo;
+void GameVariantOverlay_Update(GameVariantOverlay* overlay, float timeStep, WorldInfo* world);
 
 void GameRenderResetForTests();

@@ -3,7 +3,7 @@
 #include "davade/qocore/qostr.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/ai/progresshook.h"
-#include "game/cutscenes/cutsceneplay.h"
+#include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/levelstate.h"
 #include "game/flow/savegamedata.h"

@@ -2,9 +2,13 @@
 // the world-info record, and the hooks the game installs at start-up.
 #pragma once
 
+#include "davade/qo3d/qonamedinst.h"
+
 #include <cstdint>
 
 class EdStream;
+class ThingManager;
+struct CharModelTable;
 struct GameObject;
 struct GizmoSet;
 struct LevelData;
@@ -51,6 +55,18 @@ protected:
     ~LevelStateObject() = default;
 };
 
+// A level's intro record: while bit 0 of its flags is set the intro runs.
+struct WorldIntro {
+    uint32_t flags;
+};
+
+// An entry of the world's special table: a special of the level and whether
+// it is there (a special the level lacks keeps its entry with present 0).
+struct WorldSpecial {
+    QoHSpecial handle;
+    uint8_t present;
+};
+
 // The world-info record of a level: the fields read so far, in the record's
 // order.
 struct WorldInfo {
@@ -58,12 +74,25 @@ struct WorldInfo {
     QoScene* levelScene;  // the level's main scene
     WorldCharEntry* charList;
     int32_t charListCount;
-    LevelStateObject* stateObject;  // the first serialisable object; null for none
-    GizmoSet* gizmos;               // the level's gizmo managers by kind
+    LevelStateObject* stateObject;         // the first serialisable object; null for none
+    GizmoSet* gizmos;                      // the level's gizmo managers by kind
+    WorldIntro* intro = nullptr;           // the level's intro record; null for none
+    ThingManager* thingManager = nullptr;  // the level's thing manager
+    void* specialPickups = nullptr;        // the special-pickup list; null for none
+    void* levelEffectRecord = nullptr;     // null for none
+    int32_t particleSlot = -1;             // the particle library's slot, -1 none
+    int32_t builderLevelIndex = -1;        // the level the builder data names, -1 none
     // The level's platform records.
     LevelPlatform* platforms = nullptr;
     int32_t platformCount = 0;
+    WorldSpecial* specials = nullptr;  // the special table, specialCount entries
+    int32_t specialCount = 0;
+    CharModelTable* charModels = nullptr;  // the character models by type; null for none
 };
+
+// Entry `index` of the world's special table when it is there; null for a
+// null world, an index outside the table or an absent entry.
+const QoHSpecial* WorldInfo_GetSpecial(const WorldInfo* world, int32_t index);
 
 // The world being played, or null.
 extern WorldInfo* WorldInfo_Current;

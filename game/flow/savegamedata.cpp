@@ -45,7 +45,20 @@ void Level_CompletionBookkeeping(WorldInfo*, int32_t) { ++g_levelBookkeepingCall
 
 void SaveGame_InitLayout() { QoSeamCall("SaveGame_InitLayout"); }
 
-void* SaveGame_OptionsRecord() { return nullptr; }
+constinit SaveOptions* g_saveGameOptions = nullptr;
+constinit int64_t g_saveGameCoins = 0;
+
+void* SaveGame_OptionsRecord() { return g_saveGameOptions; }
+
+void SaveGame_FillForAttract(int32_t) { QoSeamCall("SaveGame_FillForAttract"); }
+
+void SaveGame_CalcCompletion() {
+    QoSeamCall("SaveGame_CalcCompletion");
+    if (g_saveGameData)
+        g_saveGameData->CalcCompletion();
+}
+
+void SaveGame_LevelExitWrite() { QoSeamCall("SaveGame_LevelExitWrite"); }
 
 void SaveGameDataResetForTests() {
     g_saveGameData = nullptr;
@@ -53,4 +66,6 @@ void SaveGameDataResetForTests() {
     g_saveGameCompletionCalls = 0;
     g_gameRulesRefreshes = 0;
     g_levelBookkeepingCalls = 0;
+    g_saveGameOptions = nullptr;
+    g_saveGameCoins = 0;
 }

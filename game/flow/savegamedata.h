@@ -58,8 +58,28 @@ extern int32_t g_levelBookkeepingCalls;
 
 // Lays out the save data: not built yet, the call is noted in the seam log.
 void SaveGame_InitLayout();
-// The save data's options record; null until the layout exists (always, so
-// far).
+
+// The options record of the save data, as far as the game flow reads it.
+struct SaveOptions {
+    uint8_t musicVolume;  // tenths
+    uint8_t soundVolume;  // tenths
+    uint8_t sfxVolume;    // tenths
+    uint8_t rumble;       // non-zero: rumble allowed
+    uint8_t widescreen;
+    uint8_t spare[2];
+    uint8_t frontEndSound;  // byte 7: sound effects stay on in the front end
+};
+static_assert(sizeof(SaveOptions) == 8);
+// The options record; null until the layout exists (tests may set it).
+extern SaveOptions* g_saveGameOptions;
 void* SaveGame_OptionsRecord();
+// The coin total of the save data (64-bit).
+extern int64_t g_saveGameCoins;
+// The save data filled for the attract mode, the completion totals
+// recomputed (on the save buffer when there is one) and the save system's
+// level-exit write: noted in the seam log.
+void SaveGame_FillForAttract(int32_t value);
+void SaveGame_CalcCompletion();
+void SaveGame_LevelExitWrite();
 
 void SaveGameDataResetForTests();

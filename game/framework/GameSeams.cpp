@@ -1,23 +1,39 @@
 #include "game/framework/GameSeams.h"
 
+#include "davade/pc/qogamepads.h"
+#include "davade/qo3d/qoframeswitches.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Effects/EffectHooks.h"
+#include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/Physics/PhysicsPause.h"
+#include "dovidaz/charsys/CharModels.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/CharRecords.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameCamera.h"
-#include "game/flow/netgame.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameRender.h"
+#include "game/flow/GameTopLevel.h"
 #include "game/flow/LoadPerm.h"
+#include "game/flow/netgame.h"
+#include "game/flow/savegamedata.h"
+#include "game/framework/GameHelpers.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/frontend/FrontEndSeams.h"
+#include "game/gizmos/GizmoFlowSeams.h"
+#include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelSeams.h"
+#include "game/maths/gamedraw.h"
+#include "game/maths/gamemarkers.h"
+#include "game/progress/ProgressSeams.h"
 
 void GameSeams_ResetForTests() {
     QoSeamsResetForTests();
@@ -38,4 +54,21 @@ void GameSeams_ResetForTests() {
     GameRenderResetForTests();
     LoadPermResetForTests();
     ZuboGameFrameworkResetForTests();
+    GamePadsResetForTests();
+    QoFrameSwitchesResetForTests();
+    EffectSeamsResetForTests();
+    PhysicsPauseResetForTests();
+    GameFlowSeamsResetForTests();
+    SaveGameDataResetForTests();
+    FrontEndSeamsResetForTests();
+    GizmoFlowSeamsResetForTests();
+    ProgressSeamsResetForTests();
+    ZuboGameThingResetForTests();
+    GameTopLevelResetForTests();
+    GameHelpersResetForTests();
+    CharRecordsResetForTests();
+    CharModelsResetForTests();
+    GameMessagesResetForTests();
+    GameDrawResetForTests();
+    GameMarkersResetForTests();
 }

@@ -19,7 +19,14 @@
 //   game/bosses/BossSeams.h           BigBossManager
 //   game/cutscenes/CutsceneSeams.h    BookEndManager, the cutscene flag
 //   game/progress/ProgressSeams.h     a world's specials list
-//   game/builder/BuilderSeams.h       the builder's level test and test record
+//   game/builder/BuilderSeams.h       the builder's level test and test record,
+//                                     its editor steps and view
+//   game/flow/GameFlowSeams.h         the game flow's own later operations
+//                                     (area load, boot screens, flow helpers,
+//                                     views and cameras, level start, hazards)
+//   dovidaz/Effects/EffectSeams.h     particles, lights and effects per level
+//   dovidaz/Sound/SoundSeams.h        rumble source, sound players, music group
+//   dovidaz/Serialise/LevelStateKeeper.h  the level-state keeper
 #pragma once
 
 // Every seam's state back to its start value and the seam log emptied (the

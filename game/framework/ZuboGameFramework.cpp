@@ -29,9 +29,10 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameRender.h"
 #include "game/flow/LoadPerm.h"
-#include "game/flow/netgame.h"
 #include "game/flow/gameflow.h"
+#include "game/flow/netgame.h"
 #include "game/flow/savegamedata.h"
+#include "game/framework/GameHelpers.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/gizmos/GizmoFlowSeams.h"
@@ -89,13 +90,12 @@ constexpr int32_t kZuboAnimIds = 900;
 // The value the game's menu pages are registered with.
 constexpr int32_t kZuboMenuValue = 21;
 
-// The language lists of the game variants, each ended by 21.
-constexpr int32_t kZuboLanguagesTavi2[] = {ENGLISH, AMERICAN, FRENCH, GERMAN,   ITALIAN,
-                                           SPANISH, DANISH,   DUTCH,  JAPANESE, 21};
-constexpr int32_t kZuboLanguagesFenn[] = {ENGLISH, AMERICAN, FRENCH, GERMAN,
-                                          ITALIAN, SPANISH,  DANISH, 21};
-constexpr int32_t kZuboLanguagesArcade[] = {ENGLISH, AMERICAN, 21};
-constexpr int32_t kZuboLanguagesOther[] = {ENGLISH, 21};
+// The language lists of the game variants, each ended by 21. Until the
+// game's data gives each variant its own, all four are the built-in list.
+constexpr int32_t kZuboLanguagesTavi2[] = {ENGLISH, FRENCH, GERMAN, ITALIAN, SPANISH, DANISH, 21};
+constexpr int32_t kZuboLanguagesFenn[] = {ENGLISH, FRENCH, GERMAN, ITALIAN, SPANISH, DANISH, 21};
+constexpr int32_t kZuboLanguagesArcade[] = {ENGLISH, FRENCH, GERMAN, ITALIAN, SPANISH, DANISH, 21};
+constexpr int32_t kZuboLanguagesOther[] = {ENGLISH, FRENCH, GERMAN, ITALIAN, SPANISH, DANISH, 21};
 
 void ZuboGameFramework_setNames(FrameworkDefaults& d, const ZuboProductNames& names) {
     d.makerName = names.publisher;
@@ -222,9 +222,12 @@ ZuboGameFramework::ZuboGameFramework() {
     d.counts[0] = 0;
     noSkipFrontEnd = 0;
     irradiance = nullptr;
+    Game_CoopCamState = &GameCam;
 }
 
 ZuboGameFramework::~ZuboGameFramework() {
+    if (Game_CoopCamState == &GameCam)
+        Game_CoopCamState = nullptr;
     if (irradiance) {
         irradiance->~ZuboIrradianceModifier();
         if (irradiancePool)
@@ -306,8 +309,9 @@ void ZuboGameFramework::SetupLanguage() {
 // one-time set-ups carve from the region's working cursor, the game thing, HUD,
 // co-op camera manager and (variant 2) boss and bookend managers join the
 // Global thing manager, the menu pages, effect hooks and AI registration are
-// handed over, and the permanent data starts loading. A thing that cannot be
-// had is left null and is not listed.
+// handed over, and the permanent data starts loading while the game thing
+// shows the boot screens (state 0). A thing that cannot be had is left null
+// and is not listed.
 void ZuboGameFramework::InitOnce() {
     MemoryManager* main = g_frameworkPool;
     ZuboGameThing* gameThing = g_zuboGameThing.Get();
@@ -382,6 +386,9 @@ void ZuboGameFramework::InitOnce() {
             GamePads_Init(cursor, end);
         }
         LoadPerm_Run();
+        // The boot screens run while the permanent data loads.
+        if (gameThing)
+            gameThing->state = GS_BOOT;
     }
 
     g_dynamicLightEditing = 0;
@@ -464,9 +471,8 @@ bool ZuboGameFramework::IsPlayerPresent(int32_t player) {
 bool ZuboGameFramework::IsPauseAllowed() {
     if (Game_AreaLoadScreen || Cutscene_Running)
         return false;
-    const WorldInfo* world = WorldInfo_Current;
-    if (world && world->level && world->level == Levels_FrontEnd &&
-        !(Game_FrontEndFlags & kGameFrontEndMayPause))
+    // Bit 1 of the game's flag word allows pausing on the hub level.
+    if (WorldInfo_IsHubLevel(nullptr) && !(Game_FrontEndFlags & kGameFrontEndMayPause))
         return false;
     if (Game_NoPausePageId != -1 && Game_NoPausePageId == ApiMenu_CurrentPageId())
         return false;

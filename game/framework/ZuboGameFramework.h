@@ -12,6 +12,7 @@
 #include "dovidaz/Framework/FrameworkEvents.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "game/flow/GameCamState.h"
+#include "game/framework/ZuboGameThing.h"
 
 #include <cstdint>
 
@@ -85,8 +86,8 @@ extern uint8_t Game_50Hz;
 
 class ZuboGameFramework : public GameFramework {
 public:
-    // The framework's defaults, then the game's; the co-op camera state is
-    // built and the memory-size record zeroed.
+    // The framework's defaults, then the game's; the game camera state is
+    // published as Game_CoopCamState and the memory-size record zeroed.
     ZuboGameFramework();
     // The irradiance modifier goes back to the pool it came from (it is no
     // longer the engine's); then the co-op camera state and the base go.
@@ -112,11 +113,10 @@ public:
     bool IsPlayerFlagged(int32_t player) override;
     bool IsPlayerPresent(int32_t player) override;
     // False while an area loads behind the loading screen or a cutscene runs,
-    // on the front-end level unless the front-end flags allow it, and while
-    // the no-pause menu page is on top of the menu page stack.
+    // on the hub level unless bit 1 of the game's flag word allows it, and
+    // while the no-pause menu page is on top of the menu page stack.
     bool IsPauseAllowed() override;
 
-    GameCamState camState;
     uint32_t memorySizes[kZuboMemoryWords] = {};
     ZuboIrradianceModifier* irradiance = nullptr;
     MemoryManager* irradiancePool = nullptr;  // the pool it came from
@@ -130,14 +130,6 @@ public:
 // engine camera, the HUD thing, variant 1's overlay, and the text and front
 // end languages.
 void InitOnceAllPlatformsAfterQoInitHardware(ZuboGameFramework* framework);
-
-// The game's top-level thing: it runs the game-state machine (none yet).
-class ZuboGameThing : public BaseThing, public IFrameworkEventListener {
-public:
-    ZuboGameThing() = default;
-    const char* GetName() const override { return "ZuboGameThing"; }
-    int OnEvent(int32_t, FrameworkEventData*) override { return 1; }
-};
 
 // The variant, switches and published values back to their start values.
 void ZuboGameFrameworkResetForTests();

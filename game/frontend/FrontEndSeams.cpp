@@ -8,3 +8,19 @@ constinit const ApiMenuPageDef kGameMenuPages[kGameMenuPageCount] = {};
 void FrontEnd_LanguageSetup() { QoSeamCall("FrontEnd_LanguageSetup"); }
 
 int32_t GameMenu_Callback(int32_t, int32_t, int32_t) { return 0; }
+
+constinit int32_t FrontEnd_StatusWord = 0;
+constinit int32_t Shop_Purchasing = 0;
+
+void FrontEnd_MenuStep(uintptr_t) { QoSeamCall("FrontEnd_MenuStep"); }
+void InteractiveDisplays_Update(float) { QoSeamCall("InteractiveDisplays_Update"); }
+void FrontEnd_BackgroundPage() { QoSeamCall("FrontEnd_BackgroundPage"); }
+void FrontEnd_LevelEntry() { QoSeamCall("FrontEnd_LevelEntry"); }
+void FrontEnd_LevelExit() { QoSeamCall("FrontEnd_LevelExit"); }
+void FrontEnd_RefreshScreens(int32_t) { QoSeamCall("FrontEnd_RefreshScreens"); }
+void Shop_PrepareArea(AreaData*) { QoSeamCall("Shop_PrepareArea"); }
+
+void FrontEndSeamsResetForTests() {
+    FrontEnd_StatusWord = 0;
+    Shop_Purchasing = 0;
+}

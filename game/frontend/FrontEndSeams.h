@@ -15,3 +15,22 @@ constexpr int32_t kGameMenuPageCount = 40;
 extern const ApiMenuPageDef kGameMenuPages[kGameMenuPageCount];
 // The game's menu callback: handles nothing yet (0).
 int32_t GameMenu_Callback(int32_t page, int32_t event, int32_t value);
+
+// The level flow's calls of the front end, hub and shop: the front-end menu
+// step with a data record's payload, the interactive displays' update, the
+// front end's background page, level-entry and level-exit steps, the menu
+// screens' refresh, the preparation of an area's shop record, and the
+// front end's status word. Noted in the seam log.
+struct AreaData;
+void FrontEnd_MenuStep(uintptr_t payload);
+void InteractiveDisplays_Update(float timeStep);
+void FrontEnd_BackgroundPage();
+void FrontEnd_LevelEntry();
+void FrontEnd_LevelExit();
+void FrontEnd_RefreshScreens(int32_t value);
+void Shop_PrepareArea(AreaData* area);
+extern int32_t FrontEnd_StatusWord;
+// Non-zero while a shop purchase runs.
+extern int32_t Shop_Purchasing;
+
+void FrontEndSeamsResetForTests();

@@ -2,4 +2,50 @@
 
 #include "davade/qocore/qoseams.h"
 
+#include <cstring>
+
+constinit ZUBOMessageSys Game_MessageSys;
+
 void FlowBoxes_Step(WorldInfo*, float) { QoSeamCall("FlowBoxes_Step"); }
+
+ZUBOMessage* ZUBOMessageSys::Find(const char* name) {
+    if (!name)
+        return nullptr;
+    for (int32_t i = 0; i < count; ++i)
+        if (std::strcmp(messages[i].name, name) == 0)
+            return &messages[i];
+    return nullptr;
+}
+
+ZUBOMessage* ZUBOMessageSys::FindOrAdd(ZUBOMessageSys* system, const char* name) {
+    if (!system || !name || !name[0] || std::strlen(name) >= sizeof(ZUBOMessage::name))
+        return nullptr;
+    if (ZUBOMessage* found = system->Find(name))
+        return found;
+    if (system->count >= kMessages)
+        return nullptr;
+    ZUBOMessage* message = &system->messages[system->count++];
+    *message = ZUBOMessage{};
+    std::strcpy(message->name, name);
+    return message;
+}
+
+void ZUBOMessageSys::ClearMessage(const char* name) {
+    if (ZUBOMessage* message = Find(name)) {
+        message->set = 0;
+        message->value = 0.0f;
+    }
+}
+
+void ZUBOMessageSys::Clear() {
+    for (ZUBOMessage& message : messages)
+        message = ZUBOMessage{};
+    count = 0;
+}
+
+void Gizmos_Update(WorldInfo*) { QoSeamCall("Gizmos_Update"); }
+void Gizmos_PostUpdate(WorldInfo*) { QoSeamCall("Gizmos_PostUpdate"); }
+void CarryItems_Step() { QoSeamCall("CarryItems_Step"); }
+void GizmoKindHooks_Reset() { QoSeamCall("GizmoKindHooks_Reset"); }
+
+void GizmoFlowSeamsResetForTests() { Game_MessageSys.Clear(); }

@@ -1,8 +1,49 @@
-// What the game's top level asks of the gizmo core before the gizmo set and
-// its flow graphs exist: the step of a world's animated flow boxes. The body
-// notes its call in the seam log; a null world is accepted.
+// What the game's top level asks of the gizmo core before the gizmo set, its
+// flow graphs and messages exist: the step of a world's animated flow boxes,
+// the level's message system (named messages with a set flag, a float value
+// and a value type), every gizmo manager's update and post-update, the
+// carryable items' step and the reset of the gizmo-kind hooks. Step bodies
+// note their calls in the seam log; a null world is accepted.
 #pragma once
+
+#include <cstdint>
 
 struct WorldInfo;
 
 void FlowBoxes_Step(WorldInfo* world, float timeStep);
+
+// A level message: its name (at most 31 characters), set flag, value type,
+// a second byte and the value.
+struct ZUBOMessage {
+    char name[32];
+    uint8_t set;
+    uint8_t type;
+    uint8_t second;
+    float value;
+};
+
+// The level's message system: a fixed table of named messages.
+class ZUBOMessageSys {
+public:
+    static constexpr int32_t kMessages = 64;
+    // The message of that name, added when missing (cleared, name copied);
+    // null for a null or empty name, a name too long to keep, or a full table.
+    static ZUBOMessage* FindOrAdd(ZUBOMessageSys* system, const char* name);
+    // The message of that name, or null.
+    ZUBOMessage* Find(const char* name);
+    // Clears the message's set flag and value (nothing when it is missing).
+    void ClearMessage(const char* name);
+    // Forgets every message.
+    void Clear();
+
+    ZUBOMessage messages[kMessages] = {};
+    int32_t count = 0;
+};
+extern ZUBOMessageSys Game_MessageSys;
+
+void Gizmos_Update(WorldInfo* world);
+void Gizmos_PostUpdate(WorldInfo* world);
+void CarryItems_Step();
+void GizmoKindHooks_Reset();
+
+void GizmoFlowSeamsResetForTests();

@@ -5,3 +5,12 @@
 void ComplexGizmos_AdvanceFlowClock(WorldInfo*, float) {
     QoSeamCall("ComplexGizmos_AdvanceFlowClock");
 }
+void DoorNet_ResetArrows() { QoSeamCall("DoorNet_ResetArrows"); }
+void DoorNet_ResetRoute() { QoSeamCall("DoorNet_ResetRoute"); }
+void DoorNet_ClearRoute() { QoSeamCall("DoorNet_ClearRoute"); }
+void DoorWebPointer_Reset() { QoSeamCall("DoorWebPointer_Reset"); }
+void Locomote_Step() { QoSeamCall("Locomote_Step"); }
+void Ladders_Update(WorldInfo*) { QoSeamCall("Ladders_Update"); }
+void Ladders_Reset(WorldInfo*) { QoSeamCall("Ladders_Reset"); }
+void SpecialPickups_Step(WorldInfo*) { QoSeamCall("SpecialPickups_Step"); }
+void SpecialPickups_Update(WorldInfo*) { QoSeamCall("SpecialPickups_Update"); }

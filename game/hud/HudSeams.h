@@ -9,6 +9,8 @@
 #include <cstdint>
 
 class OverlaySystem;
+struct LevelData;
+struct WorldInfo;
 
 // The HUD thing: made once by the start-up and kept in the Global thing
 // manager. It runs no panels yet.
@@ -31,8 +33,9 @@ extern GamePanel* Game_Panel;
 extern int32_t Game_Paused;
 void Game_Pause(int32_t reason, int32_t flags);
 void Game_Unpause(int32_t reason, int32_t flags);
-// How often each was called.
+// How often each was called, and the last pause's pad.
 extern int32_t Game_PauseCalls;
+extern int32_t Game_PauseLastPad;
 extern int32_t Game_UnpauseCalls;
 
 // A player joins with a pad and a value: noted in the seam log.
@@ -45,5 +48,62 @@ extern int32_t ScreenTransitions_Current;
 // Takes the table and selects no transition; the region [*cursor, end) is
 // the table's memory (nothing is taken from it yet).
 void ScreenTransitions_Init(OverlaySystem* table, uintptr_t* cursor, uintptr_t end);
+
+// ---- The running screen transition ------------------------------------------
+// The transition kind selected (ScreenTransitions_Current), its mode (1 fades
+// in, 2 fades out, 0 none begun), its level (0 to 1) and its rate per second.
+// The clock step and the overlay step are noted in the seam log until the
+// transitions run.
+void Fade_Select(int32_t kind);
+void Fade_Begin(int32_t mode);
+void Fade_SetLevel(float level);
+float Fade_GetLevel();
+int32_t Fade_GetMode();
+int32_t Fade_CurrentKind();
+void Fade_SetRate(float ratePerSecond);
+float Fade_GetRate();
+void Fade_Clock(float timeStep);
+void Fade_OverlayStep();
+// The game's transition choosers (hooks of the transition layer): each takes
+// a level (or none) and answers a kind. Until they are installed the plain
+// chooser answers 0 and the pair chooser 2.
+using FadeChooser = int32_t (*)(LevelData* level);
+extern FadeChooser Fade_PlainChooser;
+extern FadeChooser Fade_PairChooser;
+int32_t Fade_ChoosePlain(LevelData* level);
+int32_t Fade_ChoosePair(LevelData* level);
+void Fade_InstallChooser();
+// Wipe switches of the level transitions.
+extern int32_t Fade_NoWipeMode;
+extern int32_t Fade_HubWipe;
+
+// Screen grabs: whether one runs (Screen_GrabRunning), and a request.
+bool ScreenGrab_IsActive();
+void SetScreenGrabPending(int32_t on);
+extern int32_t ScreenGrab_Running;
+extern int32_t ScreenGrab_Pending;
+
+// ---- HUD steps ------------------------------------------------------------------
+// The HUD's show-pause byte and the pause-menu flags; the status level's hub
+// guide state (11: the guide lets the pause page open).
+extern uint8_t Hud_ShowPause;
+extern uint32_t Hud_PauseMenuFlags;
+extern int32_t HubGuide_State;
+// The screen-overlay scene (null: none).
+struct QoScene;
+extern QoScene* Hud_OverlayScene;
+void Hud_Footprints_Reset();
+void Hud_Footprints_Refresh();
+void Hud_Footprints_Unload();
+void Hud_ResetCounters();
+void Hud_QuickMenuStep(float timeStep);
+void Hud_SetLayout(uint8_t widescreen);
+void ScreenOverlay_SetLayout(uint8_t widescreen);
+void Hud_EndHooks();
+void Hud_Panels(WorldInfo* world);
+void HintBox_Update();
+void TrackedPairs_Update();
+void Hud_AttractHook();
+void DoorWeb_Reset();
 
 void HudSeamsResetForTests();

@@ -2,10 +2,31 @@
 
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Serialise/EdStream.h"
+#include "game/levels/leveldata.h"
 
 constinit int32_t Levels_Current = 0;
 constinit int32_t Levels_Loading = -1;
-constinit LevelData* Levels_FrontEnd = nullptr;
+constinit LevelData* Levels_List = nullptr;
+constinit int32_t Levels_Count = 0;
+constinit AreaData* Areas_List = nullptr;
+constinit int32_t Areas_Count = 0;
+constinit LevelData* Levels_TitlesLevel = nullptr;
+constinit LevelData* Levels_AttractLevel = nullptr;
+constinit LevelData* Levels_HubLevel = nullptr;
+constinit HubLink Levels_HubLinks[2] = {};
+constinit int32_t Levels_StreamingIndex = -1;
+constinit int32_t Levels_LastAsked = -1;
+constinit int32_t Levels_StreamWords[2] = {};
+constinit int32_t Levels_StreamPause = 0;
+constinit int32_t Levels_QuitToHubIndex = -1;
+constinit float Levels_StreamTimer = 0.0f;
+constinit float Levels_HubReturnTimer = 0.0f;
+constinit int32_t Levels_ChangePending = 0;
+constinit int32_t Levels_DoChangeCalls = 0;
+constinit int32_t Levels_DoChangeFlag = -1;
+constinit int32_t Levels_AreaEntryAnswer = 0;
+constinit GameMessage GameMessages[kGameMessageSlots] = {};
+constinit int32_t GameMessages_RunningCallbacks = 0;
 
 constinit LevelChangeRecord g_levelChangeRecord = {};
 constinit int32_t g_superCounterValue = 0;
@@ -35,10 +56,75 @@ void LevelResources_Update(WorldInfo*, float) { QoSeamCall("LevelResources_Updat
 
 void LevelAnimSets_Step(WorldInfo*, float) { QoSeamCall("LevelAnimSets_Step"); }
 
+LevelData* Levels_Get(int32_t index) {
+    return Levels_List && index >= 0 && index < Levels_Count ? &Levels_List[index] : nullptr;
+}
+
+AreaData* Areas_Get(int32_t index) {
+    return Areas_List && index >= 0 && index < Areas_Count ? &Areas_List[index] : nullptr;
+}
+
+void Levels_DoChange(int32_t flag) {
+    QoSeamCall("Levels_DoChange");
+    ++Levels_DoChangeCalls;
+    Levels_DoChangeFlag = flag;
+}
+
+int32_t Levels_AreaEntryCheck() {
+    QoSeamCall("Levels_AreaEntryCheck");
+    return Levels_AreaEntryAnswer;
+}
+
+#define LEVELSEAMS_STEP(name, ...) \
+    void name(__VA_ARGS__) { QoSeamCall(#name); }
+LEVELSEAMS_STEP(Levels_AbortStream)
+LEVELSEAMS_STEP(Levels_ReleaseStreamedWorld)
+LEVELSEAMS_STEP(Levels_UpdateStreaming)
+LEVELSEAMS_STEP(Levels_NextLevelHook, LevelData*)
+LEVELSEAMS_STEP(Levels_LoaderFinish)
+LEVELSEAMS_STEP(Levels_UnloadEffectList)
+LEVELSEAMS_STEP(Levels_UnloadIntro, WorldInfo*)
+LEVELSEAMS_STEP(Levels_UnloadWorld, WorldInfo*)
+LEVELSEAMS_STEP(Levels_LevelExitHooks)
+LEVELSEAMS_STEP(Levels_ResetLoadState)
+LEVELSEAMS_STEP(Levels_ClearLoadFlags)
+LEVELSEAMS_STEP(SuperCounter_UpdateFor, int32_t, int32_t, int32_t)
+LEVELSEAMS_STEP(LevelConfig_Step, WorldInfo*)
+LEVELSEAMS_STEP(LevelFx_SpecialStep)
+LEVELSEAMS_STEP(Levels_StreamStep, WorldInfo*)
+LEVELSEAMS_STEP(LevelFx_Sections, WorldInfo*)
+LEVELSEAMS_STEP(LevelFx_Sections2, WorldInfo*)
+LEVELSEAMS_STEP(LevelSfx_Step)
+LEVELSEAMS_STEP(LevelSfx_TimerStep)
+LEVELSEAMS_STEP(Rails_Update, WorldInfo*)
+LEVELSEAMS_STEP(LevelFx_RecordStep, WorldInfo*)
+LEVELSEAMS_STEP(LevelFx_SectionStep)
+LEVELSEAMS_STEP(LevelConfig_ViewStep)
+#undef LEVELSEAMS_STEP
+
 void LevelSeamsResetForTests() {
     Levels_Current = 0;
     Levels_Loading = -1;
-    Levels_FrontEnd = nullptr;
+    Levels_List = nullptr;
+    Levels_Count = 0;
+    Areas_List = nullptr;
+    Areas_Count = 0;
+    Levels_TitlesLevel = Levels_AttractLevel = Levels_HubLevel = nullptr;
+    Levels_HubLinks[0] = Levels_HubLinks[1] = HubLink{};
+    Levels_StreamingIndex = -1;
+    Levels_LastAsked = -1;
+    Levels_StreamWords[0] = Levels_StreamWords[1] = 0;
+    Levels_StreamPause = 0;
+    Levels_QuitToHubIndex = -1;
+    Levels_StreamTimer = 0.0f;
+    Levels_HubReturnTimer = 0.0f;
+    Levels_ChangePending = 0;
+    Levels_DoChangeCalls = 0;
+    Levels_DoChangeFlag = -1;
+    Levels_AreaEntryAnswer = 0;
+    for (GameMessage& message : GameMessages)
+        message = GameMessage{};
+    GameMessages_RunningCallbacks = 0;
     g_levelChangeRecord = LevelChangeRecord{};
     g_superCounterValue = 0;
 }

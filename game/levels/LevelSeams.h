@@ -32,8 +32,6 @@ void LevelAnimSets_Step(WorldInfo* world, float timeStep);
 extern int32_t Levels_Current;
 extern int32_t Levels_Loading;
 inline bool Levels_IsChangeRunning() { return Levels_Loading != -1; }
-// The front-end level's record, once the level list names it; null before.
-extern LevelData* Levels_FrontEnd;
 
 // Requests a change of level: recorded (the calls and the last arguments).
 void Levels_RequestChange(LevelData* level, int32_t entryValue, int32_t entryDoor, int32_t flag);
@@ -52,5 +50,95 @@ extern int32_t g_superCounterValue;
 
 // The level's physics world; null while no level is loaded (always, so far).
 PholmWorld* WorldInfo_PhysicsWorld(WorldInfo* world);
+
+// ---- The level and area records --------------------------------------------
+// The level list and the area list as loaded (tests fill them): records by
+// index; null outside the list.
+struct AreaData;
+extern LevelData* Levels_List;
+extern int32_t Levels_Count;
+extern AreaData* Areas_List;
+extern int32_t Areas_Count;
+LevelData* Levels_Get(int32_t index);
+AreaData* Areas_Get(int32_t index);
+// The titles, attract and hub levels' records once the level list names
+// them; null before.
+extern LevelData* Levels_TitlesLevel;
+extern LevelData* Levels_AttractLevel;
+extern LevelData* Levels_HubLevel;
+// The hub-link table: the first and second hub levels and the level each
+// leads on to (null: none).
+struct HubLink {
+    LevelData* hub;
+    LevelData* followOn;
+};
+extern HubLink Levels_HubLinks[2];
+
+// ---- Streaming and the level change --------------------------------------
+// The level streaming in the background (-1 none), the level last asked for
+// (-1 none), two further streaming words, the stream-pause word, the
+// quit-to-hub index (-1 none) and the streaming and hub-return timers.
+extern int32_t Levels_StreamingIndex;
+extern int32_t Levels_LastAsked;
+extern int32_t Levels_StreamWords[2];
+extern int32_t Levels_StreamPause;
+extern int32_t Levels_QuitToHubIndex;
+extern float Levels_StreamTimer;
+extern float Levels_HubReturnTimer;
+// Non-zero while a level change is pending.
+extern int32_t Levels_ChangePending;
+
+// Abort the running stream; release the streamed world.
+void Levels_AbortStream();
+void Levels_ReleaseStreamedWorld();
+// The level change: recorded (the calls and the last flag), nothing loads.
+void Levels_DoChange(int32_t flag);
+extern int32_t Levels_DoChangeCalls;
+extern int32_t Levels_DoChangeFlag;
+// The streaming update of the level update.
+void Levels_UpdateStreaming();
+
+// ---- Level flow hooks --------------------------------------------------------
+void Levels_NextLevelHook(LevelData* level);
+// The area's level-entry check: 0 sends the game to the level change; non-zero
+// keeps the game state. Answers Levels_AreaEntryAnswer (0 at start).
+int32_t Levels_AreaEntryCheck();
+extern int32_t Levels_AreaEntryAnswer;
+void Levels_LoaderFinish();
+void Levels_UnloadEffectList();
+void Levels_UnloadIntro(WorldInfo* world);
+void Levels_UnloadWorld(WorldInfo* world);
+void Levels_LevelExitHooks();
+void Levels_ResetLoadState();
+void Levels_ClearLoadFlags();
+// The super counters of a requested area and level.
+void SuperCounter_UpdateFor(int32_t area, int32_t level, int32_t value);
+
+// ---- Game messages -----------------------------------------------------------
+constexpr int32_t kGameMessageSlots = 128;
+struct GameMessage;
+using GameMessageCallback = void (*)(GameMessage* message);
+struct GameMessage {
+    char name[16];  // empty: a free slot
+    int32_t counters[2];
+    uint8_t kind;
+    GameMessageCallback endCallback;
+};
+extern GameMessage GameMessages[kGameMessageSlots];
+// Set while the level end runs the messages' end callbacks.
+extern int32_t GameMessages_RunningCallbacks;
+
+// ---- Per-frame steps of the level update ----------------------------------
+void LevelConfig_Step(WorldInfo* world);
+void LevelFx_SpecialStep();
+void Levels_StreamStep(WorldInfo* world);
+void LevelFx_Sections(WorldInfo* world);
+void LevelFx_Sections2(WorldInfo* world);
+void LevelSfx_Step();
+void LevelSfx_TimerStep();
+void Rails_Update(WorldInfo* world);
+void LevelFx_RecordStep(WorldInfo* world);
+void LevelFx_SectionStep();
+void LevelConfig_ViewStep();
 
 void LevelSeamsResetForTests();

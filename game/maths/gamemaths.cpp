@@ -3,6 +3,7 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
 #include "davade/qomath/qoxform.h"
+#include "dovidaz/Framework/SmoothingFactors.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 
@@ -304,7 +305,22 @@ void VecAddScaledInPlace(QoVec* v, const QoVec* d, float s) {
     v->z = v->z + d->z * s;
 }
 
+void GameRandom_Step() { Rand16(); }
+
+constinit const float kGameHalfLifeSeconds[kGameHalfLives] = {
+    0.0f, 0.03f, 0.05f, 0.075f, 0.1f, 0.1125f, 0.125f, 0.2f, 0.25f,
+    0.3f, 0.4f,  0.5f,  0.75f,  1.0f, 1.5f,    2.0f,   3.0f, 4.0f};
+constinit float GameHalfLifeFactors[kGameHalfLives] = {};
+
+void GameHalfLife_Update(float dt) {
+    GameHalfLifeFactors[0] = 0.0f;
+    for (int32_t i = 1; i < kGameHalfLives; ++i)
+        GameHalfLifeFactors[i] = SmoothingFactor(kGameHalfLifeSeconds[i], dt);
+}
+
 void GameMathsResetForTests() {
+    for (float& factor : GameHalfLifeFactors)
+        factor = 0.0f;
     g_rand16 = kRand16Start;
     DirLastPitch = 0;
     DirLastRoll = 0;

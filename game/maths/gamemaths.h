@@ -24,6 +24,8 @@ struct GameObject;
 int Rand16();
 // The current state, unchanged.
 int Rand16Peek();
+// The level update's game random step: the generator advanced once.
+void GameRandom_Step();
 
 // ---- Scalars and easing ---------------------------------------------------
 
@@ -32,6 +34,16 @@ float SeekValue(float a, float b, float step);
 // a + (b - a) k with k = GameFrameTime * t, at most 1 (no lower clamp).
 float LerpFrameScaled(float a, float b, float t);
 void VecLerpFrameScaled(QoVec* dst, const QoVec* from, const QoVec* to, float t);
+// The game's half-life smoothing table: factor i = 1 - 2^(-dt / h_i) for the
+// half-lives h_i below (seconds), recomputed from the frame time in every
+// in-level frame; index 0 has no half-life and its factor is always 0. (The
+// framework keeps a table of its own with other half-lives.)
+constexpr int32_t kGameHalfLives = 18;
+extern const float kGameHalfLifeSeconds[kGameHalfLives];
+extern float GameHalfLifeFactors[kGameHalfLives];
+// Recomputes the factors for a frame of dt seconds.
+void GameHalfLife_Update(float dt);
+
 // x clamped to 0..1, times 128, truncated: 0..128.
 int AlphaToByte128(float x);
 // (b & 0xFF) / 128.

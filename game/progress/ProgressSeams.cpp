@@ -2,4 +2,31 @@
 
 #include "davade/qocore/qoseams.h"
 
-void SpecialsList_Update(WorldInfo*) { QoSeamCall("SpecialsList_Update"); }
+constinit MissionState Mission_Global = {};
+constinit uint8_t Arcade_On = 0;
+
+void Mission_Clear(MissionState* mission) {
+    MissionState* state = mission ? mission : &Mission_Global;
+    *state = MissionState{};
+}
+
+#define PROGRESSSEAMS_STEP(name, ...) \
+    void name(__VA_ARGS__) { QoSeamCall(#name); }
+PROGRESSSEAMS_STEP(SpecialsList_Update, WorldInfo*)
+PROGRESSSEAMS_STEP(ArcadeManager_Reset)
+PROGRESSSEAMS_STEP(Collection_ResetCounters)
+PROGRESSSEAMS_STEP(Collection_ResetCounterWord)
+PROGRESSSEAMS_STEP(Collection_Steps)
+PROGRESSSEAMS_STEP(AreaProgress_Save, int32_t)
+PROGRESSSEAMS_STEP(CurioPlatforms_Refresh, int32_t, int32_t, int32_t)
+PROGRESSSEAMS_STEP(CurioPlatforms_Update, WorldInfo*)
+PROGRESSSEAMS_STEP(CurioCounters_Update, WorldInfo*)
+PROGRESSSEAMS_STEP(Grabbers_Update)
+PROGRESSSEAMS_STEP(Detonators_Update)
+PROGRESSSEAMS_STEP(Bolts_Update)
+#undef PROGRESSSEAMS_STEP
+
+void ProgressSeamsResetForTests() {
+    Mission_Global = MissionState{};
+    Arcade_On = 0;
+}

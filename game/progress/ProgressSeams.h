@@ -1,8 +1,41 @@
-// What the game's top level asks of the gameplay objects before they exist:
-// the per-frame update of a world's specials list. The body notes its call
-// in the seam log; a null world is accepted.
+// What the game's top level asks of the gameplay objects and progress before
+// they exist: the per-frame update of a world's specials list, the mission
+// state, the collection counters and steps, the area progress, the curio
+// platforms and counters, the grabbers, detonators and bolts, and the arcade
+// mode. Step bodies note their calls in the seam log; a null world is
+// accepted.
 #pragma once
+
+#include <cstdint>
 
 struct WorldInfo;
 
 void SpecialsList_Update(WorldInfo* world);
+
+// The global mission state: its active flag (set while a mission runs).
+struct MissionState {
+    int32_t active;
+    void* record;
+    int32_t counters[2];
+};
+extern MissionState Mission_Global;
+// Clears a mission state (null: the global one): no record, inactive,
+// counters reset.
+void Mission_Clear(MissionState* mission);
+
+// The arcade mode's on byte.
+extern uint8_t Arcade_On;
+void ArcadeManager_Reset();
+
+void Collection_ResetCounters();
+void Collection_ResetCounterWord();
+void Collection_Steps();
+void AreaProgress_Save(int32_t area);
+void CurioPlatforms_Refresh(int32_t slot, int32_t playerControlled, int32_t pad);
+void CurioPlatforms_Update(WorldInfo* world);
+void CurioCounters_Update(WorldInfo* world);
+void Grabbers_Update();
+void Detonators_Update();
+void Bolts_Update();
+
+void ProgressSeamsResetForTests();

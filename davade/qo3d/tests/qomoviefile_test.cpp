@@ -43,7 +43,9 @@ struct MovieRead {
     uint32_t mainFrames = 0, streamFrames = 0, extendedFrames = 0xFFFFFFFFu;
     Bytes mainHeader, streamHeader, format;
     std::string handler;
-    std::vector<Bytes> frames;  // the "00db" chunks of the movie list, in order
+    std::vector<Bytes> frames;  // the frame chunks of the movie list, in order (as indexed)
+    std::vector<std::string> codes;
+    std::vector<uint32_t> chunkSizes;
     uint32_t indexEntries = 0;
 };
 
@@ -98,9 +100,12 @@ MovieRead MovieReadFile(const Bytes& b) {
             movieCode = at + 8;
             for (size_t m = at + 12; m < at + 8 + size;) {
                 const size_t s = MovieRead32(b, m + 4);
-                if (MovieCode(b, m) != "00db" || m + 8 + s > at + 8 + size)
+                const std::string c = MovieCode(b, m);
+                if ((c != "00db" && c != "00dc") || m + 8 + s > at + 8 + size)
                     return fail("a bad movie chunk");
                 chunks.push_back(m);
+                r.codes.push_back(c);
+                r.chunkSizes.push_back(uint32_t(s));
                 r.frames.emplace_back(b.begin() + long(m + 8), b.begin() + long(m + 8 + s));
                 m += 8 + s + (s & 1);
             }
@@ -112,10 +117,12 @@ MovieRead MovieReadFile(const Bytes& b) {
                 return fail("index entries " + std::to_string(r.indexEntries));
             for (uint32_t i = 0; i < r.indexEntries; ++i) {
                 const size_t e = at + 8 + 16 * i;
-                if (MovieCode(b, e) != "00db" || MovieRead32(b, e + 4) != 16 ||
+                if (MovieCode(b, e) != r.codes[i] || MovieRead32(b, e + 4) != 16 ||
                     movieCode + MovieRead32(b, e + 8) != chunks[i] ||
-                    MovieRead32(b, e + 12) != r.frames[i].size())
+                    MovieRead32(b, e + 12) > r.frames[i].size() ||
+                    r.frames[i].size() - MovieRead32(b, e + 12) > 1)
                     return fail("index entry " + std::to_string(i));
+                r.frames[i].resize(MovieRead32(b, e + 12));
             }
         } else if (code != "JUNK" && code != "LIST") {
             return fail("unknown chunk " + code);
@@ -232,6 +239,8 @@ TEST_F(MovieFile, JpegFramesCarryTheirOwnSizes) {
     const MovieRead r = MovieReadFile(file);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.frames, frames);
+    EXPECT_EQ(r.codes, std::vector<std::string>(3, "00dc"));
+    EXPECT_EQ(r.chunkSizes, (std::vector<uint32_t>{6, 10, 1002})) << "rounded up to even";
     EXPECT_EQ(r.mainFrames, 3u);
     EXPECT_EQ(r.streamFrames, 3u);
     EXPECT_EQ(r.extendedFrames, 3u);

@@ -10,8 +10,8 @@
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/gizmos/gizmomanager.h"
-#include "game/levels/leveldata.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,10 @@ struct LevelStateTest : ::testing::Test {
         g_saveGameData = buffer.get();
         ApiMenu_SetPageCheck([](int32_t) { return true; });
         level = Level("Temple", kLevelFlag19 | kLevelFlag6, 3);
-        world = WorldInfo{&level, nullptr, nullptr, 0, &state, &gizmoSet};
+        world = WorldInfo{};
+        world.level = &level;
+        world.stateObject = &state;
+        world.gizmos = &gizmoSet;
         gizmoSet.managers[kLevelStateGizmoKind] = &gizmos;
         area.flags = kAreaFlag28;
         level.area = &area;

@@ -30,6 +30,7 @@
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameRender.h"
+#include "game/flow/GameTopLevel.h"
 #include "game/flow/LoadPerm.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameSeams.h"
@@ -287,7 +288,9 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
     FrameworkFrameState& s = framework->frameState;
     const uintptr_t start = s.cursor;
     const uintptr_t end = s.end;
+    EXPECT_EQ(g_zuboGameThing.Get()->state, GS_NONE);
     framework->InitOnce();
+    EXPECT_EQ(g_zuboGameThing.Get()->state, GS_BOOT);
 
     // The section tree (the report keeps a name's last 32 characters), its
     // nodes carved on the game's working cursor.
@@ -450,8 +453,10 @@ TEST_F(ZuboFrameworkTest, PauseIsRefusedByTheRulesInTheirOrder) {
     EXPECT_FALSE(framework->IsPauseAllowed());
     Cutscene_Running = 0;
 
-    // The front-end level refuses unless bit 1 of the front-end flags is set.
-    Levels_FrontEnd = &frontEnd;
+    // The hub level refuses unless bit 1 of the game's flag word is set; the
+    // front-end level is no longer the one the rule names.
+    frontEndLevel = &hub;
+    Game_HubLevel = &frontEnd;
     WorldInfo_Current = &world;
     EXPECT_FALSE(framework->IsPauseAllowed());
     Game_FrontEndFlags = kGameFrontEndMayPause;
@@ -471,6 +476,7 @@ TEST_F(ZuboFrameworkTest, PauseIsRefusedByTheRulesInTheirOrder) {
     ApiMenu_PopPage();
     EXPECT_TRUE(framework->IsPauseAllowed());
     WorldInfo_Current = nullptr;
+    Game_HubLevel = nullptr;
 }
 
 TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {

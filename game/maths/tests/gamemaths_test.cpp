@@ -3,11 +3,13 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qorand.h"
 #include "davade/qomath/qoxform.h"
+#include "dovidaz/Framework/SmoothingFactors.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -250,6 +252,34 @@ TEST_F(GameMaths, VectorHelpers) {
     const QoVec d = {1, 2, 3};
     VecAddScaledInPlace(&p, &d, 2);
     EXPECT_NEAR(p.z, turned.z + 6, 1e-6f);
+}
+
+}  // namespace
+
+namespace {
+
+// The game's half-life table: index 0 is 0, indices 1 to 17 follow their
+// half-lives, a frame of one half-life halves the distance; it is not the
+// framework's table.
+TEST_F(GameMaths, HalfLifeTableFollowsTheFrameTime) {
+    const float halfLives[kGameHalfLives] = {0.0f,   0.03f, 0.05f, 0.075f, 0.1f, 0.1125f,
+                                             0.125f, 0.2f,  0.25f, 0.3f,   0.4f, 0.5f,
+                                             0.75f,  1.0f,  1.5f,  2.0f,   3.0f, 4.0f};
+    GameHalfLife_Update(0.5f);
+    EXPECT_EQ(GameHalfLifeFactors[0], 0.0f);
+    EXPECT_FLOAT_EQ(GameHalfLifeFactors[11], 0.5f);  // h = 0.5 s
+    for (int32_t i = 1; i < kGameHalfLives; ++i) {
+        EXPECT_EQ(kGameHalfLifeSeconds[i], halfLives[i]) << i;
+        EXPECT_NEAR(GameHalfLifeFactors[i], 1.0f - std::exp2(-0.5f / halfLives[i]), 1e-6f) << i;
+        if (i > 1) {
+            EXPECT_LT(GameHalfLifeFactors[i], GameHalfLifeFactors[i - 1]) << i;
+        }
+    }
+    // A frame of no time moves nothing; the table follows a new frame time.
+    GameHalfLife_Update(0.0f);
+    for (float factor : GameHalfLifeFactors)
+        EXPECT_EQ(factor, 0.0f);
+    EXPECT_NE(kFrameworkTimeFactorHalfLives[1], kGameHalfLifeSeconds[1]);
 }
 
 }  // namespace

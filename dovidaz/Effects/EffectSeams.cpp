@@ -1,0 +1,18 @@
+#include "dovidaz/Effects/EffectSeams.h"
+
+#include "davade/qocore/qoseams.h"
+
+constinit uint8_t Effects_On = 1;
+
+void Particles_Setup() { QoSeamCall("Particles_Setup"); }
+void Particles_UnloadLibrary(int32_t) { QoSeamCall("Particles_UnloadLibrary"); }
+void Particles_StopEmittersAndTrails() { QoSeamCall("Particles_StopEmittersAndTrails"); }
+void Particles_UpdateEmitters() { QoSeamCall("Particles_UpdateEmitters"); }
+void DynamicLights_Step() { QoSeamCall("DynamicLights_Step"); }
+void Decals_Update(CharInst* const*) { QoSeamCall("Decals_Update"); }
+void Effects_Update(CharInst* const*) { QoSeamCall("Effects_Update"); }
+void LightEffects_Update(WorldInfo*) { QoSeamCall("LightEffects_Update"); }
+void EffectPlacements_Update() { QoSeamCall("EffectPlacements_Update"); }
+void FadeColour_Step(WorldInfo*) { QoSeamCall("FadeColour_Step"); }
+
+void EffectSeamsResetForTests() { Effects_On = 1; }

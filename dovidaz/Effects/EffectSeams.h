@@ -1,0 +1,30 @@
+// What the game's level flow asks of the particles, effects and lighting
+// before their per-level parts exist: the particle set-up at a level load,
+// the unload of a world's particle library, the emitters and trails, the
+// per-frame steps (dynamic lights, emitters, decals, effects, light effects,
+// effect placements) and the level record's fade colour. The bodies note
+// their calls in the seam log (davade/qocore/qoseams.h); null arguments are
+// accepted.
+#pragma once
+
+#include <cstdint>
+
+class CharInst;
+struct WorldInfo;
+
+// The effects switch: while on, the decal and effects managers run (1 at
+// start).
+extern uint8_t Effects_On;
+
+void Particles_Setup();
+void Particles_UnloadLibrary(int32_t slot);
+void Particles_StopEmittersAndTrails();
+void Particles_UpdateEmitters();
+void DynamicLights_Step();
+void Decals_Update(CharInst* const* characters);
+void Effects_Update(CharInst* const* characters);
+void LightEffects_Update(WorldInfo* world);
+void EffectPlacements_Update();
+void FadeColour_Step(WorldInfo* world);
+
+void EffectSeamsResetForTests();

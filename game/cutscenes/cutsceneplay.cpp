@@ -1,3 +1,0 @@
-#include "game/cutscenes/cutsceneplay.h"
-
-bool Cutscene_IsPlaying(intptr_t) { return false; }

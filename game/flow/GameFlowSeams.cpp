@@ -1,0 +1,84 @@
+#include "game/flow/GameFlowSeams.h"
+
+#include "davade/qocore/qoseams.h"
+#include "game/hud/HudSeams.h"
+
+constinit int32_t Game_AreaLoadAnswer = -1;
+constinit bool Game_CustomiserReleased = true;
+constinit int32_t Game_BuilderArea = 0;
+constinit int32_t Game_PlayModeComplete = 0;
+constinit int32_t Game_ViewsAnswer = 1;
+constinit VehicleManager* Game_VehicleManager = nullptr;
+
+int32_t Game_StartAreaLoad() {
+    QoSeamCall("Game_StartAreaLoad");
+    return Game_AreaLoadAnswer;
+}
+
+int32_t LegalScreen_Update() {
+    QoSeamCall("LegalScreen_Update");
+    return 4;
+}
+
+int32_t Game_UpdateLoadWait(int32_t targetState) {
+    QoSeamCall("Game_UpdateLoadWait");
+    return targetState;
+}
+
+int32_t Game_UpdateWorldMap() {
+    QoSeamCall("Game_UpdateWorldMap");
+    return 9;
+}
+
+void Game_ClearPause() {
+    QoSeamCall("Game_ClearPause");
+    Game_Paused = 0;
+}
+
+bool CustomiserCharacters_UnloadStep() {
+    QoSeamCall("CustomiserCharacters_UnloadStep");
+    return Game_CustomiserReleased;
+}
+
+int32_t GameViews_Setup() {
+    QoSeamCall("GameViews_Setup");
+    return Game_ViewsAnswer;
+}
+
+#define GAMEFLOWSEAMS_STEP(name, ...) \
+    void name(__VA_ARGS__) { QoSeamCall(#name); }
+GAMEFLOWSEAMS_STEP(Game_ResetLevelFlow)
+GAMEFLOWSEAMS_STEP(Game_ClearGizmoPersistence, int32_t, int32_t)
+GAMEFLOWSEAMS_STEP(Game_ResetForLevelStart)
+GAMEFLOWSEAMS_STEP(Challenge_SetState, int32_t, int32_t)
+GAMEFLOWSEAMS_STEP(Assist_Update, float)
+GAMEFLOWSEAMS_STEP(Area_SelectHubLevel)
+GAMEFLOWSEAMS_STEP(Level_ClearHold)
+GAMEFLOWSEAMS_STEP(Level_StartPlay)
+GAMEFLOWSEAMS_STEP(Level_KillInHazards)
+GAMEFLOWSEAMS_STEP(FireFlicker_Update, float)
+GAMEFLOWSEAMS_STEP(Game_HandEngineThreads)
+GAMEFLOWSEAMS_STEP(GameCam_StartLevelViews)
+GAMEFLOWSEAMS_STEP(GameCam_UpdateSplit)
+GAMEFLOWSEAMS_STEP(GameCam_UpdateSplitCamera, int32_t)
+GAMEFLOWSEAMS_STEP(GameCam_UpdateMain, int32_t)
+GAMEFLOWSEAMS_STEP(GameCam_UpdateTransitionCamera, int32_t)
+GAMEFLOWSEAMS_STEP(GameCam_UpdatePlayerViews)
+GAMEFLOWSEAMS_STEP(GameCam_CentreSplitViews)
+GAMEFLOWSEAMS_STEP(GameCam_SetListeners)
+GAMEFLOWSEAMS_STEP(GameCam_SetParticleCameras)
+GAMEFLOWSEAMS_STEP(GameCam_SetFocus, int32_t, void*)
+GAMEFLOWSEAMS_STEP(Framework_CameraStep)
+GAMEFLOWSEAMS_STEP(VehicleManager_Reset, VehicleManager*)
+GAMEFLOWSEAMS_STEP(VehicleManager_ResetVehicles, VehicleManager*)
+GAMEFLOWSEAMS_STEP(VehicleManager_Update, VehicleManager*)
+#undef GAMEFLOWSEAMS_STEP
+
+void GameFlowSeamsResetForTests() {
+    Game_AreaLoadAnswer = -1;
+    Game_CustomiserReleased = true;
+    Game_BuilderArea = 0;
+    Game_PlayModeComplete = 0;
+    Game_ViewsAnswer = 1;
+    Game_VehicleManager = nullptr;
+}

@@ -1,0 +1,80 @@
+// The game flow's own later operations as the game-state machine and the
+// level update call them before they are built: the area-load start, the
+// boot screens, the load-wait and world-map handlers, the flow resets and
+// helpers, the views and cameras, the level start, the hazard check, the
+// fire flicker, the customiser characters' release and the vehicle manager.
+// Their bodies note their calls in the seam log (davade/qocore/qoseams.h);
+// the ones that answer give the values below, which tests may script.
+#pragma once
+
+#include <cstdint>
+
+struct WorldInfo;
+
+// ---- Handlers that move the game state -------------------------------------
+// Each answers the game state to go to, or -1 to stay.
+//
+// The area-load start: 1, 2 or 9 once the area is ready. Answers
+// Game_AreaLoadAnswer, -1 at start: the area load is not built, so the
+// game waits in its level-change state.
+int32_t Game_StartAreaLoad();
+extern int32_t Game_AreaLoadAnswer;
+// The boot screens: ask for the attract state (4) at once.
+int32_t LegalScreen_Update();
+// The load-wait handler: the target state at once.
+int32_t Game_UpdateLoadWait(int32_t targetState);
+// The world-map handler: the level-load state (9) at once.
+int32_t Game_UpdateWorldMap();
+
+// ---- Flow helpers -------------------------------------------------------------
+void Game_ResetLevelFlow();
+void Game_ClearGizmoPersistence(int32_t area, int32_t value);
+void Game_ResetForLevelStart();
+// Clears the pause word.
+void Game_ClearPause();
+void Challenge_SetState(int32_t state, int32_t value);
+void Assist_Update(float timeStep);
+void Area_SelectHubLevel();
+void Level_ClearHold();
+void Level_StartPlay();
+void Level_KillInHazards();
+void FireFlicker_Update(float timeStep);
+// The engine-threads switch handed to the engine's parallel-for.
+void Game_HandEngineThreads();
+// Whether the customiser characters have been let go: answers
+// Game_CustomiserReleased (true at start).
+bool CustomiserCharacters_UnloadStep();
+extern bool Game_CustomiserReleased;
+// Set while the area being entered is a builder area.
+extern int32_t Game_BuilderArea;
+// Set when a player-made adventure completes a play-mode sequence.
+extern int32_t Game_PlayModeComplete;
+
+// ---- Views and cameras ----------------------------------------------------------
+// This frame's render views: answers Game_ViewsAnswer (1 at start).
+int32_t GameViews_Setup();
+extern int32_t Game_ViewsAnswer;
+void GameCam_StartLevelViews();
+void GameCam_UpdateSplit();
+void GameCam_UpdateSplitCamera(int32_t player);
+void GameCam_UpdateMain(int32_t viewSlot);
+void GameCam_UpdateTransitionCamera(int32_t player);
+void GameCam_UpdatePlayerViews();
+void GameCam_CentreSplitViews();
+void GameCam_SetListeners();
+void GameCam_SetParticleCameras();
+void GameCam_SetFocus(int32_t on, void* target);
+// The framework's camera step.
+void Framework_CameraStep();
+
+// ---- The vehicle manager --------------------------------------------------------
+// The game's vehicle slots; null while there is no vehicle manager.
+struct VehicleManager {
+    int32_t slots;
+};
+extern VehicleManager* Game_VehicleManager;
+void VehicleManager_Reset(VehicleManager* manager);
+void VehicleManager_ResetVehicles(VehicleManager* manager);
+void VehicleManager_Update(VehicleManager* manager);
+
+void GameFlowSeamsResetForTests();

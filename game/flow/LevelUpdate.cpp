@@ -1,0 +1,388 @@
+#include "game/flow/LevelUpdate.h"
+
+#include "davade/pc/qogamepads.h"
+#include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qoframeswitches.h"
+#include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qosound/qosoundrumble.h"
+#include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Effects/EffectSeams.h"
+#include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/Sound/SoundSeams.h"
+#include "game/ai/AIScriptSeams.h"
+#include "game/bosses/BossSeams.h"
+#include "game/builder/BuilderSeams.h"
+#include "game/characters/CharacterSeams.h"
+#include "game/characters/gameobject.h"
+#include "game/cutscenes/CutsceneSeams.h"
+#include "game/flow/GameCamState.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/GameFlowSeams.h"
+#include "game/flow/gameflow.h"
+#include "game/flow/savegamedata.h"
+#include "game/framework/ZuboGameFramework.h"
+#include "game/frontend/FrontEndSeams.h"
+#include "game/gizmos/GizmoFlowSeams.h"
+#include "game/gizmos/GizmoKindsSeams.h"
+#include "game/hud/HudSeams.h"
+#include "game/levels/LevelSeams.h"
+#include "game/levels/leveldata.h"
+#include "game/maths/gamemaths.h"
+#include "game/progress/ProgressSeams.h"
+
+namespace {
+
+// The frame time of one engine animation frame.
+constexpr float kLevelUpdateAnimFrame = 1.0f / 60.0f;
+// The tagging step's value.
+constexpr int32_t kLevelUpdateTagValue = 180;
+
+bool LevelUpdate_cutscene() { return Cutscene_IsPlaying(0); }
+
+bool LevelUpdate_playerControlled(const GameObject* character) {
+    return character && (character->charFlags & kCharFlagPlayerControlled);
+}
+
+void LevelUpdate_countDown(float* timers, int32_t count, float timeStep) {
+    for (int32_t i = 0; i < count; ++i)
+        if (timers[i] > 0.0f)
+            timers[i] -= timeStep;
+}
+
+int32_t* LevelUpdate_frameworkPause() {
+    static int32_t levelUpdateNoFrameworkPause = 0;
+    return g_gameFramework ? &g_gameFramework->frameState.pause : &levelUpdateNoFrameworkPause;
+}
+
+// Step 6: a pause request of both words opens the pause page or pauses the
+// game for the first player-controlled slot, unless something refuses it.
+void LevelUpdate_pause(LevelData* level) {
+    const AreaData* area = level ? level->area : nullptr;
+    if (GamePads_PauseRequests[0] && GamePads_PauseRequests[1]) {
+        const bool refused = (area && (area->flags & kAreaFlagNoPause)) || levelExitRequested ||
+                             nextLevel || Fade_GetLevel() != 0.0f || g_levelEditor.editMode ||
+                             (level && level->mayPause && !level->mayPause(level)) ||
+                             LevelUpdate_cutscene() || Builder_TestWord || Shop_Purchasing;
+        if (!refused) {
+            if (ApiMenu_GetStackDepth() > 0) {
+                const int32_t kind = ApiMenu_PageKind(ApiMenu_CurrentPageId());
+                if (ApiMenu_IsOpen() || kind == 1 || kind == 4)
+                    GamePads_PauseRequests[0] = GamePads_PauseRequests[1] = 0;
+                else
+                    ApiMenu_PushPage(kGamePauseMenuPage, 0, -1);
+            } else if (level && (level->flags & kLevelFlagStatus) && HubGuide_State == 11) {
+                ApiMenu_PushPage(kGamePauseMenuPage, 0, -1);
+            } else if (!Game_Paused) {
+                for (int32_t slot = 0; slot < kPlayerSlots; ++slot) {
+                    if (LevelUpdate_playerControlled(PlayerCharacters[slot])) {
+                        Game_Pause(slot, 1);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    if (Game_Paused && ApiMenu_CurrentPageId() == 4)
+        Hud_ShowPause = uint8_t(Hud_PauseMenuFlags & 1u);
+}
+
+// Step 9: the frozen frame's work.
+void LevelUpdate_frozen() {
+    QoTimeScaleWord = 0.0f;
+    QoPrimDrawMode = 2;
+    QoSceneFreeze = 1;
+    if (Game_EngineCamera && Game_CoopCamState) {
+        Game_EngineCamera->mtx = Game_CoopCamState->mainView;
+        QoRndrSetCamera(nullptr, Game_EngineCamera, 0);
+    }
+    GUI_RefreshVisitors();
+    FrontEnd_RefreshScreens(1);
+    for (int32_t slot = 0; slot < kPlayerSlots; ++slot)
+        if (const GameObject* character = PlayerCharacters[slot])
+            CurioPlatforms_Refresh(slot, LevelUpdate_playerControlled(character) ? 1 : 0, slot);
+    g_gameFlow.firstFrame = 0;
+}
+
+// Step 10: the running frame.
+void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* instances) {
+    const float dt = GameFrameTime;
+    const bool builderLevel = Builder_LevelAllowsBuilder(level);
+
+    // a
+    QoSceneFreeze = 0;
+    DynamicLights_Step();
+    g_gameFlow.lockWord = 0;
+    GameRandom_Step();
+    QoPrimDrawMode = -1;
+    LevelFx_SpecialStep();
+    Cutscenes_Update(Game_Paused && !ScreenGrab_IsActive() ? 1 : 0);
+    Game_PlayQueuedMovie();
+    Assist_Update(dt);
+    Levels_StreamStep(world);
+    // b: the scene's slow-motion hook of level flag 8 is empty.
+
+    // c
+    AIPaths_Update(world);
+    Particles_UpdateEmitters();
+    if (Effects_On) {
+        Decals_Update(instances);
+        Effects_Update(instances);
+    }
+    LightEffects_Update(world);
+    CurioPlatforms_Update(world);
+    CharReactions_Update();
+    FireFlicker_Update(dt);
+    Ladders_Update(world);
+    Climbing_Update();
+    Grabbers_Update();
+    LevelFx_Sections(world);
+
+    // d
+    if (!builderLevel)
+        Gizmos_Update(world);
+
+    // e (the world query layer's slow-motion hook of level flag 8 is empty)
+    EffectPlacements_Update();
+    BuilderEditor_Update();
+    if (level && level->callbacks[kLevelCallbackUpdate])
+        level->callbacks[kLevelCallbackUpdate](world);
+    CritterPit_Step(world);
+    LevelSfx_Step();
+
+    // f
+    LevelUpdate_countDown(g_gameFlow.countdowns, 2, dt);
+
+    // g
+    g_gameFlow.interactionWord = 0;
+    const bool cutscene = LevelUpdate_cutscene();
+    if (cutscene) {
+        for (GameObject* character : PlayerCharacters)
+            if (LevelUpdate_playerControlled(character) && character->control)
+                Char_CutsceneControl(character);
+    } else {
+        Chars_Update();
+        Chars_CreatureAttackFollowUp();
+    }
+
+    // h
+    CharBehaviour_CleanUp();
+
+    // i
+    if (!cutscene) {
+        if (!Party_HasEntry("CHEAT_ADAPTIVE_DIFFICULTY"))
+            g_gameFlow.adaptiveTotal = 0;
+        GameRandom_Step();
+        CarryItems_Step();
+        LevelFx_Sections2(world);
+        Detonators_Update();
+        if (level && level->callbacks[kLevelCallbackUpdate2])
+            level->callbacks[kLevelCallbackUpdate2](world);
+        LevelSfx_TimerStep();
+        Bolts_Update();
+        LevelUpdate_countDown(g_gameFlow.levelCountdowns, 6, dt);
+        PushStates_Update();
+        Tagging_Step(kLevelUpdateTagValue);
+        if (!builderLevel)
+            Gizmos_PostUpdate(world);
+        BuilderEditor_PostUpdate();
+        Rails_Update(world);
+        Hud_Panels(world);
+        AbilityEffects_Update(world);
+        HintBox_Update();
+        Party_RosterStep();
+        Locomote_Step();
+        TrackedPairs_Update();
+        if (Game_VehicleManager)
+            VehicleManager_Update(Game_VehicleManager);
+        g_gameFlow.mathsWord = 0;
+    }
+
+    // j
+    if (world && world->levelEffectRecord)
+        LevelFx_RecordStep(world);
+    FrontEnd_RefreshScreens(1);
+    if (!cutscene)
+        Level_KillInHazards();
+    LevelFx_SectionStep();
+    CurioCounters_Update(world);
+
+    // k
+    QoSceneFreeze = 1;
+    QoTimeScaleWord = 0.0f;
+
+    // l
+    GameCam_UpdateSplit();
+    Builder_TestWord = 0;
+
+    // m
+    const GameCamState* cam = Game_CoopCamState;
+    const bool split = cam && cam->viewMode == kGameViewModeSplit;
+    if (split) {
+        for (int32_t player = 0; player < 2; ++player)
+            if (PlayerCharacters[player])
+                GameCam_UpdateSplitCamera(player);
+    }
+    GameCam_UpdateMain(0);
+    if (split) {
+        GameCam_UpdateTransitionCamera(0);
+        GameCam_UpdateTransitionCamera(1);
+    }
+
+    // n
+    GameCam_UpdatePlayerViews();
+    if (!(cam && cam->splitOff)) {
+        GameCam_CentreSplitViews();
+        GameCam_SetListeners();
+        GameCam_SetParticleCameras();
+    }
+
+    // o
+    Chars_BoundingBoxes();
+    LevelConfig_ViewStep();
+    if (!cutscene)
+        WallShuffle_Update();
+
+    // p
+    const AreaData* area = level ? level->area : nullptr;
+    if (level && ((area && (area->flags & kAreaFlagHub)) || level == frontEndLevel ||
+                  level == Levels_TitlesLevel || (level->flags & kLevelFlagStatus) ||
+                  level == Levels_AttractLevel))
+        Fade_Clock(dt);
+}
+
+// Step 15: the screen transition into a requested level.
+void LevelUpdate_transition(LevelData* current) {
+    if (!(levelExitRequested || nextLevel) || Fade_GetLevel() != 0.0f)
+        return;
+    const AreaData* nextArea = nextLevel ? nextLevel->area : nullptr;
+    const bool wipe = !(current && (current->flags & kLevelFlagStatus)) ||
+                      (nextLevel && (nextLevel->flags & kLevelFlagHub)) || !nextArea ||
+                      (nextArea->selectFlags & 0x2);
+    if (!wipe) {
+        Fade_SetLevel(1.0f);
+        SetScreenGrabPending(0);
+        return;
+    }
+    if (Fade_CurrentKind() == -1 ||
+        (nextLevel && nextLevel != current && (nextLevel->flags & kLevelFlagHub))) {
+        const bool frontEndPair = current && nextLevel && current != nextLevel &&
+                                  (current == frontEndLevel || nextLevel == frontEndLevel ||
+                                   nextLevel == Levels_AttractLevel) &&
+                                  !Fade_NoWipeMode;
+        const bool hubPair = current && (current->flags & kLevelFlagHub) && Fade_HubWipe &&
+                             nextArea && (nextArea->selectFlags & 0x2);
+        if (frontEndPair || hubPair) {
+            Fade_Select(Fade_ChoosePair(nextLevel));
+        } else {
+            const AreaData* currentArea = current ? current->area : nullptr;
+            const bool plain =
+                !nextLevel || (current && nextLevel->area == current->area) ||
+                (Fade_HubWipe && !(currentArea && (currentArea->selectFlags & 0x2))) ||
+                Fade_NoWipeMode;
+            Fade_Select(plain ? Fade_ChoosePlain(nextLevel) : Fade_ChoosePair(nextLevel));
+        }
+    }
+    Fade_Begin(2);
+}
+
+}  // namespace
+
+bool Level_IsFrozen() {
+    return g_gameFlow.freezeWord || (Game_Paused && !Levels_StreamPause && !ScreenGrab_IsActive());
+}
+
+void Level_Update(WorldInfo* world, int32_t* levelTimer) {
+    LevelData* level = world ? world->level : nullptr;
+    const float dt = GameFrameTime;
+    int32_t* frameworkPause = LevelUpdate_frameworkPause();
+
+    // 1-5
+    InputHelpers_Refresh();
+    LevelConfig_Step(world);
+    if (*frameworkPause == Game_Paused)
+        g_gameFlow.pauseChanged = 0;
+    Game_HandEngineThreads();
+    if (!Game_Paused)
+        TakeOver_Step(world);
+    g_gameFlow.gameFloats[0] = g_gameFlow.gameFloats[1] = 0.0f;
+    g_gameFlow.doorIndex = -1;
+    SpecialPickups_Step(world);
+    Doors_LevelStep(world);
+    *frameworkPause = Game_Paused;
+    g_gameFlow.fading = Game_FadeWord ? 1 : 0;
+
+    // 6
+    LevelUpdate_pause(level);
+
+    // 7
+    const GameObject* player1 = PlayerCharacters[0];
+    if (g_saveGameOptions && g_saveGameOptions->rumble && LevelUpdate_playerControlled(player1))
+        Rumble_SetSource(player1->charInst);
+    QoPadUpdateRumble(dt);
+    SoundPlayers_Step(dt);
+    AudioConfig_FrameStep();
+    SoundOptions_ApplyLevel();
+
+    // 8
+    CharInst* instances[kPlayerSlots] = {};
+    for (int32_t slot = 0; slot < kPlayerSlots; ++slot)
+        if (const GameObject* character = PlayerCharacters[slot])
+            instances[slot] = character->charInst;
+
+    // 9-10
+    if (Level_IsFrozen())
+        LevelUpdate_frozen();
+    else
+        LevelUpdate_running(world, level, instances);
+
+    // 11: both kinds of frame (streaming goes on while paused)
+    *frameworkPause = Game_Paused;
+    if (level && level->callbacks[kLevelCallbackPostUpdate])
+        level->callbacks[kLevelCallbackPostUpdate](world);
+    Fade_InstallChooser();
+    Levels_UpdateStreaming();
+
+    // 12
+    if (Hud_OverlayScene)
+        QoSceneUpdateAnims(Hud_OverlayScene, dt);
+    Fade_OverlayStep();
+
+    // 13
+    QoAnimSpeed = (!Game_Paused || g_levelEditor.editMode) ? dt / kLevelUpdateAnimFrame : 0.0f;
+    QoTimeStep();
+
+    // 14
+    InputHelpers_FrameStep();
+    if (levelTimer)
+        *levelTimer = 0;
+    FadeColour_Step(world);
+
+    // 15
+    LevelUpdate_transition(level);
+
+    // 16
+    if (!LevelUpdate_cutscene())
+        Chars_ModeStep();
+
+    // 17
+    if (level &&
+        ((level->flags & kLevelFlagNoUpdateTail) || (level->flags2 & kLevelFlag2NoUpdateTail)))
+        return;
+    if (Cutscene_Running == 1 || g_levelEditor.editMode == 1)
+        return;
+
+    // 18
+    const bool frozen = Level_IsFrozen();
+    if (Game_BossManager)
+        Game_BossManager->LevelUpdate(frozen);
+    if (!frozen)
+        Chars_MovementModes();
+    if (Game_BossManager)
+        Game_BossManager->LateUpdate(frozen);
+    if (frozen)
+        return;
+    Builder_Step(world);
+    Chars_ControlRoutine();
+}

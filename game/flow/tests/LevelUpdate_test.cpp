@@ -1,0 +1,318 @@
+// The level update's order of steps over recording seams: a running and a
+// frozen frame, a cutscene, a builder level, the levels that stop before the
+// last step, the pause rules and the transition into a requested level.
+#include "game/flow/LevelUpdate.h"
+
+#include "davade/pc/qogamepads.h"
+#include "davade/qo3d/qoframeswitches.h"
+#include "davade/qocore/qoseams.h"
+#include "dovidaz/GUI/ApiMenu.h"
+#include "game/bosses/BossSeams.h"
+#include "game/builder/BuilderSeams.h"
+#include "game/characters/CharacterSeams.h"
+#include "game/characters/gameobject.h"
+#include "game/cutscenes/CutsceneSeams.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/gameflow.h"
+#include "game/framework/GameSeams.h"
+#include "game/framework/ZuboGameThing.h"
+#include "game/hud/HudSeams.h"
+#include "game/levels/LevelSeams.h"
+#include "game/levels/leveldata.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+const Calls kLevelUpdateRunning = {
+    // 1-5
+    "InputHelpers_Refresh", "LevelConfig_Step", "Game_HandEngineThreads", "TakeOver_Step",
+    "SpecialPickups_Step", "Doors_LevelStep",
+    // 7
+    "SoundPlayers_Step", "AudioConfig_FrameStep", "SoundOptions_ApplyLevel",
+    // 10 a-c
+    "DynamicLights_Step", "LevelFx_SpecialStep", "Cutscenes_Update", "Assist_Update",
+    "Levels_StreamStep", "AIPaths_Update", "Particles_UpdateEmitters", "Decals_Update",
+    "Effects_Update", "LightEffects_Update", "CurioPlatforms_Update", "CharReactions_Update",
+    "FireFlicker_Update", "Ladders_Update", "Climbing_Update", "Grabbers_Update",
+    "LevelFx_Sections",
+    // d-h
+    "Gizmos_Update", "EffectPlacements_Update", "BuilderEditor_Update", "CritterPit_Step",
+    "LevelSfx_Step", "Chars_Update", "Chars_CreatureAttackFollowUp", "CharBehaviour_CleanUp",
+    // i
+    "CarryItems_Step", "LevelFx_Sections2", "Detonators_Update", "LevelSfx_TimerStep",
+    "Bolts_Update", "PushStates_Update", "Tagging_Step", "Gizmos_PostUpdate",
+    "BuilderEditor_PostUpdate", "Rails_Update", "Hud_Panels", "AbilityEffects_Update",
+    "HintBox_Update", "Party_RosterStep", "Locomote_Step", "TrackedPairs_Update",
+    // j-o
+    "FrontEnd_RefreshScreens", "Level_KillInHazards", "LevelFx_SectionStep", "CurioCounters_Update",
+    "GameCam_UpdateSplit", "GameCam_UpdateMain", "GameCam_UpdatePlayerViews",
+    "GameCam_CentreSplitViews", "GameCam_SetListeners", "GameCam_SetParticleCameras",
+    "Chars_BoundingBoxes", "LevelConfig_ViewStep", "WallShuffle_Update",
+    // 11-16
+    "Fade_InstallChooser", "Levels_UpdateStreaming", "Fade_OverlayStep", "QoTimeStep",
+    "InputHelpers_FrameStep", "FadeColour_Step", "Chars_ModeStep",
+    // 18
+    "Chars_MovementModes", "Builder_Step", "Chars_ControlRoutine"};
+
+const Calls kLevelUpdateFrozen = {
+    "InputHelpers_Refresh", "LevelConfig_Step", "Game_HandEngineThreads", "SpecialPickups_Step",
+    "Doors_LevelStep", "SoundPlayers_Step", "AudioConfig_FrameStep", "SoundOptions_ApplyLevel",
+    // 9
+    "GUI_RefreshVisitors", "FrontEnd_RefreshScreens", "CurioPlatforms_Refresh",
+    // 11-16
+    "Fade_InstallChooser", "Levels_UpdateStreaming", "Fade_OverlayStep", "QoTimeStep",
+    "InputHelpers_FrameStep", "FadeColour_Step", "Chars_ModeStep"};
+
+class LevelUpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameSeams_ResetForTests();
+        GameFlowResetForTests();
+        level = LevelData{};
+        level.index = 2;
+        area = AreaData{};
+        level.area = &area;
+        world = WorldInfo{};
+        world.level = &level;
+        world.particleSlot = -1;
+        world.builderLevelIndex = -1;
+        WorldInfo_Current = &world;
+        player = GameObject{};
+        player.charFlags = kCharFlagPlayerControlled;
+        PlayerCharacters[0] = &player;
+    }
+    void TearDown() override {
+        GameSeams_ResetForTests();
+        GameFlowResetForTests();
+    }
+
+    Calls Run() {
+        QoSeamsResetForTests();
+        timer = 5;
+        Level_Update(&world, &timer);
+        Calls calls;
+        for (int32_t i = 0; i < QoSeamCallCount(); ++i)
+            calls.emplace_back(QoSeamCallAt(i));
+        return calls;
+    }
+    static bool Has(const Calls& calls, const char* name) {
+        return std::find(calls.begin(), calls.end(), name) != calls.end();
+    }
+    void PauseRequest() { GamePads_PauseRequests[0] = GamePads_PauseRequests[1] = 1; }
+
+public:
+    LevelData level;
+    AreaData area;
+    WorldInfo world;
+    GameObject player;
+    int32_t timer = 0;
+};
+
+TEST_F(LevelUpdateTest, RunningFrameOrder) {
+    EXPECT_EQ(Run(), kLevelUpdateRunning);
+    EXPECT_EQ(timer, 0);
+    EXPECT_EQ(QoSceneFreeze, 1);
+    EXPECT_EQ(QoTimeScaleWord, 0.0f);
+    EXPECT_EQ(QoPrimDrawMode, -1);
+    EXPECT_FLOAT_EQ(QoAnimSpeed, GameFrameTime * 60.0f);
+}
+
+TEST_F(LevelUpdateTest, FrozenFrameOrder) {
+    Game_Paused = 1;
+    EXPECT_EQ(Run(), kLevelUpdateFrozen);
+    EXPECT_EQ(QoSceneFreeze, 1);
+    EXPECT_EQ(QoPrimDrawMode, 2);
+    EXPECT_EQ(QoAnimSpeed, 0.0f);
+    // Paused under the stream pause or during a screen grab, the frame runs.
+    for (int32_t which = 0; which < 2; ++which) {
+        SetUp();
+        Game_Paused = 1;
+        (which ? ScreenGrab_Running : Levels_StreamPause) = 1;
+        const Calls calls = Run();
+        EXPECT_TRUE(Has(calls, "Chars_Update")) << which;
+        EXPECT_FALSE(Has(calls, "TakeOver_Step")) << which;
+    }
+    // The freeze word freezes an unpaused frame, streaming still runs.
+    SetUp();
+    g_gameFlow.freezeWord = 1;
+    const Calls calls = Run();
+    EXPECT_FALSE(Has(calls, "Chars_Update"));
+    EXPECT_TRUE(Has(calls, "Levels_UpdateStreaming"));
+    EXPECT_TRUE(Has(calls, "TakeOver_Step"));
+    EXPECT_FALSE(Has(calls, "Chars_MovementModes"));  // frozen: step 18 stops
+}
+
+TEST_F(LevelUpdateTest, CutsceneReplacesCharacterUpdate) {
+    GameObject second{};
+    second.charFlags = kCharFlagPlayerControlled;
+    int32_t controls = 0;
+    second.control = &controls;
+    PlayerCharacters[3] = &second;
+    player.control = nullptr;  // no control record: no cutscene control
+    Cutscene_Running = 1;
+    const Calls calls = Run();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Char_CutsceneControl"), 1);
+    for (const char* skipped :
+         {"Chars_Update", "CarryItems_Step", "Tagging_Step", "Gizmos_PostUpdate",
+          "Level_KillInHazards", "WallShuffle_Update", "Chars_ModeStep", "Chars_MovementModes"})
+        EXPECT_FALSE(Has(calls, skipped)) << skipped;
+    EXPECT_TRUE(Has(calls, "Gizmos_Update"));
+    EXPECT_EQ(calls.back(), "FadeColour_Step");  // stops at step 17
+}
+
+TEST_F(LevelUpdateTest, BuilderLevelRunsNoGizmoManagers) {
+    level.flags = kLevelFlagHub;
+    area.flags = kAreaFlagBuilder;
+    Areas_List = &area;
+    Areas_Count = 1;
+    currentAreaIndex = 0;
+    const Calls calls = Run();
+    EXPECT_FALSE(Has(calls, "Gizmos_Update"));
+    EXPECT_FALSE(Has(calls, "Gizmos_PostUpdate"));
+    EXPECT_TRUE(Has(calls, "BuilderEditor_Update"));
+    EXPECT_TRUE(Has(calls, "BuilderEditor_PostUpdate"));
+    // Without the area's builder switch the gizmos run.
+    area.flags = 0;
+    EXPECT_TRUE(Has(Run(), "Gizmos_Update"));
+}
+
+TEST_F(LevelUpdateTest, LevelsThatStopBeforeTheLastStep) {
+    struct Case {
+        uint32_t flags;
+        uint32_t flags2;
+    };
+    for (const Case c : {Case{0x20, 0}, Case{0x80, 0}, Case{0, 0x400000}, Case{0, 0x800000}}) {
+        level.flags = c.flags;
+        level.flags2 = c.flags2;
+        const Calls calls = Run();
+        EXPECT_EQ(calls.back(), "Chars_ModeStep") << c.flags << " " << c.flags2;
+    }
+    // With the boss manager: its update and late update around the movement
+    // modes, told whether the frame is frozen.
+    level.flags = level.flags2 = 0;
+    BigBossManager boss;
+    Game_BossManager = &boss;
+    Calls calls = Run();
+    const Calls tail(calls.end() - 5, calls.end());
+    EXPECT_EQ(tail, (Calls{"BigBossManager::LevelUpdate", "Chars_MovementModes",
+                           "BigBossManager::LateUpdate", "Builder_Step", "Chars_ControlRoutine"}));
+    Game_Paused = 1;
+    calls = Run();
+    EXPECT_EQ(Calls(calls.end() - 2, calls.end()),
+              (Calls{"BigBossManager::LevelUpdate", "BigBossManager::LateUpdate"}));
+}
+
+TEST_F(LevelUpdateTest, PauseRules) {
+    ApiMenu_SetPageCheck([](int32_t) { return true; });
+    // The first player-controlled slot pauses the game for its pad.
+    player.charFlags = 0;
+    GameObject second{};
+    second.charFlags = kCharFlagPlayerControlled;
+    PlayerCharacters[2] = &second;
+    PauseRequest();
+    Run();
+    EXPECT_EQ(Game_PauseCalls, 1);
+    EXPECT_EQ(Game_PauseLastPad, 2);
+    EXPECT_EQ(Game_Paused, 1);
+    // Already paused: nothing more.
+    Run();
+    EXPECT_EQ(Game_PauseCalls, 1);
+
+    // Each refusal leaves the requests and pauses nothing.
+    struct Refusal {
+        const char* what;
+        void (*set)(LevelUpdateTest*);
+    };
+    const Refusal refusals[] = {
+        {"area flag bit 1", [](LevelUpdateTest* t) { t->area.flags = kAreaFlagNoPause; }},
+        {"level exit", [](LevelUpdateTest*) { levelExitRequested = 1; }},
+        {"next level", [](LevelUpdateTest* t) { nextLevel = &t->level; }},
+        {"transition",
+         [](LevelUpdateTest*) {
+             Fade_Select(0);
+             Fade_SetLevel(0.5f);
+         }},
+        {"may-pause hook",
+         [](LevelUpdateTest* t) { t->level.mayPause = [](LevelData*) { return false; }; }},
+        {"cutscene", [](LevelUpdateTest*) { Cutscene_Running = 2; }},
+        {"builder test", [](LevelUpdateTest*) { Builder_TestWord = 1; }},
+    };
+    for (const Refusal& r : refusals) {
+        SetUp();
+        ApiMenu_SetPageCheck([](int32_t) { return true; });
+        r.set(this);
+        PauseRequest();
+        Run();
+        EXPECT_EQ(Game_PauseCalls, 0) << r.what;
+        EXPECT_EQ(ApiMenu_GetStackDepth(), 0) << r.what;
+        EXPECT_EQ(GamePads_PauseRequests[0], 1) << r.what;
+    }
+
+    // A status level whose hub guide is in state 11 opens the pause page.
+    SetUp();
+    ApiMenu_SetPageCheck([](int32_t) { return true; });
+    level.flags = kLevelFlagStatus;
+    HubGuide_State = 11;
+    PauseRequest();
+    Run();
+    EXPECT_EQ(ApiMenu_CurrentPageId(), kGamePauseMenuPage);
+    EXPECT_EQ(Game_PauseCalls, 0);
+    // With a page open on the menu stack the requests are dropped.
+    Run();
+    EXPECT_EQ(GamePads_PauseRequests[0], 0);
+    EXPECT_EQ(GamePads_PauseRequests[1], 0);
+    EXPECT_EQ(ApiMenu_GetStackDepth(), 1);
+}
+
+TEST_F(LevelUpdateTest, TransitionIntoARequestedLevel) {
+    LevelData next{};
+    next.index = 3;
+    AreaData nextArea{};
+    next.area = &nextArea;
+    Fade_PlainChooser = [](LevelData*) { return 4; };
+    Fade_PairChooser = [](LevelData*) { return 5; };
+    struct Case {
+        bool nextInSameArea;
+        bool fromFrontEnd;
+        int32_t kind;
+    };
+    for (const Case c : {Case{false, false, 5}, Case{true, false, 4}, Case{false, true, 5}}) {
+        SetUp();
+        Fade_PlainChooser = [](LevelData*) { return 4; };
+        Fade_PairChooser = [](LevelData*) { return 5; };
+        next.area = c.nextInSameArea ? &area : &nextArea;
+        if (c.fromFrontEnd)
+            frontEndLevel = &level;
+        nextLevel = &next;
+        Run();
+        EXPECT_EQ(Fade_CurrentKind(), c.kind) << c.nextInSameArea << c.fromFrontEnd;
+        EXPECT_EQ(Fade_GetMode(), 2);
+    }
+    // A running transition keeps its kind; once it has begun nothing more.
+    SetUp();
+    nextLevel = &next;
+    Fade_Select(1);
+    Run();
+    EXPECT_EQ(Fade_CurrentKind(), 1);
+    EXPECT_EQ(Fade_GetMode(), 2);
+    // From a status level to a level whose area entry lacks bit 1: no wipe,
+    // the level is set at once and the screen grab request cleared.
+    SetUp();
+    level.flags = kLevelFlagStatus;
+    nextLevel = &next;
+    ScreenGrab_Pending = 1;
+    Fade_Select(0);
+    Run();
+    EXPECT_EQ(Fade_GetLevel(), 1.0f);
+    EXPECT_EQ(Fade_GetMode(), 0);
+    EXPECT_EQ(ScreenGrab_Pending, 0);
+}
+
+}  // namespace

@@ -1,0 +1,632 @@
+// The game thing: its phases, the game-state machine walked frame by frame
+// over scripted seams, the level end and its choice of the next level, the
+// fade-in state, the join scan and the in-level frame.
+#include "game/framework/ZuboGameThing.h"
+
+#include "davade/pc/qoframe.h"
+#include "davade/pc/qogamepads.h"
+#include "davade/pc/qopad.h"
+#include "davade/qo3d/qobufferlockmode.h"
+#include "davade/qo3d/qoengineview.h"
+#include "davade/qocore/qomem.h"
+#include "davade/qocore/qoseams.h"
+#include "davade/qosound/qosoundrumble.h"
+#include "dovidaz/Framework/FrameworkThings.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Physics/PhysicsPause.h"
+#include "game/bosses/BossSeams.h"
+#include "game/builder/BuilderSeams.h"
+#include "game/characters/CharacterSeams.h"
+#include "game/characters/gameobject.h"
+#include "game/cutscenes/CutsceneSeams.h"
+#include "game/flow/GameCamState.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/GameFlowSeams.h"
+#include "game/flow/gameflow.h"
+#include "game/flow/savegamedata.h"
+#include "game/framework/GameSeams.h"
+#include "game/framework/ZuboGameFramework.h"
+#include "game/gizmos/GizmoFlowSeams.h"
+#include "game/hud/HudSeams.h"
+#include "game/levels/LevelSeams.h"
+#include "game/levels/leveldata.h"
+#include "game/maths/gamemaths.h"
+#include "game/progress/ProgressSeams.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Levels: 0 the front end, 1 the hub, 2 and 3 play levels; areas 0 (the
+// hub's) and 1.
+class GameThingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QoMemResetForTests();
+        framework = std::make_unique<ZuboGameFramework>();
+        ASSERT_TRUE(FrameworkArenaTake(&arena, kArena));
+        ASSERT_TRUE(
+            FrameworkMemoryStartUp(&framework->pool, &arena.cursor, &arena.end, kPool, 0, nullptr));
+        Reset();
+    }
+    void TearDown() override {
+        framework.reset();
+        std::free(reinterpret_cast<void*>(arena.base));
+        GameSeams_ResetForTests();
+        GameFlowResetForTests();
+        GameMathsResetForTests();
+        QoPadRumbleStatesResetForTests();
+        QoMemResetForTests();
+    }
+
+    // The seams, the game's words, the records and the game thing afresh.
+    void Reset() {
+        GameSeams_ResetForTests();
+        GameFlowResetForTests();
+        GameMathsResetForTests();
+        QoPadRumbleStatesResetForTests();
+        thing.state = thing.nextState = -1;
+        thing.fadeHold = thing.levelTimer = 0;
+        framework->frameState.scaledFrameTime = 1.0f / 30.0f;
+        for (int32_t i = 0; i < 4; ++i) {
+            levels[i] = LevelData{};
+            levels[i].index = i;
+            levels[i].statusWord = 1;
+        }
+        for (int32_t i = 0; i < 2; ++i) {
+            areas[i] = AreaData{};
+            areas[i].index = i;
+        }
+        areas[0].flags = kAreaFlagHub;
+        areas[0].levelCount = 2;
+        areas[0].levels[0] = 1;
+        areas[0].levels[1] = 2;
+        levels[1].area = levels[2].area = &areas[0];
+        levels[3].area = &areas[1];
+        Levels_List = levels;
+        Levels_Count = 4;
+        Areas_List = areas;
+        Areas_Count = 2;
+        frontEndLevel = &levels[0];
+        world = WorldInfo{};
+        world.level = &levels[0];
+        world.particleSlot = -1;
+        world.builderLevelIndex = -1;
+        WorldInfo_Current = &world;
+    }
+
+    int32_t Step() { return thing.UpdateStep(0, nullptr); }
+    // Steps until the state changes (at most `frames` frames); the states seen.
+    std::vector<int32_t> Walk(int32_t frames) {
+        std::vector<int32_t> seen;
+        for (int32_t i = 0; i < frames; ++i) {
+            Step();
+            seen.push_back(thing.state);
+        }
+        return seen;
+    }
+    // Plays the world of a level: state 11 in it.
+    void Playing(int32_t level) {
+        world.level = &levels[level];
+        thing.state = GS_LEVELPLAY;
+    }
+
+    static constexpr uint32_t kArena = 0x200000;
+    static constexpr uint32_t kPool = 0x100000;
+
+    FrameworkArena arena{};
+    std::unique_ptr<ZuboGameFramework> framework;
+    ZuboGameThing thing;
+    LevelData levels[4];
+    AreaData areas[2];
+    WorldInfo world;
+};
+
+TEST_F(GameThingTest, ConstructionAndPhases) {
+    EXPECT_STREQ(thing.GetName(), "ZuboGameThing");
+    EXPECT_EQ(thing.state, -1);
+    EXPECT_EQ(thing.nextState, -1);
+    EXPECT_EQ(thing.active, 1);
+    EXPECT_EQ(thing.updateMask, 0x21u);  // phases 0 and 5
+    EXPECT_EQ(thing.renderMask, (1u << 0) | (1u << 6) | (1u << 7) | (1u << 8) | (1u << 10));
+    EXPECT_EQ(thing.eventMask, 0xFFFFFFFFu);
+    EXPECT_EQ(thing.channel, 0);
+
+    // Phase 5 answers the late step's byte, phase 0 the view set-up's answer.
+    Game_ViewsAnswer = 7;
+    EXPECT_EQ(thing.UpdateStep(5, nullptr), 0);
+    EXPECT_EQ(QoSeamCalls("GameViews_Setup"), 0);
+    EXPECT_EQ(thing.UpdateStep(0, nullptr), 7);
+    thing.Update(0, nullptr);
+    EXPECT_EQ(thing.lastResult, 7);
+    EXPECT_EQ(thing.UpdateStep(3, nullptr), 0);
+    // State -1 does nothing but the common steps; the frame time is copied.
+    EXPECT_EQ(thing.state, -1);
+    EXPECT_FLOAT_EQ(GameFrameTime, 1.0f / 30.0f);
+    EXPECT_EQ(QoSeamCalls("InteractiveDisplays_Update"), 2);
+}
+
+TEST_F(GameThingTest, BootToPlayAndLevelEnd) {
+    thing.state = GS_BOOT;
+    EXPECT_EQ(Walk(3), (std::vector<int32_t>{GS_ATTRACT, GS_FRONTENDREQ, GS_LEVELSTART}));
+    EXPECT_EQ(nextLevel, &levels[0]);
+    EXPECT_EQ(nextLevelIndex, 0);
+    EXPECT_EQ(g_attract.index, 0);
+    EXPECT_EQ(g_attract.frontEndTimers[1], 50);
+    EXPECT_EQ(g_attract.variant2, 1);
+
+    // The area load is not built: the game waits in state 7.
+    EXPECT_EQ(Walk(2), (std::vector<int32_t>{GS_LEVELSTART, GS_LEVELSTART}));
+    EXPECT_EQ(PholmManager_PauseWord, 1);
+    EXPECT_EQ(ScreenTransitions_Current, 2);
+
+    // The area is ready: the front end's world loads and plays in one frame.
+    Game_AreaLoadAnswer = GS_LOADLEVEL;
+    EXPECT_EQ(Walk(1), (std::vector<int32_t>{GS_LOADLEVEL}));
+    QoSeamsResetForTests();
+    EXPECT_EQ(Walk(1), (std::vector<int32_t>{GS_LEVELPLAY}));
+    EXPECT_EQ(Levels_DoChangeCalls, 1);
+    EXPECT_EQ(Levels_DoChangeFlag, 0);
+    EXPECT_LT(QoSeamFirstCall("Levels_DoChange"), QoSeamFirstCall("Level_StartPlay"));
+    EXPECT_LT(QoSeamFirstCall("Level_StartPlay"), QoSeamFirstCall("InputHelpers_Refresh"));
+    EXPECT_EQ(QoSeamCalls("FrontEnd_BackgroundPage"), 1);
+    EXPECT_EQ(levelExitArmed, 1);
+    EXPECT_EQ(nextLevel, nullptr);  // served
+    EXPECT_EQ(Fade_GetMode(), 1);
+
+    // A next level ends the level: 16, then the level change again.
+    nextLevel = &levels[2];
+    nextLevelIndex = 2;
+    EXPECT_EQ(Walk(2), (std::vector<int32_t>{GS_LEVELDONE, GS_LEVELSTART}));
+    EXPECT_EQ(playedLevel, &levels[0]);
+    EXPECT_EQ(nextAreaIndex, 0);  // the next level's area
+    EXPECT_EQ(QoPadRumbleStops, 2);
+    // The level end asks for the views to be cleared; the next update does.
+    ASSERT_NE(Game_CoopCamState, nullptr);
+    EXPECT_EQ(Game_CoopCamState->resetRequest, 1);
+    Game_CoopCamState->viewCount = 2;
+    Step();
+    EXPECT_EQ(Game_CoopCamState->resetRequest, 0);
+    EXPECT_EQ(Game_CoopCamState->viewCount, 0);
+}
+
+TEST_F(GameThingTest, AreaLoadAnswersReachTheLevelLoad) {
+    struct Case {
+        int32_t answer;
+        std::vector<int32_t> states;
+    };
+    const Case cases[] = {
+        {GS_WORLDMAP, {GS_WORLDMAP, GS_LOADLEVEL}},
+        {GS_LOADWAIT, {GS_LOADWAIT, GS_LOADLEVEL}},
+        {GS_LOADLEVEL, {GS_LOADLEVEL}},
+    };
+    for (const Case& c : cases) {
+        thing.state = GS_LEVELSTART;
+        Game_AreaLoadAnswer = c.answer;
+        EXPECT_EQ(Walk(int32_t(c.states.size())), c.states) << c.answer;
+    }
+}
+
+TEST_F(GameThingTest, RequestOverridesDirectChange) {
+    thing.state = GS_LEVELSTART;
+    Game_AreaLoadAnswer = GS_LOADLEVEL;
+    thing.nextState = GS_IDLE;
+    Step();
+    EXPECT_EQ(QoSeamCalls("Game_StartAreaLoad"), 1);
+    EXPECT_EQ(thing.state, GS_IDLE);
+    EXPECT_EQ(thing.nextState, -1);
+    Step();  // state 17 does nothing
+    EXPECT_EQ(thing.state, GS_IDLE);
+}
+
+TEST_F(GameThingTest, LoadLevelOnlyTheLoadedOrBuildersLevel) {
+    struct Case {
+        int32_t builderLevel;
+        bool loads;
+    };
+    for (const Case c : {Case{-1, false}, Case{3, true}}) {
+        Reset();
+        world.level = &levels[2];
+        world.builderLevelIndex = c.builderLevel;
+        nextLevel = &levels[3];
+        nextLevelIndex = 3;
+        Levels_StreamingIndex = 3;
+        thing.state = GS_LOADLEVEL;
+        Step();
+        EXPECT_EQ(Levels_StreamingIndex, -1);
+        EXPECT_EQ(QoSeamCalls("Game_ResetLevelFlow"), c.loads ? 1 : 0);
+        EXPECT_EQ(thing.state, c.loads ? GS_LEVELPLAY : GS_LEVELDONE);
+        // The streaming level was the one asked for: no level change.
+        EXPECT_EQ(Levels_DoChangeCalls, 0);
+    }
+}
+
+TEST_F(GameThingTest, BookendsInPlayMode2) {
+    BookEndManager bookends;
+    Game_BookEndManager = &bookends;
+    playMode = 2;
+    world.level = &levels[2];
+    nextLevel = &levels[2];
+    thing.state = GS_LOADLEVEL;
+    bookends.playing = 1;
+    EXPECT_EQ(Walk(3), (std::vector<int32_t>{GS_BOOKENDIN, GS_BOOKENDINWAIT, GS_BOOKENDINWAIT}));
+    EXPECT_EQ(QoSeamCalls("Level_StartPlay"), 0);
+    bookends.playing = 0;
+    EXPECT_EQ(Walk(2), (std::vector<int32_t>{GS_PLAYSTART, GS_LEVELPLAY}));
+    // A next level in play mode 2 leaves through the bookend outro.
+    nextLevel = &levels[3];
+    bookends.playing = 1;
+    EXPECT_EQ(Walk(2), (std::vector<int32_t>{GS_BOOKENDOUT, GS_BOOKENDOUTWAIT}));
+    bookends.playing = 0;
+    EXPECT_EQ(Walk(1), (std::vector<int32_t>{GS_LEVELDONE}));
+    EXPECT_LT(QoSeamFirstCall("BookEndManager::StartIntro"),
+              QoSeamFirstCall("BookEndManager::StartOutro"));
+    // Without a bookend manager the waits end at once.
+    Game_BookEndManager = nullptr;
+    thing.state = GS_BOOKENDIN;
+    EXPECT_EQ(Walk(1), (std::vector<int32_t>{GS_PLAYSTART}));
+}
+
+TEST_F(GameThingTest, FadeInHoldsTenFrames) {
+    thing.state = GS_FADEIN;
+    Step();
+    EXPECT_EQ(thing.state, GS_LEVELPLAY);  // no transition table
+    EXPECT_EQ(Game_FadeWord, 0);
+
+    ScreenTransitions_Table = &framework->frameState.overlay;
+    thing.state = GS_FADEIN;
+    Step();
+    EXPECT_EQ(Fade_CurrentKind(), 6);
+    EXPECT_EQ(Fade_GetMode(), 2);
+    EXPECT_EQ(Fade_GetLevel(), 0.0f);
+    EXPECT_EQ(Game_FadeWord, 1);
+    EXPECT_EQ(thing.fadeHold, kGameFadeHoldFrames);
+    Step();  // not black yet
+    EXPECT_EQ(thing.fadeHold, kGameFadeHoldFrames);
+    Fade_SetLevel(1.0f);
+    for (int32_t frame = 0; frame < kGameFadeHoldFrames; ++frame) {
+        Step();
+        ASSERT_EQ(thing.state, GS_FADEIN) << frame;
+    }
+    Step();
+    EXPECT_EQ(thing.state, GS_LEVELPLAY);
+    EXPECT_EQ(Fade_GetMode(), 1);
+    EXPECT_EQ(Fade_GetLevel(), 1.0f);
+    EXPECT_EQ(Fade_GetRate(), kGameFadeInRate);
+    EXPECT_EQ(Game_FadeWord, 0);
+}
+
+class LevelEndListener : public IFrameworkEventListener {
+public:
+    int OnEvent(int32_t eventId, FrameworkEventData* data) override {
+        ids.push_back(eventId);
+        if (data)
+            last = *data;
+        return 1;
+    }
+    std::vector<int32_t> ids;
+    FrameworkEventData last{};
+};
+
+int32_t g_gameThingTestCallbacks = 0;
+int32_t g_gameThingTestRunning = 0;
+WorldInfo* g_gameThingTestLeft = nullptr;
+
+TEST_F(GameThingTest, LevelEndEventMessagesAndHooks) {
+    LevelEndListener listener;
+    framework->AddEventListener(&listener);
+    ThingManager* manager = reinterpret_cast<ThingManager*>(uintptr_t(0x1000));
+    world.thingManager = manager;
+    g_gameThingTestCallbacks = g_gameThingTestRunning = 0;
+    g_gameThingTestLeft = nullptr;
+    levels[2].callbacks[kLevelCallbackLeave] = [](WorldInfo* w) { g_gameThingTestLeft = w; };
+    Playing(2);
+    const auto endCallback = [](GameMessage*) {
+        ++g_gameThingTestCallbacks;
+        g_gameThingTestRunning = GameMessages_RunningCallbacks;
+    };
+    // Called: named, a counter above 0, kind 0 or 1. Not: kind 2, counters 0,
+    // no name.
+    GameMessages[0] = {"a", {1, 0}, 0, endCallback};
+    GameMessages[5] = {"b", {0, 2}, 1, endCallback};
+    GameMessages[6] = {"c", {1, 1}, 2, endCallback};
+    GameMessages[7] = {"d", {0, 0}, 0, endCallback};
+    GameMessages[8] = {"", {1, 1}, 0, endCallback};
+    nextLevel = &levels[3];
+    Walk(2);
+    EXPECT_EQ(thing.state, GS_LEVELSTART);
+    ASSERT_EQ(listener.ids, std::vector<int32_t>{kGameEventLevelEnded});  // once per level end
+    EXPECT_EQ(listener.last.eventId, 0x400c);
+    EXPECT_EQ(listener.last.channelMask, 0xFFFFFFFFu);
+    EXPECT_EQ(listener.last.managerId, -1);
+    EXPECT_EQ(listener.last.payload, reinterpret_cast<uintptr_t>(manager));
+    EXPECT_EQ(g_gameThingTestCallbacks, 2);
+    EXPECT_EQ(g_gameThingTestRunning, 1);
+    EXPECT_EQ(GameMessages_RunningCallbacks, 0);
+    EXPECT_EQ(g_gameThingTestLeft, &world);
+    EXPECT_EQ(QoSeamCalls("Levels_NextLevelHook"), 1);
+    EXPECT_EQ(QoSeamCalls("QoFileResetLevelNames"), 1);
+    framework->RemoveEventListener(&listener);
+}
+
+TEST_F(GameThingTest, LevelExitReplaysTheSameWorld) {
+    Playing(2);
+    levelExitRequested = levelExitArmed = 1;
+    Walk(1);
+    EXPECT_EQ(thing.state, GS_LEVELDONE);
+    ScreenTransitions_Current = -1;
+    Walk(1);
+    EXPECT_EQ(thing.state, GS_PLAYSTART);
+    EXPECT_EQ(levelExitArmed, 0);
+    EXPECT_EQ(ScreenTransitions_Current, -1);  // no transition kind 2 on a level exit
+    EXPECT_EQ(QoSeamCalls("Levels_AreaEntryCheck"), 0);
+    Walk(2);
+    EXPECT_EQ(thing.state, GS_LEVELPLAY);  // plays on: the request was served
+    EXPECT_EQ(levelExitRequested, 0);
+    EXPECT_EQ(levelExitArmed, 1);
+    EXPECT_EQ(world.level, &levels[2]);
+    // With the restart switch the level end chooses the next level instead.
+    levelExitRequested = 1;
+    Game_RestartSwitch = 1;
+    Walk(2);
+    EXPECT_EQ(thing.state, GS_LEVELSTART);
+}
+
+TEST_F(GameThingTest, NextLevelChoiceInPlayMode) {
+    LevelData followOn{};
+    followOn.index = 3;
+    struct Case {
+        int32_t played;
+        int32_t requested;  // -1 none
+        bool adventure;
+        int32_t stay;
+        const LevelData* expected;
+        int32_t playModeAfter;
+    };
+    const Case cases[] = {
+        {1, 2, false, 0, &followOn, 1},   // a hub with a follow-on level
+        {0, 2, false, 0, &levels[2], 1},  // from the front end: unchanged
+        {2, 3, false, 0, &levels[0], 0},  // back to the front end
+        {2, 3, false, 2, &levels[3], 1},  // the stay option keeps it
+        {2, 3, true, 0, &levels[0], 0},   // an adventure's foreign level
+        {2, -1, false, 0, &levels[0], 0},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        Levels_HubLinks[1] = {&levels[1], &followOn};
+        BuilderAdventure adventure{nullptr};
+        Builder_Adventure = c.adventure ? &adventure : nullptr;
+        g_gameFlow.stayOption = c.stay;
+        playMode = 1;
+        Playing(c.played);
+        nextLevel = c.requested == -1 ? nullptr : &levels[c.requested];
+        nextLevelIndex = c.requested;
+        thing.state = GS_LEVELDONE;
+        Walk(1);
+        EXPECT_EQ(nextLevel, c.expected) << c.played << " " << c.requested;
+        EXPECT_EQ(nextLevelIndex, c.expected->index);
+        EXPECT_EQ(playMode, c.playModeAfter);
+        EXPECT_EQ(QoSeamCalls("Game_ClearGizmoPersistence"), 1);
+        EXPECT_EQ(Game_PlayModeComplete, 0);
+    }
+}
+
+TEST_F(GameThingTest, NextLevelAreaCoinsAndStartMode) {
+    GameObject member{};
+    member.carriedCoins = 40;
+    member.partyFlags = 1;
+    Party_Members[0] = &member;
+    Party_Count = 1;
+    g_saveGameCoins = 60;
+
+    // Leaving the hub area's level for a level of area 1: the coins are
+    // banked, the area changes and the party starts afresh.
+    Playing(2);
+    currentAreaIndex = nextAreaIndex = 0;
+    nextLevel = &levels[3];
+    thing.state = GS_LEVELDONE;
+    Walk(1);
+    EXPECT_EQ(g_saveGameCoins, 100);
+    EXPECT_EQ(member.carriedCoins, 0);
+    EXPECT_EQ(nextAreaIndex, 1);
+    EXPECT_EQ(currentAreaIndex, 0);
+    EXPECT_EQ(Party_StartMode, 2);
+    EXPECT_EQ(QoSeamCalls("DoorNet_ClearRoute"), 1);
+    EXPECT_EQ(QoSeamCalls("Party_ReleaseRecord"), 1);
+    EXPECT_EQ(QoSeamCalls("AreaProgress_Save"), 1);
+    EXPECT_EQ(thing.state, GS_LEVELSTART);
+
+    // The same area: start mode 1, or 2 once the level was won; the same-area
+    // count grows. The entry check keeps the state when it answers non-zero.
+    for (const int32_t won : {0, 1}) {
+        Reset();
+        Party_Count = 1;
+        Playing(1);
+        currentAreaIndex = nextAreaIndex = 0;
+        nextLevel = &levels[2];
+        Game_LevelWon = won;
+        Levels_AreaEntryAnswer = 1;
+        thing.state = GS_LEVELDONE;
+        Walk(1);
+        EXPECT_EQ(Party_StartMode, won ? 2 : 1);
+        EXPECT_EQ(g_gameFlow.sameAreaCount, 1);
+        EXPECT_EQ(thing.state, GS_LEVELDONE);
+        EXPECT_EQ(QoSeamCalls("SaveGame_LevelExitWrite"), 0);  // no save buffer
+    }
+
+    // A hub-entry area becomes the requested area and raises the flag.
+    Reset();
+    areas[1].flags = kAreaFlagHubEntry;
+    Playing(2);
+    nextLevel = &levels[3];
+    thing.state = GS_LEVELDONE;
+    Walk(1);
+    EXPECT_EQ(nextAreaIndex, 1);
+    EXPECT_EQ(Game_HubAreaEntry, 1);
+}
+
+TEST_F(GameThingTest, LevelChangeMessages) {
+    ZUBOMessage* brawl = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, "BrawlMinicut");
+    ASSERT_NE(brawl, nullptr);
+    brawl->set = 1;
+    brawl->value = 3.0f;
+    freePlay = 1;
+    Player2_Active = 1;
+    Mission_Global.active = 1;
+    challengeMode = 1;
+    areas[1].group = 4;
+    areas[1].flags = kAreaFlagChallenge;
+    nextAreaIndex = currentAreaIndex = 1;
+    thing.state = GS_LEVELSTART;
+    Step();
+    for (const char* name : {"FreePlay", "Player2Active", "MissionMode", "ChallengeMode"}) {
+        const ZUBOMessage* message = Game_MessageSys.Find(name);
+        ASSERT_NE(message, nullptr) << name;
+        EXPECT_EQ(message->set, 1) << name;
+        EXPECT_EQ(message->type, 2) << name;
+        EXPECT_EQ(message->second, 0) << name;
+        EXPECT_EQ(message->value, 1.0f) << name;
+    }
+    EXPECT_EQ(brawl->set, 0);  // game variant 2
+    EXPECT_EQ(brawl->value, 0.0f);
+    EXPECT_EQ(challengeMode, 1);  // a challenge area keeps it
+    EXPECT_EQ(Mission_Global.active, 1);
+
+    // Another variant keeps the brawl messages; a plain area clears the
+    // challenge and the mission.
+    GameVariant = kGameVariantFenn;
+    brawl->set = 1;
+    areas[1].flags = 0;
+    thing.state = GS_LEVELSTART;
+    Step();
+    EXPECT_EQ(brawl->set, 1);
+    EXPECT_EQ(challengeMode, 0);
+    EXPECT_EQ(Mission_Global.active, 0);
+    EXPECT_EQ(Game_MessageSys.Find("ChallengeMode")->value, 1.0f);  // set before the clear
+}
+
+TEST_F(GameThingTest, JoinScan) {
+    QoPad pads[2] = {};
+    QoPad* records[4] = {&pads[0], &pads[1], nullptr, nullptr};
+    GameSetPadArray(records);
+    pads[0].state.pressed = kGamePadStart;
+    pads[1].deviceSlot = 5;
+    pads[1].flags = kQoPadPresent;
+    pads[1].state.buttons = kGamePadFaceButtons[2];
+    QoPadSlotTable[5].active = 1;
+    thing.state = GS_PRESSSTART;
+    Step();
+    EXPECT_EQ(QoSeamCalls("Players_Join"), 1);
+    EXPECT_EQ(QoSeamCalls("GamePads_RefreshJoinMasks"), 2);
+    EXPECT_EQ(GamePads_ButtonSeen[1], 1);
+    // Nothing pressed or held leaves the byte; a pad gone clears it.
+    pads[1].state.buttons = 0;
+    Step();
+    EXPECT_EQ(GamePads_ButtonSeen[1], 1);
+    QoPadSlotTable[5].active = 0;
+    Step();
+    EXPECT_EQ(GamePads_ButtonSeen[1], 0);
+    EXPECT_EQ(thing.state, GS_PRESSSTART);
+    QoPadResetForTests();
+}
+
+TEST_F(GameThingTest, LevelFrameEndTest) {
+    struct Case {
+        int32_t exit;
+        bool next;
+        int32_t fadeMode;
+        float fadeLevel;
+        int32_t quitToHub;
+        bool released;
+        bool ends;
+    };
+    const Case cases[] = {
+        {0, false, 0, 0.0f, -1, true, false},  // nothing asked
+        {1, false, 0, 0.0f, -1, true, true},
+        {0, true, 0, 0.0f, -1, true, true},
+        {1, false, 2, 0.5f, -1, true, false},  // fading out
+        {1, false, 2, 1.0f, -1, true, true},   // faded out
+        {0, true, 0, 0.0f, 4, true, false},    // quitting to the hub: only the exit counts
+        {1, false, 0, 0.0f, 4, true, true},
+        {1, false, 0, 0.0f, -1, false, false},  // customiser characters not let go
+    };
+    for (const Case& c : cases) {
+        Reset();
+        Playing(2);
+        levelExitRequested = c.exit;
+        nextLevel = c.next ? &levels[3] : nullptr;
+        Fade_Select(0);
+        Fade_Begin(c.fadeMode);
+        Fade_SetLevel(c.fadeLevel);
+        Levels_QuitToHubIndex = c.quitToHub;
+        Game_CustomiserReleased = c.released;
+        Step();
+        EXPECT_EQ(thing.state, c.ends ? GS_LEVELDONE : GS_LEVELPLAY)
+            << c.exit << c.next << c.fadeMode << c.quitToHub << c.released;
+        EXPECT_EQ(QoSeamCalls("InputHelpers_Refresh"), c.ends ? 0 : 1);
+    }
+    // A level streaming for the next level waits for it in state 3.
+    Reset();
+    Playing(2);
+    nextLevel = &levels[3];
+    Levels_StreamingIndex = 1;
+    Step();
+    EXPECT_EQ(thing.state, GS_LEVELENDWAIT);
+    EXPECT_EQ(QoSeamCalls("Levels_ReleaseStreamedWorld"), 1);
+    EXPECT_EQ(QoSeamCalls("Levels_AbortStream"), 1);
+    Step();  // the load-wait answers at once: 16
+    EXPECT_EQ(thing.state, GS_LEVELDONE);
+}
+
+TEST_F(GameThingTest, LevelFrameTimersPauseAndHalfLives) {
+    Playing(2);
+    Levels_StreamingIndex = 3;
+    Levels_QuitToHubIndex = 1;
+    Step();
+    EXPECT_FLOAT_EQ(Levels_StreamTimer, 1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(Levels_HubReturnTimer, 1.0f / 30.0f);
+    EXPECT_EQ(GameHalfLifeFactors[0], 0.0f);
+    EXPECT_NEAR(GameHalfLifeFactors[13], 1.0f - std::pow(2.0f, -1.0f / 30.0f), 1e-6f);
+    EXPECT_EQ(QoSeamCalls("InputHelpers_Refresh"), 1);
+    EXPECT_EQ(QoSeamCalls("QoTimeBarMarkers"), 1);
+    // Paused: no level update, no timers.
+    Game_Paused = 1;
+    Step();
+    EXPECT_EQ(QoSeamCalls("InputHelpers_Refresh"), 1);
+    EXPECT_FLOAT_EQ(Levels_StreamTimer, 1.0f / 30.0f);
+    EXPECT_EQ(QoSeamCalls("Game_LateFrameHook"), 2);
+    // The stream pause stops the level update too, not the hub timer.
+    Game_Paused = 0;
+    Levels_StreamPause = 1;
+    Step();
+    EXPECT_EQ(QoSeamCalls("InputHelpers_Refresh"), 1);
+    EXPECT_FLOAT_EQ(Levels_HubReturnTimer, 2.0f / 30.0f);
+}
+
+TEST_F(GameThingTest, AttractMovieOnlyWithItsSwitch) {
+    thing.state = GS_ATTRACT;
+    Step();
+    EXPECT_EQ(ScreenTransitions_Current, -1);
+    EXPECT_EQ(thing.state, GS_FRONTENDREQ);
+    // The movie player refuses the movie; the loop goes on, the world is
+    // given back.
+    EXPECT_EQ(Movie_Play("attract", 0.0f, 1.0f, 1.0f), 0);
+    g_gameFlow.moviesEnabled = 1;
+    Boot_JoinedPlayer = 1;
+    thing.state = GS_ATTRACT;
+    Step();
+    // The refused movie flushed the engine's frames.
+    QoEngineViewResetForTests();
+    QoFrameResetForTests();
+    QoBufferLockModeResetForTests();
+    EXPECT_EQ(ScreenTransitions_Current, 2);
+    EXPECT_EQ(WorldInfo_Current, &world);
+    EXPECT_EQ(thing.state, GS_LEVELSTART);  // a joined player at boot skips the start screen
+}
+
+}  // namespace

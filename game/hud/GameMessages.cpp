@@ -1,0 +1,39 @@
+#include "game/hud/GameMessages.h"
+
+constinit const GameMessageRequest GameMessageDefaultRequest = {
+    nullptr, {0.0f, 0.0f, 0.0f}, {255, 255, 255, 255}, 0, 0, 1.0f, 0, 0.0f};
+
+constinit int32_t Camera_ProjectAnswer = 1;
+constinit QoVec Camera_ProjectScreen = {0.0f, 0.0f, 0.0f};
+constinit float Camera_ProjectDepth = 0.0f;
+constinit GameMessagesRecord g_gameMessages = {};
+
+int32_t GameMessages_Add(const GameMessageRequest* request) {
+    if (!request)
+        return -1;
+    g_gameMessages.last = *request;
+    return g_gameMessages.adds++;
+}
+
+int32_t Camera_ProjectPoint(const QoVec* point, float parameter, QoVec* screen, float* depth,
+                            const QoCamera* camera) {
+    GameMessagesRecord& r = g_gameMessages;
+    ++r.projections;
+    r.lastCamera = camera;
+    r.lastPoint = point ? *point : QoVec{0.0f, 0.0f, 0.0f};
+    r.lastParameter = parameter;
+    if (!Camera_ProjectAnswer)
+        return 0;
+    if (screen)
+        *screen = Camera_ProjectScreen;
+    if (depth)
+        *depth = Camera_ProjectDepth;
+    return 1;
+}
+
+void GameMessagesResetForTests() {
+    Camera_ProjectAnswer = 1;
+    Camera_ProjectScreen = {0.0f, 0.0f, 0.0f};
+    Camera_ProjectDepth = 0.0f;
+    g_gameMessages = {};
+}

@@ -1,0 +1,53 @@
+// What game code uses of the HUD's floating messages and camera projection
+// before the HUD exists: the message request record and its template, the
+// call that shows a message, and the projection of a world point into a
+// camera's screen. The stand-ins keep the last request and count the calls.
+#pragma once
+
+#include "davade/qomath/qotypes.h"
+
+#include <cstdint>
+
+struct QoCamera;
+
+// A floating message: text, world position, colour bytes, a value byte, its
+// kind, size, option word and time.
+struct GameMessageRequest {
+    const char* text;
+    QoVec position;
+    uint8_t colour[4];
+    uint8_t value;
+    int32_t kind;
+    float size;
+    uint32_t options;
+    float time;
+};
+
+// The template a request is copied from before it is filled.
+extern const GameMessageRequest GameMessageDefaultRequest;
+
+// Shows the message; returns its slot (the stand-in: the number of messages
+// added before it), -1 for a null request.
+int32_t GameMessages_Add(const GameMessageRequest* request);
+
+// Projects the world point through the camera into screen space: 1 with
+// *screen (and *depth when asked) written, 0 when the point lies behind the
+// camera. The stand-in answers Camera_ProjectAnswer with Camera_ProjectScreen
+// and Camera_ProjectDepth, and notes its arguments.
+int32_t Camera_ProjectPoint(const QoVec* point, float parameter, QoVec* screen, float* depth,
+                            const QoCamera* camera);
+extern int32_t Camera_ProjectAnswer;
+extern QoVec Camera_ProjectScreen;
+extern float Camera_ProjectDepth;
+
+struct GameMessagesRecord {
+    int32_t adds;
+    GameMessageRequest last;
+    int32_t projections;
+    const QoCamera* lastCamera;
+    QoVec lastPoint;
+    float lastParameter;
+};
+extern GameMessagesRecord g_gameMessages;
+
+void GameMessagesResetForTests();
