@@ -1,0 +1,231 @@
+// The dynamic split view: the view polygons round the circle, the split
+// opening and closing with the players' screen distance, the merge over time,
+// the line's smoothed short-way turn, the clip planes and the sphere culls
+// over both views in a blend.
+#include "game/flow/GameSplitView.h"
+
+#include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qosplitclip.h"
+#include "davade/qomath/qomtx.h"
+#include "game/flow/GameCamState.h"
+#include "game/flow/gameflow.h"
+#include "game/framework/GameCamViews.h"
+#include "game/hud/HudSeams.h"
+#include "game/maths/gamemaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr float kSplitTestDt = 1.0f / 30.0f;
+
+class GameSplitViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameCamStateResetForTests();
+        QoSplitClipResetForTests();
+        Game_Paused = 0;
+        GameFrameTime = kSplitTestDt;
+        GameHalfLife_Update(kSplitTestDt);
+        GameCam.viewMode = kGameViewModeNone;
+        GameCam_SetViewMode(&GameCam, kGameViewModeSplit);
+        GameCam.viewCount = 2;
+    }
+    void TearDown() override {
+        GameCamStateResetForTests();
+        QoSplitClipResetForTests();
+        GameFrameTime = 0.0f;
+        GameHalfLife_Update(0.0f);
+    }
+    static void Place(float x0, float y0, float x1, float y1) {
+        GameCam.records[0].playerPoint[0] = x0;
+        GameCam.records[0].playerPoint[1] = y0;
+        GameCam.records[1].playerPoint[0] = x1;
+        GameCam.records[1].playerPoint[1] = y1;
+    }
+    static float Area(const GameView& v) {
+        float a = 0.0f;
+        for (int32_t i = 0; i < v.pointCount; ++i) {
+            const int32_t j = (i + 1) % v.pointCount;
+            a += v.polygon[i][0] * v.polygon[j][1] - v.polygon[j][0] * v.polygon[i][1];
+        }
+        return std::fabs(a) * 0.5f;
+    }
+    static bool Inside(const GameView& v, float x, float y) {
+        // Convex polygon: the point is on one side of every edge.
+        int32_t sign = 0;
+        for (int32_t i = 0; i < v.pointCount; ++i) {
+            const int32_t j = (i + 1) % v.pointCount;
+            const float c = (v.polygon[j][0] - v.polygon[i][0]) * (y - v.polygon[i][1]) -
+                            (v.polygon[j][1] - v.polygon[i][1]) * (x - v.polygon[i][0]);
+            const int32_t s = c > 1e-6f ? 1 : (c < -1e-6f ? -1 : 0);
+            if (s != 0 && sign != 0 && s != sign)
+                return false;
+            if (s != 0)
+                sign = s;
+        }
+        return true;
+    }
+};
+
+TEST_F(GameSplitViewTest, PolygonsRoundTheCircleCoverTheScreenOnTheirPlayersSides) {
+    for (int32_t step = 0; step < 96; ++step) {
+        const float angle = static_cast<float>(step) * 3.14159265f * 2.0f / 96.0f;
+        const float dx = std::cos(angle) * 0.3f, dy = std::sin(angle) * 0.3f;
+        Place(0.5f - dx, 0.5f - dy, 0.5f + dx, 0.5f + dy);
+        GameCam.split.lineValid = 0;
+        GameCam_SplitLine(&GameCam, true);
+        ASSERT_TRUE(GameCam_ClipSplitLine(&GameCam)) << step;
+        GameCam_SetViewPolygons(&GameCam);
+        const GameView& v0 = GameCam.records[0];
+        const GameView& v1 = GameCam.records[1];
+        ASSERT_GE(v0.pointCount, 3) << step;
+        ASSERT_LE(v0.pointCount, 5) << step;
+        ASSERT_GE(v1.pointCount, 3) << step;
+        ASSERT_LE(v1.pointCount, 5) << step;
+        EXPECT_NEAR(Area(v0) + Area(v1), 1.0f, 1e-4f) << step;
+        EXPECT_NEAR(Area(v0), 0.5f, 1e-4f) << "the line runs through the centre, " << step;
+        EXPECT_TRUE(Inside(v0, 0.5f - dx, 0.5f - dy)) << step;
+        EXPECT_TRUE(Inside(v1, 0.5f + dx, 0.5f + dy)) << step;
+        EXPECT_FALSE(Inside(v0, 0.5f + dx, 0.5f + dy)) << step;
+    }
+}
+
+TEST_F(GameSplitViewTest, SplitOpensWhenThePlayersPartAndClosesWhenTheyMeet) {
+    Place(0.45f, 0.5f, 0.55f, 0.5f);
+    for (int32_t i = 0; i < 30; ++i)
+        GameCam_UpdateSplit(&GameCam);
+    EXPECT_EQ(GameCam.splitState, 1) << "players together: joined";
+    EXPECT_EQ(GameCam.splitBlend, 0.0f);
+    EXPECT_EQ(GameCam.split.clipPlanes, 0);
+
+    Place(-0.6f, 0.5f, 1.6f, 0.5f);  // 2.2 apart on the screen
+    float last = 0.0f;
+    for (int32_t i = 0; i < 60; ++i) {
+        GameCam_UpdateSplit(&GameCam);
+        EXPECT_GE(GameCam.splitBlend, last) << i;
+        last = GameCam.splitBlend;
+    }
+    EXPECT_EQ(GameCam.splitState, 2);
+    EXPECT_GT(GameCam.splitBlend, 0.5f);
+    EXPECT_TRUE(GameCam_IsSplitBlendActive());
+    EXPECT_EQ(GameCam.split.clipPlanes, 1);
+    EXPECT_GT(GameCam.splitTimers[0], 0.0f);
+    // The clip planes keep opposite sides of the line.
+    EXPECT_LT(QoSplitClipDistance(0, -0.9f, 0.0f) * QoSplitClipDistance(1, -0.9f, 0.0f), 0.0f);
+
+    Place(0.49f, 0.5f, 0.51f, 0.5f);
+    bool returned = false;
+    for (int32_t i = 0; i < 300 && !returned; ++i) {
+        GameCam_UpdateSplit(&GameCam);
+        returned = GameCam.splitState == 1;
+    }
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(GameCam.splitBlend, 0.0f);
+    EXPECT_EQ(GameCam.records[0].blendWeight, 0.0f);
+    EXPECT_FALSE(GameCam_IsSplitBlendActive());
+}
+
+TEST_F(GameSplitViewTest, MergeWeighsTheOtherViewDownOverThreeAndAHalfSeconds) {
+    Place(-0.6f, 0.5f, 1.6f, 0.5f);
+    for (int32_t i = 0; i < 60; ++i)
+        GameCam_UpdateSplit(&GameCam);
+    ASSERT_EQ(GameCam.splitState, 2);
+    GameCam_StartMerge(&GameCam, 0);
+    ASSERT_EQ(GameCam.splitState, 3);
+    EXPECT_EQ(GameCam.records[1].blendWeight, 1.0f);
+    float last = 1.0f;
+    int32_t frames = 0;
+    while (GameCam.splitState == 3 && frames < 400) {
+        GameCam_UpdateSplit(&GameCam);
+        ++frames;
+        if (GameCam.splitState == 3) {
+            EXPECT_EQ(GameCam.records[0].blendWeight, 1.0f) << "the main view";
+            EXPECT_LE(GameCam.records[1].blendWeight, last) << frames;
+            last = GameCam.records[1].blendWeight;
+        }
+    }
+    EXPECT_NEAR(static_cast<float>(frames) * kSplitTestDt, kGameSplitMergeTime, 0.1f);
+    EXPECT_EQ(GameCam.splitState, 0);
+}
+
+TEST_F(GameSplitViewTest, LineTurnsTheShortWayBySmoothedShares) {
+    Place(0.5f, 0.3f, 0.5f, 0.7f);
+    GameCam_SplitLine(&GameCam, true);
+    const int32_t start = GameCam.splitAngleSmoothed;
+    // The players swing a little past the line's other direction: the line
+    // turns by the short way and by less than the whole difference.
+    Place(0.52f, 0.7f, 0.48f, 0.3f);
+    GameCam_SplitLine(&GameCam, false);
+    const int32_t wanted = GameCam.splitAngle;
+    const int32_t moved =
+        static_cast<int16_t>(static_cast<uint16_t>(GameCam.splitAngleSmoothed - start));
+    const int32_t whole = static_cast<int16_t>(static_cast<uint16_t>(wanted - start));
+    EXPECT_NE(moved, 0);
+    EXPECT_LT(std::abs(moved), std::abs(whole));
+    EXPECT_EQ(moved > 0, whole > 0);
+    // A snap takes the new line at once.
+    GameCam_SplitLine(&GameCam, true);
+    EXPECT_EQ(GameCam.splitAngleSmoothed, GameCam.splitAngle);
+}
+
+TEST_F(GameSplitViewTest, ViewModesBuildRecordsOnceAndModeThreeHasNone) {
+    EXPECT_EQ(GameCam.recordCount, 2);
+    EXPECT_EQ(GameCam.records[1].size[0], 1.0f);
+    GameCam.records[0].blendWeight = 0.5f;
+    GameCam_SetViewMode(&GameCam, kGameViewModeSplit);
+    EXPECT_EQ(GameCam.records[0].blendWeight, 0.5f) << "the same mode again rebuilds nothing";
+    GameCam_SetViewMode(&GameCam, kGameViewModeFull);
+    EXPECT_EQ(GameCam.records[3].centre[0], 0.75f);
+    EXPECT_EQ(GameCam.records[3].size[1], 0.5f);
+    GameCam_SetViewMode(&GameCam, kGameViewModeNone);
+    EXPECT_EQ(GameCam.recordCount, 0);
+    EXPECT_EQ(GameCam.splitTimers[0], 0.0f);
+    EXPECT_TRUE(GameCam.targetsMade);
+}
+
+TEST_F(GameSplitViewTest, SphereCullsAreAndedOverBothViewsInABlend) {
+    QoScreenWidth = 640;
+    QoScreenHeight = 480;
+    auto make = [](QoCamera* c, float yaw) {
+        QoMtxSetRotYf(&c->mtx, yaw);
+        c->fov = 1.0f;
+        c->aspect = 0.75f;
+        c->nearclip = 0.5f;
+        c->farclip = 100.0f;
+        QoCameraUpdateMatrices(c);
+        QoCameraUpdatePlanes(c);
+    };
+    const QoCamera savedMain = QoCameraMain;
+    make(&QoCameraMain, 0.0f);
+    make(&GameCam.records[0].camera, 0.0f);         // looks along +z
+    make(&GameCam.records[1].camera, 3.14159265f);  // looks along -z
+    const QoVec ahead{0, 0, 10}, behind{0, 0, -10};
+    EXPECT_EQ(GameCam_IsSphereCulled(&behind, 0.5f, 0.0f) != 0, true) << "the main camera alone";
+    GameCam.records[0].blendWeight = 0.5f;
+    GameCam.records[1].blendWeight = 0.5f;
+    ASSERT_TRUE(GameCam_IsSplitBlendActive());
+    EXPECT_EQ(GameCam_IsSphereCulled(&behind, 0.5f, 0.0f), 0) << "the second view sees it";
+    EXPECT_EQ(GameCam_IsSphereCulledB(&ahead, 0.5f, 0.0f), 0);
+    const QoVec aside{200, 0, 0};
+    EXPECT_NE(GameCam_IsSphereCulledC(&aside, 0.5f, 0.0f), 0) << "no view sees it";
+    QoCameraMain = savedMain;
+}
+
+TEST_F(GameSplitViewTest, GlowBandsFadeWithTheDividerTimer) {
+    Place(-0.6f, 0.5f, 1.6f, 0.5f);
+    GameCam_UpdateSplit(&GameCam);
+    float quad[8];
+    int32_t alpha = 0;
+    EXPECT_FALSE(GameView_SplitGlowQuad(&GameCam, 0, quad, &alpha)) << "state 1: no timer yet";
+    for (int32_t i = 0; i < 30; ++i)
+        GameCam_UpdateSplit(&GameCam);
+    ASSERT_TRUE(GameView_SplitGlowQuad(&GameCam, 3, quad, &alpha));
+    EXPECT_EQ(alpha, 128);
+    EXPECT_FALSE(GameView_SplitGlowQuad(&GameCam, 4, quad, &alpha));
+}
+
+}  // namespace
