@@ -4,6 +4,12 @@
 
 constinit uint8_t Effects_On = 1;
 
+void BloomSettings_Evaluate(const void*, const QoVec*, float, BloomRecord* out) {
+    QoSeamCall("BloomSettings_Evaluate");
+    if (out)
+        *out = BloomRecord{};
+}
+void Lighting_UpdateFromCamera(const void*) { QoSeamCall("Lighting_UpdateFromCamera"); }
 void Particles_Setup() { QoSeamCall("Particles_Setup"); }
 void Particles_UnloadLibrary(int32_t) { QoSeamCall("Particles_UnloadLibrary"); }
 void Particles_StopEmittersAndTrails() { QoSeamCall("Particles_StopEmittersAndTrails"); }

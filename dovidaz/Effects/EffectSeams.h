@@ -27,4 +27,18 @@ void LightEffects_Update(WorldInfo* world);
 void EffectPlacements_Update();
 void FadeColour_Step(WorldInfo* world);
 
+// The level bloom record: an enabled byte first, then the bloom values
+// (values[1] the blended strength).
+struct BloomRecord {
+    uint8_t enabled;
+    float values[3];
+};
+struct QoVec;
+// The level's bloom settings blended at a point into the record: a zero
+// record until the level bloom settings exist.
+void BloomSettings_Evaluate(const void* settings, const QoVec* position, float timeStep,
+                            BloomRecord* out);
+// The lighting's camera step with a light rig (null: the current one).
+void Lighting_UpdateFromCamera(const void* rig);
+
 void EffectSeamsResetForTests();

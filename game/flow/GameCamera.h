@@ -19,4 +19,12 @@ extern GameCamera GameCam_Main;
 extern uint8_t Game_CameraOverride;
 extern QoMtx Game_CameraOverrideMatrix;
 
+// The main camera's render matrix of this frame and of the previous one, in
+// two buffers that swap at each call (the first call fills both): the render
+// pass calls it once a frame.
+void GameCam_KeepPrevMatrix();
+// The kept matrices: this frame's and the previous frame's.
+const QoMtx* GameCam_CurrentMatrix();
+const QoMtx* GameCam_PreviousMatrix();
+
 void GameCameraResetForTests();

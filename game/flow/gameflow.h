@@ -88,6 +88,7 @@ struct WorldInfo {
     WorldSpecial* specials = nullptr;  // the special table, specialCount entries
     int32_t specialCount = 0;
     CharModelTable* charModels = nullptr;  // the character models by type; null for none
+    const void* bloomSettings = nullptr;   // the level's bloom settings; null for none
 };
 
 // Entry `index` of the world's special table when it is there; null for a

@@ -89,6 +89,8 @@ struct LevelData {
     LevelCallback callbacks[kLevelCallbackSlots];
     float reflectionHeight;     // the height mirrored copies reflect about
     float messageScale = 1.0f;  // the size of the level's floating messages
+    float ambientLight = 1.0f;  // the level's ambient light value
+    float secondLight = 0.0f;   // the level's second light value
 };
 
 // A level platform: a moving floor characters stand on.
