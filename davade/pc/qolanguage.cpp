@@ -1,16 +1,43 @@
 #include "davade/pc/qolanguage.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qocore/qosettingswords.h"
 #include "platform/os_user.h"
 #include "platform/reg.h"
 
 #include <cstdio>
+#include <cstring>
 
-constinit QoLanguageState g_qoLanguageState = {0};
+constinit QoLanguageState g_qoLanguageState = {};
 
 int32_t QoGetLanguage() { return int32_t(g_qoSettingsWords.language); }
 void QoSetLanguage(int32_t language) { g_qoSettingsWords.language = uint32_t(language); }
 int32_t QoGetRegion() { return g_qoSettingsWords.region; }
+
+int32_t QoSetLanguageType(int32_t type) {
+    QoSetLanguage(type);
+    return type;
+}
+
+void QoDetectLanguageSetDefault(const char* registryKeyName) {
+    QoLanguageState& s = g_qoLanguageState;
+    s.hasDefaultKey = 0;
+    s.defaultKeyName[0] = 0;
+    if (!registryKeyName)
+        return;
+    const size_t n = std::strlen(registryKeyName);
+    if (n >= sizeof s.defaultKeyName) {
+        QO_WARNING("language key name of %zu characters is not kept", n);
+        return;
+    }
+    std::memcpy(s.defaultKeyName, registryKeyName, n + 1);
+    s.hasDefaultKey = 1;
+}
+
+int32_t QoDetectLanguageDefault() {
+    const QoLanguageState& s = g_qoLanguageState;
+    return QoDetectLanguage(s.hasDefaultKey ? s.defaultKeyName : nullptr);
+}
 
 namespace {
 
@@ -159,4 +186,4 @@ int32_t QoDetectLanguage(const char* registryKeyName) {
     return LanguageByPrimary(id);
 }
 
-void QoLanguageResetForTests() { g_qoLanguageState = QoLanguageState{0}; }
+void QoLanguageResetForTests() { g_qoLanguageState = QoLanguageState{}; }
