@@ -21,4 +21,23 @@ void LightEffects_Update(WorldInfo*) { QoSeamCall("LightEffects_Update"); }
 void EffectPlacements_Update() { QoSeamCall("EffectPlacements_Update"); }
 void FadeColour_Step(WorldInfo*) { QoSeamCall("FadeColour_Step"); }
 
-void EffectSeamsResetForTests() { Effects_On = 1; }
+constinit const QoCamera* Particles_Cameras[kParticleCamerasMax] = {};
+constinit int32_t Particles_CameraCount = 0;
+
+void Particles_ClearCameras() {
+    for (const QoCamera*& camera : Particles_Cameras)
+        camera = nullptr;
+    Particles_CameraCount = 0;
+}
+
+bool Particles_AddCamera(const QoCamera* camera) {
+    if (!camera || Particles_CameraCount >= kParticleCamerasMax)
+        return false;
+    Particles_Cameras[Particles_CameraCount++] = camera;
+    return true;
+}
+
+void EffectSeamsResetForTests() {
+    Effects_On = 1;
+    Particles_ClearCameras();
+}

@@ -41,4 +41,13 @@ void BloomSettings_Evaluate(const void* settings, const QoVec* position, float t
 // The lighting's camera step with a light rig (null: the current one).
 void Lighting_UpdateFromCamera(const void* rig);
 
+// The cameras the particle system draws for this frame: at most four.
+struct QoCamera;
+constexpr int32_t kParticleCamerasMax = 4;
+extern const QoCamera* Particles_Cameras[kParticleCamerasMax];
+extern int32_t Particles_CameraCount;
+void Particles_ClearCameras();
+// Appends a camera; false for null and once four are listed.
+bool Particles_AddCamera(const QoCamera* camera);
+
 void EffectSeamsResetForTests();

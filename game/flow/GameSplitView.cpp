@@ -2,6 +2,7 @@
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qosplitclip.h"
+#include "dovidaz/Effects/EffectSeams.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameCamViews.h"
@@ -550,6 +551,21 @@ void GameCam_UpdateSplit(GameCamState* s) {
         QoSplitClipSet(1, qx, qy, px, py);
         g.clipPlanes = 1;
     }
+}
+
+void GameCam_UpdateSplit() {
+    if (Game_CoopCamState)
+        GameCam_UpdateSplit(Game_CoopCamState);
+}
+
+void GameCam_SetParticleCameras() {
+    Particles_ClearCameras();
+    if (!GameCam_IsSplitBlendActive()) {
+        Particles_AddCamera(&QoCameraMain);
+        return;
+    }
+    for (int32_t i = 0; i < GameCam.viewCount && i < kGameViewRecords; ++i)
+        Particles_AddCamera(&GameCam.records[i].camera);
 }
 
 // ---- Queries ------------------------------------------------------------------

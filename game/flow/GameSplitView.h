@@ -66,6 +66,11 @@ bool GameCam_IsSplitPossible(const GameCamState* s);
 // timer, then the engine's split clip planes while a split blend is active
 // and the line crosses the screen. Nothing while the game is paused.
 void GameCam_UpdateSplit(GameCamState* s);
+// The level update's form: over the framework's state (nothing without one).
+void GameCam_UpdateSplit();
+// The particle system's cameras for this frame: every player view's engine
+// camera during a split blend, the main engine camera otherwise.
+void GameCam_SetParticleCameras();
 void GameCam_SplitStep(GameCamState* s);
 // The players' screen distance from the two views' player points.
 void GameCam_PlayersOnScreen(GameCamState* s);

@@ -8,6 +8,7 @@
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qosplitclip.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Effects/EffectSeams.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameCamViews.h"
@@ -226,6 +227,24 @@ TEST_F(GameSplitViewTest, GlowBandsFadeWithTheDividerTimer) {
     ASSERT_TRUE(GameView_SplitGlowQuad(&GameCam, 3, quad, &alpha));
     EXPECT_EQ(alpha, 128);
     EXPECT_FALSE(GameView_SplitGlowQuad(&GameCam, 4, quad, &alpha));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameSplitViewTest, ParticleCamerasAreTheViewsDuringABlend) {
+    GameCam_SetParticleCameras();
+    ASSERT_EQ(Particles_CameraCount, 1);
+    EXPECT_EQ(Particles_Cameras[0], &QoCameraMain);
+    GameCam.records[1].blendWeight = 0.3f;
+    GameCam_SetParticleCameras();
+    ASSERT_EQ(Particles_CameraCount, 2);
+    EXPECT_EQ(Particles_Cameras[1], &GameCam.records[1].camera);
+    for (int32_t i = 0; i < 5; ++i)
+        Particles_AddCamera(&QoCameraMain);
+    EXPECT_EQ(Particles_CameraCount, kParticleCamerasMax) << "at most four";
+    Particles_ClearCameras();
 }
 
 }  // namespace
