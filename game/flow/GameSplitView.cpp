@@ -1,7 +1,9 @@
 #include "game/flow/GameSplitView.h"
 
 #include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qosplitclip.h"
+#include "davade/qo3d/qoview.h"
 #include "dovidaz/Effects/EffectSeams.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/gameflow.h"
@@ -566,6 +568,54 @@ void GameCam_SetParticleCameras() {
     }
     for (int32_t i = 0; i < GameCam.viewCount && i < kGameViewRecords; ++i)
         Particles_AddCamera(&GameCam.records[i].camera);
+}
+
+GameView* GameCam_GetPlayerViewRecord(int32_t slot) {
+    if (slot < 0 || slot >= kGameViewRecords || slot >= GameCam.recordCount)
+        return nullptr;
+    return &GameCam.records[slot];
+}
+
+int32_t GameCam_GetPlayerCameraMode(int32_t player) {
+    const GameView* v = GameCam_GetPlayerViewRecord(GameCam_GetPlayerView(player));
+    return v ? v->ownerKey : 0;
+}
+
+GameView* GameCam_FindCameraForKey(int32_t key) {
+    for (int32_t i = 0; i < GameCam.viewCount && i < GameCam.recordCount && i < kGameViewRecords;
+         ++i)
+        if (GameCam.records[i].ownerKey == key)
+            return &GameCam.records[i];
+    return nullptr;
+}
+
+int32_t GameCam_GetViewForKey(int32_t key) {
+    const GameView* v = GameCam_FindCameraForKey(key);
+    return v ? v->renderView : 0;
+}
+
+int32_t GameCam_GetCurrentView() {
+    const int32_t view = QoViewCurrentIndex - GameCam.viewBase;
+    return view >= 0 && view < GameCam.viewCount ? view : -1;
+}
+
+bool GameCam_IsOverlayView() {
+    if (GameCam.viewMode != kGameViewModeSplit || GameCam.viewCount != 2)
+        return true;
+    return QoViewCurrentIndex == GameCam.overlayView;
+}
+
+void GameView_ClampToSafeArea(const GameView* view, const float point[2], float out[2]) {
+    if (!point || !out)
+        return;
+    float aspect = 1.0f;
+    if (QoScreenWidth > 0 && QoScreenHeight > 0)
+        aspect = static_cast<float>(QoScreenWidth) / static_cast<float>(QoScreenHeight);
+    const float w = view ? view->size[0] : 1.0f, h = view ? view->size[1] : 1.0f;
+    const float mx = std::fmin(0.16f / aspect, 0.5f * w / aspect);
+    const float my = std::fmin(0.16f, 0.5f * h);
+    out[0] = GameSplitView_clamp(point[0], mx, 1.0f - mx);
+    out[1] = GameSplitView_clamp(point[1], my, 1.0f - my);
 }
 
 // ---- Queries ------------------------------------------------------------------

@@ -97,6 +97,24 @@ void GameCam_ClearMergePhase(GameCamState* s);
 void GameCam_ClearBlendWeights(GameCamState* s);
 
 // ---- Queries ------------------------------------------------------------------
+// The view record of view slot `slot`; null outside the records in use.
+GameView* GameCam_GetPlayerViewRecord(int32_t slot);
+// The owner key of the player's view record; the state's default byte (0)
+// for a player without a view.
+int32_t GameCam_GetPlayerCameraMode(int32_t player);
+// The first active player view whose record's owner key is `key`: its record
+// (null when none), its render view index (0 when none).
+GameView* GameCam_FindCameraForKey(int32_t key);
+int32_t GameCam_GetViewForKey(int32_t key);
+// The render view being drawn minus the view base; -1 outside the views.
+int32_t GameCam_GetCurrentView();
+// False only with two views in view mode 2 while a view other than the
+// overlay view is drawn.
+bool GameCam_IsOverlayView();
+// The screen point clamped into the view's safe area: margins of
+// min(0.16, half the view's width) / aspect across and min(0.16, half its
+// height) down, aspect being the screen's width over height.
+void GameView_ClampToSafeArea(const GameView* view, const float point[2], float out[2]);
 // Nonzero when the sphere (radius doubled) is culled: by the main camera
 // outside a split blend, by every player view during one.
 int32_t GameCam_IsSphereCulled(const QoVec* centre, float radius, float extra);

@@ -7,6 +7,7 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qosplitclip.h"
+#include "davade/qo3d/qoview.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EffectSeams.h"
 #include "game/flow/GameCamState.h"
@@ -245,6 +246,57 @@ TEST_F(GameSplitViewTest, ParticleCamerasAreTheViewsDuringABlend) {
         Particles_AddCamera(&QoCameraMain);
     EXPECT_EQ(Particles_CameraCount, kParticleCamerasMax) << "at most four";
     Particles_ClearCameras();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameSplitViewTest, QueriesOverTheViewRecords) {
+    GameCam.records[0].ownerKey = 1;
+    GameCam.records[0].renderView = 1;
+    GameCam.records[1].ownerKey = 2;
+    GameCam.records[1].renderView = 2;
+    EXPECT_EQ(GameCam_FindCameraForKey(2), &GameCam.records[1]);
+    EXPECT_EQ(GameCam_GetViewForKey(2), 2);
+    EXPECT_EQ(GameCam_FindCameraForKey(7), nullptr);
+    EXPECT_EQ(GameCam_GetViewForKey(7), 0);
+    EXPECT_EQ(GameCam_GetPlayerCameraMode(5), 0) << "no view";
+
+    const int32_t saved = QoViewCurrentIndex;
+    GameCam.viewBase = 1;
+    GameCam.overlayView = 2;
+    QoViewCurrentIndex = 2;
+    EXPECT_EQ(GameCam_GetCurrentView(), 1);
+    EXPECT_TRUE(GameCam_IsOverlayView());
+    QoViewCurrentIndex = 1;
+    EXPECT_FALSE(GameCam_IsOverlayView());
+    QoViewCurrentIndex = 0;
+    EXPECT_EQ(GameCam_GetCurrentView(), -1);
+    QoViewCurrentIndex = saved;
+
+    GameCam_SetViewMode(&GameCam, kGameViewModeNone);
+    EXPECT_EQ(GameCam_GetPlayerViewRecord(0), nullptr) << "mode 3 has no records";
+    EXPECT_EQ(GameCam_FindCameraForKey(1), nullptr);
+}
+
+TEST_F(GameSplitViewTest, SafeAreaMarginsFollowTheViewAndTheAspect) {
+    QoScreenWidth = 640;
+    QoScreenHeight = 480;
+    const float far[2] = {-1.0f, 2.0f};
+    float out[2];
+    GameView_ClampToSafeArea(&GameCam.records[0], far, out);  // a full-screen view
+    EXPECT_NEAR(out[0], 0.16f / (640.0f / 480.0f), 1e-6f);
+    EXPECT_NEAR(out[1], 1.0f - 0.16f, 1e-6f);
+    GameView small = GameCam.records[0];
+    small.size[0] = small.size[1] = 0.2f;
+    GameView_ClampToSafeArea(&small, far, out);
+    EXPECT_NEAR(out[0], 0.1f / (640.0f / 480.0f), 1e-6f);
+    EXPECT_NEAR(out[1], 0.9f, 1e-6f);
+    const float inside[2] = {0.5f, 0.4f};
+    GameView_ClampToSafeArea(&small, inside, out);
+    EXPECT_EQ(out[0], 0.5f);
+    EXPECT_EQ(out[1], 0.4f);
 }
 
 }  // namespace
