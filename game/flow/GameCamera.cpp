@@ -1,10 +1,15 @@
 #include "game/flow/GameCamera.h"
 
 #include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qorndrpass.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Framework/WorldQuery.h"
+#include "dovidaz/GUI/ApiMenu.h"
+#include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamState.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/gameflow.h"
 #include "game/maths/gamemaths.h"
 
 #include <cmath>
@@ -339,6 +344,110 @@ void GameCam_RaiseEye(QoVec* eye) {
         eye->y = surface;
 }
 
+// ---- The main update ------------------------------------------------------------------
+
+constinit int32_t GameCam_BlendState = 0;
+constinit int32_t GameCam_BlendRequest = 0;
+constinit uint8_t GameCam_Skip = 0;
+constinit GameCamCut GameCam_CutRequest = {};
+
+namespace {
+constinit float GameCamera_clock = 0.0f;  // the game clock the menu sway reads
+}  // namespace
+
+void GameCam_UpdateMain(int32_t viewSlot) {
+    if (viewSlot != 0)
+        return;
+    GameCamera* c = &GameCam_Main;
+    const float dt = GameFrameTime;
+    GameCamera_clock += dt;
+    if (GameCam_BlendRequest > 0) {
+        if (GameCam_BlendRequest == 1)
+            GameCam_StartBlend(c, kGameCamBlendRequest, 0.0f, 0);
+        --GameCam_BlendRequest;
+    }
+    if (GameCam_Skip) {
+        GameCam_Skip = 0;
+        return;
+    }
+    if (Cutscene_IsPlaying(0) || levelExitRequested || nextLevel) {
+        c->shakePitch = c->shakeYaw = 0.0f;
+        return;
+    }
+    const WorldInfo* world = WorldInfo_Current;
+    const int32_t previous = c->mode;
+    c->previousMode = static_cast<int8_t>(previous);
+    const int8_t keptCorridor = c->corridor;
+    const uint8_t keptGroup = c->corridorGroup;
+
+    float cutBlendOut = 0.0f;
+    GameCamModeInputs in{};
+    in.coopActive = Game_CoopCameraManager && Game_CoopCameraManager->active;
+    in.menuPage = ApiMenu_CurrentPageId();
+    in.cutMode =
+        static_cast<int8_t>(GameCam_CutStep(&GameCam_CutRequest, c, nullptr, 0, dt, &cutBlendOut));
+    in.frameCounter = 1;
+    in.gameVariant = 2;
+    in.activePlayer = 1;
+    in.corridors = world ? world->cameraCorridors : 0;
+    const int32_t mode = GameCam_SelectMode(&in);
+    c->mode = static_cast<int8_t>(mode);
+
+    float blendTime = cutBlendOut > 0.0f ? cutBlendOut : kGameCamBlendDefault;
+    if (mode != previous && previous != CAM_NONE) {
+        if (mode == CAM_CUT)
+            blendTime = GameCam_CutRequest.blendIn;
+        else if (mode == CAM_MENUSWAY || previous == CAM_MENUSWAY || mode == CAM_HUBDISPLAY ||
+                 previous == CAM_HUBDISPLAY)
+            blendTime = kGameCamBlendMenu;
+        else if (mode == CAM_SHOP || previous == CAM_SHOP)
+            blendTime = kGameCamBlendShop;
+        if (c->previousMode != CAM_NONE && blendTime != 0.0f)
+            GameCam_StartBlend(c, blendTime, 0.0f, 0);
+    }
+    GameCam_BlendState = 0;
+    if (mode == CAM_CUT)
+        GameCam_BlendState = c->blendElapsed < c->blendDuration  ? 1
+                             : GameCam_CutRequest.waitForPlayers ? 3
+                                                                 : 2;
+
+    // The mode's rule: the level's default shot until the modes' own
+    // sources exist; the cut's shot in mode 2; the sway in mode 6.
+    QoVec eye = world ? world->cameraEye : QoVec{0.0f, 2.0f, -5.0f};
+    QoVec target = world ? world->cameraTarget : QoVec{};
+    c->eyeLag = world ? world->cameraEyeLag : 5.0f;
+    c->angleLag = world ? world->cameraAngleLag : 5.0f;
+    int32_t fixedRoll = -1;
+    if (mode == CAM_CUT) {
+        eye = GameCam_CutRequest.eye;
+        target = GameCam_CutRequest.target;
+        if (GameCam_CutRequest.fixedLag)
+            c->eyeLag = c->angleLag = 10.0f;
+        if (GameCam_CutRequest.roll)
+            fixedRoll = GameCam_CutRequest.roll;
+    } else if (mode == CAM_MENUSWAY) {
+        GameCam_MenuSway(&eye, GameCamera_clock);
+    } else if (mode == CAM_FOLLOW) {
+        GameCam_RaiseEye(&eye);
+    }
+
+    float f = 0.0f, f2 = 0.0f;
+    GameCam_StepBlend(c, keptCorridor, keptGroup, &eye, &target, blendTime, previous, dt, &f, &f2);
+    GameCam_SmoothEye(c, &eye, &target, f, previous, dt);
+    GameCam_UpdateAngles(c, f, previous, -1, -1, fixedRoll, 0.0f, dt);
+    GameCam_Ease = GameCam_Ease + 0.1f * dt > 1.0f ? 1.0f : GameCam_Ease + 0.1f * dt;
+    if (mode == CAM_COOP)
+        c->shakePitch = c->shakeYaw = 0.0f;
+    GameCam_BuildMatrices(c, true);
+    GameCam_UpdateWobble(c, dt);
+    GameCam_ApplyWobble(c);
+    for (int32_t i = 0; i < 3; ++i)
+        for (int32_t j = 0; j < 3; ++j)
+            c->axes[i * 3 + j] = c->renderMatrix.m[i][j];
+    QoCameraMain.mtx = c->renderMatrix;
+    QoRndrSetCamera(nullptr, &QoCameraMain, 0);
+}
+
 // ---- Kept matrices -------------------------------------------------------------------
 
 namespace {
@@ -369,4 +478,8 @@ void GameCameraResetForTests() {
     Game_CameraOverrideMatrix = {};
     for (uint32_t& mask : GameCam_SkipMasks)
         mask = 0;
+    GameCam_BlendState = GameCam_BlendRequest = 0;
+    GameCam_Skip = 0;
+    GameCam_CutRequest = GameCamCut{};
+    GameCamera_clock = 0.0f;
 }

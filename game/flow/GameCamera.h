@@ -165,6 +165,25 @@ void GameCam_MenuSway(QoVec* eye, float t);
 // 30 straight down, when it lies below that surface.
 void GameCam_RaiseEye(QoVec* eye);
 
+// ---- The main update ----------------------------------------------------------------
+// The blend-state word for the rest of the game (0 at the start of the
+// cameras' frame): 1 a cut or door shot blends in, 2 settled, 3 settled and
+// waiting for the players, 4 blending out.
+extern int32_t GameCam_BlendState;
+// Set to 2 by another part: on the update where it is 1 the main camera
+// starts a 0.7 s blend from its current view.
+extern int32_t GameCam_BlendRequest;
+// Set: the next main update clears it and does nothing else.
+extern uint8_t GameCam_Skip;
+// The scripted cut request (inactive when no cut runs).
+extern GameCamCut GameCam_CutRequest;
+
+// The main camera of view slot 0 for this frame: the mode by priority, the
+// blend on a mode change, the mode's eye and target and the pipeline, then
+// the render matrix made the renderer's camera. Nothing for other slots
+// yet, nor while a cutscene plays or the level is being left.
+void GameCam_UpdateMain(int32_t viewSlot);
+
 // ---- Kept matrices -------------------------------------------------------------------
 // The main camera's render matrix of this frame and of the previous one, in
 // two buffers that swap at each call (the first call fills both): the render

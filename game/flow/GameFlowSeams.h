@@ -56,7 +56,6 @@ int32_t GameViews_Setup();
 extern int32_t Game_ViewsAnswer;
 void GameCam_StartLevelViews();
 void GameCam_UpdateSplitCamera(int32_t player);
-void GameCam_UpdateMain(int32_t viewSlot);
 void GameCam_UpdateTransitionCamera(int32_t player);
 void GameCam_UpdatePlayerViews();
 void GameCam_CentreSplitViews();

@@ -18,6 +18,7 @@
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamState.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameSplitView.h"

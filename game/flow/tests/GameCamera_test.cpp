@@ -3,6 +3,7 @@
 // and the wobble.
 #include "game/flow/GameCamera.h"
 
+#include "davade/qo3d/qocamera.h"
 #include "davade/qocore/qoseams.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/gameflow.h"
@@ -220,6 +221,51 @@ TEST_F(GameCameraTest, SwayWobbleAndEyeRaise) {
     cam.wobbleAxis = 2;
     GameCam_ApplyWobble(&cam);
     EXPECT_NE(cam.renderMatrix.m[0][1], before.m[0][1]) << "rolled about z";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameCameraTest, MainUpdateShowsTheLevelShotAndBlendsIntoACut) {
+    WorldInfo world{};
+    world.cameraEye = {0, 3, -6};
+    world.cameraTarget = {0, 1, 0};
+    WorldInfo* savedWorld = WorldInfo_Current;
+    WorldInfo_Current = &world;
+    const QoCamera savedMain = QoCameraMain;
+    GameFrameTime = 1.0f / 30.0f;
+
+    GameCam_UpdateMain(0);
+    EXPECT_EQ(GameCam_Main.mode, CAM_DEFAULT);
+    EXPECT_EQ(GameCam_Main.blendDuration, 0.0f) << "the first frame never blends";
+    EXPECT_EQ(GameCam_Main.eye.y, 3.0f) << "a new mode snaps";
+    EXPECT_EQ(QoCameraMain.mtx.m[3][2], -6.0f) << "the renderer's camera";
+    EXPECT_NEAR(GameCam_Main.renderMatrix.m[2][1], -2.0f / std::sqrt(40.0f), 1e-3f);
+
+    world.cameraCorridors = 1;
+    GameCam_UpdateMain(0);
+    EXPECT_EQ(GameCam_Main.mode, CAM_FOLLOW);
+    EXPECT_FLOAT_EQ(GameCam_Main.blendDuration, kGameCamBlendDefault);
+
+    GameCam_CutRequest = GameCamCut{};
+    GameCam_CutRequest.active = 1;
+    GameCam_CutRequest.end = 2.0f;
+    GameCam_CutRequest.blendIn = 0.25f;
+    GameCam_CutRequest.eye = {5, 5, 5};
+    GameCam_UpdateMain(0);
+    EXPECT_EQ(GameCam_Main.mode, CAM_CUT);
+    EXPECT_FLOAT_EQ(GameCam_Main.blendDuration, 0.25f);
+    EXPECT_EQ(GameCam_BlendState, 1);
+
+    GameCam_Skip = 1;
+    const QoVec eye = GameCam_Main.eye;
+    GameCam_UpdateMain(0);
+    EXPECT_EQ(GameCam_Skip, 0);
+    EXPECT_EQ(GameCam_Main.eye.x, eye.x) << "a skipped update does nothing else";
+
+    WorldInfo_Current = savedWorld;
+    QoCameraMain = savedMain;
 }
 
 }  // namespace
