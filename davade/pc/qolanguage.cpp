@@ -5,8 +5,10 @@
 #include "platform/os_user.h"
 #include "platform/reg.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 constinit QoLanguageState g_qoLanguageState = {};
 
@@ -37,6 +39,44 @@ void QoDetectLanguageSetDefault(const char* registryKeyName) {
 int32_t QoDetectLanguageDefault() {
     const QoLanguageState& s = g_qoLanguageState;
     return QoDetectLanguage(s.hasDefaultKey ? s.defaultKeyName : nullptr);
+}
+
+namespace {
+
+struct LanguageNameEntry {
+    const char* name;
+    const char* code;
+};
+
+// By language id.
+constexpr LanguageNameEntry kLanguageNames[] = {
+    {"JAPANESE", "JPN"},  {"KOREAN", "KOR"},     {"ENGLISH", "ENG"},   {"AMERICAN", "ENG"},
+    {"GERMAN", "GER"},    {"FRENCH", "FRE"},     {"SPANISH", "SPA"},   {"ITALIAN", "ITA"},
+    {"DUTCH", "DUT"},     {"PORTUGUESE", "POR"}, {"DANISH", "DAN"},    {"NORWEGIAN", "NOR"},
+    {"SWEDISH", "SWE"},   {"FINNISH", "FIN"},    {"GREEK", "GRE"},     {"CZECH", "CZE"},
+    {"POLISH", "POL"},    {"RUSSIAN", "RUS"},    {"BRAZILIAN", "BRA"}, {"CHINESE", "ENG"},
+    {"HUNGARIAN", "ENG"},
+};
+static_assert(std::size(kLanguageNames) == HUNGARIAN + 1);
+
+const LanguageNameEntry& LanguageNameOfCurrent() {
+    const uint32_t id = g_qoSettingsWords.language;
+    return id < std::size(kLanguageNames) ? kLanguageNames[id] : kLanguageNames[ENGLISH];
+}
+
+}  // namespace
+
+const char* QoGetLanguageName() { return LanguageNameOfCurrent().name; }
+const char* QoGetLanguageCode() { return LanguageNameOfCurrent().code; }
+
+int32_t QoGetAspectMode() { return g_qoSettingsWords.aspectMode; }
+int32_t QoGetFrameRateMode() { return g_qoSettingsWords.frameRateMode; }
+
+int32_t QoGetFrameRate() {
+    // The rate is 60 or 30; a value beyond the int range (or not a number),
+    // which the block never holds, answers 0.
+    const float rate = g_qoSettingsWords.frameRate;
+    return rate > -2147483648.0f && rate < 2147483648.0f ? int32_t(rate) : 0;
 }
 
 namespace {

@@ -38,6 +38,18 @@ int32_t QoGetLanguage();
 void QoSetLanguage(int32_t language);
 // The current territory (kQoTerritory...), set with the language.
 int32_t QoGetRegion();
+// The current language's name ("ENGLISH", "AMERICAN", ...) and three-letter
+// code ("ENG", ...). Any id outside the table, taken unsigned, answers
+// "ENGLISH" and "ENG"; American, Chinese and Hungarian share "ENG".
+const char* QoGetLanguageName();
+const char* QoGetLanguageCode();
+
+// The aspect class the screen is drawn for (0 4:3, 1 16:9, 2 16:10, 3 custom;
+// the ratio itself: QoGetAspectRatio), the frame-rate mode (1 or 2: 60 frames
+// a second, 3: 30) and the frame rate as a whole number.
+int32_t QoGetAspectMode();
+int32_t QoGetFrameRateMode();
+int32_t QoGetFrameRate();
 
 // The language state beside the current language. While the nation switch is
 // set, the detection takes the territory from the user's nation instead of
