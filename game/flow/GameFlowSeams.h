@@ -54,7 +54,6 @@ extern int32_t Game_PlayModeComplete;
 // This frame's render views: answers Game_ViewsAnswer (1 at start).
 int32_t GameViews_Setup();
 extern int32_t Game_ViewsAnswer;
-void GameCam_StartLevelViews();
 void GameCam_UpdateSplitCamera(int32_t player);
 void GameCam_UpdateTransitionCamera(int32_t player);
 void GameCam_UpdatePlayerViews();

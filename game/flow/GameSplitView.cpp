@@ -6,9 +6,11 @@
 #include "davade/qo3d/qoview.h"
 #include "dovidaz/Effects/EffectSeams.h"
 #include "game/flow/GameCamState.h"
+#include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameCamViews.h"
 #include "game/hud/HudSeams.h"
+#include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 
 #include <cmath>
@@ -153,6 +155,25 @@ bool GameCam_IsSplitPossible(const GameCamState* s) {
     return s->viewMode == kGameViewModeInsets ||
            (s->viewMode == kGameViewModeFull && s->viewCount >= 2) ||
            (s->viewMode == kGameViewModeSplit && s->viewCount >= 1);
+}
+
+void GameCam_StartLevelViews() {
+    GameCamState* s = Game_CoopCamState;
+    if (!s)
+        return;
+    LevelData* level = WorldInfo_Current ? WorldInfo_Current->level : nullptr;
+    if (level && (level->flags & kLevelFlagSplitAllowed)) {
+        s->splitAllowed = 1;
+        level->flags &= ~(kLevelFlagNoSplit | kLevelFlagSplitB);
+        level->splitDistanceScale = 0.69f;
+    }
+    if (s->splitAllowed && level && level != frontEndLevel && !(level->flags & kLevelFlagNoSplit)) {
+        // The front end's display list, which may ask for quarter views, is
+        // not built yet: split view.
+        GameCam_SetViewMode(s, kGameViewModeSplit);
+        return;
+    }
+    GameCam_SetViewMode(s, kGameViewModeNone);
 }
 
 // ---- The split state machine --------------------------------------------------

@@ -60,6 +60,15 @@ void GameView_SetPolygon(GameView* view, const float* points, int32_t count);
 void GameCam_SetViewMode(GameCamState* s, int32_t mode);
 // Mode 1; mode 0 with at least two views; mode 2 with at least one.
 bool GameCam_IsSplitPossible(const GameCamState* s);
+// Level flag bits the views read.
+constexpr uint32_t kLevelFlagSplitAllowed = 0x2;
+constexpr uint32_t kLevelFlagNoSplit = 0x800;
+constexpr uint32_t kLevelFlagSplitB = 0x1000;
+// When play starts: a level that allows the split (flag bit 1) marks it,
+// clears its flags 0x800 and 0x1000 and measures the split at 0.69; then a
+// split level other than the front end gets view mode 2, any other level
+// mode 3.
+void GameCam_StartLevelViews();
 
 // ---- The split state machine --------------------------------------------------
 // Once per frame from the level update: the state machine and the divider

@@ -30,6 +30,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameRender.h"
+#include "game/flow/GameSplitView.h"
 #include "game/flow/LevelUpdate.h"
 #include "game/flow/LoadPerm.h"
 #include "game/flow/gameflow.h"

@@ -87,10 +87,11 @@ struct LevelData {
     uint32_t statusWord;  // 0 clears the front end's status word at the level end
     LevelMayPauseHook mayPause;
     LevelCallback callbacks[kLevelCallbackSlots];
-    float reflectionHeight;     // the height mirrored copies reflect about
-    float messageScale = 1.0f;  // the size of the level's floating messages
-    float ambientLight = 1.0f;  // the level's ambient light value
-    float secondLight = 0.0f;   // the level's second light value
+    float reflectionHeight;           // the height mirrored copies reflect about
+    float messageScale = 1.0f;        // the size of the level's floating messages
+    float ambientLight = 1.0f;        // the level's ambient light value
+    float secondLight = 0.0f;         // the level's second light value
+    float splitDistanceScale = 1.0f;  // scales the players' separation the split view measures
 };
 
 // A level platform: a moving floor characters stand on.

@@ -11,9 +11,11 @@
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EffectSeams.h"
 #include "game/flow/GameCamState.h"
+#include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameCamViews.h"
 #include "game/hud/HudSeams.h"
+#include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 
 #include <gtest/gtest.h>
@@ -297,6 +299,40 @@ TEST_F(GameSplitViewTest, SafeAreaMarginsFollowTheViewAndTheAspect) {
     GameView_ClampToSafeArea(&small, inside, out);
     EXPECT_EQ(out[0], 0.5f);
     EXPECT_EQ(out[1], 0.4f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameSplitViewTest, PlayStartChoosesSplitOnlyWhereTheLevelAllowsIt) {
+    LevelData level{};
+    WorldInfo world{};
+    world.level = &level;
+    WorldInfo* savedWorld = WorldInfo_Current;
+    LevelData* savedFrontEnd = frontEndLevel;
+    WorldInfo_Current = &world;
+    frontEndLevel = nullptr;
+    GameCamState* savedState = Game_CoopCamState;
+    Game_CoopCamState = &GameCam;
+
+    GameCam_StartLevelViews();
+    EXPECT_EQ(GameCam.viewMode, kGameViewModeNone);
+    EXPECT_EQ(GameCam.recordCount, 0);
+
+    level.flags = kLevelFlagSplitAllowed | kLevelFlagNoSplit;
+    GameCam_StartLevelViews();
+    EXPECT_EQ(GameCam.viewMode, kGameViewModeSplit);
+    EXPECT_EQ(level.flags, kLevelFlagSplitAllowed) << "0x800 and 0x1000 cleared";
+    EXPECT_EQ(level.splitDistanceScale, 0.69f);
+
+    frontEndLevel = &level;
+    GameCam_StartLevelViews();
+    EXPECT_EQ(GameCam.viewMode, kGameViewModeNone) << "never on the front end";
+
+    Game_CoopCamState = savedState;
+    WorldInfo_Current = savedWorld;
+    frontEndLevel = savedFrontEnd;
 }
 
 }  // namespace
