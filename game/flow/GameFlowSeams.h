@@ -56,7 +56,6 @@ int32_t GameViews_Setup();
 extern int32_t Game_ViewsAnswer;
 void GameCam_UpdateSplitCamera(int32_t player);
 void GameCam_UpdateTransitionCamera(int32_t player);
-void GameCam_UpdatePlayerViews();
 void GameCam_CentreSplitViews();
 void GameCam_SetListeners();
 void GameCam_SetFocus(int32_t on, void* target);

@@ -5,6 +5,9 @@
 #include "davade/qo3d/qosplitclip.h"
 #include "davade/qo3d/qoview.h"
 #include "dovidaz/Effects/EffectSeams.h"
+#include "game/characters/CharacterSeams.h"
+#include "game/characters/gameobject.h"
+#include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
@@ -174,6 +177,48 @@ void GameCam_StartLevelViews() {
         return;
     }
     GameCam_SetViewMode(s, kGameViewModeNone);
+}
+
+bool GameCam_CheckSplitEnd(GameCamState* s) {
+    if (!s || Cutscene_IsPlaying(0) || s->viewMode == kGameViewModeNone)
+        return false;
+    if (s->splitState == 3)
+        return true;
+    if (s->splitState != 2)
+        return false;
+    for (int32_t player = 0; player < kGameCamPlayers; ++player) {
+        const GameObject* c = Player_GetCharacter(player);
+        if (c && !(c->charFlags & kCharFlagPlayerControlled)) {
+            GameCam_StartMerge(s, GameCam_GetPlayerView(player) == 1 ? 0 : 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+void GameCam_UpdatePlayerViews() {
+    GameCamState* s = Game_CoopCamState;
+    if (!s)
+        return;
+    const bool cutscene = Cutscene_IsPlaying(0);
+    const bool views = !cutscene && s->viewMode >= 0 && s->viewMode != kGameViewModeNone;
+    for (int32_t player = 0; player < kGameCamPlayers; ++player) {
+        const GameObject* c = Player_GetCharacter(player);
+        const bool has = GameCam_GetPlayerView(player) >= 0;
+        if (views && c) {
+            if (c->charFlags & kCharFlagPlayerControlled) {
+                if (!has)
+                    GameCam_AddPlayerView(player, player, 1);
+                continue;
+            }
+            if (has && !GameCam_CheckSplitEnd(s))
+                continue;
+        }
+        if (has)
+            GameCam_RemovePlayerView(player);
+    }
+    if (cutscene)
+        s->splitState = 0;
 }
 
 // ---- The split state machine --------------------------------------------------

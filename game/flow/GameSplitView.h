@@ -69,6 +69,14 @@ constexpr uint32_t kLevelFlagSplitB = 0x1000;
 // split level other than the front end gets view mode 2, any other level
 // mode 3.
 void GameCam_StartLevelViews();
+// Each frame of the level update: while no cutscene plays and the view mode
+// is not 3, a player-controlled character gets a view when it has none, and
+// another keeps its view unless the split is to end; every other player's
+// view is released. A playing cutscene resets the split state.
+void GameCam_UpdatePlayerViews();
+// In split state 2 the first player whose character is not player-controlled
+// starts the merge (true); state 3 answers true; otherwise false.
+bool GameCam_CheckSplitEnd(GameCamState* s);
 
 // ---- The split state machine --------------------------------------------------
 // Once per frame from the level update: the state machine and the divider

@@ -10,6 +10,8 @@
 #include "davade/qo3d/qoview.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EffectSeams.h"
+#include "game/characters/CharacterSeams.h"
+#include "game/characters/gameobject.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
@@ -333,6 +335,48 @@ TEST_F(GameSplitViewTest, PlayStartChoosesSplitOnlyWhereTheLevelAllowsIt) {
     Game_CoopCamState = savedState;
     WorldInfo_Current = savedWorld;
     frontEndLevel = savedFrontEnd;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameSplitViewTest, PlayersGetViewsAndAnUncontrolledOneEndsTheSplit) {
+    GameCamStateResetForTests();
+    GameCam.viewMode = kGameViewModeNone;
+    GameCam_SetViewMode(&GameCam, kGameViewModeSplit);
+    GameCamState* savedState = Game_CoopCamState;
+    Game_CoopCamState = &GameCam;
+    static GameObject chars[2];
+    chars[0] = GameObject{};
+    chars[1] = GameObject{};
+    chars[0].charFlags = chars[1].charFlags = kCharFlagPlayerControlled;
+    PlayerCharacters[0] = &chars[0];
+    PlayerCharacters[1] = &chars[1];
+
+    GameCam_UpdatePlayerViews();
+    EXPECT_EQ(GameCam.viewCount, 2);
+    EXPECT_EQ(GameCam_GetPlayerView(0), 0);
+    EXPECT_EQ(GameCam_GetPlayerView(1), 1);
+
+    // Player 2 stops being controlled: while joined its view stays.
+    chars[1].charFlags = 0;
+    GameCam.splitState = 1;
+    GameCam_UpdatePlayerViews();
+    EXPECT_EQ(GameCam.viewCount, 2);
+    // Split with a blend running: the merge starts toward player 1's view.
+    GameCam.splitState = 2;
+    GameCam.records[0].blendWeight = GameCam.records[1].blendWeight = 0.5f;
+    GameCam_UpdatePlayerViews();
+    EXPECT_EQ(GameCam.splitState, 3);
+    EXPECT_EQ(GameCam.mainViewSlot, 0);
+    EXPECT_EQ(GameCam_GetPlayerView(1), -1) << "its view is released";
+
+    GameCam_SetViewMode(&GameCam, kGameViewModeNone);
+    GameCam_UpdatePlayerViews();
+    EXPECT_EQ(GameCam.viewCount, 0);
+    PlayerCharacters[0] = PlayerCharacters[1] = nullptr;
+    Game_CoopCamState = savedState;
 }
 
 }  // namespace
