@@ -11,6 +11,7 @@
 #include "game/levels/leveldata.h"
 
 #include <cstring>
+#include <initializer_list>
 
 constinit LevelData* Levels_NewGameLevel = nullptr;
 constinit LevelData* Levels_LoadGameLevel = nullptr;
