@@ -27,4 +27,27 @@ void LightEffects_Update(WorldInfo* world);
 void EffectPlacements_Update();
 void FadeColour_Step(WorldInfo* world);
 
+// The level bloom record: an enabled byte first, then the bloom values
+// (values[1] the blended strength).
+struct BloomRecord {
+    uint8_t enabled;
+    float values[3];
+};
+struct QoVec;
+// The level's bloom settings blended at a point into the record: a zero
+// record until the level bloom settings exist.
+void BloomSettings_Evaluate(const void* settings, const QoVec* position, float timeStep,
+                            BloomRecord* out);
+// The lighting's camera step with a light rig (null: the current one).
+void Lighting_UpdateFromCamera(const void* rig);
+
+// The cameras the particle system draws for this frame: at most four.
+struct QoCamera;
+constexpr int32_t kParticleCamerasMax = 4;
+extern const QoCamera* Particles_Cameras[kParticleCamerasMax];
+extern int32_t Particles_CameraCount;
+void Particles_ClearCameras();
+// Appends a camera; false for null and once four are listed.
+bool Particles_AddCamera(const QoCamera* camera);
+
 void EffectSeamsResetForTests();

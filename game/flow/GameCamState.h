@@ -65,8 +65,55 @@ struct alignas(16) GameCamRecord {
 
 // View modes.
 enum : int32_t {
-    kGameViewModeFull = 0,
-    kGameViewModeSplit = 2,
+    kGameViewModeFull = 0,    // four quarter views
+    kGameViewModeInsets = 1,  // a full view with inset views
+    kGameViewModeSplit = 2,   // two full-size views cut by the dynamic split line
+    kGameViewModeNone = 3,    // no player views
+};
+
+constexpr int32_t kGameViewRecords = 4;
+constexpr int32_t kGameViewPolygonPoints = 5;
+
+// A player view record: where its view sits on the screen (fractions of the
+// screen), the share it has in a split blend, the region of the screen it
+// may draw (a convex polygon of up to five points) and the engine camera it
+// draws with.
+struct alignas(16) GameView {
+    float centre[2];
+    float size[2];
+    float defaultSize[2];
+    float sizeFactors[4];
+    int32_t renderView;
+    int32_t flags[3];
+    uint8_t fullScreen;
+    uint8_t secondView;
+    float target[2];    // where its player should appear on the screen
+    float blendWeight;  // above 0 while the split view blends
+    float polygon[kGameViewPolygonPoints][2];
+    int32_t pointCount;
+    float offset[2];       // projection centre offset
+    float offset2[2];      // (2 x, -2 y) of the offset
+    float playerPoint[4];  // the player on the screen: x, y, 0, w
+    float normal[2];       // the side of the split line the view keeps
+    int8_t ownerKey;
+    uint8_t secondViewFlag;
+    uint8_t kind;
+    uint8_t straightDivider;
+    void* renderTarget;  // made once (GameView_CreateTargets)
+    void* material;
+    QoCamera camera;  // the view's engine camera
+};
+
+// The split geometry: the split line A-B (screen fractions), the kept line
+// the turn is smoothed from, and where the line meets the screen border.
+struct GameSplitGeometry {
+    float a[2], b[2];
+    float keptA[2], keptB[2];
+    uint8_t lineValid;
+    uint8_t crosses;     // P and Q are valid
+    uint8_t clipPlanes;  // the engine's split clip planes hold the line
+    float p[2], q[2];
+    float pParam, qParam;
 };
 
 struct GameCamState {
@@ -91,6 +138,29 @@ struct GameCamState {
     uint8_t splitOff = 0;  // the split view is switched off
     int32_t viewMode = kGameViewModeFull;
     QoMtx mainView = {};  // the main view's camera matrix
+
+    // The co-op player views and the dynamic split view.
+    GameView records[kGameViewRecords] = {};
+    int32_t recordCount = 0;
+    int32_t overlayView = 0;
+    uint8_t splitAllowed = 0;
+    uint8_t targetsMade = 0;     // the views' render targets exist
+    uint8_t dynamicDivider = 1;  // the split follows a moving line
+    float wipeFraction = 0.4f;
+    float splitClock = 0.0f;       // 0 to 1.75 s
+    float splitBlend = 0.0f;       // 0 to 1: how far the split has opened
+    float splitThreshold = 0.94f;  // the on-screen distance at which the split holds
+    float screenDistance = 0.0f;   // player 1 to player 2 on the screen
+    int32_t mergeKind = 0;
+    int32_t mergePhase = 0;
+    int32_t startingPlayer = -1;  // view slot; -1 none
+    int32_t mainViewSlot = 0;
+    float durations[2] = {};
+    float mergeTimer = 0.0f;  // 0 to 3.5 s
+    float mergeWeight = 0.0f;
+    int32_t splitAngle = 0;  // 16-bit angle units
+    int32_t splitAngleSmoothed = 0;
+    GameSplitGeometry split = {};
 };
 
 // The game camera state, over the game's camera records.

@@ -1,22 +1,196 @@
-// The game camera as far as character control reads it: the main camera's
-// yaw, and the game's camera override, a scripted camera that stands in for
-// the game camera while its switch is set.
+// The game camera: the camera record each view is driven by, the main camera
+// (view slot 0) that character control reads, the game's camera override, and
+// the camera's per-frame steps: the choice of the camera mode by priority,
+// the scripted cut's phases, the blend between shots, the eye smoothing, the
+// angle easing, the matrices, the wobble, the menu sway and the eye raise.
+//
+// Angles are 16-bit turns held in 32-bit words; x right, y up, z forward.
+// Main thread only.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
 
 #include <cstdint>
 
-// A game camera record: the fields read so far.
-struct GameCamera {
-    int32_t yaw;  // 16-bit angle held in a 32-bit word
+// Camera modes.
+enum : int8_t {
+    CAM_NONE = -1,
+    CAM_DEFAULT = 0,
+    CAM_FOLLOW = 1,
+    CAM_CUT = 2,
+    CAM_LEVELFIXED = 3,
+    CAM_DOOR = 4,
+    CAM_MENUSWAY = 6,
+    CAM_SHOP = 7,
+    CAM_HUBDISPLAY = 9,
+    CAM_COOP = 12,
+    CAM_FRONTENDHOLD = 13,
+};
+
+// Blend times (seconds).
+constexpr float kGameCamBlendDefault = 0.5f;
+constexpr float kGameCamBlendMenu = 1.5f;  // entering or leaving modes 6 and 9
+constexpr float kGameCamBlendShop = 1.0f;
+constexpr float kGameCamBlendCorridor = 1.0f;  // entering or leaving a corridor
+constexpr float kGameCamBlendRequest = 0.7f;
+
+// A game camera record.
+struct alignas(16) GameCamera {
+    int8_t corridor = -1;  // the camera corridor the camera is in; -1 none
+    uint8_t corridorGroup = 0;
+    QoMtx viewMatrix = {};    // with the shake offsets
+    QoMtx steadyMatrix = {};  // without shake
+    QoMtx renderMatrix = {};  // the view matrix with wobble and tilt: the renderer's camera
+    float axes[9] = {};
+    QoVec eye = {}, target = {}, lookPoint = {};
+    QoVec blendedEye = {}, rawEye = {};
+    QoVec blendStartEye = {}, blendEndEye = {};
+    QoVec blendedTarget = {}, blendStartTarget = {}, blendEndTarget = {};
+    float blendElapsed = 0.0f, blendDuration = 0.0f, blendDelay = 0.0f;
+    float wobbleTime = 0.0f, wobbleDuration = 0.0f;
+    float eyeLag = 0.0f, angleLag = 0.0f;
+    float pullBack = 0.0f, pullBackEased = 0.0f;
+    int32_t pitch = 0, yaw = 0, roll = 0;
+    int32_t blendStartPitch = 0, wantedPitch = 0, blendStartYaw = 0, wantedYaw = 0,
+            blendStartRoll = 0, wantedRoll = 0;
+    uint8_t wobbleDirection = 0;
+    uint8_t wobbleAxis = 0;  // 0 x, 1 y, otherwise z
+    uint8_t capture = 0;     // the next blend step takes this frame's eye and target as the end
+    uint8_t blendKind = 0;   // 2: the angles blend too
+    int8_t mode = CAM_NONE;
+    int8_t previousMode = CAM_NONE;
+    uint8_t blendMode = 0;
+    float shakePitch = 0.0f, shakeYaw = 0.0f;  // added to the angles in the matrices
+    float tiltTime = 0.0f;
 };
 
 // The main camera (view slot 0).
 extern GameCamera GameCam_Main;
+// The camera ease: scales the eye smoothing and the angle easing (1 at start).
+extern float GameCam_Ease;
 
 // The game's camera override switch, and the override camera's matrix.
 extern uint8_t Game_CameraOverride;
 extern QoMtx Game_CameraOverrideMatrix;
+
+// ---- Mode choice -------------------------------------------------------------------
+// What the choice of the mode reads of the game this frame.
+struct GameCamModeInputs {
+    uint8_t coopActive;      // the co-op camera manager drives the views
+    int32_t menuPage;        // the page on top of the menu page stack
+    uint8_t hubDisplayShot;  // the hub display manager has a current shot
+    uint8_t menuCamera;      // the front-end record has a menu camera
+    uint8_t extrasShop;      // the level has an extras shop
+    int8_t cutMode;          // the cut phases' answer: 2, or -1 when no cut applies
+    uint8_t doorCamera;      // the door camera runs (on, a door, time left)
+    uint8_t arrivalShot;     // the door system holds an arrival shot
+    int32_t frameCounter;    // the level's frame counter
+    uint8_t titlesLevel;
+    uint8_t holdCamera;   // the front-end record has a hold camera
+    uint8_t fixedCamera;  // ... and a fixed camera
+    int32_t gameVariant;
+    uint8_t activePlayer;  // at least one player is active
+    uint8_t corridors;     // the level has camera corridors
+};
+// The mode by priority: 12, 9, 6, 7, cut (2) or door (4), then 0, 4 on the
+// first frame with an arrival shot, 13 or 3 on the titles level, 1 when a
+// player is active in a level with corridors.
+int32_t GameCam_SelectMode(const GameCamModeInputs* in);
+
+// ---- The scripted cut --------------------------------------------------------------
+constexpr int32_t kGameCamSkipMasks = 7;
+struct GameCamCut {
+    QoVec eye, target;
+    float start, end;  // seconds
+    float blendIn, blendOut;
+    float elapsed;
+    uint8_t active;
+    uint8_t endNow;
+    uint8_t waitForPlayers;
+    uint8_t fixedLag;
+    int32_t roll;  // nonzero: the fixed roll
+    float firstFrame;
+};
+// The buttons a player presses to end a cut that waits: seven masks.
+extern uint32_t GameCam_SkipMasks[kGameCamSkipMasks];
+// A player's controls as the cut reads them.
+struct GameCamPad {
+    uint8_t present;     // an active player character
+    uint8_t controller;  // a controller is attached
+    float trigger;       // above 0: pressed
+    uint32_t pressed;    // buttons pressed this frame
+};
+// One frame of the cut's phases: answers CAM_CUT while the shot is shown, -1
+// otherwise. A waiting cut holds its end until a present player with no
+// controller, a pressed trigger or a button of any skip mask lets it go.
+// When the cut ends (and does not wait) it is cleared; *blendOut gets its
+// blend-out time (0 when it ends at once: the camera is reset).
+int32_t GameCam_CutStep(GameCamCut* cut, GameCamera* camera, const GameCamPad* pads,
+                        int32_t padCount, float frameTime, float* blendOut);
+
+// ---- The pipeline --------------------------------------------------------------------
+// The blend of this frame: a corridor change (both indices set: blendTime;
+// one of them -1: 1 s) starts one while the mode is unchanged; a set capture
+// flag takes eye and target as the blend's end; the delay runs out before
+// the blend advances. Gives f (0 when no blend runs) and f2 = min(1, 2 f).
+void GameCam_StepBlend(GameCamera* camera, int8_t keptCorridor, uint8_t keptGroup, const QoVec* eye,
+                       const QoVec* target, float blendTime, int32_t previousMode, float frameTime,
+                       float* f, float* f2);
+// The camera (null: the main one) back to its defaults: no mode, blend,
+// shake or tilt. The level layer's full reset (the level's default angles)
+// takes its place once it exists.
+void GameCam_Reset(GameCamera* camera);
+// Starts a blend of `duration` seconds from the camera's current eye and
+// target (the end taken at the next blend step); flag 1 blends the angles.
+void GameCam_StartBlend(GameCamera* camera, float duration, float delay, int32_t flag);
+void GameCam_SmoothEye(GameCamera* camera, const QoVec* eye, const QoVec* target, float f,
+                       int32_t previousMode, float frameTime);
+// Fixed angles: -1 for none. rollLag <= 0 eases the roll with the angle lag.
+void GameCam_UpdateAngles(GameCamera* camera, float f, int32_t previousMode, int32_t fixedPitch,
+                          int32_t fixedYaw, int32_t fixedRoll, float rollLag, float frameTime);
+// View matrix: roll about z, pitch (+ shake) about x, yaw (+ shake) about y,
+// at the eye; the render matrix copies it; the steady matrix has no shake.
+void GameCam_BuildMatrices(GameCamera* camera, bool hookAllowed);
+// Places the camera at once: eye, raw eye and target, pitch and yaw toward
+// the target, roll 0, and its matrices.
+void GameCam_SetLookAt(GameCamera* camera, const QoVec* eye, const QoVec* target);
+// The wobble's time runs down; a camera other than the main one copies the
+// main camera's wobble (the main one keeps its own in view mode 3).
+void GameCam_UpdateWobble(GameCamera* camera, float frameTime);
+// The render matrix rotated about the wobble axis by the wobble angle.
+void GameCam_ApplyWobble(GameCamera* camera);
+// Mode 6's sway of the eye with the game clock t (seconds).
+void GameCam_MenuSway(QoVec* eye, float t);
+// The eye raised to the first surface a ray from 10 above it meets within
+// 30 straight down, when it lies below that surface.
+void GameCam_RaiseEye(QoVec* eye);
+
+// ---- The main update ----------------------------------------------------------------
+// The blend-state word for the rest of the game (0 at the start of the
+// cameras' frame): 1 a cut or door shot blends in, 2 settled, 3 settled and
+// waiting for the players, 4 blending out.
+extern int32_t GameCam_BlendState;
+// Set to 2 by another part: on the update where it is 1 the main camera
+// starts a 0.7 s blend from its current view.
+extern int32_t GameCam_BlendRequest;
+// Set: the next main update clears it and does nothing else.
+extern uint8_t GameCam_Skip;
+// The scripted cut request (inactive when no cut runs).
+extern GameCamCut GameCam_CutRequest;
+
+// The main camera of view slot 0 for this frame: the mode by priority, the
+// blend on a mode change, the mode's eye and target and the pipeline, then
+// the render matrix made the renderer's camera. Nothing for other slots
+// yet, nor while a cutscene plays or the level is being left.
+void GameCam_UpdateMain(int32_t viewSlot);
+
+// ---- Kept matrices -------------------------------------------------------------------
+// The main camera's render matrix of this frame and of the previous one, in
+// two buffers that swap at each call (the first call fills both): the render
+// pass calls it once a frame.
+void GameCam_KeepPrevMatrix();
+// The kept matrices: this frame's and the previous frame's.
+const QoMtx* GameCam_CurrentMatrix();
+const QoMtx* GameCam_PreviousMatrix();
 
 void GameCameraResetForTests();

@@ -1,11 +1,209 @@
 #include "game/flow/GameRender.h"
 
+#include "davade/pc/pcsettings.h"
+#include "davade/pc/qorenderthread.h"
+#include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qoscenedraw.h"
+#include "davade/qo3d/qoview.h"
+#include "davade/qo3d/qozone.h"
 #include "davade/qocore/qoseams.h"
+#include "davade/qomath/qovec.h"
+#include "dovidaz/Effects/EffectSeams.h"
+#include "dovidaz/Framework/ThingManager.h"
+#include "game/cutscenes/CutsceneSeams.h"
+#include "game/flow/GameCamera.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/gameflow.h"
+#include "game/hud/HudSeams.h"
+#include "game/levels/leveldata.h"
 
 constinit GameVariantOverlay* Game_VariantOverlay = nullptr;
+constinit LevelRenderState Level_RenderState = {};
 
 void GameVariantOverlay_Update(GameVariantOverlay*, float, WorldInfo*) {
     QoSeamCall("GameVariantOverlay_Update");
 }
 
-void GameRenderResetForTests() { Game_VariantOverlay = nullptr; }
+// ---- The irradiance terms -------------------------------------------------------
+
+void ZuboIrradiance_Update(ZuboIrradianceModifier* m) {
+    if (!m)
+        return;
+    QoIrradianceModifierLoadDefaults(m);  // the lighting link back to the engine's record
+    float ambient = 1.0f, level = 0.0f;
+    if (WorldInfo_Current && WorldInfo_Current->level) {
+        // No builder test record exists yet: the level's own values.
+        ambient = WorldInfo_Current->level->ambientLight;
+        level = WorldInfo_Current->level->secondLight;
+    }
+    m->ambientTerm = {ambient, ambient, ambient, ambient};
+    m->levelTerm = {level, level, level, 0.0f};
+    if (m->mode != 0)
+        return;
+    QoVec d = {QoCameraCurrent->mtx.m[2][0], QoCameraCurrent->mtx.m[2][1],
+               QoCameraCurrent->mtx.m[2][2]};
+    if (d.y < 0.0f)
+        d.y = 0.0f;
+    QoVecNorm(&d, &d);
+    static constexpr QoVec kBasis[3] = {{0.8164966f, 0.57735026f, 0.0f},
+                                        {-0.40824828f, 0.57735026f, -0.70710677f},
+                                        {-0.40824828f, 0.57735026f, 0.70710677f}};
+    m->directionalTerm = {level * QoVecDot(&d, &kBasis[0]), level * QoVecDot(&d, &kBasis[1]),
+                          level * QoVecDot(&d, &kBasis[2]), 0.0f};
+}
+
+// ---- Bloom ----------------------------------------------------------------------
+
+int32_t RenderView_Current() { return QoViewCurrentIndex; }
+
+void RenderView_SetBloom(const LevelBloomRecord* record, int32_t view) {
+    if (view < 0 || view >= kQoEngineViews)
+        return;
+    QoViewPostEffects& block = QoEngineViews[view].postEffects;
+    if (record) {
+        block.firstOn = record->enabled;
+        for (int32_t i = 0; i < 3; ++i)
+            block.firstParams[i] = record->values[i];
+    } else {
+        block.firstOn = 0;
+    }
+    const bool allowed = g_pcSettings.BloomEnabled && g_pcSettings.bloomAvailable;
+    block.firstOn = allowed ? static_cast<uint8_t>(block.firstOn & 1u) : 0;
+}
+
+void Level_UpdateViewBloom() {
+    LevelBloomRecord record = {};
+    // No builder test record exists yet, so its flag 0x80 never holds the
+    // evaluation back.
+    WorldInfo* world = WorldInfo_Current;
+    if (world && world->bloomSettings) {
+        const QoVec eye = {QoCameraCurrent->mtx.m[3][0], QoCameraCurrent->mtx.m[3][1],
+                           QoCameraCurrent->mtx.m[3][2]};
+        BloomSettings_Evaluate(world->bloomSettings, &eye, GameFrameTime, &record);
+    }
+    if (record.values[1] > 0.0f)
+        RenderView_SetBloom(&record, RenderView_Current());
+}
+
+// ---- The level's drawing by phase ---------------------------------------------
+
+namespace {
+
+void GameRender_phaseStep(int32_t phase, WorldInfo* world) {
+    LevelRenderState& r = Level_RenderState;
+    const int32_t pause = r.pauseCountdown ? r.savedPause : Game_Paused;
+    if (phase == 0)
+        Level_DrawPass(world, pause);
+}
+
+}  // namespace
+
+void Level_Render(int32_t phase, int32_t* levelTimer) {
+    LevelRenderState& r = Level_RenderState;
+    switch (phase) {
+        case 0:
+        case 6:
+        case 8:
+        case 10:
+            if (Game_FadeWord)
+                return;
+            if (r.visibility[0] > 0.0f)
+                GameRender_phaseStep(phase, WorldInfo_Current);
+            else
+                QoSeamCall("Level_DrawBlankScreen");
+            return;
+        case 7: {
+            if (r.visibility[0] != 1.0f)
+                r.levelShown = 0;
+            if (r.visibilityRequest) {
+                r.visibility[0] = r.visibility[1] = 1.0f;
+                r.visibilityRequest = 0;
+            }
+            QoSeamCall("Cutscenes_LayerDraw");
+            const int32_t counter = QoRenderFrameCounter;
+            int32_t skipped = r.counterSeen ? counter - r.lastFrameCounter - 1 : 0;
+            r.skippedFrames = skipped < 0 ? 0 : (skipped > 2 ? 2 : skipped);
+            r.lastFrameCounter = counter;
+            r.counterSeen = 1;
+            if (levelTimer)
+                *levelTimer = 0;
+            if (r.pauseCountdown) {
+                if (r.pauseCountdown == 1)
+                    Game_Paused = r.savedPause;
+                --r.pauseCountdown;
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
+    if (!world || (world->thingManager && world->thingManager->renderSuspended))
+        return;
+    const bool cutscene = Cutscene_IsPlaying(0);
+    // 1. Light and fog.
+    QoSeamCall("Level_RenderPrepare");
+    Lighting_UpdateFromCamera(nullptr);
+    QoSeamCall("LightRig_FogStep");
+    GameCam_KeepPrevMatrix();
+    // 2. The clear.
+    QoSeamCall("Level_ClearView");
+    // 3. The render camera, then the level scene: the zone volumes are built
+    // afresh and the portals walked once a frame before the scene draws.
+    static QoCamera renderCamera;
+    renderCamera = *QoCameraCurrent;
+    QoRndrSetCamera(nullptr, &renderCamera, 0);
+    if (world->levelScene) {
+        QoVolumeArenaReset();
+        QoScenePortalVisibility(world->levelScene);
+        QoSceneDraw(world->levelScene);
+    }
+    // 4. Menu entries and the characters' mode draws.
+    if (!cutscene) {
+        QoSeamCall("Menu_EntryDraw");
+        QoSeamCall("Chars_ModeDraw");
+    }
+    // 5. Grabbers and the level's effects.
+    QoSeamCall("Grabbers_Draw");
+    QoSeamCall("LevelFx_Draw");
+    Lighting_UpdateFromCamera(nullptr);
+    // 6. Markers.
+    if (!cutscene) {
+        if (!pauseValue)
+            QoSeamCall("Markers_InteractionTargets");
+        QoSeamCall("Markers_Missions");
+    }
+    // 7. The colour overlay.
+    if (!cutscene)
+        QoSeamCall("World_ColourOverlayDraw");
+    // 8. The level's contents.
+    if (cutscene) {
+        QoSeamCall("Cutscene_Draw");
+    } else {
+        QoSeamCall("LevelConfig_Draw");
+        if (world->level && world->level->callbacks[7])
+            QoSeamCall("Level_DrawCallback");
+        QoSeamCall("Gizmos_Draw");
+        QoSeamCall("Level_SuperCountersDraw");
+    }
+    // 9. Effect records, overlays, decals.
+    QoSeamCall("Level_OverlayDraw");
+    // 10. The primitive flush and the 2-D end.
+    QoSeamCall("Prim_Flush");
+    // 11. The full-screen colour overlay while the level fades in.
+    if (Level_RenderState.visibility[0] < 1.0f)
+        QoSeamCall("Level_FadeOverlayDraw");
+    // 12. Particles, the screen overlays and the view's bloom.
+    QoSeamCall("Particles_Draw");
+    QoSeamCall("ScreenOverlay_Draw");
+    Level_UpdateViewBloom();
+}
+
+void GameRenderResetForTests() {
+    Game_VariantOverlay = nullptr;
+    Level_RenderState = LevelRenderState{};
+}

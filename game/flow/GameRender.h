@@ -1,21 +1,35 @@
-// The game's drawing objects the start-up makes: the irradiance modifier the
-// engine's camera lighting calls, and the overlay of game variant 1 (drawn
-// after each render phase). Neither changes anything yet.
+// The game's drawing: the irradiance modifier the engine's camera lighting
+// calls, the overlay of game variant 1, the level's drawing by render phase
+// (Level_Render) with its draw pass in fixed order (Level_DrawPass), and the
+// view bloom step that hands the level's bloom to the render view being
+// drawn. Drawing only builds draw lists; main thread only.
 #pragma once
 
 #include "davade/qo3d/qoirradiance.h"
+#include "dovidaz/Effects/EffectSeams.h"
 
 #include <cstdint>
 
+struct WorldInfo;
+
 // The game's irradiance modifier: registered with the engine when made; its
-// enabled word and mode are set by the start-up. It modifies as the
-// engine's does.
+// enabled word and mode (2 after creation) are set by the start-up. Modify
+// fills the lighting record from the three stored terms.
 class ZuboIrradianceModifier : public QoIrradianceModifier {
 public:
     explicit ZuboIrradianceModifier(int32_t modifierMode) { mode = modifierMode; }
 
     int32_t enabled = 0;
+    QoVec4 ambientTerm = {};
+    QoVec4 levelTerm = {};
+    QoVec4 directionalTerm = {};
 };
+
+// The stored terms of the modifier from the level: ambient (a, a, a, a) and
+// level (l, l, l, 0), with a = 1 and l = 0 without a current level; in mode
+// 0 only, the directional term weighs the render camera's forward direction
+// (y not below 0) against three fixed basis directions. Null does nothing.
+void ZuboIrradiance_Update(ZuboIrradianceModifier* modifier);
 
 // The overlay object of game variant 1.
 struct GameVariantOverlay {
@@ -25,7 +39,45 @@ struct GameVariantOverlay {
 extern GameVariantOverlay* Game_VariantOverlay;
 // The overlay's update with the frame time and the current world: noted in
 // the seam log until the overlay runs.
-struct WorldInfo;
 void GameVariantOverlay_Update(GameVariantOverlay* overlay, float timeStep, WorldInfo* world);
+
+// ---- The level's drawing ------------------------------------------------------
+// The level-visibility fraction (1 once play has started, below while the
+// level is hidden or fades in) and its request word; the skipped-frame count
+// (0 to 2) and the renderer's frame counter seen at the last phase 7; the
+// pause countdown and the pause value it restores.
+struct LevelRenderState {
+    float visibility[2] = {1.0f, 1.0f};
+    uint8_t visibilityRequest = 0;  // set: both fractions become 1 on the next phase 7
+    uint8_t levelShown = 1;
+    int32_t skippedFrames = 0;
+    int32_t lastFrameCounter = 0;
+    uint8_t counterSeen = 0;
+    int32_t pauseCountdown = 0;
+    int32_t savedPause = 0;
+};
+extern LevelRenderState Level_RenderState;
+
+// The level's drawing by phase, run in game states 10 and 11. levelTimer is
+// the game thing's level timer word, cleared on phase 7 (null is ignored).
+void Level_Render(int32_t phase, int32_t* levelTimer);
+// Render phase 0's draw pass of the level, in its fixed order; nothing when
+// the world's level thing manager is hidden (or there is no world).
+void Level_DrawPass(WorldInfo* world, int32_t pauseValue);
+
+// The level bloom record: an enabled byte, then the values; values[1] is the
+// blended strength. The render view's bloom block is the engine view's first
+// post effect (QoViewPostEffects::firstOn and firstParams).
+using LevelBloomRecord = BloomRecord;
+// The record into render view `view`'s bloom block (null: only the enabled
+// byte cleared); the enabled byte then keeps bit 0 alone while the
+// "BloomEnabled" setting and the hardware's bloom permission are both on,
+// else becomes 0. Nothing for a view outside the engine views.
+void RenderView_SetBloom(const LevelBloomRecord* record, int32_t view);
+// The level's bloom at the camera into the current render view when its
+// blended strength is above 0; otherwise the view keeps its record.
+void Level_UpdateViewBloom();
+// The render view being drawn (the view loop's current view).
+int32_t RenderView_Current();
 
 void GameRenderResetForTests();

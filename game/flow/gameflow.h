@@ -3,6 +3,7 @@
 #pragma once
 
 #include "davade/qo3d/qonamedinst.h"
+#include "davade/qomath/qotypes.h"
 
 #include <cstdint>
 
@@ -88,6 +89,14 @@ struct WorldInfo {
     WorldSpecial* specials = nullptr;  // the special table, specialCount entries
     int32_t specialCount = 0;
     CharModelTable* charModels = nullptr;  // the character models by type; null for none
+    const void* bloomSettings = nullptr;   // the level's bloom settings; null for none
+    // The level's camera: the default eye and target, and the eye and angle
+    // lags (per second) the follow and default cameras start from.
+    QoVec cameraEye = {0.0f, 2.0f, -5.0f};
+    QoVec cameraTarget = {};
+    float cameraEyeLag = 5.0f;
+    float cameraAngleLag = 5.0f;
+    uint8_t cameraCorridors = 0;  // the level has camera corridors
 };
 
 // Entry `index` of the world's special table when it is there; null for a

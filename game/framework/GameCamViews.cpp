@@ -146,11 +146,14 @@ bool GameCam_FindCharacterView(const GameObject* character, int32_t* entry) {
 bool GameCam_IsMode4() { return GameCam.mode == 4; }
 
 bool GameCam_IsSplitBlendActive() {
-    if (GameCam.viewCount != 2 || GameCam.mode == 3)
+    if (GameCam.viewCount != 2 || GameCam.mode == 3 || GameCam.viewMode == kGameViewModeNone)
         return false;
     for (int32_t i = 0; i < 2; ++i) {
         const GameCamRecord* record = GameCam_GetPlayerCamera(i);
         if (record && record->blendWord != 0)
+            return true;
+        // The player view's share in the split blend.
+        if (i < GameCam.recordCount && GameCam.records[i].blendWeight != 0.0f)
             return true;
     }
     return false;

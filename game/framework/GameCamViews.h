@@ -38,8 +38,9 @@ GameCamRecord* GameCam_GetPlayerCamera(int32_t entry);
 // player's character it is. Returns whether one was found.
 bool GameCam_FindCharacterView(const GameObject* character, int32_t* entry);
 bool GameCam_IsMode4();
-// Two entries, a camera mode other than 3, and a blend running on either
-// entry's camera.
+// Two entries, a camera mode and a view mode other than 3, and a blend
+// running on either entry's camera or a split-blend weight on either of the
+// first two view records.
 bool GameCam_IsSplitBlendActive();
 // In use, mode 0, its four vectors the default vector, no blend.
 void GameCam_ResetCamera(GameCamRecord* camera);

@@ -164,7 +164,7 @@ void cNetWorkGameCameraMgr::Update(int32_t, ThingUpdateData* data) {
 }
 
 bool cNetWorkGameCameraMgr::WantedActive(int32_t gameVariant) {
-    return CoopCameraSetting != 0.0f || (gameVariant == 3 && NetworkModeFlag != 0);
+    return CoopCameraSetting > 0.0f || (gameVariant == 3 && NetworkModeFlag != 0);
 }
 
 float NetCam_DeadZone(float v, float d) {

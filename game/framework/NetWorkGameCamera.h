@@ -116,7 +116,7 @@ public:
     void Update(int32_t phase, ThingUpdateData* data) override;
 
     // Whether the game makes the manager active: the co-op camera setting is
-    // not 0, or game variant 3 runs in network mode.
+    // above 0, or game variant 3 runs in network mode.
     static bool WantedActive(int32_t gameVariant);
 
     NetCamRecord records[4];

@@ -491,3 +491,5 @@ void ZuboGameFrameworkResetForTests() {
     Game_LavaParticleType = -1;
     g_zuboLavaTypeLooked = false;
 }
+
+void ZuboGameFramework::UpdateIrradiance() { ZuboIrradiance_Update(irradiance); }

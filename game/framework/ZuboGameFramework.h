@@ -116,6 +116,9 @@ public:
     // on the hub level unless bit 1 of the game's flag word allows it, and
     // while the no-pause menu page is on top of the menu page stack.
     bool IsPauseAllowed() override;
+    // The irradiance modifier's stored terms refreshed from the level and the
+    // render camera (ZuboIrradiance_Update); nothing without a modifier.
+    void UpdateIrradiance();
 
     uint32_t memorySizes[kZuboMemoryWords] = {};
     ZuboIrradianceModifier* irradiance = nullptr;

@@ -3,6 +3,7 @@
 #include "davade/pc/qogamepads.h"
 #include "davade/pc/qopad.h"
 #include "davade/qo3d/qotimebar.h"
+#include "davade/qocore/qostr.h"
 #include "davade/qofile/qopath.h"
 #include "davade/qosound/qomusicplayer.h"
 #include "davade/qosound/qosoundrumble.h"
@@ -10,6 +11,9 @@
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/GUI/GUIClip.h"
+#include "dovidaz/GUI/GUIEventData.h"
+#include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Physics/PhysicsPause.h"
@@ -26,11 +30,12 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameRender.h"
+#include "game/flow/GameSplitView.h"
 #include "game/flow/LevelUpdate.h"
 #include "game/flow/LoadPerm.h"
 #include "game/flow/gameflow.h"
-#include "game/framework/GameCamViews.h"
 #include "game/flow/savegamedata.h"
+#include "game/framework/GameCamViews.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/gizmos/GizmoFlowSeams.h"
@@ -857,7 +862,85 @@ void SpringValue_Init(float* value) {
         *value = 0.0f;
 }
 
+constinit uint8_t Game_WorldMapPromptUp = 0;
+
 void ZuboGameThingResetForTests() {
     g_attract = AttractWords{nullptr, 0, -1, 255, nullptr, nullptr, 0, 0, 0, {}, {}, 0, 0};
     g_movieQueue = MovieQueue{-1, 0, 0, -1, -1, nullptr, 0, nullptr};
+    Game_WorldMapPromptUp = 0;
+}
+
+void ZuboGameThing::Render(int32_t phase, FrameworkEventData*) {
+    switch (state) {
+        case GS_WORLDMAP:
+            QoSeamCall("Game_DrawWorldMapState");
+            break;
+        case GS_LOADWAIT:
+        case GS_LEVELENDWAIT:
+            QoSeamCall("Game_DrawLoadWait");
+            break;
+        case GS_LEVELSTART:
+            if (Game_WorldMapPromptUp)
+                break;
+            [[fallthrough]];
+        case GS_BOOT:
+        case GS_ATTRACT:
+        case GS_FRONTENDREQ:
+            if (phase == 0)
+                QoSeamCall("LegalScreen_Draw");
+            break;
+        case GS_LEVELINTRO:
+        case GS_LEVELPLAY:
+            Level_Render(phase, &levelTimer);
+            break;
+        case GS_IDLE:
+        case GS_FADEIN:
+            QoSeamCall("Game_DrawFadeScreen");
+            break;
+        default:
+            break;
+    }
+    QoSeamCall("InteractiveDisplays_Draw");
+    if (Game_VariantOverlay)
+        QoSeamCall("GameVariantOverlay_Draw");
+}
+
+int ZuboGameThing::OnEvent(int32_t eventId, FrameworkEventData* data) {
+    switch (eventId) {
+        case kGameEventOptionsA:
+        case kGameEventOptionsB:
+            // The play engine has no layers yet: the page is shown on the one it has.
+            PlayEngine::ShowPage("OptionsMenu", 0, 0, 0, 0);
+            break;
+        case kGameEventObjectCreated:
+            QoSeamCall("Specials_AddCreated");
+            break;
+        case kGameEventObjectDeleted:
+            QoSeamCall("Specials_ReleaseDeleted");
+            break;
+        case kGameEventClipFinished: {
+            const auto* finished =
+                data ? reinterpret_cast<const EventDataFinished*>(data->payload) : nullptr;
+            const GUIDrawObject* clip = finished ? finished->clip : nullptr;
+            if (!clip)
+                break;
+            static constexpr const char* kNames[2] = {"Legal", "Nunchuk"};
+            for (const char* name : kNames)
+                if (QoStrICmp(clip->name, name) == 0) {
+                    QoSeamCall("LegalScreen_ClipDone");
+                    QoSeamCall("Framework_BootStep");
+                }
+            break;
+        }
+        case kGameEventMenuRefreshA:
+        case kGameEventMenuRefreshB:
+            QoSeamCall("FrontEnd_MenuRefresh");
+            break;
+        case kGameEventCreatureAttack:
+            QoSeamCall("Chars_CreatureAttackStep");
+            break;
+        default:
+            break;
+    }
+    return 1;
 }

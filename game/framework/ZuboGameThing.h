@@ -51,7 +51,16 @@ public:
     // 8, 6 and 7; active.
     ZuboGameThing();
     const char* GetName() const override { return "ZuboGameThing"; }
-    int OnEvent(int32_t, FrameworkEventData*) override { return 1; }
+    // The framework events the game answers (every one with 1): 0x4007 and
+    // 0x4008 show "OptionsMenu"; 0x8001 and 0x8003 add or release the game's
+    // specials of created and deleted objects; 0x20001 (a GUI clip finished,
+    // payload an EventDataFinished) ends the boot screens' clip when it is
+    // "Legal" or "Nunchuk"; 0x80001 and 0x100001 refresh the front end's
+    // menus; 0x100002 runs the creature-attack step.
+    int OnEvent(int32_t eventId, FrameworkEventData* data) override;
+    // The drawing of the game state, then the interactive displays' and the
+    // variant-1 overlay's drawing for the phase.
+    void Render(int32_t phase, FrameworkEventData* data) override;
     // UpdateStep, its answer kept in lastResult.
     void Update(int32_t phase, ThingUpdateData* data) override;
 
@@ -123,5 +132,20 @@ int32_t Game_PlayQueuedMovie();
 
 // The game's smoothed spring value back to 0 (null is ignored).
 void SpringValue_Init(float* value);
+
+// Set while the world map's prompt is up (state 7 then draws no boot screen).
+extern uint8_t Game_WorldMapPromptUp;
+
+// Framework events the game thing answers.
+enum : int32_t {
+    kGameEventOptionsA = 0x4007,
+    kGameEventOptionsB = 0x4008,
+    kGameEventObjectCreated = 0x8001,
+    kGameEventObjectDeleted = 0x8003,
+    kGameEventClipFinished = 0x20001,
+    kGameEventMenuRefreshA = 0x80001,
+    kGameEventMenuRefreshB = 0x100001,
+    kGameEventCreatureAttack = 0x100002,
+};
 
 void ZuboGameThingResetForTests();

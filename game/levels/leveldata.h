@@ -222,7 +222,10 @@ struct LevelData {
     char soundPacks[kLevelSoundPacks][128];
     int32_t soundPackCount;
     int32_t physicsPreAllocKb;
-    float messageScale = 1.0f;  // the size of the level's floating messages
+    float messageScale = 1.0f;        // the size of the level's floating messages
+    float ambientLight = 1.0f;        // the level's ambient light value
+    float secondLight = 0.0f;         // the level's second light value
+    float splitDistanceScale = 1.0f;  // scales the players' separation the split view measures
 };
 
 // The 64-bit flag word of a level and its bits.

@@ -52,9 +52,8 @@ const Calls kLevelUpdateRunning = {
     "HintBox_Update", "Party_RosterStep", "Locomote_Step", "TrackedPairs_Update",
     // j-o
     "FrontEnd_RefreshScreens", "Level_KillInHazards", "LevelFx_SectionStep", "CurioCounters_Update",
-    "GameCam_UpdateSplit", "GameCam_UpdateMain", "GameCam_UpdatePlayerViews",
-    "GameCam_CentreSplitViews", "GameCam_SetListeners", "GameCam_SetParticleCameras",
-    "Chars_BoundingBoxes", "LevelConfig_ViewStep", "WallShuffle_Update",
+    "GameCam_CentreSplitViews", "GameCam_SetListeners", "Chars_BoundingBoxes",
+    "LevelConfig_ViewStep", "WallShuffle_Update",
     // 11-16
     "Fade_InstallChooser", "Levels_UpdateStreaming", "Fade_OverlayStep", "QoTimeStep",
     "InputHelpers_FrameStep", "FadeColour_Step", "Chars_ModeStep",

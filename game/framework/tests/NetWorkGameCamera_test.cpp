@@ -384,7 +384,7 @@ TEST_F(NetCamTest, TheManagerUpdatesTheFirstRecordForTheFirstPlayerWhenActive) {
         bool active;
     } rules[] = {{0.0f, 2, 1, false},
                  {2.0f, 2, 0, true},
-                 {-1.0f, 1, 0, true},
+                 {-1.0f, 1, 0, false},  // only a setting above 0 asks for it
                  {0.0f, 3, 1, true},
                  {0.0f, 3, 0, false}};
     for (const auto& r : rules) {

@@ -1,0 +1,228 @@
+// The game's drawing by state and level phase, its answers to framework
+// events, the view bloom hand-over and the irradiance terms.
+#include "game/flow/GameRender.h"
+
+#include "davade/pc/pcsettings.h"
+#include "davade/pc/qorenderthread.h"
+#include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qoview.h"
+#include "davade/qocore/qoseams.h"
+#include "dovidaz/GUI/GUIClip.h"
+#include "dovidaz/GUI/GUIEventData.h"
+#include "game/flow/GameCamera.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/gameflow.h"
+#include "game/framework/ZuboGameThing.h"
+#include "game/hud/HudSeams.h"
+#include "game/levels/leveldata.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+class GameRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset() {
+        QoSeamsResetForTests();
+        GameRenderResetForTests();
+        GameFlagsResetForTests();
+        GameCameraResetForTests();
+        ZuboGameThingResetForTests();
+        PCSettingsResetForTests();
+        WorldInfo_Current = nullptr;
+        Game_Paused = 0;
+        QoRenderFrameCounter = 0;
+        for (QoEngineView& v : QoEngineViews)
+            v.postEffects = QoViewPostEffects{};
+    }
+    ZuboGameThing thing;
+};
+
+TEST_F(GameRenderTest, EachStateDrawsItsScreen) {
+    struct Case {
+        int32_t state, phase;
+        const char* drawn;  // null: no state drawing
+    };
+    const Case cases[] = {
+        {GS_BOOT, 0, "LegalScreen_Draw"},           {GS_BOOT, 6, nullptr},
+        {GS_ATTRACT, 0, "LegalScreen_Draw"},        {GS_LEVELSTART, 0, "LegalScreen_Draw"},
+        {GS_WORLDMAP, 8, "Game_DrawWorldMapState"}, {GS_LOADWAIT, 0, "Game_DrawLoadWait"},
+        {GS_IDLE, 0, "Game_DrawFadeScreen"},        {GS_FADEIN, 10, "Game_DrawFadeScreen"},
+    };
+    for (const Case& c : cases) {
+        QoSeamsResetForTests();
+        thing.state = c.state;
+        thing.Render(c.phase, nullptr);
+        if (c.drawn) {
+            EXPECT_EQ(QoSeamCalls(c.drawn), 1) << c.state << " " << c.phase;
+        }
+        EXPECT_EQ(QoSeamCalls("LegalScreen_Draw"),
+                  c.drawn && std::strcmp(c.drawn, "LegalScreen_Draw") == 0 ? 1 : 0);
+        EXPECT_EQ(QoSeamCalls("InteractiveDisplays_Draw"), 1) << "every state";
+    }
+    QoSeamsResetForTests();
+    Game_WorldMapPromptUp = 1;
+    thing.state = GS_LEVELSTART;
+    thing.Render(0, nullptr);
+    EXPECT_EQ(QoSeamCalls("LegalScreen_Draw"), 0) << "the world-map prompt is up";
+}
+
+TEST_F(GameRenderTest, LevelPhasesFollowTheFadeAndTheVisibility) {
+    LevelData level{};
+    WorldInfo world{};
+    world.level = &level;
+    WorldInfo_Current = &world;
+    thing.state = GS_LEVELPLAY;
+
+    thing.Render(0, nullptr);
+    EXPECT_EQ(QoSeamCalls("Gizmos_Draw"), 1);
+    EXPECT_EQ(QoSeamCalls("Level_DrawBlankScreen"), 0);
+
+    QoSeamsResetForTests();
+    Game_FadeWord = 1;
+    for (int32_t phase : {0, 6, 8, 10})
+        thing.Render(phase, nullptr);
+    EXPECT_EQ(QoSeamCalls("Gizmos_Draw"), 0);
+    EXPECT_EQ(QoSeamCalls("Level_DrawBlankScreen"), 0);
+
+    Game_FadeWord = 0;
+    Level_RenderState.visibility[0] = 0.0f;
+    thing.Render(0, nullptr);
+    EXPECT_EQ(QoSeamCalls("Gizmos_Draw"), 0);
+    EXPECT_EQ(QoSeamCalls("Level_DrawBlankScreen"), 1);
+
+    // Phase 7: the request shows the level again; the level timer clears.
+    Level_RenderState.visibilityRequest = 1;
+    thing.levelTimer = 9;
+    thing.Render(7, nullptr);
+    EXPECT_EQ(Level_RenderState.visibility[0], 1.0f);
+    EXPECT_EQ(Level_RenderState.visibility[1], 1.0f);
+    EXPECT_EQ(Level_RenderState.levelShown, 0) << "it was hidden this phase";
+    EXPECT_EQ(thing.levelTimer, 0);
+}
+
+TEST_F(GameRenderTest, SkippedFramesAreClampedAndThePauseCountdownRestores) {
+    int32_t timer = 0;
+    struct Step {
+        int32_t counter, skipped;
+    };
+    const Step steps[] = {{5, 0}, {6, 0}, {8, 1}, {20, 2}, {20, 0}, {3, 0}};
+    for (const Step& s : steps) {
+        QoRenderFrameCounter = s.counter;
+        Level_Render(7, &timer);
+        EXPECT_EQ(Level_RenderState.skippedFrames, s.skipped) << s.counter;
+    }
+    Level_RenderState.pauseCountdown = 2;
+    Level_RenderState.savedPause = 4;
+    Level_Render(7, &timer);
+    EXPECT_EQ(Game_Paused, 0);
+    Level_Render(7, &timer);
+    EXPECT_EQ(Game_Paused, 4);
+    EXPECT_EQ(Level_RenderState.pauseCountdown, 0);
+}
+
+TEST_F(GameRenderTest, EventsAreAnsweredWithOne) {
+    EXPECT_EQ(thing.OnEvent(0x1234, nullptr), 1);
+    EXPECT_EQ(QoSeamCallCount(), 0);
+
+    GUIClip clip;
+    FrameworkEventData record{};
+    EventDataFinished finished(&clip);
+    record.payload = reinterpret_cast<uintptr_t>(&finished);
+    for (const char* name : {"LEGAL", "nunchuk", "Other"}) {
+        std::strncpy(clip.name, name, sizeof clip.name - 1);
+        EXPECT_EQ(thing.OnEvent(kGameEventClipFinished, &record), 1);
+    }
+    EXPECT_EQ(QoSeamCalls("LegalScreen_ClipDone"), 2);
+    EXPECT_EQ(QoSeamCalls("Framework_BootStep"), 2);
+    EXPECT_EQ(thing.OnEvent(kGameEventClipFinished, nullptr), 1) << "no record";
+
+    EXPECT_EQ(thing.OnEvent(kGameEventMenuRefreshA, nullptr), 1);
+    EXPECT_EQ(thing.OnEvent(kGameEventMenuRefreshB, nullptr), 1);
+    EXPECT_EQ(QoSeamCalls("FrontEnd_MenuRefresh"), 2);
+    EXPECT_EQ(thing.OnEvent(kGameEventCreatureAttack, nullptr), 1);
+    EXPECT_EQ(QoSeamCalls("Chars_CreatureAttackStep"), 1);
+}
+
+TEST_F(GameRenderTest, BloomKeepsBitZeroOnlyWhenSwitchedOnAndAllowed) {
+    const LevelBloomRecord record = {3, {1.0f, 0.5f, 2.0f}};
+    RenderView_SetBloom(&record, 1);
+    EXPECT_EQ(QoEngineViews[1].postEffects.firstOn, 0) << "the switch is off";
+    EXPECT_EQ(QoEngineViews[1].postEffects.firstParams[1], 0.5f) << "stored all the same";
+    g_pcSettings.BloomEnabled = 1;
+    g_pcSettings.bloomAvailable = 1;
+    RenderView_SetBloom(&record, 1);
+    EXPECT_EQ(QoEngineViews[1].postEffects.firstOn, 1);
+    RenderView_SetBloom(nullptr, 1);
+    EXPECT_EQ(QoEngineViews[1].postEffects.firstOn, 0);
+    EXPECT_EQ(QoEngineViews[1].postEffects.firstParams[1], 0.5f);
+    RenderView_SetBloom(&record, kQoEngineViews);  // outside the views: nothing
+
+    // A level whose bloom evaluates to strength 0 leaves the view's record.
+    RenderView_SetBloom(&record, 0);
+    int32_t settings = 0;
+    WorldInfo world{};
+    world.bloomSettings = &settings;
+    WorldInfo_Current = &world;
+    const int32_t savedView = QoViewCurrentIndex;
+    QoViewCurrentIndex = 0;
+    Level_UpdateViewBloom();
+    QoViewCurrentIndex = savedView;
+    EXPECT_EQ(QoSeamCalls("BloomSettings_Evaluate"), 1);
+    EXPECT_EQ(QoEngineViews[0].postEffects.firstOn, 1);
+    EXPECT_EQ(QoEngineViews[0].postEffects.firstParams[2], 2.0f);
+}
+
+TEST_F(GameRenderTest, IrradianceTermsFromTheLevelAndTheCamera) {
+    ZuboIrradianceModifier modifier(2);
+    ZuboIrradiance_Update(&modifier);
+    EXPECT_EQ(modifier.ambientTerm.x, 1.0f);
+    EXPECT_EQ(modifier.levelTerm.x, 0.0f);
+
+    LevelData level{};
+    level.ambientLight = 0.25f;
+    level.secondLight = 2.0f;
+    WorldInfo world{};
+    world.level = &level;
+    WorldInfo_Current = &world;
+    modifier.directionalTerm = {7, 7, 7, 7};
+    ZuboIrradiance_Update(&modifier);
+    EXPECT_EQ(modifier.ambientTerm.w, 0.25f);
+    EXPECT_EQ(modifier.levelTerm.y, 2.0f);
+    EXPECT_EQ(modifier.levelTerm.w, 0.0f);
+    EXPECT_EQ(modifier.directionalTerm.x, 7.0f) << "mode 2 keeps the directional term";
+
+    modifier.mode = 0;
+    const QoCamera saved = QoCameraMain;
+    QoCamera* savedCurrent = QoCameraCurrent;
+    QoCameraCurrent = &QoCameraMain;
+    std::memset(&QoCameraMain.mtx, 0, sizeof QoCameraMain.mtx);
+    QoCameraMain.mtx.m[2][0] = 1.0f;   // forward along x, pointing down a little
+    QoCameraMain.mtx.m[2][1] = -0.5f;  // (y below 0 counts as 0)
+    ZuboIrradiance_Update(&modifier);
+    EXPECT_NEAR(modifier.directionalTerm.x, 2.0f * 0.8164966f, 1e-5f);
+    EXPECT_NEAR(modifier.directionalTerm.y, 2.0f * -0.40824828f, 1e-5f);
+    EXPECT_EQ(modifier.directionalTerm.w, 0.0f);
+    QoCameraMain = saved;
+    QoCameraCurrent = savedCurrent;
+}
+
+TEST_F(GameRenderTest, KeptMatricesSwapEachFrame) {
+    const QoCamera saved = QoCameraMain;
+    QoCameraMain.mtx.m[3][0] = 1.0f;
+    GameCam_KeepPrevMatrix();
+    EXPECT_EQ(GameCam_CurrentMatrix()->m[3][0], 1.0f);
+    EXPECT_EQ(GameCam_PreviousMatrix()->m[3][0], 1.0f) << "the first call fills both";
+    QoCameraMain.mtx.m[3][0] = 2.0f;
+    GameCam_KeepPrevMatrix();
+    EXPECT_EQ(GameCam_CurrentMatrix()->m[3][0], 2.0f);
+    EXPECT_EQ(GameCam_PreviousMatrix()->m[3][0], 1.0f);
+    QoCameraMain = saved;
+}
+
+}  // namespace
