@@ -51,9 +51,6 @@ extern int32_t Game_BuilderArea;
 extern int32_t Game_PlayModeComplete;
 
 // ---- Views and cameras ----------------------------------------------------------
-// This frame's render views: answers Game_ViewsAnswer (1 at start).
-int32_t GameViews_Setup();
-extern int32_t Game_ViewsAnswer;
 void GameCam_UpdateSplitCamera(int32_t player);
 void GameCam_UpdateTransitionCamera(int32_t player);
 void GameCam_CentreSplitViews();
