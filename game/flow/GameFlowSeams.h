@@ -54,7 +54,6 @@ extern int32_t Game_PlayModeComplete;
 void GameCam_UpdateSplitCamera(int32_t player);
 void GameCam_UpdateTransitionCamera(int32_t player);
 void GameCam_CentreSplitViews();
-void GameCam_SetListeners();
 void GameCam_SetFocus(int32_t on, void* target);
 // The framework's camera step.
 void Framework_CameraStep();

@@ -2,10 +2,12 @@
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qonamedinst.h"
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qoseams.h"
+#include "davade/qosound/qosoundengine.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "game/characters/CharacterSeams.h"
@@ -18,7 +20,9 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/GameCamViews.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/hud/HudSeams.h"
 #include "game/levels/leveldata.h"
+#include "game/maths/gamedraw.h"
 
 #include <cmath>
 
@@ -38,6 +42,9 @@ constexpr float kGameViews_screenH = 3584.0f;
 constexpr int32_t kGameViews_primFormat = 33;  // colour and 2-D position
 
 constinit QoCamera GameViews_camera = {};
+// The HUD's arrow special, looked up once.
+constinit QoHSpecial GameViews_arrow = {};
+constinit uint8_t GameViews_arrowLooked = 0;
 
 uint32_t GameViews_clearColour() {
     return g_gameFramework ? g_gameFramework->frameState.clearColour : 0u;
@@ -264,6 +271,61 @@ void GameView_DrawSplitGlow() {
     QoPrimPopScreenMode();
 }
 
+bool GameCam_SetListeners() {
+    const GameCamState& s = GameCam;
+    const bool two = GameCam_IsSplitBlendActive() && s.viewCount >= 2 &&
+                     GameCam_GetPlayerViewRecord(1) != nullptr;
+    if (two) {
+        QoSoundSetListener(&s.records[0].camera.mtx.m[0][0], 0);
+        QoSoundSetListener(&s.records[1].camera.mtx.m[0][0], 1);
+    } else {
+        QoSoundSetListener(&QoCameraMain.mtx.m[0][0], 0);
+        QoSoundSetListener(nullptr, 1);
+    }
+    QoSoundSetListener(nullptr, 2);
+    QoSoundSetListener(nullptr, 3);
+    return two;
+}
+
+bool GameView_DrawEdgeArrow(const GameView* view, const float point[2], int32_t convention,
+                            float alpha, float out[2]) {
+    if (!view || !point || view->pointCount < 3 || view->pointCount > kGameViewPolygonPoints)
+        return false;
+    const float cx = view->centre[0], cy = view->centre[1];
+    const float px = (point[0] + 1.0f) * 0.5f;
+    const float py = convention == 2 ? (point[1] + 1.0f) * 0.5f : (1.0f - point[1]) * 0.5f;
+    const float dx = px - cx, dy = py - cy;
+    const int32_t n = view->pointCount;
+    for (int32_t i = 0; i < n; ++i) {
+        const float* a = view->polygon[i];
+        const float* b = view->polygon[(i + 1) % n];
+        const float ex = b[0] - a[0], ey = b[1] - a[1];
+        const float denom = dx * ey - dy * ex;
+        if (denom == 0.0f)
+            continue;
+        const float wx = a[0] - cx, wy = a[1] - cy;
+        const float t = (wx * ey - wy * ex) / denom;  // along centre -> point
+        const float u = (wx * dy - wy * dx) / denom;  // along the edge
+        if (t < 0.0f || t > 1.0f || u < 0.0f || u > 1.0f)
+            continue;
+        const float x = cx + dx * t * 0.85f, y = cy + dy * t * 0.85f;
+        if (out) {
+            out[0] = x;
+            out[1] = y;
+        }
+        if (!GameViews_arrowLooked) {
+            GameViews_arrowLooked = 1;
+            QoSpecialFind(Hud_OverlayScene, &GameViews_arrow, "DownArrow");
+        }
+        const int32_t angle =
+            static_cast<int32_t>(std::atan2(dx, dy) * 10430.378f) & 0xFFFF;  // 16-bit units
+        DrawModelScreenFaded(x * 2.0f - 1.0f, 1.0f - y * 2.0f, 1.0f, 0.35f, 0.35f, 0.35f, 0, 0,
+                             angle, &GameViews_arrow, 0, alpha);
+        return true;
+    }
+    return false;
+}
+
 // ---- Resets ---------------------------------------------------------------------
 
 void GameCam_ResetViews() {
@@ -302,4 +364,6 @@ void GameViewsResetForTests() {
     GameViews_GameState = -1;
     GameViews_CameraHook = nullptr;
     GameViews_camera = {};
+    GameViews_arrow = {};
+    GameViews_arrowLooked = 0;
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 struct GameCamState;
+struct GameView;
 
 // The engine view-loop phases the game's callbacks are installed on.
 constexpr int32_t kGameViewPhaseMain = 0;     // GameView_RenderMain
@@ -49,6 +50,21 @@ void GameView_SetCamera();
 // The split divider and its glow over the overlay view (view mode 2).
 void GameView_DrawSplitDivider();
 void GameView_DrawSplitGlow();
+
+// The sound listeners for this frame: during a split blend with a second
+// player view, listener 0 follows the first view's camera and listener 1 the
+// second's (answers true: two listeners); otherwise listener 0 follows the
+// main camera and the others are cleared (answers false).
+bool GameCam_SetListeners();
+
+// The arrow at the edge of a view pointing at a screen point given in clip
+// space (convention 2: y down; 0: y up): where the line from the view's
+// centre to the point leaves the view's polygon, pulled back toward the
+// centre by 0.85, the HUD's "DownArrow" is drawn scaled 0.35 and turned
+// along the line, faded by alpha. Answers whether the line leaves the
+// polygon; `out`, when given, gets the arrow's screen point (fractions).
+bool GameView_DrawEdgeArrow(const GameView* view, const float point[2], int32_t convention,
+                            float alpha, float out[2] = nullptr);
 
 // Resets of the co-op view state.
 // Every player's view released and the split state back to 0.

@@ -127,3 +127,48 @@ TEST_F(GameViewsTest, ResetOperations) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameViewsTest, TwoListenersOnlyDuringASplitBlend) {
+    GameCam.viewMode = kGameViewModeNone;
+    GameCam_SetViewMode(&GameCam, kGameViewModeSplit);
+    GameCam_AddPlayerView(0, 0, 1);
+    GameCam_AddPlayerView(1, 1, 1);
+    GameCam.viewCount = 2;
+    EXPECT_FALSE(GameCam_SetListeners());
+    GameCam.records[1].blendWeight = 0.5f;
+    ASSERT_TRUE(GameCam_IsSplitBlendActive());
+    EXPECT_TRUE(GameCam_SetListeners());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameViewsTest, EdgeArrowWhereTheLineLeavesThePolygon) {
+    GameView view = {};
+    view.centre[0] = view.centre[1] = 0.5f;
+    const float square[8] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
+    GameView_SetPolygon(&view, square, 4);
+    float out[2] = {-1.0f, -1.0f};
+    // Far right of the screen (clip x 3): leaves by the right edge at y 0.5.
+    const float right[2] = {3.0f, 0.0f};
+    ASSERT_TRUE(GameView_DrawEdgeArrow(&view, right, 2, 1.0f, out));
+    EXPECT_NEAR(out[0], 0.5f + 0.5f * 0.85f, 1e-5f);
+    EXPECT_NEAR(out[1], 0.5f, 1e-5f);
+    // Clip y 3 is below the screen with y down, above it with y up.
+    const float below[2] = {0.0f, 3.0f};
+    ASSERT_TRUE(GameView_DrawEdgeArrow(&view, below, 2, 1.0f, out));
+    EXPECT_GT(out[1], 0.5f);
+    ASSERT_TRUE(GameView_DrawEdgeArrow(&view, below, 0, 1.0f, out));
+    EXPECT_LT(out[1], 0.5f);
+    // A point inside the view: no crossing, no arrow.
+    const float inside[2] = {0.1f, 0.1f};
+    EXPECT_FALSE(GameView_DrawEdgeArrow(&view, inside, 2, 1.0f, out));
+    // No polygon: nothing.
+    GameView_SetPolygon(&view, nullptr, 0);
+    EXPECT_FALSE(GameView_DrawEdgeArrow(&view, right, 2, 1.0f, out));
+}
+
+}  // namespace
