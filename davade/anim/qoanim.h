@@ -52,10 +52,10 @@ static_assert(sizeof(QoAnimHeader) == kQoAnimHeaderSize);
 
 // Flags of the joint sampler's reading of a sampled animation.
 enum : uint8_t {
-    kQoAnimFlagQuat = 0x01,        // rotations interpolate as quaternions
-    kQoAnimFlagFloatConsts = 0x10, // 16 float constants lie before the constant data
-    kQoAnimFlagShortCodes = 0x20,  // 15-bit codes; a constant code is a quantised value
-    kQoAnimFlagSharedScale = 0x40, // unanimated scale groups carry no codes
+    kQoAnimFlagQuat = 0x01,         // rotations interpolate as quaternions
+    kQoAnimFlagFloatConsts = 0x10,  // 16 float constants lie before the constant data
+    kQoAnimFlagShortCodes = 0x20,   // 15-bit codes; a constant code is a quantised value
+    kQoAnimFlagSharedScale = 0x40,  // unanimated scale groups carry no codes
 };
 // Flags of the node evaluator's reading (QoAnimEvalPose).
 enum : uint8_t {
@@ -125,10 +125,10 @@ float QoAnimDecodeCode6(const QoAnimGroupRef& ref, int32_t key, float fraction,
 float QoAnimDecodeCode7(const QoAnimGroupRef& ref, int32_t key, float fraction,
                         const QoAnimDecoderEntry* entry);
 // The values at samples key and key + 1, not interpolated.
-void QoAnimDecodeCode6Pair(const QoAnimGroupRef& ref, int32_t key,
-                           const QoAnimDecoderEntry* entry, float* atKey, float* atNext);
-void QoAnimDecodeCode7Pair(const QoAnimGroupRef& ref, int32_t key,
-                           const QoAnimDecoderEntry* entry, float* atKey, float* atNext);
+void QoAnimDecodeCode6Pair(const QoAnimGroupRef& ref, int32_t key, const QoAnimDecoderEntry* entry,
+                           float* atKey, float* atNext);
+void QoAnimDecodeCode7Pair(const QoAnimGroupRef& ref, int32_t key, const QoAnimDecoderEntry* entry,
+                           float* atKey, float* atNext);
 
 // ---- Keyed animations -------------------------------------------------------
 
@@ -218,3 +218,82 @@ bool QoAnimRelocate(void* anim, const void* blockBase, int32_t swap, size_t size
 // node-flag tables against the recorded size (key reads are bounded where
 // they happen). Returns the size the copy occupies, or 0 when refused.
 int32_t QoAnimRelocateOld(void* anim, size_t capacity);
+
+// ---- Frame spans, scene channels and channel tests ----------------------------
+
+// Frame span: keyed its stored count; sampled start frame plus length (the
+// explicit count is ignored). 0 for null.
+float QoAnimGetFrameSpan(const void* anim);
+
+// A scene channel set: frame count and a 32-bit block count.
+struct QoAnimSceneChannelSet {
+    float frames;
+    uint32_t spare;
+    int32_t blockCount;
+};
+// The keyed branch of QoAnimTimeToKey over a scene channel set.
+void QoAnimSetTimeToKey(const QoAnimSceneChannelSet* set, float time, QoAnimKeyPos* pos);
+
+// A 16-byte key of a scene channel or float key list.
+struct QoAnimSceneKey {
+    float frame;  // one-based
+    float recipSpan;
+    float slope;
+    float value;
+};
+static_assert(sizeof(QoAnimSceneKey) == 16);
+
+enum : int32_t {
+    kQoAnimSceneStep = 1,     // hold key A's value
+    kQoAnimSceneNearest = 2,  // with kQoAnimSceneStep: the nearer of A and the next key
+};
+
+// A one-block scene channel: its key mask and keys.
+struct QoAnimSceneChannel {
+    uint32_t mask;
+    const QoAnimSceneKey* keys;
+    int32_t keyCount;
+    int32_t flags;
+};
+// The value of a scene channel at the key position; 0.0 without keys.
+float QoAnimSceneChannelEval(const QoAnimSceneChannel* channel, const QoAnimKeyPos* pos);
+
+// A float key list.
+struct QoAnimFloatKeyList {
+    uint32_t spare;
+    const QoAnimSceneKey* keys;
+    int32_t count;
+};
+// True when the first key's slope is 0 and every later key has slope 0 and
+// the first key's value (a list without keys is constant).
+bool QoAnimChannelIsConstant(const QoAnimFloatKeyList* list);
+
+// ---- The decoders under their evaluator names ------------------------------------
+
+inline float QoAnimDecode6(const QoAnimGroupRef& ref, int32_t key, float fraction,
+                           const QoAnimDecoderEntry* entry) {
+    return QoAnimDecodeCode6(ref, key, fraction, entry);
+}
+inline float QoAnimDecode12(const QoAnimGroupRef& ref, int32_t key, float fraction,
+                            const QoAnimDecoderEntry* entry) {
+    return QoAnimDecodeCode7(ref, key, fraction, entry);
+}
+inline void QoAnimDecodePair6(const QoAnimGroupRef& ref, int32_t key,
+                              const QoAnimDecoderEntry* entry, float* atKey, float* atNext) {
+    QoAnimDecodeCode6Pair(ref, key, entry, atKey, atNext);
+}
+inline void QoAnimDecodePair12(const QoAnimGroupRef& ref, int32_t key,
+                               const QoAnimDecoderEntry* entry, float* atKey, float* atNext) {
+    QoAnimDecodeCode7Pair(ref, key, entry, atKey, atNext);
+}
+
+// ---- Engine mode byte ---------------------------------------------------------------
+
+void QoAnimModeSet(uint8_t mode);
+uint8_t QoAnimModeGet();
+// Saves the current value and sets `mode`; returns the old value, or 0 (and
+// changes nothing) when four values are already saved.
+uint8_t QoAnimModePush(uint8_t mode);
+// Restores and returns the last saved value; 0 when nothing is saved.
+uint8_t QoAnimModePop();
+void QoAnimModeResetForTests();
