@@ -649,35 +649,6 @@ float* QoAnimEvalPoseAt(const void* anim, int32_t node, float time, const int16_
 
 // ---- Fix-up ---------------------------------------------------------------------
 
-bool QoAnimRelocate(void* anim, const void* blockBase, int32_t swap, size_t size) {
-    if (!anim || size < kQoAnimHeaderSize)
-        return AnimRefuse("shorter than its header");
-    QoAnimHeader h;
-    std::memcpy(&h, anim, sizeof h);
-    uint32_t version = h.tag & 0xFF;
-    if ((h.tag & 0xFFFFFF00u) != kQoAnimTag || (version & 1) || version >= 0x36 || h.relocated)
-        return true;
-    if (h.totalSize < kQoAnimHeaderSize || h.totalSize > size)
-        return AnimRefuse("recorded size outside the block");
-    const int64_t rebase =
-        static_cast<const uint8_t*>(anim) - static_cast<const uint8_t*>(blockBase);
-    uint32_t* fields[] = {&h.constOfs, &h.decoderOfs, &h.keyOfs,
-                          &h.codesOfs, &h.maskOfs,    &h.furtherOfs};
-    for (uint32_t* f : fields) {
-        uint32_t v = swap ? __builtin_bswap32(*f) : *f;
-        if (v != 0) {
-            int64_t local = int64_t(v) - rebase;
-            if (local < int64_t(kQoAnimHeaderSize) || local > int64_t(h.totalSize))
-                return AnimRefuse("offset outside the block");
-            v = uint32_t(local);
-        }
-        *f = v;
-    }
-    h.relocated = 1;
-    std::memcpy(anim, &h, sizeof h);
-    return true;
-}
-
 int32_t QoAnimRelocateOld(void* anim, size_t capacity) {
     AnimKeyed k;
     if (!AnimKeyedOpen(anim, &k) || k.size > capacity) {

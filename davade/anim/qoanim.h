@@ -205,13 +205,17 @@ extern int32_t g_qoAnimEndPose;
 
 // ---- Fix-up ------------------------------------------------------------------
 
-// Readies a loaded single sampled animation (version below 0x36, even, not
-// yet relocated) whose offsets count from `blockBase`: swaps them first when
-// `swap` is set, rebases them onto the animation's start, checks each lies
-// within the recorded size and marks the block relocated. False, reported,
-// for an offset outside the block; other versions are left alone (true).
-// `size` is the bytes loaded from the animation's start; the recorded size
-// must not exceed it.
+// Readies a loaded sampled animation block of `size` bytes from `anim`. An
+// even-versioned block not yet relocated has its first header's offsets
+// (stored from `blockBase`; swapped first when `swap` is set) rebased onto
+// the animation's own start, and is then marked relocated. Every block is
+// then checked whole: each animation's offsets within its recorded size (at
+// most what was loaded), chain links (versions 0x36 and 0x37, forwards only),
+// the sub-animation table (0x38 and above), nested tables and their nested
+// animations (at most four deep). False, reported and with the header as it
+// was, when anything falls outside: a refused block is no animation. Keyed
+// data is left alone (true). A chained or table block of the other byte
+// order is refused.
 bool QoAnimRelocate(void* anim, const void* blockBase, int32_t swap, size_t size);
 // Readies a copied keyed animation of `capacity` bytes: its offsets already
 // count from its own start, so this checks the header and its slot, kind and
@@ -297,3 +301,14 @@ uint8_t QoAnimModePush(uint8_t mode);
 // Restores and returns the last saved value; 0 when nothing is saved.
 uint8_t QoAnimModePop();
 void QoAnimModeResetForTests();
+
+// ---- Sub-animations and block size (of a block QoAnimRelocate accepted) ----
+
+// The n-th sub-animation: the animation itself for n <= 0, a keyed or null
+// animation or a version below 0x36; versions 0x36 and 0x37 follow the chain
+// n times (null when it ends first); 0x38 and above table entry n, or the
+// animation itself when n is beyond the table.
+const void* QoAnimGetSub(const void* anim, int32_t n);
+// Byte length of the block from `anim` (see the fix-up above); 0 for keyed
+// data or when the last animation has no node flags.
+uint32_t QoAnimGetDataSize(const void* anim);
