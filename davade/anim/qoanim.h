@@ -312,3 +312,12 @@ const void* QoAnimGetSub(const void* anim, int32_t n);
 // Byte length of the block from `anim` (see the fix-up above); 0 for keyed
 // data or when the last animation has no node flags.
 uint32_t QoAnimGetDataSize(const void* anim);
+
+struct QoScene;
+struct QoSceneInstance;
+// Frames of an instance's animation: through its track, the scene's
+// animation table entry (QoAnimGetNumFrames); otherwise, when the track's
+// packed word is above 0x3FFFFF, the frame count of the scene's frame-table
+// entry (word >> 22) - 1; otherwise (or for anything outside the scene's
+// tables) 0.
+float QoSceneAnimGetNumFrames(const QoScene* scene, const QoSceneInstance* instance);

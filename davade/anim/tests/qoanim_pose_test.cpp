@@ -189,3 +189,33 @@ TEST_F(AnimPoseTest, HooksAreStoredAndReset) {
     EXPECT_EQ(QoAnimGetJointOffsetHook(), nullptr);
     EXPECT_EQ(QoAnimGetPoseHooks().hook, nullptr);
 }
+
+#include "davade/qo3d/qoscene.h"
+
+TEST_F(AnimPoseTest, SceneInstanceFramesThroughTrackOrFrameTable) {
+    float keyed[6] = {42.0f};
+    const void* anims[2] = {nullptr, keyed};
+    QoSceneTrack tracks[2] = {};
+    tracks[0].animIndex = 1;
+    tracks[1].animIndex = 0;  // no curve data: the frame table
+    QoSceneFrameSeq seqs[2] = {};
+    seqs[1].frameCount = 17;
+    QoScene scene{};
+    scene.tracks = tracks;
+    scene.trackCount = 2;
+    scene.anims = anims;
+    scene.animCount = 2;
+    scene.frameTable = seqs;
+    scene.frameTableCount = 2;
+    QoSceneInstance inst{};
+    inst.trackIndex = 0;
+    EXPECT_EQ(QoSceneAnimGetNumFrames(&scene, &inst), 42.0f);
+    inst.trackIndex = 1;
+    EXPECT_EQ(QoSceneAnimGetNumFrames(&scene, &inst), 0.0f);  // word not above 0x3FFFFF
+    tracks[1].flags = 2u << kQoTrackTableShift;
+    EXPECT_EQ(QoSceneAnimGetNumFrames(&scene, &inst), 17.0f);
+    tracks[1].flags = 3u << kQoTrackTableShift;  // beyond the table
+    EXPECT_EQ(QoSceneAnimGetNumFrames(&scene, &inst), 0.0f);
+    inst.trackIndex = 0xFFFF;
+    EXPECT_EQ(QoSceneAnimGetNumFrames(&scene, &inst), 0.0f);
+}
