@@ -8,6 +8,7 @@
 #include "davade/pc/qoinputrescan.h"
 #include "davade/pc/qoinputseams.h"
 #include "davade/pc/qopad.h"
+#include "davade/pc/qopadrumble.h"
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qocore/qosettingswords.h"
@@ -751,6 +752,20 @@ void QoInputSetFixedMenuNamesOff(int32_t off) {
 }
 int32_t QoInputGetFixedMenuNamesOff() {
     return CtrlManager() ? CtrlManager()->fixedMenuNamesOff : 0;
+}
+
+void QoPadStateReset(int32_t keepRecords) {
+    QoInputSetPromptDevice(-1);
+    g_qoInputDevices.firstDInputSlot = -1;
+    QoControllerManager* m = CtrlManager();
+    if (!m)
+        return;
+    m->keyboardPair = -1;
+    m->mappingVariant = 0;
+    if (!keepRecords) {
+        for (int32_t s = 0; s < kQoInputSlots; ++s)
+            m->capture[s] = m->previousCapture[s] = QoInputCapture{};
+    }
 }
 
 void QoInputSetKeyboardPair(int32_t pair) {

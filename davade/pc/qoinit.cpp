@@ -120,7 +120,8 @@ intptr_t InitStepSettingsLoad(const QoInitCall*) {
 intptr_t InitStepSettingsSave(const QoInitCall*) { return g_pcSettings.Save(); }
 
 intptr_t InitStepDetectLanguage(const QoInitCall* c) {
-    return QoDetectLanguage(reinterpret_cast<const char*>(c->value[0]));
+    QoDetectLanguageSetDefault(reinterpret_cast<const char*>(c->value[0]));
+    return QoDetectLanguageDefault();
 }
 
 intptr_t InitStepFileVariants(const QoInitCall*) {

@@ -24,8 +24,8 @@ struct Window;
 }
 
 constexpr int32_t kQoInputSlots = 14;
-constexpr int32_t kQoInputPadSlots = 10;          // slots that are not keyboard slots
-constexpr int32_t kQoInputFirstDInputSlot = 4;    // 4 to 9
+constexpr int32_t kQoInputPadSlots = 10;           // slots that are not keyboard slots
+constexpr int32_t kQoInputFirstDInputSlot = 4;     // 4 to 9
 constexpr int32_t kQoInputFirstKeyboardSlot = 10;  // 10 to 13
 constexpr int32_t kQoInputControls = 32;
 constexpr int32_t kQoInputAxes = 32;
@@ -152,12 +152,12 @@ struct QoInputDevices {
     int32_t keyCurrent;
     plat::input::MouseState mouseState[2];
     int32_t mouseCurrent;
-    uint8_t newestKey;       // 0 none
-    float keyRepeatTimer;    // seconds to the newest key's next repeat
-    int32_t keySuppression;  // frames left without keys
-    uint8_t typedKey;        // the newest key when it was pressed or repeated this frame
-    uint8_t blocking;        // kQoInputBlock*
-    float removalTimer;      // seconds to the removal check, 0 stopped
+    uint8_t newestKey;        // 0 none
+    float keyRepeatTimer;     // seconds to the newest key's next repeat
+    int32_t keySuppression;   // frames left without keys
+    uint8_t typedKey;         // the newest key when it was pressed or repeated this frame
+    uint8_t blocking;         // kQoInputBlock*
+    float removalTimer;       // seconds to the removal check, 0 stopped
     int32_t firstDInputSlot;  // -1 none
 
     // Switches the mouse between exclusive (cooperative level 5) and shared
@@ -303,9 +303,8 @@ void QoInputMouseExclusiveSet(int32_t exclusive);
 // One slot's virtual pad (see QoControllerManager::UpdateDevice); 0 without a
 // manager or for a slot outside 0-13.
 int QoInputReadDevice(int32_t slot, uint8_t* stickX, uint8_t* stickY, uint8_t* rightX,
-                      uint8_t* rightY, uint8_t* pressure1, uint8_t* pressure2,
-                      uint8_t* pressure3, uint8_t* pressure4, uint32_t* buttons,
-                      uint8_t* extraByte, int32_t* extraInt);
+                      uint8_t* rightY, uint8_t* pressure1, uint8_t* pressure2, uint8_t* pressure3,
+                      uint8_t* pressure4, uint32_t* buttons, uint8_t* extraByte, int32_t* extraInt);
 // The first slot not skipped whose previous-frame capture has a source the
 // flags ask for (1 pad axis, 2 pad button, 4 mouse movement, 8 mouse button,
 // 0x10 key); -1 when none. Arms capture on every slot from the next frame.
@@ -353,6 +352,12 @@ void QoInputSetEscapeReserved(int32_t on);
 int32_t QoInputGetEscapeReserved();
 void QoInputSetFixedMenuNamesOff(int32_t off);
 int32_t QoInputGetFixedMenuNamesOff();
+// Puts the pad selection back: the prompt player, the first game-controller
+// slot and the keyboard pair become -1 and the mapping variant 0; unless
+// keepRecords is set, every device slot's capture records (this frame's and
+// the previous frame's) are cleared. Without a controller manager only the
+// prompt player and the first game-controller slot change.
+void QoPadStateReset(int32_t keepRecords);
 void QoInputSetKeyboardPair(int32_t pair);
 int32_t QoInputGetKeyboardPair();
 int32_t QoInputKeyboardSlotForPlayer(int32_t slot, int32_t player);

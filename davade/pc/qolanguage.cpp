@@ -1,16 +1,83 @@
 #include "davade/pc/qolanguage.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qocore/qosettingswords.h"
 #include "platform/os_user.h"
 #include "platform/reg.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
-constinit QoLanguageState g_qoLanguageState = {0};
+constinit QoLanguageState g_qoLanguageState = {};
 
 int32_t QoGetLanguage() { return int32_t(g_qoSettingsWords.language); }
 void QoSetLanguage(int32_t language) { g_qoSettingsWords.language = uint32_t(language); }
 int32_t QoGetRegion() { return g_qoSettingsWords.region; }
+
+int32_t QoSetLanguageType(int32_t type) {
+    QoSetLanguage(type);
+    return type;
+}
+
+void QoDetectLanguageSetDefault(const char* registryKeyName) {
+    QoLanguageState& s = g_qoLanguageState;
+    s.hasDefaultKey = 0;
+    s.defaultKeyName[0] = 0;
+    if (!registryKeyName)
+        return;
+    const size_t n = std::strlen(registryKeyName);
+    if (n >= sizeof s.defaultKeyName) {
+        QO_WARNING("language key name of %zu characters is not kept", n);
+        return;
+    }
+    std::memcpy(s.defaultKeyName, registryKeyName, n + 1);
+    s.hasDefaultKey = 1;
+}
+
+int32_t QoDetectLanguageDefault() {
+    const QoLanguageState& s = g_qoLanguageState;
+    return QoDetectLanguage(s.hasDefaultKey ? s.defaultKeyName : nullptr);
+}
+
+namespace {
+
+struct LanguageNameEntry {
+    const char* name;
+    const char* code;
+};
+
+// By language id.
+constexpr LanguageNameEntry kLanguageNames[] = {
+    {"JAPANESE", "JPN"},  {"KOREAN", "KOR"},     {"ENGLISH", "ENG"},   {"AMERICAN", "ENG"},
+    {"GERMAN", "GER"},    {"FRENCH", "FRE"},     {"SPANISH", "SPA"},   {"ITALIAN", "ITA"},
+    {"DUTCH", "DUT"},     {"PORTUGUESE", "POR"}, {"DANISH", "DAN"},    {"NORWEGIAN", "NOR"},
+    {"SWEDISH", "SWE"},   {"FINNISH", "FIN"},    {"GREEK", "GRE"},     {"CZECH", "CZE"},
+    {"POLISH", "POL"},    {"RUSSIAN", "RUS"},    {"BRAZILIAN", "BRA"}, {"CHINESE", "ENG"},
+    {"HUNGARIAN", "ENG"},
+};
+static_assert(std::size(kLanguageNames) == HUNGARIAN + 1);
+
+const LanguageNameEntry& LanguageNameOfCurrent() {
+    const uint32_t id = g_qoSettingsWords.language;
+    return id < std::size(kLanguageNames) ? kLanguageNames[id] : kLanguageNames[ENGLISH];
+}
+
+}  // namespace
+
+const char* QoGetLanguageName() { return LanguageNameOfCurrent().name; }
+const char* QoGetLanguageCode() { return LanguageNameOfCurrent().code; }
+
+int32_t QoGetAspectMode() { return g_qoSettingsWords.aspectMode; }
+int32_t QoGetFrameRateMode() { return g_qoSettingsWords.frameRateMode; }
+
+int32_t QoGetFrameRate() {
+    // The rate is 60 or 30; a value beyond the int range (or not a number),
+    // which the block never holds, answers 0.
+    const float rate = g_qoSettingsWords.frameRate;
+    return rate > -2147483648.0f && rate < 2147483648.0f ? int32_t(rate) : 0;
+}
 
 namespace {
 
@@ -159,4 +226,4 @@ int32_t QoDetectLanguage(const char* registryKeyName) {
     return LanguageByPrimary(id);
 }
 
-void QoLanguageResetForTests() { g_qoLanguageState = QoLanguageState{0}; }
+void QoLanguageResetForTests() { g_qoLanguageState = QoLanguageState{}; }

@@ -38,12 +38,29 @@ int32_t QoGetLanguage();
 void QoSetLanguage(int32_t language);
 // The current territory (kQoTerritory...), set with the language.
 int32_t QoGetRegion();
+// The current language's name ("ENGLISH", "AMERICAN", ...) and three-letter
+// code ("ENG", ...). Any id outside the table, taken unsigned, answers
+// "ENGLISH" and "ENG"; American, Chinese and Hungarian share "ENG".
+const char* QoGetLanguageName();
+const char* QoGetLanguageCode();
+
+// The aspect class the screen is drawn for (0 4:3, 1 16:9, 2 16:10, 3 custom;
+// the ratio itself: QoGetAspectRatio), the frame-rate mode (1 or 2: 60 frames
+// a second, 3: 30) and the frame rate as a whole number.
+int32_t QoGetAspectMode();
+int32_t QoGetFrameRateMode();
+int32_t QoGetFrameRate();
 
 // The language state beside the current language. While the nation switch is
 // set, the detection takes the territory from the user's nation instead of
 // the language.
+constexpr int32_t kQoLanguageKeyNameChars = 256;
 struct QoLanguageState {
     int32_t nationSwitch;
+    // The registry key name the start-up's detection was given (a copy),
+    // empty with hasDefaultKey 0 for none.
+    uint8_t hasDefaultKey;
+    char defaultKeyName[kQoLanguageKeyNameChars];
 };
 extern QoLanguageState g_qoLanguageState;
 
@@ -54,7 +71,14 @@ extern QoLanguageState g_qoLanguageState;
 // territory to 3, keeps the language, and returns a language chosen by its
 // primary language (ENGLISH when unknown).
 int32_t QoDetectLanguage(const char* registryKeyName);
+// Keeps a copy of the key name for QoDetectLanguageDefault (null, or a name
+// of kQoLanguageKeyNameChars characters or more, keeps none).
+void QoDetectLanguageSetDefault(const char* registryKeyName);
+// QoDetectLanguage with the kept key name (null when none is kept).
+int32_t QoDetectLanguageDefault();
+// Stores the language id (QoSetLanguage) and returns it.
+int32_t QoSetLanguageType(int32_t type);
 
-// The nation switch off (the language and territory live in the settings
+// The nation switch off and no kept key name (the language and territory live in the settings
 // block: QoSettingsWordsResetForTests).
 void QoLanguageResetForTests();

@@ -48,6 +48,15 @@ int32_t QoPadSetMotorsForPad(const QoPadRecord* pad, int32_t on, int32_t level) 
     return int32_t(QoPadSetMotors(device, on, level));
 }
 
+int32_t QoPlayerRumble(int32_t player, int32_t strength, int32_t on) {
+    if (QoInputPlayerIsXInput(player))
+        return int32_t(QoPadSetMotors(RumblePlayerSlot(player), on, strength));
+    const int32_t slot = player >= 0 && player < 4 ? QoPadForPlayer(player, 1) : -1;
+    if (slot < 0)
+        return -1;
+    return int32_t(QoPadSetMotors(slot, on, strength));
+}
+
 void QoInputSetPromptDevice(int32_t player) { g_promptPlayer = int8_t(player); }
 
 int32_t QoInputGetPromptDevice() { return g_promptPlayer; }

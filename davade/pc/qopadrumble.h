@@ -37,6 +37,13 @@ int32_t QoPadDeviceForPad(const QoPadRecord* pad);
 // QoPadSetMotors on the pad's device; -1 and nothing done without one.
 int32_t QoPadSetMotorsForPad(const QoPadRecord* pad, int32_t on, int32_t level);
 
+// Rumbles a player's pad: a player whose assigned, active device is an
+// XInput pad has that pad's motors set directly; otherwise the player's
+// assigned device slot (active or not) is asked (QoPadSetMotors: only pads 0
+// to 3 rumble). Returns the motor call's result, or -1 when the player
+// (0 to 3) has no device assigned.
+int32_t QoPlayerRumble(int32_t player, int32_t strength, int32_t on);
+
 void QoInputSetPromptDevice(int32_t player);
 // The prompt player; negative for none.
 int32_t QoInputGetPromptDevice();

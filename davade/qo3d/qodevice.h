@@ -178,7 +178,8 @@ struct QoD3DDeviceManager {
     // The current values and the aspect setting become the applied ones.
     void RecordAppliedSettings();
     // When windowed the screen aspect becomes the window size's; the
-    // effective aspect class follows the aspect setting.
+    // effective aspect class follows the aspect setting, and the settings
+    // block takes the aspect setting and the screen's width over height.
     void UpdateAspect();
 
     // Chooses the depth texture, depth-stencil and depth-only colour formats

@@ -580,6 +580,8 @@ void QoRndrSetBrightness(float brightness) {
     QoD3DSetBrightness(brightness);
 }
 
+void QoApplyBrightness() { QoD3DSetBrightness(QoBrightness); }
+
 void QoRndrSetWorldIdentity() {
     static constexpr gfx::Matrix kIdentity = {{{1.0f, 0.0f, 0.0f, 0.0f},
                                                {0.0f, 1.0f, 0.0f, 0.0f},

@@ -177,6 +177,8 @@ void QoD3DSetContrast(float c);
 // The engine's brightness: stored in QoBrightness, then its ramp set
 // (QoD3DSetBrightness).
 void QoRndrSetBrightness(float brightness);
+// Sets the stored brightness (QoBrightness) on the display again.
+void QoApplyBrightness();
 
 // The world transform (256) set to the identity.
 void QoRndrSetWorldIdentity();

@@ -10,8 +10,10 @@
 #include "davade/qo3d/qorndrtarget.h"
 #include "davade/qo3d/qotexpool.h"
 #include "davade/qocore/qocritsect.h"
+#include "davade/qocore/qosettingswords.h"
 #include "platform/gfx/device.h"
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -207,6 +209,11 @@ void QoD3DDeviceManager::UpdateAspect() {
     }
     QoAspectClassEffective =
         s.AspectRatio == kQoAspectFromScreen ? windowAspectClass : s.AspectRatio;
+    // The configured shape and the screen's own ratio for QoGetAspectRatio;
+    // an empty screen keeps the ratio it had.
+    g_qoSettingsWords.aspectSetting = s.AspectRatio;
+    if (windowAspectRatio > 0.0f && std::isfinite(windowAspectRatio))
+        g_qoSettingsWords.customAspect = windowAspectRatio;
 }
 
 void QoD3DDeviceManager::ProbeDepthFormats() {

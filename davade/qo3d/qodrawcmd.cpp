@@ -453,6 +453,12 @@ void QoRndrDrawStateNewFrame() {
     s.worldMode = -1;
 }
 
+int32_t QoRenderStateCachesReset() {
+    QoRndrStateCacheReset(&QoD3DStateCache);
+    QoRndrDrawStateNewFrame();
+    return 0;
+}
+
 void QoRndrDrawStateReset() {
     QoRndrDrawState = DrawCmdInitialState();
     g_drawCmd = DrawCmdPrivate{};

@@ -170,5 +170,10 @@ int32_t QoRndrConstantId(const char* name);
 // (view, lighting, light set, lightmap) are forgotten, since the render
 // buffer hands the same addresses out again two frames later.
 void QoRndrDrawStateNewFrame();
+// Marks every value of the device state cache unknown (QoRndrStateCacheReset)
+// and forgets the render values the replay remembers
+// (QoRndrDrawStateNewFrame), so that the next sets reach the device. Returns
+// 0.
+int32_t QoRenderStateCachesReset();
 // Replay state as at start.
 void QoRndrDrawStateReset();

@@ -599,6 +599,7 @@ void QoQFntInit(uintptr_t* cursor, uintptr_t* end) {
     font->material = QoQFntMakeMaterial(font, handle);
     if (!font->material)
         QO_WARNING("QoQFntInit: the built-in font has no material");
+    font->textures[0] = handle;
     g_text.font = font;
     font->letterSpacing = 1.0f;
 }

@@ -41,6 +41,8 @@ struct QoQFntKerning {
     const QoQFntKernPair* pairs;
 };
 
+constexpr int32_t kQoQFntTextureSlots = 32;
+
 // A bitmap font in memory (real pointers; the files are read into it).
 struct QoQFnt {
     uint32_t format;
@@ -59,6 +61,8 @@ struct QoQFnt {
     const QoQFntMapEntry* map;
     QoMaterial* material;
     QoQFntDrawBlock* draw;
+    // Texture-table handles (0: slot unused); slot 0 is the glyph texture.
+    int32_t textures[kQoQFntTextureSlots];
 };
 
 constexpr uint16_t kQoQFntNoGlyph = 0xFFFF;
@@ -208,6 +212,9 @@ QoQFnt* QoQFntFromImageFile(const char* path, int32_t glyphHeight, float secondS
 // blend mode 1, the texture of the handle (0: none) and the text settings.
 // Null when it cannot be made.
 QoMaterial* QoQFntMakeMaterial(QoQFnt* font, int32_t textureHandle);
+// Releases every texture slot of the font in use (QoTexReleaseDDS) and clears
+// it; the font's material is left as it is. Nothing for null.
+void QoFontReleaseTextures(QoQFnt* font);
 
 // The text box: the glyph string in lines that fit width `boxWidth` (words
 // taken while they fit, squeezed down to the largest squeeze, overlong

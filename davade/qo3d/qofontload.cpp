@@ -304,6 +304,7 @@ bool QoFontLoadFinish(QoQFnt* font, const uint8_t* texture, uint32_t size) {
         QoTexReleaseDDS(handle);
         return false;
     }
+    font->textures[0] = handle;
     return true;
 }
 
@@ -316,6 +317,17 @@ QoMaterial* QoQFntMakeMaterial(QoQFnt* font, int32_t textureHandle) {
     // material is made with a draw block of 0 bytes.
     uintptr_t none = 0;
     return QoMtlCreateTextMaterial(nullptr, &none, 0, 0, textureHandle, 0, -1);
+}
+
+void QoFontReleaseTextures(QoQFnt* font) {
+    if (!font)
+        return;
+    for (int32_t& handle : font->textures) {
+        if (handle) {
+            QoTexReleaseDDS(handle);
+            handle = 0;
+        }
+    }
 }
 
 QoQFnt* QoQFntLoadFile(const char* name, uintptr_t* cursor, uintptr_t end) {

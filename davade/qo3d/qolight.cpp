@@ -95,23 +95,62 @@ void QoLightChannels::CopyFrom(const QoLightChannels& other) {
     std::memcpy(values.data, other.values.data, size_t(other.values.count) * sizeof(float));
 }
 
-QoLight::~QoLight() { channels.values.Free(); }
+QoLight::QoLight() { QoLightSetDefaults(this); }
 
-void QoLight::set(const QoLight* from) {
-    if (!from || from == this)
-        return;
-    const uint32_t bits = viewBits;  // list membership is this record's own
-    QoLight::operator=(*from);
-    viewBits = bits;
+QoLight::QoLight(const QoLight& other) : QoLight() { CopyFrom(&other, 1, 1); }
+
+QoLight& QoLight::operator=(const QoLight& other) {
+    CopyFrom(&other, 1, 1);
+    return *this;
 }
 
-float QoLight::value() const { return intensity; }
+QoLight::~QoLight() { channels.values.Free(); }
+
+void QoLight::CopyFrom(const QoLight* from, int32_t mainGroup, int32_t restGroup) {
+    if (!from || from == this)
+        return;
+    if (mainGroup) {
+        enabled = from->enabled;
+        lightType = from->lightType;
+        position = from->position;
+        direction = from->direction;
+        upAxis = from->upAxis;
+        range = from->range;
+        spotNear = from->spotNear;
+        spotCone = from->spotCone;
+        spotAspect = from->spotAspect;
+        std::memcpy(diffuse, from->diffuse, sizeof diffuse);
+        std::memcpy(specular, from->specular, sizeof specular);
+        intensity = from->intensity;
+    }
+    if (restGroup) {
+        lightingKind = from->lightingKind;
+        castsShadows = from->castsShadows;
+        channels = from->channels;
+    }
+}
+
+void QoLightSetDefaults(QoLight* light) {
+    if (!light)
+        return;
+    light->enabled = 1;
+    light->lightType = kQoLightDirectional;
+    light->position = {};
+    light->direction = {0.0f, 0.0f, 1.0f};
+    light->upAxis = {0.0f, 1.0f, 0.0f};
+    light->range = 0.0f;
+    light->spotNear = 0.0f;
+    light->spotCone = 0.0f;
+    light->spotAspect = 1.0f;
+    std::memset(light->diffuse, 0, sizeof light->diffuse);
+    std::memset(light->specular, 0, sizeof light->specular);
+    light->intensity = 0.0f;
+    light->viewBits = 0;
+    light->lightingKind = 0;
+    light->castsShadows = 0;
+}
 
 QoDynamicLight::~QoDynamicLight() = default;
-
-void QoDynamicLight::set(const QoLight* from) { QoLight::set(from); }
-
-float QoDynamicLight::value() const { return QoLight::value(); }
 
 void QoDynamicLightReset(QoDynamicLight* light) {
     if (!light)
@@ -214,20 +253,24 @@ int32_t QoLightSetShaderConsts(const QoLightConstBlock* block, int32_t first) {
     QoD3DSetPixelShaderConstantF(uint32_t(first), &block->common[0].x, 3);
     int32_t regs = 0;
     switch (block->lightType) {
-    case kQoLightDirectional:
-        if (block->shadowMethod == 0)
-            regs = block->orientMode == 2 ? 18 : (block->orientMode == 0 || block->orientMode == 1) ? 12 : 0;
-        else if (block->shadowMethod == 1)
-            regs = 9;
-        break;
-    case kQoLightPoint:
-        regs = block->shadowMethod == 2 ? 5 : (block->shadowMethod == 3 || block->shadowMethod == 4) ? 6 : 0;
-        break;
-    case kQoLightSpot:
-        regs = 5;
-        break;
-    default:
-        break;
+        case kQoLightDirectional:
+            if (block->shadowMethod == 0)
+                regs = block->orientMode == 2                               ? 18
+                       : (block->orientMode == 0 || block->orientMode == 1) ? 12
+                                                                            : 0;
+            else if (block->shadowMethod == 1)
+                regs = 9;
+            break;
+        case kQoLightPoint:
+            regs = block->shadowMethod == 2                                 ? 5
+                   : (block->shadowMethod == 3 || block->shadowMethod == 4) ? 6
+                                                                            : 0;
+            break;
+        case kQoLightSpot:
+            regs = 5;
+            break;
+        default:
+            break;
     }
     if (regs > 0)
         QoD3DSetPixelShaderConstantF(uint32_t(first + 3), &block->regs[0].x, uint32_t(regs));

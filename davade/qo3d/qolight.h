@@ -30,8 +30,7 @@ constexpr int32_t kQoLightMaxCascades = 5;
 constexpr int32_t kQoShadowPassPlanes = 10;  // both plane lists together
 
 // ---------------------------------------------------------------------------
-// The engine light record. Slots in order: the destructor, set (copies the
-// light's parameters) and the value getter.
+// The engine light record. Its one virtual slot is the destructor.
 
 // The light's per-channel values: an array over an allocator record whose
 // data the light owns. A copy gets its own data holding the same values (no
@@ -49,40 +48,59 @@ struct QoLightChannels {
     QoArray<float> values;
 };
 
+// The light's storage is its channel array: the allocator record (the
+// engine's default record after construction), the owned block and the two
+// words count and capacity. The parameters fall into two groups that
+// CopyFrom copies separately:
+//   main: enabled, the kind, the placement, the spot frustum, the colours and
+//         the intensity;
+//   rest: the lighting kind, the shadow switch and the channel values.
+// viewBits is list membership, the record's own: a copy starts outside every
+// view and an assignment keeps the lists the light is in.
 struct QoLight {
-    QoLight() = default;
-    QoLight(const QoLight&) = default;
-    QoLight& operator=(const QoLight&) = default;
+    // The default allocator record with no block, then QoLightSetDefaults.
+    QoLight();
+    // As the constructor, then both groups of `other`.
+    QoLight(const QoLight& other);
+    QoLight& operator=(const QoLight& other);  // both groups of `other`
     // Gives the channel values' data back through their allocator record.
     virtual ~QoLight();
-    virtual void set(const QoLight* from);
-    virtual float value() const;  // the light's intensity
 
-    int32_t enabled = 1;  // 0: dropped from every view it is in
-    int32_t lightType = 0;  // kQoLightDirectional, kQoLightPoint or kQoLightSpot
-    QoVec position = {};
-    QoVec direction = {0.0f, 0.0f, 1.0f};
-    QoVec upAxis = {0.0f, 1.0f, 0.0f};  // spot frame's up vector
-    float range = 0.0f;      // point radius; a spot light's far distance
-    float spotNear = 0.0f;   // spot frustum's near distance
-    float spotCone = 0.0f;   // full cone angle, degrees
-    float spotAspect = 1.0f;  // width over height of the spot frustum
-    float diffuse[3] = {};
-    float specular[3] = {};
-    float intensity = 0.0f;  // spot lights: 0 lights nothing
-    uint32_t viewBits = 0;   // bit v: in view v's light list
-    int32_t lightingKind = 0;  // 0 or 1
-    uint8_t castsShadows = 0;  // its passes receive caster draws
+    // Copies the chosen groups of `from` (nothing for null or the light
+    // itself).
+    void CopyFrom(const QoLight* from, int32_t mainGroup, int32_t restGroup);
+    float value() const { return intensity; }  // the light's intensity
+
+    int32_t enabled;    // 0: dropped from every view it is in
+    int32_t lightType;  // kQoLightDirectional, kQoLightPoint or kQoLightSpot
+    QoVec position;
+    QoVec direction;
+    QoVec upAxis;      // spot frame's up vector
+    float range;       // point radius; a spot light's far distance
+    float spotNear;    // spot frustum's near distance
+    float spotCone;    // full cone angle, degrees
+    float spotAspect;  // width over height of the spot frustum
+    float diffuse[3];
+    float specular[3];
+    float intensity;       // spot lights: 0 lights nothing
+    uint32_t viewBits;     // bit v: in view v's light list
+    int32_t lightingKind;  // 0 or 1
+    uint8_t castsShadows;  // its passes receive caster draws
     QoLightChannels channels;
 };
+
+// The parameters of a new light: enabled, directional, at the origin facing
+// +z with +y up, range and spot frustum 0 with aspect 1, black, intensity 0,
+// in no view, lighting kind 0, no shadows. The channel values are left alone.
+void QoLightSetDefaults(QoLight* light);
 
 // ---------------------------------------------------------------------------
 // Shadow-pass records (per-frame buffer, 16-byte aligned).
 
 struct QoShadowPass {
-    QoMtx view;      // the light-view matrix
-    QoMtx proj;      // identity for new passes
-    QoMtx viewProj;  // view x proj
+    QoMtx view;         // the light-view matrix
+    QoMtx proj;         // identity for new passes
+    QoMtx viewProj;     // view x proj
     QoVec4 corners[8];  // the camera slice of a cascade: near four, far four
     // Two plane lists {a, b, c, d}, the second stored right after the first.
     QoVec4 planes[kQoShadowPassPlanes];
@@ -95,8 +113,8 @@ struct QoShadowPass {
     QoVec4 boundsMax;
     QoVec4 extentMin;  // light-space extent of the casters at fit time
     QoVec4 extentMax;
-    QoMtx eyeToShadow;  // eye space to shadow-map texture space ("eye2shadowMapUVMtx<k>")
-    float casterRect[4];   // casters in clip space: x0, y0, x1, y1
+    QoMtx eyeToShadow;    // eye space to shadow-map texture space ("eye2shadowMapUVMtx<k>")
+    float casterRect[4];  // casters in clip space: x0, y0, x1, y1
     QoDynamicLight* light;
     int32_t viewIndex;
     int32_t index;  // its slot in the light's passes of the view
@@ -110,8 +128,6 @@ struct QoShadowPass {
 
 struct QoDynamicLight : QoLight {
     ~QoDynamicLight() override;
-    void set(const QoLight* from) override;
-    float value() const override;
 
     int32_t shadowKind = 0;    // 0 and 3: no shadow passes
     int32_t shadowMethod = 1;  // 0, 1 directional; 2, 3, 4 point
@@ -147,10 +163,10 @@ void QoDynamicLightReset(QoDynamicLight* light);
 
 struct QoLightSettingsRecord {
     uint8_t shadowsEnabled;
-    int32_t shadowMethod;  // the effective shadow method setting
-    int32_t cascadeCount;  // 5
-    float orientSteps;     // 30
-    float perCasterFov;    // degrees, 110
+    int32_t shadowMethod;    // the effective shadow method setting
+    int32_t cascadeCount;    // 5
+    float orientSteps;       // 30
+    float perCasterFov;      // degrees, 110
     uint8_t noCasterRect;    // set: the fit leaves the caster rectangle alone
     uint8_t fullCasterRect;  // set: the caster rectangle is the whole square
 };
@@ -161,12 +177,12 @@ extern QoLightSettingsRecord QoLightSettings;
 // view's per-view block.
 
 struct QoViewLightState {
-    uint32_t culled;   // the light pass ran this frame
+    uint32_t culled;  // the light pass ran this frame
     uint8_t done;
-    uint8_t hasKind0;      // a light of lighting kind 0
-    uint8_t hasKind1;      // a light of lighting kind 1
-    uint8_t hasShadow;     // a shadow-casting light
-    uint8_t hasShadowM2;   // the same while the shadow method setting is 2
+    uint8_t hasKind0;     // a light of lighting kind 0
+    uint8_t hasKind1;     // a light of lighting kind 1
+    uint8_t hasShadow;    // a shadow-casting light
+    uint8_t hasShadowM2;  // the same while the shadow method setting is 2
     uint8_t pad[3];
     float derivedPlanes[2][4];  // the clip plane through projScreen and viewProjScreen
     float planeCopy[3][4];      // clip plane, then the two derived planes

@@ -20,17 +20,8 @@ constinit QoMaterial* QoTimeBarMaterial = nullptr;
 
 namespace {
 
-// A cleared block from the engine heap when one is installed, else from the C
-// heap: QoMemFree gives it back the same way.
-void* TimeBarAlloc(size_t size) {
-    if (QoMemHeap* heap = QoMemGetHeap()) {
-        void* block = QoMemHeapAlloc(heap, uint32_t(size));
-        if (block)
-            std::memset(block, 0, size);
-        return block;
-    }
-    return std::calloc(1, size);
-}
+// A cleared block that QoMemFree gives back.
+void* TimeBarAlloc(size_t size) { return QoMemAllocFreeable(size); }
 
 // A set of `columns` sections, its records following it in one block.
 QoTimeBarSet* TimeBarSetCreate(int32_t columns) {

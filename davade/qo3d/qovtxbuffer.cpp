@@ -391,6 +391,17 @@ void QoVtxBufferFree(QoVtxBuffer* buffer) {
     *buffer = QoVtxBuffer{};
 }
 
+void QoVtxBufferMoved(const QoVtxBuffer* from, QoVtxBuffer* to) {
+    if (!from || !to || from == to)
+        return;
+    for (QoVtxBuffer*& slot : QoRndrDynamicBuffers)
+        if (slot == from)
+            slot = to;
+    for (const QoVtxBuffer*& bound : QoRndrStreamBindings)
+        if (bound == from)
+            bound = to;
+}
+
 void QoIdxBufferFree(QoIdxBuffer* buffer) {
     if (!buffer)
         return;

@@ -142,6 +142,9 @@ void QoIdxBufferDraw(const QoIdxBuffer* indices, int32_t type, int32_t baseVerte
 // record. A shared slice leaves the shadow alone.
 void QoVtxBufferFree(QoVtxBuffer* buffer);
 void QoIdxBufferFree(QoIdxBuffer* buffer);
+// The record was copied from `from` to `to` (its owner moved it): the
+// dynamic list and the stream bindings name the new place.
+void QoVtxBufferMoved(const QoVtxBuffer* from, QoVtxBuffer* to);
 
 // Makes the device buffers of both shared buffers at their shadows'
 // capacities (those that have a capacity and no buffer yet), dynamic and

@@ -3,11 +3,19 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qocore/qostrhash.h"
 
+void NameTableEntryInit(QoNameTableEntry* entry, const char* name, int32_t value) {
+    if (!entry)
+        return;
+    entry->value = value;
+    entry->name = name;
+    entry->hash = name ? QoStrHash(name) : 0;
+}
+
 void QoNameTableFill(QoNameTableEntry* table, const QoNameTableRow* rows, int32_t count,
                      int32_t endValue) {
     for (int32_t i = 0; i < count; ++i)
-        table[i] = QoNameTableEntry{QoStrHash(rows[i].name), rows[i].value, rows[i].name};
-    table[count] = QoNameTableEntry{0, endValue, nullptr};
+        NameTableEntryInit(&table[i], rows[i].name, rows[i].value);
+    NameTableEntryInit(&table[count], nullptr, endValue);
 }
 
 int32_t QoNameTableFind(const QoNameTableEntry* table, const char* word) {
@@ -27,4 +35,13 @@ const char* QoNameTableName(const QoNameTableEntry* table, int32_t value) {
         if (e->value == value)
             return e->name;
     return nullptr;
+}
+
+int32_t NameValueFind(const QoNameValue* table, const char* name) {
+    if (!table || !name)
+        return 0;
+    for (const QoNameValue* e = table; e->name; ++e)
+        if (QoStrICmp(e->name, name) == 0)
+            return e->value;
+    return 0;
 }

@@ -2,8 +2,10 @@
 
 #include "davade/pc/qoframetime.h"
 #include "davade/pc/qoreport.h"
+#include "davade/qocore/qobitpool.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -87,6 +89,60 @@ void QoBlockPoolFree(QoBlockPool* pool, void* record) {
     std::memset(record, 0xFE, pool->stride);
     std::memcpy(record, &pool->freeHead, 4);
     pool->freeHead = uint32_t(offset);
+}
+
+QoBlockPool* QoPoolCreate(int32_t size, int32_t count, uint32_t alignMask) {
+    BlockLayout layout;
+    if (count <= 0 || !LayoutOf(size, count, alignMask, &layout))
+        return nullptr;
+    void* block = QoMemAlloc(layout.total);
+    if (!block)
+        return nullptr;
+    QoBlockPoolInit(size, count, alignMask, block);
+    return static_cast<QoBlockPool*>(block);
+}
+
+// ---------------------------------------------------------------------------
+// Descriptor pool
+
+namespace {
+
+constinit QoBitPool<QoAllocator, kQoDescriptorPoolSize> g_poolsDescriptors;
+constinit std::mutex g_poolsDescriptorLock;
+
+}  // namespace
+
+QoAllocator* QoDescriptorClone(const QoAllocator* descriptor) {
+    if (!descriptor)
+        return nullptr;
+    std::lock_guard<std::mutex> hold(g_poolsDescriptorLock);
+    QoAllocator* copy = g_poolsDescriptors.Alloc();
+    if (!copy) {
+        QO_WARNING("QoDescriptorClone: all %d descriptors are taken", kQoDescriptorPoolSize);
+        return nullptr;
+    }
+    *copy = *descriptor;
+    return copy;
+}
+
+void QoBitmapFreeSlot(QoAllocator* item) {
+    std::lock_guard<std::mutex> hold(g_poolsDescriptorLock);
+    QoBitPoolRelease(g_poolsDescriptors.used, g_poolsDescriptors.kUsedBytes,
+                     g_poolsDescriptors.records, kQoDescriptorPoolSize, item);
+}
+
+int32_t QoDescriptorPoolUsed() {
+    std::lock_guard<std::mutex> hold(g_poolsDescriptorLock);
+    int32_t n = 0;
+    for (int32_t i = 0; i < kQoDescriptorPoolSize; ++i)
+        n += g_poolsDescriptors.IsUsed(i) ? 1 : 0;
+    return n;
+}
+
+void QoDescriptorPoolResetForTests() {
+    std::lock_guard<std::mutex> hold(g_poolsDescriptorLock);
+    for (int32_t i = 0; i < kQoDescriptorPoolSize; ++i)
+        g_poolsDescriptors.SetUsed(i, false);
 }
 
 // ---------------------------------------------------------------------------

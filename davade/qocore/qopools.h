@@ -46,6 +46,28 @@ void* QoBlockPoolAlloc(QoBlockPool* pool);
 // Null is ignored; a pointer that is not a record of the pool is refused.
 void QoBlockPoolFree(QoBlockPool* pool, void* record);
 
+// A block pool in its own QoMemAlloc block (given back with the engine heap's
+// release): `count` records of `size` bytes (at least 4) rounded up with the
+// alignment mask, the first record aligned, all on the free list. Null for a
+// count of 0 or one outside 1..65535, a mask that is not 2^n - 1, a size that
+// overflows, or a failed allocation.
+QoBlockPool* QoPoolCreate(int32_t size, int32_t count, uint32_t alignMask);
+
+// ---------------------------------------------------------------------------
+// Descriptor pool: copies of allocator records for loaders that outlive the
+// record they were given.
+
+constexpr int32_t kQoDescriptorPoolSize = 64;
+// A record of the pool holding the given record's mode and its two words;
+// null for a null record or when every record is taken.
+QoAllocator* QoDescriptorClone(const QoAllocator* descriptor);
+// Gives a record back to the descriptor pool (clears its used bit); a pointer
+// that is not one of the pool's records changes nothing.
+void QoBitmapFreeSlot(QoAllocator* item);
+// Records of the pool in use.
+int32_t QoDescriptorPoolUsed();
+void QoDescriptorPoolResetForTests();
+
 // ---------------------------------------------------------------------------
 // Node pool
 

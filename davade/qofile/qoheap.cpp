@@ -206,6 +206,18 @@ void QoMemFree(void* block) {
         std::free(block);
 }
 
+void* QoMemAllocFreeable(size_t size) {
+    if (size > UINT32_MAX)
+        return nullptr;
+    if (QoMemHeap* heap = QoMemGetHeap()) {
+        void* block = QoMemHeapAlloc(heap, uint32_t(size));
+        if (block)
+            std::memset(block, 0, size);
+        return block;
+    }
+    return std::calloc(1, size);
+}
+
 // ---------------------------------------------------------------------------
 // Memory-usage sections
 

@@ -63,6 +63,10 @@ void QoMemHeapFree(QoMemHeap* heap, void* block);
 int32_t QoMemHeapFreeCount(QoMemHeap* heap);
 // Frees through the installed engine heap, else through the C heap.
 void QoMemFree(void* block);
+// A cleared block that QoMemFree gives back: from the installed engine heap,
+// else from the C heap, never from an arena or linear buffer. Null when there
+// is no room or the size does not fit 32 bits.
+void* QoMemAllocFreeable(size_t size);
 
 // Bytes a section node of the given name takes from the measured arena.
 uint32_t QoMemSectionNodeSize(const char* name);

@@ -112,6 +112,8 @@ public:
     virtual void SaveSystemVolume() {}
     virtual void RestoreSystemVolume() {}
     virtual int32_t Update() = 0;
+    // The stream's state query, under the name the movie clips use: Update.
+    int32_t UpdateState() { return Update(); }
     virtual int32_t Draw(QoMaterial* material, float scaleX, float scaleY, float fade);
     virtual void OnIdleMessage() {}
 };
@@ -219,6 +221,8 @@ struct QoFmvFrameBufferSet {
     uint32_t videoWidth[4];
     uint32_t videoHeight[4];
 };
+// The frame texture set a movie frame is drawn from (qomovieframe.h).
+using QoFmvFrameTextures = QoFmvFrameBufferSet;
 
 class QoFmvStreamBink : public QoFmvStreamBinkBase {
 public:
@@ -244,6 +248,7 @@ public:
     bool SetupFrameBuffers(int32_t keepSystemTextures);
     void ReleaseFrameBuffers(int32_t keepSystemTextures);
     void OnDeviceLost();
+    // QoMovieStreamRebuild of this stream.
     void OnDeviceReset();
     // True on the YUV path (shader level 6 and above).
     bool YuvPath() const;
@@ -261,6 +266,11 @@ public:
 };
 
 extern QoFmvStreamBink* QoFmvStreams[kQoFmvStreamSlots];
+
+// After a device reset: an open stream makes its frame textures again
+// (SetupFrameBuffers(1)) and raises QoFmvFramesRestored; a closed stream is
+// left alone. Under the device lock.
+void QoMovieStreamRebuild(QoFmvStreamBink* stream);
 
 // Start-up steps, before the entry point: the two buffers are cleared; the
 // two streams are made on the ordinary heap (a slot stays null when the heap

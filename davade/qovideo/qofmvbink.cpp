@@ -429,8 +429,8 @@ void QoFmvStreamBink::CopyFrameRects(const plat::video::Rect* rects, uint32_t n)
             gfx::LockedRect lr{};
             const plat::Result result = singleTexture->lockRect(0, &lr, &box, 0);
             if (result != plat::kOk) {
-                QoWarning("BlitSM1Texture: rectangle %d,%d %dx%d would not lock (0x%08x)\n",
-                          r.left, r.top, r.width, r.height, unsigned(result));
+                QoWarning("BlitSM1Texture: rectangle %d,%d %dx%d would not lock (0x%08x)\n", r.left,
+                          r.top, r.width, r.height, unsigned(result));
                 continue;
             }
             plat::video::copyToBuffer(bink, lr.bits, uint32_t(lr.pitch), uint32_t(r.height), 0, 0,
@@ -463,10 +463,14 @@ void QoFmvStreamBink::OnDeviceLost() {
     QoCritSectLeave(QoDeviceLock);
 }
 
-void QoFmvStreamBink::OnDeviceReset() {
+void QoFmvStreamBink::OnDeviceReset() { QoMovieStreamRebuild(this); }
+
+void QoMovieStreamRebuild(QoFmvStreamBink* stream) {
+    if (!stream)
+        return;
     QoCritSectEnter(QoDeviceLock);
-    if (bink) {
-        SetupFrameBuffers(1);
+    if (stream->bink) {
+        stream->SetupFrameBuffers(1);
         QoFmvFramesRestored = 1;
     }
     QoCritSectLeave(QoDeviceLock);

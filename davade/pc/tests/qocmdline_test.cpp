@@ -184,4 +184,19 @@ TEST_F(LanguageDetection, ListedIdsSetTheLanguageAndTerritory) {
     EXPECT_EQ(QoGetRegion(), 2);
 }
 
+TEST_F(LanguageDetection, TheDefaultDetectionUsesTheKeptKeyName) {
+    scratch.ClearRegistry();
+    scratch.Locale("ja_JP.UTF-8");
+    PcScratch::PutValue(plat::reg::Root::LocalMachine, "LangKey", "LanguageVal", 0x0C07);
+    EXPECT_EQ(QoDetectLanguageDefault(), JAPANESE) << "no key kept: the locale";
+    QoDetectLanguageSetDefault("LangKey");
+    EXPECT_EQ(QoDetectLanguageDefault(), GERMAN);
+    const std::string tooLong(kQoLanguageKeyNameChars, 'k');
+    QoDetectLanguageSetDefault(tooLong.c_str());
+    EXPECT_EQ(g_qoLanguageState.hasDefaultKey, 0);
+    EXPECT_EQ(QoDetectLanguageDefault(), JAPANESE);
+    EXPECT_EQ(QoSetLanguageType(ITALIAN), ITALIAN);
+    EXPECT_EQ(QoGetLanguage(), ITALIAN);
+}
+
 }  // namespace

@@ -377,6 +377,56 @@ TEST_F(MappingTest, ThePromptStackHoldsThirtyTwo) {
     EXPECT_FALSE(QoInputPlayerIsKeyboard(4));
 }
 
+TEST_F(MappingTest, PlayerRumbleFindsThePlayersPad) {
+    QoControllerManager& m = Start();
+    m.slots[2].motorLowGain = 256;
+    m.slots[2].motorHighGain = 7;
+    // No device assigned: -1 and no motor call.
+    EXPECT_EQ(QoPlayerRumble(1, 100, 1), -1);
+    EXPECT_EQ(QoPlayerRumble(4, 100, 1), -1);
+    EXPECT_TRUE(hl::motorCalls().empty());
+    // An active XInput pad rumbles directly.
+    QoPlayerDeviceTable[1] = QoPlayerDevice{2, 1, 0};
+    QoPadSlotTable[2].active = 1;
+    QoPlayerRumble(1, 100, 1);
+    // Assigned but not active: through the assignment all the same.
+    QoPadSlotTable[2].active = 0;
+    QoPlayerRumble(1, 50, 0);
+    auto calls = hl::motorCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].user, 2u);
+    EXPECT_EQ(calls[0].low, 100);
+    EXPECT_EQ(calls[0].high, 7);
+    EXPECT_EQ(calls[1].user, 2u);
+    EXPECT_EQ(calls[1].low, 50);
+    EXPECT_EQ(calls[1].high, 0);
+    // A keyboard has no motors: the motor call's refusal comes back.
+    QoPlayerDeviceTable[0] = QoPlayerDevice{10, 1, 0};
+    QoPadSlotTable[10].active = 1;
+    EXPECT_NE(QoPlayerRumble(0, 100, 1), 0);
+    EXPECT_EQ(hl::motorCalls().size(), 2u);
+}
+
+TEST_F(MappingTest, PadStateResetClearsTheSelectionAndOptionallyTheCaptures) {
+    QoPadStateReset(0);  // no manager yet: the prompt player all the same
+    QoControllerManager& m = Start();
+    for (int keep = 0; keep < 2; ++keep) {
+        QoInputSetPromptDevice(2);
+        g_qoInputDevices.firstDInputSlot = 5;
+        m.keyboardPair = 1;
+        m.mappingVariant = 3;
+        m.capture[7].digitalKind = 1;
+        m.previousCapture[13].analogueIndex = 4;
+        QoPadStateReset(keep);
+        EXPECT_EQ(QoInputGetPromptDevice(), -1);
+        EXPECT_EQ(g_qoInputDevices.firstDInputSlot, -1);
+        EXPECT_EQ(QoInputGetKeyboardPair(), -1);
+        EXPECT_EQ(m.mappingVariant, 0);
+        EXPECT_EQ(m.capture[7].digitalKind, keep ? 1 : 0) << keep;
+        EXPECT_EQ(m.previousCapture[13].analogueIndex, keep ? 4 : 0) << keep;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Names
 

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace devlayer_test {
 
 namespace gfx = plat::gfx;
@@ -92,6 +94,27 @@ protected:
         uint32_t v = 0xDEADBEEF;
         Dev()->getRenderState(state, &v);
         return v;
+    }
+    // The back buffer's pixel at (x, y), read back through a system-memory
+    // copy of it.
+    static uint32_t BackBufferPixel(int x, int y) {
+        const gfx::PresentParameters& pp = QoDeviceRecord.presentation;
+        gfx::Surface* readback = nullptr;
+        EXPECT_EQ(Dev()->createOffscreenPlainSurface(pp.backBufferWidth, pp.backBufferHeight,
+                                                     gfx::kFormatA8R8G8B8, gfx::kPoolSystemMem,
+                                                     &readback),
+                  plat::kOk);
+        if (!readback)
+            return 0;
+        EXPECT_EQ(Dev()->getRenderTargetData(QoDeviceRecord.backBuffer, readback), plat::kOk);
+        gfx::LockedRect locked{};
+        uint32_t p = 0;
+        if (readback->lockRect(&locked, nullptr, gfx::kLockReadOnly) == plat::kOk) {
+            std::memcpy(&p, static_cast<const uint8_t*>(locked.bits) + y * locked.pitch + x * 4, 4);
+            readback->unlockRect();
+        }
+        readback->release();
+        return p;
     }
     static uint32_t SamplerState(uint32_t sampler, uint32_t type) {
         uint32_t v = 0xDEADBEEF;

@@ -168,19 +168,31 @@ TEST_F(DeviceManager, TheAspectFollowsTheWindowAndTheSetting) {
     d.presentation.windowed = false;
     d.UpdateAspect();  // full screen: the screen's own aspect
     EXPECT_EQ(QoAspectClassEffective, 1);
+    EXPECT_EQ(g_qoSettingsWords.aspectSetting, 3);
+    EXPECT_EQ(g_qoSettingsWords.customAspect, 16.0f / 9.0f);
     d.presentation.windowed = true;
     d.UpdateAspect();
     EXPECT_EQ(d.windowAspectClass, 2);
     EXPECT_FLOAT_EQ(d.EffectiveAspectRatio(), 1.6f);
     EXPECT_EQ(QoAspectClassEffective, 2);
+    EXPECT_EQ(QoGetAspectRatio(), 1.6f);
     g_pcSettings.AspectRatio = 1;
     d.UpdateAspect();
     EXPECT_EQ(QoAspectClassEffective, 1);
     EXPECT_EQ(d.EffectiveAspectClass(), 1);
     EXPECT_FLOAT_EQ(d.EffectiveAspectRatio(), 16.0f / 9.0f);
+    EXPECT_EQ(g_qoSettingsWords.aspectSetting, 1);
+    EXPECT_EQ(QoGetAspectRatio(), 1.7777778f);
     g_pcSettings.AspectRatio = 0;
     d.UpdateAspect();
     EXPECT_FLOAT_EQ(d.EffectiveAspectRatio(), 4.0f / 3.0f);
+
+    // A window of no height keeps the screen ratio the settings block had.
+    g_pcSettings.AspectRatio = 3;
+    g_pcSettings.WindowHeight = 0;
+    d.UpdateAspect();
+    EXPECT_EQ(d.windowAspectRatio, 0.0f);
+    EXPECT_EQ(QoGetAspectRatio(), 1.6f);
 }
 
 // The vendor formats accepted; the adapter answers for every other format.

@@ -453,6 +453,11 @@ TEST_F(DeviceLayer, GammaRampsFollowTheirFormulas) {
     EXPECT_EQ(QoBrightness, 0.0f);
     Dev()->getGammaRamp(0, &ramp);
     EXPECT_EQ(ramp.green[51], uint16_t(0.2f * 0.2f * 65535.0f));
+    // Applying the stored value sets its ramp again.
+    QoD3DSetBrightness(1.0f);
+    QoApplyBrightness();
+    Dev()->getGammaRamp(0, &ramp);
+    EXPECT_EQ(ramp.green[51], uint16_t(0.2f * 0.2f * 65535.0f));
     QoRndrSetBrightness(1.0f);
 }
 

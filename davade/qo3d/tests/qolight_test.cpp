@@ -111,13 +111,13 @@ TEST_F(LightTest, ResetGivesTheDefaults) {
     EXPECT_EQ(l.settings[5], 0.0001f);
     EXPECT_EQ(l.settingInt, 1);
     EXPECT_EQ(l.settingFlags[1], 1);
-    // The slots: set copies the parameters but keeps list membership.
+    // Copying takes the parameters but keeps list membership.
     QoDynamicLight other = l;
     other.intensity = 3.0f;
     other.viewBits = 4;
     l.viewBits = 1;
     QoLight* base = &l;
-    base->set(&other);
+    base->CopyFrom(&other, 1, 1);
     EXPECT_EQ(base->value(), 3.0f);
     EXPECT_EQ(l.viewBits, 1u);
 }
@@ -140,7 +140,8 @@ TEST_F(LightTest, CullingDropsUnseenLightsAndSumsUpTheRest) {
     QoDynamicLight pointNear = Light(kQoLightPoint, 2, {0, 0, 20}, {0, 0, 1});
     QoDynamicLight disabled = pointNear;
     disabled.enabled = 0;
-    QoDynamicLight* lights[] = {&spotBehind, &spotAhead, &dirBehind, &pointFar, &pointNear, &disabled};
+    QoDynamicLight* lights[] = {&spotBehind, &spotAhead, &dirBehind,
+                                &pointFar,   &pointNear, &disabled};
     v->listCounts[0] = 7;  // one empty slot at the end
     for (int i = 0; i < 6; ++i) {
         v->lists[0][i] = static_cast<QoLight*>(lights[i]);
@@ -198,7 +199,8 @@ TEST_F(LightTest, ClipPlaneIsCarriedThroughTheCameraMatrices) {
     const QoMtx& m = QoCameraCurrent->viewProjScreen;
     float p[4];
     for (int i = 0; i < 4; ++i)
-        p[i] = m.m[i][0] * plane[0] + m.m[i][1] * plane[1] + m.m[i][2] * plane[2] + m.m[i][3] * plane[3];
+        p[i] = m.m[i][0] * plane[0] + m.m[i][1] * plane[1] + m.m[i][2] * plane[2] +
+               m.m[i][3] * plane[3];
     const float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(s->derivedPlanes[1][i], p[i] / len, 1e-5f);
@@ -318,7 +320,8 @@ TEST_F(LightTest, SpotPassAndDegenerateCones) {
     EXPECT_EQ(QoShadowPassTestBox(&l, SoaBox({-1, -1, 5}, {1, 1, 6}).data(), 0), 1);
     EXPECT_EQ(QoShadowPassTestBox(&l, SoaBox({-1, -1, -6}, {1, 1, -5}).data(), 0), 0);
     EXPECT_EQ(QoShadowPassTestBox(&l, SoaBox({-1, -1, 25}, {1, 1, 26}).data(), 0), 0);
-    EXPECT_EQ(QoShadowPassTestBox(&l, SoaBox({-1, -1, -6}, {1, 1, -5}).data(), 9), 1) << "no such pass";
+    EXPECT_EQ(QoShadowPassTestBox(&l, SoaBox({-1, -1, -6}, {1, 1, -5}).data(), 9), 1)
+        << "no such pass";
     // Zero near distance and aspect, a range below the near distance: still finite.
     l.spotNear = 0.0f;
     l.spotAspect = 0.0f;
@@ -430,10 +433,10 @@ TEST_F(LightTest, FitSetsTheDepthRangeFromTheCasters) {
     const FitCase cases[] = {
         {1, 0, 100, 50, 150, 50, 160},
         {1, 0, 100, -10000, 10000, 1, 10000},
-        {0, 0, 100, 120, 130, 70, 130},   // all beyond the far distance
-        {0, 0, 100, 0.5f, 30, 1, 30},     // raised to the camera's near distance
+        {0, 0, 100, 120, 130, 70, 130},  // all beyond the far distance
+        {0, 0, 100, 0.5f, 30, 1, 30},    // raised to the camera's near distance
         {0, 1, 100, 5, 20000, 5, 10000},
-        {1, 0, 100, 40, 40, 40, 40.1f},   // flat casters still get a depth range
+        {1, 0, 100, 40, 40, 40, 40.1f},  // flat casters still get a depth range
     };
     for (const FitCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.method << " " << c.mode << " " << c.z0);
@@ -466,7 +469,8 @@ TEST_F(LightTest, FitReaimsOrientationTwoOverTheOverlap) {
     QoShadowPass* p = QoShadowPassCreate(&l, 0);
     ASSERT_NE(p, nullptr);
     for (int i = 0; i < 8; ++i)
-        p->corners[i] = QoVec4{i & 1 ? 5.0f : -5.0f, i & 2 ? 5.0f : -5.0f, i & 4 ? 20.0f : 10.0f, 1};
+        p->corners[i] =
+            QoVec4{i & 1 ? 5.0f : -5.0f, i & 2 ? 5.0f : -5.0f, i & 4 ? 20.0f : 10.0f, 1};
     p->boundsMin = {0, -2, 0, 0};
     p->boundsMax = {8, 2, 15, 0};
     QoShadowPassFit(p, 0);
@@ -490,9 +494,8 @@ TEST_F(LightTest, ShadowMapMatrixPicksTheBand) {
         float wantU;
     };
     const BandCase cases[] = {
-        {kQoLightDirectional, 0, 2, 0.5f, 0.0f},
-        {kQoLightSpot, 1, 0, 0.0f, 0.0f},
-        {kQoLightPoint, 2, 3, 0.0f, 0.0f},     // always the first band
+        {kQoLightDirectional, 0, 2, 0.5f, 0.0f},  {kQoLightSpot, 1, 0, 0.0f, 0.0f},
+        {kQoLightPoint, 2, 3, 0.0f, 0.0f},         // always the first band
         {kQoLightDirectional, 1, 2, 1.0f, -1.0f},  // no texture matrix
         {kQoLightPoint, 3, 1, 1.0f, -1.0f},
     };
@@ -520,11 +523,16 @@ TEST_F(LightConstTest, UploadsTheRegistersOfTheLightsKind) {
         int32_t type, method, mode, regs;
     };
     const ConstCase cases[] = {
-        {kQoLightDirectional, 0, 0, 12}, {kQoLightDirectional, 0, 1, 12},
-        {kQoLightDirectional, 0, 2, 18}, {kQoLightDirectional, 0, 3, 0},
-        {kQoLightDirectional, 1, 7, 9},  {kQoLightPoint, 2, 0, 5},
-        {kQoLightPoint, 3, 0, 6},        {kQoLightPoint, 4, 0, 6},
-        {kQoLightPoint, 1, 0, 0},        {kQoLightSpot, 9, 0, 5},
+        {kQoLightDirectional, 0, 0, 12},
+        {kQoLightDirectional, 0, 1, 12},
+        {kQoLightDirectional, 0, 2, 18},
+        {kQoLightDirectional, 0, 3, 0},
+        {kQoLightDirectional, 1, 7, 9},
+        {kQoLightPoint, 2, 0, 5},
+        {kQoLightPoint, 3, 0, 6},
+        {kQoLightPoint, 4, 0, 6},
+        {kQoLightPoint, 1, 0, 0},
+        {kQoLightSpot, 9, 0, 5},
         {7, 0, 0, 0},
     };
     for (const ConstCase& c : cases) {
@@ -578,7 +586,7 @@ TEST(LightChannels, TheLightGivesItsChannelDataBackThroughItsRecord) {
         // A copy holds its own data with the same values.
         QoDynamicLight copy;
         copy.channels.values.allocator = &record;
-        copy.set(&light);
+        copy.CopyFrom(&light, 1, 1);
         ASSERT_EQ(copy.channels.values.Count(), 3u);
         EXPECT_NE(copy.channels.values.data, light.channels.values.data);
         EXPECT_EQ(copy.channels.values[2], 2.5f);

@@ -62,20 +62,7 @@ protected:
         return 900;
     }
 
-    static uint32_t Pixel(int x, int y) {
-        gfx::Surface* readback = nullptr;
-        EXPECT_EQ(Dev()->createOffscreenPlainSurface(8, 8, gfx::kFormatA8R8G8B8,
-                                                     gfx::kPoolSystemMem, &readback),
-                  plat::kOk);
-        EXPECT_EQ(Dev()->getRenderTargetData(QoDeviceRecord.backBuffer, readback), plat::kOk);
-        gfx::LockedRect locked{};
-        EXPECT_EQ(readback->lockRect(&locked, nullptr, gfx::kLockReadOnly), plat::kOk);
-        const uint32_t p = static_cast<const uint32_t*>(static_cast<const void*>(
-            static_cast<const uint8_t*>(locked.bits) + y * locked.pitch))[x];
-        readback->unlockRect();
-        readback->release();
-        return p;
-    }
+    static uint32_t Pixel(int x, int y) { return BackBufferPixel(x, y); }
 };
 
 // Within a small tolerance of the expected floats (0 to 1) per channel.

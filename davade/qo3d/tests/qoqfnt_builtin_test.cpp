@@ -70,8 +70,17 @@ TEST_F(FontBuiltin, InitMakesTheCurrentFontWithItsTextureAndMaterial) {
     EXPECT_EQ(font->glyphs['A'].x, 8.0f);
     EXPECT_EQ(font->glyphs['A'].y, 32.0f);
     ASSERT_NE(font->material, nullptr);
-    EXPECT_EQ(QoTexWidth(font->material->textureHandle), 128);
-    EXPECT_EQ(QoTexHeight(font->material->textureHandle), 64);
+    const int32_t handle = font->material->textureHandle;
+    EXPECT_EQ(QoTexWidth(handle), 128);
+    EXPECT_EQ(QoTexHeight(handle), 64);
+    // The glyph texture is the font's texture slot 0; releasing the slots
+    // frees it in the texture table and clears the slot, once.
+    EXPECT_EQ(font->textures[0], handle);
+    QoFontReleaseTextures(font);
+    EXPECT_EQ(font->textures[0], 0);
+    EXPECT_EQ(QoTexWidth(handle), 0);
+    QoFontReleaseTextures(font);
+    QoFontReleaseTextures(nullptr);
     // The drawing: every glyph but the space lights something, and nothing
     // past its five columns.
     for (int32_t c = 33; c <= 126; ++c) {

@@ -270,22 +270,7 @@ TEST_F(RndrBuiltin, DeclarationsAndTexturesHaveTheirForms) {
 // position, colour, uv) and reads the pixel at (x, y).
 class RndrBuiltinDraw : public RndrBuiltin {
 protected:
-    static uint32_t Pixel(int x, int y) {
-        gfx::Device* dev = QoDeviceRecord.device;
-        gfx::Surface* readback = nullptr;
-        EXPECT_EQ(dev->createOffscreenPlainSurface(8, 8, gfx::kFormatA8R8G8B8, gfx::kPoolSystemMem,
-                                                   &readback),
-                  plat::kOk);
-        EXPECT_EQ(dev->getRenderTargetData(QoDeviceRecord.backBuffer, readback), plat::kOk);
-        gfx::LockedRect locked{};
-        EXPECT_EQ(readback->lockRect(&locked, nullptr, gfx::kLockReadOnly), plat::kOk);
-        const uint8_t* row = static_cast<const uint8_t*>(locked.bits) + y * locked.pitch;
-        uint32_t p = 0;
-        std::memcpy(&p, row + x * 4, 4);
-        readback->unlockRect();
-        readback->release();
-        return p;
-    }
+    static uint32_t Pixel(int x, int y) { return BackBufferPixel(x, y); }
     static void DrawQuad(int32_t slot, uint32_t colour) {
         struct Vertex {
             float x, y, z;

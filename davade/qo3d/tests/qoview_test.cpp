@@ -77,7 +77,7 @@ TEST_F(ViewTest, ZeroAspectTakesTheScreensOnceMadeCurrent) {
     EXPECT_EQ(QoCameraCurrent, &QoRndrCameraCopy);
     EXPECT_EQ(QoRndrCameraCopy.aspect, c.aspect);
     EXPECT_EQ(QoViews[0].hasCamera, 1);
-    g_qoSettingsWords.aspectMode = 1;
+    g_qoSettingsWords.aspectSetting = 1;
     QoRndrSetCamera(nullptr, &c, 0);
     EXPECT_FLOAT_EQ(c.aspect, 1.0f / 1.3333334f) << "kept once set";
     EXPECT_FLOAT_EQ(QoGetAspectRatio(), 1.7777778f);

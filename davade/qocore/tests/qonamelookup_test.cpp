@@ -40,4 +40,32 @@ TEST(QoNameTable, AnEqualHashWithAnotherNameIsSkipped) {
     EXPECT_EQ(table[2].hash, 0);
 }
 
+TEST(QoNameTable, OneEntryTakesItsNameValueAndHash) {
+    QoNameTableEntry e{-5, -5, "stale"};
+    NameTableEntryInit(&e, "Neck", 9);
+    EXPECT_EQ(e.hash, QoStrHash("NECK"));
+    EXPECT_EQ(e.value, 9);
+    EXPECT_STREQ(e.name, "Neck");
+    NameTableEntryInit(&e, nullptr, 4);  // the end entry: no hash
+    EXPECT_EQ(e.hash, 0);
+    EXPECT_EQ(e.value, 4);
+    EXPECT_EQ(e.name, nullptr);
+    NameTableEntryInit(nullptr, "Neck", 1);  // nothing to fill
+}
+
+TEST(QoNameValue, FindsTheFirstNameWithoutCase) {
+    const QoNameValue table[] = {{"Red", 1}, {"GREEN", 2}, {"red", 3}, {"", 4}, {nullptr, 99}};
+    struct Case {
+        const char* name;
+        int32_t value;
+    };
+    const Case cases[] = {{"RED", 1},  {"green", 2}, {"", 4},
+                          {"blue", 0}, {"Gree", 0},  {nullptr, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(NameValueFind(table, c.name), c.value) << (c.name ? c.name : "(null)");
+    EXPECT_EQ(NameValueFind(nullptr, "Red"), 0);
+    const QoNameValue empty[] = {{nullptr, 7}};
+    EXPECT_EQ(NameValueFind(empty, "Red"), 0);
+}
+
 }  // namespace

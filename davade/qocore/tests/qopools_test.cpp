@@ -102,6 +102,63 @@ TEST_F(Pools, BlockPoolFillsTakenAndReturnedRecords) {
     EXPECT_EQ(g_poolsWarnings.size(), 1u);
 }
 
+TEST_F(Pools, PoolCreateChainsItsOwnBlock) {
+    struct Case {
+        int32_t size, count;
+        uint32_t mask;
+        uint32_t stride, first;
+    };
+    for (const Case& c : {Case{2, 3, 3, 4, 16}, Case{20, 2, 31, 32, 32}, Case{8, 1, 3, 8, 16}}) {
+        QoBlockPool* pool = QoPoolCreate(c.size, c.count, c.mask);
+        ASSERT_NE(pool, nullptr) << c.size;
+        EXPECT_EQ(pool->stride, c.stride);
+        EXPECT_EQ(pool->capacity, c.count);
+        EXPECT_EQ(pool->freeHead, c.first);
+        // Each free item's first word leads to the next; the last ends it.
+        uint32_t at = pool->freeHead;
+        for (int32_t i = 0; i < c.count; ++i) {
+            ASSERT_EQ(at, c.first + uint32_t(i) * c.stride);
+            std::memcpy(&at, reinterpret_cast<uint8_t*>(pool) + at, 4);
+        }
+        EXPECT_EQ(at, 0u);
+        QoMemFree(pool);
+    }
+    EXPECT_EQ(QoPoolCreate(8, 0, 3), nullptr);
+    EXPECT_EQ(QoPoolCreate(8, -2, 3), nullptr);
+    EXPECT_EQ(QoPoolCreate(8, 0x10000, 3), nullptr);
+    EXPECT_EQ(QoPoolCreate(0x7FFFFFFF, 0xFFFF, 3), nullptr);  // past 32 bits
+    EXPECT_EQ(QoPoolCreate(8, 4, 5), nullptr);                // not an alignment mask
+    EXPECT_TRUE(g_poolsWarnings.empty());
+}
+
+TEST_F(Pools, DescriptorClonesComeFromAPoolOfSixtyFour) {
+    QoDescriptorPoolResetForTests();
+    uintptr_t cursor = 0;
+    const QoAllocator arena = QoAllocatorArena(&cursor, 4096);
+    QoAllocator* copy = QoDescriptorClone(&arena);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, &arena);
+    EXPECT_EQ(copy->mode, kQoAllocatorArena);
+    EXPECT_EQ(copy->A.cursor, &cursor);
+    EXPECT_EQ(copy->B.end, 4096u);
+    EXPECT_EQ(QoDescriptorClone(nullptr), nullptr);
+    std::vector<QoAllocator*> taken{copy};
+    while (QoAllocator* more = QoDescriptorClone(&g_qoDefaultAllocator))
+        taken.push_back(more);
+    EXPECT_EQ(taken.size(), size_t(kQoDescriptorPoolSize));
+    EXPECT_EQ(g_poolsWarnings.size(), 1u);
+    // Freeing a slot makes it the next one taken; a foreign pointer changes nothing.
+    QoBitmapFreeSlot(taken[5]);
+    QoAllocator foreign = arena;
+    QoBitmapFreeSlot(&foreign);
+    QoBitmapFreeSlot(nullptr);
+    EXPECT_EQ(QoDescriptorPoolUsed(), kQoDescriptorPoolSize - 1);
+    EXPECT_EQ(QoDescriptorClone(&arena), taken[5]);
+    for (QoAllocator* t : taken)
+        QoBitmapFreeSlot(t);
+    EXPECT_EQ(QoDescriptorPoolUsed(), 0);
+}
+
 TEST_F(Pools, NodePoolChainsNodesThatKnowTheirPoolAndIndex) {
     QoFrameCount = 1234;
     QoNodePool* pool = QoNodePoolCreate(3, 20);

@@ -562,6 +562,15 @@ TEST_F(Fmv, ShadersAreMadeOnceAndReleased) {
     EXPECT_EQ(QoFmvPixelShaders[0], nullptr);
 }
 
+TEST_F(Fmv, RebuildLeavesAClosedStreamAlone) {
+    MakeDevice(320, 240, 6);
+    QoFmvStreamBink* s = QoFmvStreams[0];
+    QoMovieStreamRebuild(s);
+    QoMovieStreamRebuild(nullptr);
+    EXPECT_EQ(QoFmvFramesRestored.load(), 0);
+    EXPECT_EQ(s->frameBuffers.video[0], nullptr);
+}
+
 TEST_F(Fmv, WithoutAWorkerAnOpenFailsAtOnce) {
     const std::string path = Write(MovieSpec{});
     QoFmvStreamBink* s = QoFmvStreams[0];
