@@ -60,7 +60,7 @@ struct SceneDrawBench {
         const int32_t levelsPerObject = 3;
         commands.reserve(size_t(kSceneDrawObjects) * levelsPerObject * 2 + 2);
         matrices.reserve(size_t(kSceneDrawObjects) * levelsPerObject);
-        commands.push_back({kQoCmdNothing144, kQoCmdKindSkip, {0, 0}, 0, nullptr});
+        commands.push_back({kQoCmdOverrideRecord, kQoCmdKindSkip, {0, 0}, 0, nullptr});
         commands.push_back({kQoCmdLightmapB, kQoCmdKindCall, {0, 0}, 0, &lightmapData});
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> side(-150, 150), depth(-50, 300), size(0.5f, 4);

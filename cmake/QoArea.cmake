@@ -3,21 +3,53 @@
 # edit here; CONFIGURE_DEPENDS makes Ninja notice new files.
 
 # Unity builds: each area library and each test program is compiled in
-# batches of QO_UNITY_BATCH sources, so every file-local name (static or
+# batches of several sources, so every file-local name (static or
 # anonymous-namespace functions, variables and types, file-local macros) must
-# be unique within its area or test folder.
+# be unique within its area or test folder. A batch pays once for what its
+# files share (the standard headers, GoogleTest, the templates they
+# instantiate), which is most of a test file's compile time; larger batches
+# cost more to rebuild after an edit and more memory. The sources are split
+# into as few batches as the size allows, of even sizes.
+#
+# The batch files are made here rather than by CMake's UNITY_BUILD, because
+# they include the sources by their path below the source root (found through
+# the areas' include folder): the same commit gives the same batch files in
+# every checkout, and the compiler cache finds them in its direct mode.
 option(QO_UNITY "Compile areas and test programs in unity batches" ON)
-set(QO_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+set(QO_UNITY_LIB_BATCH 16 CACHE STRING "Most sources per unity batch of an area library")
+set(QO_UNITY_TEST_BATCH 32 CACHE STRING "Most sources per unity batch of a test program")
 
-function(qo_unity target)
-  if(QO_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QO_UNITY_BATCH})
-    # GCC warns about a test class deriving from a fixture in an anonymous
-    # namespace once the file is included into a batch rather than compiled
-    # as the main file.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    endif()
+# qo_unity_sources(<target> <batch size> <sources...>): adds the sources to
+# the target, as batch files when unity builds are on.
+function(qo_unity_sources target batch)
+  set(srcs ${ARGN})
+  if(NOT QO_UNITY)
+    target_sources(${target} PRIVATE ${srcs})
+    return()
+  endif()
+  list(LENGTH srcs n)
+  math(EXPR count "(${n} + ${batch} - 1) / ${batch}")
+  math(EXPR last "${count} - 1")
+  set(dir "${CMAKE_BINARY_DIR}/unity/${target}")
+  foreach(i RANGE ${last})
+    # Batch i takes the sources from n*i/count up to n*(i+1)/count.
+    math(EXPR from "${n} * ${i} / ${count}")
+    math(EXPR to "${n} * (${i} + 1) / ${count} - 1")
+    set(text "// Unity batch of ${target}, made by cmake/QoArea.cmake.\n")
+    foreach(j RANGE ${from} ${to})
+      list(GET srcs ${j} f)
+      file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${f}")
+      string(APPEND text "#include \"${rel}\"\n")
+    endforeach()
+    # Written only when the text changes, so a new configure rebuilds nothing.
+    file(GENERATE OUTPUT "${dir}/batch_${i}.cpp" CONTENT "${text}")
+    target_sources(${target} PRIVATE "${dir}/batch_${i}.cpp")
+  endforeach()
+  # GCC warns about a test class deriving from a fixture in an anonymous
+  # namespace once the file is included into a batch rather than compiled
+  # as the main file.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 
@@ -49,8 +81,8 @@ function(qo_area name)
   if(NOT srcs)
     return()
   endif()
-  add_library(${name} STATIC ${srcs})
-  qo_unity(${name})
+  add_library(${name} STATIC)
+  qo_unity_sources(${name} ${QO_UNITY_LIB_BATCH} ${srcs})
   target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
   set_property(TARGET ${name} PROPERTY QO_DEPS "${A_DEPS}")
   set_property(GLOBAL APPEND PROPERTY QO_AREA_LIBS ${name})
@@ -122,17 +154,22 @@ function(qo_area_tests)
       file(GLOB srcs CONFIGURE_DEPENDS "${tdir}/*.cpp")
       file(RELATIVE_PATH rel "${CMAKE_CURRENT_SOURCE_DIR}" "${tdir}")
       string(REPLACE "/" "_" exe "${rel}")
-      add_executable(${exe} ${srcs})
-      qo_unity(${exe})
+      add_executable(${exe})
+      qo_unity_sources(${exe} ${QO_UNITY_TEST_BATCH} ${srcs})
       if(QO_TEST_PCH)
         target_precompile_headers(${exe} REUSE_FROM qo_test_pch)
       endif()
       target_link_libraries(${exe} PRIVATE ${area} GTest::gtest GTest::gmock GTest::gtest_main)
       if(QO_FLAVOUR STREQUAL "test")
         # The test programs' own code is assertions over the libraries, which
-        # keep -O1: unoptimised it compiles about three times faster, and line
-        # tables are all the sanitizers' reports need.
-        target_compile_options(${exe} PRIVATE -O0 -g1)
+        # keep -Og: unoptimised it compiles faster than with -Og (and about
+        # three times faster than with -O1), and line tables are all the
+        # sanitizers' reports need.
+        if(QO_FULL_DEBUG_INFO)
+          target_compile_options(${exe} PRIVATE -O0 -g)
+        else()
+          target_compile_options(${exe} PRIVATE -O0 -g1)
+        endif()
       endif()
       # The fixture folder relative to the source root: no absolute path
       # reaches a compile line (tools/testsupport/qo_test_paths.h finds the

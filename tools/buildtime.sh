@@ -3,7 +3,9 @@
 # cores (taskset -c 0,1), with ccache off, in a scratch build folder, and
 # prints per phase the wall-clock seconds and the CPU seconds (user + sys of
 # the phase's processes and all their children), with the lines of code and
-# tests it built. CPU seconds are the steadier figure on a busy machine.
+# tests it built, the cost per 1,000 lines of code against the budget, and
+# the clean build projected to three and four times today's size. CPU seconds
+# are the steadier figure on a busy machine.
 #   tools/buildtime.sh [cpu list]      (default 0,1)
 #
 # With --clones it measures instead what a second checkout gets from the
@@ -64,9 +66,15 @@ phase() {
     return "$rc"
 }
 
+# mold links in a child process the build does not wait for, so its time
+# would not be counted: --no-fork keeps the work in the process run.
+link_flags=()
+if command -v mold >/dev/null; then
+    link_flags=("-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=mold -Wl,--no-fork")
+fi
 phase configure taskset -c "$cpus" cmake -S "$QO_ROOT" -B "$build/tree" -G Ninja -DQO_FLAVOUR=test \
     -DQO_BUILD_TESTS=ON -DQO_BUILD_BENCH=OFF -DCMAKE_CXX_COMPILER_LAUNCHER= \
-    -DCMAKE_C_COMPILER_LAUNCHER= >/dev/null
+    -DCMAKE_C_COMPILER_LAUNCHER= "${link_flags[@]}" >/dev/null
 phase build taskset -c "$cpus" cmake --build "$build/tree" -j "$ncpu" >/dev/null
 status=0
 phase tests taskset -c "$cpus" ctest --test-dir "$build/tree" -j "$ncpu" >"$build/ctest.log" 2>&1 || status=$?
@@ -89,7 +97,14 @@ END {
     u = cpu["configure"] + cpu["build"] + cpu["tests"]
     printf "%-10s %8.0f %8.0f\n", "total", w, u
     printf "lines: %d code, %d tests\n", c, t
-    printf "per 1000 lines of code (build + tests): %.1f s wall, %.1f s cpu\n",
+    printf "per 1000 lines of code (build + tests): %.1f s wall, %.1f s cpu (budget: 8 s cpu)\n",
         (wall["build"] + wall["tests"]) * 1000 / c, (cpu["build"] + cpu["tests"]) * 1000 / c
+    # At the same cost per line, on these cores: the CPU seconds spread over
+    # the cores (what a machine of its own gives), and the wall time measured.
+    bw = wall["build"] + wall["tests"]
+    bc = (cpu["build"] + cpu["tests"]) / n
+    printf "clean build + tests on %d cores, min (cpu / cores, wall):", n
+    printf " today %.0f, %.0f; at 3x the size %.0f, %.0f; at 4x %.0f, %.0f\n",
+        bc / 60, bw / 60, 3 * bc / 60, 3 * bw / 60, 4 * bc / 60, 4 * bw / 60
 }' "$build/times"
 exit "$status"

@@ -13,6 +13,7 @@
 #include "davade/pc/qorenderthread.h"
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qoanimchannels.h"
+#include "davade/qo3d/qoblendshape.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoframehandover.h"
@@ -189,6 +190,7 @@ int QoSystemTick(int) {
     QoAnimScratchFrameReset();
     // Material texture coordinates move on by the last frame's time.
     QoMtlAnimUpdate(QoFrameTime);
+    QoBlendShapeCacheClear();
     FrameRun(steps.endOfTick[0]);
     FrameRun(steps.endOfTick[1]);
     return 1;

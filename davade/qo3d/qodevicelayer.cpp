@@ -1,4 +1,5 @@
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qorndrtex.h"
 
 #include "davade/pc/qoframetime.h"
 #include "davade/pc/qoinit.h"
@@ -26,6 +27,8 @@
 constinit int32_t QoRndrPassKind = kQoPassNormal;
 constinit int32_t QoRndrDeviceLockCount = 0;
 constinit QoViewportFraction QoRndrViewportFraction = {0.0f, 0.0f, 1.0f, 1.0f};
+constinit QoRndrViewParamWords QoRndrViewParamsUploaded = {
+    {{~0u, ~0u, ~0u, ~0u}, {~0u, ~0u, ~0u, ~0u}, {~0u, ~0u, ~0u, ~0u}}};
 constinit plat::gfx::Viewport QoRndrViewport = {};
 constinit uint8_t QoRndrColourWriteOff = 0;
 constinit uint8_t QoRndrCopyPassOn = 0;
@@ -252,6 +255,7 @@ void QoRndrBindMainDepth() { DevLayerBindDepth(QoDeviceRecord.mainDepth); }
 
 void QoRndrSetBackBufferTargets() {
     QoD3DDeviceManager& d = QoDeviceRecord;
+    QoRndrTargets.mode = kQoRndrTargetModeBackBuffer;
     if (d.backBuffer)
         QoD3DSetRenderTarget(0, d.backBuffer);
     for (uint32_t i = 1; i < 4; ++i)
@@ -414,6 +418,53 @@ int32_t QoShaderSetConstantValue(int32_t id, int32_t offset, const float* data) 
     return DevLayerConstUpload(id, offset, 1, data, kDevLayerConstValue);
 }
 
+void QoRndrViewParams(const QoMtx* projection, float depth[4], float proj[4], float frustum[4]) {
+    const QoMtx& P = *projection;
+    float nearZ = 0.0f, farZ = 0.0f, left = 0.0f, right = 0.0f, bottom = 0.0f, top = 0.0f;
+    QoMtxProjExtents(projection, &left, &right, &bottom, &top, &nearZ, &farZ);
+    const float d[4] = {nearZ, farZ, farZ - nearZ, 1.0f / P.m[2][2]};
+    const float p[4] = {1.0f / P.m[0][0], 1.0f / P.m[1][1], -P.m[2][0] / P.m[0][0],
+                        -P.m[2][1] / P.m[1][1]};
+    const float f[4] = {left, right - left, bottom, top - bottom};
+    std::memcpy(depth, d, sizeof d);
+    std::memcpy(proj, p, sizeof p);
+    std::memcpy(frustum, f, sizeof f);
+}
+
+void QoRndrViewParamsForget() {
+    std::memset(&QoRndrViewParamsUploaded, 0xFF, sizeof QoRndrViewParamsUploaded);
+}
+
+void QoRndrUploadViewParam(int32_t which, const float values[4], bool onlyChanged) {
+    static constexpr int32_t kIds[3] = {kDevLayerConstProjectionParams,
+                                        kDevLayerConstInverseProjectionXY,
+                                        kDevLayerConstFrustumParams};
+    uint32_t* cached = QoRndrViewParamsUploaded.words[which];
+    if (onlyChanged && std::memcmp(cached, values, 16) == 0)
+        return;
+    std::memcpy(cached, values, 16);
+    QoShaderSetConstant(kIds[which], values);
+}
+
+void QoRndrUploadPrevViewConstants() {
+    if (QoRndrPassKind != kQoPassVelocity)
+        return;
+    const QoRndrViewRecord& v = QoRndrView;
+    QoRndrMotionRecord& m = QoRndrMotion;
+    if (m.historyCleared) {
+        const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        QoShaderSetConstant(kDevLayerConstBlurParams, zero);
+        QoShaderSetConstant(kDevLayerConstPrevView, &v.view.m[0][0]);
+        QoShaderSetConstant(kDevLayerConstPrevViewProj, &v.viewProj.m[0][0]);
+        m.historyCleared = 0;
+    } else {
+        const int32_t slot = m.viewSlot >= 0 && m.viewSlot < kQoMotionViewSlots ? m.viewSlot : 0;
+        QoShaderSetConstant(kDevLayerConstBlurParams, m.blurParams);
+        QoShaderSetConstant(kDevLayerConstPrevView, &m.prevView[slot].m[0][0]);
+        QoShaderSetConstant(kDevLayerConstPrevViewProj, &m.prevViewProj[slot].m[0][0]);
+    }
+}
+
 void QoRndrSetViewProj(const QoMtx* view, const QoMtx* projection) {
     if (!view || !projection)
         return;
@@ -434,22 +485,7 @@ void QoRndrSetViewProj(const QoMtx* view, const QoMtx* projection) {
     QoShaderSetConstant(kDevLayerConstView, &v.view.m[0][0]);
     QoShaderSetConstant(kDevLayerConstViewProj, &v.viewProj.m[0][0]);
 
-    if (QoRndrPassKind == kQoPassVelocity) {
-        QoRndrMotionRecord& m = QoRndrMotion;
-        if (m.historyCleared) {
-            const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            QoShaderSetConstant(kDevLayerConstBlurParams, zero);
-            QoShaderSetConstant(kDevLayerConstPrevView, &v.view.m[0][0]);
-            QoShaderSetConstant(kDevLayerConstPrevViewProj, &v.viewProj.m[0][0]);
-            m.historyCleared = 0;
-        } else {
-            const int32_t slot =
-                m.viewSlot >= 0 && m.viewSlot < kQoMotionViewSlots ? m.viewSlot : 0;
-            QoShaderSetConstant(kDevLayerConstBlurParams, m.blurParams);
-            QoShaderSetConstant(kDevLayerConstPrevView, &m.prevView[slot].m[0][0]);
-            QoShaderSetConstant(kDevLayerConstPrevViewProj, &m.prevViewProj[slot].m[0][0]);
-        }
-    }
+    QoRndrUploadPrevViewConstants();
 
     if (QoShaderLevel != 6 && !QoShaderFixedFunctionOverride) {
         QoMtx t;
@@ -457,16 +493,23 @@ void QoRndrSetViewProj(const QoMtx* view, const QoMtx* projection) {
         QoD3DSetVertexShaderConstantF(0, &t.m[0][0], 4);
     }
 
-    const QoMtx& P = *projection;
-    float nearZ = 0.0f, farZ = 0.0f, left = 0.0f, right = 0.0f, bottom = 0.0f, top = 0.0f;
-    QoMtxProjExtents(projection, &left, &right, &bottom, &top, &nearZ, &farZ);
-    const float projectionParams[4] = {nearZ, farZ, farZ - nearZ, 1.0f / P.m[2][2]};
-    QoShaderSetConstant(kDevLayerConstProjectionParams, projectionParams);
-    const float inverseXY[4] = {1.0f / P.m[0][0], 1.0f / P.m[1][1], -P.m[2][0] / P.m[0][0],
-                                -P.m[2][1] / P.m[1][1]};
-    QoShaderSetConstant(kDevLayerConstInverseProjectionXY, inverseXY);
-    const float frustum[4] = {left, right - left, bottom, top - bottom};
-    QoShaderSetConstant(kDevLayerConstFrustumParams, frustum);
+    float params[3][4];
+    QoRndrViewParams(projection, params[0], params[1], params[2]);
+    for (int32_t i = 0; i < 3; ++i)
+        QoRndrUploadViewParam(i, params[i], false);
+}
+
+void QoRndrSetViewportFractions(float x, float y, float width, float height) {
+    QoRndrViewportFraction = QoViewportFraction{x, y, width, height};
+    QoRndrApplyViewport();
+}
+
+void QoRndrGetViewportFractions(float* x, float* y, float* width, float* height) {
+    const QoViewportFraction& f = QoRndrViewportFraction;
+    *x = f.x;
+    *y = f.y;
+    *width = f.width;
+    *height = f.height;
 }
 
 // ---------------------------------------------------------------------------
@@ -731,6 +774,7 @@ void QoDeviceLayerResetForTests() {
     QoRndrCopyPassOn = 0;
     QoShaderFixedFunctionOverride = 0;
     QoRndrView = QoRndrViewRecord{};
+    QoRndrViewParamsForget();
     QoRndrMotion = QoRndrMotionRecord{};
     QoShaderConsts = QoShaderConstPath{};
 }

@@ -109,8 +109,31 @@ void QoRndrSetFullViewport();
 // fractions.
 void QoRndrApplyViewport();
 // Keeps both matrices, derives the camera position, the view-projection and
-// its inverse, and uploads the view constants.
+// its inverse, and uploads the view constants (the three parameter vectors
+// recorded as uploaded).
 void QoRndrSetViewProj(const QoMtx* view, const QoMtx* projection);
+// The parameter vectors of a projection: the depth parameters (near, far,
+// far - near, 1 / m22; constant 69), the projection parameters (1 / m00,
+// 1 / m11, -m20 / m00, -m21 / m11; constant 143) and the frustum parameters
+// (left, width, bottom, height at the near plane; constant 70).
+void QoRndrViewParams(const QoMtx* projection, float depth[4], float proj[4], float frustum[4]);
+// The words of those three vectors as last uploaded; all -1 words (as the
+// scene start leaves them) make the next install upload them.
+struct QoRndrViewParamWords {
+    uint32_t words[3][4];  // 69, 143, 70
+};
+extern QoRndrViewParamWords QoRndrViewParamsUploaded;
+void QoRndrViewParamsForget();
+// Uploads vector `which` (0: 69, 1: 143, 2: 70) and records it; with
+// onlyChanged nothing is sent when its 16 bytes equal the recorded ones.
+void QoRndrUploadViewParam(int32_t which, const float values[4], bool onlyChanged);
+// In the velocity pass: the blur parameters and the previous view matrices
+// (zeros and the current matrices once after a cleared history, else the
+// view slot's stored ones). Nothing in other passes.
+void QoRndrUploadPrevViewConstants();
+// Stores the viewport fractions and applies them; copies them out.
+void QoRndrSetViewportFractions(float x, float y, float width, float height);
+void QoRndrGetViewportFractions(float* x, float* y, float* width, float* height);
 // Uploads a constant of the engine constant registry by its id: `values`
 // holds its registers' floats (four per register); matrices are transposed.
 // -3 (nothing sent) for an id outside 0 to 148 or one no stage takes; else

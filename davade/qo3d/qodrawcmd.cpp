@@ -2,12 +2,14 @@
 
 #include "davade/pc/qoinit.h"
 #include "davade/qo3d/qod3dapi.h"
+#include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qomesh.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qomtlsetup.h"
 #include "davade/qo3d/qomtlstate.h"
+#include "davade/qo3d/qopostjitter.h"
 #include "davade/qo3d/qorndrcounters.h"
 #include "davade/qo3d/qoshadermgr.h"
 #include "davade/qo3d/qotextable.h"
@@ -25,6 +27,7 @@ constexpr QoRndrDrawStateRecord DrawCmdInitialState() {
     s.objectFade = 1.0f;
     s.tint[0] = s.tint[1] = s.tint[2] = s.tint[3] = 1.0f;
     s.declIndex = -1;
+    s.stageMode = -1;
     return s;
 }
 
@@ -35,6 +38,10 @@ constinit QoRndrDrawStateRecord QoRndrDrawState = DrawCmdInitialState();
 namespace {
 
 constexpr int32_t kDrawCmdVertexRegisters = 256;
+// The view constants of the engine constant registry.
+constexpr int32_t kDrawCmdConstView = 19;
+constexpr int32_t kDrawCmdConstViewProj = 20;
+constexpr int32_t kDrawCmdConstCameraPos = 90;
 
 struct DrawCmdIds {
     const char* name;
@@ -76,8 +83,6 @@ constinit DrawCmdIds g_drawCmdIds[] = {
 };
 
 struct DrawCmdPrivate {
-    float frustumParams[4];
-    uint8_t frustumKnown;
     float blendWeights[2];
     uint8_t blendKnown;
 };
@@ -315,28 +320,52 @@ void QoCmdSetBlendWeights(const QoBlendRecord* record) {
     QoRndrMorphTargets[1] = record->indexB;
 }
 
-void QoRndrSetViewPlain(const QoDrawViewRecord* view) {
-    if (!view)
-        return;
-    QoRndrSetViewProj(&view->view, &view->projection);
-    if (!g_drawCmd.frustumKnown || std::memcmp(g_drawCmd.frustumParams, view->frustumParams,
-                                               sizeof view->frustumParams) != 0) {
-        std::memcpy(g_drawCmd.frustumParams, view->frustumParams, sizeof view->frustumParams);
-        g_drawCmd.frustumKnown = 1;
-        QoShaderSetConstant(QoRndrConstantId("vs_frustum_params"), view->frustumParams);
-    }
-    QoRndrViewportFraction = QoViewportFraction{view->viewport[0], view->viewport[1],
-                                                view->viewport[2], view->viewport[3]};
-    QoRndrApplyViewport();
-    const QoViewportFraction& f = QoRndrViewportFraction;
-    const float scaleBias[4] = {f.width, f.height, f.x, f.y};
+namespace {
+
+// Constant 121, in the order the programs read it: scale (width, height),
+// then bias (x, y).
+void DrawCmdUploadViewport(float x, float y, float width, float height) {
+    const float scaleBias[4] = {width, height, x, y};
     QoShaderSetConstant(QoRndrConstantId("vs_viewportScaleBias"), scaleBias);
 }
 
-void QoCmdSetView(const QoDrawViewRecord* view) {
+}  // namespace
+
+void QoRndrSetViewRecord(const QoDrawViewRecord* v) {
+    if (!v)
+        return;
+    QoRndrViewRecord& r = QoRndrView;
+    r.view = v->view;
+    r.projection = v->projection;
+    r.viewProj = v->viewProj;
+    r.viewProjInverse = v->inverseViewProj;
+    r.cameraPosition = v->cameraPos;
+    const float camera[4] = {v->cameraPos.x, v->cameraPos.y, v->cameraPos.z, 1.0f};
+    QoShaderSetConstant(kDrawCmdConstView, &v->view.m[0][0]);
+    QoShaderSetConstant(kDrawCmdConstViewProj, &v->viewProj.m[0][0]);
+    QoShaderSetConstant(kDrawCmdConstCameraPos, camera);
+    if (QoShaderLevel != 6 && !QoShaderFixedFunctionOverride) {
+        QoMtx t;  // the fixed-function registers, as QoRndrSetViewProj writes them
+        QoMtxTranspose(&t, &v->viewProj);
+        QoD3DSetVertexShaderConstantF(0, &t.m[0][0], 4);
+    }
+    QoRndrUploadViewParam(0, v->depthParams, true);
+    QoRndrUploadViewParam(1, v->projParams, true);
+    QoRndrUploadViewParam(2, v->frustumParams, true);
+    QoRndrSetViewportFractions(v->viewport[0], v->viewport[1], v->viewport[2], v->viewport[3]);
+    float f[4];
+    QoRndrGetViewportFractions(&f[0], &f[1], &f[2], &f[3]);
+    DrawCmdUploadViewport(f[0], f[1], f[2], f[3]);
+    QoRndrUploadPrevViewConstants();
+}
+
+void QoRndrCmdSetView(const QoDrawViewRecord* view) {
     QoRndrDrawStateRecord& s = QoRndrDrawState;
     if (!view || view == s.view)
         return;
+    const QoMtx* jitter = QoRndrJitterObject && QoRndrJitterObject->enable
+                              ? QoRndrGetJitterMatrix(QoRndrJitterObject)
+                              : nullptr;
     if (s.secondaryCamera) {
         QoMtx combined;
         QoMtxMulD3DX(&combined, &view->view, s.secondaryCamera);
@@ -345,10 +374,29 @@ void QoCmdSetView(const QoDrawViewRecord* view) {
                                                     view->viewport[2], view->viewport[3]};
         QoRndrApplyViewport();
         QoShaderSetConstant(QoRndrConstantId("vs_viewportScaleBias"), view->viewport);
+    } else if (jitter) {
+        // The record's parameter vectors belong to the unjittered projection:
+        // every view constant is computed again.
+        QoMtx projection;
+        QoMtxMulD3DX(&projection, &view->projection, jitter);
+        QoRndrSetViewProj(&view->view, &projection);
+        QoRndrSetViewportFractions(view->viewport[0], view->viewport[1], view->viewport[2],
+                                   view->viewport[3]);
+        DrawCmdUploadViewport(view->viewport[0], view->viewport[1], view->viewport[2],
+                              view->viewport[3]);
     } else {
-        QoRndrSetViewPlain(view);
+        QoRndrSetViewRecord(view);
     }
     s.view = view;
+}
+
+void QoRndrViewRecordFill(QoDrawViewRecord* v, const QoMtx* view, const QoMtx* projection) {
+    v->view = *view;
+    v->projection = *projection;
+    QoMtxMulD3DX(&v->viewProj, view, projection);
+    v->inverseViewProj = v->viewProj;
+    QoMtxInv(&v->inverseViewProj, &v->viewProj);
+    QoRndrViewParams(projection, v->depthParams, v->projParams, v->frustumParams);
 }
 
 // The count comes from the draw record: it is clamped so that no upload
@@ -419,25 +467,66 @@ void QoCmdOverrideArgs(const QoDrawCmd* list) {
 // The depth table's material command: one of eight depth-pass shaders by the
 // textured flag, attribute byte B bit 1 and whether colour output is wanted
 // (kQoBuiltinDepthSlots).
-void QoCmdDepthMaterial(QoMaterial* m) {
+namespace {
+
+// The stage-mode cache guards the cached binding of stage 0: a new mode
+// forgets that binding, so the next texture set on the stage is sent.
+void DrawCmdStageMode(int32_t mode, bool always) {
+    QoRndrDrawStateRecord& s = QoRndrDrawState;
+    if (s.stageMode == mode && !always)
+        return;
+    s.stageMode = mode;
+    QoD3DStateCache.texture[0] = kQoCacheNone;
+}
+
+}  // namespace
+
+int32_t QoRndrDepthPassMaterial(QoMaterial* m) {
+    namespace rs = plat::gfx::rs;
     QoRndrDrawStateRecord& s = QoRndrDrawState;
     if (!m)
-        return;
+        return plat::kOk;
+    DrawCmdStageMode(-1, true);
+    s.constantOverride = nullptr;
     s.declIndex = -1;
     const bool textured = m->inputs.textured != 0;
     const bool colour = QoRndrPassState == 3 || !QoRndrColourWriteOff;
-    const int32_t which = ((m->inputs.attrB & 0x02) ? 2 : 0) + (colour ? 1 : 0);
+    const bool option = (m->inputs.attrB & 0x02) != 0;
     if (textured) {
-        const QoTexTableEntry* e = QoTexTableEntryOf(m->textureHandle);
-        QoRndrSetTexture(e ? e->texture : nullptr, 0);
+        // A texture index of 0 or below names no texture: nothing is bound
+        // (the stage keeps what it had).
+        const int32_t index = m->overrideTexture ? m->overrideTexture : m->textureHandle;
+        if (index > 0) {
+            const QoTexTableEntry* e = QoTexTableEntryOf(index);
+            QoRndrSetTexture(e ? e->texture : nullptr, 0);
+        }
         QoShaderSetConstant(QoRndrConstantId("uvOffset01"), m->constValues.uvOffset01);
+    } else if (!option) {
+        DrawCmdStageMode(1, false);
     }
+    const int32_t which = (option ? 2 : 0) + (colour ? 1 : 0);
     s.skip = QoBuiltinShaderBind(kQoBuiltinDepthSlots[textured ? 1 : 0][which]) ? 0 : 1;
     s.material = m;
     QoMtlApplyState(m);
-    QoD3DSetRenderState(plat::gfx::rs::kAlphaBlendEnable, 0);
+    QoD3DSetRenderState(rs::kSeparateAlphaBlendEnable, 0);
+    QoD3DSetRenderState(rs::kAlphaBlendEnable, 0);
     QoD3DStateCache.blendMode = 0;
-    QoD3DSetRenderState(plat::gfx::rs::kColourWriteEnable, colour ? 15 : 0);
+    plat::Result r = QoD3DSetRenderState(rs::kColourWriteEnable, colour ? 15 : 0);
+    if (QoDeviceRecord.caps.numSimultaneousRTs > 1) {
+        QoD3DSetRenderState(rs::kColourWriteEnable1, 0);
+        QoD3DSetRenderState(rs::kColourWriteEnable2, 0);
+        QoD3DSetRenderState(rs::kColourWriteEnable3, 0);
+    }
+    QoD3DSetRenderState(rs::kStencilEnable, 0);
+    r = QoD3DSetRenderState(rs::kTwoSidedStencilMode, 0);
+    // Bits 4-5 of the cull byte: clockwise, counter-clockwise, none; 3 keeps
+    // the device's mode.
+    static constexpr uint32_t kCull[3] = {plat::gfx::kCullCw, plat::gfx::kCullCcw,
+                                          plat::gfx::kCullNone};
+    const int32_t cull = QoMtlCullMode(m);
+    if (cull < 3)
+        r = QoD3DSetRenderState(rs::kCullMode, kCull[cull]);
+    return int32_t(r);
 }
 
 void QoRndrDrawStateNewFrame() {

@@ -86,16 +86,19 @@ struct QoMtlOverrideRecord {
 };
 static_assert(sizeof(QoMtlOverrideRecord) == 64);
 
-// Code 154: a view record.
+// Code 154: a view set-up record, built on the main thread. The three
+// parameter vectors are those QoRndrViewParams computes from the projection
+// (constants 69, 143 and 70).
 struct QoDrawViewRecord {
-    QoMtx view;
     QoMtx projection;
-    QoMtx viewProj;
-    QoVec4 cameraPosition;
-    float projectionParams[4];
-    float inverseProjectionXY[4];
-    float frustumParams[4];
+    QoMtx view;
+    QoMtx viewProj;  // view x projection
+    QoMtx inverseViewProj;
     float viewport[4];  // x, y, width, height as fractions of the target
+    float depthParams[4];
+    float projParams[4];
+    float frustumParams[4];
+    QoVec4 cameraPos;  // the camera's world position
 };
 
 // The renderer's replay state.
@@ -122,7 +125,9 @@ struct QoRndrDrawStateRecord {
     uint32_t frameWord;  // the animation frame of the next mesh draws
     float blendWeights[2];
     uint8_t blendWeightsKnown;
-    int32_t declIndex;  // the cached vertex-declaration index, -1 forgotten
+    int32_t declIndex;             // the cached vertex-declaration index, -1 forgotten
+    int32_t stageMode;             // the stage-mode cache of the depth pass, -1 forgotten
+    const void* constantOverride;  // the constant object's override, null none
     uint32_t drawFlags[2];
     uint32_t objectState;  // the current object-state word
     int32_t objectStateUploaded;
@@ -142,11 +147,20 @@ void QoCmdSetFade(const QoFadeRecord* record);
 void QoCmdSetLighting(const QoFogRecord* record);
 void QoCmdSetLightSet(const QoLightSetRecord* record);
 void QoCmdSetBlendWeights(const QoBlendRecord* record);
-void QoCmdSetView(const QoDrawViewRecord* view);
+// Command 154: nothing for the record installed last; with a secondary
+// camera its transform joins the view; with the accumulation jitter enabled
+// and a matrix from it the view constants are computed again from the view
+// and the jittered projection; else QoRndrSetViewRecord. The record becomes
+// the one installed last.
+void QoRndrCmdSetView(const QoDrawViewRecord* view);
 void QoCmdSkinMatrices(const QoSkinRecord* record);
 void QoCmdVertexGroups(const QoConstArrayRecord* record);
 void QoCmdOffsetTable(const QoConstArrayRecord* record);
-void QoCmdDepthMaterial(QoMaterial* material);
+// Command 128 of the depth-only table: binds the material's texture (when
+// textured), its depth-pass shader and render state, and the pass's states
+// (no blending, colour writes only when colour goes out, no stencil, the
+// material's cull mode); the device result of the last state set.
+int32_t QoRndrDepthPassMaterial(QoMaterial* material);
 // Code 144: the record's matrix as the world (its element 15 the fade of the
 // draws that follow); nothing for null.
 void QoCmdOverrideRecord(const QoMtlOverrideRecord* record);
@@ -157,8 +171,14 @@ void QoCmdOverrideArgs(const QoDrawCmd* list);
 // The per-object constants of the uber-shader: the world-view pair and the
 // light set's constants when the light set changed since their last upload.
 void QoRndrObjectConstants();
-// The plain view set-up of a view record.
-void QoRndrSetViewPlain(const QoDrawViewRecord* view);
+// Installs a view record: its matrices and camera position as the installed
+// view, constants 19, 20 and 90, constants 69, 143 and 70 when their bytes
+// differ from the ones last uploaded, the viewport fractions and constant
+// 121, and the previous-view constants.
+void QoRndrSetViewRecord(const QoDrawViewRecord* view);
+// Fills a record's matrices and parameter vectors from a view and a
+// projection (camera position and viewport left as they are).
+void QoRndrViewRecordFill(QoDrawViewRecord* record, const QoMtx* view, const QoMtx* projection);
 
 // Uploads `registers` registers of an engine constant from `values` (four
 // floats a register) at its registers; nothing for a constant without one.

@@ -12,7 +12,7 @@ namespace {
 
 // Adapters from the table's one-word signature to the typed handlers.
 void DrawListSetMaterial(void* d) { QoRndrCmdSetMaterial(static_cast<QoMaterial*>(d)); }
-void DrawListDepthMaterial(void* d) { QoCmdDepthMaterial(static_cast<QoMaterial*>(d)); }
+void DrawListDepthMaterial(void* d) { QoRndrDepthPassMaterial(static_cast<QoMaterial*>(d)); }
 void DrawListWorld0(void* d) { QoCmdSetWorld(static_cast<const QoMtx*>(d), 0); }
 void DrawListWorld1(void* d) { QoCmdSetWorld(static_cast<const QoMtx*>(d), 1); }
 void DrawListWorldPrev(void* d) { QoCmdSetWorldPrev(static_cast<const QoWorldPrevRecord*>(d)); }
@@ -27,12 +27,10 @@ void DrawListDrawSceneRecord(void* d) {
         QoCmdDrawMeshFaded(record->data->renderMesh);
 }
 void DrawListLightSet(void* d) { QoCmdSetLightSet(static_cast<const QoLightSetRecord*>(d)); }
-void DrawListView(void* d) { QoCmdSetView(static_cast<const QoDrawViewRecord*>(d)); }
+void DrawListView(void* d) { QoRndrCmdSetView(static_cast<const QoDrawViewRecord*>(d)); }
 void DrawListFade(void* d) { QoCmdSetFade(static_cast<const QoFadeRecord*>(d)); }
 void DrawListLighting(void* d) { QoCmdSetLighting(static_cast<const QoFogRecord*>(d)); }
-void DrawListVertexGroups(void* d) {
-    QoCmdVertexGroups(static_cast<const QoConstArrayRecord*>(d));
-}
+void DrawListVertexGroups(void* d) { QoCmdVertexGroups(static_cast<const QoConstArrayRecord*>(d)); }
 void DrawListOffsetTable(void* d) { QoCmdOffsetTable(static_cast<const QoConstArrayRecord*>(d)); }
 void DrawListMirrored(void* d) { QoMtlSetMirrored(d != nullptr); }
 void DrawListLightmap(void* d) {
@@ -130,24 +128,25 @@ int32_t QoDrawListRun(const QoDrawCmd* c, const QoDrawHandler* table, int32_t fi
         table = QoDrawListCurrentTable;
     while (c) {
         int32_t k = c->kind;
-        if (filter != 4 && (c->code == kQoCmdLayerLate || (filter == 1 && c->code == kQoCmdLayerBlended)))
+        if (filter != 4 &&
+            (c->code == kQoCmdLayerLate || (filter == 1 && c->code == kQoCmdLayerBlended)))
             k = kQoCmdKindSkip;
         switch (k) {
-        case kQoCmdKindSkip:
-            ++c;
-            break;
-        case kQoCmdKindJump:
-            c = static_cast<const QoDrawCmd*>(c->data);
-            break;
-        case kQoCmdKindCall: {
-            const int32_t index = int32_t(c->code) - kQoDrawCodeFirst;
-            if (index >= 0 && index < kQoDrawHandlerCount && table[index])
-                table[index](c->data);
-            ++c;
-            break;
-        }
-        default:
-            return k - 3;
+            case kQoCmdKindSkip:
+                ++c;
+                break;
+            case kQoCmdKindJump:
+                c = static_cast<const QoDrawCmd*>(c->data);
+                break;
+            case kQoCmdKindCall: {
+                const int32_t index = int32_t(c->code) - kQoDrawCodeFirst;
+                if (index >= 0 && index < kQoDrawHandlerCount && table[index])
+                    table[index](c->data);
+                ++c;
+                break;
+            }
+            default:
+                return k - 3;
         }
     }
     return 1;
@@ -166,4 +165,12 @@ int32_t QoDrawListSelectTable(int32_t which) {
 void QoDrawListResetForTests() {
     QoDrawListStats = QoDrawListStatsRecord{};
     QoDrawListCurrentTable = QoDrawListNormalTable;
+}
+
+QoRenderMesh* QoDrawMeshHook(QoRenderMesh* mesh, QoMaterial*) { return mesh; }
+
+void QoDrawCmdSetFade(QoDrawCmd* matrixCommand, QoDrawCmd*, float fade) {
+    if (!matrixCommand || !matrixCommand->data)
+        return;
+    static_cast<float*>(matrixCommand->data)[15] = fade < 0.0f ? 0.0f : (fade > 1.0f ? 1.0f : fade);
 }

@@ -114,9 +114,9 @@ inline QoDrawCmd* QoDrawListPush(QoDrawList* list, uint8_t code, uint8_t kind, v
         *c = QoDrawCmd{code, uint8_t(kind <= 4 && kind != 2 ? kind : 0), {0, 0}, 0, data};
     return c;
 }
-// Walks commands from c through the table (null: the current one): filter 1 treats codes 159 and 182 as kind 0, any
-// filter but 4 treats code 182 as kind 0, filter 4 skips nothing. Returns
-// the end kind - 3 (1 for an end command), or 1 at a jump to null.
+// Walks commands from c through the table (null: the current one): filter 1 treats codes 159 and
+// 182 as kind 0, any filter but 4 treats code 182 as kind 0, filter 4 skips nothing. Returns the
+// end kind - 3 (1 for an end command), or 1 at a jump to null.
 int32_t QoDrawListRun(const QoDrawCmd* c, const QoDrawHandler* table, int32_t filter);
 // 0 the normal table, 1 the depth table (returning which); other values
 // change nothing and return which - 1.
@@ -126,3 +126,14 @@ int32_t QoDrawListSelectTable(int32_t which);
 inline void QoDrawListClear(QoDrawList* list) { *list = QoDrawList{}; }
 
 void QoDrawListResetForTests();
+
+// Small helpers of the creature and cutscene draws.
+struct QoRenderMesh;
+struct QoMaterial;
+// Every mesh those draws push passes through here first; it is returned
+// unchanged.
+QoRenderMesh* QoDrawMeshHook(QoRenderMesh* mesh, QoMaterial* material);
+// The matrix command's record (a matrix whose sixteenth float is the
+// instance's fade) takes the fade clamped to 0..1; nothing when the command
+// has no record. The draw command is not used.
+void QoDrawCmdSetFade(QoDrawCmd* matrixCommand, QoDrawCmd* drawCommand, float fade);

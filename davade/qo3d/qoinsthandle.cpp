@@ -367,13 +367,24 @@ void QoSceneSetAllInstanceBit5(QoScene* scene, int32_t on) {
             uint8_t(on ? (info->visibility[i] | 0x20) : (info->visibility[i] & ~0x20));
 }
 
-const char* QoSceneNameByByte(const QoScene* scene, int32_t n) {
-    if (!scene || scene->version < 7 || !scene->nameBytes || n < 0 || n >= scene->nameByteCount)
+bool QoSceneHasJointRemap(const QoScene* scene) {
+    return scene && scene->version >= 4 && scene->jointRemap;
+}
+
+QoSceneSpecialEntry* QoSceneFindLocator(const QoScene* scene, uint8_t number) {
+    if (!scene || !scene->nameBytes || int32_t(number) >= scene->nameByteCount)
         return nullptr;
-    const uint8_t entry = scene->nameBytes[n];
+    const uint8_t entry = scene->nameBytes[number];
     if (entry == 255 || !scene->specials || entry >= scene->specialCount)
         return nullptr;
-    return scene->specials[entry].name;
+    return &scene->specials[entry];
+}
+
+const char* QoSceneNameByByte(const QoScene* scene, int32_t n) {
+    if (!scene || scene->version < 7 || n < 0 || n > 255)
+        return nullptr;
+    const QoSceneSpecialEntry* e = QoSceneFindLocator(scene, uint8_t(n));
+    return e ? e->name : nullptr;
 }
 
 int32_t QoTrackFind(const QoSceneFrameSeq* track, int32_t* cache, uint8_t* value, float time) {

@@ -93,6 +93,12 @@ int32_t QoSceneDefaultSpecial(QoScene* scene, QoHSpecial* handle);
 int32_t QoSceneSpecialCount(const QoScene* scene);
 // Sets or clears bit 5 of every visibility byte of the scene.
 void QoSceneSetAllInstanceBit5(QoScene* scene, int32_t on);
+// Format version 4 or later with a joint-remap table.
+bool QoSceneHasJointRemap(const QoScene* scene);
+// The special record the locator index table maps the number to: null when
+// the number is not below the table's length, its entry is 255 or the entry
+// is not below the special count.
+QoSceneSpecialEntry* QoSceneFindLocator(const QoScene* scene, uint8_t number);
 // Version 7 or later and n below the byte table's length: the name of the
 // special entry the table maps n to (255: none); else null.
 const char* QoSceneNameByByte(const QoScene* scene, int32_t n);

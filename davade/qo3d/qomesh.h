@@ -15,6 +15,7 @@ class VertexDeclaration;
 struct QoVtxBuffer;
 struct QoIdxBuffer;
 struct QoVtxDecl;
+struct QoBlendShape;
 
 // A mesh's vertex layout: decls[0] is drawn in declaration mode 1, decls[1]
 // in every other mode. A layout made from element slots keeps them, one
@@ -58,6 +59,8 @@ struct QoRenderMesh {
     // When not empty, streams 0 and 1 carry the morph targets chosen by
     // QoRndrMorphTargets and the mesh's own streams start at stream 2.
     QoArray<QoVtxBuffer*> morphs;
+    // The mesh's blend shapes (qoblendshape.h), null for none; not copied.
+    QoBlendShape* blendShapes = nullptr;
 };
 
 // What a mesh is made from; streams and morph targets are copied.

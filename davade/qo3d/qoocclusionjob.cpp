@@ -48,8 +48,7 @@ bool QoOcclusionJob_project(const QoVec4& p, const QoMtx& m, QoVec* out,
 constexpr QoOcclusionJobExtent kQoOcclusionJobEmpty = {{2, 2, 2}, {-2, -2, -2}};
 
 bool QoOcclusionJob_offScreen(const QoOcclusionJobExtent& e) {
-    return e.max.x < -1.0f || e.max.y < -1.0f || e.max.z < 0.0f || e.min.x > 1.0f ||
-           e.min.y > 1.0f;
+    return e.max.x < -1.0f || e.max.y < -1.0f || e.max.z < 0.0f || e.min.x > 1.0f || e.min.y > 1.0f;
 }
 
 // A ray from the point towards +x crosses one edge of the quad when the
@@ -102,8 +101,8 @@ bool QoOcclusionJob_fits(const QoOcclusionJobRecord& r) {
         return false;
     if ((objects + 3) / 4 > r.statesBytes || (objects + 7) / 8 > r.activeBytes)
         return false;
-    if (r.quadCount > 0 && (!r.occluders || uint64_t(r.quadCount) * 4 * sizeof(QoVec4) >
-                                                r.occludersBytes))
+    if (r.quadCount > 0 &&
+        (!r.occluders || uint64_t(r.quadCount) * 4 * sizeof(QoVec4) > r.occludersBytes))
         return false;
     return r.boxes || r.boxesBytes == 0;
 }
@@ -161,6 +160,6 @@ void job_occlusion(void* argument) {
 }
 
 void QoOcclusionJobRegister() {
-    QoJobRegister("job_occlusion", job_occlusion);
-    QoOcclusionJobHash = QoPakHashName("job_occlusion");
+    QoJobFuncRegister("job_occlusion", job_occlusion);
+    QoOcclusionJobHash = QoJobNameHash("job_occlusion");
 }

@@ -8,6 +8,7 @@
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qostencilcaster.h"
 #include "davade/qocore/qocritsect.h"
+#include "davade/qocore/qomem.h"
 
 #include <mutex>
 
@@ -170,3 +171,15 @@ void QoRenderBufferResetForTests() {
     b.nextPrepared = 0;
     QoRndrFrameBuf = QoFrameBufAccounts{};
 }
+
+namespace {
+
+void* RenderBufferAllocatorAlloc(uint32_t size, uint32_t alignment) {
+    return QoRenderBufferAlloc(size, alignment < 16 ? 16 : alignment);
+}
+void RenderBufferAllocatorFree(void*) {}
+
+}  // namespace
+
+constinit const QoAllocator QoRenderBufferAllocator =
+    QoAllocatorCallbacks(RenderBufferAllocatorAlloc, RenderBufferAllocatorFree);

@@ -44,6 +44,11 @@ int QoRenderBufferInit(uintptr_t* cursor, const uintptr_t* end, uint32_t size);
 // two; 0 or 1 for none). Null when the frame is refusing (see above).
 void* QoRenderBufferAlloc(uint32_t size, uint32_t alignment);
 
+// An allocator record over QoRenderBufferAlloc (16-byte aligned at least):
+// what it gives lives until the half turns over; its free does nothing.
+struct QoAllocator;
+extern const QoAllocator QoRenderBufferAllocator;
+
 // The tick's two per-frame limits.
 void QoRenderBufferSetFrameLimits(uint32_t first, uint32_t second);
 // Starts the next frame's area: the engine views' draw-list slots of the

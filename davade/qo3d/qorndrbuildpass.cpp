@@ -39,18 +39,15 @@ const QoDrawViewRecord* BuildPassViewRecord(const QoCamera* camera) {
         return nullptr;
     *v = QoDrawViewRecord{};
     if (camera) {
-        v->view = camera->view;
-        v->projection = camera->proj;
-        v->viewProj = camera->viewProj;
-        v->cameraPosition =
-            QoVec4{camera->mtx.m[3][0], camera->mtx.m[3][1], camera->mtx.m[3][2], 1.0f};
+        QoRndrViewRecordFill(v, &camera->view, &camera->proj);
+        v->cameraPos = QoVec4{camera->mtx.m[3][0], camera->mtx.m[3][1], camera->mtx.m[3][2], 1.0f};
         const float* r = QoRndrViewportState.requested;
         std::memcpy(v->viewport, r, sizeof v->viewport);
     } else {
-        QoMtxSetIdentity(&v->view);
-        QoMtxSetIdentity(&v->projection);
-        QoMtxSetIdentity(&v->viewProj);
-        v->cameraPosition.w = 1.0f;
+        QoMtx identity;
+        QoMtxSetIdentity(&identity);
+        QoRndrViewRecordFill(v, &identity, &identity);
+        v->cameraPos.w = 1.0f;
         v->viewport[2] = v->viewport[3] = 1.0f;
     }
     return v;

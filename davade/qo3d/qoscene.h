@@ -49,7 +49,7 @@ enum : uint16_t {
     kQoLevelLit = 0x1,  // lit from the irradiance volumes at the instance
 };
 struct QoSceneMeshPart {
-    int32_t mesh;  // index into the draw block's meshes, -1 for none
+    int32_t mesh;               // index into the draw block's meshes, -1 for none
     int32_t materialCount;      // the level's entries
     const uint16_t* materials;  // indices into the scene's `materials`
     uint16_t flags = 0;
@@ -74,7 +74,7 @@ struct QoSceneInstance {
     const QoMtx* anim;        // animation record: null or all bits set for none
     void* owner;              // for the game's use (the object it shows)
     int32_t animFrame;
-    uint8_t moved;  // its position changed in a scene that tracks moves
+    uint8_t moved;      // its position changed in a scene that tracks moves
     QoVec offset = {};  // added to its track's translation
     const char* name = nullptr;
     // Zero-terminated float list that selects the mesh part, and the parts.
@@ -125,8 +125,8 @@ struct QoSceneSpecialLink {
 };
 
 struct QoSceneSpecialEntry {
-    QoSceneSpecialLink* link;   // null when the entry links nothing
-    const char* name;           // the special's name; null for none
+    QoSceneSpecialLink* link;             // null when the entry links nothing
+    const char* name;                     // the special's name; null for none
     QoSceneInstance* instance = nullptr;  // the instance it places, or null
 };
 
@@ -318,7 +318,7 @@ struct QoSceneZoneFrame {
     // Reached zones whose own volume could not be made: seen whole.
     uint16_t openZones[kQoSceneMaxVolumes];
     int32_t openZoneCount;
-    uint8_t culled;  // set: the volumes decide; clear: everything counts as seen
+    uint8_t culled;       // set: the volumes decide; clear: everything counts as seen
     uint32_t generation;  // the volume arena's, when the pass ran
 };
 
@@ -383,7 +383,7 @@ struct QoScene {
     int32_t partIndex;
     QoSceneMtlRecord** materialRecords;
     int32_t materialCount;
-    QoMaterial** materials;      // materialCount entries
+    QoMaterial** materials;       // materialCount entries
     QoSceneNode** materialNodes;  // the node of each material, or null
     const char* nameTable;
     QoSceneDesc* description;
@@ -431,6 +431,9 @@ struct QoScene {
     // The physics data prepared beside the scene (the physics library's data
     // header), or null; the engine only keeps it for the game.
     void* physicsData;
+    // The joint-remap table of format version 4 on (one byte a joint), or
+    // null.
+    const uint8_t* jointRemap;
 };
 
 // Builds the scene from the description with the allocator: every block is

@@ -11,13 +11,13 @@
 #include "davade/qo3d/qomoviefile.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qorndrowners.h"
+#include "davade/qo3d/qorndrtex.h"
 #include "davade/qo3d/qoshadowvolume.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexd3d.h"
 #include "davade/qo3d/qotexpool.h"
 #include "davade/qo3d/qovtxbuffer.h"
 #include "davade/qocore/qoslotobjects.h"
-#include "davade/qovideo/qomultigpu.h"
 #include "platform/gfx/device.h"
 
 #include <cstring>
@@ -77,18 +77,11 @@ void SceneTargetsClearBound(uint32_t colour, bool depth) {
 
 QoTexture* QoRndrTargetCreate(int32_t width, int32_t height, int32_t levels, int32_t format,
                               int32_t sceneTarget) {
-    QoTexture* t = QoRndrTargetAlloc();
+    QoTexture* t =
+        QoRndrCreateRenderTexture(width, height, levels, kQoTexUsageRenderTarget, format, nullptr);
     if (!t)
         return nullptr;
-    t->width = width;
-    t->height = height;
-    t->format = format;
-    t->levelCount = levels;
-    t->requestedLevels = uint16_t(levels);
-    t->usage = kQoTexUsageRenderTarget;
-    t->pool = 0;
-    t->dimension = 1;
-    if (width <= 0 || height <= 0 || !QoTexCreateD3D(t) || !t->d3dTexture) {
+    if (!t->d3dTexture) {
         QoRndrTargetFree(t);
         return nullptr;
     }
@@ -155,6 +148,7 @@ void QoD3DDeviceManager::CreateTargets() {
 
 void QoRndrSetSceneTargets(int32_t colourOnly, int32_t withTarget3) {
     QoD3DDeviceManager& d = QoDeviceRecord;
+    QoRndrTargets.mode = kQoRndrTargetModeScene;
     if (d.sceneTargetsOff) {
         QoRndrSetBackBufferTargets();
         return;
@@ -247,6 +241,7 @@ void QoRndrClearSceneTargets(uint32_t colour) {
 
 void QoRndrBeginScene() {
     QoRndrStateCacheReset();
+    QoRndrViewParamsForget();
     QoRndrSamplerCacheInvalidate();
     QoRndrCurrentPixelShader = nullptr;
     QoRndrCurrentVertexShader = nullptr;
@@ -259,7 +254,7 @@ void QoRndrBeginScene() {
     if (d.device && !QoRndrSceneOpen && plat::succeeded(d.device->beginScene()))
         QoRndrSceneOpen = 1;
     if (d.vendorId == kSceneTargetsNvidia && g_pcSettings.gpuCount > 1)
-        QoRndrMultiGpuClearTargets();
+        QoRndrClearUsedTargets();
 }
 
 plat::Result QoRndrResetDevice() {

@@ -59,6 +59,8 @@ struct QoTexture {
     int32_t sceneTarget;           // 1 for the scene's own targets
     int32_t layoutKind;            // 4 once described by a texture file header
     QoTexture* nextSpare;          // the next record of the free list (qotexpool.h)
+    uint32_t clearedFrame;         // the frame it was last cleared by the multi-GPU clear
+    int32_t sizeDivisor;           // the record is 1/n of the screen's size (0: not sized so)
     // The texture manager's view (qotexmgr.h): kQoTexFlagInUse, the
     // registration (null when unregistered), and the file image in memory
     // that QoTexCreateFromImage makes the device texture from.

@@ -45,6 +45,7 @@ constexpr QoView ViewStart() {
     v.vpW = v.vpH = 1.0f;
     v.clearWord = 1;
     v.clearMode = 0xB00;
+    v.lightListEnable = 1;
     v.clearColour = 0xFF808080u;
     v.clearDepth = 1.0f;
     v.clipMode = 7;

@@ -60,6 +60,7 @@ struct QoView {
     float clipPlane[4];     // {a, b, c, d} on view-space (x, y, z, 1)
     int32_t listCounts[2];  // list 0: the view's lights; list 1: its shadow lights
     void* lists[2][kQoViewListMax];
+    uint8_t lightListEnable;  // clear: the view's light list counts as empty
     int32_t hasCamera;
     QoMtx cameraMtx;  // the viewProjScreen of the camera made current
     // The screen's parameters (QoRndrSetScreenParams) and the blob shadows
@@ -87,6 +88,10 @@ inline QoView* QoViewCurrentRecord() {
                                                                     : &QoViewDefault;
 }
 inline bool QoViewHasClipPlane(const QoView* v) { return v->clipMode < 6 && v->clipEnable; }
+// The light list's count while the list is enabled, else 0.
+inline int32_t QoViewLightCount(const QoView* v) {
+    return v->lightListEnable ? v->listCounts[0] : 0;
+}
 
 void QoViewInit(QoView* view);
 

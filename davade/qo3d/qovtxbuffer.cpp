@@ -650,3 +650,18 @@ void QoBuffersResetForTests() {
     QoRndrMemoryTotal = 0;
     QoRndrBufferRefusals = 0;
 }
+
+QoVtxBuffer* QoVtxStreamCreate(const QoAllocator* allocator, const QoVtxDecl* declaration,
+                               int32_t vertexCount, uint32_t flags) {
+    if (!allocator || !declaration)
+        return nullptr;
+    auto* buffer = static_cast<QoVtxBuffer*>(QoMemArenaAlloc(allocator, sizeof(QoVtxBuffer), 16));
+    if (!buffer)
+        return nullptr;
+    *buffer = QoVtxBuffer{};
+    if (!QoVtxBufferInit(buffer, vertexCount, QoVtxDeclSize(declaration), flags)) {
+        QoMemArenaFree(buffer, allocator);
+        return nullptr;
+    }
+    return buffer;
+}

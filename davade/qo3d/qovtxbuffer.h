@@ -95,6 +95,13 @@ extern std::atomic<uint32_t> QoRndrBufferRefusals;
 // that cannot be had, a full dynamic list, or a device buffer the device
 // refuses (the record then has no device buffer).
 bool QoVtxBufferInit(QoVtxBuffer* buffer, int32_t count, int32_t stride, uint32_t flags);
+// A vertex stream of the per-frame kind: a buffer record taken from the
+// allocator and made a buffer of vertexCount vertices of the declaration's
+// size with the flags. Null when the allocator has no room or the buffer
+// cannot be made.
+struct QoAllocator;
+QoVtxBuffer* QoVtxStreamCreate(const QoAllocator* allocator, const QoVtxDecl* declaration,
+                               int32_t vertexCount, uint32_t flags);
 // Index buffers: a shared slice (kQoVtxBufferShared, 16-bit indices only)
 // takes the index shadow's used count as its offset; otherwise a managed
 // device buffer. False, with a report, as for vertex buffers and for an index

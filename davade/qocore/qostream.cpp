@@ -173,29 +173,17 @@ void defaultPrepare(QoStreamJob* job, void** value, void** result) {
     *result = job->output;
 }
 
+// The request side of a client: items reset unless the request says not to,
+// the run, then the owner's completion callback between states 2 and 3, and
+// one count on the completion semaphore.
 void runJob(QoStreamJob* job) {
-    const int32_t inputs =
-        job->inputCount < kQoStreamJobInputs ? job->inputCount : kQoStreamJobInputs;
-    if (!job->prepared) {
-        for (int32_t i = 0; i < inputs; ++i) {
-            if (QoStreamInput* in = job->inputs[i]) {
-                in->index = i;
-                in->read = in->start;
-                in->write = in->start;
-                in->ready = 1;
-            }
-        }
-    }
-    void* value = nullptr;
-    void* result = nullptr;
-    const QoStreamProgram* program = job->program;
-    if (program && program->prepare)
-        program->prepare(job, &value, &result);
-    else
-        defaultPrepare(job, &value, &result);
+    if (!job->prepared)
+        QoJobRequestResetItems(job);
+    void* requestResult = nullptr;
+    void* runResult = QoStreamRequestRun(job, &requestResult);
     job->state.store(kQoStreamJobRunning, std::memory_order_release);
-    if (program && program->run)
-        program->run(value, result);
+    if (const QoStreamProgram* program = job->program; program && program->run)
+        program->run(requestResult, runResult);
     job->state.store(kQoStreamJobFinished, std::memory_order_release);
     QoStreamSignalCompletion();
 }
@@ -209,20 +197,45 @@ bool endAllocationHold(QoStreamJob* job) {
     return true;
 }
 
-uint32_t clientMain(void* cell) {
-    const int32_t slot = *static_cast<const int32_t*>(cell);
+}  // namespace
+
+void QoJobRequestResetItems(QoStreamJob* request) {
+    if (!request)
+        return;
+    const int32_t items =
+        request->inputCount < kQoStreamJobInputs ? request->inputCount : kQoStreamJobInputs;
+    for (int32_t i = 0; i < items; ++i) {
+        if (QoStreamInput* in = request->inputs[i]) {
+            in->index = i;
+            in->read = in->start;
+            in->write = in->start;
+            in->ready = 1;
+        }
+    }
+}
+
+void* QoStreamRequestRun(QoStreamJob* request, void** requestResult) {
+    void* runResult = nullptr;
+    *requestResult = nullptr;
+    if (request->program && request->program->prepare)
+        request->program->prepare(request, requestResult, &runResult);
+    else
+        defaultPrepare(request, requestResult, &runResult);
+    return runResult;
+}
+
+uint32_t QoStreamClientThread(void* slotPointer) {
+    const int32_t slot = *static_cast<const int32_t*>(slotPointer);
     while (g_running.load(std::memory_order_acquire)) {
         QoStreamJob* job = nullptr;
-        if (QoStreamFetch(&job))
-            runJob(job);
-        else
+        while (!QoStreamFetch(&job) && g_running.load(std::memory_order_acquire))
             QoThreadWait(slot, 1);
+        if (job)
+            runJob(job);
     }
     g_liveClients.fetch_sub(1);
     return 0;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -248,7 +261,7 @@ int QoStreamProcessManager::Init(uint32_t clientCount) {
     m.clientCount = clientCount < kQoStreamMaxClients ? clientCount : kQoStreamMaxClients;
     for (uint32_t i = 0; i < m.clientCount; ++i) {
         QoThreadParams params{};
-        params.entry = clientMain;
+        params.entry = QoStreamClientThread;
         params.argument = &m.clientSlots[i];
         params.priority = plat::os::kPriorityAboveNormal;
         params.name = "StreamClientThread";

@@ -157,6 +157,17 @@ void QoStreamJobFree(QoStreamJob* job);
 void QoStreamRingAppend(int32_t code, QoStreamJob* job);
 void QoStreamBarrier();
 
+// A client thread's body (the argument points at the thread's slot number):
+// takes jobs and serves them until the manager stops, waiting up to 1 ms at a
+// time on its slot's wake object while the ring has none.
+uint32_t QoStreamClientThread(void* slotPointer);
+// Rewinds each input of the job in order: index = its place, both positions
+// back at its start, ready set.
+void QoJobRequestResetItems(QoStreamJob* request);
+// Prepares one job: the pair its program's run receives, the first through
+// requestResult and the second returned.
+void* QoStreamRequestRun(QoStreamJob* request, void** requestResult);
+
 // The clients' read: 1 with the next job, 0 at an end entry.
 int QoStreamFetch(QoStreamJob** job);
 // Executes a wrap, barrier or skip entry at pc (1); 0 for a job or end entry.

@@ -31,6 +31,35 @@ void QoProfileBegin(const char*) {}
 
 void QoProfileEnd() {}
 
+constinit bool QoProfilerOn = false;
+constinit QoProfileEntry* QoProfileCurrent = nullptr;
+
+namespace {
+
+uint64_t UtilProfileNowUs() { return plat::os::clockNow() / 1000u; }
+
+}  // namespace
+
+QoProfileEntry* QoProfileSetCurrent(QoProfileEntry* entry) {
+    QoProfileEntry* before = QoProfileCurrent;
+    QoProfileCurrent = entry;
+    return before;
+}
+
+void QoProfileEntryStart() {
+    if (QoProfilerOn && QoProfileCurrent)
+        QoProfileCurrent->startUs = UtilProfileNowUs();
+}
+
+void QoProfileEntryStop() {
+    QoProfileEntry* e = QoProfileCurrent;
+    if (!QoProfilerOn || !e)
+        return;
+    const uint64_t now = UtilProfileNowUs();
+    e->totalUs += now > e->startUs ? now - e->startUs : 0;
+    ++e->calls;
+}
+
 // ---------------------------------------------------------------------------
 // Frame delta and the frame-time recorder
 
@@ -358,4 +387,6 @@ void QoUtilResetForTests() {
     g_qoTimeStepScale = 1.0f;
     g_qoTimeStepCount = 0;
     g_qoFrameBegun = 0;
+    QoProfilerOn = false;
+    QoProfileCurrent = nullptr;
 }

@@ -20,6 +20,21 @@ int32_t QoGetPlatformIndex();
 void QoProfileBegin(const char* label);
 void QoProfileEnd();
 
+// The profiler: while it is on and an entry is current, timed code stamps
+// its start on the entry, then adds the microseconds since and counts one
+// call. Off (and no entry) at start-up.
+struct QoProfileEntry {
+    uint64_t startUs;
+    uint64_t totalUs;
+    uint32_t calls;
+};
+extern bool QoProfilerOn;
+extern QoProfileEntry* QoProfileCurrent;
+// The entry to time into (null: none), the one it was before.
+QoProfileEntry* QoProfileSetCurrent(QoProfileEntry* entry);
+void QoProfileEntryStart();
+void QoProfileEntryStop();
+
 // ---------------------------------------------------------------------------
 // Frame delta and the frame-time recorder
 

@@ -64,6 +64,9 @@ float QoMtxDistSqr(const QoMtx* a, const QoMtx* b);
 
 // ---- Products, transposes and inverses ------------------------------------
 
+// Copies the 16 floats of src into dst (source first).
+inline void QoMtxCopy(const QoMtx* src, QoMtx* dst) { *dst = *src; }
+
 void QoMtxMul(QoMtx* dst, const QoMtx* a, const QoMtx* b);      // affine a * b
 void QoMtxMul3x3(QoMtx* dst, const QoMtx* a, const QoMtx* b);   // 3x3 parts only
 void QoMtxMulD3DX(QoMtx* dst, const QoMtx* a, const QoMtx* b);  // full 4x4 a * b

@@ -12,7 +12,6 @@ constinit int32_t Party_StartMode = 0;
 constinit uint8_t Party_CopyValid = 0;
 constinit int32_t Party_PendingSlots[kPlayerSlots] = {};
 constinit int32_t Party_ResetSwitch = 0;
-constinit int32_t Party_HasEntryAnswer = 0;
 
 GameObject* Player_GetCharacter(int32_t player) {
     return player >= 0 && player < kPlayerSlots ? PlayerCharacters[player] : nullptr;
@@ -22,8 +21,6 @@ void Players_ClearSlots() {
     for (GameObject*& slot : PlayerCharacters)
         slot = nullptr;
 }
-
-int32_t Party_HasEntry(const char*) { return Party_HasEntryAnswer; }
 
 int32_t Movie_Play(const char* name, float, float musicVolume, float) {
     if (!name)
@@ -84,5 +81,4 @@ void CharacterSeamsResetForTests() {
     Party_StartMode = 0;
     Party_CopyValid = 0;
     Party_ResetSwitch = 0;
-    Party_HasEntryAnswer = 0;
 }

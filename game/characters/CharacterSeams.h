@@ -37,10 +37,6 @@ extern int32_t Party_StartMode;
 extern uint8_t Party_CopyValid;
 extern int32_t Party_PendingSlots[kPlayerSlots];
 extern int32_t Party_ResetSwitch;
-// 1 when the extra of that name is switched on: answers Party_HasEntryAnswer
-// (0 at start) until the extras exist.
-int32_t Party_HasEntry(const char* entry);
-extern int32_t Party_HasEntryAnswer;
 void PartyHelpers_Reset();
 void Party_Refresh();
 void Party_RefreshStates();

@@ -20,6 +20,7 @@ constinit int32_t Game_HubAreaEntry = 0;
 constinit int32_t Game_LevelWon = 0;
 constinit int32_t Game_RestartSwitch = 0;
 constinit int32_t Game_FadeWord = 0;
+constinit int32_t Game_KeepProgressDefault = 1;
 
 constinit GameFlowWords g_gameFlow = {};
 
@@ -44,4 +45,5 @@ void GameFlagsResetForTests() {
     Game_LevelWon = 0;
     Game_RestartSwitch = 0;
     Game_FadeWord = 0;
+    Game_KeepProgressDefault = 1;
 }

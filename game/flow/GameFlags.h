@@ -55,6 +55,10 @@ extern int32_t Game_RestartSwitch;
 // The fade word of the fade-in state: raised while the screen is held black.
 extern int32_t Game_FadeWord;
 
+// The game's keep-progress default (on at start): new level records start
+// with their keep-progress flag while it is on.
+extern int32_t Game_KeepProgressDefault;
+
 // ---- Words of the game flow -------------------------------------------------------
 // The words the state machine and the level update set and read that belong
 // to no other module yet.

@@ -15,6 +15,7 @@
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharacterSeams.h"
+#include "game/characters/Cheats.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamState.h"
@@ -171,7 +172,8 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
 
     // i
     if (!cutscene) {
-        if (!Party_HasEntry("CHEAT_ADAPTIVE_DIFFICULTY"))
+        const int32_t adaptive = Cheats_FindByName("CHEAT_ADAPTIVE_DIFFICULTY");
+        if (adaptive < 0 || !Cheats_IsActive(Cheats_Current->entries[adaptive].record))
             g_gameFlow.adaptiveTotal = 0;
         GameRandom_Step();
         CarryItems_Step();

@@ -7,8 +7,8 @@
 #include "game/flow/gameflow.h"
 #include "game/flow/levelstate.h"
 #include "game/flow/savegamedata.h"
-#include "game/levels/leveldata.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/leveldata.h"
 
 constinit AutoSaveState g_autoSaveState = {};
 constinit AutoSaveGates g_autoSaveGates = {0, 0, 0, 0, -1, 0.0f, 0, 0, 0, 0, nullptr};
@@ -19,7 +19,7 @@ constinit int32_t g_autoSaveQuiet = 0;
 constexpr float kAutoSaveSettleTime = 0.2f;
 
 bool AutoSave_inCredits(const LevelData* level) {
-    return level && QoStrICmp(level->name, "credits") == 0;
+    return level && QoStrICmp(level->file, "credits") == 0;
 }
 
 }  // namespace

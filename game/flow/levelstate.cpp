@@ -10,8 +10,8 @@
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/gizmos/gizmomanager.h"
-#include "game/levels/leveldata.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/leveldata.h"
 
 #include <cstring>
 
@@ -102,7 +102,7 @@ LevelStateSlot* LevelStateSlot_Alloc(SaveGameData* buffer, const char* levelName
 }
 
 void LevelStateSlot_Clear(LevelData* level, SaveGameData* buffer) {
-    LevelStateSlot* slot = level ? LevelStateSlot_Find(buffer, level->name) : nullptr;
+    LevelStateSlot* slot = level ? LevelStateSlot_Find(buffer, level->file) : nullptr;
     if (slot)
         std::memset(slot->key, 0, kLevelStateKeySize);
 }
@@ -149,9 +149,9 @@ void LevelState_SaveForLevel(WorldInfo* world, SaveGameData* buffer) {
     LevelData* level = LevelState_level(world);
     if (!level || !(level->flags & kLevelFlag19))
         return;
-    LevelStateSlot* slot = LevelStateSlot_Find(buffer, level->name);
+    LevelStateSlot* slot = LevelStateSlot_Find(buffer, level->file);
     if (!slot)
-        slot = LevelStateSlot_Alloc(buffer, level->name);
+        slot = LevelStateSlot_Alloc(buffer, level->file);
     if (slot)
         LevelState_SaveData(world, slot);
 }
@@ -160,7 +160,7 @@ void LevelState_LoadForLevel(WorldInfo* world, SaveGameData* buffer) {
     LevelData* level = LevelState_level(world);
     if (!level || !(level->flags & kLevelFlag19))
         return;
-    if (LevelStateSlot* slot = LevelStateSlot_Find(buffer, level->name))
+    if (LevelStateSlot* slot = LevelStateSlot_Find(buffer, level->file))
         LevelState_LoadData(world, slot);
 }
 
@@ -182,7 +182,7 @@ void LevelState_SerialiseExtra(WorldInfo* world, SaveGameData* buffer, EdStream*
     LevelState_SecondTeleportName[0] = '\0';
     if (!level)
         return;
-    if (QoStrICmp(level->name, "MorvaneHub_A") == 0 && QoStrICmp(teleport, "CANNON_TELI") == 0) {
+    if (QoStrICmp(level->file, "MorvaneHub_A") == 0 && QoStrICmp(teleport, "CANNON_TELI") == 0) {
         LevelState_TeleportName[0] = '\0';
         LevelState_SecondTeleportName[0] = '\0';
     } else if ((level->flags & kLevelFlag6) && g_playerLevelRecord.level != level) {
@@ -196,9 +196,9 @@ bool LevelState_SaveExtraForLevel(WorldInfo* world, SaveGameData* buffer) {
     LevelData* level = LevelState_level(world);
     if (!level || !level->area || !(level->area->flags & kAreaFlag28))
         return false;
-    LevelStateSlot* slot = LevelStateSlot_Find(buffer, level->name);
+    LevelStateSlot* slot = LevelStateSlot_Find(buffer, level->file);
     if (!slot)
-        slot = LevelStateSlot_Alloc(buffer, level->name);
+        slot = LevelStateSlot_Alloc(buffer, level->file);
     if (!slot)
         return false;
     const int64_t end = LevelState_overMemory<EdFileOutputStream>(
@@ -212,7 +212,7 @@ bool LevelState_SaveExtraForLevel(WorldInfo* world, SaveGameData* buffer) {
 
 void LevelState_LoadExtraForLevel(WorldInfo* world, SaveGameData* buffer) {
     LevelData* level = LevelState_level(world);
-    LevelStateSlot* slot = level ? LevelStateSlot_Find(buffer, level->name) : nullptr;
+    LevelStateSlot* slot = level ? LevelStateSlot_Find(buffer, level->file) : nullptr;
     if (slot)
         LevelState_overMemory<EdFileInputStream>(
             slot->extra, kLevelStateExtraSize, 0,

@@ -202,7 +202,7 @@ const char* GameFlushPoolAndGetLevelName() {
     if (Game_Pool)
         Game_Pool->FlushBuckets();
     const WorldInfo* world = WorldInfo_Current;
-    return world && world->level ? world->level->name : nullptr;
+    return world && world->level ? world->level->file : nullptr;
 }
 
 void GameClosePage() {

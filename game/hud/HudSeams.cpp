@@ -24,6 +24,8 @@ void Game_Unpause(int32_t, int32_t) {
 
 void Players_Join(int32_t, int32_t) { QoSeamCall("Players_Join"); }
 
+void Episodes_FillAreas(AreaData*, int32_t) { QoSeamCall("Episodes_FillAreas"); }
+
 void ScreenTransitions_Init(OverlaySystem* table, uintptr_t*, uintptr_t) {
     ScreenTransitions_Table = table;
     ScreenTransitions_Current = -1;

@@ -105,5 +105,9 @@ void HintBox_Update();
 void TrackedPairs_Update();
 void Hud_AttractHook();
 void DoorWeb_Reset();
+// The episode list: fills each area's episode and position-in-episode bytes.
+// Not read yet: the areas keep -1 (noted in the seam log).
+struct AreaData;
+void Episodes_FillAreas(AreaData* areas, int32_t count);
 
 void HudSeamsResetForTests();

@@ -141,4 +141,12 @@ void LevelFx_RecordStep(WorldInfo* world);
 void LevelFx_SectionStep();
 void LevelConfig_ViewStep();
 
+// ---- Character lists ---------------------------------------------------------
+// The character index of a name in the character list; -1 when it is not
+// there. Answers through CharList_FindByNameHook until the character lists
+// exist (null: -1).
+int32_t CharList_FindByName(const char* name);
+using CharListFindFn = int32_t (*)(const char* name);
+extern CharListFindFn CharList_FindByNameHook;
+
 void LevelSeamsResetForTests();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 constexpr int32_t kLevelNameSize = 32;
+struct LevelData;
 
 // Level flag bits the saved level state and the autosave test; their meaning
 // is the level list's.
@@ -48,7 +49,38 @@ enum : uint32_t {
 // Area flag bit: the area's levels keep extra data in their slot.
 constexpr uint32_t kAreaFlag28 = 1u << 28;
 
-constexpr int32_t kAreaLevelsMax = 16;
+constexpr int32_t kAreaLevelsMax = 45;
+constexpr int32_t kAreaSubAreas = 8;
+constexpr int32_t kAreaSubAreaNameSize = 16;
+constexpr int32_t kAreaTasks = 9;
+constexpr int32_t kAreaGuides = 10;
+constexpr int32_t kLevelDirSize = 64;
+
+// Area flag bits of the area list file (the named ones above are kept).
+enum : uint32_t {
+    kAreaFlagVehicle = 1u << 0,
+    kAreaFlagEnding = 1u << 1,
+    kAreaFlagBonus = 1u << 2,
+    kAreaFlagCurio = 1u << 4,
+    kAreaFlagTest = 1u << 5,
+    kAreaFlagHero = 1u << 14,
+    kAreaFlagVillain = 1u << 15,
+    kAreaFlagShrink = 1u << 17,  // on by default
+    kAreaFlagSuperBonus = 1u << 8,
+    kAreaFlagFlyingVehicle = 1u << 19,
+    kAreaFlagFloatingVehicle = 1u << 20,
+    kAreaFlagUseBank = 1u << 25,
+    kAreaFlagBonusBuilder = 1u << 29,
+};
+
+struct AreaTask {
+    char name[16];
+    char icon[16];
+    uint8_t priority;
+};
+struct AreaGuide {
+    char fields[6][20];
+};
 
 struct AreaData {
     uint32_t flags;
@@ -58,6 +90,35 @@ struct AreaData {
     int32_t levelCount;
     uint32_t selectFlags;  // its entry in the level-select table (bit 1 read)
     int32_t challengeCount;
+    // The area list file's fields.
+    char dir[kLevelDirSize];
+    char file[kLevelNameSize];  // the area's name for lookups
+    const char* nameText;
+    float mass;
+    int8_t redSlab;  // extras index, -1 none
+    int16_t timeTrialTime;
+    int16_t bossCharacter;   // character index, -1 none
+    int16_t curioCharacter;  // character index, -1 none
+    int8_t episode;          // -1 none
+    int8_t episodePosition;  // -1 none
+    int32_t storyCoins;
+    int32_t freeplayCoins;
+    const char* texts[3];
+    uint8_t curiosRequired;
+    void* playerList;
+    void* residentList;
+    void* cutsceneList;
+    int64_t coinTotal;
+    float iconScale;
+    char subAreaNames[kAreaSubAreas][kAreaSubAreaNameSize];
+    uint8_t subAreaSlabs[kAreaSubAreas];   // extras index, 0 none
+    uint8_t levelSubArea[kAreaLevelsMax];  // 255 none
+    uint8_t levelGuest[kAreaLevelsMax];    // 1: the level is a guest of the area
+    int16_t builderPlayerDefaults[2];
+    AreaTask tasks[kAreaTasks];
+    AreaGuide guides[kAreaGuides];
+    uint8_t taskCount;
+    uint8_t guideCount;
 };
 
 struct WorldInfo;
@@ -75,9 +136,17 @@ enum : int32_t {
     kLevelCallbackSlots = 11,
 };
 
+constexpr int32_t kLevelMusicKinds = 3;
+constexpr int32_t kLevelMusicIds = 6;
+constexpr int32_t kLevelSoundPacks = 6;
+
 struct LevelData {
     int8_t terrainLowLimit;  // the kill height in whole units ("terlow"), -4 by default
-    char name[kLevelNameSize];
+    char dir[kLevelDirSize];
+    char file[kLevelNameSize];  // the level's name for every lookup
+    const char* nameText;
+    const char* descriptionText;
+    // The 64-bit flag word: flags holds bits 0-31, kindWord bits 32-63.
     uint32_t flags;
     uint32_t kindWord;
     AreaData* area;
@@ -87,9 +156,91 @@ struct LevelData {
     uint32_t statusWord;  // 0 clears the front end's status word at the level end
     LevelMayPauseHook mayPause;
     LevelCallback callbacks[kLevelCallbackSlots];
-    float reflectionHeight;     // the height mirrored copies reflect about
+    float farclipHack;
+    float nearclip;
+    int16_t farclip;
+    uint8_t backgroundColours[6];
+    int16_t ambientSound;
+    int16_t maxTerrainPlatforms;
+    int16_t maxTerrainGroups;
+    int32_t introLevel;  // a name hash while reading, then a position (-1 none)
+    char hubDoorName[kLevelNameSize];
+    char hubLevelName[kLevelNameSize];
+    void* playerList;
+    void* residentList;
+    void* cutsceneList;
+    void* replayList;
+    uint8_t mipmapMode;
+    uint8_t blobShadowAlpha;
+    uint8_t reservedByte;
+    int8_t areaIndex;  // -1 none
+    float cameraTilt;
+    float hoverHeight;
+    uint8_t rippleStartColour[4];
+    uint8_t rippleEndColour[4];
+    float rippleLife;
+    float cameraPullBack;
+    float cameraLateral;
+    float lookRotation[2];
+    float reflectionHeight;  // the height mirrored copies reflect about
+    int32_t shadowType;
+    int32_t storyCoins;
+    int32_t freeplayCoins;
+    int32_t* inheritedCoins;  // another record's storyCoins
+    int32_t inheritedCoinsLevel;
+    int32_t curio;
+    int8_t areaPosition;  // -1 none
+    uint8_t blobShadowFade[2];
+    uint8_t cameraSeek[2];
+    uint8_t reflectionRange;
+    uint8_t rayCastStep;
+    uint8_t platformScan;
+    float conveyor[2];
+    float charClipDistance;
+    float lightUpRadius;
+    float lightUpInner;
+    float splitCameraRatio;
+    int8_t builderSaveSlot;  // -1 none
+    uint8_t useVfx;
+    // The game settings block (filled by the game's default callback).
+    int16_t maxGameAntinodes;
+    uint8_t maxTorpMachines, maxWhippers, maxTightropes, maxZipUps, maxShards, maxSpinners,
+        maxClimbObjects, maxSecurityDoors, maxRailCreatures, maxHints;
+    int16_t maxFlockCreatures;
+    uint8_t maxFlocks, maxFlockAntinodes;
+    int16_t maxDynamicFlockCreatures;
+    uint8_t maxDynamicFlocks, maxDynamicFlockAntinodes;
+    uint8_t specialDrawDistance;
+    float windSpeed;
+    float windSize;
+    int32_t musicIds[kLevelMusicKinds][kLevelMusicIds];
+    float slideSpeed;
+    float lateralSlideSpeed;
+    float slideScale;
+    float slideFourth;
+    int32_t worldMapLocation;  // a name hash
+    char soundPacks[kLevelSoundPacks][128];
+    int32_t soundPackCount;
+    int32_t physicsPreAllocKb;
     float messageScale = 1.0f;  // the size of the level's floating messages
 };
+
+// The 64-bit flag word of a level and its bits.
+inline uint64_t LevelData_Flags(const LevelData* level) {
+    return level->flags | static_cast<uint64_t>(level->kindWord) << 32;
+}
+inline void LevelData_SetFlags(LevelData* level, uint64_t flags) {
+    level->flags = static_cast<uint32_t>(flags);
+    level->kindWord = static_cast<uint32_t>(flags >> 32);
+}
+inline bool LevelData_HasFlag(const LevelData* level, int32_t bit) {
+    return (LevelData_Flags(level) >> bit) & 1u;
+}
+inline void LevelData_SetFlag(LevelData* level, int32_t bit, bool on) {
+    const uint64_t mask = uint64_t{1} << bit;
+    const uint64_t f = LevelData_Flags(level);
+    LevelData_SetFlags(level, on ? f | mask : f & ~mask);
+}
 
 // A level platform: a moving floor characters stand on.
 struct LevelPlatform {

@@ -1,6 +1,7 @@
 #include "physics/collision/capsulegeom.h"
 
 #include "physics/collision/boxgeom.h"
+#include "physics/collision/pholmdebug.h"
 #include "physics/collision/pholmsettings.h"
 #include "physics/collision/spheregeom.h"
 
@@ -88,4 +89,22 @@ void CapsuleGeom::FillShapeRecord(const PholmVec&, int32_t*, PholmContactFeature
     record->vertexCount = 2;
     record->vertices[0] = PholmStorePoint(m.r3 + axis);
     record->vertices[1] = PholmStorePoint(m.r3 - axis);
+}
+
+void CapsuleGeom::DebugDraw() {
+    constexpr uint32_t kColour = 0xff007f7fu;  // the top byte becomes the debug alpha
+    const QoMtx& m = *matrix;
+    PholmDebugCylinder(&m, halfLength, radius, kColour);
+    // The top cap about +Y at +half length; the bottom one turned over (Y and
+    // Z negated) at -half length.
+    alignas(16) QoMtx cap = m;
+    for (int j = 0; j < 3; ++j)
+        cap.m[3][j] = m.m[3][j] + halfLength * m.m[1][j];
+    PholmDebugHemisphere(&cap, radius, kColour);
+    for (int j = 0; j < 3; ++j) {
+        cap.m[1][j] = -m.m[1][j];
+        cap.m[2][j] = -m.m[2][j];
+        cap.m[3][j] = m.m[3][j] - halfLength * m.m[1][j];
+    }
+    PholmDebugHemisphere(&cap, radius, kColour);
 }

@@ -27,6 +27,9 @@ public:
     void AccumulateSubmerged(float waterHeight, PholmVec* weightedCentroid,
                              float* volume) const override;
     float GetMargin() const override { return radius; }
+    // An eight-sided cylinder over the half length and a hemisphere on each
+    // end, in 0x007f7f under the debug alpha.
+    void DebugDraw() override;
     void Support(const PholmVec& direction, PholmVec* point, int32_t* cache) const override;
     void FillShapeRecord(const PholmVec& direction, int32_t* cache,
                          PholmContactFeature* record) override;

@@ -1,5 +1,7 @@
 #include "physics/collision/convexmesh.h"
 
+#include "physics/collision/pholmdebug.h"
+#include "physics/collision/pholmsettings.h"
 #include "physics/pholmpool.h"
 
 #include <cmath>
@@ -389,4 +391,21 @@ void ConvexMesh::FillShapeRecord(const PholmVec& direction, int32_t* cache,
         record->vertices[k] = PholmStorePoint(
             PholmTransform(m, convexmeshScaled(vertices[faceIndices[f.firstIndex + k]], scale)));
     record->vertexCount = count;
+}
+
+void ConvexMesh::DebugDraw() {
+    if (category != 0 && !(category & g_pholmSettings.debugMask))
+        return;
+    if (!vertices || !faces || !faceIndices)
+        return;
+    PholmDebugBegin(kPholmDebugTriangles, matrix);
+    PholmDebugSetColour(0x7f7fu);
+    PholmDebugSetScale(scale);
+    for (int f = 0; f < faceCount; ++f) {
+        const PholmHullFace& face = faces[f];
+        const uint16_t* loop = faceIndices + face.firstIndex;
+        for (int j = 1; j + 1 < face.vertexCount; ++j)
+            PholmDebugTriangle(vertices[loop[0]], vertices[loop[j]], vertices[loop[j + 1]]);
+    }
+    PholmDebugEnd();
 }

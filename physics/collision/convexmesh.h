@@ -103,6 +103,10 @@ public:
     // The face around the cached vertex that best faces the direction.
     void FillShapeRecord(const PholmVec& direction, int32_t* cache,
                          PholmContactFeature* record) override;
+    // Each face as a filled polygon (a fan of triangles) in 0x7f7f under the
+    // debug alpha, when the shape's category is 0 or shares a bit with the
+    // debug mask.
+    void DebugDraw() override;
     // Follows another hull record's frame (the arrays stay).
     virtual void SetHull(PholmHullData* other);
 

@@ -1,9 +1,13 @@
 #include "physics/collision/kdterrain.h"
 
 #include "physics/collision/geomlist.h"
+#include "physics/collision/pholmdebug.h"
 #include "physics/collision/pholmsettings.h"
 #include "physics/collision/trianglegeom.h"
 
+#include "davade/qo3d/qoview.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -492,4 +496,49 @@ void KdTerrain::AccumulateSubmerged(float waterHeight, PholmVec* weightedCentroi
             PholmSubmergedTriangle(c[0], c[1], c[2], waterHeight, weightedCentroid, volume);
         }
     }
+}
+
+// ---- Debug drawing ----------------------------------------------------------------------
+
+namespace {
+
+// Colours by material user byte (low three bits).
+constexpr uint32_t kKdTerrainDebugColours[8] = {
+    0x7f7f7fu, 0x3f9f3fu, 0x9f7f3fu, 0x3f7f9fu, 0x9f3f3fu, 0x9f9f3fu, 0x7f3f9fu, 0x3f9f9fu,
+};
+
+bool KdTerrainDebugPasses(uint16_t category) {
+    return category == 0 || (category & g_pholmSettings.debugMask) != 0;
+}
+
+}  // namespace
+
+void KdTerrain::DebugDraw() {
+    if (!KdTerrainDebugPasses(category) || !leaves || !quads || !vertices)
+        return;
+    PholmDebugBegin(kPholmDebugTriangles, matrix);
+    for (int l = 0; l < leafCount; ++l) {
+        const PholmKdLeaf& leaf = leaves[l];
+        const QoVec lo{leaf.min[0] * scale.x, leaf.min[1] * scale.y, leaf.min[2] * scale.z};
+        const QoVec hi{leaf.max[0] * scale.x, leaf.max[1] * scale.y, leaf.max[2] * scale.z};
+        const QoVec boxMin{std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::min(lo.z, hi.z)};
+        const QoVec boxMax{std::max(lo.x, hi.x), std::max(lo.y, hi.y), std::max(lo.z, hi.z)};
+        if (!QoViewIsBoxVisible(&boxMin, &boxMax, matrix, 0.0f))
+            continue;
+        const uint32_t end = leaf.firstQuad + leaf.quadCount;
+        for (uint32_t q = leaf.firstQuad; q < end && q < uint32_t(quadCount); ++q) {
+            const PholmKdMaterial& mtl = materials[materialIndices[q]];
+            if (!KdTerrainDebugPasses(mtl.category))
+                continue;
+            PholmDebugSetColour(kKdTerrainDebugColours[mtl.userByte & 7]);
+            PholmVec t[3];
+            TriangleCorners(int(q), 0, t);
+            PholmDebugTriangle(t[0], t[1], t[2]);
+            if (quads[q].index[2] != quads[q].index[3]) {
+                TriangleCorners(int(q), 1, t);
+                PholmDebugTriangle(t[0], t[1], t[2]);
+            }
+        }
+    }
+    PholmDebugEnd();
 }

@@ -123,7 +123,10 @@ public:
     void GatherQuads(const PholmVec& min, const PholmVec& max, PholmIndexList* list,
                      uint16_t ignoreMask) const;
 
-    void DebugDraw() override {}
+    // The triangles of each leaf whose box, scaled and through the matrix,
+    // is in the camera's view, coloured by their material's user byte; quads
+    // only when their category and the terrain's pass the debug mask.
+    void DebugDraw() override;
     Geom* Clone() const override;
     // A matrix equal to the identity is replaced by the shared identity, so
     // that box gathers skip the transform.

@@ -110,6 +110,24 @@ TEST_F(DrawLists, KindsEndsNullHandlersAndTables) {
     EXPECT_EQ(QoDrawListDepthTable[kQoCmdDrawMeshFadedB - kQoDrawCodeFirst], nullptr);
 }
 
+TEST(DrawListHelpers, FadeIsClampedIntoTheMatrixRecordAndTheHookPassesMeshesOn) {
+    QoMtx record{};
+    QoDrawCmd matrixCmd{kQoCmdWorld, kQoCmdKindCall, {0, 0}, 0, &record};
+    const struct {
+        float fade, stored;
+    } cases[] = {{1.5f, 1.0f}, {-0.5f, 0.0f}, {0.25f, 0.25f}, {1.0f, 1.0f}};
+    for (const auto& c : cases) {
+        QoDrawCmdSetFade(&matrixCmd, nullptr, c.fade);
+        EXPECT_EQ(record.m[3][3], c.stored) << c.fade;
+    }
+    QoDrawCmd empty{kQoCmdWorld, kQoCmdKindCall, {0, 0}, 0, nullptr};
+    QoDrawCmdSetFade(&empty, &matrixCmd, 0.5f);  // nothing to write
+    QoDrawCmdSetFade(nullptr, nullptr, 0.5f);
+    EXPECT_EQ(record.m[3][3], 1.0f);
+    QoRenderMesh* mesh = reinterpret_cast<QoRenderMesh*>(&record);
+    EXPECT_EQ(QoDrawMeshHook(mesh, nullptr), mesh);
+}
+
 TEST_F(DrawLists, AccountingBlocksCountNestedBytesOnce) {
     GiveBuffer(4096);
     QoRndrFrameBufBeginBlock(4);

@@ -214,6 +214,28 @@ TEST_F(SpecialHandles, PerInstanceArraysAndSceneWideBits) {
     EXPECT_EQ(QoSceneNameByByte(&scene, 3), nullptr);
     scene.version = 6;
     EXPECT_EQ(QoSceneNameByByte(&scene, 0), nullptr);
+
+    // Locators by number, whatever the version: a number equal to the count,
+    // an entry of 255 and one past the specials give none.
+    EXPECT_EQ(QoSceneFindLocator(&scene, 0), &entries[2]);
+    EXPECT_EQ(QoSceneFindLocator(&scene, 1), nullptr);
+    EXPECT_EQ(QoSceneFindLocator(&scene, 2), nullptr);
+    EXPECT_EQ(QoSceneFindLocator(&scene, 3), nullptr);
+    scene.nameBytes = nullptr;
+    EXPECT_EQ(QoSceneFindLocator(&scene, 0), nullptr);
+    EXPECT_EQ(QoSceneFindLocator(nullptr, 0), nullptr);
+}
+
+TEST_F(SpecialHandles, JointRemapFromVersion4WithATable) {
+    QoScene scene{};
+    const uint8_t remap[2] = {1, 0};
+    EXPECT_FALSE(QoSceneHasJointRemap(nullptr));
+    scene.version = 4;
+    EXPECT_FALSE(QoSceneHasJointRemap(&scene));
+    scene.jointRemap = remap;
+    EXPECT_TRUE(QoSceneHasJointRemap(&scene));
+    scene.version = 3;
+    EXPECT_FALSE(QoSceneHasJointRemap(&scene));
 }
 
 TEST(SpecialTracks, FindWalksFromTheCachedKeyBothWays) {
@@ -228,13 +250,11 @@ TEST(SpecialTracks, FindWalksFromTheCachedKeyBothWays) {
         int32_t changed;
     };
     const Case cases[] = {
-        {0, -5, 0, 1, 0},   // before the first key: the first key
-        {0, 10, 1, 0, 1},   // at a key's time: that key
-        {0, 25, 2, 0, 1},
-        {3, 15, 1, 0, 1},   // backwards
-        {9, 35, 3, 1, 0},   // a cache beyond the last key starts from the last
-        {9, 12, 1, 0, 1},
-        {1, 19.5f, 1, 0, 0},
+        {0, -5, 0, 1, 0},                    // before the first key: the first key
+        {0, 10, 1, 0, 1},                    // at a key's time: that key
+        {0, 25, 2, 0, 1}, {3, 15, 1, 0, 1},  // backwards
+        {9, 35, 3, 1, 0},                    // a cache beyond the last key starts from the last
+        {9, 12, 1, 0, 1}, {1, 19.5f, 1, 0, 0},
     };
     for (const Case& c : cases) {
         int32_t cache = c.cache;
@@ -290,7 +310,7 @@ TEST(SpecialTracks, FindWalksFromTheCachedKeyBothWays) {
     EXPECT_EQ(QoSpecialGetAnimLength(&handle), 12.0f);
     tracks[0].animIndex = 0;  // no curve data: the frame table's
     EXPECT_EQ(QoSpecialGetAnimLength(&handle), 40.0f);
-    tracks[0].flags = 2u << kQoTrackTableShift;        // no such entry
+    tracks[0].flags = 2u << kQoTrackTableShift;  // no such entry
     EXPECT_EQ(QoInstanceTrackStep(&scene, &handle, 0), 0);
     EXPECT_EQ(QoSpecialGetAnimLength(&handle), 0.0f);
     EXPECT_EQ(QoSpecialGetAnimLength(nullptr), 0.0f);

@@ -231,8 +231,9 @@ struct SetupScene {
 
     SetupScene() {
         mesh = SetupQuad(&vb, &layout, &stream);
-        SetupIdentity(&view.view);
-        SetupIdentity(&view.projection);
+        QoMtx identity;
+        SetupIdentity(&identity);
+        QoRndrViewRecordFill(&view, &identity, &identity);
         view.viewport[2] = view.viewport[3] = 1.0f;
         SetupIdentity(&world);
     }
@@ -511,7 +512,7 @@ TEST_F(MtlSetup, DepthShadersFitTheirTexturing) {
             QoRndrColourWriteOff = (which & 1) ? 0 : 1;
             QoRndrCurrentPixelShader = nullptr;
             QoRndrCurrentVertexShader = nullptr;
-            QoCmdDepthMaterial(m);
+            QoRndrDepthPassMaterial(m);
             QoRndrColourWriteOff = 0;
             ASSERT_EQ(QoRndrDrawState.skip, 0);
             EXPECT_EQ(QoRndrCurrentPixelShader,

@@ -48,6 +48,7 @@ void PtlFrameDraw(int32_t, void*) {
 class ParticleFrame : public mtl_test::MtlShaderTest {
 protected:
     void TearDown() override {
+        QoBuiltinShadersRelease();  // before the texture table forgets them
         QoEngineViewResetForTests();
         QoRndrPassResetForTests();
         QoCameraResetForTests();

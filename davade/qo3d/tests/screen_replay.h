@@ -28,9 +28,9 @@ inline void Replay(uint32_t clear) {
     QoPrimFrameTurnOver();  // unlocks the vertex buffers
     static QoDrawViewRecord view;
     view = QoDrawViewRecord{};
-    QoMtxSetIdentity(&view.view);
-    QoMtxSetIdentity(&view.projection);
-    QoMtxSetIdentity(&view.viewProj);
+    QoMtx identity;
+    QoMtxSetIdentity(&identity);
+    QoRndrViewRecordFill(&view, &identity, &identity);
     view.viewport[2] = view.viewport[3] = 1.0f;
     QoDrawList frame{};
     QoDrawListPush(&frame, kQoCmdView, kQoCmdKindCall, &view);

@@ -42,7 +42,7 @@ int drain() {
 // stopped, emptied manager. Client threads take thread slots for good, so
 // tests that start clients run in processes of their own.
 class StreamManager : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         QoStreamProcessManager::ResetForTests();
         g_runs = 0;
@@ -299,6 +299,33 @@ TEST_F(StreamManager, RunNowRewindsInputsAndHandsThePreparedPair) {
         QoStreamFetch(&j);
     });
     reader.join();
+}
+
+struct StreamStateSeen {
+    QoStreamJob* job;
+    int32_t stateInCallback;
+};
+
+void recordStateInCallback(void*, void* result) {
+    auto* seen = static_cast<StreamStateSeen*>(result);
+    seen->stateInCallback = seen->job->state.load();
+}
+
+TEST_F(StreamManager, CompletionRunsInState2ThenState3AndCountsOnTheSemaphore) {
+    QoStreamProcessManager::Init(0);
+    const QoStreamProgram program = {3, recordStateInCallback, nullptr};
+    StreamStateSeen seen{};
+    QoStreamJob* job = QoStreamJobAlloc(&program);
+    ASSERT_NE(job, nullptr);
+    seen.job = job;
+    job->output = &seen;
+    EXPECT_EQ(QoStreamWaitCompletion(0), plat::os::kWaitTimeout);
+    job->RunNow(0);
+    EXPECT_EQ(seen.stateInCallback, kQoStreamJobRunning);
+    EXPECT_EQ(job->state.load(), kQoStreamJobFinished);
+    EXPECT_EQ(QoStreamWaitCompletion(0), plat::os::kWaitObject0);
+    EXPECT_EQ(QoStreamWaitCompletion(0), plat::os::kWaitTimeout);  // released by one
+    QoStreamJobFree(job);
 }
 
 std::mutex g_orderGuard;

@@ -4,6 +4,7 @@
 #include "davade/pc/qoframetime.h"
 #include "davade/pc/qoreport.h"
 #include "davade/pc/qoshutdown.h"
+#include "platform/os.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,26 @@ TEST(QoUtil, PlatformIndexAndProfileLabels) {
     EXPECT_EQ(QoGetPlatformIndex(), 4);
     QoProfileBegin("load step");
     QoProfileEnd();
+}
+
+TEST_F(UtilTest, ProfileEntryAddsMicrosecondsAndCountsCallsOnlyWhileOn) {
+    plat::os::setTestClock(true, 1'000'000);
+    QoProfileEntry entry{};
+    EXPECT_EQ(QoProfileSetCurrent(&entry), nullptr);
+    QoProfileEntryStart();  // off: nothing
+    QoProfileEntryStop();
+    EXPECT_EQ(entry.calls, 0u);
+    QoProfilerOn = true;
+    for (int i = 0; i < 2; ++i) {
+        QoProfileEntryStart();
+        plat::os::advanceTestClock(2'500'000);  // 2.5 ms
+        QoProfileEntryStop();
+    }
+    EXPECT_EQ(entry.totalUs, 5000u);
+    EXPECT_EQ(entry.calls, 2u);
+    EXPECT_EQ(QoProfileSetCurrent(nullptr), &entry);
+    QoProfileEntryStop();  // no entry: nothing
+    plat::os::setTestClock(false);
 }
 
 // ---------------------------------------------------------------------------

@@ -71,7 +71,7 @@ struct LevelStateTest : ::testing::Test {
     }
     static LevelData Level(const char* name, uint32_t flags, int32_t index) {
         LevelData l = {};
-        std::snprintf(l.name, sizeof l.name, "%s", name);
+        std::snprintf(l.file, sizeof l.file, "%s", name);
         l.flags = flags;
         l.index = index;
         return l;

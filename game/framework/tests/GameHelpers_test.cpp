@@ -117,7 +117,7 @@ TEST_F(GameHelpersTest, HubLevelAndCharacterRecords) {
     EXPECT_EQ(GameFindNamedObject("gate"), nullptr);
     EXPECT_EQ(GameFindNamedObject(nullptr), nullptr);
 
-    std::strcpy(other.name, "hub_a");
+    std::strcpy(other.file, "hub_a");
     EXPECT_STREQ(GameFlushPoolAndGetLevelName(), "hub_a");
     WorldInfo_Current = nullptr;
     EXPECT_EQ(GameFlushPoolAndGetLevelName(), nullptr);

@@ -307,7 +307,7 @@ inline void PholmTestWriteBlock(const PholmTestScene& s, int version, bool swapp
         for (int i = 0; i < 24; ++i)
             QoFileWriteInt(h, 0);  // the rest of the stored header
         PholmData_WritePadding(h);
-        pholmtest::Names(h, s, true);
+        pholmtest::Names(h, s, true);  // a test file may have a Names of its own
         Matrices(h, s);
         Entities19(h, s, kPholmDataEntityVersion);
         Meshes(h);

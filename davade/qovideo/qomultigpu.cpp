@@ -1,3 +1,0 @@
-#include "davade/qovideo/qomultigpu.h"
-
-void QoRndrMultiGpuClearTargets() {}
