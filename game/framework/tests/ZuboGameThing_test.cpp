@@ -33,6 +33,8 @@
 #include "game/maths/gamemaths.h"
 #include "game/progress/ProgressSeams.h"
 
+#include "game/flow/GameViews.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,6 +63,8 @@ protected:
         GameFlowResetForTests();
         GameMathsResetForTests();
         QoPadRumbleStatesResetForTests();
+        QoEngineViewResetForTests();
+        GameViewsResetForTests();
         QoMemResetForTests();
     }
 
@@ -70,6 +74,8 @@ protected:
         GameFlowResetForTests();
         GameMathsResetForTests();
         QoPadRumbleStatesResetForTests();
+        QoEngineViewResetForTests();
+        GameViewsResetForTests();
         thing.state = thing.nextState = -1;
         thing.fadeHold = thing.levelTimer = 0;
         framework->frameState.scaledFrameTime = 1.0f / 30.0f;
