@@ -2,6 +2,7 @@
 // over scripted seams, the level end and its choice of the next level, the
 // fade-in state, the join scan and the in-level frame.
 #include "game/framework/ZuboGameThing.h"
+#include "game/flow/GameViews.h"
 
 #include "davade/pc/qoframe.h"
 #include "davade/pc/qogamepads.h"
@@ -32,8 +33,6 @@
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/ProgressSeams.h"
-
-#include "game/flow/GameViews.h"
 
 #include <gtest/gtest.h>
 
