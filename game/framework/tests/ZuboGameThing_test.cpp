@@ -2,7 +2,6 @@
 // over scripted seams, the level end and its choice of the next level, the
 // fade-in state, the join scan and the in-level frame.
 #include "game/framework/ZuboGameThing.h"
-#include "game/flow/GameViews.h"
 
 #include "davade/pc/qoframe.h"
 #include "davade/pc/qogamepads.h"
@@ -23,6 +22,7 @@
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
+#include "game/flow/GameViews.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/GameSeams.h"
