@@ -7,7 +7,6 @@ constinit int32_t Game_AreaLoadAnswer = -1;
 constinit bool Game_CustomiserReleased = true;
 constinit int32_t Game_BuilderArea = 0;
 constinit int32_t Game_PlayModeComplete = 0;
-constinit int32_t Game_ViewsAnswer = 1;
 constinit VehicleManager* Game_VehicleManager = nullptr;
 
 int32_t Game_StartAreaLoad() {
@@ -40,11 +39,6 @@ bool CustomiserCharacters_UnloadStep() {
     return Game_CustomiserReleased;
 }
 
-int32_t GameViews_Setup() {
-    QoSeamCall("GameViews_Setup");
-    return Game_ViewsAnswer;
-}
-
 #define GAMEFLOWSEAMS_STEP(name, ...) \
     void name(__VA_ARGS__) { QoSeamCall(#name); }
 GAMEFLOWSEAMS_STEP(Game_ResetLevelFlow)
@@ -61,7 +55,6 @@ GAMEFLOWSEAMS_STEP(Game_HandEngineThreads)
 GAMEFLOWSEAMS_STEP(GameCam_UpdateSplitCamera, int32_t)
 GAMEFLOWSEAMS_STEP(GameCam_UpdateTransitionCamera, int32_t)
 GAMEFLOWSEAMS_STEP(GameCam_CentreSplitViews)
-GAMEFLOWSEAMS_STEP(GameCam_SetListeners)
 GAMEFLOWSEAMS_STEP(GameCam_SetFocus, int32_t, void*)
 GAMEFLOWSEAMS_STEP(Framework_CameraStep)
 GAMEFLOWSEAMS_STEP(VehicleManager_Reset, VehicleManager*)
@@ -74,6 +67,5 @@ void GameFlowSeamsResetForTests() {
     Game_CustomiserReleased = true;
     Game_BuilderArea = 0;
     Game_PlayModeComplete = 0;
-    Game_ViewsAnswer = 1;
     Game_VehicleManager = nullptr;
 }

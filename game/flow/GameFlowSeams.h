@@ -51,13 +51,9 @@ extern int32_t Game_BuilderArea;
 extern int32_t Game_PlayModeComplete;
 
 // ---- Views and cameras ----------------------------------------------------------
-// This frame's render views: answers Game_ViewsAnswer (1 at start).
-int32_t GameViews_Setup();
-extern int32_t Game_ViewsAnswer;
 void GameCam_UpdateSplitCamera(int32_t player);
 void GameCam_UpdateTransitionCamera(int32_t player);
 void GameCam_CentreSplitViews();
-void GameCam_SetListeners();
 void GameCam_SetFocus(int32_t on, void* target);
 // The framework's camera step.
 void Framework_CameraStep();

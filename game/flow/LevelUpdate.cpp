@@ -23,6 +23,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameSplitView.h"
+#include "game/flow/GameViews.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameFramework.h"

@@ -31,6 +31,7 @@
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameRender.h"
 #include "game/flow/GameSplitView.h"
+#include "game/flow/GameViews.h"
 #include "game/flow/LevelUpdate.h"
 #include "game/flow/LoadPerm.h"
 #include "game/flow/gameflow.h"
@@ -151,6 +152,7 @@ int32_t ZuboGameThing::UpdateStep(int32_t phase, ThingUpdateData* data) {
         nextState = -1;
     }
 
+    GameViews_GameState = state;
     const int32_t result = GameViews_Setup();
 
     if (g_gameFlow.memReportRequest) {

@@ -52,8 +52,7 @@ const Calls kLevelUpdateRunning = {
     "HintBox_Update", "Party_RosterStep", "Locomote_Step", "TrackedPairs_Update",
     // j-o
     "FrontEnd_RefreshScreens", "Level_KillInHazards", "LevelFx_SectionStep", "CurioCounters_Update",
-    "GameCam_CentreSplitViews", "GameCam_SetListeners", "Chars_BoundingBoxes",
-    "LevelConfig_ViewStep", "WallShuffle_Update",
+    "GameCam_CentreSplitViews", "Chars_BoundingBoxes", "LevelConfig_ViewStep", "WallShuffle_Update",
     // 11-16
     "Fade_InstallChooser", "Levels_UpdateStreaming", "Fade_OverlayStep", "QoTimeStep",
     "InputHelpers_FrameStep", "FadeColour_Step", "Chars_ModeStep",

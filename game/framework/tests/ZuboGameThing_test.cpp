@@ -22,6 +22,7 @@
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
+#include "game/flow/GameViews.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/GameSeams.h"
@@ -61,6 +62,8 @@ protected:
         GameFlowResetForTests();
         GameMathsResetForTests();
         QoPadRumbleStatesResetForTests();
+        QoEngineViewResetForTests();
+        GameViewsResetForTests();
         QoMemResetForTests();
     }
 
@@ -70,6 +73,8 @@ protected:
         GameFlowResetForTests();
         GameMathsResetForTests();
         QoPadRumbleStatesResetForTests();
+        QoEngineViewResetForTests();
+        GameViewsResetForTests();
         thing.state = thing.nextState = -1;
         thing.fadeHold = thing.levelTimer = 0;
         framework->frameState.scaledFrameTime = 1.0f / 30.0f;
@@ -138,12 +143,10 @@ TEST_F(GameThingTest, ConstructionAndPhases) {
     EXPECT_EQ(thing.channel, 0);
 
     // Phase 5 answers the late step's byte, phase 0 the view set-up's answer.
-    Game_ViewsAnswer = 7;
     EXPECT_EQ(thing.UpdateStep(5, nullptr), 0);
-    EXPECT_EQ(QoSeamCalls("GameViews_Setup"), 0);
-    EXPECT_EQ(thing.UpdateStep(0, nullptr), 7);
+    EXPECT_EQ(thing.UpdateStep(0, nullptr), 1);
     thing.Update(0, nullptr);
-    EXPECT_EQ(thing.lastResult, 7);
+    EXPECT_EQ(thing.lastResult, 1);
     EXPECT_EQ(thing.UpdateStep(3, nullptr), 0);
     // State -1 does nothing but the common steps; the frame time is copied.
     EXPECT_EQ(thing.state, -1);
