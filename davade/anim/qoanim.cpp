@@ -30,10 +30,14 @@ inline uint32_t AnimCode7Frac(const uint8_t* p, int32_t key) {
     uint32_t w1 = QoAnimLoad<uint16_t>(p + 2), w2 = QoAnimLoad<uint16_t>(p + 4),
              w3 = QoAnimLoad<uint16_t>(p + 6);
     switch (key) {
-    case 0: return w1 & 0xFFF;
-    case 1: return w2 & 0xFFF;
-    case 2: return w3 & 0xFFF;
-    default: return (w1 >> 12) | ((w2 >> 12) << 4) | ((w3 >> 12) << 8);
+        case 0:
+            return w1 & 0xFFF;
+        case 1:
+            return w2 & 0xFFF;
+        case 2:
+            return w3 & 0xFFF;
+        default:
+            return (w1 >> 12) | ((w2 >> 12) << 4) | ((w3 >> 12) << 8);
     }
 }
 
@@ -102,14 +106,14 @@ float QoAnimDecodeCode7(const QoAnimGroupRef& ref, int32_t key, float fraction,
     return AnimDecode(ref, key & 3, fraction, entry, true);
 }
 
-void QoAnimDecodeCode6Pair(const QoAnimGroupRef& ref, int32_t key,
-                           const QoAnimDecoderEntry* entry, float* atKey, float* atNext) {
+void QoAnimDecodeCode6Pair(const QoAnimGroupRef& ref, int32_t key, const QoAnimDecoderEntry* entry,
+                           float* atKey, float* atNext) {
     *atKey = AnimSampleRaw(ref, key & 3, false) * entry->scale + entry->bias;
     *atNext = AnimSampleRaw(ref, (key & 3) + 1, false) * entry->scale + entry->bias;
 }
 
-void QoAnimDecodeCode7Pair(const QoAnimGroupRef& ref, int32_t key,
-                           const QoAnimDecoderEntry* entry, float* atKey, float* atNext) {
+void QoAnimDecodeCode7Pair(const QoAnimGroupRef& ref, int32_t key, const QoAnimDecoderEntry* entry,
+                           float* atKey, float* atNext) {
     *atKey = AnimSampleRaw(ref, key & 3, true) * entry->scale + entry->bias;
     *atNext = AnimSampleRaw(ref, (key & 3) + 1, true) * entry->scale + entry->bias;
 }
@@ -155,8 +159,8 @@ bool QoAnimCheck(const void* anim, size_t size) {
             if (!AnimFits(h.codesOfs, (codes + 3) * 2, total))
                 return AnimRefuse("codes outside the block");
             for (int32_t c = 0; c < 3; ++c) {
-                uint32_t code = QoAnimLoad<uint16_t>(QoAnimAt(anim, h.codesOfs) + codes * 2) &
-                                codeMask;
+                uint32_t code =
+                    QoAnimLoad<uint16_t>(QoAnimAt(anim, h.codesOfs) + codes * 2) & codeMask;
                 ++codes;
                 if (code < 14) {
                     keyBytes += kAnimSkipBytes[code];
@@ -219,8 +223,7 @@ bool AnimKeyedOpen(const void* anim, AnimKeyed* k) {
     k->base = static_cast<const uint8_t*>(anim);
     std::memcpy(&k->h, anim, sizeof k->h);
     k->size = k->h.size > 0 ? uint32_t(k->h.size) : 0;
-    return k->size >= sizeof(QoAnimKeyedHeader) && k->h.nodeCount > 0 &&
-           k->h.channelsPerNode > 0;
+    return k->size >= sizeof(QoAnimKeyedHeader) && k->h.nodeCount > 0 && k->h.channelsPerNode > 0;
 }
 
 // Bytes at an offset of a keyed animation, or null when they lie outside it.
@@ -267,27 +270,16 @@ float QoAnimGetNumFrames(const void* anim) {
         uint16_t explicitFrames = QoAnimLoad<uint16_t>(&h->explicitFrames);
         if (explicitFrames)
             return float(explicitFrames);
-        return float(QoAnimLoad<uint16_t>(&h->startFrame)) + float(QoAnimLoad<uint16_t>(&h->timeSpan));
+        return float(QoAnimLoad<uint16_t>(&h->startFrame)) +
+               float(QoAnimLoad<uint16_t>(&h->timeSpan));
     }
     return QoAnimLoad<float>(anim);
 }
 
-void QoAnimTimeToKey(const void* anim, float time, QoAnimKeyPos* pos) {
-    *pos = {};
-    pos->time = 1.0f;
-    if (!anim)
-        return;
-    if (!(time >= 1.0f))  // also catches NaN
-        time = 1.0f;
-    if (QoAnimIsVersioned(anim)) {
-        float length = float(QoAnimLoad<uint16_t>(&QoAnimHead(anim)->timeSpan));
-        if (time >= length)
-            time = length - 0.01f;
-        pos->time = time < 1.0f ? 1.0f : time;
-        return;
-    }
-    float frames = QoAnimLoad<float>(anim);
-    int32_t blocks = QoAnimLoad<int16_t>(static_cast<const uint8_t*>(anim) + 8);
+namespace {
+
+// Keyed-kind time to key position over a frame count and block count.
+void AnimKeyedTimeToKey(float frames, int32_t blocks, float time, QoAnimKeyPos* pos) {
     if (frames <= time) {
         if (frames == 1.0f) {
             pos->byteMask = 1;
@@ -314,9 +306,41 @@ void QoAnimTimeToKey(const void* anim, float time, QoAnimKeyPos* pos) {
     pos->byteMask = (1 << (bit % 8 + 1)) - 1;
 }
 
+}  // namespace
+
+void QoAnimTimeToKey(const void* anim, float time, QoAnimKeyPos* pos) {
+    *pos = {};
+    pos->time = 1.0f;
+    if (!anim)
+        return;
+    if (!(time >= 1.0f))  // also catches NaN
+        time = 1.0f;
+    if (QoAnimIsVersioned(anim)) {
+        float length = float(QoAnimLoad<uint16_t>(&QoAnimHead(anim)->timeSpan));
+        if (time >= length)
+            time = length - 0.01f;
+        pos->time = time < 1.0f ? 1.0f : time;
+        return;
+    }
+    float frames = QoAnimLoad<float>(anim);
+    int32_t blocks = QoAnimLoad<int16_t>(static_cast<const uint8_t*>(anim) + 8);
+    AnimKeyedTimeToKey(frames, blocks, time, pos);
+}
+
+void QoAnimSetTimeToKey(const QoAnimSceneChannelSet* set, float time, QoAnimKeyPos* pos) {
+    *pos = {};
+    pos->time = 1.0f;
+    if (!set)
+        return;
+    if (!(time >= 1.0f))
+        time = 1.0f;
+    AnimKeyedTimeToKey(set->frames, set->blockCount, time, pos);
+}
+
 float QoAnimChannelEval(const void* anim, int32_t slot, const QoAnimKeyPos* pos) {
     AnimKeyed k;
-    if (!AnimKeyedOpen(anim, &k) || slot < 0 || slot >= int32_t(k.h.nodeCount) * k.h.channelsPerNode)
+    if (!AnimKeyedOpen(anim, &k) || slot < 0 ||
+        slot >= int32_t(k.h.nodeCount) * k.h.channelsPerNode)
         return 0.0f;
     const uint8_t* kindByte = AnimKeyedAt(k, k.h.kindsOfs + uint64_t(slot), 1);
     const uint8_t* slotWord = AnimKeyedAt(k, k.h.slotsOfs + uint64_t(slot) * 4, 4);
@@ -350,48 +374,49 @@ float QoAnimChannelEval(const void* anim, int32_t slot, const QoAnimKeyPos* pos)
     int64_t b = a < last ? a + 1 : a;
     float time = pos->time;
     switch (kind) {
-    case 1: {
-        const uint8_t* ka = AnimKeyedAt(k, ch.keysOfs + uint64_t(a) * 16, 16);
-        const uint8_t* kb = AnimKeyedAt(k, ch.keysOfs + uint64_t(b) * 16, 16);
-        if (!ka || !kb)
-            return 0.0f;
-        float fA = QoAnimLoad<float>(ka), fB = QoAnimLoad<float>(kb);
-        float u = (time - fA) * QoAnimLoad<float>(ka + 4);
-        float vA = QoAnimLoad<float>(ka + 8), vB = QoAnimLoad<float>(kb + 8);
-        return AnimHermite(vA, vB, QoAnimLoad<float>(ka + 12) * (fB - fA),
-                           QoAnimLoad<float>(kb + 12) * (fB - fA), u);
-    }
-    case 3: {
-        const uint8_t* ka = AnimKeyedAt(k, ch.keysOfs + uint64_t(a) * 8, 4);
-        return ka ? QoAnimLoad<float>(ka) : 0.0f;
-    }
-    default: {
-        // Quantised Hermite keys after a header.
-        const uint32_t header = kind == 2 ? 8 : (kind == 5 ? 18 : 16);
-        const uint32_t width = kind == 5 ? 6 : 4;
-        const uint8_t* hd = AnimKeyedAt(k, ch.keysOfs, header);
-        const uint8_t* ka = AnimKeyedAt(k, ch.keysOfs + header + uint64_t(a) * width, width);
-        const uint8_t* kb = AnimKeyedAt(k, ch.keysOfs + header + uint64_t(b) * width, width);
-        if (!hd || !ka || !kb)
-            return 0.0f;
-        float slopeScale = QoAnimLoad<float>(hd), valueScale = QoAnimLoad<float>(hd + 4);
-        float bias = kind == 2 ? 0.0f : QoAnimLoad<float>(hd + 8);
-        float frameScale = kind == 6 ? QoAnimLoad<float>(hd + 12) : 1.0f;
-        auto frameOf = [&](const uint8_t* key) {
-            return kind == 5 ? float(QoAnimLoad<uint16_t>(key + 4)) : float(key[3]) * frameScale;
-        };
-        float fA = frameOf(ka), fB = frameOf(kb);
-        if (kind == 6 && fA == fB)
-            fB = fA + 1.0f;
-        float span = fB - fA;
-        // A zero span (a single key) holds the key's value.
-        float u = span != 0.0f ? (time - 1.0f - fA) / span : 0.0f;
-        float vA = float(QoAnimLoad<int16_t>(ka)) * valueScale + bias;
-        float vB = float(QoAnimLoad<int16_t>(kb)) * valueScale + bias;
-        float mA = float(int8_t(ka[2])) * slopeScale * span;
-        float mB = float(int8_t(kb[2])) * slopeScale * span;
-        return AnimHermite(vA, vB, mA, mB, u);
-    }
+        case 1: {
+            const uint8_t* ka = AnimKeyedAt(k, ch.keysOfs + uint64_t(a) * 16, 16);
+            const uint8_t* kb = AnimKeyedAt(k, ch.keysOfs + uint64_t(b) * 16, 16);
+            if (!ka || !kb)
+                return 0.0f;
+            float fA = QoAnimLoad<float>(ka), fB = QoAnimLoad<float>(kb);
+            float u = (time - fA) * QoAnimLoad<float>(ka + 4);
+            float vA = QoAnimLoad<float>(ka + 8), vB = QoAnimLoad<float>(kb + 8);
+            return AnimHermite(vA, vB, QoAnimLoad<float>(ka + 12) * (fB - fA),
+                               QoAnimLoad<float>(kb + 12) * (fB - fA), u);
+        }
+        case 3: {
+            const uint8_t* ka = AnimKeyedAt(k, ch.keysOfs + uint64_t(a) * 8, 4);
+            return ka ? QoAnimLoad<float>(ka) : 0.0f;
+        }
+        default: {
+            // Quantised Hermite keys after a header.
+            const uint32_t header = kind == 2 ? 8 : (kind == 5 ? 18 : 16);
+            const uint32_t width = kind == 5 ? 6 : 4;
+            const uint8_t* hd = AnimKeyedAt(k, ch.keysOfs, header);
+            const uint8_t* ka = AnimKeyedAt(k, ch.keysOfs + header + uint64_t(a) * width, width);
+            const uint8_t* kb = AnimKeyedAt(k, ch.keysOfs + header + uint64_t(b) * width, width);
+            if (!hd || !ka || !kb)
+                return 0.0f;
+            float slopeScale = QoAnimLoad<float>(hd), valueScale = QoAnimLoad<float>(hd + 4);
+            float bias = kind == 2 ? 0.0f : QoAnimLoad<float>(hd + 8);
+            float frameScale = kind == 6 ? QoAnimLoad<float>(hd + 12) : 1.0f;
+            auto frameOf = [&](const uint8_t* key) {
+                return kind == 5 ? float(QoAnimLoad<uint16_t>(key + 4))
+                                 : float(key[3]) * frameScale;
+            };
+            float fA = frameOf(ka), fB = frameOf(kb);
+            if (kind == 6 && fA == fB)
+                fB = fA + 1.0f;
+            float span = fB - fA;
+            // A zero span (a single key) holds the key's value.
+            float u = span != 0.0f ? (time - 1.0f - fA) / span : 0.0f;
+            float vA = float(QoAnimLoad<int16_t>(ka)) * valueScale + bias;
+            float vB = float(QoAnimLoad<int16_t>(kb)) * valueScale + bias;
+            float mA = float(int8_t(ka[2])) * slopeScale * span;
+            float mB = float(int8_t(kb[2])) * slopeScale * span;
+            return AnimHermite(vA, vB, mA, mB, u);
+        }
     }
 }
 
@@ -510,74 +535,79 @@ void AnimEvalNode(const void* anim, float t, float* out, int32_t outCount, int32
         float fr = step ? 0.0f : f;
         float v = 0.0f;
         switch (type) {
-        case 6:
-        case 7: {
-            bool wide = type == 7;
-            if (wanted) {
-                float a = 0.0f, b = 0.0f;
-                const uint8_t* rec = c.At(scaleRec, 8);
-                if (rec && AnimEvalRaw(c, data, k, wide, 0, &a) &&
-                    AnimEvalRaw(c, data, k + 1, wide, 0, &b)) {
-                    // Within a group the fractions interpolate, which the raw
-                    // samples' lerp reproduces exactly.
-                    v = (a + (b - a) * fr) * QoAnimLoad<float>(rec) + QoAnimLoad<float>(rec + 4);
-                }
-            }
-            data += wide ? 8 : 4;
-            scaleRec += 8;
-            break;
-        }
-        case 8:
-        case 10: {
-            const uint8_t* s = c.At(data + uint64_t(k), 1);
-            if (wanted && s) {
-                uint64_t idx = *s;
-                const uint8_t* e0 = c.At(h.constOfs + idx * 2, 2);
-                if (type == 8) {
-                    v = e0 ? float(QoAnimLoad<int16_t>(e0)) : 0.0f;
-                } else {
-                    const uint8_t* e1 = c.At(h.constOfs + idx * 2 + 2, 2);
-                    if (e0 && e1) {
-                        uint32_t raw = (uint32_t(QoAnimLoad<uint16_t>(e0)) << 16) |
-                                       QoAnimLoad<uint16_t>(e1);
-                        std::memcpy(&v, &raw, 4);
+            case 6:
+            case 7: {
+                bool wide = type == 7;
+                if (wanted) {
+                    float a = 0.0f, b = 0.0f;
+                    const uint8_t* rec = c.At(scaleRec, 8);
+                    if (rec && AnimEvalRaw(c, data, k, wide, 0, &a) &&
+                        AnimEvalRaw(c, data, k + 1, wide, 0, &b)) {
+                        // Within a group the fractions interpolate, which the raw
+                        // samples' lerp reproduces exactly.
+                        v = (a + (b - a) * fr) * QoAnimLoad<float>(rec) +
+                            QoAnimLoad<float>(rec + 4);
                     }
                 }
-            }
-            data += 4;
-            break;
-        }
-        case 11: {
-            const uint8_t* a = c.At(data + uint64_t(k) * 4, 4);
-            uint64_t nextOfs = k < 3 ? data + uint64_t(k + 1) * 4 : data + h.blockStride;
-            const uint8_t* b = c.At(nextOfs, 4);
-            if (wanted && a) {
-                float va = QoAnimLoad<float>(a), vb = b ? QoAnimLoad<float>(b) : va;
-                v = va + (vb - va) * fr;
-            }
-            data += 16;
-            break;
-        }
-        case 14: v = 0.0f; break;
-        case 15: v = 1.0f; break;
-        default:
-            if (!wanted)
+                data += wide ? 8 : 4;
+                scaleRec += 8;
                 break;
-            if (stepInCode) {
-                v = float(type) * h.scale + h.bias;
-            } else if (type >= 16) {
-                if (h.flags & kQoAnimEvalRawConsts) {
-                    const uint8_t* e = c.At(constArea + uint64_t(type - 16) * 4, 4);
-                    if (e)
-                        v = QoAnimLoad<float>(e);
-                } else {
-                    const uint8_t* e =
-                        c.At(h.constOfs + (uint64_t(h.firstEntries) + type - 16) * 2, 2);
-                    if (e)
-                        v = float(QoAnimLoad<uint16_t>(e)) * h.scale + h.bias;
-                }
             }
-            break;
+            case 8:
+            case 10: {
+                const uint8_t* s = c.At(data + uint64_t(k), 1);
+                if (wanted && s) {
+                    uint64_t idx = *s;
+                    const uint8_t* e0 = c.At(h.constOfs + idx * 2, 2);
+                    if (type == 8) {
+                        v = e0 ? float(QoAnimLoad<int16_t>(e0)) : 0.0f;
+                    } else {
+                        const uint8_t* e1 = c.At(h.constOfs + idx * 2 + 2, 2);
+                        if (e0 && e1) {
+                            uint32_t raw = (uint32_t(QoAnimLoad<uint16_t>(e0)) << 16) |
+                                           QoAnimLoad<uint16_t>(e1);
+                            std::memcpy(&v, &raw, 4);
+                        }
+                    }
+                }
+                data += 4;
+                break;
+            }
+            case 11: {
+                const uint8_t* a = c.At(data + uint64_t(k) * 4, 4);
+                uint64_t nextOfs = k < 3 ? data + uint64_t(k + 1) * 4 : data + h.blockStride;
+                const uint8_t* b = c.At(nextOfs, 4);
+                if (wanted && a) {
+                    float va = QoAnimLoad<float>(a), vb = b ? QoAnimLoad<float>(b) : va;
+                    v = va + (vb - va) * fr;
+                }
+                data += 16;
+                break;
+            }
+            case 14:
+                v = 0.0f;
+                break;
+            case 15:
+                v = 1.0f;
+                break;
+            default:
+                if (!wanted)
+                    break;
+                if (stepInCode) {
+                    v = float(type) * h.scale + h.bias;
+                } else if (type >= 16) {
+                    if (h.flags & kQoAnimEvalRawConsts) {
+                        const uint8_t* e = c.At(constArea + uint64_t(type - 16) * 4, 4);
+                        if (e)
+                            v = QoAnimLoad<float>(e);
+                    } else {
+                        const uint8_t* e =
+                            c.At(h.constOfs + (uint64_t(h.firstEntries) + type - 16) * 2, 2);
+                        if (e)
+                            v = float(QoAnimLoad<uint16_t>(e)) * h.scale + h.bias;
+                    }
+                }
+                break;
         }
         if (wanted && single >= 0) {
             out[0] = v;
@@ -619,35 +649,6 @@ float* QoAnimEvalPoseAt(const void* anim, int32_t node, float time, const int16_
 
 // ---- Fix-up ---------------------------------------------------------------------
 
-bool QoAnimRelocate(void* anim, const void* blockBase, int32_t swap, size_t size) {
-    if (!anim || size < kQoAnimHeaderSize)
-        return AnimRefuse("shorter than its header");
-    QoAnimHeader h;
-    std::memcpy(&h, anim, sizeof h);
-    uint32_t version = h.tag & 0xFF;
-    if ((h.tag & 0xFFFFFF00u) != kQoAnimTag || (version & 1) || version >= 0x36 || h.relocated)
-        return true;
-    if (h.totalSize < kQoAnimHeaderSize || h.totalSize > size)
-        return AnimRefuse("recorded size outside the block");
-    const int64_t rebase =
-        static_cast<const uint8_t*>(anim) - static_cast<const uint8_t*>(blockBase);
-    uint32_t* fields[] = {&h.constOfs, &h.decoderOfs, &h.keyOfs, &h.codesOfs, &h.maskOfs,
-                          &h.furtherOfs};
-    for (uint32_t* f : fields) {
-        uint32_t v = swap ? __builtin_bswap32(*f) : *f;
-        if (v != 0) {
-            int64_t local = int64_t(v) - rebase;
-            if (local < int64_t(kQoAnimHeaderSize) || local > int64_t(h.totalSize))
-                return AnimRefuse("offset outside the block");
-            v = uint32_t(local);
-        }
-        *f = v;
-    }
-    h.relocated = 1;
-    std::memcpy(anim, &h, sizeof h);
-    return true;
-}
-
 int32_t QoAnimRelocateOld(void* anim, size_t capacity) {
     AnimKeyed k;
     if (!AnimKeyedOpen(anim, &k) || k.size > capacity) {
@@ -666,4 +667,90 @@ int32_t QoAnimRelocateOld(void* anim, size_t capacity) {
         return 0;
     }
     return int32_t(k.size);
+}
+
+// ---- Frame spans, scene channels and channel tests ----------------------------
+
+float QoAnimGetFrameSpan(const void* anim) {
+    if (!anim)
+        return 0.0f;
+    if (QoAnimIsVersioned(anim)) {
+        const QoAnimHeader* h = QoAnimHead(anim);
+        return float(QoAnimLoad<uint16_t>(&h->startFrame)) +
+               float(QoAnimLoad<uint16_t>(&h->timeSpan));
+    }
+    return QoAnimLoad<float>(anim);
+}
+
+float QoAnimSceneChannelEval(const QoAnimSceneChannel* channel, const QoAnimKeyPos* pos) {
+    if (!channel || !channel->keys || channel->keyCount <= 0 || !pos)
+        return 0.0f;
+    const uint32_t mask = channel->mask;
+    const int32_t byteIndex = pos->byteIndex & 3;
+    int32_t d = 0;
+    for (int32_t b = 0; b < byteIndex; ++b)
+        d += AnimBitCount((mask >> (8 * b)) & 0xFF);
+    d += AnimBitCount((mask >> (8 * byteIndex)) & 0xFF & uint32_t(pos->byteMask));
+    const int32_t last = channel->keyCount - 1;
+    int32_t a = d - 1;
+    a = a < 0 ? 0 : (a > last ? last : a);
+    const QoAnimSceneKey& ka = channel->keys[a];
+    const QoAnimSceneKey& kb = channel->keys[a < last ? a + 1 : a];
+    const float time = pos->time;
+    if (channel->flags & kQoAnimSceneStep) {
+        if ((channel->flags & kQoAnimSceneNearest) && a < last &&
+            std::fabs(kb.frame - time) < std::fabs(time - ka.frame))
+            return kb.value;
+        return ka.value;
+    }
+    const float span = kb.frame - ka.frame;
+    const float u = (time - ka.frame) * ka.recipSpan;
+    return AnimHermite(ka.value, kb.value, ka.slope * span, kb.slope * span, u);
+}
+
+bool QoAnimChannelIsConstant(const QoAnimFloatKeyList* list) {
+    if (!list || !list->keys || list->count <= 0)
+        return true;
+    const QoAnimSceneKey& first = list->keys[0];
+    if (first.slope != 0.0f)
+        return false;
+    for (int32_t i = 1; i < list->count; ++i)
+        if (list->keys[i].slope != 0.0f || list->keys[i].value != first.value)
+            return false;
+    return true;
+}
+
+// ---- Engine mode byte ---------------------------------------------------------------
+
+namespace {
+
+uint8_t g_animMode = 0;
+uint8_t g_animModeStack[4] = {};
+int32_t g_animModeDepth = 0;
+
+}  // namespace
+
+void QoAnimModeSet(uint8_t mode) { g_animMode = mode; }
+
+uint8_t QoAnimModeGet() { return g_animMode; }
+
+uint8_t QoAnimModePush(uint8_t mode) {
+    if (g_animModeDepth >= 4)
+        return 0;
+    uint8_t old = g_animMode;
+    g_animModeStack[g_animModeDepth++] = old;
+    g_animMode = mode;
+    return old;
+}
+
+uint8_t QoAnimModePop() {
+    if (g_animModeDepth <= 0)
+        return 0;
+    g_animMode = g_animModeStack[--g_animModeDepth];
+    return g_animMode;
+}
+
+void QoAnimModeResetForTests() {
+    g_animMode = 0;
+    g_animModeDepth = 0;
 }

@@ -52,10 +52,10 @@ static_assert(sizeof(QoAnimHeader) == kQoAnimHeaderSize);
 
 // Flags of the joint sampler's reading of a sampled animation.
 enum : uint8_t {
-    kQoAnimFlagQuat = 0x01,        // rotations interpolate as quaternions
-    kQoAnimFlagFloatConsts = 0x10, // 16 float constants lie before the constant data
-    kQoAnimFlagShortCodes = 0x20,  // 15-bit codes; a constant code is a quantised value
-    kQoAnimFlagSharedScale = 0x40, // unanimated scale groups carry no codes
+    kQoAnimFlagQuat = 0x01,         // rotations interpolate as quaternions
+    kQoAnimFlagFloatConsts = 0x10,  // 16 float constants lie before the constant data
+    kQoAnimFlagShortCodes = 0x20,   // 15-bit codes; a constant code is a quantised value
+    kQoAnimFlagSharedScale = 0x40,  // unanimated scale groups carry no codes
 };
 // Flags of the node evaluator's reading (QoAnimEvalPose).
 enum : uint8_t {
@@ -125,10 +125,10 @@ float QoAnimDecodeCode6(const QoAnimGroupRef& ref, int32_t key, float fraction,
 float QoAnimDecodeCode7(const QoAnimGroupRef& ref, int32_t key, float fraction,
                         const QoAnimDecoderEntry* entry);
 // The values at samples key and key + 1, not interpolated.
-void QoAnimDecodeCode6Pair(const QoAnimGroupRef& ref, int32_t key,
-                           const QoAnimDecoderEntry* entry, float* atKey, float* atNext);
-void QoAnimDecodeCode7Pair(const QoAnimGroupRef& ref, int32_t key,
-                           const QoAnimDecoderEntry* entry, float* atKey, float* atNext);
+void QoAnimDecodeCode6Pair(const QoAnimGroupRef& ref, int32_t key, const QoAnimDecoderEntry* entry,
+                           float* atKey, float* atNext);
+void QoAnimDecodeCode7Pair(const QoAnimGroupRef& ref, int32_t key, const QoAnimDecoderEntry* entry,
+                           float* atKey, float* atNext);
 
 // ---- Keyed animations -------------------------------------------------------
 
@@ -205,16 +205,119 @@ extern int32_t g_qoAnimEndPose;
 
 // ---- Fix-up ------------------------------------------------------------------
 
-// Readies a loaded single sampled animation (version below 0x36, even, not
-// yet relocated) whose offsets count from `blockBase`: swaps them first when
-// `swap` is set, rebases them onto the animation's start, checks each lies
-// within the recorded size and marks the block relocated. False, reported,
-// for an offset outside the block; other versions are left alone (true).
-// `size` is the bytes loaded from the animation's start; the recorded size
-// must not exceed it.
+// Readies a loaded sampled animation block of `size` bytes from `anim`. An
+// even-versioned block not yet relocated has its first header's offsets
+// (stored from `blockBase`; swapped first when `swap` is set) rebased onto
+// the animation's own start, and is then marked relocated. Every block is
+// then checked whole: each animation's offsets within its recorded size (at
+// most what was loaded), chain links (versions 0x36 and 0x37, forwards only),
+// the sub-animation table (0x38 and above), nested tables and their nested
+// animations (at most four deep). False, reported and with the header as it
+// was, when anything falls outside: a refused block is no animation. Keyed
+// data is left alone (true). A chained or table block of the other byte
+// order is refused.
 bool QoAnimRelocate(void* anim, const void* blockBase, int32_t swap, size_t size);
 // Readies a copied keyed animation of `capacity` bytes: its offsets already
 // count from its own start, so this checks the header and its slot, kind and
 // node-flag tables against the recorded size (key reads are bounded where
 // they happen). Returns the size the copy occupies, or 0 when refused.
 int32_t QoAnimRelocateOld(void* anim, size_t capacity);
+
+// ---- Frame spans, scene channels and channel tests ----------------------------
+
+// Frame span: keyed its stored count; sampled start frame plus length (the
+// explicit count is ignored). 0 for null.
+float QoAnimGetFrameSpan(const void* anim);
+
+// A scene channel set: frame count and a 32-bit block count.
+struct QoAnimSceneChannelSet {
+    float frames;
+    uint32_t spare;
+    int32_t blockCount;
+};
+// The keyed branch of QoAnimTimeToKey over a scene channel set.
+void QoAnimSetTimeToKey(const QoAnimSceneChannelSet* set, float time, QoAnimKeyPos* pos);
+
+// A 16-byte key of a scene channel or float key list.
+struct QoAnimSceneKey {
+    float frame;  // one-based
+    float recipSpan;
+    float slope;
+    float value;
+};
+static_assert(sizeof(QoAnimSceneKey) == 16);
+
+enum : int32_t {
+    kQoAnimSceneStep = 1,     // hold key A's value
+    kQoAnimSceneNearest = 2,  // with kQoAnimSceneStep: the nearer of A and the next key
+};
+
+// A one-block scene channel: its key mask and keys.
+struct QoAnimSceneChannel {
+    uint32_t mask;
+    const QoAnimSceneKey* keys;
+    int32_t keyCount;
+    int32_t flags;
+};
+// The value of a scene channel at the key position; 0.0 without keys.
+float QoAnimSceneChannelEval(const QoAnimSceneChannel* channel, const QoAnimKeyPos* pos);
+
+// A float key list.
+struct QoAnimFloatKeyList {
+    uint32_t spare;
+    const QoAnimSceneKey* keys;
+    int32_t count;
+};
+// True when the first key's slope is 0 and every later key has slope 0 and
+// the first key's value (a list without keys is constant).
+bool QoAnimChannelIsConstant(const QoAnimFloatKeyList* list);
+
+// ---- The decoders under their evaluator names ------------------------------------
+
+inline float QoAnimDecode6(const QoAnimGroupRef& ref, int32_t key, float fraction,
+                           const QoAnimDecoderEntry* entry) {
+    return QoAnimDecodeCode6(ref, key, fraction, entry);
+}
+inline float QoAnimDecode12(const QoAnimGroupRef& ref, int32_t key, float fraction,
+                            const QoAnimDecoderEntry* entry) {
+    return QoAnimDecodeCode7(ref, key, fraction, entry);
+}
+inline void QoAnimDecodePair6(const QoAnimGroupRef& ref, int32_t key,
+                              const QoAnimDecoderEntry* entry, float* atKey, float* atNext) {
+    QoAnimDecodeCode6Pair(ref, key, entry, atKey, atNext);
+}
+inline void QoAnimDecodePair12(const QoAnimGroupRef& ref, int32_t key,
+                               const QoAnimDecoderEntry* entry, float* atKey, float* atNext) {
+    QoAnimDecodeCode7Pair(ref, key, entry, atKey, atNext);
+}
+
+// ---- Engine mode byte ---------------------------------------------------------------
+
+void QoAnimModeSet(uint8_t mode);
+uint8_t QoAnimModeGet();
+// Saves the current value and sets `mode`; returns the old value, or 0 (and
+// changes nothing) when four values are already saved.
+uint8_t QoAnimModePush(uint8_t mode);
+// Restores and returns the last saved value; 0 when nothing is saved.
+uint8_t QoAnimModePop();
+void QoAnimModeResetForTests();
+
+// ---- Sub-animations and block size (of a block QoAnimRelocate accepted) ----
+
+// The n-th sub-animation: the animation itself for n <= 0, a keyed or null
+// animation or a version below 0x36; versions 0x36 and 0x37 follow the chain
+// n times (null when it ends first); 0x38 and above table entry n, or the
+// animation itself when n is beyond the table.
+const void* QoAnimGetSub(const void* anim, int32_t n);
+// Byte length of the block from `anim` (see the fix-up above); 0 for keyed
+// data or when the last animation has no node flags.
+uint32_t QoAnimGetDataSize(const void* anim);
+
+struct QoScene;
+struct QoSceneInstance;
+// Frames of an instance's animation: through its track, the scene's
+// animation table entry (QoAnimGetNumFrames); otherwise, when the track's
+// packed word is above 0x3FFFFF, the frame count of the scene's frame-table
+// entry (word >> 22) - 1; otherwise (or for anything outside the scene's
+// tables) 0.
+float QoSceneAnimGetNumFrames(const QoScene* scene, const QoSceneInstance* instance);

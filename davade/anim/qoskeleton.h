@@ -108,3 +108,63 @@ struct QoAnimPoseOptionWords {
     int32_t spare;
 };
 extern QoAnimPoseOptionWords QoAnimPoseOptions;
+
+// The pose buffer under its evaluator name.
+using QoPoseBuffer = QoAnimPose;
+// Carves a pose buffer as QoAnimDefaultPoseCreate does, without making it the
+// default; null for a capacity outside 1 to 65535 or a null cursor.
+QoPoseBuffer* QoPoseBufferCreate(int32_t capacity, uintptr_t* cursor);
+inline QoPoseBuffer* QoPoseBufferCreateDefault(int32_t capacity, uintptr_t* cursor) {
+    return QoAnimDefaultPoseCreate(capacity, cursor);
+}
+
+// Index of the last joint before the next joint after `start` whose group
+// byte equals the start joint's; the last joint when there is none; -1 for a
+// start outside the skeleton.
+int32_t QoSkelFindSubtreeEnd(const QoSkeleton* s, int32_t start);
+
+// ---- Joint offsets ------------------------------------------------------------
+
+enum : uint8_t {
+    kQoJointOffsetRot = 0x01,
+    kQoJointOffsetTrans = 0x02,
+    kQoJointOffsetScale = 0x04,
+    kQoJointOffsetClampX = 0x08,
+    kQoJointOffsetClampY = 0x10,
+    kQoJointOffsetClampZ = 0x20,
+};
+
+struct QoJointOffset {
+    float rot[3];  // radians
+    float trans[3];
+    float scale[3];
+    int16_t rotMax[3];  // 16-bit angles
+    int16_t rotMin[3];
+    uint8_t joint;  // in the model's joint numbering
+    uint8_t flags;
+};
+static_assert(sizeof(QoJointOffset) == 52);
+
+// Adds each entry's offsets to `pose` (the default pose when null): the
+// entry's joint goes through `jointMap` (`mapCount` entries, 255 none) to a
+// pose joint; entries outside the map or the pose are skipped. Rotations are
+// added, taken to 16-bit angles, clamped per axis as flagged and stored back
+// in radians.
+void QoAnimApplyJointOffsets(QoPoseBuffer* pose, const uint8_t* jointMap, int32_t mapCount,
+                             int32_t count, const QoJointOffset* entries);
+
+// The joint-offset hook, stored during the permanent data load.
+using QoAnimJointOffsetHook = void (*)(QoPoseBuffer* pose, const void* model);
+void QoAnimSetJointOffsetHook(QoAnimJointOffsetHook hook);
+QoAnimJointOffsetHook QoAnimGetJointOffsetHook();
+
+// The pose hook and its two context words, stored by the character system
+// before it evaluates poses.
+using QoAnimPoseEvalHook = void (*)(QoPoseBuffer* pose, uintptr_t context0, uintptr_t context1);
+struct QoAnimPoseHooks {
+    QoAnimPoseEvalHook hook;
+    uintptr_t context0;
+    uintptr_t context1;
+};
+void QoAnimSetPoseHooks(QoAnimPoseEvalHook hook, uintptr_t context0, uintptr_t context1);
+QoAnimPoseHooks QoAnimGetPoseHooks();

@@ -133,6 +133,37 @@ public:
         return node;
     }
 
+    // After the given node, at the tail for none; null (and the list
+    // unchanged) when no node can be had.
+    Node* AddAfter(const T& value, Node* after) {
+        Node* node = NewNode(value);
+        if (node)
+            InsertAfter(node, after);
+        return node;
+    }
+
+    // Appends one new node per value of `source`, in its order, after the
+    // given node (at the tail for none); returns the first new node. A list
+    // is not copied into itself.
+    Node* CopyFrom(const CMList& source, Node* after) {
+        if (&source == this)
+            return nullptr;
+        Node* first = nullptr;
+        for (CSListLinkBase* l = source.head; l; l = l->next) {
+            Node* node = AddAfter(NodeOf(l)->value, after);
+            if (!node)
+                break;
+            first = first ? first : node;
+            after = node;
+        }
+        return first;
+    }
+
+    // Releases the node's value (CMListDeleter) and frees the node.
+    Node* DeleteElement(Node* node) { return RemoveAndDelete(node); }
+    // Releases every value and frees every node.
+    void DeleteAll() { ClearAndDelete(); }
+
     // Unlinks and frees the node; returns its former successor.
     Node* Remove(Node* node) {
         Node* following = NodeOf(node->next);
@@ -414,6 +445,38 @@ private:
         }
         nodes = CSListHeaderBase();
     }
+};
+
+// The packed pointer list: CMIndexedList under the names its owners use.
+// Changes and value look-ups unpack it (list form); indexed reads pack it
+// (array form). The array holds count pointers (at least 8 bytes) and is
+// freed with that size.
+template <class T>
+class CMPackedList : public CMIndexedList<T> {
+public:
+    using Base = CMIndexedList<T>;
+    using Node = typename Base::Node;
+
+    bool Pack() { return this->ToArray(); }
+    bool Unpack() { return this->ToList(); }
+    bool IsPacked() const { return this->array != nullptr; }
+
+    // The value at the index after packing; null outside the list or when it
+    // cannot be packed.
+    T ElementAt(int32_t index) {
+        if (index < 0 || index >= this->Count())
+            return nullptr;
+        T* slot = this->GetAt(index);
+        return slot ? *slot : nullptr;
+    }
+
+    Node* AddAfter(T value, Node* after) { return this->InsertAfter(value, after); }
+    Node* AddTail(T value) { return this->InsertAfter(value, nullptr); }
+    Node* CopyFrom(const CMPackedList& source, Node* after) {
+        return this->InsertListAfter(source, after);
+    }
+    void DeleteElement(Node* node) { this->RemoveAndDelete(node); }
+    void DeleteAll() { this->ClearAndDelete(); }
 };
 
 // The list grid, the pool buffer and the small record pools live beside the

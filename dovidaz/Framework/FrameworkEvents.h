@@ -73,6 +73,15 @@ public:
 
     // Appends at the tail; null when no node can be had.
     Node* AddTail(void* value);
+    // After the given node, at the tail for none.
+    Node* AddAfter(void* value, Node* after) { return list.AddAfter(value, after); }
+    // The first node holding the value, or null.
+    Node* Find(void* value) const { return list.Find(&value); }
+    // Appends the source's values in order after the given node; returns the
+    // first new node.
+    Node* CopyFrom(const CMListPtr& source, Node* after) {
+        return list.CopyFrom(source.list, after);
+    }
     // Unlinks and frees the first node holding the value; false when none does.
     bool Remove(void* value);
     void RemoveNode(Node* node);

@@ -3,7 +3,13 @@
 #include "davade/qocore/qostr.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 
+#include <cstdio>
 #include <initializer_list>
+
+#include "davade/qofile/qopath.h"
+#include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/charsys/CharSysMemory.h"
+#include "dovidaz/charsys/CharSysModule.h"
 
 constinit CharSysProject g_charSysProject;
 
@@ -19,7 +25,89 @@ CharSysClassEntry* CharSys_AnimSetClassEntry() {
     return &g_charSysAnimSetClass;
 }
 
-void CharSysProjectResetForTests() { g_charSysProject = CharSysProject{}; }
+void CharSysProjectResetForTests() {
+    g_charSysProject.Clear();
+    g_charSysProject.objectFiles = nullptr;
+    g_charSysProject.objectFileCount = 0;
+}
+
+CharSysProjectFile::CharSysProjectFile(CharSysProject* owner, int32_t fileType,
+                                       const char* objectNameText, const char* fileName)
+    : project(owner),
+      type(fileType),
+      objectName(CharSysStrDup(objectNameText)),
+      file(CharSysStrDup(fileName)) {}
+
+CharSysProjectFile::~CharSysProjectFile() {
+    CharSysStrFree(objectName);
+    CharSysStrFree(file);
+}
+
+void* CharSysProjectFile::operator new(size_t size) noexcept {
+    MemoryManager* pool = CharSys_GetDataPool();
+    return pool ? pool->AllocMem(int32_t(size), int32_t(alignof(CharSysProjectFile))) : nullptr;
+}
+
+void CharSysProjectFile::operator delete(void* block, size_t size) {
+    if (block && CharSys_GetDataPool())
+        CharSys_GetDataPool()->FreeMem(block, int32_t(size));
+}
+
+void CharSysProject::Clear() {
+    files.DeleteAll();
+    CharSysStrFree(name);
+    name = nullptr;
+    attributes = 0;
+}
+
+void CharSysProject::SetName(const char* path) {
+    CharSysStrFree(name);
+    name = CharSysStrDup(path);
+}
+
+CharSysProjectFile* CharSysProject::AddFile(int32_t type, const char* objectName,
+                                            const char* fileName) {
+    auto* record = new CharSysProjectFile(this, type, objectName, fileName);
+    if (record && !files.AddTail(record)) {
+        delete record;
+        return nullptr;
+    }
+    return record;
+}
+
+CharSysProjectFile* CharSysProject::FindFileByPath(const char* path) const {
+    if (!path)
+        return nullptr;
+    char folder[256];
+    if (!QoPathGetFolder(folder, name ? name : "", int32_t(sizeof folder)))
+        return nullptr;
+    for (CSListLinkBase* l = files.head; l; l = l->next) {
+        const CharSysProjectFile* record = CMList<CharSysProjectFile*>::NodeOf(l)->value;
+        char joined[256];
+        const int n =
+            std::snprintf(joined, sizeof joined, "%s%s", folder, record->file ? record->file : "");
+        if (n < 0 || n > 255)
+            continue;
+        for (char* p = joined; *p; ++p)
+            if (*p == '/')
+                *p = '\\';
+        if (QoStrICmp(joined, path) == 0)
+            return CMList<CharSysProjectFile*>::NodeOf(l)->value;
+    }
+    return nullptr;
+}
+
+CharSysProjectFile* CharSysProject::FindFileByName(const char* objectName, int32_t type) const {
+    if (!objectName)
+        return nullptr;
+    for (CSListLinkBase* l = files.head; l; l = l->next) {
+        CharSysProjectFile* record = CMList<CharSysProjectFile*>::NodeOf(l)->value;
+        if (record->type == type && record->objectName &&
+            QoStrICmp(record->objectName, objectName) == 0)
+            return record;
+    }
+    return nullptr;
+}
 
 void CharSysProject::SetObjectFiles(const CharSysObjectFile* table, int32_t count) {
     objectFiles = count > 0 ? table : nullptr;

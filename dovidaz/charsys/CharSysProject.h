@@ -6,8 +6,36 @@
 
 #include <cstdint>
 
+#include "davade/qocore/qolisttemplate.h"
+
 class EdClassInterface;
 class ResourceCache;
+class CharSysProject;
+
+// One object file of the project: a character-definition file (type 1,
+// "cd") or an anim-set file (type 2, "as"), relative to the project's
+// folder. Records and their strings come from the character system's data
+// pool and go back to it with their exact sizes.
+class CharSysProjectFile {
+public:
+    enum : int32_t { kTypeCharDef = 1, kTypeAnimSet = 2 };
+
+    // Copies of the strings are taken (null stays null).
+    CharSysProjectFile(CharSysProject* owner, int32_t fileType, const char* objectName,
+                       const char* fileName);
+    virtual ~CharSysProjectFile();
+    CharSysProjectFile(const CharSysProjectFile&) = delete;
+    CharSysProjectFile& operator=(const CharSysProjectFile&) = delete;
+
+    // From the data pool; null (no record) when it has no memory.
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block, size_t size);
+
+    CharSysProject* project = nullptr;
+    int32_t type = 0;
+    char* objectName = nullptr;
+    char* file = nullptr;
+};
 
 // The class of a loaded object: the interface that deletes it.
 struct CharSysClassEntry {
@@ -25,6 +53,28 @@ struct CharSysObjectFile {
 
 class CharSysProject {
 public:
+    enum : int32_t { kAttrModified = 1 };
+
+    // The object files, in file order.
+    CMList<CharSysProjectFile*> files;
+    char* name = nullptr;  // the project's path (pooled copy)
+    int32_t attributes = 0;
+
+    // Deletes every file record and frees the name.
+    void Clear();
+    // Replaces the name by a pooled copy.
+    void SetName(const char* path);
+    // Appends a record; null when the pool has no memory.
+    CharSysProjectFile* AddFile(int32_t type, const char* objectName, const char* fileName);
+    // The first record whose "%s%s" of the project's folder (the folder part
+    // of its name) and its file, with every '/' turned into '\', equals
+    // path without regard to case; null when none does. A joined path over
+    // 255 characters matches nothing.
+    CharSysProjectFile* FindFileByPath(const char* path) const;
+    // The first record of the type whose object name equals name without
+    // regard to case; null when none does.
+    CharSysProjectFile* FindFileByName(const char* objectName, int32_t type) const;
+
     // The table is used in place; null or a count of 0 empties it.
     void SetObjectFiles(const CharSysObjectFile* table, int32_t count);
     // The entry whose folder joined with its file name equals path, without

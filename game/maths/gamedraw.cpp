@@ -110,7 +110,7 @@ bool GameDraw_exists(const QoHSpecial* h) { return h && QoSpecialExists(h); }
 
 }  // namespace
 
-constinit const GameDrawCalls kGameDrawEngine = {
+constexpr GameDrawCalls kGameDrawEngine = {
     GameDraw_engineSpecial, QoRndrDrawInstanceFaded, QoRndrBeginReflection, QoRndrEndReflection,
     QoRndrEnableTint,       QoPrimTexRect,           GameDraw_engineRibbon, QoPrimStripMtx};
 constinit GameDrawCalls GameDraw = kGameDrawEngine;

@@ -1,5 +1,6 @@
-// libFuzzer target: any bytes as an animation block. A sampled animation that
-// passes the check is sampled, blended, evaluated node by node and turned
+// libFuzzer target: any bytes as an animation block. A sampled block is
+// relocated (single, chained or table) and its sub-animations evaluated; one
+// that passes the check is also sampled, blended, evaluated node by node and turned
 // into matrices at several times; a keyed one that passes its fix-up is
 // evaluated slot by slot, channel by channel and joint by joint. The block
 // sits in a buffer of exactly its size, so any read past it is caught.
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "davade/anim/qoanim.h"
@@ -53,7 +55,8 @@ void AnimFuzzSampled(uint8_t* anim, size_t size, const QoSkeleton& skel) {
     QoAnimJointModifier mod{};
     for (float t : times) {
         QoAnimJointMatricesNoRoot(&skel, anim, t, 1, &mod, g_animFuzzOut);
-        QoAnimBlendToMatricesNoRoot(&skel, anim, t, anim, t * 0.5f, 0.5f, 0, nullptr, g_animFuzzOut);
+        QoAnimBlendToMatricesNoRoot(&skel, anim, t, anim, t * 0.5f, 0.5f, 0, nullptr,
+                                    g_animFuzzOut);
         QoAnimPose pose;
         if (QoAnimPoseCreate(&pose)) {
             pose.jointCount = kAnimFuzzJoints;
@@ -81,6 +84,26 @@ void AnimFuzzSampled(uint8_t* anim, size_t size, const QoSkeleton& skel) {
     const void* holder = anim;
     uintptr_t cursor = reinterpret_cast<uintptr_t>(room.data());
     QoAnimCopyToBuffer(&holder, &cursor, cursor + room.size());
+}
+
+// Relocation of single, chained and table blocks: an accepted block gives up
+// its sub-animations and size, and every node of each evaluates at three
+// times.
+void AnimFuzzBlock(uint8_t* anim, size_t size) {
+    if (!QoAnimRelocate(anim, anim, 0, size))
+        return;
+    if (QoAnimGetDataSize(anim) > size)
+        std::abort();
+    for (int32_t n = 0; n < 16; ++n) {
+        const void* sub = QoAnimGetSub(anim, n);
+        if (!sub)
+            break;
+        const int32_t nodes = QoAnimHead(sub)->jointCount;
+        float values[32];
+        for (float t : {0.0f, 3.5f, 1e5f})
+            for (int32_t node = 0; node < nodes && node < 80; ++node)
+                QoAnimEvalPose(sub, t, values, 32, node, nullptr);
+    }
 }
 
 void AnimFuzzKeyed(uint8_t* anim, size_t size, const QoSkeleton& skel) {
@@ -119,9 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!anim)
         return 0;
     std::memcpy(anim, data, size);
-    if (size >= 4 && QoAnimIsVersioned(anim))
+    if (size >= 4 && QoAnimIsVersioned(anim)) {
         AnimFuzzSampled(anim, size, skel);
-    else if (size >= sizeof(QoAnimKeyedHeader))
+        AnimFuzzBlock(anim, size);
+    } else if (size >= sizeof(QoAnimKeyedHeader))
         AnimFuzzKeyed(anim, size, skel);
     std::free(anim);
     return 0;

@@ -28,9 +28,7 @@ inline uint32_t KeyBytes(uint16_t code) {
     static constexpr uint8_t kBytes[14] = {3, 4, 4, 3, 4, 3, 4, 8, 4, 8, 4, 16, 0, 0};
     return code < 14 ? kBytes[code] : 0;
 }
-inline uint32_t Entries(uint16_t code) {
-    return code < 11 ? 1u : 0u;
-}
+inline uint32_t Entries(uint16_t code) { return code < 11 ? 1u : 0u; }
 
 inline Chan Const(uint16_t code) {
     Chan c;
@@ -100,10 +98,6 @@ struct AnimWriter {
                     float rec[2] = {c.scale, c.bias};
                     put(rec, 8);
                 }
-        h.maskOfs = uint32_t(b.size());
-        for (const Joint& j : joints)
-            b.push_back(j.mask);
-        align(4);
         h.keyOfs = uint32_t(b.size());
         h.blockStride = uint16_t(stride);
         for (uint32_t g = 0; g < Groups(); ++g)
@@ -126,13 +120,19 @@ struct AnimWriter {
                     } else if (code == 11) {
                         for (int k = 0; k < 4; ++k) {
                             size_t i = g * 4 + k;
-                            float v = i < c.floats.size() ? c.floats[i]
-                                                          : (c.floats.empty() ? 0.0f : c.floats.back());
+                            float v = i < c.floats.size()
+                                          ? c.floats[i]
+                                          : (c.floats.empty() ? 0.0f : c.floats.back());
                             std::memcpy(bytes + 4 * k, &v, 4);
                         }
                     }
                     put(bytes, KeyBytes(code));
                 }
+        // The node flags are the last data of an animation.
+        h.maskOfs = uint32_t(b.size());
+        for (const Joint& j : joints)
+            b.push_back(j.mask);
+        align(4);
         h.totalSize = uint32_t(b.size());
         std::memcpy(b.data(), &h, sizeof h);
         return b;
@@ -155,7 +155,8 @@ struct KeyedWriter {
     std::vector<uint8_t> nodeFlags;
 
     std::vector<uint8_t> Build() const {
-        const int32_t blocks = int32_t((frames + 31.0f) / 32.0f) > 0 ? int32_t((frames + 31.0f) / 32.0f) : 1;
+        const int32_t blocks =
+            int32_t((frames + 31.0f) / 32.0f) > 0 ? int32_t((frames + 31.0f) / 32.0f) : 1;
         const size_t n = channels.size() * size_t(components);
         std::vector<uint8_t> b(sizeof(QoAnimKeyedHeader), 0);
         auto put = [&b](const void* p, size_t m) {
@@ -230,5 +231,86 @@ struct KeyedWriter {
         return b;
     }
 };
+
+// Blocks of several sampled animations. Each part is a built animation; its
+// version byte is set to the block's.
+inline void Pad4(std::vector<uint8_t>& b) {
+    while (b.size() % 4)
+        b.push_back(0);
+}
+inline void SetVersion(std::vector<uint8_t>& a, uint8_t version) { a[0] = version; }
+
+// A chain (versions 0x36 and 0x37): each animation holds the byte offset to
+// the next one at offset 60.
+inline std::vector<uint8_t> ChainBlock(std::vector<std::vector<uint8_t>> parts,
+                                       uint8_t version = 0x36) {
+    std::vector<uint8_t> b;
+    size_t prev = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        Pad4(b);
+        SetVersion(parts[i], version);
+        if (i > 0) {
+            uint32_t link = uint32_t(b.size() - prev);
+            std::memcpy(b.data() + prev + 60, &link, 4);
+        }
+        prev = b.size();
+        b.insert(b.end(), parts[i].begin(), parts[i].end());
+    }
+    return b;
+}
+
+// A table block (version 0x38 and above): the first animation, then the
+// sub-animations, the sub-animation table {count, entries: 0 for the first
+// one, then the others} and, when `nested` is given, a nested table of
+// version 3 on the first animation with one record per nested animation
+// (each with `items` 8-byte items).
+inline std::vector<uint8_t> TableBlock(std::vector<uint8_t> first,
+                                       std::vector<std::vector<uint8_t>> subs,
+                                       std::vector<std::vector<uint8_t>> nested = {},
+                                       uint16_t items = 0, uint8_t version = 0x38) {
+    std::vector<uint8_t> b = first;
+    SetVersion(b, version);
+    std::vector<uint32_t> entries = {0};
+    for (auto& s : subs) {
+        Pad4(b);
+        SetVersion(s, version);
+        entries.push_back(uint32_t(b.size()));
+        b.insert(b.end(), s.begin(), s.end());
+    }
+    Pad4(b);
+    uint32_t t = uint32_t(b.size());
+    int16_t count = int16_t(entries.size());
+    uint32_t arr = t + 8;
+    b.resize(b.size() + 8);
+    std::memcpy(b.data() + t, &count, 2);
+    std::memcpy(b.data() + t + 4, &arr, 4);
+    for (uint32_t e : entries)
+        b.insert(b.end(), reinterpret_cast<uint8_t*>(&e), reinterpret_cast<uint8_t*>(&e) + 4);
+    std::memcpy(b.data() + 60, &t, 4);
+    if (!nested.empty()) {
+        uint32_t nt = uint32_t(b.size());
+        uint16_t head[2] = {3, uint16_t(nested.size())};
+        uint32_t recs = 8;
+        b.insert(b.end(), reinterpret_cast<uint8_t*>(head), reinterpret_cast<uint8_t*>(head) + 4);
+        b.insert(b.end(), reinterpret_cast<uint8_t*>(&recs), reinterpret_cast<uint8_t*>(&recs) + 4);
+        size_t recAt = b.size();
+        b.resize(b.size() + 44 * nested.size());
+        for (size_t i = 0; i < nested.size(); ++i) {
+            uint8_t* r = nullptr;
+            uint32_t itemsOfs = uint32_t(b.size() - nt);
+            b.resize(b.size() + 8 * size_t(items));
+            Pad4(b);
+            uint32_t animOfs = uint32_t(b.size() - nt);
+            b.insert(b.end(), nested[i].begin(), nested[i].end());
+            r = b.data() + recAt + 44 * i;
+            std::memcpy(r + 16, &items, 2);
+            if (items)
+                std::memcpy(r + 20, &itemsOfs, 4);
+            std::memcpy(r + 24, &animOfs, 4);
+        }
+        std::memcpy(b.data() + 64, &nt, 4);
+    }
+    return b;
+}
 
 }  // namespace anim_test

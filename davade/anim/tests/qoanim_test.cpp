@@ -37,7 +37,8 @@ std::vector<uint8_t> Code6Groups(uint32_t stride) {
             w |= q[k] << (8 + 6 * k);
         return w;
     };
-    uint32_t w0 = word(10, {0, 21, 42, 63}), w1 = word(73, {63, 0, 0, 0}), w2 = word(136, {0, 0, 0, 0});
+    uint32_t w0 = word(10, {0, 21, 42, 63}), w1 = word(73, {63, 0, 0, 0}),
+             w2 = word(136, {0, 0, 0, 0});
     std::memcpy(d.data(), &w0, 4);
     std::memcpy(d.data() + stride, &w1, 4);
     std::memcpy(d.data() + 2 * stride, &w2, 4);
@@ -55,8 +56,10 @@ TEST_F(AnimDataTest, Code6UnpacksBaseAndSixBitFractions) {
         int32_t key;
         float fraction, want;
     } cases[] = {
-        {0, 0.0f, 21.0f},  {1, 0.0f, 63.0f},  {2, 0.5f, (10 + 52.5f) * 2 + 1},
-        {3, 0.0f, 147.0f}, // sample 3 is 73
+        {0, 0.0f, 21.0f},
+        {1, 0.0f, 63.0f},
+        {2, 0.5f, (10 + 52.5f) * 2 + 1},
+        {3, 0.0f, 147.0f},                          // sample 3 is 73
         {3, 0.5f, ((73.0f + 136.0f) / 2) * 2 + 1},  // next group's sample 0 is 136
     };
     for (const Case& c : cases)
@@ -73,8 +76,9 @@ TEST_F(AnimDataTest, Code6UnpacksBaseAndSixBitFractions) {
 
 TEST_F(AnimDataTest, Code7SplitsTheFourthFractionOverTheTopNibbles) {
     // s3 = 0xABC: nibble C in w1, B in w2, A in w3.
-    uint16_t g[8] = {100, uint16_t(0x0FFF | 0xC000), uint16_t(2047 | 0xB000), uint16_t(0 | 0xA000),
-                     4195, 0, 0, 0};
+    uint16_t g[8] = {
+        100, uint16_t(0x0FFF | 0xC000), uint16_t(2047 | 0xB000), uint16_t(0 | 0xA000), 4195, 0, 0,
+        0};
     QoAnimGroupRef ref{reinterpret_cast<uint8_t*>(g), 8, 1};
     QoAnimDecoderEntry e{1.0f, 0.0f};
     EXPECT_FLOAT_EQ(QoAnimDecodeCode7(ref, 0, 0.0f, &e), 100.0f + 4095.0f / 4095.0f * 4095.0f);
@@ -96,9 +100,15 @@ AnimWriter CheckedWriter() {
     w.consts = {5, 7};
     Joint j;
     j.mask = kQoAnimMaskRot;
-    j.chans = {Const(14), Const(15), Const(16),            // translation (unanimated)
-               Floats({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), Const(17), Const(14),
-               Const(15), Const(15), Const(15)};
+    j.chans = {Const(14),
+               Const(15),
+               Const(16),  // translation (unanimated)
+               Floats({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}),
+               Const(17),
+               Const(14),
+               Const(15),
+               Const(15),
+               Const(15)};
     Chan c7;
     c7.code = 7;
     c7.base = {1, 2, 3, 4};
@@ -124,14 +134,19 @@ TEST_F(AnimDataTest, CheckAcceptsWellFormedAndRefusesWhatFallsOutside) {
         {"no frames", [&](std::vector<uint8_t>& b) { header(b)->frameCount = 0; }},
         {"more frames than keys", [&](std::vector<uint8_t>& b) { header(b)->frameCount = 40; }},
         {"stride too small", [&](std::vector<uint8_t>& b) { header(b)->blockStride = 16; }},
-        {"decoder outside", [&](std::vector<uint8_t>& b) { header(b)->decoderOfs = header(b)->totalSize - 4; }},
-        {"constant outside", [&](std::vector<uint8_t>& b) {
+        {"decoder outside",
+         [&](std::vector<uint8_t>& b) { header(b)->decoderOfs = header(b)->totalSize - 4; }},
+        {"constant outside",
+         [&](std::vector<uint8_t>& b) {
              uint16_t code = 0x7000;
              std::memcpy(b.data() + header(b)->codesOfs + 2 * 4, &code, 2);
          }},
-        {"float table code", [&](std::vector<uint8_t>& b) { header(b)->flags = kQoAnimFlagFloatConsts; }},
-        {"masks outside", [&](std::vector<uint8_t>& b) { header(b)->maskOfs = header(b)->totalSize; }},
-        {"codes outside", [&](std::vector<uint8_t>& b) { header(b)->codesOfs = header(b)->totalSize - 2; }},
+        {"float table code",
+         [&](std::vector<uint8_t>& b) { header(b)->flags = kQoAnimFlagFloatConsts; }},
+        {"masks outside",
+         [&](std::vector<uint8_t>& b) { header(b)->maskOfs = header(b)->totalSize; }},
+        {"codes outside",
+         [&](std::vector<uint8_t>& b) { header(b)->codesOfs = header(b)->totalSize - 2; }},
         {"not sampled", [&](std::vector<uint8_t>& b) { header(b)->tag = 0x3F800000; }},
     };
     for (const Case& c : cases) {
@@ -167,17 +182,18 @@ TEST_F(AnimDataTest, KeyedTimeToKeyAndChannelEval) {
         int32_t slot;
         float want;
     } cases[] = {
-        {1.0f, 0, 0.0f},   {11.0f, 0, 10.0f}, {6.0f, 0, 5.0f},  // Hermite with flat ends: midpoint
+        {1.0f, 0, 0.0f},  {11.0f, 0, 10.0f}, {6.0f, 0, 5.0f},  // Hermite with flat ends: midpoint
         {4.0f, 1, 2.0f},   // before the first step key: clamped to the first key
         {20.0f, 1, 2.0f},  // a frame without a key: the last key before it
         {33.0f, 1, 2.0f},  // a block without a key up to the frame: previous block's last
-        {60.0f, 1, 9.0f},  {3.0f, 2, 1.0f}, {4.0f, 2, 0.0f}, {35.0f, 2, 1.0f},
-        {9.0f, 3, 2.5f},   // constant slot
-        {9.0f, 99, 0.0f},  // no such slot
+        {60.0f, 1, 9.0f}, {3.0f, 2, 1.0f},   {4.0f, 2, 0.0f},
+        {35.0f, 2, 1.0f}, {9.0f, 3, 2.5f},  // constant slot
+        {9.0f, 99, 0.0f},                   // no such slot
     };
     for (const Case& c : cases) {
         QoAnimTimeToKey(a.data(), c.time, &p);
-        EXPECT_NEAR(QoAnimChannelEval(a.data(), c.slot, &p), c.want, 1e-4f) << c.time << " " << c.slot;
+        EXPECT_NEAR(QoAnimChannelEval(a.data(), c.slot, &p), c.want, 1e-4f)
+            << c.time << " " << c.slot;
     }
 
     // One frame: the first key at any time.
@@ -368,9 +384,12 @@ TEST_F(AnimDataTest, RelocateRebasesOnceAndRefusesOffsetsOutside) {
 
     reinterpret_cast<QoAnimHeader*>(spoiled.data() + 16)->keyOfs = 0x10000;
     EXPECT_FALSE(QoAnimRelocate(spoiled.data() + 16, spoiled.data(), 0, anim.size()));
-    // An odd version is left alone.
-    std::vector<uint8_t> odd = anim;
+    // An odd version is left alone (checked, never rebased).
+    std::vector<uint8_t> odd = CheckedWriter().Build();
     reinterpret_cast<QoAnimHeader*>(odd.data())->tag = kQoAnimTag | 0x31;
     EXPECT_TRUE(QoAnimRelocate(odd.data(), odd.data(), 0, odd.size()));
     EXPECT_EQ(reinterpret_cast<QoAnimHeader*>(odd.data())->relocated, 0);
+    // An odd block that reaches outside itself is still no animation.
+    reinterpret_cast<QoAnimHeader*>(odd.data())->keyOfs = 0x10000;
+    EXPECT_FALSE(QoAnimRelocate(odd.data(), odd.data(), 0, odd.size()));
 }

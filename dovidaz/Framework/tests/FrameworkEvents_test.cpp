@@ -117,6 +117,24 @@ TEST_F(Events, FlagsAreSetByListenerId) {
     list.Clear();
 }
 
+TEST_F(Events, PointerListsInsertFindAndCopy) {
+    int a = 0, b = 0, c = 0;
+    CMListPtr::Node* na = list.AddTail(&a);
+    list.AddAfter(&c, nullptr);
+    list.AddAfter(&b, na);  // a b c
+    EXPECT_EQ(list.Find(&b), CMListPtr::List::NodeOf(na->next));
+    EXPECT_EQ(list.Find(&list), nullptr);
+    CMListPtr copy;
+    copy.AddTail(&c);
+    CMListPtr::Node* first = copy.CopyFrom(list, copy.Head());  // c a b c
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->value, &a);
+    EXPECT_EQ(copy.GetCount(), 4);
+    EXPECT_EQ(CMListPtr::List::NodeOf(copy.list.tail)->value, &c);
+    copy.Clear();
+    list.Clear();
+}
+
 TEST_F(Events, AListenerThatGoesLeavesTheFrameworkAndActiveManagerLists) {
     Meta().Init();
     ThingManager* level = new ThingManager("level", 2);

@@ -380,4 +380,75 @@ TEST_F(PooledList, IndexedListDeletesItsValuesInEitherForm) {
     CMList<Shape*>::SetNodePool(nullptr);
 }
 
+TEST_F(PooledList, PackedListThreePackedPlusAnAddIsFourLinkedInOrder) {
+    CMPackedList<int*> list;
+    EXPECT_TRUE(list.Pack());  // empty: left unchanged
+    EXPECT_FALSE(list.IsPacked());
+    EXPECT_EQ(list.ElementAt(0), nullptr);
+    for (int i = 0; i < 3; ++i)
+        list.AddTail(V(i));
+    EXPECT_EQ(list.ElementAt(2), V(2));  // indexed reads pack
+    EXPECT_TRUE(list.IsPacked());
+    EXPECT_EQ(list.ElementAt(3), nullptr);
+    EXPECT_EQ(list.ElementAt(-1), nullptr);
+    list.AddTail(V(5));
+    EXPECT_FALSE(list.IsPacked());
+    std::vector<int*> seen;
+    for (auto* n = list.list.head; n; n = n->next)
+        seen.push_back(CMList<int*>::NodeOf(n)->value);
+    EXPECT_EQ(seen, (std::vector<int*>{V(0), V(1), V(2), V(5)}));
+    EXPECT_EQ(list.list.tail, list.Find(V(5)));
+    // Packed again for the next indexed read; the array is count pointers.
+    const uint32_t freeBefore = pool.bucketCounts[Bucket(4 * sizeof(int*))];
+    EXPECT_EQ(list.ElementAt(3), V(5));
+    EXPECT_TRUE(list.Unpack());
+    EXPECT_EQ(pool.bucketCounts[Bucket(4 * sizeof(int*))], freeBefore + 1);
+    // Copies read the source in either form; after a given node.
+    CMPackedList<int*> copy;
+    copy.AddTail(V(7));
+    list.Pack();
+    auto* first = copy.CopyFrom(list, copy.Find(V(7)));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(copy.Count(), 5);
+    EXPECT_EQ(copy.ElementAt(0), V(7));
+    EXPECT_EQ(copy.ElementAt(1), V(0));
+    EXPECT_EQ(copy.ElementAt(4), V(5));
+}
+
+TEST_F(PooledList, PointerListAddAfterCopyAndDelete) {
+    CMList<int*> list;
+    auto* n1 = list.AddTail(V(1));
+    list.AddAfter(V(2), n1);
+    list.AddAfter(V(3), nullptr);  // at the tail
+    list.AddAfter(V(0), n1);       // 1 0 2 3
+    EXPECT_EQ(Values(list), (std::vector<int>{1, 0, 2, 3}));
+    CMList<int*> copy;
+    copy.AddTail(V(7));
+    auto* first = copy.CopyFrom(list, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(*first->value, 1);
+    EXPECT_EQ(Values(copy), (std::vector<int>{7, 1, 0, 2, 3}));
+    EXPECT_EQ(copy.CopyFrom(copy, nullptr), nullptr);  // not into itself
+    // Removing the only node leaves an empty header.
+    CMList<int*> one;
+    one.Remove(one.AddTail(V(4)));
+    EXPECT_EQ(one.head, nullptr);
+    EXPECT_EQ(one.tail, nullptr);
+    EXPECT_EQ(one.count, 0);
+
+    CMList<Shape*>::SetNodePool(&pool);
+    g_deleted = 0;
+    CMList<Shape*> shapes;
+    shapes.DeleteAll();  // empty: only the fields
+    EXPECT_EQ(shapes.count, 0);
+    auto* b = shapes.AddTail(new Box);
+    shapes.AddTail(new Box);
+    shapes.DeleteElement(b);
+    EXPECT_EQ(g_deleted, 1);
+    shapes.DeleteAll();
+    EXPECT_EQ(g_deleted, 2);
+    EXPECT_EQ(shapes.head, nullptr);
+    CMList<Shape*>::SetNodePool(nullptr);
+}
+
 }  // namespace

@@ -1,0 +1,78 @@
+#include "dovidaz/charsys/CharSysModule.h"
+
+#include <cstring>
+
+#include "davade/pc/qoreport.h"
+#include "davade/qocore/qolisttemplate.h"
+#include "davade/qofile/qopath.h"
+#include "dovidaz/charsys/CharSysMemory.h"
+#include "dovidaz/charsys/CharSysProject.h"
+
+namespace {
+
+constinit MemoryManager* g_charSysInstancePool = nullptr;
+constinit MemoryManager* g_charSysLoadBufferPool = nullptr;
+constinit MemoryManager* g_charSysEditorPool = nullptr;
+constinit char g_charSysRootFolder[256] = {};
+
+int32_t CharSysModule_copySize(size_t length) { return length + 1 < 8 ? 8 : int32_t(length + 1); }
+
+}  // namespace
+
+void CharSys_SetMemory(MemoryManager* pool) {
+    if (g_charSysEditorPool)
+        return;
+    g_charSysMemoryManager = pool;
+    g_charSysInstancePool = pool;
+    g_charSysLoadBufferPool = pool;
+    CMList<CharSysProjectFile*>::SetNodePool(pool);
+    g_charSysEditorPool = pool;
+}
+
+void CharSys_SetLoadBufferPool(MemoryManager* pool) {
+    if (!g_charSysEditorPool)
+        g_charSysLoadBufferPool = pool;
+}
+
+MemoryManager* CharSys_GetDataPool() { return g_charSysMemoryManager; }
+MemoryManager* CharSys_GetAllocator() { return g_charSysInstancePool; }
+MemoryManager* CharSys_GetLoadBufferPool() { return g_charSysLoadBufferPool; }
+MemoryManager* CharSys_GetEditorPool() { return g_charSysEditorPool; }
+
+int32_t CharSys_SetRootFolderFromPath(const char* path) {
+    if (!path || !QoPathGetFolder(g_charSysRootFolder, path, int32_t(sizeof g_charSysRootFolder))) {
+        g_charSysRootFolder[0] = '\0';
+        return 0;
+    }
+    return int32_t(std::strlen(g_charSysRootFolder));
+}
+
+const char* CharSys_GetRootFolder() { return g_charSysRootFolder; }
+
+char* CharSysStrDup(const char* text) {
+    MemoryManager* pool = g_charSysMemoryManager;
+    if (!text || !pool)
+        return nullptr;
+    const size_t length = std::strlen(text);
+    char* copy = static_cast<char*>(pool->AllocMem(CharSysModule_copySize(length), 4));
+    if (!copy) {
+        QO_WARNING("character system: no memory for a copy of \"%.64s\"", text);
+        return nullptr;
+    }
+    std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+void CharSysStrFree(char* text) {
+    if (text && g_charSysMemoryManager)
+        g_charSysMemoryManager->FreeMem(text, CharSysModule_copySize(std::strlen(text)));
+}
+
+void CharSysModuleResetForTests() {
+    g_charSysMemoryManager = nullptr;
+    g_charSysInstancePool = nullptr;
+    g_charSysLoadBufferPool = nullptr;
+    g_charSysEditorPool = nullptr;
+    g_charSysRootFolder[0] = '\0';
+    CMList<CharSysProjectFile*>::SetNodePool(nullptr);
+}

@@ -1,0 +1,32 @@
+// Module state of the character system: its pools, the load-buffer pool,
+// the editor pool that freezes them once set, and the root folder of the
+// loaded project.
+#pragma once
+
+#include <cstdint>
+
+class MemoryManager;
+
+// Points the data pool, the instance pool, the load-buffer pool and the
+// project-file list nodes at `pool`, then records it as the editor pool;
+// nothing changes once an editor pool is set.
+void CharSys_SetMemory(MemoryManager* pool);
+// Sets the load-buffer pool unless the editor pool is set.
+void CharSys_SetLoadBufferPool(MemoryManager* pool);
+MemoryManager* CharSys_GetDataPool();
+MemoryManager* CharSys_GetAllocator();  // the instance pool
+MemoryManager* CharSys_GetLoadBufferPool();
+MemoryManager* CharSys_GetEditorPool();
+
+// The root folder: the folder part of the project file's path with its
+// trailing separator (empty before a project load). Setting it from a path
+// returns its length; a folder that does not fit leaves it empty (0).
+int32_t CharSys_SetRootFolderFromPath(const char* path);
+const char* CharSys_GetRootFolder();
+
+// Pooled copies in the data pool: length + 1 bytes, at least 8; null for a
+// null source (or no memory). Freed with the same size.
+char* CharSysStrDup(const char* text);
+void CharSysStrFree(char* text);
+
+void CharSysModuleResetForTests();
