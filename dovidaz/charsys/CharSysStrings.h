@@ -1,16 +1,8 @@
-// Strings kept in the character-system pool, and the two pack paths the
-// character loaders consult.
+// The two pack paths the character loaders consult, kept as pooled copies
+// (CharSysStrDup, CharSysModule.h).
 #pragma once
 
 #include <cstdint>
-
-// A pooled copy of text (max(length + 1, 8) bytes); null for null text or
-// when the pool has no room.
-char* CharSysStrDup(const char* text);
-// Returns a copy made by CharSysStrDup to the pool; nothing for null. The
-// block size is computed from the text's length, so the copy must not have
-// been shortened.
-void CharSysStrFree(const char* text);
 
 // Replace the animation-project / character-texture pack path with a pooled
 // copy of path (null clears it); the copy they replace goes back to the pool.

@@ -5,6 +5,7 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharSysMemory.h"
+#include "dovidaz/charsys/CharSysModule.h"
 
 #include <gtest/gtest.h>
 
