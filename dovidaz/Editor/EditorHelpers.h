@@ -37,6 +37,18 @@ static_assert(sizeof(RigidObjectKey) == 52 && sizeof(WaterObjectKey) == 40 &&
 
 constexpr uint16_t kRigidObjectKeyMagic = 0xABCD;
 
+// The creation record of a rigid object in memory: the key (magic and name;
+// a key read back from a saved level holds only these) and, when the key's
+// second word is kRigidObjectRecordNative, the entity, the position and the
+// scene. The pointers never reach a file.
+constexpr uint16_t kRigidObjectRecordNative = 1;
+struct RigidObjectRecord {
+    RigidObjectKey key;
+    Entity* entity;
+    const VuVec* position;
+    QoScene* scene;
+};
+
 // Placed physics objects share the scene's physics manager (kind 1); each
 // helper counts and walks its own list of it.
 class PhysicsObjectHelper : public EdPlaceableHelper, public EdSubSystem {
@@ -53,6 +65,12 @@ protected:
 class RigidObjectHelper : public PhysicsObjectHelper {
 public:
     constexpr RigidObjectHelper() = default;
+    // From a RigidObjectRecord (or a key): by name over the loaded slots'
+    // physics data, or the record's entity; null for a slot above 119, a
+    // slot without a physics manager or an unknown name.
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+
     // A RigidObjectKey with the object's entity name; 0 without a name.
     int32_t WriteObjectKey(void* object, void* destination, int32_t destinationSize) override;
     // On: operation 2 of the entity's body object (its shape's debug draw).
@@ -65,6 +83,10 @@ protected:
 class WaterObjectHelper : public PhysicsObjectHelper {
 public:
     constexpr WaterObjectHelper() = default;
+    // From a WaterObjectKey: by name over the loaded slots' physics data.
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+
     int32_t WriteObjectKey(void* object, void* destination, int32_t destinationSize) override;
     // When the object is visible or the level editor is editing, its matrix
     // is applied again: GetMatrix, then Render with it.
@@ -77,6 +99,11 @@ protected:
 class ControllerObjectHelper : public PhysicsObjectHelper {
 public:
     constexpr ControllerObjectHelper() = default;
+    // From a ControllerObjectKey: the controller of that name from the
+    // loaded slots' physics data, put into the manager's world.
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+
     // A ControllerObjectKey with the object's name; 0 without one.
     int32_t WriteObjectKey(void* object, void* destination, int32_t destinationSize) override;
     // When the object is visible or the level editor is editing, the

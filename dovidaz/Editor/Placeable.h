@@ -268,6 +268,16 @@ public:
     void SetVisible(int32_t on) override;
     // The entity exists and is in a physics world.
     int32_t HasInstance() override;
+    // The in-world operation: on puts the entity into the world of the
+    // physics manager of the object's scene slot, off takes it out.
+    void SetAnimFrame(int32_t on) override;
+    // The translation of GetMatrix; setting it rewrites the translation and
+    // calls SetMatrix.
+    void GetPosition(VuVec* out) override { Placeable::GetPosition(out); }
+    void SetPosition(float x, float y, float z) override { Placeable::SetPosition(x, y, z); }
+    // While set, showing and hiding leave the entity where it is; clearing
+    // it applies the in-world operation with the current visibility.
+    void SetKeepOutOfWorld(int32_t keep);
     // Physics objects are drawn with their scene: nothing here.
     void Render(const VuMtx*) override {}
     // Hands the shape setting to the entity's shape.
@@ -280,11 +290,13 @@ public:
     float scaleX = 1.0f;
     float scaleY = 1.0f;
     float scaleZ = 1.0f;
-    int32_t switchWord = 0;
+    int32_t switchWord = 0;  // keepOutOfWorld
 };
 
 class RigidObject : public EntityObject {
 public:
+    // Unless a controller owns the entity: out of its world and destroyed.
+    ~RigidObject() override;
     // While the level editor edits: SetMatrix. With the flag: SetMatrix and
     // the body's two velocities reset to (0, 0, 0, 1). Otherwise: the matrix
     // into the special's instance (unless stand-alone), the scales from the
@@ -293,11 +305,18 @@ public:
     void SetMatrixEx(const VuMtx* matrix, float timeStep, int32_t flag) override;
 };
 
-class WaterObject : public EntityObject {};
+class WaterObject : public EntityObject {
+public:
+    // The entity out of its world and destroyed.
+    ~WaterObject() override;
+};
 
 // A placed physics controller (vehicle, rope, rag doll, contraption).
 class ControllerObject : public SceneObject {
 public:
+    // The controller out of the world of its slot's physics manager and
+    // destroyed; the rigid objects of its bodies forget them.
+    ~ControllerObject() override;
     int32_t IsVisible() override { return visibleWord; }
     void SetVisible(int32_t on) override { visibleWord = on; }
     float GetBoundRadius() override { return 1.0f; }
@@ -312,7 +331,9 @@ public:
     static void SetRefreshSuppressed(int32_t on);
 
     Controller* controller = nullptr;
-    int32_t visibleWord = 1;
+    const char* baseName = nullptr;  // the controller's name
+    int32_t unusedWord = -1;
+    int32_t visibleWord = 1;  // shown
 };
 
 // What a scene node moves: a placed object and its class.

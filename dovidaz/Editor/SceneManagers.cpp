@@ -89,7 +89,9 @@ void SceneObjectManager::OnSceneRemoved(ObjectCreateArgs* args) {
     }
 }
 
-void SceneObjectManager::RenderObjects() {
+void SceneObjectManager::RenderObjects() { SceneObject_RenderList(objects); }
+
+void SceneObject_RenderList(CSListHeader<SceneObject>& objects) {
     for (SceneObject* o = objects.Head(); o; o = o->CSListLink<SceneObject>::Next()) {
         if (!QoSceneIsLayerVisible(o->layer) || !(o->sceneFlags & SceneObject::kStandAlone))
             continue;

@@ -96,6 +96,10 @@ public:
 // compacted, so one in use may lie past the count of slots in use). Null
 // when any step fails.
 SceneObject* SceneObject_FindForSpecial(const QoHSpecial* handle);
+// Draws the stand-alone objects of a list whose layer is shown, whose slot is
+// -1 or a slot with the draw flag, and which are visible (or hidden objects
+// are shown).
+void SceneObject_RenderList(CSListHeader<SceneObject>& objects);
 
 // The scene nodes of one thing manager: a tree under the root node the
 // manager makes and owns.

@@ -49,7 +49,14 @@ struct Scenes {
         for (ThingManager* scene : {&framework, &a, &b})
             g_levelEditor.AddSceneRecord(scene);
     }
-    ~Scenes() { meta.globalManager = nullptr; }
+    // The objects belong to the test, not to the managers' lists.
+    ~Scenes() {
+        meta.globalManager = nullptr;
+        for (RecordingPholm* pholm : {&frameworkPholm, &pholmA, &pholmB})
+            for (CSListHeader<SceneObject>* list :
+                 {&pholm->rigidObjects, &pholm->waterObjects, &pholm->controllerObjects})
+                list->UnlinkAll();
+    }
     template <class T>
     T* Placed(CSListHeader<SceneObject>& list, int32_t slot, const char* entityName = nullptr) {
         objects.push_back(std::make_unique<T>());
@@ -106,16 +113,15 @@ TEST_F(EditorHelpersTest, PlacedKindsAreWalkedOverEveryLoadedScene) {
     EXPECT_EQ(s.pholmB.deletingSeen, std::vector<int>{1});  // set during the deletion
     EXPECT_EQ(g_levelEditor.deletingObject, 0);             // and cleared after it
 
+    // Rigid objects are created by their class interface, not the manager:
+    // without a creation record nothing is made in any slot.
     ObjectCreateArgs args{0, 5};
-    EXPECT_EQ(rigid.CreateObject(nullptr, 0, 0, nullptr, &args), &s.pholmB.made);
-    args.sceneSlot = -1;
-    EXPECT_EQ(rigid.CreateObject(nullptr, 0, 0, nullptr, &args), &s.frameworkPholm.made);
-    for (int32_t slot : {7, 120, -2}) {
+    for (int32_t slot : {5, -1, 7, 120, -2}) {
         args.sceneSlot = slot;
         EXPECT_EQ(rigid.CreateObject(nullptr, 0, 0, nullptr, &args), nullptr) << slot;
     }
     EXPECT_EQ(rigid.CreateObject(nullptr, 0, 0, nullptr, nullptr), nullptr);
-    EXPECT_EQ(s.pholmB.created, std::vector<int32_t>{5});
+    EXPECT_TRUE(s.pholmB.created.empty());
 }
 
 // A shape that counts its debug draws, a controller that counts enables and a
@@ -184,7 +190,8 @@ TEST_F(EditorHelpersTest, PhysicsObjectKeysAndEnabling) {
     rigidHelper.SetObjectEnabled(P(&rigid), 0);
     rigidHelper.SetObjectEnabled(P(&rigid), 1);
     EXPECT_EQ(shape.draws, 1);
-    entity.geom = nullptr;  // the entity would delete its shape
+    entity.geom = nullptr;   // the entity would delete its shape
+    rigid.entity = nullptr;  // and the object its entity
 
     ShownWater shown;
     waterHelper.SetObjectEnabled(P(&shown), 0);
@@ -203,6 +210,7 @@ TEST_F(EditorHelpersTest, PhysicsObjectKeysAndEnabling) {
     lift.visibleWord = 1;
     controllerHelper.SetObjectEnabled(P(&lift), 1);
     EXPECT_EQ(controller.enabled, 2);
+    lift.controller = nullptr;  // the object would destroy its controller
 }
 
 TEST_F(EditorHelpersTest, KnotsAndSceneNodes) {

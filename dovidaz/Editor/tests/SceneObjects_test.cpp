@@ -177,14 +177,16 @@ TEST_F(SceneObjectsTest, EntityObjectsSplitTheirMatrixIntoScalesAndTheEntityPose
     EXPECT_EQ(entity.GetMatrix().m[1][1], 0.0f);
     EXPECT_EQ(o.scaleX, 1.0f);
 
-    // Visibility reaches the special and, unless switched off, slot 9.
+    // Visibility reaches the special; slot 9 is the entity's in-world
+    // operation (with no physics manager here it changes nothing), not the
+    // special's frame.
     o.SetVisible(0);
     EXPECT_EQ(instance.flags & kQoInstanceVisible, 0u);
     o.SetVisible(1);
-    EXPECT_EQ(instance.animFrame, 1);
+    EXPECT_EQ(instance.animFrame, 0);
     o.switchWord = 1;
     o.SetVisible(0);
-    EXPECT_EQ(instance.animFrame, 1);
+    EXPECT_EQ(instance.animFrame, 0);
     EXPECT_EQ(o.HasInstance(), 0);  // in no world
     EntityObject loose;
     loose.Attach(&entity, nullptr, nullptr);
@@ -220,6 +222,7 @@ TEST_F(SceneObjectsTest, RigidObjectsMoveTheirBodyKinematicallyOrPlaceIt) {
     o.SetMatrixEx(&elsewhere, 1.0f / 30.0f, 0);
     EXPECT_EQ(body.GetMatrix().m[3][0], -1.0f);
     EXPECT_EQ(body.dynamics->linearVelocity.x, 5.0f);
+    o.entity = nullptr;  // the body is not the object's to destroy here
 }
 
 struct Assembly : Controller {
@@ -268,6 +271,7 @@ TEST_F(SceneObjectsTest, ControllerObjectsForwardToTheirController) {
     o.RefreshBodies();
     EXPECT_EQ(owner.renders.size(), 1u);
     inWorld.world = unowned.world = nullptr;
+    o.controller = nullptr;  // the assembly is not the object's to destroy here
 }
 
 struct Counted : SceneObject {

@@ -1,0 +1,347 @@
+// The physics manager: its world, its events, the loading and unloading of a
+// scene slot's physics into placed objects, and its per-frame passes.
+#include "dovidaz/Physics/PholmManager.h"
+#include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qoscene.h"
+#include "dovidaz/Editor/EditorHelpers.h"
+#include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Framework/BaseThing.h"
+#include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/Physics/PholmObjects.h"
+#include "dovidaz/Serialise/tests/registry_fixture.h"
+#include "physics/data/tests/pholmdata_support.h"
+#include "physics/dynamics/contraption.h"
+#include "physics/dynamics/joint.h"
+#include "physics/dynamics/pholmmaterial.h"
+#include "physics/dynamics/pholmworld.h"
+#include "physics/dynamics/rigidbody.h"
+#include "physics/pholmpool.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kPholmManagerTestSlot = 5;
+
+struct PholmManagerTest : RegistryTest {
+    void SetUp() override {
+        RegistryTest::SetUp();
+        PholmPool_ResetForTests();
+        PholmMaterial_SetDefaults();
+    }
+    void TearDown() override {
+        g_levelEditor.scenes[kPholmManagerTestSlot] = SceneSlot{};
+        g_levelEditor.scenes[kPholmManagerTestSlot + 1] = SceneSlot{};
+        QoSpecialHandlesResetForTests();
+        PholmManagerResetForTests();
+        PholmMaterial_ResetForTests();
+        PholmPool_ResetForTests();
+        RegistryTest::TearDown();
+    }
+
+    int Body(const char* name, float y, uint8_t motion = 1) {
+        names.push_back(name);
+        matrices.push_back({{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, y, 0, 1}}});
+        PholmEntityRecord e =
+            PholmTestEntity(int16_t(names.size() - 1), int16_t(matrices.size() - 1));
+        e.motion = motion;
+        entities.push_back(e);
+        shapes.push_back(
+            PholmTestShape(kPholmShapeRecordBox, int16_t(entities.size() - 1), 0.5f, 0.5f, 0.5f));
+        return int(entities.size() - 1);
+    }
+    PholmDataHeader* Header() {
+        header = {};
+        header.version = -19;
+        header.names = {names.data(), int32_t(names.size())};
+        header.matrices = {matrices.data(), int32_t(matrices.size())};
+        header.entities = {entities.data(), int32_t(entities.size())};
+        header.shapes = {shapes.data(), int32_t(shapes.size())};
+        header.joints = {joints.data(), int32_t(joints.size())};
+        header.controllers = {controllers.data(), int32_t(controllers.size())};
+        EXPECT_TRUE(PholmData_Validate(&header));
+        return &header;
+    }
+    // The slot holds a scene with the physics data and the given specials,
+    // owned by a thing manager whose physics manager is the given one.
+    void Slot(int32_t slot, PholmManager* manager, uint32_t flags) {
+        scene = QoScene{};
+        scene.specials = specials.data();
+        scene.specialCount = int32_t(specials.size());
+        scene.instanceInfo = &instanceInfo;
+        for (QoSceneInstance& i : instances)
+            i.flags |= kQoInstanceVisible;
+        scene.physicsData = Header();
+        owner.pholmManager = manager;
+        SceneSlot& s = g_levelEditor.scenes[slot];
+        s.kind = kSceneSlotScene;
+        s.scene = &scene;
+        s.owner = &owner;
+        s.flags = flags;
+    }
+    static FrameworkEventData Event(ObjectCreateArgs* args) {
+        FrameworkEventData data{};
+        data.payload = reinterpret_cast<uintptr_t>(args);
+        return data;
+    }
+    static int Count(const CSListHeader<SceneObject>& list) { return list.GetCount(); }
+
+    std::vector<const char*> names;
+    std::vector<QoMtx> matrices;
+    std::vector<PholmEntityRecord> entities;
+    std::vector<PholmShapeRecord> shapes;
+    std::vector<PholmJointRecord> joints;
+    std::vector<PholmControllerRecord> controllers;
+    std::vector<QoSceneSpecialEntry> specials;
+    QoSceneInstance instances[4] = {};
+    PholmDataHeader header;
+    QoScene scene = {};
+    QoSceneInstanceInfo instanceInfo = {};
+    ThingManager owner{"level", 3};
+};
+
+TEST_F(PholmManagerTest, ModesWorldAndEvents) {
+    PholmManager level(PholmManager::kLevelMode);
+    PholmManager global(PholmManager::kGlobalMode);
+    EXPECT_STREQ(level.GetName(), "PholmManager");
+    EXPECT_EQ(level.updateMask, 1u);
+    EXPECT_EQ(level.renderMask, 0x41u);
+    ASSERT_NE(level.world, nullptr);
+    EXPECT_EQ(global.world, nullptr);
+
+    EXPECT_EQ(level.OnEvent(kPholmManagerEventFreeze, nullptr), 1);
+    EXPECT_EQ(level.frozen, 1);
+    EXPECT_EQ(level.OnEvent(kPholmManagerEventThaw, nullptr), 1);
+    EXPECT_EQ(level.frozen, 0);
+    EXPECT_EQ(level.OnEvent(0x1234, nullptr), 1);
+    // Slots outside 0 to 119 (and -1 for loading) and missing records are
+    // ignored.
+    for (int32_t slot : {-2, -1, 120, 1000}) {
+        ObjectCreateArgs args{1, slot};
+        FrameworkEventData data = Event(&args);
+        EXPECT_EQ(level.OnEvent(kPholmManagerEventLoadSlot, &data), 1);
+    }
+    EXPECT_EQ(level.OnEvent(kPholmManagerEventLoadSlot, nullptr), 1);
+    EXPECT_EQ(level.CountObjects(nullptr), 0);
+
+    // A manager without a world ignores its update.
+    ThingUpdateData frame{};
+    frame.frameTime = 0.2f;
+    global.Update(0, &frame);
+}
+
+TEST_F(PholmManagerTest, LoadKeepsOneNavMeshMakesObjectsAndUnloads) {
+    Body("NavMesh", 0.0f, 0);
+    const int second = Body("navmesh", 0.0f, 0);
+    const int crate = Body("Crate", 5.0f);
+    const int lid = Body("Lid", 6.0f);
+    const int lift = Body("Lift", 2.0f, 2);
+    Body("Door", 1.0f);
+    Body("Frame", 0.0f, 0);
+    entities[size_t(crate)].owned = entities[size_t(lid)].owned = 1;
+    PholmJointRecord hinge = {};
+    hinge.rotationA[3] = hinge.rotationB[3] = 1.0f;
+    hinge.bodyA = 5;
+    hinge.bodyB = 6;
+    hinge.kind = 2;
+    hinge.mode1 = 3;
+    PholmJointRecord glue = hinge;
+    glue.kind = 5;
+    glue.bodyA = int16_t(crate);
+    glue.bodyB = int16_t(lid);
+    joints = {hinge, glue};
+    controllers = {{0, 2, 1, 1, int16_t(crate), 1, 1, 0}};  // breakable contraption
+    specials = {{nullptr, "Lift", &instances[0]}, {nullptr, "Door", &instances[1]}};
+    instances[0].baseMatrix = matrices[size_t(lift)];
+    instances[1].baseMatrix = matrices[5];
+
+    auto* manager = new PholmManager(PholmManager::kLevelMode);
+    Slot(kPholmManagerTestSlot, manager, 1);
+    ObjectCreateArgs args{1, kPholmManagerTestSlot};
+    FrameworkEventData data = Event(&args);
+    EXPECT_EQ(manager->OnEvent(kPholmManagerEventLoadSlot, &data), 1);
+
+    ASSERT_NE(manager->navMeshBody, nullptr);
+    EXPECT_STREQ(manager->navMeshBody->GetName(), "NavMesh");
+    EXPECT_EQ(manager->navMeshBody->world, nullptr);
+    // The second "NavMesh", the lift, the door, the frame, and the two
+    // bodies of the contraption.
+    EXPECT_EQ(Count(manager->rigidObjects), 6);
+    EXPECT_EQ(Count(manager->controllerObjects), 1);
+    std::vector<RigidObject*> rigid;
+    for (SceneObject* o = manager->rigidObjects.Head(); o; o = o->CSListLink<SceneObject>::Next())
+        rigid.push_back(static_cast<RigidObject*>(o));
+    EXPECT_STREQ(rigid[0]->entity->GetName(), names[size_t(second)]);
+    EXPECT_EQ(rigid[0]->attributes, PholmManager::kMadeForScene);
+    EXPECT_EQ(rigid[0]->GetSceneIndex(), kPholmManagerTestSlot);
+    EXPECT_TRUE(rigid[1]->SpecialExists());   // the lift has its special
+    EXPECT_FALSE(rigid[0]->SpecialExists());  // the second navmesh has none
+    EXPECT_EQ(rigid[0]->entity->GetUserObject(), static_cast<Placeable*>(rigid[0]));
+
+    auto* controlled = static_cast<ControllerObject*>(manager->controllerObjects.Head());
+    ASSERT_NE(controlled->controller, nullptr);
+    EXPECT_STREQ(controlled->baseName, "Crate");
+    EXPECT_EQ(controlled->controller->owner, static_cast<Placeable*>(controlled));
+    // Only body 0 of the intact breakable contraption is shown and in the world.
+    RigidObject* body0 = rigid[4];
+    RigidObject* body1 = rigid[5];
+    EXPECT_EQ(body0->entity, controlled->controller->GetBody(0));
+    EXPECT_EQ(body1->entity, controlled->controller->GetBody(1));
+    EXPECT_TRUE(body0->IsVisible());
+    EXPECT_FALSE(body1->IsVisible());
+    EXPECT_NE(body0->entity->world, nullptr);
+    EXPECT_EQ(body1->entity->world, nullptr);
+    EXPECT_EQ(manager->world->jointCount, 1);  // the door's hinge
+
+    // Drive the lift's special for 60 frames: the kinematic body follows.
+    ThingUpdateData frame{};
+    frame.frameTime = 1.0f / 30.0f;
+    for (int i = 0; i < 60; ++i) {
+        instances[0].baseMatrix.m[3][1] = 2.0f + 0.05f * float(i + 1);
+        manager->Update(0, &frame);
+    }
+    EXPECT_NEAR(rigid[1]->entity->GetMatrix().m[3][1], 5.0f, 0.06f);
+
+    // Unloading another slot keeps everything; -1 removes everything.
+    ObjectCreateArgs other{1, kPholmManagerTestSlot + 1};
+    FrameworkEventData otherData = Event(&other);
+    manager->OnEvent(kPholmManagerEventUnloadSlot, &otherData);
+    EXPECT_EQ(manager->CountObjects(nullptr), 7);
+    ObjectCreateArgs all{1, -1};
+    FrameworkEventData allData = Event(&all);
+    manager->OnEvent(kPholmManagerEventUnloadSlot, &allData);
+    EXPECT_EQ(manager->CountObjects(nullptr), 0);
+    EXPECT_EQ(manager->world->jointCount, 0);
+    EXPECT_EQ(manager->world->entityCount, 0);
+    delete manager;
+}
+
+TEST_F(PholmManagerTest, StepClampAndFrozenPasses) {
+    const int lift = Body("Lift", 2.0f, 2);
+    const int ball = Body("Ball", 10.0f);
+    specials = {{nullptr, "Lift", &instances[0]}, {nullptr, "Ball", &instances[1]}};
+    instances[0].baseMatrix = matrices[size_t(lift)];
+    instances[1].baseMatrix = matrices[size_t(ball)];
+    auto* manager = new PholmManager(PholmManager::kLevelMode);
+    Slot(kPholmManagerTestSlot, manager, 1);
+    manager->LoadSlot(kPholmManagerTestSlot);
+    ASSERT_EQ(Count(manager->rigidObjects), 2);
+    auto* liftObject = static_cast<RigidObject*>(manager->rigidObjects.Head());
+    auto* ballObject = static_cast<RigidObject*>(liftObject->CSListLink<SceneObject>::Next());
+    EXPECT_EQ(PholmManager_MotionClass(liftObject->entity), kPholmMotionKinematic);
+    EXPECT_EQ(PholmManager_MotionClass(ballObject->entity), kPholmMotionDynamic);
+
+    // A frame of 0.2 s falls as far as one of 0.05 s.
+    ThingUpdateData frame{};
+    frame.frameTime = 0.2f;
+    manager->Update(0, &frame);
+    // The copy-back gives the instance the body's matrix to draw with.
+    const float fell = 10.0f - instances[1].matrix.m[3][1];
+    EXPECT_GT(fell, 0.0f);
+    EXPECT_LT(fell, 9.8f * 0.05f * 0.05f * 1.5f);
+
+    // Paused: the kinematic body is placed exactly, the ball not copied back.
+    const float ballShown = instances[1].matrix.m[3][1];
+    instances[0].baseMatrix.m[3][1] = 7.0f;
+    frame.pause = 1;
+    manager->Update(0, &frame);
+    EXPECT_EQ(liftObject->entity->GetMatrix().m[3][1], 7.0f);
+    EXPECT_EQ(instances[1].matrix.m[3][1], ballShown);
+
+    // Hidden: out of the world, still placed; shown: back in.
+    liftObject->SetKeepOutOfWorld(1);
+    liftObject->SetVisible(0);
+    EXPECT_NE(liftObject->entity->world, nullptr);  // kept where it was
+    liftObject->SetKeepOutOfWorld(0);
+    EXPECT_EQ(liftObject->entity->world, nullptr);
+    instances[0].baseMatrix.m[3][1] = 8.0f;
+    manager->Update(0, &frame);
+    EXPECT_EQ(liftObject->entity->world, nullptr);
+    EXPECT_EQ(liftObject->entity->GetMatrix().m[3][1], 8.0f);
+    liftObject->SetVisible(1);
+    EXPECT_EQ(liftObject->entity->world, manager->world);
+    delete manager;
+}
+
+TEST_F(PholmManagerTest, ManagerWithoutWorldStillMakesObjects) {
+    Body("Crate", 1.0f);
+    auto* manager = new PholmManager(PholmManager::kGlobalMode);
+    Slot(kPholmManagerTestSlot, manager, 1);
+    manager->LoadSlot(kPholmManagerTestSlot);
+    EXPECT_EQ(Count(manager->rigidObjects), 1);
+    auto* crate = static_cast<RigidObject*>(manager->rigidObjects.Head());
+    EXPECT_EQ(crate->entity->world, nullptr);
+    delete manager;
+}
+
+TEST_F(PholmManagerTest, ClassInterfacesCreateByNameAndDelete) {
+    Body("Crate", 1.0f);
+    auto* manager = new PholmManager(PholmManager::kLevelMode);
+    Slot(kPholmManagerTestSlot, manager, 0);
+    ObjectCreateArgs args{1, kPholmManagerTestSlot};
+    RigidObjectKey key = {};
+    key.magic = kRigidObjectKeyMagic;
+    std::memset(key.entityName, 'x', sizeof key.entityName);  // 32 characters, no zero
+    EXPECT_EQ(g_rigidObjectHelper.CreateObject(&key, 0, 0, nullptr, &args), nullptr);
+    std::memset(key.entityName, 0, sizeof key.entityName);
+    std::strcpy(key.entityName, "crate");
+    ObjectCreateArgs high{1, 120};
+    EXPECT_EQ(g_rigidObjectHelper.CreateObject(&key, 0, 0, nullptr, &high), nullptr);
+    EXPECT_EQ(g_rigidObjectHelper.CreateObject(&key, 0, 0, nullptr, nullptr), nullptr);
+    key.magic = 0;
+    EXPECT_EQ(g_rigidObjectHelper.CreateObject(&key, 0, 0, nullptr, &args), nullptr);
+    key.magic = kRigidObjectKeyMagic;
+    void* made = g_rigidObjectHelper.CreateObject(&key, 0, 0, nullptr, &args);
+    ASSERT_NE(made, nullptr);
+    auto* rigid = static_cast<RigidObject*>(static_cast<PlaceableBase*>(made));
+    EXPECT_STREQ(rigid->entity->GetName(), "Crate");
+    EXPECT_TRUE(rigid->sceneFlags & SceneObject::kStandAlone);
+    EXPECT_EQ(Count(manager->rigidObjects), 1);
+    g_rigidObjectHelper.DeleteObject(made, 0, nullptr, nullptr);
+    EXPECT_EQ(Count(manager->rigidObjects), 0);
+
+    ControllerObjectKey none = {};
+    std::strcpy(none.entityName, "Nobody");
+    EXPECT_EQ(g_controllerObjectHelper.CreateObject(&none, 0, 0, nullptr, &args), nullptr);
+    WaterObjectKey water = {};
+    std::strcpy(water.entityName, "Crate");  // not water
+    EXPECT_EQ(g_waterObjectHelper.CreateObject(&water, 0, 0, nullptr, &args), nullptr);
+    delete manager;
+}
+
+TEST_F(PholmManagerTest, ControllerEntitiesStayWithTheController) {
+    const int crate = Body("Crate", 5.0f);
+    const int lid = Body("Lid", 6.0f);
+    entities[size_t(crate)].owned = entities[size_t(lid)].owned = 1;
+    PholmJointRecord glue = {};
+    glue.rotationA[3] = glue.rotationB[3] = 1.0f;
+    glue.kind = 5;
+    glue.bodyA = int16_t(crate);
+    glue.bodyB = int16_t(lid);
+    joints = {glue};
+    controllers = {{0, 2, 1, 0, int16_t(crate), 0, 1, 0}};
+    auto* manager = new PholmManager(PholmManager::kLevelMode);
+    Slot(kPholmManagerTestSlot, manager, 1);
+    manager->LoadSlot(kPholmManagerTestSlot);
+    ASSERT_EQ(Count(manager->rigidObjects), 2);
+    auto* body0 = static_cast<RigidObject*>(manager->rigidObjects.Head());
+    Entity* entity = body0->entity;
+    g_rigidObjectHelper.DeleteObject(static_cast<PlaceableBase*>(body0), 0, nullptr, nullptr);
+    // The entity belongs to the controller: still in the world.
+    EXPECT_EQ(entity->world, manager->world);
+    auto* controlled = static_cast<ControllerObject*>(manager->controllerObjects.Head());
+    g_controllerObjectHelper.DeleteObject(static_cast<PlaceableBase*>(controlled), 0, nullptr,
+                                          nullptr);
+    EXPECT_EQ(Count(manager->controllerObjects), 0);
+    // The other body's object forgot its entity.
+    auto* body1 = static_cast<RigidObject*>(manager->rigidObjects.Head());
+    EXPECT_EQ(body1->entity, nullptr);
+    EXPECT_EQ(manager->world->entityCount, 0);
+    delete manager;
+}
+
+}  // namespace

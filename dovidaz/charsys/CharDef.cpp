@@ -1,0 +1,125 @@
+#include "dovidaz/charsys/CharDef.h"
+
+#include "davade/qocore/qostr.h"
+#include "davade/qofile/qoext.h"
+#include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/charsys/CharSysMemory.h"
+
+namespace {
+
+constinit const char* const* s_charDefPartNames = nullptr;
+constinit int32_t s_charDefPartNameCount = 0;
+
+struct CharDefFilterPlatform {
+    const char* name;
+    int32_t code;
+};
+
+constexpr CharDefFilterPlatform kCharDefFilterPlatforms[] = {
+    {"PC", 4}, {"XBOX 360", 6}, {"PS3", 5}, {"WII", 7}, {"PS2", 0}, {"PSP", 3},
+};
+constexpr int32_t kCharDefFilterPlatformCount = 6;
+constexpr int32_t kCharDefExtensionSize = 32;
+
+void charDefFreeMap(int32_t** map, int32_t* count) {
+    if (*count > 0 && *map && g_charSysMemoryManager)
+        g_charSysMemoryManager->FreeMem(*map, *count * 4 < 8 ? 8 : *count * 4);
+    *map = nullptr;
+    *count = 0;
+}
+
+}  // namespace
+
+void CharSysSetPartNames(const char* const* names, int32_t count) {
+    s_charDefPartNames = count > 0 ? names : nullptr;
+    s_charDefPartNameCount = names && count > 0 ? count : 0;
+}
+
+int32_t CharSysPartNameCount() { return s_charDefPartNameCount; }
+
+const char* CharSysPartName(int32_t index) {
+    return index >= 0 && index < s_charDefPartNameCount ? s_charDefPartNames[index] : nullptr;
+}
+
+void CharSysPartNamesResetForTests() {
+    s_charDefPartNames = nullptr;
+    s_charDefPartNameCount = 0;
+}
+
+int32_t* CharSysBuildMaterialMap(const CharDef& def, bool second, int32_t* count) {
+    *count = 0;
+    const int32_t n = s_charDefPartNameCount;
+    if (def.mappingCount <= 0 || !def.mappings || n <= 0 || !g_charSysMemoryManager)
+        return nullptr;
+    auto* map = static_cast<int32_t*>(g_charSysMemoryManager->AllocMem(n * 4 < 8 ? 8 : n * 4, 4));
+    if (!map)
+        return nullptr;
+    for (int32_t i = 0; i < n; ++i)
+        map[i] = 0;
+    for (int32_t m = 0; m < def.mappingCount; ++m) {
+        const CharMaterialMapping& mapping = def.mappings[m];
+        if (mapping.partIndex >= 0 && mapping.partIndex < n)
+            map[mapping.partIndex] = second ? mapping.remapSecond : mapping.remapFirst;
+    }
+    *count = n;
+    return map;
+}
+
+void CharDef::ReleaseMaterialMaps() {
+    charDefFreeMap(&remapFirst, &remapFirstCount);
+    charDefFreeMap(&remapSecond, &remapSecondCount);
+}
+
+void CharDef::RebuildMaterialMaps() {
+    ReleaseMaterialMaps();
+    remapFirst = CharSysBuildMaterialMap(*this, false, &remapFirstCount);
+    remapSecond = CharSysBuildMaterialMap(*this, true, &remapSecondCount);
+}
+
+void CharSysFileExtension(char* buf, int32_t size, int32_t kind, int32_t platformCode) {
+    if (!buf || size <= 0)
+        return;
+    buf[0] = 0;
+    const int32_t count =
+        g_qoExtTable.count < kQoExtTableSize ? g_qoExtTable.count : kQoExtTableSize;
+    for (int32_t i = 0; i < count; ++i) {
+        const QoExtEntry& e = g_qoExtTable.entries[i];
+        if (e.kind != kind || e.platform != platformCode)
+            continue;
+        int32_t len = e.length <= kQoExtEndingMax ? e.length : kQoExtEndingMax;
+        if (len > size - 1)
+            len = size - 1;
+        for (int32_t c = 0; c < len; ++c)  // the table keeps endings reversed
+            buf[c] = e.ending[e.length - 1 - c];
+        buf[len] = 0;
+        return;
+    }
+}
+
+void CharSysBuildFileFilter(char* out, int32_t capacity, int32_t kind, const char* caption) {
+    if (!out || capacity <= 0)
+        return;
+    const size_t cap = size_t(capacity);
+    char ext[kCharDefFilterPlatformCount][kCharDefExtensionSize];
+    for (int32_t p = 0; p < kCharDefFilterPlatformCount; ++p)
+        CharSysFileExtension(ext[p], kCharDefExtensionSize, kind, kCharDefFilterPlatforms[p].code);
+    out[0] = 0;
+    QoStrCatCap(out, cap, caption);
+    QoStrCatCap(out, cap, " |");
+    for (int32_t p = 0; p < kCharDefFilterPlatformCount; ++p) {
+        if (p > 0)
+            QoStrCatCap(out, cap, ";");
+        QoStrCatCap(out, cap, "*");
+        QoStrCatCap(out, cap, ext[p]);
+    }
+    for (int32_t p = 0; p < kCharDefFilterPlatformCount; ++p) {
+        QoStrCatCap(out, cap, "|");
+        QoStrCatCap(out, cap, kCharDefFilterPlatforms[p].name);
+        QoStrCatCap(out, cap, " ");
+        QoStrCatCap(out, cap, caption);
+        QoStrCatCap(out, cap, " (*");
+        QoStrCatCap(out, cap, ext[p]);
+        QoStrCatCap(out, cap, ")|*");
+        QoStrCatCap(out, cap, ext[p]);
+    }
+}

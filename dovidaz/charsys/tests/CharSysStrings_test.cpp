@@ -1,0 +1,151 @@
+// Pooled strings, pack paths, remap arrays and file filters of the character
+// system.
+#include "dovidaz/charsys/CharSysStrings.h"
+#include "davade/qofile/qoext.h"
+#include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/charsys/CharDef.h"
+#include "dovidaz/charsys/CharSysMemory.h"
+#include "dovidaz/charsys/CharSysModule.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* const kCharSysStringsPartNames[16] = {"None", "Body", "Arms",  "Legs", "Head",  "Hair",
+                                                  "Hat",  "Face", "Hands", "Feet", "Torso", "Back",
+                                                  "Neck", "Belt", "Cape",  "Skirt"};
+
+class CharSysStrings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        region = std::malloc(kRegion);
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(region);
+        uintptr_t end = cursor + kRegion;
+        ASSERT_TRUE(pool.CarveRegion(&cursor, &end, kRegion - 16));
+        pool.Init();
+        g_charSysMemoryManager = &pool;
+    }
+    void TearDown() override {
+        g_charSysMemoryManager = nullptr;
+        CharSysStringsResetForTests();
+        CharSysPartNamesResetForTests();
+        g_qoExtTable = {};
+    }
+    ~CharSysStrings() override { std::free(region); }
+
+    // The bucket a block of this size went to holds one more block.
+    uint32_t BucketCount(int32_t size) const { return pool.bucketCounts[(size + 3) / 4 - 1]; }
+
+    static constexpr uint32_t kRegion = 1 << 16;
+    void* region = nullptr;
+    MemoryManager pool{"charsys"};
+};
+
+TEST_F(CharSysStrings, CopiesTakeAtLeastEightBytesAndGoBackWithTheSameSize) {
+    const uintptr_t before = pool.ownCursor;
+    char* shortCopy = CharSysStrDup("abc");
+    ASSERT_NE(shortCopy, nullptr);
+    EXPECT_STREQ(shortCopy, "abc");
+    EXPECT_EQ(pool.ownCursor - before, 8u);
+    char* longCopy = CharSysStrDup("twenty characters!!!");
+    ASSERT_NE(longCopy, nullptr);
+    EXPECT_STREQ(longCopy, "twenty characters!!!");
+    EXPECT_EQ(pool.ownCursor - before, 8u + 24u);  // 21 bytes rounded to 24
+
+    CharSysStrFree(shortCopy);
+    EXPECT_EQ(BucketCount(8), 1u);
+    CharSysStrFree(longCopy);
+    EXPECT_EQ(BucketCount(21), 1u);
+
+    EXPECT_EQ(CharSysStrDup(nullptr), nullptr);
+    CharSysStrFree(nullptr);
+    EXPECT_EQ(pool.ownCursor - before, 32u);
+}
+
+TEST_F(CharSysStrings, PackPathsAreCopiedReplacedAndCleared) {
+    EXPECT_EQ(CharSysSetAnimProjectPak("chars\\ANIMPROJECTS.PAK"), 22);
+    EXPECT_STREQ(CharSysGetAnimProjectPak(), "chars\\ANIMPROJECTS.PAK");
+    EXPECT_EQ(CharSysSetTexturePak("chars\\CHARACTERTEXTURES.PAK"), 27);
+    EXPECT_STREQ(CharSysGetTexturePak(), "chars\\CHARACTERTEXTURES.PAK");
+    // The copy replaced goes back to the pool.
+    EXPECT_EQ(CharSysSetTexturePak(nullptr), 0);
+    EXPECT_EQ(CharSysGetTexturePak(), nullptr);
+    EXPECT_EQ(BucketCount(28), 1u);
+    EXPECT_STREQ(CharSysGetAnimProjectPak(), "chars\\ANIMPROJECTS.PAK");
+
+    // Without room (or without a pool) the path becomes null.
+    g_charSysMemoryManager = nullptr;
+    EXPECT_EQ(CharSysSetAnimProjectPak("x"), 0);
+    EXPECT_EQ(CharSysGetAnimProjectPak(), nullptr);
+}
+
+TEST_F(CharSysStrings, RemapArraysHoldOneEntryPerPartAndIgnoreBadIndices) {
+    CharSysSetPartNames(kCharSysStringsPartNames, 16);
+    CharDef def;
+    def.RebuildMaterialMaps();
+    EXPECT_EQ(def.remapFirst, nullptr);
+    EXPECT_EQ(def.remapFirstCount, 0);
+    EXPECT_EQ(def.remapSecond, nullptr);
+    EXPECT_EQ(def.remapSecondCount, 0);
+
+    CharMaterialMapping mappings[] = {
+        {1, 10, 20}, {-1, 99, 99}, {16, 98, 98}, {15, 11, 21}, {1, 12, 22}};
+    def.mappings = mappings;
+    def.mappingCount = 5;
+    def.RebuildMaterialMaps();
+    ASSERT_EQ(def.remapFirstCount, 16);
+    ASSERT_EQ(def.remapSecondCount, 16);
+    for (int32_t i = 0; i < 16; ++i) {
+        const int32_t first = i == 1 ? 12 : i == 15 ? 11 : 0;  // the later mapping wins
+        EXPECT_EQ(def.remapFirst[i], first) << i;
+        EXPECT_EQ(def.remapSecond[i], first ? first + 10 : 0) << i;
+    }
+    // Rebuilding returns the old arrays first: the pool stays the same size.
+    const uintptr_t cursor = pool.ownCursor;
+    def.RebuildMaterialMaps();
+    def.RebuildMaterialMaps();
+    EXPECT_EQ(pool.ownCursor, cursor);
+    def.ReleaseMaterialMaps();
+    EXPECT_EQ(def.remapFirst, nullptr);
+    EXPECT_EQ(BucketCount(64), 2u);
+}
+
+TEST_F(CharSysStrings, FileFilterOffersAllPlatformsThenEachInTableOrder) {
+    QoExtTableBuildPlain();
+    char ext[32];
+    CharSysFileExtension(ext, sizeof ext, kQoExtModel, kQoExtPlatformPc);
+    EXPECT_STREQ(ext, "_zod.ghg");
+    CharSysFileExtension(ext, 4, kQoExtModel, kQoExtPlatformPc);
+    EXPECT_STREQ(ext, "_zo");
+    CharSysFileExtension(ext, sizeof ext, kQoExtModel, 200);
+    EXPECT_STREQ(ext, "");
+
+    char out[1024];
+    CharSysBuildFileFilter(out, sizeof out, kQoExtModel, "Model File");
+    const std::string text = out;
+    EXPECT_EQ(text.rfind("Model File |*_zod.ghg;*", 0), 0u) << text;
+    // Fourteen fields: seven description and pattern pairs.
+    int bars = 0;
+    for (char c : text)
+        bars += c == '|';
+    EXPECT_EQ(bars, 13) << text;
+    const char* names[] = {"|PC ", "|XBOX 360 ", "|PS3 ", "|WII ", "|PS2 ", "|PSP "};
+    size_t at = 0;
+    for (const char* name : names) {
+        const size_t found = text.find(std::string(name) + "Model File (*", at);
+        ASSERT_NE(found, std::string::npos) << name;
+        at = found + 1;
+    }
+    EXPECT_NE(text.find("|PC Model File (*_zod.ghg)|*_zod.ghg"), std::string::npos) << text;
+
+    // A small buffer is cut and ended.
+    char small[12];
+    CharSysBuildFileFilter(small, sizeof small, kQoExtModel, "Model File");
+    EXPECT_STREQ(small, "Model File ");
+}
+
+}  // namespace
