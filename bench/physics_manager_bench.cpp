@@ -120,3 +120,5 @@ void BM_PhysicsManagerWorldStepAlone(benchmark::State& state) {
 BENCHMARK(BM_PhysicsManagerWorldStepAlone)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
