@@ -4,6 +4,7 @@
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qomtx.h"
+#include "davade/qomath/qovec.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/characters/CharacterSeams.h"
@@ -595,6 +596,8 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     c->lookPoint = c->target;
     QoCameraMain.mtx = c->renderMatrix;
     QoRndrSetCamera(nullptr, &QoCameraMain, 0);
+    if (GameCam_CutRequest.camera == c && GameCam_BlendState == 0 && !GameCam_CutRequest.active)
+        GameCam_CutRequest.camera = nullptr;
 }
 
 // ---- Split-view and view-transition cameras --------------------------------------------
@@ -693,6 +696,22 @@ void GameCam_UpdateViewTransition(GameCamera* c, void* character, int32_t player
     GameCam_ShakeStep(c, GameCam_MinShakeForPlayer(character));
     GameCamera_copyAxes(c);
     c->lookPoint = c->target;
+    // The cut's camera lets go of the cut once it has settled on its wanted
+    // points: both within 0.003, or 0.35 s after both came within 0.15.
+    if (GameCam_CutRequest.camera == c && !GameCam_CutRequest.active &&
+        !(c->blendElapsed < c->blendDuration)) {
+        const float eyeOff = QoVecDistOnly(&c->eye, &eye);
+        const float lookOff = QoVecDistOnly(&c->lookPoint, &target);
+        if (eyeOff < 0.15f && lookOff < 0.15f)
+            c->settle = 1;
+        if (c->settle)
+            c->settleTimer += dt;
+        if ((eyeOff < 0.003f && lookOff < 0.003f) || c->settleTimer >= 0.35f) {
+            GameCam_CutRequest.camera = nullptr;
+            c->settle = 0;
+            c->settleTimer = 0.0f;
+        }
+    }
 }
 
 void GameCam_UpdateSplitCamera(int32_t player) {

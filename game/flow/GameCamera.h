@@ -62,6 +62,9 @@ struct alignas(16) GameCamera {
     uint8_t blendMode = 0;
     float shakePitch = 0.0f, shakeYaw = 0.0f;  // added to the angles in the matrices
     float tiltTime = 0.0f;
+    // A transition camera named by an ended cut settles on its wanted points.
+    uint8_t settle = 0;
+    float settleTimer = 0.0f;
 };
 
 // The main camera (view slot 0).

@@ -384,6 +384,12 @@ TEST_F(GameCameraTest, TransitionCameraBlendsMainAndSplitViews) {
     GameCam_UpdateViewTransition(&trans, &player, 0, &main, &split);
     EXPECT_EQ(trans.blendDuration, 0.0f) << "a transition camera blends only through a cut";
 
+    // A cut named this camera and has ended: once settled it lets go.
+    GameCam_CutRequest = GameCamCut{};
+    GameCam_CutRequest.camera = &trans;
+    GameCam_UpdateViewTransition(&trans, &player, 0, &main, &split);
+    EXPECT_EQ(GameCam_CutRequest.camera, nullptr) << "settled on its wanted points";
+
     GameCamera none{};
     GameCam_UpdateViewTransition(&none, nullptr, 0, &main, &split);
     EXPECT_EQ(none.mode, CAM_NONE) << "no character, no camera";
