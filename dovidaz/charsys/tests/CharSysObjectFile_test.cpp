@@ -16,11 +16,33 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Serialise/EdStream.h"
+#include "dovidaz/Serialise/tests/record_list_interface.h"
 #include "dovidaz/charsys/CharSysModule.h"
+#include "dovidaz/charsys/CharSysProject.h"
 
 namespace {
 
 int g_charSysObjectFileErrors = 0;
+
+struct CharSysObjectFileTest_Set {
+    void* parent;
+    int32_t value;
+};
+
+// Anim sets of the test: top-level ones note themselves in the load context.
+class CharSysObjectFileTest_Sets : public RecordListInterface<CharSysObjectFileTest_Set> {
+public:
+    void* CreateObject(void*, int32_t, uint32_t, void* parent, ObjectCreateArgs* args) override {
+        records.push_back(new CharSysObjectFileTest_Set{parent, 0});
+        if (CharSysLoadContext* context = CharSys_GetLoadContext(args)) {
+            seenFile = context->file;
+            if (!parent)
+                context->Note(classInfo, records.back(), parent);
+        }
+        return records.back();
+    }
+    CharSysProjectFile* seenFile = nullptr;
+};
 
 // A registry with the built-in types, pools big enough for two 512 KiB
 // blocks, and files rooted in a folder of their own.
@@ -56,9 +78,7 @@ protected:
         std::string space(8192, '\0');
         const int32_t handle = QoMemFileOpen(space.data(), int32_t(space.size()), 1);
         EdFileOutputStream out;
-        out.mode = kEdStreamModeOutput;
-        out.file = handle;
-        out.version = 18;
+        out.Open(handle);
         g_classEditor.Serialise(&out, nullptr);
         out.Close();
         const int64_t size = QoFileTell(handle);
@@ -131,6 +151,47 @@ TEST_F(CharSysObjectFileTest, DamagedFilesGiveNoCrash) {
     for (size_t i = 0; i < flipped.size(); i += 3)
         flipped[i] = char(~flipped[i]);
     CharSys_LoadObjectFile(flipped.data(), int32_t(flipped.size()), nullptr, nullptr);
+}
+
+TEST_F(CharSysObjectFileTest, AProjectFileLoadsItsObjectsFromDiskOrMemory) {
+    CharSysObjectFileTest_Sets sets;
+    EdClassInfo* setClass =
+        g_edClassRegistry.RegisterClass("Character Anim Set", &sets, 0, nullptr, nullptr);
+    ASSERT_NE(setClass, nullptr);
+    sets.records.push_back(new CharSysObjectFileTest_Set{nullptr, 7});
+    const std::string file = ValidFile();
+    sets.Clear();
+    mk("chars");
+    put("chars/walk.as", file);
+
+    CharSysProject project;
+    project.SetName("chars\\game.apj");
+    CharSysProjectFile* walk = project.AddFile(CharSysProjectFile::kTypeAnimSet, "Walk", "walk.as");
+    CharSysProjectFile* gone = project.AddFile(CharSysProjectFile::kTypeAnimSet, "Gone", "gone.as");
+    ASSERT_TRUE(walk && gone);
+
+    const CharSysLoadResult fromDisk = walk->LoadObjects(nullptr);
+    ASSERT_EQ(sets.records.size(), 1u);
+    EXPECT_EQ(fromDisk.classInfo, setClass);
+    EXPECT_EQ(fromDisk.object, sets.records[0]);
+    EXPECT_EQ(fromDisk.parent, nullptr);
+    EXPECT_EQ(sets.seenFile, walk);
+
+    const CharSysLoadResult fromMemory =
+        gone->LoadObjectsFromMemory(file.data(), int32_t(file.size()), nullptr);
+    ASSERT_EQ(sets.records.size(), 2u);
+    EXPECT_EQ(fromMemory.object, sets.records[1]);
+    EXPECT_EQ(sets.seenFile, gone);
+
+    // Missing file, no bytes, damaged bytes: three nulls, and no context
+    // outside a load.
+    for (const CharSysLoadResult& r :
+         {gone->LoadObjects(nullptr), gone->LoadObjectsFromMemory(nullptr, 0, nullptr),
+          gone->LoadObjectsFromMemory(file.data(), 12, nullptr)})
+        EXPECT_TRUE(!r.classInfo && !r.object && !r.parent);
+    ObjectCreateArgs plain{1, -1};
+    EXPECT_EQ(CharSys_GetLoadContext(&plain), nullptr);
+    project.Clear();
 }
 
 }  // namespace
