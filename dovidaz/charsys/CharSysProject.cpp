@@ -8,14 +8,17 @@
 
 #include "davade/qofile/qopath.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/charsys/CharSysMemory.h"
 #include "dovidaz/charsys/CharSysModule.h"
+#include "dovidaz/charsys/CharSysObjectFile.h"
 
 constinit CharSysProject g_charSysProject;
 
 namespace {
 
 constinit CharSysClassEntry g_charSysAnimSetClass = {nullptr};
+constinit CharSysLoadContext* g_charSysCurrentLoad = nullptr;
 
 }  // namespace
 
@@ -25,7 +28,56 @@ CharSysClassEntry* CharSys_AnimSetClassEntry() {
     return &g_charSysAnimSetClass;
 }
 
+void CharSysLoadContext::Note(EdClassInfo* classInfo, void* object, void* parent) {
+    if (!first.object && object)
+        first = {classInfo, object, parent};
+}
+
+CharSysLoadContext* CharSys_GetLoadContext(ObjectCreateArgs* args) {
+    return args && args == g_charSysCurrentLoad ? g_charSysCurrentLoad : nullptr;
+}
+
+CharSysLoadResult CharSysProjectFile::LoadObjects(ResourceCache* cache) {
+    return LoadWith(nullptr, 0, cache);
+}
+
+CharSysLoadResult CharSysProjectFile::LoadObjectsFromMemory(const void* data, int32_t size,
+                                                            ResourceCache* cache) {
+    if (!data || size < 1)
+        return {};
+    return LoadWith(data, size, cache);
+}
+
+CharSysLoadResult CharSysProjectFile::LoadWith(const void* data, int32_t size,
+                                               ResourceCache* cache) {
+    CharSysLoadContext context;
+    context.word = 1;
+    context.sceneSlot = -1;
+    context.file = this;
+    context.cache = cache;
+    CharSysLoadContext* outer = g_charSysCurrentLoad;
+    g_charSysCurrentLoad = &context;
+    bool loaded = false;
+    if (data) {
+        loaded = CharSys_LoadObjectFile(data, size, &context, nullptr);
+    } else {
+        char folder[256];
+        char path[256];
+        const char* projectName = project && project->name ? project->name : "";
+        const int n = QoPathGetFolder(folder, projectName, int32_t(sizeof folder))
+                          ? std::snprintf(path, sizeof path, "%s%s", folder, file ? file : "")
+                          : -1;
+        if (n > 0 && n < int(sizeof path))
+            loaded =
+                CharSys_LoadObjectFileFromDisk(path, &context, cache ? cache->dataPool : nullptr);
+    }
+    g_charSysCurrentLoad = outer;
+    return loaded && context.first.classInfo && context.first.object ? context.first
+                                                                     : CharSysLoadResult{};
+}
+
 void CharSysProjectResetForTests() {
+    g_charSysCurrentLoad = nullptr;
     g_charSysProject.Clear();
     g_charSysProject.objectFiles = nullptr;
     g_charSysProject.objectFileCount = 0;

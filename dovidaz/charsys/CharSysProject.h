@@ -7,10 +7,37 @@
 #include <cstdint>
 
 #include "davade/qocore/qolisttemplate.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 
 class EdClassInterface;
 class ResourceCache;
 class CharSysProject;
+
+// The first top-level object a load created: its class record, the object
+// and its parent (all null when the load failed or created nothing).
+struct CharSysLoadResult {
+    EdClassInfo* classInfo = nullptr;
+    void* object = nullptr;
+    void* parent = nullptr;
+};
+
+class CharSysProjectFile;
+
+// The context of an object-file load (mode 1, the framework's scene): the
+// file record and cache the objects load into, and the first top-level
+// object. The class interfaces find it with CharSys_GetLoadContext.
+struct CharSysLoadContext : ObjectCreateArgs {
+    CharSysProjectFile* file = nullptr;
+    ResourceCache* cache = nullptr;
+    CharSysLoadResult first;
+
+    // Keeps the first object noted.
+    void Note(EdClassInfo* classInfo, void* object, void* parent);
+};
+
+// The load context when args is the one of the object-file load under way;
+// null otherwise (also for a load without context).
+CharSysLoadContext* CharSys_GetLoadContext(ObjectCreateArgs* args);
 
 // One object file of the project: a character-definition file (type 1,
 // "cd") or an anim-set file (type 2, "as"), relative to the project's
@@ -35,6 +62,15 @@ public:
     int32_t type = 0;
     char* objectName = nullptr;
     char* file = nullptr;
+
+    // Loads the record's object file ("%s%s" of the project's folder and the
+    // file, from disk with the pool of cache; or from the given bytes of a
+    // pak member) with a load context for this record and cache.
+    CharSysLoadResult LoadObjects(ResourceCache* cache);
+    CharSysLoadResult LoadObjectsFromMemory(const void* data, int32_t size, ResourceCache* cache);
+
+private:
+    CharSysLoadResult LoadWith(const void* data, int32_t size, ResourceCache* cache);
 };
 
 // The class of a loaded object: the interface that deletes it.
