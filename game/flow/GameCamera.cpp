@@ -4,12 +4,16 @@
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qomtx.h"
+#include "davade/qomath/qovec.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "game/characters/CharacterSeams.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameSplitView.h"
 #include "game/flow/gameflow.h"
+#include "game/framework/GameCamViews.h"
 #include "game/maths/gamemaths.h"
 
 #include <cmath>
@@ -52,6 +56,12 @@ void GameCamera_rotation(QoMtx* out, int32_t pitch, int32_t yaw, int32_t roll) {
     QoMtxSetRotY(&ry, yaw);
     QoMtxMul(&t, &rz, &rx);
     QoMtxMul(out, &t, &ry);
+}
+
+void GameCamera_copyAxes(GameCamera* c) {
+    for (int32_t i = 0; i < 3; ++i)
+        for (int32_t j = 0; j < 3; ++j)
+            c->axes[i * 3 + j] = c->renderMatrix.m[i][j];
 }
 
 }  // namespace
@@ -220,10 +230,11 @@ void GameCam_SmoothEye(GameCamera* c, const QoVec* eyeIn, const QoVec* target, f
 }
 
 void GameCam_UpdateAngles(GameCamera* c, float f, int32_t previousMode, int32_t fixedPitch,
-                          int32_t fixedYaw, int32_t fixedRoll, float rollLag, float frameTime) {
+                          int32_t fixedYaw, int32_t fixedRoll, float rollLag, float frameTime,
+                          const int32_t* rollSource) {
     int32_t pitch = fixedPitch != -1 ? fixedPitch : GameCamera_pitchTo(c->eye, c->target);
     int32_t yaw = fixedYaw != -1 ? fixedYaw : GameCamera_yawTo(c->eye, c->target);
-    int32_t roll = fixedRoll != -1 ? fixedRoll : 0;
+    int32_t roll = fixedRoll != -1 ? fixedRoll : rollSource ? *rollSource : 0;
     const bool running = c->blendElapsed < c->blendDuration;
     if (running && c->blendKind == 2) {
         pitch = GameCamera_blendAngle(c->blendStartPitch, pitch, f);
@@ -287,10 +298,7 @@ void GameCam_SetLookAt(GameCamera* c, const QoVec* eye, const QoVec* target) {
 void GameCam_UpdateWobble(GameCamera* c, float frameTime) {
     if (GameCam.viewMode != kGameViewModeNone) {
         if (c == &GameCam_Main) {
-            bool split = false;
-            for (int32_t i = 0; i < 2 && i < GameCam.recordCount; ++i)
-                split = split || GameCam.records[i].blendWeight != 0.0f;
-            if (split && GameCam.viewCount == 2)
+            if (GameCam_IsSplitBlendActive())
                 c->wobbleTime = 0.0f;
         } else {
             c->wobbleTime = GameCam_Main.wobbleTime;
@@ -344,6 +352,123 @@ void GameCam_RaiseEye(QoVec* eye) {
         eye->y = surface;
 }
 
+// ---- The follow rule -------------------------------------------------------------------
+
+constinit int32_t GameCam_SingleViewOverride = -1;
+
+void GameCam_PullBack(GameCamera* c, const GameCamFollowPoint* points, int32_t count, float scale,
+                      bool noShift, float frameTime, QoVec* eye, QoVec* target) {
+    if (!c || !eye || !target || !(scale > 0.0f))
+        return;
+    // The reference yaw: the first character's when it leads, else the
+    // second's; halfway between two leads.
+    bool lead = false;
+    int32_t reference = 0;
+    if (points && count > 0) {
+        if (count == 2 && points[0].lead && points[1].lead) {
+            lead = true;
+            reference =
+                points[0].facingYaw + AngleDiff16(points[0].facingYaw, points[1].facingYaw) / 2;
+        } else if (points[0].lead) {
+            lead = true;
+            reference = points[0].facingYaw;
+        } else if (count > 1 && points[1].lead) {
+            lead = true;
+            reference = points[1].facingYaw;
+        }
+    }
+    float wanted = 0.0f;
+    if (lead && !noShift) {
+        const int32_t heading = GameCamera_yawTo(*eye, *target);
+        const int32_t d = std::abs(AngleDiff16(heading, reference));
+        if (d > 16384)
+            wanted = static_cast<float>(d - 16384) / 16384.0f;
+    }
+    c->pullBack = SeekValue(c->pullBack, wanted, frameTime);
+    c->pullBackEased = LerpFrameScaled(c->pullBackEased, c->pullBack, 3.0f);
+    const float dx = eye->x - target->x, dz = eye->z - target->z;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    if (!(length > 0.0f))
+        return;
+    const float move = c->pullBackEased * scale / length;
+    eye->x += dx * move;
+    eye->z += dz * move;
+    target->x += dx * move;
+    target->z += dz * move;
+}
+
+int32_t GameCam_BankRoll(const GameCamera* c, const GameCamFollowPoint* points, int32_t count,
+                         float rate) {
+    if (!c || !points || count <= 0 || rate == 0.0f)
+        return 0;
+    const float yaw = static_cast<float>(c->yaw) / kGameCamera_toAngle;
+    const float fx = std::sin(yaw), fz = std::cos(yaw);
+    float sum = 0.0f;
+    for (int32_t i = 0; i < count; ++i) {
+        const float along = points[i].motion.x * fx + points[i].motion.z * fz;
+        sum += along * static_cast<float>(-points[i].turnAngle);
+    }
+    sum *= rate;
+    if (count >= 2)
+        sum /= static_cast<float>(count);
+    return static_cast<int32_t>(sum);
+}
+
+void GameCam_PullIn(QoVec* eye, const QoVec* target) {
+    if (!eye || !target)
+        return;
+    *eye = GameCamera_lerp(*target, *eye, 0.666f);
+}
+
+void GameCam_PullEyeForScriptedMove(void* character, QoVec* eye, const QoVec* target) {
+    if (!eye || !target || !GameCam_InScriptedMove(character))
+        return;
+    *eye = GameCamera_lerp(*eye, *target, 0.2f);
+}
+
+float GameCam_MinShakeForPlayer(void* character) {
+    if (!character)
+        return -1.0f;
+    if (GameCam_InScriptedMove(character))
+        return 1.0f;
+    if (GameCam_PartyPowerUp(character))
+        return 0.5f;
+    return -1.0f;
+}
+
+void GameCam_Follow(GameCamera* c, const GameCamFollowPoint* points, int32_t count,
+                    bool modeChanged, void* character, float frameTime, QoVec* eye, QoVec* target,
+                    float* blendTime, float* minShake, float* rollLag, int32_t* wantedRoll) {
+    const WorldInfo* world = WorldInfo_Current;
+    if (minShake)
+        *minShake = -1.0f;
+    if (count > 0) {
+        GameCamCorridorShot shot{};
+        RTL_CameraQuery(&c->eye, modeChanged, points, count, c, &shot);
+        *eye = shot.eye;
+        *target = shot.target;
+        if (blendTime)
+            *blendTime = shot.blendTime * 1.5f;
+        c->eyeLag = shot.eyeLag;
+        c->angleLag = shot.angleLag;
+        if (minShake)
+            *minShake = shot.minShake;
+        GameCam_RaiseEye(eye);
+        if (world)
+            GameCam_PullBack(c, points, count, world->cameraPullBackScale, shot.noShift != 0,
+                             frameTime, eye, target);
+    }
+    GameCam_PullEyeForScriptedMove(character, eye, target);
+    if (world && world->cameraBankRate != 0.0f && !modeChanged && count > 0 && wantedRoll) {
+        *wantedRoll = GameCam_BankRoll(c, points, count, world->cameraBankRate);
+        if (rollLag)
+            *rollLag = 1.0f;
+    }
+    if (GameCam_SingleViewOverride != -1)
+        GameCam_PullIn(eye, target);
+    GameCam_SingleViewOverride = -1;
+}
+
 // ---- The main update ------------------------------------------------------------------
 
 constinit int32_t GameCam_BlendState = 0;
@@ -353,6 +478,16 @@ constinit GameCamCut GameCam_CutRequest = {};
 
 namespace {
 constinit float GameCamera_clock = 0.0f;  // the game clock the menu sway reads
+
+// The cut's shot: its eye and target, its fixed lags and roll.
+void GameCamera_cutShot(GameCamera* c, QoVec* eye, QoVec* target, int32_t* fixedRoll) {
+    *eye = GameCam_CutRequest.eye;
+    *target = GameCam_CutRequest.target;
+    if (GameCam_CutRequest.fixedLag)
+        c->eyeLag = c->angleLag = 10.0f;
+    if (GameCam_CutRequest.roll)
+        *fixedRoll = GameCam_CutRequest.roll;
+}
 }  // namespace
 
 void GameCam_UpdateMain(int32_t viewSlot) {
@@ -384,8 +519,9 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     GameCamModeInputs in{};
     in.coopActive = Game_CoopCameraManager && Game_CoopCameraManager->active;
     in.menuPage = ApiMenu_CurrentPageId();
-    in.cutMode =
-        static_cast<int8_t>(GameCam_CutStep(&GameCam_CutRequest, c, nullptr, 0, dt, &cutBlendOut));
+    const bool cutHere = !GameCam_CutRequest.camera || GameCam_CutRequest.camera == c;
+    in.cutMode = static_cast<int8_t>(
+        cutHere ? GameCam_CutStep(&GameCam_CutRequest, c, nullptr, 0, dt, &cutBlendOut) : -1);
     in.frameCounter = 1;
     in.gameVariant = 2;
     in.activePlayer = 1;
@@ -418,34 +554,177 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     c->eyeLag = world ? world->cameraEyeLag : 5.0f;
     c->angleLag = world ? world->cameraAngleLag : 5.0f;
     int32_t fixedRoll = -1;
+    float rollLag = 0.0f;
+    int32_t bankRoll = 0;
+    const int32_t* rollSource = nullptr;
+    float followShake = -1.0f;
     if (mode == CAM_CUT) {
-        eye = GameCam_CutRequest.eye;
-        target = GameCam_CutRequest.target;
-        if (GameCam_CutRequest.fixedLag)
-            c->eyeLag = c->angleLag = 10.0f;
-        if (GameCam_CutRequest.roll)
-            fixedRoll = GameCam_CutRequest.roll;
+        GameCamera_cutShot(c, &eye, &target, &fixedRoll);
     } else if (mode == CAM_MENUSWAY) {
         GameCam_MenuSway(&eye, GameCamera_clock);
     } else if (mode == CAM_FOLLOW) {
-        GameCam_RaiseEye(&eye);
+        GameCamFollowPoint points[kGameCamFollowPoints];
+        const int32_t count = GameCam_GatherFollowPoints(c, nullptr, points, kGameCamFollowPoints);
+        rollLag = -1.0f;
+        GameCam_Follow(c, points, count, mode != previous, nullptr, dt, &eye, &target, &blendTime,
+                       &followShake, &rollLag, &bankRoll);
+        if (rollLag > 0.0f)
+            rollSource = &bankRoll;
+        else
+            rollLag = 0.0f;
     }
 
     float f = 0.0f, f2 = 0.0f;
     GameCam_StepBlend(c, keptCorridor, keptGroup, &eye, &target, blendTime, previous, dt, &f, &f2);
     GameCam_SmoothEye(c, &eye, &target, f, previous, dt);
-    GameCam_UpdateAngles(c, f, previous, -1, -1, fixedRoll, 0.0f, dt);
+    GameCam_UpdateAngles(c, f, previous, -1, -1, fixedRoll, rollLag, dt, rollSource);
     GameCam_Ease = GameCam_Ease + 0.1f * dt > 1.0f ? 1.0f : GameCam_Ease + 0.1f * dt;
+    GameCam_JudderStep(c, GameCam_IsSplitBlendActive() ? 0.0f : 1.0f);
     if (mode == CAM_COOP)
         c->shakePitch = c->shakeYaw = 0.0f;
     GameCam_BuildMatrices(c, true);
     GameCam_UpdateWobble(c, dt);
     GameCam_ApplyWobble(c);
-    for (int32_t i = 0; i < 3; ++i)
-        for (int32_t j = 0; j < 3; ++j)
-            c->axes[i * 3 + j] = c->renderMatrix.m[i][j];
+    float minShake = GameCam_MinShakeForPlayer(PlayerCharacters[0]);
+    if (minShake < 0.0f)
+        minShake = GameCam_MinShakeForPlayer(PlayerCharacters[1]);
+    if (minShake < followShake)
+        minShake = followShake;
+    if (mode != CAM_COOP)
+        GameCam_ShakeStep(c, minShake);
+    GameCamera_copyAxes(c);
+    c->lookPoint = c->target;
     QoCameraMain.mtx = c->renderMatrix;
     QoRndrSetCamera(nullptr, &QoCameraMain, 0);
+    if (GameCam_CutRequest.camera == c && GameCam_BlendState == 0 && !GameCam_CutRequest.active)
+        GameCam_CutRequest.camera = nullptr;
+}
+
+// ---- Split-view and view-transition cameras --------------------------------------------
+
+constinit GameCamera GameCam_SplitCameras[2] = {};
+constinit GameCamera GameCam_TransitionCameras[2] = {};
+
+void GameCam_UpdateSplitView(GameCamera* c, void* character, int32_t) {
+    if (!c || !character)
+        return;
+    const WorldInfo* world = WorldInfo_Current;
+    const float dt = GameFrameTime;
+    const int32_t previous = c->mode;
+    c->previousMode = static_cast<int8_t>(previous);
+    c->mode = CAM_FOLLOW;
+    const int8_t keptCorridor = c->corridor;
+    const uint8_t keptGroup = c->corridorGroup;
+    QoVec eye = world ? world->cameraEye : QoVec{0.0f, 2.0f, -5.0f};
+    QoVec target = world ? world->cameraTarget : QoVec{};
+    c->eyeLag = world ? world->cameraEyeLag : 5.0f;
+    c->angleLag = world ? world->cameraAngleLag : 5.0f;
+    float blendTime = kGameCamBlendDefault, rollLag = -1.0f, minShake = -1.0f;
+    int32_t bankRoll = 0;
+    GameCamFollowPoint points[kGameCamFollowPoints];
+    int32_t count = GameCam_GatherFollowPoints(c, character, points, kGameCamFollowPoints);
+    if (count > 1)
+        count = 1;  // the corridor query is told of this character alone
+    GameCam_Follow(c, points, count, c->mode != previous, character, dt, &eye, &target, &blendTime,
+                   &minShake, &rollLag, &bankRoll);
+    float f = 0.0f, f2 = 0.0f;
+    GameCam_StepBlend(c, keptCorridor, keptGroup, &eye, &target, blendTime, previous, dt, &f, &f2);
+    GameCam_SmoothEye(c, &eye, &target, f, previous, dt);
+    GameCam_UpdateAngles(c, f, previous, -1, -1, -1, rollLag > 0.0f ? rollLag : 0.0f, dt,
+                         rollLag > 0.0f ? &bankRoll : nullptr);
+    // No shake, judder or wobble on a split-view camera.
+    c->shakePitch = c->shakeYaw = 0.0f;
+    c->wobbleTime = 0.0f;
+    GameCam_BuildMatrices(c, false);
+    GameCamera_copyAxes(c);
+    c->lookPoint = c->target;
+}
+
+void GameCam_UpdateViewTransition(GameCamera* c, void* character, int32_t player,
+                                  const GameCamera* main, const GameCamera* split) {
+    if (!c || !character || !main || !split)
+        return;
+    const WorldInfo* world = WorldInfo_Current;
+    const float dt = GameFrameTime;
+    const int32_t previous = c->mode;
+    c->previousMode = static_cast<int8_t>(previous);
+    const int8_t keptCorridor = c->corridor;
+    const uint8_t keptGroup = c->corridorGroup;
+    const bool cutHere = GameCam_CutRequest.active && GameCam_CutRequest.camera == c;
+    float cutBlendOut = 0.0f;
+    int32_t mode =
+        cutHere ? GameCam_CutStep(&GameCam_CutRequest, c, nullptr, 0, dt, &cutBlendOut) : CAM_NONE;
+    if (mode == CAM_NONE)
+        mode = world && world->cameraCorridors && PlayerCharacters[0] ? CAM_FOLLOW : CAM_DEFAULT;
+    c->mode = static_cast<int8_t>(mode);
+    c->eyeLag = world ? world->cameraEyeLag : 5.0f;
+    c->angleLag = world ? world->cameraAngleLag : 5.0f;
+
+    QoVec eye = world ? world->cameraEye : QoVec{0.0f, 2.0f, -5.0f};
+    QoVec target = world ? world->cameraTarget : QoVec{};
+    int32_t fixedRoll = -1;
+    if (mode == CAM_FOLLOW) {
+        float w = GameCam.splitBlend;
+        if (const GameView* view = GameCam_GetPlayerViewRecord(player))
+            w = view->blendWeight;
+        const QoVec mainEye = {main->viewMatrix.m[3][0], main->viewMatrix.m[3][1],
+                               main->viewMatrix.m[3][2]};
+        eye = GameCamera_lerp(mainEye, split->eye, w);
+        target = GameCamera_lerp(main->lookPoint, split->lookPoint, w);
+    } else if (mode == CAM_CUT) {
+        GameCamera_cutShot(c, &eye, &target, &fixedRoll);
+        if (GameCam_CutRequest.elapsed >= GameCam_CutRequest.end ||
+            GameCam_CutRequest.waitForPlayers)
+            GameCam_MarkTransitionDone(&GameCam);
+    }
+    if (!cutHere) {
+        // A transition camera blends only through a cut.
+        c->capture = 0;
+        c->blendDuration = c->blendElapsed = c->blendDelay = 0.0f;
+    }
+    float f = 0.0f, f2 = 0.0f;
+    GameCam_StepBlend(c, keptCorridor, keptGroup, &eye, &target, kGameCamBlendDefault, previous, dt,
+                      &f, &f2);
+    GameCam_SmoothEye(c, &eye, &target, f, previous, dt);
+    GameCam_UpdateAngles(c, f, previous, -1, -1, fixedRoll, 0.0f, dt);
+    float t = (GameCam.splitBlend - 0.05f) / 0.15f;
+    t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
+    GameCam_JudderStep(c, (std::sin((t - 0.5f) * 3.14159265f) + 1.0f) * 0.5f);
+    GameCam_BuildMatrices(c, false);
+    GameCam_UpdateWobble(c, dt);
+    GameCam_ApplyWobble(c);
+    GameCam_ShakeStep(c, GameCam_MinShakeForPlayer(character));
+    GameCamera_copyAxes(c);
+    c->lookPoint = c->target;
+    // The cut's camera lets go of the cut once it has settled on its wanted
+    // points: both within 0.003, or 0.35 s after both came within 0.15.
+    if (GameCam_CutRequest.camera == c && !GameCam_CutRequest.active &&
+        !(c->blendElapsed < c->blendDuration)) {
+        const float eyeOff = QoVecDistOnly(&c->eye, &eye);
+        const float lookOff = QoVecDistOnly(&c->lookPoint, &target);
+        if (eyeOff < 0.15f && lookOff < 0.15f)
+            c->settle = 1;
+        if (c->settle)
+            c->settleTimer += dt;
+        if ((eyeOff < 0.003f && lookOff < 0.003f) || c->settleTimer >= 0.35f) {
+            GameCam_CutRequest.camera = nullptr;
+            c->settle = 0;
+            c->settleTimer = 0.0f;
+        }
+    }
+}
+
+void GameCam_UpdateSplitCamera(int32_t player) {
+    if (player < 0 || player > 1)
+        return;
+    GameCam_UpdateSplitView(&GameCam_SplitCameras[player], PlayerCharacters[player], player);
+}
+
+void GameCam_UpdateTransitionCamera(int32_t player) {
+    if (player < 0 || player > 1)
+        return;
+    GameCam_UpdateViewTransition(&GameCam_TransitionCameras[player], PlayerCharacters[player],
+                                 player, &GameCam_Main, &GameCam_SplitCameras[player]);
 }
 
 // ---- Kept matrices -------------------------------------------------------------------
@@ -482,4 +761,7 @@ void GameCameraResetForTests() {
     GameCam_Skip = 0;
     GameCam_CutRequest = GameCamCut{};
     GameCamera_clock = 0.0f;
+    GameCam_SingleViewOverride = -1;
+    for (int32_t i = 0; i < 2; ++i)
+        GameCam_SplitCameras[i] = GameCam_TransitionCameras[i] = GameCamera{};
 }

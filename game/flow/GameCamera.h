@@ -62,6 +62,9 @@ struct alignas(16) GameCamera {
     uint8_t blendMode = 0;
     float shakePitch = 0.0f, shakeYaw = 0.0f;  // added to the angles in the matrices
     float tiltTime = 0.0f;
+    // A transition camera named by an ended cut settles on its wanted points.
+    uint8_t settle = 0;
+    float settleTimer = 0.0f;
 };
 
 // The main camera (view slot 0).
@@ -110,6 +113,7 @@ struct GameCamCut {
     uint8_t fixedLag;
     int32_t roll;  // nonzero: the fixed roll
     float firstFrame;
+    GameCamera* camera;  // the camera it names; null: the main camera
 };
 // The buttons a player presses to end a cut that waits: seven masks.
 extern uint32_t GameCam_SkipMasks[kGameCamSkipMasks];
@@ -146,8 +150,10 @@ void GameCam_StartBlend(GameCamera* camera, float duration, float delay, int32_t
 void GameCam_SmoothEye(GameCamera* camera, const QoVec* eye, const QoVec* target, float f,
                        int32_t previousMode, float frameTime);
 // Fixed angles: -1 for none. rollLag <= 0 eases the roll with the angle lag.
+// rollSource (nullable): the wanted roll when no fixed roll is given.
 void GameCam_UpdateAngles(GameCamera* camera, float f, int32_t previousMode, int32_t fixedPitch,
-                          int32_t fixedYaw, int32_t fixedRoll, float rollLag, float frameTime);
+                          int32_t fixedYaw, int32_t fixedRoll, float rollLag, float frameTime,
+                          const int32_t* rollSource = nullptr);
 // View matrix: roll about z, pitch (+ shake) about x, yaw (+ shake) about y,
 // at the eye; the render matrix copies it; the steady matrix has no shake.
 void GameCam_BuildMatrices(GameCamera* camera, bool hookAllowed);
@@ -192,5 +198,91 @@ void GameCam_KeepPrevMatrix();
 // The kept matrices: this frame's and the previous frame's.
 const QoMtx* GameCam_CurrentMatrix();
 const QoMtx* GameCam_PreviousMatrix();
+
+// ---- The follow rule (mode 1) --------------------------------------------------
+// A character the follow camera gathered this frame.
+struct GameCamFollowPoint {
+    QoVec point;        // handed to the corridor query
+    QoVec motion;       // its motion this frame (the banking reads x and z)
+    uint8_t lead;       // its type carries the camera-lead flag
+    int32_t facingYaw;  // its facing yaw (or turn target)
+    int32_t turnAngle;  // its stored turn angle
+};
+constexpr int32_t kGameCamFollowPoints = 32;
+// The corridor query's answer.
+struct GameCamCorridorShot {
+    QoVec eye, target;
+    float blendTime, eyeLag, angleLag;
+    float minShake;
+    int32_t corridorValue;
+    uint8_t noShift;  // the camera's corridor carries its no-shift flag
+};
+// The corridor query (the level's camera corridors); until the corridors
+// exist it gives the level's default eye and target and the level's lags.
+void RTL_CameraQuery(const QoVec* eye, bool modeChanged, const GameCamFollowPoint* points,
+                     int32_t count, GameCamera* camera, GameCamCorridorShot* out);
+// The pull-back: the camera's heading against the lead characters' yaw;
+// eye and target move back along the horizontal target-to-eye direction by
+// the eased offset x scale.
+void GameCam_PullBack(GameCamera* camera, const GameCamFollowPoint* points, int32_t count,
+                      float scale, bool noShift, float frameTime, QoVec* eye, QoVec* target);
+// The banking's wanted roll of this frame (16-bit angle), from each
+// character's horizontal motion along the camera's forward direction times
+// its negated turn angle, x rate (/ count from two characters on).
+int32_t GameCam_BankRoll(const GameCamera* camera, const GameCamFollowPoint* points, int32_t count,
+                         float rate);
+// The single-view pull-in: the eye to 0.666 of its distance to the target.
+void GameCam_PullIn(QoVec* eye, const QoVec* target);
+// The follow rule over the gathered points: the corridor query, the blend
+// time x 1.5, the eye raise, the pull-back, the scripted-move pull, the
+// banking and the single-view pull-in. Gives the raw eye and target, the
+// blend time, the minimum shake and the fixed roll (-1 none); the lags go
+// into the camera.
+void GameCam_Follow(GameCamera* camera, const GameCamFollowPoint* points, int32_t count,
+                    bool modeChanged, void* character, float frameTime, QoVec* eye, QoVec* target,
+                    float* blendTime, float* minShake, float* rollLag, int32_t* wantedRoll);
+// The characters the follow camera counts (see GameCam_Follow); until
+// characters carry positions none is gathered.
+int32_t GameCam_GatherFollowPoints(GameCamera* camera, void* onlyCharacter, GameCamFollowPoint* out,
+                                   int32_t max);
+// Set to a player slot: the next follow frame counts only that player and
+// pulls the eye in; reset to -1 after each follow frame.
+extern int32_t GameCam_SingleViewOverride;
+
+// Whether a character (null: any active player) is in a scripted special
+// move that asks the camera to close in; false until special moves exist.
+bool GameCam_InScriptedMove(void* character);
+// Whether the character's party power-up runs, or it uses the sonar in a
+// party level; false until the party exists.
+bool GameCam_PartyPowerUp(void* character);
+// The eye moves 20% of the way to the target while a scripted move asks for
+// it (not on the front-end pages).
+void GameCam_PullEyeForScriptedMove(void* character, QoVec* eye, const QoVec* target);
+// The minimum shake a character asks for: 1 in a scripted move, 0.5 with its
+// power-up; -1 for none.
+float GameCam_MinShakeForPlayer(void* character);
+
+// ---- Split-view and view-transition cameras -----------------------------------
+// One split-view and one transition camera per player.
+extern GameCamera GameCam_SplitCameras[2];
+extern GameCamera GameCam_TransitionCameras[2];
+// A player's split-view camera: the follow rule for that character alone,
+// no shake, judder or wobble.
+void GameCam_UpdateSplitView(GameCamera* camera, void* character, int32_t player);
+// A player's transition camera: between the main camera and the split-view
+// camera by the split fraction (the player's view's weight when it has one).
+void GameCam_UpdateViewTransition(GameCamera* camera, void* character, int32_t player,
+                                  const GameCamera* main, const GameCamera* split);
+
+// The level update's calls: player 0 or 1's split-view camera (when the
+// player has a character) and transition camera.
+void GameCam_UpdateSplitCamera(int32_t player);
+void GameCam_UpdateTransitionCamera(int32_t player);
+
+// The level layer's shake step (with the minimum shake, -1 none) and judder
+// step (with its weight); no-ops until the level layer's camera operations
+// exist.
+void GameCam_ShakeStep(GameCamera* camera, float minShake);
+void GameCam_JudderStep(GameCamera* camera, float weight);
 
 void GameCameraResetForTests();

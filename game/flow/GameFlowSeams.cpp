@@ -1,6 +1,8 @@
 #include "game/flow/GameFlowSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "game/flow/GameCamera.h"
+#include "game/flow/gameflow.h"
 #include "game/hud/HudSeams.h"
 
 constinit int32_t Game_AreaLoadAnswer = -1;
@@ -39,6 +41,36 @@ bool CustomiserCharacters_UnloadStep() {
     return Game_CustomiserReleased;
 }
 
+void RTL_CameraQuery(const QoVec*, bool, const GameCamFollowPoint*, int32_t, GameCamera*,
+                     GameCamCorridorShot* out) {
+    QoSeamCall("RTL_CameraQuery");
+    if (!out)
+        return;
+    const WorldInfo* world = WorldInfo_Current;
+    *out = GameCamCorridorShot{};
+    out->eye = world ? world->cameraEye : QoVec{0.0f, 2.0f, -5.0f};
+    out->target = world ? world->cameraTarget : QoVec{};
+    out->blendTime = kGameCamBlendDefault;
+    out->eyeLag = world ? world->cameraEyeLag : 5.0f;
+    out->angleLag = world ? world->cameraAngleLag : 5.0f;
+    out->minShake = -1.0f;
+}
+
+int32_t GameCam_GatherFollowPoints(GameCamera*, void*, GameCamFollowPoint*, int32_t) {
+    QoSeamCall("GameCam_GatherFollowPoints");
+    return 0;
+}
+
+bool GameCam_InScriptedMove(void*) {
+    QoSeamCall("GameCam_InScriptedMove");
+    return false;
+}
+
+bool GameCam_PartyPowerUp(void*) {
+    QoSeamCall("GameCam_PartyPowerUp");
+    return false;
+}
+
 #define GAMEFLOWSEAMS_STEP(name, ...) \
     void name(__VA_ARGS__) { QoSeamCall(#name); }
 GAMEFLOWSEAMS_STEP(Game_ResetLevelFlow)
@@ -52,8 +84,8 @@ GAMEFLOWSEAMS_STEP(Level_StartPlay)
 GAMEFLOWSEAMS_STEP(Level_KillInHazards)
 GAMEFLOWSEAMS_STEP(FireFlicker_Update, float)
 GAMEFLOWSEAMS_STEP(Game_HandEngineThreads)
-GAMEFLOWSEAMS_STEP(GameCam_UpdateSplitCamera, int32_t)
-GAMEFLOWSEAMS_STEP(GameCam_UpdateTransitionCamera, int32_t)
+GAMEFLOWSEAMS_STEP(GameCam_ShakeStep, GameCamera*, float)
+GAMEFLOWSEAMS_STEP(GameCam_JudderStep, GameCamera*, float)
 GAMEFLOWSEAMS_STEP(GameCam_CentreSplitViews)
 GAMEFLOWSEAMS_STEP(GameCam_SetFocus, int32_t, void*)
 GAMEFLOWSEAMS_STEP(Framework_CameraStep)

@@ -51,8 +51,6 @@ extern int32_t Game_BuilderArea;
 extern int32_t Game_PlayModeComplete;
 
 // ---- Views and cameras ----------------------------------------------------------
-void GameCam_UpdateSplitCamera(int32_t player);
-void GameCam_UpdateTransitionCamera(int32_t player);
 void GameCam_CentreSplitViews();
 void GameCam_SetFocus(int32_t on, void* target);
 // The framework's camera step.

@@ -97,6 +97,9 @@ struct WorldInfo {
     float cameraEyeLag = 5.0f;
     float cameraAngleLag = 5.0f;
     uint8_t cameraCorridors = 0;  // the level has camera corridors
+    // The follow camera's pull-back scale and banking rate (0: none).
+    float cameraPullBackScale = 0.0f;
+    float cameraBankRate = 0.0f;
 };
 
 // Entry `index` of the world's special table when it is there; null for a

@@ -5,6 +5,8 @@
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qocore/qoseams.h"
+#include "game/characters/CharacterSeams.h"
+#include "game/characters/gameobject.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/gameflow.h"
 
@@ -266,6 +268,144 @@ TEST_F(GameCameraTest, MainUpdateShowsTheLevelShotAndBlendsIntoACut) {
 
     WorldInfo_Current = savedWorld;
     QoCameraMain = savedMain;
+}
+
+}  // namespace
+
+namespace {
+
+// The follow camera's pull-back, banking and pull-in, and the split-view and
+// transition cameras.
+TEST_F(GameCameraTest, PullBackFollowsTheLeadCharactersFacing) {
+    struct Case {
+        uint8_t lead0, lead1;
+        int32_t yaw0, yaw1;
+        int32_t count;
+        bool noShift;
+        bool moves;
+    };
+    const Case cases[] = {
+        {1, 0, 0x8000, 0, 1, false, true},        // facing the camera: full pull-back
+        {1, 0, 0x4000, 0, 1, false, false},       // a quarter turn: none
+        {0, 0, 0x8000, 0, 1, false, false},       // no lead character
+        {1, 0, 0x8000, 0, 1, true, false},        // the corridor forbids the shift
+        {0, 1, 0, 0x8000, 2, false, true},        // the second one leads
+        {1, 1, 0x7000, 0x9000, 2, false, true},   // halfway between two leads
+        {1, 1, 0x3000, 0xD000, 2, false, false},  // halfway is straight ahead
+    };
+    for (const Case& k : cases) {
+        GameCamera c{};
+        GameCamFollowPoint points[2] = {};
+        points[0].lead = k.lead0;
+        points[0].facingYaw = k.yaw0;
+        points[1].lead = k.lead1;
+        points[1].facingYaw = k.yaw1;
+        GameFrameTime = 0.1f;
+        QoVec eye{}, target{};
+        for (int32_t i = 0; i < 30; ++i) {
+            eye = {0, 2, -6};
+            target = {0, 1, 0};
+            GameCam_PullBack(&c, points, k.count, 2.0f, k.noShift, 0.1f, &eye, &target);
+        }
+        if (k.moves) {
+            EXPECT_FLOAT_EQ(c.pullBack, 1.0f);
+            EXPECT_LT(eye.z, -6.5f) << k.yaw0;
+            EXPECT_NEAR(target.z - eye.z, 6.0f, 1e-4f) << "both move back together";
+            EXPECT_FLOAT_EQ(eye.y, 2.0f) << "along the horizontal only";
+        } else {
+            EXPECT_EQ(c.pullBack, 0.0f) << k.yaw0;
+            EXPECT_EQ(eye.z, -6.0f);
+        }
+    }
+}
+
+TEST_F(GameCameraTest, BankingAndSingleViewPullIn) {
+    GameCamera c{};  // yaw 0: forward is +z
+    GameCamFollowPoint points[2] = {};
+    points[0].motion = {3, 0, 2};
+    points[0].turnAngle = 100;
+    EXPECT_EQ(GameCam_BankRoll(&c, points, 1, 0.5f), -100);
+    points[1].motion = {0, 0, 2};
+    points[1].turnAngle = -100;
+    EXPECT_EQ(GameCam_BankRoll(&c, points, 2, 0.5f), 0) << "opposite turns cancel";
+    points[1].turnAngle = 100;
+    EXPECT_EQ(GameCam_BankRoll(&c, points, 2, 0.5f), -100) << "divided by the count";
+    EXPECT_EQ(GameCam_BankRoll(&c, points, 2, 0.0f), 0);
+
+    WorldInfo world{};
+    world.cameraEye = {0, 0, -9};
+    world.cameraTarget = {0, 0, 0};
+    WorldInfo* savedWorld = WorldInfo_Current;
+    WorldInfo_Current = &world;
+    QoVec eye{}, target{};
+    float blend = 0.0f, shake = 0.0f, rollLag = -1.0f;
+    int32_t roll = 0;
+    GameCam_SingleViewOverride = 1;
+    GameCam_Follow(&c, points, 1, false, nullptr, 0.1f, &eye, &target, &blend, &shake, &rollLag,
+                   &roll);
+    EXPECT_FLOAT_EQ(blend, kGameCamBlendDefault * 1.5f) << "the query's blend time x 1.5";
+    EXPECT_NEAR(eye.z, -9.0f * 0.666f, 1e-4f) << "pulled in toward the target";
+    EXPECT_EQ(GameCam_SingleViewOverride, -1);
+    EXPECT_EQ(rollLag, -1.0f) << "no banking without a rate";
+    world.cameraBankRate = 0.5f;
+    GameCam_Follow(&c, points, 1, false, nullptr, 0.1f, &eye, &target, &blend, &shake, &rollLag,
+                   &roll);
+    EXPECT_EQ(roll, -100);
+    EXPECT_EQ(rollLag, 1.0f);
+    EXPECT_EQ(eye.z, -9.0f);
+    EXPECT_EQ(GameCam_MinShakeForPlayer(nullptr), -1.0f);
+    WorldInfo_Current = savedWorld;
+}
+
+TEST_F(GameCameraTest, TransitionCameraBlendsMainAndSplitViews) {
+    WorldInfo* savedWorld = WorldInfo_Current;
+    WorldInfo world{};
+    world.cameraCorridors = 1;
+    WorldInfo_Current = &world;
+    GameObject player{};
+    GameObject* savedPlayer = PlayerCharacters[0];
+    PlayerCharacters[0] = &player;
+    GameFrameTime = 1.0f / 30.0f;
+    const float savedBlend = GameCam.splitBlend;
+
+    GameCamera main{}, split{}, trans{};
+    main.viewMatrix.m[3][2] = -10.0f;
+    main.lookPoint = {0, 0, 0};
+    split.eye = {10, 0, -10};
+    split.lookPoint = {10, 0, 0};
+    GameCam.splitBlend = 0.5f;
+    GameCam_UpdateViewTransition(&trans, &player, 0, &main, &split);
+    EXPECT_EQ(trans.mode, CAM_FOLLOW);
+    EXPECT_FLOAT_EQ(trans.eye.x, 5.0f) << "halfway by the split fraction";
+    EXPECT_FLOAT_EQ(trans.eye.z, -10.0f);
+    EXPECT_FLOAT_EQ(trans.lookPoint.x, 5.0f);
+    EXPECT_EQ(trans.yaw, 0);
+    trans.blendDuration = 1.0f;
+    GameCam_UpdateViewTransition(&trans, &player, 0, &main, &split);
+    EXPECT_EQ(trans.blendDuration, 0.0f) << "a transition camera blends only through a cut";
+
+    // A cut named this camera and has ended: once settled it lets go.
+    GameCam_CutRequest = GameCamCut{};
+    GameCam_CutRequest.camera = &trans;
+    GameCam_UpdateViewTransition(&trans, &player, 0, &main, &split);
+    EXPECT_EQ(GameCam_CutRequest.camera, nullptr) << "settled on its wanted points";
+
+    GameCamera none{};
+    GameCam_UpdateViewTransition(&none, nullptr, 0, &main, &split);
+    EXPECT_EQ(none.mode, CAM_NONE) << "no character, no camera";
+
+    GameCamera sv{};
+    sv.shakePitch = 40.0f;
+    sv.wobbleTime = 1.0f;
+    GameCam_UpdateSplitView(&sv, &player, 0);
+    EXPECT_EQ(sv.mode, CAM_FOLLOW);
+    EXPECT_EQ(sv.eye.z, world.cameraEye.z);
+    EXPECT_EQ(sv.shakePitch, 0.0f) << "split-view cameras never shake";
+    EXPECT_EQ(sv.wobbleTime, 0.0f);
+
+    GameCam.splitBlend = savedBlend;
+    PlayerCharacters[0] = savedPlayer;
+    WorldInfo_Current = savedWorld;
 }
 
 }  // namespace
