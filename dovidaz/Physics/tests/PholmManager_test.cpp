@@ -460,4 +460,29 @@ TEST_F(PholmManagerTest, ClassesRegisterUnderThePholmCategory) {
     StaticInit_EditorHelpers();
 }
 
+TEST_F(PholmManagerTest, DuplicateClonesTheBodyAndOnRemovedDeletes) {
+    Body("Crate", 2.0f);
+    auto* manager = new PholmManager(PholmManager::kLevelMode);
+    Slot(kPholmManagerTestSlot, manager, 1);
+    manager->LoadSlot(kPholmManagerTestSlot);
+    ASSERT_EQ(Count(manager->rigidObjects), 1);
+    auto* crate = static_cast<RigidObject*>(manager->rigidObjects.Head());
+    ObjectCreateArgs args{1, kPholmManagerTestSlot};
+    Placeable* copy = crate->Duplicate(&args, 0x4u);
+    ASSERT_NE(copy, nullptr);
+    auto* rigid = static_cast<RigidObject*>(copy);
+    ASSERT_NE(rigid->entity, nullptr);
+    EXPECT_NE(rigid->entity, crate->entity);
+    EXPECT_STREQ(rigid->entity->GetName(), "Crate");
+    EXPECT_EQ(rigid->entity->GetMatrix().m[3][1], 2.0f);
+    EXPECT_EQ(rigid->attributes, 0x2000004u);
+    EXPECT_EQ(Count(manager->rigidObjects), 2);
+    ObjectCreateArgs high{1, 120};
+    EXPECT_EQ(crate->Duplicate(&high, 0), nullptr);
+    copy->OnRemoved();
+    EXPECT_EQ(Count(manager->rigidObjects), 1);
+    EXPECT_EQ(g_levelEditor.deletingObject, 0);
+    delete manager;
+}
+
 }  // namespace
