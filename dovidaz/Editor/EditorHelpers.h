@@ -42,6 +42,9 @@ constexpr uint16_t kRigidObjectKeyMagic = 0xABCD;
 // second word is kRigidObjectRecordNative, the entity, the position and the
 // scene. The pointers never reach a file.
 constexpr uint16_t kRigidObjectRecordNative = 1;
+// A native record whose entity is a rigid body to clone: the copy keeps the
+// body's name and pose.
+constexpr uint16_t kRigidObjectRecordCopy = 2;
 struct RigidObjectRecord {
     RigidObjectKey key;
     Entity* entity;

@@ -303,12 +303,20 @@ public:
     // row lengths, and the body moved kinematically to the normalised matrix
     // over the time step.
     void SetMatrixEx(const VuMtx* matrix, float timeStep, int32_t flag) override;
+    // A copy with a clone of the body (same name and pose) in the arguments'
+    // slot, attributes | 0x2000000, announced as created; null when it
+    // cannot be made.
+    Placeable* Duplicate(ObjectCreateArgs* args, uint32_t attributeWord) override;
+    // Announced as deleted, then deleted through the "Rigid" helper.
+    void OnRemoved() override;
 };
 
 class WaterObject : public EntityObject {
 public:
     // The entity out of its world and destroyed.
     ~WaterObject() override;
+    // Announced as deleted, then deleted through the "Water" helper.
+    void OnRemoved() override;
 };
 
 // A placed physics controller (vehicle, rope, rag doll, contraption).

@@ -31,6 +31,7 @@
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/GUIFont.h"
 #include "dovidaz/GUI/GameGUIThing.h"
+#include "dovidaz/Physics/PholmRefs.h"
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Sound/SoundInterface.h"
@@ -214,10 +215,10 @@ intptr_t FwStepLevelEditor(const FrameworkStepCall* c) {
     return 1;
 }
 
+// The placed physics objects' classes, their helpers among the placeable
+// interfaces.
 intptr_t FwStepPhysics(const FrameworkStepCall*) {
-    FwRegister("Rigid");
-    FwRegister("Water");
-    FwRegister("Controller");
+    PholmObjects_RegisterClasses(g_levelEditor.placeables);
     return 1;
 }
 

@@ -136,6 +136,20 @@ RigidObject* pholmObjectsCreateRigid(PholmManager* manager, const RigidObjectRec
     if (name[0])
         return pholmObjectsByName<RigidObject>(name, kPholmEntityRigidBody, slot, attributes,
                                                "Rigid", manager->rigidObjects);
+    if (key.zero == kRigidObjectRecordCopy) {
+        Entity* source = record->entity;
+        if (!source || source->GetKind() != kPholmEntityRigidBody)
+            return nullptr;
+        RigidBody* clone = static_cast<RigidBody*>(source)->Clone();
+        if (!clone)
+            return nullptr;
+        clone->SetName(source->GetName());
+        RigidObject* copy =
+            pholmObjectsAdopt<RigidObject>(clone, slot, attributes, "Rigid", manager->rigidObjects);
+        if (!copy)
+            delete clone;
+        return copy;
+    }
     if (key.zero != kRigidObjectRecordNative || !record->entity)
         return nullptr;
     RigidObject* made = pholmObjectsAdopt<RigidObject>(record->entity, slot, attributes, "Rigid",
@@ -286,7 +300,7 @@ void* RigidObjectHelper::CreateObject(void* templ, int32_t, uint32_t createFlags
         return nullptr;
     RigidObjectRecord record = {};
     record.key = *key;
-    if (key->zero == kRigidObjectRecordNative)
+    if (key->zero == kRigidObjectRecordNative || key->zero == kRigidObjectRecordCopy)
         record = *static_cast<const RigidObjectRecord*>(templ);
     RigidObject* made =
         pholmObjectsCreateRigid(manager, &record, args ? args->sceneSlot : -1, createFlags);
@@ -332,4 +346,43 @@ void* ControllerObjectHelper::CreateObject(void* templ, int32_t, uint32_t, void*
     if (manager->world)
         manager->world->AddController(controller);
     return static_cast<PlaceableBase*>(made);
+}
+
+// ---------------------------------------------------------------------------
+// Copies and removal through the class interfaces
+
+Placeable* RigidObject::Duplicate(ObjectCreateArgs* args, uint32_t attributeWord) {
+    if (!entity)
+        return nullptr;
+    RigidObjectRecord record = {};
+    record.key.magic = kRigidObjectKeyMagic;
+    record.key.zero = kRigidObjectRecordCopy;
+    record.entity = entity;
+    const uint32_t flags = attributeWord | 0x2000000u;
+    void* made = g_rigidObjectHelper.CreateObject(&record, 0, flags, nullptr, args);
+    if (!made)
+        return nullptr;
+    auto* copy = static_cast<RigidObject*>(static_cast<PlaceableBase*>(made));
+    copy->attributes = flags;
+    FrameworkSendObjectCreated(made, g_edClassRegistry.FindClass("Rigid"), nullptr, &record, 0, 0,
+                               flags, args);
+    return copy;
+}
+
+template <typename Helper>
+static void pholmObjectsRemove(PlaceableBase* object, const char* className, Helper& helper) {
+    FrameworkSendObjectDeleted(object, g_edClassRegistry.FindClass(className), nullptr, 0, 0,
+                               nullptr);
+    const uint8_t deleting = g_levelEditor.deletingObject;
+    g_levelEditor.deletingObject = 1;
+    helper.DeleteObject(object, 0, nullptr, nullptr);
+    g_levelEditor.deletingObject = deleting;
+}
+
+void RigidObject::OnRemoved() {
+    pholmObjectsRemove(static_cast<PlaceableBase*>(this), "Rigid", g_rigidObjectHelper);
+}
+
+void WaterObject::OnRemoved() {
+    pholmObjectsRemove(static_cast<PlaceableBase*>(this), "Water", g_waterObjectHelper);
 }

@@ -451,10 +451,19 @@ TEST_F(StartUp, TheFrameworkPoolFollowsTheSoundSampleRegion) {
     // interfaces, in the order they registered.
     ASSERT_NE(g_levelEditor.placeables, nullptr);
     const EdClassInterfaceList& placeables = *g_levelEditor.placeables;
-    ASSERT_EQ(placeables.count, 3);
+    ASSERT_EQ(placeables.count, 6);
     EXPECT_EQ(placeables.interfaces[0], g_edClassRegistry.FindClass("SoundObject")->classInterface);
-    EXPECT_EQ(placeables.interfaces[1], &g_sceneObjectHelper);
-    EXPECT_EQ(placeables.interfaces[2], &g_sceneNodeHelper);
+    EXPECT_EQ(placeables.interfaces[1], &g_rigidObjectHelper);
+    EXPECT_EQ(placeables.interfaces[2], &g_waterObjectHelper);
+    EXPECT_EQ(placeables.interfaces[3], &g_controllerObjectHelper);
+    EXPECT_EQ(placeables.interfaces[4], &g_sceneObjectHelper);
+    EXPECT_EQ(placeables.interfaces[5], &g_sceneNodeHelper);
+    // The physics classes are served by their helpers; the old name finds
+    // "Rigid".
+    EXPECT_EQ(g_edClassRegistry.FindClass("Rigid")->classInterface, &g_rigidObjectHelper);
+    EXPECT_EQ(g_edClassRegistry.FindClass("Controller")->classInterface, &g_controllerObjectHelper);
+    EXPECT_STREQ(g_edClassRegistry.ResolveAlias("EdRigidBody"), "Rigid");
+    EXPECT_NE(g_edClassRegistry.FindClass("RigidParams"), nullptr);
     // The animation's lists and events are its child lists.
     EdClassInfo* animation = g_edClassRegistry.FindClass("Animation");
     ASSERT_NE(animation, nullptr);

@@ -8,6 +8,7 @@
 #include "dovidaz/Framework/BaseThing.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Physics/PholmObjects.h"
+#include "dovidaz/Physics/PholmRefs.h"
 #include "dovidaz/Serialise/tests/registry_fixture.h"
 #include "physics/data/tests/pholmdata_support.h"
 #include "physics/dynamics/contraption.h"
@@ -341,6 +342,146 @@ TEST_F(PholmManagerTest, ControllerEntitiesStayWithTheController) {
     auto* body1 = static_cast<RigidObject*>(manager->rigidObjects.Head());
     EXPECT_EQ(body1->entity, nullptr);
     EXPECT_EQ(manager->world->entityCount, 0);
+    delete manager;
+}
+
+TEST_F(PholmManagerTest, RigidAndControllerPropertiesAreComputed) {
+    Body("Wall", 1.0f, 1);
+    Body("Ball", 3.0f, 2);
+    auto* manager = new PholmManager(PholmManager::kLevelMode);
+    Slot(kPholmManagerTestSlot, manager, 1);
+    manager->LoadSlot(kPholmManagerTestSlot);
+    ASSERT_EQ(Count(manager->rigidObjects), 2);
+    auto* wall = static_cast<RigidObject*>(manager->rigidObjects.Head());
+    auto* ball = static_cast<RigidObject*>(wall->next);
+    void* wallRef = static_cast<PlaceableBase*>(wall);
+    void* ballRef = static_cast<PlaceableBase*>(ball);
+
+    EdRefRigidObject mass("Float", "Mass", kPholmRefMass, 0, 0);
+    EdRefRigidObject motion("Char", "MotionType", kPholmRefMotionType, 0, 0);
+    EdRefRigidObject linVel("VuVec", "LinVel", kPholmRefLinVel, 0, 0);
+    EdRefRigidObject layer("Int", "Layer", kPholmRefLayer, 0, 0);
+    EdRefRigidObject baseName("String", "BaseName", kPholmRefBaseName, 250, 0);
+    EdRefRigidObject alpha("Float", "mAlpha", kPholmRefAlpha, 0, 0);
+
+    // A body of mass 0 keeps it: setting the mass changes nothing.
+    float m = -1.0f;
+    const float zero = 0.0f;
+    mass.SetValue(wallRef, 0, &zero, sizeof zero);
+    ASSERT_EQ(mass.GetValue(wallRef, 0, &m, sizeof m), 4);
+    EXPECT_EQ(m, 0.0f);
+    const float five = 5.0f;
+    mass.SetValue(wallRef, 0, &five, sizeof five);
+    mass.GetValue(wallRef, 0, &m, sizeof m);
+    EXPECT_EQ(m, 0.0f);
+    // Without dynamics: mass 0, velocity (0, 0, 0, 1).
+    auto* wallBody = static_cast<RigidBody*>(wall->entity);
+    PholmDynamics* kept = wallBody->dynamics;
+    wallBody->dynamics = nullptr;
+    float v[4] = {9, 9, 9, 9};
+    ASSERT_EQ(linVel.GetValue(wallRef, 0, v, sizeof v), 16);
+    EXPECT_EQ(v[0], 0.0f);
+    EXPECT_EQ(v[3], 1.0f);
+    wallBody->dynamics = kept;
+    int32_t group = 99;
+    layer.GetValue(wallRef, 0, &group, sizeof group);
+    EXPECT_EQ(group, wall->entity->GetGroup());
+    // Without a shape the layer reads -1.
+    Geom* shape = wall->entity->geom;
+    wall->entity->geom = nullptr;
+    layer.GetValue(wallRef, 0, &group, sizeof group);
+    EXPECT_EQ(group, -1);
+    wall->entity->geom = shape;
+
+    // Static -> kinematic: dynamic motion bits, the kinematic flag, read
+    // back as 2; then back to static.
+    int8_t type = -1;
+    const int8_t stat = kPholmMotionStatic;
+    motion.SetValue(wallRef, 0, &stat, 1);
+    ASSERT_EQ(motion.GetValue(wallRef, 0, &type, 1), 1);
+    EXPECT_EQ(type, kPholmMotionStatic);
+    EXPECT_EQ(wall->entity->GetMotionBits(), 1);
+    const int8_t kinematic = kPholmMotionKinematic;
+    EXPECT_EQ(motion.SetValue(wallRef, 0, &kinematic, 1), 1);
+    EXPECT_EQ(wall->entity->GetMotionBits(), 2);
+    EXPECT_TRUE(static_cast<RigidBody*>(wall->entity)->IsKinematic());
+    motion.GetValue(wallRef, 0, &type, 1);
+    EXPECT_EQ(type, kPholmMotionKinematic);
+    const int8_t bad = 7;
+    EXPECT_EQ(motion.SetValue(wallRef, 0, &bad, 1), 0);
+    motion.SetValue(wallRef, 0, &stat, 1);
+    motion.GetValue(wallRef, 0, &type, 1);
+    EXPECT_EQ(type, kPholmMotionStatic);
+
+    // A dynamic body's mass: the inverse mass follows.
+    PholmDynamics* dynamics = PholmEntity_GetDynamics(ball->entity);
+    if (dynamics && dynamics->GetMass() != 0.0f) {
+        const float doubled = dynamics->GetMass() * 2.0f;
+        mass.SetValue(ballRef, 0, &doubled, sizeof doubled);
+        mass.GetValue(ballRef, 0, &m, sizeof m);
+        EXPECT_EQ(m, doubled);
+    }
+
+    // Without a scene instance the base name is empty; alpha is the byte
+    // over 255.
+    char text[3] = {'x', 'x', 'x'};
+    EXPECT_EQ(baseName.GetValue(wallRef, 0, text, 0), 0);
+    baseName.GetValue(wallRef, 0, text, sizeof text);
+    EXPECT_EQ(text[0], '\0');
+    wall->alpha = 51;
+    float a = 0.0f;
+    alpha.GetValue(wallRef, 0, &a, sizeof a);
+    EXPECT_FLOAT_EQ(a, 0.2f);
+    EXPECT_EQ(mass.GetValue(nullptr, 0, &m, sizeof m), 0);
+
+    ControllerObject controller;
+    controller.baseName = "Contraption";
+    EdRefControllerObject controllerName("String", "BaseName", kPholmRefControllerBaseName, 250, 0);
+    char name[8];
+    EXPECT_EQ(
+        controllerName.GetValue(static_cast<PlaceableBase*>(&controller), 0, name, sizeof name), 8);
+    EXPECT_STREQ(name, "Contrap");
+    EXPECT_EQ(controllerName.SetValue(static_cast<PlaceableBase*>(&controller), 0, "x", 2), 0);
+    delete manager;
+}
+
+TEST_F(PholmManagerTest, ClassesRegisterUnderThePholmCategory) {
+    EdClassInterfaceList list;
+    EdClassInfo* rigid = PholmObjects_RegisterClasses(&list);
+    ASSERT_NE(rigid, nullptr);
+    EXPECT_EQ(rigid, g_edClassRegistry.FindClass("Rigid"));
+    EXPECT_STREQ(g_edClassRegistry.ResolveAlias("EdRigidBody"), "Rigid");
+    EXPECT_EQ(rigid->paramsClass, g_edClassRegistry.FindClass("RigidParams"));
+    EXPECT_NE(g_edClassRegistry.FindClass("WaterParams"), nullptr);
+    EXPECT_NE(g_edClassRegistry.FindClass("ControllerParams"), nullptr);
+    EXPECT_EQ(g_edClassRegistry.FindClass("Controller")->classInterface, &g_controllerObjectHelper);
+    EXPECT_EQ(rigid->flags & kEdClassPlaceableListed, kEdClassPlaceableListed);
+    EXPECT_EQ(list.count, 3);
+    StaticInit_EditorHelpers();
+}
+
+TEST_F(PholmManagerTest, DuplicateClonesTheBodyAndOnRemovedDeletes) {
+    Body("Crate", 2.0f);
+    auto* manager = new PholmManager(PholmManager::kLevelMode);
+    Slot(kPholmManagerTestSlot, manager, 1);
+    manager->LoadSlot(kPholmManagerTestSlot);
+    ASSERT_EQ(Count(manager->rigidObjects), 1);
+    auto* crate = static_cast<RigidObject*>(manager->rigidObjects.Head());
+    ObjectCreateArgs args{1, kPholmManagerTestSlot};
+    Placeable* copy = crate->Duplicate(&args, 0x4u);
+    ASSERT_NE(copy, nullptr);
+    auto* rigid = static_cast<RigidObject*>(copy);
+    ASSERT_NE(rigid->entity, nullptr);
+    EXPECT_NE(rigid->entity, crate->entity);
+    EXPECT_STREQ(rigid->entity->GetName(), "Crate");
+    EXPECT_EQ(rigid->entity->GetMatrix().m[3][1], 2.0f);
+    EXPECT_EQ(rigid->attributes, 0x2000004u);
+    EXPECT_EQ(Count(manager->rigidObjects), 2);
+    ObjectCreateArgs high{1, 120};
+    EXPECT_EQ(crate->Duplicate(&high, 0), nullptr);
+    copy->OnRemoved();
+    EXPECT_EQ(Count(manager->rigidObjects), 1);
+    EXPECT_EQ(g_levelEditor.deletingObject, 0);
     delete manager;
 }
 
