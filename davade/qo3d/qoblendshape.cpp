@@ -88,23 +88,6 @@ int32_t BlendShapePositionStream(const QoRenderMesh* m, QoVtxElement* position) 
     return -1;
 }
 
-QoMeshArgs BlendShapeCopyArgs(const QoRenderMesh* m) {
-    QoMeshArgs a{};
-    a.indices = m->indices;
-    a.baseVertex = m->baseVertex;
-    a.indexCount = m->indexCount;
-    a.startIndex = m->startIndex;
-    a.layout = m->layout;
-    a.animatedMask = m->animatedMask;
-    a.primitiveType = m->primitiveType;
-    a.vertexCount = m->vertexCount;
-    a.streams = m->streams.Count() ? &m->streams[0] : nullptr;
-    a.streamCount = m->streams.Count();
-    a.morphs = m->morphs.Count() ? &m->morphs[0] : nullptr;
-    a.morphCount = m->morphs.Count();
-    return a;
-}
-
 // Puts the buffer in place of stream `at` of the copy (drawn in the same
 // modes, not animated).
 bool BlendShapeReplaceStream(QoRenderMesh* copy, int32_t at, QoVtxBuffer* buffer) {
@@ -149,7 +132,7 @@ QoRenderMesh* BlendShapeBuild(QoRenderMesh* m, const QoBlendWeights* w) {
         declaration = layout->slots[at];
     }
 
-    QoMeshArgs args = BlendShapeCopyArgs(m);
+    QoMeshArgs args = QoMeshArgsOf(m);
     args.layout = layout;
     QoRenderMesh* copy = QoMeshCreate(&QoRenderBufferAllocator, &args);
     if (!copy)

@@ -89,22 +89,27 @@ QoRenderMesh* QoMeshCreate(const QoAllocator* allocator, const QoMeshArgs* args)
     return mesh;
 }
 
+QoMeshArgs QoMeshArgsOf(const QoRenderMesh* mesh) {
+    QoMeshArgs args{};
+    args.indices = mesh->indices;
+    args.baseVertex = mesh->baseVertex;
+    args.indexCount = mesh->indexCount;
+    args.startIndex = mesh->startIndex;
+    args.layout = mesh->layout;
+    args.animatedMask = mesh->animatedMask;
+    args.primitiveType = mesh->primitiveType;
+    args.vertexCount = mesh->vertexCount;
+    args.streamCount = mesh->streams.Count();
+    args.streams = args.streamCount ? mesh->streams.GetAt(0) : nullptr;
+    args.morphCount = mesh->morphs.Count();
+    args.morphs = args.morphCount ? mesh->morphs.GetAt(0) : nullptr;
+    return args;
+}
+
 QoRenderMesh* QoMeshCreateCopy(const QoAllocator* allocator, const QoRenderMesh* source) {
     if (!source)
         return nullptr;
-    QoMeshArgs args{};
-    args.indices = source->indices;
-    args.baseVertex = source->baseVertex;
-    args.indexCount = source->indexCount;
-    args.startIndex = source->startIndex;
-    args.layout = source->layout;
-    args.animatedMask = source->animatedMask;
-    args.primitiveType = source->primitiveType;
-    args.vertexCount = source->vertexCount;
-    args.streamCount = source->streams.Count();
-    args.streams = args.streamCount ? source->streams.GetAt(0) : nullptr;
-    args.morphCount = source->morphs.Count();
-    args.morphs = args.morphCount ? source->morphs.GetAt(0) : nullptr;
+    const QoMeshArgs args = QoMeshArgsOf(source);
     return QoMeshCreate(allocator, &args);
 }
 

@@ -89,6 +89,9 @@ extern int32_t QoRndrMorphTargets[2];
 // same allocator; null (the block given back) when the allocator cannot hold
 // the mesh or its lists.
 QoRenderMesh* QoMeshCreate(const QoAllocator* allocator, const QoMeshArgs* args);
+// The creation arguments that draw what the mesh draws: its index record,
+// layout, counts, and its stream and morph lists (pointing into the mesh).
+QoMeshArgs QoMeshArgsOf(const QoRenderMesh* mesh);
 // A mesh in a 16-aligned block of the allocator drawing what the source
 // draws: the same index record, layout, counts and buffers (meshes own none
 // of them), with its own copies of the stream and morph lists. Null (the
