@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <functional>
+#include <new>
 
 namespace {
 
@@ -111,6 +112,10 @@ PholmWorld::~PholmWorld() {
             island->RemoveEntity(e);
         island->UnlinkFrom(&islands);
         island->Delete(true);
+    }
+    while (PholmIsland* spare = spareIslands) {
+        spareIslands = spare->next;
+        delete spare;
     }
     while (Joint* j = looseJoints)
         PholmList_Unlink<WorldJoints>(&looseJoints, j);
@@ -257,7 +262,13 @@ void PholmWorld::RemoveEntity(Entity* entity) {
 }
 
 PholmIsland* PholmWorld::NewIsland() {
-    auto* island = new PholmIsland;
+    PholmIsland* island = spareIslands;
+    if (island) {
+        spareIslands = island->next;
+        island = ::new (static_cast<void*>(island)) PholmIsland;
+    } else {
+        island = new PholmIsland;
+    }
     if (island)
         island->PushOn(&islands);
     return island;
@@ -674,8 +685,10 @@ void PholmWorld::RebuildIslands() {
         old->entities = nullptr;
         old->pairs = nullptr;
         old->joints = nullptr;
-        old->next = nullptr;
-        old->Delete(true);
+        old->Delete(false);
+        // Kept for the islands made below and by later rebuilds.
+        old->next = spareIslands;
+        spareIslands = old;
 
         // The members, chained through their reserved word (no cap on their
         // number), lose their island.

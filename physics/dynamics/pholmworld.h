@@ -199,6 +199,9 @@ public:
     int32_t solverIterations = 8;
     // Every entity in the world, linked through the entities' own list links.
     Entity* entities = nullptr;
+    // The records of islands that rebuilds dissolved, chained through their
+    // next links, for the islands made later (freed with the world).
+    PholmIsland* spareIslands = nullptr;
 
 private:
     // Links a new pair into the island of its entities (merging their

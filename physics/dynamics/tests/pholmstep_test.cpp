@@ -277,3 +277,30 @@ TEST_F(StepTest, RemovingASupportingBoxWakesTheColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A step takes nothing from the pool or the engine heap once the world's
+// pairs, agents and contacts exist: 100 columns of ten boxes dropped 2 mm
+// apart onto tiles of their own, stepped at 1/120 s, at which they stand
+// (new overlaps and islands would need new records).
+TEST_F(StepTest, StepsOfAThousandBodiesAllocateNothingAfterTheFirst) {
+    constexpr int kColumns = 100;
+    PholmWorld* world = NewWorld(2 * kColumns * 10 + 16);
+    for (int c = 0; c < kColumns; ++c) {
+        const float x = float(c % 10) * 3.0f, z = float(c / 10) * 3.0f;
+        world->AddEntity(StaticBox({1.0f, 0.5f, 1.0f, 0.0f}, Pose(x, -0.5f, z)));
+        for (int i = 0; i < 10; ++i)
+            world->AddEntity(UnitBox(Pose(x, 0.5f + float(i) * 1.002f, z)));
+    }
+    const float dt = kStepTestFrame / float(kStepTestSubsteps);
+    world->Step(dt);
+    const uint32_t poolBefore = PholmPool_AllocCount();
+    const int32_t heapBefore = QoMemGetHeapTotal();
+    for (int step = 0; step < 100; ++step)
+        world->Step(dt);
+    EXPECT_EQ(PholmPool_AllocCount(), poolBefore);
+    EXPECT_EQ(QoMemGetHeapTotal(), heapBefore);
+}
+
+}  // namespace
