@@ -20,6 +20,13 @@ constexpr uint32_t kPholmRefsBaseNameFlags = 0x10000004u;
 constexpr int32_t kPholmRefsBaseNameSize = 250;
 constexpr char kPholmRefsCategory[] = "Level Editor.Pholm";
 
+// The classes' parameter records: a saved object's key is written into them
+// and read back from them, then handed to the helper's creation. Set up at
+// registration.
+constinit RigidObjectKey g_pholmRefsRigidKey = {};
+constinit WaterObjectKey g_pholmRefsWaterKey = {};
+constinit ControllerObjectKey g_pholmRefsControllerKey = {};
+
 template <typename T>
 int32_t pholmRefsPut(const T& value, void* destination, int32_t destinationSize) {
     if (destinationSize < int32_t(sizeof(T)))
@@ -166,6 +173,16 @@ EdClassInfo* PholmObjects_RegisterClasses(EdClassInterfaceList* placeables) {
     rigid->paramsClass = rigidParams;
     water->paramsClass = waterParams;
     controller->paramsClass = controllerParams;
+    g_pholmRefsRigidKey = {};
+    g_pholmRefsRigidKey.magic = kRigidObjectKeyMagic;
+    g_pholmRefsWaterKey = {};
+    g_pholmRefsControllerKey = {};
+    rigid->paramsRecord = &g_pholmRefsRigidKey;
+    rigid->paramsRecordSize = int32_t(sizeof g_pholmRefsRigidKey);
+    water->paramsRecord = &g_pholmRefsWaterKey;
+    water->paramsRecordSize = int32_t(sizeof g_pholmRefsWaterKey);
+    controller->paramsRecord = &g_pholmRefsControllerKey;
+    controller->paramsRecordSize = int32_t(sizeof g_pholmRefsControllerKey);
 
     rigid->AddRef(new EdRef("Placeable", "Placeable", 0, 0, 10));
     rigid->AddRef(new EdRefRigidObject("String", "BaseName", kPholmRefBaseName,

@@ -485,4 +485,110 @@ TEST_F(PholmManagerTest, DuplicateClonesTheBodyAndOnRemovedDeletes) {
     delete manager;
 }
 
+TEST_F(PholmManagerTest, HelpersCopyListedObjectsOnlyAndPick) {
+    const int crate = Body("Crate", 5.0f);
+    const int pond = Body("Pond", 0.0f);
+    entities[size_t(pond)].kind = kPholmEntityWater;
+    Body("Wall", 0.0f, 0);  // static: no dynamics record
+    Body("Ghost", 3.0f);
+    shapes.pop_back();  // the ghost has no shape
+    auto* manager = new PholmManager(PholmManager::kLevelMode);
+    Slot(kPholmManagerTestSlot, manager, 1);
+    manager->LoadSlot(kPholmManagerTestSlot);
+    ASSERT_EQ(Count(manager->rigidObjects), 3);
+    ASSERT_EQ(Count(manager->waterObjects), 1);
+    auto* crateObject = static_cast<RigidObject*>(manager->rigidObjects.Head());
+    auto* wall = static_cast<RigidObject*>(crateObject->CSListLink<SceneObject>::Next());
+    auto* ghost = static_cast<RigidObject*>(wall->CSListLink<SceneObject>::Next());
+    auto* pondObject = static_cast<WaterObject*>(manager->waterObjects.Head());
+    ASSERT_STREQ(crateObject->entity->GetName(), names[size_t(crate)]);
+    ObjectCreateArgs args{1, kPholmManagerTestSlot};
+
+    // A rigid template without the magic is a listed rigid object to copy.
+    void* made = g_rigidObjectHelper.CreateObject(static_cast<PlaceableBase*>(crateObject), 4, 0,
+                                                  nullptr, &args);
+    ASSERT_NE(made, nullptr);
+    auto* rigidCopy = static_cast<RigidObject*>(static_cast<PlaceableBase*>(made));
+    EXPECT_NE(rigidCopy->entity, crateObject->entity);
+    EXPECT_EQ(rigidCopy->entityName, crateObject->entityName);
+    EXPECT_EQ(rigidCopy->entity->GetMatrix().m[3][1], 5.0f);
+    // Water copies only when the flag says so, and only listed water objects.
+    made = g_waterObjectHelper.CreateObject(static_cast<PlaceableBase*>(pondObject), 4, 0, nullptr,
+                                            &args);
+    ASSERT_NE(made, nullptr);
+    auto* waterCopy = static_cast<WaterObject*>(static_cast<PlaceableBase*>(made));
+    ASSERT_NE(waterCopy->entity, nullptr);
+    EXPECT_NE(waterCopy->entity, pondObject->entity);
+    EXPECT_EQ(waterCopy->entity->GetKind(), kPholmEntityWater);
+    EXPECT_NE(waterCopy->entity->GetGeom(), nullptr);
+    EXPECT_EQ(Count(manager->waterObjects), 2);
+    // Unlisted addresses and objects of the other kind make nothing.
+    WaterObjectKey key = {};
+    std::strcpy(key.entityName, "Pond");
+    EXPECT_EQ(g_waterObjectHelper.CreateObject(&key, 4, 0, nullptr, &args), nullptr);
+    EXPECT_EQ(g_waterObjectHelper.CreateObject(static_cast<PlaceableBase*>(crateObject), 4, 0,
+                                               nullptr, &args),
+              nullptr);
+    EXPECT_EQ(g_rigidObjectHelper.CreateObject(static_cast<PlaceableBase*>(pondObject), 0, 0,
+                                               nullptr, &args),
+              nullptr);
+    RigidObject loose;
+    EXPECT_EQ(
+        g_rigidObjectHelper.CreateObject(static_cast<PlaceableBase*>(&loose), 0, 0, nullptr, &args),
+        nullptr);
+    EXPECT_EQ(Count(manager->rigidObjects), 4);
+
+    // Picking: a hit is 0, a miss the distance from the object's position.
+    const VuVec above(QoVec{0.0f, 10.0f, 0.0f});
+    const VuVec below(QoVec{0.0f, 0.0f, 0.0f});
+    const VuVec besideAbove(QoVec{4.0f, 10.0f, 0.0f});
+    const VuVec besideBelow(QoVec{4.0f, 0.0f, 0.0f});
+    void* crateAddress = static_cast<PlaceableBase*>(crateObject);
+    EXPECT_EQ(g_rigidObjectHelper.PickObject(&above, &below, crateAddress), 0.0f);
+    EXPECT_NEAR(g_rigidObjectHelper.PickObject(&besideAbove, &besideBelow, crateAddress), 4.0f,
+                1e-4f);
+    EXPECT_EQ(g_rigidObjectHelper.PickObject(&above, &below, static_cast<PlaceableBase*>(wall)),
+              3.4028235e38f);
+    EXPECT_EQ(g_rigidObjectHelper.PickObject(&above, &below, static_cast<PlaceableBase*>(ghost)),
+              1.0f);
+    EXPECT_EQ(
+        g_waterObjectHelper.PickObject(&above, &below, static_cast<PlaceableBase*>(pondObject)),
+        3.4028235e38f);
+    delete manager;
+}
+
+TEST_F(PholmManagerTest, SavedKeysGoThroughTheClassParameterRecords) {
+    Body("Crate", 5.0f);
+    auto* manager = new PholmManager(PholmManager::kLevelMode);
+    Slot(kPholmManagerTestSlot, manager, 1);
+    manager->LoadSlot(kPholmManagerTestSlot);
+    ASSERT_NE(PholmObjects_RegisterClasses(nullptr), nullptr);
+    EdClassInfo* rigid = g_edClassRegistry.FindClass("Rigid");
+    ASSERT_NE(rigid->paramsRecord, nullptr);
+    ASSERT_EQ(rigid->paramsRecordSize, 52);
+    EXPECT_EQ(g_edClassRegistry.FindClass("Water")->paramsRecordSize, 40);
+    EXPECT_EQ(g_edClassRegistry.FindClass("Controller")->paramsRecordSize, 32);
+    auto* crate = static_cast<RigidObject*>(manager->rigidObjects.Head());
+    void* crateAddress = static_cast<PlaceableBase*>(crate);
+    ASSERT_EQ(g_rigidObjectHelper.WriteObjectKey(crateAddress, rigid->paramsRecord, 52), 52);
+    const auto* key = static_cast<const RigidObjectKey*>(rigid->paramsRecord);
+    EXPECT_EQ(key->magic, kRigidObjectKeyMagic);
+    EXPECT_STREQ(key->entityName, "Crate");
+    // The record re-creates the object by name.
+    ObjectCreateArgs args{1, kPholmManagerTestSlot};
+    void* made = g_rigidObjectHelper.CreateObject(rigid->paramsRecord, 0, 0, nullptr, &args);
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(static_cast<RigidObject*>(static_cast<PlaceableBase*>(made))->entity->GetName(),
+                 "Crate");
+    // A refused write leaves an empty key (still with the magic), not the
+    // last object's name.
+    crate->entityName = nullptr;
+    EXPECT_EQ(g_rigidObjectHelper.WriteObjectKey(crateAddress, rigid->paramsRecord, 52), 0);
+    EXPECT_EQ(key->magic, kRigidObjectKeyMagic);
+    EXPECT_STREQ(key->entityName, "");
+    EXPECT_EQ(g_rigidObjectHelper.CreateObject(rigid->paramsRecord, 0, 0, nullptr, &args), nullptr);
+    StaticInit_EditorHelpers();
+    delete manager;
+}
+
 }  // namespace
