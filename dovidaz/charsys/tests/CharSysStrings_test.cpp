@@ -71,9 +71,9 @@ TEST_F(CharSysStrings, CopiesTakeAtLeastEightBytesAndGoBackWithTheSameSize) {
 }
 
 TEST_F(CharSysStrings, PackPathsAreCopiedReplacedAndCleared) {
-    EXPECT_EQ(CharSysSetAnimProjectPak("chars\\ANIMPROJECTS.PAK"), 22);
+    EXPECT_EQ(CharSysSetAnimProjectPak(kCharSysAnimProjectPakPath), 22);
     EXPECT_STREQ(CharSysGetAnimProjectPak(), "chars\\ANIMPROJECTS.PAK");
-    EXPECT_EQ(CharSysSetTexturePak("chars\\CHARACTERTEXTURES.PAK"), 27);
+    EXPECT_EQ(CharSysSetTexturePak(kCharSysTexturePakPath), 27);
     EXPECT_STREQ(CharSysGetTexturePak(), "chars\\CHARACTERTEXTURES.PAK");
     // The copy replaced goes back to the pool.
     EXPECT_EQ(CharSysSetTexturePak(nullptr), 0);
