@@ -591,4 +591,28 @@ TEST_F(PholmManagerTest, SavedKeysGoThroughTheClassParameterRecords) {
     delete manager;
 }
 
+TEST_F(PholmManagerTest, ALaterSlotsNavMeshIsAnOrdinaryBody) {
+    Body("NavMesh", 0.0f, 0);
+    Body("Crate", 1.0f);
+    auto* manager = new PholmManager(PholmManager::kLevelMode);
+    Slot(kPholmManagerTestSlot, manager, 1);
+    Slot(kPholmManagerTestSlot + 1, manager, 1);
+    manager->LoadSlot(kPholmManagerTestSlot);
+    Entity* kept = manager->navMeshBody;
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(Count(manager->rigidObjects), 1);
+    manager->LoadSlot(kPholmManagerTestSlot + 1);
+    EXPECT_EQ(manager->navMeshBody, kept);
+    ASSERT_EQ(Count(manager->rigidObjects), 3);
+    auto* later =
+        static_cast<RigidObject*>(manager->rigidObjects.Head()->CSListLink<SceneObject>::Next());
+    EXPECT_STREQ(later->entity->GetName(), "NavMesh");
+    EXPECT_EQ(later->GetSceneIndex(), kPholmManagerTestSlot + 1);
+    EXPECT_EQ(later->entity->world, manager->world);
+    // Unloading the first slot leaves the later slot's objects.
+    manager->UnloadSlot(kPholmManagerTestSlot);
+    EXPECT_EQ(Count(manager->rigidObjects), 2);
+    delete manager;
+}
+
 }  // namespace
