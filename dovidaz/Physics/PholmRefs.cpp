@@ -201,6 +201,11 @@ EdClassInfo* PholmObjects_RegisterClasses(EdClassInterfaceList* placeables) {
     EdClassInfo* classes[] = {rigid, water, controller};
     for (EdClassInfo* c : classes)
         c->flags |= kEdClassPlaceableListed;
+    PhysicsObjectHelper* helpers[] = {&g_rigidObjectHelper, &g_waterObjectHelper,
+                                      &g_controllerObjectHelper};
+    for (PhysicsObjectHelper* helper : helpers)
+        if (!g_edSubSystems.Contains(helper))
+            g_edSubSystems.InsertAfter(helper, nullptr);
     if (placeables) {
         placeables->Add(&g_rigidObjectHelper);
         placeables->Add(&g_waterObjectHelper);

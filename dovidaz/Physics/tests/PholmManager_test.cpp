@@ -457,6 +457,11 @@ TEST_F(PholmManagerTest, ClassesRegisterUnderThePholmCategory) {
     EXPECT_EQ(g_edClassRegistry.FindClass("Controller")->classInterface, &g_controllerObjectHelper);
     EXPECT_EQ(rigid->flags & kEdClassPlaceableListed, kEdClassPlaceableListed);
     EXPECT_EQ(list.count, 3);
+    // The helpers are editor subsystems, listed once however often the
+    // classes register.
+    PholmObjects_RegisterClasses(nullptr);
+    EXPECT_EQ(g_edSubSystems.GetCount(), 3);
+    EXPECT_TRUE(g_edSubSystems.Contains(&g_waterObjectHelper));
     StaticInit_EditorHelpers();
 }
 
