@@ -9,6 +9,7 @@
 #include "physics/dynamics/entity.h"
 #include "physics/dynamics/rigidbody.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -126,6 +127,8 @@ int32_t EdRefRigidObject::SetValue(void* object, int32_t, const void* source, in
             return 0;
         float mass;
         std::memcpy(&mass, source, sizeof(mass));
+        if (!std::isfinite(mass))
+            return 0;  // a damaged value would spread through the solver
         if (PholmDynamics* dynamics = PholmEntity_GetDynamics(o->entity))
             dynamics->SetMassScaleInertia(mass);
         return int32_t(sizeof(float));

@@ -415,11 +415,19 @@ TEST_F(PholmManagerTest, RigidAndControllerPropertiesAreComputed) {
 
     // A dynamic body's mass: the inverse mass follows.
     PholmDynamics* dynamics = PholmEntity_GetDynamics(ball->entity);
-    if (dynamics && dynamics->GetMass() != 0.0f) {
+    ASSERT_NE(dynamics, nullptr);
+    ASSERT_NE(dynamics->GetMass(), 0.0f);
+    {
         const float doubled = dynamics->GetMass() * 2.0f;
         mass.SetValue(ballRef, 0, &doubled, sizeof doubled);
         mass.GetValue(ballRef, 0, &m, sizeof m);
         EXPECT_EQ(m, doubled);
+        // A damaged value from a saved level is refused.
+        for (float bad : {std::nanf(""), INFINITY}) {
+            EXPECT_EQ(mass.SetValue(ballRef, 0, &bad, sizeof bad), 0);
+            mass.GetValue(ballRef, 0, &m, sizeof m);
+            EXPECT_EQ(m, doubled);
+        }
     }
 
     // Without a scene instance the base name is empty; alpha is the byte
