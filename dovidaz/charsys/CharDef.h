@@ -5,8 +5,12 @@
 
 #include <cstdint>
 
-// One edited material mapping of a definition.
+class CharDef;
+
+// One edited material mapping of a definition; a change to it rebuilds its
+// owner's remap arrays.
 struct CharMaterialMapping {
+    CharDef* owner;
     int32_t partIndex;  // into the character part-name table
     int32_t remapFirst;
     int32_t remapSecond;

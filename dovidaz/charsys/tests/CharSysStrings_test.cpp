@@ -99,8 +99,11 @@ TEST_F(CharSysStrings, RemapArraysHoldOneEntryPerPartAndIgnoreBadIndices) {
     EXPECT_EQ(def.remapSecond, nullptr);
     EXPECT_EQ(def.remapSecondCount, 0);
 
-    CharMaterialMapping mappings[] = {
-        {1, 10, 20}, {-1, 99, 99}, {16, 98, 98}, {15, 11, 21}, {1, 12, 22}};
+    CharMaterialMapping mappings[] = {{&def, 1, 10, 20},
+                                      {&def, -1, 99, 99},
+                                      {&def, 16, 98, 98},
+                                      {&def, 15, 11, 21},
+                                      {&def, 1, 12, 22}};
     def.mappings = mappings;
     def.mappingCount = 5;
     def.RebuildMaterialMaps();
