@@ -21,11 +21,13 @@ constexpr uint32_t kPholmRefsBaseNameFlags = 0x10000004u;
 constexpr int32_t kPholmRefsBaseNameSize = 250;
 constexpr char kPholmRefsCategory[] = "Level Editor.Pholm";
 
-// The classes' parameter records: a saved object's key is written into them
-// and read back from them, then handed to the helper's creation. Set up at
+// The rigid and controller classes' parameter records: a saved object's key
+// is written into them and read back from them, then handed to the helper's
+// creation. Water parameters hold no property, so a water key never reaches
+// a file: the class has no record, and a saved water object re-creates
+// nothing rather than whichever volume was written last. Set up at
 // registration.
 constinit RigidObjectKey g_pholmRefsRigidKey = {};
-constinit WaterObjectKey g_pholmRefsWaterKey = {};
 constinit ControllerObjectKey g_pholmRefsControllerKey = {};
 
 template <typename T>
@@ -178,12 +180,9 @@ EdClassInfo* PholmObjects_RegisterClasses(EdClassInterfaceList* placeables) {
     controller->paramsClass = controllerParams;
     g_pholmRefsRigidKey = {};
     g_pholmRefsRigidKey.magic = kRigidObjectKeyMagic;
-    g_pholmRefsWaterKey = {};
     g_pholmRefsControllerKey = {};
     rigid->paramsRecord = &g_pholmRefsRigidKey;
     rigid->paramsRecordSize = int32_t(sizeof g_pholmRefsRigidKey);
-    water->paramsRecord = &g_pholmRefsWaterKey;
-    water->paramsRecordSize = int32_t(sizeof g_pholmRefsWaterKey);
     controller->paramsRecord = &g_pholmRefsControllerKey;
     controller->paramsRecordSize = int32_t(sizeof g_pholmRefsControllerKey);
 

@@ -579,7 +579,7 @@ TEST_F(PholmManagerTest, SavedKeysGoThroughTheClassParameterRecords) {
     EdClassInfo* rigid = g_edClassRegistry.FindClass("Rigid");
     ASSERT_NE(rigid->paramsRecord, nullptr);
     ASSERT_EQ(rigid->paramsRecordSize, 52);
-    EXPECT_EQ(g_edClassRegistry.FindClass("Water")->paramsRecordSize, 40);
+    EXPECT_EQ(g_edClassRegistry.FindClass("Water")->paramsRecord, nullptr);
     EXPECT_EQ(g_edClassRegistry.FindClass("Controller")->paramsRecordSize, 32);
     auto* crate = static_cast<RigidObject*>(manager->rigidObjects.Head());
     void* crateAddress = static_cast<PlaceableBase*>(crate);
