@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -625,6 +626,36 @@ TEST_F(PholmManagerTest, ALaterSlotsNavMeshIsAnOrdinaryBody) {
     // Unloading the first slot leaves the later slot's objects.
     manager->UnloadSlot(kPholmManagerTestSlot);
     EXPECT_EQ(Count(manager->rigidObjects), 2);
+    delete manager;
+}
+
+TEST_F(PholmManagerTest, ASavedRigidCopyIsMadeAgainByName) {
+    Body("Crate", 5.0f);
+    auto* manager = new PholmManager(PholmManager::kLevelMode);
+    Slot(kPholmManagerTestSlot, manager, 1);
+    manager->LoadSlot(kPholmManagerTestSlot);
+    EdClassInfo* rigid = PholmObjects_RegisterClasses(nullptr);
+    ASSERT_NE(rigid, nullptr);
+    ObjectCreateArgs args{1, kPholmManagerTestSlot};
+    auto* crate = static_cast<RigidObject*>(manager->rigidObjects.Head());
+    Placeable* copy = crate->Duplicate(&args, 0);
+    ASSERT_NE(copy, nullptr);
+    const std::string bytes = StreamOut([&](EdStream& s) {
+        registry().WriteObject(&s, rigid, static_cast<PlaceableBase*>(copy), &args);
+    });
+    // The written key is forgotten before the read: the name comes from the
+    // file.
+    std::memset(static_cast<RigidObjectKey*>(rigid->paramsRecord)->entityName, 0, 32);
+    StreamIn in(bytes);
+    void* made = nullptr;
+    ASSERT_EQ(registry().ReadObject(&in.in, nullptr, nullptr, rigid, &made, nullptr, &args, 0), 1);
+    ASSERT_NE(made, nullptr);
+    auto* again = static_cast<RigidObject*>(static_cast<PlaceableBase*>(made));
+    ASSERT_NE(again->entity, nullptr);
+    EXPECT_STREQ(again->entity->GetName(), "Crate");
+    EXPECT_NE(again->entity, crate->entity);
+    EXPECT_EQ(Count(manager->rigidObjects), 3);
+    StaticInit_EditorHelpers();
     delete manager;
 }
 
