@@ -102,6 +102,11 @@ struct alignas(16) GameView {
     void* renderTarget;  // made once (GameView_CreateTargets)
     void* material;
     QoCamera camera;  // the view's engine camera
+    // The split-view camera's eye and look point kept when a merge or a
+    // player change starts (mergeTarget set): the view-transition camera
+    // blends toward them instead of the moving split-view camera.
+    QoVec storedEye, storedLook;
+    uint8_t mergeTarget;
 };
 
 // The split geometry: the split line A-B (screen fractions), the kept line
@@ -144,8 +149,9 @@ struct GameCamState {
     int32_t recordCount = 0;
     int32_t overlayView = 0;
     uint8_t splitAllowed = 0;
-    uint8_t targetsMade = 0;     // the views' render targets exist
-    uint8_t dynamicDivider = 1;  // the split follows a moving line
+    uint8_t targetsMade = 0;      // the views' render targets exist
+    uint8_t dynamicDivider = 1;   // the split follows a moving line
+    uint8_t screenPositions = 1;  // the split measures the players' sideways separation
     float wipeFraction = 0.4f;
     float splitClock = 0.0f;       // 0 to 1.75 s
     float splitBlend = 0.0f;       // 0 to 1: how far the split has opened
@@ -158,6 +164,11 @@ struct GameCamState {
     float durations[2] = {};
     float mergeTimer = 0.0f;  // 0 to 3.5 s
     float mergeWeight = 0.0f;
+    // The main player's position and body centre kept by GameCam_SetMainPlayer,
+    // and its weight; merge kind 3 measures the starting player from there.
+    QoVec mergePoint = {};
+    QoVec mergeBody = {};
+    float mergePointWeight = 0.0f;
     int32_t splitAngle = 0;  // 16-bit angle units
     int32_t splitAngleSmoothed = 0;
     GameSplitGeometry split = {};

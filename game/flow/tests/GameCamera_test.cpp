@@ -237,6 +237,11 @@ TEST_F(GameCameraTest, MainUpdateShowsTheLevelShotAndBlendsIntoACut) {
     WorldInfo_Current = &world;
     const QoCamera savedMain = QoCameraMain;
     GameFrameTime = 1.0f / 30.0f;
+    GameObject player{};
+    player.charFlags = kCharFlagPlayerControlled;
+    player.control = &player;  // a controller is attached
+    GameObject* savedPlayer = PlayerCharacters[0];
+    PlayerCharacters[0] = &player;
 
     GameCam_UpdateMain(0);
     EXPECT_EQ(GameCam_Main.mode, CAM_DEFAULT);
@@ -266,6 +271,7 @@ TEST_F(GameCameraTest, MainUpdateShowsTheLevelShotAndBlendsIntoACut) {
     EXPECT_EQ(GameCam_Skip, 0);
     EXPECT_EQ(GameCam_Main.eye.x, eye.x) << "a skipped update does nothing else";
 
+    PlayerCharacters[0] = savedPlayer;
     WorldInfo_Current = savedWorld;
     QoCameraMain = savedMain;
 }
@@ -363,6 +369,7 @@ TEST_F(GameCameraTest, TransitionCameraBlendsMainAndSplitViews) {
     world.cameraCorridors = 1;
     WorldInfo_Current = &world;
     GameObject player{};
+    player.charFlags = kCharFlagPlayerControlled;
     GameObject* savedPlayer = PlayerCharacters[0];
     PlayerCharacters[0] = &player;
     GameFrameTime = 1.0f / 30.0f;

@@ -30,7 +30,35 @@ constexpr float kSplitTestDt = 1.0f / 30.0f;
 
 class GameSplitViewTest : public ::testing::Test {
 protected:
+    // The players stand 10 ahead of a main camera at the origin looking
+    // along +z; Place puts them where the camera shows them at the given
+    // screen points.
+    static inline GameObject players[2];
+    static inline WorldInfo world;
+    static inline LevelData level;
+    WorldInfo* savedWorld = nullptr;
+    QoCamera savedMain = {};
+    GameObject* savedPlayers[2] = {};
+
     void SetUp() override {
+        savedWorld = WorldInfo_Current;
+        savedMain = QoCameraMain;
+        savedPlayers[0] = PlayerCharacters[0];
+        savedPlayers[1] = PlayerCharacters[1];
+        level = LevelData{};
+        world = WorldInfo{};
+        world.level = &level;
+        WorldInfo_Current = &world;
+        players[0] = players[1] = GameObject{};
+        PlayerCharacters[0] = &players[0];
+        PlayerCharacters[1] = &players[1];
+        QoMtxSetIdentity(&QoCameraMain.mtx);
+        QoCameraMain.fov = 1.0f;
+        QoCameraMain.aspect = 0.75f;
+        QoCameraMain.nearclip = 0.5f;
+        QoCameraMain.farclip = 100.0f;
+        QoCameraUpdateMatrices(&QoCameraMain);
+        QoCameraUpdatePlanes(&QoCameraMain);
         GameCamStateResetForTests();
         QoSplitClipResetForTests();
         Game_Paused = 0;
@@ -41,16 +69,27 @@ protected:
         GameCam.viewCount = 2;
     }
     void TearDown() override {
+        WorldInfo_Current = savedWorld;
+        QoCameraMain = savedMain;
+        PlayerCharacters[0] = savedPlayers[0];
+        PlayerCharacters[1] = savedPlayers[1];
         GameCamStateResetForTests();
         QoSplitClipResetForTests();
         GameFrameTime = 0.0f;
         GameHalfLife_Update(0.0f);
+    }
+    // The world point at depth z the main camera shows at screen point (x, y).
+    static QoVec OnScreen(float x, float y, float z) {
+        return {(x * 2.0f - 1.0f) * z * QoCameraMain.slopeX,
+                (1.0f - y * 2.0f) * z * QoCameraMain.slopeY, z};
     }
     static void Place(float x0, float y0, float x1, float y1) {
         GameCam.records[0].playerPoint[0] = x0;
         GameCam.records[0].playerPoint[1] = y0;
         GameCam.records[1].playerPoint[0] = x1;
         GameCam.records[1].playerPoint[1] = y1;
+        players[0].position = OnScreen(x0, y0, 10.0f);
+        players[1].position = OnScreen(x1, y1, 10.0f);
     }
     static float Area(const GameView& v) {
         float a = 0.0f;
