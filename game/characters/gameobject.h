@@ -34,7 +34,7 @@ enum : uint32_t {
 // charFlags bits.
 enum : uint32_t {
     kCharFlagPlayerControlled = 0x100,  // ground probes keep the character list in the world
-    kCharFlagCameraCounted = 0x2000,    // the follow camera counts it after the level's first frame
+    kCharFlagVisible = 0x2000,          // the follow camera counts it after the level's first frame
     kCharFlagHidden = 1u << 18,         // hidden while the level's hide switch is on
 };
 

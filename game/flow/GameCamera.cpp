@@ -9,8 +9,11 @@
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/ai/AIScriptSeams.h"
+#include "game/builder/BuilderSeams.h"
 #include "game/characters/CharacterSeams.h"
+#include "game/characters/doors.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameFlags.h"
@@ -20,6 +23,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/GameCamViews.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/frontend/FrontEndSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 
@@ -540,7 +544,7 @@ int32_t GameCam_GatherFollowPoints(GameCamera* c, void* only, GameCamFollowPoint
             continue;
         if (GameCam_SingleViewOverride != -1 && GameCam_SingleViewOverride != slot)
             continue;
-        if (world && world->frameCounter > 0 && !(ch->charFlags & kCharFlagCameraCounted))
+        if (world && world->frameCounter > 0 && !(ch->charFlags & kCharFlagVisible))
             continue;
         GameCamFollowPoint& p = out[count++];
         p = GameCamFollowPoint{};
@@ -589,9 +593,11 @@ int32_t GameCamera_pads(GameCamPad* pads) {
         GameCamPad& p = pads[count++];
         p = GameCamPad{};
         p.present = 1;
-        // The controller's trigger and buttons come with the controller
-        // records; an attached controller shows none pressed yet.
-        p.controller = ch->control ? 1 : 0;
+        if (const PadInput* pad = static_cast<const PadInput*>(ch->control)) {
+            p.controller = 1;
+            p.trigger = pad->analog;
+            p.pressed = pad->pressed;
+        }
     }
     return count;
 }
@@ -693,7 +699,7 @@ void GameCam_UpdateMain(int32_t viewSlot) {
             keptCorridor = c->corridor;  // the cut reset the camera
             keptGroup = c->corridorGroup;
         }
-        GameCamDoorCamera* door = Doors_Camera;
+        DoorCamera* door = Doors_Camera;
         if (in.cutMode < 0 && door && door->on && door->door && door->timeLeft > 0.0f) {
             door->timeLeft -= dt;
             in.doorCamera = 1;
@@ -713,7 +719,7 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     if (mode != previous) {
         if (previous == CAM_DOOR) {
             // The door camera blends out on its own terms and is done.
-            if (GameCamDoorCamera* door = Doors_Camera) {
+            if (DoorCamera* door = Doors_Camera) {
                 GameCam_StartBlend(c, door->blendTime, door->door ? 0.0f : door->timeLeft, 0);
                 c->blendMode = CAM_DOOR;
                 door->on = 0;
@@ -736,11 +742,12 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     }
     c->mode = static_cast<int8_t>(mode);
     const bool blending = c->blendElapsed < c->blendDuration;
+    // A cut waits for the players once it is held at its end.
+    const bool waiting = mode == CAM_CUT && GameCam_CutRequest.waitForPlayers &&
+                         GameCam_CutRequest.elapsed >= GameCam_CutRequest.end;
     GameCam_BlendState = 0;
     if (mode == CAM_CUT || mode == CAM_DOOR)
-        GameCam_BlendState = blending                                               ? 1
-                             : mode == CAM_CUT && GameCam_CutRequest.waitForPlayers ? 3
-                                                                                    : 2;
+        GameCam_BlendState = blending ? 1 : waiting ? 3 : 2;
     else if (blending && (c->blendMode == CAM_CUT || c->blendMode == CAM_DOOR))
         GameCam_BlendState = 4;
 
@@ -768,8 +775,9 @@ void GameCam_UpdateMain(int32_t viewSlot) {
             take(FrontEnd_FixedShot);
             break;
         case CAM_DOOR:
-            if (const GameCamDoorCamera* door = Doors_Camera) {
-                take(&door->shot);
+            if (const DoorCamera* door = Doors_Camera) {
+                eye = door->eye;
+                target = door->target;
                 if (door->door)
                     GameCam_AveragePlayerFocus(&target, &c->eye,
                                                GameCam_IncludeInactive || GameCam_BlendRequest > 0);

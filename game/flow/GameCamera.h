@@ -16,6 +16,11 @@
 
 struct WorldInfo;
 
+// A camera shot: where the eye stands and where it looks.
+struct GameCamShot {
+    QoVec eye, target;
+};
+
 // Camera modes.
 enum : int8_t {
     CAM_NONE = -1,
@@ -323,8 +328,9 @@ void GameCam_UpdateTransitionCamera(int32_t player);
 
 // The level layer's shake step (with the minimum shake, -1 none) and judder
 // step (with its weight); no-ops until the level layer's camera operations
-// exist.
+// exist (the shake step keeps the minimum it was given).
 void GameCam_ShakeStep(GameCamera* camera, float minShake);
 void GameCam_JudderStep(GameCamera* camera, float weight);
+extern float GameCam_ShakeMinimum;
 
 void GameCameraResetForTests();

@@ -12,18 +12,10 @@ constinit bool Game_CustomiserReleased = true;
 constinit int32_t Game_BuilderArea = 0;
 constinit int32_t Game_PlayModeComplete = 0;
 constinit VehicleManager* Game_VehicleManager = nullptr;
-constinit GameCamDoorCamera* Doors_Camera = nullptr;
-constinit const GameCamShot* FrontEnd_FixedShot = nullptr;
-constinit const GameCamShot* FrontEnd_HoldShot = nullptr;
-constinit const GameCamShot* FrontEnd_MenuShot = nullptr;
-constinit const GameCamShot* HubDisplay_Shot = nullptr;
-constinit const float* HubDisplay_Height = nullptr;
-constinit const GameCamShot* ExtrasShop_Camera = nullptr;
-constinit const QoMtx* Cutscene_CameraMatrix = nullptr;
-constinit uint8_t Party_PowerUpAnswer = 0;
 constinit GameCamCorridorSet RTL_CorridorSet = {{1.0f, 1.0f}, 0.0f, 3.0f};
 constinit float RTL_CorridorWeight = 1.0f;
-constinit GameCamBuilderLimits Builder_CameraLimits = {0, -1000.0f, 1000.0f};
+constinit QoVec RTL_BuilderViewDirection = {};
+constinit float GameCam_ShakeMinimum = -1.0f;
 
 int32_t Game_StartAreaLoad() {
     QoSeamCall("Game_StartAreaLoad");
@@ -99,25 +91,16 @@ void GameCam_AveragePlayerFocus(QoVec* out, const QoVec* eye, bool all) {
     *out = sum;
 }
 
-bool ExtrasShop_GetCamera(QoVec* eye, QoVec* target) {
-    QoSeamCall("ExtrasShop_GetCamera");
-    if (!ExtrasShop_Camera || !eye || !target)
-        return false;
-    *eye = ExtrasShop_Camera->eye;
-    *target = ExtrasShop_Camera->target;
-    return true;
+void RTL_SetBuilderViewDirection(const QoVec* direction) {
+    QoSeamCall("RTL_SetBuilderViewDirection");
+    if (direction)
+        RTL_BuilderViewDirection = *direction;
 }
 
-bool Cutscene_CameraDrivesView(QoMtx* out) {
-    if (!Cutscene_CameraMatrix)
-        return false;
-    QoSeamCall("Cutscene_CameraDrivesView");
-    if (out)
-        *out = *Cutscene_CameraMatrix;
-    return true;
+void GameCam_ShakeStep(GameCamera*, float minShake) {
+    QoSeamCall("GameCam_ShakeStep");
+    GameCam_ShakeMinimum = minShake;
 }
-
-bool Party_PowerUpActive() { return Party_PowerUpAnswer != 0; }
 
 int32_t RTL_FindAtPoint(const QoVec*) {
     QoSeamCall("RTL_FindAtPoint");
@@ -147,15 +130,12 @@ GAMEFLOWSEAMS_STEP(Level_StartPlay)
 GAMEFLOWSEAMS_STEP(Level_KillInHazards)
 GAMEFLOWSEAMS_STEP(FireFlicker_Update, float)
 GAMEFLOWSEAMS_STEP(Game_HandEngineThreads)
-GAMEFLOWSEAMS_STEP(GameCam_ShakeStep, GameCamera*, float)
 GAMEFLOWSEAMS_STEP(GameCam_JudderStep, GameCamera*, float)
 GAMEFLOWSEAMS_STEP(GameCam_UpdateSeeThrough)
-GAMEFLOWSEAMS_STEP(InteractiveDisplay_AdjustCamera, QoVec*, QoVec*)
 GAMEFLOWSEAMS_STEP(GameCam_TiltStep, GameCamera*)
 GAMEFLOWSEAMS_STEP(GameCam_PostStep, GameCamera*)
 GAMEFLOWSEAMS_STEP(GameCam_FinalStep, GameCamera*)
 GAMEFLOWSEAMS_STEP(Occlusion_Refresh)
-GAMEFLOWSEAMS_STEP(RTL_SetBuilderViewDirection, const QoVec*)
 GAMEFLOWSEAMS_STEP(GameCam_SetFocus, int32_t, void*)
 GAMEFLOWSEAMS_STEP(Framework_CameraStep)
 GAMEFLOWSEAMS_STEP(VehicleManager_Reset, VehicleManager*)
@@ -169,14 +149,8 @@ void GameFlowSeamsResetForTests() {
     Game_BuilderArea = 0;
     Game_PlayModeComplete = 0;
     Game_VehicleManager = nullptr;
-    Doors_Camera = nullptr;
-    FrontEnd_FixedShot = FrontEnd_HoldShot = FrontEnd_MenuShot = nullptr;
-    HubDisplay_Shot = nullptr;
-    HubDisplay_Height = nullptr;
-    ExtrasShop_Camera = nullptr;
-    Cutscene_CameraMatrix = nullptr;
-    Party_PowerUpAnswer = 0;
     RTL_CorridorSet = {{1.0f, 1.0f}, 0.0f, 3.0f};
     RTL_CorridorWeight = 1.0f;
-    Builder_CameraLimits = {0, -1000.0f, 1000.0f};
+    RTL_BuilderViewDirection = {};
+    GameCam_ShakeMinimum = -1.0f;
 }

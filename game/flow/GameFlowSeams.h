@@ -68,45 +68,7 @@ void GameCam_AveragePlayerFocus(QoVec* out, const QoVec* eye, bool all);
 // renderer reads it.
 void GameCam_UpdateSeeThrough();
 
-// ---- Shots and steps the game camera takes from later systems -------------------
-// A camera shot: where the eye stands and where it looks.
-struct GameCamShot {
-    QoVec eye, target;
-};
-// The door system's camera: on, the door it shows (null: an arrival or
-// plain shot), the time it still runs, its blend-out time and its shot; and
-// whether the door system holds an arrival shot. Null: no door camera.
-struct GameCamDoorCamera {
-    uint8_t on;
-    uint8_t arrivalShot;
-    void* door;
-    float timeLeft;
-    float blendTime;
-    GameCamShot shot;
-};
-extern GameCamDoorCamera* Doors_Camera;
-// The front-end record's fixed, hold and menu camera shots; null: none.
-extern const GameCamShot* FrontEnd_FixedShot;
-extern const GameCamShot* FrontEnd_HoldShot;
-extern const GameCamShot* FrontEnd_MenuShot;
-// The hub display manager's current display shot and the hub's display
-// height (null: none).
-extern const GameCamShot* HubDisplay_Shot;
-extern const float* HubDisplay_Height;
-// The level's extras shop and its camera: false (nothing written) when the
-// level has none.
-extern const GameCamShot* ExtrasShop_Camera;
-bool ExtrasShop_GetCamera(QoVec* eye, QoVec* target);
-// The interactive display manager's current display may move the shot: none
-// does yet.
-void InteractiveDisplay_AdjustCamera(QoVec* eye, QoVec* target);
-// The cutscene camera's matrix when it drives the view this frame (the
-// matrix in *out, true); false when it does not. Null: no cutscene camera.
-extern const QoMtx* Cutscene_CameraMatrix;
-bool Cutscene_CameraDrivesView(QoMtx* out);
-// Whether a party power-up runs: answers Party_PowerUpAnswer (0 at start).
-bool Party_PowerUpActive();
-extern uint8_t Party_PowerUpAnswer;
+// ---- Steps the game camera takes from the level layer and the renderer ---------
 // The level layer's camera steps after the matrices: the tilt (while the
 // tilt time is positive), the post-camera step and the final step.
 void GameCam_TiltStep(GameCamera* camera);
@@ -118,8 +80,10 @@ void Occlusion_Refresh();
 // ---- The camera corridors and the builder's camera limits ----------------------
 // The corridor at a point: -1 (no corridor) until the corridors exist.
 int32_t RTL_FindAtPoint(const QoVec* point);
-// The view direction of every corridor the builder flags.
+// The view direction of every corridor the builder flags; the seam keeps
+// the last one given.
 void RTL_SetBuilderViewDirection(const QoVec* direction);
+extern QoVec RTL_BuilderViewDirection;
 // The corridor set's two blend weights, its push distance and its near
 // distance; the level's corridor blend weights the split-view camera sets.
 struct GameCamCorridorSet {
@@ -129,13 +93,6 @@ struct GameCamCorridorSet {
 };
 extern GameCamCorridorSet RTL_CorridorSet;
 extern float RTL_CorridorWeight;
-// The builder level's camera limits: the camera-angle setting (0 to 11) and
-// the builder area's x range.
-struct GameCamBuilderLimits {
-    int32_t angleSetting;
-    float minX, maxX;
-};
-extern GameCamBuilderLimits Builder_CameraLimits;
 // The framework's camera step.
 void Framework_CameraStep();
 

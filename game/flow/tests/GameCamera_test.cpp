@@ -7,6 +7,7 @@
 #include "davade/qocore/qoseams.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/gameflow.h"
 
@@ -239,7 +240,8 @@ TEST_F(GameCameraTest, MainUpdateShowsTheLevelShotAndBlendsIntoACut) {
     GameFrameTime = 1.0f / 30.0f;
     GameObject player{};
     player.charFlags = kCharFlagPlayerControlled;
-    player.control = &player;  // a controller is attached
+    PadInput pad{};
+    player.control = &pad;  // a controller is attached
     GameObject* savedPlayer = PlayerCharacters[0];
     PlayerCharacters[0] = &player;
 
