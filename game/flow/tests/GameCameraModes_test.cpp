@@ -17,7 +17,9 @@
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameRender.h"
+#include "game/flow/GameSplitView.h"
 #include "game/flow/gameflow.h"
+#include "game/framework/GameCamViews.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/levels/leveldata.h"
@@ -436,6 +438,95 @@ TEST_F(GameCameraModesTest, TheAuxiliaryCamerasStandInToTheNearDistance) {
     GameCam_UpdateMain(0);
     EXPECT_NEAR(GameCam_AuxCameras[1].mtx.m[3][2], -3.0f, 1e-4f) << "3 without a set distance";
     EXPECT_EQ(GameCam_AuxCameras[0].mtx.m[3][2], QoCameraMain.mtx.m[3][2]);
+}
+
+}  // namespace
+
+namespace {
+
+// The split-view camera's corridor weight and push-away, and the transition
+// camera's kept shots while the views merge.
+class GameCameraSplitTest : public GameCameraModesTest {
+protected:
+    void SetUp() override {
+        GameCameraModesTest::SetUp();
+        GameCamStateResetForTests();
+        GameCam.viewMode = kGameViewModeNone;
+        GameCam_SetViewMode(&GameCam, kGameViewModeSplit);
+        GameCam_AddPlayerView(0, 0, 1);
+        GameCam_AddPlayerView(1, 1, 1);
+    }
+    void TearDown() override {
+        GameCamStateResetForTests();
+        GameCameraModesTest::TearDown();
+    }
+};
+
+TEST_F(GameCameraSplitTest, TheSplitViewCameraWeighsTheCorridorsAndStandsBackAsTheSplitOpens) {
+    RTL_CorridorSet.weights[0] = 0.2f;
+    RTL_CorridorSet.pushDistance = 2.0f;
+    GameCam.records[0].blendWeight = 0.5f;
+    GameCam.splitBlend = 0.75f;
+    GameCamera sv{};
+    GameCam_UpdateSplitView(&sv, &players[0], 0);
+    EXPECT_FLOAT_EQ(RTL_CorridorWeight, 0.6f) << "(1 - a) + the set's first weight x a";
+    EXPECT_FLOAT_EQ(sv.eye.y, 3.0f) << "no split-screen flag: no push";
+
+    players[0].modeFlags = kModeFlagSplitScreen;
+    sv = GameCamera{};
+    GameCam_UpdateSplitView(&sv, &players[0], 0);
+    // Half the push distance at split fraction 0.75, away from the target.
+    const float d = std::sqrt(40.0f);
+    EXPECT_NEAR(sv.eye.y, 3.0f + 2.0f / d, 1e-4f);
+    EXPECT_NEAR(sv.eye.z, -6.0f - 6.0f / d, 1e-4f);
+    EXPECT_EQ(QoSeamCalls("GameCam_FinalStep"), 2);
+
+    GameCam.records[0].blendWeight = 0.0f;
+    GameCam.records[1].blendWeight = 0.0f;
+    sv = GameCamera{};
+    GameCam_UpdateSplitView(&sv, &players[0], 0);
+    EXPECT_FLOAT_EQ(RTL_CorridorWeight, 1.0f);
+    EXPECT_FLOAT_EQ(sv.eye.y, 3.0f) << "no split blend: no push";
+}
+
+TEST_F(GameCameraSplitTest, MergingViewsBlendTowardTheShotKeptAtTheMergesStart) {
+    world.cameraCorridors = 1;
+    GameCam_SplitCameras[0].eye = {20, 0, -10};
+    GameCam_SplitCameras[0].lookPoint = {20, 0, 0};
+    GameCam.records[0].blendWeight = GameCam.records[1].blendWeight = 0.5f;
+    GameCam.splitBlend = 0.5f;
+    GameCam.splitState = 2;
+    GameCam_StartMerge(&GameCam, 1);
+    ASSERT_EQ(GameCam.splitState, 3);
+    EXPECT_EQ(GameCam.records[0].storedEye.x, 20.0f);
+    EXPECT_EQ(GameCam.records[0].mergeTarget, 1);
+    GameCam_SplitCameras[0].eye = {40, 0, -10};  // the split camera moves on
+    GameCam_SplitCameras[0].lookPoint = {40, 0, 0};
+    GameCamera main{};
+    main.viewMatrix.m[3][2] = -10.0f;
+    GameCam.records[0].blendWeight = 1.0f;
+    GameCamera trans{};
+    GameCam_UpdateViewTransition(&trans, &players[0], 0, &main, &GameCam_SplitCameras[0]);
+    EXPECT_EQ(trans.mode, CAM_FOLLOW);
+    EXPECT_FLOAT_EQ(trans.eye.x, 20.0f) << "the kept shot";
+
+    GameCam.splitState = 2;
+    trans = GameCamera{};
+    GameCam_UpdateViewTransition(&trans, &players[0], 0, &main, &GameCam_SplitCameras[0]);
+    EXPECT_FLOAT_EQ(trans.eye.x, 40.0f) << "split: the moving split-view camera";
+
+    // A player change: the starting view uses its kept shot until its second
+    // phase.
+    GameCam.splitState = 4;
+    GameCam.startingPlayer = 0;
+    GameCam.mergePhase = 1;
+    trans = GameCamera{};
+    GameCam_UpdateViewTransition(&trans, &players[0], 0, &main, &GameCam_SplitCameras[0]);
+    EXPECT_FLOAT_EQ(trans.eye.x, 20.0f);
+    GameCam.mergePhase = 2;
+    trans = GameCamera{};
+    GameCam_UpdateViewTransition(&trans, &players[0], 0, &main, &GameCam_SplitCameras[0]);
+    EXPECT_FLOAT_EQ(trans.eye.x, 40.0f);
 }
 
 }  // namespace
