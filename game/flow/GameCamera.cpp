@@ -6,6 +6,7 @@
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qovec.h"
 #include "davade/qomath/qoxform.h"
+#include "dovidaz/Framework/LevelController.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/ai/AIScriptSeams.h"
@@ -170,9 +171,9 @@ void GameCam_Reset(GameCamera* c) {
     c->tiltTime = 0.0f;
 }
 
-void GameCam_StartBlend(GameCamera* c, float duration, float delay, int32_t flag) {
+void GameCam_BlendFromCurrent(GameCamera* c, float duration, float delay, int32_t flag) {
     if (!c)
-        return;
+        c = &GameCam_Main;
     c->capture = 1;
     c->blendStartEye = c->eye;
     c->blendStartTarget = c->target;
@@ -192,9 +193,9 @@ void GameCam_StepBlend(GameCamera* c, int8_t keptCorridor, uint8_t keptGroup, co
     if (c->mode == previousMode) {
         if (c->corridor != -1 && keptCorridor != -1) {
             if ((c->corridorGroup != keptGroup || c->corridor != keptCorridor) && blendTime != 0.0f)
-                GameCam_StartBlend(c, blendTime, 0.0f, 0);
+                GameCam_BlendFromCurrent(c, blendTime, 0.0f, 0);
         } else if (c->corridor != keptCorridor) {
-            GameCam_StartBlend(c, kGameCamBlendCorridor, 0.0f, 0);
+            GameCam_BlendFromCurrent(c, kGameCamBlendCorridor, 0.0f, 0);
         }
     }
     if (c->capture) {
@@ -279,9 +280,10 @@ void GameCam_UpdateAngles(GameCamera* c, float f, int32_t previousMode, int32_t 
         c->roll = fixedRoll;
 }
 
-void GameCam_BuildMatrices(GameCamera* c, bool) {
-    // No player character turns the camera with its orientation yet, and no
-    // level controller object takes the camera hook.
+void GameCam_BuildMatrices(GameCamera* c, bool hookAllowed) {
+    // No player character turns the camera with its orientation yet.
+    if (hookAllowed && Level_ControllerObject)
+        Level_ControllerObject->Camera(&c->pitch, &c->yaw, &c->roll, &c->eye, &c->renderMatrix);
     GameCamera_rotation(&c->viewMatrix, c->pitch + static_cast<int32_t>(c->shakePitch),
                         c->yaw + static_cast<int32_t>(c->shakeYaw), c->roll);
     c->viewMatrix.m[3][0] = c->eye.x;
@@ -653,7 +655,7 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     }
     if (GameCam_BlendRequest > 0) {
         if (GameCam_BlendRequest == 1)
-            GameCam_StartBlend(c, kGameCamBlendRequest, 0.0f, 0);
+            GameCam_BlendFromCurrent(c, kGameCamBlendRequest, 0.0f, 0);
         --GameCam_BlendRequest;
     }
     QoMtx cutsceneMatrix;
@@ -720,7 +722,7 @@ void GameCam_UpdateMain(int32_t viewSlot) {
         if (previous == CAM_DOOR) {
             // The door camera blends out on its own terms and is done.
             if (DoorCamera* door = Doors_Camera) {
-                GameCam_StartBlend(c, door->blendTime, door->door ? 0.0f : door->timeLeft, 0);
+                GameCam_BlendFromCurrent(c, door->blendTime, door->door ? 0.0f : door->timeLeft, 0);
                 c->blendMode = CAM_DOOR;
                 door->on = 0;
                 door->door = nullptr;
@@ -735,7 +737,7 @@ void GameCam_UpdateMain(int32_t viewSlot) {
             else if (mode == CAM_SHOP || previous == CAM_SHOP)
                 blendTime = kGameCamBlendShop;
             if (c->previousMode != CAM_NONE && blendTime != 0.0f) {
-                GameCam_StartBlend(c, blendTime, 0.0f, 0);
+                GameCam_BlendFromCurrent(c, blendTime, 0.0f, 0);
                 c->blendMode = static_cast<uint8_t>(previous);
             }
         }

@@ -166,9 +166,10 @@ void GameCam_StepBlend(GameCamera* camera, int8_t keptCorridor, uint8_t keptGrou
 // shake or tilt. The level layer's full reset (the level's default angles)
 // takes its place once it exists.
 void GameCam_Reset(GameCamera* camera);
-// Starts a blend of `duration` seconds from the camera's current eye and
-// target (the end taken at the next blend step); flag 1 blends the angles.
-void GameCam_StartBlend(GameCamera* camera, float duration, float delay, int32_t flag);
+// Starts a blend of `duration` seconds (after `delay`) from the camera's
+// (null: the main camera's) current eye and target, the end taken at the
+// next blend step; flag 1 blends the angles too.
+void GameCam_BlendFromCurrent(GameCamera* camera, float duration, float delay, int32_t flag);
 void GameCam_SmoothEye(GameCamera* camera, const QoVec* eye, const QoVec* target, float f,
                        int32_t previousMode, float frameTime);
 // Fixed angles: -1 for none. rollLag <= 0 eases the roll with the angle lag.
@@ -176,8 +177,10 @@ void GameCam_SmoothEye(GameCamera* camera, const QoVec* eye, const QoVec* target
 void GameCam_UpdateAngles(GameCamera* camera, float f, int32_t previousMode, int32_t fixedPitch,
                           int32_t fixedYaw, int32_t fixedRoll, float rollLag, float frameTime,
                           const int32_t* rollSource = nullptr);
-// View matrix: roll about z, pitch (+ shake) about x, yaw (+ shake) about y,
-// at the eye; the render matrix copies it; the steady matrix has no shake.
+// With the hook allowed, the level's controller object (when one is
+// registered) may first change the angles and the eye. View matrix: roll
+// about z, pitch (+ shake) about x, yaw (+ shake) about y, at the eye; the
+// render matrix copies it; the steady matrix has no shake.
 void GameCam_BuildMatrices(GameCamera* camera, bool hookAllowed);
 // Places the camera at once: eye, raw eye and target, pitch and yaw toward
 // the target, roll 0, and its matrices.

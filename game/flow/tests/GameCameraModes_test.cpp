@@ -7,6 +7,7 @@
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qocore/qoseams.h"
+#include "dovidaz/Framework/LevelController.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharacterSeams.h"
@@ -527,6 +528,34 @@ TEST_F(GameCameraSplitTest, MergingViewsBlendTowardTheShotKeptAtTheMergesStart) 
     trans = GameCamera{};
     GameCam_UpdateViewTransition(&trans, &players[0], 0, &main, &GameCam_SplitCameras[0]);
     EXPECT_FLOAT_EQ(trans.eye.x, 40.0f);
+}
+
+}  // namespace
+
+namespace {
+
+struct GameCameraModesController : LevelControllerObject {
+    int32_t calls = 0;
+    void Camera(int32_t*, int32_t* yaw, int32_t*, QoVec* eye, QoMtx*) override {
+        ++calls;
+        *yaw = 0x4000;
+        eye->y = 50.0f;
+    }
+};
+
+TEST_F(GameCameraModesTest, TheLevelsControllerObjectTurnsTheMainCameraOnly) {
+    GameCameraModesController controller;
+    Level_ControllerObject = &controller;
+    GameCam_UpdateMain(0);
+    EXPECT_EQ(controller.calls, 1);
+    EXPECT_EQ(GameCam_Main.yaw, 0x4000);
+    EXPECT_EQ(QoCameraMain.mtx.m[3][1], 50.0f) << "the matrices are built after the hook";
+    EXPECT_GT(QoCameraMain.mtx.m[2][0], 0.9f) << "facing +x";
+    EXPECT_NEAR(QoCameraMain.mtx.m[2][2], 0.0f, 1e-4f);
+    GameCamera sv{};
+    GameCam_UpdateSplitView(&sv, &players[0], 0);
+    EXPECT_EQ(controller.calls, 1) << "split-view cameras build without the hook";
+    LevelControllerResetForTests();
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST_F(GameCameraTest, CorridorChangesBlendAndTheDelayHoldsTheBlend) {
     EXPECT_EQ(f, 0.0f);
 
     cam = GameCamera{};
-    GameCam_StartBlend(&cam, 1.0f, 0.25f, 0);
+    GameCam_BlendFromCurrent(&cam, 1.0f, 0.25f, 0);
     for (int32_t i = 0; i < 2; ++i) {
         GameCam_StepBlend(&cam, -1, 0, &eye, &target, 0.5f, CAM_NONE, 0.1f, &f, &f2);
         EXPECT_EQ(cam.blendElapsed, 0.0f) << "the delay runs first";
