@@ -95,6 +95,11 @@ struct alignas(16) GameView {
     float offset2[2];      // (2 x, -2 y) of the offset
     float playerPoint[4];  // the player on the screen: x, y, 0, w
     float normal[2];       // the side of the split line the view keeps
+    // The split-view camera's eye and look point kept when a merge or a
+    // player change starts (mergeTarget set): the view-transition camera
+    // blends toward them instead of the moving split-view camera.
+    QoVec storedEye, storedLook;
+    uint8_t mergeTarget;
     int8_t ownerKey;
     uint8_t secondViewFlag;
     uint8_t kind;
@@ -102,11 +107,6 @@ struct alignas(16) GameView {
     void* renderTarget;  // made once (GameView_CreateTargets)
     void* material;
     QoCamera camera;  // the view's engine camera
-    // The split-view camera's eye and look point kept when a merge or a
-    // player change starts (mergeTarget set): the view-transition camera
-    // blends toward them instead of the moving split-view camera.
-    QoVec storedEye, storedLook;
-    uint8_t mergeTarget;
 };
 
 // The split geometry: the split line A-B (screen fractions), the kept line
@@ -149,9 +149,8 @@ struct GameCamState {
     int32_t recordCount = 0;
     int32_t overlayView = 0;
     uint8_t splitAllowed = 0;
-    uint8_t targetsMade = 0;      // the views' render targets exist
-    uint8_t dynamicDivider = 1;   // the split follows a moving line
-    uint8_t screenPositions = 1;  // the split measures the players' sideways separation
+    uint8_t targetsMade = 0;     // the views' render targets exist
+    uint8_t dynamicDivider = 1;  // the split follows a moving line
     float wipeFraction = 0.4f;
     float splitClock = 0.0f;       // 0 to 1.75 s
     float splitBlend = 0.0f;       // 0 to 1: how far the split has opened
@@ -169,7 +168,8 @@ struct GameCamState {
     QoVec mergePoint = {};
     QoVec mergeBody = {};
     float mergePointWeight = 0.0f;
-    int32_t splitAngle = 0;  // 16-bit angle units
+    uint8_t screenPositions = 1;  // the split measures the players' sideways separation
+    int32_t splitAngle = 0;       // 16-bit angle units
     int32_t splitAngleSmoothed = 0;
     GameSplitGeometry split = {};
 };
