@@ -56,6 +56,8 @@ extern int32_t Game_PlayModeComplete;
 
 // ---- Views and cameras ----------------------------------------------------------
 void GameCam_SetFocus(int32_t on, void* target);
+// The framework's camera step.
+void Framework_CameraStep();
 // A character's focus point for a camera at `eye` (may be null): its body
 // centre, its position raised by half its collision height, until the focus
 // rule's pulls (partners, gizmos, targets, the camera attractor) exist.
@@ -77,7 +79,9 @@ void GameCam_FinalStep(GameCamera* camera);
 // The occlusion state refreshed from the current camera.
 void Occlusion_Refresh();
 
-// ---- The camera corridors and the builder's camera limits ----------------------
+// ---- The camera corridors --------------------------------------------------------
+// They belong with the level's effects; their records are the game camera's,
+// so the stand-ins stay here until the corridors exist.
 // The corridor at a point: -1 (no corridor) until the corridors exist.
 int32_t RTL_FindAtPoint(const QoVec* point);
 // The view direction of every corridor the builder flags; the seam keeps
@@ -93,8 +97,6 @@ struct GameCamCorridorSet {
 };
 extern GameCamCorridorSet RTL_CorridorSet;
 extern float RTL_CorridorWeight;
-// The framework's camera step.
-void Framework_CameraStep();
 
 // ---- The vehicle manager --------------------------------------------------------
 // The game's vehicle slots; null while there is no vehicle manager.
