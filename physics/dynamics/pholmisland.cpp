@@ -128,8 +128,28 @@ void PholmIsland::Merge(PholmIsland* other, PholmIsland** islandList) {
 
 void PholmIsland::Solve(PholmWorld* world, float dt) {
     PholmSolver* solver = world->solver;
+    BeginSolve(world, dt);
+    AddRows(solver, 0);
+    solver->Prepare(dt != 0.0f ? 1.0f / dt : 0.0f);
+    solver->Solve(world->solverIterations);
+    EndSolve(world, dt, 0);
+}
+
+bool PholmIsland::CanShareSolve() const {
+    if (joints || (flags & kPholmIslandHalfSteps))
+        return false;
+    for (const EntityPair* p = pairs; p; p = p->next)
+        if (p->pairKind != kPholmPairBody)
+            return false;
+    for (const Entity* e = entities; e; e = e->islandNext)
+        if (!islandIsBody(e))
+            return false;
+    return true;
+}
+
+void PholmIsland::BeginSolve(PholmWorld* world, float dt) {
+    PholmSolver* solver = world->solver;
     flags = uint16_t(flags & ~kPholmIslandAwake);
-    const float invDt = dt != 0.0f ? 1.0f / dt : 0.0f;
     const bool frozen = g_pholmSettings.freeze != 0;
 
     for (EntityPair* p = pairs; p; p = p->next)
@@ -150,21 +170,28 @@ void PholmIsland::Solve(PholmWorld* world, float dt) {
     for (EntityPair* p = pairs; p; p = p->next)
         if (p->pairKind == kPholmPairCloth)
             p->AddConstraints(solver);
-    solver->rowCount = 0;
+}
+
+void PholmIsland::AddRows(PholmSolver* solver, int32_t firstRow) {
+    solver->rowCount = firstRow;
     for (Joint* j = joints; j; j = j->next)
         if (j->active)
             j->AddRows(solver);
     for (EntityPair* p = pairs; p; p = p->next)
         if (p->pairKind != kPholmPairCloth)
             p->AddConstraints(solver);
-    solver->Prepare(invDt);
-    solver->Solve(world->solverIterations);
-    solver->rowCount = 0;
+}
+
+void PholmIsland::EndSolve(PholmWorld* world, float dt, int32_t firstRow) {
+    PholmSolver* solver = world->solver;
+    const bool frozen = g_pholmSettings.freeze != 0;
+    solver->rowCount = firstRow;
     for (Joint* j = joints; j; j = j->next)
         if (j->active)
             j->ReadResults(solver);
     for (EntityPair* p = pairs; p; p = p->next)
         p->ReadResults(solver);
+    solver->rowCount = 0;
 
     for (Entity* e = entities; e; e = e->islandNext) {
         if (!frozen)

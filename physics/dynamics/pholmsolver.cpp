@@ -297,8 +297,10 @@ PholmSolver::~PholmSolver() {
 }
 
 PholmSolverRow* PholmSolver::TakeRows(int n) {
-    if (n < 0 || n > rowCapacity - rowCount)
+    if (n < 0 || n > rowCapacity - rowCount) {
+        ++rowsRefused;
         return nullptr;
+    }
     PholmSolverRow* taken = rows + rowCount;
     rowCount += n;
     return taken;
@@ -332,51 +334,80 @@ bool PholmSolver::SolveInWaves(int iterations) {
     const int32_t n = rowCount;
     if (int64_t(n) * iterations > waveCapacity)
         return false;
-    PholmSolverRow* const end = rows + n;
-    for (PholmSolverRow* r = rows; r != end; ++r) {
-        if (r->bodyA == r->bodyB)
+    // Runs: rows in a row with the same two bodies (a contact's rows, a
+    // pair's contacts), whose updates follow one another in any schedule.
+    uint16_t* runFirst = waveOf;
+    int32_t runs = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        PholmSolverRow& r = rows[i];
+        if (r.bodyA == r.bodyB)
             return false;  // a row of no body is ordered only by itself
-        if (r->partner && (r->partner->bodyA != r->bodyA || r->partner->bodyB != r->bodyB))
+        if (r.partner && (r.partner->bodyA != r.bodyA || r.partner->bodyB != r.bodyB))
             return false;
-        if (r->bodyA)
-            r->bodyA->solverWave = 0;
+        if (r.bodyA)
+            r.bodyA->solverWave = 0;
         else
-            pholmsolverZeroResponses(r->aLinearResponse, r->aAngularResponse);
-        if (r->bodyB)
-            r->bodyB->solverWave = 0;
+            pholmsolverZeroResponses(r.aLinearResponse, r.aAngularResponse);
+        if (r.bodyB)
+            r.bodyB->solverWave = 0;
         else
-            pholmsolverZeroResponses(r->bLinearResponse, r->bAngularResponse);
+            pholmsolverZeroResponses(r.bLinearResponse, r.bAngularResponse);
+        if (i == 0 || r.bodyA != rows[i - 1].bodyA || r.bodyB != rows[i - 1].bodyB)
+            runFirst[runs++] = uint16_t(i);
     }
-    // Waves of every update, counted per wave.
+    if (int64_t(runs) * (iterations + 1) + 1 > waveCapacity)
+        return false;
+    runFirst[runs] = uint16_t(n);
+    // The first wave of every run in every sweep: the run's rows take the
+    // waves from there on, after the waves of the bodies' earlier updates.
+    uint16_t* const runWave = runFirst + runs + 1;
+    uint16_t* wave = runWave;
     int32_t waves = 0;
-    uint16_t* wave = waveOf;
     for (int i = 0; i < iterations; ++i) {
-        for (PholmSolverRow* r = rows; r != end; ++r) {
-            PholmDynamics* a = r->bodyA;
-            PholmDynamics* b = r->bodyB;
+        for (int32_t run = 0; run < runs; ++run) {
+            const PholmSolverRow& r = rows[runFirst[run]];
+            PholmDynamics* a = r.bodyA;
+            PholmDynamics* b = r.bodyB;
             const int32_t wa = a ? a->solverWave : 0;
             const int32_t wb = b ? b->solverWave : 0;
-            const int32_t w = (wa > wb ? wa : wb) + 1;
+            const int32_t first = wa > wb ? wa : wb;
+            const int32_t end = first + runFirst[run + 1] - runFirst[run];
             if (a)
-                a->solverWave = w;
+                a->solverWave = end;
             if (b)
-                b->solverWave = w;
-            *wave++ = uint16_t(w);
-            if (w > waves)
-                waves = w;
+                b->solverWave = end;
+            *wave++ = uint16_t(first);
+            if (end > waves)
+                waves = end;
         }
     }
-    const int32_t updates = int32_t(wave - waveOf);
-    for (int32_t w = 0; w <= waves + 1; ++w)
+    // The number of updates of each wave (the runs open across it), turned
+    // into each wave's first place in the order.
+    for (int32_t w = 0; w <= waves; ++w)
         waveStarts[w] = 0;
-    for (int32_t k = 0; k < updates; ++k)
-        ++waveStarts[waveOf[k] + 1];
-    for (int32_t w = 1; w <= waves + 1; ++w)
-        waveStarts[w] += waveStarts[w - 1];
-    const uint16_t* next = waveOf;
-    for (int i = 0; i < iterations; ++i)
-        for (int32_t r = 0; r < n; ++r)
-            waveOrder[waveStarts[*next++]++] = uint16_t(r);
+    wave = runWave;
+    for (int i = 0; i < iterations; ++i) {
+        for (int32_t run = 0; run < runs; ++run) {
+            const int32_t first = *wave++;
+            ++waveStarts[first];
+            --waveStarts[first + runFirst[run + 1] - runFirst[run]];
+        }
+    }
+    int32_t open = 0, place = 0;
+    for (int32_t w = 0; w < waves; ++w) {
+        open += waveStarts[w];
+        waveStarts[w] = place;
+        place += open;
+    }
+    wave = runWave;
+    for (int i = 0; i < iterations; ++i) {
+        for (int32_t run = 0; run < runs; ++run) {
+            const int32_t first = *wave++;
+            for (int32_t row = runFirst[run], w = first; row < runFirst[run + 1]; ++row, ++w)
+                waveOrder[waveStarts[w]++] = uint16_t(row);
+        }
+    }
+    const int32_t updates = n * iterations;
     const PholmDynamics zero;
     PholmDynamics sink;
     for (int32_t k = 0; k < updates; ++k)

@@ -179,6 +179,9 @@ public:
     void StepSubdivided(float dt, int n);
     // Re-forms every island marked for rebuilding.
     void RebuildIslands();
+    // Solves every awake island (twice with half the time when it has half
+    // steps), in list order.
+    void SolveIslands(float dt);
 
     int32_t entityCount = 0;
     int32_t jointCount = 0;
