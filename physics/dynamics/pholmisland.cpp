@@ -111,6 +111,7 @@ void PholmIsland::Merge(PholmIsland* other, PholmIsland** islandList) {
     if (!other || other == this)
         return;
     flags = uint16_t(flags | (other->flags & (kPholmIslandHalfSteps | kPholmIslandImpact)));
+    otherPairs = uint8_t(otherPairs | other->otherPairs);
     for (Entity* e = other->entities; e; e = e->islandNext) {
         e->island = this;
         if ((islandIsBody(e) && !islandBodyAsleep(e)) || e->kind == kPholmEntityCloth)
@@ -138,13 +139,12 @@ void PholmIsland::Solve(PholmWorld* world, float dt) {
 bool PholmIsland::CanShareSolve() const {
     if (joints || (flags & kPholmIslandHalfSteps))
         return false;
-    for (const EntityPair* p = pairs; p; p = p->next)
-        if (p->pairKind != kPholmPairBody)
-            return false;
-    for (const Entity* e = entities; e; e = e->islandNext)
-        if (!islandIsBody(e))
-            return false;
-    return true;
+    // Body pairs are of rigid bodies, and the members of an island with
+    // pairs and no joints are their entities; an island of neither is one
+    // entity.
+    if (otherPairs)
+        return false;
+    return pairs || !entities || (islandIsBody(entities) && !entities->islandNext);
 }
 
 void PholmIsland::BeginSolve(PholmWorld* world, float dt) {

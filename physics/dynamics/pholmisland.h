@@ -83,5 +83,8 @@ public:
     Entity* entities = nullptr;  // linked through the entities' island links
     Joint* joints = nullptr;
     EntityPair* pairs = nullptr;
+    // Set when a pair other than a body pair joined the island; kept until
+    // the island is re-formed.
+    uint8_t otherPairs = 0;
     uint16_t flags = 0;
 };

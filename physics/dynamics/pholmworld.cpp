@@ -411,6 +411,8 @@ void PholmWorld::InsertPair(EntityPair* pair) {
         return;
     }
     PholmList_Push<WorldPairs>(&island->pairs, pair);
+    if (pair->pairKind != kPholmPairBody)
+        island->otherPairs = 1;
     island->AddEntity(pair->entityA);
     island->AddEntity(pair->entityB);
 }
@@ -752,6 +754,8 @@ void PholmWorld::RebuildIslands() {
             p->prev = nullptr;
             if (PholmIsland* island = IslandFor(p->entityA, p->entityB)) {
                 PholmList_Push<WorldPairs>(&island->pairs, p);
+                if (p->pairKind != kPholmPairBody)
+                    island->otherPairs = 1;
                 island->AddEntity(p->entityA);
                 island->AddEntity(p->entityB);
             } else {
