@@ -139,7 +139,7 @@ public:
     int32_t rowCount = 0;
     int32_t rowCapacity = 0;
     // Rows TakeRows could not give, counted since the workspace was made.
-    int32_t rowsRefused = 0;
+    uint32_t rowsRefused = 0;
     PholmSolverRow* rows = nullptr;
     // The wave schedule's scratch (see SolveInWaves): room for this many
     // row updates, their waves, the updates ordered by wave and the waves'

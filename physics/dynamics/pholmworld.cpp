@@ -685,7 +685,7 @@ void PholmWorld::SolveIslands(float dt) {
         }
         island->BeginSolve(this, dt);
         const int32_t first = batched > 0 ? solver->rowCount : 0;
-        const int32_t refused = solver->rowsRefused;
+        const uint32_t refused = solver->rowsRefused;
         island->AddRows(solver, first);
         if (solver->rowsRefused != refused && batched > 0) {
             // The store is full: the batch so far is solved, and the island

@@ -310,33 +310,41 @@ namespace {
 
 // Islands solved together in one solve come out bit for bit as islands
 // solved one by one (as they are while callbacks are installed): twelve
-// columns of four boxes, some shifted and tilted so that they topple and
-// touch their neighbours, stepped at whole 1/30 s steps.
+// columns of boxes, some shifted and turned so that they topple and touch
+// their neighbours, stepped at whole 1/30 s steps. Columns of twenty fill
+// the solver's row store before a batch is complete.
 TEST_F(StepTest, IslandsSolvedTogetherMatchIslandsSolvedAlone) {
-    PholmWorld* worlds[2] = {NewWorld(), NewWorld()};
-    std::vector<RigidBody*> boxes[2];
-    for (int w = 0; w < 2; ++w) {
-        for (int c = 0; c < 12; ++c) {
-            const float x = float(c % 4) * 1.6f, z = float(c / 4) * 1.6f;
-            worlds[w]->AddEntity(StaticBox({0.75f, 0.5f, 0.75f, 0.0f}, Pose(x, -0.5f, z)));
-            for (int i = 0; i < 4; ++i) {
-                const float shift = 0.12f * float((c + i) % 3);
-                boxes[w].push_back(UnitBox(Pose(x + shift, 0.5f + float(i) * 1.002f, z, 0,
-                                                (c + i) % 5 == 0 ? 1200 : 0, 0)));
-                worlds[w]->AddEntity(boxes[w].back());
+    struct Case {
+        int height, frames;
+    };
+    for (const Case& k : {Case{4, 90}, Case{20, 20}}) {
+        SCOPED_TRACE(k.height);
+        PholmWorld* worlds[2] = {NewWorld(), NewWorld()};
+        std::vector<RigidBody*> boxes[2];
+        for (int w = 0; w < 2; ++w) {
+            for (int c = 0; c < 12; ++c) {
+                const float x = float(c % 4) * 1.6f, z = float(c / 4) * 1.6f;
+                worlds[w]->AddEntity(StaticBox({0.75f, 0.5f, 0.75f, 0.0f}, Pose(x, -0.5f, z)));
+                for (int i = 0; i < k.height; ++i) {
+                    const float shift = 0.12f * float((c + i) % 3);
+                    const int turn = (c + i) % 5 == 0 ? 1200 : 0;
+                    boxes[w].push_back(
+                        UnitBox(Pose(x + shift, 0.5f + float(i) * 1.002f, z, 0, turn, 0)));
+                    worlds[w]->AddEntity(boxes[w].back());
+                }
             }
         }
-    }
-    RecordingCallBacks record;
-    for (int frame = 1; frame <= 90; ++frame) {
-        PholmWorld::SetCallBacks(&record);
-        worlds[0]->Step(kStepTestFrame);
-        PholmWorld::SetCallBacks(nullptr);
-        worlds[1]->Step(kStepTestFrame);
-        record.calls.clear();
-        for (size_t i = 0; i < boxes[0].size(); ++i)
-            ASSERT_EQ(std::memcmp(&boxes[0][i]->matrix, &boxes[1][i]->matrix, sizeof(QoMtx)), 0)
-                << "frame " << frame << " box " << i;
+        RecordingCallBacks record;
+        for (int frame = 1; frame <= k.frames; ++frame) {
+            PholmWorld::SetCallBacks(&record);
+            worlds[0]->Step(kStepTestFrame);
+            PholmWorld::SetCallBacks(nullptr);
+            worlds[1]->Step(kStepTestFrame);
+            record.calls.clear();
+            for (size_t i = 0; i < boxes[0].size(); ++i)
+                ASSERT_EQ(std::memcmp(&boxes[0][i]->matrix, &boxes[1][i]->matrix, sizeof(QoMtx)), 0)
+                    << "frame " << frame << " box " << i;
+        }
     }
 }
 
