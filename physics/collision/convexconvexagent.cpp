@@ -66,16 +66,19 @@ inline float pholmccaAcross(const QoSimdVec& q, const QoSimdVec& p, const QoSimd
     return PholmLengthSq3(v) - along * along;
 }
 
-// The corner of a polygon that a point lies near.
-struct PholmCcaNear {
-    int corner;        // -1 for none
-    float distanceSq;  // across the normal
-    float shorterEdgeSq;
-};
+// The squared length of the shorter edge at corner i of a polygon of count
+// corners (a segment for count 2).
+float pholmccaShorterEdgeSq(const PholmVec* corners, int count, int i) {
+    const QoSimdVec c = PholmLoad(corners[i]);
+    const float before = PholmLengthSq3(c - PholmLoad(corners[i > 0 ? i - 1 : count - 1]));
+    const float after = PholmLengthSq3(PholmLoad(corners[i + 1 < count ? i + 1 : 0]) - c);
+    return before < after ? before : after;
+}
 
-// The corner of the polygon (count at least 2) that q lies near.
-PholmCcaNear pholmccaNearCorner(const PholmVec* corners, int count, const QoSimdVec& q,
-                                const QoSimdVec& n) {
+// The corner of the polygon (count at least 2) that q lies near, or -1;
+// distanceSq gets q's squared distance from it across the normal.
+int pholmccaNearCorner(const PholmVec* corners, int count, const QoSimdVec& q, const QoSimdVec& n,
+                       float* distanceSq) {
     int best = 0;
     float bestD = pholmccaAcross(q, PholmLoad(corners[0]), n);
     for (int i = 1; i < count; ++i) {
@@ -85,12 +88,9 @@ PholmCcaNear pholmccaNearCorner(const PholmVec* corners, int count, const QoSimd
             best = i;
         }
     }
-    const QoSimdVec c = PholmLoad(corners[best]);
-    const float before = PholmLengthSq3(c - PholmLoad(corners[best > 0 ? best - 1 : count - 1]));
-    const float after = PholmLengthSq3(PholmLoad(corners[best + 1 < count ? best + 1 : 0]) - c);
-    const float shorter = before < after ? before : after;
-    const bool near = bestD <= kPholmCcaNearCorner * kPholmCcaNearCorner * shorter;
-    return {near ? best : -1, bestD, shorter};
+    *distanceSq = bestD;
+    const float shorter = pholmccaShorterEdgeSq(corners, count, best);
+    return bestD <= kPholmCcaNearCorner * kPholmCcaNearCorner * shorter ? best : -1;
 }
 
 // The edge of the polygon (a segment for count 2) that q lies closest to.
@@ -131,31 +131,36 @@ int pholmccaNearestSide(const PholmVec* planes, int count, const QoSimdVec& q) {
 }
 
 // Names the k clipped points of p against r's side planes (see above), n
-// being the unit contact normal: each name is non-zero and differs from the
-// others, or is kPholmCcaIdDropped.
+// being the unit contact normal; tags are the clipper's: a corner of p kept
+// as it is carries its index in the top byte and no plane bits. Each name is
+// non-zero and differs from the others, or is kPholmCcaIdDropped.
 void pholmccaNamePoints(const PholmContactFeature* p, int pn, const PholmContactFeature* r, int rn,
-                        const PholmVec* planes, const PholmVec* points, int k, const QoSimdVec& n,
-                        uint32_t* names) {
+                        const PholmVec* planes, const PholmVec* points, const uint32_t* tags, int k,
+                        const QoSimdVec& n, uint32_t* names) {
     float nearness[kPholmCcaMaxPoints];  // squared distance from the named corner
-    float edges[kPholmCcaMaxPoints];     // the corner's shorter edge, squared
     const auto crossing = [&](const QoSimdVec& q) {
         return kPholmCcaIdCrossing | uint32_t(pholmccaNearestEdge(p->vertices, pn, q)) << 6 |
                uint32_t(pholmccaNearestSide(planes, rn, q));
     };
     for (int j = 0; j < k; ++j) {
+        const uint32_t kept = tags[j] >> 24;
+        if ((tags[j] & 0xFFFFFFu) == 0 && int(kept) < pn &&
+            PholmVecEqual3(points[j], p->vertices[kept])) {
+            names[j] = kPholmCcaIdClippedCorner | kept;
+            nearness[j] = 0.0f;
+            continue;
+        }
         const QoSimdVec q = PholmLoad(points[j]);
-        PholmCcaNear near = pholmccaNearCorner(p->vertices, pn, q, n);
+        int corner = pholmccaNearCorner(p->vertices, pn, q, n, &nearness[j]);
         uint32_t name = kPholmCcaIdClippedCorner;
-        if (near.corner < 0) {
-            near = pholmccaNearCorner(r->vertices, rn, q, n);
+        if (corner < 0) {
+            corner = pholmccaNearCorner(r->vertices, rn, q, n, &nearness[j]);
             name = kPholmCcaIdReferenceCorner;
         }
-        names[j] = near.corner >= 0 ? name | uint32_t(near.corner) : crossing(q);
-        nearness[j] = near.corner >= 0 ? near.distanceSq : kPholmFloatMax;
-        edges[j] = near.shorterEdgeSq;
+        names[j] = corner >= 0 ? name | uint32_t(corner) : crossing(q);
     }
     for (int j = 0; j < k; ++j) {
-        if (names[j] == kPholmCcaIdDropped || !(names[j] & kPholmCcaIdCrossing))
+        if (!(names[j] & kPholmCcaIdCrossing))
             continue;
         for (int i = 0; i < j; ++i)
             if (names[i] == names[j]) {
@@ -173,9 +178,13 @@ void pholmccaNamePoints(const PholmContactFeature* p, int pn, const PholmContact
                 continue;
             const int keep = nearness[i] <= nearness[j] ? i : j;
             const int other = keep == i ? j : i;
+            const int corner = int(names[j] & 0xFFFu);
+            const float edgeSq = (names[j] & kPholmCcaIdClippedCorner)
+                                     ? pholmccaShorterEdgeSq(p->vertices, pn, corner)
+                                     : pholmccaShorterEdgeSq(r->vertices, rn, corner);
             const QoSimdVec q = PholmLoad(points[other]);
             const float apart = pholmccaAcross(q, PholmLoad(points[keep]), n);
-            if (apart <= kPholmCcaSamePoint * kPholmCcaSamePoint * edges[other]) {
+            if (apart <= kPholmCcaSamePoint * kPholmCcaSamePoint * edgeSq) {
                 names[other] = kPholmCcaIdDropped;
             } else {
                 uint32_t name = crossing(q);
@@ -335,9 +344,9 @@ void ConvexConvexAgent::ClipFeatures(PholmContactList* list, const PholmContactF
             planes[i].w = PholmDot3(pl, vi);
         }
         PholmVec points[kPholmCcaMaxPoints];
-        k = PholmClipPolygon(rn, pn, p->vertices, planes, points, nullptr, kPholmCcaMaxPoints);
-        uint32_t names[kPholmCcaMaxPoints];
-        pholmccaNamePoints(p, pn, r, rn, planes, points, k, n, names);
+        uint32_t tags[kPholmCcaMaxPoints], names[kPholmCcaMaxPoints];
+        k = PholmClipPolygon(rn, pn, p->vertices, planes, points, tags, kPholmCcaMaxPoints);
+        pholmccaNamePoints(p, pn, r, rn, planes, points, tags, k, n, names);
         const QoSimdVec origin = PholmLoad(r->vertices[0]);
         const float margins = p->margin + r->margin;
         const QoSimdVec toR = n * pholmccaSplat(p->margin);
