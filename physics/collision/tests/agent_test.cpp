@@ -260,6 +260,57 @@ TEST_F(Collision, ContactNamesStayWithTheirCornersAsBoxesShift) {
     }
 }
 
+// Faces of a hull read from a file may be degenerate: corners that coincide,
+// edges of no length, a corner that is not a number. The clipper names what
+// it keeps apart and reads nothing outside the features.
+TEST_F(Collision, ClipperNamesPointsOfDegenerateFacesApart) {
+    SphereGeom a(0.5f), b(0.5f);
+    ConvexConvexAgent agent(&a, &b);
+    const float nan = std::nanf("");
+    const struct {
+        const char* what;
+        PholmVec p[4];
+        PholmVec r[4];
+    } cases[] = {
+        {"two corners at one place",
+         {P(-0.4f, 0, -0.4f), P(-0.4f, 0, -0.4f), P(0.4f, 0, 0.4f), P(-0.4f, 0, 0.4f)},
+         {P(-1, 0.01f, -1), P(1, 0.01f, -1), P(1, 0.01f, 1), P(-1, 0.01f, 1)}},
+        {"equal faces",
+         {P(-1, 0, -1), P(-1, 0, 1), P(1, 0, 1), P(1, 0, -1)},
+         {P(-1, 0.01f, -1), P(1, 0.01f, -1), P(1, 0.01f, 1), P(-1, 0.01f, 1)}},
+        {"a reference face of one point",
+         {P(-1, 0, -1), P(-1, 0, 1), P(1, 0, 1), P(1, 0, -1)},
+         {P(0, 0.01f, 0), P(0, 0.01f, 0), P(0, 0.01f, 0), P(0, 0.01f, 0)}},
+        // Cut into two points a hair apart, which count once.
+        {"a corner poking a hair out of a side",
+         {P(1.001f, 0, 0), P(0, 0, 0.9f), P(-0.9f, 0, 0), P(0, 0, -0.9f)},
+         {P(-1, 0.01f, -1), P(1, 0.01f, -1), P(1, 0.01f, 1), P(-1, 0.01f, 1)}},
+        {"a corner not a number",
+         {P(-1, 0, -1), P(nan, 0, 1), P(1, 0, 1), P(1, 0, -1)},
+         {P(-1, 0.01f, -1), P(1, 0.01f, -1), P(1, 0.01f, 1), P(-1, 0.01f, 1)}},
+    };
+    for (const auto& c : cases) {
+        PholmContactFeature p{}, r{};
+        p.shape = &a;
+        r.shape = &b;
+        p.vertexCount = r.vertexCount = 4;
+        for (int i = 0; i < 4; ++i) {
+            p.vertices[i] = c.p[i];
+            r.vertices[i] = c.r[i];
+        }
+        p.referencePoint = P(0, 0, 0);
+        r.referencePoint = P(0, 0.01f, 0);
+        r.faceNormal = V(0, 1, 0);
+        AgentContacts out(16);
+        PholmVec n = V(0, -1, 0, 1);
+        agent.ClipFeatures(&out.list, &p, &r, &n);
+        EXPECT_LE(out.size(), 4u) << c.what;
+        for (uint32_t i = 0; i < out.size(); ++i)
+            for (uint32_t j = 0; j < i; ++j)
+                EXPECT_NE(out[i].featureKey, out[j].featureKey) << c.what;
+    }
+}
+
 TEST_F(Collision, EdgesAgainstFacesAndEdges) {
     BoxGeom box(V(1, 0.5f, 1));
     const QoMtx floor = Pose(0, 0, 0);
