@@ -233,7 +233,15 @@ const uint8_t* AnimKeyedAt(const AnimKeyed& k, uint64_t offset, uint64_t bytes) 
     return k.base + offset;
 }
 
-int32_t AnimBitCount(uint32_t v) { return __builtin_popcount(v); }
+// Keys of a block at or before the key position: the bit counts of the
+// mask's bytes below the byte index and of that byte up to the frame's bit.
+int32_t AnimKeysUpTo(uint32_t mask, const QoAnimKeyPos* pos) {
+    const int32_t byteIndex = pos->byteIndex & 3;
+    int32_t d = 0;
+    for (int32_t b = 0; b < byteIndex; ++b)
+        d += kQoAnimBitCount.count[(mask >> (8 * b)) & 0xFF];
+    return d + kQoAnimBitCount.count[(mask >> (8 * byteIndex)) & 0xFF & uint32_t(pos->byteMask)];
+}
 
 float AnimHermite(float vA, float vB, float mA, float mB, float u) {
     float dv = vA - vB;
@@ -364,10 +372,7 @@ float QoAnimChannelEval(const void* anim, int32_t slot, const QoAnimKeyPos* pos)
     const uint8_t* first = AnimKeyedAt(k, ch.firstKeysOfs + uint64_t(block) * 2, 2);
     if (!first || ch.keyCount == 0)
         return 0.0f;
-    int32_t d = 0;
-    for (int32_t b = 0; b < pos->byteIndex; ++b)
-        d += AnimBitCount((mask >> (8 * b)) & 0xFF);
-    d += AnimBitCount((mask >> (8 * pos->byteIndex)) & 0xFF & uint32_t(pos->byteMask));
+    const int32_t d = AnimKeysUpTo(mask, pos);
     int64_t a = int64_t(QoAnimLoad<uint16_t>(first)) + d - 1;
     int64_t last = int64_t(ch.keyCount) - 1;
     a = a < 0 ? 0 : (a > last ? last : a);
@@ -685,12 +690,7 @@ float QoAnimGetFrameSpan(const void* anim) {
 float QoAnimSceneChannelEval(const QoAnimSceneChannel* channel, const QoAnimKeyPos* pos) {
     if (!channel || !channel->keys || channel->keyCount <= 0 || !pos)
         return 0.0f;
-    const uint32_t mask = channel->mask;
-    const int32_t byteIndex = pos->byteIndex & 3;
-    int32_t d = 0;
-    for (int32_t b = 0; b < byteIndex; ++b)
-        d += AnimBitCount((mask >> (8 * b)) & 0xFF);
-    d += AnimBitCount((mask >> (8 * byteIndex)) & 0xFF & uint32_t(pos->byteMask));
+    const int32_t d = AnimKeysUpTo(channel->mask, pos);
     const int32_t last = channel->keyCount - 1;
     int32_t a = d - 1;
     a = a < 0 ? 0 : (a > last ? last : a);
