@@ -77,7 +77,7 @@ NodeWriter AnimSwapNodes(uint8_t flags = 0) {
     w.nodes = {
         {AnimSwapCoded(7, {1000, 5095, 5095}, 0.5f, 3.0f), AnimSwapIndexed(8, 0, 1),
          AnimSwapCoded(6, {10, 73, 73}, 2.0f, -1.0f), AnimSwapFloats(0.0f), AnimSwapConst(16)},
-        {AnimSwapIndexed(10, 2, 2), AnimSwapCoded(6, {20, 83, 83}, 1.0f, 0.0f), AnimSwapConst(14),
+        {AnimSwapIndexed(10, 2, 3), AnimSwapCoded(6, {20, 83, 83}, 1.0f, 0.0f), AnimSwapConst(14),
          AnimSwapCoded(7, {0, 4095, 4095}, 1.0f, 10.0f), AnimSwapFloats(10.0f)},
         {AnimSwapFloats(20.0f), AnimSwapConst(15), AnimSwapIndexed(8, 4, 4),
          AnimSwapCoded(7, {100, 4195, 4195}, 2.0f, 0.0f), AnimSwapConst(17)},
@@ -90,7 +90,7 @@ NodeWriter AnimSwapNodes(uint8_t flags = 0) {
 
 TEST_F(AnimSwapTest, NodeSkipAndChannelWalkAgreeOnEveryType) {
     std::vector<uint8_t> a = AnimSwapNodes().Build();
-    const float raw10 = AnimSwapBits(0x40003F80u);
+    const float raw10 = AnimSwapBits(0x40003F80u), raw10Low = AnimSwapBits(0x3F80FFFFu);
     // {node, channel, value at t = 0, value at t = 1.5 (sample 1, halfway)}.
     struct Row {
         int32_t node, channel;
@@ -101,7 +101,7 @@ TEST_F(AnimSwapTest, NodeSkipAndChannelWalkAgreeOnEveryType) {
         {0, 2, 19.0f, 82.0f},      // type 6 after a type 8: the second record
         {0, 3, 0.0f, 1.5f},        // type 11
         {0, 4, 201.0f, 201.0f},    // constant: entry 0 x scale + bias
-        {1, 0, raw10, raw10},      // type 10: entries 2 and 3 as raw bits
+        {1, 0, raw10, raw10Low},   // type 10: entries b and b + 1 as raw bits
         {1, 1, 20.0f, 51.5f},      // node 0's records skipped, its type-8 filler too
         {1, 2, 0.0f, 0.0f},        // type 14
         {1, 3, 10.0f, 2057.5f},    // type 7
@@ -125,6 +125,13 @@ TEST_F(AnimSwapTest, NodeSkipAndChannelWalkAgreeOnEveryType) {
         for (int32_t c = 0; c < 5; ++c)
             EXPECT_EQ(one[c] == -99.0f, c != r.channel) << r.node << " " << c;
     }
+
+    // The low half's top bit stays a bit of the pattern.
+    float out[5];
+    QoAnimEvalPose(a.data(), 1.5f, out, 5, 1, nullptr);
+    uint32_t bits;
+    std::memcpy(&bits, &out[0], 4);
+    EXPECT_EQ(bits, 0x3F80FFFFu);
 
     // Step flags: the byte after the type table, or the type word's top bit;
     // with the top-bit form a type outside the data types is a value.
