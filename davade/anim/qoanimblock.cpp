@@ -292,9 +292,10 @@ bool AnimBlockCheck(AnimBlockWalk& w, uint64_t at, int32_t depth) {
     const uint32_t arr = w.U32(t + 4);
     if (count < 0)
         return AnimBlockRefuse("negative sub-animation count");
-    if (count == 0)
-        return true;
-    if (arr < kQoAnimHeaderSize || at + arr + uint64_t(count) * 4 > w.size)
+    // An empty table may name no array; one it names lies inside the block
+    // (the block's size ends there).
+    if ((count > 0 || arr != 0) &&
+        (arr < kQoAnimHeaderSize || at + arr + uint64_t(count) * 4 > w.size))
         return AnimBlockRefuse("sub-animation entries outside the block");
     if (w.swap) {
         if (!w.Claim(8 + uint64_t(count) * 4))
@@ -466,10 +467,11 @@ uint32_t QoAnimGetDataSize(const void* anim) {
         }
     }
     const uint32_t t = QoAnimLoad<uint32_t>(a + 60);
-    if (t == 0)
+    const uint32_t arr = t ? QoAnimLoad<uint32_t>(a + t + 4) : 0;
+    if (arr == 0)  // no table, or an empty one without an array
         return AnimBlockFlagsEnd(a, a);
     const int16_t count = QoAnimLoad<int16_t>(a + t);
-    return QoAnimLoad<uint32_t>(a + t + 4) + uint32_t(count > 0 ? count : 0) * 4;
+    return arr + uint32_t(count > 0 ? count : 0) * 4;
 }
 
 // ---- Keyed animations ------------------------------------------------------------

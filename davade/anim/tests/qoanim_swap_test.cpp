@@ -4,13 +4,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "davade/anim/qoanim.h"
 #include "davade/anim/tests/animwriter.h"
 #include "davade/pc/qoreport.h"
 #include "tools/testsupport/qo_counting_new.h"
+#include "tools/testsupport/qo_test_paths.h"
 
 namespace {
 
@@ -369,6 +373,20 @@ TEST_F(AnimSwapTest, TableEntriesNamingOneAnimationSwapItOnce) {
     EXPECT_EQ(AnimSwapValues(other.data()), AnimSwapValues(native.data()));
     EXPECT_EQ(QoAnimGetSub(other.data(), 2), other.data() + sub);
     EXPECT_TRUE(std::equal(native.begin() + sub, native.begin() + sub + 72, other.begin() + sub));
+}
+
+// Found by the fuzz target: a table block of the other byte order whose
+// empty sub-animation table names an array. The table is swapped with the
+// rest, and the array it names lies inside the block, where the block's size
+// ends.
+TEST_F(AnimSwapTest, EmptyTableOfTheOtherByteOrderKeepsItsArrayInside) {
+    std::ifstream in(std::string(QO_TEST_FIXTURES) + "/anim_table_empty_far_array_other_order.bin",
+                     std::ios::binary);
+    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(b.size(), 576u);
+    ASSERT_TRUE(QoAnimRelocate(b.data(), b.data(), 1, b.size()));
+    EXPECT_EQ(QoAnimGetDataSize(b.data()), 164u);
+    EXPECT_EQ(QoAnimGetSub(b.data(), 1), b.data());
 }
 
 namespace {
