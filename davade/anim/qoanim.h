@@ -228,8 +228,9 @@ extern int32_t g_qoAnimEndPose;
 // anything falls outside: a refused block is no animation. Keyed data is
 // left alone (true). With `swap` set, a block whose tag reads in the other
 // byte order is swapped whole (QoAnimSwapEndian) after its first header is
-// rebased; a single animation whose tag reads in this order has only its
-// first header's offsets swapped (a chain or table of that kind is refused).
+// rebased (refused, it may be left partly swapped); a single animation
+// whose tag reads in this order has only its first header's offsets swapped
+// (a chain or table of that kind is refused).
 bool QoAnimRelocate(void* anim, const void* blockBase, int32_t swap, size_t size);
 // Turns a sampled animation block of the other byte order into this one in
 // place: the header fields by width, the scale records and the 32-bit
