@@ -1,5 +1,6 @@
 #include "physics/dynamics/tests/recording_callbacks.h"
 #include "physics/dynamics/tests/world_support.h"
+#include "tools/testsupport/qo_counting_new.h"
 
 #include "physics/collision/spheregeom.h"
 #include "physics/dynamics/controller.h"
@@ -349,8 +350,8 @@ TEST_F(StepTest, RemovingASupportingBoxWakesTheColumn) {
 
 namespace {
 
-// A step takes nothing from the pool or the engine heap once the world's
-// pairs, agents and contacts exist: 100 columns of ten boxes dropped 2 mm
+// A step takes nothing from the pool, the engine heap or operator new once
+// the world's pairs, agents and contacts exist: 100 columns of ten boxes dropped 2 mm
 // apart onto tiles of their own, stepped at 1/120 s, at which they stand
 // (new overlaps and islands would need new records).
 TEST_F(StepTest, StepsOfAThousandBodiesAllocateNothingAfterTheFirst) {
@@ -366,10 +367,12 @@ TEST_F(StepTest, StepsOfAThousandBodiesAllocateNothingAfterTheFirst) {
     world->Step(dt);
     const uint32_t poolBefore = PholmPool_AllocCount();
     const int32_t heapBefore = QoMemGetHeapTotal();
+    const uint64_t newsBefore = QoCountingNewCount();
     for (int step = 0; step < 100; ++step)
         world->Step(dt);
     EXPECT_EQ(PholmPool_AllocCount(), poolBefore);
     EXPECT_EQ(QoMemGetHeapTotal(), heapBefore);
+    EXPECT_EQ(QoCountingNewCount(), newsBefore);
 }
 
 }  // namespace
