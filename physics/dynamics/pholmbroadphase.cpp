@@ -384,9 +384,18 @@ bool PholmBroadPhase::ReinsertProxy(PholmProxy* proxy) {
 // maximum does.
 void PholmBroadPhase::MoveEndpoint(PholmAxisList* list, int index, float value) {
     PholmEndpoint* ep = list->endpoints;
-    if (ep[index].value == value)
+    const float current = ep[index].value;
+    if (current == value)
         return;
-    const bool up = value > ep[index].value;
+    const bool up = value > current;
+    // Most moves pass no neighbour: the value alone changes.
+    if (up ? index + 1 >= list->count || !broadphaseBefore(ep[index + 1], value, ep[index].side)
+           : index == 0 ||
+                 !(ep[index - 1].value > value ||
+                   (ep[index - 1].value == value && ep[index - 1].side > ep[index].side))) {
+        ep[index].value = value;
+        return;
+    }
     PholmEndpoint moving = ep[index];
     moving.value = value;
     const int side = moving.side;
