@@ -152,8 +152,19 @@ void PholmIsland::BeginSolve(PholmWorld* world, float dt) {
     flags = uint16_t(flags & ~kPholmIslandAwake);
     const bool frozen = g_pholmSettings.freeze != 0;
 
-    for (EntityPair* p = pairs; p; p = p->next)
+    // The pairs and their records lie apart in memory: the next pair is
+    // fetched while this one collides, and the records of the one after.
+    for (EntityPair* p = pairs; p; p = p->next) {
+        if (EntityPair* n = p->next) {
+            __builtin_prefetch(n->next);
+            if (n->pairKind == kPholmPairBody) {
+                const auto* b = static_cast<const BodyPair*>(n);
+                __builtin_prefetch(b->agent);
+                __builtin_prefetch(b->contacts);
+            }
+        }
         p->Collide(world);
+    }
     if (!frozen) {
         for (Entity* e = entities; e; e = e->islandNext) {
             if (e->kind == kPholmEntityCloth) {
