@@ -164,10 +164,13 @@ TEST_F(CharSysObjectFileTest, AProjectFileLoadsItsObjectsFromDiskOrMemory) {
     mk("chars");
     put("chars/walk.as", file);
 
-    CharSysProject project;
-    project.SetName("chars\\game.apj");
-    CharSysProjectFile* walk = project.AddFile(CharSysProjectFile::kTypeAnimSet, "Walk", "walk.as");
-    CharSysProjectFile* gone = project.AddFile(CharSysProjectFile::kTypeAnimSet, "Gone", "gone.as");
+    CharSysProject* project = CharSysProject::Create(&pool);
+    ASSERT_NE(project, nullptr);
+    project->SetName("chars\\game.apj");
+    CharSysProjectFile* walk =
+        project->AddFile(CharSysProjectFile::kTypeAnimSet, "Walk", "walk.as");
+    CharSysProjectFile* gone =
+        project->AddFile(CharSysProjectFile::kTypeAnimSet, "Gone", "gone.as");
     ASSERT_TRUE(walk && gone);
 
     const CharSysLoadResult fromDisk = walk->LoadObjects(nullptr);
@@ -191,7 +194,8 @@ TEST_F(CharSysObjectFileTest, AProjectFileLoadsItsObjectsFromDiskOrMemory) {
         EXPECT_TRUE(!r.classInfo && !r.object && !r.parent);
     ObjectCreateArgs plain{1, -1};
     EXPECT_EQ(CharSys_GetLoadContext(&plain), nullptr);
-    project.Clear();
+    delete project;
+    EXPECT_EQ(CharSysProject::Instance(), nullptr);
 }
 
 }  // namespace
