@@ -78,6 +78,7 @@ CharSysLoadResult CharSysProjectFile::LoadWith(const void* data, int32_t size,
 
 void CharSysProjectResetForTests() {
     g_charSysCurrentLoad = nullptr;
+    delete CharSysProject::Instance();
     g_charSysProject.Clear();
     g_charSysProject.objectFiles = nullptr;
     g_charSysProject.objectFileCount = 0;
@@ -104,6 +105,8 @@ void CharSysProjectFile::operator delete(void* block, size_t size) {
     if (block && CharSys_GetDataPool())
         CharSys_GetDataPool()->FreeMem(block, int32_t(size));
 }
+
+CharSysProject::~CharSysProject() { Clear(); }
 
 void CharSysProject::Clear() {
     files.DeleteAll();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "davade/qocore/qolisttemplate.h"
+#include "dovidaz/Serialise/EdClassInterface.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 
 class EdClassInterface;
@@ -87,9 +88,14 @@ struct CharSysObjectFile {
                  ResourceCache* cache, CharSysClassEntry** classEntry, void** object);
 };
 
-class CharSysProject {
+class CharSysProject : public Singleton<CharSysProject> {
 public:
     enum : int32_t { kAttrModified = 1 };
+
+    CharSysProject() = default;
+    virtual ~CharSysProject();
+    CharSysProject(const CharSysProject&) = delete;
+    CharSysProject& operator=(const CharSysProject&) = delete;
 
     // The object files, in file order.
     CMList<CharSysProjectFile*> files;
