@@ -96,30 +96,40 @@ void CharSysFileExtension(char* buf, int32_t size, int32_t kind, int32_t platfor
     }
 }
 
-void CharSysBuildFileFilter(char* out, int32_t capacity, int32_t kind, const char* caption) {
+void CharSysBuildFilter(char* out, int32_t capacity, const char* caption, const char* const* names,
+                        const char* const* extensions, int32_t count) {
     if (!out || capacity <= 0)
         return;
     const size_t cap = size_t(capacity);
-    char ext[kCharDefFilterPlatformCount][kCharDefExtensionSize];
-    for (int32_t p = 0; p < kCharDefFilterPlatformCount; ++p)
-        CharSysFileExtension(ext[p], kCharDefExtensionSize, kind, kCharDefFilterPlatforms[p].code);
     out[0] = 0;
-    QoStrCatCap(out, cap, caption);
+    QoStrCatCap(out, cap, caption ? caption : "");
     QoStrCatCap(out, cap, " |");
-    for (int32_t p = 0; p < kCharDefFilterPlatformCount; ++p) {
+    for (int32_t p = 0; p < count; ++p) {
         if (p > 0)
             QoStrCatCap(out, cap, ";");
         QoStrCatCap(out, cap, "*");
-        QoStrCatCap(out, cap, ext[p]);
+        QoStrCatCap(out, cap, extensions[p]);
     }
-    for (int32_t p = 0; p < kCharDefFilterPlatformCount; ++p) {
+    for (int32_t p = 0; p < count; ++p) {
         QoStrCatCap(out, cap, "|");
-        QoStrCatCap(out, cap, kCharDefFilterPlatforms[p].name);
+        QoStrCatCap(out, cap, names[p]);
         QoStrCatCap(out, cap, " ");
-        QoStrCatCap(out, cap, caption);
+        QoStrCatCap(out, cap, caption ? caption : "");
         QoStrCatCap(out, cap, " (*");
-        QoStrCatCap(out, cap, ext[p]);
+        QoStrCatCap(out, cap, extensions[p]);
         QoStrCatCap(out, cap, ")|*");
-        QoStrCatCap(out, cap, ext[p]);
+        QoStrCatCap(out, cap, extensions[p]);
     }
+}
+
+void CharSysBuildFileFilter(char* out, int32_t capacity, int32_t kind, const char* caption) {
+    char ext[kCharDefFilterPlatformCount][kCharDefExtensionSize];
+    const char* names[kCharDefFilterPlatformCount];
+    const char* extensions[kCharDefFilterPlatformCount];
+    for (int32_t p = 0; p < kCharDefFilterPlatformCount; ++p) {
+        CharSysFileExtension(ext[p], kCharDefExtensionSize, kind, kCharDefFilterPlatforms[p].code);
+        names[p] = kCharDefFilterPlatforms[p].name;
+        extensions[p] = ext[p];
+    }
+    CharSysBuildFilter(out, capacity, caption, names, extensions, kCharDefFilterPlatformCount);
 }

@@ -41,6 +41,11 @@ void CharSysPartNamesResetForTests();
 // Null and 0 when the pool has no room.
 int32_t* CharSysBuildMaterialMap(const CharDef& def, bool second, int32_t* count);
 
+// A file-dialog filter: "%s |" of the caption, "*" and each extension joined
+// by ";", then per entry "|%s %s (*%s)|*%s" of its name, the caption and its
+// extension twice; written into out (capacity bytes, always ended).
+void CharSysBuildFilter(char* out, int32_t capacity, const char* caption, const char* const* names,
+                        const char* const* extensions, int32_t count);
 // The file-dialog filter for resource files of a kind (kQoExt...) across the
 // six target platforms, written into out (capacity bytes, always ended).
 void CharSysBuildFileFilter(char* out, int32_t capacity, int32_t kind, const char* caption);
