@@ -41,7 +41,12 @@ inline constexpr CharAnimPakKind kCharAnimPakKinds[kCharAnimPakKindCount] = {
 
 class CharAnimSet {
 public:
+    // Binds the set once: marks it bound. Its entries bind with the sets'
+    // own loading.
+    void Bind();
+
     char* name = nullptr;
+    uint8_t bound = 0;
 };
 
 class CharAnimEntry : public CSListLink<CharAnimEntry> {
@@ -68,6 +73,10 @@ public:
     // Lets go of the set held (or the pending name) and keeps a copy of name
     // as the pending name (none for null), until the set is looked up.
     void Rename(const char* newName);
+    // Binds the reference again by name: a loaded set is let go of, keeping
+    // its name as the pending name; then the set of the pending name is
+    // looked up in the owner's cache, and once loaded the pending name goes.
+    void Resolve();
 
     CharDef* owner = nullptr;
     char* pendingName = nullptr;

@@ -3,6 +3,7 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qoext.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/charsys/CharAnimSet.h"
 #include "dovidaz/charsys/CharSysMemory.h"
 
 namespace {
@@ -132,4 +133,14 @@ void CharSysBuildFileFilter(char* out, int32_t capacity, int32_t kind, const cha
         extensions[p] = ext[p];
     }
     CharSysBuildFilter(out, capacity, caption, names, extensions, kCharDefFilterPlatformCount);
+}
+
+constinit CMList<CharDef*> g_charDefList;
+
+void CharDef::Bind(bool force) {
+    if (bound && !force)
+        return;
+    bound = 1;
+    for (CharAnimSetRef* ref = animSetRefs.Head(); ref; ref = ref->Next())
+        ref->Resolve();
 }

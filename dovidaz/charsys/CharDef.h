@@ -5,6 +5,12 @@
 
 #include <cstdint>
 
+#include "davade/qocore/qolist.h"
+#include "davade/qocore/qolisttemplate.h"
+
+class CharAnimSetRef;
+class ResourceCache;
+
 // One edited material mapping of a definition.
 struct CharMaterialMapping {
     int32_t partIndex;  // into the character part-name table
@@ -19,6 +25,10 @@ public:
     void RebuildMaterialMaps();
     // Returns both remap arrays to the pool.
     void ReleaseMaterialMaps();
+    // Binds the definition once (again with force): marks it bound and
+    // resolves its anim-set references by name. The rest of binding comes
+    // with the definitions' own loading.
+    void Bind(bool force);
 
     CharMaterialMapping* mappings = nullptr;  // in container order
     int32_t mappingCount = 0;
@@ -26,7 +36,15 @@ public:
     int32_t remapFirstCount = 0;
     int32_t* remapSecond = nullptr;
     int32_t remapSecondCount = 0;
+    char* name = nullptr;  // pooled copy
+    uint8_t bound = 0;
+    ResourceCache* cache = nullptr;  // where its anim sets are looked up
+    CSListHeader<CharAnimSetRef> animSetRefs;
 };
+
+// Every definition, in creation order (nodes from the definitions' node
+// pool).
+extern CMList<CharDef*> g_charDefList;
 
 // The character part-name table, registered by the game at start-up. The
 // names are kept, not copied.
