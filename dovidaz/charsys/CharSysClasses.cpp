@@ -63,7 +63,11 @@ void* CharSysProjectHelper::NextObject(void* previous, void*) {
     return previous ? nullptr : CharSysProject::Instance();
 }
 
-void* CharSysProjectHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs*) {
+void* CharSysProjectHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs* args) {
+    // Definition and anim-set files hold no project: one found there would
+    // add its records to the project being loaded.
+    if (CharSys_GetLoadContext(args))
+        return nullptr;
     return CharSysProject::Create(CharSys_GetDataPool());
 }
 

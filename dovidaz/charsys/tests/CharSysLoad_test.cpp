@@ -279,6 +279,27 @@ TEST_F(CharSysLoadTest, AProjectLoadsItsSetsBeforeItsDefinitions) {
     EXPECT_EQ(CharSysProject::Instance()->files.GetCount(), 0);
 }
 
+TEST_F(CharSysLoadTest, AnObjectFileHoldingAProjectLeavesTheProjectAlone) {
+    // The definition file is the project file itself: a project whose
+    // record names the project's own file.
+    mk("chars");
+    const std::string file =
+        ProjectFile({{kCharSysLoadDef, "Hero", "game.apj"}, {kCharSysLoadSet, "Walk", "game.apj"}});
+    put("chars/game.apj", file);
+    CharSys_LoadProject("chars\\game.apj");
+    CharSysProject* project = CharSysProject::Instance();
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->files.GetCount(), 2);
+    EXPECT_FALSE(RecordAt(0)->resource.IsLoaded());
+    EXPECT_FALSE(RecordAt(1)->resource.IsLoaded());
+    // Nor does a file added from the editor, or one read from memory.
+    EXPECT_EQ(CharSys_AddProjectFile("chars\\game.cd"), nullptr);
+    EXPECT_FALSE(
+        RecordAt(0)->LoadObjectsFromMemory(file.data(), int32_t(file.size()), nullptr).object);
+    EXPECT_EQ(project->files.GetCount(), 2);
+    EXPECT_EQ(CharSysProject::Instance(), project);
+}
+
 TEST_F(CharSysLoadTest, DuringShutDownRecordsLetGoOfNothing) {
     put("walk.as", SetFile("Walk"));
     put("game.apj", ProjectFile({{kCharSysLoadSet, "Walk", "walk.as"}}));
