@@ -17,9 +17,23 @@ public:
 // no model is loaded or it has no such locator.
 const char* CharAttachment_LocatorName(const CharAttachment& attachment);
 
-class CharAttachmentAnim {
+// An animation played on a named attachment while its entry plays.
+class CharAttachmentAnim : public CharSysPooled {
 public:
+    CharAttachmentAnim() = default;
+    explicit CharAttachmentAnim(CharAnimEntry* entry) : owner(entry) {}
+    // Frees the strings.
+    virtual ~CharAttachmentAnim();
+    CharAttachmentAnim(const CharAttachmentAnim&) = delete;
+    CharAttachmentAnim& operator=(const CharAttachmentAnim&) = delete;
+
     CharAnimEntry* owner = nullptr;
+    char* attachmentName = nullptr;
+    uint32_t nameHash = 0;
+    char* animFile = nullptr;
+    char* blendShapeFile = nullptr;
     uint8_t packedMasks[kCharAnimPackedVariants] = {};
     uint8_t packedMask = 0;
+    uint8_t looseMasks[kCharAnimPackedVariants] = {};
+    uint8_t looseMask = 0;
 };

@@ -5,6 +5,12 @@
 
 #include <cstdint>
 
+#include "davade/qocore/qolist.h"
+#include "davade/qocore/qolisttemplate.h"
+
+class CharAnimSetRef;
+class ResourceCache;
+
 // One edited material mapping of a definition.
 struct CharMaterialMapping {
     int32_t partIndex;  // into the character part-name table
@@ -26,6 +32,9 @@ public:
     int32_t remapFirstCount = 0;
     int32_t* remapSecond = nullptr;
     int32_t remapSecondCount = 0;
+    uint8_t bound = 0;
+    ResourceCache* cache = nullptr;  // where its anim sets are looked up
+    CSListHeader<CharAnimSetRef> animSetRefs;
 };
 
 // The character part-name table, registered by the game at start-up. The

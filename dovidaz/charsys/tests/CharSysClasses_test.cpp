@@ -16,9 +16,13 @@
 #include "dovidaz/Serialise/EdRef.h"
 #include "dovidaz/Serialise/EdStream.h"
 #include "dovidaz/Serialise/tests/serialise_fixture.h"
+#include "dovidaz/charsys/CharAnimSet.h"
+#include "dovidaz/charsys/CharAttachment.h"
+#include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysObjectFile.h"
 #include "dovidaz/charsys/CharSysProject.h"
+#include "dovidaz/charsys/CharSysRefs.h"
 
 namespace {
 
@@ -235,6 +239,163 @@ TEST_F(CharSysClassesTest, FiltersNameTheirFiles) {
     std::snprintf(text, sizeof text, kCharAnimSetFileFilter, kCharAnimSetFileExtension,
                   kCharAnimSetFileExtension);
     EXPECT_STREQ(text, "Character Animation Set files (*.as)|*.as");
+}
+
+TEST_F(CharSysClassesTest, ReferencedClassesRegisterOnDemandAndOnce) {
+    // The reference class first: it brings the set, its entries and theirs.
+    EdClassInfo* refs = CharAnimSetRefHelper::Register(&registry());
+    ASSERT_NE(refs, nullptr);
+    const int32_t count = registry().classCount;
+    CharSys_RegisterClasses(&registry());
+    EXPECT_EQ(CharAnimSetRefHelper::Register(&registry()), refs);
+    EXPECT_EQ(CharAnimSetHelper::Register(&registry()), registry().FindClass("Character Anim Set"));
+    EXPECT_EQ(registry().classCount, count + 3);  // the project, its files, the definitions
+    for (const char* name :
+         {"Character Anim Set", "Character Anim Entry", "Character Attachment Anim",
+          "Terrain Params", "Character Anim Set Reference Params", "Character Anim Set Params",
+          "Character Anim Entry Params"}) {
+        int32_t seen = 0;
+        for (int32_t i = 0; i < registry().classCount; ++i)
+            seen += std::strcmp(registry().ClassAt(i)->name, name) == 0;
+        EXPECT_EQ(seen, 1) << name;
+    }
+    EdClassInfo* set = registry().FindClass("Character Anim Set");
+    EdClassInfo* entry = registry().FindClass("Character Anim Entry");
+    EXPECT_EQ(set->flags & 0x20u, 0x20u);
+    EXPECT_EQ(entry->flags & 0x20020u, 0x20020u);
+    EXPECT_EQ(refs->flags & 0x20120u, 0x20120u);
+    EXPECT_EQ(registry().FindClass("Terrain Params")->classInterface, nullptr);
+    EXPECT_EQ(set->FindComponentByName("Animations")->componentClass, entry);
+    EXPECT_EQ(entry->FindComponentByName("Attachment Anims")->componentClass,
+              registry().FindClass("Character Attachment Anim"));
+    EXPECT_EQ(set->paramsClass, registry().FindClass("Character Anim Set Params"));
+    EXPECT_EQ(set->paramsRecord, &CharAnimSetHelper::Instance()->params);
+    EXPECT_EQ(refs->paramsRecord, &CharAnimSetRefHelper::Instance()->params);
+    EXPECT_EQ(set->paramsClass->flags & 0x50020020u, 0x50020020u);
+    EXPECT_EQ(set->paramsClass->categoryPath, nullptr);
+
+    const std::vector<std::string> setProperties = PropertyNames(set);
+    ASSERT_EQ(setProperties.size(), 12u);
+    EXPECT_EQ(setProperties[4], "Pak File");
+    EXPECT_EQ(setProperties[5], "PC AN3 Pak File Checksum");
+    EXPECT_EQ(setProperties[11], "RAN Pak File Checksum");
+    const std::vector<std::string> entryProperties = PropertyNames(entry);
+    ASSERT_EQ(entryProperties.size(), 36u);
+    EXPECT_EQ(entryProperties.front(), "AnimEntry Name");
+    EXPECT_EQ(entryProperties[8], "Disable Blend Shape Blending");
+    EXPECT_EQ(entryProperties[24], "Game Data");
+    EXPECT_EQ(entryProperties.back(), "Anim Files Unpacked");
+    EXPECT_EQ(PropertyNames(registry().FindClass("Character Attachment Anim")).size(), 14u);
+    EXPECT_NE(entry->FindView("Pak Files"), nullptr);
+}
+
+TEST_F(CharSysClassesTest, AReferenceViewFollowsItsAnimSetParameter) {
+    CharAnimSetRefHelper::Register(&registry());
+    CharAnimSetRefParamsHelper& helper = *CharAnimSetRefParamsHelper::Instance();
+    CharAnimSetRefParams& params = CharAnimSetRefHelper::Instance()->params;
+    EXPECT_STREQ(params.animSet, "New...");
+    EdClassView* fresh = helper.SelectView(&params);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_STREQ(fresh->GetName(), "New Anim Set");
+    EXPECT_EQ(fresh->root.items.GetCount(), 4);
+    CharSysStrFree(params.animSet);
+    params.animSet = CharSysStrDup("new...");
+    EXPECT_EQ(helper.SelectView(&params), fresh);
+    CharSysStrFree(params.animSet);
+    params.animSet = CharSysStrDup("hero_default");
+    EdClassView* existing = helper.SelectView(&params);
+    ASSERT_NE(existing, nullptr);
+    EXPECT_STREQ(existing->GetName(), "Existing Anim Set");
+    EXPECT_EQ(existing->root.items.GetCount(), 1);
+
+    // A reference of an existing set keeps its name until the set is found.
+    CharDef def;
+    void* made = CharAnimSetRefHelper::Instance()->CreateObject(&params, 4, 32, &def, nullptr);
+    ASSERT_NE(made, nullptr);
+    auto* ref = static_cast<CharAnimSetRef*>(made);
+    EXPECT_STREQ(ref->pendingName, "hero_default");
+    EXPECT_EQ(ref->owner, &def);
+    EXPECT_EQ(CharAnimSetRefHelper::Instance()->NextObject(nullptr, &def), ref);
+    EXPECT_EQ(CharAnimSetRefHelper::Instance()->GetObjectKind(ref),
+              reinterpret_cast<intptr_t>(&def));
+    char name[64];
+    EdRef* nameRef = registry().FindClass("Character Anim Set Reference")->FindRef("Name", 0);
+    EXPECT_GT(nameRef->GetValue(ref, kEdTypeString, name, sizeof name), 0);
+    EXPECT_STREQ(name, "hero_default");
+    EXPECT_EQ(CharAnimSetRefHelper::Instance()->DeleteObject(ref, 0, &def, nullptr), 1);
+    EXPECT_EQ(def.animSetRefs.GetCount(), 0);
+    EXPECT_EQ(CharAnimSetRefHelper::Instance()->CreateObject(&params, 4, 32, nullptr, nullptr),
+              nullptr);
+}
+
+TEST_F(CharSysClassesTest, AnAnimSetFileReadsBackWithItsEntries) {
+    CharSys_RegisterClasses(&registry());
+    CharAnimSetHelper& sets = *CharAnimSetHelper::Instance();
+    CharAnimEntryHelper& entries = *CharAnimEntryHelper::Instance();
+    CharAttachmentAnimHelper& anims = *CharAttachmentAnimHelper::Instance();
+    CharAnimSetParams setParams;
+    setParams.name = CharSysStrDup("hero_default");
+    setParams.folder = CharSysStrDup("chars\\hero");
+    auto* set = static_cast<CharAnimSet*>(sets.CreateObject(&setParams, 4, 32, nullptr, nullptr));
+    ASSERT_NE(set, nullptr);
+    EXPECT_STREQ(set->pakName, "hero_default");
+    EXPECT_EQ(set->projectFile, nullptr);  // not a stream load
+    set->pakChecksums[6] = 77;
+    CharAnimEntryParams entryParams;
+    entryParams.action = CharSysStrDup("Walk");
+    entryParams.animFile = CharSysStrDup("walk_fast");
+    EXPECT_EQ(entries.CreateObject(&entryParams, 4, 32, nullptr, nullptr), nullptr);  // no set
+    auto* walk =
+        static_cast<CharAnimEntry*>(entries.CreateObject(&entryParams, 4, 32, set, nullptr));
+    auto* idle = static_cast<CharAnimEntry*>(entries.CreateObject(nullptr, 4, 32, set, nullptr));
+    ASSERT_TRUE(walk && idle);
+    EXPECT_STREQ(walk->subAction, "walk_fast");
+    EXPECT_STREQ(walk->animFile, "walk_fast");
+    walk->flags = kCharAnimEntryPlayBackwards | kCharAnimEntryMatchCycles;
+    walk->packedMasks[1] = 0x20;
+    walk->cycleCount = 3;
+    walk->terrain.radius = 0.5f;
+    auto* sword =
+        static_cast<CharAttachmentAnim*>(anims.CreateObject(nullptr, 4, 32, walk, nullptr));
+    ASSERT_NE(sword, nullptr);
+    sword->attachmentName = CharSysStrDup("Sword");
+    EXPECT_EQ(entries.NextObject(nullptr, set), walk);
+    EXPECT_EQ(entries.NextObject(walk, set), idle);
+    EXPECT_EQ(entries.NextObject(idle, set), nullptr);
+    EXPECT_EQ(entries.GetObjectKind(idle), reinterpret_cast<intptr_t>(set));
+    EXPECT_EQ(anims.GetObjectKind(sword), reinterpret_cast<intptr_t>(walk));
+    EXPECT_EQ(anims.CountObjects(walk), 1);
+
+    const std::string file = WriteFile();
+    EXPECT_EQ(sets.DeleteObject(set, 0, nullptr, nullptr), 1);
+    EXPECT_EQ(sets.CountObjects(nullptr), 0);
+
+    ASSERT_TRUE(CharSys_LoadObjectFile(file.data(), int32_t(file.size()), nullptr, nullptr));
+    ASSERT_EQ(sets.CountObjects(nullptr), 1);
+    set = static_cast<CharAnimSet*>(sets.NextObject(nullptr, nullptr));
+    EXPECT_STREQ(set->name, "hero_default");
+    EXPECT_STREQ(set->folder, "chars\\hero");
+    EXPECT_EQ(set->pakChecksums[6], 77);
+    ASSERT_EQ(entries.CountObjects(set), 2);
+    walk = static_cast<CharAnimEntry*>(entries.NextObject(nullptr, set));
+    EXPECT_STREQ(walk->action, "Walk");
+    EXPECT_STREQ(walk->subAction, "walk_fast");
+    EXPECT_EQ(walk->flags, kCharAnimEntryPlayBackwards | kCharAnimEntryMatchCycles);
+    EXPECT_EQ(walk->packedMasks[1], 0x20);
+    EXPECT_EQ(walk->cycleCount, 3);
+    EXPECT_FLOAT_EQ(walk->terrain.radius, 0.5f);
+    ASSERT_EQ(anims.CountObjects(walk), 1);
+    EXPECT_STREQ(static_cast<CharAttachmentAnim*>(anims.NextObject(nullptr, walk))->attachmentName,
+                 "Sword");
+    idle = static_cast<CharAnimEntry*>(entries.NextObject(walk, set));
+    EXPECT_STREQ(idle->action ? idle->action : "", "");  // an empty text reads back empty
+    EXPECT_EQ(idle->flags, kCharAnimEntryCycle);
+
+    EXPECT_EQ(anims.DeleteObject(anims.NextObject(nullptr, walk), 0, walk, nullptr), 1);
+    EXPECT_EQ(anims.CountObjects(walk), 0);
+    EXPECT_EQ(entries.DeleteObject(walk, 0, set, nullptr), 1);
+    EXPECT_EQ(entries.NextObject(nullptr, set), idle);
+    EXPECT_EQ(entries.NextObject(walk, set), nullptr);  // not in the list any more
 }
 
 }  // namespace

@@ -128,6 +128,8 @@ TEST_F(CharSysRefsTest, EntryNamesShowActionAndSubAction) {
         {"Walk", nullptr, "Walk"},
         {nullptr, "walk_fast", "(walk_fast)"},
         {nullptr, nullptr, ""},
+        {"", "walk_fast", "(walk_fast)"},
+        {"Walk", "", "Walk"},
     };
     CharAnimEntryNameRef ref("String", "AnimEntry Name", 0, 64, 0x30800002u);
     for (const Row& row : rows) {
