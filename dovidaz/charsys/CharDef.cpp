@@ -3,7 +3,9 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qoext.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/charsys/CharAnimSet.h"
 #include "dovidaz/charsys/CharSysMemory.h"
+#include "dovidaz/charsys/CharSysModule.h"
 
 namespace {
 
@@ -132,4 +134,22 @@ void CharSysBuildFileFilter(char* out, int32_t capacity, int32_t kind, const cha
         extensions[p] = ext[p];
     }
     CharSysBuildFilter(out, capacity, caption, names, extensions, kCharDefFilterPlatformCount);
+}
+
+constinit CMList<CharDef*> g_charDefList;
+
+CharDef::CharDef(const CharDefParams* params, CharSysProjectFile* file,
+                 ResourceCache* resourceCache)
+    : cache(resourceCache),
+      projectFile(file),
+      modelFile(CharSysStrDup(params ? params->modelFile : nullptr)) {}
+
+CharDef::~CharDef() {
+    while (CharAnimSetRef* ref = animSetRefs.Head()) {
+        animSetRefs.Remove(ref);
+        delete ref;
+    }
+    ReleaseMaterialMaps();
+    CharSysStrFree(name);
+    CharSysStrFree(modelFile);
 }

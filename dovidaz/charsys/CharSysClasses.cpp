@@ -51,14 +51,6 @@ T* CharSysClasses_nextLinked(const CSListHeader<T>& list, void* previous) {
     return list.Contains(object) ? object->Next() : nullptr;
 }
 
-// Registers a class the character system does not describe further yet;
-// the record already registered under the name when there is one.
-EdClassInfo* CharSysClasses_registerPlain(EdClassRegistry* registry, const char* name) {
-    if (EdClassInfo* known = registry->FindClass(name))
-        return known;
-    return registry->RegisterClass(name, nullptr, 0, nullptr, kCharSysClassCategory);
-}
-
 }  // namespace
 
 const char* CharSysFileTypeLabel(int32_t fileType) {
@@ -190,13 +182,15 @@ void CharSys_RegisterClasses(EdClassRegistry* registry) {
         return;
     CharSysProjectHelper::Register(registry);
     CharAnimSetHelper::Register(registry);
-    CharSysClasses_registerPlain(registry, "Character Definition");
+    CharDefHelper::Register(registry);
 }
 
 void CharSysClassesResetForTests() {
+    g_charDefList.DeleteAll();
     g_charAnimSetList.DeleteAll();
     delete CharSysProjectHelper::Instance();
     delete CharSysProjectFileHelper::Instance();
+    delete CharDefHelper::Instance();
     delete CharAnimSetRefParamsHelper::Instance();
     delete CharAnimSetRefHelper::Instance();
     delete CharAnimSetHelper::Instance();
@@ -334,6 +328,73 @@ constexpr const char* kCharSysClassesPacked2Names[kCharAnimPackedVariants] = {
     "Anim File Packed2", "BSA File Packed2", "Anim Ran File Packed2", "BSA Ran File Packed2"};
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// "Character Definition"
+
+int32_t CharDefHelper::CountObjects(void*) { return g_charDefList.GetCount(); }
+
+void* CharDefHelper::NextObject(void* previous, void*) {
+    return g_charDefList.GetNextValue(static_cast<CharDef*>(previous));
+}
+
+void* CharDefHelper::CreateObject(void* templ, int32_t, uint32_t createFlags, void*,
+                                  ObjectCreateArgs* args) {
+    CharSysLoadContext* load = CharSysClasses_streamLoad(createFlags, args);
+    auto* def = new CharDef(static_cast<const CharDefParams*>(templ), load ? load->file : nullptr,
+                            load ? load->cache : nullptr);
+    if (!def)
+        return nullptr;
+    if (!g_charDefList.AddTail(def)) {
+        delete def;
+        return nullptr;
+    }
+    return def;
+}
+
+int32_t CharDefHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
+    auto* def = static_cast<CharDef*>(object);
+    auto* node = def ? g_charDefList.Find(&def) : nullptr;
+    if (!node)
+        return 0;
+    g_charDefList.DeleteElement(node);
+    return 1;
+}
+
+EdClassInfo* CharDefHelper::Register(EdClassRegistry* registry) {
+    CharDefHelper* helper = nullptr;
+    EdClassInfo* info = CharSysClasses_begin(registry, "Character Definition", kCharDefClassFlags,
+                                             kCharSysClassCategory, &helper);
+    if (!helper)
+        return info;
+    EdClassInfo* refs = CharAnimSetRefHelper::Register(registry);
+    CharSysProjectFileHelper::Register(registry);
+    CharSys_RegisterTerrainParams(registry);
+    info->AddRef(
+        new EdRef("Int", "Object Attributes", offsetof(CharDef, attributes), 0, 0x20000001u));
+    info->AddRef(
+        new CharSysEdStringRef("String", "Name", offsetof(CharDef, name), 64, 0x40010002u));
+    info->AddRef(new EdRef("CharSys Project File", "Project File", offsetof(CharDef, projectFile),
+                           0, 0x50000000u));
+    info->AddRef(new CharSysResourceFileNameRef("String", "Model File",
+                                                offsetof(CharDef, modelFile), 64, 0x40010000u));
+    info->AddRef(new EdRef("QoVec", "TBR Scale", offsetof(CharDef, tbrScale), 0, 0x20000000u));
+    info->AddRef(
+        new EdRef("Terrain Params", "Terrain Params", offsetof(CharDef, terrain), 0, 0x20000000u));
+    info->AddRef(new EdRef("Int", "Default Layers", offsetof(CharDef, defaultLayers), 0, 0));
+    info->AddRef(new EdRef("ClassObject", "App Data", offsetof(CharDef, appData), 0, 0));
+    if (refs)
+        info->AddObject(refs, "Animation Sets");
+    if (EdClassInfo* params =
+            CharSysClasses_registerParams(registry, info, "Character Definition Params",
+                                          &helper->params, int32_t(sizeof helper->params))) {
+        params->AddRef(new CharSysResourceFileNameRef(
+            "String", "Model File", offsetof(CharDefParams, modelFile), 64, 0x40000000u));
+        params->AddRef(
+            new EdRef("Char", "Auto Add Anims?", offsetof(CharDefParams, autoAddAnims), 0, 0));
+    }
+    return info;
+}
 
 // ---------------------------------------------------------------------------
 // "Character Anim Set Reference Params"
@@ -477,6 +538,7 @@ EdClassInfo* CharAnimSetHelper::Register(EdClassRegistry* registry) {
     if (!helper)
         return info;
     EdClassInfo* entries = CharAnimEntryHelper::Register(registry);
+    CharSysProjectFileHelper::Register(registry);
     info->AddRef(
         new EdRef("Int", "Object Attributes", offsetof(CharAnimSet, attributes), 0, 0x20000001u));
     info->AddRef(

@@ -24,6 +24,7 @@ enum : uint32_t {
     kCharSysProjectFileClassFlags = 0x40020020u,
     kCharSysParamsClassFlags = 0x50020020u,
     kCharAnimSetClassFlags = 0x20u,
+    kCharDefClassFlags = 0x20u,
     kCharAnimSetRefClassFlags = 0x20120u,
     kCharSysChildClassFlags = 0x20020u,  // entries and attachment animations
     kCharTerrainParamsClassFlags = 0x40000000u,
@@ -105,6 +106,24 @@ public:
     intptr_t GetObjectKind(void* object) override;
 
     static EdClassInfo* Register(EdClassRegistry* registry);
+};
+
+// "Character Definition": the global definition list.
+class CharDefHelper : public EdClassInterface, public Singleton<CharDefHelper> {
+public:
+    int32_t CountObjects(void* filter) override;
+    void* NextObject(void* previous, void* filter) override;
+    // A definition of the parameters appended to the global list; a stream
+    // load gives it the load's file record and cache.
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    // Removes the definition from the global list and deletes it.
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+
+    static EdClassInfo* Register(EdClassRegistry* registry);
+
+    CharDefParams params;
 };
 
 // "Character Anim Set Reference Params": its views choose between naming an
@@ -200,6 +219,6 @@ EdClassInfo* CharSys_RegisterTerrainParams(EdClassRegistry* registry);
 // project (with its file records), the anim sets, the definitions.
 void CharSys_RegisterClasses(EdClassRegistry* registry);
 
-// Deletes every anim set and the class interfaces (their class records stay
+// Deletes every definition and anim set and the class interfaces (their class records stay
 // in the registry, which tests reset on their own).
 void CharSysClassesResetForTests();

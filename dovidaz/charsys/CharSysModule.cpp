@@ -7,6 +7,7 @@
 #include "davade/qofile/qopath.h"
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/charsys/CharAttachment.h"
+#include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharSysMemory.h"
 #include "dovidaz/charsys/CharSysProject.h"
 
@@ -30,6 +31,7 @@ void CharSys_SetMemory(MemoryManager* pool) {
     g_charSysLoadBufferPool = pool;
     CMList<CharSysProjectFile*>::SetNodePool(pool);
     CMList<CharAnimSet*>::SetNodePool(pool);
+    CMList<CharDef*>::SetNodePool(pool);
     CMList<CharAttachmentAnim*>::SetNodePool(pool);
     g_charSysEditorPool = pool;
     if (g_charSysResourceCache)
@@ -86,6 +88,7 @@ void CharSysModuleResetForTests() {
     g_charSysRootFolder[0] = '\0';
     CMList<CharSysProjectFile*>::SetNodePool(nullptr);
     CMList<CharAnimSet*>::SetNodePool(nullptr);
+    CMList<CharDef*>::SetNodePool(nullptr);
     CMList<CharAttachmentAnim*>::SetNodePool(nullptr);
     // The cache goes while the loader still lists it; a reset loader has
     // forgotten it already.

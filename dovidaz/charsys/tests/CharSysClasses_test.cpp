@@ -12,6 +12,7 @@
 #include "davade/qofile/qomemfile.h"
 #include "dovidaz/Editor/ClassEditor.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Serialise/EdRef.h"
 #include "dovidaz/Serialise/EdStream.h"
@@ -396,6 +397,104 @@ TEST_F(CharSysClassesTest, AnAnimSetFileReadsBackWithItsEntries) {
     EXPECT_EQ(entries.DeleteObject(walk, 0, set, nullptr), 1);
     EXPECT_EQ(entries.NextObject(nullptr, set), idle);
     EXPECT_EQ(entries.NextObject(walk, set), nullptr);  // not in the list any more
+}
+
+TEST_F(CharSysClassesTest, AReferenceShowsItsLoadedSetsName) {
+    CharAnimSetRefHelper::Register(&registry());
+    ASSERT_TRUE(g_resourceLoader.Init(&pool, 4));
+    {
+        CharAnimSetParams params;
+        params.name = CharSysStrDup("hero_default");
+        void* set = CharAnimSetHelper::Instance()->CreateObject(&params, 4, 32, nullptr, nullptr);
+        ASSERT_NE(set, nullptr);
+        ResourceKey key;
+        ResourceEntryPtr file(ResourceCache::CreateEntry(
+            key.Init("hero_default.as", nullptr, 7, g_resourceLoader.rootCache, 0)));
+        ASSERT_EQ(file.SetAnimSet(set), set);
+
+        CharDef def;
+        CharAnimSetRef* ref = static_cast<CharAnimSetRef*>(
+            CharAnimSetRefHelper::Instance()->CreateObject(nullptr, 4, 32, &def, nullptr));
+        ASSERT_NE(ref, nullptr);
+        ref->Rename("old name");
+        EdClassInfo* refs = registry().FindClass("Character Anim Set Reference");
+        EdRef* name = refs->FindRef("Name", 0);
+        EdRef* animSet = refs->FindRef("Animation Set", 0);
+        EXPECT_EQ(animSet->ReferencedClass(), registry().FindClass("Character Anim Set"));
+        char text[64];
+        ASSERT_GT(name->GetValue(ref, kEdTypeString, text, sizeof text), 0);
+        EXPECT_STREQ(text, "old name");  // pending while no set is held
+        EXPECT_EQ(animSet->GetFieldPtr(ref), nullptr);
+        ref->set.Assign(file);
+        ASSERT_GT(name->GetValue(ref, kEdTypeString, text, sizeof text), 0);
+        EXPECT_STREQ(text, "hero_default");
+        EXPECT_EQ(animSet->GetFieldPtr(ref), set);
+        // Renaming lets go of the set and keeps the new name pending.
+        EXPECT_EQ(name->SetValue(ref, kEdTypeString, "hero_other", 11), 1);
+        EXPECT_EQ(animSet->GetFieldPtr(ref), nullptr);
+        ASSERT_GT(name->GetValue(ref, kEdTypeString, text, sizeof text), 0);
+        EXPECT_STREQ(text, "hero_other");
+        CharAnimSetRefHelper::Instance()->DeleteObject(ref, 0, &def, nullptr);
+    }
+    // The last handle unloaded the file, deleting its set through its class.
+    EXPECT_EQ(CharAnimSetHelper::Instance()->CountObjects(nullptr), 0);
+    ResourceLoaderResetForTests();
+}
+
+TEST_F(CharSysClassesTest, ADefinitionFileReadsBackWithItsReferences) {
+    // The definition class first: the set class still registers once.
+    EdClassInfo* defs = CharDefHelper::Register(&registry());
+    ASSERT_NE(defs, nullptr);
+    CharSys_RegisterClasses(&registry());
+    int32_t setClasses = 0;
+    for (int32_t i = 0; i < registry().classCount; ++i)
+        setClasses += std::strcmp(registry().ClassAt(i)->name, "Character Anim Set") == 0;
+    EXPECT_EQ(setClasses, 1);
+    EXPECT_EQ(
+        PropertyNames(defs),
+        (std::vector<std::string>{"Object Attributes", "Name", "Project File", "Model File",
+                                  "TBR Scale", "Terrain Params", "Default Layers", "App Data"}));
+    EXPECT_EQ(defs->FindComponentByName("Animation Sets")->componentClass,
+              registry().FindClass("Character Anim Set Reference"));
+    EXPECT_EQ(PropertyNames(defs->paramsClass),
+              (std::vector<std::string>{"Model File", "Auto Add Anims?"}));
+
+    CharDefHelper& helper = *CharDefHelper::Instance();
+    CharDefParams params;
+    params.modelFile = CharSysStrDup("chars\\hero\\hero");
+    auto* def = static_cast<CharDef*>(helper.CreateObject(&params, 4, 32, nullptr, nullptr));
+    ASSERT_NE(def, nullptr);
+    EXPECT_STREQ(def->modelFile, "chars\\hero\\hero");
+    EXPECT_EQ(def->defaultLayers, 1);
+    def->name = CharSysStrDup("hero");
+    def->tbrScale[1] = 2.0f;
+    def->terrain.yScale = 0.5f;
+    def->defaultLayers = 5;
+    CharAnimSetRefParams& refParams = CharAnimSetRefHelper::Instance()->params;
+    for (const char* set : {"hero_default", "shared_moves"}) {
+        CharSysStrFree(refParams.animSet);
+        refParams.animSet = CharSysStrDup(set);
+        ASSERT_NE(CharAnimSetRefHelper::Instance()->CreateObject(&refParams, 4, 32, def, nullptr),
+                  nullptr);
+    }
+    const std::string file = WriteFile();
+    EXPECT_EQ(helper.DeleteObject(def, 0, nullptr, nullptr), 1);
+    EXPECT_EQ(helper.CountObjects(nullptr), 0);
+
+    ASSERT_TRUE(CharSys_LoadObjectFile(file.data(), int32_t(file.size()), nullptr, nullptr));
+    ASSERT_EQ(helper.CountObjects(nullptr), 1);
+    def = static_cast<CharDef*>(helper.NextObject(nullptr, nullptr));
+    EXPECT_EQ(helper.NextObject(def, nullptr), nullptr);
+    EXPECT_STREQ(def->name, "hero");
+    EXPECT_STREQ(def->modelFile, "chars\\hero\\hero");
+    EXPECT_FLOAT_EQ(def->tbrScale[1], 2.0f);
+    EXPECT_FLOAT_EQ(def->terrain.yScale, 0.5f);
+    EXPECT_FLOAT_EQ(def->terrain.radius, 0.3f);
+    EXPECT_EQ(def->defaultLayers, 5);
+    ASSERT_EQ(def->animSetRefs.GetCount(), 2);
+    EXPECT_STREQ(def->animSetRefs.Head()->pendingName, "hero_default");
+    EXPECT_STREQ(def->animSetRefs.Tail()->pendingName, "shared_moves");
+    EXPECT_EQ(def->animSetRefs.Tail()->owner, def);
 }
 
 }  // namespace
