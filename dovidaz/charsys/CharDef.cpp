@@ -4,6 +4,7 @@
 #include "davade/qofile/qoext.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/charsys/CharAnimSet.h"
+#include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharSysMemory.h"
 #include "dovidaz/charsys/CharSysModule.h"
 
@@ -149,6 +150,7 @@ CharDef::~CharDef() {
         animSetRefs.Remove(ref);
         delete ref;
     }
+    attachments.DeleteAll();
     ReleaseMaterialMaps();
     CharSysStrFree(name);
     CharSysStrFree(modelFile);

@@ -11,6 +11,7 @@
 #include "dovidaz/charsys/CharSysParams.h"
 
 class CharAnimSetRef;
+class CharAttachment;
 class CharSysProjectFile;
 class ResourceCache;
 
@@ -27,7 +28,7 @@ public:
     // The model file is copied from the parameters (none without).
     CharDef(const CharDefParams* params, CharSysProjectFile* file, ResourceCache* resourceCache);
     // Frees the strings and the remap arrays and deletes the anim-set
-    // references.
+    // references and the attachments.
     virtual ~CharDef();
     CharDef(const CharDef&) = delete;
     CharDef& operator=(const CharDef&) = delete;
@@ -52,6 +53,7 @@ public:
     CharSysProjectFile* projectFile = nullptr;
     char* modelFile = nullptr;
     float tbrScale[3] = {};
+    CMList<CharAttachment*> attachments;
     int32_t defaultLayers = 1;
     CharTerrainParams terrain;
     EdClassObjectValue appData = {};

@@ -196,6 +196,7 @@ void CharSysClassesResetForTests() {
     delete CharAnimSetHelper::Instance();
     delete CharAnimEntryHelper::Instance();
     delete CharAttachmentAnimHelper::Instance();
+    delete CharAttachmentHelper::Instance();
 }
 
 // ---------------------------------------------------------------------------
@@ -272,6 +273,15 @@ CharAnimEntry::~CharAnimEntry() {
     CharSysStrFree(subAction);
     CharSysStrFree(animFile);
     CharSysStrFree(blendShapeFile);
+}
+
+CharAttachment::CharAttachment(const CharAttachmentParams* params, CharDef* def)
+    : owner(def), attachmentType(params ? params->attachmentType : -1) {}
+
+CharAttachment::~CharAttachment() {
+    CharSysStrFree(name);
+    CharSysStrFree(resourceFile);
+    CharSysStrFree(objectName);
 }
 
 CharAttachmentAnim::~CharAttachmentAnim() {
@@ -368,6 +378,7 @@ EdClassInfo* CharDefHelper::Register(EdClassRegistry* registry) {
     if (!helper)
         return info;
     EdClassInfo* refs = CharAnimSetRefHelper::Register(registry);
+    EdClassInfo* attachments = CharAttachmentHelper::Register(registry);
     CharSysProjectFileHelper::Register(registry);
     CharSys_RegisterTerrainParams(registry);
     info->AddRef(
@@ -385,6 +396,8 @@ EdClassInfo* CharDefHelper::Register(EdClassRegistry* registry) {
     info->AddRef(new EdRef("ClassObject", "App Data", offsetof(CharDef, appData), 0, 0));
     if (refs)
         info->AddObject(refs, "Animation Sets");
+    if (attachments)
+        info->AddObject(attachments, "Attachment");
     if (EdClassInfo* params =
             CharSysClasses_registerParams(registry, info, "Character Definition Params",
                                           &helper->params, int32_t(sizeof helper->params))) {
@@ -739,6 +752,80 @@ EdClassInfo* CharAttachmentAnimHelper::Register(EdClassRegistry* registry) {
     info->AddRef(new EdRef("Char", "Anim Files Packed2", offsetof(A, packedMask), 0, 0x20800000u));
     info->AddRef(new EdRef("Char", "Anim Files Unpacked", offsetof(A, looseMask), 0, 0x30800000u));
     CharSysClasses_view(info, "Pak Files", {"Anim Files Packed", "Anim Files Unpacked"});
+    return info;
+}
+
+// ---------------------------------------------------------------------------
+// "Character Attachment"
+
+int32_t CharAttachmentHelper::CountObjects(void* parent) {
+    return parent ? static_cast<CharDef*>(parent)->attachments.GetCount() : 0;
+}
+
+void* CharAttachmentHelper::NextObject(void* previous, void* parent) {
+    if (!parent)
+        return nullptr;
+    return static_cast<CharDef*>(parent)->attachments.GetNextValue(
+        static_cast<CharAttachment*>(previous));
+}
+
+void* CharAttachmentHelper::CreateObject(void* templ, int32_t, uint32_t, void* parent,
+                                         ObjectCreateArgs*) {
+    if (!parent)
+        return nullptr;
+    auto* def = static_cast<CharDef*>(parent);
+    auto* attachment = new CharAttachment(static_cast<const CharAttachmentParams*>(templ), def);
+    if (attachment && !def->attachments.AddTail(attachment)) {
+        delete attachment;
+        return nullptr;
+    }
+    return attachment;
+}
+
+int32_t CharAttachmentHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
+    auto* attachment = static_cast<CharAttachment*>(object);
+    auto* node = attachment && attachment->owner ? attachment->owner->attachments.Find(&attachment)
+                                                 : nullptr;
+    if (!node)
+        return 0;
+    attachment->owner->attachments.DeleteElement(node);
+    return 1;
+}
+
+intptr_t CharAttachmentHelper::GetObjectKind(void* object) {
+    return object ? reinterpret_cast<intptr_t>(static_cast<CharAttachment*>(object)->owner) : 0;
+}
+
+EdClassInfo* CharAttachmentHelper::Register(EdClassRegistry* registry) {
+    CharAttachmentHelper* helper = nullptr;
+    EdClassInfo* info = CharSysClasses_begin(
+        registry, "Character Attachment", kCharSysChildClassFlags, kCharSysClassCategory, &helper);
+    if (!helper)
+        return info;
+    using A = CharAttachment;
+    info->AddRef(new CharAttachmentNameRef("String", "Attachment Name", 0, 64, 0x30800002u));
+    info->AddRef(new CharSysEdStringRef("String", "Name", offsetof(A, name), 64, 0x40010080u));
+    info->AddRef(new EdRef("Int", "Attachment Type", offsetof(A, attachmentType), 0, 0x800000u));
+    info->AddRef(new EdRef("Int", "Locator", offsetof(A, locator), 0, 0x80u));
+    info->AddRef(new EdRef("Int", "Layer", offsetof(A, layer), 0, 0));
+    info->AddRef(new CharSysResourceFileNameRef("String", "Resource File",
+                                                offsetof(A, resourceFile), 64, 0x60000000u));
+    info->AddRef(new CharSysResourceFileNameRef("String", "Scene File", offsetof(A, resourceFile),
+                                                64, 0x50010000u));
+    info->AddRef(
+        new CharSysEdStringRef("String", "Object Name", offsetof(A, objectName), 64, 0x40000000u));
+    info->AddRef(new CharSysResourceFileNameRef("String", "Model File", offsetof(A, resourceFile),
+                                                64, 0x40010000u));
+    CharSysClasses_view(
+        info, "Scene Object Attachment",
+        {"Name", "Attachment Type", "Locator", "Layer", "Scene File", "Object Name"});
+    CharSysClasses_view(info, "Animated Attachment",
+                        {"Name", "Attachment Type", "Locator", "Layer", "Model File"});
+    if (EdClassInfo* params =
+            CharSysClasses_registerParams(registry, info, "Character Attachment Params",
+                                          &helper->params, int32_t(sizeof helper->params)))
+        params->AddRef(new EdRef("Int", "Attachment Type",
+                                 offsetof(CharAttachmentParams, attachmentType), 0, 0));
     return info;
 }
 

@@ -10,6 +10,7 @@
 
 #include "dovidaz/Serialise/EdClassInterface.h"
 
+#include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharSysParams.h"
 
 class CharSysProject;
@@ -210,6 +211,24 @@ public:
     intptr_t GetObjectKind(void* object) override;  // the entry
 
     static EdClassInfo* Register(EdClassRegistry* registry);
+};
+
+// "Character Attachment": the attachments of the parent definition.
+class CharAttachmentHelper : public EdClassInterface, public Singleton<CharAttachmentHelper> {
+public:
+    int32_t CountObjects(void* parent) override;
+    void* NextObject(void* previous, void* parent) override;
+    // An attachment of the parameters' type appended to the parent
+    // definition; null without one.
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+    intptr_t GetObjectKind(void* object) override;  // the definition
+
+    static EdClassInfo* Register(EdClassRegistry* registry);
+
+    CharAttachmentParams params;
 };
 
 // "Terrain Params" (no class interface), registered once.

@@ -33,6 +33,7 @@ void CharSys_SetMemory(MemoryManager* pool) {
     CMList<CharAnimSet*>::SetNodePool(pool);
     CMList<CharDef*>::SetNodePool(pool);
     CMList<CharAttachmentAnim*>::SetNodePool(pool);
+    CMList<CharAttachment*>::SetNodePool(pool);
     g_charSysEditorPool = pool;
     if (g_charSysResourceCache)
         ResourceCache::DestroyEntry(&g_resourceLoader, &g_charSysResourceCache);
@@ -90,6 +91,7 @@ void CharSysModuleResetForTests() {
     CMList<CharAnimSet*>::SetNodePool(nullptr);
     CMList<CharDef*>::SetNodePool(nullptr);
     CMList<CharAttachmentAnim*>::SetNodePool(nullptr);
+    CMList<CharAttachment*>::SetNodePool(nullptr);
     // The cache goes while the loader still lists it; a reset loader has
     // forgotten it already.
     if (g_charSysResourceCache && g_resourceLoader.caches.Contains(&g_charSysResourceCache->link))

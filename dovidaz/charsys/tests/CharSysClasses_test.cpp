@@ -250,7 +250,9 @@ TEST_F(CharSysClassesTest, ReferencedClassesRegisterOnDemandAndOnce) {
     CharSys_RegisterClasses(&registry());
     EXPECT_EQ(CharAnimSetRefHelper::Register(&registry()), refs);
     EXPECT_EQ(CharAnimSetHelper::Register(&registry()), registry().FindClass("Character Anim Set"));
-    EXPECT_EQ(registry().classCount, count + 3);  // the project, its files, the definitions
+    // The project, the definitions and their parameters, the attachments and
+    // theirs.
+    EXPECT_EQ(registry().classCount, count + 5);
     for (const char* name :
          {"Character Anim Set", "Character Anim Entry", "Character Attachment Anim",
           "Terrain Params", "Character Anim Set Reference Params", "Character Anim Set Params",
@@ -477,6 +479,18 @@ TEST_F(CharSysClassesTest, ADefinitionFileReadsBackWithItsReferences) {
         ASSERT_NE(CharAnimSetRefHelper::Instance()->CreateObject(&refParams, 4, 32, def, nullptr),
                   nullptr);
     }
+    CharAttachmentHelper& attachments = *CharAttachmentHelper::Instance();
+    CharAttachmentParams type{kCharAttachmentAnimated};
+    auto* hat = static_cast<CharAttachment*>(attachments.CreateObject(&type, 4, 32, def, nullptr));
+    ASSERT_NE(hat, nullptr);
+    EXPECT_EQ(hat->attachmentType, kCharAttachmentAnimated);
+    EXPECT_EQ(attachments.CreateObject(&type, 4, 32, nullptr, nullptr), nullptr);
+    hat->name = CharSysStrDup("Hat");
+    hat->locator = 3;
+    EdRef* shown = registry().FindClass("Character Attachment")->FindRef("Attachment Name", 0);
+    char text[64];
+    ASSERT_GT(shown->GetValue(hat, kEdTypeString, text, sizeof text), 0);
+    EXPECT_STREQ(text, "Hat (3)");
     const std::string file = WriteFile();
     EXPECT_EQ(helper.DeleteObject(def, 0, nullptr, nullptr), 1);
     EXPECT_EQ(helper.CountObjects(nullptr), 0);
@@ -495,6 +509,15 @@ TEST_F(CharSysClassesTest, ADefinitionFileReadsBackWithItsReferences) {
     EXPECT_STREQ(def->animSetRefs.Head()->pendingName, "hero_default");
     EXPECT_STREQ(def->animSetRefs.Tail()->pendingName, "shared_moves");
     EXPECT_EQ(def->animSetRefs.Tail()->owner, def);
+    ASSERT_EQ(attachments.CountObjects(def), 1);
+    hat = static_cast<CharAttachment*>(attachments.NextObject(nullptr, def));
+    EXPECT_STREQ(hat->name, "Hat");
+    EXPECT_EQ(hat->locator, 3);
+    EXPECT_EQ(hat->attachmentType, kCharAttachmentAnimated);
+    EXPECT_EQ(hat->owner, def);
+    EXPECT_EQ(attachments.GetObjectKind(hat), reinterpret_cast<intptr_t>(def));
+    EXPECT_EQ(attachments.DeleteObject(hat, 0, def, nullptr), 1);
+    EXPECT_EQ(attachments.CountObjects(def), 0);
 }
 
 }  // namespace
