@@ -41,6 +41,16 @@ EdClassInfo* CharSysClasses_begin(EdClassRegistry* registry, const char* name, u
     return info;
 }
 
+// Finds the object's node in a pooled list and deletes both; 1 when found.
+template <class T>
+int32_t CharSysClasses_deleteListed(CMList<T*>* list, T* object) {
+    auto* node = list && object ? list->Find(&object) : nullptr;
+    if (!node)
+        return 0;
+    list->DeleteElement(node);
+    return 1;
+}
+
 // The object after previous in a list of linked objects: the first for
 // none, none after the last or for an object not in the list.
 template <class T>
@@ -148,11 +158,7 @@ int32_t CharSysProjectFileHelper::DeleteObject(void* object, uint32_t, void* par
     if (!record)
         return 0;
     auto* project = parent ? static_cast<CharSysProject*>(parent) : record->project;
-    auto* node = project ? project->files.Find(&record) : nullptr;
-    if (!node)
-        return 0;
-    project->files.DeleteElement(node);
-    return 1;
+    return CharSysClasses_deleteListed(project ? &project->files : nullptr, record);
 }
 
 intptr_t CharSysProjectFileHelper::GetObjectKind(void* object) {
@@ -363,12 +369,7 @@ void* CharDefHelper::CreateObject(void* templ, int32_t, uint32_t createFlags, vo
 }
 
 int32_t CharDefHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
-    auto* def = static_cast<CharDef*>(object);
-    auto* node = def ? g_charDefList.Find(&def) : nullptr;
-    if (!node)
-        return 0;
-    g_charDefList.DeleteElement(node);
-    return 1;
+    return CharSysClasses_deleteListed(&g_charDefList, static_cast<CharDef*>(object));
 }
 
 EdClassInfo* CharDefHelper::Register(EdClassRegistry* registry) {
@@ -536,12 +537,7 @@ void* CharAnimSetHelper::CreateObject(void* templ, int32_t, uint32_t createFlags
 }
 
 int32_t CharAnimSetHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
-    auto* set = static_cast<CharAnimSet*>(object);
-    auto* node = set ? g_charAnimSetList.Find(&set) : nullptr;
-    if (!node)
-        return 0;
-    g_charAnimSetList.DeleteElement(node);
-    return 1;
+    return CharSysClasses_deleteListed(&g_charAnimSetList, static_cast<CharAnimSet*>(object));
 }
 
 EdClassInfo* CharAnimSetHelper::Register(EdClassRegistry* registry) {
@@ -715,11 +711,8 @@ void* CharAttachmentAnimHelper::CreateObject(void*, int32_t, uint32_t, void* par
 
 int32_t CharAttachmentAnimHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
     auto* anim = static_cast<CharAttachmentAnim*>(object);
-    auto* node = anim && anim->owner ? anim->owner->attachmentAnims.Find(&anim) : nullptr;
-    if (!node)
-        return 0;
-    anim->owner->attachmentAnims.DeleteElement(node);
-    return 1;
+    return CharSysClasses_deleteListed(
+        anim && anim->owner ? &anim->owner->attachmentAnims : nullptr, anim);
 }
 
 intptr_t CharAttachmentAnimHelper::GetObjectKind(void* object) {
@@ -784,12 +777,8 @@ void* CharAttachmentHelper::CreateObject(void* templ, int32_t, uint32_t, void* p
 
 int32_t CharAttachmentHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
     auto* attachment = static_cast<CharAttachment*>(object);
-    auto* node = attachment && attachment->owner ? attachment->owner->attachments.Find(&attachment)
-                                                 : nullptr;
-    if (!node)
-        return 0;
-    attachment->owner->attachments.DeleteElement(node);
-    return 1;
+    return CharSysClasses_deleteListed(
+        attachment && attachment->owner ? &attachment->owner->attachments : nullptr, attachment);
 }
 
 intptr_t CharAttachmentHelper::GetObjectKind(void* object) {
