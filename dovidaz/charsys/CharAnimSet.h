@@ -53,10 +53,15 @@ public:
     // The strings are copied from the parameters (none without); the pak
     // name starts as a copy of the name.
     CharAnimSet(const CharAnimSetParams* params, CharSysProjectFile* file, ResourceCache* cache);
+    CharAnimSet() = default;
     // Frees the strings and deletes the entries.
     virtual ~CharAnimSet();
     CharAnimSet(const CharAnimSet&) = delete;
     CharAnimSet& operator=(const CharAnimSet&) = delete;
+
+    // Binds the set once: marks it bound. Its entries bind with the sets'
+    // own loading.
+    void Bind();
 
     int32_t attributes = 0;
     char* name = nullptr;
@@ -66,6 +71,7 @@ public:
     char* pakName = nullptr;
     CSListHeader<CharAnimEntry> entries;
     int32_t pakChecksums[kCharAnimPakKindCount] = {};
+    uint8_t bound = 0;
 };
 
 // Every anim set, in creation order.
@@ -126,6 +132,10 @@ public:
     // Lets go of the set held (or the pending name) and keeps a copy of name
     // as the pending name (none for null), until the set is looked up.
     void Rename(const char* newName);
+    // Binds the reference again by name: a loaded set is let go of, keeping
+    // its name as the pending name; then the set of the pending name is
+    // looked up in the owner's cache, and once loaded the pending name goes.
+    void Resolve();
 
     CharDef* owner = nullptr;
     char* pendingName = nullptr;

@@ -155,3 +155,11 @@ CharDef::~CharDef() {
     CharSysStrFree(name);
     CharSysStrFree(modelFile);
 }
+
+void CharDef::Bind(bool force) {
+    if (bound && !force)
+        return;
+    bound = 1;
+    for (CharAnimSetRef* ref = animSetRefs.Head(); ref; ref = ref->Next())
+        ref->Resolve();
+}

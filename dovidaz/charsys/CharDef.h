@@ -38,6 +38,10 @@ public:
     void RebuildMaterialMaps();
     // Returns both remap arrays to the pool.
     void ReleaseMaterialMaps();
+    // Binds the definition once (again with force): marks it bound and
+    // resolves its anim-set references by name. The rest of binding comes
+    // with the definitions' own loading.
+    void Bind(bool force);
 
     CharMaterialMapping* mappings = nullptr;  // in container order
     int32_t mappingCount = 0;

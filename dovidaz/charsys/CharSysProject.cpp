@@ -12,6 +12,8 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Resource/Resource.h"
 #include "dovidaz/Resource/ResourceLoader.h"
+#include "dovidaz/charsys/CharAnimSet.h"
+#include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharSysMemory.h"
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysObjectFile.h"
@@ -240,30 +242,47 @@ void* CharSysProject_loadedOf(const ResourceEntryPtr& handle, const char* classT
     return c && r->classInfo == c ? r->object : nullptr;
 }
 
-void CharSysProject_bindSet(void*) {}
-void CharSysProject_bindDef(void*) {}
-
 }  // namespace
+
+CharAnimSet* CharSys_LoadedAnimSet(const ResourceEntryPtr& handle) {
+    return static_cast<CharAnimSet*>(CharSysProject_loadedOf(handle, "Character Anim Set"));
+}
+
+CharDef* CharSys_LoadedCharDef(const ResourceEntryPtr& handle) {
+    return static_cast<CharDef*>(CharSysProject_loadedOf(handle, "Character Definition"));
+}
 
 ResourceEntryPtr CharSys_FindAnimSet(const char* name, ResourceCache* cache) {
     ResourceEntryPtr handle =
         CharSysProject_acquire(name, CharSysProjectFile::kTypeAnimSet, cache, true);
-    if (void* set = CharSysProject_loadedOf(handle, "Character Anim Set"))
-        CharSysProject_bindSet(set);
+    if (CharAnimSet* set = CharSys_LoadedAnimSet(handle))
+        set->Bind();
     return handle;
 }
 
 ResourceEntryPtr CharSys_FindCharDef(const char* name, ResourceCache* cache, bool usePak) {
     ResourceEntryPtr handle =
         CharSysProject_acquire(name, CharSysProjectFile::kTypeCharDef, cache, usePak);
-    if (void* def = CharSysProject_loadedOf(handle, "Character Definition"))
-        CharSysProject_bindDef(def);
+    CharDef* def = CharSys_LoadedCharDef(handle);
+    if (def && !def->bound)
+        def->Bind(false);
     return handle;
 }
 
-void CharSys_BindAll() {}
+void CharSys_BindAll() {
+    for (CSListLinkBase* l = g_charDefList.head; l; l = l->next) {
+        CharDef* def = CMList<CharDef*>::NodeOf(l)->value;
+        if (!def->bound)
+            def->Bind(false);
+    }
+}
 
-void CharSys_ResolveAllAnimSetRefs() {}
+void CharSys_ResolveAllAnimSetRefs() {
+    for (CSListLinkBase* l = g_charDefList.head; l; l = l->next)
+        for (CharAnimSetRef* ref = CMList<CharDef*>::NodeOf(l)->value->animSetRefs.Head(); ref;
+             ref = ref->Next())
+            ref->Resolve();
+}
 
 CharSysProject* CharSys_LoadProjectFile(const char* path) {
     delete CharSysProject::Instance();

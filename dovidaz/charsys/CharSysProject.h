@@ -11,6 +11,8 @@
 #include "dovidaz/Serialise/EdClassInterface.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 
+class CharAnimSet;
+class CharDef;
 class CharSysProject;
 
 // The first top-level object a load created: its class record, the object
@@ -161,6 +163,10 @@ ResourceEntryPtr CharSys_FindAnimSet(const char* name, ResourceCache* cache);
 // The same for a definition file; the key names the project pak only when
 // usePak is set. A loaded definition not yet bound is bound.
 ResourceEntryPtr CharSys_FindCharDef(const char* name, ResourceCache* cache, bool usePak);
+// The loaded anim set or definition a handle holds; null for an empty
+// handle, one not loaded, or an object of another class.
+CharAnimSet* CharSys_LoadedAnimSet(const ResourceEntryPtr& handle);
+CharDef* CharSys_LoadedCharDef(const ResourceEntryPtr& handle);
 // Binds every definition of the global list not yet bound.
 void CharSys_BindAll();
 // Resolves every anim-set reference of every definition again, by name.

@@ -20,8 +20,11 @@
 #include "dovidaz/Serialise/EdStream.h"
 #include "dovidaz/Serialise/tests/record_list_interface.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/charsys/CharAnimSet.h"
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysProject.h"
+#include "dovidaz/charsys/CharSysStrings.h"
+#include "dovidaz/charsys/tests/object_file_writer.h"
 #include "physics/data/tests/pholmdata_support.h"
 
 #include <gtest/gtest.h>
@@ -478,12 +481,13 @@ TEST_F(ResourceKindsTest, NamesAreCopiedAndFreedWithTheirBlockSize) {
 
 // Anim sets of the test: top-level ones note themselves in the load
 // context; deletions are recorded with the in-delete flag seen.
-struct ResourceKindsTest_Set {
+struct ResourceKindsTest_Set : CharAnimSet {
+    explicit ResourceKindsTest_Set(void* owner) : parent(owner) {}
     void* parent;
 };
 struct ResourceKindsTest_Sets : RecordListInterface<ResourceKindsTest_Set> {
     void* CreateObject(void*, int32_t, uint32_t, void* parent, ObjectCreateArgs* args) override {
-        records.push_back(new ResourceKindsTest_Set{parent});
+        records.push_back(new ResourceKindsTest_Set(parent));
         if (CharSysLoadContext* context = CharSys_GetLoadContext(args))
             context->Note(classInfo, records.back(), parent);
         return records.back();
@@ -519,15 +523,9 @@ struct ResourceKindsCharSysTest : ResourceKindsTest {
             g_edClassRegistry.RegisterClass("Character Anim Set", &sets, 0, nullptr, nullptr);
         ASSERT_NE(setClass, nullptr);
         // The file as the class editor writes one set.
-        sets.records.push_back(new ResourceKindsTest_Set{nullptr});
-        std::string space(8192, '\0');
-        const int32_t handle = QoMemFileOpen(space.data(), int32_t(space.size()), 1);
-        EdFileOutputStream out;
-        out.Open(handle);
-        g_classEditor.Serialise(&out, nullptr);
-        out.Close();
-        file.assign(space.begin(), space.begin() + QoFileTell(handle));
-        QoFileClose(handle);
+        sets.records.push_back(new ResourceKindsTest_Set(nullptr));
+        const std::string written = CharSysWriteObjectFile();
+        file.assign(written.begin(), written.end());
         sets.Clear();
     }
     void TearDown() override {
@@ -600,6 +598,36 @@ TEST_F(ResourceKindsCharSysTest, ObjectFilesLoadThroughTheProjectsRecords) {
     Acquire(none, CharKey("chars\\sets\\hero.as"));
     EXPECT_FALSE(none.IsLoaded());
     EXPECT_EQ(sets.records.size(), 2u);
+}
+
+TEST_F(ResourceKindsCharSysTest, AProjectLoadsFromItsPakAndHoldsThePakMeanwhile) {
+    CharSysProject* project = CharSysProject::Create(&charPool);
+    ASSERT_NE(project, nullptr);
+    project->SetName("chars\\game.apj");
+    CharSysProjectFile* walk =
+        project->AddFile(CharSysProjectFile::kTypeAnimSet, "Walk", "sets/walk.as");
+    CharSysProjectFile* run = project->AddFile(CharSysProjectFile::kTypeAnimSet, "Run", "run.as");
+    ASSERT_TRUE(walk && run);
+    mk("chars");
+    put("chars/anims.pak", PakImage({{"sets\\walk.as", file}, {"run.as", file}}));
+    ASSERT_GT(CharSysSetAnimProjectPak("chars\\anims.pak"), 0);
+    ResourceCache* cache = CharSys_GetResourceCache();
+
+    project->LoadAll(cache);
+    EXPECT_TRUE(walk->resource.IsLoaded());
+    EXPECT_TRUE(run->resource.IsLoaded());
+    EXPECT_EQ(sets.records.size(), 2u);
+    EXPECT_EQ(g_resourceCallCounts[kResourcePakFile].loads, 1);  // opened once for both
+    EXPECT_EQ(cache->lists[kResourcePakFile].GetCount(), 0);     // and closed after
+    // Without the pak a definition's key names the loose file.
+    EXPECT_EQ(CharSys_FindCharDef("Walk", cache, false).entry, nullptr);  // no such record
+    project->AddFile(CharSysProjectFile::kTypeCharDef, "Hero", "hero.cd");
+    ResourceEntryPtr loose = CharSys_FindCharDef("Hero", cache, false);
+    ASSERT_NE(loose.entry, nullptr);
+    EXPECT_EQ(loose.entry->resource->pakName, nullptr);
+    EXPECT_FALSE(loose.IsLoaded());
+    loose.Reset();
+    CharSysSetAnimProjectPak(nullptr);
 }
 
 TEST_F(ResourceKindsTest, MaterialsHoldTheirTextureEntry) {

@@ -24,6 +24,7 @@
 #include "dovidaz/charsys/CharSysObjectFile.h"
 #include "dovidaz/charsys/CharSysProject.h"
 #include "dovidaz/charsys/CharSysRefs.h"
+#include "dovidaz/charsys/tests/object_file_writer.h"
 
 namespace {
 
@@ -61,17 +62,7 @@ protected:
         return names;
     }
     // The whole object file the class editor writes now.
-    static std::string WriteFile() {
-        std::string space(0x4000, '\0');
-        const int32_t handle = QoMemFileOpen(space.data(), int32_t(space.size()), 1);
-        EdFileOutputStream out;
-        out.Open(handle);
-        g_classEditor.Serialise(&out, nullptr);
-        out.Close();
-        const int64_t size = QoFileTell(handle);
-        QoFileClose(handle);
-        return space.substr(0, size_t(size));
-    }
+    static std::string WriteFile() { return CharSysWriteObjectFile(); }
 
     uintptr_t Top() {
         uintptr_t cursor = 0, end = 0;
