@@ -4,7 +4,9 @@
 #include "davade/qofile/qoext.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/charsys/CharAnimSet.h"
+#include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharSysMemory.h"
+#include "dovidaz/charsys/CharSysModule.h"
 
 namespace {
 
@@ -136,6 +138,23 @@ void CharSysBuildFileFilter(char* out, int32_t capacity, int32_t kind, const cha
 }
 
 constinit CMList<CharDef*> g_charDefList;
+
+CharDef::CharDef(const CharDefParams* params, CharSysProjectFile* file,
+                 ResourceCache* resourceCache)
+    : cache(resourceCache),
+      projectFile(file),
+      modelFile(CharSysStrDup(params ? params->modelFile : nullptr)) {}
+
+CharDef::~CharDef() {
+    while (CharAnimSetRef* ref = animSetRefs.Head()) {
+        animSetRefs.Remove(ref);
+        delete ref;
+    }
+    attachments.DeleteAll();
+    ReleaseMaterialMaps();
+    CharSysStrFree(name);
+    CharSysStrFree(modelFile);
+}
 
 void CharDef::Bind(bool force) {
     if (bound && !force)

@@ -7,8 +7,12 @@
 
 #include "davade/qocore/qolist.h"
 #include "davade/qocore/qolisttemplate.h"
+#include "dovidaz/Serialise/EdType.h"
+#include "dovidaz/charsys/CharSysParams.h"
 
 class CharAnimSetRef;
+class CharAttachment;
+class CharSysProjectFile;
 class ResourceCache;
 
 // One edited material mapping of a definition.
@@ -18,8 +22,17 @@ struct CharMaterialMapping {
     int32_t remapSecond;
 };
 
-class CharDef {
+class CharDef : public CharSysPooled {
 public:
+    CharDef() = default;
+    // The model file is copied from the parameters (none without).
+    CharDef(const CharDefParams* params, CharSysProjectFile* file, ResourceCache* resourceCache);
+    // Frees the strings and the remap arrays and deletes the anim-set
+    // references and the attachments.
+    virtual ~CharDef();
+    CharDef(const CharDef&) = delete;
+    CharDef& operator=(const CharDef&) = delete;
+
     // Returns both remap arrays to the pool and builds them again from the
     // mappings (one entry per character part).
     void RebuildMaterialMaps();
@@ -40,6 +53,14 @@ public:
     uint8_t bound = 0;
     ResourceCache* cache = nullptr;  // where its anim sets are looked up
     CSListHeader<CharAnimSetRef> animSetRefs;
+    int32_t attributes = 0;
+    CharSysProjectFile* projectFile = nullptr;
+    char* modelFile = nullptr;
+    float tbrScale[3] = {};
+    CMList<CharAttachment*> attachments;
+    int32_t defaultLayers = 1;
+    CharTerrainParams terrain;
+    EdClassObjectValue appData = {};
 };
 
 // Every definition, in creation order (nodes from the definitions' node

@@ -10,8 +10,12 @@
 
 #include "dovidaz/Serialise/EdClassInterface.h"
 
+#include "dovidaz/charsys/CharAttachment.h"
+#include "dovidaz/charsys/CharSysParams.h"
+
 class CharSysProject;
 class CharSysProjectFile;
+class EdClassView;
 
 inline constexpr const char kCharSysClassCategory[] = "Animation Editor";
 
@@ -20,6 +24,18 @@ enum : uint32_t {
     kCharSysProjectClassFlags = 0x40000020u,
     kCharSysProjectFileClassFlags = 0x40020020u,
     kCharSysParamsClassFlags = 0x50020020u,
+    kCharAnimSetClassFlags = 0x20u,
+    kCharDefClassFlags = 0x20u,
+    kCharAnimSetRefClassFlags = 0x20120u,
+    kCharSysChildClassFlags = 0x20020u,  // entries and attachment animations
+    kCharTerrainParamsClassFlags = 0x40000000u,
+};
+
+// Creation flags of the class interfaces' creation calls.
+enum : uint32_t {
+    kCharSysCreateByStream = 0x1000u,  // with none of kCharSysCreateOtherMask
+    kCharSysCreateOtherMask = 0xF00u,
+    kCharSysCreateByCode = 32u,
 };
 
 // The file-dialog filters of object files ("%s" twice: the extension).
@@ -94,10 +110,135 @@ public:
     static EdClassInfo* Register(EdClassRegistry* registry);
 };
 
+// "Character Definition": the global definition list.
+class CharDefHelper : public EdClassInterface, public Singleton<CharDefHelper> {
+public:
+    int32_t CountObjects(void* filter) override;
+    void* NextObject(void* previous, void* filter) override;
+    // A definition of the parameters appended to the global list; a stream
+    // load gives it the load's file record and cache.
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    // Removes the definition from the global list and deletes it.
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+
+    static EdClassInfo* Register(EdClassRegistry* registry);
+
+    CharDefParams params;
+};
+
+// "Character Anim Set Reference Params": its views choose between naming an
+// existing set and making a new one.
+class CharAnimSetRefParamsHelper : public EdClassInterface,
+                                   public Singleton<CharAnimSetRefParamsHelper> {
+public:
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+    // The view "New Anim Set" when the parameters' "Anim Set" is "New..."
+    // (without regard to case), else "Existing Anim Set".
+    virtual EdClassView* SelectView(const CharAnimSetRefParams* params);
+
+    static EdClassInfo* Register(EdClassRegistry* registry);
+};
+
+// "Character Anim Set Reference": the references of the parent definition.
+class CharAnimSetRefHelper : public EdClassInterface, public Singleton<CharAnimSetRefHelper> {
+public:
+    int32_t CountObjects(void* parent) override;
+    void* NextObject(void* previous, void* parent) override;
+    // A reference of the parameters' "Anim Set" (kept as its pending name
+    // unless it asks for a new set) appended to the parent definition; null
+    // without a parent.
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    // Unlinks the reference from its definition and deletes it.
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+    intptr_t GetObjectKind(void* object) override;  // the definition
+
+    static EdClassInfo* Register(EdClassRegistry* registry);
+
+    CharAnimSetRefParams params;
+};
+
+// "Character Anim Set": the global set list.
+class CharAnimSetHelper : public EdClassInterface, public Singleton<CharAnimSetHelper> {
+public:
+    int32_t CountObjects(void* filter) override;
+    void* NextObject(void* previous, void* filter) override;
+    // A set of the parameters appended to the global list; a stream load
+    // gives it the load's file record and cache.
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    // Removes the set from the global list and deletes it.
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+
+    static EdClassInfo* Register(EdClassRegistry* registry);
+
+    CharAnimSetParams params;
+};
+
+// "Character Anim Entry": the entries of the parent set.
+class CharAnimEntryHelper : public EdClassInterface, public Singleton<CharAnimEntryHelper> {
+public:
+    int32_t CountObjects(void* parent) override;
+    void* NextObject(void* previous, void* parent) override;
+    // An entry of the parameters appended to the parent set; null without one.
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+    intptr_t GetObjectKind(void* object) override;  // the set
+
+    static EdClassInfo* Register(EdClassRegistry* registry);
+
+    CharAnimEntryParams params;
+};
+
+// "Character Attachment Anim": the attachment animations of the parent entry.
+class CharAttachmentAnimHelper : public EdClassInterface,
+                                 public Singleton<CharAttachmentAnimHelper> {
+public:
+    int32_t CountObjects(void* parent) override;
+    void* NextObject(void* previous, void* parent) override;
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+    intptr_t GetObjectKind(void* object) override;  // the entry
+
+    static EdClassInfo* Register(EdClassRegistry* registry);
+};
+
+// "Character Attachment": the attachments of the parent definition.
+class CharAttachmentHelper : public EdClassInterface, public Singleton<CharAttachmentHelper> {
+public:
+    int32_t CountObjects(void* parent) override;
+    void* NextObject(void* previous, void* parent) override;
+    // An attachment of the parameters' type appended to the parent
+    // definition; null without one.
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+    intptr_t GetObjectKind(void* object) override;  // the definition
+
+    static EdClassInfo* Register(EdClassRegistry* registry);
+
+    CharAttachmentParams params;
+};
+
+// "Terrain Params" (no class interface), registered once.
+EdClassInfo* CharSys_RegisterTerrainParams(EdClassRegistry* registry);
+
 // The character system's registrations at start-up, in their order: the
 // project (with its file records), the anim sets, the definitions.
 void CharSys_RegisterClasses(EdClassRegistry* registry);
 
-// Deletes the class interfaces (their class records stay in the registry,
-// which tests reset on their own).
+// Deletes every definition and anim set and the class interfaces (their class records stay
+// in the registry, which tests reset on their own).
 void CharSysClassesResetForTests();

@@ -6,6 +6,7 @@
 #include "davade/qocore/qolisttemplate.h"
 #include "davade/qofile/qopath.h"
 #include "dovidaz/Resource/ResourceLoader.h"
+#include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharSysMemory.h"
 #include "dovidaz/charsys/CharSysProject.h"
@@ -29,7 +30,10 @@ void CharSys_SetMemory(MemoryManager* pool) {
     g_charSysInstancePool = pool;
     g_charSysLoadBufferPool = pool;
     CMList<CharSysProjectFile*>::SetNodePool(pool);
+    CMList<CharAnimSet*>::SetNodePool(pool);
     CMList<CharDef*>::SetNodePool(pool);
+    CMList<CharAttachmentAnim*>::SetNodePool(pool);
+    CMList<CharAttachment*>::SetNodePool(pool);
     g_charSysEditorPool = pool;
     if (g_charSysResourceCache)
         ResourceCache::DestroyEntry(&g_resourceLoader, &g_charSysResourceCache);
@@ -84,7 +88,10 @@ void CharSysModuleResetForTests() {
     g_charSysEditorPool = nullptr;
     g_charSysRootFolder[0] = '\0';
     CMList<CharSysProjectFile*>::SetNodePool(nullptr);
+    CMList<CharAnimSet*>::SetNodePool(nullptr);
     CMList<CharDef*>::SetNodePool(nullptr);
+    CMList<CharAttachmentAnim*>::SetNodePool(nullptr);
+    CMList<CharAttachment*>::SetNodePool(nullptr);
     // The cache goes while the loader still lists it; a reset loader has
     // forgotten it already.
     if (g_charSysResourceCache && g_resourceLoader.caches.Contains(&g_charSysResourceCache->link))

@@ -90,8 +90,9 @@ int32_t CharAnimEntryNameRef::GetValue(void* object, int32_t, void* destination,
     if (!object)
         return 0;
     const auto* entry = static_cast<const CharAnimEntry*>(object);
-    const char* action = entry->action;
-    const char* subAction = entry->subAction;
+    // An empty text (as an object file gives back for none) counts as none.
+    const char* action = entry->action && entry->action[0] ? entry->action : nullptr;
+    const char* subAction = entry->subAction && entry->subAction[0] ? entry->subAction : nullptr;
     char text[kCharSysRefsTextSize];
     if (action && subAction && QoStrICmp(action, subAction) != 0)
         std::snprintf(text, sizeof text, "%.120s (%.120s)", action, subAction);

@@ -60,7 +60,8 @@ public:
 
 // "%s (%s)" of the entry's action and sub action when both exist and differ
 // (without regard to case); the action alone when only it exists (or both
-// are alike); "(%s)" of the sub action alone; else an empty text.
+// are alike); "(%s)" of the sub action alone; else an empty text. An empty
+// text counts as none.
 class CharAnimEntryNameRef : public EdRef {
 public:
     using EdRef::EdRef;

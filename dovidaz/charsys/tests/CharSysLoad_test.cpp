@@ -45,10 +45,8 @@ class CharSysLoadTest_Objects : public EdClassInterface {
 public:
     ~CharSysLoadTest_Objects() override { Clear(); }
     void Clear() {
-        for (T* o : objects) {
-            CharSysStrFree(o->name);
-            delete o;
-        }
+        for (T* o : objects)
+            delete o;  // its destructor frees its name
         objects.clear();
     }
     void* NextObject(void* previous, void*) override {
@@ -74,7 +72,6 @@ public:
         if constexpr (std::is_same_v<T, CharDef>)
             if (CMList<CharDef*>::Node* node = g_charDefList.Find(&*at))
                 g_charDefList.Remove(node);
-        CharSysStrFree((*at)->name);
         delete *at;
         objects.erase(at);
         ++deleted;

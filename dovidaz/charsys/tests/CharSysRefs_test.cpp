@@ -128,16 +128,18 @@ TEST_F(CharSysRefsTest, EntryNamesShowActionAndSubAction) {
         {"Walk", nullptr, "Walk"},
         {nullptr, "walk_fast", "(walk_fast)"},
         {nullptr, nullptr, ""},
+        {"", "walk_fast", "(walk_fast)"},
+        {"Walk", "", "Walk"},
     };
     CharAnimEntryNameRef ref("String", "AnimEntry Name", 0, 64, 0x30800002u);
     for (const Row& row : rows) {
         CharAnimEntry entry;
-        entry.action = const_cast<char*>(row.action);
-        entry.subAction = const_cast<char*>(row.subAction);
+        entry.action = CharSysStrDup(row.action);
+        entry.subAction = CharSysStrDup(row.subAction);
         EXPECT_EQ(Text(ref, &entry), row.shown);
     }
     CharAnimEntry entry;
-    entry.action = const_cast<char*>("Walk");
+    entry.action = CharSysStrDup("Walk");
     EXPECT_EQ(Text(ref, &entry, 4), "<none>");  // "Walk" and its zero need 5 bytes
     EXPECT_EQ(Text(ref, &entry, 5), "Walk");
     EXPECT_EQ(ref.SetValue(&entry, 0, "Run", 4), 0);  // computed: not written
@@ -161,7 +163,7 @@ TEST_F(CharSysRefsTest, MappingAndAttachmentNamesAreComputed) {
     CharAttachment a;
     a.locator = 5;
     EXPECT_EQ(Text(attachment, &a), "(5)");
-    a.name = const_cast<char*>("Sword");
+    a.name = CharSysStrDup("Sword");
     EXPECT_EQ(Text(attachment, &a), "Sword (5)");
     EXPECT_EQ(Text(attachment, nullptr), "<none>");
 }
