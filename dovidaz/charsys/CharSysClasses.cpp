@@ -369,6 +369,8 @@ void* CharDefHelper::CreateObject(void* templ, int32_t, uint32_t createFlags, vo
         delete def;
         return nullptr;
     }
+    if (load)
+        load->Note(classInfo, def, nullptr);  // the file's object
     return def;
 }
 
@@ -537,6 +539,8 @@ void* CharAnimSetHelper::CreateObject(void* templ, int32_t, uint32_t createFlags
         delete set;
         return nullptr;
     }
+    if (load)
+        load->Note(classInfo, set, nullptr);  // the file's object
     return set;
 }
 

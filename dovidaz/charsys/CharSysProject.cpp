@@ -24,9 +24,6 @@ namespace {
 
 constinit CharSysLoadContext* g_charSysCurrentLoad = nullptr;
 
-// Creation flags of objects made by code on the user's behalf.
-constexpr uint32_t kCharSysCreateByCode = 32;
-
 void CharSysProject_broadcast(int32_t eventId, FrameworkEventData* data) {
     if (g_gameFramework)
         FrameworkBroadcastEvent(&g_gameFramework->listeners, eventId, data);

@@ -124,8 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (CSListLinkBase* l = project->files.head; l; l = l->next) {
         const CharSysProjectFile* record = CMList<CharSysProjectFile*>::NodeOf(l)->value;
         char path[256];
-        if (record->FullPath(path, int32_t(sizeof path)))
+        if (record->FullPath(path, int32_t(sizeof path))) {
+            for (char* p = path; *p; ++p)  // as resource names come
+                *p = *p == '/' ? '\\' : *p;
             CharSysObjFileFuzzCheck(project->FindFileByPath(path) != nullptr);
+        }
         if (record->objectName)
             CharSysObjFileFuzzCheck(project->FindFileByName(record->objectName, record->type) !=
                                     nullptr);
