@@ -378,6 +378,13 @@ int32_t CharDefHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateA
     return CharSysClasses_deleteListed(&g_charDefList, static_cast<CharDef*>(object));
 }
 
+void CharDefHelper::OnPropertyChanged(void* object, EdRef* property) {
+    // Other properties reload the model, which definitions do not load yet.
+    if (object && property && property->name && QoStrICmp(property->name, "Name") == 0)
+        CharSys_OnObjectRenamed(static_cast<CharDef*>(object)->projectFile,
+                                static_cast<CharDef*>(object)->name);
+}
+
 EdClassInfo* CharDefHelper::Register(EdClassRegistry* registry) {
     CharDefHelper* helper = nullptr;
     EdClassInfo* info = CharSysClasses_begin(registry, "Character Definition", kCharDefClassFlags,
@@ -546,6 +553,12 @@ void* CharAnimSetHelper::CreateObject(void* templ, int32_t, uint32_t createFlags
 
 int32_t CharAnimSetHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
     return CharSysClasses_deleteListed(&g_charAnimSetList, static_cast<CharAnimSet*>(object));
+}
+
+void CharAnimSetHelper::OnPropertyChanged(void* object, EdRef* property) {
+    if (object && property && property->name && QoStrICmp(property->name, "Name") == 0)
+        CharSys_OnObjectRenamed(static_cast<CharAnimSet*>(object)->projectFile,
+                                static_cast<CharAnimSet*>(object)->name);
 }
 
 EdClassInfo* CharAnimSetHelper::Register(EdClassRegistry* registry) {
@@ -824,6 +837,16 @@ EdClassInfo* CharAttachmentHelper::Register(EdClassRegistry* registry) {
         params->AddRef(new EdRef("Int", "Attachment Type",
                                  offsetof(CharAttachmentParams, attachmentType), 0, 0));
     return info;
+}
+
+void CharSys_OnObjectRenamed(CharSysProjectFile* file, const char* newName) {
+    if (!file)
+        return;
+    char* copy = CharSysStrDup(newName);
+    CharSysStrFree(file->objectName);
+    file->objectName = copy;
+    if (file->project)
+        file->project->MarkModified(true);
 }
 
 EdClassInfo* CharSys_RegisterTerrainParams(EdClassRegistry* registry) {

@@ -122,6 +122,8 @@ public:
     // Removes the definition from the global list and deletes it.
     int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
                          ObjectCreateArgs* args) override;
+    // "Name": renames the definition (CharSys_OnObjectRenamed).
+    void OnPropertyChanged(void* object, EdRef* property) override;
 
     static EdClassInfo* Register(EdClassRegistry* registry);
 
@@ -176,6 +178,8 @@ public:
     // Removes the set from the global list and deletes it.
     int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
                          ObjectCreateArgs* args) override;
+    // "Name": renames the set (CharSys_OnObjectRenamed).
+    void OnPropertyChanged(void* object, EdRef* property) override;
 
     static EdClassInfo* Register(EdClassRegistry* registry);
 
@@ -231,6 +235,11 @@ public:
 
     CharAttachmentParams params;
 };
+
+// A definition or set renamed in the editor: its project file record takes
+// a copy of the new name, and the project is marked modified with the event
+// broadcast every time.
+void CharSys_OnObjectRenamed(CharSysProjectFile* file, const char* newName);
 
 // "Terrain Params" (no class interface), registered once.
 EdClassInfo* CharSys_RegisterTerrainParams(EdClassRegistry* registry);

@@ -511,4 +511,44 @@ TEST_F(CharSysClassesTest, ADefinitionFileReadsBackWithItsReferences) {
     EXPECT_EQ(attachments.CountObjects(def), 0);
 }
 
+TEST_F(CharSysClassesTest, RenamingADefinitionOrSetRenamesItsFileRecord) {
+    CharSys_RegisterClasses(&registry());
+    CharSysProject* project = CharSysProject::Create(CharSys_GetDataPool());
+    ASSERT_NE(project, nullptr);
+    CharSysProjectFile* defFile =
+        project->AddFile(CharSysProjectFile::kTypeCharDef, "hero", "h.cd");
+    CharSysProjectFile* setFile =
+        project->AddFile(CharSysProjectFile::kTypeAnimSet, "moves", "m.as");
+    ASSERT_TRUE(defFile && setFile);
+    CharSysLoadContext load;
+    load.word = 1;
+    load.sceneSlot = -1;
+    load.file = defFile;
+    // Outside a stream load the context is not taken.
+    auto* def = static_cast<CharDef*>(
+        CharDefHelper::Instance()->CreateObject(nullptr, 4, 0x1000, nullptr, &load));
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->projectFile, nullptr);
+    def->projectFile = defFile;
+    EdClassInfo* defs = registry().FindClass("Character Definition");
+    EdRef* name = defs->FindRef("Name", 0);
+    ASSERT_EQ(name->SetValue(def, kEdTypeString, "heroine", 8), 1);
+    CharDefHelper::Instance()->OnPropertyChanged(def, name);
+    EXPECT_STREQ(defFile->objectName, "heroine");
+    EXPECT_EQ(project->attributes & CharSysProject::kAttrModified, CharSysProject::kAttrModified);
+    CharDefHelper::Instance()->OnPropertyChanged(def, defs->FindRef("Model File", 0));
+    EXPECT_STREQ(defFile->objectName, "heroine");
+
+    auto* set = static_cast<CharAnimSet*>(
+        CharAnimSetHelper::Instance()->CreateObject(nullptr, 4, 32, nullptr, nullptr));
+    ASSERT_NE(set, nullptr);
+    set->projectFile = setFile;
+    EdRef* setName = registry().FindClass("Character Anim Set")->FindRef("Name", 0);
+    ASSERT_EQ(setName->SetValue(set, kEdTypeString, "more_moves", 11), 1);
+    CharAnimSetHelper::Instance()->OnPropertyChanged(set, setName);
+    EXPECT_STREQ(setFile->objectName, "more_moves");
+    set->projectFile = nullptr;  // a set without a file record renames alone
+    CharAnimSetHelper::Instance()->OnPropertyChanged(set, setName);
+}
+
 }  // namespace
