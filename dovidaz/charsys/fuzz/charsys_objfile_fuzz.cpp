@@ -5,7 +5,8 @@
 // with the project's load; every definition is bound and every reference
 // resolved, the files are looked up by path and by name, and everything is
 // deleted. With bit 0 of the first byte the bytes overwrite a valid project
-// file instead of standing alone. Every run starts from fresh pools.
+// file instead of standing alone, with bit 2 a valid file of a definition
+// and a set. Every run starts from fresh pools.
 // Built by tools/fuzz.sh with clang; not part of the normal build.
 #include <algorithm>
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "davade/pc/qoreport.h"
@@ -22,6 +24,7 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
+#include "dovidaz/charsys/CharAnimSet.h"
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharSysClasses.h"
 #include "dovidaz/charsys/CharSysModule.h"
@@ -66,6 +69,33 @@ std::string CharSysObjFileFuzzProject() {
     return file;
 }
 
+// A definition with an anim-set reference and an attachment, and a set with
+// an entry and its attachment animation, in one file.
+std::string CharSysObjFileFuzzContent() {
+    auto* def = static_cast<CharDef*>(
+        CharDefHelper::Instance()->CreateObject(nullptr, 4, 0, nullptr, nullptr));
+    auto* set = static_cast<CharAnimSet*>(
+        CharAnimSetHelper::Instance()->CreateObject(nullptr, 4, 0, nullptr, nullptr));
+    CharSysObjFileFuzzCheck(def && set);
+    def->name = CharSysStrDup("Hero");
+    set->name = CharSysStrDup("Walk");
+    CharAnimSetRefHelper::Instance()->CreateObject(nullptr, 4, 0, def, nullptr);
+    CharAttachmentHelper::Instance()->CreateObject(nullptr, 4, 0, def, nullptr);
+    void* entry = CharAnimEntryHelper::Instance()->CreateObject(nullptr, 4, 0, set, nullptr);
+    CharAttachmentAnimHelper::Instance()->CreateObject(nullptr, 4, 0, entry, nullptr);
+    std::string file = CharSysWriteObjectFile();
+    CharDefHelper::Instance()->DeleteObject(def, 0, nullptr, nullptr);
+    CharAnimSetHelper::Instance()->DeleteObject(set, 0, nullptr, nullptr);
+    return file;
+}
+
+// The bytes laid over a valid file from the position the first byte names.
+std::string CharSysObjFileFuzzOverlay(std::string valid, const std::string& bytes) {
+    const size_t at = bytes.empty() ? 0 : size_t(uint8_t(bytes[0])) * 4 % valid.size();
+    valid.replace(at, std::min(bytes.size(), valid.size() - at), bytes);
+    return valid;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -102,19 +132,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CharSysObjFileFuzzCheck(g_classEditor.Init(&tables, tables + kCharSysObjFileFuzzTables, 0));
     CharSys_RegisterClasses(&g_edClassRegistry);
 
-    std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    if (data[0] & 1) {
-        std::string valid = CharSysObjFileFuzzProject();
-        const size_t at = bytes.empty() ? 0 : size_t(uint8_t(bytes[0])) * 4 % valid.size();
-        valid.replace(at, std::min(bytes.size(), valid.size() - at), bytes);
-        bytes = valid;
-    }
+    const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string bytes =
+        data[0] & 1 ? CharSysObjFileFuzzOverlay(CharSysObjFileFuzzProject(), input) : input;
+    const std::string content =
+        data[0] & 4 ? CharSysObjFileFuzzOverlay(CharSysObjFileFuzzContent(), input) : input;
     if (data[0] & 2)
         CharSysSetAnimProjectPak("chars\\anims.pak");  // no such pak: every key misses
     CharSysObjFileFuzzPut(root + "chars/game.apj", reinterpret_cast<const uint8_t*>(bytes.data()),
                           bytes.size());
-    CharSysObjFileFuzzPut(root + "chars/a.cd", data + 1, size - 1);
-    CharSysObjFileFuzzPut(root + "chars/sets/a.as", data + 1, size - 1);
+    for (const char* name : {"chars/a.cd", "chars/sets/a.as"})
+        CharSysObjFileFuzzPut(root + name, reinterpret_cast<const uint8_t*>(content.data()),
+                              content.size());
 
     CharSys_LoadProject("chars\\game.apj");
     CharSysProject* project = CharSysProject::Instance();
@@ -135,7 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // From memory as a definition file of the project, and alone.
     if (CharSysProjectFile* first = project->files.head ? project->files.Head()->value : nullptr)
-        first->LoadObjectsFromMemory(data + 1, int32_t(size - 1), CharSys_GetResourceCache());
+        first->LoadObjectsFromMemory(content.data(), int32_t(content.size()),
+                                     CharSys_GetResourceCache());
     CharSys_AddProjectFile("chars\\a.cd");
 
     CharSysProjectResetForTests();
