@@ -224,7 +224,9 @@ ResourceEntryPtr CharSysProject_acquire(const char* objectName, int32_t type, Re
     CharSysProject* project = CharSysProject::Instance();
     const CharSysProjectFile* record =
         project ? project->FindFileByName(objectName, type) : nullptr;
-    char path[256];
+    // A path the key cannot hold would read as an empty name, shared by
+    // every such path: it finds nothing instead.
+    char path[ResourceKey::kTextCapacity];
     if (!record || !record->FullPath(path, int32_t(sizeof path)))
         return handle;
     ResourceKey key;

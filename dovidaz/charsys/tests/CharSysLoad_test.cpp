@@ -342,6 +342,10 @@ TEST_F(CharSysLoadTest, AProjectFileThatMakesNoProjectGivesANewOne) {
     EXPECT_EQ(heard.events.size(), 1u);
     CharSysProject::Instance()->MarkModified(true);  // renames do, every time
     EXPECT_EQ(heard.events.size(), 2u);
+    // A record whose path is too long for a resource key finds nothing.
+    const std::string longName = std::string(130, 'x') + ".as";
+    CharSysProject::Instance()->AddFile(kCharSysLoadSet, "Long", longName.c_str());
+    EXPECT_EQ(CharSys_FindAnimSet("Long", CharSys_GetResourceCache()).entry, nullptr);
     // Without a project, nothing is found.
     delete CharSysProject::Instance();
     EXPECT_EQ(CharSys_FindAnimSet("Walk", CharSys_GetResourceCache()).entry, nullptr);
