@@ -86,7 +86,7 @@ void CharSys_BuildPakFilter(char* out, int32_t capacity) {
         names[k] = kCharAnimPakKinds[k].name;
         suffixes[k] = kCharAnimPakKinds[k].suffix;
     }
-    CharSysBuildFilter(out, capacity, "Pak File", names, suffixes, kCharAnimPakKindCount);
+    CharSysFormatFileFilter(out, capacity, "Pak File", names, suffixes, kCharAnimPakKindCount);
 }
 
 // ---------------------------------------------------------------------------

@@ -152,7 +152,7 @@ TEST_F(CharSysRefsTest, MappingAndAttachmentNamesAreComputed) {
     settings.materialSlotCount = 3;
     CharSys_InstallSettings(settings);
     CharMaterialMappingNameRef mapping("String", "Material Mapping Name", 0, 64, 0x30800002u);
-    CharMaterialMapping m{2, 0, 0};
+    CharMaterialMapping m{nullptr, 2, 0, 0};
     EXPECT_EQ(Text(mapping, &m), "Arms (2)");
     m.partIndex = 3;
     EXPECT_EQ(Text(mapping, &m), "3");
