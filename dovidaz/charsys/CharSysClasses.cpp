@@ -17,6 +17,7 @@
 
 // The registrations take field offsets of classes with virtual functions;
 // each has a single base, so the offsets are those of the object's address.
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 namespace {
@@ -855,3 +856,5 @@ EdClassInfo* CharSys_RegisterTerrainParams(EdClassRegistry* registry) {
     info->AddRef(new EdRef("QoVec", "Offset", offsetof(CharTerrainParams, offset), 0, 0));
     return info;
 }
+
+#pragma GCC diagnostic pop
