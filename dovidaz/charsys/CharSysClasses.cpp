@@ -17,6 +17,7 @@
 
 // The registrations take field offsets of classes with virtual functions;
 // each has a single base, so the offsets are those of the object's address.
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 namespace {
@@ -86,7 +87,7 @@ void CharSys_BuildPakFilter(char* out, int32_t capacity) {
         names[k] = kCharAnimPakKinds[k].name;
         suffixes[k] = kCharAnimPakKinds[k].suffix;
     }
-    CharSysBuildFilter(out, capacity, "Pak File", names, suffixes, kCharAnimPakKindCount);
+    CharSysFormatFileFilter(out, capacity, "Pak File", names, suffixes, kCharAnimPakKindCount);
 }
 
 // ---------------------------------------------------------------------------
@@ -863,3 +864,5 @@ EdClassInfo* CharSys_RegisterTerrainParams(EdClassRegistry* registry) {
     info->AddRef(new EdRef("QoVec", "Offset", offsetof(CharTerrainParams, offset), 0, 0));
     return info;
 }
+
+#pragma GCC diagnostic pop

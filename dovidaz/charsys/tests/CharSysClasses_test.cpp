@@ -551,4 +551,51 @@ TEST_F(CharSysClassesTest, RenamingADefinitionOrSetRenamesItsFileRecord) {
     CharAnimSetHelper::Instance()->OnPropertyChanged(set, setName);
 }
 
+// Every object the character-system classes made from a file, deleted.
+void CharSysClassesTest_deleteAll() {
+    g_charDefList.DeleteAll();
+    g_charAnimSetList.DeleteAll();
+    delete CharSysProject::Instance();
+}
+
+TEST_F(CharSysClassesTest, DamagedFilesOverTheClassesGiveNoCrash) {
+    CharSys_RegisterClasses(&registry());
+    CharSysProject* project = CharSysProject::Create(CharSys_GetDataPool());
+    ASSERT_NE(project, nullptr);
+    project->AddFile(CharSysProjectFile::kTypeAnimSet, "moves", "m.as");
+    auto* set = static_cast<CharAnimSet*>(
+        CharAnimSetHelper::Instance()->CreateObject(nullptr, 4, 32, nullptr, nullptr));
+    auto* entry = static_cast<CharAnimEntry*>(
+        CharAnimEntryHelper::Instance()->CreateObject(nullptr, 4, 32, set, nullptr));
+    ASSERT_NE(CharAttachmentAnimHelper::Instance()->CreateObject(nullptr, 4, 32, entry, nullptr),
+              nullptr);
+    entry->action = CharSysStrDup("Walk");
+    auto* def = static_cast<CharDef*>(
+        CharDefHelper::Instance()->CreateObject(nullptr, 4, 32, nullptr, nullptr));
+    ASSERT_NE(CharAnimSetRefHelper::Instance()->CreateObject(nullptr, 4, 32, def, nullptr),
+              nullptr);
+    ASSERT_NE(CharAttachmentHelper::Instance()->CreateObject(nullptr, 4, 32, def, nullptr),
+              nullptr);
+    def->name = CharSysStrDup("hero");
+    const std::string file = WriteFile();
+    CharSysClassesTest_deleteAll();
+
+    ASSERT_TRUE(CharSys_LoadObjectFile(file.data(), int32_t(file.size()), nullptr, nullptr));
+    EXPECT_EQ(g_charDefList.GetCount(), 1);
+    EXPECT_EQ(g_charAnimSetList.GetCount(), 1);
+    CharSysClassesTest_deleteAll();
+    const uintptr_t top = Top();
+    for (size_t cut = 1; cut < file.size(); cut += 3) {
+        CharSys_LoadObjectFile(file.data(), int32_t(cut), nullptr, nullptr);
+        CharSysClassesTest_deleteAll();
+    }
+    std::string flipped = file;
+    for (size_t i = 0; i < flipped.size(); i += 7) {
+        flipped[i] = char(flipped[i] ^ 0x5A);
+        CharSys_LoadObjectFile(flipped.data(), int32_t(flipped.size()), nullptr, nullptr);
+        CharSysClassesTest_deleteAll();
+    }
+    EXPECT_EQ(Top(), top);  // every load gave back what it took
+}
+
 }  // namespace

@@ -44,7 +44,7 @@ protected:
     MemoryManager pool;
 };
 
-int32_t Code(uint32_t code) { return int32_t(code); }
+int32_t CharSysRefsTest_code(uint32_t code) { return int32_t(code); }
 
 TEST_F(CharSysRefsTest, EntryFlagsReadAsOneByteAndSetFromBitZero) {
     struct Row {
@@ -56,7 +56,7 @@ TEST_F(CharSysRefsTest, EntryFlagsReadAsOneByteAndSetFromBitZero) {
         {0x80000004u, 0x20}, {0x80000005u, 0x40}, {0x80000006u, 0x01},
     };
     for (const Row& row : rows) {
-        CharAnimEntryRef ref("Char", "Flag", Code(row.code), 0, 0);
+        CharAnimEntryRef ref("Char", "Flag", CharSysRefsTest_code(row.code), 0, 0);
         CharAnimEntry entry;
         entry.flags = uint8_t(0x82 | (row.flag == 0x08 ? 0 : 0x08));
         const uint8_t others = entry.flags;
@@ -82,7 +82,8 @@ TEST_F(CharSysRefsTest, EntryFlagsReadAsOneByteAndSetFromBitZero) {
 TEST_F(CharSysRefsTest, PackedMasksAreWrittenFromFlagListsAndNotRead) {
     CharAnimEntry entry;
     const uint16_t twelve = 0x0C, wide = 0xFFFF;
-    CharAnimEntryRef all("Short", "Anim Files Packed", Code(0x80000007u), 0, 0x30800000u);
+    CharAnimEntryRef all("Short", "Anim Files Packed", CharSysRefsTest_code(0x80000007u), 0,
+                         0x30800000u);
     EXPECT_EQ(all.SetValue(&entry, 0, &twelve, 2), 2);
     EXPECT_EQ(entry.packedMask, 0x03);
     EXPECT_EQ(all.SetValue(&entry, 0, &wide, 2), 2);
@@ -92,27 +93,30 @@ TEST_F(CharSysRefsTest, PackedMasksAreWrittenFromFlagListsAndNotRead) {
     EXPECT_EQ(all.GetValue(&entry, 0, read, 2), 0);
     EXPECT_EQ(read[0], 9);
     for (uint32_t i = 0; i < 4; ++i) {
-        CharAnimEntryRef one("Short", "Packed", Code(0x80000008u + i), 0, 0x30800000u);
+        CharAnimEntryRef one("Short", "Packed", CharSysRefsTest_code(0x80000008u + i), 0,
+                             0x30800000u);
         const uint16_t value = uint16_t(0x104 << i);
         EXPECT_EQ(one.SetValue(&entry, 0, &value, 2), 2);
         EXPECT_EQ(entry.packedMasks[i], CharSysPackedMaskOf(value));
     }
     EXPECT_EQ(entry.flags, kCharAnimEntryCycle);
-    CharAnimEntryRef beyond("Short", "Beyond", Code(0x8000000Cu), 0, 0);
+    CharAnimEntryRef beyond("Short", "Beyond", CharSysRefsTest_code(0x8000000Cu), 0, 0);
     EXPECT_EQ(beyond.SetValue(&entry, 0, &twelve, 2), 0);
 
     CharAttachmentAnim anim;
-    CharAttachmentAnimRef animAll("Int", "Anim Files Packed", Code(0x80000001u), 0, 0x30800000u);
+    CharAttachmentAnimRef animAll("Int", "Anim Files Packed", CharSysRefsTest_code(0x80000001u), 0,
+                                  0x30800000u);
     EXPECT_EQ(animAll.SetValue(&anim, 0, &twelve, 2), 2);
     EXPECT_EQ(anim.packedMask, 0x03);
     EXPECT_EQ(animAll.GetValue(&anim, 0, read, 2), 0);
     for (uint32_t i = 0; i < 4; ++i) {
-        CharAttachmentAnimRef one("Int", "Packed", Code(0x80000002u + i), 0, 0x30800000u);
+        CharAttachmentAnimRef one("Int", "Packed", CharSysRefsTest_code(0x80000002u + i), 0,
+                                  0x30800000u);
         const uint16_t value = uint16_t(4 * (i + 1));
         EXPECT_EQ(one.SetValue(&anim, 0, &value, 2), 2);
         EXPECT_EQ(anim.packedMasks[i], i + 1);
     }
-    CharAttachmentAnimRef outside("Int", "Outside", Code(0x80000006u), 0, 0);
+    CharAttachmentAnimRef outside("Int", "Outside", CharSysRefsTest_code(0x80000006u), 0, 0);
     EXPECT_EQ(outside.SetValue(&anim, 0, &twelve, 2), 0);
 }
 
@@ -152,7 +156,7 @@ TEST_F(CharSysRefsTest, MappingAndAttachmentNamesAreComputed) {
     settings.materialSlotCount = 3;
     CharSys_InstallSettings(settings);
     CharMaterialMappingNameRef mapping("String", "Material Mapping Name", 0, 64, 0x30800002u);
-    CharMaterialMapping m{2, 0, 0};
+    CharMaterialMapping m{nullptr, 2, 0, 0};
     EXPECT_EQ(Text(mapping, &m), "Arms (2)");
     m.partIndex = 3;
     EXPECT_EQ(Text(mapping, &m), "3");
@@ -169,8 +173,10 @@ TEST_F(CharSysRefsTest, MappingAndAttachmentNamesAreComputed) {
 }
 
 TEST_F(CharSysRefsTest, AnAnimSetReferenceShowsItsPendingNameUntilItsSetLoads) {
-    CharAnimSetRefEdRef nameRef("String", "Name", Code(0x80000001u), 64, 0x60800002u);
-    CharAnimSetRefEdRef setRef("Int", "Animation Set", Code(0x80000002u), 0, 0x50000000u);
+    CharAnimSetRefEdRef nameRef("String", "Name", CharSysRefsTest_code(0x80000001u), 64,
+                                0x60800002u);
+    CharAnimSetRefEdRef setRef("Int", "Animation Set", CharSysRefsTest_code(0x80000002u), 0,
+                               0x50000000u);
     CharAnimSetRef ref;
     EXPECT_EQ(Text(nameRef, &ref), "");
     EXPECT_EQ(nameRef.SetValue(&ref, 0, "hero_default", 13), 1);
