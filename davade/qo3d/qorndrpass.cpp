@@ -4,6 +4,7 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorndrbuildpass.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qosettingswords.h"
@@ -102,6 +103,27 @@ QoView* QoRndrSetViewClear(uint32_t flags, uint32_t colour, float depth) {
     view->clearColour = colour;
     view->clearDepth = depth;
     return view;
+}
+
+void QoRndrClearGradient(uint32_t top, uint32_t bottom) {
+    QoRndrSetViewClear(0x200, top, 1.0f);  // depth and stencil
+    QoPrimPushScreenMode(1);
+    if (QoPrim2dBegin(kQoPrimTypeTriList, 33, QoPrimGetDefaultMtl(&QoPrimDefaultMtl2D), 6, 0)) {
+        constexpr float kW = 10240.0f, kH = 3584.0f;  // the whole screen in mode 1
+        const float x[6] = {0.0f, kW, kW, 0.0f, kW, 0.0f};
+        const float y[6] = {0.0f, 0.0f, kH, 0.0f, kH, kH};
+        for (int32_t i = 0; i < 6; ++i) {
+            QoPrimVtxColour(0, y[i] > 0.0f ? bottom : top);
+            QoPrimVtxPos2D(0, x[i], y[i], 0.0f);
+        }
+        QoPrim2dEnd(0);
+    }
+    QoPrimPopScreenMode();
+    const int32_t v = QoViewCurrentIndex;
+    if (v >= 0 && v < kQoEngineViews) {
+        const int32_t phase = QoEngineViews[v].phase;
+        QoRndrPassPlace(QoRndrPassOpen(), v, phase >= 0 && phase < kQoViewPhases ? phase : 0);
+    }
 }
 
 QoMaterial* QoPrim2DMaterial(int32_t index) {

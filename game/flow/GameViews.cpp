@@ -74,6 +74,7 @@ void GameViews_clearView(int32_t v) {
     QoEngineView& view = QoEngineViews[v];
     view.active = 0;
     view.clearColour = 0;
+    view.backgroundCount = 0;
     for (int32_t p = 0; p < kQoViewPhases; ++p) {
         view.callbacks[p] = nullptr;
         view.callbackArguments[p] = nullptr;
@@ -101,6 +102,22 @@ void GameViews_quad(const float pts[8], const uint32_t colours[4]) {
                        0.0f);
     }
     QoPrim2dEnd(0);
+}
+
+// The view's polygon as its engine view's background polygon (in the 2-D
+// units of the whole screen), which the view loop draws first and which cuts
+// the view to its side of the split; none (null, or a polygon of fewer than
+// 3 points) clears it.
+void GameViews_stencilPolygon(int32_t v, const GameView* record) {
+    QoEngineView& view = QoEngineViews[v];
+    view.backgroundCount = 0;
+    if (!record || record->pointCount < 3 || record->pointCount > kGameViewPolygonPoints)
+        return;
+    for (int32_t p = 0; p < record->pointCount; ++p) {
+        view.backgroundPoints[p][0] = record->polygon[p][0] * kGameViews_screenW;
+        view.backgroundPoints[p][1] = record->polygon[p][1] * kGameViews_screenH;
+    }
+    view.backgroundCount = record->pointCount;
 }
 
 }  // namespace
@@ -142,8 +159,14 @@ void GameViews_SetupPlayers(GameCamState* s) {
         // The stencil polygon of the second view: the first view, or every
         // view while the split blends.
         record.secondViewFlag = static_cast<uint8_t>(i == 0 || blend);
+        GameViews_stencilPolygon(v, blend ? &record : nullptr);
         if (i == 0 || blend)
             s->overlayView = v;
+        // While the split blends, the render view after this one borrows the
+        // view's render target; otherwise it has none of the views'.
+        const int32_t next = v + 1;
+        if (next < kQoEngineViews)
+            QoEngineViews[next].postEffectTarget = blend ? record.targetHandle : 0;
     }
     if (GameViews_NoOverlay)
         QoEngineViews[0].callbacks[kGameViewPhaseOverlay] = GameView_RenderOverlay;
