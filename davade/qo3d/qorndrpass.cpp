@@ -107,9 +107,8 @@ QoView* QoRndrSetViewClear(uint32_t flags, uint32_t colour, float depth) {
 
 void QoRndrClearGradient(uint32_t top, uint32_t bottom) {
     QoRndrSetViewClear(0x200, top, 1.0f);  // depth and stencil
-    QoPrimPushScreenMode(1);
     if (QoPrim2dBegin(kQoPrimTypeTriList, 33, QoPrimGetDefaultMtl(&QoPrimDefaultMtl2D), 6, 0)) {
-        constexpr float kW = 10240.0f, kH = 3584.0f;  // the whole screen in mode 1
+        constexpr float kW = 640.0f, kH = 224.0f;  // the whole virtual screen
         const float x[6] = {0.0f, kW, kW, 0.0f, kW, 0.0f};
         const float y[6] = {0.0f, 0.0f, kH, 0.0f, kH, kH};
         for (int32_t i = 0; i < 6; ++i) {
@@ -118,7 +117,6 @@ void QoRndrClearGradient(uint32_t top, uint32_t bottom) {
         }
         QoPrim2dEnd(0);
     }
-    QoPrimPopScreenMode();
     const int32_t v = QoViewCurrentIndex;
     if (v >= 0 && v < kQoEngineViews) {
         const int32_t phase = QoEngineViews[v].phase;

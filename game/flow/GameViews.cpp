@@ -36,9 +36,10 @@ constinit GameViews_Hook GameViews_CameraHook = nullptr;
 namespace {
 
 constexpr uint32_t kGameViews_clearFlags = 0xB00;
-// The 2-D coordinates of the whole screen in screen mode 1.
-constexpr float kGameViews_screenW = 10240.0f;
-constexpr float kGameViews_screenH = 3584.0f;
+// The whole screen in the 2-D batches' coordinates (the 640 x 224 virtual
+// screen); batches take these as they are, whatever the screen mode.
+constexpr float kGameViews_screenW = 640.0f;
+constexpr float kGameViews_screenH = 224.0f;
 constexpr int32_t kGameViews_primFormat = 33;  // colour and 2-D position
 
 constinit QoCamera GameViews_camera = {};
@@ -105,7 +106,7 @@ void GameViews_quad(const float pts[8], const uint32_t colours[4]) {
 }
 
 // The view's polygon as its engine view's background polygon (in the 2-D
-// units of the whole screen), which the view loop draws first and which cuts
+// coordinates of the screen), which the view loop draws first and which cuts
 // the view to its side of the split; none (null, or a polygon of fewer than
 // 3 points) clears it.
 void GameViews_stencilPolygon(int32_t v, const GameView* record) {
@@ -269,9 +270,7 @@ void GameView_DrawSplitDivider() {
     const float pts[8] = {g.p[0] - n[0], g.p[1] - n[1], g.q[0] - n[0], g.q[1] - n[1],
                           g.q[0] + n[0], g.q[1] + n[1], g.p[0] + n[0], g.p[1] + n[1]};
     const uint32_t black[4] = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
-    QoPrimPushScreenMode(1);
     GameViews_quad(pts, black);
-    QoPrimPopScreenMode();
 }
 
 void GameView_DrawSplitGlow() {
@@ -280,7 +279,6 @@ void GameView_DrawSplitGlow() {
         s.splitTimers[0] = 0.0f;
         return;
     }
-    QoPrimPushScreenMode(1);
     for (int32_t band = 0; band < kGameSplitGlowBands; ++band) {
         float pts[8];
         int32_t alpha = 0;
@@ -291,7 +289,6 @@ void GameView_DrawSplitGlow() {
         const uint32_t colours[4] = {0xFFFFFFFFu, a, a, 0xFFFFFFFFu};
         GameViews_quad(pts, colours);
     }
-    QoPrimPopScreenMode();
 }
 
 bool GameCam_SetListeners() {
