@@ -188,4 +188,33 @@ TEST_F(GameSplitFrameTest, ASplitFrameCutsEachViewToItsSide) {
     }
 }
 
+// The divider over the second view is a band along the line where it
+// crosses the screen, and nothing else.
+TEST_F(GameSplitFrameTest, TheDividerLiesAlongTheSplitLine) {
+    Split(0.2f, 0.3f, 0.8f, 0.7f);
+    GameViews_Setup();
+    QoViewCurrentIndex = GameCam.viewBase + 1;
+    GameView_DrawSplitDivider();
+    QoViewCurrentIndex = 0;
+    constexpr uint32_t kWhite = 0xFFFFFFFFu;
+    screen_replay::Replay(kWhite);
+    const std::vector<uint32_t> pixels = screen_replay::Pixels(kSplitFrameW, kSplitFrameH);
+    const GameSplitGeometry& g = GameCam.split;
+    // Distances in pixels from the line through P and Q.
+    const float px = g.p[0] * kSplitFrameW, py = g.p[1] * kSplitFrameH;
+    const float ex = g.q[0] * kSplitFrameW - px, ey = g.q[1] * kSplitFrameH - py;
+    const float len = std::sqrt(ex * ex + ey * ey);
+    int32_t band = 0, stray = 0;
+    for (uint32_t y = 0; y < kSplitFrameH; ++y)
+        for (uint32_t x = 0; x < kSplitFrameW; ++x) {
+            if (pixels[y * kSplitFrameW + x] == kWhite)
+                continue;
+            const float d =
+                std::fabs(ex * (float(y) + 0.5f - py) - ey * (float(x) + 0.5f - px)) / len;
+            ++(d <= 2.5f ? band : stray);
+        }
+    EXPECT_EQ(stray, 0);
+    EXPECT_GT(float(band), len * 0.9f) << "the band runs the whole crossing";
+}
+
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoview.h"
+#include "davade/qocore/qoseams.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameSplitView.h"
+#include "game/flow/gameflow.h"
 #include "game/framework/GameCamViews.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +97,30 @@ TEST_F(GameViewsTest, SplitGlowNeedsTheTimer) {
     ASSERT_TRUE(GameView_SplitGlowQuad(&GameCam, 3, pts, &alpha));
     EXPECT_EQ(alpha, 64);
     GameView_DrawSplitGlow();  // draws without a device
+}
+
+TEST_F(GameViewsTest, TheOverlayShowsTheWorldsMessageOnceAndTheExtraOverlayWhileAsked) {
+    WorldInfo world{};
+    int32_t message = 0;
+    WorldInfo* savedWorld = WorldInfo_Current;
+    WorldInfo_Current = &world;
+    QoSeamsResetForTests();
+    Game_MessageFlags = kGameMessageShow;
+    GameView_RenderOverlay(1, nullptr);
+    EXPECT_EQ(QoSeamCalls("Hud_DrawMessage"), 0) << "the world has no message";
+    EXPECT_EQ(Game_MessageFlags, kGameMessageShow);
+    world.messageRecord = &message;
+    Game_MessageFlags |= kGameMessageExtraOverlay;
+    GameView_RenderOverlay(1, nullptr);
+    GameView_RenderOverlay(1, nullptr);
+    EXPECT_EQ(QoSeamCalls("Hud_DrawMessage"), 1);
+    EXPECT_EQ(QoSeamCalls("Hud_ExtraOverlay"), 2);
+    EXPECT_EQ(Game_MessageFlags, kGameMessageExtraOverlay);
+    EXPECT_EQ(GameView_ScreenDim(0xFF0000FFu), 0xFF0000FFu);
+    GameViews_DebugSwitches.screenDim = 1;
+    EXPECT_EQ(GameView_ScreenDim(0xFF0000FFu), 0x7F00007Fu);
+    WorldInfo_Current = savedWorld;
+    QoSeamsResetForTests();
 }
 
 TEST_F(GameViewsTest, ResetOperations) {
