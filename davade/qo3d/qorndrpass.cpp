@@ -107,7 +107,14 @@ QoView* QoRndrSetViewClear(uint32_t flags, uint32_t colour, float depth) {
 
 void QoRndrClearGradient(uint32_t top, uint32_t bottom) {
     QoRndrSetViewClear(0x200, top, 1.0f);  // depth and stencil
-    if (QoPrim2dBegin(kQoPrimTypeTriList, 33, QoPrimGetDefaultMtl(&QoPrimDefaultMtl2D), 6, 0)) {
+    // The batch takes its colours with red and blue the other way round.
+    auto primColour = [](uint32_t c) {
+        return (c & 0xFF00FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;
+    };
+    top = primColour(top);
+    bottom = primColour(bottom);
+    // Format 0x25: a 2-D position and a colour.
+    if (QoPrim2dBegin(kQoPrimTypeTriList, 0x25, QoPrimGetDefaultMtl(&QoPrimDefaultMtl2D), 6, 0)) {
         constexpr float kW = 640.0f, kH = 224.0f;  // the whole virtual screen
         const float x[6] = {0.0f, kW, kW, 0.0f, kW, 0.0f};
         const float y[6] = {0.0f, 0.0f, kH, 0.0f, kH, kH};

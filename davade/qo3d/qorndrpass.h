@@ -65,7 +65,8 @@ void QoRndrFrameHandOver();
 // Stores the clear flags, colour and depth of the current view and returns
 // the view.
 QoView* QoRndrSetViewClear(uint32_t flags, uint32_t colour, float depth);
-// The gradient clear: the current view clears depth and stencil only, and a
+// The gradient clear (colours 0xAARRGGBB, as the view clear takes them): the
+// current view clears depth and stencil only, and a
 // screen-size quad shading from `top` (the top edge) to `bottom` (the bottom
 // edge) is closed into a pass of its own ahead of what the view draws next
 // in its current phase, so the view's later draws lie over it.

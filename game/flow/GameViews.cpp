@@ -42,7 +42,7 @@ constexpr uint32_t kGameViews_clearFlags = 0xB00;
 // screen); batches take these as they are, whatever the screen mode.
 constexpr float kGameViews_screenW = 640.0f;
 constexpr float kGameViews_screenH = 224.0f;
-constexpr int32_t kGameViews_primFormat = 33;  // colour and 2-D position
+constexpr int32_t kGameViews_primFormat = 0x25;  // a 2-D position and a colour
 
 constinit QoCamera GameViews_camera = {};
 // The HUD's arrow special, looked up once.
