@@ -185,6 +185,8 @@ void GameView_CreateTargets(GameCamState* s) {
     const bool split = s->viewMode == kGameViewModeSplit;
     if (split && !s->sharedTarget)
         s->sharedTarget = GameSplitView_target(QoScreenWidth, QoScreenHeight);
+    // The shared target takes one handle for every record.
+    const int32_t sharedHandle = split ? QoRenderTargetAdd(s->sharedTarget) : 0;
     for (GameView& v : s->records) {
         if (v.material)
             continue;
@@ -199,7 +201,7 @@ void GameView_CreateTargets(GameCamState* s) {
                                                   static_cast<int32_t>(fh * float(QoScreenHeight)));
         v.renderTarget = t;
         if (t) {
-            v.targetHandle = QoRenderTargetAdd(t);
+            v.targetHandle = split ? sharedHandle : QoRenderTargetAdd(t);
             m->textureHandle = QoTexTableAdd(t, nullptr, 0);
         }
         // The mip bias follows the smaller screen share (none for a view of

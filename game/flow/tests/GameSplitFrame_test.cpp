@@ -9,6 +9,7 @@
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorndrbuildpass.h"
+#include "davade/qo3d/qorndrhelpers.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qorndrviews.h"
 #include "davade/qo3d/qosplitclip.h"
@@ -60,6 +61,7 @@ protected:
         QoCameraResetForTests();
         QoViewResetForTests();
         QoSplitClipResetForTests();
+        QoRndrHelpersResetForTests();
     }
     // Split mode with two views, the players at (x0, y0) and (x1, y1) on the
     // screen, the line through the centre across them and both views blending.
@@ -112,6 +114,7 @@ TEST_F(GameSplitFrameTest, TargetsAreMadeOnceAndLentWhileTheSplitBlends) {
     GameCam.records[0].blendWeight = 0.5f;
     GameViews_Setup();
     EXPECT_NE(GameCam.records[0].targetHandle, 0);
+    EXPECT_EQ(GameCam.records[1].targetHandle, GameCam.records[0].targetHandle) << "one handle";
     EXPECT_EQ(QoEngineViews[2].postEffectTarget, GameCam.records[0].targetHandle);
     GameCam.records[0].blendWeight = 0.0f;
     GameViews_Setup();
