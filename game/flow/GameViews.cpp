@@ -83,6 +83,11 @@ void GameViews_clearView(int32_t v) {
     view.active = 0;
     view.clearColour = 0;
     view.backgroundCount = 0;
+    // A target lent during a split blend goes back.
+    if (const GameCamState* s = Game_CoopCamState)
+        for (const GameView& record : s->records)
+            if (record.targetHandle && view.postEffectTarget == record.targetHandle)
+                view.postEffectTarget = 0;
     for (int32_t p = 0; p < kQoViewPhases; ++p) {
         view.callbacks[p] = nullptr;
         view.callbackArguments[p] = nullptr;

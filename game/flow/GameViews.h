@@ -44,6 +44,10 @@ extern void (*GameViews_CameraHook)();
 // views from the base reset, then the player views or the single game view.
 // Answers 1.
 int32_t GameViews_Setup();
+// The player views from the view base: each gets the game's callbacks and,
+// while the split blends, its polygon as its engine view's background
+// polygon (the region the view may draw); the engine view after each one
+// borrows the view's render target while the split blends.
 void GameViews_SetupPlayers(GameCamState* s);
 
 // Render callbacks (view, user word).

@@ -119,6 +119,11 @@ TEST_F(GameSplitFrameTest, TargetsAreMadeOnceAndLentWhileTheSplitBlends) {
     GameCam.records[0].blendWeight = 0.0f;
     GameViews_Setup();
     EXPECT_EQ(QoEngineViews[2].postEffectTarget, 0);
+    GameCam.records[0].blendWeight = 0.5f;
+    GameViews_Setup();
+    GameCam.viewCount = 0;  // back to the single view: the lent target returns
+    GameViews_Setup();
+    EXPECT_EQ(QoEngineViews[2].postEffectTarget, 0);
 }
 
 TEST_F(GameSplitFrameTest, QuarterViewsGetTargetsOfTheirShare) {
