@@ -2,7 +2,11 @@
 // world: 500 placed rigid objects (half kinematic lifts that follow their
 // scene instances up and down, half dynamic boxes resting on a floor slab and
 // copied back to their instances), each shown by a special of one scene.
-// Time is per frame of 1/30 s; the manager's share is the ratio of the two.
+// Time is per frame of 1/30 s. Both cases keep every body awake each frame
+// (resting boxes would otherwise fall asleep and the step would cost next to
+// nothing), and the step-alone case drives the lifts towards the same poses
+// the manager's kinematic pass gives them, so both do the same physics work:
+// what the update costs beyond the step is the manager's share.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -66,6 +70,7 @@ struct ManagerBenchScene {
             body->SetName(names.back().c_str());
             body->SetMatrix(pose);
             manager->world->AddEntity(body);
+            bodies.push_back(body);
             entries[size_t(i)] = {nullptr, names.back().c_str(), &instances[size_t(i)]};
             instances[size_t(i)].baseMatrix = pose;
             instances[size_t(i)].matrix = pose;
@@ -88,6 +93,16 @@ struct ManagerBenchScene {
         for (int i = 0; i < kManagerBenchObjects; i += 2)
             instances[size_t(i)].baseMatrix.m[3][1] = y;
     }
+    // The lifts moved towards their instances as the kinematic pass moves them.
+    void DriveLifts() {
+        for (int i = 0; i < kManagerBenchObjects; i += 2)
+            bodies[size_t(i)]->MoveKinematic(instances[size_t(i)].baseMatrix,
+                                             1.0f / kManagerBenchStep);
+    }
+    void KeepAwake() {
+        for (RigidBody* body : bodies)
+            body->Wake();
+    }
 
     std::unique_ptr<uint8_t[]> block;
     MemoryManager pool{"manager bench"};
@@ -98,6 +113,7 @@ struct ManagerBenchScene {
     QoScene scene = {};
     std::unique_ptr<PholmManager> manager;
     std::vector<RigidBody*> statics;
+    std::vector<RigidBody*> bodies;  // placed: the objects own them
 };
 
 void BM_PhysicsManagerUpdate(benchmark::State& state) {
@@ -107,6 +123,7 @@ void BM_PhysicsManagerUpdate(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         s.MoveLifts(n++);
+        s.KeepAwake();
         s.manager->Update(0, &frame);
     }
 }
@@ -114,8 +131,13 @@ BENCHMARK(BM_PhysicsManagerUpdate)->Unit(benchmark::kMicrosecond);
 
 void BM_PhysicsManagerWorldStepAlone(benchmark::State& state) {
     ManagerBenchScene s;
-    for (auto _ : state)
+    int n = 0;
+    for (auto _ : state) {
+        s.MoveLifts(n++);
+        s.KeepAwake();
+        s.DriveLifts();
         s.manager->world->Step(kManagerBenchStep);
+    }
 }
 BENCHMARK(BM_PhysicsManagerWorldStepAlone)->Unit(benchmark::kMicrosecond);
 

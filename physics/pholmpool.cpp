@@ -189,6 +189,10 @@ void PholmPool_SetLargeBlockHooks(PholmPoolLargeAllocFn alloc, PholmPoolLargeFre
     PholmLock_Leave();
 }
 
+void PholmInit(PholmPoolLargeAllocFn alloc, PholmPoolLargeFreeFn free) {
+    PholmPool_SetLargeBlockHooks(alloc, free);
+}
+
 void PholmPool_ResetForTests() {
     PholmLock_Enter();
     for (PholmPoolChunk* c = g_pholmPool.chunks; c;) {

@@ -55,6 +55,12 @@ using PholmPoolLargeFreeFn = void (*)(void* block, uint32_t size);
 // Installs the hooks; null for either puts back the engine-memory default.
 void PholmPool_SetLargeBlockHooks(PholmPoolLargeAllocFn alloc, PholmPoolLargeFreeFn free);
 
+// Starts the physics library with its host's two callbacks: the allocation
+// and the free of blocks of class 256 and above (null for either keeps the
+// engine-memory default). The collision-agent table is built at compile
+// time; nothing else needs starting.
+void PholmInit(PholmPoolLargeAllocFn alloc, PholmPoolLargeFreeFn free);
+
 // Empties every free list, gives the chunks back to engine memory and puts the
 // default hooks back. Only for tests, with no pooled block in use.
 void PholmPool_ResetForTests();

@@ -43,6 +43,14 @@ bool EditorHelpers_keyFits(int32_t size, int32_t destinationSize) {
     return false;
 }
 
+// A key without a name where it fits, so that a refused write leaves no
+// earlier object's key behind in a shared parameter record.
+void EditorHelpers_emptyKey(void* destination, const void* emptyKey, int32_t size,
+                            int32_t destinationSize) {
+    if (size <= destinationSize)
+        std::memcpy(destination, emptyKey, size_t(size));
+}
+
 // The name cut to 31 characters into a 32-byte field; false for no name.
 bool EditorHelpers_name32(char (&field)[32], const char* text) {
     std::memset(field, 0, sizeof field);
@@ -90,10 +98,11 @@ int32_t RigidObjectHelper::WriteObjectKey(void* object, void* destination,
         return 0;
     auto* rigid = static_cast<RigidObject*>(EditorHelpers_placeable(object));
     RigidObjectKey key = {};
+    key.magic = kRigidObjectKeyMagic;
+    EditorHelpers_emptyKey(destination, &key, int32_t(sizeof key), destinationSize);
     if (!EditorHelpers_name32(key.entityName, rigid->entityName) ||
         !EditorHelpers_keyFits(int32_t(sizeof key), destinationSize))
         return 0;
-    key.magic = kRigidObjectKeyMagic;
     std::memcpy(destination, &key, sizeof key);
     return int32_t(sizeof key);
 }
@@ -112,6 +121,7 @@ int32_t WaterObjectHelper::WriteObjectKey(void* object, void* destination,
         return 0;
     auto* water = static_cast<WaterObject*>(EditorHelpers_placeable(object));
     WaterObjectKey key = {};
+    EditorHelpers_emptyKey(destination, &key, int32_t(sizeof key), destinationSize);
     if (!EditorHelpers_name32(key.entityName, water->entityName) ||
         !EditorHelpers_keyFits(int32_t(sizeof key), destinationSize))
         return 0;
@@ -135,6 +145,7 @@ int32_t ControllerObjectHelper::WriteObjectKey(void* object, void* destination,
     if (!object || !destination)
         return 0;
     ControllerObjectKey key = {};
+    EditorHelpers_emptyKey(destination, &key, int32_t(sizeof key), destinationSize);
     const char* name = EditorHelpers_placeable(object)->GetName();
     if (name == kPlaceableNoName)  // an unnamed object has no key
         name = nullptr;

@@ -42,9 +42,6 @@ constexpr uint16_t kRigidObjectKeyMagic = 0xABCD;
 // second word is kRigidObjectRecordNative, the entity, the position and the
 // scene. The pointers never reach a file.
 constexpr uint16_t kRigidObjectRecordNative = 1;
-// A native record whose entity is a rigid body to clone: the copy keeps the
-// body's name and pose.
-constexpr uint16_t kRigidObjectRecordCopy = 2;
 struct RigidObjectRecord {
     RigidObjectKey key;
     Entity* entity;
@@ -69,8 +66,10 @@ class RigidObjectHelper : public PhysicsObjectHelper {
 public:
     constexpr RigidObjectHelper() = default;
     // From a RigidObjectRecord (or a key): by name over the loaded slots'
-    // physics data, or the record's entity; null for a slot above 119, a
-    // slot without a physics manager or an unknown name.
+    // physics data, or the record's entity; without the magic the template
+    // is a placed rigid object whose body is cloned. Null for a slot above
+    // 119, a slot without a physics manager, an unknown name or a template
+    // that no physics manager lists.
     void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
                        ObjectCreateArgs* args) override;
 
@@ -78,6 +77,10 @@ public:
     int32_t WriteObjectKey(void* object, void* destination, int32_t destinationSize) override;
     // On: operation 2 of the entity's body object (its shape's debug draw).
     void SetObjectEnabled(void* object, int32_t on) override;
+    // 3.4028235e38 for an entity without a dynamics record, 1 without a
+    // shape, 0 when the ray hits the shape, else the distance of the
+    // object's position from the ray.
+    float PickObject(const VuVec* rayStart, const VuVec* rayEnd, void* object) override;
 
 protected:
     CSListHeader<SceneObject>& ListOf(EdPlaceableManager* manager) override;
@@ -86,7 +89,9 @@ protected:
 class WaterObjectHelper : public PhysicsObjectHelper {
 public:
     constexpr WaterObjectHelper() = default;
-    // From a WaterObjectKey: by name over the loaded slots' physics data.
+    // From a WaterObjectKey: by name over the loaded slots' physics data;
+    // with a non-zero kind the template is instead a placed water object
+    // whose volume is copied.
     void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
                        ObjectCreateArgs* args) override;
 

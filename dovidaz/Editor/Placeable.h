@@ -301,7 +301,7 @@ public:
     // the body's two velocities reset to (0, 0, 0, 1). Otherwise: the matrix
     // into the special's instance (unless stand-alone), the scales from the
     // row lengths, and the body moved kinematically to the normalised matrix
-    // over the time step.
+    // over the time step (placed there and woken for a step of 0 or less).
     void SetMatrixEx(const VuMtx* matrix, float timeStep, int32_t flag) override;
     // A copy with a clone of the body (same name and pose) in the arguments'
     // slot, attributes | 0x2000000, announced as created; null when it

@@ -310,8 +310,15 @@ void RigidObject::SetMatrixEx(const VuMtx* matrix, float timeStep, int32_t flag)
         QoSpecialSetMtx(&special, matrix);
     VuMtx unit;
     SceneObjects_takeScales(this, matrix, &unit);
-    if (entity)
-        entity->MoveKinematic(unit, 1.0f / timeStep);
+    if (!entity)
+        return;
+    // No time to move in (or no finite rate): the body is placed there.
+    if (!(timeStep > 0.0f)) {
+        entity->SetMatrix(unit);
+        entity->Wake();
+        return;
+    }
+    entity->MoveKinematic(unit, 1.0f / timeStep);
 }
 
 // ---------------------------------------------------------------------------

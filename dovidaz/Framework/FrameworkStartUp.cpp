@@ -35,6 +35,7 @@
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "physics/pholmpool.h"
 
 const char* const kFrameworkTextLabelNames[kFrameworkTextLabels] = {
     "NETWORKING_LOGGED_OUT_PROFILE",
@@ -215,9 +216,16 @@ intptr_t FwStepLevelEditor(const FrameworkStepCall* c) {
     return 1;
 }
 
-// The placed physics objects' classes, their helpers among the placeable
+// The framework's physics callbacks: the physics library's large blocks
+// come from engine memory.
+void* FwPhysicsAlloc(uint32_t size) { return QoMemAlloc(size); }
+void FwPhysicsFree(void* block, uint32_t) { QoMemFree(block); }
+
+// The physics library starts with the framework's callbacks; the placed
+// physics objects' classes register, their helpers among the placeable
 // interfaces.
 intptr_t FwStepPhysics(const FrameworkStepCall*) {
+    PholmInit(FwPhysicsAlloc, FwPhysicsFree);
     PholmObjects_RegisterClasses(g_levelEditor.placeables);
     return 1;
 }

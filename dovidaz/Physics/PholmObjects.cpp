@@ -7,12 +7,16 @@
 #include "dovidaz/Editor/EditorHelpers.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Framework/ObjectEvents.h"
+#include "dovidaz/Maths/vugeom.h"
 #include "dovidaz/Physics/PholmManager.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
+#include "physics/collision/geom.h"
 #include "physics/data/pholmsceneinstance.h"
 #include "physics/dynamics/controller.h"
 #include "physics/dynamics/entity.h"
 #include "physics/dynamics/pholmworld.h"
+#include "physics/dynamics/rigidbody.h"
+#include "physics/dynamics/water.h"
 
 #include <cstring>
 #include <memory>
@@ -136,20 +140,6 @@ RigidObject* pholmObjectsCreateRigid(PholmManager* manager, const RigidObjectRec
     if (name[0])
         return pholmObjectsByName<RigidObject>(name, kPholmEntityRigidBody, slot, attributes,
                                                "Rigid", manager->rigidObjects);
-    if (key.zero == kRigidObjectRecordCopy) {
-        Entity* source = record->entity;
-        if (!source || source->GetKind() != kPholmEntityRigidBody)
-            return nullptr;
-        RigidBody* clone = static_cast<RigidBody*>(source)->Clone();
-        if (!clone)
-            return nullptr;
-        clone->SetName(source->GetName());
-        RigidObject* copy =
-            pholmObjectsAdopt<RigidObject>(clone, slot, attributes, "Rigid", manager->rigidObjects);
-        if (!copy)
-            delete clone;
-        return copy;
-    }
     if (key.zero != kRigidObjectRecordNative || !record->entity)
         return nullptr;
     RigidObject* made = pholmObjectsAdopt<RigidObject>(record->entity, slot, attributes, "Rigid",
@@ -162,6 +152,58 @@ RigidObject* pholmObjectsCreateRigid(PholmManager* manager, const RigidObjectRec
         made->SetPosition(record->position->x, record->position->y, record->position->z);
     }
     return made;
+}
+
+// The placed object at that address when a physics manager lists it in the
+// given list; null otherwise (nothing is read through an unlisted address).
+template <class Object>
+Object* pholmObjectsListed(const void* address, CSListHeader<SceneObject> PholmManager::*list) {
+    if (!address)
+        return nullptr;
+    for (int32_t slot = -1; slot < kLevelEditorSceneSlots; ++slot) {
+        PholmManager* manager = PholmManager_ForSlot(slot);
+        if (!manager)
+            continue;
+        for (SceneObject* o = (manager->*list).Head(); o; o = o->CSListLink<SceneObject>::Next()) {
+            auto* object = static_cast<Object*>(o);
+            if (static_cast<const void*>(static_cast<PlaceableBase*>(object)) == address)
+                return object;
+        }
+    }
+    return nullptr;
+}
+
+// The creator's value of a rigid object made outside the registry's
+// creation, given to it through its helper as the registry would: the
+// registry's generated value for a class that asks for one, else 0.
+int32_t pholmObjectsCreatorValue(void* made, uint32_t flags, ObjectCreateArgs* args) {
+    const EdClassInfo* info = g_rigidObjectHelper.classInfo;
+    const EdUserValueGenerator generate = g_edClassRegistry.userValueGenerator;
+    const int32_t value =
+        info && (info->flags & kEdClassUserValue) && generate ? generate(flags, args) : 0;
+    g_rigidObjectHelper.SetObjectUserData(made, value);
+    return value;
+}
+
+// A stand-alone copy of a placed rigid or water object: its entity cloned
+// (pose, name and shape), its base name and scales kept, linked at the end of
+// the list. Null when the entity cannot be copied.
+template <class Object, class Clone>
+Object* pholmObjectsCopy(const Object* source, int32_t slot, uint32_t attributes,
+                         const char* className, CSListHeader<SceneObject>& list, Clone clone) {
+    Entity* entity = source->entity ? clone(source->entity) : nullptr;
+    if (!entity)
+        return nullptr;
+    Object* copy = pholmObjectsAdopt<Object>(entity, slot, attributes, className, list);
+    if (!copy) {
+        delete entity;
+        return nullptr;
+    }
+    copy->entityName = source->entityName;
+    copy->scaleX = source->scaleX;
+    copy->scaleY = source->scaleY;
+    copy->scaleZ = source->scaleZ;
+    return copy;
 }
 
 }  // namespace
@@ -201,8 +243,10 @@ ControllerObject* ControllerObject_Make(Controller* controller, PholmManager* ma
         RigidObject* body = pholmObjectsCreateRigid(manager, &record, slot, 0x2000000u);
         if (!body)
             continue;
-        FrameworkSendObjectCreated(static_cast<PlaceableBase*>(body), g_rigidObjectHelper.classInfo,
-                                   nullptr, &record, 0, 0, 0, args);
+        void* made = static_cast<PlaceableBase*>(body);
+        const int32_t value = pholmObjectsCreatorValue(made, 0x2000000u, args);
+        FrameworkSendObjectCreated(made, g_rigidObjectHelper.classInfo, nullptr, &record, 0, value,
+                                   0, args);
         body->SetVisible(i == 0 ? 1 : 0);
     }
     return made;
@@ -296,22 +340,47 @@ void* RigidObjectHelper::CreateObject(void* templ, int32_t, uint32_t createFlags
     if (!manager || !templ)
         return nullptr;
     const auto* key = static_cast<const RigidObjectKey*>(templ);
-    if (key->magic != kRigidObjectKeyMagic)
-        return nullptr;
+    const int32_t slot = args ? args->sceneSlot : -1;
+    if (key->magic != kRigidObjectKeyMagic) {
+        // Another rigid object to copy (its first word is its class table's
+        // address, never the odd magic).
+        const RigidObject* source =
+            pholmObjectsListed<RigidObject>(templ, &PholmManager::rigidObjects);
+        if (!source)
+            return nullptr;
+        RigidObject* copy = pholmObjectsCopy(
+            source, slot, createFlags, "Rigid", manager->rigidObjects, [](Entity* e) -> Entity* {
+                return e->GetKind() == kPholmEntityRigidBody ? static_cast<RigidBody*>(e)->Clone()
+                                                             : nullptr;
+            });
+        return copy ? static_cast<PlaceableBase*>(copy) : nullptr;
+    }
     RigidObjectRecord record = {};
     record.key = *key;
-    if (key->zero == kRigidObjectRecordNative || key->zero == kRigidObjectRecordCopy)
+    if (key->zero == kRigidObjectRecordNative)
         record = *static_cast<const RigidObjectRecord*>(templ);
-    RigidObject* made =
-        pholmObjectsCreateRigid(manager, &record, args ? args->sceneSlot : -1, createFlags);
+    RigidObject* made = pholmObjectsCreateRigid(manager, &record, slot, createFlags);
     return made ? static_cast<PlaceableBase*>(made) : nullptr;
 }
 
-void* WaterObjectHelper::CreateObject(void* templ, int32_t, uint32_t createFlags, void*,
+void* WaterObjectHelper::CreateObject(void* templ, int32_t copyFlag, uint32_t createFlags, void*,
                                       ObjectCreateArgs* args) {
     PholmManager* manager = pholmObjectsManagerOf(args);
     if (!manager || !templ)
         return nullptr;
+    if (copyFlag) {
+        const WaterObject* source =
+            pholmObjectsListed<WaterObject>(templ, &PholmManager::waterObjects);
+        if (!source)
+            return nullptr;
+        WaterObject* copy = pholmObjectsCopy(source, args->sceneSlot, createFlags, "Water",
+                                             manager->waterObjects, [](Entity* e) -> Entity* {
+                                                 return e->GetKind() == kPholmEntityWater
+                                                            ? static_cast<Water*>(e)->Clone()
+                                                            : nullptr;
+                                             });
+        return copy ? static_cast<PlaceableBase*>(copy) : nullptr;
+    }
     char name[kPholmObjectsNameSize + 1];
     pholmObjectsName(name, static_cast<const WaterObjectKey*>(templ)->entityName);
     if (!name[0])
@@ -348,24 +417,48 @@ void* ControllerObjectHelper::CreateObject(void* templ, int32_t, uint32_t, void*
     return static_cast<PlaceableBase*>(made);
 }
 
+float RigidObjectHelper::PickObject(const VuVec* rayStart, const VuVec* rayEnd, void* object) {
+    constexpr float kNothing = 3.4028235e38f;
+    if (!object || !rayStart || !rayEnd)
+        return kNothing;
+    auto* rigid = static_cast<RigidObject*>(static_cast<PlaceableBase*>(object));
+    Entity* entity = rigid->entity;
+    if (!entity || !PholmEntity_GetDynamics(entity))
+        return kNothing;
+    if (!entity->GetGeom())
+        return 1.0f;
+    VuVec along = *rayStart;
+    along.x = rayEnd->x - rayStart->x;
+    along.y = rayEnd->y - rayStart->y;
+    along.z = rayEnd->z - rayStart->z;
+    PholmRayQuery query;
+    query.Init({rayStart->x, rayStart->y, rayStart->z, 1.0f}, {along.x, along.y, along.z, 0.0f});
+    PholmRayHit hit = {};
+    hit.distance = 1.0f;
+    if (entity->GetGeom()->RayTest(query, &hit))
+        return 0.0f;
+    VuVec position;
+    rigid->GetPosition(&position);
+    VuVec closest;
+    return Geo_PointSegmentDistance(rayStart, &along, &position, &closest);
+}
+
 // ---------------------------------------------------------------------------
 // Copies and removal through the class interfaces
 
 Placeable* RigidObject::Duplicate(ObjectCreateArgs* args, uint32_t attributeWord) {
     if (!entity)
         return nullptr;
-    RigidObjectRecord record = {};
-    record.key.magic = kRigidObjectKeyMagic;
-    record.key.zero = kRigidObjectRecordCopy;
-    record.entity = entity;
+    void* self = static_cast<PlaceableBase*>(this);
     const uint32_t flags = attributeWord | 0x2000000u;
-    void* made = g_rigidObjectHelper.CreateObject(&record, 0, flags, nullptr, args);
+    void* made = g_rigidObjectHelper.CreateObject(self, 0, flags, nullptr, args);
     if (!made)
         return nullptr;
+    const int32_t value = pholmObjectsCreatorValue(made, flags, args);
     auto* copy = static_cast<RigidObject*>(static_cast<PlaceableBase*>(made));
     copy->attributes = flags;
-    FrameworkSendObjectCreated(made, g_edClassRegistry.FindClass("Rigid"), nullptr, &record, 0, 0,
-                               flags, args);
+    FrameworkSendObjectCreated(made, g_rigidObjectHelper.classInfo, nullptr, self, 0, value, flags,
+                               args);
     return copy;
 }
 

@@ -9,6 +9,7 @@
 #include "physics/dynamics/entity.h"
 #include "physics/dynamics/rigidbody.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -19,6 +20,15 @@ constexpr uint32_t kPholmRefsParamsFlags = 0x60000000u;
 constexpr uint32_t kPholmRefsBaseNameFlags = 0x10000004u;
 constexpr int32_t kPholmRefsBaseNameSize = 250;
 constexpr char kPholmRefsCategory[] = "Level Editor.Pholm";
+
+// The rigid and controller classes' parameter records: a saved object's key
+// is written into them and read back from them, then handed to the helper's
+// creation. Water parameters hold no property, so a water key never reaches
+// a file: the class has no record, and a saved water object re-creates
+// nothing rather than whichever volume was written last. Set up at
+// registration.
+constinit RigidObjectKey g_pholmRefsRigidKey = {};
+constinit ControllerObjectKey g_pholmRefsControllerKey = {};
 
 template <typename T>
 int32_t pholmRefsPut(const T& value, void* destination, int32_t destinationSize) {
@@ -119,6 +129,8 @@ int32_t EdRefRigidObject::SetValue(void* object, int32_t, const void* source, in
             return 0;
         float mass;
         std::memcpy(&mass, source, sizeof(mass));
+        if (!std::isfinite(mass))
+            return 0;  // a damaged value would spread through the solver
         if (PholmDynamics* dynamics = PholmEntity_GetDynamics(o->entity))
             dynamics->SetMassScaleInertia(mass);
         return int32_t(sizeof(float));
@@ -166,6 +178,13 @@ EdClassInfo* PholmObjects_RegisterClasses(EdClassInterfaceList* placeables) {
     rigid->paramsClass = rigidParams;
     water->paramsClass = waterParams;
     controller->paramsClass = controllerParams;
+    g_pholmRefsRigidKey = {};
+    g_pholmRefsRigidKey.magic = kRigidObjectKeyMagic;
+    g_pholmRefsControllerKey = {};
+    rigid->paramsRecord = &g_pholmRefsRigidKey;
+    rigid->paramsRecordSize = int32_t(sizeof g_pholmRefsRigidKey);
+    controller->paramsRecord = &g_pholmRefsControllerKey;
+    controller->paramsRecordSize = int32_t(sizeof g_pholmRefsControllerKey);
 
     rigid->AddRef(new EdRef("Placeable", "Placeable", 0, 0, 10));
     rigid->AddRef(new EdRefRigidObject("String", "BaseName", kPholmRefBaseName,
@@ -184,6 +203,11 @@ EdClassInfo* PholmObjects_RegisterClasses(EdClassInterfaceList* placeables) {
     EdClassInfo* classes[] = {rigid, water, controller};
     for (EdClassInfo* c : classes)
         c->flags |= kEdClassPlaceableListed;
+    PhysicsObjectHelper* helpers[] = {&g_rigidObjectHelper, &g_waterObjectHelper,
+                                      &g_controllerObjectHelper};
+    for (PhysicsObjectHelper* helper : helpers)
+        if (!g_edSubSystems.Contains(helper))
+            g_edSubSystems.InsertAfter(helper, nullptr);
     if (placeables) {
         placeables->Add(&g_rigidObjectHelper);
         placeables->Add(&g_waterObjectHelper);

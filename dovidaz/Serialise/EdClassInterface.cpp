@@ -49,6 +49,7 @@ void EdClassInterface::OnEndLoad() {}
 void EdClassInterface::Hook23() {}
 void EdClassInterface::Hook24() {}
 void EdClassInterface::Hook25(intptr_t, intptr_t) {}
+float EdClassInterface::PickObject(const VuVec*, const VuVec*, void*) { return 3.4028235e38f; }
 
 void* EdClassInterface::FindObjectByName(const char* objectName) {
     if (!objectName)

@@ -18,6 +18,7 @@
 #include <new>
 
 class EdRef;
+struct VuVec;
 
 class EdClassInterface {
 public:
@@ -60,6 +61,10 @@ public:
     virtual void Hook23();
     virtual void Hook24();
     virtual void Hook25(intptr_t a, intptr_t b);
+    // The editor's picking test of an object against the ray from start to
+    // end: the smaller the answer, the better the object is picked (0 for a
+    // hit); 3.4028235e38 in the base (nothing to pick).
+    virtual float PickObject(const VuVec* rayStart, const VuVec* rayEnd, void* object);
 
     // The first object (walking with no filter) whose name equals name
     // without regard to case; null when none.

@@ -4,11 +4,9 @@
 #include "davade/qofile/qoext.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/charsys/CharSysMemory.h"
+#include "dovidaz/charsys/CharSysSettings.h"
 
 namespace {
-
-constinit const char* const* s_charDefPartNames = nullptr;
-constinit int32_t s_charDefPartNameCount = 0;
 
 struct CharDefFilterPlatform {
     const char* name;
@@ -30,36 +28,22 @@ void charDefFreeMap(int32_t** map, int32_t* count) {
 
 }  // namespace
 
-void CharSysSetPartNames(const char* const* names, int32_t count) {
-    s_charDefPartNames = count > 0 ? names : nullptr;
-    s_charDefPartNameCount = names && count > 0 ? count : 0;
-}
+int32_t CharSysPartNameCount() { return g_charSysSettings.materialSlotCount; }
 
-int32_t CharSysPartNameCount() { return s_charDefPartNameCount; }
-
-const char* CharSysPartName(int32_t index) {
-    return index >= 0 && index < s_charDefPartNameCount ? s_charDefPartNames[index] : nullptr;
-}
-
-void CharSysPartNamesResetForTests() {
-    s_charDefPartNames = nullptr;
-    s_charDefPartNameCount = 0;
-}
-
-int32_t* CharSysBuildMaterialMap(const CharDef& def, bool second, int32_t* count) {
+int32_t* CharDef::BuildMaterialMap(MemoryManager* pool, int32_t* count, int32_t which) const {
     *count = 0;
-    const int32_t n = s_charDefPartNameCount;
-    if (def.mappingCount <= 0 || !def.mappings || n <= 0 || !g_charSysMemoryManager)
+    const int32_t n = CharSysPartNameCount();
+    if (mappingCount <= 0 || !mappings || n <= 0 || !pool)
         return nullptr;
-    auto* map = static_cast<int32_t*>(g_charSysMemoryManager->AllocMem(n * 4 < 8 ? 8 : n * 4, 4));
+    auto* map = static_cast<int32_t*>(pool->AllocMem(n * 4 < 8 ? 8 : n * 4, 4));
     if (!map)
         return nullptr;
     for (int32_t i = 0; i < n; ++i)
         map[i] = 0;
-    for (int32_t m = 0; m < def.mappingCount; ++m) {
-        const CharMaterialMapping& mapping = def.mappings[m];
+    for (int32_t m = 0; m < mappingCount; ++m) {
+        const CharMaterialMapping& mapping = mappings[m];
         if (mapping.partIndex >= 0 && mapping.partIndex < n)
-            map[mapping.partIndex] = second ? mapping.remapSecond : mapping.remapFirst;
+            map[mapping.partIndex] = which ? mapping.remapFirst : mapping.remapSecond;
     }
     *count = n;
     return map;
@@ -72,8 +56,8 @@ void CharDef::ReleaseMaterialMaps() {
 
 void CharDef::RebuildMaterialMaps() {
     ReleaseMaterialMaps();
-    remapFirst = CharSysBuildMaterialMap(*this, false, &remapFirstCount);
-    remapSecond = CharSysBuildMaterialMap(*this, true, &remapSecondCount);
+    remapFirst = BuildMaterialMap(g_charSysMemoryManager, &remapFirstCount, 1);
+    remapSecond = BuildMaterialMap(g_charSysMemoryManager, &remapSecondCount, 0);
 }
 
 void CharSysFileExtension(char* buf, int32_t size, int32_t kind, int32_t platformCode) {
@@ -97,29 +81,42 @@ void CharSysFileExtension(char* buf, int32_t size, int32_t kind, int32_t platfor
 }
 
 void CharSysBuildFileFilter(char* out, int32_t capacity, int32_t kind, const char* caption) {
+    char ext[kCharDefFilterPlatformCount][kCharDefExtensionSize];
+    const char* names[kCharDefFilterPlatformCount];
+    const char* exts[kCharDefFilterPlatformCount];
+    for (int32_t p = 0; p < kCharDefFilterPlatformCount; ++p) {
+        CharSysFileExtension(ext[p], kCharDefExtensionSize, kind, kCharDefFilterPlatforms[p].code);
+        names[p] = kCharDefFilterPlatforms[p].name;
+        exts[p] = ext[p];
+    }
+    CharSysFormatFileFilter(out, capacity, caption, names, exts, kCharDefFilterPlatformCount);
+}
+
+void CharSysFormatFileFilter(char* out, int32_t capacity, const char* caption,
+                             const char* const* platformNames, const char* const* extensions,
+                             int32_t count) {
     if (!out || capacity <= 0)
         return;
-    const size_t cap = size_t(capacity);
-    char ext[kCharDefFilterPlatformCount][kCharDefExtensionSize];
-    for (int32_t p = 0; p < kCharDefFilterPlatformCount; ++p)
-        CharSysFileExtension(ext[p], kCharDefExtensionSize, kind, kCharDefFilterPlatforms[p].code);
     out[0] = 0;
+    if (!caption)
+        caption = "";
+    const size_t cap = size_t(capacity);
     QoStrCatCap(out, cap, caption);
     QoStrCatCap(out, cap, " |");
-    for (int32_t p = 0; p < kCharDefFilterPlatformCount; ++p) {
+    for (int32_t p = 0; p < count; ++p) {
         if (p > 0)
             QoStrCatCap(out, cap, ";");
         QoStrCatCap(out, cap, "*");
-        QoStrCatCap(out, cap, ext[p]);
+        QoStrCatCap(out, cap, extensions[p]);
     }
-    for (int32_t p = 0; p < kCharDefFilterPlatformCount; ++p) {
+    for (int32_t p = 0; p < count; ++p) {
         QoStrCatCap(out, cap, "|");
-        QoStrCatCap(out, cap, kCharDefFilterPlatforms[p].name);
+        QoStrCatCap(out, cap, platformNames[p]);
         QoStrCatCap(out, cap, " ");
         QoStrCatCap(out, cap, caption);
         QoStrCatCap(out, cap, " (*");
-        QoStrCatCap(out, cap, ext[p]);
+        QoStrCatCap(out, cap, extensions[p]);
         QoStrCatCap(out, cap, ")|*");
-        QoStrCatCap(out, cap, ext[p]);
+        QoStrCatCap(out, cap, extensions[p]);
     }
 }

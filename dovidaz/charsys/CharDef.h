@@ -5,12 +5,18 @@
 
 #include <cstdint>
 
-// One edited material mapping of a definition.
+class CharDef;
+
+// One edited material mapping of a definition; a change to it rebuilds its
+// owner's remap arrays.
 struct CharMaterialMapping {
+    CharDef* owner;
     int32_t partIndex;  // into the character part-name table
     int32_t remapFirst;
     int32_t remapSecond;
 };
+
+class MemoryManager;
 
 class CharDef {
 public:
@@ -19,6 +25,11 @@ public:
     void RebuildMaterialMaps();
     // Returns both remap arrays to the pool.
     void ReleaseMaterialMaps();
+    // One remap array from the pool: null and 0 without mappings (or
+    // without a pool, part names or room), else one entry per character
+    // part name, 0 where no mapping names the part; `which` 1 stores the
+    // first remap value, 0 the second. Blocks of at least 8 bytes.
+    int32_t* BuildMaterialMap(MemoryManager* pool, int32_t* count, int32_t which) const;
 
     CharMaterialMapping* mappings = nullptr;  // in container order
     int32_t mappingCount = 0;
@@ -28,22 +39,20 @@ public:
     int32_t remapSecondCount = 0;
 };
 
-// The character part-name table, registered by the game at start-up. The
-// names are kept, not copied.
-void CharSysSetPartNames(const char* const* names, int32_t count);
+// The character part-name table is the game's material slot names
+// (CharSys_InstallSettings): its count sizes the remap arrays.
 int32_t CharSysPartNameCount();
-const char* CharSysPartName(int32_t index);  // null outside the table
-void CharSysPartNamesResetForTests();
-
-// Builds one remap array of a definition: null and 0 without mappings, else
-// one pooled entry per part name, 0 where no mapping names the part. Which
-// value is stored: second == false the first remap value, else the second.
-// Null and 0 when the pool has no room.
-int32_t* CharSysBuildMaterialMap(const CharDef& def, bool second, int32_t* count);
 
 // The file-dialog filter for resource files of a kind (kQoExt...) across the
 // six target platforms, written into out (capacity bytes, always ended).
 void CharSysBuildFileFilter(char* out, int32_t capacity, int32_t kind, const char* caption);
+// The filter text from a caption and count platform names and extensions:
+// the caption and " |", the patterns "*" + extension joined by ";", then per
+// platform "|" + name + " " + caption + " (*" + extension + ")|*" +
+// extension. Cut to capacity bytes, always ended.
+void CharSysFormatFileFilter(char* out, int32_t capacity, const char* caption,
+                             const char* const* platformNames, const char* const* extensions,
+                             int32_t count);
 // The extension files of a kind carry on a platform, into buf (size bytes);
 // "" when the file layer knows none.
 void CharSysFileExtension(char* buf, int32_t size, int32_t kind, int32_t platformCode);

@@ -4,6 +4,12 @@
 
 #include <cstdint>
 
+// The pack paths the game's permanent-data load sets while it reads from
+// archives: the animation projects' pack, and the character textures' pack
+// around its loading of the character models.
+inline constexpr char kCharSysAnimProjectPakPath[] = "chars\\ANIMPROJECTS.PAK";
+inline constexpr char kCharSysTexturePakPath[] = "chars\\CHARACTERTEXTURES.PAK";
+
 // Replace the animation-project / character-texture pack path with a pooled
 // copy of path (null clears it); the copy they replace goes back to the pool.
 // The result is the number of characters copied, 0 for null or no room.

@@ -25,7 +25,10 @@ void Builder_Step(WorldInfo*) { QoSeamCall("Builder_Step"); }
 void Builder_RefreshView() { QoSeamCall("Builder_RefreshView"); }
 void Builder_ResetView() { QoSeamCall("Builder_ResetView"); }
 
+constinit BuilderCameraLimits Builder_CameraLimits = {0, -1000.0f, 1000.0f};
+
 void BuilderSeamsResetForTests() {
+    Builder_CameraLimits = {0, -1000.0f, 1000.0f};
     Builder_TestRecord = nullptr;
     Builder_ColourFade[0] = Builder_ColourFade[1] = 0.0f;
     Builder_TestWord = 0;

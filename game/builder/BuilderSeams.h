@@ -36,4 +36,12 @@ struct BuilderAdventure {
 };
 extern BuilderAdventure* Builder_Adventure;
 
+// The builder level's camera limits: the camera-angle setting (0 to 11) and
+// the builder area's x range.
+struct BuilderCameraLimits {
+    int32_t angleSetting;
+    float minX, maxX;
+};
+extern BuilderCameraLimits Builder_CameraLimits;
+
 void BuilderSeamsResetForTests();

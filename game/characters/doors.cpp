@@ -4,4 +4,9 @@ constinit int32_t g_doorsPlaceAtEntryCalls = 0;
 
 void Doors_PlaceAtEntry(WorldInfo*) { ++g_doorsPlaceAtEntryCalls; }
 
-void DoorsResetForTests() { g_doorsPlaceAtEntryCalls = 0; }
+constinit DoorCamera* Doors_Camera = nullptr;
+
+void DoorsResetForTests() {
+    g_doorsPlaceAtEntryCalls = 0;
+    Doors_Camera = nullptr;
+}

@@ -5,6 +5,8 @@
 // code that uses them.
 #pragma once
 
+#include "davade/qomath/qotypes.h"
+
 #include <cstdint>
 
 class CharInst;  // a character instance (character system)
@@ -16,6 +18,12 @@ struct CharType {
     // A float of the type that the ground-probe mask rule tests: when it is 0
     // and the probe-mask switch is set, the switch's bits leave the mask.
     float probeMaskTest;
+    uint32_t flags;  // kCharTypeFlag... bits
+};
+
+// CharType flags bits.
+enum : uint32_t {
+    kCharTypeFlagCameraLead = 0x2000,  // the follow camera takes its facing as the reference yaw
 };
 
 // modeFlags bits.
@@ -26,6 +34,8 @@ enum : uint32_t {
 // charFlags bits.
 enum : uint32_t {
     kCharFlagPlayerControlled = 0x100,  // ground probes keep the character list in the world
+    kCharFlagVisible = 0x2000,          // the follow camera counts it after the level's first frame
+    kCharFlagHidden = 1u << 18,         // hidden while the level's hide switch is on
 };
 
 struct GameObject {
@@ -40,9 +50,9 @@ struct GameObject {
     // Party flags: bit 0 the record's attachments are released at a level
     // end; bits 5 and 6 the player slot bits.
     uint8_t partyFlags;
-    int32_t carriedCoins;  // banked into the save data at some level ends
-    void* control;         // the controller record; null for none
-    CharInst* charInst;    // the character instance; null for none
+    int32_t carriedCoins;    // banked into the save data at some level ends
+    void* control;           // the controller record; null for none
+    CharInst* charInst;      // the character instance; null for none
     CharModel* model;        // the character model; null for none
     uint8_t reflectEnabled;  // a mirrored copy is drawn (water reflection)
     uint8_t reflectAxis;     // the axis the copy mirrors on
@@ -60,4 +70,9 @@ struct GameObject {
     uint8_t onPlatform;
     int32_t platformIndex;
     uint16_t platformYawOffset;
+    // Where the character stands (its feet), the height of its collision
+    // body, and the row of the character-state table it is in.
+    QoVec position;
+    float collisionHeight;
+    int32_t state;
 };

@@ -14,4 +14,5 @@ struct PadInput {
     float stickMag;          // 0 to 1
     const QoVec* facePoint;  // a point an AI asks the character to face; null none
     uint8_t flags;           // bit 0x2: hold still
+    float analog;            // the analog trigger value; above 0 while pressed
 };

@@ -1,6 +1,7 @@
 #include "game/cutscenes/CutsceneSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "davade/qomath/qotypes.h"
 
 constinit BookEndManager* Game_BookEndManager = nullptr;
 constinit int32_t Cutscene_Running = 0;
@@ -20,7 +21,19 @@ void Cutscenes_Update(int32_t) { QoSeamCall("Cutscenes_Update"); }
 
 void CritterPit_Step(WorldInfo*) { QoSeamCall("CritterPit_Step"); }
 
+constinit const QoMtx* Cutscene_CameraMatrix = nullptr;
+
+bool Cutscene_CameraDrivesView(QoMtx* out) {
+    if (!Cutscene_CameraMatrix)
+        return false;
+    QoSeamCall("Cutscene_CameraDrivesView");
+    if (out)
+        *out = *Cutscene_CameraMatrix;
+    return true;
+}
+
 void CutsceneSeamsResetForTests() {
     Game_BookEndManager = nullptr;
     Cutscene_Running = 0;
+    Cutscene_CameraMatrix = nullptr;
 }

@@ -37,4 +37,11 @@ struct WorldInfo;
 void Cutscenes_Update(int32_t value);
 void CritterPit_Step(WorldInfo* world);
 
+// The cutscene camera's matrix while it drives the view (null: it does
+// not). Cutscene_CameraDrivesView copies it into *out and answers true;
+// false without one.
+struct QoMtx;
+extern const QoMtx* Cutscene_CameraMatrix;
+bool Cutscene_CameraDrivesView(QoMtx* out);
+
 void CutsceneSeamsResetForTests();

@@ -97,6 +97,11 @@ struct alignas(16) GameView {
     float offset2[2];      // (2 x, -2 y) of the offset
     float playerPoint[4];  // the player on the screen: x, y, 0, w
     float normal[2];       // the side of the split line the view keeps
+    // The split-view camera's eye and look point kept when a merge or a
+    // player change starts (mergeTarget set): the view-transition camera
+    // blends toward them instead of the moving split-view camera.
+    QoVec storedEye, storedLook;
+    uint8_t mergeTarget;
     int8_t ownerKey;
     uint8_t secondViewFlag;
     uint8_t kind;
@@ -165,7 +170,13 @@ struct GameCamState {
     float durations[2] = {};
     float mergeTimer = 0.0f;  // 0 to 3.5 s
     float mergeWeight = 0.0f;
-    int32_t splitAngle = 0;  // 16-bit angle units
+    // The main player's position and body centre kept by GameCam_SetMainPlayer,
+    // and its weight; merge kind 3 measures the starting player from there.
+    QoVec mergePoint = {};
+    QoVec mergeBody = {};
+    float mergePointWeight = 0.0f;
+    uint8_t screenPositions = 1;  // the split measures the players' sideways separation
+    int32_t splitAngle = 0;       // 16-bit angle units
     int32_t splitAngleSmoothed = 0;
     GameSplitGeometry split = {};
 };

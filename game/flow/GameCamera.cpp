@@ -5,15 +5,27 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qovec.h"
+#include "davade/qomath/qoxform.h"
+#include "dovidaz/Framework/LevelController.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "game/ai/AIScriptSeams.h"
+#include "game/builder/BuilderSeams.h"
 #include "game/characters/CharacterSeams.h"
+#include "game/characters/doors.h"
+#include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameFlowSeams.h"
+#include "game/flow/GameRender.h"
 #include "game/flow/GameSplitView.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameCamViews.h"
+#include "game/framework/ZuboGameFramework.h"
+#include "game/frontend/FrontEndSeams.h"
+#include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 
 #include <cmath>
@@ -129,6 +141,7 @@ int32_t GameCam_CutStep(GameCamCut* cut, GameCamera* camera, const GameCamPad* p
         cut->active = 0;
         if (!(cut->blendOut > 0.0f)) {
             GameCam_Reset(camera);
+            camera->previousMode = camera->mode;  // no blend into the next shot
             cut->firstFrame = 0.0f;
         } else if (blendOut) {
             *blendOut = cut->blendOut;
@@ -158,9 +171,9 @@ void GameCam_Reset(GameCamera* c) {
     c->tiltTime = 0.0f;
 }
 
-void GameCam_StartBlend(GameCamera* c, float duration, float delay, int32_t flag) {
+void GameCam_BlendFromCurrent(GameCamera* c, float duration, float delay, int32_t flag) {
     if (!c)
-        return;
+        c = &GameCam_Main;
     c->capture = 1;
     c->blendStartEye = c->eye;
     c->blendStartTarget = c->target;
@@ -180,9 +193,9 @@ void GameCam_StepBlend(GameCamera* c, int8_t keptCorridor, uint8_t keptGroup, co
     if (c->mode == previousMode) {
         if (c->corridor != -1 && keptCorridor != -1) {
             if ((c->corridorGroup != keptGroup || c->corridor != keptCorridor) && blendTime != 0.0f)
-                GameCam_StartBlend(c, blendTime, 0.0f, 0);
+                GameCam_BlendFromCurrent(c, blendTime, 0.0f, 0);
         } else if (c->corridor != keptCorridor) {
-            GameCam_StartBlend(c, kGameCamBlendCorridor, 0.0f, 0);
+            GameCam_BlendFromCurrent(c, kGameCamBlendCorridor, 0.0f, 0);
         }
     }
     if (c->capture) {
@@ -267,9 +280,10 @@ void GameCam_UpdateAngles(GameCamera* c, float f, int32_t previousMode, int32_t 
         c->roll = fixedRoll;
 }
 
-void GameCam_BuildMatrices(GameCamera* c, bool) {
-    // No player character turns the camera with its orientation yet, and no
-    // level controller object takes the camera hook.
+void GameCam_BuildMatrices(GameCamera* c, bool hookAllowed) {
+    // No player character turns the camera with its orientation yet.
+    if (hookAllowed && Level_ControllerObject)
+        Level_ControllerObject->Camera(&c->pitch, &c->yaw, &c->roll, &c->eye, &c->renderMatrix);
     GameCamera_rotation(&c->viewMatrix, c->pitch + static_cast<int32_t>(c->shakePitch),
                         c->yaw + static_cast<int32_t>(c->shakeYaw), c->roll);
     c->viewMatrix.m[3][0] = c->eye.x;
@@ -436,28 +450,65 @@ float GameCam_MinShakeForPlayer(void* character) {
     return -1.0f;
 }
 
-void GameCam_Follow(GameCamera* c, const GameCamFollowPoint* points, int32_t count,
-                    bool modeChanged, void* character, float frameTime, QoVec* eye, QoVec* target,
-                    float* blendTime, float* minShake, float* rollLag, int32_t* wantedRoll) {
+void GameCam_ApplyBuilderLimits(const WorldInfo* world, QoVec* eye, float* eyeLag) {
+    if (!eye)
+        return;
+    if (world && world->level && (world->level->flags2 & kLevelFlag2BuiltByBuilder)) {
+        const int32_t a = Builder_CameraLimits.angleSetting;
+        const int32_t yaw = (a == 1 || a == 4 || a == 7 || a == 10)   ? 0x2000
+                            : (a == 2 || a == 5 || a == 8 || a == 11) ? 0xE000
+                                                                      : 0;
+        const int32_t pitch = (a >= 3 && a <= 5)    ? 3640
+                              : (a >= 6 && a <= 8)  ? 7281
+                              : (a >= 9 && a <= 11) ? 0xF1C8
+                                                    : 0;
+        QoMtx r;
+        QoMtxSetRotX(&r, pitch);
+        QoMtxRotateY(&r, yaw);
+        const QoVec base = {0.0f, 2.0f, -3.75f};
+        QoVec direction;
+        QoVecMtxTransform(&direction, &base, &r);
+        RTL_SetBuilderViewDirection(&direction);
+        const float lo = Builder_CameraLimits.minX + 1.0f, hi = Builder_CameraLimits.maxX - 1.0f;
+        if (lo <= hi)
+            eye->x = eye->x < lo ? lo : eye->x > hi ? hi : eye->x;
+    }
+    for (int32_t player = 0; player < 2; ++player) {
+        const GameObject* ch = PlayerCharacters[player];
+        if (ch && ch->state == kCharStateBuilderPushWall && eyeLag)
+            *eyeLag = 5.0f;
+    }
+    GameCam_RaiseEye(eye);
+}
+
+void GameCam_FollowShot(GameCamera* c, const GameCamFollowPoint* points, int32_t count,
+                        bool modeChanged, float frameTime, QoVec* eye, QoVec* target,
+                        float* blendTime, float* minShake) {
     const WorldInfo* world = WorldInfo_Current;
     if (minShake)
         *minShake = -1.0f;
-    if (count > 0) {
-        GameCamCorridorShot shot{};
-        RTL_CameraQuery(&c->eye, modeChanged, points, count, c, &shot);
-        *eye = shot.eye;
-        *target = shot.target;
-        if (blendTime)
-            *blendTime = shot.blendTime * 1.5f;
-        c->eyeLag = shot.eyeLag;
-        c->angleLag = shot.angleLag;
-        if (minShake)
-            *minShake = shot.minShake;
-        GameCam_RaiseEye(eye);
-        if (world)
-            GameCam_PullBack(c, points, count, world->cameraPullBackScale, shot.noShift != 0,
-                             frameTime, eye, target);
-    }
+    if (count <= 0)
+        return;
+    GameCamCorridorShot shot{};
+    RTL_CameraQuery(&c->eye, modeChanged, points, count, c, &shot);
+    *eye = shot.eye;
+    *target = shot.target;
+    if (blendTime)
+        *blendTime = shot.blendTime * 1.5f;
+    c->eyeLag = shot.eyeLag;
+    c->angleLag = shot.angleLag;
+    if (minShake)
+        *minShake = shot.minShake;
+    GameCam_ApplyBuilderLimits(world, eye, &c->eyeLag);
+    if (world)
+        GameCam_PullBack(c, points, count, world->cameraPullBackScale, shot.noShift != 0, frameTime,
+                         eye, target);
+}
+
+void GameCam_FollowFinish(GameCamera* c, const GameCamFollowPoint* points, int32_t count,
+                          bool modeChanged, void* character, QoVec* eye, const QoVec* target,
+                          float* rollLag, int32_t* wantedRoll) {
+    const WorldInfo* world = WorldInfo_Current;
     GameCam_PullEyeForScriptedMove(character, eye, target);
     if (world && world->cameraBankRate != 0.0f && !modeChanged && count > 0 && wantedRoll) {
         *wantedRoll = GameCam_BankRoll(c, points, count, world->cameraBankRate);
@@ -467,6 +518,46 @@ void GameCam_Follow(GameCamera* c, const GameCamFollowPoint* points, int32_t cou
     if (GameCam_SingleViewOverride != -1)
         GameCam_PullIn(eye, target);
     GameCam_SingleViewOverride = -1;
+}
+
+void GameCam_Follow(GameCamera* c, const GameCamFollowPoint* points, int32_t count,
+                    bool modeChanged, void* character, float frameTime, QoVec* eye, QoVec* target,
+                    float* blendTime, float* minShake, float* rollLag, int32_t* wantedRoll) {
+    GameCam_FollowShot(c, points, count, modeChanged, frameTime, eye, target, blendTime, minShake);
+    GameCam_FollowFinish(c, points, count, modeChanged, character, eye, target, rollLag,
+                         wantedRoll);
+}
+
+constinit uint8_t GameCam_IncludeInactive = 0;
+
+int32_t GameCam_GatherFollowPoints(GameCamera* c, void* only, GameCamFollowPoint* out,
+                                   int32_t max) {
+    const WorldInfo* world = WorldInfo_Current;
+    int32_t count = 0;
+    for (int32_t slot = 0; slot < kPlayerSlots && out && count < max; ++slot) {
+        GameObject* ch = PlayerCharacters[slot];
+        if (!ch || (only && ch != only))
+            continue;
+        const bool counts = (ch->charFlags & kCharFlagPlayerControlled) ||
+                            GameCam_IncludeInactive || (GameCam_BlendRequest > 0 && slot == 0);
+        if (!counts)
+            continue;
+        if (world && world->hideSwitch && (ch->charFlags & kCharFlagHidden))
+            continue;
+        if (GameCam_SingleViewOverride != -1 && GameCam_SingleViewOverride != slot)
+            continue;
+        if (world && world->frameCounter > 0 && !(ch->charFlags & kCharFlagVisible))
+            continue;
+        GameCamFollowPoint& p = out[count++];
+        p = GameCamFollowPoint{};
+        GameCam_CharFocusPoint(ch, &p.focus, c ? &c->eye : nullptr);
+        // The held position of a doomed character and the pull of a techno
+        // gizmo come with those states; the position stands for both.
+        p.point = ch->position;
+        p.lead = ch->type && (ch->type->flags & kCharTypeFlagCameraLead) ? 1 : 0;
+        p.facingYaw = ch->heading;
+    }
+    return count;
 }
 
 // ---- The main update ------------------------------------------------------------------
@@ -479,8 +570,14 @@ constinit GameCamCut GameCam_CutRequest = {};
 namespace {
 constinit float GameCamera_clock = 0.0f;  // the game clock the menu sway reads
 
-// The cut's shot: its eye and target, its fixed lags and roll.
+// The cut's shot: its eye and target, its fixed lags and roll; the hint on
+// screen goes and the followed points become the level's cut-look points.
 void GameCamera_cutShot(GameCamera* c, QoVec* eye, QoVec* target, int32_t* fixedRoll) {
+    Hint_Dismiss();
+    if (WorldInfo* world = WorldInfo_Current)
+        for (int32_t i = 0; i < 2; ++i)
+            if (GameCam_CutRequest.followed[i])
+                world->cutLookPoints[i] = *GameCam_CutRequest.followed[i];
     *eye = GameCam_CutRequest.eye;
     *target = GameCam_CutRequest.target;
     if (GameCam_CutRequest.fixedLag)
@@ -488,7 +585,59 @@ void GameCamera_cutShot(GameCamera* c, QoVec* eye, QoVec* target, int32_t* fixed
     if (GameCam_CutRequest.roll)
         *fixedRoll = GameCam_CutRequest.roll;
 }
+
+// The players' controls as a waiting cut reads them.
+int32_t GameCamera_pads(GameCamPad* pads) {
+    int32_t count = 0;
+    for (GameObject* ch : PlayerCharacters) {
+        if (!ch || !(ch->charFlags & kCharFlagPlayerControlled))
+            continue;
+        GameCamPad& p = pads[count++];
+        p = GameCamPad{};
+        p.present = 1;
+        if (const PadInput* pad = static_cast<const PadInput*>(ch->control)) {
+            p.controller = 1;
+            p.trigger = pad->analog;
+            p.pressed = pad->pressed;
+        }
+    }
+    return count;
+}
+
+bool GameCamera_anyActivePlayer() {
+    for (const GameObject* ch : PlayerCharacters)
+        if (ch && (ch->charFlags & kCharFlagPlayerControlled))
+            return true;
+    return false;
+}
+
+void GameCamera_setMatrices(GameCamera* c, const QoMtx* m) {
+    c->renderMatrix = c->viewMatrix = *m;
+    QoCameraMain.mtx = *m;
+    QoRndrSetCamera(nullptr, &QoCameraMain, 0);
+}
+
+// The renderer's auxiliary cameras from the current render camera.
+void GameCamera_fillAuxCameras(const GameCamera* c, const WorldInfo* world) {
+    GameCam_AuxCameras[0] = *QoCameraCurrent;
+    GameCam_AuxCameras[0].mtx = GameCam_IsSplitBlendActive() ? c->steadyMatrix : c->renderMatrix;
+    if (!world || !world->cameraCorridors)
+        return;
+    GameCam_AuxCameras[1] = *QoCameraCurrent;
+    GameCam_AuxCameras[1].mtx = c->renderMatrix;
+    const float near = RTL_CorridorSet.nearDistance > 0.0f ? RTL_CorridorSet.nearDistance : 3.0f;
+    const QoVec eye = {c->renderMatrix.m[3][0], c->renderMatrix.m[3][1], c->renderMatrix.m[3][2]};
+    const float distance = QoVecDistOnly(&eye, &c->target);
+    if (distance > near) {
+        const QoVec moved = GameCamera_lerp(c->target, eye, near / distance);
+        GameCam_AuxCameras[1].mtx.m[3][0] = moved.x;
+        GameCam_AuxCameras[1].mtx.m[3][1] = moved.y;
+        GameCam_AuxCameras[1].mtx.m[3][2] = moved.z;
+    }
+}
 }  // namespace
+
+constinit QoCamera GameCam_AuxCameras[2] = {};
 
 void GameCam_UpdateMain(int32_t viewSlot) {
     if (viewSlot != 0)
@@ -496,10 +645,23 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     GameCamera* c = &GameCam_Main;
     const float dt = GameFrameTime;
     GameCamera_clock += dt;
+    if (Level_RenderState.visibility[0] < 1.0f) {
+        // The level has not started: an identity camera.
+        QoMtx identity;
+        QoMtxSetIdentity(&identity);
+        GameCamera_setMatrices(c, &identity);
+        c->shakePitch = c->shakeYaw = 0.0f;
+        return;
+    }
     if (GameCam_BlendRequest > 0) {
         if (GameCam_BlendRequest == 1)
-            GameCam_StartBlend(c, kGameCamBlendRequest, 0.0f, 0);
+            GameCam_BlendFromCurrent(c, kGameCamBlendRequest, 0.0f, 0);
         --GameCam_BlendRequest;
+    }
+    QoMtx cutsceneMatrix;
+    if (Cutscene_CameraDrivesView(&cutsceneMatrix)) {
+        GameCamera_setMatrices(c, &cutsceneMatrix);
+        return;
     }
     if (GameCam_Skip) {
         GameCam_Skip = 0;
@@ -507,48 +669,91 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     }
     if (Cutscene_IsPlaying(0) || levelExitRequested || nextLevel) {
         c->shakePitch = c->shakeYaw = 0.0f;
+        Occlusion_Refresh();
         return;
     }
     const WorldInfo* world = WorldInfo_Current;
     const int32_t previous = c->mode;
     c->previousMode = static_cast<int8_t>(previous);
-    const int8_t keptCorridor = c->corridor;
-    const uint8_t keptGroup = c->corridorGroup;
+    c->mode = CAM_NONE;
+    int8_t keptCorridor = c->corridor;
+    uint8_t keptGroup = c->corridorGroup;
 
+    // The mode by priority; the cut's phases and the door camera's clock run
+    // only when no menu, shop or co-op camera takes the view first.
     float cutBlendOut = 0.0f;
     GameCamModeInputs in{};
     in.coopActive = Game_CoopCameraManager && Game_CoopCameraManager->active;
     in.menuPage = ApiMenu_CurrentPageId();
-    const bool cutHere = !GameCam_CutRequest.camera || GameCam_CutRequest.camera == c;
-    in.cutMode = static_cast<int8_t>(
-        cutHere ? GameCam_CutStep(&GameCam_CutRequest, c, nullptr, 0, dt, &cutBlendOut) : -1);
-    in.frameCounter = 1;
-    in.gameVariant = 2;
-    in.activePlayer = 1;
-    in.corridors = world ? world->cameraCorridors : 0;
-    const int32_t mode = GameCam_SelectMode(&in);
-    c->mode = static_cast<int8_t>(mode);
+    in.hubDisplayShot = HubDisplay_Shot ? 1 : 0;
+    in.menuCamera = FrontEnd_MenuShot ? 1 : 0;
+    in.extrasShop = ExtrasShop_Camera ? 1 : 0;
+    in.cutMode = -1;
+    int32_t mode = GameCam_SelectMode(&in);
+    if (mode != CAM_COOP && mode != CAM_HUBDISPLAY && mode != CAM_MENUSWAY && mode != CAM_SHOP) {
+        const bool cutHere = !GameCam_CutRequest.camera || GameCam_CutRequest.camera == c;
+        GameCamPad pads[kPlayerSlots];
+        const int32_t padCount = GameCamera_pads(pads);
+        in.cutMode = static_cast<int8_t>(
+            cutHere ? GameCam_CutStep(&GameCam_CutRequest, c, pads, padCount, dt, &cutBlendOut)
+                    : -1);
+        if (c->previousMode == CAM_NONE) {
+            keptCorridor = c->corridor;  // the cut reset the camera
+            keptGroup = c->corridorGroup;
+        }
+        DoorCamera* door = Doors_Camera;
+        if (in.cutMode < 0 && door && door->on && door->door && door->timeLeft > 0.0f) {
+            door->timeLeft -= dt;
+            in.doorCamera = 1;
+        }
+        in.arrivalShot = door && door->arrivalShot ? 1 : 0;
+        in.frameCounter = world ? world->frameCounter : 0;
+        in.titlesLevel = world && world->level && (world->level->flags & kLevelFlagTitles) ? 1 : 0;
+        in.holdCamera = FrontEnd_HoldShot ? 1 : 0;
+        in.fixedCamera = FrontEnd_FixedShot ? 1 : 0;
+        in.gameVariant = GameVariant;
+        in.activePlayer = GameCamera_anyActivePlayer() ? 1 : 0;
+        in.corridors = world ? world->cameraCorridors : 0;
+        mode = GameCam_SelectMode(&in);
+    }
 
     float blendTime = cutBlendOut > 0.0f ? cutBlendOut : kGameCamBlendDefault;
-    if (mode != previous && previous != CAM_NONE) {
-        if (mode == CAM_CUT)
-            blendTime = GameCam_CutRequest.blendIn;
-        else if (mode == CAM_MENUSWAY || previous == CAM_MENUSWAY || mode == CAM_HUBDISPLAY ||
-                 previous == CAM_HUBDISPLAY)
-            blendTime = kGameCamBlendMenu;
-        else if (mode == CAM_SHOP || previous == CAM_SHOP)
-            blendTime = kGameCamBlendShop;
-        if (c->previousMode != CAM_NONE && blendTime != 0.0f)
-            GameCam_StartBlend(c, blendTime, 0.0f, 0);
+    if (mode != previous) {
+        if (previous == CAM_DOOR) {
+            // The door camera blends out on its own terms and is done.
+            if (DoorCamera* door = Doors_Camera) {
+                GameCam_BlendFromCurrent(c, door->blendTime, door->door ? 0.0f : door->timeLeft, 0);
+                c->blendMode = CAM_DOOR;
+                door->on = 0;
+                door->door = nullptr;
+                door->timeLeft = 0.0f;
+            }
+        } else if (previous != CAM_NONE) {
+            if (mode == CAM_CUT)
+                blendTime = GameCam_CutRequest.blendIn;
+            else if (mode == CAM_MENUSWAY || previous == CAM_MENUSWAY || mode == CAM_HUBDISPLAY ||
+                     previous == CAM_HUBDISPLAY)
+                blendTime = kGameCamBlendMenu;
+            else if (mode == CAM_SHOP || previous == CAM_SHOP)
+                blendTime = kGameCamBlendShop;
+            if (c->previousMode != CAM_NONE && blendTime != 0.0f) {
+                GameCam_BlendFromCurrent(c, blendTime, 0.0f, 0);
+                c->blendMode = static_cast<uint8_t>(previous);
+            }
+        }
     }
+    c->mode = static_cast<int8_t>(mode);
+    const bool blending = c->blendElapsed < c->blendDuration;
+    // A cut waits for the players once it is held at its end.
+    const bool waiting = mode == CAM_CUT && GameCam_CutRequest.waitForPlayers &&
+                         GameCam_CutRequest.elapsed >= GameCam_CutRequest.end;
     GameCam_BlendState = 0;
-    if (mode == CAM_CUT)
-        GameCam_BlendState = c->blendElapsed < c->blendDuration  ? 1
-                             : GameCam_CutRequest.waitForPlayers ? 3
-                                                                 : 2;
+    if (mode == CAM_CUT || mode == CAM_DOOR)
+        GameCam_BlendState = blending ? 1 : waiting ? 3 : 2;
+    else if (blending && (c->blendMode == CAM_CUT || c->blendMode == CAM_DOOR))
+        GameCam_BlendState = 4;
 
-    // The mode's rule: the level's default shot until the modes' own
-    // sources exist; the cut's shot in mode 2; the sway in mode 6.
+    // The mode's rule.
     QoVec eye = world ? world->cameraEye : QoVec{0.0f, 2.0f, -5.0f};
     QoVec target = world ? world->cameraTarget : QoVec{};
     c->eyeLag = world ? world->cameraEyeLag : 5.0f;
@@ -558,22 +763,69 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     int32_t bankRoll = 0;
     const int32_t* rollSource = nullptr;
     float followShake = -1.0f;
-    if (mode == CAM_CUT) {
-        GameCamera_cutShot(c, &eye, &target, &fixedRoll);
-    } else if (mode == CAM_MENUSWAY) {
-        GameCam_MenuSway(&eye, GameCamera_clock);
-    } else if (mode == CAM_FOLLOW) {
-        GameCamFollowPoint points[kGameCamFollowPoints];
-        const int32_t count = GameCam_GatherFollowPoints(c, nullptr, points, kGameCamFollowPoints);
-        rollLag = -1.0f;
-        GameCam_Follow(c, points, count, mode != previous, nullptr, dt, &eye, &target, &blendTime,
-                       &followShake, &rollLag, &bankRoll);
-        if (rollLag > 0.0f)
-            rollSource = &bankRoll;
-        else
-            rollLag = 0.0f;
+    auto take = [&](const GameCamShot* shot) {
+        if (shot) {
+            eye = shot->eye;
+            target = shot->target;
+        }
+    };
+    switch (mode) {
+        case CAM_CUT:
+            GameCamera_cutShot(c, &eye, &target, &fixedRoll);
+            break;
+        case CAM_LEVELFIXED:
+            take(FrontEnd_FixedShot);
+            break;
+        case CAM_DOOR:
+            if (const DoorCamera* door = Doors_Camera) {
+                eye = door->eye;
+                target = door->target;
+                if (door->door)
+                    GameCam_AveragePlayerFocus(&target, &c->eye,
+                                               GameCam_IncludeInactive || GameCam_BlendRequest > 0);
+            }
+            c->corridor = static_cast<int8_t>(RTL_FindAtPoint(&eye));
+            break;
+        case CAM_MENUSWAY:
+            take(FrontEnd_MenuShot);
+            GameCam_MenuSway(&eye, GameCamera_clock);
+            break;
+        case CAM_SHOP:
+            if (in.menuPage == 18)
+                ExtrasShop_GetCamera(&eye, &target);
+            break;
+        case CAM_HUBDISPLAY:
+            take(HubDisplay_Shot);
+            if (HubDisplay_Height)
+                target.y = *HubDisplay_Height;
+            c->eyeLag = c->angleLag = 10.0f;
+            break;
+        case CAM_COOP:
+            if (Game_CoopCameraManager && Game_CoopCameraManager->records[viewSlot].activeRig) {
+                const NetCamRig* rig = Game_CoopCameraManager->records[viewSlot].activeRig;
+                eye = rig->cameraPos;
+                target = rig->lookPoint;
+            }
+            break;
+        case CAM_FOLLOW: {
+            GameCamFollowPoint points[kGameCamFollowPoints];
+            const int32_t count =
+                GameCam_GatherFollowPoints(c, nullptr, points, kGameCamFollowPoints);
+            rollLag = -1.0f;
+            GameCam_Follow(c, points, count, mode != previous, nullptr, dt, &eye, &target,
+                           &blendTime, &followShake, &rollLag, &bankRoll);
+            if (rollLag > 0.0f)
+                rollSource = &bankRoll;
+            else
+                rollLag = 0.0f;
+            break;
+        }
+        default:  // 0 and 13: the level's default shot
+            break;
     }
 
+    // The pipeline.
+    InteractiveDisplay_AdjustCamera(&eye, &target);
     float f = 0.0f, f2 = 0.0f;
     GameCam_StepBlend(c, keptCorridor, keptGroup, &eye, &target, blendTime, previous, dt, &f, &f2);
     GameCam_SmoothEye(c, &eye, &target, f, previous, dt);
@@ -585,17 +837,27 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     GameCam_BuildMatrices(c, true);
     GameCam_UpdateWobble(c, dt);
     GameCam_ApplyWobble(c);
-    float minShake = GameCam_MinShakeForPlayer(PlayerCharacters[0]);
-    if (minShake < 0.0f)
-        minShake = GameCam_MinShakeForPlayer(PlayerCharacters[1]);
+    float minShake = 0.5f;
+    if (!Party_PowerUpActive()) {
+        minShake = GameCam_MinShakeForPlayer(PlayerCharacters[0]);
+        if (minShake < 0.0f)
+            minShake = GameCam_MinShakeForPlayer(PlayerCharacters[1]);
+    }
     if (minShake < followShake)
         minShake = followShake;
     if (mode != CAM_COOP)
         GameCam_ShakeStep(c, minShake);
+    if (c->tiltTime > 0.0f)
+        GameCam_TiltStep(c);
     GameCamera_copyAxes(c);
     c->lookPoint = c->target;
+    GameCamera_fillAuxCameras(c, world);
     QoCameraMain.mtx = c->renderMatrix;
     QoRndrSetCamera(nullptr, &QoCameraMain, 0);
+    Occlusion_Refresh();
+    GameCam_PostStep(c);
+    GameCam_UpdateSeeThrough();
+    GameCam_FinalStep(c);
     if (GameCam_CutRequest.camera == c && GameCam_BlendState == 0 && !GameCam_CutRequest.active)
         GameCam_CutRequest.camera = nullptr;
 }
@@ -605,7 +867,7 @@ void GameCam_UpdateMain(int32_t viewSlot) {
 constinit GameCamera GameCam_SplitCameras[2] = {};
 constinit GameCamera GameCam_TransitionCameras[2] = {};
 
-void GameCam_UpdateSplitView(GameCamera* c, void* character, int32_t) {
+void GameCam_UpdateSplitView(GameCamera* c, void* character, int32_t player) {
     if (!c || !character)
         return;
     const WorldInfo* world = WorldInfo_Current;
@@ -625,8 +887,31 @@ void GameCam_UpdateSplitView(GameCamera* c, void* character, int32_t) {
     int32_t count = GameCam_GatherFollowPoints(c, character, points, kGameCamFollowPoints);
     if (count > 1)
         count = 1;  // the corridor query is told of this character alone
-    GameCam_Follow(c, points, count, c->mode != previous, character, dt, &eye, &target, &blendTime,
-                   &minShake, &rollLag, &bankRoll);
+    const bool changed = c->mode != previous;
+    GameCam_FollowShot(c, points, count, changed, dt, &eye, &target, &blendTime, &minShake);
+    // The corridors' blend weight follows the player's view's weight.
+    RTL_CorridorWeight = 1.0f;
+    if (const GameView* view = GameCam_GetPlayerViewRecord(GameCam_GetPlayerView(player))) {
+        const float a = view->blendWeight;
+        if (a > 0.0f)
+            RTL_CorridorWeight = (1.0f - a) + RTL_CorridorSet.weights[0] * a;
+    }
+    // A character flagged for the split screen gets a camera that stands
+    // back as the split opens.
+    const GameObject* ch = static_cast<const GameObject*>(character);
+    if ((ch->modeFlags & kModeFlagSplitScreen) && GameCam_IsSplitBlendActive()) {
+        float t = (GameCam.splitBlend - 0.25f) / 1.0f;
+        t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
+        const float k = (std::sin((t - 0.5f) * 3.14159265f) + 1.0f) * 0.5f;
+        const float distance = QoVecDistOnly(&eye, &target);
+        if (distance > 0.0f) {
+            const float move = k * RTL_CorridorSet.pushDistance / distance;
+            eye.x += (eye.x - target.x) * move;
+            eye.y += (eye.y - target.y) * move;
+            eye.z += (eye.z - target.z) * move;
+        }
+    }
+    GameCam_FollowFinish(c, points, count, changed, character, &eye, &target, &rollLag, &bankRoll);
     float f = 0.0f, f2 = 0.0f;
     GameCam_StepBlend(c, keptCorridor, keptGroup, &eye, &target, blendTime, previous, dt, &f, &f2);
     GameCam_SmoothEye(c, &eye, &target, f, previous, dt);
@@ -638,6 +923,7 @@ void GameCam_UpdateSplitView(GameCamera* c, void* character, int32_t) {
     GameCam_BuildMatrices(c, false);
     GameCamera_copyAxes(c);
     c->lookPoint = c->target;
+    GameCam_FinalStep(c);
 }
 
 void GameCam_UpdateViewTransition(GameCamera* c, void* character, int32_t player,
@@ -655,7 +941,8 @@ void GameCam_UpdateViewTransition(GameCamera* c, void* character, int32_t player
     int32_t mode =
         cutHere ? GameCam_CutStep(&GameCam_CutRequest, c, nullptr, 0, dt, &cutBlendOut) : CAM_NONE;
     if (mode == CAM_NONE)
-        mode = world && world->cameraCorridors && PlayerCharacters[0] ? CAM_FOLLOW : CAM_DEFAULT;
+        mode = world && world->cameraCorridors && GameCamera_anyActivePlayer() ? CAM_FOLLOW
+                                                                               : CAM_DEFAULT;
     c->mode = static_cast<int8_t>(mode);
     c->eyeLag = world ? world->cameraEyeLag : 5.0f;
     c->angleLag = world ? world->cameraAngleLag : 5.0f;
@@ -665,12 +952,24 @@ void GameCam_UpdateViewTransition(GameCamera* c, void* character, int32_t player
     int32_t fixedRoll = -1;
     if (mode == CAM_FOLLOW) {
         float w = GameCam.splitBlend;
-        if (const GameView* view = GameCam_GetPlayerViewRecord(player))
+        QoVec splitEye = split->eye, splitLook = split->lookPoint;
+        const int32_t slot = GameCam_GetPlayerView(player);
+        if (const GameView* view = GameCam_GetPlayerViewRecord(slot)) {
             w = view->blendWeight;
+            // Merging, or changing players: the view's shot kept at the
+            // start stands in for the split-view camera.
+            const bool merging = GameCam.splitState == 3 && view->mergeTarget;
+            const bool changing =
+                GameCam.splitState == 4 && slot == GameCam.startingPlayer && GameCam.mergePhase < 2;
+            if (merging || changing) {
+                splitEye = view->storedEye;
+                splitLook = view->storedLook;
+            }
+        }
         const QoVec mainEye = {main->viewMatrix.m[3][0], main->viewMatrix.m[3][1],
                                main->viewMatrix.m[3][2]};
-        eye = GameCamera_lerp(mainEye, split->eye, w);
-        target = GameCamera_lerp(main->lookPoint, split->lookPoint, w);
+        eye = GameCamera_lerp(mainEye, splitEye, w);
+        target = GameCamera_lerp(main->lookPoint, splitLook, w);
     } else if (mode == CAM_CUT) {
         GameCamera_cutShot(c, &eye, &target, &fixedRoll);
         if (GameCam_CutRequest.elapsed >= GameCam_CutRequest.end ||
@@ -696,6 +995,7 @@ void GameCam_UpdateViewTransition(GameCamera* c, void* character, int32_t player
     GameCam_ShakeStep(c, GameCam_MinShakeForPlayer(character));
     GameCamera_copyAxes(c);
     c->lookPoint = c->target;
+    GameCam_FinalStep(c);
     // The cut's camera lets go of the cut once it has settled on its wanted
     // points: both within 0.003, or 0.35 s after both came within 0.15.
     if (GameCam_CutRequest.camera == c && !GameCam_CutRequest.active &&
@@ -762,6 +1062,8 @@ void GameCameraResetForTests() {
     GameCam_CutRequest = GameCamCut{};
     GameCamera_clock = 0.0f;
     GameCam_SingleViewOverride = -1;
+    GameCam_IncludeInactive = 0;
+    GameCam_AuxCameras[0] = GameCam_AuxCameras[1] = QoCamera{};
     for (int32_t i = 0; i < 2; ++i)
         GameCam_SplitCameras[i] = GameCam_TransitionCameras[i] = GameCamera{};
 }

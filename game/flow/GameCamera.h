@@ -10,7 +10,16 @@
 
 #include "davade/qomath/qotypes.h"
 
+#include "davade/qo3d/qocamera.h"
+
 #include <cstdint>
+
+struct WorldInfo;
+
+// A camera shot: where the eye stands and where it looks.
+struct GameCamShot {
+    QoVec eye, target;
+};
 
 // Camera modes.
 enum : int8_t {
@@ -76,6 +85,18 @@ extern float GameCam_Ease;
 extern uint8_t Game_CameraOverride;
 extern QoMtx Game_CameraOverrideMatrix;
 
+// Rows of the character-state table the camera reads.
+enum : int32_t {
+    kCharStateDoomed = 42,
+    kCharStateTechno = 78,
+    kCharStateSonar = 81,
+    kCharStateSpecialMoveAttacker = 108,
+    kCharStateBuilderPushWall = 140,
+};
+// A character's split-screen flag (bit 12 of its mode word): its split-view
+// camera stands back while a split blend is active.
+constexpr uint32_t kModeFlagSplitScreen = 0x1000;
+
 // ---- Mode choice -------------------------------------------------------------------
 // What the choice of the mode reads of the game this frame.
 struct GameCamModeInputs {
@@ -113,7 +134,8 @@ struct GameCamCut {
     uint8_t fixedLag;
     int32_t roll;  // nonzero: the fixed roll
     float firstFrame;
-    GameCamera* camera;  // the camera it names; null: the main camera
+    GameCamera* camera;        // the camera it names; null: the main camera
+    const QoVec* followed[2];  // copied into the level's cut-look points; null: none
 };
 // The buttons a player presses to end a cut that waits: seven masks.
 extern uint32_t GameCam_SkipMasks[kGameCamSkipMasks];
@@ -144,9 +166,10 @@ void GameCam_StepBlend(GameCamera* camera, int8_t keptCorridor, uint8_t keptGrou
 // shake or tilt. The level layer's full reset (the level's default angles)
 // takes its place once it exists.
 void GameCam_Reset(GameCamera* camera);
-// Starts a blend of `duration` seconds from the camera's current eye and
-// target (the end taken at the next blend step); flag 1 blends the angles.
-void GameCam_StartBlend(GameCamera* camera, float duration, float delay, int32_t flag);
+// Starts a blend of `duration` seconds (after `delay`) from the camera's
+// (null: the main camera's) current eye and target, the end taken at the
+// next blend step; flag 1 blends the angles too.
+void GameCam_BlendFromCurrent(GameCamera* camera, float duration, float delay, int32_t flag);
 void GameCam_SmoothEye(GameCamera* camera, const QoVec* eye, const QoVec* target, float f,
                        int32_t previousMode, float frameTime);
 // Fixed angles: -1 for none. rollLag <= 0 eases the roll with the angle lag.
@@ -154,8 +177,10 @@ void GameCam_SmoothEye(GameCamera* camera, const QoVec* eye, const QoVec* target
 void GameCam_UpdateAngles(GameCamera* camera, float f, int32_t previousMode, int32_t fixedPitch,
                           int32_t fixedYaw, int32_t fixedRoll, float rollLag, float frameTime,
                           const int32_t* rollSource = nullptr);
-// View matrix: roll about z, pitch (+ shake) about x, yaw (+ shake) about y,
-// at the eye; the render matrix copies it; the steady matrix has no shake.
+// With the hook allowed, the level's controller object (when one is
+// registered) may first change the angles and the eye. View matrix: roll
+// about z, pitch (+ shake) about x, yaw (+ shake) about y, at the eye; the
+// render matrix copies it; the steady matrix has no shake.
 void GameCam_BuildMatrices(GameCamera* camera, bool hookAllowed);
 // Places the camera at once: eye, raw eye and target, pitch and yaw toward
 // the target, roll 0, and its matrices.
@@ -184,10 +209,18 @@ extern uint8_t GameCam_Skip;
 // The scripted cut request (inactive when no cut runs).
 extern GameCamCut GameCam_CutRequest;
 
-// The main camera of view slot 0 for this frame: the mode by priority, the
-// blend on a mode change, the mode's eye and target and the pipeline, then
-// the render matrix made the renderer's camera. Nothing for other slots
-// yet, nor while a cutscene plays or the level is being left.
+// Includes inactive player characters in the follow camera's choice.
+extern uint8_t GameCam_IncludeInactive;
+// The renderer's two auxiliary camera records: the main camera as drawn (its
+// steady matrix during a split blend), and the same camera moved in to at
+// most the corridor set's near distance from its target.
+extern QoCamera GameCam_AuxCameras[2];
+
+// The main camera of view slot 0 for this frame: the identity camera until
+// the level has started, the cutscene camera while it drives the view, else
+// the mode by priority, the blend on a mode change, the mode's eye and
+// target and the pipeline, then the render matrix made the renderer's
+// camera. Only view slot 0 has a camera record.
 void GameCam_UpdateMain(int32_t viewSlot);
 
 // ---- Kept matrices -------------------------------------------------------------------
@@ -203,6 +236,7 @@ const QoMtx* GameCam_PreviousMatrix();
 // A character the follow camera gathered this frame.
 struct GameCamFollowPoint {
     QoVec point;        // handed to the corridor query
+    QoVec focus;        // its focus point (GameCam_CharFocusPoint)
     QoVec motion;       // its motion this frame (the banking reads x and z)
     uint8_t lead;       // its type carries the camera-lead flag
     int32_t facingYaw;  // its facing yaw (or turn target)
@@ -233,16 +267,32 @@ int32_t GameCam_BankRoll(const GameCamera* camera, const GameCamFollowPoint* poi
                          float rate);
 // The single-view pull-in: the eye to 0.666 of its distance to the target.
 void GameCam_PullIn(QoVec* eye, const QoVec* target);
-// The follow rule over the gathered points: the corridor query, the blend
-// time x 1.5, the eye raise, the pull-back, the scripted-move pull, the
-// banking and the single-view pull-in. Gives the raw eye and target, the
-// blend time, the minimum shake and the fixed roll (-1 none); the lags go
-// into the camera.
+// In levels built with the builder: the builder's camera angle sets the
+// flagged corridors' view direction and the eye stays 1 inside the builder
+// area's x range. In every level: eye lag 5 while player 1 or 2 pushes a
+// builder wall, and the eye raised out of the ground (GameCam_RaiseEye).
+void GameCam_ApplyBuilderLimits(const WorldInfo* world, QoVec* eye, float* eyeLag);
+// The follow rule's shot: the corridor query, the blend time x 1.5, the
+// builder limits and the pull-back (nothing without points).
+void GameCam_FollowShot(GameCamera* camera, const GameCamFollowPoint* points, int32_t count,
+                        bool modeChanged, float frameTime, QoVec* eye, QoVec* target,
+                        float* blendTime, float* minShake);
+// The follow rule's end: the scripted-move pull, the banking (the wanted
+// roll and its lag 1) and the single-view pull-in; the override back to -1.
+void GameCam_FollowFinish(GameCamera* camera, const GameCamFollowPoint* points, int32_t count,
+                          bool modeChanged, void* character, QoVec* eye, const QoVec* target,
+                          float* rollLag, int32_t* wantedRoll);
+// The follow rule over the gathered points: GameCam_FollowShot, then
+// GameCam_FollowFinish. Gives the raw eye and target, the blend time, the
+// minimum shake and the wanted roll; the lags go into the camera.
 void GameCam_Follow(GameCamera* camera, const GameCamFollowPoint* points, int32_t count,
                     bool modeChanged, void* character, float frameTime, QoVec* eye, QoVec* target,
                     float* blendTime, float* minShake, float* rollLag, int32_t* wantedRoll);
-// The characters the follow camera counts (see GameCam_Follow); until
-// characters carry positions none is gathered.
+// The player characters the follow camera counts (all of them, or only
+// `onlyCharacter`): present; active, or included while the include switch is
+// on or (player 1) while the blend request runs; not hidden under the
+// level's hide switch; the single-view override's slot when it is set; and,
+// after the level's first frame, flagged for the camera.
 int32_t GameCam_GatherFollowPoints(GameCamera* camera, void* onlyCharacter, GameCamFollowPoint* out,
                                    int32_t max);
 // Set to a player slot: the next follow frame counts only that player and
@@ -259,7 +309,7 @@ bool GameCam_PartyPowerUp(void* character);
 // it (not on the front-end pages).
 void GameCam_PullEyeForScriptedMove(void* character, QoVec* eye, const QoVec* target);
 // The minimum shake a character asks for: 1 in a scripted move, 0.5 with its
-// power-up; -1 for none.
+// power-up (or with the sonar in a party level); -1 for none.
 float GameCam_MinShakeForPlayer(void* character);
 
 // ---- Split-view and view-transition cameras -----------------------------------
@@ -281,8 +331,9 @@ void GameCam_UpdateTransitionCamera(int32_t player);
 
 // The level layer's shake step (with the minimum shake, -1 none) and judder
 // step (with its weight); no-ops until the level layer's camera operations
-// exist.
+// exist (the shake step keeps the minimum it was given).
 void GameCam_ShakeStep(GameCamera* camera, float minShake);
 void GameCam_JudderStep(GameCamera* camera, float weight);
+extern float GameCam_ShakeMinimum;
 
 void GameCameraResetForTests();

@@ -1,6 +1,8 @@
 #include "game/flow/GameFlowSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "game/characters/CharacterSeams.h"
+#include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/hud/HudSeams.h"
@@ -10,6 +12,10 @@ constinit bool Game_CustomiserReleased = true;
 constinit int32_t Game_BuilderArea = 0;
 constinit int32_t Game_PlayModeComplete = 0;
 constinit VehicleManager* Game_VehicleManager = nullptr;
+constinit GameCamCorridorSet RTL_CorridorSet = {{1.0f, 1.0f}, 0.0f, 3.0f};
+constinit float RTL_CorridorWeight = 1.0f;
+constinit QoVec RTL_BuilderViewDirection = {};
+constinit float GameCam_ShakeMinimum = -1.0f;
 
 int32_t Game_StartAreaLoad() {
     QoSeamCall("Game_StartAreaLoad");
@@ -56,9 +62,49 @@ void RTL_CameraQuery(const QoVec*, bool, const GameCamFollowPoint*, int32_t, Gam
     out->minShake = -1.0f;
 }
 
-int32_t GameCam_GatherFollowPoints(GameCamera*, void*, GameCamFollowPoint*, int32_t) {
-    QoSeamCall("GameCam_GatherFollowPoints");
-    return 0;
+void GameCam_CharFocusPoint(GameObject* c, QoVec* focus, const QoVec*) {
+    if (!c || !focus)
+        return;
+    *focus = c->position;
+    focus->y += c->collisionHeight * 0.5f;
+}
+
+void GameCam_AveragePlayerFocus(QoVec* out, const QoVec* eye, bool all) {
+    if (!out)
+        return;
+    QoVec sum = {};
+    int32_t count = 0;
+    for (GameObject* c : PlayerCharacters) {
+        if (!c || (!all && !(c->charFlags & kCharFlagPlayerControlled)))
+            continue;
+        QoVec p;
+        GameCam_CharFocusPoint(c, &p, eye);
+        sum.x += p.x;
+        sum.y += p.y;
+        sum.z += p.z;
+        ++count;
+    }
+    if (count > 0) {
+        const float k = 1.0f / static_cast<float>(count);
+        sum = {sum.x * k, sum.y * k, sum.z * k};
+    }
+    *out = sum;
+}
+
+void RTL_SetBuilderViewDirection(const QoVec* direction) {
+    QoSeamCall("RTL_SetBuilderViewDirection");
+    if (direction)
+        RTL_BuilderViewDirection = *direction;
+}
+
+void GameCam_ShakeStep(GameCamera*, float minShake) {
+    QoSeamCall("GameCam_ShakeStep");
+    GameCam_ShakeMinimum = minShake;
+}
+
+int32_t RTL_FindAtPoint(const QoVec*) {
+    QoSeamCall("RTL_FindAtPoint");
+    return -1;
 }
 
 bool GameCam_InScriptedMove(void*) {
@@ -84,9 +130,12 @@ GAMEFLOWSEAMS_STEP(Level_StartPlay)
 GAMEFLOWSEAMS_STEP(Level_KillInHazards)
 GAMEFLOWSEAMS_STEP(FireFlicker_Update, float)
 GAMEFLOWSEAMS_STEP(Game_HandEngineThreads)
-GAMEFLOWSEAMS_STEP(GameCam_ShakeStep, GameCamera*, float)
 GAMEFLOWSEAMS_STEP(GameCam_JudderStep, GameCamera*, float)
-GAMEFLOWSEAMS_STEP(GameCam_CentreSplitViews)
+GAMEFLOWSEAMS_STEP(GameCam_UpdateSeeThrough)
+GAMEFLOWSEAMS_STEP(GameCam_TiltStep, GameCamera*)
+GAMEFLOWSEAMS_STEP(GameCam_PostStep, GameCamera*)
+GAMEFLOWSEAMS_STEP(GameCam_FinalStep, GameCamera*)
+GAMEFLOWSEAMS_STEP(Occlusion_Refresh)
 GAMEFLOWSEAMS_STEP(GameCam_SetFocus, int32_t, void*)
 GAMEFLOWSEAMS_STEP(Framework_CameraStep)
 GAMEFLOWSEAMS_STEP(VehicleManager_Reset, VehicleManager*)
@@ -100,4 +149,8 @@ void GameFlowSeamsResetForTests() {
     Game_BuilderArea = 0;
     Game_PlayModeComplete = 0;
     Game_VehicleManager = nullptr;
+    RTL_CorridorSet = {{1.0f, 1.0f}, 0.0f, 3.0f};
+    RTL_CorridorWeight = 1.0f;
+    RTL_BuilderViewDirection = {};
+    GameCam_ShakeMinimum = -1.0f;
 }

@@ -7,8 +7,12 @@
 // the ones that answer give the values below, which tests may script.
 #pragma once
 
+#include "davade/qomath/qotypes.h"
+
 #include <cstdint>
 
+struct GameCamera;
+struct GameObject;
 struct WorldInfo;
 
 // ---- Handlers that move the game state -------------------------------------
@@ -51,10 +55,48 @@ extern int32_t Game_BuilderArea;
 extern int32_t Game_PlayModeComplete;
 
 // ---- Views and cameras ----------------------------------------------------------
-void GameCam_CentreSplitViews();
 void GameCam_SetFocus(int32_t on, void* target);
 // The framework's camera step.
 void Framework_CameraStep();
+// A character's focus point for a camera at `eye` (may be null): its body
+// centre, its position raised by half its collision height, until the focus
+// rule's pulls (partners, gizmos, targets, the camera attractor) exist.
+// Nothing for a null character or point.
+void GameCam_CharFocusPoint(GameObject* character, QoVec* focus, const QoVec* eye);
+// The average focus point of the active player characters (of every present
+// one while `all` is set); the zero vector when none counts.
+void GameCam_AveragePlayerFocus(QoVec* out, const QoVec* eye, bool all);
+// The player characters' see-through state: nothing until the character
+// renderer reads it.
+void GameCam_UpdateSeeThrough();
+
+// ---- Steps the game camera takes from the level layer and the renderer ---------
+// The level layer's camera steps after the matrices: the tilt (while the
+// tilt time is positive), the post-camera step and the final step.
+void GameCam_TiltStep(GameCamera* camera);
+void GameCam_PostStep(GameCamera* camera);
+void GameCam_FinalStep(GameCamera* camera);
+// The occlusion state refreshed from the current camera.
+void Occlusion_Refresh();
+
+// ---- The camera corridors --------------------------------------------------------
+// They belong with the level's effects; their records are the game camera's,
+// so the stand-ins stay here until the corridors exist.
+// The corridor at a point: -1 (no corridor) until the corridors exist.
+int32_t RTL_FindAtPoint(const QoVec* point);
+// The view direction of every corridor the builder flags; the seam keeps
+// the last one given.
+void RTL_SetBuilderViewDirection(const QoVec* direction);
+extern QoVec RTL_BuilderViewDirection;
+// The corridor set's two blend weights, its push distance and its near
+// distance; the level's corridor blend weights the split-view camera sets.
+struct GameCamCorridorSet {
+    float weights[2];
+    float pushDistance;
+    float nearDistance;
+};
+extern GameCamCorridorSet RTL_CorridorSet;
+extern float RTL_CorridorWeight;
 
 // ---- The vehicle manager --------------------------------------------------------
 // The game's vehicle slots; null while there is no vehicle manager.

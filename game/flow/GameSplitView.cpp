@@ -15,7 +15,9 @@
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamState.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameFlowSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameCamViews.h"
 #include "game/hud/HudSeams.h"
@@ -58,6 +60,16 @@ void GameSplitView_normalise2(float* v) {
 // 16-bit angle of the direction a -> b (screen fractions).
 int32_t GameSplitView_lineAngle(const float* a, const float* b) {
     return static_cast<int32_t>(std::atan2(b[1] - a[1], b[0] - a[0]) * kGameSplitView_toAngle);
+}
+
+// Each view keeps its player's split-view shot as a merge or a player
+// change starts.
+void GameSplitView_keepShots(GameCamState* s) {
+    for (int32_t i = 0; i < 2; ++i) {
+        s->records[i].storedEye = GameCam_SplitCameras[i].eye;
+        s->records[i].storedLook = GameCam_SplitCameras[i].lookPoint;
+        s->records[i].mergeTarget = 1;
+    }
 }
 
 // The views' records for the view mode.
@@ -296,11 +308,106 @@ void GameCam_ResetSplitMeasures(GameCamState* s) {
 }
 
 void GameCam_PlayersOnScreen(GameCamState* s) {
-    if (s->viewCount != 2)
+    const WorldInfo* world = WorldInfo_Current;
+    if (s->viewCount != 2 || !world)
         return;
-    const float dx = s->records[1].playerPoint[0] - s->records[0].playerPoint[0];
-    const float dy = s->records[1].playerPoint[1] - s->records[0].playerPoint[1];
-    s->screenDistance = std::sqrt(dx * dx + dy * dy);
+    // The players' body centres; merge kind 3 measures the starting player
+    // from the kept merge point.
+    QoVec body[2];
+    for (int32_t i = 0; i < 2; ++i) {
+        GameObject* c = Player_GetCharacter(i);
+        body[i] = {};
+        GameCam_CharFocusPoint(c, &body[i], nullptr);
+        if (c && s->mergeKind == 3 && s->startingPlayer == i)
+            body[i] = {s->mergePoint.x, s->mergePoint.y + c->collisionHeight * 0.5f,
+                       s->mergePoint.z};
+    }
+    const QoCamera& cam = QoCameraMain;
+    const QoVec mid = {(body[0].x + body[1].x) * 0.5f, (body[0].y + body[1].y) * 0.5f,
+                       (body[0].z + body[1].z) * 0.5f};
+    QoVec forward = {cam.mtx.m[2][0], cam.mtx.m[2][1], cam.mtx.m[2][2]};
+    const float fl =
+        std::sqrt(forward.x * forward.x + forward.y * forward.y + forward.z * forward.z);
+    if (fl > 0.0f)
+        forward = {forward.x / fl, forward.y / fl, forward.z / fl};
+    auto toScreen = [&](const QoVec& p, float out[4]) {
+        const QoVec4 in = {p.x, p.y, p.z, 1.0f};
+        QoVec4 clip;
+        QoCameraToClip(&cam, &clip, &in, nullptr, 1);
+        const float w = std::fabs(clip.w) > 0.00001f ? clip.w : 1.0f;
+        out[0] = (clip.x / w + 1.0f) * 0.5f;
+        out[1] = (1.0f - clip.y / w) * 0.5f;
+        out[2] = 0.0f;
+        out[3] = clip.w;
+    };
+    if (s->screenPositions && !s->records[0].straightDivider) {
+        // The sideways separation as the camera sees it, at the players'
+        // midpoint, scaled by the level's split distance scale.
+        const float scale = world->level ? world->level->splitDistanceScale : 1.0f;
+        float screen[2][4];
+        for (int32_t i = 0; i < 2; ++i) {
+            QoVec rel = {body[i].x - mid.x, body[i].y - mid.y, body[i].z - mid.z};
+            const float along = rel.x * forward.x + rel.y * forward.y + rel.z * forward.z;
+            rel = {(rel.x - forward.x * along) * scale, (rel.y - forward.y * along) * scale,
+                   (rel.z - forward.z * along) * scale};
+            toScreen({mid.x + rel.x, mid.y + rel.y, mid.z + rel.z}, screen[i]);
+        }
+        const float dx = screen[1][0] - screen[0][0], dy = screen[1][1] - screen[0][1];
+        s->screenDistance = std::sqrt(dx * dx + dy * dy);
+    }
+    for (int32_t i = 0; i < 2; ++i)
+        toScreen(body[i], s->records[i].playerPoint);
+    if (!s->screenPositions || s->records[0].straightDivider) {
+        const float dx = s->records[1].playerPoint[0] - s->records[0].playerPoint[0];
+        const float dy = s->records[1].playerPoint[1] - s->records[0].playerPoint[1];
+        s->screenDistance = std::sqrt(dx * dx + dy * dy);
+    }
+}
+
+void GameCam_CentreSplitViews(GameCamState* s) {
+    if (!s || s->viewMode != kGameViewModeSplit)
+        return;
+    for (int32_t player = 0; player < 2; ++player) {
+        GameObject* c = Player_GetCharacter(player);
+        const int32_t slot = GameCam_GetPlayerView(player);
+        GameView* view = GameCam_GetPlayerViewRecord(slot);
+        if (!c || !view)
+            continue;
+        const float w = view->blendWeight < 1.0f ? view->blendWeight : 1.0f;
+        QoVec body = {};
+        GameCam_CharFocusPoint(c, &body, nullptr);
+        // This player's camera: the render camera placed by its transition
+        // camera.
+        QoCamera cam = QoCameraMain;
+        cam.mtx = GameCam_TransitionCameras[player].renderMatrix;
+        QoCameraUpdateMatrices(&cam);
+        const QoVec4 in = {body.x, body.y, body.z, 1.0f};
+        QoVec4 clip;
+        QoCameraToClip(&cam, &clip, &in, nullptr, 1);
+        if (std::fabs(clip.w) > 0.00001f) {
+            clip.x /= clip.w;
+            clip.y /= clip.w;
+        }
+        const float projected[2] = {(clip.x + 1.0f) * 0.5f, (1.0f - clip.y) * 0.5f};
+        float wanted[2] = {view->target[0], view->target[1]};
+        if (s->splitState == 0)
+            wanted[0] = wanted[1] = 0.5f;
+        const float k = w < 1.0f ? w : 1.0f;
+        const float o[2] = {(wanted[0] - projected[0]) * k, (wanted[1] - projected[1]) * k};
+        const bool held = s->splitState == 3 || (s->splitState == 4 && slot == s->startingPlayer);
+        if (!held) {
+            view->offset[0] = o[0];
+            view->offset[1] = o[1];
+            view->offset2[0] = o[0] * 2.0f;
+            view->offset2[1] = -o[1] * 2.0f;
+        }
+        view->camera = cam;
+    }
+}
+
+void GameCam_CentreSplitViews() {
+    if (Game_CoopCamState)
+        GameCam_CentreSplitViews(Game_CoopCamState);
 }
 
 void GameCam_UpdateSplitDistance(GameCamState* s) {
@@ -555,6 +662,11 @@ void GameCam_SetMainPlayer(GameCamState* s, int32_t viewSlot) {
         return;
     s->mainViewSlot = viewSlot;
     s->records[viewSlot].blendWeight = 1.0f;
+    if (GameObject* c = Player_GetCharacter(viewSlot)) {
+        s->mergePoint = c->position;
+        GameCam_CharFocusPoint(c, &s->mergeBody, nullptr);
+        s->mergePointWeight = 1.0f;
+    }
 }
 
 void GameCam_StartMerge(GameCamState* s, int32_t viewSlot) {
@@ -567,6 +679,7 @@ void GameCam_StartMerge(GameCamState* s, int32_t viewSlot) {
     GameCam_SetMainPlayer(s, viewSlot);
     const int32_t main = s->mainViewSlot;
     s->records[1 - main].blendWeight = 1.0f;
+    GameSplitView_keepShots(s);
 }
 
 void GameCam_StartSplitChange(GameCamState* s, int32_t viewSlot, float first, float second) {
@@ -580,6 +693,7 @@ void GameCam_StartSplitChange(GameCamState* s, int32_t viewSlot, float first, fl
     s->splitState = 4;
     s->mergeKind = 1;
     s->mergePhase = 1;
+    GameSplitView_keepShots(s);
 }
 
 void GameCam_MarkTransitionDone(GameCamState* s) {
@@ -628,6 +742,7 @@ void GameCam_SplitStep(GameCamState* s) {
             s->startingPlayer = -1;
             s->split.lineValid = 0;
             s->splitThreshold = kGameSplitStart;
+            s->records[0].mergeTarget = s->records[1].mergeTarget = 0;
             GameCam_ClearBlendWeights(s);
             s->splitState = 1;
             return;

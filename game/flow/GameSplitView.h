@@ -95,8 +95,20 @@ void GameCam_UpdateSplit();
 // camera during a split blend, the main engine camera otherwise.
 void GameCam_SetParticleCameras();
 void GameCam_SplitStep(GameCamState* s);
-// The players' screen distance from the two views' player points.
+// The players on the screen (two views and a world): each view's player
+// point is its player's body centre through the main engine camera; the
+// screen distance is their sideways separation as the camera sees it (the
+// part along its forward direction removed, scaled by the level's split
+// distance scale), or, with the screen-position switch off, the distance of
+// the two player points.
 void GameCam_PlayersOnScreen(GameCamState* s);
+// In view mode 2, each player view's camera is its player's camera with a
+// projection offset that moves the player toward the view's target point
+// (the screen centre in split state 0), by the view's blend weight; merging
+// views and the starting view of a player change keep their offsets.
+void GameCam_CentreSplitViews(GameCamState* s);
+// The level update's form: over the framework's state (nothing without one).
+void GameCam_CentreSplitViews();
 void GameCam_UpdateSplitDistance(GameCamState* s);
 void GameCam_SplitBlend(GameCamState* s);
 void GameCam_SplitLine(GameCamState* s, bool snap);

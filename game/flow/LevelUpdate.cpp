@@ -222,6 +222,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
     Builder_TestWord = 0;
 
     // m
+    GameCam_BlendState = 0;
     const GameCamState* cam = Game_CoopCamState;
     const bool split = cam && cam->viewMode == kGameViewModeSplit;
     if (split) {

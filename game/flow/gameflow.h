@@ -101,6 +101,9 @@ struct WorldInfo {
     // The follow camera's pull-back scale and banking rate (0: none).
     float cameraPullBackScale = 0.0f;
     float cameraBankRate = 0.0f;
+    int32_t frameCounter = 0;     // the level's frames; 0 on its first frame
+    uint8_t hideSwitch = 0;       // set: hidden characters (flag bit 18) leave the camera
+    QoVec cutLookPoints[2] = {};  // the points a camera cut follows
 };
 
 // Entry `index` of the world's special table when it is there; null for a

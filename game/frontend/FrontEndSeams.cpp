@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "game/flow/GameCamera.h"
 
 constinit const ApiMenuPageDef kGameMenuPages[kGameMenuPageCount] = {};
 
@@ -20,7 +21,31 @@ void FrontEnd_LevelExit() { QoSeamCall("FrontEnd_LevelExit"); }
 void FrontEnd_RefreshScreens(int32_t) { QoSeamCall("FrontEnd_RefreshScreens"); }
 void Shop_PrepareArea(AreaData*) { QoSeamCall("Shop_PrepareArea"); }
 
+constinit const GameCamShot* FrontEnd_FixedShot = nullptr;
+constinit const GameCamShot* FrontEnd_HoldShot = nullptr;
+constinit const GameCamShot* FrontEnd_MenuShot = nullptr;
+constinit const GameCamShot* HubDisplay_Shot = nullptr;
+constinit const float* HubDisplay_Height = nullptr;
+constinit const GameCamShot* ExtrasShop_Camera = nullptr;
+
+bool ExtrasShop_GetCamera(QoVec* eye, QoVec* target) {
+    QoSeamCall("ExtrasShop_GetCamera");
+    if (!ExtrasShop_Camera || !eye || !target)
+        return false;
+    *eye = ExtrasShop_Camera->eye;
+    *target = ExtrasShop_Camera->target;
+    return true;
+}
+
+void InteractiveDisplay_AdjustCamera(QoVec*, QoVec*) {
+    QoSeamCall("InteractiveDisplay_AdjustCamera");
+}
+
 void FrontEndSeamsResetForTests() {
     FrontEnd_StatusWord = 0;
     Shop_Purchasing = 0;
+    FrontEnd_FixedShot = FrontEnd_HoldShot = FrontEnd_MenuShot = nullptr;
+    HubDisplay_Shot = nullptr;
+    HubDisplay_Height = nullptr;
+    ExtrasShop_Camera = nullptr;
 }

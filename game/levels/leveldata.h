@@ -33,6 +33,7 @@ enum : uint32_t {
 // Second flag word.
 enum : uint32_t {
     kLevelFlag2NoUpdateTail = 0xC00000,  // 0x400000, 0x800000
+    kLevelFlag2BuiltByBuilder = 0x2,     // "built_by_builder"
 };
 
 // Area flag bits.

@@ -50,6 +50,23 @@ WaterBodyPair::WaterBodyPair(Entity* a, Entity* b) : EntityPair(kPholmPairWater)
     }
 }
 
+Water* Water::Clone() const {
+    Geom* shape = geom ? geom->Clone() : nullptr;
+    auto* copy = new Water();
+    if (!copy) {
+        delete shape;
+        return nullptr;
+    }
+    copy->layer = layer;
+    copy->ignoreGroups = ignoreGroups;
+    copy->name = name;
+    copy->parameter = parameter;
+    copy->density = density;
+    copy->SetGeom(shape);
+    copy->SetMatrix(matrix);
+    return copy;
+}
+
 WaterBodyPair* WaterBodyPair::Create(Entity* a, Entity* b) { return new WaterBodyPair(a, b); }
 
 void WaterBodyPair::Collide(PholmWorld*) {

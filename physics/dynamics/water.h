@@ -21,6 +21,10 @@ public:
 
     // Kind 4, layer 0x40, the identity matrix, no shape.
     Water() : Entity(kPholmEntityWater) {}
+    // A new volume with a copy of the shape (Geom::Clone; none when it cannot
+    // be copied), the layer, ignored groups, name, parameter, density and
+    // matrix; in no world. Null when the pool has no room.
+    Water* Clone() const;
 
     float parameter = 10.0f;  // kept for game code; the physics never reads it
     float density = kPholmWaterDensity;

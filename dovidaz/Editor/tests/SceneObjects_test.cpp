@@ -216,6 +216,14 @@ TEST_F(SceneObjectsTest, RigidObjectsMoveTheirBodyKinematicallyOrPlaceIt) {
     EXPECT_EQ(body.dynamics->linearVelocity.x, 0.0f);
     EXPECT_EQ(body.dynamics->angularVelocity.w, 1.0f);
 
+    // Without a time step the body is placed: no endless velocity.
+    const VuMtx further = Rows(4, 0, 0);
+    for (float step : {0.0f, -1.0f}) {
+        o.SetMatrixEx(&further, step, 0);
+        EXPECT_EQ(body.GetMatrix().m[3][0], 4.0f);
+        EXPECT_EQ(body.dynamics->linearVelocity.x, 0.0f);
+    }
+
     body.dynamics->linearVelocity.x = 5.0f;
     g_levelEditor.editMode = 1;  // editing: placed, velocities kept
     const VuMtx elsewhere = Rows(-1, 0, 0);

@@ -29,6 +29,7 @@
 #include "dovidaz/Serialise/EdStream.h"
 #include "dovidaz/Serialise/tests/led_bytes.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "physics/pholmpool.h"
 
 #include <cstring>
 #include <functional>
@@ -395,7 +396,22 @@ TEST_F(StartUp, TheFrameworkPoolFollowsTheSoundSampleRegion) {
           kFwStepPhysics, kFwStepSceneObjectClass, kFwStepLightingHelpers, kFwStepKeyframeClasses,
           kFwStepAnimationManager, kFwStepSceneNodeClass})
         FrameworkSetStep(step, RecordAndRun);
+    // The physics library starts with the framework's callbacks in place of
+    // whatever large-block hooks it had.
+    static int s_foreignLargeBlocks = 0;
+    s_foreignLargeBlocks = 0;
+    PholmPool_SetLargeBlockHooks(
+        [](uint32_t) -> void* {
+            ++s_foreignLargeBlocks;
+            return nullptr;
+        },
+        [](void*, uint32_t) { ++s_foreignLargeBlocks; });
     ASSERT_EQ(framework->StartUp(), 1);
+    void* large = PholmPool_Alloc(256);
+    EXPECT_NE(large, nullptr);
+    PholmPool_Free(large, 256);
+    EXPECT_EQ(s_foreignLargeBlocks, 0);
+    PholmPool_SetLargeBlockHooks(nullptr, nullptr);
     const FrameworkFrameState& s = framework->frameState;
     ASSERT_EQ(s.end - s.base, 0x8000000u);
     ASSERT_EQ(reinterpret_cast<uintptr_t>(framework->soundSampleRegion),

@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -415,11 +416,19 @@ TEST_F(PholmManagerTest, RigidAndControllerPropertiesAreComputed) {
 
     // A dynamic body's mass: the inverse mass follows.
     PholmDynamics* dynamics = PholmEntity_GetDynamics(ball->entity);
-    if (dynamics && dynamics->GetMass() != 0.0f) {
+    ASSERT_NE(dynamics, nullptr);
+    ASSERT_NE(dynamics->GetMass(), 0.0f);
+    {
         const float doubled = dynamics->GetMass() * 2.0f;
         mass.SetValue(ballRef, 0, &doubled, sizeof doubled);
         mass.GetValue(ballRef, 0, &m, sizeof m);
         EXPECT_EQ(m, doubled);
+        // A damaged value from a saved level is refused.
+        for (float bad : {std::nanf(""), INFINITY}) {
+            EXPECT_EQ(mass.SetValue(ballRef, 0, &bad, sizeof bad), 0);
+            mass.GetValue(ballRef, 0, &m, sizeof m);
+            EXPECT_EQ(m, doubled);
+        }
     }
 
     // Without a scene instance the base name is empty; alpha is the byte
@@ -457,6 +466,11 @@ TEST_F(PholmManagerTest, ClassesRegisterUnderThePholmCategory) {
     EXPECT_EQ(g_edClassRegistry.FindClass("Controller")->classInterface, &g_controllerObjectHelper);
     EXPECT_EQ(rigid->flags & kEdClassPlaceableListed, kEdClassPlaceableListed);
     EXPECT_EQ(list.count, 3);
+    // The helpers are editor subsystems, listed once however often the
+    // classes register.
+    PholmObjects_RegisterClasses(nullptr);
+    EXPECT_EQ(g_edSubSystems.GetCount(), 3);
+    EXPECT_TRUE(g_edSubSystems.Contains(&g_waterObjectHelper));
     StaticInit_EditorHelpers();
 }
 
@@ -482,6 +496,166 @@ TEST_F(PholmManagerTest, DuplicateClonesTheBodyAndOnRemovedDeletes) {
     copy->OnRemoved();
     EXPECT_EQ(Count(manager->rigidObjects), 1);
     EXPECT_EQ(g_levelEditor.deletingObject, 0);
+    delete manager;
+}
+
+TEST_F(PholmManagerTest, HelpersCopyListedObjectsOnlyAndPick) {
+    const int crate = Body("Crate", 5.0f);
+    const int pond = Body("Pond", 0.0f);
+    entities[size_t(pond)].kind = kPholmEntityWater;
+    Body("Wall", 0.0f, 0);  // static: no dynamics record
+    Body("Ghost", 3.0f);
+    shapes.pop_back();  // the ghost has no shape
+    auto* manager = new PholmManager(PholmManager::kLevelMode);
+    Slot(kPholmManagerTestSlot, manager, 1);
+    manager->LoadSlot(kPholmManagerTestSlot);
+    ASSERT_EQ(Count(manager->rigidObjects), 3);
+    ASSERT_EQ(Count(manager->waterObjects), 1);
+    auto* crateObject = static_cast<RigidObject*>(manager->rigidObjects.Head());
+    auto* wall = static_cast<RigidObject*>(crateObject->CSListLink<SceneObject>::Next());
+    auto* ghost = static_cast<RigidObject*>(wall->CSListLink<SceneObject>::Next());
+    auto* pondObject = static_cast<WaterObject*>(manager->waterObjects.Head());
+    ASSERT_STREQ(crateObject->entity->GetName(), names[size_t(crate)]);
+    ObjectCreateArgs args{1, kPholmManagerTestSlot};
+
+    // A rigid template without the magic is a listed rigid object to copy.
+    void* made = g_rigidObjectHelper.CreateObject(static_cast<PlaceableBase*>(crateObject), 4, 0,
+                                                  nullptr, &args);
+    ASSERT_NE(made, nullptr);
+    auto* rigidCopy = static_cast<RigidObject*>(static_cast<PlaceableBase*>(made));
+    EXPECT_NE(rigidCopy->entity, crateObject->entity);
+    EXPECT_EQ(rigidCopy->entityName, crateObject->entityName);
+    EXPECT_EQ(rigidCopy->entity->GetMatrix().m[3][1], 5.0f);
+    // Water copies only when the flag says so, and only listed water objects.
+    made = g_waterObjectHelper.CreateObject(static_cast<PlaceableBase*>(pondObject), 4, 0, nullptr,
+                                            &args);
+    ASSERT_NE(made, nullptr);
+    auto* waterCopy = static_cast<WaterObject*>(static_cast<PlaceableBase*>(made));
+    ASSERT_NE(waterCopy->entity, nullptr);
+    EXPECT_NE(waterCopy->entity, pondObject->entity);
+    EXPECT_EQ(waterCopy->entity->GetKind(), kPholmEntityWater);
+    EXPECT_NE(waterCopy->entity->GetGeom(), nullptr);
+    EXPECT_EQ(Count(manager->waterObjects), 2);
+    // Unlisted addresses and objects of the other kind make nothing.
+    WaterObjectKey key = {};
+    std::strcpy(key.entityName, "Pond");
+    EXPECT_EQ(g_waterObjectHelper.CreateObject(&key, 4, 0, nullptr, &args), nullptr);
+    EXPECT_EQ(g_waterObjectHelper.CreateObject(static_cast<PlaceableBase*>(crateObject), 4, 0,
+                                               nullptr, &args),
+              nullptr);
+    EXPECT_EQ(g_rigidObjectHelper.CreateObject(static_cast<PlaceableBase*>(pondObject), 0, 0,
+                                               nullptr, &args),
+              nullptr);
+    RigidObject loose;
+    EXPECT_EQ(
+        g_rigidObjectHelper.CreateObject(static_cast<PlaceableBase*>(&loose), 0, 0, nullptr, &args),
+        nullptr);
+    EXPECT_EQ(Count(manager->rigidObjects), 4);
+
+    // Picking: a hit is 0, a miss the distance from the object's position.
+    const VuVec above(QoVec{0.0f, 10.0f, 0.0f});
+    const VuVec below(QoVec{0.0f, 0.0f, 0.0f});
+    const VuVec besideAbove(QoVec{4.0f, 10.0f, 0.0f});
+    const VuVec besideBelow(QoVec{4.0f, 0.0f, 0.0f});
+    void* crateAddress = static_cast<PlaceableBase*>(crateObject);
+    EXPECT_EQ(g_rigidObjectHelper.PickObject(&above, &below, crateAddress), 0.0f);
+    EXPECT_NEAR(g_rigidObjectHelper.PickObject(&besideAbove, &besideBelow, crateAddress), 4.0f,
+                1e-4f);
+    EXPECT_EQ(g_rigidObjectHelper.PickObject(&above, &below, static_cast<PlaceableBase*>(wall)),
+              3.4028235e38f);
+    EXPECT_EQ(g_rigidObjectHelper.PickObject(&above, &below, static_cast<PlaceableBase*>(ghost)),
+              1.0f);
+    EXPECT_EQ(
+        g_waterObjectHelper.PickObject(&above, &below, static_cast<PlaceableBase*>(pondObject)),
+        3.4028235e38f);
+    delete manager;
+}
+
+TEST_F(PholmManagerTest, SavedKeysGoThroughTheClassParameterRecords) {
+    Body("Crate", 5.0f);
+    auto* manager = new PholmManager(PholmManager::kLevelMode);
+    Slot(kPholmManagerTestSlot, manager, 1);
+    manager->LoadSlot(kPholmManagerTestSlot);
+    ASSERT_NE(PholmObjects_RegisterClasses(nullptr), nullptr);
+    EdClassInfo* rigid = g_edClassRegistry.FindClass("Rigid");
+    ASSERT_NE(rigid->paramsRecord, nullptr);
+    ASSERT_EQ(rigid->paramsRecordSize, 52);
+    EXPECT_EQ(g_edClassRegistry.FindClass("Water")->paramsRecord, nullptr);
+    EXPECT_EQ(g_edClassRegistry.FindClass("Controller")->paramsRecordSize, 32);
+    auto* crate = static_cast<RigidObject*>(manager->rigidObjects.Head());
+    void* crateAddress = static_cast<PlaceableBase*>(crate);
+    ASSERT_EQ(g_rigidObjectHelper.WriteObjectKey(crateAddress, rigid->paramsRecord, 52), 52);
+    const auto* key = static_cast<const RigidObjectKey*>(rigid->paramsRecord);
+    EXPECT_EQ(key->magic, kRigidObjectKeyMagic);
+    EXPECT_STREQ(key->entityName, "Crate");
+    // The record re-creates the object by name.
+    ObjectCreateArgs args{1, kPholmManagerTestSlot};
+    void* made = g_rigidObjectHelper.CreateObject(rigid->paramsRecord, 0, 0, nullptr, &args);
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(static_cast<RigidObject*>(static_cast<PlaceableBase*>(made))->entity->GetName(),
+                 "Crate");
+    // A refused write leaves an empty key (still with the magic), not the
+    // last object's name.
+    crate->entityName = nullptr;
+    EXPECT_EQ(g_rigidObjectHelper.WriteObjectKey(crateAddress, rigid->paramsRecord, 52), 0);
+    EXPECT_EQ(key->magic, kRigidObjectKeyMagic);
+    EXPECT_STREQ(key->entityName, "");
+    EXPECT_EQ(g_rigidObjectHelper.CreateObject(rigid->paramsRecord, 0, 0, nullptr, &args), nullptr);
+    StaticInit_EditorHelpers();
+    delete manager;
+}
+
+TEST_F(PholmManagerTest, ALaterSlotsNavMeshIsAnOrdinaryBody) {
+    Body("NavMesh", 0.0f, 0);
+    Body("Crate", 1.0f);
+    auto* manager = new PholmManager(PholmManager::kLevelMode);
+    Slot(kPholmManagerTestSlot, manager, 1);
+    Slot(kPholmManagerTestSlot + 1, manager, 1);
+    manager->LoadSlot(kPholmManagerTestSlot);
+    Entity* kept = manager->navMeshBody;
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(Count(manager->rigidObjects), 1);
+    manager->LoadSlot(kPholmManagerTestSlot + 1);
+    EXPECT_EQ(manager->navMeshBody, kept);
+    ASSERT_EQ(Count(manager->rigidObjects), 3);
+    auto* later =
+        static_cast<RigidObject*>(manager->rigidObjects.Head()->CSListLink<SceneObject>::Next());
+    EXPECT_STREQ(later->entity->GetName(), "NavMesh");
+    EXPECT_EQ(later->GetSceneIndex(), kPholmManagerTestSlot + 1);
+    EXPECT_EQ(later->entity->world, manager->world);
+    // Unloading the first slot leaves the later slot's objects.
+    manager->UnloadSlot(kPholmManagerTestSlot);
+    EXPECT_EQ(Count(manager->rigidObjects), 2);
+    delete manager;
+}
+
+TEST_F(PholmManagerTest, ASavedRigidCopyIsMadeAgainByName) {
+    Body("Crate", 5.0f);
+    auto* manager = new PholmManager(PholmManager::kLevelMode);
+    Slot(kPholmManagerTestSlot, manager, 1);
+    manager->LoadSlot(kPholmManagerTestSlot);
+    EdClassInfo* rigid = PholmObjects_RegisterClasses(nullptr);
+    ASSERT_NE(rigid, nullptr);
+    ObjectCreateArgs args{1, kPholmManagerTestSlot};
+    auto* crate = static_cast<RigidObject*>(manager->rigidObjects.Head());
+    Placeable* copy = crate->Duplicate(&args, 0);
+    ASSERT_NE(copy, nullptr);
+    const std::string bytes = StreamOut([&](EdStream& s) {
+        registry().WriteObject(&s, rigid, static_cast<PlaceableBase*>(copy), &args);
+    });
+    // The written key is forgotten before the read: the name comes from the
+    // file.
+    std::memset(static_cast<RigidObjectKey*>(rigid->paramsRecord)->entityName, 0, 32);
+    StreamIn in(bytes);
+    void* made = nullptr;
+    ASSERT_EQ(registry().ReadObject(&in.in, nullptr, nullptr, rigid, &made, nullptr, &args, 0), 1);
+    ASSERT_NE(made, nullptr);
+    auto* again = static_cast<RigidObject*>(static_cast<PlaceableBase*>(made));
+    ASSERT_NE(again->entity, nullptr);
+    EXPECT_STREQ(again->entity->GetName(), "Crate");
+    EXPECT_NE(again->entity, crate->entity);
+    EXPECT_EQ(Count(manager->rigidObjects), 3);
+    StaticInit_EditorHelpers();
     delete manager;
 }
 

@@ -6,6 +6,9 @@
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharSysMemory.h"
 #include "dovidaz/charsys/CharSysModule.h"
+#include "dovidaz/charsys/CharSysProject.h"
+#include "dovidaz/charsys/CharSysRelease.h"
+#include "dovidaz/charsys/CharSysSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +18,10 @@
 
 namespace {
 
-const char* const kCharSysStringsPartNames[16] = {"None", "Body", "Arms",  "Legs", "Head",  "Hair",
-                                                  "Hat",  "Face", "Hands", "Feet", "Torso", "Back",
-                                                  "Neck", "Belt", "Cape",  "Skirt"};
+// The game's part names, as its start-up installs them.
+const char* const kCharSysStringsPartNames[16] = {
+    "None", "Body", "Arms", "Hands", "Head",         "Legs",          "Pants",     "Back",
+    "Hat",  "Hair", "Cape", "Beard", "Left Glasses", "Right Glasses", "Head Back", "Skirt"};
 
 class CharSysStrings : public ::testing::Test {
 protected:
@@ -32,7 +36,7 @@ protected:
     void TearDown() override {
         g_charSysMemoryManager = nullptr;
         CharSysStringsResetForTests();
-        CharSysPartNamesResetForTests();
+        CharSysSettingsResetForTests();
         g_qoExtTable = {};
     }
     ~CharSysStrings() override { std::free(region); }
@@ -67,9 +71,9 @@ TEST_F(CharSysStrings, CopiesTakeAtLeastEightBytesAndGoBackWithTheSameSize) {
 }
 
 TEST_F(CharSysStrings, PackPathsAreCopiedReplacedAndCleared) {
-    EXPECT_EQ(CharSysSetAnimProjectPak("chars\\ANIMPROJECTS.PAK"), 22);
+    EXPECT_EQ(CharSysSetAnimProjectPak(kCharSysAnimProjectPakPath), 22);
     EXPECT_STREQ(CharSysGetAnimProjectPak(), "chars\\ANIMPROJECTS.PAK");
-    EXPECT_EQ(CharSysSetTexturePak("chars\\CHARACTERTEXTURES.PAK"), 27);
+    EXPECT_EQ(CharSysSetTexturePak(kCharSysTexturePakPath), 27);
     EXPECT_STREQ(CharSysGetTexturePak(), "chars\\CHARACTERTEXTURES.PAK");
     // The copy replaced goes back to the pool.
     EXPECT_EQ(CharSysSetTexturePak(nullptr), 0);
@@ -84,7 +88,10 @@ TEST_F(CharSysStrings, PackPathsAreCopiedReplacedAndCleared) {
 }
 
 TEST_F(CharSysStrings, RemapArraysHoldOneEntryPerPartAndIgnoreBadIndices) {
-    CharSysSetPartNames(kCharSysStringsPartNames, 16);
+    CharSysSettings settings = {};
+    settings.materialSlotNames = kCharSysStringsPartNames;
+    settings.materialSlotCount = 16;
+    CharSys_InstallSettings(settings);
     CharDef def;
     def.RebuildMaterialMaps();
     EXPECT_EQ(def.remapFirst, nullptr);
@@ -92,8 +99,11 @@ TEST_F(CharSysStrings, RemapArraysHoldOneEntryPerPartAndIgnoreBadIndices) {
     EXPECT_EQ(def.remapSecond, nullptr);
     EXPECT_EQ(def.remapSecondCount, 0);
 
-    CharMaterialMapping mappings[] = {
-        {1, 10, 20}, {-1, 99, 99}, {16, 98, 98}, {15, 11, 21}, {1, 12, 22}};
+    CharMaterialMapping mappings[] = {{&def, 1, 10, 20},
+                                      {&def, -1, 99, 99},
+                                      {&def, 16, 98, 98},
+                                      {&def, 15, 11, 21},
+                                      {&def, 1, 12, 22}};
     def.mappings = mappings;
     def.mappingCount = 5;
     def.RebuildMaterialMaps();
@@ -146,6 +156,42 @@ TEST_F(CharSysStrings, FileFilterOffersAllPlatformsThenEachInTableOrder) {
     char small[12];
     CharSysBuildFileFilter(small, sizeof small, kQoExtModel, "Model File");
     EXPECT_STREQ(small, "Model File ");
+}
+
+TEST_F(CharSysStrings, ReleasesGiveBackTheRecordsOwnSize) {
+    struct Trigger {
+        int32_t words[5];
+    };
+    // Each record's block goes back to the bucket of its own size.
+    void* projectFile = pool.AllocMem(int32_t(sizeof(CharSysProjectFile)), 4);
+    void* def = pool.AllocMem(int32_t(sizeof(CharDef)), 4);
+    void* trigger = pool.AllocMem(int32_t(sizeof(Trigger)), 4);
+    ASSERT_TRUE(projectFile && def && trigger);
+    const uint32_t fileBucket = BucketCount(int32_t(sizeof(CharSysProjectFile)));
+    CharSysRelease(static_cast<CharSysProjectFile*>(projectFile));
+    EXPECT_EQ(BucketCount(int32_t(sizeof(CharSysProjectFile))), fileBucket + 1);
+    const uint32_t defBucket = BucketCount(int32_t(sizeof(CharDef)));
+    CharSysRelease(static_cast<CharDef*>(def));
+    EXPECT_EQ(BucketCount(int32_t(sizeof(CharDef))), defBucket + 1);
+    CharSysRelease(static_cast<Trigger*>(trigger));
+    EXPECT_EQ(BucketCount(20), 1u);
+    // Null, and no pool, do nothing.
+    CharSysRelease(static_cast<CharDef*>(nullptr));
+    g_charSysMemoryManager = nullptr;
+    void* kept = pool.AllocMem(20, 4);
+    CharSysRelease(static_cast<Trigger*>(kept));
+    EXPECT_EQ(BucketCount(20), 0u);
+}
+
+TEST_F(CharSysStrings, FilterAssemblyJoinsCaptionNamesAndExtensions) {
+    const char* const names[] = {"PC", "WII"};
+    const char* const exts[] = {".a", ".b"};
+    char out[128];
+    CharSysFormatFileFilter(out, sizeof out, "Anim File", names, exts, 2);
+    EXPECT_STREQ(out, "Anim File |*.a;*.b|PC Anim File (*.a)|*.a|WII Anim File (*.b)|*.b");
+    char small[12];
+    CharSysFormatFileFilter(small, sizeof small, "Anim File", names, exts, 2);
+    EXPECT_STREQ(small, "Anim File |");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "davade/qocore/qoseams.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/gameflow.h"
 
@@ -175,7 +176,7 @@ TEST_F(GameCameraTest, CorridorChangesBlendAndTheDelayHoldsTheBlend) {
     EXPECT_EQ(f, 0.0f);
 
     cam = GameCamera{};
-    GameCam_StartBlend(&cam, 1.0f, 0.25f, 0);
+    GameCam_BlendFromCurrent(&cam, 1.0f, 0.25f, 0);
     for (int32_t i = 0; i < 2; ++i) {
         GameCam_StepBlend(&cam, -1, 0, &eye, &target, 0.5f, CAM_NONE, 0.1f, &f, &f2);
         EXPECT_EQ(cam.blendElapsed, 0.0f) << "the delay runs first";
@@ -237,6 +238,12 @@ TEST_F(GameCameraTest, MainUpdateShowsTheLevelShotAndBlendsIntoACut) {
     WorldInfo_Current = &world;
     const QoCamera savedMain = QoCameraMain;
     GameFrameTime = 1.0f / 30.0f;
+    GameObject player{};
+    player.charFlags = kCharFlagPlayerControlled;
+    PadInput pad{};
+    player.control = &pad;  // a controller is attached
+    GameObject* savedPlayer = PlayerCharacters[0];
+    PlayerCharacters[0] = &player;
 
     GameCam_UpdateMain(0);
     EXPECT_EQ(GameCam_Main.mode, CAM_DEFAULT);
@@ -266,6 +273,7 @@ TEST_F(GameCameraTest, MainUpdateShowsTheLevelShotAndBlendsIntoACut) {
     EXPECT_EQ(GameCam_Skip, 0);
     EXPECT_EQ(GameCam_Main.eye.x, eye.x) << "a skipped update does nothing else";
 
+    PlayerCharacters[0] = savedPlayer;
     WorldInfo_Current = savedWorld;
     QoCameraMain = savedMain;
 }
@@ -363,6 +371,7 @@ TEST_F(GameCameraTest, TransitionCameraBlendsMainAndSplitViews) {
     world.cameraCorridors = 1;
     WorldInfo_Current = &world;
     GameObject player{};
+    player.charFlags = kCharFlagPlayerControlled;
     GameObject* savedPlayer = PlayerCharacters[0];
     PlayerCharacters[0] = &player;
     GameFrameTime = 1.0f / 30.0f;

@@ -13,6 +13,7 @@
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamState.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameCamViews.h"
@@ -30,7 +31,35 @@ constexpr float kSplitTestDt = 1.0f / 30.0f;
 
 class GameSplitViewTest : public ::testing::Test {
 protected:
+    // The players stand 10 ahead of a main camera at the origin looking
+    // along +z; Place puts them where the camera shows them at the given
+    // screen points.
+    static inline GameObject players[2];
+    static inline WorldInfo world;
+    static inline LevelData level;
+    WorldInfo* savedWorld = nullptr;
+    QoCamera savedMain = {};
+    GameObject* savedPlayers[2] = {};
+
     void SetUp() override {
+        savedWorld = WorldInfo_Current;
+        savedMain = QoCameraMain;
+        savedPlayers[0] = PlayerCharacters[0];
+        savedPlayers[1] = PlayerCharacters[1];
+        level = LevelData{};
+        world = WorldInfo{};
+        world.level = &level;
+        WorldInfo_Current = &world;
+        players[0] = players[1] = GameObject{};
+        PlayerCharacters[0] = &players[0];
+        PlayerCharacters[1] = &players[1];
+        QoMtxSetIdentity(&QoCameraMain.mtx);
+        QoCameraMain.fov = 1.0f;
+        QoCameraMain.aspect = 0.75f;
+        QoCameraMain.nearclip = 0.5f;
+        QoCameraMain.farclip = 100.0f;
+        QoCameraUpdateMatrices(&QoCameraMain);
+        QoCameraUpdatePlanes(&QoCameraMain);
         GameCamStateResetForTests();
         QoSplitClipResetForTests();
         Game_Paused = 0;
@@ -41,16 +70,27 @@ protected:
         GameCam.viewCount = 2;
     }
     void TearDown() override {
+        WorldInfo_Current = savedWorld;
+        QoCameraMain = savedMain;
+        PlayerCharacters[0] = savedPlayers[0];
+        PlayerCharacters[1] = savedPlayers[1];
         GameCamStateResetForTests();
         QoSplitClipResetForTests();
         GameFrameTime = 0.0f;
         GameHalfLife_Update(0.0f);
+    }
+    // The world point at depth z the main camera shows at screen point (x, y).
+    static QoVec OnScreen(float x, float y, float z) {
+        return {(x * 2.0f - 1.0f) * z * QoCameraMain.slopeX,
+                (1.0f - y * 2.0f) * z * QoCameraMain.slopeY, z};
     }
     static void Place(float x0, float y0, float x1, float y1) {
         GameCam.records[0].playerPoint[0] = x0;
         GameCam.records[0].playerPoint[1] = y0;
         GameCam.records[1].playerPoint[0] = x1;
         GameCam.records[1].playerPoint[1] = y1;
+        players[0].position = OnScreen(x0, y0, 10.0f);
+        players[1].position = OnScreen(x1, y1, 10.0f);
     }
     static float Area(const GameView& v) {
         float a = 0.0f;
@@ -377,6 +417,95 @@ TEST_F(GameSplitViewTest, PlayersGetViewsAndAnUncontrolledOneEndsTheSplit) {
     EXPECT_EQ(GameCam.viewCount, 0);
     PlayerCharacters[0] = PlayerCharacters[1] = nullptr;
     Game_CoopCamState = savedState;
+}
+
+}  // namespace
+
+namespace {
+
+// The players on the screen and the views' centring, from the players'
+// positions and collision heights.
+TEST_F(GameSplitViewTest, PlayersOnScreenMeasureTheSidewaysSeparationAsTheCameraSeesIt) {
+    const float sx = QoCameraMain.slopeX, sy = QoCameraMain.slopeY;
+    players[0].position = {-1, 0, 10};
+    players[0].collisionHeight = 2.0f;
+    players[1].position = {1, 0, 30};
+    players[1].collisionHeight = 2.0f;
+    level.splitDistanceScale = 1.0f;
+    GameCam_PlayersOnScreen(&GameCam);
+    // Both measured at the midpoint's depth (20): the depth apart is left out.
+    EXPECT_NEAR(GameCam.screenDistance, 1.0f / (20.0f * sx), 1e-4f);
+    EXPECT_NEAR(GameCam.records[0].playerPoint[0], (-1.0f / (10.0f * sx) + 1.0f) * 0.5f, 1e-4f);
+    EXPECT_NEAR(GameCam.records[0].playerPoint[1], (1.0f - 1.0f / (10.0f * sy)) * 0.5f, 1e-4f)
+        << "raised by half its collision height";
+    EXPECT_NEAR(GameCam.records[0].playerPoint[3], 10.0f, 1e-3f) << "its w";
+    EXPECT_NEAR(GameCam.records[1].playerPoint[0], (1.0f / (30.0f * sx) + 1.0f) * 0.5f, 1e-4f);
+
+    level.splitDistanceScale = 0.5f;
+    GameCam_PlayersOnScreen(&GameCam);
+    EXPECT_NEAR(GameCam.screenDistance, 0.5f / (20.0f * sx), 1e-4f) << "the level's scale";
+
+    // Merge kind 3 measures the starting player from the kept merge point.
+    GameCam.mergeKind = 3;
+    GameCam.startingPlayer = 1;
+    GameCam.mergePoint = {-1, 0, 30};
+    GameCam_PlayersOnScreen(&GameCam);
+    EXPECT_NEAR(GameCam.records[1].playerPoint[0], (-1.0f / (30.0f * sx) + 1.0f) * 0.5f, 1e-4f);
+
+    // With the screen-position switch off: the distance of the two points.
+    GameCam.mergeKind = 0;
+    GameCam.screenPositions = 0;
+    GameCam_PlayersOnScreen(&GameCam);
+    const float dx = GameCam.records[1].playerPoint[0] - GameCam.records[0].playerPoint[0];
+    const float dy = GameCam.records[1].playerPoint[1] - GameCam.records[0].playerPoint[1];
+    EXPECT_NEAR(GameCam.screenDistance, std::sqrt(dx * dx + dy * dy), 1e-6f);
+
+    // Without a world nothing is measured.
+    WorldInfo_Current = nullptr;
+    GameCam.screenDistance = 7.0f;
+    GameCam_PlayersOnScreen(&GameCam);
+    EXPECT_EQ(GameCam.screenDistance, 7.0f);
+}
+
+TEST_F(GameSplitViewTest, CentringMovesEachPlayerTowardItsViewsTargetByItsWeight) {
+    GameCam.viewCount = 0;
+    GameCam_AddPlayerView(0, 0, 1);
+    GameCam_AddPlayerView(1, 1, 1);
+    ASSERT_EQ(GameCam_GetPlayerView(1), 1);
+    for (int32_t i = 0; i < 2; ++i)
+        QoMtxSetIdentity(&GameCam_TransitionCameras[i].renderMatrix);
+    players[0].position = OnScreen(0.3f, 0.5f, 10.0f);
+    players[1].position = OnScreen(0.8f, 0.4f, 10.0f);
+    GameView& v0 = GameCam.records[0];
+    GameView& v1 = GameCam.records[1];
+    v0.target[0] = 0.25f;
+    v0.target[1] = 0.5f;
+    v1.target[0] = 0.75f;
+    v1.target[1] = 0.5f;
+    v0.blendWeight = 1.0f;
+    v1.blendWeight = 0.5f;
+    GameCam.splitState = 2;
+    GameCam_CentreSplitViews(&GameCam);
+    EXPECT_NEAR(v0.offset[0], -0.05f, 1e-4f);
+    EXPECT_NEAR(v0.offset[1], 0.0f, 1e-4f);
+    EXPECT_NEAR(v1.offset[0], -0.025f, 1e-4f) << "half the way at weight 0.5";
+    EXPECT_NEAR(v1.offset[1], 0.05f, 1e-4f);
+    EXPECT_NEAR(v1.offset2[0], -0.05f, 1e-4f);
+    EXPECT_NEAR(v1.offset2[1], -0.1f, 1e-4f);
+
+    GameCam.splitState = 0;
+    GameCam_CentreSplitViews(&GameCam);
+    EXPECT_NEAR(v0.offset[0], 0.2f, 1e-4f) << "state 0: toward the screen centre";
+
+    GameCam.splitState = 3;
+    players[0].position = OnScreen(0.9f, 0.5f, 10.0f);
+    GameCam_CentreSplitViews(&GameCam);
+    EXPECT_NEAR(v0.offset[0], 0.2f, 1e-4f) << "merging views keep their offsets";
+
+    GameCam.viewMode = kGameViewModeFull;
+    GameCam.splitState = 2;
+    GameCam_CentreSplitViews(&GameCam);
+    EXPECT_NEAR(v0.offset[0], 0.2f, 1e-4f) << "only in the split view mode";
 }
 
 }  // namespace

@@ -52,8 +52,10 @@ const Calls kLevelUpdateRunning = {
     "HintBox_Update", "Party_RosterStep", "Locomote_Step", "TrackedPairs_Update",
     // j-o
     "FrontEnd_RefreshScreens", "Level_KillInHazards", "LevelFx_SectionStep", "CurioCounters_Update",
-    "GameCam_JudderStep", "GameCam_InScriptedMove", "GameCam_PartyPowerUp", "GameCam_ShakeStep",
-    "GameCam_CentreSplitViews", "Chars_BoundingBoxes", "LevelConfig_ViewStep", "WallShuffle_Update",
+    "InteractiveDisplay_AdjustCamera", "GameCam_JudderStep", "GameCam_InScriptedMove",
+    "GameCam_PartyPowerUp", "GameCam_ShakeStep", "Occlusion_Refresh", "GameCam_PostStep",
+    "GameCam_UpdateSeeThrough", "GameCam_FinalStep", "Chars_BoundingBoxes", "LevelConfig_ViewStep",
+    "WallShuffle_Update",
     // 11-16
     "Fade_InstallChooser", "Levels_UpdateStreaming", "Fade_OverlayStep", "QoTimeStep",
     "InputHelpers_FrameStep", "FadeColour_Step", "Chars_ModeStep",

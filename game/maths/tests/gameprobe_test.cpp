@@ -121,7 +121,7 @@ TEST_F(GroundProbes, AtMostSixteenEntitiesAreExcluded) {
 
 TEST_F(GroundProbes, MaskAndOptionRules) {
     FakeWorld world;
-    CharType type = {0.0f};
+    CharType type = {};
     GameObject c = {};
     c.entity = EntityNone();
     c.type = &type;
