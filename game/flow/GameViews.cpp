@@ -7,10 +7,12 @@
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qoseams.h"
+#include "davade/qomath/qomtx.h"
 #include "davade/qosound/qosoundengine.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "game/characters/CharacterSeams.h"
+#include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameCamera.h"
@@ -38,6 +40,9 @@ constinit GameViews_Hook GameViews_CameraHook = nullptr;
 namespace {
 
 constexpr uint32_t kGameViews_clearFlags = 0xB00;
+// The camera behind a character without a co-op camera: back and up.
+constexpr float kGameViews_lookBack = 0.25f;
+constexpr float kGameViews_lookUp = 2.5f;
 // The whole screen in the 2-D batches' coordinates (the 640 x 224 virtual
 // screen); batches take these as they are, whatever the screen mode.
 constexpr float kGameViews_screenW = 640.0f;
@@ -223,7 +228,8 @@ void GameView_SetCamera() {
         if (slot >= 0 && GameCam_GetPlayerView(p) == slot)
             player = p;
     const GameView* record = GameCam_GetPlayerViewRecord(slot);
-    if (player >= 0 && record && Player_GetCharacter(player)) {
+    GameObject* character = player >= 0 ? Player_GetCharacter(player) : nullptr;
+    if (record && character) {
         if (s->viewMode == kGameViewModeSplit) {
             GameViews_camera = record->camera;
             QoRndrSetViewport(record->offset[0], record->offset[1], 1.0f, 1.0f, 0);
@@ -234,8 +240,20 @@ void GameView_SetCamera() {
                 GameViews_camera.mtx = cam->camera.mtx;
             }
             QoCameraUpdateMatrices(&GameViews_camera);
+        } else {
+            // Behind the character: the default camera turned to its heading,
+            // 0.25 back and 2.5 up.
+            QoMtx turn, turned;
+            QoMtxSetRotY(&turn, character->heading);
+            QoMtxMul3x3(&turned, &GameViews_camera.mtx, &turn);
+            const QoVec& at = character->position;
+            turned.m[3][0] = at.x - turned.m[2][0] * kGameViews_lookBack;
+            turned.m[3][1] = at.y - turned.m[2][1] * kGameViews_lookBack + kGameViews_lookUp;
+            turned.m[3][2] = at.z - turned.m[2][2] * kGameViews_lookBack;
+            turned.m[3][3] = 1.0f;
+            GameViews_camera.mtx = turned;
+            QoCameraUpdateMatrices(&GameViews_camera);
         }
-        // Characters carry no position yet: no camera behind the character.
     }
     QoRndrSetCamera(nullptr, &GameViews_camera, 0);
 }

@@ -3,9 +3,12 @@
 // and the reset operations.
 #include "game/flow/GameViews.h"
 
+#include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qoseams.h"
+#include "game/characters/CharacterSeams.h"
+#include "game/characters/gameobject.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameSplitView.h"
 #include "game/flow/gameflow.h"
@@ -121,6 +124,42 @@ TEST_F(GameViewsTest, TheOverlayShowsTheWorldsMessageOnceAndTheExtraOverlayWhile
     EXPECT_EQ(GameView_ScreenDim(0xFF0000FFu), 0x7F00007Fu);
     WorldInfo_Current = savedWorld;
     QoSeamsResetForTests();
+}
+
+TEST_F(GameViewsTest, WithoutACoopCameraTheViewLooksFromBehindItsCharacter) {
+    static GameObject chars[2];
+    chars[0] = GameObject{};
+    chars[1] = GameObject{};
+    chars[0].charFlags = chars[1].charFlags = kCharFlagPlayerControlled;
+    chars[0].position = {1.0f, 0.0f, 2.0f};
+    PlayerCharacters[0] = &chars[0];
+    PlayerCharacters[1] = &chars[1];
+    const QoCamera savedMain = QoCameraMain;
+    QoCameraMain.mtx = QoMtx{};
+    for (int32_t i = 0; i < 4; ++i)
+        QoCameraMain.mtx.m[i][i] = 1.0f;
+    GameCam.viewMode = kGameViewModeNone;
+    GameCam_SetViewMode(&GameCam, kGameViewModeFull);
+    GameCam_UpdatePlayerViews();
+    ASSERT_EQ(GameCam.viewCount, 2);
+    GameViews_Setup();
+    const int32_t savedView = QoViewCurrentIndex;
+    QoViewCurrentIndex = 1;  // player 1's view
+    struct Case {
+        uint16_t heading;
+        float x, z;  // where the camera stands
+    };
+    for (const Case& c : {Case{0, 1.0f, 1.75f}, Case{0x4000, 0.75f, 2.0f}}) {
+        chars[0].heading = c.heading;
+        GameView_SetCamera();
+        const QoMtx& m = QoCameraCurrent->mtx;
+        EXPECT_NEAR(m.m[3][0], c.x, 1e-5f) << c.heading;
+        EXPECT_NEAR(m.m[3][1], 2.5f, 1e-5f);
+        EXPECT_NEAR(m.m[3][2], c.z, 1e-5f) << c.heading;
+    }
+    QoViewCurrentIndex = savedView;
+    QoCameraMain = savedMain;
+    PlayerCharacters[0] = PlayerCharacters[1] = nullptr;
 }
 
 TEST_F(GameViewsTest, ResetOperations) {
