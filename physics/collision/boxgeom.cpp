@@ -222,6 +222,9 @@ void BoxGeom::FillShapeRecord(const PholmVec& direction, int32_t*, PholmContactF
         nrm[k] = -1.0f;
         record->flip = 1;
     }
+    // One bit per face, so that the two faces of a box pair stay apart in
+    // the contact key, where the ids of both features are ORed together.
+    record->featureId = static_cast<uint16_t>(1u << (2 * k + record->flip));
     const int l = (k + 1) % 3, n = (k + 2) % 3;
     const float signs[4][2] = {{1.0f, 1.0f}, {1.0f, -1.0f}, {-1.0f, -1.0f}, {-1.0f, 1.0f}};
     for (int i = 0; i < 4; ++i) {

@@ -39,6 +39,165 @@ inline int pholmccaVertexCount(const PholmContactFeature* f) {
     return f->vertexCount < kPholmFeatureMaxVertices ? f->vertexCount : kPholmFeatureMaxVertices;
 }
 
+// Clipped points are named after the features they stem from, so that a
+// contact keeps its name (and so its joint and warm start) while the shapes
+// shift a little: a point near a corner of the clipped feature is that
+// corner, else a point near a corner of the reference face is that corner,
+// else it is the crossing of an edge of the clipped feature with a side of
+// the reference face. "Near" is within this fraction of the corner's shorter
+// edge, measured across the contact normal (the two faces lie apart along
+// it by the margins). Of two points near one corner the nearer keeps the
+// corner's name; the other is dropped when the two are closer together than
+// the second fraction of that edge (nearly coincident corners of the clipped
+// polygon, where the faces' edges line up), and otherwise is named as a
+// crossing.
+constexpr float kPholmCcaNearCorner = 0.1f;
+constexpr float kPholmCcaSamePoint = 0.01f;
+constexpr uint32_t kPholmCcaIdClippedCorner = 0x1000;
+constexpr uint32_t kPholmCcaIdReferenceCorner = 0x2000;
+constexpr uint32_t kPholmCcaIdCrossing = 0x4000;
+constexpr uint32_t kPholmCcaIdRepeat = 0x8000;  // a crossing named twice
+constexpr uint32_t kPholmCcaIdDropped = 0;
+
+// Squared distance of q from p across the unit normal n.
+inline float pholmccaAcross(const QoSimdVec& q, const QoSimdVec& p, const QoSimdVec& n) {
+    const QoSimdVec v = q - p;
+    const float along = PholmDot3(v, n);
+    return PholmLengthSq3(v) - along * along;
+}
+
+// The squared length of the shorter edge at corner i of a polygon of count
+// corners (a segment for count 2).
+float pholmccaShorterEdgeSq(const PholmVec* corners, int count, int i) {
+    const QoSimdVec c = PholmLoad(corners[i]);
+    const float before = PholmLengthSq3(c - PholmLoad(corners[i > 0 ? i - 1 : count - 1]));
+    const float after = PholmLengthSq3(PholmLoad(corners[i + 1 < count ? i + 1 : 0]) - c);
+    return before < after ? before : after;
+}
+
+// The corner of the polygon (count at least 2) that q lies near, or -1;
+// distanceSq gets q's squared distance from it across the normal.
+int pholmccaNearCorner(const PholmVec* corners, int count, const QoSimdVec& q, const QoSimdVec& n,
+                       float* distanceSq) {
+    int best = 0;
+    float bestD = pholmccaAcross(q, PholmLoad(corners[0]), n);
+    for (int i = 1; i < count; ++i) {
+        const float d = pholmccaAcross(q, PholmLoad(corners[i]), n);
+        if (d < bestD) {
+            bestD = d;
+            best = i;
+        }
+    }
+    *distanceSq = bestD;
+    const float shorter = pholmccaShorterEdgeSq(corners, count, best);
+    return bestD <= kPholmCcaNearCorner * kPholmCcaNearCorner * shorter ? best : -1;
+}
+
+// The edge of the polygon (a segment for count 2) that q lies closest to.
+int pholmccaNearestEdge(const PholmVec* corners, int count, const QoSimdVec& q) {
+    const int edges = count == 2 ? 1 : count;
+    int best = 0;
+    float bestD = kPholmFloatMax;
+    for (int i = 0; i < edges; ++i) {
+        const QoSimdVec a = PholmLoad(corners[i]);
+        const QoSimdVec e = PholmLoad(corners[i + 1 < count ? i + 1 : 0]) - a;
+        const float ee = PholmLengthSq3(e);
+        float t = ee > 0.0f ? PholmDot3(q - a, e) / ee : 0.0f;
+        t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+        const float d = PholmLengthSq3(q - (a + e * pholmccaSplat(t)));
+        if (d < bestD) {
+            bestD = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// The side plane that q lies closest to.
+int pholmccaNearestSide(const PholmVec* planes, int count, const QoSimdVec& q) {
+    int best = 0;
+    float bestD = kPholmFloatMax;
+    for (int i = 0; i < count; ++i) {
+        const QoSimdVec pl = PholmLoad(planes[i]);
+        const float lengthSq = PholmLengthSq3(pl);
+        const float g = PholmDot3(pl, q) - planes[i].w;
+        const float d = lengthSq > 0.0f ? g * g / lengthSq : kPholmFloatMax;
+        if (d < bestD) {
+            bestD = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// Names the k clipped points of p against r's side planes (see above), n
+// being the unit contact normal; tags are the clipper's: a corner of p kept
+// as it is carries its index in the top byte and no plane bits. Each name is
+// non-zero and differs from the others, or is kPholmCcaIdDropped.
+void pholmccaNamePoints(const PholmContactFeature* p, int pn, const PholmContactFeature* r, int rn,
+                        const PholmVec* planes, const PholmVec* points, const uint32_t* tags, int k,
+                        const QoSimdVec& n, uint32_t* names) {
+    float nearness[kPholmCcaMaxPoints];  // squared distance from the named corner
+    const auto crossing = [&](const QoSimdVec& q) {
+        return kPholmCcaIdCrossing | uint32_t(pholmccaNearestEdge(p->vertices, pn, q)) << 6 |
+               uint32_t(pholmccaNearestSide(planes, rn, q));
+    };
+    for (int j = 0; j < k; ++j) {
+        const uint32_t kept = tags[j] >> 24;
+        if ((tags[j] & 0xFFFFFFu) == 0 && int(kept) < pn &&
+            PholmVecEqual3(points[j], p->vertices[kept])) {
+            names[j] = kPholmCcaIdClippedCorner | kept;
+            nearness[j] = 0.0f;
+            continue;
+        }
+        const QoSimdVec q = PholmLoad(points[j]);
+        int corner = pholmccaNearCorner(p->vertices, pn, q, n, &nearness[j]);
+        uint32_t name = kPholmCcaIdClippedCorner;
+        if (corner < 0) {
+            corner = pholmccaNearCorner(r->vertices, rn, q, n, &nearness[j]);
+            name = kPholmCcaIdReferenceCorner;
+        }
+        names[j] = corner >= 0 ? name | uint32_t(corner) : crossing(q);
+    }
+    for (int j = 0; j < k; ++j) {
+        if (!(names[j] & kPholmCcaIdCrossing))
+            continue;
+        for (int i = 0; i < j; ++i)
+            if (names[i] == names[j]) {
+                names[j] = kPholmCcaIdRepeat | uint32_t(j + 1);
+                break;
+            }
+    }
+    // Two points near one corner.
+    for (int j = 0; j < k; ++j) {
+        if (names[j] == kPholmCcaIdDropped ||
+            (names[j] & (kPholmCcaIdCrossing | kPholmCcaIdRepeat)))
+            continue;
+        for (int i = 0; i < j; ++i) {
+            if (names[i] != names[j])
+                continue;
+            const int keep = nearness[i] <= nearness[j] ? i : j;
+            const int other = keep == i ? j : i;
+            const int corner = int(names[j] & 0xFFFu);
+            const float edgeSq = (names[j] & kPholmCcaIdClippedCorner)
+                                     ? pholmccaShorterEdgeSq(p->vertices, pn, corner)
+                                     : pholmccaShorterEdgeSq(r->vertices, rn, corner);
+            const QoSimdVec q = PholmLoad(points[other]);
+            const float apart = pholmccaAcross(q, PholmLoad(points[keep]), n);
+            if (apart <= kPholmCcaSamePoint * kPholmCcaSamePoint * edgeSq) {
+                names[other] = kPholmCcaIdDropped;
+            } else {
+                uint32_t name = crossing(q);
+                for (int m = 0; m < k; ++m)
+                    if (m != other && names[m] == name)
+                        name = kPholmCcaIdRepeat | uint32_t(other + 1);
+                names[other] = name;
+            }
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 Agent* ConvexConvexAgent::Create(Geom* a, Geom* b) { return new ConvexConvexAgent(a, b); }
@@ -185,11 +344,15 @@ void ConvexConvexAgent::ClipFeatures(PholmContactList* list, const PholmContactF
             planes[i].w = PholmDot3(pl, vi);
         }
         PholmVec points[kPholmCcaMaxPoints];
-        k = PholmClipPolygon(rn, pn, p->vertices, planes, points, nullptr, kPholmCcaMaxPoints);
+        uint32_t tags[kPholmCcaMaxPoints], names[kPholmCcaMaxPoints];
+        k = PholmClipPolygon(rn, pn, p->vertices, planes, points, tags, kPholmCcaMaxPoints);
+        pholmccaNamePoints(p, pn, r, rn, planes, points, tags, k, n, names);
         const QoSimdVec origin = PholmLoad(r->vertices[0]);
         const float margins = p->margin + r->margin;
         const QoSimdVec toR = n * pholmccaSplat(p->margin);
         for (int j = 0; j < k; ++j) {
+            if (names[j] == kPholmCcaIdDropped)
+                continue;
             const QoSimdVec q = PholmLoad(points[j]);
             const float depth = PholmDot3(q - origin, faceNormal) / dn + margins;
             if (depth < -tolerance)
@@ -197,7 +360,7 @@ void ConvexConvexAgent::ClipFeatures(PholmContactList* list, const PholmContactF
             const QoSimdVec qp = q + toR;
             const QoSimdVec at = p == fa ? qp : qp - n * pholmccaSplat(depth);
             if (PholmContact* c = list->Append())
-                c->SetFromFeatures(PholmStorePoint(at), out, depth, *p, *r, uint32_t(j + 1));
+                c->SetFromFeatures(PholmStorePoint(at), out, depth, *p, *r, names[j]);
         }
     }
     if (g_pholmSettings.clipFallback && k == 0)

@@ -35,7 +35,9 @@ public:
     // second, normal pointing from the first shape to the second. The clipped
     // feature P is the one of fewer vertices (fa on a tie), the reference
     // feature R the other; on return the normal points from P to R. Every
-    // contact gets the normal from the second shape to the first.
+    // contact gets the normal from the second shape to the first, and a name
+    // after the corner of P or R, or the crossing of their edges, it stems
+    // from (nearly coincident points near one corner count once).
     void ClipFeatures(PholmContactList* list, const PholmContactFeature* fa,
                       const PholmContactFeature* fb, PholmVec* normal);
 

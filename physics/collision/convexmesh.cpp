@@ -384,6 +384,7 @@ void ConvexMesh::FillShapeRecord(const PholmVec& direction, int32_t* cache,
     const QoSimdVec n =
         QoSimdVec(_mm_setr_ps(plane.x / scale.x, plane.y / scale.y, plane.z / scale.z, 0.0f));
     record->faceNormal = PholmStorePoint(PholmNormalize3(PholmRotate(m, n)));
+    record->featureId = static_cast<uint16_t>(face);
     const PholmHullFace& f = faces[face];
     const int count =
         f.vertexCount < kPholmFeatureMaxVertices ? f.vertexCount : kPholmFeatureMaxVertices;

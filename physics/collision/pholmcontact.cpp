@@ -27,7 +27,7 @@ void PholmContact::Set(const PholmVec& onA, const PholmVec& onB, const PholmVec&
 
 void PholmContact::SetFromFeatures(const PholmVec& point, const PholmVec& n, float d,
                                    const PholmContactFeature& p, const PholmContactFeature& r,
-                                   uint32_t pointIndex) {
+                                   uint32_t pointName) {
     normal = n;
     depth = d;
     pointA = point;
@@ -35,7 +35,7 @@ void PholmContact::SetFromFeatures(const PholmVec& point, const PholmVec& n, flo
     SetShapes(p.shape, r.shape);
     shapeA = PholmContactShapeOf(shapeA);
     shapeB = PholmContactShapeOf(shapeB);
-    featureKey = pointIndex | (uint32_t(p.featureId) << 16) | (uint32_t(r.featureId) << 16);
+    featureKey = pointName | (uint32_t(p.featureId) << 16) | (uint32_t(r.featureId) << 16);
 }
 
 void PholmContact::Swap() {

@@ -23,7 +23,7 @@ struct PholmContactFeature {
     uint16_t innerEdges;  // triangles only; 0 for other shapes
     uint16_t furtherEdges;
     Geom* shape;
-    uint16_t featureId;
+    uint16_t featureId;   // which face: one bit per face of a box, the face number of a hull
     int32_t vertexCount;  // 1 point, 2 edge, 3 or more face
     uint8_t flip;         // the face polygon winds the other way about its normal
     float margin;
@@ -51,8 +51,10 @@ struct PholmContact {
     uint16_t simplexIds[6];
     // Margins minus the distance of the cores: positive when overlapping.
     float depth;
-    // The point's index within its clipped feature in the low 16 bits, ORed
-    // with both features' ids shifted left by 16.
+    // The point's name within its manifold in the low 16 bits (0 for a
+    // single contact; a clipped point is named after the corner or the
+    // crossing of edges it stems from, so the name stays while the shapes
+    // shift a little), ORed with both features' ids shifted left by 16.
     uint32_t featureKey;
     uint16_t segmentIds[3];
 
@@ -64,11 +66,11 @@ struct PholmContact {
     // A clipped point: normal, depth, the point into both point fields, the
     // shape fields from the two features' shapes (a triangle made by a mesh
     // shape is named by its owner; its material, user byte, category and user
-    // id are its own) and the feature key.
+    // id are its own) and the feature key of the point's name.
     void SetFromFeatures(const PholmVec& point, const PholmVec& n, float d,
                          const PholmContactFeature& p, const PholmContactFeature& r,
-                         uint32_t pointIndex);  // The contact seen from the other shape: normal
-                                                // negated (w 1), the two
+                         uint32_t pointName);
+    // The contact seen from the other shape: normal negated (w 1), the two
     // points, materials, user bytes, categories and shapes exchanged; depth,
     // user ids, simplex ids and feature key kept.
     void Swap();

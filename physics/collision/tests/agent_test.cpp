@@ -168,8 +168,10 @@ TEST_F(Collision, SpheresNearlyTouchingGiveOneContactEachWay) {
 }
 
 // A small box resting 0.01 into a large one, in both orders: four contacts
-// at the small box's bottom corners (the big box's surface), numbered 1 to 4,
-// each pushing the agent's first shape out.
+// at the small box's bottom corners (the big box's surface), each pushing the
+// agent's first shape out and named after the corner it sits at: a corner of
+// the clipped face when the small box comes first, a corner of the reference
+// face when the big one does.
 TEST_F(Collision, BoxRestingOnBoxGivesFourClippedCorners) {
     BoxGeom small(V(0.5f, 0.5f, 0.5f)), big(V(2, 0.5f, 2));
     const QoMtx top = Pose(0.3f, 0.99f, -0.2f), floor = Pose(0, 0, 0);
@@ -190,7 +192,10 @@ TEST_F(Collision, BoxRestingOnBoxGivesFourClippedCorners) {
             EXPECT_NEAR(QoFabs(c.pointA.z + 0.2f), 0.49f, 1e-5f);
             EXPECT_EQ(c.shapeA, first);  // a tie keeps the first feature as P
         }
-        EXPECT_EQ(indices, (std::vector<uint32_t>{1, 2, 3, 4}));
+        const uint32_t corner = smallFirst ? 0x1000 : 0x2000;
+        EXPECT_EQ(indices, (std::vector<uint32_t>{corner, corner + 1, corner + 2, corner + 3}));
+        // The faces' bits: the small box's bottom (-y) and the big box's top.
+        EXPECT_EQ(out[0].featureKey >> 16, 0xCu);
     }
     // Two equal boxes stacked flush: corners on the side planes count once.
     BoxGeom upper(V(0.5f, 0.5f, 0.5f)), lower(V(0.5f, 0.5f, 0.5f));
@@ -198,6 +203,112 @@ TEST_F(Collision, BoxRestingOnBoxGivesFourClippedCorners) {
     upper.SetMatrix(&above);
     lower.SetMatrix(&below);
     EXPECT_EQ(AgentManifold(&upper, &lower).size(), 4u);
+}
+
+// Two equal boxes stacked, the upper one nudged by less than a millimetre or
+// turned by a fraction of a degree, as the boxes of a column jitter from step
+// to step: every contact near a corner keeps the name it has when the boxes
+// line up, whichever corners the clipping happens to keep or cut, and the
+// names within a manifold differ.
+TEST_F(Collision, ContactNamesStayWithTheirCornersAsBoxesShift) {
+    BoxGeom upper(V(0.5f, 0.5f, 0.5f)), lower(V(0.5f, 0.5f, 0.5f));
+    const QoMtx below = Pose(0, 0, 0);
+    lower.SetMatrix(&below);
+    const QoMtx aligned = Pose(0, 0.995f, 0);
+    upper.SetMatrix(&aligned);
+    const AgentContacts reference = AgentManifold(&upper, &lower);
+    ASSERT_EQ(reference.size(), 4u);
+    const auto quadrant = [](const PholmContact& c) {
+        return (c.pointA.x > 0.0f ? 1 : 0) + (c.pointA.z > 0.0f ? 2 : 0);
+    };
+    uint32_t keys[4] = {};
+    for (uint32_t i = 0; i < 4; ++i)
+        keys[quadrant(reference[i])] = reference[i].featureKey;
+    const struct {
+        float x, z;
+        int ax, ay, az;  // turns in 1/65536 of a full turn
+    } shifts[] = {
+        {0.0004f, 0, 0, 0, 0},
+        {-0.0004f, 0.0003f, 0, 0, 0},
+        {0.0001f, -0.0002f, 0, 0, 0},
+        {0, 0, 0, 60, 0},
+        {0, 0, 0, -60, 0},
+        {0.0003f, 0.0003f, 0, 30, 0},
+        {-0.0002f, 0, 40, 0, 0},
+        {0, 0.0002f, 0, 0, -40},
+        {0.0003f, -0.0003f, 20, -20, 20},
+    };
+    for (const auto& shift : shifts) {
+        SCOPED_TRACE(testing::Message() << shift.x << " " << shift.z << " " << shift.ax << " "
+                                        << shift.ay << " " << shift.az);
+        const QoMtx moved = Pose(shift.x, 0.995f, shift.z, shift.ax, shift.ay, shift.az);
+        upper.SetMatrix(&moved);
+        const AgentContacts out = AgentManifold(&upper, &lower);
+        ASSERT_GE(out.size(), 4u);
+        int found = 0;
+        for (uint32_t i = 0; i < out.size(); ++i) {
+            for (uint32_t j = 0; j < i; ++j)
+                EXPECT_NE(out[i].featureKey, out[j].featureKey);
+            const PholmContact& c = out[i];
+            if (QoFabs(QoFabs(c.pointA.x) - 0.49f) > 0.02f ||
+                QoFabs(QoFabs(c.pointA.z) - 0.49f) > 0.02f)
+                continue;  // not at a corner
+            EXPECT_EQ(c.featureKey, keys[quadrant(c)]) << c.pointA.x << " " << c.pointA.z;
+            ++found;
+        }
+        EXPECT_EQ(found, 4);
+    }
+}
+
+// Faces of a hull read from a file may be degenerate: corners that coincide,
+// edges of no length, a corner that is not a number. The clipper names what
+// it keeps apart and reads nothing outside the features.
+TEST_F(Collision, ClipperNamesPointsOfDegenerateFacesApart) {
+    SphereGeom a(0.5f), b(0.5f);
+    ConvexConvexAgent agent(&a, &b);
+    const float nan = std::nanf("");
+    const struct {
+        const char* what;
+        PholmVec p[4];
+        PholmVec r[4];
+    } cases[] = {
+        {"two corners at one place",
+         {P(-0.4f, 0, -0.4f), P(-0.4f, 0, -0.4f), P(0.4f, 0, 0.4f), P(-0.4f, 0, 0.4f)},
+         {P(-1, 0.01f, -1), P(1, 0.01f, -1), P(1, 0.01f, 1), P(-1, 0.01f, 1)}},
+        {"equal faces",
+         {P(-1, 0, -1), P(-1, 0, 1), P(1, 0, 1), P(1, 0, -1)},
+         {P(-1, 0.01f, -1), P(1, 0.01f, -1), P(1, 0.01f, 1), P(-1, 0.01f, 1)}},
+        {"a reference face of one point",
+         {P(-1, 0, -1), P(-1, 0, 1), P(1, 0, 1), P(1, 0, -1)},
+         {P(0, 0.01f, 0), P(0, 0.01f, 0), P(0, 0.01f, 0), P(0, 0.01f, 0)}},
+        // Cut into two points a hair apart, which count once.
+        {"a corner poking a hair out of a side",
+         {P(1.001f, 0, 0), P(0, 0, 0.9f), P(-0.9f, 0, 0), P(0, 0, -0.9f)},
+         {P(-1, 0.01f, -1), P(1, 0.01f, -1), P(1, 0.01f, 1), P(-1, 0.01f, 1)}},
+        {"a corner not a number",
+         {P(-1, 0, -1), P(nan, 0, 1), P(1, 0, 1), P(1, 0, -1)},
+         {P(-1, 0.01f, -1), P(1, 0.01f, -1), P(1, 0.01f, 1), P(-1, 0.01f, 1)}},
+    };
+    for (const auto& c : cases) {
+        PholmContactFeature p{}, r{};
+        p.shape = &a;
+        r.shape = &b;
+        p.vertexCount = r.vertexCount = 4;
+        for (int i = 0; i < 4; ++i) {
+            p.vertices[i] = c.p[i];
+            r.vertices[i] = c.r[i];
+        }
+        p.referencePoint = P(0, 0, 0);
+        r.referencePoint = P(0, 0.01f, 0);
+        r.faceNormal = V(0, 1, 0);
+        AgentContacts out(16);
+        PholmVec n = V(0, -1, 0, 1);
+        agent.ClipFeatures(&out.list, &p, &r, &n);
+        EXPECT_LE(out.size(), 4u) << c.what;
+        for (uint32_t i = 0; i < out.size(); ++i)
+            for (uint32_t j = 0; j < i; ++j)
+                EXPECT_NE(out[i].featureKey, out[j].featureKey) << c.what;
+    }
 }
 
 TEST_F(Collision, EdgesAgainstFacesAndEdges) {
@@ -245,7 +356,7 @@ TEST_F(Collision, EdgesAgainstFacesAndEdges) {
         EXPECT_VEC3_NEAR(swapped[i].normal, 0, -1, 0, 1e-5f);
         EXPECT_EQ(swapped[i].shapeA, &lying);
         EXPECT_EQ(swapped[i].shapeB, &box);
-        EXPECT_EQ(swapped[i].featureKey & 0xFFFF, i + 1);
+        EXPECT_EQ(swapped[i].featureKey & 0xFFFF, 0x1000 + i);  // the capsule's two ends
     }
 
     // Two crossing capsules: one contact at the first's reference point, with

@@ -144,6 +144,7 @@ TEST_F(Collision, BoxFeatureIsTheFaceFacingTheDirection) {
     EXPECT_EQ(f.shape, &box);
     EXPECT_EQ(f.margin, 0.01f);
     EXPECT_VEC3_NEAR(f.faceNormal, -1, 0, 0, 0);
+    EXPECT_EQ(f.featureId, 1 << 1);  // one bit per face, bit 2 x axis + flip
     const PholmVec corners[4] = {V(9.01f, 1.99f, 2.99f), V(9.01f, 1.99f, -2.99f),
                                  V(9.01f, -1.99f, -2.99f), V(9.01f, -1.99f, 2.99f)};
     for (int i = 0; i < 4; ++i)
@@ -151,6 +152,7 @@ TEST_F(Collision, BoxFeatureIsTheFaceFacingTheDirection) {
     // Ties go to the lower axis; a positive component gives the positive face.
     box.FillShapeRecord(V(0, 1, 1), &cache, &f);
     EXPECT_EQ(f.flip, 0);
+    EXPECT_EQ(f.featureId, 1 << 2);
     EXPECT_VEC3_NEAR(f.faceNormal, 0, 1, 0, 0);
     EXPECT_VEC3_NEAR(f.vertices[0], 10 + 0.99f, 1.99f, 2.99f, 1e-5f);  // (+z, +x) on y = 1.99
 }

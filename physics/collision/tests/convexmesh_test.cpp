@@ -176,6 +176,15 @@ TEST_F(Collision, HullFeatureRecordAndContacts) {
         EXPECT_NEAR(record.vertices[i].y, -0.01f, 1e-6f);
     EXPECT_EQ(record.flip, 0);
     EXPECT_EQ(record.shape, &cube);
+    // The face's number is its id; the top face has another.
+    const uint16_t bottom = record.featureId;
+    EXPECT_EQ(cube.faces[bottom].vertexCount, 4);
+    cache = -1;
+    cube.FillShapeRecord(V(0, 1, 0), &cache, &record);
+    EXPECT_NE(record.featureId, bottom);
+    EXPECT_VEC3_NEAR(record.faceNormal, 0, 1, 0, 1e-6f);
+    cache = -1;
+    cube.FillShapeRecord(V(0, -1, 0), &cache, &record);
 
     // Resting on a box: four contacts at the corners of its bottom face, as
     // deep as the core's 0.01 and the margin's.

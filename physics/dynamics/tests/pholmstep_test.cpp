@@ -4,7 +4,9 @@
 #include "physics/dynamics/controller.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -257,6 +259,72 @@ TEST_F(StepTest, TwoWorldsSteppedInTurnStayBitIdentical) {
             ASSERT_EQ(std::memcmp(&first.boxes[i]->matrix, &second.boxes[i]->matrix, sizeof(QoMtx)),
                       0)
                 << "frame " << frame << " box " << i;
+    }
+}
+
+// The contact keys of the world's body pairs, each with its pair.
+std::vector<std::pair<const EntityPair*, int32_t>> StepTestContactKeys(const PholmWorld* w) {
+    std::vector<std::pair<const EntityPair*, int32_t>> keys;
+    for (const PholmIsland* i = w->islands; i; i = i->next)
+        for (const EntityPair* p = i->pairs; p; p = p->next) {
+            if (p->pairKind != kPholmPairBody)
+                continue;
+            for (const Joint* j = static_cast<const BodyPair*>(p)->contacts; j; j = j->next)
+                keys.emplace_back(p, static_cast<const ContactJoint*>(j)->featureKeys[2]);
+        }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// How many of the keys are not among the earlier ones (both sorted).
+size_t StepTestNewKeys(const std::vector<std::pair<const EntityPair*, int32_t>>& earlier,
+                       const std::vector<std::pair<const EntityPair*, int32_t>>& keys) {
+    size_t fresh = 0;
+    for (const auto& k : keys)
+        fresh += std::binary_search(earlier.begin(), earlier.end(), k) ? 0 : 1;
+    return fresh;
+}
+
+TEST_F(StepTest, AColumnOfFiveStandsAtWholeSteps) {
+    // Dropped 2 mm apart and stepped at 1/60 s without subdivision: the
+    // contacts keep their corners' joints, and so their warm starts, from step
+    // to step (a key that comes back after a corner was cut is a new joint).
+    const StepTestScene s = StepTestColumn(this, 5);
+    const RigidBody* top = s.boxes.back();
+    const QoMtx start = top->matrix;
+    float moved = 0.0f;
+    s.world->Step(1.0f / 60.0f);
+    auto keys = StepTestContactKeys(s.world);
+    EXPECT_EQ(keys.size(), 20u);
+    size_t fresh = 0;
+    for (int step = 1; step < 1000; ++step) {
+        s.world->Step(1.0f / 60.0f);
+        auto now = StepTestContactKeys(s.world);
+        fresh += StepTestNewKeys(keys, now);
+        keys = std::move(now);
+        const float dx = top->matrix.m[3][0] - start.m[3][0];
+        const float dy = top->matrix.m[3][1] - start.m[3][1];
+        const float dz = top->matrix.m[3][2] - start.m[3][2];
+        moved = std::max(moved, std::sqrt(dx * dx + dy * dy + dz * dz));
+    }
+    EXPECT_LT(moved, 0.02f);
+    EXPECT_LE(fresh, 16u);  // a cut corner named anew now and then
+}
+
+TEST_F(StepTest, AColumnOfTenKeepsItsContactsWhileItTakesItsLoad) {
+    // At whole 1/30 s steps the column of ten sinks by some 12 cm before the
+    // warm-started impulses carry its weight; no corner's contact may lose its
+    // joint meanwhile. (With the eight iterations it buckles later, see
+    // ColumnsSettleAndSleep for the subdivided steps it needs.)
+    const StepTestScene s = StepTestColumn(this, 10);
+    s.world->Step(kStepTestFrame);
+    auto keys = StepTestContactKeys(s.world);
+    EXPECT_EQ(keys.size(), 40u);
+    for (int step = 1; step < 10; ++step) {
+        s.world->Step(kStepTestFrame);
+        auto now = StepTestContactKeys(s.world);
+        EXPECT_TRUE(now == keys) << "step " << step << ": " << StepTestNewKeys(keys, now) << " new";
+        keys = std::move(now);
     }
 }
 
