@@ -1,41 +1,27 @@
 // Joint animation: a 64-joint sampled animation into joint matrices, and a
 // blend of two, beside the same joint chains built with glm from the same
-// decoded values. A counting operator new shows the engine side takes no
-// heap memory (the "heap_allocs" counter, per iteration).
+// decoded values; node evaluation (nine channels, and a list of three) and
+// keyed channel evaluation beside the plain way on the same curves (float
+// arrays with std::lerp; keys in a vector found by std::upper_bound). A
+// counting operator new shows the engine side takes no heap memory (the
+// "heap_allocs" counter, per iteration).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtx/euler_angles.hpp>
 
+#include "bench/support/time_reporter.h"
 #include "davade/anim/qoanim.h"
 #include "davade/anim/qoskeleton.h"
 #include "davade/anim/tests/animwriter.h"
 #include "davade/qo3d/qoanimsample.h"
 #include "davade/qocore/qoscratch.h"
 #include "davade/qomath/qomtx.h"
-
-namespace {
-
-std::atomic<uint64_t> g_animBenchNews{0};
-
-}  // namespace
-
-// The replaced pair is malloc and free underneath; GCC cannot see that once
-// the delete is inlined into library code.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_animBenchNews.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tools/testsupport/qo_counting_new.h"
 
 namespace {
 
@@ -137,14 +123,14 @@ void BM_AnimJointMatricesNoRoot(benchmark::State& state) {
     BenchScene& s = Scene();
     QoScratchReset();
     float t = 1.0f;
-    uint64_t before = g_animBenchNews.load();
+    uint64_t before = QoCountingNewCount();
     for (auto _ : state) {
         QoAnimJointMatricesNoRoot(&s.skel, s.a.data(), t, 0, nullptr, s.out);
         benchmark::DoNotOptimize(s.out[kJoints - 1]);
         t = t >= 30.0f ? 1.0f : t + 0.37f;
     }
-    state.counters["heap_allocs"] =
-        benchmark::Counter(double(g_animBenchNews.load() - before), benchmark::Counter::kAvgIterations);
+    state.counters["heap_allocs"] = benchmark::Counter(double(QoCountingNewCount() - before),
+                                                       benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_AnimJointMatricesNoRoot);
 
@@ -152,14 +138,14 @@ void BM_AnimBlendToMatricesNoRoot(benchmark::State& state) {
     BenchScene& s = Scene();
     QoScratchReset();
     float t = 1.0f;
-    uint64_t before = g_animBenchNews.load();
+    uint64_t before = QoCountingNewCount();
     for (auto _ : state) {
         QoAnimBlendToMatricesNoRoot(&s.skel, s.a.data(), t, s.b.data(), t, 0.4f, 0, nullptr, s.out);
         benchmark::DoNotOptimize(s.out[kJoints - 1]);
         t = t >= 30.0f ? 1.0f : t + 0.37f;
     }
-    state.counters["heap_allocs"] =
-        benchmark::Counter(double(g_animBenchNews.load() - before), benchmark::Counter::kAvgIterations);
+    state.counters["heap_allocs"] = benchmark::Counter(double(QoCountingNewCount() - before),
+                                                       benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_AnimBlendToMatricesNoRoot);
 
@@ -183,6 +169,189 @@ BENCHMARK(BM_GlmChainFromDecoded);
 void BM_GlmChainFromBlended(benchmark::State& state) { GlmChainBench(state, true); }
 BENCHMARK(BM_GlmChainFromBlended);
 
+// ---- Node evaluation beside float arrays with std::lerp -------------------------
+
+constexpr int32_t kNodes = 64;
+constexpr int32_t kNodeSamples = 64;
+
+// Nine channels a node: translation as floats (type 11), rotation as 12-bit
+// fractions (type 7), scale as 6-bit fractions (type 6); 64 samples over 64
+// frames. `plain` gets the same curves decoded, one float array a channel.
+std::vector<uint8_t> NodeAnim(std::vector<std::vector<float>>* plain) {
+    anim_test::NodeWriter w;
+    w.samples = kNodeSamples;
+    w.length = kNodeSamples;
+    uint32_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int32_t n = 0; n < kNodes; ++n) {
+        std::vector<anim_test::NodeChan> chans;
+        for (int c = 0; c < 9; ++c) {
+            anim_test::NodeChan ch;
+            ch.type = c < 3 ? 11 : (c < 6 ? 7 : 6);
+            for (uint32_t i = 0; i < w.Groups() * 4; ++i)
+                ch.floats.push_back(float(next() % 1000) / 500.0f - 1.0f);
+            for (uint32_t g = 0; g < w.Groups(); ++g) {
+                const uint16_t top = ch.type == 7 ? 4096 : 64;
+                ch.base.push_back(ch.type == 7 ? next() % 65536 : next() % 256);
+                ch.frac.push_back({uint16_t(next() % top), uint16_t(next() % top),
+                                   uint16_t(next() % top), uint16_t(next() % top)});
+            }
+            ch.scale = ch.type == 7 ? 6.2831853f / 65536.0f : 2.0f / 256.0f;
+            ch.bias = ch.type == 7 ? -3.14159265f : 0.0f;
+            chans.push_back(ch);
+        }
+        w.nodes.push_back(chans);
+    }
+    std::vector<uint8_t> a = w.Build();
+    // The plain curves: every sample of every channel, read back once.
+    plain->assign(size_t(kNodes) * 9, std::vector<float>(kNodeSamples));
+    for (int32_t n = 0; n < kNodes; ++n)
+        for (int32_t i = 0; i < kNodeSamples; ++i) {
+            float out[9];
+            QoAnimEvalPose(a.data(), float(i), out, 9, n, nullptr);
+            for (int c = 0; c < 9; ++c)
+                (*plain)[size_t(n) * 9 + c][size_t(i)] = out[c];
+        }
+    return a;
+}
+
+struct NodeScene {
+    std::vector<std::vector<float>> plain;
+    std::vector<uint8_t> anim = NodeAnim(&plain);
+};
+
+NodeScene& Nodes() {
+    static NodeScene s;
+    return s;
+}
+
+const int16_t kBenchList[] = {3, 4, 5, -1};
+
+void BM_AnimEvalPoseNode(benchmark::State& state) {
+    NodeScene& s = Nodes();
+    const bool listed = state.range(0) != 0;
+    float out[9] = {};
+    float t = 0.0f;
+    const uint64_t before = QoCountingNewCount();
+    for (auto _ : state) {
+        for (int32_t n = 0; n < kNodes; ++n)
+            QoAnimEvalPose(s.anim.data(), t, out, 9, n, listed ? kBenchList : nullptr);
+        benchmark::DoNotOptimize(out);
+        t = t >= 60.0f ? 0.0f : t + 0.37f;
+    }
+    // Counted before the state's own bookkeeping allocates.
+    const double allocs = double(QoCountingNewCount() - before);
+    state.counters["heap_allocs"] = benchmark::Counter(allocs, benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kNodes);
+}
+BENCHMARK(BM_AnimEvalPoseNode)->Arg(0)->Arg(1);
+
+void BM_PlainLerpNode(benchmark::State& state) {
+    NodeScene& s = Nodes();
+    const bool listed = state.range(0) != 0;
+    float out[9] = {};
+    float t = 0.0f;
+    for (auto _ : state) {
+        const float p = std::clamp(t, 0.0f, float(kNodeSamples - 1));
+        const int32_t i = std::min(int32_t(p), kNodeSamples - 2);
+        const float f = p - float(i);
+        for (int32_t n = 0; n < kNodes; ++n)
+            for (int32_t c = listed ? 3 : 0; c < (listed ? 6 : 9); ++c) {
+                const std::vector<float>& curve = s.plain[size_t(n) * 9 + c];
+                out[c] = std::lerp(curve[size_t(i)], curve[size_t(i) + 1], f);
+            }
+        benchmark::DoNotOptimize(out);
+        t = t >= 60.0f ? 0.0f : t + 0.37f;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kNodes);
+}
+BENCHMARK(BM_PlainLerpNode)->Arg(0)->Arg(1);
+
+// ---- Keyed channels beside keys found by std::upper_bound ---------------------
+
+constexpr float kKeyedFrames = 256.0f;
+
+struct PlainKey {
+    float frame, value, slope;
+};
+
+// One Hermite channel with a key every third frame over 256 frames.
+struct KeyedScene {
+    std::vector<uint8_t> anim;
+    std::vector<PlainKey> keys;
+    KeyedScene() {
+        anim_test::KeyedComp c{1, 0.0f, {}};
+        uint32_t seed = 11;
+        for (float f = 1.0f; f < kKeyedFrames; f += 3.0f) {
+            seed = seed * 1664525u + 1013904223u;
+            const float v = float(seed >> 20) / 512.0f, m = float((seed >> 8) & 255) / 256.0f;
+            c.keys.push_back({f, v, m});
+            keys.push_back({f, v, m});
+        }
+        anim_test::KeyedWriter w;
+        w.frames = kKeyedFrames;
+        w.channels = {{c}};
+        anim = w.Build();
+        if (QoAnimRelocateOld(anim.data(), anim.size()) <= 0)
+            std::abort();
+    }
+};
+
+KeyedScene& Keyed() {
+    static KeyedScene s;
+    return s;
+}
+
+void BM_AnimChannelEvalKey(benchmark::State& state) {
+    KeyedScene& s = Keyed();
+    float t = 1.0f, sum = 0.0f;
+    const uint64_t before = QoCountingNewCount();
+    for (auto _ : state) {
+        QoAnimKeyPos pos;
+        QoAnimTimeToKey(s.anim.data(), t, &pos);
+        sum += QoAnimChannelEval(s.anim.data(), 0, &pos);
+        t = t >= kKeyedFrames - 2.0f ? 1.0f : t + 1.37f;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["heap_allocs"] = benchmark::Counter(double(QoCountingNewCount() - before),
+                                                       benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_AnimChannelEvalKey);
+
+void BM_PlainUpperBoundKey(benchmark::State& state) {
+    KeyedScene& s = Keyed();
+    float t = 1.0f, sum = 0.0f;
+    for (auto _ : state) {
+        const float time = std::clamp(t, 1.0f, kKeyedFrames - 0.01f);
+        auto it = std::upper_bound(s.keys.begin(), s.keys.end(), time,
+                                   [](float x, const PlainKey& k) { return x < k.frame; });
+        const PlainKey& a = it == s.keys.begin() ? *it : *(it - 1);
+        const PlainKey& b = it == s.keys.end() || it == s.keys.begin() ? a : *it;
+        const float span = b.frame - a.frame;
+        const float u = span > 0.0f ? (time - a.frame) / span : 0.0f;
+        const float dv = a.value - b.value, mA = a.slope * span, mB = b.slope * span;
+        sum += a.value + u * (mA + u * ((2.0f * dv + mA + mB) * u - 3.0f * dv - 2.0f * mA - mB));
+        t = t >= kKeyedFrames - 2.0f ? 1.0f : t + 1.37f;
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_PlainUpperBoundKey);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    QoBenchTimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("BM_PlainLerpNode/0", "BM_AnimEvalPoseNode/0",
+                        "node of nine channels against float arrays with std::lerp");
+    reporter.PrintRatio("BM_PlainLerpNode/1", "BM_AnimEvalPoseNode/1",
+                        "three-channel list against float arrays with std::lerp");
+    reporter.PrintRatio("BM_PlainUpperBoundKey", "BM_AnimChannelEvalKey",
+                        "keyed channel against keys found by std::upper_bound");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -10,8 +10,9 @@ int32_t g_qoAnimEndPose = 0;
 namespace {
 
 // Key-data bytes and decoder entries that a skipped code 0 to 13 steps over.
-constexpr uint8_t kAnimSkipBytes[14] = {3, 4, 4, 3, 4, 3, 4, 8, 4, 8, 4, 16, 0, 0};
-constexpr uint8_t kAnimSkipEntries[14] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
+// (Entry 14 stands for every type from 14 on: nothing.)
+constexpr uint8_t kAnimSkipBytes[15] = {3, 4, 4, 3, 4, 3, 4, 8, 4, 8, 4, 16, 0, 0, 0};
+constexpr uint8_t kAnimSkipEntries[15] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0};
 
 bool AnimFits(uint32_t offset, uint64_t bytes, uint64_t size) {
     return offset != 0 && uint64_t(offset) + bytes <= size;
@@ -233,7 +234,15 @@ const uint8_t* AnimKeyedAt(const AnimKeyed& k, uint64_t offset, uint64_t bytes) 
     return k.base + offset;
 }
 
-int32_t AnimBitCount(uint32_t v) { return __builtin_popcount(v); }
+// Keys of a block at or before the key position: the bit counts of the
+// mask's bytes below the byte index and of that byte up to the frame's bit.
+int32_t AnimKeysUpTo(uint32_t mask, const QoAnimKeyPos* pos) {
+    const int32_t byteIndex = pos->byteIndex & 3;
+    int32_t d = 0;
+    for (int32_t b = 0; b < byteIndex; ++b)
+        d += kQoAnimBitCount.count[(mask >> (8 * b)) & 0xFF];
+    return d + kQoAnimBitCount.count[(mask >> (8 * byteIndex)) & 0xFF & uint32_t(pos->byteMask)];
+}
 
 float AnimHermite(float vA, float vB, float mA, float mB, float u) {
     float dv = vA - vB;
@@ -364,10 +373,7 @@ float QoAnimChannelEval(const void* anim, int32_t slot, const QoAnimKeyPos* pos)
     const uint8_t* first = AnimKeyedAt(k, ch.firstKeysOfs + uint64_t(block) * 2, 2);
     if (!first || ch.keyCount == 0)
         return 0.0f;
-    int32_t d = 0;
-    for (int32_t b = 0; b < pos->byteIndex; ++b)
-        d += AnimBitCount((mask >> (8 * b)) & 0xFF);
-    d += AnimBitCount((mask >> (8 * pos->byteIndex)) & 0xFF & uint32_t(pos->byteMask));
+    const int32_t d = AnimKeysUpTo(mask, pos);
     int64_t a = int64_t(QoAnimLoad<uint16_t>(first)) + d - 1;
     int64_t last = int64_t(ch.keyCount) - 1;
     a = a < 0 ? 0 : (a > last ? last : a);
@@ -494,19 +500,25 @@ void AnimEvalNode(const void* anim, float t, float* out, int32_t outCount, int32
     int32_t k = i % 4;
     uint64_t scaleRec = h.decoderOfs;
 
-    // Whole nodes before the requested one.
-    uint64_t typeIdx = 0;
-    for (int32_t n = 0; n < node; ++n) {
-        for (uint32_t ch = 0; ch < cpn; ++ch, ++typeIdx) {
-            const uint8_t* tw = c.At(h.codesOfs + typeIdx * 2, 2);
-            if (!tw)
-                return;
-            uint32_t type = QoAnimLoad<uint16_t>(tw) & (stepInCode ? 0x7FFFu : 0xFFFFu);
-            if (type < 14) {
-                data += kAnimSkipBytes[type];
-                scaleRec += uint64_t(kAnimSkipEntries[type]) * 8;
-            }
+    // Whole nodes before the requested one: their type words are checked
+    // once, then summed through the skip table (types 14 and above skip
+    // nothing).
+    const uint64_t skipped = uint64_t(node) * cpn;
+    uint64_t typeIdx = skipped;
+    if (skipped) {
+        const uint8_t* tw = c.At(h.codesOfs, skipped * 2);
+        if (!tw)
+            return;
+        const uint32_t typeMask = stepInCode ? 0x7FFFu : 0xFFFFu;
+        uint64_t bytes = 0, records = 0;
+        for (uint64_t i = 0; i < skipped; ++i) {
+            uint32_t type = QoAnimLoad<uint16_t>(tw + i * 2) & typeMask;
+            type = type < 14 ? type : 14;
+            bytes += kAnimSkipBytes[type];
+            records += kAnimSkipEntries[type];
         }
+        data += bytes;
+        scaleRec += records * 8;
     }
     const uint64_t stepFlags = h.codesOfs + uint64_t(h.jointCount) * cpn * 2;
     const uint64_t constArea =
@@ -685,12 +697,7 @@ float QoAnimGetFrameSpan(const void* anim) {
 float QoAnimSceneChannelEval(const QoAnimSceneChannel* channel, const QoAnimKeyPos* pos) {
     if (!channel || !channel->keys || channel->keyCount <= 0 || !pos)
         return 0.0f;
-    const uint32_t mask = channel->mask;
-    const int32_t byteIndex = pos->byteIndex & 3;
-    int32_t d = 0;
-    for (int32_t b = 0; b < byteIndex; ++b)
-        d += AnimBitCount((mask >> (8 * b)) & 0xFF);
-    d += AnimBitCount((mask >> (8 * byteIndex)) & 0xFF & uint32_t(pos->byteMask));
+    const int32_t d = AnimKeysUpTo(channel->mask, pos);
     const int32_t last = channel->keyCount - 1;
     int32_t a = d - 1;
     a = a < 0 ? 0 : (a > last ? last : a);

@@ -155,6 +155,18 @@ struct QoAnimKeyedChannel {
     uint32_t keyCount;
 };
 
+// Set bits of each byte value: the keyed readers count keys with it.
+struct QoAnimBitCountTable {
+    uint8_t count[256];
+};
+constexpr QoAnimBitCountTable QoAnimMakeBitCountTable() {
+    QoAnimBitCountTable t{};
+    for (int32_t i = 1; i < 256; ++i)
+        t.count[i] = uint8_t(t.count[i >> 1] + (i & 1));
+    return t;
+}
+inline constexpr QoAnimBitCountTable kQoAnimBitCount = QoAnimMakeBitCountTable();
+
 // Key position of a time.
 struct QoAnimKeyPos {
     float time;
@@ -207,16 +219,41 @@ extern int32_t g_qoAnimEndPose;
 
 // Readies a loaded sampled animation block of `size` bytes from `anim`. An
 // even-versioned block not yet relocated has its first header's offsets
-// (stored from `blockBase`; swapped first when `swap` is set) rebased onto
-// the animation's own start, and is then marked relocated. Every block is
-// then checked whole: each animation's offsets within its recorded size (at
-// most what was loaded), chain links (versions 0x36 and 0x37, forwards only),
-// the sub-animation table (0x38 and above), nested tables and their nested
-// animations (at most four deep). False, reported and with the header as it
-// was, when anything falls outside: a refused block is no animation. Keyed
-// data is left alone (true). A chained or table block of the other byte
-// order is refused.
+// (stored from `blockBase`) rebased onto the animation's own start, and is
+// then marked relocated. Every block is then checked whole: each
+// animation's offsets within its recorded size (at most what was loaded),
+// chain links (versions 0x36 and 0x37, forwards only), the sub-animation
+// table (0x38 and above), nested tables and their nested animations (at
+// most four deep). False, reported and with the header as it was, when
+// anything falls outside: a refused block is no animation. Keyed data is
+// left alone (true). With `swap` set, a block whose tag reads in the other
+// byte order is swapped whole (QoAnimSwapEndian) after its first header is
+// rebased (refused, it may be left partly swapped); a single animation
+// whose tag reads in this order has only its first header's offsets swapped
+// (a chain or table of that kind is refused).
 bool QoAnimRelocate(void* anim, const void* blockBase, int32_t swap, size_t size);
+// Turns a sampled animation block of the other byte order into this one in
+// place: the header fields by width, the scale records and the 32-bit
+// constant area as words, the value and channel-type tables as 16-bit
+// entries, each group's sample data as the words of its channels (one for
+// types 6, 8 and 10, two for 7, four for 11), then every distinct chained or
+// listed sub-animation, the sub-animation table, and the nested tables with
+// their records, item arrays, value lists and nested animations. Offsets
+// count from each animation's own start (the first header's already
+// rebased). Each region is checked inside `size` before it is touched and
+// regions may not overlap; false, reported, when refused (the block may be
+// partly swapped and is no animation) or when the tag does not read in the
+// other byte order.
+bool QoAnimSwapEndian(void* anim, size_t size);
+// Fixes up a keyed animation of the other byte order that lies in the block
+// at `blockBase` (`blockSize` bytes) at the offset `storedOffset` (stored in
+// that byte order; its own offsets count from its own start): header, slots
+// (a float for kind 0), channel records, key masks, first-key indices, key
+// headers and each key's fields by width, every one checked before it is
+// touched. Returns the animation, or null for offset 0 and, reported, when
+// refused (a refused animation is no animation).
+void* QoAnimKeyedFixUp(uint32_t storedOffset, void* blockBase, size_t blockSize);
+
 // Readies a copied keyed animation of `capacity` bytes: its offsets already
 // count from its own start, so this checks the header and its slot, kind and
 // node-flag tables against the recorded size (key reads are bounded where

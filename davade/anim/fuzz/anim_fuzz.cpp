@@ -2,8 +2,11 @@
 // relocated (single, chained or table) and its sub-animations evaluated; one
 // that passes the check is also sampled, blended, evaluated node by node and turned
 // into matrices at several times; a keyed one that passes its fix-up is
-// evaluated slot by slot, channel by channel and joint by joint. The block
-// sits in a buffer of exactly its size, so any read past it is caught.
+// evaluated slot by slot, channel by channel and joint by joint. A block whose
+// tag reads in the other byte order is swapped whole and relocated; other
+// bytes are also a block holding a keyed animation of the other byte order at
+// the offset of their first word. The block sits in a buffer of exactly its
+// size, so any read past it is caught.
 // Built by tools/fuzz.sh with clang; not part of the normal build.
 #include <cstddef>
 #include <cstdint>
@@ -89,8 +92,8 @@ void AnimFuzzSampled(uint8_t* anim, size_t size, const QoSkeleton& skel) {
 // Relocation of single, chained and table blocks: an accepted block gives up
 // its sub-animations and size, and every node of each evaluates at three
 // times.
-void AnimFuzzBlock(uint8_t* anim, size_t size) {
-    if (!QoAnimRelocate(anim, anim, 0, size))
+void AnimFuzzBlock(uint8_t* anim, size_t size, int32_t swap) {
+    if (!QoAnimRelocate(anim, anim, swap, size))
         return;
     if (QoAnimGetDataSize(anim) > size)
         std::abort();
@@ -100,9 +103,12 @@ void AnimFuzzBlock(uint8_t* anim, size_t size) {
             break;
         const int32_t nodes = QoAnimHead(sub)->jointCount;
         float values[32];
+        const int16_t list[] = {1, 2, 6, -1};
         for (float t : {0.0f, 3.5f, 1e5f})
-            for (int32_t node = 0; node < nodes && node < 80; ++node)
-                QoAnimEvalPose(sub, t, values, 32, node, nullptr);
+            for (int32_t node = 0; node < nodes && node < 80; ++node) {
+                QoAnimEvalPose(sub, t, values, 32, node, node & 1 ? list : nullptr);
+                QoAnimEvalChannel(sub, t, node, node % 9);
+            }
     }
 }
 
@@ -144,9 +150,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(anim, data, size);
     if (size >= 4 && QoAnimIsVersioned(anim)) {
         AnimFuzzSampled(anim, size, skel);
-        AnimFuzzBlock(anim, size);
-    } else if (size >= sizeof(QoAnimKeyedHeader))
+        AnimFuzzBlock(anim, size, 0);
+    } else if (size >= 4 &&
+               (__builtin_bswap32(QoAnimLoad<uint32_t>(anim)) & 0xFFFFFF00u) == kQoAnimTag) {
+        AnimFuzzBlock(anim, size, 1);
+    } else if (size >= sizeof(QoAnimKeyedHeader)) {
         AnimFuzzKeyed(anim, size, skel);
+        std::memcpy(anim, data, size);
+        if (void* keyed = QoAnimKeyedFixUp(QoAnimLoad<uint32_t>(anim), anim, size))
+            AnimFuzzKeyed(static_cast<uint8_t*>(keyed),
+                          size - size_t(static_cast<uint8_t*>(keyed) - anim), skel);
+    }
     std::free(anim);
     return 0;
 }

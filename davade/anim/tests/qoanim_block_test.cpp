@@ -122,6 +122,11 @@ TEST_F(AnimBlockTest, RefusesBlocksThatReachOutside) {
         {"table outside", true, [](auto& b) { BlockWord(b, 60) = uint32_t(b.size()); }},
         {"negative count", true, [&](auto& b) { b[t + 1] = 0x80; }},
         {"count past the entries", true, [&](auto& b) { b[t] = 0x7F; }},
+        {"empty table naming an array outside", true,
+         [&](auto& b) {
+             b[t] = b[t + 1] = 0;
+             BlockWord(b, t + 4) = 0xFFFFFF;
+         }},
         {"entry outside", true, [&](auto& b) { BlockWord(b, t + 12) = 0xFFFFFF; }},
         {"entry inside the first header", true, [&](auto& b) { BlockWord(b, t + 12) = 4; }},
         {"nested records outside", true, [&](auto& b) { b[nt + 2] = 200; }},
