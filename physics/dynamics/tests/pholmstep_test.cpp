@@ -351,9 +351,8 @@ TEST_F(StepTest, RemovingASupportingBoxWakesTheColumn) {
 namespace {
 
 // A step takes nothing from the pool, the engine heap or operator new once
-// the world's pairs, agents and contacts exist: 100 columns of ten boxes dropped 2 mm
-// apart onto tiles of their own, stepped at 1/120 s, at which they stand
-// (new overlaps and islands would need new records).
+// the world's pairs, agents and contacts exist: 100 columns of ten boxes
+// dropped 2 mm apart onto tiles of their own, at whole 1/30 s steps.
 TEST_F(StepTest, StepsOfAThousandBodiesAllocateNothingAfterTheFirst) {
     constexpr int kColumns = 100;
     PholmWorld* world = NewWorld(2 * kColumns * 10 + 16);
@@ -363,13 +362,12 @@ TEST_F(StepTest, StepsOfAThousandBodiesAllocateNothingAfterTheFirst) {
         for (int i = 0; i < 10; ++i)
             world->AddEntity(UnitBox(Pose(x, 0.5f + float(i) * 1.002f, z)));
     }
-    const float dt = kStepTestFrame / float(kStepTestSubsteps);
-    world->Step(dt);
+    world->Step(kStepTestFrame);
     const uint32_t poolBefore = PholmPool_AllocCount();
     const int32_t heapBefore = QoMemGetHeapTotal();
     const uint64_t newsBefore = QoCountingNewCount();
     for (int step = 0; step < 100; ++step)
-        world->Step(dt);
+        world->Step(kStepTestFrame);
     EXPECT_EQ(PholmPool_AllocCount(), poolBefore);
     EXPECT_EQ(QoMemGetHeapTotal(), heapBefore);
     EXPECT_EQ(QoCountingNewCount(), newsBefore);
