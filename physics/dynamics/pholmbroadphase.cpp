@@ -47,10 +47,14 @@ bool broadphaseGrow(T** items, int32_t count, int32_t* capacity, int32_t first) 
 
 // Endpoint a comes before an endpoint of value v and side s.
 inline bool broadphaseBefore(const PholmEndpoint& a, float v, int s) {
-    return a.value < v || (a.value == v && a.side <= s);
+    return a.value < v || (a.value == v && a.Side() <= s);
 }
 
-inline int broadphaseDelta(const PholmEndpoint& e) { return e.side == 0 ? 1 : -1; }
+inline int broadphaseDelta(const PholmEndpoint& e) { return e.Side() == 0 ? 1 : -1; }
+
+inline PholmEndpoint broadphaseEndpoint(const PholmProxy* proxy, float value, int side) {
+    return {value, uint16_t(proxy->slot * 2 + side), 0};
+}
 
 inline bool broadphaseIsLarge(const Entity* e) {
     return e->kind == kPholmEntityRigidBody &&
@@ -73,6 +77,7 @@ PholmProxy* PholmProxy::Init(Entity* owner) {
     entity = owner;
     for (int16_t& i : indices)
         i = -1;
+    slot = -1;
     searchCounter = 0;
     large = 0;
     yMin = 0.0f;
@@ -88,7 +93,7 @@ void PholmAxisList::InsertEndpoint(int index, const PholmEndpoint& e) {
     endpoints[index] = e;
     ++count;
     for (int k = index; k < count; ++k)
-        endpoints[k].proxy->Index(axis, endpoints[k].side) = int16_t(k);
+        ProxyOf(endpoints[k])->Index(axis, endpoints[k].Side()) = int16_t(k);
 }
 
 void PholmAxisList::RemoveEndpointPair(int lower, int upper) {
@@ -100,7 +105,7 @@ void PholmAxisList::RemoveEndpointPair(int lower, int upper) {
                  size_t(count - lower - 2) * sizeof(PholmEndpoint));
     count = int16_t(count - 2);
     for (int k = lower; k < count; ++k)
-        endpoints[k].proxy->Index(axis, endpoints[k].side) = int16_t(k);
+        ProxyOf(endpoints[k])->Index(axis, endpoints[k].Side()) = int16_t(k);
 }
 
 int PholmAxisList::FindPosition(float value, int side) const {
@@ -122,10 +127,12 @@ int PholmAxisList::GatherPoint(float coordinate, PholmProxyList* touched) const 
     int open = endpoints[position - 1].openCount;
     for (int k = position - 1; k >= 0 && open > 0; --k) {
         const PholmEndpoint& e = endpoints[k];
-        if (e.side != 0 || e.proxy->Index(axis, 1) < position)
+        if (e.Side() != 0)
+            continue;
+        PholmProxy* p = ProxyOf(e);
+        if (p->Index(axis, 1) < position)
             continue;
         --open;
-        PholmProxy* p = e.proxy;
         if (p->searchCounter == 0 && !touched->Append(p))
             continue;
         ++p->searchCounter;
@@ -156,15 +163,15 @@ void PholmAxisList::DropPassed(int* lower, int* upper, float direction, float ha
         const float lead = endpoints[*upper - 1].value;
         for (; *lower < *upper - 1 && endpoints[*lower].value < lead - width; ++*lower) {
             const PholmEndpoint& e = endpoints[*lower];
-            if (e.side == 1 && e.proxy->searchCounter > 0)
-                --e.proxy->searchCounter;
+            if (e.Side() == 1 && ProxyOf(e)->searchCounter > 0)
+                --ProxyOf(e)->searchCounter;
         }
     } else if (direction < 0.0f) {
         const float lead = endpoints[*lower + 1].value;
         for (; *upper > *lower + 1 && endpoints[*upper].value > lead + width; --*upper) {
             const PholmEndpoint& e = endpoints[*upper];
-            if (e.side == 0 && e.proxy->searchCounter > 0)
-                --e.proxy->searchCounter;
+            if (e.Side() == 0 && ProxyOf(e)->searchCounter > 0)
+                --ProxyOf(e)->searchCounter;
         }
     }
 }
@@ -192,6 +199,25 @@ PholmBroadPhase::PholmBroadPhase(int maxEntities) {
         list->endpoints = broadphaseAllocArray<PholmEndpoint>(2 * maxEntities);
         list->capacity = list->endpoints ? 2 * maxEntities : 0;
     }
+    proxyTable = broadphaseAllocArray<PholmProxy*>(maxEntities);
+    freeSlots = broadphaseAllocArray<int16_t>(maxEntities);
+    if (proxyTable && freeSlots) {
+        slotCapacity = maxEntities;
+        // Popped from the end: slot 0 first.
+        for (int32_t i = 0; i < maxEntities; ++i) {
+            proxyTable[i] = nullptr;
+            freeSlots[i] = int16_t(maxEntities - 1 - i);
+        }
+        freeSlotCount = maxEntities;
+    } else {
+        // Without its table no proxy is ever inserted.
+        broadphaseFreeArray(proxyTable, maxEntities);
+        broadphaseFreeArray(freeSlots, maxEntities);
+        proxyTable = nullptr;
+        freeSlots = nullptr;
+    }
+    xAxis.proxies = proxyTable;
+    zAxis.proxies = proxyTable;
     events = broadphaseAllocArray<PholmOverlapEvent>(maxEntities);
     eventCapacity = events ? maxEntities : 0;
     const int32_t touches = kBroadPhaseTouchesPerProxy * maxEntities;
@@ -216,8 +242,8 @@ PholmBroadPhase::PholmBroadPhase(int maxEntities) {
 
 PholmBroadPhase::~PholmBroadPhase() {
     for (int k = 0; k < xAxis.count; ++k) {
-        PholmProxy* p = xAxis.endpoints[k].proxy;
-        if (xAxis.endpoints[k].side == 0) {
+        PholmProxy* p = xAxis.ProxyOf(xAxis.endpoints[k]);
+        if (xAxis.endpoints[k].Side() == 0) {
             if (p->entity)
                 p->entity->proxy = nullptr;
             delete p;
@@ -233,6 +259,8 @@ PholmBroadPhase::~PholmBroadPhase() {
     broadphaseFreeArray(events, eventCapacity);
     broadphaseFreeArray(large, largeCapacity);
     broadphaseFreeArray(touched.items, touched.capacity);
+    broadphaseFreeArray(proxyTable, slotCapacity);
+    broadphaseFreeArray(freeSlots, slotCapacity);
 }
 
 void PholmBroadPhase::RecordEvent(Entity* a, Entity* b, int32_t ended) {
@@ -252,27 +280,30 @@ void PholmBroadPhase::ForEachOverlap(const PholmProxy* proxy, F f) const {
     // Intervals open just before the proxy's minimum contain it.
     int open = lo > 0 ? ep[lo - 1].openCount : 0;
     for (int k = lo - 1; k >= 0 && open > 0; --k) {
-        if (ep[k].side != 0 || ep[k].proxy->Index(0, 1) < lo)
+        if (ep[k].Side() != 0)
+            continue;
+        PholmProxy* other = xAxis.ProxyOf(ep[k]);
+        if (other->Index(0, 1) < lo)
             continue;
         --open;
-        if (PholmProxy_OverlapOn(proxy, ep[k].proxy, 2))
-            f(ep[k].proxy);
+        if (PholmProxy_OverlapOn(proxy, other, 2))
+            f(other);
     }
     // Intervals starting inside it.
     for (int k = lo + 1; k < hi; ++k)
-        if (ep[k].side == 0 && PholmProxy_OverlapOn(proxy, ep[k].proxy, 2))
-            f(ep[k].proxy);
+        if (ep[k].Side() == 0 && PholmProxy_OverlapOn(proxy, xAxis.ProxyOf(ep[k]), 2))
+            f(xAxis.ProxyOf(ep[k]));
 }
 
 void PholmBroadPhase::InsertInterval(PholmAxisList* list, PholmProxy* proxy, float min, float max) {
     if (!(max >= min))
         max = min;
     const int i = list->FindPosition(min, 0);
-    list->InsertEndpoint(i, {proxy, min, 0, 0});
+    list->InsertEndpoint(i, broadphaseEndpoint(proxy, min, 0));
     int j = list->FindPosition(max, 1);
     if (j <= i)
         j = i + 1;
-    list->InsertEndpoint(j, {proxy, max, 1, 0});
+    list->InsertEndpoint(j, broadphaseEndpoint(proxy, max, 1));
     PholmEndpoint* ep = list->endpoints;
     ep[i].openCount = int16_t((i > 0 ? ep[i - 1].openCount : 0) + 1);
     for (int k = i + 1; k < j; ++k)
@@ -293,16 +324,18 @@ bool PholmBroadPhase::InsertProxy(PholmProxy* proxy, const PholmVec& min, const 
             !broadphaseGrow(&large, largeCount, &largeCapacity, kBroadPhaseFirstLargeCapacity))
             return false;
         for (int k = 0; k < xAxis.count; ++k)
-            if (xAxis.endpoints[k].side == 0)
-                RecordEvent(xAxis.endpoints[k].proxy->entity, proxy->entity, 0);
+            if (xAxis.endpoints[k].Side() == 0)
+                RecordEvent(xAxis.ProxyOf(xAxis.endpoints[k])->entity, proxy->entity, 0);
         for (int i = 0; i < largeCount; ++i)
             RecordEvent(large[i]->entity, proxy->entity, 0);
         large[largeCount++] = proxy;
         ++proxyCount;
         return true;
     }
-    if (xAxis.count + 2 > xAxis.capacity || zAxis.count + 2 > zAxis.capacity)
+    if (xAxis.count + 2 > xAxis.capacity || zAxis.count + 2 > zAxis.capacity || freeSlotCount <= 0)
         return false;
+    proxy->slot = freeSlots[--freeSlotCount];
+    proxyTable[proxy->slot] = proxy;
     InsertInterval(&xAxis, proxy, min.x, max.x);
     InsertInterval(&zAxis, proxy, min.z, max.z);
     ForEachOverlap(proxy, [&](PholmProxy* other) { RecordEvent(other->entity, proxy->entity, 0); });
@@ -337,8 +370,8 @@ void PholmBroadPhase::TakeOut(PholmProxy* proxy) {
                 continue;
             large[i] = large[--largeCount];
             for (int k = 0; k < xAxis.count; ++k)
-                if (xAxis.endpoints[k].side == 0)
-                    RecordEvent(xAxis.endpoints[k].proxy->entity, proxy->entity, 1);
+                if (xAxis.endpoints[k].Side() == 0)
+                    RecordEvent(xAxis.ProxyOf(xAxis.endpoints[k])->entity, proxy->entity, 1);
             for (int j = 0; j < largeCount; ++j)
                 RecordEvent(large[j]->entity, proxy->entity, 1);
             --proxyCount;
@@ -355,6 +388,9 @@ void PholmBroadPhase::TakeOut(PholmProxy* proxy) {
     zAxis.RemoveEndpointPair(proxy->Index(2, 0), proxy->Index(2, 1));
     for (int16_t& i : proxy->indices)
         i = -1;
+    proxyTable[proxy->slot] = nullptr;
+    freeSlots[freeSlotCount++] = proxy->slot;
+    proxy->slot = -1;
     --proxyCount;
 }
 
@@ -389,16 +425,18 @@ void PholmBroadPhase::MoveEndpoint(PholmAxisList* list, int index, float value) 
         return;
     const bool up = value > current;
     // Most moves pass no neighbour: the value alone changes.
-    if (up ? index + 1 >= list->count || !broadphaseBefore(ep[index + 1], value, ep[index].side)
+    if (up ? index + 1 >= list->count || !broadphaseBefore(ep[index + 1], value, ep[index].Side())
            : index == 0 ||
                  !(ep[index - 1].value > value ||
-                   (ep[index - 1].value == value && ep[index - 1].side > ep[index].side))) {
+                   (ep[index - 1].value == value && ep[index - 1].Side() > ep[index].Side()))) {
         ep[index].value = value;
         return;
     }
     PholmEndpoint moving = ep[index];
     moving.value = value;
-    const int side = moving.side;
+    const int side = moving.Side();
+    PholmProxy* const mover = list->ProxyOf(moving);
+    PholmProxy* const* proxies = list->proxies;
     const int axis = list->axis;
     const int otherAxis = axis == 0 ? 2 : 0;
     const int count = list->count;
@@ -407,12 +445,13 @@ void PholmBroadPhase::MoveEndpoint(PholmAxisList* list, int index, float value) 
         const int32_t ended = side == 1 ? 0 : 1;
         while (k + 1 < count && broadphaseBefore(ep[k + 1], value, side)) {
             const PholmEndpoint passed = ep[k + 1];
-            if (passed.side != side && PholmProxy_OverlapOn(moving.proxy, passed.proxy, otherAxis))
-                RecordEvent(passed.proxy->entity, moving.proxy->entity, ended);
+            PholmProxy* const other = proxies[passed.Slot()];
+            if (passed.Side() != side && PholmProxy_OverlapOn(mover, other, otherAxis))
+                RecordEvent(other->entity, mover->entity, ended);
             // The open count after a passed endpoint loses the moving one.
             ep[k] = passed;
             ep[k].openCount = int16_t((k > 0 ? ep[k - 1].openCount : 0) + broadphaseDelta(passed));
-            passed.proxy->Index(axis, passed.side) = int16_t(k);
+            other->Index(axis, passed.Side()) = int16_t(k);
             ++k;
         }
         // The open count after the moving endpoint's new place is the one
@@ -422,21 +461,22 @@ void PholmBroadPhase::MoveEndpoint(PholmAxisList* list, int index, float value) 
         const int32_t ended = side == 0 ? 0 : 1;
         const int delta = broadphaseDelta(moving);
         while (k > 0 &&
-               (ep[k - 1].value > value || (ep[k - 1].value == value && ep[k - 1].side > side))) {
+               (ep[k - 1].value > value || (ep[k - 1].value == value && ep[k - 1].Side() > side))) {
             const PholmEndpoint passed = ep[k - 1];
-            if (passed.side != side && PholmProxy_OverlapOn(moving.proxy, passed.proxy, otherAxis))
-                RecordEvent(passed.proxy->entity, moving.proxy->entity, ended);
+            PholmProxy* const other = proxies[passed.Slot()];
+            if (passed.Side() != side && PholmProxy_OverlapOn(mover, other, otherAxis))
+                RecordEvent(other->entity, mover->entity, ended);
             // The open count after a passed endpoint gains the moving one.
             ep[k] = passed;
             ep[k].openCount = int16_t(passed.openCount + delta);
-            passed.proxy->Index(axis, passed.side) = int16_t(k);
+            other->Index(axis, passed.Side()) = int16_t(k);
             --k;
         }
         if (k != index)
             moving.openCount = int16_t((k > 0 ? ep[k - 1].openCount : 0) + delta);
     }
     ep[k] = moving;
-    moving.proxy->Index(axis, side) = int16_t(k);
+    mover->Index(axis, side) = int16_t(k);
 }
 
 int PholmBroadPhase::MoveProxy(PholmProxy* proxy, const PholmVec& min, const PholmVec& max) {
@@ -492,8 +532,8 @@ bool PholmBroadPhase::Bump(PholmProxy* proxy) {
 void PholmBroadPhase::CountRange(const PholmAxisList& list, float lo, float hi) {
     for (int k = list.GatherPoint(lo, &touched); k < list.count && list.endpoints[k].value <= hi;
          ++k)
-        if (list.endpoints[k].side == 0)
-            Bump(list.endpoints[k].proxy);
+        if (list.endpoints[k].Side() == 0)
+            Bump(list.ProxyOf(list.endpoints[k]));
 }
 
 void PholmBroadPhase::AppendLarge(PholmProxyList* list) const {
@@ -546,12 +586,13 @@ int PholmBroadPhase::GatherRay(const PholmRayQuery& query, const PholmVec& direc
     while (t[0] < 1.0f || t[1] < 1.0f) {
         const int i = t[0] > t[1] ? 1 : 0;
         const PholmEndpoint& e = lists[i]->endpoints[at[i]];
-        const bool entering = (e.side == 0) == (inv[i] > 0.0f);
+        PholmProxy* p = lists[i]->ProxyOf(e);
+        const bool entering = (e.Side() == 0) == (inv[i] > 0.0f);
         if (entering) {
-            if (Bump(e.proxy) && e.proxy->searchCounter == 2)
-                list->Append(e.proxy);
+            if (Bump(p) && p->searchCounter == 2)
+                list->Append(p);
         } else {
-            e.proxy->searchCounter = 0;
+            p->searchCounter = 0;
         }
         at[i] = next[i];
         t[i] = lists[i]->NextRayStep(&next[i], origin[i], inv[i]);
@@ -596,8 +637,9 @@ int PholmBroadPhase::GatherSweptBox(const PholmVec& centre, const PholmVec& half
         const int i = t[0] > t[1] ? 1 : 0;
         const PholmAxisList& a = *lists[i];
         const PholmEndpoint& e = a.endpoints[at[i]];
-        if ((e.side == 0) == (inv[i] > 0.0f) && Bump(e.proxy) && e.proxy->searchCounter == 2)
-            list->Append(e.proxy);
+        PholmProxy* p = a.ProxyOf(e);
+        if ((e.Side() == 0) == (inv[i] > 0.0f) && Bump(p) && p->searchCounter == 2)
+            list->Append(p);
         a.DropPassed(&lower[i], &upper[i], m[i], h[i]);
         at[i] = inv[i] > 0.0f ? upper[i] : lower[i];
         t[i] = a.NextBoxStep(&lower[i], &upper[i], c[i], h[i], inv[i]);

@@ -17,6 +17,11 @@
 // its search counter and reset the counters they touched before returning;
 // a search started inside another is refused.
 //
+// An endpoint is 8 bytes: its value, its open count and its proxy's slot
+// with its side; the slot indexes the broad phase's table of the proxies in
+// the arrays, so that a move reads and writes a quarter of a cache line per
+// passed endpoint.
+//
 // The event array grows (through the physics pool) instead of dropping
 // events. Endpoint indices are 16-bit: a broad phase holds at most 16383
 // proxies in its arrays.
@@ -36,17 +41,18 @@ struct PholmProxy {
     static void* operator new(size_t size) noexcept;
     static void operator delete(void* block, size_t size);
 
-    // Entity set, every index -1, counter and large flag 0 (the flag is set
-    // by the broad phase when it creates the proxy).
+    // Entity set, every index and the slot -1, counter and large flag 0 (the
+    // flag is set by the broad phase when it creates the proxy).
     PholmProxy* Init(Entity* owner);
     // The array index of the minimum (side 0) or maximum (side 1) endpoint
     // on axis 0 (x) or 2 (z); -1 while the proxy is in no array.
-    int16_t& Index(int axis, int side) { return indices[axis * 2 + side]; }
-    int16_t Index(int axis, int side) const { return indices[axis * 2 + side]; }
+    int16_t& Index(int axis, int side) { return indices[axis + side]; }
+    int16_t Index(int axis, int side) const { return indices[axis + side]; }
     bool InArrays() const { return indices[0] >= 0; }
 
     Entity* entity;
-    int16_t indices[6];  // x min, x max, y (unused), y, z min, z max
+    int16_t indices[4];  // x min, x max, z min, z max
+    int16_t slot;        // in the broad phase's proxy table; -1 outside the arrays
     int16_t searchCounter;
     int16_t large;
     float yMin;
@@ -54,11 +60,14 @@ struct PholmProxy {
 };
 
 struct PholmEndpoint {
-    PholmProxy* proxy;
+    int Side() const { return tag & 1; }  // 0 minimum, 1 maximum
+    int Slot() const { return tag >> 1; }
+
     float value;
-    int16_t side;       // 0 minimum, 1 maximum
+    uint16_t tag;       // the proxy's slot x 2 + side
     int16_t openCount;  // intervals containing the place just after this endpoint
 };
+static_assert(sizeof(PholmEndpoint) == 8, "endpoints are packed two to sixteen bytes");
 
 struct PholmAxisList {
     // Moves the endpoints from index up by one, stores e there and rewrites
@@ -90,10 +99,14 @@ struct PholmAxisList {
     // the counters of the proxies whose intervals the box left.
     void DropPassed(int* lower, int* upper, float direction, float half) const;
 
-    int16_t axis;  // 0 x, 2 z: the proxy's index slots are axis x 2 + side
+    // The proxy of an endpoint.
+    PholmProxy* ProxyOf(const PholmEndpoint& e) const { return proxies[e.Slot()]; }
+
+    int16_t axis;  // 0 x, 2 z: the proxy's index slots are axis + side
     int16_t count;
     int32_t capacity;
     PholmEndpoint* endpoints;
+    PholmProxy* const* proxies;  // the broad phase's proxy table
 };
 
 struct PholmOverlapEvent {
@@ -171,6 +184,11 @@ public:
     // The proxies whose search counters the running search touched.
     PholmProxyList touched;
     uint8_t searching = 0;
+    // The proxies in the arrays by slot, and the free slots (a stack).
+    PholmProxy** proxyTable = nullptr;
+    int16_t* freeSlots = nullptr;
+    int32_t freeSlotCount = 0;
+    int32_t slotCapacity = 0;
 
 private:
     void RecordEvent(Entity* a, Entity* b, int32_t ended);
