@@ -56,6 +56,15 @@ inline PholmEndpoint broadphaseEndpoint(const PholmProxy* proxy, float value, in
     return {value, uint16_t(proxy->slot * 2 + side), 0};
 }
 
+// A passed endpoint of the other side whose proxy overlaps the moving one's
+// on the other axis: an overlap starts or ends. Evaluated without branches,
+// as which side an endpoint is cannot be foreseen while an event is rare.
+inline bool broadphaseCrosses(const PholmEndpoint& passed, int side, const PholmProxySlot& mover,
+                              const PholmProxySlot& other, int otherAxis) {
+    return (passed.Side() != side) & (mover.Index(otherAxis, 0) < other.Index(otherAxis, 1)) &
+           (other.Index(otherAxis, 0) < mover.Index(otherAxis, 1));
+}
+
 inline bool broadphaseIsLarge(const Entity* e) {
     return e->kind == kPholmEntityRigidBody &&
            (static_cast<const RigidBody*>(e)->stateFlags & kPholmBodyLarge) != 0;
@@ -75,8 +84,6 @@ void PholmProxy::operator delete(void* block, size_t size) {
 
 PholmProxy* PholmProxy::Init(Entity* owner) {
     entity = owner;
-    for (int16_t& i : indices)
-        i = -1;
     slot = -1;
     searchCounter = 0;
     large = 0;
@@ -93,7 +100,7 @@ void PholmAxisList::InsertEndpoint(int index, const PholmEndpoint& e) {
     endpoints[index] = e;
     ++count;
     for (int k = index; k < count; ++k)
-        ProxyOf(endpoints[k])->Index(axis, endpoints[k].Side()) = int16_t(k);
+        slots[endpoints[k].Slot()].Index(axis, endpoints[k].Side()) = int16_t(k);
 }
 
 void PholmAxisList::RemoveEndpointPair(int lower, int upper) {
@@ -105,7 +112,7 @@ void PholmAxisList::RemoveEndpointPair(int lower, int upper) {
                  size_t(count - lower - 2) * sizeof(PholmEndpoint));
     count = int16_t(count - 2);
     for (int k = lower; k < count; ++k)
-        ProxyOf(endpoints[k])->Index(axis, endpoints[k].Side()) = int16_t(k);
+        slots[endpoints[k].Slot()].Index(axis, endpoints[k].Side()) = int16_t(k);
 }
 
 int PholmAxisList::FindPosition(float value, int side) const {
@@ -129,10 +136,10 @@ int PholmAxisList::GatherPoint(float coordinate, PholmProxyList* touched) const 
         const PholmEndpoint& e = endpoints[k];
         if (e.Side() != 0)
             continue;
-        PholmProxy* p = ProxyOf(e);
-        if (p->Index(axis, 1) < position)
+        if (slots[e.Slot()].Index(axis, 1) < position)
             continue;
         --open;
+        PholmProxy* p = ProxyOf(e);
         if (p->searchCounter == 0 && !touched->Append(p))
             continue;
         ++p->searchCounter;
@@ -200,24 +207,30 @@ PholmBroadPhase::PholmBroadPhase(int maxEntities) {
         list->capacity = list->endpoints ? 2 * maxEntities : 0;
     }
     proxyTable = broadphaseAllocArray<PholmProxy*>(maxEntities);
+    slotIndices = broadphaseAllocArray<PholmProxySlot>(maxEntities);
     freeSlots = broadphaseAllocArray<int16_t>(maxEntities);
-    if (proxyTable && freeSlots) {
+    if (proxyTable && slotIndices && freeSlots) {
         slotCapacity = maxEntities;
         // Popped from the end: slot 0 first.
         for (int32_t i = 0; i < maxEntities; ++i) {
             proxyTable[i] = nullptr;
+            slotIndices[i] = {{-1, -1, -1, -1}};
             freeSlots[i] = int16_t(maxEntities - 1 - i);
         }
         freeSlotCount = maxEntities;
     } else {
         // Without its table no proxy is ever inserted.
         broadphaseFreeArray(proxyTable, maxEntities);
+        broadphaseFreeArray(slotIndices, maxEntities);
         broadphaseFreeArray(freeSlots, maxEntities);
         proxyTable = nullptr;
+        slotIndices = nullptr;
         freeSlots = nullptr;
     }
     xAxis.proxies = proxyTable;
     zAxis.proxies = proxyTable;
+    xAxis.slots = slotIndices;
+    zAxis.slots = slotIndices;
     events = broadphaseAllocArray<PholmOverlapEvent>(maxEntities);
     eventCapacity = events ? maxEntities : 0;
     const int32_t touches = kBroadPhaseTouchesPerProxy * maxEntities;
@@ -260,6 +273,7 @@ PholmBroadPhase::~PholmBroadPhase() {
     broadphaseFreeArray(large, largeCapacity);
     broadphaseFreeArray(touched.items, touched.capacity);
     broadphaseFreeArray(proxyTable, slotCapacity);
+    broadphaseFreeArray(slotIndices, slotCapacity);
     broadphaseFreeArray(freeSlots, slotCapacity);
 }
 
@@ -276,22 +290,23 @@ void PholmBroadPhase::RecordEvent(Entity* a, Entity* b, int32_t ended) {
 template <class F>
 void PholmBroadPhase::ForEachOverlap(const PholmProxy* proxy, F f) const {
     const PholmEndpoint* ep = xAxis.endpoints;
-    const int lo = proxy->Index(0, 0), hi = proxy->Index(0, 1);
+    const PholmProxySlot& own = slotIndices[proxy->slot];
+    const int lo = own.Index(0, 0), hi = own.Index(0, 1);
     // Intervals open just before the proxy's minimum contain it.
     int open = lo > 0 ? ep[lo - 1].openCount : 0;
     for (int k = lo - 1; k >= 0 && open > 0; --k) {
         if (ep[k].Side() != 0)
             continue;
-        PholmProxy* other = xAxis.ProxyOf(ep[k]);
-        if (other->Index(0, 1) < lo)
+        const PholmProxySlot& other = slotIndices[ep[k].Slot()];
+        if (other.Index(0, 1) < lo)
             continue;
         --open;
-        if (PholmProxy_OverlapOn(proxy, other, 2))
-            f(other);
+        if (PholmProxy_OverlapOn(own, other, 2))
+            f(xAxis.ProxyOf(ep[k]));
     }
     // Intervals starting inside it.
     for (int k = lo + 1; k < hi; ++k)
-        if (ep[k].Side() == 0 && PholmProxy_OverlapOn(proxy, xAxis.ProxyOf(ep[k]), 2))
+        if (ep[k].Side() == 0 && PholmProxy_OverlapOn(own, slotIndices[ep[k].Slot()], 2))
             f(xAxis.ProxyOf(ep[k]));
 }
 
@@ -384,10 +399,10 @@ void PholmBroadPhase::TakeOut(PholmProxy* proxy) {
     ForEachOverlap(proxy, [&](PholmProxy* other) { RecordEvent(other->entity, proxy->entity, 1); });
     for (int i = 0; i < largeCount; ++i)
         RecordEvent(large[i]->entity, proxy->entity, 1);
-    xAxis.RemoveEndpointPair(proxy->Index(0, 0), proxy->Index(0, 1));
-    zAxis.RemoveEndpointPair(proxy->Index(2, 0), proxy->Index(2, 1));
-    for (int16_t& i : proxy->indices)
-        i = -1;
+    const PholmProxySlot& own = slotIndices[proxy->slot];
+    xAxis.RemoveEndpointPair(own.Index(0, 0), own.Index(0, 1));
+    zAxis.RemoveEndpointPair(own.Index(2, 0), own.Index(2, 1));
+    slotIndices[proxy->slot] = {{-1, -1, -1, -1}};
     proxyTable[proxy->slot] = nullptr;
     freeSlots[freeSlotCount++] = proxy->slot;
     proxy->slot = -1;
@@ -435,7 +450,8 @@ void PholmBroadPhase::MoveEndpoint(PholmAxisList* list, int index, float value) 
     PholmEndpoint moving = ep[index];
     moving.value = value;
     const int side = moving.Side();
-    PholmProxy* const mover = list->ProxyOf(moving);
+    PholmProxySlot* const slots = list->slots;
+    PholmProxySlot& mover = slots[moving.Slot()];
     PholmProxy* const* proxies = list->proxies;
     const int axis = list->axis;
     const int otherAxis = axis == 0 ? 2 : 0;
@@ -445,13 +461,13 @@ void PholmBroadPhase::MoveEndpoint(PholmAxisList* list, int index, float value) 
         const int32_t ended = side == 1 ? 0 : 1;
         while (k + 1 < count && broadphaseBefore(ep[k + 1], value, side)) {
             const PholmEndpoint passed = ep[k + 1];
-            PholmProxy* const other = proxies[passed.Slot()];
-            if (passed.Side() != side && PholmProxy_OverlapOn(mover, other, otherAxis))
-                RecordEvent(other->entity, mover->entity, ended);
+            PholmProxySlot& other = slots[passed.Slot()];
+            if (broadphaseCrosses(passed, side, mover, other, otherAxis)) [[unlikely]]
+                RecordEvent(proxies[passed.Slot()]->entity, proxies[moving.Slot()]->entity, ended);
             // The open count after a passed endpoint loses the moving one.
             ep[k] = passed;
             ep[k].openCount = int16_t((k > 0 ? ep[k - 1].openCount : 0) + broadphaseDelta(passed));
-            other->Index(axis, passed.Side()) = int16_t(k);
+            other.Index(axis, passed.Side()) = int16_t(k);
             ++k;
         }
         // The open count after the moving endpoint's new place is the one
@@ -463,26 +479,33 @@ void PholmBroadPhase::MoveEndpoint(PholmAxisList* list, int index, float value) 
         while (k > 0 &&
                (ep[k - 1].value > value || (ep[k - 1].value == value && ep[k - 1].Side() > side))) {
             const PholmEndpoint passed = ep[k - 1];
-            PholmProxy* const other = proxies[passed.Slot()];
-            if (passed.Side() != side && PholmProxy_OverlapOn(mover, other, otherAxis))
-                RecordEvent(other->entity, mover->entity, ended);
+            PholmProxySlot& other = slots[passed.Slot()];
+            if (broadphaseCrosses(passed, side, mover, other, otherAxis)) [[unlikely]]
+                RecordEvent(proxies[passed.Slot()]->entity, proxies[moving.Slot()]->entity, ended);
             // The open count after a passed endpoint gains the moving one.
             ep[k] = passed;
             ep[k].openCount = int16_t(passed.openCount + delta);
-            other->Index(axis, passed.Side()) = int16_t(k);
+            other.Index(axis, passed.Side()) = int16_t(k);
             --k;
         }
         if (k != index)
             moving.openCount = int16_t((k > 0 ? ep[k - 1].openCount : 0) + delta);
     }
     ep[k] = moving;
-    mover->Index(axis, side) = int16_t(k);
+    mover.Index(axis, side) = int16_t(k);
 }
 
 int PholmBroadPhase::MoveProxy(PholmProxy* proxy, const PholmVec& min, const PholmVec& max) {
     if (!proxy || !proxy->InArrays())
         return -1;
     PholmAxisList* lists[2] = {&xAxis, &zAxis};
+    const PholmProxySlot& own = slotIndices[proxy->slot];
+    // The four endpoints lie on four cache lines: they are fetched together
+    // rather than one after another as the moves reach them.
+    __builtin_prefetch(&xAxis.endpoints[own.Index(0, 0)], 1);
+    __builtin_prefetch(&xAxis.endpoints[own.Index(0, 1)], 1);
+    __builtin_prefetch(&zAxis.endpoints[own.Index(2, 0)], 1);
+    __builtin_prefetch(&zAxis.endpoints[own.Index(2, 1)], 1);
     const float mins[2] = {min.x, min.z};
     float maxs[2] = {max.x, max.z};
     for (int i = 0; i < 2; ++i) {
@@ -492,12 +515,12 @@ int PholmBroadPhase::MoveProxy(PholmProxy* proxy, const PholmVec& min, const Pho
         const int a = list->axis;
         // An interval jumping wholly forwards moves its maximum first, so
         // that a minimum never passes its own maximum.
-        if (list->endpoints[proxy->Index(a, 1)].value < mins[i]) {
-            MoveEndpoint(list, proxy->Index(a, 1), maxs[i]);
-            MoveEndpoint(list, proxy->Index(a, 0), mins[i]);
+        if (list->endpoints[own.Index(a, 1)].value < mins[i]) {
+            MoveEndpoint(list, own.Index(a, 1), maxs[i]);
+            MoveEndpoint(list, own.Index(a, 0), mins[i]);
         } else {
-            MoveEndpoint(list, proxy->Index(a, 0), mins[i]);
-            MoveEndpoint(list, proxy->Index(a, 1), maxs[i]);
+            MoveEndpoint(list, own.Index(a, 0), mins[i]);
+            MoveEndpoint(list, own.Index(a, 1), maxs[i]);
         }
     }
     proxy->yMin = min.y;

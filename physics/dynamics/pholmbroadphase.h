@@ -18,9 +18,10 @@
 // a search started inside another is refused.
 //
 // An endpoint is 8 bytes: its value, its open count and its proxy's slot
-// with its side; the slot indexes the broad phase's table of the proxies in
-// the arrays, so that a move reads and writes a quarter of a cache line per
-// passed endpoint.
+// with its side. The slot indexes the broad phase's table of the proxies in
+// the arrays and its table of their endpoint indices (8 bytes a proxy, side
+// by side), so that an endpoint passing another reads and writes little
+// besides the two arrays; the proxy itself is read only for an event.
 //
 // The event array grows (through the physics pool) instead of dropping
 // events. Endpoint indices are 16-bit: a broad phase holds at most 16383
@@ -41,22 +42,27 @@ struct PholmProxy {
     static void* operator new(size_t size) noexcept;
     static void operator delete(void* block, size_t size);
 
-    // Entity set, every index and the slot -1, counter and large flag 0 (the
-    // flag is set by the broad phase when it creates the proxy).
+    // Entity set, the slot -1, counter and large flag 0 (the flag is set by
+    // the broad phase when it creates the proxy).
     PholmProxy* Init(Entity* owner);
-    // The array index of the minimum (side 0) or maximum (side 1) endpoint
-    // on axis 0 (x) or 2 (z); -1 while the proxy is in no array.
-    int16_t& Index(int axis, int side) { return indices[axis + side]; }
-    int16_t Index(int axis, int side) const { return indices[axis + side]; }
-    bool InArrays() const { return indices[0] >= 0; }
+    bool InArrays() const { return slot >= 0; }
 
     Entity* entity;
-    int16_t indices[4];  // x min, x max, z min, z max
-    int16_t slot;        // in the broad phase's proxy table; -1 outside the arrays
+    int16_t slot;  // in the broad phase's tables; -1 outside the arrays
     int16_t searchCounter;
     int16_t large;
     float yMin;
     float yMax;
+};
+
+// The array indices of a proxy's endpoints, kept by the broad phase by slot.
+struct PholmProxySlot {
+    // The index of the minimum (side 0) or maximum (side 1) endpoint on
+    // axis 0 (x) or 2 (z).
+    int16_t& Index(int axis, int side) { return indices[axis + side]; }
+    int16_t Index(int axis, int side) const { return indices[axis + side]; }
+
+    int16_t indices[4];  // x min, x max, z min, z max
 };
 
 struct PholmEndpoint {
@@ -107,6 +113,7 @@ struct PholmAxisList {
     int32_t capacity;
     PholmEndpoint* endpoints;
     PholmProxy* const* proxies;  // the broad phase's proxy table
+    PholmProxySlot* slots;       // the broad phase's endpoint indices
 };
 
 struct PholmOverlapEvent {
@@ -184,8 +191,10 @@ public:
     // The proxies whose search counters the running search touched.
     PholmProxyList touched;
     uint8_t searching = 0;
-    // The proxies in the arrays by slot, and the free slots (a stack).
+    // The proxies in the arrays by slot, their endpoint indices, and the free
+    // slots (a stack).
     PholmProxy** proxyTable = nullptr;
+    PholmProxySlot* slotIndices = nullptr;
     int16_t* freeSlots = nullptr;
     int32_t freeSlotCount = 0;
     int32_t slotCapacity = 0;
@@ -211,6 +220,6 @@ private:
 };
 
 // The proxies overlap on the axis (by their endpoint order).
-inline bool PholmProxy_OverlapOn(const PholmProxy* a, const PholmProxy* b, int axis) {
-    return a->Index(axis, 0) < b->Index(axis, 1) && b->Index(axis, 0) < a->Index(axis, 1);
+inline bool PholmProxy_OverlapOn(const PholmProxySlot& a, const PholmProxySlot& b, int axis) {
+    return a.Index(axis, 0) < b.Index(axis, 1) && b.Index(axis, 0) < a.Index(axis, 1);
 }
