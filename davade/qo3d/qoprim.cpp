@@ -322,6 +322,12 @@ void QoPrimInit() {
         h.material = QoMtlCreate(0, 0);
         if (h.material) {
             QoMtlSetCullMode(h.material, 2);  // drawn whichever way they face
+            // The vertex colours as written, unlit: a white diffuse times the
+            // vertex colour (which the shaders double, undoing the halving of
+            // untextured batches).
+            QoShaderAttrSetFeature(&h.material->shaderAttr, kQoFeatUnlit, true);
+            QoShaderAttrSetVertex(&h.material->shaderAttr, kQoVtxLayer0Colour, true);
+            h.material->constValues.diffuseColor[0] = 0xFFFFFFFFu;
             QoMtlUpdate(h.material);
         } else {  // no material system: a record of its own, without a list
             h.material = &g_primFallbackMaterials[i];
