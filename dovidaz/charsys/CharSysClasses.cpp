@@ -99,7 +99,11 @@ void* CharSysProjectHelper::NextObject(void* previous, void*) {
     return previous ? nullptr : CharSysProject::Instance();
 }
 
-void* CharSysProjectHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs*) {
+void* CharSysProjectHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs* args) {
+    // Definition and anim-set files hold no project: one found there would
+    // add its records to the project being loaded.
+    if (CharSys_GetLoadContext(args))
+        return nullptr;
     return CharSysProject::Create(CharSys_GetDataPool());
 }
 
@@ -366,6 +370,8 @@ void* CharDefHelper::CreateObject(void* templ, int32_t, uint32_t createFlags, vo
         delete def;
         return nullptr;
     }
+    if (load)
+        load->Note(classInfo, def, nullptr);  // the file's object
     return def;
 }
 
@@ -541,6 +547,8 @@ void* CharAnimSetHelper::CreateObject(void* templ, int32_t, uint32_t createFlags
         delete set;
         return nullptr;
     }
+    if (load)
+        load->Note(classInfo, set, nullptr);  // the file's object
     return set;
 }
 

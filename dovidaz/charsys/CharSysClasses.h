@@ -77,7 +77,8 @@ public:
     int32_t CountObjects(void* filter) override;
     // The project for no previous object, then none.
     void* NextObject(void* previous, void* filter) override;
-    // The project, made in the data pool on first use.
+    // The project, made in the data pool on first use; none while a
+    // definition or anim-set file loads (CharSys_GetLoadContext).
     void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
                        ObjectCreateArgs* args) override;
     // Deletes the project (and with it its file records); 1 when one went.

@@ -14,6 +14,7 @@
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/charsys/CharAnimSet.h"
 #include "dovidaz/charsys/CharDef.h"
+#include "dovidaz/charsys/CharSysClasses.h"
 #include "dovidaz/charsys/CharSysMemory.h"
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysObjectFile.h"
@@ -223,7 +224,9 @@ ResourceEntryPtr CharSysProject_acquire(const char* objectName, int32_t type, Re
     CharSysProject* project = CharSysProject::Instance();
     const CharSysProjectFile* record =
         project ? project->FindFileByName(objectName, type) : nullptr;
-    char path[256];
+    // A path the key cannot hold would read as an empty name, shared by
+    // every such path: it finds nothing instead.
+    char path[ResourceKey::kTextCapacity];
     if (!record || !record->FullPath(path, int32_t(sizeof path)))
         return handle;
     ResourceKey key;
@@ -327,12 +330,21 @@ CharSysProjectFile* CharSys_AddProjectFile(const char* path) {
         project->SetName("NewProject");
         project->MarkModified(false);
     }
-    CharSysProjectFile* record = project->AddFile(type, nullptr, path);
+    // The record is made and, when its file gives nothing, deleted through
+    // the project-file class.
+    CharSysProjectFileHelper* helper = CharSysProjectFileHelper::Instance();
+    CharSysProjectFileParams params{type, nullptr, path};
+    auto* record = static_cast<CharSysProjectFile*>(
+        helper ? helper->CreateObject(&params, 4, kCharSysCreateByCode, project, nullptr)
+               : project->AddFile(type, nullptr, path));
     if (!record)
         return nullptr;
     const CharSysLoadResult loaded = record->LoadObjects(CharSys_GetResourceCache());
     if (!loaded.object) {
-        project->RemoveFile(record);
+        if (helper)
+            helper->DeleteObject(record, 0, project, nullptr);
+        else
+            project->RemoveFile(record);
         return nullptr;
     }
     // The object's "Name" (a definition's or a set's) names the record.

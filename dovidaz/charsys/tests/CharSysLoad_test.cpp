@@ -135,14 +135,14 @@ protected:
         ASSERT_NE(CharSys_GetResourceCache(), nullptr);
         uintptr_t t = reinterpret_cast<uintptr_t>(tables.get());
         ASSERT_TRUE(g_classEditor.Init(&t, t + kTables, 0));
-        setClass = Register("Character Anim Set", &sets, offsetof(CharAnimSet, name));
-        defClass = Register("Character Definition", &defs, offsetof(CharDef, name));
+        RegisterClasses();
         ASSERT_NE(CharSysProjectHelper::Register(&g_edClassRegistry), nullptr);
         g_charSysLoadCreated.clear();
     }
     void TearDown() override {
         CharSysProjectResetForTests();
         g_charDefList.Clear();
+        g_charAnimSetList.Clear();
         sets.Clear();
         defs.Clear();
         CharSysModuleResetForTests();
@@ -153,6 +153,12 @@ protected:
         FileLayerTest::TearDown();
     }
 
+    // Test classes of sets and definitions under the character system's
+    // titles.
+    virtual void RegisterClasses() {
+        setClass = Register("Character Anim Set", &sets, offsetof(CharAnimSet, name));
+        defClass = Register("Character Definition", &defs, offsetof(CharDef, name));
+    }
     template <class T>
     static EdClassInfo* Register(const char* title, CharSysLoadTest_Objects<T>* objects,
                                  size_t nameOffset) {
@@ -276,6 +282,27 @@ TEST_F(CharSysLoadTest, AProjectLoadsItsSetsBeforeItsDefinitions) {
     EXPECT_EQ(CharSysProject::Instance()->files.GetCount(), 0);
 }
 
+TEST_F(CharSysLoadTest, AnObjectFileHoldingAProjectLeavesTheProjectAlone) {
+    // The definition file is the project file itself: a project whose
+    // record names the project's own file.
+    mk("chars");
+    const std::string file =
+        ProjectFile({{kCharSysLoadDef, "Hero", "game.apj"}, {kCharSysLoadSet, "Walk", "game.apj"}});
+    put("chars/game.apj", file);
+    CharSys_LoadProject("chars\\game.apj");
+    CharSysProject* project = CharSysProject::Instance();
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->files.GetCount(), 2);
+    EXPECT_FALSE(RecordAt(0)->resource.IsLoaded());
+    EXPECT_FALSE(RecordAt(1)->resource.IsLoaded());
+    // Nor does a file added from the editor, or one read from memory.
+    EXPECT_EQ(CharSys_AddProjectFile("chars\\game.cd"), nullptr);
+    EXPECT_FALSE(
+        RecordAt(0)->LoadObjectsFromMemory(file.data(), int32_t(file.size()), nullptr).object);
+    EXPECT_EQ(project->files.GetCount(), 2);
+    EXPECT_EQ(CharSysProject::Instance(), project);
+}
+
 TEST_F(CharSysLoadTest, DuringShutDownRecordsLetGoOfNothing) {
     put("walk.as", SetFile("Walk"));
     put("game.apj", ProjectFile({{kCharSysLoadSet, "Walk", "walk.as"}}));
@@ -315,6 +342,10 @@ TEST_F(CharSysLoadTest, AProjectFileThatMakesNoProjectGivesANewOne) {
     EXPECT_EQ(heard.events.size(), 1u);
     CharSysProject::Instance()->MarkModified(true);  // renames do, every time
     EXPECT_EQ(heard.events.size(), 2u);
+    // A record whose path is too long for a resource key finds nothing.
+    const std::string longName = std::string(130, 'x') + ".as";
+    CharSysProject::Instance()->AddFile(kCharSysLoadSet, "Long", longName.c_str());
+    EXPECT_EQ(CharSys_FindAnimSet("Long", CharSys_GetResourceCache()).entry, nullptr);
     // Without a project, nothing is found.
     delete CharSysProject::Instance();
     EXPECT_EQ(CharSys_FindAnimSet("Walk", CharSys_GetResourceCache()).entry, nullptr);
@@ -419,6 +450,51 @@ TEST_F(CharSysLoadTest, ALoadLeavesOnlyItsObjectsInThePool) {
     EXPECT_NE(state(), before);
     sets.Clear();
     EXPECT_EQ(state(), before);
+}
+
+// The same over the character system's own classes.
+class CharSysLoadRealTest : public CharSysLoadTest {
+protected:
+    void RegisterClasses() override { CharSys_RegisterClasses(&g_edClassRegistry); }
+};
+
+TEST_F(CharSysLoadRealTest, DefinitionsAndSetsLoadAsTheFilesObjects) {
+    auto* def = static_cast<CharDef*>(
+        CharDefHelper::Instance()->CreateObject(nullptr, 4, 0, nullptr, nullptr));
+    ASSERT_NE(def, nullptr);
+    def->name = CharSysStrDup("Hero");
+    mk("chars");
+    put("chars/hero.cd", CharSysWriteObjectFile());
+    CharDefHelper::Instance()->DeleteObject(def, 0, nullptr, nullptr);
+    auto* set = static_cast<CharAnimSet*>(
+        CharAnimSetHelper::Instance()->CreateObject(nullptr, 4, 0, nullptr, nullptr));
+    ASSERT_NE(set, nullptr);
+    set->name = CharSysStrDup("Walk");
+    put("chars/walk.as", CharSysWriteObjectFile());
+    CharAnimSetHelper::Instance()->DeleteObject(set, 0, nullptr, nullptr);
+    ASSERT_EQ(g_charDefList.GetCount() + g_charAnimSetList.GetCount(), 0);
+    put("chars/game.apj",
+        ProjectFile({{kCharSysLoadDef, "Hero", "hero.cd"}, {kCharSysLoadSet, "Walk", "walk.as"}}));
+
+    CharSys_LoadProject("chars\\game.apj");
+    ASSERT_NE(CharSysProject::Instance(), nullptr);
+    CharDef* hero = CharSys_LoadedCharDef(RecordAt(0)->resource);
+    CharAnimSet* walk = CharSys_LoadedAnimSet(RecordAt(1)->resource);
+    ASSERT_TRUE(hero && walk);
+    EXPECT_STREQ(hero->name, "Hero");
+    EXPECT_EQ(hero->projectFile, RecordAt(0));
+    EXPECT_EQ(hero->cache, CharSys_GetResourceCache());
+    EXPECT_EQ(hero->bound, 1);
+    EXPECT_STREQ(walk->name, "Walk");
+    EXPECT_EQ(walk->projectFile, RecordAt(1));
+    EXPECT_EQ(walk->bound, 1);
+    EXPECT_EQ(g_charDefList.GetCount(), 1);
+    EXPECT_EQ(g_charAnimSetList.GetCount(), 1);
+
+    // The project goes, and with its records the objects their files made.
+    delete CharSysProject::Instance();
+    EXPECT_EQ(g_charDefList.GetCount(), 0);
+    EXPECT_EQ(g_charAnimSetList.GetCount(), 0);
 }
 
 }  // namespace
