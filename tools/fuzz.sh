@@ -225,6 +225,10 @@ seed() {
             printf '\0\0\240\100\101\0\0\0' >>"$corpus/seed2"
             printf 'DDS |\0\0\0\17\20\0\0\1\0\0\0\1\0\0\0\4\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0 \0\0\0A\0\0\0\0\0\0\0 \0\0\0\0\0\377\0\0\377\0\0\377\0\0\0\0\0\0\377\0\20\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0@\200\300\377' >"$corpus/seed3"  # a 1 x 1 DDS glyph texture
             ;;
+        charsys_objfile_fuzz)  # a valid project file and valid definition and set files as they are
+            printf '\5' >"$corpus/seed1"
+            printf '\4' >"$corpus/seed2"
+            ;;
         treeparser_fuzz)
             printf 'FileVersion 1.5\nbegin Page\nName "Main menu"\nCount 3\nTint 255 10 20 30\n#include inc.txt\nbegin Item\nMode Auto\nFrame 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\nend\nend\n\377begin Item\nLabel a,b;c\nNote "x y"\n#include inc.txt\nend\n' >"$corpus/seed1"
             ;;

@@ -4,6 +4,7 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorndrbuildpass.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qosettingswords.h"
@@ -102,6 +103,32 @@ QoView* QoRndrSetViewClear(uint32_t flags, uint32_t colour, float depth) {
     view->clearColour = colour;
     view->clearDepth = depth;
     return view;
+}
+
+void QoRndrClearGradient(uint32_t top, uint32_t bottom) {
+    QoRndrSetViewClear(0x200, top, 1.0f);  // depth and stencil
+    // The batch takes its colours with red and blue the other way round.
+    auto primColour = [](uint32_t c) {
+        return (c & 0xFF00FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;
+    };
+    top = primColour(top);
+    bottom = primColour(bottom);
+    // Format 0x25: a 2-D position and a colour.
+    if (QoPrim2dBegin(kQoPrimTypeTriList, 0x25, QoPrimGetDefaultMtl(&QoPrimDefaultMtl2D), 6, 0)) {
+        constexpr float kW = 640.0f, kH = 224.0f;  // the whole virtual screen
+        const float x[6] = {0.0f, kW, kW, 0.0f, kW, 0.0f};
+        const float y[6] = {0.0f, 0.0f, kH, 0.0f, kH, kH};
+        for (int32_t i = 0; i < 6; ++i) {
+            QoPrimVtxColour(0, y[i] > 0.0f ? bottom : top);
+            QoPrimVtxPos2D(0, x[i], y[i], 0.0f);
+        }
+        QoPrim2dEnd(0);
+    }
+    const int32_t v = QoViewCurrentIndex;
+    if (v >= 0 && v < kQoEngineViews) {
+        const int32_t phase = QoEngineViews[v].phase;
+        QoRndrPassPlace(QoRndrPassOpen(), v, phase >= 0 && phase < kQoViewPhases ? phase : 0);
+    }
 }
 
 QoMaterial* QoPrim2DMaterial(int32_t index) {

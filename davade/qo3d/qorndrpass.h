@@ -65,6 +65,12 @@ void QoRndrFrameHandOver();
 // Stores the clear flags, colour and depth of the current view and returns
 // the view.
 QoView* QoRndrSetViewClear(uint32_t flags, uint32_t colour, float depth);
+// The gradient clear (colours 0xAARRGGBB, as the view clear takes them): the
+// current view clears depth and stencil only, and a
+// screen-size quad shading from `top` (the top edge) to `bottom` (the bottom
+// edge) is closed into a pass of its own ahead of what the view draws next
+// in its current phase, so the view's later draws lie over it.
+void QoRndrClearGradient(uint32_t top, uint32_t bottom);
 // Makes the camera current for rendering (davade/qo3d/qoscenedraw.cpp): a
 // zero aspect becomes the screen's (1 / QoGetAspectRatio), the matrices are
 // rebuilt and, unless keepPlanes is set, the planes; the camera is copied

@@ -263,29 +263,36 @@ bool QoPathCopyPart(char* output, const char* text, size_t n, int32_t capacity) 
     return true;
 }
 
+// The length of path's folder part: up to and including its last separator.
+size_t QoPathFolderLength(const char* path) {
+    size_t n = 0;
+    for (size_t i = 0; path[i]; ++i)
+        if (isSeparator(path[i]))
+            n = i + 1;
+    return n;
+}
+
 }  // namespace
 
 bool QoPathGetFolder(char* output, const char* path, int32_t capacity) {
     if (!path)
         return QoPathCopyPart(output, "", 0, capacity);
-    size_t n = 0;
-    for (size_t i = 0; path[i]; ++i)
-        if (isSeparator(path[i]))
-            n = i + 1;
-    return QoPathCopyPart(output, path, n, capacity);
+    return QoPathCopyPart(output, path, QoPathFolderLength(path), capacity);
 }
 
 bool QoPathGetBaseName(char* output, const char* path, int32_t capacity) {
     if (!path)
         return QoPathCopyPart(output, "", 0, capacity);
-    size_t start = 0;
-    for (size_t i = 0; path[i]; ++i)
-        if (isSeparator(path[i]))
-            start = i + 1;
-    const char* name = path + start;
+    const char* name = path + QoPathFolderLength(path);
     const char* dot = std::strrchr(name, '.');
     const size_t n = dot ? size_t(dot - name) : std::strlen(name);
     return QoPathCopyPart(output, name, n, capacity);
+}
+
+bool QoPathGetExtension(char* output, const char* path, int32_t capacity) {
+    const char* dot = path ? std::strrchr(path + QoPathFolderLength(path), '.') : nullptr;
+    return dot ? QoPathCopyPart(output, dot + 1, std::strlen(dot + 1), capacity)
+               : QoPathCopyPart(output, "", 0, capacity);
 }
 
 bool QoFileMapPlatformName(int32_t, const char* name, char* output, const char* extension,

@@ -58,9 +58,11 @@ bool QoPathIsUserSafe(const char* name);
 // when there is none), and the file name without folder and extension (the
 // text after the last separator, up to its last '.'). Each is written into
 // output only when it fits in capacity bytes; otherwise output becomes empty
-// (when capacity is above 0) and the result is false.
+// (when capacity is above 0) and the result is false. The extension is the
+// text after the file name's last '.', without the dot (empty without one).
 bool QoPathGetFolder(char* output, const char* path, int32_t capacity);
 bool QoPathGetBaseName(char* output, const char* path, int32_t capacity);
+bool QoPathGetExtension(char* output, const char* path, int32_t capacity);
 
 // The platform's file name of a resource name: the name with the extension
 // appended when one is given. False (output empty) when it does not fit in

@@ -35,6 +35,8 @@
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/charsys/CharSysClasses.h"
+#include "dovidaz/charsys/CharSysModule.h"
 #include "physics/pholmpool.h"
 
 const char* const kFrameworkTextLabelNames[kFrameworkTextLabels] = {
@@ -241,10 +243,11 @@ intptr_t FwStepGUI(const FrameworkStepCall* c) {
     return reinterpret_cast<intptr_t>(new GameGUIThing(&c->framework->pool));
 }
 
-intptr_t FwStepCharSys(const FrameworkStepCall*) {
-    FwRegister("CharSys Project");
-    FwRegister("Character Anim Set");
-    FwRegister("Character Definition");
+// The character system takes its pools from the framework pool; its
+// classes register.
+intptr_t FwStepCharSys(const FrameworkStepCall* c) {
+    CharSys_SetMemory(&c->framework->pool);
+    CharSys_RegisterClasses(&g_edClassRegistry);
     return 1;
 }
 

@@ -130,6 +130,8 @@ public:
     // framework's active render command list (FrameworkViews.h).
     void Render(FrameworkEventData* data);
     FrameworkEventData* GetRenderData() const { return renderData; }
+    // The game's note that it set its render views up anew (counted).
+    void ViewsChanged() { ++viewChanges; }
     int OnEvent(int32_t eventId, FrameworkEventData* data) override;
 
     ThingManager* systemManager = nullptr;
@@ -139,6 +141,7 @@ public:
     CSListHeader<ThingManager> eventOnly;
     FrameworkEventData* renderData = nullptr;
     uint8_t gamePausedByFramework = 0;
+    int32_t viewChanges = 0;
 };
 
 // What the meta-manager asks of the game around imposed popups: whether a

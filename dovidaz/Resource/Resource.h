@@ -178,8 +178,10 @@ public:
     QoMaterial* material = nullptr;
 };
 
-// A character-system object file: the loaded object and its class entry
-// (a CharSysClassEntry).
+class EdClassInfo;
+
+// A character-system object file: the loaded top-level object and its class
+// record.
 class CharSysProjectFileResource : public Resource {
 public:
     explicit CharSysProjectFileResource(ResourceEntry* owner)
@@ -187,14 +189,15 @@ public:
     CharSysProjectFileResource(ResourceEntry* owner, const ResourceKey& key)
         : Resource(owner, key) {}
 
-    // Through the project's object-file entry of fileName; whether the
-    // object is present.
+    // Loads the object file of the project's file record whose full path is
+    // the file name: from the key's pak member, or from disk without a pak.
+    // Whether an object is held.
     bool Load() override;
     // Announces and deletes the object through its class interface, then
-    // forgets it and its class entry.
+    // forgets it and its class record.
     bool Unload() override;
 
-    void* classEntry = nullptr;
+    EdClassInfo* classInfo = nullptr;
     void* object = nullptr;
 };
 

@@ -9,8 +9,8 @@
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qopakdir.h"
 #include "dovidaz/Editor/LevelEditor.h"
-#include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/Framework/ObjectEvents.h"
+#include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Resource/Resource.h"
 #include "dovidaz/Resource/ResourceLoader.h"
@@ -526,44 +526,41 @@ bool CharSysProjectFileResource::Load() {
     ++g_resourceCallCounts[kResourceCharSysProject].loads;
     if (state == kResourceLoaded)
         return object != nullptr;
-    const CharSysObjectFile* file = g_charSysProject.FindObjectFile(fileName);
-    if (!file || !file->load)
-        return false;
+    CharSysProject* project = CharSysProject::Instance();
+    CharSysProjectFile* record = project && fileName ? project->FindFileByPath(fileName) : nullptr;
+    if (!record)
+        return object != nullptr;
     ResourceCache* cache = entry ? entry->cache : nullptr;
-    CharSysClassEntry* loadedClass = nullptr;
-    void* loaded = nullptr;
+    CharSysLoadResult loaded;
+    ResourceEntryPtr pak;  // released on return (not while shutting down)
     if (pakName) {
-        ResourceEntryPtr pak;
         const void* directory = ResourceKinds_acquirePak(*this, pak);
         int32_t size = 0;
-        const uint8_t* bytes = ResourceKinds_member(*this, directory, &size);
-        if (!bytes)
-            return false;
-        file->load(*file, bytes, size, cache, &loadedClass, &loaded);
+        if (const uint8_t* bytes = ResourceKinds_member(*this, directory, &size))
+            loaded = record->LoadObjectsFromMemory(bytes, size, cache);
     } else {
-        file->load(*file, nullptr, 0, cache, &loadedClass, &loaded);
+        loaded = record->LoadObjects(cache);
     }
-    if (!loadedClass || !loaded)
-        return false;
-    classEntry = loadedClass;
-    object = loaded;
-    state = kResourceLoaded;
-    return true;
+    if (loaded.classInfo && loaded.object) {
+        classInfo = loaded.classInfo;
+        object = loaded.object;
+        state = kResourceLoaded;
+    }
+    return object != nullptr;
 }
 
 bool CharSysProjectFileResource::Unload() {
     ++g_resourceCallCounts[kResourceCharSysProject].unloads;
     if (state != kResourceLoaded)
         return true;
-    auto* loadedClass = static_cast<CharSysClassEntry*>(classEntry);
-    EdClassInterface* helper = loadedClass ? loadedClass->classInterface : nullptr;
+    EdClassInterface* helper = classInfo ? classInfo->classInterface : nullptr;
     if (object && helper) {
-        FrameworkSendObjectDeleted(object, helper->classInfo, nullptr, 0, 0, nullptr);
+        FrameworkSendObjectDeleted(object, classInfo, nullptr, 0, 0, nullptr);
         g_resourceDeletingObject = 1;
         helper->DeleteObject(object, 0, nullptr, nullptr);
         g_resourceDeletingObject = 0;
     }
-    classEntry = nullptr;
+    classInfo = nullptr;
     object = nullptr;
     state = kResourceUnloaded;
     return true;

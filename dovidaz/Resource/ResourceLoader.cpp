@@ -6,7 +6,7 @@
 #include "davade/qocore/qostrhash.h"
 #include "davade/qofile/qoext.h"
 #include "dovidaz/Framework/GameFramework.h"
-#include "dovidaz/charsys/CharSysProject.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 
 #include <cstring>
 #include <new>
@@ -423,7 +423,7 @@ void ResourceEntryPtr::Reset() {
     entry = nullptr;
 }
 
-void ResourceEntryPtr::SetProjectObject(void* object, void* classEntry) {
+void ResourceEntryPtr::SetProjectObject(void* object, EdClassInfo* classInfo) {
     Resource* r = entry ? entry->resource : nullptr;
     if (!r || r->kind != kResourceCharSysProject)
         return;
@@ -433,7 +433,7 @@ void ResourceEntryPtr::SetProjectObject(void* object, void* classEntry) {
     if (!object)
         return;
     project->object = object;
-    project->classEntry = classEntry;
+    project->classInfo = classInfo;
     project->state = kResourceLoaded;
 }
 
@@ -441,7 +441,7 @@ void* ResourceEntryPtr::SetAnimSet(void* set) {
     Resource* r = entry ? entry->resource : nullptr;
     if (!r || r->kind != kResourceCharSysProject)
         return nullptr;
-    SetProjectObject(set, set ? CharSys_AnimSetClassEntry() : nullptr);
+    SetProjectObject(set, set ? g_edClassRegistry.FindClass("Character Anim Set") : nullptr);
     return set;
 }
 

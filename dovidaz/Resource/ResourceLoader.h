@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+class EdClassInfo;
 class MemoryManager;
 class ResourceCache;
 class ResourceEntryPtr;
@@ -193,9 +194,9 @@ public:
     // Release, then forget the entry.
     void Reset();
     // For a resource of kind 7: unloads it when loaded, then, when an object
-    // is given, keeps the object and its class entry and marks the resource
+    // is given, keeps the object and its class record and marks the resource
     // loaded without reading a file.
-    void SetProjectObject(void* object, void* classEntry);
+    void SetProjectObject(void* object, EdClassInfo* classInfo);
     // The anim-set form of SetProjectObject, used when the editor makes an
     // anim set whose file does not exist yet: the set with the "Character
     // Anim Set" class record. Returns the set; null for an empty handle and

@@ -262,8 +262,14 @@ void EdRef::StreamDescriptor(EdStream* stream, const int32_t* classMap, int32_t 
 // ---------------------------------------------------------------------------
 // String kinds
 
+char** EdStringRef::Slot(void* object) const {
+    if (!object || fieldOffset < 0)
+        return nullptr;
+    return reinterpret_cast<char**>(static_cast<uint8_t*>(object) + fieldOffset);
+}
+
 int32_t EdStringRef::GetValue(void* object, int32_t, void* destination, int32_t destinationSize) {
-    char** slot = static_cast<char**>(GetFieldPtr(object));
+    char** slot = Slot(object);
     if (!slot || !destination)
         return 0;
     const char* text = *slot ? *slot : "";
@@ -278,7 +284,7 @@ int32_t EdStringRef::GetValue(void* object, int32_t, void* destination, int32_t 
 }
 
 int32_t EdStringRef::SetValue(void* object, int32_t, const void* source, int32_t sourceSize) {
-    char** slot = static_cast<char**>(GetFieldPtr(object));
+    char** slot = Slot(object);
     if (!slot)
         return 0;
     if (source && !EdRef_terminated(source, sourceSize)) {

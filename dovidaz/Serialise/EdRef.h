@@ -160,6 +160,7 @@ bool EdRef_ReadInt(const void* source, int32_t size, int32_t* out);
 
 // A string held by pointer: a null pointer reads as an empty string; writing
 // frees the old copy and stores a new one. Kinds decide where copies live.
+// The field always holds the pointer, with or without kEdRefPointer.
 class EdStringRef : public EdRef {
 public:
     using EdRef::EdRef;
@@ -173,6 +174,12 @@ public:
     // A new copy of text, or null for null text (or no memory).
     virtual char* CopyString(const char* text) = 0;
     virtual void FreeString(char* text) = 0;
+
+protected:
+    // The field holding the string's pointer, whether or not the reference
+    // is flagged as a pointer (the flag says the value is reached through
+    // the pointer); null for a null object or a property code.
+    char** Slot(void* object) const;
 };
 
 // Copies from the character system's pool, max(length + 1, 8) bytes.

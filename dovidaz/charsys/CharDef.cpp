@@ -3,7 +3,10 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qoext.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/charsys/CharAnimSet.h"
+#include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharSysMemory.h"
+#include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 
 namespace {
@@ -119,4 +122,31 @@ void CharSysFormatFileFilter(char* out, int32_t capacity, const char* caption,
         QoStrCatCap(out, cap, ")|*");
         QoStrCatCap(out, cap, extensions[p]);
     }
+}
+
+constinit CMList<CharDef*> g_charDefList;
+
+CharDef::CharDef(const CharDefParams* params, CharSysProjectFile* file,
+                 ResourceCache* resourceCache)
+    : cache(resourceCache),
+      projectFile(file),
+      modelFile(CharSysStrDup(params ? params->modelFile : nullptr)) {}
+
+CharDef::~CharDef() {
+    while (CharAnimSetRef* ref = animSetRefs.Head()) {
+        animSetRefs.Remove(ref);
+        delete ref;
+    }
+    attachments.DeleteAll();
+    ReleaseMaterialMaps();
+    CharSysStrFree(name);
+    CharSysStrFree(modelFile);
+}
+
+void CharDef::Bind(bool force) {
+    if (bound && !force)
+        return;
+    bound = 1;
+    for (CharAnimSetRef* ref = animSetRefs.Head(); ref; ref = ref->Next())
+        ref->Resolve();
 }

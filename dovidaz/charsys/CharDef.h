@@ -5,7 +5,17 @@
 
 #include <cstdint>
 
+#include "davade/qocore/qolist.h"
+#include "davade/qocore/qolisttemplate.h"
+#include "dovidaz/Serialise/EdType.h"
+#include "dovidaz/charsys/CharSysParams.h"
+
+class CharAnimSetRef;
+class CharAttachment;
 class CharDef;
+class CharSysProjectFile;
+class MemoryManager;
+class ResourceCache;
 
 // One edited material mapping of a definition; a change to it rebuilds its
 // owner's remap arrays.
@@ -16,15 +26,26 @@ struct CharMaterialMapping {
     int32_t remapSecond;
 };
 
-class MemoryManager;
-
-class CharDef {
+class CharDef : public CharSysPooled {
 public:
+    CharDef() = default;
+    // The model file is copied from the parameters (none without).
+    CharDef(const CharDefParams* params, CharSysProjectFile* file, ResourceCache* resourceCache);
+    // Frees the strings and the remap arrays and deletes the anim-set
+    // references and the attachments.
+    virtual ~CharDef();
+    CharDef(const CharDef&) = delete;
+    CharDef& operator=(const CharDef&) = delete;
+
     // Returns both remap arrays to the pool and builds them again from the
     // mappings (one entry per character part).
     void RebuildMaterialMaps();
     // Returns both remap arrays to the pool.
     void ReleaseMaterialMaps();
+    // Binds the definition once (again with force): marks it bound and
+    // resolves its anim-set references by name. The rest of binding comes
+    // with the definitions' own loading.
+    void Bind(bool force);
     // One remap array from the pool: null and 0 without mappings (or
     // without a pool, part names or room), else one entry per character
     // part name, 0 where no mapping names the part; `which` 1 stores the
@@ -37,7 +58,23 @@ public:
     int32_t remapFirstCount = 0;
     int32_t* remapSecond = nullptr;
     int32_t remapSecondCount = 0;
+    char* name = nullptr;  // pooled copy
+    uint8_t bound = 0;
+    ResourceCache* cache = nullptr;  // where its anim sets are looked up
+    CSListHeader<CharAnimSetRef> animSetRefs;
+    int32_t attributes = 0;
+    CharSysProjectFile* projectFile = nullptr;
+    char* modelFile = nullptr;
+    float tbrScale[3] = {};
+    CMList<CharAttachment*> attachments;
+    int32_t defaultLayers = 1;
+    CharTerrainParams terrain;
+    EdClassObjectValue appData = {};
 };
+
+// Every definition, in creation order (nodes from the definitions' node
+// pool).
+extern CMList<CharDef*> g_charDefList;
 
 // The character part-name table is the game's material slot names
 // (CharSys_InstallSettings): its count sizes the remap arrays.

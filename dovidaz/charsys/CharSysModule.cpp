@@ -5,6 +5,9 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qolisttemplate.h"
 #include "davade/qofile/qopath.h"
+#include "dovidaz/Resource/ResourceLoader.h"
+#include "dovidaz/charsys/CharAttachment.h"
+#include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharSysMemory.h"
 #include "dovidaz/charsys/CharSysProject.h"
 
@@ -14,6 +17,7 @@ constinit MemoryManager* g_charSysInstancePool = nullptr;
 constinit MemoryManager* g_charSysLoadBufferPool = nullptr;
 constinit MemoryManager* g_charSysEditorPool = nullptr;
 constinit char g_charSysRootFolder[256] = {};
+constinit ResourceCache* g_charSysResourceCache = nullptr;
 
 int32_t CharSysModule_copySize(size_t length) { return length + 1 < 8 ? 8 : int32_t(length + 1); }
 
@@ -26,7 +30,15 @@ void CharSys_SetMemory(MemoryManager* pool) {
     g_charSysInstancePool = pool;
     g_charSysLoadBufferPool = pool;
     CMList<CharSysProjectFile*>::SetNodePool(pool);
+    CMList<CharAnimSet*>::SetNodePool(pool);
+    CMList<CharDef*>::SetNodePool(pool);
+    CMList<CharAttachmentAnim*>::SetNodePool(pool);
+    CMList<CharAttachment*>::SetNodePool(pool);
     g_charSysEditorPool = pool;
+    if (g_charSysResourceCache)
+        ResourceCache::DestroyEntry(&g_resourceLoader, &g_charSysResourceCache);
+    g_charSysResourceCache = ResourceCache::Create(
+        &g_resourceLoader, "CharSys Editor resource context", nullptr, pool, pool);
 }
 
 void CharSys_SetLoadBufferPool(MemoryManager* pool) {
@@ -38,6 +50,7 @@ MemoryManager* CharSys_GetDataPool() { return g_charSysMemoryManager; }
 MemoryManager* CharSys_GetAllocator() { return g_charSysInstancePool; }
 MemoryManager* CharSys_GetLoadBufferPool() { return g_charSysLoadBufferPool; }
 MemoryManager* CharSys_GetEditorPool() { return g_charSysEditorPool; }
+ResourceCache* CharSys_GetResourceCache() { return g_charSysResourceCache; }
 
 int32_t CharSys_SetRootFolderFromPath(const char* path) {
     if (!path || !QoPathGetFolder(g_charSysRootFolder, path, int32_t(sizeof g_charSysRootFolder))) {
@@ -75,4 +88,13 @@ void CharSysModuleResetForTests() {
     g_charSysEditorPool = nullptr;
     g_charSysRootFolder[0] = '\0';
     CMList<CharSysProjectFile*>::SetNodePool(nullptr);
+    CMList<CharAnimSet*>::SetNodePool(nullptr);
+    CMList<CharDef*>::SetNodePool(nullptr);
+    CMList<CharAttachmentAnim*>::SetNodePool(nullptr);
+    CMList<CharAttachment*>::SetNodePool(nullptr);
+    // The cache goes while the loader still lists it; a reset loader has
+    // forgotten it already.
+    if (g_charSysResourceCache && g_resourceLoader.caches.Contains(&g_charSysResourceCache->link))
+        ResourceCache::DestroyEntry(&g_resourceLoader, &g_charSysResourceCache);
+    g_charSysResourceCache = nullptr;
 }

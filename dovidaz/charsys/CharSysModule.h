@@ -6,10 +6,13 @@
 #include <cstdint>
 
 class MemoryManager;
+class ResourceCache;
 
 // Points the data pool, the instance pool, the load-buffer pool and the
-// project-file list nodes at `pool`, then records it as the editor pool;
-// nothing changes once an editor pool is set.
+// project-file list nodes at `pool`, then records it as the editor pool and
+// makes the character resource cache "CharSys Editor resource context" over
+// it (in place of any previous one); nothing changes once an editor pool is
+// set.
 void CharSys_SetMemory(MemoryManager* pool);
 // Sets the load-buffer pool unless the editor pool is set.
 void CharSys_SetLoadBufferPool(MemoryManager* pool);
@@ -17,6 +20,9 @@ MemoryManager* CharSys_GetDataPool();
 MemoryManager* CharSys_GetAllocator();  // the instance pool
 MemoryManager* CharSys_GetLoadBufferPool();
 MemoryManager* CharSys_GetEditorPool();
+// The cache definitions, anim sets and what they use load into; null before
+// CharSys_SetMemory or when it could not be made.
+ResourceCache* CharSys_GetResourceCache();
 
 // The root folder: the folder part of the project file's path with its
 // trailing separator (empty before a project load). Setting it from a path

@@ -13,7 +13,9 @@
 
 #include <cstdint>
 
+struct QoMaterial;
 struct QoScene;
+struct QoTexture;
 
 constexpr int32_t kGameCamPlayers = 32;  // player numbers 0 to 31
 constexpr int32_t kGameCamViews = 32;    // view entries
@@ -104,8 +106,12 @@ struct alignas(16) GameView {
     uint8_t secondViewFlag;
     uint8_t kind;
     uint8_t straightDivider;
-    void* renderTarget;  // made once (GameView_CreateTargets)
-    void* material;
+    // Made once a run (GameView_CreateTargets) and kept by the resets: the
+    // view's render target, its handle in the engine's render-target table
+    // (0 none) and the material drawing it.
+    QoTexture* renderTarget;
+    int32_t targetHandle;
+    QoMaterial* material;
     QoCamera camera;  // the view's engine camera
 };
 
@@ -149,8 +155,9 @@ struct GameCamState {
     int32_t recordCount = 0;
     int32_t overlayView = 0;
     uint8_t splitAllowed = 0;
-    uint8_t targetsMade = 0;     // the views' render targets exist
-    uint8_t dynamicDivider = 1;  // the split follows a moving line
+    uint8_t targetsMade = 0;            // the views' render targets exist
+    QoTexture* sharedTarget = nullptr;  // the screen-size target the split views share
+    uint8_t dynamicDivider = 1;         // the split follows a moving line
     float wipeFraction = 0.4f;
     float splitClock = 0.0f;       // 0 to 1.75 s
     float splitBlend = 0.0f;       // 0 to 1: how far the split has opened

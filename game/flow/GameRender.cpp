@@ -11,6 +11,7 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qovec.h"
 #include "dovidaz/Effects/EffectSeams.h"
+#include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamera.h"
@@ -141,22 +142,52 @@ void Level_Render(int32_t phase, int32_t* levelTimer) {
     }
 }
 
+namespace {
+
+// The level's two clear colours (bytes r, g, b each) as packed colours.
+uint32_t GameRender_clearColour(const LevelData* level, int32_t which) {
+    if (!level)
+        return 0xFF000000u;
+    const uint8_t* c = &level->backgroundColours[which * 3];
+    return 0xFF000000u | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | uint32_t(c[2]);
+}
+
+// Levels drawn under a full-screen colour overlay: the front end and the
+// status levels.
+bool GameRender_overlaidLevel(const LevelData* level) {
+    return level && (level == frontEndLevel || (level->flags & kLevelFlagStatus));
+}
+
+}  // namespace
+
 void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
     if (!world || (world->thingManager && world->thingManager->renderSuspended))
         return;
     const bool cutscene = Cutscene_IsPlaying(0);
+    const LevelData* level = world->level;
     // 1. Light and fog.
     QoSeamCall("Level_RenderPrepare");
     Lighting_UpdateFromCamera(nullptr);
-    QoSeamCall("LightRig_FogStep");
+    QoSeamCall("LightRig_Step");
+    QoSeamCall("Fog_Step");
     GameCam_KeepPrevMatrix();
-    // 2. The clear.
-    QoSeamCall("Level_ClearView");
-    // 3. The render camera, then the level scene: the zone volumes are built
-    // afresh and the portals walked once a frame before the scene draws.
-    static QoCamera renderCamera;
-    renderCamera = *QoCameraCurrent;
-    QoRndrSetCamera(nullptr, &renderCamera, 0);
+    // 2. The clear: one colour, or a gradient between the level's two.
+    const uint32_t top = GameRender_clearColour(level, 0);
+    const uint32_t bottom = GameRender_clearColour(level, 1);
+    if (top == bottom)
+        QoRndrSetViewClear(0x300, top, 1.0f);  // colour, depth and stencil
+    else
+        QoRndrClearGradient(top, bottom);
+    // 3. The render camera (an imposed popup draws itself instead), then the
+    // level scene: the zone volumes are built afresh and the portals walked
+    // before the scene draws.
+    if (g_frameworkImpose && g_frameworkImpose->IsImposed()) {
+        QoSeamCall("GUI_DrawImposedPopup");
+    } else {
+        static QoCamera renderCamera;
+        renderCamera = *QoCameraCurrent;
+        QoRndrSetCamera(nullptr, &renderCamera, 0);
+    }
     if (world->levelScene) {
         QoVolumeArenaReset();
         QoScenePortalVisibility(world->levelScene);
@@ -173,11 +204,12 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
     Lighting_UpdateFromCamera(nullptr);
     // 6. Markers.
     if (!cutscene) {
-        if (!pauseValue)
+        if (!pauseValue || pauseValue != Game_Paused)  // not paused, or just changed
             QoSeamCall("Markers_InteractionTargets");
         QoSeamCall("Markers_Missions");
     }
     // 7. The colour overlay.
+    const bool grab = ScreenGrab_IsActive();
     if (!cutscene)
         QoSeamCall("World_ColourOverlayDraw");
     // 8. The level's contents.
@@ -185,20 +217,44 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         QoSeamCall("Cutscene_Draw");
     } else {
         QoSeamCall("LevelConfig_Draw");
-        if (world->level && world->level->callbacks[7])
+        if (level && level->callbacks[7]) {
             QoSeamCall("Level_DrawCallback");
+            QoSeamCall("CreaturePit_Draw");
+        }
+        QoSeamCall("LevelFx_SectionsDraw");
+        QoSeamCall("PushStates_Draw");
+        QoSeamCall("Bolts_Draw");
+        QoSeamCall("InteractiveDisplays_LevelDraw");
+        QoSeamCall("Detonators_Draw");
+        QoSeamCall("CharReactions_Draw");
+        QoSeamCall("LevelFx_SectionsDrawII");
         QoSeamCall("Gizmos_Draw");
+        QoSeamCall("AbilityFx_Draw");
+        QoSeamCall("SpecialPickups_Draw");
+        QoSeamCall("FrontEnd_BoxSceneDraw");
+        QoSeamCall("Builder_Draw");
+        QoSeamCall("Hud_FootprintsDraw");
+        QoSeamCall("DoorNetwork_ArrowsDraw");
+        QoSeamCall("Vehicles_Draw");
         QoSeamCall("Level_SuperCountersDraw");
     }
-    // 9. Effect records, overlays, decals.
-    QoSeamCall("Level_OverlayDraw");
+    // 9. The level effect record, the overlay and its decals, the cutscene
+    // layer's late draw.
+    if (world->levelEffectRecord)
+        QoSeamCall("LevelFx_RecordDraw");
+    QoSeamCall("World_OverlayDraw");
+    QoSeamCall("Cutscenes_LayerLateDraw");
     // 10. The primitive flush and the 2-D end.
     QoSeamCall("Prim_Flush");
-    // 11. The full-screen colour overlay while the level fades in.
+    QoSeamCall(grab || !pauseValue ? "Prim2d_End" : "Prim2d_EndPaused");
+    // 11. The full-screen colour overlays.
+    if (GameRender_overlaidLevel(level))
+        QoSeamCall("Hud_ColourOverlayFull");
     if (Level_RenderState.visibility[0] < 1.0f)
-        QoSeamCall("Level_FadeOverlayDraw");
+        QoSeamCall("Hud_ColourOverlayFade");
     // 12. Particles, the screen overlays and the view's bloom.
-    QoSeamCall("Particles_Draw");
+    QoSeamCall("Particles_DrawFrame");
+    QoSeamCall("LevelFx_SectionsFinish");
     QoSeamCall("ScreenOverlay_Draw");
     Level_UpdateViewBloom();
 }

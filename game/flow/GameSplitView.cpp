@@ -2,7 +2,13 @@
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qorndrhelpers.h"
+#include "davade/qo3d/qorndrtex.h"
 #include "davade/qo3d/qosplitclip.h"
+#include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotexd3d.h"
+#include "davade/qo3d/qotextable.h"
 #include "davade/qo3d/qoview.h"
 #include "dovidaz/Effects/EffectSeams.h"
 #include "game/characters/CharacterSeams.h"
@@ -102,7 +108,14 @@ void GameSplitView_buildRecords(GameCamState* s) {
 void GameView_Reset(GameView* view) {
     if (!view)
         return;
+    // The render target and its material are made once a run and stay.
+    QoTexture* const target = view->renderTarget;
+    const int32_t handle = view->targetHandle;
+    QoMaterial* const material = view->material;
     std::memset(static_cast<void*>(view), 0, sizeof *view);
+    view->renderTarget = target;
+    view->targetHandle = handle;
+    view->material = material;
     view->camera = QoCameraMain;
     view->fullScreen = 1;
     view->camera.mtx = QoMtx{};
@@ -151,9 +164,7 @@ void GameCam_SetViewMode(GameCamState* s, int32_t mode) {
     if (mode <= kGameViewModeSplit) {
         s->recordCount = 2;
         GameSplitView_buildRecords(s);
-        // The render targets are made once per run; the engine's targets
-        // belong to the view installation and are bound when views draw.
-        s->targetsMade = 1;
+        GameView_CreateTargets(s);
         return;
     }
     for (int32_t player = 0; player < kGameCamPlayers; ++player)
@@ -162,6 +173,55 @@ void GameCam_SetViewMode(GameCamState* s, int32_t mode) {
     s->splitTimers[0] = 0.0f;
     s->splitTimers[1] = 0.0f;
     s->recordCount = 0;
+}
+
+namespace {
+
+QoTexture* GameSplitView_target(int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    return QoRndrCreateRenderTexture(width, height, 1, kQoTexUsageRenderTarget,
+                                     kQoTexFormatArgbTarget, nullptr);
+}
+
+}  // namespace
+
+void GameView_CreateTargets(GameCamState* s) {
+    if (!s || s->targetsMade)
+        return;
+    // Targets need the device; without one nothing is made and the next mode
+    // change tries again.
+    if (!QoDevice || !QoDevice->device || QoScreenWidth <= 0 || QoScreenHeight <= 0)
+        return;
+    s->targetsMade = 1;
+    const bool split = s->viewMode == kGameViewModeSplit;
+    if (split && !s->sharedTarget)
+        s->sharedTarget = GameSplitView_target(QoScreenWidth, QoScreenHeight);
+    // The shared target takes one handle for every record.
+    const int32_t sharedHandle = split ? QoRenderTargetAdd(s->sharedTarget) : 0;
+    for (GameView& v : s->records) {
+        if (v.material)
+            continue;
+        QoMaterial* m = QoMtlCreate(-1, 0);
+        if (!m)
+            continue;
+        v.material = m;
+        const float fw = v.size[0], fh = v.size[1];
+        QoTexture* t = split
+                           ? s->sharedTarget
+                           : GameSplitView_target(static_cast<int32_t>(fw * float(QoScreenWidth)),
+                                                  static_cast<int32_t>(fh * float(QoScreenHeight)));
+        v.renderTarget = t;
+        if (t) {
+            v.targetHandle = split ? sharedHandle : QoRenderTargetAdd(t);
+            m->textureHandle = QoTexTableAdd(t, nullptr, 0);
+        }
+        // The mip bias follows the smaller screen share (none for a view of
+        // no size).
+        if (fw > 0.0f && fh > 0.0f)
+            m->setup.filterLevel = std::fmin(1.0f / fw, 1.0f / fh);
+        QoMtlUpdate(m);
+    }
 }
 
 bool GameCam_IsSplitPossible(const GameCamState* s) {

@@ -58,6 +58,12 @@ void GameView_SetPolygon(GameView* view, const float* points, int32_t count);
 // the mode (and make the render targets once); mode 3 releases every player
 // view, the split timer 0, no records.
 void GameCam_SetViewMode(GameCamState* s, int32_t mode);
+// The views' render targets and materials, once a run (the first mode set
+// while the device exists): in mode 2 one screen-size target (format 102)
+// shared by every record, otherwise a target of the record's share of the
+// screen each; each record without a material gets one drawing its target,
+// with the mip bias min(1 / width share, 1 / height share).
+void GameView_CreateTargets(GameCamState* s);
 // Mode 1; mode 0 with at least two views; mode 2 with at least one.
 bool GameCam_IsSplitPossible(const GameCamState* s);
 // Level flag bits the views read.

@@ -7,10 +7,12 @@
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qoseams.h"
+#include "davade/qomath/qomtx.h"
 #include "davade/qosound/qosoundengine.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "game/characters/CharacterSeams.h"
+#include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameCamera.h"
@@ -30,16 +32,22 @@ constinit uint8_t GameViews_NoOverlay = 0;
 constinit uint8_t GameViews_SplitFreeze = 0;
 constinit uint8_t GameViews_SingleView = 0;
 constinit int32_t GameViews_GameState = -1;
+constinit uint32_t Game_MessageFlags = 0;
+constinit GameViewsDebugSwitches GameViews_DebugSwitches = {};
 using GameViews_Hook = void (*)();
 constinit GameViews_Hook GameViews_CameraHook = nullptr;
 
 namespace {
 
 constexpr uint32_t kGameViews_clearFlags = 0xB00;
-// The 2-D coordinates of the whole screen in screen mode 1.
-constexpr float kGameViews_screenW = 10240.0f;
-constexpr float kGameViews_screenH = 3584.0f;
-constexpr int32_t kGameViews_primFormat = 33;  // colour and 2-D position
+// The camera behind a character without a co-op camera: back and up.
+constexpr float kGameViews_lookBack = 0.25f;
+constexpr float kGameViews_lookUp = 2.5f;
+// The whole screen in the 2-D batches' coordinates (the 640 x 224 virtual
+// screen); batches take these as they are, whatever the screen mode.
+constexpr float kGameViews_screenW = 640.0f;
+constexpr float kGameViews_screenH = 224.0f;
+constexpr int32_t kGameViews_primFormat = 0x25;  // a 2-D position and a colour
 
 constinit QoCamera GameViews_camera = {};
 // The HUD's arrow special, looked up once.
@@ -70,10 +78,21 @@ void GameViews_metaPhase(int32_t phase) {
         meta->RenderPhase(phase, meta->renderData);
 }
 
+void GameViews_viewsChanged() {
+    if (ThingMetaManager* meta = GetThingMetaManager())
+        meta->ViewsChanged();
+}
+
 void GameViews_clearView(int32_t v) {
     QoEngineView& view = QoEngineViews[v];
     view.active = 0;
     view.clearColour = 0;
+    view.backgroundCount = 0;
+    // A target lent during a split blend goes back.
+    if (const GameCamState* s = Game_CoopCamState)
+        for (const GameView& record : s->records)
+            if (record.targetHandle && view.postEffectTarget == record.targetHandle)
+                view.postEffectTarget = 0;
     for (int32_t p = 0; p < kQoViewPhases; ++p) {
         view.callbacks[p] = nullptr;
         view.callbackArguments[p] = nullptr;
@@ -103,6 +122,22 @@ void GameViews_quad(const float pts[8], const uint32_t colours[4]) {
     QoPrim2dEnd(0);
 }
 
+// The view's polygon as its engine view's background polygon (in the 2-D
+// coordinates of the screen), which the view loop draws first and which cuts
+// the view to its side of the split; none (null, or a polygon of fewer than
+// 3 points) clears it.
+void GameViews_stencilPolygon(int32_t v, const GameView* record) {
+    QoEngineView& view = QoEngineViews[v];
+    view.backgroundCount = 0;
+    if (!record || record->pointCount < 3 || record->pointCount > kGameViewPolygonPoints)
+        return;
+    for (int32_t p = 0; p < record->pointCount; ++p) {
+        view.backgroundPoints[p][0] = record->polygon[p][0] * kGameViews_screenW;
+        view.backgroundPoints[p][1] = record->polygon[p][1] * kGameViews_screenH;
+    }
+    view.backgroundCount = record->pointCount;
+}
+
 }  // namespace
 
 int32_t GameViews_Setup() {
@@ -121,6 +156,7 @@ int32_t GameViews_Setup() {
     }
     GameViews_install(1, true);
     GameViews_SingleView = 1;
+    GameViews_viewsChanged();
     return 1;
 }
 
@@ -142,11 +178,18 @@ void GameViews_SetupPlayers(GameCamState* s) {
         // The stencil polygon of the second view: the first view, or every
         // view while the split blends.
         record.secondViewFlag = static_cast<uint8_t>(i == 0 || blend);
+        GameViews_stencilPolygon(v, blend ? &record : nullptr);
         if (i == 0 || blend)
             s->overlayView = v;
+        // While the split blends, the render view after this one borrows the
+        // view's render target; otherwise it has none of the views'.
+        const int32_t next = v + 1;
+        if (next < kQoEngineViews)
+            QoEngineViews[next].postEffectTarget = blend ? record.targetHandle : 0;
     }
     if (GameViews_NoOverlay)
         QoEngineViews[0].callbacks[kGameViewPhaseOverlay] = GameView_RenderOverlay;
+    GameViews_viewsChanged();
 }
 
 void GameView_RenderMain(int32_t, void*) {
@@ -185,7 +228,8 @@ void GameView_SetCamera() {
         if (slot >= 0 && GameCam_GetPlayerView(p) == slot)
             player = p;
     const GameView* record = GameCam_GetPlayerViewRecord(slot);
-    if (player >= 0 && record && Player_GetCharacter(player)) {
+    GameObject* character = player >= 0 ? Player_GetCharacter(player) : nullptr;
+    if (record && character) {
         if (s->viewMode == kGameViewModeSplit) {
             GameViews_camera = record->camera;
             QoRndrSetViewport(record->offset[0], record->offset[1], 1.0f, 1.0f, 0);
@@ -196,8 +240,20 @@ void GameView_SetCamera() {
                 GameViews_camera.mtx = cam->camera.mtx;
             }
             QoCameraUpdateMatrices(&GameViews_camera);
+        } else {
+            // Behind the character: the default camera turned to its heading,
+            // 0.25 back and 2.5 up.
+            QoMtx turn, turned;
+            QoMtxSetRotY(&turn, character->heading);
+            QoMtxMul3x3(&turned, &GameViews_camera.mtx, &turn);
+            const QoVec& at = character->position;
+            turned.m[3][0] = at.x - turned.m[2][0] * kGameViews_lookBack;
+            turned.m[3][1] = at.y - turned.m[2][1] * kGameViews_lookBack + kGameViews_lookUp;
+            turned.m[3][2] = at.z - turned.m[2][2] * kGameViews_lookBack;
+            turned.m[3][3] = 1.0f;
+            GameViews_camera.mtx = turned;
+            QoCameraUpdateMatrices(&GameViews_camera);
         }
-        // Characters carry no position yet: no camera behind the character.
     }
     QoRndrSetCamera(nullptr, &GameViews_camera, 0);
 }
@@ -225,30 +281,139 @@ void GameView_RenderOverlay(int32_t, void*) {
     QoSeamCall("Framework_OverlayStep");
     if (GameViews_inLevel())
         QoSeamCall("GamePanel_Draw");
+    // The world's message at the HUD position (scale 0.8, colour 255, 191, 0),
+    // shown once.
+    if ((Game_MessageFlags & kGameMessageShow) && WorldInfo_Current &&
+        WorldInfo_Current->messageRecord) {
+        QoSeamCall("Hud_DrawMessage");
+        Game_MessageFlags &= ~kGameMessageShow;
+    }
+    if (Game_MessageFlags & kGameMessageExtraOverlay)
+        QoSeamCall("Hud_ExtraOverlay");
     GameViews_metaPhase(7);
+}
+
+namespace {
+
+// The divider band along P-Q, `width` virtual pixels across, as `steps`
+// segments: a filled strip, or (lines) its two edges and the segments'
+// cross lines.
+void GameViews_dividerBand(const GameSplitGeometry& g, float width, int32_t steps, bool lines) {
+    const float px = g.p[0] * kGameViews_screenW, py = g.p[1] * kGameViews_screenH;
+    const float qx = g.q[0] * kGameViews_screenW, qy = g.q[1] * kGameViews_screenH;
+    const float dx = qx - px, dy = qy - py;
+    const float len = std::sqrt(dx * dx + dy * dy);
+    if (!(len > 0.0f) || steps < 1)
+        return;
+    const float nx = -dy / len * width * 0.5f, ny = dx / len * width * 0.5f;
+    QoMaterial* material = QoPrimGetDefaultMtl(&QoPrimDefaultMtl2D);
+    const uint32_t black = GameView_ScreenDim(0xFF000000u);
+    if (lines) {
+        for (int32_t i = 0; i < steps; ++i) {
+            const float t0 = float(i) / float(steps), t1 = float(i + 1) / float(steps);
+            const float ax = px + dx * t0, ay = py + dy * t0, bx = px + dx * t1, by = py + dy * t1;
+            GameView_DrawLine2D((ax - nx) / kGameViews_screenW, (ay - ny) / kGameViews_screenH,
+                                (bx - nx) / kGameViews_screenW, (by - ny) / kGameViews_screenH,
+                                0xFF000000u);
+            GameView_DrawLine2D((ax + nx) / kGameViews_screenW, (ay + ny) / kGameViews_screenH,
+                                (bx + nx) / kGameViews_screenW, (by + ny) / kGameViews_screenH,
+                                0xFF000000u);
+        }
+        return;
+    }
+    if (!QoPrim2dBegin(kQoPrimTypeTriStrip, kGameViews_primFormat, material,
+                       uint32_t(steps + 1) * 2, 0))
+        return;
+    for (int32_t i = 0; i <= steps; ++i) {
+        const float t = float(i) / float(steps);
+        const float x = px + dx * t, y = py + dy * t;
+        QoPrimVtxColour(0, black);
+        QoPrimVtxPos2D(0, x - nx, y - ny, 0.0f);
+        QoPrimVtxColour(0, black);
+        QoPrimVtxPos2D(0, x + nx, y + ny, 0.0f);
+    }
+    QoPrim2dEnd(0);
+}
+
+}  // namespace
+
+uint32_t GameView_ScreenDim(uint32_t colour) {
+    if (!GameViews_DebugSwitches.screenDim)
+        return colour;
+    // Each channel halved.
+    return (colour >> 1) & 0x7F7F7F7Fu;
+}
+
+void GameView_DrawLine2D(float x0, float y0, float x1, float y1, uint32_t colour) {
+    QoMaterial* material = QoPrimGetDefaultMtl(&QoPrimDefaultMtl2D);
+    if (!QoPrim2dBegin(kQoPrimTypeLineList, kGameViews_primFormat, material, 2, 0))
+        return;
+    const uint32_t c = GameView_ScreenDim(colour);
+    QoPrimVtxColour(0, c);
+    QoPrimVtxPos2D(0, x0 * kGameViews_screenW, y0 * kGameViews_screenH, 0.0f);
+    QoPrimVtxColour(0, c);
+    QoPrimVtxPos2D(0, x1 * kGameViews_screenW, y1 * kGameViews_screenH, 0.0f);
+    QoPrim2dEnd(0);
+}
+
+void GameView_DrawSplitOutline() {
+    const GameCamState& s = GameCam;
+    for (int32_t r = 0; r < 2; ++r) {
+        const GameView& v = s.records[r];
+        if (v.pointCount < 2 || v.pointCount > kGameViewPolygonPoints)
+            continue;
+        if (r == 1 && v.pointCount < 4)
+            continue;
+        const uint32_t colour = r == 0 ? 0xFF0000FFu : 0xFF00FF00u;
+        for (int32_t i = 0; i < v.pointCount; ++i) {
+            const float* a = v.polygon[i];
+            const float* b = v.polygon[(i + 1) % v.pointCount];
+            GameView_DrawLine2D(a[0], a[1], b[0], b[1], colour);
+        }
+    }
+}
+
+void GameView_DrawCentreLine(const GameView* view) {
+    if (view)
+        GameView_DrawLine2D(0.5f, 0.5f, view->target[0], view->target[1], 0xFF0000FFu);
+}
+
+void GameView_DrawSplitDividerLines() {
+    if (GameCam.split.crosses)
+        GameViews_dividerBand(GameCam.split, 2.0f, kGameSplitDividerSteps, true);
 }
 
 void GameView_DrawSplitDivider() {
     const GameCamState& s = GameCam;
-    if (s.viewMode != kGameViewModeSplit || !GameCam_IsSplitBlendActive() || !s.split.crosses)
+    if (s.viewMode != kGameViewModeSplit)
         return;
     if (QoViewCurrentIndex != s.viewBase + 1)
         return;  // only over the second view
-    // The dynamic divider: a thin black band along the clipped line.
-    const GameSplitGeometry& g = s.split;
-    float n[2] = {-(g.q[1] - g.p[1]), g.q[0] - g.p[0]};
-    const float len = std::sqrt(n[0] * n[0] + n[1] * n[1]);
-    if (!(len > 0.0f))
+    const GameViewsDebugSwitches& d = GameViews_DebugSwitches;
+    if (d.split && d.splitWord) {
+        // The first view's rectangle outlined in grey.
+        const GameView& v = s.records[0];
+        const float x0 = v.centre[0] - v.size[0] * 0.5f, x1 = v.centre[0] + v.size[0] * 0.5f;
+        const float y0 = v.centre[1] - v.size[1] * 0.5f, y1 = v.centre[1] + v.size[1] * 0.5f;
+        GameView_DrawLine2D(x0, y0, x1, y0, 0x80808080u);
+        GameView_DrawLine2D(x1, y0, x1, y1, 0x80808080u);
+        GameView_DrawLine2D(x1, y1, x0, y1, 0x80808080u);
+        GameView_DrawLine2D(x0, y1, x0, y0, 0x80808080u);
         return;
-    const float w = kGameSplitGlowHalfWidth * 0.25f;
-    n[0] = n[0] / len * w;
-    n[1] = n[1] / len * w;
-    const float pts[8] = {g.p[0] - n[0], g.p[1] - n[1], g.q[0] - n[0], g.q[1] - n[1],
-                          g.q[0] + n[0], g.q[1] + n[1], g.p[0] + n[0], g.p[1] + n[1]};
-    const uint32_t black[4] = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
-    QoPrimPushScreenMode(1);
-    GameViews_quad(pts, black);
-    QoPrimPopScreenMode();
+    }
+    if (!GameCam_IsSplitBlendActive() || !s.split.crosses)
+        return;
+    const GameView& record = s.records[1];
+    if (record.straightDivider) {
+        // Straight: the band in three parts from border to border.
+        GameViews_dividerBand(s.split, kGameSplitDividerWidth, 3, false);
+        return;
+    }
+    GameViews_dividerBand(s.split, kGameSplitDividerWidth, kGameSplitDividerSteps, false);
+    if (d.outlines) {
+        GameView_DrawSplitOutline();
+        GameView_DrawCentreLine(&record);
+    }
 }
 
 void GameView_DrawSplitGlow() {
@@ -257,7 +422,6 @@ void GameView_DrawSplitGlow() {
         s.splitTimers[0] = 0.0f;
         return;
     }
-    QoPrimPushScreenMode(1);
     for (int32_t band = 0; band < kGameSplitGlowBands; ++band) {
         float pts[8];
         int32_t alpha = 0;
@@ -268,7 +432,6 @@ void GameView_DrawSplitGlow() {
         const uint32_t colours[4] = {0xFFFFFFFFu, a, a, 0xFFFFFFFFu};
         GameViews_quad(pts, colours);
     }
-    QoPrimPopScreenMode();
 }
 
 bool GameCam_SetListeners() {
@@ -362,6 +525,8 @@ void GameViewsResetForTests() {
     GameViews_SplitFreeze = 0;
     GameViews_SingleView = 0;
     GameViews_GameState = -1;
+    Game_MessageFlags = 0;
+    GameViews_DebugSwitches = {};
     GameViews_CameraHook = nullptr;
     GameViews_camera = {};
     GameViews_arrow = {};

@@ -30,6 +30,12 @@ extern uint8_t GameViews_SingleView;
 // The game state the views were set up in (the game thing sets it before
 // GameViews_Setup); the overlays draw the level's parts in states 10 and 11.
 extern int32_t GameViews_GameState;
+// The game's message flags the overlay reads: bit 0 shows the world's
+// message over the HUD once (the overlay clears it), bit 3 runs the game's
+// extra overlay.
+constexpr uint32_t kGameMessageShow = 0x1;
+constexpr uint32_t kGameMessageExtraOverlay = 0x8;
+extern uint32_t Game_MessageFlags;
 // The view being set up for drawing in place of GameView_SetCamera; null for
 // GameView_SetCamera itself.
 extern void (*GameViews_CameraHook)();
@@ -38,6 +44,10 @@ extern void (*GameViews_CameraHook)();
 // views from the base reset, then the player views or the single game view.
 // Answers 1.
 int32_t GameViews_Setup();
+// The player views from the view base: each gets the game's callbacks and,
+// while the split blends, its polygon as its engine view's background
+// polygon (the region the view may draw); the engine view after each one
+// borrows the view's render target while the split blends.
 void GameViews_SetupPlayers(GameCamState* s);
 
 // Render callbacks (view, user word).
@@ -47,9 +57,37 @@ void GameView_RenderSplitOverlay(int32_t view, void* argument);
 void GameView_RenderOverlay(int32_t view, void* argument);
 // The camera of the view being drawn made current.
 void GameView_SetCamera();
-// The split divider and its glow over the overlay view (view mode 2).
+// The split divider over the second view in view mode 2: while the split
+// blends, a black band kGameSplitDividerWidth virtual pixels across along the
+// line where it crosses the screen (in kGameSplitDividerSteps segments, or
+// three for a straight divider), with the polygon outlines and the second
+// view's centre line under the outline switch; the debug-split switch (with
+// its second word) outlines the first view's rectangle in grey instead.
 void GameView_DrawSplitDivider();
+// The divider's glow bands, faded by the divider timer.
 void GameView_DrawSplitGlow();
+constexpr float kGameSplitDividerWidth = 4.0f;
+constexpr int32_t kGameSplitDividerSteps = 64;
+
+// Debug drawing switches.
+struct GameViewsDebugSwitches {
+    uint8_t split;      // the debug-split switch ...
+    uint8_t splitWord;  // ... and its second word
+    uint8_t outlines;   // the polygon outlines and the centre line
+    uint8_t screenDim;  // lines drawn at half their colour
+};
+extern GameViewsDebugSwitches GameViews_DebugSwitches;
+// The colour with each channel halved while the screen-dim switch is on.
+uint32_t GameView_ScreenDim(uint32_t colour);
+// A line between two screen points (fractions of the screen).
+void GameView_DrawLine2D(float x0, float y0, float x1, float y1, uint32_t colour);
+// The sides of the two views' polygons: red for the first, green for the
+// second when it has 4 or more points.
+void GameView_DrawSplitOutline();
+// Red from the screen centre to the view's target point.
+void GameView_DrawCentreLine(const GameView* view);
+// The divider's band as lines (2 virtual pixels across, 64 steps).
+void GameView_DrawSplitDividerLines();
 
 // The sound listeners for this frame: during a split blend with a second
 // player view, listener 0 follows the first view's camera and listener 1 the

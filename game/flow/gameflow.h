@@ -81,6 +81,7 @@ struct WorldInfo {
     ThingManager* thingManager = nullptr;  // the level's thing manager
     void* specialPickups = nullptr;        // the special-pickup list; null for none
     void* levelEffectRecord = nullptr;     // null for none
+    void* messageRecord = nullptr;         // the message shown over the HUD; null for none
     int32_t particleSlot = -1;             // the particle library's slot, -1 none
     int32_t builderLevelIndex = -1;        // the level the builder data names, -1 none
     // The level's platform records.

@@ -146,6 +146,14 @@ void NetCam_Factors(float dt, NetCamFactors* out) {
         out->k[i] = 1.0f - 1.0f / QoPowCached(2.0f, dt / kNetCamHalfLives[i]);
 }
 
+NetCamRecord::NetCamRecord() : camera(), matrix() {
+    QoMtxSetIdentity(&camera.mtx);
+    camera.fov = 0.75f;
+    camera.nearclip = 0.15f;
+    camera.farclip = 10000.0f;
+    QoMtxSetIdentity(&matrix);
+}
+
 cNetWorkGameCameraMgr::cNetWorkGameCameraMgr() {
     for (NetCamRecord& r : records) {
         r.camera = *QoCameraCurrent;

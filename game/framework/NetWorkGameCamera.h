@@ -62,23 +62,36 @@ enum : int32_t {
     kNetCamMoving = 1 << 2,    // the player's moving flag
 };
 
-// One orbit rig. The defaults are the tuning of the rig.
+// One orbit rig (a camera rule of the co-op camera record). The defaults are
+// the rule's construction values: the orbited point and the look point at
+// the origin (w 1), the camera's start position (-46, 2.5, -61.5), the look
+// mode on, the rest pitch, the distances and speeds, and the rule words the
+// orbit does not read (kept with their values).
 struct NetCamRig {
-    VuVec target = {};     // the point orbited: the player with the height offset
-    VuVec cameraPos = {};  // the result of the last update
-    VuVec lookPoint = {};
-    float followSpeed = 0.0f;  // the player's horizontal speed, smoothed
+    VuVec target = VuVec(QoVec{0.0f, 0.0f, 0.0f});         // the player with the height offset
+    VuVec cameraPos = VuVec(QoVec{-46.0f, 2.5f, -61.5f});  // the result of the last update
+    int32_t flags = kNetCamLookMode;                       // kNetCam... bits
+    float pitch = kNetCamPitchRest;
+    float eyeHeight = 0.3f;  // above the target, where the probe starts
+    float maxDistance = 4.0f;
+    float distance = 4.0f;  // the current distance
+    float ruleA = 175.0f;
+    float yawSpeed = 300.0f;  // yaw units per 60th of a second at full stick
+    float rulePitch = 2048.0f;
+    float turnLimit = 1500.0f;  // a snap turns 30 × dt × this at most
+    float pitchSpeed = 160.0f;  // pitch units per frame at full stick
+    float ruleSnap = 0.85f;
+    float heightOffset = 1.0f;
+    float ruleB = -0.1f;
+    float ruleC = 3500.0f;
+    VuVec lookPoint = VuVec(QoVec{0.0f, 0.0f, 0.0f});
+    float ruleD[3] = {2.0f, 1.0f, 1.0f};
+    // The state of the orbit, cleared.
+    float clearDistance = 4.0f;  // free distance of this update
+    float followSpeed = 0.0f;    // the player's horizontal speed, smoothed
     float yaw = 0.0f;
     float facing = 0.0f;  // the player's, 0 to 65535
-    float pitch = kNetCamPitchRest;
-    float heightOffset = 1.0f;
-    float eyeHeight = 0.5f;  // above the target, where the probe starts
-    float maxDistance = 4.0f;
-    float clearDistance = 4.0f;  // free distance of this update
-    float distance = 4.0f;       // the current distance
-    float yawSpeed = 300.0f;     // yaw units per 60th of a second at full stick
-    float pitchSpeed = 64.0f;    // pitch units per frame at full stick
-    float stickX = 0.0f;         // the right stick after the dead zone
+    float stickX = 0.0f;  // the right stick after the dead zone
     float stickY = 0.0f;
     float pitchHold = 0.0f;     // seconds before the pitch returns to rest
     float turnTimer = 0.0f;     // 1 on stick turning, then down by dt
@@ -87,19 +100,24 @@ struct NetCamRig {
     // mode holds it while it tracks its target.
     float inputLock = 0.0f;
     float snapTimer = 0.0f;  // seconds left of a snap behind the player
-    int32_t flags = 0;       // kNetCam... bits
     int32_t targetId = -1;   // the AI group of the special mode's target
     int32_t playerWords[2] = {};
-    float snapYaw = 0.0f;       // where a snap turns the yaw to
-    float turnLimit = 1100.0f;  // a snap turns 30 × dt × this at most
+    float snapYaw = 0.0f;  // where a snap turns the yaw to
+    // The rule's last three words.
+    float ruleE[3] = {200.0f, 1.0f, 500.0f};
 };
 
-// A camera record: the camera, a matrix, four rigs and the active one.
+// A co-op camera record: its camera, a matrix, four rigs and the active one.
+// Construction gives the camera the identity matrix, a field of view of 0.75,
+// no orthographic width or aspect and the distances 0.15 to 10,000, the rigs
+// their rule values; the manager's set-up then copies the current camera
+// into it, takes the identity matrix and makes the first rig active.
 struct NetCamRecord {
+    NetCamRecord();
     QoCamera camera;
     QoMtx matrix;
     NetCamRig rigs[4];
-    NetCamRig* activeRig;
+    NetCamRig* activeRig = nullptr;
 };
 
 class cNetWorkGameCameraMgr : public BaseThing {

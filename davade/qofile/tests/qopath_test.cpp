@@ -210,21 +210,26 @@ TEST(PathParts, FolderAndBaseName) {
         const char* path;
         const char* folder;
         const char* base;
+        const char* extension;
     } cases[] = {
-        {"LEVELS\\Castle\\castle.txt", "LEVELS\\Castle\\", "castle"},
-        {"levels/castle", "levels/", "castle"},
-        {"a.b\\c", "a.b\\", "c"},
-        {"name.tar.gz", "", "name.tar"},
-        {"folder\\", "folder\\", ""},
-        {"", "", ""},
+        {"LEVELS\\Castle\\castle.txt", "LEVELS\\Castle\\", "castle", "txt"},
+        {"levels/castle", "levels/", "castle", ""},
+        {"a.b\\c", "a.b\\", "c", ""},
+        {"name.tar.gz", "", "name.tar", "gz"},
+        {"folder\\", "folder\\", "", ""},
+        {"", "", "", ""},
+        {"chars/hero.CD", "chars/", "hero", "CD"},
     };
     for (const auto& c : cases) {
         char folder[128];
         char base[128];
+        char extension[128];
         EXPECT_TRUE(QoPathGetFolder(folder, c.path, sizeof folder)) << c.path;
         EXPECT_TRUE(QoPathGetBaseName(base, c.path, sizeof base)) << c.path;
+        EXPECT_TRUE(QoPathGetExtension(extension, c.path, sizeof extension)) << c.path;
         EXPECT_STREQ(folder, c.folder) << c.path;
         EXPECT_STREQ(base, c.base) << c.path;
+        EXPECT_STREQ(extension, c.extension) << c.path;
     }
     char small[4] = "xyz";
     EXPECT_FALSE(QoPathGetFolder(small, "abcd\\e", sizeof small));
@@ -232,6 +237,8 @@ TEST(PathParts, FolderAndBaseName) {
     EXPECT_FALSE(QoPathGetBaseName(small, "abcd.e", sizeof small));
     EXPECT_TRUE(QoPathGetBaseName(small, "abc.e", sizeof small));
     EXPECT_STREQ(small, "abc");
+    EXPECT_FALSE(QoPathGetExtension(small, "a.bcde", sizeof small));
+    EXPECT_STREQ(small, "");
 
     char mapped[8];
     EXPECT_TRUE(QoFileMapPlatformName(0, "hat", mapped, ".tx", sizeof mapped));

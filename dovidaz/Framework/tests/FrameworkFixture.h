@@ -29,6 +29,8 @@
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/charsys/CharSysClasses.h"
+#include "dovidaz/charsys/CharSysModule.h"
 #include "platform/gfx/device.h"
 #include "platform/os.h"
 #include "platform/ui_window.h"
@@ -188,6 +190,9 @@ protected:
             ReleaseBlockTextures(framework->frameState.base, framework->frameState.end);
         QoTexDDSResetForTests();
         QoTexPoolResetForTests();
+        // The character system's classes and pools came from the framework pool.
+        CharSysClassesResetForTests();
+        CharSysModuleResetForTests();
         framework.reset();
         std::free(reinterpret_cast<void*>(arena.base));
         plat::os::setTestClock(false);

@@ -1,6 +1,7 @@
 #include "dovidaz/Framework/FrameworkStartUp.h"
 #include "dovidaz/Keyframe/AnimationManager.h"
 #include "dovidaz/Keyframe/KeyframeHelpers.h"
+#include "dovidaz/charsys/CharSysModule.h"
 
 #include "davade/pc/qolanguage.h"
 #include "davade/pc/qoreport.h"
@@ -394,7 +395,7 @@ TEST_F(StartUp, TheFrameworkPoolFollowsTheSoundSampleRegion) {
     for (int32_t step :
          {kFwStepStartUpBlock, kFwStepSampleRegion, kFwStepFrameworkPool, kFwStepLevelEditor,
           kFwStepPhysics, kFwStepSceneObjectClass, kFwStepLightingHelpers, kFwStepKeyframeClasses,
-          kFwStepAnimationManager, kFwStepSceneNodeClass})
+          kFwStepAnimationManager, kFwStepSceneNodeClass, kFwStepCharSys})
         FrameworkSetStep(step, RecordAndRun);
     // The physics library starts with the framework's callbacks in place of
     // whatever large-block hooks it had.
@@ -450,6 +451,15 @@ TEST_F(StartUp, TheFrameworkPoolFollowsTheSoundSampleRegion) {
                              "SceneNode"})
         EXPECT_NE(g_edClassRegistry.FindClass(name), nullptr) << name;
     EXPECT_EQ(g_edClassRegistry.FindClass("SplinePlace"), nullptr);  // a knot property only
+    // The character system took the framework pool and registered its
+    // classes with their helpers.
+    EXPECT_EQ(CharSys_GetDataPool(), &framework->pool);
+    for (const char* name : {"CharSys Project", "Character Anim Set", "Character Definition"}) {
+        const EdClassInfo* c = g_edClassRegistry.FindClass(name);
+        ASSERT_NE(c, nullptr) << name;
+        EXPECT_NE(c->classInterface, nullptr) << name;
+        EXPECT_STREQ(c->categoryPath, "Animation Editor") << name;
+    }
     // The classes are served by their helpers.
     const std::pair<const char*, EdClassInterface*> served[] = {
         {"SceneObject", &g_sceneObjectHelper},

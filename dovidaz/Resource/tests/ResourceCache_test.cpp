@@ -3,8 +3,8 @@
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Resource/NamedNode.h"
 #include "dovidaz/Resource/ResourceLoader.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Support/Misc/StringMemory.h"
-#include "dovidaz/charsys/CharSysProject.h"
 
 #include <gtest/gtest.h>
 
@@ -202,18 +202,18 @@ TEST_F(ResourceCacheTest, ProjectObjectsAreSetWithoutAFile) {
         ResourceCache::CreateEntry(Key("a.csp", kResourceCharSysProject, global));
     ResourceEntryPtr handle(entry);
     int object = 0;
-    CharSysClassEntry classEntry{nullptr};  // no interface: nothing to delete
-    handle.SetProjectObject(&object, &classEntry);
+    EdClassInfo classInfo{};  // no interface: nothing to delete
+    handle.SetProjectObject(&object, &classInfo);
     EXPECT_EQ(handle.GetCharSysProject(), &object);
     auto* project = static_cast<CharSysProjectFileResource*>(entry->resource);
-    EXPECT_EQ(project->classEntry, &classEntry);
+    EXPECT_EQ(project->classInfo, &classInfo);
     EXPECT_EQ(project->state, kResourceLoaded);
     handle.SetProjectObject(nullptr, nullptr);  // unloaded, nothing new
     EXPECT_EQ(project->state, kResourceUnloaded);
     EXPECT_EQ(handle.GetCharSysProject(), nullptr);
 
     ResourceEntryPtr texture(ResourceCache::CreateEntry(Key("t", kResourceTexture, global)));
-    texture.SetProjectObject(&object, &classEntry);  // another kind: nothing
+    texture.SetProjectObject(&object, &classInfo);  // another kind: nothing
     EXPECT_EQ(texture.GetCharSysProject(), nullptr);
 }
 
@@ -226,12 +226,12 @@ TEST_F(ResourceCacheTest, AnimSetsAreProjectObjectsOfTheAnimSetClass) {
     EXPECT_EQ(handle.SetAnimSet(&set), &set);
     EXPECT_EQ(project->state, kResourceLoaded);
     EXPECT_EQ(project->object, &set);
-    EXPECT_EQ(project->classEntry, CharSys_AnimSetClassEntry());
+    EXPECT_EQ(project->classInfo, g_edClassRegistry.FindClass("Character Anim Set"));
     EXPECT_EQ(handle.GetCharSysProject(), &set);
     // A null set unloads and leaves nothing.
     EXPECT_EQ(handle.SetAnimSet(nullptr), nullptr);
     EXPECT_EQ(project->state, kResourceUnloaded);
-    EXPECT_EQ(project->classEntry, nullptr);
+    EXPECT_EQ(project->classInfo, nullptr);
 
     // An empty handle, and a resource of another kind, are left alone.
     ResourceEntryPtr empty;

@@ -10,13 +10,21 @@
 #include "davade/qo3d/tests/dds_writer.h"
 #include "davade/qo3d/tests/devlayer_fixture.h"
 #include "davade/qofile/qofile.h"
+#include "davade/qofile/qomemfile.h"
+#include "dovidaz/Editor/ClassEditor.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassInterface.h"
+#include "dovidaz/Serialise/EdStream.h"
+#include "dovidaz/Serialise/tests/record_list_interface.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/charsys/CharAnimSet.h"
+#include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysProject.h"
+#include "dovidaz/charsys/CharSysStrings.h"
+#include "dovidaz/charsys/tests/object_file_writer.h"
 #include "physics/data/tests/pholmdata_support.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +134,7 @@ struct ResourceKindsTest : devlayer_test::DevLayerTest {
         DevLayerTest::TearDown();
     }
 
+    void mk(const std::string& rel) { std::system(("mkdir -p '" + root + rel + "'").c_str()); }
     void put(const std::string& rel, const Bytes& bytes) {
         std::ofstream(root + rel, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -470,10 +479,18 @@ TEST_F(ResourceKindsTest, NamesAreCopiedAndFreedWithTheirBlockSize) {
     }
 }
 
-// A class interface that records its deletions.
-struct ResourceKindsTest_Helper : EdClassInterface {
-    void* CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs*) override {
-        return nullptr;
+// Anim sets of the test: top-level ones note themselves in the load
+// context; deletions are recorded with the in-delete flag seen.
+struct ResourceKindsTest_Set : CharAnimSet {
+    explicit ResourceKindsTest_Set(void* owner) : parent(owner) {}
+    void* parent;
+};
+struct ResourceKindsTest_Sets : RecordListInterface<ResourceKindsTest_Set> {
+    void* CreateObject(void*, int32_t, uint32_t, void* parent, ObjectCreateArgs* args) override {
+        records.push_back(new ResourceKindsTest_Set(parent));
+        if (CharSysLoadContext* context = CharSys_GetLoadContext(args))
+            context->Note(classInfo, records.back(), parent);
+        return records.back();
     }
     int32_t DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) override {
         deleted = object;
@@ -484,59 +501,133 @@ struct ResourceKindsTest_Helper : EdClassInterface {
     int32_t flagDuring = 0;
 };
 
-ResourceKindsTest_Helper g_resourceKindsHelper;
-CharSysClassEntry g_resourceKindsClass{&g_resourceKindsHelper};
-int g_resourceKindsObject = 0;
-const uint8_t* g_resourceKindsBytes = nullptr;
+// The character system over a pool of its own (object-file loads take two
+// 512 KiB blocks), a registered anim-set class, and an object file that
+// holds one set.
+struct ResourceKindsCharSysTest : ResourceKindsTest {
+    static constexpr uint32_t kCharRegion = 0x180000;
+    static constexpr uintptr_t kTables = 0x20000;
 
-void ResourceKindsTest_load(const CharSysObjectFile&, const uint8_t* bytes, int32_t, ResourceCache*,
-                            CharSysClassEntry** classEntry, void** object) {
-    g_resourceKindsBytes = bytes;
-    *classEntry = &g_resourceKindsClass;
-    *object = &g_resourceKindsObject;
-}
-void ResourceKindsTest_loadNoClass(const CharSysObjectFile&, const uint8_t*, int32_t,
-                                   ResourceCache*, CharSysClassEntry** classEntry, void** object) {
-    *classEntry = nullptr;
-    *object = &g_resourceKindsObject;
-}
+    void SetUp() override {
+        ResourceKindsTest::SetUp();
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(charBlock.get());
+        uintptr_t end = cursor + kCharRegion;
+        ASSERT_TRUE(charPool.CarveRegion(&cursor, &end, kCharRegion - 16));
+        charPool.Init();
+        CharSysModuleResetForTests();
+        CharSys_SetMemory(&charPool);
+        ASSERT_NE(CharSys_GetResourceCache(), nullptr);
+        uintptr_t t = reinterpret_cast<uintptr_t>(tables.get());
+        ASSERT_TRUE(g_classEditor.Init(&t, t + kTables, 0));
+        setClass =
+            g_edClassRegistry.RegisterClass("Character Anim Set", &sets, 0, nullptr, nullptr);
+        ASSERT_NE(setClass, nullptr);
+        // The file as the class editor writes one set.
+        sets.records.push_back(new ResourceKindsTest_Set(nullptr));
+        const std::string written = CharSysWriteObjectFile();
+        file.assign(written.begin(), written.end());
+        sets.Clear();
+    }
+    void TearDown() override {
+        CharSysProjectResetForTests();
+        CharSysModuleResetForTests();
+        EdClassRegistryResetForTests();
+        ResourceKindsTest::TearDown();
+    }
+    ResourceKey CharKey(const char* name, const char* folder = nullptr) {
+        ResourceKey key;
+        return key.Init(name, folder, kResourceCharSysProject, CharSys_GetResourceCache(), 1);
+    }
 
-TEST_F(ResourceKindsTest, CharSysObjectFilesLoadThroughTheProject) {
-    const CharSysObjectFile files[] = {
-        {"Chars/", "Hero.csp", ResourceKindsTest_load},
-        {"chars\\", "nobody.csp", ResourceKindsTest_loadNoClass},
-        {"", "member.csp", ResourceKindsTest_load},
-    };
-    g_charSysProject.SetObjectFiles(files, 3);
-    g_resourceKindsHelper.deleted = nullptr;
-    g_resourceKindsHelper.flagDuring = 0;
-    g_resourceKindsBytes = nullptr;
+    std::unique_ptr<uint8_t[]> charBlock{new uint8_t[kCharRegion]};
+    std::unique_ptr<uint8_t[]> tables{new uint8_t[kTables]};
+    MemoryManager charPool{"charsys"};
+    ResourceKindsTest_Sets sets;
+    EdClassInfo* setClass = nullptr;
+    Bytes file;
+};
 
+TEST_F(ResourceKindsCharSysTest, ObjectFilesLoadThroughTheProjectsRecords) {
+    CharSysProject* project = CharSysProject::Create(&charPool);
+    ASSERT_NE(project, nullptr);
+    project->SetName("chars\\game.apj");
+    project->AddFile(CharSysProjectFile::kTypeAnimSet, "Hero", "sets/hero.as");
+    project->AddFile(CharSysProjectFile::kTypeAnimSet, "Nobody", "nobody.as");
+    project->AddFile(CharSysProjectFile::kTypeAnimSet, "Member", "member.as");
+    mk("chars");
+    mk("chars/sets");
+    put("chars/sets/hero.as", file);
+
+    // The key's name finds the record by its full path, whatever the case
+    // and separators.
     ResourceEntryPtr hero;
-    Acquire(hero, Key("CHARS\\hero.CSP", kResourceCharSysProject));
+    Acquire(hero, CharKey("CHARS/Sets\\HERO.as"));
     ASSERT_TRUE(hero.IsLoaded());
-    EXPECT_EQ(hero.GetCharSysProject(), &g_resourceKindsObject);
-    EXPECT_EQ(hero.GetDataWord(), reinterpret_cast<uintptr_t>(&g_resourceKindsObject));
-    EXPECT_EQ(g_resourceKindsBytes, nullptr);  // from its file
+    ASSERT_EQ(sets.records.size(), 1u);
+    EXPECT_EQ(hero.GetCharSysProject(), sets.records[0]);
+    EXPECT_EQ(static_cast<CharSysProjectFileResource*>(hero.entry->resource)->classInfo, setClass);
     hero.Reset();
-    EXPECT_EQ(g_resourceKindsHelper.deleted, &g_resourceKindsObject);
-    EXPECT_EQ(g_resourceKindsHelper.flagDuring, 1);
+    EXPECT_EQ(sets.deleted, sets.records[0]);
+    EXPECT_EQ(sets.flagDuring, 1);
     EXPECT_EQ(g_resourceDeletingObject, 0);
 
-    for (const char* name : {"chars/nobody.csp", "chars/stranger.csp"}) {
+    // A record without its file, and a path that no record has.
+    for (const char* name : {"chars\\nobody.as", "chars\\stranger.as"}) {
         ResourceEntryPtr other;
-        Acquire(other, Key(name, kResourceCharSysProject));
+        Acquire(other, CharKey(name));
         ASSERT_NE(other.entry, nullptr) << name;
         EXPECT_FALSE(other.IsLoaded()) << name;
     }
+    EXPECT_EQ(sets.records.size(), 1u);
 
-    // From a pak member: built from the member's bytes.
-    put("cs.pak", PakImage({{"member.csp", Bytes(16, 7)}}));
-    ResourceEntryPtr member;
-    Acquire(member, Key("member.csp", kResourceCharSysProject, "cs.pak"));
+    // From a pak member's bytes; a missing member loads nothing.
+    put("chars/anims.pak", PakImage({{"member.as", file}}));
+    ResourceEntryPtr member, missing;
+    Acquire(member, CharKey("chars\\member.as", "chars\\anims.pak"));
     ASSERT_TRUE(member.IsLoaded());
-    ASSERT_NE(g_resourceKindsBytes, nullptr);
-    EXPECT_EQ(g_resourceKindsBytes[0], 7);
+    ASSERT_EQ(sets.records.size(), 2u);
+    EXPECT_EQ(member.GetCharSysProject(), sets.records[1]);
+    Acquire(missing, CharKey("chars\\nobody.as", "chars\\anims.pak"));
+    EXPECT_FALSE(missing.IsLoaded());
+    member.Reset();
+    missing.Reset();
+
+    // Without a project nothing loads.
+    delete project;
+    ResourceEntryPtr none;
+    Acquire(none, CharKey("chars\\sets\\hero.as"));
+    EXPECT_FALSE(none.IsLoaded());
+    EXPECT_EQ(sets.records.size(), 2u);
+}
+
+TEST_F(ResourceKindsCharSysTest, AProjectLoadsFromItsPakAndHoldsThePakMeanwhile) {
+    CharSysProject* project = CharSysProject::Create(&charPool);
+    ASSERT_NE(project, nullptr);
+    project->SetName("chars\\game.apj");
+    CharSysProjectFile* walk =
+        project->AddFile(CharSysProjectFile::kTypeAnimSet, "Walk", "sets/walk.as");
+    CharSysProjectFile* run = project->AddFile(CharSysProjectFile::kTypeAnimSet, "Run", "run.as");
+    ASSERT_TRUE(walk && run);
+    mk("chars");
+    put("chars/anims.pak", PakImage({{"sets\\walk.as", file}, {"run.as", file}}));
+    ASSERT_GT(CharSysSetAnimProjectPak("chars\\anims.pak"), 0);
+    ResourceCache* cache = CharSys_GetResourceCache();
+
+    project->LoadAll(cache);
+    EXPECT_TRUE(walk->resource.IsLoaded());
+    EXPECT_TRUE(run->resource.IsLoaded());
+    EXPECT_EQ(sets.records.size(), 2u);
+    EXPECT_EQ(g_resourceCallCounts[kResourcePakFile].loads, 1);  // opened once for both
+    EXPECT_EQ(cache->lists[kResourcePakFile].GetCount(), 0);     // and closed after
+    // Without the pak a definition's key names the loose file.
+    EXPECT_EQ(CharSys_FindCharDef("Walk", cache, false).entry, nullptr);  // no such record
+    project->AddFile(CharSysProjectFile::kTypeCharDef, "Hero", "hero.cd");
+    ResourceEntryPtr loose = CharSys_FindCharDef("Hero", cache, false);
+    ASSERT_NE(loose.entry, nullptr);
+    EXPECT_EQ(loose.entry->resource->pakName, nullptr);
+    EXPECT_FALSE(loose.IsLoaded());
+    loose.Reset();
+    CharSysSetAnimProjectPak(nullptr);
 }
 
 TEST_F(ResourceKindsTest, MaterialsHoldTheirTextureEntry) {

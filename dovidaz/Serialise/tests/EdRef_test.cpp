@@ -161,6 +161,14 @@ TEST_F(EdRefTest, StringKinds) {
     EXPECT_STREQ(r.text, "Hat");
     EXPECT_EQ(text.SetValue(&r, kEdTypeString, nullptr, 0), 0);
     EXPECT_EQ(r.text, nullptr);
+    // Flagged as held by pointer, the field still holds the string's pointer.
+    CharSysEdStringRef held("String", "Held", offsetof(Rec, text), 64, kEdRefPointer);
+    EXPECT_EQ(held.SetValue(&r, kEdTypeString, "Cap", 4), 1);
+    EXPECT_STREQ(r.text, "Cap");
+    EXPECT_EQ(held.GetValue(&r, kEdTypeString, out, sizeof out), 4);
+    EXPECT_STREQ(out, "Cap");
+    EXPECT_EQ(held.SetValue(&r, kEdTypeString, nullptr, 0), 0);
+    EXPECT_EQ(r.text, nullptr);
 
     CharSysResourceFileNameRef file("String", "File", offsetof(Rec, text), 250, 0);
     EXPECT_EQ(file.SetValue(&r, kEdTypeString, "chars\\hat.tex", 14), 1);

@@ -19,6 +19,7 @@
 #include "dovidaz/Serialise/tests/record_list_interface.h"
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysProject.h"
+#include "dovidaz/charsys/tests/object_file_writer.h"
 
 namespace {
 
@@ -74,17 +75,7 @@ protected:
     }
 
     // A whole object file as the class editor writes it (no objects here).
-    static std::string ValidFile() {
-        std::string space(8192, '\0');
-        const int32_t handle = QoMemFileOpen(space.data(), int32_t(space.size()), 1);
-        EdFileOutputStream out;
-        out.Open(handle);
-        g_classEditor.Serialise(&out, nullptr);
-        out.Close();
-        const int64_t size = QoFileTell(handle);
-        QoFileClose(handle);
-        return space.substr(0, size_t(size));
-    }
+    static std::string ValidFile() { return CharSysWriteObjectFile(8192); }
     uintptr_t Top() {
         uintptr_t cursor = 0, end = 0;
         pool.LockGetTop(&cursor, &end);
@@ -164,10 +155,13 @@ TEST_F(CharSysObjectFileTest, AProjectFileLoadsItsObjectsFromDiskOrMemory) {
     mk("chars");
     put("chars/walk.as", file);
 
-    CharSysProject project;
-    project.SetName("chars\\game.apj");
-    CharSysProjectFile* walk = project.AddFile(CharSysProjectFile::kTypeAnimSet, "Walk", "walk.as");
-    CharSysProjectFile* gone = project.AddFile(CharSysProjectFile::kTypeAnimSet, "Gone", "gone.as");
+    CharSysProject* project = CharSysProject::Create(&pool);
+    ASSERT_NE(project, nullptr);
+    project->SetName("chars\\game.apj");
+    CharSysProjectFile* walk =
+        project->AddFile(CharSysProjectFile::kTypeAnimSet, "Walk", "walk.as");
+    CharSysProjectFile* gone =
+        project->AddFile(CharSysProjectFile::kTypeAnimSet, "Gone", "gone.as");
     ASSERT_TRUE(walk && gone);
 
     const CharSysLoadResult fromDisk = walk->LoadObjects(nullptr);
@@ -191,7 +185,8 @@ TEST_F(CharSysObjectFileTest, AProjectFileLoadsItsObjectsFromDiskOrMemory) {
         EXPECT_TRUE(!r.classInfo && !r.object && !r.parent);
     ObjectCreateArgs plain{1, -1};
     EXPECT_EQ(CharSys_GetLoadContext(&plain), nullptr);
-    project.Clear();
+    delete project;
+    EXPECT_EQ(CharSysProject::Instance(), nullptr);
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ TEST_F(CharSysProjectTest, StringsArePooledWithTheirExactSizes) {
 }
 
 TEST_F(CharSysProjectTest, FilesAreFoundByPathAndByName) {
-    CharSysProject& p = g_charSysProject;
+    ASSERT_NE(CharSysProject::Create(&pool), nullptr);
+    CharSysProject& p = *CharSysProject::Instance();
     const int recBucket = Bucket(int32_t(sizeof(CharSysProjectFile)));
     const uint32_t recordsFree = pool.bucketCounts[recBucket];
     p.SetName("Chars\\Proj\\game.apj");

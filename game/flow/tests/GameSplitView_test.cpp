@@ -230,7 +230,7 @@ TEST_F(GameSplitViewTest, ViewModesBuildRecordsOnceAndModeThreeHasNone) {
     GameCam_SetViewMode(&GameCam, kGameViewModeNone);
     EXPECT_EQ(GameCam.recordCount, 0);
     EXPECT_EQ(GameCam.splitTimers[0], 0.0f);
-    EXPECT_TRUE(GameCam.targetsMade);
+    EXPECT_FALSE(GameCam.targetsMade) << "no device: no targets, tried again later";
 }
 
 TEST_F(GameSplitViewTest, SphereCullsAreAndedOverBothViewsInABlend) {

@@ -3,10 +3,15 @@
 // and the reset operations.
 #include "game/flow/GameViews.h"
 
+#include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoview.h"
+#include "davade/qocore/qoseams.h"
+#include "game/characters/CharacterSeams.h"
+#include "game/characters/gameobject.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameSplitView.h"
+#include "game/flow/gameflow.h"
 #include "game/framework/GameCamViews.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +100,66 @@ TEST_F(GameViewsTest, SplitGlowNeedsTheTimer) {
     ASSERT_TRUE(GameView_SplitGlowQuad(&GameCam, 3, pts, &alpha));
     EXPECT_EQ(alpha, 64);
     GameView_DrawSplitGlow();  // draws without a device
+}
+
+TEST_F(GameViewsTest, TheOverlayShowsTheWorldsMessageOnceAndTheExtraOverlayWhileAsked) {
+    WorldInfo world{};
+    int32_t message = 0;
+    WorldInfo* savedWorld = WorldInfo_Current;
+    WorldInfo_Current = &world;
+    QoSeamsResetForTests();
+    Game_MessageFlags = kGameMessageShow;
+    GameView_RenderOverlay(1, nullptr);
+    EXPECT_EQ(QoSeamCalls("Hud_DrawMessage"), 0) << "the world has no message";
+    EXPECT_EQ(Game_MessageFlags, kGameMessageShow);
+    world.messageRecord = &message;
+    Game_MessageFlags |= kGameMessageExtraOverlay;
+    GameView_RenderOverlay(1, nullptr);
+    GameView_RenderOverlay(1, nullptr);
+    EXPECT_EQ(QoSeamCalls("Hud_DrawMessage"), 1);
+    EXPECT_EQ(QoSeamCalls("Hud_ExtraOverlay"), 2);
+    EXPECT_EQ(Game_MessageFlags, kGameMessageExtraOverlay);
+    EXPECT_EQ(GameView_ScreenDim(0xFF0000FFu), 0xFF0000FFu);
+    GameViews_DebugSwitches.screenDim = 1;
+    EXPECT_EQ(GameView_ScreenDim(0xFF0000FFu), 0x7F00007Fu);
+    WorldInfo_Current = savedWorld;
+    QoSeamsResetForTests();
+}
+
+TEST_F(GameViewsTest, WithoutACoopCameraTheViewLooksFromBehindItsCharacter) {
+    static GameObject chars[2];
+    chars[0] = GameObject{};
+    chars[1] = GameObject{};
+    chars[0].charFlags = chars[1].charFlags = kCharFlagPlayerControlled;
+    chars[0].position = {1.0f, 0.0f, 2.0f};
+    PlayerCharacters[0] = &chars[0];
+    PlayerCharacters[1] = &chars[1];
+    const QoCamera savedMain = QoCameraMain;
+    QoCameraMain.mtx = QoMtx{};
+    for (int32_t i = 0; i < 4; ++i)
+        QoCameraMain.mtx.m[i][i] = 1.0f;
+    GameCam.viewMode = kGameViewModeNone;
+    GameCam_SetViewMode(&GameCam, kGameViewModeFull);
+    GameCam_UpdatePlayerViews();
+    ASSERT_EQ(GameCam.viewCount, 2);
+    GameViews_Setup();
+    const int32_t savedView = QoViewCurrentIndex;
+    QoViewCurrentIndex = 1;  // player 1's view
+    struct Case {
+        uint16_t heading;
+        float x, z;  // where the camera stands
+    };
+    for (const Case& c : {Case{0, 1.0f, 1.75f}, Case{0x4000, 0.75f, 2.0f}}) {
+        chars[0].heading = c.heading;
+        GameView_SetCamera();
+        const QoMtx& m = QoCameraCurrent->mtx;
+        EXPECT_NEAR(m.m[3][0], c.x, 1e-5f) << c.heading;
+        EXPECT_NEAR(m.m[3][1], 2.5f, 1e-5f);
+        EXPECT_NEAR(m.m[3][2], c.z, 1e-5f) << c.heading;
+    }
+    QoViewCurrentIndex = savedView;
+    QoCameraMain = savedMain;
+    PlayerCharacters[0] = PlayerCharacters[1] = nullptr;
 }
 
 TEST_F(GameViewsTest, ResetOperations) {

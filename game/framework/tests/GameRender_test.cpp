@@ -10,6 +10,7 @@
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/GUI/GUIClip.h"
 #include "dovidaz/GUI/GUIEventData.h"
+#include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -36,6 +38,8 @@ protected:
         PCSettingsResetForTests();
         WorldInfo_Current = nullptr;
         Game_Paused = 0;
+        Cutscene_Running = 0;
+        QoViewResetForTests();
         QoRenderFrameCounter = 0;
         for (QoEngineView& v : QoEngineViews)
             v.postEffects = QoViewPostEffects{};
@@ -104,6 +108,64 @@ TEST_F(GameRenderTest, LevelPhasesFollowTheFadeAndTheVisibility) {
     EXPECT_EQ(Level_RenderState.visibility[1], 1.0f);
     EXPECT_EQ(Level_RenderState.levelShown, 0) << "it was hidden this phase";
     EXPECT_EQ(thing.levelTimer, 0);
+}
+
+TEST_F(GameRenderTest, DrawPassRunsItsStepsInOrderAndClearsByTheLevelsColours) {
+    LevelData level{};
+    const uint8_t same[6] = {10, 20, 30, 10, 20, 30};
+    std::memcpy(level.backgroundColours, same, sizeof same);
+    WorldInfo world{};
+    world.level = &level;
+    level.callbacks[7] = [](WorldInfo*) {};
+    const int32_t savedView = QoViewCurrentIndex;
+    QoViewCurrentIndex = 1;
+    Level_DrawPass(&world, 0);
+    EXPECT_EQ(QoViewCurrentRecord()->clearMode, 0x300u) << "colour, depth and stencil";
+    EXPECT_EQ(QoViewCurrentRecord()->clearColour, 0xFF0A141Eu);
+    const char* order[] = {"Level_RenderPrepare",
+                           "Menu_EntryDraw",
+                           "Grabbers_Draw",
+                           "Markers_InteractionTargets",
+                           "World_ColourOverlayDraw",
+                           "LevelConfig_Draw",
+                           "Level_DrawCallback",
+                           "CreaturePit_Draw",
+                           "Bolts_Draw",
+                           "Gizmos_Draw",
+                           "Vehicles_Draw",
+                           "Level_SuperCountersDraw",
+                           "World_OverlayDraw",
+                           "Prim_Flush",
+                           "Prim2d_End",
+                           "Particles_DrawFrame",
+                           "ScreenOverlay_Draw"};
+    EXPECT_GE(QoSeamFirstCall(order[0]), 0);
+    for (size_t i = 1; i < std::size(order); ++i)
+        EXPECT_LT(QoSeamFirstCall(order[i - 1]), QoSeamFirstCall(order[i])) << order[i];
+    EXPECT_EQ(QoSeamCalls("Cutscene_Draw"), 0);
+    EXPECT_EQ(QoSeamCalls("Hud_ColourOverlayFull"), 0);
+
+    // Two colours: the gradient clears depth and stencil and draws the rest;
+    // a cutscene draws in place of the contents and the markers; a paused
+    // game draws no interaction targets; a status level is overlaid.
+    QoSeamsResetForTests();
+    level.backgroundColours[5] = 99;
+    level.flags |= kLevelFlagStatus;
+    Cutscene_Running = 1;
+    Game_Paused = 1;
+    Level_DrawPass(&world, 1);
+    Cutscene_Running = 0;
+    EXPECT_EQ(QoViewCurrentRecord()->clearMode, 0x200u);
+    EXPECT_EQ(QoSeamCalls("Cutscene_Draw"), 1);
+    EXPECT_EQ(QoSeamCalls("Gizmos_Draw"), 0);
+    EXPECT_EQ(QoSeamCalls("Markers_Missions"), 0);
+    EXPECT_EQ(QoSeamCalls("Prim2d_EndPaused"), 1);
+    EXPECT_EQ(QoSeamCalls("Hud_ColourOverlayFull"), 1);
+    QoSeamsResetForTests();
+    Level_DrawPass(&world, 1);
+    EXPECT_EQ(QoSeamCalls("Markers_Missions"), 1);
+    EXPECT_EQ(QoSeamCalls("Markers_InteractionTargets"), 0) << "paused";
+    QoViewCurrentIndex = savedView;
 }
 
 TEST_F(GameRenderTest, SkippedFramesAreClampedAndThePauseCountdownRestores) {

@@ -319,8 +319,9 @@ TEST_F(NetCamTest, LookModeLookAheadAndTheFollow) {
     player.pos.Set(1, 2, 3, 1);
     player.facing = 0xC000;
     rig.turnTimer = 0.5f;
+    EXPECT_TRUE(rig.flags & kNetCamLookMode) << "the rig starts in look mode";
     Step();
-    EXPECT_TRUE(rig.flags & kNetCamLookMode);
+    EXPECT_FALSE(rig.flags & kNetCamLookMode);
     EXPECT_TRUE(rig.flags & kNetCamMoving);
     EXPECT_EQ(rig.facing, float(0xC000));
     EXPECT_EQ(rig.target.y, 2.0f + rig.heightOffset);
@@ -330,7 +331,7 @@ TEST_F(NetCamTest, LookModeLookAheadAndTheFollow) {
     EXPECT_FLOAT_EQ(rig.lookPoint.z, 3.0f - kNetCamLookAhead);
     EXPECT_FLOAT_EQ(rig.lookPoint.x, 1.0f);
     Step();
-    EXPECT_FALSE(rig.flags & kNetCamLookMode);  // toggled back
+    EXPECT_TRUE(rig.flags & kNetCamLookMode);  // toggled back
     player.flags = 0;
     Step();
     EXPECT_FALSE(rig.flags & kNetCamMoving);
@@ -353,6 +354,18 @@ TEST_F(NetCamTest, TheManagerUpdatesTheFirstRecordForTheFirstPlayerWhenActive) {
     EXPECT_STREQ(mgr.GetName(), "NetWorkGameCamera");
     EXPECT_EQ(mgr.OnEvent(5, nullptr), 1);
     EXPECT_EQ(mgr.active, 0);
+    const NetCamRecord fresh;
+    EXPECT_EQ(fresh.camera.fov, 0.75f);
+    EXPECT_EQ(fresh.camera.nearclip, 0.15f);
+    EXPECT_EQ(fresh.camera.farclip, 10000.0f);
+    EXPECT_EQ(fresh.camera.mtx.m[2][2], 1.0f);
+    for (const NetCamRig& rule : fresh.rigs) {
+        EXPECT_EQ(rule.flags, kNetCamLookMode);
+        EXPECT_EQ(rule.cameraPos.z, -61.5f);
+        EXPECT_EQ(rule.pitch, 2048.0f);
+        EXPECT_EQ(rule.maxDistance, 4.0f);
+        EXPECT_EQ(rule.ruleE[2], 500.0f);
+    }
     for (const NetCamRecord& r : mgr.records) {
         EXPECT_EQ(r.camera.fov, 1.25f);
         EXPECT_EQ(r.matrix.m[0][0], 1.0f);

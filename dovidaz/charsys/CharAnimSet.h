@@ -1,0 +1,143 @@
+// Anim sets, their animation entries and the definitions' references to
+// them, as far as their editor properties read and write them. Strings are
+// pooled copies of the character system's data pool (CharSysStrDup).
+#pragma once
+
+#include <cstdint>
+
+#include "davade/qocore/qolist.h"
+#include "davade/qocore/qolisttemplate.h"
+#include "dovidaz/Resource/ResourceLoader.h"
+#include "dovidaz/Serialise/EdType.h"
+#include "dovidaz/charsys/CharSysParams.h"
+
+class CharAttachmentAnim;
+class CharDef;
+class CharSysProjectFile;
+class ResourceCache;
+
+// Flag bits of an animation entry.
+enum : uint8_t {
+    kCharAnimEntryNoBlendShapeBlend = 0x01,
+    kCharAnimEntryLoaded = 0x02,
+    kCharAnimEntrySpeedMultiply = 0x04,
+    kCharAnimEntryCycle = 0x08,
+    kCharAnimEntryPlayBackwards = 0x10,
+    kCharAnimEntryMatchCycles = 0x20,
+    kCharAnimEntryResetLayersOnExit = 0x40,
+};
+
+// The masks of pak kinds an entry's files are packed into: one per file
+// variant (animation, blend-shape, and two further ones) and one for the
+// whole entry; 7-bit values.
+constexpr int32_t kCharAnimPackedVariants = 4;
+
+// The kinds of archive an anim set's animation files may be packed into, in
+// mask-bit order.
+struct CharAnimPakKind {
+    const char* name;
+    const char* suffix;
+};
+constexpr int32_t kCharAnimPakKindCount = 7;
+inline constexpr CharAnimPakKind kCharAnimPakKinds[kCharAnimPakKindCount] = {
+    {"PC AN3", "_an3_pc.pak"},   {"PS3 AN3", "_an3_ps3.pak"}, {"360 AN3", "_an3_360.pak"},
+    {"WII AN3", "_an3_wii.pak"}, {"BSA", "_bsa.pak"},         {"CBS", "_cbs.pak"},
+    {"RAN", "_ran.pak"},
+};
+
+class CharAnimEntry;
+
+// An anim set: a named collection of animation entries in the data pool.
+class CharAnimSet : public CharSysPooled {
+public:
+    // The strings are copied from the parameters (none without); the pak
+    // name starts as a copy of the name.
+    CharAnimSet(const CharAnimSetParams* params, CharSysProjectFile* file, ResourceCache* cache);
+    CharAnimSet() = default;
+    // Frees the strings and deletes the entries.
+    virtual ~CharAnimSet();
+    CharAnimSet(const CharAnimSet&) = delete;
+    CharAnimSet& operator=(const CharAnimSet&) = delete;
+
+    // Binds the set once: marks it bound. Its entries bind with the sets'
+    // own loading.
+    void Bind();
+
+    int32_t attributes = 0;
+    char* name = nullptr;
+    CharSysProjectFile* projectFile = nullptr;
+    ResourceCache* cache = nullptr;
+    char* folder = nullptr;
+    char* pakName = nullptr;
+    CSListHeader<CharAnimEntry> entries;
+    int32_t pakChecksums[kCharAnimPakKindCount] = {};
+    uint8_t bound = 0;
+};
+
+// Every anim set, in creation order.
+extern CMList<CharAnimSet*> g_charAnimSetList;
+
+// An animation entry of a set; frame values are half floats.
+class CharAnimEntry : public CSListLink<CharAnimEntry>, public CharSysPooled {
+public:
+    // Action, sub action and files from the parameters (the sub action and
+    // both files take the parameters' animation file).
+    CharAnimEntry(const CharAnimEntryParams* params, CharAnimSet* set);
+    CharAnimEntry() = default;
+    // Frees the strings and deletes the attachment animations.
+    virtual ~CharAnimEntry();
+    CharAnimEntry(const CharAnimEntry&) = delete;
+    CharAnimEntry& operator=(const CharAnimEntry&) = delete;
+
+    float speedFrameRate = 0.0f;
+    char* action = nullptr;
+    char* subAction = nullptr;
+    float runVelocity[3] = {};
+    uint16_t frameRate = 0x4F80;  // 30
+    uint16_t blendIn = 0x3266;    // 0.2
+    uint16_t blendOut = 0x3266;
+    uint16_t lockFrame = 0xBC00;  // -1
+    uint16_t loopFrame = 0x3C00;  // 1
+    uint16_t entryFrame = 0x3C00;
+    uint16_t exitFrame = 0xBC00;
+    CharAnimSet* owner = nullptr;
+    char* animFile = nullptr;
+    char* blendShapeFile = nullptr;
+    CMList<CharAttachmentAnim*> attachmentAnims;
+    CharTerrainParams terrain;
+    uint8_t packedMasks[kCharAnimPackedVariants] = {};
+    uint8_t packedMask = 0;
+    uint8_t looseMasks[kCharAnimPackedVariants] = {};
+    uint8_t looseMask = 0;
+    EdClassObjectValue gameData = {};
+    uint8_t flags = kCharAnimEntryCycle;
+    int16_t actionId = -1;
+    uint8_t trackRoot = 1;
+    uint8_t trackRootRot = 1;
+    uint8_t cycleCount = 1;
+};
+
+// A definition's reference to an anim set: the set's resource while it is
+// loaded, else the set's name, kept until the set can be found.
+class CharAnimSetRef : public CSListLink<CharAnimSetRef>, public CharSysPooled {
+public:
+    CharAnimSetRef() = default;
+    ~CharAnimSetRef();
+    CharAnimSetRef(const CharAnimSetRef&) = delete;
+    CharAnimSetRef& operator=(const CharAnimSetRef&) = delete;
+
+    // The set held: the loaded object of the held resource when it is a
+    // project-file resource; null otherwise.
+    CharAnimSet* LoadedSet() const;
+    // Lets go of the set held (or the pending name) and keeps a copy of name
+    // as the pending name (none for null), until the set is looked up.
+    void Rename(const char* newName);
+    // Binds the reference again by name: a loaded set is let go of, keeping
+    // its name as the pending name; then the set of the pending name is
+    // looked up in the owner's cache, and once loaded the pending name goes.
+    void Resolve();
+
+    CharDef* owner = nullptr;
+    char* pendingName = nullptr;
+    ResourceEntryPtr set;
+};

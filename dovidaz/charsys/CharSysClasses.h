@@ -1,0 +1,253 @@
+// The character system's editor classes: one singleton class interface per
+// class, registered once in the category "Animation Editor" by its Register
+// function (which registers the classes it refers to on demand and returns
+// the class record; a second call returns the first record). Through them
+// the class registry counts, walks, creates and deletes the objects and
+// reads their properties from object files.
+#pragma once
+
+#include <cstdint>
+
+#include "dovidaz/Serialise/EdClassInterface.h"
+
+#include "dovidaz/charsys/CharAttachment.h"
+#include "dovidaz/charsys/CharSysParams.h"
+
+class CharSysProject;
+class CharSysProjectFile;
+class EdClassView;
+
+inline constexpr const char kCharSysClassCategory[] = "Animation Editor";
+
+// Class flags as the classes register them.
+enum : uint32_t {
+    kCharSysProjectClassFlags = 0x40000020u,
+    kCharSysProjectFileClassFlags = 0x40020020u,
+    kCharSysParamsClassFlags = 0x50020020u,
+    kCharAnimSetClassFlags = 0x20u,
+    kCharDefClassFlags = 0x20u,
+    kCharAnimSetRefClassFlags = 0x20120u,
+    kCharSysChildClassFlags = 0x20020u,  // entries and attachment animations
+    kCharTerrainParamsClassFlags = 0x40000000u,
+};
+
+// Creation flags of the class interfaces' creation calls.
+enum : uint32_t {
+    kCharSysCreateByStream = 0x1000u,  // with none of kCharSysCreateOtherMask
+    kCharSysCreateOtherMask = 0xF00u,
+    kCharSysCreateByCode = 32u,
+};
+
+// The file-dialog filters of object files ("%s" twice: the extension).
+inline constexpr const char kCharDefFileFilter[] = "Character Definition files (*.%s)|*.%s";
+inline constexpr const char kCharAnimSetFileFilter[] = "Character Animation Set files (*.%s)|*.%s";
+inline constexpr const char kCharDefFileExtension[] = "cd";
+inline constexpr const char kCharAnimSetFileExtension[] = "as";
+
+// Resource-file types of the character system's file properties.
+enum : int32_t {
+    kCharSysFileAnim = 0,
+    kCharSysFileBlendShapeAnim = 1,
+    kCharSysFileModel = 2,
+    kCharSysFileScene = 3,
+    kCharSysFileTexture = 4,
+    kCharSysFileTypeCount = 5,
+};
+
+// "Anim File", "Blend Shape Anim File", "Model File", "Scene File",
+// "Texture File"; null outside the types.
+const char* CharSysFileTypeLabel(int32_t fileType);
+// The file-dialog filter of a resource-file type across the six target
+// platforms, labelled with the type's label; empty for a type outside them.
+void CharSys_BuildResourceFilter(char* out, int32_t capacity, int32_t fileType);
+// The same for the seven pak kinds of an anim set ("Pak File").
+void CharSys_BuildPakFilter(char* out, int32_t capacity);
+
+// The parameters a project-file record is created from (null strings: none).
+struct CharSysProjectFileParams {
+    int32_t type;
+    const char* objectName;
+    const char* file;
+};
+
+// "CharSys Project": the single project.
+class CharSysProjectHelper : public EdClassInterface, public Singleton<CharSysProjectHelper> {
+public:
+    // 1 while the project exists, else 0.
+    int32_t CountObjects(void* filter) override;
+    // The project for no previous object, then none.
+    void* NextObject(void* previous, void* filter) override;
+    // The project, made in the data pool on first use; none while a
+    // definition or anim-set file loads (CharSys_GetLoadContext).
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    // Deletes the project (and with it its file records); 1 when one went.
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+
+    static EdClassInfo* Register(EdClassRegistry* registry);
+};
+
+// "CharSys Project File": the file records of the parent project.
+class CharSysProjectFileHelper : public EdClassInterface,
+                                 public Singleton<CharSysProjectFileHelper> {
+public:
+    int32_t CountObjects(void* parent) override;
+    // The first record for no previous one, else the one after it; none
+    // after the last or for a record not in the list.
+    void* NextObject(void* previous, void* parent) override;
+    // A record {type, object name, file} from the parameters (CharSysProjectFileParams,
+    // or an empty record without) appended to the parent project; null
+    // without a parent or memory.
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    // Removes the record from its project and deletes it; 1 when found.
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+    // The record's project.
+    intptr_t GetObjectKind(void* object) override;
+
+    static EdClassInfo* Register(EdClassRegistry* registry);
+};
+
+// "Character Definition": the global definition list.
+class CharDefHelper : public EdClassInterface, public Singleton<CharDefHelper> {
+public:
+    int32_t CountObjects(void* filter) override;
+    void* NextObject(void* previous, void* filter) override;
+    // A definition of the parameters appended to the global list; a stream
+    // load gives it the load's file record and cache.
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    // Removes the definition from the global list and deletes it.
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+    // "Name": renames the definition (CharSys_OnObjectRenamed).
+    void OnPropertyChanged(void* object, EdRef* property) override;
+
+    static EdClassInfo* Register(EdClassRegistry* registry);
+
+    CharDefParams params;
+};
+
+// "Character Anim Set Reference Params": its views choose between naming an
+// existing set and making a new one.
+class CharAnimSetRefParamsHelper : public EdClassInterface,
+                                   public Singleton<CharAnimSetRefParamsHelper> {
+public:
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+    // The view "New Anim Set" when the parameters' "Anim Set" is "New..."
+    // (without regard to case), else "Existing Anim Set".
+    virtual EdClassView* SelectView(const CharAnimSetRefParams* params);
+
+    static EdClassInfo* Register(EdClassRegistry* registry);
+};
+
+// "Character Anim Set Reference": the references of the parent definition.
+class CharAnimSetRefHelper : public EdClassInterface, public Singleton<CharAnimSetRefHelper> {
+public:
+    int32_t CountObjects(void* parent) override;
+    void* NextObject(void* previous, void* parent) override;
+    // A reference of the parameters' "Anim Set" (kept as its pending name
+    // unless it asks for a new set) appended to the parent definition; null
+    // without a parent.
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    // Unlinks the reference from its definition and deletes it.
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+    intptr_t GetObjectKind(void* object) override;  // the definition
+
+    static EdClassInfo* Register(EdClassRegistry* registry);
+
+    CharAnimSetRefParams params;
+};
+
+// "Character Anim Set": the global set list.
+class CharAnimSetHelper : public EdClassInterface, public Singleton<CharAnimSetHelper> {
+public:
+    int32_t CountObjects(void* filter) override;
+    void* NextObject(void* previous, void* filter) override;
+    // A set of the parameters appended to the global list; a stream load
+    // gives it the load's file record and cache.
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    // Removes the set from the global list and deletes it.
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+    // "Name": renames the set (CharSys_OnObjectRenamed).
+    void OnPropertyChanged(void* object, EdRef* property) override;
+
+    static EdClassInfo* Register(EdClassRegistry* registry);
+
+    CharAnimSetParams params;
+};
+
+// "Character Anim Entry": the entries of the parent set.
+class CharAnimEntryHelper : public EdClassInterface, public Singleton<CharAnimEntryHelper> {
+public:
+    int32_t CountObjects(void* parent) override;
+    void* NextObject(void* previous, void* parent) override;
+    // An entry of the parameters appended to the parent set; null without one.
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+    intptr_t GetObjectKind(void* object) override;  // the set
+
+    static EdClassInfo* Register(EdClassRegistry* registry);
+
+    CharAnimEntryParams params;
+};
+
+// "Character Attachment Anim": the attachment animations of the parent entry.
+class CharAttachmentAnimHelper : public EdClassInterface,
+                                 public Singleton<CharAttachmentAnimHelper> {
+public:
+    int32_t CountObjects(void* parent) override;
+    void* NextObject(void* previous, void* parent) override;
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+    intptr_t GetObjectKind(void* object) override;  // the entry
+
+    static EdClassInfo* Register(EdClassRegistry* registry);
+};
+
+// "Character Attachment": the attachments of the parent definition.
+class CharAttachmentHelper : public EdClassInterface, public Singleton<CharAttachmentHelper> {
+public:
+    int32_t CountObjects(void* parent) override;
+    void* NextObject(void* previous, void* parent) override;
+    // An attachment of the parameters' type appended to the parent
+    // definition; null without one.
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+    intptr_t GetObjectKind(void* object) override;  // the definition
+
+    static EdClassInfo* Register(EdClassRegistry* registry);
+
+    CharAttachmentParams params;
+};
+
+// A definition or set renamed in the editor: its project file record takes
+// a copy of the new name, and the project is marked modified with the event
+// broadcast every time.
+void CharSys_OnObjectRenamed(CharSysProjectFile* file, const char* newName);
+
+// "Terrain Params" (no class interface), registered once.
+EdClassInfo* CharSys_RegisterTerrainParams(EdClassRegistry* registry);
+
+// The character system's registrations at start-up, in their order: the
+// project (with its file records), the anim sets, the definitions.
+void CharSys_RegisterClasses(EdClassRegistry* registry);
+
+// Deletes every definition and anim set and the class interfaces (their class records stay
+// in the registry, which tests reset on their own).
+void CharSysClassesResetForTests();
