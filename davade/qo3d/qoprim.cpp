@@ -678,7 +678,10 @@ void QoPrimSlotsResetForTests() {
     g_primScreenState = QoRenderListMtlState{};
     for (QoPrimVtxDesc& d : QoPrimVtxDescs)
         d = QoPrimVtxDesc{};
-    if (g_primLayouts[0x26].decls[0] && QoDevice && QoDevice->device == g_primHomogeneousDeclDevice)
+    // The declaration holds a reference to the device that made it, so it is
+    // released whether or not that device is still the current one: forgotten,
+    // it would keep that device alive unreachable.
+    if (g_primLayouts[0x26].decls[0] && g_primHomogeneousDeclDevice)
         g_primLayouts[0x26].decls[0]->release();
     g_primHomogeneousDeclDevice = nullptr;
     for (QoMeshLayout& l : g_primLayouts)

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -22,6 +23,8 @@ using PairJoints = PholmNodeLinks<Joint>;
 constexpr int kEntityPairContacts = 128;
 constexpr int kEntityPairReduceMost = 512;
 constexpr int kEntityPairClusterKeep = 5;
+// The contact blocks a body pair short of blocks makes sure of at once.
+constexpr uint32_t kEntityPairReserve = uint32_t(kEntityPairClusterKeep);
 // Depths below this mean the shapes are apart.
 constexpr float kEntityPairTouching = -1.1920929e-7f;
 
@@ -96,8 +99,51 @@ BodyPair::BodyPair(Entity* a, Entity* b) : EntityPair(kPholmPairBody) {
 
 BodyPair::~BodyPair() {
     delete agent;
+    FreeSpareContacts();
     while (ContactJoint* j = contacts) {
         contacts = static_cast<ContactJoint*>(j->next);
+        delete j;
+    }
+}
+
+ContactJoint* BodyPair::NewContact(float friction, int32_t thirdKey) {
+    ContactJoint* spare = spareContacts;
+    if (!spare)
+        return new ContactJoint(entityA, entityB, friction, thirdKey);
+    spareContacts = static_cast<ContactJoint*>(spare->next);
+    spare->~ContactJoint();
+    return ::new (static_cast<void*>(spare)) ContactJoint(entityA, entityB, friction, thirdKey);
+}
+
+void BodyPair::TopUpSpareContacts(uint32_t count, ContactJoint* const* kept) {
+    uint32_t needed = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        needed += kept[i] ? 0u : 1u;
+    uint32_t blocks = 0;
+    for (const Joint* j = contacts; j && blocks < needed; j = j->next)
+        ++blocks;
+    for (const Joint* j = spareContacts; j && blocks < needed; j = j->next)
+        ++blocks;
+    if (blocks >= needed)
+        return;
+    // Short: enough blocks come at once for the pair to hold the contacts a
+    // reduced cluster keeps, so that a resting pair whose contacts come and
+    // go is not back at the pool.
+    const uint32_t held = count - needed;
+    const uint32_t most = count > kEntityPairReserve ? count : kEntityPairReserve;
+    for (uint32_t n = blocks + held; n < most; ++n) {
+        void* block = PholmContactJoint_Alloc();
+        if (!block)
+            return;
+        auto* spare = ::new (block) ContactJoint(entityA, entityB, 0.0f, 0);
+        spare->next = spareContacts;
+        spareContacts = spare;
+    }
+}
+
+void BodyPair::FreeSpareContacts() {
+    while (ContactJoint* j = spareContacts) {
+        spareContacts = static_cast<ContactJoint*>(j->next);
         delete j;
     }
 }
@@ -107,6 +153,7 @@ BodyPair* BodyPair::Create(Entity* a, Entity* b) { return new BodyPair(a, b); }
 void BodyPair::ReleaseAgent() {
     delete agent;
     agent = nullptr;
+    FreeSpareContacts();
 }
 
 void BodyPair::DebugDraw() {
@@ -158,12 +205,12 @@ void BodyPair::Collide(PholmWorld* world) {
         callBacks->Contacts(this, &list);
 
     // Persisting contacts keep their joints (and impulses); the others get
-    // new ones; joints whose contact is gone are deleted.
-    Joint* fresh = nullptr;
+    // new ones; joints whose contact is gone end (their blocks kept as
+    // spares). The matches are found first, so that the blocks of the joints
+    // left over serve the new contacts.
+    ContactJoint* kept[kEntityPairContacts];
     for (uint32_t i = 0; i < list.count; ++i) {
         const PholmContact& c = list.records[i];
-        const PholmMaterialPair* entry =
-            PholmMaterial_GetPair(int8_t(c.materialA), int8_t(c.materialB));
         ContactJoint* joint = nullptr;
         for (Joint* j = contacts; j; j = j->next) {
             if (entitypairSameKeys(static_cast<ContactJoint*>(j), c)) {
@@ -175,9 +222,27 @@ void BodyPair::Collide(PholmWorld* world) {
             Joint* head = contacts;
             PholmList_Unlink<PairJoints>(&head, static_cast<Joint*>(joint));
             contacts = static_cast<ContactJoint*>(head);
+        }
+        kept[i] = joint;
+    }
+    TopUpSpareContacts(list.count, kept);
+    Joint* fresh = nullptr;
+    for (uint32_t i = 0; i < list.count; ++i) {
+        const PholmContact& c = list.records[i];
+        const PholmMaterialPair* entry =
+            PholmMaterial_GetPair(int8_t(c.materialA), int8_t(c.materialB));
+        ContactJoint* joint = kept[i];
+        if (joint) {
             joint->restitution = entry->secondCoefficient;
         } else {
-            joint = new ContactJoint(a, b, entry->friction, int32_t(c.featureKey));
+            if (ContactJoint* stale = contacts) {
+                Joint* head = contacts;
+                PholmList_Unlink<PairJoints>(&head, static_cast<Joint*>(stale));
+                contacts = static_cast<ContactJoint*>(head);
+                stale->next = spareContacts;
+                spareContacts = stale;
+            }
+            joint = NewContact(entry->friction, int32_t(c.featureKey));
             if (!joint)
                 continue;
             joint->featureKeys[0] = c.userIdA;
@@ -190,7 +255,8 @@ void BodyPair::Collide(PholmWorld* world) {
     }
     while (ContactJoint* j = contacts) {
         contacts = static_cast<ContactJoint*>(j->next);
-        delete j;
+        j->next = spareContacts;
+        spareContacts = j;
     }
     contacts = static_cast<ContactJoint*>(fresh);
 }

@@ -85,6 +85,20 @@ public:
 
     Agent* agent = nullptr;            // owned
     ContactJoint* contacts = nullptr;  // owned; linked through the joints' links
+    // Owned: the blocks of joints whose contact ended, chained through their
+    // next links, for the pair's next new contacts (so that contacts coming
+    // and going take nothing from the pool); freed with the agent.
+    ContactJoint* spareContacts = nullptr;
+
+private:
+    // A joint for a new contact, in a spare block when there is one.
+    ContactJoint* NewContact(float friction, int32_t thirdKey);
+    // Before the new contacts of an update (count contacts, kept[i] the
+    // joint kept for contact i or null) take their joints: when the pair's
+    // ending joints and spares are too few, spares from the pool up to the
+    // larger of the count and the contacts a reduced cluster keeps.
+    void TopUpSpareContacts(uint32_t count, ContactJoint* const* kept);
+    void FreeSpareContacts();
 };
 
 // Replaces a list of 6 to 512 contacts by its reduction: the contacts are

@@ -197,6 +197,21 @@ PholmBroadPhase::PholmBroadPhase(int maxEntities) {
     const int32_t touches = kBroadPhaseTouchesPerProxy * maxEntities;
     PholmProxy** scratch = broadphaseAllocArray<PholmProxy*>(touches);
     touched.Init(scratch, scratch ? touches : 0);
+    // The proxies to come are taken from the pool now and handed back, so
+    // that the pool gives them out again side by side: the moves and swaps
+    // read the proxies of neighbouring endpoints, which then share cache
+    // lines instead of lying among the bodies' other records.
+    if (scratch) {
+        int32_t taken = 0;
+        for (; taken < maxEntities; ++taken) {
+            void* block = PholmPool_Alloc(PholmPoolClassOf(sizeof(PholmProxy)));
+            if (!block)
+                break;
+            scratch[taken] = static_cast<PholmProxy*>(block);
+        }
+        while (taken > 0)
+            PholmPool_Free(scratch[--taken], PholmPoolClassOf(sizeof(PholmProxy)));
+    }
 }
 
 PholmBroadPhase::~PholmBroadPhase() {
@@ -361,53 +376,67 @@ bool PholmBroadPhase::ReinsertProxy(PholmProxy* proxy) {
     return InsertProxy(proxy, min, max);
 }
 
-// Swaps the endpoints at lower and lower + 1; the moving one goes up when
-// movingUp, else down. A minimum passing a maximum makes or breaks the
-// overlap on this axis; the event is recorded when the proxies overlap on
-// the other axis.
-void PholmBroadPhase::SwapEndpoints(PholmAxisList* list, int lower, bool movingUp) {
-    PholmEndpoint* ep = list->endpoints;
-    const PholmEndpoint& moving = movingUp ? ep[lower] : ep[lower + 1];
-    const PholmEndpoint& other = movingUp ? ep[lower + 1] : ep[lower];
-    if (moving.side != other.side) {
-        const int otherAxis = list->axis == 0 ? 2 : 0;
-        if (PholmProxy_OverlapOn(moving.proxy, other.proxy, otherAxis)) {
-            // Up: a maximum passing a minimum starts an overlap. Down: a
-            // minimum passing a maximum does.
-            const bool begins = movingUp ? moving.side == 1 : moving.side == 0;
-            RecordEvent(other.proxy->entity, moving.proxy->entity, begins ? 0 : 1);
-        }
-    }
-    const int16_t upperOpen = ep[lower + 1].openCount;
-    const PholmEndpoint first = ep[lower];
-    ep[lower] = ep[lower + 1];
-    ep[lower + 1] = first;
-    ep[lower + 1].openCount = upperOpen;
-    ep[lower].openCount =
-        int16_t((lower > 0 ? ep[lower - 1].openCount : 0) + broadphaseDelta(ep[lower]));
-    ep[lower].proxy->Index(list->axis, ep[lower].side) = int16_t(lower);
-    ep[lower + 1].proxy->Index(list->axis, ep[lower + 1].side) = int16_t(lower + 1);
-}
-
+// Moves one endpoint to its place for the new value, as a run of swaps with
+// its neighbours would, but writing each passed endpoint once. Passing an
+// endpoint of the other side makes or breaks the overlap on this axis; the
+// event is recorded when the proxies overlap on the other axis. Up: a
+// maximum passing a minimum starts an overlap; down: a minimum passing a
+// maximum does.
 void PholmBroadPhase::MoveEndpoint(PholmAxisList* list, int index, float value) {
     PholmEndpoint* ep = list->endpoints;
-    if (ep[index].value == value)
+    const float current = ep[index].value;
+    if (current == value)
         return;
-    const bool up = value > ep[index].value;
-    ep[index].value = value;
-    const int side = ep[index].side;
-    if (up) {
-        while (index + 1 < list->count && broadphaseBefore(ep[index + 1], value, side)) {
-            SwapEndpoints(list, index, true);
-            ++index;
-        }
-    } else {
-        while (index > 0 && (ep[index - 1].value > value ||
-                             (ep[index - 1].value == value && ep[index - 1].side > side))) {
-            SwapEndpoints(list, index - 1, false);
-            --index;
-        }
+    const bool up = value > current;
+    // Most moves pass no neighbour: the value alone changes.
+    if (up ? index + 1 >= list->count || !broadphaseBefore(ep[index + 1], value, ep[index].side)
+           : index == 0 ||
+                 !(ep[index - 1].value > value ||
+                   (ep[index - 1].value == value && ep[index - 1].side > ep[index].side))) {
+        ep[index].value = value;
+        return;
     }
+    PholmEndpoint moving = ep[index];
+    moving.value = value;
+    const int side = moving.side;
+    const int axis = list->axis;
+    const int otherAxis = axis == 0 ? 2 : 0;
+    const int count = list->count;
+    int k = index;
+    if (up) {
+        const int32_t ended = side == 1 ? 0 : 1;
+        while (k + 1 < count && broadphaseBefore(ep[k + 1], value, side)) {
+            const PholmEndpoint passed = ep[k + 1];
+            if (passed.side != side && PholmProxy_OverlapOn(moving.proxy, passed.proxy, otherAxis))
+                RecordEvent(passed.proxy->entity, moving.proxy->entity, ended);
+            // The open count after a passed endpoint loses the moving one.
+            ep[k] = passed;
+            ep[k].openCount = int16_t((k > 0 ? ep[k - 1].openCount : 0) + broadphaseDelta(passed));
+            passed.proxy->Index(axis, passed.side) = int16_t(k);
+            ++k;
+        }
+        // The open count after the moving endpoint's new place is the one
+        // that place had.
+        moving.openCount = ep[k].openCount;
+    } else {
+        const int32_t ended = side == 0 ? 0 : 1;
+        const int delta = broadphaseDelta(moving);
+        while (k > 0 &&
+               (ep[k - 1].value > value || (ep[k - 1].value == value && ep[k - 1].side > side))) {
+            const PholmEndpoint passed = ep[k - 1];
+            if (passed.side != side && PholmProxy_OverlapOn(moving.proxy, passed.proxy, otherAxis))
+                RecordEvent(passed.proxy->entity, moving.proxy->entity, ended);
+            // The open count after a passed endpoint gains the moving one.
+            ep[k] = passed;
+            ep[k].openCount = int16_t(passed.openCount + delta);
+            passed.proxy->Index(axis, passed.side) = int16_t(k);
+            --k;
+        }
+        if (k != index)
+            moving.openCount = int16_t((k > 0 ? ep[k - 1].openCount : 0) + delta);
+    }
+    ep[k] = moving;
+    moving.proxy->Index(axis, side) = int16_t(k);
 }
 
 int PholmBroadPhase::MoveProxy(PholmProxy* proxy, const PholmVec& min, const PholmVec& max) {

@@ -183,7 +183,6 @@ private:
     void ForEachOverlap(const PholmProxy* proxy, F f) const;
     void InsertInterval(PholmAxisList* list, PholmProxy* proxy, float min, float max);
     void MoveEndpoint(PholmAxisList* list, int index, float value);
-    void SwapEndpoints(PholmAxisList* list, int lower, bool movingUp);
     bool BeginSearch();
     void EndSearch();
     // Counter plus one (and into the touched list when it was 0); false when

@@ -111,6 +111,7 @@ void PholmIsland::Merge(PholmIsland* other, PholmIsland** islandList) {
     if (!other || other == this)
         return;
     flags = uint16_t(flags | (other->flags & (kPholmIslandHalfSteps | kPholmIslandImpact)));
+    otherPairs = uint8_t(otherPairs | other->otherPairs);
     for (Entity* e = other->entities; e; e = e->islandNext) {
         e->island = this;
         if ((islandIsBody(e) && !islandBodyAsleep(e)) || e->kind == kPholmEntityCloth)
@@ -128,12 +129,42 @@ void PholmIsland::Merge(PholmIsland* other, PholmIsland** islandList) {
 
 void PholmIsland::Solve(PholmWorld* world, float dt) {
     PholmSolver* solver = world->solver;
+    BeginSolve(world, dt);
+    AddRows(solver, 0);
+    solver->Prepare(dt != 0.0f ? 1.0f / dt : 0.0f);
+    solver->Solve(world->solverIterations);
+    EndSolve(world, dt, 0);
+}
+
+bool PholmIsland::CanShareSolve() const {
+    if (joints || (flags & kPholmIslandHalfSteps))
+        return false;
+    // Body pairs are of rigid bodies, and the members of an island with
+    // pairs and no joints are their entities; an island of neither is one
+    // entity.
+    if (otherPairs)
+        return false;
+    return pairs || !entities || (islandIsBody(entities) && !entities->islandNext);
+}
+
+void PholmIsland::BeginSolve(PholmWorld* world, float dt) {
+    PholmSolver* solver = world->solver;
     flags = uint16_t(flags & ~kPholmIslandAwake);
-    const float invDt = dt != 0.0f ? 1.0f / dt : 0.0f;
     const bool frozen = g_pholmSettings.freeze != 0;
 
-    for (EntityPair* p = pairs; p; p = p->next)
+    // The pairs and their records lie apart in memory: the next pair is
+    // fetched while this one collides, and the records of the one after.
+    for (EntityPair* p = pairs; p; p = p->next) {
+        if (EntityPair* n = p->next) {
+            __builtin_prefetch(n->next);
+            if (n->pairKind == kPholmPairBody) {
+                const auto* b = static_cast<const BodyPair*>(n);
+                __builtin_prefetch(b->agent);
+                __builtin_prefetch(b->contacts);
+            }
+        }
         p->Collide(world);
+    }
     if (!frozen) {
         for (Entity* e = entities; e; e = e->islandNext) {
             if (e->kind == kPholmEntityCloth) {
@@ -150,21 +181,28 @@ void PholmIsland::Solve(PholmWorld* world, float dt) {
     for (EntityPair* p = pairs; p; p = p->next)
         if (p->pairKind == kPholmPairCloth)
             p->AddConstraints(solver);
-    solver->rowCount = 0;
+}
+
+void PholmIsland::AddRows(PholmSolver* solver, int32_t firstRow) {
+    solver->rowCount = firstRow;
     for (Joint* j = joints; j; j = j->next)
         if (j->active)
             j->AddRows(solver);
     for (EntityPair* p = pairs; p; p = p->next)
         if (p->pairKind != kPholmPairCloth)
             p->AddConstraints(solver);
-    solver->Prepare(invDt);
-    solver->Solve(world->solverIterations);
-    solver->rowCount = 0;
+}
+
+void PholmIsland::EndSolve(PholmWorld* world, float dt, int32_t firstRow) {
+    PholmSolver* solver = world->solver;
+    const bool frozen = g_pholmSettings.freeze != 0;
+    solver->rowCount = firstRow;
     for (Joint* j = joints; j; j = j->next)
         if (j->active)
             j->ReadResults(solver);
     for (EntityPair* p = pairs; p; p = p->next)
         p->ReadResults(solver);
+    solver->rowCount = 0;
 
     for (Entity* e = entities; e; e = e->islandNext) {
         if (!frozen)

@@ -13,6 +13,7 @@
 class Entity;
 class Joint;
 class EntityPair;
+class PholmSolver;
 class PholmWorld;
 
 enum : uint16_t {
@@ -37,6 +38,20 @@ public:
     // step ended and their proxies moved; the island stays awake while one of
     // its bodies does, else its pairs drop their agents.
     void Solve(PholmWorld* world, float dt);
+    // The parts of Solve, so that the world can solve the rows of several
+    // islands together: the awake flag cleared, the pairs collided and the
+    // entities' step begun (the cloth parts taken in); the rows of the
+    // active joints and the pairs added from row firstRow on; and after the
+    // solve the results read back from firstRow, the entities' step ended
+    // and the island put to sleep when nothing in it stayed awake.
+    void BeginSolve(PholmWorld* world, float dt);
+    void AddRows(PholmSolver* solver, int32_t firstRow);
+    void EndSolve(PholmWorld* world, float dt, int32_t firstRow);
+    // The island's solve can share the solver with other islands' solves:
+    // it has only rigid bodies, only body pairs, no joints and no half
+    // steps, so that its rows touch only its own bodies and adding them
+    // again is harmless.
+    bool CanShareSolve() const;
     // Moves everything of `other` to the tails of this island's lists, then
     // unlinks `other` from the list at *islandList and frees it.
     void Merge(PholmIsland* other, PholmIsland** islandList);
@@ -68,5 +83,8 @@ public:
     Entity* entities = nullptr;  // linked through the entities' island links
     Joint* joints = nullptr;
     EntityPair* pairs = nullptr;
+    // Set when a pair other than a body pair joined the island; kept until
+    // the island is re-formed.
+    uint8_t otherPairs = 0;
     uint16_t flags = 0;
 };

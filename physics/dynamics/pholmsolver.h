@@ -138,9 +138,29 @@ public:
     uint32_t clothSolve = 1;  // counts island solves, for the records' tags
     int32_t rowCount = 0;
     int32_t rowCapacity = 0;
+    // Rows TakeRows could not give, counted since the workspace was made.
+    uint32_t rowsRefused = 0;
     PholmSolverRow* rows = nullptr;
+    // The wave schedule's scratch (see SolveInWaves): room for this many
+    // row updates, their waves, the updates ordered by wave and the waves'
+    // starts.
+    int32_t waveCapacity = 0;
+    uint16_t* waveOf = nullptr;
+    uint16_t* waveOrder = nullptr;
+    int32_t* waveStarts = nullptr;
 
 private:
+    // The sweeps of a solve with no cloth part, as the same row updates
+    // ordered by waves: an update's wave is one more than the latest wave
+    // of the earlier updates (in sweep and row order) that share a body
+    // with it, so that the updates of one wave touch no body in common and
+    // every body sees its updates in their sweep order. The results are
+    // bit for bit those of the sweeps in order, while the updates of a wave
+    // have no dependence on one another. The waves are found per run of
+    // rows with the same bodies. False, and nothing done, when a row has no
+    // body or the same body on both sides, a friction row's partner has
+    // other bodies, or the scratch is too small.
+    bool SolveInWaves(int iterations);
     // The per-solve state; given 1 by Prepare: the attachments of the last
     // solve leave the record list, the stale contact records of the listed
     // cloths are freed and the others marked as taking part or not.

@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <functional>
+#include <new>
 
 namespace {
 
@@ -31,6 +32,8 @@ constexpr int kWorldGatherCandidates = 1024;
 constexpr int kWorldDebugDrawEntities = 5000;
 constexpr int kWorldDebugTextEntities = 256;
 constexpr int kWorldNameSearchEntities = 1024;
+// Islands whose rows one solve takes together at most.
+constexpr int kWorldSolveBatch = 8;
 // The frame time bar's section of the physics.
 constexpr int32_t kWorldTimeBarRow = -1;
 constexpr int32_t kWorldTimeBarSection = 9;
@@ -111,6 +114,10 @@ PholmWorld::~PholmWorld() {
             island->RemoveEntity(e);
         island->UnlinkFrom(&islands);
         island->Delete(true);
+    }
+    while (PholmIsland* spare = spareIslands) {
+        spareIslands = spare->next;
+        delete spare;
     }
     while (Joint* j = looseJoints)
         PholmList_Unlink<WorldJoints>(&looseJoints, j);
@@ -257,7 +264,13 @@ void PholmWorld::RemoveEntity(Entity* entity) {
 }
 
 PholmIsland* PholmWorld::NewIsland() {
-    auto* island = new PholmIsland;
+    PholmIsland* island = spareIslands;
+    if (island) {
+        spareIslands = island->next;
+        island = ::new (static_cast<void*>(island)) PholmIsland;
+    } else {
+        island = new PholmIsland;
+    }
     if (island)
         island->PushOn(&islands);
     return island;
@@ -398,6 +411,8 @@ void PholmWorld::InsertPair(EntityPair* pair) {
         return;
     }
     PholmList_Push<WorldPairs>(&island->pairs, pair);
+    if (pair->pairKind != kPholmPairBody)
+        island->otherPairs = 1;
     island->AddEntity(pair->entityA);
     island->AddEntity(pair->entityB);
 }
@@ -626,21 +641,65 @@ void PholmWorld::Step(float dt) {
     inStep = 1;
     UpdatePairs();
     RebuildIslands();
-    if (solver) {
-        for (PholmIsland* island = islands; island; island = island->next) {
-            if (!island->IsAwake())
-                continue;
+    if (solver)
+        SolveIslands(dt);
+    UpdatePairs();
+    QoTimeBarStop(kWorldTimeBarRow, kWorldTimeBarSection);
+    inStep = 0;
+}
+
+void PholmWorld::SolveIslands(float dt) {
+    // Islands whose rows touch only their own bodies are solved in batches:
+    // each collided and its rows added after the batch's rows, the rows
+    // solved together (the solver overlaps the independent islands'
+    // updates), then each island's results read and its step ended, in
+    // list order. Every island's rows and their order are its own, so each
+    // comes out as solved alone. With callbacks installed or the freeze
+    // switch set, islands are solved one by one.
+    const bool share = !g_pholmSettings.callBacks && !g_pholmSettings.freeze;
+    const float invDt = dt != 0.0f ? 1.0f / dt : 0.0f;
+    PholmIsland* batch[kWorldSolveBatch];
+    int32_t firstRows[kWorldSolveBatch];
+    int batched = 0;
+    const auto flush = [&] {
+        if (batched == 0)
+            return;
+        solver->Prepare(invDt);
+        solver->Solve(solverIterations);
+        for (int i = 0; i < batched; ++i)
+            batch[i]->EndSolve(this, dt, firstRows[i]);
+        batched = 0;
+    };
+    for (PholmIsland* island = islands; island; island = island->next) {
+        if (!island->IsAwake())
+            continue;
+        if (!share || !island->CanShareSolve()) {
+            flush();
             if (island->HasHalfSteps()) {
                 island->Solve(this, dt * 0.5f);
                 island->Solve(this, dt * 0.5f);
             } else {
                 island->Solve(this, dt);
             }
+            continue;
         }
+        island->BeginSolve(this, dt);
+        const int32_t first = batched > 0 ? solver->rowCount : 0;
+        const uint32_t refused = solver->rowsRefused;
+        island->AddRows(solver, first);
+        if (solver->rowsRefused != refused && batched > 0) {
+            // The store is full: the batch so far is solved, and the island
+            // starts the next one.
+            solver->rowCount = first;
+            flush();
+            island->AddRows(solver, 0);
+        }
+        firstRows[batched] = batched > 0 ? first : 0;
+        batch[batched++] = island;
+        if (batched == kWorldSolveBatch)
+            flush();
     }
-    UpdatePairs();
-    QoTimeBarStop(kWorldTimeBarRow, kWorldTimeBarSection);
-    inStep = 0;
+    flush();
 }
 
 void PholmWorld::StepSubdivided(float dt, int n) {
@@ -674,8 +733,10 @@ void PholmWorld::RebuildIslands() {
         old->entities = nullptr;
         old->pairs = nullptr;
         old->joints = nullptr;
-        old->next = nullptr;
-        old->Delete(true);
+        old->Delete(false);
+        // Kept for the islands made below and by later rebuilds.
+        old->next = spareIslands;
+        spareIslands = old;
 
         // The members, chained through their reserved word (no cap on their
         // number), lose their island.
@@ -693,6 +754,8 @@ void PholmWorld::RebuildIslands() {
             p->prev = nullptr;
             if (PholmIsland* island = IslandFor(p->entityA, p->entityB)) {
                 PholmList_Push<WorldPairs>(&island->pairs, p);
+                if (p->pairKind != kPholmPairBody)
+                    island->otherPairs = 1;
                 island->AddEntity(p->entityA);
                 island->AddEntity(p->entityB);
             } else {

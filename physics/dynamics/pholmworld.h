@@ -179,6 +179,9 @@ public:
     void StepSubdivided(float dt, int n);
     // Re-forms every island marked for rebuilding.
     void RebuildIslands();
+    // Solves every awake island (twice with half the time when it has half
+    // steps), in list order.
+    void SolveIslands(float dt);
 
     int32_t entityCount = 0;
     int32_t jointCount = 0;
@@ -199,6 +202,9 @@ public:
     int32_t solverIterations = 8;
     // Every entity in the world, linked through the entities' own list links.
     Entity* entities = nullptr;
+    // The records of islands that rebuilds dissolved, chained through their
+    // next links, for the islands made later (freed with the world).
+    PholmIsland* spareIslands = nullptr;
 
 private:
     // Links a new pair into the island of its entities (merging their

@@ -83,7 +83,10 @@ void PholmDynamics::operator delete(void* block, size_t size) {
     PholmPool_Free(block, PholmPoolClassOf(size));
 }
 
-PholmDynamics::~PholmDynamics() { delete worldInverseInertia; }
+PholmDynamics::~PholmDynamics() {
+    if (worldInverseInertia != &worldInverseInertiaBlock)
+        delete worldInverseInertia;
+}
 
 void PholmDynamics::Init() {
     position = rigidbodyZero();
@@ -99,6 +102,7 @@ void PholmDynamics::Init() {
     inverseInertia[0] = inverseInertia[1] = inverseInertia[2] = 1.0f;
     inverseInertia[3] = inverseInertia[4] = inverseInertia[5] = 0.0f;
     flags = kPholmDynamicsInitialFlags;
+    solverWave = 0;
     worldInverseInertia = nullptr;
 }
 
@@ -408,9 +412,8 @@ void RigidBody::BeginStep(float dt) {
     PholmMatrix33 w;
     dynamics->ComputeWorldInverseInertia(&w);
     if (!dynamics->worldInverseInertia)
-        dynamics->worldInverseInertia = new PholmMatrix33;
-    if (dynamics->worldInverseInertia)
-        *dynamics->worldInverseInertia = w;
+        dynamics->worldInverseInertia = &dynamics->worldInverseInertiaBlock;
+    *dynamics->worldInverseInertia = w;
     if (stateFlags & kPholmBodyGravity) {
         const float g = world ? PholmEntity_WorldGravity(this) : kPholmDefaultGravity;
         dynamics->force.y += g * dynamics->mass;
@@ -421,7 +424,8 @@ void RigidBody::BeginStep(float dt) {
 void RigidBody::EndStep(float dt) {
     if (!dynamics)
         return;
-    delete dynamics->worldInverseInertia;
+    if (dynamics->worldInverseInertia != &dynamics->worldInverseInertiaBlock)
+        delete dynamics->worldInverseInertia;
     dynamics->worldInverseInertia = nullptr;
     dynamics->ApplyVelocityChanges(dt);
     dynamics->IntegratePosition(dt);

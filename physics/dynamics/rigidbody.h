@@ -145,7 +145,13 @@ struct PholmDynamics {
     float inverseMass;
     float inverseInertia[6];  // xx, yy, zz, xy, xz, yz in body axes
     uint8_t flags;
+    // The solver's wave of the last row that changed this record's velocity
+    // changes; scratch of one island solve.
+    int32_t solverWave;
     PholmMatrix33* worldInverseInertia;  // only between BeginStep and EndStep
+    // The block BeginStep attaches, kept with the record so that a step takes
+    // nothing from the pool.
+    PholmMatrix33 worldInverseInertiaBlock;
 };
 
 class RigidBody : public Entity {

@@ -2,6 +2,9 @@
 
 #include "physics/dynamics/tests/dynamics_support.h"
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 // A record of the given mass with its world inverse inertia attached, as
@@ -115,6 +118,72 @@ TEST_F(Bodies, SweepsRunInRowOrder) {
     EXPECT_FLOAT_EQ(rows[1].impulse, -10.0f);  // and the second row adds 1 more
     EXPECT_FLOAT_EQ(b->force.x, 20.0f);
     delete b;
+}
+
+// Contacts along a chain of bodies, in a scrambled order and the lowest
+// against the fixed world: per contact a normal row and two friction rows
+// bounded by it, with lever arms, errors, warm starts and velocities that
+// differ from contact to contact.
+void SolverTestChain(PholmSolver* solver, std::vector<PholmDynamics*>* bodies, int n) {
+    for (int i = 0; i < n; ++i) {
+        PholmDynamics* d = SolverTestRecord(1.0f + 0.25f * float(i % 3));
+        d->linearVelocity = V(0.05f * float(i % 4), -0.3f * float(i), 0.02f * float(i % 2));
+        d->angularVelocity = V(0.1f * float(i % 3), 0.0f, -0.07f * float(i % 5));
+        bodies->push_back(d);
+    }
+    const PholmVec axes[3] = {V(0, 1, 0), V(1, 0, 0), V(0, 0, 1)};
+    for (int k = 0; k < 4 * n; ++k) {
+        const int contact = (k * 7) % n;  // n is no multiple of 7
+        PholmDynamics* a = (*bodies)[size_t(contact)];
+        PholmDynamics* b = contact > 0 ? (*bodies)[size_t(contact - 1)] : nullptr;
+        const float s = 0.1f * float(k % 5);
+        const PholmVec rA = V(0.5f - s, -0.5f, 0.3f * s - 0.2f);
+        const PholmVec rB = V(0.5f - s, 0.5f, 0.3f * s - 0.2f);
+        PholmSolverRow* rows = solver->TakeRows(3);
+        ASSERT_NE(rows, nullptr);
+        for (int r = 0; r < 3; ++r) {
+            rows[r].SetBodies(a, b, r == 0 ? 0.2f * s : 0.01f * s);
+            rows[r].SetLinear(axes[r], rA, rB);
+            if (r == 0) {
+                rows[r].SetLimits(0.0f, kPholmFloatMax, 0.004f * s - 0.001f);
+            } else {
+                rows[r].SetLimits(-0.5f, 0.5f, 0.0f);
+                rows[r].SetFriction(0.5f, &rows[0]);
+            }
+        }
+    }
+}
+
+TEST_F(Bodies, SweepsOverlappedInWavesMatchTheSweepsInOrderBitForBit) {
+    for (int n : {1, 3, 10, 40}) {
+        SCOPED_TRACE(n);
+        PholmSolver waves(kPholmSolverStoreBytes), inOrder(kPholmSolverStoreBytes);
+        std::vector<PholmDynamics*> waveBodies, orderBodies;
+        SolverTestChain(&waves, &waveBodies, n);
+        SolverTestChain(&inOrder, &orderBodies, n);
+        waves.Prepare(30.0f);
+        waves.Solve(8);
+        inOrder.Prepare(30.0f);
+        for (int i = 0; i < 8; ++i)
+            inOrder.IterateRows();
+        for (int r = 0; r < waves.rowCount; ++r) {
+            EXPECT_EQ(std::memcmp(&waves.rows[r].impulse, &inOrder.rows[r].impulse, sizeof(float)),
+                      0)
+                << "row " << r;
+            EXPECT_EQ(std::memcmp(&waves.rows[r].upper, &inOrder.rows[r].upper, sizeof(float)), 0);
+        }
+        for (size_t i = 0; i < waveBodies.size(); ++i) {
+            EXPECT_EQ(std::memcmp(&waveBodies[i]->force, &orderBodies[i]->force, sizeof(PholmVec)),
+                      0)
+                << "body " << i;
+            EXPECT_EQ(
+                std::memcmp(&waveBodies[i]->torque, &orderBodies[i]->torque, sizeof(PholmVec)), 0);
+        }
+        for (PholmDynamics* d : waveBodies)
+            delete d;
+        for (PholmDynamics* d : orderBodies)
+            delete d;
+    }
 }
 
 }  // namespace

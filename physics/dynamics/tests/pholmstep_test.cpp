@@ -1,4 +1,6 @@
+#include "physics/dynamics/tests/recording_callbacks.h"
 #include "physics/dynamics/tests/world_support.h"
+#include "tools/testsupport/qo_counting_new.h"
 
 #include "physics/collision/spheregeom.h"
 #include "physics/dynamics/controller.h"
@@ -342,6 +344,77 @@ TEST_F(StepTest, RemovingASupportingBoxWakesTheColumn) {
         StepTestFrame(s.world);
     EXPECT_LT(s.boxes.back()->matrix.m[3][1], topBefore - 0.9f);
     EXPECT_NEAR(s.boxes[0]->matrix.m[3][1], bottomBefore, 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+// A step takes nothing from the pool, the engine heap or operator new once
+// the world's pairs, agents and contacts exist: 100 columns of ten boxes
+// dropped 2 mm apart onto tiles of their own, at whole 1/30 s steps.
+TEST_F(StepTest, StepsOfAThousandBodiesAllocateNothingAfterTheFirst) {
+    constexpr int kColumns = 100;
+    PholmWorld* world = NewWorld(2 * kColumns * 10 + 16);
+    for (int c = 0; c < kColumns; ++c) {
+        const float x = float(c % 10) * 3.0f, z = float(c / 10) * 3.0f;
+        world->AddEntity(StaticBox({1.0f, 0.5f, 1.0f, 0.0f}, Pose(x, -0.5f, z)));
+        for (int i = 0; i < 10; ++i)
+            world->AddEntity(UnitBox(Pose(x, 0.5f + float(i) * 1.002f, z)));
+    }
+    world->Step(kStepTestFrame);
+    const uint32_t poolBefore = PholmPool_AllocCount();
+    const int32_t heapBefore = QoMemGetHeapTotal();
+    const uint64_t newsBefore = QoCountingNewCount();
+    for (int step = 0; step < 100; ++step)
+        world->Step(kStepTestFrame);
+    EXPECT_EQ(PholmPool_AllocCount(), poolBefore);
+    EXPECT_EQ(QoMemGetHeapTotal(), heapBefore);
+    EXPECT_EQ(QoCountingNewCount(), newsBefore);
+}
+
+}  // namespace
+
+namespace {
+
+// Islands solved together in one solve come out bit for bit as islands
+// solved one by one (as they are while callbacks are installed): twelve
+// columns of boxes, some shifted and turned so that they topple and touch
+// their neighbours, stepped at whole 1/30 s steps. Columns of twenty fill
+// the solver's row store before a batch is complete.
+TEST_F(StepTest, IslandsSolvedTogetherMatchIslandsSolvedAlone) {
+    struct Case {
+        int height, frames;
+    };
+    for (const Case& k : {Case{4, 90}, Case{20, 20}}) {
+        SCOPED_TRACE(k.height);
+        PholmWorld* worlds[2] = {NewWorld(), NewWorld()};
+        std::vector<RigidBody*> boxes[2];
+        for (int w = 0; w < 2; ++w) {
+            for (int c = 0; c < 12; ++c) {
+                const float x = float(c % 4) * 1.6f, z = float(c / 4) * 1.6f;
+                worlds[w]->AddEntity(StaticBox({0.75f, 0.5f, 0.75f, 0.0f}, Pose(x, -0.5f, z)));
+                for (int i = 0; i < k.height; ++i) {
+                    const float shift = 0.12f * float((c + i) % 3);
+                    const int turn = (c + i) % 5 == 0 ? 1200 : 0;
+                    boxes[w].push_back(
+                        UnitBox(Pose(x + shift, 0.5f + float(i) * 1.002f, z, 0, turn, 0)));
+                    worlds[w]->AddEntity(boxes[w].back());
+                }
+            }
+        }
+        RecordingCallBacks record;
+        for (int frame = 1; frame <= k.frames; ++frame) {
+            PholmWorld::SetCallBacks(&record);
+            worlds[0]->Step(kStepTestFrame);
+            PholmWorld::SetCallBacks(nullptr);
+            worlds[1]->Step(kStepTestFrame);
+            record.calls.clear();
+            for (size_t i = 0; i < boxes[0].size(); ++i)
+                ASSERT_EQ(std::memcmp(&boxes[0][i]->matrix, &boxes[1][i]->matrix, sizeof(QoMtx)), 0)
+                    << "frame " << frame << " box " << i;
+        }
+    }
 }
 
 }  // namespace
