@@ -611,11 +611,8 @@ TEST_F(ObjectFileTest, AParameterPartLackingItsValuesMakesTheDefaultKeyNotThePre
 
     // A damaged file: its "Crate Params" describe no property, so the crate's
     // parameter part holds no name.
-    std::vector<uint8_t> fileTables(0x20000);
-    uintptr_t cursor = reinterpret_cast<uintptr_t>(fileTables.data());
-    EdClassRegistry writer;
-    ASSERT_TRUE(writer.Init(&cursor, cursor + fileTables.size(), 8, kEdTypeCapacity, 4, 0, 2));
-    writer.RegisterBuiltInTypes();
+    FileClasses writing;
+    EdClassRegistry& writer = writing.registry;
     CrateInterface written;
     EdClassInfo* nameless =
         writer.RegisterClass("Crate Params", nullptr, kEdClassAnimation, nullptr, nullptr);
