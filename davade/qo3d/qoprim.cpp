@@ -322,6 +322,12 @@ void QoPrimInit() {
         h.material = QoMtlCreate(0, 0);
         if (h.material) {
             QoMtlSetCullMode(h.material, 2);  // drawn whichever way they face
+            // The vertex colours as written, unlit: a white diffuse times the
+            // vertex colour (which the shaders double, undoing the halving of
+            // untextured batches).
+            QoShaderAttrSetFeature(&h.material->shaderAttr, kQoFeatUnlit, true);
+            QoShaderAttrSetVertex(&h.material->shaderAttr, kQoVtxLayer0Colour, true);
+            h.material->constValues.diffuseColor[0] = 0xFFFFFFFFu;
             QoMtlUpdate(h.material);
         } else {  // no material system: a record of its own, without a list
             h.material = &g_primFallbackMaterials[i];
@@ -672,7 +678,10 @@ void QoPrimSlotsResetForTests() {
     g_primScreenState = QoRenderListMtlState{};
     for (QoPrimVtxDesc& d : QoPrimVtxDescs)
         d = QoPrimVtxDesc{};
-    if (g_primLayouts[0x26].decls[0] && QoDevice && QoDevice->device == g_primHomogeneousDeclDevice)
+    // The declaration holds a reference to the device that made it, so it is
+    // released whether or not that device is still the current one: forgotten,
+    // it would keep that device alive unreachable.
+    if (g_primLayouts[0x26].decls[0] && g_primHomogeneousDeclDevice)
         g_primLayouts[0x26].decls[0]->release();
     g_primHomogeneousDeclDevice = nullptr;
     for (QoMeshLayout& l : g_primLayouts)

@@ -4,6 +4,7 @@
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qolightning.h"
 #include "davade/qo3d/qoprim.h"
+#include "davade/qo3d/qoprimshape.h"
 #include "davade/qo3d/qorndrbuildpass.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qoview.h"
@@ -23,7 +24,6 @@ constinit QoPostEffectGlobalsRecord QoPostEffectGlobals = {
 namespace {
 
 constexpr int32_t kRndrViewsBackgroundFormat = 33;
-constexpr int32_t kRndrViewsRectFormat = 0x25;
 constexpr uint32_t kRndrViewsWhite = 0xFFFFFFFFu;
 constexpr uint32_t kRndrViewsBlack = 0xFF000000u;
 constexpr uint32_t kRndrViewsClearDepth = 512;
@@ -72,15 +72,8 @@ void RndrViewsScreenFade() {
     QoRndrViewLoopRecord& l = QoRndrViewLoop;
     if (l.screenFade <= 0)
         return;
-    QoPrimPushScreenMode(1);
-    if (QoPrim2dBegin(kQoPrimTypeRectList, kRndrViewsRectFormat, l.fadeMaterial, 1, 0)) {
-        QoPrimVtxColour(0, kRndrViewsBlack);
-        QoPrimVtxPos2D(0, 0.0f, 0.0f, 0.0f);
-        QoPrimVtxColour(0, kRndrViewsBlack);
-        QoPrimVtxPos2D(0, 10240.0f, 3584.0f, 0.0f);
-        QoPrim2dEnd(0);
-    }
-    QoPrimPopScreenMode();
+    // The whole virtual screen in sixteenths of a unit.
+    QoPrimTexRect(0, 0, 10240, 3584, kRndrViewsBlack, l.fadeMaterial);
     --l.screenFade;
 }
 

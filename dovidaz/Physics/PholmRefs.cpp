@@ -30,6 +30,16 @@ constexpr char kPholmRefsCategory[] = "Level Editor.Pholm";
 constinit RigidObjectKey g_pholmRefsRigidKey = {};
 constinit ControllerObjectKey g_pholmRefsControllerKey = {};
 
+// The rigid record's default: an empty key (no entity name: it creates
+// nothing) carrying the key magic.
+void pholmRefsResetRigidKey(void* record, int32_t size) {
+    if (size < int32_t(sizeof(RigidObjectKey)))
+        return;
+    RigidObjectKey key = {};
+    key.magic = kRigidObjectKeyMagic;
+    std::memcpy(record, &key, sizeof key);
+}
+
 template <typename T>
 int32_t pholmRefsPut(const T& value, void* destination, int32_t destinationSize) {
     if (destinationSize < int32_t(sizeof(T)))
@@ -178,11 +188,11 @@ EdClassInfo* PholmObjects_RegisterClasses(EdClassInterfaceList* placeables) {
     rigid->paramsClass = rigidParams;
     water->paramsClass = waterParams;
     controller->paramsClass = controllerParams;
-    g_pholmRefsRigidKey = {};
-    g_pholmRefsRigidKey.magic = kRigidObjectKeyMagic;
+    pholmRefsResetRigidKey(&g_pholmRefsRigidKey, int32_t(sizeof g_pholmRefsRigidKey));
     g_pholmRefsControllerKey = {};
     rigid->paramsRecord = &g_pholmRefsRigidKey;
     rigid->paramsRecordSize = int32_t(sizeof g_pholmRefsRigidKey);
+    rigid->paramsReset = pholmRefsResetRigidKey;
     controller->paramsRecord = &g_pholmRefsControllerKey;
     controller->paramsRecordSize = int32_t(sizeof g_pholmRefsControllerKey);
 

@@ -237,6 +237,9 @@ public:
     // The parameter class: for a class read from a file, a file index that
     // names no described class gives none.
     EdClassInfo* GetParamsClass() const;
+    // The template record in its default state (paramsReset, else cleared
+    // to zeros); nothing without a record.
+    void ResetParamsRecord();
     // Reads an object body (EdObjectFile.cpp): up to stream version 16 inside
     // its own "Object" chunk; the property values (through the file class's
     // layout when one is given, else in this class's declaration order);
@@ -256,6 +259,11 @@ public:
     EdClassInfo* paramsClass = nullptr;
     void* paramsRecord = nullptr;  // the template record objects are created from
     int32_t paramsRecordSize = 0;
+    // Puts the template record back to its default state; null for a record
+    // of plain bytes whose default is all zeros. Object files call it before
+    // a stored parameter part is read into the record, so that a part
+    // lacking values leaves nothing of the previous object's key behind.
+    void (*paramsReset)(void* record, int32_t size) = nullptr;
     CSListHeader<EdRef> properties;
     EdClassInfo* ownerClass = nullptr;
     const char* nameInOwner = nullptr;

@@ -573,6 +573,15 @@ EdClassInfo* EdClassInfo::GetParamsClass() const {
     return registry->IndexOfClass(paramsClass) >= 0 ? paramsClass : nullptr;
 }
 
+void EdClassInfo::ResetParamsRecord() {
+    if (!paramsRecord || paramsRecordSize <= 0)
+        return;
+    if (paramsReset)
+        paramsReset(paramsRecord, paramsRecordSize);
+    else
+        std::memset(paramsRecord, 0, size_t(paramsRecordSize));
+}
+
 EdClassInfo* EdClassRegistry::ReadClass(EdStream* stream, EdClassInfo* record,
                                         const int32_t* classMap) {
     if (!stream || stream->failed)
@@ -732,6 +741,9 @@ int32_t EdClassRegistry::ReadObject(EdStream* stream, EdClassRegistry* fileRegis
         stream->BeginChunk(v17 ? "PRM" : "Params")) {
         if (liveParams && liveClass->paramsRecord) {
             templ = liveClass->paramsRecord;
+            // A part that lacks a value (a damaged file) leaves the default,
+            // never the value of the key read or written before.
+            liveClass->ResetParamsRecord();
             const bool wrapped = !v17;
             if (!wrapped || stream->BeginChunk("Object")) {
                 EdObjectFile_readValues(this, stream, fileParams, liveParams, templ, context);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <new>
 
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qohalf.h"
@@ -310,18 +311,36 @@ CharSysLoadContext* CharSysClasses_streamLoad(uint32_t createFlags, ObjectCreate
     return CharSys_GetLoadContext(args);
 }
 
+// A parameter record back to a new record's state: its strings are freed
+// and its defaults restored.
+template <class Params>
+void CharSysClasses_resetParams(void* record, int32_t size) {
+    if (!record || size < int32_t(sizeof(Params)))
+        return;
+    auto* params = static_cast<Params*>(record);
+    params->~Params();
+    new (params) Params();
+}
+
+// Links the class to the interface's parameter record and its params class.
+template <class Params>
+void CharSysClasses_linkParams(EdClassInfo* owner, EdClassInfo* params, Params* record) {
+    owner->paramsClass = params;
+    owner->paramsRecord = record;
+    owner->paramsRecordSize = int32_t(sizeof(Params));
+    owner->paramsReset = CharSysClasses_resetParams<Params>;
+}
+
 // A parameter class (no interface, no category) linked to its class with
 // the address of the interface's parameter record.
+template <class Params>
 EdClassInfo* CharSysClasses_registerParams(EdClassRegistry* registry, EdClassInfo* owner,
-                                           const char* name, void* record, int32_t size,
+                                           const char* name, Params* record,
                                            EdClassInterface* helper = nullptr) {
     EdClassInfo* params =
         registry->RegisterClass(name, helper, kCharSysParamsClassFlags, nullptr, nullptr);
-    if (params && owner) {
-        owner->paramsClass = params;
-        owner->paramsRecord = record;
-        owner->paramsRecordSize = size;
-    }
+    if (params && owner)
+        CharSysClasses_linkParams(owner, params, record);
     return params;
 }
 
@@ -413,9 +432,8 @@ EdClassInfo* CharDefHelper::Register(EdClassRegistry* registry) {
         info->AddObject(refs, "Animation Sets");
     if (attachments)
         info->AddObject(attachments, "Attachment");
-    if (EdClassInfo* params =
-            CharSysClasses_registerParams(registry, info, "Character Definition Params",
-                                          &helper->params, int32_t(sizeof helper->params))) {
+    if (EdClassInfo* params = CharSysClasses_registerParams(
+            registry, info, "Character Definition Params", &helper->params)) {
         params->AddRef(new CharSysResourceFileNameRef(
             "String", "Model File", offsetof(CharDefParams, modelFile), 64, 0x40000000u));
         params->AddRef(
@@ -519,11 +537,8 @@ EdClassInfo* CharAnimSetRefHelper::Register(EdClassRegistry* registry) {
                                          0x60800002u));
     info->AddRef(new CharAnimSetRefEdRef("Character Anim Set", "Animation Set",
                                          int32_t(kCharAnimSetRefEdRefSet), 0, 0x50000000u));
-    if (params) {
-        info->paramsClass = params;
-        info->paramsRecord = &helper->params;
-        info->paramsRecordSize = int32_t(sizeof helper->params);
-    }
+    if (params)
+        CharSysClasses_linkParams(info, params, &helper->params);
     return info;
 }
 
@@ -586,9 +601,8 @@ EdClassInfo* CharAnimSetHelper::Register(EdClassRegistry* registry) {
                                0x20000000u));
     if (entries)
         info->AddObject(entries, "Animations");
-    if (EdClassInfo* params =
-            CharSysClasses_registerParams(registry, info, "Character Anim Set Params",
-                                          &helper->params, int32_t(sizeof helper->params))) {
+    if (EdClassInfo* params = CharSysClasses_registerParams(
+            registry, info, "Character Anim Set Params", &helper->params)) {
         params->AddRef(new CharSysEdStringRef("String", "Anim Set Name",
                                               offsetof(CharAnimSetParams, name), 64, 0x40000000u));
         params->AddRef(new CharSysEdStringRef(
@@ -693,9 +707,8 @@ EdClassInfo* CharAnimEntryHelper::Register(EdClassRegistry* registry) {
     if (anims)
         info->AddObject(anims, "Attachment Anims");
     CharSysClasses_view(info, "Pak Files", {"Anim Files Packed", "Anim Files Unpacked"});
-    if (EdClassInfo* params =
-            CharSysClasses_registerParams(registry, info, "Character Anim Entry Params",
-                                          &helper->params, int32_t(sizeof helper->params))) {
+    if (EdClassInfo* params = CharSysClasses_registerParams(
+            registry, info, "Character Anim Entry Params", &helper->params)) {
         params->AddRef(new CharSysEdStringRef(
             "String", "Action", offsetof(CharAnimEntryParams, action), 64, 0x40000080u));
         params->AddRef(new CharSysResourceFileNameRef(
@@ -832,9 +845,8 @@ EdClassInfo* CharAttachmentHelper::Register(EdClassRegistry* registry) {
         {"Name", "Attachment Type", "Locator", "Layer", "Scene File", "Object Name"});
     CharSysClasses_view(info, "Animated Attachment",
                         {"Name", "Attachment Type", "Locator", "Layer", "Model File"});
-    if (EdClassInfo* params =
-            CharSysClasses_registerParams(registry, info, "Character Attachment Params",
-                                          &helper->params, int32_t(sizeof helper->params)))
+    if (EdClassInfo* params = CharSysClasses_registerParams(
+            registry, info, "Character Attachment Params", &helper->params))
         params->AddRef(new EdRef("Int", "Attachment Type",
                                  offsetof(CharAttachmentParams, attachmentType), 0, 0));
     return info;

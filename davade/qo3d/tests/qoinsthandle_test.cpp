@@ -15,6 +15,7 @@ namespace {
 
 struct SpecialHandles : ::testing::Test {
     void SetUp() override {
+        QoSpecialHandlesResetForTests();
         for (int i = 0; i < 2; ++i) {
             instances[i] = QoSceneInstance{};
             instances[i].baseMatrix.m[3][0] = float(10 + i);

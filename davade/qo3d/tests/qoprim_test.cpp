@@ -263,3 +263,37 @@ TEST_F(PrimPicture, ThreeRectanglesCoverExactlyTheirPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// The default 2-D material shows the vertex colours: untextured batches halve
+// them and the shaders double them again, so only the lowest bit is lost.
+TEST_F(PrimPicture, DefaultMaterialShowsTheVertexColours) {
+    StartShaders(32, 16, 6);
+    QoPrimInit();
+    const struct {
+        int32_t format;
+        uint32_t colour;  // engine order: red in the low byte
+        uint32_t shown;   // A8R8G8B8
+    } cases[] = {
+        {0x25, 0xFFC04020u, 0xFF2040C0u},
+        {5, 0xFF10FF80u, 0xFF80FE10u},
+        {0x25, 0xFF000000u, 0xFF000000u},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(QoPrim2dBegin(kQoPrimTypeRectList, c.format, nullptr, 2, 0), nullptr);
+        QoPrimVtxColour(0, c.colour);
+        QoPrimVtxPos2D(0, 0.0f, 0.0f, 0.5f);
+        QoPrimVtxColour(0, c.colour);
+        QoPrimVtxPos2D(0, 640.0f, 224.0f, 0.5f);
+        QoPrim2dEnd(0);
+        screen_replay::Replay(0xFF203040u);
+        const std::vector<uint32_t> pixels = screen_replay::Pixels(32, 16);
+        int32_t wrong = 0;
+        for (uint32_t p : pixels)
+            wrong += p != c.shown;
+        EXPECT_EQ(wrong, 0) << std::hex << "format " << c.format << ": " << pixels[0];
+    }
+}
+
+}  // namespace

@@ -924,6 +924,12 @@ TEST_F(PrimShapesPicture, GridAndTubeLightTheirPixels) {
     }
     EXPECT_FALSE(drawn(3, 8)) << "before the tube's start";
     EXPECT_FALSE(drawn(60, 60));
+    // The default 3-D material shows the white vertex colour, unlit (halved
+    // and doubled again: 0xFE).
+    int32_t otherColour = 0;
+    for (uint32_t p : px)
+        otherColour += p != kClear && p != 0xFFFEFEFEu;
+    EXPECT_EQ(otherColour, 0);
 }
 
 }  // namespace

@@ -53,13 +53,24 @@ TEST_F(GradientClear, ClearsDepthAndCoversTheScreenInAPassOfItsOwn) {
     QoDrawListReplay(1, kQoViewSlotScene, slot);
     QoDeviceRecord.device->endScene();
     const std::vector<uint32_t> pixels = screen_replay::Pixels(32, 32);
-    // The quad covers the whole target. (The 2-D batches' colours are not
-    // compared: the software pipeline's 2-D material is checked for coverage
-    // only.)
+    // The quad covers the whole target, red at the top fading to blue at the
+    // bottom: each row less red and more blue than the one above, no green.
     int32_t cleared = 0;
     for (uint32_t p : pixels)
         cleared += p == 0xFF00FF00u;
     EXPECT_EQ(cleared, 0);
+    auto channel = [&](uint32_t x, uint32_t y, int shift) {
+        return int32_t(pixels[y * 32 + x] >> shift & 0xFFu);
+    };
+    EXPECT_GT(channel(0, 0, 16), 240);
+    EXPECT_LT(channel(0, 0, 0), 15);
+    EXPECT_LT(channel(31, 31, 16), 15);
+    EXPECT_GT(channel(31, 31, 0), 240);
+    for (uint32_t y = 1; y < 32; ++y) {
+        EXPECT_LT(channel(5, y, 16), channel(5, y - 1, 16)) << y;
+        EXPECT_GT(channel(5, y, 0), channel(5, y - 1, 0)) << y;
+        EXPECT_EQ(channel(5, y, 8), 0) << y;
+    }
 }
 
 }  // namespace

@@ -80,6 +80,8 @@ void RndrServicesBlockedJob(void*, void*) {
 // once that job has run; a job that is not waiting or running is done. The
 // client thread keeps its thread slot, so this runs in its own process.
 TEST(RndrServicesJobsIsolated, WaitReturnsWhenABackgroundJobEnds) {
+    g_rndrServicesGate = false;  // shut again for a second run
+    g_rndrServicesRan = 0;
     QoJobWait(nullptr);  // at once
     EXPECT_FALSE(QoJobIsNotDone(nullptr));
     testing::internal::CaptureStdout();

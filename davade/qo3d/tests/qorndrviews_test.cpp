@@ -6,6 +6,7 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qolightning.h"
+#include "davade/qo3d/qomesh.h"
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorenderlist.h"
 #include "davade/qo3d/qorndrbuildpass.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -65,6 +67,21 @@ int32_t ViewsSlotDraws(int32_t view, int32_t slot) {
         ++c;
     }
     return draws;
+}
+
+// The mesh of the first draw command a slot's list reaches.
+const QoRenderMesh* ViewsSlotMesh(int32_t view, int32_t slot) {
+    const QoDrawList* list = QoEngineViewBuildSlots(view)[slot];
+    for (const QoDrawCmd* c = list ? list->first : nullptr; c && c->kind != kQoCmdKindEnd;) {
+        if (c->kind == kQoCmdKindJump) {
+            c = static_cast<const QoDrawCmd*>(c->data);
+            continue;
+        }
+        if (c->code == kQoCmdDrawMesh)
+            return static_cast<const QoRenderMesh*>(c->data);
+        ++c;
+    }
+    return nullptr;
 }
 
 class ViewLoop : public mtl_test::MtlTest {
@@ -195,10 +212,27 @@ TEST_F(ViewLoop, AScreenFadeCounterOfThreeCoversThreeFrames) {
     view.active = 1;
     view.clearColour = 0xFF445566u;
     view.callbacks[6] = ViewsLogCallback;
+    view.rect[2] = view.rect[3] = 1.0f;
     QoRndrViewLoop.screenFade = 3;
     for (int32_t frame = 0; frame < 4; ++frame) {
         QoRndrDrawViews();
         EXPECT_EQ(ViewsSlotDraws(0, 6), frame < 3 ? 1 : 0) << frame;
+        if (frame == 0) {  // black over the whole view: clip (-1, 1) to (1, -1)
+            const QoRenderMesh* mesh = ViewsSlotMesh(0, 6);
+            ASSERT_NE(mesh, nullptr);
+            ASSERT_EQ(mesh->vertexCount, 6);
+            const QoPrimVtxDesc& d = QoPrimVtxDescs[0x25];
+            const uint8_t* v = QoPrimBuffers[0x25].base + mesh->streams[0].baseOffset;
+            for (int32_t k = 0; k < 6; ++k, v += d.stride) {
+                float p[2];
+                uint32_t colour;
+                std::memcpy(p, v + d.position, sizeof p);
+                std::memcpy(&colour, v + d.colour, 4);
+                EXPECT_EQ(std::fabs(p[0]), 1.0f) << k;
+                EXPECT_EQ(std::fabs(p[1]), 1.0f) << k;
+                EXPECT_EQ(colour & 0xFFFFFFu, 0u) << k;
+            }
+        }
         EXPECT_EQ(QoViews[0].clearMode, 512u);
         EXPECT_EQ(QoViews[0].clearColour, 0xFF445566u);
         QoRenderBufferFlip();

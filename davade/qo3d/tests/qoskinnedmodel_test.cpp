@@ -106,15 +106,8 @@ protected:
     QoMtx world = SkinnedTranslation(5, 0, 0);
     QoMtx joints[kJoints];
 
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    void Reset() {
-        QoSkinnedModelResetForTests();
-        QoPostServicesResetForTests();
-        QoViewResetForTests();
-        QoSpecialHandlesResetForTests();
-        QoScratchReset();
-        QoReportResetForTests();
+    void SetUp() override {
+        Clear();
         SkinnedReports().clear();
         QoSetWarningHook([](const char* line) { SkinnedReports().push_back(line); });
         g_skinnedSubmissions.clear();
@@ -131,6 +124,17 @@ protected:
         }
         model = QoSkinnedModel{kJoints, inverseBind, 2, parts, 0, 4, nullptr, nullptr,
                                {-1, -1, -1}, {1, 1, 1}};
+    }
+    // The hooks and switches SetUp installs go again: later tests of the
+    // program find the defaults.
+    void TearDown() override { Clear(); }
+    static void Clear() {
+        QoSkinnedModelResetForTests();
+        QoPostServicesResetForTests();
+        QoViewResetForTests();
+        QoSpecialHandlesResetForTests();
+        QoScratchReset();
+        QoReportResetForTests();
     }
 };
 
@@ -268,7 +272,7 @@ TEST_F(SkinnedModelTest, RemapCopiesInPlaceInOrderAndSkipsEntriesBeyondTheJoints
 
     // Own remap switch: the model itself; an entry at the joint count is
     // skipped; before version 4 no remap at all.
-    Reset();
+    SetUp();
     const uint8_t wild[kJoints] = {0, 3, 200};
     model.remap = wild;
     model.ownRemap = 1;
@@ -279,7 +283,7 @@ TEST_F(SkinnedModelTest, RemapCopiesInPlaceInOrderAndSkipsEntriesBeyondTheJoints
     EXPECT_EQ(g_skinnedSetups[0].source, &model);
     EXPECT_EQ(g_skinnedSetups[0].remap, wild);
 
-    Reset();
+    SetUp();
     model.remap = remap;
     model.version = 3;
     QoSkinnedModelDraw(&model, &world, 1, list, joints, nullptr, 0, nullptr, nullptr);

@@ -55,6 +55,7 @@ TEST(QoStaticSlot, BuildsAndDestroysInPlace) {
         ~Counted() { ++destroyed; }
     };
     constinit static QoStaticSlot<Counted> slot;
+    destroyed = 0;  // the counter and the slot outlive a run of the test
     EXPECT_EQ(slot.Get(), nullptr);
     EXPECT_EQ(slot.Build(5)->value, 5);
     EXPECT_EQ(slot.Build(6)->value, 6);  // a rebuild destroys the old object first

@@ -158,7 +158,9 @@ TEST(TimeBase, InitRestoresTheAffinityAndFixesTheFrequency) {
     EXPECT_EQ(QoTimerTicksToSeconds(f / 4), 0.25f);
 }
 
-TEST(TimeBase, ReadingsAdvanceAndHardwareStartUpInitsTheTimer) {
+// The hardware start-up starts the render, background and video threads and
+// takes thread slots for good: a process of its own.
+TEST(TimeBaseIsolated, ReadingsAdvanceAndHardwareStartUpInitsTheTimer) {
     QoTimerResetForTests();
     plat::ui::resetWindowingForTests("headless");  // the start-up makes the window
     plat::os::setTestClock(true, 1000);            // the warm-up frames do not wait

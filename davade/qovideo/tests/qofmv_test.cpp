@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -40,7 +42,7 @@ protected:
         QoFmvBuffersInit();
         for (QoFmvStreamBink*& s : QoFmvStreams)
             s = new QoFmvStreamBink{};
-        folder_ = ::testing::TempDir() + "fmv_" +
+        folder_ = ::testing::TempDir() + "fmv_" + std::to_string(getpid()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_";
         os::setTestClock(true, 1000 * kMs);
         ASSERT_EQ(QoMtlInitEx(16), 1);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -22,7 +24,7 @@ using video::test::MovieSpec;
 class FmvSlot : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = ::testing::TempDir() + "fmvslot_" +
+        folder_ = ::testing::TempDir() + "fmvslot_" + std::to_string(getpid()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_";
         QoTextResetForTests();
         QoSetLanguage(ENGLISH);

@@ -9,6 +9,7 @@
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qoshadermgr.h"
 #include "davade/qo3d/qotex.h"
@@ -243,6 +244,8 @@ protected:
         FrameworkViewsResetForTests();
         FrameworkTimeFactorsResetForTests();
         QoRndrPassResetForTests();
+        // The prims' own declaration and meshes hold the start-up's device.
+        QoPrimSlotsResetForTests();
         QoDeviceResetForTests();
         QoD3DResetForTests();
         QoWindowResetForTests();

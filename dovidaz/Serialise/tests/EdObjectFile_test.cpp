@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -576,6 +577,90 @@ TEST_F(ObjectFileTest, OldRecordsFindObjectsByNameAndReadTheirValues) {
     EXPECT_EQ(lamps.records[1]->flags, 0x6u);
     EXPECT_EQ(lamps.records[1]->levels[0], 1);
     EXPECT_EQ(lamps.records[1]->levels[1], 0);
+}
+
+// Crates are made from their key alone: the name it holds (an empty name
+// makes none).
+class CrateInterface : public RecordListInterface<Lamp> {
+public:
+    void* CreateObject(void* templ, int32_t, uint32_t, void* parent, ObjectCreateArgs*) override {
+        const char* keyName = static_cast<const char*>(templ);
+        if (!keyName || !keyName[0])
+            return nullptr;
+        records.push_back(new Lamp{parent, 0, {}, 0.0f, {}, 0, {}, templ, 0, 0});
+        std::snprintf(records.back()->name, sizeof records.back()->name, "%.31s", keyName);
+        return records.back();
+    }
+    int32_t WriteObjectKey(void* object, void* destination, int32_t size) override {
+        if (size < 32)
+            return 0;
+        std::memcpy(destination, static_cast<Lamp*>(object)->name, 32);
+        return 32;
+    }
+};
+
+TEST_F(ObjectFileTest, AParameterPartLackingItsValuesMakesTheDefaultKeyNotThePreviousOne) {
+    CrateInterface crates;
+    EdClassInfo* crateParams = Class("Crate Params", nullptr, kEdClassAnimation);
+    Prop(crateParams, "String", "Template", 0, 32);
+    EdClassInfo* crate = Class("Crate", &crates);
+    char key[32] = {};
+    crate->paramsClass = crateParams;
+    crate->paramsRecord = key;
+    crate->paramsRecordSize = int32_t(sizeof key);
+
+    // A damaged file: its "Crate Params" describe no property, so the crate's
+    // parameter part holds no name.
+    FileClasses writing;
+    EdClassRegistry& writer = writing.registry;
+    CrateInterface written;
+    EdClassInfo* nameless =
+        writer.RegisterClass("Crate Params", nullptr, kEdClassAnimation, nullptr, nullptr);
+    EdClassInfo* writtenCrate = writer.RegisterClass("Crate", &written, 0, nullptr, nullptr);
+    writtenCrate->paramsClass = nameless;
+    Lamp box = {};
+    std::snprintf(box.name, sizeof box.name, "Box");
+    const std::string damaged = StreamOut([&](EdStream& s) {
+        writer.ReadClass(&s, nameless, nullptr);
+        writer.ReadClass(&s, writtenCrate, nullptr);
+        int16_t index = 1, count = 1;
+        s.BeginChunk("OLST");
+        s.Transfer(&index, 2, 1);
+        s.Transfer(&count, 2, 1);
+        writer.WriteObject(&s, writtenCrate, &box, nullptr);
+        s.EndChunk();
+    });
+
+    struct Case {
+        void (*reset)(void*, int32_t);
+        const char* made;  // the crates read, by name
+    };
+    const Case cases[] = {
+        {nullptr, ""},  // a plain record is cleared: the empty name makes nothing
+        {[](void* record, int32_t) { std::snprintf(static_cast<char*>(record), 32, "Spare"); },
+         "Spare "},
+    };
+    for (const Case& c : cases) {
+        crate->paramsReset = c.reset;
+        // A crate saved just before leaves its key in the record.
+        Lamp barrel = {};
+        std::snprintf(barrel.name, sizeof barrel.name, "Barrel");
+        StreamOut([&](EdStream& s) { registry().WriteObject(&s, crate, &barrel, nullptr); });
+        ASSERT_STREQ(key, "Barrel");
+        crates.Clear();
+        FileClasses file;
+        StreamIn in(damaged);
+        file.Use(in.in);
+        ASSERT_NE(file.registry.ReadClass(&in.in, nullptr, nullptr), nullptr);
+        ASSERT_NE(file.registry.ReadClass(&in.in, nullptr, nullptr), nullptr);
+        EXPECT_TRUE(registry().ReadObjectList(&in.in, &file.registry, nullptr, nullptr, 0));
+        EXPECT_EQ(in.in.failed, 0);
+        EXPECT_EQ(in.Position(), int64_t(damaged.size()));
+        std::string made;
+        for (const Lamp* l : crates.records)
+            made += std::string(l->name) + " ";
+        EXPECT_EQ(made, c.made);
+    }
 }
 
 }  // namespace

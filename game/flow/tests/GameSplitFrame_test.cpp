@@ -34,7 +34,8 @@ namespace gfx = plat::gfx;
 
 constexpr uint32_t kSplitFrameW = 160;
 constexpr uint32_t kSplitFrameH = 120;
-constexpr uint32_t kSplitFrameClear = 0xFF000000u;
+// Not black: the views' polygons draw black.
+constexpr uint32_t kSplitFrameClear = 0xFF204060u;
 
 class GameSplitFrameTest : public mtl_test::MtlShaderTest {
 protected:
@@ -196,7 +197,7 @@ TEST_F(GameSplitFrameTest, ASplitFrameCutsEachViewToItsSide) {
     }
 }
 
-// The divider over the second view is a band along the line where it
+// The divider over the second view is a black band along the line where it
 // crosses the screen, and nothing else.
 TEST_F(GameSplitFrameTest, TheDividerLiesAlongTheSplitLine) {
     Split(0.2f, 0.3f, 0.8f, 0.7f);
@@ -212,16 +213,19 @@ TEST_F(GameSplitFrameTest, TheDividerLiesAlongTheSplitLine) {
     const float px = g.p[0] * kSplitFrameW, py = g.p[1] * kSplitFrameH;
     const float ex = g.q[0] * kSplitFrameW - px, ey = g.q[1] * kSplitFrameH - py;
     const float len = std::sqrt(ex * ex + ey * ey);
-    int32_t band = 0, stray = 0;
+    int32_t band = 0, stray = 0, notBlack = 0;
     for (uint32_t y = 0; y < kSplitFrameH; ++y)
         for (uint32_t x = 0; x < kSplitFrameW; ++x) {
-            if (pixels[y * kSplitFrameW + x] == kWhite)
+            const uint32_t pixel = pixels[y * kSplitFrameW + x];
+            if (pixel == kWhite)
                 continue;
+            notBlack += pixel != 0xFF000000u;
             const float d =
                 std::fabs(ex * (float(y) + 0.5f - py) - ey * (float(x) + 0.5f - px)) / len;
             ++(d <= 2.5f ? band : stray);
         }
     EXPECT_EQ(stray, 0);
+    EXPECT_EQ(notBlack, 0) << "the band is opaque black";
     EXPECT_GT(float(band), len * 0.9f) << "the band runs the whole crossing";
 }
 
