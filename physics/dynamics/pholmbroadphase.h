@@ -73,7 +73,7 @@ struct PholmEndpoint {
     uint16_t tag;       // the proxy's slot x 2 + side
     int16_t openCount;  // intervals containing the place just after this endpoint
 };
-static_assert(sizeof(PholmEndpoint) == 8, "endpoints are packed two to sixteen bytes");
+static_assert(sizeof(PholmEndpoint) == 8, "an endpoint is 8 bytes");
 
 struct PholmAxisList {
     // Moves the endpoints from index up by one, stores e there and rewrites
