@@ -311,6 +311,34 @@ CharSysLoadContext* CharSysClasses_streamLoad(uint32_t createFlags, ObjectCreate
     return CharSys_GetLoadContext(args);
 }
 
+// A top-level object (definition or anim set) of the parameters appended to
+// its global list; a stream load gives it the load's file record and cache
+// and notes it as the file's object.
+template <class T, class Params>
+T* CharSysClasses_createTopLevel(CMList<T*>* list, EdClassInfo* info, void* templ,
+                                 uint32_t createFlags, ObjectCreateArgs* args) {
+    CharSysLoadContext* load = CharSysClasses_streamLoad(createFlags, args);
+    auto* object = new T(static_cast<const Params*>(templ), load ? load->file : nullptr,
+                         load ? load->cache : nullptr);
+    if (!object)
+        return nullptr;
+    if (!list->AddTail(object)) {
+        delete object;
+        return nullptr;
+    }
+    if (load)
+        load->Note(info, object, nullptr);  // the file's object
+    return object;
+}
+
+// "Name" changed on a top-level object: its project file record follows.
+template <class T>
+void CharSysClasses_onTopLevelChanged(void* object, EdRef* property) {
+    if (object && property && property->name && QoStrICmp(property->name, "Name") == 0)
+        CharSys_OnObjectRenamed(static_cast<T*>(object)->projectFile,
+                                static_cast<T*>(object)->name);
+}
+
 // A parameter record back to a new record's state: its strings are freed
 // and its defaults restored.
 template <class Params>
@@ -380,18 +408,8 @@ void* CharDefHelper::NextObject(void* previous, void*) {
 
 void* CharDefHelper::CreateObject(void* templ, int32_t, uint32_t createFlags, void*,
                                   ObjectCreateArgs* args) {
-    CharSysLoadContext* load = CharSysClasses_streamLoad(createFlags, args);
-    auto* def = new CharDef(static_cast<const CharDefParams*>(templ), load ? load->file : nullptr,
-                            load ? load->cache : nullptr);
-    if (!def)
-        return nullptr;
-    if (!g_charDefList.AddTail(def)) {
-        delete def;
-        return nullptr;
-    }
-    if (load)
-        load->Note(classInfo, def, nullptr);  // the file's object
-    return def;
+    return CharSysClasses_createTopLevel<CharDef, CharDefParams>(&g_charDefList, classInfo, templ,
+                                                                 createFlags, args);
 }
 
 int32_t CharDefHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
@@ -400,9 +418,7 @@ int32_t CharDefHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateA
 
 void CharDefHelper::OnPropertyChanged(void* object, EdRef* property) {
     // Other properties reload the model, which definitions do not load yet.
-    if (object && property && property->name && QoStrICmp(property->name, "Name") == 0)
-        CharSys_OnObjectRenamed(static_cast<CharDef*>(object)->projectFile,
-                                static_cast<CharDef*>(object)->name);
+    CharSysClasses_onTopLevelChanged<CharDef>(object, property);
 }
 
 EdClassInfo* CharDefHelper::Register(EdClassRegistry* registry) {
@@ -553,18 +569,8 @@ void* CharAnimSetHelper::NextObject(void* previous, void*) {
 
 void* CharAnimSetHelper::CreateObject(void* templ, int32_t, uint32_t createFlags, void*,
                                       ObjectCreateArgs* args) {
-    CharSysLoadContext* load = CharSysClasses_streamLoad(createFlags, args);
-    auto* set = new CharAnimSet(static_cast<const CharAnimSetParams*>(templ),
-                                load ? load->file : nullptr, load ? load->cache : nullptr);
-    if (!set)
-        return nullptr;
-    if (!g_charAnimSetList.AddTail(set)) {
-        delete set;
-        return nullptr;
-    }
-    if (load)
-        load->Note(classInfo, set, nullptr);  // the file's object
-    return set;
+    return CharSysClasses_createTopLevel<CharAnimSet, CharAnimSetParams>(
+        &g_charAnimSetList, classInfo, templ, createFlags, args);
 }
 
 int32_t CharAnimSetHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
@@ -572,9 +578,7 @@ int32_t CharAnimSetHelper::DeleteObject(void* object, uint32_t, void*, ObjectCre
 }
 
 void CharAnimSetHelper::OnPropertyChanged(void* object, EdRef* property) {
-    if (object && property && property->name && QoStrICmp(property->name, "Name") == 0)
-        CharSys_OnObjectRenamed(static_cast<CharAnimSet*>(object)->projectFile,
-                                static_cast<CharAnimSet*>(object)->name);
+    CharSysClasses_onTopLevelChanged<CharAnimSet>(object, property);
 }
 
 EdClassInfo* CharAnimSetHelper::Register(EdClassRegistry* registry) {
