@@ -12,6 +12,7 @@
 #include "dovidaz/charsys/CharSysParams.h"
 
 class CharAttachmentAnim;
+class RagDollState;
 class CharDef;
 class CharSysProjectFile;
 class ResourceCache;
@@ -62,6 +63,15 @@ public:
     // Binds the set once: marks it bound. Its entries bind with the sets'
     // own loading.
     void Bind();
+    // Takes one use; the first use loads every entry's animations from the
+    // set's archives. Runs under the character system's lock.
+    void Load();
+    // Drops one use (nothing at 0, also with force); the last use, or force,
+    // unloads every entry and leaves the count at 0.
+    void Unload(bool force);
+    // While in use: unloads every entry and loads them again, keeping the
+    // use count.
+    void Reload();
 
     int32_t attributes = 0;
     char* name = nullptr;
@@ -72,6 +82,13 @@ public:
     CSListHeader<CharAnimEntry> entries;
     int32_t pakChecksums[kCharAnimPakKindCount] = {};
     uint8_t bound = 0;
+    // Where the set's archive lies among the loaded archives (QoPakLocate);
+    // -1 when it was not found. Character model loading orders sets by it.
+    int64_t pakLocator = -1;
+    int32_t useCount = 0;
+    CMList<CharDef*> users;  // the definitions referring to the set
+    uint8_t needsAnimPak = 0;
+    uint8_t needsBlendShapePak = 0;
 };
 
 // Every anim set, in creation order.
@@ -110,6 +127,26 @@ public:
     uint8_t looseMasks[kCharAnimPackedVariants] = {};
     uint8_t looseMask = 0;
     EdClassObjectValue gameData = {};
+    CMPackedList<RagDollState*> ragDollStates;  // "Rag Doll", in creation order
+    ResourceEntryPtr anim;            // AnimResource of the animation file
+    ResourceEntryPtr blendShapeAnim;  // AnimResource of the blend-shape file
+
+    void Bind();
+    // The per-entry work of the set's load (when not loaded yet).
+    void Load();
+    void LoadAnims();
+    void Unload();
+    // The smaller of loop and entry frame; exit frame minus that.
+    float GetStartFrame() const;
+    float GetLength() const;
+    // The loaded animation data of the two handles; null when empty or of
+    // another kind.
+    void* GetAnim() const;
+    void* GetBlendShapeAnim() const;
+    // Both of them, and the playback time: length minus time when the entry
+    // plays backwards.
+    float GetAnimData(void** animOut, void** blendShapeAnimOut, float time) const;
+
     uint8_t flags = kCharAnimEntryCycle;
     int16_t actionId = -1;
     uint8_t trackRoot = 1;

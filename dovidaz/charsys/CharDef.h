@@ -7,9 +7,11 @@
 
 #include "davade/qocore/qolist.h"
 #include "davade/qocore/qolisttemplate.h"
+#include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdType.h"
 #include "dovidaz/charsys/CharSysParams.h"
 
+class CharAnimEntry;
 class CharAnimSetRef;
 class CharAttachment;
 class CharDef;
@@ -70,6 +72,35 @@ public:
     int32_t defaultLayers = 1;
     CharTerrainParams terrain;
     EdClassObjectValue appData = {};
+
+    // ---- Loading ----------------------------------------------------------
+    // Takes one use; the first use loads the model (and, with loadSets, every
+    // referenced set that is loaded as a resource). Runs under the character
+    // system's lock.
+    void Load(bool loadSets);
+    // Drops one use (nothing at 0, also with force); the last use, or force,
+    // releases everything Load took and leaves the count at 0.
+    void Unload(bool force);
+    void LoadModel();
+    void UnloadModel();
+    void ReloadModel();
+    // The table of the referenced sets' entries by game action.
+    void BuildAnimTable();
+    // Returns the table and the per-action arrays to the pool.
+    void ReleaseAnimTable();
+    // The entry of a game action (with a sub action: the first whose sub
+    // action matches without regard to case); position receives its index
+    // among the action's entries. Null when none.
+    CharAnimEntry* FindAnim(int32_t action, const char* subAction, int32_t* position) const;
+
+    int32_t useCount = 0;
+    uint8_t animSetsLoaded = 0;
+    ResourceEntryPtr model;  // the CharacterResource of the model file
+    CharAnimEntry** animTable = nullptr;
+    int32_t animTableCount = 0;
+    int16_t* firstPerAction = nullptr;  // actionCount of them, -1 none
+    int16_t* countPerAction = nullptr;
+    int32_t actionCount = 0;
 };
 
 // Every definition, in creation order (nodes from the definitions' node

@@ -35,4 +35,16 @@ const char* CharSys_GetRootFolder();
 char* CharSysStrDup(const char* text);
 void CharSysStrFree(char* text);
 
+// The character system's lock: one recursive lock of the engine's lock
+// table, made on first use, taken by the loads and unloads of definitions,
+// anim sets and character models (which may run on a background job).
+void CharSys_LockEnter();
+void CharSys_LockLeave();
+struct CharSysLockScope {
+    CharSysLockScope() { CharSys_LockEnter(); }
+    ~CharSysLockScope() { CharSys_LockLeave(); }
+    CharSysLockScope(const CharSysLockScope&) = delete;
+    CharSysLockScope& operator=(const CharSysLockScope&) = delete;
+};
+
 void CharSysModuleResetForTests();
