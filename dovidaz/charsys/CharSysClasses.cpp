@@ -15,6 +15,7 @@
 #include "dovidaz/charsys/CharSysProject.h"
 #include "dovidaz/charsys/CharSysRefs.h"
 #include "dovidaz/charsys/CharSysSettings.h"
+#include "dovidaz/charsys/RagDollClasses.h"
 
 // The registrations take field offsets of classes with virtual functions;
 // each has a single base, so the offsets are those of the object's address.
@@ -209,6 +210,7 @@ void CharSysClassesResetForTests() {
     delete CharAnimEntryHelper::Instance();
     delete CharAttachmentAnimHelper::Instance();
     delete CharAttachmentHelper::Instance();
+    RagDollClassesResetForTests();
 }
 
 // ---------------------------------------------------------------------------
@@ -281,6 +283,7 @@ CharAnimEntry::CharAnimEntry(const CharAnimEntryParams* params, CharAnimSet* set
 
 CharAnimEntry::~CharAnimEntry() {
     attachmentAnims.DeleteAll();
+    ragDollStates.DeleteAll();  // with their tuners and target poses
     CharSysStrFree(action);
     CharSysStrFree(subAction);
     CharSysStrFree(animFile);
@@ -663,6 +666,7 @@ EdClassInfo* CharAnimEntryHelper::Register(EdClassRegistry* registry) {
         return info;
     CharSys_RegisterTerrainParams(registry);
     EdClassInfo* anims = CharAttachmentAnimHelper::Register(registry);
+    EdClassInfo* ragDolls = RagDollStateHelper::Register(registry);
 
     using E = CharAnimEntry;
     auto plain = [info](const char* type, const char* name, size_t offset, uint32_t flags) {
@@ -710,6 +714,8 @@ EdClassInfo* CharAnimEntryHelper::Register(EdClassRegistry* registry) {
     plain("Char", "Anim Files Unpacked", offsetof(E, looseMask), 0x30800000u);
     if (anims)
         info->AddObject(anims, "Attachment Anims");
+    if (ragDolls)
+        info->AddObject(ragDolls, "Rag Doll");
     CharSysClasses_view(info, "Pak Files", {"Anim Files Packed", "Anim Files Unpacked"});
     if (EdClassInfo* params = CharSysClasses_registerParams(
             registry, info, "Character Anim Entry Params", &helper->params)) {
