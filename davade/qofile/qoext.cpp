@@ -131,7 +131,8 @@ int32_t QoFileTypeExtension(char* buffer, int32_t capacity, int32_t fileType, in
         return 0;
     if (platform == -1)
         platform = QoGetPlatformIndex();
-    const int32_t count = g_qoExtTable.count < kQoExtTableSize ? g_qoExtTable.count : kQoExtTableSize;
+    const int32_t count =
+        g_qoExtTable.count < kQoExtTableSize ? g_qoExtTable.count : kQoExtTableSize;
     for (int32_t i = 0; i < count; ++i) {
         const QoExtEntry& e = g_qoExtTable.entries[i];
         if (e.kind != fileType || e.platform != platform)
@@ -146,4 +147,3 @@ int32_t QoFileTypeExtension(char* buffer, int32_t capacity, int32_t fileType, in
     }
     return 0;
 }
-

@@ -89,6 +89,11 @@ public:
     CMList<CharDef*> users;  // the definitions referring to the set
     uint8_t needsAnimPak = 0;
     uint8_t needsBlendShapePak = 0;
+
+private:
+    // The first-use work of Load: every entry not loaded yet loads, with the
+    // set's archives held meanwhile.
+    void LoadEntries();
 };
 
 // Every anim set, in creation order.

@@ -101,6 +101,9 @@ public:
     int16_t* firstPerAction = nullptr;  // actionCount of them, -1 none
     int16_t* countPerAction = nullptr;
     int32_t actionCount = 0;
+    // Per table slot: the next slot of the same action, -1 after its last,
+    // so that an action's entries in several sets are walked one by one.
+    int16_t* nextOfAction = nullptr;
 };
 
 // Every definition, in creation order (nodes from the definitions' node

@@ -120,12 +120,17 @@ TEST_F(ExtTable, FileTypeExtensionsOfThePlatformRows) {
         int32_t platform;
         const char* expected;
     } cases[] = {
-        {kQoFileTypeAnimation, -1, "_ps3.an3"}, {kQoFileTypeBlendShape, -1, ".cbs"},
-        {kQoFileTypeModel, -1, "_zod.ghg"},     {kQoFileTypeScene, -1, "_zod.gsc"},
-        {kQoFileTypeTexture, -1, "_zod.tex"},   {kQoFileTypeTexture, 4, "_zod.tex"},
-        {kQoFileTypeAnimation, 7, "_ngc.an3"},  {kQoFileTypeScene, 0, ".gsc"},
-        {5, -1, ""},                            // a kind past the file types
-        {-1, -1, ""},                           {kQoFileTypeModel, 9, ""},  // no such platform
+        {kQoFileTypeAnimation, -1, "_ps3.an3"},
+        {kQoFileTypeBlendShape, -1, ".cbs"},
+        {kQoFileTypeModel, -1, "_zod.ghg"},
+        {kQoFileTypeScene, -1, "_zod.gsc"},
+        {kQoFileTypeTexture, -1, "_zod.tex"},
+        {kQoFileTypeTexture, 4, "_zod.tex"},
+        {kQoFileTypeAnimation, 7, "_ngc.an3"},
+        {kQoFileTypeScene, 0, ".gsc"},
+        {5, -1, ""},  // a kind past the file types
+        {-1, -1, ""},
+        {kQoFileTypeModel, 9, ""},  // no such platform
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.type << " on " << c.platform);
