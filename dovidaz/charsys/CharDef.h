@@ -44,9 +44,9 @@ public:
     void RebuildMaterialMaps();
     // Returns both remap arrays to the pool.
     void ReleaseMaterialMaps();
-    // Binds the definition once (again with force): marks it bound and
-    // resolves its anim-set references by name. The rest of binding comes
-    // with the definitions' own loading.
+    // Binds the definition once (again with force): marks it bound, resolves
+    // its anim-set references by name, hashes its attachments' names, builds
+    // its animation table and lets its application data bind.
     void Bind(bool force);
     // One remap array from the pool: null and 0 without mappings (or
     // without a pool, part names or room), else one entry per character
