@@ -5,10 +5,10 @@
 //
 //   900 game actions; 2,000 entries in four sets of 500, entry i of action
 //   (i * 7) % 900 with the sub action "anim<i>", so most actions have two or
-//   three entries spread over the sets. Queries cycle through every action
-//   in a shuffled order: arg 0 asks for the action's first entry, arg 1 for
-//   its last entry by sub action (case ignored); the peer walks the
-//   equal_range for the same entry.
+//   three entries spread over the sets. Queries cycle through every entry in
+//   a shuffled order: arg 0 asks for the first entry of the entry's action,
+//   arg 1 for the entry itself by its action and sub action (case ignored);
+//   the peer walks the equal_range of the action for the same.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,7 +45,7 @@ int32_t CharSysBench_actionId(const char* name) { return std::atoi(name + 1); }
 
 struct Query {
     int32_t action;
-    std::string subAction;  // of the action's last entry
+    std::string subAction;  // of one of the action's entries
 };
 
 // The pools, the resource loader, the character-system classes, one
@@ -72,7 +72,6 @@ struct Bench {
 
         ResourceCache* cache = CharSys_GetResourceCache();
         def = new CharDef(nullptr, nullptr, cache);
-        std::vector<std::string> lastSub(kActions);
         for (int32_t s = 0; s < kSets; ++s) {
             CharAnimSetParams setParams;
             setParams.name = CharSysStrDup(("set" + std::to_string(s)).c_str());
@@ -84,7 +83,7 @@ struct Bench {
                 params.animFile = CharSysStrDup(("anim" + std::to_string(i)).c_str());
                 auto* entry = new CharAnimEntry(&params, set);
                 set->entries.InsertAfter(entry, set->entries.Tail());
-                lastSub[action] = params.animFile;
+                queries.push_back({action, params.animFile});
             }
             set->Bind();
             auto* ref = new CharAnimSetRef;
@@ -99,8 +98,6 @@ struct Bench {
                 peer.emplace(e->actionId, e);
         }
         def->BuildAnimTable();
-        for (int32_t a = 0; a < kActions; ++a)
-            queries.push_back({a, lastSub[a]});
         std::shuffle(queries.begin(), queries.end(), std::mt19937(11));
         for (Query& q : queries)  // asked in upper case
             for (char& c : q.subAction)
@@ -122,7 +119,7 @@ Bench& Shared() {
     return bench;
 }
 
-// Arg 0: the action's first entry; 1: its last one by sub action.
+// Arg 0: the action's first entry; 1: the entry by its sub action.
 void BM_FindAnim(benchmark::State& state) {
     Bench& b = Shared();
     const bool bySub = state.range(0) != 0;
