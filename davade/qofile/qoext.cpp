@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "davade/qocore/qoutil.h"
+
 QoExtTable g_qoExtTable = {};
 
 namespace {
@@ -119,4 +121,29 @@ int32_t QoExtKind(const char* name, int32_t platform) {
             best = &e;
     }
     return best ? best->kind : -1;
+}
+
+int32_t QoFileTypeExtension(char* buffer, int32_t capacity, int32_t fileType, int32_t platform) {
+    if (!buffer || capacity <= 0)
+        return 0;
+    buffer[0] = '\0';
+    if (fileType < kQoFileTypeAnimation || fileType > kQoFileTypeTexture)
+        return 0;
+    if (platform == -1)
+        platform = QoGetPlatformIndex();
+    const int32_t count =
+        g_qoExtTable.count < kQoExtTableSize ? g_qoExtTable.count : kQoExtTableSize;
+    for (int32_t i = 0; i < count; ++i) {
+        const QoExtEntry& e = g_qoExtTable.entries[i];
+        if (e.kind != fileType || e.platform != platform)
+            continue;
+        int32_t length = e.length <= kQoExtEndingMax ? e.length : kQoExtEndingMax;
+        if (length > capacity - 1)
+            length = capacity - 1;
+        for (int32_t c = 0; c < length; ++c)  // stored last character first
+            buffer[c] = e.ending[e.length - 1 - c];
+        buffer[length] = '\0';
+        return length;
+    }
+    return 0;
 }

@@ -71,3 +71,18 @@ int32_t QoExtMatch(const char* reversedEnding, int32_t nameLength, const char* e
 // The kind of the longest ending of the platform (or of every platform) that
 // the name ends in; the first such entry in table order on a tie. -1 for none.
 int32_t QoExtKind(const char* name, int32_t platform);
+
+// File types of QoFileTypeExtension, the first five kinds of the table.
+enum : int32_t {
+    kQoFileTypeAnimation = 0,
+    kQoFileTypeBlendShape = 1,
+    kQoFileTypeModel = 2,
+    kQoFileTypeScene = 3,
+    kQoFileTypeTexture = 4,
+};
+
+// Writes the ending, with its dot, that the platform (-1: the running one)
+// gives files of the type (kQoFileType...) into buffer (capacity bytes,
+// always ended, cut to fit). "" for a type outside 0 to 4 or a platform
+// the table has no row of the type for. Returns the characters written.
+int32_t QoFileTypeExtension(char* buffer, int32_t capacity, int32_t fileType, int32_t platform);

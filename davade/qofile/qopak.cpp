@@ -685,6 +685,22 @@ QoPak* QoPakListFind(const QoPakList* list, const char* name, int32_t* member) {
     return nullptr;
 }
 
+int64_t QoPakLocate(const char* path) {
+    const QoPakList* list = QoFileGetPakList();
+    if (!list || !list->paks || !path)
+        return -1;
+    char normal[kMemberNameMax];
+    if (!QoPathNormalise(normal, sizeof normal, path))
+        return -1;
+    for (int32_t i = 0; i < list->count; ++i) {
+        const QoPak* pak = list->paks[i];
+        const int32_t index = QoPakLookup(pak, normal);
+        if (index >= 0)
+            return int64_t(i) << 32 | int64_t(uint32_t(pak->entries[index].offset));
+    }
+    return -1;
+}
+
 int32_t QoPakMemberOpen(QoPakList* list, const char* name, int32_t mode) {
     if (!list || !list->paks || !name || mode != kQoFileModeRead)
         return 0;

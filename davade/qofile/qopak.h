@@ -112,6 +112,13 @@ int32_t QoPakLookup(const QoPak* pak, const char* name);
 // *member; null when none does.
 QoPak* QoPakListFind(const QoPakList* list, const char* name, int32_t* member);
 
+// Where the named file lies among the archives of the global pak list:
+// the index of the first archive holding it in the list's upper 32 bits and
+// the member's data offset as its directory stores it in the lower 32 (the
+// name is normalised as member opens do). Ordering by it reads the archives
+// front to back. -1 when no listed archive holds it, or without a list.
+int64_t QoPakLocate(const char* path);
+
 // The member operations behind handles 2048 and up, as installed in the file
 // layer (QoPakOpen installs them).
 int32_t QoPakMemberOpen(QoPakList* list, const char* name, int32_t mode);

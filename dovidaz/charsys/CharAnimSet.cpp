@@ -4,8 +4,6 @@
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysProject.h"
 
-void CharAnimSet::Bind() { bound = 1; }
-
 void CharAnimSetRef::Resolve() {
     // An extra use of the held set keeps it for the duration.
     const ResourceEntryPtr held(set);

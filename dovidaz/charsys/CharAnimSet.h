@@ -60,8 +60,8 @@ public:
     CharAnimSet(const CharAnimSet&) = delete;
     CharAnimSet& operator=(const CharAnimSet&) = delete;
 
-    // Binds the set once: marks it bound. Its entries bind with the sets'
-    // own loading.
+    // Binds the set once: binds its entries (which mark the archives the set
+    // needs) and locates its animation archive among the loaded archives.
     void Bind();
     // Takes one use; the first use loads every entry's animations from the
     // set's archives. Runs under the character system's lock.
@@ -89,6 +89,11 @@ public:
     CMList<CharDef*> users;  // the definitions referring to the set
     uint8_t needsAnimPak = 0;
     uint8_t needsBlendShapePak = 0;
+
+private:
+    // The first-use work of Load: every entry not loaded yet loads, with the
+    // set's archives held meanwhile.
+    void LoadEntries();
 };
 
 // Every anim set, in creation order.

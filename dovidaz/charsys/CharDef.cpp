@@ -1,10 +1,12 @@
 #include "dovidaz/charsys/CharDef.h"
 
 #include "davade/qocore/qostr.h"
+#include "davade/qocore/qostrhash.h"
 #include "davade/qofile/qoext.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/charsys/CharAnimSet.h"
 #include "dovidaz/charsys/CharAttachment.h"
+#include "dovidaz/charsys/CharSysAppData.h"
 #include "dovidaz/charsys/CharSysMemory.h"
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysSettings.h"
@@ -149,4 +151,11 @@ void CharDef::Bind(bool force) {
     bound = 1;
     for (CharAnimSetRef* ref = animSetRefs.Head(); ref; ref = ref->Next())
         ref->Resolve();
+    for (CSListLinkBase* l = attachments.head; l; l = l->next) {
+        CharAttachment* attachment = CMList<CharAttachment*>::NodeOf(l)->value;
+        attachment->nameHash = uint32_t(QoStrHash(attachment->name));
+    }
+    BuildAnimTable();
+    if (appData.object)
+        static_cast<CharDefAppData*>(appData.object)->Bind(this);
 }

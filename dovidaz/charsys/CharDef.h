@@ -45,9 +45,9 @@ public:
     void RebuildMaterialMaps();
     // Returns both remap arrays to the pool.
     void ReleaseMaterialMaps();
-    // Binds the definition once (again with force): marks it bound and
-    // resolves its anim-set references by name. The rest of binding comes
-    // with the definitions' own loading.
+    // Binds the definition once (again with force): marks it bound, resolves
+    // its anim-set references by name, hashes its attachments' names, builds
+    // its animation table and lets its application data bind.
     void Bind(bool force);
     // One remap array from the pool: null and 0 without mappings (or
     // without a pool, part names or room), else one entry per character
@@ -103,6 +103,9 @@ public:
     int16_t* firstPerAction = nullptr;  // actionCount of them, -1 none
     int16_t* countPerAction = nullptr;
     int32_t actionCount = 0;
+    // Per table slot: the next slot of the same action, -1 after its last,
+    // so that an action's entries in several sets are walked one by one.
+    int16_t* nextOfAction = nullptr;
 };
 
 // Every definition, in creation order (nodes from the definitions' node

@@ -112,3 +112,43 @@ TEST_F(ExtTable, AddRefusesWhatDoesNotFit) {
     EXPECT_EQ(QoExtTableAdd(".y", 1, 4), 0);
     EXPECT_EQ(g_qoExtTable.count, kQoExtTableSize);
 }
+
+TEST_F(ExtTable, FileTypeExtensionsOfThePlatformRows) {
+    QoExtTableBuildPlain();
+    const struct {
+        int32_t type;
+        int32_t platform;
+        const char* expected;
+    } cases[] = {
+        {kQoFileTypeAnimation, -1, "_ps3.an3"},
+        {kQoFileTypeBlendShape, -1, ".cbs"},
+        {kQoFileTypeModel, -1, "_zod.ghg"},
+        {kQoFileTypeScene, -1, "_zod.gsc"},
+        {kQoFileTypeTexture, -1, "_zod.tex"},
+        {kQoFileTypeTexture, 4, "_zod.tex"},
+        {kQoFileTypeAnimation, 7, "_ngc.an3"},
+        {kQoFileTypeScene, 0, ".gsc"},
+        {5, -1, ""},  // a kind past the file types
+        {-1, -1, ""},
+        {kQoFileTypeModel, 9, ""},  // no such platform
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.type << " on " << c.platform);
+        char buffer[16] = "xxxxxxxxxxxxxxx";
+        EXPECT_EQ(QoFileTypeExtension(buffer, sizeof buffer, c.type, c.platform),
+                  int32_t(std::strlen(c.expected)));
+        EXPECT_STREQ(buffer, c.expected);
+    }
+    // The low-resolution option rows, and an ending cut to the buffer.
+    QoExtSetOptionBits(kQoExtLowResModels);
+    QoExtTableBuild(1);
+    char buffer[5];
+    EXPECT_EQ(QoFileTypeExtension(buffer, sizeof buffer, kQoFileTypeModel, -1), 4);
+    EXPECT_STREQ(buffer, "_lr_");
+    EXPECT_EQ(QoFileTypeExtension(buffer, 0, kQoFileTypeModel, -1), 0);
+    EXPECT_STREQ(buffer, "_lr_");  // nothing written into no room
+    // An empty table knows nothing.
+    g_qoExtTable = {};
+    EXPECT_EQ(QoFileTypeExtension(buffer, sizeof buffer, kQoFileTypeModel, -1), 0);
+    EXPECT_STREQ(buffer, "");
+}

@@ -188,6 +188,40 @@ TEST_F(PakTest, ListsAreAskedInOrder) {
     EXPECT_EQ(QoPakMemberSize(&list, "NONE.BIN"), -1);
 }
 
+TEST_F(PakTest, LocateNamesTheArchiveOfTheListAndTheStoredOffset) {
+    Archive first, second;
+    first.members = {{"CHARS\\HERO\\HERO_AN3_PS3.PAK", Bytes(300, 1)}, {"SHARED.PAK", {1}}};
+    second.version = -3;
+    second.members = {{"SHARED.PAK", {2}}, {"CHARS\\VILLAIN_AN3_PS3.PAK", Bytes(40, 2)}};
+    Use(WriteAndOpen(first, "one.pak"));
+    Use(WriteAndOpen(second, "two.pak"));
+    ASSERT_NE(slots[1], nullptr);
+    auto stored = [](const QoPak* pak, const char* name) {
+        return int64_t(uint32_t(pak->entries[QoPakLookup(pak, name)].offset));
+    };
+    EXPECT_EQ(QoPakLocate("SHARED.PAK"), -1);  // no global list yet
+    QoFileSetPakList(&list);
+    const struct {
+        const char* path;
+        int64_t expected;
+    } cases[] = {
+        {"chars/hero/hero_an3_ps3.pak", stored(slots[0], "CHARS\\HERO\\HERO_AN3_PS3.PAK")},
+        {"SHARED.PAK", stored(slots[0], "SHARED.PAK")},  // the first archive holding it
+        {"CHARS\\VILLAIN_AN3_PS3.PAK",
+         int64_t(1) << 32 | stored(slots[1], "CHARS\\VILLAIN_AN3_PS3.PAK")},
+        {"MISSING.PAK", -1},
+        {"", -1},
+        {nullptr, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path ? c.path : "(null)");
+        EXPECT_EQ(QoPakLocate(c.path), c.expected);
+    }
+    // The second archive's member lies after the first's: the offsets order.
+    EXPECT_GT(stored(slots[0], "SHARED.PAK"), stored(slots[0], "CHARS\\HERO\\HERO_AN3_PS3.PAK"));
+    QoFileSetPakList(nullptr);
+}
+
 TEST_F(PakTest, DirectoryPositionsAndTheBaseOffset) {
     // A first word of -3 puts the directory at byte 768.
     Archive a;
