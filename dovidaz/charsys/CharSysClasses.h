@@ -13,9 +13,13 @@
 #include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharSysParams.h"
 
+class CharAnimSet;
 class CharSysProject;
 class CharSysProjectFile;
 class EdClassView;
+class ResourceCache;
+class ResourceEntryPtr;
+struct EdClassObjectValue;
 
 inline constexpr const char kCharSysClassCategory[] = "Animation Editor";
 
@@ -29,6 +33,7 @@ enum : uint32_t {
     kCharAnimSetRefClassFlags = 0x20120u,
     kCharSysChildClassFlags = 0x20020u,  // entries and attachment animations
     kCharTerrainParamsClassFlags = 0x40000000u,
+    kCharSysAppDataClassFlags = 0x20020u,
 };
 
 // Creation flags of the class interfaces' creation calls.
@@ -235,6 +240,43 @@ public:
 
     CharAttachmentParams params;
 };
+
+// "Character Definition App Data" and "Character Anim App Data" (no
+// category): the classes the game's application data of definitions and
+// entries builds on (as its base-data property). They make and delete no
+// objects of their own.
+class CharDefAppDataHelper : public EdClassInterface, public Singleton<CharDefAppDataHelper> {
+public:
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+
+    static EdClassInfo* Register(EdClassRegistry* registry);
+};
+
+class CharAnimAppDataHelper : public EdClassInterface, public Singleton<CharAnimAppDataHelper> {
+public:
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+
+    static EdClassInfo* Register(EdClassRegistry* registry);
+};
+
+// Deletes an application-data object through its class interface and
+// empties the value.
+void CharSys_DropAppData(EdClassObjectValue* value, void* parent);
+
+// An anim set made by code on the user's behalf (announced): named, in the
+// folder (none: null) and with the auto-add flag given. Its file record is
+// named after it and loaded into cache; the record's resource, taken into
+// handle (when given), then holds the new set as its loaded object, so that
+// a set without a file on disk counts as loaded. Null without the set class
+// or memory.
+CharAnimSet* CharSys_NewAnimSet(const char* name, const char* folder, uint8_t autoAddAnims,
+                                ResourceCache* cache, ResourceEntryPtr* handle);
 
 // A definition or set renamed in the editor: its project file record takes
 // a copy of the new name, and the project is marked modified with the event
