@@ -183,6 +183,7 @@ void CharDef::SetUpFromModel(const CharDefParams& params) {
 }
 
 CharDef::~CharDef() {
+    CharSys_ForgetFileObject(projectFile, this);
     while (CharAnimSetRef* ref = animSetRefs.Head()) {
         animSetRefs.Remove(ref);
         delete ref;

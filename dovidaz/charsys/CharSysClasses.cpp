@@ -7,6 +7,7 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qohalf.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/Resource/Resource.h"
 #include "dovidaz/Serialise/EdRef.h"
 #include "dovidaz/charsys/CharAnimSet.h"
 #include "dovidaz/charsys/CharAttachment.h"
@@ -204,8 +205,10 @@ void CharSys_RegisterClasses(EdClassRegistry* registry) {
 }
 
 void CharSysClassesResetForTests() {
-    g_charDefList.DeleteAll();
-    g_charAnimSetList.DeleteAll();
+    while (g_charDefList.head)
+        CharSysClasses_deleteListed(&g_charDefList, g_charDefList.Head()->value);
+    while (g_charAnimSetList.head)
+        CharSysClasses_deleteListed(&g_charAnimSetList, g_charAnimSetList.Head()->value);
     delete CharSysProjectHelper::Instance();
     delete CharSysProjectFileHelper::Instance();
     delete CharDefHelper::Instance();
@@ -286,6 +289,7 @@ CharAnimSet::~CharAnimSet() {
             if (ref->LoadedSet() == this)
                 ref->Detach();
     }
+    CharSys_ForgetFileObject(projectFile, this);
     while (CharAnimEntry* entry = entries.Head()) {
         entries.Remove(entry);
         delete entry;
@@ -939,6 +943,16 @@ EdClassInfo* CharAttachmentHelper::Register(EdClassRegistry* registry) {
         params->AddRef(new EdRef("Int", "Attachment Type",
                                  offsetof(CharAttachmentParams, attachmentType), 0, 0));
     return info;
+}
+
+void CharSys_ForgetFileObject(CharSysProjectFile* file, void* object) {
+    // Only a record still listed in the project is looked at.
+    CharSysProject* project = CharSysProject::Instance();
+    if (!file || !object || g_resourceDeletingObject || !project || !project->files.Find(&file) ||
+        file->resource.GetCharSysProject() != object)
+        return;
+    // The object is no longer listed: the unload finds nothing to delete.
+    file->resource.SetProjectObject(nullptr, nullptr);
 }
 
 void CharSys_DropAppData(EdClassObjectValue* value, void* parent) {

@@ -265,6 +265,11 @@ public:
     static EdClassInfo* Register(EdClassRegistry* registry);
 };
 
+// A definition or set deleted while its file's resource holds it (outside
+// that resource's own unload): the resource lets go of it, holding nothing.
+// The object must no longer be in its global list.
+void CharSys_ForgetFileObject(CharSysProjectFile* file, void* object);
+
 // Deletes an application-data object through its class interface and
 // empties the value.
 void CharSys_DropAppData(EdClassObjectValue* value, void* parent);
