@@ -485,7 +485,7 @@ void* CharDefHelper::CreateObject(void* templ, int32_t, uint32_t createFlags, vo
         CharSysClasses_newAppData(CharSys_GetDefAppDataClass(), createFlags, nullptr, args);
     // A stream load's objects take everything from the file: the parameters
     // it carries make no sets.
-    const auto* params = home.load || CharSysClasses_isStreamLoad(createFlags)
+    const auto* params = CharSysClasses_isStreamLoad(createFlags)
                              ? nullptr
                              : static_cast<const CharDefParams*>(templ);
     auto* def = new CharDef(params, home.file, home.cache, appData);

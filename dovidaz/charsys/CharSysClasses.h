@@ -120,8 +120,12 @@ class CharDefHelper : public EdClassInterface, public Singleton<CharDefHelper> {
 public:
     int32_t CountObjects(void* filter) override;
     void* NextObject(void* previous, void* filter) override;
-    // A definition of the parameters appended to the global list; a stream
-    // load gives it the load's file record and cache.
+    // A definition appended to the global list. A stream load (0x1000
+    // without 0xF00) gives it the load's file record and cache and takes
+    // nothing from the parameters; otherwise it gets a new file record of
+    // type 1 in the project (none without a project), the character
+    // resource cache, an object of the installed application-data class, and
+    // is made from the parameters (its model, name and default set).
     void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
                        ObjectCreateArgs* args) override;
     // Removes the definition from the global list and deletes it.
@@ -156,9 +160,9 @@ class CharAnimSetRefHelper : public EdClassInterface, public Singleton<CharAnimS
 public:
     int32_t CountObjects(void* parent) override;
     void* NextObject(void* previous, void* parent) override;
-    // A reference of the parameters' "Anim Set" (kept as its pending name
-    // unless it asks for a new set) appended to the parent definition; null
-    // without a parent.
+    // A reference made from the parameters (CharAnimSetRef; a stream load
+    // takes none: its "Name" names the set) appended to the parent
+    // definition; null without a parent.
     void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
                        ObjectCreateArgs* args) override;
     // Unlinks the reference from its definition and deletes it.
@@ -176,8 +180,9 @@ class CharAnimSetHelper : public EdClassInterface, public Singleton<CharAnimSetH
 public:
     int32_t CountObjects(void* filter) override;
     void* NextObject(void* previous, void* filter) override;
-    // A set of the parameters appended to the global list; a stream load
-    // gives it the load's file record and cache.
+    // A set appended to the global list, with its file record and cache
+    // chosen as for definitions (a record of type 2); made from the
+    // parameters unless a stream load makes it.
     void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
                        ObjectCreateArgs* args) override;
     // Removes the set from the global list and deletes it.
@@ -196,7 +201,9 @@ class CharAnimEntryHelper : public EdClassInterface, public Singleton<CharAnimEn
 public:
     int32_t CountObjects(void* parent) override;
     void* NextObject(void* previous, void* parent) override;
-    // An entry of the parameters appended to the parent set; null without one.
+    // An entry of the parameters appended to the parent set, with an object
+    // of the installed application-data class under it unless a stream load
+    // makes it; null without a set.
     void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
                        ObjectCreateArgs* args) override;
     int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
