@@ -10,6 +10,7 @@
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdType.h"
 #include "dovidaz/charsys/CharSysParams.h"
+#include "dovidaz/charsys/RagDoll.h"
 
 class CharAnimEntry;
 class CharAnimSetRef;
@@ -82,6 +83,7 @@ public:
     int32_t defaultLayers = 1;
     CharTerrainParams terrain;
     EdClassObjectValue appData = {};
+    RagDollState defaultRagDoll;  // no owner; destroyed with the definition
 
     // ---- Loading ----------------------------------------------------------
     // Takes one use; the first use loads the model (and, with loadSets, every

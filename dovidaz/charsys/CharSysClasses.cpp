@@ -17,6 +17,7 @@
 #include "dovidaz/charsys/CharSysProject.h"
 #include "dovidaz/charsys/CharSysRefs.h"
 #include "dovidaz/charsys/CharSysSettings.h"
+#include "dovidaz/charsys/RagDollClasses.h"
 
 // The registrations take field offsets of classes with virtual functions;
 // each has a single base, so the offsets are those of the object's address.
@@ -220,6 +221,7 @@ void CharSysClassesResetForTests() {
     delete CharAttachmentHelper::Instance();
     delete CharDefAppDataHelper::Instance();
     delete CharAnimAppDataHelper::Instance();
+    RagDollClassesResetForTests();
 }
 
 // ---------------------------------------------------------------------------
@@ -316,6 +318,7 @@ CharAnimEntry::CharAnimEntry(const CharAnimEntryParams* params, CharAnimSet* set
 
 CharAnimEntry::~CharAnimEntry() {
     attachmentAnims.DeleteAll();
+    ragDollStates.DeleteAll();  // with their tuners and target poses
     CharSys_DropAppData(&gameData, this);
     CharSysStrFree(action);
     CharSysStrFree(subAction);
@@ -752,6 +755,7 @@ EdClassInfo* CharAnimEntryHelper::Register(EdClassRegistry* registry) {
         return info;
     CharSys_RegisterTerrainParams(registry);
     EdClassInfo* anims = CharAttachmentAnimHelper::Register(registry);
+    EdClassInfo* ragDolls = RagDollStateHelper::Register(registry);
 
     using E = CharAnimEntry;
     auto plain = [info](const char* type, const char* name, size_t offset, uint32_t flags) {
@@ -799,6 +803,8 @@ EdClassInfo* CharAnimEntryHelper::Register(EdClassRegistry* registry) {
     plain("Char", "Anim Files Unpacked", offsetof(E, looseMask), 0x30800000u);
     if (anims)
         info->AddObject(anims, "Attachment Anims");
+    if (ragDolls)
+        info->AddObject(ragDolls, "Rag Doll");
     CharSysClasses_view(info, "Pak Files", {"Anim Files Packed", "Anim Files Unpacked"});
     if (EdClassInfo* params = CharSysClasses_registerParams(
             registry, info, "Character Anim Entry Params", &helper->params)) {

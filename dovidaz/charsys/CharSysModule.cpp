@@ -10,6 +10,7 @@
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharSysMemory.h"
 #include "dovidaz/charsys/CharSysProject.h"
+#include "dovidaz/charsys/RagDoll.h"
 
 namespace {
 
@@ -34,6 +35,9 @@ void CharSys_SetMemory(MemoryManager* pool) {
     CMList<CharDef*>::SetNodePool(pool);
     CMList<CharAttachmentAnim*>::SetNodePool(pool);
     CMList<CharAttachment*>::SetNodePool(pool);
+    CMList<RagDollState*>::SetNodePool(pool);
+    CMList<EntityTuner*>::SetNodePool(pool);
+    CMList<TargetPose*>::SetNodePool(pool);
     g_charSysEditorPool = pool;
     if (g_charSysResourceCache)
         ResourceCache::DestroyEntry(&g_resourceLoader, &g_charSysResourceCache);
@@ -92,6 +96,9 @@ void CharSysModuleResetForTests() {
     CMList<CharDef*>::SetNodePool(nullptr);
     CMList<CharAttachmentAnim*>::SetNodePool(nullptr);
     CMList<CharAttachment*>::SetNodePool(nullptr);
+    CMList<RagDollState*>::SetNodePool(nullptr);
+    CMList<EntityTuner*>::SetNodePool(nullptr);
+    CMList<TargetPose*>::SetNodePool(nullptr);
     // The cache goes while the loader still lists it; a reset loader has
     // forgotten it already.
     if (g_charSysResourceCache && g_resourceLoader.caches.Contains(&g_charSysResourceCache->link))

@@ -32,6 +32,7 @@
 #include "dovidaz/charsys/CharSysObjectFile.h"
 #include "dovidaz/charsys/CharSysProject.h"
 #include "dovidaz/charsys/CharSysStrings.h"
+#include "dovidaz/charsys/RagDollClasses.h"
 #include "dovidaz/charsys/tests/object_file_writer.h"
 
 #include <unistd.h>
@@ -71,7 +72,8 @@ std::string CharSysObjFileFuzzProject() {
 }
 
 // A definition with an anim-set reference and an attachment, and a set with
-// an entry and its attachment animation, in one file.
+// an entry, its attachment animation and a rag-doll state with a body tuner
+// and a target pose, in one file.
 std::string CharSysObjFileFuzzContent() {
     auto* def = static_cast<CharDef*>(
         CharDefHelper::Instance()->CreateObject(nullptr, 4, 0, nullptr, nullptr));
@@ -84,6 +86,10 @@ std::string CharSysObjFileFuzzContent() {
     CharAttachmentHelper::Instance()->CreateObject(nullptr, 4, 0, def, nullptr);
     void* entry = CharAnimEntryHelper::Instance()->CreateObject(nullptr, 4, 0, set, nullptr);
     CharAttachmentAnimHelper::Instance()->CreateObject(nullptr, 4, 0, entry, nullptr);
+    void* state = RagDollStateHelper::Instance()->CreateObject(nullptr, 4, 0, entry, nullptr);
+    EntityTunerParams body{"Pelvis"};
+    EntityTunerHelper::Instance()->CreateObject(&body, 4, 0, state, nullptr);
+    TargetPoseHelper::Instance()->CreateObject(nullptr, 4, 0, state, nullptr);
     std::string file = CharSysWriteObjectFile();
     CharDefHelper::Instance()->DeleteObject(def, 0, nullptr, nullptr);
     CharAnimSetHelper::Instance()->DeleteObject(set, 0, nullptr, nullptr);
