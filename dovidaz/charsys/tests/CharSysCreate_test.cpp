@@ -405,6 +405,29 @@ TEST_F(CharSysCreateTest, ANewReferenceFindsMakesOrWaitsForItsSet) {
     EXPECT_TRUE(Users(laterSet).empty());
 }
 
+TEST_F(CharSysCreateTest, AFileHoldingADefinitionHoldsNoSetForAReference) {
+    CharDef* def = NewDef(nullptr);
+    CharDef* other = NewDef(nullptr);
+    ASSERT_TRUE(def && other);
+    CharAnimSetRef* ref = NewRef(def, "nothing");
+    ASSERT_NE(ref, nullptr);
+    ResourceKey key;
+    ResourceEntryPtr file(ResourceCache::CreateEntry(
+        key.Init("other.cd", nullptr, kResourceCharSysProject, g_resourceLoader.rootCache, 0)));
+    file.SetProjectObject(other, g_edClassRegistry.FindClass("Character Definition"));
+    ASSERT_TRUE(file.IsLoaded());
+    ref->set.Assign(file);
+    EXPECT_EQ(ref->LoadedSet(), nullptr);
+    EdClassInfo* refs = g_edClassRegistry.FindClass("Character Anim Set Reference");
+    char text[64];
+    ASSERT_GT(refs->FindRef("Name", 0)->GetValue(ref, kEdTypeString, text, sizeof text), 0);
+    EXPECT_STREQ(text, "nothing");
+    EXPECT_EQ(refs->FindRef("Animation Set", 0)->GetFieldPtr(ref), nullptr);
+    ref->Resolve();  // nothing to let go of: the name still waits
+    EXPECT_STREQ(ref->pendingName, "nothing");
+    ref->set.Reset();
+}
+
 TEST_F(CharSysCreateTest, WithoutAProjectANewSetIsNamedByItsReference) {
     CharSysProjectResetForTests();
     CharDef* def = NewDef("chars/hero/hero");
