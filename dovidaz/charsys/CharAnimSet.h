@@ -52,10 +52,13 @@ class CharAnimEntry;
 class CharAnimSet : public CharSysPooled {
 public:
     // The strings are copied from the parameters (none without); the pak
-    // name starts as a copy of the name.
+    // name starts as a copy of the name. A named set names its file record:
+    // file "folder\name.as" ("name.as" without a folder) with every space
+    // turned into '_', object name a copy of the name.
     CharAnimSet(const CharAnimSetParams* params, CharSysProjectFile* file, ResourceCache* cache);
     CharAnimSet() = default;
-    // Frees the strings and deletes the entries.
+    // First every reference holding the set lets go of it, keeping the
+    // set's name pending; then frees the strings and deletes the entries.
     virtual ~CharAnimSet();
     CharAnimSet(const CharAnimSet&) = delete;
     CharAnimSet& operator=(const CharAnimSet&) = delete;
@@ -106,7 +109,8 @@ public:
     // both files take the parameters' animation file).
     CharAnimEntry(const CharAnimEntryParams* params, CharAnimSet* set);
     CharAnimEntry() = default;
-    // Frees the strings and deletes the attachment animations.
+    // Frees the strings, deletes the attachment animations and the game
+    // data (through its class interface) and releases both animations.
     virtual ~CharAnimEntry();
     CharAnimEntry(const CharAnimEntry&) = delete;
     CharAnimEntry& operator=(const CharAnimEntry&) = delete;
@@ -133,8 +137,8 @@ public:
     uint8_t looseMask = 0;
     EdClassObjectValue gameData = {};
     CMPackedList<RagDollState*> ragDollStates;  // "Rag Doll", in creation order
-    ResourceEntryPtr anim;            // AnimResource of the animation file
-    ResourceEntryPtr blendShapeAnim;  // AnimResource of the blend-shape file
+    ResourceEntryPtr anim;                      // AnimResource of the animation file
+    ResourceEntryPtr blendShapeAnim;            // AnimResource of the blend-shape file
 
     void Bind();
     // The per-entry work of the set's load (when not loaded yet).
@@ -164,20 +168,30 @@ public:
 class CharAnimSetRef : public CSListLink<CharAnimSetRef>, public CharSysPooled {
 public:
     CharAnimSetRef() = default;
+    // A reference of the owner: with parameters naming a set other than
+    // "New..." (without regard to case), that set by name; otherwise, with a
+    // new set name, a new set made in the new set folder. A set that is not
+    // loaded leaves its name pending.
+    CharAnimSetRef(const CharAnimSetRefParams* params, CharDef* def);
+    // Lets go of the set (the owner leaves its users).
     ~CharAnimSetRef();
     CharAnimSetRef(const CharAnimSetRef&) = delete;
     CharAnimSetRef& operator=(const CharAnimSetRef&) = delete;
 
-    // The set held: the loaded object of the held resource when it is a
-    // project-file resource; null otherwise.
+    // The set held: the loaded object of the held resource when it is an
+    // anim set; null otherwise.
     CharAnimSet* LoadedSet() const;
-    // Lets go of the set held (or the pending name) and keeps a copy of name
-    // as the pending name (none for null), until the set is looked up.
+    // Lets go of the set held (or the pending name), then looks the set of
+    // the new name up in the owner's cache: a loaded one takes the owner
+    // among its users, else the name stays pending (none for null).
     void Rename(const char* newName);
     // Binds the reference again by name: a loaded set is let go of, keeping
     // its name as the pending name; then the set of the pending name is
-    // looked up in the owner's cache, and once loaded the pending name goes.
+    // looked up in the owner's cache, and once loaded the pending name goes
+    // and the owner joins the set's users.
     void Resolve();
+    // Lets go of a loaded set, keeping its name as the pending name.
+    void Detach();
 
     CharDef* owner = nullptr;
     char* pendingName = nullptr;

@@ -32,10 +32,20 @@ struct CharMaterialMapping {
 class CharDef : public CharSysPooled {
 public:
     CharDef() = default;
-    // The model file is copied from the parameters (none without).
-    CharDef(const CharDefParams* params, CharSysProjectFile* file, ResourceCache* resourceCache);
-    // Frees the strings and the remap arrays and deletes the anim-set
-    // references and the attachments.
+    // A definition in the file record and cache given, holding the
+    // application-data object given (none: empty). With parameters naming a
+    // model file "folder/name": its name and its record's object name are
+    // the file name, the record's file is "folder\name.cd" ("name.cd"
+    // without a folder), and it refers to the set "name_default", made (with
+    // the model's folder) when no loaded set has that name. A model path
+    // that ends in a separator (or does not fit 255 characters) leaves the
+    // definition empty.
+    CharDef(const CharDefParams* params, CharSysProjectFile* file, ResourceCache* resourceCache,
+            const EdClassObjectValue& appDataObject = {});
+    // Frees the strings, the remap arrays and the animation table, deletes
+    // the anim-set references (each letting go of its set), the attachments
+    // and the application-data object (through its class interface), and
+    // releases the model.
     virtual ~CharDef();
     CharDef(const CharDef&) = delete;
     CharDef& operator=(const CharDef&) = delete;
@@ -106,6 +116,9 @@ public:
     // Per table slot: the next slot of the same action, -1 after its last,
     // so that an action's entries in several sets are walked one by one.
     int16_t* nextOfAction = nullptr;
+
+private:
+    void SetUpFromModel(const CharDefParams& params);
 };
 
 // Every definition, in creation order (nodes from the definitions' node

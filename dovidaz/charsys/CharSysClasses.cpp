@@ -7,10 +7,12 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qohalf.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/Resource/Resource.h"
 #include "dovidaz/Serialise/EdRef.h"
 #include "dovidaz/charsys/CharAnimSet.h"
 #include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharDef.h"
+#include "dovidaz/charsys/CharSysAppData.h"
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysProject.h"
 #include "dovidaz/charsys/CharSysRefs.h"
@@ -23,6 +25,8 @@
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 namespace {
+
+constexpr int32_t kCharSysClassesPathSize = 256;
 
 constexpr const char* kCharSysClassesFileLabels[kCharSysFileTypeCount] = {
     "Anim File", "Blend Shape Anim File", "Model File", "Scene File", "Texture File",
@@ -45,12 +49,15 @@ EdClassInfo* CharSysClasses_begin(EdClassRegistry* registry, const char* name, u
 }
 
 // Finds the object's node in a pooled list and deletes both; 1 when found.
+// The node goes first: what the object lets go of while it is deleted may
+// try to delete it again, and then finds it no longer listed.
 template <class T>
 int32_t CharSysClasses_deleteListed(CMList<T*>* list, T* object) {
     auto* node = list && object ? list->Find(&object) : nullptr;
     if (!node)
         return 0;
-    list->DeleteElement(node);
+    list->Remove(node);
+    delete object;
     return 1;
 }
 
@@ -199,8 +206,10 @@ void CharSys_RegisterClasses(EdClassRegistry* registry) {
 }
 
 void CharSysClassesResetForTests() {
-    g_charDefList.DeleteAll();
-    g_charAnimSetList.DeleteAll();
+    while (g_charDefList.head)
+        CharSysClasses_deleteListed(&g_charDefList, g_charDefList.Head()->value);
+    while (g_charAnimSetList.head)
+        CharSysClasses_deleteListed(&g_charAnimSetList, g_charAnimSetList.Head()->value);
     delete CharSysProjectHelper::Instance();
     delete CharSysProjectFileHelper::Instance();
     delete CharDefHelper::Instance();
@@ -210,6 +219,8 @@ void CharSysClassesResetForTests() {
     delete CharAnimEntryHelper::Instance();
     delete CharAttachmentAnimHelper::Instance();
     delete CharAttachmentHelper::Instance();
+    delete CharDefAppDataHelper::Instance();
+    delete CharAnimAppDataHelper::Instance();
     RagDollClassesResetForTests();
 }
 
@@ -254,9 +265,36 @@ CharAnimSet::CharAnimSet(const CharAnimSetParams* params, CharSysProjectFile* fi
       projectFile(file),
       cache(resourceCache),
       folder(CharSysStrDup(params ? params->folder : nullptr)),
-      pakName(CharSysStrDup(name)) {}
+      pakName(CharSysStrDup(name)) {
+    if (!name || !file)
+        return;
+    char text[2 * kCharSysClassesPathSize];
+    if (folder && folder[0])
+        QoSNPrintf(text, sizeof text, "%s\\%s.%s", folder, name, kCharAnimSetFileExtension);
+    else
+        QoSNPrintf(text, sizeof text, "%s.%s", name, kCharAnimSetFileExtension);
+    for (char* c = text; *c; ++c)
+        if (*c == ' ')
+            *c = '_';
+    CharSysStrFree(file->file);
+    file->file = CharSysStrDup(text);
+    CharSysStrFree(file->objectName);
+    file->objectName = CharSysStrDup(name);
+}
 
 CharAnimSet::~CharAnimSet() {
+    // References holding the set let go of it and keep its name pending.
+    while (CMList<CharDef*>::Node* user = users.Head()) {
+        CharDef* def = user->value;
+        users.Remove(user);
+        for (CharAnimSetRef* ref = def->animSetRefs.Head(); ref; ref = ref->Next())
+            if (ref->LoadedSet() == this)
+                ref->Detach();
+        // Its table must not keep the entries about to go.
+        if (def->animTable)
+            def->BuildAnimTable();
+    }
+    CharSys_ForgetFileObject(projectFile, this);
     while (CharAnimEntry* entry = entries.Head()) {
         entries.Remove(entry);
         delete entry;
@@ -284,6 +322,7 @@ CharAnimEntry::CharAnimEntry(const CharAnimEntryParams* params, CharAnimSet* set
 CharAnimEntry::~CharAnimEntry() {
     attachmentAnims.DeleteAll();
     ragDollStates.DeleteAll();  // with their tuners and target poses
+    CharSys_DropAppData(&gameData, this);
     CharSysStrFree(action);
     CharSysStrFree(subAction);
     CharSysStrFree(animFile);
@@ -307,39 +346,74 @@ CharAttachmentAnim::~CharAttachmentAnim() {
 
 namespace {
 
-// The load context of a creation by a stream load; null for other creations.
-CharSysLoadContext* CharSysClasses_streamLoad(uint32_t createFlags, ObjectCreateArgs* args) {
-    if (!(createFlags & kCharSysCreateByStream) || (createFlags & kCharSysCreateOtherMask))
-        return nullptr;
-    return CharSys_GetLoadContext(args);
+// Where a new top-level object (definition or anim set) lives: a stream
+// load gives its file record and cache (none without a load context);
+// otherwise a new record of the type joins the project (marking it
+// modified) and the cache is the character resource cache.
+struct CharSysClasses_Home {
+    CharSysLoadContext* load;
+    CharSysProjectFile* file;
+    ResourceCache* cache;
+};
+
+bool CharSysClasses_isStreamLoad(uint32_t createFlags) {
+    return (createFlags & kCharSysCreateByStream) && !(createFlags & kCharSysCreateOtherMask);
 }
 
-// A top-level object (definition or anim set) of the parameters appended to
-// its global list; a stream load gives it the load's file record and cache
-// and notes it as the file's object.
-template <class T, class Params>
-T* CharSysClasses_createTopLevel(CMList<T*>* list, EdClassInfo* info, void* templ,
-                                 uint32_t createFlags, ObjectCreateArgs* args) {
-    CharSysLoadContext* load = CharSysClasses_streamLoad(createFlags, args);
-    auto* object = new T(static_cast<const Params*>(templ), load ? load->file : nullptr,
-                         load ? load->cache : nullptr);
-    if (!object)
-        return nullptr;
-    if (!list->AddTail(object)) {
+CharSysClasses_Home CharSysClasses_home(int32_t type, uint32_t createFlags,
+                                        ObjectCreateArgs* args) {
+    if (CharSysClasses_isStreamLoad(createFlags)) {
+        CharSysLoadContext* load = CharSys_GetLoadContext(args);
+        return {load, load ? load->file : nullptr, load ? load->cache : nullptr};
+    }
+    CharSysProject* project = CharSysProject::Instance();
+    CharSysProjectFile* file = project ? project->AddFile(type, nullptr, nullptr) : nullptr;
+    if (file)
+        project->MarkModified(false);
+    return {nullptr, file, CharSys_GetResourceCache()};
+}
+
+// A new top-level object made: appended to its global list and, in a
+// stream load, noted as the file's object. When it could not be made (or
+// listed) its new file record goes again; null then.
+template <class T>
+T* CharSysClasses_placeTopLevel(CMList<T*>* list, EdClassInfo* info, T* object,
+                                const CharSysClasses_Home& home) {
+    if (object && !list->AddTail(object)) {
         delete object;
+        object = nullptr;
+    }
+    if (!object) {
+        if (!home.load && home.file && home.file->project)
+            home.file->project->RemoveFile(home.file);
         return nullptr;
     }
-    if (load)
-        load->Note(info, object, nullptr);  // the file's object
+    if (home.load)
+        home.load->Note(info, object, nullptr);  // the file's object
     return object;
 }
 
-// "Name" changed on a top-level object: its project file record follows.
+// The application-data object of a class installed for definitions or
+// entries, made through the class registry under the parent; empty without
+// a class or for a stream load (the file holds its own).
+EdClassObjectValue CharSysClasses_newAppData(EdClassInfo* appClass, uint32_t createFlags,
+                                             void* parent, ObjectCreateArgs* args) {
+    if (!appClass || !appClass->classInterface || (createFlags & kCharSysCreateByStream))
+        return {};
+    EdClassRegistry* registry = appClass->registry ? appClass->registry : &g_edClassRegistry;
+    void* object = registry->CreateObject(appClass->classInterface, appClass->paramsRecord, 4, 0,
+                                          createFlags, parent, args);
+    return object ? EdClassObjectValue{appClass, object, 0} : EdClassObjectValue{};
+}
+
+// "Name" changed on a top-level object: its project file record follows;
+// false for another property.
 template <class T>
-void CharSysClasses_onTopLevelChanged(void* object, EdRef* property) {
-    if (object && property && property->name && QoStrICmp(property->name, "Name") == 0)
-        CharSys_OnObjectRenamed(static_cast<T*>(object)->projectFile,
-                                static_cast<T*>(object)->name);
+bool CharSysClasses_onTopLevelChanged(void* object, EdRef* property) {
+    if (!object || !property || !property->name || QoStrICmp(property->name, "Name") != 0)
+        return false;
+    CharSys_OnObjectRenamed(static_cast<T*>(object)->projectFile, static_cast<T*>(object)->name);
+    return true;
 }
 
 // A parameter record back to a new record's state: its strings are freed
@@ -411,8 +485,19 @@ void* CharDefHelper::NextObject(void* previous, void*) {
 
 void* CharDefHelper::CreateObject(void* templ, int32_t, uint32_t createFlags, void*,
                                   ObjectCreateArgs* args) {
-    return CharSysClasses_createTopLevel<CharDef, CharDefParams>(&g_charDefList, classInfo, templ,
-                                                                 createFlags, args);
+    const CharSysClasses_Home home =
+        CharSysClasses_home(CharSysProjectFile::kTypeCharDef, createFlags, args);
+    EdClassObjectValue appData =
+        CharSysClasses_newAppData(CharSys_GetDefAppDataClass(), createFlags, nullptr, args);
+    // A stream load's objects take everything from the file: the parameters
+    // it carries make no sets.
+    const auto* params = CharSysClasses_isStreamLoad(createFlags)
+                             ? nullptr
+                             : static_cast<const CharDefParams*>(templ);
+    auto* def = new CharDef(params, home.file, home.cache, appData);
+    if (!def)
+        CharSys_DropAppData(&appData, nullptr);
+    return CharSysClasses_placeTopLevel(&g_charDefList, classInfo, def, home);
 }
 
 int32_t CharDefHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
@@ -420,8 +505,8 @@ int32_t CharDefHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateA
 }
 
 void CharDefHelper::OnPropertyChanged(void* object, EdRef* property) {
-    // Other properties reload the model, which definitions do not load yet.
-    CharSysClasses_onTopLevelChanged<CharDef>(object, property);
+    if (!CharSysClasses_onTopLevelChanged<CharDef>(object, property) && object)
+        static_cast<CharDef*>(object)->ReloadModel();
 }
 
 EdClassInfo* CharDefHelper::Register(EdClassRegistry* registry) {
@@ -513,19 +598,18 @@ void* CharAnimSetRefHelper::NextObject(void* previous, void* parent) {
     return CharSysClasses_nextLinked(static_cast<CharDef*>(parent)->animSetRefs, previous);
 }
 
-void* CharAnimSetRefHelper::CreateObject(void* templ, int32_t, uint32_t, void* parent,
+void* CharAnimSetRefHelper::CreateObject(void* templ, int32_t, uint32_t createFlags, void* parent,
                                          ObjectCreateArgs*) {
     if (!parent)
         return nullptr;
     auto* def = static_cast<CharDef*>(parent);
-    auto* ref = new CharAnimSetRef;
-    if (!ref)
-        return nullptr;
-    ref->owner = def;
-    const auto* given = static_cast<const CharAnimSetRefParams*>(templ);
-    if (given && given->animSet && QoStrICmp(given->animSet, kCharAnimSetRefNewSet) != 0)
-        ref->Rename(given->animSet);
-    def->animSetRefs.InsertAfter(ref, nullptr);
+    // A stream load names the set through the reference's "Name".
+    const auto* params = CharSysClasses_isStreamLoad(createFlags)
+                             ? nullptr
+                             : static_cast<const CharAnimSetRefParams*>(templ);
+    auto* ref = new CharAnimSetRef(params, def);
+    if (ref)
+        def->animSetRefs.InsertAfter(ref, nullptr);
     return ref;
 }
 
@@ -572,8 +656,13 @@ void* CharAnimSetHelper::NextObject(void* previous, void*) {
 
 void* CharAnimSetHelper::CreateObject(void* templ, int32_t, uint32_t createFlags, void*,
                                       ObjectCreateArgs* args) {
-    return CharSysClasses_createTopLevel<CharAnimSet, CharAnimSetParams>(
-        &g_charAnimSetList, classInfo, templ, createFlags, args);
+    const CharSysClasses_Home home =
+        CharSysClasses_home(CharSysProjectFile::kTypeAnimSet, createFlags, args);
+    const auto* params = CharSysClasses_isStreamLoad(createFlags)
+                             ? nullptr
+                             : static_cast<const CharAnimSetParams*>(templ);
+    auto* set = new CharAnimSet(params, home.file, home.cache);
+    return CharSysClasses_placeTopLevel(&g_charAnimSetList, classInfo, set, home);
 }
 
 int32_t CharAnimSetHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
@@ -633,14 +722,17 @@ void* CharAnimEntryHelper::NextObject(void* previous, void* parent) {
     return CharSysClasses_nextLinked(static_cast<CharAnimSet*>(parent)->entries, previous);
 }
 
-void* CharAnimEntryHelper::CreateObject(void* templ, int32_t, uint32_t, void* parent,
-                                        ObjectCreateArgs*) {
+void* CharAnimEntryHelper::CreateObject(void* templ, int32_t, uint32_t createFlags, void* parent,
+                                        ObjectCreateArgs* args) {
     if (!parent)
         return nullptr;
     auto* set = static_cast<CharAnimSet*>(parent);
     auto* entry = new CharAnimEntry(static_cast<const CharAnimEntryParams*>(templ), set);
-    if (entry)
-        set->entries.InsertAfter(entry, nullptr);
+    if (!entry)
+        return nullptr;
+    set->entries.InsertAfter(entry, nullptr);
+    entry->gameData =
+        CharSysClasses_newAppData(CharSys_GetAnimAppDataClass(), createFlags, entry, args);
     return entry;
 }
 
@@ -860,6 +952,73 @@ EdClassInfo* CharAttachmentHelper::Register(EdClassRegistry* registry) {
         params->AddRef(new EdRef("Int", "Attachment Type",
                                  offsetof(CharAttachmentParams, attachmentType), 0, 0));
     return info;
+}
+
+void CharSys_ForgetFileObject(CharSysProjectFile* file, void* object) {
+    // Only a record still listed in the project is looked at.
+    CharSysProject* project = CharSysProject::Instance();
+    if (!file || !object || g_resourceDeletingObject || !project || !project->files.Find(&file) ||
+        file->resource.GetCharSysProject() != object)
+        return;
+    // The object is no longer listed: the unload finds nothing to delete.
+    file->resource.SetProjectObject(nullptr, nullptr);
+}
+
+void CharSys_DropAppData(EdClassObjectValue* value, void* parent) {
+    if (value->object && value->classInfo && value->classInfo->classInterface)
+        value->classInfo->classInterface->DeleteObject(value->object, 0, parent, nullptr);
+    *value = {};
+}
+
+CharAnimSet* CharSys_NewAnimSet(const char* name, const char* folder, uint8_t autoAddAnims,
+                                ResourceCache* cache, ResourceEntryPtr* handle) {
+    CharAnimSetHelper* helper = CharAnimSetHelper::Instance();
+    if (!helper)
+        return nullptr;
+    CharAnimSetParams params;
+    params.name = CharSysStrDup(name);
+    params.folder = CharSysStrDup(folder);
+    params.autoAddAnims = autoAddAnims;
+    auto* set = static_cast<CharAnimSet*>(g_edClassRegistry.CreateObject(
+        helper, &params, 4, 0, kCharSysCreateByCode, nullptr, nullptr));
+    CharSysProjectFile* file = set ? set->projectFile : nullptr;
+    if (!file)
+        return set;
+    CharSysStrFree(file->objectName);
+    file->objectName = CharSysStrDup(name);
+    file->Load(cache);
+    if (handle) {
+        handle->Assign(file->resource);
+        handle->SetAnimSet(set);
+    }
+    return set;
+}
+
+// ---------------------------------------------------------------------------
+// "Character Definition App Data" and "Character Anim App Data"
+
+void* CharDefAppDataHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs*) {
+    return nullptr;
+}
+
+int32_t CharDefAppDataHelper::DeleteObject(void*, uint32_t, void*, ObjectCreateArgs*) { return 0; }
+
+EdClassInfo* CharDefAppDataHelper::Register(EdClassRegistry* registry) {
+    CharDefAppDataHelper* helper = nullptr;
+    return CharSysClasses_begin(registry, "Character Definition App Data",
+                                kCharSysAppDataClassFlags, nullptr, &helper);
+}
+
+void* CharAnimAppDataHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs*) {
+    return nullptr;
+}
+
+int32_t CharAnimAppDataHelper::DeleteObject(void*, uint32_t, void*, ObjectCreateArgs*) { return 0; }
+
+EdClassInfo* CharAnimAppDataHelper::Register(EdClassRegistry* registry) {
+    CharAnimAppDataHelper* helper = nullptr;
+    return CharSysClasses_begin(registry, "Character Anim App Data", kCharSysAppDataClassFlags,
+                                nullptr, &helper);
 }
 
 void CharSys_OnObjectRenamed(CharSysProjectFile* file, const char* newName) {

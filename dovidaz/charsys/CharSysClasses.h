@@ -13,9 +13,13 @@
 #include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharSysParams.h"
 
+class CharAnimSet;
 class CharSysProject;
 class CharSysProjectFile;
 class EdClassView;
+class ResourceCache;
+class ResourceEntryPtr;
+struct EdClassObjectValue;
 
 inline constexpr const char kCharSysClassCategory[] = "Animation Editor";
 
@@ -29,6 +33,7 @@ enum : uint32_t {
     kCharAnimSetRefClassFlags = 0x20120u,
     kCharSysChildClassFlags = 0x20020u,  // entries and attachment animations
     kCharTerrainParamsClassFlags = 0x40000000u,
+    kCharSysAppDataClassFlags = 0x20020u,
 };
 
 // Creation flags of the class interfaces' creation calls.
@@ -115,8 +120,12 @@ class CharDefHelper : public EdClassInterface, public Singleton<CharDefHelper> {
 public:
     int32_t CountObjects(void* filter) override;
     void* NextObject(void* previous, void* filter) override;
-    // A definition of the parameters appended to the global list; a stream
-    // load gives it the load's file record and cache.
+    // A definition appended to the global list. A stream load (0x1000
+    // without 0xF00) gives it the load's file record and cache and takes
+    // nothing from the parameters; otherwise it gets a new file record of
+    // type 1 in the project (none without a project), the character
+    // resource cache, an object of the installed application-data class, and
+    // is made from the parameters (its model, name and default set).
     void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
                        ObjectCreateArgs* args) override;
     // Removes the definition from the global list and deletes it.
@@ -151,9 +160,9 @@ class CharAnimSetRefHelper : public EdClassInterface, public Singleton<CharAnimS
 public:
     int32_t CountObjects(void* parent) override;
     void* NextObject(void* previous, void* parent) override;
-    // A reference of the parameters' "Anim Set" (kept as its pending name
-    // unless it asks for a new set) appended to the parent definition; null
-    // without a parent.
+    // A reference made from the parameters (CharAnimSetRef; a stream load
+    // takes none: its "Name" names the set) appended to the parent
+    // definition; null without a parent.
     void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
                        ObjectCreateArgs* args) override;
     // Unlinks the reference from its definition and deletes it.
@@ -171,8 +180,9 @@ class CharAnimSetHelper : public EdClassInterface, public Singleton<CharAnimSetH
 public:
     int32_t CountObjects(void* filter) override;
     void* NextObject(void* previous, void* filter) override;
-    // A set of the parameters appended to the global list; a stream load
-    // gives it the load's file record and cache.
+    // A set appended to the global list, with its file record and cache
+    // chosen as for definitions (a record of type 2); made from the
+    // parameters unless a stream load makes it.
     void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
                        ObjectCreateArgs* args) override;
     // Removes the set from the global list and deletes it.
@@ -191,7 +201,9 @@ class CharAnimEntryHelper : public EdClassInterface, public Singleton<CharAnimEn
 public:
     int32_t CountObjects(void* parent) override;
     void* NextObject(void* previous, void* parent) override;
-    // An entry of the parameters appended to the parent set; null without one.
+    // An entry of the parameters appended to the parent set, with an object
+    // of the installed application-data class under it unless a stream load
+    // makes it; null without a set.
     void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
                        ObjectCreateArgs* args) override;
     int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
@@ -235,6 +247,48 @@ public:
 
     CharAttachmentParams params;
 };
+
+// "Character Definition App Data" and "Character Anim App Data" (no
+// category): the classes the game's application data of definitions and
+// entries builds on (as its base-data property). They make and delete no
+// objects of their own.
+class CharDefAppDataHelper : public EdClassInterface, public Singleton<CharDefAppDataHelper> {
+public:
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+
+    static EdClassInfo* Register(EdClassRegistry* registry);
+};
+
+class CharAnimAppDataHelper : public EdClassInterface, public Singleton<CharAnimAppDataHelper> {
+public:
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+
+    static EdClassInfo* Register(EdClassRegistry* registry);
+};
+
+// A definition or set deleted while its file's resource holds it (outside
+// that resource's own unload): the resource lets go of it, holding nothing.
+// The object must no longer be in its global list.
+void CharSys_ForgetFileObject(CharSysProjectFile* file, void* object);
+
+// Deletes an application-data object through its class interface and
+// empties the value.
+void CharSys_DropAppData(EdClassObjectValue* value, void* parent);
+
+// An anim set made by code on the user's behalf (announced): named, in the
+// folder (none: null) and with the auto-add flag given. Its file record is
+// named after it and loaded into cache; the record's resource, taken into
+// handle (when given), then holds the new set as its loaded object, so that
+// a set without a file on disk counts as loaded. Null without the set class
+// or memory.
+CharAnimSet* CharSys_NewAnimSet(const char* name, const char* folder, uint8_t autoAddAnims,
+                                ResourceCache* cache, ResourceEntryPtr* handle);
 
 // A definition or set renamed in the editor: its project file record takes
 // a copy of the new name, and the project is marked modified with the event

@@ -9,6 +9,7 @@
 #include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharSysModule.h"
+#include "dovidaz/charsys/CharSysProject.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 
 namespace {
@@ -207,16 +208,5 @@ int32_t CharAnimSetRefEdRef::SetValue(void* object, int32_t, const void* source,
     return 1;
 }
 
-CharAnimSetRef::~CharAnimSetRef() { CharSysStrFree(pendingName); }
-
-CharAnimSet* CharAnimSetRef::LoadedSet() const {
-    return static_cast<CharAnimSet*>(set.GetCharSysProject());
-}
-
-void CharAnimSetRef::Rename(const char* newName) {
-    // The copy comes first: the new name may be the pending name itself.
-    char* copy = CharSysStrDup(newName);
-    set.Reset();
-    CharSysStrFree(pendingName);
-    pendingName = copy;
-}
+// Only an anim set counts: a file holding another object holds no set.
+CharAnimSet* CharAnimSetRef::LoadedSet() const { return CharSys_LoadedAnimSet(set); }

@@ -4,7 +4,8 @@
 // definition and anim-set files, loaded through the character resource cache
 // with the project's load; every definition is bound and every reference
 // resolved, the files are looked up by path and by name, and everything is
-// deleted. With bit 0 of the first byte the bytes overwrite a valid project
+// deleted; last a definition is made by code from a model path taken from
+// the bytes, with its default set. With bit 0 of the first byte the bytes overwrite a valid project
 // file instead of standing alone, with bit 2 a valid file of a definition
 // and a set. Every run starts from fresh pools.
 // Built by tools/fuzz.sh with clang; not part of the normal build.
@@ -137,6 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uintptr_t tables = reinterpret_cast<uintptr_t>(g_charSysObjFileFuzzTables);
     CharSysObjFileFuzzCheck(g_classEditor.Init(&tables, tables + kCharSysObjFileFuzzTables, 0));
     CharSys_RegisterClasses(&g_edClassRegistry);
+    CharDefAppDataHelper::Register(&g_edClassRegistry);
+    CharAnimAppDataHelper::Register(&g_edClassRegistry);
 
     const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::string bytes =
@@ -173,6 +176,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         first->LoadObjectsFromMemory(content.data(), int32_t(content.size()),
                                      CharSys_GetResourceCache());
     CharSys_AddProjectFile("chars\\a.cd");
+    CharDefParams params;
+    params.modelFile =
+        CharSysStrDup(input.substr(0, std::min<size_t>(input.find('\0'), 80)).c_str());
+    CharDefHelper::Instance()->CreateObject(&params, 4, kCharSysCreateByCode, nullptr, nullptr);
+    CharSys_ResolveAllAnimSetRefs();
 
     CharSysProjectResetForTests();
     g_charDefList.Clear();

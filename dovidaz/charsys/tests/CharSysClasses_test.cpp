@@ -459,17 +459,16 @@ TEST_F(CharSysClassesTest, ADefinitionFileReadsBackWithItsReferences) {
     ASSERT_NE(def, nullptr);
     EXPECT_STREQ(def->modelFile, "chars\\hero\\hero");
     EXPECT_EQ(def->defaultLayers, 1);
-    def->name = CharSysStrDup("hero");
+    EXPECT_STREQ(def->name, "hero");  // named after its model, with its default set
+    ASSERT_EQ(def->animSetRefs.GetCount(), 1);
     def->tbrScale[1] = 2.0f;
     def->terrain.yScale = 0.5f;
     def->defaultLayers = 5;
     CharAnimSetRefParams& refParams = CharAnimSetRefHelper::Instance()->params;
-    for (const char* set : {"hero_default", "shared_moves"}) {
-        CharSysStrFree(refParams.animSet);
-        refParams.animSet = CharSysStrDup(set);
-        ASSERT_NE(CharAnimSetRefHelper::Instance()->CreateObject(&refParams, 4, 32, def, nullptr),
-                  nullptr);
-    }
+    CharSysStrFree(refParams.animSet);
+    refParams.animSet = CharSysStrDup("shared_moves");
+    ASSERT_NE(CharAnimSetRefHelper::Instance()->CreateObject(&refParams, 4, 32, def, nullptr),
+              nullptr);
     CharAttachmentHelper& attachments = *CharAttachmentHelper::Instance();
     CharAttachmentParams type{kCharAttachmentAnimated};
     auto* hat = static_cast<CharAttachment*>(attachments.CreateObject(&type, 4, 32, def, nullptr));
