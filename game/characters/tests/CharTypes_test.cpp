@@ -6,11 +6,20 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/tests/qofile_fixture.h"
+#include "dovidaz/Editor/ClassEditor.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/Resource/Resource.h"
 #include "dovidaz/Resource/ResourceLoader.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
+#include "dovidaz/charsys/CharDef.h"
+#include "dovidaz/charsys/CharSysModule.h"
+#include "dovidaz/charsys/CharSysProject.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -252,6 +261,93 @@ TEST_F(CharTypesTest, TypesWithoutAFoundDefinitionKeepNone) {
     EXPECT_EQ(APILoadCharacters(t, count, nullptr, false, &cursor, cursor + 8), nullptr);
     EXPECT_EQ(cursor, reinterpret_cast<uintptr_t>(handles + 2));
     EXPECT_EQ(APILoadCharacters(nullptr, 2, nullptr, false, &cursor, end), nullptr);
+}
+
+// A character project naming the definition file of "hero", whose object is
+// already loaded in the character cache: the type of that name gets it.
+struct CharTypesProjectTest : CharTypesTest {
+    struct Definitions : EdClassInterface {
+        void* CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs*) override {
+            return nullptr;
+        }
+        int32_t DeleteObject(void*, uint32_t, void*, ObjectCreateArgs*) override {
+            ++deleted;
+            return 1;
+        }
+        int32_t deleted = 0;
+    };
+    static constexpr uint32_t kRegion = 0x40000;
+    std::unique_ptr<uint8_t[]> frameworkBlock{new uint8_t[kRegion]};
+    std::unique_ptr<uint8_t[]> charSysBlock{new uint8_t[kRegion]};
+    std::unique_ptr<uint8_t[]> tables{new uint8_t[0x20000]};
+    MemoryManager framework{"type tests: framework"};
+    MemoryManager charSys{"type tests: charsys"};
+    Definitions definitions;
+    CharDef hero;
+
+    void SetUp() override {
+        CharTypesTest::SetUp();
+        for (auto [block, pool] : {std::pair{frameworkBlock.get(), &framework},
+                                   std::pair{charSysBlock.get(), &charSys}}) {
+            uintptr_t c = reinterpret_cast<uintptr_t>(block);
+            uintptr_t e = c + kRegion;
+            ASSERT_TRUE(pool->CarveRegion(&c, &e, kRegion - 16));
+            pool->Init();
+        }
+        g_frameworkPool = &framework;
+        ASSERT_TRUE(g_resourceLoader.Init(&framework, 16));
+        CharSysModuleResetForTests();
+        CharSys_SetMemory(&charSys);
+        ASSERT_NE(CharSys_GetResourceCache(), nullptr);
+        uintptr_t t = reinterpret_cast<uintptr_t>(tables.get());
+        ASSERT_TRUE(g_classEditor.Init(&t, t + 0x20000, 0));
+        EdClassInfo* defClass = g_edClassRegistry.RegisterClass("Character Definition",
+                                                                &definitions, 0, nullptr, nullptr);
+        ASSERT_NE(defClass, nullptr);
+        CharSysProject* project = CharSysProject::Create(CharSys_GetDataPool());
+        ASSERT_NE(project, nullptr);
+        ASSERT_NE(project->AddFile(CharSysProjectFile::kTypeCharDef, "Hero", "hero.cd"), nullptr);
+        // The file's resource, loaded with the definition as its object.
+        ResourceKey key;
+        key.Init("hero.cd", nullptr, kResourceCharSysProject, CharSys_GetResourceCache(), 1);
+        ResourceCache::Acquire(loaded, key, false);
+        ASSERT_NE(loaded.entry, nullptr);
+        auto* file = static_cast<CharSysProjectFileResource*>(loaded.entry->resource);
+        file->classInfo = defClass;
+        file->object = &hero;
+        file->state = kResourceLoaded;
+        hero.bound = 1;
+    }
+    void TearDown() override {
+        loaded.Reset();
+        CharSysProjectResetForTests();
+        CharSysModuleResetForTests();
+        EdClassRegistryResetForTests();
+        ResourceLoaderResetForTests();
+        FrameworkMemoryResetForTests();
+        CharTypesTest::TearDown();
+    }
+    ResourceEntryPtr loaded;
+};
+
+TEST_F(CharTypesProjectTest, ATypeHoldsTheDefinitionOfItsFileName) {
+    CharTypeInfo* t = Read(Entry("hero", "hero") + Entry("d", "nobody"));
+    ASSERT_NE(t, nullptr);
+    ResourceEntryPtr* handles =
+        APILoadCharacters(t, count, CharSys_GetResourceCache(), false, &cursor, end);
+    ASSERT_NE(handles, nullptr);
+    EXPECT_EQ(t[0].definition, &hero);
+    EXPECT_EQ(handles[0].entry, loaded.entry);
+    EXPECT_EQ(t[1].definition, nullptr);
+    EXPECT_EQ(handles[1].entry, nullptr);
+
+    // The type's handle keeps the definition loaded after every other one
+    // goes; the last release deletes it.
+    loaded.Reset();
+    EXPECT_EQ(CharSys_LoadedCharDef(handles[0]), &hero);
+    EXPECT_EQ(definitions.deleted, 0);
+    handles[0].Reset();
+    EXPECT_EQ(definitions.deleted, 1);
 }
 
 }  // namespace
