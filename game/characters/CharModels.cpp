@@ -154,7 +154,8 @@ int32_t APILoadCharacterModels(CharModelTable* table, const CharModelRequest* re
             g_charModelsLoadObserver(def, nullptr);
         const bool hasScene = def->model.GetCharacterModel() != nullptr;
         const bool full = hasScene && table->modelCount >= table->modelCapacity;
-        if (int64_t(*cursor - start) > int64_t(budget) || g_charModelsAbort.load() || full) {
+        if (int64_t(*cursor) - int64_t(start) > int64_t(budget) || g_charModelsAbort.load() ||
+            full) {
             def->Unload(false);
             *cursor = before;
             result = 0;
