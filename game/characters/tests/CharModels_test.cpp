@@ -29,6 +29,7 @@ struct CharModelsTest_Seen {
     uintptr_t bytesPerLoad = 0;  // taken from the cursor by each definition load
     uint8_t* abortByte = nullptr;
     void (*during)() = nullptr;  // run at each definition load
+    std::vector<std::unique_ptr<CharModelFixtureDef>>* fixtures = nullptr;
 };
 CharModelsTest_Seen g_seen;
 
@@ -50,6 +51,7 @@ struct CharModelsTest : ::testing::Test {
     void SetUp() override {
         CharModelsResetForTests();
         g_seen = {};
+        g_seen.fixtures = &defs;
         cursor = reinterpret_cast<uintptr_t>(arena.data()) + 1;
         end = reinterpret_cast<uintptr_t>(arena.data()) + arena.size();
         for (int32_t i = 0; i < kTypes; ++i) {
@@ -77,6 +79,9 @@ struct CharModelsTest : ::testing::Test {
             if (!def)
                 return;
             g_seen.defs.push_back(def);
+            for (auto& f : *g_seen.fixtures)
+                if (&f->def == def)
+                    f->Attach();  // the model a definition load brings
             if (g_seen.cursor)
                 *g_seen.cursor += g_seen.bytesPerLoad;
             if (g_seen.during)

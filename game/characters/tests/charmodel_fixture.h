@@ -33,8 +33,14 @@ struct CharModelFixtureDef {
             entry.resource = &resource;
             resource.model = &scene;
             resource.state = kResourceLoaded;
-            def.model.entry = &entry;  // uncounted: nothing releases it
+            Attach();
         }
+    }
+    // Gives the definition its model again, as a model load does (the last
+    // unload of a definition lets go of it).
+    void Attach() {
+        if (entry.resource)
+            def.model.entry = &entry;  // uncounted: a release leaves it alone
     }
     ~CharModelFixtureDef() {
         while (CharAnimSetRef* ref = def.animSetRefs.Head())
