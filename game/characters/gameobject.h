@@ -1,8 +1,7 @@
-// The game's character record and the character type record, as far as the
-// game code reads them so far. Every character in a level is one GameObject:
-// a plain record without virtual operations, kept in one array per level.
-// Fields keep the record's order; the ones between them are added by the
-// code that uses them.
+// The game's character record, as far as the game code reads it so far.
+// Every character in a level is one GameObject: a plain record without
+// virtual operations, kept in one array per level. Fields keep the record's
+// order; the ones between them are added by the code that uses them.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -12,19 +11,7 @@
 class CharInst;  // a character instance (character system)
 class Entity;    // a physics body (physics library)
 struct CharModel;
-
-// The character type record, one per listed type.
-struct CharType {
-    // A float of the type that the ground-probe mask rule tests: when it is 0
-    // and the probe-mask switch is set, the switch's bits leave the mask.
-    float probeMaskTest;
-    uint32_t flags;  // kCharTypeFlag... bits
-};
-
-// CharType flags bits.
-enum : uint32_t {
-    kCharTypeFlagCameraLead = 0x2000,  // the follow camera takes its facing as the reference yaw
-};
+struct CharTypeInfo;  // game/characters/CharTypes.h
 
 // modeFlags bits.
 enum : uint32_t {
@@ -45,7 +32,7 @@ struct GameObject {
     uint16_t targetHeading;  // the angle it turns towards
     Entity* entity;          // the physics entity handle; EntityNone() when none
     int32_t probeOption;     // the option word the character's ground probes pass
-    const CharType* type;
+    const CharTypeInfo* type;
     uint16_t heading2;  // the drawn heading, the one the renderer uses
     // Party flags: bit 0 the record's attachments are released at a level
     // end; bits 5 and 6 the player slot bits.

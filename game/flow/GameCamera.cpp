@@ -12,6 +12,7 @@
 #include "game/ai/AIScriptSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharacterSeams.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/doors.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -554,7 +555,7 @@ int32_t GameCam_GatherFollowPoints(GameCamera* c, void* only, GameCamFollowPoint
         // The held position of a doomed character and the pull of a techno
         // gizmo come with those states; the position stands for both.
         p.point = ch->position;
-        p.lead = ch->type && (ch->type->flags & kCharTypeFlagCameraLead) ? 1 : 0;
+        p.lead = ch->type && (ch->type->loadFlags & kCharTypeCameraLead) ? 1 : 0;
         p.facingYaw = ch->heading;
     }
     return count;

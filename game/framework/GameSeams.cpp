@@ -7,11 +7,12 @@
 #include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/Physics/PhysicsPause.h"
-#include "dovidaz/charsys/CharModels.h"
+#include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/CharModels.h"
 #include "game/characters/CharRecords.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/cutscenes/CutsceneSeams.h"
@@ -67,6 +68,7 @@ void GameSeams_ResetForTests() {
     GameTopLevelResetForTests();
     GameHelpersResetForTests();
     CharRecordsResetForTests();
+    CharInstResetForTests();
     CharModelsResetForTests();
     GameMessagesResetForTests();
     GameDrawResetForTests();

@@ -10,6 +10,7 @@
 #include "davade/qofile/qopath.h"
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Framework/WorldQuery.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/cutsceneflags.h"
 #include "game/flow/gameflow.h"

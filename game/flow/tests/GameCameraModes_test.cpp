@@ -12,6 +12,7 @@
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/doors.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/cutscenes/CutsceneSeams.h"
@@ -355,8 +356,8 @@ TEST_F(GameCameraModesTest, BuilderLimitsTurnTheCorridorsAndHoldTheEye) {
 }
 
 TEST_F(GameCameraModesTest, TheFollowCameraCountsPlayersByTheRules) {
-    CharType lead{};
-    lead.flags = kCharTypeFlagCameraLead;
+    CharTypeInfo lead{};
+    lead.loadFlags = kCharTypeCameraLead;
     players[0].position = {1, 0, 0};
     players[0].collisionHeight = 2.0f;
     players[0].type = &lead;

@@ -7,9 +7,11 @@
 #include "davade/qo3d/qorndrswitch.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qomath/qomtx.h"
-#include "dovidaz/charsys/CharModels.h"
+#include "dovidaz/charsys/CharInst.h"
+#include "game/characters/CharModels.h"
 #include "game/characters/CharRecords.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/tests/charmodel_fixture.h"
 #include "game/flow/GameTopLevel.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/leveldata.h"
@@ -49,9 +51,10 @@ struct GameDrawTest : ::testing::Test {
     WorldSpecial table[3] = {};
     LevelData level = {};
     WorldInfo world = {};
-    CharModel model = {0b1011};
-    CharModel* models[2] = {nullptr, &model};
-    CharModelTable modelTable = {models, 2};
+    CharModelFixtureDef def{true, {0, 1, 3}};
+    CharModel model = {1, kCharModelLoaded, 0, &def.def};
+    int16_t slotOfType[2] = {-1, 0};
+    CharModelTable modelTable = {};
     QoMtx locators[4] = {};
     DrawRecorder recorder;
 
@@ -66,6 +69,10 @@ struct GameDrawTest : ::testing::Test {
         world.specials = table;
         world.specialCount = 3;
         world.level = &level;
+        modelTable.typeCount = 2;
+        modelTable.modelCapacity = modelTable.modelCount = 1;
+        modelTable.models = &model;
+        modelTable.slotOfType = slotOfType;
         world.charModels = &modelTable;
         level.reflectionHeight = 2000000.0f;
         recorder.Install();

@@ -7,6 +7,7 @@
 #include "davade/qo3d/qotexanim.h"
 #include "davade/qo3d/qotextable.h"
 #include "davade/qofile/tests/qofile_fixture.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/cutsceneflags.h"
 #include "game/flow/gameflow.h"
@@ -121,7 +122,7 @@ TEST_F(GroundProbes, AtMostSixteenEntitiesAreExcluded) {
 
 TEST_F(GroundProbes, MaskAndOptionRules) {
     FakeWorld world;
-    CharType type = {};
+    CharTypeInfo type = {};
     GameObject c = {};
     c.entity = EntityNone();
     c.type = &type;

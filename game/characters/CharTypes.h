@@ -1,0 +1,79 @@
+// The character types: one record per entry of the character type list
+// ("chars\chars.txt"), in file order, the index being the type id. A type
+// names the folder and file of its character definition; the definitions are
+// found by file name once the character project is loaded.
+#pragma once
+
+#include <cstdint>
+
+class CharDef;
+class ResourceCache;
+class ResourceEntryPtr;
+struct QoFPar;
+
+constexpr int32_t kCharTypesMax = 500;           // entries the list may hold
+constexpr int32_t kCharTypeStringBytes = 15240;  // the names' block, terminators included
+constexpr int32_t kCharTypeGameDataBytes = 920;  // game-data block of each type
+
+// flags bits (from the list file).
+enum : uint8_t {
+    kCharTypeSuperChar = 0x01,  // "super_char"
+    kCharTypeFaceChar = 0x04,   // "face_char"
+};
+
+// loadFlags bits.
+enum : uint32_t {
+    kCharTypeLoadedPermanent = 0x02,  // its model is in the permanent table
+    kCharTypeCameraLead = 0x2000,     // the follow camera takes its facing as the reference yaw
+};
+
+struct CharTypeInfo {
+    CharDef* definition;  // null until the definitions are found
+    int16_t typeId;
+    int16_t spareId;         // -1
+    uint32_t spareWord;      // 0
+    int16_t id;              // -1
+    uint8_t flags;           // kCharTypeSuperChar, kCharTypeFaceChar
+    uint8_t spareByte;       // 0
+    uint32_t loadFlags;      // kCharTypeLoaded..., kCharTypeCameraLead
+    const char* folder;      // the "dir" value
+    const char* fileName;    // the "file" value: the type's name
+    int16_t spareShorts[2];  // 0 and -1
+    uint32_t spareWords[3];  // 0
+    void* gameData;          // the type's game-data block
+    // Defaults the type's definition file overwrites: mass, radius, bottom
+    // and top of the collision height range, model scale.
+    float defaults[5];
+    // The last word, read as a float by the ground-probe mask rule: when it
+    // is 0 and the probe-mask switch is set, the switch's bits leave the
+    // mask. Nothing fills it yet.
+    float probeMaskTest;
+};
+
+// Reads the character type list: "char_start" opens an entry (at most
+// min(maximum, 500) of them; later ones are ignored), "dir" and "file" give
+// its folder and file name, "super_char" and "face_char" set its flags,
+// "char_end" closes it. Keywords compare without case. An entry counts only
+// when it has both names; a name that would take the names' block to
+// 15,240 bytes is dropped, and an entry still open at the end of the file is
+// dropped too. The array, the names and, when gameDataSize is above 0, one
+// zeroed game-data block per entry (the first at 16-byte alignment, its
+// address in *gameDataOut) are carved at *cursor. Returns the array, or null
+// (cursor unchanged, count 0) when the file gives no entry, does not open or
+// the arena up to end cannot hold it all.
+CharTypeInfo* ConfigureCharacterList(const char* fileName, uintptr_t* cursor, uintptr_t end,
+                                     int32_t maximum, int32_t* count, int32_t gameDataSize,
+                                     void** gameDataOut);
+// The same from an open reader, which it closes (null: no entries).
+CharTypeInfo* ConfigureCharacterListFrom(QoFPar* reader, uintptr_t* cursor, uintptr_t end,
+                                         int32_t maximum, int32_t* count, int32_t gameDataSize,
+                                         void** gameDataOut);
+
+// Gives every type its definition: the definition file of the type's file
+// name found in the character project (through cache; usePak names the
+// project's archive). Each type keeps its handle on the file in the array of
+// count handles carved at *cursor, which this returns (null when it does not
+// fit before end; no type is changed then). A type whose definition is not
+// found keeps a null definition and an empty handle.
+ResourceEntryPtr* APILoadCharacters(CharTypeInfo* types, int32_t count, ResourceCache* cache,
+                                    bool usePak, uintptr_t* cursor, uintptr_t end);
