@@ -6,6 +6,7 @@
 
 #include "davade/pc/qoreport.h"
 #include "davade/qofile/qofile.h"
+#include "dovidaz/Editor/ClassEditor.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Resource/ResourceLoader.h"
@@ -39,6 +40,7 @@ CharModelsTest_Seen g_seen;
 struct CharModelsTest : ::testing::Test {
     static constexpr int32_t kTypes = 6;
     std::vector<unsigned char> arena = std::vector<unsigned char>(0x10000);
+    std::vector<unsigned char> classTables = std::vector<unsigned char>(0x20000);
     uintptr_t cursor = 0;
     uintptr_t end = 0;
     std::vector<std::unique_ptr<CharModelFixtureDef>> defs;
@@ -50,6 +52,11 @@ struct CharModelsTest : ::testing::Test {
 
     void SetUp() override {
         CharModelsResetForTests();
+        // Sets are held as objects of their class.
+        uintptr_t t = reinterpret_cast<uintptr_t>(classTables.data());
+        ASSERT_TRUE(g_classEditor.Init(&t, t + classTables.size(), 0));
+        ASSERT_NE(g_edClassRegistry.RegisterClass("Character Anim Set", nullptr, 0, nullptr, nullptr),
+                  nullptr);
         g_seen = {};
         g_seen.fixtures = &defs;
         cursor = reinterpret_cast<uintptr_t>(arena.data()) + 1;
@@ -90,6 +97,7 @@ struct CharModelsTest : ::testing::Test {
     }
     void TearDown() override {
         CharModelsResetForTests();
+        EdClassRegistryResetForTests();
         QoFileSetPackedNames(0);
         g_seen = {};
     }

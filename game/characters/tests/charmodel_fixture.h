@@ -7,6 +7,7 @@
 #include "davade/qo3d/qoscene.h"
 #include "dovidaz/Resource/Resource.h"
 #include "dovidaz/Resource/ResourceLoader.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/charsys/CharAnimSet.h"
 #include "dovidaz/charsys/CharDef.h"
 
@@ -76,6 +77,7 @@ struct CharModelFixtureDef {
             entry.kind = kResourceCharSysProject;
             entry.resource = &file;
             file.object = &set;
+            file.classInfo = g_edClassRegistry.FindClass("Character Anim Set");
             file.state = kResourceLoaded;
         }
         ~Set() { file.object = nullptr; }
