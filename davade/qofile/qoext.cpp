@@ -123,19 +123,15 @@ int32_t QoExtKind(const char* name, int32_t platform) {
     return best ? best->kind : -1;
 }
 
-int32_t QoFileTypeExtension(char* buffer, int32_t capacity, int32_t fileType, int32_t platform) {
+int32_t QoExtEnding(char* buffer, int32_t capacity, int32_t kind, int32_t platform) {
     if (!buffer || capacity <= 0)
         return 0;
     buffer[0] = '\0';
-    if (fileType < kQoFileTypeAnimation || fileType > kQoFileTypeTexture)
-        return 0;
-    if (platform == -1)
-        platform = QoGetPlatformIndex();
     const int32_t count =
         g_qoExtTable.count < kQoExtTableSize ? g_qoExtTable.count : kQoExtTableSize;
     for (int32_t i = 0; i < count; ++i) {
         const QoExtEntry& e = g_qoExtTable.entries[i];
-        if (e.kind != fileType || e.platform != platform)
+        if (e.kind != kind || e.platform != platform)
             continue;
         int32_t length = e.length <= kQoExtEndingMax ? e.length : kQoExtEndingMax;
         if (length > capacity - 1)
@@ -146,4 +142,13 @@ int32_t QoFileTypeExtension(char* buffer, int32_t capacity, int32_t fileType, in
         return length;
     }
     return 0;
+}
+
+int32_t QoFileTypeExtension(char* buffer, int32_t capacity, int32_t fileType, int32_t platform) {
+    if (buffer && capacity > 0)
+        buffer[0] = '\0';
+    if (fileType < kQoFileTypeAnimation || fileType > kQoFileTypeTexture)
+        return 0;
+    return QoExtEnding(buffer, capacity, fileType,
+                       platform == -1 ? QoGetPlatformIndex() : platform);
 }

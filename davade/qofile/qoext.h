@@ -81,6 +81,11 @@ enum : int32_t {
     kQoFileTypeTexture = 4,
 };
 
+// The ending of the first row of that kind and platform, in reading order,
+// into buffer (always ended, cut to capacity); its length, or 0 and "" when
+// the table has no such row.
+int32_t QoExtEnding(char* buffer, int32_t capacity, int32_t kind, int32_t platform);
+
 // Writes the ending, with its dot, that the platform (-1: the running one)
 // gives files of the type (kQoFileType...) into buffer (capacity bytes,
 // always ended, cut to fit). "" for a type outside 0 to 4 or a platform

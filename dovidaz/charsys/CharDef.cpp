@@ -72,23 +72,7 @@ void CharDef::RebuildMaterialMaps() {
 }
 
 void CharSysFileExtension(char* buf, int32_t size, int32_t kind, int32_t platformCode) {
-    if (!buf || size <= 0)
-        return;
-    buf[0] = 0;
-    const int32_t count =
-        g_qoExtTable.count < kQoExtTableSize ? g_qoExtTable.count : kQoExtTableSize;
-    for (int32_t i = 0; i < count; ++i) {
-        const QoExtEntry& e = g_qoExtTable.entries[i];
-        if (e.kind != kind || e.platform != platformCode)
-            continue;
-        int32_t len = e.length <= kQoExtEndingMax ? e.length : kQoExtEndingMax;
-        if (len > size - 1)
-            len = size - 1;
-        for (int32_t c = 0; c < len; ++c)  // the table keeps endings reversed
-            buf[c] = e.ending[e.length - 1 - c];
-        buf[len] = 0;
-        return;
-    }
+    QoExtEnding(buf, size, kind, platformCode);
 }
 
 void CharSysBuildFileFilter(char* out, int32_t capacity, int32_t kind, const char* caption) {

@@ -32,22 +32,6 @@ constexpr const char* kCharSysClassesFileLabels[kCharSysFileTypeCount] = {
     "Anim File", "Blend Shape Anim File", "Model File", "Scene File", "Texture File",
 };
 
-// The first step of a Register function: the class record of a class
-// interface already made (helper left null), or a new interface registered
-// under the name (helper set; null with a null record when that fails).
-template <class Helper>
-EdClassInfo* CharSysClasses_begin(EdClassRegistry* registry, const char* name, uint32_t flags,
-                                  const char* category, Helper** helper) {
-    *helper = nullptr;
-    if (Helper* known = Helper::Instance())
-        return known->classInfo;
-    Helper* made = registry ? Helper::Create(CharSys_GetDataPool()) : nullptr;
-    EdClassInfo* info =
-        made ? registry->RegisterClass(name, made, flags, nullptr, category) : nullptr;
-    *helper = info ? made : nullptr;
-    return info;
-}
-
 // Finds the object's node in a pooled list and deletes both; 1 when found.
 // The node goes first: what the object lets go of while it is deleted may
 // try to delete it again, and then finds it no longer listed.
@@ -183,8 +167,8 @@ intptr_t CharSysProjectFileHelper::GetObjectKind(void* object) {
 EdClassInfo* CharSysProjectFileHelper::Register(EdClassRegistry* registry) {
     CharSysProjectFileHelper* helper = nullptr;
     EdClassInfo* info =
-        CharSysClasses_begin(registry, "CharSys Project File", kCharSysProjectFileClassFlags,
-                             kCharSysClassCategory, &helper);
+        CharSys_BeginClass(registry, "CharSys Project File", kCharSysProjectFileClassFlags,
+                           kCharSysClassCategory, &helper);
     if (!helper)
         return info;
     info->AddRef(new CharSysEdStringRef(
@@ -511,8 +495,8 @@ void CharDefHelper::OnPropertyChanged(void* object, EdRef* property) {
 
 EdClassInfo* CharDefHelper::Register(EdClassRegistry* registry) {
     CharDefHelper* helper = nullptr;
-    EdClassInfo* info = CharSysClasses_begin(registry, "Character Definition", kCharDefClassFlags,
-                                             kCharSysClassCategory, &helper);
+    EdClassInfo* info = CharSys_BeginClass(registry, "Character Definition", kCharDefClassFlags,
+                                           kCharSysClassCategory, &helper);
     if (!helper)
         return info;
     EdClassInfo* refs = CharAnimSetRefHelper::Register(registry);
@@ -567,8 +551,8 @@ EdClassView* CharAnimSetRefParamsHelper::SelectView(const CharAnimSetRefParams* 
 
 EdClassInfo* CharAnimSetRefParamsHelper::Register(EdClassRegistry* registry) {
     CharAnimSetRefParamsHelper* helper = nullptr;
-    EdClassInfo* info = CharSysClasses_begin(registry, "Character Anim Set Reference Params",
-                                             kCharSysParamsClassFlags, nullptr, &helper);
+    EdClassInfo* info = CharSys_BeginClass(registry, "Character Anim Set Reference Params",
+                                           kCharSysParamsClassFlags, nullptr, &helper);
     if (!helper)
         return info;
     info->AddRef(new CharSysEdStringRef("String", "Anim Set",
@@ -630,8 +614,8 @@ intptr_t CharAnimSetRefHelper::GetObjectKind(void* object) {
 EdClassInfo* CharAnimSetRefHelper::Register(EdClassRegistry* registry) {
     CharAnimSetRefHelper* helper = nullptr;
     EdClassInfo* info =
-        CharSysClasses_begin(registry, "Character Anim Set Reference", kCharAnimSetRefClassFlags,
-                             kCharSysClassCategory, &helper);
+        CharSys_BeginClass(registry, "Character Anim Set Reference", kCharAnimSetRefClassFlags,
+                           kCharSysClassCategory, &helper);
     if (!helper)
         return info;
     CharAnimSetHelper::Register(registry);
@@ -675,8 +659,8 @@ void CharAnimSetHelper::OnPropertyChanged(void* object, EdRef* property) {
 
 EdClassInfo* CharAnimSetHelper::Register(EdClassRegistry* registry) {
     CharAnimSetHelper* helper = nullptr;
-    EdClassInfo* info = CharSysClasses_begin(registry, "Character Anim Set", kCharAnimSetClassFlags,
-                                             kCharSysClassCategory, &helper);
+    EdClassInfo* info = CharSys_BeginClass(registry, "Character Anim Set", kCharAnimSetClassFlags,
+                                           kCharSysClassCategory, &helper);
     if (!helper)
         return info;
     EdClassInfo* entries = CharAnimEntryHelper::Register(registry);
@@ -752,8 +736,8 @@ intptr_t CharAnimEntryHelper::GetObjectKind(void* object) {
 
 EdClassInfo* CharAnimEntryHelper::Register(EdClassRegistry* registry) {
     CharAnimEntryHelper* helper = nullptr;
-    EdClassInfo* info = CharSysClasses_begin(
-        registry, "Character Anim Entry", kCharSysChildClassFlags, kCharSysClassCategory, &helper);
+    EdClassInfo* info = CharSys_BeginClass(registry, "Character Anim Entry",
+                                           kCharSysChildClassFlags, kCharSysClassCategory, &helper);
     if (!helper)
         return info;
     CharSys_RegisterTerrainParams(registry);
@@ -858,9 +842,8 @@ intptr_t CharAttachmentAnimHelper::GetObjectKind(void* object) {
 
 EdClassInfo* CharAttachmentAnimHelper::Register(EdClassRegistry* registry) {
     CharAttachmentAnimHelper* helper = nullptr;
-    EdClassInfo* info =
-        CharSysClasses_begin(registry, "Character Attachment Anim", kCharSysChildClassFlags,
-                             kCharSysClassCategory, &helper);
+    EdClassInfo* info = CharSys_BeginClass(registry, "Character Attachment Anim",
+                                           kCharSysChildClassFlags, kCharSysClassCategory, &helper);
     if (!helper)
         return info;
     using A = CharAttachmentAnim;
@@ -924,8 +907,8 @@ intptr_t CharAttachmentHelper::GetObjectKind(void* object) {
 
 EdClassInfo* CharAttachmentHelper::Register(EdClassRegistry* registry) {
     CharAttachmentHelper* helper = nullptr;
-    EdClassInfo* info = CharSysClasses_begin(
-        registry, "Character Attachment", kCharSysChildClassFlags, kCharSysClassCategory, &helper);
+    EdClassInfo* info = CharSys_BeginClass(registry, "Character Attachment",
+                                           kCharSysChildClassFlags, kCharSysClassCategory, &helper);
     if (!helper)
         return info;
     using A = CharAttachment;
@@ -1005,8 +988,8 @@ int32_t CharDefAppDataHelper::DeleteObject(void*, uint32_t, void*, ObjectCreateA
 
 EdClassInfo* CharDefAppDataHelper::Register(EdClassRegistry* registry) {
     CharDefAppDataHelper* helper = nullptr;
-    return CharSysClasses_begin(registry, "Character Definition App Data",
-                                kCharSysAppDataClassFlags, nullptr, &helper);
+    return CharSys_BeginClass(registry, "Character Definition App Data", kCharSysAppDataClassFlags,
+                              nullptr, &helper);
 }
 
 void* CharAnimAppDataHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs*) {
@@ -1017,8 +1000,8 @@ int32_t CharAnimAppDataHelper::DeleteObject(void*, uint32_t, void*, ObjectCreate
 
 EdClassInfo* CharAnimAppDataHelper::Register(EdClassRegistry* registry) {
     CharAnimAppDataHelper* helper = nullptr;
-    return CharSysClasses_begin(registry, "Character Anim App Data", kCharSysAppDataClassFlags,
-                                nullptr, &helper);
+    return CharSys_BeginClass(registry, "Character Anim App Data", kCharSysAppDataClassFlags,
+                              nullptr, &helper);
 }
 
 void CharSys_OnObjectRenamed(CharSysProjectFile* file, const char* newName) {

@@ -9,8 +9,10 @@
 #include <cstdint>
 
 #include "dovidaz/Serialise/EdClassInterface.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 
 #include "dovidaz/charsys/CharAttachment.h"
+#include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysParams.h"
 
 class CharAnimSet;
@@ -74,6 +76,23 @@ struct CharSysProjectFileParams {
     const char* objectName;
     const char* file;
 };
+
+// The first step of a Register function: the class record of a class
+// interface already made (helper left null), or a new interface from the
+// data pool registered under the name (helper set; null with a null record
+// when that fails).
+template <class Helper>
+EdClassInfo* CharSys_BeginClass(EdClassRegistry* registry, const char* name, uint32_t flags,
+                                const char* category, Helper** helper) {
+    *helper = nullptr;
+    if (Helper* known = Helper::Instance())
+        return known->classInfo;
+    Helper* made = registry ? Helper::Create(CharSys_GetDataPool()) : nullptr;
+    EdClassInfo* info =
+        made ? registry->RegisterClass(name, made, flags, nullptr, category) : nullptr;
+    *helper = info ? made : nullptr;
+    return info;
+}
 
 // "CharSys Project": the single project.
 class CharSysProjectHelper : public EdClassInterface, public Singleton<CharSysProjectHelper> {

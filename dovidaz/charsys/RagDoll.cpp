@@ -50,23 +50,6 @@ T* RagDoll_keepListed(const CMPackedList<T*>& list, int32_t before, T* made) {
     return made;
 }
 
-// The first step of a Register function: the class record of a class
-// interface already made (helper left null), or a new interface registered
-// under the title (helper set; null with a null record when that fails).
-template <class Helper>
-EdClassInfo* RagDoll_begin(EdClassRegistry* registry, const char* title, uint32_t flags,
-                           Helper** helper) {
-    *helper = nullptr;
-    if (Helper* known = Helper::Instance())
-        return known->classInfo;
-    Helper* made = registry ? Helper::Create(CharSys_GetDataPool()) : nullptr;
-    EdClassInfo* info =
-        made ? registry->RegisterClass(title, made, flags, nullptr, kCharSysClassCategory)
-             : nullptr;
-    *helper = info ? made : nullptr;
-    return info;
-}
-
 }  // namespace
 
 int32_t RagDollState_IdFromName(const char* name) {
@@ -207,7 +190,8 @@ void* RagDollStateHelper::CreateObject(void*, int32_t, uint32_t, void* parent, O
 
 EdClassInfo* RagDollStateHelper::Register(EdClassRegistry* registry) {
     RagDollStateHelper* helper = nullptr;
-    EdClassInfo* info = RagDoll_begin(registry, "Rag Doll State", kRagDollStateClassFlags, &helper);
+    EdClassInfo* info = CharSys_BeginClass(registry, "Rag Doll State", kRagDollStateClassFlags,
+                                           kCharSysClassCategory, &helper);
     if (!helper)
         return info;
     EdClassInfo* bodies = EntityTunerHelper::Register(registry);
@@ -253,8 +237,8 @@ void* EntityTunerHelper::CreateObject(void* templ, int32_t, uint32_t, void* pare
 
 EdClassInfo* EntityTunerHelper::Register(EdClassRegistry* registry) {
     EntityTunerHelper* helper = nullptr;
-    EdClassInfo* info =
-        RagDoll_begin(registry, "Body Tuning Parameters", kCharSysChildClassFlags, &helper);
+    EdClassInfo* info = CharSys_BeginClass(registry, "Body Tuning Parameters",
+                                           kCharSysChildClassFlags, kCharSysClassCategory, &helper);
     if (!helper)
         return info;
     using T = EntityTuner;
@@ -278,8 +262,8 @@ void* TargetPoseHelper::CreateObject(void*, int32_t, uint32_t, void* parent, Obj
 
 EdClassInfo* TargetPoseHelper::Register(EdClassRegistry* registry) {
     TargetPoseHelper* helper = nullptr;
-    EdClassInfo* info =
-        RagDoll_begin(registry, "Target Pose Parameters", kCharSysChildClassFlags, &helper);
+    EdClassInfo* info = CharSys_BeginClass(registry, "Target Pose Parameters",
+                                           kCharSysChildClassFlags, kCharSysClassCategory, &helper);
     if (!helper)
         return info;
     using P = TargetPose;
