@@ -20,9 +20,6 @@
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "davade/qofile/tests/qopak_support.h"
 #include "davade/qomath/qohalf.h"
-#include "dovidaz/Editor/ClassEditor.h"
-#include "dovidaz/Memory/FrameworkMemory.h"
-#include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Resource/Resource.h"
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
@@ -34,6 +31,7 @@
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysProject.h"
 #include "dovidaz/charsys/CharSysSettings.h"
+#include "dovidaz/charsys/tests/charsys_test_pools.h"
 
 namespace {
 
@@ -90,32 +88,18 @@ struct CharDefLoadTest_AnimData : CharAnimAppData {
 // Files in a folder of their own under the root folder "chars\", the
 // framework pool and resource loader, a character-system pool with its
 // cache and classes, and the tests' game actions (10 of them).
-class CharDefLoadTest : public FileLayerTest {
+class CharDefLoadTest : public CharSysPoolsTest<FileLayerTest> {
 protected:
-    static constexpr uint32_t kFrameworkRegion = 0x80000;
-    static constexpr uint32_t kCharSysRegion = 0x400000;
-    static constexpr uintptr_t kTables = 0x20000;
     static constexpr int32_t kActions = 10;
+
+    CharDefLoadTest() : CharSysPoolsTest("char def load tests", "char def load tests: framework") {}
 
     void SetUp() override {
         FileLayerTest::SetUp();
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(frameworkBlock.get());
-        uintptr_t end = cursor + kFrameworkRegion;
-        ASSERT_TRUE(framework.CarveRegion(&cursor, &end, kFrameworkRegion - 16));
-        framework.Init();
-        g_frameworkPool = &framework;
-        CMListBase::SetDefaultNodePool(&framework);
-        ASSERT_TRUE(g_resourceLoader.Init(&framework, 64));
-        cursor = reinterpret_cast<uintptr_t>(charSysBlock.get());
-        end = cursor + kCharSysRegion;
-        ASSERT_TRUE(charSys.CarveRegion(&cursor, &end, kCharSysRegion - 16));
-        charSys.Init();
-        CharSysModuleResetForTests();
-        CharSys_SetMemory(&charSys);
+        ASSERT_NO_FATAL_FAILURE(SetUpFramework(0x80000, 64));
+        ASSERT_NO_FATAL_FAILURE(SetUpCharSys(0x400000));
         cache = CharSys_GetResourceCache();
         ASSERT_NE(cache, nullptr);
-        uintptr_t t = reinterpret_cast<uintptr_t>(tables.get());
-        ASSERT_TRUE(g_classEditor.Init(&t, t + kTables, 0));
         CharSys_RegisterClasses(&g_edClassRegistry);
         CharSysSettings settings{};
         settings.animIdCount = kActions;
@@ -145,11 +129,7 @@ protected:
             QoPakClose(pak);
         QoPakResetForTests();
         CharSysSettingsResetForTests();
-        CharSysModuleResetForTests();
-        CharSysClassesResetForTests();
-        EdClassRegistryResetForTests();
-        ResourceLoaderResetForTests();
-        FrameworkMemoryResetForTests();
+        ResetCharSysAndFramework();
         QoSeamsResetForTests();
         FileLayerTest::TearDown();
     }
@@ -213,24 +193,10 @@ protected:
         pakList.paks = paks.data();
         QoFileSetPakList(&pakList);
     }
-    std::vector<uintptr_t> PoolState() {
-        uintptr_t cursor = 0, end = 0;
-        charSys.LockGetTop(&cursor, &end);
-        charSys.UnlockSetTop(cursor);
-        std::vector<uintptr_t> s{cursor, uintptr_t(charSys.freeListCount)};
-        for (uint32_t c : charSys.bucketCounts)
-            s.push_back(c);
-        return s;
-    }
     static const char* PakOf(const ResourceEntryPtr& handle) {
         return handle.entry && handle.entry->resource ? handle.entry->resource->pakName : nullptr;
     }
 
-    std::unique_ptr<uint8_t[]> frameworkBlock{new uint8_t[kFrameworkRegion]};
-    std::unique_ptr<uint8_t[]> charSysBlock{new uint8_t[kCharSysRegion]};
-    std::unique_ptr<uint8_t[]> tables{new uint8_t[kTables]};
-    MemoryManager framework{"char def load tests: framework"};
-    MemoryManager charSys{"char def load tests"};
     ResourceCache* cache = nullptr;
     std::vector<CharAnimSet*> sets;
     std::vector<CharDef*> defs;

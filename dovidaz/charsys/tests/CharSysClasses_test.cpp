@@ -10,8 +10,6 @@
 
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qomemfile.h"
-#include "dovidaz/Editor/ClassEditor.h"
-#include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Serialise/EdRef.h"
@@ -24,33 +22,23 @@
 #include "dovidaz/charsys/CharSysObjectFile.h"
 #include "dovidaz/charsys/CharSysProject.h"
 #include "dovidaz/charsys/CharSysRefs.h"
+#include "dovidaz/charsys/tests/charsys_test_pools.h"
 #include "dovidaz/charsys/tests/object_file_writer.h"
 
 namespace {
 
 // The class editor's registry, the framework pool (registry pool) and a
 // character-system pool big enough for an object file's two 512 KiB blocks.
-class CharSysClassesTest : public SerialiseTest {
+class CharSysClassesTest : public CharSysPoolsTest<SerialiseTest> {
 protected:
-    static constexpr uint32_t kCharSysRegion = 0x180000;
-    static constexpr uintptr_t kTables = 0x20000;
+    CharSysClassesTest() : CharSysPoolsTest("charsys class tests") {}
 
     void SetUp() override {
         SerialiseTest::SetUp();
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(charSysBlock.get());
-        uintptr_t end = cursor + kCharSysRegion;
-        ASSERT_TRUE(charSys.CarveRegion(&cursor, &end, kCharSysRegion - 16));
-        charSys.Init();
-        CharSysModuleResetForTests();
-        CharSys_SetMemory(&charSys);
-        uintptr_t t = reinterpret_cast<uintptr_t>(tables.get());
-        ASSERT_TRUE(g_classEditor.Init(&t, t + kTables, 0));
+        ASSERT_NO_FATAL_FAILURE(SetUpCharSys(0x180000));
     }
     void TearDown() override {
-        CharSysProjectResetForTests();
-        CharSysClassesResetForTests();
-        EdClassRegistryResetForTests();
-        CharSysModuleResetForTests();
+        ResetCharSys();
         SerialiseTest::TearDown();
     }
 
@@ -63,17 +51,6 @@ protected:
     }
     // The whole object file the class editor writes now.
     static std::string WriteFile() { return CharSysWriteObjectFile(); }
-
-    uintptr_t Top() {
-        uintptr_t cursor = 0, end = 0;
-        charSys.LockGetTop(&cursor, &end);
-        charSys.UnlockSetTop(cursor);
-        return cursor;
-    }
-
-    std::unique_ptr<uint8_t[]> charSysBlock{new uint8_t[kCharSysRegion]};
-    std::unique_ptr<uint8_t[]> tables{new uint8_t[kTables]};
-    MemoryManager charSys{"charsys class tests"};
 };
 
 TEST_F(CharSysClassesTest, ClassesRegisterOnceInTheirOrder) {

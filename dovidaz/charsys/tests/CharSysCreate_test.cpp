@@ -12,11 +12,9 @@
 #include <vector>
 
 #include "davade/qofile/tests/qofile_fixture.h"
-#include "dovidaz/Editor/ClassEditor.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
-#include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Serialise/EdRef.h"
@@ -25,6 +23,7 @@
 #include "dovidaz/charsys/CharSysAppData.h"
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysProject.h"
+#include "dovidaz/charsys/tests/charsys_test_pools.h"
 #include "dovidaz/charsys/tests/object_file_writer.h"
 
 namespace {
@@ -64,29 +63,15 @@ struct CharSysCreateTest_AppData : EdClassInterface {
 
 // Files in a folder of their own, the framework pool, the resource loader,
 // the character system's pool and classes, and a new project.
-class CharSysCreateTest : public FileLayerTest {
+class CharSysCreateTest : public CharSysPoolsTest<FileLayerTest> {
 protected:
-    static constexpr uint32_t kFrameworkRegion = 0x80000;
-    static constexpr uint32_t kCharSysRegion = 0x400000;
-    static constexpr uintptr_t kTables = 0x20000;
+    CharSysCreateTest()
+        : CharSysPoolsTest("charsys create tests", "charsys create tests: framework") {}
 
     void SetUp() override {
         FileLayerTest::SetUp();
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(frameworkBlock.get());
-        uintptr_t end = cursor + kFrameworkRegion;
-        ASSERT_TRUE(framework.CarveRegion(&cursor, &end, kFrameworkRegion - 16));
-        framework.Init();
-        g_frameworkPool = &framework;
-        CMListBase::SetDefaultNodePool(&framework);
-        ASSERT_TRUE(g_resourceLoader.Init(&framework, 32));
-        cursor = reinterpret_cast<uintptr_t>(charSysBlock.get());
-        end = cursor + kCharSysRegion;
-        ASSERT_TRUE(charSys.CarveRegion(&cursor, &end, kCharSysRegion - 16));
-        charSys.Init();
-        CharSysModuleResetForTests();
-        CharSys_SetMemory(&charSys);
-        uintptr_t t = reinterpret_cast<uintptr_t>(tables.get());
-        ASSERT_TRUE(g_classEditor.Init(&t, t + kTables, 0));
+        ASSERT_NO_FATAL_FAILURE(SetUpFramework(0x80000, 32));
+        ASSERT_NO_FATAL_FAILURE(SetUpCharSys(0x400000));
         CharSys_RegisterClasses(&g_edClassRegistry);
         project = CharSysProject::Create(CharSys_GetDataPool());
         ASSERT_NE(project, nullptr);
@@ -133,11 +118,6 @@ protected:
     }
     static std::string Text(const char* text) { return text ? text : "(none)"; }
 
-    std::unique_ptr<uint8_t[]> frameworkBlock{new uint8_t[kFrameworkRegion]};
-    std::unique_ptr<uint8_t[]> charSysBlock{new uint8_t[kCharSysRegion]};
-    std::unique_ptr<uint8_t[]> tables{new uint8_t[kTables]};
-    MemoryManager framework{"charsys create tests: framework"};
-    MemoryManager charSys{"charsys create tests"};
     CharSysProject* project = nullptr;
     std::unique_ptr<GameFramework> game;
     CharSysCreateTest_Listener heard;

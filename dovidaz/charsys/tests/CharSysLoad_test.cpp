@@ -16,10 +16,7 @@
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qomemfile.h"
 #include "davade/qofile/tests/qofile_fixture.h"
-#include "dovidaz/Editor/ClassEditor.h"
 #include "dovidaz/Framework/GameFramework.h"
-#include "dovidaz/Memory/FrameworkMemory.h"
-#include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Resource/Resource.h"
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
@@ -30,6 +27,7 @@
 #include "dovidaz/charsys/CharSysClasses.h"
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysObjectFile.h"
+#include "dovidaz/charsys/tests/charsys_test_pools.h"
 #include "dovidaz/charsys/tests/object_file_writer.h"
 
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -111,30 +109,15 @@ struct CharSysLoadTest_Listener : IFrameworkEventListener {
 // entries), the resource loader, and a character-system pool big enough for
 // the two 512 KiB blocks of a load; the project classes and test classes of
 // sets and definitions registered.
-class CharSysLoadTest : public FileLayerTest {
+class CharSysLoadTest : public CharSysPoolsTest<FileLayerTest> {
 protected:
-    static constexpr uint32_t kFrameworkRegion = 0x80000;
-    static constexpr uint32_t kCharSysRegion = 0x400000;
-    static constexpr uintptr_t kTables = 0x20000;
+    CharSysLoadTest() : CharSysPoolsTest("charsys load tests", "charsys load tests: framework") {}
 
     void SetUp() override {
         FileLayerTest::SetUp();
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(frameworkBlock.get());
-        uintptr_t end = cursor + kFrameworkRegion;
-        ASSERT_TRUE(framework.CarveRegion(&cursor, &end, kFrameworkRegion - 16));
-        framework.Init();
-        g_frameworkPool = &framework;
-        CMListBase::SetDefaultNodePool(&framework);  // the framework's listener list
-        ASSERT_TRUE(g_resourceLoader.Init(&framework, 32));
-        cursor = reinterpret_cast<uintptr_t>(charSysBlock.get());
-        end = cursor + kCharSysRegion;
-        ASSERT_TRUE(charSys.CarveRegion(&cursor, &end, kCharSysRegion - 16));
-        charSys.Init();
-        CharSysModuleResetForTests();
-        CharSys_SetMemory(&charSys);
+        ASSERT_NO_FATAL_FAILURE(SetUpFramework(0x80000, 32));
+        ASSERT_NO_FATAL_FAILURE(SetUpCharSys(0x400000));
         ASSERT_NE(CharSys_GetResourceCache(), nullptr);
-        uintptr_t t = reinterpret_cast<uintptr_t>(tables.get());
-        ASSERT_TRUE(g_classEditor.Init(&t, t + kTables, 0));
         RegisterClasses();
         ASSERT_NE(CharSysProjectHelper::Register(&g_edClassRegistry), nullptr);
         g_charSysLoadCreated.clear();
@@ -145,11 +128,7 @@ protected:
         g_charAnimSetList.Clear();
         sets.Clear();
         defs.Clear();
-        CharSysModuleResetForTests();
-        CharSysClassesResetForTests();
-        EdClassRegistryResetForTests();
-        ResourceLoaderResetForTests();
-        FrameworkMemoryResetForTests();
+        ResetCharSysAndFramework();
         FileLayerTest::TearDown();
     }
 
@@ -211,11 +190,6 @@ protected:
         return n ? n->value : nullptr;
     }
 
-    std::unique_ptr<uint8_t[]> frameworkBlock{new uint8_t[kFrameworkRegion]};
-    std::unique_ptr<uint8_t[]> charSysBlock{new uint8_t[kCharSysRegion]};
-    std::unique_ptr<uint8_t[]> tables{new uint8_t[kTables]};
-    MemoryManager framework{"charsys load tests: framework"};
-    MemoryManager charSys{"charsys load tests"};
     CharSysLoadTest_Objects<CharAnimSet> sets;
     CharSysLoadTest_Objects<CharDef> defs;
     EdClassInfo* setClass = nullptr;
@@ -430,26 +404,17 @@ TEST_F(CharSysLoadTest, FilesAddedFromTheEditorJoinTheProject) {
 
 TEST_F(CharSysLoadTest, ALoadLeavesOnlyItsObjectsInThePool) {
     const std::string file = SetFile("A set with a name long enough");
-    auto state = [this] {
-        uintptr_t cursor = 0, end = 0;
-        charSys.LockGetTop(&cursor, &end);
-        charSys.UnlockSetTop(cursor);
-        std::vector<uintptr_t> s{cursor, uintptr_t(charSys.freeListCount)};
-        for (uint32_t c : charSys.bucketCounts)
-            s.push_back(c);
-        return s;
-    };
     // The first load settles the pool's blocks; the second finds it as the
     // first left it, plus its object's name, and gives that back.
     ASSERT_TRUE(CharSys_LoadObjectFile(file.data(), int32_t(file.size()), nullptr, nullptr));
     sets.Clear();
-    const std::vector<uintptr_t> before = state();
+    const std::vector<uintptr_t> before = PoolState();
     ASSERT_TRUE(CharSys_LoadObjectFile(file.data(), int32_t(file.size()), nullptr, nullptr));
     ASSERT_EQ(sets.objects.size(), 1u);
     EXPECT_STREQ(sets.objects[0]->name, "A set with a name long enough");
-    EXPECT_NE(state(), before);
+    EXPECT_NE(PoolState(), before);
     sets.Clear();
-    EXPECT_EQ(state(), before);
+    EXPECT_EQ(PoolState(), before);
 }
 
 // The same over the character system's own classes.

@@ -12,13 +12,13 @@
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qomemfile.h"
 #include "davade/qofile/tests/qofile_fixture.h"
-#include "dovidaz/Editor/ClassEditor.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Serialise/EdStream.h"
 #include "dovidaz/Serialise/tests/record_list_interface.h"
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysProject.h"
+#include "dovidaz/charsys/tests/charsys_test_pools.h"
 #include "dovidaz/charsys/tests/object_file_writer.h"
 
 namespace {
@@ -47,24 +47,16 @@ public:
 
 // A registry with the built-in types, pools big enough for two 512 KiB
 // blocks, and files rooted in a folder of their own.
-class CharSysObjectFileTest : public FileLayerTest {
+class CharSysObjectFileTest : public CharSysPoolsTest<FileLayerTest> {
 protected:
-    static constexpr uint32_t kRegion = 0x180000;
-    static constexpr uintptr_t kTables = 0x20000;
+    CharSysObjectFileTest() : CharSysPoolsTest("charsys object file tests") {}
 
     void SetUp() override {
         FileLayerTest::SetUp();
         g_charSysObjectFileErrors = 0;
         QoSetErrorHook([](const char*) { ++g_charSysObjectFileErrors; });
         QoSetWarningHook([](const char*) {});
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(block.get());
-        uintptr_t end = cursor + kRegion;
-        ASSERT_TRUE(pool.CarveRegion(&cursor, &end, kRegion - 16));
-        pool.Init();
-        CharSysModuleResetForTests();
-        CharSys_SetMemory(&pool);
-        uintptr_t t = reinterpret_cast<uintptr_t>(tables.get());
-        ASSERT_TRUE(g_classEditor.Init(&t, t + kTables, 0));
+        ASSERT_NO_FATAL_FAILURE(SetUpCharSys(0x180000));
     }
     void TearDown() override {
         EdClassRegistryResetForTests();
@@ -76,16 +68,6 @@ protected:
 
     // A whole object file as the class editor writes it (no objects here).
     static std::string ValidFile() { return CharSysWriteObjectFile(8192); }
-    uintptr_t Top() {
-        uintptr_t cursor = 0, end = 0;
-        pool.LockGetTop(&cursor, &end);
-        pool.UnlockSetTop(cursor);
-        return cursor;
-    }
-
-    std::unique_ptr<uint8_t[]> block{new uint8_t[kRegion]};
-    std::unique_ptr<uint8_t[]> tables{new uint8_t[kTables]};
-    MemoryManager pool{"charsys object file tests"};
 };
 
 TEST_F(CharSysObjectFileTest, EmptyOrMissingInputIsRefused) {
@@ -155,7 +137,7 @@ TEST_F(CharSysObjectFileTest, AProjectFileLoadsItsObjectsFromDiskOrMemory) {
     mk("chars");
     put("chars/walk.as", file);
 
-    CharSysProject* project = CharSysProject::Create(&pool);
+    CharSysProject* project = CharSysProject::Create(&charSys);
     ASSERT_NE(project, nullptr);
     project->SetName("chars\\game.apj");
     CharSysProjectFile* walk =

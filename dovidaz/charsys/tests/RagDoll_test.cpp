@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dovidaz/Editor/ClassEditor.h"
 #include "dovidaz/Framework/GameFramework.h"
-#include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Serialise/EdRef.h"
 #include "dovidaz/Serialise/tests/serialise_fixture.h"
@@ -20,6 +18,7 @@
 #include "dovidaz/charsys/CharSysObjectFile.h"
 #include "dovidaz/charsys/CharSysProject.h"
 #include "dovidaz/charsys/RagDollClasses.h"
+#include "dovidaz/charsys/tests/charsys_test_pools.h"
 #include "dovidaz/charsys/tests/object_file_writer.h"
 
 namespace {
@@ -39,40 +38,23 @@ struct RagDollTest_Pose : TargetPose {
 // The class editor's registry, the framework pool (registry pool and list
 // nodes) and a character-system pool big enough for an object file's two
 // 512 KiB blocks.
-class RagDollTest : public SerialiseTest {
+class RagDollTest : public CharSysPoolsTest<SerialiseTest> {
 protected:
-    static constexpr uint32_t kCharSysRegion = 0x180000;
-    static constexpr uintptr_t kTables = 0x20000;
+    RagDollTest() : CharSysPoolsTest("rag doll tests") {}
 
     void SetUp() override {
         SerialiseTest::SetUp();
         CMListBase::SetDefaultNodePool(&pool);  // the framework's listener list
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(charSysBlock.get());
-        uintptr_t end = cursor + kCharSysRegion;
-        ASSERT_TRUE(charSys.CarveRegion(&cursor, &end, kCharSysRegion - 16));
-        charSys.Init();
-        CharSysModuleResetForTests();
-        CharSys_SetMemory(&charSys);
-        uintptr_t t = reinterpret_cast<uintptr_t>(tables.get());
-        ASSERT_TRUE(g_classEditor.Init(&t, t + kTables, 0));
+        ASSERT_NO_FATAL_FAILURE(SetUpCharSys(0x180000));
         RagDoll_ClearRefresh();
         g_ragDollTestDeleted = 0;
     }
     void TearDown() override {
         RagDoll_ClearRefresh();
-        CharSysProjectResetForTests();
-        CharSysClassesResetForTests();
-        EdClassRegistryResetForTests();
-        CharSysModuleResetForTests();
+        ResetCharSys();
         SerialiseTest::TearDown();
     }
 
-    uintptr_t Top() {
-        uintptr_t cursor = 0, end = 0;
-        charSys.LockGetTop(&cursor, &end);
-        charSys.UnlockSetTop(cursor);
-        return cursor;
-    }
     static std::vector<std::string> PropertyNames(const EdClassInfo* c) {
         std::vector<std::string> names;
         for (const EdRef* r = c->properties.Head(); r; r = r->Next())
@@ -85,10 +67,6 @@ protected:
         return static_cast<CharAnimEntry*>(
             CharAnimEntryHelper::Instance()->CreateObject(nullptr, 4, 32, set, nullptr));
     }
-
-    std::unique_ptr<uint8_t[]> charSysBlock{new uint8_t[kCharSysRegion]};
-    std::unique_ptr<uint8_t[]> tables{new uint8_t[kTables]};
-    MemoryManager charSys{"rag doll tests"};
 };
 
 TEST(RagDollStateNames, IdsComeFromNamesWithoutRegardToCase) {
