@@ -85,6 +85,7 @@ struct GameDrawTest : ::testing::Test {
         GameTopLevelResetForTests();
         CharRecordsResetForTests();
         CharModelsResetForTests();
+        CharInstResetForTests();
         QoRndrSwitchResetForTests();
         QoCameraResetForTests();
         QoCameraCurrent->mtx = GameDrawTest_identity();
