@@ -87,6 +87,15 @@ CharSysProjectFile::CharSysProjectFile(CharSysProject* owner, int32_t fileType,
       file(CharSysStrDup(fileName)) {}
 
 CharSysProjectFile::~CharSysProjectFile() {
+    // Definitions and sets that outlive their record (held elsewhere, or made
+    // by code) no longer name it.
+    for (CSListLinkBase* l = g_charDefList.head; l; l = l->next)
+        if (CharDef* def = CMList<CharDef*>::NodeOf(l)->value; def && def->projectFile == this)
+            def->projectFile = nullptr;
+    for (CSListLinkBase* l = g_charAnimSetList.head; l; l = l->next)
+        if (CharAnimSet* set = CMList<CharAnimSet*>::NodeOf(l)->value;
+            set && set->projectFile == this)
+            set->projectFile = nullptr;
     CharSysStrFree(objectName);
     CharSysStrFree(file);
 }

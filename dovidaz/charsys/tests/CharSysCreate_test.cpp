@@ -537,3 +537,23 @@ TEST_F(CharSysCreateTest, DeletingASetTakesItsEntriesOutOfItsUsersTables) {
     EXPECT_EQ(def->animTableCount, 0);
     EXPECT_EQ(def->animTable, nullptr);
 }
+
+TEST_F(CharSysCreateTest, ObjectsOutlivingTheProjectNoLongerNameItsRecords) {
+    CharDef* def = NewDef("chars/hero/hero");
+    ASSERT_NE(def, nullptr);
+    ASSERT_NE(def->projectFile, nullptr);
+    CharAnimSet* set = def->animSetRefs.Head()->LoadedSet();
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->projectFile, nullptr);
+
+    // The reference still holds the set's resource: both outlive the records.
+    CharSysProjectResetForTests();
+    project = nullptr;
+    EXPECT_EQ(def->projectFile, nullptr);
+    EXPECT_EQ(set->projectFile, nullptr);
+    // Renaming them afterwards touches no record.
+    EdClassInfo* defClass = g_edClassRegistry.FindClass("Character Definition");
+    CharDefHelper::Instance()->OnPropertyChanged(def, defClass->FindRef("Name", 0));
+    EdClassInfo* setClass = g_edClassRegistry.FindClass("Character Anim Set");
+    CharAnimSetHelper::Instance()->OnPropertyChanged(set, setClass->FindRef("Name", 0));
+}
