@@ -84,12 +84,6 @@ void CharAnimSetRef::Resolve() {
     // An extra use of the held set keeps it for the duration.
     const ResourceEntryPtr held(set);
     Detach();
-    if (!pendingName)
-        return;
-    const ResourceEntryPtr found = CharSys_FindAnimSet(pendingName, CharAnimSetRef_cache(*this));
-    set.Assign(found);
-    if (CharAnimSetRef_link(*this)) {
-        CharSysStrFree(pendingName);
-        pendingName = nullptr;
-    }
+    if (pendingName)
+        Rename(pendingName);
 }

@@ -71,16 +71,12 @@ void CharDef::RebuildMaterialMaps() {
     remapSecond = BuildMaterialMap(g_charSysMemoryManager, &remapSecondCount, 0);
 }
 
-void CharSysFileExtension(char* buf, int32_t size, int32_t kind, int32_t platformCode) {
-    QoExtEnding(buf, size, kind, platformCode);
-}
-
 void CharSysBuildFileFilter(char* out, int32_t capacity, int32_t kind, const char* caption) {
     char ext[kCharDefFilterPlatformCount][kCharDefExtensionSize];
     const char* names[kCharDefFilterPlatformCount];
     const char* exts[kCharDefFilterPlatformCount];
     for (int32_t p = 0; p < kCharDefFilterPlatformCount; ++p) {
-        CharSysFileExtension(ext[p], kCharDefExtensionSize, kind, kCharDefFilterPlatforms[p].code);
+        QoExtEnding(ext[p], kCharDefExtensionSize, kind, kCharDefFilterPlatforms[p].code);
         names[p] = kCharDefFilterPlatforms[p].name;
         exts[p] = ext[p];
     }

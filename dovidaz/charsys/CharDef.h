@@ -139,6 +139,3 @@ void CharSysBuildFileFilter(char* out, int32_t capacity, int32_t kind, const cha
 void CharSysFormatFileFilter(char* out, int32_t capacity, const char* caption,
                              const char* const* platformNames, const char* const* extensions,
                              int32_t count);
-// The extension files of a kind carry on a platform, into buf (size bytes);
-// "" when the file layer knows none.
-void CharSysFileExtension(char* buf, int32_t size, int32_t kind, int32_t platformCode);

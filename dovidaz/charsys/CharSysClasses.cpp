@@ -980,29 +980,15 @@ CharAnimSet* CharSys_NewAnimSet(const char* name, const char* folder, uint8_t au
 // ---------------------------------------------------------------------------
 // "Character Definition App Data" and "Character Anim App Data"
 
-void* CharDefAppDataHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs*) {
-    return nullptr;
+template <int Kind>
+EdClassInfo* CharSysAppDataHelper<Kind>::Register(EdClassRegistry* registry) {
+    static constexpr const char* kNames[] = {"Character Definition App Data",
+                                             "Character Anim App Data"};
+    CharSysAppDataHelper* helper = nullptr;
+    return CharSys_BeginClass(registry, kNames[Kind], kCharSysAppDataClassFlags, nullptr, &helper);
 }
-
-int32_t CharDefAppDataHelper::DeleteObject(void*, uint32_t, void*, ObjectCreateArgs*) { return 0; }
-
-EdClassInfo* CharDefAppDataHelper::Register(EdClassRegistry* registry) {
-    CharDefAppDataHelper* helper = nullptr;
-    return CharSys_BeginClass(registry, "Character Definition App Data", kCharSysAppDataClassFlags,
-                              nullptr, &helper);
-}
-
-void* CharAnimAppDataHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs*) {
-    return nullptr;
-}
-
-int32_t CharAnimAppDataHelper::DeleteObject(void*, uint32_t, void*, ObjectCreateArgs*) { return 0; }
-
-EdClassInfo* CharAnimAppDataHelper::Register(EdClassRegistry* registry) {
-    CharAnimAppDataHelper* helper = nullptr;
-    return CharSys_BeginClass(registry, "Character Anim App Data", kCharSysAppDataClassFlags,
-                              nullptr, &helper);
-}
+template class CharSysAppDataHelper<0>;
+template class CharSysAppDataHelper<1>;
 
 void CharSys_OnObjectRenamed(CharSysProjectFile* file, const char* newName) {
     if (!file)

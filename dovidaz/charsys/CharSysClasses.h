@@ -271,25 +271,18 @@ public:
 // category): the classes the game's application data of definitions and
 // entries builds on (as its base-data property). They make and delete no
 // objects of their own.
-class CharDefAppDataHelper : public EdClassInterface, public Singleton<CharDefAppDataHelper> {
+template <int Kind>
+class CharSysAppDataHelper : public EdClassInterface, public Singleton<CharSysAppDataHelper<Kind>> {
 public:
-    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
-                       ObjectCreateArgs* args) override;
-    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
-                         ObjectCreateArgs* args) override;
+    void* CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs*) override {
+        return nullptr;
+    }
+    int32_t DeleteObject(void*, uint32_t, void*, ObjectCreateArgs*) override { return 0; }
 
     static EdClassInfo* Register(EdClassRegistry* registry);
 };
-
-class CharAnimAppDataHelper : public EdClassInterface, public Singleton<CharAnimAppDataHelper> {
-public:
-    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
-                       ObjectCreateArgs* args) override;
-    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
-                         ObjectCreateArgs* args) override;
-
-    static EdClassInfo* Register(EdClassRegistry* registry);
-};
+using CharDefAppDataHelper = CharSysAppDataHelper<0>;
+using CharAnimAppDataHelper = CharSysAppDataHelper<1>;
 
 // A definition or set deleted while its file's resource holds it (outside
 // that resource's own unload): the resource lets go of it, holding nothing.

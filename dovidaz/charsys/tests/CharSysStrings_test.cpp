@@ -127,11 +127,11 @@ TEST_F(CharSysStrings, RemapArraysHoldOneEntryPerPartAndIgnoreBadIndices) {
 TEST_F(CharSysStrings, FileFilterOffersAllPlatformsThenEachInTableOrder) {
     QoExtTableBuildPlain();
     char ext[32];
-    CharSysFileExtension(ext, sizeof ext, kQoExtModel, kQoExtPlatformPc);
+    QoExtEnding(ext, sizeof ext, kQoExtModel, kQoExtPlatformPc);
     EXPECT_STREQ(ext, "_zod.ghg");
-    CharSysFileExtension(ext, 4, kQoExtModel, kQoExtPlatformPc);
+    QoExtEnding(ext, 4, kQoExtModel, kQoExtPlatformPc);
     EXPECT_STREQ(ext, "_zo");
-    CharSysFileExtension(ext, sizeof ext, kQoExtModel, 200);
+    QoExtEnding(ext, sizeof ext, kQoExtModel, 200);
     EXPECT_STREQ(ext, "");
 
     char out[1024];
