@@ -6,7 +6,7 @@
 
 constinit CharInstDrawRecord g_charInstDraws = {};
 
-int32_t CharInst::Render(const QoMtx* matrix, void*, void*) {
+int32_t CharInst::Render(const QoMtx* matrix, const QoMtx*, void*) {
     if (!matrix)
         return 0;
     ++g_charInstDraws.renders;

@@ -1,21 +1,223 @@
-// The character instance as drawing code uses it so far: its draw. A later
-// instance (model, animation layers, joints, attachments) replaces this one;
-// until then a draw is counted.
+// A character instance: one character definition placed in the world with
+// its own world matrix, stack of playing animation states (newest on top),
+// joint matrices, pose hooks, tracked trigger effects, attachment instances
+// and, optionally, a rag doll. Every constructed instance is listed once in
+// the global instance list. Main thread; the render thread reads the joint
+// matrices only through the frame's copies.
 #pragma once
+
+#include "davade/qocore/qolisttemplate.h"
+#include "davade/qomath/qotypes.h"
+#include "dovidaz/charsys/RagDoll.h"
 
 #include <cstdint>
 
-struct CharModel;
-struct QoMtx;
+class CharAnimEntry;
+class CharAttachment;
+class CharAttachmentInst;
+class CharDef;
+class CharInst;
+class PholmRagDoll;
+struct CharInstTrackingSFX;
+struct CharInstTrackingVFX;
+struct CharInstTrackingPTL;
+struct QoScene;
+
+// The root joint's transform as a state samples it.
+struct CharRootTransform {
+    QoVec position;
+    float rotation[4];  // quaternion x, y, z, w
+    QoVec scale;
+};
+
+// One playing animation of an instance.
+class CharAnimState {
+public:
+    // The defaults; the saved layer mask is the instance's (0 without one).
+    CharAnimState(CharInst* owner, CharAnimEntry* playedEntry, int32_t stateSerial);
+    virtual ~CharAnimState() = default;
+
+    // Copies the timing of another state (blend time, weight, no-blend-shape
+    // byte, frames, looped, progress, rate, lock frame, first update, cycle,
+    // speed scaled and loop count).
+    void CopyTiming(const CharAnimState& other);
+    // Refreshes rate, run velocity (unset components become 0), cycle, speed
+    // scaled and lock frame from the entry.
+    void ReloadFromEntry();
+    // One advance by dt seconds at the speed factor; 0 without an entry.
+    int32_t Advance(float dt, float speed);
+
+    int32_t serial;
+    CharAnimEntry* entry;
+    CharInst* instance;
+    uint32_t savedLayerMask;
+    float blendTime = 0.0f;
+    float weight = 1.0f;
+    uint8_t noBlendShapeBlending = 0;
+    float frame = 1.0f;
+    float previousFrame = 1.0f;
+    uint8_t looped = 0;
+    float progress = 0.0f;
+    float previousProgress = 0.0f;
+    float rate = 0.0f;
+    float lockFrame = 0.0f;
+    CharAnimState* newer = nullptr;
+    CharAnimState* older = nullptr;
+    CharRootTransform root;
+    CharRootTransform previousRoot;
+    float rootAngles[3] = {};
+    float previousRootAngles[3] = {};
+    QoVec rootDrift = {};
+    float rootYawDrift = 0.0f;
+    QoVec runVelocity = {};
+    uint8_t firstUpdate = 1;
+    uint8_t cycle = 0;
+    uint8_t speedScaled = 0;
+    int32_t loopCount = 0;
+    uint32_t firedTriggers = 0;
+};
+
+// Play flags of CharInst::PlayAnim.
+enum : uint32_t {
+    kCharPlayReplace = 0x1,
+    kCharPlayIgnoreLock = 0x2,
+    kCharPlayRestart = 0x4,
+    kCharPlayAtEnd = 0x20,
+    kCharPlayFreezeOld = 0x40,
+    kCharPlayLoop = 0x80,
+    kCharPlayNoSpeed = 0x100,
+};
 
 class CharInst {
 public:
-    // Draws the instance placed by the matrix; the last two arguments are
-    // passed as null. Returns 1 (0 without a matrix).
-    int32_t Render(const QoMtx* matrix, void* a, void* b);
+    class JointModifier;
+    class BlendShapeModifier;
+    static constexpr int32_t kModifierSlots = 32;
 
-    CharModel* model = nullptr;
+    // Constructor: the defaults, listed at the tail of the instance list,
+    // then Reset. Returns the instance.
+    CharInst* Init(CharDef* def, void* owner);
+    void Reset();
+    void Release();
+    // Destructor: Release, unlisted; the caller returns the memory with
+    // CharSysFreeInstance.
+    void Free();
+
+    QoScene* GetModel() const;
+    QoScene* GetModelAnyVariant() const;
+    const void* GetVariantAnim(const void* anim) const;
+
+    void AdvanceAnims(float dt, float speed);
+    int32_t ComputePose();
+    int32_t FireAnimTriggers();
+    // Draws the instance at the matrix (null: its own), then its mirrored
+    // copy when a mirror matrix is given. Returns the first draw's result.
+    int32_t Render(const QoMtx* world, const QoMtx* mirror, void* context);
+
+    void UpdateAttachments();
+    void RenderAttachments(const QoMtx* world);
+    int32_t AddAttachment(CharAttachment* attachment);
+    void ClearAttachments();
+    CMList<CharAttachmentInst*>& GetAttachmentList() { return attachments; }
+    CharAttachmentInst* FindAttachment(const char* name);
+
+    bool GetJointMatrix(int32_t locator, QoMtx* out) const;
+    bool GetJointSkinMatrix(int32_t joint, QoMtx* out) const;
+    struct EntryPoseArgs {
+        int32_t locator;
+        CharAnimEntry* entry;  // null: the newest state's
+        float frame;           // negative: the anim's last frame span
+        QoScene* target;
+    };
+    int32_t ApplyEntryPose(const EntryPoseArgs& args);
+    struct EntryPoseSceneArgs {
+        QoScene* target;
+        float frame;
+        CharAnimEntry* entry;
+    };
+    int32_t ApplyEntryPoseToScene(const EntryPoseSceneArgs& args);
+    int32_t UpdateRagDoll(void* physicsContext, QoMtx* joints);
+
+    // The anim-state stack.
+    bool PlayAnim(CharAnimEntry* entry, uint32_t flags);
+    bool PlayAnimByName(const char* action, uint32_t flags, const char* subAction);
+    bool PlayAnimById(int32_t action, uint32_t flags, int32_t variant);
+    static CharAnimState* PushAnimState(CharInst* instance, CharAnimEntry* entry);
+    void RemoveAnimState(CharAnimState* state);
+    void ClearAnimStates();
+    void CopyAnimStates(CharInst* other);
+    CharAnimState* GetOldestAnimState() const;
+    CharAnimState* GetBaseAnimState() const;
+    CharAnimState* GetNewestAnimState() const;
+    float GetBlendWeight() const;
+    float GetBlendTimeLeft() const;
+    bool IsBlending() const;
+
+    CharDef* definition = nullptr;
+    QoMtx world;
+    QoMtx previousWorld;
+    QoMtx* joints = nullptr;          // 16-aligned, jointCount entries
+    QoMtx* previousJoints = nullptr;  // 32-aligned
+    uint8_t poseValid = 0;
+    uint8_t historyValid = 0;
+    int32_t jointCount = 0;
+    int32_t modelVariant = 0;
+    int32_t drawnVariant = -1;
+    uint32_t viewStamps[3] = {};
+    float terrainRadius = 0.3f;
+    float terrainYScale = 1.0f;
+    QoVec terrainOffset = {};
+    float groundHeight = 0.0f;
+    CharAnimState* newestState = nullptr;
+    CharAnimState* oldestState = nullptr;
+    int32_t stateCount = 0;
+    int32_t stateSerial = 1;
+    QoVec rootMotion = {};
+    QoVec rootMotionWeight = {};
+    QoVec rootRotation = {};
+    QoVec rootRotationWeight = {};
+    uint8_t highlightRequest = 0;
+    int32_t highlightJoint = 0;
+    uint32_t layerMask = 1;
+    JointModifier* jointModifiers[kModifierSlots] = {};
+    int32_t jointModifierJoints[kModifierSlots];
+    int32_t jointModifierCount = 0;
+    BlendShapeModifier* blendShapeModifiers[kModifierSlots] = {};
+    int32_t blendShapeModifierCount = 0;
+    uint8_t mirroredDraw = 0;
+    CMList<CharInstTrackingSFX*> trackedSounds;
+    CMList<CharInstTrackingVFX*> trackedVisuals;
+    CMList<CharInstTrackingPTL*> trackedParticles;
+    void* owner = nullptr;
+    PholmRagDoll* ragDoll = nullptr;
+    RagDollState ragDollState;
+    float ragDollBlend = 0.0f;
+    const void* ragDollTargetAnim = nullptr;
+    CharAnimEntry* ragDollSourceEntry = nullptr;
+    CMList<CharAttachmentInst*> attachments;
+    int32_t* remap = nullptr;
+    int32_t remapCount = 0;
+    int32_t* secondRemap = nullptr;
+    int32_t secondRemapCount = 0;
+    uint8_t ownRemap = 0;
 };
+
+// Instance memory: one instance-sized block aligned to 16 from the character
+// system's instance pool, and its return.
+CharInst* CharSysAllocInstance();
+void CharSysFreeInstance(CharInst* instance);
+// Frees every listed instance and returns its block.
+void CharInst_FreeAll();
+// The physics context ComputePose hands to the rag-doll update.
+void CharSys_SetRagDollContext(void* context);
+// Arms a one-pose extra state for the next instance posed.
+void CharSys_SetOverrideAnim(const void* anim, const void* blendShapeAnim, float frame,
+                             float weight, uint32_t layerMask);
+int32_t CharSys_SetRootMotionToMatrix(int32_t* switchWord, int32_t value);
+uint8_t CharSys_GetRootMotionToMatrix();
+int32_t CharSys_SetRagDollDebug(int32_t* switchWord, int32_t value);
+// The shared default state the accessors return instead of null.
+CharAnimState* CharAnimState_Default();
 
 // The instance draws made so far and the last one's matrix.
 struct CharInstDrawRecord {

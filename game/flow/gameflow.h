@@ -9,6 +9,7 @@
 
 class EdStream;
 class ThingManager;
+struct AreaData;
 struct CharModelTable;
 struct GameObject;
 struct GizmoSet;
@@ -104,6 +105,57 @@ struct WorldInfo {
     int32_t frameCounter = 0;     // the level's frames; 0 on its first frame
     uint8_t hideSwitch = 0;       // set: hidden characters (flag bit 18) leave the camera
     QoVec cutLookPoints[2] = {};  // the points a camera cut follows
+
+    // ---- The level load's fields (WorldInfo_Load fills them) ----
+    char levelDir[128] = {};   // the level's folder below "levels\"
+    char levelPath[128] = {};  // folder and file stem; level files add an ending
+    uintptr_t arenaCursor = 0;  // next free byte of the level arena
+    uintptr_t arenaEnd = 0;     // end of the level arena
+    void* editorLink = nullptr;  // record whose world back-pointer the load sets
+    int32_t levelTextLength = 0;
+    int32_t loading = 0;
+    int32_t loaded = 0;
+    int32_t levelIndex = -1;
+    int32_t areaIndex = -1;
+    AreaData* area = nullptr;
+    QoScene* camScene = nullptr;
+    QoScene* screenScene = nullptr;
+    QoVec boundsMin = {};
+    QoVec boundsMax = {};
+    void* gameAnimSys = nullptr;
+    int32_t sceneBytes = 0;
+    int32_t terrainBytes = 0;
+    QoScene* iconScene = nullptr;
+    void* curios = nullptr;
+    void* charScenes = nullptr;
+    void* camSettings = nullptr;
+    GameObject* gameObjects = nullptr;
+    void* startSplines = nullptr;
+    void* cutscenes = nullptr;
+    void* lights = nullptr;
+    int32_t keyLightSlot = -1;
+    void* keyLight = nullptr;
+    void* gizFlow = nullptr;
+    int32_t aiDisabled = 0;
+    void* aiSys = nullptr;
+    void* aiPathControl = nullptr;
+    void* aiPathCnxHelpers = nullptr;
+    void* aiTriggerSets = nullptr;
+    void* climbHelpers = nullptr;
+    void* levelSfx = nullptr;
+    void* antinodes = nullptr;
+    void* critterPit = nullptr;
+    void* sceneOwner = nullptr;
+    void* dynamicLights = nullptr;
+    void* font2 = nullptr;
+    void* giz32 = nullptr;
+    void* builderLevel = nullptr;
+    uint8_t* builderSlotData = nullptr;
+    void* ledList = nullptr;
+    int32_t levelSceneSlot = -1;
+    int32_t camSceneSlot = -1;
+    int32_t ledId = -1;
+    void* zuboSets = nullptr;
 };
 
 // Entry `index` of the world's special table when it is there; null for a

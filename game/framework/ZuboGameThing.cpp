@@ -3,6 +3,7 @@
 #include "davade/pc/qogamepads.h"
 #include "davade/pc/qopad.h"
 #include "davade/qo3d/qotimebar.h"
+#include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qopath.h"
 #include "davade/qosound/qomusicplayer.h"

@@ -1,0 +1,119 @@
+// Character models: the skeleton a scene may carry with its joint-to-matrix
+// map, the joint entries of its locators, its mesh layers (skinned models),
+// its sub-models and variant table, and its mirror byte; the pose
+// accumulator that animations are sampled into; and the skinned draw of such
+// a scene.
+//
+// The record comes from the scene file and is checked when the scene is read:
+// a scene whose record is refused has no skeleton. Main thread only.
+#pragma once
+
+#include "davade/anim/qoskeleton.h"
+#include "davade/qo3d/qoposemtx.h"
+
+#include <cstdint>
+
+struct QoScene;
+struct QoSkinnedModel;
+
+// A locator's place in the skeleton: the joint it hangs from (255: the
+// model's root) and its offset from that joint.
+struct QoCharLocatorJoint {
+    uint8_t joint;
+    uint8_t spare[3];
+    QoMtx offset;
+};
+
+struct QoCharModel {
+    QoSkeleton skeleton;
+    // Per joint the index of its skinning matrix (255: none).
+    const uint8_t* jointToMatrix;
+    int32_t jointToMatrixCount;
+    // One entry per scene locator (the scene's locator count).
+    const QoCharLocatorJoint* locatorJoints;
+    int32_t locatorJointCount;
+    // The mesh layers, drawn by index.
+    const QoSkinnedModel* layers;
+    int32_t layerCount;
+    // The sub-models a variant selects (each a scene of its own).
+    QoScene** subModels;
+    int32_t subModelCount;
+    // The scene's own variant table: used when the word is at least 4 and
+    // the table is present.
+    int32_t variantTableWord;
+    const void* variantTable;
+    // Non-zero: the model draws mirrored.
+    uint8_t mirror;
+};
+
+// The scene's character model, null when it has no skeleton.
+QoCharModel* QoSceneCharModel(const QoScene* scene);
+// The skeleton's joint count, 0 without one.
+int32_t QoSceneJointCount(const QoScene* scene);
+// The skinning-matrix index of a joint: 255 for a joint beyond the map, one
+// the map gives none, or a scene without a skeleton.
+int32_t QoSceneJointMatrixIndex(const QoScene* scene, int32_t joint);
+// The joint entry of a locator, null for an index outside the scene's
+// locators or a scene without a skeleton.
+const QoCharLocatorJoint* QoSceneLocatorJoint(const QoScene* scene, int32_t locator);
+
+// True when the scene carries its own variant table (word at least 4 and
+// table present); variant selection and variant animations are then skipped.
+bool QoSceneHasVariantTable(const QoScene* scene);
+// The scene's sub-model of that index (the third argument is 0); the scene
+// itself for an index outside its sub-models.
+QoScene* QoSceneSelectVariant(QoScene* scene, int32_t variant, int32_t zero);
+
+// The pose accumulator: a pose on the frame scratch, sized by the pose
+// evaluator's joint count.
+struct QoPoseAccum {
+    QoAnimPose pose;
+};
+// Carves the accumulator's joint data from the frame scratch (a failed carve
+// leaves the pose with capacity 0, which samples nothing).
+void QoPoseAccumBegin(QoPoseAccum* acc);
+// Builds the model-space joint matrices of the scene's skeleton into `out`
+// (one per joint), calling the installed joint modifiers (QoAnimPoseOptions)
+// for the joints that have one, then clears them.
+void QoPoseAccumFinish(QoPoseAccum* acc, const QoScene* scene, QoMtx* out);
+// Releases the scratch.
+void QoPoseAccumEnd(QoPoseAccum* acc);
+
+// The locator's matrix in the model's space from the joint matrices: bit 0
+// of the result set on success.
+int32_t QoCharLocatorMatrix(const QoScene* scene, const QoCharLocatorJoint* entry,
+                            const QoMtx* joints, QoMtx* out);
+
+// Queues the skinned draw of the scene for the current view: layers are
+// 16-bit indices into the scene's layer table (out of range skipped; a null
+// list draws layer 0 alone), joints one model-space matrix per joint,
+// weights per listed layer a blend-shape weight array (or null). The
+// previous matrices give motion vectors. Returns the draw's result (non-zero
+// when anything was submitted).
+int32_t QoDrawSkinnedModel(QoScene* scene, const QoMtx* world, int32_t layerCount,
+                           const int16_t* layers, QoMtx* joints, const float* const* weights,
+                           int32_t zero, const QoMtx* prevWorld, const QoMtx* prevJoints);
+
+// The per-frame array of blend-shape weights of the listed layers from two
+// blend-shape animations (B weighted by weightB); null when neither exists or
+// the count is 0.
+const float* const* QoAnimBlendJointPoses(int32_t layerCount, const int16_t* layers,
+                                          const void* animA, float frameA, const void* animB,
+                                          float frameB, float weightB);
+
+// (QoRndrGetPostEffectFlag lives in qorndrswitch.h.)
+// The index of the view being drawn (0 to 2).
+int32_t QoRndrCurrentView();
+// The render view for which character draws keep no motion history; -1
+// until set.
+int32_t QoRndrGetReservedView();
+void QoRndrSetReservedView(int32_t view);
+// Character draws happen while this is set (1 at start).
+extern uint8_t QoRndrCharDrawSwitch;
+// The joint highlighted by the next skinned draw (its skinning-matrix index),
+// -1 none.
+extern int32_t QoRndrJointHighlight;
+// The material remap the following draws use; (0, null) clears it.
+void QoRndrSetMtlRemap(int32_t count, const int32_t* table);
+
+void QoCharModelResetForTests();
