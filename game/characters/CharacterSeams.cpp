@@ -87,3 +87,8 @@ void CharacterSeamsResetForTests() {
     Party_CopyValid = 0;
     Party_ResetSwitch = 0;
 }
+
+GameObject* GameObject_SysInit(uintptr_t*, uintptr_t) {
+    QoSeamCall("GameObject_SysInit");
+    return nullptr;
+}

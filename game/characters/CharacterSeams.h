@@ -85,3 +85,7 @@ void Game_LateFrameHook();
 int32_t Movie_Play(const char* name, float frameTime, float musicVolume, float soundVolume);
 
 void CharacterSeamsResetForTests();
+
+// The game-object records of a world from the region [*cursor, end): null
+// (the records are not built yet).
+GameObject* GameObject_SysInit(uintptr_t* cursor, uintptr_t end);

@@ -51,8 +51,6 @@ void SuperCounter_Serialise(EdStream* stream) {
 
 PholmWorld* WorldInfo_PhysicsWorld(WorldInfo*) { return nullptr; }
 
-void WorldInfo_InitOnce(uintptr_t*, uintptr_t) { QoSeamCall("WorldInfo_InitOnce"); }
-
 void GameCam_InitializePerm(uintptr_t*, uintptr_t) { QoSeamCall("GameCam_InitializePerm"); }
 
 void SuperCounter_Refresh(WorldInfo*) { QoSeamCall("SuperCounter_Refresh"); }
@@ -67,12 +65,6 @@ LevelData* Levels_Get(int32_t index) {
 
 AreaData* Areas_Get(int32_t index) {
     return Areas_List && index >= 0 && index < Areas_Count ? &Areas_List[index] : nullptr;
-}
-
-void Levels_DoChange(int32_t flag) {
-    QoSeamCall("Levels_DoChange");
-    ++Levels_DoChangeCalls;
-    Levels_DoChangeFlag = flag;
 }
 
 int32_t Levels_AreaEntryCheck() {

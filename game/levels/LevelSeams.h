@@ -15,8 +15,9 @@ class PholmWorld;
 struct LevelData;
 struct WorldInfo;
 
-// The one-time set-up of the world-info records, from the permanent region
-// [*cursor, end) (the cursor moves past what it takes: nothing yet).
+// The one-time set-up of the world-info records: the two records carved end
+// to end from the permanent region [*cursor, end) (16-byte aligned; nothing
+// carved, with a warning, when they do not fit). game/levels/LevelChange.cpp.
 void WorldInfo_InitOnce(uintptr_t* cursor, uintptr_t end);
 // The one-time set-up of the game cameras' permanent tables, from the same
 // region (nothing is carved yet).
@@ -91,7 +92,11 @@ extern int32_t Levels_ChangePending;
 // Abort the running stream; release the streamed world.
 void Levels_AbortStream();
 void Levels_ReleaseStreamedWorld();
-// The level change: recorded (the calls and the last flag), nothing loads.
+// The level change (game/levels/LevelChange.cpp): the renderer's device
+// states reset under an engine lock, the record chosen (Levels_ChooseWorld)
+// and prepared for the level last asked for, then WorldInfo_Load; the level
+// being loaded becomes -1 when the record cannot be prepared. The calls and
+// the last flag are counted.
 void Levels_DoChange(int32_t flag);
 extern int32_t Levels_DoChangeCalls;
 extern int32_t Levels_DoChangeFlag;

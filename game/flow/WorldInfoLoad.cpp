@@ -1,0 +1,862 @@
+#include "game/flow/WorldInfoLoad.h"
+
+#include "davade/pc/qoreport.h"
+#include "davade/qo3d/qofont.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qosceneload.h"
+#include "davade/qocore/qomem.h"
+#include "davade/qocore/qostr.h"
+#include "davade/qocore/qoutil.h"
+#include "davade/qofile/qofile.h"
+#include "davade/qofile/qofileload.h"
+#include "davade/qofile/qoheap.h"
+#include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Framework/FrameworkEvents.h"
+#include "dovidaz/Framework/ObjectEvents.h"
+#include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
+#include "game/characters/CharModels.h"
+#include "game/characters/CharTypes.h"
+#include "game/characters/CharacterSeams.h"
+#include "game/cutscenes/CutsceneSeams.h"
+#include "game/flow/AreaLoad.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/WorldInfoLoadSeams.h"
+#include "game/flow/gameflow.h"
+#include "game/framework/GameHelpers.h"
+#include "game/framework/ZuboGameFramework.h"
+#include "game/framework/ZuboGameThing.h"
+#include "game/levels/AreaList.h"
+#include "game/levels/LevelChange.h"
+#include "game/levels/LevelList.h"
+#include "game/levels/LevelSeams.h"
+#include "game/levels/leveldata.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+constinit int32_t WorldInfo_NullSceneCounter = 0;
+constinit float Game_InteractReachSq = 5.76f;
+constinit float Game_InteractReachSq2 = 11.52f;
+constinit int32_t Game_CharRecordsEnabled = 1;
+constinit const int16_t* WorldInfo_LastCharList = nullptr;
+
+namespace {
+
+constinit WorldInfoLoadTestPoint g_testPoint = nullptr;
+
+// Level flag bits the load reads (the level list's 64-bit numbering).
+enum : int32_t {
+    kBitPlay = 1,
+    kBitScene = 2,
+    kBitCurio = 25,
+    kBitOldAI = 46,
+    kBitQfrgIntro = 54,
+    kBitQfrgOutro = 55,
+};
+// Area flags the load reads.
+constexpr uint32_t kAreaFlagOverrideThings = 1u << 10;
+
+constexpr float kLevelGravity = -5.0f;
+constexpr float kReachVehicleSq = 23.04f;
+constexpr float kReachSq = 5.76f;
+constexpr int32_t kAIArenaBytes = 117760;
+constexpr int32_t kCharListMax = 1024;  // entries read from one character list
+
+bool WorldLoad_has(const WorldInfo* w, int32_t bit) { return LevelData_HasFlag(w->level, bit); }
+
+bool WorldLoad_isCutsceneType(const WorldInfo* w) {
+    return WorldLoad_has(w, kLevelBitIntro) || WorldLoad_has(w, kLevelBitMidtro) ||
+           WorldLoad_has(w, kLevelBitOutro);
+}
+
+bool WorldLoad_isCredits(const WorldInfo* w) { return QoStrICmp(w->level->file, "credits") == 0; }
+
+// Takes bytes from the arena at a multiple of align; null (nothing taken)
+// when they would pass arenaEnd.
+void* WorldLoad_reserve(WorldInfo* w, uint64_t bytes, uintptr_t align = 4) {
+    const uintptr_t at = (w->arenaCursor + align - 1) & ~(align - 1);
+    if (at < w->arenaCursor || at > w->arenaEnd || w->arenaEnd - at < bytes)
+        return nullptr;
+    w->arenaCursor = at + static_cast<uintptr_t>(bytes);
+    return reinterpret_cast<void*>(at);
+}
+
+void WorldLoad_align(WorldInfo* w) {
+    const uintptr_t at = (w->arenaCursor + 3) & ~uintptr_t(3);
+    if (at <= w->arenaEnd)
+        w->arenaCursor = at;
+}
+
+// A memory-report section on the arena cursor; opened only when its node
+// fits below arenaEnd, so that the report never writes past the arena.
+class WorldLoadSection {
+public:
+    WorldLoadSection(WorldInfo* w, const char* name) : world(w) {
+        const uintptr_t at =
+            (w->arenaCursor + alignof(QoMemTreeNode) - 1) & ~uintptr_t(alignof(QoMemTreeNode) - 1);
+        if (at >= w->arenaCursor && at <= w->arenaEnd &&
+            w->arenaEnd - at >= QoMemSectionNodeSize(name))
+            open = QoMemSectionBegin(&g_qoMemTree, name, &w->arenaCursor) != nullptr;
+    }
+    ~WorldLoadSection() { Close(); }
+    void Close() {
+        if (open)
+            QoMemSectionEnd(&g_qoMemTree, &world->arenaCursor);
+        open = false;
+    }
+    WorldLoadSection(const WorldLoadSection&) = delete;
+    WorldLoadSection& operator=(const WorldLoadSection&) = delete;
+
+private:
+    WorldInfo* world;
+    bool open = false;
+};
+
+struct WorldLoadProfile {
+    explicit WorldLoadProfile(const char* label) { QoProfileBegin(label); }
+    ~WorldLoadProfile() { QoProfileEnd(); }
+};
+
+// A scene file loaded into the arena through a bounded descriptor.
+QoScene* WorldLoad_scene(WorldInfo* w, const char* file) {
+    WorldLoadSection section(w, file);
+    const QoAllocDesc desc = QoAllocatorArena(&w->arenaCursor, w->arenaEnd);
+    return QoSceneLoadNamed(file, &desc);
+}
+
+// The load's own state between steps.
+struct WorldLoad {
+    WorldInfo* w;
+    char* buffer = nullptr;  // the level text buffer
+    uintptr_t savedEnd = 0;
+    int32_t archivePlaced = 0;
+    bool nullScene = false;
+    bool noCamScene = true;
+    bool contextPushed = false;
+    char baseName[128] = {};
+    WorldLoadSection* levelBuffer = nullptr;
+};
+
+void WorldLoad_text(const WorldLoad& s, const char* section) {
+    Level_ReadSection(s.w, section, s.buffer);
+}
+
+// ---- Steps -------------------------------------------------------------------
+
+void WorldLoad_copyCharModels(WorldInfo* w) {
+    WorldLoadSection section(w, "APICHARACTERSYS buffer copies");
+    w->charModels = nullptr;
+    const CharModelTable* global = CharModels_GetGlobal();
+    if (!global || global->typeCount < 0 || global->modelCapacity < 0)
+        return;
+    const uintptr_t start = w->arenaCursor;
+    auto* copy = static_cast<CharModelTable*>(WorldLoad_reserve(w, sizeof(CharModelTable), 16));
+    auto* models = static_cast<CharModel*>(
+        WorldLoad_reserve(w, uint64_t(global->modelCapacity) * sizeof(CharModel)));
+    auto* slots =
+        static_cast<int16_t*>(WorldLoad_reserve(w, uint64_t(global->typeCount) * sizeof(int16_t)));
+    auto* types = static_cast<CharTypeInfo*>(
+        WorldLoad_reserve(w, uint64_t(global->typeCount) * sizeof(CharTypeInfo)));
+    if (!copy || !models || !slots || !types) {
+        w->arenaCursor = start;
+        return;
+    }
+    *copy = *global;
+    if (global->models)
+        std::memcpy(models, global->models, size_t(global->modelCapacity) * sizeof(CharModel));
+    if (global->slotOfType)
+        std::memcpy(slots, global->slotOfType, size_t(global->typeCount) * sizeof(int16_t));
+    if (global->types)
+        std::memcpy(static_cast<void*>(types), global->types,
+                    size_t(global->typeCount) * sizeof(CharTypeInfo));
+    copy->models = models;
+    copy->slotOfType = slots;
+    copy->types = types;
+    w->charModels = copy;
+}
+
+// Entries of a character list ({type, extra}, ended by type -1).
+int32_t WorldLoad_listLength(const void* list) {
+    const auto* e = static_cast<const int16_t*>(list);
+    int32_t n = 0;
+    while (e && n < kCharListMax && e[2 * n] != -1)
+        ++n;
+    return n;
+}
+
+bool WorldLoad_listHas(const void* list, int16_t type) {
+    const auto* e = static_cast<const int16_t*>(list);
+    const int32_t n = WorldLoad_listLength(list);
+    for (int32_t i = 0; i < n; ++i)
+        if (e[2 * i] == type)
+            return true;
+    return false;
+}
+
+CharModelRequest* WorldLoad_charList(WorldInfo* w) {
+    const LevelData* level = w->level;
+    const AreaData* current = Areas_Get(currentAreaIndex);
+    const void* lists[3] = {};
+    bool builder = false;
+    const AreaData* main = nullptr;
+    if (WorldLoad_has(w, kLevelBitBuiltByBuilder) && current &&
+        !(current->flags & kAreaFlagBuilder)) {
+        builder = true;
+        main = Areas_FindByMainLevel(w->levelIndex);
+        if (main) {
+            lists[0] = main->playerList;
+            lists[1] = main->residentList;
+        }
+    } else {
+        lists[0] = level->playerList;
+        lists[1] = level->residentList;
+        lists[2] = level->cutsceneList;
+    }
+    int32_t total = 0;
+    for (const void* list : lists)
+        total += WorldLoad_listLength(list);
+    auto* out = static_cast<CharModelRequest*>(
+        WorldLoad_reserve(w, uint64_t(total + 1) * sizeof(CharModelRequest)));
+    if (!out)
+        return nullptr;
+    int32_t n = 0;
+    for (const void* list : lists) {
+        const auto* e = static_cast<const int16_t*>(list);
+        const int32_t count = WorldLoad_listLength(list);
+        for (int32_t i = 0; i < count; ++i) {
+            const int16_t type = e[2 * i];
+            if (builder &&
+                (WorldLoad_listHas(current->playerList, type) ||
+                 WorldLoad_listHas(current->residentList, type) || CharList_IsExcluded(type)))
+                continue;
+            std::memcpy(&out[n++], &e[2 * i], sizeof(CharModelRequest));
+        }
+    }
+    out[n] = CharModelRequest{-1, 0, 0};
+    return out;
+}
+
+void WorldLoad_bounds(WorldInfo* w) {
+    const QoScene* scene = w->levelScene;
+    if (!scene || !scene->draw || !scene->draw->instances || scene->draw->instanceCount <= 0)
+        return;
+    QoVec lo = scene->draw->instances[0].boundsMin;
+    QoVec hi = scene->draw->instances[0].boundsMax;
+    for (int32_t i = 1; i < scene->draw->instanceCount; ++i) {
+        const QoSceneInstance& in = scene->draw->instances[i];
+        lo = QoVec{std::min(lo.x, in.boundsMin.x), std::min(lo.y, in.boundsMin.y),
+                   std::min(lo.z, in.boundsMin.z)};
+        hi = QoVec{std::max(hi.x, in.boundsMax.x), std::max(hi.y, in.boundsMax.y),
+                   std::max(hi.z, in.boundsMax.z)};
+    }
+    w->boundsMin = lo;
+    w->boundsMax = hi;
+}
+
+void WorldLoad_scenes(WorldLoad& s) {
+    WorldInfo* w = s.w;
+    const uintptr_t before = w->arenaCursor;
+    if (WorldLoad_has(w, kBitScene)) {
+        WorldLoad_align(w);
+        const char* base = w->levelPath;
+        if (WorldLoad_has(w, kLevelBitStatus))
+            if (const char* status = Hud_StatusSceneName(w->area))
+                base = status;
+        std::snprintf(s.baseName, sizeof(s.baseName), "%s", base);
+        char file[160];
+        std::snprintf(file, sizeof(file), "%s.gsc", s.baseName);
+        w->levelScene = WorldLoad_scene(w, file);
+        if (!w->levelScene && WorldLoad_has(w, kLevelBitBuiltByBuilder)) {
+            w->levelScene = WorldLoad_scene(w, "levels\\Null\\NULL.GSC");
+            s.nullScene = w->levelScene != nullptr;
+        }
+        if (w->levelScene) {
+            GUI_PointSceneRef(file, w->levelScene);
+            Scene_ResetAnimatedInstances(w->levelScene);
+            WorldLoad_bounds(w);
+        }
+        if (!s.noCamScene) {
+            std::snprintf(file, sizeof(file), "%s_cam.gsc", s.baseName);
+            w->camScene = WorldLoad_scene(w, file);
+        }
+    } else {
+        std::snprintf(s.baseName, sizeof(s.baseName), "%s", w->levelPath);
+    }
+    w->sceneBytes = int32_t(w->arenaCursor - before);
+}
+
+void WorldLoad_sceneEntries(WorldLoad& s) {
+    WorldInfo* w = s.w;
+    if (!WorldLoad_has(w, kBitScene))
+        s.nullScene = true;
+    char name[kLevelEditorSlotNameSize];
+    char file[160];
+    if (s.nullScene) {
+        std::snprintf(name, sizeof(name), "%s_scene_%d_%d", "NULL", w->levelIndex,
+                      WorldInfo_NullSceneCounter++);
+        std::snprintf(file, sizeof(file), "%s", "levels\\Null\\NULL.GSC");
+    } else {
+        std::snprintf(name, sizeof(name), "%s_scene", w->level->file);
+        std::snprintf(file, sizeof(file), "%s.gsc", w->levelPath);
+    }
+    ObjectCreateArgs args{2, -1, nullptr};
+    SceneAddRequest request{name,
+                            w->levelScene ? file : "temp_scene",
+                            w->levelScene,
+                            nullptr,
+                            0,
+                            nullptr,
+                            w->thingManager,
+                            &args,
+                            0.0f};
+    w->levelSceneSlot = g_levelEditor.AddScene(request);
+    if (auto* owner = static_cast<LevelSceneOwner*>(w->sceneOwner))
+        owner->editorSlot = w->levelSceneSlot;
+    if (w->camScene) {
+        std::snprintf(name, sizeof(name), "%s_cam", w->level->file);
+        std::snprintf(file, sizeof(file), "%s_cam.gsc", s.baseName);
+        SceneAddRequest cam{name,  file, w->camScene, nullptr, 0, nullptr, w->thingManager,
+                            &args, 0.0f};
+        w->camSceneSlot = g_levelEditor.AddScene(cam);
+    }
+}
+
+void WorldLoad_editorFile(WorldLoad& s) {
+    WorldInfo* w = s.w;
+    char lighting[160];
+    std::snprintf(lighting, sizeof(lighting), "%s_LIGHTING.LED", w->levelPath);
+    const char* path = w->levelPath;
+    if (WorldLoad_has(w, kLevelBitBuiltByBuilder) && s.nullScene && !QoFileExistsBool(lighting))
+        path = "levels\\Null\\Null";
+    LevelEditor_SetOldAI(g_levelEditor.editMode || WorldLoad_has(w, kBitOldAI) ? 1 : 0);
+    WorldLoadSection section(w, "theLevelEditor.PreLoad");
+    auto* list = g_levelEditor.ListLayerFiles(path, &w->arenaCursor, w->arenaEnd);
+    w->ledList = list;
+    if (list) {
+        ObjectCreateArgs args{2, -1, nullptr};
+        int32_t slot = -1;
+        w->ledId = g_levelEditor.LoadFile(*list, w->thingManager, &args, 1, &slot);
+    }
+    g_levelEditor.currentSceneSlot = w->ledId;
+}
+
+void WorldLoad_ai(WorldInfo* w) {
+    w->aiDisabled = WorldLoad_has(w, kBitPlay) && !WorldLoad_isCutsceneType(w) ? 0 : 1;
+    if (GameVariant == kGameVariantTavi2 && WorldLoad_has(w, kLevelBitTitles))
+        w->aiDisabled = 0;
+    if (w->aiDisabled)
+        return;
+    WorldLoad_align(w);
+    {
+        WorldLoadSection section(w, "AISysLoad");
+        w->aiSys = AISysLoad(w, &w->arenaCursor, &w->arenaEnd);
+    }
+    w->aiPathControl = nullptr;  // the path control record comes with the AI system
+    {
+        WorldLoadSection section(w, "AIPathCnxHelperSysCreate");
+        w->aiPathCnxHelpers = AIPathCnxHelperSysCreate(&w->arenaCursor, &w->arenaEnd, 64);
+    }
+    {
+        WorldLoadSection section(w, "AITriggerSetSysCreate");
+        w->aiTriggerSets = AITriggerSetSysCreate(&w->arenaCursor, &w->arenaEnd);
+    }
+    AI_RegisterNamedObjects(w);
+    {
+        WorldLoadSection section(w, "CreateClimbHelperSys");
+        w->climbHelpers =
+            CreateClimbHelperSys(w, &w->arenaCursor, &w->arenaEnd, w->level->maxClimbObjects);
+    }
+    (void)kAIArenaBytes;
+}
+
+// Objects the load took from pools, given back when it is abandoned.
+void WorldLoad_dropPooled(WorldInfo* w) {
+    if (w->levelSceneSlot >= 0)
+        g_levelEditor.RemoveScene(w->levelSceneSlot, nullptr);
+    if (w->camSceneSlot >= 0)
+        g_levelEditor.RemoveScene(w->camSceneSlot, nullptr);
+    w->levelSceneSlot = w->camSceneSlot = -1;
+    if (Game_Pool && w->gameAnimSys)
+        Game_Pool->FreeMem(w->gameAnimSys, sizeof(GameAnimSys));
+    if (Game_Pool && w->sceneOwner)
+        Game_Pool->FreeMem(w->sceneOwner, sizeof(LevelSceneOwner));
+    w->gameAnimSys = w->sceneOwner = nullptr;
+    if (w->thingManager) {
+        if (g_thingMetaManager)
+            g_thingMetaManager->RemoveManager(w->thingManager);
+        delete w->thingManager;
+        w->thingManager = nullptr;
+    }
+}
+
+void WorldLoad_close(WorldLoad& s) {
+    if (s.levelBuffer)
+        s.levelBuffer->Close();
+    QoProfileEnd();
+    if (Game_Pool && s.buffer)
+        Game_Pool->FreeMem(s.buffer, kLevelTextBufferSize);
+    s.buffer = nullptr;
+}
+
+// The abort test after a step: on a set flag the load ends here.
+bool WorldLoad_aborted(WorldLoad& s, int32_t step) {
+    if (g_testPoint)
+        g_testPoint(step);
+    if (!WorldInfo_IsLoadAborted())
+        return false;
+    WorldInfo* w = s.w;
+    if (s.archivePlaced) {
+        w->arenaEnd = s.savedEnd;
+        s.archivePlaced = 0;
+    }
+    WorldLoad_dropPooled(w);
+    WorldInfo_Reset(w);
+    w->loading = 0;
+    Levels_Current = -1;
+    Levels_Loading = -1;
+    if (s.contextPushed && Game_Pool)
+        Game_Pool->PopContext(false, false);
+    WorldLoad_close(s);
+    return true;
+}
+
+}  // namespace
+
+void WorldInfoLoadSetTestPointForTests(WorldInfoLoadTestPoint hook) { g_testPoint = hook; }
+
+void WorldInfo_Load(WorldInfo* world) {
+    if (!world || !world->level)
+        return;
+    WorldInfo* w = world;
+    LevelData* level = w->level;
+    WorldLoad s{w};
+#define WORLD_LOAD_TEST(step)       \
+    if (WorldLoad_aborted(s, step)) \
+        return;
+
+    // 1-4: opening.
+    w->loading = 1;
+    if (!Game_BackgroundLoading && Game_Pool)
+        s.contextPushed = Game_Pool->PushContext(level->file) < MemoryManager::kMaxContexts;
+    QoProfileBegin("WorldInfo_Load");
+    s.buffer =
+        Game_Pool ? static_cast<char*>(Game_Pool->AllocMem(kLevelTextBufferSize, 16)) : nullptr;
+    if (auto* link = static_cast<WorldEditorLink*>(w->editorLink))
+        link->world = w;
+    WorldLoadSection levelBuffer(w, "Level Buffer");
+    s.levelBuffer = &levelBuffer;
+    if (WorldLoad_has(w, kLevelBitBuiltByBuilder))
+        BuilderEditor_PrepareWorld(w);
+    if (w->builderSlotData)
+        if (const uint8_t* record = BuilderEditor_SlotRecord(w))
+            std::memcpy(w->builderSlotData, record, 2);
+    s.savedEnd = w->arenaEnd;
+    WORLD_LOAD_TEST(4)
+
+    // 5: the packed level text at the top of the arena.
+    if (QoFileGetPackedNames()) {
+        const char* pak = "levels\\LEVELSTXT.pak";
+        const int64_t size = QoFileSize(pak);
+        if (size >= 1 && size <= INT32_MAX - 16 && w->arenaEnd >= w->arenaCursor &&
+            uint64_t(size) + 16 <= w->arenaEnd - w->arenaCursor) {
+            const uintptr_t lowered = w->arenaEnd - uintptr_t(size) - 16;
+            void* at = reinterpret_cast<void*>((lowered + 15) & ~uintptr_t(15));
+            if (QoFileLoad(pak, at, int32_t(size)) != 0) {
+                w->arenaEnd = lowered;
+                s.archivePlaced = 1;
+                LevelText_UseArchive(at, int32_t(size));
+            }
+        }
+    }
+    WORLD_LOAD_TEST(5)
+
+    // 6: the level thing manager.
+    w->thingManager = new ThingManager(w->levelPath, kThingManagerLevel);
+    if (w->thingManager) {
+        w->thingManager->ownerWorld = w;
+        Framework_CreateLevelManagers(w->thingManager);
+    }
+    WORLD_LOAD_TEST(6)
+
+    {  // 7
+        WorldLoadSection section(w, "ZuboSetCollection_LevelLoadZuboSets");
+        WorldLoadProfile profile("ZuboSetCollection_LevelLoadZuboSets");
+        char file[160];
+        std::snprintf(file, sizeof(file), "%s\\ZuboSets.txt", w->levelDir);
+        w->zuboSets = ZuboSetCollection_LevelLoadZuboSets(w, file, s.archivePlaced, &w->arenaCursor,
+                                                          &w->arenaEnd);
+    }
+    WORLD_LOAD_TEST(7)
+
+    // 8: physics.
+    Physics_InstallCollisionCallback(w);
+    LevelPhysics_SetGravity(w, kLevelGravity);
+    if (w->thingManager && w->thingManager->GetAIManager() &&
+        (g_levelEditor.editMode || WorldLoad_has(w, kBitOldAI)))
+        AIManager_SetOldAI(w->thingManager->GetAIManager(), 1);
+    WORLD_LOAD_TEST(8)
+
+    WorldLoad_copyCharModels(w);  // 9
+    WORLD_LOAD_TEST(9)
+
+    // 10
+    RigidObjects_SetCreationTag(3);
+    if (w->thingManager) {
+        w->thingManager->updateSuspended = 0;
+        w->thingManager->renderSuspended = 0;
+        if (g_thingMetaManager)
+            g_thingMetaManager->AddManager(w->thingManager);
+    }
+    w->levelSceneSlot = w->camSceneSlot = w->ledId = -1;
+    if (Game_Pool)
+        if (void* block = Game_Pool->AllocMem(sizeof(LevelSceneOwner), 4))
+            w->sceneOwner = new (block) LevelSceneOwner{-1, w, 0};
+    WORLD_LOAD_TEST(10)
+
+    {  // 11
+        WorldLoadSection section(w, "Level_LoadConfigFile");
+        Level_ReadConfigText(w, s.buffer);
+    }
+    WORLD_LOAD_TEST(11)
+
+    const CharModelRequest* charList = WorldLoad_charList(w);  // 12
+    WorldInfo_LastCharList = reinterpret_cast<const int16_t*>(charList);
+    WORLD_LOAD_TEST(12)
+
+    if (charList && w->charModels) {  // 13
+        WorldLoadSection section(w, "LoadLevelData_LoadCharacterModels");
+        const uintptr_t room = w->arenaEnd > w->arenaCursor ? w->arenaEnd - w->arenaCursor : 0;
+        const int32_t budget = room > uintptr_t(INT32_MAX) ? INT32_MAX : int32_t(room);
+        APILoadCharacterModels(w->charModels, charList, 2, &w->arenaCursor, budget, 0, 0, 0,
+                               nullptr);
+    }
+    WORLD_LOAD_TEST(13)
+
+    if (w->levelTextLength >= 1) {  // 14
+        WorldLoadSection section(w, "Level_LoadConfigFile");
+        Level_ParseConfig(w, level, s.buffer);
+    }
+    WORLD_LOAD_TEST(14)
+
+    s.noCamScene = !(WorldLoad_has(w, kBitPlay) && !WorldLoad_isCutsceneType(w));  // 15
+    WORLD_LOAD_TEST(15)
+
+    WorldLoad_scenes(s);  // 16
+    WORLD_LOAD_TEST(16)
+
+    {  // 17
+        WorldLoadSection section(w, "LoadTerrainFile");
+        const uintptr_t before = w->arenaCursor;
+        LoadTerrainFile(w);
+        w->terrainBytes = int32_t(w->arenaCursor - before);
+    }
+    WORLD_LOAD_TEST(17)
+
+    WorldLoad_sceneEntries(s);  // 18, 19
+    WORLD_LOAD_TEST(18)
+    WORLD_LOAD_TEST(19)
+
+    if (WorldLoad_isCredits(w)) {  // 20
+        WorldLoadSection section(w, "Credits_LoadImages");
+        Credits_LoadImages(w);
+    }
+    WORLD_LOAD_TEST(20)
+
+    if (Game_Pool)  // 21
+        if (void* block = Game_Pool->AllocMem(sizeof(GameAnimSys), 4))
+            w->gameAnimSys = new (block) GameAnimSys{static_cast<LevelSceneOwner*>(w->sceneOwner)};
+    WORLD_LOAD_TEST(21)
+
+    {  // 22
+        WorldLoadSection section(w, "Particles_Load");
+        Particles_Load(w, nullptr, 400, 157);
+    }
+    WORLD_LOAD_TEST(22) {  // 23
+        WorldLoadSection section(w, "LoadPartFile");
+        char file[160];
+        std::snprintf(file, sizeof(file), "%s.par", w->levelPath);
+        LoadPartFile(w, file);
+    }
+    WORLD_LOAD_TEST(23)
+
+    {  // 24
+        FrameworkLevelEventData record{};
+        record.eventId = kLevelScenesLoadedEvent;
+        record.channelMask = 0xFFFFFFFFu;
+        record.managerId = -1;
+        record.payload = reinterpret_cast<uintptr_t>(w->thingManager);
+        record.levelFolder = s.baseName;
+        FrameworkSendEvent(kLevelScenesLoadedEvent, &record);
+    }
+    WORLD_LOAD_TEST(24)
+
+    WorldLoad_editorFile(s);  // 25, 26
+    WORLD_LOAD_TEST(25)
+    WORLD_LOAD_TEST(26)
+
+    if (Game_ProjectileTypesSwitch) {  // 27
+        BoltTypes_LoadLayer("Stuff\\BoltTypes.txt");
+        char file[200];
+        if (const AreaData* area = Areas_Get(currentAreaIndex)) {
+            std::snprintf(file, sizeof(file), "levels\\%s\\BoltTypes.txt", area->dir);
+            BoltTypes_LoadLayer(file);
+        }
+        std::snprintf(file, sizeof(file), "%s\\BoltTypes.txt", w->levelDir);
+        BoltTypes_LoadLayer(file);
+        BoltTypes_Finalise();
+    }
+    WORLD_LOAD_TEST(27)
+
+    {  // 28
+        WorldLoadSection section(w, "GameAntinode_CreateSys");
+        w->antinodes =
+            GameAntinode_CreateSys(w, &w->arenaCursor, &w->arenaEnd, level->maxGameAntinodes);
+    }
+    WORLD_LOAD_TEST(28) {  // 29
+        WorldLoadSection section(w, "CreateGizmoSys");
+        w->gizmos = static_cast<GizmoSet*>(CreateGizmoSys(w, &w->arenaCursor, &w->arenaEnd));
+    }
+    WORLD_LOAD_TEST(29) {  // 30
+        WorldLoadSection section(w, "DynamicLights_ReserveBufferSpace");
+        w->dynamicLights = DynamicLights_ReserveBufferSpace(w, 8, &w->arenaCursor, &w->arenaEnd);
+    }
+    WORLD_LOAD_TEST(30) {  // 31
+        WorldLoadSection section(w, "LoadEditorSplines");
+        char file[160];
+        std::snprintf(file, sizeof(file), "%s%s", w->levelPath, ".spl");
+        LoadEditorSplines(w, file, &w->arenaCursor, &w->arenaEnd);
+    }
+    WORLD_LOAD_TEST(31)
+
+    // 32: icons.
+    if ((WorldLoad_has(w, kLevelBitTitles) || WorldLoad_has(w, kLevelBitHub) ||
+         WorldLoad_has(w, kLevelBitStatus)) &&
+        !Icons_HeldElsewhere()) {
+        const char* icons = "stuff\\icons\\icons_all.gsc";
+        w->iconScene = WorldLoad_scene(w, icons);
+        if (GameVariant == kGameVariantTavi2 && WorldLoad_has(w, kLevelBitTitles)) {
+            SceneAddRequest request{"BigIconScene", icons,   w->iconScene, nullptr, 0,
+                                    nullptr,        nullptr, nullptr,      0.0f};
+            g_levelEditor.AddScene(request);
+        }
+    }
+    WORLD_LOAD_TEST(32)
+
+    LevelResources_FillSlots(w);  // 33
+    if (w->levelTextLength >= 1)
+        WorldLoad_text(s, "flock_extras");
+    WORLD_LOAD_TEST(33)
+
+    w->giz32 = WorldLoad_reserve(w, 32);  // 34
+    {
+        WorldLoadSection section(w, "LoadGizmoSys");
+        LoadGizmoSys(w);
+    }
+    GizmoHack_ReadSection(w, s.buffer);
+    WORLD_LOAD_TEST(34)
+
+    // 35: curios.
+    const bool attract = g_attract.attractMode != 0;
+    if (WorldLoad_has(w, kLevelBitHub) && WorldLoad_has(w, kBitCurio)) {
+        if (!attract) {
+            WorldLoadSection section(w, "Hub_LoadAndFixUpCurios");
+            Hub_LoadAndFixUpCurios(w);
+        }
+    } else if (WorldLoad_has(w, kLevelBitStatus) && w->area && !attract &&
+               (w->area->flags & kAreaFlagCurio)) {
+        WorldLoadSection section(w, "Curio_Load");
+        Curio_Load(w, 0);
+    }
+    WORLD_LOAD_TEST(35)
+
+    {  // 36
+        WorldLoadProfile profile("WorldInfo_Load - cutscenes");
+        {
+            WorldLoadSection section(w, "CutScenes_LoadCommonObjectScenes");
+            CutScenes_LoadCommonObjectScenes(w);
+        }
+        WorldLoadSection section(w, "CutScenes_Load");
+        (void)kAreaFlagOverrideThings;
+        w->cutscenes = CutScenes_Load(w, s.buffer, &w->arenaCursor, &w->arenaEnd);
+    }
+    WORLD_LOAD_TEST(36)
+
+    {  // 37
+        WorldLoadProfile profile("WorldInfo_Load - CharScenes");
+        const int32_t types = w->charModels ? w->charModels->typeCount : 0;
+        w->charScenes = types > 0 ? WorldLoad_reserve(w, uint64_t(types) * sizeof(void*)) : nullptr;
+        if (w->charScenes)
+            std::memset(w->charScenes, 0, size_t(types) * sizeof(void*));
+        WorldLoadSection section(w, "CharScenes_LevelLoad");
+        CharScenes_LevelLoad(w);
+    }
+    WORLD_LOAD_TEST(37)
+
+    if (!s.noCamScene)  // 38
+        w->camSettings = CamSettings_Build(w, w->camScene ? w->camScene : w->levelScene,
+                                           &w->arenaCursor, w->arenaEnd);
+    w->startSplines = StartSplines_Build(w);
+    WORLD_LOAD_TEST(38)
+
+    // 39: the level-text sections.
+    if (w->levelTextLength >= 1) {
+        for (const char* section :
+             {"levelafterload", "equivalentobjects", "faders", "CharPlatforms", "grabbers",
+              "pulses", "backdrop", "specialcurios", "lightning", "builderTerrain", "FOGEXCLUSION",
+              "unnamed section", "gateraces"})
+            WorldLoad_text(s, section);
+    } else {
+        WorldLoad_text(s, "builderTerrain");
+    }
+    WORLD_LOAD_TEST(39)
+
+    CrackEffects_Prepare(w);  // 40
+    WORLD_LOAD_TEST(40)
+
+    if (WorldLoad_has(w, kLevelBitBuiltByBuilder)) {  // 41
+        WorldLoadProfile profile("theBuilderEditor->ConfigurePieces");
+        BuilderEditor_ConfigurePieces(w, s.archivePlaced);
+    }
+    WORLD_LOAD_TEST(41)
+
+    if (s.archivePlaced) {  // 42
+        w->arenaEnd = s.savedEnd;
+        s.archivePlaced = 0;
+    }
+    WORLD_LOAD_TEST(42)
+
+    if (w->camSettings && w->levelTextLength >= 1)  // 43
+        WorldLoad_text(s, "socks");
+    WORLD_LOAD_TEST(43)
+
+    if (w->area && (w->area->flags & kAreaFlagVehicle) && (w->area->flags & kAreaFlagBonus) &&
+        !WorldLoad_isCutsceneType(w) && !WorldLoad_has(w, kLevelBitStatus)) {  // 44
+        WorldLoadSection section(w, "CharacterCurios_Load");
+        CharacterCurios_Load(w);
+    }
+    WORLD_LOAD_TEST(44)
+
+    if (WorldLoad_has(w, kLevelBitStatus) || WorldLoad_isCredits(w)) {  // 45
+        WorldLoadSection section(w, "stuff\\text\\font2");
+        w->font2 = QoQFntLoad("stuff\\text\\font2", nullptr, &w->arenaCursor, w->arenaEnd);
+    }
+    WORLD_LOAD_TEST(45)
+
+    {  // 46
+        const char* screen = nullptr;
+        char file[200];
+        if (WorldLoad_has(w, kLevelBitTitles)) {
+            if (const char* path = Titles_PicturePath()) {
+                std::snprintf(file, sizeof(file), "%s.gsc", path);
+                screen = file;
+            }
+        } else if (attract && WorldLoad_has(w, kLevelBitStatus)) {
+            if (const char* name = AttractScreen_Name()) {
+                std::snprintf(file, sizeof(file), "stuff\\demoscreen\\%s.gsc", name);
+                screen = file;
+            }
+        }
+        w->screenScene = screen ? WorldLoad_scene(w, screen) : nullptr;
+    }
+    WORLD_LOAD_TEST(46)
+
+    if (level == Levels_HubLevel) {  // 47
+        WorldLoadProfile profile("theGWizMenu->LoadFrontend");
+        GWizMenu_LoadFrontend();
+    }
+    {
+        WorldLoadSection section(w, "LoadGrassFile");
+        LoadGrassFile(w);
+    }
+    WORLD_LOAD_TEST(47)
+
+    WorldLoad_ai(w);  // 48
+    WORLD_LOAD_TEST(48)
+
+    // 49: reach and game objects.
+    Game_InteractReachSq =
+        w->area && (w->area->flags & kAreaFlagVehicle) ? kReachVehicleSq : kReachSq;
+    Game_InteractReachSq2 = 2.0f * Game_InteractReachSq;
+    w->gameObjects = nullptr;
+    if (Game_CharRecordsEnabled) {
+        WorldLoadSection section(w, "GameObject_SysInit");
+        w->gameObjects = GameObject_SysInit(&w->arenaCursor, w->arenaEnd);
+    }
+    WORLD_LOAD_TEST(49)
+
+    // 50: lights.
+    w->keyLightSlot = -1;
+    w->keyLight = nullptr;
+    if (WorldLoad_has(w, kBitScene)) {
+        WorldLoadSection section(w, "LoadLights");
+        w->lights = LoadLights(
+            w, WorldLoad_has(w, kLevelBitTitles) ? "levels\\titles\\titles" : w->levelPath);
+    }
+    WORLD_LOAD_TEST(50)
+
+    if (w->levelTextLength >= 1) {  // 51
+        WorldLoad_text(s, "rippleeffects");
+        WorldLoad_text(s, "unnamed section");
+        WorldLoad_text(s, "terrain");
+    }
+    WORLD_LOAD_TEST(51)
+
+    GizmoSet_AfterLoad(w);  // 52
+    WORLD_LOAD_TEST(52) {   // 53
+        WorldLoadSection section(w, "LoadGizFlow");
+        char file[160];
+        std::snprintf(file, sizeof(file), "%s.git", w->levelPath);
+        w->gizFlow = LoadGizFlow(w, file);
+    }
+    WORLD_LOAD_TEST(53) {  // 54
+        WorldLoadSection section(w, "LoadSpecialSfxFile_Paged");
+        w->levelSfx = LoadSpecialSfxFile_Paged(w, &w->arenaCursor, &w->arenaEnd);
+    }
+    WORLD_LOAD_TEST(54)
+    if (LevelCallback init = level->callbacks[1]) {  // 55
+        WorldLoadSection section(w, "Level-specific initialisation");
+        init(w);
+    }
+    WORLD_LOAD_TEST(55)
+    if (GameVariant == kGameVariantTavi2) {  // 56
+        WorldLoadSection section(w, "CritterPit_Load");
+        CritterPit_Load(w);
+    }
+    WORLD_LOAD_TEST(56)
+
+    // 57: the final group.
+    Level_FinalAfterLoad(w);
+    {
+        WorldLoadSection section(w, "ZuboProgressAllocateProgress");
+        ZuboProgressAllocateProgress(w, 0, 0);
+    }
+    if (WorldLoad_has(w, kLevelBitBuiltByBuilder))
+        BuilderEditor_LevelSetup(w);
+    WORLD_LOAD_TEST(57)
+#undef WORLD_LOAD_TEST
+
+    // 58-60: closing.
+    if (playMode == 2 && Game_BookEndManager && WorldLoad_has(w, kBitScene) &&
+        !WorldLoad_isCutsceneType(w) && !WorldLoad_has(w, kLevelBitTitles) &&
+        !WorldLoad_has(w, kBitQfrgIntro) && !WorldLoad_has(w, kBitQfrgOutro))
+        BookEnds_LoadAssets(w);
+    if (WorldLoad_has(w, kLevelBitTitles))
+        CustomiserCharacters_ReserveBlock(w);
+    w->loaded = 1;
+    Levels_Current = Levels_LastAsked;
+    Levels_Loading = -1;
+    WorldLoad_close(s);
+}
+
+void WorldInfoLoadResetForTests() {
+    g_testPoint = nullptr;
+    WorldInfo_NullSceneCounter = 0;
+    Game_InteractReachSq = 5.76f;
+    Game_InteractReachSq2 = 11.52f;
+    Game_CharRecordsEnabled = 1;
+    WorldInfo_LastCharList = nullptr;
+}

@@ -1,0 +1,149 @@
+#include "game/levels/LevelChange.h"
+
+#include "davade/pc/qoreport.h"
+#include "davade/qo3d/qodrawcmd.h"
+#include "davade/qo3d/qorenderlock.h"
+#include "davade/qofile/qofile.h"
+#include "davade/qofile/qofileload.h"
+#include "game/characters/CharModels.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/WorldInfoLoad.h"
+#include "game/flow/gameflow.h"
+#include "game/levels/LevelSeams.h"
+#include "game/levels/leveldata.h"
+
+#include <atomic>
+#include <cstdio>
+#include <new>
+
+constinit WorldInfo* WorldInfo_Base = nullptr;
+constinit WorldInfo* WorldInfo_Loading = nullptr;
+constinit LevelArenaRegion Levels_WorldArenas[2] = {};
+
+namespace {
+
+constinit std::atomic<int32_t> g_levelsAbort{0};
+
+// The area flag "single_buffer".
+constexpr uint32_t kAreaFlagSingleBuffer = 1u << 3;
+// The engine lock the device-state reset runs under.
+constexpr int32_t kLevelChangeLock = 1;
+
+}  // namespace
+
+void Levels_SetAbort(int32_t on) {
+    g_levelsAbort.store(on, std::memory_order_release);
+    CharModels_SetAbort(on);
+}
+
+bool WorldInfo_IsLoadAborted() { return g_levelsAbort.load(std::memory_order_acquire) != 0; }
+
+void WorldInfo_Reset(WorldInfo* world) {
+    if (!world)
+        return;
+    world->loaded = 0;
+    world->levelIndex = -1;
+}
+
+void WorldInfo_InitOnce(uintptr_t* cursor, uintptr_t end) {
+    if (!cursor)
+        return;
+    const uintptr_t at = (*cursor + alignof(WorldInfo) - 1) & ~uintptr_t(alignof(WorldInfo) - 1);
+    if (at < *cursor || at > end || end - at < 2 * sizeof(WorldInfo)) {
+        QO_WARNING("world info: no room for the two world records");
+        return;
+    }
+    WorldInfo* block = reinterpret_cast<WorldInfo*>(at);
+    new (&block[0]) WorldInfo();
+    new (&block[1]) WorldInfo();
+    *cursor = at + 2 * sizeof(WorldInfo);
+    WorldInfo_Base = block;
+    WorldInfo_Loading = block;
+}
+
+WorldInfo* Levels_ChooseWorld(int32_t requested) {
+    if (!WorldInfo_Base)
+        return nullptr;
+    const AreaData* area = Areas_Get(currentAreaIndex);
+    const LevelData* level = Levels_Get(requested);
+    if (!area || (area->flags & kAreaFlagSingleBuffer) || (level && level == Levels_TitlesLevel))
+        return WorldInfo_Base;
+    WorldInfo* chosen = WorldInfo_Loading ? WorldInfo_Loading : WorldInfo_Base;
+    if (chosen == WorldInfo_Current)
+        chosen = chosen == WorldInfo_Base ? WorldInfo_Base + 1 : WorldInfo_Base;
+    return chosen;
+}
+
+bool Levels_PrepareWorld(WorldInfo* world, int32_t requested) {
+    if (!world || !WorldInfo_Base)
+        return false;
+    LevelData* level = Levels_Get(requested);
+    const LevelArenaRegion& region = Levels_WorldArenas[world == WorldInfo_Base ? 0 : 1];
+    world->arenaCursor = region.start;
+    world->arenaEnd = region.end;
+    if (!level || region.end <= region.start)
+        return false;
+    const int dir =
+        std::snprintf(world->levelDir, sizeof(world->levelDir), "levels\\%s", level->dir);
+    const int path = std::snprintf(world->levelPath, sizeof(world->levelPath), "%s\\%s",
+                                   world->levelDir, level->file);
+    if (dir < 0 || dir >= int(sizeof(world->levelDir)) || path < 0 ||
+        path >= int(sizeof(world->levelPath))) {
+        world->levelDir[0] = world->levelPath[0] = '\0';
+        return false;
+    }
+    world->level = level;
+    world->levelIndex = requested;
+    world->areaIndex = level->areaIndex;
+    world->area = Areas_Get(level->areaIndex);
+    world->loaded = 0;
+    world->loading = 0;
+    return true;
+}
+
+void Levels_DoChange(int32_t flag) {
+    ++Levels_DoChangeCalls;
+    Levels_DoChangeFlag = flag;
+    QoRenderLock(kLevelChangeLock, 1);
+    QoRenderStateCachesReset();
+    QoRenderLock(kLevelChangeLock, 0);
+
+    const int32_t requested = Levels_LastAsked;
+    WorldInfo* world = Levels_ChooseWorld(requested);
+    if (world)
+        WorldInfo_Loading = world;
+    if (!Levels_PrepareWorld(world, requested)) {
+        Levels_Loading = -1;
+        return;
+    }
+    Levels_Loading = requested;
+    WorldInfo_Load(world);
+    if (world->loaded)
+        WorldInfo_Current = world;
+}
+
+int32_t Level_ReadConfigText(WorldInfo* world, char* buffer) {
+    if (!world)
+        return 0;
+    world->levelTextLength = 0;
+    if (!buffer)
+        return 0;
+    char name[160];
+    const int n = std::snprintf(name, sizeof(name), "%s.txt", world->levelPath);
+    if (n < 0 || n >= int(sizeof(name)))
+        return 0;
+    const int32_t read = QoFileLoad(name, buffer, kLevelTextBufferSize);
+    if (QoFileGetLastLoadStatus() == -1) {
+        QO_WARNING("level text \"%s\" is longer than %d bytes: not read", name,
+                   kLevelTextBufferSize);
+        return 0;
+    }
+    world->levelTextLength = read > 0 ? read : 0;
+    return world->levelTextLength;
+}
+
+void LevelChangeResetForTests() {
+    WorldInfo_Base = WorldInfo_Loading = nullptr;
+    Levels_WorldArenas[0] = Levels_WorldArenas[1] = LevelArenaRegion{};
+    Levels_SetAbort(0);
+}
