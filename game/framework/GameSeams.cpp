@@ -23,6 +23,8 @@
 #include "game/flow/GameRender.h"
 #include "game/flow/GameTopLevel.h"
 #include "game/flow/LoadPerm.h"
+#include "game/flow/WorldInfoLoad.h"
+#include "game/flow/WorldInfoLoadSeams.h"
 #include "game/flow/netgame.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/GameHelpers.h"
@@ -31,6 +33,7 @@
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
+#include "game/levels/LevelChange.h"
 #include "game/levels/LevelSeams.h"
 #include "game/maths/gamedraw.h"
 #include "game/maths/gamemarkers.h"
@@ -39,6 +42,9 @@
 void GameSeams_ResetForTests() {
     QoSeamsResetForTests();
     LevelSeamsResetForTests();
+    LevelChangeResetForTests();
+    WorldInfoLoadResetForTests();
+    WorldInfoLoadSeamsResetForTests();
     CharacterSeamsResetForTests();
     AIScriptSeamsResetForTests();
     EffectHooksResetForTests();

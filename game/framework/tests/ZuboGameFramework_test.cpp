@@ -304,8 +304,7 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
     EXPECT_EQ(s.cursor, start);  // the framework's own cursor is left
 
     // The seams in their order.
-    const Names seams = {"WorldInfo_InitOnce",
-                         "GameCam_InitializePerm",
+    const Names seams = {"GameCam_InitializePerm",
                          "SaveGame_InitLayout",
                          "FrontEnd_LanguageSetup",
                          "BigBossManager::LookUpEffectSpecials",

@@ -175,7 +175,7 @@ TEST_F(GameThingTest, BootToPlayAndLevelEnd) {
     EXPECT_EQ(Walk(1), (std::vector<int32_t>{GS_LEVELPLAY}));
     EXPECT_EQ(Levels_DoChangeCalls, 1);
     EXPECT_EQ(Levels_DoChangeFlag, 0);
-    EXPECT_LT(QoSeamFirstCall("Levels_DoChange"), QoSeamFirstCall("Level_StartPlay"));
+    EXPECT_EQ(Levels_Loading, -1);  // no world records: the change loads nothing
     EXPECT_LT(QoSeamFirstCall("Level_StartPlay"), QoSeamFirstCall("InputHelpers_Refresh"));
     EXPECT_EQ(QoSeamCalls("FrontEnd_BackgroundPage"), 1);
     EXPECT_EQ(levelExitArmed, 1);
