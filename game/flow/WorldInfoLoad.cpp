@@ -124,8 +124,12 @@ struct WorldLoadProfile {
 // A scene file loaded into the arena through a bounded descriptor.
 QoScene* WorldLoad_scene(WorldInfo* w, const char* file) {
     WorldLoadSection section(w, file);
+    const uintptr_t before = w->arenaCursor;
     const QoAllocDesc desc = QoAllocatorArena(&w->arenaCursor, w->arenaEnd);
-    return QoSceneLoadNamed(file, &desc);
+    QoScene* scene = QoSceneLoadNamed(file, &desc);
+    if (!scene)
+        w->arenaCursor = before;  // a failed load keeps nothing of what it took
+    return scene;
 }
 
 // The load's own state between steps.

@@ -1,0 +1,501 @@
+// The level load: its labelled steps in order, an abort at every test point,
+// the packed level text, the scene entries, the levels without camera scene
+// or AI, the level-text sections, a full arena and the level change that
+// runs it, on the main thread and as a background job beside frames.
+#include "game/flow/WorldInfoLoad.h"
+
+#include "davade/pc/qoreport.h"
+#include "davade/qo3d/qorenderlock.h"
+#include "davade/qocore/qobgproc.h"
+#include "davade/qocore/qomem.h"
+#include "davade/qocore/qoseams.h"
+#include "davade/qofile/tests/qofile_fixture.h"
+#include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Memory/MemoryManager.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/WorldInfoLoadSeams.h"
+#include "game/flow/gameflow.h"
+#include "game/framework/GameHelpers.h"
+#include "game/framework/GameSeams.h"
+#include "game/framework/ZuboGameFramework.h"
+#include "game/levels/LevelChange.h"
+#include "game/levels/LevelList.h"
+#include "game/levels/LevelSeams.h"
+#include "game/levels/leveldata.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+constexpr uint32_t kPoolRegion = kLevelTextBufferSize + 4096;
+
+int32_t g_abortAt = -1;        // the test point that sets the abort flag
+int32_t g_lastTestPoint = -1;  // the last test point reached
+
+struct WorldInfoLoadTest : FileLayerTest {
+    std::vector<unsigned char> arena = std::vector<unsigned char>(64 * 1024);
+    void* poolRegion = nullptr;
+    uintptr_t poolCursor = 0;
+    MemoryManager pool{"Game"};
+    LevelData levels[2] = {};
+    AreaData areas[1] = {};
+    WorldInfo world;
+
+    void SetUp() override {
+        FileLayerTest::SetUp();
+        GameSeams_ResetForTests();
+        QoMemResetForTests();
+        LevelEditorResetForTests();
+        QoReportResetForTests();
+        g_qoMemTree.enabled = 1;
+        poolRegion = std::malloc(kPoolRegion + 16);
+        poolCursor = reinterpret_cast<uintptr_t>(poolRegion);
+        ASSERT_TRUE(pool.CarveRegion(&poolCursor, nullptr, kPoolRegion));
+        pool.Init();
+        Game_Pool = &pool;
+        Game_BackgroundLoading = 1;
+        for (int i = 0; i < 2; ++i) {
+            Levels_SetDefaults(&levels[i], i);
+            std::strcpy(levels[i].dir, i == 0 ? "Fort" : "Moor");
+            std::strcpy(levels[i].file, levels[i].dir);
+            levels[i].areaIndex = 0;
+        }
+        Levels_List = levels;
+        Levels_Count = 2;
+        Areas_List = areas;
+        Areas_Count = 1;
+        currentAreaIndex = 0;
+        Prepare(0);
+        g_abortAt = g_lastTestPoint = -1;
+        WorldInfoLoadSetTestPointForTests([](int32_t step) {
+            g_lastTestPoint = step;
+            if (step == g_abortAt)
+                Levels_SetAbort(1);
+        });
+        mk("levels");
+        mk("levels/Fort");
+    }
+    void TearDown() override {
+        GameSeams_ResetForTests();
+        QoMemResetForTests();
+        LevelEditorResetForTests();
+        QoReportResetForTests();
+        Game_Pool = nullptr;
+        Game_BackgroundLoading = 0;
+        std::free(poolRegion);
+        FileLayerTest::TearDown();
+    }
+    void Prepare(int32_t level) {
+        world = WorldInfo();
+        const std::string dir = std::string("levels\\") + levels[level].dir;
+        const std::string path = dir + "\\" + levels[level].file;
+        std::snprintf(world.levelDir, sizeof world.levelDir, "%s", dir.c_str());
+        std::snprintf(world.levelPath, sizeof world.levelPath, "%s", path.c_str());
+        world.level = &levels[level];
+        world.levelIndex = level;
+        world.areaIndex = 0;
+        world.area = &areas[0];
+        world.arenaCursor = reinterpret_cast<uintptr_t>(arena.data());
+        world.arenaEnd = world.arenaCursor + arena.size();
+        Levels_LastAsked = level;
+        Levels_Loading = level;
+    }
+    void Flag(int32_t bit, bool on) { LevelData_SetFlag(&levels[0], bit, on); }
+    // The level text buffer is the pool's again: the whole of it can be had.
+    bool BufferReturned() {
+        void* block = pool.AllocMem(kLevelTextBufferSize, 16);
+        if (!block)
+            return false;
+        pool.FreeMem(block, kLevelTextBufferSize);
+        return true;
+    }
+    static std::string Last32(const std::string& s) {
+        return s.size() > 32 ? s.substr(s.size() - 32) : s;
+    }
+    static Names Labels(const QoMemTreeNode* node) {
+        Names out;
+        for (; node; node = node->nextSibling) {
+            out.push_back(node->name);
+            for (const std::string& child : Labels(node->firstChild))
+                out.push_back(child);
+        }
+        return out;
+    }
+    static Names Seams() {
+        Names out;
+        for (int32_t i = 0; i < QoSeamCallCount(); ++i)
+            out.push_back(QoSeamCallAt(i));
+        return out;
+    }
+};
+
+TEST_F(WorldInfoLoadTest, AFullLoadRunsItsLabelledStepsInOrder) {
+    WorldInfo_Load(&world);
+    EXPECT_EQ(world.loaded, 1);
+    EXPECT_EQ(world.loading, 1);
+    EXPECT_EQ(Levels_Current, 0);
+    EXPECT_EQ(Levels_Loading, -1);
+    EXPECT_TRUE(BufferReturned());
+    EXPECT_FLOAT_EQ(LevelPhysics_Gravity, -5.0f);
+    EXPECT_FLOAT_EQ(Game_InteractReachSq, 5.76f);
+    EXPECT_FLOAT_EQ(Game_InteractReachSq2, 11.52f);
+    EXPECT_EQ(world.levelTextLength, 0);
+    EXPECT_EQ(world.aiDisabled, 0);
+    ASSERT_NE(world.sceneOwner, nullptr);
+    EXPECT_EQ(static_cast<LevelSceneOwner*>(world.sceneOwner)->world, &world);
+    EXPECT_EQ(static_cast<LevelSceneOwner*>(world.sceneOwner)->editorSlot, world.levelSceneSlot);
+    ASSERT_NE(world.gameAnimSys, nullptr);
+    EXPECT_EQ(static_cast<GameAnimSys*>(world.gameAnimSys)->owner, world.sceneOwner);
+    EXPECT_NE(world.giz32, nullptr);
+    EXPECT_LE(world.arenaCursor, world.arenaEnd);
+
+    Names expected = {"Level Buffer",
+                      "ZuboSetCollection_LevelLoadZuboSets",
+                      "APICHARACTERSYS buffer copies",
+                      "Level_LoadConfigFile",
+                      "levels\\Fort\\Fort.gsc",
+                      "levels\\Fort\\Fort_cam.gsc",
+                      "LoadTerrainFile",
+                      "Particles_Load",
+                      "LoadPartFile",
+                      "theLevelEditor.PreLoad",
+                      "GameAntinode_CreateSys",
+                      "CreateGizmoSys",
+                      "DynamicLights_ReserveBufferSpace",
+                      "LoadEditorSplines",
+                      "LoadGizmoSys",
+                      "CutScenes_LoadCommonObjectScenes",
+                      "CutScenes_Load",
+                      "CharScenes_LevelLoad",
+                      "LoadGrassFile",
+                      "AISysLoad",
+                      "AIPathCnxHelperSysCreate",
+                      "AITriggerSetSysCreate",
+                      "CreateClimbHelperSys",
+                      "GameObject_SysInit",
+                      "LoadLights",
+                      "LoadGizFlow",
+                      "LoadSpecialSfxFile_Paged",
+                      "CritterPit_Load",
+                      "ZuboProgressAllocateProgress"};
+    for (std::string& name : expected)
+        name = Last32(name);
+    EXPECT_EQ(Labels(g_qoMemTree.root), expected);
+    // Every section is closed and "Level Buffer" holds the others.
+    ASSERT_NE(g_qoMemTree.root, nullptr);
+    EXPECT_NE(g_qoMemTree.root->size, -1);
+    EXPECT_EQ(g_qoMemTree.root->nextSibling, nullptr);
+
+    // The level scene entry by name; no scene file: an entry without data.
+    const SceneSlot* slot = g_levelEditor.GetSceneSlot(world.levelSceneSlot);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_STREQ(slot->name, "Fort_scene");
+    EXPECT_EQ(slot->scene, nullptr);
+    EXPECT_EQ(world.camSceneSlot, -1);
+}
+
+TEST_F(WorldInfoLoadTest, AnAbortAtEveryTestPointLeavesTheWorldReset) {
+    // The packed level text lies at the top of the arena for most of them.
+    QoFileSetPackedNames(1);
+    put("levels/LEVELSTXT.pak", std::string(1000, 'p'));
+    Flag(kLevelBitTitles, true);  // the titles level reaches every step
+    const uintptr_t end = reinterpret_cast<uintptr_t>(arena.data()) + arena.size();
+    for (int32_t point = 4; point <= 57; ++point) {
+        SCOPED_TRACE(point);
+        QoSeamsResetForTests();
+        LevelEditorResetForTests();
+        Levels_SetAbort(0);
+        Prepare(0);
+        Levels_Current = 3;
+        g_abortAt = point;
+        WorldInfo_Load(&world);
+        EXPECT_EQ(g_lastTestPoint, point);
+        EXPECT_EQ(world.loaded, 0);
+        EXPECT_EQ(world.levelIndex, -1);
+        EXPECT_EQ(world.arenaEnd, end);
+        EXPECT_EQ(Levels_Current, -1);
+        EXPECT_EQ(Levels_Loading, -1);
+        EXPECT_TRUE(BufferReturned());
+        // What came from pools went back, and the editor slots are free.
+        EXPECT_EQ(world.sceneOwner, nullptr);
+        EXPECT_EQ(world.gameAnimSys, nullptr);
+        EXPECT_EQ(g_levelEditor.GetSceneSlot(0)->kind, kSceneSlotFree);
+        EXPECT_EQ(QoSeamCalls("ZuboProgressAllocateProgress"), point == 57 ? 1 : 0);
+        EXPECT_EQ(QoSeamCalls("LevelText_UseArchive"), point >= 5 ? 1 : 0);
+    }
+    Levels_SetAbort(0);
+}
+
+TEST_F(WorldInfoLoadTest, AnAbortAlreadySetLoadsNothing) {
+    Levels_SetAbort(1);
+    WorldInfo_Load(&world);
+    Levels_SetAbort(0);
+    EXPECT_EQ(g_lastTestPoint, 4);
+    EXPECT_EQ(world.loaded, 0);
+    EXPECT_EQ(world.levelIndex, -1);
+    EXPECT_EQ(world.thingManager, nullptr);
+    EXPECT_EQ(QoSeamCallCount(), 0);
+    EXPECT_TRUE(BufferReturned());
+}
+
+TEST_F(WorldInfoLoadTest, ThePackedTextIsPlacedOnlyWhenItFits) {
+    QoFileSetPackedNames(1);
+    put("levels/LEVELSTXT.pak", std::string(1000, 'p'));
+    const uintptr_t end = world.arenaEnd;
+    g_abortAt = 6;  // look at the arena after the archive step
+    WorldInfo_Load(&world);
+    EXPECT_EQ(QoSeamCalls("LevelText_UseArchive"), 1);
+    EXPECT_EQ(world.arenaEnd, end);  // restored by the abort
+
+    // The full load releases it at step 42.
+    Levels_SetAbort(0);
+    QoSeamsResetForTests();
+    LevelEditorResetForTests();
+    Prepare(0);
+    g_abortAt = -1;
+    WorldInfo_Load(&world);
+    EXPECT_EQ(world.loaded, 1);
+    EXPECT_EQ(world.arenaEnd, end);
+    EXPECT_EQ(QoSeamCalls("LevelText_UseArchive"), 1);
+
+    // Size + 16 must fit between the cursor and the end (no report
+    // sections here, so the cursor is still at the arena's start).
+    g_qoMemTree.enabled = 0;
+    for (const size_t room : {size_t(1000 + 15), size_t(1000 + 16)}) {
+        QoSeamsResetForTests();
+        LevelEditorResetForTests();
+        Prepare(0);
+        const uintptr_t limit = world.arenaCursor + room;
+        world.arenaEnd = limit;
+        WorldInfo_Load(&world);
+        EXPECT_EQ(QoSeamCalls("LevelText_UseArchive"), room >= 1016 ? 1 : 0) << room;
+        EXPECT_EQ(world.arenaEnd, limit);
+        EXPECT_LE(world.arenaCursor, world.arenaEnd);
+    }
+}
+
+TEST_F(WorldInfoLoadTest, LevelsWithoutSceneFlagGetNumberedNullScenes) {
+    Flag(2, false);  // the scene flag
+    Names names;
+    for (int32_t load = 0; load < 2; ++load) {
+        Prepare(0);
+        WorldInfo_Load(&world);
+        ASSERT_EQ(world.loaded, 1);
+        const SceneSlot* slot = g_levelEditor.GetSceneSlot(world.levelSceneSlot);
+        ASSERT_NE(slot, nullptr);
+        names.push_back(slot->name);
+        EXPECT_EQ(world.camScene, nullptr);
+        EXPECT_EQ(world.camSceneSlot, -1);
+        EXPECT_EQ(world.keyLightSlot, -1);
+        EXPECT_EQ(world.keyLight, nullptr);
+    }
+    EXPECT_EQ(names, (Names{"NULL_scene_0_0", "NULL_scene_0_1"}));
+    EXPECT_EQ(QoSeamCalls("LoadLights"), 0);
+}
+
+TEST_F(WorldInfoLoadTest, CutsceneStatusAndTitlesLevelsCameraAndAI) {
+    struct Case {
+        int32_t bit;      // set on the level
+        bool playFlag;    // the play flag kept
+        int32_t variant;  // the game variant
+        int32_t aiDisabled;
+    };
+    const Case cases[] = {
+        {kLevelBitIntro, true, 2, 1},   {kLevelBitMidtro, true, 2, 1},
+        {kLevelBitOutro, true, 2, 1},   {kLevelBitStatus, false, 2, 1},
+        {kLevelBitTitles, false, 2, 0}, {kLevelBitTitles, false, 1, 1},
+        {kLevelBitHub, true, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bit);
+        QoSeamsResetForTests();
+        QoMemResetForTests();
+        g_qoMemTree.enabled = 1;
+        LevelEditorResetForTests();
+        Levels_SetDefaults(&levels[0], 0);
+        std::strcpy(levels[0].dir, "Fort");
+        std::strcpy(levels[0].file, "Fort");
+        Flag(c.bit, true);
+        Flag(1, c.playFlag);
+        GameVariant = c.variant;
+        Prepare(0);
+        WorldInfo_Load(&world);
+        EXPECT_EQ(world.aiDisabled, c.aiDisabled);
+        EXPECT_EQ(QoSeamCalls("AISysLoad"), c.aiDisabled ? 0 : 1);
+        const bool camera = c.bit == kLevelBitHub;
+        EXPECT_EQ(QoSeamCalls("CamSettings_Build"), camera ? 1 : 0);
+        const Names labels = Labels(g_qoMemTree.root);
+        EXPECT_EQ(std::count(labels.begin(), labels.end(), "levels\\Fort\\Fort_cam.gsc"),
+                  camera ? 1 : 0);
+    }
+    GameVariant = kGameVariantTavi2;
+}
+
+TEST_F(WorldInfoLoadTest, LevelTextSections) {
+    WorldInfo_Load(&world);
+    Names sections;
+    for (const std::string& name : Seams())
+        if (name == "builderTerrain" || name == "levelafterload" || name == "terrain")
+            sections.push_back(name);
+    EXPECT_EQ(sections, Names{"builderTerrain"});
+
+    put("levels/Fort/Fort.txt", "option 1\n");
+    QoSeamsResetForTests();
+    LevelEditorResetForTests();
+    Prepare(0);
+    WorldInfo_Load(&world);
+    EXPECT_EQ(world.levelTextLength, 9);
+    const Names all = Seams();
+    const Names order = {
+        "flock_extras",    "levelafterload", "equivalentobjects", "faders",        "CharPlatforms",
+        "grabbers",        "pulses",         "backdrop",          "specialcurios", "lightning",
+        "builderTerrain",  "FOGEXCLUSION",   "unnamed section",   "gateraces",     "rippleeffects",
+        "unnamed section", "terrain"};
+    Names seen;
+    for (const std::string& name : all)
+        if (std::find(order.begin(), order.end(), name) != order.end())
+            seen.push_back(name);
+    EXPECT_EQ(seen, order);
+    EXPECT_EQ(QoSeamCalls("Level_ParseConfig"), 1);
+}
+
+TEST_F(WorldInfoLoadTest, AFullArenaLeavesFieldsNullAndNothingPastItsEnd) {
+    for (const size_t room : {size_t(0), size_t(3), size_t(40), size_t(300)}) {
+        SCOPED_TRACE(room);
+        QoSeamsResetForTests();
+        QoMemResetForTests();
+        g_qoMemTree.enabled = 1;
+        LevelEditorResetForTests();
+        Prepare(0);
+        std::memset(arena.data(), 0xAB, arena.size());
+        world.arenaEnd = world.arenaCursor + room;
+        WorldInfo_Load(&world);
+        EXPECT_EQ(world.loaded, 1);
+        EXPECT_LE(world.arenaCursor, world.arenaEnd);
+        if (room <= 40) {  // no report section fits: the gizmo block comes after the list end
+            EXPECT_EQ(world.giz32 != nullptr, room == 40);
+        }
+        // Past the end the arena is untouched.
+        for (size_t i = room; i < room + 256; ++i)
+            ASSERT_EQ(arena[i], 0xAB) << i;
+    }
+}
+
+TEST_F(WorldInfoLoadTest, TheCharacterListJoinsTheLevelsThreeLists) {
+    const int16_t players[] = {3, 0, 4, 1, -1, 0};
+    const int16_t residents[] = {9, 7, -1, 0};
+    const int16_t cutscene[] = {-1, 0};
+    levels[0].playerList = const_cast<int16_t*>(players);
+    levels[0].residentList = const_cast<int16_t*>(residents);
+    levels[0].cutsceneList = const_cast<int16_t*>(cutscene);
+    WorldInfo_Load(&world);
+    ASSERT_NE(WorldInfo_LastCharList, nullptr);
+    EXPECT_EQ(std::vector<int16_t>(WorldInfo_LastCharList, WorldInfo_LastCharList + 7),
+              (std::vector<int16_t>{3, 0, 4, 1, 9, 7, -1}));
+
+    // A builder-built level in an area without the builder: the main area's
+    // lists less what the current area has.
+    AreaData both[2] = {areas[0], AreaData{}};
+    const int16_t mainPlayers[] = {3, 0, 5, 2, -1, 0};
+    const int16_t currentPlayers[] = {3, 0, -1, 0};
+    both[0].playerList = const_cast<int16_t*>(currentPlayers);
+    both[1].playerList = const_cast<int16_t*>(mainPlayers);
+    both[1].levels[0] = 0;
+    both[1].levelCount = 1;
+    currentAreaIndex = 0;
+    Flag(kLevelBitBuiltByBuilder, true);
+    Areas_List = both;
+    Areas_Count = 2;
+    QoSeamsResetForTests();
+    LevelEditorResetForTests();
+    Prepare(0);
+    WorldInfo_Load(&world);
+    ASSERT_NE(WorldInfo_LastCharList, nullptr);
+    EXPECT_EQ(std::vector<int16_t>(WorldInfo_LastCharList, WorldInfo_LastCharList + 3),
+              (std::vector<int16_t>{5, 2, -1}));
+}
+
+TEST_F(WorldInfoLoadTest, TheLevelChangeLoadsIntoTheChosenRecord) {
+    std::vector<unsigned char> perm(2 * sizeof(WorldInfo) + 64);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(perm.data());
+    WorldInfo_InitOnce(&cursor, cursor + perm.size());
+    Levels_WorldArenas[1] = {reinterpret_cast<uintptr_t>(arena.data()),
+                             reinterpret_cast<uintptr_t>(arena.data()) + arena.size()};
+    WorldInfo_Current = WorldInfo_Base;  // the first record is played
+    Levels_LastAsked = 0;
+    Levels_Current = -1;
+    Levels_DoChange(0);
+    WorldInfo* second = WorldInfo_Base + 1;
+    EXPECT_EQ(WorldInfo_Loading, second);
+    EXPECT_EQ(second->loaded, 1);
+    EXPECT_EQ(second->level, &levels[0]);
+    EXPECT_EQ(WorldInfo_Current, second);
+    EXPECT_EQ(Levels_Current, 0);
+    EXPECT_EQ(Levels_Loading, -1);
+    EXPECT_TRUE(BufferReturned());
+}
+
+// The level streams as a background job; frames go on meanwhile, taking the
+// engine lock the level change resets the device states under.
+std::atomic<int32_t> g_streamStep{0};
+std::atomic<int32_t> g_framesRun{0};
+
+TEST_F(WorldInfoLoadTest, FramesRunWhileALevelStreams) {
+    std::vector<unsigned char> perm(2 * sizeof(WorldInfo) + 64);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(perm.data());
+    WorldInfo_InitOnce(&cursor, cursor + perm.size());
+    Levels_WorldArenas[0] = {reinterpret_cast<uintptr_t>(arena.data()),
+                             reinterpret_cast<uintptr_t>(arena.data()) + arena.size()};
+    Levels_LastAsked = 0;
+    g_streamStep = 0;
+    g_framesRun = 0;
+    // At step 30 the load waits until the main thread has run 20 frames.
+    WorldInfoLoadSetTestPointForTests([](int32_t step) {
+        if (step != 30)
+            return;
+        g_streamStep = 30;
+        for (int32_t i = 0; i < 20000 && g_framesRun.load() < 20; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    struct Job {
+        QoBgProcJob header;
+        std::atomic<int32_t> done;
+    };
+    static Job job;
+    job.header.run = [](QoBgProcJob*) {
+        Levels_DoChange(1);
+        job.done.store(1, std::memory_order_release);
+    };
+    job.header.complete = nullptr;
+    job.done = 0;
+    ASSERT_GE(bgProcInit(), 0);
+    ASSERT_EQ(bgProcPost(&job.header), 1);
+    for (int32_t i = 0; i < 20000 && g_streamStep.load() != 30; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(g_streamStep.load(), 30);
+    for (int32_t frame = 0; frame < 20; ++frame) {
+        QoRenderLock(1, 1);  // a frame's render work
+        QoRenderLock(2, 1);
+        QoRenderLock(2, 0);
+        QoRenderLock(1, 0);
+        g_framesRun.fetch_add(1);
+    }
+    for (int32_t i = 0; i < 20000 && !job.done.load(std::memory_order_acquire); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(bgProcStop(5000));
+    ASSERT_EQ(job.done.load(std::memory_order_acquire), 1);
+    EXPECT_EQ(g_framesRun.load(), 20);
+    EXPECT_EQ(WorldInfo_Base->loaded, 1);
+    EXPECT_EQ(Levels_DoChangeFlag, 1);
+}
+
+}  // namespace
