@@ -133,6 +133,11 @@ public:
     // warning) for a missing object, a placeable linked to itself, or a
     // parent whose node lies under the child's (a loop).
     bool Link(const SceneNodeTarget& parentRef, const SceneNodeTarget& childRef);
+    // The load path's form: Link in the node tree of the thing manager that
+    // owns the level editor's load slot (the slot of the file being read).
+    // Refused (false, with a warning) while no file loads, or when that slot
+    // has no owner or its owner no node manager.
+    static bool LinkInLoadSlot(const SceneNodeTarget& parentRef, const SceneNodeTarget& childRef);
     // The child's node goes back under the root (and, without children of
     // its own, is deleted); then 0x8006 is broadcast.
     void Unlink(const SceneNodeTarget& childRef);

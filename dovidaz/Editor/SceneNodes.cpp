@@ -274,6 +274,17 @@ bool SceneNodeManager::Link(const SceneNodeTarget& parentRef, const SceneNodeTar
     return true;
 }
 
+bool SceneNodeManager::LinkInLoadSlot(const SceneNodeTarget& parentRef,
+                                      const SceneNodeTarget& childRef) {
+    const SceneSlot* slot = g_levelEditor.GetSceneSlot(g_levelEditor.loadSlot);
+    SceneNodeManager* nodes = slot && slot->owner ? slot->owner->sceneNodeManager : nullptr;
+    if (!nodes) {
+        QO_WARNING("scene nodes: a load-path link needs a loading slot with a node manager");
+        return false;
+    }
+    return nodes->Link(parentRef, childRef);
+}
+
 void SceneNodeManager::Unlink(const SceneNodeTarget& childRef) {
     SceneNode* node = SceneNodes_of(childRef.object);
     if (!node || !rootNode || node == rootNode)

@@ -388,6 +388,24 @@ TEST_F(SceneObjectsTest, NodesCarryChildrenWithTheirParentsAndRefuseLoops) {
     EXPECT_EQ(nodes.CountObjects(nullptr), 0);
 }
 
+TEST_F(SceneObjectsTest, LoadPathLinksUseTheLoadSlotOwnersNodes) {
+    SceneNodeManager nodes(nullptr);
+    ThingManager owner("Level", kThingManagerLevel);
+    Carried parent, child;
+    const SceneNodeTarget p{nullptr, &parent, 0}, c{nullptr, &child, 0};
+    EXPECT_FALSE(SceneNodeManager::LinkInLoadSlot(p, c));  // no file loads
+    g_levelEditor.loadSlot = 5;
+    EXPECT_FALSE(SceneNodeManager::LinkInLoadSlot(p, c));  // the slot has no owner
+    g_levelEditor.scenes[5].owner = &owner;
+    EXPECT_FALSE(SceneNodeManager::LinkInLoadSlot(p, c));  // the owner has no nodes
+    owner.sceneNodeManager = &nodes;
+    ASSERT_TRUE(SceneNodeManager::LinkInLoadSlot(p, c));
+    EXPECT_EQ(SceneObjectsTest_node(&child)->parent, SceneObjectsTest_node(&parent));
+    EXPECT_EQ(SceneObjectsTest_node(&parent)->parent, nodes.rootNode);
+    owner.sceneNodeManager = nullptr;
+    LevelEditorResetForTests();
+}
+
 TEST_F(SceneObjectsTest, SceneArrivalMakesOneObjectPerUnboundSpecial) {
     QoSceneInstance instances[3] = {};
     QoSceneSpecialEntry entries[3] = {{nullptr, "Gate", &instances[0]},
