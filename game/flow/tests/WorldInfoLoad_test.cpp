@@ -11,6 +11,10 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Framework/FrameworkEvents.h"
+#include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/WorldInfoLoadSeams.h"
@@ -201,6 +205,53 @@ TEST_F(WorldInfoLoadTest, AFullLoadRunsItsLabelledStepsInOrder) {
     EXPECT_STREQ(slot->name, "Fort_scene");
     EXPECT_EQ(slot->scene, nullptr);
     EXPECT_EQ(world.camSceneSlot, -1);
+}
+
+struct WorldInfoLoadTest_Listener : IFrameworkEventListener {
+    int OnEvent(int32_t eventId, FrameworkEventData* data) override {
+        if (eventId == kLevelScenesLoadedEvent) {
+            const auto* record = static_cast<FrameworkLevelEventData*>(data);
+            ++heard;
+            channels = record->channelMask;
+            manager = record->managerId;
+            payload = record->payload;
+            words[0] = record->words[0];
+            words[1] = record->words[1];
+            folder = record->levelFolder ? record->levelFolder : "";
+        }
+        return 1;
+    }
+    int32_t heard = 0;
+    uint32_t channels = 0;
+    int32_t manager = 0;
+    uintptr_t payload = 1;
+    uintptr_t words[2] = {1, 1};
+    std::string folder;
+};
+
+TEST_F(WorldInfoLoadTest, TheScenesLoadedEventCarriesTheManagerAndTheBaseName) {
+    g_frameworkPool = &pool;            // the thing manager
+    CMList<void*>::SetNodePool(&pool);  // the listener list
+    GameFramework framework;
+    WorldInfoLoadTest_Listener listener;
+    framework.AddEventListener(&listener);
+    WorldInfo_Load(&world);
+    framework.RemoveEventListener(&listener);
+    ASSERT_NE(world.thingManager, nullptr);
+    EXPECT_EQ(world.thingManager->ownerWorld, &world);
+    EXPECT_STREQ(world.thingManager->name.CStr(), "levels\\Fort\\Fort");
+    EXPECT_TRUE(framework.metaManager.IsActive(world.thingManager));
+    framework.metaManager.RemoveManager(world.thingManager);
+    delete world.thingManager;
+    g_frameworkPool = nullptr;
+    CMList<void*>::SetNodePool(nullptr);
+    EXPECT_EQ(listener.heard, 1);
+    EXPECT_EQ(listener.channels, 0xFFFFFFFFu);
+    EXPECT_EQ(listener.manager, -1);
+    EXPECT_EQ(listener.payload, reinterpret_cast<uintptr_t>(world.thingManager));
+    EXPECT_EQ(listener.words[0], 0u);
+    EXPECT_EQ(listener.words[1], 0u);
+    EXPECT_EQ(listener.folder, "levels\\Fort\\Fort");
 }
 
 TEST_F(WorldInfoLoadTest, AnAbortAtEveryTestPointLeavesTheWorldReset) {
