@@ -17,3 +17,26 @@ void AIPaths_Update(WorldInfo*) { QoSeamCall("AIPaths_Update"); }
 void AIPathController_Reset() { QoSeamCall("AIPathController_Reset"); }
 
 void AIScriptSeamsResetForTests() { AIScript_UsePak = 0; }
+
+void* AISysLoad(WorldInfo*, uintptr_t*, uintptr_t*) {
+    QoSeamCall("AISysLoad");
+    return nullptr;
+}
+void* AIPathCnxHelperSysCreate(uintptr_t*, uintptr_t*, int32_t) {
+    QoSeamCall("AIPathCnxHelperSysCreate");
+    return nullptr;
+}
+void* AITriggerSetSysCreate(uintptr_t*, uintptr_t*) {
+    QoSeamCall("AITriggerSetSysCreate");
+    return nullptr;
+}
+void* CreateClimbHelperSys(WorldInfo*, uintptr_t*, uintptr_t*, int32_t) {
+    QoSeamCall("CreateClimbHelperSys");
+    return nullptr;
+}
+void* GameAntinode_CreateSys(WorldInfo*, uintptr_t*, uintptr_t*, int32_t) {
+    QoSeamCall("GameAntinode_CreateSys");
+    return nullptr;
+}
+void AI_RegisterNamedObjects(WorldInfo*) { QoSeamCall("AI_RegisterNamedObjects"); }
+void AIManager_SetOldAI(BaseThing*, int32_t) { QoSeamCall("AIManager_SetOldAI"); }

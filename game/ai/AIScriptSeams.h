@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class BaseThing;
+
 void AI_RegisterGame();
 
 void AIScript_SetUsePak(int32_t on);
@@ -24,5 +26,17 @@ void AIVocab_Reset();
 void AIVocab_ResetRecords();
 void AIPaths_Update(WorldInfo* world);
 void AIPathController_Reset();
+
+// The level load's AI steps: the AI system, its path-connection helpers,
+// trigger sets and climb helpers from the level arena, the antinode system
+// (null: none yet; nothing carved), the named objects' registration and the
+// AI manager's old-AI flag. Noted in the seam log.
+void* AISysLoad(WorldInfo* world, uintptr_t* cursor, uintptr_t* end);
+void* AIPathCnxHelperSysCreate(uintptr_t* cursor, uintptr_t* end, int32_t count);
+void* AITriggerSetSysCreate(uintptr_t* cursor, uintptr_t* end);
+void* CreateClimbHelperSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end, int32_t count);
+void* GameAntinode_CreateSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end, int32_t count);
+void AI_RegisterNamedObjects(WorldInfo* world);
+void AIManager_SetOldAI(BaseThing* manager, int32_t on);
 
 void AIScriptSeamsResetForTests();

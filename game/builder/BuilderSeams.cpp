@@ -34,3 +34,13 @@ void BuilderSeamsResetForTests() {
     Builder_TestWord = 0;
     Builder_Adventure = nullptr;
 }
+
+void BuilderEditor_PrepareWorld(WorldInfo*) { QoSeamCall("BuilderEditor_PrepareWorld"); }
+const uint8_t* BuilderEditor_SlotRecord(WorldInfo*) {
+    QoSeamCall("BuilderEditor_SlotRecord");
+    return nullptr;
+}
+void BuilderEditor_ConfigurePieces(WorldInfo*, int32_t) {
+    QoSeamCall("BuilderEditor_ConfigurePieces");
+}
+void BuilderEditor_LevelSetup(WorldInfo*) { QoSeamCall("BuilderEditor_LevelSetup"); }

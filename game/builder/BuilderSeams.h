@@ -44,4 +44,13 @@ struct BuilderCameraLimits {
 };
 extern BuilderCameraLimits Builder_CameraLimits;
 
+// The level load's builder steps: the world prepared for a builder-built
+// level, the builder's record for a world (null: none yet), the pieces
+// configured (with whether the packed level text is placed) and the level's
+// set-up. Noted in the seam log.
+void BuilderEditor_PrepareWorld(WorldInfo* world);
+const uint8_t* BuilderEditor_SlotRecord(WorldInfo* world);
+void BuilderEditor_ConfigurePieces(WorldInfo* world, int32_t archivePlaced);
+void BuilderEditor_LevelSetup(WorldInfo* world);
+
 void BuilderSeamsResetForTests();

@@ -37,3 +37,14 @@ void CutsceneSeamsResetForTests() {
     Cutscene_Running = 0;
     Cutscene_CameraMatrix = nullptr;
 }
+
+void CutScenes_LoadCommonObjectScenes(WorldInfo*) {
+    QoSeamCall("CutScenes_LoadCommonObjectScenes");
+}
+void* CutScenes_Load(WorldInfo*, char*, uintptr_t*, uintptr_t*) {
+    QoSeamCall("CutScenes_Load");
+    return nullptr;
+}
+void CharScenes_LevelLoad(WorldInfo*) { QoSeamCall("CharScenes_LevelLoad"); }
+void BookEnds_LoadAssets(WorldInfo*) { QoSeamCall("BookEnds_LoadAssets"); }
+void CritterPit_Load(WorldInfo*) { QoSeamCall("CritterPit_Load"); }

@@ -44,4 +44,14 @@ struct QoMtx;
 extern const QoMtx* Cutscene_CameraMatrix;
 bool Cutscene_CameraDrivesView(QoMtx* out);
 
+// The level load's cutscene steps: the common object scenes, the level's
+// cutscene set from the level text (null: none yet; nothing carved), the
+// character scenes, the bookend assets and the creature pit. Noted in the
+// seam log.
+void CutScenes_LoadCommonObjectScenes(WorldInfo* world);
+void* CutScenes_Load(WorldInfo* world, char* levelText, uintptr_t* cursor, uintptr_t* end);
+void CharScenes_LevelLoad(WorldInfo* world);
+void BookEnds_LoadAssets(WorldInfo* world);
+void CritterPit_Load(WorldInfo* world);
+
 void CutsceneSeamsResetForTests();

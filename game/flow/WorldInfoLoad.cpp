@@ -16,6 +16,8 @@
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
+#include "game/ai/AIScriptSeams.h"
+#include "game/builder/BuilderSeams.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
@@ -27,11 +29,15 @@
 #include "game/framework/GameHelpers.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/framework/ZuboGameThing.h"
+#include "game/frontend/FrontEndSeams.h"
+#include "game/gizmos/GizmoFlowSeams.h"
+#include "game/hud/HudSeams.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
+#include "game/progress/ProgressSeams.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -49,3 +49,5 @@ void FrontEndSeamsResetForTests() {
     HubDisplay_Height = nullptr;
     ExtrasShop_Camera = nullptr;
 }
+
+void GWizMenu_LoadFrontend() { QoSeamCall("GWizMenu_LoadFrontend"); }

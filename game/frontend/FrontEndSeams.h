@@ -51,4 +51,7 @@ bool ExtrasShop_GetCamera(QoVec* eye, QoVec* target);
 // shot: noted in the seam log.
 void InteractiveDisplay_AdjustCamera(QoVec* eye, QoVec* target);
 
+// The level load's front-end step for the hub level. Noted in the seam log.
+void GWizMenu_LoadFrontend();
+
 void FrontEndSeamsResetForTests();

@@ -49,3 +49,15 @@ void CarryItems_Step() { QoSeamCall("CarryItems_Step"); }
 void GizmoKindHooks_Reset() { QoSeamCall("GizmoKindHooks_Reset"); }
 
 void GizmoFlowSeamsResetForTests() { Game_MessageSys.Clear(); }
+
+void* CreateGizmoSys(WorldInfo*, uintptr_t*, uintptr_t*) {
+    QoSeamCall("CreateGizmoSys");
+    return nullptr;
+}
+void LoadGizmoSys(WorldInfo*) { QoSeamCall("LoadGizmoSys"); }
+void GizmoHack_ReadSection(WorldInfo*, char*) { QoSeamCall("GizmoHack_ReadSection"); }
+void GizmoSet_AfterLoad(WorldInfo*) { QoSeamCall("GizmoSet_AfterLoad"); }
+void* LoadGizFlow(WorldInfo*, const char*) {
+    QoSeamCall("LoadGizFlow");
+    return nullptr;
+}

@@ -104,3 +104,8 @@ void HudSeamsResetForTests() {
     ScreenTransitions_Table = nullptr;
     ScreenTransitions_Current = -1;
 }
+
+const char* Hud_StatusSceneName(const AreaData*) {
+    QoSeamCall("Hud_StatusSceneName");
+    return nullptr;
+}

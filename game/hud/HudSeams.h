@@ -110,4 +110,9 @@ void DoorWeb_Reset();
 struct AreaData;
 void Episodes_FillAreas(AreaData* areas, int32_t count);
 
+// The status screen's scene for the area (its hero, villain and bonus
+// flags): null until the HUD's screens exist (the level's own scene is
+// used). Noted in the seam log.
+const char* Hud_StatusSceneName(const AreaData* area);
+
 void HudSeamsResetForTests();

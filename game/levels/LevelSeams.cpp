@@ -126,3 +126,21 @@ void LevelSeamsResetForTests() {
     g_levelChangeRecord = LevelChangeRecord{};
     g_superCounterValue = 0;
 }
+
+void LoadTerrainFile(WorldInfo*) { QoSeamCall("LoadTerrainFile"); }
+void LoadGrassFile(WorldInfo*) { QoSeamCall("LoadGrassFile"); }
+void LoadEditorSplines(WorldInfo*, const char*, uintptr_t*, uintptr_t*) {
+    QoSeamCall("LoadEditorSplines");
+}
+void Level_ReadSection(WorldInfo*, const char* section, char*) { QoSeamCall(section); }
+void Level_ParseConfig(WorldInfo*, LevelData*, char*) { QoSeamCall("Level_ParseConfig"); }
+void LevelResources_FillSlots(WorldInfo*) { QoSeamCall("LevelResources_FillSlots"); }
+void* CamSettings_Build(WorldInfo*, QoScene*, uintptr_t*, uintptr_t) {
+    QoSeamCall("CamSettings_Build");
+    return nullptr;
+}
+void* StartSplines_Build(WorldInfo*) {
+    QoSeamCall("StartSplines_Build");
+    return nullptr;
+}
+void Level_FinalAfterLoad(WorldInfo*) { QoSeamCall("Level_FinalAfterLoad"); }

@@ -154,4 +154,20 @@ int32_t CharList_FindByName(const char* name);
 using CharListFindFn = int32_t (*)(const char* name);
 extern CharListFindFn CharList_FindByNameHook;
 
+// ---- The level load's level-layer steps -------------------------------------
+// The level's terrain and grass, its editor splines, a section of the level
+// text (noted by the section's name), the configuration keywords, the level
+// resource slots, the camera settings and start splines (null: none yet;
+// nothing carved) and the final after-load passes. Noted in the seam log.
+void LoadTerrainFile(WorldInfo* world);
+void LoadGrassFile(WorldInfo* world);
+void LoadEditorSplines(WorldInfo* world, const char* file, uintptr_t* cursor, uintptr_t* end);
+void Level_ReadSection(WorldInfo* world, const char* section, char* levelText);
+void Level_ParseConfig(WorldInfo* world, LevelData* level, char* levelText);
+void LevelResources_FillSlots(WorldInfo* world);
+struct QoScene;
+void* CamSettings_Build(WorldInfo* world, QoScene* scene, uintptr_t* cursor, uintptr_t end);
+void* StartSplines_Build(WorldInfo* world);
+void Level_FinalAfterLoad(WorldInfo* world);
+
 void LevelSeamsResetForTests();
