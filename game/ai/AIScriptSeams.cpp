@@ -18,7 +18,8 @@ void AIPathController_Reset() { QoSeamCall("AIPathController_Reset"); }
 
 void AIScriptSeamsResetForTests() { AIScript_UsePak = 0; }
 
-void* AISysLoad(WorldInfo*, uintptr_t*, uintptr_t*) {
+void* AISysLoad(uintptr_t*, uintptr_t*, int32_t, QoScene*, LevelData*, const char*, const char*,
+                ThingManager*, int32_t) {
     QoSeamCall("AISysLoad");
     return nullptr;
 }

@@ -7,6 +7,9 @@
 #include <cstdint>
 
 class BaseThing;
+class ThingManager;
+struct LevelData;
+struct QoScene;
 
 void AI_RegisterGame();
 
@@ -31,7 +34,9 @@ void AIPathController_Reset();
 // trigger sets and climb helpers from the level arena, the antinode system
 // (null: none yet; nothing carved), the named objects' registration and the
 // AI manager's old-AI flag. Noted in the seam log.
-void* AISysLoad(WorldInfo* world, uintptr_t* cursor, uintptr_t* end);
+void* AISysLoad(uintptr_t* cursor, uintptr_t* end, int32_t bytes, QoScene* levelScene,
+                LevelData* level, const char* levelName, const char* folder, ThingManager* manager,
+                int32_t ledId);
 void* AIPathCnxHelperSysCreate(uintptr_t* cursor, uintptr_t* end, int32_t count);
 void* AITriggerSetSysCreate(uintptr_t* cursor, uintptr_t* end);
 void* CreateClimbHelperSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end, int32_t count);

@@ -41,7 +41,8 @@ void CutsceneSeamsResetForTests() {
 void CutScenes_LoadCommonObjectScenes(WorldInfo*) {
     QoSeamCall("CutScenes_LoadCommonObjectScenes");
 }
-void* CutScenes_Load(WorldInfo*, char*, uintptr_t*, uintptr_t*) {
+void* CutScenes_Load(char*, QoScene*, QoScene*, void*, uintptr_t*, uintptr_t*, int32_t, int32_t,
+                     WorldInfo*) {
     QoSeamCall("CutScenes_Load");
     return nullptr;
 }

@@ -49,7 +49,10 @@ bool Cutscene_CameraDrivesView(QoMtx* out);
 // character scenes, the bookend assets and the creature pit. Noted in the
 // seam log.
 void CutScenes_LoadCommonObjectScenes(WorldInfo* world);
-void* CutScenes_Load(WorldInfo* world, char* levelText, uintptr_t* cursor, uintptr_t* end);
+struct QoScene;
+void* CutScenes_Load(char* levelText, QoScene* levelScene, QoScene* thingsScene, void* lights,
+                     uintptr_t* cursor, uintptr_t* end, int32_t areaIndex, int32_t levelIndex,
+                     WorldInfo* world);
 void CharScenes_LevelLoad(WorldInfo* world);
 void BookEnds_LoadAssets(WorldInfo* world);
 void CritterPit_Load(WorldInfo* world);

@@ -63,9 +63,6 @@ enum : int32_t {
     kBitQfrgIntro = 54,
     kBitQfrgOutro = 55,
 };
-// Area flags the load reads.
-constexpr uint32_t kAreaFlagOverrideThings = 1u << 10;
-
 constexpr float kLevelGravity = -5.0f;
 constexpr float kReachVehicleSq = 23.04f;
 constexpr float kReachSq = 5.76f;
@@ -363,7 +360,8 @@ void WorldLoad_ai(WorldInfo* w) {
     WorldLoad_align(w);
     {
         WorldLoadSection section(w, "AISysLoad");
-        w->aiSys = AISysLoad(w, &w->arenaCursor, &w->arenaEnd);
+        w->aiSys = AISysLoad(&w->arenaCursor, &w->arenaEnd, kAIArenaBytes, w->levelScene, w->level,
+                             w->level->file, "ai", w->thingManager, w->ledId);
     }
     w->aiPathControl = nullptr;  // the path control record comes with the AI system
     {
@@ -380,16 +378,29 @@ void WorldLoad_ai(WorldInfo* w) {
         w->climbHelpers =
             CreateClimbHelperSys(w, &w->arenaCursor, &w->arenaEnd, w->level->maxClimbObjects);
     }
-    (void)kAIArenaBytes;
 }
 
 // Objects the load took from pools, given back when it is abandoned.
 void WorldLoad_dropPooled(WorldInfo* w) {
-    if (w->levelSceneSlot >= 0)
-        g_levelEditor.RemoveScene(w->levelSceneSlot, nullptr);
-    if (w->camSceneSlot >= 0)
-        g_levelEditor.RemoveScene(w->camSceneSlot, nullptr);
-    w->levelSceneSlot = w->camSceneSlot = -1;
+    // The editor slots first, then the scenes' descriptor slots.
+    int32_t slots[4] = {w->levelSceneSlot, w->camSceneSlot, w->ledId, -1};
+    if (w->iconScene) {
+        const int32_t big = g_levelEditor.FindSceneSlotByName("BigIconScene");
+        if (big >= 0 && g_levelEditor.GetSceneRecord(big) == w->iconScene)
+            slots[3] = big;
+    }
+    for (int32_t slot : slots)
+        if (slot >= 0)
+            g_levelEditor.RemoveScene(slot, nullptr);
+    w->levelSceneSlot = w->camSceneSlot = w->ledId = -1;
+    for (QoScene** scene : {&w->levelScene, &w->camScene, &w->iconScene, &w->screenScene}) {
+        QoSceneFree(*scene);
+        *scene = nullptr;
+    }
+    if (w->font2) {
+        QoFontReleaseTextures(static_cast<QoQFnt*>(w->font2));
+        w->font2 = nullptr;
+    }
     if (Game_Pool && w->gameAnimSys)
         Game_Pool->FreeMem(w->gameAnimSys, sizeof(GameAnimSys));
     if (Game_Pool && w->sceneOwner)
@@ -648,7 +659,7 @@ void WorldInfo_Load(WorldInfo* world) {
         !Icons_HeldElsewhere()) {
         const char* icons = "stuff\\icons\\icons_all.gsc";
         w->iconScene = WorldLoad_scene(w, icons);
-        if (GameVariant == kGameVariantTavi2 && WorldLoad_has(w, kLevelBitTitles)) {
+        if (w->iconScene && GameVariant == kGameVariantTavi2 && WorldLoad_has(w, kLevelBitTitles)) {
             SceneAddRequest request{"BigIconScene", icons,   w->iconScene, nullptr, 0,
                                     nullptr,        nullptr, nullptr,      0.0f};
             g_levelEditor.AddScene(request);
@@ -690,8 +701,12 @@ void WorldInfo_Load(WorldInfo* world) {
             CutScenes_LoadCommonObjectScenes(w);
         }
         WorldLoadSection section(w, "CutScenes_Load");
-        (void)kAreaFlagOverrideThings;
-        w->cutscenes = CutScenes_Load(w, s.buffer, &w->arenaCursor, &w->arenaEnd);
+        // No things scenes are loaded yet (neither the default nor an area's
+        // override scene): the cutscenes get none.
+        QoScene* thingsScene = nullptr;
+        w->cutscenes =
+            CutScenes_Load(s.buffer, w->levelScene, thingsScene, w->lights, &w->arenaCursor,
+                           &w->arenaEnd, w->areaIndex, w->levelIndex, w);
     }
     WORLD_LOAD_TEST(36)
 
@@ -824,7 +839,8 @@ void WorldInfo_Load(WorldInfo* world) {
     }
     WORLD_LOAD_TEST(53) {  // 54
         WorldLoadSection section(w, "LoadSpecialSfxFile_Paged");
-        w->levelSfx = LoadSpecialSfxFile_Paged(w, &w->arenaCursor, &w->arenaEnd);
+        w->levelSfx =
+            LoadSpecialSfxFile_Paged(w->levelPath, w, w->levelScene, &w->arenaCursor, &w->arenaEnd);
     }
     WORLD_LOAD_TEST(54)
     if (LevelCallback init = level->callbacks[1]) {  // 55

@@ -48,7 +48,8 @@ void* LoadLights(WorldInfo* world, const char* baseName);
 void CrackEffects_Prepare(WorldInfo* world);
 
 // The level's sound-effect list (null: none yet).
-void* LoadSpecialSfxFile_Paged(WorldInfo* world, uintptr_t* cursor, uintptr_t* end);
+void* LoadSpecialSfxFile_Paged(const char* levelPath, WorldInfo* world, QoScene* levelScene,
+                               uintptr_t* cursor, uintptr_t* end);
 
 // Screens: the credits pictures, the titles picture path of the current
 // language and the attract screen's name (null: none yet), and whether the

@@ -279,7 +279,9 @@ TEST_F(WorldInfoLoadTest, AnAbortAtEveryTestPointLeavesTheWorldReset) {
         // What came from pools went back, and the editor slots are free.
         EXPECT_EQ(world.sceneOwner, nullptr);
         EXPECT_EQ(world.gameAnimSys, nullptr);
-        EXPECT_EQ(g_levelEditor.GetSceneSlot(0)->kind, kSceneSlotFree);
+        for (int32_t slot = 0; slot < kLevelEditorSceneSlots; ++slot)
+            ASSERT_EQ(g_levelEditor.GetSceneSlot(slot)->kind, kSceneSlotFree) << slot;
+        EXPECT_EQ(g_levelEditor.sceneCount, 0);
         EXPECT_EQ(QoSeamCalls("ZuboProgressAllocateProgress"), point == 57 ? 1 : 0);
         EXPECT_EQ(QoSeamCalls("LevelText_UseArchive"), point >= 5 ? 1 : 0);
     }
