@@ -466,6 +466,10 @@ void WorldInfo_Load(WorldInfo* world) {
     QoProfileBegin("WorldInfo_Load");
     s.buffer =
         Game_Pool ? static_cast<char*>(Game_Pool->AllocMem(kLevelTextBufferSize, 16)) : nullptr;
+    if (!s.buffer)
+        QO_WARNING(
+            "level load: no room for the level text buffer; \"%s\" is loaded without its text",
+            level->file);
     if (auto* link = static_cast<WorldEditorLink*>(w->editorLink))
         link->world = w;
     WorldLoadSection levelBuffer(w, "Level Buffer");

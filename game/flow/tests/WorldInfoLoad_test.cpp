@@ -443,6 +443,26 @@ TEST_F(WorldInfoLoadTest, AFullArenaLeavesFieldsNullAndNothingPastItsEnd) {
     }
 }
 
+TEST_F(WorldInfoLoadTest, WithoutRoomForTheTextBufferTheLevelLoadsWithoutText) {
+    put("levels/Fort/Fort.txt", "option 1\n");
+    int32_t warnings = 0;
+    static int32_t* counter;
+    counter = &warnings;
+    QoSetWarningHook([](const char* text) {
+        if (std::strstr(text, "level text buffer"))
+            ++*counter;
+    });
+    void* taken = pool.AllocMem(kPoolRegion - 1024, 16);  // the pool is all but full
+    ASSERT_NE(taken, nullptr);
+    WorldInfo_Load(&world);
+    EXPECT_EQ(world.loaded, 1);
+    EXPECT_EQ(world.levelTextLength, 0);
+    EXPECT_EQ(QoSeamCalls("levelafterload"), 0);
+    EXPECT_EQ(QoSeamCalls("builderTerrain"), 1);
+    EXPECT_EQ(warnings, 1);
+    QoSetWarningHook(nullptr);
+}
+
 TEST_F(WorldInfoLoadTest, TheCharacterListJoinsTheLevelsThreeLists) {
     const int16_t players[] = {3, 0, 4, 1, -1, 0};
     const int16_t residents[] = {9, 7, -1, 0};
