@@ -148,6 +148,31 @@ struct WorldLoad {
     WorldLoadSection* levelBuffer = nullptr;
 };
 
+// The fields the load fills, back to "none" first, so that nothing of a
+// level loaded into the record before survives a step that sets nothing.
+void WorldLoad_clearResults(WorldInfo* w) {
+    w->levelTextLength = 0;
+    w->loaded = 0;
+    w->charModels = nullptr;
+    w->levelScene = w->camScene = w->screenScene = w->iconScene = nullptr;
+    w->boundsMin = w->boundsMax = QoVec{};
+    w->gameAnimSys = nullptr;
+    w->sceneBytes = w->terrainBytes = 0;
+    w->curios = w->charScenes = w->camSettings = w->startSplines = w->cutscenes = nullptr;
+    w->gameObjects = nullptr;
+    w->lights = w->keyLight = nullptr;
+    w->keyLightSlot = -1;
+    w->gizmos = nullptr;
+    w->gizFlow = nullptr;
+    w->aiDisabled = 0;
+    w->aiSys = w->aiPathControl = w->aiPathCnxHelpers = w->aiTriggerSets = w->climbHelpers =
+        nullptr;
+    w->levelSfx = w->antinodes = w->critterPit = w->sceneOwner = w->dynamicLights = nullptr;
+    w->font2 = w->giz32 = w->ledList = w->zuboSets = nullptr;
+    w->thingManager = nullptr;
+    w->levelSceneSlot = w->camSceneSlot = w->ledId = -1;
+}
+
 void WorldLoad_text(const WorldLoad& s, const char* section) {
     Level_ReadSection(s.w, section, s.buffer);
 }
@@ -460,6 +485,7 @@ void WorldInfo_Load(WorldInfo* world) {
         return;
 
     // 1-4: opening.
+    WorldLoad_clearResults(w);
     w->loading = 1;
     if (!Game_BackgroundLoading && Game_Pool)
         s.contextPushed = Game_Pool->PushContext(level->file) < MemoryManager::kMaxContexts;

@@ -6,6 +6,7 @@
 
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qorenderlock.h"
+#include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qobgproc.h"
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qoseams.h"
@@ -341,8 +342,11 @@ TEST_F(WorldInfoLoadTest, LevelsWithoutSceneFlagGetNumberedNullScenes) {
     Names names;
     for (int32_t load = 0; load < 2; ++load) {
         Prepare(0);
+        static QoScene stale;
+        world.levelScene = &stale;  // left by an earlier level: not kept
         WorldInfo_Load(&world);
         ASSERT_EQ(world.loaded, 1);
+        EXPECT_EQ(world.levelScene, nullptr);
         const SceneSlot* slot = g_levelEditor.GetSceneSlot(world.levelSceneSlot);
         ASSERT_NE(slot, nullptr);
         names.push_back(slot->name);
