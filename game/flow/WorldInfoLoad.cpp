@@ -769,7 +769,7 @@ void WorldInfo_Load(WorldInfo* world) {
     }
     WORLD_LOAD_TEST(39)
 
-    CrackEffects_Prepare(w);  // 40
+    // 40: the ground-crack effects wait for the level record's crack byte.
     WORLD_LOAD_TEST(40)
 
     if (WorldLoad_has(w, kLevelBitBuiltByBuilder)) {  // 41

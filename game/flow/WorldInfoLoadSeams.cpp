@@ -29,7 +29,6 @@ WORLDLOAD_SEAM(LoadPartFile, WorldInfo*, const char*)
 WORLDLOAD_SEAM_NULL(void*, DynamicLights_ReserveBufferSpace, WorldInfo*, int32_t, uintptr_t*,
                     uintptr_t*)
 WORLDLOAD_SEAM_NULL(void*, LoadLights, WorldInfo*, const char*)
-WORLDLOAD_SEAM(CrackEffects_Prepare, WorldInfo*)
 WORLDLOAD_SEAM_NULL(void*, LoadSpecialSfxFile_Paged, const char*, WorldInfo*, QoScene*, uintptr_t*,
                     uintptr_t*)
 WORLDLOAD_SEAM(Credits_LoadImages, WorldInfo*)
