@@ -397,6 +397,17 @@ TEST_F(WorldInfoLoadTest, CutsceneStatusAndTitlesLevelsCameraAndAI) {
     GameVariant = kGameVariantTavi2;
 }
 
+TEST_F(WorldInfoLoadTest, TheReachFollowsTheVehicleArea) {
+    for (const bool vehicle : {true, false}) {
+        areas[0].flags = vehicle ? uint32_t(kAreaFlagVehicle) : 0u;
+        LevelEditorResetForTests();
+        Prepare(0);
+        WorldInfo_Load(&world);
+        EXPECT_FLOAT_EQ(Game_InteractReachSq, vehicle ? 23.04f : 5.76f);
+        EXPECT_FLOAT_EQ(Game_InteractReachSq2, vehicle ? 46.08f : 11.52f);
+    }
+}
+
 TEST_F(WorldInfoLoadTest, LevelTextSections) {
     WorldInfo_Load(&world);
     Names sections;
