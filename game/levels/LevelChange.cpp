@@ -143,6 +143,9 @@ int32_t Level_ReadConfigText(WorldInfo* world, char* buffer) {
 }
 
 void LevelChangeResetForTests() {
+    if (WorldInfo_Base && WorldInfo_Current >= WorldInfo_Base &&
+        WorldInfo_Current < WorldInfo_Base + 2)
+        WorldInfo_Current = nullptr;
     WorldInfo_Base = WorldInfo_Loading = nullptr;
     Levels_WorldArenas[0] = Levels_WorldArenas[1] = LevelArenaRegion{};
     Levels_SetAbort(0);

@@ -48,4 +48,6 @@ constexpr int32_t kLevelTextBufferSize = 65536;
 // gives 0; a text longer than the buffer is refused (warning, length 0).
 int32_t Level_ReadConfigText(WorldInfo* world, char* buffer);
 
+// Forgets the records (and the current world when it is one of them), the
+// arenas and the abort flag.
 void LevelChangeResetForTests();

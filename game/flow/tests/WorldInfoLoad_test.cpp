@@ -91,6 +91,7 @@ struct WorldInfoLoadTest : FileLayerTest {
     }
     void TearDown() override {
         GameSeams_ResetForTests();
+        GameFlowResetForTests();
         QoMemResetForTests();
         LevelEditorResetForTests();
         QoReportResetForTests();
