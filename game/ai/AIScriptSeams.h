@@ -1,7 +1,8 @@
 // What the game's start-up asks of the AI scripting before the script
 // compiler and the condition library exist: the game's registration with
 // the AI scripting (noted in the seam log) and the switch that makes the
-// script load read the compiled scripts of "scripts\ai.pak" first.
+// script load read the compiled scripts of "scripts\ai.pak" first; and the
+// AI steps of the level load.
 #pragma once
 
 #include <cstdint>

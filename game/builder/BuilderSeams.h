@@ -1,5 +1,6 @@
 // What the game's top level asks of the level builder before it exists:
-// whether a level allows the builder, and the builder's test record.
+// whether a level allows the builder, the builder's test record, and its
+// steps of the level load.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // What the game's top level asks of the cutscenes before they exist: the
-// bookend manager thing of game variant 2 (it plays nothing yet) and the
-// cutscene-running flag.
+// bookend manager thing of game variant 2 (it plays nothing yet), the
+// cutscene-running flag, and the cutscene steps of the level load.
 #pragma once
 
 #include "dovidaz/Framework/BaseThing.h"

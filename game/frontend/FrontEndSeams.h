@@ -1,6 +1,7 @@
 // What the game's top level asks of the front end before its menus and
 // screens exist: the language-dependent set-up, and the game's menu pages
-// with their callback, which the start-up registers with the menu layer.
+// with their callback, which the start-up registers with the menu layer, and
+// the front end's step of the level load.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,8 @@
 // flow graphs and messages exist: the step of a world's animated flow boxes,
 // the level's message system (named messages with a set flag, a float value
 // and a value type), every gizmo manager's update and post-update, the
-// carryable items' step and the reset of the gizmo-kind hooks. Step bodies
+// carryable items' step, the reset of the gizmo-kind hooks and the gizmo
+// steps of the level load. Step bodies
 // note their calls in the seam log; a null world is accepted.
 #pragma once
 

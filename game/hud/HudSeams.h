@@ -1,7 +1,8 @@
 // What the game asks of the HUD before its panels exist: the HUD thing
 // GamePanel (it draws nothing yet), the pause state (as the framework pauses
-// and resumes the game around imposed popups), the player-join operation, and
-// the game's hold on the framework's screen-transition table.
+// and resumes the game around imposed popups), the player-join operation, the
+// game's hold on the framework's screen-transition table, and the status
+// screen's scene that the level load asks for.
 #pragma once
 
 #include "dovidaz/Framework/BaseThing.h"

@@ -1,9 +1,10 @@
-// What the game asks of the level layer before the level list, the
-// world-info records and the level sections exist: the one-time set-ups of
-// the world-info records and the game cameras, the per-frame steps of a
+// What the game asks of the level layer before the level list and the level
+// sections exist: the one-time set-ups of the world-info records (built:
+// game/levels/LevelChange.cpp) and the game cameras, the per-frame steps of a
 // world's super counters, level resource lists and level animation sets, the
-// level list's state, level-change requests (recorded), the level's
-// collectable counters (one word) and the level's physics world (none). The
+// level list's state, level-change requests (recorded), the level change
+// (built: LevelChange.cpp), the level's collectable counters (one word), the
+// level's physics world (none) and the level-layer steps of the level load. The
 // step bodies note their calls in the seam log (davade/qocore/qoseams.h) and
 // do nothing more; null worlds are accepted.
 #pragma once

@@ -1,8 +1,9 @@
 // What the game's top level asks of the gameplay objects and progress before
 // they exist: the per-frame update of a world's specials list, the mission
 // state, the collection counters and steps, the area progress, the curio
-// platforms and counters, the grabbers, detonators and bolts, and the arcade
-// mode. Step bodies note their calls in the seam log; a null world is
+// platforms and counters, the grabbers, detonators and bolts, the arcade
+// mode, and the collection, progress, curio and projectile-type steps of the
+// level load. Step bodies note their calls in the seam log; a null world is
 // accepted.
 #pragma once
 
