@@ -17,6 +17,8 @@
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "game/characters/CharModels.h"
+#include "game/characters/CharTypes.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/WorldInfoLoadSeams.h"
 #include "game/flow/gameflow.h"
@@ -396,6 +398,34 @@ TEST_F(WorldInfoLoadTest, CutsceneStatusAndTitlesLevelsCameraAndAI) {
                   camera ? 1 : 0);
     }
     GameVariant = kGameVariantTavi2;
+}
+
+TEST_F(WorldInfoLoadTest, TheWorldGetsItsOwnCopyOfTheModelTable) {
+    std::vector<unsigned char> perm(4096);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(perm.data());
+    CharTypeInfo types[3] = {};
+    for (int16_t i = 0; i < 3; ++i)
+        types[i].typeId = i;
+    CharModelTable* global =
+        APICharacterSysInit(&cursor, cursor + perm.size(), 3, 5, 10, types, nullptr);
+    ASSERT_NE(global, nullptr);
+    global->slotOfType[1] = 4;
+    WorldInfo_Load(&world);
+    CharModelTable* copy = world.charModels;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, global);
+    EXPECT_EQ(copy->typeCount, 3);
+    EXPECT_EQ(copy->modelCapacity, 5);
+    const auto inArena = [&](const void* p) {
+        const auto a = reinterpret_cast<uintptr_t>(p);
+        return a >= reinterpret_cast<uintptr_t>(arena.data()) && a < world.arenaEnd;
+    };
+    EXPECT_TRUE(inArena(copy) && inArena(copy->models) && inArena(copy->slotOfType) &&
+                inArena(copy->types));
+    EXPECT_EQ(copy->slotOfType[1], 4);
+    EXPECT_EQ(copy->types[2].typeId, 2);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(copy) % 16, 0u);
+    CharModelsResetForTests();
 }
 
 TEST_F(WorldInfoLoadTest, TheReachFollowsTheVehicleArea) {
