@@ -306,9 +306,10 @@ TEST_F(CharModelTest, ThePoseAccumulatorSamplesIntoTheSkeletonOrGivesTheBindPose
     ASSERT_NE(acc.pose.values, nullptr);
     QoPoseAccumFinish(&acc, scene, got);
     QoPoseAccumEnd(&acc);
-    QoSkelBuildPose(skel, 0, nullptr, want);
+    QoMtx want0[3];
+    QoSkelBuildPose(skel, 0, nullptr, want0);
     for (int j = 0; j < 3; ++j)
-        CharTestExpectMtx(got[j], want[j]);
+        CharTestExpectMtx(got[j], want0[j]);
 
     // An animation replaces; the modifier of joint id 0 (joint 1 through the
     // remap) runs once and is cleared.
@@ -332,6 +333,17 @@ TEST_F(CharModelTest, ThePoseAccumulatorSamplesIntoTheSkeletonOrGivesTheBindPose
         CharTestExpectMtx(got[j], want[j]);
     EXPECT_FLOAT_EQ(root.trans[0], 2.5f);
 
+    // A first state that blends starts from rest, not from the scratch.
+    std::memset(QoScratchPush16(4096), 0x7F, 4096);
+    QoScratchPop();
+    g_qoAnimDefaultPose->jointCount = 2;
+    QoPoseAccumBegin(&acc);
+    EXPECT_EQ(acc.pose.jointCount, 2);
+    QoAnimSampleJoints(&acc, anim.data(), 3.5f, 0, 0.5f, 0, scene, nullptr);
+    EXPECT_FLOAT_EQ(acc.pose.values[kQoPoseTrans0], 1.25f);
+    EXPECT_FLOAT_EQ(acc.pose.values[kQoPoseJointFloats + kQoPoseScale0], 1.0f);
+    QoPoseAccumEnd(&acc);
+
     // The scratch is back where it was; no scene or no animation samples
     // nothing.
     EXPECT_EQ(QoScratchPush16(16), scratchTop);
@@ -339,8 +351,10 @@ TEST_F(CharModelTest, ThePoseAccumulatorSamplesIntoTheSkeletonOrGivesTheBindPose
     QoPoseAccumBegin(&acc);
     EXPECT_EQ(QoAnimSampleJoints(&acc, nullptr, 1.0f, 1, 1.0f, 0, scene, nullptr), 0);
     EXPECT_EQ(QoAnimSampleJoints(&acc, anim.data(), 1.0f, 1, 1.0f, 0, nullptr, nullptr), 0);
-    EXPECT_EQ(acc.pose.jointCount, 0);
+    QoPoseAccumFinish(&acc, scene, got);
     QoPoseAccumEnd(&acc);
+    for (int j = 0; j < 3; ++j)
+        CharTestExpectMtx(got[j], want0[j]);
 }
 
 namespace {
