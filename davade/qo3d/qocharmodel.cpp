@@ -374,7 +374,11 @@ int32_t QoModelMeshDrawQueued(const QoModelMesh* mesh, const QoMtx* matrix, int3
                               const QoMtx* prevPalette) {
     if (!QoModelMeshQueueSink || !mesh || !matrix)
         return 0;
+    // A palette whose length the submitting draw did not give cannot be
+    // kept: refused rather than queued pointing at the caller's memory.
     const int32_t count = palette ? QoModelMeshPaletteCount : 0;
+    if (palette && count <= 0)
+        return 0;
     auto* cmd = static_cast<QoModelMeshCmd*>(QoRenderBufferAlloc(sizeof(QoModelMeshCmd), 16));
     if (!cmd)
         return 0;

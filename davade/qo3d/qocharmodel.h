@@ -176,8 +176,8 @@ using QoModelMeshCmdSink = void (*)(const QoModelMeshCmd* cmd);
 extern QoModelMeshCmdSink QoModelMeshQueueSink;
 // The model-mesh draw hook form (QoModelMeshDraw, qoskinnedmodel.h) that
 // queues: the command and copies of the palettes and remap in the render
-// buffer, then handed to the sink. 0 when the buffer refuses or there is no
-// sink.
+// buffer, then handed to the sink. 0 when the buffer refuses, there is no
+// sink, or a palette comes without its length (QoModelMeshPaletteCount).
 int32_t QoModelMeshDrawQueued(const QoModelMesh* mesh, const QoMtx* matrix, int32_t kind,
                               const QoMtx* palette, const void* params, const QoMtx* prevMatrix,
                               const QoMtx* prevPalette);

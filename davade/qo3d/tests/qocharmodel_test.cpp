@@ -466,7 +466,8 @@ TEST_F(CharDrawTest, AQueuedDrawKeepsTheValuesOfItsDrawTime) {
     EXPECT_NE(c->remap, remap);
     EXPECT_EQ(c->remap[1], 5);
 
-    // Without a sink or with a refusing buffer nothing is queued.
+    // A palette of unknown length, or no sink: nothing is queued.
+    EXPECT_EQ(QoModelMeshDrawQueued(c->mesh, &world, 2, c->palette, nullptr, nullptr, nullptr), 0);
     QoModelMeshQueueSink = nullptr;
     EXPECT_EQ(QoModelMeshDrawQueued(c->mesh, &world, 0, nullptr, nullptr, nullptr, nullptr), 0);
 }
