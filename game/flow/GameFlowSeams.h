@@ -23,8 +23,6 @@ struct WorldInfo;
 // game waits in its level-change state.
 int32_t Game_StartAreaLoad();
 extern int32_t Game_AreaLoadAnswer;
-// The boot screens: ask for the attract state (4) at once.
-int32_t LegalScreen_Update();
 // The load-wait handler: the target state at once.
 int32_t Game_UpdateLoadWait(int32_t targetState);
 // The world-map handler: the level-load state (9) at once.
