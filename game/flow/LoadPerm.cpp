@@ -683,7 +683,11 @@ void LoadPermData_Part2() {
                                    ? Game_PermRegion.end - Game_PermRegion.cursor
                                    : 0;
         const int32_t budget = room > uintptr_t(INT32_MAX) ? INT32_MAX : int32_t(room);
-        APILoadCharacterModels(PermCharModels, g_permBootList, 1, cursor, budget, 1, 0, 0, nullptr);
+        // Without a table of its own the load has nothing to fill (a null
+        // table would mean another one).
+        if (PermCharModels)
+            APILoadCharacterModels(PermCharModels, g_permBootList, 1, cursor, budget, 1, 0, 0,
+                                   nullptr);
     }
     {
         PermSection section("Collection_Create***");

@@ -8,6 +8,7 @@ constinit const uint8_t* Noise_Table = nullptr;
 constinit int32_t Noise_TableSize = 0;
 constinit const char* CharProject_LastName = nullptr;
 constinit int32_t Music_TrackAnswer = -1;
+constinit const void* Areas_LevelTextSeen = nullptr;
 
 void GUI_SetButtonNameCallback(GuiButtonNameFn callback) {
     QoSeamCall("GUI_SetButtonNameCallback");
@@ -50,6 +51,11 @@ int32_t Music_TrackForName(const char*) {
 QoScene* SaveIcon_LoadScene(const char*, uintptr_t*, uintptr_t*) {
     QoSeamCall("SaveIcon_LoadScene");
     return nullptr;
+}
+
+void Areas_ConfigurePlayersAndResidents(const void* levelText, uintptr_t*, uintptr_t*) {
+    QoSeamCall("Areas_ConfigurePlayersAndResidents");
+    Areas_LevelTextSeen = levelText;
 }
 
 // Level records keep the list reader's defaults: not noted (once per level).
@@ -139,8 +145,6 @@ LOADPERMSEAMS_STEP(Areas_ResolveNamed, "Areas_ResolveNamed")
 LOADPERMSEAMS_STEP(GameHooks_Install, "GameHooks_Install")
 LOADPERMSEAMS_STEP(Game_Configure, "Game_Configure", const char*, uintptr_t*, uintptr_t*, int32_t)
 LOADPERMSEAMS_ARENA_STEP(Surfaces_SaveOriginals, "Surfaces_SaveOriginals")
-LOADPERMSEAMS_STEP(Areas_ConfigurePlayersAndResidents, "Areas_ConfigurePlayersAndResidents",
-                   const void*, uintptr_t*, uintptr_t*)
 LOADPERMSEAMS_STEP(Levels_ConfigurePlayersAndResidents, "Levels_ConfigurePlayersAndResidents",
                    const void*, uintptr_t*, uintptr_t*)
 LOADPERMSEAMS_ARENA_STEP(Areas_ConfigureAllCollections, "Areas_ConfigureAllCollections")
@@ -162,4 +166,5 @@ void LoadPermSeamsResetForTests() {
     Noise_TableSize = 0;
     CharProject_LastName = nullptr;
     Music_TrackAnswer = -1;
+    Areas_LevelTextSeen = nullptr;
 }

@@ -146,7 +146,9 @@ void Areas_ResolveNamed();
 void GameHooks_Install();
 void Game_Configure(const char* fileName, uintptr_t* cursor, uintptr_t* end, int32_t value);
 void Surfaces_SaveOriginals(uintptr_t* cursor, uintptr_t* end);
+// The seam keeps the level text it was given last (null: none).
 void Areas_ConfigurePlayersAndResidents(const void* levelText, uintptr_t* cursor, uintptr_t* end);
+extern const void* Areas_LevelTextSeen;
 void Levels_ConfigurePlayersAndResidents(const void* levelText, uintptr_t* cursor, uintptr_t* end);
 void Areas_ConfigureAllCollections(uintptr_t* cursor, uintptr_t* end);
 

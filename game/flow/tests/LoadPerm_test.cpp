@@ -6,7 +6,9 @@
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qofile.h"
+#include "davade/qofile/tests/qofile_fixture.h"
 #include "dovidaz/Framework/FrameworkStartUp.h"
+#include "game/characters/CharModels.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/LoadPermSeams.h"
 #include "game/flow/gameflow.h"
@@ -70,7 +72,9 @@ protected:
         QoMemResetForTests();
         g_qoMemTree.enabled = 1;
         LoadPermResetForTests();
+        LoadPermSeamsResetForTests();
         CutsceneSeamsResetForTests();
+        CharModelsResetForTests();
         const uintptr_t base = reinterpret_cast<uintptr_t>(arena);
         Game_PermRegion = {base, base, base + size};
     }
@@ -301,6 +305,37 @@ TEST_F(LoadPermTest, AnArenaTooSmallIsNeverWrittenPast) {
             }
         }
     }
+}
+
+// The level text archive is read into the top of the arena only when it
+// fits between the cursor and the end, and the end is given back.
+TEST_F(LoadPermTest, TheLevelTextArchiveIsPlacedOnlyWhenItFits) {
+    char folder[] = "/tmp/qofileXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string root = std::string(folder) + "/";
+    QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+    std::strcpy(g_qoHostDevice.root, root.c_str());
+    ASSERT_EQ(mkdir((root + "levels").c_str(), 0755), 0);
+    const std::string text(3000, 'L');
+    std::ofstream(root + "levels/LEVELSTXT.pak", std::ios::binary) << text;
+
+    for (uintptr_t size : {kArena, uintptr_t(3000)}) {
+        NewArena(size);
+        RunSynchronous();
+        EXPECT_TRUE(GuardIntact()) << size;
+        EXPECT_EQ(Game_PermRegion.end, reinterpret_cast<uintptr_t>(arena) + size);
+        const auto* seen = static_cast<const char*>(Areas_LevelTextSeen);
+        if (size == 3000) {
+            EXPECT_EQ(seen, nullptr) << "no room for 3016 bytes";
+            continue;
+        }
+        ASSERT_NE(seen, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(seen) % 16, 0u);
+        EXPECT_GE(reinterpret_cast<uintptr_t>(seen) + text.size(), Game_PermRegion.end - 16);
+        EXPECT_EQ(std::string(seen, text.size()), text);
+    }
+    QoFileResetForTests();
+    std::system(("rm -rf '" + root + "'").c_str());
 }
 
 TEST_F(LoadPermTest, TheLegalScreenWaitsForThePageTheClipTheCutsceneAndTheData) {
