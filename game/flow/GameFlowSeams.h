@@ -1,10 +1,9 @@
 // The game flow's own later operations as the game-state machine and the
 // level update call them before they are built: the area-load start, the
-// boot screens, the load-wait and world-map handlers, the flow resets and
-// helpers, the views and cameras, the level start, the hazard check, the
-// fire flicker, the customiser characters' release and the vehicle manager.
-// Their bodies note their calls in the seam log (davade/qocore/qoseams.h);
-// the ones that answer give the values below, which tests may script.
+// load-wait and world-map handlers, the flow resets and helpers, the views and cameras, the level
+// start, the hazard check, the fire flicker, the customiser characters' release and the vehicle
+// manager. Their bodies note their calls in the seam log (davade/qocore/qoseams.h); the ones that
+// answer give the values below, which tests may script.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
