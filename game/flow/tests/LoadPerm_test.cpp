@@ -239,6 +239,38 @@ TEST_F(LoadPermTest, BothPathsRunTheSameStepsInOrder) {
     EXPECT_EQ(LegalScreen_ClipFinished.load(), 1);
 }
 
+// What each variant loads of its own.
+TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
+    struct Case {
+        int32_t variant;
+        const char* rules;   // the game-rule hooks
+        const char* groups;  // the character groups
+        int32_t doors, mixer, vehicles, areaCollections;
+    };
+    const Case cases[] = {
+        {1, "GameRules_InstallVariant1", "CharGroups_BuildVariant1", 1, 1, 0, 0},
+        {2, "GameRules_InstallVariant2", "CharGroups_Build", 0, 0, 1, 1},
+        {3, "GameHooks_InstallVariant3", "CharTypes_BuildAbilityMasks", 0, 0, 1, 0},
+        {4, "CharHooks_InstallDefault", "CharTypes_BuildAbilityMasks", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        NewArena(kArena);
+        QoSeamsResetForTests();
+        GameVariant = c.variant;
+        RunSynchronous();
+        const std::string labels = LabelsOf(Nodes());
+        EXPECT_EQ(QoSeamCalls(c.rules), 1) << c.variant;
+        EXPECT_EQ(QoSeamCalls(c.groups), 1) << c.variant;
+        EXPECT_EQ(labels.find("theDoorSystem.InitializePerm") != std::string::npos, c.doors != 0);
+        EXPECT_EQ(labels.find("GizmoInterfaceMixer::InitFont3D") != std::string::npos,
+                  c.mixer != 0);
+        EXPECT_EQ(QoSeamCalls("cZuboVehicleManager"), c.vehicles) << c.variant;
+        EXPECT_EQ(QoSeamCalls("Collection_CreateAreaCollections"), c.areaCollections);
+        EXPECT_EQ(Hud_Variant2, c.variant == 2 ? 1 : 0);
+        EXPECT_STREQ(CharProject_LastName, PermCharProjectName(c.variant));
+    }
+}
+
 TEST_F(LoadPermTest, TwoBootsLayTheArenaOutAlike) {
     for (int32_t background : {0, 1}) {
         std::vector<Node> first;
