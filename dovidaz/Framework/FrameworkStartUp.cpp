@@ -397,6 +397,11 @@ intptr_t FwStepPopupInit(const FrameworkStepCall*) {
     return 1;
 }
 
+intptr_t FwStepMainCall(const FrameworkStepCall* c) {
+    auto fn = reinterpret_cast<FrameworkMainCallFn>(c->value[0]);
+    return fn ? fn(c->value[1], c->value[2]) : 0;
+}
+
 struct FwStepEntry {
     const char* name;
     FrameworkStepFn fn;
@@ -445,6 +450,7 @@ constexpr FwStepEntry kFwDefaultSteps[kFwStepCount] = {
     {"boot project", FwStepNothing},
     {"LoadAudioConfig", FwStepAudioConfig},
     {"PopupMessage_Init", FwStepPopupInit},
+    {"main-thread call", FwStepMainCall},
 };
 
 constexpr auto FwDefaultTable() {
@@ -579,6 +585,11 @@ void FwBootRun(GameFramework& f) {
 }
 
 }  // namespace
+
+intptr_t FrameworkBootAsk(GameFramework& framework, int32_t step, intptr_t v0, intptr_t v1,
+                          intptr_t v2) {
+    return FwBootAsk(framework, step, v0, v1, v2);
+}
 
 FrameworkStepFn FrameworkSetStep(int32_t step, FrameworkStepFn fn) {
     if (step < 0 || step >= kFwStepCount)

@@ -25,4 +25,10 @@ void AIVocab_ResetRecords();
 void AIPaths_Update(WorldInfo* world);
 void AIPathController_Reset();
 
+// The permanent data load's steps (nothing carved yet): the game hint
+// system and every AI script of the folder.
+void InitGameHintSys(uintptr_t* cursor, uintptr_t* end);
+void AIScriptLoadAll(const char* folder, uintptr_t* cursor, uintptr_t* end);
+void HUBCharacterInfo_InitializePerm(uintptr_t* cursor, uintptr_t* end);
+
 void AIScriptSeamsResetForTests();

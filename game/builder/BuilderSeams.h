@@ -44,4 +44,8 @@ struct BuilderCameraLimits {
 };
 extern BuilderCameraLimits Builder_CameraLimits;
 
+// The builder's default scene, loaded with the permanent data (nothing
+// carved yet).
+void LoadDefaultBuilderScene(uintptr_t* cursor, uintptr_t* end);
+
 void BuilderSeamsResetForTests();

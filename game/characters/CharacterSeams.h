@@ -84,4 +84,8 @@ void Game_LateFrameHook();
 // when it played, 0 when the movie player refused it (every movie for now).
 int32_t Movie_Play(const char* name, float frameTime, float musicVolume, float soundVolume);
 
+// Sets up the game-object array from the arena [*cursor, end) and returns
+// it; null (nothing carved) until the game objects exist.
+GameObject* GameObject_SysInit(uintptr_t* cursor, uintptr_t end);
+
 void CharacterSeamsResetForTests();

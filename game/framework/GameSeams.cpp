@@ -23,6 +23,7 @@
 #include "game/flow/GameRender.h"
 #include "game/flow/GameTopLevel.h"
 #include "game/flow/LoadPerm.h"
+#include "game/flow/LoadPermSeams.h"
 #include "game/flow/netgame.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/GameHelpers.h"
@@ -54,6 +55,7 @@ void GameSeams_ResetForTests() {
     GameFlagsResetForTests();
     GameRenderResetForTests();
     LoadPermResetForTests();
+    LoadPermSeamsResetForTests();
     ZuboGameFrameworkResetForTests();
     GamePadsResetForTests();
     QoFrameSwitchesResetForTests();
