@@ -1,0 +1,492 @@
+// Character instances without a model: construction and reset, the shared
+// default state, the play rules, the advance of states and the removal of
+// finished ones.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "davade/qomath/qohalf.h"
+#include "dovidaz/charsys/CharAnimSet.h"
+#include "dovidaz/charsys/CharDef.h"
+#include "dovidaz/charsys/CharInst.h"
+#include "dovidaz/charsys/CharSysSettings.h"
+#include "dovidaz/charsys/tests/charsys_test_pools.h"
+
+namespace {
+
+// Game actions of the tests: "idle" 0, "walk" 1, "run" 2, "jump" 3.
+int32_t CharInstTest_actionId(const char* name) {
+    static const char* const kNames[] = {"idle", "walk", "run", "jump"};
+    for (int32_t i = 0; i < 4; ++i)
+        if (std::strcmp(name, kNames[i]) == 0)
+            return i;
+    return -1;
+}
+
+// An entry's timing: frames, seconds and flags.
+struct CharInstTest_Timing {
+    int16_t action = 0;
+    float loop = 1.0f, entry = 1.0f, exit = 11.0f;
+    float rate = 10.0f, blendIn = 0.2f, blendOut = 0.2f, lock = -1.0f;
+    uint8_t flags = kCharAnimEntryCycle;
+    uint8_t cycleCount = 1;
+};
+
+class CharInstTest : public CharSysPoolsTest<::testing::Test> {
+protected:
+    static constexpr int32_t kActions = 4;
+
+    CharInstTest() : CharSysPoolsTest("char inst tests", "char inst tests: framework") {}
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(SetUpFramework(0x40000, 16));
+        ASSERT_NO_FATAL_FAILURE(SetUpCharSys(0x100000));
+        CharInstResetForTests();
+        CharSysSettings settings{};
+        settings.animIdCount = kActions;
+        settings.animIdHook = CharInstTest_actionId;
+        CharSys_InstallSettings(settings);
+    }
+    void TearDown() override {
+        CharInst_FreeAll();
+        def.animTable = nullptr;
+        def.firstPerAction = def.countPerAction = def.nextOfAction = nullptr;
+        def.animTableCount = def.actionCount = 0;
+        entries.clear();
+        CharInstResetForTests();
+        CharSysSettingsResetForTests();
+        ResetCharSysAndFramework();
+    }
+
+    CharAnimEntry* Entry(const CharInstTest_Timing& t) {
+        CharAnimEntry& e = entries.emplace_back();
+        e.actionId = t.action;
+        e.loopFrame = QoFloatToHalf(t.loop);
+        e.entryFrame = QoFloatToHalf(t.entry);
+        e.exitFrame = QoFloatToHalf(t.exit);
+        e.frameRate = QoFloatToHalf(t.rate);
+        e.blendIn = QoFloatToHalf(t.blendIn);
+        e.blendOut = QoFloatToHalf(t.blendOut);
+        e.lockFrame = QoFloatToHalf(t.lock);
+        e.flags = t.flags;
+        e.cycleCount = t.cycleCount;
+        return &e;
+    }
+    // The definition's table of entries by action, in the order given.
+    void Table(std::vector<CharAnimEntry*> list) {
+        table = list;
+        first.assign(kActions, -1);
+        counts.assign(kActions, 0);
+        next.assign(list.size(), -1);
+        for (int32_t i = int32_t(list.size()) - 1; i >= 0; --i) {
+            const int32_t a = list[size_t(i)]->actionId;
+            next[size_t(i)] = first[size_t(a)];
+            first[size_t(a)] = int16_t(i);
+            ++counts[size_t(a)];
+        }
+        def.animTable = table.data();
+        def.animTableCount = int32_t(table.size());
+        def.firstPerAction = first.data();
+        def.countPerAction = counts.data();
+        def.nextOfAction = next.data();
+        def.actionCount = kActions;
+    }
+    CharInst* Make() {
+        CharInst* inst = CharSysAllocInstance();
+        return inst ? inst->Init(&def, &ownerTag) : nullptr;
+    }
+
+    int32_t ownerTag = 0;
+    CharDef def;
+    std::deque<CharAnimEntry> entries;
+    std::vector<CharAnimEntry*> table;
+    std::vector<int16_t> first, counts, next;
+};
+
+TEST_F(CharInstTest, AnInstanceWithoutStatesAnswersWithTheSharedDefault) {
+    CharInst* inst = Make();
+    ASSERT_NE(inst, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(inst) % 16, 0u);
+    CharAnimState* d = CharAnimState_Default();
+    ASSERT_NE(d, nullptr);
+    for (CharAnimState* s :
+         {inst->GetOldestAnimState(), inst->GetBaseAnimState(), inst->GetNewestAnimState()})
+        EXPECT_EQ(s, d);
+    EXPECT_EQ(d->serial, -1);
+    EXPECT_EQ(d->entry, nullptr);
+    EXPECT_EQ(d->weight, 1.0f);
+    EXPECT_EQ(d->frame, 1.0f);
+    EXPECT_EQ(d->previousFrame, 1.0f);
+    EXPECT_EQ(d->firstUpdate, 1);
+    EXPECT_EQ(d->root.rotation[3], 1.0f);
+    EXPECT_EQ(inst->GetBlendWeight(), 0.0f);
+    EXPECT_FALSE(inst->IsBlending());
+}
+
+TEST_F(CharInstTest, ResetTakesTheFirstEntrysTerrainElseTheDefinitions) {
+    def.terrain = {0.5f, 2.0f, {1.0f, 2.0f, 3.0f}};
+    def.defaultLayers = 0x5;
+    CharInst* bare = Make();
+    EXPECT_EQ(bare->terrainRadius, 0.5f);
+    EXPECT_EQ(bare->terrainYScale, 2.0f);
+    EXPECT_EQ(bare->terrainOffset.z, 3.0f);
+    EXPECT_EQ(bare->layerMask, 0x5u);
+    EXPECT_EQ(bare->modelVariant, 0);
+    EXPECT_EQ(bare->drawnVariant, -1);
+    EXPECT_EQ(bare->owner, &ownerTag);
+    EXPECT_EQ(bare->poseValid, 1);  // no model: nothing to pose
+    EXPECT_EQ(bare->jointCount, 0);
+
+    CharAnimEntry* e = Entry({});
+    e->terrain = {0.7f, 3.0f, {4.0f, 5.0f, 6.0f}};
+    Table({e});
+    bare->world.m[3][0] = 9.0f;
+    bare->PlayAnim(e, 0);
+    bare->Reset();
+    EXPECT_EQ(bare->terrainRadius, 0.7f);
+    EXPECT_EQ(bare->terrainOffset.x, 4.0f);
+    EXPECT_EQ(bare->world.m[3][0], 0.0f);
+    EXPECT_EQ(bare->stateCount, 0);
+    EXPECT_EQ(bare->stateSerial, 2);  // never reset
+}
+
+TEST_F(CharInstTest, InstancesAreListedOnceAndFreedTogether) {
+    CharInst* a = Make();
+    CharInst* b = Make();
+    ASSERT_EQ(g_charInstList.count, 2);
+    a->PlayAnim(Entry({}), 0);
+    b->Free();
+    CharSysFreeInstance(b);
+    EXPECT_EQ(g_charInstList.count, 1);
+    EXPECT_EQ(CMList<CharInst*>::NodeOf(g_charInstList.head)->value, a);
+    CharInst_FreeAll();
+    EXPECT_EQ(g_charInstList.count, 0);
+    // Every block went back: the same sizes come out of the pool again.
+    CharInst* c = Make();
+    c->PlayAnim(Entry({}), 0);
+    CharInst_FreeAll();
+    const uintptr_t top = Top();
+    Make()->PlayAnim(Entry({}), 0);
+    CharInst_FreeAll();
+    EXPECT_EQ(Top(), top);
+}
+
+// ---- Playing ------------------------------------------------------------------
+
+TEST_F(CharInstTest, PlayRulesForTheSameActionLocksAndFlags) {
+    CharInst* inst = Make();
+    CharAnimEntry* idle = Entry({.action = 0, .lock = 5.0f});
+    CharAnimEntry* idle2 = Entry({.action = 0});
+    CharAnimEntry* walk = Entry({.action = 1, .blendIn = 0.2f});
+    EXPECT_FALSE(inst->PlayAnim(nullptr, 0));
+    EXPECT_TRUE(inst->PlayAnim(idle, 0));
+    EXPECT_EQ(inst->newestState->weight, 1.0f);
+    EXPECT_EQ(inst->newestState->serial, 1);
+    // The same action on top: refused unless restarted.
+    EXPECT_FALSE(inst->PlayAnim(idle2, 0));
+    // Locked below frame 5: refused unless the lock is ignored.
+    EXPECT_FALSE(inst->PlayAnim(walk, 0));
+    EXPECT_EQ(inst->stateCount, 1);
+    EXPECT_TRUE(inst->PlayAnim(walk, kCharPlayIgnoreLock));
+    EXPECT_EQ(inst->stateCount, 2);
+    EXPECT_TRUE(inst->IsBlending());
+    EXPECT_EQ(inst->GetBaseAnimState()->entry, idle);
+    // While walk blends in over idle the first test lets it through, the
+    // blend-path test refuses it.
+    EXPECT_FALSE(inst->PlayAnim(walk, 0));
+    EXPECT_TRUE(inst->PlayAnim(walk, kCharPlayRestart));
+    EXPECT_EQ(inst->stateCount, 3);
+    // Replace drops everything and starts fully in.
+    EXPECT_TRUE(inst->PlayAnim(idle2, kCharPlayReplace));
+    EXPECT_EQ(inst->stateCount, 1);
+    EXPECT_EQ(inst->newestState->weight, 1.0f);
+    EXPECT_EQ(inst->newestState->serial, 4);
+}
+
+TEST_F(CharInstTest, PlayFlagsSetTheNewState) {
+    struct Case {
+        uint32_t flags;
+        uint8_t entryFlags;
+        float frame;
+        uint8_t cycle, speedScaled;
+    };
+    const Case cases[] = {
+        {0, kCharAnimEntryCycle, 3.0f, 1, 0},
+        {kCharPlayAtEnd, 0, 8.0f, 0, 0},  // frame = length (11 - 3)
+        {kCharPlayLoop, 0, 3.0f, 1, 0},
+        {0, kCharAnimEntrySpeedMultiply, 3.0f, 0, 1},
+        {kCharPlayNoSpeed, kCharAnimEntrySpeedMultiply, 3.0f, 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (bool replace : {true, false}) {
+            CharInst* inst = Make();
+            inst->PlayAnim(Entry({.action = 3, .blendIn = 0.0f}), 0);
+            CharAnimEntry* e =
+                Entry({.action = 1, .loop = 3.0f, .entry = 3.0f, .flags = c.entryFlags});
+            ASSERT_TRUE(inst->PlayAnim(e, c.flags | (replace ? kCharPlayReplace : 0u)));
+            const CharAnimState* s = inst->newestState;
+            SCOPED_TRACE(testing::Message() << c.flags << " " << replace);
+            EXPECT_EQ(s->frame, c.frame);
+            EXPECT_EQ(s->previousFrame, 3.0f);
+            EXPECT_EQ(s->cycle, c.cycle);
+            EXPECT_EQ(s->speedScaled, c.speedScaled);
+            EXPECT_EQ(s->rate, 10.0f);
+            EXPECT_NEAR(s->progress, (c.frame - 3.0f) / 8.0f, 1e-6f);
+            CharInst_FreeAll();
+        }
+    }
+}
+
+TEST_F(CharInstTest, BlendTimeIsTheShorterOfBlendInAndTheOldBlendOut) {
+    CharInst* inst = Make();
+    inst->PlayAnim(Entry({.action = 0, .blendOut = 0.1f}), 0);
+    inst->PlayAnim(Entry({.action = 1, .blendIn = 0.2f}), 0);
+    CharAnimState* s = inst->newestState;
+    EXPECT_NEAR(s->blendTime, 0.1f, 1e-3f);
+    EXPECT_EQ(s->weight, 0.0f);
+    inst->AdvanceAnims(0.05f, 1.0f);
+    EXPECT_NEAR(s->weight, 0.5f, 0.01f);
+    EXPECT_NEAR(inst->GetBlendTimeLeft(), 0.05f, 1e-3f);
+    inst->AdvanceAnims(0.06f, 1.0f);
+    EXPECT_EQ(s->weight, 1.0f);
+    EXPECT_EQ(s->blendTime, 0.0f);
+    // Fully in: the state below is dropped.
+    EXPECT_EQ(inst->stateCount, 1);
+    EXPECT_EQ(inst->oldestState, s);
+}
+
+TEST_F(CharInstTest, ZeroBlendDropsAtOnceWithoutRestoringLayersAdvanceRestores) {
+    CharInst* inst = Make();
+    inst->layerMask = 0x3;
+    CharAnimEntry* resetting =
+        Entry({.action = 0, .flags = kCharAnimEntryCycle | kCharAnimEntryResetLayersOnExit});
+    inst->PlayAnim(resetting, 0);
+    inst->layerMask = 0x7;
+    inst->PlayAnim(Entry({.action = 1, .blendIn = 0.0f}), 0);
+    EXPECT_EQ(inst->stateCount, 1);
+    EXPECT_EQ(inst->layerMask, 0x7u);  // not restored
+    EXPECT_EQ(inst->newestState->weight, 1.0f);
+
+    inst->PlayAnim(resetting, kCharPlayReplace);  // clearing the walk restores nothing
+    inst->layerMask = 0xF;
+    inst->PlayAnim(Entry({.action = 2, .blendIn = 0.1f}), 0);
+    inst->AdvanceAnims(0.2f, 1.0f);
+    EXPECT_EQ(inst->stateCount, 1);
+    EXPECT_EQ(inst->layerMask, 0x7u);  // the resetting state's saved mask
+}
+
+TEST_F(CharInstTest, FreezingTheOldStateStopsItAndLiftsItsLock) {
+    CharInst* inst = Make();
+    inst->PlayAnim(Entry({.action = 0, .lock = 9.0f}), 0);
+    CharAnimState* old = inst->newestState;
+    EXPECT_TRUE(inst->PlayAnim(Entry({.action = 1}), kCharPlayFreezeOld));
+    EXPECT_EQ(old->rate, 0.0f);
+    EXPECT_EQ(old->lockFrame, 0.0f);
+}
+
+TEST_F(CharInstTest, RunVelocityInheritsUnsetComponents) {
+    CharInst* inst = Make();
+    CharAnimEntry* a = Entry({.action = 0});
+    const float unset = 3.4028235e38f;
+    a->runVelocity[0] = 1.0f;
+    a->runVelocity[1] = unset;
+    a->runVelocity[2] = 3.0f;
+    inst->PlayAnim(a, 0);
+    EXPECT_EQ(inst->newestState->runVelocity.y, 0.0f);  // replace: unset becomes 0
+    inst->newestState->runVelocity.y = 2.0f;
+    CharAnimEntry* b = Entry({.action = 1});
+    b->runVelocity[0] = b->runVelocity[1] = unset;
+    b->runVelocity[2] = 5.0f;
+    inst->PlayAnim(b, 0);
+    EXPECT_EQ(inst->newestState->runVelocity.x, 1.0f);
+    EXPECT_EQ(inst->newestState->runVelocity.y, 2.0f);
+    EXPECT_EQ(inst->newestState->runVelocity.z, 5.0f);
+    inst->newestState->ReloadFromEntry();
+    EXPECT_EQ(inst->newestState->runVelocity.x, 0.0f);
+}
+
+TEST_F(CharInstTest, MatchCyclesStartsAtTheOldPhase) {
+    CharInst* inst = Make();
+    const uint8_t match = kCharAnimEntryCycle | kCharAnimEntryMatchCycles;
+    inst->PlayAnim(Entry({.action = 0, .exit = 21.0f, .flags = match, .cycleCount = 4}), 0);
+    inst->newestState->progress = 0.3f;
+    CharAnimEntry* e = Entry({.action = 1, .exit = 41.0f, .flags = match, .cycleCount = 2});
+    inst->PlayAnim(e, 0);
+    // (0.3 mod 0.25) / 0.25 of one of the new anim's two cycles.
+    EXPECT_NEAR(inst->newestState->frame, 1.0f + 40.0f * 0.5f * 0.2f, 1e-4f);
+    // Without the flag on both: the entry frame.
+    inst->PlayAnim(Entry({.action = 2, .exit = 41.0f, .cycleCount = 2}), 0);
+    EXPECT_EQ(inst->newestState->frame, 1.0f);
+}
+
+TEST_F(CharInstTest, PlayByIdAndByNameFindTheDefinitionsEntries) {
+    CharInst* inst = Make();
+    CharAnimEntry* walk0 = Entry({.action = 1});
+    CharAnimEntry* walk1 = Entry({.action = 1});
+    CharAnimEntry* run = Entry({.action = 2});
+    Table({walk0, run, walk1});
+    struct Case {
+        int32_t action, variant;
+        CharAnimEntry* played;
+    };
+    const Case cases[] = {{1, 0, walk0}, {1, 1, walk1}, {1, 7, walk1}, {1, -3, walk0},
+                          {2, 0, run},   {0, 0, nullptr}, {9, 0, nullptr}, {-1, 0, nullptr}};
+    for (const Case& c : cases) {
+        inst->ClearAnimStates();
+        EXPECT_EQ(inst->PlayAnimById(c.action, kCharPlayReplace, c.variant), c.played != nullptr);
+        EXPECT_EQ(inst->newestState ? inst->newestState->entry : nullptr, c.played);
+    }
+    int32_t id = 0, position = 0;
+    EXPECT_EQ(def.FindAnimByName("run", nullptr, &id, &position), run);
+    EXPECT_EQ(id, 2);
+    EXPECT_EQ(def.FindAnimByName(nullptr, nullptr, &id, nullptr), nullptr);
+    EXPECT_EQ(id, -1);
+    EXPECT_TRUE(inst->PlayAnimByName("walk", kCharPlayReplace, nullptr));
+    EXPECT_EQ(inst->newestState->entry, walk0);
+    EXPECT_FALSE(inst->PlayAnimByName("swim", 0, nullptr));
+    CharSysSettingsResetForTests();  // no hook: no name has an id
+    EXPECT_FALSE(inst->PlayAnimByName("run", kCharPlayReplace, nullptr));
+}
+
+TEST_F(CharInstTest, CopyingStatesTakesTheFirstEntryOfEachKnownActionWithItsTiming) {
+    CharAnimEntry* walk = Entry({.action = 1});
+    CharAnimEntry* other = Entry({.action = 3});  // unknown to the definition
+    CharAnimEntry* run = Entry({.action = 2});
+    Table({walk, run});
+    CharInst* from = Make();
+    from->PlayAnim(Entry({.action = 1}), 0);
+    from->PlayAnim(other, 0);
+    from->PlayAnim(Entry({.action = 2}), 0);
+    from->newestState->frame = 6.5f;
+    from->newestState->loopCount = 4;
+    CharInst* to = Make();
+    to->PlayAnim(run, 0);
+    to->CopyAnimStates(from);
+    ASSERT_EQ(to->stateCount, 2);
+    EXPECT_EQ(to->oldestState->entry, walk);
+    EXPECT_EQ(to->newestState->entry, run);
+    EXPECT_EQ(to->newestState->frame, 6.5f);
+    EXPECT_EQ(to->newestState->loopCount, 4);
+    EXPECT_EQ(to->newestState->blendTime, from->newestState->blendTime);
+}
+
+// ---- Advancing -------------------------------------------------------------------
+
+TEST_F(CharInstTest, AdvanceWrapsCountsAndHolds) {
+    // Loop frame 1, exit 11: a clip of 10 frames at 10 frames a second.
+    struct Case {
+        uint8_t flags;
+        float start, dt, speed;
+        float frame, previous;
+        int32_t loops;
+        uint8_t looped;
+    };
+    const uint8_t speed = kCharAnimEntrySpeedMultiply;
+    const Case cases[] = {
+        {kCharAnimEntryCycle, 1.0f, 0.5f, 1.0f, 6.0f, 1.0f, 0, 0},
+        {kCharAnimEntryCycle, 9.0f, 0.5f, 1.0f, 4.0f, 9.0f, 1, 1},
+        // 2.5 lengths over: three wraps, from the loop frame.
+        {kCharAnimEntryCycle, 11.0f, 2.5f, 1.0f, 6.0f, 1.0f, 3, 1},
+        {0, 9.0f, 0.5f, 1.0f, 11.0f, 9.0f, 0, 0},
+        {kCharAnimEntryCycle | speed, 1.0f, 0.25f, 2.0f, 6.0f, 1.0f, 0, 0},
+        {kCharAnimEntryCycle, 1.0f, 0.25f, 2.0f, 3.5f, 1.0f, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CharInst* inst = Make();
+        inst->PlayAnim(Entry({.flags = c.flags}), kCharPlayReplace);
+        CharAnimState* s = inst->newestState;
+        s->frame = c.start;
+        inst->AdvanceAnims(c.dt, c.speed);
+        SCOPED_TRACE(testing::Message() << c.start << " " << c.dt);
+        EXPECT_NEAR(s->frame, c.frame, 1e-4f);
+        EXPECT_NEAR(s->previousFrame, c.previous, 1e-4f);
+        EXPECT_EQ(s->loopCount, c.loops);
+        EXPECT_EQ(s->looped, c.looped);
+        EXPECT_NEAR(s->progress, (c.frame - 1.0f) / 10.0f, 1e-5f);
+        CharInst_FreeAll();
+    }
+}
+
+TEST_F(CharInstTest, AHeldAnimKeepsItsFrameAndBadClipsStaySafe) {
+    CharInst* inst = Make();
+    inst->PlayAnim(Entry({.flags = 0}), 0);
+    CharAnimState* s = inst->newestState;
+    inst->AdvanceAnims(5.0f, 1.0f);
+    inst->AdvanceAnims(0.1f, 1.0f);
+    EXPECT_EQ(s->frame, 11.0f);
+    EXPECT_EQ(s->previousFrame, s->frame);
+    // A cycling clip of no length (exit before loop) holds too; progress 1.
+    inst->PlayAnim(Entry({.action = 1, .loop = 5.0f, .entry = 5.0f, .exit = 5.0f}),
+                   kCharPlayReplace);
+    s = inst->newestState;
+    EXPECT_EQ(s->progress, 1.0f);
+    inst->AdvanceAnims(1e30f, 1.0f);
+    EXPECT_EQ(s->frame, 5.0f);
+    EXPECT_EQ(s->loopCount, 0);
+    // A huge step over a real clip saturates the loop count.
+    inst->PlayAnim(Entry({.action = 2}), kCharPlayReplace);
+    s = inst->newestState;
+    inst->AdvanceAnims(1e30f, 1.0f);
+    EXPECT_GT(s->loopCount, 0);
+    EXPECT_GE(s->frame, 1.0f);
+    EXPECT_LE(s->frame, 11.0f);
+    CharAnimState bare(nullptr, nullptr, 0);
+    EXPECT_EQ(bare.Advance(1.0f, 1.0f), 0);
+}
+
+TEST_F(CharInstTest, TerrainFollowsTheOlderStateWhileANewerBlendsIn) {
+    CharInst* inst = Make();
+    CharAnimEntry* a = Entry({.action = 0, .blendOut = 1.0f});
+    a->terrain = {0.4f, 2.0f, {1.0f, 0.0f, 0.0f}};
+    CharAnimEntry* b = Entry({.action = 1, .blendIn = 1.0f, .blendOut = 1.0f});
+    b->terrain = {0.8f, 4.0f, {3.0f, 0.0f, 0.0f}};
+    inst->PlayAnim(a, 0);
+    inst->PlayAnim(b, 0);
+    inst->AdvanceAnims(0.1f, 1.0f);
+    EXPECT_EQ(inst->terrainRadius, 0.4f);
+    EXPECT_EQ(inst->terrainYScale, 2.0f);
+    EXPECT_EQ(inst->terrainOffset.x, 1.0f);
+    // Alone and partly in, a state moves the values from 1 (and 0) by its
+    // weight.
+    inst->RemoveAnimState(inst->oldestState);
+    inst->newestState->weight = 0.0f;
+    inst->newestState->blendTime = 1.0f;
+    inst->AdvanceAnims(0.5f, 1.0f);
+    const float w = inst->newestState->weight;
+    EXPECT_NEAR(w, 0.5f, 1e-5f);
+    EXPECT_NEAR(inst->terrainRadius, 1.0f + (0.8f - 1.0f) * w, 1e-5f);
+    EXPECT_NEAR(inst->terrainOffset.x, 3.0f * w, 1e-5f);
+}
+
+TEST_F(CharInstTest, DriftCorrectionHandsOverTheWholeDisplacementByTheEnd) {
+    CharAnimState s(nullptr, nullptr, 0);
+    float drift = 0.0f, motion = 0.0f;
+    // Half weighted steps of 1 towards a position of 4; progress reaches 1.
+    const float positions[] = {1.0f, 2.0f, 3.0f, 4.0f};
+    for (int32_t i = 0; i < 4; ++i) {
+        s.progress = float(i + 1) / 4.0f;
+        motion += 0.5f;
+        CharAnimState_CorrectDrift(&s, &drift, &motion, 0.5f, positions[i]);
+    }
+    EXPECT_NEAR(drift, 4.0f, 1e-5f);
+    EXPECT_NEAR(motion, 4.0f, 1e-5f);
+}
+
+TEST_F(CharInstTest, SwitchesAndTheDefaultStep) {
+    EXPECT_EQ(CharSys_GetRootMotionToMatrix(), 0);
+    EXPECT_EQ(CharSys_SetRootMotionToMatrix(nullptr, 1), 1);
+    EXPECT_EQ(CharSys_GetRootMotionToMatrix(), 1);
+    CharSys_SetRootMotionToMatrix(nullptr, 2);  // only 1 switches it on
+    EXPECT_EQ(CharSys_GetRootMotionToMatrix(), 0);
+    EXPECT_EQ(CharSys_SetRagDollDebug(nullptr, 1), 1);
+    EXPECT_EQ(g_charRagDollSwitch, 0);
+    CharAnimState_StaticInit();
+    CharAnimState* d = CharAnimState_Default();
+    CharAnimState_StaticInit();
+    EXPECT_EQ(CharAnimState_Default(), d);
+}
+
+}  // namespace
