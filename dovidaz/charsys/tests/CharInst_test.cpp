@@ -3,12 +3,23 @@
 // finished ones.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <vector>
 
+#include "davade/anim/qoanim.h"
+#include "davade/anim/tests/animwriter.h"
+#include "davade/pc/qoframetime.h"
+#include "davade/qo3d/qocharmodel.h"
+#include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qorndrswitch.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qocore/qoscratch.h"
 #include "davade/qomath/qohalf.h"
+#include "davade/qomath/qomtx.h"
+#include "dovidaz/Resource/Resource.h"
 #include "dovidaz/charsys/CharAnimSet.h"
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharInst.h"
@@ -487,6 +498,342 @@ TEST_F(CharInstTest, SwitchesAndTheDefaultStep) {
     CharAnimState* d = CharAnimState_Default();
     CharAnimState_StaticInit();
     EXPECT_EQ(CharAnimState_Default(), d);
+}
+
+// ---- Posing and drawing with a model -----------------------------------------------
+
+
+using anim_test::Const;
+using anim_test::Floats;
+
+// A sampled animation of `joints` joints over 8 frames: the root moves along
+// x by `step` a frame and turns about y by `yaw` radians a frame from
+// `yaw0`; the other joints stand still.
+std::vector<uint8_t> CharInstTest_anim(int32_t joints, float step, float yaw0 = 0.0f,
+                                       float yaw = 0.0f) {
+    anim_test::AnimWriter w;
+    w.frames = 8;
+    w.span = 8;
+    std::vector<float> x, ry;
+    for (int32_t k = 0; k < 8; ++k) {
+        x.push_back(step * float(k));
+        ry.push_back(yaw0 + yaw * float(k));
+    }
+    w.joints.push_back(anim_test::Joint{
+        kQoAnimMaskTrans | kQoAnimMaskRot,
+        {Floats(x), Const(14), Const(14), Const(14), Floats(ry), Const(14), Const(15), Const(15),
+         Const(15)}});
+    for (int32_t j = 1; j < joints; ++j)
+        w.joints.push_back(anim_test::Joint{0, {Const(14), Const(14), Const(14), Const(14),
+                                                Const(14), Const(14), Const(15), Const(15),
+                                                Const(15)}});
+    return w.Build();
+}
+
+class CharInstPoseTest : public CharInstTest {
+protected:
+    static constexpr int32_t kJoints = 3;
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(CharInstTest::SetUp());
+        QoScratchReset();
+        QoAnimDefaultPoseResetForTests();
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(arena);
+        ASSERT_NE(QoAnimDefaultPoseCreate(64, &cursor), nullptr);
+        QoCharModelResetForTests();
+        QoRndrSwitchResetForTests();
+        QoFrameCount = 100;
+        // Joint 0 the root, 1 under 0, 2 under 1; each bind one unit up.
+        for (int32_t j = 0; j < kJoints; ++j) {
+            QoMtxSetIdentity(&skelJoints[j].bind);
+            skelJoints[j].bind.m[3][1] = 1.0f;
+            skelJoints[j].parent = uint8_t(j == 0 ? 255 : j - 1);
+        }
+        model.skeleton = {kJoints, skelJoints, 0, nullptr};
+        model.jointToMatrix = jointToMatrix;
+        model.jointToMatrixCount = 2;  // joint 2 is beyond the map
+        QoMtxSetIdentity(&locators[0].offset);
+        locators[0].joint = 1;
+        locators[0].offset.m[3][0] = 5.0f;
+        QoMtxSetIdentity(&locators[1].offset);
+        locators[1].joint = 255;
+        model.locatorJoints = locators;
+        model.locatorJointCount = 2;
+        scene.charModel = &model;
+        scene.locatorCount = 2;
+        key.kind = kResourceCharacter;
+        modelResource = ::new (modelBytes) CharacterResource(&modelEntry, key);
+        modelResource->model = &scene;
+        modelResource->state = kResourceLoaded;
+        modelEntry.resource = modelResource;
+        def.model.entry = &modelEntry;
+    }
+    void TearDown() override {
+        CharInst_FreeAll();
+        def.model.entry = nullptr;
+        for (CharAnimEntry& e : entries)
+            e.anim.entry = nullptr;
+        modelResource->~CharacterResource();
+        for (auto& r : animResources)
+            r->~AnimResource();
+        QoScratchReset();
+        QoAnimDefaultPoseResetForTests();
+        QoCharModelResetForTests();
+        QoRndrSwitchResetForTests();
+        CharInstTest::TearDown();
+    }
+
+    // Gives the entry the animation (kept by the fixture).
+    void Animate(CharAnimEntry* e, std::vector<uint8_t> bytes) {
+        ASSERT_TRUE(QoAnimCheck(bytes.data(), bytes.size()));
+        anims.push_back(std::move(bytes));
+        auto& slot = animEntries.emplace_back();
+        auto& block = animBlocks.emplace_back();
+        ResourceKey k{};
+        k.kind = kResourceAnim;
+        AnimResource* r = ::new (block.data()) AnimResource(&slot, k);
+        r->anim = anims.back().data();
+        r->state = kResourceLoaded;
+        slot.resource = r;
+        animResources.push_back(r);
+        e->anim.entry = &slot;
+    }
+
+    alignas(16) uint8_t arena[8192];
+    QoSkelJoint skelJoints[kJoints] = {};
+    uint8_t jointToMatrix[2] = {1, 0};
+    QoCharLocatorJoint locators[2] = {};
+    QoCharModel model = {};
+    QoScene scene = {};
+    ResourceKey key{};
+    ResourceEntry modelEntry;
+    alignas(CharacterResource) uint8_t modelBytes[sizeof(CharacterResource)];
+    CharacterResource* modelResource = nullptr;
+    std::deque<std::vector<uint8_t>> anims;
+    std::deque<ResourceEntry> animEntries;
+    std::deque<std::array<uint8_t, sizeof(AnimResource)>> animBlocks;
+    std::vector<AnimResource*> animResources;
+};
+
+TEST_F(CharInstPoseTest, TheFirstPoseIsTheBindPoseInAlignedArrays) {
+    CharInst* inst = Make();
+    ASSERT_EQ(inst->jointCount, kJoints);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(inst->joints) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(inst->previousJoints) % 32, 0u);
+    EXPECT_EQ(inst->poseValid, 1);
+    EXPECT_FLOAT_EQ(inst->joints[2].m[3][1], 3.0f);
+    // An entry whose animation was refused (none) poses the bind pose too.
+    inst->PlayAnim(Entry({}), 0);
+    inst->joints[2].m[3][1] = 0.0f;
+    inst->ComputePose();
+    EXPECT_FLOAT_EQ(inst->joints[2].m[3][1], 3.0f);
+}
+
+TEST_F(CharInstPoseTest, VariantsChooseSubModelsAndAJointCountChangeRemakesTheArrays) {
+    QoSkelJoint more[5] = {};
+    for (QoSkelJoint& j : more) {
+        QoMtxSetIdentity(&j.bind);
+        j.parent = 255;
+    }
+    QoCharModel subModel = {};
+    subModel.skeleton = {5, more, 0, nullptr};
+    QoScene sub = {};
+    sub.charModel = &subModel;
+    QoScene* subs[1] = {&sub};
+    model.subModels = subs;
+    model.subModelCount = 1;
+    CharInst* inst = Make();
+    EXPECT_EQ(inst->GetModel(), &sub);  // variant 0 after reset
+    EXPECT_EQ(inst->GetModelAnyVariant(), &scene);
+    EXPECT_EQ(inst->jointCount, 5);
+    inst->historyValid = 1;
+    inst->modelVariant = -1;
+    EXPECT_EQ(inst->GetModel(), &scene);
+    inst->ComputePose();
+    EXPECT_EQ(inst->jointCount, kJoints);
+    EXPECT_EQ(inst->historyValid, 0);
+    // A scene with its own variant table draws itself.
+    inst->modelVariant = 0;
+    const int32_t table[1] = {};
+    model.variantTableWord = 4;
+    model.variantTable = table;
+    EXPECT_EQ(inst->GetModel(), &scene);
+    const uint8_t anim[4] = {};
+    EXPECT_EQ(inst->GetVariantAnim(anim), anim);
+    model.subModelCount = 0;
+}
+
+TEST_F(CharInstPoseTest, JointQueriesCheckTheirIndices) {
+    CharInst* inst = Make();
+    QoMtx out;
+    struct Case {
+        int32_t index;
+        bool locator, found;
+        float x, y;
+    };
+    const Case cases[] = {
+        {0, true, true, 5.0f, 2.0f},   // at joint 1 (two units up), offset 5 along x
+        {1, true, true, 0.0f, 0.0f},   // on the model's root
+        {2, true, false, 0, 0},        {-1, true, false, 0, 0},
+        {0, false, true, 0.0f, 2.0f},  // joint 0 takes matrix 1
+        {1, false, true, 0.0f, 1.0f},  {2, false, false, 0, 0},  // beyond the map
+        {3, false, false, 0, 0},       {-1, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.index << " " << c.locator);
+        const bool found =
+            c.locator ? inst->GetJointMatrix(c.index, &out) : inst->GetJointSkinMatrix(c.index, &out);
+        ASSERT_EQ(found, c.found);
+        if (found) {
+            EXPECT_FLOAT_EQ(out.m[3][0], c.x);
+            EXPECT_FLOAT_EQ(out.m[3][1], c.y);
+        }
+    }
+    def.model.entry = nullptr;  // no scene: nothing answers
+    EXPECT_FALSE(inst->GetJointMatrix(0, &out));
+    EXPECT_FALSE(inst->GetJointSkinMatrix(0, &out));
+    EXPECT_EQ(inst->Render(nullptr, nullptr, nullptr), 0);
+}
+
+TEST_F(CharInstPoseTest, RootMotionStartsAfterTheFirstSampleAndCanMoveTheWorld) {
+    CharInst* inst = Make();
+    CharAnimEntry* e = Entry({.exit = 8.0f, .rate = 1.0f});
+    e->trackRoot = 0x2;  // ground plane
+    e->trackRootRot = 0;
+    ASSERT_NO_FATAL_FAILURE(Animate(e, CharInstTest_anim(kJoints, 0.5f)));
+    inst->PlayAnim(e, 0);
+    inst->ComputePose();
+    EXPECT_EQ(inst->rootMotion.x, 0.0f);  // the first sample moves nothing
+    EXPECT_EQ(inst->newestState->firstUpdate, 0);
+    // The root's own travel is taken out of the pose.
+    EXPECT_NEAR(inst->joints[0].m[3][0], 0.0f, 1e-5f);
+    CharSys_SetRootMotionToMatrix(nullptr, 1);
+    float moved = 0.0f;
+    for (int32_t f = 0; f < 3; ++f) {
+        inst->AdvanceAnims(1.0f, 1.0f);
+        inst->ComputePose();
+        EXPECT_GT(inst->rootMotion.x, 0.0f);
+        EXPECT_EQ(inst->rootMotionWeight.x, 1.0f);
+        moved += inst->rootMotion.x;
+        EXPECT_NEAR(inst->joints[0].m[3][0], 0.0f, 1e-5f);
+    }
+    EXPECT_NEAR(inst->world.m[3][0], moved, 1e-5f);
+    EXPECT_EQ(inst->world.m[3][2], 0.0f);
+}
+
+TEST_F(CharInstPoseTest, RootYawAcrossTheHalfTurnIsASmallStep) {
+    CharInst* inst = Make();
+    CharAnimEntry* e = Entry({.exit = 8.0f, .rate = 1.0f});
+    e->trackRoot = 0;
+    e->trackRootRot = 0x2;
+    // From 170 degrees on by 20 a frame: the second frame lies at -170.
+    const float deg = 3.14159265f / 180.0f;
+    ASSERT_NO_FATAL_FAILURE(Animate(e, CharInstTest_anim(kJoints, 0.0f, 170.0f * deg, 20.0f * deg)));
+    inst->PlayAnim(e, 0);
+    inst->ComputePose();
+    EXPECT_EQ(inst->rootRotation.y, 0.0f);  // the first sample turns nothing
+    inst->AdvanceAnims(1.0f, 1.0f);
+    inst->ComputePose();
+    const float step = 20.0f * 65536.0f / 360.0f;
+    EXPECT_LT(std::fabs(inst->rootRotation.y), 2.0f * step);
+    EXPECT_GT(std::fabs(inst->rootRotation.y), 0.5f * step);
+    EXPECT_EQ(inst->rootRotationWeight.y, 1.0f);
+}
+
+TEST_F(CharInstPoseTest, TheOverrideAnimIsTakenByTheNextInstancePosed) {
+    CharInst* a = Make();
+    CharInst* b = Make();
+    CharAnimEntry* e = Entry({.exit = 8.0f, .rate = 1.0f});
+    ASSERT_NO_FATAL_FAILURE(Animate(e, CharInstTest_anim(kJoints, 0.0f)));
+    std::vector<uint8_t> moved = CharInstTest_anim(kJoints, 1.0f);
+    a->PlayAnim(e, 0);
+    b->PlayAnim(e, 0);
+    CharSys_SetOverrideAnim(moved.data(), nullptr, 4.0f, 1.0f, 0x6);
+    b->ComputePose();
+    EXPECT_EQ(b->layerMask, 0x6u);
+    EXPECT_NEAR(b->joints[0].m[3][0], 3.0f, 1e-4f);  // frame 4 of the override
+    a->ComputePose();
+    EXPECT_EQ(a->layerMask, 1u);
+    EXPECT_NEAR(a->joints[0].m[3][0], 0.0f, 1e-4f);
+}
+
+TEST_F(CharInstPoseTest, FramesAfterTheFirstTakeNothingFromThePool) {
+    CharInst* inst = Make();
+    CharAnimEntry* a = Entry({.action = 0, .exit = 8.0f, .rate = 2.0f});
+    CharAnimEntry* b = Entry({.action = 1, .exit = 8.0f, .rate = 3.0f, .blendIn = 5.0f,
+                              .blendOut = 5.0f});
+    CharAnimEntry* c = Entry({.action = 2, .exit = 8.0f, .blendIn = 5.0f, .blendOut = 5.0f});
+    a->blendOut = b->blendOut;
+    for (CharAnimEntry* e : {a, b, c})
+        ASSERT_NO_FATAL_FAILURE(Animate(e, CharInstTest_anim(kJoints, 0.25f)));
+    inst->PlayAnim(a, 0);
+    inst->PlayAnim(b, 0);
+    inst->PlayAnim(c, 0);
+    ASSERT_EQ(inst->stateCount, 3);
+    QoEngineViews[0].postEffects.firstOn = 1;
+    auto frame = [&] {
+        inst->AdvanceAnims(1.0f / 30.0f, 1.0f);
+        inst->ComputePose();
+        inst->Render(nullptr, nullptr, nullptr);
+        ++QoFrameCount;
+    };
+    frame();
+    const std::vector<uintptr_t> before = PoolState();
+    for (int32_t i = 0; i < 5; ++i)
+        frame();
+    EXPECT_EQ(PoolState(), before);
+    EXPECT_EQ(inst->stateCount, 3);
+    QoEngineViews[0].postEffects.firstOn = 0;
+}
+
+TEST_F(CharInstPoseTest, DrawsKeepHistoryOncePerViewAndFrameAndMirrorTheirByte) {
+    CharInst* inst = Make();
+    QoEngineViews[0].postEffects.firstOn = 1;
+    inst->world.m[3][0] = 2.0f;
+    inst->Render(nullptr, nullptr, nullptr);
+    EXPECT_EQ(inst->historyValid, 1);
+    EXPECT_EQ(inst->viewStamps[0], 100u);
+    EXPECT_EQ(inst->drawnVariant, 0);
+    EXPECT_EQ(inst->previousWorld.m[3][0], 2.0f);
+    // A second draw in the same frame copies nothing.
+    inst->world.m[3][0] = 3.0f;
+    inst->joints[0].m[3][2] = 7.0f;
+    inst->Render(nullptr, nullptr, nullptr);
+    EXPECT_EQ(inst->previousWorld.m[3][0], 2.0f);
+    EXPECT_NE(inst->previousJoints[0].m[3][2], 7.0f);
+    // The next frame does.
+    ++QoFrameCount;
+    inst->Render(nullptr, nullptr, nullptr);
+    EXPECT_EQ(inst->previousWorld.m[3][0], 3.0f);
+    EXPECT_EQ(inst->previousJoints[0].m[3][2], 7.0f);
+    // No history in the reserved view, while paused by mirroring, or without
+    // post effects.
+    QoRndrSetReservedView(0);
+    ++QoFrameCount;
+    inst->Render(nullptr, nullptr, nullptr);
+    EXPECT_EQ(inst->viewStamps[0], QoFrameCount - 1);
+    QoRndrSetReservedView(-1);
+    QoEngineViews[0].postEffects.firstOn = 0;
+    inst->Render(nullptr, nullptr, nullptr);
+    EXPECT_EQ(inst->viewStamps[0], QoFrameCount - 1);
+    // The mirrored copy: drawn with the mirror matrix and the byte set, which
+    // comes back as it was; the result is the first draw's.
+    const int32_t draws = g_charInstDraws.renders;
+    QoMtx mirror;
+    QoMtxSetIdentity(&mirror);
+    mirror.m[3][1] = -4.0f;
+    inst->mirroredDraw = 0;
+    model.mirror = 3;
+    EXPECT_EQ(inst->Render(nullptr, &mirror, nullptr), 0);
+    EXPECT_EQ(g_charInstDraws.renders, draws + 2);
+    EXPECT_EQ(g_charInstDraws.lastMatrix[13], -4.0f);
+    EXPECT_EQ(inst->mirroredDraw, 0);
+    EXPECT_EQ(model.mirror, 3);
+    // A highlight request is used once.
+    inst->highlightRequest = 1;
+    inst->highlightJoint = 1;
+    inst->Render(nullptr, nullptr, nullptr);
+    EXPECT_EQ(inst->highlightRequest, 0);
 }
 
 }  // namespace
