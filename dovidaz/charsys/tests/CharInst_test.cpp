@@ -14,6 +14,10 @@
 #include "davade/pc/qoframetime.h"
 #include "davade/qo3d/qocharmodel.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qorenderbuffer.h"
+#include "davade/qo3d/qoskinnedmodel.h"
+#include "davade/qo3d/qoview.h"
 #include "davade/qo3d/qorndrswitch.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qoscratch.h"
@@ -834,6 +838,86 @@ TEST_F(CharInstPoseTest, DrawsKeepHistoryOncePerViewAndFrameAndMirrorTheirByte) 
     inst->highlightJoint = 1;
     inst->Render(nullptr, nullptr, nullptr);
     EXPECT_EQ(inst->highlightRequest, 0);
+}
+
+// The draw lists keep what a draw handed them, whatever the instance does
+// with its joint arrays before they are replayed.
+std::vector<const QoModelMeshCmd*> g_charInstTestCmds;
+
+class CharInstDrawTest : public CharInstPoseTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(CharInstPoseTest::SetUp());
+        QoSkinnedModelResetForTests();
+        QoRenderBufferResetForTests();
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(buffer.get());
+        const uintptr_t end = cursor + (1 << 16);
+        ASSERT_EQ(QoRenderBufferInit(&cursor, &end, 1 << 14), 1);
+        QoRndrFrameBufBegin();
+        QoModelMeshDraw = QoModelMeshDrawQueued;
+        QoModelMeshQueueSink = [](const QoModelMeshCmd* c) { g_charInstTestCmds.push_back(c); };
+        QoViewCurrentIndex = 0;
+        QoRndrForcedVisibility = 1;
+        g_charInstTestCmds.clear();
+        for (QoMtx& m : inverseBind)
+            QoMtxSetIdentity(&m);
+        mesh = {&mesh, 1, &mesh};
+        part = {0, nullptr, &mesh, nullptr, nullptr};
+        skinned = {kJoints, inverseBind, 1, &part, 0, 0, nullptr, nullptr, {}, {}};
+        model.layers = &skinned;
+        model.layerCount = 1;
+    }
+    void TearDown() override {
+        QoModelMeshQueueSink = nullptr;
+        QoRndrForcedVisibility = 0;
+        g_charInstTestCmds.clear();
+        QoSkinnedModelResetForTests();
+        QoRenderBufferResetForTests();
+        QoViewResetForTests();
+        QoEngineViewResetForTests();
+        CharInstPoseTest::TearDown();
+    }
+
+    std::unique_ptr<uint8_t[]> buffer = std::make_unique<uint8_t[]>(1 << 16);
+    QoMtx inverseBind[kJoints];
+    QoModelMesh mesh = {};
+    QoSkinnedModelPart part = {};
+    QoSkinnedModel skinned = {};
+};
+
+TEST_F(CharInstDrawTest, ADrawKeepsItsPaletteWhenTheJointArraysAreRemade) {
+    const int32_t remap[2] = {7, 8};
+    def.remapFirst = const_cast<int32_t*>(remap);
+    def.remapFirstCount = 2;
+    CharInst* inst = Make();
+    QoMtx mirror;
+    QoMtxSetIdentity(&mirror);
+    EXPECT_EQ(inst->Render(nullptr, &mirror, nullptr), 1);
+    ASSERT_EQ(g_charInstTestCmds.size(), 2u);  // the draw and its mirrored copy
+    const QoModelMeshCmd* c = g_charInstTestCmds[0];
+    ASSERT_EQ(c->paletteCount, kJoints);
+    EXPECT_EQ(c->mirror, 0);
+    EXPECT_EQ(g_charInstTestCmds[1]->mirror, 1);
+    ASSERT_EQ(c->remapCount, 2);
+    EXPECT_EQ(c->remap[0], 7);
+    const int32_t* none = nullptr;
+    EXPECT_EQ(QoRndrGetMtlRemap(&none), 0);  // cleared after the draw
+    def.remapFirst = nullptr;
+    def.remapFirstCount = 0;
+
+    // Another joint count: both arrays go back to the pool and are remade.
+    QoSkelJoint more[5] = {};
+    for (QoSkelJoint& j : more) {
+        QoMtxSetIdentity(&j.bind);
+        j.bind.m[3][2] = -50.0f;
+        j.parent = 255;
+    }
+    model.skeleton = {5, more, 0, nullptr};
+    inst->ComputePose();
+    ASSERT_EQ(inst->jointCount, 5);
+    for (int32_t j = 0; j < kJoints; ++j)
+        EXPECT_FLOAT_EQ(c->palette[j].m[3][1], float(j + 1));  // the bind pose of the draw
+    model.skeleton = {kJoints, skelJoints, 0, nullptr};
 }
 
 }  // namespace
