@@ -28,6 +28,8 @@
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharSysSettings.h"
+#include "dovidaz/charsys/RagDoll.h"
+#include "physics/dynamics/ragdoll.h"
 #include "dovidaz/charsys/tests/charsys_test_pools.h"
 
 namespace {
@@ -838,6 +840,112 @@ TEST_F(CharInstPoseTest, DrawsKeepHistoryOncePerViewAndFrameAndMirrorTheirByte) 
     inst->highlightJoint = 1;
     inst->Render(nullptr, nullptr, nullptr);
     EXPECT_EQ(inst->highlightRequest, 0);
+}
+
+TEST_F(CharInstPoseTest, EntryPosesSampleIntoATargetScene) {
+    CharInst* inst = Make();
+    CharAnimEntry* e = Entry({.exit = 8.0f, .rate = 1.0f});
+    ASSERT_NO_FATAL_FAILURE(Animate(e, CharInstTest_anim(kJoints, 1.0f)));
+    QoMtx out[kJoints], locator, root;
+    CharInst::EntryPoseArgs args = {0, e, 4.0f, &scene, out, &locator};
+    EXPECT_EQ(inst->ApplyEntryPose(args), 0);  // no newest state yet
+    inst->PlayAnim(Entry({.action = 1}), 0);   // a state without animation
+    struct Case {
+        int32_t locator;
+        CharAnimEntry* entry;
+        float frame;
+        int32_t result;
+        float rootX, locatorX;
+    };
+    const Case cases[] = {
+        {0, e, 4.0f, 1, 3.0f, 8.0f},
+        {0, e, -1.0f, 1, 7.0f, 12.0f},  // the frame span
+        {1, e, 4.0f, 1, 3.0f, 0.0f},    // on the model's root
+        {2, e, 4.0f, 0, 0, 0},
+        {-1, e, 4.0f, 0, 0, 0},
+        {0, nullptr, 4.0f, 0, 0, 0},  // the newest state's entry has none
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.locator << " " << c.frame);
+        args = {c.locator, c.entry, c.frame, &scene, out, &locator};
+        ASSERT_EQ(inst->ApplyEntryPose(args), c.result);
+        if (c.result) {
+            EXPECT_NEAR(out[0].m[3][0], c.rootX, 1e-4f);
+            EXPECT_NEAR(locator.m[3][0], c.locatorX, 1e-4f);
+        }
+    }
+    QoScene plain = {};
+    args = {0, e, 4.0f, &plain, out, &locator};
+    EXPECT_EQ(inst->ApplyEntryPose(args), 0);
+    CharInst::EntryPoseSceneArgs sceneArgs = {&scene, 4.0f, e, &root};
+    EXPECT_EQ(inst->ApplyEntryPoseToScene(sceneArgs), 1);
+    EXPECT_NEAR(root.m[3][0], 3.0f, 1e-4f);
+    sceneArgs = {&plain, 4.0f, e, &root};
+    EXPECT_EQ(inst->ApplyEntryPoseToScene(sceneArgs), 0);
+}
+
+TEST_F(CharInstPoseTest, TheRagDollUpdateCopiesTheSourceStateOnce) {
+    CharInst* inst = Make();
+    CharAnimEntry* e = Entry({});
+    RagDollState* authored = new RagDollState(e);
+    authored->stateId = kRagDollStateDriveToPose;
+    authored->blendRate = 5.0f;
+    def.defaultRagDoll.blendRate = 9.0f;
+    inst->PlayAnim(e, 0);
+    inst->ragDollBlend = 0.25f;
+    // No physics data: the state is copied but no rag doll is made.
+    EXPECT_EQ(inst->UpdateRagDoll(&ownerTag, inst->joints), 0);
+    EXPECT_EQ(inst->ragDollState.blendRate, 5.0f);
+    EXPECT_EQ(inst->ragDollState.blendStart, 0.25f);
+    EXPECT_EQ(inst->ragDollState.stateId, kRagDollStateDriveToAnim);
+    EXPECT_EQ(inst->ragDollBlend, 1.0f);
+    EXPECT_EQ(inst->ragDollSourceEntry, e);
+    EXPECT_EQ(inst->ragDoll, nullptr);
+    inst->ragDollState.blendRate = 1.0f;
+    inst->UpdateRagDoll(&ownerTag, inst->joints);
+    EXPECT_EQ(inst->ragDollState.blendRate, 1.0f);  // the same source: kept
+    // An entry without states takes the definition's default; the pose runs
+    // the update only with the game's switch and a context.
+    inst->PlayAnim(Entry({.action = 1, .blendIn = 0.0f}), 0);
+    inst->ragDollBlend = 0.0f;
+    inst->ComputePose();
+    EXPECT_EQ(inst->ragDollBlend, 0.0f);
+    g_charRagDollSwitch = 1;
+    inst->ComputePose();
+    EXPECT_EQ(inst->ragDollBlend, 0.0f);
+    CharSys_SetRagDollContext(&ownerTag);
+    inst->ComputePose();
+    EXPECT_EQ(inst->ragDollBlend, 1.0f);
+    EXPECT_EQ(inst->ragDollState.blendRate, 9.0f);
+}
+
+TEST_F(CharInstPoseTest, ARagDollIsFedEachPoseAndGoesWithTheRelease) {
+    CharInst* inst = Make();
+    CharAnimEntry* e = Entry({.exit = 8.0f, .rate = 1.0f});
+    ASSERT_NO_FATAL_FAILURE(Animate(e, CharInstTest_anim(kJoints, 1.0f)));
+    inst->PlayAnim(e, 0);
+    inst->ragDoll = new PholmRagDoll;
+    inst->ragDollBlend = 0.5f;
+    inst->ragDollTargetAnim = e;
+    inst->ComputePose();
+    EXPECT_EQ(inst->poseValid, 1);
+    inst->Reset();
+    EXPECT_EQ(inst->ragDoll, nullptr);
+    EXPECT_EQ(inst->ragDollTargetAnim, nullptr);
+}
+
+TEST_F(CharInstPoseTest, TheRagDollSamplerGivesTheAnimationsKeys) {
+    std::vector<uint8_t> anim = CharInstTest_anim(kJoints, 1.0f);
+    const uint8_t parents[kJoints] = {255, 0, 1};
+    const PholmRagDollModel rag = {kJoints, nullptr, parents, nullptr};
+    PholmAnimKey keys[kJoints];
+    std::memset(keys, 0x7F, sizeof keys);
+    CharSys_RagDollAnimSampler(anim.data(), 4.0f, &rag, keys);
+    EXPECT_NEAR(keys[0].translation.x, 3.0f, 1e-4f);
+    EXPECT_NEAR(keys[2].rotation.w, 1.0f, 1e-4f);
+    CharSys_RagDollAnimSampler(nullptr, 4.0f, &rag, keys);
+    EXPECT_EQ(keys[0].translation.x, 0.0f);
+    EXPECT_EQ(keys[0].rotation.w, 1.0f);
 }
 
 // The draw lists keep what a draw handed them, whatever the instance does
