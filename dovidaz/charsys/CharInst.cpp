@@ -16,6 +16,7 @@
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/charsys/CharAnimSet.h"
+#include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysSettings.h"
@@ -629,11 +630,9 @@ void CharInst::UpdateAttachments() {}
 void CharInst::RenderAttachments(const QoMtx*) {}
 
 int32_t CharInst::AddAttachment(CharAttachment* attachment) {
-    if (!attachment)
-        return -1;
     // An attachment whose locator is -1 is refused; others make no instance
-    // until attachment instances exist.
-    return 0;
+    // (and list nothing) until attachment instances exist.
+    return !attachment || attachment->locator == -1 ? -1 : 0;
 }
 
 void CharInst::ClearAttachments() { attachments.Clear(); }

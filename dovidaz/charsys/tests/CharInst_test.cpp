@@ -25,6 +25,7 @@
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Resource/Resource.h"
 #include "dovidaz/charsys/CharAnimSet.h"
+#include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharSysSettings.h"
@@ -141,6 +142,12 @@ TEST_F(CharInstTest, AnInstanceWithoutStatesAnswersWithTheSharedDefault) {
     EXPECT_EQ(d->root.rotation[3], 1.0f);
     EXPECT_EQ(inst->GetBlendWeight(), 0.0f);
     EXPECT_FALSE(inst->IsBlending());
+    // Attachments: one without a locator is refused; none is listed yet.
+    CharAttachment unplaced(nullptr, &def);
+    EXPECT_EQ(inst->AddAttachment(&unplaced), -1);
+    unplaced.locator = 2;
+    EXPECT_EQ(inst->AddAttachment(&unplaced), 0);
+    EXPECT_EQ(inst->GetAttachmentList().count, 0);
 }
 
 TEST_F(CharInstTest, ResetTakesTheFirstEntrysTerrainElseTheDefinitions) {
