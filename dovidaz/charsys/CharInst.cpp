@@ -277,6 +277,8 @@ CharInst* CharInst::Init(CharDef* def, void* ownerObject) {
     previousWorld = world;
     for (int32_t& j : jointModifierJoints)
         j = -1;
+    // Rag dolls sample real animation for their target and get-up poses.
+    PholmRagDoll_SetAnimSampler(CharSys_RagDollAnimSampler);
     g_charInstList.AddTail(this);
     Reset();
     return this;
@@ -1138,7 +1140,6 @@ int32_t CharInst::UpdateRagDoll(void* physicsContext, QoMtx* jointMatrices) {
         if (!ragDoll)
             return 0;
         ragDoll->model = nullptr;  // the description lived on this stack
-        PholmRagDoll_SetAnimSampler(CharSys_RagDollAnimSampler);
         ragDollState.bestTargetPoseId = 255;
         alignas(16) QoMtx bones[kPholmRagDollBoneSlots];
         const int32_t count = std::min(jointCount, kPholmRagDollBoneSlots - 1);
