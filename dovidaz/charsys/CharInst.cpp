@@ -219,6 +219,8 @@ int32_t CharAnimState::Advance(float dt, float speed) {
     float step = rate * dt;
     if (speedScaled)
         step *= speed;
+    if (!std::isfinite(step))
+        step = 0.0f;  // a rate or time that is no number leaves the frame where it is
     frame += step;
     const float loop = CharInst_half(entry->loopFrame);
     const float exit = CharInst_half(entry->exitFrame);

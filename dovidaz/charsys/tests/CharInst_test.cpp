@@ -457,6 +457,11 @@ TEST_F(CharInstTest, AHeldAnimKeepsItsFrameAndBadClipsStaySafe) {
     EXPECT_GT(s->loopCount, 0);
     EXPECT_GE(s->frame, 1.0f);
     EXPECT_LE(s->frame, 11.0f);
+    // A speed or time that is no number leaves the frame where it is.
+    inst->PlayAnim(Entry({.action = 3, .flags = kCharAnimEntrySpeedMultiply}), kCharPlayReplace);
+    inst->AdvanceAnims(0.5f, INFINITY);
+    inst->AdvanceAnims(NAN, 1.0f);
+    EXPECT_EQ(inst->newestState->frame, 1.0f);
     CharAnimState bare(nullptr, nullptr, 0);
     EXPECT_EQ(bare.Advance(1.0f, 1.0f), 0);
 }
