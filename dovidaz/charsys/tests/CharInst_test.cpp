@@ -13,6 +13,7 @@
 #include "davade/anim/tests/animwriter.h"
 #include "davade/pc/qoframetime.h"
 #include "davade/qo3d/qocharmodel.h"
+#include "davade/qo3d/qoanimchannels.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qorenderbuffer.h"
@@ -590,7 +591,7 @@ protected:
         CharInst_FreeAll();
         def.model.entry = nullptr;
         for (CharAnimEntry& e : entries)
-            e.anim.entry = nullptr;
+            e.anim.entry = e.blendShapeAnim.entry = nullptr;
         modelResource->~CharacterResource();
         for (auto& r : animResources)
             r->~AnimResource();
@@ -601,9 +602,12 @@ protected:
         CharInstTest::TearDown();
     }
 
-    // Gives the entry the animation (kept by the fixture).
-    void Animate(CharAnimEntry* e, std::vector<uint8_t> bytes) {
-        ASSERT_TRUE(QoAnimCheck(bytes.data(), bytes.size()));
+    // Gives the entry the animation (or, with blendShape, the blend-shape
+    // animation; kept by the fixture).
+    void Animate(CharAnimEntry* e, std::vector<uint8_t> bytes, bool blendShape = false) {
+        if (!blendShape) {
+            ASSERT_TRUE(QoAnimCheck(bytes.data(), bytes.size()));
+        }
         anims.push_back(std::move(bytes));
         auto& slot = animEntries.emplace_back();
         auto& block = animBlocks.emplace_back();
@@ -614,7 +618,7 @@ protected:
         r->state = kResourceLoaded;
         slot.resource = r;
         animResources.push_back(r);
-        e->anim.entry = &slot;
+        (blendShape ? e->blendShapeAnim : e->anim).entry = &slot;
     }
 
     alignas(16) uint8_t arena[8192];
@@ -979,6 +983,7 @@ protected:
         QoViewCurrentIndex = 0;
         QoRndrForcedVisibility = 1;
         g_charInstTestCmds.clear();
+        QoAnimScratchFrameReset();
         for (QoMtx& m : inverseBind)
             QoMtxSetIdentity(&m);
         mesh = {&mesh, 1, &mesh};
@@ -1038,6 +1043,43 @@ TEST_F(CharInstDrawTest, ADrawKeepsItsPaletteWhenTheJointArraysAreRemade) {
     for (int32_t j = 0; j < kJoints; ++j)
         EXPECT_FLOAT_EQ(c->palette[j].m[3][1], float(j + 1));  // the bind pose of the draw
     model.skeleton = {kJoints, skelJoints, 0, nullptr};
+}
+
+TEST_F(CharInstDrawTest, BlendShapeWeightsMixTheTwoNewestStates) {
+    // Two blend-shape animations of one channel of two weights: 0 and 1, and
+    // 100 and 101.
+    auto shapes = [](float base) {
+        anim_test::KeyedWriter kw;
+        kw.frames = 8;
+        kw.components = 2;
+        std::vector<anim_test::KeyedComp> comps(2);
+        comps[0].constant = base;
+        comps[1].constant = base + 1.0f;
+        kw.channels.push_back(comps);
+        return kw.Build();
+    };
+    CharInst* inst = Make();
+    CharAnimEntry* older = Entry({.action = 0, .blendOut = 1.0f});
+    CharAnimEntry* newer = Entry({.action = 1, .blendIn = 1.0f});
+    ASSERT_NO_FATAL_FAILURE(Animate(older, shapes(0.0f), true));
+    ASSERT_NO_FATAL_FAILURE(Animate(newer, shapes(100.0f), true));
+    inst->PlayAnim(older, 0);
+    inst->PlayAnim(newer, 0);
+    inst->newestState->weight = 0.25f;
+    struct Case {
+        uint8_t newerFlags;
+        float first;
+    };
+    const Case cases[] = {{0, 25.0f}, {kCharAnimEntryNoBlendShapeBlend, 100.0f}};
+    for (const Case& c : cases) {
+        newer->flags = c.newerFlags;
+        g_charInstTestCmds.clear();
+        ASSERT_EQ(inst->Render(nullptr, nullptr, nullptr), 1);
+        ASSERT_EQ(g_charInstTestCmds.size(), 1u);
+        const auto* weights = static_cast<const float*>(g_charInstTestCmds[0]->params);
+        ASSERT_NE(weights, nullptr);
+        EXPECT_FLOAT_EQ(weights[0], c.first);
+    }
 }
 
 }  // namespace
