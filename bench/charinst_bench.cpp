@@ -193,8 +193,8 @@ Bench& Shared() {
 }
 
 void CharInstBench_count(benchmark::State& state, uint64_t allocsBefore) {
-    state.counters["heap_allocs"] = benchmark::Counter(
-        double(QoCountingNewCount() - allocsBefore), benchmark::Counter::kAvgIterations);
+    state.counters["heap_allocs"] = benchmark::Counter(double(QoCountingNewCount() - allocsBefore),
+                                                       benchmark::Counter::kAvgIterations);
 }
 
 void BM_AdvanceAnims(benchmark::State& state) {

@@ -1,12 +1,12 @@
 #include "dovidaz/charsys/CharInst.h"
 
 #include "davade/anim/qoanim.h"
-#include "davade/qo3d/qoanimsample.h"
+#include "davade/pc/qoframetime.h"
 #include "davade/qo3d/qoanimchannels.h"
+#include "davade/qo3d/qoanimsample.h"
 #include "davade/qo3d/qocharmodel.h"
 #include "davade/qo3d/qorndrswitch.h"
 #include "davade/qo3d/qoscene.h"
-#include "davade/pc/qoframetime.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qohalf.h"
 #include "davade/qomath/qomtx.h"
@@ -668,7 +668,8 @@ void CharInst_rootEuler(const QoAnimPose& pose, const float* v, int32_t out[3]) 
                           v[kQoPoseRot0 + 3]};
         QoQuatToMtx(&q, &m);
     } else {
-        const int angles[3] = {QoAnimRadToAngle(v[kQoPoseRot0]), QoAnimRadToAngle(v[kQoPoseRot0 + 1]),
+        const int angles[3] = {QoAnimRadToAngle(v[kQoPoseRot0]),
+                               QoAnimRadToAngle(v[kQoPoseRot0 + 1]),
                                QoAnimRadToAngle(v[kQoPoseRot0 + 2])};
         QoMtxSetRotXYZ(&m, angles);
     }
@@ -691,8 +692,7 @@ void CharInst_scaleVec(QoVec* v, float s) {
 }
 
 // One state's sample into the accumulator and its share of root motion.
-void CharInst_sampleState(CharInstPoseWork& work, CharAnimState* s, const void* anim,
-                          float frame) {
+void CharInst_sampleState(CharInstPoseWork& work, CharAnimState* s, const void* anim, float frame) {
     CharInst* inst = work.inst;
     const float w = s->weight;
     s->previousRoot = s->root;
@@ -764,8 +764,7 @@ void CharInst_sampleState(CharInstPoseWork& work, CharAnimState* s, const void* 
             QoVecRotateY(&inst->rootMotion, &inst->rootMotion, int(s->rootAngles[1]));
             // The change the short way round: crossing the half turn is a
             // small step, not a whole turn.
-            const float yaw =
-                CharInst_wrapAngle(s->rootAngles[1] - s->previousRootAngles[1]) * w;
+            const float yaw = CharInst_wrapAngle(s->rootAngles[1] - s->previousRootAngles[1]) * w;
             CharInst_setRootRotationIdentity(work.acc->pose, v);
             inst->rootRotation.y += yaw;
             inst->rootRotationWeight.y += w;
@@ -897,8 +896,8 @@ int32_t CharInst::Render(const QoMtx* matrix, const QoMtx* mirror, void* context
     const int32_t view = QoRndrCurrentView();
     const uint32_t frame = QoFrameCount;
     const bool paused = g_gameFramework && g_gameFramework->frameState.pause != 0;
-    const bool history = view != QoRndrGetReservedView() && QoRndrGetPostEffectFlag() &&
-                         !paused && QoRndrSwitches.copyMode[0] == 0 && view >= 0 && view < 3;
+    const bool history = view != QoRndrGetReservedView() && QoRndrGetPostEffectFlag() && !paused &&
+                         QoRndrSwitches.copyMode[0] == 0 && view >= 0 && view < 3;
     QoScene* scene = GetModel();
     QoCharModel* model = scene ? QoSceneCharModel(scene) : nullptr;
     if (!scene || !model)

@@ -12,15 +12,15 @@
 #include "davade/anim/qoanim.h"
 #include "davade/anim/tests/animwriter.h"
 #include "davade/pc/qoframetime.h"
-#include "davade/qo3d/qocharmodel.h"
 #include "davade/qo3d/qoanimchannels.h"
+#include "davade/qo3d/qocharmodel.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qorenderbuffer.h"
-#include "davade/qo3d/qoskinnedmodel.h"
-#include "davade/qo3d/qoview.h"
 #include "davade/qo3d/qorndrswitch.h"
 #include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qoskinnedmodel.h"
+#include "davade/qo3d/qoview.h"
 #include "davade/qocore/qoscratch.h"
 #include "davade/qomath/qohalf.h"
 #include "davade/qomath/qomtx.h"
@@ -31,8 +31,8 @@
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "dovidaz/charsys/RagDoll.h"
-#include "physics/dynamics/ragdoll.h"
 #include "dovidaz/charsys/tests/charsys_test_pools.h"
+#include "physics/dynamics/ragdoll.h"
 
 namespace {
 
@@ -357,7 +357,7 @@ TEST_F(CharInstTest, PlayByIdAndByNameFindTheDefinitionsEntries) {
         int32_t action, variant;
         CharAnimEntry* played;
     };
-    const Case cases[] = {{1, 0, walk0}, {1, 1, walk1}, {1, 7, walk1}, {1, -3, walk0},
+    const Case cases[] = {{1, 0, walk0}, {1, 1, walk1},   {1, 7, walk1},   {1, -3, walk0},
                           {2, 0, run},   {0, 0, nullptr}, {9, 0, nullptr}, {-1, 0, nullptr}};
     for (const Case& c : cases) {
         inst->ClearAnimStates();
@@ -521,7 +521,6 @@ TEST_F(CharInstTest, SwitchesAndTheDefaultStep) {
 
 // ---- Posing and drawing with a model -----------------------------------------------
 
-
 using anim_test::Const;
 using anim_test::Floats;
 
@@ -538,14 +537,13 @@ std::vector<uint8_t> CharInstTest_anim(int32_t joints, float step, float yaw0 = 
         x.push_back(step * float(k));
         ry.push_back(yaw0 + yaw * float(k));
     }
-    w.joints.push_back(anim_test::Joint{
-        kQoAnimMaskTrans | kQoAnimMaskRot,
-        {Floats(x), Const(14), Const(14), Const(14), Floats(ry), Const(14), Const(15), Const(15),
-         Const(15)}});
+    w.joints.push_back(anim_test::Joint{kQoAnimMaskTrans | kQoAnimMaskRot,
+                                        {Floats(x), Const(14), Const(14), Const(14), Floats(ry),
+                                         Const(14), Const(15), Const(15), Const(15)}});
     for (int32_t j = 1; j < joints; ++j)
-        w.joints.push_back(anim_test::Joint{0, {Const(14), Const(14), Const(14), Const(14),
-                                                Const(14), Const(14), Const(15), Const(15),
-                                                Const(15)}});
+        w.joints.push_back(anim_test::Joint{0,
+                                            {Const(14), Const(14), Const(14), Const(14), Const(14),
+                                             Const(14), Const(15), Const(15), Const(15)}});
     return w.Build();
 }
 
@@ -694,17 +692,17 @@ TEST_F(CharInstPoseTest, JointQueriesCheckTheirIndices) {
         float x, y;
     };
     const Case cases[] = {
-        {0, true, true, 5.0f, 2.0f},   // at joint 1 (two units up), offset 5 along x
-        {1, true, true, 0.0f, 0.0f},   // on the model's root
-        {2, true, false, 0, 0},        {-1, true, false, 0, 0},
-        {0, false, true, 0.0f, 2.0f},  // joint 0 takes matrix 1
-        {1, false, true, 0.0f, 1.0f},  {2, false, false, 0, 0},  // beyond the map
-        {3, false, false, 0, 0},       {-1, false, false, 0, 0},
+        {0, true, true, 5.0f, 2.0f},  // at joint 1 (two units up), offset 5 along x
+        {1, true, true, 0.0f, 0.0f},  // on the model's root
+        {2, true, false, 0, 0},       {-1, true, false, 0, 0},
+        {0, false, true, 0.0f, 2.0f},                           // joint 0 takes matrix 1
+        {1, false, true, 0.0f, 1.0f}, {2, false, false, 0, 0},  // beyond the map
+        {3, false, false, 0, 0},      {-1, false, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.index << " " << c.locator);
-        const bool found =
-            c.locator ? inst->GetJointMatrix(c.index, &out) : inst->GetJointSkinMatrix(c.index, &out);
+        const bool found = c.locator ? inst->GetJointMatrix(c.index, &out)
+                                     : inst->GetJointSkinMatrix(c.index, &out);
         ASSERT_EQ(found, c.found);
         if (found) {
             EXPECT_FLOAT_EQ(out.m[3][0], c.x);
@@ -750,7 +748,8 @@ TEST_F(CharInstPoseTest, RootYawAcrossTheHalfTurnIsASmallStep) {
     e->trackRootRot = 0x2;
     // From 170 degrees on by 20 a frame: the second frame lies at -170.
     const float deg = 3.14159265f / 180.0f;
-    ASSERT_NO_FATAL_FAILURE(Animate(e, CharInstTest_anim(kJoints, 0.0f, 170.0f * deg, 20.0f * deg)));
+    ASSERT_NO_FATAL_FAILURE(
+        Animate(e, CharInstTest_anim(kJoints, 0.0f, 170.0f * deg, 20.0f * deg)));
     inst->PlayAnim(e, 0);
     inst->ComputePose();
     EXPECT_EQ(inst->rootRotation.y, 0.0f);  // the first sample turns nothing
@@ -782,8 +781,8 @@ TEST_F(CharInstPoseTest, TheOverrideAnimIsTakenByTheNextInstancePosed) {
 TEST_F(CharInstPoseTest, FramesAfterTheFirstTakeNothingFromThePool) {
     CharInst* inst = Make();
     CharAnimEntry* a = Entry({.action = 0, .exit = 8.0f, .rate = 2.0f});
-    CharAnimEntry* b = Entry({.action = 1, .exit = 8.0f, .rate = 3.0f, .blendIn = 5.0f,
-                              .blendOut = 5.0f});
+    CharAnimEntry* b =
+        Entry({.action = 1, .exit = 8.0f, .rate = 3.0f, .blendIn = 5.0f, .blendOut = 5.0f});
     CharAnimEntry* c = Entry({.action = 2, .exit = 8.0f, .blendIn = 5.0f, .blendOut = 5.0f});
     a->blendOut = b->blendOut;
     for (CharAnimEntry* e : {a, b, c})
@@ -874,11 +873,9 @@ TEST_F(CharInstPoseTest, EntryPosesSampleIntoATargetScene) {
         float rootX, locatorX;
     };
     const Case cases[] = {
-        {0, e, 4.0f, 1, 3.0f, 8.0f},
-        {0, e, -1.0f, 1, 7.0f, 12.0f},  // the frame span
-        {1, e, 4.0f, 1, 3.0f, 0.0f},    // on the model's root
-        {2, e, 4.0f, 0, 0, 0},
-        {-1, e, 4.0f, 0, 0, 0},
+        {0, e, 4.0f, 1, 3.0f, 8.0f}, {0, e, -1.0f, 1, 7.0f, 12.0f},  // the frame span
+        {1, e, 4.0f, 1, 3.0f, 0.0f},                                 // on the model's root
+        {2, e, 4.0f, 0, 0, 0},       {-1, e, 4.0f, 0, 0, 0},
         {0, nullptr, 4.0f, 0, 0, 0},  // the newest state's entry has none
     };
     for (const Case& c : cases) {
