@@ -227,7 +227,23 @@ QoScene* QoSceneSelectVariant(QoScene* scene, int32_t variant, int32_t) {
 void QoPoseAccumBegin(QoPoseAccum* acc) {
     if (!acc)
         return;
-    QoAnimPoseCreate(&acc->pose);
+    if (!QoAnimPoseCreate(&acc->pose))
+        return;
+    // Rest values (no offset, no turn, unit scale) and no channels, so that
+    // a first state that blends in rather than replaces starts from rest
+    // and not from what the scratch held.
+    for (int32_t j = 0; j < acc->pose.capacity; ++j) {
+        float* v = acc->pose.values + j * kQoPoseJointFloats;
+        for (int32_t k = 0; k < kQoPoseJointFloats; ++k)
+            v[k] = 0.0f;
+        v[kQoPoseRot0 + 3] = 1.0f;
+        v[kQoPoseScale0] = v[kQoPoseScale0 + 1] = v[kQoPoseScale0 + 2] = 1.0f;
+    }
+    const QoAnimPose* def = g_qoAnimDefaultPose;
+    const int32_t joints = def ? def->jointCount : 0;
+    acc->pose.jointCount = joints < 0                    ? 0
+                           : joints < acc->pose.capacity ? joints
+                                                         : acc->pose.capacity;
 }
 
 void QoPoseAccumFinish(QoPoseAccum* acc, const QoScene* scene, QoMtx* out) {
@@ -236,10 +252,16 @@ void QoPoseAccumFinish(QoPoseAccum* acc, const QoScene* scene, QoMtx* out) {
         QoAnimPoseOptions = {};
         return;
     }
-    // Nothing sampled (or no scratch): the bind pose.
-    if (!acc || !acc->pose.values || acc->pose.jointCount <= 0) {
+    // Nothing sampled (no joint has a channel) or no scratch: the bind pose.
+    bool sampled = false;
+    if (acc && acc->pose.values) {
+        const int32_t n =
+            acc->pose.jointCount < acc->pose.capacity ? acc->pose.jointCount : acc->pose.capacity;
+        for (int32_t j = 0; j < n && !sampled; ++j)
+            sampled = acc->pose.masks[j] != 0;
+    }
+    if (!sampled) {
         QoSkelBuildPose(&m->skeleton, 0, nullptr, out);
-        QoAnimPoseOptions = {};
         return;
     }
     QoAnimPoseToMtx(nullptr, &acc->pose, &m->skeleton, out, nullptr, nullptr);
@@ -352,7 +374,11 @@ int32_t QoModelMeshDrawQueued(const QoModelMesh* mesh, const QoMtx* matrix, int3
                               const QoMtx* prevPalette) {
     if (!QoModelMeshQueueSink || !mesh || !matrix)
         return 0;
+    // A palette whose length the submitting draw did not give cannot be
+    // kept: refused rather than queued pointing at the caller's memory.
     const int32_t count = palette ? QoModelMeshPaletteCount : 0;
+    if (palette && count <= 0)
+        return 0;
     auto* cmd = static_cast<QoModelMeshCmd*>(QoRenderBufferAlloc(sizeof(QoModelMeshCmd), 16));
     if (!cmd)
         return 0;

@@ -80,16 +80,19 @@ bool QoSceneHasVariantTable(const QoScene* scene);
 QoScene* QoSceneSelectVariant(QoScene* scene, int32_t variant, int32_t zero);
 
 // The pose accumulator: a pose on the frame scratch, sized by the pose
-// evaluator's joint count.
+// evaluator's (the default pose's) capacity.
 struct QoPoseAccum {
     QoAnimPose pose;
 };
-// Carves the accumulator's joint data from the frame scratch (a failed carve
-// leaves the pose with capacity 0, which samples nothing).
+// Carves the accumulator's joint data from the frame scratch, every joint at
+// rest (no offset, no turn, unit scale) without channels, its joint count
+// the default pose's. A failed carve leaves the pose with capacity 0, which
+// samples nothing.
 void QoPoseAccumBegin(QoPoseAccum* acc);
 // Builds the model-space joint matrices of the scene's skeleton into `out`
 // (one per joint), calling the installed joint modifiers (QoAnimPoseOptions)
-// for the joints that have one, then clears them.
+// for the joints that have one, then clears them. With nothing sampled (no
+// joint has a channel) the bind pose.
 void QoPoseAccumFinish(QoPoseAccum* acc, const QoScene* scene, QoMtx* out);
 // Releases the scratch.
 void QoPoseAccumEnd(QoPoseAccum* acc);
@@ -173,8 +176,8 @@ using QoModelMeshCmdSink = void (*)(const QoModelMeshCmd* cmd);
 extern QoModelMeshCmdSink QoModelMeshQueueSink;
 // The model-mesh draw hook form (QoModelMeshDraw, qoskinnedmodel.h) that
 // queues: the command and copies of the palettes and remap in the render
-// buffer, then handed to the sink. 0 when the buffer refuses or there is no
-// sink.
+// buffer, then handed to the sink. 0 when the buffer refuses, there is no
+// sink, or a palette comes without its length (QoModelMeshPaletteCount).
 int32_t QoModelMeshDrawQueued(const QoModelMesh* mesh, const QoMtx* matrix, int32_t kind,
                               const QoMtx* palette, const void* params, const QoMtx* prevMatrix,
                               const QoMtx* prevPalette);
