@@ -279,8 +279,6 @@ CharInst* CharInst::Init(CharDef* def, void* ownerObject) {
     previousWorld = world;
     for (int32_t& j : jointModifierJoints)
         j = -1;
-    // Rag dolls sample real animation for their target and get-up poses.
-    PholmRagDoll_SetAnimSampler(CharSys_RagDollAnimSampler);
     g_charInstList.AddTail(this);
     Reset();
     return this;
