@@ -60,12 +60,6 @@ constinit uint8_t s_ragDollDebug = 0;
 alignas(CharAnimState) constinit unsigned char s_defaultStateBytes[sizeof(CharAnimState)] = {};
 constinit CharAnimState* s_defaultState = nullptr;
 
-QoMtx CharInst_identity() {
-    QoMtx m;
-    QoMtxSetIdentity(&m);
-    return m;
-}
-
 const CharRootTransform kCharInstIdentityRoot = {{0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1}};
 
 MemoryManager* CharInst_pool() { return CharSys_GetAllocator(); }
@@ -646,6 +640,16 @@ CharAttachmentInst* CharInst::FindAttachment(const char*) { return nullptr; }
 
 namespace {
 
+// The joint matrices as a rag doll's bone array: a slot per possible bone,
+// those beyond the instance's joints (slot 255 among them) the identity.
+void CharInst_boneArray(const QoMtx* joints, int32_t count, QoMtx* bones) {
+    count = joints ? std::clamp(count, 0, kPholmRagDollBoneSlots - 1) : 0;
+    if (count > 0)
+        std::memcpy(bones, joints, size_t(count) * sizeof(QoMtx));
+    for (int32_t b = count; b < kPholmRagDollBoneSlots; ++b)
+        QoMtxSetIdentity(&bones[b]);
+}
+
 // Per-pose values the stack sampling shares.
 struct CharInstPoseWork {
     CharInst* inst;
@@ -853,22 +857,20 @@ int32_t CharInst::ComputePose() {
         else
             QoSkelBuildPose(skel, 0, nullptr, joints);
         if (ragDoll) {
-            // Bone arrays handed to the rag doll have a slot per possible
-            // bone (255: the identity), more than the instance keeps.
             alignas(16) QoMtx bones[kPholmRagDollBoneSlots];
-            const int32_t count = std::min(jointCount, kPholmRagDollBoneSlots - 1);
-            for (int32_t b = count; b < kPholmRagDollBoneSlots; ++b)
-                QoMtxSetIdentity(&bones[b]);
+            CharInst_boneArray(joints, jointCount, bones);
             if (ragDollBlend > 0.0f) {
-                // The physical pose over the animated one by the weight.
+                // The physical pose over the animated one by the weight (a
+                // bone the rag doll gives nothing for keeps its own).
                 ragDoll->GetBoneMatrices(bones, &world);
                 const float t = std::min(ragDollBlend, 1.0f);
+                const int32_t count = std::min(jointCount, kPholmRagDollBoneSlots - 1);
                 for (int32_t b = 0; b < count; ++b)
                     for (int32_t r = 0; r < 4; ++r)
                         for (int32_t c = 0; c < 4; ++c)
                             joints[b].m[r][c] += (bones[b].m[r][c] - joints[b].m[r][c]) * t;
+                CharInst_boneArray(joints, jointCount, bones);
             }
-            std::memcpy(bones, joints, size_t(count) * sizeof(QoMtx));
             ragDoll->DrivePose(bones, &world, kCharInstRagDollGain);
         }
         if (g_charRagDollSwitch && s_ragDollContext)
@@ -1141,9 +1143,7 @@ int32_t CharInst::UpdateRagDoll(void* physicsContext, QoMtx* jointMatrices) {
         ragDoll->model = nullptr;  // the description lived on this stack
         ragDollState.bestTargetPoseId = 255;
         alignas(16) QoMtx bones[kPholmRagDollBoneSlots];
-        const int32_t count = std::min(jointCount, kPholmRagDollBoneSlots - 1);
-        for (int32_t b = 0; b < kPholmRagDollBoneSlots; ++b)
-            bones[b] = b < count && jointMatrices ? jointMatrices[b] : CharInst_identity();
+        CharInst_boneArray(jointMatrices, jointCount, bones);
         ragDoll->SetPose(bones, &world);
         ragDoll->AddToWorld(static_cast<PholmWorld*>(physicsContext));
         ragDoll->SetKinematic(true);  // follows the animation

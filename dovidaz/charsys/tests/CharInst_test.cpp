@@ -937,11 +937,20 @@ TEST_F(CharInstPoseTest, ARagDollIsFedEachPoseAndGoesWithTheRelease) {
     CharAnimEntry* e = Entry({.exit = 8.0f, .rate = 1.0f});
     ASSERT_NO_FATAL_FAILURE(Animate(e, CharInstTest_anim(kJoints, 1.0f)));
     inst->PlayAnim(e, 0);
+    inst->newestState->frame = 3.0f;
+    inst->ComputePose();
+    const std::vector<QoMtx> animated(inst->joints, inst->joints + kJoints);
+    // A rag doll bound to no model gives no bones back: the blend keeps the
+    // animated pose.
     inst->ragDoll = new PholmRagDoll;
     inst->ragDollBlend = 0.5f;
     inst->ragDollTargetAnim = e;
     inst->ComputePose();
-    EXPECT_EQ(inst->poseValid, 1);
+    for (int32_t j = 0; j < kJoints; ++j)
+        for (int32_t r = 0; r < 4; ++r)
+            for (int32_t c = 0; c < 4; ++c)
+                EXPECT_FLOAT_EQ(inst->joints[j].m[r][c], animated[size_t(j)].m[r][c])
+                    << j << r << c;
     inst->Reset();
     EXPECT_EQ(inst->ragDoll, nullptr);
     EXPECT_EQ(inst->ragDollTargetAnim, nullptr);
