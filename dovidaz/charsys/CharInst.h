@@ -94,7 +94,9 @@ public:
     class BlendShapeModifier;
     static constexpr int32_t kModifierSlots = 32;
 
-    // Constructor: the defaults, listed at the tail of the instance list,
+    // Constructor: builds the instance in place (on a block from
+    // CharSysAllocInstance, or an instance never initialised or already
+    // freed) with the defaults, lists it at the tail of the instance list,
     // then Reset. Returns the instance.
     CharInst* Init(CharDef* def, void* owner);
     void Reset();
@@ -108,6 +110,9 @@ public:
     const void* GetVariantAnim(const void* anim) const;
 
     void AdvanceAnims(float dt, float speed);
+    // Samples the stack (the bind pose without states or animations) into
+    // the joint matrices, remade when the model's joint count changes (which
+    // also drops the motion history); feeds the rag doll. Returns 1.
     int32_t ComputePose();
     int32_t FireAnimTriggers();
     // Draws the instance at the matrix (null: its own), then its mirrored
