@@ -166,7 +166,10 @@ void CharModelFill(CharModelCarve& c, QoSceneDesc* d, QoScene* first, QoCharMode
 
 }  // namespace
 
-QoCharModel* QoCharModelBuild(QoSceneDesc* d, QoScene* first, const QoAllocator* allocator) {
+QoCharModel* QoCharModelBuild(QoSceneDesc* d, QoScene* first, const QoAllocator* allocator,
+                              bool* noRoom) {
+    if (noRoom)
+        *noRoom = false;
     if (!d || !first || !allocator || d->charJoints.Count() == 0)
         return nullptr;
     if (const char* why = CharModelRefusal(d, first)) {
@@ -176,12 +179,12 @@ QoCharModel* QoCharModelBuild(QoSceneDesc* d, QoScene* first, const QoAllocator*
     CharModelCarve count{nullptr};
     count.Take<QoCharModel>(1);
     CharModelFill(count, d, first, nullptr);
-    if (count.used > UINT32_MAX)
-        return nullptr;
-    auto* block = static_cast<uint8_t*>(QoMemArenaAlloc(allocator, uint32_t(count.used), 16));
+    auto* block = count.used <= UINT32_MAX
+                      ? static_cast<uint8_t*>(QoMemArenaAlloc(allocator, uint32_t(count.used), 16))
+                      : nullptr;
     if (!block) {
-        QO_WARNING("character model: no room for %u bytes; the scene has no skeleton",
-                   uint32_t(count.used));
+        if (noRoom)
+            *noRoom = true;
         return nullptr;
     }
     std::memset(block, 0, count.used);

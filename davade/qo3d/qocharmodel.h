@@ -58,8 +58,10 @@ struct QoCharModel {
 // a remap entry naming no joint (other than 255), a locator count other than
 // the first part's, a locator joint outside the skeleton (other than 255),
 // a layer mesh outside the scene's meshes, a sub-model outside its parts, or
-// more than one header. Reported when refused.
-QoCharModel* QoCharModelBuild(QoSceneDesc* d, QoScene* first, const QoAllocator* allocator);
+// more than one header. Reported when refused. A model the allocator has no
+// room for sets *noRoom (the scene build then fails, as for any other block).
+QoCharModel* QoCharModelBuild(QoSceneDesc* d, QoScene* first, const QoAllocator* allocator,
+                              bool* noRoom);
 
 // The scene's character model, null when it has no skeleton.
 QoCharModel* QoSceneCharModel(const QoScene* scene);

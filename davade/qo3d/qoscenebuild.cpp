@@ -632,7 +632,12 @@ QoScene* QoSceneBuild(QoSceneDesc* description, const QoAllocator* allocator) {
     }
     // The character model last: a refused record leaves every part without
     // a skeleton, the rest of the scene stands.
-    QoCharModel* model = QoCharModelBuild(d, first, allocator);
+    bool noRoom = false;
+    QoCharModel* model = QoCharModelBuild(d, first, allocator, &noRoom);
+    if (noRoom) {
+        b.Fail();
+        return nullptr;
+    }
     for (QoScene* p = first; p; p = p->nextPart)
         p->charModel = model;
     return first;
