@@ -8,7 +8,8 @@
 //   moving along x). Instance i plays two states (i even) or three, with
 //   blend times long enough that none ever becomes fully in, started at
 //   staggered frames. Render submits one skinned layer through a mesh-draw
-//   hook that only counts (the palettes are built, nothing is recorded).
+//   hook that only counts (the palettes are built, nothing is recorded;
+//   "meshes" per iteration shows all 32 submit).
 //   A counting operator new shows none of this takes heap memory
 //   ("heap_allocs" per iteration).
 #include <benchmark/benchmark.h>
@@ -77,9 +78,12 @@ std::vector<uint8_t> CharInstBench_anim(int32_t seed) {
     return w.Build();
 }
 
+int64_t g_charInstBenchMeshes = 0;
+
 int32_t CharInstBench_draw(const QoModelMesh*, const QoMtx*, int32_t, const QoMtx* palette,
                            const void*, const QoMtx*, const QoMtx*) {
     benchmark::DoNotOptimize(palette);
+    ++g_charInstBenchMeshes;
     return 1;
 }
 
@@ -220,12 +224,15 @@ BENCHMARK(BM_ComputePose);
 void BM_Render(benchmark::State& state) {
     Bench& b = Shared();
     const uint64_t before = QoCountingNewCount();
+    const int64_t meshes = g_charInstBenchMeshes;
     for (auto _ : state) {
         for (CharInst* inst : b.instances)
             benchmark::DoNotOptimize(inst->Render(nullptr, nullptr, nullptr));
         ++QoFrameCount;
     }
     CharInstBench_count(state, before);
+    state.counters["meshes"] = benchmark::Counter(double(g_charInstBenchMeshes - meshes),
+                                                  benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Render);
 
