@@ -71,8 +71,7 @@ int32_t CharAnimPlayer_GetAnim(const CharAnimPlayer* player);
 // used). Pushes the counters into the instance, starts the requested anim
 // when needed, advances, sets the instance's ground height from its owner
 // and reads the counters, flags and crossed key frames back.
-void CharAnimPlayer_Update(const CharModel* model, CharAnimPlayer* player, float step,
-                           float speed);
+void CharAnimPlayer_Update(const CharModel* model, CharAnimPlayer* player, float step, float speed);
 // A random frame of the requested anim (when the model has it).
 void CharAnimPlayer_RandomFrame(const CharModel* model, CharAnimPlayer* player);
 // Key frame `key` (0 to 3) of the anim when not blending, the model has the

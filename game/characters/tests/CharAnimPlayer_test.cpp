@@ -291,7 +291,7 @@ TEST_F(CharAnimPlayerTest, TheModelAccessorsReadTheFirstEntryOfAnAnimId) {
     struct Case {
         int32_t anim, index;
         float key;
-    } cases[] = {{kWalk, 0, 2.0f}, {kWalk, 1, 4.0f}, {kWalk, 2, 0.0f}, {kWalk, 3, 6.0f},
+    } cases[] = {{kWalk, 0, 2.0f}, {kWalk, 1, 4.0f},  {kWalk, 2, 0.0f},  {kWalk, 3, 6.0f},
                  {kWalk, 4, 0.0f}, {kWalk, -1, 0.0f}, {kNoData, 0, 0.0f}};
     for (const Case& c : cases)
         EXPECT_EQ(CharAnim_GetKeyFrame(&model, c.anim, c.index), c.key) << c.anim << " " << c.index;
@@ -327,8 +327,8 @@ TEST_F(CharAnimPlayerTest, DurationsRunBetweenFramesInsideTheAnimation) {
         float frames;  // the span in frames
         float minus;   // seconds taken off
     } cases[] = {
-        {0, 0, 0, 8, 0},  {3, 0, 0, 6, 0},  {3, 6, 0, 3, 0},    {0, 6, 0, 5, 0},
-        {6, 3, 0, 3, 0},  {9, 0, 0, 8, 0},  {0, 9, 0, 8, 0},    {3, 6, 1, 3, 0.5f},
+        {0, 0, 0, 8, 0},  {3, 0, 0, 6, 0},       {3, 6, 0, 3, 0}, {0, 6, 0, 5, 0},
+        {6, 3, 0, 3, 0},  {9, 0, 0, 8, 0},       {0, 9, 0, 8, 0}, {3, 6, 1, 3, 0.5f},
         {-2, 4, 0, 3, 0}, {8.5f, 0, 0, 0.5f, 0},
     };
     for (const Case& c : cases)
@@ -337,9 +337,9 @@ TEST_F(CharAnimPlayerTest, DurationsRunBetweenFramesInsideTheAnimation) {
             << c.start << " " << c.end;
     // Ids out of range, a type without a model, an anim the model lacks, no
     // rate.
-    const std::pair<int32_t, int32_t> refused[] = {{-1, kWalk}, {2, kWalk},  {0, -1},
-                                                   {0, kCharAnimIdCount}, {1, kWalk},
-                                                   {0, kNoAnim}, {0, kStill}};
+    const std::pair<int32_t, int32_t> refused[] = {
+        {-1, kWalk}, {2, kWalk},   {0, -1},    {0, kCharAnimIdCount},
+        {1, kWalk},  {0, kNoAnim}, {0, kStill}};
     for (auto [type, anim] : refused)
         EXPECT_EQ(CharAnim_GetDuration(type, anim, 0, 0, 0), 0.0f) << type << " " << anim;
     // A loaded level's own table is the one read.
@@ -364,10 +364,10 @@ TEST_F(CharAnimPlayerTest, FramePointersFollowTheBlend) {
         int32_t anim, wantTarget, wantSource;
         float* expected;
     } cases[] = {
-        {0, kWalk, 0, 0, &p.frame},       {0, kRun, 1, 1, nullptr},
-        {0, -1, 1, 1, nullptr},           {1, kRun, 1, 0, &p.targetFrame},
-        {1, kRun, 0, 1, nullptr},         {1, kWalk, 0, 1, &p.sourceFrame},
-        {1, kWalk, 1, 0, nullptr},        {1, kWalk, 0, 0, nullptr},
+        {0, kWalk, 0, 0, &p.frame}, {0, kRun, 1, 1, nullptr},
+        {0, -1, 1, 1, nullptr},     {1, kRun, 1, 0, &p.targetFrame},
+        {1, kRun, 0, 1, nullptr},   {1, kWalk, 0, 1, &p.sourceFrame},
+        {1, kWalk, 1, 0, nullptr},  {1, kWalk, 0, 0, nullptr},
     };
     for (const Case& c : cases) {
         p.blending = c.blending;
@@ -446,6 +446,187 @@ TEST_F(CharAnimPlayerTest, TheStateBlockResetsToItsStateAndNoneByte) {
     expected.none = 255;
     EXPECT_EQ(std::memcmp(&block, &expected, sizeof block), 0);
     EXPECT_EQ(CharAnimCtrl_Reset(nullptr, -1), 0);
+}
+
+// A player over an instance of the fixture's definition, owned by a game
+// character.
+class CharAnimPlayerUpdateTest : public CharAnimPlayerTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(CharAnimPlayerTest::SetUp());
+        AddEntries();
+        character = GameObject{};
+        player = {};
+        player.instance = NewInstance(&character);
+        ASSERT_NE(player.instance, nullptr);
+    }
+    void TearDown() override {
+        for (CharInst* inst : instances) {
+            inst->Free();
+            CharSysFreeInstance(inst);
+        }
+        CharInstResetForTests();
+        CharAnimPlayerTest::TearDown();
+    }
+    CharInst* NewInstance(void* owner) {
+        CharInst* inst = CharSysAllocInstance();
+        if (!inst)
+            return nullptr;
+        instances.push_back(inst);
+        return inst->Init(&fixture->def, owner);
+    }
+    // One update by `frames` thirtieths of a second; the key-frame bits.
+    int32_t Step(float frames, float speed = 1.0f) {
+        CharAnimPlayer_Update(&model, &player, frames, speed);
+        return player.keyFrameBits;
+    }
+    void SetKeys(std::initializer_list<uint8_t> keys) {
+        std::memcpy(CharAnim_GetGameData(&model, kWalk)->keyFrames, keys.begin(), 4);
+    }
+
+    GameObject character;
+    CharAnimPlayer player;
+    std::vector<CharInst*> instances;
+};
+
+TEST_F(CharAnimPlayerUpdateTest, AKeyFrameLandedOnIsReportedByTheNextUpdate) {
+    CharAnimPlayer_SetAnim(&player, kWalk);  // key frames 2, 4 and 6
+    ASSERT_EQ(player.instance->GetNewestAnimState()->entry->actionId, kWalk);
+    struct Row {
+        float step;
+        float frame;
+        int32_t bits;
+    } rows[] = {{1, 2, 0}, {1, 3, 0b0001}, {1, 4, 0}, {0.5f, 4.5f, 0b0010}, {2, 6.5f, 0b1000}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(Step(r.step), r.bits) << r.frame;
+        EXPECT_FLOAT_EQ(player.frame, r.frame);
+        EXPECT_EQ(player.currentAnim, kWalk);
+        EXPECT_EQ(player.flags & kCharAnimPlayerStarted, 0);
+    }
+    EXPECT_EQ(CharAnimPlayer_CrossedKeyFrame(&player, &model, kWalk, 3), 6.0f);
+}
+
+TEST_F(CharAnimPlayerUpdateTest, AWrapReportsKeyFramesBeforeAndAfterItEveryCycle) {
+    SetKeys({2, 4, 8, 6});
+    CharAnimPlayer_SetAnim(&player, kWalk);
+    player.frame = 8.0f;  // pushed into the instance by the update
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        // 8 + 3 runs past the exit frame 9 and wraps to 3: keys 8 and 2.
+        EXPECT_EQ(Step(3), 0b0101) << cycle;
+        EXPECT_FLOAT_EQ(player.frame, 3.0f);
+        EXPECT_EQ(player.flags & kCharAnimPlayerCycled, kCharAnimPlayerCycled) << cycle;
+        EXPECT_EQ(player.instance->GetNewestAnimState()->loopCount, cycle);
+        EXPECT_EQ(Step(5), 0b1010);  // 3 to 8: keys 4 and 6, not 8 landed on
+        EXPECT_EQ(player.flags & kCharAnimPlayerCycled, 0);
+    }
+}
+
+TEST_F(CharAnimPlayerUpdateTest, AnAnimationThatDoesNotCycleHoldsAtItsEnd) {
+    CharAnimEntry* walk = CharModel_GetAnimEntry(&model, kWalk);
+    walk->flags &= uint8_t(~kCharAnimEntryCycle);
+    CharAnimPlayer_SetAnim(&player, kWalk);
+    Step(7);
+    EXPECT_EQ(player.flags & kCharAnimPlayerAtEnd, 0);
+    Step(5);
+    EXPECT_FLOAT_EQ(player.frame, 9.0f);
+    EXPECT_EQ(player.flags & (kCharAnimPlayerAtEnd | kCharAnimPlayerCycled), kCharAnimPlayerAtEnd);
+}
+
+TEST_F(CharAnimPlayerUpdateTest, ARequestBlendsInAndIsReadBackAsSourceAndTarget) {
+    CharAnimPlayer_SetAnim(&player, kWalk);
+    Step(2);
+    player.requestedAnim = kRun;  // blends in over 0.2 s
+    Step(1);
+    EXPECT_EQ(player.flags & kCharAnimPlayerStarted, kCharAnimPlayerStarted);
+    EXPECT_EQ(player.blending, 1);
+    EXPECT_EQ(player.currentAnim, kWalk);
+    EXPECT_EQ(player.sourceAnim, kWalk);
+    EXPECT_FLOAT_EQ(player.sourceFrame, 4.0f);
+    EXPECT_EQ(player.targetAnim, kRun);
+    EXPECT_FLOAT_EQ(player.targetFrame, 2.0f);
+    EXPECT_FLOAT_EQ(player.frame, 3.0f);  // kept while blending
+    EXPECT_EQ(CharAnimPlayer_GetAnim(&player), kRun);
+    // The counters the game moves go back into the states.
+    player.targetFrame = 5.0f;
+    Step(1);
+    EXPECT_FLOAT_EQ(player.targetFrame, 6.0f);
+    EXPECT_EQ(player.flags & kCharAnimPlayerStarted, 0);
+    for (int i = 0; i < 5 && player.blending; ++i)
+        Step(1);
+    EXPECT_EQ(player.blending, 0);
+    EXPECT_EQ(player.currentAnim, kRun);
+    EXPECT_EQ(player.instance->stateCount, 1);
+}
+
+TEST_F(CharAnimPlayerUpdateTest, WhileBlendingOnlyAnAnimWithoutBlendInCutsIn) {
+    CharAnimPlayer_SetAnim(&player, kWalk);
+    player.requestedAnim = kRun;
+    Step(1);
+    ASSERT_EQ(player.blending, 1);
+    player.requestedAnim = kWalk;  // blends in: waits for the blend to end
+    Step(1);
+    EXPECT_EQ(player.flags & kCharAnimPlayerStarted, 0);
+    EXPECT_EQ(player.targetAnim, kRun);
+    player.requestedAnim = kInstant;
+    Step(1);
+    EXPECT_EQ(player.flags & kCharAnimPlayerStarted, kCharAnimPlayerStarted);
+    EXPECT_EQ(player.blending, 0);
+    EXPECT_EQ(player.currentAnim, kInstant);
+    EXPECT_EQ(player.instance->stateCount, 1);
+    // An id the definition lacks starts nothing and reports no start.
+    player.requestedAnim = kNoAnim + 100;
+    Step(1);
+    EXPECT_EQ(player.flags & kCharAnimPlayerStarted, 0);
+    EXPECT_EQ(player.currentAnim, kInstant);
+}
+
+TEST_F(CharAnimPlayerUpdateTest, TheInstanceStandsOnItsOwnersGroundOrJustAboveZero) {
+    CharAnimPlayer_SetAnim(&player, kWalk);
+    struct Row {
+        float ground;
+        float expected;
+    } rows[] = {{3.0f, 3.005f}, {-1.5f, -1.495f}, {kGameObjectNoGround, 0.005f}};
+    for (const Row& r : rows) {
+        character.groundHeight = r.ground;
+        Step(1);
+        EXPECT_FLOAT_EQ(player.instance->groundHeight, r.expected) << r.ground;
+    }
+    player.instance->owner = nullptr;
+    Step(1);
+    EXPECT_FLOAT_EQ(player.instance->groundHeight, 0.005f);
+}
+
+TEST_F(CharAnimPlayerUpdateTest, AFrozenPlayerKeepsItsFrameAndItsFreezeBit) {
+    CharAnimPlayer_SetAnim(&player, kWalk);
+    Step(2);
+    player.flags |= kCharAnimPlayerFrozen;
+    Step(4, -2.0f);
+    EXPECT_FLOAT_EQ(player.frame, 3.0f);
+    EXPECT_EQ(player.flags, kCharAnimPlayerFrozen);
+    player.flags = 0;
+    Step(1, -2.0f);  // the walk is not speed scaled
+    EXPECT_FLOAT_EQ(player.frame, 4.0f);
+}
+
+TEST_F(CharAnimPlayerUpdateTest, SetAnimAndCopyDriveTheInstances) {
+    CharAnimPlayer_SetAnim(&player, kWalk);
+    Step(4);
+    CharAnimPlayer other = {};
+    other.instance = NewInstance(nullptr);
+    CharAnimPlayer_CopyFrom(&other, &player);
+    EXPECT_FLOAT_EQ(other.frame, 5.0f);
+    const CharAnimState* copied = other.instance->GetNewestAnimState();
+    ASSERT_NE(copied->entry, nullptr);
+    EXPECT_EQ(copied->entry->actionId, kWalk);
+    EXPECT_FLOAT_EQ(copied->frame, 5.0f);
+    CharAnimPlayer_CopyFrom(&player, &player);  // nothing to copy
+    EXPECT_EQ(player.instance->stateCount, 1);
+    CharAnimPlayer_SetAnim(&player, -1);
+    EXPECT_EQ(player.instance->stateCount, 0);
+    EXPECT_EQ(player.currentAnim, -1);
+    Step(1);
+    EXPECT_EQ(player.currentAnim, -1);
+    EXPECT_EQ(player.keyFrameBits, 0);
 }
 
 }  // namespace
