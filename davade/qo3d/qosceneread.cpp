@@ -112,6 +112,21 @@ bool SceneReadChunk(QoBufReader* r, const QoAllocator* allocator, const char* ta
     return SceneReadTag(r, tag) && SceneReadArray(r, allocator, array);
 }
 
+// The optional character-model section at the end of the body. A section
+// that cannot be read whole is dropped (the scene loads without a
+// skeleton); only its tag is required to be there.
+void SceneReadCharSection(QoBufReader* r, QoSceneDesc* d) {
+    if (!SceneReadHas(r, 4) || !SceneReadTag(r, kQoSceneCharTag))
+        return;
+    bool ok = true;
+    QoSceneForEachCharChunk(*d, [&](const char* tag, auto& array) {
+        ok = ok && SceneReadChunk(r, &d->allocator, tag, array);
+    });
+    if (ok)
+        return;
+    QoSceneForEachCharChunk(*d, [](const char*, auto& array) { array.Free(); });
+}
+
 }  // namespace
 
 int32_t QoSceneReadBody(QoBufReader* reader, QoSceneDesc* d, const QoAllocator* allocator) {
@@ -151,6 +166,7 @@ int32_t QoSceneReadBody(QoBufReader* reader, QoSceneDesc* d, const QoAllocator* 
     v(d->extraVersion);
     if (!SceneReadArray(reader, a, d->extraRecs) || !SceneReadArray(reader, a, d->extraIndices))
         return 0;
+    SceneReadCharSection(reader, d);
     return 1;
 }
 
