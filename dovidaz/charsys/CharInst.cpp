@@ -704,8 +704,11 @@ void CharInst_sampleState(CharInstPoseWork& work, CharAnimState* s, const void* 
     s->root.scale = {rec.scale[0], rec.scale[1], rec.scale[2]};
     const bool first = s->firstUpdate != 0;
     if (first) {
+        // The drift counts from where the clip's root starts, so that a
+        // clip whose root does not start at the origin (or facing along z)
+        // hands over its travel, not its starting place.
         s->previousRoot = s->root;
-        s->rootDrift = {};
+        s->rootDrift = s->root.position;
         s->rootYawDrift = 0.0f;
     }
     CharInst_scaleVec(&inst->rootMotion, 1.0f - w);
@@ -751,8 +754,10 @@ void CharInst_sampleState(CharInstPoseWork& work, CharAnimState* s, const void* 
             }
             for (int32_t i = 0; i < 3; ++i)
                 s->rootAngles[i] = CharInst_wrapAngle(float(angles[i]));
-            if (first)
+            if (first) {
                 std::memcpy(s->previousRootAngles, s->rootAngles, sizeof s->rootAngles);
+                s->rootYawDrift = s->rootAngles[1];
+            }
             QoVecRotateY(&inst->rootMotion, &inst->rootMotion, int(s->rootAngles[1]));
             // The change the short way round: crossing the half turn is a
             // small step, not a whole turn.
@@ -761,9 +766,14 @@ void CharInst_sampleState(CharInstPoseWork& work, CharAnimState* s, const void* 
             CharInst_setRootRotationIdentity(work.acc->pose, v);
             inst->rootRotation.y += yaw;
             inst->rootRotationWeight.y += w;
-            if (!first)
+            if (!first) {
+                // The yaw still to hand over, the short way round.
+                const float handed = s->rootYawDrift + yaw;
+                const float position = handed + CharInst_wrapAngle(s->rootAngles[1] - handed);
                 CharAnimState_CorrectDrift(s, &s->rootYawDrift, &inst->rootRotation.y, yaw,
-                                           s->rootAngles[1]);
+                                           position);
+                s->rootYawDrift = CharInst_wrapAngle(s->rootYawDrift);
+            }
         }
     }
     s->firstUpdate = 0;
