@@ -120,6 +120,14 @@ seed() {
                 printf 'TSET\0\0\0\0RMAP\0\0\0\0LREC\0\0\0\0EXTB'
                 head -c 12 /dev/zero
             } >"$corpus/seed2"
+            # The empty scene with a character model of one joint.
+            {
+                empty_scene_body 7
+                printf 'CHRMCHDR\0\0\0\1'; head -c 29 /dev/zero
+                printf 'CJNT\0\0\0\1'; head -c 128 /dev/zero; printf '\377\0\0'
+                printf 'CJMX\0\0\0\1\0'
+                for t in CRMP CLOC CLYR CSUB CVTB; do printf '%s\0\0\0\0' "$t"; done
+            } >"$corpus/seed3"
             ;;
         qosceneload_fuzz)
             # The empty scene body of qoscene_fuzz's first seed behind its
