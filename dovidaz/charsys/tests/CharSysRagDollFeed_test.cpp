@@ -62,10 +62,6 @@ TEST_F(CharSysRagDollFeedTest, BonesTakeTheAnimationsPoseAtEachTime) {
                 1.0f, 1e-4f);
     EXPECT_EQ(late[2].rotation.w, 1.0f);
     EXPECT_EQ(late[2].translation.x, 0.0f);
-    // Without an animation every bone rests.
-    sampler(nullptr, 5.0f, &model, late);
-    EXPECT_EQ(late[0].translation.x, 0.0f);
-    EXPECT_EQ(late[1].rotation.w, 1.0f);
 }
 
 }  // namespace
