@@ -79,14 +79,10 @@ void CharAnimPlayer_markKeyFrames(const CharModel* model, CharAnimPlayer* p) {
     }
 }
 
-const GAMEANIMDATA* CharAnim_data(const CharModel* model, int32_t anim) {
-    return CharAnim_GetGameData(model, anim);
-}
-
 // The game data of an entry that has its animation.
 const GAMEANIMDATA* CharAnim_dataWithAnim(const CharModel* model, int32_t anim) {
     const CharAnimEntry* entry = CharModel_GetAnimEntry(model, anim);
-    return entry && entry->GetAnim() ? CharAnim_data(model, anim) : nullptr;
+    return entry && entry->GetAnim() ? CharAnim_GetGameData(model, anim) : nullptr;
 }
 
 }  // namespace
@@ -312,12 +308,12 @@ int32_t CharAnim_GetSpeeds(const CharModel* model, int32_t anim, float* x, float
 float CharAnim_GetKeyFrame(const CharModel* model, int32_t anim, int32_t index) {
     if (index < 0 || index >= kGameAnimKeyFrames)
         return 0.0f;
-    const GAMEANIMDATA* data = CharAnim_data(model, anim);
+    const GAMEANIMDATA* data = CharAnim_GetGameData(model, anim);
     return data ? float(data->keyFrames[index]) : 0.0f;
 }
 
 void CharAnim_GetKeyFrames(const CharModel* model, int32_t anim, float* out) {
-    const GAMEANIMDATA* data = CharAnim_data(model, anim);
+    const GAMEANIMDATA* data = CharAnim_GetGameData(model, anim);
     for (int32_t i = 0; i < kGameAnimKeyFrames; ++i)
         out[i] = data ? float(data->keyFrames[i]) : 0.0f;
 }
