@@ -237,6 +237,9 @@ seed() {
             printf '\5' >"$corpus/seed1"
             printf '\4' >"$corpus/seed2"
             ;;
+        gameanimdata_fuzz)  # a valid set file with game anim data as it is
+            printf '\1' >"$corpus/seed1"
+            ;;
         treeparser_fuzz)
             printf 'FileVersion 1.5\nbegin Page\nName "Main menu"\nCount 3\nTint 255 10 20 30\n#include inc.txt\nbegin Item\nMode Auto\nFrame 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\nend\nend\n\377begin Item\nLabel a,b;c\nNote "x y"\n#include inc.txt\nend\n' >"$corpus/seed1"
             ;;

@@ -35,8 +35,10 @@
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharSysClasses.h"
 #include "dovidaz/charsys/CharSysModule.h"
+#include "physics/dynamics/ragdoll.h"
 #include "physics/pholmpool.h"
 
 const char* const kFrameworkTextLabelNames[kFrameworkTextLabels] = {
@@ -244,10 +246,11 @@ intptr_t FwStepGUI(const FrameworkStepCall* c) {
 }
 
 // The character system takes its pools from the framework pool; its
-// classes register.
+// classes register, and rag dolls sample their animations through it.
 intptr_t FwStepCharSys(const FrameworkStepCall* c) {
     CharSys_SetMemory(&c->framework->pool);
     CharSys_RegisterClasses(&g_edClassRegistry);
+    PholmRagDoll_SetAnimSampler(CharSys_RagDollAnimSampler);
     return 1;
 }
 
