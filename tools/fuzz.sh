@@ -120,6 +120,14 @@ seed() {
                 printf 'TSET\0\0\0\0RMAP\0\0\0\0LREC\0\0\0\0EXTB'
                 head -c 12 /dev/zero
             } >"$corpus/seed2"
+            # The empty scene with a character model of one joint.
+            {
+                empty_scene_body 7
+                printf 'CHRMCHDR\0\0\0\1'; head -c 29 /dev/zero
+                printf 'CJNT\0\0\0\1'; head -c 128 /dev/zero; printf '\377\0\0'
+                printf 'CJMX\0\0\0\1\0'
+                for t in CRMP CLOC CLYR CSUB CVTB; do printf '%s\0\0\0\0' "$t"; done
+            } >"$corpus/seed3"
             ;;
         qosceneload_fuzz)
             # The empty scene body of qoscene_fuzz's first seed behind its
@@ -228,6 +236,9 @@ seed() {
         charsys_objfile_fuzz)  # a valid project file and valid definition and set files as they are
             printf '\5' >"$corpus/seed1"
             printf '\4' >"$corpus/seed2"
+            ;;
+        gameanimdata_fuzz)  # a valid set file with game anim data as it is
+            printf '\1' >"$corpus/seed1"
             ;;
         treeparser_fuzz)
             printf 'FileVersion 1.5\nbegin Page\nName "Main menu"\nCount 3\nTint 255 10 20 30\n#include inc.txt\nbegin Item\nMode Auto\nFrame 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\nend\nend\n\377begin Item\nLabel a,b;c\nNote "x y"\n#include inc.txt\nend\n' >"$corpus/seed1"

@@ -3,6 +3,7 @@
 #include "davade/pc/qorenderthread.h"
 
 #include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qomath/qoangle.h"
@@ -86,8 +87,11 @@ int32_t QoRndrEndReflection() {
 
 int32_t QoRndrGetCopyArg() { return QoRndrSwitches.copyArg; }
 
-constinit int32_t QoRndrPostEffectFlag = 0;
-int32_t QoRndrGetPostEffectFlag() { return QoRndrPostEffectFlag; }
+int32_t QoRndrGetPostEffectFlag() {
+    const int32_t view =
+        QoViewCurrentIndex >= 0 && QoViewCurrentIndex < kQoEngineViews ? QoViewCurrentIndex : 0;
+    return QoEngineViews[view].postEffects.firstOn;
+}
 
 void QoRndrSetFogEnable(int32_t enable) {
     QoRndrStateRec.fogEnable = enable;
@@ -249,5 +253,4 @@ void QoRndrSwitchResetForTests() {
     QoRndrSwitches = kRndrSwitchDefaults;
     QoParticleCamBox = {};
     QoLightManagerCalls = {0, nullptr, 0};
-    QoRndrPostEffectFlag = 0;
 }

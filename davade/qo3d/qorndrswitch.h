@@ -47,9 +47,9 @@ void QoRndrSetCopyModeB(int32_t mode);  // the second copy-mode word
 int32_t QoRndrBeginReflection(int32_t argument);
 int32_t QoRndrEndReflection();
 int32_t QoRndrGetCopyArg();
-// Set while the motion-blur post effect wants each moving object's previous
-// placement drawn with it (0 at start: no post effect asks for it yet).
-extern int32_t QoRndrPostEffectFlag;
+// The first byte of the current engine view's post-effect settings: non-zero
+// while post effects are active (moving objects then draw their previous
+// placement with them).
 int32_t QoRndrGetPostEffectFlag();
 void QoRndrSetFogEnable(int32_t enable);
 int32_t QoRndrGetFogEnable();

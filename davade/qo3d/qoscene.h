@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+struct QoCharModel;
 struct QoDrawCmd;
 struct QoLightmapRecord;
 struct QoMaterial;
@@ -434,6 +435,9 @@ struct QoScene {
     // The joint-remap table of format version 4 on (one byte a joint), or
     // null.
     const uint8_t* jointRemap;
+    // The character model (qocharmodel.h): null without a skeleton. Every
+    // part shares the first part's.
+    QoCharModel* charModel;
 };
 
 // Builds the scene from the description with the allocator: every block is

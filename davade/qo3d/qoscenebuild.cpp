@@ -1,6 +1,7 @@
 // QoSceneBuild and QoSceneDescFree: the description's arrays become the
 // scene's, every number checked against what it indexes.
 #include "davade/anim/qoanim.h"
+#include "davade/qo3d/qocharmodel.h"
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qomtl.h"
@@ -629,6 +630,16 @@ QoScene* QoSceneBuild(QoSceneDesc* description, const QoAllocator* allocator) {
         b.Fail();
         return nullptr;
     }
+    // The character model last: a refused record leaves every part without
+    // a skeleton, the rest of the scene stands.
+    bool noRoom = false;
+    QoCharModel* model = QoCharModelBuild(d, first, allocator, &noRoom);
+    if (noRoom) {
+        b.Fail();
+        return nullptr;
+    }
+    for (QoScene* p = first; p; p = p->nextPart)
+        p->charModel = model;
     return first;
 }
 
@@ -651,5 +662,6 @@ void QoSceneDescFree(QoSceneDesc* d) {
     });
     for (auto it = frees.rbegin(); it != frees.rend(); ++it)
         it->second(it->first);
+    QoSceneForEachCharChunk(*d, [](const char*, auto& array) { array.Free(); });
     d->names.Free();
 }

@@ -42,9 +42,9 @@ struct QoSceneMeshDesc {
     uint32_t vertexCount;
     uint32_t vertexOffset;  // byte offset into vertexData
     uint32_t indexCount;
-    uint32_t indexFirst;  // element number in indexData
-    uint32_t material;    // scene material number, kQoSceneNone for none
-    uint32_t kind = 0;    // geometry kind (a byte)
+    uint32_t indexFirst;                    // element number in indexData
+    uint32_t material;                      // scene material number, kQoSceneNone for none
+    uint32_t kind = 0;                      // geometry kind (a byte)
     uint32_t boneFirst = 0, boneCount = 0;  // its bone-index bytes in meshBones
 };
 
@@ -222,6 +222,33 @@ struct QoSceneExtraRecDesc {
     uint32_t first, count;  // its range of extraIndices
 };
 
+// The character model (optional, after the rest of the body): its header
+// (zero or one record), the skeleton's joints, per joint its skinning-matrix
+// index (255 none), the modifier remap (joint id -> joint, 255 none), one
+// joint entry per locator of the first part, the mesh layers (scene mesh
+// numbers, kQoSceneNone for none), the sub-models (part numbers) and the
+// variant table's bytes.
+struct QoSceneCharHeaderDesc {
+    uint32_t variantTableWord;
+    uint8_t mirror;
+    QoVec boundsMin, boundsMax;
+};
+struct QoSceneCharJointDesc {
+    QoMtx bind;
+    QoMtx inverseBind;  // model space to the joint's bind space
+    uint8_t parent;     // 255 root
+    uint8_t flags;
+    uint8_t group;
+};
+struct QoSceneCharLocatorDesc {
+    uint8_t joint;  // 255: the model's root
+    QoMtx offset;
+};
+struct QoSceneCharLayerDesc {
+    uint32_t skinnedA;
+    uint32_t skinnedB;
+};
+
 struct QoSceneDesc {
     QoAllocator allocator;  // the record the arrays allocate through
     uint32_t version;
@@ -290,4 +317,13 @@ struct QoSceneDesc {
     uint32_t extraVersion;  // 0: no extra table
     QoArray<QoSceneExtraRecDesc> extraRecs;
     QoArray<uint16_t> extraIndices;
+    // Character model (present when the body ends with the "CHRM" section).
+    QoArray<QoSceneCharHeaderDesc> charHeader;
+    QoArray<QoSceneCharJointDesc> charJoints;
+    QoArray<uint8_t> charJointToMatrix;
+    QoArray<uint8_t> charRemap;
+    QoArray<QoSceneCharLocatorDesc> charLocators;
+    QoArray<QoSceneCharLayerDesc> charLayers;
+    QoArray<uint32_t> charSubModels;
+    QoArray<uint8_t> charVariantTable;
 };

@@ -149,6 +149,39 @@ void QoSceneVisit(V& v, T& d) requires(!std::is_class_v<T> || std::is_same_v<T, 
     v(d);
 }
 
+template <class V>
+void QoSceneVisit(V& v, QoSceneCharHeaderDesc& d) {
+    v(d.variantTableWord), v(d.mirror), v(d.boundsMin), v(d.boundsMax);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneCharJointDesc& d) {
+    v(d.bind), v(d.inverseBind), v(d.parent), v(d.flags), v(d.group);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneCharLocatorDesc& d) {
+    v(d.joint), v(d.offset);
+}
+template <class V>
+void QoSceneVisit(V& v, QoSceneCharLayerDesc& d) {
+    v(d.skinnedA), v(d.skinnedB);
+}
+
+// The character-model section: the tag "CHRM", then these chunks. It ends
+// the body and is optional (bodies without a skeleton leave it out).
+constexpr char kQoSceneCharTag[] = "CHRM";
+template <class F>
+void QoSceneForEachCharChunk(QoSceneDesc& d, F&& f) {
+    f("CHDR", d.charHeader), f("CJNT", d.charJoints), f("CJMX", d.charJointToMatrix);
+    f("CRMP", d.charRemap), f("CLOC", d.charLocators), f("CLYR", d.charLayers);
+    f("CSUB", d.charSubModels), f("CVTB", d.charVariantTable);
+}
+// True when the description carries any part of a character model.
+inline bool QoSceneHasCharSection(QoSceneDesc& d) {
+    bool any = false;
+    QoSceneForEachCharChunk(d, [&](const char*, auto& array) { any = any || array.Count() > 0; });
+    return any;
+}
+
 // Calls f(tag, array) for every array chunk of the body, in file order.
 template <class F>
 void QoSceneForEachChunk(QoSceneDesc& d, F&& f) {

@@ -77,8 +77,10 @@ void SceneReadSwap(T& value) {
     std::memcpy(&value, b, sizeof(T));
 }
 
+// `noRoom`, when given, is set when the allocator refused the array.
 template <class T>
-bool SceneReadArray(QoBufReader* r, const QoAllocator* allocator, QoArray<T>& array) {
+bool SceneReadArray(QoBufReader* r, const QoAllocator* allocator, QoArray<T>& array,
+                    bool* noRoom = nullptr) {
     uint32_t count = 0;
     if (!SceneReadHas(r, 4))
         return false;
@@ -86,8 +88,11 @@ bool SceneReadArray(QoBufReader* r, const QoAllocator* allocator, QoArray<T>& ar
     static const uint32_t wire = SceneReadWireSize<T>();
     if (uint64_t(count) * wire > QoBufReaderAvailable(r))
         return false;
-    if (!array.Init(allocator, count, count))
+    if (!array.Init(allocator, count, count)) {
+        if (noRoom)
+            *noRoom = true;
         return false;
+    }
     if constexpr (std::is_arithmetic_v<T>) {
         // Plain values: one copy, then each turned into the machine's order.
         if (count) {
@@ -108,8 +113,24 @@ bool SceneReadArray(QoBufReader* r, const QoAllocator* allocator, QoArray<T>& ar
 
 template <class T>
 bool SceneReadChunk(QoBufReader* r, const QoAllocator* allocator, const char* tag,
-                    QoArray<T>& array) {
-    return SceneReadTag(r, tag) && SceneReadArray(r, allocator, array);
+                    QoArray<T>& array, bool* noRoom = nullptr) {
+    return SceneReadTag(r, tag) && SceneReadArray(r, allocator, array, noRoom);
+}
+
+// The optional character-model section at the end of the body. A section
+// that cannot be read whole is dropped (the scene loads without a
+// skeleton); false only when the allocator has no room for it.
+bool SceneReadCharSection(QoBufReader* r, QoSceneDesc* d) {
+    if (!SceneReadHas(r, 4) || !SceneReadTag(r, kQoSceneCharTag))
+        return true;
+    bool ok = true;
+    bool noRoom = false;
+    QoSceneForEachCharChunk(*d, [&](const char* tag, auto& array) {
+        ok = ok && SceneReadChunk(r, &d->allocator, tag, array, &noRoom);
+    });
+    if (!ok)
+        QoSceneForEachCharChunk(*d, [](const char*, auto& array) { array.Free(); });
+    return !noRoom;
 }
 
 }  // namespace
@@ -151,7 +172,7 @@ int32_t QoSceneReadBody(QoBufReader* reader, QoSceneDesc* d, const QoAllocator* 
     v(d->extraVersion);
     if (!SceneReadArray(reader, a, d->extraRecs) || !SceneReadArray(reader, a, d->extraIndices))
         return 0;
-    return 1;
+    return SceneReadCharSection(reader, d) ? 1 : 0;
 }
 
 QoScene* QoSceneLoad(QoBufReader* reader, uintptr_t* cursor, uintptr_t end) {

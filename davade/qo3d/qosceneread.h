@@ -38,6 +38,11 @@
 //           material number, shader-type name offset)
 //   "EXTB"  extra-table version (32, 0 for none), its records (first index
 //           and count of the indices that follow) and its 16-bit indices
+//   "CHRM"  optional, a character model (qocharmodel.h): the chunks "CHDR"
+//           header (none or one), "CJNT" joints, "CJMX" joint-to-matrix
+//           bytes, "CRMP" remap bytes, "CLOC" locator joints, "CLYR" layers,
+//           "CSUB" sub-model part numbers, "CVTB" variant-table bytes. A
+//           section cut short is dropped (the scene has no skeleton).
 // The file around the body: the body's length (32) first; after the body a
 // file of version 6 or below holds one more 32-bit word; then the DDS data
 // of every present texture-set entry, in entry order.

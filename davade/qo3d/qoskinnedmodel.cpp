@@ -14,6 +14,7 @@ constinit uint8_t QoModelBoxOnJoint = 0;
 constinit uint8_t QoModelBoxJoint = 0;
 constinit uint8_t QoRndrWantPrevMatrices = 0;
 constinit QoModelMeshDrawFn QoModelMeshDraw = nullptr;
+constinit int32_t QoModelMeshPaletteCount = 0;
 constinit QoSkinnedJointSetupFn QoSkinnedJointSetup = nullptr;
 
 namespace {
@@ -177,10 +178,12 @@ int32_t QoSkinnedModelDraw(const QoSkinnedModel* model, const QoMtx* world, int3
             SkinnedModelPalette(palette, model, joints);
             if (prevPalette && wantPrev)
                 SkinnedModelPalette(prevPalette, model, prevJoints);
+            QoModelMeshPaletteCount = joints32;
             for (const QoModelMesh* mesh : {part.skinnedA, part.skinnedB})
                 result |= SkinnedModelSubmit(mesh, world, 2, palette, partParams,
                                              wantPrev ? prevWorld : nullptr,
                                              wantPrev ? prevPalette : nullptr);
+            QoModelMeshPaletteCount = 0;
         }
         while (pushed-- > 0)
             QoScratchPop();
@@ -198,5 +201,6 @@ void QoSkinnedModelResetForTests() {
     QoModelBoxJoint = 0;
     QoRndrWantPrevMatrices = 0;
     QoModelMeshDraw = nullptr;
+    QoModelMeshPaletteCount = 0;
     QoSkinnedJointSetup = nullptr;
 }

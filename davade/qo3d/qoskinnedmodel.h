@@ -54,6 +54,9 @@ using QoModelMeshDrawFn = int32_t (*)(const QoModelMesh* mesh, const QoMtx* matr
                                       const QoMtx* palette, const void* params,
                                       const QoMtx* prevMatrix, const QoMtx* prevPalette);
 extern QoModelMeshDrawFn QoModelMeshDraw;
+// The palette's matrix count while a skinned mesh is submitted, 0 otherwise
+// (so a hook that keeps the palette knows how much to copy).
+extern int32_t QoModelMeshPaletteCount;
 // The joint set-up, called once a draw before any part with (remap source,
 // world matrix, joint matrices, remap table or null); null: none.
 using QoSkinnedJointSetupFn = void (*)(const QoSkinnedModel* source, const QoMtx* world,

@@ -4,7 +4,8 @@
 // becomes real stops noting.
 //
 // Names are string literals (their addresses are kept). The log keeps the
-// first kQoSeamLogMax calls and counts the rest. Main thread only.
+// first kQoSeamLogMax calls and counts the rest. Calls may come from any
+// thread; the queries are for the main thread once those calls are over.
 #pragma once
 
 #include <cstdint>

@@ -35,8 +35,10 @@
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharSysClasses.h"
 #include "dovidaz/charsys/CharSysModule.h"
+#include "physics/dynamics/ragdoll.h"
 #include "physics/pholmpool.h"
 
 const char* const kFrameworkTextLabelNames[kFrameworkTextLabels] = {
@@ -244,10 +246,11 @@ intptr_t FwStepGUI(const FrameworkStepCall* c) {
 }
 
 // The character system takes its pools from the framework pool; its
-// classes register.
+// classes register, and rag dolls sample their animations through it.
 intptr_t FwStepCharSys(const FrameworkStepCall* c) {
     CharSys_SetMemory(&c->framework->pool);
     CharSys_RegisterClasses(&g_edClassRegistry);
+    PholmRagDoll_SetAnimSampler(CharSys_RagDollAnimSampler);
     return 1;
 }
 
@@ -397,6 +400,11 @@ intptr_t FwStepPopupInit(const FrameworkStepCall*) {
     return 1;
 }
 
+intptr_t FwStepMainCall(const FrameworkStepCall* c) {
+    auto fn = reinterpret_cast<FrameworkMainCallFn>(c->value[0]);
+    return fn ? fn(c->value[1], c->value[2]) : 0;
+}
+
 struct FwStepEntry {
     const char* name;
     FrameworkStepFn fn;
@@ -445,6 +453,7 @@ constexpr FwStepEntry kFwDefaultSteps[kFwStepCount] = {
     {"boot project", FwStepNothing},
     {"LoadAudioConfig", FwStepAudioConfig},
     {"PopupMessage_Init", FwStepPopupInit},
+    {"main-thread call", FwStepMainCall},
 };
 
 constexpr auto FwDefaultTable() {
@@ -579,6 +588,11 @@ void FwBootRun(GameFramework& f) {
 }
 
 }  // namespace
+
+intptr_t FrameworkBootAsk(GameFramework& framework, int32_t step, intptr_t v0, intptr_t v1,
+                          intptr_t v2) {
+    return FwBootAsk(framework, step, v0, v1, v2);
+}
 
 FrameworkStepFn FrameworkSetStep(int32_t step, FrameworkStepFn fn) {
     if (step < 0 || step >= kFwStepCount)

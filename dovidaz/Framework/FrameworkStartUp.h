@@ -65,6 +65,8 @@ enum FrameworkStep : int32_t {
     kFwStepBootProject,     // the level editor's boot project (the lighting module)
     kFwStepAudioConfig,     // SoundInterface::LoadAudioConfig
     kFwStepPopupInit,       // (main) the popup message record
+    // Other boot work.
+    kFwStepMainCall,  // (main) values: a FrameworkMainCallFn and its two arguments; its result
     kFwStepCount
 };
 
@@ -84,6 +86,15 @@ const char* FrameworkStepName(int32_t step);
 // Runs a step of the table.
 intptr_t FrameworkRunStep(int32_t step, GameFramework* framework, intptr_t v0 = 0, intptr_t v1 = 0,
                           intptr_t v2 = 0, intptr_t v3 = 0);
+
+// A call the main thread runs for work on the background runner.
+using FrameworkMainCallFn = intptr_t (*)(intptr_t a, intptr_t b);
+
+// Asks the main thread to run a step between frames (a boot request) and
+// waits for its answer; 0 when the framework is told to stop first. Only for
+// the background runner: the main thread would wait for itself.
+intptr_t FrameworkBootAsk(GameFramework& framework, int32_t step, intptr_t v0 = 0, intptr_t v1 = 0,
+                          intptr_t v2 = 0);
 
 // The boot sequence, run on the background runner while frames run: the
 // boot state from 0 to 7 through the language page (when wanted), the boot

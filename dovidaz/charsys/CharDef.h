@@ -104,6 +104,11 @@ public:
     // action matches without regard to case); position receives its index
     // among the action's entries. Null when none.
     CharAnimEntry* FindAnim(int32_t action, const char* subAction, int32_t* position) const;
+    // The entry of an action name (through the game's name-to-id hook: -1
+    // without hook or name, which finds nothing) and sub action; the action
+    // id and the position go to the outputs when given.
+    CharAnimEntry* FindAnimByName(const char* action, const char* subAction, int32_t* actionId,
+                                  int32_t* position) const;
 
     int32_t useCount = 0;
     uint8_t animSetsLoaded = 0;

@@ -94,7 +94,9 @@ public:
     class BlendShapeModifier;
     static constexpr int32_t kModifierSlots = 32;
 
-    // Constructor: the defaults, listed at the tail of the instance list,
+    // Constructor: builds the instance in place (on a block from
+    // CharSysAllocInstance, or an instance never initialised or already
+    // freed) with the defaults, lists it at the tail of the instance list,
     // then Reset. Returns the instance.
     CharInst* Init(CharDef* def, void* owner);
     void Reset();
@@ -108,6 +110,9 @@ public:
     const void* GetVariantAnim(const void* anim) const;
 
     void AdvanceAnims(float dt, float speed);
+    // Samples the stack (the bind pose without states or animations) into
+    // the joint matrices, remade when the model's joint count changes (which
+    // also drops the motion history); feeds the rag doll. Returns 1.
     int32_t ComputePose();
     int32_t FireAnimTriggers();
     // Draws the instance at the matrix (null: its own), then its mirrored
@@ -128,13 +133,22 @@ public:
         CharAnimEntry* entry;  // null: the newest state's
         float frame;           // negative: the anim's last frame span
         QoScene* target;
+        // The target's joint matrices (one per target joint; null: the pose
+        // is computed and dropped) and the locator's matrix (or null).
+        QoMtx* targetJoints = nullptr;
+        QoMtx* locatorOut = nullptr;
     };
+    // 1 when posed; 0 for a locator outside the scene's, no newest state, no
+    // animation or a target without a skeleton.
     int32_t ApplyEntryPose(const EntryPoseArgs& args);
     struct EntryPoseSceneArgs {
         QoScene* target;
         float frame;
         CharAnimEntry* entry;
+        // The target's root joint matrix (or null: computed and dropped).
+        QoMtx* rootOut = nullptr;
     };
+    // Poses the target's root joint alone; 1 when posed, 0 as above.
     int32_t ApplyEntryPoseToScene(const EntryPoseSceneArgs& args);
     int32_t UpdateRagDoll(void* physicsContext, QoMtx* joints);
 
@@ -216,10 +230,30 @@ void CharSys_SetOverrideAnim(const void* anim, const void* blendShapeAnim, float
 int32_t CharSys_SetRootMotionToMatrix(int32_t* switchWord, int32_t value);
 uint8_t CharSys_GetRootMotionToMatrix();
 int32_t CharSys_SetRagDollDebug(int32_t* switchWord, int32_t value);
-// The shared default state the accessors return instead of null.
+// The shared default state the accessors return instead of null: built by
+// the static-initialisation step "CharAnimState" (or on first use).
 CharAnimState* CharAnimState_Default();
+void CharAnimState_StaticInit();
+// One axis of the drift correction: drift += delta; the part of the
+// position not yet handed over, scaled by the state's progress, is added to
+// the root motion and to the drift.
+void CharAnimState_CorrectDrift(const CharAnimState* state, float* drift, float* rootMotion,
+                                float delta, float position);
 
-// The instance draws made so far and the last one's matrix.
+// Every constructed instance, in construction order.
+extern CMList<CharInst*> g_charInstList;
+// The game's rag-doll switch: while set (and a rag-doll context is given)
+// posing an instance runs its rag-doll update. Off at start.
+extern uint8_t g_charRagDollSwitch;
+// The rag-doll animation sampler the pose feed installs: the keys of the
+// model's bones from the animation at the time (through the pose sampler).
+struct PholmRagDollModel;
+struct PholmAnimKey;
+void CharSys_RagDollAnimSampler(const void* animation, float time, const PholmRagDollModel* model,
+                                PholmAnimKey* keys);
+
+// Every CharInst::Render call so far (drawn or not) and the last one's
+// instance and matrix (the given one, else the instance's own).
 struct CharInstDrawRecord {
     int32_t renders;
     const CharInst* last;
@@ -227,4 +261,6 @@ struct CharInstDrawRecord {
 };
 extern CharInstDrawRecord g_charInstDraws;
 
+// Forgets the draw record, the override anim, the switches, the rag-doll
+// context and the shared default state.
 void CharInstResetForTests();

@@ -393,8 +393,12 @@ void CharAnimEntry::Bind() {
     CharSysLoad_bindTriggers();
     for (CSListLinkBase* l = attachmentAnims.head; l; l = l->next)
         CharSysLoad_bindAttachmentAnim(CMList<CharAttachmentAnim*>::NodeOf(l)->value);
-    if (gameData.object)
-        static_cast<CharAnimAppData*>(gameData.object)->Bind();
+    if (gameData.object) {
+        // Data read from a file was made without its entry.
+        auto* data = static_cast<CharAnimAppData*>(gameData.object);
+        data->owner = this;
+        data->Bind();
+    }
     ragDollStates.Pack();
 }
 

@@ -16,6 +16,12 @@ void AIVocab_ResetRecords() { QoSeamCall("AIVocab_ResetRecords"); }
 void AIPaths_Update(WorldInfo*) { QoSeamCall("AIPaths_Update"); }
 void AIPathController_Reset() { QoSeamCall("AIPathController_Reset"); }
 
+void InitGameHintSys(uintptr_t*, uintptr_t*) { QoSeamCall("InitGameHintSys"); }
+void AIScriptLoadAll(const char*, uintptr_t*, uintptr_t*) { QoSeamCall("AIScriptLoadAll"); }
+void HUBCharacterInfo_InitializePerm(uintptr_t*, uintptr_t*) {
+    QoSeamCall("HUBCharacterInfo::InitializePerm");
+}
+
 void AIScriptSeamsResetForTests() { AIScript_UsePak = 0; }
 
 void* AISysLoad(uintptr_t*, uintptr_t*, int32_t, QoScene*, LevelData*, const char*, const char*,

@@ -45,4 +45,10 @@ void* GameAntinode_CreateSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end
 void AI_RegisterNamedObjects(WorldInfo* world);
 void AIManager_SetOldAI(BaseThing* manager, int32_t on);
 
+// The permanent data load's steps (nothing carved yet): the game hint
+// system and every AI script of the folder.
+void InitGameHintSys(uintptr_t* cursor, uintptr_t* end);
+void AIScriptLoadAll(const char* folder, uintptr_t* cursor, uintptr_t* end);
+void HUBCharacterInfo_InitializePerm(uintptr_t* cursor, uintptr_t* end);
+
 void AIScriptSeamsResetForTests();

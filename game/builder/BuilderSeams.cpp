@@ -27,6 +27,8 @@ void Builder_ResetView() { QoSeamCall("Builder_ResetView"); }
 
 constinit BuilderCameraLimits Builder_CameraLimits = {0, -1000.0f, 1000.0f};
 
+void LoadDefaultBuilderScene(uintptr_t*, uintptr_t*) { QoSeamCall("LoadDefaultBuilderScene"); }
+
 void BuilderSeamsResetForTests() {
     Builder_CameraLimits = {0, -1000.0f, 1000.0f};
     Builder_TestRecord = nullptr;

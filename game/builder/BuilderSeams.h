@@ -54,4 +54,8 @@ const uint8_t* BuilderEditor_SlotRecord(WorldInfo* world);
 void BuilderEditor_ConfigurePieces(WorldInfo* world, int32_t archivePlaced);
 void BuilderEditor_LevelSetup(WorldInfo* world);
 
+// The builder's default scene, loaded with the permanent data (nothing
+// carved yet).
+void LoadDefaultBuilderScene(uintptr_t* cursor, uintptr_t* end);
+
 void BuilderSeamsResetForTests();

@@ -73,6 +73,11 @@ constinit uint8_t Party_PowerUpAnswer = 0;
 
 bool Party_PowerUpActive() { return Party_PowerUpAnswer != 0; }
 
+GameObject* GameObject_SysInit(uintptr_t*, uintptr_t) {
+    QoSeamCall("GameObject_SysInit");
+    return nullptr;
+}
+
 void CharacterSeamsResetForTests() {
     Party_PowerUpAnswer = 0;
     Players_ClearSlots();
@@ -86,9 +91,4 @@ void CharacterSeamsResetForTests() {
     Party_StartMode = 0;
     Party_CopyValid = 0;
     Party_ResetSwitch = 0;
-}
-
-GameObject* GameObject_SysInit(uintptr_t*, uintptr_t) {
-    QoSeamCall("GameObject_SysInit");
-    return nullptr;
 }

@@ -84,8 +84,8 @@ void Game_LateFrameHook();
 // when it played, 0 when the movie player refused it (every movie for now).
 int32_t Movie_Play(const char* name, float frameTime, float musicVolume, float soundVolume);
 
-void CharacterSeamsResetForTests();
-
-// The game-object records of a world from the region [*cursor, end): null
-// (the records are not built yet).
+// Sets up the game-object array from the arena [*cursor, end) and returns
+// it; null (nothing carved) until the game objects exist.
 GameObject* GameObject_SysInit(uintptr_t* cursor, uintptr_t end);
+
+void CharacterSeamsResetForTests();

@@ -25,6 +25,9 @@ enum : uint32_t {
     kCharFlagHidden = 1u << 18,         // hidden while the level's hide switch is on
 };
 
+// groundHeight when there is no ground below the character.
+constexpr float kGameObjectNoGround = 2000000.0f;
+
 struct GameObject {
     uint32_t modeFlags;
     uint32_t charFlags;
@@ -62,4 +65,5 @@ struct GameObject {
     QoVec position;
     float collisionHeight;
     int32_t state;
+    float groundHeight;  // the ground below it; kGameObjectNoGround for none
 };

@@ -32,7 +32,37 @@ bool Cutscene_CameraDrivesView(QoMtx* out) {
     return true;
 }
 
+constinit int32_t StartCutscene_State = kStartCutsceneFinished;
+constinit int32_t StartCutscene_Off = 0;
+constinit uintptr_t StartCutscene_SliceStart = 0;
+constinit uintptr_t StartCutscene_SliceEnd = 0;
+
+void LoadPerm_InitStartCutscene(uintptr_t*, uintptr_t*) {
+    QoSeamCall("LoadPerm_InitStartCutscene");
+}
+
+void StartCutscene_GiveSlice(uintptr_t start, uintptr_t end) {
+    QoSeamCall("StartCutscene_GiveSlice");
+    StartCutscene_SliceStart = start;
+    StartCutscene_SliceEnd = end;
+}
+
+void StartCutscene_Update(int32_t) { QoSeamCall("StartCutscene_Update"); }
+void StartCutscene_Close() { QoSeamCall("StartCutscene_Close"); }
+void StartCutscene_Draw() { QoSeamCall("StartCutscene_Draw"); }
+
+void CutScenes_ConfigureList(const char*, const char*, uintptr_t*, uintptr_t*) {
+    QoSeamCall("CutScenes_ConfigureList");
+}
+
+void CutScenePlayer_Configure(const char*, int32_t*, const int32_t*, uintptr_t*, uintptr_t*) {
+    QoSeamCall("CutScenePlayer_Configure");
+}
+
 void CutsceneSeamsResetForTests() {
+    StartCutscene_State = kStartCutsceneFinished;
+    StartCutscene_Off = 0;
+    StartCutscene_SliceStart = StartCutscene_SliceEnd = 0;
     Game_BookEndManager = nullptr;
     Cutscene_Running = 0;
     Cutscene_CameraMatrix = nullptr;

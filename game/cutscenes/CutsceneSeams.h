@@ -57,4 +57,28 @@ void CharScenes_LevelLoad(WorldInfo* world);
 void BookEnds_LoadAssets(WorldInfo* world);
 void CritterPit_Load(WorldInfo* world);
 
+// ---- The start cutscene, played over the boot screens ----
+// Its state: kStartCutsceneFinished (the start value: it plays nothing yet)
+// once it has ended; and whether it is switched off.
+constexpr int32_t kStartCutsceneFinished = 7;
+extern int32_t StartCutscene_State;
+extern int32_t StartCutscene_Off;
+// The top slice of the permanent arena it loads into (0, 0: none).
+extern uintptr_t StartCutscene_SliceStart;
+extern uintptr_t StartCutscene_SliceEnd;
+// Its set-up from the permanent arena's words (nothing carved yet).
+void LoadPerm_InitStartCutscene(uintptr_t* end, uintptr_t* cursor);
+// Hands it the slice [start, end), which it loads into.
+void StartCutscene_GiveSlice(uintptr_t start, uintptr_t end);
+// A frame of it; it may end only while allowEnd is set. Its closing
+// routine, and its drawing.
+void StartCutscene_Update(int32_t allowEnd);
+void StartCutscene_Close();
+void StartCutscene_Draw();
+// The cutscene lists and the clip player's configuration (nothing read yet).
+void CutScenes_ConfigureList(const char* fileName, const char* gizmoFileName, uintptr_t* cursor,
+                             uintptr_t* end);
+void CutScenePlayer_Configure(const char* fileName, int32_t* outputs, const int32_t* labelTexts,
+                              uintptr_t* cursor, uintptr_t* end);
+
 void CutsceneSeamsResetForTests();

@@ -22,11 +22,6 @@ int32_t Game_StartAreaLoad() {
     return Game_AreaLoadAnswer;
 }
 
-int32_t LegalScreen_Update() {
-    QoSeamCall("LegalScreen_Update");
-    return 4;
-}
-
 int32_t Game_UpdateLoadWait(int32_t targetState) {
     QoSeamCall("Game_UpdateLoadWait");
     return targetState;

@@ -1,10 +1,9 @@
 // The game flow's own later operations as the game-state machine and the
 // level update call them before they are built: the area-load start, the
-// boot screens, the load-wait and world-map handlers, the flow resets and
-// helpers, the views and cameras, the level start, the hazard check, the
-// fire flicker, the customiser characters' release and the vehicle manager.
-// Their bodies note their calls in the seam log (davade/qocore/qoseams.h);
-// the ones that answer give the values below, which tests may script.
+// load-wait and world-map handlers, the flow resets and helpers, the views and cameras, the level
+// start, the hazard check, the fire flicker, the customiser characters' release and the vehicle
+// manager. Their bodies note their calls in the seam log (davade/qocore/qoseams.h); the ones that
+// answer give the values below, which tests may script.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -23,8 +22,6 @@ struct WorldInfo;
 // game waits in its level-change state.
 int32_t Game_StartAreaLoad();
 extern int32_t Game_AreaLoadAnswer;
-// The boot screens: ask for the attract state (4) at once.
-int32_t LegalScreen_Update();
 // The load-wait handler: the target state at once.
 int32_t Game_UpdateLoadWait(int32_t targetState);
 // The world-map handler: the level-load state (9) at once.

@@ -107,10 +107,10 @@ struct WorldInfo {
     QoVec cutLookPoints[2] = {};  // the points a camera cut follows
 
     // ---- The level load's fields (WorldInfo_Load fills them) ----
-    char levelDir[128] = {};   // the level's folder below "levels\"
-    char levelPath[128] = {};  // folder and file stem; level files add an ending
-    uintptr_t arenaCursor = 0;  // next free byte of the level arena
-    uintptr_t arenaEnd = 0;     // end of the level arena
+    char levelDir[128] = {};     // the level's folder below "levels\"
+    char levelPath[128] = {};    // folder and file stem; level files add an ending
+    uintptr_t arenaCursor = 0;   // next free byte of the level arena
+    uintptr_t arenaEnd = 0;      // end of the level arena
     void* editorLink = nullptr;  // record whose world back-pointer the load sets
     int32_t levelTextLength = 0;
     int32_t loading = 0;

@@ -25,6 +25,7 @@
 #include "game/flow/LoadPerm.h"
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/WorldInfoLoadSeams.h"
+#include "game/flow/LoadPermSeams.h"
 #include "game/flow/netgame.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/GameHelpers.h"
@@ -60,6 +61,7 @@ void GameSeams_ResetForTests() {
     GameFlagsResetForTests();
     GameRenderResetForTests();
     LoadPermResetForTests();
+    LoadPermSeamsResetForTests();
     ZuboGameFrameworkResetForTests();
     GamePadsResetForTests();
     QoFrameSwitchesResetForTests();

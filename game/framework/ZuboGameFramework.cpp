@@ -24,6 +24,7 @@
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharacterApi.h"
 #include "game/characters/CharacterSeams.h"
+#include "game/characters/GameAnimData.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameFlags.h"
@@ -377,6 +378,8 @@ void ZuboGameFramework::InitOnce() {
 
         Effects_PublishHookTable(kZuboEffectHooks, kZuboEffectHookCount);
         AI_RegisterGame();
+        // The animation entries' game data, before the character project loads.
+        GameAnimData_Install(&g_edClassRegistry);
         CharSilhouette_Init();
         QoSoundSetKeepAliveTime(0.25f);
         Effects_CreateEditorSpline();

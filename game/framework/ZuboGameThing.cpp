@@ -890,7 +890,7 @@ void ZuboGameThing::Render(int32_t phase, FrameworkEventData*) {
         case GS_ATTRACT:
         case GS_FRONTENDREQ:
             if (phase == 0)
-                QoSeamCall("LegalScreen_Draw");
+                LegalScreen_Draw();
             break;
         case GS_LEVELINTRO:
         case GS_LEVELPLAY:
@@ -930,7 +930,7 @@ int ZuboGameThing::OnEvent(int32_t eventId, FrameworkEventData* data) {
             static constexpr const char* kNames[2] = {"Legal", "Nunchuk"};
             for (const char* name : kNames)
                 if (QoStrICmp(clip->name, name) == 0) {
-                    QoSeamCall("LegalScreen_ClipDone");
+                    LegalScreen_ClipDone();
                     QoSeamCall("Framework_BootStep");
                 }
             break;

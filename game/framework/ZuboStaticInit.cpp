@@ -6,6 +6,7 @@
 #include "davade/qovideo/qofmv.h"
 #include "dovidaz/Framework/FrameworkOptions.h"
 #include "dovidaz/Framework/FrameworkStatics.h"
+#include "dovidaz/charsys/CharInst.h"
 #include "game/bosses/BossJoints.h"
 #include "game/gizmos/LedgePieces.h"
 #include "game/hud/Transitions.h"
@@ -109,7 +110,7 @@ constinit const QoStaticInitStep kZuboStaticInitSteps[] = {
     {"ConvexNodeHelper", nullptr},
     {"NavMeshHelper", nullptr},
     {"SoundHelper", nullptr},
-    {"CharAnimState", nullptr},
+    {"CharAnimState", CharAnimState_StaticInit},
     {"CutSceneThing", nullptr},
     {"RigidObjectHelper", nullptr},
     {"WaterObjectHelper", nullptr},

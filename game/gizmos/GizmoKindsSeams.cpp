@@ -14,3 +14,11 @@ void Ladders_Update(WorldInfo*) { QoSeamCall("Ladders_Update"); }
 void Ladders_Reset(WorldInfo*) { QoSeamCall("Ladders_Reset"); }
 void SpecialPickups_Step(WorldInfo*) { QoSeamCall("SpecialPickups_Step"); }
 void SpecialPickups_Update(WorldInfo*) { QoSeamCall("SpecialPickups_Update"); }
+
+constinit int32_t GizBlowup_Variant1 = 0;
+
+void InitGrappleMtls(uintptr_t*, uintptr_t*) { QoSeamCall("InitGrappleMtls"); }
+void GizmoMagicManager_InitializePerm(uintptr_t*, uintptr_t*) {
+    QoSeamCall("GizmoMagicManager::InitializePerm");
+}
+void GizBlowup_InitLOS(uintptr_t*, uintptr_t*) { QoSeamCall("GizBlowup_InitLOS"); }

@@ -5,6 +5,8 @@
 // log; a null world is accepted.
 #pragma once
 
+#include <cstdint>
+
 struct WorldInfo;
 
 void ComplexGizmos_AdvanceFlowClock(WorldInfo* world, float timeStep);
@@ -17,3 +19,10 @@ void Ladders_Update(WorldInfo* world);
 void Ladders_Reset(WorldInfo* world);
 void SpecialPickups_Step(WorldInfo* world);
 void SpecialPickups_Update(WorldInfo* world);
+
+// ---- The permanent data load's steps (arena words given; nothing carved) ----
+void InitGrappleMtls(uintptr_t* cursor, uintptr_t* end);
+void GizmoMagicManager_InitializePerm(uintptr_t* cursor, uintptr_t* end);
+void GizBlowup_InitLOS(uintptr_t* cursor, uintptr_t* end);
+// The destructible objects' variant-1 switch (1 in variant 1, else 0).
+extern int32_t GizBlowup_Variant1;

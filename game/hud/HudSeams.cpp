@@ -29,6 +29,12 @@ void Episodes_FillAreas(AreaData*, int32_t) { QoSeamCall("Episodes_FillAreas"); 
 void ScreenTransitions_Init(OverlaySystem* table, uintptr_t*, uintptr_t) {
     ScreenTransitions_Table = table;
     ScreenTransitions_Current = -1;
+    for (QoMaterial*& material : ScreenOverlay_Materials)
+        material = nullptr;
+    ScreenOverlay_LastRectColour = 0;
+    SaveIcon_Scene = nullptr;
+    SaveIcon_Slot = -1;
+    Hud_Variant2 = 0;
 }
 
 namespace {
@@ -69,6 +75,31 @@ void Fade_InstallChooser() { QoSeamCall("Fade_InstallChooser"); }
 bool ScreenGrab_IsActive() { return ScreenGrab_Running != 0; }
 void SetScreenGrabPending(int32_t on) { ScreenGrab_Pending = on; }
 
+constinit QoMaterial* ScreenOverlay_Materials[kScreenOverlayMaterials] = {};
+constinit uint32_t ScreenOverlay_LastRectColour = 0;
+constinit QoScene* SaveIcon_Scene = nullptr;
+constinit int32_t SaveIcon_Slot = -1;
+constinit int32_t Hud_Variant2 = 0;
+
+void ScreenOverlay_DrawRect(QoMaterial*, float, float, float, float, uint32_t colour) {
+    QoSeamCall("ScreenOverlay_DrawRect");
+    ScreenOverlay_LastRectColour = colour;
+}
+
+void ScreenTransitions_RegisterKind(const char*, int32_t) {
+    QoSeamCall("ScreenTransitions_RegisterKind");
+}
+
+void IconScenes_Init(const char*, uintptr_t*, uintptr_t*) { QoSeamCall("IconScenes_Init"); }
+
+void FootPrintManager_InitializePerm(uintptr_t*, uintptr_t*) {
+    QoSeamCall("FootPrintManager::InitializePerm");
+}
+
+void PlayerAssign_Open(uint32_t, MemoryManager*, PlayerAssignBackdropFn) {
+    QoSeamCall("PlayerAssign_Open");
+}
+
 #define HUDSEAMS_STEP(name, ...) \
     void name(__VA_ARGS__) { QoSeamCall(#name); }
 HUDSEAMS_STEP(Hud_Footprints_Reset)
@@ -84,6 +115,12 @@ HUDSEAMS_STEP(HintBox_Update)
 HUDSEAMS_STEP(TrackedPairs_Update)
 HUDSEAMS_STEP(Hud_AttractHook)
 HUDSEAMS_STEP(DoorWeb_Reset)
+HUDSEAMS_STEP(ScreenOverlay_CreateMaterials)
+HUDSEAMS_STEP(InitStillRender, uintptr_t*, uintptr_t*)
+HUDSEAMS_STEP(ScreenTransitions_RunFrames, int32_t)
+HUDSEAMS_STEP(RegisterStatusScreen_Game, uintptr_t*, uintptr_t*)
+HUDSEAMS_STEP(SpecialBehaviours_Number)
+HUDSEAMS_STEP(Hud_InstallCollectionChanged)
 #undef HUDSEAMS_STEP
 
 void HudSeamsResetForTests() {

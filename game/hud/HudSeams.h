@@ -116,4 +116,40 @@ void Episodes_FillAreas(AreaData* areas, int32_t count);
 // used). Noted in the seam log.
 const char* Hud_StatusSceneName(const AreaData* area);
 
+// ---- The boot-time parts of the HUD and the screen overlays ----------------
+// The four screen-overlay materials (null until they can be made).
+struct QoMaterial;
+class MemoryManager;
+struct QoScene;
+constexpr int32_t kScreenOverlayMaterials = 4;
+extern QoMaterial* ScreenOverlay_Materials[kScreenOverlayMaterials];
+void ScreenOverlay_CreateMaterials();
+// One rectangle of the 2-D screen in the overlay material and colour
+// (0xAARRGGBB); the seam keeps the last colour.
+void ScreenOverlay_DrawRect(QoMaterial* material, float x0, float y0, float x1, float y1,
+                            uint32_t colour);
+extern uint32_t ScreenOverlay_LastRectColour;
+// The still-render buffers, from the permanent arena (nothing carved yet).
+void InitStillRender(uintptr_t* cursor, uintptr_t* end);
+// A screen transition kind registered with the framework's overlay system.
+void ScreenTransitions_RegisterKind(const char* kind, int32_t priority);
+// Runs `frames` whole framework frames on the spot (a transition's flush).
+void ScreenTransitions_RunFrames(int32_t frames);
+// The status screen, the icon scenes of the folder, the footprint manager.
+void RegisterStatusScreen_Game(uintptr_t* cursor, uintptr_t* end);
+void IconScenes_Init(const char* folder, uintptr_t* cursor, uintptr_t* end);
+void FootPrintManager_InitializePerm(uintptr_t* cursor, uintptr_t* end);
+// Numbers the special AI behaviours of the selection and resets it.
+void SpecialBehaviours_Number();
+// The save icon's scene and its level editor slot (-1 none).
+extern QoScene* SaveIcon_Scene;
+extern int32_t SaveIcon_Slot;
+// Set in variant 2: the HUD's and the per-level look-ups' variant switch.
+extern int32_t Hud_Variant2;
+// The collection-changed callback installed.
+void Hud_InstallCollectionChanged();
+// Opens the player and controller assignment overlay.
+using PlayerAssignBackdropFn = void (*)(void*, void*, float fade);
+void PlayerAssign_Open(uint32_t settings, MemoryManager* pool, PlayerAssignBackdropFn backdrop);
+
 void HudSeamsResetForTests();

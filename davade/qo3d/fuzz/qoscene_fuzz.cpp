@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qocharmodel.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qosceneread.h"
 #include "davade/qofile/qobufreader.h"
@@ -18,6 +19,22 @@ namespace {
 void QoSceneFuzzCheck(bool condition) {
     if (!condition)
         std::abort();
+}
+
+// Every joint and locator of an accepted character model names what exists.
+void QoSceneFuzzCharModel(QoScene* scene) {
+    const int32_t joints = QoSceneJointCount(scene);
+    static std::vector<QoMtx> matrices;
+    matrices.assign(size_t(joints) + 1, QoMtx{});
+    for (int32_t j = 0; j < joints; ++j) {
+        const int32_t m = QoSceneJointMatrixIndex(scene, j);
+        QoSceneFuzzCheck(m == 255 || m < joints);
+    }
+    QoMtx out;
+    for (int32_t l = 0; l < scene->locatorCount; ++l)
+        QoCharLocatorMatrix(scene, QoSceneLocatorJoint(scene, l), matrices.data(), &out);
+    for (int32_t v = 0; QoSceneCharModel(scene) && v < QoSceneCharModel(scene)->subModelCount; ++v)
+        QoSceneFuzzCheck(QoSceneSelectVariant(scene, v, 0) != nullptr);
 }
 
 }  // namespace
@@ -45,10 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t i = 0; i < kGuard; ++i)
             QoSceneFuzzCheck(base[limit + i] == 0x5A);
         if (scene) {
-            QoSceneFuzzCheck(reinterpret_cast<uintptr_t>(scene) >= reinterpret_cast<uintptr_t>(base) &&
+            QoSceneFuzzCheck(reinterpret_cast<uintptr_t>(scene) >=
+                                 reinterpret_cast<uintptr_t>(base) &&
                              reinterpret_cast<uintptr_t>(scene) < end);
             QoSceneUpdateAnims(scene, 1.5f);
             QoSceneUpdateAnims(scene, -0.25f);
+            QoSceneFuzzCharModel(scene);
         }
     }
     return 0;

@@ -6,6 +6,7 @@
 
 #include "davade/pc/qoframe.h"
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qocharmodel.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qosceneload.h"
@@ -401,22 +402,46 @@ TEST_F(SceneLoad, DamagedFilesGiveEverythingBack) {
     ExpectNothingLeft();
 }
 
-// Every request the load makes refused in turn (the draw records among
-// them): null, and everything taken so far given back.
-TEST_F(SceneLoad, EveryFailedAllocationFailsTheLoadCleanly) {
+// A character model read from the file goes with the scene.
+TEST_F(SceneLoad, ACharacterModelLoadsAndGoesWithTheScene) {
     SceneLoadFile f(7);
+    Push(f.d.charHeader, QoSceneCharHeaderDesc{4, 1, {}, {}});
+    Push(f.d.charJoints, QoSceneCharJointDesc{{}, {}, 255, 0, 0});
+    Push(f.d.charVariantTable, uint8_t(1));
     std::vector<uint8_t> bytes = f.Bytes();
     QoScene* scene = QoSceneLoadFile(&kSceneLoadHeap, nullptr, MemFile(bytes));
     ASSERT_NE(scene, nullptr);
-    const int32_t requests = g_sceneLoadAllocs;
+    EXPECT_EQ(QoSceneJointCount(scene), 1);
+    EXPECT_TRUE(QoSceneHasVariantTable(scene));
     QoSceneFree(scene);
     ExpectNothingLeft();
-    for (int32_t n = 0; n < requests; ++n) {
+}
+
+// Every request the load makes refused in turn (the draw records among
+// them): null, and everything taken so far given back.
+TEST_F(SceneLoad, EveryFailedAllocationFailsTheLoadCleanly) {
+    // Without and with a character model.
+    for (int withModel = 0; withModel < 2; ++withModel) {
+        SCOPED_TRACE(withModel);
         g_sceneLoadAllocs = 0;
-        g_sceneLoadFailAt = n;
-        std::vector<uint8_t> copy = bytes;
-        EXPECT_EQ(QoSceneLoadFile(&kSceneLoadHeap, nullptr, MemFile(copy)), nullptr) << n;
+        g_sceneLoadFailAt = -1;
+        SceneLoadFile f(7);
+        if (withModel)
+            Push(f.d.charJoints, QoSceneCharJointDesc{{}, {}, 255, 0, 0});
+        std::vector<uint8_t> bytes = f.Bytes();
+        QoScene* scene = QoSceneLoadFile(&kSceneLoadHeap, nullptr, MemFile(bytes));
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(QoSceneJointCount(scene), withModel);
+        const int32_t requests = g_sceneLoadAllocs;
+        QoSceneFree(scene);
         ExpectNothingLeft();
+        for (int32_t n = 0; n < requests; ++n) {
+            g_sceneLoadAllocs = 0;
+            g_sceneLoadFailAt = n;
+            std::vector<uint8_t> copy = bytes;
+            EXPECT_EQ(QoSceneLoadFile(&kSceneLoadHeap, nullptr, MemFile(copy)), nullptr) << n;
+            ExpectNothingLeft();
+        }
     }
 }
 

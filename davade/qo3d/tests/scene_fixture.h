@@ -100,6 +100,13 @@ inline std::vector<uint8_t> WriteScene(QoSceneDesc& d) {
     w(d.extraVersion);
     w.Array(d.extraRecs);
     w.Array(d.extraIndices);
+    if (QoSceneHasCharSection(d)) {
+        w.Tag(kQoSceneCharTag);
+        QoSceneForEachCharChunk(d, [&](const char* tag, auto& array) {
+            w.Tag(tag);
+            w.Array(array);
+        });
+    }
     return w.out;
 }
 

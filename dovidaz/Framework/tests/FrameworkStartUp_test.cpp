@@ -1,7 +1,9 @@
 #include "dovidaz/Framework/FrameworkStartUp.h"
 #include "dovidaz/Keyframe/AnimationManager.h"
 #include "dovidaz/Keyframe/KeyframeHelpers.h"
+#include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharSysModule.h"
+#include "physics/dynamics/ragdoll.h"
 
 #include "davade/pc/qolanguage.h"
 #include "davade/pc/qoreport.h"
@@ -452,8 +454,9 @@ TEST_F(StartUp, TheFrameworkPoolFollowsTheSoundSampleRegion) {
         EXPECT_NE(g_edClassRegistry.FindClass(name), nullptr) << name;
     EXPECT_EQ(g_edClassRegistry.FindClass("SplinePlace"), nullptr);  // a knot property only
     // The character system took the framework pool and registered its
-    // classes with their helpers.
+    // classes with their helpers; rag dolls sample animations through it.
     EXPECT_EQ(CharSys_GetDataPool(), &framework->pool);
+    EXPECT_EQ(PholmRagDoll_SetAnimSampler(nullptr), &CharSys_RagDollAnimSampler);
     for (const char* name : {"CharSys Project", "Character Anim Set", "Character Definition"}) {
         const EdClassInfo* c = g_edClassRegistry.FindClass(name);
         ASSERT_NE(c, nullptr) << name;

@@ -10,6 +10,7 @@
 #include "davade/qocore/qobgproc.h"
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qoseams.h"
+#include "davade/qofile/qogametext.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Framework/FrameworkEvents.h"
@@ -63,6 +64,7 @@ struct WorldInfoLoadTest : FileLayerTest {
         QoMemResetForTests();
         LevelEditorResetForTests();
         QoReportResetForTests();
+        ZuboapiTextResetForTests();  // the level defaults read its text 0
         g_qoMemTree.enabled = 1;
         poolRegion = std::malloc(kPoolRegion + 16);
         poolCursor = reinterpret_cast<uintptr_t>(poolRegion);

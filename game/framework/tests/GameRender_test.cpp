@@ -1,6 +1,7 @@
 // The game's drawing by state and level phase, its answers to framework
 // events, the view bloom hand-over and the irradiance terms.
 #include "game/flow/GameRender.h"
+#include "game/flow/LoadPerm.h"
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qorenderthread.h"
@@ -39,6 +40,7 @@ protected:
         WorldInfo_Current = nullptr;
         Game_Paused = 0;
         Cutscene_Running = 0;
+        LoadPermResetForTests();
         QoViewResetForTests();
         QoRenderFrameCounter = 0;
         for (QoEngineView& v : QoEngineViews)
@@ -53,11 +55,13 @@ TEST_F(GameRenderTest, EachStateDrawsItsScreen) {
         const char* drawn;  // null: no state drawing
     };
     const Case cases[] = {
-        {GS_BOOT, 0, "LegalScreen_Draw"},           {GS_BOOT, 6, nullptr},
-        {GS_ATTRACT, 0, "LegalScreen_Draw"},        {GS_LEVELSTART, 0, "LegalScreen_Draw"},
+        {GS_BOOT, 0, "StartCutscene_Draw"},         {GS_BOOT, 6, nullptr},
+        {GS_ATTRACT, 0, "StartCutscene_Draw"},      {GS_LEVELSTART, 0, "StartCutscene_Draw"},
         {GS_WORLDMAP, 8, "Game_DrawWorldMapState"}, {GS_LOADWAIT, 0, "Game_DrawLoadWait"},
         {GS_IDLE, 0, "Game_DrawFadeScreen"},        {GS_FADEIN, 10, "Game_DrawFadeScreen"},
     };
+    // The legal screen in its cutscene state draws the start cutscene.
+    LegalScreen_State = 3;
     for (const Case& c : cases) {
         QoSeamsResetForTests();
         thing.state = c.state;
@@ -65,15 +69,15 @@ TEST_F(GameRenderTest, EachStateDrawsItsScreen) {
         if (c.drawn) {
             EXPECT_EQ(QoSeamCalls(c.drawn), 1) << c.state << " " << c.phase;
         }
-        EXPECT_EQ(QoSeamCalls("LegalScreen_Draw"),
-                  c.drawn && std::strcmp(c.drawn, "LegalScreen_Draw") == 0 ? 1 : 0);
+        EXPECT_EQ(QoSeamCalls("StartCutscene_Draw"),
+                  c.drawn && std::strcmp(c.drawn, "StartCutscene_Draw") == 0 ? 1 : 0);
         EXPECT_EQ(QoSeamCalls("InteractiveDisplays_Draw"), 1) << "every state";
     }
     QoSeamsResetForTests();
     Game_WorldMapPromptUp = 1;
     thing.state = GS_LEVELSTART;
     thing.Render(0, nullptr);
-    EXPECT_EQ(QoSeamCalls("LegalScreen_Draw"), 0) << "the world-map prompt is up";
+    EXPECT_EQ(QoSeamCalls("StartCutscene_Draw"), 0) << "the world-map prompt is up";
 }
 
 TEST_F(GameRenderTest, LevelPhasesFollowTheFadeAndTheVisibility) {
@@ -197,10 +201,11 @@ TEST_F(GameRenderTest, EventsAreAnsweredWithOne) {
     EventDataFinished finished(&clip);
     record.payload = reinterpret_cast<uintptr_t>(&finished);
     for (const char* name : {"LEGAL", "nunchuk", "Other"}) {
+        LegalScreen_ClipFinished.store(0);
         std::strncpy(clip.name, name, sizeof clip.name - 1);
         EXPECT_EQ(thing.OnEvent(kGameEventClipFinished, &record), 1);
+        EXPECT_EQ(LegalScreen_ClipFinished.load(), std::strcmp(name, "Other") != 0 ? 1 : 0) << name;
     }
-    EXPECT_EQ(QoSeamCalls("LegalScreen_ClipDone"), 2);
     EXPECT_EQ(QoSeamCalls("Framework_BootStep"), 2);
     EXPECT_EQ(thing.OnEvent(kGameEventClipFinished, nullptr), 1) << "no record";
 

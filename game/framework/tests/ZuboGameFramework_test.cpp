@@ -79,6 +79,7 @@ protected:
         g_zuboGameThing.Build();
     }
     void TearDown() override {
+        LoadPermWaitForTests();
         g_zuboGameThing.Destroy();
         framework.reset();
         std::free(reinterpret_cast<void*>(arena.base));
@@ -291,16 +292,24 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
     EXPECT_EQ(g_zuboGameThing.Get()->state, GS_NONE);
     framework->InitOnce();
     EXPECT_EQ(g_zuboGameThing.Get()->state, GS_BOOT);
+    // The permanent data loads on the background runner.
+    LoadPermWaitForTests();
 
     // The section tree (the report keeps a name's last 32 characters), its
-    // nodes carved on the game's working cursor.
-    EXPECT_EQ(Tree(g_qoMemTree.root),
-              "ZuboGameFramework(WorldInfo_InitOnce, GameCam_InitializePerm, "
-              "eAllPlatformsAfterQoInitHardware, GamePads_Init)");
+    // nodes carved on the game's working cursor; the permanent data's own
+    // section follows.
+    const std::string first =
+        "ZuboGameFramework(WorldInfo_InitOnce, GameCam_InitializePerm, "
+        "eAllPlatformsAfterQoInitHardware, GamePads_Init, LoadPerm_InitStartCutscene, "
+        "GameObject_SysInit, InitStillRender), PermBuff(";
+    EXPECT_EQ(Tree(g_qoMemTree.root).substr(0, first.size()), first);
     EXPECT_EQ(Game_PermRegion.start, start);
     EXPECT_EQ(Game_PermRegion.end, end);
     EXPECT_GT(g_qoMemTree.root->start, start);
-    EXPECT_EQ(g_qoMemTree.root->end, Game_PermRegion.cursor);
+    const QoMemTreeNode* permBuff = g_qoMemTree.root->nextSibling;
+    ASSERT_NE(permBuff, nullptr);
+    EXPECT_GE(permBuff->start, g_qoMemTree.root->end);
+    EXPECT_EQ(permBuff->end, Game_PermRegion.cursor);
     EXPECT_EQ(s.cursor, start);  // the framework's own cursor is left
 
     // The seams in their order.
@@ -312,9 +321,14 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
                          "CharSilhouette_Init",
                          "Effects_CreateEditorSpline",
                          "GamePads_Init",
-                         "LoadPerm_Run"};
+                         "ScreenOverlay_CreateMaterials",
+                         "LoadPerm_InitStartCutscene",
+                         "GameObject_SysInit",
+                         "ScreenOverlay_SetLayout",
+                         "InitStillRender"};
+    // Then the background load's own steps.
     Names seen;
-    for (int32_t i = 0; i < QoSeamCallCount(); ++i)
+    for (int32_t i = 0; i < QoSeamCallCount() && seen.size() < seams.size(); ++i)
         seen.push_back(QoSeamCallAt(i));
     EXPECT_EQ(seen, seams);
 
@@ -348,7 +362,8 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
     EXPECT_EQ(Game_EngineCamera, s.viewCameras[0]);
     EXPECT_EQ(Game_50Hz, 1);
     EXPECT_EQ(GameNominalFrameTime, 1.0f / 50.0f);
-    EXPECT_EQ(GameFrameTime, 1.0f / 50.0f);
+    // The boot screens run at the default frame time.
+    EXPECT_EQ(GameFrameTime, 1.0f / 60.0f);
     EXPECT_EQ(ScreenTransitions_Table, &s.overlay);
     EXPECT_EQ(ScreenTransitions_Current, -1);
     EXPECT_EQ(g_apiMenuRegistration.count, 40);

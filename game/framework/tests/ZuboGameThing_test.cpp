@@ -2,6 +2,7 @@
 // over scripted seams, the level end and its choice of the next level, the
 // fade-in state, the join scan and the in-level frame.
 #include "game/framework/ZuboGameThing.h"
+#include "game/flow/LoadPerm.h"
 
 #include "davade/pc/qoframe.h"
 #include "davade/pc/qogamepads.h"
@@ -156,6 +157,9 @@ TEST_F(GameThingTest, ConstructionAndPhases) {
 
 TEST_F(GameThingTest, BootToPlayAndLevelEnd) {
     thing.state = GS_BOOT;
+    // The boot screens wait for the permanent data, which is in.
+    LegalScreen_State = 4;
+    PermData_Loaded.store(1);
     EXPECT_EQ(Walk(3), (std::vector<int32_t>{GS_ATTRACT, GS_FRONTENDREQ, GS_LEVELSTART}));
     EXPECT_EQ(nextLevel, &levels[0]);
     EXPECT_EQ(nextLevelIndex, 0);

@@ -3,6 +3,7 @@
 #include "game/levels/LevelChange.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qofile/qogametext.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
@@ -29,6 +30,7 @@ struct LevelChangeTest : FileLayerTest {
         LevelChangeResetForTests();
         GameFlagsResetForTests();
         QoReportResetForTests();
+        ZuboapiTextResetForTests();  // the level defaults read its text 0
         g_levelChangeWarnings = 0;
         QoSetWarningHook([](const char*) { ++g_levelChangeWarnings; });
         const char* names[3] = {"Fort", "Titles", "Moor"};

@@ -3,6 +3,7 @@
 #include "davade/anim/tests/animwriter.h"
 #include "davade/qo3d/qoanimsample.h"
 #include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qorndrswitch.h"
 #include "davade/qo3d/qoscene.h"
@@ -87,6 +88,7 @@ struct GameDrawTest : ::testing::Test {
         CharModelsResetForTests();
         CharInstResetForTests();
         QoRndrSwitchResetForTests();
+        QoEngineViews[0].postEffects.firstOn = 0;
         QoCameraResetForTests();
         QoCameraCurrent->mtx = GameDrawTest_identity();
         WorldInfo_Current = nullptr;
@@ -317,7 +319,7 @@ TEST_F(GameDrawTest, HeldModelDrawsFadedOrPlainWithMotionAndReflection) {
     const uint8_t fades[3] = {0, 0, 1};
     SpecialFadeTable = fades;
     SpecialFadeTableCount = 3;
-    QoRndrPostEffectFlag = 1;
+    QoEngineViews[0].postEffects.firstOn = 1;
     recorder.calls.clear();
     QoMtx out;
     EXPECT_EQ(DrawCharacterHeldModel(&world, &c, 2, nullptr, 0, -1, locators, 1, nullptr, nullptr,

@@ -1,0 +1,1091 @@
+// Character instances without a model: construction and reset, the shared
+// default state, the play rules, the advance of states and the removal of
+// finished ones.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "davade/anim/qoanim.h"
+#include "davade/anim/tests/animwriter.h"
+#include "davade/pc/qoframetime.h"
+#include "davade/qo3d/qoanimchannels.h"
+#include "davade/qo3d/qocharmodel.h"
+#include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qorenderbuffer.h"
+#include "davade/qo3d/qorndrswitch.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qoskinnedmodel.h"
+#include "davade/qo3d/qoview.h"
+#include "davade/qocore/qoscratch.h"
+#include "davade/qomath/qohalf.h"
+#include "davade/qomath/qomtx.h"
+#include "dovidaz/Resource/Resource.h"
+#include "dovidaz/charsys/CharAnimSet.h"
+#include "dovidaz/charsys/CharAttachment.h"
+#include "dovidaz/charsys/CharDef.h"
+#include "dovidaz/charsys/CharInst.h"
+#include "dovidaz/charsys/CharSysSettings.h"
+#include "dovidaz/charsys/RagDoll.h"
+#include "dovidaz/charsys/tests/charsys_test_pools.h"
+#include "physics/dynamics/ragdoll.h"
+
+namespace {
+
+// Game actions of the tests: "idle" 0, "walk" 1, "run" 2, "jump" 3.
+int32_t CharInstTest_actionId(const char* name) {
+    static const char* const kNames[] = {"idle", "walk", "run", "jump"};
+    for (int32_t i = 0; i < 4; ++i)
+        if (std::strcmp(name, kNames[i]) == 0)
+            return i;
+    return -1;
+}
+
+// An entry's timing: frames, seconds and flags.
+struct CharInstTest_Timing {
+    int16_t action = 0;
+    float loop = 1.0f, entry = 1.0f, exit = 11.0f;
+    float rate = 10.0f, blendIn = 0.2f, blendOut = 0.2f, lock = -1.0f;
+    uint8_t flags = kCharAnimEntryCycle;
+    uint8_t cycleCount = 1;
+};
+
+class CharInstTest : public CharSysPoolsTest<::testing::Test> {
+protected:
+    static constexpr int32_t kActions = 4;
+
+    CharInstTest() : CharSysPoolsTest("char inst tests", "char inst tests: framework") {}
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(SetUpFramework(0x40000, 16));
+        ASSERT_NO_FATAL_FAILURE(SetUpCharSys(0x100000));
+        CharInstResetForTests();
+        CharSysSettings settings{};
+        settings.animIdCount = kActions;
+        settings.animIdHook = CharInstTest_actionId;
+        CharSys_InstallSettings(settings);
+    }
+    void TearDown() override {
+        CharInst_FreeAll();
+        def.animTable = nullptr;
+        def.firstPerAction = def.countPerAction = def.nextOfAction = nullptr;
+        def.animTableCount = def.actionCount = 0;
+        entries.clear();
+        CharInstResetForTests();
+        CharSysSettingsResetForTests();
+        ResetCharSysAndFramework();
+    }
+
+    CharAnimEntry* Entry(const CharInstTest_Timing& t) {
+        CharAnimEntry& e = entries.emplace_back();
+        e.actionId = t.action;
+        e.loopFrame = QoFloatToHalf(t.loop);
+        e.entryFrame = QoFloatToHalf(t.entry);
+        e.exitFrame = QoFloatToHalf(t.exit);
+        e.frameRate = QoFloatToHalf(t.rate);
+        e.blendIn = QoFloatToHalf(t.blendIn);
+        e.blendOut = QoFloatToHalf(t.blendOut);
+        e.lockFrame = QoFloatToHalf(t.lock);
+        e.flags = t.flags;
+        e.cycleCount = t.cycleCount;
+        return &e;
+    }
+    // The definition's table of entries by action, in the order given.
+    void Table(std::vector<CharAnimEntry*> list) {
+        table = list;
+        first.assign(kActions, -1);
+        counts.assign(kActions, 0);
+        next.assign(list.size(), -1);
+        for (int32_t i = int32_t(list.size()) - 1; i >= 0; --i) {
+            const int32_t a = list[size_t(i)]->actionId;
+            next[size_t(i)] = first[size_t(a)];
+            first[size_t(a)] = int16_t(i);
+            ++counts[size_t(a)];
+        }
+        def.animTable = table.data();
+        def.animTableCount = int32_t(table.size());
+        def.firstPerAction = first.data();
+        def.countPerAction = counts.data();
+        def.nextOfAction = next.data();
+        def.actionCount = kActions;
+    }
+    CharInst* Make() {
+        CharInst* inst = CharSysAllocInstance();
+        return inst ? inst->Init(&def, &ownerTag) : nullptr;
+    }
+
+    int32_t ownerTag = 0;
+    CharDef def;
+    std::deque<CharAnimEntry> entries;
+    std::vector<CharAnimEntry*> table;
+    std::vector<int16_t> first, counts, next;
+};
+
+TEST_F(CharInstTest, AnInstanceWithoutStatesAnswersWithTheSharedDefault) {
+    CharInst* inst = Make();
+    ASSERT_NE(inst, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(inst) % 16, 0u);
+    CharAnimState* d = CharAnimState_Default();
+    ASSERT_NE(d, nullptr);
+    for (CharAnimState* s :
+         {inst->GetOldestAnimState(), inst->GetBaseAnimState(), inst->GetNewestAnimState()})
+        EXPECT_EQ(s, d);
+    EXPECT_EQ(d->serial, -1);
+    EXPECT_EQ(d->entry, nullptr);
+    EXPECT_EQ(d->weight, 1.0f);
+    EXPECT_EQ(d->frame, 1.0f);
+    EXPECT_EQ(d->previousFrame, 1.0f);
+    EXPECT_EQ(d->firstUpdate, 1);
+    EXPECT_EQ(d->root.rotation[3], 1.0f);
+    EXPECT_EQ(inst->GetBlendWeight(), 0.0f);
+    EXPECT_FALSE(inst->IsBlending());
+    // Attachments: one without a locator is refused; none is listed yet.
+    CharAttachment unplaced(nullptr, &def);
+    EXPECT_EQ(inst->AddAttachment(&unplaced), -1);
+    unplaced.locator = 2;
+    EXPECT_EQ(inst->AddAttachment(&unplaced), 0);
+    EXPECT_EQ(inst->GetAttachmentList().count, 0);
+}
+
+TEST_F(CharInstTest, ResetTakesTheFirstEntrysTerrainElseTheDefinitions) {
+    def.terrain = {0.5f, 2.0f, {1.0f, 2.0f, 3.0f}};
+    def.defaultLayers = 0x5;
+    CharInst* bare = Make();
+    EXPECT_EQ(bare->terrainRadius, 0.5f);
+    EXPECT_EQ(bare->terrainYScale, 2.0f);
+    EXPECT_EQ(bare->terrainOffset.z, 3.0f);
+    EXPECT_EQ(bare->layerMask, 0x5u);
+    EXPECT_EQ(bare->modelVariant, 0);
+    EXPECT_EQ(bare->drawnVariant, -1);
+    EXPECT_EQ(bare->owner, &ownerTag);
+    EXPECT_EQ(bare->poseValid, 1);  // no model: nothing to pose
+    EXPECT_EQ(bare->jointCount, 0);
+
+    CharAnimEntry* e = Entry({});
+    e->terrain = {0.7f, 3.0f, {4.0f, 5.0f, 6.0f}};
+    Table({e});
+    bare->world.m[3][0] = 9.0f;
+    bare->PlayAnim(e, 0);
+    bare->Reset();
+    EXPECT_EQ(bare->terrainRadius, 0.7f);
+    EXPECT_EQ(bare->terrainOffset.x, 4.0f);
+    EXPECT_EQ(bare->world.m[3][0], 0.0f);
+    EXPECT_EQ(bare->stateCount, 0);
+    EXPECT_EQ(bare->stateSerial, 2);  // never reset
+}
+
+TEST_F(CharInstTest, InstancesAreListedOnceAndFreedTogether) {
+    CharInst* a = Make();
+    CharInst* b = Make();
+    ASSERT_EQ(g_charInstList.count, 2);
+    a->PlayAnim(Entry({}), 0);
+    b->Free();
+    CharSysFreeInstance(b);
+    EXPECT_EQ(g_charInstList.count, 1);
+    EXPECT_EQ(CMList<CharInst*>::NodeOf(g_charInstList.head)->value, a);
+    CharInst_FreeAll();
+    EXPECT_EQ(g_charInstList.count, 0);
+    // Every block went back: the same sizes come out of the pool again.
+    CharInst* c = Make();
+    c->PlayAnim(Entry({}), 0);
+    CharInst_FreeAll();
+    const uintptr_t top = Top();
+    Make()->PlayAnim(Entry({}), 0);
+    CharInst_FreeAll();
+    EXPECT_EQ(Top(), top);
+}
+
+// ---- Playing ------------------------------------------------------------------
+
+TEST_F(CharInstTest, PlayRulesForTheSameActionLocksAndFlags) {
+    CharInst* inst = Make();
+    CharAnimEntry* idle = Entry({.action = 0, .lock = 5.0f});
+    CharAnimEntry* idle2 = Entry({.action = 0});
+    CharAnimEntry* walk = Entry({.action = 1, .blendIn = 0.2f});
+    EXPECT_FALSE(inst->PlayAnim(nullptr, 0));
+    EXPECT_TRUE(inst->PlayAnim(idle, 0));
+    EXPECT_EQ(inst->newestState->weight, 1.0f);
+    EXPECT_EQ(inst->newestState->serial, 1);
+    // The same action on top: refused unless restarted.
+    EXPECT_FALSE(inst->PlayAnim(idle2, 0));
+    // Locked below frame 5: refused unless the lock is ignored.
+    EXPECT_FALSE(inst->PlayAnim(walk, 0));
+    EXPECT_EQ(inst->stateCount, 1);
+    EXPECT_TRUE(inst->PlayAnim(walk, kCharPlayIgnoreLock));
+    EXPECT_EQ(inst->stateCount, 2);
+    EXPECT_TRUE(inst->IsBlending());
+    EXPECT_EQ(inst->GetBaseAnimState()->entry, idle);
+    // While walk blends in over idle the first test lets it through, the
+    // blend-path test refuses it.
+    EXPECT_FALSE(inst->PlayAnim(walk, 0));
+    EXPECT_TRUE(inst->PlayAnim(walk, kCharPlayRestart));
+    EXPECT_EQ(inst->stateCount, 3);
+    // Replace drops everything and starts fully in.
+    EXPECT_TRUE(inst->PlayAnim(idle2, kCharPlayReplace));
+    EXPECT_EQ(inst->stateCount, 1);
+    EXPECT_EQ(inst->newestState->weight, 1.0f);
+    EXPECT_EQ(inst->newestState->serial, 4);
+}
+
+TEST_F(CharInstTest, PlayFlagsSetTheNewState) {
+    struct Case {
+        uint32_t flags;
+        uint8_t entryFlags;
+        float frame;
+        uint8_t cycle, speedScaled;
+    };
+    const Case cases[] = {
+        {0, kCharAnimEntryCycle, 3.0f, 1, 0},
+        {kCharPlayAtEnd, 0, 8.0f, 0, 0},  // frame = length (11 - 3)
+        {kCharPlayLoop, 0, 3.0f, 1, 0},
+        {0, kCharAnimEntrySpeedMultiply, 3.0f, 0, 1},
+        {kCharPlayNoSpeed, kCharAnimEntrySpeedMultiply, 3.0f, 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (bool replace : {true, false}) {
+            CharInst* inst = Make();
+            inst->PlayAnim(Entry({.action = 3, .blendIn = 0.0f}), 0);
+            CharAnimEntry* e =
+                Entry({.action = 1, .loop = 3.0f, .entry = 3.0f, .flags = c.entryFlags});
+            ASSERT_TRUE(inst->PlayAnim(e, c.flags | (replace ? kCharPlayReplace : 0u)));
+            const CharAnimState* s = inst->newestState;
+            SCOPED_TRACE(testing::Message() << c.flags << " " << replace);
+            EXPECT_EQ(s->frame, c.frame);
+            EXPECT_EQ(s->previousFrame, 3.0f);
+            EXPECT_EQ(s->cycle, c.cycle);
+            EXPECT_EQ(s->speedScaled, c.speedScaled);
+            EXPECT_EQ(s->rate, 10.0f);
+            EXPECT_NEAR(s->progress, (c.frame - 3.0f) / 8.0f, 1e-6f);
+            CharInst_FreeAll();
+        }
+    }
+}
+
+TEST_F(CharInstTest, BlendTimeIsTheShorterOfBlendInAndTheOldBlendOut) {
+    CharInst* inst = Make();
+    inst->PlayAnim(Entry({.action = 0, .blendOut = 0.1f}), 0);
+    inst->PlayAnim(Entry({.action = 1, .blendIn = 0.2f}), 0);
+    CharAnimState* s = inst->newestState;
+    EXPECT_NEAR(s->blendTime, 0.1f, 1e-3f);
+    EXPECT_EQ(s->weight, 0.0f);
+    inst->AdvanceAnims(0.05f, 1.0f);
+    EXPECT_NEAR(s->weight, 0.5f, 0.01f);
+    EXPECT_NEAR(inst->GetBlendTimeLeft(), 0.05f, 1e-3f);
+    inst->AdvanceAnims(0.06f, 1.0f);
+    EXPECT_EQ(s->weight, 1.0f);
+    EXPECT_EQ(s->blendTime, 0.0f);
+    // Fully in: the state below is dropped.
+    EXPECT_EQ(inst->stateCount, 1);
+    EXPECT_EQ(inst->oldestState, s);
+}
+
+TEST_F(CharInstTest, ZeroBlendDropsAtOnceWithoutRestoringLayersAdvanceRestores) {
+    CharInst* inst = Make();
+    inst->layerMask = 0x3;
+    CharAnimEntry* resetting =
+        Entry({.action = 0, .flags = kCharAnimEntryCycle | kCharAnimEntryResetLayersOnExit});
+    inst->PlayAnim(resetting, 0);
+    inst->layerMask = 0x7;
+    inst->PlayAnim(Entry({.action = 1, .blendIn = 0.0f}), 0);
+    EXPECT_EQ(inst->stateCount, 1);
+    EXPECT_EQ(inst->layerMask, 0x7u);  // not restored
+    EXPECT_EQ(inst->newestState->weight, 1.0f);
+
+    inst->PlayAnim(resetting, kCharPlayReplace);  // clearing the walk restores nothing
+    inst->layerMask = 0xF;
+    inst->PlayAnim(Entry({.action = 2, .blendIn = 0.1f}), 0);
+    inst->AdvanceAnims(0.2f, 1.0f);
+    EXPECT_EQ(inst->stateCount, 1);
+    EXPECT_EQ(inst->layerMask, 0x7u);  // the resetting state's saved mask
+}
+
+TEST_F(CharInstTest, FreezingTheOldStateStopsItAndLiftsItsLock) {
+    CharInst* inst = Make();
+    inst->PlayAnim(Entry({.action = 0, .lock = 9.0f}), 0);
+    CharAnimState* old = inst->newestState;
+    EXPECT_TRUE(inst->PlayAnim(Entry({.action = 1}), kCharPlayFreezeOld));
+    EXPECT_EQ(old->rate, 0.0f);
+    EXPECT_EQ(old->lockFrame, 0.0f);
+}
+
+TEST_F(CharInstTest, RunVelocityInheritsUnsetComponents) {
+    CharInst* inst = Make();
+    CharAnimEntry* a = Entry({.action = 0});
+    const float unset = 3.4028235e38f;
+    a->runVelocity[0] = 1.0f;
+    a->runVelocity[1] = unset;
+    a->runVelocity[2] = 3.0f;
+    inst->PlayAnim(a, 0);
+    EXPECT_EQ(inst->newestState->runVelocity.y, 0.0f);  // replace: unset becomes 0
+    inst->newestState->runVelocity.y = 2.0f;
+    CharAnimEntry* b = Entry({.action = 1});
+    b->runVelocity[0] = b->runVelocity[1] = unset;
+    b->runVelocity[2] = 5.0f;
+    inst->PlayAnim(b, 0);
+    EXPECT_EQ(inst->newestState->runVelocity.x, 1.0f);
+    EXPECT_EQ(inst->newestState->runVelocity.y, 2.0f);
+    EXPECT_EQ(inst->newestState->runVelocity.z, 5.0f);
+    inst->newestState->ReloadFromEntry();
+    EXPECT_EQ(inst->newestState->runVelocity.x, 0.0f);
+}
+
+TEST_F(CharInstTest, MatchCyclesStartsAtTheOldPhase) {
+    CharInst* inst = Make();
+    const uint8_t match = kCharAnimEntryCycle | kCharAnimEntryMatchCycles;
+    inst->PlayAnim(Entry({.action = 0, .exit = 21.0f, .flags = match, .cycleCount = 4}), 0);
+    inst->newestState->progress = 0.3f;
+    CharAnimEntry* e = Entry({.action = 1, .exit = 41.0f, .flags = match, .cycleCount = 2});
+    inst->PlayAnim(e, 0);
+    // (0.3 mod 0.25) / 0.25 of one of the new anim's two cycles.
+    EXPECT_NEAR(inst->newestState->frame, 1.0f + 40.0f * 0.5f * 0.2f, 1e-4f);
+    // Without the flag on both: the entry frame.
+    inst->PlayAnim(Entry({.action = 2, .exit = 41.0f, .cycleCount = 2}), 0);
+    EXPECT_EQ(inst->newestState->frame, 1.0f);
+}
+
+TEST_F(CharInstTest, PlayByIdAndByNameFindTheDefinitionsEntries) {
+    CharInst* inst = Make();
+    CharAnimEntry* walk0 = Entry({.action = 1});
+    CharAnimEntry* walk1 = Entry({.action = 1});
+    CharAnimEntry* run = Entry({.action = 2});
+    Table({walk0, run, walk1});
+    struct Case {
+        int32_t action, variant;
+        CharAnimEntry* played;
+    };
+    const Case cases[] = {{1, 0, walk0}, {1, 1, walk1},   {1, 7, walk1},   {1, -3, walk0},
+                          {2, 0, run},   {0, 0, nullptr}, {9, 0, nullptr}, {-1, 0, nullptr}};
+    for (const Case& c : cases) {
+        inst->ClearAnimStates();
+        EXPECT_EQ(inst->PlayAnimById(c.action, kCharPlayReplace, c.variant), c.played != nullptr);
+        EXPECT_EQ(inst->newestState ? inst->newestState->entry : nullptr, c.played);
+    }
+    int32_t id = 0, position = 0;
+    EXPECT_EQ(def.FindAnimByName("run", nullptr, &id, &position), run);
+    EXPECT_EQ(id, 2);
+    EXPECT_EQ(def.FindAnimByName(nullptr, nullptr, &id, nullptr), nullptr);
+    EXPECT_EQ(id, -1);
+    EXPECT_TRUE(inst->PlayAnimByName("walk", kCharPlayReplace, nullptr));
+    EXPECT_EQ(inst->newestState->entry, walk0);
+    EXPECT_FALSE(inst->PlayAnimByName("swim", 0, nullptr));
+    CharSysSettingsResetForTests();  // no hook: no name has an id
+    EXPECT_FALSE(inst->PlayAnimByName("run", kCharPlayReplace, nullptr));
+}
+
+TEST_F(CharInstTest, CopyingStatesTakesTheFirstEntryOfEachKnownActionWithItsTiming) {
+    CharAnimEntry* walk = Entry({.action = 1});
+    CharAnimEntry* other = Entry({.action = 3});  // unknown to the definition
+    CharAnimEntry* run = Entry({.action = 2});
+    Table({walk, run});
+    CharInst* from = Make();
+    from->PlayAnim(Entry({.action = 1}), 0);
+    from->PlayAnim(other, 0);
+    from->PlayAnim(Entry({.action = 2}), 0);
+    from->newestState->frame = 6.5f;
+    from->newestState->loopCount = 4;
+    CharInst* to = Make();
+    to->PlayAnim(run, 0);
+    to->CopyAnimStates(from);
+    ASSERT_EQ(to->stateCount, 2);
+    EXPECT_EQ(to->oldestState->entry, walk);
+    EXPECT_EQ(to->newestState->entry, run);
+    EXPECT_EQ(to->newestState->frame, 6.5f);
+    EXPECT_EQ(to->newestState->loopCount, 4);
+    EXPECT_EQ(to->newestState->blendTime, from->newestState->blendTime);
+}
+
+// ---- Advancing -------------------------------------------------------------------
+
+TEST_F(CharInstTest, AdvanceWrapsCountsAndHolds) {
+    // Loop frame 1, exit 11: a clip of 10 frames at 10 frames a second.
+    struct Case {
+        uint8_t flags;
+        float start, dt, speed;
+        float frame, previous;
+        int32_t loops;
+        uint8_t looped;
+    };
+    const uint8_t speed = kCharAnimEntrySpeedMultiply;
+    const Case cases[] = {
+        {kCharAnimEntryCycle, 1.0f, 0.5f, 1.0f, 6.0f, 1.0f, 0, 0},
+        {kCharAnimEntryCycle, 9.0f, 0.5f, 1.0f, 4.0f, 9.0f, 1, 1},
+        // 2.5 lengths over: three wraps, from the loop frame.
+        {kCharAnimEntryCycle, 11.0f, 2.5f, 1.0f, 6.0f, 1.0f, 3, 1},
+        {0, 9.0f, 0.5f, 1.0f, 11.0f, 9.0f, 0, 0},
+        {kCharAnimEntryCycle | speed, 1.0f, 0.25f, 2.0f, 6.0f, 1.0f, 0, 0},
+        {kCharAnimEntryCycle, 1.0f, 0.25f, 2.0f, 3.5f, 1.0f, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CharInst* inst = Make();
+        inst->PlayAnim(Entry({.flags = c.flags}), kCharPlayReplace);
+        CharAnimState* s = inst->newestState;
+        s->frame = c.start;
+        inst->AdvanceAnims(c.dt, c.speed);
+        SCOPED_TRACE(testing::Message() << c.start << " " << c.dt);
+        EXPECT_NEAR(s->frame, c.frame, 1e-4f);
+        EXPECT_NEAR(s->previousFrame, c.previous, 1e-4f);
+        EXPECT_EQ(s->loopCount, c.loops);
+        EXPECT_EQ(s->looped, c.looped);
+        EXPECT_NEAR(s->progress, (c.frame - 1.0f) / 10.0f, 1e-5f);
+        CharInst_FreeAll();
+    }
+}
+
+TEST_F(CharInstTest, AHeldAnimKeepsItsFrameAndBadClipsStaySafe) {
+    CharInst* inst = Make();
+    inst->PlayAnim(Entry({.flags = 0}), 0);
+    CharAnimState* s = inst->newestState;
+    inst->AdvanceAnims(5.0f, 1.0f);
+    inst->AdvanceAnims(0.1f, 1.0f);
+    EXPECT_EQ(s->frame, 11.0f);
+    EXPECT_EQ(s->previousFrame, s->frame);
+    // A cycling clip of no length (exit before loop) holds too; progress 1.
+    inst->PlayAnim(Entry({.action = 1, .loop = 5.0f, .entry = 5.0f, .exit = 5.0f}),
+                   kCharPlayReplace);
+    s = inst->newestState;
+    EXPECT_EQ(s->progress, 1.0f);
+    inst->AdvanceAnims(1e30f, 1.0f);
+    EXPECT_EQ(s->frame, 5.0f);
+    EXPECT_EQ(s->loopCount, 0);
+    // A huge step over a real clip saturates the loop count.
+    inst->PlayAnim(Entry({.action = 2}), kCharPlayReplace);
+    s = inst->newestState;
+    inst->AdvanceAnims(1e30f, 1.0f);
+    EXPECT_GT(s->loopCount, 0);
+    EXPECT_GE(s->frame, 1.0f);
+    EXPECT_LE(s->frame, 11.0f);
+    // A speed or time that is no number leaves the frame where it is.
+    inst->PlayAnim(Entry({.action = 3, .flags = kCharAnimEntrySpeedMultiply}), kCharPlayReplace);
+    inst->AdvanceAnims(0.5f, INFINITY);
+    inst->AdvanceAnims(NAN, 1.0f);
+    EXPECT_EQ(inst->newestState->frame, 1.0f);
+    CharAnimState bare(nullptr, nullptr, 0);
+    EXPECT_EQ(bare.Advance(1.0f, 1.0f), 0);
+}
+
+TEST_F(CharInstTest, TerrainFollowsTheOlderStateWhileANewerBlendsIn) {
+    CharInst* inst = Make();
+    CharAnimEntry* a = Entry({.action = 0, .blendOut = 1.0f});
+    a->terrain = {0.4f, 2.0f, {1.0f, 0.0f, 0.0f}};
+    CharAnimEntry* b = Entry({.action = 1, .blendIn = 1.0f, .blendOut = 1.0f});
+    b->terrain = {0.8f, 4.0f, {3.0f, 0.0f, 0.0f}};
+    inst->PlayAnim(a, 0);
+    inst->PlayAnim(b, 0);
+    inst->AdvanceAnims(0.1f, 1.0f);
+    EXPECT_EQ(inst->terrainRadius, 0.4f);
+    EXPECT_EQ(inst->terrainYScale, 2.0f);
+    EXPECT_EQ(inst->terrainOffset.x, 1.0f);
+    // Alone and partly in, a state moves the values from 1 (and 0) by its
+    // weight.
+    inst->RemoveAnimState(inst->oldestState);
+    inst->newestState->weight = 0.0f;
+    inst->newestState->blendTime = 1.0f;
+    inst->AdvanceAnims(0.5f, 1.0f);
+    const float w = inst->newestState->weight;
+    EXPECT_NEAR(w, 0.5f, 1e-5f);
+    EXPECT_NEAR(inst->terrainRadius, 1.0f + (0.8f - 1.0f) * w, 1e-5f);
+    EXPECT_NEAR(inst->terrainOffset.x, 3.0f * w, 1e-5f);
+}
+
+TEST_F(CharInstTest, DriftCorrectionHandsOverTheWholeDisplacementByTheEnd) {
+    CharAnimState s(nullptr, nullptr, 0);
+    float drift = 0.0f, motion = 0.0f;
+    // Half weighted steps of 1 towards a position of 4; progress reaches 1.
+    const float positions[] = {1.0f, 2.0f, 3.0f, 4.0f};
+    for (int32_t i = 0; i < 4; ++i) {
+        s.progress = float(i + 1) / 4.0f;
+        motion += 0.5f;
+        CharAnimState_CorrectDrift(&s, &drift, &motion, 0.5f, positions[i]);
+    }
+    EXPECT_NEAR(drift, 4.0f, 1e-5f);
+    EXPECT_NEAR(motion, 4.0f, 1e-5f);
+}
+
+TEST_F(CharInstTest, SwitchesAndTheDefaultStep) {
+    EXPECT_EQ(CharSys_GetRootMotionToMatrix(), 0);
+    EXPECT_EQ(CharSys_SetRootMotionToMatrix(nullptr, 1), 1);
+    EXPECT_EQ(CharSys_GetRootMotionToMatrix(), 1);
+    CharSys_SetRootMotionToMatrix(nullptr, 2);  // only 1 switches it on
+    EXPECT_EQ(CharSys_GetRootMotionToMatrix(), 0);
+    EXPECT_EQ(CharSys_SetRagDollDebug(nullptr, 1), 1);
+    EXPECT_EQ(g_charRagDollSwitch, 0);
+    CharAnimState_StaticInit();
+    CharAnimState* d = CharAnimState_Default();
+    CharAnimState_StaticInit();
+    EXPECT_EQ(CharAnimState_Default(), d);
+}
+
+// ---- Posing and drawing with a model -----------------------------------------------
+
+using anim_test::Const;
+using anim_test::Floats;
+
+// A sampled animation of `joints` joints over 8 frames: the root moves along
+// x by `step` a frame and turns about y by `yaw` radians a frame from
+// `yaw0`; the other joints stand still.
+std::vector<uint8_t> CharInstTest_anim(int32_t joints, float step, float yaw0 = 0.0f,
+                                       float yaw = 0.0f) {
+    anim_test::AnimWriter w;
+    w.frames = 8;
+    w.span = 8;
+    std::vector<float> x, ry;
+    for (int32_t k = 0; k < 8; ++k) {
+        x.push_back(step * float(k));
+        ry.push_back(yaw0 + yaw * float(k));
+    }
+    w.joints.push_back(anim_test::Joint{kQoAnimMaskTrans | kQoAnimMaskRot,
+                                        {Floats(x), Const(14), Const(14), Const(14), Floats(ry),
+                                         Const(14), Const(15), Const(15), Const(15)}});
+    for (int32_t j = 1; j < joints; ++j)
+        w.joints.push_back(anim_test::Joint{0,
+                                            {Const(14), Const(14), Const(14), Const(14), Const(14),
+                                             Const(14), Const(15), Const(15), Const(15)}});
+    return w.Build();
+}
+
+class CharInstPoseTest : public CharInstTest {
+protected:
+    static constexpr int32_t kJoints = 3;
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(CharInstTest::SetUp());
+        QoScratchReset();
+        QoAnimDefaultPoseResetForTests();
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(arena);
+        ASSERT_NE(QoAnimDefaultPoseCreate(64, &cursor), nullptr);
+        QoCharModelResetForTests();
+        QoRndrSwitchResetForTests();
+        QoFrameCount = 100;
+        // Joint 0 the root, 1 under 0, 2 under 1; each bind one unit up.
+        for (int32_t j = 0; j < kJoints; ++j) {
+            QoMtxSetIdentity(&skelJoints[j].bind);
+            skelJoints[j].bind.m[3][1] = 1.0f;
+            skelJoints[j].parent = uint8_t(j == 0 ? 255 : j - 1);
+        }
+        model.skeleton = {kJoints, skelJoints, 0, nullptr};
+        model.jointToMatrix = jointToMatrix;
+        model.jointToMatrixCount = 2;  // joint 2 is beyond the map
+        QoMtxSetIdentity(&locators[0].offset);
+        locators[0].joint = 1;
+        locators[0].offset.m[3][0] = 5.0f;
+        QoMtxSetIdentity(&locators[1].offset);
+        locators[1].joint = 255;
+        model.locatorJoints = locators;
+        model.locatorJointCount = 2;
+        scene.charModel = &model;
+        scene.locatorCount = 2;
+        key.kind = kResourceCharacter;
+        modelResource = ::new (modelBytes) CharacterResource(&modelEntry, key);
+        modelResource->model = &scene;
+        modelResource->state = kResourceLoaded;
+        modelEntry.resource = modelResource;
+        def.model.entry = &modelEntry;
+    }
+    void TearDown() override {
+        CharInst_FreeAll();
+        def.model.entry = nullptr;
+        for (CharAnimEntry& e : entries)
+            e.anim.entry = e.blendShapeAnim.entry = nullptr;
+        modelResource->~CharacterResource();
+        for (auto& r : animResources)
+            r->~AnimResource();
+        QoScratchReset();
+        QoAnimDefaultPoseResetForTests();
+        QoCharModelResetForTests();
+        QoRndrSwitchResetForTests();
+        CharInstTest::TearDown();
+    }
+
+    // Gives the entry the animation (or, with blendShape, the blend-shape
+    // animation; kept by the fixture).
+    void Animate(CharAnimEntry* e, std::vector<uint8_t> bytes, bool blendShape = false) {
+        if (!blendShape) {
+            ASSERT_TRUE(QoAnimCheck(bytes.data(), bytes.size()));
+        }
+        anims.push_back(std::move(bytes));
+        auto& slot = animEntries.emplace_back();
+        auto& block = animBlocks.emplace_back();
+        ResourceKey k{};
+        k.kind = kResourceAnim;
+        AnimResource* r = ::new (block.data()) AnimResource(&slot, k);
+        r->anim = anims.back().data();
+        r->state = kResourceLoaded;
+        slot.resource = r;
+        animResources.push_back(r);
+        (blendShape ? e->blendShapeAnim : e->anim).entry = &slot;
+    }
+
+    alignas(16) uint8_t arena[8192];
+    QoSkelJoint skelJoints[kJoints] = {};
+    uint8_t jointToMatrix[2] = {1, 0};
+    QoCharLocatorJoint locators[2] = {};
+    QoCharModel model = {};
+    QoScene scene = {};
+    ResourceKey key{};
+    ResourceEntry modelEntry;
+    alignas(CharacterResource) uint8_t modelBytes[sizeof(CharacterResource)];
+    CharacterResource* modelResource = nullptr;
+    std::deque<std::vector<uint8_t>> anims;
+    std::deque<ResourceEntry> animEntries;
+    std::deque<std::array<uint8_t, sizeof(AnimResource)>> animBlocks;
+    std::vector<AnimResource*> animResources;
+};
+
+TEST_F(CharInstPoseTest, TheFirstPoseIsTheBindPoseInAlignedArrays) {
+    CharInst* inst = Make();
+    ASSERT_EQ(inst->jointCount, kJoints);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(inst->joints) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(inst->previousJoints) % 32, 0u);
+    EXPECT_EQ(inst->poseValid, 1);
+    EXPECT_FLOAT_EQ(inst->joints[2].m[3][1], 3.0f);
+    // An entry whose animation was refused (none) poses the bind pose too.
+    inst->PlayAnim(Entry({}), 0);
+    inst->joints[2].m[3][1] = 0.0f;
+    inst->ComputePose();
+    EXPECT_FLOAT_EQ(inst->joints[2].m[3][1], 3.0f);
+}
+
+TEST_F(CharInstPoseTest, VariantsChooseSubModelsAndAJointCountChangeRemakesTheArrays) {
+    QoSkelJoint more[5] = {};
+    for (QoSkelJoint& j : more) {
+        QoMtxSetIdentity(&j.bind);
+        j.parent = 255;
+    }
+    QoCharModel subModel = {};
+    subModel.skeleton = {5, more, 0, nullptr};
+    QoScene sub = {};
+    sub.charModel = &subModel;
+    QoScene* subs[1] = {&sub};
+    model.subModels = subs;
+    model.subModelCount = 1;
+    CharInst* inst = Make();
+    EXPECT_EQ(inst->GetModel(), &sub);  // variant 0 after reset
+    EXPECT_EQ(inst->GetModelAnyVariant(), &scene);
+    EXPECT_EQ(inst->jointCount, 5);
+    inst->historyValid = 1;
+    inst->modelVariant = -1;
+    EXPECT_EQ(inst->GetModel(), &scene);
+    inst->ComputePose();
+    EXPECT_EQ(inst->jointCount, kJoints);
+    EXPECT_EQ(inst->historyValid, 0);
+    // A scene with its own variant table draws itself.
+    inst->modelVariant = 0;
+    const int32_t table[1] = {};
+    model.variantTableWord = 4;
+    model.variantTable = table;
+    EXPECT_EQ(inst->GetModel(), &scene);
+    const uint8_t anim[4] = {};
+    EXPECT_EQ(inst->GetVariantAnim(anim), anim);
+    model.subModelCount = 0;
+}
+
+TEST_F(CharInstPoseTest, JointQueriesCheckTheirIndices) {
+    CharInst* inst = Make();
+    QoMtx out;
+    struct Case {
+        int32_t index;
+        bool locator, found;
+        float x, y;
+    };
+    const Case cases[] = {
+        {0, true, true, 5.0f, 2.0f},  // at joint 1 (two units up), offset 5 along x
+        {1, true, true, 0.0f, 0.0f},  // on the model's root
+        {2, true, false, 0, 0},       {-1, true, false, 0, 0},
+        {0, false, true, 0.0f, 2.0f},                           // joint 0 takes matrix 1
+        {1, false, true, 0.0f, 1.0f}, {2, false, false, 0, 0},  // beyond the map
+        {3, false, false, 0, 0},      {-1, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.index << " " << c.locator);
+        const bool found = c.locator ? inst->GetJointMatrix(c.index, &out)
+                                     : inst->GetJointSkinMatrix(c.index, &out);
+        ASSERT_EQ(found, c.found);
+        if (found) {
+            EXPECT_FLOAT_EQ(out.m[3][0], c.x);
+            EXPECT_FLOAT_EQ(out.m[3][1], c.y);
+        }
+    }
+    def.model.entry = nullptr;  // no scene: nothing answers
+    EXPECT_FALSE(inst->GetJointMatrix(0, &out));
+    EXPECT_FALSE(inst->GetJointSkinMatrix(0, &out));
+    EXPECT_EQ(inst->Render(nullptr, nullptr, nullptr), 0);
+}
+
+TEST_F(CharInstPoseTest, RootMotionStartsAfterTheFirstSampleAndCanMoveTheWorld) {
+    CharInst* inst = Make();
+    CharAnimEntry* e = Entry({.exit = 8.0f, .rate = 1.0f});
+    e->trackRoot = 0x2;  // ground plane
+    e->trackRootRot = 0;
+    ASSERT_NO_FATAL_FAILURE(Animate(e, CharInstTest_anim(kJoints, 0.5f)));
+    inst->PlayAnim(e, 0);
+    inst->ComputePose();
+    EXPECT_EQ(inst->rootMotion.x, 0.0f);  // the first sample moves nothing
+    EXPECT_EQ(inst->newestState->firstUpdate, 0);
+    // The root's own travel is taken out of the pose.
+    EXPECT_NEAR(inst->joints[0].m[3][0], 0.0f, 1e-5f);
+    CharSys_SetRootMotionToMatrix(nullptr, 1);
+    float moved = 0.0f;
+    for (int32_t f = 0; f < 3; ++f) {
+        inst->AdvanceAnims(1.0f, 1.0f);
+        inst->ComputePose();
+        EXPECT_GT(inst->rootMotion.x, 0.0f);
+        EXPECT_EQ(inst->rootMotionWeight.x, 1.0f);
+        moved += inst->rootMotion.x;
+        EXPECT_NEAR(inst->joints[0].m[3][0], 0.0f, 1e-5f);
+    }
+    EXPECT_NEAR(inst->world.m[3][0], moved, 1e-5f);
+    EXPECT_EQ(inst->world.m[3][2], 0.0f);
+}
+
+TEST_F(CharInstPoseTest, RootYawAcrossTheHalfTurnIsASmallStep) {
+    CharInst* inst = Make();
+    CharAnimEntry* e = Entry({.exit = 8.0f, .rate = 1.0f});
+    e->trackRoot = 0;
+    e->trackRootRot = 0x2;
+    // From 170 degrees on by 20 a frame: the second frame lies at -170.
+    const float deg = 3.14159265f / 180.0f;
+    ASSERT_NO_FATAL_FAILURE(
+        Animate(e, CharInstTest_anim(kJoints, 0.0f, 170.0f * deg, 20.0f * deg)));
+    inst->PlayAnim(e, 0);
+    inst->ComputePose();
+    EXPECT_EQ(inst->rootRotation.y, 0.0f);  // the first sample turns nothing
+    inst->AdvanceAnims(1.0f, 1.0f);
+    inst->ComputePose();
+    const float step = 20.0f * 65536.0f / 360.0f;
+    EXPECT_LT(std::fabs(inst->rootRotation.y), 2.0f * step);
+    EXPECT_GT(std::fabs(inst->rootRotation.y), 0.5f * step);
+    EXPECT_EQ(inst->rootRotationWeight.y, 1.0f);
+}
+
+TEST_F(CharInstPoseTest, TheOverrideAnimIsTakenByTheNextInstancePosed) {
+    CharInst* a = Make();
+    CharInst* b = Make();
+    CharAnimEntry* e = Entry({.exit = 8.0f, .rate = 1.0f});
+    ASSERT_NO_FATAL_FAILURE(Animate(e, CharInstTest_anim(kJoints, 0.0f)));
+    std::vector<uint8_t> moved = CharInstTest_anim(kJoints, 1.0f);
+    a->PlayAnim(e, 0);
+    b->PlayAnim(e, 0);
+    CharSys_SetOverrideAnim(moved.data(), nullptr, 4.0f, 1.0f, 0x6);
+    b->ComputePose();
+    EXPECT_EQ(b->layerMask, 0x6u);
+    EXPECT_NEAR(b->joints[0].m[3][0], 3.0f, 1e-4f);  // frame 4 of the override
+    a->ComputePose();
+    EXPECT_EQ(a->layerMask, 1u);
+    EXPECT_NEAR(a->joints[0].m[3][0], 0.0f, 1e-4f);
+}
+
+TEST_F(CharInstPoseTest, FramesAfterTheFirstTakeNothingFromThePool) {
+    CharInst* inst = Make();
+    CharAnimEntry* a = Entry({.action = 0, .exit = 8.0f, .rate = 2.0f});
+    CharAnimEntry* b =
+        Entry({.action = 1, .exit = 8.0f, .rate = 3.0f, .blendIn = 5.0f, .blendOut = 5.0f});
+    CharAnimEntry* c = Entry({.action = 2, .exit = 8.0f, .blendIn = 5.0f, .blendOut = 5.0f});
+    a->blendOut = b->blendOut;
+    for (CharAnimEntry* e : {a, b, c})
+        ASSERT_NO_FATAL_FAILURE(Animate(e, CharInstTest_anim(kJoints, 0.25f)));
+    inst->PlayAnim(a, 0);
+    inst->PlayAnim(b, 0);
+    inst->PlayAnim(c, 0);
+    ASSERT_EQ(inst->stateCount, 3);
+    QoEngineViews[0].postEffects.firstOn = 1;
+    auto frame = [&] {
+        inst->AdvanceAnims(1.0f / 30.0f, 1.0f);
+        inst->ComputePose();
+        inst->Render(nullptr, nullptr, nullptr);
+        ++QoFrameCount;
+    };
+    frame();
+    const std::vector<uintptr_t> before = PoolState();
+    for (int32_t i = 0; i < 5; ++i)
+        frame();
+    EXPECT_EQ(PoolState(), before);
+    EXPECT_EQ(inst->stateCount, 3);
+    QoEngineViews[0].postEffects.firstOn = 0;
+}
+
+TEST_F(CharInstPoseTest, DrawsKeepHistoryOncePerViewAndFrameAndMirrorTheirByte) {
+    CharInst* inst = Make();
+    QoEngineViews[0].postEffects.firstOn = 1;
+    inst->world.m[3][0] = 2.0f;
+    inst->Render(nullptr, nullptr, nullptr);
+    EXPECT_EQ(inst->historyValid, 1);
+    EXPECT_EQ(inst->viewStamps[0], 100u);
+    EXPECT_EQ(inst->drawnVariant, 0);
+    EXPECT_EQ(inst->previousWorld.m[3][0], 2.0f);
+    // A second draw in the same frame copies nothing.
+    inst->world.m[3][0] = 3.0f;
+    inst->joints[0].m[3][2] = 7.0f;
+    inst->Render(nullptr, nullptr, nullptr);
+    EXPECT_EQ(inst->previousWorld.m[3][0], 2.0f);
+    EXPECT_NE(inst->previousJoints[0].m[3][2], 7.0f);
+    // The next frame does.
+    ++QoFrameCount;
+    inst->Render(nullptr, nullptr, nullptr);
+    EXPECT_EQ(inst->previousWorld.m[3][0], 3.0f);
+    EXPECT_EQ(inst->previousJoints[0].m[3][2], 7.0f);
+    // No history in the reserved view, while paused by mirroring, or without
+    // post effects.
+    QoRndrSetReservedView(0);
+    ++QoFrameCount;
+    inst->Render(nullptr, nullptr, nullptr);
+    EXPECT_EQ(inst->viewStamps[0], QoFrameCount - 1);
+    QoRndrSetReservedView(-1);
+    QoEngineViews[0].postEffects.firstOn = 0;
+    inst->Render(nullptr, nullptr, nullptr);
+    EXPECT_EQ(inst->viewStamps[0], QoFrameCount - 1);
+    // The mirrored copy: drawn with the mirror matrix and the byte set, which
+    // comes back as it was; the result is the first draw's.
+    const int32_t draws = g_charInstDraws.renders;
+    QoMtx mirror;
+    QoMtxSetIdentity(&mirror);
+    mirror.m[3][1] = -4.0f;
+    inst->mirroredDraw = 0;
+    model.mirror = 3;
+    EXPECT_EQ(inst->Render(nullptr, &mirror, nullptr), 0);
+    EXPECT_EQ(g_charInstDraws.renders, draws + 2);
+    EXPECT_EQ(g_charInstDraws.lastMatrix[13], -4.0f);
+    EXPECT_EQ(inst->mirroredDraw, 0);
+    EXPECT_EQ(model.mirror, 3);
+    // A highlight request is used once.
+    inst->highlightRequest = 1;
+    inst->highlightJoint = 1;
+    inst->Render(nullptr, nullptr, nullptr);
+    EXPECT_EQ(inst->highlightRequest, 0);
+}
+
+TEST_F(CharInstPoseTest, EntryPosesSampleIntoATargetScene) {
+    CharInst* inst = Make();
+    CharAnimEntry* e = Entry({.exit = 8.0f, .rate = 1.0f});
+    ASSERT_NO_FATAL_FAILURE(Animate(e, CharInstTest_anim(kJoints, 1.0f)));
+    QoMtx out[kJoints], locator, root;
+    CharInst::EntryPoseArgs args = {0, e, 4.0f, &scene, out, &locator};
+    EXPECT_EQ(inst->ApplyEntryPose(args), 0);  // no newest state yet
+    inst->PlayAnim(Entry({.action = 1}), 0);   // a state without animation
+    struct Case {
+        int32_t locator;
+        CharAnimEntry* entry;
+        float frame;
+        int32_t result;
+        float rootX, locatorX;
+    };
+    const Case cases[] = {
+        {0, e, 4.0f, 1, 3.0f, 8.0f}, {0, e, -1.0f, 1, 7.0f, 12.0f},  // the frame span
+        {1, e, 4.0f, 1, 3.0f, 0.0f},                                 // on the model's root
+        {2, e, 4.0f, 0, 0, 0},       {-1, e, 4.0f, 0, 0, 0},
+        {0, nullptr, 4.0f, 0, 0, 0},  // the newest state's entry has none
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.locator << " " << c.frame);
+        args = {c.locator, c.entry, c.frame, &scene, out, &locator};
+        ASSERT_EQ(inst->ApplyEntryPose(args), c.result);
+        if (c.result) {
+            EXPECT_NEAR(out[0].m[3][0], c.rootX, 1e-4f);
+            EXPECT_NEAR(locator.m[3][0], c.locatorX, 1e-4f);
+        }
+    }
+    QoScene plain = {};
+    args = {0, e, 4.0f, &plain, out, &locator};
+    EXPECT_EQ(inst->ApplyEntryPose(args), 0);
+    CharInst::EntryPoseSceneArgs sceneArgs = {&scene, 4.0f, e, &root};
+    EXPECT_EQ(inst->ApplyEntryPoseToScene(sceneArgs), 1);
+    EXPECT_NEAR(root.m[3][0], 3.0f, 1e-4f);
+    sceneArgs = {&plain, 4.0f, e, &root};
+    EXPECT_EQ(inst->ApplyEntryPoseToScene(sceneArgs), 0);
+}
+
+TEST_F(CharInstPoseTest, TheRagDollUpdateCopiesTheSourceStateOnce) {
+    CharInst* inst = Make();
+    CharAnimEntry* e = Entry({});
+    RagDollState* authored = new RagDollState(e);
+    authored->stateId = kRagDollStateDriveToPose;
+    authored->blendRate = 5.0f;
+    def.defaultRagDoll.blendRate = 9.0f;
+    inst->PlayAnim(e, 0);
+    inst->ragDollBlend = 0.25f;
+    // No physics data: the state is copied but no rag doll is made.
+    EXPECT_EQ(inst->UpdateRagDoll(&ownerTag, inst->joints), 0);
+    EXPECT_EQ(inst->ragDollState.blendRate, 5.0f);
+    EXPECT_EQ(inst->ragDollState.blendStart, 0.25f);
+    EXPECT_EQ(inst->ragDollState.stateId, kRagDollStateDriveToAnim);
+    EXPECT_EQ(inst->ragDollBlend, 1.0f);
+    EXPECT_EQ(inst->ragDollSourceEntry, e);
+    EXPECT_EQ(inst->ragDoll, nullptr);
+    inst->ragDollState.blendRate = 1.0f;
+    inst->UpdateRagDoll(&ownerTag, inst->joints);
+    EXPECT_EQ(inst->ragDollState.blendRate, 1.0f);  // the same source: kept
+    // An entry without states takes the definition's default; the pose runs
+    // the update only with the game's switch and a context.
+    inst->PlayAnim(Entry({.action = 1, .blendIn = 0.0f}), 0);
+    inst->ragDollBlend = 0.0f;
+    inst->ComputePose();
+    EXPECT_EQ(inst->ragDollBlend, 0.0f);
+    g_charRagDollSwitch = 1;
+    inst->ComputePose();
+    EXPECT_EQ(inst->ragDollBlend, 0.0f);
+    CharSys_SetRagDollContext(&ownerTag);
+    inst->ComputePose();
+    EXPECT_EQ(inst->ragDollBlend, 1.0f);
+    EXPECT_EQ(inst->ragDollState.blendRate, 9.0f);
+}
+
+TEST_F(CharInstPoseTest, ARagDollIsFedEachPoseAndGoesWithTheRelease) {
+    CharInst* inst = Make();
+    CharAnimEntry* e = Entry({.exit = 8.0f, .rate = 1.0f});
+    ASSERT_NO_FATAL_FAILURE(Animate(e, CharInstTest_anim(kJoints, 1.0f)));
+    inst->PlayAnim(e, 0);
+    inst->newestState->frame = 3.0f;
+    inst->ComputePose();
+    const std::vector<QoMtx> animated(inst->joints, inst->joints + kJoints);
+    // A rag doll bound to no model gives no bones back: the blend keeps the
+    // animated pose.
+    inst->ragDoll = new PholmRagDoll;
+    inst->ragDollBlend = 0.5f;
+    inst->ragDollTargetAnim = e;
+    inst->ComputePose();
+    for (int32_t j = 0; j < kJoints; ++j)
+        for (int32_t r = 0; r < 4; ++r)
+            for (int32_t c = 0; c < 4; ++c)
+                EXPECT_FLOAT_EQ(inst->joints[j].m[r][c], animated[size_t(j)].m[r][c])
+                    << j << r << c;
+    inst->Reset();
+    EXPECT_EQ(inst->ragDoll, nullptr);
+    EXPECT_EQ(inst->ragDollTargetAnim, nullptr);
+}
+
+TEST_F(CharInstPoseTest, TheRagDollSamplerGivesTheAnimationsKeys) {
+    std::vector<uint8_t> anim = CharInstTest_anim(kJoints, 1.0f);
+    const uint8_t parents[kJoints] = {255, 0, 1};
+    const PholmRagDollModel rag = {kJoints, nullptr, parents, nullptr};
+    PholmAnimKey keys[kJoints];
+    std::memset(keys, 0x7F, sizeof keys);
+    CharSys_RagDollAnimSampler(anim.data(), 4.0f, &rag, keys);
+    EXPECT_NEAR(keys[0].translation.x, 3.0f, 1e-4f);
+    EXPECT_NEAR(keys[2].rotation.w, 1.0f, 1e-4f);
+    CharSys_RagDollAnimSampler(nullptr, 4.0f, &rag, keys);
+    EXPECT_EQ(keys[0].translation.x, 0.0f);
+    EXPECT_EQ(keys[0].rotation.w, 1.0f);
+}
+
+// The draw lists keep what a draw handed them, whatever the instance does
+// with its joint arrays before they are replayed.
+std::vector<const QoModelMeshCmd*> g_charInstTestCmds;
+
+class CharInstDrawTest : public CharInstPoseTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(CharInstPoseTest::SetUp());
+        QoSkinnedModelResetForTests();
+        QoRenderBufferResetForTests();
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(buffer.get());
+        const uintptr_t end = cursor + (1 << 16);
+        ASSERT_EQ(QoRenderBufferInit(&cursor, &end, 1 << 14), 1);
+        QoRndrFrameBufBegin();
+        QoModelMeshDraw = QoModelMeshDrawQueued;
+        QoModelMeshQueueSink = [](const QoModelMeshCmd* c) { g_charInstTestCmds.push_back(c); };
+        QoViewCurrentIndex = 0;
+        QoRndrForcedVisibility = 1;
+        g_charInstTestCmds.clear();
+        QoAnimScratchFrameReset();
+        for (QoMtx& m : inverseBind)
+            QoMtxSetIdentity(&m);
+        mesh = {&mesh, 1, &mesh};
+        part = {0, nullptr, &mesh, nullptr, nullptr};
+        skinned = {kJoints, inverseBind, 1, &part, 0, 0, nullptr, nullptr, {}, {}};
+        model.layers = &skinned;
+        model.layerCount = 1;
+    }
+    void TearDown() override {
+        QoModelMeshQueueSink = nullptr;
+        QoRndrForcedVisibility = 0;
+        g_charInstTestCmds.clear();
+        QoSkinnedModelResetForTests();
+        QoRenderBufferResetForTests();
+        QoViewResetForTests();
+        QoEngineViewResetForTests();
+        CharInstPoseTest::TearDown();
+    }
+
+    std::unique_ptr<uint8_t[]> buffer = std::make_unique<uint8_t[]>(1 << 16);
+    QoMtx inverseBind[kJoints];
+    QoModelMesh mesh = {};
+    QoSkinnedModelPart part = {};
+    QoSkinnedModel skinned = {};
+};
+
+TEST_F(CharInstDrawTest, ADrawKeepsItsPaletteWhenTheJointArraysAreRemade) {
+    const int32_t remap[2] = {7, 8};
+    def.remapFirst = const_cast<int32_t*>(remap);
+    def.remapFirstCount = 2;
+    CharInst* inst = Make();
+    QoMtx mirror;
+    QoMtxSetIdentity(&mirror);
+    EXPECT_EQ(inst->Render(nullptr, &mirror, nullptr), 1);
+    ASSERT_EQ(g_charInstTestCmds.size(), 2u);  // the draw and its mirrored copy
+    const QoModelMeshCmd* c = g_charInstTestCmds[0];
+    ASSERT_EQ(c->paletteCount, kJoints);
+    EXPECT_EQ(c->mirror, 0);
+    EXPECT_EQ(g_charInstTestCmds[1]->mirror, 1);
+    ASSERT_EQ(c->remapCount, 2);
+    EXPECT_EQ(c->remap[0], 7);
+    const int32_t* none = nullptr;
+    EXPECT_EQ(QoRndrGetMtlRemap(&none), 0);  // cleared after the draw
+    def.remapFirst = nullptr;
+    def.remapFirstCount = 0;
+
+    // Another joint count: both arrays go back to the pool and are remade.
+    QoSkelJoint more[5] = {};
+    for (QoSkelJoint& j : more) {
+        QoMtxSetIdentity(&j.bind);
+        j.bind.m[3][2] = -50.0f;
+        j.parent = 255;
+    }
+    model.skeleton = {5, more, 0, nullptr};
+    inst->ComputePose();
+    ASSERT_EQ(inst->jointCount, 5);
+    for (int32_t j = 0; j < kJoints; ++j)
+        EXPECT_FLOAT_EQ(c->palette[j].m[3][1], float(j + 1));  // the bind pose of the draw
+    model.skeleton = {kJoints, skelJoints, 0, nullptr};
+}
+
+TEST_F(CharInstDrawTest, BlendShapeWeightsMixTheTwoNewestStates) {
+    // Two blend-shape animations of one channel of two weights: 0 and 1, and
+    // 100 and 101.
+    auto shapes = [](float base) {
+        anim_test::KeyedWriter kw;
+        kw.frames = 8;
+        kw.components = 2;
+        std::vector<anim_test::KeyedComp> comps(2);
+        comps[0].constant = base;
+        comps[1].constant = base + 1.0f;
+        kw.channels.push_back(comps);
+        return kw.Build();
+    };
+    CharInst* inst = Make();
+    CharAnimEntry* older = Entry({.action = 0, .blendOut = 1.0f});
+    CharAnimEntry* newer = Entry({.action = 1, .blendIn = 1.0f});
+    ASSERT_NO_FATAL_FAILURE(Animate(older, shapes(0.0f), true));
+    ASSERT_NO_FATAL_FAILURE(Animate(newer, shapes(100.0f), true));
+    inst->PlayAnim(older, 0);
+    inst->PlayAnim(newer, 0);
+    inst->newestState->weight = 0.25f;
+    struct Case {
+        uint8_t newerFlags;
+        float first;
+    };
+    const Case cases[] = {{0, 25.0f}, {kCharAnimEntryNoBlendShapeBlend, 100.0f}};
+    for (const Case& c : cases) {
+        newer->flags = c.newerFlags;
+        g_charInstTestCmds.clear();
+        ASSERT_EQ(inst->Render(nullptr, nullptr, nullptr), 1);
+        ASSERT_EQ(g_charInstTestCmds.size(), 1u);
+        const auto* weights = static_cast<const float*>(g_charInstTestCmds[0]->params);
+        ASSERT_NE(weights, nullptr);
+        EXPECT_FLOAT_EQ(weights[0], c.first);
+    }
+}
+
+}  // namespace

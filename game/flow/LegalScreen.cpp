@@ -1,0 +1,117 @@
+// The boot screens the game thing runs in its first state while the
+// permanent data loads: the legal page, the start cutscene and the pulsing
+// loading text.
+#include "davade/qofile/qogametext.h"
+#include "davade/qomath/qoangle.h"
+#include "dovidaz/GUI/GameGUIThing.h"
+#include "game/cutscenes/CutsceneSeams.h"
+#include "game/flow/LoadPerm.h"
+#include "game/flow/LoadPermSeams.h"
+#include "game/flow/gameflow.h"
+#include "game/framework/ZuboStaticInit.h"
+#include "game/hud/HudSeams.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kLoadingTextPeriod = 0.5f;
+
+// White with the alpha, 0xAARRGGBB; the alpha held to 0 to 255.
+uint32_t LegalWhite(int32_t alpha) {
+    alpha = alpha < 0 ? 0 : alpha > 255 ? 255 : alpha;
+    return uint32_t(alpha) << 24 | 0xFFFFFFu;
+}
+
+void LegalRequestGameState(int32_t state) {
+    if (ZuboGameThing* thing = g_zuboGameThing.Get())
+        thing->nextState = state;
+}
+
+bool LegalDataLoaded() { return PermData_Loaded.load(std::memory_order_acquire) == 1; }
+
+}  // namespace
+
+void LegalScreen_SetState(int32_t state) {
+    switch (state) {
+        case 1:
+            PlayEngine_SetLanguagePlatform(ZuboapiText_GetLanguage(), 7);
+            break;
+        case 2:
+            PlayEngine::ShowPage("Legal", 0, 0, 2, 0);
+            break;
+        case 4:
+            if (PermLoad_FrameFlush == 1)
+                ScreenTransitions_RunFrames(2);
+            StartCutscene_Close();
+            break;
+        case 5:
+            if (Game_BackgroundLoading)
+                PermLoad_FrameFlush = 0;
+            LegalRequestGameState(4);
+            break;
+        default:
+            break;
+    }
+    LegalScreen_State = state;
+}
+
+int32_t LegalScreen_Update() {
+    switch (LegalScreen_State) {
+        case 0:
+            LegalScreen_SetState(1);
+            break;
+        case 1:
+            // A legal page that could not load has its clip counted done.
+            if (LegalScreen_Collection.load(std::memory_order_acquire))
+                LegalScreen_SetState(2);
+            else if (LegalScreen_ClipFinished.load(std::memory_order_acquire))
+                LegalScreen_State = 2;
+            break;
+        case 2:
+            if (LegalScreen_ClipFinished.load(std::memory_order_acquire))
+                LegalScreen_State = 3;
+            break;
+        case 3:
+            if (StartCutscene_State == kStartCutsceneFinished || StartCutscene_Off)
+                LegalScreen_SetState(4);
+            else
+                StartCutscene_Update(Boot_JoinedPlayer && LegalDataLoaded() ? 1 : 0);
+            break;
+        case 4:
+            if (LegalDataLoaded()) {
+                LegalScreen_SetState(5);
+                return 4;
+            }
+            break;
+        default:
+            break;
+    }
+    return -1;
+}
+
+void LegalScreen_ClipDone() { LegalScreen_ClipFinished.store(1, std::memory_order_release); }
+
+void LegalScreen_Draw() {
+    const int32_t state = LegalScreen_State;
+    if (state == 3) {
+        StartCutscene_Draw();
+        return;
+    }
+    if ((state != 4 && state != 5) || !StartCutscene_Off || GameLoadingIcon_Showing() ||
+        GameVariant == 2)
+        return;
+    LegalScreen_TextClock += GameFrameTime;
+    const float t = std::fmod(LegalScreen_TextClock, kLoadingTextPeriod);
+    const float s = QoSinAng(int(2.0f * t * 65536.0f));
+    const int32_t alpha = int32_t((s * 0.25f + 0.75f) * 64.0f);
+    ApiText_Print(17, 0.0f, -0.745f, 1.0f, 0.5f, 0.5f, 0, LegalWhite(alpha));
+}
+
+void PlayerAssign_DrawBackdrop(void*, void*, float fade) {
+    // A fade outside 0 to 255/32 (or not a number) is held to that range.
+    const float alpha = fade > 0.0f ? std::fmin(fade * 32.0f, 255.0f) : 0.0f;
+    // The 640 by 226 screen in sixteenths.
+    ScreenOverlay_DrawRect(ScreenOverlay_Materials[0], 0.0f, 0.0f, 10240.0f, 3616.0f,
+                           LegalWhite(int32_t(alpha)));
+}

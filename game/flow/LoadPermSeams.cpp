@@ -1,0 +1,170 @@
+#include "game/flow/LoadPermSeams.h"
+
+#include "davade/qocore/qoseams.h"
+
+constinit GuiButtonNameFn GUI_ButtonNameCallback = nullptr;
+constinit uint32_t ApiText_LastColour = 0;
+constinit const uint8_t* Noise_Table = nullptr;
+constinit int32_t Noise_TableSize = 0;
+constinit const char* CharProject_LastName = nullptr;
+constinit int32_t Music_TrackAnswer = -1;
+constinit const void* Areas_LevelTextSeen = nullptr;
+
+void GUI_SetButtonNameCallback(GuiButtonNameFn callback) {
+    QoSeamCall("GUI_SetButtonNameCallback");
+    GUI_ButtonNameCallback = callback;
+}
+
+void ApiText_Print(int32_t, float, float, float, float, float, int32_t, uint32_t colour) {
+    QoSeamCall("ApiText_Print");
+    ApiText_LastColour = colour;
+}
+
+void Noise_SetTable(const uint8_t* bytes, int32_t count) {
+    QoSeamCall("Noise_SetTable");
+    Noise_Table = bytes;
+    Noise_TableSize = count;
+}
+
+// Runs for every posed model: not noted.
+void CharJointOffsets_Apply(QoAnimPose*, const void*) {}
+
+bool GameLoadingIcon_Showing() { return false; }
+
+bool EffectGraph_Enabled() { return false; }
+
+void CharProject_Load(const char* fileName) {
+    QoSeamCall("CharProject_Load");
+    CharProject_LastName = fileName;
+}
+
+VehicleManager* cZuboVehicleManager_Create(MemoryManager*) {
+    QoSeamCall("cZuboVehicleManager");
+    return nullptr;
+}
+
+int32_t Music_TrackForName(const char*) {
+    QoSeamCall("Music_TrackForName");
+    return Music_TrackAnswer;
+}
+
+QoScene* SaveIcon_LoadScene(const char*, uintptr_t*, uintptr_t*) {
+    QoSeamCall("SaveIcon_LoadScene");
+    return nullptr;
+}
+
+void Areas_ConfigurePlayersAndResidents(const void* levelText, uintptr_t*, uintptr_t*) {
+    QoSeamCall("Areas_ConfigurePlayersAndResidents");
+    Areas_LevelTextSeen = levelText;
+}
+
+// Level records keep the list reader's defaults: not noted (once per level).
+void Level_SetOptionDefaults(LevelData*) {}
+
+#define LOADPERMSEAMS_STEP(name, label, ...) \
+    void name(__VA_ARGS__) { QoSeamCall(label); }
+#define LOADPERMSEAMS_ARENA_STEP(name, label) \
+    LOADPERMSEAMS_STEP(name, label, uintptr_t*, uintptr_t*)
+LOADPERMSEAMS_STEP(GameText_SetLabels, "GameText_SetLabels", const GameTextLabel*, int32_t)
+LOADPERMSEAMS_STEP(GUI_InstallTextIdCallback, "GUI_InstallTextIdCallback")
+LOADPERMSEAMS_STEP(Input_InstallPressTestCallback, "Input_InstallPressTestCallback")
+LOADPERMSEAMS_STEP(PlayEngine_SetLanguagePlatform, "PlayEngine::SetLanguagePlatform", int32_t,
+                   int32_t)
+LOADPERMSEAMS_STEP(Lightning_CreateMaterial, "Lightning_CreateMaterial")
+LOADPERMSEAMS_STEP(PlayerHud_Reset, "PlayerHud_Reset")
+LOADPERMSEAMS_STEP(Extras_SetTable, "Extras_SetTable", int32_t)
+LOADPERMSEAMS_STEP(Episodes_ConfigureList, "Episodes_ConfigureList", const char*, int32_t,
+                   uintptr_t*, uintptr_t*)
+LOADPERMSEAMS_STEP(EpisodeRewards_Build, "EpisodeRewards_Build", int32_t)
+LOADPERMSEAMS_ARENA_STEP(GameLoadingIcon_InitializePerm, "GameLoadingIcon::InitializePerm")
+LOADPERMSEAMS_STEP(InteractiveDisplays_RegisterKinds, "InteractiveDisplays_RegisterKinds")
+LOADPERMSEAMS_STEP(InteractiveDisplays_InitializePerm,
+                   "theInteractiveDisplayManager.InitializePerm", const char*, uintptr_t*,
+                   uintptr_t*)
+LOADPERMSEAMS_ARENA_STEP(ExtraModelList_CreateMaster, "ExtraModelList_CreateMaster")
+LOADPERMSEAMS_STEP(Shop_BuildExtraModels, "Shop_BuildExtraModels")
+LOADPERMSEAMS_ARENA_STEP(TorpedoPackets_InitPerm, "TorpedoPackets_InitPerm")
+LOADPERMSEAMS_ARENA_STEP(Curios_Init, "Curios_Init")
+LOADPERMSEAMS_STEP(ParticleEffectTypes_Read, "ParticleEffectTypes_Read", const char*, int32_t)
+LOADPERMSEAMS_STEP(BoltSys_Init, "BoltSys_Init", const char*, int32_t, uintptr_t*, uintptr_t*)
+LOADPERMSEAMS_STEP(Collection_SetScale, "Collection_SetScale", float)
+LOADPERMSEAMS_STEP(Collection_CreateAll, "Collection_CreateAll", int32_t, uintptr_t*, uintptr_t*)
+LOADPERMSEAMS_STEP(Collection_Create, "Collection_Create", const CollectionSpec*, uintptr_t*,
+                   uintptr_t*)
+LOADPERMSEAMS_ARENA_STEP(Collection_CreateVariant1, "Collection_CreateVariant1")
+LOADPERMSEAMS_STEP(Collection_SetFlagBits, "Collection_SetFlagBits")
+LOADPERMSEAMS_ARENA_STEP(Collection_CreateAreaCollections, "Collection_CreateAreaCollections")
+LOADPERMSEAMS_STEP(LevelObjects_InitForGame, "LevelObjects_InitForGame", int32_t, int32_t,
+                   uintptr_t*, uintptr_t*)
+LOADPERMSEAMS_ARENA_STEP(RegisterGizmoTypes_GAME, "RegisterGizmoTypes_GAME")
+LOADPERMSEAMS_ARENA_STEP(DoorMarkerManager_InitializePerm, "DoorMarkerManager::InitializePerm")
+LOADPERMSEAMS_STEP(SecurityDoorSys_Init, "SecurityDoorSys_Init", const char*, uintptr_t*,
+                   uintptr_t*)
+LOADPERMSEAMS_STEP(DoorSystem_InitializePerm, "theDoorSystem.InitializePerm", const char*,
+                   uintptr_t*, uintptr_t*)
+LOADPERMSEAMS_ARENA_STEP(GizmoInterfaceMixer_InitFont3D, "GizmoInterfaceMixer::InitFont3D")
+LOADPERMSEAMS_STEP(GizmoInterfaceMixer_InitPotionTable, "GizmoInterfaceMixer::InitPotionTable",
+                   const char*, uintptr_t*, uintptr_t*)
+LOADPERMSEAMS_STEP(Lessons_FillMissingTexts, "Lessons_FillMissingTexts")
+LOADPERMSEAMS_ARENA_STEP(CharScenes_Init, "CharScenes_Init")
+LOADPERMSEAMS_STEP(CharTypes_ApplyDefaults, "CharTypes_ApplyDefaults")
+LOADPERMSEAMS_ARENA_STEP(CharBits_Init, "CharBits_Init")
+LOADPERMSEAMS_STEP(CharParts_SetFamilies, "CharParts_SetFamilies")
+LOADPERMSEAMS_STEP(CharSys_FurtherSetup, "CharSys_FurtherSetup")
+LOADPERMSEAMS_STEP(Customiser_SetBalloonSounds, "Customiser_SetBalloonSounds")
+LOADPERMSEAMS_ARENA_STEP(LoadThingsScene, "LoadThingsScene")
+LOADPERMSEAMS_STEP(DefinedLocators_Init, "DefinedLocators_Init", const char*, uintptr_t*,
+                   uintptr_t*)
+LOADPERMSEAMS_STEP(AnimIndexes_Configure, "AnimIndexes_Configure", const char*, uintptr_t*,
+                   uintptr_t*)
+LOADPERMSEAMS_STEP(CharConfig_ConfigureAll, "CharConfig_ConfigureAll", int32_t, uintptr_t*,
+                   uintptr_t*)
+LOADPERMSEAMS_STEP(CharTables_GiveAnimLayer, "CharTables_GiveAnimLayer")
+LOADPERMSEAMS_STEP(SpecialMoves_Configure, "SpecialMoves_Configure", const char*, uintptr_t*,
+                   uintptr_t*)
+LOADPERMSEAMS_STEP(CharPivot_Init, "CharPivot_Init", const char*, uintptr_t*, uintptr_t*)
+LOADPERMSEAMS_ARENA_STEP(FightGroupManager_InitializePerm, "FightGroupManager::InitializePerm")
+LOADPERMSEAMS_STEP(CharHooks_InstallDefault, "CharHooks_InstallDefault")
+LOADPERMSEAMS_STEP(CharActions_Reset, "CharActions_Reset")
+LOADPERMSEAMS_ARENA_STEP(BoomerangSys_Init, "BoomerangSys_Init")
+LOADPERMSEAMS_STEP(Phobia_SetTable, "Phobia_SetTable", int32_t)
+LOADPERMSEAMS_STEP(rtlInitDynamic, "rtlInitDynamic", uintptr_t*, uintptr_t*, int32_t)
+LOADPERMSEAMS_ARENA_STEP(GameMessages_InitPerm, "GameMessages_InitPerm")
+LOADPERMSEAMS_STEP(GameMessages_SetDefaults, "GameMessages_SetDefaults")
+LOADPERMSEAMS_ARENA_STEP(Debris_Init, "Debris_Init")
+LOADPERMSEAMS_STEP(edgraSetup, "edgraSetup", int32_t, int32_t, int32_t, uintptr_t*, uintptr_t*)
+LOADPERMSEAMS_STEP(InitParts, "InitParts", int32_t, uintptr_t*, uintptr_t*, int32_t)
+LOADPERMSEAMS_STEP(ParticleLibraries_Load, "ParticleLibraries_Load")
+LOADPERMSEAMS_ARENA_STEP(InitGameDebris, "InitGameDebris")
+LOADPERMSEAMS_STEP(InitStreaks, "InitStreaks", const char*, uintptr_t*, uintptr_t*)
+LOADPERMSEAMS_STEP(InitRipples, "InitRipples", int32_t, uintptr_t*, uintptr_t*)
+LOADPERMSEAMS_ARENA_STEP(CharShadows_InitMaterial, "CharShadows_InitMaterial")
+LOADPERMSEAMS_STEP(Effects_ResetHelpers, "Effects_ResetHelpers")
+LOADPERMSEAMS_STEP(Levels_SetupSpecialLevels, "Levels_SetupSpecialLevels")
+LOADPERMSEAMS_STEP(Areas_ResolveNamed, "Areas_ResolveNamed")
+LOADPERMSEAMS_STEP(GameHooks_Install, "GameHooks_Install")
+LOADPERMSEAMS_STEP(Game_Configure, "Game_Configure", const char*, uintptr_t*, uintptr_t*, int32_t)
+LOADPERMSEAMS_ARENA_STEP(Surfaces_SaveOriginals, "Surfaces_SaveOriginals")
+LOADPERMSEAMS_STEP(Levels_ConfigurePlayersAndResidents, "Levels_ConfigurePlayersAndResidents",
+                   const void*, uintptr_t*, uintptr_t*)
+LOADPERMSEAMS_ARENA_STEP(Areas_ConfigureAllCollections, "Areas_ConfigureAllCollections")
+LOADPERMSEAMS_STEP(GameRules_InstallVariant1, "GameRules_InstallVariant1")
+LOADPERMSEAMS_STEP(GameRules_InstallVariant2, "GameRules_InstallVariant2")
+LOADPERMSEAMS_STEP(GameHooks_InstallVariant3, "GameHooks_InstallVariant3")
+LOADPERMSEAMS_STEP(GameVariant_Table, "GameVariant_Table", int32_t)
+LOADPERMSEAMS_STEP(SaveGameData_InitCompletionWeights, "SaveGameData::InitCompletionWeights")
+LOADPERMSEAMS_STEP(CharGroups_BuildVariant1, "CharGroups_BuildVariant1")
+LOADPERMSEAMS_STEP(CharGroups_Build, "CharGroups_Build")
+LOADPERMSEAMS_STEP(CharTypes_BuildAbilityMasks, "CharTypes_BuildAbilityMasks")
+#undef LOADPERMSEAMS_ARENA_STEP
+#undef LOADPERMSEAMS_STEP
+
+void LoadPermSeamsResetForTests() {
+    GUI_ButtonNameCallback = nullptr;
+    ApiText_LastColour = 0;
+    Noise_Table = nullptr;
+    Noise_TableSize = 0;
+    CharProject_LastName = nullptr;
+    Music_TrackAnswer = -1;
+    Areas_LevelTextSeen = nullptr;
+}

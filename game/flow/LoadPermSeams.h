@@ -1,0 +1,174 @@
+// The steps of the boot-time permanent data load whose subsystems are not
+// built yet, as the load calls them. Each body notes its call in the seam log
+// (davade/qocore/qoseams.h) and carves nothing from the arena words it is
+// given; the ones that answer give the values below, which tests may script.
+#pragma once
+
+#include <cstdint>
+
+class MemoryManager;
+struct LevelData;
+struct QoAnimPose;
+struct QoScene;
+struct VehicleManager;
+
+// ---- Texts and the GUI's boot-time hooks ------------------------------------
+// A text id and the label the game code names it by.
+struct GameTextLabel {
+    int32_t id;
+    const char* label;
+};
+void GameText_SetLabels(const GameTextLabel* table, int32_t count);
+// The GUI's button-name callback: rewrites a button name in place.
+using GuiButtonNameFn = void (*)(char* name);
+extern GuiButtonNameFn GUI_ButtonNameCallback;
+void GUI_SetButtonNameCallback(GuiButtonNameFn callback);
+// The GUI's text-id callback and the input layer's press-test callback.
+void GUI_InstallTextIdCallback();
+void Input_InstallPressTestCallback();
+// The GUI's language and platform.
+void PlayEngine_SetLanguagePlatform(int32_t language, int32_t platform);
+// Prints a game text; the seam keeps the last colour (0xAARRGGBB).
+void ApiText_Print(int32_t textId, float x, float y, float depth, float scaleX, float scaleY,
+                   int32_t flags, uint32_t colour);
+extern uint32_t ApiText_LastColour;
+
+// ---- Engine services --------------------------------------------------------
+// The engine's noise table: the seam keeps the bytes given.
+void Noise_SetTable(const uint8_t* bytes, int32_t count);
+extern const uint8_t* Noise_Table;
+extern int32_t Noise_TableSize;
+// The lightning drawer's material.
+void Lightning_CreateMaterial();
+// The joint-offset hook the animation layer runs per posed model.
+void CharJointOffsets_Apply(QoAnimPose* pose, const void* model);
+
+// ---- Front end, loading icon, extras, interactive displays ------------------
+void PlayerHud_Reset();
+void Extras_SetTable(int32_t variant);
+void Episodes_ConfigureList(const char* fileName, int32_t maximum, uintptr_t* cursor,
+                            uintptr_t* end);
+// Variant 2: the episode rewards and their grid; others clear the grid.
+void EpisodeRewards_Build(int32_t variant);
+void GameLoadingIcon_InitializePerm(uintptr_t* cursor, uintptr_t* end);
+// Whether the loading icon shows (never yet).
+bool GameLoadingIcon_Showing();
+void InteractiveDisplays_RegisterKinds();
+void InteractiveDisplays_InitializePerm(const char* fileName, uintptr_t* cursor, uintptr_t* end);
+void ExtraModelList_CreateMaster(uintptr_t* cursor, uintptr_t* end);
+void Shop_BuildExtraModels();
+
+// ---- Collections, curios, projectiles ---------------------------------------
+void TorpedoPackets_InitPerm(uintptr_t* cursor, uintptr_t* end);
+void Curios_Init(uintptr_t* cursor, uintptr_t* end);
+void ParticleEffectTypes_Read(const char* fileName, int32_t variant);
+void BoltSys_Init(const char* fileName, int32_t variant2Table, uintptr_t* cursor, uintptr_t* end);
+// The filters a collection may take.
+enum : int32_t {
+    kCollectionFilterNone,
+    kCollectionFilterShop,
+    kCollectionFilterDriving,
+    kCollectionFilterFloating,
+    kCollectionFilterFlying,
+};
+// A collection made from the master collection list.
+struct CollectionSpec {
+    const char* name;
+    uint32_t required;  // character-type flags an entry must have
+    uint32_t excluded;  // and must not have
+    int32_t rowLength;
+    int32_t filter;
+};
+void Collection_SetScale(float scale);
+// "All" (page argument 15), then each named collection.
+void Collection_CreateAll(int32_t page, uintptr_t* cursor, uintptr_t* end);
+void Collection_Create(const CollectionSpec* spec, uintptr_t* cursor, uintptr_t* end);
+void Collection_CreateVariant1(uintptr_t* cursor, uintptr_t* end);
+void Collection_SetFlagBits();
+void Collection_CreateAreaCollections(uintptr_t* cursor, uintptr_t* end);
+
+// ---- Gizmo types, level objects, doors, mixers -------------------------------
+void LevelObjects_InitForGame(int32_t maxObjects, int32_t maxBytes, uintptr_t* cursor,
+                              uintptr_t* end);
+void RegisterGizmoTypes_GAME(uintptr_t* cursor, uintptr_t* end);
+void DoorMarkerManager_InitializePerm(uintptr_t* cursor, uintptr_t* end);
+void SecurityDoorSys_Init(const char* fileName, uintptr_t* cursor, uintptr_t* end);
+void DoorSystem_InitializePerm(const char* fileName, uintptr_t* cursor, uintptr_t* end);
+void GizmoInterfaceMixer_InitFont3D(uintptr_t* cursor, uintptr_t* end);
+void GizmoInterfaceMixer_InitPotionTable(const char* fileName, uintptr_t* cursor, uintptr_t* end);
+void Lessons_FillMissingTexts();
+
+// ---- Characters ----------------------------------------------------------------
+void CharScenes_Init(uintptr_t* cursor, uintptr_t* end);
+void CharTypes_ApplyDefaults();
+void CharBits_Init(uintptr_t* cursor, uintptr_t* end);
+void CharParts_SetFamilies();
+void CharSys_FurtherSetup();
+void Customiser_SetBalloonSounds();
+void LoadThingsScene(uintptr_t* cursor, uintptr_t* end);
+void DefinedLocators_Init(const char* fileName, uintptr_t* cursor, uintptr_t* end);
+void AnimIndexes_Configure(const char* fileName, uintptr_t* cursor, uintptr_t* end);
+void CharConfig_ConfigureAll(int32_t mode, uintptr_t* cursor, uintptr_t* end);
+void CharTables_GiveAnimLayer();
+void SpecialMoves_Configure(const char* fileName, uintptr_t* cursor, uintptr_t* end);
+void CharPivot_Init(const char* fileName, uintptr_t* cursor, uintptr_t* end);
+void FightGroupManager_InitializePerm(uintptr_t* cursor, uintptr_t* end);
+void CharHooks_InstallDefault();
+void CharActions_Reset();
+void BoomerangSys_Init(uintptr_t* cursor, uintptr_t* end);
+void Phobia_SetTable(int32_t variant);
+// The character project of the variant: "chars\tavi2.apj" for variant 2.
+void CharProject_Load(const char* fileName);
+extern const char* CharProject_LastName;
+
+// ---- Effects --------------------------------------------------------------------
+void rtlInitDynamic(uintptr_t* cursor, uintptr_t* end, int32_t lights);
+void GameMessages_InitPerm(uintptr_t* cursor, uintptr_t* end);
+void GameMessages_SetDefaults();
+void Debris_Init(uintptr_t* cursor, uintptr_t* end);
+// Whether the effect graph is enabled (never yet).
+bool EffectGraph_Enabled();
+void edgraSetup(int32_t a, int32_t b, int32_t c, uintptr_t* cursor, uintptr_t* end);
+void InitParts(int32_t count, uintptr_t* cursor, uintptr_t* end, int32_t flag);
+// The particle-type libraries and the effect placements: the libraries
+// loaded only when their files exist.
+void ParticleLibraries_Load();
+void InitGameDebris(uintptr_t* cursor, uintptr_t* end);
+void InitStreaks(const char* fileName, uintptr_t* cursor, uintptr_t* end);
+void InitRipples(int32_t count, uintptr_t* cursor, uintptr_t* end);
+void CharShadows_InitMaterial(uintptr_t* cursor, uintptr_t* end);
+void Effects_ResetHelpers();
+
+// ---- Levels, areas and the game's configuration ----------------------------------
+void Level_SetOptionDefaults(LevelData* level);
+void Levels_SetupSpecialLevels();
+void Areas_ResolveNamed();
+void GameHooks_Install();
+void Game_Configure(const char* fileName, uintptr_t* cursor, uintptr_t* end, int32_t value);
+void Surfaces_SaveOriginals(uintptr_t* cursor, uintptr_t* end);
+// The seam keeps the level text it was given last (null: none).
+void Areas_ConfigurePlayersAndResidents(const void* levelText, uintptr_t* cursor, uintptr_t* end);
+extern const void* Areas_LevelTextSeen;
+void Levels_ConfigurePlayersAndResidents(const void* levelText, uintptr_t* cursor, uintptr_t* end);
+void Areas_ConfigureAllCollections(uintptr_t* cursor, uintptr_t* end);
+
+// ---- Game rules, save data, vehicles ------------------------------------------------
+void GameRules_InstallVariant1();
+void GameRules_InstallVariant2();
+void GameHooks_InstallVariant3();
+void GameVariant_Table(int32_t variant);
+void SaveGameData_InitCompletionWeights();
+void CharGroups_BuildVariant1();
+void CharGroups_Build();
+void CharTypes_BuildAbilityMasks();
+// The vehicle manager from the pool, added to the Global thing manager and
+// its vehicle data loaded; null (nothing added or loaded) until it exists.
+VehicleManager* cZuboVehicleManager_Create(MemoryManager* pool);
+// The music track of a name: answers Music_TrackAnswer (-1 at start).
+int32_t Music_TrackForName(const char* name);
+extern int32_t Music_TrackAnswer;
+
+// The save-icon scene loaded into the arena (null until scenes of it load).
+QoScene* SaveIcon_LoadScene(const char* fileName, uintptr_t* cursor, uintptr_t* end);
+
+void LoadPermSeamsResetForTests();

@@ -1,0 +1,565 @@
+// The boot-time permanent data load over recording seams: its memory-report
+// steps on both paths, the arena's layout, the legal screen's states and
+// drawing, a missing legal page and an arena too small for the load.
+#include "game/flow/LoadPerm.h"
+
+#include "davade/qocore/qomem.h"
+#include "davade/qocore/qoseams.h"
+#include "davade/qofile/qofile.h"
+#include "davade/qofile/tests/qofile_fixture.h"
+#include "dovidaz/Framework/FrameworkStartUp.h"
+#include "game/characters/CharModels.h"
+#include "game/cutscenes/CutsceneSeams.h"
+#include "game/flow/LoadPermSeams.h"
+#include "game/flow/gameflow.h"
+#include "game/framework/GameSeams.h"
+#include "game/framework/ZuboStaticInit.h"
+#include "game/hud/HudSeams.h"
+#include "game/levels/leveldata.h"
+#include "game/maths/gamemaths.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Labels = std::vector<std::string>;
+
+struct Node {
+    std::string label;
+    uintptr_t start, end;  // offsets in the arena
+};
+
+class LoadPermTest : public ::testing::Test {
+protected:
+    static constexpr uintptr_t kArena = 12u << 20;  // room for the cutscene's 10 MiB
+
+    void SetUp() override {
+        GameSeams_ResetForTests();
+        QoMemResetForTests();
+        QoFileResetForTests();
+        g_qoMemTree.enabled = 1;
+        framework = std::make_unique<ZuboGameFramework>();
+        g_zuboGameThing.Build();
+    }
+    void TearDown() override {
+        LoadPermWaitForTests();
+        g_zuboGameThing.Destroy();
+        framework.reset();
+        std::free(arena);
+        GameSeams_ResetForTests();
+        GameFlowResetForTests();
+        QoMemResetForTests();
+        QoFileResetForTests();
+    }
+
+    // A fresh arena of `size` bytes (64-aligned: two boots compare offsets)
+    // followed by a guard filled with 0xA5, and an empty report.
+    void NewArena(uintptr_t size) {
+        LoadPermWaitForTests();
+        std::free(arena);
+        arena =
+            static_cast<uint8_t*>(std::aligned_alloc(64, (size + kGuard + 63) & ~uintptr_t(63)));
+        std::memset(arena, 0, size);
+        std::memset(arena + size, 0xA5, kGuard);
+        arenaSize = size;
+        QoMemResetForTests();
+        g_qoMemTree.enabled = 1;
+        LoadPermResetForTests();
+        LoadPermSeamsResetForTests();
+        CutsceneSeamsResetForTests();
+        CharModelsResetForTests();
+        const uintptr_t base = reinterpret_cast<uintptr_t>(arena);
+        Game_PermRegion = {base, base, base + size};
+    }
+    bool GuardIntact() const {
+        for (uintptr_t i = 0; i < kGuard; ++i)
+            if (arena[arenaSize + i] != 0xA5)
+                return false;
+        return true;
+    }
+
+    // Runs the load on the background runner to its end, the main thread
+    // serving the boot requests meanwhile.
+    void RunBackground() {
+        Game_BackgroundLoading = 1;
+        LoadPerm_Run();
+        LoadPermWaitForTests();
+    }
+    void RunSynchronous() {
+        Game_BackgroundLoading = 0;
+        LoadPerm_Run();
+    }
+
+    std::vector<Node> Nodes() const {
+        std::vector<Node> out;
+        Collect(g_qoMemTree.root, out);
+        return out;
+    }
+    void Collect(const QoMemTreeNode* node, std::vector<Node>& out) const {
+        const uintptr_t base = reinterpret_cast<uintptr_t>(arena);
+        for (; node; node = node->nextSibling) {
+            out.push_back({node->name, node->start - base, node->end - base});
+            Collect(node->firstChild, out);
+        }
+    }
+    // The labels in report order, one line each (a failure shows them all).
+    static std::string LabelsOf(const std::vector<Node>& nodes) {
+        std::string out;
+        for (const Node& n : nodes)
+            out += n.label + "\n";
+        return out;
+    }
+    // The same of labels as the report keeps them (their last 32 characters).
+    static std::string LabelsOf(const Labels& labels) {
+        std::string out;
+        for (const std::string& label : labels)
+            out += label.substr(label.size() > 32 ? label.size() - 32 : 0) + "\n";
+        return out;
+    }
+
+    static constexpr uintptr_t kGuard = 4096;
+    uint8_t* arena = nullptr;
+    uintptr_t arenaSize = 0;
+    std::unique_ptr<ZuboGameFramework> framework;
+};
+
+// The steps of variant 2 in order.
+const Labels kVariant2Steps = {
+    "LoadPerm_InitStartCutscene",
+    "GameObject_SysInit",
+    "PermBuff",
+    "ZuboGameText.LoadFont",
+    "ZuboGameText.Init",
+    "QoStringFilterLoad",
+    "LevelHackData",
+    "OldLevelHackData",
+    "TorpedoPackets_InitPerm",
+    "LevelObjects_InitForGame",
+    "saveicon_scene",
+    "RegisterGizmoTypes_GAME",
+    "RegisterStatusScreen_Game",
+    "InitGameHintSys",
+    "ConfigureCharacterList",
+    "CharScenes_Init",
+    "IconScenes_Init",
+    "Curios_Init",
+    "CharBits_Init",
+    "Levels_ConfigureList",
+    "Areas_ConfigureList",
+    "Episodes_ConfigureList",
+    "CutScenes_ConfigureList",
+    "CutScenePlayer_Configure",
+    "APICharacterSysInit",
+    "CharPivot_Init",
+    "rtlInitDynamic",
+    "GameMessages_InitPerm",
+    "Debris",
+    "InitParts",
+    "InitGameDebris",
+    "InitStreaks",
+    "InitRopeMtl",
+    "InitRipples",
+    "InitGrappleMtls",
+    "CharShadows_InitMaterial",
+    "LoadThingsScene",
+    "DefinedLocators_Init",
+    "LoadDefaultBuilderScene",
+    "GameLoadingIcon::InitializePerm",
+    "FootPrintManager::InitializePerm",
+    "GizmoMagicManager::InitializePerm",
+    "FightGroupManager::InitializePerm",
+    "DoorMarkerManager::InitializePerm",
+    "HUBCharacterInfo::InitializePerm",
+    "AIScriptLoadAll",
+    "BoltSys_Init",
+    "SecurityDoorSys_Init",
+    "BoomerangSys_Init",
+    "GizBlowup_InitLOS",
+    "theInteractiveDisplayManager.InitializePerm",
+    "AnimIndexes_Configure",
+    "CharConfig_ConfigureAll",
+    "ExtraModelList_CreateMaster",
+    "APILoadCharacters",
+    "APILoadCharacterModels",
+    "Collection_Create***",
+    "Areas_ConfigurePlayersAndResidents",
+    "Levels_ConfigurePlayersAndResidents",
+    "SpecialMoves_Configure",
+    "Areas_ConfigureAllCollections",
+    "Game_Configure",
+    "Surfaces_SaveOriginals",
+};
+
+TEST_F(LoadPermTest, BothPathsRunTheSameStepsInOrder) {
+    NewArena(kArena);
+    WorldInfo world{};
+    WorldInfo_Current = &world;
+    RunSynchronous();
+    const std::vector<Node> sync = Nodes();
+    EXPECT_EQ(LabelsOf(sync), LabelsOf(kVariant2Steps));
+    // Loaded before the return: the legal screen done, the attract state
+    // requested, the world put back; no legal page and no slice for the
+    // start cutscene.
+    EXPECT_EQ(PermData_Loaded.load(), 1);
+    EXPECT_EQ(LegalScreen_State, 5);
+    EXPECT_EQ(g_zuboGameThing.Get()->nextState, 4);
+    EXPECT_EQ(WorldInfo_Current, &world);
+    EXPECT_EQ(Game_PermRegion.end, reinterpret_cast<uintptr_t>(arena) + kArena);
+    EXPECT_EQ(StartCutscene_SliceEnd, 0u);
+    EXPECT_EQ(LegalScreen_ClipFinished.load(), 0);
+    EXPECT_EQ(QoSeamCalls("InitStillRender"), 1);
+
+    NewArena(kArena);
+    WorldInfo_Current = &world;
+    RunBackground();
+    const std::vector<Node> background = Nodes();
+    // The background path adds the still-render section.
+    Labels expected = kVariant2Steps;
+    expected.insert(expected.begin() + 2, "InitStillRender");
+    EXPECT_EQ(LabelsOf(background), LabelsOf(expected));
+    EXPECT_EQ(PermData_Loaded.load(), 1);
+    EXPECT_EQ(LegalScreen_State, 0);
+    EXPECT_EQ(g_zuboGameThing.Get()->nextState, 0);
+    EXPECT_EQ(WorldInfo_Current, nullptr);
+    EXPECT_EQ(GameFrameTime, 1.0f / 60.0f);
+    // The top 10 MiB went to the start cutscene.
+    const uintptr_t top = reinterpret_cast<uintptr_t>(arena) + kArena;
+    EXPECT_EQ(Game_PermRegion.end, top - kStartCutsceneSlice);
+    EXPECT_EQ(StartCutscene_SliceStart, top - kStartCutsceneSlice);
+    EXPECT_EQ(StartCutscene_SliceEnd, top);
+    // No GUI: the legal page is missing and its clip counted done.
+    EXPECT_EQ(LegalScreen_Collection.load(), nullptr);
+    EXPECT_EQ(LegalScreen_ClipFinished.load(), 1);
+}
+
+// What each variant loads of its own.
+TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
+    struct Case {
+        int32_t variant;
+        const char* rules;   // the game-rule hooks
+        const char* groups;  // the character groups
+        int32_t doors, mixer, vehicles, areaCollections;
+    };
+    const Case cases[] = {
+        {1, "GameRules_InstallVariant1", "CharGroups_BuildVariant1", 1, 1, 0, 0},
+        {2, "GameRules_InstallVariant2", "CharGroups_Build", 0, 0, 1, 1},
+        {3, "GameHooks_InstallVariant3", "CharTypes_BuildAbilityMasks", 0, 0, 1, 0},
+        {4, "CharHooks_InstallDefault", "CharTypes_BuildAbilityMasks", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        NewArena(kArena);
+        QoSeamsResetForTests();
+        GameVariant = c.variant;
+        RunSynchronous();
+        const std::string labels = LabelsOf(Nodes());
+        EXPECT_EQ(QoSeamCalls(c.rules), 1) << c.variant;
+        EXPECT_EQ(QoSeamCalls(c.groups), 1) << c.variant;
+        EXPECT_EQ(labels.find("theDoorSystem.InitializePerm") != std::string::npos, c.doors != 0);
+        EXPECT_EQ(labels.find("GizmoInterfaceMixer::InitFont3D") != std::string::npos,
+                  c.mixer != 0);
+        EXPECT_EQ(QoSeamCalls("cZuboVehicleManager"), c.vehicles) << c.variant;
+        EXPECT_EQ(QoSeamCalls("Collection_CreateAreaCollections"), c.areaCollections);
+        EXPECT_EQ(Hud_Variant2, c.variant == 2 ? 1 : 0);
+        EXPECT_STREQ(CharProject_LastName, PermCharProjectName(c.variant));
+    }
+}
+
+TEST_F(LoadPermTest, TwoBootsLayTheArenaOutAlike) {
+    for (int32_t background : {0, 1}) {
+        std::vector<Node> first;
+        for (int32_t boot = 0; boot < 2; ++boot) {
+            NewArena(kArena);
+            background ? RunBackground() : RunSynchronous();
+            const std::vector<Node> nodes = Nodes();
+            ASSERT_FALSE(nodes.empty());
+            if (boot == 0) {
+                first = nodes;
+                continue;
+            }
+            ASSERT_EQ(nodes.size(), first.size());
+            for (size_t i = 0; i < nodes.size(); ++i) {
+                EXPECT_EQ(nodes[i].label, first[i].label);
+                EXPECT_EQ(nodes[i].start, first[i].start) << nodes[i].label;
+                EXPECT_EQ(nodes[i].end, first[i].end) << nodes[i].label;
+            }
+        }
+    }
+    // The level hack data: two zeroed 16-aligned blocks.
+    ASSERT_NE(LevelHackData, nullptr);
+    ASSERT_NE(OldLevelHackData, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(LevelHackData) % 16, 0u);
+    EXPECT_GE(OldLevelHackData, LevelHackData + kLevelHackDataSize);
+    for (int32_t i = 0; i < kLevelHackDataSize; ++i)
+        ASSERT_EQ(LevelHackData[i] | OldLevelHackData[i], 0);
+}
+
+// The background load's GUI work runs on the main thread, through the
+// framework's boot requests.
+std::vector<std::thread::id> g_mainCallThreads;
+FrameworkStepFn g_mainCallDefault = nullptr;
+intptr_t RecordMainCall(const FrameworkStepCall* call) {
+    g_mainCallThreads.push_back(std::this_thread::get_id());
+    return g_mainCallDefault(call);
+}
+
+TEST_F(LoadPermTest, TheBackgroundLoadAsksTheMainThreadForItsGuiWork) {
+    NewArena(kArena);
+    g_mainCallThreads.clear();
+    g_mainCallDefault = FrameworkSetStep(kFwStepMainCall, RecordMainCall);
+    RunBackground();
+    FrameworkSetStep(kFwStepMainCall, nullptr);
+    // The fonts and the legal page.
+    ASSERT_EQ(g_mainCallThreads.size(), 2u);
+    for (const std::thread::id& id : g_mainCallThreads)
+        EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST_F(LoadPermTest, AnArenaTooSmallIsNeverWrittenPast) {
+    // From no room at all to room for the first few blocks.
+    for (uintptr_t size : {uintptr_t(0), uintptr_t(64), uintptr_t(300), uintptr_t(2048)}) {
+        for (int32_t background : {0, 1}) {
+            NewArena(size);
+            background ? RunBackground() : RunSynchronous();
+            EXPECT_EQ(PermData_Loaded.load(), 1) << size;
+            EXPECT_TRUE(GuardIntact()) << size << " " << background;
+            EXPECT_LE(Game_PermRegion.cursor, Game_PermRegion.end) << size;
+            EXPECT_EQ(Game_PermRegion.end, reinterpret_cast<uintptr_t>(arena) + size);
+            EXPECT_EQ(StartCutscene_SliceEnd, 0u) << "no room for the cutscene";
+            if (size < 300) {
+                EXPECT_EQ(LevelHackData, nullptr) << size;
+            }
+        }
+    }
+}
+
+// The level text archive is read into the top of the arena only when it
+// fits between the cursor and the end, and the end is given back.
+TEST_F(LoadPermTest, TheLevelTextArchiveIsPlacedOnlyWhenItFits) {
+    char folder[] = "/tmp/qofileXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string root = std::string(folder) + "/";
+    QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+    std::strcpy(g_qoHostDevice.root, root.c_str());
+    ASSERT_EQ(mkdir((root + "levels").c_str(), 0755), 0);
+    const std::string text(3000, 'L');
+    std::ofstream(root + "levels/LEVELSTXT.pak", std::ios::binary) << text;
+
+    for (uintptr_t size : {kArena, uintptr_t(3000)}) {
+        NewArena(size);
+        RunSynchronous();
+        EXPECT_TRUE(GuardIntact()) << size;
+        EXPECT_EQ(Game_PermRegion.end, reinterpret_cast<uintptr_t>(arena) + size);
+        const auto* seen = static_cast<const char*>(Areas_LevelTextSeen);
+        if (size == 3000) {
+            EXPECT_EQ(seen, nullptr) << "no room for 3016 bytes";
+            continue;
+        }
+        ASSERT_NE(seen, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(seen) % 16, 0u);
+        EXPECT_GE(reinterpret_cast<uintptr_t>(seen) + text.size(), Game_PermRegion.end - 16);
+        EXPECT_EQ(std::string(seen, text.size()), text);
+    }
+    QoFileResetForTests();
+    std::system(("rm -rf '" + root + "'").c_str());
+}
+
+TEST_F(LoadPermTest, TheLegalScreenWaitsForThePageTheClipTheCutsceneAndTheData) {
+    Game_BackgroundLoading = 1;
+    StartCutscene_State = 3;  // playing
+    ZuboGameThing* thing = g_zuboGameThing.Get();
+    EXPECT_EQ(LegalScreen_Update(), -1);
+    EXPECT_EQ(LegalScreen_State, 1);
+    EXPECT_EQ(QoSeamCalls("PlayEngine::SetLanguagePlatform"), 1);
+
+    // 1: waits for the page.
+    for (int32_t frame = 0; frame < 3; ++frame)
+        LegalScreen_Update();
+    EXPECT_EQ(LegalScreen_State, 1);
+    GUIPageCollection* page = reinterpret_cast<GUIPageCollection*>(uintptr_t(64));
+    LegalScreen_Collection.store(page);
+    LegalScreen_Update();
+    EXPECT_EQ(LegalScreen_State, 2);
+
+    // 2: waits for the clip.
+    LegalScreen_Update();
+    EXPECT_EQ(LegalScreen_State, 2);
+    LegalScreen_ClipDone();
+    LegalScreen_Update();
+    EXPECT_EQ(LegalScreen_State, 3);
+
+    // 3: the cutscene plays on, however the data stands; it may end only
+    // with a joined player once the data is in.
+    PermData_Loaded.store(1);
+    for (int32_t frame = 0; frame < 4; ++frame)
+        EXPECT_EQ(LegalScreen_Update(), -1);
+    EXPECT_EQ(LegalScreen_State, 3);
+    EXPECT_EQ(QoSeamCalls("StartCutscene_Update"), 4);
+    StartCutscene_State = kStartCutsceneFinished;
+    PermData_Loaded.store(0);
+    LegalScreen_Update();
+    EXPECT_EQ(LegalScreen_State, 4);
+    EXPECT_EQ(QoSeamCalls("ScreenTransitions_RunFrames"), 1);
+    EXPECT_EQ(QoSeamCalls("StartCutscene_Close"), 1);
+
+    // 4: waits for the data.
+    for (int32_t frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(LegalScreen_Update(), -1);
+    EXPECT_EQ(LegalScreen_State, 4);
+    EXPECT_EQ(thing->nextState, -1);
+    PermData_Loaded.store(1);
+    EXPECT_EQ(LegalScreen_Update(), 4);
+    EXPECT_EQ(LegalScreen_State, 5);
+    EXPECT_EQ(PermLoad_FrameFlush, 0);
+    EXPECT_EQ(thing->nextState, 4);
+    EXPECT_EQ(LegalScreen_Update(), -1) << "5: done";
+}
+
+TEST_F(LoadPermTest, AMissingLegalPageLetsTheLegalScreenPass) {
+    NewArena(kArena);
+    RunBackground();  // no GUI: "gui\legal.gix" cannot load
+    ASSERT_EQ(LegalScreen_Collection.load(), nullptr);
+    for (int32_t frame = 0; frame < 3; ++frame)
+        LegalScreen_Update();
+    EXPECT_EQ(LegalScreen_State, 3);
+    LegalScreen_Update();  // the start cutscene has nothing to play
+    LegalScreen_Update();
+    EXPECT_EQ(LegalScreen_State, 5);
+    EXPECT_EQ(g_zuboGameThing.Get()->nextState, 4);
+}
+
+TEST_F(LoadPermTest, SettingAStateDoesItsEntryWork) {
+    struct Case {
+        int32_t state;
+        int32_t background, flush;
+        const char* seam;  // noted once; null: none
+        int32_t nextState, flushAfter;
+    };
+    const Case cases[] = {
+        {1, 1, 1, "PlayEngine::SetLanguagePlatform", -1, 1},
+        {3, 1, 1, nullptr, -1, 1},
+        {4, 1, 1, "ScreenTransitions_RunFrames", -1, 1},
+        {4, 1, 0, nullptr, -1, 0},
+        {5, 1, 1, nullptr, 4, 0},
+        {5, 0, 1, nullptr, 4, 1},
+        {9, 1, 1, nullptr, -1, 1},
+    };
+    for (const Case& c : cases) {
+        QoSeamsResetForTests();
+        g_zuboGameThing.Get()->nextState = -1;
+        Game_BackgroundLoading = uint8_t(c.background);
+        PermLoad_FrameFlush = c.flush;
+        LegalScreen_SetState(c.state);
+        EXPECT_EQ(LegalScreen_State, c.state);
+        EXPECT_EQ(QoSeamCalls("ScreenTransitions_RunFrames") +
+                      QoSeamCalls("PlayEngine::SetLanguagePlatform"),
+                  c.seam ? 1 : 0)
+            << c.state;
+        if (c.seam) {
+            EXPECT_EQ(QoSeamCalls(c.seam), 1) << c.state;
+        }
+        EXPECT_EQ(g_zuboGameThing.Get()->nextState, c.nextState) << c.state;
+        EXPECT_EQ(PermLoad_FrameFlush, c.flushAfter) << c.state;
+    }
+}
+
+TEST_F(LoadPermTest, TheLoadingTextPulsesExceptInVariant2) {
+    StartCutscene_Off = 1;
+    GameFrameTime = 0.125f;
+    for (int32_t variant : {1, 2}) {
+        QoSeamsResetForTests();
+        GameVariant = variant;
+        LegalScreen_State = 4;
+        LegalScreen_TextClock = 0.0f;
+        uint32_t alphas[4];
+        for (uint32_t& alpha : alphas) {
+            LegalScreen_Draw();
+            alpha = ApiText_LastColour >> 24;
+        }
+        if (variant == 2) {
+            EXPECT_EQ(QoSeamCalls("ApiText_Print"), 0);
+            continue;
+        }
+        EXPECT_EQ(QoSeamCalls("ApiText_Print"), 4);
+        EXPECT_EQ(ApiText_LastColour & 0xFFFFFF, 0xFFFFFFu);
+        // A quarter of the period apart: the peak, the middle, the trough.
+        EXPECT_EQ(alphas[0], 64u);
+        EXPECT_EQ(alphas[1], 48u);
+        EXPECT_EQ(alphas[2], 32u);
+        EXPECT_EQ(alphas[3], 48u);
+    }
+    // In state 3 the start cutscene is drawn instead.
+    QoSeamsResetForTests();
+    LegalScreen_State = 3;
+    LegalScreen_Draw();
+    EXPECT_EQ(QoSeamCalls("StartCutscene_Draw"), 1);
+    EXPECT_EQ(QoSeamCalls("ApiText_Print"), 0);
+}
+
+TEST_F(LoadPermTest, TheBackdropIsWhiteWithTheFadeAsAlpha) {
+    const struct {
+        float fade;
+        uint32_t alpha;
+    } cases[] = {{0.0f, 0}, {0.5f, 16}, {1.0f, 32}, {-1.0f, 0}, {1e9f, 255}};
+    for (const auto& c : cases) {
+        PlayerAssign_DrawBackdrop(nullptr, nullptr, c.fade);
+        EXPECT_EQ(ScreenOverlay_LastRectColour, c.alpha << 24 | 0xFFFFFFu) << c.fade;
+    }
+}
+
+TEST_F(LoadPermTest, TablesOfTheLoad) {
+    // The button names.
+    const char* names[][2] = {{"tag", "triangle"},
+                              {"SPECIAL", "circle"},
+                              {"action", "square"},
+                              {"Jump", "cross"},
+                              {"start", "start"}};
+    for (const auto& pair : names) {
+        char buffer[16];
+        std::strcpy(buffer, pair[0]);
+        PermText_ButtonName(buffer);
+        EXPECT_STREQ(buffer, pair[1]);
+    }
+    // The character project by variant.
+    EXPECT_STREQ(PermCharProjectName(2), "chars\\tavi2.apj");
+    EXPECT_STREQ(PermCharProjectName(1), "chars\\zubo.apj");
+    EXPECT_STREQ(PermCharProjectName(3), "chars\\zubo.apj");
+    // The status levels' music.
+    LevelData levels[2] = {};
+    levels[1].flags = kLevelFlagStatus;
+    for (LevelData& level : levels)
+        for (auto& row : level.musicIds)
+            for (int32_t& id : row)
+                id = -1;
+    Music_TrackAnswer = 7;
+    Levels_SetStatusMusic(levels, 2);
+    for (int32_t kind = 0; kind < kLevelMusicKinds; ++kind) {
+        EXPECT_EQ(levels[0].musicIds[kind][0], -1);
+        EXPECT_EQ(levels[1].musicIds[kind][0], 7);
+        EXPECT_EQ(levels[1].musicIds[kind][1], 7);
+        EXPECT_EQ(levels[1].musicIds[kind][2], -1);
+    }
+    // The collections.
+    EXPECT_STREQ(kPermCollections[0].name, "Characters");
+    EXPECT_STREQ(kPermCollections[kPermCollectionCount - 1].name, "FlyingVehicles");
+}
+
+TEST_F(LoadPermTest, TheNoiseTableTakesTheHighBytesOfTheGameRandoms) {
+    NewArena(kArena);
+    uint32_t state = uint32_t(Rand16Peek());
+    RunSynchronous();
+    ASSERT_EQ(Noise_Table, PermNoiseTable);
+    ASSERT_EQ(Noise_TableSize, kPermNoiseBytes);
+    for (int32_t i = 0; i < kPermNoiseBytes; ++i) {
+        state = (state * 9421 + 1) & 0xFFFF;
+        ASSERT_EQ(PermNoiseTable[i], uint8_t(state >> 8)) << i;
+    }
+}
+
+}  // namespace
