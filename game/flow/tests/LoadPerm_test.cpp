@@ -6,6 +6,7 @@
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qofile.h"
+#include "davade/qofile/qogametext.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "dovidaz/Framework/FrameworkStartUp.h"
 #include "game/characters/CharModels.h"
@@ -53,6 +54,7 @@ protected:
         g_zuboGameThing.Destroy();
         framework.reset();
         std::free(arena);
+        ZuboapiTextResetForTests();  // the texts the boot put in the freed arena
         GameSeams_ResetForTests();
         GameFlowResetForTests();
         QoMemResetForTests();
