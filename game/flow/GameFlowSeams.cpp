@@ -7,20 +7,12 @@
 #include "game/flow/gameflow.h"
 #include "game/hud/HudSeams.h"
 
-constinit int32_t Game_AreaLoadAnswer = -1;
-constinit bool Game_CustomiserReleased = true;
-constinit int32_t Game_BuilderArea = 0;
 constinit int32_t Game_PlayModeComplete = 0;
 constinit VehicleManager* Game_VehicleManager = nullptr;
 constinit GameCamCorridorSet RTL_CorridorSet = {{1.0f, 1.0f}, 0.0f, 3.0f};
 constinit float RTL_CorridorWeight = 1.0f;
 constinit QoVec RTL_BuilderViewDirection = {};
 constinit float GameCam_ShakeMinimum = -1.0f;
-
-int32_t Game_StartAreaLoad() {
-    QoSeamCall("Game_StartAreaLoad");
-    return Game_AreaLoadAnswer;
-}
 
 int32_t LegalScreen_Update() {
     QoSeamCall("LegalScreen_Update");
@@ -40,11 +32,6 @@ int32_t Game_UpdateWorldMap() {
 void Game_ClearPause() {
     QoSeamCall("Game_ClearPause");
     Game_Paused = 0;
-}
-
-bool CustomiserCharacters_UnloadStep() {
-    QoSeamCall("CustomiserCharacters_UnloadStep");
-    return Game_CustomiserReleased;
 }
 
 void RTL_CameraQuery(const QoVec*, bool, const GameCamFollowPoint*, int32_t, GameCamera*,
@@ -144,9 +131,6 @@ GAMEFLOWSEAMS_STEP(VehicleManager_Update, VehicleManager*)
 #undef GAMEFLOWSEAMS_STEP
 
 void GameFlowSeamsResetForTests() {
-    Game_AreaLoadAnswer = -1;
-    Game_CustomiserReleased = true;
-    Game_BuilderArea = 0;
     Game_PlayModeComplete = 0;
     Game_VehicleManager = nullptr;
     RTL_CorridorSet = {{1.0f, 1.0f}, 0.0f, 3.0f};
