@@ -469,6 +469,7 @@ int32_t Game_StartAreaLoad() {
 
     AreaLoad_clearClassification();
     Area_DataReady.store(0, std::memory_order_release);
+    Area_LoadingStage.store(0, std::memory_order_release);
     Area_LoadLevelAfter = 0;
     Area_LoadFlags[0] = Area_LoadFlags[1] = 0;
     Area_LoadScreenSpring = 0.0f;

@@ -1,9 +1,11 @@
 #include "game/flow/GameFlowSeams.h"
 
+#include "davade/qocore/qobgproc.h"
 #include "davade/qocore/qoseams.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/hud/HudSeams.h"
 
@@ -19,13 +21,23 @@ int32_t LegalScreen_Update() {
     return 4;
 }
 
+namespace {
+
+// No background job is queued or running.
+bool GameFlowSeams_runnerIdle() { return bgProcQueuedCount() == 0 && !g_qoJobRunning.load(); }
+
+}  // namespace
+
 int32_t Game_UpdateLoadWait(int32_t targetState) {
     QoSeamCall("Game_UpdateLoadWait");
-    return targetState;
+    return GameFlowSeams_runnerIdle() ? targetState : -1;
 }
 
 int32_t Game_UpdateWorldMap() {
     QoSeamCall("Game_UpdateWorldMap");
+    if (!GameFlowSeams_runnerIdle())
+        return -1;
+    Game_AreaLoadScreen = 0;
     return 9;
 }
 

@@ -20,9 +20,11 @@ struct WorldInfo;
 //
 // The boot screens: ask for the attract state (4) at once.
 int32_t LegalScreen_Update();
-// The load-wait handler: the target state at once.
+// The load-wait handler: the target state once the background runner has
+// no job queued or running (the area and level loads of an area change).
 int32_t Game_UpdateLoadWait(int32_t targetState);
-// The world-map handler: the level-load state (9) at once.
+// The world-map handler: the level-load state (9), on the same condition,
+// clearing the area-load screen flag.
 int32_t Game_UpdateWorldMap();
 
 // ---- Flow helpers -------------------------------------------------------------

@@ -38,9 +38,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -226,7 +228,23 @@ TEST_F(GameThingTest, AreaChangesReachTheLevelLoad) {
         for (const int32_t state : Walk(int32_t(c.states.size()) - 1))
             seen.push_back(state);
         EXPECT_EQ(seen, c.states) << c.loadedArea;
+        EXPECT_EQ(Game_AreaLoadScreen, 0) << c.loadedArea;
     }
+
+    // While a job runs, the frames go on and the wait holds.
+    static std::atomic<int32_t> release{0};
+    static QoBgProcJob held{[](QoBgProcJob*) {
+                                while (!release.load())
+                                    std::this_thread::yield();
+                            },
+                            nullptr,
+                            {0}};
+    ASSERT_EQ(bgProcPost(&held), 1);
+    thing.state = GS_LOADWAIT;
+    EXPECT_EQ(Walk(3), (std::vector<int32_t>{GS_LOADWAIT, GS_LOADWAIT, GS_LOADWAIT}));
+    release.store(1);
+    QoJobQueueSync(bgProcQueue());
+    EXPECT_EQ(Walk(1), (std::vector<int32_t>{GS_LOADLEVEL}));
     EXPECT_TRUE(bgProcStop(2000));
 }
 
