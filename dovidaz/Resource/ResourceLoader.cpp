@@ -289,6 +289,7 @@ ResourceEntry* ResourceLoader::EntryFromHandle(uint32_t handle) const {
 
 int32_t ResourceEntry::Release() {
     Resource* dropped = nullptr;
+    bool listed = false;
     {
         ResourceCacheLockScope lock;
         if (refCount == 0)
@@ -301,8 +302,10 @@ int32_t ResourceEntry::Release() {
             g_resourceLoader.FreeEntry(this);
             return 0;
         }
-        if (cache && kind >= 0 && kind < kResourceKindCount)
+        if (cache && kind >= 0 && kind < kResourceKindCount) {
             cache->lists[kind].Remove(this);
+            listed = true;
+        }
         serial = 0;
         dropped = resource;
     }
@@ -314,7 +317,8 @@ int32_t ResourceEntry::Release() {
     delete dropped;
     ResourceCacheLockScope lock;
     Reset();
-    g_resourceLoader.freeList.InsertAfter(this, nullptr);
+    if (listed || !g_resourceLoader.freeList.Contains(this))
+        g_resourceLoader.freeList.InsertAfter(this, nullptr);
     return 0;
 }
 
