@@ -2,6 +2,7 @@
 
 #include "davade/pc/qoreport.h"
 #include "davade/pc/qoshutdown.h"
+#include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qocore/qostrhash.h"
 #include "davade/qofile/qoext.h"
@@ -25,6 +26,21 @@ int32_t ResourceLoader_nameBlock(const char* text) {
     const int32_t size = int32_t(std::strlen(text)) + 1;
     return size < 8 ? 8 : size;
 }
+
+// The engine lock that the caches' lookups, acquisitions and releases take:
+// the background loads share the caches with the frames. It is made on first
+// use and kept for the program's life.
+int32_t ResourceLoader_lock() {
+    static const int32_t lock = QoCritSectCreate("Resource caches");
+    return lock;
+}
+
+}  // namespace
+
+ResourceCacheLockScope::ResourceCacheLockScope() { QoCritSectEnter(ResourceLoader_lock()); }
+ResourceCacheLockScope::~ResourceCacheLockScope() { QoCritSectLeave(ResourceLoader_lock()); }
+
+namespace {
 
 MemoryManager* ResourceLoader_defaultAllocator(const ResourceLoader* loader) {
     return loader && loader->allocator ? loader->allocator : g_frameworkPool;
@@ -112,6 +128,7 @@ bool ResourceLoader::Init(MemoryManager* defaultAllocator, int32_t n) {
 ResourceCache* ResourceCache::Create(ResourceLoader* loader, const char* cacheName,
                                      ResourceCache* parentCache, MemoryManager* strings,
                                      MemoryManager* entryAllocator) {
+    ResourceCacheLockScope lock;
     MemoryManager* fallback = ResourceLoader_defaultAllocator(loader);
     MemoryManager* namePool = strings ? strings : fallback;
     const char* text = cacheName ? cacheName : "";
@@ -139,6 +156,7 @@ ResourceCache* ResourceCache::Create(ResourceLoader* loader, const char* cacheNa
 }
 
 bool ResourceCache::DestroyEntry(ResourceLoader* loader, ResourceCache** cache) {
+    ResourceCacheLockScope lock;
     ResourceCache* c = cache ? *cache : nullptr;
     if (!c)
         return false;
@@ -169,6 +187,7 @@ ResourceEntryPtr ResourceCache::Find(ResourceCache* cache, const ResourceKey& ke
                                      bool matchFolder) {
     if (key.kind < 0 || key.kind >= kResourceKindCount)
         return ResourceEntryPtr();
+    ResourceCacheLockScope lock;
     for (ResourceCache* c = cache; c;
          c = (key.flags & kResourceKeySearchParents) ? c->parent : nullptr) {
         for (ResourceEntry* e = c->lists[key.kind].Head(); e; e = e->Next()) {
@@ -186,6 +205,7 @@ ResourceEntryPtr ResourceCache::FindOrCreate(const ResourceKey& key, bool matchF
 }
 
 ResourceEntry* ResourceCache::CreateEntry(const ResourceKey& key) {
+    ResourceCacheLockScope lock;
     if (!key.cache || key.kind < 0 || key.kind >= kResourceKindCount) {
         QO_WARNING("ResourceCache::CreateEntry: \"%s\" has no cache or kind %d is unknown",
                    key.name, key.kind);
@@ -217,6 +237,7 @@ ResourceEntryPtr& ResourceCache::Acquire(ResourceEntryPtr& handle, const Resourc
         handle.Reset();
         return handle;
     }
+    ResourceCacheLockScope lock;
     ResourceEntryPtr local;
     {
         ResourceEntryPtr found = FindOrCreate(key, matchFolder);
@@ -237,6 +258,7 @@ ResourceEntryPtr& ResourceCache::Acquire(ResourceEntryPtr& handle, const Resourc
 // Entries
 
 uint16_t ResourceEntry::AddRef() {
+    ResourceCacheLockScope lock;
     if (refCount == 0 && resource)
         resource->Load();
     return ++refCount;
@@ -266,23 +288,44 @@ ResourceEntry* ResourceLoader::EntryFromHandle(uint32_t handle) const {
 }
 
 int32_t ResourceEntry::Release() {
-    if (refCount == 0)
-        return 0;
-    if (--refCount > 0)
-        return refCount;
-    if (resource) {
-        if (!ResourceLoaderIsQuitting())
-            resource->Unload();
-        delete resource;
-        resource = nullptr;
+    Resource* dropped = nullptr;
+    bool listed = false;
+    {
+        ResourceCacheLockScope lock;
+        if (refCount == 0)
+            return 0;
+        if (--refCount > 0)
+            return refCount;
+        // Out of its list (lookups no longer find it) and of the handle
+        // words, but still with its cache, whose pools the unload uses.
+        if (!resource) {
+            g_resourceLoader.FreeEntry(this);
+            return 0;
+        }
+        if (cache && kind >= 0 && kind < kResourceKindCount) {
+            cache->lists[kind].Remove(this);
+            listed = true;
+        }
+        serial = 0;
+        dropped = resource;
     }
-    g_resourceLoader.FreeEntry(this);
+    // The unload may take locks of its own (the character system's deletes
+    // objects): it runs outside the caches' lock, so that no thread holds
+    // that lock while waiting for another.
+    if (!ResourceLoaderIsQuitting())
+        dropped->Unload();
+    delete dropped;
+    ResourceCacheLockScope lock;
+    Reset();
+    if (listed || !g_resourceLoader.freeList.Contains(this))
+        g_resourceLoader.freeList.InsertAfter(this, nullptr);
     return 0;
 }
 
 void ResourceLoader::FreeEntry(ResourceEntry* entry) {
     if (!entry)
         return;
+    ResourceCacheLockScope lock;
     if (entry->cache) {
         if (entry->kind >= 0 && entry->kind < kResourceKindCount)
             entry->cache->lists[entry->kind].Remove(entry);

@@ -6,7 +6,13 @@
 // A cache keeps its entries in one list per resource kind; caches form a tree
 // under the root cache "Global", and a lookup that misses may go on in the
 // parent caches. Entries come from one fixed table made at start-up.
-// Everything here runs on the main thread; nothing locks.
+//
+// The background loads use the caches beside the frames: lookups, creating
+// and acquiring entries, references and releases take one engine lock (the
+// caches' lock, recursive), and a first reference loads its resource under
+// it. A last release unlinks its entry under the lock and unloads the
+// resource outside it. Nothing done under the lock takes a render lock, so a
+// background job that holds render lock 0 may take it while frames do too.
 #pragma once
 
 #include "davade/qocore/qolist.h"
@@ -20,6 +26,14 @@ class ResourceCache;
 class ResourceEntryPtr;
 class ResourceLoader;
 struct ResourceKey;
+
+// Holds the caches' lock for its scope (callers that walk a cache's lists).
+struct ResourceCacheLockScope {
+    ResourceCacheLockScope();
+    ~ResourceCacheLockScope();
+    ResourceCacheLockScope(const ResourceCacheLockScope&) = delete;
+    ResourceCacheLockScope& operator=(const ResourceCacheLockScope&) = delete;
+};
 
 class ResourceEntry : public CSListLink<ResourceEntry> {
 public:

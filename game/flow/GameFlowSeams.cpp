@@ -1,15 +1,14 @@
 #include "game/flow/GameFlowSeams.h"
 
+#include "davade/qocore/qobgproc.h"
 #include "davade/qocore/qoseams.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/hud/HudSeams.h"
 
-constinit int32_t Game_AreaLoadAnswer = -1;
-constinit bool Game_CustomiserReleased = true;
-constinit int32_t Game_BuilderArea = 0;
 constinit int32_t Game_PlayModeComplete = 0;
 constinit VehicleManager* Game_VehicleManager = nullptr;
 constinit GameCamCorridorSet RTL_CorridorSet = {{1.0f, 1.0f}, 0.0f, 3.0f};
@@ -17,29 +16,29 @@ constinit float RTL_CorridorWeight = 1.0f;
 constinit QoVec RTL_BuilderViewDirection = {};
 constinit float GameCam_ShakeMinimum = -1.0f;
 
-int32_t Game_StartAreaLoad() {
-    QoSeamCall("Game_StartAreaLoad");
-    return Game_AreaLoadAnswer;
-}
+namespace {
+
+// No background job is queued or running.
+bool GameFlowSeams_runnerIdle() { return bgProcQueuedCount() == 0 && !g_qoJobRunning.load(); }
+
+}  // namespace
 
 int32_t Game_UpdateLoadWait(int32_t targetState) {
     QoSeamCall("Game_UpdateLoadWait");
-    return targetState;
+    return GameFlowSeams_runnerIdle() ? targetState : -1;
 }
 
 int32_t Game_UpdateWorldMap() {
     QoSeamCall("Game_UpdateWorldMap");
+    if (!GameFlowSeams_runnerIdle())
+        return -1;
+    Game_AreaLoadScreen = 0;
     return 9;
 }
 
 void Game_ClearPause() {
     QoSeamCall("Game_ClearPause");
     Game_Paused = 0;
-}
-
-bool CustomiserCharacters_UnloadStep() {
-    QoSeamCall("CustomiserCharacters_UnloadStep");
-    return Game_CustomiserReleased;
 }
 
 void RTL_CameraQuery(const QoVec*, bool, const GameCamFollowPoint*, int32_t, GameCamera*,
@@ -139,9 +138,6 @@ GAMEFLOWSEAMS_STEP(VehicleManager_Update, VehicleManager*)
 #undef GAMEFLOWSEAMS_STEP
 
 void GameFlowSeamsResetForTests() {
-    Game_AreaLoadAnswer = -1;
-    Game_CustomiserReleased = true;
-    Game_BuilderArea = 0;
     Game_PlayModeComplete = 0;
     Game_VehicleManager = nullptr;
     RTL_CorridorSet = {{1.0f, 1.0f}, 0.0f, 3.0f};

@@ -1,9 +1,9 @@
 // The game flow's own later operations as the game-state machine and the
-// level update call them before they are built: the area-load start, the
-// load-wait and world-map handlers, the flow resets and helpers, the views and cameras, the level
-// start, the hazard check, the fire flicker, the customiser characters' release and the vehicle
-// manager. Their bodies note their calls in the seam log (davade/qocore/qoseams.h); the ones that
-// answer give the values below, which tests may script.
+// level update call them before they are built: the load-wait and world-map
+// handlers, the flow resets and helpers, the views and cameras, the level
+// start, the hazard check, the fire flicker and the vehicle manager.
+// Their bodies note their calls in the seam log (davade/qocore/qoseams.h);
+// the ones that answer give the values below, which tests may script.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -17,14 +17,11 @@ struct WorldInfo;
 // ---- Handlers that move the game state -------------------------------------
 // Each answers the game state to go to, or -1 to stay.
 //
-// The area-load start: 1, 2 or 9 once the area is ready. Answers
-// Game_AreaLoadAnswer, -1 at start: the area load is not built, so the
-// game waits in its level-change state.
-int32_t Game_StartAreaLoad();
-extern int32_t Game_AreaLoadAnswer;
-// The load-wait handler: the target state at once.
+// The load-wait handler: the target state once the background runner has
+// no job queued or running (the area and level loads of an area change).
 int32_t Game_UpdateLoadWait(int32_t targetState);
-// The world-map handler: the level-load state (9) at once.
+// The world-map handler: the level-load state (9), on the same condition,
+// clearing the area-load screen flag.
 int32_t Game_UpdateWorldMap();
 
 // ---- Flow helpers -------------------------------------------------------------
@@ -42,12 +39,6 @@ void Level_KillInHazards();
 void FireFlicker_Update(float timeStep);
 // The engine-threads switch handed to the engine's parallel-for.
 void Game_HandEngineThreads();
-// Whether the customiser characters have been let go: answers
-// Game_CustomiserReleased (true at start).
-bool CustomiserCharacters_UnloadStep();
-extern bool Game_CustomiserReleased;
-// Set while the area being entered is a builder area.
-extern int32_t Game_BuilderArea;
 // Set when a player-made adventure completes a play-mode sequence.
 extern int32_t Game_PlayModeComplete;
 

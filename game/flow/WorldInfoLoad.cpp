@@ -24,6 +24,7 @@
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/AreaLoadSeams.h"
 #include "game/flow/WorldInfoLoadSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"

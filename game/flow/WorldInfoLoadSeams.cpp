@@ -21,7 +21,6 @@ void LevelPhysics_SetGravity(WorldInfo*, float gravity) {
 }
 WORLDLOAD_SEAM(RigidObjects_SetCreationTag, int32_t)
 WORLDLOAD_SEAM(LevelEditor_SetOldAI, int32_t)
-bool CharList_IsExcluded(int32_t) { return false; }
 WORLDLOAD_SEAM(GUI_PointSceneRef, const char*, QoScene*)
 WORLDLOAD_SEAM(Scene_ResetAnimatedInstances, QoScene*)
 WORLDLOAD_SEAM(Particles_Load, WorldInfo*, const void*, int32_t, int32_t)

@@ -28,10 +28,6 @@ void RigidObjects_SetCreationTag(int32_t tag);
 // The level editor's old-AI switch.
 void LevelEditor_SetOldAI(int32_t on);
 
-// Whether the character type carries the character list's exclusion mark:
-// no (the marks are not read yet).
-bool CharList_IsExcluded(int32_t type);
-
 // The GUI's scene reference of the file, pointed at the scene; the scene's
 // animated instances back to their start.
 void GUI_PointSceneRef(const char* file, QoScene* scene);

@@ -16,6 +16,8 @@
 #include "game/characters/CharRecords.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/cutscenes/CutsceneSeams.h"
+#include "game/flow/AreaLoad.h"
+#include "game/flow/AreaLoadSeams.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
@@ -62,6 +64,8 @@ void GameSeams_ResetForTests() {
     GameRenderResetForTests();
     LoadPermResetForTests();
     LoadPermSeamsResetForTests();
+    AreaLoadResetForTests();
+    AreaLoadSeamsResetForTests();
     ZuboGameFrameworkResetForTests();
     GamePadsResetForTests();
     QoFrameSwitchesResetForTests();

@@ -177,7 +177,7 @@ bool AreaList_line(AreaData* area, QoFPar* reader) {
     } else if (AreaList_is(reader, "level")) {
         AreaList_level(area, reader);
     } else if (AreaList_is(reader, "single_buffer")) {
-        area->flags |= 1u << 3;
+        area->flags |= kAreaFlagSingleBuffer;
     } else if (AreaList_is(reader, "curio")) {
         area->flags |= kAreaFlagCurio;
         area->curioCharacter = AreaList_character(reader);
@@ -342,6 +342,11 @@ int32_t Areas_FindByCurioCharacter(int32_t character) {
         if (Areas_List[i].curioCharacter == character)
             return i;
     return -1;
+}
+
+int32_t Areas_MayUseTwoWorlds(int32_t area) {
+    const AreaData* a = Areas_Get(area);
+    return a && !(a->flags & kAreaFlagSingleBuffer) ? 1 : 0;
 }
 
 void Areas_LinkLevels(const AreaLink* table) {

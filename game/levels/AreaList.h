@@ -30,6 +30,9 @@ AreaData* Areas_FindByName(const char* name, int32_t* index);
 AreaData* Areas_FindByMainLevel(int32_t level);
 AreaData* Areas_FindByGuestLevel(int32_t level);
 int32_t Areas_FindByCurioCharacter(int32_t character);
+// The area query: non-zero when the area may use two worlds (it exists and
+// lacks "single_buffer"); 0 for an area outside the list.
+int32_t Areas_MayUseTwoWorlds(int32_t area);
 
 // One entry of the link table: an area name and where its record goes.
 struct AreaLink {

@@ -9,6 +9,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/gameflow.h"
+#include "game/levels/AreaList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 
@@ -64,9 +65,8 @@ void WorldInfo_InitOnce(uintptr_t* cursor, uintptr_t end) {
 WorldInfo* Levels_ChooseWorld(int32_t requested) {
     if (!WorldInfo_Base)
         return nullptr;
-    const AreaData* area = Areas_Get(currentAreaIndex);
     const LevelData* level = Levels_Get(requested);
-    if (!area || (area->flags & kAreaFlagSingleBuffer) || (level && level == Levels_TitlesLevel))
+    if (!Areas_MayUseTwoWorlds(currentAreaIndex) || (level && level == Levels_TitlesLevel))
         return WorldInfo_Base;
     WorldInfo* chosen = WorldInfo_Loading ? WorldInfo_Loading : WorldInfo_Base;
     if (chosen == WorldInfo_Current)

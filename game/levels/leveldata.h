@@ -62,6 +62,7 @@ enum : uint32_t {
     kAreaFlagVehicle = 1u << 0,
     kAreaFlagEnding = 1u << 1,
     kAreaFlagBonus = 1u << 2,
+    kAreaFlagSingleBuffer = 1u << 3,  // "single_buffer": one world only
     kAreaFlagCurio = 1u << 4,
     kAreaFlagTest = 1u << 5,
     kAreaFlagHero = 1u << 14,

@@ -1,5 +1,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/pc/qoshutdown.h"
+#include "davade/qo3d/qorenderlock.h"
+#include "davade/qocore/qobgproc.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Resource/NamedNode.h"
 #include "dovidaz/Resource/ResourceLoader.h"
@@ -8,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -296,6 +300,68 @@ TEST_F(ResourceCacheTest, NamedNodes) {
         NamedNode_Destroy(NamedNode_Init(&name));
     }
     EXPECT_EQ(pool.ownCursor, cursor);
+}
+
+// A background job (holding render lock 0, as the runner does) and the frames
+// acquire and release entries of one cache at the same time: the lists,
+// counts and free entries stay whole, and neither side waits on the other's
+// render lock.
+struct ResourceCacheSharedJob {
+    QoBgProcJob job;
+    ResourceCacheTest* test;
+    std::atomic<int32_t> started{0};
+    std::atomic<int32_t> stop{0};
+    int32_t rounds = 0;
+};
+
+TEST_F(ResourceCacheTest, BackgroundJobsAndFramesShareTheCaches) {
+    ASSERT_GE(bgProcInit(), 0);
+    static ResourceCacheSharedJob shared;
+    shared.test = this;
+    shared.started.store(0);
+    shared.stop.store(0);
+    shared.rounds = 0;
+    shared.job.run = [](QoBgProcJob* job) {
+        auto* s = reinterpret_cast<ResourceCacheSharedJob*>(job);
+        const ResourceKey a = s->test->Key("a.sfx", kResourceSfx, s->test->global);
+        const ResourceKey c = s->test->Key("c.sfx", kResourceSfx, s->test->global);
+        s->started.store(1);
+        while (!s->stop.load() || s->rounds < 100) {
+            ResourceEntryPtr first, second;
+            ResourceCache::Acquire(first, a, false);
+            ResourceCache::Acquire(second, c, false);
+            ResourceEntryPtr found = ResourceCache::Find(s->test->global, a, false);
+            if (!found.entry || found.entry != first.entry)
+                return;  // counted short: the test fails below
+            ++s->rounds;
+        }
+    };
+    shared.job.complete = nullptr;
+    ASSERT_EQ(bgProcPost(&shared.job), 1);
+    while (!shared.started.load())
+        std::this_thread::yield();
+
+    const ResourceKey a = Key("a.sfx", kResourceSfx, global);
+    const ResourceKey b = Key("b.sfx", kResourceSfx, global);
+    for (int32_t frame = 0; frame < 2000; ++frame) {
+        QoRenderLock(1, 1);  // the frame's own render work goes on meanwhile
+        ResourceEntryPtr first, second;
+        ResourceCache::Acquire(first, a, false);
+        ResourceCache::Acquire(second, b, false);
+        ASSERT_NE(first.entry, nullptr);
+        ASSERT_NE(second.entry, nullptr);
+        EXPECT_GE(first.GetRefCount(), 1);
+        QoRenderLock(1, 0);
+    }
+    shared.stop.store(1);
+    QoJobQueueSync(bgProcQueue());
+    EXPECT_TRUE(bgProcStop(2000));
+
+    EXPECT_GE(shared.rounds, 100);
+    EXPECT_EQ(g_resourceLoader.freeList.GetCount(), kEntries);
+    EXPECT_EQ(global->lists[kResourceSfx].GetCount(), 0);
+    for (int32_t i = 0; i < kEntries; ++i)
+        EXPECT_EQ(g_resourceLoader.entries[i].refCount, 0);
 }
 
 }  // namespace

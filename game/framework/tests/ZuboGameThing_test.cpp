@@ -9,6 +9,7 @@
 #include "davade/pc/qopad.h"
 #include "davade/qo3d/qobufferlockmode.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qocore/qobgproc.h"
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qosound/qosoundrumble.h"
@@ -20,6 +21,7 @@
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
+#include "game/flow/AreaLoad.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
@@ -37,9 +39,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -76,6 +80,8 @@ protected:
         QoPadRumbleStatesResetForTests();
         QoEngineViewResetForTests();
         GameViewsResetForTests();
+        // Area changes load at once: no background runner here.
+        Game_BackgroundLoading = 0;
         thing.state = thing.nextState = -1;
         thing.fadeHold = thing.levelTimer = 0;
         framework->frameState.scaledFrameTime = 1.0f / 30.0f;
@@ -167,17 +173,17 @@ TEST_F(GameThingTest, BootToPlayAndLevelEnd) {
     EXPECT_EQ(g_attract.frontEndTimers[1], 50);
     EXPECT_EQ(g_attract.variant2, 1);
 
-    // The area load is not built: the game waits in state 7.
-    EXPECT_EQ(Walk(2), (std::vector<int32_t>{GS_LEVELSTART, GS_LEVELSTART}));
+    // The area change loads the area and the level at once: state 9.
+    EXPECT_EQ(Walk(1), (std::vector<int32_t>{GS_LOADLEVEL}));
     EXPECT_EQ(PholmManager_PauseWord, 1);
     EXPECT_EQ(ScreenTransitions_Current, 2);
+    EXPECT_TRUE(Area_IsDataReady());
+    EXPECT_EQ(Levels_DoChangeCalls, 1);
 
-    // The area is ready: the front end's world loads and plays in one frame.
-    Game_AreaLoadAnswer = GS_LOADLEVEL;
-    EXPECT_EQ(Walk(1), (std::vector<int32_t>{GS_LOADLEVEL}));
+    // The front end's world loads and plays in one frame.
     QoSeamsResetForTests();
     EXPECT_EQ(Walk(1), (std::vector<int32_t>{GS_LEVELPLAY}));
-    EXPECT_EQ(Levels_DoChangeCalls, 1);
+    EXPECT_EQ(Levels_DoChangeCalls, 2);
     EXPECT_EQ(Levels_DoChangeFlag, 0);
     EXPECT_EQ(Levels_Loading, -1);  // no world records: the change loads nothing
     EXPECT_LT(QoSeamFirstCall("Level_StartPlay"), QoSeamFirstCall("InputHelpers_Refresh"));
@@ -202,29 +208,55 @@ TEST_F(GameThingTest, BootToPlayAndLevelEnd) {
     EXPECT_EQ(Game_CoopCamState->viewCount, 0);
 }
 
-TEST_F(GameThingTest, AreaLoadAnswersReachTheLevelLoad) {
+TEST_F(GameThingTest, AreaChangesReachTheLevelLoad) {
+    ASSERT_GE(bgProcInit(), 0);
     struct Case {
-        int32_t answer;
+        uint8_t background;
+        int32_t loadedArea;
         std::vector<int32_t> states;
     };
     const Case cases[] = {
-        {GS_WORLDMAP, {GS_WORLDMAP, GS_LOADLEVEL}},
-        {GS_LOADWAIT, {GS_LOADWAIT, GS_LOADLEVEL}},
-        {GS_LOADLEVEL, {GS_LOADLEVEL}},
+        {1, -1, {GS_WORLDMAP, GS_LOADLEVEL}},  // another area, loaded behind the world map
+        {1, 1, {GS_LOADWAIT, GS_LOADLEVEL}},   // the loaded area, another level
+        {0, -1, {GS_LOADLEVEL}},
     };
     for (const Case& c : cases) {
         thing.state = GS_LEVELSTART;
-        Game_AreaLoadAnswer = c.answer;
-        EXPECT_EQ(Walk(int32_t(c.states.size())), c.states) << c.answer;
+        currentAreaIndex = 1;
+        Area_LoadedIndex = c.loadedArea;
+        Levels_Current = -1;
+        Game_BackgroundLoading = c.background;
+        std::vector<int32_t> seen = Walk(1);
+        QoJobQueueSync(bgProcQueue());  // the jobs are done before the next frame
+        EXPECT_TRUE(Area_IsDataReady()) << c.loadedArea;
+        for (const int32_t state : Walk(int32_t(c.states.size()) - 1))
+            seen.push_back(state);
+        EXPECT_EQ(seen, c.states) << c.loadedArea;
+        EXPECT_EQ(Game_AreaLoadScreen, 0) << c.loadedArea;
     }
+
+    // While a job runs, the frames go on and the wait holds.
+    static std::atomic<int32_t> release{0};
+    static QoBgProcJob held{[](QoBgProcJob*) {
+                                while (!release.load())
+                                    std::this_thread::yield();
+                            },
+                            nullptr,
+                            {0}};
+    ASSERT_EQ(bgProcPost(&held), 1);
+    thing.state = GS_LOADWAIT;
+    EXPECT_EQ(Walk(3), (std::vector<int32_t>{GS_LOADWAIT, GS_LOADWAIT, GS_LOADWAIT}));
+    release.store(1);
+    QoJobQueueSync(bgProcQueue());
+    EXPECT_EQ(Walk(1), (std::vector<int32_t>{GS_LOADLEVEL}));
+    EXPECT_TRUE(bgProcStop(2000));
 }
 
 TEST_F(GameThingTest, RequestOverridesDirectChange) {
     thing.state = GS_LEVELSTART;
-    Game_AreaLoadAnswer = GS_LOADLEVEL;
     thing.nextState = GS_IDLE;
     Step();
-    EXPECT_EQ(QoSeamCalls("Game_StartAreaLoad"), 1);
+    EXPECT_EQ(Levels_DoChangeCalls, 1);  // the area change went to state 9
     EXPECT_EQ(thing.state, GS_IDLE);
     EXPECT_EQ(thing.nextState, -1);
     Step();  // state 17 does nothing
@@ -571,7 +603,7 @@ TEST_F(GameThingTest, LevelFrameEndTest) {
         Fade_Begin(c.fadeMode);
         Fade_SetLevel(c.fadeLevel);
         Levels_QuitToHubIndex = c.quitToHub;
-        Game_CustomiserReleased = c.released;
+        Customiser_Running.store(c.released ? 0 : 1);
         Step();
         EXPECT_EQ(thing.state, c.ends ? GS_LEVELDONE : GS_LEVELPLAY)
             << c.exit << c.next << c.fadeMode << c.quitToHub << c.released;
