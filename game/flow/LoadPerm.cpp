@@ -179,6 +179,13 @@ void PermJobRun(QoBgProcJob*) {
     g_permJobPending.store(0, std::memory_order_release);
 }
 
+// Reports a data file the boot reads that is missing: its table stays empty.
+const char* PermNoteMissing(const char* name) {
+    if (!QoFileExistsBool(name))
+        QO_WARNING("LoadPermData_Main: %s is missing; its table stays empty", name);
+    return name;
+}
+
 // Reads the whole file of `size` bytes into the buffer.
 bool PermReadWhole(const char* name, void* buffer, int64_t size) {
     if (size <= 0 || size > INT32_MAX)
@@ -334,7 +341,7 @@ void LoadPermData_Main(int32_t showLegal) {
 
     {
         PermSection section("QoStringFilterLoad");
-        QoStringFilterLoad("stuff\\text\\badwords.txt", cursor, *end);
+        QoStringFilterLoad(PermNoteMissing("stuff\\text\\badwords.txt"), cursor, *end);
     }
     {
         PermSection section("LevelHackData");
@@ -397,8 +404,8 @@ void LoadPermData_Main(int32_t showLegal) {
     {
         PermSection section("ConfigureCharacterList");
         PermCharTypes =
-            ConfigureCharacterList("chars\\chars.txt", cursor, *end, 500, &PermCharTypeCount,
-                                   kPermCharGameRecordSize, &PermCharGameData);
+            ConfigureCharacterList(PermNoteMissing("chars\\chars.txt"), cursor, *end, 500,
+                                   &PermCharTypeCount, kPermCharGameRecordSize, &PermCharGameData);
     }
     {
         PermSection section("CharScenes_Init");
@@ -424,8 +431,8 @@ void LoadPermData_Main(int32_t showLegal) {
 
     {
         PermSection section("Levels_ConfigureList");
-        Levels_ConfigureList("levels\\levels.txt", cursor, *end, 400, &Levels_Count,
-                             Level_SetOptionDefaults);
+        Levels_ConfigureList(PermNoteMissing("levels\\levels.txt"), cursor, *end, 400,
+                             &Levels_Count, Level_SetOptionDefaults);
     }
     Levels_SetupSpecialLevels();
     {
@@ -435,7 +442,7 @@ void LoadPermData_Main(int32_t showLegal) {
             QoStrNCpy(name, "levels\\", int(sizeof name));
             QoStrCatCap(name, sizeof name, PermAreaFileOverride);
         }
-        Areas_ConfigureList(name, cursor, *end, 72, &Areas_Count);
+        Areas_ConfigureList(PermNoteMissing(name), cursor, *end, 72, &Areas_Count);
     }
     Areas_ResolveNamed();
     {
@@ -658,7 +665,7 @@ void LoadPermData_Part2() {
         CharConfig_ConfigureAll(1, cursor, end);
     }
     CharTables_GiveAnimLayer();
-    CharProject_Load(PermCharProjectName(variant));
+    CharProject_Load(PermNoteMissing(PermCharProjectName(variant)));
     {
         PermSection section("ExtraModelList_CreateMaster");
         ExtraModelList_CreateMaster(cursor, end);

@@ -7,6 +7,9 @@
 
 int ZuboMain(int argc, char** argv) {
     plat::ui::postCloseRequestOnSignals();
+    // The engine's debug output (warnings such as a missing data file) goes
+    // to the standard error stream: there is no debugger window here.
+    plat::ui::setDebugOutputToStderr(true);
     ZuboStaticInit_Run();
     GameInstallHooks();
     const int result = QoEntryMain(argc, argv);

@@ -3,6 +3,7 @@
 // drawing, a missing legal page and an arena too small for the load.
 #include "game/flow/LoadPerm.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qofile.h"
@@ -16,6 +17,7 @@
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/hud/HudSeams.h"
+#include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 
@@ -434,6 +436,25 @@ TEST_F(LoadPermTest, AMissingLegalPageLetsTheLegalScreenPass) {
     LegalScreen_Update();
     EXPECT_EQ(LegalScreen_State, 5);
     EXPECT_EQ(g_zuboGameThing.Get()->nextState, 4);
+}
+
+// The warnings of the boot, one line each.
+std::string g_permWarnings;
+void NoteWarning(const char* line) { g_permWarnings += line; }
+
+TEST_F(LoadPermTest, MissingDataFilesAreReported) {
+    NewArena(kArena);
+    g_permWarnings.clear();
+    QoSetWarningHook(NoteWarning);
+    RunSynchronous();  // the test's file system holds no data files
+    QoSetWarningHook(nullptr);
+    for (const char* name : {"stuff\\text\\badwords.txt", "chars\\chars.txt", "levels\\levels.txt",
+                             "levels\\areas.txt"})
+        EXPECT_NE(g_permWarnings.find(std::string(name) + " is missing"), std::string::npos)
+            << name << "\n"
+            << g_permWarnings;
+    EXPECT_EQ(PermCharTypeCount, 0);
+    EXPECT_EQ(Levels_Count, 0);
 }
 
 TEST_F(LoadPermTest, SettingAStateDoesItsEntryWork) {
