@@ -103,6 +103,16 @@ constexpr QoAllocator QoAllocatorArena(uintptr_t* cursor, uintptr_t end) {
     return a;
 }
 
+// Moves an arena cursor up to a multiple of `alignment` (a power of two) when
+// that stays within `end`; false, with the cursor unchanged, when it would not.
+inline bool QoArenaAlign(uintptr_t* cursor, uintptr_t end, uintptr_t alignment) {
+    const uintptr_t aligned = (*cursor + alignment - 1) & ~(alignment - 1);
+    if (aligned < *cursor || aligned > end)
+        return false;
+    *cursor = aligned;
+    return true;
+}
+
 // The record of default-constructed containers: callbacks over the engine heap
 // when one is installed, else the C heap.
 extern QoAllocator g_qoDefaultAllocator;
@@ -170,7 +180,33 @@ extern QoMemTree g_qoMemTree;
 
 // Opens a section (the file layer's heap and report code builds it).
 QoMemTreeNode* QoMemSectionBegin(QoMemTree* tree, const char* name, uintptr_t* cursor);
+// The same on an arena of the caller's that ends at `end`: null, with nothing
+// carved, when the section's node would not fit below the end.
+QoMemTreeNode* QoMemSectionBeginWithin(QoMemTree* tree, const char* name, uintptr_t* cursor,
+                                       uintptr_t end);
 void QoMemSectionEnd(QoMemTree* tree, uintptr_t* cursor);
+
+// A section of g_qoMemTree for a scope, on a cursor bounded by `end`: opened
+// only when its node fits (QoMemSectionBeginWithin), closed by Close or at the
+// scope's end.
+class QoMemSectionScope {
+public:
+    QoMemSectionScope(const char* name, uintptr_t* cursor, uintptr_t end)
+        : cursor_(cursor),
+          open_(QoMemSectionBeginWithin(&g_qoMemTree, name, cursor, end) != nullptr) {}
+    ~QoMemSectionScope() { Close(); }
+    void Close() {
+        if (open_)
+            QoMemSectionEnd(&g_qoMemTree, cursor_);
+        open_ = false;
+    }
+    QoMemSectionScope(const QoMemSectionScope&) = delete;
+    QoMemSectionScope& operator=(const QoMemSectionScope&) = delete;
+
+private:
+    uintptr_t* cursor_;
+    bool open_;
+};
 void QoMemSectionEndDefault();
 void QoMemSectionSetCursor(uintptr_t* cursor);
 void QoMemSectionInit(QoMemTree* tree, uintptr_t* cursor, uintptr_t* end, uintptr_t* base,

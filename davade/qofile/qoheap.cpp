@@ -227,6 +227,17 @@ uint32_t QoMemSectionNodeSize(const char* name) {
 
 void QoMemSectionResetSerial() { g_sectionSerial = 0; }
 
+QoMemTreeNode* QoMemSectionBeginWithin(QoMemTree* tree, const char* name, uintptr_t* cursor,
+                                       uintptr_t end) {
+    if (!cursor)
+        return nullptr;
+    const uintptr_t at =
+        (*cursor + alignof(QoMemTreeNode) - 1) & ~uintptr_t(alignof(QoMemTreeNode) - 1);
+    if (at < *cursor || at > end || end - at < QoMemSectionNodeSize(name))
+        return nullptr;
+    return QoMemSectionBegin(tree, name, cursor);
+}
+
 QoMemTreeNode* QoMemSectionBegin(QoMemTree* tree, const char* name, uintptr_t* cursor) {
     if (tree->disabled || !tree->enabled)
         return nullptr;

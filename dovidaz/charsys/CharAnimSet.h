@@ -148,6 +148,9 @@ public:
     // The smaller of loop and entry frame; exit frame minus that.
     float GetStartFrame() const;
     float GetLength() const;
+    // How far a frame lies through the clip: (frame - start) / length, 1 for
+    // a clip whose length is not positive.
+    float GetProgress(float frame) const;
     // The loaded animation data of the two handles; null when empty or of
     // another kind.
     void* GetAnim() const;

@@ -64,8 +64,6 @@ const CharRootTransform kCharInstIdentityRoot = {{0, 0, 0}, {0, 0, 0, 1}, {1, 1,
 
 MemoryManager* CharInst_pool() { return CharSys_GetAllocator(); }
 
-float CharInst_half(uint16_t h) { return QoHalfToFloat(h); }
-
 // A 16-bit angle held in a float, brought to -32768 .. 32767.
 float CharInst_wrapAngle(float a) {
     if (!std::isfinite(a))
@@ -77,12 +75,6 @@ float CharInst_wrapAngle(float a) {
 }
 
 bool CharInst_hasFlag(const CharAnimEntry* e, uint8_t flag) { return e && (e->flags & flag); }
-
-// The state's progress through its entry's clip.
-float CharInst_progress(const CharAnimEntry* e, float frame) {
-    const float length = e->GetLength();
-    return length > 0.0f ? (frame - e->GetStartFrame()) / length : 1.0f;
-}
 
 void CharInst_freeMatrices(QoMtx** array, int32_t count) {
     if (*array && CharInst_pool())
@@ -194,14 +186,14 @@ void CharAnimState::CopyTiming(const CharAnimState& other) {
 void CharAnimState::ReloadFromEntry() {
     if (!entry)
         return;
-    rate = CharInst_half(entry->frameRate);
+    rate = QoHalfToFloat(entry->frameRate);
     const float* v = entry->runVelocity;
     runVelocity = {v[0] == kCharInstUnsetVelocity ? 0.0f : v[0],
                    v[1] == kCharInstUnsetVelocity ? 0.0f : v[1],
                    v[2] == kCharInstUnsetVelocity ? 0.0f : v[2]};
     cycle = CharInst_hasFlag(entry, kCharAnimEntryCycle);
     speedScaled = CharInst_hasFlag(entry, kCharAnimEntrySpeedMultiply);
-    lockFrame = CharInst_half(entry->lockFrame);
+    lockFrame = QoHalfToFloat(entry->lockFrame);
 }
 
 int32_t CharAnimState::Advance(float dt, float speed) {
@@ -216,8 +208,8 @@ int32_t CharAnimState::Advance(float dt, float speed) {
     if (!std::isfinite(step))
         step = 0.0f;  // a rate or time that is no number leaves the frame where it is
     frame += step;
-    const float loop = CharInst_half(entry->loopFrame);
-    const float exit = CharInst_half(entry->exitFrame);
+    const float loop = QoHalfToFloat(entry->loopFrame);
+    const float exit = QoHalfToFloat(entry->exitFrame);
     if (frame >= exit) {
         const float len = exit - loop;
         if (cycle && len > 0.0f) {
@@ -238,7 +230,7 @@ int32_t CharAnimState::Advance(float dt, float speed) {
             frame = exit;
         }
     }
-    progress = CharInst_progress(entry, frame);
+    progress = entry->GetProgress(frame);
     if (blendTime > 0.0f) {
         weight = std::min(weight + (1.0f - weight) * dt / blendTime, 1.0f);
         blendTime = std::max(blendTime - dt, 0.0f);
@@ -436,7 +428,7 @@ void CharInst_removeBelow(CharInst* inst, CharAnimState* keep, bool restore) {
 }
 
 void CharInst_setStart(CharAnimState* s, const CharAnimEntry* e, uint32_t flags) {
-    s->rate = CharInst_half(e->frameRate);
+    s->rate = QoHalfToFloat(e->frameRate);
     s->cycle = CharInst_hasFlag(e, kCharAnimEntryCycle) || (flags & kCharPlayLoop);
     s->speedScaled =
         CharInst_hasFlag(e, kCharAnimEntrySpeedMultiply) && !(flags & kCharPlayNoSpeed);
@@ -461,7 +453,7 @@ bool CharInst::PlayAnim(CharAnimEntry* e, uint32_t flags) {
         return false;
     const float first = e->GetStartFrame();
     const float length = e->GetLength();
-    const float entryFrame = CharInst_half(e->entryFrame);
+    const float entryFrame = QoHalfToFloat(e->entryFrame);
     if ((flags & kCharPlayReplace) || !n) {
         ClearAnimStates();
         CharAnimState* s = PushAnimState(this, e);
@@ -473,10 +465,10 @@ bool CharInst::PlayAnim(CharAnimEntry* e, uint32_t flags) {
             const float v = e->runVelocity[i];
             (&s->runVelocity.x)[i] = v == kCharInstUnsetVelocity ? 0.0f : v;
         }
-        s->lockFrame = CharInst_half(e->lockFrame);
+        s->lockFrame = QoHalfToFloat(e->lockFrame);
         s->frame = (flags & kCharPlayAtEnd) ? length : entryFrame;
         s->previousFrame = entryFrame;
-        s->progress = length > 0.0f ? (s->frame - first) / length : 1.0f;
+        s->progress = e->GetProgress(s->frame);
         return true;
     }
     if (sameAction && !(flags & kCharPlayRestart))
@@ -504,7 +496,7 @@ bool CharInst::PlayAnim(CharAnimEntry* e, uint32_t flags) {
         s->frame = (flags & kCharPlayAtEnd) ? length : entryFrame;
     }
     s->previousFrame = entryFrame;
-    s->progress = length > 0.0f ? (s->frame - first) / length : 1.0f;
+    s->progress = e->GetProgress(s->frame);
     for (int32_t i = 0; i < 3; ++i) {
         float& v = (&s->runVelocity.x)[i];
         if (v == kCharInstUnsetVelocity)
@@ -512,9 +504,9 @@ bool CharInst::PlayAnim(CharAnimEntry* e, uint32_t flags) {
         if (v == kCharInstUnsetVelocity)
             v = 0.0f;
     }
-    s->lockFrame = CharInst_half(e->lockFrame);
-    const float blendIn = CharInst_half(e->blendIn);
-    const float blendOut = old ? CharInst_half(old->blendOut) : blendIn;
+    s->lockFrame = QoHalfToFloat(e->lockFrame);
+    const float blendIn = QoHalfToFloat(e->blendIn);
+    const float blendOut = old ? QoHalfToFloat(old->blendOut) : blendIn;
     s->blendTime = std::max(std::min(blendIn, blendOut), 0.0f);
     s->noBlendShapeBlending = CharInst_hasFlag(e, kCharAnimEntryNoBlendShapeBlend);
     if (s->blendTime == 0.0f) {
@@ -687,12 +679,6 @@ void CharInst_setRootRotationIdentity(const QoAnimPose& pose, float* v) {
     v[kQoPoseRot0 + 3] = pose.quatForm ? 1.0f : 0.0f;
 }
 
-void CharInst_scaleVec(QoVec* v, float s) {
-    v->x *= s;
-    v->y *= s;
-    v->z *= s;
-}
-
 // One state's sample into the accumulator and its share of root motion.
 void CharInst_sampleState(CharInstPoseWork& work, CharAnimState* s, const void* anim, float frame) {
     CharInst* inst = work.inst;
@@ -716,10 +702,10 @@ void CharInst_sampleState(CharInstPoseWork& work, CharAnimState* s, const void* 
         s->rootDrift = s->root.position;
         s->rootYawDrift = 0.0f;
     }
-    CharInst_scaleVec(&inst->rootMotion, 1.0f - w);
-    CharInst_scaleVec(&inst->rootMotionWeight, 1.0f - w);
-    CharInst_scaleVec(&inst->rootRotation, 1.0f - w);
-    CharInst_scaleVec(&inst->rootRotationWeight, 1.0f - w);
+    QoVecScaleInPlace(&inst->rootMotion, 1.0f - w);
+    QoVecScaleInPlace(&inst->rootMotionWeight, 1.0f - w);
+    QoVecScaleInPlace(&inst->rootRotation, 1.0f - w);
+    QoVecScaleInPlace(&inst->rootRotationWeight, 1.0f - w);
     const CharAnimEntry* e = s->entry;
     const uint8_t track = e ? e->trackRoot : 0;
     const uint8_t trackRot = e ? e->trackRootRot : 0;

@@ -456,6 +456,11 @@ float CharAnimEntry::GetStartFrame() const {
 
 float CharAnimEntry::GetLength() const { return QoHalfToFloat(exitFrame) - GetStartFrame(); }
 
+float CharAnimEntry::GetProgress(float frame) const {
+    const float length = GetLength();
+    return length > 0.0f ? (frame - GetStartFrame()) / length : 1.0f;
+}
+
 void* CharAnimEntry::GetAnim() const { return anim.GetAnim(); }
 
 void* CharAnimEntry::GetBlendShapeAnim() const { return blendShapeAnim.GetAnim(); }

@@ -33,8 +33,7 @@ void CharAnimPlayer_pushFrame(CharAnimState* state, float frame) {
         return;
     state->frame = frame;
     state->previousFrame = frame;
-    const float length = state->entry->GetLength();
-    const float progress = length > 0.0f ? (frame - state->entry->GetStartFrame()) / length : 1.0f;
+    const float progress = state->entry->GetProgress(frame);
     state->progress = progress;
     state->previousProgress = progress;
 }

@@ -6,7 +6,6 @@
 #include "davade/qocore/qobgproc.h"
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qoutil.h"
-#include "davade/qofile/qoheap.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Resource/ResourceLoader.h"
@@ -88,36 +87,9 @@ int32_t AreaLoad_controlledType(int32_t player) {
     return c ? c->typeId : -1;
 }
 
-bool AreaLoad_alignCursor(uintptr_t* cursor, uintptr_t end, uintptr_t alignment) {
-    const uintptr_t aligned = (*cursor + alignment - 1) & ~(alignment - 1);
-    if (aligned < *cursor || aligned > end)
-        return false;
-    *cursor = aligned;
-    return true;
-}
-
-// A memory-report section on the area arena's cursor for its scope. The
-// report's node is carved at the cursor: a section whose node would pass the
-// arena's end is not opened (and not closed).
-class AreaLoadSection {
-public:
-    AreaLoadSection(const char* name, uintptr_t* cursor, uintptr_t end) : cursor_(cursor) {
-        uintptr_t at = *cursor;
-        if (AreaLoad_alignCursor(&at, end, alignof(QoMemTreeNode)) &&
-            end - at >= QoMemSectionNodeSize(name))
-            open_ = QoMemSectionBegin(&g_qoMemTree, name, cursor) != nullptr;
-    }
-    ~AreaLoadSection() {
-        if (open_)
-            QoMemSectionEnd(&g_qoMemTree, cursor_);
-    }
-    AreaLoadSection(const AreaLoadSection&) = delete;
-    AreaLoadSection& operator=(const AreaLoadSection&) = delete;
-
-private:
-    uintptr_t* cursor_;
-    bool open_ = false;
-};
+// A memory-report section on the area arena's cursor for its scope; not
+// opened when its node would pass the arena's end.
+using AreaLoadSection = QoMemSectionScope;
 
 // A scene file loaded into [*cursor, end) on the boundary given, under a
 // memory-report section named after the file; null when the file cannot be
@@ -125,7 +97,7 @@ private:
 QoScene* AreaLoad_scene(const char* fileName, uintptr_t* cursor, uintptr_t end,
                         uintptr_t alignment) {
     const AreaLoadSection section(fileName, cursor, end);
-    if (!AreaLoad_alignCursor(cursor, end, alignment))
+    if (!QoArenaAlign(cursor, end, alignment))
         return nullptr;
     const QoAllocDesc desc = QoAllocatorArena(cursor, end);
     return QoSceneLoadFile(&desc, fileName, 0);
@@ -674,7 +646,7 @@ void CustomiserCharacters_ReserveBlock(WorldInfo* world) {
     if (!world)
         return;
     uintptr_t start = world->arenaCursor;
-    if (!AreaLoad_alignCursor(&start, world->arenaEnd, 16) ||
+    if (!QoArenaAlign(&start, world->arenaEnd, 16) ||
         world->arenaEnd - start < kCustomiserBlockSize) {
         QO_WARNING("no room for the customiser block (0x%x bytes) in the level arena",
                    unsigned(kCustomiserBlockSize));

@@ -12,7 +12,6 @@
 #include "davade/qocore/qoutil.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qogametext.h"
-#include "davade/qofile/qoheap.h"
 #include "davade/qofile/qostrfilter.h"
 #include "davade/qofile/qotimer.h"
 #include "davade/qomath/qomtx.h"
@@ -86,36 +85,16 @@ uintptr_t* PermCursor() { return &Game_PermRegion.cursor; }
 uintptr_t* PermEnd() { return &Game_PermRegion.end; }
 
 void PermAlign(uintptr_t alignment) {
-    uintptr_t& cursor = Game_PermRegion.cursor;
-    const uintptr_t aligned = (cursor + alignment - 1) & ~(alignment - 1);
     // Past the end the cursor stays: later carves find no room either way.
-    if (aligned >= cursor && aligned <= Game_PermRegion.end)
-        cursor = aligned;
+    QoArenaAlign(&Game_PermRegion.cursor, Game_PermRegion.end, alignment);
 }
 
-// Opens a named node of the memory-usage report, carved at the arena's
-// cursor; a node that would pass the arena's end is not made (false).
-bool PermSectionBegin(const char* label) {
-    const uintptr_t cursor = Game_PermRegion.cursor;
-    const uintptr_t end = Game_PermRegion.end;
-    const uintptr_t need = QoMemSectionNodeSize(label) + alignof(QoMemTreeNode);
-    return cursor <= end && end - cursor >= need &&
-           QoMemSectionBegin(&g_qoMemTree, label, PermCursor()) != nullptr;
-}
-
-// A report node around a step.
-class PermSection {
+// A report node around a step, on the arena's cursor; not made when it would
+// pass the arena's end.
+class PermSection : public QoMemSectionScope {
 public:
-    explicit PermSection(const char* label) : opened(PermSectionBegin(label)) {}
-    ~PermSection() {
-        if (opened)
-            QoMemSectionEnd(&g_qoMemTree, PermCursor());
-    }
-    PermSection(const PermSection&) = delete;
-    PermSection& operator=(const PermSection&) = delete;
-
-private:
-    bool opened;
+    explicit PermSection(const char* label)
+        : QoMemSectionScope(label, PermCursor(), Game_PermRegion.end) {}
 };
 
 // Set on the thread that runs the background job.
@@ -302,7 +281,8 @@ void LoadPermData_Main(int32_t showLegal) {
     const int32_t variant = GameVariant;
 
     QoProfileBegin("LoadPermData_Main");
-    const bool permBuff = PermSectionBegin("PermBuff");
+    const bool permBuff =
+        QoMemSectionBeginWithin(&g_qoMemTree, "PermBuff", cursor, Game_PermRegion.end) != nullptr;
 
     Game_PackedData |= kPackedCharText | kPackedNames | kPackedAIScripts;
     QoFileSetPackedNames(1);

@@ -9,7 +9,6 @@
 #include "davade/qocore/qoutil.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofileload.h"
-#include "davade/qofile/qoheap.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Framework/FrameworkEvents.h"
 #include "dovidaz/Framework/ObjectEvents.h"
@@ -23,8 +22,8 @@
 #include "game/characters/CharacterSeams.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/AreaLoad.h"
-#include "game/flow/GameFlags.h"
 #include "game/flow/AreaLoadSeams.h"
+#include "game/flow/GameFlags.h"
 #include "game/flow/WorldInfoLoadSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"
@@ -89,35 +88,14 @@ void* WorldLoad_reserve(WorldInfo* w, uint64_t bytes, uintptr_t align = 4) {
     return reinterpret_cast<void*>(at);
 }
 
-void WorldLoad_align(WorldInfo* w) {
-    const uintptr_t at = (w->arenaCursor + 3) & ~uintptr_t(3);
-    if (at <= w->arenaEnd)
-        w->arenaCursor = at;
-}
+void WorldLoad_align(WorldInfo* w) { QoArenaAlign(&w->arenaCursor, w->arenaEnd, 4); }
 
 // A memory-report section on the arena cursor; opened only when its node
 // fits below arenaEnd, so that the report never writes past the arena.
-class WorldLoadSection {
+class WorldLoadSection : public QoMemSectionScope {
 public:
-    WorldLoadSection(WorldInfo* w, const char* name) : world(w) {
-        const uintptr_t at =
-            (w->arenaCursor + alignof(QoMemTreeNode) - 1) & ~uintptr_t(alignof(QoMemTreeNode) - 1);
-        if (at >= w->arenaCursor && at <= w->arenaEnd &&
-            w->arenaEnd - at >= QoMemSectionNodeSize(name))
-            open = QoMemSectionBegin(&g_qoMemTree, name, &w->arenaCursor) != nullptr;
-    }
-    ~WorldLoadSection() { Close(); }
-    void Close() {
-        if (open)
-            QoMemSectionEnd(&g_qoMemTree, &world->arenaCursor);
-        open = false;
-    }
-    WorldLoadSection(const WorldLoadSection&) = delete;
-    WorldLoadSection& operator=(const WorldLoadSection&) = delete;
-
-private:
-    WorldInfo* world;
-    bool open = false;
+    WorldLoadSection(WorldInfo* w, const char* name)
+        : QoMemSectionScope(name, &w->arenaCursor, w->arenaEnd) {}
 };
 
 struct WorldLoadProfile {
