@@ -419,3 +419,5 @@ void LevelMusic_PauseOverlay(int32_t) {}
 int32_t LevelMusic_IsOverlayPaused() { return 0; }
 
 void LevelMusicResetForTests() { g_levelMusic = LevelMusicRecord{}; }
+
+int32_t Music_FindTrack(int32_t, const char*) { return -1; }

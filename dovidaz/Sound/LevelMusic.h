@@ -99,3 +99,7 @@ int32_t LevelMusic_IsOverlayPaused();
 
 // The record at its start values.
 void LevelMusicResetForTests();
+
+// The id of the configured music track of a kind (1, 2 or 32) and name; -1
+// when there is none.
+int32_t Music_FindTrack(int32_t kind, const char* name);

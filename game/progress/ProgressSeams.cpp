@@ -3,6 +3,8 @@
 #include "davade/qocore/qoseams.h"
 
 constinit MissionState Mission_Global = {};
+
+MissionState* Mission_GetActive() { return Mission_Global.active ? &Mission_Global : nullptr; }
 constinit uint8_t Arcade_On = 0;
 
 void Mission_Clear(MissionState* mission) {

@@ -18,8 +18,16 @@ struct MissionState {
     int32_t active;
     void* record;
     int32_t counters[2];
+    // The mission's characters (character indices), its main character (-1
+    // none) and its hub entry byte.
+    const int16_t* characters;
+    int32_t characterCount;
+    int16_t mainCharacter;
+    uint8_t hubEntry;
 };
 extern MissionState Mission_Global;
+// The running mission: the global state while it is active, else null.
+MissionState* Mission_GetActive();
 // Clears a mission state (null: the global one): no record, inactive,
 // counters reset.
 void Mission_Clear(MissionState* mission);

@@ -1,0 +1,44 @@
+#include "dovidaz/GUI/ApiText.h"
+
+#include "davade/qocore/qoseams.h"
+
+#include <cstdio>
+
+constinit ApiTextCall ApiText_LastCall = {};
+
+namespace {
+void Note(const char* seam, const char* text, float x, float y, float xScale, float yScale,
+          uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    QoSeamCall(seam);
+    ApiTextCall& c = ApiText_LastCall;
+    ++c.calls;
+    std::snprintf(c.text, sizeof(c.text), "%s", text ? text : "");
+    c.x = x;
+    c.y = y;
+    c.xScale = xScale;
+    c.yScale = yScale;
+    c.colour[0] = r;
+    c.colour[1] = g;
+    c.colour[2] = b;
+    c.colour[3] = a;
+}
+}  // namespace
+
+void ApiText_Print(const char* text, float x, float y, float, float xScale, float yScale, int32_t,
+                   uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
+    Note("ApiText_Print", text, x, y, xScale, yScale, red, green, blue, alpha);
+}
+
+void ApiText_PrintWrapped(const char* text, float x, float y, float, float xScale, float yScale,
+                          int32_t, uint8_t red, uint8_t green, uint8_t blue, float, int32_t,
+                          uint8_t alpha) {
+    Note("ApiText_PrintWrapped", text, x, y, xScale, yScale, red, green, blue, alpha);
+}
+
+void ApiText_PrintA128(const char* text, float x, float y, float scale, float, float, float,
+                       int32_t, const uint8_t* colour) {
+    Note("ApiText_PrintA128", text, x, y, scale, scale, colour ? colour[0] : 255,
+         colour ? colour[1] : 255, colour ? colour[2] : 255, 128);
+}
+
+void ApiTextResetForTests() { ApiText_LastCall = ApiTextCall{}; }

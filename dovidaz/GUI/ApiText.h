@@ -1,0 +1,24 @@
+// Screen text printing. Until the text layer draws, each call is recorded:
+// the seam log notes it and the last call's text and values are kept.
+#pragma once
+
+#include <cstdint>
+
+void ApiText_Print(const char* text, float x, float y, float depth, float xScale, float yScale,
+                   int32_t justify, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha);
+void ApiText_PrintWrapped(const char* text, float x, float y, float depth, float xScale,
+                          float yScale, int32_t justify, uint8_t red, uint8_t green, uint8_t blue,
+                          float width, int32_t lineSettings, uint8_t alpha);
+// Prints at alpha 128.
+void ApiText_PrintA128(const char* text, float x, float y, float scale, float sizeX, float sizeY,
+                       float sizeZ, int32_t flags, const uint8_t* colour);
+
+struct ApiTextCall {
+    int32_t calls;  // of every kind
+    char text[256];
+    float x, y;
+    float xScale, yScale;
+    uint8_t colour[4];
+};
+extern ApiTextCall ApiText_LastCall;
+void ApiTextResetForTests();
