@@ -339,6 +339,8 @@ void CharLegIK::AlignFootToGround(const QoVec& groundNormal, const QoMtx& world,
     else
         f = above <= 0.0f ? 1.0f : 0.0f;
     const QoVec m = IkUnit(IkRotateInv(groundNormal, world));
+    if (IkDot(m, m) == 0.0f)
+        return;  // no normal to turn toward
     IkSetRow(&am, 1, IkAdd(IkScale(IkRow(am, 1), 1.0f - f), IkScale(m, f)));
 
     const float hand = IkHandedness(boneAxis, sideAxis);

@@ -92,7 +92,9 @@ struct CharLegIK {
     // |shin - thigh| apart when folded tighter); the ankle is not moved.
     void Solve(QoMtx* joints) const;
     // Turns the ankle's y axis toward the world ground normal: fully at the
-    // ankle's rest height, not at all a blend range above it.
+    // ankle's rest height, not at all a blend range above it (without a
+    // positive range: fully at or below rest height, else not at all). A
+    // zero normal changes nothing.
     void AlignFootToGround(const QoVec& groundNormal, const QoMtx& world, QoMtx* joints) const;
     // The ankle and its descendants moved by the offset, or up by the height.
     void ShiftFoot(const QoScene* scene, const QoVec& offset, QoMtx* joints) const;

@@ -384,6 +384,7 @@ TEST(CharLegIKTest, AlignFootToGroundBlendsByHeightAboveRest) {
         {"half way", &straight, {1.0f, 1.0f, 0.0f}, 0.5f, 1.0f, {}},  // checked below
         {"the normal carried into the model", &turned, {0.0f, s, -s}, 0.0f, 1.0f, {s, s, 0.0f}},
         {"no blend range, above rest", &straight, {s, s, 0.0f}, 0.2f, 0.0f, {0.0f, 1.0f, 0.0f}},
+        {"no normal", &straight, {0.0f, 0.0f, 0.0f}, 0.0f, 1.0f, {0.0f, 1.0f, 0.0f}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
