@@ -277,6 +277,23 @@ TEST(CharLegIKTest, MeasureFindsLengthsAxesSignsAndTheContactJoint) {
         EXPECT_EQ(leg.boneSign, -1.0f);
         EXPECT_EQ(leg.bendSign, 1.0f);
     }
+    // A hip scaled to nothing matches every row equally: the bend row is
+    // still another row than the bone row, so all three stay axes.
+    {
+        Rig scaled;
+        BuildLegs(&scaled);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                scaled.joints[1].m[r][c] = 0.0f;
+        CharLegIK leg;
+        ASSERT_TRUE(leg.Init(0, &scaled.scene, scaled.joints.data()));
+        EXPECT_EQ(leg.boneAxis, 0);
+        EXPECT_EQ(leg.bendAxis, 1);
+        EXPECT_EQ(leg.sideAxis, 2);
+        const QoVec hip = Pos(scaled.joints[1]);
+        leg.Solve(scaled.joints.data());
+        EXPECT_QOVEC_NEAR(Pos(scaled.joints[1]), hip.x, hip.y, hip.z, 0.0f);
+    }
     // Without a toe, and with a straight leg (no bend to measure): the
     // default axes.
     Rig rig;
