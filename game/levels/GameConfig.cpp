@@ -303,7 +303,10 @@ int32_t GameConfig_ReadSwitch(QoFPar* reader, int32_t current) {
 }
 
 void Game_Configure(const char* fileName, uintptr_t* cursor, uintptr_t* end, int32_t count) {
-    QoFPar* reader = fileName ? QoFParOpen(fileName) : nullptr;
+    Game_ConfigureFrom(fileName ? QoFParOpen(fileName) : nullptr, cursor, end, count);
+}
+
+void Game_ConfigureFrom(QoFPar* reader, uintptr_t* cursor, uintptr_t* end, int32_t count) {
     if (!reader)
         return;
     GameConfig_placeCounters(cursor, end, count);

@@ -116,6 +116,8 @@ extern GameRulesRecord GameRules;
 // no table). A file that cannot be opened changes nothing and places no
 // records.
 void Game_Configure(const char* fileName, uintptr_t* cursor, uintptr_t* end, int32_t count);
+// The same over an open reader, which it closes (null: nothing happens).
+void Game_ConfigureFrom(QoFPar* reader, uintptr_t* cursor, uintptr_t* end, int32_t count);
 
 // The next word of the line as a switch: 0 for "off", 1 for any other word
 // ("on", "yes", ...); a number gives 0 for 0 and 1 for any other value;

@@ -305,6 +305,24 @@ TEST_F(GameConfigTest, TheShippedFileReads) {
     EXPECT_EQ(g_arcadeManager.Get()->pickupRespawnTime, 20.0f);
 }
 
+// Lines cut short and a block the file never closes: what was read stays,
+// nothing else changes.
+TEST_F(GameConfigTest, TruncatedLinesAndAnOpenBlock) {
+    Read(
+        "die_air no_gravity_chance\nhearts max\nbuilder players\n"
+        "supercounter_start in_episode\n pickup a in_level Fort\n colour 1 2");
+    EXPECT_EQ(GameRules.dieAirMode, kDieAirOn);
+    EXPECT_EQ(GameRules.dieAirNoGravityChance, 0);
+    EXPECT_EQ(GameRules.heartsMax, 1);
+    EXPECT_EQ(GameRules.builderPlayers[0], 0);
+    ASSERT_NE(GameRules.superCounters, nullptr);
+    const SuperCounterSet& set = GameRules.superCounters[0];
+    EXPECT_EQ(set.entryCount, 1);
+    EXPECT_EQ(set.colour[0], 1);
+    EXPECT_EQ(set.colour[1], 2);
+    EXPECT_EQ(set.colour[2], 0);
+}
+
 TEST_F(GameConfigTest, RecordsThatDoNotFitAreNotPlaced) {
     int32_t warnings = 0;
     static int32_t* s_warnings = nullptr;
