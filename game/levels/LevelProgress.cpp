@@ -11,7 +11,6 @@
 #include "game/characters/Cheats.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
-#include "game/levels/AreaList.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
