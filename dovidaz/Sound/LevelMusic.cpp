@@ -1,6 +1,8 @@
 #include "dovidaz/Sound/LevelMusic.h"
 
 #include "davade/qocore/qosoundevent.h"
+#include "davade/qocore/qostr.h"
+#include "davade/qosound/qomusicplayer.h"
 #include "davade/qosound/qosoundengine.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/Sound/SoundInternal.h"
@@ -97,7 +99,8 @@ void LevelMusic_count() {
 void LevelMusic_crossFade(float dt) {
     LevelMusicRecord& r = LevelMusic_r();
     const bool fast = r.state == kLevelMusicFastFadePause || r.state == kLevelMusicFastFadeStop;
-    const bool pauseOld = r.state == kLevelMusicSlowFadePause || r.state == kLevelMusicFastFadePause;
+    const bool pauseOld =
+        r.state == kLevelMusicSlowFadePause || r.state == kLevelMusicFastFadePause;
     r.fade += dt * (fast ? 2.0f : 0.2f);
     if (r.fade >= 1.0f - kLevelMusicFadeSnap) {
         r.fade = 1.0f;
@@ -233,8 +236,7 @@ void LevelMusic_StartOnStream(int32_t flag, int32_t stream, int32_t track, int32
     r.startOffset = 0.0f;
 }
 
-void LevelMusic_StartOnStreamNoOffset(int32_t stream, int32_t track, int32_t volume,
-                                      int32_t flag) {
+void LevelMusic_StartOnStreamNoOffset(int32_t stream, int32_t track, int32_t volume, int32_t flag) {
     LevelMusic_StartOnStream(flag, stream, track, volume, 0.0f);
 }
 
@@ -343,8 +345,7 @@ void LevelMusic_SwapStreams(int32_t mode) {
         r.state = kLevelMusicPlaying;
         return;
     }
-    const bool running =
-        r.state == kLevelMusicSlowFadePause || r.state == kLevelMusicFastFadePause;
+    const bool running = r.state == kLevelMusicSlowFadePause || r.state == kLevelMusicFastFadePause;
     r.fade = running ? 1.0f - r.fade : 0.0f;
     LevelMusic_setVolume(r.active, LevelMusic_base(r.current) * r.fade);
     r.state = mode == 3 ? kLevelMusicFastFadePause : kLevelMusicSlowFadePause;
@@ -420,4 +421,20 @@ int32_t LevelMusic_IsOverlayPaused() { return 0; }
 
 void LevelMusicResetForTests() { g_levelMusic = LevelMusicRecord{}; }
 
-int32_t Music_FindTrack(int32_t, const char*) { return -1; }
+int32_t Music_FindTrackIn(const QoMusicPlayer* player, int32_t kind, const char* name) {
+    if (!player || !player->tracks || !name || !name[0])
+        return -1;
+    for (int32_t i = 0; i < player->trackCount; ++i) {
+        const QoMusicTrack& track = player->tracks[i];
+        if (!track.path[0])
+            break;  // the table ends at its first empty record
+        if (track.kind == kind && QoStrICmp(track.name, name) == 0)
+            return track.sample[0] >= 0 ? track.sample[0] : -1;
+    }
+    return -1;
+}
+
+int32_t Music_FindTrack(int32_t kind, const char* name) {
+    return Music_FindTrackIn(g_soundInterface ? &g_soundInterface->musicPlayer : nullptr, kind,
+                             name);
+}

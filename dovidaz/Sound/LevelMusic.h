@@ -31,8 +31,8 @@ struct LevelMusicOwner {
 };
 
 struct LevelMusicRecord {
-    float storedVolume = 1.0f;  // only stored and read back
-    float musicVolume = 1.0f;   // scale of level tracks
+    float storedVolume = 1.0f;   // only stored and read back
+    float musicVolume = 1.0f;    // scale of level tracks
     float overlayVolume = 0.8f;  // scale of overlay tracks
     int16_t state = kLevelMusicIdle;
     int16_t nextTrack = -1;  // asked for and not yet started
@@ -68,8 +68,7 @@ void LevelMusic_StopAll();
 // offset (and tag 12 with the flag), the engine's events updated.
 void LevelMusic_StartOnStream(int32_t flag, int32_t stream, int32_t track, int32_t volume,
                               float offset);
-void LevelMusic_StartOnStreamNoOffset(int32_t stream, int32_t track, int32_t volume,
-                                      int32_t flag);
+void LevelMusic_StartOnStreamNoOffset(int32_t stream, int32_t track, int32_t volume, int32_t flag);
 void LevelMusic_PlayTrack(int32_t track);
 void LevelMusic_CrossTo(int32_t track);
 void LevelMusic_FadeTo(int32_t track, float offset);
@@ -101,5 +100,12 @@ int32_t LevelMusic_IsOverlayPaused();
 void LevelMusicResetForTests();
 
 // The id of the configured music track of a kind (1, 2 or 32) and name; -1
-// when there is none.
+// when there is none. The id is the track's engine sample, the track number
+// the controller above plays. Looks in the sound interface's music
+// configuration ("audio\music.cfg"); a name matches a track's IDENT word (or
+// its file name) without regard to case, and the first such track of the kind
+// wins.
 int32_t Music_FindTrack(int32_t kind, const char* name);
+// The same over a given music player (null: -1).
+struct QoMusicPlayer;
+int32_t Music_FindTrackIn(const QoMusicPlayer* player, int32_t kind, const char* name);

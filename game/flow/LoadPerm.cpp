@@ -36,6 +36,7 @@
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/AreaList.h"
+#include "game/levels/GameConfig.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"

@@ -143,7 +143,6 @@ LOADPERMSEAMS_STEP(Effects_ResetHelpers, "Effects_ResetHelpers")
 LOADPERMSEAMS_STEP(Levels_SetupSpecialLevels, "Levels_SetupSpecialLevels")
 LOADPERMSEAMS_STEP(Areas_ResolveNamed, "Areas_ResolveNamed")
 LOADPERMSEAMS_STEP(GameHooks_Install, "GameHooks_Install")
-LOADPERMSEAMS_STEP(Game_Configure, "Game_Configure", const char*, uintptr_t*, uintptr_t*, int32_t)
 LOADPERMSEAMS_ARENA_STEP(Surfaces_SaveOriginals, "Surfaces_SaveOriginals")
 LOADPERMSEAMS_STEP(Levels_ConfigurePlayersAndResidents, "Levels_ConfigurePlayersAndResidents",
                    const void*, uintptr_t*, uintptr_t*)

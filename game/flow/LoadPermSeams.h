@@ -139,12 +139,11 @@ void InitRipples(int32_t count, uintptr_t* cursor, uintptr_t* end);
 void CharShadows_InitMaterial(uintptr_t* cursor, uintptr_t* end);
 void Effects_ResetHelpers();
 
-// ---- Levels, areas and the game's configuration ----------------------------------
+// ---- Levels and areas (the game configuration: game/levels/GameConfig.h) -------
 void Level_SetOptionDefaults(LevelData* level);
 void Levels_SetupSpecialLevels();
 void Areas_ResolveNamed();
 void GameHooks_Install();
-void Game_Configure(const char* fileName, uintptr_t* cursor, uintptr_t* end, int32_t value);
 void Surfaces_SaveOriginals(uintptr_t* cursor, uintptr_t* end);
 // The seam keeps the level text it was given last (null: none).
 void Areas_ConfigurePlayersAndResidents(const void* levelText, uintptr_t* cursor, uintptr_t* end);

@@ -10,6 +10,7 @@
 #include "game/bosses/BossJoints.h"
 #include "game/gizmos/LedgePieces.h"
 #include "game/hud/Transitions.h"
+#include "game/progress/ArcadeManager.h"
 
 constinit QoStaticSlot<ZuboGameFramework> g_zuboFramework;
 constinit QoStaticSlot<ZuboGameThing> g_zuboGameThing;
@@ -92,7 +93,7 @@ constinit const QoStaticInitStep kZuboStaticInitSteps[] = {
     {"level memory managers", ZuboStaticInitBuildLevelMemory},
     {"ResourceEntryList array", nullptr},
     {"transitions", Transitions_Build},
-    {"ArcadeManager", nullptr},
+    {"ArcadeManager", ArcadeManager_StaticInit},
     {"GizmoPickup", nullptr},
     {"AIConvexAreaHelper", nullptr},
     {"AIConvexCreatureHelper", nullptr},

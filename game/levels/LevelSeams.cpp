@@ -36,14 +36,6 @@ int32_t CharList_FindByName(const char* name) {
 }
 constinit int32_t g_superCounterValue = 0;
 
-void Levels_RequestChange(LevelData* level, int32_t entryValue, int32_t entryDoor, int32_t flag) {
-    g_levelChangeRecord.calls++;
-    g_levelChangeRecord.level = level;
-    g_levelChangeRecord.entryValue = entryValue;
-    g_levelChangeRecord.entryDoor = entryDoor;
-    g_levelChangeRecord.flag = flag;
-}
-
 void SuperCounter_Serialise(EdStream* stream) {
     if (stream)
         stream->Transfer(&g_superCounterValue, 4, 1);

@@ -2,7 +2,7 @@
 // sections exist: the one-time set-ups of the world-info records (built:
 // game/levels/LevelChange.cpp) and the game cameras, the per-frame steps of a
 // world's super counters, level resource lists and level animation sets, the
-// level list's state, level-change requests (recorded), the level change
+// level list's state, level-change requests (built in LevelProgress.cpp), the level change
 // (built: LevelChange.cpp), the level's collectable counters (one word), the
 // level's physics world (none) and the level-layer steps of the level load. The
 // step bodies note their calls in the seam log (davade/qocore/qoseams.h) and
@@ -35,7 +35,8 @@ extern int32_t Levels_Current;
 extern int32_t Levels_Loading;
 inline bool Levels_IsChangeRunning() { return Levels_Loading != -1; }
 
-// Requests a change of level: recorded (the calls and the last arguments).
+// Requests a change of level (game/levels/LevelProgress.cpp; the flag is not
+// used). The calls and the last arguments are also recorded.
 void Levels_RequestChange(LevelData* level, int32_t entryValue, int32_t entryDoor, int32_t flag);
 struct LevelChangeRecord {
     int32_t calls;

@@ -16,8 +16,8 @@ struct SuperCounterEntry {
     int32_t drawAtSpecial[3];
     char name[kSuperCounterNameSize];
     char drawAtName[kSuperCounterNameSize];
-    int16_t level;      // -1 none
-    int16_t character;  // -1 none
+    int16_t level;       // -1 none
+    int16_t character;   // -1 none
     uint8_t drawAtKind;  // 1 a special of the level scene, 0 a gizmo
     uint8_t area;        // 0xFF none
 };
@@ -40,6 +40,13 @@ struct SuperCounterSet {
 
 // Zeroes the set: colour white, id -1.
 void SuperCounter_Init(SuperCounterSet* set);
-// Handles one line of a block: 0 to continue, 2 at "supercounter_end" when
-// the set has entries, 1 there when it is empty.
+// Handles one line of a block whose first word the caller has read (the
+// reader's current word): 0 to continue, 2 at "supercounter_end" when the set
+// has entries, 1 there when it is empty. Keywords: "id" n, "colour" r g b
+// (each kept to 0..255), "all_together", "no_save" and "pickup" name with
+// the options "in_level", "in_area", "draw_at_gizmo", "draw_at_obj" and
+// "character". A pickup is taken only while the set has room and its name
+// (and a draw-at name) is shorter than 32 characters; it counts only with a
+// level or an area. Names not in their lists leave the field as it is; other
+// words are ignored.
 int32_t SuperCounter_ReadLine(SuperCounterSet* set, QoFPar* reader);

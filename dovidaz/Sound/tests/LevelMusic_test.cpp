@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -26,8 +27,7 @@ struct LevelMusicTest : ::testing::Test {
         ASSERT_NE(m, nullptr);
         m->useThread = 0;
         ASSERT_TRUE(FrameworkArenaTake(&arena, 0x400000));
-        ASSERT_TRUE(
-            FrameworkMemoryStartUp(&pool, &arena.cursor, &arena.end, 0x300000, 0, nullptr));
+        ASSERT_TRUE(FrameworkMemoryStartUp(&pool, &arena.cursor, &arena.end, 0x300000, 0, nullptr));
         si = new SoundInterface;
         ASSERT_TRUE(si->Init());
         const char* names[] = {"t0.ogg", "t1.ogg", "t2.ogg", "t3.ogg"};
@@ -131,8 +131,8 @@ TEST_F(LevelMusicTest, ASecondTrackWithin64FramesWaitsForTheUpdate) {
         LevelMusic_Update(kLevelMusicTestFrame);
         ++frame;
     }
-    EXPECT_EQ(frame, 65);                      // once more than 64 frames have passed
-    EXPECT_EQ(g_levelMusic.lastStarted, 1);    // cued on the other stream
+    EXPECT_EQ(frame, 65);                    // once more than 64 frames have passed
+    EXPECT_EQ(g_levelMusic.lastStarted, 1);  // cued on the other stream
     EXPECT_EQ(g_levelMusic.frames, 0);
     EXPECT_EQ(LevelMusic_GetCurrent(), 0);
 
@@ -253,4 +253,41 @@ TEST_F(LevelMusicTest, SwapsSwitchesAndTheLock) {
     EXPECT_EQ(LevelMusic_GetState(), kLevelMusicIdle);
     EXPECT_EQ(LevelMusic_GetCurrent(), -1);
     EXPECT_EQ(g_levelMusic.musicVolume, 0.5f);  // volumes survive the reset
+}
+
+// A configured track is found by kind and name (either case); a track of
+// another kind, an unregistered sample, an unknown or empty name, tracks past
+// the table's empty record and a missing player give -1.
+TEST(MusicFindTrack, ByKindAndName) {
+    QoMusicTrack tracks[5] = {};
+    const struct {
+        const char* name;
+        int32_t kind;
+        int32_t sample;
+    } rows[] = {{"theme", kQoMusicAction, 3},
+                {"theme", kQoMusicQuiet, 5},
+                {"lost", kQoMusicNoMusic, -1},
+                {"", 0, 0},  // the table ends here
+                {"late", kQoMusicQuiet, 9}};
+    for (int32_t i = 0; i < 5; ++i) {
+        std::snprintf(tracks[i].path, sizeof tracks[i].path, "%s", i == 3 ? "" : "audio\\x.ogg");
+        std::snprintf(tracks[i].name, sizeof tracks[i].name, "%s", rows[i].name);
+        tracks[i].kind = rows[i].kind;
+        tracks[i].sample[0] = tracks[i].sample[1] = rows[i].sample;
+    }
+    QoMusicPlayer player;
+    player.tracks = tracks;
+    player.trackCount = 5;
+    const struct {
+        int32_t kind;
+        const char* name;
+        int32_t id;
+    } cases[] = {{kQoMusicAction, "theme", 3},  {kQoMusicAction, "THEME", 3},
+                 {kQoMusicQuiet, "Theme", 5},   {kQoMusicNoMusic, "theme", -1},
+                 {kQoMusicNoMusic, "lost", -1}, {kQoMusicQuiet, "late", -1},
+                 {kQoMusicAction, "", -1},      {kQoMusicAction, nullptr, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Music_FindTrackIn(&player, c.kind, c.name), c.id) << c.kind << " " << c.name;
+    EXPECT_EQ(Music_FindTrackIn(nullptr, kQoMusicAction, "theme"), -1);
+    player.tracks = nullptr;  // the player does not own the table
 }

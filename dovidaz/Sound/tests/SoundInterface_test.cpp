@@ -10,6 +10,7 @@
 #include "davade/qosound/qosoundengine.h"
 #include "davade/qosound/qosoundstreams.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Sound/LevelMusic.h"
 #include "dovidaz/Sound/SoundInternal.h"
 #include "platform/audio.h"
 
@@ -482,6 +483,9 @@ TEST_F(SoundInterfaceTest, LoadsTheDataSetsConfiguration) {
     EXPECT_EQ(theme->sample[0], 0);
     EXPECT_NEAR(theme->attenuation, 0.708f, 0.001f);
     EXPECT_EQ(QoMusicPlayerGlobal, &si->musicPlayer);
+    // Game code finds the track by kind and name.
+    EXPECT_EQ(Music_FindTrack(kQoMusicAction, "Theme"), 0);
+    EXPECT_EQ(Music_FindTrack(kQoMusicQuiet, "theme"), -1);
     EXPECT_GT(click->FileId(), 0);
 
     EXPECT_EQ(g_soundAudioLog.gamePlay, 1);

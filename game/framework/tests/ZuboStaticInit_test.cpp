@@ -9,6 +9,7 @@
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "game/hud/Transitions.h"
+#include "game/progress/ArcadeManager.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,7 @@ TEST_F(ZuboStaticInit, BuildsTheObjectsInOrderWithTheirStartValues) {
                                               "AreaBuffer Character Memory Manager",
                                               "level memory managers",
                                               "transitions",
+                                              "ArcadeManager",
                                               "GlobalEffects",
                                               "FrameworkThing"};
     std::vector<std::string> seen;
@@ -123,6 +125,8 @@ TEST_F(ZuboStaticInit, BuildsTheObjectsInOrderWithTheirStartValues) {
         EXPECT_EQ(Transitions_Get(kind)->slot, -1);
     }
     EXPECT_EQ(Transitions_Get(7), nullptr);
+    ASSERT_TRUE(g_arcadeManager.IsBuilt());
+    EXPECT_EQ(g_arcadeManager.Get()->pickupRespawnTime, 0.0f);
 
     // The options working copy, from the heap and cleared.
     ASSERT_NE(g_pcOptionsSnapshot, nullptr);
@@ -164,6 +168,7 @@ TEST_F(ZuboStaticInit, ExitActionsRunInReverseAndReleaseEverything) {
     EXPECT_EQ(g_pcOptionsSnapshot, nullptr);
     EXPECT_FALSE(g_levelMemory[1].IsBuilt());
     EXPECT_EQ(Transitions_Get(0), nullptr);
+    EXPECT_FALSE(g_arcadeManager.IsBuilt());
     for (QoFmvStreamBink* stream : QoFmvStreams)
         EXPECT_EQ(stream, nullptr);
     EXPECT_EQ(QoStaticExitCount(), 0);

@@ -1,0 +1,19 @@
+// The level progress records: one per level, indexed by the level's index
+// field. So far a record keeps the level's best time; the records come with
+// the saved game (tests set them).
+#pragma once
+
+#include <cstdint>
+
+struct LevelProgressRecord {
+    float bestTime;  // seconds; 0 or less: none yet
+};
+
+// The records and their count; null (and 0) while there are none.
+extern LevelProgressRecord* LevelProgress_Records;
+extern int32_t LevelProgress_RecordCount;
+
+// The record of a level index; null without records or outside them.
+LevelProgressRecord* LevelProgress_Get(int32_t levelIndex);
+
+void LevelProgressRecordsResetForTests();
