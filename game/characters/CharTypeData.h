@@ -20,9 +20,9 @@ constexpr uint32_t kCharTypeHasCloak = 1u << 26;  // flag word 4: "has_cloak"
 struct CharTypeData {
     uint8_t group;  // the skin group, 255 none
     uint8_t spare[3];
-    uint32_t flagWords[5];  // flag words 1 to 5
-    int16_t alterEgo;       // the secondary model's type, 0 or -1 none
-    int16_t whipType;       // the whip model's type, -1 none
+    uint32_t flagWords[5];    // flag words 1 to 5
+    int16_t alterEgo;         // the secondary model's type, 0 or -1 none
+    int16_t whipType;         // the whip model's type, -1 none
     int8_t polygonJoints[4];  // the joints of the joint polygon, -1 none
     SuperCharParts* parts;    // null: not customisable
     uint32_t sceneData[3];    // per-level scene data, cleared with the level

@@ -62,7 +62,9 @@ void CharList_SetHandlers(uint32_t maskA, uint32_t valueA, uint32_t maskB, uint3
 
 namespace {
 
-bool CharLists_isEnd(const ExtraModelRow& row) { return !row.requiredId && row.group == -1 && !row.modelId; }
+bool CharLists_isEnd(const ExtraModelRow& row) {
+    return !row.requiredId && row.group == -1 && !row.modelId;
+}
 
 // The rows a character adds to the master list; their count (at most 4).
 int32_t CharLists_characterRows(const CharTypeInfo& type, ExtraModelRow* out) {
@@ -95,7 +97,9 @@ ExtraModelRow* ExtraModelList_CreateMaster(const ExtraModelRow* rows, uintptr_t*
     ExtraModelRow scratch[4];
     for (int32_t i = 0; i < g_charListsCount; ++i)
         total += CharLists_characterRows(g_charListsTypes[i], scratch);
-    const uintptr_t at = (*cursor + 3) & ~uintptr_t(3);
+    // 4-byte aligned at least; the rows hold pointers.
+    constexpr uintptr_t kAlign = alignof(ExtraModelRow) > 4 ? alignof(ExtraModelRow) : 4;
+    const uintptr_t at = (*cursor + kAlign - 1) & ~(kAlign - 1);
     const uint64_t bytes = uint64_t(total) * sizeof(ExtraModelRow);
     if (at < *cursor || at > end || bytes > end - at)
         return nullptr;
@@ -122,7 +126,8 @@ int32_t CharLoadList_Build(const void* entries, int32_t count, int32_t stride,
         return c;
     };
     int32_t written = 0;
-    for (const ExtraModelRow* row = master; !CharLists_isEnd(*row) && written < capacity - 1; ++row) {
+    for (const ExtraModelRow* row = master; !CharLists_isEnd(*row) && written < capacity - 1;
+         ++row) {
         if (!row->modelId || *row->modelId == -1)
             continue;
         const int16_t model = *row->modelId;

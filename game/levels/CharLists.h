@@ -38,7 +38,7 @@ struct ExtraModelRow {
     const int16_t* modelId;
 };
 
-// Builds the master list at *cursor (4-byte aligned): the static rows (up to
+// Builds the master list at *cursor (aligned for its pointers, 4 at least): the static rows (up to
 // their terminator; null for none), then per character in list order a row
 // for its customiser part block's face model (when the block exists and the
 // model is not -1), its secondary model (not 0 or -1), its whip model (when

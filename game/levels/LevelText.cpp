@@ -39,7 +39,8 @@ bool LevelText_isBreak(char c) { return c == '\n' || c == '\r'; }
 
 // Whether the line starting at text[at] (within n bytes) has marker as its
 // first word; *next is where the next line starts.
-bool LevelText_lineIsMarker(const char* text, int32_t n, int32_t at, const char* marker, int32_t* next) {
+bool LevelText_lineIsMarker(const char* text, int32_t n, int32_t at, const char* marker,
+                            int32_t* next) {
     int32_t i = at;
     while (i < n && LevelText_isBlank(text[i]))
         ++i;
@@ -213,8 +214,8 @@ uint8_t LevelText_residentBits(QoFPar* r) {
 
 // Places a list at *cursor with its terminator; false when it has no
 // entries, is already placed or does not fit.
-bool LevelText_placeList(const char* path, CharLoadEntry* entries, int32_t count, CharLoadEntry** dest,
-               uintptr_t* cursor, uintptr_t end) {
+bool LevelText_placeList(const char* path, CharLoadEntry* entries, int32_t count,
+                         CharLoadEntry** dest, uintptr_t* cursor, uintptr_t end) {
     if (!dest || *dest || count <= 0)
         return false;
     const uintptr_t at = (*cursor + 3) & ~uintptr_t(3);
@@ -253,14 +254,16 @@ int32_t LevelText_ReadCharacterLists(const char* path, const char* text, int32_t
             if (c < 0 || !QoFParGetWord(r))
                 continue;
             if (QoStrICmp(r->word, "player") == 0)
-                CharLoadList_Add(&p, kLevelTextRecordPlayersMax, c, kCharLoadFull, nullptr, kCharKindPlayer);
+                CharLoadList_Add(&p, kLevelTextRecordPlayersMax, c, kCharLoadFull, nullptr,
+                                 kCharKindPlayer);
             else if (QoStrICmp(r->word, "resident") == 0)
                 CharLoadList_Add(&res, kLevelTextRecordResidentsMax, c, kCharLoadFull, nullptr,
                                  LevelText_residentBits(r));
         } else if (QoStrICmp(r->word, "cutscene_character") == 0) {
             const int32_t c = LevelText_nextCharacter(r);
             if (c >= 0)
-                CharLoadList_Add(&cut, kLevelTextRecordCutscenesMax, c, kCharLoadCutscene, nullptr, 0);
+                CharLoadList_Add(&cut, kLevelTextRecordCutscenesMax, c, kCharLoadCutscene, nullptr,
+                                 0);
         } else if (QoStrICmp(r->word, "replay_character") == 0) {
             const int32_t c = LevelText_nextCharacter(r);
             if (c < 0 || CharLoadList_Find(rep.entries, rep.count, c) >= 0 || !QoFParGetWord(r))
@@ -298,7 +301,7 @@ struct LevelText_recordText {
 };
 
 bool LevelText_fetchText(const char* dir, const char* file, const void* archive, uintptr_t* cursor,
-               uintptr_t* end, LevelText_recordText* out) {
+                         uintptr_t* end, LevelText_recordText* out) {
     char member[kLevelDirSize + kLevelNameSize + 8];
     QoStrNCpy(member, dir, int32_t(sizeof member));
     QoStrCatCap(member, sizeof member, "\\");
@@ -439,8 +442,7 @@ void LevelText_readCharacterLine(LevelText_topLevelReader& t) {
             else if (QoStrICmp(r->word, "alternative") == 0 && LevelText_AlternativesEnabled)
                 stand = LevelText_nextCharacter(r);
         }
-        if (stand >= 0 &&
-            CharLoadList_Find(t.characters.entries, t.characters.count, stand) >= 0 &&
+        if (stand >= 0 && CharLoadList_Find(t.characters.entries, t.characters.count, stand) >= 0 &&
             t.alternativeCount < kAreaAlternativesMax) {
             t.alternatives[t.alternativeCount++] = {int16_t(c), int16_t(stand)};
             return;
@@ -488,8 +490,7 @@ void LevelText_readMusicLine(LevelText_topLevelReader& t) {
     const AreaData* area = t.area;
     for (int32_t i = 0; i < area->levelCount && i < kAreaLevelsMax; ++i) {
         LevelData* level = Levels_Get(area->levels[i]);
-        if (!level || area->levelGuest[i] || !LevelData_HasFlag(level, 1) ||
-            (level->flags & 0xE0u))
+        if (!level || area->levelGuest[i] || !LevelData_HasFlag(level, 1) || (level->flags & 0xE0u))
             continue;
         for (int32_t k = 0; k < kLevelMusicKinds; ++k) {
             level->musicIds[k][0] = tracks[k];
@@ -526,8 +527,14 @@ bool LevelText_guideValue(const char* word, const char* key, char (&out)[20]) {
     return true;
 }
 
-enum LevelText_guideField { kLevelTextGuideTask, kLevelTextGuideDoor, kLevelTextGuideDoorTarget, kLevelTextGuideCharacter, kLevelTextGuideScript,
-                  kLevelTextGuideLocators };
+enum LevelText_guideField {
+    kLevelTextGuideTask,
+    kLevelTextGuideDoor,
+    kLevelTextGuideDoorTarget,
+    kLevelTextGuideCharacter,
+    kLevelTextGuideScript,
+    kLevelTextGuideLocators
+};
 
 void LevelText_readGuideLine(LevelText_topLevelReader& t) {
     AreaData* area = t.area;
@@ -610,10 +617,10 @@ void LevelText_addMission(LevelText_topLevelReader& t) {
     const MissionState* m = Mission_GetActive();
     if (!m || !m->characters || m->characterCount <= 0)
         return;
-    constexpr int32_t kMissionCharactersMax = 64;
+    constexpr int32_t kMissionCharactersMax = 256;  // more are not read
     int16_t chars[kMissionCharactersMax];
-    const int32_t n = m->characterCount < kMissionCharactersMax ? m->characterCount
-                                                                : kMissionCharactersMax;
+    const int32_t n =
+        m->characterCount < kMissionCharactersMax ? m->characterCount : kMissionCharactersMax;
     std::memcpy(chars, m->characters, size_t(n) * sizeof(int16_t));
     if (n > 2) {
         for (int32_t k = 0; k < 3 * n; ++k) {
@@ -631,9 +638,8 @@ void LevelText_addMission(LevelText_topLevelReader& t) {
         CharLoadList_Add(&t.players, kPlayerLoadMax, chars[k], kCharLoadFull, nullptr, 0);
     }
     // A mission without a main character (-1) adds none.
-    if (m->mainCharacter >= 0 &&
-        !CharLoadList_Add(&t.mission, kMissionLoadMax, m->mainCharacter, kCharLoadFull, t.master,
-                          0))
+    if (m->mainCharacter >= 0 && !CharLoadList_Add(&t.mission, kMissionLoadMax, m->mainCharacter,
+                                                   kCharLoadFull, t.master, 0))
         LevelText_Loads.missionOverflow = 1;
 }
 
@@ -648,11 +654,12 @@ void LevelText_addRecordList(LevelText_topLevelReader& t, const void* list) {
 
 // Copies count records of size bytes to [*cursor, end), 4-byte aligned; null
 // (with a warning) when they do not fit.
-void* LevelText_copyToArea(const void* records, int32_t count, size_t size, uintptr_t* cursor,
-                 uintptr_t end, const char* what) {
+void* LevelText_copyToArea(const void* records, int32_t count, size_t size, size_t align,
+                           uintptr_t* cursor, uintptr_t end, const char* what) {
     if (count <= 0 || !cursor)
         return nullptr;
-    const uintptr_t at = (*cursor + 3) & ~uintptr_t(3);
+    const uintptr_t a = align > 4 ? uintptr_t(align) : 4;
+    const uintptr_t at = (*cursor + a - 1) & ~(a - 1);
     const uint64_t bytes = uint64_t(count) * size;
     if (at < *cursor || at > end || bytes > end - at) {
         QO_WARNING("no room in the area data for %d %s", count, what);
@@ -763,13 +770,13 @@ void LevelText_ReadTopLevel(int32_t areaIndex, int32_t levelIndex, const ExtraMo
         lists.playerCharacters[i] = t.players.entries[i].character;
     lists.playerCharacters[t.players.count] = -1;
     if (area) {
-        area->superCounters = static_cast<SuperCounterSet*>(LevelText_copyToArea(
-            g_levelTextCounters, t.counterCount, sizeof(SuperCounterSet), areaCursor, areaEnd,
-            "super counters"));
+        area->superCounters = static_cast<SuperCounterSet*>(
+            LevelText_copyToArea(g_levelTextCounters, t.counterCount, sizeof(SuperCounterSet),
+                                 alignof(SuperCounterSet), areaCursor, areaEnd, "super counters"));
         area->superCounterCount = area->superCounters ? t.counterCount : 0;
         area->alternatives = static_cast<CharAlternative*>(
-            LevelText_copyToArea(t.alternatives, t.alternativeCount, sizeof(CharAlternative), areaCursor,
-                       areaEnd, "alternatives"));
+            LevelText_copyToArea(t.alternatives, t.alternativeCount, sizeof(CharAlternative),
+                                 alignof(CharAlternative), areaCursor, areaEnd, "alternatives"));
         area->alternativeCount = area->alternatives ? t.alternativeCount : 0;
     }
 }

@@ -47,9 +47,9 @@ bool LevelText_KeyedValue(const char* word, const char* key, char* out, int32_t 
 
 // Load modes.
 enum : uint8_t {
-    kCharLoadCutscene = 0,      // only as a cut-scene character
-    kCharLoadFull = 1,          // the full character
-    kCharLoadCutsceneAnims = 2, // a cut-scene character whose animations load anyway
+    kCharLoadCutscene = 0,       // only as a cut-scene character
+    kCharLoadFull = 1,           // the full character
+    kCharLoadCutsceneAnims = 2,  // a cut-scene character whose animations load anyway
 };
 // Kind bits.
 enum : uint8_t {
@@ -163,7 +163,7 @@ extern int32_t LevelText_AlternativesEnabled;
 // Fills the load lists for the area entered (area index), or, for area -1,
 // for the level at level (its own text file). party holds partyCount
 // character indices: the fall-back players. The area's super counters and
-// alternatives are copied to [*areaCursor, areaEnd) (each 4-byte aligned)
+// alternatives are copied to [*areaCursor, areaEnd) (each aligned for its records, 4 at least)
 // and their pointers and counts stored in the area; what does not fit is
 // dropped with a warning.
 void LevelText_ReadTopLevel(int32_t area, int32_t level, const ExtraModelRow* master,
