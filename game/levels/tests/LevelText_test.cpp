@@ -10,6 +10,7 @@
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "game/gizmos/GizmoFlowSeams.h"
+#include "game/levels/AreaList.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
@@ -17,6 +18,7 @@
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/ProgressSeams.h"
+#include "tools/testsupport/qo_test_paths.h"
 
 namespace {
 
@@ -606,4 +608,60 @@ TEST_F(LevelTextTest, AreaDataThatDoesNotFitIsDropped) {
     EXPECT_EQ(areas[0].alternatives, nullptr);
     EXPECT_EQ(areas[0].alternativeCount, 0);
     EXPECT_FALSE(warnings.empty());
+}
+
+// The game's own level and area texts, read as they ship.
+TEST_F(LevelTextTest, TheShippedTextsAreRead) {
+    std::string root = qo_test::SourceRoot();
+    if (!root.empty() && root.back() != '/')
+        root += '/';
+    root += "data/";
+    ASSERT_LT(root.size(), sizeof g_qoHostDevice.root);
+    std::strcpy(g_qoHostDevice.root, root.c_str());
+    const char* const names[] = {"Tavi",         "Bram",        "Warden_Osk", "Reedling",
+                                 "Sluicekeeper", "Lamplighter", "Heron"};
+    CharTypeInfo shipped[7] = {};
+    for (int32_t i = 0; i < 7; ++i)
+        shipped[i].fileName = names[i];
+    CharList_Set(shipped, 7);
+    std::vector<unsigned char> perm(512 * 1024);
+    uintptr_t c = reinterpret_cast<uintptr_t>(perm.data());
+    uintptr_t permEnd = c + perm.size();
+    int32_t levelCount = 0;
+    Levels_List =
+        Levels_ConfigureList("levels\\levels.txt", &c, permEnd, kLevelsMax, &levelCount, nullptr);
+    ASSERT_NE(Levels_List, nullptr);
+    Levels_Count = levelCount;
+    Areas_List = Areas_ConfigureList("levels\\areas.txt", &c, permEnd, kAreasMax, &Areas_Count);
+    ASSERT_NE(Areas_List, nullptr);
+    Areas_LinkLevels(nullptr);
+    Levels_ConfigurePlayersAndResidents(&c, &permEnd, nullptr, 0);
+    Areas_ConfigurePlayersAndResidents(&c, &permEnd, nullptr, 0);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    // Every level and area has players or cut-scene characters.
+    for (int32_t i = 0; i < Levels_Count; ++i)
+        EXPECT_TRUE(Levels_List[i].playerList || Levels_List[i].cutsceneList)
+            << Levels_List[i].file;
+    for (int32_t i = 0; i < Areas_Count; ++i)
+        EXPECT_NE(Areas_List[i].playerList, nullptr) << Areas_List[i].file;
+    int32_t marsh = -1;
+    ASSERT_NE(Levels_FindByName("Reedmarsh", &marsh), nullptr);
+    EXPECT_EQ(Entries(Levels_List[marsh].residentList), (E{"3:1:1", "4:1:16"}));
+
+    // Entering the hub area: its streaming pairs, tasks and guides, and the
+    // residents of its levels; the section at its end is passed over.
+    int32_t hubArea = -1;
+    ASSERT_NE(Areas_FindByName("Crossroads", &hubArea), nullptr);
+    uintptr_t areaCursor = c;
+    LevelText_ReadTopLevel(hubArea, Areas_List[hubArea].levels[0], nullptr, nullptr, 0, &areaCursor,
+                           permEnd);
+    const AreaData& hub = Areas_List[hubArea];
+    EXPECT_EQ(LevelText_Loads.streamingCount, 3);
+    EXPECT_EQ(hub.taskCount, 2);
+    EXPECT_EQ(hub.guideCount, 2);
+    EXPECT_STREQ(hub.guides[0].fields[2], "Sluice");
+    EXPECT_EQ(hub.storyCoins, 2000);
+    EXPECT_EQ(Entries(LevelText_Loads.players), (E{"0:1:0", "1:1:0"}));
+    EXPECT_GE(CharLoadList_Find(LevelText_Loads.characters, LevelText_Loads.characterCount, 4), 0);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
