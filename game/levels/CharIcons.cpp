@@ -113,6 +113,8 @@ void Icons_ResolveForLevel(WorldInfo* world) {
         if (s.table[i].name)
             CharIcons_resolve(world, s.table[i], &records[i].special);
         records[i].exists = QoSpecialExists(&records[i].special) ? 1 : 0;
+        if (records[i].exists)
+            QoSpecialSetVisible(&records[i].special, 1, 0);  // ready to draw
     }
     world->icons = records;
     world->iconCount = s.count;
