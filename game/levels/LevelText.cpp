@@ -689,6 +689,10 @@ void LevelText_ReadTopLevel(int32_t areaIndex, int32_t levelIndex, const ExtraMo
         area->superCounterCount = 0;
         area->alternatives = nullptr;
         area->alternativeCount = 0;
+        // The tasks and guides are read afresh too: entering an area again
+        // must not list them twice.
+        area->taskCount = 0;
+        area->guideCount = 0;
     }
     LevelText_addMission(t);
 

@@ -161,7 +161,8 @@ extern LevelLoadLists LevelText_Loads;
 extern int32_t LevelText_AlternativesEnabled;
 
 // Fills the load lists for the area entered (area index), or, for area -1,
-// for the level at level (its own text file). party holds partyCount
+// for the level at level (its own text file). An area's tasks, guides, super
+// counters and alternatives are read afresh. party holds partyCount
 // character indices: the fall-back players. The area's super counters and
 // alternatives are copied to [*areaCursor, areaEnd) (each aligned for its records, 4 at least)
 // and their pointers and counts stored in the area; what does not fit is

@@ -556,6 +556,12 @@ TEST_F(LevelTextTest, TasksGuidesAndAreaFigures) {
     EXPECT_EQ(a.timeTrialTime, 90);
     EXPECT_FLOAT_EQ(a.mass, 2.5f);
     EXPECT_FLOAT_EQ(a.iconScale, 0.5f);
+
+    // Entering the area again reads its tasks and guides afresh.
+    Enter("Task name=Again\nGuide task=Again\n");
+    EXPECT_EQ(a.taskCount, 1);
+    EXPECT_EQ(a.guideCount, 1);
+    EXPECT_STREQ(a.tasks[0].name, "Again");
 }
 
 TEST_F(LevelTextTest, AreaLevelsListsMusicMessagesAndSuperCounters) {
@@ -664,4 +670,36 @@ TEST_F(LevelTextTest, TheShippedTextsAreRead) {
     EXPECT_EQ(Entries(LevelText_Loads.players), (E{"0:1:0", "1:1:0"}));
     EXPECT_GE(CharLoadList_Find(LevelText_Loads.characters, LevelText_Loads.characterCount, 4), 0);
     EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+// Damaged and hostile texts read safely everywhere.
+TEST_F(LevelTextTest, HostileTextsReadSafely) {
+    const std::string longWord(5000, 'x');
+    const std::string texts[] = {
+        "<>\n</>\n<\n>\n< >\ncharacter Ava player\n",
+        "<" + longWord + ">\ncharacter Ava player\n",
+        "character \"Ava player\ncharacter Bo resident\n",  // an open quote
+        "Task name=" + longWord + " icon=" + longWord + " priority=" + longWord + "\n",
+        "Guide \"door=" + longWord + "," + longWord + "\" task=" + longWord + "\n",
+        "Guide \"door=,\" \"door=A,\" \"door=,B\"\n",
+        "streaming\nstreaming story_only\ncharacter\ncharacter Ava\nreplay_character Bo\n",
+        std::string("character Ava\0player\n", 21) + "\xff\xfe\x01\x02\n",
+        "supercounter_start\n",  // a counter never closed
+    };
+    for (const std::string& text : texts) {
+        CharLoadEntry* lists[4];
+        ReadLists(text, lists);
+        QoFParClose(LevelText_OpenSection("a", text.data(), int32_t(text.size())));
+        Enter(text);
+        EXPECT_LE(LevelText_Loads.playerCount, kPlayerLoadMax);
+        EXPECT_LE(areas[0].taskCount, kAreaTasks);
+        for (const AreaTask& t : areas[0].tasks)
+            EXPECT_LT(std::strlen(t.name), sizeof t.name);
+        for (const AreaGuide& g : areas[0].guides)
+            for (const char* f : g.fields)
+                EXPECT_LT(std::strlen(f), 20u);
+    }
+    // The door with only a comma: an empty door and an empty target.
+    EXPECT_STREQ(areas[0].guides[0].fields[1], "");
+    EXPECT_LE(cursor, end);
 }
