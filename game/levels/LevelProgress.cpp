@@ -16,8 +16,7 @@ void Levels_SetNext(int32_t) {}
 void Level_Complete(WorldInfo*) { Levels_LevelCompleted = 1; }
 void Levels_StartMainIntro() {}
 float Levels_GetBestTime(LevelData*, LevelData*, LevelData** chosen) {
-    if (chosen)
-        *chosen = nullptr;
+    if (chosen) *chosen = nullptr;
     return 0.0f;
 }
 float Levels_RecordBestTime(LevelData*, LevelData*) { return 0.0f; }

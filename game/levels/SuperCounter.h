@@ -16,8 +16,8 @@ struct SuperCounterEntry {
     int32_t drawAtSpecial[3];
     char name[kSuperCounterNameSize];
     char drawAtName[kSuperCounterNameSize];
-    int16_t level;       // -1 none
-    int16_t character;   // -1 none
+    int16_t level;      // -1 none
+    int16_t character;  // -1 none
     uint8_t drawAtKind;  // 1 a special of the level scene, 0 a gizmo
     uint8_t area;        // 0xFF none
 };
