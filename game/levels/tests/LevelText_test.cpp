@@ -458,6 +458,13 @@ TEST_F(LevelTextTest, MissionCharactersAreShuffledOnTheGameRandom) {
     EXPECT_EQ(LevelText_Loads.missionCount, kMissionLoadMax);
     EXPECT_EQ(LevelText_Loads.playerCount, kPlayerLoadMax);
     EXPECT_EQ(LevelText_Loads.missionOverflow, 1);
+    // A mission without a main character (-1) lists only its characters: the
+    // -1 would end the list early.
+    Mission_Global.characterCount = 3;
+    Mission_Global.mainCharacter = -1;
+    Enter("");
+    EXPECT_EQ(Entries(LevelText_Loads.mission), (E{"0:1:0", "1:1:0", "2:1:0"}));
+    EXPECT_EQ(LevelText_Loads.missionOverflow, 0);
 }
 
 TEST_F(LevelTextTest, AlternativesStandInForCutsceneCharacters) {
