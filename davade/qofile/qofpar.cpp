@@ -8,6 +8,7 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qoexpr.h"
 #include "davade/qofile/qofile.h"
+#include "davade/qofile/qomemfile.h"
 #include "davade/qofile/qotextutil.h"
 
 namespace {
@@ -386,6 +387,18 @@ QoFPar* QoFParOpen(const char* name) {
     const int32_t handle = QoFileOpen(name, kQoFileModeRead);
     if (!handle)
         return nullptr;
+    return QoFParOpenHandle(name, handle);
+}
+
+QoFPar* QoFParOpenText(const char* name, const char* text, int32_t length) {
+    if (!text || length < 0)
+        return nullptr;
+    // The memory file only reads: the text is never written through it.
+    const int32_t handle = QoMemFileOpen(const_cast<char*>(text), length, kQoFileModeRead);
+    if (!handle) {
+        QO_WARNING("%s: no memory file is free for the text", name ? name : "");
+        return nullptr;
+    }
     return QoFParOpenHandle(name, handle);
 }
 

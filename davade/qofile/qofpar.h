@@ -140,6 +140,11 @@ QoFPar* QoFParOpenHandle(const char* name, int32_t handle);
 // reader's own.
 QoFPar* QoFParOpenHandleWith(const char* name, int32_t handle, void* lineBuffer, int32_t lineBytes,
                              void* wordBuffer, int32_t wordBytes);
+// A reader over length bytes of text in memory (the text is read in place and
+// must outlive the reader; a zero byte before length ends it too); name is
+// kept for messages. Null for null text, a negative length or when no reader
+// or memory-file slot is free. Close it with QoFParClose.
+QoFPar* QoFParOpenText(const char* name, const char* text, int32_t length);
 // Frees the reader and closes its file. Null does nothing.
 void QoFParClose(QoFPar* reader);
 // Frees the reader without closing its file (a reader over memory).

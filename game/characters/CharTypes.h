@@ -27,6 +27,10 @@ enum : uint32_t {
     kCharTypeCameraLead = 0x2000,     // the follow camera takes its facing as the reference yaw
 };
 
+struct GameObject;
+// A character's handler, set through CharList_SetHandlers (game/levels/CharLists.h).
+using CharTypeHandler = void (*)(GameObject* character);
+
 struct CharTypeInfo {
     CharDef* definition;  // null until the definitions are found
     int16_t typeId;
@@ -48,6 +52,12 @@ struct CharTypeInfo {
     // is 0 and the probe-mask switch is set, the switch's bits leave the
     // mask. Nothing fills it yet.
     float probeMaskTest;
+    // The character's icon in the game's icon table (-1 none) and the two
+    // handlers and handler value the game gives groups of characters.
+    int16_t iconIndex;
+    CharTypeHandler handler;
+    CharTypeHandler handler2;
+    int32_t handlerValue;
 };
 
 // Reads the character type list: "char_start" opens an entry (at most

@@ -19,6 +19,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/AreaList.h"
+#include "game/levels/CharLists.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"

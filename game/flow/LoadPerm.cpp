@@ -36,8 +36,10 @@
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/AreaList.h"
+#include "game/levels/CharLists.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelList.h"
+#include "game/levels/LevelText.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemarkers.h"
@@ -387,6 +389,7 @@ void LoadPermData_Main(int32_t showLegal) {
         PermCharTypes =
             ConfigureCharacterList(PermNoteMissing("chars\\chars.txt"), cursor, *end, 500,
                                    &PermCharTypeCount, kPermCharGameRecordSize, &PermCharGameData);
+        CharList_Set(PermCharTypes, PermCharTypeCount);
     }
     {
         PermSection section("CharScenes_Init");
@@ -649,7 +652,7 @@ void LoadPermData_Part2() {
     CharProject_Load(PermNoteMissing(PermCharProjectName(variant)));
     {
         PermSection section("ExtraModelList_CreateMaster");
-        ExtraModelList_CreateMaster(cursor, end);
+        ExtraModelList_CreateMaster(nullptr, cursor, *end);
     }
 
     // The rest of the arena serves the permanent resources.
@@ -698,23 +701,27 @@ void LoadPermData_Part2() {
     // once; only when it fits between the cursor and the end.
     const uintptr_t endBefore = Game_PermRegion.end;
     const void* levelText = nullptr;
+    int64_t levelTextSize = 0;
     if (Game_PackedData & kPackedNames) {
         const int64_t size = QoFileSize("levels\\LEVELSTXT.pak");
         uintptr_t slice = 0;
         if (size > 0 && uint64_t(size) <= UINTPTR_MAX - 16 &&
             PermTakeTop(uintptr_t(size) + 16, &slice)) {
             const uintptr_t at = (slice + 15) & ~uintptr_t(15);
-            if (PermReadWhole("levels\\LEVELSTXT.pak", reinterpret_cast<void*>(at), size))
+            if (PermReadWhole("levels\\LEVELSTXT.pak", reinterpret_cast<void*>(at), size)) {
                 levelText = reinterpret_cast<const void*>(at);
+                levelTextSize = size;
+            }
         }
     }
     {
         PermSection section("Areas_ConfigurePlayersAndResidents");
-        Areas_ConfigurePlayersAndResidents(levelText, cursor, end);
+        Areas_LevelTextSeen = levelText;
+        Areas_ConfigurePlayersAndResidents(cursor, end, levelText, levelTextSize);
     }
     {
         PermSection section("Levels_ConfigurePlayersAndResidents");
-        Levels_ConfigurePlayersAndResidents(levelText, cursor, end);
+        Levels_ConfigurePlayersAndResidents(cursor, end, levelText, levelTextSize);
     }
     Game_PermRegion.end = endBefore;
 
@@ -763,6 +770,7 @@ void LoadPermResetForTests() {
     PermGameObjects = nullptr;
     PermCharTypes = nullptr;
     PermCharTypeCount = 0;
+    CharList_Set(nullptr, 0);
     PermCharGameData = nullptr;
     PermCharModels = nullptr;
     PermResources_Start = 0;

@@ -53,11 +53,6 @@ QoScene* SaveIcon_LoadScene(const char*, uintptr_t*, uintptr_t*) {
     return nullptr;
 }
 
-void Areas_ConfigurePlayersAndResidents(const void* levelText, uintptr_t*, uintptr_t*) {
-    QoSeamCall("Areas_ConfigurePlayersAndResidents");
-    Areas_LevelTextSeen = levelText;
-}
-
 // Level records keep the list reader's defaults: not noted (once per level).
 void Level_SetOptionDefaults(LevelData*) {}
 
@@ -81,7 +76,6 @@ LOADPERMSEAMS_STEP(InteractiveDisplays_RegisterKinds, "InteractiveDisplays_Regis
 LOADPERMSEAMS_STEP(InteractiveDisplays_InitializePerm,
                    "theInteractiveDisplayManager.InitializePerm", const char*, uintptr_t*,
                    uintptr_t*)
-LOADPERMSEAMS_ARENA_STEP(ExtraModelList_CreateMaster, "ExtraModelList_CreateMaster")
 LOADPERMSEAMS_STEP(Shop_BuildExtraModels, "Shop_BuildExtraModels")
 LOADPERMSEAMS_ARENA_STEP(TorpedoPackets_InitPerm, "TorpedoPackets_InitPerm")
 LOADPERMSEAMS_ARENA_STEP(Curios_Init, "Curios_Init")
@@ -144,8 +138,6 @@ LOADPERMSEAMS_STEP(Levels_SetupSpecialLevels, "Levels_SetupSpecialLevels")
 LOADPERMSEAMS_STEP(Areas_ResolveNamed, "Areas_ResolveNamed")
 LOADPERMSEAMS_STEP(GameHooks_Install, "GameHooks_Install")
 LOADPERMSEAMS_ARENA_STEP(Surfaces_SaveOriginals, "Surfaces_SaveOriginals")
-LOADPERMSEAMS_STEP(Levels_ConfigurePlayersAndResidents, "Levels_ConfigurePlayersAndResidents",
-                   const void*, uintptr_t*, uintptr_t*)
 LOADPERMSEAMS_ARENA_STEP(Areas_ConfigureAllCollections, "Areas_ConfigureAllCollections")
 LOADPERMSEAMS_STEP(GameRules_InstallVariant1, "GameRules_InstallVariant1")
 LOADPERMSEAMS_STEP(GameRules_InstallVariant2, "GameRules_InstallVariant2")

@@ -55,7 +55,6 @@ void GameLoadingIcon_InitializePerm(uintptr_t* cursor, uintptr_t* end);
 bool GameLoadingIcon_Showing();
 void InteractiveDisplays_RegisterKinds();
 void InteractiveDisplays_InitializePerm(const char* fileName, uintptr_t* cursor, uintptr_t* end);
-void ExtraModelList_CreateMaster(uintptr_t* cursor, uintptr_t* end);
 void Shop_BuildExtraModels();
 
 // ---- Collections, curios, projectiles ---------------------------------------
@@ -145,10 +144,9 @@ void Levels_SetupSpecialLevels();
 void Areas_ResolveNamed();
 void GameHooks_Install();
 void Surfaces_SaveOriginals(uintptr_t* cursor, uintptr_t* end);
-// The seam keeps the level text it was given last (null: none).
-void Areas_ConfigurePlayersAndResidents(const void* levelText, uintptr_t* cursor, uintptr_t* end);
+// The level text archive the load handed to the players-and-residents passes
+// last (null: none).
 extern const void* Areas_LevelTextSeen;
-void Levels_ConfigurePlayersAndResidents(const void* levelText, uintptr_t* cursor, uintptr_t* end);
 void Areas_ConfigureAllCollections(uintptr_t* cursor, uintptr_t* end);
 
 // ---- Game rules, save data, vehicles ------------------------------------------------

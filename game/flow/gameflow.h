@@ -16,6 +16,7 @@ struct GizmoSet;
 struct LevelData;
 struct LevelPlatform;
 struct QoScene;
+struct ResolvedIcon;
 
 // Seconds of game time in the current frame: the framework's frame time times
 // its time scale, copied at the start of each game update (a character with
@@ -156,6 +157,8 @@ struct WorldInfo {
     int32_t camSceneSlot = -1;
     int32_t ledId = -1;
     void* zuboSets = nullptr;
+    ResolvedIcon* icons = nullptr;  // the level's resolved icons (game/levels/CharIcons.h)
+    int32_t iconCount = 0;
 };
 
 // Entry `index` of the world's special table when it is there; null for a

@@ -1,6 +1,8 @@
 #include "game/gizmos/GizmoFlowSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "davade/qocore/qostr.h"
+#include "davade/qofile/qofpar.h"
 
 #include <cstring>
 
@@ -48,7 +50,20 @@ void Gizmos_PostUpdate(WorldInfo*) { QoSeamCall("Gizmos_PostUpdate"); }
 void CarryItems_Step() { QoSeamCall("CarryItems_Step"); }
 void GizmoKindHooks_Reset() { QoSeamCall("GizmoKindHooks_Reset"); }
 
-void GizmoFlowSeamsResetForTests() { Game_MessageSys.Clear(); }
+int32_t ZUBOMessageSys::readLineCalls = 0;
+char ZUBOMessageSys::readLineKeyword[32] = {};
+
+void ZUBOMessageSys::ReadLine(ZUBOMessageSys*, QoFPar* reader) {
+    ++readLineCalls;
+    QoStrNCpy(readLineKeyword, reader && reader->word && !reader->utf16 ? reader->word : "",
+              int32_t(sizeof readLineKeyword));
+}
+
+void GizmoFlowSeamsResetForTests() {
+    Game_MessageSys.Clear();
+    ZUBOMessageSys::readLineCalls = 0;
+    ZUBOMessageSys::readLineKeyword[0] = '\0';
+}
 
 void* CreateGizmoSys(WorldInfo*, uintptr_t*, uintptr_t*) {
     QoSeamCall("CreateGizmoSys");

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+struct QoFPar;
 struct WorldInfo;
 
 void FlowBoxes_Step(WorldInfo* world, float timeStep);
@@ -36,6 +37,11 @@ public:
     void ClearMessage(const char* name);
     // Forgets every message.
     void Clear();
+    // A message line of a level text ("AIMessage" or "Message" and its
+    // words): recorded for now (the calls and the line's first word).
+    static void ReadLine(ZUBOMessageSys* system, QoFPar* reader);
+    static int32_t readLineCalls;
+    static char readLineKeyword[32];
 
     ZUBOMessage messages[kMessages] = {};
     int32_t count = 0;

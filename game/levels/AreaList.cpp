@@ -6,6 +6,7 @@
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/qogametext.h"
 #include "game/characters/Cheats.h"
+#include "game/levels/CharLists.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"

@@ -20,6 +20,7 @@ enum : int32_t {
     kLevelBitNewGame = 16,
     kLevelBitLoadGame = 17,
     kLevelBitHub = 24,
+    kLevelBitCustomiser = 26,
     kLevelBitTitles = 30,
     kLevelBitBuiltByBuilder = 33,
     kLevelBitStory = 41,

@@ -29,11 +29,6 @@ constinit GameMessage GameMessages[kGameMessageSlots] = {};
 constinit int32_t GameMessages_RunningCallbacks = 0;
 
 constinit LevelChangeRecord g_levelChangeRecord = {};
-constinit CharListFindFn CharList_FindByNameHook = nullptr;
-
-int32_t CharList_FindByName(const char* name) {
-    return CharList_FindByNameHook && name ? CharList_FindByNameHook(name) : -1;
-}
 constinit int32_t g_superCounterValue = 0;
 
 void SuperCounter_Serialise(EdStream* stream) {
@@ -92,7 +87,6 @@ LEVELSEAMS_STEP(LevelConfig_ViewStep)
 #undef LEVELSEAMS_STEP
 
 void LevelSeamsResetForTests() {
-    CharList_FindByNameHook = nullptr;
     Levels_Current = 0;
     Levels_Loading = -1;
     Levels_List = nullptr;

@@ -148,14 +148,6 @@ void LevelFx_RecordStep(WorldInfo* world);
 void LevelFx_SectionStep();
 void LevelConfig_ViewStep();
 
-// ---- Character lists ---------------------------------------------------------
-// The character index of a name in the character list; -1 when it is not
-// there. Answers through CharList_FindByNameHook until the character lists
-// exist (null: -1).
-int32_t CharList_FindByName(const char* name);
-using CharListFindFn = int32_t (*)(const char* name);
-extern CharListFindFn CharList_FindByNameHook;
-
 // ---- The level load's level-layer steps -------------------------------------
 // The level's terrain and grass, its editor splines, a section of the level
 // text (noted by the section's name), the configuration keywords, the level

@@ -75,6 +75,9 @@ enum : uint32_t {
     kAreaFlagBonusBuilder = 1u << 29,
 };
 
+struct CharAlternative;
+struct SuperCounterSet;
+
 struct AreaTask {
     char name[16];
     char icon[16];
@@ -121,6 +124,12 @@ struct AreaData {
     AreaGuide guides[kAreaGuides];
     uint8_t taskCount;
     uint8_t guideCount;
+    // The area's super counters and its cut-scene characters' stand-ins, read
+    // from its text file each time it is entered (null: none).
+    SuperCounterSet* superCounters;
+    int32_t superCounterCount;
+    CharAlternative* alternatives;
+    int32_t alternativeCount;
 };
 
 struct WorldInfo;

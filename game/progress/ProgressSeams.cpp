@@ -28,7 +28,14 @@ PROGRESSSEAMS_STEP(Detonators_Update)
 PROGRESSSEAMS_STEP(Bolts_Update)
 #undef PROGRESSSEAMS_STEP
 
+constinit CollectionAvailableFn Collection_AvailableHook = nullptr;
+
+bool Collection_IsCharacterAvailable(int32_t character) {
+    return Collection_AvailableHook && Collection_AvailableHook(character);
+}
+
 void ProgressSeamsResetForTests() {
+    Collection_AvailableHook = nullptr;
     Game_ProjectileTypesSwitch = 0;
     Mission_Global = MissionState{};
     Arcade_On = 0;

@@ -36,6 +36,12 @@ void Mission_Clear(MissionState* mission);
 extern uint8_t Arcade_On;
 void ArcadeManager_Reset();
 
+// Whether the collection marks the character available (unlocked): asks
+// Collection_AvailableHook (null: no character is).
+bool Collection_IsCharacterAvailable(int32_t character);
+using CollectionAvailableFn = bool (*)(int32_t character);
+extern CollectionAvailableFn Collection_AvailableHook;
+
 void Collection_ResetCounters();
 void Collection_ResetCounterWord();
 void Collection_Steps();

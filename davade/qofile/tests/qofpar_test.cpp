@@ -572,3 +572,43 @@ TEST_F(FParTest, ReadLineWBoundsAndEnds) {
     EXPECT_EQ(QoFileReadLineW(buffer, h, 0), 0);
     EXPECT_EQ(QoFileReadLineW(nullptr, h, 8), 0);
 }
+
+// ---------------------------------------------------------------------------
+// Readers over text in memory
+
+TEST_F(FParTest, TextReaderStaysWithinItsLength) {
+    const std::string text = "alpha 1\nbeta 2\ngamma 3\n";
+    struct Case {
+        int32_t length;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {int32_t(text.size()), {{"alpha", "1"}, {"beta", "2"}, {"gamma", "3"}}},
+        {12, {{"alpha", "1"}, {"beta"}}},  // cut inside the second line
+        {0, {}},
+    };
+    for (const Case& c : cases) {
+        QoFPar* r = QoFParOpenText("mem.txt", text.data(), c.length);
+        ASSERT_NE(r, nullptr) << c.length;
+        EXPECT_STREQ(r->name, "mem.txt");
+        EXPECT_EQ(Split(r), c.expected) << c.length;
+        QoFParClose(r);
+    }
+    // A zero byte inside the length ends the text.
+    const char withZero[] = "one\0two\n";
+    QoFPar* r = QoFParOpenText("mem.txt", withZero, int32_t(sizeof withZero));
+    EXPECT_EQ(Split(r), (Lines{{"one"}}));
+    QoFParClose(r);
+}
+
+TEST_F(FParTest, TextReaderRefusesBadArgumentsAndGivesItsSlotBack) {
+    EXPECT_EQ(QoFParOpenText("x", nullptr, 4), nullptr);
+    EXPECT_EQ(QoFParOpenText("x", "abc", -1), nullptr);
+    // Closing gives both the reader and the memory file back: many opens in a
+    // row never run out.
+    for (int i = 0; i < 3 * kQoMemFileSlotCount; ++i) {
+        QoFPar* r = QoFParOpenText("x", "k v\n", 4);
+        ASSERT_NE(r, nullptr) << i;
+        QoFParClose(r);
+    }
+}

@@ -18,6 +18,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/framework/ZuboGameThing.h"
 #include "game/hud/HudSeams.h"
+#include "game/levels/CharLists.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 
@@ -301,12 +302,12 @@ struct CustomiserTest : AreaLoadTest {
         table.types = types;
         world.charModels = &table;
         // "Tavi_Customisable_01" to "03" are types 0 to 2.
-        CharList_FindByNameHook = [](const char* name) {
-            int n = 0;
-            return std::sscanf(name, "Tavi_Customisable_%d", &n) == 1 && n >= 1 && n <= kTypes
-                       ? int32_t(n - 1)
-                       : -1;
-        };
+        static const char* const kNames[] = {"Tavi_Customisable_01", "Tavi_Customisable_02",
+                                             "Tavi_Customisable_03"};
+        static_assert(std::size(kNames) >= kTypes);
+        for (int32_t i = 0; i < kTypes; ++i)
+            types[i].fileName = kNames[i];
+        CharList_Set(types, kTypes);
         g_fixtures = &defs;
         CharModelsSetLoadObserverForTests([](CharDef* def, CharAnimSet*) {
             for (auto& f : *g_fixtures)
@@ -318,6 +319,7 @@ struct CustomiserTest : AreaLoadTest {
     }
     void TearDown() override {
         CharModelsResetForTests();
+        CharListsResetForTests();
         g_stopAfterFirst = false;
         AreaLoadTest::TearDown();
     }

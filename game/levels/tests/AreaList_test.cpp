@@ -7,6 +7,7 @@
 #include "game/characters/Cheats.h"
 #include "game/flow/GameFlags.h"
 #include "game/levels/LevelList.h"
+#include "game/levels/CharLists.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/ProgressSeams.h"
@@ -62,6 +63,7 @@ struct AreaListTest : FileLayerTest {
         AreaListResetForTests();
         CheatsResetForTests();
         GameFlagsResetForTests();
+        CharListsResetForTests();
         FileLayerTest::TearDown();
     }
     AreaData* Read(const std::string& text, int32_t maximum = kAreasMax) {
@@ -157,10 +159,15 @@ TEST_F(AreaListTest, TimeTrialsAndBonusCurioPostPass) {
 }
 
 TEST_F(AreaListTest, CharactersComeFromTheCharacterList) {
-    CharList_FindByNameHook = [](const char* name) { return name[0] == 'Q' ? 12 : -1; };
+    // Quill is character 12; every other name is missing.
+    CharTypeInfo types[13] = {};
+    for (CharTypeInfo& t : types)
+        t.fileName = "Zed_Other";
+    types[12].fileName = "QUILL";
+    CharList_Set(types, 13);
     AreaData* a = Read(Area("A",
-                            " level Fort\n curio Quill\n boss Quenna\n"
-                            " builder_player_defaults Qa Zed Qb\n"));
+                            " level Fort\n curio Quill\n boss quill\n"
+                            " builder_player_defaults Quill Zed Quill\n"));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->curioCharacter, 12);
     EXPECT_EQ(a->bossCharacter, 12);

@@ -1,0 +1,36 @@
+// The per-type game-data block (CharTypeInfo::gameData, kCharTypeGameDataBytes
+// bytes, zeroed at creation): the fields the character lists and icons read.
+// The character definition files fill them.
+#pragma once
+
+#include <cstdint>
+
+#include "game/characters/CharTypes.h"
+
+// The customiser part block of a customisable type: the character type of its
+// face model (-1 none).
+struct SuperCharParts {
+    int16_t faceType;
+};
+
+// Flag bits of the type's flag words.
+constexpr uint32_t kCharTypeHasWhip = 1u << 9;    // flag word 2: "has_whip"
+constexpr uint32_t kCharTypeHasCloak = 1u << 26;  // flag word 4: "has_cloak"
+
+struct CharTypeData {
+    uint8_t group;  // the skin group, 255 none
+    uint8_t spare[3];
+    uint32_t flagWords[5];    // flag words 1 to 5
+    int16_t alterEgo;         // the secondary model's type, 0 or -1 none
+    int16_t whipType;         // the whip model's type, -1 none
+    int8_t polygonJoints[4];  // the joints of the joint polygon, -1 none
+    SuperCharParts* parts;    // null: not customisable
+    uint32_t sceneData[3];    // per-level scene data, cleared with the level
+    uint8_t sceneMarker;      // set while the level holds a scene of the type
+};
+static_assert(sizeof(CharTypeData) <= kCharTypeGameDataBytes);
+
+// The type's game-data block; null for a null type or one without a block.
+inline CharTypeData* CharType_Data(const CharTypeInfo* type) {
+    return type ? static_cast<CharTypeData*>(type->gameData) : nullptr;
+}
