@@ -6,7 +6,9 @@
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "game/builder/FadeNames.h"
 #include "game/characters/CharInteractions.h"
+#include "game/characters/CharTypes.h"
 #include "game/frontend/EpisodeNames.h"
+#include "game/levels/CharLists.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/SuperCounter.h"
@@ -25,6 +27,7 @@ namespace {
 constexpr int32_t kGameConfigTestRecords = 4;
 
 struct GameConfigTest : FileLayerTest {
+    CharTypeInfo types[13] = {};
     std::vector<unsigned char> region =
         std::vector<unsigned char>(kGameConfigTestRecords * sizeof(SuperCounterSet) + 16, 0xEE);
     uintptr_t cursor = 0;
@@ -36,9 +39,12 @@ struct GameConfigTest : FileLayerTest {
         FileLayerTest::SetUp();
         mk("stuff");
         Reset();
-        CharList_FindByNameHook = [](const char* name) -> int32_t {
-            return QoStrICmp(name, "Hero") == 0 ? 7 : QoStrICmp(name, "Guard") == 0 ? 12 : -1;
-        };
+        // Hero is character 7 and Guard character 12; no other name is listed.
+        for (CharTypeInfo& t : types)
+            t.fileName = "Zed_Other";
+        types[7].fileName = "Hero";
+        types[12].fileName = "Guard";
+        CharList_Set(types, 13);
         Levels_SetDefaults(&levels[0], 0);
         Levels_SetDefaults(&levels[1], 1);
         std::strcpy(levels[0].file, "Fort");
@@ -52,6 +58,7 @@ struct GameConfigTest : FileLayerTest {
         end = reinterpret_cast<uintptr_t>(region.data()) + region.size();
     }
     void TearDown() override {
+        CharListsResetForTests();
         g_arcadeManager.Destroy();
         Reset();
         FileLayerTest::TearDown();

@@ -3,7 +3,9 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/tests/qofile_fixture.h"
+#include "game/characters/CharTypes.h"
 #include "game/levels/AreaList.h"
+#include "game/levels/CharLists.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -15,6 +17,7 @@ namespace {
 
 // Two levels, two areas and two characters the block's names can match.
 struct SuperCounterTest : FileLayerTest {
+    CharTypeInfo types[13] = {};
     LevelData levels[2] = {};
     AreaData areas[2] = {};
     SuperCounterSet set = {};
@@ -36,12 +39,16 @@ struct SuperCounterTest : FileLayerTest {
         Levels_Count = 2;
         Areas_List = areas;
         Areas_Count = 2;
-        CharList_FindByNameHook = [](const char* name) -> int32_t {
-            return QoStrICmp(name, "Hero") == 0 ? 7 : QoStrICmp(name, "Guard") == 0 ? 12 : -1;
-        };
+        // Hero is character 7 and Guard character 12; no other name is listed.
+        for (CharTypeInfo& t : types)
+            t.fileName = "Zed_Other";
+        types[7].fileName = "Hero";
+        types[12].fileName = "Guard";
+        CharList_Set(types, 13);
         SuperCounter_Init(&set);
     }
     void TearDown() override {
+        CharListsResetForTests();
         QoFParResetForTests();
         LevelSeamsResetForTests();
         LevelListResetForTests();
