@@ -73,7 +73,8 @@ void CharAnimTriggerSFXData::LoadResource() {
     ResourceCache::Acquire(held, key, false);
     sound.Assign(held);
     held.Reset();
-    const SoundSample* sample = SoundSampleAt(sound.GetSampleId());
+    const SoundSample* sample =
+        g_soundInterface ? g_soundInterface->GetSample(sound.GetSampleId()) : nullptr;
     looping = sample && (sample->flags & kSoundSampleLoop) ? 1 : 0;
     loaded = 1;
 }

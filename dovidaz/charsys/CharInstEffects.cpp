@@ -232,10 +232,9 @@ bool CharInst::LocatorWorldMatrix(int32_t locator, QoMtx* out) const {
 
 int32_t CharInst::PlaySoundAtLocator(int32_t sound, int32_t locator, int32_t flags, float volume) {
     SoundInterface* si = g_soundInterface;
-    if (sound < 0 || sound >= kSoundSampleMax || !si || !SoundSampleTablePresent() ||
-        CharInstEffects_unknownLocator(this, locator))
+    if (!si || CharInstEffects_unknownLocator(this, locator))
         return 0;
-    const SoundSample* sample = SoundSampleAt(sound);
+    const SoundSample* sample = si->GetSample(sound);  // null outside the table
     if (!sample)
         return 0;
     volume = CharInstEffects_volume(volume);
@@ -267,7 +266,7 @@ int32_t CharInst::PlaySoundAtLocator(int32_t sound, int32_t locator, int32_t fla
 
 int32_t CharInst::PlayTrackedSound(const TrackedSound& args) {
     SoundInterface* si = g_soundInterface;
-    if (!si || args.sound < 0 || args.sound >= kSoundSampleMax)
+    if (!si || !si->GetSample(args.sound))
         return 0;
     CharInstTrackingSFX* t = CharInstEffects_find(trackedSounds, args.sound, args.locator);
     if (!t) {
