@@ -30,6 +30,8 @@
 #include "dovidaz/Effects/VfxThing.h"
 #include "dovidaz/Resource/Resource.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/Sound/SoundInternal.h"
+#include "davade/qomath/qorand.h"
 #include "dovidaz/charsys/CharAnimTriggerData.h"
 #include "dovidaz/charsys/CharAnimSet.h"
 #include "dovidaz/charsys/CharAttachment.h"
@@ -1230,12 +1232,16 @@ protected:
         SoundObjectSetFactory(CharInstTest_soundFactory);
         si = new SoundInterface;
         ASSERT_TRUE(si->Init());
+        const char* const names[3] = {"step", "hum", "buzz"};
         const uint32_t flags[3] = {10, 11 | kSoundSampleLoop, 12 | kSoundSampleLoop};
         for (int32_t i = 0; i < 3; ++i) {
-            si->samples[i].flags = flags[i];
-            si->samples[i].pitch = 22050;
+            SoundSample record;
+            record.name = SoundPoolStrDup(names[i]);
+            record.flags = flags[i];
+            record.pitch = 22050;
+            ASSERT_EQ(si->AddSample(&record), i + 1);
         }
-        si->sampleCount = 3;
+        SoundInterface::BuildHashTable();
         EmitterCallsResetForTests();
         VfxPlayerCallsResetForTests();
         QoSeamsResetForTests();
@@ -1403,5 +1409,161 @@ TEST_F(CharInstEffectsTest, ParticlesAndEffectsStartOnceOrTracked) {
     EXPECT_EQ(VfxThing_LastCall.starts, 65);
     inst->ClearTrackedVfx();
     EXPECT_EQ(VfxThing_LastCall.stops, 64);
+}
+
+// The built-in trigger types acting on an instance.
+class CharInstTriggerTest : public CharInstEffectsTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(CharInstEffectsTest::SetUp());
+        CharSys_RegisterClasses(&g_edClassRegistry);
+        CharAnimTriggerType_RegisterBuiltIns();
+        set.cache = CharSys_GetResourceCache();
+        host = Entry({});
+        host->owner = &set;
+    }
+    void TearDown() override {
+        for (CharAnimEntry& e : entries)
+            e.triggers.DeleteAll();
+        CharInstEffectsTest::TearDown();
+    }
+    // A trigger of the type on the host entry, its payload made by its class.
+    template <class Payload>
+    Payload* Add(const char* type, CharAnimTrigger** out = nullptr) {
+        auto* t = new CharAnimTrigger(host, type);
+        host->triggers.AddTail(t);
+        if (out)
+            *out = t;
+        return static_cast<Payload*>(t->Payload());
+    }
+    void Fire(CharInst* inst, CharAnimTrigger* t) {
+        CharAnimTriggerCBData record(inst, inst->GetNewestAnimState(), t, nullptr, 4);
+        t->type->callback(&record);
+    }
+
+    CharAnimSet set;
+    CharAnimEntry* host = nullptr;
+};
+
+TEST_F(CharInstTriggerTest, LayerTriggersSwitchLayersAndABitInBothMasksEndsCleared) {
+    CharInst* inst = Placed();
+    CharAnimTrigger* t = nullptr;
+    auto* layers = Add<CharAnimTriggerLayersData>("Trigger Layers", &t);
+    ASSERT_NE(layers, nullptr);
+    EXPECT_EQ(layers->GetFireMode(), 0);
+    layers->layersOn = 0x6;
+    layers->layersOff = 0x5;
+    inst->layerMask = 0x1;
+    Fire(inst, t);
+    EXPECT_EQ(inst->layerMask, 0x2u);
+}
+
+TEST_F(CharInstTriggerTest, SoundTriggersLoadTheirSampleDrawOnceAndPlayAtRootAndLocators) {
+    // A model of 41 locators, each on the root, k along x.
+    std::vector<QoCharLocatorJoint> many(41);
+    for (int32_t k = 0; k < 41; ++k) {
+        QoMtxSetIdentity(&many[size_t(k)].offset);
+        many[size_t(k)].offset.m[3][0] = float(k);
+        many[size_t(k)].joint = 255;
+    }
+    model.locatorJoints = many.data();
+    model.locatorJointCount = scene.locatorCount = 41;
+    CharInst* inst = Placed();
+    CharAnimTrigger* t = nullptr;
+    auto* sfx = Add<CharAnimTriggerSFXData>("SFX", &t);
+    ASSERT_NE(sfx, nullptr);
+    sfx->soundName = CharSysStrDup("step");
+    host->LoadTriggerResources();
+    EXPECT_EQ(sfx->loaded, 1);
+    EXPECT_EQ(sfx->SampleIndex(), 0);
+    EXPECT_EQ(sfx->GetFireMode(), 1);  // a one-shot sample
+    sfx->locators = (uint64_t(1) << 3) | (uint64_t(1) << 40);
+    QoRandSetSeed(77);
+    QoRandFloat();
+    const uint32_t oneDraw = QoRandGetSeed();
+    QoRandSetSeed(77);
+    Fire(inst, t);
+    EXPECT_EQ(QoRandGetSeed(), oneDraw);
+    ASSERT_EQ(sounds.size(), 3u);
+    const float xs[3] = {100.0f, 103.0f, 140.0f};  // root first, then ascending
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(sounds[i].position[0], xs[i]);
+
+    struct Case {
+        float chance;
+        size_t plays;
+    };
+    for (const Case& c : {Case{0.0f, 0}, Case{100.0f, 3}}) {
+        sounds.clear();
+        sfx->chance = c.chance;
+        for (int32_t i = 0; i < 20; ++i)
+            Fire(inst, t);
+        EXPECT_EQ(sounds.size(), 20 * c.plays) << c.chance;
+    }
+
+    // A looping sample: fire mode 0; loaded again after an edit.
+    CharSysStrFree(sfx->soundName);
+    sfx->soundName = CharSysStrDup("hum");
+    CharAnimTriggerSFXDataHelper::Instance()->OnPropertyChanged(sfx, nullptr);
+    EXPECT_EQ(sfx->SampleIndex(), 1);
+    EXPECT_EQ(sfx->looping, 1);
+    EXPECT_EQ(sfx->GetFireMode(), 0);
+    host->ReleaseTriggerResources();
+    EXPECT_EQ(sfx->loaded, 0);
+    EXPECT_EQ(sfx->looping, 0);
+    EXPECT_EQ(sfx->SampleIndex(), -1);
+    inst->Free();
+    CharSysFreeInstance(inst);
+}
+
+TEST_F(CharInstTriggerTest, EffectAndParticleTriggersPassTheirIdsEvenWhenNotFound) {
+    CharInst* inst = Placed();
+    CharAnimTrigger* p = nullptr;
+    auto* ptl = Add<CharAnimTriggerPTLData>("Particle", &p);
+    ASSERT_NE(ptl, nullptr);
+    EXPECT_EQ(ptl->GetFireMode(), 0);  // a tracked emitter
+    ptl->typeName = CharSysStrDup("no such particles");
+    ptl->locators = 1;
+    p->Resolve();
+    EXPECT_EQ(ptl->typeId, -1);
+    Fire(inst, p);
+    EXPECT_EQ(QoSeamCalls("Particles_StartEmitter"), 1);  // locator 0 only
+    EXPECT_EQ(Emitter_LastCall.type, -1);
+    EXPECT_EQ(inst->trackedParticles.GetCount(), 1);
+
+    CharAnimTrigger* v = nullptr;
+    auto* vfx = Add<CharAnimTriggerVFXData>("VFX", &v);
+    ASSERT_NE(vfx, nullptr);
+    EXPECT_EQ(vfx->GetFireMode(), 1);  // one-shot effects
+    vfx->effectName = CharSysStrDup("spark");
+    vfx->atRoot = 1;
+    vfx->flags = 1;
+    CharAnimTriggerVFXDataHelper::Instance()->OnPropertyChanged(vfx, nullptr);
+    EXPECT_EQ(vfx->effectId, -1);
+    EXPECT_EQ(vfx->GetFireMode(), 0);
+    Fire(inst, v);
+    ASSERT_EQ(inst->trackedVisuals.GetCount(), 1);
+    EXPECT_EQ(inst->trackedVisuals.Head()->value->key, -1);
+}
+
+TEST_F(CharInstTriggerTest, AnInstanceFiresItsStatesTriggersAsItsFramesAdvance) {
+    CharInst* inst = Placed();
+    CharAnimEntry* walk = Entry({.action = 0, .rate = 10.0f});
+    walk->owner = &set;
+    host = walk;
+    CharAnimTrigger* t = nullptr;
+    auto* layers = Add<CharAnimTriggerLayersData>("Trigger Layers", &t);
+    ASSERT_NE(layers, nullptr);
+    layers->layersOn = 0x8;
+    t->AddRange(3.0f, 5.0f, false);
+    ASSERT_TRUE(inst->PlayAnim(walk, 0));
+    const uint32_t wanted[] = {0x1, 0x1, 0x9};  // the window 3..4 reaches the range
+    for (uint32_t mask : wanted) {
+        inst->AdvanceAnims(0.1f, 1.0f);
+        inst->ComputePose();
+        EXPECT_EQ(inst->FireAnimTriggers(), 1);
+        EXPECT_EQ(inst->layerMask, mask) << inst->newestState->frame;
+    }
+    EXPECT_EQ(inst->newestState->firedTriggers, 1u);
 }
 }  // namespace
