@@ -16,6 +16,8 @@
 #include "dovidaz/charsys/CharAnimTriggerData.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharSysClasses.h"
+#include "dovidaz/charsys/CharSysObjectFile.h"
+#include "dovidaz/charsys/tests/object_file_writer.h"
 #include "dovidaz/charsys/tests/charsys_test_pools.h"
 
 namespace {
@@ -412,4 +414,71 @@ TEST_F(CharAnimTriggerTest, TheEditorClassesCreateTriggersAndRangesUnderTheirPar
     EXPECT_EQ(helper->CountObjects(&entry), 0);
 }
 
+
+TEST_F(CharAnimTriggerTest, TriggersWithRangesAndPayloadsReadBackFromAnObjectFile) {
+    CharAnimTriggerType_RegisterBuiltIns();
+    auto* set = static_cast<CharAnimSet*>(
+        CharAnimSetHelper::Instance()->CreateObject(nullptr, 4, 0, nullptr, nullptr));
+    ASSERT_NE(set, nullptr);
+    set->name = CharSysStrDup("Walk");
+    auto* e = static_cast<CharAnimEntry*>(
+        CharAnimEntryHelper::Instance()->CreateObject(nullptr, 4, 0, set, nullptr));
+    ASSERT_NE(e, nullptr);
+    CharAnimTriggerHelper::Params params;
+    params.triggerType = CharSysStrDup("SFX");
+    auto* sound = static_cast<CharAnimTrigger*>(
+        CharAnimTriggerHelper::Instance()->CreateObject(&params, 4, 0, e, nullptr));
+    CharSysStrFree(params.triggerType);
+    params.triggerType = CharSysStrDup("Particle");
+    auto* particles = static_cast<CharAnimTrigger*>(
+        CharAnimTriggerHelper::Instance()->CreateObject(&params, 4, 0, e, nullptr));
+    ASSERT_TRUE(sound && particles);
+    sound->name = CharSysStrDup("Footstep");
+    sound->blendOut = 0;
+    auto* sfx = static_cast<CharAnimTriggerSFXData*>(sound->Payload());
+    sfx->soundName = CharSysStrDup("step");
+    sfx->chance = 40.0f;
+    sfx->locators = uint64_t(1) << 40;
+    CharAnimTriggerRangeHelper::Params r{4, 6};
+    CharAnimTriggerRangeHelper::Instance()->CreateObject(&r, 4, 0, sound, nullptr);
+    r = {12, 13};
+    CharAnimTriggerRangeHelper::Instance()->CreateObject(&r, 4, 0, sound, nullptr);
+    auto* ptl = static_cast<CharAnimTriggerPTLData*>(particles->Payload());
+    ptl->typeName = CharSysStrDup("dust");
+    ptl->rate = 25;
+    const std::string file = CharSysWriteObjectFile();
+    g_charAnimSetList.DeleteAll();
+
+    ASSERT_TRUE(CharSys_LoadObjectFile(file.data(), int32_t(file.size()), nullptr, nullptr));
+    ASSERT_EQ(g_charAnimSetList.GetCount(), 1);
+    CharAnimEntry* read = g_charAnimSetList.Head()->value->entries.Head();
+    ASSERT_NE(read, nullptr);
+    read->Bind();
+    ASSERT_EQ(read->triggers.Count(), 2);
+    CharAnimTrigger* a = read->triggers.ElementAt(0);
+    EXPECT_EQ(a->owner, read);
+    EXPECT_STREQ(a->name, "Footstep");
+    EXPECT_STREQ(a->typeName, "SFX");
+    EXPECT_EQ(a->type, CharAnimTriggerType_FindByName("SFX"));
+    EXPECT_EQ(a->blendIn, 1);
+    EXPECT_EQ(a->blendOut, 0);
+    ASSERT_EQ(a->ranges.GetCount(), 2);
+    EXPECT_EQ(a->ranges.Head()->start, 4.0f);
+    EXPECT_EQ(a->ranges.Tail()->end, 13.0f);
+    EXPECT_EQ(a->ranges.Head()->owner, a);
+    auto* readSfx = static_cast<CharAnimTriggerSFXData*>(a->Payload());
+    ASSERT_NE(readSfx, nullptr);
+    EXPECT_EQ(a->data.classInfo, g_edClassRegistry.FindClass("Animation Trigger SFX Data"));
+    EXPECT_EQ(readSfx->owner, a);
+    EXPECT_STREQ(readSfx->soundName, "step");
+    EXPECT_EQ(readSfx->chance, 40.0f);
+    EXPECT_EQ(readSfx->locators, uint64_t(1) << 40);
+    EXPECT_EQ(readSfx->atRoot, 1);
+    CharAnimTrigger* b = read->triggers.ElementAt(1);
+    auto* readPtl = static_cast<CharAnimTriggerPTLData*>(b->Payload());
+    ASSERT_NE(readPtl, nullptr);
+    EXPECT_STREQ(readPtl->typeName, "dust");
+    EXPECT_EQ(readPtl->rate, 25);
+    EXPECT_EQ(readPtl->typeId, -1);  // no such particle type
+}
 }  // namespace
