@@ -53,14 +53,12 @@ void CharAnimTrigger_drop(EdClassObjectValue* value) {
 
 CharAnimTriggerType::CharAnimTriggerType(const char* typeName, CharAnimTriggerCallback fire,
                                          EdClassInfo* payload, EdClassInfo* conditions)
-    : name(CharSysStrDup(typeName)),
-      callback(fire),
-      dataClass(payload),
-      contextClass(conditions) {}
+    : name(CharSysStrDup(typeName)), callback(fire), dataClass(payload), contextClass(conditions) {}
 
 CharAnimTriggerType::~CharAnimTriggerType() { CharSysStrFree(name); }
 
-CharAnimTriggerType* CharAnimTriggerType_Register(const char* name, CharAnimTriggerCallback callback,
+CharAnimTriggerType* CharAnimTriggerType_Register(const char* name,
+                                                  CharAnimTriggerCallback callback,
                                                   EdClassInfo* dataClass,
                                                   EdClassInfo* contextClass) {
     auto* type = new CharAnimTriggerType(name, callback, dataClass, contextClass);
@@ -300,10 +298,9 @@ void CharAnimEntry::ReleaseTriggerResources() {
 }
 
 void CharAnimEntry::BindTriggers() {
-    const EdClassInfo* layers =
-        CharAnimTriggerLayersDataHelper::Instance()
-            ? CharAnimTriggerLayersDataHelper::Instance()->classInfo
-            : nullptr;
+    const EdClassInfo* layers = CharAnimTriggerLayersDataHelper::Instance()
+                                    ? CharAnimTriggerLayersDataHelper::Instance()->classInfo
+                                    : nullptr;
     triggers.Unpack();
     for (CSListLinkBase* l = triggers.list.head; l;) {
         CSListLinkBase* following = l->next;
@@ -350,9 +347,8 @@ void CharAnimTrigger_resetRangeParams(void* record, int32_t size) {
 }
 
 // A parameter class linked to its owner class with the record given.
-EdClassInfo* CharAnimTrigger_params(EdClassRegistry* registry, EdClassInfo* owner,
-                                    const char* name, void* record, int32_t size,
-                                    void (*reset)(void*, int32_t)) {
+EdClassInfo* CharAnimTrigger_params(EdClassRegistry* registry, EdClassInfo* owner, const char* name,
+                                    void* record, int32_t size, void (*reset)(void*, int32_t)) {
     EdClassInfo* params =
         registry->RegisterClass(name, nullptr, kCharSysParamsClassFlags, nullptr, nullptr);
     if (params) {
@@ -419,9 +415,9 @@ intptr_t CharAnimTriggerHelper::GetObjectKind(void* object) {
 
 EdClassInfo* CharAnimTriggerHelper::Register(EdClassRegistry* registry) {
     CharAnimTriggerHelper* helper = nullptr;
-    EdClassInfo* info = CharSys_BeginClass(registry, "Character Anim Trigger",
-                                           kCharAnimTriggerClassFlags, kCharSysClassCategory,
-                                           &helper);
+    EdClassInfo* info =
+        CharSys_BeginClass(registry, "Character Anim Trigger", kCharAnimTriggerClassFlags,
+                           kCharSysClassCategory, &helper);
     if (!helper)
         return info;
     EdClassInfo* ranges = CharAnimTriggerRangeHelper::Register(registry);
@@ -438,9 +434,9 @@ EdClassInfo* CharAnimTriggerHelper::Register(EdClassRegistry* registry) {
     info->AddRef(new EdRef("Char", "Trigger Blending Out?", offsetof(T, blendOut), 0, 0));
     if (ranges)
         info->AddObject(ranges, "Ranges");
-    if (EdClassInfo* params = CharAnimTrigger_params(
-            registry, info, "CharAnimTriggerParams", &helper->params,
-            int32_t(sizeof(Params)), CharAnimTrigger_resetParams))
+    if (EdClassInfo* params =
+            CharAnimTrigger_params(registry, info, "CharAnimTriggerParams", &helper->params,
+                                   int32_t(sizeof(Params)), CharAnimTrigger_resetParams))
         params->AddRef(new CharSysEdStringRef("String", "Trigger Type",
                                               offsetof(Params, triggerType), 64, kEdRefPointer));
     return info;
@@ -492,16 +488,16 @@ intptr_t CharAnimTriggerRangeHelper::GetObjectKind(void* object) {
 
 EdClassInfo* CharAnimTriggerRangeHelper::Register(EdClassRegistry* registry) {
     CharAnimTriggerRangeHelper* helper = nullptr;
-    EdClassInfo* info = CharSys_BeginClass(registry, "Character Anim Trigger Range",
-                                           kCharAnimTriggerRangeClassFlags, kCharSysClassCategory,
-                                           &helper);
+    EdClassInfo* info =
+        CharSys_BeginClass(registry, "Character Anim Trigger Range",
+                           kCharAnimTriggerRangeClassFlags, kCharSysClassCategory, &helper);
     if (!helper)
         return info;
     info->AddRef(new EdRef("Float", "Start Frame", offsetof(CharAnimTriggerRange, start), 0, 0));
     info->AddRef(new EdRef("Float", "End Frame", offsetof(CharAnimTriggerRange, end), 0, 0));
-    if (EdClassInfo* params = CharAnimTrigger_params(
-            registry, info, "CharAnimTriggerRangeParams", &helper->params,
-            int32_t(sizeof(Params)), CharAnimTrigger_resetRangeParams)) {
+    if (EdClassInfo* params =
+            CharAnimTrigger_params(registry, info, "CharAnimTriggerRangeParams", &helper->params,
+                                   int32_t(sizeof(Params)), CharAnimTrigger_resetRangeParams)) {
         params->AddRef(new EdRef("Float", "Start Frame", offsetof(Params, start), 0, 0));
         params->AddRef(new EdRef("Float", "End Frame", offsetof(Params, end), 0, 0));
     }

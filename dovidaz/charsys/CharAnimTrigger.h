@@ -72,7 +72,8 @@ extern CSListHeader<CharAnimTriggerType> g_charAnimTriggerTypes;
 
 // A new type appended to the registry; null (registry unchanged) when the
 // pool has no room.
-CharAnimTriggerType* CharAnimTriggerType_Register(const char* name, CharAnimTriggerCallback callback,
+CharAnimTriggerType* CharAnimTriggerType_Register(const char* name,
+                                                  CharAnimTriggerCallback callback,
                                                   EdClassInfo* dataClass,
                                                   EdClassInfo* contextClass);
 // The first type of that exact name; null for a null name or none.

@@ -341,7 +341,9 @@ void CharAnimTriggerType_SetBuiltInContextClass(EdClassInfo* contextClass) {
     for (EdClassInfo*& c : s_builtInContext)
         c = contextClass;
 }
-void CharAnimTriggerType_SetLayersContextClass(EdClassInfo* c) { s_builtInContext[kBuiltInLayers] = c; }
+void CharAnimTriggerType_SetLayersContextClass(EdClassInfo* c) {
+    s_builtInContext[kBuiltInLayers] = c;
+}
 void CharAnimTriggerType_SetSFXContextClass(EdClassInfo* c) { s_builtInContext[kBuiltInSFX] = c; }
 void CharAnimTriggerType_SetVFXContextClass(EdClassInfo* c) { s_builtInContext[kBuiltInVFX] = c; }
 void CharAnimTriggerType_SetParticleContextClass(EdClassInfo* c) {
@@ -388,7 +390,8 @@ void CharAnimTriggerType_SetBuiltInEnabled(bool on) {
         CharAnimTriggerLayersDataHelper::Instance(), CharAnimTriggerSFXDataHelper::Instance(),
         CharAnimTriggerVFXDataHelper::Instance(), CharAnimTriggerPTLDataHelper::Instance()};
     for (const EdClassInterface* h : helpers)
-        if (CharAnimTriggerType* t = CharAnimTriggerType_FindByDataClass(CharTriggerData_classOf(h)))
+        if (CharAnimTriggerType* t =
+                CharAnimTriggerType_FindByDataClass(CharTriggerData_classOf(h)))
             t->enabled = on ? 1 : 0;
 }
 

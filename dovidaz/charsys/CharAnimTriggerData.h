@@ -68,8 +68,8 @@ public:
 
 // Output flags of the sound payload (also the instance's sound placement).
 enum : int32_t {
-    kCharTriggerAtLocator = 0x1,    // sound: positional; effects: tracked
-    kCharTriggerGameHook = 0x2,     // sound: the position hook; particles: emit once; VFX: upright
+    kCharTriggerAtLocator = 0x1,     // sound: positional; effects: tracked
+    kCharTriggerGameHook = 0x2,      // sound: the position hook; particles: emit once; VFX: upright
     kCharTriggerGroundHeight = 0x4,  // y from the instance's ground height
 };
 
@@ -98,7 +98,8 @@ public:
 
 class CharAnimTriggerVFXData : public CharAnimTriggerLocatorData {
 public:
-    explicit CharAnimTriggerVFXData(CharAnimTrigger* trigger) : CharAnimTriggerLocatorData(trigger) {}
+    explicit CharAnimTriggerVFXData(CharAnimTrigger* trigger)
+        : CharAnimTriggerLocatorData(trigger) {}
     ~CharAnimTriggerVFXData() override;
     void Resolve() override;  // the effect id of the name, -1 when none
     int32_t GetFireMode() override { return flags & kCharTriggerAtLocator ? 0 : 1; }
@@ -110,7 +111,8 @@ public:
 
 class CharAnimTriggerPTLData : public CharAnimTriggerLocatorData {
 public:
-    explicit CharAnimTriggerPTLData(CharAnimTrigger* trigger) : CharAnimTriggerLocatorData(trigger) {}
+    explicit CharAnimTriggerPTLData(CharAnimTrigger* trigger)
+        : CharAnimTriggerLocatorData(trigger) {}
     ~CharAnimTriggerPTLData() override;
     void Resolve() override;  // the particle type of the name, -1 when none
     int32_t GetFireMode() override { return flags & kCharTriggerAtLocator ? 0 : 1; }
@@ -194,7 +196,8 @@ void CharAnimTriggerBuiltInsResetForTests();
 // to 0; each update's aging adds 1 and the pass that reaches 2 destroys it.
 
 struct CharInstTrackingSFX {
-    CharInstTrackingSFX(int32_t sample, int32_t locatorIndex) : key(sample), locator(locatorIndex) {}
+    CharInstTrackingSFX(int32_t sample, int32_t locatorIndex)
+        : key(sample), locator(locatorIndex) {}
     // Stops the looping sound it kept alive through its handle slot.
     virtual ~CharInstTrackingSFX();
 
@@ -206,7 +209,8 @@ struct CharInstTrackingSFX {
 };
 
 struct CharInstTrackingVFX {
-    CharInstTrackingVFX(int32_t effect, int32_t locatorIndex) : key(effect), locator(locatorIndex) {}
+    CharInstTrackingVFX(int32_t effect, int32_t locatorIndex)
+        : key(effect), locator(locatorIndex) {}
     // Stops its running effect.
     virtual ~CharInstTrackingVFX();
 

@@ -239,9 +239,8 @@ int32_t CharInst::PlaySoundAtLocator(int32_t sound, int32_t locator, int32_t fla
         return 0;
     volume = CharInstEffects_volume(volume);
     float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const QoVec* hooked = (flags & kCharTriggerGameHook) && s_soundPositionHook
-                              ? s_soundPositionHook(this)
-                              : nullptr;
+    const QoVec* hooked =
+        (flags & kCharTriggerGameHook) && s_soundPositionHook ? s_soundPositionHook(this) : nullptr;
     if (hooked) {
         position[0] = hooked->x;
         position[1] = hooked->y;
@@ -279,8 +278,8 @@ int32_t CharInst::PlayTrackedSound(const TrackedSound& args) {
     t->age = 0;
     std::copy(args.position, args.position + 3, t->position);
     const float position[4] = {t->position[0], t->position[1], t->position[2], 1.0f};
-    si->PlaySample(args.sound, position, &t->handle, CharInstEffects_volume(args.volume), 1.0f,
-                   -1, 0);
+    si->PlaySample(args.sound, position, &t->handle, CharInstEffects_volume(args.volume), 1.0f, -1,
+                   0);
     return 1;
 }
 

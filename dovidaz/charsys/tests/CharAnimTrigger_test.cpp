@@ -17,8 +17,8 @@
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharSysClasses.h"
 #include "dovidaz/charsys/CharSysObjectFile.h"
-#include "dovidaz/charsys/tests/object_file_writer.h"
 #include "dovidaz/charsys/tests/charsys_test_pools.h"
+#include "dovidaz/charsys/tests/object_file_writer.h"
 
 namespace {
 
@@ -56,8 +56,8 @@ protected:
         CharSys_RegisterClasses(&g_edClassRegistry);
         payloadClass = g_edClassRegistry.RegisterClass("Test Trigger Data", nullptr, 0x20020u,
                                                        nullptr, nullptr);
-        contextClass = g_edClassRegistry.RegisterClass("Test Trigger Conditions", nullptr,
-                                                       0x20020u, nullptr, nullptr);
+        contextClass = g_edClassRegistry.RegisterClass("Test Trigger Conditions", nullptr, 0x20020u,
+                                                       nullptr, nullptr);
         ASSERT_TRUE(payloadClass && contextClass);
         type = CharAnimTriggerType_Register("Test", CharAnimTriggerTest_record, payloadClass,
                                             contextClass);
@@ -103,7 +103,8 @@ TEST_F(CharAnimTriggerTest, TheBuiltInTypesRegisterInOrderAndAreFoundByExactName
     std::vector<std::string> names;
     for (CharAnimTriggerType* t = g_charAnimTriggerTypes.Head(); t; t = t->Next())
         names.push_back(t->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Test", "Trigger Layers", "SFX", "VFX", "Particle"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Test", "Trigger Layers", "SFX", "VFX", "Particle"}));
     CharAnimTriggerType* sfx = CharAnimTriggerType_FindByName("SFX");
     ASSERT_NE(sfx, nullptr);
     EXPECT_EQ(sfx->dataClass, g_edClassRegistry.FindClass("Animation Trigger SFX Data"));
@@ -172,22 +173,40 @@ TEST_F(CharAnimTriggerTest, FiringFollowsTheModeOfThePayload) {
         std::vector<uint32_t> flags;  // of the calls made
     };
     const Case cases[] = {
-        {"mode 0 fires on every overlapping update", 0, {10, 20},
-         {{11, 12, false}, {12, 13, false}, {13, 14, false}}, {4, 4, 4}},
+        {"mode 0 fires on every overlapping update",
+         0,
+         {10, 20},
+         {{11, 12, false}, {12, 13, false}, {13, 14, false}},
+         {4, 4, 4}},
         {"mode 2 as well", 2, {10, 20}, {{11, 12, false}, {12, 13, false}}, {4, 4}},
-        {"another mode fires once while its bit stays set", 7, {10, 20},
-         {{11, 12, false}, {12, 13, false}, {13, 14, false}}, {4}},
-        {"mode 1, a point range on a whole frame is never hit", 1, {10, 10},
-         {{9.5f, 10.5f, false}, {9.9f, 10.1f, false}}, {}},
-        {"mode 1 starts the window at the whole frame crossed", 1, {9, 10},
-         {{9.5f, 10.5f, false}}, {}},
+        {"another mode fires once while its bit stays set",
+         7,
+         {10, 20},
+         {{11, 12, false}, {12, 13, false}, {13, 14, false}},
+         {4}},
+        {"mode 1, a point range on a whole frame is never hit",
+         1,
+         {10, 10},
+         {{9.5f, 10.5f, false}, {9.9f, 10.1f, false}},
+         {}},
+        {"mode 1 starts the window at the whole frame crossed",
+         1,
+         {9, 10},
+         {{9.5f, 10.5f, false}},
+         {}},
         {"mode 0 hits the same step", 0, {9, 10}, {{9.5f, 10.5f, false}}, {4}},
         {"mode 1 within a frame", 1, {9, 10}, {{9.2f, 9.6f, false}}, {4}},
-        {"a wrapped tail fires once, the main window is not searched", 1, {29, 30},
-         {{28.5f, 1.5f, true}}, {4}},
+        {"a wrapped tail fires once, the main window is not searched",
+         1,
+         {29, 30},
+         {{28.5f, 1.5f, true}},
+         {4}},
         {"a wrapped step still searches the main window", 0, {1, 2}, {{28.5f, 1.5f, true}}, {4}},
-        {"a wrapped tail after a firing is a repeat in mode 7", 7, {29, 30},
-         {{28.6f, 29.5f, false}, {29.5f, 1.5f, true}}, {4, 4 | 2}},
+        {"a wrapped tail after a firing is a repeat in mode 7",
+         7,
+         {29, 30},
+         {{28.6f, 29.5f, false}, {29.5f, 1.5f, true}},
+         {4, 4 | 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -227,8 +246,8 @@ TEST_F(CharAnimTriggerTest, BlendFlagsConditionsAndDisabledTypesHoldFiringBack) 
         {"fading out, not allowed", 0, 1, 0, 0.0f, true, true, true, 1, 0, 0, 0},
         {"fading out, allowed", 0, 1, 1, 0.0f, true, true, true, 0, 1, 8, 1},
         {"conditions veto", 0, 1, 1, 0.0f, false, false, true, 1, 0, 0, 0},
-        {"a disabled type calls nothing and keeps the bit", 7, 1, 1, 0.0f, false, true, false, 0,
-         0, 0, 0},
+        {"a disabled type calls nothing and keeps the bit", 7, 1, 1, 0.0f, false, true, false, 0, 0,
+         0, 0},
         {"mode 7 with its bit set stays silent", 7, 1, 1, 0.0f, false, true, true, 1, 0, 0, 1},
     };
     for (const Case& c : cases) {
@@ -413,7 +432,6 @@ TEST_F(CharAnimTriggerTest, TheEditorClassesCreateTriggersAndRangesUnderTheirPar
     EXPECT_EQ(helper->DeleteObject(t, 0, nullptr, nullptr), 1);
     EXPECT_EQ(helper->CountObjects(&entry), 0);
 }
-
 
 TEST_F(CharAnimTriggerTest, TriggersWithRangesAndPayloadsReadBackFromAnObjectFile) {
     CharAnimTriggerType_RegisterBuiltIns();

@@ -431,8 +431,8 @@ TEST_F(CharDefLoadTest, ASecondLoadOnlyCountsAndUnloadsFollowTheCount) {
         void LoadResource() override { ++loads; }
         int32_t loads = 0;
     };
-    EdClassInfo* counting =
-        g_edClassRegistry.RegisterClass("Counting Trigger Data", nullptr, 0x20020u, nullptr, nullptr);
+    EdClassInfo* counting = g_edClassRegistry.RegisterClass("Counting Trigger Data", nullptr,
+                                                            0x20020u, nullptr, nullptr);
     ASSERT_NE(counting, nullptr);
     ASSERT_NE(CharAnimTriggerType_Register("Counting", nullptr, counting, nullptr), nullptr);
     std::vector<std::unique_ptr<Counting>> payloads;

@@ -22,18 +22,18 @@
 #include "davade/qo3d/qoskinnedmodel.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qoscratch.h"
+#include "davade/qocore/qoseams.h"
 #include "davade/qomath/qohalf.h"
 #include "davade/qomath/qomtx.h"
-#include "davade/qocore/qoseams.h"
+#include "davade/qomath/qorand.h"
 #include "davade/qosound/qosound.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/VfxThing.h"
 #include "dovidaz/Resource/Resource.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/Sound/SoundInternal.h"
-#include "davade/qomath/qorand.h"
-#include "dovidaz/charsys/CharAnimTriggerData.h"
 #include "dovidaz/charsys/CharAnimSet.h"
+#include "dovidaz/charsys/CharAnimTriggerData.h"
 #include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharInst.h"
@@ -1207,10 +1207,10 @@ std::deque<SoundObject>* g_charInstTestSoundObjects = nullptr;
 std::vector<CharInstTest_Sound>* g_charInstTestSounds = nullptr;
 SoundObject* CharInstTest_soundFactory(const SoundCreateRecord* record, int32_t, int32_t,
                                        const SoundSpawnArgs*) {
-    g_charInstTestSounds->push_back({record->sample->FileId(),
-                                     {record->position[0], record->position[1],
-                                      record->position[2]},
-                                     record->volume});
+    g_charInstTestSounds->push_back(
+        {record->sample->FileId(),
+         {record->position[0], record->position[1], record->position[2]},
+         record->volume});
     SoundObject& o = g_charInstTestSoundObjects->emplace_back();
     o.sample = *record->sample;
     return &o;
@@ -1293,8 +1293,7 @@ TEST_F(CharInstEffectsTest, TriggerSoundsPlayAtTheirPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         sounds.clear();
-        EXPECT_EQ(inst->PlaySoundAtLocator(c.sound, c.locator, c.flags, c.volume),
-                  c.plays ? 1 : 0);
+        EXPECT_EQ(inst->PlaySoundAtLocator(c.sound, c.locator, c.flags, c.volume), c.plays ? 1 : 0);
         ASSERT_EQ(sounds.size(), c.plays ? 1u : 0u);
         if (!c.plays)
             continue;
@@ -1358,7 +1357,7 @@ TEST_F(CharInstEffectsTest, ParticlesAndEffectsStartOnceOrTracked) {
     EXPECT_EQ(inst->PlayParticlesAtLocator(4, 0, 2, 30), 1);
     EXPECT_EQ(QoSeamCalls("Particles_EmitRotated"), 1);
     EXPECT_FLOAT_EQ(Emitter_LastCall.position[0], 105.0f);
-    EXPECT_EQ(inst->PlayParticlesAtLocator(-1, 2, 0, 0), 0);  // no such locator
+    EXPECT_EQ(inst->PlayParticlesAtLocator(-1, 2, 0, 0), 0);   // no such locator
     EXPECT_EQ(inst->PlayParticlesAtLocator(-1, -1, 4, 0), 1);  // a type not found still goes
     EXPECT_EQ(QoSeamCalls("Particles_StartEffect"), 1);
     EXPECT_EQ(Emitter_LastCall.type, -1);
