@@ -350,32 +350,46 @@ void CharAnimTriggerType_SetParticleContextClass(EdClassInfo* c) {
     s_builtInContext[kBuiltInParticle] = c;
 }
 
+namespace {
+
+// The built-in types: name, callback and the payload class's interface.
+struct CharTriggerBuiltIn {
+    const char* name;
+    CharAnimTriggerCallback callback;
+    EdClassInterface* (*helper)();
+};
+template <class Helper>
+EdClassInterface* CharTriggerData_helper() {
+    return Helper::Instance();
+}
+constexpr CharTriggerBuiltIn kCharTriggerBuiltIns[kBuiltInCount] = {
+    {"Trigger Layers", CharAnimTrigger_FireLayers,
+     CharTriggerData_helper<CharAnimTriggerLayersDataHelper>},
+    {"SFX", CharAnimTrigger_FireSound, CharTriggerData_helper<CharAnimTriggerSFXDataHelper>},
+    {"VFX", CharAnimTrigger_FireEffect, CharTriggerData_helper<CharAnimTriggerVFXDataHelper>},
+    {"Particle", CharAnimTrigger_FireParticles,
+     CharTriggerData_helper<CharAnimTriggerPTLDataHelper>},
+};
+
+CharAnimTriggerType* CharTriggerData_registerBuiltIn(int kind) {
+    const CharTriggerBuiltIn& b = kCharTriggerBuiltIns[kind];
+    return CharAnimTriggerType_Register(b.name, b.callback, CharTriggerData_classOf(b.helper()),
+                                        s_builtInContext[kind]);
+}
+
+}  // namespace
+
 CharAnimTriggerType* CharAnimTriggerType_RegisterLayers() {
-    return CharAnimTriggerType_Register(
-        "Trigger Layers", CharAnimTrigger_FireLayers,
-        CharTriggerData_classOf(CharAnimTriggerLayersDataHelper::Instance()),
-        s_builtInContext[kBuiltInLayers]);
+    return CharTriggerData_registerBuiltIn(kBuiltInLayers);
 }
-
 CharAnimTriggerType* CharAnimTriggerType_RegisterSFX() {
-    return CharAnimTriggerType_Register(
-        "SFX", CharAnimTrigger_FireSound,
-        CharTriggerData_classOf(CharAnimTriggerSFXDataHelper::Instance()),
-        s_builtInContext[kBuiltInSFX]);
+    return CharTriggerData_registerBuiltIn(kBuiltInSFX);
 }
-
 CharAnimTriggerType* CharAnimTriggerType_RegisterVFX() {
-    return CharAnimTriggerType_Register(
-        "VFX", CharAnimTrigger_FireEffect,
-        CharTriggerData_classOf(CharAnimTriggerVFXDataHelper::Instance()),
-        s_builtInContext[kBuiltInVFX]);
+    return CharTriggerData_registerBuiltIn(kBuiltInVFX);
 }
-
 CharAnimTriggerType* CharAnimTriggerType_RegisterParticle() {
-    return CharAnimTriggerType_Register(
-        "Particle", CharAnimTrigger_FireParticles,
-        CharTriggerData_classOf(CharAnimTriggerPTLDataHelper::Instance()),
-        s_builtInContext[kBuiltInParticle]);
+    return CharTriggerData_registerBuiltIn(kBuiltInParticle);
 }
 
 void CharAnimTriggerType_RegisterBuiltIns() {
@@ -386,12 +400,9 @@ void CharAnimTriggerType_RegisterBuiltIns() {
 }
 
 void CharAnimTriggerType_SetBuiltInEnabled(bool on) {
-    const EdClassInterface* helpers[] = {
-        CharAnimTriggerLayersDataHelper::Instance(), CharAnimTriggerSFXDataHelper::Instance(),
-        CharAnimTriggerVFXDataHelper::Instance(), CharAnimTriggerPTLDataHelper::Instance()};
-    for (const EdClassInterface* h : helpers)
+    for (const CharTriggerBuiltIn& b : kCharTriggerBuiltIns)
         if (CharAnimTriggerType* t =
-                CharAnimTriggerType_FindByDataClass(CharTriggerData_classOf(h)))
+                CharAnimTriggerType_FindByDataClass(CharTriggerData_classOf(b.helper())))
             t->enabled = on ? 1 : 0;
 }
 
