@@ -1546,23 +1546,31 @@ TEST_F(CharInstTriggerTest, EffectAndParticleTriggersPassTheirIdsEvenWhenNotFoun
 }
 
 TEST_F(CharInstTriggerTest, AnInstanceFiresItsStatesTriggersAsItsFramesAdvance) {
-    CharInst* inst = Placed();
-    CharAnimEntry* walk = Entry({.action = 0, .rate = 10.0f});
-    walk->owner = &set;
-    host = walk;
-    CharAnimTrigger* t = nullptr;
-    auto* layers = Add<CharAnimTriggerLayersData>("Trigger Layers", &t);
-    ASSERT_NE(layers, nullptr);
-    layers->layersOn = 0x8;
-    t->AddRange(3.0f, 5.0f, false);
-    ASSERT_TRUE(inst->PlayAnim(walk, 0));
-    const uint32_t wanted[] = {0x1, 0x1, 0x9};  // the window 3..4 reaches the range
-    for (uint32_t mask : wanted) {
-        inst->AdvanceAnims(0.1f, 1.0f);
-        inst->ComputePose();
-        EXPECT_EQ(inst->FireAnimTriggers(), 1);
-        EXPECT_EQ(inst->layerMask, mask) << inst->newestState->frame;
+    // Played forwards or backwards, the state's own frames meet the range.
+    for (uint8_t flags : {uint8_t(kCharAnimEntryCycle),
+                          uint8_t(kCharAnimEntryCycle | kCharAnimEntryPlayBackwards)}) {
+        SCOPED_TRACE(int(flags));
+        CharInst* inst = Placed();
+        CharAnimEntry* walk = Entry({.action = 0, .rate = 10.0f, .flags = flags});
+        walk->owner = &set;
+        host = walk;
+        CharAnimTrigger* t = nullptr;
+        auto* layers = Add<CharAnimTriggerLayersData>("Trigger Layers", &t);
+        ASSERT_NE(layers, nullptr);
+        layers->layersOn = 0x8;
+        t->AddRange(3.0f, 5.0f, false);
+        ASSERT_TRUE(inst->PlayAnim(walk, 0));
+        const uint32_t wanted[] = {0x1, 0x1, 0x9};  // the window 3..4 reaches the range
+        for (uint32_t mask : wanted) {
+            inst->AdvanceAnims(0.1f, 1.0f);
+            inst->ComputePose();
+            EXPECT_EQ(inst->FireAnimTriggers(), 1);
+            EXPECT_EQ(inst->layerMask, mask) << inst->newestState->frame;
+        }
+        EXPECT_EQ(inst->newestState->firedTriggers, 1u);
+        inst->Free();
+        CharSysFreeInstance(inst);
     }
-    EXPECT_EQ(inst->newestState->firedTriggers, 1u);
 }
+
 }  // namespace
