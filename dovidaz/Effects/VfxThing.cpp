@@ -1,6 +1,7 @@
 #include "dovidaz/Effects/VfxThing.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/qopath.h"
@@ -252,6 +253,54 @@ void VfxThing::FireTriggers(const VfxEffectDef* def, const VuMtx* transform, int
                 break;
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// The effect player's recorded calls
+
+constinit VfxPlayerCallRecord VfxThing_LastCall = {};
+
+namespace {
+constinit bool s_vfxPlayerExists = false;
+
+void VfxThing_noteMatrix(const VuMtx* matrix) {
+    for (int32_t i = 0; i < 3; ++i)
+        VfxThing_LastCall.position[i] = matrix ? matrix->m[3][i] : 0.0f;
+}
+}  // namespace
+
+bool VfxThing_PlayerExists() { return s_vfxPlayerExists; }
+
+void VfxThing_SetPlayerExistsForTests(bool on) { s_vfxPlayerExists = on; }
+
+void VfxPlayerCallsResetForTests() {
+    VfxThing_LastCall = {};
+    s_vfxPlayerExists = false;
+}
+
+int32_t VfxThing::Start(int32_t effect, const VuMtx* matrix, int32_t parent, int32_t flags) {
+    QoSeamCall("VfxThing::Start");
+    VfxPlayerCallRecord& r = VfxThing_LastCall;
+    ++r.starts;
+    r.effect = effect;
+    r.parent = parent;
+    r.flags = flags;
+    r.serial = r.nextSerial++;
+    VfxThing_noteMatrix(matrix);
+    return r.serial;
+}
+
+void VfxThing::Stop(int32_t serial) {
+    QoSeamCall("VfxThing::Stop");
+    ++VfxThing_LastCall.stops;
+    VfxThing_LastCall.serial = serial;
+}
+
+void VfxThing::SetEffectMatrix(int32_t serial, const VuMtx* matrix) {
+    QoSeamCall("VfxThing::SetEffectMatrix");
+    ++VfxThing_LastCall.moves;
+    VfxThing_LastCall.serial = serial;
+    VfxThing_noteMatrix(matrix);
 }
 
 void VfxThing::StopAllInstances() {

@@ -133,6 +133,14 @@ public:
     // any, starts again.
     void StopAllInstances();
 
+    // The effect player as the game's characters reach it. Until effects
+    // play there, each call is recorded (the seam log notes it by name and
+    // the record below keeps its values): Start gives a fresh serial id
+    // (0 and up), Stop and SetEffectMatrix act on a serial id.
+    static int32_t Start(int32_t effect, const VuMtx* matrix, int32_t parent, int32_t flags);
+    static void Stop(int32_t serial);
+    static void SetEffectMatrix(int32_t serial, const VuMtx* matrix);
+
     // A slot free again: its live items released, run flags cleared, time 0,
     // ids -1, identity matrix. Nothing for a slot outside the block.
     void ResetSlot(int32_t slot);
@@ -151,6 +159,19 @@ public:
     VfxBeamList beams;              // the thing's live beams
     CSListHeaderBase freeCommands;  // pooled command nodes of its instances
 };
+
+// Whether the effect player exists: false until the effect library runs
+// (tests may switch it on to reach the recorders).
+bool VfxThing_PlayerExists();
+void VfxThing_SetPlayerExistsForTests(bool on);
+struct VfxPlayerCallRecord {
+    int32_t starts, stops, moves;
+    int32_t nextSerial;
+    int32_t effect, serial, parent, flags;
+    float position[3];
+};
+extern VfxPlayerCallRecord VfxThing_LastCall;
+void VfxPlayerCallsResetForTests();
 
 // The name of a level's placed-effect file: the folder followed by
 // "\VFX_Placed.cfg". False (out empty) for a null folder, a name that does

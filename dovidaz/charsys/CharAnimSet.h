@@ -11,6 +11,8 @@
 #include "dovidaz/Serialise/EdType.h"
 #include "dovidaz/charsys/CharSysParams.h"
 
+class CharAnimState;
+class CharAnimTrigger;
 class CharAttachmentAnim;
 class RagDollState;
 class CharDef;
@@ -137,6 +139,7 @@ public:
     uint8_t looseMask = 0;
     EdClassObjectValue gameData = {};
     CMPackedList<RagDollState*> ragDollStates;  // "Rag Doll", in creation order
+    CMPackedList<CharAnimTrigger*> triggers;    // "Triggers", in list order
     ResourceEntryPtr anim;                      // AnimResource of the animation file
     ResourceEntryPtr blendShapeAnim;            // AnimResource of the blend-shape file
 
@@ -158,6 +161,21 @@ public:
     // Both of them, and the playback time: length minus time when the entry
     // plays backwards.
     float GetAnimData(void** animOut, void** blendShapeAnimOut, float time) const;
+
+    // ---- Triggers
+    // Fires each trigger in list order over the window from..to; trigger i
+    // keeps its fired bit in bit i mod 32 of the mask.
+    void FireTriggers(void* ownerWord, CharAnimState* state, float from, float to, bool wrapped,
+                      uint32_t* firedMask);
+    void LoadTriggerResources();
+    void ReleaseTriggerResources();
+    // The bind step of the triggers: "Effect" triggers carrying the layers
+    // payload are removed (marking the owner set's attributes bit 0), the
+    // others resolve their type and payload.
+    void BindTriggers();
+    // The older single-range triggers become ranges, once (span: the loaded
+    // animation's frame span).
+    void ConvertLegacyTriggerRanges(float span);
 
     uint8_t flags = kCharAnimEntryCycle;
     int16_t actionId = -1;

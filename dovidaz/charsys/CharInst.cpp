@@ -29,6 +29,10 @@
 #include <cstring>
 #include <new>
 
+// Runs the registered joint modifiers over the joint matrices just built
+// (CharInstEffects.cpp).
+void CharInst_applyJointModifiers(CharInst* inst, QoScene* scene, void* pose);
+
 constinit CharInstDrawRecord g_charInstDraws = {};
 constinit CMList<CharInst*> g_charInstList;
 constinit uint8_t g_charRagDollSwitch = 0;
@@ -149,6 +153,7 @@ void CharInstResetForTests() {
     s_rootMotionToMatrix = 0;
     s_ragDollDebug = 0;
     g_charRagDollSwitch = 0;
+    CharSys_SetSoundPositionHook(nullptr);
     if (s_defaultState) {
         s_defaultState->~CharAnimState();
         s_defaultState = nullptr;
@@ -304,19 +309,12 @@ void CharInst::Release() {
     poseValid = 0;
     historyValid = 0;
     ClearAnimStates();
-    // The tracked effects and attachments are never listed yet; emptying the
-    // lists is all their release asks.
-    trackedSounds.Clear();
-    trackedVisuals.Clear();
-    trackedParticles.Clear();
+    ClearTrackedSounds();
+    ClearTrackedVfx();
+    ClearTrackedParticles();
     ClearAttachments();
-    for (int32_t i = 0; i < kModifierSlots; ++i) {
-        jointModifiers[i] = nullptr;
-        jointModifierJoints[i] = -1;
-        blendShapeModifiers[i] = nullptr;
-    }
-    jointModifierCount = 0;
-    blendShapeModifierCount = 0;
+    ClearJointModifiers();
+    ClearBlendShapeModifiers();
     layerMask = 1;
     delete ragDoll;
     ragDoll = nullptr;
@@ -601,13 +599,17 @@ void CharInst::AdvanceAnims(float dt, float speed) {
             CharInst_removeBelow(this, s, true);
             break;
         }
-    // Ageing the tracked effects: nothing is tracked yet.
+    AgeTrackedEffects();
 }
 
 int32_t CharInst::FireAnimTriggers() {
-    // Trigger firing walks the states from the newest down; no entry has
-    // triggers that fire yet.
-    return 0;
+    // From the newest state down: each state whose frame moved fires its
+    // entry's triggers over the window it moved through.
+    for (CharAnimState* s = newestState; s; s = s->older)
+        if (s->entry && s->frame != s->previousFrame)
+            s->entry->FireTriggers(this, s, s->previousFrame, s->frame, s->looped != 0,
+                                   &s->firedTriggers);
+    return 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -820,6 +822,7 @@ int32_t CharInst::ComputePose() {
         }
     }
     if (jointCount == 0) {
+        ClearJointModifiers();  // they act on one pose only
         poseValid = 1;
         return 1;
     }
@@ -827,6 +830,7 @@ int32_t CharInst::ComputePose() {
     const QoSkeleton* skel = &model->skeleton;
     if (!newestState) {
         QoSkelBuildPose(skel, 0, nullptr, joints);
+        CharInst_applyJointModifiers(this, scene, nullptr);
     } else {
         QoPoseAccum acc;
         QoPoseAccumBegin(&acc);
@@ -842,6 +846,7 @@ int32_t CharInst::ComputePose() {
             QoPoseAccumFinish(&acc, scene, joints);
         else
             QoSkelBuildPose(skel, 0, nullptr, joints);
+        CharInst_applyJointModifiers(this, scene, &acc.pose);
         if (ragDoll) {
             alignas(16) QoMtx bones[kPholmRagDollBoneSlots];
             CharInst_boneArray(joints, jointCount, bones);
@@ -861,10 +866,9 @@ int32_t CharInst::ComputePose() {
         }
         if (g_charRagDollSwitch && s_ragDollContext)
             UpdateRagDoll(s_ragDollContext, joints);
-        // Joint modifiers act on one pose only: none are kept.
-        jointModifierCount = 0;
         QoPoseAccumEnd(&acc);
     }
+    ClearJointModifiers();  // they act on one pose only
     UpdateAttachments();
     poseValid = 1;
     return 1;
@@ -913,8 +917,11 @@ int32_t CharInst::Render(const QoMtx* matrix, const QoMtx* mirror, void* context
             weights = QoAnimBlendJointPoses(layerCount, layers, shapeOld, frameOld, shapeNew,
                                             frameNew, w);
         }
-        // Blend-shape modifiers replace the weights here; none exist yet.
-        blendShapeModifierCount = 0;
+        // Each blend-shape modifier replaces the weights, in slot order.
+        for (int32_t i = 0; i < kModifierSlots && blendShapeModifiers[i]; ++i)
+            if (BlendShapeModifier* m = blendShapeModifiers[i]; m->callback)
+                weights = m->callback(m->userData, weights, layerCount);
+        ClearBlendShapeModifiers();
     }
 
     const uint8_t savedMirror = model->mirror;

@@ -214,7 +214,74 @@ public:
     int32_t* secondRemap = nullptr;
     int32_t secondRemapCount = 0;
     uint8_t ownRemap = 0;
+
+    // ---- Anim-trigger effects and pose modifiers ----------------------------
+    // A joint modifier rewrites one joint's model-space matrix while the
+    // next pose is built (presented with the terms mixing z with x or y
+    // negated; the joints below inherit the change); pose is the pose
+    // accumulator's joint data. A blend-shape modifier returns the weights
+    // array (one per listed layer) the next draw uses. Each acts once.
+    using JointModifierFn = void (*)(CharInst* instance, void* userData, QoMtx* joint, void* pose);
+    using BlendShapeModifierFn = const float* const* (*)(void* userData,
+                                                         const float* const* weights,
+                                                         int32_t layerCount);
+    // False without a scene, for a joint outside the scene's joint-to-matrix
+    // map, with 32 registered, or without memory.
+    bool AddJointModifier(int32_t joint, JointModifierFn callback, void* userData);
+    void ClearJointModifiers();
+    bool AddBlendShapeModifier(BlendShapeModifierFn callback, void* userData);
+    void ClearBlendShapeModifiers();
+
+    // Trigger effects. Flags: 0x1 at the locator (sound: else at the
+    // listener; effects and particles: tracked), 0x2 (sound: the game's
+    // position hook; particles: emitted once; effects: upright), 0x4 y at
+    // the ground height. A locator outside the model's places at the world
+    // matrix. Sound index -1 or outside the sample table plays nothing.
+    int32_t PlaySoundAtLocator(int32_t sound, int32_t locator, int32_t flags, float volume);
+    struct TrackedSound {
+        int32_t sound;
+        int32_t locator;
+        float position[3];
+        float volume;
+    };
+    // Starts or refreshes the one tracked sound; 0 when another is tracked.
+    int32_t PlayTrackedSound(const TrackedSound& args);
+    int32_t PlayParticlesAtLocator(int32_t type, int32_t locator, int32_t flags, int32_t emitArg);
+    int32_t PlayVfxAtLocator(int32_t effect, int32_t locator, int32_t flags);
+    // Start or refresh a tracked effect or emitter; 0 when the instance
+    // already tracks 64 of them.
+    int32_t PlayTrackedVfx(int32_t effect, int32_t locator, const QoMtx* matrix);
+    int32_t PlayTrackedParticles(int32_t type, int32_t locator, const QoMtx* matrix);
+    // Ages every tracker by one; those reaching 2 are destroyed.
+    void AgeTrackedEffects();
+    void ClearTrackedSounds();
+    void ClearTrackedVfx();
+    void ClearTrackedParticles();
+    // The matrix of a locator in the world (the world matrix for a locator
+    // without one); false when it fell back.
+    bool LocatorWorldMatrix(int32_t locator, QoMtx* out) const;
 };
+
+class CharInst::JointModifier {
+public:
+    virtual ~JointModifier() = default;
+    CharInst* instance;
+    JointModifierFn callback;
+    void* userData;
+};
+
+class CharInst::BlendShapeModifier {
+public:
+    virtual ~BlendShapeModifier() = default;
+    CharInst* instance;
+    BlendShapeModifierFn callback;
+    void* userData;
+};
+
+// The game's position hook of trigger sounds with flag 0x2: a position for
+// the instance, or null.
+using CharSysSoundPositionHook = const QoVec* (*)(CharInst* instance);
+void CharSys_SetSoundPositionHook(CharSysSoundPositionHook hook);
 
 // Instance memory: one instance-sized block aligned to 16 from the character
 // system's instance pool, and its return.

@@ -10,6 +10,7 @@
 #include "dovidaz/Resource/Resource.h"
 #include "dovidaz/Serialise/EdRef.h"
 #include "dovidaz/charsys/CharAnimSet.h"
+#include "dovidaz/charsys/CharAnimTriggerData.h"
 #include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharSysAppData.h"
@@ -187,6 +188,7 @@ void CharSys_RegisterClasses(EdClassRegistry* registry) {
     CharSysProjectHelper::Register(registry);
     CharAnimSetHelper::Register(registry);
     CharDefHelper::Register(registry);
+    CharAnimTrigger_RegisterPayloadClasses(registry);
 }
 
 void CharSysClassesResetForTests() {
@@ -206,6 +208,10 @@ void CharSysClassesResetForTests() {
     delete CharDefAppDataHelper::Instance();
     delete CharAnimAppDataHelper::Instance();
     RagDollClassesResetForTests();
+    CharAnimTriggerClassesResetForTests();
+    CharAnimTriggerDataClassesResetForTests();
+    CharAnimTriggerTypesResetForTests();
+    CharAnimTriggerBuiltInsResetForTests();
 }
 
 // ---------------------------------------------------------------------------
@@ -306,6 +312,7 @@ CharAnimEntry::CharAnimEntry(const CharAnimEntryParams* params, CharAnimSet* set
 CharAnimEntry::~CharAnimEntry() {
     attachmentAnims.DeleteAll();
     ragDollStates.DeleteAll();  // with their tuners and target poses
+    triggers.DeleteAll();       // with their ranges, payloads and conditions
     CharSys_DropAppData(&gameData, this);
     CharSysStrFree(action);
     CharSysStrFree(subAction);
@@ -741,6 +748,7 @@ EdClassInfo* CharAnimEntryHelper::Register(EdClassRegistry* registry) {
     if (!helper)
         return info;
     CharSys_RegisterTerrainParams(registry);
+    EdClassInfo* triggers = CharAnimTriggerHelper::Register(registry);
     EdClassInfo* anims = CharAttachmentAnimHelper::Register(registry);
     EdClassInfo* ragDolls = RagDollStateHelper::Register(registry);
 
@@ -788,6 +796,8 @@ EdClassInfo* CharAnimEntryHelper::Register(EdClassRegistry* registry) {
     code("Short", "Anim Files Packed", kCharAnimEntryRefFilesPacked, 0x30800000u);
     plain("Char", "Anim Files Packed2", offsetof(E, packedMask), 0x20800000u);
     plain("Char", "Anim Files Unpacked", offsetof(E, looseMask), 0x30800000u);
+    if (triggers)
+        info->AddObject(triggers, "Triggers");
     if (anims)
         info->AddObject(anims, "Attachment Anims");
     if (ragDolls)

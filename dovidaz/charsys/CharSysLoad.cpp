@@ -38,18 +38,12 @@ constexpr int32_t kCharSysExtensionMax = 16;
 // The largest frame a half holds.
 constexpr float kCharSysHalfMax = 131008.0f;
 
-// The calls into material mappings, attachments and triggers, which are not
-// built yet.
+// The calls into material mappings and attachments, which are not built
+// yet.
 void CharSysLoad_loadMaterialMappings() { QoSeamCall("CharDef::LoadMaterialMappings"); }
 void CharSysLoad_releaseMaterialMappings() { QoSeamCall("CharDef::ReleaseMaterialMappings"); }
 void CharSysLoad_loadAttachments() { QoSeamCall("CharDef::LoadAttachments"); }
 void CharSysLoad_releaseAttachments() { QoSeamCall("CharDef::ReleaseAttachments"); }
-void CharSysLoad_bindTriggers() { QoSeamCall("CharAnimEntry::BindTriggers"); }
-void CharSysLoad_convertLegacyTriggerRanges() {
-    QoSeamCall("CharAnimEntry::ConvertLegacyTriggerRanges");
-}
-void CharSysLoad_loadTriggerResources() { QoSeamCall("CharAnimEntry::LoadTriggerResources"); }
-void CharSysLoad_releaseTriggerResources() { QoSeamCall("CharAnimEntry::ReleaseTriggerResources"); }
 void CharSysLoad_loadAttachmentAnims() { QoSeamCall("CharAnimEntry::LoadAttachmentAnims"); }
 void CharSysLoad_releaseAttachmentAnims() { QoSeamCall("CharAnimEntry::ReleaseAttachmentAnims"); }
 void CharSysLoad_bindAttachmentAnim(CharAttachmentAnim*) { QoSeamCall("CharAttachmentAnim::Bind"); }
@@ -390,7 +384,7 @@ void CharAnimEntry::Bind() {
         if (packedMask & kCharSysBlendShapePakBit)
             owner->needsBlendShapePak = 1;
     }
-    CharSysLoad_bindTriggers();
+    BindTriggers();
     for (CSListLinkBase* l = attachmentAnims.head; l; l = l->next)
         CharSysLoad_bindAttachmentAnim(CMList<CharAttachmentAnim*>::NodeOf(l)->value);
     if (gameData.object) {
@@ -406,7 +400,7 @@ void CharAnimEntry::Load() {
     if (flags & kCharAnimEntryLoaded)
         return;
     LoadAnims();
-    CharSysLoad_loadTriggerResources();
+    LoadTriggerResources();
     CharSysLoad_loadAttachmentAnims();
     if (gameData.object)
         static_cast<CharAnimAppData*>(gameData.object)->Load();
@@ -428,7 +422,7 @@ void CharAnimEntry::LoadAnims() {
     }
     if (const void* data = GetAnim()) {
         exitFrame = CharSysLoad_exitFrame(QoAnimGetFrameSpan(data), GetStartFrame());
-        CharSysLoad_convertLegacyTriggerRanges();
+        ConvertLegacyTriggerRanges(QoAnimGetFrameSpan(data));
     }
     if (CharSysLoad_format(archive, "%s%s%s", base, pakName,
                            CharSysLoad_pakSuffix(kCharSysBlendShapePakKind))) {
@@ -443,7 +437,7 @@ void CharAnimEntry::Unload() {
         return;
     anim.Reset();
     blendShapeAnim.Reset();
-    CharSysLoad_releaseTriggerResources();
+    ReleaseTriggerResources();
     CharSysLoad_releaseAttachmentAnims();
     if (gameData.object)
         static_cast<CharAnimAppData*>(gameData.object)->Unload();

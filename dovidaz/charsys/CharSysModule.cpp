@@ -6,6 +6,7 @@
 #include "davade/qocore/qolisttemplate.h"
 #include "davade/qofile/qopath.h"
 #include "dovidaz/Resource/ResourceLoader.h"
+#include "dovidaz/charsys/CharAnimTriggerData.h"
 #include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharSysMemory.h"
@@ -38,6 +39,10 @@ void CharSys_SetMemory(MemoryManager* pool) {
     CMList<RagDollState*>::SetNodePool(pool);
     CMList<EntityTuner*>::SetNodePool(pool);
     CMList<TargetPose*>::SetNodePool(pool);
+    CMList<CharAnimTrigger*>::SetNodePool(pool);
+    CMList<CharInstTrackingSFX*>::SetNodePool(pool);
+    CMList<CharInstTrackingVFX*>::SetNodePool(pool);
+    CMList<CharInstTrackingPTL*>::SetNodePool(pool);
     g_charSysEditorPool = pool;
     if (g_charSysResourceCache)
         ResourceCache::DestroyEntry(&g_resourceLoader, &g_charSysResourceCache);
@@ -99,6 +104,12 @@ void CharSysModuleResetForTests() {
     CMList<RagDollState*>::SetNodePool(nullptr);
     CMList<EntityTuner*>::SetNodePool(nullptr);
     CMList<TargetPose*>::SetNodePool(nullptr);
+    CMList<CharAnimTrigger*>::SetNodePool(nullptr);
+    CMList<CharInstTrackingSFX*>::SetNodePool(nullptr);
+    CMList<CharInstTrackingVFX*>::SetNodePool(nullptr);
+    CMList<CharInstTrackingPTL*>::SetNodePool(nullptr);
+    // The trigger types lived in the pool: forgotten with it.
+    g_charAnimTriggerTypes = CSListHeader<CharAnimTriggerType>();
     // The cache goes while the loader still lists it; a reset loader has
     // forgotten it already.
     if (g_charSysResourceCache && g_resourceLoader.caches.Contains(&g_charSysResourceCache->link))

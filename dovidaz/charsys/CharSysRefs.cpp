@@ -6,6 +6,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
 #include "dovidaz/charsys/CharAnimSet.h"
+#include "dovidaz/charsys/CharAnimTrigger.h"
 #include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharSysModule.h"
@@ -103,6 +104,20 @@ int32_t CharAnimEntryNameRef::GetValue(void* object, int32_t, void* destination,
         std::snprintf(text, sizeof text, "(%.250s)", subAction);
     else
         text[0] = '\0';
+    return CharSysRefs_putText(name, text, destination, destinationSize);
+}
+
+int32_t CharAnimTriggerNameRef::GetValue(void* object, int32_t, void* destination,
+                                         int32_t destinationSize) {
+    if (!object)
+        return 0;
+    const auto* trigger = static_cast<const CharAnimTrigger*>(object);
+    const char* type = trigger->typeName ? trigger->typeName : "";
+    char text[kCharSysRefsTextSize];
+    if (trigger->name && trigger->name[0])
+        std::snprintf(text, sizeof text, "%.120s (%.120s)", trigger->name, type);
+    else
+        std::snprintf(text, sizeof text, "%.250s", type);
     return CharSysRefs_putText(name, text, destination, destinationSize);
 }
 

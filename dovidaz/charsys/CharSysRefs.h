@@ -69,6 +69,14 @@ public:
                      int32_t destinationSize) override;
 };
 
+// "%s (%s)" of a trigger's name and type name when the name is present and
+// not empty, else "%s" of the type name (empty without one).
+class CharAnimTriggerNameRef : public EdRef {
+public:
+    using EdRef::EdRef;
+    int32_t GetValue(void* object, int32_t type, void* destination,
+                     int32_t destinationSize) override;
+};
 // The flag properties of an entry read as one byte (0 clear, -1 set) and are
 // written from bit 0 of the byte given; the packed-mask properties are
 // written only (CharSysPackedMaskOf of the 16-bit value given).

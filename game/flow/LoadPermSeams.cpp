@@ -1,6 +1,8 @@
 #include "game/flow/LoadPermSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "dovidaz/charsys/CharAnimTrigger.h"
+#include "dovidaz/charsys/CharAnimTriggerData.h"
 
 constinit GuiButtonNameFn GUI_ButtonNameCallback = nullptr;
 constinit uint32_t ApiText_LastColour = 0;
@@ -113,9 +115,17 @@ LOADPERMSEAMS_STEP(AnimIndexes_Configure, "AnimIndexes_Configure", const char*, 
                    uintptr_t*)
 LOADPERMSEAMS_STEP(CharConfig_ConfigureAll, "CharConfig_ConfigureAll", int32_t, uintptr_t*,
                    uintptr_t*)
-LOADPERMSEAMS_STEP(CharTables_GiveAnimLayer, "CharTables_GiveAnimLayer")
 LOADPERMSEAMS_STEP(SpecialMoves_Configure, "SpecialMoves_Configure", const char*, uintptr_t*,
                    uintptr_t*)
+
+// Of the character tables the game gives the animation layer, the built-in
+// animation trigger types are registered here (once); the game's conditions
+// class and its own trigger types come later.
+void CharTables_GiveAnimLayer() {
+    QoSeamCall("CharTables_GiveAnimLayer");
+    if (!CharAnimTriggerType_FindByName("Trigger Layers"))
+        CharAnimTriggerType_RegisterBuiltIns();
+}
 LOADPERMSEAMS_STEP(CharPivot_Init, "CharPivot_Init", const char*, uintptr_t*, uintptr_t*)
 LOADPERMSEAMS_ARENA_STEP(FightGroupManager_InitializePerm, "FightGroupManager::InitializePerm")
 LOADPERMSEAMS_STEP(CharHooks_InstallDefault, "CharHooks_InstallDefault")

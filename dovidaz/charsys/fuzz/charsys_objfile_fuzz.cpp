@@ -3,11 +3,12 @@
 // classes as a project file, then, written to disk as the project's
 // definition and anim-set files, loaded through the character resource cache
 // with the project's load; every definition is bound and every reference
-// resolved, the files are looked up by path and by name, and everything is
-// deleted; last a definition is made by code from a model path taken from
-// the bytes, with its default set. With bit 0 of the first byte the bytes overwrite a valid project
-// file instead of standing alone, with bit 2 a valid file of a definition
-// and a set. Every run starts from fresh pools.
+// resolved, every anim entry's triggers load, fire and release, the files
+// are looked up by path and by name, and everything is deleted; last a
+// definition is made by code from a model path taken from the bytes, with
+// its default set. With bit 0 of the first byte the bytes overwrite a valid
+// project file instead of standing alone, with bit 2 a valid file of a
+// definition and a set. Every run starts from fresh pools.
 // Built by tools/fuzz.sh with clang; not part of the normal build.
 #include <algorithm>
 #include <cstddef>
@@ -26,7 +27,9 @@
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/charsys/CharAnimSet.h"
+#include "dovidaz/charsys/CharAnimTriggerData.h"
 #include "dovidaz/charsys/CharDef.h"
+#include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharSysClasses.h"
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysObjectFile.h"
@@ -90,6 +93,19 @@ std::string CharSysObjFileFuzzContent() {
     EntityTunerParams body{"Pelvis"};
     EntityTunerHelper::Instance()->CreateObject(&body, 4, 0, state, nullptr);
     TargetPoseHelper::Instance()->CreateObject(nullptr, 4, 0, state, nullptr);
+    // A trigger of each built-in type with two ranges, and one of an unknown
+    // type.
+    for (const char* type : {"Trigger Layers", "SFX", "VFX", "Particle", "Effect"}) {
+        CharAnimTriggerHelper::Params params;
+        params.triggerType = CharSysStrDup(type);
+        void* trigger =
+            CharAnimTriggerHelper::Instance()->CreateObject(&params, 4, 0, entry, nullptr);
+        CharAnimTriggerRangeHelper::Params range{2, 4};
+        CharAnimTriggerRangeHelper::Instance()->CreateObject(&range, 4, 0, trigger, nullptr);
+        range = {1, 3};
+        CharAnimTriggerRangeHelper::Instance()->CreateObject(
+            &range, 4, kCharAnimTriggerRangeOrdered, trigger, nullptr);
+    }
     std::string file = CharSysWriteObjectFile();
     CharDefHelper::Instance()->DeleteObject(def, 0, nullptr, nullptr);
     CharAnimSetHelper::Instance()->DeleteObject(set, 0, nullptr, nullptr);
@@ -140,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CharSys_RegisterClasses(&g_edClassRegistry);
     CharDefAppDataHelper::Register(&g_edClassRegistry);
     CharAnimAppDataHelper::Register(&g_edClassRegistry);
+    CharAnimTriggerType_RegisterBuiltIns();
 
     const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::string bytes =
@@ -159,6 +176,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CharSysObjFileFuzzCheck(project != nullptr);
     CharSys_BindAll();
     CharSys_ResolveAllAnimSetRefs();
+    // Every entry's triggers loaded, fired over a wrapped window and released.
+    for (CSListLinkBase* l = g_charAnimSetList.head; l; l = l->next) {
+        CharAnimSet* set = CMList<CharAnimSet*>::NodeOf(l)->value;
+        for (CharAnimEntry* entry = set->entries.Head(); entry; entry = entry->Next()) {
+            entry->LoadTriggerResources();
+            entry->ConvertLegacyTriggerRanges(40.0f);
+            CharAnimState state(nullptr, entry, 1);
+            uint32_t fired = 0;
+            entry->FireTriggers(nullptr, &state, 0.5f, 30.5f, true, &fired);
+            entry->FireTriggers(nullptr, &state, 1.0f, 2.5f, false, &fired);
+            entry->ReleaseTriggerResources();
+        }
+    }
     for (CSListLinkBase* l = project->files.head; l; l = l->next) {
         const CharSysProjectFile* record = CMList<CharSysProjectFile*>::NodeOf(l)->value;
         char path[256];

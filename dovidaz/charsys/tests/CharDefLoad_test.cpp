@@ -24,6 +24,7 @@
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/charsys/CharAnimSet.h"
+#include "dovidaz/charsys/CharAnimTriggerData.h"
 #include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharSysAppData.h"
@@ -424,8 +425,25 @@ TEST_F(CharDefLoadTest, EntriesLoadLooseOrFromTheSetsArchives) {
 TEST_F(CharDefLoadTest, ASecondLoadOnlyCountsAndUnloadsFollowTheCount) {
     CharAnimSet* set = Set();
     CharDefLoadTest_AnimData data[2];
-    for (CharDefLoadTest_AnimData& d : data)
-        Entry(set, "walk", "walk")->gameData.object = &d;
+    // Each entry has a trigger whose payload counts its resource loads.
+    struct Counting : CharAnimTriggerData {
+        using CharAnimTriggerData::CharAnimTriggerData;
+        void LoadResource() override { ++loads; }
+        int32_t loads = 0;
+    };
+    EdClassInfo* counting = g_edClassRegistry.RegisterClass("Counting Trigger Data", nullptr,
+                                                            0x20020u, nullptr, nullptr);
+    ASSERT_NE(counting, nullptr);
+    ASSERT_NE(CharAnimTriggerType_Register("Counting", nullptr, counting, nullptr), nullptr);
+    std::vector<std::unique_ptr<Counting>> payloads;
+    for (CharDefLoadTest_AnimData& d : data) {
+        CharAnimEntry* e = Entry(set, "walk", "walk");
+        e->gameData.object = &d;
+        auto* trigger = new CharAnimTrigger(e, "Counting");
+        payloads.push_back(std::make_unique<Counting>(trigger));
+        trigger->data = {counting, payloads.back().get(), 0};
+        e->triggers.AddTail(trigger);
+    }
     set->Bind();
     EXPECT_EQ(data[0].binds, 1);
 
@@ -433,7 +451,8 @@ TEST_F(CharDefLoadTest, ASecondLoadOnlyCountsAndUnloadsFollowTheCount) {
     set->Load();
     EXPECT_EQ(set->useCount, 2);
     EXPECT_EQ(data[1].loads, 1);
-    EXPECT_EQ(QoSeamCalls("CharAnimEntry::LoadTriggerResources"), 2);  // once per entry
+    for (const auto& p : payloads)
+        EXPECT_EQ(p->loads, 1);  // once per entry
     set->Unload(false);
     EXPECT_EQ(set->useCount, 1);
     EXPECT_EQ(data[1].unloads, 0);

@@ -22,10 +22,18 @@
 #include "davade/qo3d/qoskinnedmodel.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qoscratch.h"
+#include "davade/qocore/qoseams.h"
 #include "davade/qomath/qohalf.h"
 #include "davade/qomath/qomtx.h"
+#include "davade/qomath/qorand.h"
+#include "davade/qosound/qosound.h"
+#include "dovidaz/Effects/EmitterCalls.h"
+#include "dovidaz/Effects/VfxThing.h"
 #include "dovidaz/Resource/Resource.h"
+#include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/Sound/SoundInternal.h"
 #include "dovidaz/charsys/CharAnimSet.h"
+#include "dovidaz/charsys/CharAnimTriggerData.h"
 #include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharInst.h"
@@ -61,7 +69,7 @@ protected:
     CharInstTest() : CharSysPoolsTest("char inst tests", "char inst tests: framework") {}
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(SetUpFramework(0x40000, 16));
+        ASSERT_NO_FATAL_FAILURE(SetUpFramework(0x100000, 16));  // room for a sound table
         ASSERT_NO_FATAL_FAILURE(SetUpCharSys(0x100000));
         CharInstResetForTests();
         CharSysSettings settings{};
@@ -1085,6 +1093,483 @@ TEST_F(CharInstDrawTest, BlendShapeWeightsMixTheTwoNewestStates) {
         const auto* weights = static_cast<const float*>(g_charInstTestCmds[0]->params);
         ASSERT_NE(weights, nullptr);
         EXPECT_FLOAT_EQ(weights[0], c.first);
+    }
+}
+
+// ---- Pose modifiers and trigger effects --------------------------------------
+
+// The last joint matrix a modifier was shown, and the change it makes: 10
+// along x and z = 4 as it sees the matrix.
+QoMtx g_charInstTestSeenJoint;
+void CharInstTest_bendJoint(CharInst*, void* calls, QoMtx* joint, void*) {
+    g_charInstTestSeenJoint = *joint;
+    ++*static_cast<int32_t*>(calls);
+    joint->m[3][0] += 10.0f;
+    joint->m[3][2] = 4.0f;
+}
+
+TEST_F(CharInstPoseTest, JointModifiersBendOnePoseAndTheJointsBelowFollow) {
+    CharInst* inst = Make();
+    ASSERT_EQ(inst->jointCount, kJoints);
+    int32_t calls = 0;
+    inst->joints[1].m[3][2] = 0.0f;
+    // Joint 0 takes matrix 1 (two units up); matrix 2 lies below it.
+    ASSERT_TRUE(inst->AddJointModifier(0, CharInstTest_bendJoint, &calls));
+    inst->ComputePose();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FLOAT_EQ(g_charInstTestSeenJoint.m[3][1], 2.0f);
+    const float want[kJoints][3] = {{0, 1, 0}, {10, 2, -4}, {10, 3, -4}};
+    for (int32_t j = 0; j < kJoints; ++j)
+        for (int32_t a = 0; a < 3; ++a)
+            EXPECT_FLOAT_EQ(inst->joints[j].m[3][a], want[j][a]) << j << " " << a;
+    EXPECT_EQ(inst->jointModifierCount, 0);
+    EXPECT_EQ(inst->jointModifiers[0], nullptr);
+    EXPECT_EQ(inst->jointModifierJoints[0], -1);
+    // The next pose without a new registration is unbent.
+    inst->ComputePose();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FLOAT_EQ(inst->joints[2].m[3][0], 0.0f);
+    EXPECT_FLOAT_EQ(inst->joints[2].m[3][2], 0.0f);
+
+    // Two modifiers of one joint: the later one acts.
+    int32_t first = 0, second = 0;
+    ASSERT_TRUE(inst->AddJointModifier(1, CharInstTest_bendJoint, &first));
+    ASSERT_TRUE(inst->AddJointModifier(1, CharInstTest_bendJoint, &second));
+    inst->ComputePose();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+}
+
+TEST_F(CharInstPoseTest, JointModifierRegistrationChecksTheJointAndTheSlots) {
+    CharInst* inst = Make();
+    int32_t calls = 0;
+    for (int32_t joint : {-1, 2, 3})  // 2 lies beyond the joint-to-matrix map
+        EXPECT_FALSE(inst->AddJointModifier(joint, CharInstTest_bendJoint, &calls)) << joint;
+    for (int32_t i = 0; i < CharInst::kModifierSlots; ++i)
+        ASSERT_TRUE(inst->AddJointModifier(i % 2, CharInstTest_bendJoint, &calls));
+    EXPECT_FALSE(inst->AddJointModifier(0, CharInstTest_bendJoint, &calls));
+    const auto bs = [](void*, const float* const* w, int32_t) { return w; };
+    for (int32_t i = 0; i < CharInst::kModifierSlots; ++i)
+        ASSERT_TRUE(inst->AddBlendShapeModifier(bs, nullptr));
+    EXPECT_FALSE(inst->AddBlendShapeModifier(bs, nullptr));
+    const std::vector<uintptr_t> before = PoolState();
+    inst->Release();  // every modifier goes back to the pool
+    EXPECT_EQ(inst->jointModifierCount, 0);
+    EXPECT_EQ(inst->blendShapeModifierCount, 0);
+    EXPECT_NE(PoolState(), before);
+    def.model.entry = nullptr;  // no scene: nothing registers
+    EXPECT_FALSE(inst->AddJointModifier(0, CharInstTest_bendJoint, &calls));
+    EXPECT_FALSE(inst->AddBlendShapeModifier(bs, nullptr));
+    EXPECT_EQ(calls, 0);
+}
+
+// Blend-shape modifiers: each sees what the one before returned.
+struct CharInstTest_Shapes {
+    float values[2];
+    const float* layers[32];
+    const float* const* seen = nullptr;
+};
+const float* const* CharInstTest_replaceShapes(void* user, const float* const* weights, int32_t) {
+    auto* s = static_cast<CharInstTest_Shapes*>(user);
+    s->seen = weights;
+    return s->layers;
+}
+
+TEST_F(CharInstDrawTest, BlendShapeModifiersReplaceTheWeightsInSlotOrder) {
+    CharInst* inst = Make();
+    CharInstTest_Shapes a{{42.0f, 43.0f}, {}}, b{{7.0f, 8.0f}, {}};
+    for (CharInstTest_Shapes* s : {&a, &b})
+        for (const float*& l : s->layers)
+            l = s->values;
+    ASSERT_TRUE(inst->AddBlendShapeModifier(CharInstTest_replaceShapes, &a));
+    ASSERT_TRUE(inst->AddBlendShapeModifier(CharInstTest_replaceShapes, &b));
+    ASSERT_EQ(inst->Render(nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(a.seen, nullptr);  // no blend-shape anims: no weights
+    EXPECT_EQ(b.seen, a.layers);
+    ASSERT_EQ(g_charInstTestCmds.size(), 1u);
+    const auto* weights = static_cast<const float*>(g_charInstTestCmds[0]->params);
+    ASSERT_NE(weights, nullptr);
+    EXPECT_FLOAT_EQ(weights[0], 7.0f);
+    EXPECT_EQ(inst->blendShapeModifierCount, 0);  // they act on one draw
+    g_charInstTestCmds.clear();
+    a.seen = b.seen = nullptr;
+    ASSERT_EQ(inst->Render(nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(b.seen, nullptr);
+}
+
+// What the sound layer was asked to make.
+struct CharInstTest_Sound {
+    int32_t fileId;
+    float position[3];
+    float volume;
+};
+std::deque<SoundObject>* g_charInstTestSoundObjects = nullptr;
+std::vector<CharInstTest_Sound>* g_charInstTestSounds = nullptr;
+SoundObject* CharInstTest_soundFactory(const SoundCreateRecord* record, int32_t, int32_t,
+                                       const SoundSpawnArgs*) {
+    g_charInstTestSounds->push_back(
+        {record->sample->FileId(),
+         {record->position[0], record->position[1], record->position[2]},
+         record->volume});
+    SoundObject& o = g_charInstTestSoundObjects->emplace_back();
+    o.sample = *record->sample;
+    return &o;
+}
+
+QoVec g_charInstTestHookPoint = {7, 8, 9};
+const QoVec* CharInstTest_soundHook(CharInst*) { return &g_charInstTestHookPoint; }
+
+// An instance's trigger effects with a sound layer that records: sample 0
+// plays once (file 10), sample 1 loops (file 11), sample 2 loops (file 12).
+class CharInstEffectsTest : public CharInstPoseTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(CharInstPoseTest::SetUp());
+        SoundInterfaceResetForTests();
+        QoSoundSetOff(0);
+        g_charInstTestSoundObjects = &objects;
+        g_charInstTestSounds = &sounds;
+        SoundObjectSetFactory(CharInstTest_soundFactory);
+        si = new SoundInterface;
+        ASSERT_TRUE(si->Init());
+        const char* const names[3] = {"step", "hum", "buzz"};
+        const uint32_t flags[3] = {10, 11 | kSoundSampleLoop, 12 | kSoundSampleLoop};
+        for (int32_t i = 0; i < 3; ++i) {
+            SoundSample record;
+            record.name = SoundPoolStrDup(names[i]);
+            record.flags = flags[i];
+            record.pitch = 22050;
+            ASSERT_EQ(si->AddSample(&record), i + 1);
+        }
+        SoundInterface::BuildHashTable();
+        EmitterCallsResetForTests();
+        VfxPlayerCallsResetForTests();
+        QoSeamsResetForTests();
+    }
+    void TearDown() override {
+        CharInst_FreeAll();
+        delete si;
+        SoundInterfaceResetForTests();
+        EmitterCallsResetForTests();
+        VfxPlayerCallsResetForTests();
+        g_charInstTestSoundObjects = nullptr;
+        g_charInstTestSounds = nullptr;
+        CharInstPoseTest::TearDown();
+    }
+    // An instance placed 100 along x.
+    CharInst* Placed() {
+        CharInst* inst = Make();
+        inst->world.m[3][0] = 100.0f;
+        inst->groundHeight = -3.0f;
+        return inst;
+    }
+
+    SoundInterface* si = nullptr;
+    std::deque<SoundObject> objects;
+    std::vector<CharInstTest_Sound> sounds;
+};
+
+TEST_F(CharInstEffectsTest, TriggerSoundsPlayAtTheirPlace) {
+    CharInst* inst = Placed();
+    CharSys_SetSoundPositionHook(CharInstTest_soundHook);
+    struct Case {
+        const char* what;
+        int32_t sound, locator, flags;
+        float volume;
+        bool plays;
+        float x, y, z, playedVolume;
+    };
+    const Case cases[] = {
+        {"at the listener", 0, 0, 0, 0.5f, true, 0, 0, 0, 0.5f},
+        {"at locator 0", 0, 0, 1, 0.5f, true, 105, 2, 0, 0.5f},
+        {"at the root", 0, -1, 1, 0.5f, true, 100, 0, 0, 0.5f},
+        {"on the ground", 0, 0, 1 | 4, 0.5f, true, 105, -3, 0, 0.5f},
+        {"from the game's hook", 0, 0, 2 | 1, 0.5f, true, 7, 8, 9, 0.5f},
+        {"louder than full is full", 0, 0, 1, 1.5f, true, 105, 2, 0, 1.0f},
+        {"no sound", -1, 0, 1, 1.0f, false, 0, 0, 0, 0},
+        {"past the sample table", 1600, 0, 1, 1.0f, false, 0, 0, 0, 0},
+        {"a locator the model lacks", 0, 2, 1, 1.0f, false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sounds.clear();
+        EXPECT_EQ(inst->PlaySoundAtLocator(c.sound, c.locator, c.flags, c.volume), c.plays ? 1 : 0);
+        ASSERT_EQ(sounds.size(), c.plays ? 1u : 0u);
+        if (!c.plays)
+            continue;
+        EXPECT_EQ(sounds[0].fileId, 10);
+        EXPECT_FLOAT_EQ(sounds[0].position[0], c.x);
+        EXPECT_FLOAT_EQ(sounds[0].position[1], c.y);
+        EXPECT_FLOAT_EQ(sounds[0].position[2], c.z);
+        EXPECT_FLOAT_EQ(sounds[0].volume, c.playedVolume);
+    }
+    EXPECT_EQ(inst->trackedSounds.GetCount(), 0);
+}
+
+TEST_F(CharInstEffectsTest, OneLoopingSoundIsTrackedAndKeptThroughItsHandle) {
+    CharInst* inst = Placed();
+    ASSERT_EQ(inst->PlaySoundAtLocator(1, 0, 1, 1.0f), 1);
+    ASSERT_EQ(sounds.size(), 1u);
+    ASSERT_EQ(inst->trackedSounds.GetCount(), 1);
+    CharInstTrackingSFX* t = inst->trackedSounds.Head()->value;
+    EXPECT_TRUE(t->handle.IsValid());
+    EXPECT_FLOAT_EQ(t->position[0], 105.0f);
+    // Fired again: the same sound is updated, not restarted.
+    inst->AgeTrackedEffects();
+    inst->world.m[3][0] = 200.0f;
+    ASSERT_EQ(inst->PlaySoundAtLocator(1, 0, 1, 0.5f), 1);
+    EXPECT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(t->age, 0);
+    EXPECT_FLOAT_EQ(objects.back().volumeFactor, 0.5f);
+    EXPECT_FLOAT_EQ(objects.back().matrix[12], 205.0f);
+    // Another looping sound, or the same on another locator, is refused.
+    EXPECT_EQ(inst->PlaySoundAtLocator(2, 0, 1, 1.0f), 0);
+    EXPECT_EQ(inst->PlaySoundAtLocator(1, -1, 1, 1.0f), 0);
+    EXPECT_EQ(sounds.size(), 1u);
+    // Not fired any more: gone within two updates, and its sound let go.
+    objects.back().voice = 3;  // playing
+    inst->AgeTrackedEffects();
+    EXPECT_EQ(inst->trackedSounds.GetCount(), 1);
+    inst->AgeTrackedEffects();
+    EXPECT_EQ(inst->trackedSounds.GetCount(), 0);
+    EXPECT_EQ(objects.back().keepAlive, 0);
+    EXPECT_EQ(inst->PlaySoundAtLocator(2, 0, 1, 1.0f), 1);
+}
+
+TEST_F(CharInstEffectsTest, FreeingAnInstanceStopsItsLoopingTriggerSound) {
+    CharInst* inst = Placed();
+    ASSERT_EQ(inst->PlaySoundAtLocator(1, -1, 1, 1.0f), 1);
+    SoundObject& playing = objects.back();
+    playing.voice = 5;
+    ASSERT_NE(si->GetSoundObject(&inst->trackedSounds.Head()->value->handle), nullptr);
+    EXPECT_EQ(playing.keepAlive, 1);
+    const std::vector<uintptr_t> before = PoolState();
+    inst->Free();
+    CharSysFreeInstance(inst);
+    EXPECT_EQ(playing.keepAlive, 0);  // the sound layer stops it on its next update
+    EXPECT_NE(PoolState(), before);
+}
+
+TEST_F(CharInstEffectsTest, ParticlesAndEffectsStartOnceOrTracked) {
+    CharInst* inst = Placed();
+    VfxThing_SetPlayerExistsForTests(true);
+    // Particles: emitted once with flag 2, else a one-shot effect.
+    EXPECT_EQ(inst->PlayParticlesAtLocator(4, 0, 2, 30), 1);
+    EXPECT_EQ(QoSeamCalls("Particles_EmitRotated"), 1);
+    EXPECT_FLOAT_EQ(Emitter_LastCall.position[0], 105.0f);
+    EXPECT_EQ(inst->PlayParticlesAtLocator(-1, 2, 0, 0), 0);   // no such locator
+    EXPECT_EQ(inst->PlayParticlesAtLocator(-1, -1, 4, 0), 1);  // a type not found still goes
+    EXPECT_EQ(QoSeamCalls("Particles_StartEffect"), 1);
+    EXPECT_EQ(Emitter_LastCall.type, -1);
+    EXPECT_FLOAT_EQ(Emitter_LastCall.position[1], -3.0f);
+
+    // A tracked emitter: started once, moved while refreshed, released by
+    // the second aging pass after its last firing.
+    ASSERT_EQ(inst->PlayParticlesAtLocator(4, 0, 1, 0), 1);
+    ASSERT_EQ(inst->trackedParticles.GetCount(), 1);
+    const int32_t emitter = inst->trackedParticles.Head()->value->emitter;
+    EXPECT_NE(emitter, -1);
+    inst->AgeTrackedEffects();
+    ASSERT_EQ(inst->PlayParticlesAtLocator(4, 0, 1, 0), 1);
+    EXPECT_EQ(QoSeamCalls("Particles_StartEmitter"), 1);
+    EXPECT_EQ(QoSeamCalls("Particles_SetEmitterMtx"), 2);
+    inst->AgeTrackedEffects();
+    EXPECT_EQ(QoSeamCalls("Particles_ReleaseEmitter"), 0);
+    inst->AgeTrackedEffects();
+    EXPECT_EQ(QoSeamCalls("Particles_ReleaseEmitter"), 1);
+    EXPECT_EQ(inst->trackedParticles.GetCount(), 0);
+
+    // A one-shot effect with flag 2: at the locator's place, upright.
+    inst->world.m[0][0] = 0.0f;
+    inst->world.m[0][1] = 1.0f;
+    inst->world.m[1][0] = -1.0f;
+    inst->world.m[1][1] = 0.0f;
+    EXPECT_EQ(inst->PlayVfxAtLocator(3, 0, 2), 1);
+    EXPECT_EQ(VfxThing_LastCall.starts, 1);
+    EXPECT_EQ(VfxThing_LastCall.effect, 3);
+    EXPECT_FLOAT_EQ(VfxThing_LastCall.position[0], 98.0f);  // (5, 2) turned: (-2, 5)
+    EXPECT_FLOAT_EQ(VfxThing_LastCall.position[1], 5.0f);
+
+    // Tracked effects: at most 64; each is stopped when it ages out.
+    for (int32_t e = 0; e < kCharInstTrackedEffectsMax; ++e)
+        ASSERT_EQ(inst->PlayVfxAtLocator(e, -1, 1), 1);
+    EXPECT_EQ(inst->PlayVfxAtLocator(64, -1, 1), 0);
+    EXPECT_EQ(VfxThing_LastCall.starts, 1 + 64);
+    EXPECT_EQ(inst->PlayVfxAtLocator(5, -1, 1), 1);  // a refresh moves it
+    EXPECT_EQ(VfxThing_LastCall.moves, 1);
+    inst->AgeTrackedEffects();
+    inst->AgeTrackedEffects();
+    EXPECT_EQ(VfxThing_LastCall.stops, 64);
+    EXPECT_EQ(inst->trackedVisuals.GetCount(), 0);
+    // Without the effect player: tracked but nothing started.
+    VfxThing_SetPlayerExistsForTests(false);
+    EXPECT_EQ(inst->PlayVfxAtLocator(3, 0, 0), 1);
+    EXPECT_EQ(inst->PlayVfxAtLocator(3, 0, 1), 1);
+    EXPECT_EQ(VfxThing_LastCall.starts, 65);
+    inst->ClearTrackedVfx();
+    EXPECT_EQ(VfxThing_LastCall.stops, 64);
+}
+
+// The built-in trigger types acting on an instance.
+class CharInstTriggerTest : public CharInstEffectsTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(CharInstEffectsTest::SetUp());
+        CharSys_RegisterClasses(&g_edClassRegistry);
+        CharAnimTriggerType_RegisterBuiltIns();
+        set.cache = CharSys_GetResourceCache();
+        host = Entry({});
+        host->owner = &set;
+    }
+    void TearDown() override {
+        for (CharAnimEntry& e : entries)
+            e.triggers.DeleteAll();
+        CharInstEffectsTest::TearDown();
+    }
+    // A trigger of the type on the host entry, its payload made by its class.
+    template <class Payload>
+    Payload* Add(const char* type, CharAnimTrigger** out = nullptr) {
+        auto* t = new CharAnimTrigger(host, type);
+        host->triggers.AddTail(t);
+        if (out)
+            *out = t;
+        return static_cast<Payload*>(t->Payload());
+    }
+    void Fire(CharInst* inst, CharAnimTrigger* t) {
+        CharAnimTriggerCBData record(inst, inst->GetNewestAnimState(), t, nullptr, 4);
+        t->type->callback(&record);
+    }
+
+    CharAnimSet set;
+    CharAnimEntry* host = nullptr;
+};
+
+TEST_F(CharInstTriggerTest, LayerTriggersSwitchLayersAndABitInBothMasksEndsCleared) {
+    CharInst* inst = Placed();
+    CharAnimTrigger* t = nullptr;
+    auto* layers = Add<CharAnimTriggerLayersData>("Trigger Layers", &t);
+    ASSERT_NE(layers, nullptr);
+    EXPECT_EQ(layers->GetFireMode(), 0);
+    layers->layersOn = 0x6;
+    layers->layersOff = 0x5;
+    inst->layerMask = 0x1;
+    Fire(inst, t);
+    EXPECT_EQ(inst->layerMask, 0x2u);
+}
+
+TEST_F(CharInstTriggerTest, SoundTriggersLoadTheirSampleDrawOnceAndPlayAtRootAndLocators) {
+    // A model of 41 locators, each on the root, k along x.
+    std::vector<QoCharLocatorJoint> many(41);
+    for (int32_t k = 0; k < 41; ++k) {
+        QoMtxSetIdentity(&many[size_t(k)].offset);
+        many[size_t(k)].offset.m[3][0] = float(k);
+        many[size_t(k)].joint = 255;
+    }
+    model.locatorJoints = many.data();
+    model.locatorJointCount = scene.locatorCount = 41;
+    CharInst* inst = Placed();
+    CharAnimTrigger* t = nullptr;
+    auto* sfx = Add<CharAnimTriggerSFXData>("SFX", &t);
+    ASSERT_NE(sfx, nullptr);
+    sfx->soundName = CharSysStrDup("step");
+    host->LoadTriggerResources();
+    EXPECT_EQ(sfx->loaded, 1);
+    EXPECT_EQ(sfx->SampleIndex(), 0);
+    EXPECT_EQ(sfx->GetFireMode(), 1);  // a one-shot sample
+    sfx->locators = (uint64_t(1) << 3) | (uint64_t(1) << 40);
+    QoRandSetSeed(77);
+    QoRandFloat();
+    const uint32_t oneDraw = QoRandGetSeed();
+    QoRandSetSeed(77);
+    Fire(inst, t);
+    EXPECT_EQ(QoRandGetSeed(), oneDraw);
+    ASSERT_EQ(sounds.size(), 3u);
+    const float xs[3] = {100.0f, 103.0f, 140.0f};  // root first, then ascending
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(sounds[i].position[0], xs[i]);
+
+    struct Case {
+        float chance;
+        size_t plays;
+    };
+    for (const Case& c : {Case{0.0f, 0}, Case{100.0f, 3}}) {
+        sounds.clear();
+        sfx->chance = c.chance;
+        for (int32_t i = 0; i < 20; ++i)
+            Fire(inst, t);
+        EXPECT_EQ(sounds.size(), 20 * c.plays) << c.chance;
+    }
+
+    // A looping sample: fire mode 0; loaded again after an edit.
+    CharSysStrFree(sfx->soundName);
+    sfx->soundName = CharSysStrDup("hum");
+    CharAnimTriggerSFXDataHelper::Instance()->OnPropertyChanged(sfx, nullptr);
+    EXPECT_EQ(sfx->SampleIndex(), 1);
+    EXPECT_EQ(sfx->looping, 1);
+    EXPECT_EQ(sfx->GetFireMode(), 0);
+    host->ReleaseTriggerResources();
+    EXPECT_EQ(sfx->loaded, 0);
+    EXPECT_EQ(sfx->looping, 0);
+    EXPECT_EQ(sfx->SampleIndex(), -1);
+    inst->Free();
+    CharSysFreeInstance(inst);
+}
+
+TEST_F(CharInstTriggerTest, EffectAndParticleTriggersPassTheirIdsEvenWhenNotFound) {
+    CharInst* inst = Placed();
+    CharAnimTrigger* p = nullptr;
+    auto* ptl = Add<CharAnimTriggerPTLData>("Particle", &p);
+    ASSERT_NE(ptl, nullptr);
+    EXPECT_EQ(ptl->GetFireMode(), 0);  // a tracked emitter
+    ptl->typeName = CharSysStrDup("no such particles");
+    ptl->locators = 1;
+    p->Resolve();
+    EXPECT_EQ(ptl->typeId, -1);
+    Fire(inst, p);
+    EXPECT_EQ(QoSeamCalls("Particles_StartEmitter"), 1);  // locator 0 only
+    EXPECT_EQ(Emitter_LastCall.type, -1);
+    EXPECT_EQ(inst->trackedParticles.GetCount(), 1);
+
+    CharAnimTrigger* v = nullptr;
+    auto* vfx = Add<CharAnimTriggerVFXData>("VFX", &v);
+    ASSERT_NE(vfx, nullptr);
+    EXPECT_EQ(vfx->GetFireMode(), 1);  // one-shot effects
+    vfx->effectName = CharSysStrDup("spark");
+    vfx->atRoot = 1;
+    vfx->flags = 1;
+    CharAnimTriggerVFXDataHelper::Instance()->OnPropertyChanged(vfx, nullptr);
+    EXPECT_EQ(vfx->effectId, -1);
+    EXPECT_EQ(vfx->GetFireMode(), 0);
+    Fire(inst, v);
+    ASSERT_EQ(inst->trackedVisuals.GetCount(), 1);
+    EXPECT_EQ(inst->trackedVisuals.Head()->value->key, -1);
+}
+
+TEST_F(CharInstTriggerTest, AnInstanceFiresItsStatesTriggersAsItsFramesAdvance) {
+    // Played forwards or backwards, the state's own frames meet the range.
+    for (uint8_t flags : {uint8_t(kCharAnimEntryCycle),
+                          uint8_t(kCharAnimEntryCycle | kCharAnimEntryPlayBackwards)}) {
+        SCOPED_TRACE(int(flags));
+        CharInst* inst = Placed();
+        CharAnimEntry* walk = Entry({.action = 0, .rate = 10.0f, .flags = flags});
+        walk->owner = &set;
+        host = walk;
+        CharAnimTrigger* t = nullptr;
+        auto* layers = Add<CharAnimTriggerLayersData>("Trigger Layers", &t);
+        ASSERT_NE(layers, nullptr);
+        layers->layersOn = 0x8;
+        t->AddRange(3.0f, 5.0f, false);
+        ASSERT_TRUE(inst->PlayAnim(walk, 0));
+        const uint32_t wanted[] = {0x1, 0x1, 0x9};  // the window 3..4 reaches the range
+        for (uint32_t mask : wanted) {
+            inst->AdvanceAnims(0.1f, 1.0f);
+            inst->ComputePose();
+            EXPECT_EQ(inst->FireAnimTriggers(), 1);
+            EXPECT_EQ(inst->layerMask, mask) << inst->newestState->frame;
+        }
+        EXPECT_EQ(inst->newestState->firedTriggers, 1u);
+        inst->Free();
+        CharSysFreeInstance(inst);
     }
 }
 

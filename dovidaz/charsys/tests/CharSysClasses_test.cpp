@@ -219,8 +219,8 @@ TEST_F(CharSysClassesTest, ReferencedClassesRegisterOnDemandAndOnce) {
     EXPECT_EQ(CharAnimSetRefHelper::Register(&registry()), refs);
     EXPECT_EQ(CharAnimSetHelper::Register(&registry()), registry().FindClass("Character Anim Set"));
     // The project, the definitions and their parameters, the attachments and
-    // theirs.
-    EXPECT_EQ(registry().classCount, count + 5);
+    // theirs, and the seven trigger payload and conditions classes.
+    EXPECT_EQ(registry().classCount, count + 5 + 7);
     for (const char* name :
          {"Character Anim Set", "Character Anim Entry", "Character Attachment Anim",
           "Terrain Params", "Character Anim Set Reference Params", "Character Anim Set Params",
