@@ -56,10 +56,12 @@ bool CutsceneControl_track(const CutsceneData* d, uint32_t offset, int32_t* curs
 }
 
 void CutsceneControl_setInstanceBit(const CutsceneInst* instance, int32_t index, bool on) {
-    const QoSceneInstanceInfo* info = instance->nameTracks ? instance->nameTracks->instances : nullptr;
+    const QoSceneInstanceInfo* info =
+        instance->nameTracks ? instance->nameTracks->instances : nullptr;
     if (!info || !info->visibility || index < 0 || index >= info->visibilityCount)
         return;
-    info->visibility[index] = uint8_t(on ? (info->visibility[index] | 1u) : (info->visibility[index] & ~1u));
+    info->visibility[index] =
+        uint8_t(on ? (info->visibility[index] | 1u) : (info->visibility[index] & ~1u));
 }
 
 }  // namespace
@@ -112,7 +114,8 @@ float CutsceneInst_Duration(const CutsceneInst* instance) {
 
 void CutsceneInst_SetLoop(CutsceneInst* instance, int32_t on) {
     if (instance)
-        instance->flagsA = on ? (instance->flagsA | kCutsceneLoop) : (instance->flagsA & ~kCutsceneLoop);
+        instance->flagsA =
+            on ? (instance->flagsA | kCutsceneLoop) : (instance->flagsA & ~kCutsceneLoop);
 }
 void CutsceneInst_SetSwitch(CutsceneInst* instance) {
     if (instance)
@@ -132,8 +135,10 @@ void CutsceneInst_SetMode(CutsceneInst* instance, int32_t on) {
     if (!instance)
         return;
     instance->previousTime = -1.0f;
-    instance->flagsA = on ? (instance->flagsA | kCutsceneModeA) : (instance->flagsA & ~kCutsceneModeA);
-    instance->flagsB = on ? (instance->flagsB | kCutsceneModeB) : (instance->flagsB & ~kCutsceneModeB);
+    instance->flagsA =
+        on ? (instance->flagsA | kCutsceneModeA) : (instance->flagsA & ~kCutsceneModeA);
+    instance->flagsB =
+        on ? (instance->flagsB | kCutsceneModeB) : (instance->flagsB & ~kCutsceneModeB);
     instance->flagsB &= ~kCutsceneFlagB8000;
 }
 void CutsceneInst_SetUserWord(CutsceneInst* instance, intptr_t value) {
@@ -237,7 +242,8 @@ void CutsceneInst_ApplyBuffer(CutsceneInst* instance) {
         const CutsceneHeader* sh = CutsceneData_Header(source);
         th->stateWord = sh->stateWord;
         th->frameCount = sh->frameCount;
-        th->flags = uint8_t((th->flags & ~kCutsceneDataAnimated) | (sh->flags & kCutsceneDataAnimated));
+        th->flags =
+            uint8_t((th->flags & ~kCutsceneDataAnimated) | (sh->flags & kCutsceneDataAnimated));
         for (uint32_t i = 0; i < target->itemCount; ++i) {
             CutsceneItemRec* t = CutsceneData_Item(target, i);
             const CutsceneItemRec* s = CutsceneData_Item(source, i);
@@ -396,7 +402,8 @@ void CutsceneInst_AverageNodePosition(CutsceneInst* instance, const QoMtx* matri
             sum.z += p[2];
             ++count;
         }
-    *out = count ? QoVec{sum.x / float(count), sum.y / float(count), sum.z / float(count)} : QoVec{};
+    *out =
+        count ? QoVec{sum.x / float(count), sum.y / float(count), sum.z / float(count)} : QoVec{};
     if (matrix)
         CutsceneInst_UpdateCentre(instance, matrix);
 }
@@ -408,7 +415,8 @@ void CutsceneInst_UpdateNameTracks(CutsceneInst* instance, float time) {
     for (uint32_t i = 0; i < d->nameCount; ++i) {
         const CutsceneNameRec* e = CutsceneData_Name(d, i);
         uint8_t value = 0;
-        if (e->anim && CutsceneControl_track(d, e->anim, &instance->nameTracks->cursors[i], time, &value))
+        if (e->anim &&
+            CutsceneControl_track(d, e->anim, &instance->nameTracks->cursors[i], time, &value))
             CutsceneControl_setInstanceBit(instance, e->index, value != 0);
     }
 }
@@ -422,8 +430,9 @@ void CutsceneInst_InitNameTracks(CutsceneInst* instance) {
         instance->nameTracks->cursors[i] = 0;
         if (!e->anim)
             continue;
-        uint8_t value = d->bytes[e->anim + sizeof(CutsceneTrackRec) +
-                                 4u * reinterpret_cast<const CutsceneTrackRec*>(d->bytes + e->anim)->count];
+        uint8_t value =
+            d->bytes[e->anim + sizeof(CutsceneTrackRec) +
+                     4u * reinterpret_cast<const CutsceneTrackRec*>(d->bytes + e->anim)->count];
         CutsceneControl_track(d, e->anim, &instance->nameTracks->cursors[i], 1.0f, &value);
         CutsceneControl_setInstanceBit(instance, e->index, value != 0);
     }

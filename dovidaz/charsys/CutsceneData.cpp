@@ -161,7 +161,8 @@ bool CutsceneData_FixWordTable(CutsceneData* d, void* context, int32_t namesInBl
     if (!CutsceneData_inside(d, at, sizeof(CutsceneWordTableRec)))
         return CutsceneData_refuse("the word table");
     CutsceneWordTableRec* w = CutsceneData_WordTable(d);
-    if (w->count > 0xFFFF || (w->count && !CutsceneData_inside(d, w->entries, uint64_t(w->count) * 4)))
+    if (w->count > 0xFFFF ||
+        (w->count && !CutsceneData_inside(d, w->entries, uint64_t(w->count) * 4)))
         return CutsceneData_refuse("the word table's entries");
     d->wordCount = w->count;
     d->wordArray = w->count ? w->entries : 0;
@@ -174,13 +175,13 @@ bool CutsceneData_FixWordTable(CutsceneData* d, void* context, int32_t namesInBl
 }
 
 bool CutsceneData_FixNodes(CutsceneData* d, void* context, int32_t namesInBlock) {
-    if (!CutsceneData_table(d, CutsceneData_Header(d)->nodes, sizeof(CutsceneNodeRec), &d->nodeCount,
-                            &d->nodeArray, "the node table"))
+    if (!CutsceneData_table(d, CutsceneData_Header(d)->nodes, sizeof(CutsceneNodeRec),
+                            &d->nodeCount, &d->nodeArray, "the node table"))
         return false;
     for (uint32_t i = 0; i < d->nodeCount; ++i) {
         CutsceneNodeRec* n = CutsceneData_Node(d, i);
-        if (!CutsceneData_fixName(d, &n->name, namesInBlock) || !CutsceneData_checkAnim(d, n->anim) ||
-            !CutsceneData_checkTrack(d, n->visibility))
+        if (!CutsceneData_fixName(d, &n->name, namesInBlock) ||
+            !CutsceneData_checkAnim(d, n->anim) || !CutsceneData_checkTrack(d, n->visibility))
             return false;
         CutsceneNodeBinding& b = d->bindings[i];
         b = CutsceneNodeBinding{nullptr, nullptr, nullptr, -1};
@@ -234,8 +235,10 @@ bool CutsceneData_FixItems(CutsceneData* d, void* context, int32_t namesInBlock)
         return CutsceneData_refuse("the item table");
     CutsceneItemTableRec t;
     std::memcpy(&t, d->bytes + at, sizeof t);
-    if ((t.count && !CutsceneData_inside(d, t.items, uint64_t(t.count) * sizeof(CutsceneItemRec))) ||
-        (t.kindCount && !CutsceneData_inside(d, t.kinds, uint64_t(t.kindCount) * sizeof(CutsceneKindRec))))
+    if ((t.count &&
+         !CutsceneData_inside(d, t.items, uint64_t(t.count) * sizeof(CutsceneItemRec))) ||
+        (t.kindCount &&
+         !CutsceneData_inside(d, t.kinds, uint64_t(t.kindCount) * sizeof(CutsceneKindRec))))
         return CutsceneData_refuse("the item table's arrays");
     d->itemCount = t.count;
     d->itemArray = t.count ? t.items : 0;
@@ -465,7 +468,8 @@ float CutsceneData_EndFrame(const CutsceneData* d) {
 
 bool CutsceneData_IsEndless(const CutsceneData* d) {
     const CutsceneHeader* h = CutsceneData_Header(d);
-    return d->version >= 2 && d->version <= 9 && (h->flags & kCutsceneDataBuffers) && h->endless != 0;
+    return d->version >= 2 && d->version <= 9 && (h->flags & kCutsceneDataBuffers) &&
+           h->endless != 0;
 }
 
 void CutsceneDataResetForTests() {

@@ -32,25 +32,25 @@ void* CutsceneBump_Take(CutsceneBump* bump, size_t size, size_t align);
 // ---- The block's layout (little-endian) -----------------------------------
 
 struct CutsceneHeader {
-    uint32_t version;     // 0
-    uint32_t stateWord;   // 4: the player's
-    float frameCount;     // 8
-    uint32_t strings;     // 12: the string table (names count from it, base - 1)
-    uint32_t words;       // 16: word table
-    uint32_t nodes;       // 20: node table
-    uint32_t records;     // 24: second table
-    uint32_t items;       // 28: item table
-    uint32_t box;         // 32: six floats, minimum and maximum corner
-    uint32_t names;       // 36: name table
-    uint32_t characters;  // 40: version 4 on: character entries
-    uint32_t curves;      // 44: version 3 on: curve table
-    uint32_t resource;    // 48: a resource word
-    uint8_t flags;        // 52: kCutsceneDataFlag*
-    uint8_t endless;      // 53: versions 2 to 9 with flag bit 0: not 0 is endless
-    uint16_t endFrame;    // 54: version 10 on
-    uint8_t playerBytes[3];   // 56: cleared by CutsceneData_ResetNodeBytes
-    uint8_t characterCount;   // 59
-    uint32_t spare;           // 60
+    uint32_t version;        // 0
+    uint32_t stateWord;      // 4: the player's
+    float frameCount;        // 8
+    uint32_t strings;        // 12: the string table (names count from it, base - 1)
+    uint32_t words;          // 16: word table
+    uint32_t nodes;          // 20: node table
+    uint32_t records;        // 24: second table
+    uint32_t items;          // 28: item table
+    uint32_t box;            // 32: six floats, minimum and maximum corner
+    uint32_t names;          // 36: name table
+    uint32_t characters;     // 40: version 4 on: character entries
+    uint32_t curves;         // 44: version 3 on: curve table
+    uint32_t resource;       // 48: a resource word
+    uint8_t flags;           // 52: kCutsceneDataFlag*
+    uint8_t endless;         // 53: versions 2 to 9 with flag bit 0: not 0 is endless
+    uint16_t endFrame;       // 54: version 10 on
+    uint8_t playerBytes[3];  // 56: cleared by CutsceneData_ResetNodeBytes
+    uint8_t characterCount;  // 59
+    uint32_t spare;          // 60
 };
 static_assert(sizeof(CutsceneHeader) == 64);
 
@@ -219,12 +219,12 @@ struct CutsceneData {
     uint32_t nameCount, nameArray;
     uint32_t characterCount, characterArray;
     uint32_t curveCount, curveArray;
-    CutsceneNodeBinding* bindings;  // nodeCount entries
+    CutsceneNodeBinding* bindings;    // nodeCount entries
     const CutsceneData** curveLinks;  // curveCount entries
     int32_t* curveLinkIndex;          // the linked entry, -1 none
     uint16_t* sceneItems;             // CutsceneData_CollectSceneItems
     int32_t sceneItemCount;
-    QoScene* scene;        // stored by CutsceneInst_Bind (version 2 on)
+    QoScene* scene;  // stored by CutsceneInst_Bind (version 2 on)
     QoScene* secondScene;
     CutsceneData* buffers[2];  // the loader's two copies for the double buffer
 };

@@ -213,9 +213,9 @@ int64_t CutsceneAnim_ChannelInt(const void* anim, const float* values, int32_t c
 }
 
 void Cutscene_KindDirection(int32_t kind, const QoMtx* m, QoVec* out) {
-    static constexpr QoVec kDirections[9] = {{0, 1, 0},  {0, 1, 0},  {0, -1, 0},
-                                             {-1, 0, 0}, {1, 0, 0},  {0, -1, 0},
-                                             {0, 1, 0},  {0, 0, 1},  {0, 0, -1}};
+    static constexpr QoVec kDirections[9] = {{0, 1, 0},  {0, 1, 0}, {0, -1, 0},
+                                             {-1, 0, 0}, {1, 0, 0}, {0, -1, 0},
+                                             {0, 1, 0},  {0, 0, 1}, {0, 0, -1}};
     if (kind < 0 || kind > 8)
         return;
     if (kind <= 2 || !m) {

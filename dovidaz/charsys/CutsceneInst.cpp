@@ -64,7 +64,8 @@ constinit bool g_cutscenePoolSet = false;
 constinit int32_t g_cutscenePresetCount = 0;
 constinit void** g_cutscenePresets = nullptr;
 constinit intptr_t g_cutsceneOwner = 0;
-constinit QoMtx g_cutsceneCreationMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+constinit QoMtx g_cutsceneCreationMatrix = {
+    {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 constinit CutsceneInst* g_cutsceneLists[2] = {};
 constinit EdClassInterfaceList* g_cutsceneRegistry = nullptr;
 constinit EdClassInterface* g_cutsceneNodeInterface = nullptr;
@@ -251,8 +252,10 @@ bool CutsceneInst_InitTables(CutsceneBump* bump, CutsceneInst* inst, CutsceneDat
     if (name)
         std::snprintf(inst->name, sizeof inst->name, "%s", name);
     // Every table first: nothing is made until they all fit.
-    inst->words = static_cast<CutsceneWordTable*>(CutsceneBump_Take(bump, sizeof(CutsceneWordTable), 16));
-    int32_t* words = static_cast<int32_t*>(CutsceneBump_Take(bump, sizeof(int32_t) * d->wordCount, 16));
+    inst->words =
+        static_cast<CutsceneWordTable*>(CutsceneBump_Take(bump, sizeof(CutsceneWordTable), 16));
+    int32_t* words =
+        static_cast<int32_t*>(CutsceneBump_Take(bump, sizeof(int32_t) * d->wordCount, 16));
     inst->nodes = static_cast<CutsceneNodeState*>(
         CutsceneBump_Take(bump, sizeof(CutsceneNodeState) * d->nodeCount, 16));
     inst->records = static_cast<CutsceneRecordState*>(
@@ -281,9 +284,9 @@ bool CutsceneInst_InitTables(CutsceneBump* bump, CutsceneInst* inst, CutsceneDat
     inst->nameTracks = ok ? static_cast<CutsceneNameTracks*>(
                                 CutsceneBump_Take(bump, sizeof(CutsceneNameTracks), 16))
                           : nullptr;
-    int32_t* cursors = ok ? static_cast<int32_t*>(
-                                CutsceneBump_Take(bump, sizeof(int32_t) * d->nameCount, 16))
-                          : nullptr;
+    int32_t* cursors =
+        ok ? static_cast<int32_t*>(CutsceneBump_Take(bump, sizeof(int32_t) * d->nameCount, 16))
+           : nullptr;
     if (!ok || !inst->nameTracks || !cursors)
         return false;
     inst->words->words = words;
@@ -308,8 +311,8 @@ bool CutsceneInst_InitTables(CutsceneBump* bump, CutsceneInst* inst, CutsceneDat
             QoMtxMul(&m, &n->rest, &g_cutsceneCreationMatrix);
             m.m[0][3] = m.m[1][3] = m.m[2][3] = 0.0f;
             m.m[3][3] = 1.0f;
-            s.object = g_cutsceneHooks.create(CutsceneData_String(d, n->name), &m, physics,
-                                              hookArgument);
+            s.object =
+                g_cutsceneHooks.create(CutsceneData_String(d, n->name), &m, physics, hookArgument);
             s.byHook = 1;
         }
         const CutsceneNodeBinding& b = d->bindings[i];
@@ -321,8 +324,8 @@ bool CutsceneInst_InitTables(CutsceneBump* bump, CutsceneInst* inst, CutsceneDat
                 if (b.index < info->instanceCount)
                     s.handle = QoHSpecial{scene, nullptr, &info->instances[b.index]};
             } else if (scene->specials && b.index < scene->specialCount) {
-                s.handle = QoHSpecial{scene, &scene->specials[b.index],
-                                      scene->specials[b.index].instance};
+                s.handle =
+                    QoHSpecial{scene, &scene->specials[b.index], scene->specials[b.index].instance};
             }
         }
         s.mode = (n->flags & kCutsceneNodeMode2) ? 2 : (n->flags & kCutsceneNodeVisible);
@@ -437,8 +440,8 @@ int32_t CutsceneInst_bindNodes(CutsceneData* d, QoScene* scene, bool onlyNew) {
             CutsceneNodeBinding{scene, h.entry, h.instance ? h.instance : h.entry->instance, index};
         ++count;
         if (!onlyNew)
-            n->firstItem = n->itemCount && n->itemIndex != kCutsceneNoItem ? n->itemIndex
-                                                                           : kCutsceneNoItem;
+            n->firstItem =
+                n->itemCount && n->itemIndex != kCutsceneNoItem ? n->itemIndex : kCutsceneNoItem;
     }
     return count;
 }
@@ -548,8 +551,8 @@ int32_t CutsceneInst_CreateNodeObjects(const CutsceneData* d, int32_t count, voi
         QoMtxMul(&m, &node->rest, matrix ? matrix : &identity);
         m.m[0][3] = m.m[1][3] = m.m[2][3] = 0.0f;
         m.m[3][3] = 1.0f;
-        out[i] = g_cutsceneHooks.create(CutsceneData_String(d, node->name), &m, physics,
-                                        hookArgument);
+        out[i] =
+            g_cutsceneHooks.create(CutsceneData_String(d, node->name), &m, physics, hookArgument);
     }
     return n > 0 ? n : 0;
 }
@@ -613,8 +616,8 @@ void CutsceneInst_DrawNodes(CutsceneInst* instance, float time, int32_t skipItem
         CutsceneNodeState* s = &instance->nodes[i];
         if (!QoSpecialExists(&s->handle))
             continue;
-        const bool animated = (n->flags & kCutsceneNodeMoved) && (n->flags & kCutsceneNodeBound) &&
-                              !s->object;
+        const bool animated =
+            (n->flags & kCutsceneNodeMoved) && (n->flags & kCutsceneNodeBound) && !s->object;
         if (animated)
             CutsceneInst_visibilityStep(d, n, s, time);
         if (s->mode == 0)
@@ -653,11 +656,10 @@ void CutsceneInst_DrawNodes(CutsceneInst* instance, float time, int32_t skipItem
 }
 
 int32_t (*Cutscene_DrawSpecial)(const QoHSpecial* handle, const QoMtx* matrix,
-                                const QoMtx* previous) = [](const QoHSpecial* handle,
-                                                            const QoMtx* matrix,
-                                                            const QoMtx* previous) {
-    return QoSpecialDrawPrev(handle, previous, matrix);
-};
+                                const QoMtx* previous) =
+    [](const QoHSpecial* handle, const QoMtx* matrix, const QoMtx* previous) {
+        return QoSpecialDrawPrev(handle, previous, matrix);
+    };
 
 // ---- Items ---------------------------------------------------------------------------------
 

@@ -68,9 +68,9 @@ struct CutsceneNodeState {
 };
 struct CutsceneItemState {
     int32_t state;
-    int32_t handle;     // particle emitters and handle items: -1 none
-    uint32_t* record;   // scene items six words, hooked items four
-    int32_t cursor;     // the item's key cursor
+    int32_t handle;    // particle emitters and handle items: -1 none
+    uint32_t* record;  // scene items six words, hooked items four
+    int32_t cursor;    // the item's key cursor
 };
 struct CutsceneRecordState {
     int32_t value;

@@ -28,9 +28,9 @@ protected:
 // A node with ten sampled channels: translation (1, 2, 3), no rotation,
 // scale 1, channel 9 `alpha`.
 Node CutsceneTest_alphaNode(float alpha, size_t channels = 10) {
-    std::vector<std::vector<float>> c = {{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}, {0, 0, 0, 0},
-                                         {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}, {1, 1, 1, 1},
-                                         {1, 1, 1, 1}, {alpha, alpha, alpha, alpha}};
+    std::vector<std::vector<float>> c = {
+        {1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}, {0, 0, 0, 0}, {0, 0, 0, 0},
+        {0, 0, 0, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {alpha, alpha, alpha, alpha}};
     c.resize(channels);
     Node n;
     n.name = "Door";
@@ -47,8 +47,10 @@ Writer CutsceneTest_full(uint32_t version) {
     w.boxMin = {0, 0, 0};
     w.boxMax = {2, 4, 6};
     w.wordCount = 3;
-    w.kinds = {{"spark", kCutsceneKindParticle}, {"scene", kCutsceneKindScene},
-               {"hook", kCutsceneKindHooked}, {"lamp", kCutsceneKindHandle}};
+    w.kinds = {{"spark", kCutsceneKindParticle},
+               {"scene", kCutsceneKindScene},
+               {"hook", kCutsceneKindHooked},
+               {"lamp", kCutsceneKindHandle}};
     w.items = {Item{}, Item{}, Item{}, Item{}};
     for (uint8_t i = 0; i < 4; ++i)
         w.items[i].kind = i;
@@ -76,8 +78,8 @@ TEST_F(CutsceneTest, PreparesEveryVersionWithItsTables) {
         uint32_t curves, characters, sceneItems;
         int32_t namesInBlock;
     };
-    const Case cases[] = {{2, 0, 0, 0, 1}, {3, 2, 0, 0, 0}, {4, 2, 2, 0, 1},
-                          {5, 2, 2, 1, 0}, {10, 2, 2, 1, 1}};
+    const Case cases[] = {
+        {2, 0, 0, 0, 1}, {3, 2, 0, 0, 0}, {4, 2, 2, 0, 1}, {5, 2, 2, 1, 0}, {10, 2, 2, 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         Writer w = CutsceneTest_full(c.version);
@@ -101,7 +103,9 @@ TEST_F(CutsceneTest, PreparesEveryVersionWithItsTables) {
 TEST_F(CutsceneTest, RefusesBlocksWhoseCountsOrReferencesLeaveTheirTables) {
     const std::vector<uint8_t> good = CutsceneTest_full(10).Build();
     ASSERT_NE(Prepared(good).data, nullptr);
-    auto header = [](std::vector<uint8_t>& b) { return reinterpret_cast<CutsceneHeader*>(b.data()); };
+    auto header = [](std::vector<uint8_t>& b) {
+        return reinterpret_cast<CutsceneHeader*>(b.data());
+    };
     auto node0 = [&](std::vector<uint8_t>& b) {
         CutsceneTableRec t;
         std::memcpy(&t, b.data() + header(b)->nodes, sizeof t);
@@ -113,14 +117,24 @@ TEST_F(CutsceneTest, RefusesBlocksWhoseCountsOrReferencesLeaveTheirTables) {
         return reinterpret_cast<CutsceneItemRec*>(b.data() + t.items);
     };
     const std::pair<const char*, std::function<void(std::vector<uint8_t>&)>> cases[] = {
-        {"node count", [&](auto& b) { reinterpret_cast<CutsceneTableRec*>(b.data() + header(b)->nodes)->count = 900; }},
+        {"node count",
+         [&](auto& b) {
+             reinterpret_cast<CutsceneTableRec*>(b.data() + header(b)->nodes)->count = 900;
+         }},
         {"node table outside", [&](auto& b) { header(b)->nodes = uint32_t(b.size()); }},
         {"first-item byte", [&](auto& b) { node0(b)->itemIndex = 3; }},
         {"item count", [&](auto& b) { node0(b)->itemCount = 9; }},
-        {"kind index at byte 89", [&](auto& b) { b[header(b)->items + 12 + 89] = 4; (void)item0; }},
+        {"kind index at byte 89",
+         [&](auto& b) {
+             b[header(b)->items + 12 + 89] = 4;
+             (void)item0;
+         }},
         {"item count byte", [&](auto& b) { b[header(b)->items] = 200; }},
         {"character slots", [&](auto& b) { header(b)->characterCount = 250; }},
-        {"curve count", [&](auto& b) { reinterpret_cast<CutsceneTableRec*>(b.data() + header(b)->curves)->count = 4000; }},
+        {"curve count",
+         [&](auto& b) {
+             reinterpret_cast<CutsceneTableRec*>(b.data() + header(b)->curves)->count = 4000;
+         }},
         {"name word", [&](auto& b) { node0(b)->name = uint32_t(b.size()) + 8; }},
         {"animation", [&](auto& b) { node0(b)->anim = uint32_t(b.size()) - 8; }},
         {"visibility track", [&](auto& b) { node0(b)->visibility = 2; }},
@@ -137,7 +151,9 @@ TEST_F(CutsceneTest, RefusesBlocksWhoseCountsOrReferencesLeaveTheirTables) {
         }
         Prepared p(b);
         EXPECT_EQ(p.data, nullptr);
-        EXPECT_EQ(CutsceneInst_Create(p.data, nullptr, nullptr, "x", &p.bump, 0, nullptr, nullptr, nullptr), nullptr);
+        EXPECT_EQ(CutsceneInst_Create(p.data, nullptr, nullptr, "x", &p.bump, 0, nullptr, nullptr,
+                                      nullptr),
+                  nullptr);
     }
     // Every truncation is refused or read inside what is left.
     for (size_t n = 0; n < good.size(); n += 4) {
@@ -153,8 +169,8 @@ TEST_F(CutsceneTest, NodeAlphaIsChannelNineTimesOnePointOhOneClamped) {
         size_t channels;
         float alpha;
     };
-    const Case cases[] = {{0.99f, 10, 0.99f * 1.01f}, {1.0f, 10, 1.0f}, {-0.5f, 10, 0.0f},
-                          {0.2f, 9, 1.0f}};
+    const Case cases[] = {
+        {0.99f, 10, 0.99f * 1.01f}, {1.0f, 10, 1.0f}, {-0.5f, 10, 0.0f}, {0.2f, 9, 1.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channel9);
         Writer w;
@@ -212,11 +228,10 @@ TEST_F(CutsceneTest, TimeLeftByVersionRateAndEndlessData) {
         float time, rate, left;
     };
     const Case cases[] = {
-        {9, 0, 0, 30.0f, 1.0f, 0.0f},          // at frame count - 1
-        {9, 0, 0, 10.0f, 0.0f, FLT_MAX},       // rate 0 before the end
-        {9, 0, 0, 10.0f, 2.0f, 10.0f},
-        {5, 1, 1, 30.0f, 1.0f, FLT_MAX},       // endless
-        {10, 1, 1, 10.0f, 1.0f, 10.0f},        // version 10: the stored end frame
+        {9, 0, 0, 30.0f, 1.0f, 0.0f},                                      // at frame count - 1
+        {9, 0, 0, 10.0f, 0.0f, FLT_MAX},                                   // rate 0 before the end
+        {9, 0, 0, 10.0f, 2.0f, 10.0f},   {5, 1, 1, 30.0f, 1.0f, FLT_MAX},  // endless
+        {10, 1, 1, 10.0f, 1.0f, 10.0f},  // version 10: the stored end frame
         {2, 1, 0, 29.0f, 1.0f, 1.0f},
     };
     for (const Case& c : cases) {
@@ -227,7 +242,8 @@ TEST_F(CutsceneTest, TimeLeftByVersionRateAndEndlessData) {
         w.endless = c.endless;
         w.endFrame = 20;
         Prepared p(w.Build());
-        CutsceneInst* inst = CutsceneInst_Create(p.data, nullptr, nullptr, "t", &p.bump, 0, nullptr, nullptr, nullptr);
+        CutsceneInst* inst = CutsceneInst_Create(p.data, nullptr, nullptr, "t", &p.bump, 0, nullptr,
+                                                 nullptr, nullptr);
         ASSERT_NE(inst, nullptr);
         inst->time = c.time;
         inst->rate = c.rate;
@@ -245,7 +261,8 @@ TEST_F(CutsceneTest, ControlFlagsMarkersAndTheBufferSwap) {
     ASSERT_TRUE(a.data && b.data && c.data);
     a.data->buffers[0] = b.data;
     a.data->buffers[1] = c.data;
-    CutsceneInst* inst = CutsceneInst_Create(a.data, nullptr, nullptr, "ctl", &a.bump, 0, nullptr, nullptr, nullptr);
+    CutsceneInst* inst =
+        CutsceneInst_Create(a.data, nullptr, nullptr, "ctl", &a.bump, 0, nullptr, nullptr, nullptr);
     ASSERT_NE(inst, nullptr);
     EXPECT_EQ(inst->flagsA & kCutsceneBuffered, kCutsceneBuffered);
     EXPECT_EQ(inst->pending, c.data);
@@ -285,7 +302,8 @@ TEST_F(CutsceneTest, DistanceCullingClearsTheVisibleBit) {
     w.boxMin = {0, 0, 0};
     w.boxMax = {2, 2, 2};
     Prepared p(w.Build());
-    CutsceneInst* inst = CutsceneInst_Create(p.data, nullptr, nullptr, "c", &p.bump, 0, nullptr, nullptr, nullptr);
+    CutsceneInst* inst =
+        CutsceneInst_Create(p.data, nullptr, nullptr, "c", &p.bump, 0, nullptr, nullptr, nullptr);
     ASSERT_NE(inst, nullptr);
     EXPECT_EQ(inst->centre.x, 1.0f);
     inst->flagsA |= kCutsceneCullDistance;
@@ -306,12 +324,16 @@ TEST_F(CutsceneTest, BumpCreationRecordsItsBytesAndResetsTheCreationMatrix) {
     auto creationIsIdentity = [] { return CutsceneInst_GetCreationMatrix()->m[3][0] == 0.0f; };
 
     CutsceneInst_SetCreationMatrix(&moved);
-    EXPECT_EQ(CutsceneInst_Create(nullptr, nullptr, nullptr, "n", &p.bump, 0, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(
+        CutsceneInst_Create(nullptr, nullptr, nullptr, "n", &p.bump, 0, nullptr, nullptr, nullptr),
+        nullptr);
     EXPECT_TRUE(creationIsIdentity());
 
     CutsceneBump tiny = {p.bump.cursor, p.bump.cursor + 64};
     CutsceneInst_SetCreationMatrix(&moved);
-    EXPECT_EQ(CutsceneInst_Create(p.data, nullptr, nullptr, "n", &tiny, 0, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(
+        CutsceneInst_Create(p.data, nullptr, nullptr, "n", &tiny, 0, nullptr, nullptr, nullptr),
+        nullptr);
     EXPECT_TRUE(creationIsIdentity());
     EXPECT_EQ(tiny.cursor, p.bump.cursor);  // nothing kept of a refused creation
 
@@ -325,12 +347,15 @@ TEST_F(CutsceneTest, BumpCreationRecordsItsBytesAndResetsTheCreationMatrix) {
     CutsceneInst_SetCreationMatrix(&moved);
     p.bump.cursor += 4;  // unaligned: the instance starts at the next 16
     const uintptr_t start = p.bump.cursor;
-    CutsceneInst* inst = CutsceneInst_Create(p.data, nullptr, nullptr, "bumped", &p.bump, 0, nullptr, nullptr, nullptr);
+    CutsceneInst* inst = CutsceneInst_Create(p.data, nullptr, nullptr, "bumped", &p.bump, 0,
+                                             nullptr, nullptr, nullptr);
     ASSERT_NE(inst, nullptr);
     EXPECT_TRUE(creationIsIdentity());
     EXPECT_EQ(inst->bumpBytes, p.bump.cursor - start);
-    EXPECT_LE(inst->bumpBytes, 12 + ((sizeof(CutsceneInst) + 15) & ~size_t(15)) + CutsceneInst_TablesSize(p.data));
-    EXPECT_GT(inst->bumpBytes + 16, 12 + ((sizeof(CutsceneInst) + 15) & ~size_t(15)) + CutsceneInst_TablesSize(p.data));
+    EXPECT_LE(inst->bumpBytes,
+              12 + ((sizeof(CutsceneInst) + 15) & ~size_t(15)) + CutsceneInst_TablesSize(p.data));
+    EXPECT_GT(inst->bumpBytes + 16,
+              12 + ((sizeof(CutsceneInst) + 15) & ~size_t(15)) + CutsceneInst_TablesSize(p.data));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(inst) % 16, 0u);
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[1].m[3][0], 6.0f);  // rest (5, 0, 0) + (1, 2, 3)
@@ -348,11 +373,19 @@ TEST_F(CutsceneTest, BumpCreationRecordsItsBytesAndResetsTheCreationMatrix) {
 
 TEST_F(CutsceneTest, PoolCreationSetsItsFlagAndGoesBackToThePool) {
     static int32_t live = 0;
-    CutscenePool pool = {[](size_t size, void*) -> void* { ++live; return ::operator new(size); },
-                         [](void* block, size_t, void*) { --live; ::operator delete(block); }, nullptr};
+    CutscenePool pool = {[](size_t size, void*) -> void* {
+                             ++live;
+                             return ::operator new(size);
+                         },
+                         [](void* block, size_t, void*) {
+                             --live;
+                             ::operator delete(block);
+                         },
+                         nullptr};
     CutsceneInst_SetPool(&pool);
     Prepared p(CutsceneTest_full(10).Build());
-    CutsceneInst* inst = CutsceneInst_Create(p.data, nullptr, nullptr, "pooled", nullptr, 0, nullptr, nullptr, nullptr);
+    CutsceneInst* inst = CutsceneInst_Create(p.data, nullptr, nullptr, "pooled", nullptr, 0,
+                                             nullptr, nullptr, nullptr);
     ASSERT_NE(inst, nullptr);
     EXPECT_EQ(inst->flagsB & kCutsceneFromPool, kCutsceneFromPool);
     EXPECT_EQ(live, 1);
@@ -365,7 +398,8 @@ namespace {
 
 // An item whose sampled animation is on over frames `on` (four samples)
 // with strength 0.5 and the given rate at channel 6.
-Item CutsceneTest_item(std::vector<float> on, std::vector<float> strength, uint8_t flags, uint8_t kind) {
+Item CutsceneTest_item(std::vector<float> on, std::vector<float> strength, uint8_t flags,
+                       uint8_t kind) {
     std::vector<std::vector<float>> c(9, std::vector<float>{0, 0, 0, 0});
     c[6] = strength;
     c[7] = on;
@@ -386,7 +420,8 @@ TEST_F(CutsceneTest, OneShotParticlesStartOnceWhileOnAndAgainAfterOff) {
     Prepared p(w.Build());
     ASSERT_NE(p.data, nullptr);
     CutsceneData_Kind(p.data, 0)->id = 3;  // a resolved particle type
-    CutsceneInst* inst = CutsceneInst_Create(p.data, nullptr, nullptr, "fx", &p.bump, 0, nullptr, nullptr, nullptr);
+    CutsceneInst* inst =
+        CutsceneInst_Create(p.data, nullptr, nullptr, "fx", &p.bump, 0, nullptr, nullptr, nullptr);
     ASSERT_NE(inst, nullptr);
     const QoMtx node = Translation(0, 10, 0);
     int32_t starts = 0;
@@ -409,15 +444,16 @@ TEST_F(CutsceneTest, HandleItemsStopWhenTheirStrengthDropsToATenth) {
     started = 0;
     stopped = -1;
     moved = 0;
-    CutsceneInst_SetHandleHooks(nullptr, [](int32_t, const QoMtx*) { return ++started + 100; },
-                                [](int32_t h) { stopped = h; },
-                                [](int32_t, const QoMtx*) { ++moved; });
+    CutsceneInst_SetHandleHooks(
+        nullptr, [](int32_t, const QoMtx*) { return ++started + 100; },
+        [](int32_t h) { stopped = h; }, [](int32_t, const QoMtx*) { ++moved; });
     Writer w;
     w.kinds = {{"lamp", kCutsceneKindHandle}};
     w.items = {CutsceneTest_item({1, 1, 1, 1}, {0.5f, 0.5f, 0.1f, 0.5f}, 0, 0)};
     Prepared p(w.Build());
     ASSERT_NE(p.data, nullptr);
-    CutsceneInst* inst = CutsceneInst_Create(p.data, nullptr, nullptr, "h", &p.bump, 0, nullptr, nullptr, nullptr);
+    CutsceneInst* inst =
+        CutsceneInst_Create(p.data, nullptr, nullptr, "h", &p.bump, 0, nullptr, nullptr, nullptr);
     ASSERT_NE(inst, nullptr);
     CutsceneInst_UpdateItem(inst, inst->items, 0, 1.0f, nullptr, nullptr, 0);
     CutsceneInst_UpdateItem(inst, inst->items, 0, 2.0f, nullptr, nullptr, 0);
@@ -443,10 +479,14 @@ TEST_F(CutsceneTest, ItemStateWithoutAnimationIsItsDefaultFlag) {
     Prepared p(w.Build());
     ASSERT_NE(p.data, nullptr);
     float strength = 0.0f, scale = 0.0f;
-    EXPECT_EQ(CutsceneItem_EvaluateState(p.data, CutsceneData_Item(p.data, 0), 5.0f, nullptr, &strength, &scale), 1);
+    EXPECT_EQ(CutsceneItem_EvaluateState(p.data, CutsceneData_Item(p.data, 0), 5.0f, nullptr,
+                                         &strength, &scale),
+              1);
     EXPECT_FLOAT_EQ(strength, 0.7f);
     EXPECT_EQ(scale, 1.0f);
-    EXPECT_EQ(CutsceneItem_EvaluateState(p.data, CutsceneData_Item(p.data, 1), 5.0f, nullptr, &strength, nullptr), 0);
+    EXPECT_EQ(CutsceneItem_EvaluateState(p.data, CutsceneData_Item(p.data, 1), 5.0f, nullptr,
+                                         &strength, nullptr),
+              0);
 }
 
 TEST_F(CutsceneTest, LightsReadTheirChannelsOrTheirDefaults) {
@@ -459,7 +499,9 @@ TEST_F(CutsceneTest, LightsReadTheirChannelsOrTheirDefaults) {
     light.extra = -3;
     int32_t on = 0, kind = 0, index = 0;
     float range = 0, value = 0, extra = 0;
-    EXPECT_EQ(CutsceneLight_Evaluate(&light, 1.0f, nullptr, &on, &kind, &range, &value, &extra, &index), 1);
+    EXPECT_EQ(
+        CutsceneLight_Evaluate(&light, 1.0f, nullptr, &on, &kind, &range, &value, &extra, &index),
+        1);
     EXPECT_EQ(kind, 2);
     EXPECT_EQ(range, 9.0f);
     EXPECT_EQ(value, 40.0f);
@@ -472,7 +514,8 @@ TEST_F(CutsceneTest, LightsReadTheirChannelsOrTheirDefaults) {
     const std::vector<uint8_t> anim = SampledAnim(c, 0);
     light.anim = anim.data();
     QoMtx m;
-    EXPECT_EQ(CutsceneLight_Evaluate(&light, 2.0f, &m, &on, &kind, &range, &value, &extra, &index), 1);
+    EXPECT_EQ(CutsceneLight_Evaluate(&light, 2.0f, &m, &on, &kind, &range, &value, &extra, &index),
+              1);
     EXPECT_EQ(kind, 255);
     EXPECT_EQ(extra, 0.0f);
     EXPECT_EQ(range, 4.0f);
@@ -492,7 +535,8 @@ TEST_F(CutsceneTest, CharacterBindingFindsTheSlotAndTheJoints) {
     w.version = 4;
     w.characterSlots = {3, 5};
     Prepared p(w.Build());
-    CutsceneInst* inst = CutsceneInst_Create(p.data, nullptr, nullptr, "b", &p.bump, 0, nullptr, nullptr, nullptr);
+    CutsceneInst* inst =
+        CutsceneInst_Create(p.data, nullptr, nullptr, "b", &p.bump, 0, nullptr, nullptr, nullptr);
     ASSERT_NE(inst, nullptr);
     const CutsceneBindDesc desc = {5, 1, {8, 1, 9}};
     CutsceneBinding binding = {&desc, 0, 0, {}};

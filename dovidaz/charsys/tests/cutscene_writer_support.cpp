@@ -165,7 +165,8 @@ std::vector<uint8_t> Writer::Build() const {
         const uint32_t array = o.Zeros(sizeof(CutsceneCurveRec) * curveKeys.size());
         *o.At<CutsceneTableRec>(h.curves) = CutsceneTableRec{uint16_t(curveKeys.size()), 0, array};
         for (size_t i = 0; i < curveKeys.size(); ++i)
-            o.At<CutsceneCurveRec>(array + uint32_t(i * sizeof(CutsceneCurveRec)))->key = curveKeys[i];
+            o.At<CutsceneCurveRec>(array + uint32_t(i * sizeof(CutsceneCurveRec)))->key =
+                curveKeys[i];
     }
     // The strings last: in the block, or in a string table counted from 1.
     o.Align();
