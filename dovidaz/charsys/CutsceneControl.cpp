@@ -262,6 +262,7 @@ void CutsceneInst_ApplyBuffer(CutsceneInst* instance) {
             t->itemCount = s->itemCount;
             t->firstItem = s->firstItem;
             t->itemIndex = s->itemIndex;
+            t->state2 = s->state2;
         }
         for (uint32_t i = 0; i < target->recordCount; ++i) {
             CutsceneRecordRec* t = CutsceneData_Record(target, i);

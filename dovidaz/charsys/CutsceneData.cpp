@@ -405,8 +405,8 @@ void CutsceneData_ResetNodeBytes(CutsceneData* d) {
     std::memset(h->playerBytes, 0, sizeof h->playerBytes);
     for (uint32_t i = 0; i < d->nodeCount; ++i) {
         CutsceneNodeRec* n = CutsceneData_Node(d, i);
-        n->flags = uint8_t(n->flags & ~kCutsceneNodeMoved);
-        n->state = 0;
+        n->state = uint8_t(n->state & ~0x02u);
+        n->state2 = 0;
     }
 }
 

@@ -92,11 +92,12 @@ struct CutsceneNodeRec {
     uint32_t anim;        // 76: sampled or keyed animation
     uint32_t visibility;  // 80: key track of byte values
     uint8_t flags;        // 84
-    uint8_t state;        // 85: cleared by CutsceneData_ResetNodeBytes
+    uint8_t state;        // 85: the player's; bit 1 cleared by CutsceneData_ResetNodeBytes
     uint8_t itemCount;    // 86
     uint8_t firstItem;    // 87: index into the item array, 255 none
     uint8_t itemIndex;    // 88: the first item as authored
-    uint8_t spare[3];
+    uint8_t state2;       // 89: the player's; cleared by CutsceneData_ResetNodeBytes
+    uint8_t spare[2];
 };
 static_assert(sizeof(CutsceneNodeRec) == 92);
 
@@ -298,7 +299,8 @@ void CutsceneData_LinkCurves(CutsceneData* d, const CutsceneData* other);
 // From version 5 with items: the indices of the items whose kind has flag 8,
 // carved from the bump block (2-aligned). False when it has no room.
 bool CutsceneData_CollectSceneItems(CutsceneData* d, CutsceneBump* bump);
-// Clears the three player bytes and, per node, flag bit 1 and its state byte.
+// Clears the three player bytes of the header and, per node, bit 1 of its
+// state byte and its second state byte (the authored flag byte is kept).
 void CutsceneData_ResetNodeBytes(CutsceneData* d);
 // Copies the matrix of the first second-table record of that name (case
 // ignored); false when none.
