@@ -425,9 +425,9 @@ bool CutsceneData_FindRecordMatrix(const CutsceneData* d, const char* name, QoMt
 }
 
 void CutsceneData_CopyResources(CutsceneData* target, const CutsceneData* source) {
-    if (!target || !source || target->itemCount != source->itemCount ||
-        target->nodeCount != source->nodeCount || target->recordCount != source->recordCount ||
-        target->nameCount != source->nameCount)
+    if (!target || !source || target->size != source->size ||
+        target->itemCount != source->itemCount || target->nodeCount != source->nodeCount ||
+        target->recordCount != source->recordCount || target->nameCount != source->nameCount)
         return;
     for (uint32_t i = 0; i < target->itemCount; ++i)
         if (const uint32_t r = CutsceneData_Item(source, i)->resource)

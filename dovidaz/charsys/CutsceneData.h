@@ -308,8 +308,9 @@ bool CutsceneData_FindRecordMatrix(const CutsceneData* d, const char* name, QoMt
 // Copies the non-zero resource words of items, nodes (scene word when not 0,
 // special word always) and records, the name table's animations, the word
 // table's resource words (version 5 on) and the header's resource word from
-// source to target, two copies of the same data. Nothing when the tables'
-// counts differ.
+// source to target, two copies of the same data. Nothing when their sizes or
+// tables' counts differ (a name track's animation is an offset into the
+// block, valid in a copy of the same size only).
 void CutsceneData_CopyResources(CutsceneData* target, const CutsceneData* source);
 
 // The end frame: the stored end frame from version 10, else frame count - 1.

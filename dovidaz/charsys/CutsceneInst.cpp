@@ -59,6 +59,9 @@ struct CutsceneInstHooks {
 };
 constinit CutsceneInstHooks g_cutsceneHooks = {};
 constinit const CutsceneItemKind* g_cutsceneKinds = nullptr;
+constinit CutscenePlayerHooks g_cutscenePlayerHooks = {};
+using CutsceneInstPlayerUpdate = void (*)(CutsceneInst*, intptr_t);
+constinit CutsceneInstPlayerUpdate g_cutscenePlayerUpdate = nullptr;
 constinit CutscenePool g_cutscenePool = {};
 constinit bool g_cutscenePoolSet = false;
 constinit int32_t g_cutscenePresetCount = 0;
@@ -183,6 +186,30 @@ void* CutsceneData_CallHook(CutsceneData* data) {
 }
 void* CutsceneData_CallHook2(CutsceneData* data) {
     return g_cutsceneHooks.data2 ? g_cutsceneHooks.data2(data) : nullptr;
+}
+void CutsceneInst_SetInstanceHooks(CutsceneCallback hook, CutsceneCallback callback) {
+    g_cutscenePlayerHooks.instance = hook;
+    g_cutscenePlayerHooks.callback = callback;
+}
+void CutsceneInst_SetTableHook(CutsceneTableHook hook) { g_cutscenePlayerHooks.table = hook; }
+void CutsceneInst_SetValueHooks(CutsceneValueHook value, CutsceneNameIdHook nameId,
+                                CutsceneValue2Hook value2) {
+    g_cutscenePlayerHooks.value = value;
+    g_cutscenePlayerHooks.nameId = nameId;
+    g_cutscenePlayerHooks.value2 = value2;
+}
+const CutscenePlayerHooks* CutsceneInst_GetPlayerHooks() { return &g_cutscenePlayerHooks; }
+void CutsceneInst_SetPlayerUpdate(void (*update)(CutsceneInst*, intptr_t)) {
+    g_cutscenePlayerUpdate = update;
+}
+void CutsceneInst_UpdateAll(intptr_t argument) {
+    if (!g_cutscenePlayerUpdate)
+        return;
+    for (CutsceneInst* i = g_cutsceneLists[1]; i;) {
+        CutsceneInst* next = i->next;  // the update may free the instance
+        g_cutscenePlayerUpdate(i, argument);
+        i = next;
+    }
 }
 void CutsceneKind_SetTable(const CutsceneItemKind* table) { g_cutsceneKinds = table; }
 int32_t CutsceneKind_FindByName(const char* name) {
@@ -927,6 +954,8 @@ void CutsceneInstResetForTests() {
     CutsceneInst_ClearSecondList();
     g_cutsceneHooks = {};
     g_cutsceneKinds = nullptr;
+    g_cutscenePlayerHooks = {};
+    g_cutscenePlayerUpdate = nullptr;
     g_cutscenePool = {};
     g_cutscenePoolSet = false;
     CutsceneInst_SetPresetObjects(0, nullptr);

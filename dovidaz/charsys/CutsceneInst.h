@@ -351,6 +351,30 @@ struct CutsceneItemKind {
 void CutsceneKind_SetTable(const CutsceneItemKind* table);
 int32_t CutsceneKind_FindByName(const char* name);
 
+// The player's hooks, stored for it: the instance hook and callback, the
+// table hook, and the three value hooks.
+using CutsceneTableHook = void (*)(void* table, const uint32_t* words);
+using CutsceneValueHook = float (*)(int32_t value, void* pointer);
+using CutsceneNameIdHook = uint16_t (*)(const char* name);
+using CutsceneValue2Hook = float (*)(int32_t value, const void* a, const void* b);
+struct CutscenePlayerHooks {
+    CutsceneCallback instance;
+    CutsceneCallback callback;
+    CutsceneTableHook table;
+    CutsceneValueHook value;
+    CutsceneNameIdHook nameId;
+    CutsceneValue2Hook value2;
+};
+void CutsceneInst_SetInstanceHooks(CutsceneCallback hook, CutsceneCallback callback);
+void CutsceneInst_SetTableHook(CutsceneTableHook hook);
+void CutsceneInst_SetValueHooks(CutsceneValueHook value, CutsceneNameIdHook nameId,
+                                CutsceneValue2Hook value2);
+const CutscenePlayerHooks* CutsceneInst_GetPlayerHooks();
+// The cutscene player's per-instance update (instance, argument), and its
+// run over every instance of the second list.
+void CutsceneInst_SetPlayerUpdate(void (*update)(CutsceneInst* instance, intptr_t argument));
+void CutsceneInst_UpdateAll(intptr_t argument);
+
 void CutsceneInst_SetPool(const CutscenePool* pool);
 // Node objects for the next creation (count and array, consumed by it).
 void CutsceneInst_SetPresetObjects(int32_t count, void** objects);

@@ -294,6 +294,20 @@ TEST_F(CutsceneTest, ControlFlagsMarkersAndTheBufferSwap) {
     EXPECT_EQ(inst->time, 31.0f);
     EXPECT_EQ(inst->flagsB & (kCutsceneModeB | kCutsceneFlagB8000), 0u);
     EXPECT_EQ(CutsceneInst_FindByName("CTL"), inst);
+
+    // The player's update runs over the second list only.
+    static int32_t updates = 0;
+    updates = 0;
+    CutsceneInst_SetPlayerUpdate(
+        [](CutsceneInst*, intptr_t argument) { updates += int32_t(argument); });
+    CutsceneInst* first = CutsceneInst_Create(a.data, nullptr, nullptr, "first", &a.bump, 1,
+                                              nullptr, nullptr, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(CutsceneInst_FirstOfList(0), first);
+    CutsceneInst_UpdateAll(3);
+    EXPECT_EQ(updates, 3);
+    CutsceneInst_ClearSecondList();
+    EXPECT_EQ(CutsceneInst_FindByName("ctl"), nullptr);
 }
 
 TEST_F(CutsceneTest, DistanceCullingClearsTheVisibleBit) {
