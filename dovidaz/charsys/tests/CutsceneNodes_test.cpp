@@ -2,6 +2,7 @@
 #include "dovidaz/charsys/CutsceneInst.h"
 #include "dovidaz/charsys/tests/cutscene_writer.h"
 
+#include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qoscene.h"
 #include "dovidaz/Editor/Placeable.h"
@@ -270,4 +271,41 @@ TEST_F(CutsceneNodesTest, RegisteredInstancesTakeTheFirstFreeCutName) {
         CutsceneInst_Create(p.data, nullptr, nullptr, "c", &p.bump, 0, nullptr, nullptr, "Bridge");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->sceneNode, nullptr);
+}
+
+TEST_F(CutsceneNodesTest, PostEffectsDrawAnimatedNodesWithTheirPreviousTimeMatrix) {
+    CutsceneNodesScene s;
+    Writer w;
+    Node door;
+    door.name = "Door";
+    std::vector<std::vector<float>> c(10, std::vector<float>{0, 0, 0, 0});
+    c[0] = {1, 2, 3, 4};
+    c[6] = c[7] = c[8] = c[9] = {1, 1, 1, 1};
+    door.anim = SampledAnim(c, 0);
+    door.flags = kCutsceneNodeMoved | kCutsceneNodeVisible;
+    w.nodes = {door};
+    Prepared p(w.Build());
+    ASSERT_NE(p.data, nullptr);
+    CutsceneInst_Bind(p.data, &s.scene, nullptr);
+    CutsceneInst* inst = CutsceneInst_Create(p.data, nullptr, nullptr, "post", &p.bump, 0, nullptr,
+                                             nullptr, nullptr);
+    ASSERT_NE(inst, nullptr);
+    struct Case {
+        uint8_t postEffects;
+        float previousTime;
+        float previousX;
+    };
+    const Case cases[] = {{0, 2.0f, 3.0f}, {1, 2.0f, 2.0f}, {1, -1.0f, 3.0f}};
+    const uint8_t saved = QoEngineViews[0].postEffects.firstOn;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.postEffects);
+        QoEngineViews[0].postEffects.firstOn = k.postEffects;
+        inst->previousTime = k.previousTime;
+        g_cutsceneNodesDraw = {};
+        CutsceneInst_DrawNodes(inst, 3.0f, 0);
+        ASSERT_EQ(g_cutsceneNodesDraw.calls, 1);  // alpha 1: a plain draw
+        EXPECT_EQ(g_cutsceneNodesDraw.matrix.m[3][0], 3.0f);
+        EXPECT_EQ(g_cutsceneNodesDraw.previous.m[3][0], k.previousX);
+    }
+    QoEngineViews[0].postEffects.firstOn = saved;
 }

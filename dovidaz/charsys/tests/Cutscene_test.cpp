@@ -3,6 +3,7 @@
 #include "dovidaz/charsys/CutsceneInst.h"
 #include "dovidaz/charsys/tests/cutscene_writer.h"
 
+#include "davade/qocore/qoseams.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 
 #include <gtest/gtest.h>
@@ -570,4 +571,39 @@ TEST_F(CutsceneTest, CharacterBindingFindsTheSlotAndTheJoints) {
     EXPECT_EQ(CutsceneBinding_Add(&character, 1), 7);
     EXPECT_EQ(table[0].intWord, 11);
     EXPECT_EQ(CutsceneBinding_Add(&character, 1), 0);  // full
+}
+
+TEST_F(CutsceneTest, TrackedEmittersMoveByTheEmitterModeAndStopWhenOff) {
+    struct Case {
+        int32_t mode;
+        const char* move;
+    };
+    const Case cases[] = {{1, "Particles_SetEmitterPos"},
+                          {2, "Particles_SetEmitterMtx2"},
+                          {0, "Particles_SetEmitterMtx"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        QoSeamsResetForTests();
+        Cutscene_EmitterMode = c.mode;
+        Writer w;
+        w.kinds = {{"smoke", kCutsceneKindParticle}};
+        w.items = {CutsceneTest_item({1, 1, 0, 0}, {3, 3, 3, 3}, kCutsceneItemTracked, 0)};
+        Prepared p(w.Build());
+        ASSERT_NE(p.data, nullptr);
+        CutsceneData_Kind(p.data, 0)->id = 2;
+        CutsceneInst* inst = CutsceneInst_Create(p.data, nullptr, nullptr, "e", &p.bump, 0, nullptr,
+                                                 nullptr, nullptr);
+        ASSERT_NE(inst, nullptr);
+        ASSERT_EQ(inst->items[0].handle, -1);
+        CutsceneInst_UpdateItem(inst, inst->items, 0, 1.0f, nullptr, nullptr, 0);
+        CutsceneInst_UpdateItem(inst, inst->items, 0, 2.0f, nullptr, nullptr, 0);
+        EXPECT_EQ(QoSeamCalls("Particles_StartEmitter"), 1);
+        EXPECT_EQ(QoSeamCalls(c.move), 2);
+        EXPECT_GE(inst->items[0].handle, 0);
+        CutsceneInst_UpdateItem(inst, inst->items, 0, 3.0f, nullptr, nullptr, 0);  // off
+        EXPECT_EQ(QoSeamCalls("Particles_StopEmitter"), 1);
+        EXPECT_EQ(inst->items[0].handle, -1);
+        CutsceneInst_ResetItems(p.data, inst->items);  // nothing left to stop
+        EXPECT_EQ(QoSeamCalls("Particles_StopEmitter"), 1);
+    }
 }
