@@ -510,6 +510,8 @@ void CutsceneInst_Bind(CutsceneData* d, QoScene* scene, QoScene* secondScene) {
         d->secondScene = secondScene;
     }
     CutsceneInst_BindNodes(d, scene);
+    if (d->recordCount && g_cutscenePlayerHooks.table)
+        g_cutscenePlayerHooks.table(d, CutsceneData_Record(d, 0), d->recordCount);
     for (uint32_t i = 0; i < d->kindCount; ++i) {
         CutsceneKindRec* k = CutsceneData_Kind(d, i);
         const char* name = CutsceneData_String(d, k->name);
@@ -520,6 +522,9 @@ void CutsceneInst_Bind(CutsceneData* d, QoScene* scene, QoScene* secondScene) {
             id = CutsceneKind_FindByName(name);
         else if ((k->flags & kCutsceneKindHandle) && g_cutsceneHooks.handleId)
             id = g_cutsceneHooks.handleId(name);
+        else if ((k->flags & (kCutsceneKindHooked | kCutsceneKindScene)) &&
+                 g_cutscenePlayerHooks.nameId)
+            id = g_cutscenePlayerHooks.nameId(name);
         else
             continue;
         k->id = id >= 0 && id < kCutsceneNoId ? uint16_t(id) : kCutsceneNoId;

@@ -149,7 +149,10 @@ bool CutsceneInst_InitTables(CutsceneBump* bump, CutsceneInst* instance, Cutscen
 size_t CutsceneInst_TablesSize(const CutsceneData* data);
 
 // After loading: stores the scenes (version 2 on), binds the nodes, runs the
-// second-table hook, resolves the kind names and binds the name tracks.
+// table hook over the second table (when it has records), resolves the kind
+// names (particle types, registered kinds, handle items through the handle
+// id hook, hooked and scene items through the name-id hook; 0xFFFF when
+// unresolved) and binds the name tracks against the second scene.
 void CutsceneInst_Bind(CutsceneData* data, QoScene* scene, QoScene* secondScene);
 int32_t CutsceneInst_BindNodes(CutsceneData* data, QoScene* scene);
 int32_t CutsceneInst_BindNewNodes(CutsceneData* data, QoScene* scene);
@@ -353,7 +356,7 @@ int32_t CutsceneKind_FindByName(const char* name);
 
 // The player's hooks, stored for it: the instance hook and callback, the
 // table hook, and the three value hooks.
-using CutsceneTableHook = void (*)(void* table, const uint32_t* words);
+using CutsceneTableHook = void (*)(CutsceneData* data, CutsceneRecordRec* records, uint32_t count);
 using CutsceneValueHook = float (*)(int32_t value, void* pointer);
 using CutsceneNameIdHook = uint16_t (*)(const char* name);
 using CutsceneValue2Hook = float (*)(int32_t value, const void* a, const void* b);
