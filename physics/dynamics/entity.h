@@ -77,6 +77,9 @@ public:
     virtual void GetBounds(PholmVec* min, PholmVec* max) const;
     // One debug line naming the entity, its kind and its layer.
     virtual void DebugText();
+    // The entity has been placed by game code (switched on where it stands);
+    // nothing here.
+    virtual void OnPlaced() {}
     virtual void OnDynamicsChanged() {}
     // The island solver's hooks around the solve of the entity's island.
     virtual void BeginStep(float) {}

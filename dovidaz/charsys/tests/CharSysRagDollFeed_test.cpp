@@ -14,7 +14,6 @@ namespace {
 using anim_test::AnimWriter;
 using anim_test::Const;
 using anim_test::Floats;
-using anim_test::Joint;
 
 using CharSysRagDollFeedTest = anim_test::AnimTest;
 
@@ -27,10 +26,10 @@ std::vector<uint8_t> CharSysRagDollFeedTest_anim() {
     const std::vector<float> ramp = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     const std::vector<float> turn = {0, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1, 1};
     w.joints = {
-        Joint{kQoAnimMaskTrans,
+        anim_test::Joint{kQoAnimMaskTrans,
               {Floats(ramp), Const(14), Const(14), Const(14), Const(14), Const(14), Const(15),
                Const(15), Const(15)}},
-        Joint{kQoAnimMaskRot,
+        anim_test::Joint{kQoAnimMaskRot,
               {Const(14), Const(14), Const(14), Const(14), Floats(turn), Const(14), Const(15),
                Const(15), Const(15)}},
     };

@@ -1,0 +1,478 @@
+#include "dovidaz/charsys/CutsceneData.h"
+
+#include "davade/anim/qoanim.h"
+#include "davade/pc/qoreport.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qocore/qostr.h"
+
+#include <cstring>
+
+namespace {
+
+constinit CutsceneResourceLookup g_cutsceneDataResource = nullptr;
+constinit CutsceneSceneLookup g_cutsceneDataScene = nullptr;
+
+bool CutsceneData_refuse(const char* what) {
+    QoWarning("cutscene data refused: %s\n", what);
+    return false;
+}
+
+// bytes at offset lie inside the block (offset not 0, 4-aligned).
+bool CutsceneData_inside(const CutsceneData* d, uint32_t offset, uint64_t bytes) {
+    return offset != 0 && (offset & 3u) == 0 && uint64_t(offset) + bytes <= d->size;
+}
+
+uint32_t CutsceneData_resource(uint32_t word, void* context, int32_t namesInBlock) {
+    if (!context || !g_cutsceneDataResource || word == 0)
+        return word;
+    return g_cutsceneDataResource(word, context, namesInBlock, 0);
+}
+
+// A name word becomes a block offset of a terminated text (0 stays 0).
+bool CutsceneData_fixName(const CutsceneData* d, uint32_t* word, int32_t namesInBlock) {
+    if (*word == 0)
+        return true;
+    uint64_t at = *word;
+    if (!namesInBlock) {
+        const uint32_t base = CutsceneData_Header(d)->strings;
+        if (base == 0)
+            return CutsceneData_refuse("a name without a string table");
+        at = uint64_t(base) - 1 + *word;
+    }
+    if (at == 0 || at >= d->size || !std::memchr(d->bytes + at, 0, d->size - size_t(at)))
+        return CutsceneData_refuse("a name outside the block");
+    *word = uint32_t(at);
+    return true;
+}
+
+// A sampled or keyed animation that lies inside the block and whose tables
+// the evaluators read lie inside its recorded size.
+bool CutsceneData_checkAnim(const CutsceneData* d, uint32_t offset) {
+    if (offset == 0)
+        return true;
+    if (!CutsceneData_inside(d, offset, 24))
+        return CutsceneData_refuse("an animation outside the block");
+    uint8_t* anim = d->bytes + offset;
+    const size_t room = d->size - offset;
+    if (QoAnimIsVersioned(anim)) {
+        if (room < kQoAnimHeaderSize)
+            return CutsceneData_refuse("an animation header outside the block");
+        QoAnimHeader h;
+        std::memcpy(&h, anim, sizeof h);
+        const uint64_t channels = uint64_t(h.jointCount) * h.channelsPerNode;
+        if (h.totalSize < kQoAnimHeaderSize || h.totalSize > room || h.jointCount == 0 ||
+            uint64_t(h.codesOfs) + channels * 2 > h.totalSize ||
+            uint64_t(h.maskOfs) + h.jointCount > h.totalSize || h.codesOfs == 0 || h.maskOfs == 0)
+            return CutsceneData_refuse("a sampled animation's tables");
+        return true;
+    }
+    const int32_t used = QoAnimRelocateOld(anim, room);
+    if (used <= 0 || QoAnimChannelCount(anim) <= 0)
+        return CutsceneData_refuse("a keyed animation");
+    const QoAnimKeyedHeader* h = reinterpret_cast<const QoAnimKeyedHeader*>(anim);
+    if (h->nodeFlagsOfs == 0)
+        return CutsceneData_refuse("a keyed animation without node flags");
+    return true;
+}
+
+bool CutsceneData_checkTrack(const CutsceneData* d, uint32_t offset) {
+    if (offset == 0)
+        return true;
+    if (!CutsceneData_inside(d, offset, sizeof(CutsceneTrackRec)))
+        return CutsceneData_refuse("a key track outside the block");
+    CutsceneTrackRec t;
+    std::memcpy(&t, d->bytes + offset, sizeof t);
+    if (t.count == 0 || !CutsceneData_inside(d, offset, sizeof t + uint64_t(t.count) * 5))
+        return CutsceneData_refuse("a key track's keys");
+    return true;
+}
+
+// A table header {16-bit count, array} and its array of count records.
+bool CutsceneData_table(const CutsceneData* d, uint32_t offset, uint32_t recordSize,
+                        uint32_t* count, uint32_t* array, const char* what) {
+    *count = 0;
+    *array = 0;
+    if (offset == 0)
+        return true;
+    if (!CutsceneData_inside(d, offset, sizeof(CutsceneTableRec)))
+        return CutsceneData_refuse(what);
+    CutsceneTableRec t;
+    std::memcpy(&t, d->bytes + offset, sizeof t);
+    if (t.count == 0)
+        return true;
+    if (!CutsceneData_inside(d, t.array, uint64_t(t.count) * recordSize))
+        return CutsceneData_refuse(what);
+    *count = t.count;
+    *array = t.array;
+    return true;
+}
+
+// A first-item byte: 255, or inside the item table with `count` items.
+bool CutsceneData_itemRange(const CutsceneData* d, uint8_t first, uint32_t count) {
+    return first == kCutsceneNoItem || uint32_t(first) + (count ? count : 1) <= d->itemCount;
+}
+
+}  // namespace
+
+void* CutsceneBump_Take(CutsceneBump* bump, size_t size, size_t align) {
+    if (!bump || bump->cursor == 0)
+        return nullptr;
+    const uintptr_t at = (bump->cursor + (align - 1)) & ~uintptr_t(align - 1);
+    if (at < bump->cursor || at > bump->end || size > bump->end - at)
+        return nullptr;
+    bump->cursor = at + size;
+    std::memset(reinterpret_cast<void*>(at), 0, size);
+    return reinterpret_cast<void*>(at);
+}
+
+void CutsceneData_SetLookups(CutsceneResourceLookup resource, CutsceneSceneLookup scene) {
+    g_cutsceneDataResource = resource;
+    g_cutsceneDataScene = scene;
+}
+
+CutsceneWordTableRec* CutsceneData_WordTable(const CutsceneData* d) {
+    const uint32_t at = CutsceneData_Header(d)->words;
+    return at ? reinterpret_cast<CutsceneWordTableRec*>(d->bytes + at) : nullptr;
+}
+
+const char* CutsceneData_String(const CutsceneData* d, uint32_t word) {
+    return word ? reinterpret_cast<const char*>(d->bytes + word) : nullptr;
+}
+
+const void* CutsceneData_Anim(const CutsceneData* d, uint32_t offset) {
+    return offset ? d->bytes + offset : nullptr;
+}
+
+const float* CutsceneData_Box(const CutsceneData* d) {
+    const uint32_t at = CutsceneData_Header(d)->box;
+    return at ? reinterpret_cast<const float*>(d->bytes + at) : nullptr;
+}
+
+CutsceneKindRec* CutsceneData_ItemKind(const CutsceneData* d, const CutsceneItemRec* item) {
+    return item->kind < d->kindCount ? CutsceneData_Kind(d, item->kind) : nullptr;
+}
+
+bool CutsceneData_FixWordTable(CutsceneData* d, void* context, int32_t namesInBlock) {
+    const uint32_t at = CutsceneData_Header(d)->words;
+    d->wordCount = 0;
+    d->wordArray = 0;
+    if (at == 0)
+        return true;
+    if (!CutsceneData_inside(d, at, sizeof(CutsceneWordTableRec)))
+        return CutsceneData_refuse("the word table");
+    CutsceneWordTableRec* w = CutsceneData_WordTable(d);
+    if (w->count > 0xFFFF ||
+        (w->count && !CutsceneData_inside(d, w->entries, uint64_t(w->count) * 4)))
+        return CutsceneData_refuse("the word table's entries");
+    d->wordCount = w->count;
+    d->wordArray = w->count ? w->entries : 0;
+    if (context) {
+        const int32_t first = d->version >= 5 ? 0 : 2;
+        for (int32_t i = first; i < 4; ++i)
+            w->resource[i] = CutsceneData_resource(w->resource[i], context, namesInBlock);
+    }
+    return true;
+}
+
+bool CutsceneData_FixNodes(CutsceneData* d, void* context, int32_t namesInBlock) {
+    if (!CutsceneData_table(d, CutsceneData_Header(d)->nodes, sizeof(CutsceneNodeRec),
+                            &d->nodeCount, &d->nodeArray, "the node table"))
+        return false;
+    for (uint32_t i = 0; i < d->nodeCount; ++i) {
+        CutsceneNodeRec* n = CutsceneData_Node(d, i);
+        if (!CutsceneData_fixName(d, &n->name, namesInBlock) ||
+            !CutsceneData_checkAnim(d, n->anim) || !CutsceneData_checkTrack(d, n->visibility))
+            return false;
+        CutsceneNodeBinding& b = d->bindings[i];
+        b = CutsceneNodeBinding{nullptr, nullptr, nullptr, -1};
+        if (context && g_cutsceneDataScene && n->scene) {
+            b.scene = g_cutsceneDataScene(n->scene, context);
+            if (b.scene && n->special > 0 && b.scene->specials &&
+                n->special <= uint32_t(b.scene->specialCount)) {
+                b.index = int32_t(n->special - 1);
+                b.entry = &b.scene->specials[b.index];
+                b.instance = b.entry->instance;
+            }
+        }
+    }
+    return true;
+}
+
+bool CutsceneData_FixRecords(CutsceneData* d, void* context, int32_t namesInBlock) {
+    CutsceneHeader* h = CutsceneData_Header(d);
+    if (!CutsceneData_table(d, h->records, sizeof(CutsceneRecordRec), &d->recordCount,
+                            &d->recordArray, "the second table"))
+        return false;
+    for (uint32_t i = 0; i < d->recordCount; ++i) {
+        CutsceneRecordRec* r = CutsceneData_Record(d, i);
+        if (!CutsceneData_fixName(d, &r->name, namesInBlock))
+            return false;
+        for (uint32_t& word : r->resource)
+            word = CutsceneData_resource(word, context, namesInBlock);
+    }
+    d->characterCount = 0;
+    d->characterArray = 0;
+    if (d->version >= 4 && h->characterCount) {
+        if (!CutsceneData_inside(d, h->characters,
+                                 uint64_t(h->characterCount) * sizeof(CutsceneCharacterRec)))
+            return CutsceneData_refuse("the character table");
+        d->characterCount = h->characterCount;
+        d->characterArray = h->characters;
+        for (uint32_t i = 0; i < d->characterCount; ++i) {
+            CutsceneCharacterRec* c = CutsceneData_Character(d, i);
+            c->resource = CutsceneData_resource(c->resource, context, namesInBlock);
+        }
+    }
+    return true;
+}
+
+bool CutsceneData_FixItems(CutsceneData* d, void* context, int32_t namesInBlock) {
+    const uint32_t at = CutsceneData_Header(d)->items;
+    d->itemCount = d->itemArray = d->kindCount = d->kindArray = 0;
+    if (at == 0)
+        return true;
+    if (!CutsceneData_inside(d, at, sizeof(CutsceneItemTableRec)))
+        return CutsceneData_refuse("the item table");
+    CutsceneItemTableRec t;
+    std::memcpy(&t, d->bytes + at, sizeof t);
+    if ((t.count &&
+         !CutsceneData_inside(d, t.items, uint64_t(t.count) * sizeof(CutsceneItemRec))) ||
+        (t.kindCount &&
+         !CutsceneData_inside(d, t.kinds, uint64_t(t.kindCount) * sizeof(CutsceneKindRec))))
+        return CutsceneData_refuse("the item table's arrays");
+    d->itemCount = t.count;
+    d->itemArray = t.count ? t.items : 0;
+    d->kindCount = t.kindCount;
+    d->kindArray = t.kindCount ? t.kinds : 0;
+    for (uint32_t i = 0; i < d->itemCount; ++i) {
+        CutsceneItemRec* item = CutsceneData_Item(d, i);
+        if (item->kind >= d->kindCount)
+            return CutsceneData_refuse("an item's kind index");
+        if (!CutsceneData_checkAnim(d, item->anim))
+            return false;
+        item->resource = CutsceneData_resource(item->resource, context, namesInBlock);
+    }
+    for (uint32_t i = 0; i < d->kindCount; ++i)
+        if (!CutsceneData_fixName(d, &CutsceneData_Kind(d, i)->name, namesInBlock))
+            return false;
+    return true;
+}
+
+bool CutsceneData_FixNameTable(CutsceneData* d, void* context, int32_t namesInBlock) {
+    const uint32_t at = CutsceneData_Header(d)->names;
+    d->nameCount = d->nameArray = 0;
+    if (at == 0)
+        return true;
+    if (!CutsceneData_inside(d, at, sizeof(CutsceneNameTableRec)))
+        return CutsceneData_refuse("the name table");
+    CutsceneNameTableRec t;
+    std::memcpy(&t, d->bytes + at, sizeof t);
+    if (t.count > 0xFFFF ||
+        (t.count && !CutsceneData_inside(d, t.array, uint64_t(t.count) * sizeof(CutsceneNameRec))))
+        return CutsceneData_refuse("the name table's entries");
+    d->nameCount = t.count;
+    d->nameArray = t.count ? t.array : 0;
+    for (uint32_t i = 0; i < d->nameCount; ++i) {
+        CutsceneNameRec* e = CutsceneData_Name(d, i);
+        if (!CutsceneData_fixName(d, &e->name, namesInBlock))
+            return false;
+        e->anim = CutsceneData_resource(e->anim, context, namesInBlock);
+        if (!CutsceneData_checkTrack(d, e->anim))
+            return false;
+    }
+    return true;
+}
+
+bool CutsceneData_FixCurves(CutsceneData* d, void*, int32_t) {
+    d->curveCount = d->curveArray = 0;
+    if (d->version < 3)
+        return true;  // earlier versions have no curve table
+    if (!CutsceneData_table(d, CutsceneData_Header(d)->curves, sizeof(CutsceneCurveRec),
+                            &d->curveCount, &d->curveArray, "the curve table"))
+        return false;
+    for (uint32_t i = 0; i < d->curveCount; ++i)
+        for (uint32_t ref : CutsceneData_Curve(d, i)->refs)
+            if (!CutsceneData_checkAnim(d, ref))
+                return false;
+    return true;
+}
+
+CutsceneData* CutsceneData_Prepare(void* block, size_t size, CutsceneBump* bump, void* context,
+                                   int32_t namesInBlock) {
+    if (!block || size < sizeof(CutsceneHeader) || size > 0xFFFFFFFFu ||
+        (reinterpret_cast<uintptr_t>(block) & 3u)) {
+        CutsceneData_refuse("the block's header");
+        return nullptr;
+    }
+    const CutsceneBump saved = bump ? *bump : CutsceneBump{};
+    CutsceneData* d = static_cast<CutsceneData*>(CutsceneBump_Take(bump, sizeof(CutsceneData), 16));
+    if (!d) {
+        CutsceneData_refuse("no room for its record");
+        return nullptr;
+    }
+    d->bytes = static_cast<uint8_t*>(block);
+    d->size = uint32_t(size);
+    const CutsceneHeader* h = CutsceneData_Header(d);
+    d->version = int32_t(h->version);
+    // The side tables need the counts first.
+    CutsceneTableRec nodes{}, curves{};
+    if (h->nodes && CutsceneData_inside(d, h->nodes, sizeof nodes))
+        std::memcpy(&nodes, d->bytes + h->nodes, sizeof nodes);
+    if (d->version >= 3 && h->curves && CutsceneData_inside(d, h->curves, sizeof curves))
+        std::memcpy(&curves, d->bytes + h->curves, sizeof curves);
+    d->bindings = static_cast<CutsceneNodeBinding*>(
+        CutsceneBump_Take(bump, sizeof(CutsceneNodeBinding) * (nodes.count + 1u), 16));
+    d->curveLinks = static_cast<const CutsceneData**>(
+        CutsceneBump_Take(bump, sizeof(CutsceneData*) * (curves.count + 1u), 16));
+    d->curveLinkIndex =
+        static_cast<int32_t*>(CutsceneBump_Take(bump, sizeof(int32_t) * (curves.count + 1u), 16));
+    bool ok = d->bindings && d->curveLinks && d->curveLinkIndex;
+    if (!ok)
+        CutsceneData_refuse("no room for its side tables");
+    ok = ok && (h->box == 0 || CutsceneData_inside(d, h->box, 6 * sizeof(float)));
+    if (!ok && d->bindings)
+        CutsceneData_refuse("the bounding box");
+    ok = ok && CutsceneData_FixItems(d, context, namesInBlock) &&
+         CutsceneData_FixWordTable(d, context, namesInBlock) &&
+         CutsceneData_FixNodes(d, context, namesInBlock) &&
+         CutsceneData_FixRecords(d, context, namesInBlock) &&
+         CutsceneData_FixNameTable(d, context, namesInBlock) &&
+         CutsceneData_FixCurves(d, context, namesInBlock);
+    // Item references of nodes and records inside the item table.
+    for (uint32_t i = 0; ok && i < d->nodeCount; ++i) {
+        const CutsceneNodeRec* n = CutsceneData_Node(d, i);
+        if (!CutsceneData_itemRange(d, n->itemIndex, n->itemCount) ||
+            !CutsceneData_itemRange(d, n->firstItem, n->itemCount))
+            ok = CutsceneData_refuse("a node's items");
+    }
+    for (uint32_t i = 0; ok && i < d->recordCount; ++i)
+        if (!CutsceneData_itemRange(d, CutsceneData_Record(d, i)->firstItem, 1))
+            ok = CutsceneData_refuse("a record's first item");
+    for (uint32_t i = 0; ok && i < d->curveCount; ++i)
+        d->curveLinkIndex[i] = -1;
+    ok = ok && CutsceneData_CollectSceneItems(d, bump);
+    if (!ok) {
+        *bump = saved;
+        return nullptr;
+    }
+    CutsceneData_ResetNodeBytes(d);
+    return d;
+}
+
+void CutsceneData_LinkCurves(CutsceneData* d, const CutsceneData* other) {
+    if (!d || !other || d->version <= 2 || other->version <= 2)
+        return;
+    for (uint32_t i = 0; i < d->curveCount; ++i) {
+        d->curveLinks[i] = nullptr;
+        d->curveLinkIndex[i] = -1;
+        const uint32_t key = CutsceneData_Curve(d, i)->key;
+        for (uint32_t j = 0; j < other->curveCount; ++j)
+            if (CutsceneData_Curve(other, j)->key == key) {
+                d->curveLinks[i] = other;
+                d->curveLinkIndex[i] = int32_t(j);
+                break;
+            }
+    }
+}
+
+bool CutsceneData_CollectSceneItems(CutsceneData* d, CutsceneBump* bump) {
+    d->sceneItems = nullptr;
+    d->sceneItemCount = 0;
+    if (d->version < 5 || d->itemCount == 0)
+        return true;
+    int32_t count = 0;
+    for (uint32_t i = 0; i < d->itemCount; ++i) {
+        const CutsceneKindRec* k = CutsceneData_ItemKind(d, CutsceneData_Item(d, i));
+        count += k && (k->flags & kCutsceneKindScene) ? 1 : 0;
+    }
+    if (count == 0)
+        return true;
+    d->sceneItems = static_cast<uint16_t*>(CutsceneBump_Take(bump, sizeof(uint16_t) * count, 2));
+    if (!d->sceneItems)
+        return CutsceneData_refuse("no room for the scene items");
+    for (uint32_t i = 0; i < d->itemCount; ++i) {
+        const CutsceneKindRec* k = CutsceneData_ItemKind(d, CutsceneData_Item(d, i));
+        if (k && (k->flags & kCutsceneKindScene))
+            d->sceneItems[d->sceneItemCount++] = uint16_t(i);
+    }
+    return true;
+}
+
+void CutsceneData_ResetNodeBytes(CutsceneData* d) {
+    if (!d)
+        return;
+    CutsceneHeader* h = CutsceneData_Header(d);
+    std::memset(h->playerBytes, 0, sizeof h->playerBytes);
+    for (uint32_t i = 0; i < d->nodeCount; ++i) {
+        CutsceneNodeRec* n = CutsceneData_Node(d, i);
+        n->state = uint8_t(n->state & ~0x02u);
+        n->state2 = 0;
+    }
+}
+
+bool CutsceneData_FindRecordMatrix(const CutsceneData* d, const char* name, QoMtx* out) {
+    if (!d || !name || !out)
+        return false;
+    for (uint32_t i = 0; i < d->recordCount; ++i) {
+        const CutsceneRecordRec* r = CutsceneData_Record(d, i);
+        const char* own = CutsceneData_String(d, r->name);
+        if (own && QoStrICmp(own, name) == 0) {
+            *out = r->matrix;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CutsceneData_CopyResources(CutsceneData* target, const CutsceneData* source) {
+    if (!target || !source || target->size != source->size ||
+        target->itemCount != source->itemCount || target->nodeCount != source->nodeCount ||
+        target->recordCount != source->recordCount || target->nameCount != source->nameCount)
+        return;
+    for (uint32_t i = 0; i < target->itemCount; ++i)
+        if (const uint32_t r = CutsceneData_Item(source, i)->resource)
+            CutsceneData_Item(target, i)->resource = r;
+    for (uint32_t i = 0; i < target->nodeCount; ++i) {
+        const CutsceneNodeRec* s = CutsceneData_Node(source, i);
+        CutsceneNodeRec* t = CutsceneData_Node(target, i);
+        if (s->scene) {
+            t->scene = s->scene;
+            target->bindings[i].scene = source->bindings[i].scene;
+        }
+        t->special = s->special;
+        target->bindings[i].entry = source->bindings[i].entry;
+        target->bindings[i].instance = source->bindings[i].instance;
+        target->bindings[i].index = source->bindings[i].index;
+    }
+    for (uint32_t i = 0; i < target->recordCount; ++i)
+        for (int32_t k = 0; k < 3; ++k)
+            if (const uint32_t r = CutsceneData_Record(source, i)->resource[k])
+                CutsceneData_Record(target, i)->resource[k] = r;
+    // A name track's animation is an offset into its own block: both copies
+    // hold the same data, so the offset names the same track in each.
+    for (uint32_t i = 0; i < target->nameCount; ++i)
+        CutsceneData_Name(target, i)->anim = CutsceneData_Name(source, i)->anim;
+    CutsceneWordTableRec* tw = CutsceneData_WordTable(target);
+    const CutsceneWordTableRec* sw = CutsceneData_WordTable(source);
+    if (tw && sw && target->version >= 5) {
+        tw->resource[0] = sw->resource[0];
+        tw->resource[1] = sw->resource[1];
+    }
+    CutsceneData_Header(target)->resource = CutsceneData_Header(source)->resource;
+}
+
+float CutsceneData_EndFrame(const CutsceneData* d) {
+    const CutsceneHeader* h = CutsceneData_Header(d);
+    return d->version >= 10 ? float(h->endFrame) : h->frameCount - 1.0f;
+}
+
+bool CutsceneData_IsEndless(const CutsceneData* d) {
+    const CutsceneHeader* h = CutsceneData_Header(d);
+    return d->version >= 2 && d->version <= 9 && (h->flags & kCutsceneDataBuffers) &&
+           h->endless != 0;
+}
+
+void CutsceneDataResetForTests() {
+    g_cutsceneDataResource = nullptr;
+    g_cutsceneDataScene = nullptr;
+}

@@ -1,0 +1,321 @@
+// Cutscene data: the loaded block of one cutscene's animated nodes, effect
+// items, second-table records, name tracks, characters and curves, and its
+// preparation after loading.
+//
+// The block is kept as loaded. Every section reference, name word and
+// animation reference in it is a 32-bit byte offset from the block's start
+// (0: none) and is resolved on access; the preparation checks each one, and
+// every count and index, against the block before anything reads it, and
+// rewrites name words that count from the string table into block offsets.
+// What loading resolves to machine pointers (scenes, the bound specials, the
+// data copies of the double buffer, the curve links) lives in the
+// CutsceneData record beside the block, never in it.
+#pragma once
+
+#include "davade/qomath/qotypes.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct QoScene;
+struct QoSceneSpecialEntry;
+
+// A bump block: carving aligns the cursor and refuses to pass the end.
+struct CutsceneBump {
+    uintptr_t cursor;
+    uintptr_t end;
+};
+// Carves size bytes aligned to align (a power of two), zeroed; null when
+// they do not fit (the cursor is then left as it was).
+void* CutsceneBump_Take(CutsceneBump* bump, size_t size, size_t align);
+
+// ---- The block's layout (little-endian) -----------------------------------
+
+struct CutsceneHeader {
+    uint32_t version;        // 0
+    uint32_t stateWord;      // 4: the player's
+    float frameCount;        // 8
+    uint32_t strings;        // 12: the string table (names count from it, base - 1)
+    uint32_t words;          // 16: word table
+    uint32_t nodes;          // 20: node table
+    uint32_t records;        // 24: second table
+    uint32_t items;          // 28: item table
+    uint32_t box;            // 32: six floats, minimum and maximum corner
+    uint32_t names;          // 36: name table
+    uint32_t characters;     // 40: version 4 on: character entries
+    uint32_t curves;         // 44: version 3 on: curve table
+    uint32_t resource;       // 48: a resource word
+    uint8_t flags;           // 52: kCutsceneDataFlag*
+    uint8_t endless;         // 53: versions 2 to 9 with flag bit 0: not 0 is endless
+    uint16_t endFrame;       // 54: version 10 on
+    uint8_t playerBytes[3];  // 56: cleared by CutsceneData_ResetNodeBytes
+    uint8_t characterCount;  // 59
+    uint32_t spare;          // 60
+};
+static_assert(sizeof(CutsceneHeader) == 64);
+
+enum : uint8_t {
+    kCutsceneDataBuffers = 0x01,   // version 2 on: the two data copies are the instance's
+    kCutsceneDataAnimated = 0x02,  // carried by the double buffer
+    kCutsceneDataFlag3 = 0x08,
+};
+
+struct CutsceneWordTableRec {
+    uint32_t count;
+    uint32_t entries;      // count 32-bit words
+    uint32_t resource[4];  // [0], [1] from version 5
+};
+static_assert(sizeof(CutsceneWordTableRec) == 24);
+
+// A table header of 16-bit count and array offset (nodes, records, curves).
+struct CutsceneTableRec {
+    uint16_t count;
+    uint16_t spare;
+    uint32_t array;
+};
+static_assert(sizeof(CutsceneTableRec) == 8);
+
+enum : uint8_t {
+    kCutsceneNodeVisible = 0x01,
+    kCutsceneNodeMoved = 0x02,  // moved by the node's animation
+    kCutsceneNodeBound = 0x04,
+    kCutsceneNodeHook3 = 0x08,
+    kCutsceneNodeMode2 = 0x10,
+};
+constexpr uint8_t kCutsceneNoItem = 255;
+
+struct CutsceneNodeRec {
+    QoMtx rest;           // 0
+    uint32_t name;        // 64
+    uint32_t scene;       // 68: a scene word for the scene look-up
+    uint32_t special;     // 72: 1-based entry of the scene's special table, 0 none
+    uint32_t anim;        // 76: sampled or keyed animation
+    uint32_t visibility;  // 80: key track of byte values
+    uint8_t flags;        // 84
+    uint8_t state;        // 85: the player's; bit 1 cleared by CutsceneData_ResetNodeBytes
+    uint8_t itemCount;    // 86
+    uint8_t firstItem;    // 87: index into the item array, 255 none
+    uint8_t itemIndex;    // 88: the first item as authored
+    uint8_t state2;       // 89: the player's; cleared by CutsceneData_ResetNodeBytes
+    uint8_t spare[2];
+};
+static_assert(sizeof(CutsceneNodeRec) == 92);
+
+enum : uint8_t {
+    kCutsceneRecordHooked = 0x02,
+};
+struct CutsceneRecordRec {
+    QoMtx matrix;          // 0
+    uint32_t name;         // 64
+    uint32_t resource[3];  // 68
+    uint32_t spare0;       // 80
+    uint8_t firstItem;     // 84
+    uint8_t flags;         // 85
+    uint8_t spare1[2];
+    int32_t value;  // 88
+    uint32_t spare2[2];
+};
+static_assert(sizeof(CutsceneRecordRec) == 100);
+
+struct CutsceneItemTableRec {
+    uint8_t count;
+    uint8_t kindCount;
+    uint16_t spare;
+    uint32_t items;  // count item records
+    uint32_t kinds;  // kindCount kind entries
+};
+static_assert(sizeof(CutsceneItemTableRec) == 12);
+
+enum : uint8_t {
+    kCutsceneItemOffset = 0x04,   // offset by the node object's position
+    kCutsceneItemDefault = 0x08,  // on without animation
+    kCutsceneItemOneShot = 0x10,
+    kCutsceneItemTracked = 0x20,
+};
+struct CutsceneItemRec {
+    QoMtx base;         // 0
+    uint32_t anim;      // 64
+    uint32_t resource;  // 68
+    float strength;     // 72: the default strength
+    uint32_t spare0[3];
+    uint8_t flags;      // 88
+    uint8_t kind;       // 89: index into the kind table
+    uint8_t reference;  // 90
+    uint8_t spare1;
+    uint32_t spare2[2];
+};
+static_assert(sizeof(CutsceneItemRec) == 100);
+
+enum : uint32_t {
+    kCutsceneKindParticle = 0x01,
+    kCutsceneKindRegistered = 0x02,
+    kCutsceneKindHooked = 0x04,
+    kCutsceneKindScene = 0x08,
+    kCutsceneKindHandle = 0x10,
+};
+constexpr uint16_t kCutsceneNoId = 0xFFFF;
+struct CutsceneKindRec {
+    uint32_t name;
+    uint32_t flags;
+    uint16_t id;  // resolved at binding, 0xFFFF none
+    uint16_t spare;
+};
+static_assert(sizeof(CutsceneKindRec) == 12);
+
+struct CutsceneNameTableRec {
+    uint32_t count;
+    uint32_t array;
+};
+struct CutsceneNameRec {
+    int16_t index;  // in the scene instance table, -1 none
+    uint16_t spare;
+    uint32_t name;
+    uint32_t anim;  // key track of byte values
+};
+static_assert(sizeof(CutsceneNameRec) == 12);
+
+struct CutsceneCharacterRec {
+    uint8_t slot;
+    uint8_t spare[3];
+    uint32_t resource;
+    uint32_t words[2];
+};
+static_assert(sizeof(CutsceneCharacterRec) == 16);
+
+struct CutsceneCurveRec {
+    uint32_t key;
+    uint32_t words[8];
+    uint32_t refs[2];  // animations
+};
+static_assert(sizeof(CutsceneCurveRec) == 44);
+
+// A key track of byte values: count, count float times (ascending), count
+// value bytes.
+struct CutsceneTrackRec {
+    uint16_t count;
+    uint16_t spare;
+};
+
+// ---- The prepared record ----------------------------------------------------
+
+// A node's bound special: {scene, entry, instance} and the entry's index in
+// the scene's special table (-1 none).
+struct CutsceneNodeBinding {
+    QoScene* scene;
+    QoSceneSpecialEntry* entry;
+    void* instance;
+    int32_t index;
+};
+
+struct CutsceneData {
+    uint8_t* bytes;
+    uint32_t size;
+    int32_t version;
+    // Counts and array offsets, checked at preparation.
+    uint32_t wordCount, wordArray;
+    uint32_t nodeCount, nodeArray;
+    uint32_t recordCount, recordArray;
+    uint32_t itemCount, itemArray;
+    uint32_t kindCount, kindArray;
+    uint32_t nameCount, nameArray;
+    uint32_t characterCount, characterArray;
+    uint32_t curveCount, curveArray;
+    CutsceneNodeBinding* bindings;    // nodeCount entries
+    const CutsceneData** curveLinks;  // curveCount entries
+    int32_t* curveLinkIndex;          // the linked entry, -1 none
+    uint16_t* sceneItems;             // CutsceneData_CollectSceneItems
+    int32_t sceneItemCount;
+    QoScene* scene;  // stored by CutsceneInst_Bind (version 2 on)
+    QoScene* secondScene;
+    CutsceneData* buffers[2];  // the loader's two copies for the double buffer
+};
+
+// Record accessors (the record must be prepared; i must be below the count).
+inline CutsceneHeader* CutsceneData_Header(const CutsceneData* d) {
+    return reinterpret_cast<CutsceneHeader*>(d->bytes);
+}
+inline CutsceneNodeRec* CutsceneData_Node(const CutsceneData* d, uint32_t i) {
+    return reinterpret_cast<CutsceneNodeRec*>(d->bytes + d->nodeArray) + i;
+}
+inline CutsceneItemRec* CutsceneData_Item(const CutsceneData* d, uint32_t i) {
+    return reinterpret_cast<CutsceneItemRec*>(d->bytes + d->itemArray) + i;
+}
+inline CutsceneKindRec* CutsceneData_Kind(const CutsceneData* d, uint32_t i) {
+    return reinterpret_cast<CutsceneKindRec*>(d->bytes + d->kindArray) + i;
+}
+inline CutsceneRecordRec* CutsceneData_Record(const CutsceneData* d, uint32_t i) {
+    return reinterpret_cast<CutsceneRecordRec*>(d->bytes + d->recordArray) + i;
+}
+inline CutsceneNameRec* CutsceneData_Name(const CutsceneData* d, uint32_t i) {
+    return reinterpret_cast<CutsceneNameRec*>(d->bytes + d->nameArray) + i;
+}
+inline CutsceneCharacterRec* CutsceneData_Character(const CutsceneData* d, uint32_t i) {
+    return reinterpret_cast<CutsceneCharacterRec*>(d->bytes + d->characterArray) + i;
+}
+inline CutsceneCurveRec* CutsceneData_Curve(const CutsceneData* d, uint32_t i) {
+    return reinterpret_cast<CutsceneCurveRec*>(d->bytes + d->curveArray) + i;
+}
+// The word table, null without one.
+CutsceneWordTableRec* CutsceneData_WordTable(const CutsceneData* d);
+// A prepared name word's text, null for 0.
+const char* CutsceneData_String(const CutsceneData* d, uint32_t word);
+// A checked animation reference: the animation, null for 0.
+const void* CutsceneData_Anim(const CutsceneData* d, uint32_t offset);
+// The bounding box (six floats), null without one.
+const float* CutsceneData_Box(const CutsceneData* d);
+// The kind entry of an item, null when the item table has no kinds.
+CutsceneKindRec* CutsceneData_ItemKind(const CutsceneData* d, const CutsceneItemRec* item);
+
+// ---- Preparation -------------------------------------------------------------
+
+// Look-ups of the cutscene system: a resource word (word, context, switch, 0)
+// to its resolved word (0 stays 0), and a scene word to its scene. Used only
+// when a context is given; unset, words are kept and scenes stay null.
+using CutsceneResourceLookup = uint32_t (*)(uint32_t word, void* context, int32_t namesInBlock,
+                                            int32_t zero);
+using CutsceneSceneLookup = QoScene* (*)(uint32_t word, void* context);
+void CutsceneData_SetLookups(CutsceneResourceLookup resource, CutsceneSceneLookup scene);
+
+// Prepares a loaded block of size bytes (4-aligned) in place: the record and
+// its side tables are carved from the bump block; the Fix steps below run in
+// order, then the scene items are collected and the node bytes reset.
+// Names count from the block when namesInBlock is set, else from the string
+// table. Null, reported, when anything in the block falls outside it or the
+// bump block has no room: a refused block makes no instance.
+CutsceneData* CutsceneData_Prepare(void* block, size_t size, CutsceneBump* bump, void* context,
+                                   int32_t namesInBlock);
+
+// The steps of the preparation (each false, reported, on a refusal).
+bool CutsceneData_FixWordTable(CutsceneData* d, void* context, int32_t namesInBlock);
+bool CutsceneData_FixNodes(CutsceneData* d, void* context, int32_t namesInBlock);
+bool CutsceneData_FixRecords(CutsceneData* d, void* context, int32_t namesInBlock);
+bool CutsceneData_FixItems(CutsceneData* d, void* context, int32_t namesInBlock);
+bool CutsceneData_FixNameTable(CutsceneData* d, void* context, int32_t namesInBlock);
+bool CutsceneData_FixCurves(CutsceneData* d, void* context, int32_t namesInBlock);
+
+// For versions above 2 on both sides: each curve of d links to the curve of
+// other with the same key word (none when other has none).
+void CutsceneData_LinkCurves(CutsceneData* d, const CutsceneData* other);
+// From version 5 with items: the indices of the items whose kind has flag 8,
+// carved from the bump block (2-aligned). False when it has no room.
+bool CutsceneData_CollectSceneItems(CutsceneData* d, CutsceneBump* bump);
+// Clears the three player bytes of the header and, per node, bit 1 of its
+// state byte and its second state byte (the authored flag byte is kept).
+void CutsceneData_ResetNodeBytes(CutsceneData* d);
+// Copies the matrix of the first second-table record of that name (case
+// ignored); false when none.
+bool CutsceneData_FindRecordMatrix(const CutsceneData* d, const char* name, QoMtx* out);
+// Copies the non-zero resource words of items, nodes (scene word when not 0,
+// special word always) and records, the name table's animations, the word
+// table's resource words (version 5 on) and the header's resource word from
+// source to target, two copies of the same data. Nothing when their sizes or
+// tables' counts differ (a name track's animation is an offset into the
+// block, valid in a copy of the same size only).
+void CutsceneData_CopyResources(CutsceneData* target, const CutsceneData* source);
+
+// The end frame: the stored end frame from version 10, else frame count - 1.
+float CutsceneData_EndFrame(const CutsceneData* d);
+// Versions 2 to 9 with flag bit 0 and a non-zero endless byte.
+bool CutsceneData_IsEndless(const CutsceneData* d);
+
+void CutsceneDataResetForTests();
