@@ -159,6 +159,13 @@ public:
     // plays backwards.
     float GetAnimData(void** animOut, void** blendShapeAnimOut, float time) const;
 
+    // ---- Attachment animations --------------------------------------------
+    // The first attachment animation whose name hash equals hash, or null.
+    CharAttachmentAnim* FindAttachmentAnim(uint32_t hash) const;
+    // LoadAnims and ReleaseAnims of every attachment animation.
+    void LoadAttachmentAnims();
+    void ReleaseAttachmentAnims();
+
     uint8_t flags = kCharAnimEntryCycle;
     int16_t actionId = -1;
     uint8_t trackRoot = 1;

@@ -304,8 +304,8 @@ void CharInst::Release() {
     poseValid = 0;
     historyValid = 0;
     ClearAnimStates();
-    // The tracked effects and attachments are never listed yet; emptying the
-    // lists is all their release asks.
+    // The tracked effects are never listed yet; emptying their lists is all
+    // their release asks.
     trackedSounds.Clear();
     trackedVisuals.Clear();
     trackedParticles.Clear();
@@ -609,23 +609,6 @@ int32_t CharInst::FireAnimTriggers() {
     // triggers that fire yet.
     return 0;
 }
-
-// ---------------------------------------------------------------------------
-// Attachments: none are made yet, so the lists stay empty.
-
-void CharInst::UpdateAttachments() {}
-
-void CharInst::RenderAttachments(const QoMtx*) {}
-
-int32_t CharInst::AddAttachment(CharAttachment* attachment) {
-    // An attachment whose locator is -1 is refused; others make no instance
-    // (and list nothing) until attachment instances exist.
-    return !attachment || attachment->locator == -1 ? -1 : 0;
-}
-
-void CharInst::ClearAttachments() { attachments.Clear(); }
-
-CharAttachmentInst* CharInst::FindAttachment(const char*) { return nullptr; }
 
 // ---------------------------------------------------------------------------
 // The pose
@@ -932,10 +915,12 @@ int32_t CharInst::Render(const QoMtx* matrix, const QoMtx* mirror, void* context
         prevJoints = modelVariant == drawnVariant ? previousJoints : joints;
         drawnVariant = modelVariant;
     }
-    const int32_t* table = ownRemap ? remap : (definition ? definition->remapFirst : nullptr);
-    const int32_t tableCount =
-        ownRemap ? remapCount : (definition ? definition->remapFirstCount : 0);
-    QoRndrSetMtlRemap(tableCount, table);
+    // The instance's own remap when it has one, else its definition's
+    // replacement materials.
+    QoRndrSetMtlRemap(ownRemap ? remapCount : 0, ownRemap ? remap : nullptr);
+    if (!ownRemap && definition)
+        QoRndrSetMtlTables(definition->materialTableACount, definition->materialTableA,
+                           definition->materialTableB);
     int32_t result = 0;
     if (QoRndrCharDrawSwitch && jointCount > 0) {
         const bool motion = history && poseValid && historyValid && viewStamps[view] == frame - 1;
@@ -943,6 +928,7 @@ int32_t CharInst::Render(const QoMtx* matrix, const QoMtx* mirror, void* context
                                     motion ? prevWorld : nullptr, motion ? prevJoints : nullptr);
     }
     QoRndrSetMtlRemap(0, nullptr);
+    QoRndrSetMtlTables(0, nullptr, nullptr);
     if (history && viewStamps[view] != frame) {
         previousWorld = *drawWorld;
         if (jointCount > 0)

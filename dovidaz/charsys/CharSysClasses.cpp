@@ -1,6 +1,7 @@
 #include "dovidaz/charsys/CharSysClasses.h"
 
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 
@@ -12,6 +13,7 @@
 #include "dovidaz/charsys/CharAnimSet.h"
 #include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharDef.h"
+#include "dovidaz/charsys/CharMaterialMapping.h"
 #include "dovidaz/charsys/CharSysAppData.h"
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysProject.h"
@@ -203,6 +205,7 @@ void CharSysClassesResetForTests() {
     delete CharAnimEntryHelper::Instance();
     delete CharAttachmentAnimHelper::Instance();
     delete CharAttachmentHelper::Instance();
+    delete CharMaterialMappingHelper::Instance();
     delete CharDefAppDataHelper::Instance();
     delete CharAnimAppDataHelper::Instance();
     RagDollClassesResetForTests();
@@ -501,6 +504,7 @@ EdClassInfo* CharDefHelper::Register(EdClassRegistry* registry) {
         return info;
     EdClassInfo* refs = CharAnimSetRefHelper::Register(registry);
     EdClassInfo* attachments = CharAttachmentHelper::Register(registry);
+    EdClassInfo* mappings = CharMaterialMappingHelper::Register(registry);
     CharSysProjectFileHelper::Register(registry);
     CharSys_RegisterTerrainParams(registry);
     info->AddRef(
@@ -518,6 +522,8 @@ EdClassInfo* CharDefHelper::Register(EdClassRegistry* registry) {
     info->AddRef(new EdRef("ClassObject", "App Data", offsetof(CharDef, appData), 0, 0));
     if (refs)
         info->AddObject(refs, "Animation Sets");
+    if (mappings)
+        info->AddObject(mappings, "Material Mapping");
     if (attachments)
         info->AddObject(attachments, "Attachment");
     if (EdClassInfo* params = CharSysClasses_registerParams(
@@ -934,6 +940,73 @@ EdClassInfo* CharAttachmentHelper::Register(EdClassRegistry* registry) {
             registry, info, "Character Attachment Params", &helper->params))
         params->AddRef(new EdRef("Int", "Attachment Type",
                                  offsetof(CharAttachmentParams, attachmentType), 0, 0));
+    return info;
+}
+
+void CharAttachmentHelper::OnPropertyChanged(void* object, EdRef* property) {
+    CharAttachment_OnPropertyChanged(static_cast<CharAttachment*>(object),
+                                     property ? property->name : nullptr);
+}
+
+void CharAttachmentAnimHelper::OnPropertyChanged(void* object, EdRef* property) {
+    if (object && property && property->name && std::strcmp(property->name, "Attachment Name") == 0)
+        static_cast<CharAttachmentAnim*>(object)->Bind();
+}
+
+// ---------------------------------------------------------------------------
+// "Character Material Mapping"
+
+int32_t CharMaterialMappingHelper::CountObjects(void* parent) {
+    return parent ? static_cast<CharDef*>(parent)->materialMappings.GetCount() : 0;
+}
+
+void* CharMaterialMappingHelper::NextObject(void* previous, void* parent) {
+    if (!parent)
+        return nullptr;
+    return static_cast<CharDef*>(parent)->materialMappings.GetNextValue(
+        static_cast<CharMaterialMapping*>(previous));
+}
+
+void* CharMaterialMappingHelper::CreateObject(void*, int32_t, uint32_t, void* parent,
+                                              ObjectCreateArgs*) {
+    if (!parent)
+        return nullptr;
+    auto* def = static_cast<CharDef*>(parent);
+    auto* mapping = new CharMaterialMapping(def);
+    if (mapping && !def->materialMappings.AddTail(mapping)) {
+        delete mapping;
+        return nullptr;
+    }
+    return mapping;
+}
+
+int32_t CharMaterialMappingHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
+    auto* mapping = static_cast<CharMaterialMapping*>(object);
+    return CharSysClasses_deleteListed(
+        mapping && mapping->owner ? &mapping->owner->materialMappings : nullptr, mapping);
+}
+
+intptr_t CharMaterialMappingHelper::GetObjectKind(void* object) {
+    return object ? reinterpret_cast<intptr_t>(static_cast<CharMaterialMapping*>(object)->owner)
+                  : 0;
+}
+
+void CharMaterialMappingHelper::OnPropertyChanged(void* object, EdRef*) {
+    CharMaterialMapping_OnPropertyChanged(static_cast<CharMaterialMapping*>(object));
+}
+
+EdClassInfo* CharMaterialMappingHelper::Register(EdClassRegistry* registry) {
+    CharMaterialMappingHelper* helper = nullptr;
+    EdClassInfo* info = CharSys_BeginClass(registry, "Character Material Mapping",
+                                           kCharSysChildClassFlags, kCharSysClassCategory, &helper);
+    if (!helper)
+        return info;
+    using M = CharMaterialMapping;
+    info->AddRef(
+        new CharMaterialMappingNameRef("String", "Material Mapping Name", 0, 64, 0x30800002u));
+    info->AddRef(new EdRef("Int", "Material", offsetof(M, materialSlot), 0, 0x80u));
+    info->AddRef(new CharSysResourceFileNameRef("String", "Texture File", offsetof(M, textureFile),
+                                                64, 0x40010000u));
     return info;
 }
 

@@ -143,11 +143,14 @@ TEST_F(CharInstTest, AnInstanceWithoutStatesAnswersWithTheSharedDefault) {
     EXPECT_EQ(d->root.rotation[3], 1.0f);
     EXPECT_EQ(inst->GetBlendWeight(), 0.0f);
     EXPECT_FALSE(inst->IsBlending());
-    // Attachments: one without a locator is refused; none is listed yet.
+    // Attachments: one without a locator is refused, others are listed.
     CharAttachment unplaced(nullptr, &def);
     EXPECT_EQ(inst->AddAttachment(&unplaced), -1);
+    EXPECT_EQ(inst->GetAttachmentList().count, 0);
     unplaced.locator = 2;
     EXPECT_EQ(inst->AddAttachment(&unplaced), 0);
+    EXPECT_EQ(inst->GetAttachmentList().count, 1);
+    inst->ClearAttachments();
     EXPECT_EQ(inst->GetAttachmentList().count, 0);
 }
 
@@ -1017,9 +1020,12 @@ protected:
 };
 
 TEST_F(CharInstDrawTest, ADrawKeepsItsPaletteWhenTheJointArraysAreRemade) {
-    const int32_t remap[2] = {7, 8};
-    def.remapFirst = const_cast<int32_t*>(remap);
-    def.remapFirstCount = 2;
+    // The definition's replacement materials go with the draw.
+    QoMaterial* flagged[2] = {reinterpret_cast<QoMaterial*>(0x70), nullptr};
+    QoMaterial* plain[2] = {reinterpret_cast<QoMaterial*>(0x80), nullptr};
+    def.materialTableA = flagged;
+    def.materialTableB = plain;
+    def.materialTableACount = def.materialTableBCount = 2;
     CharInst* inst = Make();
     QoMtx mirror;
     QoMtxSetIdentity(&mirror);
@@ -1029,12 +1035,31 @@ TEST_F(CharInstDrawTest, ADrawKeepsItsPaletteWhenTheJointArraysAreRemade) {
     ASSERT_EQ(c->paletteCount, kJoints);
     EXPECT_EQ(c->mirror, 0);
     EXPECT_EQ(g_charInstTestCmds[1]->mirror, 1);
-    ASSERT_EQ(c->remapCount, 2);
-    EXPECT_EQ(c->remap[0], 7);
+    EXPECT_EQ(c->remapCount, 0);
+    ASSERT_EQ(c->mtlTableCount, 2);
+    EXPECT_NE(c->flaggedMtls, flagged);  // a copy in the frame's buffer
+    EXPECT_EQ(c->flaggedMtls[0], flagged[0]);
+    EXPECT_EQ(c->plainMtls[0], plain[0]);
+    QoMaterial* const* noneA = nullptr;
+    EXPECT_EQ(QoRndrGetMtlTables(&noneA, nullptr), 0);  // cleared after the draw
+    def.materialTableA = def.materialTableB = nullptr;
+    def.materialTableACount = def.materialTableBCount = 0;
+    // The instance's own remap instead of the definition's tables.
+    const int32_t remap[2] = {7, 8};
+    inst->remap = const_cast<int32_t*>(remap);
+    inst->remapCount = 2;
+    inst->ownRemap = 1;
+    g_charInstTestCmds.clear();
+    EXPECT_EQ(inst->Render(nullptr, nullptr, nullptr), 1);
+    ASSERT_EQ(g_charInstTestCmds.size(), 1u);
+    ASSERT_EQ(g_charInstTestCmds[0]->remapCount, 2);
+    EXPECT_EQ(g_charInstTestCmds[0]->remap[0], 7);
+    EXPECT_EQ(g_charInstTestCmds[0]->mtlTableCount, 0);
     const int32_t* none = nullptr;
     EXPECT_EQ(QoRndrGetMtlRemap(&none), 0);  // cleared after the draw
-    def.remapFirst = nullptr;
-    def.remapFirstCount = 0;
+    inst->remap = nullptr;
+    inst->remapCount = 0;
+    inst->ownRemap = 0;
 
     // Another joint count: both arrays go back to the pool and are remade.
     QoSkelJoint more[5] = {};

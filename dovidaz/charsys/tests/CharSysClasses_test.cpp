@@ -218,13 +218,13 @@ TEST_F(CharSysClassesTest, ReferencedClassesRegisterOnDemandAndOnce) {
     CharSys_RegisterClasses(&registry());
     EXPECT_EQ(CharAnimSetRefHelper::Register(&registry()), refs);
     EXPECT_EQ(CharAnimSetHelper::Register(&registry()), registry().FindClass("Character Anim Set"));
-    // The project, the definitions and their parameters, the attachments and
-    // theirs.
-    EXPECT_EQ(registry().classCount, count + 5);
+    // The project, the definitions and their parameters, the material
+    // mappings, the attachments and theirs.
+    EXPECT_EQ(registry().classCount, count + 6);
     for (const char* name :
          {"Character Anim Set", "Character Anim Entry", "Character Attachment Anim",
-          "Terrain Params", "Character Anim Set Reference Params", "Character Anim Set Params",
-          "Character Anim Entry Params"}) {
+          "Character Material Mapping", "Terrain Params", "Character Anim Set Reference Params",
+          "Character Anim Set Params", "Character Anim Entry Params"}) {
         int32_t seen = 0;
         for (int32_t i = 0; i < registry().classCount; ++i)
             seen += std::strcmp(registry().ClassAt(i)->name, name) == 0;
