@@ -49,7 +49,8 @@ CharMaterialMapping::~CharMaterialMapping() {
 }
 
 void CharMaterialMapping::Load() {
-    if (!textureFile || !textureFile[0] || materialSlot <= 0)
+    // Slot 0 is never mapped; one past the slot table maps nothing either.
+    if (!textureFile || !textureFile[0] || materialSlot <= 0 || materialSlot >= kCharMaterialSlots)
         return;
     char extension[kCharMappingExtensionMax];
     QoFileTypeExtension(extension, kCharMappingExtensionMax, kQoFileTypeTexture, -1);

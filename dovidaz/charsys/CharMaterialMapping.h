@@ -26,7 +26,7 @@ public:
     CharMaterialMapping(const CharMaterialMapping&) = delete;
     CharMaterialMapping& operator=(const CharMaterialMapping&) = delete;
 
-    // Nothing without a texture file or for a slot of 0 or less. Else the
+    // Nothing without a texture file or for a slot outside 1 to 15. Else the
     // texture ("%s%s%s" of the root folder, the file and the texture
     // extension, '/' turned into '\') is acquired from the character texture
     // pak (loose without one) in the owner's cache; then, while the owner's
