@@ -268,13 +268,14 @@ void CharAttachmentInst::Draw(const QoMtx* extra) {
             if (jointMask & (1u << bit))
                 layers[layerCount++] = int16_t(bit);
         // The newest state and the one below it each give this attachment's
-        // animation of their entry and their frame.
+        // animation of their entry and their frame; the engine's joint-pose
+        // evaluator reads the blend-shape animation.
         const CharAnimState* newest = owner->newestState;
         const CharAnimState* below = newest ? newest->older : nullptr;
         auto animOf = [this](const CharAnimState* s) -> const void* {
             const CharAttachmentAnim* a =
                 s && s->entry ? s->entry->FindAttachmentAnim(attachment->nameHash) : nullptr;
-            return a ? a->anim.GetAnim() : nullptr;
+            return a ? a->blendShapeAnim.GetAnim() : nullptr;
         };
         const void* animNew = animOf(newest);
         const void* animOld = animOf(below);

@@ -314,6 +314,52 @@ TEST_F(CharAttachmentTest, RenamingRehashesWhileOtherEditsReloadAndAnnounce) {
     EXPECT_EQ(a->resource.entry, nullptr);
 }
 
+TEST_F(CharAttachmentTest, AttachmentAnimsBindAndLoadAsTheirEntryDoes) {
+    CharAnimSet set;
+    set.folder = CharSysStrDup("hero");
+    set.pakName = CharSysStrDup("hero");
+    CharAnimEntry entry;
+    entry.owner = &set;
+    auto* anim = new CharAttachmentAnim(&entry);
+    anim->attachmentName = CharSysStrDup("Cape");
+    anim->animFile = CharSysStrDup("cape_walk");
+    anim->blendShapeFile = CharSysStrDup("cape_face");
+    ASSERT_NE(entry.attachmentAnims.AddTail(anim), nullptr);
+    struct Case {
+        uint8_t packedMask;
+        uint8_t needsAnim, needsBlendShape;
+    };
+    // The platform reads animations from kind 1 archives, blend shapes from kind 5.
+    for (const Case& c : {Case{0x00, 0, 0}, Case{0x02, 1, 0}, Case{0x20, 0, 1}, Case{0x7D, 0, 1}}) {
+        set.needsAnimPak = set.needsBlendShapePak = 0;
+        anim->packedMask = c.packedMask;
+        anim->nameHash = 0;
+        anim->Bind();
+        EXPECT_EQ(set.needsAnimPak, c.needsAnim) << int(c.packedMask);
+        EXPECT_EQ(set.needsBlendShapePak, c.needsBlendShape) << int(c.packedMask);
+        EXPECT_EQ(anim->nameHash, uint32_t(QoStrHash("Cape")));
+    }
+    // Loose files of the set's folder; a file whose masks lack the kind stays.
+    anim->looseMasks[0] = 0x02;
+    entry.LoadAttachmentAnims();
+    EXPECT_EQ(entry.FindAttachmentAnim(uint32_t(QoStrHash("cape"))), anim);
+    ASSERT_NE(anim->anim.entry, nullptr);
+    EXPECT_NE(std::strstr(anim->anim.GetFileName(), "hero\\cape_walk"), nullptr);
+    EXPECT_EQ(anim->blendShapeAnim.entry, nullptr);
+    anim->looseMasks[1] = 0x20;
+    anim->LoadAnims();
+    ASSERT_NE(anim->blendShapeAnim.entry, nullptr);
+    EXPECT_NE(std::strstr(anim->blendShapeAnim.GetFileName(), "hero\\cape_face"), nullptr);
+    entry.ReleaseAttachmentAnims();
+    EXPECT_EQ(anim->anim.entry, nullptr);
+    EXPECT_EQ(anim->blendShapeAnim.entry, nullptr);
+    // Without a set nothing loads.
+    entry.owner = nullptr;
+    anim->LoadAnims();
+    EXPECT_EQ(anim->anim.entry, nullptr);
+    entry.attachmentAnims.DeleteAll();
+}
+
 // ---- Attachment instances ------------------------------------------------------
 
 TEST_F(CharAttachmentTest, TheWorldMatrixIsTheLocatorsTimesTheOwnersElseTheOwners) {

@@ -22,6 +22,7 @@
 #include "davade/qo3d/qoskinnedmodel.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qoscratch.h"
+#include "davade/qocore/qostrhash.h"
 #include "davade/qomath/qohalf.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Resource/Resource.h"
@@ -1111,6 +1112,87 @@ TEST_F(CharInstDrawTest, BlendShapeWeightsMixTheTwoNewestStates) {
         ASSERT_NE(weights, nullptr);
         EXPECT_FLOAT_EQ(weights[0], c.first);
     }
+}
+
+TEST_F(CharInstDrawTest, AnimatedAttachmentsBlendTheirAnimsByTheNewestWeight) {
+    auto shapes = [](float base) {
+        anim_test::KeyedWriter kw;
+        kw.frames = 8;
+        kw.components = 2;
+        std::vector<anim_test::KeyedComp> comps(2);
+        comps[0].constant = base;
+        comps[1].constant = base + 1.0f;
+        kw.channels.push_back(comps);
+        return kw.Build();
+    };
+    CharInst* inst = Make();
+    CharAttachmentParams animated{kCharAttachmentAnimated};
+    CharAttachment cape(&animated, &def);
+    cape.locator = 0;
+    cape.nameHash = uint32_t(QoStrHash("Cape"));
+    cape.resource.entry = &modelEntry;  // the character's own model
+    ASSERT_EQ(inst->AddAttachment(&cape), 0);
+    // Each entry carries the cape's animation (and no blend shapes of its own).
+    CharAnimEntry* older = Entry({.action = 0, .blendOut = 1.0f});
+    CharAnimEntry* newer = Entry({.action = 1, .blendIn = 1.0f});
+    std::vector<CharAttachmentAnim*> capeAnims;
+    for (auto [e, base] : {std::pair{older, 10.0f}, std::pair{newer, 100.0f}}) {
+        ASSERT_NO_FATAL_FAILURE(Animate(e, shapes(base), true));
+        auto* a = new CharAttachmentAnim(e);
+        a->nameHash = cape.nameHash;
+        a->blendShapeAnim.entry = e->blendShapeAnim.entry;
+        e->blendShapeAnim.entry = nullptr;
+        ASSERT_NE(e->attachmentAnims.AddTail(a), nullptr);
+        capeAnims.push_back(a);
+    }
+    EXPECT_EQ(newer->FindAttachmentAnim(cape.nameHash), capeAnims[1]);
+    EXPECT_EQ(newer->FindAttachmentAnim(cape.nameHash + 1), nullptr);
+
+    struct Case {
+        const char* name;
+        int32_t states;  // 0 none, 1 the newer alone, 2 both
+        float weight;
+        uint8_t noBlend;
+        float first;  // -1: no pose
+    };
+    const Case cases[] = {
+        {"no state: no pose", 0, 1.0f, 0, -1.0f},
+        {"one state blended in: its anim alone", 1, 1.0f, 0, 100.0f},
+        {"one state blending in: from rest, as the character's shapes", 1, 0.25f, 0, 25.0f},
+        {"two states by the newest weight", 2, 0.25f, 0, 32.5f},
+        {"no blending: the newest alone", 2, 0.25f, 1, 100.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        inst->ClearAnimStates();
+        if (c.states == 2)
+            inst->PlayAnim(older, 0);
+        if (c.states >= 1) {
+            inst->PlayAnim(newer, 0);
+            inst->newestState->weight = c.weight;
+            inst->newestState->noBlendShapeBlending = c.noBlend;
+        }
+        g_charInstTestCmds.clear();
+        ASSERT_EQ(inst->Render(nullptr, nullptr, nullptr), 1);
+        ASSERT_EQ(g_charInstTestCmds.size(), 2u);  // the character, then the cape
+        const auto* weights = static_cast<const float*>(g_charInstTestCmds[1]->params);
+        if (c.first < 0.0f) {
+            EXPECT_EQ(weights, nullptr);
+        } else {
+            ASSERT_NE(weights, nullptr);
+            EXPECT_FLOAT_EQ(weights[0], c.first);
+        }
+        EXPECT_EQ(g_charInstTestCmds[0]->params, nullptr);  // the character has no shapes
+    }
+    // A layer bit the mask lacks hides the cape; it still follows the pose.
+    cape.layer = 5;
+    g_charInstTestCmds.clear();
+    inst->Render(nullptr, nullptr, nullptr);
+    EXPECT_EQ(g_charInstTestCmds.size(), 1u);
+    inst->ClearAttachments();
+    cape.resource.entry = nullptr;
+    for (CharAttachmentAnim* a : capeAnims)
+        a->blendShapeAnim.entry = nullptr;
 }
 
 }  // namespace
