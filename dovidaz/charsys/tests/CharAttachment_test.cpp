@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "davade/qo3d/qocharmodel.h"
+#include "davade/qo3d/qonamedinst.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qostrhash.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
+#include "dovidaz/Editor/SceneManagers.h"
+#include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Resource/Resource.h"
 #include "dovidaz/charsys/CharAnimSet.h"
@@ -308,6 +312,23 @@ TEST_F(CharAttachmentTest, RenamingRehashesWhileOtherEditsReloadAndAnnounce) {
     ASSERT_EQ(events.ids, std::vector<int32_t>{kCharAttachmentChangedEvent});
     EXPECT_EQ(events.words,
               (std::vector<uint32_t>{uint32_t(kCharAttachmentChangedEvent), 0xFFFFFFFFu}));
+    // New files while the definition is in use: the old model is kept
+    // until the next unload that does not keep it.
+    ResourceEntry* sword = a->resource.entry;
+    def.useCount = 1;
+    a->SetFiles("props\\axe", "axe_mesh");
+    def.useCount = 0;
+    EXPECT_STREQ(a->resourceFile, "props\\axe");
+    EXPECT_STREQ(a->objectName, "axe_mesh");
+    EXPECT_EQ(a->keptResource.entry, sword);
+    ASSERT_NE(a->resource.entry, nullptr);
+    EXPECT_NE(a->resource.entry, sword);
+    a->Unload(true);  // keeping: the kept one stays
+    EXPECT_EQ(a->keptResource.entry, sword);
+    EXPECT_EQ(a->resource.entry, nullptr);
+    a->Unload(false);
+    EXPECT_EQ(a->keptResource.entry, nullptr);
+    a->Load();
     // A type other than 0 and 1 loads nothing.
     a->attachmentType = 2;
     CharAttachment_OnPropertyChanged(a, "Attachment Type");
@@ -425,6 +446,78 @@ TEST_F(CharAttachmentTest, AnimatedAttachmentsFollowTheirModelsJointCount) {
     ai->Draw(nullptr);  // draws nothing, safely
     inst->ClearAttachments();
     a->resource.entry = nullptr;
+}
+
+TEST_F(CharAttachmentTest, SceneObjectAttachmentsCopyTheirPlacedObjectAndHideIt) {
+    // A loaded scene of two specials in level-editor slot 9, with their
+    // placed objects, and the framework's own scene for the copies.
+    QoSceneInstance instances[2] = {};
+    QoSceneSpecialEntry specials[2] = {{nullptr, "Gate", &instances[0]},
+                                       {nullptr, "Sword", &instances[1]}};
+    uint8_t visibility[2] = {1, 1};
+    QoSceneInstanceInfo info = {0, visibility, 2};
+    QoScene props = {};
+    props.instanceInfo = &info;
+    props.specials = specials;
+    props.specialCount = 2;
+    ThingManager owner("props", 3);
+    SceneObjectManager placed(&owner);
+    owner.sceneObjectManager = &placed;
+    g_levelEditor.scenes[9].scene = &props;
+    g_levelEditor.scenes[9].owner = &owner;
+    ObjectCreateArgs slot9{1, 9, nullptr};
+    placed.OnSceneAdded(&slot9);
+    ASSERT_EQ(placed.CountObjects(nullptr), 2);
+    ThingMetaManager meta;
+    ThingManager global("global", 1);
+    SceneObjectManager copies(&global);
+    global.sceneObjectManager = &copies;
+    meta.globalManager = &global;
+
+    CharAttachment* sword = Attach(kCharAttachmentSceneObject, "Sword", 0);
+    sword->objectName = CharSysStrDup("SWORD");  // names compare without case
+    ResourceKey key{};
+    key.kind = kResourceScene;
+    ResourceEntry& entry = entries.emplace_back();
+    alignas(SceneResource) uint8_t block[sizeof(SceneResource)];
+    auto* scene = ::new (block) SceneResource(&entry, key);
+    scene->scene = &props;
+    scene->state = kResourceLoaded;
+    entry.resource = scene;
+    entry.kind = kResourceScene;
+    entry.refCount = 100;
+    sword->resource.entry = &entry;
+    QoHSpecial found;
+    ASSERT_TRUE(sword->FindSpecial(&found));
+    EXPECT_EQ(found.entry, &specials[1]);
+    ASSERT_NE(SceneObject_FindForSpecial(&found), nullptr);
+
+    CharInst* inst = Make();
+    CharAttachmentInst* ai = Only(inst);
+    ASSERT_NE(ai, nullptr);
+    ASSERT_NE(ai->sceneObject, nullptr);
+    EXPECT_EQ(copies.CountObjects(nullptr), 1);  // a copy in the framework's scene
+    EXPECT_EQ(ai->sceneObject->IsVisible(), 0);  // hidden: only the attachment draws it
+    EXPECT_EQ(placed.CountObjects(nullptr), 2);  // the source stays
+    inst->world.m[3][2] = 9.0f;
+    inst->UpdateAttachments();
+    VuMtx at;
+    ai->sceneObject->GetMatrix(&at);
+    EXPECT_FLOAT_EQ(at.m[3][2], ai->world.m[3][2]);
+    // An object the scene lacks makes no copy.
+    CharSysStrFree(sword->objectName);
+    sword->objectName = CharSysStrDup("Shield");
+    EXPECT_EQ(sword->CopySceneObject(), nullptr);
+
+    inst->ClearAttachments();  // the copy removes itself
+    EXPECT_EQ(copies.CountObjects(nullptr), 0);
+    sword->resource.entry = nullptr;
+    scene->~SceneResource();
+    placed.OnSceneRemoved(&slot9);
+    meta.globalManager = nullptr;
+    g_levelEditor.scenes[9] = SceneSlot{};
+    owner.sceneObjectManager = nullptr;
+    global.sceneObjectManager = nullptr;
 }
 
 TEST_F(CharAttachmentTest, SceneObjectsFollowTheWorldAndDrawOnlyWithTheirLayer) {
