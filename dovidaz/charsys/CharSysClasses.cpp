@@ -1,5 +1,6 @@
 #include "dovidaz/charsys/CharSysClasses.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
@@ -1007,7 +1008,28 @@ EdClassInfo* CharMaterialMappingHelper::Register(EdClassRegistry* registry) {
     info->AddRef(new EdRef("Int", "Material", offsetof(M, materialSlot), 0, 0x80u));
     info->AddRef(new CharSysResourceFileNameRef("String", "Texture File", offsetof(M, textureFile),
                                                 64, 0x40010000u));
+    const int32_t names =
+        g_charSysSettings.materialSlotNames ? std::max(g_charSysSettings.materialSlotCount, 0) : 0;
+    MemoryManager* pool = CharSys_GetDataPool();
+    const int32_t records = names + 1;
+    helper->slotChoices = pool ? static_cast<SlotChoice*>(pool->AllocMem(
+                                     records * int32_t(sizeof(SlotChoice)), alignof(SlotChoice)))
+                               : nullptr;
+    if (helper->slotChoices) {
+        for (int32_t i = 0; i < names; ++i)
+            helper->slotChoices[i] = {g_charSysSettings.materialSlotNames[i], int64_t(i)};
+        helper->slotChoices[names] = {nullptr, 0};
+        helper->slotChoiceCount = records;
+    }
     return info;
+}
+
+CharMaterialMappingHelper::~CharMaterialMappingHelper() {
+    MemoryManager* pool = CharSys_GetDataPool();
+    if (slotChoices && pool)
+        pool->FreeMem(slotChoices, slotChoiceCount * int32_t(sizeof(SlotChoice)));
+    slotChoices = nullptr;
+    slotChoiceCount = 0;
 }
 
 void CharSys_ForgetFileObject(CharSysProjectFile* file, void* object) {

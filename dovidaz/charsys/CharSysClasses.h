@@ -286,8 +286,21 @@ public:
     intptr_t GetObjectKind(void* object) override;  // the definition
     // Unload (not keeping the texture), load, the owner's tables again.
     void OnPropertyChanged(void* object, EdRef* property) override;
+    // Gives the choice list back to the data pool.
+    ~CharMaterialMappingHelper();
 
+    // The class, and the editor's choice list of material slots built from
+    // the game's slot names (CharSys_InstallSettings) in the data pool.
     static EdClassInfo* Register(EdClassRegistry* registry);
+
+    // One record per slot name, then {null, 0}; null when the pool had no
+    // room.
+    struct SlotChoice {
+        const char* name;
+        int64_t value;
+    };
+    SlotChoice* slotChoices = nullptr;
+    int32_t slotChoiceCount = 0;  // records, the terminating one included
 };
 
 // "Character Definition App Data" and "Character Anim App Data" (no
