@@ -490,8 +490,8 @@ TEST_F(CharSysClassesTest, ADefinitionFileReadsBackWithItsReferences) {
 }
 
 TEST_F(CharSysClassesTest, MaterialMappingsReadBackWithTheirDefinition) {
-    const char* const slots[] = {"None", "Body",  "Arms", "Hands", "Head",
-                                 "Legs", "Pants", "Back", "Hat"};
+    static const char* const slots[] = {"None", "Body",  "Arms", "Hands", "Head",
+                                        "Legs", "Pants", "Back", "Hat"};
     CharSysSettings settings{};
     settings.materialSlotNames = slots;
     settings.materialSlotCount = 9;
