@@ -37,8 +37,8 @@ public:
             const EdClassObjectValue& appDataObject = {});
     // Frees the strings, the texture tables and the animation table, deletes
     // the anim-set references (each letting go of its set), the material
-    // mappings, the attachments and the application-data object (through its class interface), and
-    // releases the model.
+    // mappings, the attachments and the application-data object (through its
+    // class interface), and releases the model.
     virtual ~CharDef();
     CharDef(const CharDef&) = delete;
     CharDef& operator=(const CharDef&) = delete;
