@@ -21,6 +21,7 @@
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharInst.h"
+#include "dovidaz/charsys/CharMaterialMapping.h"
 #include "dovidaz/charsys/CharSysModule.h"
 
 namespace {
@@ -74,12 +75,7 @@ void CharAttachment::Load() {
 }
 
 void CharAttachment::Unload(bool keepResource) {
-    if (keepResource) {
-        if (!keptResource.entry)
-            keptResource.Assign(resource);
-    } else {
-        keptResource.Reset();
-    }
+    CharSys_KeepResource(&keptResource, resource, keepResource);
     resource.Reset();
 }
 
@@ -91,9 +87,7 @@ void CharAttachment::SetFiles(const char* newResourceFile, const char* newObject
     resourceFile = fileCopy;
     objectName = nameCopy;
     if (owner && owner->useCount > 0) {
-        if (!keptResource.entry)
-            keptResource.Assign(resource);
-        resource.Reset();
+        Unload(true);
         Load();
     }
 }

@@ -91,13 +91,15 @@ void CharMaterialMapping::Load() {
         flaggedMaterial = CreateMaterialForTexture(plainMaterial, handle);
 }
 
+void CharSys_KeepResource(ResourceEntryPtr* kept, const ResourceEntryPtr& current, bool keep) {
+    if (!keep)
+        kept->Reset();
+    else if (!kept->entry)
+        kept->Assign(current);
+}
+
 void CharMaterialMapping::Unload(bool keepTexture) {
-    if (keepTexture) {
-        if (!keptTexture.entry)
-            keptTexture.Assign(texture);
-    } else {
-        keptTexture.Reset();
-    }
+    CharSys_KeepResource(&keptTexture, texture, keepTexture);
     QoMtlRelease(flaggedMaterial);
     QoMtlRelease(plainMaterial);
     flaggedMaterial = plainMaterial = nullptr;

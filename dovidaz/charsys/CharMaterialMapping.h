@@ -53,6 +53,10 @@ public:
     ResourceEntryPtr keptTexture;
 };
 
+// The kept handle of an unload: with keep, the current handle is copied into
+// kept when kept is empty; without, kept is released.
+void CharSys_KeepResource(ResourceEntryPtr* kept, const ResourceEntryPtr& current, bool keep);
+
 // What an edit of a mapping's property does: unload (not keeping the
 // texture), load, and the owner's tables built again.
 void CharMaterialMapping_OnPropertyChanged(CharMaterialMapping* mapping);

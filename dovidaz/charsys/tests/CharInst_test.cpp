@@ -531,6 +531,19 @@ using anim_test::Floats;
 // A sampled animation of `joints` joints over 8 frames: the root moves along
 // x by `step` a frame and turns about y by `yaw` radians a frame from
 // `yaw0`; the other joints stand still.
+// A blend-shape animation over 8 frames of one channel of two constant
+// weights: base and base + 1.
+std::vector<uint8_t> CharInstTest_shapes(float base) {
+    anim_test::KeyedWriter kw;
+    kw.frames = 8;
+    kw.components = 2;
+    std::vector<anim_test::KeyedComp> comps(2);
+    comps[0].constant = base;
+    comps[1].constant = base + 1.0f;
+    kw.channels.push_back(comps);
+    return kw.Build();
+}
+
 std::vector<uint8_t> CharInstTest_anim(int32_t joints, float step, float yaw0 = 0.0f,
                                        float yaw = 0.0f) {
     anim_test::AnimWriter w;
@@ -1080,16 +1093,7 @@ TEST_F(CharInstDrawTest, ADrawKeepsItsPaletteWhenTheJointArraysAreRemade) {
 TEST_F(CharInstDrawTest, BlendShapeWeightsMixTheTwoNewestStates) {
     // Two blend-shape animations of one channel of two weights: 0 and 1, and
     // 100 and 101.
-    auto shapes = [](float base) {
-        anim_test::KeyedWriter kw;
-        kw.frames = 8;
-        kw.components = 2;
-        std::vector<anim_test::KeyedComp> comps(2);
-        comps[0].constant = base;
-        comps[1].constant = base + 1.0f;
-        kw.channels.push_back(comps);
-        return kw.Build();
-    };
+    auto shapes = CharInstTest_shapes;
     CharInst* inst = Make();
     CharAnimEntry* older = Entry({.action = 0, .blendOut = 1.0f});
     CharAnimEntry* newer = Entry({.action = 1, .blendIn = 1.0f});
@@ -1115,16 +1119,7 @@ TEST_F(CharInstDrawTest, BlendShapeWeightsMixTheTwoNewestStates) {
 }
 
 TEST_F(CharInstDrawTest, AnimatedAttachmentsBlendTheirAnimsByTheNewestWeight) {
-    auto shapes = [](float base) {
-        anim_test::KeyedWriter kw;
-        kw.frames = 8;
-        kw.components = 2;
-        std::vector<anim_test::KeyedComp> comps(2);
-        comps[0].constant = base;
-        comps[1].constant = base + 1.0f;
-        kw.channels.push_back(comps);
-        return kw.Build();
-    };
+    auto shapes = CharInstTest_shapes;
     CharInst* inst = Make();
     CharAttachmentParams animated{kCharAttachmentAnimated};
     CharAttachment cape(&animated, &def);
