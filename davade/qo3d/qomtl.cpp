@@ -36,9 +36,11 @@ struct MtlSystem {
     int32_t count;
     int32_t createGroup;
     uint8_t fullReported;
-    // Released slots: pending until the next frame turn-over, then free for
-    // reuse (capacity entries each).
+    // Released slots: pending (with the frame serial of their release) until
+    // the render thread can no longer be replaying a frame that drew them,
+    // then free for reuse (capacity entries each).
     int32_t* pending;
+    uint32_t* pendingSerials;
     int32_t pendingCount;
     int32_t* freeSlots;
     int32_t freeCount;
@@ -63,6 +65,7 @@ void MtlFreeAll() {
     delete[] g_mtl.members;
     delete[] g_mtl.usage;
     delete[] g_mtl.pending;
+    delete[] g_mtl.pendingSerials;
     delete[] g_mtl.freeSlots;
     const int32_t group = g_mtl.createGroup;
     g_mtl = MtlSystem{};
@@ -94,9 +97,10 @@ int32_t QoMtlInitEx(int32_t capacity) {
     g_mtl.members = new (std::nothrow) QoMaterial*[size_t(capacity) * kQoMtlGroups];
     g_mtl.usage = new (std::nothrow) uint32_t[size_t(words) * kQoMtlGroups]();
     g_mtl.pending = new (std::nothrow) int32_t[size_t(capacity)];
+    g_mtl.pendingSerials = new (std::nothrow) uint32_t[size_t(capacity)];
     g_mtl.freeSlots = new (std::nothrow) int32_t[size_t(capacity)];
     if (!g_mtl.materials || !g_mtl.lists || !g_mtl.members || !g_mtl.usage || !g_mtl.pending ||
-        !g_mtl.freeSlots) {
+        !g_mtl.pendingSerials || !g_mtl.freeSlots) {
         QO_WARNING("QoMtlInitEx: no room for %d materials", capacity);
         MtlFreeAll();
         return 0;
@@ -198,7 +202,8 @@ bool QoMtlRelease(QoMaterial* material) {
     list->group = -1;
     list->index = -1;
     material->renderList = nullptr;
-    g_mtl.pending[g_mtl.pendingCount++] = int32_t(n);
+    g_mtl.pending[g_mtl.pendingCount] = int32_t(n);
+    g_mtl.pendingSerials[g_mtl.pendingCount++] = QoMtlFrameSerial;
     return true;
 }
 
@@ -270,11 +275,20 @@ bool QoMtlBuildLayerLists(QoDrawList* out) {
 void QoMtlFrameReset() {
     ++QoMtlFrameSerial;
     QoMtlListsEmpty();
-    // The frame that could still draw the released materials is over.
-    if (g_mtl.pendingCount > 0)
-        g_mtl.fullReported = 0;
-    while (g_mtl.pendingCount > 0)
-        g_mtl.freeSlots[g_mtl.freeCount++] = g_mtl.pending[--g_mtl.pendingCount];
+    // A material released in frame s may be in that frame's lists, which
+    // the render thread replays during frame s + 1: its slot is free from
+    // frame s + 2 on.
+    int32_t kept = 0;
+    for (int32_t i = 0; i < g_mtl.pendingCount; ++i) {
+        if (QoMtlFrameSerial - g_mtl.pendingSerials[i] >= 2) {
+            g_mtl.freeSlots[g_mtl.freeCount++] = g_mtl.pending[i];
+            g_mtl.fullReported = 0;
+        } else {
+            g_mtl.pending[kept] = g_mtl.pending[i];
+            g_mtl.pendingSerials[kept++] = g_mtl.pendingSerials[i];
+        }
+    }
+    g_mtl.pendingCount = kept;
 }
 
 void QoMtlListsEmpty() {

@@ -270,8 +270,9 @@ int32_t QoMtlCount();
 // Gives a material made by QoMtlCreate back to the material system (the
 // release of a material made for one use, such as a texture replacement): it
 // leaves its group at once, so no further draw reaches it, and its slot is
-// reused by QoMtlCreate after the next frame turn-over (QoMtlFrameReset), so
-// the lists of the frame being drawn stay valid. False, changing nothing, for
+// reused by QoMtlCreate from the second frame turn-over (QoMtlFrameReset) on,
+// so the lists of the frame being built and of the one being replayed stay
+// valid. False, changing nothing, for
 // null, the default material, a material not of the system or one released
 // already.
 bool QoMtlRelease(QoMaterial* material);

@@ -130,7 +130,10 @@ TEST_F(Materials, ReleasedMaterialsLeaveTheirGroupAndComeBackAfterTheFrame) {
     }
     EXPECT_EQ(QoMtlCount(), 2);
 
-    // The slot waits for the frame being drawn to end.
+    // The slot waits until neither the frame being built nor the one being
+    // replayed can draw it.
+    EXPECT_EQ(QoMtlCreate(-1, 0), nullptr);
+    QoMtlFrameReset();
     EXPECT_EQ(QoMtlCreate(-1, 0), nullptr);
     QoMtlFrameReset();
     QoMaterial* d = QoMtlCreate(2, 0);
@@ -141,6 +144,7 @@ TEST_F(Materials, ReleasedMaterialsLeaveTheirGroupAndComeBackAfterTheFrame) {
     // Make-and-release cycles never exhaust the table.
     for (int32_t i = 0; i < 20; ++i) {
         ASSERT_TRUE(QoMtlRelease(d)) << i;
+        QoMtlFrameReset();
         QoMtlFrameReset();
         d = QoMtlCreate(-1, 0);
         ASSERT_NE(d, nullptr) << i;

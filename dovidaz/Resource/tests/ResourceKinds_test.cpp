@@ -691,7 +691,8 @@ TEST_F(ResourceKindsTest, MaterialLoadAndUnloadCyclesGiveTheirMaterialBack) {
         material.Reset();  // the last reference unloads it
         EXPECT_EQ(QoMtlCount(), 0) << cycle;
         EXPECT_EQ(QoMtlUseList(made), nullptr) << cycle;  // out of its group
-        QoMtlFrameReset();                                // the slot is free again
+        QoMtlFrameReset();  // the frame that may have drawn it is replayed
+        QoMtlFrameReset();  // and over: the slot is free again
     }
 }
 
