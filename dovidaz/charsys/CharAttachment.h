@@ -31,7 +31,8 @@ public:
     CharAttachment() = default;
     // The type from the parameters, -1 without.
     CharAttachment(const CharAttachmentParams* params, CharDef* def);
-    // Frees the strings.
+    // Frees the strings; the handles are released with it (not while the
+    // framework shuts down).
     virtual ~CharAttachment();
     CharAttachment(const CharAttachment&) = delete;
     CharAttachment& operator=(const CharAttachment&) = delete;
@@ -75,7 +76,8 @@ class CharAttachmentAnim : public CharSysPooled {
 public:
     CharAttachmentAnim() = default;
     explicit CharAttachmentAnim(CharAnimEntry* entry) : owner(entry) {}
-    // Frees the strings.
+    // Frees the strings; the handles are released with it (not while the
+    // framework shuts down).
     virtual ~CharAttachmentAnim();
     CharAttachmentAnim(const CharAttachmentAnim&) = delete;
     CharAttachmentAnim& operator=(const CharAttachmentAnim&) = delete;
