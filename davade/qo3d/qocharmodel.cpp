@@ -25,6 +25,24 @@ constexpr uint8_t kCharNone = 255;
 int32_t s_reservedView = -1;
 int32_t s_remapCount = 0;
 const int32_t* s_remapTable = nullptr;
+int32_t s_mtlTableCount = 0;
+QoMaterial* const* s_flaggedMtls = nullptr;
+QoMaterial* const* s_plainMtls = nullptr;
+
+// A copy of count material pointers in the render buffer (null for none);
+// false when the buffer refuses.
+bool QoCharModel_copyMtlTable(QoMaterial* const* table, int32_t count, QoMaterial* const** out) {
+    *out = nullptr;
+    if (!table || count <= 0)
+        return true;
+    auto* copy = static_cast<QoMaterial**>(
+        QoRenderBufferAlloc(uint32_t(sizeof(QoMaterial*)) * uint32_t(count), 16));
+    if (!copy)
+        return false;
+    std::memcpy(copy, table, sizeof(QoMaterial*) * size_t(count));
+    *out = copy;
+    return true;
+}
 
 // The record's checks, in the order of its fields; the first failure names
 // what was refused.
@@ -422,6 +440,12 @@ int32_t QoModelMeshDrawQueued(const QoModelMesh* mesh, const QoMtx* matrix, int3
         cmd->remap = r;
         cmd->remapCount = s_remapCount;
     }
+    if (s_mtlTableCount > 0) {
+        if (!QoCharModel_copyMtlTable(s_flaggedMtls, s_mtlTableCount, &cmd->flaggedMtls) ||
+            !QoCharModel_copyMtlTable(s_plainMtls, s_mtlTableCount, &cmd->plainMtls))
+            return 0;
+        cmd->mtlTableCount = s_mtlTableCount;
+    }
     QoModelMeshQueueSink(cmd);
     return 1;
 }
@@ -443,7 +467,23 @@ int32_t QoRndrGetMtlRemap(const int32_t** table) {
     return s_remapCount;
 }
 
+void QoRndrSetMtlTables(int32_t count, QoMaterial* const* flagged, QoMaterial* const* plain) {
+    const bool on = count > 0 && (flagged || plain);
+    s_mtlTableCount = on ? count : 0;
+    s_flaggedMtls = on ? flagged : nullptr;
+    s_plainMtls = on ? plain : nullptr;
+}
+
+int32_t QoRndrGetMtlTables(QoMaterial* const** flagged, QoMaterial* const** plain) {
+    if (flagged)
+        *flagged = s_flaggedMtls;
+    if (plain)
+        *plain = s_plainMtls;
+    return s_mtlTableCount;
+}
+
 void QoCharModelResetForTests() {
+    QoRndrSetMtlTables(0, nullptr, nullptr);
     s_reservedView = -1;
     s_remapCount = 0;
     s_remapTable = nullptr;

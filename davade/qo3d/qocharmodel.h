@@ -16,6 +16,7 @@
 
 struct QoAllocator;
 struct QoAnimRootRecord;
+struct QoMaterial;
 struct QoScene;
 struct QoSceneDesc;
 
@@ -150,6 +151,12 @@ extern int32_t QoRndrJointHighlight;
 void QoRndrSetMtlRemap(int32_t count, const int32_t* table);
 // The remap in use: its count (0 none) and table.
 int32_t QoRndrGetMtlRemap(const int32_t** table);
+// The replacement materials by material slot the following draws use: a
+// character definition's tables of its flagged and plain variants (either
+// may be null; a null entry replaces nothing); (0, null, null) clears them.
+void QoRndrSetMtlTables(int32_t count, QoMaterial* const* flagged, QoMaterial* const* plain);
+// The tables in use: their count (0 none), flagged and plain.
+int32_t QoRndrGetMtlTables(QoMaterial* const** flagged, QoMaterial* const** plain);
 // The scene's mirror byte while a character draw submits its meshes (0
 // otherwise); the queued commands record it.
 extern uint8_t QoRndrDrawMirror;
@@ -172,6 +179,9 @@ struct QoModelMeshCmd {
     int32_t highlight;  // skinning-matrix index, -1 none
     int32_t remapCount;
     const int32_t* remap;
+    int32_t mtlTableCount;
+    QoMaterial* const* flaggedMtls;  // mtlTableCount entries, or null
+    QoMaterial* const* plainMtls;
 };
 // Takes a queued command (the draw lists append it); null: nothing takes it.
 using QoModelMeshCmdSink = void (*)(const QoModelMeshCmd* cmd);

@@ -36,6 +36,14 @@ struct MtlSystem {
     int32_t count;
     int32_t createGroup;
     uint8_t fullReported;
+    // Released slots: pending (with the frame serial of their release) until
+    // the render thread can no longer be replaying a frame that drew them,
+    // then free for reuse (capacity entries each).
+    int32_t* pending;
+    uint32_t* pendingSerials;
+    int32_t pendingCount;
+    int32_t* freeSlots;
+    int32_t freeCount;
 };
 constinit MtlSystem g_mtl = {};
 constinit QoTexture g_mtlDefaultTexRecord = {};
@@ -56,6 +64,9 @@ void MtlFreeAll() {
     delete[] g_mtl.lists;
     delete[] g_mtl.members;
     delete[] g_mtl.usage;
+    delete[] g_mtl.pending;
+    delete[] g_mtl.pendingSerials;
+    delete[] g_mtl.freeSlots;
     const int32_t group = g_mtl.createGroup;
     g_mtl = MtlSystem{};
     g_mtl.createGroup = group;
@@ -85,7 +96,11 @@ int32_t QoMtlInitEx(int32_t capacity) {
     g_mtl.lists = new (std::nothrow) QoRenderList[size_t(capacity)];
     g_mtl.members = new (std::nothrow) QoMaterial*[size_t(capacity) * kQoMtlGroups];
     g_mtl.usage = new (std::nothrow) uint32_t[size_t(words) * kQoMtlGroups]();
-    if (!g_mtl.materials || !g_mtl.lists || !g_mtl.members || !g_mtl.usage) {
+    g_mtl.pending = new (std::nothrow) int32_t[size_t(capacity)];
+    g_mtl.pendingSerials = new (std::nothrow) uint32_t[size_t(capacity)];
+    g_mtl.freeSlots = new (std::nothrow) int32_t[size_t(capacity)];
+    if (!g_mtl.materials || !g_mtl.lists || !g_mtl.members || !g_mtl.usage || !g_mtl.pending ||
+        !g_mtl.pendingSerials || !g_mtl.freeSlots) {
         QO_WARNING("QoMtlInitEx: no room for %d materials", capacity);
         MtlFreeAll();
         return 0;
@@ -116,14 +131,18 @@ QoMaterial* QoMtlCreate(int32_t group, uint32_t options) {
         QO_WARNING("QoMtlCreate: no material group %d", group);
         return nullptr;
     }
-    if (g_mtl.count >= g_mtl.capacity) {
+    int32_t n;
+    if (g_mtl.freeCount > 0) {
+        n = g_mtl.freeSlots[--g_mtl.freeCount];
+    } else if (g_mtl.count < g_mtl.capacity) {
+        n = g_mtl.count++;
+    } else {
         if (!g_mtl.fullReported) {
             QO_WARNING("QoMtlCreate: all %d materials are in use", g_mtl.capacity);
             g_mtl.fullReported = 1;
         }
         return nullptr;
     }
-    const int32_t n = g_mtl.count++;
     QoMaterial* m = &g_mtl.materials[n];
     QoRenderList* list = &g_mtl.lists[n];
     QoMtlGroup& gr = QoMtlGroups[group];
@@ -145,7 +164,48 @@ QoMaterial* QoMtlCreate(int32_t group, uint32_t options) {
     return m;
 }
 
-int32_t QoMtlCount() { return g_mtl.count; }
+int32_t QoMtlCount() { return g_mtl.count - g_mtl.pendingCount - g_mtl.freeCount; }
+
+bool QoMtlRelease(QoMaterial* material) {
+    if (!material || !g_mtl.materials || material == QoMtlDefault)
+        return false;
+    const uintptr_t at0 = reinterpret_cast<uintptr_t>(g_mtl.materials);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(material);
+    if (address < at0 || (address - at0) % sizeof(QoMaterial) != 0)
+        return false;
+    const uintptr_t n = (address - at0) / sizeof(QoMaterial);
+    if (n >= uintptr_t(g_mtl.count))
+        return false;
+    QoRenderList* list = &g_mtl.lists[n];
+    if (material->renderList != list || list->group < 0 || list->group >= kQoMtlGroups)
+        return false;  // released already
+    // The group's last member takes the leaving member's place (and its
+    // usage bit), so the members stay packed.
+    QoMtlGroup& gr = QoMtlGroups[list->group];
+    const int32_t at = list->index;
+    const int32_t last = gr.count - 1;
+    if (at < 0 || at > last || gr.members[at] != material)
+        return false;
+    const uint32_t atBit = 1u << (at & 31);
+    const uint32_t lastBit = 1u << (last & 31);
+    if (at != last) {
+        QoMaterial* moved = gr.members[last];
+        gr.members[at] = moved;
+        moved->renderList->index = int16_t(at);
+        if (gr.usage[last >> 5] & lastBit)
+            gr.usage[at >> 5] |= atBit;
+        else
+            gr.usage[at >> 5] &= ~atBit;
+    }
+    gr.usage[last >> 5] &= ~lastBit;
+    --gr.count;
+    list->group = -1;
+    list->index = -1;
+    material->renderList = nullptr;
+    g_mtl.pending[g_mtl.pendingCount] = int32_t(n);
+    g_mtl.pendingSerials[g_mtl.pendingCount++] = QoMtlFrameSerial;
+    return true;
+}
 
 QoDrawList* QoMtlUseList(QoMaterial* material, bool primitive) {
     QoRenderList* list = material ? material->renderList : nullptr;
@@ -215,6 +275,20 @@ bool QoMtlBuildLayerLists(QoDrawList* out) {
 void QoMtlFrameReset() {
     ++QoMtlFrameSerial;
     QoMtlListsEmpty();
+    // A material released in frame s may be in that frame's lists, which
+    // the render thread replays during frame s + 1: its slot is free from
+    // frame s + 2 on.
+    int32_t kept = 0;
+    for (int32_t i = 0; i < g_mtl.pendingCount; ++i) {
+        if (QoMtlFrameSerial - g_mtl.pendingSerials[i] >= 2) {
+            g_mtl.freeSlots[g_mtl.freeCount++] = g_mtl.pending[i];
+            g_mtl.fullReported = 0;
+        } else {
+            g_mtl.pending[kept] = g_mtl.pending[i];
+            g_mtl.pendingSerials[kept++] = g_mtl.pendingSerials[i];
+        }
+    }
+    g_mtl.pendingCount = kept;
 }
 
 void QoMtlListsEmpty() {

@@ -216,7 +216,15 @@ struct QoMaterial {
     QoMtlUvAnim uvAnim[kQoShaderLayers];
     uint8_t layerGroup;
     uint8_t staticBytes[2];
+    // A character model's material: its material slot (body, head, hat and
+    // so on; 0 none) and its variant flags (kQoMtlFlaggedVariant).
+    uint8_t mappingSlot;
+    uint8_t mappingFlags;
 };
+
+// The variant bit of a character model material's flags: materials of the
+// flagged variant and plain ones of one slot get their own replacement.
+constexpr uint8_t kQoMtlFlaggedVariant = 0x02;
 
 // Field helpers.
 inline int32_t QoMtlBlendMode(const QoMaterial* m) { return m->blendByte & 0x0F; }
@@ -257,8 +265,17 @@ int32_t QoMtlSetCreateGroup(int32_t group);
 // 1, on the opaque layer, with its render list. Null, reported, when the
 // system has no room left or is not started, or the group is not 0 to 15.
 QoMaterial* QoMtlCreate(int32_t group, uint32_t options);
-// The number of materials made.
+// The number of materials made and not released.
 int32_t QoMtlCount();
+// Gives a material made by QoMtlCreate back to the material system (the
+// release of a material made for one use, such as a texture replacement): it
+// leaves its group at once, so no further draw reaches it, and its slot is
+// reused by QoMtlCreate from the second frame turn-over (QoMtlFrameReset) on,
+// so the lists of the frame being built and of the one being replayed stay
+// valid. False, changing nothing, for
+// null, the default material, a material not of the system or one released
+// already.
+bool QoMtlRelease(QoMaterial* material);
 
 // The material's render list for this frame's draws: marked used in its
 // group (and, with `primitive`, the group's primitive-draw flag set);

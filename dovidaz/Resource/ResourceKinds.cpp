@@ -510,7 +510,8 @@ bool MaterialResource::Unload() {
     ++g_resourceCallCounts[kResourceMaterial].unloads;
     if (state != kResourceLoaded)
         return true;
-    // Materials live as long as the material system: this one is forgotten.
+    // The material goes back to the material system for reuse.
+    QoMtlRelease(material);
     material = nullptr;
     if (textureEntry && !ResourceKinds_quitting())
         textureEntry->Release();

@@ -177,6 +177,13 @@ public:
     // animation's frame span).
     void ConvertLegacyTriggerRanges(float span);
 
+    // ---- Attachment animations --------------------------------------------
+    // The first attachment animation whose name hash equals hash, or null.
+    CharAttachmentAnim* FindAttachmentAnim(uint32_t hash) const;
+    // LoadAnims and ReleaseAnims of every attachment animation.
+    void LoadAttachmentAnims();
+    void ReleaseAttachmentAnims();
+
     uint8_t flags = kCharAnimEntryCycle;
     int16_t actionId = -1;
     uint8_t trackRoot = 1;

@@ -8,6 +8,7 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/charsys/CharAnimSet.h"
 #include "dovidaz/charsys/CharAttachment.h"
+#include "dovidaz/charsys/CharMaterialMapping.h"
 #include "dovidaz/charsys/CharSysAppData.h"
 #include "dovidaz/charsys/CharSysClasses.h"
 #include "dovidaz/charsys/CharSysMemory.h"
@@ -30,46 +31,9 @@ constexpr int32_t kCharDefExtensionSize = 32;
 // Model paths and their parts: at most 255 characters.
 constexpr int32_t kCharDefPathSize = 256;
 
-void charDefFreeMap(int32_t** map, int32_t* count) {
-    if (*count > 0 && *map && g_charSysMemoryManager)
-        g_charSysMemoryManager->FreeMem(*map, *count * 4 < 8 ? 8 : *count * 4);
-    *map = nullptr;
-    *count = 0;
-}
-
 }  // namespace
 
 int32_t CharSysPartNameCount() { return g_charSysSettings.materialSlotCount; }
-
-int32_t* CharDef::BuildMaterialMap(MemoryManager* pool, int32_t* count, int32_t which) const {
-    *count = 0;
-    const int32_t n = CharSysPartNameCount();
-    if (mappingCount <= 0 || !mappings || n <= 0 || !pool)
-        return nullptr;
-    auto* map = static_cast<int32_t*>(pool->AllocMem(n * 4 < 8 ? 8 : n * 4, 4));
-    if (!map)
-        return nullptr;
-    for (int32_t i = 0; i < n; ++i)
-        map[i] = 0;
-    for (int32_t m = 0; m < mappingCount; ++m) {
-        const CharMaterialMapping& mapping = mappings[m];
-        if (mapping.partIndex >= 0 && mapping.partIndex < n)
-            map[mapping.partIndex] = which ? mapping.remapFirst : mapping.remapSecond;
-    }
-    *count = n;
-    return map;
-}
-
-void CharDef::ReleaseMaterialMaps() {
-    charDefFreeMap(&remapFirst, &remapFirstCount);
-    charDefFreeMap(&remapSecond, &remapSecondCount);
-}
-
-void CharDef::RebuildMaterialMaps() {
-    ReleaseMaterialMaps();
-    remapFirst = BuildMaterialMap(g_charSysMemoryManager, &remapFirstCount, 1);
-    remapSecond = BuildMaterialMap(g_charSysMemoryManager, &remapSecondCount, 0);
-}
 
 void CharSysBuildFileFilter(char* out, int32_t capacity, int32_t kind, const char* caption) {
     char ext[kCharDefFilterPlatformCount][kCharDefExtensionSize];
@@ -170,10 +134,11 @@ CharDef::~CharDef() {
         animSetRefs.Remove(ref);
         delete ref;
     }
+    materialMappings.DeleteAll();
     attachments.DeleteAll();
     CharSys_DropAppData(&appData, this);
     ReleaseAnimTable();
-    ReleaseMaterialMaps();
+    FreeMaterialTextureTables();
     CharSysStrFree(name);
     CharSysStrFree(modelFile);
 }

@@ -1,6 +1,6 @@
-// Character definitions: the part of the record that maps each character
-// part to its materials, the character part-name table that sizes those
-// maps, and the file-dialog filters of character-system resource files.
+// Character definitions: the record, its material mappings and attachments,
+// the character part-name table, and the file-dialog filters of
+// character-system resource files.
 #pragma once
 
 #include <cstdint>
@@ -16,18 +16,11 @@ class CharAnimEntry;
 class CharAnimSetRef;
 class CharAttachment;
 class CharDef;
+class CharMaterialMapping;
 class CharSysProjectFile;
 class MemoryManager;
 class ResourceCache;
-
-// One edited material mapping of a definition; a change to it rebuilds its
-// owner's remap arrays.
-struct CharMaterialMapping {
-    CharDef* owner;
-    int32_t partIndex;  // into the character part-name table
-    int32_t remapFirst;
-    int32_t remapSecond;
-};
+struct QoMaterial;
 
 class CharDef : public CharSysPooled {
 public:
@@ -42,35 +35,19 @@ public:
     // definition empty.
     CharDef(const CharDefParams* params, CharSysProjectFile* file, ResourceCache* resourceCache,
             const EdClassObjectValue& appDataObject = {});
-    // Frees the strings, the remap arrays and the animation table, deletes
-    // the anim-set references (each letting go of its set), the attachments
-    // and the application-data object (through its class interface), and
-    // releases the model.
+    // Frees the strings, the texture tables and the animation table, deletes
+    // the anim-set references (each letting go of its set), the material
+    // mappings, the attachments and the application-data object (through its
+    // class interface), and releases the model.
     virtual ~CharDef();
     CharDef(const CharDef&) = delete;
     CharDef& operator=(const CharDef&) = delete;
 
-    // Returns both remap arrays to the pool and builds them again from the
-    // mappings (one entry per character part).
-    void RebuildMaterialMaps();
-    // Returns both remap arrays to the pool.
-    void ReleaseMaterialMaps();
     // Binds the definition once (again with force): marks it bound, resolves
     // its anim-set references by name, hashes its attachments' names, builds
     // its animation table and lets its application data bind.
     void Bind(bool force);
-    // One remap array from the pool: null and 0 without mappings (or
-    // without a pool, part names or room), else one entry per character
-    // part name, 0 where no mapping names the part; `which` 1 stores the
-    // first remap value, 0 the second. Blocks of at least 8 bytes.
-    int32_t* BuildMaterialMap(MemoryManager* pool, int32_t* count, int32_t which) const;
 
-    CharMaterialMapping* mappings = nullptr;  // in container order
-    int32_t mappingCount = 0;
-    int32_t* remapFirst = nullptr;
-    int32_t remapFirstCount = 0;
-    int32_t* remapSecond = nullptr;
-    int32_t remapSecondCount = 0;
     char* name = nullptr;  // pooled copy
     uint8_t bound = 0;
     ResourceCache* cache = nullptr;  // where its anim sets are looked up
@@ -122,6 +99,43 @@ public:
     // so that an action's entries in several sets are walked one by one.
     int16_t* nextOfAction = nullptr;
 
+    // ---- Attachments and material mappings -------------------------------
+    // The first mapping of a material slot, or null.
+    CharMaterialMapping* FindMaterialMapping(int32_t slot) const;
+    // The texture file of the first mapping of a slot, or null.
+    const char* GetMaterialTexture(int32_t slot) const;
+    // SetTextureFile on the first mapping of the slot; nothing without one.
+    void SetMaterialTexture(int32_t slot, const char* file);
+    // A table of kCharMaterialSlots replacement materials from the pool (the
+    // flagged or the plain ones): per mapping in list order whose slot is a
+    // material slot, table[slot] = its replacement, so the last mapping of a
+    // slot wins. Null and 0 without mappings (or without pool or room).
+    QoMaterial** BuildMaterialTextureTable(MemoryManager* pool, int32_t* count, bool flagged) const;
+    // Loads every mapping, then builds table A (flagged) and table B (plain).
+    void LoadMaterialMappings();
+    // Frees both tables and builds them again.
+    void RebuildMaterialTextureTables();
+    // Unloads every mapping (not keeping textures), then frees both tables.
+    void ReleaseMaterialMappings();
+    // Returns both tables to the pool.
+    void FreeMaterialTextureTables();
+    // The first attachment whose name hash equals QoStrHash(name) (hashes
+    // only: two names that hash alike are not told apart); null when none.
+    CharAttachment* FindAttachment(const char* name) const;
+    // The resource file of that attachment and its object name through
+    // objectName (when given); null when none matches.
+    const char* GetAttachmentFiles(const char* name, const char** objectName) const;
+    // CharAttachment::Load on every attachment.
+    void LoadAttachments();
+    // Releases both resource handles of every attachment.
+    void ReleaseAttachments();
+
+    CMList<CharMaterialMapping*> materialMappings;  // in list order
+    QoMaterial** materialTableA = nullptr;          // flagged replacements by slot
+    int32_t materialTableACount = 0;
+    QoMaterial** materialTableB = nullptr;  // plain replacements by slot
+    int32_t materialTableBCount = 0;
+
 private:
     void SetUpFromModel(const CharDefParams& params);
 };
@@ -131,7 +145,7 @@ private:
 extern CMList<CharDef*> g_charDefList;
 
 // The character part-name table is the game's material slot names
-// (CharSys_InstallSettings): its count sizes the remap arrays.
+// (CharSys_InstallSettings).
 int32_t CharSysPartNameCount();
 
 // The file-dialog filter for resource files of a kind (kQoExt...) across the

@@ -613,23 +613,6 @@ int32_t CharInst::FireAnimTriggers() {
 }
 
 // ---------------------------------------------------------------------------
-// Attachments: none are made yet, so the lists stay empty.
-
-void CharInst::UpdateAttachments() {}
-
-void CharInst::RenderAttachments(const QoMtx*) {}
-
-int32_t CharInst::AddAttachment(CharAttachment* attachment) {
-    // An attachment whose locator is -1 is refused; others make no instance
-    // (and list nothing) until attachment instances exist.
-    return !attachment || attachment->locator == -1 ? -1 : 0;
-}
-
-void CharInst::ClearAttachments() { attachments.Clear(); }
-
-CharAttachmentInst* CharInst::FindAttachment(const char*) { return nullptr; }
-
-// ---------------------------------------------------------------------------
 // The pose
 
 namespace {
@@ -939,10 +922,12 @@ int32_t CharInst::Render(const QoMtx* matrix, const QoMtx* mirror, void* context
         prevJoints = modelVariant == drawnVariant ? previousJoints : joints;
         drawnVariant = modelVariant;
     }
-    const int32_t* table = ownRemap ? remap : (definition ? definition->remapFirst : nullptr);
-    const int32_t tableCount =
-        ownRemap ? remapCount : (definition ? definition->remapFirstCount : 0);
-    QoRndrSetMtlRemap(tableCount, table);
+    // The instance's own remap when it has one, else its definition's
+    // replacement materials.
+    QoRndrSetMtlRemap(ownRemap ? remapCount : 0, ownRemap ? remap : nullptr);
+    if (!ownRemap && definition)
+        QoRndrSetMtlTables(definition->materialTableACount, definition->materialTableA,
+                           definition->materialTableB);
     int32_t result = 0;
     if (QoRndrCharDrawSwitch && jointCount > 0) {
         const bool motion = history && poseValid && historyValid && viewStamps[view] == frame - 1;
@@ -950,6 +935,7 @@ int32_t CharInst::Render(const QoMtx* matrix, const QoMtx* mirror, void* context
                                     motion ? prevWorld : nullptr, motion ? prevJoints : nullptr);
     }
     QoRndrSetMtlRemap(0, nullptr);
+    QoRndrSetMtlTables(0, nullptr, nullptr);
     if (history && viewStamps[view] != frame) {
         previousWorld = *drawWorld;
         if (jointCount > 0)

@@ -1,6 +1,8 @@
 #include "dovidaz/charsys/CharSysClasses.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 
@@ -13,6 +15,7 @@
 #include "dovidaz/charsys/CharAnimTriggerData.h"
 #include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharDef.h"
+#include "dovidaz/charsys/CharMaterialMapping.h"
 #include "dovidaz/charsys/CharSysAppData.h"
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysProject.h"
@@ -205,6 +208,7 @@ void CharSysClassesResetForTests() {
     delete CharAnimEntryHelper::Instance();
     delete CharAttachmentAnimHelper::Instance();
     delete CharAttachmentHelper::Instance();
+    delete CharMaterialMappingHelper::Instance();
     delete CharDefAppDataHelper::Instance();
     delete CharAnimAppDataHelper::Instance();
     RagDollClassesResetForTests();
@@ -508,6 +512,7 @@ EdClassInfo* CharDefHelper::Register(EdClassRegistry* registry) {
         return info;
     EdClassInfo* refs = CharAnimSetRefHelper::Register(registry);
     EdClassInfo* attachments = CharAttachmentHelper::Register(registry);
+    EdClassInfo* mappings = CharMaterialMappingHelper::Register(registry);
     CharSysProjectFileHelper::Register(registry);
     CharSys_RegisterTerrainParams(registry);
     info->AddRef(
@@ -525,6 +530,8 @@ EdClassInfo* CharDefHelper::Register(EdClassRegistry* registry) {
     info->AddRef(new EdRef("ClassObject", "App Data", offsetof(CharDef, appData), 0, 0));
     if (refs)
         info->AddObject(refs, "Animation Sets");
+    if (mappings)
+        info->AddObject(mappings, "Material Mapping");
     if (attachments)
         info->AddObject(attachments, "Attachment");
     if (EdClassInfo* params = CharSysClasses_registerParams(
@@ -945,6 +952,94 @@ EdClassInfo* CharAttachmentHelper::Register(EdClassRegistry* registry) {
         params->AddRef(new EdRef("Int", "Attachment Type",
                                  offsetof(CharAttachmentParams, attachmentType), 0, 0));
     return info;
+}
+
+void CharAttachmentHelper::OnPropertyChanged(void* object, EdRef* property) {
+    CharAttachment_OnPropertyChanged(static_cast<CharAttachment*>(object),
+                                     property ? property->name : nullptr);
+}
+
+void CharAttachmentAnimHelper::OnPropertyChanged(void* object, EdRef* property) {
+    if (object && property && property->name && std::strcmp(property->name, "Attachment Name") == 0)
+        static_cast<CharAttachmentAnim*>(object)->Bind();
+}
+
+// ---------------------------------------------------------------------------
+// "Character Material Mapping"
+
+int32_t CharMaterialMappingHelper::CountObjects(void* parent) {
+    return parent ? static_cast<CharDef*>(parent)->materialMappings.GetCount() : 0;
+}
+
+void* CharMaterialMappingHelper::NextObject(void* previous, void* parent) {
+    if (!parent)
+        return nullptr;
+    return static_cast<CharDef*>(parent)->materialMappings.GetNextValue(
+        static_cast<CharMaterialMapping*>(previous));
+}
+
+void* CharMaterialMappingHelper::CreateObject(void*, int32_t, uint32_t, void* parent,
+                                              ObjectCreateArgs*) {
+    if (!parent)
+        return nullptr;
+    auto* def = static_cast<CharDef*>(parent);
+    auto* mapping = new CharMaterialMapping(def);
+    if (mapping && !def->materialMappings.AddTail(mapping)) {
+        delete mapping;
+        return nullptr;
+    }
+    return mapping;
+}
+
+int32_t CharMaterialMappingHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
+    auto* mapping = static_cast<CharMaterialMapping*>(object);
+    return CharSysClasses_deleteListed(
+        mapping && mapping->owner ? &mapping->owner->materialMappings : nullptr, mapping);
+}
+
+intptr_t CharMaterialMappingHelper::GetObjectKind(void* object) {
+    return object ? reinterpret_cast<intptr_t>(static_cast<CharMaterialMapping*>(object)->owner)
+                  : 0;
+}
+
+void CharMaterialMappingHelper::OnPropertyChanged(void* object, EdRef*) {
+    CharMaterialMapping_OnPropertyChanged(static_cast<CharMaterialMapping*>(object));
+}
+
+EdClassInfo* CharMaterialMappingHelper::Register(EdClassRegistry* registry) {
+    CharMaterialMappingHelper* helper = nullptr;
+    EdClassInfo* info = CharSys_BeginClass(registry, "Character Material Mapping",
+                                           kCharSysChildClassFlags, kCharSysClassCategory, &helper);
+    if (!helper)
+        return info;
+    using M = CharMaterialMapping;
+    info->AddRef(
+        new CharMaterialMappingNameRef("String", "Material Mapping Name", 0, 64, 0x30800002u));
+    info->AddRef(new EdRef("Int", "Material", offsetof(M, materialSlot), 0, 0x80u));
+    info->AddRef(new CharSysResourceFileNameRef("String", "Texture File", offsetof(M, textureFile),
+                                                64, 0x40010000u));
+    const int32_t names =
+        g_charSysSettings.materialSlotNames ? std::max(g_charSysSettings.materialSlotCount, 0) : 0;
+    MemoryManager* pool = CharSys_GetDataPool();
+    const int32_t records = names + 1;
+    helper->slotChoices = pool ? static_cast<SlotChoice*>(pool->AllocMem(
+                                     records * int32_t(sizeof(SlotChoice)), alignof(SlotChoice)))
+                               : nullptr;
+    if (helper->slotChoices) {
+        for (int32_t i = 0; i < names; ++i)
+            helper->slotChoices[i] = {g_charSysSettings.materialSlotNames[i], int64_t(i)};
+        helper->slotChoices[names] = {nullptr, 0};
+        helper->slotChoiceCount = records;
+    }
+    return info;
+}
+
+CharMaterialMappingHelper::~CharMaterialMappingHelper() {
+    MemoryManager* pool = CharSys_GetDataPool();
+    if (slotChoices && pool)
+        pool->FreeMem(slotChoices, slotChoiceCount * int32_t(sizeof(SlotChoice)));
+    slotChoices = nullptr;
+    slotChoiceCount = 0;
 }
 
 void CharSys_ForgetFileObject(CharSysProjectFile* file, void* object) {

@@ -245,6 +245,8 @@ public:
     int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
                          ObjectCreateArgs* args) override;
     intptr_t GetObjectKind(void* object) override;  // the entry
+    // "Attachment Name" binds the animation again.
+    void OnPropertyChanged(void* object, EdRef* property) override;
 
     static EdClassInfo* Register(EdClassRegistry* registry);
 };
@@ -261,10 +263,44 @@ public:
     int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
                          ObjectCreateArgs* args) override;
     intptr_t GetObjectKind(void* object) override;  // the definition
+    // CharAttachment_OnPropertyChanged.
+    void OnPropertyChanged(void* object, EdRef* property) override;
 
     static EdClassInfo* Register(EdClassRegistry* registry);
 
     CharAttachmentParams params;
+};
+
+// "Character Material Mapping": the material mappings of the parent
+// definition.
+class CharMaterialMappingHelper : public EdClassInterface,
+                                  public Singleton<CharMaterialMappingHelper> {
+public:
+    int32_t CountObjects(void* parent) override;
+    void* NextObject(void* previous, void* parent) override;
+    // A mapping of slot 0 appended to the parent definition; null without.
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+    intptr_t GetObjectKind(void* object) override;  // the definition
+    // Unload (not keeping the texture), load, the owner's tables again.
+    void OnPropertyChanged(void* object, EdRef* property) override;
+    // Gives the choice list back to the data pool.
+    ~CharMaterialMappingHelper();
+
+    // The class, and the editor's choice list of material slots built from
+    // the game's slot names (CharSys_InstallSettings) in the data pool.
+    static EdClassInfo* Register(EdClassRegistry* registry);
+
+    // One record per slot name, then {null, 0}; null when the pool had no
+    // room.
+    struct SlotChoice {
+        const char* name;
+        int64_t value;
+    };
+    SlotChoice* slotChoices = nullptr;
+    int32_t slotChoiceCount = 0;  // records, the terminating one included
 };
 
 // "Character Definition App Data" and "Character Anim App Data" (no

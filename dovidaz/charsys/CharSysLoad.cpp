@@ -11,6 +11,7 @@
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
+#include "davade/qocore/qostrhash.h"
 #include "davade/qofile/qoext.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qopak.h"
@@ -38,15 +39,6 @@ constexpr int32_t kCharSysExtensionMax = 16;
 // The largest frame a half holds.
 constexpr float kCharSysHalfMax = 131008.0f;
 
-// The calls into material mappings and attachments, which are not built
-// yet.
-void CharSysLoad_loadMaterialMappings() { QoSeamCall("CharDef::LoadMaterialMappings"); }
-void CharSysLoad_releaseMaterialMappings() { QoSeamCall("CharDef::ReleaseMaterialMappings"); }
-void CharSysLoad_loadAttachments() { QoSeamCall("CharDef::LoadAttachments"); }
-void CharSysLoad_releaseAttachments() { QoSeamCall("CharDef::ReleaseAttachments"); }
-void CharSysLoad_loadAttachmentAnims() { QoSeamCall("CharAnimEntry::LoadAttachmentAnims"); }
-void CharSysLoad_releaseAttachmentAnims() { QoSeamCall("CharAnimEntry::ReleaseAttachmentAnims"); }
-void CharSysLoad_bindAttachmentAnim(CharAttachmentAnim*) { QoSeamCall("CharAttachmentAnim::Bind"); }
 
 int32_t CharSysLoad_lock() {
     static const int32_t lock = QoCritSectCreate("CharSys");
@@ -161,7 +153,7 @@ void CharDef::Load(bool loadSets) {
             animSetsLoaded = 1;
         }
         LoadModel();
-        CharSysLoad_loadAttachments();
+        LoadAttachments();
         if (appData.object)
             static_cast<CharDefAppData*>(appData.object)->Apply();
     }
@@ -181,7 +173,7 @@ void CharDef::Unload(bool force) {
         animSetsLoaded = 0;
     }
     UnloadModel();
-    CharSysLoad_releaseAttachments();
+    ReleaseAttachments();
     if (appData.object)
         static_cast<CharDefAppData*>(appData.object)->Unload();
     useCount = 0;
@@ -200,11 +192,11 @@ void CharDef::LoadModel() {
     ResourceEntryPtr acquired;
     ResourceCache::Acquire(acquired, key, false);
     model.Assign(acquired);  // the previous model goes after the new one is held
-    CharSysLoad_loadMaterialMappings();
+    LoadMaterialMappings();
 }
 
 void CharDef::UnloadModel() {
-    CharSysLoad_releaseMaterialMappings();
+    ReleaseMaterialMappings();
     model.Reset();
 }
 
@@ -386,7 +378,7 @@ void CharAnimEntry::Bind() {
     }
     BindTriggers();
     for (CSListLinkBase* l = attachmentAnims.head; l; l = l->next)
-        CharSysLoad_bindAttachmentAnim(CMList<CharAttachmentAnim*>::NodeOf(l)->value);
+        CMList<CharAttachmentAnim*>::NodeOf(l)->value->Bind();
     if (gameData.object) {
         // Data read from a file was made without its entry.
         auto* data = static_cast<CharAnimAppData*>(gameData.object);
@@ -401,7 +393,7 @@ void CharAnimEntry::Load() {
         return;
     LoadAnims();
     LoadTriggerResources();
-    CharSysLoad_loadAttachmentAnims();
+    LoadAttachmentAnims();
     if (gameData.object)
         static_cast<CharAnimAppData*>(gameData.object)->Load();
     flags |= kCharAnimEntryLoaded;
@@ -438,7 +430,7 @@ void CharAnimEntry::Unload() {
     anim.Reset();
     blendShapeAnim.Reset();
     ReleaseTriggerResources();
-    CharSysLoad_releaseAttachmentAnims();
+    ReleaseAttachmentAnims();
     if (gameData.object)
         static_cast<CharAnimAppData*>(gameData.object)->Unload();
     flags &= uint8_t(~kCharAnimEntryLoaded);
@@ -467,6 +459,63 @@ float CharAnimEntry::GetAnimData(void** animOut, void** blendShapeAnimOut, float
     if (!std::isfinite(time))
         return GetStartFrame();  // a frame that is no number plays the first frame
     return flags & kCharAnimEntryPlayBackwards ? GetLength() - time : time;
+}
+
+// ---------------------------------------------------------------------------
+// Attachment animations
+
+void CharAttachmentAnim::Bind() {
+    if (owner && owner->owner) {
+        if (packedMask & kCharSysAnimPakBit)
+            owner->owner->needsAnimPak = 1;
+        if (packedMask & kCharSysBlendShapePakBit)
+            owner->owner->needsBlendShapePak = 1;
+    }
+    nameHash = uint32_t(QoStrHash(attachmentName));
+}
+
+void CharAttachmentAnim::LoadAnims() {
+    const CharAnimSet* set = owner ? owner->owner : nullptr;
+    if (!set || !set->folder)
+        return;
+    char base[kCharSysPathMax];
+    char archive[kCharSysPathMax];
+    const char* pakName = set->pakName ? set->pakName : "";
+    if (!CharSysLoad_format(base, "%s%s\\", CharSys_GetRootFolder(), set->folder))
+        return;
+    if (CharSysLoad_format(archive, "%s%s%s", base, pakName,
+                           CharSysLoad_pakSuffix(kCharSysAnimPakKind)))
+        CharSysLoad_acquireAnim(anim, animFile, packedMasks[0], looseMasks[0], kCharSysAnimPakKind,
+                                kQoFileTypeAnimation, base, archive, set->cache);
+    if (CharSysLoad_format(archive, "%s%s%s", base, pakName,
+                           CharSysLoad_pakSuffix(kCharSysBlendShapePakKind)))
+        CharSysLoad_acquireAnim(blendShapeAnim, blendShapeFile, packedMasks[1], looseMasks[1],
+                                kCharSysBlendShapePakKind, kQoFileTypeBlendShape, base, archive,
+                                set->cache);
+}
+
+void CharAttachmentAnim::ReleaseAnims() {
+    anim.Reset();
+    blendShapeAnim.Reset();
+}
+
+CharAttachmentAnim* CharAnimEntry::FindAttachmentAnim(uint32_t hash) const {
+    for (CSListLinkBase* l = attachmentAnims.head; l; l = l->next) {
+        CharAttachmentAnim* a = CMList<CharAttachmentAnim*>::NodeOf(l)->value;
+        if (a && a->nameHash == hash)
+            return a;
+    }
+    return nullptr;
+}
+
+void CharAnimEntry::LoadAttachmentAnims() {
+    for (CSListLinkBase* l = attachmentAnims.head; l; l = l->next)
+        CMList<CharAttachmentAnim*>::NodeOf(l)->value->LoadAnims();
+}
+
+void CharAnimEntry::ReleaseAttachmentAnims() {
+    for (CSListLinkBase* l = attachmentAnims.head; l; l = l->next)
+        CMList<CharAttachmentAnim*>::NodeOf(l)->value->ReleaseAnims();
 }
 
 // ---------------------------------------------------------------------------

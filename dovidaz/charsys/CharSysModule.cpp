@@ -9,6 +9,7 @@
 #include "dovidaz/charsys/CharAnimTriggerData.h"
 #include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharDef.h"
+#include "dovidaz/charsys/CharMaterialMapping.h"
 #include "dovidaz/charsys/CharSysMemory.h"
 #include "dovidaz/charsys/CharSysProject.h"
 #include "dovidaz/charsys/RagDoll.h"
@@ -36,6 +37,7 @@ void CharSys_SetMemory(MemoryManager* pool) {
     CMList<CharDef*>::SetNodePool(pool);
     CMList<CharAttachmentAnim*>::SetNodePool(pool);
     CMList<CharAttachment*>::SetNodePool(pool);
+    CMList<CharMaterialMapping*>::SetNodePool(pool);
     CMList<RagDollState*>::SetNodePool(pool);
     CMList<EntityTuner*>::SetNodePool(pool);
     CMList<TargetPose*>::SetNodePool(pool);
@@ -101,6 +103,7 @@ void CharSysModuleResetForTests() {
     CMList<CharDef*>::SetNodePool(nullptr);
     CMList<CharAttachmentAnim*>::SetNodePool(nullptr);
     CMList<CharAttachment*>::SetNodePool(nullptr);
+    CMList<CharMaterialMapping*>::SetNodePool(nullptr);
     CMList<RagDollState*>::SetNodePool(nullptr);
     CMList<EntityTuner*>::SetNodePool(nullptr);
     CMList<TargetPose*>::SetNodePool(nullptr);

@@ -9,6 +9,7 @@
 #include "dovidaz/charsys/CharAnimTrigger.h"
 #include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharDef.h"
+#include "dovidaz/charsys/CharMaterialMapping.h"
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysProject.h"
 #include "dovidaz/charsys/CharSysSettings.h"
@@ -63,7 +64,7 @@ int32_t CharMaterialMappingNameRef::GetValue(void* object, int32_t, void* destin
         return 0;
     const auto* mapping = static_cast<const CharMaterialMapping*>(object);
     char text[kCharSysRefsTextSize];
-    const int32_t slot = mapping->partIndex;
+    const int32_t slot = mapping->materialSlot;
     if (const char* slotName = CharSys_MaterialSlotName(slot))
         std::snprintf(text, sizeof text, "%s (%d)", slotName, int(slot));
     else

@@ -96,6 +96,62 @@ TEST_F(Materials, GroupsListsAndTheLimit) {
     EXPECT_EQ(QoMtlCreate(99, 0), nullptr);
 }
 
+TEST_F(Materials, ReleasedMaterialsLeaveTheirGroupAndComeBackAfterTheFrame) {
+    MtlCaptureWarnings();
+    GiveBuffer(1 << 16);
+    ASSERT_EQ(QoMtlInitEx(3), 1);
+    QoMaterial* a = QoMtlCreate(0, 0);
+    QoMaterial* b = QoMtlCreate(0, 0);
+    QoMaterial* c = QoMtlCreate(0, 0);
+    ASSERT_TRUE(a && b && c);
+    ASSERT_NE(QoMtlUseList(c), nullptr);  // c draws this frame
+    EXPECT_TRUE(QoMtlRelease(a));
+    // The last member takes the released one's place, with its usage bit.
+    const QoMtlGroup& g = QoMtlGroups[0];
+    ASSERT_EQ(g.count, 2);
+    EXPECT_EQ(g.members[0], c);
+    EXPECT_EQ(g.members[1], b);
+    EXPECT_EQ(c->renderList->index, 0);
+    EXPECT_EQ(g.usage[0], 0x1u);
+    EXPECT_EQ(QoMtlUseList(a), nullptr);  // no draw reaches it
+    EXPECT_EQ(QoMtlCount(), 2);
+
+    QoMaterial outside = {};
+    struct Case {
+        const char* name;
+        QoMaterial* material;
+    };
+    for (const Case& k : {Case{"released already", a}, Case{"null", nullptr},
+                          Case{"not of the system", &outside}, Case{"misaligned", nullptr}}) {
+        QoMaterial* m = k.material;
+        if (std::string(k.name) == "misaligned")
+            m = reinterpret_cast<QoMaterial*>(reinterpret_cast<char*>(b) + 4);
+        EXPECT_FALSE(QoMtlRelease(m)) << k.name;
+    }
+    EXPECT_EQ(QoMtlCount(), 2);
+
+    // The slot waits until neither the frame being built nor the one being
+    // replayed can draw it.
+    EXPECT_EQ(QoMtlCreate(-1, 0), nullptr);
+    QoMtlFrameReset();
+    EXPECT_EQ(QoMtlCreate(-1, 0), nullptr);
+    QoMtlFrameReset();
+    QoMaterial* d = QoMtlCreate(2, 0);
+    EXPECT_EQ(d, a);
+    EXPECT_EQ(d->renderList->group, 2);
+    EXPECT_EQ(d->renderList->index, 0);
+    EXPECT_EQ(QoMtlUseList(d) != nullptr, true);
+    // Make-and-release cycles never exhaust the table.
+    for (int32_t i = 0; i < 20; ++i) {
+        ASSERT_TRUE(QoMtlRelease(d)) << i;
+        QoMtlFrameReset();
+        QoMtlFrameReset();
+        d = QoMtlCreate(-1, 0);
+        ASSERT_NE(d, nullptr) << i;
+    }
+    EXPECT_EQ(QoMtlCount(), 3);
+}
+
 TEST_F(Materials, CopiesKeepWhatTheyMust) {
     ASSERT_EQ(QoMtlInitEx(4), 1);
     QoMaterial* src = QoMtlCreate(-1, kQoMtlCreateUnlit);

@@ -677,6 +677,25 @@ TEST_F(ResourceKindsTest, MaterialsHoldTheirTextureEntry) {
     EXPECT_FLOAT_EQ(plain->r, 1.0f);
 }
 
+TEST_F(ResourceKindsTest, MaterialLoadAndUnloadCyclesGiveTheirMaterialBack) {
+    MakeDevice(16, 16);
+    ASSERT_EQ(QoMtlInitEx(2), 1);  // a small table: it would run out at once
+    put("wall_zod.tex", dds_test::ArgbDds(4, 4));
+    for (int32_t cycle = 0; cycle < 6; ++cycle) {
+        ResourceEntryPtr material;
+        Acquire(material, Key("wall_zod.tex", kResourceMaterial));
+        ASSERT_TRUE(material.IsLoaded()) << cycle;
+        QoMaterial* made = material.GetMaterial();
+        ASSERT_NE(made, nullptr) << cycle;
+        EXPECT_EQ(QoMtlCount(), 1) << cycle;
+        material.Reset();  // the last reference unloads it
+        EXPECT_EQ(QoMtlCount(), 0) << cycle;
+        EXPECT_EQ(QoMtlUseList(made), nullptr) << cycle;  // out of its group
+        QoMtlFrameReset();  // the frame that may have drawn it is replayed
+        QoMtlFrameReset();  // and over: the slot is free again
+    }
+}
+
 TEST_F(ResourceKindsTest, SoundSamplesAreLookedUpAgainOnReload) {
     auto* si = new SoundInterface;
     SoundSample table[2];

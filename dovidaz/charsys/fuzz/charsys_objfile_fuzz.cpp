@@ -3,12 +3,14 @@
 // classes as a project file, then, written to disk as the project's
 // definition and anim-set files, loaded through the character resource cache
 // with the project's load; every definition is bound and every reference
-// resolved, every anim entry's triggers load, fire and release, the files
-// are looked up by path and by name, and everything is deleted; last a
-// definition is made by code from a model path taken from the bytes, with
-// its default set. With bit 0 of the first byte the bytes overwrite a valid
-// project file instead of standing alone, with bit 2 a valid file of a
-// definition and a set. Every run starts from fresh pools.
+// resolved, every anim entry's triggers load, fire and release, every
+// definition is loaded (with its material mappings and attachments), looked
+// up in, given a character instance with its attachment instances, and
+// unloaded, the files are looked up by path and by name, and everything is
+// deleted; last a definition is made by code from a model path taken from the
+// bytes, with its default set. With bit 0 of the first byte the bytes
+// overwrite a valid project file instead of standing alone, with bit 2 a
+// valid file of a definition and a set. Every run starts from fresh pools.
 // Built by tools/fuzz.sh with clang; not part of the normal build.
 #include <algorithm>
 #include <cstddef>
@@ -20,6 +22,7 @@
 #include <string>
 
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qomtl.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofiledevice.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
@@ -28,8 +31,10 @@
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/charsys/CharAnimSet.h"
 #include "dovidaz/charsys/CharAnimTriggerData.h"
+#include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharInst.h"
+#include "dovidaz/charsys/CharMaterialMapping.h"
 #include "dovidaz/charsys/CharSysClasses.h"
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysObjectFile.h"
@@ -74,7 +79,8 @@ std::string CharSysObjFileFuzzProject() {
     return file;
 }
 
-// A definition with an anim-set reference and an attachment, and a set with
+// A definition with an anim-set reference, a material mapping and an
+// attachment, and a set with
 // an entry, its attachment animation and a rag-doll state with a body tuner
 // and a target pose, in one file.
 std::string CharSysObjFileFuzzContent() {
@@ -86,9 +92,25 @@ std::string CharSysObjFileFuzzContent() {
     def->name = CharSysStrDup("Hero");
     set->name = CharSysStrDup("Walk");
     CharAnimSetRefHelper::Instance()->CreateObject(nullptr, 4, 0, def, nullptr);
-    CharAttachmentHelper::Instance()->CreateObject(nullptr, 4, 0, def, nullptr);
+    auto* mapping = static_cast<CharMaterialMapping*>(
+        CharMaterialMappingHelper::Instance()->CreateObject(nullptr, 4, 0, def, nullptr));
+    CharAttachmentParams animated{kCharAttachmentAnimated};
+    auto* attachment = static_cast<CharAttachment*>(
+        CharAttachmentHelper::Instance()->CreateObject(&animated, 4, 0, def, nullptr));
+    CharSysObjFileFuzzCheck(mapping && attachment);
+    mapping->materialSlot = 8;
+    mapping->textureFile = CharSysStrDup("hero/hat");
+    attachment->name = CharSysStrDup("Sword");
+    attachment->locator = 0;
+    attachment->layer = 3;
+    attachment->resourceFile = CharSysStrDup("props/sword");
     void* entry = CharAnimEntryHelper::Instance()->CreateObject(nullptr, 4, 0, set, nullptr);
-    CharAttachmentAnimHelper::Instance()->CreateObject(nullptr, 4, 0, entry, nullptr);
+    auto* anim = static_cast<CharAttachmentAnim*>(
+        CharAttachmentAnimHelper::Instance()->CreateObject(nullptr, 4, 0, entry, nullptr));
+    CharSysObjFileFuzzCheck(anim != nullptr);
+    anim->attachmentName = CharSysStrDup("Sword");
+    anim->animFile = CharSysStrDup("sword_swing");
+    anim->looseMasks[0] = 0x7F;
     void* state = RagDollStateHelper::Instance()->CreateObject(nullptr, 4, 0, entry, nullptr);
     EntityTunerParams body{"Pelvis"};
     EntityTunerHelper::Instance()->CreateObject(&body, 4, 0, state, nullptr);
@@ -117,6 +139,33 @@ std::string CharSysObjFileFuzzOverlay(std::string valid, const std::string& byte
     const size_t at = bytes.empty() ? 0 : size_t(uint8_t(bytes[0])) * 4 % valid.size();
     valid.replace(at, std::min(bytes.size(), valid.size() - at), bytes);
     return valid;
+}
+
+// Loads each definition (its mappings and attachments), looks its mappings
+// and attachments up, gives it an instance with its attachment instances and
+// unloads it.
+void CharSysObjFileFuzzUseDefinitions() {
+    for (CSListLinkBase* l = g_charDefList.head; l; l = l->next) {
+        CharDef* def = CMList<CharDef*>::NodeOf(l)->value;
+        def->Load(true);
+        for (int32_t slot = -1; slot <= kCharMaterialSlots; ++slot) {
+            def->FindMaterialMapping(slot);
+            def->GetMaterialTexture(slot);
+        }
+        const char* objectName = nullptr;
+        def->GetAttachmentFiles("Sword", &objectName);
+        CharSysObjFileFuzzCheck(def->materialTableACount == 0 ||
+                                def->materialTableACount == kCharMaterialSlots);
+        if (CharInst* inst = CharSysAllocInstance()) {
+            inst->Init(def, nullptr);
+            inst->UpdateAttachments();
+            inst->RenderAttachments(nullptr);
+            inst->FindAttachment("Sword");
+            inst->Free();
+            CharSysFreeInstance(inst);
+        }
+        def->Unload(true);
+    }
 }
 
 }  // namespace
@@ -154,6 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uintptr_t tables = reinterpret_cast<uintptr_t>(g_charSysObjFileFuzzTables);
     CharSysObjFileFuzzCheck(g_classEditor.Init(&tables, tables + kCharSysObjFileFuzzTables, 0));
     CharSys_RegisterClasses(&g_edClassRegistry);
+    CharSysObjFileFuzzCheck(QoMtlInitEx(64) == 1);
     CharDefAppDataHelper::Register(&g_edClassRegistry);
     CharAnimAppDataHelper::Register(&g_edClassRegistry);
     CharAnimTriggerType_RegisterBuiltIns();
@@ -189,6 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             entry->ReleaseTriggerResources();
         }
     }
+    CharSysObjFileFuzzUseDefinitions();
     for (CSListLinkBase* l = project->files.head; l; l = l->next) {
         const CharSysProjectFile* record = CMList<CharSysProjectFile*>::NodeOf(l)->value;
         char path[256];
@@ -220,6 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EdClassRegistryResetForTests();
     ResourceLoaderResetForTests();
     FrameworkMemoryResetForTests();
+    QoMtlResetForTests();
     QoFileResetForTests();
     return 0;
 }

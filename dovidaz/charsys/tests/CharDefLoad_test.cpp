@@ -27,6 +27,7 @@
 #include "dovidaz/charsys/CharAnimTriggerData.h"
 #include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharDef.h"
+#include "dovidaz/charsys/CharMaterialMapping.h"
 #include "dovidaz/charsys/CharSysAppData.h"
 #include "dovidaz/charsys/CharSysClasses.h"
 #include "dovidaz/charsys/CharSysModule.h"
@@ -486,6 +487,15 @@ TEST_F(CharDefLoadTest, ADefinitionLoadsItsModelAndSetsOnItsFirstUse) {
     def->appData.object = &data;
     Refer(def, set);
     Refer(def, shared);
+    // A mapping and an attachment, each naming a file.
+    auto* mapping = new CharMaterialMapping(def);
+    mapping->materialSlot = 8;
+    mapping->textureFile = CharSysStrDup("hero/hat");
+    ASSERT_NE(def->materialMappings.AddTail(mapping), nullptr);
+    CharAttachmentParams animated{kCharAttachmentAnimated};
+    auto* attachment = new CharAttachment(&animated, def);
+    attachment->resourceFile = CharSysStrDup("props\\sword");
+    ASSERT_NE(def->attachments.AddTail(attachment), nullptr);
 
     def->Load(true);
     def->Load(true);
@@ -499,10 +509,13 @@ TEST_F(CharDefLoadTest, ADefinitionLoadsItsModelAndSetsOnItsFirstUse) {
     EXPECT_EQ(def->model.GetKind(), kResourceCharacter);
     EXPECT_STREQ(def->model.GetFileName(), "chars\\hero\\hero_zod.ghg");
     EXPECT_EQ(def->model.GetRefCount(), 1);
-    EXPECT_EQ(QoSeamCalls("CharDef::LoadMaterialMappings"), 1);
-    EXPECT_EQ(QoSeamCalls("CharDef::LoadAttachments"), 1);
-    EXPECT_LT(QoSeamFirstCall("CharDef::LoadMaterialMappings"),
-              QoSeamFirstCall("CharDef::LoadAttachments"));
+    // The mapping's texture (its '/' turned into '\\') and the attachment's
+    // model are held, and the tables are built.
+    EXPECT_EQ(mapping->texture.GetKind(), kResourceTexture);
+    EXPECT_NE(std::strstr(mapping->texture.GetFileName(), "chars\\hero\\hat"), nullptr);
+    EXPECT_EQ(def->materialTableACount, kCharMaterialSlots);
+    EXPECT_EQ(attachment->resource.GetKind(), kResourceCharacter);
+    EXPECT_NE(std::strstr(attachment->resource.GetFileName(), "chars\\props\\sword"), nullptr);
 
     def->Unload(false);
     EXPECT_EQ(def->useCount, 2);
@@ -515,8 +528,9 @@ TEST_F(CharDefLoadTest, ADefinitionLoadsItsModelAndSetsOnItsFirstUse) {
     EXPECT_EQ(shared->useCount, 1);
     EXPECT_EQ(def->model.entry, nullptr);
     EXPECT_EQ(data.unloads, 1);
-    EXPECT_EQ(QoSeamCalls("CharDef::ReleaseMaterialMappings"), 1);
-    EXPECT_EQ(QoSeamCalls("CharDef::ReleaseAttachments"), 1);
+    EXPECT_EQ(mapping->texture.entry, nullptr);
+    EXPECT_EQ(def->materialTableA, nullptr);
+    EXPECT_EQ(attachment->resource.entry, nullptr);
     def->Unload(true);  // at 0: nothing
     EXPECT_EQ(data.unloads, 1);
     EXPECT_EQ(shared->useCount, 1);
@@ -530,9 +544,10 @@ TEST_F(CharDefLoadTest, ADefinitionLoadsItsModelAndSetsOnItsFirstUse) {
     EXPECT_EQ(def->model.GetRefCount(), 1);
     def->ReloadModel();
     EXPECT_EQ(def->model.GetRefCount(), 1);
-    EXPECT_EQ(QoSeamCalls("CharDef::ReleaseMaterialMappings"), 2);
+    EXPECT_NE(mapping->texture.entry, nullptr);  // loaded again with the model
     def->UnloadModel();
     EXPECT_EQ(def->model.entry, nullptr);
+    EXPECT_EQ(mapping->texture.entry, nullptr);
     shared->Unload(false);
 }
 

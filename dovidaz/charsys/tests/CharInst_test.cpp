@@ -23,6 +23,7 @@
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qoscratch.h"
 #include "davade/qocore/qoseams.h"
+#include "davade/qocore/qostrhash.h"
 #include "davade/qomath/qohalf.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
@@ -151,11 +152,14 @@ TEST_F(CharInstTest, AnInstanceWithoutStatesAnswersWithTheSharedDefault) {
     EXPECT_EQ(d->root.rotation[3], 1.0f);
     EXPECT_EQ(inst->GetBlendWeight(), 0.0f);
     EXPECT_FALSE(inst->IsBlending());
-    // Attachments: one without a locator is refused; none is listed yet.
+    // Attachments: one without a locator is refused, others are listed.
     CharAttachment unplaced(nullptr, &def);
     EXPECT_EQ(inst->AddAttachment(&unplaced), -1);
+    EXPECT_EQ(inst->GetAttachmentList().count, 0);
     unplaced.locator = 2;
     EXPECT_EQ(inst->AddAttachment(&unplaced), 0);
+    EXPECT_EQ(inst->GetAttachmentList().count, 1);
+    inst->ClearAttachments();
     EXPECT_EQ(inst->GetAttachmentList().count, 0);
 }
 
@@ -535,6 +539,19 @@ using anim_test::Floats;
 // A sampled animation of `joints` joints over 8 frames: the root moves along
 // x by `step` a frame and turns about y by `yaw` radians a frame from
 // `yaw0`; the other joints stand still.
+// A blend-shape animation over 8 frames of one channel of two constant
+// weights: base and base + 1.
+std::vector<uint8_t> CharInstTest_shapes(float base) {
+    anim_test::KeyedWriter kw;
+    kw.frames = 8;
+    kw.components = 2;
+    std::vector<anim_test::KeyedComp> comps(2);
+    comps[0].constant = base;
+    comps[1].constant = base + 1.0f;
+    kw.channels.push_back(comps);
+    return kw.Build();
+}
+
 std::vector<uint8_t> CharInstTest_anim(int32_t joints, float step, float yaw0 = 0.0f,
                                        float yaw = 0.0f) {
     anim_test::AnimWriter w;
@@ -1025,9 +1042,12 @@ protected:
 };
 
 TEST_F(CharInstDrawTest, ADrawKeepsItsPaletteWhenTheJointArraysAreRemade) {
-    const int32_t remap[2] = {7, 8};
-    def.remapFirst = const_cast<int32_t*>(remap);
-    def.remapFirstCount = 2;
+    // The definition's replacement materials go with the draw.
+    QoMaterial* flagged[2] = {reinterpret_cast<QoMaterial*>(0x70), nullptr};
+    QoMaterial* plain[2] = {reinterpret_cast<QoMaterial*>(0x80), nullptr};
+    def.materialTableA = flagged;
+    def.materialTableB = plain;
+    def.materialTableACount = def.materialTableBCount = 2;
     CharInst* inst = Make();
     QoMtx mirror;
     QoMtxSetIdentity(&mirror);
@@ -1037,12 +1057,31 @@ TEST_F(CharInstDrawTest, ADrawKeepsItsPaletteWhenTheJointArraysAreRemade) {
     ASSERT_EQ(c->paletteCount, kJoints);
     EXPECT_EQ(c->mirror, 0);
     EXPECT_EQ(g_charInstTestCmds[1]->mirror, 1);
-    ASSERT_EQ(c->remapCount, 2);
-    EXPECT_EQ(c->remap[0], 7);
+    EXPECT_EQ(c->remapCount, 0);
+    ASSERT_EQ(c->mtlTableCount, 2);
+    EXPECT_NE(c->flaggedMtls, flagged);  // a copy in the frame's buffer
+    EXPECT_EQ(c->flaggedMtls[0], flagged[0]);
+    EXPECT_EQ(c->plainMtls[0], plain[0]);
+    QoMaterial* const* noneA = nullptr;
+    EXPECT_EQ(QoRndrGetMtlTables(&noneA, nullptr), 0);  // cleared after the draw
+    def.materialTableA = def.materialTableB = nullptr;
+    def.materialTableACount = def.materialTableBCount = 0;
+    // The instance's own remap instead of the definition's tables.
+    const int32_t remap[2] = {7, 8};
+    inst->remap = const_cast<int32_t*>(remap);
+    inst->remapCount = 2;
+    inst->ownRemap = 1;
+    g_charInstTestCmds.clear();
+    EXPECT_EQ(inst->Render(nullptr, nullptr, nullptr), 1);
+    ASSERT_EQ(g_charInstTestCmds.size(), 1u);
+    ASSERT_EQ(g_charInstTestCmds[0]->remapCount, 2);
+    EXPECT_EQ(g_charInstTestCmds[0]->remap[0], 7);
+    EXPECT_EQ(g_charInstTestCmds[0]->mtlTableCount, 0);
     const int32_t* none = nullptr;
     EXPECT_EQ(QoRndrGetMtlRemap(&none), 0);  // cleared after the draw
-    def.remapFirst = nullptr;
-    def.remapFirstCount = 0;
+    inst->remap = nullptr;
+    inst->remapCount = 0;
+    inst->ownRemap = 0;
 
     // Another joint count: both arrays go back to the pool and are remade.
     QoSkelJoint more[5] = {};
@@ -1062,16 +1101,7 @@ TEST_F(CharInstDrawTest, ADrawKeepsItsPaletteWhenTheJointArraysAreRemade) {
 TEST_F(CharInstDrawTest, BlendShapeWeightsMixTheTwoNewestStates) {
     // Two blend-shape animations of one channel of two weights: 0 and 1, and
     // 100 and 101.
-    auto shapes = [](float base) {
-        anim_test::KeyedWriter kw;
-        kw.frames = 8;
-        kw.components = 2;
-        std::vector<anim_test::KeyedComp> comps(2);
-        comps[0].constant = base;
-        comps[1].constant = base + 1.0f;
-        kw.channels.push_back(comps);
-        return kw.Build();
-    };
+    auto shapes = CharInstTest_shapes;
     CharInst* inst = Make();
     CharAnimEntry* older = Entry({.action = 0, .blendOut = 1.0f});
     CharAnimEntry* newer = Entry({.action = 1, .blendIn = 1.0f});
@@ -1571,6 +1601,77 @@ TEST_F(CharInstTriggerTest, AnInstanceFiresItsStatesTriggersAsItsFramesAdvance) 
         inst->Free();
         CharSysFreeInstance(inst);
     }
+
+TEST_F(CharInstDrawTest, AnimatedAttachmentsBlendTheirAnimsByTheNewestWeight) {
+    auto shapes = CharInstTest_shapes;
+    CharInst* inst = Make();
+    CharAttachmentParams animated{kCharAttachmentAnimated};
+    CharAttachment cape(&animated, &def);
+    cape.locator = 0;
+    cape.nameHash = uint32_t(QoStrHash("Cape"));
+    cape.resource.entry = &modelEntry;  // the character's own model
+    ASSERT_EQ(inst->AddAttachment(&cape), 0);
+    // Each entry carries the cape's animation (and no blend shapes of its own).
+    CharAnimEntry* older = Entry({.action = 0, .blendOut = 1.0f});
+    CharAnimEntry* newer = Entry({.action = 1, .blendIn = 1.0f});
+    std::vector<CharAttachmentAnim*> capeAnims;
+    for (auto [e, base] : {std::pair{older, 10.0f}, std::pair{newer, 100.0f}}) {
+        ASSERT_NO_FATAL_FAILURE(Animate(e, shapes(base), true));
+        auto* a = new CharAttachmentAnim(e);
+        a->nameHash = cape.nameHash;
+        a->blendShapeAnim.entry = e->blendShapeAnim.entry;
+        e->blendShapeAnim.entry = nullptr;
+        ASSERT_NE(e->attachmentAnims.AddTail(a), nullptr);
+        capeAnims.push_back(a);
+    }
+    EXPECT_EQ(newer->FindAttachmentAnim(cape.nameHash), capeAnims[1]);
+    EXPECT_EQ(newer->FindAttachmentAnim(cape.nameHash + 1), nullptr);
+
+    struct Case {
+        const char* name;
+        int32_t states;  // 0 none, 1 the newer alone, 2 both
+        float weight;
+        uint8_t noBlend;
+        float first;  // -1: no pose
+    };
+    const Case cases[] = {
+        {"no state: no pose", 0, 1.0f, 0, -1.0f},
+        {"one state blended in: its anim alone", 1, 1.0f, 0, 100.0f},
+        {"one state blending in: from rest, as the character's shapes", 1, 0.25f, 0, 25.0f},
+        {"two states by the newest weight", 2, 0.25f, 0, 32.5f},
+        {"no blending: the newest alone", 2, 0.25f, 1, 100.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        inst->ClearAnimStates();
+        if (c.states == 2)
+            inst->PlayAnim(older, 0);
+        if (c.states >= 1) {
+            inst->PlayAnim(newer, 0);
+            inst->newestState->weight = c.weight;
+            inst->newestState->noBlendShapeBlending = c.noBlend;
+        }
+        g_charInstTestCmds.clear();
+        ASSERT_EQ(inst->Render(nullptr, nullptr, nullptr), 1);
+        ASSERT_EQ(g_charInstTestCmds.size(), 2u);  // the character, then the cape
+        const auto* weights = static_cast<const float*>(g_charInstTestCmds[1]->params);
+        if (c.first < 0.0f) {
+            EXPECT_EQ(weights, nullptr);
+        } else {
+            ASSERT_NE(weights, nullptr);
+            EXPECT_FLOAT_EQ(weights[0], c.first);
+        }
+        EXPECT_EQ(g_charInstTestCmds[0]->params, nullptr);  // the character has no shapes
+    }
+    // A layer bit the mask lacks hides the cape; it still follows the pose.
+    cape.layer = 5;
+    g_charInstTestCmds.clear();
+    inst->Render(nullptr, nullptr, nullptr);
+    EXPECT_EQ(g_charInstTestCmds.size(), 1u);
+    inst->ClearAttachments();
+    cape.resource.entry = nullptr;
+    for (CharAttachmentAnim* a : capeAnims)
+        a->blendShapeAnim.entry = nullptr;
 }
 
 }  // namespace

@@ -18,10 +18,12 @@
 #include "dovidaz/charsys/CharAnimSet.h"
 #include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharDef.h"
+#include "dovidaz/charsys/CharMaterialMapping.h"
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysObjectFile.h"
 #include "dovidaz/charsys/CharSysProject.h"
 #include "dovidaz/charsys/CharSysRefs.h"
+#include "dovidaz/charsys/CharSysSettings.h"
 #include "dovidaz/charsys/tests/charsys_test_pools.h"
 #include "dovidaz/charsys/tests/object_file_writer.h"
 
@@ -218,13 +220,14 @@ TEST_F(CharSysClassesTest, ReferencedClassesRegisterOnDemandAndOnce) {
     CharSys_RegisterClasses(&registry());
     EXPECT_EQ(CharAnimSetRefHelper::Register(&registry()), refs);
     EXPECT_EQ(CharAnimSetHelper::Register(&registry()), registry().FindClass("Character Anim Set"));
-    // The project, the definitions and their parameters, the attachments and
-    // theirs, and the seven trigger payload and conditions classes.
-    EXPECT_EQ(registry().classCount, count + 5 + 7);
+    // The project, the definitions and their parameters, the material
+    // mappings, the attachments and theirs, and the seven trigger payload and
+    // conditions classes.
+    EXPECT_EQ(registry().classCount, count + 6 + 7);
     for (const char* name :
          {"Character Anim Set", "Character Anim Entry", "Character Attachment Anim",
-          "Terrain Params", "Character Anim Set Reference Params", "Character Anim Set Params",
-          "Character Anim Entry Params"}) {
+          "Character Material Mapping", "Terrain Params", "Character Anim Set Reference Params",
+          "Character Anim Set Params", "Character Anim Entry Params"}) {
         int32_t seen = 0;
         for (int32_t i = 0; i < registry().classCount; ++i)
             seen += std::strcmp(registry().ClassAt(i)->name, name) == 0;
@@ -485,6 +488,83 @@ TEST_F(CharSysClassesTest, ADefinitionFileReadsBackWithItsReferences) {
     EXPECT_EQ(attachments.GetObjectKind(hat), reinterpret_cast<intptr_t>(def));
     EXPECT_EQ(attachments.DeleteObject(hat, 0, def, nullptr), 1);
     EXPECT_EQ(attachments.CountObjects(def), 0);
+}
+
+TEST_F(CharSysClassesTest, MaterialMappingsReadBackWithTheirDefinition) {
+    static const char* const slots[] = {"None", "Body",  "Arms", "Hands", "Head",
+                                        "Legs", "Pants", "Back", "Hat"};
+    CharSysSettings settings{};
+    settings.materialSlotNames = slots;
+    settings.materialSlotCount = 9;
+    CharSys_InstallSettings(settings);
+    CharSys_RegisterClasses(&registry());
+    EdClassInfo* mappings = registry().FindClass("Character Material Mapping");
+    ASSERT_NE(mappings, nullptr);
+    EXPECT_EQ(mappings->flags & 0x20020u, 0x20020u);
+    EXPECT_EQ(PropertyNames(mappings),
+              (std::vector<std::string>{"Material Mapping Name", "Material", "Texture File"}));
+    EXPECT_EQ(registry()
+                  .FindClass("Character Definition")
+                  ->FindComponentByName("Material Mapping")
+                  ->componentClass,
+              mappings);
+    // The editor's choice list of slots: one record per name, then {null, 0}.
+    CharMaterialMappingHelper& helper = *CharMaterialMappingHelper::Instance();
+    ASSERT_EQ(helper.slotChoiceCount, 10);
+    EXPECT_STREQ(helper.slotChoices[8].name, "Hat");
+    EXPECT_EQ(helper.slotChoices[8].value, 8);
+    EXPECT_EQ(helper.slotChoices[9].name, nullptr);
+    EXPECT_EQ(helper.slotChoices[9].value, 0);
+
+    auto* def = static_cast<CharDef*>(
+        CharDefHelper::Instance()->CreateObject(nullptr, 4, 32, nullptr, nullptr));
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(helper.CreateObject(nullptr, 4, 32, nullptr, nullptr), nullptr);  // no parent
+    struct Row {
+        int32_t slot;
+        const char* file;
+        const char* shown;
+    };
+    const Row rows[] = {{8, "hero/hat_red", "Hat (8)"}, {99, "hero/odd", "99"}};
+    for (const Row& r : rows) {
+        auto* m =
+            static_cast<CharMaterialMapping*>(helper.CreateObject(nullptr, 4, 32, def, nullptr));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->owner, def);
+        m->materialSlot = r.slot;
+        m->textureFile = CharSysStrDup(r.file);
+    }
+    const std::string file = WriteFile();
+    EXPECT_EQ(CharDefHelper::Instance()->DeleteObject(def, 0, nullptr, nullptr), 1);
+
+    ASSERT_TRUE(CharSys_LoadObjectFile(file.data(), int32_t(file.size()), nullptr, nullptr));
+    def = static_cast<CharDef*>(CharDefHelper::Instance()->NextObject(nullptr, nullptr));
+    ASSERT_NE(def, nullptr);
+    ASSERT_EQ(helper.CountObjects(def), 2);
+    EdRef* shown = mappings->FindRef("Material Mapping Name", 0);
+    void* m = nullptr;
+    for (const Row& r : rows) {
+        m = helper.NextObject(m, def);
+        ASSERT_NE(m, nullptr);
+        auto* mapping = static_cast<CharMaterialMapping*>(m);
+        EXPECT_EQ(mapping->materialSlot, r.slot);
+        EXPECT_STREQ(mapping->textureFile, r.file);
+        EXPECT_EQ(mapping->owner, def);
+        char text[64];
+        ASSERT_GT(shown->GetValue(m, kEdTypeString, text, sizeof text), 0);
+        EXPECT_STREQ(text, r.shown);
+    }
+    EXPECT_STREQ(def->GetMaterialTexture(8), "hero/hat_red");
+    // The slot past the table takes no place in the tables and loads nothing.
+    def->LoadMaterialMappings();
+    ASSERT_EQ(def->materialTableACount, kCharMaterialSlots);
+    auto* odd =
+        static_cast<CharMaterialMapping*>(helper.NextObject(helper.NextObject(nullptr, def), def));
+    EXPECT_EQ(odd->texture.entry, nullptr);
+    def->ReleaseMaterialMappings();
+    EXPECT_EQ(helper.DeleteObject(odd, 0, def, nullptr), 1);
+    EXPECT_EQ(helper.CountObjects(def), 1);
+    CharSysSettingsResetForTests();
 }
 
 TEST_F(CharSysClassesTest, RenamingADefinitionOrSetRenamesItsFileRecord) {

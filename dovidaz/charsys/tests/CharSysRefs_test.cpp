@@ -11,6 +11,7 @@
 #include "dovidaz/charsys/CharAnimSet.h"
 #include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharDef.h"
+#include "dovidaz/charsys/CharMaterialMapping.h"
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 
@@ -156,11 +157,12 @@ TEST_F(CharSysRefsTest, MappingAndAttachmentNamesAreComputed) {
     settings.materialSlotCount = 3;
     CharSys_InstallSettings(settings);
     CharMaterialMappingNameRef mapping("String", "Material Mapping Name", 0, 64, 0x30800002u);
-    CharMaterialMapping m{nullptr, 2, 0, 0};
+    CharMaterialMapping m;
+    m.materialSlot = 2;
     EXPECT_EQ(Text(mapping, &m), "Arms (2)");
-    m.partIndex = 3;
+    m.materialSlot = 3;
     EXPECT_EQ(Text(mapping, &m), "3");
-    m.partIndex = -1;
+    m.materialSlot = -1;
     EXPECT_EQ(Text(mapping, &m), "-1");
 
     CharAttachmentNameRef attachment("String", "Attachment Name", 0, 64, 0x30800002u);

@@ -1,9 +1,11 @@
-// Pooled strings, pack paths, remap arrays and file filters of the character
+// Pooled strings, pack paths, material tables and file filters of the character
 // system.
 #include "dovidaz/charsys/CharSysStrings.h"
+#include "davade/qo3d/qomtl.h"
 #include "davade/qofile/qoext.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/charsys/CharDef.h"
+#include "dovidaz/charsys/CharMaterialMapping.h"
 #include "dovidaz/charsys/CharSysMemory.h"
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysProject.h"
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,41 +90,54 @@ TEST_F(CharSysStrings, PackPathsAreCopiedReplacedAndCleared) {
     EXPECT_EQ(CharSysGetAnimProjectPak(), nullptr);
 }
 
-TEST_F(CharSysStrings, RemapArraysHoldOneEntryPerPartAndIgnoreBadIndices) {
-    CharSysSettings settings = {};
-    settings.materialSlotNames = kCharSysStringsPartNames;
-    settings.materialSlotCount = 16;
-    CharSys_InstallSettings(settings);
-    CharDef def;
-    def.RebuildMaterialMaps();
-    EXPECT_EQ(def.remapFirst, nullptr);
-    EXPECT_EQ(def.remapFirstCount, 0);
-    EXPECT_EQ(def.remapSecond, nullptr);
-    EXPECT_EQ(def.remapSecondCount, 0);
+TEST_F(CharSysStrings, MaterialTablesHoldOneEntryPerSlotAndIgnoreBadSlots) {
+    CMListBase::SetDefaultNodePool(&pool);
+    {
+        CharDef def;
+        def.RebuildMaterialTextureTables();
+        EXPECT_EQ(def.materialTableA, nullptr);
+        EXPECT_EQ(def.materialTableACount, 0);
+        EXPECT_EQ(def.materialTableB, nullptr);
+        EXPECT_EQ(def.materialTableBCount, 0);
 
-    CharMaterialMapping mappings[] = {{&def, 1, 10, 20},
-                                      {&def, -1, 99, 99},
-                                      {&def, 16, 98, 98},
-                                      {&def, 15, 11, 21},
-                                      {&def, 1, 12, 22}};
-    def.mappings = mappings;
-    def.mappingCount = 5;
-    def.RebuildMaterialMaps();
-    ASSERT_EQ(def.remapFirstCount, 16);
-    ASSERT_EQ(def.remapSecondCount, 16);
-    for (int32_t i = 0; i < 16; ++i) {
-        const int32_t first = i == 1 ? 12 : i == 15 ? 11 : 0;  // the later mapping wins
-        EXPECT_EQ(def.remapFirst[i], first) << i;
-        EXPECT_EQ(def.remapSecond[i], first ? first + 10 : 0) << i;
+        // Stand-in materials (never given to the material system): mapping
+        // k replaces with material 2k (flagged) and 2k + 1 (plain).
+        std::vector<QoMaterial> materials(10);
+        const int32_t slots[] = {1, -1, 16, 15, 1};
+        std::vector<CharMaterialMapping*> made;
+        for (int32_t k = 0; k < 5; ++k) {
+            auto* m = new CharMaterialMapping(&def);
+            m->materialSlot = slots[k];
+            m->flaggedMaterial = &materials[size_t(2 * k)];
+            m->plainMaterial = &materials[size_t(2 * k + 1)];
+            ASSERT_NE(def.materialMappings.AddTail(m), nullptr);
+            made.push_back(m);
+        }
+        def.RebuildMaterialTextureTables();
+        ASSERT_EQ(def.materialTableACount, kCharMaterialSlots);
+        ASSERT_EQ(def.materialTableBCount, kCharMaterialSlots);
+        for (int32_t i = 0; i < kCharMaterialSlots; ++i) {
+            // The later mapping of a slot wins.
+            const int32_t k = i == 1 ? 4 : i == 15 ? 3 : -1;
+            EXPECT_EQ(def.materialTableA[i], k < 0 ? nullptr : &materials[size_t(2 * k)]) << i;
+            EXPECT_EQ(def.materialTableB[i], k < 0 ? nullptr : &materials[size_t(2 * k + 1)]) << i;
+        }
+        // The lookups find the first mapping of a slot.
+        EXPECT_EQ(def.FindMaterialMapping(1), made[0]);
+        EXPECT_EQ(def.FindMaterialMapping(2), nullptr);
+        // Rebuilding returns the old tables first: the pool stays the same size.
+        const uintptr_t cursor = pool.ownCursor;
+        def.RebuildMaterialTextureTables();
+        def.RebuildMaterialTextureTables();
+        EXPECT_EQ(pool.ownCursor, cursor);
+        // Releasing lets go of the (stand-in) materials and frees the tables.
+        def.ReleaseMaterialMappings();
+        EXPECT_EQ(def.materialTableA, nullptr);
+        EXPECT_EQ(def.materialTableB, nullptr);
+        EXPECT_EQ(made[0]->flaggedMaterial, nullptr);
+        EXPECT_EQ(made[4]->plainMaterial, nullptr);
     }
-    // Rebuilding returns the old arrays first: the pool stays the same size.
-    const uintptr_t cursor = pool.ownCursor;
-    def.RebuildMaterialMaps();
-    def.RebuildMaterialMaps();
-    EXPECT_EQ(pool.ownCursor, cursor);
-    def.ReleaseMaterialMaps();
-    EXPECT_EQ(def.remapFirst, nullptr);
-    EXPECT_EQ(BucketCount(64), 2u);
+    CMListBase::SetDefaultNodePool(nullptr);
 }
 
 TEST_F(CharSysStrings, FileFilterOffersAllPlatformsThenEachInTableOrder) {
