@@ -1601,6 +1601,7 @@ TEST_F(CharInstTriggerTest, AnInstanceFiresItsStatesTriggersAsItsFramesAdvance) 
         inst->Free();
         CharSysFreeInstance(inst);
     }
+}
 
 TEST_F(CharInstDrawTest, AnimatedAttachmentsBlendTheirAnimsByTheNewestWeight) {
     auto shapes = CharInstTest_shapes;
