@@ -29,6 +29,8 @@
 #include "game/characters/CharacterSeams.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameFlowSeams.h"
+#include "game/flow/GameHooks.h"
+#include "game/flow/LevelLogic.h"
 #include "game/flow/LoadPermSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
