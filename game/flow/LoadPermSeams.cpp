@@ -58,9 +58,6 @@ void Areas_ConfigurePlayersAndResidents(const void* levelText, uintptr_t*, uintp
     Areas_LevelTextSeen = levelText;
 }
 
-// Level records keep the list reader's defaults: not noted (once per level).
-void Level_SetOptionDefaults(LevelData*) {}
-
 #define LOADPERMSEAMS_STEP(name, label, ...) \
     void name(__VA_ARGS__) { QoSeamCall(label); }
 #define LOADPERMSEAMS_ARENA_STEP(name, label) \
