@@ -154,7 +154,6 @@ void GameRules_InstallVariant1();
 void GameRules_InstallVariant2();
 void GameHooks_InstallVariant3();
 void GameVariant_Table(int32_t variant);
-void SaveGameData_InitCompletionWeights();
 void CharGroups_BuildVariant1();
 void CharGroups_Build();
 void CharTypes_BuildAbilityMasks();

@@ -260,7 +260,7 @@ TEST_F(LevelStateTest, AnAutosaveIsDueOnlyWhenProgressChangedAndNothingForbidsIt
             g_autoSaveGates.progressCounter = 9;
         if (c.change == 2)  // the recount moves a progress word
             g_saveGameCompletionHook = [](SaveGameData* d) {
-                d->SetWord(4, d->GetWord(4) + 1);
+                d->SetWord(kSaveProgressWordsAt[1], d->GetWord(kSaveProgressWordsAt[1]) + 1);
                 return 50;
             };
         EXPECT_EQ(AutoSave_CanSave(&world), c.due);
