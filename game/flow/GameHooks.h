@@ -42,6 +42,9 @@ struct BuildItGizmo {
     int32_t piecesPlaced;
     int32_t pieceCount;
     float stepTimes[2];
+    int32_t cost;         // in special items
+    uint8_t needsPaying;  // the build is bought
+    uint8_t reward;       // the level's reward build
 };
 extern int32_t (*BuildHook_StepTime)(BuildItGizmo* build);
 extern int32_t (*BuildHook_PieceHit)(void* piece);
@@ -64,9 +67,6 @@ extern const char* (*MapHook_BoxName)();
 extern void (*PauseHook)();
 extern LevelData* (*Hook_WorldResetValue)(WorldInfo* world, int32_t* value, int32_t* other);
 extern void (*Hook_WorldResetGizmos)(WorldInfo* world);
-// Completion counter.
-extern void (*ProgressHook_AllPoints)();
-extern void (*ProgressHook_AllSpecials)();
 // Push states.
 extern int32_t (*PushHook_Target)(GameObject* character, int32_t* first, int32_t* second);
 extern int32_t (*PushHook_Kind)(GameObject* character);
@@ -90,25 +90,134 @@ extern int32_t (*AbilityHook_Allowed)(GameObject* character, int32_t ability);
 // The two ability masks AbilityHook_Allowed tests (copied from the save data).
 extern uint32_t AbilityHook_Masks[2];
 
+// What the installed callbacks read that has no owner yet: the sound
+// hold (three busy flags, a power-up and the hold timer), the level's hold
+// flag and hold value, the titles flag and the titles item list, the hint
+// timer and state, the drift switch, and the level's light record 207.
+struct GameHookInputs {
+    int32_t sfxBusy[3];
+    int32_t powerUp;
+    float sfxHoldTimer;
+    int32_t levelHoldFlag;
+    float levelHoldValue;
+    int32_t titlesFlag;
+    int32_t titlesItemListActive;
+    float hintTimer;
+    int32_t hintState;
+    int32_t driftSwitch;
+    void* lightRecord207;
+    int32_t defaultMoveAnim;
+};
+extern GameHookInputs GameHook_Inputs;
+// The game sound the callbacks played last and how many.
+extern int32_t GameSfx_LastId;
+extern int32_t GameSfx_Plays;
+// The character's current animation flags, for the animation-sound hook
+// (null: none known).
+extern uint32_t (*CharAnim_FlagsHook)(const GameObject* character);
+// Whether a character type is a level-builder type (null: none is).
+extern bool (*Builder_IsBuilderTypeHook)(int32_t type);
+
 // ---- Installation ---------------------------------------------------------------
 // Run once by the permanent data load after the levels and areas are read:
 // links levels and areas, registers the level keywords, writes the id
 // variables and installs every hook above.
 void GameHooks_Install();
-// Registers the four detonation kinds with the projectile system.
+// Registers the four detonation kinds with the projectile system; kind 1's
+// end hook is the empty GameHooks_blastEnd.
 void GameHooks_RegisterBlastKinds();
+void GameHooks_blastEnd();
 // The start-up settings run at the end of the save data's layout.
 void GameStartup_Settings();
 // The level builder's editor from the start-up arena with its categories.
 void GameStartup_CreateBuilderEditor(uintptr_t* cursor, uintptr_t* end);
 
+// ---- The id variables and values GameHooks_Install writes -------------------------
+struct GameIdVariables {
+    int32_t menuPages[39];    // the menu page ids 0 to 38
+    int32_t stepIds[6];       // 43 to 48
+    int32_t furtherIds[8];    // 126, 126, 268, 269, 131, 131, 129, 133
+    float constants[3];       // 0.0076, 0.0305, 0.3895
+    float gameValue;          // 3.0
+    float values[6];          // 0.75, 1.5, 1.75, 0.1, 0.5, 0.25
+    float speeds[2];          // multiplied by 1.2
+    int32_t gameWord;         // 2
+    int32_t flags[4];         // 1
+    int32_t words[5];         // 1; words[0] the aimed-scream switch, words[1] scream aiming
+    int32_t placeholderLabel; // the placeholder-label text (13 when it exists, else -1)
+    int32_t vehicleWord;      // set: the vehicle set-up runs at the end
+};
+extern GameIdVariables GameIds;
+// Installed once; a second GameHooks_Install does nothing.
+extern int32_t GameHooks_Installed;
+
 // ---- Rules the hooks run -----------------------------------------------------------
+// A set of AI scripts by name (the level's, a mission's).
+struct ControlScriptSet {
+    const char* const* names;
+    int32_t count;
+};
+bool ControlScriptSet_Has(const ControlScriptSet* set, const char* name);
+// The level's AI script set and the running mission's (null: none).
+extern const ControlScriptSet* ControlScript_LevelSet;
+extern const ControlScriptSet* ControlScript_MissionSet;
+// Character-type flag bits the script choice reads.
+constexpr uint8_t kCharTypeMagic = 0x08;
+constexpr uint8_t kCharTypeBlaster = 0x80;
+// The script the character's AI record was last started with and its start
+// state (null: "active").
+struct ControlScriptStart {
+    const GameObject* character;
+    const char* script;
+    const char* startState;
+    int32_t starts;
+};
+extern ControlScriptStart ControlScript_Last;
 void Char_StartControlScript(GameObject* character, int32_t restart);
+
+// A character's variant list: ten slots, each with the character id it
+// belongs to and the character type it changes to; the current slot.
+constexpr int32_t kCharVariantSlots = 10;
+struct CharVariantList {
+    int16_t ids[kCharVariantSlots];
+    int16_t types[kCharVariantSlots];
+    int32_t current;
+};
+// The unlocked-variant mask (bit i: slot i may be chosen).
+extern uint32_t CharVariant_UnlockedMask;
 int32_t Char_CycleVariant(GameObject* character, int32_t backwards, int32_t withSound);
+
+// The footstep effects of a kind (0: the default kind 7) at a body point
+// (-1: the one furthest forward): counted by effect.
+struct FootstepEffectsRecord {
+    int32_t landing;
+    int32_t splash;
+    int32_t bodyDust;
+    int32_t dust;
+    int32_t judder;
+    int32_t shake;
+    int32_t rumble[2];
+    int32_t controllerTold;
+    int32_t lastLocator;
+};
+extern FootstepEffectsRecord Footstep_Record;
+// The ground under a character is water with its splash on; a level
+// controller object is registered (both 0 until their owners exist).
+extern int32_t Footstep_SplashWater;
+extern int32_t Footstep_LevelController;
 void Char_FootstepEffects(int32_t locator, GameObject* character, int32_t kind);
 // Sets both step times of the build and answers the count m (see the .cpp).
 int32_t BuildIt_StepTime(BuildItGizmo* build);
 // The loading music's box name for the world map; null for none.
 const char* WorldMap_BoxName();
+// The level list's own hub index of a level (-1 none); null: none known.
+extern int32_t (*Levels_HubIndexHook)(const LevelData* level);
+
+// ---- Start-up settings ---------------------------------------------------------------
+// The per-level flag table, the menu text colours and the HUD colour bytes.
+constexpr int32_t kLevelFlagTableSize = 748;
+extern uint8_t Game_LevelFlagTable[kLevelFlagTableSize];
+extern uint8_t Menu_TextColours[6][3];
+extern uint8_t Hud_ColourBytes[8];
 
 void GameHooksResetForTests();

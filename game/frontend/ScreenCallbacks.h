@@ -36,6 +36,11 @@ void HubScreens_Draw(WorldInfo* world);
 void HubScreens_Overlay(WorldInfo* world);
 void HubScreens_Leave(WorldInfo* world);
 void HubScreens_Free(WorldInfo* world);
+// The hub screens' pause and hint-text routines and the front end's render
+// routine, as the game hooks install them.
+void HubScreens_Pause();
+void HubScreens_HintText();
+void FrontEnd_RenderFront();
 
 // ---- The world map ("WorldMapBase" of the interactive displays) ---------------------
 // Found when WorldMap_Present; its showing test (with a mode word), ready

@@ -23,6 +23,8 @@ void Door_Enter(WorldInfo*, GameObject*, int32_t, int32_t, int32_t) {
 
 void DoorSystem_Reset() { QoSeamCall("DoorSystem_Reset"); }
 
+void DoorSystem_SetupTables() { QoSeamCall("DoorSystem_SetupTables"); }
+
 void GizmoLookupResetForTests() {
     for (NamedGizmo& g : Gizmos_Named)
         g = {};

@@ -26,6 +26,8 @@ NamedGizmo* Gizmos_FindByName(WorldInfo* world, const char* name);
 // and the pending destination name.
 void Door_Enter(WorldInfo* world, GameObject* character, int32_t a, int32_t b, int32_t c);
 void DoorSystem_Reset();
+// The door system's two table set-ups of the start-up (noted).
+void DoorSystem_SetupTables();
 extern char DoorSystem_PendingName[32];
 extern int32_t Door_EnterCalls;
 

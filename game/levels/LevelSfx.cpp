@@ -22,4 +22,14 @@ void LevelSfx_PlayOnce(const char* name, const QoVec*) {
     ++LevelSfx_Record.onceCount;
 }
 
-void LevelSfxResetForTests() { LevelSfx_Record = {}; }
+constinit const char* GameSfx_TableFile = nullptr;
+
+void GameSfx_ReadTable(const char* fileName, int32_t (*)(const char*), int32_t (*)(const char*)) {
+    QoSeamCall("GameSfx_ReadTable");
+    GameSfx_TableFile = fileName;
+}
+
+void LevelSfxResetForTests() {
+    LevelSfx_Record = {};
+    GameSfx_TableFile = nullptr;
+}

@@ -20,6 +20,12 @@ void LevelSfx_StopLoop(const char* name);
 // Plays a sound once at a position.
 void LevelSfx_PlayOnce(const char* name, const QoVec* position);
 
+// Reads the game's sound-effect table with its two handlers (noted; the
+// file name is kept).
+void GameSfx_ReadTable(const char* fileName, int32_t (*nameHandler)(const char*),
+                       int32_t (*lineHandler)(const char*));
+extern const char* GameSfx_TableFile;
+
 constexpr int32_t kLevelSfxRecorded = 16;
 struct LevelSfxRecord {
     const char* registered[kLevelSfxRecorded];
