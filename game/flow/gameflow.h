@@ -156,6 +156,8 @@ struct WorldInfo {
     int32_t camSceneSlot = -1;
     int32_t ledId = -1;
     void* zuboSets = nullptr;
+    // Effect switches: bit i set switches effect i off.
+    uint32_t effectSwitches[4] = {};
 };
 
 // Entry `index` of the world's special table when it is there; null for a
