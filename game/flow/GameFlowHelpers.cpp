@@ -1,7 +1,6 @@
 #include "game/flow/GameFlowHelpers.h"
 
 #include "davade/qocore/qoseams.h"
-#include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/ApiMenu.h"
@@ -13,6 +12,7 @@
 #include "game/flow/GameCamera.h"
 #include "game/hud/GameMessages.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/LevelLogic.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameFramework.h"
@@ -46,10 +46,6 @@ constexpr int32_t kSoundChallengeFinished = 59;
 constexpr int32_t kSoundChallengeHalfway = 64;
 constexpr int32_t kChallengeMessageText = 116;
 constexpr int32_t kCreditsResetValue = 32;
-
-bool GameFlowHelpers_named(const LevelData* level, const char* name) {
-    return level && QoStrICmp(level->file, name) == 0;
-}
 
 void GameFlowHelpers_challengeCamera() {
     GameCam_BlendFromCurrent(&GameCam_Main, kChallengeBlendTime, 0.0f, 1);
@@ -90,10 +86,8 @@ bool Game_IsStoryPairContinued() {
         return false;
     const LevelData* played = playedLevel;
     const LevelData* next = nextLevel;
-    return (GameFlowHelpers_named(played, "DrossmoorStory") &&
-            GameFlowHelpers_named(next, "ControlRoomStory")) ||
-           (GameFlowHelpers_named(played, "AlienChamberStory") &&
-            GameFlowHelpers_named(next, "AlienChamberStory_b"));
+    return (played && played == Levels_DrossmoorStory && next == Levels_ControlRoomStory) ||
+           (played && played == Levels_AlienChamberStory && next == Levels_AlienChamberStoryB);
 }
 
 WorldInfo* Game_GetWorld() { return WorldInfo_Current; }
@@ -303,14 +297,14 @@ bool Serialise_Word(EdStream* stream, int32_t* value) {
 
 // ---- World-reset hooks ----------------------------------------------------------------
 
-LevelData* Hook_WorldResetValue(WorldInfo* world, int32_t* value, int32_t*) {
+LevelData* WorldReset_ValueHook(WorldInfo* world, int32_t* value, int32_t*) {
     LevelData* level = world ? world->level : nullptr;
-    if (level && value && GameFlowHelpers_named(level, "credits") && level != Levels_TitlesLevel)
+    if (level && value && level == Levels_CreditsLevel && level != Levels_TitlesLevel)
         *value = kCreditsResetValue;
     return level;
 }
 
-void Hook_WorldResetGizmos(WorldInfo* world) {
+void WorldReset_GizmosHook(WorldInfo* world) {
     if (GameVariant != kGameVariantTavi2)
         return;
     QoSeamCall("TrackedPairs_Reset");

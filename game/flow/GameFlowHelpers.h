@@ -128,13 +128,15 @@ bool Serialise_Byte(EdStream* stream, uint8_t* value);
 bool Serialise_Word(EdStream* stream, int32_t* value);
 
 // ---- World-reset hooks ----------------------------------------------------------------
-// Sets *value to 32 when the world's level is the credits level ("credits")
-// and not the titles level; returns the level.
-LevelData* Hook_WorldResetValue(WorldInfo* world, int32_t* value, int32_t* other);
+// The game's callbacks for the hook variables Hook_WorldResetValue and
+// Hook_WorldResetGizmos (GameHooks.h).
+// Sets *value to 32 when the world's level is the credits level and not the
+// titles level; returns the level.
+LevelData* WorldReset_ValueHook(WorldInfo* world, int32_t* value, int32_t* other);
 // Game variant 2: the tracked character-object pairs, the mixer, signal,
 // hat-machine and further gizmo systems, the climbing helpers and the push
 // blocks on a push-block surface are reset (noted in the seam log).
-void Hook_WorldResetGizmos(WorldInfo* world);
+void WorldReset_GizmosHook(WorldInfo* world);
 // Set when the world's terrain has a push-block surface.
 extern int32_t World_PushBlockSurface;
 

@@ -1,7 +1,7 @@
 // The game flow's own later operations as the game-state machine and the
-// level update call them before they are built: the load-wait and world-map
-// handlers, the flow resets and helpers, the views and cameras, the level
-// start, the hazard check, the fire flicker and the vehicle manager.
+// level update call them before they are built: the flow resets and
+// helpers, the views and cameras, the level start, the hazard check, the
+// fire flicker and the vehicle manager.
 // Their bodies note their calls in the seam log (davade/qocore/qoseams.h);
 // the ones that answer give the values below, which tests may script.
 #pragma once
@@ -14,16 +14,6 @@
 struct GameCamera;
 struct GameObject;
 struct WorldInfo;
-
-// ---- Handlers that move the game state -------------------------------------
-// Each answers the game state to go to, or -1 to stay.
-//
-// The load-wait handler: the target state once the background runner has
-// no job queued or running (the area and level loads of an area change).
-int32_t Game_UpdateLoadWait(int32_t targetState);
-// The world-map handler: the level-load state (9), on the same condition,
-// clearing the area-load screen flag.
-int32_t Game_UpdateWorldMap();
 
 // ---- Flow helpers -------------------------------------------------------------
 void Game_ResetLevelFlow();

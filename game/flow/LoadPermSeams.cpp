@@ -58,9 +58,6 @@ void Areas_ConfigurePlayersAndResidents(const void* levelText, uintptr_t*, uintp
     Areas_LevelTextSeen = levelText;
 }
 
-// Level records keep the list reader's defaults: not noted (once per level).
-void Level_SetOptionDefaults(LevelData*) {}
-
 #define LOADPERMSEAMS_STEP(name, label, ...) \
     void name(__VA_ARGS__) { QoSeamCall(label); }
 #define LOADPERMSEAMS_ARENA_STEP(name, label) \
@@ -140,9 +137,7 @@ LOADPERMSEAMS_STEP(InitStreaks, "InitStreaks", const char*, uintptr_t*, uintptr_
 LOADPERMSEAMS_STEP(InitRipples, "InitRipples", int32_t, uintptr_t*, uintptr_t*)
 LOADPERMSEAMS_ARENA_STEP(CharShadows_InitMaterial, "CharShadows_InitMaterial")
 LOADPERMSEAMS_STEP(Effects_ResetHelpers, "Effects_ResetHelpers")
-LOADPERMSEAMS_STEP(Levels_SetupSpecialLevels, "Levels_SetupSpecialLevels")
 LOADPERMSEAMS_STEP(Areas_ResolveNamed, "Areas_ResolveNamed")
-LOADPERMSEAMS_STEP(GameHooks_Install, "GameHooks_Install")
 LOADPERMSEAMS_STEP(Game_Configure, "Game_Configure", const char*, uintptr_t*, uintptr_t*, int32_t)
 LOADPERMSEAMS_ARENA_STEP(Surfaces_SaveOriginals, "Surfaces_SaveOriginals")
 LOADPERMSEAMS_STEP(Levels_ConfigurePlayersAndResidents, "Levels_ConfigurePlayersAndResidents",

@@ -140,10 +140,7 @@ void CharShadows_InitMaterial(uintptr_t* cursor, uintptr_t* end);
 void Effects_ResetHelpers();
 
 // ---- Levels, areas and the game's configuration ----------------------------------
-void Level_SetOptionDefaults(LevelData* level);
-void Levels_SetupSpecialLevels();
 void Areas_ResolveNamed();
-void GameHooks_Install();
 void Game_Configure(const char* fileName, uintptr_t* cursor, uintptr_t* end, int32_t value);
 void Surfaces_SaveOriginals(uintptr_t* cursor, uintptr_t* end);
 // The seam keeps the level text it was given last (null: none).

@@ -156,6 +156,7 @@ struct WorldInfo {
     int32_t camSceneSlot = -1;
     int32_t ledId = -1;
     void* zuboSets = nullptr;
+    int32_t creditsHub = -1;  // the credits level's hub (0 to 5), -1 none
     // Effect switches: bit i set switches effect i off.
     uint32_t effectSwitches[4] = {};
 };

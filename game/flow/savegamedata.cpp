@@ -7,6 +7,7 @@
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/SaveService.h"
 #include "game/flow/GameFlowHelpers.h"
+#include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/ExtrasSeams.h"
@@ -25,7 +26,6 @@ constinit int32_t g_gameRulesRefreshes = 0;
 constinit int32_t g_levelBookkeepingCalls = 0;
 constinit SaveCompletionRules g_saveCompletionRules = {};
 using SaveGameVoidHook = void (*)();
-constinit SaveGameVoidHook g_saveGameStartupSettings = nullptr;
 constinit SaveGameVoidHook Completion_AllPointsHook = nullptr;
 constinit SaveGameVoidHook Completion_AllSpecialsHook = nullptr;
 
@@ -513,8 +513,7 @@ void SaveGame_InitLayout() {
     g_saveGameOptions = data->Options();
     SaveGame_SetOptionDefaults(g_saveGameOptions, g_pcSettings.AspectRatio);
     Sound_RestoreVolumes();
-    if (g_saveGameStartupSettings)
-        g_saveGameStartupSettings();
+    GameStartup_Settings();
 }
 
 void* SaveGame_OptionsRecord() { return g_saveGameOptions; }
@@ -673,7 +672,6 @@ void SaveGameDataResetForTests() {
     g_saveGameOptions = nullptr;
     g_saveGameCoins = 0;
     g_saveCompletionRules = {};
-    g_saveGameStartupSettings = nullptr;
     Completion_AllPointsHook = nullptr;
     Completion_AllSpecialsHook = nullptr;
     g_saveIndicator = SaveIndicatorState{};

@@ -257,10 +257,8 @@ extern int32_t g_levelBookkeepingCalls;
 
 // Start-up: frame timing, the buffer carved and registered with the save
 // service (6 slots), the views, the option defaults and volumes, then the
-// game's start-up settings.
+// game's start-up settings (GameStartup_Settings).
 void SaveGame_InitLayout();
-// The start-up settings run at the end of SaveGame_InitLayout when set.
-extern void (*g_saveGameStartupSettings)();
 // The option defaults written into the options record (display setting: the
 // engine's, read at start-up).
 void SaveGame_SetOptionDefaults(SaveOptions* options, int32_t displaySetting);

@@ -315,6 +315,13 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
 
     // The seams in their order.
     const Names seams = {"GameCam_InitializePerm",
+                         // the start-up settings at the end of the save layout
+                         "Material_FindDontDraw",
+                         "Levels_InstallProgressHook",
+                         "Text_ApplyLanguageSettings",
+                         "FrontEnd_SetTextTable",
+                         "BuilderEditor_Create",
+                         "MainCamera_Clear",
                          "FrontEnd_LanguageSetup",
                          "BigBossManager::LookUpEffectSpecials",
                          "AI_RegisterGame",
