@@ -86,8 +86,10 @@ bool Game_IsStoryPairContinued() {
         return false;
     const LevelData* played = playedLevel;
     const LevelData* next = nextLevel;
-    return (played && played == Levels_DrossmoorStory && next == Levels_ControlRoomStory) ||
-           (played && played == Levels_AlienChamberStory && next == Levels_AlienChamberStoryB);
+    if (!played || !next)  // a level missing from the list makes no pair
+        return false;
+    return (played == Levels_DrossmoorStory && next == Levels_ControlRoomStory) ||
+           (played == Levels_AlienChamberStory && next == Levels_AlienChamberStoryB);
 }
 
 WorldInfo* Game_GetWorld() { return WorldInfo_Current; }
