@@ -7,6 +7,7 @@
 #pragma once
 
 #include "davade/qomath/qotypes.h"
+#include "game/flow/GameFlowHelpers.h"
 
 #include <cstdint>
 
@@ -20,8 +21,6 @@ void Game_ClearGizmoPersistence(int32_t area, int32_t value);
 void Game_ResetForLevelStart();
 // Clears the pause word.
 void Game_ClearPause();
-void Challenge_SetState(int32_t state, int32_t value);
-void Assist_Update(float timeStep);
 void Area_SelectHubLevel();
 void Level_ClearHold();
 void Level_StartPlay();

@@ -157,6 +157,8 @@ struct WorldInfo {
     int32_t ledId = -1;
     void* zuboSets = nullptr;
     int32_t creditsHub = -1;  // the credits level's hub (0 to 5), -1 none
+    // Effect switches: bit i set switches effect i off.
+    uint32_t effectSwitches[4] = {};
 };
 
 // Entry `index` of the world's special table when it is there; null for a

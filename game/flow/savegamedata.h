@@ -185,6 +185,7 @@ struct SaveCompletionRules {
     int32_t maxPoints;     // the completion maximum
     int32_t specialTotal;  // the special-item total
     int32_t specialRule;   // non-zero: levels count special items
+    int32_t specialsCounted;  // special items the last SumCompletion found
 };
 extern SaveCompletionRules g_saveCompletionRules;
 
@@ -256,10 +257,8 @@ extern int32_t g_levelBookkeepingCalls;
 
 // Start-up: frame timing, the buffer carved and registered with the save
 // service (6 slots), the views, the option defaults and volumes, then the
-// game's start-up settings.
+// game's start-up settings (GameStartup_Settings).
 void SaveGame_InitLayout();
-// The start-up settings run at the end of SaveGame_InitLayout when set.
-extern void (*g_saveGameStartupSettings)();
 // The option defaults written into the options record (display setting: the
 // engine's, read at start-up).
 void SaveGame_SetOptionDefaults(SaveOptions* options, int32_t displaySetting);
@@ -283,8 +282,27 @@ bool SaveGame_AnyAreaStoryDone(int32_t areaIndex);
 void SaveGame_FillForAttract(int32_t allAreas);
 void SaveGame_AwardPendingExtras();
 void SaveGame_ResetCurrentExtras();
-// The save indicator: 1 while it (or the framework's popup) is shown.
+// The save indicator: while the framework's popup is shown, 1 and nothing
+// drawn; while the menu page is 1000 to 1031, after 4 waiting frames, the
+// two grey sprites placed (1); otherwise its timer reset (0).
 int32_t SaveGame_DrawIndicator();
+constexpr int32_t kSaveIndicatorWaitFrames = 4;
+constexpr uint32_t kSaveIndicatorColour = 0xFF808080u;
+struct SaveIndicatorSprite {
+    float x, y;
+    uint32_t colour;
+};
+struct SaveIndicatorState {
+    int32_t waitFrames;
+    float clock;  // seconds of game time while shown
+    float levelValue = 1.0f;  // scales the sprites' side offsets
+    SaveIndicatorSprite sprites[2];
+    int32_t drawn;  // frames drawn
+};
+extern SaveIndicatorState g_saveIndicator;
+// An area's start amount (its collectable total); 0 without an area.
+struct AreaData;
+float SaveGame_AreaStartAmount(const AreaData* area);
 // The save system's level-exit write (noted in the seam log).
 void SaveGame_LevelExitWrite();
 // The permanent-data load's step: the weights of the game's buffer.
