@@ -10,6 +10,7 @@
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameFlowHelpers.h"
 #include "game/flow/LevelCompletion.h"
 #include "game/flow/LevelKeywords.h"
 #include "game/flow/LoadPerm.h"
@@ -398,6 +399,8 @@ void GameHooks_installRemaining() {
     PushHook_Extra = GameHooks_zero;
     LightHook_Source = GameHooks_lightSource;
     ParticleHook_Jitter = GameHooks_particleJitter;
+    Hook_WorldResetValue = WorldReset_ValueHook;
+    Hook_WorldResetGizmos = WorldReset_GizmosHook;
     PauseHook = HubScreens_Pause;
     HintHook_Text = HubScreens_HintText;
     RenderHook_Front = FrontEnd_RenderFront;

@@ -141,7 +141,7 @@ TEST_F(GameHooksTest, ControlScriptsFollowTheLevelsScriptSet) {
         GameObject ch{};
         ch.type = c.type;
         ch.partyFlags = 0x20;
-        ch.charFlags = (c.active ? kCharFlagPlayerControlled : 0) | kCharFlagVisible;
+        ch.charFlags = (c.active ? uint32_t(kCharFlagPlayerControlled) : 0u) | kCharFlagVisible;
         ch.scriptStates[0] = ch.scriptStates[1] = 5;
         Char_StartControlScript(&ch, c.restart);
         EXPECT_STREQ(ControlScript_Last.script, c.script) << c.script;
@@ -267,7 +267,8 @@ TEST_F(GameHooksTest, InstallFillsEveryHookTheMasksAndTheLinks) {
         (void*)RenderHook_MenuQuery, (void*)RenderHook_Front, (void*)CutHook_Configure,
         (void*)HintHook_Block, (void*)HintHook_Text, (void*)PickupHook_Drift,
         (void*)IconHook_Players, (void*)LevelHook_IsTitlesActive, (void*)LevelHook_FrontEnd,
-        (void*)MapHook_BoxName, (void*)PauseHook, (void*)Completion_AllPointsHook,
+        (void*)MapHook_BoxName, (void*)PauseHook, (void*)Hook_WorldResetValue,
+        (void*)Hook_WorldResetGizmos, (void*)Completion_AllPointsHook,
         (void*)Completion_AllSpecialsHook, (void*)PushHook_Target, (void*)PushHook_Kind,
         (void*)PushHook_Extra, (void*)LightHook_Source, (void*)ParticleHook_Jitter,
         (void*)KillHook_Detonation, (void*)GrappleHook_1, (void*)GrappleHook_2, (void*)DeathHook,
