@@ -394,4 +394,51 @@ TEST_F(GameHooksTest, StartupSettingsMakeTheBuilderEditorAndTheColours) {
     Game_PermRegion = {};
 }
 
+TEST_F(GameHooksTest, RumbleNumberLabelAndChallengeHelpers) {
+    const struct {
+        RumbleRequest request;
+        float p1, p2;
+    } rumbles[] = {
+        {{1, 0x1}, 0.2f, 0.0f}, {{1, 0x2}, 0.0f, 0.2f}, {{1, 0x3}, 0.2f, 0.2f},
+        {{1, 255}, 0.0f, 0.0f}, {{2, 0x3}, 0.0f, 0.0f},
+    };
+    for (const auto& r : rumbles) {
+        GameHooksResetForTests();
+        Players_RumbleByMask(&r.request);
+        EXPECT_EQ(Players_RumbleMotors[0][0], r.p1);
+        EXPECT_EQ(Players_RumbleMotors[1][0], r.p2);
+        EXPECT_EQ(Players_RumbleMotors[0][1], r.p1 ? 0.8f : 0.0f);
+    }
+    char label[8];
+    const int32_t n = Text_NumberLabel(label, sizeof label, 12345);
+    EXPECT_EQ(n, 7);  // cut to the buffer
+    EXPECT_EQ(label[7], 0);
+    EXPECT_EQ(Text_NumberLabel(nullptr, 8, 1), 0);
+
+    AreaData area{};
+    LevelData level{};
+    level.area = &area;
+    WorldInfo world{};
+    world.level = &level;
+    WorldInfo_Current = &world;
+    ChallengeGizmo gizmo{1, 2};
+    Challenge_CurrentId = 2;
+    EXPECT_FALSE(Challenge_IsCurrent(&gizmo));  // no challenges in the area
+    area.challengeCount = 3;
+    EXPECT_TRUE(Challenge_IsCurrent(&gizmo));
+    gizmo.armed = 0;
+    EXPECT_FALSE(Challenge_IsCurrent(&gizmo));
+    gizmo.armed = 1;
+    Challenge_CurrentId = 1;
+    EXPECT_FALSE(Challenge_IsCurrent(&gizmo));
+    Challenge_CurrentId = 2;
+    auto save = std::make_unique<SaveGameData>();
+    std::memset(save->bytes, 0, sizeof save->bytes);
+    save->bytes[kSaveFirstFlagAt] = 1;
+    g_saveGameData = save.get();
+    EXPECT_FALSE(Challenge_IsCurrent(&gizmo));
+    g_saveGameData = nullptr;
+    WorldInfo_Current = nullptr;
+}
+
 }  // namespace
