@@ -31,61 +31,65 @@
 #include <cstdio>
 #include <cstring>
 
-#define GAMEHOOKS_VAR(ret, name, ...) ret (*name)(__VA_ARGS__) = nullptr;
-GAMEHOOKS_VAR(int32_t, SfxHook_Suppress)
-GAMEHOOKS_VAR(int32_t, SfxHook_Busy)
-GAMEHOOKS_VAR(int32_t, SfxHook_LevelState, void**)
-GAMEHOOKS_VAR(void, CharHook_ControlScript, GameObject*, int32_t)
-GAMEHOOKS_VAR(void, CharHook_Release, GameObject*, int32_t)
-GAMEHOOKS_VAR(int32_t, CharHook_CycleVariant, GameObject*, int32_t, int32_t)
-GAMEHOOKS_VAR(void, CharHook_VariantChanged, GameObject*, int32_t, int32_t)
-GAMEHOOKS_VAR(void, CharHook_AnimSound, GameObject*, const QoVec*)
-GAMEHOOKS_VAR(int32_t, CharHook_AbilityDefault, GameObject*, const void**)
-GAMEHOOKS_VAR(int32_t, CharHook_MoveAnim, GameObject*, int32_t)
-GAMEHOOKS_VAR(int32_t, CharHook_AbilityBit40, GameObject*)
-GAMEHOOKS_VAR(int32_t, CharHook_AbilityBit100, GameObject*)
-GAMEHOOKS_VAR(int32_t, CharHook_AbilityBit2, GameObject*)
-GAMEHOOKS_VAR(void, CharHook_GroundLimit, GameObject*)
-GAMEHOOKS_VAR(int32_t, CharHook_ModelId1, GameObject*)
-GAMEHOOKS_VAR(int32_t, CharHook_ModelId2, GameObject*)
-GAMEHOOKS_VAR(int32_t, CharHook_Zero1, GameObject*)
-GAMEHOOKS_VAR(int32_t, CharHook_Zero2, GameObject*)
-GAMEHOOKS_VAR(int32_t, CharHook_Zero3, GameObject*)
-GAMEHOOKS_VAR(float, CharHook_Alpha, GameObject*)
-GAMEHOOKS_VAR(int32_t, CharHook_AlphaVeto, GameObject*)
-GAMEHOOKS_VAR(int32_t, BuildHook_StepTime, BuildItGizmo*)
-GAMEHOOKS_VAR(int32_t, BuildHook_PieceHit, void*)
-GAMEHOOKS_VAR(int32_t, BuildHook_CanAfford, BuildItGizmo*)
-GAMEHOOKS_VAR(void, BuildHook_Done, BuildItGizmo*)
-GAMEHOOKS_VAR(int32_t, BuildHook_PlaceInfo, const QoVec*, QoVec*, uint16_t*)
-GAMEHOOKS_VAR(float, RenderHook_Darken, float)
-GAMEHOOKS_VAR(int32_t, RenderHook_MenuQuery)
-GAMEHOOKS_VAR(void, RenderHook_Front)
-GAMEHOOKS_VAR(int32_t, CutHook_Configure)
-GAMEHOOKS_VAR(int32_t, HintHook_Block)
-GAMEHOOKS_VAR(void, HintHook_Text)
-GAMEHOOKS_VAR(int32_t, PickupHook_Drift, float*)
-GAMEHOOKS_VAR(int32_t, IconHook_Players, int32_t*)
-GAMEHOOKS_VAR(int32_t, LevelHook_IsTitlesActive)
-GAMEHOOKS_VAR(LevelData*, LevelHook_FrontEnd)
-GAMEHOOKS_VAR(const char*, MapHook_BoxName)
-GAMEHOOKS_VAR(void, PauseHook)
-GAMEHOOKS_VAR(LevelData*, Hook_WorldResetValue, WorldInfo*, int32_t*, int32_t*)
-GAMEHOOKS_VAR(void, Hook_WorldResetGizmos, WorldInfo*)
-GAMEHOOKS_VAR(int32_t, PushHook_Target, GameObject*, int32_t*, int32_t*)
-GAMEHOOKS_VAR(int32_t, PushHook_Kind, GameObject*)
-GAMEHOOKS_VAR(int32_t, PushHook_Extra, GameObject*)
-GAMEHOOKS_VAR(void*, LightHook_Source, int32_t)
-GAMEHOOKS_VAR(void, ParticleHook_Jitter, void*)
-GAMEHOOKS_VAR(void, KillHook_Detonation, GameObject*)
-GAMEHOOKS_VAR(void, GrappleHook_1, GameObject*)
-GAMEHOOKS_VAR(void, GrappleHook_2, GameObject*)
-GAMEHOOKS_VAR(void, DeathHook, GameObject*)
-GAMEHOOKS_VAR(void, CamHook_Settings)
-GAMEHOOKS_VAR(float, AnimHook_Lerp, float, float, float)
-GAMEHOOKS_VAR(int32_t, SuperCarryHook_Allow, GameObject*)
-GAMEHOOKS_VAR(int32_t, AbilityHook_Allowed, GameObject*, int32_t)
-#undef GAMEHOOKS_VAR
+// clang-format off
+#define GAMEHOOKS_LIST(X) \
+    X(int32_t, SfxHook_Suppress) \
+    X(int32_t, SfxHook_Busy) \
+    X(int32_t, SfxHook_LevelState, void**) \
+    X(void, CharHook_ControlScript, GameObject*, int32_t) \
+    X(void, CharHook_Release, GameObject*, int32_t) \
+    X(int32_t, CharHook_CycleVariant, GameObject*, int32_t, int32_t) \
+    X(void, CharHook_VariantChanged, GameObject*, int32_t, int32_t) \
+    X(void, CharHook_AnimSound, GameObject*, const QoVec*) \
+    X(int32_t, CharHook_AbilityDefault, GameObject*, const void**) \
+    X(int32_t, CharHook_MoveAnim, GameObject*, int32_t) \
+    X(int32_t, CharHook_AbilityBit40, GameObject*) \
+    X(int32_t, CharHook_AbilityBit100, GameObject*) \
+    X(int32_t, CharHook_AbilityBit2, GameObject*) \
+    X(void, CharHook_GroundLimit, GameObject*) \
+    X(int32_t, CharHook_ModelId1, GameObject*) \
+    X(int32_t, CharHook_ModelId2, GameObject*) \
+    X(int32_t, CharHook_Zero1, GameObject*) \
+    X(int32_t, CharHook_Zero2, GameObject*) \
+    X(int32_t, CharHook_Zero3, GameObject*) \
+    X(float, CharHook_Alpha, GameObject*) \
+    X(int32_t, CharHook_AlphaVeto, GameObject*) \
+    X(int32_t, BuildHook_StepTime, BuildItGizmo*) \
+    X(int32_t, BuildHook_PieceHit, void*) \
+    X(int32_t, BuildHook_CanAfford, BuildItGizmo*) \
+    X(void, BuildHook_Done, BuildItGizmo*) \
+    X(int32_t, BuildHook_PlaceInfo, const QoVec*, QoVec*, uint16_t*) \
+    X(float, RenderHook_Darken, float) \
+    X(int32_t, RenderHook_MenuQuery) \
+    X(void, RenderHook_Front) \
+    X(int32_t, CutHook_Configure) \
+    X(int32_t, HintHook_Block) \
+    X(void, HintHook_Text) \
+    X(int32_t, PickupHook_Drift, float*) \
+    X(int32_t, IconHook_Players, int32_t*) \
+    X(int32_t, LevelHook_IsTitlesActive) \
+    X(LevelData*, LevelHook_FrontEnd) \
+    X(const char*, MapHook_BoxName) \
+    X(void, PauseHook) \
+    X(LevelData*, Hook_WorldResetValue, WorldInfo*, int32_t*, int32_t*) \
+    X(void, Hook_WorldResetGizmos, WorldInfo*) \
+    X(int32_t, PushHook_Target, GameObject*, int32_t*, int32_t*) \
+    X(int32_t, PushHook_Kind, GameObject*) \
+    X(int32_t, PushHook_Extra, GameObject*) \
+    X(void*, LightHook_Source, int32_t) \
+    X(void, ParticleHook_Jitter, void*) \
+    X(void, KillHook_Detonation, GameObject*) \
+    X(void, GrappleHook_1, GameObject*) \
+    X(void, GrappleHook_2, GameObject*) \
+    X(void, DeathHook, GameObject*) \
+    X(void, CamHook_Settings) \
+    X(float, AnimHook_Lerp, float, float, float) \
+    X(int32_t, SuperCarryHook_Allow, GameObject*) \
+    X(int32_t, AbilityHook_Allowed, GameObject*, int32_t)
+// clang-format on
+#define GAMEHOOKS_DEFINE(ret, name, ...) ret (*name)(__VA_ARGS__) = nullptr;
+GAMEHOOKS_LIST(GAMEHOOKS_DEFINE)
+#undef GAMEHOOKS_DEFINE
 constinit FootStepHookFn FootStepHook = nullptr;
 constinit uint32_t AbilityHook_Masks[2] = {};
 
@@ -285,8 +289,7 @@ int32_t GameHooks_iconPlayers(int32_t* icons) {
 // ---- Levels --------------------------------------------------------------------------------
 int32_t GameHooks_isTitlesActive() {
     const WorldInfo* world = WorldInfo_Current;
-    return world && world->level && world->level == Levels_TitlesLevel &&
-                   GameHook_Inputs.titlesFlag
+    return world && world->level && world->level == Levels_TitlesLevel && GameHook_Inputs.titlesFlag
                ? 1
                : 0;
 }
@@ -494,8 +497,8 @@ void GameHooks_Install() {
 
 void GameHooks_RegisterBlastKinds() {
     BlastKind k0{10.0f, nullptr, 0.15f, -1, {140, 141, 142, -1, -1}, {247, 250, 249}, -1, nullptr};
-    BlastKind k1{15.0f, "WaddleBomb", 1.0f, 15, {143, 143, -1, 144, 142}, {-1, -1, -1}, 3,
-                 GameHooks_blastEnd};
+    BlastKind k1{15.0f, "WaddleBomb",      1.0f, 15, {143, 143, -1, 144, 142}, {-1, -1, -1},
+                 3,     GameHooks_blastEnd};
     BlastKind k2{5.0f, "TechDecoy", 0.0f, 33, {-1, -1, -1, -1, -1}, {-1, -1, -1}, 1, nullptr};
     BlastKind k3{0.0f, nullptr, 0.0f, 433, {-1, -1, -1, -1, -1}, {-1, -1, -1}, 502, nullptr};
     Projectiles_RegisterBlastKind(0, k0);
@@ -517,8 +520,8 @@ void GameStartup_Settings() {
     GameStartup_CreateBuilderEditor(&Game_PermRegion.cursor, &Game_PermRegion.end);
     std::memset(Game_LevelFlagTable, 0, sizeof Game_LevelFlagTable);
     QoSeamCall("MainCamera_Clear");
-    const uint8_t colours[6][3] = {{251, 90, 0},   {255, 191, 0},   {0, 127, 255},
-                                   {255, 0, 31},   {255, 255, 255}, {175, 175, 175}};
+    const uint8_t colours[6][3] = {{251, 90, 0}, {255, 191, 0},   {0, 127, 255},
+                                   {255, 0, 31}, {255, 255, 255}, {175, 175, 175}};
     std::memcpy(Menu_TextColours, colours, sizeof colours);
     const uint8_t hud[8] = {0, 0, 0, 255, 255, 128, 255, 80};
     std::memcpy(Hud_ColourBytes, hud, sizeof hud);
@@ -536,9 +539,9 @@ void GameStartup_CreateBuilderEditor(uintptr_t* cursor, uintptr_t* end) {
         bool shown;
     };
     static constexpr Category kCategories[] = {
-        {"BasePlate", 1, true},      {"Terrain", 2, false},   {"Foliage", 256, true},
-        {"Mechanical", 512, true},   {"PlayerItems", 1024, true}, {"SubMenu", 2048, true},
-        {"Props", 4096, true},       {"Creatures", 16, true}, {"Director", 32, false},
+        {"BasePlate", 1, true},    {"Terrain", 2, false},       {"Foliage", 256, true},
+        {"Mechanical", 512, true}, {"PlayerItems", 1024, true}, {"SubMenu", 2048, true},
+        {"Props", 4096, true},     {"Creatures", 16, true},     {"Director", 32, false},
     };
     for (const Category& c : kCategories)
         BuilderEditor_AddCategory(editor, c.name, c.bit, c.shown);
@@ -593,11 +596,7 @@ void Char_StartControlScript(GameObject* character, int32_t restart) {
         return;
     }
     const char* script = ControlScript_choose(character, restart);
-    character->controlScript =
-        restart && (character->charFlags & kCharFlagPlayerControlled) &&
-                ControlScriptSet_Has(ControlScript_LevelSet, "PlayerControl")
-            ? 1
-            : 0;
+    character->controlScript = std::strcmp(script, "PlayerControl") == 0 ? 1 : 0;
     character->scriptStates[0] = character->scriptStates[1] = 0;
     ControlScript_Last.character = character;
     ControlScript_Last.script = script;
@@ -692,12 +691,16 @@ const char* WorldMap_BoxName() {
             continue;
         switch (hub) {
             case 0:
-            case 6: return "Map_Quorrels";
+            case 6:
+                return "Map_Quorrels";
             case 1:
-            case 7: return "Map_Morvane";
+            case 7:
+                return "Map_Morvane";
             case 2:
-            case 8: return "Map_Varnesse";
-            default: return "Map_Tirrel";
+            case 8:
+                return "Map_Varnesse";
+            default:
+                return "Map_Tirrel";
         }
     }
     return "Map_Tirrel";
@@ -721,7 +724,8 @@ void Players_RumbleByMask(const RumbleRequest* request) {
 int32_t Text_NumberLabel(char* buffer, int32_t size, int32_t number) {
     if (!buffer || size <= 0)
         return 0;
-    const int32_t id = GameIds.placeholderLabel >= 0 ? GameIds.placeholderLabel : kTextPlaceholderLabel;
+    const int32_t id =
+        GameIds.placeholderLabel >= 0 ? GameIds.placeholderLabel : kTextPlaceholderLabel;
     const int n = std::snprintf(buffer, size_t(size), "%s %d", g_zuboapiText.GetText(id), number);
     return n < 0 ? 0 : n < size ? n : size - 1;
 }
@@ -739,36 +743,13 @@ void GameHooksResetForTests() {
     Players_RumbleMotors[0][0] = Players_RumbleMotors[0][1] = 0.0f;
     Players_RumbleMotors[1][0] = Players_RumbleMotors[1][1] = 0.0f;
     Challenge_CurrentId = -1;
-#define GAMEHOOKS_CLEAR(name) name = nullptr;
-    GAMEHOOKS_CLEAR(SfxHook_Suppress) GAMEHOOKS_CLEAR(SfxHook_Busy)
-    GAMEHOOKS_CLEAR(SfxHook_LevelState) GAMEHOOKS_CLEAR(CharHook_ControlScript)
-    GAMEHOOKS_CLEAR(CharHook_Release) GAMEHOOKS_CLEAR(CharHook_CycleVariant)
-    GAMEHOOKS_CLEAR(CharHook_VariantChanged) GAMEHOOKS_CLEAR(CharHook_AnimSound)
-    GAMEHOOKS_CLEAR(CharHook_AbilityDefault) GAMEHOOKS_CLEAR(CharHook_MoveAnim)
-    GAMEHOOKS_CLEAR(CharHook_AbilityBit40) GAMEHOOKS_CLEAR(CharHook_AbilityBit100)
-    GAMEHOOKS_CLEAR(CharHook_AbilityBit2) GAMEHOOKS_CLEAR(CharHook_GroundLimit)
-    GAMEHOOKS_CLEAR(CharHook_ModelId1) GAMEHOOKS_CLEAR(CharHook_ModelId2)
-    GAMEHOOKS_CLEAR(CharHook_Zero1) GAMEHOOKS_CLEAR(CharHook_Zero2) GAMEHOOKS_CLEAR(CharHook_Zero3)
-    GAMEHOOKS_CLEAR(CharHook_Alpha) GAMEHOOKS_CLEAR(CharHook_AlphaVeto)
-    GAMEHOOKS_CLEAR(BuildHook_StepTime) GAMEHOOKS_CLEAR(BuildHook_PieceHit)
-    GAMEHOOKS_CLEAR(BuildHook_CanAfford) GAMEHOOKS_CLEAR(BuildHook_Done)
-    GAMEHOOKS_CLEAR(BuildHook_PlaceInfo) GAMEHOOKS_CLEAR(RenderHook_Darken)
-    GAMEHOOKS_CLEAR(RenderHook_MenuQuery) GAMEHOOKS_CLEAR(RenderHook_Front)
-    GAMEHOOKS_CLEAR(CutHook_Configure) GAMEHOOKS_CLEAR(HintHook_Block)
-    GAMEHOOKS_CLEAR(HintHook_Text) GAMEHOOKS_CLEAR(PickupHook_Drift)
-    GAMEHOOKS_CLEAR(IconHook_Players) GAMEHOOKS_CLEAR(LevelHook_IsTitlesActive)
-    GAMEHOOKS_CLEAR(LevelHook_FrontEnd) GAMEHOOKS_CLEAR(MapHook_BoxName)
-    GAMEHOOKS_CLEAR(PauseHook) GAMEHOOKS_CLEAR(Hook_WorldResetValue)
-    GAMEHOOKS_CLEAR(Hook_WorldResetGizmos) GAMEHOOKS_CLEAR(PushHook_Target)
-    GAMEHOOKS_CLEAR(PushHook_Kind) GAMEHOOKS_CLEAR(PushHook_Extra)
-    GAMEHOOKS_CLEAR(LightHook_Source) GAMEHOOKS_CLEAR(ParticleHook_Jitter)
-    GAMEHOOKS_CLEAR(KillHook_Detonation) GAMEHOOKS_CLEAR(GrappleHook_1)
-    GAMEHOOKS_CLEAR(GrappleHook_2) GAMEHOOKS_CLEAR(DeathHook) GAMEHOOKS_CLEAR(CamHook_Settings)
-    GAMEHOOKS_CLEAR(AnimHook_Lerp) GAMEHOOKS_CLEAR(FootStepHook)
-    GAMEHOOKS_CLEAR(SuperCarryHook_Allow) GAMEHOOKS_CLEAR(AbilityHook_Allowed)
-    GAMEHOOKS_CLEAR(CharAnim_FlagsHook) GAMEHOOKS_CLEAR(Builder_IsBuilderTypeHook)
-    GAMEHOOKS_CLEAR(Levels_HubIndexHook)
+#define GAMEHOOKS_CLEAR(ret, name, ...) name = nullptr;
+    GAMEHOOKS_LIST(GAMEHOOKS_CLEAR)
 #undef GAMEHOOKS_CLEAR
+    FootStepHook = nullptr;
+    CharAnim_FlagsHook = nullptr;
+    Builder_IsBuilderTypeHook = nullptr;
+    Levels_HubIndexHook = nullptr;
     AbilityHook_Masks[0] = AbilityHook_Masks[1] = 0;
     GameHook_Inputs = {};
     GameSfx_LastId = -1;

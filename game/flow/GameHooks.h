@@ -134,18 +134,18 @@ void GameStartup_CreateBuilderEditor(uintptr_t* cursor, uintptr_t* end);
 
 // ---- The id variables and values GameHooks_Install writes -------------------------
 struct GameIdVariables {
-    int32_t menuPages[39];    // the menu page ids 0 to 38
-    int32_t stepIds[6];       // 43 to 48
-    int32_t furtherIds[8];    // 126, 126, 268, 269, 131, 131, 129, 133
-    float constants[3];       // 0.0076, 0.0305, 0.3895
-    float gameValue;          // 3.0
-    float values[6];          // 0.75, 1.5, 1.75, 0.1, 0.5, 0.25
-    float speeds[2];          // multiplied by 1.2
-    int32_t gameWord;         // 2
-    int32_t flags[4];         // 1
-    int32_t words[5];         // 1; words[0] the aimed-scream switch, words[1] scream aiming
-    int32_t placeholderLabel; // the placeholder-label text (13 when it exists, else -1)
-    int32_t vehicleWord;      // set: the vehicle set-up runs at the end
+    int32_t menuPages[39];     // the menu page ids 0 to 38
+    int32_t stepIds[6];        // 43 to 48
+    int32_t furtherIds[8];     // 126, 126, 268, 269, 131, 131, 129, 133
+    float constants[3];        // 0.0076, 0.0305, 0.3895
+    float gameValue;           // 3.0
+    float values[6];           // 0.75, 1.5, 1.75, 0.1, 0.5, 0.25
+    float speeds[2];           // multiplied by 1.2
+    int32_t gameWord;          // 2
+    int32_t flags[4];          // 1
+    int32_t words[5];          // 1; words[0] the aimed-scream switch, words[1] scream aiming
+    int32_t placeholderLabel;  // the placeholder-label text (13 when it exists, else -1)
+    int32_t vehicleWord;       // set: the vehicle set-up runs at the end
 };
 extern GameIdVariables GameIds;
 // Installed once; a second GameHooks_Install does nothing.

@@ -18,8 +18,8 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/LevelLogic.h"
-#include "game/flow/gameflow.h"
 #include "game/flow/WorldInfoLoad.h"
+#include "game/flow/gameflow.h"
 #include "game/flow/levelstate.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameFramework.h"
@@ -28,10 +28,10 @@
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoLookup.h"
 #include "game/hud/HudSeams.h"
+#include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
-#include "game/levels/LevelChange.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 
@@ -75,9 +75,9 @@ struct HubStoryRow {
     const char* message;
 };
 constexpr HubStoryRow kHubStories[6] = {
-    {"Quorrels", "OpenArchCompleteState"},  {"Morvane", "BridgeCompleteState"},
-    {"Varnesse", "PellowCompleteState"},    {"Tirrel1", "CraneTrainCompleteState"},
-    {"Tirrel2", "JungleCompleteState"},     {"Tirrel3", "MorvaneBCompleteState"},
+    {"Quorrels", "OpenArchCompleteState"}, {"Morvane", "BridgeCompleteState"},
+    {"Varnesse", "PellowCompleteState"},   {"Tirrel1", "CraneTrainCompleteState"},
+    {"Tirrel2", "JungleCompleteState"},    {"Tirrel3", "MorvaneBCompleteState"},
 };
 
 // The credits music, by track number 1 to 4.
@@ -94,17 +94,22 @@ constexpr CreditsTrack kCreditsTracks[4] = {
 constexpr const char* kCreditsPrefixes[6] = {"QUORRELS_", "MORVANE_", "VARNESSE_",
                                              "TIRREL1_",  "TIRREL2_", "TIRREL3_"};
 
-// The title name suffix of the game's text language.
+// The title name suffixes by text language; every other language "uk".
+struct TitleSuffix {
+    int32_t language;
+    const char* suffix;
+};
+constexpr TitleSuffix kTitleSuffixes[] = {
+    {AMERICAN, "us"},     {GERMAN, "german"},   {FRENCH, "french"},
+    {SPANISH, "spanish"}, {ITALIAN, "italian"}, {DANISH, "danish"},
+};
+
 const char* Titles_suffix() {
-    switch (QoGetLanguage()) {
-        case AMERICAN: return "us";
-        case GERMAN: return "german";
-        case FRENCH: return "french";
-        case SPANISH: return "spanish";
-        case ITALIAN: return "italian";
-        case DANISH: return "danish";
-        default: return "uk";
-    }
+    const int32_t language = QoGetLanguage();
+    for (const TitleSuffix& t : kTitleSuffixes)
+        if (t.language == language)
+            return t.suffix;
+    return "uk";
 }
 
 struct TitlesState {
@@ -177,7 +182,6 @@ void LevelCompletion_enterDoor(WorldInfo* world) { Door_Enter(world, nullptr, 1,
 
 }  // namespace
 
-
 int32_t HubStory_ForArea(const char* areaName, const char** messageName) {
     for (int32_t i = 0; areaName && i < 6; ++i)
         if (QoStrICmp(areaName, kHubStories[i].area) == 0) {
@@ -219,7 +223,8 @@ void Game_CompleteLevel(const char* cutsceneName, LevelData* newLevel, void* doo
     bool isNew = false;
     LevelProgressEntry* entry = LevelCompletion_progress(selected);
     if (entry) {
-        LevelProgressEntry* partner = LevelCompletion_progress(LevelCompletion_partner(played, selected));
+        LevelProgressEntry* partner =
+            LevelCompletion_progress(LevelCompletion_partner(played, selected));
         if (partner == entry)
             partner = nullptr;
         if (freePlay) {
@@ -493,7 +498,6 @@ void Attract_Overlay(WorldInfo*) {
     QoSeamCall("Attract_DrawSpecial");
 }
 
-
 // ---- Load wait and world map -----------------------------------------------------------------
 
 int32_t Game_UpdateLoadWait(int32_t targetState) {
@@ -501,8 +505,8 @@ int32_t Game_UpdateLoadWait(int32_t targetState) {
     s.timer += GameFrameTime;
     const bool ready = targetState == kGameStateLoadLevel ||
                        (WorldInfo_Loading && nextLevel && WorldInfo_Loading->level == nextLevel);
-    const bool busy = !LevelCompletion_runnerIdle() || !Area_IsDataReady() ||
-                      Levels_IsChangeRunning();
+    const bool busy =
+        !LevelCompletion_runnerIdle() || !Area_IsDataReady() || Levels_IsChangeRunning();
     const bool icon = LoadingIcon_State.present != 0;
     if (s.subState == 0) {
         if ((icon && LoadingIcon_State.timer <= 3.0f) || (!icon && Fade_GetLevel() == 1.0f)) {
@@ -572,8 +576,8 @@ int32_t Game_UpdateWorldMap() {
             const bool top = Fade_GetLevel() == 1.0f;
             s.blocked |= uint8_t(WorldMap_BlockTest() != 0 ||
                                  (nextLevel && nextLevel == Levels_TitlesLevel) || top);
-            if (WorldMap_State.hasChoice && WorldMap_State.entryCount >= 2 && !WorldMap_State.locked &&
-                !s.blocked) {
+            if (WorldMap_State.hasChoice && WorldMap_State.entryCount >= 2 &&
+                !WorldMap_State.locked && !s.blocked) {
                 s.alpha = LerpFrameScaled(s.alpha, 255.0f, 6.0f);
                 s.promptAlpha = uint8_t(s.alpha < 0.0f ? 0 : s.alpha > 255.0f ? 255 : s.alpha);
                 return -1;
@@ -619,9 +623,7 @@ float LevelCompletion_pulse(float timer) {
     return 0.75f + 0.25f * std::sin(timer / 0.5f * 6.2831855f);
 }
 
-const AreaData* LevelCompletion_currentArea() {
-    return Areas_Get(currentAreaIndex);
-}
+const AreaData* LevelCompletion_currentArea() { return Areas_Get(currentAreaIndex); }
 
 }  // namespace
 
@@ -662,7 +664,6 @@ void Game_DrawWorldMapState(int32_t phase) {
     ApiText_Print(LevelCompletion_areaName(LevelCompletion_currentArea()), 0.0f, -0.745f, 0.0f,
                   0.5f, 0.5f, 0, 255, 255, 255, uint8_t(alpha));
 }
-
 
 void LevelCompletionResetForTests() {
     Game_Completing = Game_HubStoryIndex = 0;

@@ -81,9 +81,7 @@ void LevelLogic_dinerReset(WorldInfo* world) {
 void LevelLogic_adventureReset(WorldInfo*) { QoSeamCall("Adventure_LevelReset"); }
 void LevelLogic_adventurePostUpdate(WorldInfo*) { QoSeamCall("Adventure_LevelPostUpdate"); }
 
-bool LevelLogic_reached(const ZUBOMessage* message) {
-    return message && message->value >= 1.0f;
-}
+bool LevelLogic_reached(const ZUBOMessage* message) { return message && message->value >= 1.0f; }
 
 // The flame's place: the special's matrix turned by the flame orientation;
 // the identity without the special.
@@ -230,8 +228,9 @@ constexpr LevelCallbackRow LevelLogic_row(const char* name, LevelData** variable
     return {name, variable, {}};
 }
 
-LevelCallbackRow LevelLogic_withSlots(const char* name, LevelData** variable,
-                                      std::initializer_list<std::pair<int32_t, LevelCallback>> slots) {
+LevelCallbackRow LevelLogic_withSlots(
+    const char* name, LevelData** variable,
+    std::initializer_list<std::pair<int32_t, LevelCallback>> slots) {
     LevelCallbackRow row{name, variable, {}};
     for (const auto& [slot, fn] : slots)
         row.callbacks[slot] = fn;
@@ -271,10 +270,12 @@ const LevelCallbackRow* LevelLogic_Table(int32_t variant) {
                              {S{1, RocketSled_Init}, S{2, RocketSled_Reset}, S{3, RocketSled_Start},
                               S{5, RocketSled_Update2}, S{9, RocketSled_Leave}}),
         LevelLogic_withSlots("DinerStory", &Levels_DinerStory, {S{2, LevelLogic_dinerReset}}),
-        LevelLogic_withSlots("QFRG_Intro", &Levels_QfrgIntro,
-                             {S{2, LevelLogic_adventureReset}, S{6, LevelLogic_adventurePostUpdate}}),
-        LevelLogic_withSlots("QFRG_Outro", &Levels_QfrgOutro,
-                             {S{2, LevelLogic_adventureReset}, S{6, LevelLogic_adventurePostUpdate}}),
+        LevelLogic_withSlots(
+            "QFRG_Intro", &Levels_QfrgIntro,
+            {S{2, LevelLogic_adventureReset}, S{6, LevelLogic_adventurePostUpdate}}),
+        LevelLogic_withSlots(
+            "QFRG_Outro", &Levels_QfrgOutro,
+            {S{2, LevelLogic_adventureReset}, S{6, LevelLogic_adventurePostUpdate}}),
         LevelLogic_row(nullptr, nullptr),
     };
     // The other variants' tables hold the ident row (variant 1's own level
@@ -355,13 +356,14 @@ constinit const char* LevelLogic_Variant1HubName = nullptr;
 
 void LevelLogicResetForTests() {
     for (LevelData** v :
-         {&Levels_IdentLevel, &Levels_QuorrelsHubA, &Levels_MorvaneHubA, &Levels_VarnesseHubA,
-          &Levels_OskinOpeningStory, &Levels_BridgeStory, &Levels_PellowStory,
-          &Levels_CraneTrainStory, &Levels_JungleFightStory, &Levels_AlienChamberStory,
-          &Levels_AlienChamberStoryB, &Levels_TarnbyStory, &Levels_DrossmoorStory,
-          &Levels_QuennaMorvaneStory, &Levels_QuennaMorvaneFree, &Levels_ControlRoomStory,
-          &Levels_DinerStory, &Levels_QfrgIntro, &Levels_QfrgOutro, &Levels_StatusLevel,
-          &Levels_CreditsLevel, &Levels_ChapterIntroA, &Levels_DunmereStreetsIntro})
+         {&Levels_IdentLevel,        &Levels_QuorrelsHubA,       &Levels_MorvaneHubA,
+          &Levels_VarnesseHubA,      &Levels_OskinOpeningStory,  &Levels_BridgeStory,
+          &Levels_PellowStory,       &Levels_CraneTrainStory,    &Levels_JungleFightStory,
+          &Levels_AlienChamberStory, &Levels_AlienChamberStoryB, &Levels_TarnbyStory,
+          &Levels_DrossmoorStory,    &Levels_QuennaMorvaneStory, &Levels_QuennaMorvaneFree,
+          &Levels_ControlRoomStory,  &Levels_DinerStory,         &Levels_QfrgIntro,
+          &Levels_QfrgOutro,         &Levels_StatusLevel,        &Levels_CreditsLevel,
+          &Levels_ChapterIntroA,     &Levels_DunmereStreetsIntro})
         *v = nullptr;
     LevelLogic_MusicTrackIndex = LevelLogic_CarSmash = nullptr;
     LevelLogic_Jukebox = nullptr;

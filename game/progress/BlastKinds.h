@@ -9,8 +9,8 @@ struct BlastKind {
     float radius;
     const char* name;  // null: none
     float value;
-    int32_t idGroup;   // -1 none
-    int32_t ids[5];    // -1 none
+    int32_t idGroup;  // -1 none
+    int32_t ids[5];   // -1 none
     int32_t extraIds[3];
     int32_t kindClass;
     void (*endHook)();  // null: none

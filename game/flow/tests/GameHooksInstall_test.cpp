@@ -55,9 +55,9 @@ TEST_F(GameHooksTest, BuildStepTimesSlowAtTheEndsOfTheBuild) {
         int32_t answer;
     };
     const Case cases[] = {
-        {30, 0, 0.3f, 20},   {30, 5, 0.2f, 20},   {30, 10, 0.15f, 20}, {30, 15, 0.15f, 20},
-        {30, 20, 0.15f, 20}, {30, 25, 0.2f, 20},  {30, 30, 0.3f, 20},  {8, 2, 0.25f, 4},
-        {8, 6, 0.25f, 4},    {0, 0, 0.3f, 0},     {30, 40, 0.3f, 20},
+        {30, 0, 0.3f, 20},   {30, 5, 0.2f, 20},  {30, 10, 0.15f, 20}, {30, 15, 0.15f, 20},
+        {30, 20, 0.15f, 20}, {30, 25, 0.2f, 20}, {30, 30, 0.3f, 20},  {8, 2, 0.25f, 4},
+        {8, 6, 0.25f, 4},    {0, 0, 0.3f, 0},    {30, 40, 0.3f, 20},
     };
     for (const Case& c : cases) {
         BuildItGizmo build{c.placed, c.total, {0.0f, 0.0f}, 0, 0, 0};
@@ -69,7 +69,8 @@ TEST_F(GameHooksTest, BuildStepTimesSlowAtTheEndsOfTheBuild) {
 }
 
 TEST_F(GameHooksTest, VariantsCycleThroughUnlockedSlotsWithoutWrapping) {
-    CharVariantList list{{7, 7, 7, 7, 7, 9, 9, 9, 9, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, 0};
+    CharVariantList list{
+        {7, 7, 7, 7, 7, 9, 9, 9, 9, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, 0};
     GameObject c{};
     c.variants = &list;
     c.typeId = 10;
@@ -97,8 +98,8 @@ TEST_F(GameHooksTest, VariantsCycleThroughUnlockedSlotsWithoutWrapping) {
 }
 
 TEST_F(GameHooksTest, ControlScriptsFollowTheLevelsScriptSet) {
-    const char* const all[] = {"PlayerControl", "Freeplay", "Hero", "Magic", "Blaster",
-                               "NoWeapon",      "party"};
+    const char* const all[] = {"PlayerControl", "Freeplay", "Hero", "Magic",
+                               "Blaster",       "NoWeapon", "party"};
     const char* const partyOnly[] = {"party"};
     const char* const none[] = {"Other"};
     const char* const missionNames[] = {"Mission"};
@@ -179,9 +180,9 @@ TEST_F(GameHooksTest, TheWorldMapBoxFollowsTheNextOrPlayedLevelsHub) {
         const char* box;
     };
     const Case cases[] = {
-        {0, -1, 0, "Map_Quorrels"},    {6, 1, 0, "Map_Quorrels"},    {-1, 7, 0, "Map_Morvane"},
-        {2, -1, 0, "Map_Varnesse"},    {8, -1, 0, "Map_Varnesse"},   {3, -1, 0, "Map_Tirrel"},
-        {14, -1, 0, "Map_Tirrel"},     {20, 1, 0, "Map_Morvane"},    {-1, -1, 0, "Map_Tirrel"},
+        {0, -1, 0, "Map_Quorrels"},         {6, 1, 0, "Map_Quorrels"},  {-1, 7, 0, "Map_Morvane"},
+        {2, -1, 0, "Map_Varnesse"},         {8, -1, 0, "Map_Varnesse"}, {3, -1, 0, "Map_Tirrel"},
+        {14, -1, 0, "Map_Tirrel"},          {20, 1, 0, "Map_Morvane"},  {-1, -1, 0, "Map_Tirrel"},
         {0, 0, 0x4000000, "FrontEndBoxes"},
     };
     nextLevel = &next;
@@ -255,25 +256,63 @@ TEST_F(GameHooksTest, InstallFillsEveryHookTheMasksAndTheLinks) {
 
     GameHooks_Install();
     const void* hooks[] = {
-        (void*)SfxHook_Suppress, (void*)SfxHook_Busy, (void*)SfxHook_LevelState,
-        (void*)CharHook_ControlScript, (void*)CharHook_Release, (void*)CharHook_CycleVariant,
-        (void*)CharHook_VariantChanged, (void*)CharHook_AnimSound, (void*)CharHook_AbilityDefault,
-        (void*)CharHook_MoveAnim, (void*)CharHook_AbilityBit40, (void*)CharHook_AbilityBit100,
-        (void*)CharHook_AbilityBit2, (void*)CharHook_GroundLimit, (void*)CharHook_ModelId1,
-        (void*)CharHook_ModelId2, (void*)CharHook_Zero1, (void*)CharHook_Zero2,
-        (void*)CharHook_Zero3, (void*)CharHook_Alpha, (void*)CharHook_AlphaVeto,
-        (void*)BuildHook_StepTime, (void*)BuildHook_PieceHit, (void*)BuildHook_CanAfford,
-        (void*)BuildHook_Done, (void*)BuildHook_PlaceInfo, (void*)RenderHook_Darken,
-        (void*)RenderHook_MenuQuery, (void*)RenderHook_Front, (void*)CutHook_Configure,
-        (void*)HintHook_Block, (void*)HintHook_Text, (void*)PickupHook_Drift,
-        (void*)IconHook_Players, (void*)LevelHook_IsTitlesActive, (void*)LevelHook_FrontEnd,
-        (void*)MapHook_BoxName, (void*)PauseHook, (void*)Hook_WorldResetValue,
-        (void*)Hook_WorldResetGizmos, (void*)Completion_AllPointsHook,
-        (void*)Completion_AllSpecialsHook, (void*)PushHook_Target, (void*)PushHook_Kind,
-        (void*)PushHook_Extra, (void*)LightHook_Source, (void*)ParticleHook_Jitter,
-        (void*)KillHook_Detonation, (void*)GrappleHook_1, (void*)GrappleHook_2, (void*)DeathHook,
-        (void*)CamHook_Settings, (void*)AnimHook_Lerp, (void*)FootStepHook,
-        (void*)SuperCarryHook_Allow, (void*)AbilityHook_Allowed, (void*)Grabbers_FinishHook,
+        (void*)SfxHook_Suppress,
+        (void*)SfxHook_Busy,
+        (void*)SfxHook_LevelState,
+        (void*)CharHook_ControlScript,
+        (void*)CharHook_Release,
+        (void*)CharHook_CycleVariant,
+        (void*)CharHook_VariantChanged,
+        (void*)CharHook_AnimSound,
+        (void*)CharHook_AbilityDefault,
+        (void*)CharHook_MoveAnim,
+        (void*)CharHook_AbilityBit40,
+        (void*)CharHook_AbilityBit100,
+        (void*)CharHook_AbilityBit2,
+        (void*)CharHook_GroundLimit,
+        (void*)CharHook_ModelId1,
+        (void*)CharHook_ModelId2,
+        (void*)CharHook_Zero1,
+        (void*)CharHook_Zero2,
+        (void*)CharHook_Zero3,
+        (void*)CharHook_Alpha,
+        (void*)CharHook_AlphaVeto,
+        (void*)BuildHook_StepTime,
+        (void*)BuildHook_PieceHit,
+        (void*)BuildHook_CanAfford,
+        (void*)BuildHook_Done,
+        (void*)BuildHook_PlaceInfo,
+        (void*)RenderHook_Darken,
+        (void*)RenderHook_MenuQuery,
+        (void*)RenderHook_Front,
+        (void*)CutHook_Configure,
+        (void*)HintHook_Block,
+        (void*)HintHook_Text,
+        (void*)PickupHook_Drift,
+        (void*)IconHook_Players,
+        (void*)LevelHook_IsTitlesActive,
+        (void*)LevelHook_FrontEnd,
+        (void*)MapHook_BoxName,
+        (void*)PauseHook,
+        (void*)Hook_WorldResetValue,
+        (void*)Hook_WorldResetGizmos,
+        (void*)Completion_AllPointsHook,
+        (void*)Completion_AllSpecialsHook,
+        (void*)PushHook_Target,
+        (void*)PushHook_Kind,
+        (void*)PushHook_Extra,
+        (void*)LightHook_Source,
+        (void*)ParticleHook_Jitter,
+        (void*)KillHook_Detonation,
+        (void*)GrappleHook_1,
+        (void*)GrappleHook_2,
+        (void*)DeathHook,
+        (void*)CamHook_Settings,
+        (void*)AnimHook_Lerp,
+        (void*)FootStepHook,
+        (void*)SuperCarryHook_Allow,
+        (void*)AbilityHook_Allowed,
+        (void*)Grabbers_FinishHook,
     };
     for (size_t i = 0; i < std::size(hooks); ++i)
         EXPECT_NE(hooks[i], nullptr) << i;
@@ -367,9 +406,9 @@ TEST_F(GameHooksTest, StartupSettingsMakeTheBuilderEditorAndTheColours) {
     ASSERT_NE(BuilderEditor_Current, nullptr);
     const BuilderEditorRecord& e = *BuilderEditor_Current;
     const BuilderEditorCategory expected[] = {
-        {"BasePlate", 1, 1},   {"Terrain", 2, 0},       {"Foliage", 256, 1},
+        {"BasePlate", 1, 1},    {"Terrain", 2, 0},        {"Foliage", 256, 1},
         {"Mechanical", 512, 1}, {"PlayerItems", 1024, 1}, {"SubMenu", 2048, 1},
-        {"Props", 4096, 1},    {"Creatures", 16, 1},    {"Director", 32, 0},
+        {"Props", 4096, 1},     {"Creatures", 16, 1},     {"Director", 32, 0},
     };
     ASSERT_EQ(e.categoryCount, int32_t(std::size(expected)));
     for (int32_t i = 0; i < e.categoryCount; ++i) {

@@ -1,5 +1,6 @@
 // Completing a level, the titles and credits screens and the states that
 // wait for a load or a world-map choice behind a fade.
+#include "game/flow/LevelCompletion.h"
 #include "davade/pc/qolanguage.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/GUI/ApiMenu.h"
@@ -10,7 +11,6 @@
 #include "game/flow/AreaLoad.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
-#include "game/flow/LevelCompletion.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/ScreenCallbacks.h"
 #include "game/gizmos/GizmoFlowSeams.h"
@@ -89,10 +89,14 @@ TEST_F(LevelCompletionTest, HubStoryStatesByAreaName) {
         int32_t state;
         const char* message;
     } cases[] = {
-        {"Quorrels", 1, "OpenArchCompleteState"}, {"MORVANE", 2, "BridgeCompleteState"},
-        {"varnesse", 3, "PellowCompleteState"},   {"Tirrel1", 4, "CraneTrainCompleteState"},
-        {"Tirrel2", 5, "JungleCompleteState"},    {"Tirrel3", 6, "MorvaneBCompleteState"},
-        {"Tirrel", 0, nullptr},                   {nullptr, 0, nullptr},
+        {"Quorrels", 1, "OpenArchCompleteState"},
+        {"MORVANE", 2, "BridgeCompleteState"},
+        {"varnesse", 3, "PellowCompleteState"},
+        {"Tirrel1", 4, "CraneTrainCompleteState"},
+        {"Tirrel2", 5, "JungleCompleteState"},
+        {"Tirrel3", 6, "MorvaneBCompleteState"},
+        {"Tirrel", 0, nullptr},
+        {nullptr, 0, nullptr},
     };
     for (const auto& c : cases) {
         const char* message = "x";
@@ -115,13 +119,13 @@ TEST_F(LevelCompletionTest, ADoorCompletionMarksProgressAndChoosesTheHubState) {
     };
     const uint64_t boss = 1ull << 56;
     const Case cases[] = {
-        {"Quorrels", 0, 0, 0, 0, 0x1, 1, 0, 0},          // first completion
-        {"Quorrels", 0, 0x1, 0, 0, 0x1, 1, 1, 0},        // again: the flag stays set
-        {"Morvane", boss, 0, 0, 0, 0x1, 1, 0, 2},        // first big-boss completion
-        {"Nowhere", boss, 0, 0, 0, 0x1, 0, 0, 0},        // no hub: no door
-        {"Morvane", boss, 0x1, 0, 0, 0x1, 1, 1, 0},      // a boss completed again
-        {"Quorrels", 0, 0, 1, 0, 0x2, 1, 1, 0},          // free play: its bit only
-        {"Quorrels", 0, 0, 0, 1, 0x9, 1, 0, 0},          // play mode: story counted
+        {"Quorrels", 0, 0, 0, 0, 0x1, 1, 0, 0},      // first completion
+        {"Quorrels", 0, 0x1, 0, 0, 0x1, 1, 1, 0},    // again: the flag stays set
+        {"Morvane", boss, 0, 0, 0, 0x1, 1, 0, 2},    // first big-boss completion
+        {"Nowhere", boss, 0, 0, 0, 0x1, 0, 0, 0},    // no hub: no door
+        {"Morvane", boss, 0x1, 0, 0, 0x1, 1, 1, 0},  // a boss completed again
+        {"Quorrels", 0, 0, 1, 0, 0x2, 1, 1, 0},      // free play: its bit only
+        {"Quorrels", 0, 0, 0, 1, 0x9, 1, 0, 0},      // play mode: story counted
     };
     for (const Case& c : cases) {
         Reset();
@@ -200,10 +204,14 @@ TEST_F(LevelCompletionTest, TitleNamesFollowTheTextLanguage) {
         const char* first;
         const char* second;
     } cases[] = {
-        {AMERICAN, "titles_us", "titles2_us"},           {GERMAN, "titles_german", "titles2_german"},
-        {FRENCH, "titles_french", "titles2_french"},     {SPANISH, "titles_spanish", "titles2_spanish"},
-        {ITALIAN, "titles_italian", "titles2_italian"}, {DANISH, "titles_danish", "titles2_danish"},
-        {ENGLISH, "titles_uk", "titles2_uk"},           {DUTCH, "titles_uk", "titles2_uk"},
+        {AMERICAN, "titles_us", "titles2_us"},
+        {GERMAN, "titles_german", "titles2_german"},
+        {FRENCH, "titles_french", "titles2_french"},
+        {SPANISH, "titles_spanish", "titles2_spanish"},
+        {ITALIAN, "titles_italian", "titles2_italian"},
+        {DANISH, "titles_danish", "titles2_danish"},
+        {ENGLISH, "titles_uk", "titles2_uk"},
+        {DUTCH, "titles_uk", "titles2_uk"},
     };
     for (const auto& c : cases) {
         QoSetLanguage(c.language);
@@ -223,8 +231,8 @@ TEST_F(LevelCompletionTest, CreditsTracksFollowTheFinishedHub) {
         const char* track;
         float length;
     } cases[] = {
-        {-1, nullptr, 0.0f},        {0, "Credits1", 318.157f}, {1, "Credits2", 377.353f},
-        {2, "Credits3", 636.288f},  {3, "Credits4", 558.924f}, {5, "Credits4", 558.924f},
+        {-1, nullptr, 0.0f},       {0, "Credits1", 318.157f}, {1, "Credits2", 377.353f},
+        {2, "Credits3", 636.288f}, {3, "Credits4", 558.924f}, {5, "Credits4", 558.924f},
     };
     for (const auto& c : cases) {
         WorldInfo w{};
@@ -256,10 +264,8 @@ TEST_F(LevelCompletionTest, CreditsPicturesFadeThroughTheirWindows) {
         int32_t i;
         float t, weight;
     } cases[] = {
-        {0, 0.5f, 0.0f}, {0, 1.5f, 0.5f}, {0, 3.0f, 1.0f},  {0, 5.0f, 1.0f},
-        {0, 6.0f, 0.5f}, {0, 7.0f, 0.0f}, {1, 6.5f, 0.5f},  {1, 8.0f, 1.0f},
-        {1, 11.0f, 0.5f},
-        {2, 3.0f, 0.0f},
+        {0, 0.5f, 0.0f}, {0, 1.5f, 0.5f}, {0, 3.0f, 1.0f}, {0, 5.0f, 1.0f},  {0, 6.0f, 0.5f},
+        {0, 7.0f, 0.0f}, {1, 6.5f, 0.5f}, {1, 8.0f, 1.0f}, {1, 11.0f, 0.5f}, {2, 3.0f, 0.0f},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(Credits_PictureWeight(c.i, 2, c.t, 12.0f, nullptr), c.weight, 1e-5f)

@@ -1,10 +1,10 @@
 // A level's configuration keywords write the level record being configured,
 // truncated to their fields' widths, and every record starts from the option
 // defaults.
+#include "game/flow/LevelKeywords.h"
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/qomemfile.h"
 #include "dovidaz/Sound/SoundInterface.h"
-#include "game/flow/LevelKeywords.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/LevelCallbacks.h"
 #include "game/levels/LevelSeams.h"
@@ -26,7 +26,8 @@ protected:
     }
     void TearDown() override { LevelCallbacksResetForTests(); }
     void Read(std::string text) {
-        QoFPar* r = QoFParOpenHandle("level.txt", QoMemFileOpen(text.data(), int32_t(text.size()), 0));
+        QoFPar* r =
+            QoFParOpenHandle("level.txt", QoMemFileOpen(text.data(), int32_t(text.size()), 0));
         ASSERT_NE(r, nullptr);
         Levels_ReadConfiguration(r, &level);
         QoFParClose(r);
@@ -35,14 +36,35 @@ protected:
 };
 
 TEST_F(LevelKeywordsTest, TheTableHoldsTheKeywordsInOrderWithTheSoundInterfacesHandlers) {
-    const char* const expected[kLevelGameKeywordCount] = {
-        "max_tightropes", "max_zipups", "max_shards", "max_spinners", "max_climb_objects",
-        "max_securitydoors", "max_gameantinodes", "max_hints", "max_torpmachines",
-        "max_railcreatures", "max_whippers", "max_flocks", "max_flock_creatures",
-        "max_flock_antinodes", "max_dynamic_flocks", "max_dynamic_flock_creatures",
-        "max_dynamic_flock_antinodes", "flock_extras", "windspeed", "windsize", "slide_speed",
-        "lateral_slide_speed", "lsv_scale", "Sound_FallOff", "Sound_Volume_Scale",
-        "Sound_Near_Scale", "Sound_Far_Scale", "Sound_PAK", "SampleOverride"};
+    const char* const expected[kLevelGameKeywordCount] = {"max_tightropes",
+                                                          "max_zipups",
+                                                          "max_shards",
+                                                          "max_spinners",
+                                                          "max_climb_objects",
+                                                          "max_securitydoors",
+                                                          "max_gameantinodes",
+                                                          "max_hints",
+                                                          "max_torpmachines",
+                                                          "max_railcreatures",
+                                                          "max_whippers",
+                                                          "max_flocks",
+                                                          "max_flock_creatures",
+                                                          "max_flock_antinodes",
+                                                          "max_dynamic_flocks",
+                                                          "max_dynamic_flock_creatures",
+                                                          "max_dynamic_flock_antinodes",
+                                                          "flock_extras",
+                                                          "windspeed",
+                                                          "windsize",
+                                                          "slide_speed",
+                                                          "lateral_slide_speed",
+                                                          "lsv_scale",
+                                                          "Sound_FallOff",
+                                                          "Sound_Volume_Scale",
+                                                          "Sound_Near_Scale",
+                                                          "Sound_Far_Scale",
+                                                          "Sound_PAK",
+                                                          "SampleOverride"};
     const QoFParCommand* table = Level_GameKeywordTable();
     for (int i = 0; i < kLevelGameKeywordCount; ++i) {
         ASSERT_NE(table[i].keyword, nullptr) << i;

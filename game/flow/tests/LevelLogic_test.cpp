@@ -1,12 +1,12 @@
 // The special levels' set-up and the per-level code of the rocket sled and
 // the fire jets.
+#include "game/flow/LevelLogic.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/ParticleTypeTable.h"
 #include "dovidaz/Effects/ParticleTypes.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/LevelCompletion.h"
-#include "game/flow/LevelLogic.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/ScreenCallbacks.h"
 #include "game/gizmos/GizmoFlowSeams.h"
@@ -96,10 +96,10 @@ TEST_F(LevelLogicTest, SpecialLevelsGetTheirSlotsAndFlags) {
     EXPECT_EQ(Levels_CreditsLevel, &credits);
     EXPECT_EQ(LevelData_Flags(&credits), 0x4u);  // a plain scene level
     EXPECT_EQ(credits.flags2, 0u);
-    const LevelCallback creditSlots[] = {nullptr,        CreditsRoll_Setup, Credits_Reset,
-                                         nullptr,        nullptr,           nullptr,
-                                         Credits_PostUpdate, Credits_Draw,  CreditsRoll_Draw,
-                                         Credits_Leave, nullptr};
+    const LevelCallback creditSlots[] = {
+        nullptr, CreditsRoll_Setup,  Credits_Reset, nullptr,          nullptr,
+        nullptr, Credits_PostUpdate, Credits_Draw,  CreditsRoll_Draw, Credits_Leave,
+        nullptr};
     for (int slot = 1; slot < kLevelCallbackSlots; ++slot)
         EXPECT_EQ(credits.callbacks[slot], creditSlots[slot]) << slot;
 

@@ -26,11 +26,8 @@ TEST(LevelCallbacks, RowsFindTheirLevelsAndFillOnlyTheirNonNullSlots) {
     LevelData* missing = &levels[1];  // overwritten with null
     LevelData* unnamed = &levels[1];
     LevelCallbackRow table[] = {
-        {"controlroomstory", &found, {}},
-        {"NotInTheList", &missing, {}},
-        {nullptr, &unnamed, {}},
-        {nullptr, nullptr, {}},
-        {"Other", nullptr, {}},  // after the end row: not read
+        {"controlroomstory", &found, {}}, {"NotInTheList", &missing, {}}, {nullptr, &unnamed, {}},
+        {nullptr, nullptr, {}},           {"Other", nullptr, {}},  // after the end row: not read
     };
     table[0].callbacks[1] = CallbackA;
     table[0].callbacks[10] = CallbackA;
