@@ -509,7 +509,7 @@ int32_t Game_UpdateLoadWait(int32_t targetState) {
         !LevelCompletion_runnerIdle() || !Area_IsDataReady() || Levels_IsChangeRunning();
     const bool icon = LoadingIcon_State.present != 0;
     if (s.subState == 0) {
-        if ((icon && LoadingIcon_State.timer <= 3.0f) || (!icon && Fade_GetLevel() == 1.0f)) {
+        if ((icon && LoadingIcon_State.timer <= 3.0f) || Fade_GetLevel() == 1.0f) {
             Fade_Select(kFadeKindLoad);
             Fade_Begin(kFadeOut);
             Fade_SetLevel(1.0f);

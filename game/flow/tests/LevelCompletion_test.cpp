@@ -198,6 +198,29 @@ TEST_F(LevelCompletionTest, WithoutADoorACutsceneOrTheLevelEndFollows) {
     EXPECT_EQ(Door_EnterCalls, 0);
 }
 
+TEST_F(LevelCompletionTest, APlayerMadeAdventureStepsThroughItsStagesFirst) {
+    Levels({"Played", "Stage1", "Stage2", "QFRG_Outro"}, "Quorrels");
+    const int16_t stages[] = {1, 2};
+    Adventure_Current = {1, 0, 2, stages, 0, 1, -1};
+    Game_CompleteLevel(nullptr, nullptr, &door);
+    EXPECT_EQ(Adventure_Current.stage, 1);
+    EXPECT_EQ(Adventure_Current.restartByte, 0);
+    EXPECT_EQ(Door_EnterCalls, 0);
+    EXPECT_EQ(progress[0].flags, 0);
+    // With the reset flag the stage stays and the restart byte is set.
+    Adventure_Current.resetFlag = 1;
+    Game_CompleteLevel(nullptr, nullptr, &door);
+    EXPECT_EQ(Adventure_Current.stage, 1);
+    EXPECT_EQ(Adventure_Current.restartByte, 1);
+    Adventure_Current.resetFlag = 0;
+    Game_CompleteLevel(nullptr, nullptr, &door);
+    EXPECT_EQ(Adventure_Current.stage, 2);
+    // After the last stage the completion goes on to the door.
+    Game_CompleteLevel(nullptr, nullptr, &door);
+    EXPECT_EQ(Door_EnterCalls, 1);
+    EXPECT_EQ(progress[0].flags, kLevelProgressCompleted);
+}
+
 TEST_F(LevelCompletionTest, TitleNamesFollowTheTextLanguage) {
     const struct {
         int32_t language;
