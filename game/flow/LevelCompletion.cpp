@@ -53,6 +53,7 @@ constinit float Game_ScreenTimerTarget = 0.0f;
 constinit LoadWaitState Game_LoadWait = {};
 constinit WorldMapFlowState Game_WorldMapFlow = {};
 constinit int32_t Game_WorldMapFlag = 0;
+constinit StateDrawCalls Game_StateDrawCalls = {};
 LevelData* (*Levels_PartnerHook)(LevelData* played, LevelData* selected) = nullptr;
 constinit int64_t Players_PendingPegs[2] = {};
 constinit float Credits_PictureScale = 1.0f;
@@ -628,6 +629,7 @@ const AreaData* LevelCompletion_currentArea() { return Areas_Get(currentAreaInde
 }  // namespace
 
 void Game_DrawLoadWait(int32_t phase) {
+    ++Game_StateDrawCalls.loadWait;
     if (phase != 7 || Game_LoadWait.subState == 0)
         return;
     if (LoadScreen_Draw())
@@ -644,9 +646,13 @@ void Game_DrawLoadWait(int32_t phase) {
                   uint8_t(alpha));
 }
 
-bool Game_DrawFadeScreen(int32_t phase) { return phase == 7 && LoadScreen_Draw(); }
+bool Game_DrawFadeScreen(int32_t phase) {
+    ++Game_StateDrawCalls.fadeScreen;
+    return phase == 7 && LoadScreen_Draw();
+}
 
 void Game_DrawWorldMapState(int32_t phase) {
+    ++Game_StateDrawCalls.worldMap;
     if (phase != 7 || Game_WorldMapFlow.subState == 3)
         return;
     if (WorldMap_State.present && WorldMap_IsShowing(1)) {
@@ -678,6 +684,7 @@ void LevelCompletionResetForTests() {
     Game_LoadWait = {};
     Game_WorldMapFlow = {};
     Game_WorldMapFlag = 0;
+    Game_StateDrawCalls = {};
     Levels_PartnerHook = nullptr;
     Attract_LastAlpha = 0.0f;
     Credits_PictureScale = 1.0f;

@@ -130,6 +130,13 @@ extern int32_t Game_WorldMapFlag;
 void Game_DrawLoadWait(int32_t phase);
 void Game_DrawWorldMapState(int32_t phase);
 bool Game_DrawFadeScreen(int32_t phase);
+// How often each state's drawing was asked for, in any phase.
+struct StateDrawCalls {
+    int32_t worldMap;
+    int32_t loadWait;
+    int32_t fadeScreen;
+};
+extern StateDrawCalls Game_StateDrawCalls;
 // The world map's prompt: "%s [[accept]]" with text 7 for the %s.
 // The HUD's prompt position.
 extern float WorldMap_PromptPos[2];

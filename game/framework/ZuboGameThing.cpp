@@ -878,11 +878,11 @@ void ZuboGameThingResetForTests() {
 void ZuboGameThing::Render(int32_t phase, FrameworkEventData*) {
     switch (state) {
         case GS_WORLDMAP:
-            QoSeamCall("Game_DrawWorldMapState");
+            Game_DrawWorldMapState(phase);
             break;
         case GS_LOADWAIT:
         case GS_LEVELENDWAIT:
-            QoSeamCall("Game_DrawLoadWait");
+            Game_DrawLoadWait(phase);
             break;
         case GS_LEVELSTART:
             if (Game_WorldMapPromptUp)
@@ -900,7 +900,7 @@ void ZuboGameThing::Render(int32_t phase, FrameworkEventData*) {
             break;
         case GS_IDLE:
         case GS_FADEIN:
-            QoSeamCall("Game_DrawFadeScreen");
+            Game_DrawFadeScreen(phase);
             break;
         default:
             break;

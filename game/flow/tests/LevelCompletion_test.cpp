@@ -12,6 +12,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/gameflow.h"
+#include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/ScreenCallbacks.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoLookup.h"
@@ -361,6 +362,40 @@ TEST_F(LevelCompletionTest, TheWorldMapPromptsThenFadesOutIntoTheLevelLoad) {
     // Without a world map the handler goes to the level load at once.
     WorldMap_State = {};
     EXPECT_EQ(Game_UpdateWorldMap(), 9);
+}
+
+TEST_F(LevelCompletionTest, TheLoadWaitShowsTheAreaNameOutsideVariantTwo) {
+    AreaData areas[1] = {};
+    std::strcpy(areas[0].file, "Marsh");
+    Areas_List = areas;
+    Areas_Count = 1;
+    currentAreaIndex = 0;
+    LevelData status{};
+    LevelData_SetFlags(&status, kLevelFlagStatus);
+    const struct {
+        int32_t variant, phase, subState;
+        float timer;
+        LevelData* next;
+        bool drawn;
+    } cases[] = {
+        {1, 7, 1, 1.6f, nullptr, true},  {2, 7, 1, 1.6f, nullptr, false},
+        {1, 6, 1, 1.6f, nullptr, false}, {1, 7, 0, 1.6f, nullptr, false},
+        {1, 7, 1, 0.9f, nullptr, false}, {1, 7, 1, 1.6f, &status, false},
+    };
+    for (const auto& c : cases) {
+        ApiTextResetForTests();
+        GameVariant = c.variant;
+        Game_LoadWait = {c.subState, c.timer};
+        nextLevel = c.next;
+        Game_DrawLoadWait(c.phase);
+        EXPECT_EQ(ApiText_LastCall.calls, c.drawn ? 1 : 0) << c.variant << " " << c.phase;
+        if (c.drawn) {
+            EXPECT_STREQ(ApiText_LastCall.text, "Marsh");
+        }
+    }
+    GameVariant = 2;
+    Areas_List = nullptr;
+    Areas_Count = 0;
 }
 
 }  // namespace
