@@ -10,6 +10,7 @@
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiText.h"
+#include "dovidaz/Sound/LevelMusic.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneStart.h"
@@ -473,7 +474,7 @@ void Credits_Draw(WorldInfo*) {
 }
 
 void Credits_Leave(WorldInfo*) {
-    Music_StopAll();
+    LevelMusic_StopAll();
     if (nextLevel)
         Game_CreditsShown = 5;
 }
@@ -586,7 +587,7 @@ int32_t Game_UpdateWorldMap() {
             s.alpha = 0.0f;
             s.promptAlpha = 0;
             if (Fade_GetMode() != kFadeOut) {
-                Music_SetVolume(0.0f, 0.5f);
+                Music_FadeVolume(0.0f, 0.5f);
                 Fade_Select(kFadeKindLoad);
                 Fade_Begin(kFadeOut);
                 return -1;
@@ -598,7 +599,7 @@ int32_t Game_UpdateWorldMap() {
         s.subState = 3;
     }
     Fade_SetLevel(1.0f);
-    Music_StopAll();
+    LevelMusic_StopAll();
     QoSeamCall("Game_ResetSoundAndEffects");
     LoadScreen_RestoreSfxVolume();
     Game_AreaLoadScreen = 0;

@@ -31,8 +31,7 @@ SCREENCALLBACKS_STEP(HubScreens_Free, "HubScreens_Free", WorldInfo*)
 SCREENCALLBACKS_STEP(HubScreens_Pause, "HubScreens_Pause")
 SCREENCALLBACKS_STEP(HubScreens_HintText, "HubScreens_HintText")
 SCREENCALLBACKS_STEP(FrontEnd_RenderFront, "FrontEnd_RenderFront")
-SCREENCALLBACKS_STEP(Music_StopAll, "Music_StopAll")
-SCREENCALLBACKS_STEP(Music_SetVolume, "Music_SetVolume", float, float)
+SCREENCALLBACKS_STEP(Music_FadeVolume, "Music_FadeVolume", float, float)
 #undef SCREENCALLBACKS_STEP
 
 void CreditsRoll_Reset() {

@@ -71,11 +71,11 @@ struct LoadingIconState {
 };
 extern LoadingIconState LoadingIcon_State;
 void LoadingIcon_Reset();
-// The track player: the last track name handed over; music stop and volume.
+// The track player: the last track name handed over; the music volume
+// faded to a level over a time (noted).
 void TrackPlayer_Play(const char* name);
 extern const char* TrackPlayer_LastName;
-void Music_StopAll();
-void Music_SetVolume(float volume, float fadeTime);
+void Music_FadeVolume(float volume, float fadeTime);
 // A message box of the front end exists, and its answer (negative: no).
 extern int32_t MessageBox_Present;
 extern int32_t MessageBox_Answer;
