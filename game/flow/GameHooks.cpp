@@ -97,8 +97,6 @@ uint32_t (*CharAnim_FlagsHook)(const GameObject*) = nullptr;
 bool (*Builder_IsBuilderTypeHook)(int32_t) = nullptr;
 int32_t (*Levels_HubIndexHook)(const LevelData*) = nullptr;
 constinit GameHookInputs GameHook_Inputs = {};
-constinit int32_t GameSfx_LastId = -1;
-constinit int32_t GameSfx_Plays = 0;
 constinit GameIdVariables GameIds = {};
 constinit int32_t GameHooks_Installed = 0;
 constinit const ControlScriptSet* ControlScript_LevelSet = nullptr;
@@ -122,10 +120,9 @@ constexpr uint32_t kLevelFlagFrontEndBoxes = 0x4000000;
 constexpr int32_t kTextMissingName = 1;
 constexpr int32_t kTextPlaceholderLabel = 13;
 
-void GameSfx_PlayAt(int32_t id, const QoVec*) {
-    GameSfx_LastId = id;
-    ++GameSfx_Plays;
-}
+// A game sound at a point: the game's sounds play by number (the point is
+// not used until the sounds are placed).
+void GameSfx_PlayAt(int32_t id, const QoVec*) { GameSound_Play(id); }
 
 // ---- Sound ------------------------------------------------------------------------------
 int32_t GameHooks_sfxSuppress() { return 0; }
@@ -752,8 +749,6 @@ void GameHooksResetForTests() {
     Levels_HubIndexHook = nullptr;
     AbilityHook_Masks[0] = AbilityHook_Masks[1] = 0;
     GameHook_Inputs = {};
-    GameSfx_LastId = -1;
-    GameSfx_Plays = 0;
     GameIds = {};
     GameHooks_Installed = 0;
     ControlScript_LevelSet = ControlScript_MissionSet = nullptr;

@@ -109,9 +109,6 @@ struct GameHookInputs {
     int32_t defaultMoveAnim;
 };
 extern GameHookInputs GameHook_Inputs;
-// The game sound the callbacks played last and how many.
-extern int32_t GameSfx_LastId;
-extern int32_t GameSfx_Plays;
 // The character's current animation flags, for the animation-sound hook
 // (null: none known).
 extern uint32_t (*CharAnim_FlagsHook)(const GameObject* character);

@@ -1,11 +1,13 @@
 // The game's hook installation and the rules its callbacks run: the build-it
 // step times, variant cycling, the control-script choice, the world-map box
 // name, footstep effects and the start-up settings.
+#include "davade/qocore/qoseams.h"
 #include "game/builder/BuilderEditor.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameFlowHelpers.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/LevelKeywords.h"
 #include "game/flow/LoadPerm.h"
@@ -75,20 +77,21 @@ TEST_F(GameHooksTest, VariantsCycleThroughUnlockedSlotsWithoutWrapping) {
     c.variants = &list;
     c.typeId = 10;
     CharVariant_UnlockedMask = 0b1000010101;  // slots 0, 2, 4 and 9
+    QoSeamsResetForTests();
     EXPECT_EQ(Char_CycleVariant(&c, 0, 1), 1);
     EXPECT_EQ(list.current, 2);
     EXPECT_EQ(c.typeId, 12);
-    EXPECT_EQ(GameSfx_LastId, 0x36);
+    EXPECT_EQ(GameSound_Last, 0x36);
     EXPECT_EQ(Char_CycleVariant(&c, 0, 0), 1);
     EXPECT_EQ(list.current, 4);
-    EXPECT_EQ(GameSfx_Plays, 1);  // no sound asked
+    EXPECT_EQ(QoSeamCalls("GameSound_Play"), 1);  // no sound asked
     // Slot 5 belongs to another character: the last unlocked slot stays.
     EXPECT_EQ(Char_CycleVariant(&c, 0, 1), 0);
     EXPECT_EQ(list.current, 4);
     EXPECT_EQ(c.typeId, 14);
     EXPECT_EQ(Char_CycleVariant(&c, 1, 1), 1);
     EXPECT_EQ(list.current, 2);
-    EXPECT_EQ(GameSfx_LastId, 0x37);
+    EXPECT_EQ(GameSound_Last, 0x37);
     list.current = 0;
     EXPECT_EQ(Char_CycleVariant(&c, 1, 1), 0);  // no wrap at the first slot
     EXPECT_EQ(list.current, 0);
