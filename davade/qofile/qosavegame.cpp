@@ -90,6 +90,11 @@ bool SaveWriteContainer(FILE* file, const char* name, const void* data, uint32_t
            std::fwrite(tail, 1, 4, file) == 4;
 }
 
+uint32_t SaveGet32(const uint8_t* at) {
+    return uint32_t(at[0]) | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) |
+           (uint32_t(at[3]) << 24);
+}
+
 // The last 4 bytes of an open file as a little-endian word; 0 for a file
 // shorter than that.
 uint32_t SaveReadTrailer(FILE* file) {
@@ -97,8 +102,7 @@ uint32_t SaveReadTrailer(FILE* file) {
     if (std::fseek(file, 0, SEEK_END) != 0 || std::ftell(file) < 4 ||
         std::fseek(file, -4, SEEK_END) != 0 || std::fread(bytes, 1, 4, file) != 4)
         return 0;
-    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
-           (uint32_t(bytes[3]) << 24);
+    return SaveGet32(bytes);
 }
 
 }  // namespace
@@ -146,6 +150,33 @@ int32_t QoSaveWrite(const char* name, const void* data, uint32_t size, uint32_t 
     if (!ok)
         plat::os::fileDelete(temporary.c_str());
     return ok ? 1 : 0;
+}
+
+int64_t QoSaveRead(int32_t slot, void* out, uint32_t capacity) {
+    const char* path = QoSavePath(slot, 0);
+    if (!path[0] || (!out && capacity))
+        return -1;
+    FILE* file = plat::os::fopenHost(path, "rb");
+    if (!file)
+        return -1;
+    int64_t result = -1;
+    uint8_t head[kSaveOffId];
+    long length = -1;
+    if (std::fread(head, 1, sizeof head, file) == sizeof head && std::fseek(file, 0, SEEK_END) == 0)
+        length = std::ftell(file);
+    if (length >= long(kQoSaveHeaderSize) && std::memcmp(head, "HMGR", 4) == 0 &&
+        SaveGet32(head + kSaveOffVersion) == 1 &&
+        SaveGet32(head + kSaveOffHeaderSize) == kQoSaveHeaderSize) {
+        const uint64_t dataAt = uint64_t(kQoSaveHeaderSize) + SaveGet32(head + kSaveOffExtraSize);
+        if (dataAt <= uint64_t(length) && std::fseek(file, long(dataAt), SEEK_SET) == 0) {
+            const uint64_t available = uint64_t(length) - dataAt;
+            const size_t want = size_t(available < capacity ? available : capacity);
+            if (std::fread(out, 1, want, file) == want)
+                result = int64_t(available);
+        }
+    }
+    std::fclose(file);
+    return result;
 }
 
 int32_t QoSaveScan() {

@@ -62,6 +62,14 @@ const char* QoSaveCodePath();
 // written; 0 otherwise.
 int32_t QoSaveWrite(const char* name, const void* data, uint32_t size, uint32_t trailer);
 
+// Reads what a slot's file holds after its header and extra block (the save
+// data and the trailer) into out, at most `capacity` bytes. Returns the
+// number of bytes that follow the header (which may exceed capacity; only
+// capacity are read), or -1 when the file does not open or does not start
+// with a whole container header ("HMGR", version 1, header size 8232, an
+// extra block inside the file).
+int64_t QoSaveRead(int32_t slot, void* out, uint32_t capacity);
+
 // For each slot: its flag and value cleared; when its file opens, the flag
 // set, the value read from the file's last 4 bytes (0 for a file shorter
 // than 4 bytes) and the any-save flag set. Returns the number of slots

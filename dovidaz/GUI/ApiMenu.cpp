@@ -5,8 +5,6 @@
 #include "davade/qocore/qoseams.h"
 
 constinit ApiMenuStack g_apiMenuStack = {};
-constinit int32_t g_saveGameRequestAnswer = 1;
-constinit int32_t g_saveGameRequests = 0;
 
 namespace {
 
@@ -61,11 +59,6 @@ void ApiMenu_RegisterPages(const ApiMenuPageDef* pages, int32_t count, int32_t v
 
 void ApiMenu_SetPageCheck(ApiMenuPageCheck check) { g_apiMenuPageCheck = check; }
 
-int32_t SaveGame_Request() {
-    ++g_saveGameRequests;
-    return g_saveGameRequestAnswer;
-}
-
 int32_t ApiMenu_PageKind(int32_t) { return 0; }
 
 void GUI_RefreshVisitors() { QoSeamCall("GUI_RefreshVisitors"); }
@@ -74,6 +67,4 @@ void ApiMenuResetForTests() {
     g_apiMenuStack = ApiMenuStack{};
     g_apiMenuPageCheck = nullptr;
     g_apiMenuRegistration = ApiMenuRegistration{};
-    g_saveGameRequestAnswer = 1;
-    g_saveGameRequests = 0;
 }

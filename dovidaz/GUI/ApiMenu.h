@@ -1,5 +1,6 @@
-// The immediate text-menu layer's page stack, and the save system's request,
-// as far as the framework's boot and the autosave need them.
+// The immediate text-menu layer's page stack, as far as the framework's boot
+// and the autosave need it (the save request is the save service's,
+// SaveService.h).
 //
 // Pages are pushed by number and popped when they finish; the layer is open
 // while the stack holds a page, and the boot sequence waits until it is
@@ -65,20 +66,11 @@ using ApiMenuPageCheck = bool (*)(int32_t page);
 // Installs the GUI's page check; null: no page is known.
 void ApiMenu_SetPageCheck(ApiMenuPageCheck check);
 
-// Asks the save system to write the save buffer: 1 when accepted, 0 when a
-// save is running, saving is disabled or no slot is set. Until the save
-// system exists the calls are counted and the answer is
-// g_saveGameRequestAnswer (1 at start).
-int32_t SaveGame_Request();
-extern int32_t g_saveGameRequestAnswer;
-extern int32_t g_saveGameRequests;
-
 // The kind of a menu page (the pause handling leaves pages of kinds 1 and 4
 // alone); 0 until the menu pages carry kinds.
 int32_t ApiMenu_PageKind(int32_t page);
 // The GUI's visitor lists refreshed: noted in the seam log.
 void GUI_RefreshVisitors();
 
-// The stack emptied, no page check, no pages registered, the save request's
-// answer and count back to their start values.
+// The stack emptied, no page check, no pages registered.
 void ApiMenuResetForTests();

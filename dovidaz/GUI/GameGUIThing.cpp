@@ -1,4 +1,5 @@
 #include "dovidaz/GUI/GameGUIThing.h"
+#include "dovidaz/GUI/SaveService.h"
 
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
@@ -101,7 +102,10 @@ void GameGUIThing::Update(int32_t, ThingUpdateData* data) {
     PurgeDeletedCollections();
 }
 
-void GUILoadSaveService() { ++g_guiServiceCounts.loadSave; }
+void GUILoadSaveService() {
+    ++g_guiServiceCounts.loadSave;
+    SaveGame_UpdateStorage();
+}
 
 void GUIDrawPassAndBootDisplay(int32_t, int32_t, int32_t, int32_t, float, int32_t, int32_t, int32_t,
                                int32_t) {

@@ -12,6 +12,7 @@ class CharInst;  // a character instance (character system)
 class Entity;    // a physics body (physics library)
 struct CharModel;
 struct CharTypeInfo;  // game/characters/CharTypes.h
+struct CharVariantList;  // game/flow/GameHooks.h
 
 // modeFlags bits.
 enum : uint32_t {
@@ -66,4 +67,11 @@ struct GameObject {
     float collisionHeight;
     int32_t state;
     float groundHeight;  // the ground below it; kGameObjectNoGround for none
+    // Its control script: the script lock (no control script starts while
+    // set), the control-script bit and the two script state words; and its
+    // variant list (null: none).
+    uint8_t scriptLock;
+    uint8_t controlScript;
+    int32_t scriptStates[2];
+    CharVariantList* variants;
 };

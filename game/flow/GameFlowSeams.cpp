@@ -1,11 +1,11 @@
 #include "game/flow/GameFlowSeams.h"
 
-#include "davade/qocore/qobgproc.h"
 #include "davade/qocore/qoseams.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/LevelCompletion.h"
 #include "game/flow/gameflow.h"
 #include "game/hud/HudSeams.h"
 
@@ -15,26 +15,6 @@ constinit GameCamCorridorSet RTL_CorridorSet = {{1.0f, 1.0f}, 0.0f, 3.0f};
 constinit float RTL_CorridorWeight = 1.0f;
 constinit QoVec RTL_BuilderViewDirection = {};
 constinit float GameCam_ShakeMinimum = -1.0f;
-
-namespace {
-
-// No background job is queued or running.
-bool GameFlowSeams_runnerIdle() { return bgProcQueuedCount() == 0 && !g_qoJobRunning.load(); }
-
-}  // namespace
-
-int32_t Game_UpdateLoadWait(int32_t targetState) {
-    QoSeamCall("Game_UpdateLoadWait");
-    return GameFlowSeams_runnerIdle() ? targetState : -1;
-}
-
-int32_t Game_UpdateWorldMap() {
-    QoSeamCall("Game_UpdateWorldMap");
-    if (!GameFlowSeams_runnerIdle())
-        return -1;
-    Game_AreaLoadScreen = 0;
-    return 9;
-}
 
 void Game_ClearPause() {
     QoSeamCall("Game_ClearPause");
@@ -116,8 +96,6 @@ bool GameCam_PartyPowerUp(void*) {
 GAMEFLOWSEAMS_STEP(Game_ResetLevelFlow)
 GAMEFLOWSEAMS_STEP(Game_ClearGizmoPersistence, int32_t, int32_t)
 GAMEFLOWSEAMS_STEP(Game_ResetForLevelStart)
-GAMEFLOWSEAMS_STEP(Challenge_SetState, int32_t, int32_t)
-GAMEFLOWSEAMS_STEP(Assist_Update, float)
 GAMEFLOWSEAMS_STEP(Area_SelectHubLevel)
 GAMEFLOWSEAMS_STEP(Level_ClearHold)
 GAMEFLOWSEAMS_STEP(Level_StartPlay)
@@ -138,6 +116,7 @@ GAMEFLOWSEAMS_STEP(VehicleManager_Update, VehicleManager*)
 #undef GAMEFLOWSEAMS_STEP
 
 void GameFlowSeamsResetForTests() {
+    LevelCompletionResetForTests();
     Game_PlayModeComplete = 0;
     Game_VehicleManager = nullptr;
     RTL_CorridorSet = {{1.0f, 1.0f}, 0.0f, 3.0f};

@@ -1,12 +1,13 @@
 // The game flow's own later operations as the game-state machine and the
-// level update call them before they are built: the load-wait and world-map
-// handlers, the flow resets and helpers, the views and cameras, the level
-// start, the hazard check, the fire flicker and the vehicle manager.
+// level update call them before they are built: the flow resets and
+// helpers, the views and cameras, the level start, the hazard check, the
+// fire flicker and the vehicle manager.
 // Their bodies note their calls in the seam log (davade/qocore/qoseams.h);
 // the ones that answer give the values below, which tests may script.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
+#include "game/flow/GameFlowHelpers.h"
 
 #include <cstdint>
 
@@ -14,24 +15,12 @@ struct GameCamera;
 struct GameObject;
 struct WorldInfo;
 
-// ---- Handlers that move the game state -------------------------------------
-// Each answers the game state to go to, or -1 to stay.
-//
-// The load-wait handler: the target state once the background runner has
-// no job queued or running (the area and level loads of an area change).
-int32_t Game_UpdateLoadWait(int32_t targetState);
-// The world-map handler: the level-load state (9), on the same condition,
-// clearing the area-load screen flag.
-int32_t Game_UpdateWorldMap();
-
 // ---- Flow helpers -------------------------------------------------------------
 void Game_ResetLevelFlow();
 void Game_ClearGizmoPersistence(int32_t area, int32_t value);
 void Game_ResetForLevelStart();
 // Clears the pause word.
 void Game_ClearPause();
-void Challenge_SetState(int32_t state, int32_t value);
-void Assist_Update(float timeStep);
 void Area_SelectHubLevel();
 void Level_ClearHold();
 void Level_StartPlay();

@@ -55,8 +55,6 @@ QoScene* SaveIcon_LoadScene(const char*, uintptr_t*, uintptr_t*) {
     return nullptr;
 }
 
-// Level records keep the list reader's defaults: not noted (once per level).
-void Level_SetOptionDefaults(LevelData*) {}
 
 #define LOADPERMSEAMS_STEP(name, label, ...) \
     void name(__VA_ARGS__) { QoSeamCall(label); }
@@ -144,16 +142,13 @@ LOADPERMSEAMS_STEP(InitStreaks, "InitStreaks", const char*, uintptr_t*, uintptr_
 LOADPERMSEAMS_STEP(InitRipples, "InitRipples", int32_t, uintptr_t*, uintptr_t*)
 LOADPERMSEAMS_ARENA_STEP(CharShadows_InitMaterial, "CharShadows_InitMaterial")
 LOADPERMSEAMS_STEP(Effects_ResetHelpers, "Effects_ResetHelpers")
-LOADPERMSEAMS_STEP(Levels_SetupSpecialLevels, "Levels_SetupSpecialLevels")
 LOADPERMSEAMS_STEP(Areas_ResolveNamed, "Areas_ResolveNamed")
-LOADPERMSEAMS_STEP(GameHooks_Install, "GameHooks_Install")
 LOADPERMSEAMS_ARENA_STEP(Surfaces_SaveOriginals, "Surfaces_SaveOriginals")
 LOADPERMSEAMS_ARENA_STEP(Areas_ConfigureAllCollections, "Areas_ConfigureAllCollections")
 LOADPERMSEAMS_STEP(GameRules_InstallVariant1, "GameRules_InstallVariant1")
 LOADPERMSEAMS_STEP(GameRules_InstallVariant2, "GameRules_InstallVariant2")
 LOADPERMSEAMS_STEP(GameHooks_InstallVariant3, "GameHooks_InstallVariant3")
 LOADPERMSEAMS_STEP(GameVariant_Table, "GameVariant_Table", int32_t)
-LOADPERMSEAMS_STEP(SaveGameData_InitCompletionWeights, "SaveGameData::InitCompletionWeights")
 LOADPERMSEAMS_STEP(CharGroups_BuildVariant1, "CharGroups_BuildVariant1")
 LOADPERMSEAMS_STEP(CharGroups_Build, "CharGroups_Build")
 LOADPERMSEAMS_STEP(CharTypes_BuildAbilityMasks, "CharTypes_BuildAbilityMasks")

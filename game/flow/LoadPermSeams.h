@@ -139,10 +139,7 @@ void CharShadows_InitMaterial(uintptr_t* cursor, uintptr_t* end);
 void Effects_ResetHelpers();
 
 // ---- Levels and areas (the game configuration: game/levels/GameConfig.h) -------
-void Level_SetOptionDefaults(LevelData* level);
-void Levels_SetupSpecialLevels();
 void Areas_ResolveNamed();
-void GameHooks_Install();
 void Surfaces_SaveOriginals(uintptr_t* cursor, uintptr_t* end);
 // The level text archive the load handed to the players-and-residents passes
 // last (null: none).
@@ -154,7 +151,6 @@ void GameRules_InstallVariant1();
 void GameRules_InstallVariant2();
 void GameHooks_InstallVariant3();
 void GameVariant_Table(int32_t variant);
-void SaveGameData_InitCompletionWeights();
 void CharGroups_BuildVariant1();
 void CharGroups_Build();
 void CharTypes_BuildAbilityMasks();

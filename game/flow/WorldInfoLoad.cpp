@@ -24,6 +24,7 @@
 #include "game/flow/AreaLoad.h"
 #include "game/flow/AreaLoadSeams.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/LevelCompletion.h"
 #include "game/flow/WorldInfoLoadSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"
@@ -452,6 +453,10 @@ bool WorldLoad_aborted(WorldLoad& s, int32_t step) {
 }  // namespace
 
 void WorldInfoLoadSetTestPointForTests(WorldInfoLoadTestPoint hook) { g_testPoint = hook; }
+
+QoScene* WorldInfo_LoadScene(WorldInfo* world, const char* file) {
+    return world && file ? WorldLoad_scene(world, file) : nullptr;
+}
 
 void WorldInfo_Load(WorldInfo* world) {
     if (!world || !world->level)

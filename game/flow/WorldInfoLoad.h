@@ -35,6 +35,10 @@ constexpr int32_t kLevelScenesLoadedEvent = 0x4001;
 // and the load goes on. An abort leaves the world reset, arenaEnd as it was
 // and the level text buffer returned.
 void WorldInfo_Load(WorldInfo* world);
+// A scene file loaded into the world's arena (null, the arena as it was, when
+// it fails).
+struct QoScene;
+QoScene* WorldInfo_LoadScene(WorldInfo* world, const char* file);
 
 // The counter that names null scenes; it grows by one with each.
 extern int32_t WorldInfo_NullSceneCounter;

@@ -30,8 +30,6 @@ WORLDLOAD_SEAM_NULL(void*, DynamicLights_ReserveBufferSpace, WorldInfo*, int32_t
 WORLDLOAD_SEAM_NULL(void*, LoadLights, WorldInfo*, const char*)
 WORLDLOAD_SEAM_NULL(void*, LoadSpecialSfxFile_Paged, const char*, WorldInfo*, QoScene*, uintptr_t*,
                     uintptr_t*)
-WORLDLOAD_SEAM(Credits_LoadImages, WorldInfo*)
-WORLDLOAD_SEAM_NULL(const char*, Titles_PicturePath)
 WORLDLOAD_SEAM_NULL(const char*, AttractScreen_Name)
 bool Icons_HeldElsewhere() { return false; }
 #undef WORLDLOAD_SEAM

@@ -45,11 +45,9 @@ void* LoadLights(WorldInfo* world, const char* baseName);
 void* LoadSpecialSfxFile_Paged(const char* levelPath, WorldInfo* world, QoScene* levelScene,
                                uintptr_t* cursor, uintptr_t* end);
 
-// Screens: the credits pictures, the titles picture path of the current
-// language and the attract screen's name (null: none yet), and whether the
-// icon scene is held elsewhere (no).
-void Credits_LoadImages(WorldInfo* world);
-const char* Titles_PicturePath();
+// Screens: the attract screen's name (null: none yet), and whether the
+// icon scene is held elsewhere (no). The credits pictures and the titles
+// picture path are game/flow/LevelCompletion.h's.
 const char* AttractScreen_Name();
 bool Icons_HeldElsewhere();
 

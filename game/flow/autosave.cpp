@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qostr.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/GUI/SaveService.h"
 #include "game/ai/progresshook.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/gameflow.h"

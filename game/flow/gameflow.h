@@ -159,6 +159,9 @@ struct WorldInfo {
     void* zuboSets = nullptr;
     ResolvedIcon* icons = nullptr;  // the level's resolved icons (game/levels/CharIcons.h)
     int32_t iconCount = 0;
+    int32_t creditsHub = -1;  // the credits level's hub (0 to 5), -1 none
+    // Effect switches: bit i set switches effect i off.
+    uint32_t effectSwitches[4] = {};
 };
 
 // Entry `index` of the world's special table when it is there; null for a

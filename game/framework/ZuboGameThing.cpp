@@ -31,6 +31,7 @@
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
+#include "game/flow/LevelCompletion.h"
 #include "game/flow/GameRender.h"
 #include "game/flow/GameSplitView.h"
 #include "game/flow/GameViews.h"
@@ -877,11 +878,11 @@ void ZuboGameThingResetForTests() {
 void ZuboGameThing::Render(int32_t phase, FrameworkEventData*) {
     switch (state) {
         case GS_WORLDMAP:
-            QoSeamCall("Game_DrawWorldMapState");
+            Game_DrawWorldMapState(phase);
             break;
         case GS_LOADWAIT:
         case GS_LEVELENDWAIT:
-            QoSeamCall("Game_DrawLoadWait");
+            Game_DrawLoadWait(phase);
             break;
         case GS_LEVELSTART:
             if (Game_WorldMapPromptUp)
@@ -899,7 +900,7 @@ void ZuboGameThing::Render(int32_t phase, FrameworkEventData*) {
             break;
         case GS_IDLE:
         case GS_FADEIN:
-            QoSeamCall("Game_DrawFadeScreen");
+            Game_DrawFadeScreen(phase);
             break;
         default:
             break;

@@ -15,6 +15,8 @@ int32_t GameMessages_Add(const GameMessageRequest* request) {
     return g_gameMessages.adds++;
 }
 
+void GameMessages_ClearAll() { ++g_gameMessages.clears; }
+
 int32_t Camera_ProjectPoint(const QoVec* point, float parameter, QoVec* screen, float* depth,
                             const QoCamera* camera) {
     GameMessagesRecord& r = g_gameMessages;

@@ -29,6 +29,8 @@ extern const GameMessageRequest GameMessageDefaultRequest;
 // Shows the message; returns its slot (the stand-in: the number of messages
 // added before it), -1 for a null request.
 int32_t GameMessages_Add(const GameMessageRequest* request);
+// Clears every message shown (the stand-in counts the calls).
+void GameMessages_ClearAll();
 
 // Projects the world point through the camera into screen space: 1 with
 // *screen (and *depth when asked) written, 0 when the point lies behind the
@@ -47,6 +49,7 @@ struct GameMessagesRecord {
     const QoCamera* lastCamera;
     QoVec lastPoint;
     float lastParameter;
+    int32_t clears;
 };
 extern GameMessagesRecord g_gameMessages;
 

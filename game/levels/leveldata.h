@@ -140,10 +140,16 @@ using LevelMayPauseHook = bool (*)(LevelData* level);
 
 // Level callback slots, 1 to 10 (slot 0 is unused).
 enum : int32_t {
+    kLevelCallbackInit = 1,
+    kLevelCallbackReset = 2,
+    kLevelCallbackStart = 3,
     kLevelCallbackUpdate = 4,
     kLevelCallbackUpdate2 = 5,
     kLevelCallbackPostUpdate = 6,
+    kLevelCallbackDraw = 7,
+    kLevelCallbackOverlay = 8,
     kLevelCallbackLeave = 9,
+    kLevelCallbackFree = 10,
     kLevelCallbackSlots = 11,
 };
 

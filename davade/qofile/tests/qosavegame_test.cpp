@@ -240,3 +240,49 @@ TEST_F(SaveTest, AFailedSaveKeepsThePreviousOne) {
 }
 
 }  // namespace
+
+TEST_F(SaveTest, ReadingASlotGivesTheDataAndTrailerAfterTheHeaderAndThumbnail) {
+    uint8_t thumb[8] = {1, 2, 3};
+    QoSaveThumbnail = thumb;
+    QoSaveThumbnailSize = sizeof thumb;
+    ASSERT_EQ(QoSaveWrite("Slot02.sav", "abcdef", 6, 0x01020304), 1);
+    QoSaveThumbnail = nullptr;
+    uint8_t out[16] = {};
+    EXPECT_EQ(QoSaveRead(2, out, sizeof out), 10);  // six data bytes and the trailer
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 6), "abcdef");
+    EXPECT_EQ(out[6], 4);
+    EXPECT_EQ(out[9], 1);
+    uint8_t small[3] = {};
+    EXPECT_EQ(QoSaveRead(2, small, sizeof small), 10);  // only three bytes taken
+    EXPECT_EQ(small[2], 'c');
+
+    // Files that are not whole containers.
+    const Bytes good = Read("Slot02.sav");
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    Bytes badMagic = good;
+    badMagic[0] = 'X';
+    Bytes badVersion = good;
+    badVersion[4] = 2;
+    Bytes hugeExtra = good;
+    hugeExtra[20] = 0xFF;
+    hugeExtra[21] = 0xFF;
+    hugeExtra[22] = 0xFF;
+    hugeExtra[23] = 0xFF;
+    const std::vector<Case> cases = {
+        {"empty", {}},
+        {"cut in the header", Bytes(good.begin(), good.begin() + 100)},
+        {"magic", badMagic},
+        {"version", badVersion},
+        {"extra block past the end", hugeExtra},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("Slot02.sav", c.bytes);
+        EXPECT_EQ(QoSaveRead(2, out, sizeof out), -1);
+    }
+    EXPECT_EQ(QoSaveRead(7, out, sizeof out), -1);   // no file
+    EXPECT_EQ(QoSaveRead(51, out, sizeof out), -1);  // no such slot
+}

@@ -37,7 +37,7 @@ const Calls kLevelUpdateRunning = {
     // 7
     "SoundPlayers_Step", "AudioConfig_FrameStep", "SoundOptions_ApplyLevel",
     // 10 a-c
-    "DynamicLights_Step", "LevelFx_SpecialStep", "Cutscenes_Update", "Assist_Update",
+    "DynamicLights_Step", "LevelFx_SpecialStep", "Cutscenes_Update",
     "Levels_StreamStep", "AIPaths_Update", "Particles_UpdateEmitters", "Decals_Update",
     "Effects_Update", "LightEffects_Update", "CurioPlatforms_Update", "CharReactions_Update",
     "FireFlicker_Update", "Ladders_Update", "Climbing_Update", "Grabbers_Update",

@@ -3,7 +3,9 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qostrhash.h"
 #include "davade/qofile/qofile.h"
+#include "davade/qofile/qosavegame.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/GUI/SaveService.h"
 #include "dovidaz/Serialise/EdStream.h"
 #include "game/characters/doors.h"
 #include "game/flow/autosave.h"
@@ -49,6 +51,10 @@ struct LevelStateTest : ::testing::Test {
         QoSetWarningHook([](const char* line) { g_levelStateWarnings.emplace_back(line); });
         g_saveGameData = buffer.get();
         ApiMenu_SetPageCheck([](int32_t) { return true; });
+        // The save service accepts autosave requests for slot 0.
+        g_saveService.autosave = 1;
+        g_saveService.savingAllowed = 1;
+        QoSaveSlots.currentSlot = 0;
         level = Level("Temple", kLevelFlag19 | kLevelFlag6, 3);
         world = WorldInfo{};
         world.level = &level;
@@ -65,6 +71,8 @@ struct LevelStateTest : ::testing::Test {
         SaveGameDataResetForTests();
         LevelSeamsResetForTests();
         ApiMenuResetForTests();
+        SaveServiceResetForTests();
+        QoSaveResetForTests();
         DoorsResetForTests();
         GameFlowResetForTests();
         QoFileResetForTests();
@@ -260,7 +268,7 @@ TEST_F(LevelStateTest, AnAutosaveIsDueOnlyWhenProgressChangedAndNothingForbidsIt
             g_autoSaveGates.progressCounter = 9;
         if (c.change == 2)  // the recount moves a progress word
             g_saveGameCompletionHook = [](SaveGameData* d) {
-                d->SetWord(4, d->GetWord(4) + 1);
+                d->SetWord(kSaveProgressWordsAt[1], d->GetWord(kSaveProgressWordsAt[1]) + 1);
                 return 50;
             };
         EXPECT_EQ(AutoSave_CanSave(&world), c.due);
@@ -308,12 +316,12 @@ TEST_F(LevelStateTest, ARequestedAutosaveRunsOnceTheScreenIsQuiet) {
         g.set(1);
         AutoSave_Update(&world);
         EXPECT_EQ(g_autoSaveState.state, kAutoSaveRequested);
-        EXPECT_EQ(g_saveGameRequests, 0);
+        EXPECT_EQ(g_saveService.autosaveRequest, 0);
         g.set(0);
     }
     AutoSave_Update(&world);
     EXPECT_EQ(g_autoSaveState.state, kAutoSaveIdle);
-    EXPECT_EQ(g_saveGameRequests, 1);
+    EXPECT_EQ(g_saveService.autosaveRequest, 1);
     EXPECT_EQ(g_levelBookkeepingCalls, 1);
     EXPECT_EQ(buffer->GetWord(kSaveGameWordAt), 0x1234);
     EXPECT_NE(LevelStateSlot_Find(buffer.get(), "Temple"), nullptr);  // the extra data
@@ -321,7 +329,7 @@ TEST_F(LevelStateTest, ARequestedAutosaveRunsOnceTheScreenIsQuiet) {
     EXPECT_EQ(ApiMenu_GetStackDepth(), 0);
 
     // A refused save shows page 1000, unless quiet.
-    g_saveGameRequestAnswer = 0;
+    QoSaveSlots.currentSlot = -1;  // no slot: the service refuses
     AutoSave_Save(&world);
     ASSERT_EQ(ApiMenu_GetStackDepth(), 1);
     EXPECT_EQ(g_apiMenuStack.entries[0].page, 1000);
@@ -350,9 +358,10 @@ TEST_F(LevelStateTest, SaveAndExitChangesLevelOnceTheMenuIsIdle) {
     AutoSave_SaveAndExit(&world);
     EXPECT_EQ(g_autoSaveState.state, kAutoSaveLeaving);
     EXPECT_EQ(g_autoSaveGates.gameFlags & kGameFlagSavedAndExited, kGameFlagSavedAndExited);
-    EXPECT_EQ(g_saveGameRequests, 1);
+    EXPECT_EQ(g_saveService.autosaveRequest, 1);
+    g_saveService.autosaveRequest = 0;
     AutoSave_SaveAndExit(&world);  // already leaving
-    EXPECT_EQ(g_saveGameRequests, 1);
+    EXPECT_EQ(g_saveService.autosaveRequest, 0);
     AutoSave_Update(&world);
     EXPECT_EQ(g_levelChangeRecord.calls, 0);
     ApiMenu_PopPage();

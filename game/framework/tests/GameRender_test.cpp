@@ -14,6 +14,7 @@
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/LevelCompletion.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameThing.h"
 #include "game/hud/HudSeams.h"
@@ -65,9 +66,16 @@ TEST_F(GameRenderTest, EachStateDrawsItsScreen) {
     for (const Case& c : cases) {
         QoSeamsResetForTests();
         thing.state = c.state;
+        const StateDrawCalls before = Game_StateDrawCalls;
         thing.Render(c.phase, nullptr);
+        // The states drawn by the game flow count their calls; the others
+        // note them.
+        const int32_t flowDraws = Game_StateDrawCalls.worldMap - before.worldMap +
+                                  Game_StateDrawCalls.loadWait - before.loadWait +
+                                  Game_StateDrawCalls.fadeScreen - before.fadeScreen;
         if (c.drawn) {
-            EXPECT_EQ(QoSeamCalls(c.drawn), 1) << c.state << " " << c.phase;
+            const bool byFlow = std::strncmp(c.drawn, "Game_Draw", 9) == 0;
+            EXPECT_EQ(byFlow ? flowDraws : QoSeamCalls(c.drawn), 1) << c.state << " " << c.phase;
         }
         EXPECT_EQ(QoSeamCalls("StartCutscene_Draw"),
                   c.drawn && std::strcmp(c.drawn, "StartCutscene_Draw") == 0 ? 1 : 0);

@@ -31,6 +31,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameRender.h"
 #include "game/flow/GameTopLevel.h"
+#include "game/flow/savegamedata.h"
 #include "game/flow/LoadPerm.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameSeams.h"
@@ -314,7 +315,13 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
 
     // The seams in their order.
     const Names seams = {"GameCam_InitializePerm",
-                         "SaveGame_InitLayout",
+                         // the start-up settings at the end of the save layout
+                         "Material_FindDontDraw",
+                         "Levels_InstallProgressHook",
+                         "Text_ApplyLanguageSettings",
+                         "FrontEnd_SetTextTable",
+                         "BuilderEditor_Create",
+                         "MainCamera_Clear",
                          "FrontEnd_LanguageSetup",
                          "BigBossManager::LookUpEffectSpecials",
                          "AI_RegisterGame",
@@ -340,7 +347,11 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
     EXPECT_EQ(s.gameThing, thing);
     EXPECT_TRUE(framework->listeners.Contains(static_cast<IFrameworkEventListener*>(thing)));
     ASSERT_NE(Game_Panel, nullptr);
-    EXPECT_EQ(Game_Panel->options, nullptr);
+    // The HUD reads the save data's options record, at its defaults.
+    ASSERT_NE(g_saveGameOptions, nullptr);
+    EXPECT_EQ(Game_Panel->options, g_saveGameOptions);
+    EXPECT_EQ(g_saveGameOptions->musicVolume, 10);
+    EXPECT_EQ(g_saveGameOptions->sfxVolume, 10);
     ASSERT_NE(Game_CoopCameraManager, nullptr);
     EXPECT_EQ(Game_CoopCameraManager->active, 1);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(Game_CoopCameraManager) % 16, 0u);

@@ -618,7 +618,8 @@ TEST_F(GameThingTest, LevelFrameEndTest) {
     EXPECT_EQ(thing.state, GS_LEVELENDWAIT);
     EXPECT_EQ(QoSeamCalls("Levels_ReleaseStreamedWorld"), 1);
     EXPECT_EQ(QoSeamCalls("Levels_AbortStream"), 1);
-    Step();  // the load-wait answers at once: 16
+    Area_DataReady.store(1);  // the wait holds until the area data are ready
+    Step();                   // then, with no icon, it answers at once: 16
     EXPECT_EQ(thing.state, GS_LEVELDONE);
 }
 

@@ -1,0 +1,204 @@
+#include "dovidaz/GUI/SaveService.h"
+
+#include "davade/pc/pcsettings.h"
+#include "davade/pc/qoappnames.h"
+#include "davade/qofile/qosavegame.h"
+#include "platform/tests/scoped_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct SaveServiceTest : ::testing::Test {
+    ScratchFolder scratch;
+    ScopedEnv env;
+    std::string saves;
+    Bytes buffer = Bytes(64);
+
+    void SetUp() override {
+        env.set("QO_USER_ROOT", scratch.path().c_str());
+        ResetAll();
+        saves = scratch / "Documents/Orbisk/GameTitle/SavedGames/";
+        for (size_t i = 0; i < buffer.size(); ++i)
+            buffer[i] = uint8_t(i * 13 + 5);
+    }
+    void TearDown() override { ResetAll(); }
+    static void ResetAll() {
+        SaveServiceResetForTests();
+        QoSaveResetForTests();
+        QoAppNamesResetForTests();
+        PCSettingsResetForTests();
+    }
+    void Register(int32_t autosave = 1) {
+        ASSERT_EQ(SaveGame_RegisterStorage(6, nullptr, buffer.data(), uint32_t(buffer.size()),
+                                           autosave, nullptr),
+                  1);
+    }
+    Bytes Read(const std::string& name) const {
+        std::ifstream in(saves + name, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    void Put(const std::string& name, const Bytes& bytes) const {
+        std::ofstream(saves + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+};
+
+TEST_F(SaveServiceTest, RegistrationCapsTheSlotsAndAlignsTheWorkBuffer) {
+    EXPECT_EQ(SaveGame_RegisterStorage(6, nullptr, nullptr, 64, 1, nullptr), 0);
+    EXPECT_EQ(SaveGame_RegisterStorage(6, nullptr, buffer.data(), 0, 1, nullptr), 0);
+    EXPECT_EQ(g_saveService.work, nullptr);
+
+    for (const int32_t slots : {6, 51, 52, 400}) {
+        SCOPED_TRACE(slots);
+        ASSERT_EQ(SaveGame_RegisterStorage(slots, nullptr, buffer.data(), 64, 1, nullptr), 1);
+        EXPECT_EQ(g_saveService.slotCount, slots > 51 ? 51 : slots);
+        const ptrdiff_t moved = g_saveService.work - g_saveService.workBlock;
+        EXPECT_GE(moved, 1);
+        EXPECT_LE(moved, 32);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(g_saveService.work) % 32, 0u);
+        // The slot image fits inside the block: size + 68 bytes.
+        EXPECT_LE(moved + 64 + 4, 64 + 68);
+    }
+    // With autosave and a per-user folder, slot 0 is the current slot.
+    EXPECT_EQ(QoSaveSlots.currentSlot, 0);
+}
+
+TEST_F(SaveServiceTest, TheChecksumIsTheWrappingSumOfTheWordsFromTheFixedStart) {
+    const uint8_t words[] = {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0, 9};
+    // 1 + 0xFFFFFFFF + 2 wraps to 2; the odd trailing byte is no word.
+    EXPECT_EQ(SaveGame_Checksum(words, sizeof words), kSaveSlotChecksumStart + 2u);
+    EXPECT_EQ(SaveGame_Checksum(words, 0), kSaveSlotChecksumStart);
+    EXPECT_EQ(kSaveSlotChecksumStart, 0x7A5E0B17u);  // stored in every slot: never changes
+}
+
+TEST_F(SaveServiceTest, RequestsAreRefusedUntilASaveCanRun) {
+    struct Case {
+        const char* what;
+        void (*set)();
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {"ready", [] {}, 1},
+        {"cancelled", [] { g_saveService.savingCancelled = 1; }, 0},
+        {"autosave off", [] { g_saveService.autosave = 0; }, 0},
+        {"not allowed", [] { g_saveService.savingAllowed = 0; }, 0},
+        {"disabled", [] { g_saveService.savingDisabled = 1; }, 0},
+        {"no current slot", [] { QoSaveSlots.currentSlot = -1; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetAll();
+        Register();
+        c.set();
+        EXPECT_EQ(SaveGame_Request(), c.answer);
+        EXPECT_EQ(g_saveService.autosaveRequest, c.answer);
+        SaveGame_UpdateStorage();
+        EXPECT_EQ(g_saveService.slotsWritten, c.answer);
+    }
+}
+
+TEST_F(SaveServiceTest, AnAutosaveWritesTheSlotImageAndLoadsBack) {
+    int32_t prepared = 0;
+    static int32_t* s_prepared;
+    s_prepared = &prepared;
+    Register();
+    g_saveService.prepareSave = [] { ++*s_prepared; };
+    ASSERT_EQ(SaveGame_Request(), 1);
+    SaveGame_UpdateStorage();
+    EXPECT_EQ(prepared, 1);
+    EXPECT_EQ(g_saveService.autosaveRequest, 0);
+    const Bytes file = Read("Slot00.sav");
+    ASSERT_EQ(file.size(), kQoSaveHeaderSize + 64 + 4);
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), file.begin() + kQoSaveHeaderSize));
+    uint32_t stored;
+    std::memcpy(&stored, &file[file.size() - 4], 4);
+    EXPECT_EQ(stored, SaveGame_Checksum(buffer.data(), 64));
+
+    // Loading puts the slot back and runs the loaded hook on the buffer.
+    static int32_t s_loadedCalls;
+    s_loadedCalls = 0;
+    g_saveService.loaded = [](void*, uint32_t size) { s_loadedCalls += size == 64; };
+    const Bytes saved = buffer;
+    std::memset(buffer.data(), 0, buffer.size());
+    SaveGame_RequestLoad(0);
+    SaveGame_UpdateStorage();
+    EXPECT_EQ(buffer, saved);
+    EXPECT_EQ(g_saveService.loadedFlag, 1);
+    EXPECT_EQ(s_loadedCalls, 1);
+    EXPECT_EQ(QoSaveSlots.currentSlot, 0);
+}
+
+TEST_F(SaveServiceTest, ABadSlotLeavesTheBufferUntouchedAndIsNoLongerCurrent) {
+    Register();
+    ASSERT_EQ(SaveGame_WriteSlot(3), 1);
+    const Bytes good = Read("Slot03.sav");
+    Bytes lastChanged = good;
+    lastChanged.back() ^= 0x40;
+    Bytes dataChanged = good;
+    dataChanged[kQoSaveHeaderSize + 10] ^= 1;
+    Bytes shortFile(good.begin(), good.end() - 8);
+    Bytes longFile = good;
+    longFile.push_back(0);
+    Bytes headerOnly(good.begin(), good.begin() + kQoSaveHeaderSize);
+    struct Case {
+        const char* what;
+        Bytes file;
+        int32_t result;
+    };
+    const std::vector<Case> cases = {
+        {"last four bytes changed", lastChanged, kSaveLoadCorrupted},
+        {"data changed", dataChanged, kSaveLoadCorrupted},
+        {"cut short", shortFile, kSaveLoadCorrupted},
+        {"too long", longFile, kSaveLoadCorrupted},
+        {"header only", headerOnly, kSaveLoadCorrupted},
+        {"not a container", Bytes(100, 7), kSaveLoadFailed},
+    };
+    const Bytes kept(64, 0xEE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("Slot03.sav", c.file);
+        buffer = kept;
+        QoSaveSlots.currentSlot = 3;
+        EXPECT_EQ(SaveGame_LoadSlot(3), c.result);
+        EXPECT_EQ(buffer, kept);
+        EXPECT_EQ(QoSaveSlots.currentSlot, -1);
+        EXPECT_EQ(g_saveService.corrupted, c.result == kSaveLoadCorrupted);
+        EXPECT_EQ(g_saveService.loadFailed, c.result == kSaveLoadFailed);
+        EXPECT_EQ(g_saveService.loadedFlag, 0);
+    }
+    EXPECT_EQ(SaveGame_LoadSlot(5), kSaveLoadFailed);   // no file
+    EXPECT_EQ(SaveGame_LoadSlot(6), kSaveLoadFailed);   // past the registered slots
+    EXPECT_EQ(SaveGame_LoadSlot(-1), kSaveLoadFailed);  // no slot
+}
+
+TEST_F(SaveServiceTest, WithoutAUserFolderNothingIsWrittenAndSavingStops) {
+    Register();
+    ASSERT_EQ(SaveGame_Request(), 1);
+    env.set("QO_USER_ROOT", nullptr);
+    env.set("HOME", nullptr);
+    env.set("XDG_DATA_HOME", nullptr);
+    env.set("XDG_DOCUMENTS_DIR", nullptr);
+    SaveGame_UpdateStorage();
+    EXPECT_EQ(g_saveService.saveFailed, 1);
+    EXPECT_EQ(g_saveService.slotsWritten, 0);
+    EXPECT_EQ(QoSaveSlots.currentSlot, -1);
+    EXPECT_EQ(SaveGame_Request(), 0);
+
+    // Registering again without a folder chooses no slot.
+    SaveServiceResetForTests();
+    QoSaveResetForTests();
+    Register();
+    EXPECT_EQ(QoSaveSlots.currentSlot, -1);
+    EXPECT_EQ(SaveGame_Request(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#include "game/builder/BuilderEditor.h"
+
+#include "davade/qocore/qoseams.h"
+
+#include <new>
+
+constinit BuilderEditorRecord* BuilderEditor_Current = nullptr;
+
+BuilderEditorRecord* BuilderEditor_Create(uintptr_t* cursor, uintptr_t end) {
+    QoSeamCall("BuilderEditor_Create");
+    if (!cursor)
+        return nullptr;
+    const uintptr_t at = (*cursor + 15) & ~uintptr_t(15);
+    if (at < *cursor || at > end || end - at < sizeof(BuilderEditorRecord))
+        return nullptr;
+    *cursor = at + sizeof(BuilderEditorRecord);
+    BuilderEditor_Current = ::new (reinterpret_cast<void*>(at)) BuilderEditorRecord{};
+    return BuilderEditor_Current;
+}
+
+bool BuilderEditor_AddCategory(BuilderEditorRecord* editor, const char* name, uint32_t bit,
+                               bool shown) {
+    if (!editor || editor->categoryCount >= kBuilderEditorCategoriesMax)
+        return false;
+    editor->categories[editor->categoryCount++] = {name, bit, uint8_t(shown ? 1 : 0)};
+    return true;
+}
+
+void BuilderEditor_SetCategoryWords(BuilderEditorRecord* editor, const uint32_t* words,
+                                    int32_t count) {
+    for (int32_t i = 0; editor && words && i < count && i < kBuilderEditorWords; ++i)
+        editor->words[i] = words[i];
+}
+
+void BuilderEditorResetForTests() { BuilderEditor_Current = nullptr; }

@@ -1,0 +1,356 @@
+#include "game/flow/GameFlowHelpers.h"
+
+#include "davade/qocore/qoseams.h"
+#include "dovidaz/GUI/ApiText.h"
+#include "dovidaz/Serialise/EdStream.h"
+#include "game/characters/CharacterSeams.h"
+#include "game/characters/gameobject.h"
+#include "game/flow/GameCamera.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/LevelLogic.h"
+#include "game/flow/gameflow.h"
+#include "game/framework/ZuboGameFramework.h"
+#include "game/hud/GameMessages.h"
+#include "game/hud/HudSeams.h"
+#include "game/levels/LevelProgress.h"
+#include "game/levels/LevelSeams.h"
+#include "game/levels/leveldata.h"
+#include "game/progress/ProgressSeams.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A stream over a byte vector: reading stops at its end.
+class ByteStream : public EdStream {
+public:
+    explicit ByteStream(bool reading) { mode = reading ? kEdStreamModeInput : kEdStreamModeOutput; }
+    int32_t Skip(int32_t, int32_t) override { return 0; }
+    int32_t Transfer(void* buffer, int32_t size, int32_t count) override {
+        const size_t n = size_t(size) * size_t(count);
+        sizes.push_back(size);
+        counts.push_back(count);
+        if (IsWriting()) {
+            const uint8_t* p = static_cast<const uint8_t*>(buffer);
+            bytes.insert(bytes.end(), p, p + n);
+            return int32_t(n);
+        }
+        if (at + n > bytes.size())
+            return 0;
+        std::memcpy(buffer, bytes.data() + at, n);
+        at += n;
+        return int32_t(n);
+    }
+    int32_t SerialiseString(char**, int32_t) override { return 0; }
+    int32_t SerialiseNewString(char**) override { return 0; }
+    int32_t SerialiseStringBuf(char*, int32_t) override { return 0; }
+    const char* BeginChunk(const char*) override { return nullptr; }
+    void EndChunk() override {}
+
+    std::vector<uint8_t> bytes;
+    size_t at = 0;
+    std::vector<int32_t> sizes, counts;
+};
+
+struct GameFlowHelpersTest : ::testing::Test {
+    void TearDown() override {
+        GameFlowHelpersResetForTests();
+        GameFlagsResetForTests();
+        ProgressSeamsResetForTests();
+        LevelSeamsResetForTests();
+        LevelLogicResetForTests();
+        LevelProgressResetForTests();
+        GameMessagesResetForTests();
+        CharacterSeamsResetForTests();
+        ApiTextResetForTests();
+        QoSeamsResetForTests();
+        Game_Paused = 0;
+    }
+};
+
+TEST_F(GameFlowHelpersTest, LevelExitAndTheStoryTests) {
+    EXPECT_EQ(Game_RequestLevelExit(), 1);
+    EXPECT_EQ(levelExitRequested, 1);
+    EXPECT_EQ(levelExitArmed, 1);
+
+    EXPECT_TRUE(Game_IsStoryMode());
+    struct Case {
+        const char* what;
+        void (*set)();
+    };
+    const Case notStory[] = {
+        {"free play", [] { freePlay = 1; }},
+        {"challenge", [] { Game_Challenge.state = kChallengeStarting; }},
+        {"mission", [] { Mission_Global.active = 1; }},
+        {"arcade", [] { Arcade_On = 1; }},
+    };
+    for (const Case& c : notStory) {
+        SCOPED_TRACE(c.what);
+        c.set();
+        EXPECT_FALSE(Game_IsStoryMode());
+        TearDown();
+    }
+
+    LevelData drossmoor = {}, control = {}, alien = {}, alienB = {};
+    Levels_DrossmoorStory = &drossmoor;
+    Levels_ControlRoomStory = &control;
+    Levels_AlienChamberStory = &alien;
+    Levels_AlienChamberStoryB = &alienB;
+    struct Pair {
+        LevelData* played;
+        LevelData* next;
+        int32_t mode;
+        bool continued;
+    };
+    const Pair pairs[] = {
+        {&drossmoor, &control, 1, true}, {&alien, &alienB, 2, true},
+        {&drossmoor, &control, 0, false}, {&control, &drossmoor, 1, false},
+        {&alien, &control, 1, false},     {nullptr, nullptr, 1, false},
+    };
+    for (const Pair& p : pairs) {
+        playedLevel = p.played;
+        nextLevel = p.next;
+        playMode = p.mode;
+        EXPECT_EQ(Game_IsStoryPairContinued(), p.continued);
+    }
+    // Levels missing from the list never make a pair.
+    Levels_AlienChamberStoryB = nullptr;
+    playedLevel = &alien;
+    nextLevel = nullptr;
+    EXPECT_FALSE(Game_IsStoryPairContinued());
+}
+
+TEST_F(GameFlowHelpersTest, CharacterBufferShrinkFollowsTheAreaFlags) {
+    AreaData areas[3] = {};
+    areas[0].flags = kAreaFlagShrink;
+    areas[1].flags = 0;  // "disable_characterbuffershrink"
+    areas[2].flags = uint32_t(kAreaFlagShrink) | uint32_t(kAreaFlagHub);
+    Areas_List = areas;
+    Areas_Count = 3;
+    const bool expected[] = {true, false, false};
+    for (int32_t a = 0; a < 3; ++a)
+        EXPECT_EQ(Area_CanShrinkCharacterBuffer(a), expected[a]);
+    EXPECT_TRUE(Area_CanShrinkCharacterBuffer(-1));
+    EXPECT_FALSE(Area_CanShrinkCharacterBuffer(3));
+}
+
+TEST_F(GameFlowHelpersTest, EffectSwitchesFillTheEffectTable) {
+    WorldInfo world;
+    struct Case {
+        int32_t index;
+        int32_t on;
+        int32_t result;
+    };
+    const Case cases[] = {{0, 0, 1}, {127, 0, 1}, {31, 0, 1}, {128, 0, 0}, {-1, 0, 0}, {31, 1, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(World_SetEffectSwitch(&world, c.index, c.on), c.result);
+    EXPECT_EQ(World_SetEffectSwitch(nullptr, 3, 0), 0);
+    World_ApplyEffectSwitches(&world);
+    EXPECT_EQ(Game_EffectTable[0], 0);
+    EXPECT_EQ(Game_EffectTable[127], 0);
+    EXPECT_EQ(Game_EffectTable[31], 1);  // switched off, then on again
+    EXPECT_EQ(std::count(Game_EffectTable, Game_EffectTable + kWorldEffects, 0), 2);
+    World_ApplyEffectSwitches(nullptr);
+    EXPECT_EQ(std::count(Game_EffectTable, Game_EffectTable + kWorldEffects, 1), kWorldEffects);
+}
+
+TEST_F(GameFlowHelpersTest, AssistStepsWithinItsBoundsAndAfterTheHoldTime) {
+    Assist_Reset();
+    EXPECT_EQ(Assist_Add(0.8f), 0.5f);  // no assisted kind: nothing changes
+    Game_Assist.assistedKindActive = 1;
+    EXPECT_FLOAT_EQ(Assist_Add(0.3f), 0.8f);
+    EXPECT_EQ(Assist_Add(0.3f), 0.5f);  // reached 1: a step up
+    EXPECT_EQ(Game_Assist.counter, 1);
+    for (int32_t i = 0; i < 10; ++i)
+        Assist_Add(0.6f);
+    EXPECT_EQ(Game_Assist.counter, 4);  // never above 4
+    EXPECT_GE(Game_Assist.level, 1.0f);
+    Assist_Reset();
+    for (int32_t i = 0; i < 10; ++i)
+        Assist_Add(-0.6f);
+    EXPECT_EQ(Game_Assist.counter, -4);  // never below -4
+
+    // Resting near 1 for the hold time steps further, without bound.
+    Assist_Reset();
+    Game_Assist.counter = 4;
+    Game_Assist.level = 0.95f;
+    EXPECT_FLOAT_EQ(Assist_Update(29.0f), 0.95f);
+    EXPECT_EQ(Assist_Update(1.0f), 0.5f);
+    EXPECT_EQ(Game_Assist.counter, 5);
+    EXPECT_EQ(Game_Assist.timer, 0.0f);
+    Game_Assist.level = 0.05f;
+    Assist_Update(30.0f);
+    EXPECT_EQ(Game_Assist.counter, 4);
+    Game_Assist.level = 0.5f;  // outside both bands: the timer rests
+    Assist_Update(40.0f);
+    EXPECT_EQ(Game_Assist.timer, 0.0f);
+    Game_Assist.level = 0.95f;
+    Game_Assist.inBonusArea = 1;
+    Assist_Update(40.0f);
+    EXPECT_EQ(Game_Assist.counter, 4);
+}
+
+TEST_F(GameFlowHelpersTest, ChallengeStatesPickAPlayableCharacter) {
+    GameObject playable = {};
+    playable.charFlags = kCharFlagPlayerControlled;
+    GameObject watcher = {};
+    Challenge_Begin();
+    EXPECT_EQ(Game_Challenge.state, kChallengeStarting);
+    for (int32_t only = 0; only < 2; ++only) {
+        SCOPED_TRACE(only);
+        PlayerCharacters[only] = &playable;
+        PlayerCharacters[1 - only] = &watcher;
+        for (int32_t i = 0; i < 8; ++i) {
+            Game_Challenge.halfwaySoundPlayed = 1;
+            Challenge_SetState(kChallengeRunning, 0);
+            EXPECT_EQ(Game_Challenge.player, only);
+            EXPECT_EQ(Game_Challenge.halfwaySoundPlayed, 0);
+        }
+    }
+    EXPECT_EQ(Game_Challenge.state, kChallengeRunning);
+    EXPECT_EQ(Game_Challenge.cameraFlag, 1);
+    EXPECT_EQ(g_gameMessages.clears, 16);
+    Challenge_SetState(kChallengeFinished, 1);  // skip: the state stays
+    EXPECT_EQ(Game_Challenge.state, kChallengeRunning);
+    EXPECT_EQ(GameSound_Last, 59);
+    Challenge_SelectPlayer(1);
+    EXPECT_EQ(Game_Challenge.player, 1);
+
+    // The tick: the halfway sound once, the level completes at 5 s whatever
+    // the sound did.
+    GameSound_Last = -1;
+    Challenge_Tick(1.0f);
+    EXPECT_EQ(GameSound_Last, -1);
+    Challenge_Tick(1.5f);
+    EXPECT_EQ(GameSound_Last, 64);
+    GameSound_Last = -1;
+    Challenge_Tick(3.0f);
+    EXPECT_EQ(GameSound_Last, -1);
+    EXPECT_EQ(Levels_LevelCompleted, 0);
+    Challenge_Tick(5.0f);
+    EXPECT_EQ(Levels_LevelCompleted, 1);
+    EXPECT_EQ(QoSeamCalls("GameSound_Play"), 2);
+
+    Mission_Begin(7);
+    EXPECT_EQ(Mission_Global.active, 1);
+    EXPECT_EQ(Game_Challenge.missionIndex, 7);
+}
+
+TEST_F(GameFlowHelpersTest, ChallengeHudShowsWhatIsLeft) {
+    Game_Challenge.state = kChallengeRunning;
+    Game_Challenge.target = 20.0f;
+    Game_Challenge.value = 5.0f;
+    Game_Challenge.counter = 42;
+    Challenge_DrawHud(0.1f, 0);
+    EXPECT_STREQ(ApiText_LastCall.text, "0000000042");
+    EXPECT_EQ(ApiText_LastCall.calls, 2);
+    Game_Challenge.value = 30.0f;  // past the target
+    Challenge_DrawHud(0.1f, 0);
+    EXPECT_EQ(ApiText_LastCall.calls, 4);
+    Game_Paused = 1;
+    Challenge_DrawHud(0.1f, 0);
+    EXPECT_EQ(ApiText_LastCall.calls, 4);
+}
+
+TEST_F(GameFlowHelpersTest, TheAdventureRecordRoundTripsAndAShortStreamChangesNothing) {
+    QuestRecord out = {};
+    for (int32_t i = 0; i < 24; ++i)
+        out.block[i] = uint8_t(i + 1);
+    for (int32_t i = 0; i < kQuestStages; ++i) {
+        out.stageLevels[i] = int16_t(100 + i);
+        out.stageCharacters[2][i] = int16_t(-i);
+    }
+    out.stageCount = 6;
+    out.flags = 0x81;
+    ByteStream writer(false);
+    ASSERT_TRUE(QuestRecord_Serialise(&out, &writer));
+    EXPECT_EQ(writer.bytes.size(), 24u + 4 * 20 + 2);
+    EXPECT_EQ(writer.sizes, (std::vector<int32_t>{1, 2, 2, 2, 2, 1, 1}));
+    EXPECT_EQ(writer.counts, (std::vector<int32_t>{24, 10, 10, 10, 10, 1, 1}));
+
+    ByteStream reader(true);
+    reader.bytes = writer.bytes;
+    QuestRecord in = {};
+    ASSERT_TRUE(QuestRecord_Serialise(&in, &reader));
+    EXPECT_EQ(std::memcmp(&in, &out, sizeof in), 0);
+
+    for (const size_t length : {size_t(0), size_t(23), size_t(60), writer.bytes.size() - 1}) {
+        SCOPED_TRACE(length);
+        ByteStream cut(true);
+        cut.bytes.assign(writer.bytes.begin(), writer.bytes.begin() + ptrdiff_t(length));
+        QuestRecord kept = {};
+        kept.stageCount = 9;
+        EXPECT_FALSE(QuestRecord_Serialise(&kept, &cut));
+        EXPECT_EQ(kept.stageCount, 9);
+        EXPECT_EQ(kept.block[0], 0);
+    }
+
+    uint8_t b = 0;
+    int32_t w = 0;
+    ByteStream empty(true);
+    EXPECT_FALSE(Serialise_Byte(&empty, &b));
+    EXPECT_FALSE(Serialise_Word(&empty, &w));
+    empty.bytes = {7, 1, 2, 0, 0};
+    EXPECT_TRUE(Serialise_Byte(&empty, &b));
+    EXPECT_TRUE(Serialise_Word(&empty, &w));
+    EXPECT_EQ(b, 7);
+    EXPECT_EQ(w, 0x201);
+}
+
+TEST_F(GameFlowHelpersTest, WorldResetCallbacks) {
+    LevelData credits = {}, titles = {}, other = {};
+    Levels_CreditsLevel = &credits;
+    Levels_TitlesLevel = &titles;
+    WorldInfo world;
+    struct Case {
+        LevelData* level;
+        int32_t value;
+    };
+    for (const Case c : {Case{&credits, 32}, Case{&titles, 5}, Case{&other, 5}}) {
+        world.level = c.level;
+        int32_t value = 5, otherValue = 0;
+        EXPECT_EQ(WorldReset_ValueHook(&world, &value, &otherValue), c.level);
+        EXPECT_EQ(value, c.value);
+    }
+    Levels_TitlesLevel = &credits;  // the titles level is never the credits one here
+    world.level = &credits;
+    int32_t value = 5;
+    WorldReset_ValueHook(&world, &value, nullptr);
+    EXPECT_EQ(value, 5);
+
+    const int32_t variant = GameVariant;
+    GameVariant = kGameVariantFenn;
+    WorldReset_GizmosHook(&world);
+    EXPECT_EQ(QoSeamCallCount(), 0);
+    GameVariant = kGameVariantTavi2;
+    WorldReset_GizmosHook(&world);
+    EXPECT_EQ(QoSeamCalls("PushBlocks_Reset"), 0);
+    World_PushBlockSurface = 1;
+    WorldReset_GizmosHook(&world);
+    EXPECT_EQ(QoSeamCalls("PushBlocks_Reset"), 1);
+    EXPECT_EQ(QoSeamCalls("TrackedPairs_Reset"), 2);
+    EXPECT_LT(QoSeamFirstCall("TrackedPairs_Reset"), QoSeamFirstCall("ClimbHelpers_Reset"));
+    GameVariant = variant;
+}
+
+TEST_F(GameFlowHelpersTest, SmallHelpers) {
+    EXPECT_FALSE(Game_IsAnyPadMessagePending());
+    Game_PadMessageFlags[1] = 1;
+    EXPECT_TRUE(Game_IsAnyPadMessagePending());
+    EXPECT_EQ(Math_SelectBySign(0.0f, 1.0f, 2.0f), 1.0f);
+    EXPECT_EQ(Math_SelectBySign(-0.5f, 1.0f, 2.0f), 2.0f);
+    EXPECT_EQ(Math_Abs(-3.0f), 3.0f);
+    EXPECT_FALSE(Game_ReadFirstWord(nullptr));
+    EXPECT_FALSE(Game_ReadFirstWord("no\\such\\file.txt"));
+    LoadingIcon_Draw(0.25f, 2.0f);
+    EXPECT_EQ(ApiText_LastCall.text[0], char(0xA7));
+    EXPECT_EQ(ApiText_LastCall.x, 0.25f);
+    EXPECT_EQ(ApiText_LastCall.colour[1], 223);
+    EXPECT_EQ(ApiText_LastCall.colour[3], 128);
+}
+
+}  // namespace
