@@ -7,6 +7,7 @@
 #include "game/builder/FadeNames.h"
 #include "game/characters/CharInteractions.h"
 #include "game/frontend/EpisodeNames.h"
+#include "game/levels/CharLists.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/SuperCounter.h"
 #include "game/progress/ArcadeManager.h"

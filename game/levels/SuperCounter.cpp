@@ -3,6 +3,7 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
 #include "game/levels/AreaList.h"
+#include "game/levels/CharLists.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 
