@@ -15,6 +15,8 @@
 #include "game/flow/LevelLogic.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
+#include "dovidaz/Memory/MemoryManager.h"
+#include "game/framework/GameHelpers.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelProgress.h"
@@ -317,6 +319,34 @@ void WorldReset_GizmosHook(WorldInfo* world) {
     QoSeamCall("ClimbHelpers_Reset");
     if (world && World_PushBlockSurface)
         QoSeamCall("PushBlocks_Reset");
+}
+
+// ---- Level-load memory -----------------------------------------------------------------
+
+bool LevelBuffer_Init(LevelBuffer* holder, int32_t size) {
+    if (!holder)
+        return false;
+    *holder = LevelBuffer{};
+    const int32_t bytes = size > 8 ? size : 8;
+    void* block = Game_Pool ? Game_Pool->AllocMem(bytes, 16) : nullptr;
+    if (!block)
+        return false;
+    *holder = LevelBuffer{block, bytes};
+    return true;
+}
+
+void LevelBuffer_Free(LevelBuffer* holder) {
+    if (!holder || !holder->block)
+        return;
+    if (Game_Pool)
+        Game_Pool->FreeMem(holder->block, holder->size);
+    *holder = LevelBuffer{};
+}
+
+int32_t Pool_BytesUsed(const void* start, const void* cursor) {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(start);
+    const uintptr_t b = reinterpret_cast<uintptr_t>(cursor);
+    return b > a ? int32_t(b - a) : 0;
 }
 
 void GameFlowHelpersResetForTests() {

@@ -140,4 +140,17 @@ void WorldReset_GizmosHook(WorldInfo* world);
 // Set when the world's terrain has a push-block surface.
 extern int32_t World_PushBlockSurface;
 
+// ---- Level-load memory -----------------------------------------------------------------
+struct LevelBuffer {
+    void* block;
+    int32_t size;  // as taken, for the return
+};
+// Takes max(size, 8) bytes, 16-byte aligned, from the game pool (Game_Pool).
+// False, with the holder empty, when there is no pool or it has no room.
+bool LevelBuffer_Init(LevelBuffer* holder, int32_t size);
+// Returns the holder's block with its size and empties the holder.
+void LevelBuffer_Free(LevelBuffer* holder);
+// The distance of a cursor from a block start (0 for a cursor before it).
+int32_t Pool_BytesUsed(const void* start, const void* cursor);
+
 void GameFlowHelpersResetForTests();

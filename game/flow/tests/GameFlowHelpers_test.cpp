@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/GUI/ApiText.h"
+#include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Serialise/EdStream.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
@@ -9,6 +10,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/LevelLogic.h"
 #include "game/flow/gameflow.h"
+#include "game/framework/GameHelpers.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
@@ -351,6 +353,35 @@ TEST_F(GameFlowHelpersTest, SmallHelpers) {
     EXPECT_EQ(ApiText_LastCall.x, 0.25f);
     EXPECT_EQ(ApiText_LastCall.colour[1], 223);
     EXPECT_EQ(ApiText_LastCall.colour[3], 128);
+}
+
+TEST_F(GameFlowHelpersTest, LevelBuffersComeFromTheGamePool) {
+    alignas(16) static uint8_t region[512];
+    MemoryManager pool("level buffers");
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(region);
+    const uintptr_t end = cursor + sizeof region;
+    ASSERT_TRUE(pool.CarveRegion(&cursor, &end, 256));
+    pool.Init();
+    MemoryManager* saved = Game_Pool;
+    Game_Pool = &pool;
+    LevelBuffer a, b, c;
+    ASSERT_TRUE(LevelBuffer_Init(&a, 3));
+    EXPECT_EQ(a.size, 8);  // at least 8 bytes
+    ASSERT_TRUE(LevelBuffer_Init(&b, 40));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(b.block) % 16, 0u);
+    EXPECT_FALSE(LevelBuffer_Init(&c, 4096));  // no room
+    EXPECT_EQ(c.block, nullptr);
+    EXPECT_EQ(Pool_BytesUsed(a.block, static_cast<uint8_t*>(a.block) + 12), 12);
+    EXPECT_EQ(Pool_BytesUsed(b.block, a.block), 0);
+    LevelBuffer_Free(&b);
+    EXPECT_EQ(b.block, nullptr);
+    LevelBuffer_Free(&b);  // an empty holder: nothing
+    ASSERT_TRUE(LevelBuffer_Init(&c, 40));
+    LevelBuffer_Free(&a);
+    LevelBuffer_Free(&c);
+    Game_Pool = nullptr;
+    EXPECT_FALSE(LevelBuffer_Init(&a, 8));
+    Game_Pool = saved;
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/flow/levelstate.h"
-#include "game/framework/ZuboGameFramework.h"
+#include "game/framework/ZuboGameThing.h"
+#include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/ExtrasSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -171,6 +172,16 @@ TEST_F(SaveDataTest, ClearingStartsAProfileAndKeepsTheOptions) {
     EXPECT_EQ(QoSeamCalls("ProgressTables_ResetLevelsAndAreas"), 1);
     // A cleared profile needs no mending.
     EXPECT_EQ(data->Validate(), 0);
+
+    // Without the keep-hint flag the level ends (next state 16).
+    g_zuboGameThing.Build();
+    SaveGame_Clear(1);
+    EXPECT_EQ(g_zuboGameThing.Get()->nextState, -1);
+    SaveGame_Clear(0);
+    EXPECT_EQ(g_zuboGameThing.Get()->nextState, 16);
+    g_zuboGameThing.Destroy();
+    g_saveGameData = nullptr;
+    SaveGame_Clear(0);  // no save data: nothing to clear
 }
 
 TEST_F(SaveDataTest, LevelsOpenInTheirAreasOrder) {
