@@ -5,19 +5,19 @@
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiText.h"
+#include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/Serialise/EdStream.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
-#include "dovidaz/Serialise/EdStream.h"
 #include "game/flow/GameCamera.h"
-#include "game/hud/GameMessages.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/LevelLogic.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
-#include "dovidaz/Memory/MemoryManager.h"
 #include "game/framework/GameHelpers.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
@@ -80,7 +80,8 @@ int32_t Game_RequestLevelExit() {
 }
 
 bool Game_IsStoryMode() {
-    return !freePlay && Game_Challenge.state == kChallengeNone && !Mission_GetActive() && !Arcade_On;
+    return !freePlay && Game_Challenge.state == kChallengeNone && !Mission_GetActive() &&
+           !Arcade_On;
 }
 
 bool Game_IsStoryPairContinued() {
@@ -137,7 +138,9 @@ void LoadingIcon_Draw(float x, float alpha) {
     static const char kGlyph[] = {char(0xA7), '\0'};
     const float a = 64.0f * alpha;
     ApiText_Print(kGlyph, x, 0.8f, 1.0f, 0.75f, 0.75f, 1, 255, 223, 0,
-                  uint8_t(a < 0.0f ? 0.0f : a > 255.0f ? 255.0f : a));
+                  uint8_t(a < 0.0f     ? 0.0f
+                          : a > 255.0f ? 255.0f
+                                       : a));
 }
 
 // ---- Effect switches -----------------------------------------------------------
@@ -153,7 +156,8 @@ int32_t World_SetEffectSwitch(WorldInfo* world, int32_t index, int32_t on) {
 
 void World_ApplyEffectSwitches(const WorldInfo* world) {
     for (int32_t i = 0; i < kWorldEffects; ++i)
-        Game_EffectTable[i] = world ? uint8_t(!((world->effectSwitches[i / 32] >> (i % 32)) & 1u)) : 1;
+        Game_EffectTable[i] =
+            world ? uint8_t(!((world->effectSwitches[i / 32] >> (i % 32)) & 1u)) : 1;
 }
 
 // ---- Adaptive assist -----------------------------------------------------------

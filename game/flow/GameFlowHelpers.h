@@ -55,7 +55,7 @@ struct AssistState {
     float level = 0.5f;
     int32_t counter = 0;
     float timer = 0.0f;
-    float deadBand = 0.1f;  // tuning: b
+    float deadBand = 0.1f;   // tuning: b
     float holdTime = 30.0f;  // tuning: h
     // The rule applies only while an assisted character kind is active and
     // not in a bonus area or the attract mode.

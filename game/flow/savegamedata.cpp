@@ -117,13 +117,14 @@ constexpr int32_t kBonusCap = 100;
 constexpr int32_t kPieceBonus = 96;
 
 bool SaveGame_isStoryLevel(const LevelData* level) {
-    return level && LevelData_HasFlag(level, kBitStory) && !LevelData_HasFlag(level, kBitFreeplay) &&
-           !LevelData_HasFlag(level, kBitBonus);
+    return level && LevelData_HasFlag(level, kBitStory) &&
+           !LevelData_HasFlag(level, kBitFreeplay) && !LevelData_HasFlag(level, kBitBonus);
 }
 
 int32_t SaveGame_areaLevelCount(const AreaData* area) {
-    return area->levelCount < 0 ? 0 : area->levelCount > kAreaLevelsMax ? kAreaLevelsMax
-                                                                          : area->levelCount;
+    return area->levelCount < 0                ? 0
+           : area->levelCount > kAreaLevelsMax ? kAreaLevelsMax
+                                               : area->levelCount;
 }
 
 bool SaveGame_storyBit(const SaveGameData* data, int32_t level) {
@@ -473,9 +474,7 @@ constexpr float kSaveChallengeBestTime = 3600.0f;
 constexpr int32_t kSaveChallengeScore = 100000;
 constexpr float kSaveAttractShortfall = 0.5f;
 
-void SaveGame_loaded(void* buffer, uint32_t) {
-    static_cast<SaveGameData*>(buffer)->Validate();
-}
+void SaveGame_loaded(void* buffer, uint32_t) { static_cast<SaveGameData*>(buffer)->Validate(); }
 
 }  // namespace
 
@@ -547,7 +546,8 @@ void SaveGame_Clear(int32_t keepHint) {
         c->second = 0;
     }
     for (int32_t i = 0; i < kSaveOtherRecords; ++i)
-        data->bytes[kSaveOtherRecordsAt + i * kSaveOtherRecordSize + kSaveOtherRecordClearedByte] = 0;
+        data->bytes[kSaveOtherRecordsAt + i * kSaveOtherRecordSize + kSaveOtherRecordClearedByte] =
+            0;
     Party_UnlockDefaultCharacters();
     data->SetWord(kSaveCharGroupMaskAt, int32_t(Party_CharGroupStartMask()));
     DisplayTable_ClearStates();
@@ -556,9 +556,7 @@ void SaveGame_Clear(int32_t keepHint) {
         data->SetWord(kSaveCurrentExtrasAt + 4 * i, -1);
 }
 
-int32_t SaveGame_CalcCompletion() {
-    return g_saveGameData ? g_saveGameData->CalcCompletion() : 0;
-}
+int32_t SaveGame_CalcCompletion() { return g_saveGameData ? g_saveGameData->CalcCompletion() : 0; }
 bool SaveGame_IsCharGroupComplete(int32_t areaIndex) {
     return g_saveGameData && g_saveGameData->IsCharGroupComplete(areaIndex);
 }

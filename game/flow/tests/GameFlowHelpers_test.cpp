@@ -109,7 +109,7 @@ TEST_F(GameFlowHelpersTest, LevelExitAndTheStoryTests) {
         bool continued;
     };
     const Pair pairs[] = {
-        {&drossmoor, &control, 1, true}, {&alien, &alienB, 2, true},
+        {&drossmoor, &control, 1, true},  {&alien, &alienB, 2, true},
         {&drossmoor, &control, 0, false}, {&control, &drossmoor, 1, false},
         {&alien, &control, 1, false},     {nullptr, nullptr, 1, false},
     };

@@ -40,8 +40,14 @@ struct SaveDataTest : ::testing::Test {
         std::memset(data->bytes, 0, sizeof data->bytes);
         g_saveGameData = data.get();
         const std::vector<std::vector<int32_t>> bits = {
-            {kStory, kCounts}, {kStory, kCounts}, {kFreeplay}, {kStory, kCounts, kSuperBonus},
-            {},                {kStory, kBonus},  {kFreeplay}, {kStory, kCounts},
+            {kStory, kCounts},
+            {kStory, kCounts},
+            {kFreeplay},
+            {kStory, kCounts, kSuperBonus},
+            {},
+            {kStory, kBonus},
+            {kFreeplay},
+            {kStory, kCounts},
             {kStory, kCounts},
         };
         for (int32_t i = 0; i < 9; ++i) {
@@ -287,18 +293,23 @@ TEST_F(SaveDataTest, CompletionCountsTheWeightedItemsUpToTheMaximum) {
     const Step steps[] = {
         {"character unlocked", [](SaveGameData*) { Party_UnlockCharacter(4); }, 1},
         {"story bit", [](SaveGameData* d) { d->Level(3)->storyFlags = 1; }, 2},
-        {"first byte of a super bonus level", [](SaveGameData* d) { d->Level(3)->firstDone = 1; }, 0},
+        {"first byte of a super bonus level", [](SaveGameData* d) { d->Level(3)->firstDone = 1; },
+         0},
         {"first byte", [](SaveGameData* d) { d->Level(7)->firstDone = 1; }, 1},
         {"relic of area 1", [](SaveGameData* d) { d->bytes[kSaveRelicsAt + 5] = 1; }, 3},
         {"hidden area's level", [](SaveGameData* d) { d->Level(8)->storyFlags = 1; }, 0},
-        {"153 pieces", [](SaveGameData* d) {
+        {"153 pieces",
+         [](SaveGameData* d) {
              for (int32_t i = 1; i <= 153; ++i)
                  d->SetPiece(i, true);
-         }, 58},  // 96 x 154 / 254
-        {"the bonus caps at 100", [](SaveGameData* d) {
+         },
+         58},  // 96 x 154 / 254
+        {"the bonus caps at 100",
+         [](SaveGameData* d) {
              for (int32_t i = 154; i < 512; ++i)
                  d->SetPiece(i, true);
-         }, 98 - 58},  // 2 hub entries + 193 pieces: 100
+         },
+         98 - 58},  // 2 hub entries + 193 pieces: 100
     };
     int32_t points = 2;
     for (const Step& s : steps) {
@@ -390,7 +401,8 @@ TEST_F(SaveDataTest, ALoadedBufferHasEveryOutOfRangeFieldCleared) {
         bool (*cleared)(SaveGameData* d);
     };
     const Case cases[] = {
-        {"current extra past the table", [](SaveGameData* d) { d->SetWord(kSaveCurrentExtrasAt + 4, 5); },
+        {"current extra past the table",
+         [](SaveGameData* d) { d->SetWord(kSaveCurrentExtrasAt + 4, 5); },
          [](SaveGameData* d) { return d->CurrentExtras()[1] == -1; }},
         {"current extra negative", [](SaveGameData* d) { d->SetWord(kSaveCurrentExtrasAt, -7); },
          [](SaveGameData* d) { return d->CurrentExtras()[0] == -1; }},
@@ -410,7 +422,8 @@ TEST_F(SaveDataTest, ALoadedBufferHasEveryOutOfRangeFieldCleared) {
          [](SaveGameData* d) { return d->bytes[kSaveAreaKindBCountAt] == 0; }},
         {"challenge done byte", [](SaveGameData* d) { d->Challenge(8)->done = 2; },
          [](SaveGameData* d) { return d->Challenge(8)->done == 0; }},
-        {"area amount not a number", [](SaveGameData* d) { d->SetWord(kSaveAreaRecordsAt + 24, 0x7FC00000); },
+        {"area amount not a number",
+         [](SaveGameData* d) { d->SetWord(kSaveAreaRecordsAt + 24, 0x7FC00000); },
          [](SaveGameData* d) { return d->Area(0)->collected == 0.0f; }},
     };
     for (const Case& c : cases) {
