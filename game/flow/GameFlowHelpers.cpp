@@ -12,6 +12,7 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameTopLevel.h"
 #include "game/flow/LevelLogic.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
@@ -102,6 +103,24 @@ bool Area_CanShrinkCharacterBuffer(int32_t area) {
         return true;
     const AreaData* a = Areas_Get(area);
     return a && (a->flags & kAreaFlagShrink) && !(a->flags & kAreaFlagHub);
+}
+
+void Area_SelectHubLevel() {
+    const AreaData* area = nextLevel ? nextLevel->area : nullptr;
+    if (!area) {
+        Game_HubLevel = Levels_TitlesLevel;
+        return;
+    }
+    const int32_t count = area->levelCount < 0                ? 0
+                          : area->levelCount > kAreaLevelsMax ? kAreaLevelsMax
+                                                              : area->levelCount;
+    for (int32_t i = 0; i < count; ++i) {
+        LevelData* level = Levels_Get(area->levels[i]);
+        if (level && LevelData_HasFlag(level, kLevelBitHubNew)) {
+            Game_HubLevel = level;
+            return;
+        }
+    }
 }
 
 void Sound_RestoreVolumes() {

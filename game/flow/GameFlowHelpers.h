@@ -25,6 +25,10 @@ WorldInfo* Game_GetWorld();
 // True for an index below 0; else true when the area keeps the character
 // buffer shrink and is not a hub area (false for an index past the list).
 bool Area_CanShrinkCharacterBuffer(int32_t area);
+// The level to return to from the next level (Game_HubLevel): the titles
+// level when the next level has no area, else the first level of its area's
+// list with "hub_new_level"; unchanged when the area has none.
+void Area_SelectHubLevel();
 // Re-applies the options' volumes to the sound (music and effects).
 void Sound_RestoreVolumes();
 // Either controller-message flag set.

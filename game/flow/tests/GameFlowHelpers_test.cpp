@@ -8,6 +8,7 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameTopLevel.h"
 #include "game/flow/LevelLogic.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"
@@ -138,6 +139,41 @@ TEST_F(GameFlowHelpersTest, CharacterBufferShrinkFollowsTheAreaFlags) {
         EXPECT_EQ(Area_CanShrinkCharacterBuffer(a), expected[a]);
     EXPECT_TRUE(Area_CanShrinkCharacterBuffer(-1));
     EXPECT_FALSE(Area_CanShrinkCharacterBuffer(3));
+}
+
+TEST_F(GameFlowHelpersTest, TheHubLevelIsTheAreasFirstNewHubLevel) {
+    LevelData levels[4] = {};
+    AreaData area = {}, bare = {};
+    for (int16_t i = 0; i < 3; ++i) {
+        levels[i].area = &area;
+        area.levels[area.levelCount++] = i;
+    }
+    LevelData_SetFlag(&levels[1], 38, true);
+    LevelData_SetFlag(&levels[2], 38, true);
+    levels[3].area = &bare;
+    bare.levels[bare.levelCount++] = 3;
+    Levels_List = levels;
+    Levels_Count = 4;
+    LevelData titles = {};
+    Levels_TitlesLevel = &titles;
+    LevelData loose = {};
+    struct Case {
+        LevelData* next;
+        LevelData* hub;
+    };
+    const Case cases[] = {
+        {&levels[0], &levels[1]},  // the first "hub_new_level" of the area
+        {&levels[3], &levels[1]},  // none in the area: unchanged
+        {&loose, &titles},         // no area: the titles level
+        {nullptr, &titles},
+    };
+    Game_HubLevel = nullptr;
+    for (const Case& c : cases) {
+        nextLevel = c.next;
+        Area_SelectHubLevel();
+        EXPECT_EQ(Game_HubLevel, c.hub);
+    }
+    Game_HubLevel = nullptr;
 }
 
 TEST_F(GameFlowHelpersTest, EffectSwitchesFillTheEffectTable) {
