@@ -10,6 +10,7 @@
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameFlowHelpers.h"
 #include "game/flow/LevelCompletion.h"
 #include "game/flow/LevelKeywords.h"
 #include "game/flow/LoadPerm.h"
@@ -27,6 +28,7 @@
 #include "game/progress/BlastKinds.h"
 #include "game/progress/ProgressSeams.h"
 
+#include <cstdio>
 #include <cstring>
 
 #define GAMEHOOKS_VAR(ret, name, ...) ret (*name)(__VA_ARGS__) = nullptr;
@@ -398,6 +400,8 @@ void GameHooks_installRemaining() {
     PushHook_Extra = GameHooks_zero;
     LightHook_Source = GameHooks_lightSource;
     ParticleHook_Jitter = GameHooks_particleJitter;
+    Hook_WorldResetValue = WorldReset_ValueHook;
+    Hook_WorldResetGizmos = WorldReset_GizmosHook;
     PauseHook = HubScreens_Pause;
     HintHook_Text = HubScreens_HintText;
     RenderHook_Front = FrontEnd_RenderFront;
@@ -699,7 +703,42 @@ const char* WorldMap_BoxName() {
     return "Map_Tirrel";
 }
 
+// ---- Helpers -----------------------------------------------------------------------------
+
+constinit float Players_RumbleMotors[2][2] = {};
+constinit int32_t Challenge_CurrentId = -1;
+
+void Players_RumbleByMask(const RumbleRequest* request) {
+    if (!request || request->kind != 1 || request->flags == 255)
+        return;
+    for (int32_t p = 0; p < 2; ++p)
+        if (request->flags & (1u << p)) {
+            Players_RumbleMotors[p][0] = 0.2f;
+            Players_RumbleMotors[p][1] = 0.8f;
+        }
+}
+
+int32_t Text_NumberLabel(char* buffer, int32_t size, int32_t number) {
+    if (!buffer || size <= 0)
+        return 0;
+    const int32_t id = GameIds.placeholderLabel >= 0 ? GameIds.placeholderLabel : kTextPlaceholderLabel;
+    const int n = std::snprintf(buffer, size_t(size), "%s %d", g_zuboapiText.GetText(id), number);
+    return n < 0 ? 0 : n < size ? n : size - 1;
+}
+
+bool Challenge_IsCurrent(const ChallengeGizmo* gizmo) {
+    if (!gizmo || (g_saveGameData && g_saveGameData->bytes[kSaveFirstFlagAt]) || !gizmo->armed)
+        return false;
+    const AreaData* area = GameHooks_currentArea();
+    if (!area || area->challengeCount <= 0)
+        return false;
+    return gizmo->challengeId == Challenge_CurrentId;
+}
+
 void GameHooksResetForTests() {
+    Players_RumbleMotors[0][0] = Players_RumbleMotors[0][1] = 0.0f;
+    Players_RumbleMotors[1][0] = Players_RumbleMotors[1][1] = 0.0f;
+    Challenge_CurrentId = -1;
 #define GAMEHOOKS_CLEAR(name) name = nullptr;
     GAMEHOOKS_CLEAR(SfxHook_Suppress) GAMEHOOKS_CLEAR(SfxHook_Busy)
     GAMEHOOKS_CLEAR(SfxHook_LevelState) GAMEHOOKS_CLEAR(CharHook_ControlScript)

@@ -220,4 +220,28 @@ extern uint8_t Game_LevelFlagTable[kLevelFlagTableSize];
 extern uint8_t Menu_TextColours[6][3];
 extern uint8_t Hud_ColourBytes[8];
 
+// ---- Helpers -----------------------------------------------------------------------------
+// A rumble request: for kind 1 with a flag byte other than 255, bit 0 rumbles
+// player 1's pad and bit 1 player 2's (0.2 on the first motor, 0.8 on the
+// second); the strengths given are kept per player.
+struct RumbleRequest {
+    int32_t kind;
+    uint8_t flags;
+};
+void Players_RumbleByMask(const RumbleRequest* request);
+extern float Players_RumbleMotors[2][2];
+// Writes the placeholder-label text, a blank and the number into the buffer
+// of `size` bytes (cut to fit); its length.
+int32_t Text_NumberLabel(char* buffer, int32_t size, int32_t number);
+// A challenge gizmo as the test reads it, and the current challenge (-1 none).
+struct ChallengeGizmo {
+    uint8_t armed;
+    int32_t challengeId;
+};
+extern int32_t Challenge_CurrentId;
+// False when the save's first flag is set, the gizmo is not armed or the
+// current area has no challenges; otherwise whether the gizmo's challenge is
+// the current one.
+bool Challenge_IsCurrent(const ChallengeGizmo* gizmo);
+
 void GameHooksResetForTests();

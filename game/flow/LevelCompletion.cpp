@@ -570,7 +570,8 @@ int32_t Game_UpdateWorldMap() {
     if (s.subState == 2) {
         if (WorldMap_State.present) {
             const bool top = Fade_GetLevel() == 1.0f;
-            s.blocked |= uint8_t(WorldMap_BlockTest() != 0 || nextLevel == Levels_TitlesLevel || top);
+            s.blocked |= uint8_t(WorldMap_BlockTest() != 0 ||
+                                 (nextLevel && nextLevel == Levels_TitlesLevel) || top);
             if (WorldMap_State.hasChoice && WorldMap_State.entryCount >= 2 && !WorldMap_State.locked &&
                 !s.blocked) {
                 s.alpha = LerpFrameScaled(s.alpha, 255.0f, 6.0f);

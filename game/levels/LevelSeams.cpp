@@ -1,7 +1,11 @@
 #include "game/levels/LevelSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "davade/qofile/qofpar.h"
+#include "davade/qofile/qomemfile.h"
 #include "dovidaz/Serialise/EdStream.h"
+#include "game/flow/gameflow.h"
+#include "game/levels/LevelCallbacks.h"
 #include "game/levels/leveldata.h"
 
 constinit int32_t Levels_Current = 0;
@@ -133,7 +137,16 @@ void LoadEditorSplines(WorldInfo*, const char*, uintptr_t*, uintptr_t*) {
     QoSeamCall("LoadEditorSplines");
 }
 void Level_ReadSection(WorldInfo*, const char* section, char*) { QoSeamCall(section); }
-void Level_ParseConfig(WorldInfo*, LevelData*, char*) { QoSeamCall("Level_ParseConfig"); }
+void Level_ParseConfig(WorldInfo* world, LevelData* level, char* levelText) {
+    QoSeamCall("Level_ParseConfig");
+    if (!world || !level || !levelText || world->levelTextLength <= 0)
+        return;
+    const int32_t handle = QoMemFileOpen(levelText, world->levelTextLength, 0);
+    if (QoFPar* reader = QoFParOpenHandle("level configuration", handle)) {
+        Levels_ReadConfiguration(reader, level);
+        QoFParClose(reader);
+    }
+}
 void LevelResources_FillSlots(WorldInfo*) { QoSeamCall("LevelResources_FillSlots"); }
 void* CamSettings_Build(WorldInfo*, QoScene*, uintptr_t*, uintptr_t) {
     QoSeamCall("CamSettings_Build");

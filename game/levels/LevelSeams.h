@@ -160,6 +160,9 @@ extern CharListFindFn CharList_FindByNameHook;
 // text (noted by the section's name), the configuration keywords, the level
 // resource slots, the camera settings and start splines (null: none yet;
 // nothing carved) and the final after-load passes. Noted in the seam log.
+// The configuration step reads the level text (world->levelTextLength bytes)
+// with the game's level keywords (LevelCallbacks.h); the level list's own
+// keywords are not read yet.
 void LoadTerrainFile(WorldInfo* world);
 void LoadGrassFile(WorldInfo* world);
 void LoadEditorSplines(WorldInfo* world, const char* file, uintptr_t* cursor, uintptr_t* end);

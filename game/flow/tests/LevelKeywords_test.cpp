@@ -5,7 +5,9 @@
 #include "davade/qofile/qomemfile.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/flow/LevelKeywords.h"
+#include "game/flow/gameflow.h"
 #include "game/levels/LevelCallbacks.h"
+#include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +146,19 @@ TEST_F(LevelKeywordsTest, WithoutTheRegisteredTableOrARecordNothingIsWritten) {
             QoFParInterpretWord(r);
     QoFParClose(r);
     EXPECT_EQ(level.maxSpinners, 7);
+}
+
+TEST_F(LevelKeywordsTest, TheLevelLoadsConfigurationStepReadsTheGameKeywords) {
+    char text[] = "[section]\nmax_spinners 7\nwindsize 64\nunknown_word 3\n";
+    WorldInfo world{};
+    world.levelTextLength = int32_t(sizeof text - 1);
+    Level_ParseConfig(&world, &level, text);
+    EXPECT_EQ(level.maxSpinners, 7);
+    EXPECT_EQ(level.windSize, 64.0f);
+    world.levelTextLength = 0;  // no text: nothing read
+    level.maxSpinners = 4;
+    Level_ParseConfig(&world, &level, text);
+    EXPECT_EQ(level.maxSpinners, 4);
 }
 
 }  // namespace
