@@ -219,10 +219,10 @@ void SaveGameData::InitCompletionWeights(SaveGameData* data) {
         w.levelFirst = 1;
         w.levelStory = 2;
         w.relic = 3;
-        if (data) {
-            w.maxPoints = 0x7FFFFFFF;  // no cap while counting the maximum
+        if (data)
             w.maxPoints = data->SumCompletion(true);
-        }
+        // The points are a 16-bit count.
+        w.maxPoints = w.maxPoints > 0xFFFF ? 0xFFFF : w.maxPoints;
         return;
     }
     w.areaKind[0] = 3;
@@ -236,6 +236,7 @@ void SaveGameData::InitCompletionWeights(SaveGameData* data) {
     if (data) {
         // The maximum and the special total: every item counted.
         w.maxPoints = SaveGame_sumOtherVariant(data, true, false);
+        w.maxPoints = w.maxPoints > 0xFFFF ? 0xFFFF : w.maxPoints;
         int32_t specials = Relics_Count();
         for (int32_t a = 0; Areas_List && a < Areas_Count && a < kSaveAreaRecords; ++a)
             if (SaveGame_countsInCompletion(Areas_List[a]))

@@ -331,6 +331,30 @@ TEST_F(SaveDataTest, CompletionCountsTheWeightedItemsUpToTheMaximum) {
     EXPECT_TRUE(Completion_PointsComplete());
 }
 
+TEST_F(SaveDataTest, OtherVariantsCountAreasRelicsAndExtrasWithTheirWeights) {
+    GameVariant = kGameVariantFenn;
+    areas[0].flags = 0x4000;  // kind A
+    ProgressTables.relicCount = 2;
+    ExtraEntry extras[2] = {{1, 0, -1}, {0, 0, -1}};
+    ExtrasTable.extras = extras;
+    ExtrasTable.extraCount = 2;
+    SaveGameData::InitCompletionWeights(data.get());
+    // Everything: area 0 (3 + bonus 2 + bonus 3), area 1 (6 + 2 + 3), the
+    // hidden area nothing, two relics (2 each), two extras (1 each).
+    EXPECT_EQ(g_saveCompletionRules.maxPoints, 8 + 11 + 4 + 2);
+    EXPECT_EQ(g_saveCompletionRules.specialTotal, 2 + 2 * 2);
+
+    data->Area(0)->storyDone = 1;
+    data->Area(1)->flags = kSaveAreaBonus3;
+    data->bytes[kSaveRelicsAt] = 1;
+    data->SpecialCount() = 5;  // recounted from nothing
+    data->bytes[kSaveAreaKindACountAt] = 9;
+    EXPECT_EQ(data->CalcCompletion(), 3 + 3 + 2 + 1);
+    EXPECT_EQ(data->SpecialCount(), 2);  // the bonus 3 bit and the relic
+    EXPECT_EQ(data->bytes[kSaveAreaKindACountAt], 1);
+    EXPECT_EQ(data->bytes[kSaveAreaKindBCountAt], 0);
+}
+
 TEST_F(SaveDataTest, CountersCapAndRunTheirHooksOnce) {
     static int32_t s_points, s_specials;
     s_points = s_specials = 0;
