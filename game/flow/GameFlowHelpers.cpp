@@ -20,6 +20,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
+#include "game/levels/AreaList.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -104,6 +105,15 @@ bool Area_CanShrinkCharacterBuffer(int32_t area) {
     const AreaData* a = Areas_Get(area);
     return a && (a->flags & kAreaFlagShrink) && !(a->flags & kAreaFlagHub);
 }
+
+namespace {
+// The game names no area of its own yet.
+constexpr AreaLink kAreasNamed[] = {{nullptr, nullptr}};
+}  // namespace
+
+constinit const AreaLink* Areas_NamedTable = kAreasNamed;
+
+void Areas_ResolveNamed() { Areas_LinkLevels(Areas_NamedTable); }
 
 void Area_SelectHubLevel() {
     const AreaData* area = nextLevel ? nextLevel->area : nullptr;

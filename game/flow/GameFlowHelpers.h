@@ -29,6 +29,12 @@ bool Area_CanShrinkCharacterBuffer(int32_t area);
 // level when the next level has no area, else the first level of its area's
 // list with "hub_new_level"; unchanged when the area has none.
 void Area_SelectHubLevel();
+// Run once by the permanent-data load after the area list is read: the
+// game's named areas are looked up (Areas_NamedTable, ended by a null name)
+// and the levels of hub areas are marked.
+struct AreaLink;
+extern const AreaLink* Areas_NamedTable;
+void Areas_ResolveNamed();
 // Re-applies the options' volumes to the sound (music and effects).
 void Sound_RestoreVolumes();
 // Either controller-message flag set.

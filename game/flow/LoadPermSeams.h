@@ -140,7 +140,6 @@ void CharShadows_InitMaterial(uintptr_t* cursor, uintptr_t* end);
 void Effects_ResetHelpers();
 
 // ---- Levels, areas and the game's configuration ----------------------------------
-void Areas_ResolveNamed();
 void Game_Configure(const char* fileName, uintptr_t* cursor, uintptr_t* end, int32_t value);
 void Surfaces_SaveOriginals(uintptr_t* cursor, uintptr_t* end);
 // The seam keeps the level text it was given last (null: none).

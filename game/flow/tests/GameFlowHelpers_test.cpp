@@ -15,6 +15,8 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
+#include "game/levels/AreaList.h"
+#include "game/levels/LevelList.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -174,6 +176,30 @@ TEST_F(GameFlowHelpersTest, TheHubLevelIsTheAreasFirstNewHubLevel) {
         EXPECT_EQ(Game_HubLevel, c.hub);
     }
     Game_HubLevel = nullptr;
+}
+
+TEST_F(GameFlowHelpersTest, ResolvingTheNamedAreasMarksHubLevels) {
+    LevelData levels[2] = {};
+    levels[0].areaIndex = levels[1].areaIndex = -1;
+    AreaData areas[2] = {};
+    std::strcpy(areas[1].file, "Hubbub");
+    areas[1].flags = kAreaFlagHub;
+    for (int16_t i = 0; i < 2; ++i)
+        areas[i].levels[areas[i].levelCount++] = i;
+    Levels_List = levels;
+    Levels_Count = 2;
+    Areas_List = areas;
+    Areas_Count = 2;
+    AreaData* hub = nullptr;
+    const AreaLink table[] = {{"hubbub", &hub}, {nullptr, nullptr}};
+    const AreaLink* saved = Areas_NamedTable;
+    Areas_NamedTable = table;
+    Areas_ResolveNamed();
+    Areas_NamedTable = saved;
+    EXPECT_EQ(hub, &areas[1]);
+    EXPECT_FALSE(LevelData_HasFlag(&levels[0], kLevelBitHub));
+    EXPECT_TRUE(LevelData_HasFlag(&levels[1], kLevelBitHub));
+    EXPECT_EQ(levels[1].area, &areas[1]);
 }
 
 TEST_F(GameFlowHelpersTest, EffectSwitchesFillTheEffectTable) {
