@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qofpar.h"
+#include "davade/qofile/qogametext.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiText.h"
@@ -289,11 +290,11 @@ void Challenge_DrawHud(float levelTimer, int32_t hudBlink) {
         std::snprintf(text, sizeof text, "%d", int(left > 0.0f ? left : 0.0f));
         ApiText_Print(text, 0.0f, 0.745f, 1.0f, 0.6f, 0.6f, 1, 255, 191, 0, 255);
     } else if (c.messageUp) {
-        std::snprintf(text, sizeof text, "%d", kChallengeMessageText);
+        const char* message = g_zuboapiText.GetText(kChallengeMessageText);
         if (hudBlink)
-            ApiText_Print(text, 0.0f, 0.745f, 1.0f, 1.7f, 1.7f, 1, 191, 31, 0, 255);
+            ApiText_Print(message, 0.0f, 0.745f, 1.0f, 1.7f, 1.7f, 1, 191, 31, 0, 255);
         else
-            ApiText_Print(text, 0.0f, 0.745f, 1.0f, 1.7f, 1.7f, 1, 255, 63, 0, 255);
+            ApiText_Print(message, 0.0f, 0.745f, 1.0f, 1.7f, 1.7f, 1, 255, 63, 0, 255);
     }
     std::snprintf(text, sizeof text, "%010d", int(c.counter));
     ApiText_Print(text, 0.0f, 0.6f, 1.0f, 0.6f, 0.6f, 1, 255, 255, 255, 255);

@@ -315,9 +315,20 @@ TEST_F(GameFlowHelpersTest, ChallengeHudShowsWhatIsLeft) {
     Game_Challenge.value = 30.0f;  // past the target
     Challenge_DrawHud(0.1f, 0);
     EXPECT_EQ(ApiText_LastCall.calls, 4);
+    // Outside the running state: the challenge message while it is up, then
+    // the counter.
+    Game_Challenge.state = kChallengeFinished;
+    Game_Challenge.messageUp = 1;
+    ApiText_LastCall = {};
+    Challenge_DrawHud(0.1f, 1);
+    EXPECT_EQ(ApiText_LastCall.calls, 2);
+    Game_Challenge.messageUp = 0;
+    ApiText_LastCall = {};
+    Challenge_DrawHud(0.1f, 0);
+    EXPECT_EQ(ApiText_LastCall.calls, 1);  // the counter alone
     Game_Paused = 1;
     Challenge_DrawHud(0.1f, 0);
-    EXPECT_EQ(ApiText_LastCall.calls, 4);
+    EXPECT_EQ(ApiText_LastCall.calls, 1);
 }
 
 TEST_F(GameFlowHelpersTest, TheAdventureRecordRoundTripsAndAShortStreamChangesNothing) {
