@@ -41,10 +41,18 @@ void SaveGameData::SetWord(int32_t at, int32_t value) {
         std::memcpy(bytes + at, &value, 4);
 }
 
+namespace {
+
+// Record `index` of a table of `count` records at byte `at`; null outside it.
+template <typename Record>
+Record* SaveGame_record(uint8_t* bytes, int32_t at, int32_t count, int32_t index) {
+    return index >= 0 && index < count ? reinterpret_cast<Record*>(bytes + at) + index : nullptr;
+}
+
+}  // namespace
+
 SaveLevelRecord* SaveGameData::Level(int32_t index) {
-    if (index < 0 || index >= kSaveLevelRecords)
-        return nullptr;
-    return reinterpret_cast<SaveLevelRecord*>(bytes + kSaveLevelRecordsAt) + index;
+    return SaveGame_record<SaveLevelRecord>(bytes, kSaveLevelRecordsAt, kSaveLevelRecords, index);
 }
 
 const SaveLevelRecord* SaveGameData::Level(int32_t index) const {
@@ -52,9 +60,7 @@ const SaveLevelRecord* SaveGameData::Level(int32_t index) const {
 }
 
 SaveAreaRecord* SaveGameData::Area(int32_t index) {
-    if (index < 0 || index >= kSaveAreaRecords)
-        return nullptr;
-    return reinterpret_cast<SaveAreaRecord*>(bytes + kSaveAreaRecordsAt) + index;
+    return SaveGame_record<SaveAreaRecord>(bytes, kSaveAreaRecordsAt, kSaveAreaRecords, index);
 }
 
 const SaveAreaRecord* SaveGameData::Area(int32_t index) const {
@@ -62,9 +68,8 @@ const SaveAreaRecord* SaveGameData::Area(int32_t index) const {
 }
 
 SaveChallengeRecord* SaveGameData::Challenge(int32_t index) {
-    if (index < 0 || index >= kSaveChallengeRecords)
-        return nullptr;
-    return reinterpret_cast<SaveChallengeRecord*>(bytes + kSaveChallengeRecordsAt) + index;
+    return SaveGame_record<SaveChallengeRecord>(bytes, kSaveChallengeRecordsAt,
+                                                kSaveChallengeRecords, index);
 }
 
 uint16_t SaveGameData::CompletionPoints() const {
