@@ -308,7 +308,8 @@ float SaveGame_AreaStartAmount(const AreaData* area);
 void SaveGame_LevelExitWrite();
 // The permanent-data load's step: the weights of the game's buffer.
 void SaveGameData_InitCompletionWeights();
-// A loaded slot taken up: validated, mended fields reported; their count.
+// Takes up the save service's loaded flag: 1 (the flag cleared) when a slot was
+// loaded since the last call; the buffer was validated as it was loaded.
 int32_t SaveGame_TakeUpLoaded();
 
 // ---- Completion counters ---------------------------------------------------
