@@ -3,6 +3,8 @@
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/GUI/SaveService.h"
+#include "game/flow/gameflow.h"
 #include "game/flow/levelstate.h"
 #include "game/framework/ZuboGameThing.h"
 #include "game/framework/ZuboStaticInit.h"
@@ -463,6 +465,31 @@ TEST_F(SaveDataTest, ALoadedBufferHasEveryOutOfRangeFieldCleared) {
         EXPECT_EQ(data->bytes[kSaveRelicsAt + 5], 1);
         EXPECT_EQ(data->Validate(), 0);
     }
+}
+
+TEST_F(SaveDataTest, TheLayoutRegistersTheBufferAndValidatesWhatItLoads) {
+    SaveGame_InitLayout();
+    SaveGameData* game = g_saveGameData;
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(game->bytes) % 32, 0u);
+    EXPECT_EQ(g_saveService.saveBuffer, game->bytes);
+    EXPECT_EQ(g_saveService.size, uint32_t(kSaveGameBufferSize));
+    EXPECT_EQ(g_saveService.slotCount, 6);
+    EXPECT_EQ(g_saveGameOptions, game->Options());
+    EXPECT_EQ(g_saveGameOptions->sfxVolume, 10);
+    EXPECT_FLOAT_EQ(GameFrameRate, 60.0f);
+
+    // A slot with a right checksum but an extra slot past the table is taken
+    // up with that field cleared.
+    std::vector<uint8_t> image(size_t(kSaveGameBufferSize) + 4, 0);
+    const int32_t bad = 12345;
+    std::memcpy(&image[kSaveCurrentExtrasAt], &bad, 4);
+    image[kSaveProfileStateAt] = 5;
+    const uint32_t sum = SaveGame_Checksum(image.data(), kSaveGameBufferSize);
+    std::memcpy(&image[kSaveGameBufferSize], &sum, 4);
+    ASSERT_EQ(SaveGame_TakeImage(image.data(), image.size()), kSaveLoadOk);
+    EXPECT_EQ(game->bytes[kSaveProfileStateAt], 5);
+    EXPECT_EQ(game->CurrentExtras()[0], -1);
 }
 
 TEST_F(SaveDataTest, TheIndicatorWaitsFourFramesOnTheSavePages) {
