@@ -26,9 +26,8 @@ bool SaveService_slotValid(int32_t slot) { return slot >= 0 && slot < g_saveServ
 
 }  // namespace
 
-int32_t SaveGame_RegisterStorage(int32_t slotCount, SaveBeforeSaveHook beforeSave,
-                                 void* saveBuffer, uint32_t size, int32_t autosave,
-                                 SaveMessageDrawer messageDrawer) {
+int32_t SaveGame_RegisterStorage(int32_t slotCount, SaveBeforeSaveHook beforeSave, void* saveBuffer,
+                                 uint32_t size, int32_t autosave, SaveMessageDrawer messageDrawer) {
     SaveServiceState& s = g_saveService;
     SaveService_freeWork();
     s.saveBuffer = nullptr;
@@ -45,8 +44,9 @@ int32_t SaveGame_RegisterStorage(int32_t slotCount, SaveBeforeSaveHook beforeSav
     // Always moved forward, by 1 to 32 bytes.
     const uintptr_t start = reinterpret_cast<uintptr_t>(s.workBlock);
     s.work = s.workBlock + (32 - (start & 31));
-    s.slotCount = slotCount < 0 ? 0 : slotCount > kSaveServiceSlotsMax ? kSaveServiceSlotsMax
-                                                                        : slotCount;
+    s.slotCount = slotCount < 0                      ? 0
+                  : slotCount > kSaveServiceSlotsMax ? kSaveServiceSlotsMax
+                                                     : slotCount;
     s.beforeSave = beforeSave;
     s.saveBuffer = saveBuffer;
     s.size = size;

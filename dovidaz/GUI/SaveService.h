@@ -60,9 +60,8 @@ extern SaveServiceState g_saveService;
 // Registers the save buffer: at most 51 slots (more count as 51), a work
 // buffer of size + 68 bytes. 1 when registered; 0 (nothing kept) for no
 // buffer, a size of 0 or a size the work buffer cannot hold.
-int32_t SaveGame_RegisterStorage(int32_t slotCount, SaveBeforeSaveHook beforeSave,
-                                 void* saveBuffer, uint32_t size, int32_t autosave,
-                                 SaveMessageDrawer messageDrawer);
+int32_t SaveGame_RegisterStorage(int32_t slotCount, SaveBeforeSaveHook beforeSave, void* saveBuffer,
+                                 uint32_t size, int32_t autosave, SaveMessageDrawer messageDrawer);
 // Asks for an autosave: 0 while saving is cancelled, autosave is off, saving
 // is not allowed or no current slot is set; otherwise 1 and the request is
 // set.

@@ -2,21 +2,26 @@
 
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qofpar.h"
+#include "davade/qofile/qogametext.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiText.h"
+#include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/Serialise/EdStream.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
-#include "dovidaz/Serialise/EdStream.h"
 #include "game/flow/GameCamera.h"
-#include "game/hud/GameMessages.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameTopLevel.h"
 #include "game/flow/LevelLogic.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
+#include "game/framework/GameHelpers.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
+#include "game/levels/AreaList.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -78,7 +83,8 @@ int32_t Game_RequestLevelExit() {
 }
 
 bool Game_IsStoryMode() {
-    return !freePlay && Game_Challenge.state == kChallengeNone && !Mission_GetActive() && !Arcade_On;
+    return !freePlay && Game_Challenge.state == kChallengeNone && !Mission_GetActive() &&
+           !Arcade_On;
 }
 
 bool Game_IsStoryPairContinued() {
@@ -99,6 +105,33 @@ bool Area_CanShrinkCharacterBuffer(int32_t area) {
         return true;
     const AreaData* a = Areas_Get(area);
     return a && (a->flags & kAreaFlagShrink) && !(a->flags & kAreaFlagHub);
+}
+
+namespace {
+// The game names no area of its own yet.
+constexpr AreaLink kAreasNamed[] = {{nullptr, nullptr}};
+}  // namespace
+
+constinit const AreaLink* Areas_NamedTable = kAreasNamed;
+
+void Areas_ResolveNamed() { Areas_LinkLevels(Areas_NamedTable); }
+
+void Area_SelectHubLevel() {
+    const AreaData* area = nextLevel ? nextLevel->area : nullptr;
+    if (!area) {
+        Game_HubLevel = Levels_TitlesLevel;
+        return;
+    }
+    const int32_t count = area->levelCount < 0                ? 0
+                          : area->levelCount > kAreaLevelsMax ? kAreaLevelsMax
+                                                              : area->levelCount;
+    for (int32_t i = 0; i < count; ++i) {
+        LevelData* level = Levels_Get(area->levels[i]);
+        if (level && LevelData_HasFlag(level, kLevelBitHubNew)) {
+            Game_HubLevel = level;
+            return;
+        }
+    }
 }
 
 void Sound_RestoreVolumes() {
@@ -135,7 +168,9 @@ void LoadingIcon_Draw(float x, float alpha) {
     static const char kGlyph[] = {char(0xA7), '\0'};
     const float a = 64.0f * alpha;
     ApiText_Print(kGlyph, x, 0.8f, 1.0f, 0.75f, 0.75f, 1, 255, 223, 0,
-                  uint8_t(a < 0.0f ? 0.0f : a > 255.0f ? 255.0f : a));
+                  uint8_t(a < 0.0f     ? 0.0f
+                          : a > 255.0f ? 255.0f
+                                       : a));
 }
 
 // ---- Effect switches -----------------------------------------------------------
@@ -151,7 +186,8 @@ int32_t World_SetEffectSwitch(WorldInfo* world, int32_t index, int32_t on) {
 
 void World_ApplyEffectSwitches(const WorldInfo* world) {
     for (int32_t i = 0; i < kWorldEffects; ++i)
-        Game_EffectTable[i] = world ? uint8_t(!((world->effectSwitches[i / 32] >> (i % 32)) & 1u)) : 1;
+        Game_EffectTable[i] =
+            world ? uint8_t(!((world->effectSwitches[i / 32] >> (i % 32)) & 1u)) : 1;
 }
 
 // ---- Adaptive assist -----------------------------------------------------------
@@ -254,11 +290,11 @@ void Challenge_DrawHud(float levelTimer, int32_t hudBlink) {
         std::snprintf(text, sizeof text, "%d", int(left > 0.0f ? left : 0.0f));
         ApiText_Print(text, 0.0f, 0.745f, 1.0f, 0.6f, 0.6f, 1, 255, 191, 0, 255);
     } else if (c.messageUp) {
-        std::snprintf(text, sizeof text, "%d", kChallengeMessageText);
+        const char* message = g_zuboapiText.GetText(kChallengeMessageText);
         if (hudBlink)
-            ApiText_Print(text, 0.0f, 0.745f, 1.0f, 1.7f, 1.7f, 1, 191, 31, 0, 255);
+            ApiText_Print(message, 0.0f, 0.745f, 1.0f, 1.7f, 1.7f, 1, 191, 31, 0, 255);
         else
-            ApiText_Print(text, 0.0f, 0.745f, 1.0f, 1.7f, 1.7f, 1, 255, 63, 0, 255);
+            ApiText_Print(message, 0.0f, 0.745f, 1.0f, 1.7f, 1.7f, 1, 255, 63, 0, 255);
     }
     std::snprintf(text, sizeof text, "%010d", int(c.counter));
     ApiText_Print(text, 0.0f, 0.6f, 1.0f, 0.6f, 0.6f, 1, 255, 255, 255, 255);
@@ -317,6 +353,34 @@ void WorldReset_GizmosHook(WorldInfo* world) {
     QoSeamCall("ClimbHelpers_Reset");
     if (world && World_PushBlockSurface)
         QoSeamCall("PushBlocks_Reset");
+}
+
+// ---- Level-load memory -----------------------------------------------------------------
+
+bool LevelBuffer_Init(LevelBuffer* holder, int32_t size) {
+    if (!holder)
+        return false;
+    *holder = LevelBuffer{};
+    const int32_t bytes = size > 8 ? size : 8;
+    void* block = Game_Pool ? Game_Pool->AllocMem(bytes, 16) : nullptr;
+    if (!block)
+        return false;
+    *holder = LevelBuffer{block, bytes};
+    return true;
+}
+
+void LevelBuffer_Free(LevelBuffer* holder) {
+    if (!holder || !holder->block)
+        return;
+    if (Game_Pool)
+        Game_Pool->FreeMem(holder->block, holder->size);
+    *holder = LevelBuffer{};
+}
+
+int32_t Pool_BytesUsed(const void* start, const void* cursor) {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(start);
+    const uintptr_t b = reinterpret_cast<uintptr_t>(cursor);
+    return b > a ? int32_t(b - a) : 0;
 }
 
 void GameFlowHelpersResetForTests() {

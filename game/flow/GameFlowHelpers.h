@@ -25,6 +25,16 @@ WorldInfo* Game_GetWorld();
 // True for an index below 0; else true when the area keeps the character
 // buffer shrink and is not a hub area (false for an index past the list).
 bool Area_CanShrinkCharacterBuffer(int32_t area);
+// The level to return to from the next level (Game_HubLevel): the titles
+// level when the next level has no area, else the first level of its area's
+// list with "hub_new_level"; unchanged when the area has none.
+void Area_SelectHubLevel();
+// Run once by the permanent-data load after the area list is read: the
+// game's named areas are looked up (Areas_NamedTable, ended by a null name)
+// and the levels of hub areas are marked.
+struct AreaLink;
+extern const AreaLink* Areas_NamedTable;
+void Areas_ResolveNamed();
 // Re-applies the options' volumes to the sound (music and effects).
 void Sound_RestoreVolumes();
 // Either controller-message flag set.
@@ -55,7 +65,7 @@ struct AssistState {
     float level = 0.5f;
     int32_t counter = 0;
     float timer = 0.0f;
-    float deadBand = 0.1f;  // tuning: b
+    float deadBand = 0.1f;   // tuning: b
     float holdTime = 30.0f;  // tuning: h
     // The rule applies only while an assisted character kind is active and
     // not in a bonus area or the attract mode.
@@ -139,5 +149,18 @@ LevelData* WorldReset_ValueHook(WorldInfo* world, int32_t* value, int32_t* other
 void WorldReset_GizmosHook(WorldInfo* world);
 // Set when the world's terrain has a push-block surface.
 extern int32_t World_PushBlockSurface;
+
+// ---- Level-load memory -----------------------------------------------------------------
+struct LevelBuffer {
+    void* block;
+    int32_t size;  // as taken, for the return
+};
+// Takes max(size, 8) bytes, 16-byte aligned, from the game pool (Game_Pool).
+// False, with the holder empty, when there is no pool or it has no room.
+bool LevelBuffer_Init(LevelBuffer* holder, int32_t size);
+// Returns the holder's block with its size and empties the holder.
+void LevelBuffer_Free(LevelBuffer* holder);
+// The distance of a cursor from a block start (0 for a cursor before it).
+int32_t Pool_BytesUsed(const void* start, const void* cursor);
 
 void GameFlowHelpersResetForTests();

@@ -96,7 +96,6 @@ bool GameCam_PartyPowerUp(void*) {
 GAMEFLOWSEAMS_STEP(Game_ResetLevelFlow)
 GAMEFLOWSEAMS_STEP(Game_ClearGizmoPersistence, int32_t, int32_t)
 GAMEFLOWSEAMS_STEP(Game_ResetForLevelStart)
-GAMEFLOWSEAMS_STEP(Area_SelectHubLevel)
 GAMEFLOWSEAMS_STEP(Level_ClearHold)
 GAMEFLOWSEAMS_STEP(Level_StartPlay)
 GAMEFLOWSEAMS_STEP(Level_KillInHazards)

@@ -21,7 +21,6 @@ void Game_ClearGizmoPersistence(int32_t area, int32_t value);
 void Game_ResetForLevelStart();
 // Clears the pause word.
 void Game_ClearPause();
-void Area_SelectHubLevel();
 void Level_ClearHold();
 void Level_StartPlay();
 void Level_KillInHazards();

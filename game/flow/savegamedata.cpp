@@ -41,10 +41,18 @@ void SaveGameData::SetWord(int32_t at, int32_t value) {
         std::memcpy(bytes + at, &value, 4);
 }
 
+namespace {
+
+// Record `index` of a table of `count` records at byte `at`; null outside it.
+template <typename Record>
+Record* SaveGame_record(uint8_t* bytes, int32_t at, int32_t count, int32_t index) {
+    return index >= 0 && index < count ? reinterpret_cast<Record*>(bytes + at) + index : nullptr;
+}
+
+}  // namespace
+
 SaveLevelRecord* SaveGameData::Level(int32_t index) {
-    if (index < 0 || index >= kSaveLevelRecords)
-        return nullptr;
-    return reinterpret_cast<SaveLevelRecord*>(bytes + kSaveLevelRecordsAt) + index;
+    return SaveGame_record<SaveLevelRecord>(bytes, kSaveLevelRecordsAt, kSaveLevelRecords, index);
 }
 
 const SaveLevelRecord* SaveGameData::Level(int32_t index) const {
@@ -52,9 +60,7 @@ const SaveLevelRecord* SaveGameData::Level(int32_t index) const {
 }
 
 SaveAreaRecord* SaveGameData::Area(int32_t index) {
-    if (index < 0 || index >= kSaveAreaRecords)
-        return nullptr;
-    return reinterpret_cast<SaveAreaRecord*>(bytes + kSaveAreaRecordsAt) + index;
+    return SaveGame_record<SaveAreaRecord>(bytes, kSaveAreaRecordsAt, kSaveAreaRecords, index);
 }
 
 const SaveAreaRecord* SaveGameData::Area(int32_t index) const {
@@ -62,9 +68,8 @@ const SaveAreaRecord* SaveGameData::Area(int32_t index) const {
 }
 
 SaveChallengeRecord* SaveGameData::Challenge(int32_t index) {
-    if (index < 0 || index >= kSaveChallengeRecords)
-        return nullptr;
-    return reinterpret_cast<SaveChallengeRecord*>(bytes + kSaveChallengeRecordsAt) + index;
+    return SaveGame_record<SaveChallengeRecord>(bytes, kSaveChallengeRecordsAt,
+                                                kSaveChallengeRecords, index);
 }
 
 uint16_t SaveGameData::CompletionPoints() const {
@@ -117,13 +122,14 @@ constexpr int32_t kBonusCap = 100;
 constexpr int32_t kPieceBonus = 96;
 
 bool SaveGame_isStoryLevel(const LevelData* level) {
-    return level && LevelData_HasFlag(level, kBitStory) && !LevelData_HasFlag(level, kBitFreeplay) &&
-           !LevelData_HasFlag(level, kBitBonus);
+    return level && LevelData_HasFlag(level, kBitStory) &&
+           !LevelData_HasFlag(level, kBitFreeplay) && !LevelData_HasFlag(level, kBitBonus);
 }
 
 int32_t SaveGame_areaLevelCount(const AreaData* area) {
-    return area->levelCount < 0 ? 0 : area->levelCount > kAreaLevelsMax ? kAreaLevelsMax
-                                                                          : area->levelCount;
+    return area->levelCount < 0                ? 0
+           : area->levelCount > kAreaLevelsMax ? kAreaLevelsMax
+                                               : area->levelCount;
 }
 
 bool SaveGame_storyBit(const SaveGameData* data, int32_t level) {
@@ -218,10 +224,10 @@ void SaveGameData::InitCompletionWeights(SaveGameData* data) {
         w.levelFirst = 1;
         w.levelStory = 2;
         w.relic = 3;
-        if (data) {
-            w.maxPoints = 0x7FFFFFFF;  // no cap while counting the maximum
+        if (data)
             w.maxPoints = data->SumCompletion(true);
-        }
+        // The points are a 16-bit count.
+        w.maxPoints = w.maxPoints > 0xFFFF ? 0xFFFF : w.maxPoints;
         return;
     }
     w.areaKind[0] = 3;
@@ -235,6 +241,7 @@ void SaveGameData::InitCompletionWeights(SaveGameData* data) {
     if (data) {
         // The maximum and the special total: every item counted.
         w.maxPoints = SaveGame_sumOtherVariant(data, true, false);
+        w.maxPoints = w.maxPoints > 0xFFFF ? 0xFFFF : w.maxPoints;
         int32_t specials = Relics_Count();
         for (int32_t a = 0; Areas_List && a < Areas_Count && a < kSaveAreaRecords; ++a)
             if (SaveGame_countsInCompletion(Areas_List[a]))
@@ -473,9 +480,7 @@ constexpr float kSaveChallengeBestTime = 3600.0f;
 constexpr int32_t kSaveChallengeScore = 100000;
 constexpr float kSaveAttractShortfall = 0.5f;
 
-void SaveGame_loaded(void* buffer, uint32_t) {
-    static_cast<SaveGameData*>(buffer)->Validate();
-}
+void SaveGame_loaded(void* buffer, uint32_t) { static_cast<SaveGameData*>(buffer)->Validate(); }
 
 }  // namespace
 
@@ -547,7 +552,8 @@ void SaveGame_Clear(int32_t keepHint) {
         c->second = 0;
     }
     for (int32_t i = 0; i < kSaveOtherRecords; ++i)
-        data->bytes[kSaveOtherRecordsAt + i * kSaveOtherRecordSize + kSaveOtherRecordClearedByte] = 0;
+        data->bytes[kSaveOtherRecordsAt + i * kSaveOtherRecordSize + kSaveOtherRecordClearedByte] =
+            0;
     Party_UnlockDefaultCharacters();
     data->SetWord(kSaveCharGroupMaskAt, int32_t(Party_CharGroupStartMask()));
     DisplayTable_ClearStates();
@@ -556,9 +562,7 @@ void SaveGame_Clear(int32_t keepHint) {
         data->SetWord(kSaveCurrentExtrasAt + 4 * i, -1);
 }
 
-int32_t SaveGame_CalcCompletion() {
-    return g_saveGameData ? g_saveGameData->CalcCompletion() : 0;
-}
+int32_t SaveGame_CalcCompletion() { return g_saveGameData ? g_saveGameData->CalcCompletion() : 0; }
 bool SaveGame_IsCharGroupComplete(int32_t areaIndex) {
     return g_saveGameData && g_saveGameData->IsCharGroupComplete(areaIndex);
 }

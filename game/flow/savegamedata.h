@@ -166,7 +166,8 @@ static_assert(offsetof(SaveChallengeRecord, score) == 8);
 static_assert(offsetof(SaveChallengeRecord, done) == 16);
 
 static_assert(kSaveLevelRecordsAt + kSaveLevelRecords * kSaveLevelRecordSize == kSaveAreaRecordsAt);
-static_assert(kSaveAreaRecordsAt + kSaveAreaRecords * kSaveAreaRecordSize <= kSaveChallengeRecordsAt);
+static_assert(kSaveAreaRecordsAt + kSaveAreaRecords * kSaveAreaRecordSize <=
+              kSaveChallengeRecordsAt);
 static_assert(kSaveChallengeRecordsAt + kSaveChallengeRecords * kSaveChallengeRecordSize <=
               kSaveCurrentExtrasAt);
 static_assert(kSaveProgressRegionAt + kSaveProgressRegionSize + 80 == kSaveRelicsAt);
@@ -175,16 +176,16 @@ static_assert(kSavePieceSetAt + kSavePieces / 8 == kSaveGameWordAt);
 
 // Completion weights and maxima (set by InitCompletionWeights).
 struct SaveCompletionRules {
-    int32_t character;   // an unlocked character
-    int32_t levelFirst;  // a level's first completion byte
-    int32_t levelStory;  // a level's story bit
-    int32_t relic;       // a relic check
-    int32_t areaKind[3];   // other variants: area kinds A, B and plain
-    int32_t areaBonus[2];  // other variants: area bonus bits 2 and 3
-    int32_t extra;         // other variants: an owned extra
-    int32_t maxPoints;     // the completion maximum
-    int32_t specialTotal;  // the special-item total
-    int32_t specialRule;   // non-zero: levels count special items
+    int32_t character;        // an unlocked character
+    int32_t levelFirst;       // a level's first completion byte
+    int32_t levelStory;       // a level's story bit
+    int32_t relic;            // a relic check
+    int32_t areaKind[3];      // other variants: area kinds A, B and plain
+    int32_t areaBonus[2];     // other variants: area bonus bits 2 and 3
+    int32_t extra;            // other variants: an owned extra
+    int32_t maxPoints;        // the completion maximum
+    int32_t specialTotal;     // the special-item total
+    int32_t specialRule;      // non-zero: levels count special items
     int32_t specialsCounted;  // special items the last SumCompletion found
 };
 extern SaveCompletionRules g_saveCompletionRules;
@@ -294,7 +295,7 @@ struct SaveIndicatorSprite {
 };
 struct SaveIndicatorState {
     int32_t waitFrames;
-    float clock;  // seconds of game time while shown
+    float clock;              // seconds of game time while shown
     float levelValue = 1.0f;  // scales the sprites' side offsets
     SaveIndicatorSprite sprites[2];
     int32_t drawn;  // frames drawn
@@ -307,7 +308,8 @@ float SaveGame_AreaStartAmount(const AreaData* area);
 void SaveGame_LevelExitWrite();
 // The permanent-data load's step: the weights of the game's buffer.
 void SaveGameData_InitCompletionWeights();
-// A loaded slot taken up: validated, mended fields reported; their count.
+// Takes up the save service's loaded flag: 1 (the flag cleared) when a slot was
+// loaded since the last call; the buffer was validated as it was loaded.
 int32_t SaveGame_TakeUpLoaded();
 
 // ---- Completion counters ---------------------------------------------------

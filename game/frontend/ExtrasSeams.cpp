@@ -12,7 +12,9 @@ ExtraEntry* Extras_Get(int32_t extra) {
                : nullptr;
 }
 
-int32_t Extras_Count() { return ExtrasTable.extras && ExtrasTable.extraCount > 0 ? ExtrasTable.extraCount : 0; }
+int32_t Extras_Count() {
+    return ExtrasTable.extras && ExtrasTable.extraCount > 0 ? ExtrasTable.extraCount : 0;
+}
 
 void Extras_SellBack(int32_t extra) {
     QoSeamCall("Extras_SellBack");
@@ -25,7 +27,9 @@ bool HubDisplay_IsFound(int32_t entry) {
            ExtrasTable.hubFound[entry] != 0;
 }
 
-int32_t HubDisplay_Count() { return ExtrasTable.hubDisplayCount > 0 ? ExtrasTable.hubDisplayCount : 0; }
+int32_t HubDisplay_Count() {
+    return ExtrasTable.hubDisplayCount > 0 ? ExtrasTable.hubDisplayCount : 0;
+}
 
 void DisplayTable_ClearStates() {
     if (ExtrasTable.displayStates && ExtrasTable.displayCount > 0)

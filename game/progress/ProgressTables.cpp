@@ -11,7 +11,7 @@ int32_t ProgressTables_AreaUnlockables(int32_t area, const int16_t** list) {
     }
     *list = ProgressTables.areaUnlockables[area];
     return ProgressTables.areaUnlockableCount[area] > 0 ? ProgressTables.areaUnlockableCount[area]
-                                                         : 0;
+                                                        : 0;
 }
 
 bool Party_IsCharacterUnlocked(int32_t character) {

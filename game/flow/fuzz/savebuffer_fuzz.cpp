@@ -75,8 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (data[0] & 1) {
         std::vector<uint8_t> image(size_t(kSaveGameBufferSize) + 4, 0);
         for (size_t i = 1; i + 4 <= size; i += 4) {
-            const uint32_t at = (uint32_t(data[i]) | (uint32_t(data[i + 1]) << 8) |
-                                 (uint32_t(data[i + 2]) << 16)) % uint32_t(kSaveGameBufferSize);
+            const uint32_t at =
+                (uint32_t(data[i]) | (uint32_t(data[i + 1]) << 8) | (uint32_t(data[i + 2]) << 16)) %
+                uint32_t(kSaveGameBufferSize);
             image[at] = data[i + 3];
         }
         const uint32_t sum = SaveGame_Checksum(image.data(), kSaveGameBufferSize);

@@ -2,16 +2,21 @@
 
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/GUI/ApiText.h"
+#include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Serialise/EdStream.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameTopLevel.h"
 #include "game/flow/LevelLogic.h"
 #include "game/flow/gameflow.h"
+#include "game/framework/GameHelpers.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
+#include "game/levels/AreaList.h"
+#include "game/levels/LevelList.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -107,7 +112,7 @@ TEST_F(GameFlowHelpersTest, LevelExitAndTheStoryTests) {
         bool continued;
     };
     const Pair pairs[] = {
-        {&drossmoor, &control, 1, true}, {&alien, &alienB, 2, true},
+        {&drossmoor, &control, 1, true},  {&alien, &alienB, 2, true},
         {&drossmoor, &control, 0, false}, {&control, &drossmoor, 1, false},
         {&alien, &control, 1, false},     {nullptr, nullptr, 1, false},
     };
@@ -136,6 +141,65 @@ TEST_F(GameFlowHelpersTest, CharacterBufferShrinkFollowsTheAreaFlags) {
         EXPECT_EQ(Area_CanShrinkCharacterBuffer(a), expected[a]);
     EXPECT_TRUE(Area_CanShrinkCharacterBuffer(-1));
     EXPECT_FALSE(Area_CanShrinkCharacterBuffer(3));
+}
+
+TEST_F(GameFlowHelpersTest, TheHubLevelIsTheAreasFirstNewHubLevel) {
+    LevelData levels[4] = {};
+    AreaData area = {}, bare = {};
+    for (int16_t i = 0; i < 3; ++i) {
+        levels[i].area = &area;
+        area.levels[area.levelCount++] = i;
+    }
+    LevelData_SetFlag(&levels[1], 38, true);
+    LevelData_SetFlag(&levels[2], 38, true);
+    levels[3].area = &bare;
+    bare.levels[bare.levelCount++] = 3;
+    Levels_List = levels;
+    Levels_Count = 4;
+    LevelData titles = {};
+    Levels_TitlesLevel = &titles;
+    LevelData loose = {};
+    struct Case {
+        LevelData* next;
+        LevelData* hub;
+    };
+    const Case cases[] = {
+        {&levels[0], &levels[1]},  // the first "hub_new_level" of the area
+        {&levels[3], &levels[1]},  // none in the area: unchanged
+        {&loose, &titles},         // no area: the titles level
+        {nullptr, &titles},
+    };
+    Game_HubLevel = nullptr;
+    for (const Case& c : cases) {
+        nextLevel = c.next;
+        Area_SelectHubLevel();
+        EXPECT_EQ(Game_HubLevel, c.hub);
+    }
+    Game_HubLevel = nullptr;
+}
+
+TEST_F(GameFlowHelpersTest, ResolvingTheNamedAreasMarksHubLevels) {
+    LevelData levels[2] = {};
+    levels[0].areaIndex = levels[1].areaIndex = -1;
+    AreaData areas[2] = {};
+    std::strcpy(areas[1].file, "Hubbub");
+    areas[1].flags = kAreaFlagHub;
+    for (int16_t i = 0; i < 2; ++i)
+        areas[i].levels[areas[i].levelCount++] = i;
+    Levels_List = levels;
+    Levels_Count = 2;
+    Areas_List = areas;
+    Areas_Count = 2;
+    AreaData* hub = nullptr;
+    const AreaLink table[] = {{"hubbub", &hub}, {nullptr, nullptr}};
+    const AreaLink* saved = Areas_NamedTable;
+    Areas_NamedTable = table;
+    Areas_ResolveNamed();
+    Areas_NamedTable = saved;
+    EXPECT_EQ(hub, &areas[1]);
+    EXPECT_FALSE(LevelData_HasFlag(&levels[0], kLevelBitHub));
+    EXPECT_TRUE(LevelData_HasFlag(&levels[1], kLevelBitHub));
+    EXPECT_EQ(levels[1].area, &areas[1]);
 }
 
 TEST_F(GameFlowHelpersTest, EffectSwitchesFillTheEffectTable) {
@@ -251,9 +315,20 @@ TEST_F(GameFlowHelpersTest, ChallengeHudShowsWhatIsLeft) {
     Game_Challenge.value = 30.0f;  // past the target
     Challenge_DrawHud(0.1f, 0);
     EXPECT_EQ(ApiText_LastCall.calls, 4);
+    // Outside the running state: the challenge message while it is up, then
+    // the counter.
+    Game_Challenge.state = kChallengeFinished;
+    Game_Challenge.messageUp = 1;
+    ApiText_LastCall = {};
+    Challenge_DrawHud(0.1f, 1);
+    EXPECT_EQ(ApiText_LastCall.calls, 2);
+    Game_Challenge.messageUp = 0;
+    ApiText_LastCall = {};
+    Challenge_DrawHud(0.1f, 0);
+    EXPECT_EQ(ApiText_LastCall.calls, 1);  // the counter alone
     Game_Paused = 1;
     Challenge_DrawHud(0.1f, 0);
-    EXPECT_EQ(ApiText_LastCall.calls, 4);
+    EXPECT_EQ(ApiText_LastCall.calls, 1);
 }
 
 TEST_F(GameFlowHelpersTest, TheAdventureRecordRoundTripsAndAShortStreamChangesNothing) {
@@ -351,6 +426,35 @@ TEST_F(GameFlowHelpersTest, SmallHelpers) {
     EXPECT_EQ(ApiText_LastCall.x, 0.25f);
     EXPECT_EQ(ApiText_LastCall.colour[1], 223);
     EXPECT_EQ(ApiText_LastCall.colour[3], 128);
+}
+
+TEST_F(GameFlowHelpersTest, LevelBuffersComeFromTheGamePool) {
+    alignas(16) static uint8_t region[512];
+    MemoryManager pool("level buffers");
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(region);
+    const uintptr_t end = cursor + sizeof region;
+    ASSERT_TRUE(pool.CarveRegion(&cursor, &end, 256));
+    pool.Init();
+    MemoryManager* saved = Game_Pool;
+    Game_Pool = &pool;
+    LevelBuffer a, b, c;
+    ASSERT_TRUE(LevelBuffer_Init(&a, 3));
+    EXPECT_EQ(a.size, 8);  // at least 8 bytes
+    ASSERT_TRUE(LevelBuffer_Init(&b, 40));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(b.block) % 16, 0u);
+    EXPECT_FALSE(LevelBuffer_Init(&c, 4096));  // no room
+    EXPECT_EQ(c.block, nullptr);
+    EXPECT_EQ(Pool_BytesUsed(a.block, static_cast<uint8_t*>(a.block) + 12), 12);
+    EXPECT_EQ(Pool_BytesUsed(b.block, a.block), 0);
+    LevelBuffer_Free(&b);
+    EXPECT_EQ(b.block, nullptr);
+    LevelBuffer_Free(&b);  // an empty holder: nothing
+    ASSERT_TRUE(LevelBuffer_Init(&c, 40));
+    LevelBuffer_Free(&a);
+    LevelBuffer_Free(&c);
+    Game_Pool = nullptr;
+    EXPECT_FALSE(LevelBuffer_Init(&a, 8));
+    Game_Pool = saved;
 }
 
 }  // namespace

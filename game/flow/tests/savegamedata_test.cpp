@@ -3,8 +3,11 @@
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/GUI/SaveService.h"
+#include "game/flow/gameflow.h"
 #include "game/flow/levelstate.h"
-#include "game/framework/ZuboGameFramework.h"
+#include "game/framework/ZuboGameThing.h"
+#include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/ExtrasSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -39,8 +42,14 @@ struct SaveDataTest : ::testing::Test {
         std::memset(data->bytes, 0, sizeof data->bytes);
         g_saveGameData = data.get();
         const std::vector<std::vector<int32_t>> bits = {
-            {kStory, kCounts}, {kStory, kCounts}, {kFreeplay}, {kStory, kCounts, kSuperBonus},
-            {},                {kStory, kBonus},  {kFreeplay}, {kStory, kCounts},
+            {kStory, kCounts},
+            {kStory, kCounts},
+            {kFreeplay},
+            {kStory, kCounts, kSuperBonus},
+            {},
+            {kStory, kBonus},
+            {kFreeplay},
+            {kStory, kCounts},
             {kStory, kCounts},
         };
         for (int32_t i = 0; i < 9; ++i) {
@@ -171,6 +180,16 @@ TEST_F(SaveDataTest, ClearingStartsAProfileAndKeepsTheOptions) {
     EXPECT_EQ(QoSeamCalls("ProgressTables_ResetLevelsAndAreas"), 1);
     // A cleared profile needs no mending.
     EXPECT_EQ(data->Validate(), 0);
+
+    // Without the keep-hint flag the level ends (next state 16).
+    g_zuboGameThing.Build();
+    SaveGame_Clear(1);
+    EXPECT_EQ(g_zuboGameThing.Get()->nextState, -1);
+    SaveGame_Clear(0);
+    EXPECT_EQ(g_zuboGameThing.Get()->nextState, 16);
+    g_zuboGameThing.Destroy();
+    g_saveGameData = nullptr;
+    SaveGame_Clear(0);  // no save data: nothing to clear
 }
 
 TEST_F(SaveDataTest, LevelsOpenInTheirAreasOrder) {
@@ -276,18 +295,23 @@ TEST_F(SaveDataTest, CompletionCountsTheWeightedItemsUpToTheMaximum) {
     const Step steps[] = {
         {"character unlocked", [](SaveGameData*) { Party_UnlockCharacter(4); }, 1},
         {"story bit", [](SaveGameData* d) { d->Level(3)->storyFlags = 1; }, 2},
-        {"first byte of a super bonus level", [](SaveGameData* d) { d->Level(3)->firstDone = 1; }, 0},
+        {"first byte of a super bonus level", [](SaveGameData* d) { d->Level(3)->firstDone = 1; },
+         0},
         {"first byte", [](SaveGameData* d) { d->Level(7)->firstDone = 1; }, 1},
         {"relic of area 1", [](SaveGameData* d) { d->bytes[kSaveRelicsAt + 5] = 1; }, 3},
         {"hidden area's level", [](SaveGameData* d) { d->Level(8)->storyFlags = 1; }, 0},
-        {"153 pieces", [](SaveGameData* d) {
+        {"153 pieces",
+         [](SaveGameData* d) {
              for (int32_t i = 1; i <= 153; ++i)
                  d->SetPiece(i, true);
-         }, 58},  // 96 x 154 / 254
-        {"the bonus caps at 100", [](SaveGameData* d) {
+         },
+         58},  // 96 x 154 / 254
+        {"the bonus caps at 100",
+         [](SaveGameData* d) {
              for (int32_t i = 154; i < 512; ++i)
                  d->SetPiece(i, true);
-         }, 98 - 58},  // 2 hub entries + 193 pieces: 100
+         },
+         98 - 58},  // 2 hub entries + 193 pieces: 100
     };
     int32_t points = 2;
     for (const Step& s : steps) {
@@ -307,6 +331,30 @@ TEST_F(SaveDataTest, CompletionCountsTheWeightedItemsUpToTheMaximum) {
     EXPECT_EQ(data->CalcCompletion(), 20);
     EXPECT_EQ(s_allPoints, 1);
     EXPECT_TRUE(Completion_PointsComplete());
+}
+
+TEST_F(SaveDataTest, OtherVariantsCountAreasRelicsAndExtrasWithTheirWeights) {
+    GameVariant = kGameVariantFenn;
+    areas[0].flags = 0x4000;  // kind A
+    ProgressTables.relicCount = 2;
+    ExtraEntry extras[2] = {{1, 0, -1}, {0, 0, -1}};
+    ExtrasTable.extras = extras;
+    ExtrasTable.extraCount = 2;
+    SaveGameData::InitCompletionWeights(data.get());
+    // Everything: area 0 (3 + bonus 2 + bonus 3), area 1 (6 + 2 + 3), the
+    // hidden area nothing, two relics (2 each), two extras (1 each).
+    EXPECT_EQ(g_saveCompletionRules.maxPoints, 8 + 11 + 4 + 2);
+    EXPECT_EQ(g_saveCompletionRules.specialTotal, 2 + 2 * 2);
+
+    data->Area(0)->storyDone = 1;
+    data->Area(1)->flags = kSaveAreaBonus3;
+    data->bytes[kSaveRelicsAt] = 1;
+    data->SpecialCount() = 5;  // recounted from nothing
+    data->bytes[kSaveAreaKindACountAt] = 9;
+    EXPECT_EQ(data->CalcCompletion(), 3 + 3 + 2 + 1);
+    EXPECT_EQ(data->SpecialCount(), 2);  // the bonus 3 bit and the relic
+    EXPECT_EQ(data->bytes[kSaveAreaKindACountAt], 1);
+    EXPECT_EQ(data->bytes[kSaveAreaKindBCountAt], 0);
 }
 
 TEST_F(SaveDataTest, CountersCapAndRunTheirHooksOnce) {
@@ -379,7 +427,8 @@ TEST_F(SaveDataTest, ALoadedBufferHasEveryOutOfRangeFieldCleared) {
         bool (*cleared)(SaveGameData* d);
     };
     const Case cases[] = {
-        {"current extra past the table", [](SaveGameData* d) { d->SetWord(kSaveCurrentExtrasAt + 4, 5); },
+        {"current extra past the table",
+         [](SaveGameData* d) { d->SetWord(kSaveCurrentExtrasAt + 4, 5); },
          [](SaveGameData* d) { return d->CurrentExtras()[1] == -1; }},
         {"current extra negative", [](SaveGameData* d) { d->SetWord(kSaveCurrentExtrasAt, -7); },
          [](SaveGameData* d) { return d->CurrentExtras()[0] == -1; }},
@@ -399,7 +448,8 @@ TEST_F(SaveDataTest, ALoadedBufferHasEveryOutOfRangeFieldCleared) {
          [](SaveGameData* d) { return d->bytes[kSaveAreaKindBCountAt] == 0; }},
         {"challenge done byte", [](SaveGameData* d) { d->Challenge(8)->done = 2; },
          [](SaveGameData* d) { return d->Challenge(8)->done == 0; }},
-        {"area amount not a number", [](SaveGameData* d) { d->SetWord(kSaveAreaRecordsAt + 24, 0x7FC00000); },
+        {"area amount not a number",
+         [](SaveGameData* d) { d->SetWord(kSaveAreaRecordsAt + 24, 0x7FC00000); },
          [](SaveGameData* d) { return d->Area(0)->collected == 0.0f; }},
     };
     for (const Case& c : cases) {
@@ -415,6 +465,31 @@ TEST_F(SaveDataTest, ALoadedBufferHasEveryOutOfRangeFieldCleared) {
         EXPECT_EQ(data->bytes[kSaveRelicsAt + 5], 1);
         EXPECT_EQ(data->Validate(), 0);
     }
+}
+
+TEST_F(SaveDataTest, TheLayoutRegistersTheBufferAndValidatesWhatItLoads) {
+    SaveGame_InitLayout();
+    SaveGameData* game = g_saveGameData;
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(game->bytes) % 32, 0u);
+    EXPECT_EQ(g_saveService.saveBuffer, game->bytes);
+    EXPECT_EQ(g_saveService.size, uint32_t(kSaveGameBufferSize));
+    EXPECT_EQ(g_saveService.slotCount, 6);
+    EXPECT_EQ(g_saveGameOptions, game->Options());
+    EXPECT_EQ(g_saveGameOptions->sfxVolume, 10);
+    EXPECT_FLOAT_EQ(GameFrameRate, 60.0f);
+
+    // A slot with a right checksum but an extra slot past the table is taken
+    // up with that field cleared.
+    std::vector<uint8_t> image(size_t(kSaveGameBufferSize) + 4, 0);
+    const int32_t bad = 12345;
+    std::memcpy(&image[kSaveCurrentExtrasAt], &bad, 4);
+    image[kSaveProfileStateAt] = 5;
+    const uint32_t sum = SaveGame_Checksum(image.data(), kSaveGameBufferSize);
+    std::memcpy(&image[kSaveGameBufferSize], &sum, 4);
+    ASSERT_EQ(SaveGame_TakeImage(image.data(), image.size()), kSaveLoadOk);
+    EXPECT_EQ(game->bytes[kSaveProfileStateAt], 5);
+    EXPECT_EQ(game->CurrentExtras()[0], -1);
 }
 
 TEST_F(SaveDataTest, TheIndicatorWaitsFourFramesOnTheSavePages) {
