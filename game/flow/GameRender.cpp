@@ -18,6 +18,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/hud/HudSeams.h"
+#include "game/levels/LevelProgress.h"
 #include "game/levels/leveldata.h"
 
 constinit GameVariantOverlay* Game_VariantOverlay = nullptr;
@@ -217,10 +218,9 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         QoSeamCall("Cutscene_Draw");
     } else {
         QoSeamCall("LevelConfig_Draw");
-        if (level && level->callbacks[7]) {
-            QoSeamCall("Level_DrawCallback");
+        Level_RunDrawHook(world);  // the level's draw callback, then its boss overlay
+        if (level && level->callbacks[kLevelCallbackDraw])
             QoSeamCall("CreaturePit_Draw");
-        }
         QoSeamCall("LevelFx_SectionsDraw");
         QoSeamCall("PushStates_Draw");
         QoSeamCall("Bolts_Draw");

@@ -31,6 +31,7 @@
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/hud/HudSeams.h"
+#include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
@@ -182,8 +183,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         CarryItems_Step();
         LevelFx_Sections2(world);
         Detonators_Update();
-        if (level && level->callbacks[kLevelCallbackUpdate2])
-            level->callbacks[kLevelCallbackUpdate2](world);
+        Level_RunUpdateHook(world);
         LevelSfx_TimerStep();
         Bolts_Update();
         LevelUpdate_countDown(g_gameFlow.levelCountdowns, 6, dt);

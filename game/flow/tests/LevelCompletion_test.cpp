@@ -38,7 +38,7 @@ protected:
         QoSetLanguage(ENGLISH);
     }
     void Reset() {
-        LevelCompletionResetForTests();
+        GameFlowSeamsResetForTests();  // the level completion's state too
         GameFlagsResetForTests();
         GizmoLookupResetForTests();
         CutsceneStartResetForTests();
