@@ -128,7 +128,8 @@ TEST_F(GameRenderTest, DrawPassRunsItsStepsInOrderAndClearsByTheLevelsColours) {
     std::memcpy(level.backgroundColours, same, sizeof same);
     WorldInfo world{};
     world.level = &level;
-    level.callbacks[7] = [](WorldInfo*) {};
+    // The level's draw callback runs before the creature pit is drawn.
+    level.callbacks[7] = [](WorldInfo*) { QoSeamCall("Level_DrawCallback"); };
     const int32_t savedView = QoViewCurrentIndex;
     QoViewCurrentIndex = 1;
     Level_DrawPass(&world, 0);
