@@ -62,7 +62,10 @@ public:
 };
 
 struct GameFlowHelpersTest : ::testing::Test {
-    void TearDown() override {
+    // Other suites leave the game's state behind: start from it cleared too.
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset() {
         GameFlowHelpersResetForTests();
         GameFlagsResetForTests();
         ProgressSeamsResetForTests();

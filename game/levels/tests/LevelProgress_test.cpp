@@ -345,6 +345,7 @@ struct LevelProgressTestOverlay : LevelBossOverlay {
 
 TEST_F(LevelProgressTest, TheDrawHookThenTheBossOverlay) {
     static LevelProgressTestOverlay overlay;
+    overlay.draws = 0;
     levels[2].callbacks[7] = [](WorldInfo*) { s_calls.push_back(overlay.draws); };
     Level_RunDrawHook(&world);
     Levels_BossOverlayHook = [](WorldInfo* w) -> LevelBossOverlay* {
