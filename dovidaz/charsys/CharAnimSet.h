@@ -11,6 +11,7 @@
 #include "dovidaz/Serialise/EdType.h"
 #include "dovidaz/charsys/CharSysParams.h"
 
+class CharAnimAppData;
 class CharAnimState;
 class CharAnimTrigger;
 class CharAttachmentAnim;
@@ -138,6 +139,9 @@ public:
     uint8_t looseMasks[kCharAnimPackedVariants] = {};
     uint8_t looseMask = 0;
     EdClassObjectValue gameData = {};
+    // The game data object when it is of the installed anim game-data class;
+    // null otherwise (a file may name any class there).
+    CharAnimAppData* GameData() const;
     CMPackedList<RagDollState*> ragDollStates;  // "Rag Doll", in creation order
     CMPackedList<CharAnimTrigger*> triggers;    // "Triggers", in list order
     ResourceEntryPtr anim;                      // AnimResource of the animation file

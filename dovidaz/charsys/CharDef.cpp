@@ -154,6 +154,6 @@ void CharDef::Bind(bool force) {
         attachment->nameHash = uint32_t(QoStrHash(attachment->name));
     }
     BuildAnimTable();
-    if (appData.object)
-        static_cast<CharDefAppData*>(appData.object)->Bind(this);
+    if (CharDefAppData* data = AppData())
+        data->Bind(this);
 }

@@ -15,6 +15,7 @@
 class CharAnimEntry;
 class CharAnimSetRef;
 class CharAttachment;
+class CharDefAppData;
 class CharDef;
 class CharMaterialMapping;
 class CharSysProjectFile;
@@ -60,6 +61,9 @@ public:
     int32_t defaultLayers = 1;
     CharTerrainParams terrain;
     EdClassObjectValue appData = {};
+    // The app data object when it is of the installed definition app-data
+    // class; null otherwise (a file may name any class there).
+    CharDefAppData* AppData() const;
     RagDollState defaultRagDoll;  // no owner; destroyed with the definition
 
     // ---- Loading ----------------------------------------------------------

@@ -154,8 +154,8 @@ void CharDef::Load(bool loadSets) {
         }
         LoadModel();
         LoadAttachments();
-        if (appData.object)
-            static_cast<CharDefAppData*>(appData.object)->Apply();
+        if (CharDefAppData* data = AppData())
+            data->Apply();
     }
     ++useCount;
 }
@@ -174,8 +174,8 @@ void CharDef::Unload(bool force) {
     }
     UnloadModel();
     ReleaseAttachments();
-    if (appData.object)
-        static_cast<CharDefAppData*>(appData.object)->Unload();
+    if (CharDefAppData* data = AppData())
+        data->Unload();
     useCount = 0;
 }
 
@@ -379,9 +379,8 @@ void CharAnimEntry::Bind() {
     BindTriggers();
     for (CSListLinkBase* l = attachmentAnims.head; l; l = l->next)
         CMList<CharAttachmentAnim*>::NodeOf(l)->value->Bind();
-    if (gameData.object) {
+    if (CharAnimAppData* data = GameData()) {
         // Data read from a file was made without its entry.
-        auto* data = static_cast<CharAnimAppData*>(gameData.object);
         data->owner = this;
         data->Bind();
     }
@@ -394,8 +393,8 @@ void CharAnimEntry::Load() {
     LoadAnims();
     LoadTriggerResources();
     LoadAttachmentAnims();
-    if (gameData.object)
-        static_cast<CharAnimAppData*>(gameData.object)->Load();
+    if (CharAnimAppData* data = GameData())
+        data->Load();
     flags |= kCharAnimEntryLoaded;
 }
 
@@ -431,8 +430,8 @@ void CharAnimEntry::Unload() {
     blendShapeAnim.Reset();
     ReleaseTriggerResources();
     ReleaseAttachmentAnims();
-    if (gameData.object)
-        static_cast<CharAnimAppData*>(gameData.object)->Unload();
+    if (CharAnimAppData* data = GameData())
+        data->Unload();
     flags &= uint8_t(~kCharAnimEntryLoaded);
 }
 
@@ -529,4 +528,16 @@ EdClassInfo* g_charSysAnimAppDataClass = nullptr;
 void CharSys_SetDefAppDataClass(EdClassInfo* classInfo) { g_charSysDefAppDataClass = classInfo; }
 void CharSys_SetAnimAppDataClass(EdClassInfo* classInfo) { g_charSysAnimAppDataClass = classInfo; }
 EdClassInfo* CharSys_GetDefAppDataClass() { return g_charSysDefAppDataClass; }
+
+CharDefAppData* CharDef::AppData() const {
+    return appData.object && appData.classInfo && appData.classInfo == g_charSysDefAppDataClass
+               ? static_cast<CharDefAppData*>(appData.object)
+               : nullptr;
+}
+
+CharAnimAppData* CharAnimEntry::GameData() const {
+    return gameData.object && gameData.classInfo && gameData.classInfo == g_charSysAnimAppDataClass
+               ? static_cast<CharAnimAppData*>(gameData.object)
+               : nullptr;
+}
 EdClassInfo* CharSys_GetAnimAppDataClass() { return g_charSysAnimAppDataClass; }

@@ -103,6 +103,13 @@ protected:
         cache = CharSys_GetResourceCache();
         ASSERT_NE(cache, nullptr);
         CharSys_RegisterClasses(&g_edClassRegistry);
+        // The game's data classes: only objects of these are called into.
+        defDataClass = g_edClassRegistry.RegisterClass("CharDefLoadTest Def Data", nullptr,
+                                                       0x20020u, nullptr, nullptr);
+        animDataClass = g_edClassRegistry.RegisterClass("CharDefLoadTest Anim Data", nullptr,
+                                                        0x20020u, nullptr, nullptr);
+        CharSys_SetDefAppDataClass(defDataClass);
+        CharSys_SetAnimAppDataClass(animDataClass);
         CharSysSettings settings{};
         settings.animIdCount = kActions;
         settings.animIdHook = CharDefLoadTest_actionId;
@@ -115,6 +122,8 @@ protected:
             c = {};
     }
     void TearDown() override {
+        CharSys_SetDefAppDataClass(nullptr);
+        CharSys_SetAnimAppDataClass(nullptr);
         // The handles on the sets' resources are dropped unreleased, so that
         // the sets go with the test and not through their class.
         g_resourceLoader.shuttingDown = 1;
@@ -200,6 +209,8 @@ protected:
     }
 
     ResourceCache* cache = nullptr;
+    EdClassInfo* defDataClass = nullptr;
+    EdClassInfo* animDataClass = nullptr;
     std::vector<CharAnimSet*> sets;
     std::vector<CharDef*> defs;
     std::vector<uint8_t> arena = std::vector<uint8_t>(1 << 20);
@@ -439,7 +450,7 @@ TEST_F(CharDefLoadTest, ASecondLoadOnlyCountsAndUnloadsFollowTheCount) {
     std::vector<std::unique_ptr<Counting>> payloads;
     for (CharDefLoadTest_AnimData& d : data) {
         CharAnimEntry* e = Entry(set, "walk", "walk");
-        e->gameData.object = &d;
+        e->gameData = {animDataClass, &d, 0};
         auto* trigger = new CharAnimTrigger(e, "Counting");
         payloads.push_back(std::make_unique<Counting>(trigger));
         trigger->data = {counting, payloads.back().get(), 0};
@@ -484,7 +495,7 @@ TEST_F(CharDefLoadTest, ADefinitionLoadsItsModelAndSetsOnItsFirstUse) {
     CharDef* def = Def();
     def->modelFile = CharSysStrDup("hero\\hero");
     CharDefLoadTest_DefData data;
-    def->appData.object = &data;
+    def->appData = {defDataClass, &data, 0};
     Refer(def, set);
     Refer(def, shared);
     // A mapping and an attachment, each naming a file.
@@ -554,7 +565,7 @@ TEST_F(CharDefLoadTest, ADefinitionLoadsItsModelAndSetsOnItsFirstUse) {
 TEST_F(CharDefLoadTest, BindingADefinitionHashesItsAttachmentsAndBuildsItsTable) {
     CharDef* def = Def();
     CharDefLoadTest_DefData data;
-    def->appData.object = &data;
+    def->appData = {defDataClass, &data, 0};
     auto* attachment = new CharAttachment(nullptr, def);
     attachment->name = CharSysStrDup("Sword");
     ASSERT_NE(def->attachments.AddTail(attachment), nullptr);
@@ -637,11 +648,11 @@ TEST_F(CharDefLoadTest, PlayingBackwardsMirrorsTimeOverTheLength) {
 TEST_F(CharDefLoadTest, LoadsAndUnloadsFromTwoThreadsKeepTheCounts) {
     CharAnimSet* set = Set();
     CharDefLoadTest_AnimData animData;
-    Entry(set, "walk", "walk")->gameData.object = &animData;
+    Entry(set, "walk", "walk")->gameData = {animDataClass, &animData, 0};
     set->Bind();
     CharDef* def = Def();
     CharDefLoadTest_DefData data;
-    def->appData.object = &data;
+    def->appData = {defDataClass, &data, 0};
     Refer(def, set);
     constexpr int32_t kRounds = 2000;
     int32_t seen[2] = {};
@@ -672,6 +683,33 @@ TEST_F(CharDefLoadTest, LoadsAndUnloadsFromTwoThreadsKeepTheCounts) {
     EXPECT_EQ(animData.loads, data.applies);
     EXPECT_FALSE(set->entries.Head()->flags & kCharAnimEntryLoaded);
     set->entries.Head()->gameData.object = nullptr;
+}
+
+TEST_F(CharDefLoadTest, DataObjectsOfAnotherClassAreNeverCalledInto) {
+    // A file may name any class for the game's data: only the installed
+    // classes are bound, loaded and unloaded.
+    EdClassInfo* other = g_edClassRegistry.RegisterClass("CharDefLoadTest Other Data", nullptr,
+                                                         0x20020u, nullptr, nullptr);
+    CharAnimSet* set = Set();
+    CharDefLoadTest_AnimData animData;
+    CharAnimEntry* entry = Entry(set, "walk", "walk");
+    entry->gameData = {other, &animData, 0};
+    set->Bind();
+    CharDef* def = Def();
+    CharDefLoadTest_DefData data;
+    def->appData = {other, &data, 0};
+    Refer(def, set);
+    EXPECT_EQ(def->AppData(), nullptr);
+    EXPECT_EQ(entry->GameData(), nullptr);
+    def->Load(false);
+    def->Unload(false);
+    EXPECT_EQ(data.binds + data.applies + data.unloads, 0);
+    EXPECT_EQ(animData.binds + animData.loads + animData.unloads, 0);
+    def->appData = {nullptr, &data, 0};  // no class at all
+    EXPECT_EQ(def->AppData(), nullptr);
+    def->appData = {defDataClass, &data, 0};
+    EXPECT_EQ(def->AppData(), &data);
+    entry->gameData.object = nullptr;
 }
 
 }  // namespace
