@@ -86,7 +86,7 @@ int32_t SaveGame_WriteSlot(int32_t slot) {
         s.prepareSave();
     std::memcpy(s.work, s.saveBuffer, s.size);
     const uint32_t sum = SaveGame_Checksum(s.work, s.size);
-    char name[16];
+    char name[24];  // "Slot" + up to 11 digits + ".sav"
     std::snprintf(name, sizeof name, "Slot%02d.sav", int(slot));
     if (!QoSaveWrite(name, s.work, s.size, sum))
         return 0;
