@@ -109,15 +109,27 @@ uint16_t CharSysLoad_exitFrame(float span, float startFrame) {
     return QoFloatToHalf(std::clamp(span, -kCharSysHalfMax, kCharSysHalfMax));
 }
 
-// Acquires one animation file of an entry into handle: when the packed or
-// the loose mask has the kind's bit, "%s%s%s" of base, file and the file
-// type's extension, from the archive (flags 0) unless the loose mask has
-// the bit (no folder, flags 1).
-void CharSysLoad_acquireAnim(ResourceEntryPtr& handle, const char* file, uint8_t packedMask,
-                             uint8_t looseMask, int32_t kind, int32_t fileType, const char* base,
-                             const char* archive, ResourceCache* cache) {
+// The folder of an anim set's files, "<root><folder>\"; false when the set
+// has no folder or the path does not fit.
+bool CharSysLoad_setBase(const CharAnimSet* set, char (&base)[kCharSysPathMax]) {
+    return set && set->folder &&
+           CharSysLoad_format(base, "%s%s\\", CharSys_GetRootFolder(), set->folder);
+}
+
+// Acquires one animation file of an entry of set into handle: when the
+// packed or the loose mask has the kind's bit, "%s%s%s" of base (the set's
+// folder), file and the file type's extension, from the set's pak of that
+// kind beside it (flags 0) unless the loose mask has the bit (no folder,
+// flags 1). Nothing when the pak's path does not fit.
+void CharSysLoad_acquireAnim(ResourceEntryPtr& handle, const CharAnimSet* set, const char* base,
+                             const char* file, uint8_t packedMask, uint8_t looseMask, int32_t kind,
+                             int32_t fileType) {
     const uint8_t bit = uint8_t(1u << kind);
     if (!file || !((packedMask | looseMask) & bit))
+        return;
+    char archive[kCharSysPathMax];
+    if (!CharSysLoad_format(archive, "%s%s%s", base, set->pakName ? set->pakName : "",
+                           CharSysLoad_pakSuffix(kind)))
         return;
     const bool packed = !(looseMask & bit);
     char extension[kCharSysExtensionMax];
@@ -126,7 +138,7 @@ void CharSysLoad_acquireAnim(ResourceEntryPtr& handle, const char* file, uint8_t
     if (!CharSysLoad_format(path, "%s%s%s", base, file, extension))
         return;
     ResourceKey key;
-    key.Init(path, packed ? archive : nullptr, kResourceAnim, cache, packed ? 0 : 1);
+    key.Init(path, packed ? archive : nullptr, kResourceAnim, set->cache, packed ? 0 : 1);
     ResourceEntryPtr acquired;
     ResourceCache::Acquire(acquired, key, true);
     handle.Assign(acquired);
@@ -399,28 +411,17 @@ void CharAnimEntry::Load() {
 }
 
 void CharAnimEntry::LoadAnims() {
-    if (!owner || !owner->folder)
-        return;
     char base[kCharSysPathMax];
-    char archive[kCharSysPathMax];
-    const char* pakName = owner->pakName ? owner->pakName : "";
-    if (!CharSysLoad_format(base, "%s%s\\", CharSys_GetRootFolder(), owner->folder))
+    if (!CharSysLoad_setBase(owner, base))
         return;
-    if (CharSysLoad_format(archive, "%s%s%s", base, pakName,
-                           CharSysLoad_pakSuffix(kCharSysAnimPakKind))) {
-        CharSysLoad_acquireAnim(anim, animFile, packedMasks[0], looseMasks[0], kCharSysAnimPakKind,
-                                kQoFileTypeAnimation, base, archive, owner->cache);
-    }
+    CharSysLoad_acquireAnim(anim, owner, base, animFile, packedMasks[0], looseMasks[0],
+                            kCharSysAnimPakKind, kQoFileTypeAnimation);
     if (const void* data = GetAnim()) {
         exitFrame = CharSysLoad_exitFrame(QoAnimGetFrameSpan(data), GetStartFrame());
         ConvertLegacyTriggerRanges(QoAnimGetFrameSpan(data));
     }
-    if (CharSysLoad_format(archive, "%s%s%s", base, pakName,
-                           CharSysLoad_pakSuffix(kCharSysBlendShapePakKind))) {
-        CharSysLoad_acquireAnim(blendShapeAnim, blendShapeFile, packedMasks[1], looseMasks[1],
-                                kCharSysBlendShapePakKind, kQoFileTypeBlendShape, base, archive,
-                                owner->cache);
-    }
+    CharSysLoad_acquireAnim(blendShapeAnim, owner, base, blendShapeFile, packedMasks[1],
+                            looseMasks[1], kCharSysBlendShapePakKind, kQoFileTypeBlendShape);
 }
 
 void CharAnimEntry::Unload() {
@@ -475,22 +476,13 @@ void CharAttachmentAnim::Bind() {
 
 void CharAttachmentAnim::LoadAnims() {
     const CharAnimSet* set = owner ? owner->owner : nullptr;
-    if (!set || !set->folder)
-        return;
     char base[kCharSysPathMax];
-    char archive[kCharSysPathMax];
-    const char* pakName = set->pakName ? set->pakName : "";
-    if (!CharSysLoad_format(base, "%s%s\\", CharSys_GetRootFolder(), set->folder))
+    if (!CharSysLoad_setBase(set, base))
         return;
-    if (CharSysLoad_format(archive, "%s%s%s", base, pakName,
-                           CharSysLoad_pakSuffix(kCharSysAnimPakKind)))
-        CharSysLoad_acquireAnim(anim, animFile, packedMasks[0], looseMasks[0], kCharSysAnimPakKind,
-                                kQoFileTypeAnimation, base, archive, set->cache);
-    if (CharSysLoad_format(archive, "%s%s%s", base, pakName,
-                           CharSysLoad_pakSuffix(kCharSysBlendShapePakKind)))
-        CharSysLoad_acquireAnim(blendShapeAnim, blendShapeFile, packedMasks[1], looseMasks[1],
-                                kCharSysBlendShapePakKind, kQoFileTypeBlendShape, base, archive,
-                                set->cache);
+    CharSysLoad_acquireAnim(anim, set, base, animFile, packedMasks[0], looseMasks[0],
+                            kCharSysAnimPakKind, kQoFileTypeAnimation);
+    CharSysLoad_acquireAnim(blendShapeAnim, set, base, blendShapeFile, packedMasks[1],
+                            looseMasks[1], kCharSysBlendShapePakKind, kQoFileTypeBlendShape);
 }
 
 void CharAttachmentAnim::ReleaseAnims() {
