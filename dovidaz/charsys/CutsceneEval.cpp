@@ -2,6 +2,7 @@
 
 #include "davade/anim/qoanim.h"
 #include "davade/anim/qoskeleton.h"
+#include "davade/qo3d/qoposemtx.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoxform.h"
 #include "dovidaz/charsys/CutsceneData.h"
@@ -37,7 +38,7 @@ void CutsceneEval_matrix(const CutsceneChannels& c, bool scale, QoMtx* out) {
     }
     const QoVec t = {c.v[0], c.v[1], c.v[2]};
     QoMtxAddTrans(out, &t);
-    Cutscene_MirrorZ(out);
+    QoAnimMirrorZ(out);
 }
 
 }  // namespace
@@ -50,15 +51,6 @@ int32_t Cutscene_Round(float v) {
     if (v <= -2147483520.0f)
         return INT32_MIN;
     return int32_t(std::lround(v));
-}
-
-void Cutscene_MirrorZ(QoMtx* m) {
-    m->m[0][2] = -m->m[0][2];
-    m->m[1][2] = -m->m[1][2];
-    m->m[2][0] = -m->m[2][0];
-    m->m[2][1] = -m->m[2][1];
-    m->m[2][3] = -m->m[2][3];
-    m->m[3][2] = -m->m[3][2];
 }
 
 bool Cutscene_ReadChannels(const void* anim, float time, CutsceneChannels* out) {
@@ -180,7 +172,7 @@ int32_t CutsceneLight_Evaluate(const CutsceneLight* light, float time, QoMtx* ou
             QoMtxScaleAxes(out, &s);
             const QoVec t = {c.v[0], c.v[1], c.v[2]};
             QoMtxAddTrans(out, &t);
-            Cutscene_MirrorZ(out);
+            QoAnimMirrorZ(out);
         }
     }
     if (range)
@@ -235,7 +227,7 @@ void Cutscene_JointInverseMatrix(const QoSkeleton* skeleton, int32_t joint, QoMt
                 QoMtxMul(&m, &m, &local);
         }
     }
-    Cutscene_MirrorZ(&m);
+    QoAnimMirrorZ(&m);
     QoMtxSetIdentity(out);  // kept for a singular chain
     QoMtxInv(out, &m);
 }

@@ -72,8 +72,6 @@ void Cutscene_KindDirection(int32_t kind, const QoMtx* m, QoVec* out);
 // not exactly 1, 1, 1), mirrored in z. The identity for a joint outside.
 void Cutscene_JointInverseMatrix(const QoSkeleton* skeleton, int32_t joint, QoMtx* out);
 
-// Negates the terms 0-2, 1-2, 2-0, 2-1, 2-3 and 3-2.
-void Cutscene_MirrorZ(QoMtx* m);
 // A float rounded to the nearest integer; 0 for NaN, clamped to the int
 // range.
 int32_t Cutscene_Round(float v);
