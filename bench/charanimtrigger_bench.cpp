@@ -14,6 +14,7 @@
 #include <deque>
 #include <vector>
 
+#include "bench/support/charsys_pools.h"
 #include "bench/support/time_reporter.h"
 #include "davade/qocore/qolisttemplate.h"
 #include "davade/qomath/qohalf.h"
@@ -42,16 +43,7 @@ struct TriggerBench_Payload : CharAnimTriggerData {
 };
 
 struct Bench {
-    Bench() : frameworkRegion(0x100000), charSysRegion(0x100000), tables(0x20000) {
-        uintptr_t at = reinterpret_cast<uintptr_t>(frameworkRegion.data());
-        framework.CarveRegion(&at, nullptr, uint32_t(frameworkRegion.size() - 16));
-        framework.Init();
-        g_frameworkPool = &framework;
-        CMListBase::SetDefaultNodePool(&framework);
-        at = reinterpret_cast<uintptr_t>(charSysRegion.data());
-        charSys.CarveRegion(&at, nullptr, uint32_t(charSysRegion.size() - 16));
-        charSys.Init();
-        CharSys_SetMemory(&charSys);
+    Bench() : tables(0x20000) {
         uintptr_t t = reinterpret_cast<uintptr_t>(tables.data());
         g_classEditor.Init(&t, t + tables.size(), 0);
         payloadClass = g_edClassRegistry.RegisterClass("Bench Trigger Data", nullptr, 0x20020u,
@@ -72,9 +64,8 @@ struct Bench {
         entry.triggers.Pack();
     }
 
-    std::vector<uint8_t> frameworkRegion, charSysRegion, tables;
-    MemoryManager framework{"trigger bench: framework"};
-    MemoryManager charSys{"trigger bench"};
+    CharSysBenchPools pools{"trigger bench: framework", 0x100000, "trigger bench", 0x100000};
+    std::vector<uint8_t> tables;
     EdClassInfo* payloadClass = nullptr;
     CharAnimEntry entry;
     std::deque<TriggerBench_Payload> payloads;

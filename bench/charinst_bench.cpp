@@ -20,6 +20,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/support/charsys_pools.h"
 #include "bench/support/time_reporter.h"
 #include "davade/anim/qoanim.h"
 #include "davade/anim/qoskeleton.h"
@@ -88,16 +89,7 @@ int32_t CharInstBench_draw(const QoModelMesh*, const QoMtx*, int32_t, const QoMt
 }
 
 struct Bench {
-    Bench() : frameworkRegion(0x100000), charSysRegion(0x400000), poseArena(0x4000) {
-        uintptr_t at = reinterpret_cast<uintptr_t>(frameworkRegion.data());
-        framework.CarveRegion(&at, nullptr, uint32_t(frameworkRegion.size() - 16));
-        framework.Init();
-        g_frameworkPool = &framework;
-        CMListBase::SetDefaultNodePool(&framework);
-        at = reinterpret_cast<uintptr_t>(charSysRegion.data());
-        charSys.CarveRegion(&at, nullptr, uint32_t(charSysRegion.size() - 16));
-        charSys.Init();
-        CharSys_SetMemory(&charSys);
+    Bench() : poseArena(0x4000) {
         QoScratchReset();
         uintptr_t cursor = reinterpret_cast<uintptr_t>(poseArena.data());
         QoAnimDefaultPoseCreate(64, &cursor);
@@ -169,10 +161,8 @@ struct Bench {
         ++QoFrameCount;
     }
 
-    std::vector<uint8_t> frameworkRegion, charSysRegion;
+    CharSysBenchPools pools{"charinst bench: framework", 0x100000, "charinst bench", 0x400000};
     std::vector<uint8_t> poseArena;
-    MemoryManager framework{"charinst bench: framework"};
-    MemoryManager charSys{"charinst bench"};
     std::vector<QoSkelJoint> skelJoints;
     std::vector<QoMtx> inverseBind;
     std::vector<uint8_t> jointToMatrix;

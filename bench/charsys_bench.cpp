@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/support/charsys_pools.h"
 #include "bench/support/time_reporter.h"
 #include "davade/qocore/qostr.h"
 #include "dovidaz/Editor/ClassEditor.h"
@@ -51,17 +52,7 @@ struct Query {
 // The pools, the resource loader, the character-system classes, one
 // definition referring to the four sets, and the peer's map.
 struct Bench {
-    Bench() : frameworkRegion(0x200000), charSysRegion(0x800000), tables(0x20000) {
-        uintptr_t at = reinterpret_cast<uintptr_t>(frameworkRegion.data());
-        framework.CarveRegion(&at, nullptr, uint32_t(frameworkRegion.size() - 16));
-        framework.Init();
-        g_frameworkPool = &framework;
-        CMListBase::SetDefaultNodePool(&framework);
-        g_resourceLoader.Init(&framework, 64);
-        at = reinterpret_cast<uintptr_t>(charSysRegion.data());
-        charSys.CarveRegion(&at, nullptr, uint32_t(charSysRegion.size() - 16));
-        charSys.Init();
-        CharSys_SetMemory(&charSys);
+    Bench() : tables(0x20000) {
         uintptr_t t = reinterpret_cast<uintptr_t>(tables.data());
         g_classEditor.Init(&t, t + tables.size(), 0);
         CharSys_RegisterClasses(&g_edClassRegistry);
@@ -104,11 +95,8 @@ struct Bench {
                 c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
     }
 
-    std::vector<uint8_t> frameworkRegion;
-    std::vector<uint8_t> charSysRegion;
+    CharSysBenchPools pools{"charsys bench: framework", 0x200000, "charsys bench", 0x800000, 64};
     std::vector<uint8_t> tables;
-    MemoryManager framework{"charsys bench: framework"};
-    MemoryManager charSys{"charsys bench"};
     CharDef* def = nullptr;  // kept to the end of the program
     std::unordered_multimap<int, CharAnimEntry*> peer;
     std::vector<Query> queries;

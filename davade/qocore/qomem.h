@@ -113,6 +113,17 @@ inline bool QoArenaAlign(uintptr_t* cursor, uintptr_t end, uintptr_t alignment) 
     return true;
 }
 
+// Takes `bytes` from an arena at a multiple of `alignment` (a power of two):
+// their address, the cursor moved past them; null, with the cursor
+// unchanged, when they do not fit below `end`.
+inline void* QoArenaReserve(uintptr_t* cursor, uintptr_t end, uint64_t bytes, uintptr_t alignment) {
+    uintptr_t at = *cursor;
+    if (!QoArenaAlign(&at, end, alignment) || end - at < bytes)
+        return nullptr;
+    *cursor = at + uintptr_t(bytes);
+    return reinterpret_cast<void*>(at);
+}
+
 // The record of default-constructed containers: callbacks over the engine heap
 // when one is installed, else the C heap.
 extern QoAllocator g_qoDefaultAllocator;

@@ -3,6 +3,7 @@
 #include "davade/pc/qoappnames.h"
 #include "davade/pc/qoentry.h"
 #include "davade/pc/qouser.h"
+#include "davade/qocore/qolzstream.h"
 #include "platform/os_file.h"
 #include "platform/os_text.h"
 #include "platform/os_user.h"
@@ -90,11 +91,6 @@ bool SaveWriteContainer(FILE* file, const char* name, const void* data, uint32_t
            std::fwrite(tail, 1, 4, file) == 4;
 }
 
-uint32_t SaveGet32(const uint8_t* at) {
-    return uint32_t(at[0]) | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) |
-           (uint32_t(at[3]) << 24);
-}
-
 // The last 4 bytes of an open file as a little-endian word; 0 for a file
 // shorter than that.
 uint32_t SaveReadTrailer(FILE* file) {
@@ -102,7 +98,7 @@ uint32_t SaveReadTrailer(FILE* file) {
     if (std::fseek(file, 0, SEEK_END) != 0 || std::ftell(file) < 4 ||
         std::fseek(file, -4, SEEK_END) != 0 || std::fread(bytes, 1, 4, file) != 4)
         return 0;
-    return SaveGet32(bytes);
+    return QoLzReadLE(bytes, 4);
 }
 
 }  // namespace
@@ -118,12 +114,19 @@ const char* QoSaveFolder() {
     return t_saveFolder;
 }
 
+bool QoSaveSlotName(int32_t slot, char (&name)[kQoSaveSlotNameSize]) {
+    name[0] = '\0';
+    if (slot < 0 || slot >= kQoSaveSlots)
+        return false;
+    std::snprintf(name, sizeof name, "Slot%02d.sav", int(slot));
+    return true;
+}
+
 const char* QoSavePath(int32_t slot, int32_t) {
     t_savePath[0] = '\0';
-    if (slot < 0 || slot >= kQoSaveSlots)
+    char name[kQoSaveSlotNameSize];
+    if (!QoSaveSlotName(slot, name))
         return t_savePath;
-    char name[16];
-    std::snprintf(name, sizeof name, "Slot%02d.sav", int(slot));
     return SaveJoin(t_savePath, QoSaveFolder(), name);
 }
 
@@ -165,9 +168,10 @@ int64_t QoSaveRead(int32_t slot, void* out, uint32_t capacity) {
     if (std::fread(head, 1, sizeof head, file) == sizeof head && std::fseek(file, 0, SEEK_END) == 0)
         length = std::ftell(file);
     if (length >= long(kQoSaveHeaderSize) && std::memcmp(head, "HMGR", 4) == 0 &&
-        SaveGet32(head + kSaveOffVersion) == 1 &&
-        SaveGet32(head + kSaveOffHeaderSize) == kQoSaveHeaderSize) {
-        const uint64_t dataAt = uint64_t(kQoSaveHeaderSize) + SaveGet32(head + kSaveOffExtraSize);
+        QoLzReadLE(head + kSaveOffVersion, 4) == 1 &&
+        QoLzReadLE(head + kSaveOffHeaderSize, 4) == kQoSaveHeaderSize) {
+        const uint64_t dataAt =
+            uint64_t(kQoSaveHeaderSize) + QoLzReadLE(head + kSaveOffExtraSize, 4);
         if (dataAt <= uint64_t(length) && std::fseek(file, long(dataAt), SEEK_SET) == 0) {
             const uint64_t available = uint64_t(length) - dataAt;
             const size_t want = size_t(available < capacity ? available : capacity);

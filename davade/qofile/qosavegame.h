@@ -52,6 +52,9 @@ const char* QoSaveFolder();
 // The save folder, '\' and the slot's file name; "" for a slot outside 0 to
 // 50 or an unknown folder.
 const char* QoSavePath(int32_t slot, int32_t flag);
+// The slot's file name into name; false (name "") for a slot outside 0 to 50.
+constexpr int32_t kQoSaveSlotNameSize = 16;
+bool QoSaveSlotName(int32_t slot, char (&name)[kQoSaveSlotNameSize]);
 // The save folder, '\' and "code.bin".
 const char* QoSaveCodePath();
 

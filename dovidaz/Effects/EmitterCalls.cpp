@@ -1,6 +1,7 @@
 #include "dovidaz/Effects/EmitterCalls.h"
 
 #include "davade/qocore/qoseams.h"
+#include "dovidaz/Effects/VfxServices.h"
 #include "dovidaz/Maths/vumtx.h"
 
 constinit EmitterCallRecord Emitter_LastCall = {};
@@ -68,6 +69,6 @@ void Particles_StartEffectScaled(int32_t* handle, int32_t type, const VuVec* pos
     Emitter_LastCall.scale = scale;
 }
 
-int32_t Vfx_FindByName(const char*) { return -1; }
+int32_t Vfx_FindByName(const char* name) { return VfxServicesGet()->FindEffect(name); }
 
 void EmitterCallsResetForTests() { Emitter_LastCall = EmitterCallRecord{}; }

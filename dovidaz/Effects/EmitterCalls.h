@@ -26,7 +26,8 @@ void Particles_EmitRotated(int32_t type, const VuVec* position, int32_t count, f
 // Starts a one-shot particle effect; a non-null handle receives its handle.
 void Particles_StartEffect(int32_t* handle, int32_t type, const VuVec* position);
 void Particles_StartEffectScaled(int32_t* handle, int32_t type, const VuVec* position, float scale);
-// The visual effect of a name: -1 until the effect library exists.
+// The visual effect of a name among the effect services' effects (case
+// ignored); -1 when there is none.
 int32_t Vfx_FindByName(const char* name);
 
 struct EmitterCallRecord {

@@ -1,6 +1,7 @@
 #include "dovidaz/GUI/SaveService.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qocore/qolzstream.h"
 #include "davade/qofile/qosavegame.h"
 
 #include <cstdio>
@@ -15,11 +16,6 @@ void SaveService_freeWork() {
     delete[] g_saveService.workBlock;
     g_saveService.workBlock = nullptr;
     g_saveService.work = nullptr;
-}
-
-uint32_t SaveService_get32(const uint8_t* at) {
-    return uint32_t(at[0]) | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) |
-           (uint32_t(at[3]) << 24);
 }
 
 bool SaveService_slotValid(int32_t slot) { return slot >= 0 && slot < g_saveService.slotCount; }
@@ -72,7 +68,7 @@ uint32_t SaveGame_Checksum(const void* words, uint32_t size) {
     const uint8_t* p = static_cast<const uint8_t*>(words);
     uint32_t sum = kSaveSlotChecksumStart;
     for (uint32_t i = 0; p && i + 4 <= size; i += 4)
-        sum += SaveService_get32(p + i);
+        sum += QoLzReadLE(p + i, 4);
     return sum;
 }
 
@@ -86,9 +82,8 @@ int32_t SaveGame_WriteSlot(int32_t slot) {
         s.prepareSave();
     std::memcpy(s.work, s.saveBuffer, s.size);
     const uint32_t sum = SaveGame_Checksum(s.work, s.size);
-    char name[24];  // "Slot" + up to 11 digits + ".sav"
-    std::snprintf(name, sizeof name, "Slot%02d.sav", int(slot));
-    if (!QoSaveWrite(name, s.work, s.size, sum))
+    char name[kQoSaveSlotNameSize];
+    if (!QoSaveSlotName(slot, name) || !QoSaveWrite(name, s.work, s.size, sum))
         return 0;
     ++s.slotsWritten;
     return 1;
@@ -99,7 +94,7 @@ int32_t SaveGame_TakeImage(const uint8_t* image, uint64_t length) {
     if (!s.saveBuffer || !image)
         return kSaveLoadFailed;
     if (length != uint64_t(s.size) + 4 ||
-        SaveGame_Checksum(image, s.size) != SaveService_get32(image + s.size)) {
+        SaveGame_Checksum(image, s.size) != QoLzReadLE(image + s.size, 4)) {
         QO_WARNING("SaveGame: the slot's data is corrupted; the save data is kept");
         return kSaveLoadCorrupted;
     }

@@ -40,12 +40,6 @@ EdClassObjectValue CharAnimTrigger_make(EdClassInfo* classInfo, void* parent) {
     return object ? EdClassObjectValue{classInfo, object, 0} : EdClassObjectValue{};
 }
 
-void CharAnimTrigger_drop(EdClassObjectValue* value) {
-    if (value->object && value->classInfo && value->classInfo->classInterface)
-        value->classInfo->classInterface->DeleteObject(value->object, 0, nullptr, nullptr);
-    *value = {};
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -136,8 +130,8 @@ CharAnimTrigger::~CharAnimTrigger() {
         ranges.Remove(r);
         delete r;
     }
-    CharAnimTrigger_drop(&data);
-    CharAnimTrigger_drop(&conditions);
+    CharSys_DropAppData(&data, nullptr);
+    CharSys_DropAppData(&conditions, nullptr);
 }
 
 CharAnimTriggerData* CharAnimTrigger::Payload() const {
@@ -331,37 +325,6 @@ void CharAnimEntry::ConvertLegacyTriggerRanges(float span) {
 
 CharAnimTriggerHelper::Params::~Params() { CharSysStrFree(triggerType); }
 
-namespace {
-
-void CharAnimTrigger_resetParams(void* record, int32_t size) {
-    if (!record || size < int32_t(sizeof(CharAnimTriggerHelper::Params)))
-        return;
-    auto* p = static_cast<CharAnimTriggerHelper::Params*>(record);
-    p->~Params();
-    new (p) CharAnimTriggerHelper::Params();
-}
-
-void CharAnimTrigger_resetRangeParams(void* record, int32_t size) {
-    if (record && size >= int32_t(sizeof(CharAnimTriggerRangeHelper::Params)))
-        new (record) CharAnimTriggerRangeHelper::Params();
-}
-
-// A parameter class linked to its owner class with the record given.
-EdClassInfo* CharAnimTrigger_params(EdClassRegistry* registry, EdClassInfo* owner, const char* name,
-                                    void* record, int32_t size, void (*reset)(void*, int32_t)) {
-    EdClassInfo* params =
-        registry->RegisterClass(name, nullptr, kCharSysParamsClassFlags, nullptr, nullptr);
-    if (params) {
-        owner->paramsClass = params;
-        owner->paramsRecord = record;
-        owner->paramsRecordSize = size;
-        owner->paramsReset = reset;
-    }
-    return params;
-}
-
-}  // namespace
-
 int32_t CharAnimTriggerHelper::CountObjects(void* parent) {
     return parent ? static_cast<CharAnimEntry*>(parent)->triggers.Count() : 0;
 }
@@ -386,8 +349,7 @@ void* CharAnimTriggerHelper::CreateObject(void* templ, int32_t, uint32_t createF
     auto* entry = static_cast<CharAnimEntry*>(parent);
     const auto* p = static_cast<const Params*>(templ);
     // A stream load reads the payload and conditions from the file.
-    const bool stream =
-        (createFlags & kCharSysCreateByStream) && !(createFlags & kCharSysCreateOtherMask);
+    const bool stream = CharSys_IsStreamLoad(createFlags);
     auto* trigger = new CharAnimTrigger(entry, p ? p->triggerType : nullptr, !stream);
     if (trigger && !entry->triggers.AddTail(trigger)) {
         delete trigger;
@@ -435,8 +397,7 @@ EdClassInfo* CharAnimTriggerHelper::Register(EdClassRegistry* registry) {
     if (ranges)
         info->AddObject(ranges, "Ranges");
     if (EdClassInfo* params =
-            CharAnimTrigger_params(registry, info, "CharAnimTriggerParams", &helper->params,
-                                   int32_t(sizeof(Params)), CharAnimTrigger_resetParams))
+            CharSys_RegisterParams(registry, info, "CharAnimTriggerParams", &helper->params))
         params->AddRef(new CharSysEdStringRef("String", "Trigger Type",
                                               offsetof(Params, triggerType), 64, kEdRefPointer));
     return info;
@@ -496,8 +457,7 @@ EdClassInfo* CharAnimTriggerRangeHelper::Register(EdClassRegistry* registry) {
     info->AddRef(new EdRef("Float", "Start Frame", offsetof(CharAnimTriggerRange, start), 0, 0));
     info->AddRef(new EdRef("Float", "End Frame", offsetof(CharAnimTriggerRange, end), 0, 0));
     if (EdClassInfo* params =
-            CharAnimTrigger_params(registry, info, "CharAnimTriggerRangeParams", &helper->params,
-                                   int32_t(sizeof(Params)), CharAnimTrigger_resetRangeParams)) {
+            CharSys_RegisterParams(registry, info, "CharAnimTriggerRangeParams", &helper->params)) {
         params->AddRef(new EdRef("Float", "Start Frame", offsetof(Params, start), 0, 0));
         params->AddRef(new EdRef("Float", "End Frame", offsetof(Params, end), 0, 0));
     }

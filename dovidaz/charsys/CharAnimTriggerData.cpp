@@ -273,13 +273,7 @@ void CharAnimTrigger_FireLayers(CharAnimTriggerCBData* data) {
     if (!payload)
         return;
     auto* inst = static_cast<CharInst*>(data->owner);
-    for (int32_t i = 0; i < 32; ++i) {
-        const uint32_t bit = 1u << i;
-        if (payload->layersOn & bit)
-            inst->layerMask |= bit;
-        if (payload->layersOff & bit)
-            inst->layerMask &= ~bit;
-    }
+    inst->layerMask = (inst->layerMask | payload->layersOn) & ~payload->layersOff;
 }
 
 void CharAnimTrigger_FireSound(CharAnimTriggerCBData* data) {

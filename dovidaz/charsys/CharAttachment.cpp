@@ -26,9 +26,6 @@
 
 namespace {
 
-constexpr int32_t kCharAttachmentPathMax = 256;
-constexpr int32_t kCharAttachmentExtensionMax = 16;
-
 int32_t CharAttachment_jointBytes(int32_t count) { return count * int32_t(sizeof(QoMtx)); }
 
 void CharAttachment_freeJoints(QoMtx** joints, int32_t* count) {
@@ -58,15 +55,9 @@ void CharAttachment::Load() {
     }
     if (!resourceFile || !resourceFile[0])
         return;
-    char extension[kCharAttachmentExtensionMax];
-    QoFileTypeExtension(extension, kCharAttachmentExtensionMax, fileType, -1);
-    char path[kCharAttachmentPathMax];
-    const int written = std::snprintf(path, sizeof path, "%s%s%s", CharSys_GetRootFolder(),
-                                      resourceFile, extension);
-    if (written < 0 || written >= int(sizeof path)) {
-        QO_WARNING("attachment: resource path of %d characters left out", written);
+    char path[kCharSysResourcePathMax];
+    if (!CharSys_ResourcePath(path, resourceFile, fileType, "attachment"))
         return;
-    }
     ResourceKey key;
     key.Init(path, nullptr, kind, owner ? owner->cache : nullptr, 1);
     ResourceEntryPtr acquired;
@@ -120,8 +111,7 @@ void CharAttachment_OnPropertyChanged(CharAttachment* attachment, const char* pr
         attachment->nameHash = uint32_t(QoStrHash(attachment->name));
         return;
     }
-    attachment->keptResource.Reset();
-    attachment->resource.Reset();
+    attachment->Unload(false);
     attachment->Load();
     FrameworkEventData record = {0, 0xFFFFFFFFu, -1, 0};
     FrameworkSendEvent(kCharAttachmentChangedEvent, &record);
@@ -154,10 +144,8 @@ void CharDef::LoadAttachments() {
 
 void CharDef::ReleaseAttachments() {
     for (CSListLinkBase* l = attachments.head; l; l = l->next) {
-        if (CharAttachment* attachment = CMList<CharAttachment*>::NodeOf(l)->value) {
-            attachment->resource.Reset();
-            attachment->keptResource.Reset();
-        }
+        if (CharAttachment* attachment = CMList<CharAttachment*>::NodeOf(l)->value)
+            attachment->Unload(false);
     }
 }
 

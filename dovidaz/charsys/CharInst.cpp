@@ -323,11 +323,9 @@ void CharInst::Release() {
         if (MemoryManager* pool = CharInst_pool()) {
             if (remap && remapCount > 0)
                 pool->FreeMem(remap, remapCount * int32_t(sizeof(int32_t)));
-            if (secondRemap && secondRemapCount > 0)
-                pool->FreeMem(secondRemap, secondRemapCount * int32_t(sizeof(int32_t)));
         }
-        remap = secondRemap = nullptr;
-        remapCount = secondRemapCount = 0;
+        remap = nullptr;
+        remapCount = 0;
         ownRemap = 0;
     }
 }

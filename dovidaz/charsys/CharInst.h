@@ -211,8 +211,6 @@ public:
     CMList<CharAttachmentInst*> attachments;
     int32_t* remap = nullptr;
     int32_t remapCount = 0;
-    int32_t* secondRemap = nullptr;
-    int32_t secondRemapCount = 0;
     uint8_t ownRemap = 0;
 
     // ---- Anim-trigger effects and pose modifiers ----------------------------

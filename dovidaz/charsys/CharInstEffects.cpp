@@ -7,6 +7,7 @@
 
 #include "davade/anim/qoskeleton.h"
 #include "davade/qo3d/qocharmodel.h"
+#include "davade/qo3d/qoposemtx.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EmitterCalls.h"
@@ -99,15 +100,6 @@ bool CharInstEffects_unknownLocator(const CharInst* inst, int32_t locator) {
         return false;
     const QoScene* scene = inst->GetModel();
     return locator < 0 || !scene || locator >= scene->locatorCount;
-}
-
-// Negates the terms that mix z with x or y, and the z translation.
-void CharInstEffects_flipZ(QoMtx* m) {
-    m->m[0][2] = -m->m[0][2];
-    m->m[1][2] = -m->m[1][2];
-    m->m[2][0] = -m->m[2][0];
-    m->m[2][1] = -m->m[2][1];
-    m->m[3][2] = -m->m[3][2];
 }
 
 VuVec CharInstEffects_translation(const QoMtx& m) {
@@ -204,9 +196,9 @@ void CharInst_applyJointModifiers(CharInst* inst, QoScene* scene, void* pose) {
             changed[size_t(j)] = true;
         }
         if (CharInst::JointModifier* m = byMatrix[size_t(j)]; m && m->callback) {
-            CharInstEffects_flipZ(&joint);
+            QoAnimMirrorZ(&joint);
             m->callback(inst, m->userData, &joint, pose);
-            CharInstEffects_flipZ(&joint);
+            QoAnimMirrorZ(&joint);
             changed[size_t(j)] = true;
         }
         if (changed[size_t(j)]) {

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int32_t kCharMappingPathMax = 256;
-constexpr int32_t kCharMappingExtensionMax = 16;
-
 int32_t CharMapping_tableBytes(int32_t count) {
     const int32_t bytes = count * int32_t(sizeof(QoMaterial*));
     return bytes < 8 ? 8 : bytes;
@@ -52,15 +49,9 @@ void CharMaterialMapping::Load() {
     // Slot 0 is never mapped; one past the slot table maps nothing either.
     if (!textureFile || !textureFile[0] || materialSlot <= 0 || materialSlot >= kCharMaterialSlots)
         return;
-    char extension[kCharMappingExtensionMax];
-    QoFileTypeExtension(extension, kCharMappingExtensionMax, kQoFileTypeTexture, -1);
-    char path[kCharMappingPathMax];
-    const int written =
-        std::snprintf(path, sizeof path, "%s%s%s", CharSys_GetRootFolder(), textureFile, extension);
-    if (written < 0 || written >= int(sizeof path)) {
-        QO_WARNING("material mapping: texture path of %d characters left out", written);
+    char path[kCharSysResourcePathMax];
+    if (!CharSys_ResourcePath(path, textureFile, kQoFileTypeTexture, "material mapping"))
         return;
-    }
     for (char* c = path; *c; ++c)
         if (*c == '/')
             *c = '\\';

@@ -351,13 +351,9 @@ struct CharSysClasses_Home {
     ResourceCache* cache;
 };
 
-bool CharSysClasses_isStreamLoad(uint32_t createFlags) {
-    return (createFlags & kCharSysCreateByStream) && !(createFlags & kCharSysCreateOtherMask);
-}
-
 CharSysClasses_Home CharSysClasses_home(int32_t type, uint32_t createFlags,
                                         ObjectCreateArgs* args) {
-    if (CharSysClasses_isStreamLoad(createFlags)) {
+    if (CharSys_IsStreamLoad(createFlags)) {
         CharSysLoadContext* load = CharSys_GetLoadContext(args);
         return {load, load ? load->file : nullptr, load ? load->cache : nullptr};
     }
@@ -411,39 +407,6 @@ bool CharSysClasses_onTopLevelChanged(void* object, EdRef* property) {
     return true;
 }
 
-// A parameter record back to a new record's state: its strings are freed
-// and its defaults restored.
-template <class Params>
-void CharSysClasses_resetParams(void* record, int32_t size) {
-    if (!record || size < int32_t(sizeof(Params)))
-        return;
-    auto* params = static_cast<Params*>(record);
-    params->~Params();
-    new (params) Params();
-}
-
-// Links the class to the interface's parameter record and its params class.
-template <class Params>
-void CharSysClasses_linkParams(EdClassInfo* owner, EdClassInfo* params, Params* record) {
-    owner->paramsClass = params;
-    owner->paramsRecord = record;
-    owner->paramsRecordSize = int32_t(sizeof(Params));
-    owner->paramsReset = CharSysClasses_resetParams<Params>;
-}
-
-// A parameter class (no interface, no category) linked to its class with
-// the address of the interface's parameter record.
-template <class Params>
-EdClassInfo* CharSysClasses_registerParams(EdClassRegistry* registry, EdClassInfo* owner,
-                                           const char* name, Params* record,
-                                           EdClassInterface* helper = nullptr) {
-    EdClassInfo* params =
-        registry->RegisterClass(name, helper, kCharSysParamsClassFlags, nullptr, nullptr);
-    if (params && owner)
-        CharSysClasses_linkParams(owner, params, record);
-    return params;
-}
-
 // A view listing the named properties of the class, in the order given.
 EdClassView* CharSysClasses_view(EdClassInfo* info, const char* name,
                                  std::initializer_list<const char*> properties) {
@@ -486,9 +449,8 @@ void* CharDefHelper::CreateObject(void* templ, int32_t, uint32_t createFlags, vo
         CharSysClasses_newAppData(CharSys_GetDefAppDataClass(), createFlags, nullptr, args);
     // A stream load's objects take everything from the file: the parameters
     // it carries make no sets.
-    const auto* params = CharSysClasses_isStreamLoad(createFlags)
-                             ? nullptr
-                             : static_cast<const CharDefParams*>(templ);
+    const auto* params =
+        CharSys_IsStreamLoad(createFlags) ? nullptr : static_cast<const CharDefParams*>(templ);
     auto* def = new CharDef(params, home.file, home.cache, appData);
     if (!def)
         CharSys_DropAppData(&appData, nullptr);
@@ -534,8 +496,8 @@ EdClassInfo* CharDefHelper::Register(EdClassRegistry* registry) {
         info->AddObject(mappings, "Material Mapping");
     if (attachments)
         info->AddObject(attachments, "Attachment");
-    if (EdClassInfo* params = CharSysClasses_registerParams(
-            registry, info, "Character Definition Params", &helper->params)) {
+    if (EdClassInfo* params = CharSys_RegisterParams(registry, info, "Character Definition Params",
+                                                     &helper->params)) {
         params->AddRef(new CharSysResourceFileNameRef(
             "String", "Model File", offsetof(CharDefParams, modelFile), 64, 0x40000000u));
         params->AddRef(
@@ -602,7 +564,7 @@ void* CharAnimSetRefHelper::CreateObject(void* templ, int32_t, uint32_t createFl
         return nullptr;
     auto* def = static_cast<CharDef*>(parent);
     // A stream load names the set through the reference's "Name".
-    const auto* params = CharSysClasses_isStreamLoad(createFlags)
+    const auto* params = CharSys_IsStreamLoad(createFlags)
                              ? nullptr
                              : static_cast<const CharAnimSetRefParams*>(templ);
     auto* ref = new CharAnimSetRef(params, def);
@@ -639,7 +601,7 @@ EdClassInfo* CharAnimSetRefHelper::Register(EdClassRegistry* registry) {
     info->AddRef(new CharAnimSetRefEdRef("Character Anim Set", "Animation Set",
                                          int32_t(kCharAnimSetRefEdRefSet), 0, 0x50000000u));
     if (params)
-        CharSysClasses_linkParams(info, params, &helper->params);
+        CharSys_LinkParams(info, params, &helper->params);
     return info;
 }
 
@@ -656,9 +618,8 @@ void* CharAnimSetHelper::CreateObject(void* templ, int32_t, uint32_t createFlags
                                       ObjectCreateArgs* args) {
     const CharSysClasses_Home home =
         CharSysClasses_home(CharSysProjectFile::kTypeAnimSet, createFlags, args);
-    const auto* params = CharSysClasses_isStreamLoad(createFlags)
-                             ? nullptr
-                             : static_cast<const CharAnimSetParams*>(templ);
+    const auto* params =
+        CharSys_IsStreamLoad(createFlags) ? nullptr : static_cast<const CharAnimSetParams*>(templ);
     auto* set = new CharAnimSet(params, home.file, home.cache);
     return CharSysClasses_placeTopLevel(&g_charAnimSetList, classInfo, set, home);
 }
@@ -695,8 +656,8 @@ EdClassInfo* CharAnimSetHelper::Register(EdClassRegistry* registry) {
                                0x20000000u));
     if (entries)
         info->AddObject(entries, "Animations");
-    if (EdClassInfo* params = CharSysClasses_registerParams(
-            registry, info, "Character Anim Set Params", &helper->params)) {
+    if (EdClassInfo* params =
+            CharSys_RegisterParams(registry, info, "Character Anim Set Params", &helper->params)) {
         params->AddRef(new CharSysEdStringRef("String", "Anim Set Name",
                                               offsetof(CharAnimSetParams, name), 64, 0x40000000u));
         params->AddRef(new CharSysEdStringRef(
@@ -810,8 +771,8 @@ EdClassInfo* CharAnimEntryHelper::Register(EdClassRegistry* registry) {
     if (ragDolls)
         info->AddObject(ragDolls, "Rag Doll");
     CharSysClasses_view(info, "Pak Files", {"Anim Files Packed", "Anim Files Unpacked"});
-    if (EdClassInfo* params = CharSysClasses_registerParams(
-            registry, info, "Character Anim Entry Params", &helper->params)) {
+    if (EdClassInfo* params = CharSys_RegisterParams(registry, info, "Character Anim Entry Params",
+                                                     &helper->params)) {
         params->AddRef(new CharSysEdStringRef(
             "String", "Action", offsetof(CharAnimEntryParams, action), 64, 0x40000080u));
         params->AddRef(new CharSysResourceFileNameRef(
@@ -947,8 +908,8 @@ EdClassInfo* CharAttachmentHelper::Register(EdClassRegistry* registry) {
         {"Name", "Attachment Type", "Locator", "Layer", "Scene File", "Object Name"});
     CharSysClasses_view(info, "Animated Attachment",
                         {"Name", "Attachment Type", "Locator", "Layer", "Model File"});
-    if (EdClassInfo* params = CharSysClasses_registerParams(
-            registry, info, "Character Attachment Params", &helper->params))
+    if (EdClassInfo* params =
+            CharSys_RegisterParams(registry, info, "Character Attachment Params", &helper->params))
         params->AddRef(new EdRef("Int", "Attachment Type",
                                  offsetof(CharAttachmentParams, attachmentType), 0, 0));
     return info;
@@ -1072,8 +1033,6 @@ CharAnimSet* CharSys_NewAnimSet(const char* name, const char* folder, uint8_t au
     CharSysProjectFile* file = set ? set->projectFile : nullptr;
     if (!file)
         return set;
-    CharSysStrFree(file->objectName);
-    file->objectName = CharSysStrDup(name);
     file->Load(cache);
     if (handle) {
         handle->Assign(file->resource);

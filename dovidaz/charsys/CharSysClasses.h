@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "dovidaz/Serialise/EdClassInterface.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
@@ -92,6 +93,43 @@ EdClassInfo* CharSys_BeginClass(EdClassRegistry* registry, const char* name, uin
         made ? registry->RegisterClass(name, made, flags, nullptr, category) : nullptr;
     *helper = info ? made : nullptr;
     return info;
+}
+
+// True for an object a stream load makes (its values come from the file).
+inline bool CharSys_IsStreamLoad(uint32_t createFlags) {
+    return (createFlags & kCharSysCreateByStream) && !(createFlags & kCharSysCreateOtherMask);
+}
+
+// A parameter record back to a new record's state: its strings are freed
+// and its defaults restored.
+template <class Params>
+void CharSys_ResetParams(void* record, int32_t size) {
+    if (!record || size < int32_t(sizeof(Params)))
+        return;
+    auto* params = static_cast<Params*>(record);
+    params->~Params();
+    new (params) Params();
+}
+
+// Links the class to the interface's parameter record and its params class.
+template <class Params>
+void CharSys_LinkParams(EdClassInfo* owner, EdClassInfo* params, Params* record) {
+    owner->paramsClass = params;
+    owner->paramsRecord = record;
+    owner->paramsRecordSize = int32_t(sizeof(Params));
+    owner->paramsReset = CharSys_ResetParams<Params>;
+}
+
+// A parameter class (no interface, no category) linked to its class with
+// the address of the interface's parameter record.
+template <class Params>
+EdClassInfo* CharSys_RegisterParams(EdClassRegistry* registry, EdClassInfo* owner, const char* name,
+                                    Params* record, EdClassInterface* helper = nullptr) {
+    EdClassInfo* params =
+        registry->RegisterClass(name, helper, kCharSysParamsClassFlags, nullptr, nullptr);
+    if (params && owner)
+        CharSys_LinkParams(owner, params, record);
+    return params;
 }
 
 // "CharSys Project": the single project.

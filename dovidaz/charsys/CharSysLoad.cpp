@@ -194,10 +194,8 @@ void CharDef::Unload(bool force) {
 void CharDef::LoadModel() {
     if (!modelFile)
         return;
-    char extension[kCharSysExtensionMax];
-    QoFileTypeExtension(extension, kCharSysExtensionMax, kQoFileTypeModel, -1);
-    char path[kCharSysPathMax];
-    if (!CharSysLoad_format(path, "%s%s%s", CharSys_GetRootFolder(), modelFile, extension))
+    char path[kCharSysResourcePathMax];
+    if (!CharSys_ResourcePath(path, modelFile, kQoFileTypeModel, "character system"))
         return;
     ResourceKey key;
     key.Init(path, nullptr, kResourceCharacter, cache, 0);

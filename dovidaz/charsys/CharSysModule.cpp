@@ -1,9 +1,11 @@
 #include "dovidaz/charsys/CharSysModule.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qolisttemplate.h"
+#include "davade/qofile/qoext.h"
 #include "davade/qofile/qopath.h"
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/charsys/CharAnimTriggerData.h"
@@ -72,6 +74,19 @@ int32_t CharSys_SetRootFolderFromPath(const char* path) {
 }
 
 const char* CharSys_GetRootFolder() { return g_charSysRootFolder; }
+
+bool CharSys_ResourcePath(char (&out)[kCharSysResourcePathMax], const char* file, int32_t fileType,
+                          const char* what) {
+    char extension[16];
+    QoFileTypeExtension(extension, int32_t(sizeof extension), fileType, -1);
+    const int written =
+        std::snprintf(out, sizeof out, "%s%s%s", g_charSysRootFolder, file, extension);
+    if (written < 0 || written >= int(sizeof out)) {
+        QO_WARNING("%s: a path of %d characters is too long", what, written);
+        return false;
+    }
+    return true;
+}
 
 char* CharSysStrDup(const char* text) {
     MemoryManager* pool = g_charSysMemoryManager;

@@ -29,6 +29,12 @@ ResourceCache* CharSys_GetResourceCache();
 // returns its length; a folder that does not fit leaves it empty (0).
 int32_t CharSys_SetRootFolderFromPath(const char* path);
 const char* CharSys_GetRootFolder();
+// The path of a resource file under the root folder: root folder, file and
+// the file type's extension, into out (kCharSysResourcePathMax bytes);
+// false, with a warning naming what, when it does not fit.
+constexpr int32_t kCharSysResourcePathMax = 256;
+bool CharSys_ResourcePath(char (&out)[kCharSysResourcePathMax], const char* file, int32_t fileType,
+                          const char* what);
 
 // Pooled copies in the data pool: length + 1 bytes, at least 8; null for a
 // null source (or no memory). Freed with the same size.

@@ -26,11 +26,6 @@ struct CutsceneControlBinding {
 };
 constinit CutsceneControlBinding g_cutsceneBinding = {};
 
-void CutsceneControl_carry(const CutsceneInst* instance, QoMtx* m) {
-    if (instance->flagsA & kCutsceneWorldCarried)
-        QoMtxMul(m, m, &instance->world);
-}
-
 CutsceneData* CutsceneControl_selected(const CutsceneInst* instance) {
     return instance->buffers[(instance->flagsA & kCutsceneBufferSelect) ? 0 : 1];
 }
@@ -42,17 +37,6 @@ bool CutsceneControl_sameLayout(const CutsceneData* a, const CutsceneData* b) {
            a->kindCount == b->kindCount && a->recordCount == b->recordCount &&
            a->recordArray == b->recordArray && a->nameCount == b->nameCount &&
            a->nameArray == b->nameArray;
-}
-
-// A key track's key at the time: whether the key's value changed.
-bool CutsceneControl_track(const CutsceneData* d, uint32_t offset, int32_t* cursor, float time,
-                           uint8_t* value) {
-    const uint8_t* at = d->bytes + offset;
-    CutsceneTrackRec t;
-    std::memcpy(&t, at, sizeof t);
-    const QoSceneFrameSeq seq = {t.count, 0, reinterpret_cast<const float*>(at + sizeof t),
-                                 at + sizeof t + 4u * t.count};
-    return QoTrackFind(&seq, cursor, value, time) != 0;
 }
 
 void CutsceneControl_setInstanceBit(const CutsceneInst* instance, int32_t index, bool on) {
@@ -312,7 +296,7 @@ int32_t CutsceneInst_SyncNodes(CutsceneInst* instance) {
         if (!(n->flags & kCutsceneNodeBound))
             continue;
         QoMtx m = n->rest;
-        CutsceneControl_carry(instance, &m);
+        CutsceneInst_Carry(instance, &m);
         if (n->flags & kCutsceneNodeMoved) {
             s.mode = n->flags & kCutsceneNodeVisible;
         } else {
@@ -352,7 +336,7 @@ int32_t CutsceneInst_SampleNode(const CutsceneNodeSample* sample) {
     if (n->flags & (kCutsceneNodeMoved | kCutsceneNodeBound)) {
         if (sample->matrix) {
             CutsceneNode_Evaluate(instance->data, n, sample->time, sample->matrix, nullptr);
-            CutsceneControl_carry(instance, sample->matrix);
+            CutsceneInst_Carry(instance, sample->matrix);
         }
         if (sample->handle)
             *sample->handle = instance->nodes[sample->node].handle;
@@ -417,7 +401,7 @@ void CutsceneInst_UpdateNameTracks(CutsceneInst* instance, float time) {
         const CutsceneNameRec* e = CutsceneData_Name(d, i);
         uint8_t value = 0;
         if (e->anim &&
-            CutsceneControl_track(d, e->anim, &instance->nameTracks->cursors[i], time, &value))
+            CutsceneTrack_Step(d, e->anim, &instance->nameTracks->cursors[i], time, &value))
             CutsceneControl_setInstanceBit(instance, e->index, value != 0);
     }
 }
@@ -434,7 +418,7 @@ void CutsceneInst_InitNameTracks(CutsceneInst* instance) {
         uint8_t value =
             d->bytes[e->anim + sizeof(CutsceneTrackRec) +
                      4u * reinterpret_cast<const CutsceneTrackRec*>(d->bytes + e->anim)->count];
-        CutsceneControl_track(d, e->anim, &instance->nameTracks->cursors[i], 1.0f, &value);
+        CutsceneTrack_Step(d, e->anim, &instance->nameTracks->cursors[i], 1.0f, &value);
         CutsceneControl_setInstanceBit(instance, e->index, value != 0);
     }
 }

@@ -59,6 +59,7 @@ struct CutsceneInstHooks {
 };
 constinit CutsceneInstHooks g_cutsceneHooks = {};
 constinit const CutsceneItemKind* g_cutsceneKinds = nullptr;
+constinit int32_t g_cutsceneKindCount = 0;  // the table's rows before its null name
 constinit CutscenePlayerHooks g_cutscenePlayerHooks = {};
 using CutsceneInstPlayerUpdate = void (*)(CutsceneInst*, intptr_t);
 constinit CutsceneInstPlayerUpdate g_cutscenePlayerUpdate = nullptr;
@@ -77,24 +78,12 @@ void CutsceneInst_resetCreationMatrix() { QoMtxSetIdentity(&g_cutsceneCreationMa
 
 size_t CutsceneInst_align16(size_t n) { return (n + 15) & ~size_t(15); }
 
-void CutsceneInst_carry(const CutsceneInst* instance, QoMtx* m) {
-    if (instance->flagsA & kCutsceneWorldCarried)
-        QoMtxMul(m, m, &instance->world);
-}
-
 // Steps the node's visibility track to the time; a changed value becomes
 // its mode byte.
 void CutsceneInst_visibilityStep(const CutsceneData* d, const CutsceneNodeRec* n,
                                  CutsceneNodeState* s, float time) {
-    if (!n->visibility)
-        return;
-    const uint8_t* at = d->bytes + n->visibility;
-    CutsceneTrackRec t;
-    std::memcpy(&t, at, sizeof t);
-    const QoSceneFrameSeq seq = {t.count, 0, reinterpret_cast<const float*>(at + sizeof t),
-                                 at + sizeof t + 4u * t.count};
     uint8_t value = 0;
-    if (QoTrackFind(&seq, &s->cursor, &value, time))
+    if (n->visibility && CutsceneTrack_Step(d, n->visibility, &s->cursor, time, &value))
         s->mode = value;
 }
 
@@ -143,6 +132,21 @@ void CutsceneInst_register(CutsceneInst* instance, const char* registration) {
 }
 
 }  // namespace
+
+void CutsceneInst_Carry(const CutsceneInst* instance, QoMtx* m) {
+    if (instance->flagsA & kCutsceneWorldCarried)
+        QoMtxMul(m, m, &instance->world);
+}
+
+bool CutsceneTrack_Step(const CutsceneData* d, uint32_t offset, int32_t* cursor, float time,
+                        uint8_t* value) {
+    const uint8_t* at = d->bytes + offset;
+    CutsceneTrackRec t;
+    std::memcpy(&t, at, sizeof t);
+    const QoSceneFrameSeq seq = {t.count, 0, reinterpret_cast<const float*>(at + sizeof t),
+                                 at + sizeof t + 4u * t.count};
+    return QoTrackFind(&seq, cursor, value, time) != 0;
+}
 
 // ---- Hooks and set-up -------------------------------------------------------------------
 
@@ -211,7 +215,12 @@ void CutsceneInst_UpdateAll(intptr_t argument) {
         i = next;
     }
 }
-void CutsceneKind_SetTable(const CutsceneItemKind* table) { g_cutsceneKinds = table; }
+void CutsceneKind_SetTable(const CutsceneItemKind* table) {
+    g_cutsceneKinds = table;
+    g_cutsceneKindCount = 0;
+    while (table && table[g_cutsceneKindCount].name)
+        ++g_cutsceneKindCount;
+}
 int32_t CutsceneKind_FindByName(const char* name) {
     if (!g_cutsceneKinds || !name)
         return -1;
@@ -626,7 +635,7 @@ void CutsceneInst_UpdateNodes(CutsceneInst* instance, float time, int32_t skipIt
         float alpha = 1.0f;
         CutsceneNode_Evaluate(d, n, time, &m, &alpha);
         s->alpha = CutsceneInst_alphaByte(alpha);
-        CutsceneInst_carry(instance, &m);
+        CutsceneInst_Carry(instance, &m);
         if (s->object && g_cutsceneHooks.matrix)
             g_cutsceneHooks.matrix(s->object, &m, QoSafeDiv(1.0f, QoTimeGetFrameDelta()));
         if (s->object && g_cutsceneHooks.visibility)
@@ -659,7 +668,7 @@ void CutsceneInst_DrawNodes(CutsceneInst* instance, float time, int32_t skipItem
             float alpha = 1.0f;
             CutsceneNode_Evaluate(d, n, time, &m, &alpha);
             s->alpha = CutsceneInst_alphaByte(alpha);
-            CutsceneInst_carry(instance, &m);
+            CutsceneInst_Carry(instance, &m);
         } else {
             s->alpha = 255;
             m = *QoSpecialGetMtx(&s->handle);
@@ -667,7 +676,7 @@ void CutsceneInst_DrawNodes(CutsceneInst* instance, float time, int32_t skipItem
         QoMtx previous = m;
         if (animated && QoRndrGetPostEffectFlag() && instance->previousTime != -1.0f) {
             CutsceneNode_Evaluate(d, n, instance->previousTime, &previous, nullptr);
-            CutsceneInst_carry(instance, &previous);
+            CutsceneInst_Carry(instance, &previous);
         }
         const float fade = float(s->alpha) / 255.0f * instance->alpha;
         if (fade == 1.0f)
@@ -711,10 +720,7 @@ void CutsceneInst_UpdateItem(CutsceneInst* instance, CutsceneItemState* states, 
             CutsceneInst_UpdateParticleItem(instance, item, time, nodeMatrix);
     } else if (kind->flags & kCutsceneKindRegistered) {
         if (kind->id != kCutsceneNoId && g_cutsceneKinds) {
-            int32_t count = 0;
-            while (g_cutsceneKinds[count].name)
-                ++count;
-            if (kind->id < count && g_cutsceneKinds[kind->id].callback)
+            if (kind->id < g_cutsceneKindCount && g_cutsceneKinds[kind->id].callback)
                 g_cutsceneKinds[kind->id].callback(instance, states, state, rec, time, nodeMatrix,
                                                    skip);
         }
@@ -852,9 +858,7 @@ void CutsceneInst_RunItemHooks(CutsceneInst* instance) {
     if (!instance)
         return;
     const CutsceneData* d = instance->data;
-    int32_t count = 0;
-    while (g_cutsceneKinds && g_cutsceneKinds[count].name)
-        ++count;
+    const int32_t count = g_cutsceneKinds ? g_cutsceneKindCount : 0;
     for (uint32_t i = 0; i < d->itemCount; ++i) {
         const CutsceneItemRec* rec = CutsceneData_Item(d, i);
         const CutsceneKindRec* kind = CutsceneData_ItemKind(d, rec);
@@ -959,6 +963,7 @@ void CutsceneInstResetForTests() {
     CutsceneInst_ClearSecondList();
     g_cutsceneHooks = {};
     g_cutsceneKinds = nullptr;
+    g_cutsceneKindCount = 0;
     g_cutscenePlayerHooks = {};
     g_cutscenePlayerUpdate = nullptr;
     g_cutscenePool = {};

@@ -171,6 +171,13 @@ void CutsceneInst_ReleaseNodeObjects(CutsceneInst* instance);
 void CutsceneInst_InstallHooks();
 
 // ---- Per-update passes ----------------------------------------------------------
+// The matrix carried by the instance's world matrix while the instance is
+// world-carried.
+void CutsceneInst_Carry(const CutsceneInst* instance, QoMtx* m);
+// Steps the data's key track at offset from *cursor to the time: true when
+// the key's value changed (into *value).
+bool CutsceneTrack_Step(const CutsceneData* d, uint32_t offset, int32_t* cursor, float time,
+                        uint8_t* value);
 
 void CutsceneInst_UpdateNodes(CutsceneInst* instance, float time, int32_t skipItems);
 void CutsceneInst_DrawNodes(CutsceneInst* instance, float time, int32_t skipItems);

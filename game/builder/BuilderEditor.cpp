@@ -1,5 +1,6 @@
 #include "game/builder/BuilderEditor.h"
 
+#include "davade/qocore/qomem.h"
 #include "davade/qocore/qoseams.h"
 
 #include <new>
@@ -10,11 +11,10 @@ BuilderEditorRecord* BuilderEditor_Create(uintptr_t* cursor, uintptr_t end) {
     QoSeamCall("BuilderEditor_Create");
     if (!cursor)
         return nullptr;
-    const uintptr_t at = (*cursor + 15) & ~uintptr_t(15);
-    if (at < *cursor || at > end || end - at < sizeof(BuilderEditorRecord))
+    void* at = QoArenaReserve(cursor, end, sizeof(BuilderEditorRecord), 16);
+    if (!at)
         return nullptr;
-    *cursor = at + sizeof(BuilderEditorRecord);
-    BuilderEditor_Current = ::new (reinterpret_cast<void*>(at)) BuilderEditorRecord{};
+    BuilderEditor_Current = ::new (at) BuilderEditorRecord{};
     return BuilderEditor_Current;
 }
 

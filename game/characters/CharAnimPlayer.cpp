@@ -78,10 +78,20 @@ void CharAnimPlayer_markKeyFrames(const CharModel* model, CharAnimPlayer* p) {
     }
 }
 
+// The entry's game data; only objects of the game's own class are read as
+// game data.
+GAMEANIMDATA* CharAnim_entryData(const CharAnimEntry* entry) {
+    const GAMEANIMDATAHelper* helper = GAMEANIMDATAHelper::Instance();
+    if (!entry || !helper || !entry->gameData.object ||
+        entry->gameData.classInfo != helper->classInfo)
+        return nullptr;
+    return static_cast<GAMEANIMDATA*>(static_cast<CharAnimAppData*>(entry->gameData.object));
+}
+
 // The game data of an entry that has its animation.
 const GAMEANIMDATA* CharAnim_dataWithAnim(const CharModel* model, int32_t anim) {
     const CharAnimEntry* entry = CharModel_GetAnimEntry(model, anim);
-    return entry && entry->GetAnim() ? CharAnim_GetGameData(model, anim) : nullptr;
+    return entry && entry->GetAnim() ? CharAnim_entryData(entry) : nullptr;
 }
 
 }  // namespace
@@ -269,13 +279,7 @@ float CharAnim_GetTransitionTime(const CharModel* model, int32_t from, int32_t t
 }
 
 GAMEANIMDATA* CharAnim_GetGameData(const CharModel* model, int32_t anim) {
-    const CharAnimEntry* entry = CharModel_GetAnimEntry(model, anim);
-    const GAMEANIMDATAHelper* helper = GAMEANIMDATAHelper::Instance();
-    // Only objects of the game's own class are read as game data.
-    if (!entry || !helper || !entry->gameData.object ||
-        entry->gameData.classInfo != helper->classInfo)
-        return nullptr;
-    return static_cast<GAMEANIMDATA*>(static_cast<CharAnimAppData*>(entry->gameData.object));
+    return CharAnim_entryData(CharModel_GetAnimEntry(model, anim));
 }
 
 float CharAnim_GetXSpeed(const CharModel* model, int32_t anim) {

@@ -19,6 +19,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/ScreenCallbacks.h"
 #include "game/gizmos/GizmoLookup.h"
+#include "game/levels/AreaList.h"
 #include "game/levels/LevelCallbacks.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelSfx.h"
@@ -332,23 +333,18 @@ int32_t GameHooks_abilityAllowed(GameObject*, int32_t ability) {
 void GameHooks_linkLevelsAndAreas() {
     const char* missing = g_zuboapiText.GetText(kTextMissingName);
     for (int32_t i = 0; i < Levels_Count; ++i) {
+        if (LevelData* level = Levels_Get(i)) {
+            if (!level->nameText || g_zuboapiText.IsMissingText(level->nameText))
+                level->nameText = missing;
+            level->areaIndex = -1;
+            level->areaPosition = -1;
+        }
+    }
+    Areas_LinkLevels(nullptr);
+    for (int32_t i = 0; i < Levels_Count; ++i) {
         LevelData* level = Levels_Get(i);
         if (!level)
             continue;
-        if (!level->nameText || g_zuboapiText.IsMissingText(level->nameText))
-            level->nameText = missing;
-        level->areaIndex = -1;
-        level->areaPosition = -1;
-        for (int32_t a = 0; a < Areas_Count && level->areaIndex < 0; ++a) {
-            AreaData* area = Areas_Get(a);
-            for (int32_t p = 0; area && p < area->levelCount && p < kAreaLevelsMax; ++p)
-                if (area->levels[p] == i && !area->levelGuest[p]) {
-                    level->areaIndex = int8_t(a);
-                    level->areaPosition = int8_t(p);
-                    level->area = area;
-                    break;
-                }
-        }
         const AreaData* area = Areas_Get(level->areaIndex);
         if (area && !(area->flags & kAreaFlagsNotInEpisode) &&
             !(level->flags & kLevelFlagsNotInEpisode))

@@ -23,11 +23,6 @@ uint32_t LegalWhite(int32_t alpha) {
     return uint32_t(alpha) << 24 | 0xFFFFFFu;
 }
 
-void LegalRequestGameState(int32_t state) {
-    if (ZuboGameThing* thing = g_zuboGameThing.Get())
-        thing->nextState = state;
-}
-
 bool LegalDataLoaded() { return PermData_Loaded.load(std::memory_order_acquire) == 1; }
 
 }  // namespace
@@ -48,7 +43,7 @@ void LegalScreen_SetState(int32_t state) {
         case 5:
             if (Game_BackgroundLoading)
                 PermLoad_FrameFlush = 0;
-            LegalRequestGameState(4);
+            PermRequestGameState(4);
             break;
         default:
             break;

@@ -127,12 +127,6 @@ CreditsState g_credits = {};
 
 bool LevelCompletion_runnerIdle() { return bgProcQueuedCount() == 0 && !g_qoJobRunning.load(); }
 
-float LevelCompletion_moveToward(float value, float target, float step) {
-    if (value < target)
-        return value + step < target ? value + step : target;
-    return value - step > target ? value - step : target;
-}
-
 // A character type's base form when the type is a linked form.
 int16_t LevelCompletion_baseForm(const GameObject* character) {
     if (character->linked && character->linked->typeId >= 0)
@@ -339,11 +333,11 @@ void Titles_Update(WorldInfo* world) {
     const float step = 2.0f * GameFrameTime;
     const float toward = page == 0 || page == 1 || page == -1 ? 1.0f : 0.0f;
     if (g_titles.specials[0].entry || g_titles.specials[0].instance)
-        Titles_Fades[0] = LevelCompletion_moveToward(Titles_Fades[0], toward, step);
-    Titles_Fades[1] = LevelCompletion_moveToward(Titles_Fades[1], toward, step);
+        Titles_Fades[0] = SeekValue(Titles_Fades[0], toward, step);
+    Titles_Fades[1] = SeekValue(Titles_Fades[1], toward, step);
     const float levelTime = world ? float(world->frameCounter) / GameFrameRate : 0.0f;
     const float screen = page == 0 && levelTime >= kTitlesScreenDelay ? 1.0f : 0.0f;
-    Game_ScreenTimer = LevelCompletion_moveToward(Game_ScreenTimer, screen, step);
+    Game_ScreenTimer = SeekValue(Game_ScreenTimer, screen, step);
 }
 
 // ---- Credits ---------------------------------------------------------------------------
@@ -425,8 +419,7 @@ void Credits_PostUpdate(WorldInfo* world) {
         CreditsRoll_Length = length;
     }
     Game_ScreenTimerTarget = CreditsRoll_Running ? 1.0f : 0.0f;
-    Game_ScreenTimer =
-        LevelCompletion_moveToward(Game_ScreenTimer, Game_ScreenTimerTarget, 2.0f * GameFrameTime);
+    Game_ScreenTimer = SeekValue(Game_ScreenTimer, Game_ScreenTimerTarget, 2.0f * GameFrameTime);
 }
 
 float Credits_PictureWeight(int32_t i, int32_t n, float t, float length, float* progress) {

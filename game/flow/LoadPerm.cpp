@@ -11,6 +11,7 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qocore/qoutil.h"
 #include "davade/qofile/qofile.h"
+#include "davade/qofile/qofileload.h"
 #include "davade/qofile/qogametext.h"
 #include "davade/qofile/qostrfilter.h"
 #include "davade/qofile/qotimer.h"
@@ -171,24 +172,6 @@ const char* PermNoteMissing(const char* name) {
     return name;
 }
 
-// Reads the whole file of `size` bytes into the buffer.
-bool PermReadWhole(const char* name, void* buffer, int64_t size) {
-    if (size <= 0 || size > INT32_MAX)
-        return false;
-    const int32_t handle = QoFileOpen(name, kQoFileModeRead);
-    if (!handle)
-        return false;
-    const int32_t read = QoFileRead(handle, buffer, int32_t(size));
-    QoFileClose(handle);
-    return read == size;
-}
-
-// The game state the game thing is to take at the end of its update.
-void PermRequestGameState(int32_t state) {
-    if (ZuboGameThing* thing = g_zuboGameThing.Get())
-        thing->nextState = state;
-}
-
 // Moves the arena's end down by size when that leaves the cursor below it:
 // the slice [new end, old end), or false with nothing moved.
 bool PermTakeTop(uintptr_t size, uintptr_t* sliceStart) {
@@ -202,6 +185,11 @@ bool PermTakeTop(uintptr_t size, uintptr_t* sliceStart) {
 }
 
 }  // namespace
+
+void PermRequestGameState(int32_t state) {
+    if (ZuboGameThing* thing = g_zuboGameThing.Get())
+        thing->nextState = state;
+}
 
 void PermText_ButtonName(char* name) {
     static constexpr const char* kNames[4][2] = {
@@ -711,7 +699,9 @@ void LoadPermData_Part2() {
         if (size > 0 && uint64_t(size) <= UINTPTR_MAX - 16 &&
             PermTakeTop(uintptr_t(size) + 16, &slice)) {
             const uintptr_t at = (slice + 15) & ~uintptr_t(15);
-            if (PermReadWhole("levels\\LEVELSTXT.pak", reinterpret_cast<void*>(at), size)) {
+            if (size <= INT32_MAX &&
+                QoFileLoad("levels\\LEVELSTXT.pak", reinterpret_cast<void*>(at), int32_t(size)) ==
+                    size) {
                 levelText = reinterpret_cast<const void*>(at);
                 levelTextSize = size;
             }

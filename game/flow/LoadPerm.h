@@ -83,6 +83,8 @@ extern const CollectionSpec kPermCollections[kPermCollectionCount];
 // while the game thing shows the boot screens, or (off) the whole load on the
 // spot, the game sent straight to its attract state.
 void LoadPerm_Run();
+// The game state the game thing is to take at the end of its update.
+void PermRequestGameState(int32_t state);
 // Every permanent step in order; a non-zero showLegal also loads the legal
 // page and hands the top 10 MiB of the arena to the start cutscene.
 void LoadPermData_Main(int32_t showLegal);

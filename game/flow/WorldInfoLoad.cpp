@@ -82,11 +82,7 @@ bool WorldLoad_isCredits(const WorldInfo* w) { return QoStrICmp(w->level->file, 
 // Takes bytes from the arena at a multiple of align; null (nothing taken)
 // when they would pass arenaEnd.
 void* WorldLoad_reserve(WorldInfo* w, uint64_t bytes, uintptr_t align = 4) {
-    const uintptr_t at = (w->arenaCursor + align - 1) & ~(align - 1);
-    if (at < w->arenaCursor || at > w->arenaEnd || w->arenaEnd - at < bytes)
-        return nullptr;
-    w->arenaCursor = at + static_cast<uintptr_t>(bytes);
-    return reinterpret_cast<void*>(at);
+    return QoArenaReserve(&w->arenaCursor, w->arenaEnd, bytes, align);
 }
 
 void WorldLoad_align(WorldInfo* w) { QoArenaAlign(&w->arenaCursor, w->arenaEnd, 4); }

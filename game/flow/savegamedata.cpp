@@ -11,6 +11,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/ExtrasSeams.h"
+#include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/ProgressTables.h"
@@ -106,8 +107,6 @@ int32_t SaveGameData::GetLevelTeleportHash(int32_t levelIndex) const {
 namespace {
 
 // Level flag bits of the level list the save data reads.
-constexpr int32_t kBitHubNew = 38;
-constexpr int32_t kBitStory = 41;
 constexpr int32_t kBitSuperBonus = 57;
 constexpr int32_t kBitFreeplay = 59;
 constexpr int32_t kBitBonus = 60;
@@ -122,7 +121,7 @@ constexpr int32_t kBonusCap = 100;
 constexpr int32_t kPieceBonus = 96;
 
 bool SaveGame_isStoryLevel(const LevelData* level) {
-    return level && LevelData_HasFlag(level, kBitStory) &&
+    return level && LevelData_HasFlag(level, kLevelBitStory) &&
            !LevelData_HasFlag(level, kBitFreeplay) && !LevelData_HasFlag(level, kBitBonus);
 }
 
@@ -327,7 +326,7 @@ bool SaveGameData::IsLevelOpen(int32_t levelIndex) const {
     const LevelData* level = Levels_Get(levelIndex);
     if (!level)
         return false;
-    if (!LevelData_HasFlag(level, kBitStory) && !LevelData_HasFlag(level, kBitFreeplay))
+    if (!LevelData_HasFlag(level, kLevelBitStory) && !LevelData_HasFlag(level, kBitFreeplay))
         return true;
     const AreaData* area = level->area;
     if (!area)

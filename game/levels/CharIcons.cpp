@@ -4,6 +4,7 @@
 
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qosceneload.h"
+#include "davade/qocore/qomem.h"
 #include "davade/qocore/qostr.h"
 #include "game/characters/CharTypeData.h"
 #include "game/flow/AreaLoad.h"
@@ -101,13 +102,12 @@ void Icons_ResolveForLevel(WorldInfo* world) {
     if (!s.table || s.count <= 0)
         return;
     constexpr uintptr_t kAlign = alignof(ResolvedIcon) > 4 ? alignof(ResolvedIcon) : 4;
-    const uintptr_t at = (world->arenaCursor + kAlign - 1) & ~(kAlign - 1);
     const uint64_t bytes = uint64_t(s.count) * sizeof(ResolvedIcon);
-    if (at < world->arenaCursor || at > world->arenaEnd || bytes > world->arenaEnd - at)
+    auto* records = static_cast<ResolvedIcon*>(
+        QoArenaReserve(&world->arenaCursor, world->arenaEnd, bytes, kAlign));
+    if (!records)
         return;
-    ResolvedIcon* records = reinterpret_cast<ResolvedIcon*>(at);
     std::memset(static_cast<void*>(records), 0, size_t(bytes));
-    world->arenaCursor = at + bytes;
     for (int32_t i = 0; i < s.count; ++i) {
         records[i].id = uint16_t(i);
         if (s.table[i].name)

@@ -3,6 +3,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qorenderlock.h"
+#include "davade/qocore/qomem.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofileload.h"
 #include "game/characters/CharModels.h"
@@ -25,8 +26,6 @@ namespace {
 
 constinit std::atomic<int32_t> g_levelsAbort{0};
 
-// The area flag "single_buffer".
-constexpr uint32_t kAreaFlagSingleBuffer = 1u << 3;
 // The engine lock the device-state reset runs under.
 constexpr int32_t kLevelChangeLock = 1;
 
@@ -49,15 +48,14 @@ void WorldInfo_Reset(WorldInfo* world) {
 void WorldInfo_InitOnce(uintptr_t* cursor, uintptr_t end) {
     if (!cursor)
         return;
-    const uintptr_t at = (*cursor + alignof(WorldInfo) - 1) & ~uintptr_t(alignof(WorldInfo) - 1);
-    if (at < *cursor || at > end || end - at < 2 * sizeof(WorldInfo)) {
+    auto* block = static_cast<WorldInfo*>(
+        QoArenaReserve(cursor, end, 2 * sizeof(WorldInfo), alignof(WorldInfo)));
+    if (!block) {
         QO_WARNING("world info: no room for the two world records");
         return;
     }
-    WorldInfo* block = reinterpret_cast<WorldInfo*>(at);
     new (&block[0]) WorldInfo();
     new (&block[1]) WorldInfo();
-    *cursor = at + 2 * sizeof(WorldInfo);
     WorldInfo_Base = block;
     WorldInfo_Loading = block;
 }

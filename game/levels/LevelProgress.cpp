@@ -45,12 +45,9 @@ constinit LevelTitleState LevelTitle = {};
 
 namespace {
 
-constexpr uint64_t kLevelProgressCutScene =
-    (1ull << kLevelBitIntro) | (1ull << kLevelBitMidtro) | (1ull << kLevelBitOutro);
 constexpr uint32_t kLevelProgressUserArea = 1u << 27;
 constexpr uint64_t kLevelProgressCheatBit = 1u << 14;
 constexpr int32_t kLevelProgressTickSound = 74;
-constexpr int32_t kLevelProgressDrawSlot = 7;
 // The tick of the first frame after a reset: no half second has passed yet.
 constexpr int32_t kLevelProgressNoTick = INT32_MIN;
 
@@ -68,7 +65,7 @@ struct LevelProgressTriggers {
 constinit LevelProgressTriggers g_levelProgressTriggers = {{}, {}, kLevelProgressNoTick};
 
 bool LevelProgress_isCutScene(const LevelData* level) {
-    return level && (LevelData_Flags(level) & kLevelProgressCutScene) != 0;
+    return level && LevelData_IsCutScene(level);
 }
 
 void LevelProgress_raiseChange() {
@@ -215,8 +212,8 @@ void Level_RunUpdateHook(WorldInfo* world) {
 
 void Level_RunDrawHook(WorldInfo* world) {
     LevelData* level = world ? world->level : nullptr;
-    if (level && level->callbacks[kLevelProgressDrawSlot])
-        level->callbacks[kLevelProgressDrawSlot](world);
+    if (level && level->callbacks[kLevelCallbackDraw])
+        level->callbacks[kLevelCallbackDraw](world);
     if (LevelBossOverlay* overlay =
             Levels_BossOverlayHook ? Levels_BossOverlayHook(world) : nullptr)
         overlay->Draw();

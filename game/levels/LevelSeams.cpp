@@ -2,7 +2,6 @@
 
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qofpar.h"
-#include "davade/qofile/qomemfile.h"
 #include "dovidaz/Serialise/EdStream.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/LevelCallbacks.h"
@@ -127,8 +126,7 @@ void Level_ParseConfig(WorldInfo* world, LevelData* level, char* levelText) {
     QoSeamCall("Level_ParseConfig");
     if (!world || !level || !levelText || world->levelTextLength <= 0)
         return;
-    const int32_t handle = QoMemFileOpen(levelText, world->levelTextLength, 0);
-    if (QoFPar* reader = QoFParOpenHandle("level configuration", handle)) {
+    if (QoFPar* reader = QoFParOpenText("level configuration", levelText, world->levelTextLength)) {
         Levels_ReadConfiguration(reader, level);
         QoFParClose(reader);
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "davade/pc/qoreport.h"
+#include "davade/qocore/qomem.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofileload.h"
@@ -218,17 +219,15 @@ bool LevelText_placeList(const char* path, CharLoadEntry* entries, int32_t count
                          CharLoadEntry** dest, uintptr_t* cursor, uintptr_t end) {
     if (!dest || *dest || count <= 0)
         return false;
-    const uintptr_t at = (*cursor + 3) & ~uintptr_t(3);
-    const uint64_t bytes = uint64_t(count + 1) * sizeof(CharLoadEntry);
-    if (at < *cursor || at > end || bytes > end - at) {
+    auto* out = static_cast<CharLoadEntry*>(
+        QoArenaReserve(cursor, end, uint64_t(count + 1) * sizeof(CharLoadEntry), 4));
+    if (!out) {
         QO_WARNING("%s: no room for a character list of %d entries", path, count);
         return false;
     }
-    CharLoadEntry* out = reinterpret_cast<CharLoadEntry*>(at);
     std::memcpy(out, entries, size_t(count) * sizeof(CharLoadEntry));
     out[count] = {-1, 0, 0};
     *dest = out;
-    *cursor = at + bytes;
     return true;
 }
 
@@ -490,7 +489,8 @@ void LevelText_readMusicLine(LevelText_topLevelReader& t) {
     const AreaData* area = t.area;
     for (int32_t i = 0; i < area->levelCount && i < kAreaLevelsMax; ++i) {
         LevelData* level = Levels_Get(area->levels[i]);
-        if (!level || area->levelGuest[i] || !LevelData_HasFlag(level, 1) || (level->flags & 0xE0u))
+        if (!level || area->levelGuest[i] || !LevelData_HasFlag(level, 1) ||
+            LevelData_IsCutScene(level))
             continue;
         for (int32_t k = 0; k < kLevelMusicKinds; ++k) {
             level->musicIds[k][0] = tracks[k];
@@ -658,16 +658,14 @@ void* LevelText_copyToArea(const void* records, int32_t count, size_t size, size
                            uintptr_t* cursor, uintptr_t end, const char* what) {
     if (count <= 0 || !cursor)
         return nullptr;
-    const uintptr_t a = align > 4 ? uintptr_t(align) : 4;
-    const uintptr_t at = (*cursor + a - 1) & ~(a - 1);
     const uint64_t bytes = uint64_t(count) * size;
-    if (at < *cursor || at > end || bytes > end - at) {
+    void* at = QoArenaReserve(cursor, end, bytes, align > 4 ? uintptr_t(align) : 4);
+    if (!at) {
         QO_WARNING("no room in the area data for %d %s", count, what);
         return nullptr;
     }
-    std::memcpy(reinterpret_cast<void*>(at), records, size_t(bytes));
-    *cursor = at + bytes;
-    return reinterpret_cast<void*>(at);
+    std::memcpy(at, records, size_t(bytes));
+    return at;
 }
 
 void LevelText_terminate(CharLoadList& list) { list.entries[list.count] = {-1, 0, 0}; }

@@ -256,6 +256,8 @@ inline void LevelData_SetFlags(LevelData* level, uint64_t flags) {
 inline bool LevelData_HasFlag(const LevelData* level, int32_t bit) {
     return (LevelData_Flags(level) >> bit) & 1u;
 }
+// An intro, midtro or outro level (flag bits 5 to 7).
+inline bool LevelData_IsCutScene(const LevelData* level) { return (level->flags & 0xE0u) != 0; }
 inline void LevelData_SetFlag(LevelData* level, int32_t bit, bool on) {
     const uint64_t mask = uint64_t{1} << bit;
     const uint64_t f = LevelData_Flags(level);
