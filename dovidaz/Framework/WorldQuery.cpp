@@ -118,7 +118,7 @@ void World_SetPhysicsWorld(PholmWorld* world) { g_worldQueryWorld = world; }
 PholmWorld* World_GetPhysicsWorld() { return g_worldQueryWorld; }
 
 uint32_t WorldRayCast(const QoVec* start, QoVec* disp, float radius, const void* flagPtr,
-                      uint32_t allowedFlags, uint16_t groupMask) {
+                      uint32_t allowedFlags, uint16_t groupMask, const Entity* ignore) {
     ++g_rayCount;
     if (!g_worldQueryWorld || !start || !disp)
         return kWorldRayMiss;
@@ -130,6 +130,7 @@ uint32_t WorldRayCast(const QoVec* start, QoVec* disp, float radius, const void*
         allowedFlags += kWorldQueryFlagPtrBit;
     query.ignoreMask = uint16_t(~allowedFlags);
     query.radius = radius;
+    query.skipBody = ignore;
     g_lastHit.distance = 1.0f;
     g_lastHit.body = nullptr;
     g_lastHit.shape = nullptr;

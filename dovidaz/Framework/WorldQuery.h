@@ -98,9 +98,9 @@ PholmWorld* World_GetPhysicsWorld();
 // reach the hit position and the result is kWorldRayHit, or
 // kWorldRayHitAtStart when the start already touches the shape; a miss (or
 // no world) leaves *disp alone and answers kWorldRayMiss. Every call is
-// counted.
+// counted. The shapes of `ignore` (when given) are never hit.
 uint32_t WorldRayCast(const QoVec* start, QoVec* disp, float radius, const void* flagPtr,
-                      uint32_t allowedFlags, uint16_t groupMask);
+                      uint32_t allowedFlags, uint16_t groupMask, const Entity* ignore = nullptr);
 // WorldRayCast with allowed flags 0 and every group.
 uint32_t WorldRayCast_Simple(const QoVec* start, QoVec* disp, float radius, const void* flagPtr);
 uint32_t WorldRayCast_Sweep(const QoVec* start, QoVec* disp, float radius, const void* flagPtr);

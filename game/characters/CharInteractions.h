@@ -3,7 +3,11 @@
 // (recorded).
 #pragma once
 
+#include "davade/qomath/qotypes.h"
+
 #include <cstdint>
+
+struct GameObject;
 
 constexpr int32_t kSuperCharsPathSize = 64;
 // The super characters' scene path; "chars\super_characters" at start.
@@ -22,5 +26,47 @@ struct SfxVolumeRecord {
     float volume;
 };
 extern SfxVolumeRecord Sfx_VolumeRecord;
+
+// Plays a game sound effect (0 to 284) at a position (null: none). Recorded
+// until the game's sound table plays them: the seam log notes "Sfx_Play";
+// the calls, the last id and position, and the first ids in order are kept.
+void Sfx_Play(int32_t sound, const QoVec* position, int32_t flags);
+constexpr int32_t kSfxPlayHistory = 16;
+struct SfxPlayRecord {
+    int32_t calls;
+    int32_t sound;
+    QoVec position;
+    bool hasPosition;
+    int32_t history[kSfxPlayHistory];  // the first ids played
+};
+extern SfxPlayRecord Sfx_PlayRecord;
+
+// Vibrates one pad at a strength (0 to 1), and one pad for a number of
+// ticks. Recorded: "Rumble_Pad" / "Rumble_PadForTicks", the calls and the
+// last arguments.
+void Rumble_Pad(int32_t pad, float strength);
+void Rumble_PadForTicks(int32_t pad, int32_t ticks);
+struct RumbleRecord {
+    int32_t padCalls;
+    int32_t pad;
+    float strength;
+    int32_t tickCalls;
+    int32_t tickPad;
+    int32_t ticks;
+};
+extern RumbleRecord Rumble_Record;
+
+// Pushes characters away from a point within a radius, except the `count`
+// characters of `exclude`; mode 3 is the super-carry push. Recorded:
+// "Chars_RepelFromPoint", the calls and the last point, radius and mode.
+void Chars_RepelFromPoint(const QoVec* point, float radius, GameObject* const* exclude,
+                          int32_t count, int32_t mode, int32_t flag);
+struct RepelRecord {
+    int32_t calls;
+    QoVec point;
+    float radius;
+    int32_t mode;
+};
+extern RepelRecord Chars_RepelRecord;
 
 void CharInteractionsResetForTests();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "davade/qomath/qotypes.h"
+#include "game/characters/CharAnimPlayer.h"
 
 #include <cstdint>
 
@@ -29,7 +30,7 @@ enum : uint32_t {
 // groundHeight when there is no ground below the character.
 constexpr float kGameObjectNoGround = 2000000.0f;
 
-struct GameObject {
+struct alignas(16) GameObject {
     uint32_t modeFlags;
     uint32_t charFlags;
     uint16_t heading;        // the angle the character faces
@@ -74,4 +75,44 @@ struct GameObject {
     uint8_t controlScript;
     int32_t scriptStates[2];
     CharVariantList* variants;
+
+    // Movement: the velocity, the position before this frame's move, the
+    // collision radius, and the character's index in the level's character
+    // array (0 to 63; its contact bit is 1 << index).
+    QoVec velocity;
+    QoVec prevPosition;
+    float radius;
+    int32_t index;
+    // 1 while the character takes part in the level (its player is in).
+    uint8_t active;
+    // How `linked` is linked: kGameObjectLinkMount when the character rides
+    // `linked` as its mount.
+    uint8_t linkKind;
+    // Bit 0: the partner link is on.
+    uint8_t linkFlags;
+    GameObject* partner;  // its partner, null none
+    GameObject* vehicle;  // the vehicle it sits in, null none
+    // The third flag word and the render flag word.
+    uint32_t charFlags3;
+    uint32_t renderFlags;
+    // Seconds left of invulnerability, of the level-start grace and of
+    // being hidden (blinking).
+    float invulnerableTime;
+    float graceTime;
+    float hideTime;
+    // Its animation player and its state block.
+    CharAnimPlayer animPlayer;
+    CharAnimCtrl stateBlock;
+
+    // ---- Level start and hazards ----
+
+    // ---- Camera focus and see-through ----
+
+    // ---- Trigger payloads and contacts ----
+
+    // ---- Super-carry ----
+
+    // ---- Pause and menus ----
 };
+
+constexpr uint8_t kGameObjectLinkMount = 2;

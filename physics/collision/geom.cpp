@@ -73,6 +73,7 @@ PholmRayQuery& PholmRayQuery::Init(const PholmVec& from, const PholmVec& dir) {
     ignoreMask = 0;
     secondMask = 0xFFFF;
     motionMask = 3;
+    skipBody = nullptr;
     Finish();
     return *this;
 }
@@ -117,7 +118,8 @@ void PholmRayQuery::GetSweptBounds(PholmVec* min, PholmVec* max) const {
 bool PholmRayQuery::Accepts(const Geom* g) const {
     const Entity* e = g->body;
     return (g->flags & kPholmGeomQueryable) && (groupMask & (1u << e->GetGroup())) &&
-           !(g->category & ignoreMask) && (e->GetMotionBits() & motionMask & 0xFF);
+           !(g->category & ignoreMask) && (e->GetMotionBits() & motionMask & 0xFF) &&
+           e != skipBody;
 }
 
 void PholmMassProps::SetSolidBox(float m, float hx, float hy, float hz) {

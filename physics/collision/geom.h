@@ -87,6 +87,7 @@ struct PholmRayQuery {
         float radius;  // sphere sweeps
         Geom* shape;   // shape casts
     };
+    const Entity* skipBody = nullptr;  // shapes of this entity are never hit
 
     // Start and direction (all four components as given), flags 3, group
     // mask 0xFFFF, ignore mask 0, second mask 0xFFFF, motion mask 3; then
@@ -111,7 +112,7 @@ struct PholmRayQuery {
     void GetSweptBounds(PholmVec* min, PholmVec* max) const;
     // The shape filter: queryable, its body's group in the group mask, no
     // category bit in the ignore mask, the body's motion bits in the motion
-    // mask. The shape must have a body.
+    // mask, and not a shape of the skipped body. The shape must have a body.
     bool Accepts(const Geom* g) const;
 };
 

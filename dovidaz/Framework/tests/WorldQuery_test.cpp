@@ -226,6 +226,20 @@ TEST_F(WorldRays, RadiusChoosesRayOrSweep) {
     EXPECT_EQ(WorldRayCast_GetHitEntityAny(), box);
 }
 
+TEST_F(WorldRays, AnIgnoredBodyIsSeenThrough) {
+    // A ray falling through the box reaches the floor behind it once the box
+    // is ignored; ignoring the floor leaves the box.
+    const QoVec start = {5, 0.5f, 0};
+    QoVec disp = {-10, -1, 0};
+    EXPECT_EQ(WorldRayCast(&start, &disp, 0.0f, nullptr, 0, 0xFFFF, box), kWorldRayHit);
+    EXPECT_EQ(WorldRayCast_GetHitEntityAny(), floor);
+    EXPECT_NEAR(disp.x, -5.0f, 1e-3f);
+    disp = {-10, -1, 0};
+    EXPECT_EQ(WorldRayCast(&start, &disp, 0.0f, nullptr, 0, 0xFFFF, floor), kWorldRayHit);
+    EXPECT_EQ(WorldRayCast_GetHitEntityAny(), box);
+    EXPECT_NEAR(disp.x, -1.5f, 1e-3f);
+}
+
 TEST_F(WorldRays, GroupAndFlagMasks) {
     const QoVec start = {3, 0.5f, -5};
     QoVec disp = {0, 0, 10};

@@ -1,0 +1,30 @@
+#include "game/characters/CharActionSeams.h"
+
+#include "davade/qocore/qoseams.h"
+
+constinit CharActionRecord CharAction_Record;
+
+int32_t Char_TakeHit(GameObject*, GameObject* victim, float damage, uint32_t hitKind, int32_t,
+                     int32_t) {
+    QoSeamCall("Char_TakeHit");
+    ++CharAction_Record.hits;
+    CharAction_Record.hitVictim = victim;
+    CharAction_Record.hitKind = hitKind;
+    CharAction_Record.hitDamage = damage;
+    return CharAction_Record.hitAnswer;
+}
+
+void Char_Kill(GameObject*, GameObject* victim, int32_t, int32_t death, int32_t, int32_t) {
+    QoSeamCall("Char_Kill");
+    ++CharAction_Record.kills;
+    CharAction_Record.killVictim = victim;
+    CharAction_Record.killDeath = death;
+}
+
+GameObject* Char_FindTarget(GameObject*, float) {
+    QoSeamCall("Char_FindTarget");
+    ++CharAction_Record.targetSearches;
+    return CharAction_Record.targetAnswer;
+}
+
+void CharActionSeamsResetForTests() { CharAction_Record = CharActionRecord{}; }

@@ -1,0 +1,36 @@
+// What the game's character code asks of the character actions before they
+// exist: hits, kills and the nearest-target search. Each call notes itself
+// in the seam log (davade/qocore/qoseams.h) and is recorded; the answers
+// are the record's, which tests may script.
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+
+// Applies a hit to the victim: 1 when the hit was taken (the record's
+// answer, 1 at start). Recorded: "Char_TakeHit".
+int32_t Char_TakeHit(GameObject* attacker, GameObject* victim, float damage, uint32_t hitKind,
+                     int32_t a, int32_t b);
+// Requests the victim's death by the death routine. Recorded: "Char_Kill".
+void Char_Kill(GameObject* attacker, GameObject* victim, int32_t flag, int32_t death, int32_t a,
+               int32_t b);
+// The nearest target of the character within `range`: the record's answer
+// (null at start). Recorded: "Char_FindTarget".
+GameObject* Char_FindTarget(GameObject* character, float range);
+
+struct CharActionRecord {
+    int32_t hits = {};
+    GameObject* hitVictim = {};
+    uint32_t hitKind = {};
+    float hitDamage = {};
+    int32_t hitAnswer = 1;  // what Char_TakeHit answers
+    int32_t kills = {};
+    GameObject* killVictim = {};
+    int32_t killDeath = {};
+    GameObject* targetAnswer = nullptr;  // what Char_FindTarget answers
+    int32_t targetSearches = {};
+};
+extern CharActionRecord CharAction_Record;
+
+void CharActionSeamsResetForTests();
