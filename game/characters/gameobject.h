@@ -109,6 +109,18 @@ struct alignas(16) GameObject {
     // ---- Camera focus and see-through ----
 
     // ---- Trigger payloads and contacts ----
+    uint8_t groundContact;   // non-zero while on the ground; bit 0x02 read by trigger conditions
+    uint8_t stateBytes[2];   // the two state bytes trigger conditions test
+    float moveVelocity[2];   // the horizontal velocity (x, z) handed to the movement code
+    float speedXZ;           // horizontal speed
+    float speed;             // total speed
+    float halfHeight;        // half the body's height (contacts scale dy by it)
+    float reachRadius;       // how far it perceives others (awareness)
+    float mass;              // shares the velocity exchange of a bump
+    uint64_t contactBit;     // 1 << index
+    uint64_t contactMask;    // the contact bits of the characters it touches
+    uint64_t exclusionMask;  // bit i: never collides with character index i
+    uint32_t contactFlags;   // kCharContact... bits (game/characters/CharContacts.h)
 
     // ---- Super-carry ----
 

@@ -22,6 +22,7 @@ public:
     void Reset();
 
     int32_t playing = 0;
+    int32_t activeScenes = 0;  // bookend scenes running (footsteps sound while any do)
 };
 
 // The bookend manager once made (variant 2); null otherwise.

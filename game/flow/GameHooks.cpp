@@ -416,6 +416,7 @@ int32_t GameHooks_sfxLineAnswer(const char*) { return 0; }
 }  // namespace
 
 void FootStepHook_Set(FootStepHookFn hook) { FootStepHook = hook; }
+FootStepHookFn FootStepHook_Get() { return FootStepHook; }
 
 void GameHooks_Install() {
     if (GameHooks_Installed)

@@ -85,6 +85,7 @@ extern float (*AnimHook_Lerp)(float from, float to, float rate);
 using FootStepHookFn = void (*)(int32_t locator, GameObject* character, int32_t kind);
 extern FootStepHookFn FootStepHook;
 void FootStepHook_Set(FootStepHookFn hook);
+FootStepHookFn FootStepHook_Get();
 extern int32_t (*SuperCarryHook_Allow)(GameObject* character);
 extern int32_t (*AbilityHook_Allowed)(GameObject* character, int32_t ability);
 // The two ability masks AbilityHook_Allowed tests (copied from the save data).

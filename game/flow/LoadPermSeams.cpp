@@ -1,8 +1,8 @@
 #include "game/flow/LoadPermSeams.h"
 
 #include "davade/qocore/qoseams.h"
-#include "dovidaz/charsys/CharAnimTrigger.h"
-#include "dovidaz/charsys/CharAnimTriggerData.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
+#include "game/characters/GameAnimTriggers.h"
 
 constinit GuiButtonNameFn GUI_ButtonNameCallback = nullptr;
 constinit uint32_t ApiText_LastColour = 0;
@@ -116,13 +116,12 @@ LOADPERMSEAMS_STEP(CharConfig_ConfigureAll, "CharConfig_ConfigureAll", int32_t, 
 LOADPERMSEAMS_STEP(SpecialMoves_Configure, "SpecialMoves_Configure", const char*, uintptr_t*,
                    uintptr_t*)
 
-// Of the character tables the game gives the animation layer, the built-in
-// animation trigger types are registered here (once); the game's conditions
-// class and its own trigger types come later.
+// Of the character tables the game gives the animation layer, the
+// animation trigger types are registered here (once): the game's conditions
+// class, the built-in types with it, then the game's own types.
 void CharTables_GiveAnimLayer() {
     QoSeamCall("CharTables_GiveAnimLayer");
-    if (!CharAnimTriggerType_FindByName("Trigger Layers"))
-        CharAnimTriggerType_RegisterBuiltIns();
+    GameAnimTriggers_RegisterTypes(&g_edClassRegistry);
 }
 LOADPERMSEAMS_STEP(CharPivot_Init, "CharPivot_Init", const char*, uintptr_t*, uintptr_t*)
 LOADPERMSEAMS_ARENA_STEP(FightGroupManager_InitializePerm, "FightGroupManager::InitializePerm")

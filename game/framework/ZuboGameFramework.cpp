@@ -25,6 +25,7 @@
 #include "game/characters/CharacterApi.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/GameAnimData.h"
+#include "game/characters/GameAnimTriggers.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameFlags.h"
@@ -378,8 +379,10 @@ void ZuboGameFramework::InitOnce() {
 
         Effects_PublishHookTable(kZuboEffectHooks, kZuboEffectHookCount);
         AI_RegisterGame();
-        // The animation entries' game data, before the character project loads.
+        // The animation entries' and definitions' game data, before the
+        // character project loads.
         GameAnimData_Install(&g_edClassRegistry);
+        CharDefGameData_Install(&g_edClassRegistry);
         CharSilhouette_Init();
         QoSoundSetKeepAliveTime(0.25f);
         Effects_CreateEditorSpline();

@@ -10,7 +10,10 @@
 // deleted; last a definition is made by code from a model path taken from the
 // bytes, with its default set. With bit 0 of the first byte the bytes
 // overwrite a valid project file instead of standing alone, with bit 2 a
-// valid file of a definition and a set. Every run starts from fresh pools.
+// valid file of a definition and a set. The game's classes take part: the
+// definitions' game data (bound against a model table with the type "Hero"),
+// the trigger conditions and the camera-shake and footstep payloads with
+// their trigger types. Every run starts from fresh pools.
 // Built by tools/fuzz.sh with clang; not part of the normal build.
 #include <algorithm>
 #include <cstddef>
@@ -42,6 +45,10 @@
 #include "dovidaz/charsys/CharSysStrings.h"
 #include "dovidaz/charsys/RagDollClasses.h"
 #include "dovidaz/charsys/tests/object_file_writer.h"
+#include "game/characters/CharModels.h"
+#include "game/characters/CharTypes.h"
+#include "game/characters/GameAnimTriggers.h"
+#include "game/flow/GameHooks.h"
 
 #include <unistd.h>
 
@@ -53,6 +60,10 @@ constexpr uintptr_t kCharSysObjFileFuzzTables = 0x20000;
 alignas(16) uint8_t g_charSysObjFileFuzzFramework[kCharSysObjFileFuzzFramework + 64];
 alignas(16) uint8_t g_charSysObjFileFuzzData[kCharSysObjFileFuzzData + 64];
 alignas(16) uint8_t g_charSysObjFileFuzzTables[kCharSysObjFileFuzzTables];
+// The global model table of the game's definition data: the type "Hero" in
+// model slot 0.
+alignas(16) uint8_t g_charSysObjFileFuzzModels[0x4000];
+CharTypeInfo g_charSysObjFileFuzzTypes[2];
 
 void CharSysObjFileFuzzCheck(bool condition) {
     if (!condition)
@@ -117,7 +128,8 @@ std::string CharSysObjFileFuzzContent() {
     TargetPoseHelper::Instance()->CreateObject(nullptr, 4, 0, state, nullptr);
     // A trigger of each built-in type with two ranges, and one of an unknown
     // type.
-    for (const char* type : {"Trigger Layers", "SFX", "VFX", "Particle", "Effect"}) {
+    for (const char* type :
+         {"Trigger Layers", "SFX", "VFX", "Particle", "Camera Shake", "Foot Step", "Effect"}) {
         CharAnimTriggerHelper::Params params;
         params.triggerType = CharSysStrDup(type);
         void* trigger =
@@ -206,7 +218,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CharSysObjFileFuzzCheck(QoMtlInitEx(64) == 1);
     CharDefAppDataHelper::Register(&g_edClassRegistry);
     CharAnimAppDataHelper::Register(&g_edClassRegistry);
-    CharAnimTriggerType_RegisterBuiltIns();
+    // The game's classes: the definitions' game data, the trigger conditions
+    // (which the built-in types take) and the camera-shake and footstep types.
+    CharSysObjFileFuzzCheck(CharDefGameData_Install(&g_edClassRegistry) != nullptr);
+    GameAnimTriggers_RegisterTypes(&g_edClassRegistry);
+    FootStepHook_Set(Char_FootstepEffects);
+    g_charSysObjFileFuzzTypes[0] = {};
+    g_charSysObjFileFuzzTypes[0].fileName = "Hero";
+    g_charSysObjFileFuzzTypes[1] = {};
+    g_charSysObjFileFuzzTypes[1].typeId = 1;
+    uintptr_t models = reinterpret_cast<uintptr_t>(g_charSysObjFileFuzzModels);
+    CharModelTable* modelTable =
+        APICharacterSysInit(&models, models + sizeof g_charSysObjFileFuzzModels, 2, 4, 16,
+                            g_charSysObjFileFuzzTypes, nullptr);
+    CharSysObjFileFuzzCheck(modelTable != nullptr);
+    modelTable->slotOfType[0] = 0;
 
     const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::string bytes =
@@ -268,6 +294,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CharSysSetAnimProjectPak(nullptr);
     CharSysModuleResetForTests();
     CharSysClassesResetForTests();
+    GameAnimTriggersResetForTests();
+    FootStepHook_Set(nullptr);
+    CharModelsResetForTests();
     EdClassRegistryResetForTests();
     ResourceLoaderResetForTests();
     FrameworkMemoryResetForTests();
