@@ -171,6 +171,23 @@ TEST_F(CharContactsTest, ANewContactExchangesTheVelocityAlongTheLine) {
     EXPECT_FLOAT_EQ(C(1).velocity.x, 3);  // 0 + 1.5 (2 - 0)
 }
 
+TEST_F(CharContactsTest, MovingCharactersFromOneSpotGetARandomLineNotNaN) {
+    for (bool continuing : {false, true}) {
+        Place(0, 1, 0, 1);
+        Place(1, 1, 0, 1);
+        C(0).contactMask = continuing ? 0x2 : 0;
+        C(1).contactMask = 0;
+        C(0).velocity = {1, 0, 0};
+        C(1).velocity = {0, 0, 0};
+        Chars_BumpResponse(&C(0), &C(1));
+        for (float v : {C(0).velocity.x, C(0).velocity.z, C(1).velocity.x, C(1).velocity.z})
+            EXPECT_TRUE(std::isfinite(v)) << continuing;
+        // The horizontal momentum stays (equal masses, nobody anchored).
+        EXPECT_NEAR(C(0).velocity.x + C(1).velocity.x, 1.0f, 1e-5f) << continuing;
+        EXPECT_NEAR(C(0).velocity.z + C(1).velocity.z, 0.0f, 1e-5f) << continuing;
+    }
+}
+
 TEST_F(CharContactsTest, AnAnchoredCharacterKeepsItsVelocityAndTheOtherTakesTwice) {
     const struct {
         uint32_t flagsA, flagsB;
