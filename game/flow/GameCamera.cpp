@@ -17,6 +17,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/cutscenes/CutsceneSeams.h"
+#include "game/flow/CameraFocus.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
@@ -782,8 +783,7 @@ void GameCam_UpdateMain(int32_t viewSlot) {
                 eye = door->eye;
                 target = door->target;
                 if (door->door)
-                    GameCam_AveragePlayerFocus(&target, &c->eye,
-                                               GameCam_IncludeInactive || GameCam_BlendRequest > 0);
+                    GameCam_AveragePlayerFocus(&target, &c->eye);
             }
             c->corridor = static_cast<int8_t>(RTL_FindAtPoint(&eye));
             break;

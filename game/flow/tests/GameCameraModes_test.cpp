@@ -204,10 +204,18 @@ TEST_F(GameCameraModesTest, TheLevelStartAndTheCutsceneCameraTakeTheView) {
 }
 
 TEST_F(GameCameraModesTest, TheDoorCameraRunsOnItsClockAndBlendsOutOnItsOwnTime) {
+    // Focus points sit at the middle of the types' height ranges.
+    CharTypeInfo low{}, high{};
+    low.defaults[3] = 2.0f;
+    low.defaults[4] = 1.0f;
+    high.defaults[3] = 4.0f;
+    high.defaults[4] = 1.0f;
     players[0].position = {2, 0, 0};
     players[0].collisionHeight = 2.0f;
+    players[0].type = &low;
     players[1].position = {4, 0, 0};
     players[1].collisionHeight = 4.0f;
+    players[1].type = &high;
     int32_t doorThing = 0;
     DoorCamera door{};
     door.on = 1;
@@ -220,7 +228,7 @@ TEST_F(GameCameraModesTest, TheDoorCameraRunsOnItsClockAndBlendsOutOnItsOwnTime)
     EXPECT_EQ(GameCam_Main.mode, CAM_DOOR);
     EXPECT_NEAR(door.timeLeft, 0.05f - kGameCameraModesDt, 1e-6f);
     EXPECT_FLOAT_EQ(GameCam_Main.target.x, 3.0f) << "the players' average focus";
-    EXPECT_FLOAT_EQ(GameCam_Main.target.y, 1.5f) << "raised by half their heights";
+    EXPECT_FLOAT_EQ(GameCam_Main.target.y, 1.5f) << "raised to the middle of their heights";
     EXPECT_EQ(GameCam_Main.corridor, -1) << "no corridor at the door's eye";
     EXPECT_EQ(QoSeamCalls("RTL_FindAtPoint"), 1);
     EXPECT_EQ(GameCam_BlendState, 2) << "a door shot that has settled";
@@ -358,6 +366,8 @@ TEST_F(GameCameraModesTest, BuilderLimitsTurnTheCorridorsAndHoldTheEye) {
 TEST_F(GameCameraModesTest, TheFollowCameraCountsPlayersByTheRules) {
     CharTypeInfo lead{};
     lead.loadFlags = kCharTypeCameraLead;
+    lead.defaults[3] = 2.0f;  // the height range 0 to 2 at scale 1
+    lead.defaults[4] = 1.0f;
     players[0].position = {1, 0, 0};
     players[0].collisionHeight = 2.0f;
     players[0].type = &lead;
@@ -366,7 +376,7 @@ TEST_F(GameCameraModesTest, TheFollowCameraCountsPlayersByTheRules) {
     GameCamFollowPoint out[kGameCamFollowPoints];
     ASSERT_EQ(GameCam_GatherFollowPoints(&GameCam_Main, nullptr, out, kGameCamFollowPoints), 2);
     EXPECT_EQ(out[0].point.y, 0.0f) << "the corridor query gets the position";
-    EXPECT_EQ(out[0].focus.y, 1.0f) << "the focus is the body centre";
+    EXPECT_EQ(out[0].focus.y, 1.0f) << "the focus is the middle of the type's height";
     EXPECT_EQ(out[0].lead, 1);
     EXPECT_EQ(out[0].facingYaw, 0x4000);
     EXPECT_EQ(out[1].lead, 0);
