@@ -369,7 +369,7 @@ void SeeThrough_update(GameObject* c, int32_t slot, int32_t frameCounter, uint32
     bool now = before;
     if (CameraFocus_builderMode1() && Builder_ClaimsCharacter(c, slot))
         now = false;
-    else if ((frameCounter & 1) == slot)
+    else if ((frameCounter & 1) == (slot & 1))
         now = SeeThrough_hiddenNow(c);
     if (Gizmo_StandingAsksSeeThrough(c) && (levelFlags & kLevelFlagGizmoOutline))
         now = true;

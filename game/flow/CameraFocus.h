@@ -98,7 +98,8 @@ constexpr int32_t kSurfaceSeeThrough = 5;
 // Whether the see-through update is skipped as a whole this frame: on a
 // drift level on hold unless the builder is in its mode 1.
 bool GameCam_SeeThroughSkipped();
-// Every active player character's see-through state for this frame.
+// Every active player character's see-through state for this frame; a
+// character's ray is cast on the frames whose parity is its slot's.
 void GameCam_UpdateSeeThrough();
 // The character alpha hook: the blink alpha (128) while the character is
 // hidden, otherwise its see-through outline alpha.

@@ -561,6 +561,15 @@ TEST_F(SeeThroughTest, FramesOfTheOtherParityKeepTheBit) {
     PlayerCharacters[0] = nullptr;
     PlayerCharacters[1] = c;
     EXPECT_TRUE(Frames(4)) << "slot 1 is tested on odd frames";
+    // Further slots take the frames of their slot's parity: slot 2 the even
+    // ones, so on odd frames it keeps the bit it has.
+    PlayerCharacters[1] = nullptr;
+    PlayerCharacters[2] = c;
+    c->renderFlags = 0;
+    c->seeThroughTimer = 0.0f;
+    EXPECT_FALSE(Frames(4));
+    info.frameCounter = 2;
+    EXPECT_TRUE(Frames(4)) << "slot 2 is tested on even frames";
 }
 
 TEST_F(SeeThroughTest, APushingCharacterIsNotHiddenByWhatItPushes) {
@@ -585,6 +594,16 @@ TEST_F(SeeThroughTest, TheTestIsNotDoneAndEverythingClearedWhen) {
         const char* what;
         void (*set)(GameObject* c, GameObject* partner, const CharTypeInfo* fading);
     } cases[] = {
+        {"a screen fade",
+         [](GameObject*, GameObject*, const CharTypeInfo*) {
+             ScreenTransitions_Current = 0;
+             Fade_SetLevel(0.5f);
+         }},
+        {"a menu page",
+         [](GameObject*, GameObject*, const CharTypeInfo*) {
+             ApiMenu_SetPageCheck([](int32_t) { return true; });
+             ApiMenu_PushPage(3, 0, -1);
+         }},
         {"in a vehicle", [](GameObject* c, GameObject* p, const CharTypeInfo*) { c->vehicle = p; }},
         {"doomed", [](GameObject* c, GameObject*, const CharTypeInfo*) { c->state = 42; }},
         {"teleporting", [](GameObject* c, GameObject*, const CharTypeInfo*) { c->state = 14; }},
@@ -611,6 +630,8 @@ TEST_F(SeeThroughTest, TheTestIsNotDoneAndEverythingClearedWhen) {
         EXPECT_EQ(c->seeThroughTimer, 0.0f);
         EXPECT_EQ(c->seeThroughAmount, 0.0f);
         *c = saved;
+        HudSeamsResetForTests();
+        ApiMenuResetForTests();
     }
     // An inactive character is left alone.
     c->charFlags = 0;

@@ -10,9 +10,10 @@
 #include "dovidaz/Framework/LevelController.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/CharStateRecordSeams.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/doors.h"
-#include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/cutscenes/CutsceneSeams.h"
@@ -361,6 +362,45 @@ TEST_F(GameCameraModesTest, BuilderLimitsTurnTheCorridorsAndHoldTheEye) {
     GameCam_ApplyBuilderLimits(&world, &eye, &lag);
     EXPECT_EQ(eye.x, 10.0f) << "not a builder level";
     EXPECT_EQ(lag, 5.0f) << "player 2 pushes a builder wall";
+}
+
+// The techno gizmo the test scripts: point (10, 0, 0), weight 0.25.
+bool GameCameraModes_technoRecord(const GameObject*, CharStateRecord* out) {
+    out->point = {10, 0, 0};
+    out->weight = 0.25f;
+    return true;
+}
+
+TEST_F(GameCameraModesTest, TheCorridorQueryGetsTheHeldPlaceOrTheTechnoPull) {
+    players[0].position = {2, 0, 0};
+    players[0].heldPosition = {-3, 1, 4};
+    players[1].position = {6, 0, 0};
+    GameObject vehicle{};
+    GameCamFollowPoint out[kGameCamFollowPoints];
+    const struct {
+        const char* what;
+        int32_t state;
+        bool inVehicle;
+        bool gizmo;
+        QoVec want;
+    } cases[] = {
+        {"doomed: the held place", kCharStateDoomed, false, false, {-3, 1, 4}},
+        {"doomed in a vehicle: its position", kCharStateDoomed, true, false, {2, 0, 0}},
+        {"techno: pulled by the weight", kCharStateTechno, false, true, {4, 0, 0}},
+        {"techno without a gizmo: its position", kCharStateTechno, false, false, {2, 0, 0}},
+    };
+    for (const auto& k : cases) {
+        players[0].state = k.state;
+        players[0].vehicle = k.inVehicle ? &vehicle : nullptr;
+        CharState_RecordQueries[kCharStateTechno] =
+            k.gizmo ? GameCameraModes_technoRecord : nullptr;
+        ASSERT_EQ(GameCam_GatherFollowPoints(&GameCam_Main, nullptr, out, kGameCamFollowPoints), 2);
+        EXPECT_EQ(out[0].point.x, k.want.x) << k.what;
+        EXPECT_EQ(out[0].point.y, k.want.y) << k.what;
+        EXPECT_EQ(out[0].point.z, k.want.z) << k.what;
+        EXPECT_EQ(out[1].point.x, 6.0f) << k.what;
+    }
+    CharStateRecordSeamsResetForTests();
 }
 
 TEST_F(GameCameraModesTest, TheFollowCameraCountsPlayersByTheRules) {
