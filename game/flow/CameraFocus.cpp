@@ -88,64 +88,63 @@ void CameraFocus_fixedFocus(const GameObject* c, float h, QoVec* f) {
     }
 }
 
-// A state's pull point and weight (0: by distance); false when the state
-// gives none.
-bool CameraFocus_statePull(const GameObject* c, const QoVec& f, QoVec* p, float* w) {
-    CharStateRecord r;
-    if (!CharState_Record(c, &r))
-        return false;
+// A state's row of the pull table with the state's record r: 1 with its
+// point and weight (0: by distance), 0 when the row gives none, -1 for a
+// state without a row.
+int32_t CameraFocus_pullRow(const GameObject* c, const CharStateRecord& r, const QoVec& f, QoVec* p,
+                            float* w) {
     *w = 0.0f;
     switch (c->state) {
         case kCharStateMagic:
         case kCharStateBuildIt:
             if (r.weight <= 0.0f)
-                return false;
+                return 0;
             *p = r.point;
             *w = r.weight;
-            return true;
+            return 1;
         case kCharStateMagicPush:
             if (!r.other)
-                return false;
+                return 0;
             *p = r.other->position;
-            return true;
+            return 1;
         case kCharStateMagicDeflect:
             if (!(r.flags & 1u))
-                return false;
+                return 0;
             *p = r.point;
-            return true;
+            return 1;
         case kCharStateGrapple:
         case kCharStateGrappleBoomerang:
         case kCharStateGrappleCatch:
         case kCharStateDigIt:
         case kCharStateGizPuzzle:
             *p = r.point;
-            return true;
+            return 1;
         case kCharStateTechno:
             if (r.phase != 1 || r.weight <= 0.0f)
-                return false;
+                return 0;
             *p = r.point;
             *w = r.weight;
-            return true;
+            return 1;
         case kCharStatePushObstacle:
             if (r.kind != 0 || (r.flags & (1u << 22)))
-                return false;
+                return 0;
             *p = r.point;
-            return true;
+            return 1;
         case kCharStateWhip:
             if (r.phase != 8 && r.kind != 8)
-                return false;
+                return 0;
             *p = r.point;
-            return true;
+            return 1;
         case kCharStateSpecialMoveAttacker:
             if (!r.other || !(r.flags & 1u))
-                return false;
+                return 0;
             *p = r.other->position;
-            return true;
+            return 1;
         case kCharStateSpellIt:
         case kCharStateStackEm:
             *p = r.point;
             *w = r.weight;
-            return true;
+            return 1;
         case kCharStateLightBeam: {
             const float s = QoSinAng(r.yaw), co = QoCosAng(r.yaw);
             if (r.sideways) {
@@ -154,11 +153,20 @@ bool CameraFocus_statePull(const GameObject* c, const QoVec& f, QoVec* p, float*
                 *p = {f.x + s, f.y, f.z + co};
                 *w = kGameCamBeamWeight;
             }
-            return true;
+            return 1;
         }
         default:
-            return false;
+            return -1;
     }
+}
+
+// A state's pull as its row gives it; a row without the state's record
+// gives none.
+int32_t CameraFocus_statePull(const GameObject* c, const QoVec& f, QoVec* p, float* w) {
+    CharStateRecord r;
+    const bool known = CharState_Record(c, &r);
+    const int32_t row = CameraFocus_pullRow(c, r, f, p, w);
+    return row > 0 && !known ? 0 : row;
 }
 
 // The default pull: a player aiming hard enough looks at its nearest target;
@@ -239,11 +247,12 @@ void GameCam_CharFocusPoint(GameObject* c, QoVec* focus, const QoVec* eye) {
     } else {
         QoVec q;
         float qw;
-        if (CameraFocus_statePull(c, f, &q, &qw)) {
+        const int32_t state = CameraFocus_statePull(c, f, &q, &qw);
+        if (state > 0) {
             p = q;
             w = qw;
             pull = true;
-        } else if (CameraFocus_aimPull(c, &q)) {
+        } else if (state < 0 && CameraFocus_aimPull(c, &q)) {
             p = q;
             w = 0.0f;
             pull = true;

@@ -396,6 +396,13 @@ TEST_F(CameraFocusTest, AnAimingPlayerLooksAtItsTargetAndBlendsOnAChange) {
     ExpectVec(Focus(&c, &eye), DistancePull({0, 1, 0}, other.position, eye), "changed");
     EXPECT_FLOAT_EQ(GameCam_Main.blendDuration, kGameCamTargetBlend);
 
+    const int32_t searches = CharAction_Record.targetSearches;
+    c.state = kCharStateMagic;
+    CharState_RecordQueries[kCharStateMagic] = ScriptedRecord;
+    ExpectVec(Focus(&c, &eye), {0, 1, 0}, "a state of the table without its pull");
+    EXPECT_EQ(CharAction_Record.targetSearches, searches) << "only other states aim";
+    c.state = 0;
+
     c.player = -1;
     GameCam_Main.blendDuration = 0.0f;
     ExpectVec(Focus(&c, &eye), {0, 1, 0}, "not a player: no search");
