@@ -107,6 +107,18 @@ struct alignas(16) GameObject {
     // ---- Level start and hazards ----
 
     // ---- Camera focus and see-through ----
+    float moveTimer;           // seconds of drift movement left (drift levels), 0 none
+    QoVec heldPosition;        // where it is held while doomed
+    float doomTime;            // seconds it has been doomed
+    float aim;                 // how far it aims (0 to 1)
+    uint8_t hasWantedHeading;  // targetHeading is a heading it wants
+    float modelHeight;         // its model's height before the type's scale
+    int32_t shadowIndex;       // its shadow slot, 0 none
+    float fadeValue;           // its fade-out (types with flag 0x40)
+    float seeThroughTimer;     // seconds the hidden-now bit has kept its value (to 0.3)
+    float seeThroughAmount;    // 0 drawn plainly to 1 drawn through walls
+    int32_t blinkAlpha;        // the alpha hook's blink alpha (128); the renderer clears it
+    float outlineAlpha;        // the alpha hook's outline alpha; the renderer clears it
 
     // ---- Trigger payloads and contacts ----
     uint8_t groundContact;   // non-zero while on the ground; bit 0x02 read by trigger conditions

@@ -11,12 +11,14 @@
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/CharStateRecordSeams.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/doors.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/cutscenes/CutsceneSeams.h"
+#include "game/flow/CameraFocus.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
@@ -552,9 +554,20 @@ int32_t GameCam_GatherFollowPoints(GameCamera* c, void* only, GameCamFollowPoint
         GameCamFollowPoint& p = out[count++];
         p = GameCamFollowPoint{};
         GameCam_CharFocusPoint(ch, &p.focus, c ? &c->eye : nullptr);
-        // The held position of a doomed character and the pull of a techno
-        // gizmo come with those states; the position stands for both.
+        // The corridor query gets the position: the held one of a doomed
+        // character outside a vehicle, or pulled toward a techno gizmo's
+        // point by the gizmo's weight.
         p.point = ch->position;
+        CharStateRecord techno;
+        if (ch->state == kCharStateDoomed && !ch->vehicle) {
+            p.point = ch->heldPosition;
+        } else if (ch->state == kCharStateTechno && CharState_Record(ch, &techno) &&
+                   techno.weight > 0.0f) {
+            const float w = techno.weight;
+            p.point.x += (techno.point.x - p.point.x) * w;
+            p.point.y += (techno.point.y - p.point.y) * w;
+            p.point.z += (techno.point.z - p.point.z) * w;
+        }
         p.lead = ch->type && (ch->type->loadFlags & kCharTypeCameraLead) ? 1 : 0;
         p.facingYaw = ch->heading;
     }
@@ -782,8 +795,7 @@ void GameCam_UpdateMain(int32_t viewSlot) {
                 eye = door->eye;
                 target = door->target;
                 if (door->door)
-                    GameCam_AveragePlayerFocus(&target, &c->eye,
-                                               GameCam_IncludeInactive || GameCam_BlendRequest > 0);
+                    GameCam_AveragePlayerFocus(&target, &c->eye);
             }
             c->corridor = static_cast<int8_t>(RTL_FindAtPoint(&eye));
             break;

@@ -36,35 +36,6 @@ void RTL_CameraQuery(const QoVec*, bool, const GameCamFollowPoint*, int32_t, Gam
     out->minShake = -1.0f;
 }
 
-void GameCam_CharFocusPoint(GameObject* c, QoVec* focus, const QoVec*) {
-    if (!c || !focus)
-        return;
-    *focus = c->position;
-    focus->y += c->collisionHeight * 0.5f;
-}
-
-void GameCam_AveragePlayerFocus(QoVec* out, const QoVec* eye, bool all) {
-    if (!out)
-        return;
-    QoVec sum = {};
-    int32_t count = 0;
-    for (GameObject* c : PlayerCharacters) {
-        if (!c || (!all && !(c->charFlags & kCharFlagPlayerControlled)))
-            continue;
-        QoVec p;
-        GameCam_CharFocusPoint(c, &p, eye);
-        sum.x += p.x;
-        sum.y += p.y;
-        sum.z += p.z;
-        ++count;
-    }
-    if (count > 0) {
-        const float k = 1.0f / static_cast<float>(count);
-        sum = {sum.x * k, sum.y * k, sum.z * k};
-    }
-    *out = sum;
-}
-
 void RTL_SetBuilderViewDirection(const QoVec* direction) {
     QoSeamCall("RTL_SetBuilderViewDirection");
     if (direction)
@@ -102,12 +73,10 @@ GAMEFLOWSEAMS_STEP(Level_KillInHazards)
 GAMEFLOWSEAMS_STEP(FireFlicker_Update, float)
 GAMEFLOWSEAMS_STEP(Game_HandEngineThreads)
 GAMEFLOWSEAMS_STEP(GameCam_JudderStep, GameCamera*, float)
-GAMEFLOWSEAMS_STEP(GameCam_UpdateSeeThrough)
 GAMEFLOWSEAMS_STEP(GameCam_TiltStep, GameCamera*)
 GAMEFLOWSEAMS_STEP(GameCam_PostStep, GameCamera*)
 GAMEFLOWSEAMS_STEP(GameCam_FinalStep, GameCamera*)
 GAMEFLOWSEAMS_STEP(Occlusion_Refresh)
-GAMEFLOWSEAMS_STEP(GameCam_SetFocus, int32_t, void*)
 GAMEFLOWSEAMS_STEP(Framework_CameraStep)
 GAMEFLOWSEAMS_STEP(VehicleManager_Reset, VehicleManager*)
 GAMEFLOWSEAMS_STEP(VehicleManager_ResetVehicles, VehicleManager*)

@@ -31,20 +31,8 @@ void Game_HandEngineThreads();
 extern int32_t Game_PlayModeComplete;
 
 // ---- Views and cameras ----------------------------------------------------------
-void GameCam_SetFocus(int32_t on, void* target);
 // The framework's camera step.
 void Framework_CameraStep();
-// A character's focus point for a camera at `eye` (may be null): its body
-// centre, its position raised by half its collision height, until the focus
-// rule's pulls (partners, gizmos, targets, the camera attractor) exist.
-// Nothing for a null character or point.
-void GameCam_CharFocusPoint(GameObject* character, QoVec* focus, const QoVec* eye);
-// The average focus point of the active player characters (of every present
-// one while `all` is set); the zero vector when none counts.
-void GameCam_AveragePlayerFocus(QoVec* out, const QoVec* eye, bool all);
-// The player characters' see-through state: nothing until the character
-// renderer reads it.
-void GameCam_UpdateSeeThrough();
 
 // ---- Steps the game camera takes from the level layer and the renderer ---------
 // The level layer's camera steps after the matrices: the tilt (while the

@@ -9,6 +9,7 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/CameraFocus.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowHelpers.h"
 #include "game/flow/LevelCompletion.h"
@@ -53,7 +54,7 @@
     X(int32_t, CharHook_Zero1, GameObject*) \
     X(int32_t, CharHook_Zero2, GameObject*) \
     X(int32_t, CharHook_Zero3, GameObject*) \
-    X(float, CharHook_Alpha, GameObject*) \
+    X(void, CharHook_Alpha, GameObject*) \
     X(int32_t, CharHook_AlphaVeto, GameObject*) \
     X(int32_t, BuildHook_StepTime, BuildItGizmo*) \
     X(int32_t, BuildHook_PieceHit, void*) \
@@ -209,7 +210,6 @@ void GameHooks_groundLimit(GameObject*) {}
 int32_t GameHooks_modelId1(GameObject* c) { return c && c->type ? c->type->typeId : -1; }
 int32_t GameHooks_modelId2(GameObject* c) { return c && c->type ? c->type->spareId : -1; }
 int32_t GameHooks_zero(GameObject*) { return 0; }
-float GameHooks_seeThroughAlpha(GameObject*) { return 1.0f; }
 
 // ---- Build-it gizmos -------------------------------------------------------------------
 const AreaData* GameHooks_currentArea() {
@@ -405,7 +405,7 @@ void GameHooks_installRemaining() {
     CamHook_Settings = GameHooks_camSettings;
     AnimHook_Lerp = LerpFrameScaled;
     SuperCarryHook_Allow = GameHooks_superCarry;
-    CharHook_Alpha = GameHooks_seeThroughAlpha;
+    CharHook_Alpha = Char_SeeThroughAlpha;
     AbilityHook_Allowed = GameHooks_abilityAllowed;
     CharHook_AlphaVeto = GameHooks_zero;
 }

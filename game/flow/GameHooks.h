@@ -35,7 +35,7 @@ extern int32_t (*CharHook_ModelId2)(GameObject* character);
 extern int32_t (*CharHook_Zero1)(GameObject* character);
 extern int32_t (*CharHook_Zero2)(GameObject* character);
 extern int32_t (*CharHook_Zero3)(GameObject* character);
-extern float (*CharHook_Alpha)(GameObject* character);
+extern void (*CharHook_Alpha)(GameObject* character);
 extern int32_t (*CharHook_AlphaVeto)(GameObject* character);
 // Build-it gizmos: the fields of a build the hooks read and write.
 struct BuildItGizmo {

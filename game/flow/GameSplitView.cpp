@@ -14,6 +14,7 @@
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
+#include "game/flow/CameraFocus.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"

@@ -28,6 +28,7 @@
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/AreaLoad.h"
+#include "game/flow/CameraFocus.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"

@@ -10,9 +10,10 @@
 #include "dovidaz/Framework/LevelController.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/CharStateRecordSeams.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/doors.h"
-#include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/cutscenes/CutsceneSeams.h"
@@ -204,10 +205,18 @@ TEST_F(GameCameraModesTest, TheLevelStartAndTheCutsceneCameraTakeTheView) {
 }
 
 TEST_F(GameCameraModesTest, TheDoorCameraRunsOnItsClockAndBlendsOutOnItsOwnTime) {
+    // Focus points sit at the middle of the types' height ranges.
+    CharTypeInfo low{}, high{};
+    low.defaults[3] = 2.0f;
+    low.defaults[4] = 1.0f;
+    high.defaults[3] = 4.0f;
+    high.defaults[4] = 1.0f;
     players[0].position = {2, 0, 0};
     players[0].collisionHeight = 2.0f;
+    players[0].type = &low;
     players[1].position = {4, 0, 0};
     players[1].collisionHeight = 4.0f;
+    players[1].type = &high;
     int32_t doorThing = 0;
     DoorCamera door{};
     door.on = 1;
@@ -220,7 +229,7 @@ TEST_F(GameCameraModesTest, TheDoorCameraRunsOnItsClockAndBlendsOutOnItsOwnTime)
     EXPECT_EQ(GameCam_Main.mode, CAM_DOOR);
     EXPECT_NEAR(door.timeLeft, 0.05f - kGameCameraModesDt, 1e-6f);
     EXPECT_FLOAT_EQ(GameCam_Main.target.x, 3.0f) << "the players' average focus";
-    EXPECT_FLOAT_EQ(GameCam_Main.target.y, 1.5f) << "raised by half their heights";
+    EXPECT_FLOAT_EQ(GameCam_Main.target.y, 1.5f) << "raised to the middle of their heights";
     EXPECT_EQ(GameCam_Main.corridor, -1) << "no corridor at the door's eye";
     EXPECT_EQ(QoSeamCalls("RTL_FindAtPoint"), 1);
     EXPECT_EQ(GameCam_BlendState, 2) << "a door shot that has settled";
@@ -355,9 +364,50 @@ TEST_F(GameCameraModesTest, BuilderLimitsTurnTheCorridorsAndHoldTheEye) {
     EXPECT_EQ(lag, 5.0f) << "player 2 pushes a builder wall";
 }
 
+// The techno gizmo the test scripts: point (10, 0, 0), weight 0.25.
+bool GameCameraModes_technoRecord(const GameObject*, CharStateRecord* out) {
+    out->point = {10, 0, 0};
+    out->weight = 0.25f;
+    return true;
+}
+
+TEST_F(GameCameraModesTest, TheCorridorQueryGetsTheHeldPlaceOrTheTechnoPull) {
+    players[0].position = {2, 0, 0};
+    players[0].heldPosition = {-3, 1, 4};
+    players[1].position = {6, 0, 0};
+    GameObject vehicle{};
+    GameCamFollowPoint out[kGameCamFollowPoints];
+    const struct {
+        const char* what;
+        int32_t state;
+        bool inVehicle;
+        bool gizmo;
+        QoVec want;
+    } cases[] = {
+        {"doomed: the held place", kCharStateDoomed, false, false, {-3, 1, 4}},
+        {"doomed in a vehicle: its position", kCharStateDoomed, true, false, {2, 0, 0}},
+        {"techno: pulled by the weight", kCharStateTechno, false, true, {4, 0, 0}},
+        {"techno without a gizmo: its position", kCharStateTechno, false, false, {2, 0, 0}},
+    };
+    for (const auto& k : cases) {
+        players[0].state = k.state;
+        players[0].vehicle = k.inVehicle ? &vehicle : nullptr;
+        CharState_RecordQueries[kCharStateTechno] =
+            k.gizmo ? GameCameraModes_technoRecord : nullptr;
+        ASSERT_EQ(GameCam_GatherFollowPoints(&GameCam_Main, nullptr, out, kGameCamFollowPoints), 2);
+        EXPECT_EQ(out[0].point.x, k.want.x) << k.what;
+        EXPECT_EQ(out[0].point.y, k.want.y) << k.what;
+        EXPECT_EQ(out[0].point.z, k.want.z) << k.what;
+        EXPECT_EQ(out[1].point.x, 6.0f) << k.what;
+    }
+    CharStateRecordSeamsResetForTests();
+}
+
 TEST_F(GameCameraModesTest, TheFollowCameraCountsPlayersByTheRules) {
     CharTypeInfo lead{};
     lead.loadFlags = kCharTypeCameraLead;
+    lead.defaults[3] = 2.0f;  // the height range 0 to 2 at scale 1
+    lead.defaults[4] = 1.0f;
     players[0].position = {1, 0, 0};
     players[0].collisionHeight = 2.0f;
     players[0].type = &lead;
@@ -366,7 +416,7 @@ TEST_F(GameCameraModesTest, TheFollowCameraCountsPlayersByTheRules) {
     GameCamFollowPoint out[kGameCamFollowPoints];
     ASSERT_EQ(GameCam_GatherFollowPoints(&GameCam_Main, nullptr, out, kGameCamFollowPoints), 2);
     EXPECT_EQ(out[0].point.y, 0.0f) << "the corridor query gets the position";
-    EXPECT_EQ(out[0].focus.y, 1.0f) << "the focus is the body centre";
+    EXPECT_EQ(out[0].focus.y, 1.0f) << "the focus is the middle of the type's height";
     EXPECT_EQ(out[0].lead, 1);
     EXPECT_EQ(out[0].facingYaw, 0x4000);
     EXPECT_EQ(out[1].lead, 0);

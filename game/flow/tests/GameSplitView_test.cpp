@@ -10,6 +10,7 @@
 #include "davade/qo3d/qoview.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EffectSeams.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamState.h"
@@ -427,17 +428,22 @@ namespace {
 // positions and collision heights.
 TEST_F(GameSplitViewTest, PlayersOnScreenMeasureTheSidewaysSeparationAsTheCameraSeesIt) {
     const float sx = QoCameraMain.slopeX, sy = QoCameraMain.slopeY;
+    CharTypeInfo type{};  // height range 0 to 2 at scale 1: focus 1 above the feet
+    type.defaults[3] = 2.0f;
+    type.defaults[4] = 1.0f;
     players[0].position = {-1, 0, 10};
     players[0].collisionHeight = 2.0f;
+    players[0].type = &type;
     players[1].position = {1, 0, 30};
     players[1].collisionHeight = 2.0f;
+    players[1].type = &type;
     level.splitDistanceScale = 1.0f;
     GameCam_PlayersOnScreen(&GameCam);
     // Both measured at the midpoint's depth (20): the depth apart is left out.
     EXPECT_NEAR(GameCam.screenDistance, 1.0f / (20.0f * sx), 1e-4f);
     EXPECT_NEAR(GameCam.records[0].playerPoint[0], (-1.0f / (10.0f * sx) + 1.0f) * 0.5f, 1e-4f);
     EXPECT_NEAR(GameCam.records[0].playerPoint[1], (1.0f - 1.0f / (10.0f * sy)) * 0.5f, 1e-4f)
-        << "raised by half its collision height";
+        << "raised to the middle of its type's height";
     EXPECT_NEAR(GameCam.records[0].playerPoint[3], 10.0f, 1e-3f) << "its w";
     EXPECT_NEAR(GameCam.records[1].playerPoint[0], (1.0f / (30.0f * sx) + 1.0f) * 0.5f, 1e-4f);
 

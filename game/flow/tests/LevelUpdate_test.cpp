@@ -53,8 +53,7 @@ const Calls kLevelUpdateRunning = {
     "FrontEnd_RefreshScreens", "Level_KillInHazards", "LevelFx_SectionStep", "CurioCounters_Update",
     "InteractiveDisplay_AdjustCamera", "GameCam_JudderStep", "GameCam_InScriptedMove",
     "GameCam_PartyPowerUp", "GameCam_ShakeStep", "Occlusion_Refresh", "GameCam_PostStep",
-    "GameCam_UpdateSeeThrough", "GameCam_FinalStep", "Chars_BoundingBoxes", "LevelConfig_ViewStep",
-    "WallShuffle_Update",
+    "GameCam_FinalStep", "Chars_BoundingBoxes", "LevelConfig_ViewStep", "WallShuffle_Update",
     // 11-16
     "Fade_InstallChooser", "Levels_UpdateStreaming", "Fade_OverlayStep", "QoTimeStep",
     "InputHelpers_FrameStep", "FadeColour_Step", "Chars_ModeStep",

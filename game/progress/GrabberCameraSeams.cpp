@@ -1,0 +1,5 @@
+#include "game/progress/GrabberCameraSeams.h"
+
+constinit const GrabberCameraRecord* Grabber_LevelRecord = nullptr;
+
+void GrabberCameraSeamsResetForTests() { Grabber_LevelRecord = nullptr; }
