@@ -64,7 +64,6 @@ void SoundOptions_ApplyRecord(const SaveOptions* options) {
 #define CHARSTARTSEAMS_STEP(name) \
     void name() { QoSeamCall(#name); }
 CHARSTARTSEAMS_STEP(PartyRoster_LevelRefresh)
-CHARSTARTSEAMS_STEP(Locomote_Refresh)
 CHARSTARTSEAMS_STEP(PushStates_Reset)
 CHARSTARTSEAMS_STEP(CharReactions_Reset)
 CHARSTARTSEAMS_STEP(TakeOver_Reset)

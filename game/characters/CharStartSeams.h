@@ -1,9 +1,9 @@
 // What the level start asks of the characters' later subsystems (the player
 // characters, their actions and their interactions) before they exist: the
-// party and locomote refreshes, the per-level resets, the per-character
-// set-up steps, the player placement and the character-state refresh. Each
-// call notes itself in the seam log (davade/qocore/qoseams.h) and is counted
-// in CharStart_Record; the answers are the record's, which tests may script.
+// party roster's refresh, the per-level resets, the per-character set-up
+// steps, the player placement and the character-state refresh. Each call
+// notes itself in the seam log (davade/qocore/qoseams.h) and is counted in
+// CharStart_Record; the answers are the record's, which tests may script.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,6 @@ struct SaveOptions;
 
 // ---- The party and the roster ----------------------------------------------
 void PartyRoster_LevelRefresh();
-void Locomote_Refresh();
 // Whether the level's music state asks for the party to be cleared: the
 // record's answer (false at start).
 bool LevelMusic_ClearsParty();

@@ -6,6 +6,7 @@
     void name(__VA_ARGS__) { QoSeamCall(#name); }
 GIZMOSTARTSEAMS_STEP(Gizmos_RestoreProgress, WorldInfo*)
 GIZMOSTARTSEAMS_STEP(Gizmos_SetCollisionGroup, WorldInfo*)
+GIZMOSTARTSEAMS_STEP(Locomote_Refresh)
 GIZMOSTARTSEAMS_STEP(GizItemPersistence_Restore)
 GIZMOSTARTSEAMS_STEP(SpellGizmos_ResetLists)
 GIZMOSTARTSEAMS_STEP(MagicGizmos_Reset)
