@@ -54,6 +54,8 @@ void Char_PlaceAtStart(GameObject* character) {
     QoSeamCall("Char_PlaceAtStart");
     ++CharStart_Record.placed;
     CharStart_Record.lastPlaced = character;
+    if (character)
+        character->position = CharStart_Record.startPoint;
 }
 
 void SoundOptions_ApplyRecord(const SaveOptions* options) {

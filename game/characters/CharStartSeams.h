@@ -6,6 +6,8 @@
 // CharStart_Record; the answers are the record's, which tests may script.
 #pragma once
 
+#include "davade/qomath/qotypes.h"
+
 #include <cstdint>
 
 struct ControlScriptSet;
@@ -44,7 +46,8 @@ void Char_SetActive(GameObject* character, int32_t on);
 // Puts the character's AI record into the named state: the record's answer
 // (true at start: it could).
 bool Char_SetAIState(GameObject* character, const char* state);
-// Places a player character at its start point.
+// Places a player character at its start point: the stand-in puts it at
+// CharStart_Record.startPoint.
 void Char_PlaceAtStart(GameObject* character);
 // The character-state refresh that ends the player placement.
 void Chars_RefreshStates();
@@ -59,6 +62,7 @@ void SoundOptions_ApplyRecord(const SaveOptions* options);
 struct CharStartRecord {
     int32_t placed = 0;  // Char_PlaceAtStart calls
     GameObject* lastPlaced = nullptr;
+    QoVec startPoint = {};
     int32_t typeResets = 0;
     int32_t defaultItems = 0;
     int32_t activations = 0;    // Char_SetActive with 1

@@ -91,14 +91,15 @@ TEST_F(LevelStartTest, RestartFlagsChooseWhoIsPlaced) {
     struct Case {
         uint8_t flags;
         int32_t placed;
+        bool moved;  // the first two players stand at the start point after
         float levelTime;
     };
     // Three players, the third flagged to stay; the level clock stands at 7.
     const Case cases[] = {
-        {0, 2, 7.0f},
-        {kRestartKeepPlayers, 0, 7.0f},  // everyone stays where they stand
-        {kRestartReplace, 4, 0.0f},      // placed at step 4 and again at step 11
-        {kRestartKeepPlayers | kRestartReplace, 2, 0.0f},
+        {0, 2, true, 7.0f},
+        {kRestartKeepPlayers, 0, false, 7.0f},  // everyone stays where they stand
+        {kRestartReplace, 4, true, 0.0f},       // placed at step 4 and again at step 11
+        {kRestartKeepPlayers | kRestartReplace, 2, true, 0.0f},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -106,14 +107,17 @@ TEST_F(LevelStartTest, RestartFlagsChooseWhoIsPlaced) {
         chars[2].charFlags |= kCharFlagStay;
         for (GameObject& ch : chars)
             ch.position = {1.0f, 2.0f, 3.0f};
+        CharStart_Record.startPoint = {-5.0f, 0.0f, 9.0f};
         Levels_GameWords.levelTime = 7.0f;
         Level_RaiseRestartFlags(c.flags);
         Level_StartPlay();
         EXPECT_EQ(CharStart_Record.placed, c.placed) << int(c.flags);
         EXPECT_EQ(Levels_GameWords.levelTime, c.levelTime) << int(c.flags);
         EXPECT_EQ(QoSeamCalls("Chars_RefreshStates"), c.flags & kRestartKeepPlayers ? 0 : 1);
-        for (const GameObject& ch : chars)  // the start itself moves nobody
-            EXPECT_EQ(ch.position.x, 1.0f);
+        for (int32_t i = 0; i < kChars; ++i) {
+            const bool moved = c.moved && i < 2;
+            EXPECT_EQ(chars[i].position.x, moved ? -5.0f : 1.0f) << int(c.flags) << " " << i;
+        }
     }
 }
 
