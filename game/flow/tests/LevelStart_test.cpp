@@ -5,6 +5,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Effects/LevelStartEffectSeams.h"
+#include "dovidaz/Serialise/EdStream.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharRecords.h"
 #include "game/characters/CharStartSeams.h"
@@ -16,6 +17,8 @@
 #include "game/flow/GameHooks.h"
 #include "game/flow/LevelCompletion.h"
 #include "game/flow/gameflow.h"
+#include "game/flow/levelstate.h"
+#include "game/flow/savegamedata.h"
 #include "game/framework/GameSeams.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelStartSeams.h"
@@ -25,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -506,6 +511,47 @@ TEST_F(LevelStartTest, SecondHoldValueByLevelKind) {
         EXPECT_EQ(GameHook_Inputs.levelHoldValue, c.want) << c.flags << " " << c.flags2;
         EXPECT_EQ(GameHook_Inputs.hintTimer, 0.0f);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A level's saved state: written as a pattern, read back into `read`.
+struct SavedState : LevelStateObject {
+    void Serialise(EdStream* stream) override {
+        uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        if (stream->IsReading())
+            ++reads;
+        stream->Transfer(bytes, 1, int32_t(sizeof bytes));
+    }
+    int32_t reads = 0;
+};
+
+TEST_F(LevelStartTest, KeptLevelStateIsRestoredUnlessProgressRecordIsAsked) {
+    auto buffer = std::make_unique<SaveGameData>();
+    SavedState state;
+    std::snprintf(level.file, sizeof level.file, "%s", "Temple");
+    level.flags = kLevelFlag19;  // the level's state is kept
+    world.stateObject = &state;
+    g_saveGameData = buffer.get();
+    LevelState_SaveForLevel(&world, buffer.get());
+    ASSERT_NE(LevelStateSlot_Find(buffer.get(), "Temple"), nullptr);
+
+    Level_StartPlay();
+    EXPECT_EQ(state.reads, 1);
+    Level_RaiseRestartFlags(kRestartFromProgress);  // the progress record instead
+    Level_StartPlay();
+    EXPECT_EQ(state.reads, 1);
+    level.flags = 0;  // a level whose state is not kept
+    Level_StartPlay();
+    EXPECT_EQ(state.reads, 1);
+    g_saveGameData = nullptr;  // no save buffer: nothing to restore
+    level.flags = kLevelFlag19;
+    Level_StartPlay();
+    EXPECT_EQ(state.reads, 1);
+    LevelStateResetForTests();
+    SaveGameDataResetForTests();
 }
 
 }  // namespace
