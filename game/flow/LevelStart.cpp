@@ -81,7 +81,7 @@ void Level_giveColours() {
         const LevelColourEntry& entry = Level_ColourTable[slot];
         int32_t colour = entry.colour;
         if (entry.spread > 0)
-            colour += static_cast<int32_t>((int64_t{Rand16()} * (entry.spread + 1)) >> 16);
+            colour += static_cast<int32_t>((int64_t{Rand16()} * (int64_t{entry.spread} + 1)) >> 16);
         c->colour->colour = colour;
     }
 }
@@ -90,6 +90,7 @@ void Level_giveColours() {
 void Level_startRestore(WorldInfo* world, uint8_t flags) {
     LevelStartWords& w = LevelStart_Words;
     GameHookInputs& in = GameHook_Inputs;
+    // The sound's busy timer and flag, its hold flag and the second busy flag.
     in.sfxHoldTimer = 0.0f;
     in.sfxBusy[0] = 0;
     in.levelHoldFlag = 0;
