@@ -135,12 +135,19 @@ void Level_StartPlay();
 // levels, the level clock, the camera cut, the HUD and the hints, the
 // counter limits, the players' colours and the visible marks.
 void Level_PlacePlayers();
-// The per-frame hazard check: the hazard regions near the main camera are
-// updated, then every character record is tested (see the .cpp).
+// The per-frame hazard check: the hazard regions within kHazardUpdateRange
+// of the main camera's eye are updated; then every character record's
+// hazardKilled is cleared, and a visible character outside a vehicle that is
+// a player (or has kCharFlag3HazardCheck) and is not protected is killed
+// (Char_Kill with kCharDeathHazard, hazardKilled set) when its feet, radius
+// and collision height touch a region of either kind.
 void Level_KillInHazards();
 // Set: characters with kCharFlagHazardProtected are tested all the same.
 extern int32_t Hazard_ProtectionOverride;
-// Whether a character is safe from hazards this frame.
+// Safe from hazards this frame: invulnerable or in its grace time (either
+// time positive), kCharFlagHazardProtected without the override, dying,
+// active and shielded, or of a type with kCharTypeHazardImmune. A null
+// character counts as safe.
 bool Char_IsHazardProtected(const GameObject* character);
 
 void LevelStartResetForTests();
