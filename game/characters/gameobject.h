@@ -105,6 +105,11 @@ struct alignas(16) GameObject {
     CharAnimCtrl stateBlock;
 
     // ---- Level start and hazards ----
+    uint8_t dying;         // its death has begun
+    uint8_t shielded;      // a shield protects it while it is active
+    uint8_t hazardKilled;  // a hazard region killed it this frame
+    int32_t firstStateWord;     // the first state word; a restart may re-arm it to 4
+    struct CharColour* colour;  // its colour record; null for none
 
     // ---- Camera focus and see-through ----
     float moveTimer;           // seconds of drift movement left (drift levels), 0 none

@@ -33,6 +33,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/LevelCompletion.h"
+#include "game/flow/LevelStart.h"
 #include "game/flow/GameRender.h"
 #include "game/flow/GameSplitView.h"
 #include "game/flow/GameViews.h"

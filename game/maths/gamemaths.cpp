@@ -1,6 +1,7 @@
 #include "game/maths/gamemaths.h"
 
 #include "davade/qomath/qoangle.h"
+#include "davade/qomath/qorand.h"
 #include "davade/qomath/qovec.h"
 #include "davade/qomath/qoxform.h"
 #include "dovidaz/Framework/SmoothingFactors.h"
@@ -306,6 +307,12 @@ void VecAddScaledInPlace(QoVec* v, const QoVec* d, float s) {
 }
 
 void GameRandom_Step() { Rand16(); }
+
+void GameRandom_Reset() {
+    g_rand16 = kRand16Start;
+    constexpr uint32_t kEngineRand16Start = 4965u;
+    QoRand16SetState(kEngineRand16Start);
+}
 
 constinit const float kGameHalfLifeSeconds[kGameHalfLives] = {
     0.0f, 0.03f, 0.05f, 0.075f, 0.1f, 0.1125f, 0.125f, 0.2f, 0.25f,

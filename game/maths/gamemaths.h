@@ -26,6 +26,9 @@ int Rand16();
 int Rand16Peek();
 // The level update's game random step: the generator advanced once.
 void GameRandom_Step();
+// Both of the game's generators back to their start: this one (12345) and
+// the engine's 16-bit one (QoRand16, 4965).
+void GameRandom_Reset();
 
 // ---- Scalars and easing ---------------------------------------------------
 

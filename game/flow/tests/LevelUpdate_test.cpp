@@ -50,7 +50,7 @@ const Calls kLevelUpdateRunning = {
     "BuilderEditor_PostUpdate", "Rails_Update", "Hud_Panels", "AbilityEffects_Update",
     "HintBox_Update", "Party_RosterStep", "Locomote_Step", "TrackedPairs_Update",
     // j-o
-    "FrontEnd_RefreshScreens", "Level_KillInHazards", "LevelFx_SectionStep", "CurioCounters_Update",
+    "FrontEnd_RefreshScreens", "HazardRegions_Update", "LevelFx_SectionStep", "CurioCounters_Update",
     "InteractiveDisplay_AdjustCamera", "GameCam_JudderStep", "GameCam_InScriptedMove",
     "GameCam_PartyPowerUp", "GameCam_ShakeStep", "Occlusion_Refresh", "GameCam_PostStep",
     "GameCam_FinalStep", "Chars_BoundingBoxes", "LevelConfig_ViewStep", "WallShuffle_Update",
@@ -160,7 +160,7 @@ TEST_F(LevelUpdateTest, CutsceneReplacesCharacterUpdate) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Char_CutsceneControl"), 1);
     for (const char* skipped :
          {"Chars_Update", "CarryItems_Step", "Tagging_Step", "Gizmos_PostUpdate",
-          "Level_KillInHazards", "WallShuffle_Update", "Chars_ModeStep", "Chars_MovementModes"})
+          "HazardRegions_Update", "WallShuffle_Update", "Chars_ModeStep", "Chars_MovementModes"})
         EXPECT_FALSE(Has(calls, skipped)) << skipped;
     EXPECT_TRUE(Has(calls, "Gizmos_Update"));
     EXPECT_EQ(calls.back(), "FadeColour_Step");  // stops at step 17

@@ -186,7 +186,9 @@ TEST_F(GameThingTest, BootToPlayAndLevelEnd) {
     EXPECT_EQ(Levels_DoChangeCalls, 2);
     EXPECT_EQ(Levels_DoChangeFlag, 0);
     EXPECT_EQ(Levels_Loading, -1);  // no world records: the change loads nothing
-    EXPECT_LT(QoSeamFirstCall("Level_StartPlay"), QoSeamFirstCall("InputHelpers_Refresh"));
+    // The level start (its first step, the builder's) runs before the first frame.
+    EXPECT_GE(QoSeamFirstCall("Builder_LevelStart"), 0);
+    EXPECT_LT(QoSeamFirstCall("Builder_LevelStart"), QoSeamFirstCall("InputHelpers_Refresh"));
     EXPECT_EQ(QoSeamCalls("FrontEnd_BackgroundPage"), 1);
     EXPECT_EQ(levelExitArmed, 1);
     EXPECT_EQ(nextLevel, nullptr);  // served
@@ -294,7 +296,7 @@ TEST_F(GameThingTest, BookendsInPlayMode2) {
     thing.state = GS_LOADLEVEL;
     bookends.playing = 1;
     EXPECT_EQ(Walk(3), (std::vector<int32_t>{GS_BOOKENDIN, GS_BOOKENDINWAIT, GS_BOOKENDINWAIT}));
-    EXPECT_EQ(QoSeamCalls("Level_StartPlay"), 0);
+    EXPECT_EQ(QoSeamCalls("Builder_LevelStart"), 0);  // no level start yet
     bookends.playing = 0;
     EXPECT_EQ(Walk(2), (std::vector<int32_t>{GS_PLAYSTART, GS_LEVELPLAY}));
     // A next level in play mode 2 leaves through the bookend outro.

@@ -1,0 +1,5 @@
+#include "game/ai/AIStartSeams.h"
+
+#include "davade/qocore/qoseams.h"
+
+void AIScripts_ResetLevel() { QoSeamCall("AIScripts_ResetLevel"); }

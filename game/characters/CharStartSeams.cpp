@@ -1,0 +1,81 @@
+#include "game/characters/CharStartSeams.h"
+
+#include "davade/qocore/qoseams.h"
+#include "game/characters/gameobject.h"
+
+constinit CharStartRecord CharStart_Record;
+
+bool LevelMusic_ClearsParty() {
+    QoSeamCall("LevelMusic_ClearsParty");
+    return CharStart_Record.musicClearsParty;
+}
+
+bool TakeOver_IsPending() {
+    QoSeamCall("TakeOver_IsPending");
+    return CharStart_Record.takeOverPending;
+}
+
+void PlayerTagging_Reset(int32_t value) {
+    QoSeamCall("PlayerTagging_Reset");
+    CharStart_Record.taggingValue = value;
+}
+
+void CharHits_Reset(const ControlScriptSet* scripts) {
+    QoSeamCall("CharHits_Reset");
+    CharStart_Record.hitScripts = scripts;
+}
+
+void CharBehaviour_ResetHelper(int32_t) { QoSeamCall("CharBehaviour_ResetHelper"); }
+
+void Char_ResetFromType(GameObject*) {
+    QoSeamCall("Char_ResetFromType");
+    ++CharStart_Record.typeResets;
+}
+
+void Char_GetDefaultItem(GameObject*) {
+    QoSeamCall("Char_GetDefaultItem");
+    ++CharStart_Record.defaultItems;
+}
+
+void Char_SetActive(GameObject* character, int32_t on) {
+    QoSeamCall("Char_SetActive");
+    ++(on ? CharStart_Record.activations : CharStart_Record.deactivations);
+    if (character)
+        character->active = on ? 1 : 0;
+}
+
+bool Char_SetAIState(GameObject*, const char* state) {
+    QoSeamCall("Char_SetAIState");
+    CharStart_Record.aiState = state;
+    return CharStart_Record.aiStateAnswer;
+}
+
+void Char_PlaceAtStart(GameObject* character) {
+    QoSeamCall("Char_PlaceAtStart");
+    ++CharStart_Record.placed;
+    CharStart_Record.lastPlaced = character;
+    if (character)
+        character->position = CharStart_Record.startPoint;
+}
+
+void SoundOptions_ApplyRecord(const SaveOptions* options) {
+    QoSeamCall("SoundOptions_ApplyRecord");
+    CharStart_Record.soundOptions = options;
+}
+
+#define CHARSTARTSEAMS_STEP(name) \
+    void name() { QoSeamCall(#name); }
+CHARSTARTSEAMS_STEP(PartyRoster_LevelRefresh)
+CHARSTARTSEAMS_STEP(PushStates_Reset)
+CHARSTARTSEAMS_STEP(CharReactions_Reset)
+CHARSTARTSEAMS_STEP(TakeOver_Reset)
+CHARSTARTSEAMS_STEP(TakeOver_End)
+CHARSTARTSEAMS_STEP(CharModes_Reset)
+CHARSTARTSEAMS_STEP(CharHits_Refresh)
+CHARSTARTSEAMS_STEP(AbilityEffects_Reset)
+CHARSTARTSEAMS_STEP(Chars_RefreshStates)
+CHARSTARTSEAMS_STEP(CharLinks_Refresh)
+CHARSTARTSEAMS_STEP(CharLinks_Start)
+#undef CHARSTARTSEAMS_STEP
+
+void CharStartSeamsResetForTests() { CharStart_Record = CharStartRecord{}; }

@@ -1,0 +1,80 @@
+// What the level start asks of the characters' later subsystems (the player
+// characters, their actions and their interactions) before they exist: the
+// party roster's refresh, the per-level resets, the per-character set-up
+// steps, the player placement and the character-state refresh. Each call
+// notes itself in the seam log (davade/qocore/qoseams.h) and is counted in
+// CharStart_Record; the answers are the record's, which tests may script.
+#pragma once
+
+#include "davade/qomath/qotypes.h"
+
+#include <cstdint>
+
+struct ControlScriptSet;
+struct GameObject;
+struct SaveOptions;
+
+// ---- The party and the roster ----------------------------------------------
+void PartyRoster_LevelRefresh();
+// Whether the level's music state asks for the party to be cleared: the
+// record's answer (false at start).
+bool LevelMusic_ClearsParty();
+
+// ---- Per-level resets ------------------------------------------------------------
+void PushStates_Reset();
+void CharReactions_Reset();
+// One of the two character behaviour helpers (0 or 1).
+void CharBehaviour_ResetHelper(int32_t helper);
+void TakeOver_Reset();
+// Whether a take-over waits to be ended: the record's answer (false at start).
+bool TakeOver_IsPending();
+void TakeOver_End();
+// The player tagging back to its start with a value (1 with a full reset).
+void PlayerTagging_Reset(int32_t value);
+void CharModes_Reset();
+// The characters' hit states with the level's AI script set (may be null).
+void CharHits_Reset(const ControlScriptSet* scripts);
+void CharHits_Refresh();
+void AbilityEffects_Reset();
+
+// ---- One character ---------------------------------------------------------------
+void Char_ResetFromType(GameObject* character);
+void Char_GetDefaultItem(GameObject* character);
+// Activates (1) or deactivates (0) the character; the stand-in also sets
+// its `active` byte.
+void Char_SetActive(GameObject* character, int32_t on);
+// Puts the character's AI record into the named state: the record's answer
+// (true at start: it could).
+bool Char_SetAIState(GameObject* character, const char* state);
+// Places a player character at its start point: the stand-in puts it at
+// CharStart_Record.startPoint.
+void Char_PlaceAtStart(GameObject* character);
+// The character-state refresh that ends the player placement.
+void Chars_RefreshStates();
+// The per-character linked-object tables: refreshed, then started.
+void CharLinks_Refresh();
+void CharLinks_Start();
+
+// ---- Sound --------------------------------------------------------------------------
+// The save's options record applied to the level's sound.
+void SoundOptions_ApplyRecord(const SaveOptions* options);
+
+struct CharStartRecord {
+    int32_t placed = 0;  // Char_PlaceAtStart calls
+    GameObject* lastPlaced = nullptr;
+    QoVec startPoint = {};
+    int32_t typeResets = 0;
+    int32_t defaultItems = 0;
+    int32_t activations = 0;    // Char_SetActive with 1
+    int32_t deactivations = 0;  // Char_SetActive with 0
+    int32_t taggingValue = -1;  // the last PlayerTagging_Reset value
+    const ControlScriptSet* hitScripts = nullptr;
+    const SaveOptions* soundOptions = nullptr;
+    const char* aiState = nullptr;  // the last state asked for
+    bool aiStateAnswer = true;
+    bool takeOverPending = false;
+    bool musicClearsParty = false;
+};
+extern CharStartRecord CharStart_Record;
+
+void CharStartSeamsResetForTests();

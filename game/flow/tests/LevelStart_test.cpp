@@ -1,0 +1,557 @@
+// The start of play (its order, the restart flags, the players' placement,
+// colours and marks, the lighting) and the per-frame hazard check with its
+// protections, over recording seams.
+#include "game/flow/LevelStart.h"
+
+#include "davade/qocore/qoseams.h"
+#include "dovidaz/Effects/LevelStartEffectSeams.h"
+#include "dovidaz/Serialise/EdStream.h"
+#include "game/characters/CharActionSeams.h"
+#include "game/characters/CharRecords.h"
+#include "game/characters/CharStartSeams.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/CharTypes.h"
+#include "game/characters/gameobject.h"
+#include "game/flow/GameCamera.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/GameHooks.h"
+#include "game/flow/LevelCompletion.h"
+#include "game/flow/gameflow.h"
+#include "game/flow/levelstate.h"
+#include "game/flow/savegamedata.h"
+#include "game/framework/GameSeams.h"
+#include "game/levels/LevelProgress.h"
+#include "game/levels/LevelStartSeams.h"
+#include "game/levels/leveldata.h"
+#include "game/maths/gamemaths.h"
+#include "game/progress/ProgressStartSeams.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+int32_t g_startCallbackAt = -1;
+uint8_t g_flagsInCallback = 0;
+
+void StartCallback(WorldInfo*) {
+    g_startCallbackAt = QoSeamCallCount();
+    g_flagsInCallback = Level_GetRestartFlags();
+    QoSeamCall("TestStartCallback");
+}
+
+class LevelStartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameSeams_ResetForTests();
+        GameHooksResetForTests();
+        GameMathsResetForTests();
+        LevelProgressResetForTests();
+        LevelCompletionResetForTests();
+        CharActionSeamsResetForTests();
+        CharStartSeamsResetForTests();
+        ProgressStartSeamsResetForTests();
+        LevelStartEffectSeamsResetForTests();
+        LevelStartSeamsResetForTests();
+        LevelStartResetForTests();
+        g_startCallbackAt = -1;
+        g_flagsInCallback = 0;
+        level.area = &area;
+        world.level = &level;
+        WorldInfo_Current = &world;
+        for (int32_t i = 0; i < kChars; ++i) {
+            chars[i] = GameObject{};
+            chars[i].player = -1;
+            chars[i].index = i;
+        }
+        Game_Characters = chars;
+        Game_CharacterCount = kChars;
+    }
+    void TearDown() override {
+        WorldInfo_Current = nullptr;
+        Game_Characters = nullptr;
+        Game_CharacterCount = 0;
+        Players_ClearSlots();
+    }
+    // Characters 0 to n - 1 become players in the player table.
+    void MakePlayers(int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            chars[i].player = i;
+            PlayerCharacters[i] = &chars[i];
+        }
+    }
+
+    static constexpr int32_t kChars = 6;
+    GameObject chars[kChars] = {};
+    AreaData area{};
+    LevelData level{};
+    WorldInfo world{};
+};
+
+TEST_F(LevelStartTest, RestartFlagsChooseWhoIsPlaced) {
+    struct Case {
+        uint8_t flags;
+        int32_t placed;
+        bool moved;  // the first two players stand at the start point after
+        float levelTime;
+    };
+    // Three players, the third flagged to stay; the level clock stands at 7.
+    const Case cases[] = {
+        {0, 2, true, 7.0f},
+        {kRestartKeepPlayers, 0, false, 7.0f},  // everyone stays where they stand
+        {kRestartReplace, 4, true, 0.0f},       // placed at step 4 and again at step 11
+        {kRestartKeepPlayers | kRestartReplace, 2, true, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        MakePlayers(3);
+        chars[2].charFlags |= kCharFlagStay;
+        for (GameObject& ch : chars)
+            ch.position = {1.0f, 2.0f, 3.0f};
+        CharStart_Record.startPoint = {-5.0f, 0.0f, 9.0f};
+        Levels_GameWords.levelTime = 7.0f;
+        Level_RaiseRestartFlags(c.flags);
+        Level_StartPlay();
+        EXPECT_EQ(CharStart_Record.placed, c.placed) << int(c.flags);
+        EXPECT_EQ(Levels_GameWords.levelTime, c.levelTime) << int(c.flags);
+        EXPECT_EQ(QoSeamCalls("Chars_RefreshStates"), c.flags & kRestartKeepPlayers ? 0 : 1);
+        for (int32_t i = 0; i < kChars; ++i) {
+            const bool moved = c.moved && i < 2;
+            EXPECT_EQ(chars[i].position.x, moved ? -5.0f : 1.0f) << int(c.flags) << " " << i;
+        }
+    }
+}
+
+TEST_F(LevelStartTest, StepsRunInTheirOrder) {
+    level.callbacks[kLevelCallbackStart] = StartCallback;
+    MakePlayers(1);
+    Level_RaiseRestartFlags(kRestartFullReset);
+    Level_StartPlay();
+    const char* const anchors[] = {
+        "Builder_LevelStart",   "SpecialsList_GiveProgress",
+        "Cutscenes_ResetLevel", "Char_PlaceAtStart",
+        "Chars_RefreshStates",  "Rails_Reset",
+        "Detonators_Reset",     "GameCam_Reset",
+        "Level_ResetFurther",   "SpellGizmos_ResetLists",
+        "Grabbers_Reset",       "LevelAnimSets_Reset",
+        "DoorWeb_Reset",        "Specials_FindItem",
+        "HudPanelList_Reset",   "Char_ResetFromType",
+        "Char_SetActive",       "GizItemPersistence_Restore",
+        "Pickups_Refresh",      "CharLinks_Refresh",
+        "TestStartCallback",    "ScreamBats_LevelStart",
+        "PickupState_Refresh",  "SuperCounters_RefreshFromSave",
+        "Lighting_SetMode",     "Builder_LevelStart2",
+        "TerrainGrid_Start",    "CharLinks_Start",
+    };
+    int32_t last = -1;
+    for (const char* name : anchors) {
+        const int32_t at = QoSeamFirstCall(name);
+        EXPECT_GT(at, last) << name;
+        last = at;
+    }
+    EXPECT_STREQ(ProgressStart_Record.specialName, "red_slab");
+    // The effect sections are reset in their order, each once.
+    const LevelStartSeamsRecord& fx = LevelStartSeams_Record;
+    ASSERT_EQ(fx.sectionCount, kLevelFxStartSections);
+    for (int32_t i = 0; i < kLevelFxStartSections; ++i)
+        EXPECT_EQ(fx.sections[i], i);
+    // The level's start callback still sees the flags; they are cleared after it.
+    EXPECT_EQ(g_flagsInCallback, kRestartFullReset);
+    EXPECT_EQ(Level_GetRestartFlags(), 0);
+}
+
+TEST_F(LevelStartTest, FlagsAndWordsAreSetAtTheEnd) {
+    LevelStartWords& w = LevelStart_Words;
+    w.graceFlag = 1;
+    w.graceValues[0] = w.graceValues[1] = 4.0f;
+    w.worldMapWords[0] = w.worldMapWords[1] = 9;
+    w.buildRecordFlags = 0x3;
+    w.stateEffects.handles[2] = 40;
+    w.stateEffects.handles[11] = 41;
+    GameCam_IncludeInactive = 1;
+    Game_LevelFlagTable[kLevelFlagTableSize - 1] = 1;
+    Level_RaiseRestartFlags(kRestartFullReset | kRestartGrace);
+    Level_RaiseRestartFlags(kRestartFromProgress);
+    EXPECT_EQ(Level_GetRestartFlags(), kRestartFullReset | kRestartGrace | kRestartFromProgress);
+    Level_StartPlay();
+
+    EXPECT_EQ(Level_GetRestartFlags(), 0);
+    EXPECT_EQ(w.graceFlag, 0);
+    EXPECT_EQ(w.graceValues[0], 0.0f);
+    EXPECT_EQ(w.worldMapWords[0], 0);
+    EXPECT_EQ(w.worldMapWords[1], 0);
+    EXPECT_EQ(w.buildRecordFlags, 0x2u);
+    EXPECT_EQ(w.started, 1);
+    EXPECT_FLOAT_EQ(w.levelValue, 0.1f);
+    EXPECT_EQ(w.gameWord, 3);
+    EXPECT_EQ(w.resetWords[2], -1);
+    EXPECT_EQ(w.countdowns[1], 1.0f);
+    EXPECT_EQ(GameCam_IncludeInactive, 0);
+    EXPECT_EQ(Game_LevelFlagTable[kLevelFlagTableSize - 1], 0);
+    // With 0x20 the level comes from its progress record and its relic timer resets.
+    EXPECT_EQ(QoSeamCalls("LevelProgress_Restore"), 1);
+    EXPECT_EQ(QoSeamCalls("Messages_RepostPending"), 1);
+    EXPECT_EQ(QoSeamCalls("Relics_ResetTimer"), 1);
+    // The state record's two effects in use are released once.
+    EXPECT_EQ(LevelStartEffects_Record.released, 2);
+    for (int32_t handle : w.stateEffects.handles)
+        EXPECT_EQ(handle, -1);
+
+    // A second start without flags: no progress record, no relic timer; a
+    // restart hold keeps the pending message.
+    QoSeamsResetForTests();
+    Level_StartPlay();
+    EXPECT_EQ(QoSeamCalls("LevelProgress_Restore"), 0);
+    EXPECT_EQ(QoSeamCalls("Relics_ResetTimer"), 0);
+    EXPECT_EQ(QoSeamCalls("Detonators_Reset"), 0);
+    EXPECT_EQ(CharStart_Record.taggingValue, 0);
+    w.restartHold = 1;
+    QoSeamsResetForTests();
+    Level_RaiseRestartFlags(kRestartFromProgress);
+    Level_StartPlay();
+    EXPECT_EQ(QoSeamCalls("LevelProgress_Restore"), 1);
+    EXPECT_EQ(QoSeamCalls("Messages_RepostPending"), 0);
+}
+
+TEST_F(LevelStartTest, RestartFlagsArmAndGraceThePlayers) {
+    MakePlayers(5);
+    chars[0].active = 1;
+    chars[1].active = 0;
+    chars[1].graceTime = 9.0f;
+    Level_RaiseRestartFlags(kRestartRearmPlayers | kRestartGrace | kRestartKeepPlayers);
+    Level_StartPlay();
+    EXPECT_EQ(chars[0].graceTime, kLevelStartGraceTime);
+    EXPECT_EQ(chars[1].graceTime, 0.0f);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(chars[i].firstStateWord, 4) << i;
+    EXPECT_EQ(chars[4].firstStateWord, 0);  // only the four players
+}
+
+TEST_F(LevelStartTest, FullResetActivatesOrDeactivatesEachPlayer) {
+    struct Case {
+        bool aiStateSet;  // the AI record could be put into "InActive"
+        bool partner;
+        int32_t freePlayWord;
+        int32_t adventure;
+        uint8_t active;
+    };
+    GameObject partner{};
+    const Case cases[] = {
+        {true, false, 0, 0, 0},  // the only case that deactivates
+        {false, false, 0, 0, 1}, {true, true, 0, 0, 1},
+        {true, false, 1, 0, 1},  {true, false, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        MakePlayers(1);
+        chars[0].partyFlags = 0x20;  // a player slot bit: its control script starts
+        chars[0].active = 1 - c.active;
+        chars[0].partner = c.partner ? &partner : nullptr;
+        CharStart_Record.aiStateAnswer = c.aiStateSet;
+        freePlay = c.freePlayWord;
+        Adventure_Current.running = c.adventure;
+        Level_RaiseRestartFlags(kRestartFullReset | kRestartKeepPlayers);
+        Level_StartPlay();
+        EXPECT_EQ(chars[0].active, c.active);
+        EXPECT_EQ(CharStart_Record.typeResets, 1);
+        EXPECT_EQ(CharStart_Record.defaultItems, 1);
+        EXPECT_EQ(CharStart_Record.taggingValue, 1);
+        EXPECT_EQ(ControlScript_Last.character, &chars[0]);
+    }
+    freePlay = 0;
+    Adventure_Current = {};
+}
+
+TEST_F(LevelStartTest, PlacementGivesColoursAndVisibleMarks) {
+    MakePlayers(3);
+    CharColour colours[3] = {};
+    chars[0].colour = &colours[0];
+    chars[1].colour = &colours[1];
+    chars[2].colour = nullptr;  // no colour record: nothing to give
+    Level_ColourTable[0] = {100, 0};
+    Level_ColourTable[1] = {200, 15};
+    Level_ColourTable[2] = {300, 0};
+    chars[3].charFlags = kCharFlagVisible | kCharFlagMarkVisible;
+    chars[4].charFlags = kCharFlagMarkVisible;  // not visible
+    chars[5].charFlags = kCharFlagVisible;      // not flagged
+    Levels_GameWords.levelTime = 2.0f;
+    LevelStart_Words.abilityClock = 5.0f;
+    GameCam_CutRequest.active = 1;
+    Level_StartPlay();
+    EXPECT_EQ(colours[0].colour, 100);
+    EXPECT_GE(colours[1].colour, 200);
+    EXPECT_LE(colours[1].colour, 215);
+    EXPECT_EQ(colours[2].colour, 0);
+    EXPECT_EQ(chars[3].renderFlags & kRenderFlagVisible, kRenderFlagVisible);
+    EXPECT_EQ(chars[4].renderFlags, 0u);
+    EXPECT_EQ(chars[5].renderFlags, 0u);
+    EXPECT_EQ(Levels_GameWords.levelTime, 5.0f);  // raised to the ability clock
+    EXPECT_EQ(GameCam_CutRequest.active, 0);
+
+    // The spread draws from the game's random numbers, which the start
+    // resets: the same colours at every start.
+    const int32_t first = colours[1].colour;
+    Level_StartPlay();
+    EXPECT_EQ(colours[1].colour, first);
+}
+
+TEST_F(LevelStartTest, CounterLimitsFollowTheAreaRecord) {
+    LevelAreaRecord record = {0, 14};
+    LevelStartWords& w = LevelStart_Words;
+    w.levelCounterLimit = 3;
+    Level_StartPlay();
+    EXPECT_EQ(w.counterLimit, 3);
+    EXPECT_EQ(w.counterCount, 0);  // no area record: the count is not copied
+
+    Level_AreaRecord = &record;
+    Level_StartPlay();
+    EXPECT_EQ(w.counterCount, 14);
+    EXPECT_EQ(record.flags & kLevelAreaVisited, kLevelAreaVisited);
+    EXPECT_EQ(QoSeamCalls("Doors_StartAreaEntry"), 1);
+    EXPECT_EQ(w.counterLimit, 3);
+
+    // Area flag 0x10 raises the limit to the count, at most 10.
+    area.flags = kAreaFlagChallenge;
+    record.flags |= kLevelAreaReplay;  // a replay enters by no door
+    QoSeamsResetForTests();
+    Level_StartPlay();
+    EXPECT_EQ(w.counterLimit, 10);
+    EXPECT_EQ(QoSeamCalls("Doors_StartAreaEntry"), 0);
+}
+
+TEST_F(LevelStartTest, LightingModeTable) {
+    struct Case {
+        uint32_t areaFlags;
+        uint32_t levelFlags;
+        bool drift;
+        LevelLighting want;
+    };
+    const Case cases[] = {
+        {0, 0, false, {2, 7.5f, 14.0f}},
+        {0, 0x40, false, {2, 1.0f, 14.0f}},
+        {0, 0, true, {2, 0.0f, 12.0f}},
+        {0, 0x40, true, {2, 0.0f, 12.0f}},
+        {kAreaFlagHub, 0, false, {3, 1.75f, 30.0f}},
+        {kAreaFlagHub, 0x40, true, {3, 1.75f, 30.0f}},
+    };
+    for (const Case& c : cases) {
+        area.flags = c.areaFlags;
+        level.flags = c.levelFlags;
+        const LevelLighting got = Level_ChooseLighting(&level, c.drift);
+        EXPECT_EQ(got.mode, c.want.mode);
+        EXPECT_EQ(got.strength, c.want.strength);
+        EXPECT_EQ(got.value, c.want.value);
+    }
+    const LevelLighting none = Level_ChooseLighting(nullptr, false);
+    EXPECT_EQ(none.mode, 2);
+    EXPECT_EQ(none.strength, 7.5f);
+
+    // The start applies the drift switch.
+    area.flags = 0;
+    level.flags = 0;
+    GameHook_Inputs.driftSwitch = 1;
+    Level_StartPlay();
+    EXPECT_EQ(LevelStartEffects_Record.lightingMode, 2);
+    EXPECT_EQ(LevelStartEffects_Record.lightingStrength, 0.0f);
+    EXPECT_EQ(LevelStartEffects_Record.lightingValue, 12.0f);
+}
+
+TEST_F(LevelStartTest, NoWorldStillRunsTheStart) {
+    WorldInfo_Current = nullptr;
+    Game_Characters = nullptr;
+    Game_CharacterCount = 0;
+    Level_RaiseRestartFlags(kRestartFullReset | kRestartReplace | kRestartFromProgress);
+    Level_StartPlay();
+    Level_KillInHazards();
+    EXPECT_EQ(Level_GetRestartFlags(), 0);
+    EXPECT_EQ(QoSeamCalls("Lighting_SetMode"), 1);
+    EXPECT_EQ(CharAction_Record.kills, 0);
+}
+
+TEST_F(LevelStartTest, HazardsKillOnlyUnprotectedCharacters) {
+    CharTypeInfo immuneType{};
+    CharTypeData immuneData{};
+    immuneData.flagWords[0] = 0x8000;  // one of the immune bits is enough
+    immuneType.gameData = &immuneData;
+    GameObject rider{};
+
+    struct Case {
+        const char* name;
+        void (*set)(GameObject& c, const CharTypeInfo* immune, GameObject* rider);
+        int32_t override;
+        bool killed;
+    };
+    const Case cases[] = {
+        {"plain player", [](GameObject&, const CharTypeInfo*, GameObject*) {}, 0, true},
+        {"invulnerable",
+         [](GameObject& c, const CharTypeInfo*, GameObject*) { c.invulnerableTime = 0.1f; }, 0,
+         false},
+        {"in grace", [](GameObject& c, const CharTypeInfo*, GameObject*) { c.graceTime = 2.5f; }, 0,
+         false},
+        {"protected",
+         [](GameObject& c, const CharTypeInfo*, GameObject*) {
+             c.charFlags |= kCharFlagHazardProtected;
+         },
+         0, false},
+        {"protected, overridden",
+         [](GameObject& c, const CharTypeInfo*, GameObject*) {
+             c.charFlags |= kCharFlagHazardProtected;
+         },
+         1, true},
+        {"dying", [](GameObject& c, const CharTypeInfo*, GameObject*) { c.dying = 1; }, 0, false},
+        {"active and shielded",
+         [](GameObject& c, const CharTypeInfo*, GameObject*) {
+             c.active = 1;
+             c.shielded = 1;
+         },
+         0, false},
+        {"shielded, inactive",
+         [](GameObject& c, const CharTypeInfo*, GameObject*) { c.shielded = 1; }, 0, true},
+        {"immune type", [](GameObject& c, const CharTypeInfo* t, GameObject*) { c.type = t; }, 0,
+         false},
+        {"in a vehicle", [](GameObject& c, const CharTypeInfo*, GameObject* r) { c.vehicle = r; },
+         0, false},
+        {"not visible",
+         [](GameObject& c, const CharTypeInfo*, GameObject*) { c.charFlags &= ~kCharFlagVisible; },
+         0, false},
+        {"not a player", [](GameObject& c, const CharTypeInfo*, GameObject*) { c.player = -1; }, 0,
+         false},
+        {"not a player, flagged",
+         [](GameObject& c, const CharTypeInfo*, GameObject*) {
+             c.player = -1;
+             c.charFlags3 = kCharFlag3HazardCheck;
+         },
+         0, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        LevelStartEffects_Record.hazardAnswer[1] = 4;  // inside a region of the second kind
+        GameObject& ch = chars[0];
+        ch.player = 0;
+        ch.charFlags = kCharFlagVisible;
+        ch.hazardKilled = 1;  // last frame's bit
+        c.set(ch, &immuneType, &rider);
+        Hazard_ProtectionOverride = c.override;
+        Level_KillInHazards();
+        EXPECT_EQ(ch.hazardKilled, c.killed ? 1 : 0) << c.name;
+        EXPECT_EQ(CharAction_Record.kills, c.killed ? 1 : 0) << c.name;
+        if (c.killed) {
+            EXPECT_EQ(CharAction_Record.killVictim, &ch) << c.name;
+            EXPECT_EQ(CharAction_Record.killDeath, kCharDeathHazard) << c.name;
+        }
+    }
+}
+
+TEST_F(LevelStartTest, HazardRegionsAreUpdatedAroundTheCameraAndTested) {
+    GameCam_Main.eye = {4.0f, 5.0f, 6.0f};
+    chars[0].player = 0;
+    chars[0].charFlags = kCharFlagVisible;
+    chars[0].position = {1.0f, 0.0f, 1.0f};
+    Level_KillInHazards();  // outside every region
+    EXPECT_EQ(QoSeamFirstCall("HazardRegions_Update"), 0);
+    EXPECT_EQ(LevelStartEffects_Record.hazardPoint.z, 6.0f);
+    EXPECT_EQ(LevelStartEffects_Record.hazardRange, kHazardUpdateRange);
+    EXPECT_EQ(LevelStartEffects_Record.hazardTests, 2);  // both kinds, one character
+    EXPECT_EQ(CharAction_Record.kills, 0);
+    EXPECT_EQ(chars[0].hazardKilled, 0);
+    // Inside the first kind: killed once, the second kind is not asked.
+    LevelStartEffects_Record.hazardAnswer[0] = 0;
+    Level_KillInHazards();
+    EXPECT_EQ(CharAction_Record.kills, 1);
+    EXPECT_EQ(LevelStartEffects_Record.hazardTests, 3);
+}
+
+TEST_F(LevelStartTest, StateEffectsReleaseOnlySlotsInUse) {
+    LevelStateEffects record;
+    for (int32_t& h : record.handles)
+        h = -1;
+    record.handles[0] = 7;
+    record.handles[5] = 0;  // handle 0 is a slot in use
+    World_ReleaseStateEffects(&record);
+    EXPECT_EQ(LevelStartEffects_Record.released, 2);
+    for (int32_t h : record.handles)
+        EXPECT_EQ(h, -1);
+    World_ReleaseStateEffects(&record);
+    World_ReleaseStateEffects(nullptr);
+    EXPECT_EQ(LevelStartEffects_Record.released, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LevelStartTest, SecondHoldValueByLevelKind) {
+    struct Case {
+        uint32_t flags, flags2;
+        int32_t hubSwitch, replaySwitch, replayUnfinished;
+        float want;  // the hold value starts at 5
+    };
+    const Case cases[] = {
+        {0, 0, 1, 1, 1, 3.0f},  // a replay that has not finished
+        {0, 0, 1, 0, 0, 5.0f},  // the hub switch alone needs a hub level
+        {kLevelFlagHub, 0, 1, 0, 0, 3.0f},
+        {kLevelFlagHub, 0, 0, 1, 0, 5.0f},
+        {kLevelFlagHub, kLevelFlag2BuiltByBuilder, 1, 1, 1, 0.0f},
+        {0, kLevelFlag2BuiltByBuilder, 0, 0, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        level.flags = c.flags;
+        level.flags2 = c.flags2;
+        LevelStart_Words.hubHoldSwitch = c.hubSwitch;
+        LevelStart_Words.replaySwitch = c.replaySwitch;
+        LevelStart_Words.replayUnfinished = c.replayUnfinished;
+        GameHook_Inputs.levelHoldValue = 5.0f;
+        GameHook_Inputs.hintTimer = 2.0f;
+        Level_StartPlay();
+        EXPECT_EQ(GameHook_Inputs.levelHoldValue, c.want) << c.flags << " " << c.flags2;
+        EXPECT_EQ(GameHook_Inputs.hintTimer, 0.0f);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A level's saved state: written as a pattern, read back into `read`.
+struct SavedState : LevelStateObject {
+    void Serialise(EdStream* stream) override {
+        uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        if (stream->IsReading())
+            ++reads;
+        stream->Transfer(bytes, 1, int32_t(sizeof bytes));
+    }
+    int32_t reads = 0;
+};
+
+TEST_F(LevelStartTest, KeptLevelStateIsRestoredUnlessProgressRecordIsAsked) {
+    auto buffer = std::make_unique<SaveGameData>();
+    SavedState state;
+    std::snprintf(level.file, sizeof level.file, "%s", "Temple");
+    level.flags = kLevelFlag19;  // the level's state is kept
+    world.stateObject = &state;
+    g_saveGameData = buffer.get();
+    LevelState_SaveForLevel(&world, buffer.get());
+    ASSERT_NE(LevelStateSlot_Find(buffer.get(), "Temple"), nullptr);
+
+    Level_StartPlay();
+    EXPECT_EQ(state.reads, 1);
+    Level_RaiseRestartFlags(kRestartFromProgress);  // the progress record instead
+    Level_StartPlay();
+    EXPECT_EQ(state.reads, 1);
+    level.flags = 0;  // a level whose state is not kept
+    Level_StartPlay();
+    EXPECT_EQ(state.reads, 1);
+    g_saveGameData = nullptr;  // no save buffer: nothing to restore
+    level.flags = kLevelFlag19;
+    Level_StartPlay();
+    EXPECT_EQ(state.reads, 1);
+    LevelStateResetForTests();
+    SaveGameDataResetForTests();
+}
+
+}  // namespace

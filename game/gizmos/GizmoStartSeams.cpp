@@ -1,0 +1,18 @@
+#include "game/gizmos/GizmoStartSeams.h"
+
+#include "davade/qocore/qoseams.h"
+
+#define GIZMOSTARTSEAMS_STEP(name, ...) \
+    void name(__VA_ARGS__) { QoSeamCall(#name); }
+GIZMOSTARTSEAMS_STEP(Gizmos_RestoreProgress, WorldInfo*)
+GIZMOSTARTSEAMS_STEP(Gizmos_SetCollisionGroup, WorldInfo*)
+GIZMOSTARTSEAMS_STEP(Locomote_Refresh)
+GIZMOSTARTSEAMS_STEP(GizItemPersistence_Restore)
+GIZMOSTARTSEAMS_STEP(SpellGizmos_ResetLists)
+GIZMOSTARTSEAMS_STEP(MagicGizmos_Reset)
+GIZMOSTARTSEAMS_STEP(Pickups_Refresh, WorldInfo*)
+GIZMOSTARTSEAMS_STEP(PickupState_Refresh, WorldInfo*)
+GIZMOSTARTSEAMS_STEP(Doors_StartAreaEntry, WorldInfo*)
+GIZMOSTARTSEAMS_STEP(Messages_RepostPending, WorldInfo*)
+GIZMOSTARTSEAMS_STEP(LevelController_Start, WorldInfo*)
+#undef GIZMOSTARTSEAMS_STEP

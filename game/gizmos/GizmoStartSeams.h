@@ -1,0 +1,25 @@
+// What the level start asks of the gizmo subsystems before they exist: the
+// gizmo set's level-start steps, the locomote refresh, the carried items'
+// restore, the spell-it, magic and pickup resets, the area's entry door
+// sequence, the level's pending message and its controller object. Each
+// call notes itself in the seam log (davade/qocore/qoseams.h); null worlds
+// are accepted.
+#pragma once
+
+struct WorldInfo;
+
+void Gizmos_RestoreProgress(WorldInfo* world);
+// The locomote gizmos refreshed for the level.
+void Locomote_Refresh();
+void Gizmos_SetCollisionGroup(WorldInfo* world);
+// The items taken from or put into plugs during the level, put back.
+void GizItemPersistence_Restore();
+void SpellGizmos_ResetLists();
+void MagicGizmos_Reset();
+void Pickups_Refresh(WorldInfo* world);
+void PickupState_Refresh(WorldInfo* world);
+void Doors_StartAreaEntry(WorldInfo* world);
+// The level's pending message posted again.
+void Messages_RepostPending(WorldInfo* world);
+// Tells the level's controller object that play starts.
+void LevelController_Start(WorldInfo* world);
