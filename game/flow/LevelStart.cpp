@@ -13,6 +13,7 @@
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneStartSeams.h"
 #include "game/flow/BatFlockSeams.h"
+#include "game/flow/CameraFocus.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowHelpers.h"
@@ -130,6 +131,7 @@ void Level_startResets(WorldInfo* world, uint8_t flags) {
     CharBehaviour_ResetHelper(1);
     HudPanels_Reset();
     GameCam_Reset(nullptr);
+    GameCam_ResetFocusTargets();  // the aimed-at targets are remembered per level
     GameMessages_ClearAll();
     TakeOver_Reset();
     Hint_Dismiss();

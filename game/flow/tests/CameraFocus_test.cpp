@@ -396,6 +396,12 @@ TEST_F(CameraFocusTest, AnAimingPlayerLooksAtItsTargetAndBlendsOnAChange) {
     ExpectVec(Focus(&c, &eye), DistancePull({0, 1, 0}, other.position, eye), "changed");
     EXPECT_FLOAT_EQ(GameCam_Main.blendDuration, kGameCamTargetBlend);
 
+    // A new level forgets the targets: the same one blends in again.
+    GameCam_Main.blendDuration = 0.0f;
+    GameCam_ResetFocusTargets();
+    Focus(&c, &eye);
+    EXPECT_FLOAT_EQ(GameCam_Main.blendDuration, kGameCamTargetBlend);
+
     const int32_t searches = CharAction_Record.targetSearches;
     c.state = kCharStateMagic;
     CharState_RecordQueries[kCharStateMagic] = ScriptedRecord;
