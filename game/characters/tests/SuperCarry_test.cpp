@@ -1,0 +1,683 @@
+// Super-carry: choosing the face to grab, finding an item, picking it up,
+// the lift blend, carrying, throwing, bashing, jumping, putting down (into a
+// plug when one is in reach), releases, the queries, and null arguments.
+// Characters here have no model, so every anim is missing and each phase
+// takes its fallback.
+#include "game/characters/SuperCarry.h"
+
+#include "davade/qocore/qoseams.h"
+#include "davade/qomath/qoangle.h"
+#include "davade/qomath/qomtx.h"
+#include "dovidaz/Framework/WorldQuery.h"
+#include "game/ai/HintShowSeams.h"
+#include "game/characters/CharActionSeams.h"
+#include "game/characters/CharInteractions.h"
+#include "game/characters/CharRecords.h"
+#include "game/characters/CharSfxSeams.h"
+#include "game/characters/CharStateSeams.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/CharacterSeams.h"
+#include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/GameHooks.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmos/GizItemSeams.h"
+#include "game/gizmos/GizmoPlugSeams.h"
+#include "game/levels/GameConfig.h"
+#include "game/maths/gamemaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+int32_t SuperCarryTest_allow(GameObject*) { return 1; }
+int32_t SuperCarryTest_refuse(GameObject*) { return 0; }
+bool SuperCarryTest_outside(GameObject*, const int32_t*) { return false; }
+
+constexpr float kDt = 1.0f / 30.0f;
+
+class SuperCarryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QoSeamsResetForTests();
+        SuperCarryHook_Allow = SuperCarryTest_allow;
+        GameFrameTime = kDt;
+        type.gameData = &data;
+        data.maySuperCarry = 1;
+        data.walkSpeed = 2.0f;
+        data.gravity = -10.0f;
+        for (int i = 0; i < 3; ++i) {
+            GameObject& c = chars[i];
+            c.type = &type;
+            c.radius = 0.5f;
+            c.collisionHeight = 1.8f;
+            c.charFlags = kCharFlagVisible;
+            c.active = 1;
+            c.onGround = 1;
+            c.entity = EntityNone();
+            c.player = -1;
+            c.index = i;
+            c.state = kCharStateNone;
+            CharAnimCtrl_Reset(&c.stateBlock, kCharStateNone);
+        }
+        hero().charFlags |= kCharFlagPlayerControlled;
+        hero().player = 0;
+        hero().control = &pad;
+        pad.pad = 0;
+        chars[1].position = {10.0f, 0.0f, 0.0f};
+        chars[2].position = {-10.0f, 0.0f, 0.0f};
+        Game_Characters = chars;
+        Game_CharacterCount = 3;
+        PlayerCharacters[0] = &hero();
+        for (int i = 0; i < 2; ++i)
+            items[i] = Crate({0.0f, 0.0f, 0.9f});
+        GizItems_Level = {items, 1};
+    }
+    void TearDown() override {
+        SuperCarryResetForTests();
+        GizItemSeamsResetForTests();
+        GizmoPlugSeamsResetForTests();
+        CharStateSeamsResetForTests();
+        CharSfxSeamsResetForTests();
+        HintShowSeamsResetForTests();
+        CharInteractionsResetForTests();
+        CharActionSeamsResetForTests();
+        GameConfigResetForTests();
+        GameHooksResetForTests();
+        Players_ClearSlots();
+        WorldQueryResetForTests();
+        Game_Characters = nullptr;
+        Game_CharacterCount = 0;
+        playMode = 0;
+        QoSeamsResetForTests();
+    }
+
+    GameObject& hero() { return chars[0]; }
+    SuperCarryBlock& block() { return *SuperCarry_Block(&hero()); }
+
+    // An upright crate 0.8 wide and deep and 0.5 high standing at p.
+    GizItem Crate(QoVec p) {
+        GizItem item = {};
+        item.position = p;
+        item.height = 0.5f;
+        item.radius = 0.4f;
+        item.special = &special;
+        item.body = EntityNone();
+        item.type = {kGizItemTypeSuperCarry, 2};
+        item.flags = kGizItemVisible | kGizItemActive | kGizItemLiftable;
+        QoMtxSetIdentity(&item.matrix);
+        item.matrix.m[3][0] = p.x, item.matrix.m[3][1] = p.y, item.matrix.m[3][2] = p.z;
+        item.boundsMin = {-0.4f, 0.0f, -0.4f};
+        item.boundsMax = {0.4f, 0.5f, 0.4f};
+        return item;
+    }
+    // Picks the first item up without an anim and checks it is carried.
+    void Carry() {
+        ASSERT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 1), 1);
+        ASSERT_TRUE(SuperCarry_IsCarrying(&hero()));
+    }
+    void Press(uint32_t bits, float stick = 0.0f) {
+        pad.pressed = bits;
+        pad.stickMag = stick;
+        SuperCarry_Update(nullptr, &hero());
+        pad.pressed = 0;
+        pad.stickMag = 0.0f;
+    }
+
+    GameObject chars[3] = {};
+    CharTypeInfo type = {};
+    CharTypeData data = {};
+    PadInput pad = {};
+    GizItem items[2] = {};
+    int special = 0;
+};
+
+TEST_F(SuperCarryTest, TheFaceGrabbedFollowsTheHeadingDifferenceAndTheItemsShape) {
+    struct Case {
+        int itemHeading;
+        float width, depth;
+        uint16_t side;
+    } cases[] = {
+        {0x0000, 0.8f, 0.8f, 0x0000},
+        {0x1FFF, 0.8f, 0.8f, 0x0000},
+        {0x3000, 0.8f, 0.8f, 0x4000},
+        {-0x3000, 0.8f, 0.8f, 0xC000},
+        {0x6001, 0.8f, 0.8f, 0x8000},
+        {0x8000, 0.8f, 0.8f, 0x8000},
+        // Long items are turned a further quarter when they are narrow across.
+        {0x0000, 0.4f, 2.0f, 0x4000},
+        {0x3000, 2.0f, 0.4f, 0x8000},
+        {0x0000, 0.7f, 0.8f, 0x0000},
+    };
+    for (const Case& c : cases) {
+        GizItem item = Crate({});
+        item.boundsMin = {-0.5f * c.width, 0.0f, -0.5f * c.depth};
+        item.boundsMax = {0.5f * c.width, 0.5f, 0.5f * c.depth};
+        uint16_t side = 0xFFFF;
+        SuperCarry_ChooseSide(&hero(), &item, uint16_t(c.itemHeading), nullptr, nullptr, &side,
+                              nullptr);
+        EXPECT_EQ(side, c.side) << std::hex << c.itemHeading << " " << c.width;
+    }
+    // The near face of the crate: the item's origin lies half its depth
+    // ahead of the hands and half its height below; the far face a whole
+    // depth ahead.
+    GizItem crate = Crate({});
+    QoVec offset, second;
+    float reach = 0.0f;
+    SuperCarry_ChooseSide(&hero(), &crate, 0, &offset, &second, nullptr, &reach);
+    EXPECT_NEAR(offset.x, 0.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(offset.y, -0.25f);
+    EXPECT_FLOAT_EQ(offset.z, 0.4f);
+    EXPECT_NEAR(second.z, 0.8f, 1e-6f);
+    EXPECT_FLOAT_EQ(reach, 0.4f);
+    // From the side the face turned to the character is the item's +x face.
+    SuperCarry_ChooseSide(&hero(), &crate, 0x4000, &offset, nullptr, nullptr, nullptr);
+    EXPECT_NEAR(offset.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(offset.z, 0.4f, 1e-5f);
+}
+
+TEST_F(SuperCarryTest, FindingAnItemAsksDistanceFrontFreedomAndTheTypesAbility) {
+    struct Case {
+        const char* name;
+        void (*change)(GizItem&, GameObject&);
+        bool found;
+    } cases[] = {
+        {"in front", [](GizItem&, GameObject&) {}, true},
+        {"behind", [](GizItem& i, GameObject&) { i.position.z = -0.9f; }, false},
+        {"heavy behind and near",
+         [](GizItem& i, GameObject&) {
+             i.position.z = -0.9f;
+             i.type.bits |= kGizItemTypeHeavy;
+         },
+         true},
+        {"beyond both radii and 0.25", [](GizItem& i, GameObject&) { i.position.z = 1.2f; }, false},
+        {"held", [](GizItem& i, GameObject&) { i.flags |= kGizItemHeld; }, false},
+        {"in use", [](GizItem& i, GameObject&) { i.flags |= kGizItemInUse; }, false},
+        {"locked", [](GizItem& i, GameObject&) { i.flags |= kGizItemLocked; }, false},
+        {"not liftable", [](GizItem& i, GameObject&) { i.flags &= ~kGizItemLiftable; }, false},
+        {"hidden", [](GizItem& i, GameObject&) { i.flags &= ~kGizItemVisible; }, false},
+        {"no special", [](GizItem& i, GameObject&) { i.special = nullptr; }, false},
+        {"not super-carry", [](GizItem& i, GameObject&) { i.type.bits = kGizItemTypeHeavy; },
+         false},
+        {"above the head", [](GizItem& i, GameObject&) { i.position.y = 2.3f; }, false},
+        {"stood on",
+         [](GizItem& i, GameObject& c) {
+             i.body = reinterpret_cast<Entity*>(&i);
+             c.groundEntity = i.body;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        items[0] = Crate({0.0f, 0.0f, 0.9f});
+        hero().groundEntity = nullptr;
+        c.change(items[0], hero());
+        EXPECT_EQ(SuperCarry_FindItem(nullptr, &hero(), nullptr) == &items[0], c.found) << c.name;
+    }
+    // The nearer of two; only the item given when one is given.
+    items[0] = Crate({0.0f, 0.0f, 1.0f});
+    items[1] = Crate({0.2f, 0.0f, 0.8f});
+    GizItems_Level.count = 2;
+    EXPECT_EQ(SuperCarry_FindItem(nullptr, &hero(), nullptr), &items[1]);
+    EXPECT_EQ(SuperCarry_FindItem(nullptr, &hero(), &items[0]), &items[0]);
+    // A type that cannot super-carry finds nothing.
+    data.maySuperCarry = 0;
+    EXPECT_EQ(SuperCarry_FindItem(nullptr, &hero(), nullptr), nullptr);
+}
+
+TEST_F(SuperCarryTest, PickingUpStartsTheStateOrIsRefused) {
+    // Without a pick-up anim the carry starts at once.
+    items[0].matrix.m[2][0] = 0.0f;
+    ASSERT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 0), 1);
+    EXPECT_EQ(hero().state, kCharStateSuperCarry);
+    EXPECT_EQ(hero().stateBlock.state, kCharStateSuperCarry);
+    EXPECT_EQ(block().item, &items[0]);
+    EXPECT_EQ(block().phase, 2);
+    EXPECT_FLOAT_EQ(block().turnSpeed, 0.5f);
+    EXPECT_TRUE(items[0].flags & kGizItemHeld);
+    EXPECT_TRUE(SuperCarry_IsCarrying(&hero()));
+    SuperCarry_DropAll();
+    EXPECT_EQ(hero().state, kCharStateNone);
+    EXPECT_EQ(hero().stateBlock.state, kCharStateNone);
+    EXPECT_FALSE(items[0].flags & kGizItemHeld);
+
+    // The type's turn speed; the character turns to the item's heading less
+    // the side grabbed.
+    data.hasSuperCarryTurnSpeed = 1;
+    data.superCarryTurnSpeed = 2.0f;
+    QoMtx turned;
+    QoMtxSetRotY(&turned, 0x3000);
+    turned.m[3][2] = 0.9f;
+    ASSERT_EQ(SuperCarry_PickUp(&hero(), &items[0], &turned, 1), 1);
+    EXPECT_FLOAT_EQ(block().turnSpeed, 2.0f);
+    EXPECT_EQ(block().carrySide, 0x4000);
+    EXPECT_NEAR(AngleDiff16(hero().heading, 0xF000), 0, 2);
+    EXPECT_EQ(items[0].matrix.m[2][0], turned.m[2][0]);  // the matrix given is the item's
+    SuperCarry_DropAll();
+
+    // Refusals: a type that cannot super-carry and an item of neither heavy
+    // kind; an item another player carries (unless it may be shared); an
+    // item the ordinary carry takes.
+    data.maySuperCarry = 0;
+    EXPECT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 1), 0);
+    items[0].type.bits |= kGizItemTypeHeavyLarge;
+    EXPECT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 1), 1);
+    SuperCarry_DropAll();
+    data.maySuperCarry = 1;
+
+    GameObject& other = chars[1];
+    other.charFlags |= kCharFlagPlayerControlled;
+    PlayerCharacters[1] = &other;
+    ASSERT_EQ(SuperCarry_PickUp(&other, &items[0], nullptr, 1), 1);
+    EXPECT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 1), 0);
+    items[0].type.bits |= kGizItemTypeShared;
+    EXPECT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 1), 1);
+    SuperCarry_DropAll();
+    EXPECT_EQ(other.state, kCharStateNone);
+
+    GizItem_Record.carryAnswer = 1;
+    const int32_t asked = GizItem_Record.carryStarts;
+    EXPECT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 1), 0);
+    EXPECT_EQ(hero().state, kCharStateNone);
+    EXPECT_EQ(GizItem_Record.carryStarts, asked + 1);
+}
+
+TEST_F(SuperCarryTest, OnlyCarryingStillMovingOrJumpingCountsAsCarrying) {
+    Carry();
+    for (uint8_t phase = 0; phase < 8; ++phase) {
+        block().phase = phase;
+        EXPECT_EQ(SuperCarry_IsCarrying(&hero()), phase == 2 || phase == 3 || phase == 6)
+            << int(phase);
+    }
+    hero().state = kCharStateNone;
+    block().phase = 2;
+    EXPECT_FALSE(SuperCarry_IsCarrying(&hero()));
+}
+
+TEST_F(SuperCarryTest, TheLiftTakesAShortAnimWholeAndALongOnesFirstQuarterSecond) {
+    Carry();
+    QoMtx hold;
+    SuperCarry_GetHoldMatrix(&hero(), &hold, nullptr);
+    const float restY = 0.0f, holdY = hold.m[3][1];
+    ASSERT_GT(holdY, 1.0f);
+    block().phase = 0;
+    struct Case {
+        float total, timer, r;
+    } cases[] = {
+        {0.2f, 0.2f, 0.0f}, {0.2f, 0.1f, 0.5f}, {0.2f, 0.0f, 1.0f},  // over the whole anim
+        {1.0f, 1.0f, 0.0f}, {1.0f, 0.9f, 0.4f}, {1.0f, 0.75f, 1.0f},
+        {1.0f, 0.5f, 1.0f}, {0.0f, 0.0f, 1.0f},  // no duration: at the hands at once
+    };
+    for (const Case& c : cases) {
+        block().putDown.z = c.total;
+        block().timer = c.timer;
+        SuperCarry_UpdateItem(&hero());
+        const float hop = 0.1f * std::sin(c.r * 3.14159265f);
+        EXPECT_NEAR(items[0].position.y, restY + (holdY - restY) * c.r + hop, 2e-3f)
+            << c.total << " " << c.timer;
+    }
+    // Carried, it follows the hold matrix.
+    block().phase = 3;
+    SuperCarry_UpdateItem(&hero());
+    EXPECT_FLOAT_EQ(items[0].position.y, holdY);
+}
+
+TEST_F(SuperCarryTest, WithoutAThrowAnimTheCarryButtonThrowsAtOnce) {
+    GameRules.superCarryThrow = 1;
+    Carry();
+    Press(kSuperCarryPadCarry, 1.0f);
+    EXPECT_EQ(hero().state, kCharStateNone);
+    EXPECT_EQ(GizItem_Record.bodiesCreated, 1);
+    EXPECT_EQ(GizItem_Record.bodyFlags, kGizItemBodyThrown);
+    EXPECT_EQ(GizItem_Record.bodyGravity, -6.0f);
+    EXPECT_NEAR(GizItem_Record.bodyVelocity.z, 3.0f, 1e-5f);  // along the heading (0)
+    EXPECT_FLOAT_EQ(GizItem_Record.bodyVelocity.y, 3.0f);
+    EXPECT_EQ(Sfx_PlayRecord.sound, kSuperCarrySfxThrow);
+    EXPECT_FLOAT_EQ(Rumble_Record.strength, 0.6f);
+    EXPECT_FALSE(items[0].flags & (kGizItemHeld | kGizItemAttached));
+    EXPECT_TRUE(items[0].flags & kGizItemThrown);
+    EXPECT_FLOAT_EQ(items[0].bounce, 0.5f);
+}
+
+TEST_F(SuperCarryTest, ReleasesGiveEachKindItsSpeed) {
+    struct Case {
+        int32_t kind;
+        float forward, up;
+    } cases[] = {{0, 3.0f, 3.0f}, {1, 2.0f, 3.0f}, {2, 0.1f, 3.0f}, {3, 0.1f, 1.0f}};
+    for (const Case& c : cases) {
+        items[0] = Crate({0.0f, 0.0f, 0.9f});
+        hero().heading = 0x4000;  // along +x
+        Carry();
+        SuperCarry_Release(&hero(), c.kind);
+        EXPECT_EQ(block().item, nullptr) << c.kind;
+        EXPECT_NEAR(GizItem_Record.bodyVelocity.x, c.forward, 1e-4f) << c.kind;
+        EXPECT_NEAR(GizItem_Record.bodyVelocity.z, 0.0f, 1e-4f) << c.kind;
+        EXPECT_FLOAT_EQ(GizItem_Record.bodyVelocity.y, c.up) << c.kind;
+        EXPECT_EQ(GizItem_Record.bodyFlags, c.kind == 0 ? kGizItemBodyThrown : 0u) << c.kind;
+        SuperCarry_DropAll();
+    }
+    // Any other kind does nothing.
+    Carry();
+    const int32_t before = GizItem_Record.bodiesCreated;
+    SuperCarry_Release(&hero(), 4);
+    SuperCarry_Release(&hero(), -1);
+    EXPECT_EQ(GizItem_Record.bodiesCreated, before);
+    EXPECT_EQ(block().item, &items[0]);
+}
+
+TEST_F(SuperCarryTest, PuttingDownNeedsGroundJustBelowTheFeetAndNoBlockingGizmo) {
+    struct Case {
+        float aboveGround;
+        bool blocker;
+        bool putDown;
+    } cases[] = {
+        {0.0f, false, true}, {0.1f, false, true}, {0.15f, false, false}, {0.0f, true, false}};
+    for (const Case& c : cases) {
+        items[0] = Crate({0.0f, 0.0f, 0.9f});
+        hero().position = {0.0f, c.aboveGround, 0.0f};
+        hero().groundHeight = 0.0f;
+        GizItem_Record.putDownBlocked = c.blocker;
+        Carry();
+        Press(kSuperCarryPadCarry);
+        EXPECT_EQ(hero().state == kCharStateNone, c.putDown) << c.aboveGround << c.blocker;
+        if (c.putDown) {
+            // Without a put-down anim the item is placed at once at the feet's
+            // ground point plus the hold offset.
+            EXPECT_FALSE(items[0].flags & kGizItemHeld);
+            EXPECT_FLOAT_EQ(items[0].position.y, 0.0f);
+            EXPECT_NEAR(items[0].position.z, 0.4f, 1e-4f);
+        }
+        SuperCarry_DropAll();
+    }
+    // No ground at all.
+    hero().position = {};
+    hero().groundHeight = kGameObjectNoGround;
+    GizItem_Record.putDownBlocked = false;
+    Carry();
+    Press(kSuperCarryPadCarry);
+    EXPECT_TRUE(SuperCarry_IsCarrying(&hero()));
+    EXPECT_FLOAT_EQ(GizItem_Record.putDownRadius, 0.75f);
+}
+
+TEST_F(SuperCarryTest, AnItemGoesIntoAPlugOnlyWithinThePlugsRadius) {
+    GizmoPlug plugs[1] = {};
+    plugs[0].position = {0.0f, 0.0f, 2.0f};
+    plugs[0].radius = 1.0f;
+    plugs[0].kinds = 1u << 2;
+    QoMtxSetIdentity(&plugs[0].matrix);
+    plugs[0].matrix.m[3][2] = 2.0f;
+    GizmoPlugs_Level.plugs = plugs;
+    GizmoPlugs_Level.count = 1;
+    PlugTrail_Effects = {{7, 8, 9}, 3};
+    SuperCarry_Settings.plugHint = 12;
+
+    const QoVec far = {0.0f, 0.0f, 0.5f}, near = {0.0f, 0.0f, 1.5f};
+    items[0].flags |= kGizItemHeld | kGizItemAttached;
+    EXPECT_EQ(SuperCarry_PlaceInPlug(&items[0], &far, &far), 0);
+    EXPECT_FALSE(items[0].flags & kGizItemHeld);  // freed all the same
+    EXPECT_EQ(Particles_FireRecord.calls, 0);
+
+    EXPECT_EQ(SuperCarry_PlaceInPlug(&items[0], &near, &near), 1);
+    EXPECT_EQ(plugs[0].item, &items[0]);
+    EXPECT_TRUE(items[0].flags & kGizItemPlugged);
+    EXPECT_FLOAT_EQ(items[0].position.z, 2.0f);
+    EXPECT_EQ(Sfx_PlayRecord.sound, kSuperCarrySfxPlug);
+    EXPECT_EQ(GizItem_Record.lastPlugged, 1);
+    EXPECT_EQ(Hint_ShowRecord.hint, 12);
+    // Each effect at its fraction of the way from the raised start, and at
+    // the start.
+    ASSERT_EQ(Particles_FireRecord.calls, 6);
+    const float fractions[3] = {0.0f, 0.5f, 1.0f};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Particles_FireRecord.effects[2 * i], 7 + i);
+        EXPECT_FLOAT_EQ(Particles_FireRecord.points[2 * i].z, 1.5f + 0.5f * fractions[i]);
+        EXPECT_FLOAT_EQ(Particles_FireRecord.points[2 * i + 1].y, 0.1f);
+        EXPECT_FLOAT_EQ(Particles_FireRecord.points[2 * i + 1].z, 1.5f);
+    }
+    // A full plug is passed over; a single trail effect goes at the start.
+    GizItem second = Crate({});
+    EXPECT_EQ(SuperCarry_PlaceInPlug(&second, &near, &near), 0);
+    plugs[0].Unplug();
+    PlugTrail_Effects = {{5}, 1};
+    EXPECT_EQ(SuperCarry_PlaceInPlug(&second, &near, &near), 1);
+    EXPECT_FALSE(std::isnan(Particles_FireRecord.points[6].z));
+    EXPECT_FLOAT_EQ(Particles_FireRecord.points[6].z, 1.5f);
+    // An item of a kind the plug refuses stays out.
+    plugs[0].Unplug();
+    GizItem odd = Crate({});
+    odd.type.kind = 3;
+    EXPECT_EQ(SuperCarry_PlaceInPlug(&odd, &near, &near), 0);
+}
+
+TEST_F(SuperCarryTest, PlugOnlyPutDownDropsAnItemNoPlugTakes) {
+    SuperCarry_Settings.plugOnly = 1;
+    Carry();
+    Press(kSuperCarryPadCarry);
+    EXPECT_EQ(hero().state, kCharStateNone);
+    EXPECT_EQ(GizItem_Record.bodiesCreated, 1);  // dropped straight
+    EXPECT_FLOAT_EQ(GizItem_Record.bodyVelocity.y, 1.0f);
+}
+
+TEST_F(SuperCarryTest, ABashHitsATargetInReachOnceAndKeepsTheItem) {
+    GameRules.superCarryBash = 1;
+    GameObject& target = chars[1];
+    target.position = {0.0f, 0.0f, 1.5f};
+    Carry();
+    Press(kSuperCarryPadCarry, 1.0f);
+    ASSERT_EQ(block().phase, 5);
+    EXPECT_EQ(block().bashTarget, &target);
+    EXPECT_FLOAT_EQ(block().timer, 0.5f);  // no bash anim
+    for (int i = 0; i < 20; ++i)
+        SuperCarry_Update(nullptr, &hero());
+    EXPECT_EQ(CharAction_Record.hits, 1);
+    EXPECT_EQ(CharAction_Record.hitVictim, &target);
+    EXPECT_EQ(CharAction_Record.hitKind, 0x2000u);
+    EXPECT_EQ(Rumble_Record.ticks, 2);
+    EXPECT_EQ(block().phase, 2);
+    EXPECT_EQ(block().item, &items[0]);
+
+    // A target that walked out of reach is not hit.
+    Press(kSuperCarryPadCarry, 1.0f);
+    ASSERT_EQ(block().phase, 5);
+    target.position.z = 5.0f;
+    for (int i = 0; i < 20; ++i)
+        SuperCarry_Update(nullptr, &hero());
+    EXPECT_EQ(CharAction_Record.hits, 1);
+    EXPECT_EQ(block().phase, 2);
+}
+
+TEST_F(SuperCarryTest, ACarryJumpRisesAndLandsBackIntoTheCarry) {
+    GameRules.superCarryJump = 1;
+    Carry();
+    Press(kSuperCarryPadJump);
+    EXPECT_EQ(block().phase, 2);  // the type does not jump with items
+    data.jumpWithItems = 1;
+    Press(kSuperCarryPadJump);
+    ASSERT_EQ(block().phase, 6);
+    EXPECT_FLOAT_EQ(hero().velocity.y, 1.4f);
+    EXPECT_EQ(hero().onGround, 0);
+    EXPECT_NEAR(block().jumpTime, 2.0f * 1.4f / 10.0f + 0.1f, 1e-5f);
+    EXPECT_EQ(CharSfx_Record.moves, 1);
+    EXPECT_TRUE(SuperCarry_IsCarrying(&hero()));
+    // Still in the air past the jump time: the peak is passed.
+    for (int i = 0; i < 12; ++i)
+        SuperCarry_Update(nullptr, &hero());
+    EXPECT_TRUE(hero().carryFlags & kCarryFlagJumpPeak);
+    hero().onGround = 1;
+    SuperCarry_Update(nullptr, &hero());
+    EXPECT_EQ(block().phase, 2);  // no landing anims
+}
+
+TEST_F(SuperCarryTest, StartingNeedsThePlayersHookAndHoldingOnTheGround) {
+    EXPECT_TRUE(SuperCarry_CanStart(&hero(), 1));
+    struct Case {
+        const char* name;
+        void (*change)(GameObject&);
+        int32_t requireHolding;
+    } cases[] = {
+        {"play mode 1", [](GameObject&) { playMode = 1; }, 0},
+        {"no hook", [](GameObject&) { SuperCarryHook_Allow = nullptr; }, 0},
+        {"hook refuses", [](GameObject&) { SuperCarryHook_Allow = SuperCarryTest_refuse; }, 0},
+        {"not a player", [](GameObject& c) { c.charFlags &= ~kCharFlagPlayerControlled; }, 0},
+        {"in the air", [](GameObject& c) { c.onGround = 0; }, 1},
+        {"not holding", [](GameObject&) { CharState_Record.holdingAnswer = 0; }, 1},
+    };
+    for (const Case& c : cases) {
+        c.change(hero());
+        EXPECT_FALSE(SuperCarry_CanStart(&hero(), c.requireHolding)) << c.name;
+        playMode = 0;
+        SuperCarryHook_Allow = SuperCarryTest_allow;
+        hero().charFlags |= kCharFlagPlayerControlled;
+        hero().onGround = 1;
+        CharState_Record.holdingAnswer = 1;
+    }
+    hero().onGround = 0;
+    EXPECT_TRUE(SuperCarry_CanStart(&hero(), 0));
+}
+
+TEST_F(SuperCarryTest, TheUpdateStartsOnAnItemInReachOrNotesAMissingAbility) {
+    SuperCarry_Update(nullptr, &hero());
+    EXPECT_EQ(hero().state, kCharStateSuperCarry);
+    EXPECT_EQ(block().item, &items[0]);
+    SuperCarry_DropAll();
+
+    GizItem_Record.mayTakeAnswer = 0;
+    SuperCarry_Update(nullptr, &hero());
+    EXPECT_EQ(hero().state, kCharStateNone);
+    GizItem_Record.mayTakeAnswer = 1;
+
+    EXPECT_FALSE(SuperCarry_TriedWithoutAbility());
+    data.maySuperCarry = 0;
+    SuperCarry_Update(nullptr, &hero());
+    EXPECT_EQ(hero().state, kCharStateNone);
+    EXPECT_TRUE(SuperCarry_TriedWithoutAbility());
+}
+
+TEST_F(SuperCarryTest, APlayerAtAPlugTakesItsItemOut) {
+    GizItems_Level.count = 0;
+    GizmoPlug plug = {};
+    plug.position = {0.0f, 0.0f, 0.5f};
+    plug.radius = 1.0f;
+    plug.kinds = 1u << 2;
+    QoMtxSetRotY(&plug.matrix, 0x8000);
+    plug.matrix.m[3][2] = 0.5f;
+    GizmoPlugs_Level = {};
+    GizmoPlugs_Level.plugs = &plug;
+    GizmoPlugs_Level.count = 1;
+    ASSERT_EQ(GizmoPlug_PlugIn(&plug, 0, 2, &items[0], nullptr), 1);
+    SuperCarry_Update(nullptr, &hero());
+    EXPECT_EQ(hero().state, kCharStateSuperCarry);
+    EXPECT_EQ(plug.item, nullptr);
+    EXPECT_FALSE(items[0].flags & kGizItemPlugged);
+    EXPECT_EQ(GizItem_Record.lastPlugged, 0);
+    EXPECT_EQ(block().item, &items[0]);
+}
+
+TEST_F(SuperCarryTest, AttachingFixesTheItemWithSoundGruntAndRumble) {
+    items[0].flags |= kGizItemThrown;
+    Carry();
+    SuperCarry_Attach(&hero());
+    EXPECT_EQ(items[0].holder, &hero());
+    EXPECT_EQ(GizItem_Record.bodiesRemoved, 1);
+    EXPECT_EQ(items[0].flags & (kGizItemHeld | kGizItemAttached | kGizItemThrown),
+              kGizItemHeld | kGizItemAttached);
+    EXPECT_TRUE(hero().carryFlags & kCarryFlagItemAttached);
+    EXPECT_EQ(Sfx_PlayRecord.sound, kSuperCarrySfxLift);
+    EXPECT_EQ(CharSfx_Record.grunts, 1);
+    EXPECT_EQ(Rumble_Record.ticks, 1);
+}
+
+TEST_F(SuperCarryTest, SteeringTurnsAtTheTurnSpeedAndMovingGoesAtHalfTheWalkSpeed) {
+    Carry();
+    pad.stickMag = 1.0f;
+    SuperCarry_Steer(&hero(), 0x4000);
+    // 0.5 x 131072 units a second over a 30th of a second.
+    EXPECT_NEAR(hero().heading, 2184, 2);
+    EXPECT_EQ(hero().targetHeading, hero().heading);
+    block().phase = 3;
+    SuperCarry_Move(&hero(), 0x4000, kDt, 1.0f);
+    EXPECT_NEAR(hero().velocity.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(hero().velocity.z, 0.0f, 1e-4f);
+    SuperCarry_Move(&hero(), 0x4000, kDt, 0.0f);
+    EXPECT_EQ(hero().velocity.x, 0.0f);
+}
+
+TEST_F(SuperCarryTest, PushingCollectsTheNearestAndPushesTheRestFromThePoint) {
+    chars[1].position = {0.5f, 0.0f, 0.0f};
+    const QoVec point = {0.0f, 0.0f, 0.0f};
+    SuperCarry_PushNearby(&hero(), &point, 1.0f);
+    EXPECT_EQ(Chars_RepelRecord.calls, 2);
+    EXPECT_EQ(Chars_RepelRecord.mode, 3);
+    EXPECT_FLOAT_EQ(Chars_RepelRecord.radius, 0.6f);
+    chars[1].position.x = 5.0f;
+    SuperCarry_PushNearby(&hero(), &point, 1.0f);
+    EXPECT_EQ(Chars_RepelRecord.calls, 3);
+}
+
+TEST_F(SuperCarryTest, ReleasingAnItemEndsItsCarriersStateAndTheAreaTestFindsCarriers) {
+    Carry();
+    const int32_t inside[1] = {0}, other[1] = {1};
+    EXPECT_FALSE(SuperCarry_AnyPlayerCarrying(inside));  // no area test: all pass
+    SuperCarry_AreaTestHook = SuperCarryTest_outside;
+    EXPECT_TRUE(SuperCarry_AnyPlayerCarrying(inside));
+    EXPECT_FALSE(SuperCarry_AnyPlayerCarrying(other));
+    SuperCarry_ReleaseItem(&items[0]);
+    EXPECT_EQ(hero().state, kCharStateNone);
+    EXPECT_FALSE(items[0].flags & kGizItemHeld);
+    EXPECT_GT(items[0].position.y, 1.0f);  // where the hands held it
+    EXPECT_FALSE(SuperCarry_AnyPlayerCarrying(inside));
+}
+
+TEST_F(SuperCarryTest, TheHandLocatorComesFromTheTypesLocatorTable) {
+    EXPECT_EQ(SuperCarry_GetHandLocator(&hero()), 0);
+    data.gripLocatorCount = 1;
+    data.gripSlots[0] = 3;
+    data.locatorTable[3] = 17;
+    EXPECT_EQ(SuperCarry_GetHandLocator(&hero()), 17);
+    data.gripSlots[0] = 200;  // outside the table
+    EXPECT_EQ(SuperCarry_GetHandLocator(&hero()), 0);
+    hero().type = nullptr;
+    EXPECT_EQ(SuperCarry_GetHandLocator(&hero()), 0);
+}
+
+TEST_F(SuperCarryTest, NullCharactersAndItemsDoNothing) {
+    QoVec v = {1, 2, 3};
+    QoMtx m = {};
+    uint16_t side = 7;
+    SuperCarry_ChooseSide(nullptr, &items[0], 0, &v, &v, &side, nullptr);
+    SuperCarry_ChooseSide(&hero(), nullptr, 0, &v, &v, &side, nullptr);
+    EXPECT_EQ(side, 7);
+    EXPECT_EQ(v.x, 1.0f);
+    EXPECT_FALSE(SuperCarry_CanStart(nullptr, 0));
+    EXPECT_EQ(SuperCarry_FindItem(nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(SuperCarry_PickUp(nullptr, &items[0], nullptr, 0), 0);
+    EXPECT_EQ(SuperCarry_PickUp(&hero(), nullptr, nullptr, 0), 0);
+    SuperCarry_Attach(nullptr);
+    SuperCarry_Update(nullptr, nullptr);
+    SuperCarry_Steer(nullptr, 0);
+    SuperCarry_Move(nullptr, 0, kDt, 1.0f);
+    SuperCarry_UpdateItem(nullptr);
+    SuperCarry_CheckBlocked(nullptr);
+    SuperCarry_Release(nullptr, 0);
+    EXPECT_EQ(SuperCarry_PlaceInPlug(nullptr, &v, &v), 0);
+    SuperCarry_PushNearby(nullptr, &v, 1.0f);
+    SuperCarry_ReleaseItem(nullptr);
+    EXPECT_FALSE(SuperCarry_IsCarrying(nullptr));
+    EXPECT_FALSE(SuperCarry_AnyPlayerCarrying(nullptr));
+    SuperCarry_GetHoldPoint(nullptr, &v, 1.0f);
+    SuperCarry_GetHoldPoints(nullptr, &v, &v);
+    SuperCarry_GetHoldMatrix(nullptr, &m, &v);
+    EXPECT_EQ(SuperCarry_GetHandLocator(nullptr), 0);
+    EXPECT_EQ(v.x, 1.0f);
+    EXPECT_EQ(Sfx_PlayRecord.calls + Rumble_Record.padCalls + Chars_RepelRecord.calls, 0);
+    // A state whose item was taken away ends on the next update.
+    Carry();
+    block().item = nullptr;
+    SuperCarry_Update(nullptr, &hero());
+    EXPECT_EQ(hero().state, kCharStateNone);
+}
+
+}  // namespace
