@@ -26,6 +26,7 @@
 #include "game/gizmos/GizmoPlugSeams.h"
 #include "game/levels/GameConfig.h"
 #include "game/maths/gamemaths.h"
+#include "physics/dynamics/tests/world_support.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +41,11 @@ bool SuperCarryTest_outside(GameObject*, const int32_t*) { return false; }
 
 constexpr float kDt = 1.0f / 30.0f;
 
-class SuperCarryTest : public ::testing::Test {
+// A physics fixture too: the blocking probes cast rays into a world.
+class SuperCarryTest : public WorldTest {
 protected:
     void SetUp() override {
+        WorldTest::SetUp();
         QoSeamsResetForTests();
         SuperCarryHook_Allow = SuperCarryTest_allow;
         GameFrameTime = kDt;
@@ -94,6 +97,7 @@ protected:
         Game_CharacterCount = 0;
         playMode = 0;
         QoSeamsResetForTests();
+        WorldTest::TearDown();
     }
 
     GameObject& hero() { return chars[0]; }
@@ -641,6 +645,44 @@ TEST_F(SuperCarryTest, TheHandLocatorComesFromTheTypesLocatorTable) {
     EXPECT_EQ(SuperCarry_GetHandLocator(&hero()), 0);
     hero().type = nullptr;
     EXPECT_EQ(SuperCarry_GetHandLocator(&hero()), 0);
+}
+
+TEST_F(SuperCarryTest, AProbeInASolidWallDropsTheItemAndOtherHitsPush) {
+    // A wall across the way ahead, reached only by the third probe (the
+    // middle of the item's width, 1.2 depths ahead of the hands).
+    PholmWorld* world = NewWorld();
+    RigidBody* wall = StaticBox({2.0f, 2.0f, 0.1f, 0.0f}, Pose(0.0f, 2.0f, 1.05f));
+    wall->geom->SetUserByte(4);
+    ASSERT_TRUE(world->AddEntity(wall));
+    World_SetCollisionScene(nullptr, world);
+    struct Case {
+        uint32_t solid;
+        bool dropped;
+    } cases[] = {{1u << 4, true}, {~(1u << 4), false}};
+    for (const Case& c : cases) {
+        SuperCarry_Settings.solidSurfaces = c.solid;
+        items[0] = Crate({0.0f, 0.0f, 0.9f});
+        Carry();
+        const int32_t pushes = Chars_RepelRecord.calls;
+        SuperCarry_CheckBlocked(&hero());
+        SuperCarry_CheckBlocked(&hero());
+        EXPECT_TRUE(SuperCarry_IsCarrying(&hero())) << c.solid;  // the corners are clear
+        EXPECT_EQ(Chars_RepelRecord.calls, pushes + 2);
+        SuperCarry_CheckBlocked(&hero());
+        EXPECT_EQ(hero().state == kCharStateNone, c.dropped) << c.solid;
+        if (c.dropped) {
+            EXPECT_EQ(GizItem_Record.bodiesCreated, 1);
+            EXPECT_FLOAT_EQ(Rumble_Record.strength, 0.6f);
+            // Blocked ahead: the drop goes backwards.
+            EXPECT_LT(GizItem_Record.bodyVelocity.z, 0.0f);
+        } else {
+            // The probe's push over 10 units reaches the character 10 away
+            // (its nearest and the rest), then the push around the item.
+            EXPECT_EQ(Chars_RepelRecord.calls, pushes + 5);
+            EXPECT_FLOAT_EQ(Chars_RepelRecord.radius, 0.6f * items[0].radius);
+        }
+        SuperCarry_DropAll();
+    }
 }
 
 TEST_F(SuperCarryTest, NullCharactersAndItemsDoNothing) {
