@@ -500,9 +500,11 @@ void SuperCarry_lookForStart(WorldInfo* level, GameObject* c) {
         item = SuperCarry_FindItem(level, c, nullptr);
     if (item && GizItem_MayTake(c, item) && SuperCarry_PickUp(c, item, nullptr, 0))
         return;
-    if (!item && SuperCarry_isPlayer(c) && !SuperCarry_maySuperCarry(c) &&
-        SuperCarry_findItem(level, c, nullptr, true))
-        SuperCarry_tried = true;
+    if (SuperCarry_isPlayer(c) && !SuperCarry_maySuperCarry(c)) {
+        const GizItem* seen = item ? item : SuperCarry_findItem(level, c, nullptr, true);
+        if (seen && (seen->type.bits & kGizItemTypeSuperCarry))
+            SuperCarry_tried = true;
+    }
 
     if (!SuperCarry_Settings.takeFromPlugs || !SuperCarry_isPlayer(c) || !c->onGround)
         return;
@@ -652,6 +654,10 @@ void SuperCarry_phaseCarry(WorldInfo* level, GameObject* c, SuperCarryBlock* b, 
             c->interactionKind = kInteractionPlug;
             b->plugInReach = 1;
         }
+    }
+    if (!b->plugInReach && c->interactionKind == kInteractionPlug) {
+        c->interaction = nullptr;  // walked away from the plug
+        c->interactionKind = kInteractionNone;
     }
     const bool stick = SuperCarry_stickMoved(c);
     bool throwInput, putInput;

@@ -19,6 +19,7 @@
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/characters/tests/charanim_fixture.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
@@ -41,11 +42,10 @@ bool SuperCarryTest_outside(GameObject*, const int32_t*) { return false; }
 
 constexpr float kDt = 1.0f / 30.0f;
 
-// A physics fixture too: the blocking probes cast rays into a world.
-class SuperCarryTest : public WorldTest {
-protected:
-    void SetUp() override {
-        WorldTest::SetUp();
+// Three characters (the first the player, with a pad), a crate in front of
+// it as the level's one item, and a type that may super-carry.
+struct SuperCarryScene {
+    void Build() {
         QoSeamsResetForTests();
         SuperCarryHook_Allow = SuperCarryTest_allow;
         GameFrameTime = kDt;
@@ -80,7 +80,7 @@ protected:
             items[i] = Crate({0.0f, 0.0f, 0.9f});
         GizItems_Level = {items, 1};
     }
-    void TearDown() override {
+    void Clear() {
         SuperCarryResetForTests();
         GizItemSeamsResetForTests();
         GizmoPlugSeamsResetForTests();
@@ -97,11 +97,10 @@ protected:
         Game_CharacterCount = 0;
         playMode = 0;
         QoSeamsResetForTests();
-        WorldTest::TearDown();
     }
 
     GameObject& hero() { return chars[0]; }
-    SuperCarryBlock& block() { return *SuperCarry_Block(&hero()); }
+    SuperCarryBlock& carryBlock() { return *SuperCarry_Block(&hero()); }
 
     // An upright crate 0.8 wide and deep and 0.5 high standing at p.
     GizItem Crate(QoVec p) {
@@ -138,6 +137,19 @@ protected:
     PadInput pad = {};
     GizItem items[2] = {};
     int special = 0;
+};
+
+// A physics fixture too: the blocking probes cast rays into a world.
+class SuperCarryTest : public WorldTest, public SuperCarryScene {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        Build();
+    }
+    void TearDown() override {
+        Clear();
+        WorldTest::TearDown();
+    }
 };
 
 TEST_F(SuperCarryTest, TheFaceGrabbedFollowsTheHeadingDifferenceAndTheItemsShape) {
@@ -238,9 +250,9 @@ TEST_F(SuperCarryTest, PickingUpStartsTheStateOrIsRefused) {
     ASSERT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 0), 1);
     EXPECT_EQ(hero().state, kCharStateSuperCarry);
     EXPECT_EQ(hero().stateBlock.state, kCharStateSuperCarry);
-    EXPECT_EQ(block().item, &items[0]);
-    EXPECT_EQ(block().phase, 2);
-    EXPECT_FLOAT_EQ(block().turnSpeed, 0.5f);
+    EXPECT_EQ(carryBlock().item, &items[0]);
+    EXPECT_EQ(carryBlock().phase, 2);
+    EXPECT_FLOAT_EQ(carryBlock().turnSpeed, 0.5f);
     EXPECT_TRUE(items[0].flags & kGizItemHeld);
     EXPECT_TRUE(SuperCarry_IsCarrying(&hero()));
     SuperCarry_DropAll();
@@ -256,8 +268,8 @@ TEST_F(SuperCarryTest, PickingUpStartsTheStateOrIsRefused) {
     QoMtxSetRotY(&turned, 0x3000);
     turned.m[3][2] = 0.9f;
     ASSERT_EQ(SuperCarry_PickUp(&hero(), &items[0], &turned, 1), 1);
-    EXPECT_FLOAT_EQ(block().turnSpeed, 2.0f);
-    EXPECT_EQ(block().carrySide, 0x4000);
+    EXPECT_FLOAT_EQ(carryBlock().turnSpeed, 2.0f);
+    EXPECT_EQ(carryBlock().carrySide, 0x4000);
     EXPECT_NEAR(AngleDiff16(hero().heading, 0xF000), 0, 2);
     EXPECT_EQ(items[0].matrix.m[2][0], turned.m[2][0]);  // the matrix given is the item's
     SuperCarry_DropAll();
@@ -292,12 +304,12 @@ TEST_F(SuperCarryTest, PickingUpStartsTheStateOrIsRefused) {
 TEST_F(SuperCarryTest, OnlyCarryingStillMovingOrJumpingCountsAsCarrying) {
     Carry();
     for (uint8_t phase = 0; phase < 8; ++phase) {
-        block().phase = phase;
+        carryBlock().phase = phase;
         EXPECT_EQ(SuperCarry_IsCarrying(&hero()), phase == 2 || phase == 3 || phase == 6)
             << int(phase);
     }
     hero().state = kCharStateNone;
-    block().phase = 2;
+    carryBlock().phase = 2;
     EXPECT_FALSE(SuperCarry_IsCarrying(&hero()));
 }
 
@@ -307,7 +319,7 @@ TEST_F(SuperCarryTest, TheLiftTakesAShortAnimWholeAndALongOnesFirstQuarterSecond
     SuperCarry_GetHoldMatrix(&hero(), &hold, nullptr);
     const float restY = 0.0f, holdY = hold.m[3][1];
     ASSERT_GT(holdY, 1.0f);
-    block().phase = 0;
+    carryBlock().phase = 0;
     struct Case {
         float total, timer, r;
     } cases[] = {
@@ -316,15 +328,15 @@ TEST_F(SuperCarryTest, TheLiftTakesAShortAnimWholeAndALongOnesFirstQuarterSecond
         {1.0f, 0.5f, 1.0f}, {0.0f, 0.0f, 1.0f},  // no duration: at the hands at once
     };
     for (const Case& c : cases) {
-        block().putDown.z = c.total;
-        block().timer = c.timer;
+        carryBlock().putDown.z = c.total;
+        carryBlock().timer = c.timer;
         SuperCarry_UpdateItem(&hero());
         const float hop = 0.1f * std::sin(c.r * 3.14159265f);
         EXPECT_NEAR(items[0].position.y, restY + (holdY - restY) * c.r + hop, 2e-3f)
             << c.total << " " << c.timer;
     }
     // Carried, it follows the hold matrix.
-    block().phase = 3;
+    carryBlock().phase = 3;
     SuperCarry_UpdateItem(&hero());
     EXPECT_FLOAT_EQ(items[0].position.y, holdY);
 }
@@ -356,7 +368,7 @@ TEST_F(SuperCarryTest, ReleasesGiveEachKindItsSpeed) {
         hero().heading = 0x4000;  // along +x
         Carry();
         SuperCarry_Release(&hero(), c.kind);
-        EXPECT_EQ(block().item, nullptr) << c.kind;
+        EXPECT_EQ(carryBlock().item, nullptr) << c.kind;
         EXPECT_NEAR(GizItem_Record.bodyVelocity.x, c.forward, 1e-4f) << c.kind;
         EXPECT_NEAR(GizItem_Record.bodyVelocity.z, 0.0f, 1e-4f) << c.kind;
         EXPECT_FLOAT_EQ(GizItem_Record.bodyVelocity.y, c.up) << c.kind;
@@ -369,7 +381,7 @@ TEST_F(SuperCarryTest, ReleasesGiveEachKindItsSpeed) {
     SuperCarry_Release(&hero(), 4);
     SuperCarry_Release(&hero(), -1);
     EXPECT_EQ(GizItem_Record.bodiesCreated, before);
-    EXPECT_EQ(block().item, &items[0]);
+    EXPECT_EQ(carryBlock().item, &items[0]);
 }
 
 TEST_F(SuperCarryTest, PuttingDownNeedsGroundJustBelowTheFeetAndNoBlockingGizmo) {
@@ -471,39 +483,39 @@ TEST_F(SuperCarryTest, ABashHitsATargetInReachOnceAndKeepsTheItem) {
     target.position = {0.0f, 0.0f, 1.5f};
     Carry();
     Press(kSuperCarryPadCarry, 1.0f);
-    ASSERT_EQ(block().phase, 5);
-    EXPECT_EQ(block().bashTarget, &target);
-    EXPECT_FLOAT_EQ(block().timer, 0.5f);  // no bash anim
+    ASSERT_EQ(carryBlock().phase, 5);
+    EXPECT_EQ(carryBlock().bashTarget, &target);
+    EXPECT_FLOAT_EQ(carryBlock().timer, 0.5f);  // no bash anim
     for (int i = 0; i < 20; ++i)
         SuperCarry_Update(nullptr, &hero());
     EXPECT_EQ(CharAction_Record.hits, 1);
     EXPECT_EQ(CharAction_Record.hitVictim, &target);
     EXPECT_EQ(CharAction_Record.hitKind, 0x2000u);
     EXPECT_EQ(Rumble_Record.ticks, 2);
-    EXPECT_EQ(block().phase, 2);
-    EXPECT_EQ(block().item, &items[0]);
+    EXPECT_EQ(carryBlock().phase, 2);
+    EXPECT_EQ(carryBlock().item, &items[0]);
 
     // A target that walked out of reach is not hit.
     Press(kSuperCarryPadCarry, 1.0f);
-    ASSERT_EQ(block().phase, 5);
+    ASSERT_EQ(carryBlock().phase, 5);
     target.position.z = 5.0f;
     for (int i = 0; i < 20; ++i)
         SuperCarry_Update(nullptr, &hero());
     EXPECT_EQ(CharAction_Record.hits, 1);
-    EXPECT_EQ(block().phase, 2);
+    EXPECT_EQ(carryBlock().phase, 2);
 }
 
 TEST_F(SuperCarryTest, ACarryJumpRisesAndLandsBackIntoTheCarry) {
     GameRules.superCarryJump = 1;
     Carry();
     Press(kSuperCarryPadJump);
-    EXPECT_EQ(block().phase, 2);  // the type does not jump with items
+    EXPECT_EQ(carryBlock().phase, 2);  // the type does not jump with items
     data.jumpWithItems = 1;
     Press(kSuperCarryPadJump);
-    ASSERT_EQ(block().phase, 6);
+    ASSERT_EQ(carryBlock().phase, 6);
     EXPECT_FLOAT_EQ(hero().velocity.y, 1.4f);
     EXPECT_EQ(hero().onGround, 0);
-    EXPECT_NEAR(block().jumpTime, 2.0f * 1.4f / 10.0f + 0.1f, 1e-5f);
+    EXPECT_NEAR(carryBlock().jumpTime, 2.0f * 1.4f / 10.0f + 0.1f, 1e-5f);
     EXPECT_EQ(CharSfx_Record.moves, 1);
     EXPECT_TRUE(SuperCarry_IsCarrying(&hero()));
     // Still in the air past the jump time: the peak is passed.
@@ -512,7 +524,7 @@ TEST_F(SuperCarryTest, ACarryJumpRisesAndLandsBackIntoTheCarry) {
     EXPECT_TRUE(hero().carryFlags & kCarryFlagJumpPeak);
     hero().onGround = 1;
     SuperCarry_Update(nullptr, &hero());
-    EXPECT_EQ(block().phase, 2);  // no landing anims
+    EXPECT_EQ(carryBlock().phase, 2);  // no landing anims
 }
 
 TEST_F(SuperCarryTest, StartingNeedsThePlayersHookAndHoldingOnTheGround) {
@@ -545,7 +557,7 @@ TEST_F(SuperCarryTest, StartingNeedsThePlayersHookAndHoldingOnTheGround) {
 TEST_F(SuperCarryTest, TheUpdateStartsOnAnItemInReachOrNotesAMissingAbility) {
     SuperCarry_Update(nullptr, &hero());
     EXPECT_EQ(hero().state, kCharStateSuperCarry);
-    EXPECT_EQ(block().item, &items[0]);
+    EXPECT_EQ(carryBlock().item, &items[0]);
     SuperCarry_DropAll();
 
     GizItem_Record.mayTakeAnswer = 0;
@@ -577,7 +589,7 @@ TEST_F(SuperCarryTest, APlayerAtAPlugTakesItsItemOut) {
     EXPECT_EQ(plug.item, nullptr);
     EXPECT_FALSE(items[0].flags & kGizItemPlugged);
     EXPECT_EQ(GizItem_Record.lastPlugged, 0);
-    EXPECT_EQ(block().item, &items[0]);
+    EXPECT_EQ(carryBlock().item, &items[0]);
 }
 
 TEST_F(SuperCarryTest, AttachingFixesTheItemWithSoundGruntAndRumble) {
@@ -601,7 +613,7 @@ TEST_F(SuperCarryTest, SteeringTurnsAtTheTurnSpeedAndMovingGoesAtHalfTheWalkSpee
     // 0.5 x 131072 units a second over a 30th of a second.
     EXPECT_NEAR(hero().heading, 2184, 2);
     EXPECT_EQ(hero().targetHeading, hero().heading);
-    block().phase = 3;
+    carryBlock().phase = 3;
     SuperCarry_Move(&hero(), 0x4000, kDt, 1.0f);
     EXPECT_NEAR(hero().velocity.x, 1.0f, 1e-4f);
     EXPECT_NEAR(hero().velocity.z, 0.0f, 1e-4f);
@@ -717,9 +729,196 @@ TEST_F(SuperCarryTest, NullCharactersAndItemsDoNothing) {
     EXPECT_EQ(Sfx_PlayRecord.calls + Rumble_Record.padCalls + Chars_RepelRecord.calls, 0);
     // A state whose item was taken away ends on the next update.
     Carry();
-    block().item = nullptr;
+    carryBlock().item = nullptr;
     SuperCarry_Update(nullptr, &hero());
     EXPECT_EQ(hero().state, kCharStateNone);
+}
+
+// The player's type has a model with the state's anims: a pick-up of 1 s
+// (hit frame 10, end frame 20, blend-out 0.1), a put-down of 0.5 s (hit
+// frame 8), a throw of 0.4 s (hit frame 6), a carry jump of 0.6 s, a jump
+// landing of 0.3 s and a carry walk going 1.5 forward.
+enum : int16_t {
+    kPickUp = 20,
+    kPutDown = 21,
+    kThrow = 22,
+    kJump = 23,
+    kJumpLand = 24,
+    kWalkAnim = 25,
+    kIdleAnim = 26,
+};
+
+class SuperCarryAnimTest : public CharAnimFixture, public SuperCarryScene {
+protected:
+    SuperCarryAnimTest() : CharAnimFixture("super-carry tests", nullptr) {}
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(CharAnimFixture::SetUp());
+        Build();
+        Keys(AddEntry(kPickUp, 31, 30.0f, 0.0f, 0.1f), {10, 20});
+        Keys(AddEntry(kPutDown, 16, 30.0f, 0.0f, 0.0f), {8, 0});
+        Keys(AddEntry(kThrow, 13, 30.0f, 0.0f, 0.0f), {6, 0});
+        AddEntry(kJump, 19, 30.0f, 0.0f, 0.0f);
+        AddEntry(kJumpLand, 10, 30.0f, 0.0f, 0.0f);
+        Data(AddEntry(kWalkAnim, 9))->zSpeed = 1.5f;
+        AddEntry(kIdleAnim, 9);
+        fixture->def.BuildAnimTable();
+        ASSERT_NO_FATAL_FAILURE(MakeGlobalTable());
+        hero().model = &model;
+        hero().typeId = 0;
+        SuperCarry_Anims.pickUp = kPickUp;
+        SuperCarry_Anims.putDown = kPutDown;
+        SuperCarry_Anims.throwItem = kThrow;
+        SuperCarry_Anims.jump = kJump;
+        SuperCarry_Anims.jumpLand = kJumpLand;
+        SuperCarry_Anims.walk = kWalkAnim;
+        SuperCarry_Anims.idle = kIdleAnim;
+    }
+    void TearDown() override {
+        Clear();
+        CharAnimFixture::TearDown();
+    }
+    void Keys(CharAnimEntry* e, std::initializer_list<uint8_t> keys) {
+        std::copy(keys.begin(), keys.end(), Data(e)->keyFrames);
+    }
+    // The player shows the anim at the frame.
+    void Show(int32_t anim, float frame) {
+        hero().animPlayer.currentAnim = int16_t(anim);
+        hero().animPlayer.blending = 0;
+        hero().animPlayer.frame = frame;
+    }
+    // Updates until the phase changes or the state ends (at most n frames);
+    // the frames run.
+    int Run(int n) {
+        const uint8_t phase = carryBlock().phase;
+        for (int i = 1; i <= n; ++i) {
+            SuperCarry_Update(nullptr, &hero());
+            if (hero().state != kCharStateSuperCarry || carryBlock().phase != phase)
+                return i;
+        }
+        return n;
+    }
+};
+
+TEST_F(SuperCarryAnimTest, APickUpAnimTimesTheGrabAndTheLift) {
+    items[0].position = {0.5f, 0.0f, 0.8f};
+    ASSERT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 0), 1);
+    EXPECT_EQ(carryBlock().phase, 0);
+    EXPECT_FALSE(SuperCarry_IsCarrying(&hero()));
+    EXPECT_EQ(hero().animPlayer.requestedAnim, kPickUp);
+    // Seconds to the hit and end frames, and in all less the blend-out.
+    EXPECT_FLOAT_EQ(carryBlock().putDown.x, 9.0f / 30.0f);
+    EXPECT_FLOAT_EQ(carryBlock().putDown.y, 19.0f / 30.0f);
+    EXPECT_NEAR(carryBlock().putDown.z, 0.9f, 1e-3f);  // blend-out as a half float
+    EXPECT_NEAR(carryBlock().timer, 0.9f, 1e-3f);
+    // The character turns to face the item.
+    EXPECT_EQ(hero().targetHeading, uint16_t(QoATan2Ang(0.5f, 0.8f)));
+
+    // The older scheme: the hit frame marks the grab and finishes it; the
+    // held mark keeps the item from being attached again (no lift sound).
+    Show(kPickUp, 5.0f);
+    SuperCarry_Update(nullptr, &hero());
+    EXPECT_FALSE(hero().carryFlags & (kCarryFlagKeyFrame | kCarryFlagItemAttached));
+    Show(kPickUp, 10.0f);
+    SuperCarry_Update(nullptr, &hero());
+    EXPECT_TRUE(hero().carryFlags & kCarryFlagKeyFrame);
+    EXPECT_TRUE(hero().carryFlags & kCarryFlagItemAttached);
+    EXPECT_EQ(Sfx_PlayRecord.calls, 0);
+    EXPECT_EQ(carryBlock().phase, 0);
+    EXPECT_GE(Run(40), 20);
+    EXPECT_EQ(carryBlock().phase, 2);
+    EXPECT_EQ(hero().animPlayer.requestedAnim, kIdleAnim);
+    SuperCarry_DropAll();
+
+    // With "new_anims" the hit frame attaches the item at once.
+    GameRules.superCarryNewAnims = 1;
+    ASSERT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 0), 1);
+    Show(kPickUp, 10.0f);
+    SuperCarry_Update(nullptr, &hero());
+    EXPECT_TRUE(hero().carryFlags & kCarryFlagItemAttached);
+    EXPECT_EQ(items[0].holder, &hero());
+    EXPECT_EQ(Sfx_PlayRecord.sound, kSuperCarrySfxLift);
+}
+
+TEST_F(SuperCarryAnimTest, APutDownAnimLetsGoAtItsHitFrameThenEnds) {
+    Carry();
+    Press(kSuperCarryPadCarry);
+    ASSERT_EQ(carryBlock().phase, 1);
+    EXPECT_FALSE(SuperCarry_IsCarrying(&hero()));
+    EXPECT_FLOAT_EQ(carryBlock().timer, 0.5f);
+    EXPECT_NEAR(carryBlock().putDown.z, 0.4f, 1e-5f);
+    Show(kPutDown, 4.0f);
+    SuperCarry_Update(nullptr, &hero());
+    EXPECT_EQ(carryBlock().item, &items[0]);
+    SuperCarry_Move(&hero(), 0, kDt, 0.0f);  // pushes from the put-down point
+    EXPECT_FLOAT_EQ(Chars_RepelRecord.point.z, carryBlock().putDown.z);
+    Show(kPutDown, 8.0f);
+    SuperCarry_Update(nullptr, &hero());
+    EXPECT_EQ(carryBlock().item, nullptr);
+    EXPECT_FALSE(items[0].flags & kGizItemHeld);
+    EXPECT_NEAR(items[0].position.z, 0.4f, 1e-5f);
+    EXPECT_EQ(Rumble_Record.ticks, 1);
+    EXPECT_LE(Run(30), 15);
+    EXPECT_EQ(hero().state, kCharStateNone);
+
+    // A hit frame below 1 never triggers: the timer lets go on its last frame.
+    Keys(CharModel_GetAnimEntry(&model, kPutDown), {0, 0});
+    items[0] = Crate({0.0f, 0.0f, 0.9f});
+    Carry();
+    Press(kSuperCarryPadCarry);
+    Show(kPutDown, 8.0f);
+    EXPECT_EQ(Run(10), 10);
+    EXPECT_EQ(carryBlock().item, &items[0]);
+    Run(10);
+    EXPECT_EQ(hero().state, kCharStateNone);
+    EXPECT_FALSE(items[0].flags & kGizItemHeld);
+}
+
+TEST_F(SuperCarryAnimTest, AThrowAnimRequestsTheThrowAtItsHitFrame) {
+    GameRules.superCarryThrow = 1;
+    Carry();
+    Press(kSuperCarryPadCarry, 1.0f);
+    ASSERT_EQ(carryBlock().phase, 4);
+    EXPECT_FALSE(SuperCarry_IsCarrying(&hero()));
+    EXPECT_NEAR(carryBlock().timer, 0.4f, 1e-5f);
+    Show(kThrow, 6.0f);
+    SuperCarry_Update(nullptr, &hero());
+    EXPECT_TRUE(hero().carryFlags & kCarryFlagThrowRequested);
+    EXPECT_FLOAT_EQ(Rumble_Record.strength, 0.6f);
+    // The character control makes the throw; the state ends when the timer
+    // has run out.
+    SuperCarry_Release(&hero(), kSuperCarryThrow);
+    EXPECT_EQ(GizItem_Record.bodiesCreated, 1);
+    Run(20);
+    EXPECT_EQ(hero().state, kCharStateNone);
+}
+
+TEST_F(SuperCarryAnimTest, JumpLandingAndWalkingUseTheirAnims) {
+    GameRules.superCarryJump = 1;
+    data.jumpWithItems = 1;
+    Carry();
+    Press(kSuperCarryPadJump);
+    ASSERT_EQ(carryBlock().phase, 6);
+    EXPECT_EQ(carryBlock().phaseAnim, kJump);
+    EXPECT_NEAR(carryBlock().jumpTime, 0.6f + 0.1f, 1e-5f);
+    for (int i = 0; i < 3; ++i)
+        SuperCarry_Update(nullptr, &hero());
+    hero().onGround = 1;
+    SuperCarry_Update(nullptr, &hero());
+    ASSERT_EQ(carryBlock().phase, 7);
+    EXPECT_EQ(carryBlock().phaseAnim, kJumpLand);
+    EXPECT_FALSE(SuperCarry_IsCarrying(&hero()));
+    EXPECT_NEAR(carryBlock().timer, 0.3f, 1e-5f);
+    EXPECT_EQ(Rumble_Record.ticks, 1);
+    EXPECT_EQ(CharSfx_Record.heldItem, 1);
+    Run(20);
+    EXPECT_EQ(carryBlock().phase, 2);
+
+    // Walking goes at the walk anim's forward speed.
+    pad.stickMag = 1.0f;
+    SuperCarry_Update(nullptr, &hero());
+    ASSERT_EQ(carryBlock().phase, 3);
+    SuperCarry_Move(&hero(), 0, kDt, 1.0f);
+    EXPECT_NEAR(hero().velocity.z, 1.5f, 1e-5f);
 }
 
 }  // namespace
