@@ -30,9 +30,8 @@ GizmoPlug* GizmoPlugManager::FindNearestPlug(GizmoPlugManager* manager, const Qo
         if ((freeOnly && plug.item) || !GizmoPlug_accepts(plug, itemKind))
             continue;
         const float dx = plug.position.x - point->x;
-        const float dy = plug.position.y - point->y;
         const float dz = plug.position.z - point->z;
-        const float d = dx * dx + dy * dy + dz * dz;
+        const float d = dx * dx + dz * dz;
         if (!best || d < bestSq) {
             best = &plug;
             bestSq = d;

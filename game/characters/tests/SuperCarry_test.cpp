@@ -921,4 +921,32 @@ TEST_F(SuperCarryAnimTest, JumpLandingAndWalkingUseTheirAnims) {
     EXPECT_NEAR(hero().velocity.z, 1.5f, 1e-5f);
 }
 
+TEST_F(SuperCarryAnimTest, APlugInReachBecomesTheTargetAndTakesTheItemAtOnce) {
+    GizmoPlug plug = {};
+    plug.position = {0.0f, 0.0f, 1.0f};
+    plug.radius = 1.5f;
+    plug.kinds = 1u << 2;
+    QoMtxSetIdentity(&plug.matrix);
+    GizmoPlugs_Level.plugs = &plug;
+    GizmoPlugs_Level.count = 1;
+    Carry();
+    SuperCarry_Update(nullptr, &hero());
+    EXPECT_EQ(hero().interaction, &plug);
+    EXPECT_EQ(hero().interactionKind, kInteractionPlug);
+    // The put-down anim is passed over: the plug takes the item now.
+    Press(kSuperCarryPadCarry);
+    EXPECT_EQ(hero().state, kCharStateNone);
+    EXPECT_EQ(plug.item, &items[0]);
+    EXPECT_EQ(Sfx_PlayRecord.sound, kSuperCarrySfxPlug);
+    // Out of its reach the plug stops being the target.
+    items[0] = Crate({0.0f, 0.0f, 0.9f});
+    plug.item = nullptr;
+    Carry();
+    hero().interaction = &plug;
+    hero().interactionKind = kInteractionPlug;
+    plug.position.z = 5.0f;
+    SuperCarry_Update(nullptr, &hero());
+    EXPECT_EQ(hero().interaction, nullptr);
+}
+
 }  // namespace
