@@ -29,8 +29,8 @@ class GizmoPlugManager {
 public:
     // The nearest plug to the point that accepts the item kind (-1: any
     // kind), only free ones when freeOnly is set; its squared distance on
-    // the ground plane (a plug is reached from above) goes to outDistSq. Null (outDistSq untouched)
-    // for none or a null manager or point.
+    // the ground plane (a plug is reached from above) goes to outDistSq.
+    // Null (outDistSq untouched) for none or a null manager or point.
     static GizmoPlug* FindNearestPlug(GizmoPlugManager* manager, const QoVec* point,
                                       float* outDistSq, int32_t freeOnly, int32_t itemKind);
 
