@@ -341,6 +341,53 @@ TEST_F(SuperCarryTest, TheLiftTakesAShortAnimWholeAndALongOnesFirstQuarterSecond
     EXPECT_FLOAT_EQ(items[0].position.y, holdY);
 }
 
+TEST_F(SuperCarryTest, TheHoldMatrixTiltsFlatItemsSteeplyAndPlacesTheItemAheadOfTheHands) {
+    struct Case {
+        float height;
+        int heading;
+        float tiltDegrees;
+    } cases[] = {{0.5f, 0, 10.0f}, {0.1f, 0, 70.0f}, {0.5f, 0x4000, 10.0f}};
+    for (const Case& c : cases) {
+        items[0] = Crate({0.0f, 0.0f, 0.9f});
+        items[0].height = c.height;
+        items[0].boundsMax.y = c.height;
+        hero().heading = uint16_t(c.heading);
+        QoMtx turned;
+        QoMtxSetRotY(&turned, c.heading);
+        turned.m[3][2] = 0.9f;
+        ASSERT_EQ(SuperCarry_PickUp(&hero(), &items[0], &turned, 1), 1);
+        EXPECT_EQ(carryBlock().carrySide, 0);
+        QoMtx m;
+        QoVec hands;
+        SuperCarry_GetHoldMatrix(&hero(), &m, &hands);
+        EXPECT_NEAR(hands.y, 1.8f, 1e-5f);
+        // The item's up axis leans by the tilt.
+        EXPECT_NEAR(std::acos(m.m[1][1]) * 180.0f / 3.14159265f, c.tiltDegrees, 0.1f) << c.height;
+        // Its origin: half its depth ahead of the hands along the heading,
+        // half its height below them.
+        const float s = QoSinAng(c.heading), co = QoCosAng(c.heading);
+        EXPECT_NEAR(m.m[3][0], hands.x + 0.4f * s, 1e-4f);
+        EXPECT_NEAR(m.m[3][2], hands.z + 0.4f * co, 1e-4f);
+        EXPECT_NEAR(m.m[3][1], hands.y - 0.5f * c.height, 1e-4f);
+        SuperCarry_DropAll();
+    }
+    // Without side grabbing the item keeps its turn relative to the heading.
+    SuperCarry_Settings.sideGrab = 0;
+    items[0] = Crate({0.0f, 0.0f, 0.9f});
+    QoMtx skew;
+    QoMtxSetRotY(&skew, 0x1000);
+    hero().heading = 0;
+    ASSERT_EQ(SuperCarry_PickUp(&hero(), &items[0], &skew, 1), 1);
+    hero().heading = 0x2000;
+    QoMtx m;
+    SuperCarry_GetHoldMatrix(&hero(), &m, nullptr);
+    QoMtx expected;
+    QoMtxSetRotY(&expected, 0x3000);
+    for (int r = 0; r < 3; ++r)
+        for (int col = 0; col < 3; ++col)
+            EXPECT_NEAR(m.m[r][col], expected.m[r][col], 1e-4f) << r << col;
+}
+
 TEST_F(SuperCarryTest, WithoutAThrowAnimTheCarryButtonThrowsAtOnce) {
     GameRules.superCarryThrow = 1;
     Carry();
@@ -525,6 +572,12 @@ TEST_F(SuperCarryTest, ACarryJumpRisesAndLandsBackIntoTheCarry) {
     hero().onGround = 1;
     SuperCarry_Update(nullptr, &hero());
     EXPECT_EQ(carryBlock().phase, 2);  // no landing anims
+
+    // A type without gravity: the jump lasts the bonus time alone.
+    data.gravity = 0.0f;
+    Press(kSuperCarryPadJump);
+    ASSERT_EQ(carryBlock().phase, 6);
+    EXPECT_FLOAT_EQ(carryBlock().jumpTime, 0.1f);
 }
 
 TEST_F(SuperCarryTest, StartingNeedsThePlayersHookAndHoldingOnTheGround) {
