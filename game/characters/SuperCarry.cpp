@@ -294,21 +294,23 @@ GizItem* SuperCarry_findItem(WorldInfo* level, GameObject* c, GizItem* only, boo
     return found;
 }
 
-// Puts the item down at once from the hold point moved 0.1 forward: into
-// a plug when one takes it, dropped straight with plug-only put-down, else
-// left at the put-down point. Ends the state.
+// Lets the item go from the hold point moved 0.1 forward: into a plug when
+// one takes it, dropped straight with plug-only put-down, else stood upright
+// at the target point. The state's item is cleared; the state goes on.
 void SuperCarry_placeNow(GameObject* c, SuperCarryBlock* b, const QoVec& target) {
     GizItem* item = b->item;
     QoVec from;
     SuperCarry_GetHoldPoint(c, &from, 0.1f);
-    SuperCarry_rumbleTicks(c, 1);
     SuperCarry_PlaceInPlug(item, &from, &from);
     if (!(item->flags & kGizItemPlugged)) {
         if (SuperCarry_Settings.plugOnly) {
             SuperCarry_Release(c, kSuperCarryDropStraight);
         } else {
             QoMtx m;
-            SuperCarry_GetHoldMatrix(c, &m, nullptr);
+            if (b->sideGrab)
+                QoMtxSetRotY(&m, c->heading + b->carrySide);
+            else
+                SuperCarry_GetHoldMatrix(c, &m, nullptr);
             m.m[3][0] = target.x;
             m.m[3][1] = target.y;
             m.m[3][2] = target.z;
@@ -575,6 +577,7 @@ void SuperCarry_phasePutDown(GameObject* c, SuperCarryBlock* b, float dt) {
         const bool noFrame = !hasFrame && SuperCarry_Settings.plugOnly;
         if (atHit || noFrame || b->timer - dt <= 0.0f) {
             c->carryFlags |= kCarryFlagKeyFrame;
+            SuperCarry_rumbleTicks(c, 1);
             SuperCarry_placeNow(c, b, b->putDown);
         }
     }

@@ -452,6 +452,7 @@ TEST_F(SuperCarryTest, PuttingDownNeedsGroundJustBelowTheFeetAndNoBlockingGizmo)
             EXPECT_FALSE(items[0].flags & kGizItemHeld);
             EXPECT_FLOAT_EQ(items[0].position.y, 0.0f);
             EXPECT_NEAR(items[0].position.z, 0.4f, 1e-4f);
+            EXPECT_FLOAT_EQ(items[0].matrix.m[1][1], 1.0f);  // upright, not tilted
         }
         SuperCarry_DropAll();
     }
