@@ -409,9 +409,13 @@ int32_t SuperCarry_PickUp(GameObject* character, GizItem* item, const QoMtx* mat
         return 0;
     if (!(item->type.bits & kGizItemTypeShared) && SuperCarry_carrierOf(item, character))
         return 0;
+    // One item at a time: the one carried would be left held by nobody.
+    if (SuperCarry_inState(character) && SuperCarry_Block(character)->item &&
+        SuperCarry_Block(character)->item != item)
+        return 0;
 
     if (matrix)
-        item->matrix = *matrix;
+        SuperCarry_placeItem(item, *matrix);
     const QoMtx& m = item->matrix;
     const uint16_t itemHeading = uint16_t(QoATan2Ang(m.m[2][0], m.m[2][2]));
 

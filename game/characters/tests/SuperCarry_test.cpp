@@ -272,6 +272,12 @@ TEST_F(SuperCarryTest, PickingUpStartsTheStateOrIsRefused) {
     EXPECT_EQ(carryBlock().carrySide, 0x4000);
     EXPECT_NEAR(AngleDiff16(hero().heading, 0xF000), 0, 2);
     EXPECT_EQ(items[0].matrix.m[2][0], turned.m[2][0]);  // the matrix given is the item's
+    EXPECT_FLOAT_EQ(items[0].position.z, 0.9f);
+    // A second item is refused while one is carried.
+    items[1] = Crate({0.5f, 0.0f, 0.5f});
+    EXPECT_EQ(SuperCarry_PickUp(&hero(), &items[1], nullptr, 1), 0);
+    EXPECT_EQ(carryBlock().item, &items[0]);
+    EXPECT_FALSE(items[1].flags & kGizItemHeld);
     SuperCarry_DropAll();
 
     // Refusals: a type that cannot super-carry and an item of neither heavy
