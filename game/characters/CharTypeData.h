@@ -27,6 +27,20 @@ struct CharTypeData {
     SuperCharParts* parts;    // null: not customisable
     uint32_t sceneData[3];    // per-level scene data, cleared with the level
     uint8_t sceneMarker;      // set while the level holds a scene of the type
+    // Super-carry: whether the type may lift super-carry items, its turn
+    // speed while carrying (used when the flag is set), jumping with items,
+    // its walk speed and gravity (negative), and the grip: the count (0 to
+    // 2) of hand locators it grips items at, their slots in the locator
+    // table, and the table of locator numbers.
+    int32_t maySuperCarry;
+    float superCarryTurnSpeed;
+    uint8_t hasSuperCarryTurnSpeed;
+    uint8_t jumpWithItems;
+    uint8_t gripLocatorCount;
+    uint8_t gripSlots[2];
+    uint8_t locatorTable[16];
+    float walkSpeed;
+    float gravity;
 };
 static_assert(sizeof(CharTypeData) <= kCharTypeGameDataBytes);
 

@@ -140,8 +140,31 @@ struct alignas(16) GameObject {
     uint32_t contactFlags;   // kCharContact... bits (game/characters/CharContacts.h)
 
     // ---- Super-carry ----
+    uint32_t carryFlags;      // kCarryFlag... bits of the carry actions
+    uint8_t onGround;         // stands on the ground
+    Entity* groundEntity;     // the body it stands on; null or EntityNone() for none
+    void* interaction;        // its current interaction target (an item or a plug); null none
+    int32_t interactionKind;  // what `interaction` is: kInteractionItem or kInteractionPlug
 
     // ---- Pause and menus ----
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;
+
+// carryFlags bits: the current carry action's key frame has passed (the grab,
+// the release, the throw or the bash), the item is attached, a bash target
+// is held, the carry jump's peak has passed, a throw is requested.
+enum : uint32_t {
+    kCarryFlagKeyFrame = 0x01,
+    kCarryFlagItemAttached = 0x02,
+    kCarryFlagHasTarget = 0x04,
+    kCarryFlagJumpPeak = 0x08,
+    kCarryFlagThrowRequested = 0x10,
+};
+
+// interactionKind values.
+enum : int32_t {
+    kInteractionNone = 0,
+    kInteractionItem = 1,  // a GizItem
+    kInteractionPlug = 2,  // a GizmoPlug
+};

@@ -1,0 +1,24 @@
+#include "game/characters/CharSfxSeams.h"
+
+#include "davade/qocore/qoseams.h"
+
+constinit CharSfxRecord CharSfx_Record = {};
+
+void Char_PlayGruntSfx(GameObject*) {
+    QoSeamCall("Char_PlayGruntSfx");
+    ++CharSfx_Record.grunts;
+}
+
+void Char_PlayMoveSfx(GameObject*, int32_t kind) {
+    QoSeamCall("Char_PlayMoveSfx");
+    ++CharSfx_Record.moves;
+    CharSfx_Record.moveKind = kind;
+}
+
+void Char_PlayHeldItemSfx(GameObject*, int32_t kind, int32_t) {
+    QoSeamCall("Char_PlayHeldItemSfx");
+    ++CharSfx_Record.heldItem;
+    CharSfx_Record.heldItemKind = kind;
+}
+
+void CharSfxSeamsResetForTests() { CharSfx_Record = {}; }

@@ -1,0 +1,26 @@
+// The character sounds the character code plays before the character
+// interactions exist: a character's grunt, its movement sounds and the
+// action sounds of the item it holds. Recorded: each notes itself in the
+// seam log; the calls and the last kind are kept.
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+
+void Char_PlayGruntSfx(GameObject* character);
+// kind 0 is the carry jump's sound.
+void Char_PlayMoveSfx(GameObject* character, int32_t kind);
+// kind 0 is the landing with an item.
+void Char_PlayHeldItemSfx(GameObject* character, int32_t kind, int32_t flags);
+
+struct CharSfxRecord {
+    int32_t grunts;
+    int32_t moves;
+    int32_t moveKind;
+    int32_t heldItem;
+    int32_t heldItemKind;
+};
+extern CharSfxRecord CharSfx_Record;
+
+void CharSfxSeamsResetForTests();

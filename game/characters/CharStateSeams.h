@@ -1,0 +1,33 @@
+// What the character code asks of the character-state table before it
+// exists: the rows it names, whether a character stands in a holding state,
+// and whether it waits to enter a state. The queries note their calls in
+// the seam log and answer from their record, which tests may script.
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+
+// Rows of the character-state table.
+enum : int32_t {
+    kCharStateNone = -1,   // the default state
+    kCharStateCarry = 95,  // the ordinary carry of light items
+    kCharStateSuperCarry = 96,
+};
+
+// 1 when the row of the character's current state is a holding state (the
+// record's answer, 1 at start); 0 for a null character. Recorded:
+// "Char_InHoldingState".
+int32_t Char_InHoldingState(const GameObject* character);
+// True when the character waits to enter the state (the record's answer,
+// false at start). Recorded: "Char_IsWaitingFor".
+bool Char_IsWaitingFor(const GameObject* character, int32_t state);
+
+struct CharStateRecord {
+    int32_t holdingAnswer = 1;
+    bool waitingAnswer = false;
+    int32_t waitingState = kCharStateNone;  // the state last asked about
+};
+extern CharStateRecord CharState_Record;
+
+void CharStateSeamsResetForTests();

@@ -1,0 +1,58 @@
+#include "game/gizmos/GizItemSeams.h"
+
+#include "davade/qocore/qoseams.h"
+#include "dovidaz/Framework/WorldQuery.h"
+
+constinit GizItemManager GizItems_Level = {};
+constinit GizItemRecord GizItem_Record = {};
+
+GizItemManager* GizItems_GetManager(WorldInfo*) { return &GizItems_Level; }
+
+int32_t CarryItem_Start(GameObject*, GizItem*) {
+    QoSeamCall("CarryItem_Start");
+    ++GizItem_Record.carryStarts;
+    return GizItem_Record.carryAnswer;
+}
+
+int32_t GizItem_MayTake(GameObject*, GizItem*) {
+    QoSeamCall("GizItem_MayTake");
+    return GizItem_Record.mayTakeAnswer;
+}
+
+void GizItem_RemoveBody(GizItem* item) {
+    if (!item)
+        return;
+    QoSeamCall("GizItem_RemoveBody");
+    ++GizItem_Record.bodiesRemoved;
+    World_DestroyEntity(item->body);
+    item->body = EntityNone();
+}
+
+Entity* GizItem_CreateThrownBody(GizItem* item, const QoMtx* matrix, const QoVec* velocity,
+                                 GameObject*, uint32_t flags) {
+    QoSeamCall("GizItem_CreateThrownBody");
+    ++GizItem_Record.bodiesCreated;
+    GizItem_Record.bodyVelocity = velocity ? *velocity : QoVec{};
+    GizItem_Record.bodyMatrix = matrix ? *matrix : QoMtx{};
+    GizItem_Record.bodyFlags = flags;
+    GizItem_Record.bodyGravity = kGizItemThrownGravity;
+    (void)item;
+    return EntityNone();
+}
+
+void GizItemPersistence_Record(GizItem*, int32_t plugged) {
+    QoSeamCall("GizItemPersistence");
+    ++GizItem_Record.persistence;
+    GizItem_Record.lastPlugged = plugged;
+}
+
+bool Gizmos_BlocksPutDown(const QoVec*, float radius) {
+    QoSeamCall("Gizmos_BlocksPutDown");
+    GizItem_Record.putDownRadius = radius;
+    return GizItem_Record.putDownBlocked;
+}
+
+void GizItemSeamsResetForTests() {
+    GizItems_Level = {};
+    GizItem_Record = GizItemRecord{};
+}

@@ -1,0 +1,76 @@
+#include "game/gizmos/GizmoPlugSeams.h"
+
+#include "davade/qocore/qoseams.h"
+#include "game/gizmos/GizItemSeams.h"
+
+constinit GizmoPlugManager GizmoPlugs_Level;
+constinit PlugTrailList PlugTrail_Effects = {};
+constinit ParticlesFireRecord Particles_FireRecord = {};
+
+GizmoPlugManager* GizmoPlugs_GetManager(WorldInfo*) { return &GizmoPlugs_Level; }
+
+namespace {
+
+bool GizmoPlug_accepts(const GizmoPlug& plug, int32_t itemKind) {
+    if (itemKind < 0)
+        return true;
+    return itemKind < 32 && (plug.kinds & (1u << itemKind)) != 0;
+}
+
+}  // namespace
+
+GizmoPlug* GizmoPlugManager::FindNearestPlug(GizmoPlugManager* manager, const QoVec* point,
+                                             float* outDistSq, int32_t freeOnly, int32_t itemKind) {
+    if (!manager || !point || !manager->plugs)
+        return nullptr;
+    GizmoPlug* best = nullptr;
+    float bestSq = 0.0f;
+    for (int32_t i = 0; i < manager->count; ++i) {
+        GizmoPlug& plug = manager->plugs[i];
+        if ((freeOnly && plug.item) || !GizmoPlug_accepts(plug, itemKind))
+            continue;
+        const float dx = plug.position.x - point->x;
+        const float dz = plug.position.z - point->z;
+        const float d = dx * dx + dz * dz;
+        if (!best || d < bestSq) {
+            best = &plug;
+            bestSq = d;
+        }
+    }
+    if (best && outDistSq)
+        *outDistSq = bestSq;
+    return best;
+}
+
+GizItem* GizmoPlug::Unplug() {
+    GizItem* taken = item;
+    if (taken)
+        taken->flags &= ~kGizItemPlugged;
+    item = nullptr;
+    return taken;
+}
+
+int32_t GizmoPlug_PlugIn(GizmoPlug* plug, int32_t, int32_t itemKind, GizItem* item, void*) {
+    if (!plug || !item || plug->item || plug->refuse || !GizmoPlug_accepts(*plug, itemKind))
+        return 0;
+    plug->item = item;
+    item->flags |= kGizItemPlugged;
+    item->matrix = plug->matrix;
+    item->position = {plug->matrix.m[3][0], plug->matrix.m[3][1], plug->matrix.m[3][2]};
+    return 1;
+}
+
+void Particles_FireAt(int32_t effect, const QoVec* point) {
+    QoSeamCall("Particles_FireAt");
+    const int32_t i = Particles_FireRecord.calls++;
+    if (i < kParticlesFireHistory) {
+        Particles_FireRecord.effects[i] = effect;
+        Particles_FireRecord.points[i] = point ? *point : QoVec{};
+    }
+}
+
+void GizmoPlugSeamsResetForTests() {
+    GizmoPlugs_Level = GizmoPlugManager{};
+    PlugTrail_Effects = {};
+    Particles_FireRecord = {};
+}
