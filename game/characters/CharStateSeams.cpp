@@ -2,21 +2,21 @@
 
 #include "davade/qocore/qoseams.h"
 
-constinit CharStateRecord CharState_Record;
+constinit CharStateSeamRecord CharState_SeamRecord;
 
 int32_t Char_InHoldingState(const GameObject* character) {
     if (!character)
         return 0;
     QoSeamCall("Char_InHoldingState");
-    return CharState_Record.holdingAnswer;
+    return CharState_SeamRecord.holdingAnswer;
 }
 
 bool Char_IsWaitingFor(const GameObject* character, int32_t state) {
     if (!character)
         return false;
     QoSeamCall("Char_IsWaitingFor");
-    CharState_Record.waitingState = state;
-    return CharState_Record.waitingAnswer;
+    CharState_SeamRecord.waitingState = state;
+    return CharState_SeamRecord.waitingAnswer;
 }
 
-void CharStateSeamsResetForTests() { CharState_Record = CharStateRecord{}; }
+void CharStateSeamsResetForTests() { CharState_SeamRecord = CharStateSeamRecord{}; }

@@ -11,8 +11,8 @@ struct GameObject;
 // Rows of the character-state table.
 enum : int32_t {
     kCharStateNone = -1,   // the default state
-    kCharStateCarry = 95,  // the ordinary carry of light items
-    kCharStateSuperCarry = 96,
+    kCharStateSuperCarry = 85,
+    kCharStateCarry = 131,  // "GizItem": the ordinary carry of light items
 };
 
 // 1 when the row of the character's current state is a holding state (the
@@ -23,11 +23,11 @@ int32_t Char_InHoldingState(const GameObject* character);
 // false at start). Recorded: "Char_IsWaitingFor".
 bool Char_IsWaitingFor(const GameObject* character, int32_t state);
 
-struct CharStateRecord {
+struct CharStateSeamRecord {
     int32_t holdingAnswer = 1;
     bool waitingAnswer = false;
     int32_t waitingState = kCharStateNone;  // the state last asked about
 };
-extern CharStateRecord CharState_Record;
+extern CharStateSeamRecord CharState_SeamRecord;
 
 void CharStateSeamsResetForTests();

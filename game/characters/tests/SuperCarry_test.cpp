@@ -599,7 +599,7 @@ TEST_F(SuperCarryTest, StartingNeedsThePlayersHookAndHoldingOnTheGround) {
         {"hook refuses", [](GameObject&) { SuperCarryHook_Allow = SuperCarryTest_refuse; }, 0},
         {"not a player", [](GameObject& c) { c.charFlags &= ~kCharFlagPlayerControlled; }, 0},
         {"in the air", [](GameObject& c) { c.onGround = 0; }, 1},
-        {"not holding", [](GameObject&) { CharState_Record.holdingAnswer = 0; }, 1},
+        {"not holding", [](GameObject&) { CharState_SeamRecord.holdingAnswer = 0; }, 1},
     };
     for (const Case& c : cases) {
         c.change(hero());
@@ -608,7 +608,7 @@ TEST_F(SuperCarryTest, StartingNeedsThePlayersHookAndHoldingOnTheGround) {
         SuperCarryHook_Allow = SuperCarryTest_allow;
         hero().charFlags |= kCharFlagPlayerControlled;
         hero().onGround = 1;
-        CharState_Record.holdingAnswer = 1;
+        CharState_SeamRecord.holdingAnswer = 1;
     }
     hero().onGround = 0;
     EXPECT_TRUE(SuperCarry_CanStart(&hero(), 0));
