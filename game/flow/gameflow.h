@@ -143,7 +143,7 @@ struct WorldInfo {
     void* aiPathCnxHelpers = nullptr;
     void* aiTriggerSets = nullptr;
     void* climbHelpers = nullptr;
-    void* levelSfx = nullptr;
+    void* levelSfx = nullptr;  // a LevelSfxSet (game/levels/LevelSoundSeams.h); null none
     void* antinodes = nullptr;
     void* critterPit = nullptr;
     void* sceneOwner = nullptr;

@@ -37,6 +37,11 @@ TEST_F(SfxIdListTest, AddUniqueKeepsEachIdOnceAndRefusesInvalidIds) {
         EXPECT_EQ(list.count, c.count) << c.id;
     }
     EXPECT_EQ(Ids(), (std::vector<int32_t>{5, 9, 1599, 0}));
+    // A short list past one block of the scan.
+    for (int32_t i = 0; i < 40; ++i)
+        IdList_AddUnique(&list, 100 + i);
+    EXPECT_EQ(IdList_AddUnique(&list, 100 + 39), 43);
+    EXPECT_EQ(IdList_AddUnique(&list, 100 + 27), 31);
     EXPECT_EQ(IdList_AddUnique(nullptr, 3), 0);
 }
 
@@ -44,7 +49,9 @@ TEST_F(SfxIdListTest, AFullListIgnoresNewIdsButStillFindsItsOwn) {
     for (int32_t i = 0; i < kSfxIdListCapacity; ++i)
         ASSERT_EQ(IdList_AddUnique(&list, i), i);
     EXPECT_EQ(IdList_AddUnique(&list, 1500), 0);
-    EXPECT_EQ(IdList_AddUnique(&list, 1023), 1023);
+    // Found wherever it stands, block edges included.
+    for (const int32_t at : {0, 1, 15, 16, 31, 32, 33, 63, 64, 1000, 1022, 1023})
+        EXPECT_EQ(IdList_AddUnique(&list, at), at);
     EXPECT_EQ(list.count, kSfxIdListCapacity);
     // A count the list cannot hold is not trusted: nothing is read or added.
     for (const int32_t count : {kSfxIdListCapacity + 1, 1 << 30, -1}) {
