@@ -2,16 +2,10 @@
 // sound list reads put back to "none", for the level sound list's tests.
 #pragma once
 
-#include "davade/qocore/qoseams.h"
-#include "davade/qofile/qofile.h"
-#include "davade/qofile/qofpar.h"
-#include "davade/qofile/qomemfile.h"
-#include "davade/qosound/qosound.h"
-#include "davade/qosound/qosoundengine.h"
-#include "davade/qosound/qosoundstreams.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/Sound/SoundInternal.h"
 #include "game/ai/AISoundSeams.h"
 #include "game/bosses/BossSoundSeams.h"
 #include "game/characters/CharSoundSeams.h"
@@ -26,19 +20,16 @@
 #include "game/levels/leveldata.h"
 #include "game/progress/ProgressSeams.h"
 #include "game/progress/ProgressSoundSeams.h"
-#include "platform/audio.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <string>
+#include <initializer_list>
 
 class LevelSoundFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetSources();
-        plat::audio::setSinkKind(plat::audio::SinkKind::Manual);
-        QoSoundInitV(nullptr, nullptr, 0, 0);
         ASSERT_TRUE(FrameworkArenaTake(&arena, 0x400000));
         ASSERT_TRUE(FrameworkMemoryStartUp(&pool, &arena.cursor, &arena.end, 0x300000, 0, nullptr));
         si = new SoundInterface;
@@ -52,15 +43,9 @@ protected:
         FrameworkMemoryResetForTests();
         std::free(reinterpret_cast<void*>(arena.base));
         ResetSources();
-        plat::audio::resetAudioForTests();
     }
     static void ResetSources() {
-        QoSoundEngineResetForTests();
         SoundInterfaceResetForTests();
-        QoSoundStreamsResetForTests();
-        QoSoundSetOff(0);
-        QoFParResetForTests();
-        QoFileResetForTests();
         SfxIdListResetForTests();
         GizmoSoundSeamsResetForTests();
         CutsceneSoundSeamsResetForTests();
@@ -76,17 +61,15 @@ protected:
         GameVariant = kGameVariantTavi2;
     }
 
-    // Gives the sound interface one sample per name, each with its own
-    // file, in the order given (sample ids 0, 1, ...).
+    // Gives the sound interface one sample per name, in the order given
+    // (sample ids 0, 1, ...), sample i with sound file i.
     void Samples(std::initializer_list<const char*> names) {
-        config.clear();
-        for (const char* name : names)
-            config += std::string("Sample name ") + name + " fname " + name + ".wav\n";
-        QoFPar* r =
-            QoFParOpenHandle("test.cfg", QoMemFileOpen(config.data(), int32_t(config.size()), 0));
-        ASSERT_NE(r, nullptr);
-        SoundInterfaceReadConfig(r, &si->groups);
-        QoFParClose(r);
+        for (const char* name : names) {
+            SoundSample s{};
+            s.name = SoundPoolStrDup(name);
+            s.flags = uint32_t(si->sampleCount);
+            si->AddSample(&s);
+        }
     }
     int32_t N(const char* name) { return si->FindSample(name); }
 
@@ -100,7 +83,6 @@ protected:
     FrameworkArena arena{};
     MemoryManager pool{"LevelSoundTestPool"};
     SoundInterface* si = nullptr;
-    std::string config;
     LevelData level{};
     AreaData area{};
     WorldInfo world{};
