@@ -12,8 +12,9 @@ struct WorldInfo;
 
 // Builds the level's list into *list (cleared first) in its fixed order of
 // sources, each sample once at the place of its first mention, at most 1024,
-// with -1 written after the last. Returns the count. A null world gives the
-// sounds every level has.
+// with -1 written after the last. Returns the count. A null world reads
+// none of a world's sources (the sounds every level has, and those of
+// sources outside the world, are still added).
 int32_t Level_BuildSfxList(const WorldInfo* world, SfxIdList* list);
 
 // Called when a loaded level is reset for play: builds the list on the
