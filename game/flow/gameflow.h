@@ -143,7 +143,7 @@ struct WorldInfo {
     void* aiPathCnxHelpers = nullptr;
     void* aiTriggerSets = nullptr;
     void* climbHelpers = nullptr;
-    void* levelSfx = nullptr;
+    void* levelSfx = nullptr;  // a LevelSfxSet (game/levels/LevelSoundSeams.h); null none
     void* antinodes = nullptr;
     void* critterPit = nullptr;
     void* sceneOwner = nullptr;
@@ -162,7 +162,16 @@ struct WorldInfo {
     int32_t creditsHub = -1;  // the credits level's hub (0 to 5), -1 none
     // Effect switches: bit i set switches effect i off.
     uint32_t effectSwitches[4] = {};
+
+    // ---- Counts and slots the level's sound list reads ----
+    int32_t paddleCount = 0;  // the level's paddles
+    int32_t soundCount2 = 0;  // the second sound switch (a count)
+    int32_t soundCount3 = 0;  // the third sound switch (a count)
+    // The sample ids of the kWorldProjectileSlots projectile slots (-1
+    // empty); null: none.
+    const int32_t* projectileSamples = nullptr;
 };
+constexpr int32_t kWorldProjectileSlots = 32;
 
 // Entry `index` of the world's special table when it is there; null for a
 // null world, an index outside the table or an absent entry.

@@ -1,0 +1,73 @@
+#include "game/characters/SfxIdList.h"
+
+#include "dovidaz/Sound/SoundInterface.h"
+
+namespace {
+// Engine sample + 1 per game sound id, so that the zeroed table maps
+// nothing.
+constinit int32_t g_gameSfxEngine[kGameSfxCount] = {};
+
+// The index of the id among the first count, or -1: a linear scan, in
+// blocks of 16 without a branch per id, then the block that holds it.
+int32_t SfxIdList_find(const int32_t* ids, int32_t count, int32_t id) {
+    constexpr int32_t kBlock = 32;
+    int32_t i = 0;
+    for (; i + kBlock <= count; i += kBlock) {
+        int32_t hits = 0;
+        for (int32_t k = 0; k < kBlock; ++k)
+            hits |= ids[i + k] == id;
+        if (hits)
+            break;
+    }
+    for (; i < count; ++i)
+        if (ids[i] == id)
+            return i;
+    return -1;
+}
+}  // namespace
+
+int32_t IdList_AddUnique(SfxIdList* list, int32_t sampleId) {
+    if (!list || sampleId < 0 || sampleId >= kSoundSampleMax)
+        return 0;
+    // A count outside the list's room adds nothing and reads nothing.
+    const int32_t count = list->count;
+    if (count < 0 || count > kSfxIdListCapacity)
+        return 0;
+    const int32_t at = SfxIdList_find(list->ids, count, sampleId);
+    if (at >= 0)
+        return at;
+    if (count == kSfxIdListCapacity)
+        return 0;
+    list->ids[count] = sampleId;
+    list->count = count + 1;
+    return count;
+}
+
+void Sfx_AddUniqueEngineId(SfxIdList* list, int32_t gameSfx) {
+    const int32_t sampleId = GameSfx_EngineId(gameSfx);
+    if (sampleId >= 0 && list && list->count < kSfxIdListCapacity)
+        IdList_AddUnique(list, sampleId);
+}
+
+void Sfx_AddUniqueByName(SfxIdList* list, const char* name) {
+    // A full list takes nothing more: the lookup is not needed then.
+    if (!list || !name || !g_soundInterface || list->count >= kSfxIdListCapacity)
+        return;
+    const int32_t sampleId = g_soundInterface->FindSample(name);
+    if (sampleId >= 0)
+        IdList_AddUnique(list, sampleId);
+}
+
+int32_t GameSfx_EngineId(int32_t gameSfx) {
+    return gameSfx >= 0 && gameSfx < kGameSfxCount ? g_gameSfxEngine[gameSfx] - 1 : -1;
+}
+
+void GameSfx_SetEngineId(int32_t gameSfx, int32_t sampleId) {
+    if (gameSfx >= 0 && gameSfx < kGameSfxCount)
+        g_gameSfxEngine[gameSfx] = sampleId >= 0 ? sampleId + 1 : 0;
+}
+
+void SfxIdListResetForTests() {
+    for (int32_t& entry : g_gameSfxEngine)
+        entry = 0;
+}

@@ -1,0 +1,40 @@
+// Lists of engine sample ids (indices into the sound interface's sample
+// table) that hold each id once, and the game's sound table that maps the
+// game's own sound-effect ids (0 to 284) to engine samples.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t kSfxIdListCapacity = 1024;
+constexpr int32_t kGameSfxCount = 285;  // game sound ids 0 to 284
+
+// Room for 1024 ids and the closing -1 its owner writes after the last one.
+// Only the first `count` ids are meaningful; clearing means count 0.
+struct SfxIdList {
+    int32_t count;
+    int32_t ids[kSfxIdListCapacity + 1];
+};
+
+// Adds an engine sample id unless the list holds it. Returns its index in
+// the list (the old one for an id already there); 0 when nothing was added
+// because the list is null or full or the id is invalid (-1, any negative
+// id, or one at or past the sample table's 1600 entries).
+int32_t IdList_AddUnique(SfxIdList* list, int32_t sampleId);
+
+// Maps a game sound id to its engine sample and adds that; a negative or
+// out-of-range game id, a game id without an engine sample, or a null list
+// adds nothing.
+void Sfx_AddUniqueEngineId(SfxIdList* list, int32_t gameSfx);
+
+// Looks the sample up by name in the live sound interface and adds its id;
+// a name it does not know (or no interface) adds nothing.
+void Sfx_AddUniqueByName(SfxIdList* list, const char* name);
+
+// The game's sound table: the engine sample of a game sound id, -1 for none
+// (every id until the game fills the table from its sound-effect list).
+int32_t GameSfx_EngineId(int32_t gameSfx);
+// Sets one entry (-1 removes it); ids outside 0-284 are ignored.
+void GameSfx_SetEngineId(int32_t gameSfx, int32_t sampleId);
+
+// Empties the game's sound table.
+void SfxIdListResetForTests();
