@@ -113,6 +113,8 @@ struct alignas(16) GameObject {
     // ---- Super-carry ----
 
     // ---- Pause and menus ----
+    float controlValues[2];  // two control values a pause clears
+    float controlScale;      // its control scale; a pause resets it to 1.0
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;
