@@ -515,6 +515,17 @@ struct MusicPlayerStreamTest : soundtest::EngineFixture {
         QoFileResetForTests();
         std::system(("rm -rf '" + root + "'").c_str());
     }
+    // Reads the configuration and gives its signature track an engine sample.
+    void LoadSignatureTrack() {
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(memory.data());
+        player.Init("music.cfg", "", &cursor, cursor + memory.size());
+        QoMusicTrack* track = player.FindTrack(kQoMusicSignature);
+        ASSERT_NE(track, nullptr);
+        const int32_t index = QoSoundRegisterSample(track->path, 1);
+        ASSERT_GE(index, 0);
+        track->sample[0] = track->sample[1] = index;
+        QoSoundSetTrackValue(index, 1);
+    }
     // Frames of 10 ms (two seconds at most) until done.
     bool Until(const std::function<bool()>& done) {
         for (int i = 0; i < 200; ++i) {
@@ -533,14 +544,7 @@ using MusicPlayerStreamIsolated = MusicPlayerStreamTest;
 }  // namespace
 
 TEST_F(MusicPlayerStreamIsolated, ATrackPlaysOnItsStreamAndTheSlotIsFreedAtItsEnd) {
-    uintptr_t cursor = reinterpret_cast<uintptr_t>(memory.data());
-    player.Init("music.cfg", "", &cursor, cursor + memory.size());
-    QoMusicTrack* track = player.FindTrack(kQoMusicSignature);
-    ASSERT_NE(track, nullptr);
-    const int32_t index = QoSoundRegisterSample(track->path, 1);
-    ASSERT_GE(index, 0);
-    track->sample[0] = track->sample[1] = index;
-    QoSoundSetTrackValue(index, 1);
+    ASSERT_NO_FATAL_FAILURE(LoadSignatureTrack());
 
     ASSERT_EQ(QoMusicPlay(&player, kQoMusicSignature, 0), 1);
     ASSERT_TRUE(Until([&] { return player.slots[0].state == kQoMusicSlotPlaying; }));
@@ -594,14 +598,7 @@ TEST_F(MusicPlayer, PauseGroupHoldsThePlayingStreamsAndResumeGoesOn) {
 }
 
 TEST_F(MusicPlayerStreamIsolated, PauseGroupKeepsTheStreamsPlace) {
-    uintptr_t cursor = reinterpret_cast<uintptr_t>(memory.data());
-    player.Init("music.cfg", "", &cursor, cursor + memory.size());
-    QoMusicTrack* track = player.FindTrack(kQoMusicSignature);
-    ASSERT_NE(track, nullptr);
-    const int32_t index = QoSoundRegisterSample(track->path, 1);
-    ASSERT_GE(index, 0);
-    track->sample[0] = track->sample[1] = index;
-    QoSoundSetTrackValue(index, 1);
+    ASSERT_NO_FATAL_FAILURE(LoadSignatureTrack());
     QoMusicStream* stream = m->Stream(0);
     auto played = [&] {
         plat::audio::VoiceState st{};
