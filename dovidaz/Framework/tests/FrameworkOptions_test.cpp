@@ -228,12 +228,17 @@ TEST_F(LanguageSelect, EveryLanguageIdHasItsMenuName) {
     all.push_back(kFrameworkLanguageEnd);
     ASSERT_TRUE(Show(all.data(), ENGLISH));
     EXPECT_EQ(OnGUIEventGetLangMenuCount(Menu(), 0, 0.0f), 21);
-    // UTF-8, byte by byte.
     const char* const kNames[] = {
-        "Japanese", "Korean",     "English",    "American", "Deutsch",   "Fran\xC3\xA7" "ais",
-        "Espa\xC3\xB1" "ol",    "Italiano",   "Nederlands", "Portuguese", "Dansk", "Norwegian",
-        "Swedish",  "Finnish",    "Greek",      "Czech",    "Polish",    "Russian",
-        "Brazilian", "Chinese",   "Hungarian"};
+        "Japanese", "Korean",     "English",    "American", "Deutsch",   "Français", "Español",
+        "Italiano", "Nederlands", "Portuguese", "Dansk",    "Norwegian", "Swedish",  "Finnish",
+        "Greek",    "Czech",      "Polish",     "Russian",  "Brazilian", "Chinese",  "Hungarian"};
+    // Stored as UTF-8, byte by byte.
+    EXPECT_STREQ(kFrameworkLanguageMenuNames[5],
+                 "Fran\xC3\xA7"
+                 "ais");
+    EXPECT_STREQ(kFrameworkLanguageMenuNames[6],
+                 "Espa\xC3\xB1"
+                 "ol");
     GUIDrawObject* entry = Menu()->GetEntryObject(0);
     GUIDrawObject* text = GUIDrawObject::FindDescendant(entry, "Text");
     for (int32_t id = 0; id < kFrameworkLanguageMenuNameCount; ++id) {
