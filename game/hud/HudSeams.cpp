@@ -58,7 +58,10 @@ void ScreenOverlay_DrawRect(QoMaterial*, float, float, float, float, uint32_t co
 
 void ScreenTransitions_RegisterKind(const char* kind, int32_t priority) {
     QoSeamCall("ScreenTransitions_RegisterKind");
-    if (FadeBase* fade = Transitions_Get(Transitions_KindByName(kind)))
+    // Once only: a second registration would place it in a second slot.
+    const int32_t fadeKind = Transitions_KindByName(kind);
+    FadeBase* fade = Transitions_Get(fadeKind);
+    if (fade && Fade_Table.fades[fadeKind] != fade)
         Fade_Register(&Fade_Table, fade, priority);
 }
 
