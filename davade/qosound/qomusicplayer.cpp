@@ -824,6 +824,34 @@ float QoMusicLevel(float value) {
     return value <= -100.0f ? 0.0f : QoPow10Fast(value / 20.0f);
 }
 
+void Music_PauseGroup(QoMusicPlayer* p, uint32_t groupMask) {
+    if (!p || !(groupMask & kQoMusicGroup) || (p->pausedGroups & kQoMusicGroup))
+        return;
+    p->pausedGroups |= kQoMusicGroup;
+    QoSoundEventManager* m = QoSoundEventManager::Get();
+    for (QoMusicSlot& s : p->slots) {
+        s.groupPaused = 0;
+        if (s.state != kQoMusicSlotStarting && s.state != kQoMusicSlotPlaying)
+            continue;
+        if (m)
+            m->PauseStream(s.streamIndex);
+        s.groupPaused = 1;
+    }
+}
+
+void Music_ResumeGroup(QoMusicPlayer* p, uint32_t groupMask) {
+    if (!p || !(groupMask & kQoMusicGroup) || !(p->pausedGroups & kQoMusicGroup))
+        return;
+    p->pausedGroups &= ~kQoMusicGroup;
+    QoSoundEventManager* m = QoSoundEventManager::Get();
+    for (QoMusicSlot& s : p->slots) {
+        const bool held = s.state == kQoMusicSlotStarting || s.state == kQoMusicSlotPlaying;
+        if (s.groupPaused && held && m)
+            m->ResumeStream(s.streamIndex);
+        s.groupPaused = 0;
+    }
+}
+
 void QoMusicPlayerResetForTests() {
     QoMusicPlayerGlobal = nullptr;
     QoMusicDuckOverride = 1.0f;

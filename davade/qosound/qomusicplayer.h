@@ -123,6 +123,7 @@ struct QoMusicSlot {
     float time = 0.0f;      // seconds in the state
     uint8_t stopAfterFade = 0;
     uint8_t further = 0;
+    uint8_t groupPaused = 0;  // Music_PauseGroup stopped its stream; resume goes on
 };
 
 struct QoMusicPlayer {
@@ -165,6 +166,7 @@ struct QoMusicPlayer {
     QoMusicBank* bank = nullptr;
     // A request made while a cutscene track plays, played once it is over.
     QoMusicTrack* pending = nullptr;
+    uint32_t pausedGroups = 0;  // the sound groups Music_PauseGroup holds
 };
 
 // The player Init made global (null: none).
@@ -196,6 +198,16 @@ int32_t QoMusicSetStartPoint(QoMusicPlayer* player, int32_t id, float seconds);
 int32_t QoMusicGetStatus(QoMusicPlayer* player, int32_t kindMask, int32_t* perKind);
 // The per-frame update.
 void QoMusicUpdate(QoMusicPlayer* player, float frameTime);
+
+// The sound group the music streams belong to.
+constexpr uint32_t kQoMusicGroup = 0x10;
+// With the music's group in the mask: stops the streams of the slots that
+// start or play a track where they are (a paused stream keeps its place),
+// once until the group is resumed. Other groups and a null player: nothing.
+void Music_PauseGroup(QoMusicPlayer* player, uint32_t groupMask);
+// Goes on with the streams the pause stopped, from where they stopped, when
+// their slots still hold the track; cued slots stay cued.
+void Music_ResumeGroup(QoMusicPlayer* player, uint32_t groupMask);
 
 // A configuration level: linear, or decibels when negative (-100 or less: 0).
 float QoMusicLevel(float value);

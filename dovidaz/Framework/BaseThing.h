@@ -47,13 +47,14 @@ public:
     bool UpdatesIn(int32_t phase) const { return PhaseBit(updateMask, phase); }
     bool RendersIn(int32_t phase) const { return PhaseBit(renderMask, phase); }
 
-    // Mask setters; phases outside 0 to 31 change nothing.
-    void SetAllUpdatePhases() { updateMask = (1u << kThingUpdatePhases) - 1; }
+    // Mask setters. A phase number selects bit (phase mod 32); the "all"
+    // setters set every bit when `on` is non-zero and clear them all else.
+    void SetAllUpdatePhases(bool on) { updateMask = on ? ~0u : 0u; }
     void SetUpdatePhase(int32_t phase, bool on) { SetBit(&updateMask, phase, on); }
-    void SetOnlyUpdatePhase(int32_t phase) { SetOnly(&updateMask, phase); }
-    void SetAllRenderPhases() { renderMask = (1u << kThingRenderPhases) - 1; }
+    void SetOnlyUpdatePhase(int32_t phase) { updateMask = PhaseMask(phase); }
+    void SetAllRenderPhases(bool on) { renderMask = on ? ~0u : 0u; }
     void SetRenderPhase(int32_t phase, bool on) { SetBit(&renderMask, phase, on); }
-    void SetOnlyRenderPhase(int32_t phase) { SetOnly(&renderMask, phase); }
+    void SetOnlyRenderPhase(int32_t phase) { renderMask = PhaseMask(phase); }
 
     ThingManager* owner = nullptr;
     uint32_t spare = 0;
@@ -64,16 +65,11 @@ private:
     static bool PhaseBit(uint32_t mask, int32_t phase) {
         return phase >= 0 && phase < 32 && ((mask >> phase) & 1u);
     }
+    static uint32_t PhaseMask(int32_t phase) { return 1u << (uint32_t(phase) & 31u); }
     static void SetBit(uint32_t* mask, int32_t phase, bool on) {
-        if (phase < 0 || phase > 31)
-            return;
         if (on)
-            *mask |= 1u << phase;
+            *mask |= PhaseMask(phase);
         else
-            *mask &= ~(1u << phase);
-    }
-    static void SetOnly(uint32_t* mask, int32_t phase) {
-        if (phase >= 0 && phase < 32)
-            *mask = 1u << phase;
+            *mask &= ~PhaseMask(phase);
     }
 };

@@ -237,7 +237,7 @@ void OverlaySystem::Update(int32_t, ThingUpdateData* data) {
 void OverlaySystem::Render(int32_t, FrameworkEventData* data) {
     for (FadeBase* overlay : slots)
         if (overlay && overlay->active)
-            overlay->Render(data);
+            overlay->Draw(data);
 }
 
 int OverlaySystem::AddOverlay(FadeBase* overlay) {

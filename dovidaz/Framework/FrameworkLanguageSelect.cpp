@@ -5,8 +5,6 @@
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/GUIMenu.h"
 #include "dovidaz/GUI/GameGUIThing.h"
-#include "dovidaz/Support/Misc/LocalisationNames.h"
-
 
 namespace {
 
@@ -37,6 +35,12 @@ int32_t LanguageSelectPosition(float value) {
 }
 
 }  // namespace
+
+constinit const char* const kFrameworkLanguageMenuNames[kFrameworkLanguageMenuNameCount] = {
+    "Japanese", "Korean",     "English",    "American", "Deutsch",   "Français", "Español",
+    "Italiano", "Nederlands", "Portuguese", "Dansk",    "Norwegian", "Swedish",  "Finnish",
+    "Greek",    "Czech",      "Polish",     "Russian",  "Brazilian", "Chinese",  "Hungarian",
+};
 
 bool FrameworkShowLanguageSelect(FrameworkLanguageSelect* record, const int32_t* languageList,
                                  int32_t currentLanguage) {
@@ -120,17 +124,17 @@ int OnGUIEventGetLangMenuCount(GUIDrawObject*, int32_t, float) {
 }
 
 int OnGUIEventGetLangMenuEntry(GUIDrawObject* object, int32_t, float value) {
+    if (!object)
+        return 0;
     const int32_t position = LanguageSelectPosition(value);
     const char* name = "";
     if (position >= 0) {
         const int32_t language = g_languageSelectActive->languages[position];
-        if (language >= 0 && language < kLocalisationLanguageMax)
-            name = g_localisationLanguageNames[language];
+        if (language >= 0 && language < kFrameworkLanguageMenuNameCount)
+            name = kFrameworkLanguageMenuNames[language];
     }
-    if (object) {
-        GUIDrawObject* text = GUIDrawObject::FindDescendant(object, "Text");
-        (text ? text : object)->SetText(name);
-    }
+    GUIDrawObject* text = GUIDrawObject::FindDescendant(object, "Text");
+    (text ? text : object)->SetText(name);
     return position >= 0 ? 1 : 0;
 }
 

@@ -50,10 +50,15 @@ bool FrameworkShowLanguageSelect(FrameworkLanguageSelect* record, const int32_t*
 int OnGUIEventLanguageSelectMenu(GUIDrawObject* object, int32_t event, float value);
 // The number of languages on the page.
 int OnGUIEventGetLangMenuCount(GUIDrawObject* object, int32_t event, float value);
-// Writes the name of the language at list position `value` into the
-// object's "Text" descendant (the object itself when it has none): 1; for a
-// position outside the list it writes "" and answers 0.
+// Writes the name of the language at list position `value` (the language
+// menu's name, kFrameworkLanguageMenuNames) into the object's "Text"
+// descendant (the object itself when it has none): 1; for a position outside
+// the list it writes "" and answers 0; without an object it answers 0.
 int OnGUIEventGetLangMenuEntry(GUIDrawObject* object, int32_t event, float value);
+
+// The language menu's name of each language id, in UTF-8.
+constexpr int32_t kFrameworkLanguageMenuNameCount = 21;
+extern const char* const kFrameworkLanguageMenuNames[kFrameworkLanguageMenuNameCount];
 
 // ---------------------------------------------------------------------------
 // Options working copy

@@ -147,6 +147,8 @@ struct alignas(16) GameObject {
     int32_t interactionKind;  // what `interaction` is: kInteractionItem or kInteractionPlug
 
     // ---- Pause and menus ----
+    float controlValues[2];  // two control values a pause clears
+    float controlScale;      // its control scale; a pause resets it to 1.0
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;

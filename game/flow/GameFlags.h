@@ -6,6 +6,8 @@
 // write are the loaders' own atomics, read through their accessors.
 #pragma once
 
+#include "game/characters/SpringValue.h"
+
 #include <cstdint>
 
 struct LevelData;
@@ -80,7 +82,7 @@ struct GameFlowWords {
     int32_t sameAreaCount;
     int32_t selectedLevel;
     int32_t stayOption;  // 2: a plain level end keeps the requested level
-    float springValue;
+    SpringValue springValue;
     int32_t freezeWord;
     int32_t engineThreads;
     uint8_t fading;  // the fade word of state 18 was set at the start of the level update

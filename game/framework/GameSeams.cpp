@@ -33,9 +33,12 @@
 #include "game/framework/GameHelpers.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/frontend/InteractiveDisplays.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/hud/GameMessages.h"
+#include "game/hud/HudPauseSeams.h"
 #include "game/hud/HudSeams.h"
+#include "game/levels/GamePause.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelSeams.h"
 #include "game/maths/gamedraw.h"
@@ -54,6 +57,9 @@ void GameSeams_ResetForTests() {
     ApiMenuResetForTests();
     CharSysSettingsResetForTests();
     HudSeamsResetForTests();
+    HudPauseSeamsResetForTests();
+    GamePauseResetForTests();
+    InteractiveDisplaysResetForTests();
     BossSeamsResetForTests();
     CutsceneSeamsResetForTests();
     BuilderSeamsResetForTests();

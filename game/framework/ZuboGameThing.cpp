@@ -473,7 +473,7 @@ bool ZuboGameThing::LoadLevel() {
     areaChanged = 0;
     g_gameFlow.playStarted = 1;
     g_gameFlow.heldWord = 0;
-    SpringValue_Init(&g_gameFlow.springValue);
+    SpringValue_Init(&g_gameFlow.springValue, 0.0f);
     g_gameFlow.hintIndex = -1;
     g_gameFlow.clearedWords[0] = g_gameFlow.clearedWords[1] = 0;
     InputHelpers_Reset();
@@ -862,11 +862,6 @@ void ZuboGameThing::LevelFrame() {
     GameFrameTime = frameTime;
     ScreenOverlay_SetLayout(widescreen);
     Game_LateFrameHook();
-}
-
-void SpringValue_Init(float* value) {
-    if (value)
-        *value = 0.0f;
 }
 
 constinit uint8_t Game_WorldMapPromptUp = 0;

@@ -130,9 +130,6 @@ extern MovieQueue g_movieQueue;
 // Plays the queued movie, if any: 0 when none is queued or it did not play.
 int32_t Game_PlayQueuedMovie();
 
-// The game's smoothed spring value back to 0 (null is ignored).
-void SpringValue_Init(float* value);
-
 // Set while the world map's prompt is up (state 7 then draws no boot screen).
 extern uint8_t Game_WorldMapPromptUp;
 

@@ -1,26 +1,12 @@
 #include "game/hud/HudSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "dovidaz/Framework/FrameworkThings.h"
+#include "game/hud/Transitions.h"
+#include "game/levels/FadeTable.h"
 
 constinit GamePanel* Game_Panel = nullptr;
-constinit int32_t Game_Paused = 0;
-constinit int32_t Game_PauseCalls = 0;
-constinit int32_t Game_UnpauseCalls = 0;
 constinit OverlaySystem* ScreenTransitions_Table = nullptr;
-constinit int32_t ScreenTransitions_Current = -1;
-
-constinit int32_t Game_PauseLastPad = -1;
-
-void Game_Pause(int32_t pad, int32_t) {
-    Game_Paused = 1;
-    Game_PauseLastPad = pad;
-    ++Game_PauseCalls;
-}
-
-void Game_Unpause(int32_t, int32_t) {
-    Game_Paused = 0;
-    ++Game_UnpauseCalls;
-}
 
 void Players_Join(int32_t, int32_t) { QoSeamCall("Players_Join"); }
 
@@ -28,7 +14,7 @@ void Episodes_FillAreas(AreaData*, int32_t) { QoSeamCall("Episodes_FillAreas"); 
 
 void ScreenTransitions_Init(OverlaySystem* table, uintptr_t*, uintptr_t) {
     ScreenTransitions_Table = table;
-    ScreenTransitions_Current = -1;
+    Fade_SetCurrent(nullptr);
     for (QoMaterial*& material : ScreenOverlay_Materials)
         material = nullptr;
     ScreenOverlay_LastRectColour = 0;
@@ -36,12 +22,6 @@ void ScreenTransitions_Init(OverlaySystem* table, uintptr_t*, uintptr_t) {
     SaveIcon_Slot = -1;
     Hud_Variant2 = 0;
 }
-
-namespace {
-int32_t g_hudFadeMode = 0;
-float g_hudFadeLevel = 0.0f;
-float g_hudFadeRate = 0.0f;
-}  // namespace
 
 constinit FadeChooser Fade_PlainChooser = nullptr;
 constinit FadeChooser Fade_PairChooser = nullptr;
@@ -54,16 +34,6 @@ constinit uint32_t Hud_PauseMenuFlags = 0;
 constinit int32_t HubGuide_State = 0;
 constinit QoScene* Hud_OverlayScene = nullptr;
 
-void Fade_Select(int32_t kind) { ScreenTransitions_Current = kind; }
-void Fade_Begin(int32_t mode) { g_hudFadeMode = mode; }
-void Fade_SetLevel(float level) {
-    g_hudFadeLevel = level < 0.0f ? 0.0f : level > 1.0f ? 1.0f : level;
-}
-float Fade_GetLevel() { return ScreenTransitions_Current == -1 ? 0.0f : g_hudFadeLevel; }
-int32_t Fade_GetMode() { return g_hudFadeMode; }
-int32_t Fade_CurrentKind() { return ScreenTransitions_Current; }
-void Fade_SetRate(float ratePerSecond) { g_hudFadeRate = ratePerSecond; }
-float Fade_GetRate() { return g_hudFadeRate; }
 void Fade_Clock(float) { QoSeamCall("Fade_Clock"); }
 void Fade_OverlayStep() { QoSeamCall("Fade_OverlayStep"); }
 int32_t Fade_ChoosePlain(LevelData* level) {
@@ -86,8 +56,13 @@ void ScreenOverlay_DrawRect(QoMaterial*, float, float, float, float, uint32_t co
     ScreenOverlay_LastRectColour = colour;
 }
 
-void ScreenTransitions_RegisterKind(const char*, int32_t) {
+void ScreenTransitions_RegisterKind(const char* kind, int32_t priority) {
     QoSeamCall("ScreenTransitions_RegisterKind");
+    // Once only: a second registration would place it in a second slot.
+    const int32_t fadeKind = Transitions_KindByName(kind);
+    FadeBase* fade = Transitions_Get(fadeKind);
+    if (fade && Fade_Table.fades[fadeKind] != fade)
+        Fade_Register(&Fade_Table, fade, priority);
 }
 
 void IconScenes_Init(const char*, uintptr_t*, uintptr_t*) { QoSeamCall("IconScenes_Init"); }
@@ -124,9 +99,6 @@ HUDSEAMS_STEP(Hud_InstallCollectionChanged)
 #undef HUDSEAMS_STEP
 
 void HudSeamsResetForTests() {
-    g_hudFadeMode = 0;
-    g_hudFadeLevel = 0.0f;
-    g_hudFadeRate = 0.0f;
     Fade_PlainChooser = Fade_PairChooser = nullptr;
     Fade_NoWipeMode = Fade_HubWipe = 0;
     ScreenGrab_Running = ScreenGrab_Pending = 0;
@@ -135,11 +107,8 @@ void HudSeamsResetForTests() {
     HubGuide_State = 0;
     Hud_OverlayScene = nullptr;
     Game_Panel = nullptr;
-    Game_Paused = 0;
-    Game_PauseCalls = Game_UnpauseCalls = 0;
-    Game_PauseLastPad = -1;
     ScreenTransitions_Table = nullptr;
-    ScreenTransitions_Current = -1;
+    ScreenFadeResetForTests();
 }
 
 const char* Hud_StatusSceneName(const AreaData*) {

@@ -1,11 +1,14 @@
 // What the game asks of the HUD before its panels exist: the HUD thing
-// GamePanel (it draws nothing yet), the pause state (as the framework pauses
-// and resumes the game around imposed popups), the player-join operation, the
-// game's hold on the framework's screen-transition table, and the status
-// screen's scene that the level load asks for.
+// GamePanel (it draws nothing yet), the player-join operation, the game's
+// hold on the framework's screen-transition table, and the status screen's
+// scene that the level load asks for. (The pause and the current transition
+// are game/levels/GamePause.h and ScreenFade.h, included here for the HUD's
+// readers.)
 #pragma once
 
 #include "dovidaz/Framework/BaseThing.h"
+#include "game/levels/GamePause.h"
+#include "game/levels/ScreenFade.h"
 
 #include <cstdint>
 
@@ -30,39 +33,19 @@ public:
 // The HUD thing once made; null before and when it could not be made.
 extern GamePanel* Game_Panel;
 
-// Non-zero while the game is paused.
-extern int32_t Game_Paused;
-void Game_Pause(int32_t reason, int32_t flags);
-void Game_Unpause(int32_t reason, int32_t flags);
-// How often each was called, and the last pause's pad.
-extern int32_t Game_PauseCalls;
-extern int32_t Game_PauseLastPad;
-extern int32_t Game_UnpauseCalls;
-
 // A player joins with a pad and a value: noted in the seam log.
 void Players_Join(int32_t pad, int32_t value);
 
-// The framework's screen-transition table as the game holds it, and the
-// transition kind selected in it (-1 none).
+// The framework's screen-transition table as the game holds it.
 extern OverlaySystem* ScreenTransitions_Table;
-extern int32_t ScreenTransitions_Current;
 // Takes the table and selects no transition; the region [*cursor, end) is
 // the table's memory (nothing is taken from it yet).
 void ScreenTransitions_Init(OverlaySystem* table, uintptr_t* cursor, uintptr_t end);
 
 // ---- The running screen transition ------------------------------------------
-// The transition kind selected (ScreenTransitions_Current), its mode (1 fades
-// in, 2 fades out, 0 none begun), its level (0 to 1) and its rate per second.
-// The clock step and the overlay step are noted in the seam log until the
-// transitions run.
-void Fade_Select(int32_t kind);
-void Fade_Begin(int32_t mode);
-void Fade_SetLevel(float level);
-float Fade_GetLevel();
-int32_t Fade_GetMode();
-int32_t Fade_CurrentKind();
-void Fade_SetRate(float ratePerSecond);
-float Fade_GetRate();
+// (The current transition's operations are in game/levels/ScreenFade.h; mode
+// 1 fades in, 2 fades out.) The clock step and the overlay step are noted in
+// the seam log.
 void Fade_Clock(float timeStep);
 void Fade_OverlayStep();
 // The game's transition choosers (hooks of the transition layer): each takes
@@ -131,7 +114,9 @@ void ScreenOverlay_DrawRect(QoMaterial* material, float x0, float y0, float x1, 
 extern uint32_t ScreenOverlay_LastRectColour;
 // The still-render buffers, from the permanent arena (nothing carved yet).
 void InitStillRender(uintptr_t* cursor, uintptr_t* end);
-// A screen transition kind registered with the framework's overlay system.
+// A screen transition class ("Fade" ... "BlackCrossFade") registered in
+// Fade_Table and placed in the framework's overlay system (slot -1: the first
+// free one) once the transitions are built.
 void ScreenTransitions_RegisterKind(const char* kind, int32_t priority);
 // Runs `frames` whole framework frames on the spot (a transition's flush).
 void ScreenTransitions_RunFrames(int32_t frames);

@@ -1,6 +1,10 @@
 #include "game/hud/Transitions.h"
 
 #include "davade/qocore/qostaticinit.h"
+#include "dovidaz/Framework/FrameworkThings.h"
+#include "game/levels/FadeTable.h"
+
+#include <cstring>
 
 namespace {
 
@@ -31,5 +35,27 @@ FadeBase* Transitions_Get(int32_t kind) {
 
 void Transitions_Build() {
     g_transitions.Build();
-    QoStaticExitAdd("transitions", [] { g_transitions.Destroy(); });
+    QoStaticExitAdd("transitions", [] {
+        // Nothing may keep a transition that is going away.
+        for (int32_t kind = 0; kind < kFadeKinds; ++kind) {
+            FadeBase* fade = Transitions_Get(kind);
+            if (Fade_GetCurrent() == fade)
+                Fade_SetCurrent(nullptr);
+            if (Fade_Table.fades[kind] == fade)
+                Fade_Table.fades[kind] = nullptr;
+            if (g_overlaySystem)
+                g_overlaySystem->RemoveOverlay(fade);
+        }
+        g_transitions.Destroy();
+    });
+}
+
+int32_t Transitions_KindByName(const char* name) {
+    static constexpr const char* kNames[kFadeKinds] = {
+        "Fade",     "BlackWipe", "StillScreenWipe", "StillScreen",
+        "SpinWipe", "CrossFade", "BlackCrossFade"};
+    for (int32_t kind = 0; name && kind < kFadeKinds; ++kind)
+        if (std::strcmp(name, kNames[kind]) == 0)
+            return kind;
+    return -1;
 }

@@ -515,6 +515,17 @@ struct MusicPlayerStreamTest : soundtest::EngineFixture {
         QoFileResetForTests();
         std::system(("rm -rf '" + root + "'").c_str());
     }
+    // Reads the configuration and gives its signature track an engine sample.
+    void LoadSignatureTrack() {
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(memory.data());
+        player.Init("music.cfg", "", &cursor, cursor + memory.size());
+        QoMusicTrack* track = player.FindTrack(kQoMusicSignature);
+        ASSERT_NE(track, nullptr);
+        const int32_t index = QoSoundRegisterSample(track->path, 1);
+        ASSERT_GE(index, 0);
+        track->sample[0] = track->sample[1] = index;
+        QoSoundSetTrackValue(index, 1);
+    }
     // Frames of 10 ms (two seconds at most) until done.
     bool Until(const std::function<bool()>& done) {
         for (int i = 0; i < 200; ++i) {
@@ -533,14 +544,7 @@ using MusicPlayerStreamIsolated = MusicPlayerStreamTest;
 }  // namespace
 
 TEST_F(MusicPlayerStreamIsolated, ATrackPlaysOnItsStreamAndTheSlotIsFreedAtItsEnd) {
-    uintptr_t cursor = reinterpret_cast<uintptr_t>(memory.data());
-    player.Init("music.cfg", "", &cursor, cursor + memory.size());
-    QoMusicTrack* track = player.FindTrack(kQoMusicSignature);
-    ASSERT_NE(track, nullptr);
-    const int32_t index = QoSoundRegisterSample(track->path, 1);
-    ASSERT_GE(index, 0);
-    track->sample[0] = track->sample[1] = index;
-    QoSoundSetTrackValue(index, 1);
+    ASSERT_NO_FATAL_FAILURE(LoadSignatureTrack());
 
     ASSERT_EQ(QoMusicPlay(&player, kQoMusicSignature, 0), 1);
     ASSERT_TRUE(Until([&] { return player.slots[0].state == kQoMusicSlotPlaying; }));
@@ -549,4 +553,74 @@ TEST_F(MusicPlayerStreamIsolated, ATrackPlaysOnItsStreamAndTheSlotIsFreedAtItsEn
     // A quarter second, not looping: the stream ends and the slot is free.
     ASSERT_TRUE(Until([&] { return player.slots[0].state == kQoMusicSlotFree; }));
     EXPECT_EQ(m->Stream(0)->IsIdle(), true);
+}
+
+TEST_F(MusicPlayer, PauseGroupHoldsThePlayingStreamsAndResumeGoesOn) {
+    Load(kMusicPlayerTestConfig);
+    ASSERT_EQ(QoMusicPlay(&player, kQoMusicSignature, 0), 1);
+    Run(0.25f);
+    ASSERT_EQ(player.slots[0].state, kQoMusicSlotPlaying);
+    ASSERT_EQ(player.slots[1].Assign(Track(kQoMusicAction), 0), 1);
+    ASSERT_EQ(player.slots[1].Cue(), 1);
+    Run(0.25f);
+    ASSERT_EQ(player.slots[1].state, kQoMusicSlotCued);
+
+    // Other groups and a null player change nothing.
+    Music_PauseGroup(&player, 0x0F);
+    Music_PauseGroup(nullptr, kQoMusicGroup);
+    EXPECT_TRUE(Serve(0).empty());
+    EXPECT_EQ(player.pausedGroups, 0u);
+
+    // Only the playing stream is paused, and only once.
+    Music_PauseGroup(&player, kQoMusicGroup | 0x20);
+    Music_PauseGroup(&player, kQoMusicGroup);
+    EXPECT_EQ(Serve(0), (std::vector<int32_t>{kQoMusicMessagePause}));
+    EXPECT_TRUE(Serve(1).empty());
+    Run(0.5f);  // the paused stream still holds its track: the slot stays
+    EXPECT_EQ(player.slots[0].state, kQoMusicSlotPlaying);
+    EXPECT_EQ(streams[0].state.load(), kQoMusicStreamPaused);
+
+    Music_ResumeGroup(&player, 0x20);
+    EXPECT_TRUE(Serve(0).empty());
+    Music_ResumeGroup(&player, kQoMusicGroup);
+    Music_ResumeGroup(&player, kQoMusicGroup);
+    EXPECT_EQ(Serve(0), (std::vector<int32_t>{kQoMusicMessageResume}));
+    EXPECT_TRUE(Serve(1).empty()) << "a cued slot stays cued";
+    EXPECT_EQ(streams[0].state.load(), kQoMusicStreamPlaying);
+
+    // A slot stopped while paused is not resumed.
+    Music_PauseGroup(&player, kQoMusicGroup);
+    Serve(0);
+    QoMusicStopAll(&player);
+    Serve(0);
+    Music_ResumeGroup(&player, kQoMusicGroup);
+    EXPECT_TRUE(Serve(0).empty());
+}
+
+TEST_F(MusicPlayerStreamIsolated, PauseGroupKeepsTheStreamsPlace) {
+    ASSERT_NO_FATAL_FAILURE(LoadSignatureTrack());
+    QoMusicStream* stream = m->Stream(0);
+    auto played = [&] {
+        plat::audio::VoiceState st{};
+        if (stream->voice)
+            stream->voice->getState(&st);
+        return st.samplesPlayed;
+    };
+
+    ASSERT_EQ(QoMusicPlay(&player, kQoMusicSignature, 0), 1);
+    ASSERT_TRUE(Until([&] { return played() > 0; }));
+    Music_PauseGroup(&player, kQoMusicGroup);
+    ASSERT_TRUE(Until([&] { return stream->state.load() == kQoMusicStreamPaused; }));
+    const uint64_t at = played();
+    ASSERT_GT(at, 0u);
+    Render(4800);
+    Render(4800);
+    EXPECT_EQ(played(), at) << "a paused stream does not advance";
+    EXPECT_EQ(player.slots[0].state, kQoMusicSlotPlaying);
+
+    Music_ResumeGroup(&player, kQoMusicGroup);
+    ASSERT_TRUE(Until([&] { return played() > at; }));
+    EXPECT_EQ(stream->state.load(), kQoMusicStreamPlaying);
+    // It plays out the rest of its quarter second and ends as before.
+    ASSERT_TRUE(Until([&] { return player.slots[0].state == kQoMusicSlotFree; }));
 }

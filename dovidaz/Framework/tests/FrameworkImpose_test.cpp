@@ -347,7 +347,7 @@ class RecFade : public FadeBase {
 public:
     explicit RecFade(int32_t fadeKind, int32_t isActive = 1) : kind(fadeKind) { active = isActive; }
     void Update(ThingUpdateData*) override { ++updates; }
-    void Render(FrameworkEventData*) override { ++renders; }
+    void Draw(FrameworkEventData*) override { ++renders; }
     int32_t GetKind() const override { return kind; }
     int32_t kind;
     int updates = 0;

@@ -199,8 +199,8 @@ TEST_F(LanguageSelect, EntriesNameTheListedLanguagesAndNothingBeyond) {
         int answer;
         const char* name;
     } kCases[] = {
-        {0.0f, 1, "English"}, {1.0f, 1, "French"}, {2.0f, 1, ""},  // an id without a name
-        {3.0f, 0, ""},        {-1.0f, 0, ""},      {NAN, 0, ""},  {1e10f, 0, ""},
+        {0.0f, 1, "English"}, {1.0f, 1, "Français"}, {2.0f, 1, ""},  // an id without a name
+        {3.0f, 0, ""},        {-1.0f, 0, ""},        {NAN, 0, ""},  {1e10f, 0, ""},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.position);
@@ -209,12 +209,42 @@ TEST_F(LanguageSelect, EntriesNameTheListedLanguagesAndNothingBeyond) {
         EXPECT_STREQ(text->text, c.name);
     }
 
+    EXPECT_EQ(OnGUIEventGetLangMenuEntry(nullptr, 0, 0.0f), 0) << "no entry";
+
     // A list whose end is missing is read up to its capacity.
     GUIResetForTests();
     GUISetPageCollectionReader(OptionsReadLanguagePage);
     std::vector<int32_t> endless(kFrameworkLanguageListMax + 8, FRENCH);
     ASSERT_TRUE(Show(endless.data(), FRENCH));
     EXPECT_EQ(framework->languageSelect.count, kFrameworkLanguageListMax);
+}
+
+// Every language id has its own name on the menu, in UTF-8.
+TEST_F(LanguageSelect, EveryLanguageIdHasItsMenuName) {
+    GUISetPageCollectionReader(OptionsReadLanguagePage);
+    std::vector<int32_t> all;
+    for (int32_t id = 0; id < kFrameworkLanguageMenuNameCount; ++id)
+        all.push_back(id);
+    all.push_back(kFrameworkLanguageEnd);
+    ASSERT_TRUE(Show(all.data(), ENGLISH));
+    EXPECT_EQ(OnGUIEventGetLangMenuCount(Menu(), 0, 0.0f), 21);
+    const char* const kNames[] = {
+        "Japanese", "Korean",     "English",    "American", "Deutsch",   "Français", "Español",
+        "Italiano", "Nederlands", "Portuguese", "Dansk",    "Norwegian", "Swedish",  "Finnish",
+        "Greek",    "Czech",      "Polish",     "Russian",  "Brazilian", "Chinese",  "Hungarian"};
+    // Stored as UTF-8, byte by byte.
+    EXPECT_STREQ(kFrameworkLanguageMenuNames[5],
+                 "Fran\xC3\xA7"
+                 "ais");
+    EXPECT_STREQ(kFrameworkLanguageMenuNames[6],
+                 "Espa\xC3\xB1"
+                 "ol");
+    GUIDrawObject* entry = Menu()->GetEntryObject(0);
+    GUIDrawObject* text = GUIDrawObject::FindDescendant(entry, "Text");
+    for (int32_t id = 0; id < kFrameworkLanguageMenuNameCount; ++id) {
+        EXPECT_EQ(OnGUIEventGetLangMenuEntry(entry, 0, float(id)), 1) << id;
+        EXPECT_STREQ(text->text, kNames[id]) << id;
+    }
 }
 
 // The boot's language step opens the page with the boot's list.

@@ -312,20 +312,35 @@ TEST_F(Things, AThingMayLeaveItsListDuringItsOwnUpdate) {
 
 TEST_F(Things, MaskSettersAndLongNames) {
     RecThing t("t");
-    t.SetAllUpdatePhases();
-    EXPECT_EQ(t.updateMask, 0x3Fu);
+    t.SetAllUpdatePhases(true);
+    EXPECT_EQ(t.updateMask, 0xFFFFFFFFu);
     t.SetUpdatePhase(2, false);
-    EXPECT_EQ(t.updateMask, 0x3Bu);
+    EXPECT_EQ(t.updateMask, 0xFFFFFFFBu);
+    t.SetAllUpdatePhases(false);
+    EXPECT_EQ(t.updateMask, 0u);
     t.SetOnlyUpdatePhase(5);
     EXPECT_EQ(t.updateMask, 0x20u);
-    t.SetAllRenderPhases();
-    EXPECT_EQ(t.renderMask, 0xFFFu);
+    // A phase number selects bit (phase mod 32), negative ones included.
+    const struct {
+        int32_t phase;
+        uint32_t bit;
+    } kPhases[] = {{0, 1u}, {31, 0x80000000u}, {32, 1u}, {33, 2u}, {40, 0x100u}, {-1, 0x80000000u}};
+    for (const auto& c : kPhases) {
+        SCOPED_TRACE(c.phase);
+        t.SetAllUpdatePhases(false);
+        t.SetUpdatePhase(c.phase, true);
+        EXPECT_EQ(t.updateMask, c.bit);
+        t.SetOnlyRenderPhase(c.phase);
+        EXPECT_EQ(t.renderMask, c.bit);
+        t.SetAllRenderPhases(true);
+        t.SetRenderPhase(c.phase, false);
+        EXPECT_EQ(t.renderMask, ~c.bit);
+    }
     t.SetOnlyRenderPhase(7);
     t.SetRenderPhase(9, true);
-    t.SetRenderPhase(40, true);
-    t.SetOnlyRenderPhase(-1);
     EXPECT_EQ(t.renderMask, 0x280u);
-    EXPECT_FALSE(t.RendersIn(40));
+    EXPECT_TRUE(t.RendersIn(9));
+    EXPECT_FALSE(t.RendersIn(41));  // reading a phase outside 0..31 answers no
 
     std::string longName(300, 'n');
     ThingManager named(longName.c_str(), 2);

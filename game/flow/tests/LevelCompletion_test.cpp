@@ -52,7 +52,7 @@ protected:
         GameFrameTime = 1.0f / 60.0f;
         Fade_SetLevel(0.0f);
         Fade_Begin(0);
-        ScreenTransitions_Current = -1;
+        Fade_SetCurrent(nullptr);
         Area_DataReady.store(1);
         Levels_List = nullptr;
         Levels_Count = 0;
@@ -314,7 +314,7 @@ TEST_F(LevelCompletionTest, TheLoadWaitHoldsUntilTheLoadsAreDoneAndFadesBeforeTh
     // With the icon and the next level loading, it fades out first.
     LoadingIcon_State.present = 1;
     LoadingIcon_State.timer = 5.0f;
-    ScreenTransitions_Current = -1;
+    Fade_SetCurrent(nullptr);
     Fade_Begin(0);
     EXPECT_EQ(Game_UpdateLoadWait(16), 16);  // not ready: hands over at once
     LevelData next{};
@@ -335,6 +335,8 @@ TEST_F(LevelCompletionTest, TheLoadWaitHoldsUntilTheLoadsAreDoneAndFadesBeforeTh
 }
 
 TEST_F(LevelCompletionTest, TheWorldMapPromptsThenFadesOutIntoTheLevelLoad) {
+    // No level was played: the fades use the transition already current.
+    ASSERT_EQ(Fade_Select(0), 1);
     WorldMap_State = {1, 1, 1, 1, 3, 0, 0};
     Game_AreaLoadScreen = 1;
     Area_DataReady.store(0);

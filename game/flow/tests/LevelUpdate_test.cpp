@@ -217,12 +217,14 @@ TEST_F(LevelUpdateTest, PauseRules) {
     PlayerCharacters[2] = &second;
     PauseRequest();
     Run();
-    EXPECT_EQ(Game_PauseCalls, 1);
-    EXPECT_EQ(Game_PauseLastPad, 2);
+    EXPECT_EQ(g_gamePause.pauseDone, 1);
+    EXPECT_EQ(g_gamePause.pausingPlayer, 2);
     EXPECT_EQ(Game_Paused, 1);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), kGamePausePage);
     // Already paused: nothing more.
+    g_gamePause.pauseDone = 0;
     Run();
-    EXPECT_EQ(Game_PauseCalls, 1);
+    EXPECT_EQ(g_gamePause.pauseDone, 0);
 
     // Each refusal leaves the requests and pauses nothing.
     struct Refusal {
@@ -249,7 +251,7 @@ TEST_F(LevelUpdateTest, PauseRules) {
         r.set(this);
         PauseRequest();
         Run();
-        EXPECT_EQ(Game_PauseCalls, 0) << r.what;
+        EXPECT_EQ(g_gamePause.pauseDone, 0) << r.what;
         EXPECT_EQ(ApiMenu_GetStackDepth(), 0) << r.what;
         EXPECT_EQ(GamePads_PauseRequests[0], 1) << r.what;
     }
@@ -262,7 +264,7 @@ TEST_F(LevelUpdateTest, PauseRules) {
     PauseRequest();
     Run();
     EXPECT_EQ(ApiMenu_CurrentPageId(), kGamePauseMenuPage);
-    EXPECT_EQ(Game_PauseCalls, 0);
+    EXPECT_EQ(g_gamePause.pauseDone, 0);
     // With a page open on the menu stack the requests are dropped.
     Run();
     EXPECT_EQ(GamePads_PauseRequests[0], 0);

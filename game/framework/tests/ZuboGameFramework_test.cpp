@@ -376,7 +376,7 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
     // The boot screens run at the default frame time.
     EXPECT_EQ(GameFrameTime, 1.0f / 60.0f);
     EXPECT_EQ(ScreenTransitions_Table, &s.overlay);
-    EXPECT_EQ(ScreenTransitions_Current, -1);
+    EXPECT_EQ(Fade_CurrentKind(), -1);
     EXPECT_EQ(g_apiMenuRegistration.count, 40);
     EXPECT_EQ(g_apiMenuRegistration.value, 21);
     EXPECT_NE(g_apiMenuRegistration.callback, nullptr);

@@ -176,7 +176,7 @@ TEST_F(GameThingTest, BootToPlayAndLevelEnd) {
     // The area change loads the area and the level at once: state 9.
     EXPECT_EQ(Walk(1), (std::vector<int32_t>{GS_LOADLEVEL}));
     EXPECT_EQ(PholmManager_PauseWord, 1);
-    EXPECT_EQ(ScreenTransitions_Current, 2);
+    EXPECT_EQ(Fade_CurrentKind(), 2);
     EXPECT_TRUE(Area_IsDataReady());
     EXPECT_EQ(Levels_DoChangeCalls, 1);
 
@@ -400,11 +400,11 @@ TEST_F(GameThingTest, LevelExitReplaysTheSameWorld) {
     levelExitRequested = levelExitArmed = 1;
     Walk(1);
     EXPECT_EQ(thing.state, GS_LEVELDONE);
-    ScreenTransitions_Current = -1;
+    Fade_SetCurrent(nullptr);
     Walk(1);
     EXPECT_EQ(thing.state, GS_PLAYSTART);
     EXPECT_EQ(levelExitArmed, 0);
-    EXPECT_EQ(ScreenTransitions_Current, -1);  // no transition kind 2 on a level exit
+    EXPECT_EQ(Fade_CurrentKind(), -1);  // no transition kind 2 on a level exit
     EXPECT_EQ(QoSeamCalls("Levels_AreaEntryCheck"), 0);
     Walk(2);
     EXPECT_EQ(thing.state, GS_LEVELPLAY);  // plays on: the request was served
@@ -653,7 +653,7 @@ TEST_F(GameThingTest, LevelFrameTimersPauseAndHalfLives) {
 TEST_F(GameThingTest, AttractMovieOnlyWithItsSwitch) {
     thing.state = GS_ATTRACT;
     Step();
-    EXPECT_EQ(ScreenTransitions_Current, -1);
+    EXPECT_EQ(Fade_CurrentKind(), -1);
     EXPECT_EQ(thing.state, GS_FRONTENDREQ);
     // The movie player refuses the movie; the loop goes on, the world is
     // given back.
@@ -666,7 +666,7 @@ TEST_F(GameThingTest, AttractMovieOnlyWithItsSwitch) {
     QoEngineViewResetForTests();
     QoFrameResetForTests();
     QoBufferLockModeResetForTests();
-    EXPECT_EQ(ScreenTransitions_Current, 2);
+    EXPECT_EQ(Fade_CurrentKind(), 2);
     EXPECT_EQ(WorldInfo_Current, &world);
     EXPECT_EQ(thing.state, GS_LEVELSTART);  // a joined player at boot skips the start screen
 }

@@ -8,7 +8,9 @@
 #include "dovidaz/Framework/FrameworkOptions.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/ThingManager.h"
+#include "game/hud/HudSeams.h"
 #include "game/hud/Transitions.h"
+#include "game/levels/FadeTable.h"
 #include "game/progress/ArcadeManager.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +175,35 @@ TEST_F(ZuboStaticInit, ExitActionsRunInReverseAndReleaseEverything) {
         EXPECT_EQ(stream, nullptr);
     EXPECT_EQ(QoStaticExitCount(), 0);
     EXPECT_TRUE(ZuboStaticInit_Run());  // the list can run again after its exits
+}
+
+// The start-up registers each transition class once, by name, in the fade
+// table and an overlay slot; at exit none of them is left in either or
+// current.
+TEST_F(ZuboStaticInit, TransitionsRegisterOnceAndLeaveEveryTableAtExit) {
+    ASSERT_TRUE(ZuboStaticInit_Run());
+    const FadeTable saved = Fade_Table;
+    Fade_Table = {};
+    for (const char* name : {"Fade", "Fade", "SpinWipe", "Wobble", ""})
+        ScreenTransitions_RegisterKind(name, -1);
+    EXPECT_EQ(Fade_Table.fades[0], Transitions_Get(0));
+    EXPECT_EQ(Fade_Table.fades[4], Transitions_Get(4));
+    EXPECT_EQ(Fade_Table.fades[1], nullptr);
+    OverlaySystem* overlays = g_overlaySystem;
+    ASSERT_NE(overlays, nullptr);
+    const auto held = [&](const FadeBase* fade) {
+        return std::count(std::begin(overlays->slots), std::end(overlays->slots), fade);
+    };
+    EXPECT_EQ(held(Transitions_Get(0)), 1) << "registered once";
+    EXPECT_EQ(held(Transitions_Get(4)), 1);
+    ASSERT_EQ(Fade_Select(4), 1);
+    ASSERT_NE(Fade_Begin(1), nullptr);
+
+    ZuboStaticInit_Exit();
+    EXPECT_EQ(Fade_GetCurrent(), nullptr);
+    for (FadeBase* fade : Fade_Table.fades)
+        EXPECT_EQ(fade, nullptr);
+    Fade_Table = saved;
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+#include "game/progress/GameMessagePhase.h"
+
+void GameMessages_RephaseKind6() {}
