@@ -139,8 +139,8 @@ void Level_startResets(WorldInfo* world, uint8_t flags) {
         LevelFx_ResetSection(section);
     for (int32_t pad = 0; pad < kGamePadSlots; ++pad)
         Rumble_Pad(pad, 0.0f);
-    for (float& spring : LevelStart_Words.springs)
-        SpringValue_Init(&spring);
+    for (SpringValue& spring : LevelStart_Words.springs)
+        SpringValue_Init(&spring, 0.0f);
     LevelFx_ResetSection(4);
     LevelFx_ResetSection(5);
     CritterPit_Reset(world);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "game/characters/CharacterSeams.h"
+#include "game/characters/SpringValue.h"
 
 #include <cstdint>
 
@@ -110,7 +111,7 @@ struct LevelStartWords {
     float countdowns[2];      // 1.0 after the start
     int32_t counters[2];      // cleared in the start's reset run
     int32_t lateCounters[2];  // cleared at the end of the start
-    float springs[4];
+    SpringValue springs[4];  // four smoothed values reset to 0
     uint32_t buildRecordFlags;  // bit 0 cleared
     float abilityClock;         // the special-ability clock
     int32_t levelCounterLimit;  // the level's counter limit

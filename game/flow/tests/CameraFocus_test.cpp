@@ -609,7 +609,7 @@ TEST_F(SeeThroughTest, TheTestIsNotDoneAndEverythingClearedWhen) {
     } cases[] = {
         {"a screen fade",
          [](GameObject*, GameObject*, const CharTypeInfo*) {
-             ScreenTransitions_Current = 0;
+             Fade_Select(0);
              Fade_SetLevel(0.5f);
          }},
         {"a menu page",
