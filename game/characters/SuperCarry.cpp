@@ -348,7 +348,7 @@ bool SuperCarry_CanStart(GameObject* character, int32_t requireHolding) {
         return false;
     if (!SuperCarry_isPlayer(character))
         return false;
-    if (requireHolding && (!character->onGround || !Char_InHoldingState(character)))
+    if (requireHolding && (!character->groundContact || !Char_InHoldingState(character)))
         return false;
     return true;
 }
@@ -512,7 +512,7 @@ void SuperCarry_lookForStart(WorldInfo* level, GameObject* c) {
             SuperCarry_tried = true;
     }
 
-    if (!SuperCarry_Settings.takeFromPlugs || !SuperCarry_isPlayer(c) || !c->onGround)
+    if (!SuperCarry_Settings.takeFromPlugs || !SuperCarry_isPlayer(c) || !c->groundContact)
         return;
     float distSq = 0.0f;
     GizmoPlug* plug = GizmoPlugManager::FindNearestPlug(GizmoPlugs_GetManager(level), &c->position,
@@ -644,7 +644,7 @@ void SuperCarry_startJump(GameObject* c, SuperCarryBlock* b) {
                   GameRules.jumpEndTime;
     b->jumpStartHeight = c->position.y;
     c->carryFlags &= ~kCarryFlagJumpPeak;
-    c->onGround = 0;
+    c->groundContact = 0;
     CharAnimPlayer_SetAnim(&c->animPlayer, -1);
     Char_PlayMoveSfx(c, 0);
 }
@@ -652,7 +652,7 @@ void SuperCarry_startJump(GameObject* c, SuperCarryBlock* b) {
 void SuperCarry_phaseCarry(WorldInfo* level, GameObject* c, SuperCarryBlock* b, float dt) {
     b->timer += dt;
     b->plugInReach = 0;
-    if (c->onGround && b->item) {
+    if (c->groundContact && b->item) {
         float distSq = 0.0f;
         GizmoPlug* plug = GizmoPlugManager::FindNearestPlug(
             GizmoPlugs_GetManager(level), &c->position, &distSq, 1, b->item->type.kind);
@@ -690,7 +690,7 @@ void SuperCarry_phaseCarry(WorldInfo* level, GameObject* c, SuperCarryBlock* b, 
             return;
     }
     const CharTypeData* data = CharType_Data(c->type);
-    if (c->onGround && SuperCarry_pressed(c, kSuperCarryPadJump) && GameRules.superCarryJump &&
+    if (c->groundContact && SuperCarry_pressed(c, kSuperCarryPadJump) && GameRules.superCarryJump &&
         data && data->jumpWithItems) {
         SuperCarry_startJump(c, b);
         return;
@@ -754,7 +754,7 @@ void SuperCarry_phaseJump(GameObject* c, SuperCarryBlock* b, float dt) {
         c->carryFlags |= kCarryFlagJumpPeak;
     const bool peak = (c->carryFlags & kCarryFlagJumpPeak) != 0;
     const bool stick = SuperCarry_stickMoved(c);
-    if (b->timer > 0.1f && c->onGround) {
+    if (b->timer > 0.1f && c->groundContact) {
         if (!peak && stick) {
             SuperCarry_setPhase(c, b, kPhaseMoving, SuperCarry_Anims.walk);
             return;
@@ -778,7 +778,7 @@ void SuperCarry_phaseJump(GameObject* c, SuperCarryBlock* b, float dt) {
         Char_PlayHeldItemSfx(c, 0, 0);
         return;
     }
-    if (!c->onGround && peak && b->timer > b->jumpTime + 0.1f &&
+    if (!c->groundContact && peak && b->timer > b->jumpTime + 0.1f &&
         SuperCarry_hasAnim(c, SuperCarry_Anims.fall))
         SuperCarry_setPhase(c, b, kPhaseJump, SuperCarry_Anims.fall);
 }

@@ -141,7 +141,6 @@ struct alignas(16) GameObject {
 
     // ---- Super-carry ----
     uint32_t carryFlags;      // kCarryFlag... bits of the carry actions
-    uint8_t onGround;         // stands on the ground
     Entity* groundEntity;     // the body it stands on; null or EntityNone() for none
     void* interaction;        // its current interaction target (an item or a plug); null none
     int32_t interactionKind;  // what `interaction` is: kInteractionItem or kInteractionPlug

@@ -60,7 +60,7 @@ struct SuperCarryScene {
             c.collisionHeight = 1.8f;
             c.charFlags = kCharFlagVisible;
             c.active = 1;
-            c.onGround = 1;
+            c.groundContact = 1;
             c.entity = EntityNone();
             c.player = -1;
             c.index = i;
@@ -568,7 +568,7 @@ TEST_F(SuperCarryTest, ACarryJumpRisesAndLandsBackIntoTheCarry) {
     Press(kSuperCarryPadJump);
     ASSERT_EQ(carryBlock().phase, 6);
     EXPECT_FLOAT_EQ(hero().velocity.y, 1.4f);
-    EXPECT_EQ(hero().onGround, 0);
+    EXPECT_EQ(hero().groundContact, 0);
     EXPECT_NEAR(carryBlock().jumpTime, 2.0f * 1.4f / 10.0f + 0.1f, 1e-5f);
     EXPECT_EQ(CharSfx_Record.moves, 1);
     EXPECT_TRUE(SuperCarry_IsCarrying(&hero()));
@@ -576,7 +576,7 @@ TEST_F(SuperCarryTest, ACarryJumpRisesAndLandsBackIntoTheCarry) {
     for (int i = 0; i < 12; ++i)
         SuperCarry_Update(nullptr, &hero());
     EXPECT_TRUE(hero().carryFlags & kCarryFlagJumpPeak);
-    hero().onGround = 1;
+    hero().groundContact = 1;
     SuperCarry_Update(nullptr, &hero());
     EXPECT_EQ(carryBlock().phase, 2);  // no landing anims
 
@@ -598,7 +598,7 @@ TEST_F(SuperCarryTest, StartingNeedsThePlayersHookAndHoldingOnTheGround) {
         {"no hook", [](GameObject&) { SuperCarryHook_Allow = nullptr; }, 0},
         {"hook refuses", [](GameObject&) { SuperCarryHook_Allow = SuperCarryTest_refuse; }, 0},
         {"not a player", [](GameObject& c) { c.charFlags &= ~kCharFlagPlayerControlled; }, 0},
-        {"in the air", [](GameObject& c) { c.onGround = 0; }, 1},
+        {"in the air", [](GameObject& c) { c.groundContact = 0; }, 1},
         {"not holding", [](GameObject&) { CharState_SeamRecord.holdingAnswer = 0; }, 1},
     };
     for (const Case& c : cases) {
@@ -607,10 +607,10 @@ TEST_F(SuperCarryTest, StartingNeedsThePlayersHookAndHoldingOnTheGround) {
         playMode = 0;
         SuperCarryHook_Allow = SuperCarryTest_allow;
         hero().charFlags |= kCharFlagPlayerControlled;
-        hero().onGround = 1;
+        hero().groundContact = 1;
         CharState_SeamRecord.holdingAnswer = 1;
     }
-    hero().onGround = 0;
+    hero().groundContact = 0;
     EXPECT_TRUE(SuperCarry_CanStart(&hero(), 0));
 }
 
@@ -962,7 +962,7 @@ TEST_F(SuperCarryAnimTest, JumpLandingAndWalkingUseTheirAnims) {
     EXPECT_NEAR(carryBlock().jumpTime, 0.6f + 0.1f, 1e-5f);
     for (int i = 0; i < 3; ++i)
         SuperCarry_Update(nullptr, &hero());
-    hero().onGround = 1;
+    hero().groundContact = 1;
     SuperCarry_Update(nullptr, &hero());
     ASSERT_EQ(carryBlock().phase, 7);
     EXPECT_EQ(carryBlock().phaseAnim, kJumpLand);
