@@ -7,8 +7,7 @@
 
 struct WorldInfo;
 
-void Level_TransitionTo(WorldInfo* world, int32_t a, int32_t b, int32_t c, int32_t d,
-                        int32_t flag);
+void Level_TransitionTo(WorldInfo* world, int32_t a, int32_t b, int32_t c, int32_t d, int32_t flag);
 
 struct LevelTransitionRecord {
     int32_t calls;

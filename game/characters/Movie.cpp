@@ -117,8 +117,8 @@ float Movie_PromptOpacity(float t) {
 
 void Movie_DrawPrompt() {
     const float f = Movie_PromptOpacity(Movie_Skip.promptTimer);
-    const char* skip = Movie_CachedSkipText ? Movie_CachedSkipText
-                                            : g_zuboapiText.GetText(kMovieSkipTextId);
+    const char* skip =
+        Movie_CachedSkipText ? Movie_CachedSkipText : g_zuboapiText.GetText(kMovieSkipTextId);
     char text[256];
     std::snprintf(text, sizeof text, "%s %s", skip, HudPrompt_ButtonSymbol("[T]"));
     ApiText_PrintWrapped(text, 0.775f, -0.745f, 1.0f, 0.5f, 0.5f, 8, 255, 255, 255, 1.7f, 1,
@@ -145,18 +145,20 @@ int32_t Movie_Play(const char* name, uintptr_t* arenaCursor, const uintptr_t* ar
         return kMovieNotPlayed;
 
     const float movieVolume = volume;
+    // clang-format off
     const uintptr_t options[] = {
-        kQoMovieName,      uintptr_t(movie),
+        kQoMovieName,       uintptr_t(movie),
         kQoMovieNoValueTag,
-        kQoMovieAspect,    2,
+        kQoMovieAspect,     2,
         kQoMovieFrameCheck, uintptr_t(&Movie_FrameCheck),
-        kQoMovieNewFrame,  uintptr_t(&Movie_DrawPrompt),
+        kQoMovieNewFrame,   uintptr_t(&Movie_DrawPrompt),
         kQoMovieIgnoredTag, 0,
-        kQoMovieVolume,    uintptr_t(&movieVolume),
-        kQoMovieMemory,    *arenaCursor, *arenaEnd - *arenaCursor,
-        kQoMovieSubtitles, uintptr_t(subtitles),
+        kQoMovieVolume,     uintptr_t(&movieVolume),
+        kQoMovieMemory,     *arenaCursor, *arenaEnd - *arenaCursor,
+        kQoMovieSubtitles,  uintptr_t(subtitles),
         kQoMovieEnd,
     };
+    // clang-format on
     if (!QoPlayMovie(options))
         return kMovieNotPlayed;
     return s.skipped ? kMovieSkipped : kMoviePlayed;

@@ -10,7 +10,7 @@
 enum : int32_t {
     kMovieNotPlayed = 0,  // no name, a refused name, no arena, or the player refused it
     kMovieSkipped = 1,
-    kMoviePlayed = 2,     // played to its end (the attract movie ended by a button too)
+    kMoviePlayed = 2,  // played to its end (the attract movie ended by a button too)
 };
 
 // Plays the movie named by a clip name (a plain name: no '/', '\', ':' or
@@ -40,9 +40,9 @@ constexpr int32_t kMovieNameMax = 63;
 constexpr int32_t kMoviePathChars = 256;
 
 struct MovieSkipState {
-    uint8_t skipped;       // the player skipped the movie
-    float promptTimer;     // seconds the prompt still shows
-    float elapsed;         // seconds since the movie started
+    uint8_t skipped;    // the player skipped the movie
+    float promptTimer;  // seconds the prompt still shows
+    float elapsed;      // seconds since the movie started
     uint8_t promptAllowed;
 };
 extern MovieSkipState Movie_Skip;

@@ -18,10 +18,10 @@ constexpr int32_t kMenuInputPlayers = 2;  // players whose types are kept
 
 // Pad buttons of the navigation masks.
 enum : uint32_t {
-    kMenuMaskD = 0x1000,       // plus the caller's first extra mask
-    kMenuMaskC = 0x4000,       // plus the caller's second extra mask
-    kMenuMaskB = 0x8000,       // plus kMenuStickB with the stick
-    kMenuMaskA = 0x2000,       // plus kMenuStickA with the stick
+    kMenuMaskD = 0x1000,  // plus the caller's first extra mask
+    kMenuMaskC = 0x4000,  // plus the caller's second extra mask
+    kMenuMaskB = 0x8000,  // plus kMenuStickB with the stick
+    kMenuMaskA = 0x2000,  // plus kMenuStickA with the stick
     kMenuStickB = 0x5,
     kMenuStickA = 0xA,
     kMenuMaskE = 0x10,
@@ -40,8 +40,8 @@ enum : uint32_t {
     kMenuHeldC = 0x20,
     kMenuHeldB = 0x40,
     kMenuHeldA = 0x80,
-    kMenuFireE = 0x100,  // E to H fire in bits 8 to 11
-    kMenuHeldE = 0x1000, // and are held in bits 12 to 15
+    kMenuFireE = 0x100,   // E to H fire in bits 8 to 11
+    kMenuHeldE = 0x1000,  // and are held in bits 12 to 15
 };
 
 struct MenuInputPlayer {

@@ -58,8 +58,8 @@ TEST_F(MovieTest, FindByNameIgnoresCase) {
         const char* name;
         int32_t index;
     };
-    const Case cases[] = {{"attract", 0}, {"ATTRACT", 0}, {"Clip3", 3}, {"clip5", 5},
-                          {"attract2", -1}, {"", -1}, {nullptr, -1}};
+    const Case cases[] = {{"attract", 0},   {"ATTRACT", 0}, {"Clip3", 3}, {"clip5", 5},
+                          {"attract2", -1}, {"", -1},       {nullptr, -1}};
     for (const Case& c : cases)
         EXPECT_EQ(MovieClips_FindByName(c.name), c.index) << (c.name ? c.name : "null");
 }
@@ -74,8 +74,17 @@ TEST_F(MovieTest, OnlyPlainClipNamesMakePaths) {
     const std::string longest(kMovieNameMax, 'a');
     EXPECT_TRUE(Movie_BuildPaths(longest.c_str(), movie, subtitles));
     const std::string tooLong(kMovieNameMax + 1, 'a');
-    const char* refused[] = {"", "..", "../intro", "a..b", "levels/intro", "levels\\intro",
-                             "c:intro", "\\\\server\\intro", "in\ntro", tooLong.c_str(), nullptr};
+    const char* refused[] = {"",
+                             "..",
+                             "../intro",
+                             "a..b",
+                             "levels/intro",
+                             "levels\\intro",
+                             "c:intro",
+                             "\\\\server\\intro",
+                             "in\ntro",
+                             tooLong.c_str(),
+                             nullptr};
     uintptr_t cursor = 0x1000, end = 0x2000;
     for (const char* name : refused) {
         EXPECT_FALSE(Movie_BuildPaths(name, movie, subtitles)) << (name ? name : "null");
@@ -145,7 +154,7 @@ TEST_F(MovieTest, TheTagButtonSkipsOnlyWhileThePromptShows) {
     EXPECT_NEAR(Movie_Skip.promptTimer, shown - 39.0f / 30.0f, 1e-4f);
     while (Movie_Skip.promptTimer > 0.0f)
         Frame();
-    EXPECT_EQ(Frame(Movie_TagMask), 0);  // hidden again after 2.6 s
+    EXPECT_EQ(Frame(Movie_TagMask), 0);          // hidden again after 2.6 s
     EXPECT_EQ(Frame(0x800 | Movie_TagMask), 1);  // a new press shows it, and the tag skips
     EXPECT_EQ(Movie_Skip.skipped, 1);
 }
@@ -179,8 +188,8 @@ TEST_F(MovieTest, PromptOpacityRampsInAndOut) {
     struct Case {
         float t, f;
     };
-    const Case cases[] = {{-1.0f, 0.0f}, {0.0f, 0.0f}, {0.15f, 0.5f}, {0.3f, 1.0f}, {1.3f, 1.0f},
-                          {2.3f, 1.0f},  {2.45f, 0.5f}, {2.6f, 0.0f}, {3.0f, 0.0f}};
+    const Case cases[] = {{-1.0f, 0.0f}, {0.0f, 0.0f},  {0.15f, 0.5f}, {0.3f, 1.0f}, {1.3f, 1.0f},
+                          {2.3f, 1.0f},  {2.45f, 0.5f}, {2.6f, 0.0f},  {3.0f, 0.0f}};
     for (const Case& c : cases)
         EXPECT_NEAR(Movie_PromptOpacity(c.t), c.f, 1e-5f) << c.t;
 }
@@ -324,7 +333,7 @@ TEST_F(MoviePlayTest, AStoryMovieIsSkippedWithTheTagButtonOnceThePromptShows) {
     Write("story.qmv", 600);
     s_presses = {{1, 0x10}, {2, 0x800}, {3, 0x10}, {12, 0x10}};  // 3: too early
     EXPECT_EQ(Play("story", 1), kMovieSkipped);
-    EXPECT_EQ(s_frames, 13);  // the next frame's test sees the press and stops at once
+    EXPECT_EQ(s_frames, 13);     // the next frame's test sees the press and stops at once
     EXPECT_EQ(s_maxAlpha, 128);  // the prompt was drawn
     EXPECT_NE(std::string(ApiText_LastCall.text).find(" [T]"), std::string::npos);
 }

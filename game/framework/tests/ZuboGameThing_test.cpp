@@ -668,7 +668,7 @@ TEST_F(GameThingTest, AttractMovieOnlyWithItsSwitch) {
     EXPECT_EQ(ScreenTransitions_Current, 2);
     EXPECT_EQ(WorldInfo_Current, &world);
     EXPECT_EQ(thing.state, GS_LEVELSTART);  // a joined player at boot skips the start screen
-    EXPECT_EQ(Movie_CurrentClip, -1);        // the attract clip is over
+    EXPECT_EQ(Movie_CurrentClip, -1);       // the attract clip is over
 }
 
 }  // namespace

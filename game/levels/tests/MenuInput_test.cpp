@@ -96,7 +96,7 @@ TEST_F(MenuInputTest, AButtonHeldFromTheFirstCallRepeatsToo) {
 
 TEST_F(MenuInputTest, BitsOfEachMaskAndOppositesCancel) {
     struct Case {
-        uint32_t held;       // pressed on this frame too
+        uint32_t held;  // pressed on this frame too
         bool stick;
         uint32_t extra1, extra2;
         uint32_t expected;  // bits 0 to 15
@@ -108,7 +108,7 @@ TEST_F(MenuInputTest, BitsOfEachMaskAndOppositesCancel) {
         {kMenuMaskB | kMenuMaskD, false, 0, 0, kMenuFireB | kMenuHeldB | kMenuFireD | kMenuHeldD},
         {0x1, true, 0, 0, kMenuFireB | kMenuHeldB},  // the stick's bits count with the stick
         {0x8, true, 0, 0, kMenuFireA | kMenuHeldA},
-        {0x1 | 0x8, false, 0, 0, 0},                // and not without
+        {0x1 | 0x8, false, 0, 0, 0},                              // and not without
         {0x100000, false, 0x100000, 0, kMenuFireD | kMenuHeldD},  // the caller's extra masks
         {0x200000, false, 0, 0x200000, kMenuFireC | kMenuHeldC},
         {kMenuMaskE | kMenuMaskF, false, 0, 0, 0x3300},  // no cancelling from E on
