@@ -161,6 +161,19 @@ void QoSoundEventManager::StopAll() {
 
 // ---------------------------------------------------------------------------
 
+void QoAudioStopStreams() {
+    QoSoundEventManager* manager = QoSoundEventManager::Get();
+    if (!manager)
+        return;
+    const QoMusicMessage stop{kQoMusicMessageStop, nullptr, 0.0f, 0.0f, 0, 0};
+    for (QoMusicStream* stream : manager->music)
+        if (stream)
+            stream->PostMessage(stop);
+    for (QoSoundEvent* event = manager->active.Head(); event; event = event->Next())
+        if (event->voiceChain)
+            event->voiceChain->stop = 1;
+}
+
 int32_t QoSoundEventsUpdate() {
     QoSoundEventManager* manager = QoSoundEventManager::Get();
     if (!manager || QoSoundIsOff())

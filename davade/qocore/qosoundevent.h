@@ -224,6 +224,10 @@ void QoSoundEventPoolRelease();
 // The engine's per-frame sound-event update: the manager's update with the
 // refresh flag set, when the manager exists and sound is not switched off.
 int32_t QoSoundEventsUpdate();
+// Posts the stop message to both music streams and marks every playing sound
+// event's voices to stop; the next sound-event update releases them. Nothing
+// without a manager.
+void QoAudioStopStreams();
 
 // Music streams 0 and 1 of the engine: volume on a 0-16383 scale; stop
 // (marker 1) after every voice without keep-alive stopped; resume; pause

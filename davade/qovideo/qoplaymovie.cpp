@@ -63,12 +63,13 @@ PlayMovieOptions PlayMovieRead(const uintptr_t* o) {
             case kQoMovieNewFrame:
                 r.newFrame = reinterpret_cast<QoMovieNewFrame>(*++o);
                 break;
-            case 10:
+            case kQoMovieIgnoredTag:
             case 11:
             case 12:
             case 17:
                 ++o;  // one value, not used
                 break;
+            case kQoMovieNoValueTag:
             default:
                 break;
         }

@@ -10,14 +10,16 @@
 // its values; kQoMovieEnd ends it.
 enum : uintptr_t {
     kQoMovieEnd = 1,
-    kQoMovieName = 2,          // const char*
-    kQoMovieAspect = 4,        // 0 .. 6 (4 to 6 are refused)
-    kQoMovieSubtitles = 5,     // const char*: its extension becomes ".sub"
-    kQoMovieSubOption = 6,     // the subtitle loader's option word
-    kQoMovieFrameCheck = 7,    // int32_t (*)(): 0 go on, 1 stop now, 2 fade out and stop
-    kQoMovieMemory = 8,        // address, size
-    kQoMovieVolume = 14,       // const float*: scales the volume
-    kQoMovieNewFrame = 15,     // void (*)(): after each new movie frame
+    kQoMovieName = 2,         // const char*
+    kQoMovieNoValueTag = 3,   // no value; not used
+    kQoMovieAspect = 4,       // 0 .. 6 (4 to 6 are refused)
+    kQoMovieSubtitles = 5,    // const char*: its extension becomes ".sub"
+    kQoMovieSubOption = 6,    // the subtitle loader's option word
+    kQoMovieFrameCheck = 7,   // int32_t (*)(): 0 go on, 1 stop now, 2 fade out and stop
+    kQoMovieMemory = 8,       // address, size
+    kQoMovieIgnoredTag = 10,  // one value; not used (so are 11, 12 and 17)
+    kQoMovieVolume = 14,      // const float*: scales the volume
+    kQoMovieNewFrame = 15,    // void (*)(): after each new movie frame
 };
 
 using QoMovieFrameCheck = int32_t (*)();

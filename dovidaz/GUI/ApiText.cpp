@@ -21,6 +21,10 @@ void Note(const char* seam, const char* text, float x, float y, float xScale, fl
     c.colour[1] = g;
     c.colour[2] = b;
     c.colour[3] = a;
+    c.depth = 0.0f;
+    c.justify = 0;
+    c.width = 0.0f;
+    c.lineSettings = 0;
 }
 }  // namespace
 
@@ -29,10 +33,15 @@ void ApiText_Print(const char* text, float x, float y, float, float xScale, floa
     Note("ApiText_Print", text, x, y, xScale, yScale, red, green, blue, alpha);
 }
 
-void ApiText_PrintWrapped(const char* text, float x, float y, float, float xScale, float yScale,
-                          int32_t, uint8_t red, uint8_t green, uint8_t blue, float, int32_t,
-                          uint8_t alpha) {
+void ApiText_PrintWrapped(const char* text, float x, float y, float depth, float xScale,
+                          float yScale, int32_t justify, uint8_t red, uint8_t green, uint8_t blue,
+                          float width, int32_t lineSettings, uint8_t alpha) {
     Note("ApiText_PrintWrapped", text, x, y, xScale, yScale, red, green, blue, alpha);
+    ApiTextCall& c = ApiText_LastCall;
+    c.depth = depth;
+    c.justify = justify;
+    c.width = width;
+    c.lineSettings = lineSettings;
 }
 
 void ApiText_PrintA128(const char* text, float x, float y, float scale, float, float, float,

@@ -19,6 +19,12 @@ struct ApiTextCall {
     float x, y;
     float xScale, yScale;
     uint8_t colour[4];
+    // The wrapped print's depth, justification, wrap width and line settings
+    // (0 for the other prints).
+    float depth;
+    int32_t justify;
+    float width;
+    int32_t lineSettings;
 };
 extern ApiTextCall ApiText_LastCall;
 void ApiTextResetForTests();

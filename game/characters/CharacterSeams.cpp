@@ -1,7 +1,6 @@
 #include "game/characters/CharacterSeams.h"
 
 #include "davade/qocore/qoseams.h"
-#include "davade/qovideo/qoplaymovie.h"
 
 constinit GameObject* PlayerCharacters[kPlayerSlots] = {};
 constinit int32_t Player2_Active = 0;
@@ -20,15 +19,6 @@ GameObject* Player_GetCharacter(int32_t player) {
 void Players_ClearSlots() {
     for (GameObject*& slot : PlayerCharacters)
         slot = nullptr;
-}
-
-int32_t Movie_Play(const char* name, float, float musicVolume, float) {
-    if (!name)
-        return 0;
-    const float volume = musicVolume;
-    const uintptr_t options[] = {kQoMovieName, reinterpret_cast<uintptr_t>(name), kQoMovieVolume,
-                                 reinterpret_cast<uintptr_t>(&volume), kQoMovieEnd};
-    return QoPlayMovie(options) ? 1 : 0;
 }
 
 #define CHARACTERSEAMS_STEP(name, ...) \

@@ -79,11 +79,6 @@ void Tagging_Step(int32_t value);
 void WallShuffle_Update();
 void Game_LateFrameHook();
 
-// ---- Full-screen movies ------------------------------------------------------
-// Plays the movie of that name at the music and sound volumes (0 to 1): 1
-// when it played, 0 when the movie player refused it (every movie for now).
-int32_t Movie_Play(const char* name, float frameTime, float musicVolume, float soundVolume);
-
 // Sets up the game-object array from the arena [*cursor, end) and returns
 // it; null (nothing carved) until the game objects exist.
 GameObject* GameObject_SysInit(uintptr_t* cursor, uintptr_t end);

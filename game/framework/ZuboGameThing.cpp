@@ -25,6 +25,7 @@
 #include "game/ai/AIScriptSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharacterSeams.h"
+#include "game/characters/Movie.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/AreaLoad.h"
@@ -269,9 +270,14 @@ void ZuboGameThing::AttractStep() {
     if (g_gameFlow.moviesEnabled) {
         WorldInfo* world = WorldInfo_Current;
         WorldInfo_Current = nullptr;
-        Movie_Play("attract", GameFrameTime,
+        // The movie player takes its buffers in the free part of the level
+        // arena; the attract clip ends on any button.
+        Movie_CurrentClip = MovieClips_FindByName("attract");
+        Movie_Play("attract", world ? &world->arenaCursor : nullptr,
+                   world ? &world->arenaEnd : nullptr, GameFrameTime,
                    ZuboGameThing_volume(options ? &options->musicVolume : nullptr),
-                   ZuboGameThing_volume(options ? &options->soundVolume : nullptr));
+                   options ? options->soundVolume : 10, 0);
+        Movie_CurrentClip = -1;
         Fade_Select(2);
         WorldInfo_Current = world;
     }
@@ -332,9 +338,11 @@ int32_t Game_PlayQueuedMovie() {
     int32_t result = 0;
     if (movie && node) {
         const SaveOptions* options = g_saveGameOptions;
-        result = Movie_Play(node, GameFrameTime,
+        WorldInfo* world = WorldInfo_Current;
+        result = Movie_Play(node, world ? &world->arenaCursor : nullptr,
+                            world ? &world->arenaEnd : nullptr, GameFrameTime,
                             ZuboGameThing_volume(options ? &options->musicVolume : nullptr),
-                            ZuboGameThing_volume(options ? &options->soundVolume : nullptr));
+                            options ? options->soundVolume : 10, uint8_t(q.played ? 1 : 0));
     }
     q.queued = -1;
     q.played = 1;

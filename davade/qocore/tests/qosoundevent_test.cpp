@@ -177,6 +177,32 @@ TEST_F(SoundEvents, StopAllStopsEveryEventAndBothMusicStreams) {
     EXPECT_EQ(first.slots[1].type.load(), kQoMusicMessagePause);
 }
 
+TEST_F(SoundEvents, StopStreamsStopsBothMusicStreamsAndMarksEventsForTheNextUpdate) {
+    QoMusicStream first, second;
+    manager.music[0] = &first;
+    manager.music[1] = &second;
+    play(&chains[0]);
+    play(&chains[1]);
+    QoSoundEvent* silent = play(nullptr);  // an event without voices is passed over
+    QoAudioStopStreams();
+    for (QoMusicStream* s : {&first, &second}) {
+        EXPECT_EQ(s->slots[0].type.load(), kQoMusicMessageStop);
+        EXPECT_EQ(s->slots[1].type.load(), kQoMusicMessageFree);
+    }
+    EXPECT_EQ(chains[0].stop, 1);
+    EXPECT_EQ(chains[1].stop, 1);
+    EXPECT_EQ(manager.active.GetCount(), 3);  // released by the update, not here
+    EXPECT_TRUE(rec.released.empty());
+    rec.finishing = {silent};
+    EXPECT_EQ(QoSoundEventsUpdate(), 77);
+    EXPECT_EQ(manager.active.GetCount(), 0);
+
+    // Without a manager nothing is posted.
+    QoSoundEventManager::SetInstance(nullptr);
+    QoAudioStopStreams();
+    EXPECT_EQ(first.slots[1].type.load(), kQoMusicMessageFree);
+}
+
 TEST_F(SoundEvents, ReleaseUnlinksOnlyLinkedRecordsAndIgnoresNull) {
     QoSoundEventRelease(nullptr);
     QoSoundEvent* a = play(&chains[0]);

@@ -708,6 +708,23 @@ TEST_F(PlayMovieIsolated, CodeOneStopsAtOnce) {
     ExpectRestored(60.0f);
 }
 
+TEST_F(PlayMovieIsolated, TagThreeTakesNoValueAndTagTenOne) {
+    MovieSpec spec;
+    spec.frames = 100;
+    const std::string movie = Write(spec);
+    static const float kHalf = 0.5f;
+    s_code = 1;
+    s_skipFrom = 1;
+    // Read wrongly, the aspect tag or the volume pointer would be taken as
+    // a value and the volume would stay whole.
+    const std::vector<uintptr_t> o =
+        Options(movie, {kQoMovieNoValueTag, kQoMovieIgnoredTag, kQoMovieAspect, kQoMovieVolume,
+                        uintptr_t(&kHalf)});
+    EXPECT_EQ(QoPlayMovie(o.data()), 1);
+    EXPECT_EQ(QoFmvStreams[0]->volume, 0.5f);
+    ExpectRestored(60.0f);
+}
+
 TEST_F(PlayMovieIsolated, MoviesThatDoNotPlayReturnZeroWithEverySwitchRestored) {
     const std::string bik = Write(MovieSpec{}, "intro.bik");
     const std::string ok = Write(MovieSpec{});

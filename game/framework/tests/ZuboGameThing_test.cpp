@@ -19,6 +19,7 @@
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharacterSeams.h"
+#include "game/characters/Movie.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/AreaLoad.h"
@@ -657,7 +658,7 @@ TEST_F(GameThingTest, AttractMovieOnlyWithItsSwitch) {
     EXPECT_EQ(thing.state, GS_FRONTENDREQ);
     // The movie player refuses the movie; the loop goes on, the world is
     // given back.
-    EXPECT_EQ(Movie_Play("attract", 0.0f, 1.0f, 1.0f), 0);
+    EXPECT_EQ(Movie_Play("attract", nullptr, nullptr, 0.0f, 1.0f, 10, 0), 0);
     g_gameFlow.moviesEnabled = 1;
     Boot_JoinedPlayer = 1;
     thing.state = GS_ATTRACT;
@@ -669,6 +670,7 @@ TEST_F(GameThingTest, AttractMovieOnlyWithItsSwitch) {
     EXPECT_EQ(Fade_CurrentKind(), 2);
     EXPECT_EQ(WorldInfo_Current, &world);
     EXPECT_EQ(thing.state, GS_LEVELSTART);  // a joined player at boot skips the start screen
+    EXPECT_EQ(Movie_CurrentClip, -1);       // the attract clip is over
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+// Printing menu entry lines, and the menu layer's colours: the colour entry
+// lines are printed in, the colour the pause menus use and the layer's
+// current alpha. Until the menu pages draw, each entry line is recorded: the
+// seam log notes "ApiMenu_PrintEntry" and the last call is kept. Main thread
+// only.
+#pragma once
+
+#include <cstdint>
+
+struct ApiMenuContext;  // a menu page's context record (the menu pages own it)
+
+struct ApiMenuColour {
+    uint8_t red, green, blue;
+};
+// The colour entry lines are printed in; white at start.
+extern ApiMenuColour ApiMenu_TextColour;
+// The pause menus' colour; white at start until the menu pages set it.
+extern ApiMenuColour ApiMenu_PauseColour;
+// The layer's current alpha (0 to 255); 255 at start.
+extern uint8_t ApiMenu_Alpha;
+
+// Draws one menu entry line of the menu in the current text colour.
+void ApiMenu_PrintEntry(const ApiMenuContext* menu, const char* text, uint8_t alpha);
+
+struct ApiMenuPrintRecord {
+    int32_t calls;
+    const ApiMenuContext* menu;
+    char text[128];  // cut to fit
+    uint8_t alpha;
+    ApiMenuColour colour;  // the text colour in force at the call
+};
+extern ApiMenuPrintRecord ApiMenu_PrintRecord;
+
+// The record cleared and the colours and alpha back to their start.
+void ApiMenuPrintResetForTests();
