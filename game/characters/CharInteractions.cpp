@@ -51,8 +51,8 @@ void Rumble_PadForTicks(int32_t pad, int32_t ticks) {
     Rumble_Record.ticks = ticks;
 }
 
-void Chars_RepelFromPoint(const QoVec* point, float radius, GameObject* const*, int32_t, int32_t mode,
-                          int32_t) {
+void Chars_RepelFromPoint(const QoVec* point, float radius, GameObject* const*, int32_t,
+                          int32_t mode, int32_t) {
     QoSeamCall("Chars_RepelFromPoint");
     ++Chars_RepelRecord.calls;
     Chars_RepelRecord.point = point ? *point : QoVec{};

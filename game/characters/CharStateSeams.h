@@ -10,7 +10,7 @@ struct GameObject;
 
 // Rows of the character-state table.
 enum : int32_t {
-    kCharStateNone = -1,   // the default state
+    kCharStateNone = -1,  // the default state
     kCharStateSuperCarry = 85,
     kCharStateCarry = 131,  // "GizItem": the ordinary carry of light items
 };

@@ -106,12 +106,12 @@ struct LevelStartWords {
     int32_t hubHoldSwitch;
     int32_t replaySwitch;
     int32_t replayUnfinished;
-    int32_t gameWord;         // 3 after the start
-    int32_t resetWords[3];    // -1 after the start
-    float countdowns[2];      // 1.0 after the start
-    int32_t counters[2];      // cleared in the start's reset run
-    int32_t lateCounters[2];  // cleared at the end of the start
-    SpringValue springs[4];  // four smoothed values reset to 0
+    int32_t gameWord;           // 3 after the start
+    int32_t resetWords[3];      // -1 after the start
+    float countdowns[2];        // 1.0 after the start
+    int32_t counters[2];        // cleared in the start's reset run
+    int32_t lateCounters[2];    // cleared at the end of the start
+    SpringValue springs[4];     // four smoothed values reset to 0
     uint32_t buildRecordFlags;  // bit 0 cleared
     float abilityClock;         // the special-ability clock
     int32_t levelCounterLimit;  // the level's counter limit

@@ -118,8 +118,7 @@ void PholmRayQuery::GetSweptBounds(PholmVec* min, PholmVec* max) const {
 bool PholmRayQuery::Accepts(const Geom* g) const {
     const Entity* e = g->body;
     return (g->flags & kPholmGeomQueryable) && (groupMask & (1u << e->GetGroup())) &&
-           !(g->category & ignoreMask) && (e->GetMotionBits() & motionMask & 0xFF) &&
-           e != skipBody;
+           !(g->category & ignoreMask) && (e->GetMotionBits() & motionMask & 0xFF) && e != skipBody;
 }
 
 void PholmMassProps::SetSolidBox(float m, float hx, float hy, float hz) {

@@ -50,10 +50,11 @@ const Calls kLevelUpdateRunning = {
     "BuilderEditor_PostUpdate", "Rails_Update", "Hud_Panels", "AbilityEffects_Update",
     "HintBox_Update", "Party_RosterStep", "Locomote_Step", "TrackedPairs_Update",
     // j-o
-    "FrontEnd_RefreshScreens", "HazardRegions_Update", "LevelFx_SectionStep", "CurioCounters_Update",
-    "InteractiveDisplay_AdjustCamera", "GameCam_JudderStep", "GameCam_InScriptedMove",
-    "GameCam_PartyPowerUp", "GameCam_ShakeStep", "Occlusion_Refresh", "GameCam_PostStep",
-    "GameCam_FinalStep", "Chars_BoundingBoxes", "LevelConfig_ViewStep", "WallShuffle_Update",
+    "FrontEnd_RefreshScreens", "HazardRegions_Update", "LevelFx_SectionStep",
+    "CurioCounters_Update", "InteractiveDisplay_AdjustCamera", "GameCam_JudderStep",
+    "GameCam_InScriptedMove", "GameCam_PartyPowerUp", "GameCam_ShakeStep", "Occlusion_Refresh",
+    "GameCam_PostStep", "GameCam_FinalStep", "Chars_BoundingBoxes", "LevelConfig_ViewStep",
+    "WallShuffle_Update",
     // 11-16
     "Fade_InstallChooser", "Levels_UpdateStreaming", "Fade_OverlayStep", "QoTimeStep",
     "InputHelpers_FrameStep", "FadeColour_Step", "Chars_ModeStep",
