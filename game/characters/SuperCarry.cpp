@@ -634,6 +634,7 @@ void SuperCarry_startPutDown(GameObject* c, SuperCarryBlock* b) {
 
 void SuperCarry_startJump(GameObject* c, SuperCarryBlock* b) {
     const bool hasJump = SuperCarry_hasAnim(c, SuperCarry_Anims.jump);
+    CharAnimPlayer_SetAnim(&c->animPlayer, -1);  // the jump anim starts afresh
     SuperCarry_setPhase(c, b, kPhaseJump, hasJump ? SuperCarry_Anims.jump : SuperCarry_Anims.walk);
     b->timer = 0.0f;
     c->velocity.y = kSuperCarryJumpSpeed;
@@ -645,7 +646,6 @@ void SuperCarry_startJump(GameObject* c, SuperCarryBlock* b) {
     b->jumpStartHeight = c->position.y;
     c->carryFlags &= ~kCarryFlagJumpPeak;
     c->groundContact = 0;
-    CharAnimPlayer_SetAnim(&c->animPlayer, -1);
     Char_PlayMoveSfx(c, 0);
 }
 
@@ -769,10 +769,9 @@ void SuperCarry_phaseJump(GameObject* c, SuperCarryBlock* b, float dt) {
                                 stick ? SuperCarry_Anims.walk : SuperCarry_Anims.idle);
             return;
         }
+        CharAnimPlayer_SetAnim(&c->animPlayer, -1);
         SuperCarry_setPhase(c, b, kPhaseLand, anim);
         b->timer = SuperCarry_duration(c, anim, kSuperCarryDefaultTime);
-        CharAnimPlayer_SetAnim(&c->animPlayer, -1);
-        c->animPlayer.requestedAnim = int16_t(anim);
         c->velocity.x = c->velocity.z = 0.0f;
         SuperCarry_rumbleTicks(c, peak ? 2 : 1);
         Char_PlayHeldItemSfx(c, 0, 0);

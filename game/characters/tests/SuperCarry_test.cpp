@@ -959,6 +959,7 @@ TEST_F(SuperCarryAnimTest, JumpLandingAndWalkingUseTheirAnims) {
     Press(kSuperCarryPadJump);
     ASSERT_EQ(carryBlock().phase, 6);
     EXPECT_EQ(carryBlock().phaseAnim, kJump);
+    EXPECT_EQ(hero().animPlayer.requestedAnim, kJump);
     EXPECT_NEAR(carryBlock().jumpTime, 0.6f + 0.1f, 1e-5f);
     for (int i = 0; i < 3; ++i)
         SuperCarry_Update(nullptr, &hero());
@@ -966,6 +967,7 @@ TEST_F(SuperCarryAnimTest, JumpLandingAndWalkingUseTheirAnims) {
     SuperCarry_Update(nullptr, &hero());
     ASSERT_EQ(carryBlock().phase, 7);
     EXPECT_EQ(carryBlock().phaseAnim, kJumpLand);
+    EXPECT_EQ(hero().animPlayer.requestedAnim, kJumpLand);
     EXPECT_FALSE(SuperCarry_IsCarrying(&hero()));
     EXPECT_NEAR(carryBlock().timer, 0.3f, 1e-5f);
     EXPECT_EQ(Rumble_Record.ticks, 1);
