@@ -3,6 +3,8 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoquat.h"
+#include "davade/qomath/qovec.h"
+#include "davade/qomath/qoxform.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "game/ai/HintShowSeams.h"
@@ -60,32 +62,17 @@ constexpr float kSuperCarryJumpSpeed = 1.4f;
 constexpr int kSuperCarryTiltFlat = 12743;  // 70 degrees
 constexpr int kSuperCarryTiltTall = 1820;   // 10 degrees
 
-QoVec SuperCarry_dir(int heading) { return {QoSinAng(heading), 0.0f, QoCosAng(heading)}; }
-
-// v turned by the heading, as a row vector times the rotation about Y.
-QoVec SuperCarry_turn(const QoVec& v, int heading) {
-    const float s = QoSinAng(heading), c = QoCosAng(heading);
-    return {v.x * c + v.z * s, v.y, v.z * c - v.x * s};
-}
-
 QoVec SuperCarry_add(const QoVec& a, const QoVec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 QoVec SuperCarry_sub(const QoVec& a, const QoVec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 QoVec SuperCarry_scale(const QoVec& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-
-float SuperCarry_distSqXZ(const QoVec& a, const QoVec& b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return dx * dx + dz * dz;
-}
 
 int SuperCarry_angleTo(const GameObject* c, const QoVec& p) {
     return QoATan2Ang(p.x - c->position.x, p.z - c->position.z) & 0xFFFF;
 }
 
-QoVec SuperCarry_translation(const QoMtx& m) { return {m.m[3][0], m.m[3][1], m.m[3][2]}; }
-
 void SuperCarry_placeItem(GizItem* item, const QoMtx& m) {
     item->matrix = m;
-    item->position = SuperCarry_translation(m);
+    QoMtxGetTrans(&m, &item->position);
 }
 
 bool SuperCarry_inState(const GameObject* c) { return c && c->state == kCharStateSuperCarry; }
@@ -182,7 +169,9 @@ bool SuperCarry_gripPoint(const GameObject* c, QoVec* out) {
             return false;
         QoMtx m;
         c->charInst->LocatorWorldMatrix(data->locatorTable[slot], &m);
-        sum = SuperCarry_add(sum, SuperCarry_translation(m));
+        QoVec at;
+        QoMtxGetTrans(&m, &at);
+        sum = SuperCarry_add(sum, at);
     }
     *out = SuperCarry_scale(sum, 1.0f / float(count));
     return true;
@@ -215,9 +204,10 @@ GameObject* SuperCarry_carrierOf(const GizItem* item, const GameObject* except) 
 
 bool SuperCarry_targetInReach(const GameObject* c, const GameObject* t) {
     const float reach = c->radius + t->radius + SuperCarry_Settings.bashRange;
-    if (SuperCarry_distSqXZ(c->position, t->position) > reach * reach)
+    if (QoVecXZDistSqr(&c->position, &t->position, nullptr) > reach * reach)
         return false;
-    const QoVec d = SuperCarry_dir(c->heading);
+    QoVec d;
+    QoVecFromAngleY(&d, 1.0f, c->heading);
     return d.x * (t->position.x - c->position.x) + d.z * (t->position.z - c->position.z) >= 0.0f;
 }
 
@@ -227,13 +217,14 @@ GameObject* SuperCarry_findBashTarget(GameObject* c) {
     GameObject* front = nullptr;
     GameObject* any = nullptr;
     float frontSq = 0.0f, anySq = 0.0f;
-    const QoVec d = SuperCarry_dir(c->heading);
+    QoVec d;
+    QoVecFromAngleY(&d, 1.0f, c->heading);
     for (int32_t i = 0; Game_Characters && i < Game_CharacterCount; ++i) {
         GameObject* o = &Game_Characters[i];
         if (o == c || !o->active || !(o->charFlags & kCharFlagVisible))
             continue;
         const float reach = c->radius + o->radius + SuperCarry_Settings.bashRange;
-        const float sq = SuperCarry_distSqXZ(c->position, o->position);
+        const float sq = QoVecXZDistSqr(&c->position, &o->position, nullptr);
         if (sq > reach * reach)
             continue;
         if (!any || sq < anySq) {
@@ -259,7 +250,8 @@ GizItem* SuperCarry_findItem(WorldInfo* level, GameObject* c, GizItem* only, boo
     const int32_t count = only ? 1 : (manager && manager->items ? manager->count : 0);
     float best = kSuperCarryFindDistSq;
     GizItem* found = nullptr;
-    const QoVec forward = SuperCarry_dir(c->heading);
+    QoVec forward;
+    QoVecFromAngleY(&forward, 1.0f, c->heading);
     const float head = c->position.y + c->collisionHeight;
     const QoVec middle = {c->position.x, c->position.y + 0.5f * c->collisionHeight, c->position.z};
     for (int32_t i = 0; i < count; ++i) {
@@ -274,7 +266,7 @@ GizItem* SuperCarry_findItem(WorldInfo* level, GameObject* c, GizItem* only, boo
         if (item->position.y > head + item->radius)
             continue;
         const QoVec aim = {item->position.x, item->position.y + item->height, item->position.z};
-        const float sq = SuperCarry_distSqXZ(aim, c->position);
+        const float sq = QoVecXZDistSqr(&aim, &c->position, nullptr);
         const float reach = c->radius + item->radius + 0.25f;
         if (sq >= best || sq >= reach * reach)
             continue;
@@ -328,7 +320,9 @@ QoVec SuperCarry_putDownPoint(const GameObject* c, const SuperCarryBlock* b) {
     if (!b->sideGrab)
         return feet;
     const QoVec offset = {b->hold[0][0], 0.0f, b->hold[0][2]};
-    return SuperCarry_add(feet, SuperCarry_turn(offset, c->heading2));
+    QoVec turned;
+    QoVecRotateY(&turned, &offset, c->heading2);
+    return SuperCarry_add(feet, turned);
 }
 
 }  // namespace
@@ -387,11 +381,15 @@ void SuperCarry_ChooseSide(GameObject* character, GizItem* item, uint16_t itemHe
             face = {lo.x, my, cz}, far = {hi.x, my, cz};
             break;
     }
-    const QoVec offset = SuperCarry_turn(SuperCarry_scale(face, -1.0f), s);
+    const QoVec back = SuperCarry_scale(face, -1.0f);
+    QoVec offset;
+    QoVecRotateY(&offset, &back, s);
     if (holdOffset)
         *holdOffset = offset;
-    if (secondPoint)
-        *secondPoint = SuperCarry_turn(SuperCarry_sub(far, face), s);
+    if (secondPoint) {
+        const QoVec across = SuperCarry_sub(far, face);
+        QoVecRotateY(secondPoint, &across, s);
+    }
     if (side)
         *side = s;
     if (reach)
@@ -446,7 +444,7 @@ int32_t SuperCarry_PickUp(GameObject* character, GizItem* item, const QoMtx* mat
     QoMtxToQuat(&m, &rest);
     b->restRotation[0] = rest.x, b->restRotation[1] = rest.y;
     b->restRotation[2] = rest.z, b->restRotation[3] = rest.w;
-    b->restPosition = SuperCarry_translation(m);
+    QoMtxGetTrans(&m, &b->restPosition);
 
     character->carryFlags &= ~(kCarryFlagItemAttached | kCarryFlagKeyFrame | kCarryFlagHasTarget);
     b->item = item;
@@ -886,7 +884,8 @@ void SuperCarry_Move(GameObject* character, uint16_t inputHeading, float, float 
             speed = data ? 0.5f * data->walkSpeed : 0.0f;
         }
         const bool target = (character->carryFlags & kCarryFlagHasTarget) && b->bashTarget;
-        const QoVec d = SuperCarry_dir(target ? character->heading : inputHeading);
+        QoVec d;
+        QoVecFromAngleY(&d, 1.0f, target ? character->heading : inputHeading);
         character->velocity.x = d.x * speed;
         character->velocity.z = d.z * speed;
     }
@@ -899,7 +898,9 @@ void SuperCarry_GetHoldPoint(GameObject* character, QoVec* out, float forward) {
     if (!SuperCarry_gripPoint(character, &p))
         p = {character->position.x, character->position.y + character->collisionHeight,
              character->position.z};
-    *out = SuperCarry_add(p, SuperCarry_scale(SuperCarry_dir(character->heading), forward));
+    QoVec ahead;
+    QoVecFromAngleY(&ahead, forward, character->heading);
+    *out = SuperCarry_add(p, ahead);
 }
 
 void SuperCarry_GetHoldPoints(GameObject* character, QoVec* first, QoVec* second) {
@@ -913,7 +914,8 @@ void SuperCarry_GetHoldPoints(GameObject* character, QoVec* first, QoVec* second
         const SuperCarryBlock* b = SuperCarry_Block(character);
         const QoVec row =
             b->sideGrab ? QoVec{b->hold[1][0], b->hold[1][1], b->hold[1][2]} : QoVec{};
-        *second = SuperCarry_add(p, SuperCarry_turn(row, character->heading));
+        QoVecRotateY(second, &row, character->heading);
+        *second = SuperCarry_add(p, *second);
     }
 }
 
@@ -939,7 +941,8 @@ void SuperCarry_GetHoldMatrix(GameObject* character, QoMtx* out, QoVec* point) {
         QoMtxMul(&turned, &side, &tilt);
         QoMtxMul(&m, &turned, &yaw);
         const QoVec offset = {b->hold[0][0], b->hold[0][1], b->hold[0][2]};
-        at = SuperCarry_add(hold, SuperCarry_turn(offset, character->heading));
+        QoVecRotateY(&at, &offset, character->heading);
+        at = SuperCarry_add(hold, at);
     } else {
         QoMtx rel;
         QoMtxSetIdentity(&rel);
@@ -999,9 +1002,10 @@ QoVec SuperCarry_probePoint(GameObject* c, const SuperCarryBlock* b, int32_t i) 
     const QoVec local = i == 0   ? QoVec{-0.5f * width, 0.0f, 0.65f * depth}
                         : i == 1 ? QoVec{0.5f * width, 0.0f, 0.65f * depth}
                                  : QoVec{0.0f, 0.0f, 1.2f * depth};
-    QoVec hold;
+    QoVec hold, turned;
     SuperCarry_GetHoldPoint(c, &hold, 0.0f);
-    return SuperCarry_add(hold, SuperCarry_turn(local, c->heading));
+    QoVecRotateY(&turned, &local, c->heading);
+    return SuperCarry_add(hold, turned);
 }
 
 QoVec SuperCarry_middle(const GameObject* c) {
@@ -1050,11 +1054,13 @@ void SuperCarry_Release(GameObject* character, int32_t kind) {
     b->item = nullptr;
     character->carryFlags &= ~kCarryFlagItemAttached;
 
-    const QoVec dir = SuperCarry_dir(character->heading);
+    QoVec dir;
+    QoVecFromAngleY(&dir, 1.0f, character->heading);
     QoVec ahead = SuperCarry_scale(dir, 1.5f * depth);
     const bool blocked =
         WorldRayCast(&hold, &ahead, 0.0f, nullptr, 0, 0xFFFF, item->body) != kWorldRayMiss;
-    const QoVec base = SuperCarry_translation(m);
+    QoVec base;
+    QoMtxGetTrans(&m, &base);
     const QoVec top = {base.x, base.y + item->height, base.z};
     const float ground = ProbeFloorCeiling(&top, 0.0f, item->height + 10.0f, 0.0f, 0xFF, 0);
     if (ground != kNoGroundHeight && ground > base.y)
@@ -1117,7 +1123,7 @@ void SuperCarry_PushNearby(GameObject* character, const QoVec* point, float radi
         if (o == character || !o->active || !(o->charFlags & kCharFlagVisible))
             continue;
         const float reach = o->radius + radius;
-        const float sq = SuperCarry_distSqXZ(o->position, *point);
+        const float sq = QoVecXZDistSqr(&o->position, point, nullptr);
         if (sq > reach * reach)
             continue;
         if (nearest < 0 || sq < nearestSq) {

@@ -1,6 +1,7 @@
 #include "game/gizmos/GizmoPlugSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "davade/qomath/qovec.h"
 #include "game/gizmos/GizItemSeams.h"
 
 constinit GizmoPlugManager GizmoPlugs_Level;
@@ -29,9 +30,7 @@ GizmoPlug* GizmoPlugManager::FindNearestPlug(GizmoPlugManager* manager, const Qo
         GizmoPlug& plug = manager->plugs[i];
         if ((freeOnly && plug.item) || !GizmoPlug_accepts(plug, itemKind))
             continue;
-        const float dx = plug.position.x - point->x;
-        const float dz = plug.position.z - point->z;
-        const float d = dx * dx + dz * dz;
+        const float d = QoVecXZDistSqr(&plug.position, point, nullptr);
         if (!best || d < bestSq) {
             best = &plug;
             bestSq = d;
