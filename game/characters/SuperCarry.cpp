@@ -504,7 +504,7 @@ void SuperCarry_lookForStart(WorldInfo* level, GameObject* c) {
         item = SuperCarry_FindItem(level, c, nullptr);
     if (item && GizItem_MayTake(c, item) && SuperCarry_PickUp(c, item, nullptr, 0))
         return;
-    if (SuperCarry_isPlayer(c) && !SuperCarry_maySuperCarry(c)) {
+    if (!SuperCarry_tried && SuperCarry_isPlayer(c) && !SuperCarry_maySuperCarry(c)) {
         const GizItem* seen = item ? item : SuperCarry_findItem(level, c, nullptr, true);
         if (seen && (seen->type.bits & kGizItemTypeSuperCarry))
             SuperCarry_tried = true;
