@@ -70,11 +70,6 @@ int SuperCarry_angleTo(const GameObject* c, const QoVec& p) {
     return QoATan2Ang(p.x - c->position.x, p.z - c->position.z) & 0xFFFF;
 }
 
-void SuperCarry_placeItem(GizItem* item, const QoMtx& m) {
-    item->matrix = m;
-    QoMtxGetTrans(&m, &item->position);
-}
-
 bool SuperCarry_inState(const GameObject* c) { return c && c->state == kCharStateSuperCarry; }
 
 const PadInput* SuperCarry_pad(const GameObject* c) {
@@ -306,7 +301,7 @@ void SuperCarry_placeNow(GameObject* c, SuperCarryBlock* b, const QoVec& target)
             m.m[3][0] = target.x;
             m.m[3][1] = target.y;
             m.m[3][2] = target.z;
-            SuperCarry_placeItem(item, m);
+            GizItem_Place(item, m);
         }
     }
     b->item = nullptr;
@@ -413,7 +408,7 @@ int32_t SuperCarry_PickUp(GameObject* character, GizItem* item, const QoMtx* mat
         return 0;
 
     if (matrix)
-        SuperCarry_placeItem(item, *matrix);
+        GizItem_Place(item, *matrix);
     const QoMtx& m = item->matrix;
     const uint16_t itemHeading = uint16_t(QoATan2Ang(m.m[2][0], m.m[2][2]));
 
@@ -969,7 +964,7 @@ void SuperCarry_UpdateItem(GameObject* character) {
     QoMtx hold;
     SuperCarry_GetHoldMatrix(character, &hold, nullptr);
     if (b->phase != kPhasePickUp) {
-        SuperCarry_placeItem(item, hold);
+        GizItem_Place(item, hold);
         return;
     }
     // The lift: the timer counts down from T, and the item rises over the
@@ -990,7 +985,7 @@ void SuperCarry_UpdateItem(GameObject* character) {
     QoMtx m;
     MtxBlend(&m, &rest, &hold, r);
     m.m[3][1] += 0.1f * QoSinAng(int(r * 32768.0f));
-    SuperCarry_placeItem(item, m);
+    GizItem_Place(item, m);
 }
 
 namespace {
@@ -1073,7 +1068,7 @@ void SuperCarry_Release(GameObject* character, int32_t kind) {
     const float speed = blocked ? -kSpeeds[kind] : kSpeeds[kind];
     const QoVec velocity = {dir.x * speed, kind == kSuperCarryDropStraight ? 1.0f : 3.0f,
                             dir.z * speed};
-    SuperCarry_placeItem(item, m);
+    GizItem_Place(item, m);
     item->body = GizItem_CreateThrownBody(item, &m, &velocity, character,
                                           kind == kSuperCarryThrow ? kGizItemBodyThrown : 0);
     if (kind == kSuperCarryThrow && SuperCarry_isPlayer(character))
@@ -1153,7 +1148,7 @@ void SuperCarry_ReleaseItem(GizItem* item) {
         return;
     QoMtx m;
     SuperCarry_GetHoldMatrix(carrier, &m, nullptr);
-    SuperCarry_placeItem(item, m);
+    GizItem_Place(item, m);
     SuperCarry_freeItem(item);
     SuperCarry_endState(carrier);
 }

@@ -1,12 +1,18 @@
 #include "game/gizmos/GizItemSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "davade/qomath/qomtx.h"
 #include "dovidaz/Framework/WorldQuery.h"
 
 constinit GizItemManager GizItems_Level = {};
 constinit GizItemRecord GizItem_Record = {};
 
 GizItemManager* GizItems_GetManager(WorldInfo*) { return &GizItems_Level; }
+
+void GizItem_Place(GizItem* item, const QoMtx& matrix) {
+    item->matrix = matrix;
+    QoMtxGetTrans(&matrix, &item->position);
+}
 
 int32_t CarryItem_Start(GameObject*, GizItem*) {
     QoSeamCall("CarryItem_Start");

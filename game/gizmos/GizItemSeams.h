@@ -70,6 +70,10 @@ extern GizItemManager GizItems_Level;
 // The item manager of the world (the one table, whatever the world).
 GizItemManager* GizItems_GetManager(WorldInfo* world);
 
+// Places the item by the matrix: its matrix and its position (the matrix's
+// translation).
+void GizItem_Place(GizItem* item, const QoMtx& matrix);
+
 // The ordinary carry of light items: 1 when it took the item itself (the
 // record's answer, 0 at start). Recorded: "CarryItem_Start".
 int32_t CarryItem_Start(GameObject* character, GizItem* item);

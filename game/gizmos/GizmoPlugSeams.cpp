@@ -54,8 +54,7 @@ int32_t GizmoPlug_PlugIn(GizmoPlug* plug, int32_t, int32_t itemKind, GizItem* it
         return 0;
     plug->item = item;
     item->flags |= kGizItemPlugged;
-    item->matrix = plug->matrix;
-    item->position = {plug->matrix.m[3][0], plug->matrix.m[3][1], plug->matrix.m[3][2]};
+    GizItem_Place(item, plug->matrix);
     return 1;
 }
 
