@@ -236,6 +236,16 @@ GameObject* SuperCarry_findBashTarget(GameObject* c) {
     return front ? front : any;
 }
 
+// The nearest plug to the point (see FindNearestPlug) when the point lies
+// within its radius; null otherwise.
+GizmoPlug* SuperCarry_plugInReach(WorldInfo* level, const QoVec* point, int32_t freeOnly,
+                                  int32_t itemKind) {
+    float distSq = 0.0f;
+    GizmoPlug* plug = GizmoPlugManager::FindNearestPlug(GizmoPlugs_GetManager(level), point,
+                                                        &distSq, freeOnly, itemKind);
+    return plug && distSq < plug->radius * plug->radius ? plug : nullptr;
+}
+
 // The search of SuperCarry_FindItem; with anyAbility the type's ability is
 // not asked (to learn whether a player found an item it may not lift).
 GizItem* SuperCarry_findItem(WorldInfo* level, GameObject* c, GizItem* only, bool anyAbility) {
@@ -507,11 +517,8 @@ void SuperCarry_lookForStart(WorldInfo* level, GameObject* c) {
 
     if (!SuperCarry_Settings.takeFromPlugs || !SuperCarry_isPlayer(c) || !c->groundContact)
         return;
-    float distSq = 0.0f;
-    GizmoPlug* plug = GizmoPlugManager::FindNearestPlug(GizmoPlugs_GetManager(level), &c->position,
-                                                        &distSq, 0, -1);
-    if (!plug || !plug->item || !(plug->item->type.bits & kGizItemTypeSuperCarry) ||
-        distSq >= plug->radius * plug->radius)
+    GizmoPlug* plug = SuperCarry_plugInReach(level, &c->position, 0, -1);
+    if (!plug || !plug->item || !(plug->item->type.bits & kGizItemTypeSuperCarry))
         return;
     GizItem* plugged = plug->item;
     if (!GizItem_MayTake(c, plugged))
@@ -646,10 +653,7 @@ void SuperCarry_phaseCarry(WorldInfo* level, GameObject* c, SuperCarryBlock* b, 
     b->timer += dt;
     b->plugInReach = 0;
     if (c->groundContact && b->item) {
-        float distSq = 0.0f;
-        GizmoPlug* plug = GizmoPlugManager::FindNearestPlug(
-            GizmoPlugs_GetManager(level), &c->position, &distSq, 1, b->item->type.kind);
-        if (plug && distSq < plug->radius * plug->radius) {
+        if (GizmoPlug* plug = SuperCarry_plugInReach(level, &c->position, 1, b->item->type.kind)) {
             c->interaction = plug;
             c->interactionKind = kInteractionPlug;
             b->plugInReach = 1;
@@ -1080,10 +1084,8 @@ int32_t SuperCarry_PlaceInPlug(GizItem* item, const QoVec* point, const QoVec* t
     if (!item || !point)
         return 0;
     SuperCarry_freeItem(item);
-    float distSq = 0.0f;
-    GizmoPlug* plug = GizmoPlugManager::FindNearestPlug(GizmoPlugs_GetManager(GetWorldInfo()),
-                                                        point, &distSq, 1, item->type.kind);
-    if (!plug || distSq >= plug->radius * plug->radius)
+    GizmoPlug* plug = SuperCarry_plugInReach(GetWorldInfo(), point, 1, item->type.kind);
+    if (!plug)
         return 0;
     const QoVec start = trailStart ? SuperCarry_add(*trailStart, QoVec{0.0f, 0.1f, 0.0f}) : *point;
     const int32_t count = PlugTrail_Effects.count < 0 ? 0
