@@ -129,6 +129,21 @@ void SuperCarry_setPhase(GameObject* c, SuperCarryBlock* b, uint8_t phase, int32
     b->phaseAnim = int16_t(anim);
     c->animPlayer.requestedAnim = int16_t(anim);
 }
+// A phase that lasts its anim's length.
+void SuperCarry_setTimedPhase(GameObject* c, SuperCarryBlock* b, uint8_t phase, int32_t anim) {
+    SuperCarry_setPhase(c, b, phase, anim);
+    b->timer = SuperCarry_duration(c, anim, kSuperCarryDefaultTime);
+}
+// Carrying on: walking while the stick is moved, else standing.
+void SuperCarry_setCarryPhase(GameObject* c, SuperCarryBlock* b, bool stick) {
+    SuperCarry_setPhase(c, b, stick ? kPhaseMoving : kPhaseStill,
+                        stick ? SuperCarry_Anims.walk : SuperCarry_Anims.idle);
+}
+// The phase anim's key frame; frames below 1 count as 1.
+float SuperCarry_keyFrame(const GameObject* c, int32_t anim, int32_t index) {
+    const float frame = CharAnim_GetKeyFrame(c->model, anim, index);
+    return frame < 1.0f ? 1.0f : frame;
+}
 
 void SuperCarry_endState(GameObject* c) {
     c->state = kCharStateNone;
@@ -544,10 +559,7 @@ void SuperCarry_phasePickUp(GameObject* c, SuperCarryBlock* b, float dt) {
         if (!(c->carryFlags & kCarryFlagKeyFrame)) {
             if (!(c->modeFlags & kModeFlagHeadingLocked) && b->item)
                 c->targetHeading = uint16_t(SuperCarry_angleTo(c, b->item->position));
-            float hit = CharAnim_GetKeyFrame(c->model, b->phaseAnim, 0);
-            if (hit < 1.0f)
-                hit = 1.0f;
-            if (frame >= hit) {
+            if (frame >= SuperCarry_keyFrame(c, b->phaseAnim, 0)) {
                 c->carryFlags |= kCarryFlagKeyFrame;
                 if (GameRules.superCarryNewAnims)
                     SuperCarry_Attach(c);
@@ -555,10 +567,7 @@ void SuperCarry_phasePickUp(GameObject* c, SuperCarryBlock* b, float dt) {
                     b->finishing = 1;
             }
         } else {
-            float end = CharAnim_GetKeyFrame(c->model, b->phaseAnim, 1);
-            if (end < 1.0f)
-                end = 1.0f;
-            if (frame >= end)
+            if (frame >= SuperCarry_keyFrame(c, b->phaseAnim, 1))
                 b->finishing = 1;
         }
     }
@@ -594,8 +603,7 @@ void SuperCarry_phasePutDown(GameObject* c, SuperCarryBlock* b, float dt) {
 void SuperCarry_startThrow(GameObject* c, SuperCarryBlock* b) {
     GameObject* target = GameRules.superCarryBash ? SuperCarry_findBashTarget(c) : nullptr;
     if (target) {
-        SuperCarry_setPhase(c, b, kPhaseBash, SuperCarry_Anims.bash);
-        b->timer = SuperCarry_duration(c, SuperCarry_Anims.bash, kSuperCarryDefaultTime);
+        SuperCarry_setTimedPhase(c, b, kPhaseBash, SuperCarry_Anims.bash);
         b->bashTarget = target;
         c->carryFlags = (c->carryFlags | kCarryFlagHasTarget) & ~kCarryFlagKeyFrame;
         return;
@@ -603,8 +611,7 @@ void SuperCarry_startThrow(GameObject* c, SuperCarryBlock* b) {
     if (!GameRules.superCarryThrow)
         return;
     if (SuperCarry_hasAnim(c, SuperCarry_Anims.throwItem)) {
-        SuperCarry_setPhase(c, b, kPhaseThrow, SuperCarry_Anims.throwItem);
-        b->timer = SuperCarry_duration(c, SuperCarry_Anims.throwItem, kSuperCarryDefaultTime);
+        SuperCarry_setTimedPhase(c, b, kPhaseThrow, SuperCarry_Anims.throwItem);
         c->carryFlags &= ~(kCarryFlagKeyFrame | kCarryFlagThrowRequested);
         return;
     }
@@ -626,8 +633,7 @@ void SuperCarry_startPutDown(GameObject* c, SuperCarryBlock* b) {
         SuperCarry_endState(c);
         return;
     }
-    SuperCarry_setPhase(c, b, kPhasePutDown, SuperCarry_Anims.putDown);
-    b->timer = SuperCarry_duration(c, SuperCarry_Anims.putDown, kSuperCarryDefaultTime);
+    SuperCarry_setTimedPhase(c, b, kPhasePutDown, SuperCarry_Anims.putDown);
     b->putDown = target;
     c->carryFlags &= ~kCarryFlagKeyFrame;
 }
@@ -692,20 +698,16 @@ void SuperCarry_phaseCarry(WorldInfo* level, GameObject* c, SuperCarryBlock* b, 
         SuperCarry_startJump(c, b);
         return;
     }
-    uint8_t phase = stick ? kPhaseMoving : kPhaseStill;
-    int32_t anim = stick ? SuperCarry_Anims.walk : SuperCarry_Anims.idle;
+    SuperCarry_setCarryPhase(c, b, stick);
     const bool high =
         c->groundHeight == kGameObjectNoGround || c->position.y - c->groundHeight > 0.2f;
     if (high && SuperCarry_hasAnim(c, SuperCarry_Anims.fall))
-        anim = SuperCarry_Anims.fall;
-    SuperCarry_setPhase(c, b, phase, anim);
+        SuperCarry_setPhase(c, b, b->phase, SuperCarry_Anims.fall);  // off the ground: falling
 }
 
 void SuperCarry_phaseThrow(GameObject* c, SuperCarryBlock* b, float dt) {
     if (!(c->carryFlags & kCarryFlagKeyFrame)) {
-        float hit = CharAnim_GetKeyFrame(c->model, b->phaseAnim, 0);
-        if (hit < 1.0f)
-            hit = 1.0f;
+        const float hit = SuperCarry_keyFrame(c, b->phaseAnim, 0);
         if (SuperCarry_frame(c, b->phaseAnim) >= hit || b->timer - dt <= 0.0f) {
             c->carryFlags |= kCarryFlagKeyFrame | kCarryFlagThrowRequested;
             SuperCarry_rumble(c, 0.6f);
@@ -718,9 +720,7 @@ void SuperCarry_phaseThrow(GameObject* c, SuperCarryBlock* b, float dt) {
 
 void SuperCarry_phaseBash(GameObject* c, SuperCarryBlock* b, float dt) {
     if (!(c->carryFlags & kCarryFlagKeyFrame)) {
-        float hit = CharAnim_GetKeyFrame(c->model, b->phaseAnim, 0);
-        if (hit < 1.0f)
-            hit = 1.0f;
+        const float hit = SuperCarry_keyFrame(c, b->phaseAnim, 0);
         const bool last = b->timer - dt <= 0.0f;
         if (SuperCarry_frame(c, b->phaseAnim) >= hit || last) {
             c->carryFlags |= kCarryFlagKeyFrame;
@@ -762,13 +762,11 @@ void SuperCarry_phaseJump(GameObject* c, SuperCarryBlock* b, float dt) {
         else if (SuperCarry_hasAnim(c, SuperCarry_Anims.jumpLand))
             anim = SuperCarry_Anims.jumpLand;
         if (anim < 0) {
-            SuperCarry_setPhase(c, b, stick ? kPhaseMoving : kPhaseStill,
-                                stick ? SuperCarry_Anims.walk : SuperCarry_Anims.idle);
+            SuperCarry_setCarryPhase(c, b, stick);
             return;
         }
         CharAnimPlayer_SetAnim(&c->animPlayer, -1);
-        SuperCarry_setPhase(c, b, kPhaseLand, anim);
-        b->timer = SuperCarry_duration(c, anim, kSuperCarryDefaultTime);
+        SuperCarry_setTimedPhase(c, b, kPhaseLand, anim);
         c->velocity.x = c->velocity.z = 0.0f;
         SuperCarry_rumbleTicks(c, peak ? 2 : 1);
         Char_PlayHeldItemSfx(c, 0, 0);
@@ -783,8 +781,7 @@ void SuperCarry_phaseLand(GameObject* c, SuperCarryBlock* b, float dt) {
     b->timer -= dt;
     const bool stick = SuperCarry_stickMoved(c);
     if (b->timer <= 0.0f || (stick && !(c->carryFlags & kCarryFlagJumpPeak))) {
-        SuperCarry_setPhase(c, b, stick ? kPhaseMoving : kPhaseStill,
-                            stick ? SuperCarry_Anims.walk : SuperCarry_Anims.idle);
+        SuperCarry_setCarryPhase(c, b, stick);
         b->timer = 0.0f;
     }
 }
