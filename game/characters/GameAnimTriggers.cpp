@@ -139,16 +139,10 @@ void CharDefGameData::Bind(CharDef* definition) {
 }
 
 void CharDefGameData::Apply() {
-    const CharModelTable* table = CharModels_GetGlobal();
-    if (!type || !table || !table->slotOfType || !table->models)
+    if (!type)
         return;
-    const int32_t typeId = type->typeId;
-    if (typeId < 0 || typeId >= table->typeCount)
-        return;
-    const int32_t slot = table->slotOfType[typeId];
-    if (slot < 0 || slot >= table->modelCapacity)
-        return;
-    table->models[slot].definition = type->definition;
+    if (CharModel* model = CharModels_Get(CharModels_GetGlobal(), type->typeId))
+        model->definition = type->definition;
 }
 
 // ---------------------------------------------------------------------------
