@@ -78,7 +78,7 @@ void LevelSoundList_onFoot(SfxIdList* list, const GizmoSet* gizmos) {
     LevelSoundList_games(list, {28, 24, 25, 180, 190, 191, 188, 166, 220});
     int32_t kinds = 0;
     const GrabberKindSounds* grabberKinds = Grabbers_KindSounds(&kinds);
-    for (int32_t i = 0; grabberKinds && i < kinds && i < kGrabberKindsMax; ++i)
+    for (int32_t i = 0; grabberKinds && i < kinds; ++i)
         LevelSoundList_samples(list, grabberKinds[i].ids, kGrabberKindSounds);
 }
 
@@ -293,10 +293,10 @@ int32_t Level_BuildSfxList(const WorldInfo* world, SfxIdList* list) {
 }
 
 SoundUsedSet* Level_CollectSfx(WorldInfo* world) {
-    SfxIdList list;  // on the stack: nothing is allocated for it
-    const int32_t count = Level_BuildSfxList(world, &list);
     if (!g_soundInterface)
         return nullptr;
+    SfxIdList list;  // on the stack: nothing is allocated for it
+    const int32_t count = Level_BuildSfxList(world, &list);
     if (count > 0)
         g_soundInterface->MarkSamplesUsed(list.ids, count);
     return g_soundInterface->SaveUsedSet("LevelBits");
