@@ -31,16 +31,10 @@ float CharTriggerData_fraction(float percent) {
     return std::clamp(percent / 100.0f, 0.0f, 1.0f);
 }
 
-// The payload of a firing when its class is the class given (a trigger may
-// carry a payload of another type's class).
+// The payload of a firing by a character instance (the built-ins act on it).
 template <class Payload>
 Payload* CharTriggerData_payload(CharAnimTriggerCBData* data, const EdClassInterface* helper) {
-    if (!data || !data->trigger || !data->owner || !helper)
-        return nullptr;
-    const EdClassObjectValue& value = data->trigger->data;
-    if (!value.object || value.classInfo != helper->classInfo)
-        return nullptr;
-    return static_cast<Payload*>(value.object);
+    return data && data->owner ? CharAnimTrigger_Payload<Payload>(data, helper) : nullptr;
 }
 
 }  // namespace

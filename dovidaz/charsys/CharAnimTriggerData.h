@@ -169,6 +169,19 @@ void CharAnimTriggerDataClassesResetForTests();
 // ---------------------------------------------------------------------------
 // Built-in trigger types
 
+// The payload of a firing when its class is the helper's (a trigger may
+// carry a payload of another class, as a hostile file may name); null
+// without a firing, a trigger, a payload or the helper's class record.
+template <class Payload>
+Payload* CharAnimTrigger_Payload(CharAnimTriggerCBData* data, const EdClassInterface* helper) {
+    if (!data || !data->trigger || !helper || !helper->classInfo)
+        return nullptr;
+    const EdClassObjectValue& value = data->trigger->data;
+    if (!value.object || value.classInfo != helper->classInfo)
+        return nullptr;
+    return static_cast<Payload*>(static_cast<CharAnimTriggerData*>(value.object));
+}
+
 void CharAnimTrigger_FireLayers(CharAnimTriggerCBData* data);
 void CharAnimTrigger_FireSound(CharAnimTriggerCBData* data);
 void CharAnimTrigger_FireEffect(CharAnimTriggerCBData* data);

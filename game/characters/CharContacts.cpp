@@ -165,8 +165,8 @@ void Chars_FindContacts(int32_t count, GameObject* const* characters, const QoVe
                     callback(a, b);
                 continue;
             }
-            a->contactMask &= ~b->contactBit;
-            b->contactMask &= ~a->contactBit;
+            a->contactMask &= ~CharContact_bit(b->index);
+            b->contactMask &= ~CharContact_bit(a->index);
         }
     }
 }
@@ -180,9 +180,11 @@ void Chars_FindContacts(int32_t count, GameObject* const* characters, const QoVe
 int32_t Chars_BumpResponse(GameObject* a, GameObject* b) {
     if (!a || !b || a == b)
         return kCharBumpContinuing;
-    const bool continuing = (a->contactMask & b->contactBit) || (b->contactMask & a->contactBit);
-    a->contactMask |= b->contactBit;
-    b->contactMask |= a->contactBit;
+    const uint64_t bitA = CharContact_bit(a->index);
+    const uint64_t bitB = CharContact_bit(b->index);
+    const bool continuing = (a->contactMask & bitB) || (b->contactMask & bitA);
+    a->contactMask |= bitB;
+    b->contactMask |= bitA;
     const int32_t result = continuing ? kCharBumpContinuing : kCharBumpNew;
 
     const float total = a->mass + b->mass;

@@ -35,18 +35,6 @@ GameObject* ZuboTrigger_character(void* ownerWord) {
     return inst ? static_cast<GameObject*>(inst->owner) : nullptr;
 }
 
-// The payload of a firing when its class is the class given (a trigger may
-// carry a payload of another class, as a hostile file may name).
-template <class Payload>
-Payload* ZuboTrigger_payload(CharAnimTriggerCBData* data, const EdClassInterface* helper) {
-    if (!data || !data->trigger || !helper || !helper->classInfo)
-        return nullptr;
-    const EdClassObjectValue& value = data->trigger->data;
-    if (!value.object || value.classInfo != helper->classInfo)
-        return nullptr;
-    return static_cast<Payload*>(static_cast<CharAnimTriggerData*>(value.object));
-}
-
 struct ZuboTriggerClassRow {
     const char* name;
     const char* baseProperty;
@@ -88,7 +76,7 @@ ZuboAnimTriggerFootStepData::ZuboAnimTriggerFootStepData(CharAnimTrigger* trigge
 }
 
 void ZuboAnimTrigger_FireCameraShake(CharAnimTriggerCBData* data) {
-    auto* payload = ZuboTrigger_payload<ZuboAnimTriggerCameraShakeData>(
+    auto* payload = CharAnimTrigger_Payload<ZuboAnimTriggerCameraShakeData>(
         data, ZuboAnimTriggerCameraShakeDataHelper::Instance());
     if (!payload)
         return;
@@ -100,7 +88,7 @@ void ZuboAnimTrigger_FireFootStep(CharAnimTriggerCBData* data) {
     FootStepHookFn hook = FootStepHook_Get();
     if (!hook)
         return;
-    auto* payload = ZuboTrigger_payload<ZuboAnimTriggerFootStepData>(
+    auto* payload = CharAnimTrigger_Payload<ZuboAnimTriggerFootStepData>(
         data, ZuboAnimTriggerFootStepDataHelper::Instance());
     if (!payload)
         return;
@@ -139,16 +127,10 @@ void CharDefGameData::Bind(CharDef* definition) {
 }
 
 void CharDefGameData::Apply() {
-    const CharModelTable* table = CharModels_GetGlobal();
-    if (!type || !table || !table->slotOfType || !table->models)
+    if (!type)
         return;
-    const int32_t typeId = type->typeId;
-    if (typeId < 0 || typeId >= table->typeCount)
-        return;
-    const int32_t slot = table->slotOfType[typeId];
-    if (slot < 0 || slot >= table->modelCapacity)
-        return;
-    table->models[slot].definition = type->definition;
+    if (CharModel* model = CharModels_Get(CharModels_GetGlobal(), type->typeId))
+        model->definition = type->definition;
 }
 
 // ---------------------------------------------------------------------------

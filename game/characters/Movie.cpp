@@ -11,8 +11,8 @@
 #include "game/cutscenes/MovieClips.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/hud/PromptSymbols.h"
+#include "game/maths/gamemaths.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -104,15 +104,10 @@ int32_t Movie_FrameCheck() {
     return 0;
 }
 
+// The game's fade envelope over the prompt's time: a kMoviePromptFade fade
+// at each end of the timer.
 float Movie_PromptOpacity(float t) {
-    float f = 1.0f;
-    if (t <= 0.0f)
-        f = 0.0f;
-    else if (t < kMoviePromptFade)
-        f = t / kMoviePromptFade;
-    else if (t > kMoviePromptTime - kMoviePromptFade)
-        f = 1.0f - (t - (kMoviePromptTime - kMoviePromptFade)) / kMoviePromptFade;
-    return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+    return FadeEnvelope(t, kMoviePromptTime - 2.0f * kMoviePromptFade);
 }
 
 void Movie_DrawPrompt() {
@@ -122,7 +117,7 @@ void Movie_DrawPrompt() {
     char text[256];
     std::snprintf(text, sizeof text, "%s %s", skip, HudPrompt_ButtonSymbol("[T]"));
     ApiText_PrintWrapped(text, 0.775f, -0.745f, 1.0f, 0.5f, 0.5f, 8, 255, 255, 255, 1.7f, 1,
-                         uint8_t(std::trunc(f * 128.0f)));
+                         uint8_t(AlphaToByte128(f)));
 }
 
 int32_t Movie_Play(const char* name, uintptr_t* arenaCursor, const uintptr_t* arenaEnd, float,

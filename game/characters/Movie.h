@@ -33,7 +33,7 @@ extern int32_t Movie_CurrentClip;
 
 // ---- The skip test and the prompt ---------------------------------------------
 constexpr float kMoviePromptTime = 2.6f;   // seconds the prompt shows
-constexpr float kMoviePromptFade = 0.3f;   // its fade in and out
+constexpr float kMoviePromptFade = 0.3f;   // its fade in and out (the game fade envelope's)
 constexpr float kMovieMinPlayTime = 0.2f;  // before this no skip
 constexpr int32_t kMovieSkipTextId = 13;   // the game text of the prompt
 constexpr int32_t kMovieNameMax = 63;

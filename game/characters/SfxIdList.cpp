@@ -8,7 +8,7 @@ namespace {
 constinit int32_t g_gameSfxEngine[kGameSfxCount] = {};
 
 // The index of the id among the first count, or -1: a linear scan, in
-// blocks of 16 without a branch per id, then the block that holds it.
+// blocks of 32 without a branch per id, then the block that holds it.
 int32_t SfxIdList_find(const int32_t* ids, int32_t count, int32_t id) {
     constexpr int32_t kBlock = 32;
     int32_t i = 0;
@@ -44,9 +44,7 @@ int32_t IdList_AddUnique(SfxIdList* list, int32_t sampleId) {
 }
 
 void Sfx_AddUniqueEngineId(SfxIdList* list, int32_t gameSfx) {
-    const int32_t sampleId = GameSfx_EngineId(gameSfx);
-    if (sampleId >= 0 && list && list->count < kSfxIdListCapacity)
-        IdList_AddUnique(list, sampleId);
+    IdList_AddUnique(list, GameSfx_EngineId(gameSfx));
 }
 
 void Sfx_AddUniqueByName(SfxIdList* list, const char* name) {

@@ -134,7 +134,6 @@ struct alignas(16) GameObject {
     float halfHeight;        // half the body's height (contacts scale dy by it)
     float reachRadius;       // how far it perceives others (awareness)
     float mass;              // shares the velocity exchange of a bump
-    uint64_t contactBit;     // 1 << index
     uint64_t contactMask;    // the contact bits of the characters it touches
     uint64_t exclusionMask;  // bit i: never collides with character index i
     uint32_t contactFlags;   // kCharContact... bits (game/characters/CharContacts.h)

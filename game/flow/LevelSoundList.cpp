@@ -27,8 +27,6 @@ constexpr uint32_t kLevelSoundFlagScoreRun = 0x2;
 constexpr uint32_t kLevelSoundFlagDoubleScore = 0x800;
 constexpr uint32_t kLevelSoundFlagFinale = 0x10000;
 constexpr int32_t kLevelSoundBitHubNew = 38;  // "hub_new_level"
-// A type is present in the level when its model slot has this flag bit.
-constexpr uint8_t kLevelSoundTypePresent = 0x02;
 // Bosses followed at most: the chain ends even if it loops.
 constexpr int32_t kLevelSoundBossesMax = 64;
 
@@ -80,7 +78,7 @@ void LevelSoundList_onFoot(SfxIdList* list, const GizmoSet* gizmos) {
     LevelSoundList_games(list, {28, 24, 25, 180, 190, 191, 188, 166, 220});
     int32_t kinds = 0;
     const GrabberKindSounds* grabberKinds = Grabbers_KindSounds(&kinds);
-    for (int32_t i = 0; grabberKinds && i < kinds && i < kGrabberKindsMax; ++i)
+    for (int32_t i = 0; grabberKinds && i < kinds; ++i)
         LevelSoundList_samples(list, grabberKinds[i].ids, kGrabberKindSounds);
 }
 
@@ -148,16 +146,14 @@ void LevelSoundList_type(SfxIdList* list, const CharTypeInfo* type) {
         int32_t(sizeof kLevelSoundRecordSfxLate / sizeof *kLevelSoundRecordSfxLate));
 }
 
-// The types present in the level, in type order.
+// The types present in the level (their model streamed), in type order.
 void LevelSoundList_types(SfxIdList* list, const CharModelTable* table) {
-    if (!table || !table->slotOfType || !table->models || !table->types)
+    if (!table || !table->models || !table->types)
         return;
     for (int32_t t = 0; t < table->typeCount; ++t) {
-        const int32_t slot = table->slotOfType[t];
-        if (slot < 0 || slot >= table->modelCapacity ||
-            !(table->models[slot].flags & kLevelSoundTypePresent))
-            continue;
-        LevelSoundList_type(list, &table->types[t]);
+        const CharModel* model = CharModels_Get(table, t);
+        if (model && (model->flags & kCharModelStreamed))
+            LevelSoundList_type(list, &table->types[t]);
     }
 }
 
@@ -297,10 +293,10 @@ int32_t Level_BuildSfxList(const WorldInfo* world, SfxIdList* list) {
 }
 
 SoundUsedSet* Level_CollectSfx(WorldInfo* world) {
-    SfxIdList list;  // on the stack: nothing is allocated for it
-    const int32_t count = Level_BuildSfxList(world, &list);
     if (!g_soundInterface)
         return nullptr;
+    SfxIdList list;  // on the stack: nothing is allocated for it
+    const int32_t count = Level_BuildSfxList(world, &list);
     if (count > 0)
         g_soundInterface->MarkSamplesUsed(list.ids, count);
     return g_soundInterface->SaveUsedSet("LevelBits");

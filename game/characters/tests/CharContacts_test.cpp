@@ -33,7 +33,6 @@ protected:
             chars[i] = std::make_unique<GameObject>();
             GameObject& c = *chars[i];
             c.index = i;
-            c.contactBit = uint64_t(1) << i;
             c.radius = 0.5f;
             c.halfHeight = 0.5f;
             c.mass = 1.0f;
@@ -145,6 +144,30 @@ TEST_F(CharContactsTest, ResultsAndContactBitsOfNewAndContinuingContacts) {
     C(0).contactMask = 0;  // either side's bit makes it continuing
     EXPECT_EQ(Chars_BumpResponse(&C(0), &C(1)), kCharBumpContinuing);
     EXPECT_EQ(C(0).contactMask, 0x2u);
+}
+
+// The contact bits come from the characters' indices alone: a bump in each
+// of two frames of the contact search is new, then continuing, and parting
+// clears it.
+std::vector<int32_t> g_bumps;
+void CharContactsTest_bump(GameObject* a, GameObject* b) {
+    g_bumps.push_back(Chars_BumpResponse(a, b));
+}
+
+TEST_F(CharContactsTest, TheSecondFrameOfAContactIsContinuingByIndex) {
+    g_bumps.clear();
+    C(1).index = 40;
+    Place(0, 0, 0, 0);
+    Place(1, 0.8f, 0, 0);
+    C(0).velocity = {1, 0, 0};
+    for (int frame = 0; frame < 2; ++frame)
+        Chars_FindContacts(2, list, minima, maxima, CharContactsTest_bump);
+    EXPECT_EQ(g_bumps, (std::vector<int32_t>{kCharBumpNew, kCharBumpContinuing}));
+    EXPECT_EQ(C(0).contactMask, uint64_t(1) << 40);
+    EXPECT_EQ(C(1).contactMask, 0x1u);
+    Place(1, 5, 0, 0);
+    Chars_FindContacts(2, list, minima, maxima, CharContactsTest_bump);
+    EXPECT_EQ(C(0).contactMask | C(1).contactMask, 0u);
 }
 
 TEST_F(CharContactsTest, ANewContactExchangesTheVelocityAlongTheLine) {

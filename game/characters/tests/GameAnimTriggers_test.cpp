@@ -328,7 +328,8 @@ TEST_F(GameAnimTriggersTest, ThePayloadsAndConditionsReadBackFromAnObjectFile) {
     EXPECT_EQ(rc->flags, 0x41u);
 }
 
-// The global model table over three types, type 1 in model slot 2.
+// The global model table over three types and three models, type 1 in
+// model slot 2.
 class CharDefGameDataTest : public GameAnimTriggersTest {
 protected:
     void SetUp() override {
@@ -345,6 +346,7 @@ protected:
                                       nullptr),
                   nullptr);
         CharModels_GetGlobal()->slotOfType[1] = 2;
+        CharModels_GetGlobal()->modelCount = 3;
     }
 
     // A definition of that name made through its class (with its game data).

@@ -125,6 +125,7 @@ TEST_F(LevelSoundListTest, EverySourceAddsInItsOrder) {
     CharModelTable table{};
     table.typeCount = 1;
     table.modelCapacity = 1;
+    table.modelCount = 1;
     table.models = models;
     table.slotOfType = slots;
     table.types = types;
@@ -333,6 +334,7 @@ TEST_F(LevelSoundListTest, PresentCharacterTypesAddTheirSoundsInTypeOrder) {
     CharModelTable table{};
     table.typeCount = 4;
     table.modelCapacity = 3;
+    table.modelCount = 3;
     table.models = models;
     table.slotOfType = slots;
     table.types = types;
