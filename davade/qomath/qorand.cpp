@@ -57,6 +57,8 @@ uint32_t QoRand16GetState() { return g_seed16; }
 
 void QoRand16SetState(uint32_t state) { g_seed16 = state & 0xFFFFu; }
 
+void QoRand16Reset() { g_seed16 = kRand16Start; }
+
 int32_t QoRand15() {
     g_seed15 = g_seed15 * kRand15Mul + kRand15Add;
     return static_cast<int32_t>((g_seed15 >> 16) & 0x7FFFu);
@@ -96,7 +98,7 @@ float QoRandMinStdFloat(int32_t* seed) {
 
 void QoRandResetForTests() {
     g_seed = 0;
-    g_seed16 = kRand16Start;
+    QoRand16Reset();
     g_seedMinStd = kMinStdStart;
     g_seed15 = kRand15Start;
 }

@@ -24,6 +24,8 @@ int QoRand16();
 // bits).
 uint32_t QoRand16GetState();
 void QoRand16SetState(uint32_t state);
+// The 16-bit generator back to its start-up state (4965).
+void QoRand16Reset();
 // 0 to 32767; kQoRand15Max is its largest value.
 constexpr int32_t kQoRand15Max = 32767;
 int32_t QoRand15();

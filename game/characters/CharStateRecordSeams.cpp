@@ -10,11 +10,12 @@ bool CharState_Record(const GameObject* c, CharStateRecord* out) {
     *out = CharStateRecord{};
     if (!c || c->state < 0 || c->state >= kCharStateRecordRows)
         return false;
+    // The hook fills a zeroed copy: one that answers false leaves out zeroed.
     const CharStateRecordQuery query = CharState_RecordQueries[c->state];
-    if (!query || !query(c, out)) {
-        *out = CharStateRecord{};
+    CharStateRecord r = *out;
+    if (!query || !query(c, &r))
         return false;
-    }
+    *out = r;
     return true;
 }
 

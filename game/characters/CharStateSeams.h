@@ -11,8 +11,33 @@ struct GameObject;
 // Rows of the character-state table.
 enum : int32_t {
     kCharStateNone = -1,  // the default state
+    kCharStateMagic = 8,
+    kCharStateTeleport = 14,
+    kCharStateMagicPush = 26,
+    kCharStateMagicDeflect = 28,
+    kCharStatePush = 38,
+    kCharStatePushSpinner = 39,
+    kCharStateTurn = 41,
+    kCharStateDoomed = 42,
+    kCharStateBuildIt = 44,
+    kCharStateDrawLess = 59,  // drawn without the alpha hook's outline or blink
+    kCharStateGrapple = 68,
+    kCharStateFloat = 72,
+    kCharStateTechno = 78,
+    kCharStateSonar = 81,
     kCharStateSuperCarry = 85,
+    kCharStatePushObstacle = 86,
+    kCharStateWhip = 95,
+    kCharStateDigIt = 97,
+    kCharStateGizPuzzle = 99,
+    kCharStateGrappleBoomerang = 101,
+    kCharStateGrappleCatch = 102,
+    kCharStateSpecialMoveAttacker = 108,
+    kCharStateSpellIt = 120,
+    kCharStateLightBeam = 129,
     kCharStateCarry = 131,  // "GizItem": the ordinary carry of light items
+    kCharStateStackEm = 132,
+    kCharStateBuilderPushWall = 140,
 };
 
 // 1 when the row of the character's current state is a holding state (the

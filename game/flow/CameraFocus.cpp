@@ -2,11 +2,13 @@
 
 #include "davade/qocore/qosettingswords.h"
 #include "davade/qomath/qoangle.h"
+#include "davade/qomath/qovec.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharStateRecordSeams.h"
+#include "game/characters/CharStateSeams.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
@@ -42,11 +44,6 @@ bool CameraFocus_isActive(const GameObject* c) {
 }
 
 bool CameraFocus_builderMode1() { return Builder_ModeWord() == 1; }
-
-float CameraFocus_distance(const QoVec& a, const QoVec& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
 
 // The type's collision height range and model scale (bottom, top, scale).
 float CameraFocus_typeScale(const GameObject* c) { return c->type ? c->type->defaults[4] : 1.0f; }
@@ -242,7 +239,6 @@ void GameCam_CharFocusPoint(GameObject* c, QoVec* focus, const QoVec* eye) {
             pull = true;
         }
     } else if (Gizmo_InteractionCameraPoint(c, &p)) {
-        w = 0.0f;
         pull = true;
     } else {
         QoVec q;
@@ -254,7 +250,6 @@ void GameCam_CharFocusPoint(GameObject* c, QoVec* focus, const QoVec* eye) {
             pull = true;
         } else if (state < 0 && CameraFocus_aimPull(c, &q)) {
             p = q;
-            w = 0.0f;
             pull = true;
         }
     }
@@ -281,13 +276,11 @@ void GameCam_CharFocusPoint(GameObject* c, QoVec* focus, const QoVec* eye) {
     if (k <= 0.0f) {
         // The point nearer the camera pulls harder; without an eye (or with
         // both points on it) the pull goes halfway.
-        const float a = eye ? CameraFocus_distance(*eye, f) : 1.0f;
-        const float b = eye ? CameraFocus_distance(*eye, p) : 1.0f;
+        const float a = eye ? QoVecDistOnly(eye, &f) : 1.0f;
+        const float b = eye ? QoVecDistOnly(eye, &p) : 1.0f;
         k = a + b > 0.0f ? a / (a + b) : 0.5f;
     }
-    focus->x = f.x + (p.x - f.x) * k;
-    focus->y = f.y + (p.y - f.y) * k;
-    focus->z = f.z + (p.z - f.z) * k;
+    QoVecLerpTo(focus, &f, &p, &k);
 }
 
 void GameCam_AveragePlayerFocus(QoVec* out, const QoVec* eye) {
@@ -394,8 +387,7 @@ void SeeThrough_update(GameObject* c, int32_t slot, int32_t frameCounter, uint32
     }
     const float goal = (c->renderFlags & kRenderFlagHidden) ? 1.0f : 0.0f;
     const float step = kSeeThroughRate * GameFrameTime;
-    c->seeThroughAmount = goal > c->seeThroughAmount ? std::min(goal, c->seeThroughAmount + step)
-                                                     : std::max(goal, c->seeThroughAmount - step);
+    c->seeThroughAmount = SeekValue(c->seeThroughAmount, goal, step);
 }
 
 }  // namespace
@@ -428,10 +420,7 @@ void Char_SeeThroughAlpha(GameObject* c) {
         return;
     }
     if (c->seeThroughAmount > 0.0f && !(CameraFocus_levelFlags() & kLevelFlagNoOutline)) {
-        const float phase =
-            MarkerPulse.period > 0.0f ? MarkerPulse.time / MarkerPulse.period : 0.0f;
-        const float pulse = QoSinAng(static_cast<int>(phase * 65536.0f));
-        c->outlineAlpha = (0.8f + 0.2f * pulse) * 128.0f * c->seeThroughAmount;
+        c->outlineAlpha = MarkerPulse_Factor() * 128.0f * c->seeThroughAmount;
     }
 }
 

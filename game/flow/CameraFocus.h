@@ -30,31 +30,6 @@ void* GameCam_GetFocusOwner();
 QoVec* GameCam_GetFocusPoint();
 
 // ---- Focus points ----------------------------------------------------------------
-// Rows of the character-state table the focus rule and the see-through test
-// read.
-enum : int32_t {
-    kCharStateMagic = 8,
-    kCharStateTeleport = 14,
-    kCharStateMagicPush = 26,
-    kCharStateMagicDeflect = 28,
-    kCharStatePush = 38,
-    kCharStatePushSpinner = 39,
-    kCharStateTurn = 41,
-    kCharStateBuildIt = 44,
-    kCharStateDrawLess = 59,  // drawn without the alpha hook's outline or blink
-    kCharStateGrapple = 68,
-    kCharStateFloat = 72,
-    kCharStatePushObstacle = 86,
-    kCharStateWhip = 95,
-    kCharStateDigIt = 97,
-    kCharStateGizPuzzle = 99,
-    kCharStateGrappleBoomerang = 101,
-    kCharStateGrappleCatch = 102,
-    kCharStateSpellIt = 120,
-    kCharStateLightBeam = 129,
-    kCharStateStackEm = 132,
-};
-
 // Character type flag bits (the type's load flag word) the focus rule reads.
 constexpr uint32_t kCharTypeFadeOutline = 0x40;        // fading hides its outline
 constexpr uint32_t kCharTypeGrabberCamera = 1u << 27;  // the level's grabber pulls its camera

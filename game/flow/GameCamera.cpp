@@ -12,6 +12,7 @@
 #include "game/ai/AIScriptSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharStateRecordSeams.h"
+#include "game/characters/CharStateSeams.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/doors.h"
@@ -563,10 +564,7 @@ int32_t GameCam_GatherFollowPoints(GameCamera* c, void* only, GameCamFollowPoint
             p.point = ch->heldPosition;
         } else if (ch->state == kCharStateTechno && CharState_Record(ch, &techno) &&
                    techno.weight > 0.0f) {
-            const float w = techno.weight;
-            p.point.x += (techno.point.x - p.point.x) * w;
-            p.point.y += (techno.point.y - p.point.y) * w;
-            p.point.z += (techno.point.z - p.point.z) * w;
+            QoVecLerpTo(&p.point, &p.point, &techno.point, &techno.weight);
         }
         p.lead = ch->type && (ch->type->loadFlags & kCharTypeCameraLead) ? 1 : 0;
         p.facingYaw = ch->heading;

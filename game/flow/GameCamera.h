@@ -85,14 +85,6 @@ extern float GameCam_Ease;
 extern uint8_t Game_CameraOverride;
 extern QoMtx Game_CameraOverrideMatrix;
 
-// Rows of the character-state table the camera reads.
-enum : int32_t {
-    kCharStateDoomed = 42,
-    kCharStateTechno = 78,
-    kCharStateSonar = 81,
-    kCharStateSpecialMoveAttacker = 108,
-    kCharStateBuilderPushWall = 140,
-};
 // A character's split-screen flag (bit 12 of its mode word): its split-view
 // camera stands back while a split blend is active.
 constexpr uint32_t kModeFlagSplitScreen = 0x1000;

@@ -4,6 +4,7 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qogametext.h"
+#include "dovidaz/Framework/LevelController.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/builder/BuilderEditor.h"
 #include "game/characters/CharTypes.h"
@@ -107,7 +108,6 @@ constinit ControlScriptStart ControlScript_Last = {};
 constinit uint32_t CharVariant_UnlockedMask = 0;
 constinit FootstepEffectsRecord Footstep_Record = {};
 constinit int32_t Footstep_SplashWater = 0;
-constinit int32_t Footstep_LevelController = 0;
 constinit uint8_t Game_LevelFlagTable[kLevelFlagTableSize] = {};
 constinit uint8_t Menu_TextColours[6][3] = {};
 constinit uint8_t Hud_ColourBytes[8] = {};
@@ -649,7 +649,7 @@ void Char_FootstepEffects(int32_t locator, GameObject* character, int32_t kind) 
         ++r.shake;
         ++r.rumble[1];
     }
-    if (Footstep_LevelController)
+    if (Level_ControllerObject)
         ++r.controllerTold;
 }
 
@@ -752,7 +752,7 @@ void GameHooksResetForTests() {
     ControlScript_Last = {};
     CharVariant_UnlockedMask = 0;
     Footstep_Record = {};
-    Footstep_SplashWater = Footstep_LevelController = 0;
+    Footstep_SplashWater = 0;
     std::memset(Game_LevelFlagTable, 0, sizeof Game_LevelFlagTable);
     std::memset(Menu_TextColours, 0, sizeof Menu_TextColours);
     std::memset(Hud_ColourBytes, 0, sizeof Hud_ColourBytes);

@@ -199,10 +199,9 @@ struct FootstepEffectsRecord {
     int32_t lastLocator;
 };
 extern FootstepEffectsRecord Footstep_Record;
-// The ground under a character is water with its splash on; a level
-// controller object is registered (both 0 until their owners exist).
+// The ground under a character is water with its splash on (0 until its
+// owner exists).
 extern int32_t Footstep_SplashWater;
-extern int32_t Footstep_LevelController;
 void Char_FootstepEffects(int32_t locator, GameObject* character, int32_t kind);
 // Sets both step times of the build and answers the count m (see the .cpp).
 int32_t BuildIt_StepTime(BuildItGizmo* build);

@@ -2,6 +2,7 @@
 
 #include "davade/pc/qogamepads.h"
 #include "dovidaz/Effects/LevelStartEffectSeams.h"
+#include "dovidaz/Framework/LevelController.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/ai/AIStartSeams.h"
 #include "game/builder/BuilderStartSeams.h"
@@ -36,6 +37,7 @@
 #include "game/progress/ProgressStartSeams.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -50,7 +52,7 @@ constexpr float kHubHoldValue = 3.0f;
 constexpr float kLevelStartValue = 0.1f;
 constexpr uint32_t kLevelFlagDimLight = 0x40;
 // The option bytes copied into the running options.
-constexpr int32_t kRunningOptionsFrom = 4;
+constexpr size_t kRunningOptionsFrom = offsetof(SaveOptions, musicVolume);
 
 constexpr LevelStartWords kLevelStartWordsStart = [] {
     LevelStartWords w{};
@@ -360,7 +362,7 @@ void Level_StartPlay() {
     Builder_LevelStart2();
     TerrainGrid_Start(world);
     CharLinks_Start();
-    if (Footstep_LevelController) {
+    if (Level_ControllerObject) {
         LevelController_Start(world);
         w.restartHold = 0;
     }

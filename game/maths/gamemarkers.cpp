@@ -86,13 +86,16 @@ void UpdateMarkers() {
             MarkerPulse.time -= MarkerPulse.period;
 }
 
+float MarkerPulse_Factor() {
+    const float phase = MarkerPulse.period > 0.0f ? MarkerPulse.time / MarkerPulse.period : 0.0f;
+    return QoSinAng(int(phase * 65536.0f)) * 0.2f + 0.8f;
+}
+
 void DrawPulsingMarkers(const WorldInfo* w, const QoVec* pos, int rotX, int rotZ, float alpha,
                         float scale, int specialA, int specialB) {
     if (!pos || pos->y == kGameMarkersNoGround || !(scale > 0.0f))
         return;
-    const float phase = MarkerPulse.period > 0.0f ? MarkerPulse.time / MarkerPulse.period : 0.0f;
-    const float k = QoSinAng(int(phase * 65536.0f)) * 0.2f + 0.8f;
-    const float drawAlpha = k * alpha;
+    const float drawAlpha = MarkerPulse_Factor() * alpha;
     const int specials[2] = {specialA, specialB};
     for (int32_t i = 0; i < 2; ++i) {
         const TargetMarker& marker = TargetMarkers[i];

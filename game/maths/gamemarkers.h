@@ -31,6 +31,8 @@ struct MarkerPulseRecord {
     float period;
 };
 extern MarkerPulseRecord MarkerPulse;
+// The pulse's brightness now: 0.8 + 0.2 sin of its phase (0.6 to 1.0).
+float MarkerPulse_Factor();
 
 // The markers' models and spin periods as the permanent data sets them.
 constexpr float kMarkerSpinPeriodA = 9.973f;

@@ -310,8 +310,7 @@ void GameRandom_Step() { Rand16(); }
 
 void GameRandom_Reset() {
     g_rand16 = kRand16Start;
-    constexpr uint32_t kEngineRand16Start = 4965u;
-    QoRand16SetState(kEngineRand16Start);
+    QoRand16Reset();
 }
 
 constinit const float kGameHalfLifeSeconds[kGameHalfLives] = {

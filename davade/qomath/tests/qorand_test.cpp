@@ -74,6 +74,9 @@ TEST_F(RandTest, SixteenBitGenerator) {
         ASSERT_GE(v, 0);
         ASSERT_LE(v, 0xFFFF);
     }
+    QoRand16Reset();
+    EXPECT_EQ(QoRand16GetState(), 4965u);
+    EXPECT_EQ(QoRand16(), 48098);
 }
 
 TEST_F(RandTest, FifteenBitGeneratorStaysInRangeAndReseeds) {

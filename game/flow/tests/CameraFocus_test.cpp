@@ -6,6 +6,7 @@
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharStateRecordSeams.h"
+#include "game/characters/CharStateSeams.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"

@@ -11,6 +11,7 @@
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharStateRecordSeams.h"
+#include "game/characters/CharStateSeams.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/doors.h"

@@ -2,6 +2,7 @@
 // step times, variant cycling, the control-script choice, the world-map box
 // name, footstep effects and the start-up settings.
 #include "davade/qocore/qoseams.h"
+#include "dovidaz/Framework/LevelController.h"
 #include "game/builder/BuilderEditor.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
@@ -34,6 +35,7 @@ protected:
     void TearDown() override { Reset(); }
     static void Reset() {
         GameHooksResetForTests();
+        LevelControllerResetForTests();
         LevelCallbacksResetForTests();
         BlastKindsResetForTests();
         BuilderEditorResetForTests();
@@ -225,7 +227,11 @@ TEST_F(GameHooksTest, FootstepKindBitsChooseTheirEffects) {
         EXPECT_EQ(std::memcmp(&Footstep_Record, &k.expected, sizeof k.expected), 0) << k.kind;
     }
     Footstep_Record = {};
-    Footstep_SplashWater = Footstep_LevelController = 1;
+    struct : LevelControllerObject {
+        void Camera(int32_t*, int32_t*, int32_t*, QoVec*, QoMtx*) override {}
+    } controller;
+    Footstep_SplashWater = 1;
+    Level_ControllerObject = &controller;
     Char_FootstepEffects(3, &c, 2);
     EXPECT_EQ(Footstep_Record.splash, 1);
     EXPECT_EQ(Footstep_Record.controllerTold, 1);

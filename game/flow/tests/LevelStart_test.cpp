@@ -5,6 +5,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Effects/LevelStartEffectSeams.h"
+#include "dovidaz/Framework/LevelController.h"
 #include "dovidaz/Serialise/EdStream.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharRecords.h"
@@ -215,6 +216,25 @@ TEST_F(LevelStartTest, FlagsAndWordsAreSetAtTheEnd) {
     Level_StartPlay();
     EXPECT_EQ(QoSeamCalls("LevelProgress_Restore"), 1);
     EXPECT_EQ(QoSeamCalls("Messages_RepostPending"), 0);
+}
+
+TEST_F(LevelStartTest, ARegisteredLevelControllerIsStartedAndDropsTheRestartHold) {
+    LevelStartWords& w = LevelStart_Words;
+    w.restartHold = 1;
+    Level_StartPlay();
+    EXPECT_EQ(QoSeamCalls("LevelController_Start"), 0);
+    EXPECT_EQ(w.restartHold, 1);
+
+    struct : LevelControllerObject {
+        void Camera(int32_t*, int32_t*, int32_t*, QoVec*, QoMtx*) override {}
+    } controller;
+    Level_ControllerObject = &controller;
+    QoSeamsResetForTests();
+    Level_StartPlay();
+    LevelControllerResetForTests();
+    EXPECT_EQ(QoSeamCalls("LevelController_Start"), 1);
+    EXPECT_GT(QoSeamFirstCall("LevelController_Start"), QoSeamFirstCall("CharLinks_Start"));
+    EXPECT_EQ(w.restartHold, 0);
 }
 
 TEST_F(LevelStartTest, RestartFlagsArmAndGraceThePlayers) {

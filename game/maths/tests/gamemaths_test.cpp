@@ -30,6 +30,10 @@ TEST_F(GameMaths, Rand16RunsItsOwnSequenceBesideTheEngines) {
     EXPECT_EQ(Rand16(), 20580);
     EXPECT_EQ(Rand16Peek(), 20580);
     EXPECT_EQ(Rand16Peek(), 20580);
+    // The reset puts both generators back to their start.
+    GameRandom_Reset();
+    EXPECT_EQ(Rand16(), 41382);
+    EXPECT_EQ(QoRand16(), static_cast<int>((4965u * 9421u + 1u) & 0xFFFFu));
 }
 
 TEST_F(GameMaths, Rand16VisitsEveryValueOncePerPeriod) {
