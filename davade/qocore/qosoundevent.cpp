@@ -29,6 +29,22 @@ void releaseChain(QoSoundEvent* event) {
     }
 }
 
+// Marks the voices of every active event to stop; the manager's update
+// releases them.
+void stopVoices(QoSoundEventManager& manager) {
+    for (QoSoundEvent* event = manager.active.Head(); event; event = event->Next())
+        if (event->voiceChain)
+            event->voiceChain->stop = 1;
+}
+
+// Posts a message of the type, with no other words, to both music streams.
+void postToMusic(QoSoundEventManager& manager, int32_t type) {
+    const QoMusicMessage message{type, nullptr, 0.0f, 0.0f, 0, 0};
+    for (QoMusicStream* stream : manager.music)
+        if (stream)
+            stream->PostMessage(message);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -149,14 +165,9 @@ int32_t QoSoundEventManager::Update(int32_t refreshFlag) {
 }
 
 void QoSoundEventManager::StopAll() {
-    for (QoSoundEvent* event = active.Head(); event; event = event->Next())
-        if (event->voiceChain)
-            event->voiceChain->stop = 1;
+    stopVoices(*this);
     Update(0);
-    const QoMusicMessage stop{kQoMusicMessagePause, nullptr, 0.0f, 0.0f, 0, 0};
-    for (QoMusicStream* stream : music)
-        if (stream)
-            stream->PostMessage(stop);
+    postToMusic(*this, kQoMusicMessagePause);
 }
 
 // ---------------------------------------------------------------------------
@@ -165,13 +176,8 @@ void QoAudioStopStreams() {
     QoSoundEventManager* manager = QoSoundEventManager::Get();
     if (!manager)
         return;
-    const QoMusicMessage stop{kQoMusicMessageStop, nullptr, 0.0f, 0.0f, 0, 0};
-    for (QoMusicStream* stream : manager->music)
-        if (stream)
-            stream->PostMessage(stop);
-    for (QoSoundEvent* event = manager->active.Head(); event; event = event->Next())
-        if (event->voiceChain)
-            event->voiceChain->stop = 1;
+    postToMusic(*manager, kQoMusicMessageStop);
+    stopVoices(*manager);
 }
 
 int32_t QoSoundEventsUpdate() {

@@ -240,7 +240,16 @@ void OverlaySystem::Render(int32_t, FrameworkEventData* data) {
             overlay->Draw(data);
 }
 
+bool OverlaySystem::Holds(const FadeBase* overlay) const {
+    for (const FadeBase* s : slots)
+        if (overlay && s == overlay)
+            return true;
+    return false;
+}
+
 int OverlaySystem::AddOverlay(FadeBase* overlay) {
+    if (Holds(overlay))
+        return 1;
     for (int32_t i = 0; i < kSlots; ++i)
         if (!slots[i])
             return SetOverlay(overlay, i);
@@ -248,6 +257,8 @@ int OverlaySystem::AddOverlay(FadeBase* overlay) {
 }
 
 int OverlaySystem::SetOverlay(FadeBase* overlay, int32_t slot) {
+    if (Holds(overlay))
+        return 1;
     if (!overlay || slot < 0 || slot >= kSlots || slots[slot])
         return 0;
     slots[slot] = overlay;

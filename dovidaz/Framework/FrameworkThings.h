@@ -148,14 +148,18 @@ public:
     void Render(int32_t phase, FrameworkEventData* data) override;
 
     // 1 when placed in the first free slot (its slot word set), 0 when all
-    // are taken.
+    // are taken. An overlay that already holds a slot keeps it: nothing
+    // changes and the answer is 1.
     int AddOverlay(FadeBase* overlay);
-    // 1 when the slot (0 to 15) was free and now holds it.
+    // 1 when the slot (0 to 15) was free and now holds it; as AddOverlay, 1
+    // and no change for an overlay that already holds a slot.
     int SetOverlay(FadeBase* overlay, int32_t slot);
     // 1 when a slot held it (the first such is cleared).
     int RemoveOverlay(FadeBase* overlay);
     // The overlay in the slot; null for a free slot or one outside 0 to 15.
     FadeBase* GetOverlay(int32_t slot) const;
+    // True when a slot holds the overlay (never for null).
+    bool Holds(const FadeBase* overlay) const;
 
     FadeBase* slots[kSlots] = {};
 };
@@ -164,7 +168,8 @@ extern OverlaySystem* g_overlaySystem;
 struct FadeTable;
 // Registers the fade under its kind in the table and places it in the
 // overlay system: slot -1 the first free slot, a free slot 0 to 15 that
-// slot, any other slot none. 0 for a null fade, else 1.
+// slot, any other slot none (a fade already in a slot keeps it). 0 for a
+// null fade, else 1.
 int Fade_Register(FadeTable* table, FadeBase* fade, int32_t slot);
 
 // The game's step in update phase 5; answers a byte (0: nothing to report,

@@ -44,9 +44,28 @@ int32_t ApiMenu_GetStackDepth() { return g_apiMenuStack.depth; }
 
 bool ApiMenu_IsOpen() { return g_apiMenuStack.depth > 0; }
 
-int32_t ApiMenu_CurrentPageId() {
+namespace {
+
+// The page n below the top (0: the top); -1 when the stack holds no such page.
+int32_t ApiMenu_pageBelowTop(int32_t n) {
+    const int32_t index = g_apiMenuStack.depth - 1 - n;
+    return n >= 0 && index >= 0 && g_apiMenuStack.depth <= kApiMenuStackMax
+               ? g_apiMenuStack.entries[index].page
+               : -1;
+}
+
+}  // namespace
+
+int32_t ApiMenu_CurrentPageId() { return ApiMenu_pageBelowTop(0); }
+
+int32_t ApiMenu_PreviousPageId() { return ApiMenu_pageBelowTop(1); }
+
+bool ApiMenu_IsPageOnStack(int32_t page) {
     const int32_t depth = g_apiMenuStack.depth;
-    return depth > 0 && depth <= kApiMenuStackMax ? g_apiMenuStack.entries[depth - 1].page : -1;
+    for (int32_t i = 0; i + 1 < depth && i < kApiMenuStackMax; ++i)
+        if (g_apiMenuStack.entries[i].page == page)
+            return true;
+    return false;
 }
 
 constinit ApiMenuRegistration g_apiMenuRegistration = {};

@@ -40,6 +40,10 @@ int32_t ApiMenu_GetStackDepth();
 bool ApiMenu_IsOpen();
 // The page on top of the stack; -1 when the stack is empty.
 int32_t ApiMenu_CurrentPageId();
+// The page one below the top; -1 when the stack holds one page or none.
+int32_t ApiMenu_PreviousPageId();
+// True when a page with that id is on the stack below the top page.
+bool ApiMenu_IsPageOnStack(int32_t page);
 
 // A menu page the game defines; its contents come with the menu pages.
 struct ApiMenuPageDef {

@@ -74,6 +74,7 @@
     X(LevelData*, LevelHook_FrontEnd) \
     X(const char*, MapHook_BoxName) \
     X(void, PauseHook) \
+    X(void, ResumeHook) \
     X(LevelData*, Hook_WorldResetValue, WorldInfo*, int32_t*, int32_t*) \
     X(void, Hook_WorldResetGizmos, WorldInfo*) \
     X(int32_t, PushHook_Target, GameObject*, int32_t*, int32_t*) \

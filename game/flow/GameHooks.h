@@ -65,6 +65,8 @@ extern int32_t (*LevelHook_IsTitlesActive)();
 extern LevelData* (*LevelHook_FrontEnd)();
 extern const char* (*MapHook_BoxName)();
 extern void (*PauseHook)();
+// Called at the end of Game_Unpause when set (the install leaves it null).
+extern void (*ResumeHook)();
 extern LevelData* (*Hook_WorldResetValue)(WorldInfo* world, int32_t* value, int32_t* other);
 extern void (*Hook_WorldResetGizmos)(WorldInfo* world);
 // Push states.

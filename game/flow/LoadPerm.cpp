@@ -39,6 +39,7 @@
 #include "game/framework/ZuboStaticInit.h"
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/hud/HudSeams.h"
+#include "game/hud/Transitions.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/GameConfig.h"
@@ -135,10 +136,8 @@ constexpr GameTextLabel kPermTextLabels[] = {
     {193, "ALL_CURIOS_BUILT"},
 };
 
-constexpr const char* kPermTransitions[] = {
-    "Fade",      "BlackWipe", "StillScreenWipe", "StillScreen",
-    "CrossFade", "SpinWipe",  "BlackCrossFade",
-};
+// The transition kinds in the order they take their overlay slots.
+constexpr int32_t kPermTransitionKinds[] = {0, 1, 2, 3, 5, 4, 6};
 
 // The cut-scene clip player's labels (game texts).
 constexpr int32_t kPermClipLabels[7] = {220, 221, 222, 223, 224, 226, 227};
@@ -327,8 +326,8 @@ void LoadPermData_Main(int32_t showLegal) {
     }
     LevelHackData_Owner = 0;
 
-    for (const char* kind : kPermTransitions)
-        ScreenTransitions_RegisterKind(kind, -1);
+    for (int32_t kind : kPermTransitionKinds)
+        ScreenTransitions_RegisterKind(Transitions_Name(kind), -1);
 
     {
         PermSection section("TorpedoPackets_InitPerm");

@@ -58,10 +58,7 @@ void ScreenOverlay_DrawRect(QoMaterial*, float, float, float, float, uint32_t co
 
 void ScreenTransitions_RegisterKind(const char* kind, int32_t priority) {
     QoSeamCall("ScreenTransitions_RegisterKind");
-    // Once only: a second registration would place it in a second slot.
-    const int32_t fadeKind = Transitions_KindByName(kind);
-    FadeBase* fade = Transitions_Get(fadeKind);
-    if (fade && Fade_Table.fades[fadeKind] != fade)
+    if (FadeBase* fade = Transitions_Get(Transitions_KindByName(kind)))
         Fade_Register(&Fade_Table, fade, priority);
 }
 

@@ -116,7 +116,8 @@ extern uint32_t ScreenOverlay_LastRectColour;
 void InitStillRender(uintptr_t* cursor, uintptr_t* end);
 // A screen transition class ("Fade" ... "BlackCrossFade") registered in
 // Fade_Table and placed in the framework's overlay system (slot -1: the first
-// free one) once the transitions are built.
+// free one) once the transitions are built; one already placed keeps its
+// slot.
 void ScreenTransitions_RegisterKind(const char* kind, int32_t priority);
 // Runs `frames` whole framework frames on the spot (a transition's flush).
 void ScreenTransitions_RunFrames(int32_t frames);

@@ -8,29 +8,25 @@
 
 namespace {
 
-// The seven in memory order, one kind after the other.
-struct TransitionsAll {
-    Fade fade;
-    BlackWipe blackWipe;
-    StillScreenWipe stillScreenWipe;
-    StillScreen stillScreen;
-    SpinWipe spinWipe;
-    CrossFade crossFade;
-    BlackCrossFade blackCrossFade;
-};
-
 constinit QoStaticSlot<TransitionsAll> g_transitions;
+
+constexpr const char* kTransitionNames[kFadeKinds] = {
+    "Fade",     "BlackWipe", "StillScreenWipe", "StillScreen",
+    "SpinWipe", "CrossFade", "BlackCrossFade"};
 
 }  // namespace
 
+FadeBase* TransitionsAll::ByKind(int32_t kind) {
+    if (kind < 0 || kind >= kFadeKinds)
+        return nullptr;
+    FadeBase* const all[kFadeKinds] = {&fade,     &blackWipe, &stillScreenWipe, &stillScreen,
+                                       &spinWipe, &crossFade, &blackCrossFade};
+    return all[kind];
+}
+
 FadeBase* Transitions_Get(int32_t kind) {
     TransitionsAll* t = g_transitions.Get();
-    if (!t || kind < 0 || kind >= kFadeKinds)
-        return nullptr;
-    FadeBase* const all[kFadeKinds] = {&t->fade,          &t->blackWipe, &t->stillScreenWipe,
-                                       &t->stillScreen,   &t->spinWipe,  &t->crossFade,
-                                       &t->blackCrossFade};
-    return all[kind];
+    return t ? t->ByKind(kind) : nullptr;
 }
 
 void Transitions_Build() {
@@ -50,12 +46,13 @@ void Transitions_Build() {
     });
 }
 
+const char* Transitions_Name(int32_t kind) {
+    return kind >= 0 && kind < kFadeKinds ? kTransitionNames[kind] : nullptr;
+}
+
 int32_t Transitions_KindByName(const char* name) {
-    static constexpr const char* kNames[kFadeKinds] = {
-        "Fade",     "BlackWipe", "StillScreenWipe", "StillScreen",
-        "SpinWipe", "CrossFade", "BlackCrossFade"};
     for (int32_t kind = 0; name && kind < kFadeKinds; ++kind)
-        if (std::strcmp(name, kNames[kind]) == 0)
+        if (std::strcmp(name, kTransitionNames[kind]) == 0)
             return kind;
     return -1;
 }

@@ -21,7 +21,6 @@ constexpr float kGameDefaultControlScale = 1.0f;
 
 constinit int32_t Game_Paused = 0;
 constinit GamePauseState g_gamePause = kGamePauseDefaults;
-void (*ResumeHook)() = nullptr;
 
 void Game_Pause(int32_t player, int32_t pushPage) {
     if (InteractiveDisplays_TakePause())
@@ -30,7 +29,7 @@ void Game_Pause(int32_t player, int32_t pushPage) {
     g_gamePause.enginePause = 1;
 
     QoMusicSetVolume(QoMusicPlayerGlobal, 0.0f, kGamePauseMusicFade);
-    Music_PauseGroup(QoMusicPlayerGlobal, kGamePauseMusicGroup);
+    Music_PauseGroup(QoMusicPlayerGlobal, kQoMusicGroup);
     QoPadStopAllRumble();
 
     if (uint8_t(pushPage)) {
@@ -72,7 +71,7 @@ void Game_Unpause(int32_t playSound, int32_t closeMenu) {
         ApiMenu_Reset();
 
     QoMusicSetVolume(QoMusicPlayerGlobal, 1.0f, kGamePauseMusicFade);
-    Music_ResumeGroup(QoMusicPlayerGlobal, kGamePauseMusicGroup);
+    Music_ResumeGroup(QoMusicPlayerGlobal, kQoMusicGroup);
     if (playSound)
         Sfx_Play(kGameResumeSound, nullptr, 0);
 
@@ -85,5 +84,4 @@ void Game_Unpause(int32_t playSound, int32_t closeMenu) {
 void GamePauseResetForTests() {
     Game_Paused = 0;
     g_gamePause = kGamePauseDefaults;
-    ResumeHook = nullptr;
 }

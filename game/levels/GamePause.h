@@ -11,7 +11,7 @@ extern int32_t Game_Paused;
 
 // The pause's other words. The just-unpaused flag is g_gameFlow.unpaused
 // (GameFlags.h), set by Game_Unpause and cleared by its readers; the pause
-// hook is PauseHook (GameHooks.h).
+// and resume hooks are PauseHook and ResumeHook (GameHooks.h).
 struct GamePauseState {
     uint8_t enginePause;    // mirrors Game_Paused for the engine's frame code
     int32_t pauseWord;      // the second pause word, cleared by Game_Unpause
@@ -26,13 +26,10 @@ struct GamePauseState {
 };
 extern GamePauseState g_gamePause;
 
-// Called at the end of Game_Unpause when set.
-extern void (*ResumeHook)();
-
 // The menu page a pause opens when both front-end switches are set.
 constexpr int32_t kGamePausePage = 1011;
-// The music's sound group that the pause holds, and the music fade time.
-constexpr uint32_t kGamePauseMusicGroup = 0x10;
+// The music fade time of pausing and resuming (the pause holds the music's
+// sound group, kQoMusicGroup).
 constexpr float kGamePauseMusicFade = 0.5f;
 // Game sounds of pausing and resuming.
 constexpr int32_t kGamePauseSound = 75;

@@ -95,19 +95,6 @@ void ApiMenu_PrintTextPaused(const ApiMenuContext* menu, const char* text) {
     ApiMenu_PrintEntry(menu, text, ApiMenu_Alpha);
 }
 
-int32_t ApiMenu_PreviousPageId() {
-    const int32_t depth = g_apiMenuStack.depth;
-    return depth >= 2 && depth <= kApiMenuStackMax ? g_apiMenuStack.entries[depth - 2].page : -1;
-}
-
-bool ApiMenu_IsPageOnStack(int32_t page) {
-    const int32_t depth = g_apiMenuStack.depth;
-    for (int32_t i = 0; i + 1 < depth && i < kApiMenuStackMax; ++i)
-        if (g_apiMenuStack.entries[i].page == page)
-            return true;
-    return false;
-}
-
 int32_t Players_SaveCurrentTypes() {
     const int32_t count = Player2_Active ? 2 : 1;
     for (int32_t p = 0; p < count; ++p) {

@@ -1,11 +1,10 @@
 // Helpers the in-game menus, the front end and the level builder share:
-// menu navigation from pad buttons with auto-repeat, which menu pages are on
-// the menu stack, menu text in the pause colour, the players' character
-// types kept while a menu runs, and leaving the level towards a destination.
-// Main thread only.
+// menu navigation from pad buttons with auto-repeat, menu text in the pause
+// colour, the players' character types kept while a menu runs, and leaving
+// the level towards a destination. Main thread only.
 #pragma once
 
-#include "dovidaz/GUI/ApiMenu.h"  // ApiMenu_CurrentPageId: the page on top
+#include "dovidaz/GUI/ApiMenu.h"  // the page stack and which pages are on it
 
 #include <cstdint>
 
@@ -75,10 +74,6 @@ void MenuInput_ReadRepeat(uint32_t* nav, const QoPadState* pad, int32_t slot, fl
 // Prints a menu entry line at the layer's current alpha; while the game is
 // paused the pause colour becomes the text colour first.
 void ApiMenu_PrintTextPaused(const ApiMenuContext* menu, const char* text);
-// The page one below the top; -1 when the stack holds one page or none.
-int32_t ApiMenu_PreviousPageId();
-// True when a page with that id is on the stack below the top page.
-bool ApiMenu_IsPageOnStack(int32_t page);
 
 // Keeps each player's character type and player-controlled flag (-1 and 0
 // without a character) and clears the spare byte, for the players in play

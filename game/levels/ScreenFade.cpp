@@ -65,19 +65,11 @@ int32_t Fade_CurrentKind() {
 void ScreenFadeResetForTests() {
     Fade_SetCurrent(nullptr);
     // Each kind has a transition: the built one, else one kept for the tests.
-    static Fade fade;
-    static BlackWipe blackWipe;
-    static StillScreenWipe stillScreenWipe;
-    static StillScreen stillScreen;
-    static SpinWipe spinWipe;
-    static CrossFade crossFade;
-    static BlackCrossFade blackCrossFade;
-    FadeBase* const spare[kFadeKinds] = {&fade,     &blackWipe, &stillScreenWipe, &stillScreen,
-                                         &spinWipe, &crossFade, &blackCrossFade};
+    static TransitionsAll spare;
     for (int32_t kind = 0; kind < kFadeKinds; ++kind) {
         FadeBase*& f = Fade_Table.fades[kind];
         if (!f)
-            f = Transitions_Get(kind) ? Transitions_Get(kind) : spare[kind];
+            f = Transitions_Get(kind) ? Transitions_Get(kind) : spare.ByKind(kind);
         f->active = 0;
         f->colour = 0;
         f->level = f->rate = 0.0f;

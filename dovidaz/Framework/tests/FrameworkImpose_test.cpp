@@ -3,6 +3,8 @@
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/tests/FrameworkFixture.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace framework_test;
@@ -387,6 +389,23 @@ TEST(OverlaySlots, SixteenSlotsRunOnlyTheActiveOverlays) {
     EXPECT_EQ(overlays.RemoveOverlay(fades[5].get()), 0);
     EXPECT_EQ(overlays.SetOverlay(fades[16].get(), 5), 1);
     EXPECT_EQ(fades[16]->slot, 5);
+}
+
+TEST(OverlaySlots, AnOverlayAddedTwiceKeepsItsOneSlot) {
+    OverlaySystem overlays;
+    RecFade fade(0);
+    RecFade other(1);
+    EXPECT_FALSE(overlays.Holds(nullptr));
+    ASSERT_EQ(overlays.AddOverlay(&fade), 1);
+    EXPECT_TRUE(overlays.Holds(&fade));
+    EXPECT_EQ(overlays.AddOverlay(&fade), 1);
+    EXPECT_EQ(overlays.SetOverlay(&fade, 9), 1) << "already placed: answered, not moved";
+    EXPECT_EQ(fade.slot, 0);
+    EXPECT_EQ(overlays.GetOverlay(1), nullptr);
+    EXPECT_EQ(overlays.GetOverlay(9), nullptr);
+    EXPECT_EQ(std::count(std::begin(overlays.slots), std::end(overlays.slots), &fade), 1);
+    ASSERT_EQ(overlays.AddOverlay(&other), 1);
+    EXPECT_EQ(other.slot, 1) << "the next overlay takes the next slot";
 }
 
 TEST(OverlaySlots, FadesRegisterByKindWhetherOrNotTheyGetASlot) {

@@ -184,6 +184,7 @@ TEST_F(ZuboStaticInit, TransitionsRegisterOnceAndLeaveEveryTableAtExit) {
     ASSERT_TRUE(ZuboStaticInit_Run());
     const FadeTable saved = Fade_Table;
     Fade_Table = {};
+    Fade_Table.fades[4] = Transitions_Get(4);  // in the table already: still placed
     for (const char* name : {"Fade", "Fade", "SpinWipe", "Wobble", ""})
         ScreenTransitions_RegisterKind(name, -1);
     EXPECT_EQ(Fade_Table.fades[0], Transitions_Get(0));

@@ -51,6 +51,7 @@ struct GamePauseTest : ::testing::Test {
     void TearDown() override {
         PlayerCharacters[0] = PlayerCharacters[31] = nullptr;
         PauseHook = nullptr;
+        ResumeHook = nullptr;
         QoMusicPlayerResetForTests();
         GameSeams_ResetForTests();
     }
@@ -68,7 +69,7 @@ TEST_F(GamePauseTest, PauseFreezesTheGameBehindThePausePage) {
     // The music fades to silence over half a second and its group is held.
     EXPECT_EQ(player.musicTarget, 0.0f);
     EXPECT_EQ(player.musicFadeRate, 2.0f);
-    EXPECT_EQ(player.pausedGroups, kGamePauseMusicGroup);
+    EXPECT_EQ(player.pausedGroups, kQoMusicGroup);
     EXPECT_EQ(player.slots[0].groupPaused, 1);
     EXPECT_EQ(QoPadRumbleStops, 1);
     EXPECT_EQ(ApiMenu_GetStackDepth(), 1);
