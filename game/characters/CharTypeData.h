@@ -41,6 +41,16 @@ struct CharTypeData {
     uint8_t locatorTable[16];
     float walkSpeed;
     float gravity;
+    // The costume variant (255 none), the security-door type it is (255
+    // none) and the door types it may open (bit n: type n; 0xFFFF every
+    // door), from the definition file's game keywords.
+    uint8_t variant;
+    uint8_t securityType;
+    uint16_t securityAccess;
+    // The ability bits doors and gizmos test (CharTypes_BuildAbilityMasks)
+    // and the 16 character-group bits (CharGroups_Build).
+    uint32_t abilityMask;
+    uint16_t groupBits;
 };
 static_assert(sizeof(CharTypeData) <= kCharTypeGameDataBytes);
 

@@ -58,6 +58,14 @@ struct CharTypeInfo {
     CharTypeHandler handler;
     CharTypeHandler handler2;
     int32_t handlerValue;
+    // The kind and behaviour bits the definition file sets (bit 0 the file
+    // was read; kCharTypeKindVehicle marks vehicles).
+    uint32_t kindFlags;
+};
+
+// kindFlags bits.
+enum : uint32_t {
+    kCharTypeKindVehicle = 0x2000,
 };
 
 // Reads the character type list: "char_start" opens an entry (at most

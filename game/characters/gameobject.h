@@ -103,6 +103,12 @@ struct alignas(16) GameObject {
     // Its animation player and its state block.
     CharAnimPlayer animPlayer;
     CharAnimCtrl stateBlock;
+    // Seconds spent in its current state, and the running state's own
+    // countdown timer.
+    float stateTime;
+    float stateTimer;
+    // The action flag word (kCharAction... bits).
+    uint32_t actionFlags;
 
     // ---- Level start and hazards ----
     uint8_t dying;         // its death has begun
@@ -147,9 +153,27 @@ struct alignas(16) GameObject {
     // ---- Pause and menus ----
     float controlValues[2];  // two control values a pause clears
     float controlScale;      // its control scale; a pause resets it to 1.0
+
+    // ---- Remote-control links ----
+
+    // ---- Character game helpers ----
+
+    // ---- Game rules ----
+
+    // ---- Rule helpers ----
+
+    // ---- Item hooks ----
+
+    // ---- Thrown parts ----
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;
+
+// actionFlags bits.
+enum : uint32_t {
+    kCharActionLandingMarked = 0x10,  // a landing waits for its reaction
+    kCharActionForcedScream = 0x100,  // game code keeps a scream up without the button
+};
 
 // carryFlags bits: the current carry action's key frame has passed (the grab,
 // the release, the throw or the bash), the item is attached, a bash target
