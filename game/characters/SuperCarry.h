@@ -15,6 +15,7 @@
 #pragma once
 
 #include "davade/qomath/qotypes.h"
+#include "game/characters/padinput.h"
 
 #include <cstdint>
 
@@ -84,9 +85,9 @@ extern SuperCarrySettings SuperCarry_Settings;
 
 // The controller buttons the state reads (PadInput held and pressed bits).
 enum : uint32_t {
-    kSuperCarryPadJump = 0x01,
-    kSuperCarryPadAction = 0x02,
-    kSuperCarryPadCarry = 0x04,
+    kSuperCarryPadJump = kPadInputJump,
+    kSuperCarryPadAction = kPadInputAction,
+    kSuperCarryPadCarry = kPadInputCarry,
 };
 
 // The area test of SuperCarry_AnyPlayerCarrying: true when the character

@@ -155,6 +155,7 @@ struct alignas(16) GameObject {
     float controlScale;      // its control scale; a pause resets it to 1.0
 
     // ---- Remote-control links ----
+    uint8_t controlsInverted;  // inverted controls: a remote control's analog drive is negated
 
     // ---- Character game helpers ----
 

@@ -10,11 +10,13 @@
 struct GameObject;
 struct WorldInfo;
 
-// A gizmo as the level code reads it: its name, position and active flag.
+// A gizmo as the level code reads it: its name, position and active flag,
+// and its kind (the kind's registry index, -1 unknown).
 struct NamedGizmo {
     const char* name;
     QoVec position;
     uint8_t active;
+    int32_t kind = -1;
 };
 constexpr int32_t kNamedGizmos = 16;
 extern NamedGizmo Gizmos_Named[kNamedGizmos];

@@ -1,0 +1,26 @@
+#include "game/gizmokinds/TechnoGizmoSeams.h"
+
+#include "davade/qocore/qoseams.h"
+
+constinit uint8_t TechnoType_FeaturesEnabled = 1;
+constinit TechnoGizmoSeamRecord TechnoGizmo_SeamRecord = {};
+
+void TechnoGizmo_SetDrive(NamedGizmo* target, float value) {
+    QoSeamCall("TechnoGizmo_SetDrive");
+    ++TechnoGizmo_SeamRecord.driveCalls;
+    TechnoGizmo_SeamRecord.driveTarget = target;
+    TechnoGizmo_SeamRecord.driveValue = value;
+}
+
+bool TechnoGizmo_TargetDone(const NamedGizmo*) { return TechnoGizmo_SeamRecord.doneAnswer; }
+
+bool TechnoGizmo_TargetFinalMode(const NamedGizmo*) {
+    return TechnoGizmo_SeamRecord.finalModeAnswer;
+}
+
+bool TechnoGizmo_TargetRefuses(const TechnoGizmo*) { return TechnoGizmo_SeamRecord.refusesAnswer; }
+
+void TechnoGizmoSeamsResetForTests() {
+    TechnoType_FeaturesEnabled = 1;
+    TechnoGizmo_SeamRecord = {};
+}
