@@ -61,7 +61,7 @@ struct TechnoGizmo {
     uint8_t linkFlags;       // kTechnoLink... bits
     uint8_t resultFlags;     // kTechnoResult... bits
     uint8_t runFlags;        // kTechnoRun... bits
-    char targetName[kTechnoTargetNameSize];  // the target's name (terminated within the array)
+    char targetName[kTechnoTargetNameSize];  // the target's name; at most 31 characters are read
     QoHSpecial targetSpecial;                // the handle of a special target
     void* target;                            // the resolved target; null none
     float blendTime;                         // above 0: the camera blends back when the link ends
