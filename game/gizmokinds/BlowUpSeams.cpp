@@ -1,6 +1,7 @@
 #include "game/gizmokinds/BlowUpSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "game/gizmos/GizmoReachSeams.h"
 
 constinit BlowUp* BlowUps_List = nullptr;
 constinit int32_t BlowUps_Count = 0;
@@ -11,20 +12,7 @@ void BlowUp::Hit(WorldInfo*, int32_t count) {
 }
 
 BlowUp* BlowUps_FindNearest(WorldInfo*, const QoVec* point, float reach) {
-    if (!point || !BlowUps_List || !(reach >= 0.0f))
-        return nullptr;
-    BlowUp* nearest = nullptr;
-    float best = reach * reach;
-    for (int32_t i = 0; i < BlowUps_Count; ++i) {
-        const QoVec& p = BlowUps_List[i].position;
-        const float dx = p.x - point->x, dy = p.y - point->y, dz = p.z - point->z;
-        const float d = dx * dx + dy * dy + dz * dz;
-        if (d <= best) {
-            best = d;
-            nearest = &BlowUps_List[i];
-        }
-    }
-    return nearest;
+    return Gizmos_NearestOf(BlowUps_List, BlowUps_Count, point, reach);
 }
 
 void BlowUpSeamsResetForTests() {
