@@ -162,6 +162,13 @@ struct alignas(16) GameObject {
     // ---- Game rules ----
 
     // ---- Rule helpers ----
+    void* heldObject;       // the object it holds, null none
+    float stateLength;      // the running state's length in seconds
+    uint8_t stateMode;      // the running state's anim-control mode
+    int8_t animUpgrades;    // upgrades of anim 508 it may make; none at 0 or less
+    uint32_t effectFlags;   // kCharEffect... bits
+    float flashTimer;       // seconds into the flash cycle while kCharEffectFlash is set
+    uint8_t speedModes[2];  // its two speed modes
 
     // ---- Item hooks ----
 
@@ -174,6 +181,11 @@ constexpr uint8_t kGameObjectLinkMount = 2;
 enum : uint32_t {
     kCharActionLandingMarked = 0x10,  // a landing waits for its reaction
     kCharActionForcedScream = 0x100,  // game code keeps a scream up without the button
+};
+
+// effectFlags bits.
+enum : uint32_t {
+    kCharEffectFlash = 0x400,  // the flash effect blinks on it
 };
 
 // carryFlags bits: the current carry action's key frame has passed (the grab,

@@ -29,6 +29,7 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/cutscenes/CutsceneSeams.h"
+#include "game/flow/CharFileKeywords.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/LevelKeywords.h"
@@ -636,7 +637,7 @@ void LoadPermData_Part2() {
     }
     {
         PermSection section("CharConfig_ConfigureAll");
-        CharConfig_ConfigureAll(1, cursor, end);
+        CharConfig_ConfigureAll(1, CharFile_GameKeywords, cursor, end);
     }
     CharTables_GiveAnimLayer();
     CharProject_Load(PermNoteMissing(PermCharProjectName(variant)));

@@ -11,6 +11,7 @@ constinit int32_t Noise_TableSize = 0;
 constinit const char* CharProject_LastName = nullptr;
 constinit int32_t Music_TrackAnswer = -1;
 constinit const void* Areas_LevelTextSeen = nullptr;
+constinit const QoFParCommand* CharConfig_ExtraKeywords = nullptr;
 
 void GUI_SetButtonNameCallback(GuiButtonNameFn callback) {
     QoSeamCall("GUI_SetButtonNameCallback");
@@ -48,6 +49,11 @@ VehicleManager* cZuboVehicleManager_Create(MemoryManager*) {
 int32_t Music_TrackForName(const char*) {
     QoSeamCall("Music_TrackForName");
     return Music_TrackAnswer;
+}
+
+void CharConfig_ConfigureAll(int32_t, const QoFParCommand* extraKeywords, uintptr_t*, uintptr_t*) {
+    QoSeamCall("CharConfig_ConfigureAll");
+    CharConfig_ExtraKeywords = extraKeywords;
 }
 
 QoScene* SaveIcon_LoadScene(const char*, uintptr_t*, uintptr_t*) {
@@ -111,8 +117,6 @@ LOADPERMSEAMS_STEP(DefinedLocators_Init, "DefinedLocators_Init", const char*, ui
                    uintptr_t*)
 LOADPERMSEAMS_STEP(AnimIndexes_Configure, "AnimIndexes_Configure", const char*, uintptr_t*,
                    uintptr_t*)
-LOADPERMSEAMS_STEP(CharConfig_ConfigureAll, "CharConfig_ConfigureAll", int32_t, uintptr_t*,
-                   uintptr_t*)
 LOADPERMSEAMS_STEP(SpecialMoves_Configure, "SpecialMoves_Configure", const char*, uintptr_t*,
                    uintptr_t*)
 
@@ -149,7 +153,6 @@ LOADPERMSEAMS_STEP(GameHooks_InstallVariant3, "GameHooks_InstallVariant3")
 LOADPERMSEAMS_STEP(GameVariant_Table, "GameVariant_Table", int32_t)
 LOADPERMSEAMS_STEP(CharGroups_BuildVariant1, "CharGroups_BuildVariant1")
 LOADPERMSEAMS_STEP(CharGroups_Build, "CharGroups_Build")
-LOADPERMSEAMS_STEP(CharTypes_BuildAbilityMasks, "CharTypes_BuildAbilityMasks")
 #undef LOADPERMSEAMS_ARENA_STEP
 #undef LOADPERMSEAMS_STEP
 
@@ -161,4 +164,5 @@ void LoadPermSeamsResetForTests() {
     CharProject_LastName = nullptr;
     Music_TrackAnswer = -1;
     Areas_LevelTextSeen = nullptr;
+    CharConfig_ExtraKeywords = nullptr;
 }

@@ -8,6 +8,7 @@
 
 class MemoryManager;
 struct LevelData;
+struct QoFParCommand;
 struct QoAnimPose;
 struct QoScene;
 struct VehicleManager;
@@ -107,7 +108,11 @@ void Customiser_SetBalloonSounds();
 void LoadThingsScene(uintptr_t* cursor, uintptr_t* end);
 void DefinedLocators_Init(const char* fileName, uintptr_t* cursor, uintptr_t* end);
 void AnimIndexes_Configure(const char* fileName, uintptr_t* cursor, uintptr_t* end);
-void CharConfig_ConfigureAll(int32_t mode, uintptr_t* cursor, uintptr_t* end);
+// Reads every character definition file, the game's extra keywords pushed
+// with the reader's own; the seam keeps the table given.
+void CharConfig_ConfigureAll(int32_t mode, const QoFParCommand* extraKeywords, uintptr_t* cursor,
+                             uintptr_t* end);
+extern const QoFParCommand* CharConfig_ExtraKeywords;
 void CharTables_GiveAnimLayer();
 void SpecialMoves_Configure(const char* fileName, uintptr_t* cursor, uintptr_t* end);
 void CharPivot_Init(const char* fileName, uintptr_t* cursor, uintptr_t* end);
@@ -152,7 +157,6 @@ void GameHooks_InstallVariant3();
 void GameVariant_Table(int32_t variant);
 void CharGroups_BuildVariant1();
 void CharGroups_Build();
-void CharTypes_BuildAbilityMasks();
 // The vehicle manager from the pool, added to the Global thing manager and
 // its vehicle data loaded; null (nothing added or loaded) until it exists.
 VehicleManager* cZuboVehicleManager_Create(MemoryManager* pool);

@@ -12,6 +12,7 @@
 #include "dovidaz/Framework/FrameworkStartUp.h"
 #include "game/characters/CharModels.h"
 #include "game/cutscenes/CutsceneSeams.h"
+#include "game/flow/CharFileKeywords.h"
 #include "game/flow/LoadPermSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameSeams.h"
@@ -254,17 +255,24 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
     const Case cases[] = {
         {1, "GameRules_InstallVariant1", "CharGroups_BuildVariant1", 1, 1, 0, 0},
         {2, "GameRules_InstallVariant2", "CharGroups_Build", 0, 0, 1, 1},
-        {3, "GameHooks_InstallVariant3", "CharTypes_BuildAbilityMasks", 0, 0, 1, 0},
-        {4, "CharHooks_InstallDefault", "CharTypes_BuildAbilityMasks", 0, 0, 0, 0},
+        // The others build the ability masks, which mark the abilities in use.
+        {3, "GameHooks_InstallVariant3", nullptr, 0, 0, 1, 0},
+        {4, "CharHooks_InstallDefault", nullptr, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         NewArena(kArena);
         QoSeamsResetForTests();
+        CharFileKeywordsResetForTests();
         GameVariant = c.variant;
         RunSynchronous();
         const std::string labels = LabelsOf(Nodes());
         EXPECT_EQ(QoSeamCalls(c.rules), 1) << c.variant;
-        EXPECT_EQ(QoSeamCalls(c.groups), 1) << c.variant;
+        if (c.groups) {
+            EXPECT_EQ(QoSeamCalls(c.groups), 1) << c.variant;
+        }
+        EXPECT_EQ(CharAbilities_InUse, c.groups ? 0u : kCharAbilitiesUsed) << c.variant;
+        // The character files are read with the game's keywords.
+        EXPECT_EQ(CharConfig_ExtraKeywords, CharFile_GameKeywords) << c.variant;
         EXPECT_EQ(labels.find("theDoorSystem.InitializePerm") != std::string::npos, c.doors != 0);
         EXPECT_EQ(labels.find("GizmoInterfaceMixer::InitFont3D") != std::string::npos,
                   c.mixer != 0);

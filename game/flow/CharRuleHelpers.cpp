@@ -1,0 +1,167 @@
+#include "game/flow/CharRuleHelpers.h"
+
+#include "davade/qomath/qoangle.h"
+#include "davade/qomath/qomtx.h"
+#include "davade/qomath/qovec.h"
+#include "dovidaz/Effects/EffectDrawSeams.h"
+#include "game/characters/CharAnimPlayer.h"
+#include "game/characters/CharReactionSeams.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/CharacterSeams.h"
+#include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
+#include "game/flow/gameflow.h"
+#include "game/framework/ZuboGameFramework.h"
+#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/PushBlockSeams.h"
+#include "game/gizmos/GizmoReachSeams.h"
+
+constinit CharRuleIds CharRule_Ids;
+
+namespace {
+
+constexpr float kLandingLength = 2.0f;
+constexpr float kFlashOnTime = 0.5f;
+constexpr float kFlashCycle = 1.5f;
+constexpr int32_t kSwingState = 5;
+constexpr uint32_t kBlowUpKindSwingHit = 0x840;
+constexpr uint32_t kGizmoSwingHit = 0x1800;
+constexpr uint32_t kGizmoSwingStruck = 0x10;
+constexpr uint8_t kStickSpeedMode = 4;
+
+// Puts the character in the state with its length, asking for the anim.
+void EnterState(GameObject* c, int32_t state, int32_t anim, float length) {
+    c->state = state;
+    c->stateTime = 0.0f;
+    c->stateLength = length;
+    c->animPlayer.requestedAnim = int16_t(anim);
+}
+
+// The character's velocity set to swing x axis.
+void SwingAgainst(GameObject* c, const QoVec& swing, const QoVec& axis) {
+    QoVec v;
+    QoVecCross(&v, &swing, &axis);
+    c->velocity = v;
+}
+
+}  // namespace
+
+int32_t InPot_Steer(GameObject* c) {
+    if (!c || (c->modeFlags & kModeFlagHeadingLocked))
+        return 1;
+    const float k = 10.0f * c->stateTime + 5.0f;
+    if (const GameObject* pot = c->linked) {
+        c->velocity.x = (pot->position.x - c->position.x) * k;
+        c->velocity.z = (pot->position.z - c->position.z) * k;
+    } else {
+        c->velocity.x = 0.0f;
+        c->velocity.z = 0.0f;
+    }
+    return 1;
+}
+
+void Char_AnimUpgrade508(GameObject* c) {
+    if (!c || c->animUpgrades <= 0 || CharRule_Ids.upgradeState < 0 ||
+        c->state != CharRule_Ids.upgradeState ||
+        c->animPlayer.requestedAnim != kCharAnimUpgradeFrom)
+        return;
+    int32_t anim = -1;
+    if (c->stateMode == 1 && c == Player_GetCharacter(0))
+        anim = kCharAnimUpgradeMode1;
+    else if (c->stateMode == 2)
+        anim = kCharAnimUpgradeMode2;
+    if (anim >= 0 && CharModel_HasAnim(c->model, anim))
+        c->animPlayer.requestedAnim = int16_t(anim);
+}
+
+void Char_MarkLanding(GameObject* c) {
+    if (c)
+        c->actionFlags |= kCharActionLandingMarked;
+}
+
+void Char_LandingUpdate(GameObject* c) {
+    const CharRuleIds& ids = CharRule_Ids;
+    if (!c || ids.landingState < 0 || !(c->actionFlags & kCharActionLandingMarked))
+        return;
+    if (c->state == -1 || (ids.landingFromState >= 0 && c->state == ids.landingFromState)) {
+        EnterState(c, ids.landingState, ids.landingAnim, kLandingLength);
+    } else if (c->state == ids.landingState && c->stateTime < c->stateLength) {
+        c->actionFlags &= ~kCharActionLandingMarked;
+        Char_LandingReaction(c, &c->position, 0.5f, 1);
+    }
+}
+
+void Char_TimedStateUpdate(GameObject* c, int32_t allow) {
+    const int32_t state = CharRule_Ids.timedState;
+    if (!c || GameVariant != kGameVariantFenn || state < 0)
+        return;
+    if (c->state == state) {
+        c->stateTimer -= GameFrameTime;
+        if (c->stateTimer <= 0.0f) {
+            c->stateTimer = 0.0f;
+            c->state = -1;
+        }
+        return;
+    }
+    if (!(c->charFlags & kCharFlagPlayerControlled) || !c->type ||
+        !(c->type->kindFlags & kCharTypeKindTimedIdle) || !Char_IsIdle(c) || !allow)
+        return;
+    const float length = CharAnim_GetDuration(c->typeId, kCharAnimTimedIdle, 0.0f, 0.0f, 0);
+    EnterState(c, state, kCharAnimTimedIdle, length);
+    c->stateMode = 0;
+    c->stateTimer = length;
+}
+
+void Char_FlashEffect(GameObject* c, QoMtx* matrix, const QoVec* position) {
+    if (!c)
+        return;
+    if (!(c->effectFlags & kCharEffectFlash)) {
+        c->flashTimer = 0.0f;
+        return;
+    }
+    c->flashTimer += GameFrameTime;
+    if (c->flashTimer >= kFlashCycle)
+        c->flashTimer = 0.0f;
+    if (c->flashTimer < kFlashOnTime) {
+        if (matrix)
+            QoMtxSetIdentity(matrix);
+        Effects_DrawAt(CharRule_Ids.flashEffect, matrix, position);
+    }
+}
+
+void Char_HitObjectsInState5(GameObject* c) {
+    if (!c || !c->heldObject || !(c->carryFlags & kCarryFlagSwingHits) || c->state != kSwingState)
+        return;
+    QoVec swing = {0.0f, c->velocity.y, 0.0f};
+    CharAnim_GetSpeeds(c->model, CharAnimPlayer_GetAnim(&c->animPlayer), &swing.x, &swing.z);
+    const float reach = CharRule_Ids.reach;
+    BlowUp* object = BlowUps_FindNearest(WorldInfo_Current, &c->position, reach);
+    if (object && object->kind && (object->kind->flags & kBlowUpKindSwingHit)) {
+        SwingAgainst(c, swing, object->axis);
+        object->Hit(WorldInfo_Current, 1);
+    }
+    ReachGizmo* gizmo = Gizmos_FindNearest(WorldInfo_Current, &c->position, reach);
+    if (gizmo && (gizmo->flags & kGizmoSwingHit)) {
+        SwingAgainst(c, swing, gizmo->axis);
+        gizmo->flags |= kGizmoSwingStruck;
+    }
+}
+
+void Char_StickSpeed(GameObject* c) {
+    if (!c || GameVariant != kGameVariantFenn || (c->charFlags & kCharFlagNoStickSpeed))
+        return;
+    const auto* pad = static_cast<const PadInput*>(c->control);
+    const CharTypeData* data = CharType_Data(c->type);
+    if (!pad || !(pad->stickMag > 0.0f) || !data)
+        return;
+    c->speedModes[0] = c->speedModes[1] = kStickSpeedMode;
+    c->velocity.x = QoSinAng(c->heading) * data->walkSpeed;
+    c->velocity.z = QoCosAng(c->heading) * data->walkSpeed;
+}
+
+void PushBlock_CheckLinked(PushBlock* block) {
+    if (block && block->linked && (block->linked->flags & 0x01))
+        PushBlock_Move(block);
+}
+
+void CharRuleHelpersResetForTests() { CharRule_Ids = CharRuleIds{}; }

@@ -1,0 +1,36 @@
+// The destructible (blow-up) objects as the character rules reach them,
+// before their gizmo kind exists: each object's place, axis and kind, and
+// the hits registered on it. The level's objects are a list tests fill.
+#pragma once
+
+#include "davade/qomath/qotypes.h"
+
+#include <cstdint>
+
+struct WorldInfo;
+
+// The kind of a destructible object: its flag word.
+struct BlowUpKind {
+    uint32_t flags;
+};
+
+struct BlowUp {
+    // Registers `count` hits on the object (counted in hits).
+    // Recorded: "BlowUp::Hit".
+    void Hit(WorldInfo* world, int32_t count);
+
+    QoVec position;
+    QoVec axis;              // the object's axis
+    const BlowUpKind* kind;  // null: none
+    int32_t hits;            // hits registered so far
+};
+
+// The level's destructible objects (null: none).
+extern BlowUp* BlowUps_List;
+extern int32_t BlowUps_Count;
+
+// The object nearest to `point` no further than `reach` away; null when
+// there is none (or no point, or a negative reach).
+BlowUp* BlowUps_FindNearest(WorldInfo* world, const QoVec* point, float reach);
+
+void BlowUpSeamsResetForTests();
