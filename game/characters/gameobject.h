@@ -159,6 +159,8 @@ struct alignas(16) GameObject {
     // ---- Character game helpers ----
 
     // ---- Game rules ----
+    uint64_t capabilityMask;  // the capability bits Char_GetCapabilityMask answers
+    uint8_t busyAnimLayers;   // bit n: animation layer n plays an animation
 
     // ---- Rule helpers ----
 

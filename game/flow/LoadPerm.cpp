@@ -31,6 +31,7 @@
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameHooks.h"
+#include "game/flow/GameRules.h"
 #include "game/flow/LevelKeywords.h"
 #include "game/flow/LevelLogic.h"
 #include "game/flow/LoadPermSeams.h"

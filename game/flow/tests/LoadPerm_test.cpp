@@ -12,6 +12,7 @@
 #include "dovidaz/Framework/FrameworkStartUp.h"
 #include "game/characters/CharModels.h"
 #include "game/cutscenes/CutsceneSeams.h"
+#include "game/flow/GameRules.h"
 #include "game/flow/LoadPermSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameSeams.h"
@@ -247,24 +248,32 @@ TEST_F(LoadPermTest, BothPathsRunTheSameStepsInOrder) {
 TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
     struct Case {
         int32_t variant;
-        const char* rules;   // the game-rule hooks
-        const char* groups;  // the character groups
+        const char* rules;    // the game-rule hooks (null: the game's own installer)
+        const char* groups;   // the character groups (null: CharGroups_Build)
+        int32_t statusCount;  // the status count the installed rules give
         int32_t doors, mixer, vehicles, areaCollections;
     };
     const Case cases[] = {
-        {1, "GameRules_InstallVariant1", "CharGroups_BuildVariant1", 1, 1, 0, 0},
-        {2, "GameRules_InstallVariant2", "CharGroups_Build", 0, 0, 1, 1},
-        {3, "GameHooks_InstallVariant3", "CharTypes_BuildAbilityMasks", 0, 0, 1, 0},
-        {4, "CharHooks_InstallDefault", "CharTypes_BuildAbilityMasks", 0, 0, 0, 0},
+        {1, nullptr, "CharGroups_BuildVariant1", -1, 1, 1, 0, 0},
+        {2, nullptr, nullptr, 4, 0, 0, 1, 1},
+        {3, "GameHooks_InstallVariant3", "CharTypes_BuildAbilityMasks", 0, 0, 0, 1, 0},
+        {4, "CharHooks_InstallDefault", "CharTypes_BuildAbilityMasks", 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         NewArena(kArena);
         QoSeamsResetForTests();
+        GameRulesResetForTests();
         GameVariant = c.variant;
         RunSynchronous();
         const std::string labels = LabelsOf(Nodes());
-        EXPECT_EQ(QoSeamCalls(c.rules), 1) << c.variant;
-        EXPECT_EQ(QoSeamCalls(c.groups), 1) << c.variant;
+        if (c.rules) {
+            EXPECT_EQ(QoSeamCalls(c.rules), 1) << c.variant;
+        }
+        EXPECT_EQ(GameRule_StatusCount, c.statusCount) << c.variant;
+        if (c.groups) {
+            EXPECT_EQ(QoSeamCalls(c.groups), 1) << c.variant;
+        }
+        EXPECT_EQ(CharGroups_InUse, c.groups ? 0u : 0xFFFFu) << c.variant;
         EXPECT_EQ(labels.find("theDoorSystem.InitializePerm") != std::string::npos, c.doors != 0);
         EXPECT_EQ(labels.find("GizmoInterfaceMixer::InitFont3D") != std::string::npos,
                   c.mixer != 0);
