@@ -26,6 +26,7 @@
 #include "game/gizmos/gizmomanager.h"
 #include "game/hud/FootprintSeams.h"
 #include "game/levels/CharLists.h"
+#include "game/levels/LevelCallbacks.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
@@ -852,6 +853,23 @@ TEST_F(QfrgRelicsTest, RelicsAreSetOncePerResetAndOnlyWithAWorldAndAnAdventure) 
         EXPECT_EQ(QfrgRelics_Shown, 0);
         EXPECT_EQ(Visible(), (std::vector<std::string>{"PIC_Amulet", "CUT_Amulet1"}));
     }
+}
+
+TEST_F(QfrgRelicsTest, TheAdventureLevelsRunTheRelicCallbacks) {
+    int32_t rows = 0;
+    for (const LevelCallbackRow* row = LevelLogic_Table(2); row->levelName || row->variable;
+         ++row) {
+        if (!row->levelName)
+            continue;
+        const bool intro = std::strcmp(row->levelName, "QFRG_Intro") == 0;
+        if (!intro && std::strcmp(row->levelName, "QFRG_Outro") != 0)
+            continue;
+        ++rows;
+        EXPECT_EQ(row->callbacks[kLevelCallbackReset], &QfrgRelics_Reset);
+        EXPECT_EQ(row->callbacks[kLevelCallbackPostUpdate],
+                  intro ? &QfrgRelics_ShowIntro : &QfrgRelics_ShowOutro);
+    }
+    EXPECT_EQ(rows, 2);
 }
 
 // ---- World info ------------------------------------------------------------------------
