@@ -34,6 +34,7 @@ extern float Builder_ColourFade[2];
 extern int32_t Builder_TestWord;
 struct BuilderAdventure {
     LevelData* currentLevel;
+    uint8_t chosenRelic = 0;  // the relic its intro and outro show (0 to 19)
 };
 extern BuilderAdventure* Builder_Adventure;
 

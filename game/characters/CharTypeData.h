@@ -51,6 +51,7 @@ struct CharTypeData {
     // and the 16 character-group bits (CharGroups_Build).
     uint32_t abilityMask;
     uint16_t groupBits;
+    uint8_t footprints;  // the footprint switch: the type leaves HUD footprints
 };
 static_assert(sizeof(CharTypeData) <= kCharTypeGameDataBytes);
 

@@ -160,6 +160,8 @@ struct alignas(16) GameObject {
     // ---- Character game helpers ----
 
     // ---- Game rules ----
+    uint64_t capabilityMask;  // the capability bits Char_GetCapabilityMask answers
+    uint8_t busyAnimLayers;   // bit n: animation layer n plays an animation
 
     // ---- Rule helpers ----
     void* heldObject;       // the object it holds, null none

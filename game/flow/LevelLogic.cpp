@@ -11,6 +11,7 @@
 #include "dovidaz/Maths/vuvec.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameRules.h"
 #include "game/flow/LevelCompletion.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
@@ -77,9 +78,6 @@ void LevelLogic_dinerReset(WorldInfo* world) {
     LevelLogic_Jukebox = Gizmos_FindByName(world, "JUKEBOX");
     LevelLogic_CarSmash = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, "carsmash");
 }
-
-void LevelLogic_adventureReset(WorldInfo*) { QoSeamCall("Adventure_LevelReset"); }
-void LevelLogic_adventurePostUpdate(WorldInfo*) { QoSeamCall("Adventure_LevelPostUpdate"); }
 
 bool LevelLogic_reached(const ZUBOMessage* message) { return message && message->value >= 1.0f; }
 
@@ -272,10 +270,10 @@ const LevelCallbackRow* LevelLogic_Table(int32_t variant) {
         LevelLogic_withSlots("DinerStory", &Levels_DinerStory, {S{2, LevelLogic_dinerReset}}),
         LevelLogic_withSlots(
             "QFRG_Intro", &Levels_QfrgIntro,
-            {S{2, LevelLogic_adventureReset}, S{6, LevelLogic_adventurePostUpdate}}),
+            {S{2, QfrgRelics_Reset}, S{6, QfrgRelics_ShowIntro}}),
         LevelLogic_withSlots(
             "QFRG_Outro", &Levels_QfrgOutro,
-            {S{2, LevelLogic_adventureReset}, S{6, LevelLogic_adventurePostUpdate}}),
+            {S{2, QfrgRelics_Reset}, S{6, QfrgRelics_ShowOutro}}),
         LevelLogic_row(nullptr, nullptr),
     };
     // The other variants' tables hold the ident row (variant 1's own level

@@ -32,6 +32,7 @@
 #include "game/flow/CharFileKeywords.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameHooks.h"
+#include "game/flow/GameRules.h"
 #include "game/flow/LevelKeywords.h"
 #include "game/flow/LevelLogic.h"
 #include "game/flow/LoadPermSeams.h"

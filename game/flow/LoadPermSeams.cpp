@@ -147,12 +147,9 @@ LOADPERMSEAMS_ARENA_STEP(CharShadows_InitMaterial, "CharShadows_InitMaterial")
 LOADPERMSEAMS_STEP(Effects_ResetHelpers, "Effects_ResetHelpers")
 LOADPERMSEAMS_ARENA_STEP(Surfaces_SaveOriginals, "Surfaces_SaveOriginals")
 LOADPERMSEAMS_ARENA_STEP(Areas_ConfigureAllCollections, "Areas_ConfigureAllCollections")
-LOADPERMSEAMS_STEP(GameRules_InstallVariant1, "GameRules_InstallVariant1")
-LOADPERMSEAMS_STEP(GameRules_InstallVariant2, "GameRules_InstallVariant2")
 LOADPERMSEAMS_STEP(GameHooks_InstallVariant3, "GameHooks_InstallVariant3")
 LOADPERMSEAMS_STEP(GameVariant_Table, "GameVariant_Table", int32_t)
 LOADPERMSEAMS_STEP(CharGroups_BuildVariant1, "CharGroups_BuildVariant1")
-LOADPERMSEAMS_STEP(CharGroups_Build, "CharGroups_Build")
 #undef LOADPERMSEAMS_ARENA_STEP
 #undef LOADPERMSEAMS_STEP
 

@@ -151,12 +151,9 @@ extern const void* Areas_LevelTextSeen;
 void Areas_ConfigureAllCollections(uintptr_t* cursor, uintptr_t* end);
 
 // ---- Game rules, save data, vehicles ------------------------------------------------
-void GameRules_InstallVariant1();
-void GameRules_InstallVariant2();
 void GameHooks_InstallVariant3();
 void GameVariant_Table(int32_t variant);
 void CharGroups_BuildVariant1();
-void CharGroups_Build();
 // The vehicle manager from the pool, added to the Global thing manager and
 // its vehicle data loaded; null (nothing added or loaded) until it exists.
 VehicleManager* cZuboVehicleManager_Create(MemoryManager* pool);

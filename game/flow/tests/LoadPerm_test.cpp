@@ -13,6 +13,7 @@
 #include "game/characters/CharModels.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/CharFileKeywords.h"
+#include "game/flow/GameRules.h"
 #include "game/flow/LoadPermSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameSeams.h"
@@ -248,29 +249,37 @@ TEST_F(LoadPermTest, BothPathsRunTheSameStepsInOrder) {
 TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
     struct Case {
         int32_t variant;
-        const char* rules;   // the game-rule hooks
-        const char* groups;  // the character groups
+        const char* rules;    // the game-rule hooks (null: the game's own installer)
+        const char* groups;   // the character groups (null: CharGroups_Build)
+        int32_t statusCount;  // the status count the installed rules give
         int32_t doors, mixer, vehicles, areaCollections;
     };
     const Case cases[] = {
-        {1, "GameRules_InstallVariant1", "CharGroups_BuildVariant1", 1, 1, 0, 0},
-        {2, "GameRules_InstallVariant2", "CharGroups_Build", 0, 0, 1, 1},
+        {1, nullptr, "CharGroups_BuildVariant1", -1, 1, 1, 0, 0},
+        {2, nullptr, nullptr, 4, 0, 0, 1, 1},
         // The others build the ability masks, which mark the abilities in use.
-        {3, "GameHooks_InstallVariant3", nullptr, 0, 0, 1, 0},
-        {4, "CharHooks_InstallDefault", nullptr, 0, 0, 0, 0},
+        {3, "GameHooks_InstallVariant3", nullptr, 0, 0, 0, 1, 0},
+        {4, "CharHooks_InstallDefault", nullptr, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         NewArena(kArena);
         QoSeamsResetForTests();
         CharFileKeywordsResetForTests();
+        GameRulesResetForTests();
         GameVariant = c.variant;
         RunSynchronous();
         const std::string labels = LabelsOf(Nodes());
-        EXPECT_EQ(QoSeamCalls(c.rules), 1) << c.variant;
+        if (c.rules) {
+            EXPECT_EQ(QoSeamCalls(c.rules), 1) << c.variant;
+        }
+        EXPECT_EQ(GameRule_StatusCount, c.statusCount) << c.variant;
         if (c.groups) {
             EXPECT_EQ(QoSeamCalls(c.groups), 1) << c.variant;
         }
-        EXPECT_EQ(CharAbilities_InUse, c.groups ? 0u : kCharAbilitiesUsed) << c.variant;
+        // Variant 2 builds the character groups, variant 1 its own groups,
+        // the others the ability masks.
+        EXPECT_EQ(CharGroups_InUse, c.variant == 2 ? 0xFFFFu : 0u) << c.variant;
+        EXPECT_EQ(CharAbilities_InUse, c.variant >= 3 ? kCharAbilitiesUsed : 0u) << c.variant;
         // The character files are read with the game's keywords.
         EXPECT_EQ(CharConfig_ExtraKeywords, CharFile_GameKeywords) << c.variant;
         EXPECT_EQ(labels.find("theDoorSystem.InitializePerm") != std::string::npos, c.doors != 0);
