@@ -157,6 +157,9 @@ struct alignas(16) GameObject {
     // ---- Remote-control links ----
 
     // ---- Character game helpers ----
+    uint8_t cursorSteering;                  // its stick steered its cursor this frame
+    struct CharCustomiserBlock* customiser;  // its customiser block; null none
+    uint8_t customiserFlags;                 // kCharCustomiserBits: owned by its customiser block
 
     // ---- Game rules ----
 
@@ -168,6 +171,9 @@ struct alignas(16) GameObject {
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;
+
+// customiserFlags: the two bits a character's customiser block sets and clears.
+constexpr uint8_t kCharCustomiserBits = 0x03;
 
 // actionFlags bits.
 enum : uint32_t {

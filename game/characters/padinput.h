@@ -15,4 +15,5 @@ struct PadInput {
     const QoVec* facePoint;  // a point an AI asks the character to face; null none
     uint8_t flags;           // bit 0x2: hold still
     float analog;            // the analog trigger value; above 0 while pressed
+    float stickX, stickY;    // the stick's axes, -1 to 1 (x right, y up)
 };
