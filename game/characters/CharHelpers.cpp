@@ -258,12 +258,17 @@ int32_t CharSilhouette_Draw(const CharSilhouetteDrawArgs* args, int32_t partCoun
         std::memcpy(saved, parts, sizeof(int16_t) * size_t(partCount));
         std::memcpy(kinds, partKinds, size_t(partCount));
     }
+    // The blend-shape weights go with their parts.
+    const float* weights[kCharSilhouetteMaxParts] = {};
+    if (args->weights && partCount > 0)
+        std::memcpy(weights, args->weights, sizeof(const float*) * size_t(partCount));
     int32_t count = partCount;
     for (int32_t i = 0; i < count;) {
         if (kinds[i] == 0 || kinds[i] == 6) {
             --count;
             parts[i] = parts[count];
             kinds[i] = kinds[count];
+            weights[i] = weights[count];
         } else {
             ++i;
         }
@@ -279,8 +284,9 @@ int32_t CharSilhouette_Draw(const CharSilhouetteDrawArgs* args, int32_t partCoun
     if (args->modelFlag)
         *args->modelFlag = 1;
     const int32_t result =
-        g_silhouetteDraw(args->scene, args->world, count, count > 0 ? parts : nullptr, args->joints,
-                         args->weights, 0, args->previousWorld, args->previousJoints);
+        g_silhouetteDraw(args->scene, args->world, count, parts, args->joints,
+                         args->weights && partCount > 0 ? weights : args->weights, 0,
+                         args->previousWorld, args->previousJoints);
     if (args->modelFlag)
         *args->modelFlag = flag;
     QoRndrEnableTint(tintWasOn ? 1 : 0, tintFactor);
