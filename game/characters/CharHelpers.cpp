@@ -19,7 +19,6 @@
 #include "game/flow/gameflow.h"
 #include "game/hud/GameMessages.h"
 #include "game/levels/CharIcons.h"
-#include "game/maths/gamemaths.h"
 
 #include <cmath>
 #include <cstring>
@@ -204,10 +203,14 @@ void Char_SteerCursor(GameObject* character, float point[2], float velocity[2]) 
         wanted[0] *= k;
         wanted[1] *= k;
     }
-    const float rate = steering ? 10.0f : 20.0f;
+    // The frame-rate scaled easing, with a frame time below 0 (or not a
+    // number) taken as 0.
+    const float dt = GameFrameTime > 0.0f ? GameFrameTime : 0.0f;
+    float k = dt * (steering ? 10.0f : 20.0f);
+    k = k < 1.0f ? k : 1.0f;
     for (int32_t i = 0; i < 2; ++i) {
-        velocity[i] = LerpFrameScaled(velocity[i], wanted[i], rate);
-        point[i] += velocity[i] * GameFrameTime;
+        velocity[i] += (wanted[i] - velocity[i]) * k;
+        point[i] += velocity[i] * dt;
     }
 }
 

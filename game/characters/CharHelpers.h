@@ -80,8 +80,9 @@ void MeterBubble_DrawPulse(const GameMessageRequest* message);
 // Moves a 2-D point by the character's stick: the wanted velocity is the
 // stick x 1.25 (x state time x 4 in the first 0.25 s of its state); each
 // velocity component eases toward it at rate 10 while the stick is pushed,
-// else 20 (frame-rate scaled), and the point moves by velocity x frame time.
-// A pushed stick marks the character as steering.
+// else 20 (frame-rate scaled: a fraction rate x frame time of the way, at
+// most all of it), and the point moves by velocity x frame time. A frame time
+// below 0 counts as 0. A pushed stick marks the character as steering.
 void Char_SteerCursor(GameObject* character, float point[2], float velocity[2]);
 
 // ---- Silhouettes --------------------------------------------------------------

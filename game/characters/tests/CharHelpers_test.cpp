@@ -1,17 +1,22 @@
 #include "game/characters/CharHelpers.h"
 
+#include "davade/qo3d/qocharmodel.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qorndrswitch.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qoseams.h"
+#include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/TimedEmitSeams.h"
 #include "dovidaz/Framework/GlobalClock.h"
+#include "dovidaz/charsys/CharInst.h"
+#include "dovidaz/charsys/CharSysMemory.h"
 #include "game/characters/CustomiserPool.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/characters/tests/charanim_fixture.h"
 #include "game/flow/gameflow.h"
 #include "game/hud/GameMessages.h"
 #include "game/levels/CharIcons.h"
@@ -311,6 +316,8 @@ TEST_F(CharHelpersTest, CursorEasesTowardTheStick) {
         {"no pad", false, {0.0f, 0.0f}, 1.0f, 1.0f / 60.0f, 0.9f, {0.6f, 0.6f}, 0},
         // A long frame eases all the way, never past.
         {"long frame", true, {1.0f, 1.0f}, 1.0f, 0.5f, 0.0f, {1.25f, 1.25f}, 1},
+        // A frame time below 0 moves nothing.
+        {"negative frame", true, {1.0f, 1.0f}, 1.0f, -0.5f, 0.3f, {0.3f, 0.3f}, 1},
     };
     for (const Case& c : cases) {
         PadInput pad{};
@@ -326,8 +333,9 @@ TEST_F(CharHelpersTest, CursorEasesTowardTheStick) {
         Char_SteerCursor(&character, point, velocity);
         EXPECT_NEAR(velocity[0], c.velocityOut[0], 1e-5f) << c.name;
         EXPECT_NEAR(velocity[1], c.velocityOut[1], 1e-5f) << c.name;
-        EXPECT_NEAR(point[0], 10.0f + c.velocityOut[0] * c.frameTime, 1e-5f) << c.name;
-        EXPECT_NEAR(point[1], 20.0f + c.velocityOut[1] * c.frameTime, 1e-5f) << c.name;
+        const float dt = c.frameTime > 0.0f ? c.frameTime : 0.0f;
+        EXPECT_NEAR(point[0], 10.0f + c.velocityOut[0] * dt, 1e-5f) << c.name;
+        EXPECT_NEAR(point[1], 20.0f + c.velocityOut[1] * dt, 1e-5f) << c.name;
         EXPECT_EQ(character.cursorSteering, c.steering) << c.name;
     }
     Char_SteerCursor(nullptr, nullptr, nullptr);  // nothing to steer
@@ -507,6 +515,81 @@ TEST_F(CharHelpersTest, LocatorMatricesAreIdentityWhereNoPoseGivesThem) {
             ASSERT_EQ(std::memcmp(&out[i], &identity, sizeof identity), 0) << i;
     }
     CharModel_GetLocatorMatrices(&scene, nullptr, nullptr, nullptr);  // nowhere to write
+}
+
+int32_t CharHelpersTest_noAnimId(const char*) { return -1; }
+
+// An instance of a model whose scene names locators 0 and 2 (and has joint
+// entries for 0 to 2), posed with joint 0 ten units up.
+class LocatorMatricesTest : public CharAnimFixture {
+protected:
+    LocatorMatricesTest() : CharAnimFixture("locator matrix tests", CharHelpersTest_noAnimId) {}
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(CharAnimFixture::SetUp());
+        QoMtxSetIdentity(&skeletonJoint.bind);
+        skeletonJoint.parent = 255;
+        charModel.skeleton = {1, &skeletonJoint, 0, nullptr};
+        charModel.jointToMatrix = jointToMatrix;
+        charModel.jointToMatrixCount = 1;
+        for (int32_t i = 0; i < 3; ++i) {
+            locators[i].joint = 0;
+            QoMtxSetIdentity(&locators[i].offset);
+            locators[i].offset.m[3][0] = float(i + 1);
+        }
+        charModel.locatorJoints = locators;
+        charModel.locatorJointCount = 3;
+        fixture->scene.charModel = &charModel;
+        fixture->scene.locatorCount = 3;
+        inst = CharSysAllocInstance();
+        ASSERT_NE(inst, nullptr);
+        inst->Init(&fixture->def, nullptr);
+        inst->modelVariant = -1;
+        ownJoints = inst->joints;
+        ownJointCount = inst->jointCount;
+        QoMtxSetIdentity(&pose);
+        pose.m[3][1] = 10.0f;
+        inst->joints = &pose;
+        inst->jointCount = 1;
+    }
+    void TearDown() override {
+        if (inst) {
+            inst->joints = ownJoints;
+            inst->jointCount = ownJointCount;
+            inst->Free();
+            CharSysFreeInstance(inst);
+        }
+        CharInstResetForTests();
+        fixture->scene.charModel = nullptr;
+        CharAnimFixture::TearDown();
+    }
+
+    QoSkelJoint skeletonJoint = {};
+    uint8_t jointToMatrix[1] = {0};
+    QoCharLocatorJoint locators[3] = {};
+    QoCharModel charModel = {};
+    CharInst* inst = nullptr;
+    QoMtx* ownJoints = nullptr;
+    int32_t ownJointCount = 0;
+    QoMtx pose;
+};
+
+TEST_F(LocatorMatricesTest, PosedLocatorsOfTheSceneAndIdentityForTheRest) {
+    GameObject character{};
+    character.charInst = inst;
+    QoMtx out[kCharLocatorMatrices];
+    // Through the context, and through the character's own instance.
+    for (const CharInst* context :
+         {static_cast<const CharInst*>(inst), static_cast<const CharInst*>(nullptr)}) {
+        std::memset(out, 0x7F, sizeof out);
+        CharModel_GetLocatorMatrices(&fixture->scene, context, &character, out);
+        for (int32_t i = 0; i < kCharLocatorMatrices; ++i) {
+            const bool posed = i == 0 || i == 2;  // locator 1 has a joint but no scene entry
+            EXPECT_EQ(out[i].m[3][0], posed ? float(i + 1) : 0.0f) << i;
+            EXPECT_EQ(out[i].m[3][1], posed ? 10.0f : 0.0f) << i;
+            EXPECT_EQ(out[i].m[0][0], 1.0f) << i;
+            EXPECT_EQ(out[i].m[3][3], 1.0f) << i;
+        }
+    }
 }
 
 // ---- Character effect tables ----------------------------------------------------------
