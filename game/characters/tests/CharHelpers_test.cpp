@@ -285,6 +285,30 @@ TEST_F(MeterBubbleTest, FollowerTakesTheSecondIconOnlyWhenTheLevelHasIt) {
     EXPECT_EQ(g_gameMessages.adds, 2);
 }
 
+TEST_F(MeterBubbleTest, DrawCallbacksDrawTheInsideIconOnlyWhenTheLevelHasIt) {
+    QoSceneInstance instance{};
+    icons[10].special.instance = &instance;
+    GameMessageRequest message = GameMessageDefaultRequest;
+    message.icon = 10;
+    message.colour[3] = 0;  // fully faded: the draw is counted, nothing drawn
+    for (const auto draw : {&MeterBubble_DrawPlain, &MeterBubble_DrawPulse}) {
+        QoSpecialHandlesResetForTests();
+        draw(&message);
+        EXPECT_EQ(QoFadedDraws.calls, 1);
+        EXPECT_EQ(QoFadedDraws.handle.instance, &instance);
+        EXPECT_EQ(QoFadedDraws.fade, 0.0f);
+    }
+    QoSpecialHandlesResetForTests();
+    icons[10].exists = 0;
+    MeterBubble_DrawPlain(&message);
+    message.icon = 11;  // no special
+    MeterBubble_DrawPlain(&message);
+    message.icon = -1;
+    MeterBubble_DrawPulse(&message);
+    MeterBubble_DrawPulse(nullptr);
+    EXPECT_EQ(QoFadedDraws.calls, 0);
+}
+
 // ---- Cursor ---------------------------------------------------------------------
 
 TEST_F(CharHelpersTest, CursorEasesTowardTheStick) {
