@@ -158,6 +158,9 @@ struct alignas(16) GameObject {
     uint8_t controlsInverted;  // inverted controls: a remote control's analog drive is negated
 
     // ---- Character game helpers ----
+    uint8_t cursorSteering;                  // its stick steered its cursor this frame
+    struct CharCustomiserBlock* customiser;  // its customiser block; null none
+    uint8_t customiserFlags;                 // kCharCustomiserBits: owned by its customiser block
 
     // ---- Game rules ----
     uint64_t capabilityMask;  // the capability bits Char_GetCapabilityMask answers
@@ -178,6 +181,9 @@ struct alignas(16) GameObject {
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;
+
+// customiserFlags: the two bits a character's customiser block sets and clears.
+constexpr uint8_t kCharCustomiserBits = 0x03;
 
 // actionFlags bits.
 enum : uint32_t {

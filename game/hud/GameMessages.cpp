@@ -1,7 +1,8 @@
 #include "game/hud/GameMessages.h"
 
 constinit const GameMessageRequest GameMessageDefaultRequest = {
-    nullptr, {0.0f, 0.0f, 0.0f}, {255, 255, 255, 255}, 0, 0, 1.0f, 0, 0.0f};
+    nullptr, {0.0f, 0.0f, 0.0f}, {255, 255, 255, 255}, 0, 0, 1.0f, 0, 0.0f, 128, 0.0f, nullptr, -1,
+    -1, nullptr};
 
 constinit int32_t Camera_ProjectAnswer = 1;
 constinit QoVec Camera_ProjectScreen = {0.0f, 0.0f, 0.0f};
@@ -12,6 +13,8 @@ int32_t GameMessages_Add(const GameMessageRequest* request) {
     if (!request)
         return -1;
     g_gameMessages.last = *request;
+    if (g_gameMessages.adds < kGameMessagesLogged)
+        g_gameMessages.first[g_gameMessages.adds] = *request;
     return g_gameMessages.adds++;
 }
 

@@ -11,7 +11,10 @@
 struct QoCamera;
 
 // A floating message: text, world position, colour bytes, a value byte, its
-// kind, size, option word and time.
+// kind, size, option word and time; then the size in 128ths, a float value
+// its draw callback reads, the draw callback (null none), the icon it shows
+// (-1 none), the player it belongs to (-1 none) and the point it follows
+// (null: it stays at `position`).
 struct GameMessageRequest {
     const char* text;
     QoVec position;
@@ -21,6 +24,12 @@ struct GameMessageRequest {
     float size;
     uint32_t options;
     float time;
+    uint8_t sizeByte;
+    float amount;
+    void (*draw)(const GameMessageRequest* message);
+    int32_t icon;
+    int32_t player;
+    const QoVec* follow;
 };
 
 // The template a request is copied from before it is filled.
@@ -42,9 +51,11 @@ extern int32_t Camera_ProjectAnswer;
 extern QoVec Camera_ProjectScreen;
 extern float Camera_ProjectDepth;
 
+constexpr int32_t kGameMessagesLogged = 8;
 struct GameMessagesRecord {
     int32_t adds;
     GameMessageRequest last;
+    GameMessageRequest first[kGameMessagesLogged];  // the first requests since the reset
     int32_t projections;
     const QoCamera* lastCamera;
     QoVec lastPoint;

@@ -325,7 +325,6 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
                          "FrontEnd_LanguageSetup",
                          "BigBossManager::LookUpEffectSpecials",
                          "AI_RegisterGame",
-                         "CharSilhouette_Init",
                          "Effects_CreateEditorSpline",
                          "GamePads_Init",
                          "ScreenOverlay_CreateMaterials",
