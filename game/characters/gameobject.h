@@ -163,6 +163,7 @@ struct alignas(16) GameObject {
     // ---- Rule helpers ----
 
     // ---- Item hooks ----
+    uint32_t interactionBits;  // its item interaction word, tested against a carried item's mask
 
     // ---- Thrown parts ----
 };

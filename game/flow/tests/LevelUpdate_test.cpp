@@ -39,8 +39,8 @@ const Calls kLevelUpdateRunning = {
     // 10 a-c
     "DynamicLights_Step", "LevelFx_SpecialStep", "Cutscenes_Update", "Levels_StreamStep",
     "AIPaths_Update", "Particles_UpdateEmitters", "Decals_Update", "Effects_Update",
-    "LightEffects_Update", "CurioPlatforms_Update", "CharReactions_Update", "FireFlicker_Update",
-    "Ladders_Update", "Climbing_Update", "Grabbers_Update", "LevelFx_Sections",
+    "LightEffects_Update", "CurioPlatforms_Update", "CharReactions_Update", "Ladders_Update",
+    "Climbing_Update", "Grabbers_Update", "LevelFx_Sections",
     // d-h
     "Gizmos_Update", "EffectPlacements_Update", "BuilderEditor_Update", "CritterPit_Step",
     "LevelSfx_Step", "Chars_Update", "Chars_CreatureAttackFollowUp", "CharBehaviour_CleanUp",
