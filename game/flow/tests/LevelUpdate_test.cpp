@@ -13,6 +13,7 @@
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/ItemHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboGameThing.h"
@@ -116,7 +117,9 @@ public:
 };
 
 TEST_F(LevelUpdateTest, RunningFrameOrder) {
+    ItemHooksResetForTests();
     EXPECT_EQ(Run(), kLevelUpdateRunning);
+    EXPECT_GT(FireFlicker_Channels[0].current, 0.0f);  // the item lights' flicker moved
     EXPECT_EQ(timer, 0);
     EXPECT_EQ(QoSceneFreeze, 1);
     EXPECT_EQ(QoTimeScaleWord, 0.0f);
