@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr int32_t kA = 10, kB = 11, kC = 12, kHeld = 13;
+constexpr int32_t kTestTypeA = 10, kTestTypeB = 11, kTestTypeC = 12, kTestTypeHeld = 13;
 
 class ItemHooksTest : public ::testing::Test {
 protected:
@@ -53,10 +53,10 @@ protected:
         s.holdState = 40;
         s.holdTimeLimit = 2.0f;
         s.bigBlastExtra = 1;
-        s.particleA = kA;
-        s.particleB = kB;
-        s.particleC = kC;
-        s.heldParticle = kHeld;
+        s.particleA = kTestTypeA;
+        s.particleB = kTestTypeB;
+        s.particleC = kTestTypeC;
+        s.heldParticle = kTestTypeHeld;
         s.emitterKind = 77;
         s.itemParticleRate = 4.0f;
         QoMtxSetIdentity(&matrix);
@@ -424,10 +424,10 @@ TEST_F(ItemHooksTest, TimedSparksEmitByTheTimeLeft) {
         int32_t emits, lastType;
     };
     const Case cases[] = {
-        {3.0f, 2, kB},                 // A at 60 and B at 15
-        {2.0f, 1, kC},                 // exactly 2.0 s: C alone
-        {0.5f, 1, kC}, {1e9f, 0, -1},  // no time limit: nothing
-        {0.0f, 0, -1},                 // no time left
+        {3.0f, 2, kTestTypeB},                 // A at 60 and B at 15
+        {2.0f, 1, kTestTypeC},                 // exactly 2.0 s: C alone
+        {0.5f, 1, kTestTypeC}, {1e9f, 0, -1},  // no time limit: nothing
+        {0.0f, 0, -1},                         // no time left
     };
     for (const Case& c : cases) {
         QoSeamsResetForTests();
@@ -451,7 +451,7 @@ TEST_F(ItemHooksTest, CarriedSparksKeepAMovingEmitterAndSparkOnlyWhileTheStickIs
     EXPECT_EQ(QoSeamCalls("Particles_StartEmitter"), 1);
     EXPECT_NE(record.emitter, -1);
     EXPECT_EQ(QoSeamCalls("Particles_SetEmitterPos"), 1);
-    EXPECT_EQ(Emitter_LastCall.type, kB);
+    EXPECT_EQ(Emitter_LastCall.type, kTestTypeB);
     EXPECT_EQ(Emitter_LastCall.position[1], 3.0f);  // moved by the kind's offset
     EXPECT_EQ(Emits(), 1);
     // Full stick: the emitter moves on, no sparks.
@@ -471,14 +471,14 @@ TEST_F(ItemHooksTest, TimedLightParticles) {
     // Without a character: A, B, then C.
     ItemHook_Particles(nullptr, nullptr, &item, nullptr, &matrix, 1e9f, 0);
     EXPECT_EQ(Emits(), 3);
-    EXPECT_EQ(Emitter_LastCall.type, kC);
+    EXPECT_EQ(Emitter_LastCall.type, kTestTypeC);
     // Carried: the emitter, B and C.
     QoSeamsResetForTests();
     record.carrier = &carrier;
     ItemHook_Particles(&carrier, &record, nullptr, nullptr, &matrix, 5.0f, 0);
     EXPECT_EQ(QoSeamCalls("Particles_StartEmitter"), 1);
     EXPECT_EQ(Emits(), 2);
-    EXPECT_EQ(Emitter_LastCall.type, kC);
+    EXPECT_EQ(Emitter_LastCall.type, kTestTypeC);
     // A record flagged 8 keeps no emitter: C alone, and the emitter goes.
     QoSeamsResetForTests();
     record.flags = kCarryRecordNoEmitter;
@@ -539,7 +539,7 @@ TEST_F(ItemHooksTest, AHeldItemEmitsWhileItsCarrierIsInTheHoldingState) {
     carrier.stateTime = 1.0f;
     const int16_t byType[6] = {-1, -1, -1, -1, -1, 33};
     ItemHook_Particles(nullptr, &record, nullptr, nullptr, &matrix, 1e9f, 0);
-    EXPECT_EQ(Emitter_LastCall.type, kHeld);  // the general type
+    EXPECT_EQ(Emitter_LastCall.type, kTestTypeHeld);  // the general type
     EXPECT_EQ(Emitter_LastCall.position[0], 7.0f);
     ItemHook_Settings.heldParticleByType = byType;
     ItemHook_Settings.heldParticleTypeCount = 6;
