@@ -176,6 +176,7 @@ struct alignas(16) GameObject {
     uint8_t speedModes[2];  // its two speed modes
 
     // ---- Item hooks ----
+    uint32_t interactionBits;  // its item interaction word, tested against a carried item's mask
 
     // ---- Thrown parts ----
 };

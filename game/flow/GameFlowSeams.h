@@ -1,6 +1,6 @@
 // The game flow's own later operations as the game-state machine and the
 // level update call them before they are built: the flow resets and
-// helpers, the views and cameras, the fire flicker and the vehicle manager.
+// helpers, the views and cameras and the vehicle manager.
 // Their bodies note their calls in the seam log (davade/qocore/qoseams.h);
 // the ones that answer give the values below, which tests may script.
 #pragma once
@@ -21,7 +21,6 @@ void Game_ResetForLevelStart();
 // Clears the pause word.
 void Game_ClearPause();
 void Level_ClearHold();
-void FireFlicker_Update(float timeStep);
 // The engine-threads switch handed to the engine's parallel-for.
 void Game_HandEngineThreads();
 // Set when a player-made adventure completes a play-mode sequence.

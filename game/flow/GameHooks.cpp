@@ -13,6 +13,7 @@
 #include "game/flow/CameraFocus.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowHelpers.h"
+#include "game/flow/ItemHooks.h"
 #include "game/flow/LevelCompletion.h"
 #include "game/flow/LevelKeywords.h"
 #include "game/flow/LoadPerm.h"
@@ -409,6 +410,7 @@ void GameHooks_installRemaining() {
     CharHook_Alpha = Char_SeeThroughAlpha;
     AbilityHook_Allowed = GameHooks_abilityAllowed;
     CharHook_AlphaVeto = GameHooks_zero;
+    ItemHooks_Install();
 }
 
 int32_t GameHooks_sfxNameAnswer(const char*) { return -1; }

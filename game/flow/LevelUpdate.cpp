@@ -24,6 +24,7 @@
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameSplitView.h"
 #include "game/flow/GameViews.h"
+#include "game/flow/ItemHooks.h"
 #include "game/flow/LevelStart.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"

@@ -13,6 +13,7 @@
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/ItemHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboGameThing.h"
@@ -39,8 +40,8 @@ const Calls kLevelUpdateRunning = {
     // 10 a-c
     "DynamicLights_Step", "LevelFx_SpecialStep", "Cutscenes_Update", "Levels_StreamStep",
     "AIPaths_Update", "Particles_UpdateEmitters", "Decals_Update", "Effects_Update",
-    "LightEffects_Update", "CurioPlatforms_Update", "CharReactions_Update", "FireFlicker_Update",
-    "Ladders_Update", "Climbing_Update", "Grabbers_Update", "LevelFx_Sections",
+    "LightEffects_Update", "CurioPlatforms_Update", "CharReactions_Update", "Ladders_Update",
+    "Climbing_Update", "Grabbers_Update", "LevelFx_Sections",
     // d-h
     "Gizmos_Update", "EffectPlacements_Update", "BuilderEditor_Update", "CritterPit_Step",
     "LevelSfx_Step", "Chars_Update", "Chars_CreatureAttackFollowUp", "CharBehaviour_CleanUp",
@@ -116,7 +117,9 @@ public:
 };
 
 TEST_F(LevelUpdateTest, RunningFrameOrder) {
+    ItemHooksResetForTests();
     EXPECT_EQ(Run(), kLevelUpdateRunning);
+    EXPECT_GT(FireFlicker_Channels[0].current, 0.0f);  // the item lights' flicker moved
     EXPECT_EQ(timer, 0);
     EXPECT_EQ(QoSceneFreeze, 1);
     EXPECT_EQ(QoTimeScaleWord, 0.0f);
