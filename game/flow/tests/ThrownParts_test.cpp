@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int32_t kChars = 3;
+constexpr int32_t kPartTestChars = 3;
 
 class ThrownPartsTest : public ::testing::Test {
 protected:
@@ -51,7 +51,7 @@ protected:
         PartPickupSeamsResetForTests();
         PartCollectSeamsResetForTests();
         ThrownPartsResetForTests();
-        for (int32_t i = 0; i < kChars; ++i) {
+        for (int32_t i = 0; i < kPartTestChars; ++i) {
             types[i] = CharTypeInfo{};
             types[i].typeId = int16_t(i);
             chars[i] = GameObject{};
@@ -70,7 +70,7 @@ protected:
             c.position = {float(i) * 100.0f, 0.0f, 0.0f};
         }
         Game_Characters = chars;
-        Game_CharacterCount = kChars;
+        Game_CharacterCount = kPartTestChars;
     }
     void TearDown() override {
         Game_Characters = nullptr;
@@ -94,8 +94,8 @@ protected:
     }
     CharPartTraits& Traits(int32_t i) { return *CharType_PartTraits(&types[i]); }
 
-    CharTypeInfo types[kChars];
-    GameObject chars[kChars];
+    CharTypeInfo types[kPartTestChars];
+    GameObject chars[kPartTestChars];
 };
 
 // ---- Graces, skips and the boxes ----------------------------------------------------
