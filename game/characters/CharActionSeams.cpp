@@ -4,19 +4,21 @@
 
 constinit CharActionRecord CharAction_Record;
 
-int32_t Char_TakeHit(GameObject*, GameObject* victim, float damage, uint32_t hitKind, int32_t,
-                     int32_t) {
+int32_t Char_TakeHit(GameObject* attacker, GameObject* victim, float damage, uint32_t hitKind,
+                     int32_t, int32_t) {
     QoSeamCall("Char_TakeHit");
     ++CharAction_Record.hits;
+    CharAction_Record.hitAttacker = attacker;
     CharAction_Record.hitVictim = victim;
     CharAction_Record.hitKind = hitKind;
     CharAction_Record.hitDamage = damage;
     return CharAction_Record.hitAnswer;
 }
 
-void Char_Kill(GameObject*, GameObject* victim, int32_t, int32_t death, int32_t, int32_t) {
+void Char_Kill(GameObject* attacker, GameObject* victim, int32_t, int32_t death, int32_t, int32_t) {
     QoSeamCall("Char_Kill");
     ++CharAction_Record.kills;
+    CharAction_Record.killAttacker = attacker;
     CharAction_Record.killVictim = victim;
     CharAction_Record.killDeath = death;
 }

@@ -21,11 +21,13 @@ GameObject* Char_FindTarget(GameObject* character, float range);
 
 struct CharActionRecord {
     int32_t hits = {};
+    GameObject* hitAttacker = {};
     GameObject* hitVictim = {};
     uint32_t hitKind = {};
     float hitDamage = {};
     int32_t hitAnswer = 1;  // what Char_TakeHit answers
     int32_t kills = {};
+    GameObject* killAttacker = {};
     GameObject* killVictim = {};
     int32_t killDeath = {};
     GameObject* targetAnswer = nullptr;  // what Char_FindTarget answers

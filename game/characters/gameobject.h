@@ -179,6 +179,15 @@ struct alignas(16) GameObject {
     uint32_t interactionBits;  // its item interaction word, tested against a carried item's mask
 
     // ---- Thrown parts ----
+    uint8_t collisionBits;            // its collision byte; 0x20: loose parts pass it by
+    uint8_t team;                     // its team (parts may spare their own team)
+    uint8_t carryCount;               // the collectables it carries
+    uint8_t carryLimit;               // and how many it may carry
+    struct CharPartStack* partStack;  // a carrier's stack (CharPartSeams.h); null none
+    QoVec pushVelocity;               // the push it is given (hits add to x and z)
+    float lean[2];                    // its lean vector (x, z)
+    float waterHeight;                // the water surface over it; kGameObjectNoGround none
+    uint8_t surfaceType;              // the surface type under it (picks its ripple effect)
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;

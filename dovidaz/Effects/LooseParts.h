@@ -1,0 +1,107 @@
+// Loose parts: thrown objects, debris, coins and other collectables, and
+// projectiles that the part manager moves. They live in one pool of
+// kLoosePartSlots records; a part's slot number is its place in the pool.
+// New parts are copies of a template (usually Parts_Template, which the
+// spawning code fills first). Only the record, the pool, spawning and
+// killing exist so far; moving the parts comes with the part manager.
+// Main thread only.
+#pragma once
+
+#include "davade/qomath/qotypes.h"
+
+#include <cstdint>
+
+struct GameObject;  // the game's character record, opaque here
+struct LoosePart;
+
+// The part's update callback: run for the part while it flies, with the
+// height test switch.
+using LoosePartUpdate = void (*)(LoosePart* part, int32_t testHeight);
+using LoosePartHook = void (*)(LoosePart* part);
+
+// flagsA bits.
+enum : uint32_t {
+    kPartHitsActiveOnly = 0x4,        // inactive characters are passed by
+    kPartHurts = 0x8,                 // hurts the characters it hits
+    kPartCollectable = 0x40,          // a coin or another collectable
+    kPartCarriedByCarriers = 0x2000,  // carriers stack it
+    kPartIgnoresOwnTeam = 0x4000,     // passes the characters of its team
+    kPartHitsThrower = 0x8000,        // may hit the character that threw it
+    kPartAnonymous = 0x10000,         // its damage comes from no one
+    kPartHurtsInactive = 0x800000,    // also hurts inactive characters
+    kPartNoTurnAny = 0x1000000,       // the characters it hits are not turned
+    kPartNoTurnPlayers = 0x2000000,   // player characters are not turned
+    kPartNoTurnOthers = 0x4000000,    // other characters are not turned
+};
+// flagsB bits.
+enum : uint8_t {
+    kPartNoPush = 0x1,     // the characters it hits are not pushed
+    kPartStayAlive = 0x2,  // a collectable that may be taken at once
+};
+// flagsC bits: the two special hit handlers.
+enum : uint8_t {
+    kPartSecondHandler = 0x04,
+    kPartSpecialHandler = 0x20,
+};
+// mode values.
+constexpr uint8_t kPartModeThrown = 1;
+
+// Why a part is killed.
+enum : int32_t {
+    kPartKillReplaced = 0,  // a new part takes its place (a deflection)
+    kPartKillSpent = 1,     // it hit something and is used up
+    kPartKillTaken = 2,     // a character took it
+};
+
+struct LoosePart {
+    QoMtx matrix;    // its orientation (rows 0 to 2)
+    QoVec position;  // its centre
+    float radius;
+    float time;   // seconds since it was spawned
+    float speed;  // its speed setting
+    uint16_t kind;
+    uint32_t flagsA;  // kPart... bits above
+    uint8_t flagsB;   // kPartNoPush, kPartStayAlive
+    uint8_t mode;     // kPartModeThrown for a thrown part
+    uint8_t team;
+    uint8_t flagsC;              // kPartSpecialHandler, kPartSecondHandler
+    GameObject* thrower;         // who threw it; null none
+    GameObject* hitOwner;        // who its hits count for; null none
+    float damage;                // the damage a hit deals
+    uint32_t hitKind;            // the kind of hit it deals
+    int32_t value[2];            // its value (what a collector or a stack keeps)
+    QoVec velocity;              // units per second
+    float gravity;               // its fall acceleration (negative: down)
+    LoosePartUpdate update;      // null none
+    LoosePartHook creationHook;  // null none
+    uint8_t live;                // in use (set by Parts_Spawn)
+    int32_t killReason = -1;     // the reason it was last killed, -1 never
+};
+
+constexpr int32_t kLoosePartSlots = 288;
+extern LoosePart LooseParts_Pool[kLoosePartSlots];
+// The template the spawning code fills before Parts_Spawn.
+extern LoosePart Parts_Template;
+
+// A copy of the template in slot `slot` of the pool (-1: the first free
+// slot), live, with killReason -1. Null for a null template, a slot outside
+// the pool or in use, and when no slot is free.
+LoosePart* Parts_Spawn(const LoosePart* templ, int32_t slot);
+// Kills a part: it is no longer live and keeps the reason (kPartKill...).
+// Counted in Parts_KillRecord; a null part or one already dead does nothing.
+void Parts_Kill(LoosePart* part, int32_t reason);
+// The part's slot number in the pool; -1 for a part outside it.
+int32_t Parts_SlotOf(const LoosePart* part);
+// The live parts of the pool.
+int32_t Parts_LiveCount();
+
+struct PartKillRecord {
+    int32_t kills;
+    int32_t byReason[3];  // kills of reasons 0 to 2
+    int32_t lastReason;
+    const LoosePart* last;
+};
+extern PartKillRecord Parts_KillRecord;
+
+// Empties the pool, clears the template and the kill record.
+void LoosePartsResetForTests();

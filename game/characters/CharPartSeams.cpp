@@ -1,0 +1,87 @@
+#include "game/characters/CharPartSeams.h"
+
+#include "davade/qocore/qoseams.h"
+#include "game/characters/CharTypes.h"
+#include "game/characters/gameobject.h"
+
+constinit uint32_t CharState_RowFlagWords[kCharStateRowCount] = {};
+constinit CharPartSeamRecord CharPart_SeamRecord = {};
+
+namespace {
+constinit CharPartTraits CharPartSeams_traits[kCharTypesMax] = {};
+}  // namespace
+
+uint32_t CharState_RowFlags(int32_t state) {
+    if (state < 0 || state >= kCharStateRowCount)
+        return 0;
+    return CharState_RowFlagWords[state];
+}
+
+bool Char_IsBlocking(const GameObject* character) {
+    QoSeamCall("Char_IsBlocking");
+    ++CharPart_SeamRecord.blockingAsks;
+    return character && character == CharPart_SeamRecord.blocker;
+}
+
+bool Char_InCatchState(const GameObject* character) {
+    return character && character == CharPart_SeamRecord.catcher;
+}
+
+void Char_CatchPart(GameObject* character, LoosePart* part) {
+    QoSeamCall("Char_CatchPart");
+    ++CharPart_SeamRecord.catches;
+    CharPart_SeamRecord.catchCharacter = character;
+    CharPart_SeamRecord.caughtPart = part;
+}
+
+void Char_EndHitStates(GameObject* character) {
+    QoSeamCall("Char_EndHitStates");
+    ++CharPart_SeamRecord.statesEnded;
+    CharPart_SeamRecord.statesEndedFor = character;
+}
+
+void Char_PlayReaction(GameObject* character, int32_t reaction) {
+    QoSeamCall("Char_PlayReaction");
+    ++CharPart_SeamRecord.reactions;
+    CharPart_SeamRecord.reactionCharacter = character;
+    CharPart_SeamRecord.reaction = reaction;
+}
+
+void Char_BodyPoint(const GameObject* character, int32_t index, QoVec* out) {
+    CharPart_SeamRecord.bodyPointAsked = index;
+    const QoVec base = character ? character->position : QoVec{};
+    const QoVec& d = CharPart_SeamRecord.bodyPointOffset;
+    *out = {base.x + d.x, base.y + d.y, base.z + d.z};
+}
+
+CharPartTraits* CharType_PartTraits(const CharTypeInfo* type) {
+    if (!type || type->typeId < 0 || type->typeId >= kCharTypesMax)
+        return nullptr;
+    return &CharPartSeams_traits[type->typeId];
+}
+
+bool CharPartStack_HasRoom(const CharPartStack* stack) {
+    if (!stack)
+        return false;
+    const int32_t capacity =
+        stack->capacity < kCharPartStackMax ? stack->capacity : kCharPartStackMax;
+    return stack->count >= 0 && stack->count < capacity;
+}
+
+bool CharPartStack_Push(CharPartStack* stack, const QoVec* position, const int32_t value[2]) {
+    if (!CharPartStack_HasRoom(stack))
+        return false;
+    stack->positions[stack->count] = *position;
+    stack->values[stack->count][0] = value[0];
+    stack->values[stack->count][1] = value[1];
+    ++stack->count;
+    return true;
+}
+
+void CharPartSeamsResetForTests() {
+    for (uint32_t& flags : CharState_RowFlagWords)
+        flags = 0;
+    CharPart_SeamRecord = CharPartSeamRecord{};
+    for (CharPartTraits& traits : CharPartSeams_traits)
+        traits = CharPartTraits{};
+}

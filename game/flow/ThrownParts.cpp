@@ -1,0 +1,362 @@
+#include "game/flow/ThrownParts.h"
+
+#include "davade/qomath/qoangle.h"
+#include "davade/qomath/qovec.h"
+#include "dovidaz/Effects/FireEffects.h"
+#include "dovidaz/Effects/LooseParts.h"
+#include "game/characters/CharActionSeams.h"
+#include "game/characters/CharContacts.h"
+#include "game/characters/CharInteractions.h"
+#include "game/characters/CharPartSeams.h"
+#include "game/characters/CharRecords.h"
+#include "game/characters/CharStateSeams.h"
+#include "game/characters/CharTypes.h"
+#include "game/characters/CharacterSeams.h"
+#include "game/characters/gameobject.h"
+#include "game/flow/GameCamJudderSeams.h"
+#include "game/flow/GameHooks.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmokinds/PartPickupSeams.h"
+#include "game/levels/PartLevelSeams.h"
+#include "game/maths/gamegeom.h"
+#include "game/maths/gamemaths.h"
+#include "game/progress/PartCollectSeams.h"
+
+constinit PartHitHook PartHitHook_Special = nullptr;
+constinit PartHitHook PartHitHook_Second = nullptr;
+constinit int32_t CharSplash_ShallowEffect = -1;
+constinit int32_t CharSplash_DeepEffect = -1;
+constinit int32_t CharDust_Effect = -1;
+
+namespace {
+
+// The death a part deals to a doomed character (Char_Kill): the plain one.
+constexpr int32_t kThrownPartsDeath = 0;
+
+bool ThrownParts_isPlayer(const GameObject* c) {
+    return (c->charFlags & kCharFlagPlayerControlled) != 0;
+}
+
+uint32_t ThrownParts_kind(const GameObject* c) { return c->type ? c->type->kindFlags : 0u; }
+
+// Vehicle kinds are the carriers that stack collectables.
+bool ThrownParts_isCarrier(const GameObject* c) {
+    return (ThrownParts_kind(c) & kCharTypeKindVehicle) != 0;
+}
+
+void ThrownParts_rumble(const GameObject* c, float strength) {
+    if (c->player >= 0)
+        Rumble_Pad(c->player, strength);
+}
+
+// Step 1: characters that parts never meet.
+bool ThrownParts_outOfPlay(const GameObject* c) {
+    return !(c->charFlags & kCharFlagVisible) || c->vehicle ||
+           (CharState_RowFlags(c->state) & kCharStateRowPartsPass) ||
+           (c->collisionBits & kCharCollisionPartsPass);
+}
+
+// Step 2: the thrower's and the players' grace.
+bool ThrownParts_inGrace(const LoosePart* part, const GameObject* c) {
+    const bool thrown = part->mode == kPartModeThrown || (part->flagsC & kPartSpecialHandler);
+    if (thrown) {
+        if (c == part->thrower && part->time < kPartThrowerGrace)
+            return true;
+        return ThrownParts_isPlayer(c) && part->time < kPartPlayerGrace;
+    }
+    return c == part->thrower && !(part->flagsA & kPartHitsThrower);
+}
+
+bool ThrownParts_rangesMeet(float a0, float a1, float b0, float b1) { return a0 <= b1 && b0 <= a1; }
+
+// Step 3: team, activity and the boxes. The character's box spans its
+// radius about its feet in x and z, and its collision height up from its
+// feet; the part's box spans its radius about its centre.
+bool ThrownParts_passes(const LoosePart* part, const GameObject* c, int32_t testHeight) {
+    if ((part->flagsA & kPartIgnoresOwnTeam) && c->team == part->team)
+        return true;
+    if ((part->flagsA & kPartHitsActiveOnly) && !c->active)
+        return true;
+    const QoVec& p = part->position;
+    const QoVec& q = c->position;
+    const float r = part->radius;
+    if (!ThrownParts_rangesMeet(p.x - r, p.x + r, q.x - c->radius, q.x + c->radius) ||
+        !ThrownParts_rangesMeet(p.z - r, p.z + r, q.z - c->radius, q.z + c->radius))
+        return true;
+    const bool heightTest =
+        testHeight && !(ThrownParts_isCarrier(c) && (part->flagsA & kPartCollectable));
+    return heightTest && !ThrownParts_rangesMeet(p.y - r, p.y + r, q.y, q.y + c->collisionHeight);
+}
+
+// Step 5: a collectable. Returns true when the part was taken (and died).
+bool ThrownParts_collect(LoosePart* part, GameObject* c) {
+    if (!(part->flagsB & kPartStayAlive)) {
+        if (part->kind == kPartKindCoin) {
+            if (part->time < kPartCoinDelay)
+                return false;
+            if (!GameHook_Inputs.driftSwitch && c->carryCount >= c->carryLimit)
+                return false;
+        } else {
+            const int32_t slot = Parts_SlotOf(part);
+            const int32_t step = slot < 0 ? 0 : slot % kPartCollectDelaySteps;
+            if (part->time < kPartCollectDelay + kPartCollectDelayStep * float(step))
+                return false;
+        }
+    }
+    if (ThrownParts_kind(c) & kCharTypeKindAbsorbsParts) {
+        // absorbed: nothing more
+    } else if (part->kind == kPartKindCoin) {
+        Coins_CollectPart(c, part);
+    } else if (LevelCounter_PartKind >= 0 && part->kind == LevelCounter_PartKind) {
+        LevelCounter_AddPart(c, part);
+    } else if (part->mode == kPartModeThrown) {
+        Pickups_FromThrownPart(part, c);
+    } else if (ThrownParts_isCarrier(c) && (part->flagsA & kPartCarriedByCarriers) &&
+               CharPartStack_Push(c->partStack, &part->position, part->value)) {
+        // stacked
+    } else {
+        return false;
+    }
+    Parts_Kill(part, kPartKillTaken);
+    return true;
+}
+
+// The part's ellipsoid (a sphere of its radius) touches the character's
+// (about its middle, of its radius and half its collision height).
+bool ThrownParts_touches(const LoosePart* part, const GameObject* c) {
+    const float half = c->collisionHeight * 0.5f;
+    const QoVec centre = {c->position.x, c->position.y + half, c->position.z};
+    return EllipsoidsOverlap(&part->position, part->radius, part->radius, &centre, c->radius,
+                             half) != 0;
+}
+
+bool ThrownParts_turnForbidden(const LoosePart* part, const GameObject* c) {
+    if (part->flagsA & kPartNoTurnAny)
+        return true;
+    const uint32_t rule = ThrownParts_isPlayer(c) ? kPartNoTurnPlayers : kPartNoTurnOthers;
+    return (part->flagsA & rule) != 0;
+}
+
+// Steps 7 and 8: the push along the part's flight and the lean away from it.
+void ThrownParts_pushAndTurn(const LoosePart* part, GameObject* c) {
+    const CharPartTraits* traits = CharType_PartTraits(c->type);
+    const float strength = traits ? traits->pushStrength : 0.0f;
+    if (!(part->flagsB & kPartNoPush) && !c->vehicle && !(c->contactFlags & kCharContactAnchored)) {
+        QoVec dir;
+        QoVecNorm(&dir, &part->velocity);
+        const float push = c->mass > 1.0f ? strength / c->mass : strength;
+        c->pushVelocity.x += dir.x * push;
+        c->pushVelocity.z += dir.z * push;
+    }
+    if (!ThrownParts_turnForbidden(part, c)) {
+        const int yaw =
+            QoATan2Ang(c->position.x - part->position.x, c->position.z - part->position.z);
+        c->lean[0] = QoSinAng(yaw) * strength;
+        c->lean[1] = QoCosAng(yaw) * strength;
+    }
+}
+
+enum class ThrownPartsHit { kGoOn, kPartGone };
+
+// Step 6: a part that is not collectable.
+ThrownPartsHit ThrownParts_hit(LoosePart* part, GameObject* c) {
+    const CharPartTraits* traits = CharType_PartTraits(c->type);
+    if ((traits && traits->ignoresParts) || !ThrownParts_touches(part, c))
+        return ThrownPartsHit::kGoOn;
+    if (!(part->flagsA & kPartHurts)) {
+        Parts_Kill(part, kPartKillSpent);
+        return ThrownPartsHit::kPartGone;
+    }
+    if (!c->active && !(part->flagsA & kPartHurtsInactive))
+        return ThrownPartsHit::kGoOn;
+    if (LevelController_RefusesHit(c, part))
+        return ThrownPartsHit::kGoOn;
+    if (Char_IsBlocking(c)) {
+        // Sent back as fast as it came: the aimed throw at its horizontal
+        // speed, the random bounce ((0, 0, 2) scaled) at its whole speed.
+        const float across =
+            QoSqrt(part->velocity.x * part->velocity.x + part->velocity.z * part->velocity.z);
+        const float speed = QoVecMag(&part->velocity);
+        Parts_Deflect(part, c, across, speed * 0.5f, 1, traits ? traits->blockReaction : -1);
+        return ThrownPartsHit::kPartGone;
+    }
+    GameCam_Judder(nullptr, kPartHitJudder);
+    Char_EndHitStates(c);
+    GameObject* attacker = (part->flagsA & kPartAnonymous) ? nullptr : part->thrower;
+    if (c->doomTime >= 1.0f) {
+        Char_Kill(attacker, c, 0, kThrownPartsDeath, 0, 1);
+    } else if (c->active && c->shielded) {
+        Rumble_Pad(0, kPartShieldRumble);
+        Rumble_Pad(1, kPartShieldRumble);
+    } else {
+        Char_TakeHit(attacker, c, part->damage, part->hitKind, 0, 1);
+    }
+    ThrownParts_pushAndTurn(part, c);
+    return ThrownPartsHit::kGoOn;
+}
+
+}  // namespace
+
+// Per character, in the level's order:
+//  1. characters that are invisible, in a vehicle, in a state whose row lets
+//     parts pass, or whose collision byte does, are passed by;
+//  2. so are the thrower and the players during a thrown part's grace, and
+//     the thrower of any other part unless it may hit its thrower;
+//  3. and characters of a spared team, inactive ones for active-only parts,
+//     and those whose box the part's box does not meet;
+//  4. parts with a special handler go to it;
+//  5. collectables are taken once their delay is over (absorbed, a coin,
+//     counted, made a pickup or stacked by a carrier), and die;
+//  6. other parts that touch the character: a harmless one is spent; a
+//     hurting one is refused by the level controller, deflected by a block
+//     or hits (judder, states ended, death, shield rumble or the hit);
+//  7. a hit pushes the character along the part's flight (less when heavy);
+//  8. and leans it away from the part, unless the part's rules forbid it.
+void Parts_HitCharacters(LoosePart* part, int32_t testHeight) {
+    if (!part || !part->live || !Game_Characters)
+        return;
+    for (int32_t i = 0; i < Game_CharacterCount; ++i) {
+        GameObject* c = &Game_Characters[i];
+        if (ThrownParts_outOfPlay(c) || ThrownParts_inGrace(part, c) ||
+            ThrownParts_passes(part, c, testHeight))
+            continue;
+        if (part->flagsC & kPartSpecialHandler) {
+            if (PartHitHook_Special)
+                PartHitHook_Special(part, c);
+        } else if (part->flagsC & kPartSecondHandler) {
+            if (PartHitHook_Second)
+                PartHitHook_Second(part, c);
+        } else if (part->flagsA & kPartCollectable) {
+            if (ThrownParts_collect(part, c))
+                return;
+        } else if (ThrownParts_hit(part, c) == ThrownPartsHit::kPartGone) {
+            return;
+        }
+        if (!part->live)  // a handler may have killed it
+            return;
+    }
+}
+
+void Parts_Deflect(LoosePart* part, GameObject* character, float aimSpeed, float speed,
+                   int32_t aimAtThrower, int32_t reaction) {
+    if (!part || !character)
+        return;
+    // The new part may take the old one's slot: keep a copy.
+    const LoosePart old = *part;
+    Parts_Kill(part, kPartKillReplaced);
+    GameObject* c = character;
+    GameObject* thrower = old.thrower;
+    QoVec velocity;
+    if (aimAtThrower && thrower && thrower->active && !ThrownParts_isPlayer(thrower)) {
+        const QoVec still = {};
+        CalcThrowVelocity(&velocity, &c->position, &thrower->position, &still, aimSpeed,
+                          old.gravity);
+    } else {
+        // Ranges are taken from the generator's high bits.
+        const int pitch = -((Rand16() * (kPartDeflectSpread + 1)) >> 16);
+        const int turn = ((Rand16() * (2 * kPartDeflectSpread + 1)) >> 16) - kPartDeflectSpread;
+        const int yaw = c->heading + turn;
+        // (0, 0, 2) turned about x by the pitch, then about y by the yaw.
+        const float up = -2.0f * QoSinAng(pitch);
+        const float ahead = 2.0f * QoCosAng(pitch);
+        velocity = {ahead * QoSinAng(yaw) * speed, up * speed, ahead * QoCosAng(yaw) * speed};
+    }
+    LoosePart fresh = Parts_Template;
+    fresh.matrix = old.matrix;
+    fresh.position = old.position;
+    fresh.radius = old.radius;
+    fresh.speed = old.speed;
+    fresh.kind = old.kind;
+    fresh.flagsA = old.flagsA;
+    fresh.flagsB = old.flagsB;
+    fresh.flagsC = old.flagsC;
+    fresh.mode = old.mode;
+    fresh.damage = old.damage;
+    fresh.hitKind = old.hitKind;
+    fresh.value[0] = old.value[0];
+    fresh.value[1] = old.value[1];
+    fresh.gravity = old.gravity;
+    // It is the deflector's part now: its team is spared, not the old one.
+    fresh.team = c->team;
+    fresh.velocity = velocity;
+    fresh.time = GameFrameTime;
+    fresh.thrower = c;
+    fresh.update = Parts_HitCharacters;
+    fresh.hitOwner = c;
+    fresh.creationHook = old.creationHook;
+    LoosePart* spawned = Parts_Spawn(&fresh, -1);
+    if (spawned && Char_InCatchState(c))
+        Char_CatchPart(c, spawned);
+    ThrownParts_rumble(c, kPartDeflectRumble);
+    GameCam_Judder(nullptr, kPartDeflectJudder);
+    if (reaction >= 0)
+        Char_PlayReaction(c, reaction);
+}
+
+void Char_SplashAt(GameObject* character, const QoVec* point, int32_t deepFlag, int32_t effect,
+                   int32_t withSound) {
+    GameObject* c = character;
+    if (!c || c->waterHeight >= kGameObjectNoGround)
+        return;
+    // Water below the feet (a character just above the surface) counts as
+    // shallow.
+    const float depth = c->waterHeight - c->position.y;
+    const bool shallow = depth <= c->collisionHeight * (2.0f / 3.0f);
+    if (c->player >= 0) {
+        Rumble_Pad(c->player, shallow ? kSplashShallowRumble : kSplashDeepRumble);
+        Rumble_PadForTicks(c->player, kSplashRumbleTicks);
+    }
+    if (withSound) {
+        const int32_t sound = (shallow ? kSfxSplashShallow : kSfxSplashDeep) - (deepFlag ? 0 : 1);
+        Sfx_Play(sound, point ? point : &c->position, 0);
+    }
+    EffectFire fire = {};
+    fire.effect = effect != -1 ? effect
+                  : shallow    ? CharSplash_ShallowEffect
+                               : CharSplash_DeepEffect;
+    fire.position = {c->position.x, c->waterHeight, c->position.z};
+    Particles_FireEffect(&fire);
+}
+
+void Char_DustAt(int32_t bodyPoint, GameObject* character) {
+    GameObject* c = character;
+    if (!c || GameHook_Inputs.driftSwitch || c->shadowIndex != 0 || c->state != kCharStateNone)
+        return;
+    if (ThrownParts_kind(c) & (kCharTypeKindNoDustA | kCharTypeKindNoDustB))
+        return;
+    const CharPartTraits* traits = CharType_PartTraits(c->type);
+    if (c->active && traits && traits->makesDust) {
+        EffectFire dust = {};
+        dust.effect = CharDust_Effect;
+        if (bodyPoint >= kDustBodyPoints)
+            dust.position = {c->position.x, c->position.y + kDustFeetLift, c->position.z};
+        else
+            Char_BodyPoint(c, bodyPoint, &dust.position);
+        Particles_FireEffect(&dust);
+    }
+    if (c->waterHeight > c->groundHeight && c->waterHeight != kGameObjectNoGround) {
+        const float scale = QoSafeDiv(c->speed, traits ? traits->runSpeed : 0.0f);
+        EffectFire ripple = {};
+        ripple.effect = Level_RippleEffectFor(c->surfaceType);
+        ripple.position = {c->position.x, c->waterHeight, c->position.z};
+        ripple.velocity = {c->pushVelocity.x * scale, c->pushVelocity.y * scale,
+                           c->pushVelocity.z * scale};
+        Particles_FireEffect(&ripple);
+    }
+}
+
+void Char_AddBlast(GameObject* character) {
+    if (!character)
+        return;
+    const bool strong = ThrownParts_isPlayer(character) && Party_PowerUpActive();
+    Blasts_Add(&character->position, strong ? 0.5f : 0.3f, strong ? 1.0f : 0.6f, character,
+               strong ? 2 : 1, strong ? 55 : 23, -1);
+}
+
+void ThrownPartsResetForTests() {
+    PartHitHook_Special = nullptr;
+    PartHitHook_Second = nullptr;
+    CharSplash_ShallowEffect = -1;
+    CharSplash_DeepEffect = -1;
+    CharDust_Effect = -1;
+}

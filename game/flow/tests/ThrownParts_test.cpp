@@ -1,0 +1,838 @@
+// Loose parts meeting characters (graces, collectables and their delays,
+// hits, blocks and deflections, pushes and leans) and a character's splash,
+// dust and blast, over recording seams.
+#include "game/flow/ThrownParts.h"
+
+#include "davade/qocore/qoseams.h"
+#include "davade/qomath/qoangle.h"
+#include "dovidaz/Effects/FireEffects.h"
+#include "dovidaz/Effects/LooseParts.h"
+#include "dovidaz/Framework/LevelController.h"
+#include "game/characters/CharActionSeams.h"
+#include "game/characters/CharContacts.h"
+#include "game/characters/CharInteractions.h"
+#include "game/characters/CharPartSeams.h"
+#include "game/characters/CharRecords.h"
+#include "game/characters/CharStateSeams.h"
+#include "game/characters/CharTypes.h"
+#include "game/characters/CharacterSeams.h"
+#include "game/characters/gameobject.h"
+#include "game/flow/GameCamJudderSeams.h"
+#include "game/flow/GameHooks.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmokinds/PartPickupSeams.h"
+#include "game/levels/PartLevelSeams.h"
+#include "game/maths/gamegeom.h"
+#include "game/maths/gamemaths.h"
+#include "game/progress/PartCollectSeams.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kPartTestChars = 3;
+
+class ThrownPartsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QoSeamsResetForTests();
+        LoosePartsResetForTests();
+        FireEffectsResetForTests();
+        CharPartSeamsResetForTests();
+        CharActionSeamsResetForTests();
+        CharInteractionsResetForTests();
+        CharacterSeamsResetForTests();
+        GameCamJudderSeamsResetForTests();
+        GameHooksResetForTests();
+        GameMathsResetForTests();
+        PartLevelSeamsResetForTests();
+        PartPickupSeamsResetForTests();
+        PartCollectSeamsResetForTests();
+        ThrownPartsResetForTests();
+        for (int32_t i = 0; i < kPartTestChars; ++i) {
+            types[i] = CharTypeInfo{};
+            types[i].typeId = int16_t(i);
+            chars[i] = GameObject{};
+            GameObject& c = chars[i];
+            c.type = &types[i];
+            c.index = i;
+            c.player = -1;
+            c.state = kCharStateNone;
+            c.charFlags = kCharFlagVisible;
+            c.active = 1;
+            c.radius = 0.5f;
+            c.collisionHeight = 2.0f;
+            c.waterHeight = kGameObjectNoGround;
+            c.carryLimit = 10;
+            // Far apart, so that a part at one meets only that one.
+            c.position = {float(i) * 100.0f, 0.0f, 0.0f};
+        }
+        Game_Characters = chars;
+        Game_CharacterCount = kPartTestChars;
+    }
+    void TearDown() override {
+        Game_Characters = nullptr;
+        Game_CharacterCount = 0;
+        GameFrameTime = 0.0f;
+        LevelControllerResetForTests();
+    }
+
+    // A live part in the slot (-1: the first free one) at the character's
+    // middle.
+    LoosePart* Spawn(const GameObject& at, uint32_t flagsA, int32_t slot = -1) {
+        LoosePart t{};
+        t.position = {at.position.x, at.position.y + 1.0f, at.position.z};
+        t.radius = 0.25f;
+        t.flagsA = flagsA;
+        t.velocity = {0.0f, 0.0f, -10.0f};
+        t.damage = 3.0f;
+        t.hitKind = 0x40;
+        t.update = Parts_HitCharacters;
+        return Parts_Spawn(&t, slot);
+    }
+    CharPartTraits& Traits(int32_t i) { return *CharType_PartTraits(&types[i]); }
+
+    CharTypeInfo types[kPartTestChars];
+    GameObject chars[kPartTestChars];
+};
+
+// ---- Graces, skips and the boxes ----------------------------------------------------
+
+TEST_F(ThrownPartsTest, ACoinThrownByACharacterIsNotTakenBackInItsFirstHalfSecond) {
+    GameObject& thrower = chars[0];
+    LoosePart* coin = Spawn(thrower, kPartCollectable);
+    coin->kind = kPartKindCoin;
+    coin->mode = kPartModeThrown;
+    coin->thrower = &thrower;
+    for (float t : {0.0f, 0.25f, 0.49f}) {
+        coin->time = t;
+        Parts_HitCharacters(coin, 1);
+        EXPECT_TRUE(coin->live) << t;
+    }
+    EXPECT_EQ(Parts_CollectRecord.coins, 0);
+    coin->time = 0.5f;
+    Parts_HitCharacters(coin, 1);
+    EXPECT_FALSE(coin->live);
+    EXPECT_EQ(coin->killReason, kPartKillTaken);
+    EXPECT_EQ(Parts_CollectRecord.coins, 1);
+    EXPECT_EQ(Parts_CollectRecord.character, &thrower);
+}
+
+TEST_F(ThrownPartsTest, GraceOfThrowersAndPlayers) {
+    struct Case {
+        const char* name;
+        uint8_t mode;
+        uint8_t flagsC;
+        bool byThrower;
+        bool player;
+        uint32_t extraFlags;
+        float time;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"thrown, thrower, early", kPartModeThrown, 0, true, false, 0, 0.49f, false},
+        {"thrown, thrower, late", kPartModeThrown, 0, true, false, 0, 0.5f, true},
+        {"special-handled counts as thrown", 0, kPartSpecialHandler, true, false, 0, 0.3f, false},
+        {"thrown, player, early", kPartModeThrown, 0, false, true, 0, 0.2f, false},
+        {"thrown, player, late", kPartModeThrown, 0, false, true, 0, 0.25f, true},
+        {"thrown, other, at once", kPartModeThrown, 0, false, false, 0, 0.0f, true},
+        {"not thrown, thrower", 0, 0, true, false, 0, 5.0f, false},
+        {"not thrown, thrower, may hit it", 0, 0, true, false, kPartHitsThrower, 0.0f, true},
+        {"not thrown, player at once", 0, 0, false, true, 0, 0.0f, true},
+    };
+    int32_t handled = 0;
+    PartHitHook_Special = [](LoosePart*, GameObject*) { QoSeamCall("TestSpecialHandler"); };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CharActionSeamsResetForTests();
+        QoSeamsResetForTests();
+        GameObject& c = chars[0];
+        c.charFlags = kCharFlagVisible | (k.player ? kCharFlagPlayerControlled : 0u);
+        LoosePart* part = Spawn(c, kPartHurts | k.extraFlags);
+        part->mode = k.mode;
+        part->flagsC = k.flagsC;
+        part->time = k.time;
+        part->thrower = k.byThrower ? &c : &chars[1];
+        Parts_HitCharacters(part, 1);
+        const int32_t met = CharAction_Record.hits + QoSeamCalls("TestSpecialHandler");
+        EXPECT_EQ(met, k.hit ? 1 : 0);
+        handled += QoSeamCalls("TestSpecialHandler");
+        Parts_Kill(part, kPartKillSpent);
+    }
+    EXPECT_EQ(handled, 0);  // the special-handled case stayed in its grace
+}
+
+TEST_F(ThrownPartsTest, CharactersOutOfPlayOrOutOfReachAreNotMet) {
+    struct Case {
+        const char* name;
+        void (*set)(GameObject& c, LoosePart& part);
+        int32_t testHeight;
+        bool hit;
+    };
+    static GameObject vehicle{};
+    const Case cases[] = {
+        {"plain", [](GameObject&, LoosePart&) {}, 1, true},
+        {"invisible", [](GameObject& c, LoosePart&) { c.charFlags = 0; }, 1, false},
+        {"in a vehicle", [](GameObject& c, LoosePart&) { c.vehicle = &vehicle; }, 1, false},
+        {"state row passes parts",
+         [](GameObject& c, LoosePart&) {
+             c.state = 12;
+             CharState_RowFlagWords[12] = kCharStateRowPartsPass;
+         },
+         1, false},
+        {"collision byte passes parts",
+         [](GameObject& c, LoosePart&) { c.collisionBits = kCharCollisionPartsPass; }, 1, false},
+        {"own team spared",
+         [](GameObject& c, LoosePart& p) {
+             c.team = p.team = 3;
+             p.flagsA |= kPartIgnoresOwnTeam;
+         },
+         1, false},
+        {"other team hit",
+         [](GameObject& c, LoosePart& p) {
+             c.team = 2;
+             p.team = 3;
+             p.flagsA |= kPartIgnoresOwnTeam;
+         },
+         1, true},
+        {"inactive passed by an active-only part",
+         [](GameObject& c, LoosePart& p) {
+             c.active = 0;
+             p.flagsA |= kPartHitsActiveOnly | kPartHurtsInactive;
+         },
+         1, false},
+        {"beside it in x", [](GameObject&, LoosePart& p) { p.position.x += 0.8f; }, 1, false},
+        {"above it, height tested", [](GameObject&, LoosePart& p) { p.position.y = 2.5f; }, 1,
+         false},
+        {"above it, no height test", [](GameObject&, LoosePart& p) { p.position.y = 2.5f; }, 0,
+         false},  // the boxes meet, the ellipsoids do not
+        {"type ignores parts",
+         [](GameObject& c, LoosePart&) { CharType_PartTraits(c.type)->ignoresParts = 1; }, 1,
+         false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        LoosePart* part = Spawn(chars[0], kPartHurts);
+        k.set(chars[0], *part);
+        Parts_HitCharacters(part, k.testHeight);
+        EXPECT_EQ(CharAction_Record.hits, k.hit ? 1 : 0);
+    }
+}
+
+TEST_F(ThrownPartsTest, ADeadOrMissingPartOrNoCharactersDoNothing) {
+    LoosePart* part = Spawn(chars[0], kPartHurts);
+    Parts_Kill(part, kPartKillSpent);
+    Parts_HitCharacters(part, 1);
+    Parts_HitCharacters(nullptr, 1);
+    Game_Characters = nullptr;
+    Parts_HitCharacters(Spawn(chars[0], kPartHurts), 1);
+    EXPECT_EQ(CharAction_Record.hits, 0);
+}
+
+TEST_F(ThrownPartsTest, SpecialHandlersTakeThePartOver) {
+    static int32_t special = 0, second = 0;
+    special = second = 0;
+    PartHitHook_Special = [](LoosePart*, GameObject*) { ++special; };
+    PartHitHook_Second = [](LoosePart* p, GameObject*) {
+        ++second;
+        Parts_Kill(p, kPartKillSpent);
+    };
+    LoosePart* a = Spawn(chars[0], kPartHurts);
+    a->flagsC = kPartSpecialHandler | kPartSecondHandler;
+    a->time = 1.0f;
+    Parts_HitCharacters(a, 1);
+    LoosePart* b = Spawn(chars[0], kPartHurts);
+    b->flagsC = kPartSecondHandler;
+    Parts_HitCharacters(b, 1);
+    EXPECT_EQ(special, 1);
+    EXPECT_EQ(second, 1);
+    EXPECT_FALSE(b->live);
+    EXPECT_EQ(CharAction_Record.hits, 0);
+    // Without handlers such parts do nothing, not even as collectables.
+    ThrownPartsResetForTests();
+    LoosePart* c = Spawn(chars[0], kPartHurts | kPartCollectable);
+    c->flagsC = kPartSecondHandler;
+    c->flagsB = kPartStayAlive;
+    c->kind = kPartKindCoin;
+    Parts_HitCharacters(c, 1);
+    EXPECT_TRUE(c->live);
+    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_EQ(Parts_CollectRecord.coins, 0);
+}
+
+// ---- Collectables ----------------------------------------------------------------------
+
+TEST_F(ThrownPartsTest, CollectablesDroppedTogetherAreTakenInStaggeredOrder) {
+    LevelCounter_PartKind = 7;
+    struct Case {
+        int32_t slot;
+        float delay;  // 0.75 + 0.05 x (slot mod 11)
+    };
+    const Case cases[] = {{0, 0.75f},  {1, 0.80f},  {5, 1.00f},
+                          {10, 1.25f}, {11, 0.75f}, {23, 0.80f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.slot);
+        LoosePart* part = Spawn(chars[0], kPartCollectable, k.slot);
+        ASSERT_NE(part, nullptr);
+        part->kind = 7;
+        part->time = k.delay - 0.01f;
+        Parts_HitCharacters(part, 1);
+        EXPECT_TRUE(part->live);
+        part->time = k.delay + 0.01f;
+        Parts_HitCharacters(part, 1);
+        EXPECT_FALSE(part->live);
+        EXPECT_EQ(part->killReason, kPartKillTaken);
+    }
+    EXPECT_EQ(Parts_CollectRecord.counted, 6);
+    // Stay-alive collectables are taken at once.
+    LoosePart* now = Spawn(chars[0], kPartCollectable, 3);
+    now->kind = 7;
+    now->flagsB = kPartStayAlive;
+    Parts_HitCharacters(now, 1);
+    EXPECT_FALSE(now->live);
+}
+
+TEST_F(ThrownPartsTest, CoinsRespectTheCarryLimitOutsideDriftMode) {
+    GameObject& c = chars[0];
+    c.carryCount = 3;
+    c.carryLimit = 3;
+    LoosePart* coin = Spawn(c, kPartCollectable);
+    coin->kind = kPartKindCoin;
+    coin->time = 1.0f;
+    Parts_HitCharacters(coin, 1);
+    EXPECT_TRUE(coin->live);
+    GameHook_Inputs.driftSwitch = 1;
+    Parts_HitCharacters(coin, 1);
+    EXPECT_FALSE(coin->live);
+    EXPECT_EQ(Parts_CollectRecord.coins, 1);
+}
+
+TEST_F(ThrownPartsTest, WhatTakesACollectable) {
+    struct Case {
+        const char* name;
+        uint32_t kindFlags;
+        uint16_t partKind;
+        uint8_t mode;
+        uint32_t partFlags;
+        int32_t stackCapacity;  // -1: no stack
+        int32_t coins, counted, pickups, stacked;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"absorber", kCharTypeKindAbsorbsParts, kPartKindCoin, kPartModeThrown, 0, -1, 0, 0, 0, 0,
+         true},
+        {"coin", 0, kPartKindCoin, 0, 0, -1, 1, 0, 0, 0, true},
+        {"counted kind", 0, 7, kPartModeThrown, 0, -1, 0, 1, 0, 0, true},
+        {"thrown part", 0, 9, kPartModeThrown, 0, -1, 0, 0, 1, 0, true},
+        {"carrier stacks", kCharTypeKindVehicle, 9, 0, kPartCarriedByCarriers, 2, 0, 0, 0, 1, true},
+        {"carrier, stack full", kCharTypeKindVehicle, 9, 0, kPartCarriedByCarriers, 0, 0, 0, 0, 0,
+         false},
+        {"carrier, part not carried", kCharTypeKindVehicle, 9, 0, 0, 2, 0, 0, 0, 0, false},
+        {"nobody takes it", 0, 9, 0, kPartCarriedByCarriers, 2, 0, 0, 0, 0, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        LevelCounter_PartKind = 7;
+        CharPartStack stack{};
+        stack.capacity = k.stackCapacity;
+        GameObject& c = chars[0];
+        types[0].kindFlags = k.kindFlags;
+        c.partStack = k.stackCapacity >= 0 ? &stack : nullptr;
+        LoosePart* part = Spawn(c, kPartCollectable | k.partFlags);
+        part->kind = k.partKind;
+        part->mode = k.mode;
+        part->value[0] = 40;
+        part->value[1] = 41;
+        part->time = 2.0f;
+        Parts_HitCharacters(part, 1);
+        EXPECT_EQ(!part->live, k.taken);
+        if (k.taken) {
+            EXPECT_EQ(part->killReason, kPartKillTaken);
+        }
+        EXPECT_EQ(Parts_CollectRecord.coins, k.coins);
+        EXPECT_EQ(Parts_CollectRecord.counted, k.counted);
+        EXPECT_EQ(Pickups_PartRecord.calls, k.pickups);
+        EXPECT_EQ(stack.count, k.stacked);
+        if (k.stacked) {
+            EXPECT_FLOAT_EQ(stack.positions[0].y, 1.0f);
+            EXPECT_EQ(stack.values[0][0], 40);
+            EXPECT_EQ(stack.values[0][1], 41);
+        }
+    }
+}
+
+TEST_F(ThrownPartsTest, CarriersMeetCollectablesWithoutTheHeightTest) {
+    types[0].kindFlags = kCharTypeKindVehicle;
+    CharPartStack stack{};
+    stack.capacity = 4;
+    chars[0].partStack = &stack;
+    LoosePart* part = Spawn(chars[0], kPartCollectable | kPartCarriedByCarriers);
+    part->position.y = 3.0f;  // above the carrier's box
+    part->time = 2.0f;
+    Parts_HitCharacters(part, 1);
+    EXPECT_EQ(stack.count, 1);
+}
+
+// ---- Hits ----------------------------------------------------------------------------
+
+TEST_F(ThrownPartsTest, APartThatDoesNotHurtIsSpent) {
+    LoosePart* part = Spawn(chars[0], 0);
+    Parts_HitCharacters(part, 1);
+    EXPECT_FALSE(part->live);
+    EXPECT_EQ(part->killReason, kPartKillSpent);
+    EXPECT_EQ(CharAction_Record.hits, 0);
+}
+
+TEST_F(ThrownPartsTest, DamagePathByDoomShieldAndAnonymity) {
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        float doom;
+        uint8_t shielded;
+        int32_t hits, kills, padCalls;
+        bool anonymous;
+    };
+    const Case cases[] = {
+        {"plain hit from the thrower", 0, 0.0f, 0, 1, 0, 0, false},
+        {"anonymous hit", kPartAnonymous, 0.0f, 0, 1, 0, 0, true},
+        {"doomed dies at once", 0, 1.0f, 0, 0, 1, 0, false},
+        {"doomed below 1 is hit", 0, 0.99f, 0, 1, 0, 0, false},
+        {"doomed dies, anonymous", kPartAnonymous, 2.0f, 1, 0, 1, 0, true},
+        {"shielded shakes both pads", 0, 0.0f, 1, 0, 0, 2, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        GameObject& c = chars[0];
+        GameObject& thrower = chars[1];
+        c.doomTime = k.doom;
+        c.shielded = k.shielded;
+        LoosePart* part = Spawn(c, kPartHurts | k.flags);
+        part->thrower = &thrower;
+        Parts_HitCharacters(part, 1);
+        EXPECT_TRUE(part->live);
+        EXPECT_EQ(GameCam_JudderRecord.calls, 1);
+        EXPECT_FLOAT_EQ(GameCam_JudderRecord.amount, kPartHitJudder);
+        EXPECT_EQ(CharPart_SeamRecord.statesEnded, 1);
+        EXPECT_EQ(CharAction_Record.hits, k.hits);
+        EXPECT_EQ(CharAction_Record.kills, k.kills);
+        EXPECT_EQ(Rumble_Record.padCalls, k.padCalls);
+        GameObject* attacker = k.anonymous ? nullptr : &thrower;
+        if (k.hits) {
+            EXPECT_EQ(CharAction_Record.hitAttacker, attacker);
+            EXPECT_EQ(CharAction_Record.hitVictim, &c);
+            EXPECT_FLOAT_EQ(CharAction_Record.hitDamage, 3.0f);
+            EXPECT_EQ(CharAction_Record.hitKind, 0x40u);
+        }
+        if (k.kills) {
+            EXPECT_EQ(CharAction_Record.killAttacker, attacker);
+            EXPECT_EQ(CharAction_Record.killVictim, &c);
+        }
+        if (k.padCalls) {
+            EXPECT_EQ(Rumble_Record.pad, 1);
+            EXPECT_FLOAT_EQ(Rumble_Record.strength, kPartShieldRumble);
+        }
+    }
+}
+
+TEST_F(ThrownPartsTest, InactiveCharactersAreHurtOnlyByPartsThatSaySo) {
+    chars[0].active = 0;
+    Parts_HitCharacters(Spawn(chars[0], kPartHurts), 1);
+    EXPECT_EQ(CharAction_Record.hits, 0);
+    Parts_HitCharacters(Spawn(chars[0], kPartHurts | kPartHurtsInactive), 1);
+    EXPECT_EQ(CharAction_Record.hits, 1);
+}
+
+TEST_F(ThrownPartsTest, TheLevelControllerMayRefuseAHit) {
+    struct Controller : LevelControllerObject {
+        void Camera(int32_t*, int32_t*, int32_t*, QoVec*, QoMtx*) override {}
+    } controller;
+    LevelController_HitRecord.refuse = true;
+    Parts_HitCharacters(Spawn(chars[0], kPartHurts), 1);
+    EXPECT_EQ(CharAction_Record.hits, 1);  // no controller object: not refused
+    Level_ControllerObject = &controller;
+    Parts_HitCharacters(Spawn(chars[0], kPartHurts), 1);
+    EXPECT_EQ(CharAction_Record.hits, 1);
+    EXPECT_EQ(GameCam_JudderRecord.calls, 1);
+    EXPECT_FLOAT_EQ(chars[0].pushVelocity.z, 0.0f);
+}
+
+TEST_F(ThrownPartsTest, HitsPushByMassAndLeanAwayFromThePart) {
+    struct Case {
+        const char* name;
+        float mass;
+        uint8_t flagsB;
+        uint32_t contactFlags;
+        float push;  // along the part's flight
+    };
+    const Case cases[] = {
+        {"light", 0.5f, 0, 0, 2.0f},
+        {"mass 1", 1.0f, 0, 0, 2.0f},
+        {"heavy", 4.0f, 0, 0, 0.5f},
+        {"no-push part", 1.0f, kPartNoPush, 0, 0.0f},
+        {"anchored", 1.0f, 0, kCharContactAnchored, 0.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        GameObject& c = chars[0];
+        Traits(0).pushStrength = 2.0f;
+        c.mass = k.mass;
+        c.contactFlags = k.contactFlags;
+        c.pushVelocity = {1.0f, 5.0f, 1.0f};
+        LoosePart* part = Spawn(c, kPartHurts);
+        part->flagsB = k.flagsB;
+        part->velocity = {3.0f, 0.0f, 4.0f};  // (0.6, 0, 0.8) normalised
+        part->position.x -= 0.3f;             // the part comes from -x
+        Parts_HitCharacters(part, 1);
+        EXPECT_FLOAT_EQ(c.pushVelocity.x, 1.0f + 0.6f * k.push);
+        EXPECT_FLOAT_EQ(c.pushVelocity.y, 5.0f);
+        EXPECT_FLOAT_EQ(c.pushVelocity.z, 1.0f + 0.8f * k.push);
+        // Leaning away from the part, toward +x: yaw of (0.3, 0).
+        const int yaw = QoATan2Ang(0.3f, 0.0f);
+        EXPECT_FLOAT_EQ(c.lean[0], QoSinAng(yaw) * 2.0f);
+        EXPECT_FLOAT_EQ(c.lean[1], QoCosAng(yaw) * 2.0f);
+    }
+}
+
+TEST_F(ThrownPartsTest, TurningRulesKeepTheLean) {
+    struct Case {
+        uint32_t flags;
+        bool player;
+        bool turned;
+    };
+    const Case cases[] = {
+        {0, false, true},
+        {kPartNoTurnAny, false, false},
+        {kPartNoTurnAny, true, false},
+        {kPartNoTurnPlayers, true, false},
+        {kPartNoTurnPlayers, false, true},
+        {kPartNoTurnOthers, false, false},
+        {kPartNoTurnOthers, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << k.flags << " player " << k.player);
+        SetUp();
+        GameObject& c = chars[0];
+        Traits(0).pushStrength = 1.0f;
+        c.charFlags |= k.player ? kCharFlagPlayerControlled : 0u;
+        c.lean[0] = c.lean[1] = 9.0f;
+        LoosePart* part = Spawn(c, kPartHurts | k.flags);
+        part->time = 1.0f;  // past the players' grace
+        Parts_HitCharacters(part, 1);
+        EXPECT_EQ(c.lean[0] != 9.0f, k.turned);
+    }
+}
+
+// ---- Blocks and deflections ------------------------------------------------------------
+
+TEST_F(ThrownPartsTest, ABlockingCharacterSendsThePartBackTowardANonPlayerThrower) {
+    GameObject& blocker = chars[0];
+    GameObject& thrower = chars[1];
+    thrower.position = {0.0f, 0.0f, 12.0f};
+    blocker.team = 4;
+    Traits(0).blockReaction = 17;
+    CharPart_SeamRecord.blocker = &blocker;
+    GameFrameTime = 1.0f / 30.0f;
+    LoosePart* part = Spawn(blocker, kPartHurts | kPartIgnoresOwnTeam);
+    part->thrower = &thrower;
+    part->mode = kPartModeThrown;
+    part->kind = 31;
+    part->speed = 6.0f;
+    part->gravity = -9.8f;
+    part->time = 1.0f;
+    part->team = 2;
+    part->velocity = {0.0f, 0.0f, -10.0f};
+    const QoVec where = part->position;
+    Parts_HitCharacters(part, 1);
+
+    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_EQ(Parts_KillRecord.byReason[kPartKillReplaced], 1);
+    ASSERT_EQ(Parts_LiveCount(), 1);
+    const LoosePart* back = nullptr;
+    for (const LoosePart& p : LooseParts_Pool)
+        back = p.live ? &p : back;
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->thrower, &blocker);
+    EXPECT_EQ(back->hitOwner, &blocker);
+    EXPECT_EQ(back->update, &Parts_HitCharacters);
+    EXPECT_EQ(back->kind, 31);
+    EXPECT_EQ(back->flagsA, kPartHurts | kPartIgnoresOwnTeam);
+    EXPECT_EQ(back->team, 4);
+    EXPECT_FLOAT_EQ(back->speed, 6.0f);
+    EXPECT_FLOAT_EQ(back->time, GameFrameTime);
+    EXPECT_FLOAT_EQ(back->position.z, where.z);
+    QoVec aimed;
+    const QoVec still = {};
+    CalcThrowVelocity(&aimed, &blocker.position, &thrower.position, &still, 10.0f, -9.8f);
+    EXPECT_FLOAT_EQ(back->velocity.x, aimed.x);
+    EXPECT_FLOAT_EQ(back->velocity.y, aimed.y);
+    EXPECT_FLOAT_EQ(back->velocity.z, aimed.z);
+    EXPECT_GT(back->velocity.z, 9.0f);  // toward the thrower
+    EXPECT_FLOAT_EQ(GameCam_JudderRecord.amount, kPartDeflectJudder);
+    EXPECT_EQ(CharPart_SeamRecord.reaction, 17);
+    EXPECT_EQ(CharPart_SeamRecord.catches, 0);
+
+    // The returning part spares the blocker in its grace and meets the thrower.
+    LoosePart* next = const_cast<LoosePart*>(back);
+    next->position = {thrower.position.x, 1.0f, thrower.position.z};
+    next->time = 0.1f;
+    Parts_HitCharacters(next, 1);
+    EXPECT_EQ(CharAction_Record.hits, 1);
+    EXPECT_EQ(CharAction_Record.hitVictim, &thrower);
+    EXPECT_EQ(CharAction_Record.hitAttacker, &blocker);
+}
+
+TEST_F(ThrownPartsTest, DeflectionsNotAimedSpreadAboutTheDeflectorsFacing) {
+    struct Case {
+        const char* name;
+        bool playerThrower;
+        bool activeThrower;
+        int32_t aim;
+    };
+    const Case cases[] = {
+        {"player thrower", true, true, 1},
+        {"inactive thrower", false, false, 1},
+        {"not asked to aim", false, true, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (int32_t round = 0; round < 8; ++round) {
+            SetUp();
+            for (int32_t skip = 0; skip < round * 7; ++skip)
+                Rand16();
+            GameObject& c = chars[0];
+            GameObject& thrower = chars[1];
+            c.heading = 0x4000;  // facing +x
+            c.player = 1;
+            thrower.active = k.activeThrower;
+            thrower.charFlags |= k.playerThrower ? kCharFlagPlayerControlled : 0u;
+            CharPart_SeamRecord.catcher = &c;
+            LoosePart* part = Spawn(c, kPartHurts);
+            part->thrower = &thrower;
+            Parts_Deflect(part, &c, 10.0f, 3.0f, k.aim, -1);
+            EXPECT_FALSE(part->live && part->thrower == &thrower);
+            ASSERT_EQ(CharPart_SeamRecord.catches, 1);
+            const LoosePart* back = CharPart_SeamRecord.caughtPart;
+            const QoVec& v = back->velocity;
+            EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 6.0f, 1e-3f);
+            EXPECT_GE(v.y, 0.0f);
+            EXPECT_LE(v.y, 6.0f * std::sin(5461.0f / 65536.0f * 6.2831853f) + 1e-3f);
+            const int yaw = QoATan2Ang(v.x, v.z);
+            EXPECT_LE(std::abs(QoAngleDiff(yaw, 0x4000)), kPartDeflectSpread + 2);
+            EXPECT_EQ(Rumble_Record.pad, 1);
+            EXPECT_FLOAT_EQ(Rumble_Record.strength, kPartDeflectRumble);
+            EXPECT_EQ(CharPart_SeamRecord.reactions, 0);
+        }
+    }
+}
+
+TEST_F(ThrownPartsTest, ADeflectionInAFullPoolReusesTheOldPartsSlot) {
+    LoosePart filler{};
+    for (int32_t i = 0; i < kLoosePartSlots; ++i)
+        ASSERT_NE(Parts_Spawn(&filler, i), nullptr);
+    LoosePart* part = &LooseParts_Pool[5];
+    part->position = {0.0f, 1.0f, 0.0f};
+    CharPart_SeamRecord.catcher = &chars[0];
+    Parts_Deflect(part, &chars[0], 5.0f, 1.0f, 1, 3);
+    // The old part's slot is free again, so the new part takes it.
+    EXPECT_EQ(Parts_KillRecord.byReason[kPartKillReplaced], 1);
+    EXPECT_TRUE(part->live);
+    EXPECT_EQ(part->thrower, &chars[0]);
+    EXPECT_EQ(CharPart_SeamRecord.caughtPart, part);
+    EXPECT_EQ(CharPart_SeamRecord.reaction, 3);
+}
+
+// ---- Splash, dust and blasts ----------------------------------------------------------
+
+TEST_F(ThrownPartsTest, SplashDepthPicksSoundRumbleAndEffect) {
+    CharSplash_ShallowEffect = 61;
+    CharSplash_DeepEffect = 62;
+    struct Case {
+        const char* name;
+        float water;  // the feet at 0, height 3
+        int32_t deepFlag;
+        int32_t effect;
+        int32_t withSound;
+        int32_t sound;  // -1 none
+        float rumble;
+        int32_t fired;
+    };
+    const Case cases[] = {
+        {"shallow", 1.0f, 1, -1, 1, 103, 0.1f, 61},
+        {"two thirds is shallow", 2.0f, 1, -1, 1, 103, 0.1f, 61},
+        {"deep", 2.5f, 1, -1, 1, 101, 0.3f, 62},
+        {"shallow, flag 0", 1.0f, 0, -1, 1, 102, 0.1f, 61},
+        {"deep, flag 0", 2.5f, 0, -1, 1, 100, 0.3f, 62},
+        {"given effect, no sound", 2.5f, 1, 77, 0, -1, 0.3f, 77},
+        {"below the feet is shallow", -0.5f, 1, -1, 1, 103, 0.1f, 61},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CharInteractionsResetForTests();
+        FireEffectsResetForTests();
+        GameObject& c = chars[0];
+        c.player = 0;
+        c.position = {4.0f, 0.0f, 5.0f};
+        c.collisionHeight = 3.0f;
+        c.waterHeight = k.water;
+        const QoVec at = {4.0f, 1.0f, 5.0f};
+        Char_SplashAt(&c, &at, k.deepFlag, k.effect, k.withSound);
+        EXPECT_EQ(Sfx_PlayRecord.calls, k.sound >= 0 ? 1 : 0);
+        if (k.sound >= 0) {
+            EXPECT_EQ(Sfx_PlayRecord.sound, k.sound);
+            EXPECT_FLOAT_EQ(Sfx_PlayRecord.position.y, 1.0f);
+        }
+        EXPECT_EQ(Rumble_Record.padCalls, 1);
+        EXPECT_FLOAT_EQ(Rumble_Record.strength, k.rumble);
+        EXPECT_EQ(Rumble_Record.ticks, kSplashRumbleTicks);
+        ASSERT_EQ(Particles_FireEffectRecord.calls, 1);
+        const EffectFire& f = Particles_FireEffectRecord.history[0];
+        EXPECT_EQ(f.effect, k.fired);
+        EXPECT_FLOAT_EQ(f.position.x, 4.0f);
+        EXPECT_FLOAT_EQ(f.position.y, k.water);
+        EXPECT_FLOAT_EQ(f.position.z, 5.0f);
+    }
+}
+
+TEST_F(ThrownPartsTest, SplashWithoutWaterOrCharacterDoesNothing) {
+    chars[0].player = 0;
+    Char_SplashAt(&chars[0], nullptr, 1, -1, 1);
+    Char_SplashAt(nullptr, nullptr, 1, -1, 1);
+    EXPECT_EQ(Sfx_PlayRecord.calls, 0);
+    EXPECT_EQ(Rumble_Record.padCalls, 0);
+    EXPECT_EQ(QoSeamCalls("Particles_FireEffect"), 0);
+}
+
+TEST_F(ThrownPartsTest, DustSkipsAndItsPlace) {
+    CharDust_Effect = 44;
+    struct Case {
+        const char* name;
+        void (*set)(GameObject& c, CharTypeInfo& type, CharPartTraits& traits);
+        int32_t bodyPoint;
+        bool dust;
+        float y;  // where the dust rises
+    };
+    const Case cases[] = {
+        {"body point", [](GameObject&, CharTypeInfo&, CharPartTraits&) {}, 7, true, 1.5f},
+        {"feet", [](GameObject&, CharTypeInfo&, CharPartTraits&) {}, 50, true, 0.05f},
+        {"drift mode",
+         [](GameObject&, CharTypeInfo&, CharPartTraits&) { GameHook_Inputs.driftSwitch = 1; }, 7,
+         false, 0.0f},
+        {"shadow index", [](GameObject& c, CharTypeInfo&, CharPartTraits&) { c.shadowIndex = 2; },
+         7, false, 0.0f},
+        {"in a state", [](GameObject& c, CharTypeInfo&, CharPartTraits&) { c.state = 0; }, 7, false,
+         0.0f},
+        {"vehicle kind",
+         [](GameObject&, CharTypeInfo& t, CharPartTraits&) { t.kindFlags = kCharTypeKindVehicle; },
+         7, false, 0.0f},
+        {"kind 0x100000",
+         [](GameObject&, CharTypeInfo& t, CharPartTraits&) { t.kindFlags = 0x100000; }, 7, false,
+         0.0f},
+        {"inactive", [](GameObject& c, CharTypeInfo&, CharPartTraits&) { c.active = 0; }, 7, false,
+         0.0f},
+        {"type without dust",
+         [](GameObject&, CharTypeInfo&, CharPartTraits& t) { t.makesDust = 0; }, 7, false, 0.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        CharDust_Effect = 44;
+        Traits(0).makesDust = 1;
+        CharPart_SeamRecord.bodyPointOffset = {0.0f, 1.5f, 0.0f};
+        k.set(chars[0], types[0], Traits(0));
+        Char_DustAt(k.bodyPoint, &chars[0]);
+        ASSERT_EQ(Particles_FireEffectRecord.calls, k.dust ? 1 : 0);
+        if (k.dust) {
+            EXPECT_EQ(Particles_FireEffectRecord.history[0].effect, 44);
+            EXPECT_FLOAT_EQ(Particles_FireEffectRecord.history[0].position.y, k.y);
+            EXPECT_EQ(CharPart_SeamRecord.bodyPointAsked, k.bodyPoint < 50 ? k.bodyPoint : -1);
+        }
+    }
+    Char_DustAt(7, nullptr);  // no character: nothing
+}
+
+TEST_F(ThrownPartsTest, RipplesInWaterScaleThePushBySpeed) {
+    struct Case {
+        const char* name;
+        float water;
+        float ground;
+        bool ripple;
+    };
+    const Case cases[] = {
+        {"in water", 0.5f, 0.0f, true},
+        {"water below the ground", -1.0f, 0.0f, false},
+        {"no water", kGameObjectNoGround, 0.0f, false},
+        {"water, no ground", 0.5f, kGameObjectNoGround, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        Level_RippleEffects[3] = 90;
+        GameObject& c = chars[0];
+        c.surfaceType = 3;
+        c.waterHeight = k.water;
+        c.groundHeight = k.ground;
+        c.speed = 2.0f;
+        Traits(0).runSpeed = 8.0f;
+        c.pushVelocity = {4.0f, 0.0f, -8.0f};
+        Char_DustAt(50, &c);  // a type without dust: only the ripple
+        ASSERT_EQ(Particles_FireEffectRecord.calls, k.ripple ? 1 : 0);
+        if (k.ripple) {
+            const EffectFire& f = Particles_FireEffectRecord.history[0];
+            EXPECT_EQ(f.effect, 90);
+            EXPECT_FLOAT_EQ(f.position.y, 0.5f);
+            EXPECT_FLOAT_EQ(f.velocity.x, 1.0f);
+            EXPECT_FLOAT_EQ(f.velocity.z, -2.0f);
+        }
+    }
+    // No running speed: the ripple takes no push.
+    SetUp();
+    chars[0].waterHeight = 0.5f;
+    chars[0].speed = 2.0f;
+    chars[0].pushVelocity = {4.0f, 0.0f, 4.0f};
+    Level_RippleEffects[0] = 91;
+    Char_DustAt(50, &chars[0]);
+    ASSERT_EQ(Particles_FireEffectRecord.calls, 1);
+    EXPECT_FLOAT_EQ(Particles_FireEffectRecord.history[0].velocity.x, 0.0f);
+}
+
+TEST_F(ThrownPartsTest, BlastFiguresFollowThePowerUp) {
+    struct Case {
+        const char* name;
+        bool player;
+        uint8_t powerUp;
+        float strength, radius;
+        int32_t kind, level;
+    };
+    const Case cases[] = {
+        {"player with the power-up", true, 1, 1.0f, 0.5f, 55, 2},
+        {"player without", true, 0, 0.6f, 0.3f, 23, 1},
+        {"other with the power-up", false, 1, 0.6f, 0.3f, 23, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        Party_PowerUpAnswer = k.powerUp;
+        GameObject& c = chars[0];
+        c.charFlags |= k.player ? kCharFlagPlayerControlled : 0u;
+        c.position = {1.0f, 2.0f, 3.0f};
+        Char_AddBlast(&c);
+        ASSERT_EQ(Blasts_AddRecord.calls, 1);
+        EXPECT_FLOAT_EQ(Blasts_AddRecord.strength, k.strength);
+        EXPECT_FLOAT_EQ(Blasts_AddRecord.radius, k.radius);
+        EXPECT_EQ(Blasts_AddRecord.kind, k.kind);
+        EXPECT_EQ(Blasts_AddRecord.flags, k.level);
+        EXPECT_EQ(Blasts_AddRecord.owner, &c);
+        EXPECT_EQ(Blasts_AddRecord.extra, -1);
+        EXPECT_FLOAT_EQ(Blasts_AddRecord.position.y, 2.0f);
+    }
+    Char_AddBlast(nullptr);
+    EXPECT_EQ(Blasts_AddRecord.calls, 1);
+}
+
+}  // namespace
