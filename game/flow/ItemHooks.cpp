@@ -7,6 +7,7 @@
 #include "davade/qomath/qovec.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/WorldLightSeams.h"
+#include "dovidaz/Framework/GlobalClock.h"
 #include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "game/builder/BuilderCameraSeams.h"
@@ -34,7 +35,7 @@ constexpr float kItemNoLimit = 1e9f;
 constexpr int16_t kItemKindTimedSparks = 108;
 constexpr int32_t kItemLandingSound = 83;
 constexpr uint32_t kItemExplosion = 551;
-constexpr uint32_t kItemExplosionBig = 4647;
+constexpr uint32_t kItemExplosionBig = kItemExplosion | kExplosionBig;
 constexpr uint32_t kItemExplosionLarge = 0x40000;
 // The fire-flicker channels of the item lights.
 constexpr int32_t kFlickerTimedLight = 0;
@@ -47,7 +48,7 @@ constexpr ItemHookSettings kItemHookNoSettings = {{-1, -1}, -1, -1, 0.0f, -1,   
 }  // namespace
 
 constinit ItemHookSettings ItemHook_Settings = kItemHookNoSettings;
-constinit ItemHookInputs ItemHook_Inputs = {0.0f, nullptr, nullptr, QoSpecialDraw};
+constinit ItemHookInputs ItemHook_Inputs = {nullptr, nullptr, QoSpecialDraw};
 constinit FireFlickerChannel FireFlicker_Channels[kFireFlickerChannels] = {};
 
 namespace {
@@ -83,18 +84,10 @@ bool ItemHooks_stickBelowOne(const GameObject* carrier) {
     return !pad || pad->stickMag < 1.0f;
 }
 
-float ItemHooks_groundDistanceSq(const QoVec& a, const QoVec& b) {
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return dx * dx + dz * dz;
-}
-
-QoVec ItemHooks_translation(const QoMtx& m) { return QoVec{m.m[3][0], m.m[3][1], m.m[3][2]}; }
-
 // Where an uncarried item is: its matrix's position, else its own.
 bool ItemHooks_itemPoint(const ItemInstance* inst, const QoMtx* matrix, QoVec* out) {
     if (matrix)
-        *out = ItemHooks_translation(*matrix);
+        QoMtxGetTrans(matrix, out);
     else if (inst)
         *out = inst->position;
     else
@@ -110,8 +103,11 @@ QoVec ItemHooks_holdPoint(const GameObject* carrier, const ItemKind* kind) {
         const int32_t locator = data->locatorTable[kind->holdSlot];
         QoMtx m;
         if (CharModel_HasLocator(carrier->model, locator) &&
-            carrier->charInst->LocatorWorldMatrix(locator, &m))
-            return ItemHooks_translation(m);
+            carrier->charInst->LocatorWorldMatrix(locator, &m)) {
+            QoVec at;
+            QoMtxGetTrans(&m, &at);
+            return at;
+        }
     }
     return carrier->position;
 }
@@ -151,7 +147,7 @@ bool ItemHooks_someoneStandsBy(const ItemInstance* inst, float distance) {
         if (!c.active)
             continue;
         const float dy = c.position.y - inst->position.y;
-        if (ItemHooks_groundDistanceSq(c.position, inst->position) < distance * distance &&
+        if (QoVecXZDistSqr(&c.position, &inst->position, nullptr) < distance * distance &&
             dy < distance && -dy < distance)
             return true;
     }
@@ -177,14 +173,35 @@ void ItemHooks_emit(int32_t type, const QoVec& at, float rate) {
 }
 
 // The carry record's continuous emitter of the type, started when it has
-// none, moved to the point.
-void ItemHooks_keepEmitter(CarryRecord* record, int32_t type, const QoVec& at) {
+// none, moved to the point. False when the record keeps none: no type, or
+// none could be started.
+bool ItemHooks_keepEmitter(CarryRecord* record, int32_t type, const QoVec& at) {
+    if (type < 0)
+        return false;
     if (record->emitter == -1)
         Particles_StartEmitter(&record->emitter, type, at.x, at.y, at.z);
     if (record->emitter == -1)
-        return;
+        return false;
     const VuVec p(at);
     Particles_SetEmitterPos(&record->emitter, &p);
+    return true;
+}
+
+// Sparks of a carried item: the steady particles as the record's emitter,
+// the sparks while the carrier's stick is below full. True when the record
+// keeps its emitter.
+bool ItemHooks_carriedSparks(CarryRecord* record, const GameObject* carrier, const QoVec& at) {
+    const ItemHookSettings& s = ItemHook_Settings;
+    const bool kept = ItemHooks_keepEmitter(record, s.particleA, at);
+    if (ItemHooks_stickBelowOne(carrier))
+        ItemHooks_emit(s.particleB, at, 15.0f);
+    return kept;
+}
+
+// Sparks of a loose item: the steady particles, then the sparks.
+void ItemHooks_looseSparks(const QoVec& at) {
+    ItemHooks_emit(ItemHook_Settings.particleA, at, 60.0f);
+    ItemHooks_emit(ItemHook_Settings.particleB, at, 15.0f);
 }
 
 int32_t ItemHooks_heldParticle(const GameObject* carrier) {
@@ -213,7 +230,8 @@ void ItemHook_SoundAndLight(GameObject* character, CarryRecord* record, ItemInst
     ItemInstance* inst = ItemHooks_instanceOf(record, item);
     if (matrix && kind->loopSound >= 0 && (secondsLeft > 0.0f || kind->allowance == 0.0f) &&
         (!(kind->flags & kItemKindLanding) || record || inst)) {
-        const QoVec at = ItemHooks_translation(*matrix);
+        QoVec at;
+        QoMtxGetTrans(matrix, &at);
         Sfx_PlayEngineEx(kind->loopSound, &at, kind->loopSoundParams, 0);
     }
     if (kind->flags & kItemKindCounted) {
@@ -251,7 +269,7 @@ void ItemHook_SoundAndLight(GameObject* character, CarryRecord* record, ItemInst
     if ((kind->flags & kItemKindOwnerTakes) && owner && inst->carryMode == 1 &&
         ItemHooks_isTaker(owner)) {
         const float reach = inst->radius + owner->radius + 0.1f;
-        if (ItemHooks_groundDistanceSq(owner->position, inst->position) <= reach * reach)
+        if (QoVecXZDistSqr(&owner->position, &inst->position, nullptr) <= reach * reach)
             ItemHooks_takeByOwner(record, inst, owner);
     }
 }
@@ -288,15 +306,17 @@ void ItemHook_Particles(GameObject* character, CarryRecord* record, ItemInstance
         !(kind->flags2 & kItemKind2NoMarker) && !record && (!inst || inst->shown) &&
         !(inst && (inst->stateFlags & kItemStateNoMarker)) && !kindArg && in.markerSpecial &&
         in.drawSpecial) {
-        const QoVec at = ItemHooks_translation(*matrix);
+        QoVec at;
+        QoMtxGetTrans(matrix, &at);
         QoMtx marker;
-        ItemMarker_Matrix(&marker, &at, in.cameraMatrix, angle, in.clock);
+        ItemMarker_Matrix(&marker, &at, in.cameraMatrix, angle, GlobalClock_Get());
         in.drawSpecial(in.markerSpecial, &marker, 0);
     }
 
     QoMtx emission = *matrix;
     QoMtxPreTranslate(&emission, &kind->offset);
-    const QoVec at = ItemHooks_translation(emission);
+    QoVec at;
+    QoMtxGetTrans(&emission, &at);
     bool emitterMoved = false;
     if (!(kind->flags & kItemKindTimedLight)) {
         if (kind->id == kItemKindTimedSparks) {
@@ -304,36 +324,27 @@ void ItemHook_Particles(GameObject* character, CarryRecord* record, ItemInstance
                 if (secondsLeft <= 2.0f) {
                     ItemHooks_emit(s.particleC, at, 30.0f);
                 } else if (record) {
-                    ItemHooks_keepEmitter(record, s.particleA, at);
-                    emitterMoved = true;
-                    if (ItemHooks_stickBelowOne(carrier))
-                        ItemHooks_emit(s.particleB, at, 15.0f);
+                    emitterMoved = ItemHooks_carriedSparks(record, carrier, at);
                 } else {
-                    ItemHooks_emit(s.particleA, at, 60.0f);
-                    ItemHooks_emit(s.particleB, at, 15.0f);
+                    ItemHooks_looseSparks(at);
                 }
             }
-        } else if (kind->id != s.emitterKind) {
+        } else if (s.emitterKind < 0 || kind->id != s.emitterKind) {
             if ((kind->flags & kItemKindEmitting) && kind->particleType >= 0)
                 ItemHooks_emit(kind->particleType, at, s.itemParticleRate);
         } else if (kind->particleRate != 0.0f) {
             ItemHooks_emit(kind->particleType, at, kind->particleRate);
         }
     } else if (secondsLeft > 0.0f) {
-        if (!character) {
-            ItemHooks_emit(s.particleA, at, 60.0f);
-            ItemHooks_emit(s.particleB, at, 15.0f);
-        } else if (record && !(record->flags & kCarryRecordNoEmitter)) {
-            ItemHooks_keepEmitter(record, s.particleA, at);
-            emitterMoved = true;
-            if (ItemHooks_stickBelowOne(carrier))
-                ItemHooks_emit(s.particleB, at, 15.0f);
-        }
+        if (!character)
+            ItemHooks_looseSparks(at);
+        else if (record && !(record->flags & kCarryRecordNoEmitter))
+            emitterMoved = ItemHooks_carriedSparks(record, carrier, at);
         ItemHooks_emit(s.particleC, at, 30.0f);
     }
 
-    if ((kind->flags2 & kItemKind2HeldParticles) && carrier && carrier->state == s.holdState &&
-        carrier->stateTime < s.holdTimeLimit)
+    if ((kind->flags2 & kItemKind2HeldParticles) && carrier && s.holdState >= 0 &&
+        carrier->state == s.holdState && carrier->stateTime < s.holdTimeLimit)
         ItemHooks_emit(ItemHooks_heldParticle(carrier), ItemHooks_holdPoint(carrier, kind), 60.0f);
 
     if (record && record->emitter != -1 && !emitterMoved)
@@ -489,25 +500,24 @@ void ItemHooks_Install() {
     ItemSlot_Landed = ItemHook_Landed;
     ItemSlot_TypeTest = ItemHook_TypeTest;
     ItemSlot_Zero = ItemHook_Zero;
-    // The game's ids and rates for the hooks.
+    // The hooks' character types, state, extra, particle types and emitter
+    // kind stay none (-1) until the game's data names them; only the plain
+    // time limit and rate are set.
     ItemHookSettings& s = ItemHook_Settings;
-    s.takerTypes[0] = 1;
-    s.takerTypes[1] = 2;
-    s.lightType = 3;
-    s.holdState = 60;
+    s.takerTypes[0] = s.takerTypes[1] = -1;
+    s.lightType = -1;
+    s.holdState = -1;
     s.holdTimeLimit = 1.5f;
-    s.bigBlastExtra = 0;
-    s.particleA = 0;
-    s.particleB = 1;
-    s.particleC = 2;
-    s.heldParticle = 3;
-    s.emitterKind = 109;
+    s.bigBlastExtra = -1;
+    s.particleA = s.particleB = s.particleC = -1;
+    s.heldParticle = -1;
+    s.emitterKind = -1;
     s.itemParticleRate = 10.0f;
 }
 
 void ItemHooksResetForTests() {
     ItemHook_Settings = kItemHookNoSettings;
-    ItemHook_Inputs = ItemHookInputs{0.0f, nullptr, nullptr, QoSpecialDraw};
+    ItemHook_Inputs = ItemHookInputs{nullptr, nullptr, QoSpecialDraw};
     for (FireFlickerChannel& c : FireFlicker_Channels)
         c = FireFlickerChannel{};
 }

@@ -18,7 +18,9 @@ struct ItemKind;
 struct QoHSpecial;
 
 // ---- Settings and inputs ----------------------------------------------------------
-// The ids and rates the hooks name; -1 (or 0 for a rate) until installed.
+// The ids and rates the hooks name. An id of -1 names nothing: no character
+// type, state, extra, particle type or kind matches it and nothing is emitted
+// for it. Rates and limits are 0 until installed.
 struct ItemHookSettings {
     int32_t takerTypes[2];   // the two character types that take items back and carry-test
     int32_t lightType;       // the character type that carries a light
@@ -38,19 +40,18 @@ struct ItemHookSettings {
 };
 extern ItemHookSettings ItemHook_Settings;
 
-// What the hooks read that has no owner yet: the clock in seconds the marker
-// turns by, the camera matrix it faces, the world's marker special (null:
-// not loaded) and how it is drawn.
+// What the hooks read that has no owner yet: the camera matrix the marker
+// faces, the world's marker special (null: not loaded) and how it is drawn.
+// The marker turns by the global clock.
 struct ItemHookInputs {
-    float clock;
     const QoMtx* cameraMatrix;
     const QoHSpecial* markerSpecial;
     int32_t (*drawSpecial)(const QoHSpecial* special, const QoMtx* matrix, uint32_t flags);
 };
 extern ItemHookInputs ItemHook_Inputs;
 
-// Fills the nine item hook slots in slot order and the settings with the
-// game's values.
+// Fills the nine item hook slots in slot order and the settings: the time
+// limit and rate; every id stays -1 until the game's data names one.
 void ItemHooks_Install();
 
 // ---- The hooks (slot order) --------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/WorldLightSeams.h"
+#include "dovidaz/Framework/GlobalClock.h"
 #include "dovidaz/Framework/LevelController.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/builder/BuilderEditor.h"
@@ -96,6 +97,7 @@ protected:
         ExtrasSeamsResetForTests();
         QoSeamsResetForTests();
         QoRandResetForTests();
+        GlobalClockResetForTests();
         Game_Characters = nullptr;
         Game_CharacterCount = 0;
         WorldInfo_Current = nullptr;
@@ -632,9 +634,18 @@ TEST_F(ItemHooksTest, TheMarkerIsDrawnOnlyForAShownLooseMarkedItem) {
     kind.flags2 = kItemKind2Marker;
     item.stateFlags = 0;
     item.shown = 1;
+    GlobalClock_Set(7.5f);
     ItemHook_Particles(nullptr, nullptr, &item, nullptr, &matrix, 1e9f, 0x0001);
     ASSERT_EQ(g_markerDraws.count, 1);
     EXPECT_EQ(g_markerDraws.matrix.m[3][1], 2.0f);  // at the item
+    // Turned by the global clock.
+    QoMtx expected;
+    const QoVec at = {1.0f, 2.0f, 3.0f};
+    ItemMarker_Matrix(&expected, &at, nullptr, 0x0001, 7.5f);
+    for (int32_t r = 0; r < 3; ++r)
+        for (int32_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(g_markerDraws.matrix.m[r][k], expected.m[r][k], 1e-6f);
+    EXPECT_GT(std::fabs(expected.m[0][1]), 0.5f);  // a real turn, not the rest pose
 }
 
 // ---- Checks, release and landing ---------------------------------------------------------
@@ -846,6 +857,60 @@ TEST_F(ItemHooksTest, TypeTestAndZero) {
     EXPECT_EQ(ItemHook_Zero(nullptr), 0);
 }
 
+TEST_F(ItemHooksTest, UnnamedIdsMatchNothingAndEmitNothing) {
+    ItemHooks_Install();
+    // No character type takes items back, carry-tests or carries a light,
+    // even one whose type id is -1.
+    for (const int32_t typeId : {-1, 1, 3}) {
+        carrier.typeId = typeId;
+        EXPECT_EQ(ItemHook_TypeTest(1, &carrier), 1) << typeId;
+        ItemHook_CharacterLight(&carrier);
+        kind.flags = kItemKindOwnerTakes;
+        item.owner = &carrier;
+        item.carryMode = 1;
+        EXPECT_EQ(ItemHook_CanInteract(&record, &carrier, nullptr), typeId) << typeId;
+    }
+    EXPECT_EQ(WorldLights_Record.calls, 0);
+    EXPECT_EQ(CarryTest_Record.attaches, 0);
+    // No particles: timed sparks loose and carried, timed lights, a held item
+    // whose carrier's state is -1, and a kind whose id is -1.
+    PadInput pad{};
+    carrier.control = &pad;
+    carrier.state = -1;
+    carrier.stateTime = 0.0f;
+    record.carrier = &carrier;
+    kind.id = 108;
+    kind.flags = 0;
+    ItemHook_Particles(nullptr, nullptr, &item, nullptr, &matrix, 3.0f, 0);
+    ItemHook_Particles(nullptr, &record, nullptr, nullptr, &matrix, 3.0f, 0);
+    kind.flags = kItemKindTimedLight;
+    ItemHook_Particles(nullptr, nullptr, &item, nullptr, &matrix, 1.0f, 0);
+    ItemHook_Particles(&carrier, &record, nullptr, nullptr, &matrix, 5.0f, 0);
+    const int16_t byType[4] = {-1, -1, -1, 33};  // the carrier's type (3) names one
+    ItemHook_Settings.heldParticleByType = byType;
+    ItemHook_Settings.heldParticleTypeCount = 4;
+    kind.flags = 0;
+    kind.flags2 = kItemKind2HeldParticles;
+    kind.id = -1;
+    kind.particleType = 7;
+    kind.particleRate = 3.0f;
+    ItemHook_Particles(nullptr, &record, nullptr, nullptr, &matrix, 1e9f, 0);
+    EXPECT_EQ(Emits(), 0);
+    EXPECT_EQ(QoSeamCalls("Particles_StartEmitter"), 0);
+    EXPECT_EQ(record.emitter, -1);
+    // No extra makes a player's landing explosion big.
+    ExtraEntry extras[1] = {};
+    extras[0].current = 1;
+    ExtrasTable.extras = extras;
+    ExtrasTable.extraCount = 1;
+    kind.flags = kItemKindLanding;
+    carrier.player = 0;
+    const QoVec at = {0.0f, 0.0f, 0.0f};
+    const ExplosionRecord* e = ItemHook_Landed(&record, nullptr, &at, &carrier);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->flags, 551u);
+}
+
 TEST_F(ItemHooksTest, GameHooksInstallFillsTheNineSlotsInOrder) {
     GameHooksResetForTests();
     g_saveGameData = nullptr;
@@ -859,7 +924,10 @@ TEST_F(ItemHooksTest, GameHooksInstallFillsTheNineSlotsInOrder) {
     EXPECT_EQ(ItemSlot_Landed, &ItemHook_Landed);
     EXPECT_EQ(ItemSlot_TypeTest, &ItemHook_TypeTest);
     EXPECT_EQ(ItemSlot_Zero, &ItemHook_Zero);
-    EXPECT_GE(ItemHook_Settings.particleA, 0);
+    // No ids are named until the game's data names them.
+    EXPECT_EQ(ItemHook_Settings.particleA, -1);
+    EXPECT_EQ(ItemHook_Settings.takerTypes[0], -1);
+    EXPECT_EQ(ItemHook_Settings.emitterKind, -1);
     EXPECT_GT(ItemHook_Settings.itemParticleRate, 0.0f);
     GameHooksResetForTests();
     LevelControllerResetForTests();
