@@ -69,6 +69,16 @@ void Particles_StartEffectScaled(int32_t* handle, int32_t type, const VuVec* pos
     Emitter_LastCall.scale = scale;
 }
 
+void Particles_StartEffectMoving(int32_t type, const QoVec* position, const QoVec* velocity) {
+    if (type == -1)
+        return;
+    NoteAt("Particles_StartEffectMoving", type, nullptr, position);
+    EmitterCallRecord& r = Emitter_LastCall;
+    r.velocity[0] = velocity ? velocity->x : 0.0f;
+    r.velocity[1] = velocity ? velocity->y : 0.0f;
+    r.velocity[2] = velocity ? velocity->z : 0.0f;
+}
+
 int32_t Vfx_FindByName(const char* name) { return VfxServicesGet()->FindEffect(name); }
 
 void EmitterCallsResetForTests() { Emitter_LastCall = EmitterCallRecord{}; }

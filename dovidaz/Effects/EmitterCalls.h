@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+struct QoVec;
 struct VuVec;
 struct VuMtx;
 
@@ -26,6 +27,9 @@ void Particles_EmitRotated(int32_t type, const VuVec* position, int32_t count, f
 // Starts a one-shot particle effect; a non-null handle receives its handle.
 void Particles_StartEffect(int32_t* handle, int32_t type, const VuVec* position);
 void Particles_StartEffectScaled(int32_t* handle, int32_t type, const VuVec* position, float scale);
+// Starts a one-shot effect that moves off at a velocity (a ripple takes its
+// mover's); nothing for type -1.
+void Particles_StartEffectMoving(int32_t type, const QoVec* position, const QoVec* velocity);
 // The visual effect of a name among the effect services' effects (case
 // ignored); -1 when there is none.
 int32_t Vfx_FindByName(const char* name);
@@ -37,6 +41,7 @@ struct EmitterCallRecord {
     int32_t handle;
     float position[3];
     float scale;
+    float velocity[3];  // of the last moving effect
 };
 extern EmitterCallRecord Emitter_LastCall;
 void EmitterCallsResetForTests();

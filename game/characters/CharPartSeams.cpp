@@ -1,21 +1,9 @@
 #include "game/characters/CharPartSeams.h"
 
 #include "davade/qocore/qoseams.h"
-#include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
 
-constinit uint32_t CharState_RowFlagWords[kCharStateRowCount] = {};
 constinit CharPartSeamRecord CharPart_SeamRecord = {};
-
-namespace {
-constinit CharPartTraits CharPartSeams_traits[kCharTypesMax] = {};
-}  // namespace
-
-uint32_t CharState_RowFlags(int32_t state) {
-    if (state < 0 || state >= kCharStateRowCount)
-        return 0;
-    return CharState_RowFlagWords[state];
-}
 
 bool Char_IsBlocking(const GameObject* character) {
     QoSeamCall("Char_IsBlocking");
@@ -54,12 +42,6 @@ void Char_BodyPoint(const GameObject* character, int32_t index, QoVec* out) {
     *out = {base.x + d.x, base.y + d.y, base.z + d.z};
 }
 
-CharPartTraits* CharType_PartTraits(const CharTypeInfo* type) {
-    if (!type || type->typeId < 0 || type->typeId >= kCharTypesMax)
-        return nullptr;
-    return &CharPartSeams_traits[type->typeId];
-}
-
 bool CharPartStack_HasRoom(const CharPartStack* stack) {
     if (!stack)
         return false;
@@ -78,10 +60,4 @@ bool CharPartStack_Push(CharPartStack* stack, const QoVec* position, const int32
     return true;
 }
 
-void CharPartSeamsResetForTests() {
-    for (uint32_t& flags : CharState_RowFlagWords)
-        flags = 0;
-    CharPart_SeamRecord = CharPartSeamRecord{};
-    for (CharPartTraits& traits : CharPartSeams_traits)
-        traits = CharPartTraits{};
-}
+void CharPartSeamsResetForTests() { CharPart_SeamRecord = CharPartSeamRecord{}; }

@@ -1,7 +1,6 @@
-// What loose parts ask of the characters before the character-state table,
-// the character actions and the body points exist: the state rows' flags,
-// blocking and catching, the states a hit ends, reactions, body points, the
-// per-type values parts read and a carrier's stack. Queries answer from
+// What loose parts ask of the characters before the character actions and
+// the body points exist: blocking and catching, the states a hit ends,
+// reactions, body points and a carrier's stack. Queries answer from
 // their records, which tests may script; actions note their calls in the
 // seam log (davade/qocore/qoseams.h) and are recorded.
 #pragma once
@@ -10,18 +9,8 @@
 
 #include <cstdint>
 
-struct CharTypeInfo;
 struct GameObject;
 struct LoosePart;
-
-// ---- Character-state table rows -----------------------------------------------
-constexpr int32_t kCharStateRowCount = 160;
-// Row flag: characters in the state are passed by loose parts.
-constexpr uint32_t kCharStateRowPartsPass = 0x8000;
-// The rows' flag words (tests fill them; all 0 at start).
-extern uint32_t CharState_RowFlagWords[kCharStateRowCount];
-// The flag word of a state's row; 0 for a state outside the table.
-uint32_t CharState_RowFlags(int32_t state);
 
 // ---- Actions and reactions ------------------------------------------------------
 // True while the character is in a blocking state: the character is the
@@ -57,19 +46,6 @@ struct CharPartSeamRecord {
     int32_t bodyPointAsked = -1;  // the index last asked for, -1 none
 };
 extern CharPartSeamRecord CharPart_SeamRecord;
-
-// ---- The type's values for loose parts --------------------------------------------
-struct CharPartTraits {
-    uint8_t ignoresParts;        // parts pass its characters by
-    uint8_t makesDust;           // its characters raise dust
-    float pushStrength;          // how hard a hit pushes and leans them
-    float runSpeed;              // its running speed
-    int32_t blockReaction = -1;  // the reaction of a block, -1 none
-};
-// The traits of a type by its type id (a table of kCharTypesMax entries that
-// tests fill; zero with no block reaction at start); null for a null type or
-// one whose id is outside the table.
-CharPartTraits* CharType_PartTraits(const CharTypeInfo* type);
 
 // ---- A carrier's stack -----------------------------------------------------------
 constexpr int32_t kCharPartStackMax = 16;

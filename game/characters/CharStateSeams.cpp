@@ -3,6 +3,13 @@
 #include "davade/qocore/qoseams.h"
 
 constinit CharStateSeamRecord CharState_SeamRecord;
+constinit uint32_t CharState_RowFlagWords[kCharStateRowCount] = {};
+
+uint32_t CharState_RowFlags(int32_t state) {
+    if (state < 0 || state >= kCharStateRowCount)
+        return 0;
+    return CharState_RowFlagWords[state];
+}
 
 int32_t Char_InHoldingState(const GameObject* character) {
     if (!character)
@@ -19,4 +26,8 @@ bool Char_IsWaitingFor(const GameObject* character, int32_t state) {
     return CharState_SeamRecord.waitingAnswer;
 }
 
-void CharStateSeamsResetForTests() { CharState_SeamRecord = CharStateSeamRecord{}; }
+void CharStateSeamsResetForTests() {
+    CharState_SeamRecord = CharStateSeamRecord{};
+    for (uint32_t& flags : CharState_RowFlagWords)
+        flags = 0;
+}

@@ -1,7 +1,8 @@
 // What the character code asks of the character-state table before it
-// exists: the rows it names, whether a character stands in a holding state,
-// and whether it waits to enter a state. The queries note their calls in
-// the seam log and answer from their record, which tests may script.
+// exists: the rows it names, their flag words, whether a character stands in
+// a holding state, and whether it waits to enter a state. The queries note
+// their calls in the seam log and answer from their record, which tests may
+// script.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,15 @@ enum : int32_t {
     kCharStateStackEm = 132,
     kCharStateBuilderPushWall = 140,
 };
+
+// The table's rows and their flag words.
+constexpr int32_t kCharStateRowCount = 160;
+// Row flag: characters in the state are passed by loose parts.
+constexpr uint32_t kCharStateRowPartsPass = 0x8000;
+// The rows' flag words (tests fill them; all 0 at start).
+extern uint32_t CharState_RowFlagWords[kCharStateRowCount];
+// The flag word of a state's row; 0 for a state outside the table.
+uint32_t CharState_RowFlags(int32_t state);
 
 // 1 when the row of the character's current state is a holding state (the
 // record's answer, 1 at start); 0 for a null character. Recorded:

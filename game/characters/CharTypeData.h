@@ -52,6 +52,16 @@ struct CharTypeData {
     uint32_t abilityMask;
     uint16_t groupBits;
     uint8_t footprints;  // the footprint switch: the type leaves HUD footprints
+    // What loose parts read: whether they pass its characters by, whether
+    // its characters raise dust, how hard a hit pushes and leans them, its
+    // running speed, and the reaction a block plays (only with
+    // hasBlockReaction set: the zeroed block plays none).
+    uint8_t ignoresParts;
+    uint8_t makesDust;
+    uint8_t hasBlockReaction;
+    float pushStrength;
+    float runSpeed;
+    int32_t blockReaction;
 };
 static_assert(sizeof(CharTypeData) <= kCharTypeGameDataBytes);
 

@@ -66,6 +66,10 @@ struct CharTypeInfo {
 // kindFlags bits.
 enum : uint32_t {
     kCharTypeKindVehicle = 0x2000,
+    kCharTypeKindAbsorbsParts = 0x40000,  // its characters absorb collectables
+    kCharTypeKindTimedIdle = 0x40000000,  // may enter the timed idle state
+    // Any of these: its characters raise no dust.
+    kCharTypeKindNoDust = kCharTypeKindVehicle | kCharTypeKindTimedIdle | 0x101000u,
 };
 
 // Reads the character type list: "char_start" opens an entry (at most

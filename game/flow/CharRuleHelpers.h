@@ -27,7 +27,6 @@ extern CharRuleIds CharRule_Ids;
 // Character flags the rules read.
 constexpr uint32_t kCharFlagNoStickSpeed = 0x800;  // charFlags: Char_StickSpeed passes it over
 constexpr uint32_t kCarryFlagSwingHits = 0x8000;   // carryFlags: its swing hits objects
-constexpr uint32_t kCharTypeKindTimedIdle = 0x40000000;  // kindFlags: may enter the timed state
 
 // The animations of the 508 upgrade and the timed state.
 constexpr int32_t kCharAnimUpgradeFrom = 508;

@@ -326,6 +326,16 @@ void GameCam_UpdateTransitionCamera(int32_t player);
 // exist (the shake step keeps the minimum it was given).
 void GameCam_ShakeStep(GameCamera* camera, float minShake);
 void GameCam_JudderStep(GameCamera* camera, float weight);
+// Starts a judder of the given amount on a camera (null: the main camera).
+// Recorded until the level layer's judder exists: the seam log notes
+// "GameCam_Judder"; the calls and the last camera and amount are kept.
+void GameCam_Judder(GameCamera* camera, float amount);
+struct GameCamJudderRecord {
+    int32_t calls;
+    GameCamera* camera;
+    float amount;
+};
+extern GameCamJudderRecord GameCam_JudderRecord;
 extern float GameCam_ShakeMinimum;
 
 void GameCameraResetForTests();

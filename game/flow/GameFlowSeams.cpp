@@ -15,6 +15,7 @@ constinit GameCamCorridorSet RTL_CorridorSet = {{1.0f, 1.0f}, 0.0f, 3.0f};
 constinit float RTL_CorridorWeight = 1.0f;
 constinit QoVec RTL_BuilderViewDirection = {};
 constinit float GameCam_ShakeMinimum = -1.0f;
+constinit GameCamJudderRecord GameCam_JudderRecord = {};
 
 void Game_ClearPause() {
     QoSeamCall("Game_ClearPause");
@@ -45,6 +46,13 @@ void RTL_SetBuilderViewDirection(const QoVec* direction) {
 void GameCam_ShakeStep(GameCamera*, float minShake) {
     QoSeamCall("GameCam_ShakeStep");
     GameCam_ShakeMinimum = minShake;
+}
+
+void GameCam_Judder(GameCamera* camera, float amount) {
+    QoSeamCall("GameCam_Judder");
+    ++GameCam_JudderRecord.calls;
+    GameCam_JudderRecord.camera = camera;
+    GameCam_JudderRecord.amount = amount;
 }
 
 int32_t RTL_FindAtPoint(const QoVec*) {
@@ -88,4 +96,5 @@ void GameFlowSeamsResetForTests() {
     RTL_CorridorWeight = 1.0f;
     RTL_BuilderViewDirection = {};
     GameCam_ShakeMinimum = -1.0f;
+    GameCam_JudderRecord = {};
 }

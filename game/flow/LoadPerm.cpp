@@ -17,6 +17,7 @@
 #include "davade/qofile/qotimer.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Effects/LooseParts.h"
 #include "dovidaz/Framework/FrameworkStartUp.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
@@ -515,7 +516,7 @@ void LoadPermData_Part1() {
     Lightning_CreateMaterial();
     {
         PermSection section("InitParts");
-        InitParts(288, cursor, end, 0);
+        InitParts(kLoosePartSlots, cursor, end, 0);
     }
     ParticleLibraries_Load();
     ParticleEffectTypes_Read("stuff\\ParticleEffectTypes.txt", variant);

@@ -2,21 +2,24 @@
 
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
-#include "dovidaz/Effects/FireEffects.h"
+#include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/LooseParts.h"
+#include "dovidaz/Framework/LevelController.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharContacts.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharPartSeams.h"
 #include "game/characters/CharRecords.h"
 #include "game/characters/CharStateSeams.h"
+#include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
-#include "game/flow/GameCamJudderSeams.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/PartPickupSeams.h"
+#include "game/levels/ExplosionSeams.h"
 #include "game/levels/PartLevelSeams.h"
 #include "game/maths/gamegeom.h"
 #include "game/maths/gamemaths.h"
@@ -139,8 +142,8 @@ bool ThrownParts_turnForbidden(const LoosePart* part, const GameObject* c) {
 
 // Steps 7 and 8: the push along the part's flight and the lean away from it.
 void ThrownParts_pushAndTurn(const LoosePart* part, GameObject* c) {
-    const CharPartTraits* traits = CharType_PartTraits(c->type);
-    const float strength = traits ? traits->pushStrength : 0.0f;
+    const CharTypeData* data = CharType_Data(c->type);
+    const float strength = data ? data->pushStrength : 0.0f;
     if (!(part->flagsB & kPartNoPush) && !c->vehicle && !(c->contactFlags & kCharContactAnchored)) {
         QoVec dir;
         QoVecNorm(&dir, &part->velocity);
@@ -160,8 +163,8 @@ enum class ThrownPartsHit { kGoOn, kPartGone };
 
 // Step 6: a part that is not collectable.
 ThrownPartsHit ThrownParts_hit(LoosePart* part, GameObject* c) {
-    const CharPartTraits* traits = CharType_PartTraits(c->type);
-    if ((traits && traits->ignoresParts) || !ThrownParts_touches(part, c))
+    const CharTypeData* data = CharType_Data(c->type);
+    if ((data && data->ignoresParts) || !ThrownParts_touches(part, c))
         return ThrownPartsHit::kGoOn;
     if (!(part->flagsA & kPartHurts)) {
         Parts_Kill(part, kPartKillSpent);
@@ -169,7 +172,7 @@ ThrownPartsHit ThrownParts_hit(LoosePart* part, GameObject* c) {
     }
     if (!c->active && !(part->flagsA & kPartHurtsInactive))
         return ThrownPartsHit::kGoOn;
-    if (LevelController_RefusesHit(c, part))
+    if (Level_ControllerObject && Level_ControllerObject->RefusesHit(c, part))
         return ThrownPartsHit::kGoOn;
     if (Char_IsBlocking(c)) {
         // Sent back as fast as it came: the aimed throw at its horizontal
@@ -177,7 +180,8 @@ ThrownPartsHit ThrownParts_hit(LoosePart* part, GameObject* c) {
         const float across =
             QoSqrt(part->velocity.x * part->velocity.x + part->velocity.z * part->velocity.z);
         const float speed = QoVecMag(&part->velocity);
-        Parts_Deflect(part, c, across, speed * 0.5f, 1, traits ? traits->blockReaction : -1);
+        const int32_t reaction = data && data->hasBlockReaction ? data->blockReaction : -1;
+        Parts_Deflect(part, c, across, speed * 0.5f, 1, reaction);
         return ThrownPartsHit::kPartGone;
     }
     GameCam_Judder(nullptr, kPartHitJudder);
@@ -310,38 +314,36 @@ void Char_SplashAt(GameObject* character, const QoVec* point, int32_t deepFlag, 
         const int32_t sound = (shallow ? kSfxSplashShallow : kSfxSplashDeep) - (deepFlag ? 0 : 1);
         Sfx_Play(sound, point ? point : &c->position, 0);
     }
-    EffectFire fire = {};
-    fire.effect = effect != -1 ? effect
-                  : shallow    ? CharSplash_ShallowEffect
-                               : CharSplash_DeepEffect;
-    fire.position = {c->position.x, c->waterHeight, c->position.z};
-    Particles_FireEffect(&fire);
+    const int32_t type = effect != -1 ? effect
+                         : shallow    ? CharSplash_ShallowEffect
+                                      : CharSplash_DeepEffect;
+    const QoVec surface = {c->position.x, c->waterHeight, c->position.z};
+    const QoVec still = {};
+    Particles_StartEffectMoving(type, &surface, &still);
 }
 
 void Char_DustAt(int32_t bodyPoint, GameObject* character) {
     GameObject* c = character;
     if (!c || GameHook_Inputs.driftSwitch || c->shadowIndex != 0 || c->state != kCharStateNone)
         return;
-    if (ThrownParts_kind(c) & (kCharTypeKindNoDustA | kCharTypeKindNoDustB))
+    if (ThrownParts_kind(c) & kCharTypeKindNoDust)
         return;
-    const CharPartTraits* traits = CharType_PartTraits(c->type);
-    if (c->active && traits && traits->makesDust) {
-        EffectFire dust = {};
-        dust.effect = CharDust_Effect;
+    const CharTypeData* data = CharType_Data(c->type);
+    const QoVec still = {};
+    if (c->active && data && data->makesDust) {
+        QoVec at;
         if (bodyPoint >= kDustBodyPoints)
-            dust.position = {c->position.x, c->position.y + kDustFeetLift, c->position.z};
+            at = {c->position.x, c->position.y + kDustFeetLift, c->position.z};
         else
-            Char_BodyPoint(c, bodyPoint, &dust.position);
-        Particles_FireEffect(&dust);
+            Char_BodyPoint(c, bodyPoint, &at);
+        Particles_StartEffectMoving(CharDust_Effect, &at, &still);
     }
     if (c->waterHeight > c->groundHeight && c->waterHeight != kGameObjectNoGround) {
-        const float scale = QoSafeDiv(c->speed, traits ? traits->runSpeed : 0.0f);
-        EffectFire ripple = {};
-        ripple.effect = Level_RippleEffectFor(c->surfaceType);
-        ripple.position = {c->position.x, c->waterHeight, c->position.z};
-        ripple.velocity = {c->pushVelocity.x * scale, c->pushVelocity.y * scale,
-                           c->pushVelocity.z * scale};
-        Particles_FireEffect(&ripple);
+        const float scale = QoSafeDiv(c->speed, data ? data->runSpeed : 0.0f);
+        const QoVec surface = {c->position.x, c->waterHeight, c->position.z};
+        const QoVec drift = {c->pushVelocity.x * scale, c->pushVelocity.y * scale,
+                             c->pushVelocity.z * scale};
+        Particles_StartEffectMoving(Level_RippleEffectFor(c->surfaceType), &surface, &drift);
     }
 }
 

@@ -42,13 +42,9 @@ constexpr int32_t kDustBodyPoints = 50;
 constexpr float kDustFeetLift = 0.05f;
 
 // ---- Bits read here ---------------------------------------------------------------
-// GameObject::collisionBits: loose parts pass the character by.
+// GameObject::collisionBits: loose parts pass the character by. (The type
+// kind bits read here are CharTypes.h's.)
 constexpr uint8_t kCharCollisionPartsPass = 0x20;
-// Type kind bits (CharTypeInfo::kindFlags): the character absorbs
-// collectables; types that raise no dust.
-constexpr uint32_t kCharTypeKindAbsorbsParts = 0x40000;
-constexpr uint32_t kCharTypeKindNoDustA = 0x40002000;
-constexpr uint32_t kCharTypeKindNoDustB = 0x101000;
 
 // ---- Settings the game fills ----------------------------------------------------
 // The two special hit handlers of parts with flag byte C bits 0x20 and 0x04

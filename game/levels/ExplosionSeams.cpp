@@ -3,6 +3,7 @@
 #include "davade/qocore/qoseams.h"
 
 constinit ExplosionSpawnRecord Explosion_Record = {};
+constinit BlastAddRecord Blasts_AddRecord = {};
 
 ExplosionRecord* Explosion_Spawn(const QoVec* position, uint32_t flags, float radius) {
     QoSeamCall("Explosion_Spawn");
@@ -15,4 +16,21 @@ ExplosionRecord* Explosion_Spawn(const QoVec* position, uint32_t flags, float ra
     return &r;
 }
 
-void ExplosionSeamsResetForTests() { Explosion_Record = ExplosionSpawnRecord{}; }
+void Blasts_Add(const QoVec* position, float radius, float strength, GameObject* owner,
+                int32_t flags, int32_t kind, int32_t extra) {
+    QoSeamCall("Blasts_Add");
+    BlastAddRecord& r = Blasts_AddRecord;
+    ++r.calls;
+    r.position = position ? *position : QoVec{};
+    r.radius = radius;
+    r.strength = strength;
+    r.owner = owner;
+    r.flags = flags;
+    r.kind = kind;
+    r.extra = extra;
+}
+
+void ExplosionSeamsResetForTests() {
+    Explosion_Record = ExplosionSpawnRecord{};
+    Blasts_AddRecord = {};
+}

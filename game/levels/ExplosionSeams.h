@@ -1,6 +1,7 @@
-// Explosions as the game's item hooks set them off before the level layer's
-// blasts exist: a ring of eight explosion records, the ninth overwriting the
-// first. Explosion_Spawn notes itself in the seam log.
+// The level's explosions and blasts before the level layer's blasts exist:
+// explosions as the game's item hooks set them off, in a ring of eight
+// records (the ninth overwriting the first), and the blasts characters add.
+// Both note their calls in the seam log.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -32,5 +33,22 @@ struct ExplosionSpawnRecord {
     ExplosionRecord ring[kExplosionRing];
 };
 extern ExplosionSpawnRecord Explosion_Record;
+
+// Adds a blast at a position: its radius, strength, owner (null none),
+// flags (the blast level), kind and a last value (-1). Recorded:
+// "Blasts_Add", the calls and the last call's arguments.
+void Blasts_Add(const QoVec* position, float radius, float strength, GameObject* owner,
+                int32_t flags, int32_t kind, int32_t extra);
+struct BlastAddRecord {
+    int32_t calls;
+    QoVec position;
+    float radius;
+    float strength;
+    GameObject* owner;
+    int32_t flags;
+    int32_t kind;
+    int32_t extra;
+};
+extern BlastAddRecord Blasts_AddRecord;
 
 void ExplosionSeamsResetForTests();

@@ -5,7 +5,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qoangle.h"
-#include "dovidaz/Effects/FireEffects.h"
+#include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/LooseParts.h"
 #include "dovidaz/Framework/LevelController.h"
 #include "game/characters/CharActionSeams.h"
@@ -14,13 +14,16 @@
 #include "game/characters/CharPartSeams.h"
 #include "game/characters/CharRecords.h"
 #include "game/characters/CharStateSeams.h"
+#include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
-#include "game/flow/GameCamJudderSeams.h"
+#include "game/flow/GameCamera.h"
+#include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/PartPickupSeams.h"
+#include "game/levels/ExplosionSeams.h"
 #include "game/levels/PartLevelSeams.h"
 #include "game/maths/gamegeom.h"
 #include "game/maths/gamemaths.h"
@@ -39,12 +42,14 @@ protected:
     void SetUp() override {
         QoSeamsResetForTests();
         LoosePartsResetForTests();
-        FireEffectsResetForTests();
+        EmitterCallsResetForTests();
         CharPartSeamsResetForTests();
+        CharStateSeamsResetForTests();
         CharActionSeamsResetForTests();
         CharInteractionsResetForTests();
         CharacterSeamsResetForTests();
-        GameCamJudderSeamsResetForTests();
+        ExplosionSeamsResetForTests();
+        GameFlowSeamsResetForTests();
         GameHooksResetForTests();
         GameMathsResetForTests();
         PartLevelSeamsResetForTests();
@@ -54,6 +59,8 @@ protected:
         for (int32_t i = 0; i < kPartTestChars; ++i) {
             types[i] = CharTypeInfo{};
             types[i].typeId = int16_t(i);
+            data[i] = CharTypeData{};
+            types[i].gameData = &data[i];
             chars[i] = GameObject{};
             GameObject& c = chars[i];
             c.type = &types[i];
@@ -92,9 +99,10 @@ protected:
         t.update = Parts_HitCharacters;
         return Parts_Spawn(&t, slot);
     }
-    CharPartTraits& Traits(int32_t i) { return *CharType_PartTraits(&types[i]); }
+    CharTypeData& Data(int32_t i) { return data[i]; }
 
     CharTypeInfo types[kPartTestChars];
+    CharTypeData data[kPartTestChars];
     GameObject chars[kPartTestChars];
 };
 
@@ -209,8 +217,7 @@ TEST_F(ThrownPartsTest, CharactersOutOfPlayOrOutOfReachAreNotMet) {
         {"above it, no height test", [](GameObject&, LoosePart& p) { p.position.y = 2.5f; }, 0,
          false},  // the boxes meet, the ellipsoids do not
         {"type ignores parts",
-         [](GameObject& c, LoosePart&) { CharType_PartTraits(c.type)->ignoresParts = 1; }, 1,
-         false},
+         [](GameObject& c, LoosePart&) { CharType_Data(c.type)->ignoresParts = 1; }, 1, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -450,13 +457,22 @@ TEST_F(ThrownPartsTest, InactiveCharactersAreHurtOnlyByPartsThatSaySo) {
 TEST_F(ThrownPartsTest, TheLevelControllerMayRefuseAHit) {
     struct Controller : LevelControllerObject {
         void Camera(int32_t*, int32_t*, int32_t*, QoVec*, QoMtx*) override {}
+        bool RefusesHit(GameObject* character, LoosePart* part) override {
+            asked = character;
+            askedPart = part;
+            return true;
+        }
+        GameObject* asked = nullptr;
+        LoosePart* askedPart = nullptr;
     } controller;
-    LevelController_HitRecord.refuse = true;
     Parts_HitCharacters(Spawn(chars[0], kPartHurts), 1);
     EXPECT_EQ(CharAction_Record.hits, 1);  // no controller object: not refused
     Level_ControllerObject = &controller;
-    Parts_HitCharacters(Spawn(chars[0], kPartHurts), 1);
+    LoosePart* refused = Spawn(chars[0], kPartHurts);
+    Parts_HitCharacters(refused, 1);
     EXPECT_EQ(CharAction_Record.hits, 1);
+    EXPECT_EQ(controller.asked, &chars[0]);
+    EXPECT_EQ(controller.askedPart, refused);
     EXPECT_EQ(GameCam_JudderRecord.calls, 1);
     EXPECT_FLOAT_EQ(chars[0].pushVelocity.z, 0.0f);
 }
@@ -480,7 +496,7 @@ TEST_F(ThrownPartsTest, HitsPushByMassAndLeanAwayFromThePart) {
         SCOPED_TRACE(k.name);
         SetUp();
         GameObject& c = chars[0];
-        Traits(0).pushStrength = 2.0f;
+        Data(0).pushStrength = 2.0f;
         c.mass = k.mass;
         c.contactFlags = k.contactFlags;
         c.pushVelocity = {1.0f, 5.0f, 1.0f};
@@ -518,7 +534,7 @@ TEST_F(ThrownPartsTest, TurningRulesKeepTheLean) {
         SCOPED_TRACE(testing::Message() << std::hex << k.flags << " player " << k.player);
         SetUp();
         GameObject& c = chars[0];
-        Traits(0).pushStrength = 1.0f;
+        Data(0).pushStrength = 1.0f;
         c.charFlags |= k.player ? kCharFlagPlayerControlled : 0u;
         c.lean[0] = c.lean[1] = 9.0f;
         LoosePart* part = Spawn(c, kPartHurts | k.flags);
@@ -535,7 +551,8 @@ TEST_F(ThrownPartsTest, ABlockingCharacterSendsThePartBackTowardANonPlayerThrowe
     GameObject& thrower = chars[1];
     thrower.position = {0.0f, 0.0f, 12.0f};
     blocker.team = 4;
-    Traits(0).blockReaction = 17;
+    Data(0).hasBlockReaction = 1;
+    Data(0).blockReaction = 17;
     CharPart_SeamRecord.blocker = &blocker;
     GameFrameTime = 1.0f / 30.0f;
     LoosePart* part = Spawn(blocker, kPartHurts | kPartIgnoresOwnTeam);
@@ -585,6 +602,15 @@ TEST_F(ThrownPartsTest, ABlockingCharacterSendsThePartBackTowardANonPlayerThrowe
     EXPECT_EQ(CharAction_Record.hits, 1);
     EXPECT_EQ(CharAction_Record.hitVictim, &thrower);
     EXPECT_EQ(CharAction_Record.hitAttacker, &blocker);
+}
+
+TEST_F(ThrownPartsTest, ABlockPlaysNoReactionUnlessItsTypeNamesOne) {
+    CharPart_SeamRecord.blocker = &chars[0];
+    Parts_HitCharacters(Spawn(chars[0], kPartHurts), 1);  // a zeroed block: reaction 0 unnamed
+    types[0].gameData = nullptr;                          // no block at all
+    Parts_HitCharacters(Spawn(chars[0], kPartHurts), 1);
+    EXPECT_EQ(Parts_KillRecord.byReason[kPartKillReplaced], 2);
+    EXPECT_EQ(CharPart_SeamRecord.reactions, 0);
 }
 
 TEST_F(ThrownPartsTest, DeflectionsNotAimedSpreadAboutTheDeflectorsFacing) {
@@ -674,7 +700,7 @@ TEST_F(ThrownPartsTest, SplashDepthPicksSoundRumbleAndEffect) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         CharInteractionsResetForTests();
-        FireEffectsResetForTests();
+        EmitterCallsResetForTests();
         GameObject& c = chars[0];
         c.player = 0;
         c.position = {4.0f, 0.0f, 5.0f};
@@ -690,12 +716,12 @@ TEST_F(ThrownPartsTest, SplashDepthPicksSoundRumbleAndEffect) {
         EXPECT_EQ(Rumble_Record.padCalls, 1);
         EXPECT_FLOAT_EQ(Rumble_Record.strength, k.rumble);
         EXPECT_EQ(Rumble_Record.ticks, kSplashRumbleTicks);
-        ASSERT_EQ(Particles_FireEffectRecord.calls, 1);
-        const EffectFire& f = Particles_FireEffectRecord.history[0];
-        EXPECT_EQ(f.effect, k.fired);
-        EXPECT_FLOAT_EQ(f.position.x, 4.0f);
-        EXPECT_FLOAT_EQ(f.position.y, k.water);
-        EXPECT_FLOAT_EQ(f.position.z, 5.0f);
+        ASSERT_EQ(Emitter_LastCall.calls, 1);
+        const EmitterCallRecord& f = Emitter_LastCall;
+        EXPECT_EQ(f.type, k.fired);
+        EXPECT_FLOAT_EQ(f.position[0], 4.0f);
+        EXPECT_FLOAT_EQ(f.position[1], k.water);
+        EXPECT_FLOAT_EQ(f.position[2], 5.0f);
     }
 }
 
@@ -705,51 +731,51 @@ TEST_F(ThrownPartsTest, SplashWithoutWaterOrCharacterDoesNothing) {
     Char_SplashAt(nullptr, nullptr, 1, -1, 1);
     EXPECT_EQ(Sfx_PlayRecord.calls, 0);
     EXPECT_EQ(Rumble_Record.padCalls, 0);
-    EXPECT_EQ(QoSeamCalls("Particles_FireEffect"), 0);
+    EXPECT_EQ(QoSeamCalls("Particles_StartEffectMoving"), 0);
 }
 
 TEST_F(ThrownPartsTest, DustSkipsAndItsPlace) {
     CharDust_Effect = 44;
     struct Case {
         const char* name;
-        void (*set)(GameObject& c, CharTypeInfo& type, CharPartTraits& traits);
+        void (*set)(GameObject& c, CharTypeInfo& type, CharTypeData& traits);
         int32_t bodyPoint;
         bool dust;
         float y;  // where the dust rises
     };
     const Case cases[] = {
-        {"body point", [](GameObject&, CharTypeInfo&, CharPartTraits&) {}, 7, true, 1.5f},
-        {"feet", [](GameObject&, CharTypeInfo&, CharPartTraits&) {}, 50, true, 0.05f},
+        {"body point", [](GameObject&, CharTypeInfo&, CharTypeData&) {}, 7, true, 1.5f},
+        {"feet", [](GameObject&, CharTypeInfo&, CharTypeData&) {}, 50, true, 0.05f},
         {"drift mode",
-         [](GameObject&, CharTypeInfo&, CharPartTraits&) { GameHook_Inputs.driftSwitch = 1; }, 7,
+         [](GameObject&, CharTypeInfo&, CharTypeData&) { GameHook_Inputs.driftSwitch = 1; }, 7,
          false, 0.0f},
-        {"shadow index", [](GameObject& c, CharTypeInfo&, CharPartTraits&) { c.shadowIndex = 2; },
-         7, false, 0.0f},
-        {"in a state", [](GameObject& c, CharTypeInfo&, CharPartTraits&) { c.state = 0; }, 7, false,
+        {"shadow index", [](GameObject& c, CharTypeInfo&, CharTypeData&) { c.shadowIndex = 2; }, 7,
+         false, 0.0f},
+        {"in a state", [](GameObject& c, CharTypeInfo&, CharTypeData&) { c.state = 0; }, 7, false,
          0.0f},
         {"vehicle kind",
-         [](GameObject&, CharTypeInfo& t, CharPartTraits&) { t.kindFlags = kCharTypeKindVehicle; },
-         7, false, 0.0f},
+         [](GameObject&, CharTypeInfo& t, CharTypeData&) { t.kindFlags = kCharTypeKindVehicle; }, 7,
+         false, 0.0f},
         {"kind 0x100000",
-         [](GameObject&, CharTypeInfo& t, CharPartTraits&) { t.kindFlags = 0x100000; }, 7, false,
+         [](GameObject&, CharTypeInfo& t, CharTypeData&) { t.kindFlags = 0x100000; }, 7, false,
          0.0f},
-        {"inactive", [](GameObject& c, CharTypeInfo&, CharPartTraits&) { c.active = 0; }, 7, false,
+        {"inactive", [](GameObject& c, CharTypeInfo&, CharTypeData&) { c.active = 0; }, 7, false,
          0.0f},
-        {"type without dust",
-         [](GameObject&, CharTypeInfo&, CharPartTraits& t) { t.makesDust = 0; }, 7, false, 0.0f},
+        {"type without dust", [](GameObject&, CharTypeInfo&, CharTypeData& t) { t.makesDust = 0; },
+         7, false, 0.0f},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         SetUp();
         CharDust_Effect = 44;
-        Traits(0).makesDust = 1;
+        Data(0).makesDust = 1;
         CharPart_SeamRecord.bodyPointOffset = {0.0f, 1.5f, 0.0f};
-        k.set(chars[0], types[0], Traits(0));
+        k.set(chars[0], types[0], Data(0));
         Char_DustAt(k.bodyPoint, &chars[0]);
-        ASSERT_EQ(Particles_FireEffectRecord.calls, k.dust ? 1 : 0);
+        ASSERT_EQ(Emitter_LastCall.calls, k.dust ? 1 : 0);
         if (k.dust) {
-            EXPECT_EQ(Particles_FireEffectRecord.history[0].effect, 44);
-            EXPECT_FLOAT_EQ(Particles_FireEffectRecord.history[0].position.y, k.y);
+            EXPECT_EQ(Emitter_LastCall.type, 44);
+            EXPECT_FLOAT_EQ(Emitter_LastCall.position[1], k.y);
             EXPECT_EQ(CharPart_SeamRecord.bodyPointAsked, k.bodyPoint < 50 ? k.bodyPoint : -1);
         }
     }
@@ -778,16 +804,16 @@ TEST_F(ThrownPartsTest, RipplesInWaterScaleThePushBySpeed) {
         c.waterHeight = k.water;
         c.groundHeight = k.ground;
         c.speed = 2.0f;
-        Traits(0).runSpeed = 8.0f;
+        Data(0).runSpeed = 8.0f;
         c.pushVelocity = {4.0f, 0.0f, -8.0f};
         Char_DustAt(50, &c);  // a type without dust: only the ripple
-        ASSERT_EQ(Particles_FireEffectRecord.calls, k.ripple ? 1 : 0);
+        ASSERT_EQ(Emitter_LastCall.calls, k.ripple ? 1 : 0);
         if (k.ripple) {
-            const EffectFire& f = Particles_FireEffectRecord.history[0];
-            EXPECT_EQ(f.effect, 90);
-            EXPECT_FLOAT_EQ(f.position.y, 0.5f);
-            EXPECT_FLOAT_EQ(f.velocity.x, 1.0f);
-            EXPECT_FLOAT_EQ(f.velocity.z, -2.0f);
+            const EmitterCallRecord& f = Emitter_LastCall;
+            EXPECT_EQ(f.type, 90);
+            EXPECT_FLOAT_EQ(f.position[1], 0.5f);
+            EXPECT_FLOAT_EQ(f.velocity[0], 1.0f);
+            EXPECT_FLOAT_EQ(f.velocity[2], -2.0f);
         }
     }
     // No running speed: the ripple takes no push.
@@ -797,8 +823,8 @@ TEST_F(ThrownPartsTest, RipplesInWaterScaleThePushBySpeed) {
     chars[0].pushVelocity = {4.0f, 0.0f, 4.0f};
     Level_RippleEffects[0] = 91;
     Char_DustAt(50, &chars[0]);
-    ASSERT_EQ(Particles_FireEffectRecord.calls, 1);
-    EXPECT_FLOAT_EQ(Particles_FireEffectRecord.history[0].velocity.x, 0.0f);
+    ASSERT_EQ(Emitter_LastCall.calls, 1);
+    EXPECT_FLOAT_EQ(Emitter_LastCall.velocity[0], 0.0f);
 }
 
 TEST_F(ThrownPartsTest, BlastFiguresFollowThePowerUp) {
