@@ -29,12 +29,20 @@ constinit BuilderCameraLimits Builder_CameraLimits = {0, -1000.0f, 1000.0f};
 
 void LoadDefaultBuilderScene(uintptr_t*, uintptr_t*) { QoSeamCall("LoadDefaultBuilderScene"); }
 
+constinit GizObstacle* Builder_LastObstacle = nullptr;
+
+void Builder_TakeObstacle(GizObstacle* obstacle) {
+    QoSeamCall("Builder_TakeObstacle");
+    Builder_LastObstacle = obstacle;
+}
+
 void BuilderSeamsResetForTests() {
     Builder_CameraLimits = {0, -1000.0f, 1000.0f};
     Builder_TestRecord = nullptr;
     Builder_ColourFade[0] = Builder_ColourFade[1] = 0.0f;
     Builder_TestWord = 0;
     Builder_Adventure = nullptr;
+    Builder_LastObstacle = nullptr;
 }
 
 void BuilderEditor_PrepareWorld(WorldInfo*) { QoSeamCall("BuilderEditor_PrepareWorld"); }

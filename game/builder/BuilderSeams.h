@@ -59,4 +59,10 @@ void BuilderEditor_LevelSetup(WorldInfo* world);
 // carved yet).
 void LoadDefaultBuilderScene(uintptr_t* cursor, uintptr_t* end);
 
+// An obstacle that was played, handed to the builder to take over: noted in
+// the seam log and the obstacle kept.
+struct GizObstacle;
+void Builder_TakeObstacle(GizObstacle* obstacle);
+extern GizObstacle* Builder_LastObstacle;
+
 void BuilderSeamsResetForTests();

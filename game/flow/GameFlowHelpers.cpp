@@ -22,6 +22,7 @@
 #include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/AreaList.h"
+#include "game/levels/LevelList.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -43,7 +44,6 @@ constinit int32_t World_PushBlockSurface = 0;
 
 namespace {
 
-constexpr int32_t kLevelBitHubNew = 38;
 constexpr float kChallengeBlendTime = 1.5f;
 constexpr float kChallengeCompleteTime = 5.0f;
 constexpr float kChallengeHalfwayTime = 1.5f;
@@ -87,16 +87,14 @@ bool Game_IsStoryMode() {
            !Arcade_On;
 }
 
-bool Game_IsStoryPairContinued() {
-    if (!playMode)
+bool Levels_IsStoryPair(const LevelData* level, const LevelData* next) {
+    if (!level || !next)  // a level missing from the list makes no pair
         return false;
-    const LevelData* played = playedLevel;
-    const LevelData* next = nextLevel;
-    if (!played || !next)  // a level missing from the list makes no pair
-        return false;
-    return (played == Levels_DrossmoorStory && next == Levels_ControlRoomStory) ||
-           (played == Levels_AlienChamberStory && next == Levels_AlienChamberStoryB);
+    return (level == Levels_DrossmoorStory && next == Levels_ControlRoomStory) ||
+           (level == Levels_AlienChamberStory && next == Levels_AlienChamberStoryB);
 }
+
+bool Game_IsStoryPairContinued() { return playMode && Levels_IsStoryPair(playedLevel, nextLevel); }
 
 WorldInfo* Game_GetWorld() { return WorldInfo_Current; }
 

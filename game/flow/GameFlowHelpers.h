@@ -17,8 +17,10 @@ struct WorldInfo;
 int32_t Game_RequestLevelExit();
 // Not in free play, no challenge, no active mission and the arcade mode off.
 bool Game_IsStoryMode();
-// While playMode is not 0: the played and next levels are one of the two
-// story pairs that continue into each other.
+// Whether the second level continues the first: one of the two story pairs
+// (false when either is null).
+bool Levels_IsStoryPair(const LevelData* level, const LevelData* next);
+// While playMode is not 0: the played and next levels are a story pair.
 bool Game_IsStoryPairContinued();
 // The current world-info record.
 WorldInfo* Game_GetWorld();

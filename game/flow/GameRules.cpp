@@ -1,9 +1,9 @@
 #include "game/flow/GameRules.h"
 
+#include "davade/qo3d/qoinsthandle.h"
 #include "dovidaz/Effects/DisturbanceSeams.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/builder/BuilderCameraSeams.h"
-#include "game/builder/BuilderObstacleSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharCapabilitySeams.h"
 #include "game/characters/CharHitRecords.h"
@@ -14,6 +14,7 @@
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameFlowHelpers.h"
 #include "game/flow/LevelCompletion.h"
 #include "game/flow/LevelLogic.h"
 #include "game/flow/gameflow.h"
@@ -21,16 +22,18 @@
 #include "game/gizmokinds/ObstacleGizmoSeams.h"
 #include "game/gizmos/GizItemSeams.h"
 #include "game/gizmos/GizmoFlowSeams.h"
-#include "game/gizmos/SpecialListSeams.h"
 #include "game/gizmos/gizmomanager.h"
-#include "game/hud/FootprintSeams.h"
+#include "game/hud/HudSeams.h"
 #include "game/levels/CharLists.h"
+#include "game/levels/LevelList.h"
+#include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/MasterCollection.h"
 
 #include <strings.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -41,14 +44,11 @@ const char* const NamedChar_Names[kNamedCharCount] = {
     "rickshaw2", "trike",  "tuktuk",   "hopping_chair", "small_ball", "big_ball",  "alien",
     "companion", "mount1", "mount2",   "mount3",        "mount4",
 };
-#define GAMERULES_UNRESOLVED \
-    { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 }
-constinit int16_t NamedChar_Types[kNamedCharCount] = GAMERULES_UNRESOLVED;
+constinit int16_t NamedChar_Types[kNamedCharCount] = {
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+};
 
 namespace {
-
-constexpr int16_t kNamedUnresolved[kNamedCharCount] = GAMERULES_UNRESOLVED;
-#undef GAMERULES_UNRESOLVED
 
 bool GameRules_isType(int32_t type, NamedChar which) {
     const int16_t named = NamedChar_Types[which];
@@ -95,7 +95,6 @@ void (*GameRule_ObstacleDefaultSound)(void*, GizObstacle*) = nullptr;
 int32_t (*GameRule_PushAbility)(GameObject*, GizObstacle*) = nullptr;
 int32_t (*GameRule_BoltChoice)(GameObject*) = nullptr;
 int32_t (*GameRule_PickupKind)(GameObject*, int32_t) = nullptr;
-void (*GameRule_LevelCompleted)(int32_t) = nullptr;
 void (*GameRule_Curio)(void*) = nullptr;
 void (*GameRule_DrawPlayerStatus)(int32_t) = nullptr;
 void (*GameRule_DrawCharIcons)(void*) = nullptr;
@@ -124,7 +123,7 @@ constinit GameRuleSettings GameRule_Settings = {};
 void GameRules_InstallVariant1() {
     GameRule_ObstacleBlocks = GameRules_V1ObstacleBlocks;
     GameRule_PickupKind = GameRules_V1PickupKind;
-    GameRule_LevelCompleted = GameRules_V1LevelCompleted;
+    Levels_LevelCompleteHook = GameRules_V1LevelCompleted;
     GameRule_DoorStory = GameRules_V1DoorStory;
     GameRule_PullChain = GameRules_V1PullChain;
     GameRule_RiderPose = GameRules_V1RiderPose;
@@ -134,14 +133,12 @@ void GameRules_InstallVariant1() {
     GameRuleSettings& s = GameRule_Settings;
     s.controlValue = 5.0f;
     s.meterByte = 1;
-    s.behaviourByte = 0;
     s.pickupValue = 322;
     s.superCarryHold = 1;
     s.doorWord = 1;
     s.hooksWord = 1;
     constexpr int32_t kTable[9] = {0, 1, 2, 3, 4, 5, 6, 16, 17};
     std::memcpy(s.table, kTable, sizeof kTable);
-    s.words[0] = 0;
     s.words[1] = 3;
 }
 
@@ -160,7 +157,6 @@ void GameRules_InstallVariant2() {
     GameRule_LevelStart = GameRules_LevelStart;
     GameRule_Companion = GameRules_Companion;
     GameRule_Disturbance = GameRules_Disturbance;
-    GameRule_BuilderAnswer = 0;
     GameRule_UnlockByName = GameRules_UnlockByName;
     GameRule_LinkedLevels = GameRules_LinkedLevels;
     GameRule_BestTimeRow = GameRules_BestTimeRowFor;
@@ -169,9 +165,6 @@ void GameRules_InstallVariant2() {
     GameRuleSettings& s = GameRule_Settings;
     s.hudValues[0] = 0.35f;
     s.hudValues[1] = -0.36f;
-    s.doorGizmoWord = 0;
-    s.aiScriptByte = 0;
-    s.levelListWord = 0;
     s.collectionsWord = 1;
 }
 
@@ -307,7 +300,6 @@ int32_t GameRules_PairAnswer(GameObject* character, GameObject* other) {
 constinit int32_t GameRules_NewHubLevel = 0;
 
 int32_t GameRules_LevelStart() {
-    constexpr int32_t kLevelBitHubNew = 38;  // "hub_new_level"
     GameRules_NewHubLevel = 0;
     const WorldInfo* world = WorldInfo_Current;
     if (!world || !world->loaded || !world->level ||
@@ -373,10 +365,7 @@ int32_t GameRules_UnlockByName(const char* name, const char** itemText) {
 }
 
 int32_t GameRules_LinkedLevels(const LevelData* level, const LevelData* other) {
-    if (!level || !other)
-        return 0;
-    return (level == Levels_DrossmoorStory && other == Levels_ControlRoomStory) ||
-           (level == Levels_AlienChamberStory && other == Levels_AlienChamberStoryB);
+    return Levels_IsStoryPair(level, other) ? 1 : 0;
 }
 
 constinit const BestTimeRow* GameRules_BestTimes = nullptr;
@@ -512,7 +501,6 @@ void CharGroups_Build() {
 // ---- Level-complete messages -----------------------------------------------------------
 
 int32_t LevelComplete_ResetMessages() {
-    constexpr int32_t kLevelBitStory = 41;  // "story_level"
     int32_t levels = 0;
     int32_t set = 0;
     for (int32_t i = 0; Levels_List && i < Levels_Count && levels < kLevelCompleteMessages; ++i) {
@@ -520,11 +508,10 @@ int32_t LevelComplete_ResetMessages() {
         if (!LevelData_HasFlag(&level, kLevelBitStory))
             continue;
         ++levels;
-        char name[sizeof ZUBOMessage::name + 1];
-        const int32_t length = std::snprintf(name, sizeof name, "%.*sComplete",
-                                             static_cast<int>(sizeof level.file), level.file);
-        if (length < 0 || length >= static_cast<int32_t>(sizeof name))
-            continue;  // too long for a message name
+        // FindOrAdd refuses a name too long for a message.
+        char name[sizeof level.file + sizeof "Complete"];
+        std::snprintf(name, sizeof name, "%.*sComplete", static_cast<int>(sizeof level.file),
+                      level.file);
         if (ZUBOMessage* message = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, name)) {
             message->value = 0.0f;
             ++set;
@@ -548,15 +535,15 @@ void QfrgRelics_Show(WorldInfo* world, int32_t outro) {
     if (!world || !world->levelScene || QfrgRelics_Shown || !Builder_Adventure)
         return;
     const int32_t chosen = Builder_Adventure->chosenRelic;
-    ZuboSpecialList* specials = ZuboSpecials_Level;
-    for (int32_t i = 0; specials && i < kQfrgRelics; ++i) {
+    for (int32_t i = 0; i < kQfrgRelics; ++i) {
         char name[40];
+        QoHSpecial h;
         std::snprintf(name, sizeof name, "PIC_%s", QfrgRelic_Names[i]);
-        if (ZuboSpecial* picture = specials->FindByName(name))
-            picture->SetVisible(i == chosen);
+        if (QoSpecialFind(world->levelScene, &h, name))
+            QoSpecialSetVisible(&h, i == chosen, 0);
         std::snprintf(name, sizeof name, "CUT_%s1", QfrgRelic_Names[i]);
-        if (ZuboSpecial* cut = specials->FindByName(name))
-            cut->SetVisible(i == chosen && outro);
+        if (QoSpecialFind(world->levelScene, &h, name))
+            QoSpecialSetVisible(&h, i == chosen && outro, 0);
     }
     QfrgRelics_Shown = 1;
 }
@@ -571,7 +558,7 @@ GizmoManager* WorldInfo_DoorNetwork(WorldInfo* world) {
 }
 
 void GameRulesResetForTests() {
-    std::memcpy(NamedChar_Types, kNamedUnresolved, sizeof NamedChar_Types);
+    std::fill(std::begin(NamedChar_Types), std::end(NamedChar_Types), int16_t(-1));
     GameRule_ObstacleBlocks = nullptr;
     GameRule_ObstacleResists = nullptr;
     GameRule_ObstacleBroken = nullptr;
@@ -581,7 +568,7 @@ void GameRulesResetForTests() {
     GameRule_PushAbility = nullptr;
     GameRule_BoltChoice = nullptr;
     GameRule_PickupKind = nullptr;
-    GameRule_LevelCompleted = nullptr;
+    Levels_LevelCompleteHook = nullptr;
     GameRule_Curio = nullptr;
     GameRule_DrawPlayerStatus = nullptr;
     GameRule_DrawCharIcons = nullptr;

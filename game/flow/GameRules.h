@@ -67,8 +67,6 @@ extern int32_t (*GameRule_PushAbility)(GameObject* character, GizObstacle* obsta
 extern int32_t (*GameRule_BoltChoice)(GameObject* character);
 // Whether the character may take a pickup of the kind.
 extern int32_t (*GameRule_PickupKind)(GameObject* character, int32_t kind);
-// A level (by index) was completed.
-extern void (*GameRule_LevelCompleted)(int32_t level);
 // Curios, the HUD's player status and character icons, the magic bolts.
 extern void (*GameRule_Curio)(void* curio);
 extern void (*GameRule_DrawPlayerStatus)(int32_t player);
@@ -205,6 +203,7 @@ int32_t GameRules_V1ObstacleBlocks(GizObstacle* obstacle, GameObject* character)
 int32_t GameRules_V1PullChain(GameObject* character);
 void GameRules_V1RiderPose(int32_t* pose, GameObject* rider, GameObject* mount);
 int32_t GameRules_V1PickupKind(GameObject* character, int32_t kind);
+// Variant 1 installs it as the level-complete hook (Levels_LevelCompleteHook).
 void GameRules_V1LevelCompleted(int32_t level);
 // The three story flags of the sibling data set's save data that the
 // door-network map reads (this title's save carries none: 0 until set).

@@ -383,6 +383,7 @@ void LoadPermData_Main(int32_t showLegal) {
             ConfigureCharacterList(PermNoteMissing("chars\\chars.txt"), cursor, *end, 500,
                                    &PermCharTypeCount, kPermCharGameRecordSize, &PermCharGameData);
         CharList_Set(PermCharTypes, PermCharTypeCount);
+        NamedChars_Resolve();
     }
     {
         PermSection section("CharScenes_Init");

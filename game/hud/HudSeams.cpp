@@ -95,6 +95,15 @@ HUDSEAMS_STEP(SpecialBehaviours_Number)
 HUDSEAMS_STEP(Hud_InstallCollectionChanged)
 #undef HUDSEAMS_STEP
 
+constinit GameObject* Footprints_LastCharacter = nullptr;
+constinit float Footprints_LastSize = 0.0f;
+
+void Footprints_Leave(GameObject* character, float size) {
+    QoSeamCall("Footprints_Leave");
+    Footprints_LastCharacter = character;
+    Footprints_LastSize = size;
+}
+
 void HudSeamsResetForTests() {
     Fade_PlainChooser = Fade_PairChooser = nullptr;
     Fade_NoWipeMode = Fade_HubWipe = 0;
@@ -105,6 +114,8 @@ void HudSeamsResetForTests() {
     Hud_OverlayScene = nullptr;
     Game_Panel = nullptr;
     ScreenTransitions_Table = nullptr;
+    Footprints_LastCharacter = nullptr;
+    Footprints_LastSize = 0.0f;
     ScreenFadeResetForTests();
 }
 

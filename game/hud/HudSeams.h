@@ -79,6 +79,12 @@ extern QoScene* Hud_OverlayScene;
 void Hud_Footprints_Reset();
 void Hud_Footprints_Refresh();
 void Hud_Footprints_Unload();
+// A character leaves footprints of the size: noted in the seam log, the last
+// character and size kept.
+struct GameObject;
+void Footprints_Leave(GameObject* character, float size);
+extern GameObject* Footprints_LastCharacter;
+extern float Footprints_LastSize;
 void Hud_ResetCounters();
 void Hud_QuickMenuStep(float timeStep);
 void Hud_SetLayout(uint8_t widescreen);

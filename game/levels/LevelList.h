@@ -10,7 +10,7 @@ struct QoFPar;
 constexpr int32_t kLevelsMax = 400;
 constexpr int32_t kLevelBuilderSaveSlots = 87;
 
-// Level flag bits (of the 64-bit flag word) the list itself reads or sets.
+// Level flag bits (of the 64-bit flag word) the list and the game read or set.
 enum : int32_t {
     kLevelBitIntro = 5,
     kLevelBitMidtro = 6,
@@ -23,6 +23,7 @@ enum : int32_t {
     kLevelBitCustomiser = 26,
     kLevelBitTitles = 30,
     kLevelBitBuiltByBuilder = 33,
+    kLevelBitHubNew = 38,
     kLevelBitStory = 41,
     kLevelBitUseBank = 42,
     kLevelBitKeepProgress = 49,

@@ -1,10 +1,10 @@
 #include "game/flow/GameRules.h"
 
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Effects/DisturbanceSeams.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/builder/BuilderCameraSeams.h"
-#include "game/builder/BuilderObstacleSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharCapabilitySeams.h"
 #include "game/characters/CharHitRecords.h"
@@ -22,11 +22,11 @@
 #include "game/gizmokinds/ObstacleGizmoSeams.h"
 #include "game/gizmos/GizItemSeams.h"
 #include "game/gizmos/GizmoFlowSeams.h"
-#include "game/gizmos/SpecialListSeams.h"
 #include "game/gizmos/gizmomanager.h"
-#include "game/hud/FootprintSeams.h"
+#include "game/hud/HudSeams.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelCallbacks.h"
+#include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
@@ -85,9 +85,7 @@ protected:
         CharRosterResetForTests();
         MasterCollectionResetForTests();
         DisturbanceSeamsResetForTests();
-        FootprintSeamsResetForTests();
-        SpecialListSeamsResetForTests();
-        BuilderObstacleSeamsResetForTests();
+        HudSeamsResetForTests();
         BuilderCameraSeamsResetForTests();
         BuilderSeamsResetForTests();
         ObstacleGizmoSeamsResetForTests();
@@ -142,7 +140,7 @@ TEST_F(GameRulesTest, EachVariantInstallsItsOwnHooksAndValues) {
     EXPECT_EQ(GameRule_ObstacleState, nullptr);
     EXPECT_EQ(GameRule_BoltChoice, nullptr);
     EXPECT_EQ(GameRule_PickupKind, nullptr);
-    EXPECT_EQ(GameRule_LevelCompleted, nullptr);
+    EXPECT_EQ(Levels_LevelCompleteHook, nullptr);
     EXPECT_EQ(GameRule_DoorStory, nullptr);
     EXPECT_EQ(GameRule_PullChain, nullptr);
     EXPECT_EQ(GameRule_BehaviourAnswer, 2);
@@ -161,7 +159,7 @@ TEST_F(GameRulesTest, EachVariantInstallsItsOwnHooksAndValues) {
     GameRules_InstallVariant1();
     EXPECT_EQ(GameRule_ObstacleBlocks, &GameRules_V1ObstacleBlocks);
     EXPECT_EQ(GameRule_PickupKind, &GameRules_V1PickupKind);
-    EXPECT_EQ(GameRule_LevelCompleted, &GameRules_V1LevelCompleted);
+    EXPECT_EQ(Levels_LevelCompleteHook, &GameRules_V1LevelCompleted);
     EXPECT_EQ(GameRule_DoorStory, &GameRules_V1DoorStory);
     EXPECT_EQ(GameRule_PullChain, &GameRules_V1PullChain);
     EXPECT_EQ(GameRule_RiderPose, &GameRules_V1RiderPose);
@@ -301,7 +299,7 @@ TEST_F(GameRulesTest, APlayedObstacleGoesToTheBuilderOnlyWhenAllowed) {
     };
     for (const Case& c : cases) {
         QoSeamsResetForTests();
-        BuilderObstacleSeamsResetForTests();
+        Builder_LastObstacle = nullptr;
         currentAreaIndex = c.area;
         Builder_CameraRecord.mode = c.builderMode;
         ApiMenuResetForTests();
@@ -779,25 +777,36 @@ protected:
             names.push_back(std::string("PIC_") + QfrgRelic_Names[i]);
             names.push_back(std::string("CUT_") + QfrgRelic_Names[i] + "1");
         }
-        for (const std::string& n : names)
-            specials.push_back(ZuboSpecial{n.c_str(), 1, 1});
-        list = ZuboSpecialList{specials.data(), int32_t(specials.size())};
-        ZuboSpecials_Level = &list;
-        world.levelScene = reinterpret_cast<QoScene*>(&world);
+        instances.resize(names.size());
+        for (size_t i = 0; i < names.size(); ++i)
+            entries.push_back({nullptr, names[i].c_str(), &instances[i]});
+        scene.specials = entries.data();
+        scene.specialCount = int32_t(entries.size());
+        scene.instanceInfo = &info;
+        ShowAll();
+        world.levelScene = &scene;
         Builder_Adventure = &adventure;
     }
-    // The visible specials' names.
-    std::vector<std::string> Visible() const {
+    void ShowAll() {
+        for (QoSceneInstance& instance : instances)
+            instance.flags = kQoInstanceVisiblePair;
+    }
+    // The names of the level's specials whose instances are visible.
+    std::vector<std::string> Visible() {
         std::vector<std::string> out;
-        for (const ZuboSpecial& s : specials)
-            if (s.visible)
-                out.push_back(s.name);
+        for (const QoSceneSpecialEntry& entry : entries) {
+            QoHSpecial h;
+            if (QoSpecialFind(&scene, &h, entry.name) && QoSpecialIsVisible(&h))
+                out.push_back(entry.name);
+        }
         return out;
     }
 
     std::vector<std::string> names;
-    std::vector<ZuboSpecial> specials;
-    ZuboSpecialList list{};
+    std::vector<QoSceneInstance> instances;
+    std::vector<QoSceneSpecialEntry> entries;
+    QoSceneInstanceInfo info = {0, nullptr, 0};
+    QoScene scene = {};
     WorldInfo world{};
     BuilderAdventure adventure{};
 };
@@ -807,16 +816,14 @@ TEST_F(QfrgRelicsTest, IntroAndOutroShowOnlyTheChosenRelic) {
     QfrgRelics_ShowIntro(&world);
     EXPECT_EQ(Visible(), std::vector<std::string>{"PIC_Idol"});
 
-    for (ZuboSpecial& s : specials)
-        s.visible = 1;
+    ShowAll();
     QfrgRelics_Reset(&world);
     QfrgRelics_ShowOutro(&world);
     EXPECT_EQ(Visible(), (std::vector<std::string>{"PIC_Idol", "CUT_Idol1"}));
 
     // A chosen relic of 20 or more shows none.
     for (int32_t chosen : {20, 255}) {
-        for (ZuboSpecial& s : specials)
-            s.visible = 1;
+        ShowAll();
         adventure.chosenRelic = uint8_t(chosen);
         QfrgRelics_Reset(&world);
         QfrgRelics_Show(&world, 1);
@@ -825,14 +832,15 @@ TEST_F(QfrgRelicsTest, IntroAndOutroShowOnlyTheChosenRelic) {
 }
 
 TEST_F(QfrgRelicsTest, RelicsAreSetOncePerResetAndOnlyWithAWorldAndAnAdventure) {
-    // Missing specials are skipped; a disabled one is not found.
-    specials.erase(specials.begin() + 2, specials.begin() + 4);  // PIC_/CUT_Chalice
-    list.count = int32_t(specials.size());
-    specials[0].enabled = 0;  // PIC_Amulet
+    // Missing specials are skipped; one that places no instance is left alone.
+    entries.erase(entries.begin() + 2, entries.begin() + 4);  // PIC_/CUT_Chalice
+    scene.specialCount = int32_t(entries.size());
+    entries[2].instance = nullptr;  // PIC_Crown
     adventure.chosenRelic = 0;
     QfrgRelics_Show(&world, 1);
     EXPECT_EQ(Visible(), (std::vector<std::string>{"PIC_Amulet", "CUT_Amulet1"}));
     EXPECT_EQ(QfrgRelics_Shown, 1);
+    EXPECT_EQ(instances[2].flags, kQoInstanceVisiblePair);  // the Chalice's, not in the scene
 
     // Shown once: a later change of the chosen relic waits for a reset.
     adventure.chosenRelic = 2;

@@ -463,8 +463,10 @@ TEST_F(LoadPermTest, MissingDataFilesAreReported) {
     NewArena(kArena);
     g_permWarnings.clear();
     QoSetWarningHook(NoteWarning);
-    RunSynchronous();  // the test's file system holds no data files
+    NamedChar_Types[kNamedHorse] = 3;  // left from an earlier list
+    RunSynchronous();                  // the test's file system holds no data files
     QoSetWarningHook(nullptr);
+    EXPECT_EQ(NamedChar_Types[kNamedHorse], -1);  // resolved against the empty list
     for (const char* name : {"stuff\\text\\badwords.txt", "chars\\chars.txt", "levels\\levels.txt",
                              "levels\\areas.txt"})
         EXPECT_NE(g_permWarnings.find(std::string(name) + " is missing"), std::string::npos)
