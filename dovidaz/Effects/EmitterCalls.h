@@ -6,6 +6,8 @@
 // slot to -1.
 #pragma once
 
+#include "davade/qomath/qotypes.h"
+
 #include <cstdint>
 
 struct VuVec;
@@ -26,6 +28,10 @@ void Particles_EmitRotated(int32_t type, const VuVec* position, int32_t count, f
 // Starts a one-shot particle effect; a non-null handle receives its handle.
 void Particles_StartEffect(int32_t* handle, int32_t type, const VuVec* position);
 void Particles_StartEffectScaled(int32_t* handle, int32_t type, const VuVec* position, float scale);
+// Starts a one-shot particle effect shaped by two direction vectors (null:
+// zero); a non-null handle receives its handle.
+void Particles_StartEffectAt(int32_t* handle, int32_t type, const QoVec* position,
+                             const QoVec* directionA, const QoVec* directionB);
 // The visual effect of a name among the effect services' effects (case
 // ignored); -1 when there is none.
 int32_t Vfx_FindByName(const char* name);
@@ -37,6 +43,7 @@ struct EmitterCallRecord {
     int32_t handle;
     float position[3];
     float scale;
+    QoVec directions[2];
 };
 extern EmitterCallRecord Emitter_LastCall;
 void EmitterCallsResetForTests();
