@@ -26,6 +26,13 @@ struct QoHSpecial {
     void* instance;
 };
 
+// Both name the same special: all three words equal (two null handles too).
+inline bool QoSpecialSameHandle(const QoHSpecial* a, const QoHSpecial* b) {
+    if (!a || !b)
+        return a == b;
+    return a->scene == b->scene && a->entry == b->entry && a->instance == b->instance;
+}
+
 // What the name matcher records of a match: where the first two '*' of the
 // pattern matched in the name (offset and length; -1 and 0 for a star the
 // pattern lacks) and the name's length. 20 bytes.

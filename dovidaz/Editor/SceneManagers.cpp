@@ -108,8 +108,7 @@ SceneObject* SceneObjectManager::FindBySpecial(const QoHSpecial* handle) {
     if (!handle)
         return nullptr;
     for (SceneObject* o = objects.Head(); o; o = o->CSListLink<SceneObject>::Next())
-        if (o->special.scene == handle->scene && o->special.entry == handle->entry &&
-            o->special.instance == handle->instance)
+        if (QoSpecialSameHandle(&o->special, handle))
             return o;
     return nullptr;
 }

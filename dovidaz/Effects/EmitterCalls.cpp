@@ -79,6 +79,14 @@ void Particles_StartEffectMoving(int32_t type, const QoVec* position, const QoVe
     r.velocity[2] = velocity ? velocity->z : 0.0f;
 }
 
+void Particles_StartEffectAt(int32_t* handle, int32_t type, const QoVec* position,
+                             const QoVec* directionA, const QoVec* directionB) {
+    if (handle) *handle = type >= 0 ? Emitter_LastCall.nextHandle++ : -1;
+    NoteAt("Particles_StartEffectAt", type, handle, position);
+    Emitter_LastCall.directions[0] = directionA ? *directionA : QoVec{};
+    Emitter_LastCall.directions[1] = directionB ? *directionB : QoVec{};
+}
+
 int32_t Vfx_FindByName(const char* name) { return VfxServicesGet()->FindEffect(name); }
 
 void EmitterCallsResetForTests() { Emitter_LastCall = EmitterCallRecord{}; }

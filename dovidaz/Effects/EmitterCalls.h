@@ -6,9 +6,10 @@
 // slot to -1.
 #pragma once
 
+#include "davade/qomath/qotypes.h"
+
 #include <cstdint>
 
-struct QoVec;
 struct VuVec;
 struct VuMtx;
 
@@ -30,6 +31,10 @@ void Particles_StartEffectScaled(int32_t* handle, int32_t type, const VuVec* pos
 // Starts a one-shot effect that moves off at a velocity (a ripple takes its
 // mover's); nothing for type -1.
 void Particles_StartEffectMoving(int32_t type, const QoVec* position, const QoVec* velocity);
+// Starts a one-shot particle effect shaped by two direction vectors (null:
+// zero); a non-null handle receives its handle.
+void Particles_StartEffectAt(int32_t* handle, int32_t type, const QoVec* position,
+                             const QoVec* directionA, const QoVec* directionB);
 // The visual effect of a name among the effect services' effects (case
 // ignored); -1 when there is none.
 int32_t Vfx_FindByName(const char* name);
@@ -42,6 +47,7 @@ struct EmitterCallRecord {
     float position[3];
     float scale;
     float velocity[3];  // of the last moving effect
+    QoVec directions[2];
 };
 extern EmitterCallRecord Emitter_LastCall;
 void EmitterCallsResetForTests();

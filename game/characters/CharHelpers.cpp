@@ -19,6 +19,7 @@
 #include "game/flow/gameflow.h"
 #include "game/hud/GameMessages.h"
 #include "game/levels/CharIcons.h"
+#include "game/maths/gamemaths.h"
 
 #include <cmath>
 #include <cstring>
@@ -55,14 +56,6 @@ constinit InteractionKindInfo Game_InteractionKinds[kInteractionKindCount] = {};
 constinit const char kMeterBubbleText[] = "[    ]";
 
 namespace {
-
-// The size byte of a scale: s x 128 within a byte.
-uint8_t MeterBubble_sizeByte(float s) {
-    const float v = s * 128.0f;
-    if (!(v > 0.0f))
-        return 0;
-    return v >= 255.0f ? 255 : uint8_t(v);
-}
 
 // The bubble's scale: a pulse every half second, grown over the first 0.2 s
 // of the character's state.
@@ -128,7 +121,7 @@ int32_t MeterBubble_show(GameObject* character, const QoVec* target, bool pulse)
     } else {
         request.colour[0] = request.colour[1] = request.colour[2] = 255;
     }
-    request.sizeByte = MeterBubble_sizeByte(s);
+    request.sizeByte = uint8_t(AlphaToByte128(s));
     if (pulse) {
         request.draw = MeterBubble_DrawPulse;
         request.amount = 0.1f;
@@ -149,7 +142,7 @@ int32_t MeterBubble_show(GameObject* character, const QoVec* target, bool pulse)
         float grown = s;
         if (character->stateTimer < half)
             grown = half > 0.0f ? character->stateTimer / half * s : 0.0f;
-        follow.sizeByte = MeterBubble_sizeByte(grown);
+        follow.sizeByte = uint8_t(AlphaToByte128(grown));
         follow.amount = Game_MeterBubble.meterValue;
         follow.icon = MeterBubble_hasIcon(second) ? second : -1;
         GameMessages_Add(&follow);
@@ -168,12 +161,12 @@ void MeterBubble_drawIcon(const GameMessageRequest* message) {
     const float turns = GlobalClock_Get() / 3.0f;
     QoMtx m;
     QoMtxSetRotY(&m, int((turns - std::floor(turns)) * 65536.0f));
-    QoMtxScale3x3(&m, float(message->sizeByte) / 128.0f);
+    QoMtxScale3x3(&m, ByteToAlpha128(message->sizeByte));
     const QoVec& at = message->follow ? *message->follow : message->position;
     m.m[3][0] = at.x;
     m.m[3][1] = at.y;
     m.m[3][2] = at.z;
-    QoRndrDrawInstanceFaded(&r->special, &m, float(message->colour[3]) / 128.0f);
+    QoRndrDrawInstanceFaded(&r->special, &m, ByteToAlpha128(message->colour[3]));
 }
 
 }  // namespace
@@ -244,8 +237,8 @@ void CharSilhouetteSetDrawForTests(CharSilhouetteDrawFn draw) {
     g_silhouetteDraw = draw ? draw : QoDrawSkinnedModel;
 }
 
-int32_t CharSilhouette_Draw(const CharSilhouetteDrawArgs* args, int32_t partCount, int16_t* parts,
-                            const uint8_t* partKinds) {
+int32_t CharSilhouette_Draw(const CharSilhouetteDrawArgs* args, int32_t partCount,
+                            const int16_t* parts, const uint8_t* partKinds) {
     QoMaterial* material = CharSilhouette_Materials[0];
     if (CharSilhouette_Mode == 1 || !material || !args || !args->scene)
         return 0;
@@ -254,11 +247,11 @@ int32_t CharSilhouette_Draw(const CharSilhouetteDrawArgs* args, int32_t partCoun
         return 0;
 
     // Leave out the parts of kinds 0 and 6, each replaced by the last entry
-    // (which is tested in its turn); the copy puts the list back.
-    int16_t saved[kCharSilhouetteMaxParts];
+    // (which is tested in its turn); the caller's list is left as it is.
+    int16_t drawn[kCharSilhouetteMaxParts];
     uint8_t kinds[kCharSilhouetteMaxParts];
     if (partCount > 0) {
-        std::memcpy(saved, parts, sizeof(int16_t) * size_t(partCount));
+        std::memcpy(drawn, parts, sizeof(int16_t) * size_t(partCount));
         std::memcpy(kinds, partKinds, size_t(partCount));
     }
     // The blend-shape weights go with their parts.
@@ -269,7 +262,7 @@ int32_t CharSilhouette_Draw(const CharSilhouetteDrawArgs* args, int32_t partCoun
     for (int32_t i = 0; i < count;) {
         if (kinds[i] == 0 || kinds[i] == 6) {
             --count;
-            parts[i] = parts[count];
+            drawn[i] = drawn[count];
             kinds[i] = kinds[count];
             weights[i] = weights[count];
         } else {
@@ -287,7 +280,7 @@ int32_t CharSilhouette_Draw(const CharSilhouetteDrawArgs* args, int32_t partCoun
     if (args->modelFlag)
         *args->modelFlag = 1;
     const int32_t result =
-        g_silhouetteDraw(args->scene, args->world, count, parts, args->joints,
+        g_silhouetteDraw(args->scene, args->world, count, drawn, args->joints,
                          args->weights && partCount > 0 ? weights : args->weights, 0,
                          args->previousWorld, args->previousJoints);
     if (args->modelFlag)
@@ -295,9 +288,6 @@ int32_t CharSilhouette_Draw(const CharSilhouetteDrawArgs* args, int32_t partCoun
     QoRndrEnableTint(tintWasOn ? 1 : 0, tintFactor);
     QoRndrSwitches.tintFactor = tintFactor;
     QoRndrSetMaterialOverride(previousOverride);
-
-    if (partCount > 0)
-        std::memcpy(parts, saved, sizeof(int16_t) * size_t(partCount));
     return result;
 }
 
@@ -363,12 +353,10 @@ int32_t CharFx_Emit(const CharFxTable* table, int32_t slot, const QoVec* target,
     if (type < 0)
         return 0;
     QoMtx m;
-    QoMtxSetIdentity(&m);
-    if (offset) {
-        m.m[3][0] = offset->x;
-        m.m[3][1] = offset->y;
-        m.m[3][2] = offset->z;
-    }
+    if (offset)
+        QoMtxSetTrans(&m, offset);
+    else
+        QoMtxSetIdentity(&m);
     Particles_EmitTimed(type, target, &m, duration);
     return 1;
 }
@@ -378,7 +366,12 @@ int32_t CharFx_EmitRotated(const CharFxTable* table, int32_t slot, const QoVec* 
     const int32_t type = CharFx_emitType(table, slot, duration);
     if (type < 0)
         return 0;
-    Particles_EmitRotatedTimed(type, target, duration, angleZ, angleY);
+    // Turned about Z, then about Y.
+    QoMtx aboutZ, aboutY, m;
+    QoMtxSetRotZ(&aboutZ, angleZ);
+    QoMtxSetRotY(&aboutY, angleY);
+    QoMtxMul(&m, &aboutZ, &aboutY);
+    Particles_EmitTimed(type, target, &m, duration);
     return 1;
 }
 

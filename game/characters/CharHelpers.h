@@ -111,14 +111,15 @@ constexpr int32_t kCharSilhouetteMaxParts = 64;
 // Draws the model with the first silhouette material as the renderer's
 // override, the tint on with factor 0 and the model flag byte 1. The parts
 // of kinds 0 and 6 (partKinds[i] is the kind of parts[i]) are left out: each
-// replaced by the last entry of the list for the draw (the blend-shape
-// weights of args->weights, one per entry, moved with them); the list, the
-// override, the tint and the flag byte are given back exactly as they were.
+// replaced by the last entry of a copy of the list for the draw (the
+// blend-shape weights of args->weights, one per entry, moved with them); the
+// list is not written, and the override, the tint and the flag byte are given
+// back exactly as they were.
 // Returns the draw's result; 0, drawing nothing, while the mode is 1, without
 // the material or arguments, or for a part count outside 0 to
 // kCharSilhouetteMaxParts.
-int32_t CharSilhouette_Draw(const CharSilhouetteDrawArgs* args, int32_t partCount, int16_t* parts,
-                            const uint8_t* partKinds);
+int32_t CharSilhouette_Draw(const CharSilhouetteDrawArgs* args, int32_t partCount,
+                            const int16_t* parts, const uint8_t* partKinds);
 
 // ---- Locators -----------------------------------------------------------------
 

@@ -1,44 +1,34 @@
 #include "game/characters/CustomiserPool.h"
 
+#include "davade/qocore/qobitpool.h"
 #include "game/characters/gameobject.h"
 
 #include <cstring>
 
 namespace {
-CharCustomiserBlock g_customiserBlocks[kCustomiserPoolBlocks];
-uint8_t g_customiserUsed[kCustomiserPoolBlocks];
-
-int32_t CustomiserPool_index(const CharCustomiserBlock* block) {
-    for (int32_t i = 0; i < kCustomiserPoolBlocks; ++i)
-        if (block == &g_customiserBlocks[i])
-            return i;
-    return -1;
-}
+constinit QoBitPool<CharCustomiserBlock, kCustomiserPoolBlocks> g_customiserPool;
 }  // namespace
 
 CharCustomiserBlock* CustomiserPool_Alloc() {
-    for (int32_t i = 0; i < kCustomiserPoolBlocks; ++i) {
-        if (!g_customiserUsed[i]) {
-            g_customiserUsed[i] = 1;
-            std::memset(&g_customiserBlocks[i], 0, sizeof(CharCustomiserBlock));
-            return &g_customiserBlocks[i];
-        }
-    }
-    return nullptr;
+    CharCustomiserBlock* block = g_customiserPool.Alloc();
+    if (block)
+        std::memset(block, 0, sizeof(CharCustomiserBlock));
+    return block;
 }
 
 bool CustomiserPool_Free(CharCustomiserBlock* block) {
-    const int32_t i = CustomiserPool_index(block);
-    if (i < 0 || !g_customiserUsed[i])
+    const int32_t i = QoBitPoolSlot(g_customiserPool.records, kCustomiserPoolBlocks, block);
+    // Only the start of a block in use goes back.
+    if (i < 0 || g_customiserPool.At(i) != block || !g_customiserPool.IsUsed(i))
         return false;
-    g_customiserUsed[i] = 0;
+    g_customiserPool.Free(block);
     return true;
 }
 
 int32_t CustomiserPool_InUse() {
     int32_t n = 0;
-    for (uint8_t used : g_customiserUsed)
-        n += used;
+    for (int32_t i = 0; i < kCustomiserPoolBlocks; ++i)
+        n += g_customiserPool.IsUsed(i) ? 1 : 0;
     return n;
 }
 
@@ -63,7 +53,4 @@ void CustomiserBlock_Detach(CharCustomiserBlock* block, GameObject* character) {
     character->heading2 = 0;
 }
 
-void CustomiserPoolResetForTests() {
-    std::memset(g_customiserBlocks, 0, sizeof g_customiserBlocks);
-    std::memset(g_customiserUsed, 0, sizeof g_customiserUsed);
-}
+void CustomiserPoolResetForTests() { g_customiserPool = {}; }

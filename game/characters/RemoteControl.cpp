@@ -228,8 +228,7 @@ int32_t TechnoLink_FindOperator(const QoHSpecial* special, PadInput** controller
         if (!g || g->targetKind != kTechnoTargetSpecial)
             continue;
         const QoHSpecial& h = g->targetSpecial;
-        const bool sameHandle = h.entry && h.scene == special->scene && h.entry == special->entry &&
-                                h.instance == special->instance;
+        const bool sameHandle = h.entry && QoSpecialSameHandle(&h, special);
         if (!sameHandle && g->target != special)
             continue;
         if (controller)

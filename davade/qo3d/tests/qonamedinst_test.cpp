@@ -226,4 +226,29 @@ TEST(SceneArrays, LookupsByTextAndPatternInTableOrder) {
     EXPECT_EQ(QoSceneArrayNextMatch(nullptr, "path*", nullptr), nullptr);
 }
 
+TEST(SpecialFind, SameHandleComparesAllThreeWords) {
+    int a = 0, b = 0;
+    QoScene* scene = reinterpret_cast<QoScene*>(&a);
+    QoSceneSpecialEntry* entry = reinterpret_cast<QoSceneSpecialEntry*>(&b);
+    const QoHSpecial h = {scene, entry, &a};
+    struct Case {
+        QoHSpecial other;
+        bool same;
+    };
+    const Case cases[] = {
+        {{scene, entry, &a}, true},
+        {{nullptr, entry, &a}, false},
+        {{scene, nullptr, &a}, false},
+        {{scene, entry, &b}, false},
+        {{scene, entry, nullptr}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(QoSpecialSameHandle(&h, &c.other), c.same);
+        EXPECT_EQ(QoSpecialSameHandle(&c.other, &h), c.same);
+    }
+    EXPECT_FALSE(QoSpecialSameHandle(&h, nullptr));
+    EXPECT_FALSE(QoSpecialSameHandle(nullptr, &h));
+    EXPECT_TRUE(QoSpecialSameHandle(nullptr, nullptr));
+}
+
 }  // namespace

@@ -646,10 +646,10 @@ TEST_F(CharHelpersTest, EffectTableStartsOnlyFilledSlotsInRange) {
     EXPECT_EQ(Emitter_LastCall.position[2], 6.0f);
     const QoVec up = {0.0f, 1.0f, 0.0f};
     EXPECT_EQ(CharFx_StartDir(&table, 0, &at, &up, &at), 1);
-    EXPECT_EQ(TimedEmit_LastCall.type, 5);
-    EXPECT_EQ(TimedEmit_LastCall.position.y, 2.0f);
-    EXPECT_EQ(TimedEmit_LastCall.directions[0].y, 1.0f);
-    EXPECT_EQ(TimedEmit_LastCall.directions[1].z, 3.0f);
+    EXPECT_EQ(Emitter_LastCall.type, 5);
+    EXPECT_EQ(Emitter_LastCall.position[1], 2.0f);
+    EXPECT_EQ(Emitter_LastCall.directions[0].y, 1.0f);
+    EXPECT_EQ(Emitter_LastCall.directions[1].z, 3.0f);
 }
 
 TEST_F(CharHelpersTest, EffectTableEmitsForPositiveDurationsWithTheirPlacement) {
@@ -675,9 +675,16 @@ TEST_F(CharHelpersTest, EffectTableEmitsForPositiveDurationsWithTheirPlacement) 
     EXPECT_EQ(CharFx_Emit(&table, 1, &target, 2.0f, nullptr), 1);  // no offset: zero
     EXPECT_EQ(r.matrix.m[3][0], 0.0f);
 
+    // Turned about Z first, then about Y.
     EXPECT_EQ(CharFx_EmitRotated(&table, 0, &target, 0.5f, 0x1000, 0x2000), 1);
-    EXPECT_EQ(r.angles[0], 0x1000);
-    EXPECT_EQ(r.angles[1], 0x2000);
+    QoMtx aboutZ, aboutY, turned;
+    QoMtxSetRotZ(&aboutZ, 0x1000);
+    QoMtxSetRotY(&aboutY, 0x2000);
+    QoMtxMul(&turned, &aboutZ, &aboutY);
+    for (int32_t i = 0; i < 4; ++i)
+        for (int32_t j = 0; j < 4; ++j)
+            EXPECT_NEAR(r.matrix.m[i][j], turned.m[i][j], 1e-6f) << i << j;
+    EXPECT_EQ(r.duration, 0.5f);
 
     // A quarter turn about X before the given matrix: Y turns onto Z.
     QoMtx given;
@@ -812,6 +819,10 @@ TEST_F(CharHelpersTest, CustomiserPoolRunsOutAndComesBackZeroed) {
         blocks.back()->data[0] = 0x5A;
     }
     EXPECT_EQ(CustomiserPool_Alloc(), nullptr);
+    // A pointer into the middle of a block in use is not a block.
+    auto* inside = reinterpret_cast<CharCustomiserBlock*>(blocks[3]->data + 8);
+    EXPECT_FALSE(CustomiserPool_Free(inside));
+    EXPECT_EQ(CustomiserPool_InUse(), kCustomiserPoolBlocks);
     EXPECT_TRUE(CustomiserPool_Free(blocks[3]));
     CharCustomiserBlock* again = CustomiserPool_Alloc();
     EXPECT_EQ(again, blocks[3]);
