@@ -94,19 +94,9 @@ void TexAnimFail(QoFPar* r, const char* what) {
 
 // The next word narrowed into out (cut to capacity - 1 characters); its length.
 int32_t TexAnimWord(QoFPar* r, char* out, int32_t capacity) {
-    int32_t n = QoFParGetWord(r);
-    if (n > capacity - 1)
-        n = capacity - 1;
-    for (int32_t i = 0; i < n; ++i) {
-        if (r->utf16) {
-            const char16_t u = r->wordW[i];
-            out[i] = u > 0xff ? '?' : char(u);
-        } else {
-            out[i] = r->word[i];
-        }
-    }
-    out[n] = '\0';
-    return n;
+    QoFParGetWord(r);
+    const char* word = QoFParWordText(r, out, capacity);
+    return word == out ? int32_t(std::strlen(out)) : QoStrNCpy(out, word, capacity);
 }
 
 void TexAnimEmit(QoFPar* r, int32_t word) {

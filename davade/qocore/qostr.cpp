@@ -243,6 +243,18 @@ const char* QoStrIStr(const char* text, const char* part) {
     return qostr::Find(text, part, qostr::FoldUpper);
 }
 
+int32_t QoStrFindInList(const char* const* names, int32_t count, const char* name) {
+    if (!names || !name) {
+        return -1;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (names[i] && QoStrICmp(names[i], name) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 int QoStrCmpCounted(const char* a, const char* b) {
     const int result = QoStrCmp(a, b);
     if (result == 0) {

@@ -136,6 +136,11 @@ inline char* QoStrIStr(char* text, const char* part) {
     return const_cast<char*>(QoStrIStr(static_cast<const char*>(text), part));
 }
 
+// The index of the first of count names that equals name under QoStrICmp;
+// -1 when none does, or for a null list or name. Null names in the list are
+// passed over.
+int32_t QoStrFindInList(const char* const* names, int32_t count, const char* name);
+
 // QoStrCmp that also counts, process-wide, every comparison that found the two
 // equal. The count is read with QoStrEqualCount and cleared with
 // QoStrResetEqualCount.

@@ -292,29 +292,9 @@ int32_t GetWord(QoFPar* r, const C* line, C* buffer) {
     return word.finish();
 }
 
-// The current word as 8-bit text of at most cap - 1 characters: the word
-// buffer itself when that holds, else a copy in scratch (cut, and in UTF-16
-// mode narrowed with '?' for units above 0xFF).
-const char* WordText(const QoFPar* r, char* scratch, int32_t cap) {
-    if (!r->utf16) {
-        if (r->wordLength < cap)
-            return r->word;
-        QoStrNCpy(scratch, r->word, cap);
-        return scratch;
-    }
-    const int32_t wordCap = r->wordSize / 2;
-    int32_t n = 0;
-    for (; n < cap - 1 && n < wordCap && r->wordW[n]; ++n) {
-        const char16_t u = r->wordW[n];
-        scratch[n] = u > 0xFF ? '?' : char(uint8_t(u));
-    }
-    scratch[n] = '\0';
-    return scratch;
-}
-
 // Reads the next word; its first 63 characters as 8-bit text ("" for none).
 const char* NumberWord(QoFPar* r, char (&scratch)[kQoFParNumberChars + 1]) {
-    return QoFParGetWord(r) > 0 ? WordText(r, scratch, sizeof scratch) : "";
+    return QoFParGetWord(r) > 0 ? QoFParWordText(r, scratch, sizeof scratch) : "";
 }
 
 // The first entry whose keyword equals word without regard to case. Keywords
@@ -334,7 +314,7 @@ int32_t Interpret(QoFPar* r, void* argument, int32_t wordChars) {
     if (!IsOpen(r))
         return 0;
     char scratch[kQoFParKeywordChars + 1];
-    const char* word = WordText(r, scratch, wordChars + 1);
+    const char* word = QoFParWordText(r, scratch, wordChars + 1);
     if (word[0] == '\0' || word[0] == ';')
         return 0;
     if (r->top >= 0 && r->top < kQoFParStackSize) {
@@ -477,6 +457,25 @@ int32_t QoFParGetWord(QoFPar* reader) {
         return 0;
     return reader->utf16 ? GetWord<char16_t>(reader, reader->lineW, reader->wordW)
                          : GetWord<char>(reader, reader->line, reader->word);
+}
+
+const char* QoFParWordText(const QoFPar* r, char* scratch, int32_t cap) {
+    if (!IsOpen(r) || !scratch || cap < 1)
+        return "";
+    if (!r->utf16) {
+        if (r->wordLength < cap)
+            return r->word;
+        QoStrNCpy(scratch, r->word, cap);
+        return scratch;
+    }
+    const int32_t wordCap = r->wordSize / 2;
+    int32_t n = 0;
+    for (; n < cap - 1 && n < wordCap && r->wordW[n]; ++n) {
+        const char16_t u = r->wordW[n];
+        scratch[n] = u > 0xFF ? '?' : char(uint8_t(u));
+    }
+    scratch[n] = '\0';
+    return scratch;
 }
 
 void QoFParUngetWord(QoFPar* reader) {

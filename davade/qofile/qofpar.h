@@ -160,6 +160,11 @@ int32_t QoFParGetLine(QoFPar* reader);
 // Splits the next word of the line into the word buffer; its length, 0 when
 // the line has no more words.
 int32_t QoFParGetWord(QoFPar* reader);
+// The current word as 8-bit text of at most cap - 1 characters: the word
+// buffer itself when that holds, else a copy in scratch (cap bytes; cut, and
+// in UTF-16 mode narrowed with '?' for units above 0xFF). "" for a reader
+// that is not open, no scratch or a cap below 1.
+const char* QoFParWordText(const QoFPar* reader, char* scratch, int32_t cap);
 // Moves the line position back to where the reader's last word began, so the
 // next QoFParGetWord reads it again.
 void QoFParUngetWord(QoFPar* reader);

@@ -33,16 +33,6 @@ int32_t FmvSlotLanguage() {
     return language == AMERICAN ? ENGLISH : language;
 }
 
-// The reader's current word as 8-bit text (16-bit units above 0xFF as '?'),
-// cut to the buffer.
-void FmvSlotNarrowWord(const QoFPar* reader, int32_t length, char* out, int32_t capacity) {
-    int32_t i = 0;
-    for (; i < length && i < capacity - 1; ++i)
-        out[i] = reader->utf16 ? (reader->wordW[i] < 0x100 ? char(reader->wordW[i]) : '?')
-                               : reader->word[i];
-    out[i] = '\0';
-}
-
 }  // namespace
 
 bool QoFmvMovieFileName(const char* name, char* out, bool mustExist) {
@@ -82,8 +72,9 @@ int32_t QoFmvLoadSubtitles(const char* name, uintptr_t* bump, uintptr_t blockEnd
     char word[kQoFParKeywordChars + 1];
     bool haveLine = QoFParGetLine(reader) != 0;
     if (haveLine)
-        FmvSlotNarrowWord(reader, QoFParGetWord(reader), word, int32_t(sizeof word));
-    if (haveLine && QoStrICmp(word, "FROMSTRINGS") == 0) {
+        QoFParGetWord(reader);
+    if (haveLine &&
+        QoStrICmp(QoFParWordText(reader, word, int32_t(sizeof word)), "FROMSTRINGS") == 0) {
         fromStrings = true;
         haveLine = QoFParGetLine(reader) != 0;
     } else if (haveLine) {
@@ -96,8 +87,7 @@ int32_t QoFmvLoadSubtitles(const char* name, uintptr_t* bump, uintptr_t blockEnd
         const void* text = nullptr;
         uintptr_t nextTop = textTop;
         if (fromStrings) {
-            FmvSlotNarrowWord(reader, length, word, int32_t(sizeof word));
-            text = QoTextTableFind(word);
+            text = QoTextTableFind(QoFParWordText(reader, word, int32_t(sizeof word)));
         } else {
             const size_t unit = reader->utf16 ? 2 : 1;
             const size_t bytes = (size_t(length) + 1) * unit;

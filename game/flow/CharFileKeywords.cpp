@@ -4,33 +4,22 @@
 #include "game/characters/CharRoster.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharVariantNames.h"
-#include "game/flow/LoadPerm.h"
 #include "game/gizmokinds/SecurityDoorTypes.h"
+#include "game/levels/CharLists.h"
 
 constinit CharTypeData* CharFile_CurrentData = nullptr;
 constinit uint32_t CharAbilities_InUse = 0;
 
 namespace {
 
-constexpr uint8_t kNone = 255;
+constexpr uint8_t kNoSecurityType = 255;
 constexpr uint16_t kEveryDoor = 0xFFFF;
 constexpr int32_t kAccessDoorTypes = 16;  // the bits of the access mask
 
 // The keyword's word as 8-bit text (a UTF-16 word narrowed, units above 0xFF
 // becoming '?'); null when the line has no more words.
 const char* ReadWord(QoFPar* r, char (&scratch)[kQoFParKeywordChars + 1]) {
-    if (QoFParGetWord(r) <= 0)
-        return nullptr;
-    if (!r->utf16)
-        return r->word;
-    const int32_t units = r->wordSize / 2;
-    int32_t n = 0;
-    for (; n < kQoFParKeywordChars && n < units && r->wordW[n]; ++n) {
-        const char16_t u = r->wordW[n];
-        scratch[n] = u > 0xFF ? '?' : char(uint8_t(u));
-    }
-    scratch[n] = '\0';
-    return scratch;
+    return QoFParGetWord(r) > 0 ? QoFParWordText(r, scratch, sizeof scratch) : nullptr;
 }
 
 bool IsOff(const char* word) { return QoStrICmp(word, "off") == 0; }
@@ -40,7 +29,8 @@ void KeywordVariant(QoFPar* r) {
     const char* word = ReadWord(r, scratch);
     if (!word || !CharFile_CurrentData)
         return;
-    CharFile_CurrentData->variant = IsOff(word) ? kNone : uint8_t(Variants_FindByName(word));
+    CharFile_CurrentData->variant =
+        IsOff(word) ? kCharVariantNone : uint8_t(Variants_FindByName(word));
 }
 
 // "security_type" and "security_guard".
@@ -49,8 +39,8 @@ void KeywordSecurityType(QoFPar* r) {
     const char* word = ReadWord(r, scratch);
     if (!word || !CharFile_CurrentData)
         return;
-    const int32_t index = IsOff(word) ? kNone : SecurityDoorTypes_FindIndex(word);
-    CharFile_CurrentData->securityType = index < kNone ? uint8_t(index) : kNone;
+    const int32_t index = IsOff(word) ? kNoSecurityType : SecurityDoorTypes_FindIndex(word);
+    CharFile_CurrentData->securityType = index < kNoSecurityType ? uint8_t(index) : kNoSecurityType;
 }
 
 void KeywordSecurityAccess(QoFPar* r) {
@@ -63,18 +53,17 @@ void KeywordSecurityAccess(QoFPar* r) {
         return;
     }
     const int32_t index = SecurityDoorTypes_FindIndex(word);
-    if (index >= 0 && index < kAccessDoorTypes)
+    if (index < kAccessDoorTypes)
         CharFile_CurrentData->securityAccess |= uint16_t(1u << index);
 }
 
-// Whether the access mask lets the type through doors of the named type:
-// every door for kEveryDoor, else the type's bit (a type past the mask's
-// 16 bits has none).
-bool MayOpen(const CharTypeData* data, const char* doorType) {
+// Whether the access mask lets the type through doors of type `doorType`
+// (an index of the door list): every door for kEveryDoor, else the type's
+// bit (a type past the mask's 16 bits has none).
+bool MayOpen(const CharTypeData* data, int32_t doorType) {
     if (data->securityAccess == kEveryDoor)
         return true;
-    const int32_t index = SecurityDoorTypes_FindIndex(doorType);
-    return index >= 0 && index < kAccessDoorTypes && ((data->securityAccess >> index) & 1u) != 0;
+    return doorType < kAccessDoorTypes && ((data->securityAccess >> doorType) & 1u) != 0;
 }
 
 // One ability bit: set when the roster entry has `roster` (0 none) or the
@@ -106,10 +95,10 @@ constinit const QoFParCommand CharFile_GameKeywords[5] = {
 
 void CharTypes_BuildAbilityMasks() {
     CharAbilities_InUse = kCharAbilitiesUsed;
-    if (!PermCharTypes)
-        return;
-    for (int32_t i = 0; i < PermCharTypeCount; ++i) {
-        const CharTypeInfo& type = PermCharTypes[i];
+    const int32_t loveHearts = SecurityDoorTypes_FindIndex("LoveHearts");
+    const int32_t noDoor = SecurityDoorTypes_FindIndex("NoDoor");
+    for (int32_t i = 0; i < CharList_Count(); ++i) {
+        const CharTypeInfo& type = *CharList_Get(i);
         CharTypeData* data = CharType_Data(&type);
         const RosterEntry* entry = Roster_ForType(i);
         if (!data || (entry && (entry->flags & kRosterEntryHidden)))
@@ -122,9 +111,9 @@ void CharTypes_BuildAbilityMasks() {
         }
         if (type.flags & 0x01)  // bit 0 of the flag byte
             mask |= 0x4000;
-        if (MayOpen(data, "LoveHearts"))
+        if (MayOpen(data, loveHearts))
             mask |= kCharAbilityLoveHeartsDoor;
-        if (MayOpen(data, "NoDoor"))
+        if (MayOpen(data, noDoor))
             mask |= kCharAbilityNoDoor;
         data->abilityMask |= mask;
     }

@@ -39,11 +39,12 @@ constexpr uint32_t kCharAbilitiesUsed = 0x3FFFF;
 extern uint32_t CharAbilities_InUse;
 
 // Sets CharAbilities_InUse, then ORs into the ability mask of every loaded
-// character type (PermCharTypes) whose roster entry is not hidden: bits from
-// the roster entry's abilities, from the type's flag words and flag byte,
-// and the two door bits when the type's access mask has the bit of the door
-// type named "LoveHearts" or "NoDoor" (type 0 when the list lacks the name;
-// 0xFFFF opens every type, also one past the mask's 16 bits).
+// character type (the character list, CharList_Get) whose roster entry is
+// not hidden: bits from the roster entry's abilities, from the type's flag
+// words and flag byte, and the two door bits when the type's access mask has
+// the bit of the door type named "LoveHearts" or "NoDoor" (type 0 when the
+// list lacks the name; 0xFFFF opens every type, also one past the mask's 16
+// bits).
 // A type outside the roster counts as not hidden; a type without game data
 // is passed over.
 void CharTypes_BuildAbilityMasks();

@@ -6,14 +6,8 @@ constinit const char* const* SecurityDoorTypes_Names = nullptr;
 constinit int32_t SecurityDoorTypes_Count = 0;
 
 int32_t SecurityDoorTypes_FindIndex(const char* name) {
-    if (!name || !SecurityDoorTypes_Names)
-        return 0;
-    for (int32_t i = 0; i < SecurityDoorTypes_Count; ++i) {
-        const char* type = SecurityDoorTypes_Names[i];
-        if (type && QoStrICmp(type, name) == 0)
-            return i;
-    }
-    return 0;
+    const int32_t index = QoStrFindInList(SecurityDoorTypes_Names, SecurityDoorTypes_Count, name);
+    return index < 0 ? 0 : index;
 }
 
 void SecurityDoorTypesResetForTests() {

@@ -3,7 +3,7 @@
 // word. The level's gizmos are a list tests fill.
 #pragma once
 
-#include "davade/qomath/qotypes.h"
+#include "davade/qomath/qovec.h"
 
 #include <cstdint>
 
@@ -33,9 +33,7 @@ Record* Gizmos_NearestOf(Record* list, int32_t count, const QoVec* point, float 
     Record* nearest = nullptr;
     float best = reach * reach;
     for (int32_t i = 0; i < count; ++i) {
-        const QoVec& p = list[i].position;
-        const float dx = p.x - point->x, dy = p.y - point->y, dz = p.z - point->z;
-        const float d = dx * dx + dy * dy + dz * dz;
+        const float d = QoVecDistSqrOnly(&list[i].position, point);
         if (d < best || (d == best && !nearest)) {
             best = d;
             nearest = &list[i];

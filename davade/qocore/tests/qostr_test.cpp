@@ -272,6 +272,24 @@ TEST(QoStrCompare, IStrUnderTheFold) {
     EXPECT_EQ(QoStrIStr(abc, nullptr), nullptr);
 }
 
+TEST(QoStrCompare, FindInListTakesTheFirstFoldedMatch) {
+    const char* const names[] = {"Enemy", nullptr, "Door", "DOOR"};
+    struct Case {
+        const char* const* list;
+        int32_t count;
+        const char* name;
+        int32_t expected;
+    } const cases[] = {
+        {names, 4, "enemy", 0},  {names, 4, "door", 2},  // the first of two equal names
+        {names, 2, "Door", -1},                          // past the count
+        {names, 4, "Doors", -1}, {names, -1, "Enemy", -1},
+        {names, 4, nullptr, -1}, {nullptr, 4, "Enemy", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QoStrFindInList(c.list, c.count, c.name), c.expected)
+            << (c.name ? c.name : "(null)") << " in " << c.count;
+}
+
 TEST(QoStrCompare, CountedCountsEqualResultsOnly) {
     QoStrResetEqualCount();
     EXPECT_EQ(QoStrCmpCounted("a", "a"), 0);

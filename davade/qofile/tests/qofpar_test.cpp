@@ -458,6 +458,30 @@ TEST_F(FParTest, Utf16KeywordsMatchNarrowed) {
     QoFParClose(r);
 }
 
+TEST_F(FParTest, WordTextNarrowsAndCuts) {
+    char scratch[5];
+    QoFPar* r = Open("abc abcdefg\n");
+    ASSERT_TRUE(QoFParGetLine(r));
+    ASSERT_TRUE(QoFParGetWord(r));
+    EXPECT_EQ(QoFParWordText(r, scratch, 5), r->word);  // fits: the word itself
+    ASSERT_TRUE(QoFParGetWord(r));
+    EXPECT_EQ(QoFParWordText(r, scratch, 5), scratch);
+    EXPECT_STREQ(scratch, "abcd");
+    EXPECT_STREQ(QoFParWordText(nullptr, scratch, 5), "");
+    EXPECT_STREQ(QoFParWordText(r, scratch, 0), "");
+    QoFParClose(r);
+
+    r = Open(Utf16Bytes(u"\u00e9t\u4E00 xyzxyz\n", true));
+    ASSERT_TRUE(QoFParGetLine(r));
+    ASSERT_TRUE(QoFParGetWord(r));
+    EXPECT_STREQ(QoFParWordText(r, scratch, 5), "\xE9t?");
+    ASSERT_TRUE(QoFParGetWord(r));
+    EXPECT_STREQ(QoFParWordText(r, scratch, 5), "xyzx");
+    EXPECT_FALSE(QoFParGetWord(r));
+    EXPECT_STREQ(QoFParWordText(r, scratch, 5), "");
+    QoFParClose(r);
+}
+
 TEST_F(FParTest, TruncatedUtf16EndsTheFileWithAWarning) {
     std::string bytes = Utf16Bytes(Utf16("a b\nc"), true);
     bytes.push_back('d');  // half a unit

@@ -8,8 +8,8 @@
 #include "game/characters/CharRoster.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharVariantNames.h"
-#include "game/flow/LoadPerm.h"
 #include "game/gizmokinds/SecurityDoorTypes.h"
+#include "game/levels/CharLists.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +42,7 @@ protected:
         SecurityDoorTypesResetForTests();
         CharVariantNamesResetForTests();
         CharRosterResetForTests();
-        PermCharTypes = nullptr;
-        PermCharTypeCount = 0;
+        CharListsResetForTests();
         QoFParResetForTests();
     }
     // Reads the text with the game's keywords into data, as the definition
@@ -238,8 +237,7 @@ TEST_F(CharFileKeywordsTest, AbilityMasksFoldTheRosterTheFlagsAndTheDoorRights) 
         CharTypeInfo type{};
         type.flags = c.typeFlags;
         type.gameData = &data;
-        PermCharTypes = &type;
-        PermCharTypeCount = 1;
+        CharList_Set(&type, 1);
         RosterEntry entry{c.rosterFlags, c.abilities};
         Roster_Entries = &entry;
         Roster_Count = c.rosterCount;
@@ -256,12 +254,11 @@ TEST_F(CharFileKeywordsTest, AbilityMasksPassOverTypesWithoutDataAndRunWithoutTy
     CharTypeInfo types[2] = {};
     types[1].gameData = &data;
     types[1].flags = 0x01;
-    PermCharTypes = types;
-    PermCharTypeCount = 2;
+    CharList_Set(types, 2);
     CharTypes_BuildAbilityMasks();
     EXPECT_EQ(data.abilityMask, 0x4000u);
 
-    PermCharTypes = nullptr;
+    CharList_Set(nullptr, 0);
     CharAbilities_InUse = 0;
     CharTypes_BuildAbilityMasks();
     EXPECT_EQ(CharAbilities_InUse, kCharAbilitiesUsed);
