@@ -66,8 +66,9 @@ struct CharTypeInfo {
 // kindFlags bits.
 enum : uint32_t {
     kCharTypeKindVehicle = 0x2000,
-    kCharTypeKindAbsorbsParts = 0x40000,  // its characters absorb collectables
-    kCharTypeKindTimedIdle = 0x40000000,  // may enter the timed idle state
+    kCharTypeKindAbsorbsParts = 0x40000,    // its characters absorb collectables
+    kCharTypeKindPushBackwards = 0x400000,  // may start a push turned away from the obstacle
+    kCharTypeKindTimedIdle = 0x40000000,    // may enter the timed idle state
     // Any of these: its characters raise no dust.
     kCharTypeKindNoDust = kCharTypeKindVehicle | kCharTypeKindTimedIdle | 0x101000u,
 };

@@ -3,6 +3,7 @@
 #include "davade/qo3d/qoinsthandle.h"
 #include "dovidaz/Effects/DisturbanceSeams.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/Sound/SoundInterface.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharCapabilitySeams.h"
@@ -122,6 +123,8 @@ constinit GameRuleSettings GameRule_Settings = {};
 
 void GameRules_InstallVariant1() {
     GameRule_ObstacleBlocks = GameRules_V1ObstacleBlocks;
+    GameRule_ObstacleDefaultSound = Obstacle_DefaultSound;
+    GameRule_PushAbility = Char_PushAbility;
     GameRule_PickupKind = GameRules_V1PickupKind;
     Levels_LevelCompleteHook = GameRules_V1LevelCompleted;
     GameRule_DoorStory = GameRules_V1DoorStory;
@@ -144,6 +147,8 @@ void GameRules_InstallVariant1() {
 
 void GameRules_InstallVariant2() {
     GameRule_ObstacleBlocks = GameRules_ObstacleBlocks;
+    GameRule_ObstacleDefaultSound = Obstacle_DefaultSound;
+    GameRule_PushAbility = Char_PushAbility;
     GameRule_ObstacleResists = GameRules_ObstacleResists;
     GameRule_ObstaclePlayed = GameRules_ObstaclePlayed;
     GameRule_RiderPose = GameRules_RiderPose;
@@ -166,6 +171,29 @@ void GameRules_InstallVariant2() {
     s.hudValues[0] = 0.35f;
     s.hudValues[1] = -0.36f;
     s.collectionsWord = 1;
+}
+
+namespace {
+int32_t GameRules_neverBlocks(GizObstacle*, GameObject*) { return 0; }
+}  // namespace
+
+void CharHooks_InstallDefault() {
+    GameRule_ObstacleBlocks = GameRules_neverBlocks;
+    GameRule_ObstacleDefaultSound = Obstacle_DefaultSound;
+    GameRule_PushAbility = Char_PushAbility;
+}
+
+// ---- Obstacle and push routines --------------------------------------------------------
+
+void Obstacle_DefaultSound(void* /*loader*/, GizObstacle* obstacle) {
+    if (!obstacle || obstacle->type != 2 || !(obstacle->motion2 < 0.25f))
+        return;
+    obstacle->soundId = g_soundInterface ? int16_t(g_soundInterface->FindSample("SwPPad")) : -1;
+}
+
+int32_t Char_PushAbility(GameObject* character, GizObstacle* /*obstacle*/) {
+    const CharTypeInfo* type = character ? character->type : nullptr;
+    return type && (type->kindFlags & kCharTypeKindPushBackwards) ? 3 : 1;
 }
 
 // ---- Variant-2 rules -------------------------------------------------------------------

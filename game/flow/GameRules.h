@@ -132,6 +132,20 @@ extern GameRuleSettings GameRule_Settings;
 // Run by the permanent data load for the running variant.
 void GameRules_InstallVariant1();
 void GameRules_InstallVariant2();
+// The set-up of any other variant: the obstacle default sound, the push
+// ability and an obstacle-block test that never blocks.
+void CharHooks_InstallDefault();
+
+// ---- Obstacle and push routines every set-up shares -------------------------------------
+// For obstacle records of old files, which name no sound: an obstacle of type
+// 2 whose second motion value is below 0.25 gets the game sound "SwPPad"
+// (none when the sound interface lacks it); others keep none. The loader is
+// not read.
+void Obstacle_DefaultSound(void* loader, GizObstacle* obstacle);
+// What a character may do to an obstacle it pushes: bit 0 push it, bit 1 also
+// start the push turned away from it. 3 when the character type's kind flags
+// have kCharTypeKindPushBackwards (game/characters/CharTypes.h), else 1 (1 for a character without a type).
+int32_t Char_PushAbility(GameObject* character, GizObstacle* obstacle);
 
 // ---- Variant-2 rules -------------------------------------------------------------------
 // Obstacle rule-flag bits the rules test.

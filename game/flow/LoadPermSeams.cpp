@@ -129,7 +129,6 @@ void CharTables_GiveAnimLayer() {
 }
 LOADPERMSEAMS_STEP(CharPivot_Init, "CharPivot_Init", const char*, uintptr_t*, uintptr_t*)
 LOADPERMSEAMS_ARENA_STEP(FightGroupManager_InitializePerm, "FightGroupManager::InitializePerm")
-LOADPERMSEAMS_STEP(CharHooks_InstallDefault, "CharHooks_InstallDefault")
 LOADPERMSEAMS_STEP(CharActions_Reset, "CharActions_Reset")
 LOADPERMSEAMS_ARENA_STEP(BoomerangSys_Init, "BoomerangSys_Init")
 LOADPERMSEAMS_STEP(Phobia_SetTable, "Phobia_SetTable", int32_t)

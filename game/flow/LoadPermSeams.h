@@ -117,7 +117,6 @@ void CharTables_GiveAnimLayer();
 void SpecialMoves_Configure(const char* fileName, uintptr_t* cursor, uintptr_t* end);
 void CharPivot_Init(const char* fileName, uintptr_t* cursor, uintptr_t* end);
 void FightGroupManager_InitializePerm(uintptr_t* cursor, uintptr_t* end);
-void CharHooks_InstallDefault();
 void CharActions_Reset();
 void BoomerangSys_Init(uintptr_t* cursor, uintptr_t* end);
 void Phobia_SetTable(int32_t variant);

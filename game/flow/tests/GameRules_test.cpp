@@ -17,6 +17,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/LevelCompletion.h"
 #include "game/flow/LevelLogic.h"
+#include "game/flow/tests/LevelSoundTestSupport.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/ExtrasSeams.h"
 #include "game/gizmokinds/ObstacleGizmoSeams.h"
@@ -135,6 +136,8 @@ TEST_F(GameRulesTest, EachVariantInstallsItsOwnHooksAndValues) {
     EXPECT_EQ(GameRule_UnlockByName, &GameRules_UnlockByName);
     EXPECT_EQ(GameRule_LinkedLevels, &GameRules_LinkedLevels);
     EXPECT_EQ(GameRule_BestTimeRow, &GameRules_BestTimeRowFor);
+    EXPECT_EQ(GameRule_ObstacleDefaultSound, &Obstacle_DefaultSound);
+    EXPECT_EQ(GameRule_PushAbility, &Char_PushAbility);
     // What variant 2 leaves at its initial value.
     EXPECT_EQ(GameRule_ObstacleBroken, nullptr);
     EXPECT_EQ(GameRule_ObstacleState, nullptr);
@@ -163,6 +166,8 @@ TEST_F(GameRulesTest, EachVariantInstallsItsOwnHooksAndValues) {
     EXPECT_EQ(GameRule_DoorStory, &GameRules_V1DoorStory);
     EXPECT_EQ(GameRule_PullChain, &GameRules_V1PullChain);
     EXPECT_EQ(GameRule_RiderPose, &GameRules_V1RiderPose);
+    EXPECT_EQ(GameRule_ObstacleDefaultSound, &Obstacle_DefaultSound);
+    EXPECT_EQ(GameRule_PushAbility, &Char_PushAbility);
     EXPECT_EQ(GameRule_ObstacleResists, nullptr);
     EXPECT_EQ(GameRule_SuperSubstitute, nullptr);
     EXPECT_EQ(GameRule_Disturbance, nullptr);
@@ -897,3 +902,52 @@ TEST_F(GameRulesTest, DoorNetworkEntryOfAWorld) {
 }
 
 }  // namespace
+
+// The set-up of any other variant: the shared obstacle and push routines and
+// an obstacle test that never blocks.
+TEST_F(GameRulesTest, TheDefaultSetUpSharesTheObstacleAndPushRoutines) {
+    CharHooks_InstallDefault();
+    EXPECT_EQ(GameRule_ObstacleDefaultSound, &Obstacle_DefaultSound);
+    EXPECT_EQ(GameRule_PushAbility, &Char_PushAbility);
+    ASSERT_NE(GameRule_ObstacleBlocks, nullptr);
+    GizObstacle obstacle{};
+    obstacle.ruleFlags = 0xFFFFFFFFu;
+    EXPECT_EQ(GameRule_ObstacleBlocks(&obstacle, nullptr), 0);
+    EXPECT_EQ(GameRule_RiderPose, nullptr);
+}
+
+TEST_F(GameRulesTest, PushAbilityLetsFlaggedTypesPushTurnedAway) {
+    CharTypeInfo plain{}, backwards{};
+    backwards.kindFlags = kCharTypeKindPushBackwards;
+    GameObject c{};
+    EXPECT_EQ(Char_PushAbility(nullptr, nullptr), 1);
+    EXPECT_EQ(Char_PushAbility(&c, nullptr), 1);
+    c.type = &plain;
+    EXPECT_EQ(Char_PushAbility(&c, nullptr), 1);
+    c.type = &backwards;
+    EXPECT_EQ(Char_PushAbility(&c, nullptr), 3);
+}
+
+using ObstacleSoundTest = LevelSoundFixture;
+
+// Old obstacle records name no sound: a slow type-2 obstacle gets "SwPPad".
+TEST_F(ObstacleSoundTest, SlowTypeTwoObstaclesGetTheDefaultSound) {
+    Samples({"Other", "SwPPad"});
+    struct Case {
+        uint8_t type;
+        float motion2;
+        int16_t sound;  // after the call (-7 kept)
+    };
+    const Case cases[] = {
+        {2, 0.1f, 1}, {2, 0.2499f, 1}, {2, 0.25f, -7}, {2, 3.0f, -7}, {1, 0.1f, -7}, {0, 0.0f, -7},
+    };
+    for (const Case& c : cases) {
+        GizObstacle obstacle{};
+        obstacle.type = c.type;
+        obstacle.motion2 = c.motion2;
+        obstacle.soundId = -7;
+        Obstacle_DefaultSound(nullptr, &obstacle);
+        EXPECT_EQ(obstacle.soundId, c.sound) << int(c.type) << " " << c.motion2;
+    }
+    Obstacle_DefaultSound(nullptr, nullptr);  // nothing to give a sound to
+}

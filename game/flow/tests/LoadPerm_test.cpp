@@ -259,7 +259,7 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
         {2, nullptr, nullptr, 4, 0, 0, 1, 1},
         // The others build the ability masks, which mark the abilities in use.
         {3, "GameHooks_InstallVariant3", nullptr, 0, 0, 0, 1, 0},
-        {4, "CharHooks_InstallDefault", nullptr, 0, 0, 0, 0, 0},
+        {4, nullptr, nullptr, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         NewArena(kArena);
@@ -273,6 +273,8 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
             EXPECT_EQ(QoSeamCalls(c.rules), 1) << c.variant;
         }
         EXPECT_EQ(GameRule_StatusCount, c.statusCount) << c.variant;
+        // Every set-up but variant 3's gives the shared push routine.
+        EXPECT_EQ(GameRule_PushAbility, c.variant == 3 ? nullptr : &Char_PushAbility) << c.variant;
         if (c.groups) {
             EXPECT_EQ(QoSeamCalls(c.groups), 1) << c.variant;
         }
