@@ -77,9 +77,9 @@ bool MeterBubble_green(const GameObject* character) {
            Game_InteractionKinds[kind].greenBubble;
 }
 
+// The icon is in the level's icon table (with or without a special).
 bool MeterBubble_hasIcon(int32_t icon) {
-    const ResolvedIcon* r = Icons_FindResolved(WorldInfo_Current, icon);
-    return r && r->exists;
+    return Icons_FindResolved(WorldInfo_Current, icon) != nullptr;
 }
 
 // The bubble's two icons by the character's player and state.

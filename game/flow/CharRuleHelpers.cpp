@@ -125,7 +125,8 @@ void Char_FlashEffect(GameObject* c, QoMtx* matrix, const QoVec* position) {
     if (c->flashTimer < kFlashOnTime) {
         if (matrix)
             QoMtxSetIdentity(matrix);
-        Effects_DrawAt(CharRule_Ids.flashEffect, matrix, position);
+        if (CharRule_Ids.flashEffect >= 0)
+            Effects_DrawAt(CharRule_Ids.flashEffect, matrix, position);
     }
 }
 

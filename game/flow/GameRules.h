@@ -144,7 +144,8 @@ void CharHooks_InstallDefault();
 void Obstacle_DefaultSound(void* loader, GizObstacle* obstacle);
 // What a character may do to an obstacle it pushes: bit 0 push it, bit 1 also
 // start the push turned away from it. 3 when the character type's kind flags
-// have kCharTypeKindPushBackwards (game/characters/CharTypes.h), else 1 (1 for a character without a type).
+// have kCharTypeKindPushBackwards (game/characters/CharTypes.h), else 1 (1 for a character without
+// a type).
 int32_t Char_PushAbility(GameObject* character, GizObstacle* obstacle);
 
 // ---- Variant-2 rules -------------------------------------------------------------------

@@ -362,8 +362,7 @@ int32_t ItemHook_CarryCheck(CarryRecord* record) {
     ItemInstance* thing = record ? record->item : nullptr;
     const LevelData* level = WorldInfo_Current ? WorldInfo_Current->level : nullptr;
     if (!thing || !(thing->flags & kItemNeedsAnchor) || thing->claim || !level ||
-        !(level->flags2 & kLevelFlag2BuiltByBuilder) || Builder_ModeWord() == 1 ||
-        CarryItems_AnchorTest(thing))
+        !(level->flags & kLevelFlagPlay) || Builder_ModeWord() == 1 || CarryItems_AnchorTest(thing))
         return 0;
     if (!ItemSlot_Release || ItemSlot_Release(record) == 0)
         CarryItems_Release(thing);

@@ -61,7 +61,6 @@ constinit const char* const kLevelIdentName = "ident";
 namespace {
 
 // Level flag bits of the first word the set-up writes.
-constexpr uint64_t kLevelFlagPlay = 0x2;
 constexpr uint64_t kLevelFlagScene = 0x4;
 constexpr uint64_t kLevelFlagBit3 = 0x8;
 constexpr int32_t kLevelBitStart = 29;
@@ -268,12 +267,10 @@ const LevelCallbackRow* LevelLogic_Table(int32_t variant) {
                              {S{1, RocketSled_Init}, S{2, RocketSled_Reset}, S{3, RocketSled_Start},
                               S{5, RocketSled_Update2}, S{9, RocketSled_Leave}}),
         LevelLogic_withSlots("DinerStory", &Levels_DinerStory, {S{2, LevelLogic_dinerReset}}),
-        LevelLogic_withSlots(
-            "QFRG_Intro", &Levels_QfrgIntro,
-            {S{2, QfrgRelics_Reset}, S{6, QfrgRelics_ShowIntro}}),
-        LevelLogic_withSlots(
-            "QFRG_Outro", &Levels_QfrgOutro,
-            {S{2, QfrgRelics_Reset}, S{6, QfrgRelics_ShowOutro}}),
+        LevelLogic_withSlots("QFRG_Intro", &Levels_QfrgIntro,
+                             {S{2, QfrgRelics_Reset}, S{6, QfrgRelics_ShowIntro}}),
+        LevelLogic_withSlots("QFRG_Outro", &Levels_QfrgOutro,
+                             {S{2, QfrgRelics_Reset}, S{6, QfrgRelics_ShowOutro}}),
         LevelLogic_row(nullptr, nullptr),
     };
     // The other variants' tables hold the ident row (variant 1's own level
@@ -342,7 +339,7 @@ void Levels_SetupSpecialLevels() {
         } else if (LevelData_HasFlag(level, kLevelBitTitles) || level == Levels_TitlesLevel) {
             slots[kLevelCallbackReset] = Titles_Reset;
             slots[kLevelCallbackUpdate2] = Titles_Update;
-            LevelData_SetFlags(level, LevelData_Flags(level) & ~kLevelFlagPlay);
+            LevelData_SetFlags(level, LevelData_Flags(level) & ~uint64_t(kLevelFlagPlay));
         }
     }
 

@@ -161,11 +161,9 @@ void ThrownParts_pushAndTurn(const LoosePart* part, GameObject* c) {
 
 enum class ThrownPartsHit { kGoOn, kPartGone };
 
-// Step 6: a part that is not collectable.
-ThrownPartsHit ThrownParts_hit(LoosePart* part, GameObject* c) {
+// Step 6: a part that is not collectable, whatever it does to the character.
+ThrownPartsHit ThrownParts_strike(LoosePart* part, GameObject* c) {
     const CharTypeData* data = CharType_Data(c->type);
-    if ((data && data->ignoresParts) || !ThrownParts_touches(part, c))
-        return ThrownPartsHit::kGoOn;
     if (!(part->flagsA & kPartHurts)) {
         Parts_Kill(part, kPartKillSpent);
         return ThrownPartsHit::kPartGone;
@@ -195,8 +193,21 @@ ThrownPartsHit ThrownParts_hit(LoosePart* part, GameObject* c) {
     } else {
         Char_TakeHit(attacker, c, part->damage, part->hitKind, 0, 1);
     }
-    ThrownParts_pushAndTurn(part, c);
     return ThrownPartsHit::kGoOn;
+}
+
+// Steps 6 to 8: a part that touches the character strikes it (step 6), then
+// pushes and turns it (steps 7 and 8) as it came, whether it hurt, was
+// refused, was blocked or was spent.
+ThrownPartsHit ThrownParts_hit(LoosePart* part, GameObject* c) {
+    const CharTypeData* data = CharType_Data(c->type);
+    if ((data && data->ignoresParts) || !ThrownParts_touches(part, c))
+        return ThrownPartsHit::kGoOn;
+    // A spent or deflected part's slot may be taken by the part sent back.
+    const LoosePart came = *part;
+    const ThrownPartsHit result = ThrownParts_strike(part, c);
+    ThrownParts_pushAndTurn(&came, c);
+    return result;
 }
 
 }  // namespace
@@ -297,7 +308,7 @@ void Parts_Deflect(LoosePart* part, GameObject* character, float aimSpeed, float
         Char_PlayReaction(c, reaction);
 }
 
-void Char_SplashAt(GameObject* character, const QoVec* point, int32_t deepFlag, int32_t effect,
+void Char_SplashAt(GameObject* character, const QoVec* /*point*/, int32_t deepFlag, int32_t effect,
                    int32_t withSound) {
     GameObject* c = character;
     if (!c || c->waterHeight >= kGameObjectNoGround)
@@ -312,7 +323,7 @@ void Char_SplashAt(GameObject* character, const QoVec* point, int32_t deepFlag, 
     }
     if (withSound) {
         const int32_t sound = (shallow ? kSfxSplashShallow : kSfxSplashDeep) - (deepFlag ? 0 : 1);
-        Sfx_Play(sound, point ? point : &c->position, 0);
+        Sfx_Play(sound, &c->position, 0);
     }
     const int32_t type = effect != -1 ? effect
                          : shallow    ? CharSplash_ShallowEffect

@@ -74,9 +74,9 @@ void Parts_HitCharacters(LoosePart* part, int32_t testHeight);
 void Parts_Deflect(LoosePart* part, GameObject* character, float aimSpeed, float speed,
                    int32_t aimAtThrower, int32_t reaction);
 // The character's water splash: shallow or deep by the water over its feet
-// (rumble, sound at point (null: the character) when withSound, one id
-// lower when deepFlag is 0, and the effect (-1: the default of its depth)
-// at the water surface above it). Nothing for a null character or one
+// (rumble, sound at the character when withSound, one id lower when
+// deepFlag is 0, and the effect (-1: the default of its depth) at the water
+// surface above it; the point is not read). Nothing for a null character or one
 // without water (waterHeight kGameObjectNoGround).
 void Char_SplashAt(GameObject* character, const QoVec* point, int32_t deepFlag, int32_t effect,
                    int32_t withSound);

@@ -21,6 +21,7 @@ constexpr uint32_t kLevelKindNoAutoSave = 0x60;
 
 // Level flags the game flow tests by value (first word).
 enum : uint32_t {
+    kLevelFlagPlay = 0x2,              // set for every level; "status_level" clears it
     kLevelFlagSlowMotion = 0x8,        // the scene's slow-motion hooks run
     kLevelFlagNoUpdateTail = 0xE0,     // the level update stops before its last step
     kLevelFlagStatus = 0x400,          // "status_level"; carried coins are banked

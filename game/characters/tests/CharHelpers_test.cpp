@@ -254,12 +254,17 @@ TEST_F(MeterBubbleTest, SizePulsesAndGrowsInTheFirstFifthOfASecond) {
 TEST_F(MeterBubbleTest, ModesSetTheCallbackAndTheValueScaledForAnIconInside) {
     struct Case {
         bool pulse;
+        int32_t iconCount;  // the level's icon records (icon 10 is in from 11)
         uint8_t iconExists;
         float amount;
     };
-    const Case cases[] = {{false, 1, 0.0f}, {true, 0, 0.1f}, {true, 1, 0.04f}};
+    // An icon in the level's table scales the value, with or without a
+    // special to draw.
+    const Case cases[] = {
+        {false, 32, 1, 0.0f}, {true, 10, 1, 0.1f}, {true, 32, 1, 0.04f}, {true, 11, 0, 0.04f}};
     for (const Case& c : cases) {
         GameMessagesResetForTests();
+        world.iconCount = c.iconCount;
         icons[10].exists = c.iconExists;
         const int32_t slot = c.pulse ? Char_ShowMeterBubblePulse(&character)
                                      : Char_ShowMeterBubble(&character, nullptr);
@@ -274,10 +279,17 @@ TEST_F(MeterBubbleTest, ModesSetTheCallbackAndTheValueScaledForAnIconInside) {
 }
 
 TEST_F(MeterBubbleTest, FollowerTakesTheSecondIconOnlyWhenTheLevelHasIt) {
-    icons[20].exists = 0;
+    world.iconCount = 20;  // icon 20 is past the level's records
     Char_ShowMeterBubble(&character, &target);
     ASSERT_EQ(g_gameMessages.adds, 2);
     EXPECT_EQ(g_gameMessages.first[1].icon, -1);
+    // In the table without a special to draw: still taken.
+    GameMessagesResetForTests();
+    world.iconCount = 32;
+    icons[20].exists = 0;
+    Char_ShowMeterBubble(&character, &target);
+    ASSERT_EQ(g_gameMessages.adds, 2);
+    EXPECT_EQ(g_gameMessages.first[1].icon, 20);
     // Without icon records at all the bubble still shows.
     GameMessagesResetForTests();
     WorldInfo_Current = nullptr;

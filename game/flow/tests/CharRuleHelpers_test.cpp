@@ -168,6 +168,13 @@ TEST_F(CharRuleHelpersTest, TheFlashShowsForHalfASecondOfEachOneAndAHalf) {
     Char_FlashEffect(&ch, &matrix, &at);
     EXPECT_EQ(ch.flashTimer, 0.0f);
     EXPECT_EQ(EffectDraw_Record.draws, 3);
+
+    // A flash effect the game does not name is never drawn.
+    CharRule_Ids.flashEffect = -1;
+    ch.effectFlags = kCharEffectFlash;
+    Char_FlashEffect(&ch, &matrix, &at);
+    EXPECT_EQ(ch.flashTimer, 0.25f);
+    EXPECT_EQ(EffectDraw_Record.draws, 3);
 }
 
 class SwingTest : public CharRuleHelpersTest {

@@ -704,9 +704,9 @@ TEST_F(ItemHooksTest, CanInteractAnswers) {
     EXPECT_EQ(ItemHook_CanInteract(nullptr, &carrier, &other), 0);
 }
 
-TEST_F(ItemHooksTest, CarryCheckReleasesALooseUnanchoredItemInUserBuiltLevels) {
+TEST_F(ItemHooksTest, CarryCheckReleasesALooseUnanchoredItemInPlayLevels) {
     LevelData level{};
-    level.flags2 = kLevelFlag2BuiltByBuilder;
+    level.flags = kLevelFlagPlay;
     WorldInfo world{};
     world.level = &level;
     WorldInfo_Current = &world;
@@ -717,7 +717,7 @@ TEST_F(ItemHooksTest, CarryCheckReleasesALooseUnanchoredItemInUserBuiltLevels) {
     for (int32_t missing = 0; missing < 5; ++missing) {
         item.flags = missing == 0 ? 0u : uint32_t(kItemNeedsAnchor);
         item.claim = missing == 1 ? &claim : nullptr;
-        level.flags2 = missing == 2 ? 0u : uint32_t(kLevelFlag2BuiltByBuilder);
+        level.flags = missing == 2 ? 0u : uint32_t(kLevelFlagPlay);
         Builder_CameraRecord.mode = missing == 3 ? 1 : 0;
         CarryItems_Record.anchorAnswer = missing == 4 ? 1 : 0;
         EXPECT_EQ(ItemHook_CarryCheck(&record), 0) << missing;
@@ -725,7 +725,7 @@ TEST_F(ItemHooksTest, CarryCheckReleasesALooseUnanchoredItemInUserBuiltLevels) {
     EXPECT_EQ(CarryItems_Record.releases, 0);
     item.flags = kItemNeedsAnchor;
     item.claim = nullptr;
-    level.flags2 = kLevelFlag2BuiltByBuilder;
+    level.flags = kLevelFlagPlay;
     Builder_CameraRecord.mode = 0;
     CarryItems_Record.anchorAnswer = 0;
     // Without slot 5 the layer releases it.

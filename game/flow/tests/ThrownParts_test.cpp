@@ -515,6 +515,38 @@ TEST_F(ThrownPartsTest, HitsPushByMassAndLeanAwayFromThePart) {
     }
 }
 
+// A part that touches a character pushes it whatever the touch did: hurt
+// it, was spent on it, passed it by while it was inactive, or was blocked.
+TEST_F(ThrownPartsTest, EveryTouchPushesNotOnlyAHit) {
+    struct Case {
+        const char* name;
+        uint32_t flagsA;
+        bool active;
+        bool blocking;
+    };
+    const Case cases[] = {
+        {"hurting", kPartHurts, true, false},
+        {"harmless (spent)", 0, true, false},
+        {"hurting, inactive character", kPartHurts, false, false},
+        {"blocked", kPartHurts, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        GameObject& c = chars[0];
+        Data(0).pushStrength = 2.0f;
+        c.mass = 1.0f;
+        c.active = k.active;
+        c.pushVelocity = {};
+        CharPart_SeamRecord.blocker = k.blocking ? &c : nullptr;
+        LoosePart* part = Spawn(c, k.flagsA);
+        part->velocity = {3.0f, 0.0f, 4.0f};
+        Parts_HitCharacters(part, 1);
+        EXPECT_FLOAT_EQ(c.pushVelocity.x, 0.6f * 2.0f);
+        EXPECT_FLOAT_EQ(c.pushVelocity.z, 0.8f * 2.0f);
+    }
+}
+
 TEST_F(ThrownPartsTest, TurningRulesKeepTheLean) {
     struct Case {
         uint32_t flags;
@@ -711,7 +743,8 @@ TEST_F(ThrownPartsTest, SplashDepthPicksSoundRumbleAndEffect) {
         EXPECT_EQ(Sfx_PlayRecord.calls, k.sound >= 0 ? 1 : 0);
         if (k.sound >= 0) {
             EXPECT_EQ(Sfx_PlayRecord.sound, k.sound);
-            EXPECT_FLOAT_EQ(Sfx_PlayRecord.position.y, 1.0f);
+            // At the character, not at the point given.
+            EXPECT_FLOAT_EQ(Sfx_PlayRecord.position.y, 0.0f);
         }
         EXPECT_EQ(Rumble_Record.padCalls, 1);
         EXPECT_FLOAT_EQ(Rumble_Record.strength, k.rumble);
