@@ -65,7 +65,8 @@ extern const char kMeterBubbleText[];
 constexpr uint8_t kMeterBubbleGreen[3] = {63, 255, 31};
 
 // Shows the bracketed meter bubble above the character (plain draw). With a
-// target point and a second icon a second message follows the target.
+// target point and a second icon a second message follows the target (the
+// message keeps the pointer: the point must live as long as the message).
 // Returns the first message's slot, -1 for no character.
 int32_t Char_ShowMeterBubble(GameObject* character, const QoVec* target);
 // The same in its pulsing mode (pulse draw, value 0.1), without a target.
