@@ -159,8 +159,11 @@ void MeterBubble_drawIcon(const GameMessageRequest* message) {
     if (!r || !r->exists || !QoSpecialExists(&r->special))
         return;
     const float turns = GlobalClock_Get() / 3.0f;
+    float phase = turns - std::floor(turns);
+    if (!(phase >= 0.0f && phase < 1.0f))  // a clock that is not finite
+        phase = 0.0f;
     QoMtx m;
-    QoMtxSetRotY(&m, int((turns - std::floor(turns)) * 65536.0f));
+    QoMtxSetRotY(&m, int(phase * 65536.0f));
     QoMtxScale3x3(&m, ByteToAlpha128(message->sizeByte));
     const QoVec& at = message->follow ? *message->follow : message->position;
     m.m[3][0] = at.x;

@@ -43,10 +43,10 @@ void CustomiserBlock_Attach(CharCustomiserBlock* block, GameObject* character) {
 void CustomiserBlock_Detach(CharCustomiserBlock* block, GameObject* character) {
     if (block && block->owner == character)
         block->owner = nullptr;
-    if (!character)
+    // Only the block the character holds takes its customiser state with it.
+    if (!character || !block || character->customiser != block)
         return;
-    if (character->customiser == block)
-        character->customiser = nullptr;
+    character->customiser = nullptr;
     character->customiserFlags &= uint8_t(~kCharCustomiserBits);
     character->heading = 0;
     character->targetHeading = 0;

@@ -26,7 +26,8 @@ int32_t CustomiserPool_InUse();
 // flag bits set).
 void CustomiserBlock_Attach(CharCustomiserBlock* block, GameObject* character);
 // The block lets go of the character: the character's link to it and its two
-// customiser flag bits are cleared and its headings reset to 0.
+// customiser flag bits are cleared and its headings reset to 0. A character
+// holding another block keeps it and its state.
 void CustomiserBlock_Detach(CharCustomiserBlock* block, GameObject* character);
 
 void CustomiserPoolResetForTests();

@@ -821,6 +821,16 @@ TEST_F(CharHelpersTest, FreeingTheCustomiserBlockDetachesItAndReturnsItToThePool
     CharCustomiserBlock stranger{};
     EXPECT_FALSE(CustomiserPool_Free(&stranger));
     EXPECT_FALSE(CustomiserPool_Free(nullptr));
+
+    // A block the character does not hold leaves the character's own alone.
+    CharCustomiserBlock* own = CustomiserPool_Alloc();
+    CharCustomiserBlock* other = CustomiserPool_Alloc();
+    CustomiserBlock_Attach(own, &character);
+    character.heading = 0x2222;
+    CustomiserBlock_Detach(other, &character);
+    EXPECT_EQ(character.customiser, own);
+    EXPECT_EQ(character.heading, 0x2222);
+    EXPECT_NE(character.customiserFlags & kCharCustomiserBits, 0);
 }
 
 TEST_F(CharHelpersTest, CustomiserPoolRunsOutAndComesBackZeroed) {

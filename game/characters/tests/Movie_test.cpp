@@ -228,7 +228,7 @@ TEST_F(MovieTest, ThePromptPrintsTheSkipTextAndTheTagSymbol) {
 namespace video = plat::video;
 constexpr uint64_t kMs = 1'000'000;
 
-class MoviePlayTest : public devlayer_test::DevLayerTest {
+class MoviePlayIsolated : public devlayer_test::DevLayerTest {
 protected:
     void SetUp() override {
         DevLayerTest::SetUp();
@@ -317,7 +317,7 @@ protected:
     uintptr_t cursor_ = 0, end_ = 0;
 };
 
-TEST_F(MoviePlayTest, TheAttractClipEndsOnAButtonWithItsSoundFadingOverASecond) {
+TEST_F(MoviePlayIsolated, TheAttractClipEndsOnAButtonWithItsSoundFadingOverASecond) {
     Write("attract.qmv", 600);  // 10 s
     s_presses = {{5, 0x2}};
     Movie_CurrentClip = MovieClips_FindByName("attract");
@@ -329,7 +329,7 @@ TEST_F(MoviePlayTest, TheAttractClipEndsOnAButtonWithItsSoundFadingOverASecond) 
     EXPECT_EQ(QoFmvStreams[0]->inUse, 0);
 }
 
-TEST_F(MoviePlayTest, AStoryMovieIsSkippedWithTheTagButtonOnceThePromptShows) {
+TEST_F(MoviePlayIsolated, AStoryMovieIsSkippedWithTheTagButtonOnceThePromptShows) {
     Write("story.qmv", 600);
     s_presses = {{1, 0x10}, {2, 0x800}, {3, 0x10}, {12, 0x10}};  // 3: too early
     EXPECT_EQ(Play("story", 1), kMovieSkipped);
@@ -338,14 +338,14 @@ TEST_F(MoviePlayTest, AStoryMovieIsSkippedWithTheTagButtonOnceThePromptShows) {
     EXPECT_NE(std::string(ApiText_LastCall.text).find(" [T]"), std::string::npos);
 }
 
-TEST_F(MoviePlayTest, AMovieThatRunsToItsEndAnswersTwo) {
+TEST_F(MoviePlayIsolated, AMovieThatRunsToItsEndAnswersTwo) {
     Write("story.qmv", 6);
     s_presses = {{2, 0x10}};  // no prompt: no skip
     EXPECT_EQ(Play("story", 1), kMoviePlayed);
     EXPECT_GE(s_frames, 6);
 }
 
-TEST_F(MoviePlayTest, TheGamesOwnMovieFilesAreRefused) {
+TEST_F(MoviePlayIsolated, TheGamesOwnMovieFilesAreRefused) {
     Write("intro.bik", 6);  // a playable movie under the game's movie name
     EXPECT_EQ(Play("intro", 1), kMovieNotPlayed);
     EXPECT_EQ(Play("missing", 1), kMovieNotPlayed);

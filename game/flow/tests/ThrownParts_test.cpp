@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 
 namespace {
@@ -529,7 +531,12 @@ TEST_F(ThrownPartsTest, EveryTouchPushesNotOnlyAHit) {
         {"harmless (spent)", 0, true, false},
         {"hurting, inactive character", kPartHurts, false, false},
         {"blocked", kPartHurts, true, true},
+        {"refused by the level controller", kPartHurts, true, false},
     };
+    struct Refuser : LevelControllerObject {
+        void Camera(int32_t*, int32_t*, int32_t*, QoVec*, QoMtx*) override {}
+        bool RefusesHit(GameObject*, LoosePart*) override { return true; }
+    } refuser;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         SetUp();
@@ -539,9 +546,16 @@ TEST_F(ThrownPartsTest, EveryTouchPushesNotOnlyAHit) {
         c.active = k.active;
         c.pushVelocity = {};
         CharPart_SeamRecord.blocker = k.blocking ? &c : nullptr;
+        const bool refused = std::strncmp(k.name, "refused", 7) == 0;
+        Level_ControllerObject = refused ? &refuser : nullptr;
+        const int32_t hitsBefore = CharAction_Record.hits;
         LoosePart* part = Spawn(c, k.flagsA);
         part->velocity = {3.0f, 0.0f, 4.0f};
         Parts_HitCharacters(part, 1);
+        Level_ControllerObject = nullptr;
+        if (refused) {
+            EXPECT_EQ(CharAction_Record.hits, hitsBefore);
+        }
         EXPECT_FLOAT_EQ(c.pushVelocity.x, 0.6f * 2.0f);
         EXPECT_FLOAT_EQ(c.pushVelocity.z, 0.8f * 2.0f);
     }
