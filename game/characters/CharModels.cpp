@@ -171,7 +171,7 @@ int32_t APILoadCharacterModels(CharModelTable* table, const CharModelRequest* re
             table->slotOfType[r->typeId] = int16_t(table->modelCount);
             ++table->modelCount;
             if (tier == 0)
-                type->loadFlags |= kCharTypeLoadedPermanent;
+                type->kindFlags |= kCharTypeLoadedPermanent;
         } else {
             def->Unload(false);  // no slot holds it: its use would never be given back
         }

@@ -1,49 +1,181 @@
 // The per-type game-data block (CharTypeInfo::gameData, kCharTypeGameDataBytes
-// bytes, zeroed at creation): the fields the character lists and icons read.
-// The character definition files fill them.
+// bytes, zeroed at creation and never cleared by a reader) that the
+// character definition files fill, and the customiser part block of a
+// customisable type. Several readers know a field under another name; the
+// comments give those names.
 #pragma once
 
 #include <cstdint>
 
 #include "game/characters/CharTypes.h"
 
-// The customiser part block of a customisable type: the character type of its
-// face model (-1 none).
+// The customiser parts of a customisable type, built while its definition is
+// read and copied into the permanent arena when the file gave any.
+constexpr int32_t kSuperCharObjectChars = 48;
+constexpr int32_t kSuperCharTextureChars = 36;
+enum : int32_t {
+    kSuperCharTexHat,
+    kSuperCharTexHair,
+    kSuperCharTexHead,  // the head's front
+    kSuperCharTexCape,
+    kSuperCharTexArms,
+    kSuperCharTexHands,
+    kSuperCharTexBody,
+    kSuperCharTexBack,
+    kSuperCharTexPants,
+    kSuperCharTexLegs,
+    kSuperCharTexBeard,
+    kSuperCharTexGlassesLeft,
+    kSuperCharTexGlassesRight,
+    kSuperCharTexHeadBack,
+    kSuperCharTexSkirt,
+    kSuperCharTextureCount
+};
 struct SuperCharParts {
-    int16_t faceType;
+    int16_t faceType;  // the type whose face is used, -1 none
+    uint8_t hasData;   // bit 0: an object, a texture or a face was given
+    char hatObject[kSuperCharObjectChars];
+    char hairObject[kSuperCharObjectChars];
+    char headObject[kSuperCharObjectChars];
+    int32_t hatLayer;  // model layers, -1 none
+    int32_t hairLayer;
+    int32_t headLayer;
+    char textures[kSuperCharTextureCount][kSuperCharTextureChars];
 };
 
-// Flag bits of the type's flag words.
+// One of a type's five lights.
+struct CharHeadlight {
+    float red, green, blue;
+    float coneCosine;  // the cosine of the cone angle
+    float flashOnTime, flashOffTime;
+    float nearPlane, falloffStart, falloffEnd;
+    uint32_t spare;
+    int32_t rotationSpeed;  // about the vertical axis, 16-bit-angle units per second
+    uint16_t pitch;         // a 16-bit angle
+    int8_t locator;         // -1 none
+};
+
+// Flag bits of the type's flag words (flagWords[0] is flag word 1).
 constexpr uint32_t kCharTypeHasWhip = 1u << 9;    // flag word 2: "has_whip"
 constexpr uint32_t kCharTypeHasCloak = 1u << 26;  // flag word 4: "has_cloak"
 
+constexpr int32_t kCharTypeSoundCount = 20;
+enum : int32_t {
+    kCharSoundDie,
+    kCharSoundHurt,
+    kCharSoundDoomed,
+    kCharSoundGrunt,
+    kCharSoundEngine,
+    kCharSoundEngineStart,
+    kCharSoundEngineIdle,
+    kCharSoundShoot,
+    kCharSoundFootstep,
+    kCharSoundChatter,
+    kCharSoundSword,
+    kCharSoundPunch,
+    kCharSoundPunchHit,
+    kCharSoundBeepBeep,
+    kCharSoundPhobia,
+    kCharSoundLandNormal,
+    kCharSoundLandLunge,
+    kCharSoundLandSlam,
+    kCharSoundLandCombatRoll,
+    kCharSoundSiren,
+};
+constexpr int32_t kCharTypeActionCount = 16;
+enum : int32_t {
+    kCharActionDance,
+    kCharActionIdle,
+    kCharActionTiptoe,
+    kCharActionWalk,
+    kCharActionRun,
+    kCharActionTurn,
+    kCharActionUp,
+    kCharActionDown,
+    kCharActionSpecial1,
+    kCharActionSpecial2,
+    kCharActionPilotIdle,
+    kCharActionPilotWalk,
+    kCharActionPilotRun,
+    kCharActionPilotTurn,
+    kCharActionPilotUp,
+    kCharActionPilotDown,
+};
+// The single locators (singleLocators[], -1 none).
+constexpr int32_t kCharTypeSingleLocatorCount = 21;
+enum : int32_t {
+    kCharLocRocket,
+    kCharLocShield,  // also the mount locator
+    kCharLocHead,
+    kCharLocCollision,  // also the centre locator
+    kCharLocThingy,
+    kCharLocHelmet,
+    kCharLocHat,
+    kCharLocThrow,
+    kCharLocRide,
+    kCharLocPoo,
+    kCharLocBoost,
+    kCharLocTargetSight,
+    kCharLocHeadJoint,   // the head-turn joint
+    kCharLocCloakJoint,  // the two fall-bend joints
+    kCharLocCloakJoint2,
+    kCharLocPlace,
+    kCharLocExtraCharacter,
+    kCharLocCharPlatform,
+    kCharLocCable,
+    kCharLocMixerCount,
+    kCharLocMixerUse,
+};
+// The layer masks (layerMasks[]).
+enum : int32_t {
+    kCharLayersDefault,
+    kCharLayersHigh,
+    kCharLayersMedium,
+    kCharLayersLow,
+    kCharLayersDead,
+    kCharLayersRideHidden,  // hidden while taken over
+    kCharLayersRefractionFix,
+    kCharLayerMaskCount
+};
+
+struct CharDefaultItem {
+    int16_t itemType;  // -1 free
+    uint16_t flags;    // bit 0: always owned
+};
+struct CharSpellSlot {
+    uint8_t slot;  // 255 free
+    uint8_t spell;
+    uint8_t level;  // the spell's level - 1
+};
+
+struct BoomerangType;
+
 struct CharTypeData {
-    uint8_t group;  // the skin group, 255 none
+    uint8_t group;  // the skin group ("skin_group"; the minifig group), 255 none
     uint8_t spare[3];
     uint32_t flagWords[5];    // flag words 1 to 5
     int16_t alterEgo;         // the secondary model's type, 0 or -1 none
-    int16_t whipType;         // the whip model's type, -1 none
-    int8_t polygonJoints[4];  // the joints of the joint polygon, -1 none
-    SuperCharParts* parts;    // null: not customisable
+    int16_t whipType;         // the held model's type ("has_whip"), -1 none
+    int8_t polygonJoints[4];  // the hose locators: the joints of the joint polygon, -1 none
+    SuperCharParts* parts;    // the customiser parts, null: not customisable
     uint32_t sceneData[3];    // per-level scene data, cleared with the level
     uint8_t sceneMarker;      // set while the level holds a scene of the type
     // Super-carry: whether the type may lift super-carry items, its turn
     // speed while carrying (used when the flag is set), jumping with items,
-    // its walk speed and gravity (negative), and the grip: the count (0 to
-    // 2) of hand locators it grips items at, their slots in the locator
-    // table, and the table of locator numbers.
+    // and the grip: the count (0 to 2) of hand locators it grips items at and
+    // their slots in locatorTable.
     int32_t maySuperCarry;
     float superCarryTurnSpeed;
     uint8_t hasSuperCarryTurnSpeed;
     uint8_t jumpWithItems;
     uint8_t gripLocatorCount;
     uint8_t gripSlots[2];
-    uint8_t locatorTable[16];
+    uint8_t locatorTable[16];  // the named locators ("define_locator"): locators by use
     float walkSpeed;
-    float gravity;
-    // The costume variant (255 none), the security-door type it is (255
-    // none) and the door types it may open (bit n: type n; 0xFFFF every
-    // door), from the definition file's game keywords.
+    float gravity;  // the air gravity (negative)
+    // The costume variant (255 none; also the character group), the
+    // security-door type it is (255 none) and the door types it may open
+    // (bit n: type n; 0xFFFF every door), from the game's own keywords.
     uint8_t variant;
     uint8_t securityType;
     uint16_t securityAccess;
@@ -62,6 +194,90 @@ struct CharTypeData {
     float pushStrength;
     float runSpeed;
     int32_t blockReaction;
+
+    // ---- The definition file's fields ----
+    // Wheels (the footprint of four-footed sampling): half tracks without
+    // sign and axle positions.
+    float wheelFrontX, wheelFrontZ, wheelBackX, wheelBackZ;
+    uint8_t awkwardLocators[4];  // 255 free
+    uint8_t awkwardModes[4];     // 0 plain .. 4 terrain x/z at locator
+    float awkwardRadii[4];       // without sign
+    CharHeadlight headlights[5];
+    const BoomerangType* boomerang;  // null none
+    float stopSpeed, idleSpeed, tiptoeSpeed;  // (walkSpeed and runSpeed above)
+    float hoverDownSpeed;
+    float backwardsFactor;
+    float hoverHeight;
+    float jumpSpeed, jumpAirTime, jumpHeight;
+    float jump2Speed, jump2AirTime, jump2Height;
+    float acceleration;
+    float hoverTime;            // without sign
+    float mountedCollisionSize;  // no keyword writes it
+    float headTurnLimit, headTiltLimit, headTurnRate;  // radians
+    float cloakUpAngle, cloakDownAngle;  // radians: the fall-bend start and end angles
+    float viewRange, hearDistance, viewHeightMax, viewHeightMin;
+    float turnRate, turnRate2;
+    float speedUpTime, slowDownTime;
+    float jumpMoveSpeedScale, loopHeight;
+    float blobShadowSize, weight, stunDeathChance;  // without sign
+    float turbo, boostLength, boostWait;
+    float banking, banking2;  // banking: the turn-lean factor
+    float thrustDrawScale;
+    uint32_t abilities;        // the ability word
+    uint32_t builderAbilities;  // level-builder ability mask
+    uint32_t layerMasks[kCharLayerMaskCount];
+    int32_t wandSpark;  // particle type
+    float mediumSwapDistance, lowSwapDistance;
+    uint64_t shadowLocators, thrustLocators, splatLocators;  // bit n: locator n
+    float timeBaseTimes[4];
+    uint8_t timeBaseSteps[4];
+    int16_t extraSounds[6];  // ended by -1
+    int16_t sounds[kCharTypeSoundCount];
+    int16_t boltType, defaultBoltType;
+    int16_t holdBoltType, defaultHoldBoltType;
+    int16_t torpedoType, defaultTorpedoType;
+    int16_t weapon;  // extra model index
+    CharDefaultItem defaultItems[5];
+    int16_t riderAction;
+    uint16_t coinValue;  // 0 to 10000, a multiple of 10
+    uint8_t blobShadowAlpha;
+    uint8_t grappleGunLocator;
+    uint8_t pilotSkill[4];  // speed, turn, lift, control
+    uint8_t weaponLocators[4];
+    uint8_t weaponShootLocators[4];
+    uint8_t streakColours[4];  // 0 red, 1 green, 2 blue, 3 purple, 4 orange, 255 none
+    uint8_t streakLocators[4][2];
+    uint8_t streakTimes[4];  // 0 to 128
+    uint8_t handLocators[2];
+    uint8_t grappleLocators[2];
+    uint8_t pivotLocators[2];
+    uint8_t backpackLocators[2];
+    uint8_t debrisLocators[2];
+    int8_t singleLocators[kCharTypeSingleLocatorCount];
+    uint8_t takeOverVariant;
+    uint8_t hitPoints;        // the health byte
+    uint8_t shieldHitPoints;  // the effect byte
+    int8_t hairLayer;  // layer A
+    int8_t hatLayer;   // layer C
+    int8_t capeLayer;  // layer B
+    uint8_t backpackLayers[4];  // the wall layers, 255 none
+    uint8_t wheelPivot;  // 0 default .. 5 front to back
+    uint8_t layerRule;   // 0, 11 or 12; set at run time, never by a keyword
+    uint8_t torpedoCapacity;  // 1 to 5
+    uint8_t chatterDelay;
+    uint8_t detonatorType;
+    int16_t actions[kCharTypeActionCount];
+    int16_t fear;  // the type this one fears
+    uint8_t phobias, phobiaAreas;
+    uint8_t membershipMask;
+    uint8_t dieAirPunchChance;
+    uint8_t forceType;  // 0 none, 1 X and Y, 2 Y only
+    uint8_t whipTexture;
+    uint8_t customisable;
+    int16_t customiserIdentity;  // 1 + type index, 0 none
+    uint16_t coupledAiControlCone;  // a 16-bit angle
+    CharSpellSlot spells[3];
+    char vehicleSetup[23];  // the physics vehicle set-up's name
 };
 static_assert(sizeof(CharTypeData) <= kCharTypeGameDataBytes);
 

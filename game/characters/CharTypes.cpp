@@ -23,6 +23,8 @@ CharTypeInfo CharTypes_fresh(int32_t typeId) {
     t.id = -1;
     t.spareShorts[1] = -1;
     t.iconIndex = -1;
+    t.nameTextId = -1;
+    t.useModelType = -1;
     t.defaults[0] = 1.0f;
     t.defaults[1] = 0.5f;
     t.defaults[2] = -0.5f;

@@ -19,12 +19,14 @@ constexpr int32_t kCharTypeGameDataBytes = 920;  // game-data block of each type
 enum : uint8_t {
     kCharTypeSuperChar = 0x01,  // "super_char"
     kCharTypeFaceChar = 0x04,   // "face_char"
+    kCharTypeLoadFaceAnims = 0x02,  // "load_face_anims"
 };
 
-// loadFlags bits.
+// kindFlags bits of the loaders.
 enum : uint32_t {
+    kCharTypeDefinitionRead = 0x01,   // the definition file was read
     kCharTypeLoadedPermanent = 0x02,  // its model is in the permanent table
-    kCharTypeCameraLead = 0x2000,     // the follow camera takes its facing as the reference yaw
+    kCharTypeCameraLead = 0x2000,     // (a vehicle) the follow camera takes its facing as the reference yaw
 };
 
 struct GameObject;
@@ -37,9 +39,12 @@ struct CharTypeInfo {
     int16_t spareId;         // -1
     uint32_t spareWord;      // 0
     int16_t id;              // -1
-    uint8_t flags;           // kCharTypeSuperChar, kCharTypeFaceChar
+    uint8_t flags;           // kCharTypeSuperChar, kCharTypeFaceChar, kCharTypeLoadFaceAnims
     uint8_t spareByte;       // 0
-    uint32_t loadFlags;      // kCharTypeLoaded..., kCharTypeCameraLead
+    // The kind and behaviour bits: bit 0 set once the definition file was
+    // read, kCharTypeLoadedPermanent by the model loader, the rest by the
+    // definition file's kind keywords.
+    uint32_t kindFlags;
     const char* folder;      // the "dir" value
     const char* fileName;    // the "file" value: the type's name
     int16_t spareShorts[2];  // 0 and -1
@@ -58,9 +63,13 @@ struct CharTypeInfo {
     CharTypeHandler handler;
     CharTypeHandler handler2;
     int32_t handlerValue;
-    // The kind and behaviour bits the definition file sets (bit 0 the file
-    // was read; kCharTypeKindVehicle marks vehicles).
-    uint32_t kindFlags;
+    // From the definition file: the name's text id (-1 none) and text
+    // (null none), the type whose model this one draws (-1 its own) and the
+    // painting rule (0 normal, 1 painting only, 2 never painted).
+    int16_t nameTextId;
+    const char* nameText;
+    int16_t useModelType;
+    uint8_t paintingRule;
 };
 
 // kindFlags bits.

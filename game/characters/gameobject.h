@@ -188,6 +188,14 @@ struct alignas(16) GameObject {
     float lean[2];                    // its lean vector (x, z)
     float waterHeight;                // the water surface over it; kGameObjectNoGround none
     uint8_t surfaceType;              // the surface type under it (picks its ripple effect)
+
+    // ---- Extras shop ----
+
+    // ---- Scream ----
+
+    // ---- Vehicle manager and displays ----
+
+    // ---- Drink effects and lessons ----
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;

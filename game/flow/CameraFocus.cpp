@@ -55,7 +55,7 @@ float CameraFocus_middleHeight(const GameObject* c) {
     return (d[2] + d[3]) * d[4] * 0.5f;
 }
 
-uint32_t CameraFocus_typeFlags(const GameObject* c) { return c->type ? c->type->loadFlags : 0u; }
+uint32_t CameraFocus_typeFlags(const GameObject* c) { return c->type ? c->type->kindFlags : 0u; }
 
 // The drift of a moving character on a drift level: a rise to the middle of
 // its movement, then an eased fall.

@@ -566,7 +566,7 @@ int32_t GameCam_GatherFollowPoints(GameCamera* c, void* only, GameCamFollowPoint
                    techno.weight > 0.0f) {
             QoVecLerpTo(&p.point, &p.point, &techno.point, &techno.weight);
         }
-        p.lead = ch->type && (ch->type->loadFlags & kCharTypeCameraLead) ? 1 : 0;
+        p.lead = ch->type && (ch->type->kindFlags & kCharTypeCameraLead) ? 1 : 0;
         p.facingYaw = ch->heading;
     }
     return count;

@@ -205,7 +205,7 @@ int32_t GameHooks_moveAnim(GameObject*, int32_t id) {
 int32_t GameHooks_abilityBit40(GameObject*) { return 0; }
 int32_t GameHooks_abilityBit100(GameObject*) { return 0; }
 int32_t GameHooks_abilityBit2(GameObject* c) {
-    return c && c->type && (c->type->loadFlags & (1u << 18)) ? 1 : 0;
+    return c && c->type && (c->type->kindFlags & (1u << 18)) ? 1 : 0;
 }
 
 void GameHooks_groundLimit(GameObject*) {}

@@ -43,7 +43,7 @@ void CharList_SetHandlers(uint32_t maskA, uint32_t valueA, uint32_t maskB, uint3
     for (int32_t i = 0; i < g_charListsCount; ++i) {
         CharTypeInfo& type = g_charListsTypes[i];
         const CharTypeData* data = CharType_Data(&type);
-        if (maskA && (type.loadFlags & maskA) != valueA)
+        if (maskA && (type.kindFlags & maskA) != valueA)
             continue;
         if (maskB && (!data || (data->flagWords[0] & maskB) != valueB))
             continue;

@@ -167,9 +167,9 @@ TEST_F(CharModelsTest, RequestsLoadTheirDefinitionsIntoSlots) {
     ASSERT_EQ(m, &global->models[1]);
     EXPECT_EQ(m->definition, Def(0));
     EXPECT_EQ(m->flags, kCharModelLoaded | kCharModelExtra);  // not streaming: no bit 1
-    EXPECT_EQ(types[0].loadFlags, uint32_t(kCharTypeLoadedPermanent));
-    EXPECT_EQ(types[2].loadFlags, 0u);
-    EXPECT_EQ(types[4].loadFlags, 0u);
+    EXPECT_EQ(types[0].kindFlags, uint32_t(kCharTypeLoadedPermanent));
+    EXPECT_EQ(types[2].kindFlags, 0u);
+    EXPECT_EQ(types[4].kindFlags, 0u);
     EXPECT_EQ(Marks(*global), (std::vector<int32_t>{2, 2, 2, 2}));
 
     // Look-ups: out of range, -1 and types without a model give null.
@@ -184,7 +184,7 @@ TEST_F(CharModelsTest, RequestsLoadTheirDefinitionsIntoSlots) {
     EXPECT_EQ(Def(0)->useCount, 1);
     EXPECT_EQ(Models(*global), (std::vector<int32_t>{1, 0, 3}));
     EXPECT_EQ(global->models[2].flags, 0xF0 | kCharModelLoaded);
-    EXPECT_EQ(types[3].loadFlags, 0u) << "only tier 0 marks the type";
+    EXPECT_EQ(types[3].kindFlags, 0u) << "only tier 0 marks the type";
 
     // A tier outside 0 to 3 loads nothing.
     EXPECT_EQ(Load(nullptr, {{2, 0, 0}}, 4), 0);
@@ -232,7 +232,7 @@ TEST_F(CharModelsTest, ATypeOfTheGlobalTableIsNotAddedToALevelTable) {
     EXPECT_EQ(CharModels_Get(&level, 0), nullptr);
     EXPECT_EQ(CharModels_Get(&level, 1), &levelModels[0]);
     EXPECT_EQ(Marks(level), (std::vector<int32_t>{0, 0, 1, 1}));
-    EXPECT_EQ(types[1].loadFlags, 0u);
+    EXPECT_EQ(types[1].kindFlags, 0u);
     CharModels_Unload(&level, 2);
     EXPECT_EQ(level.modelCount, 0);
     EXPECT_EQ(global->modelCount, 1);

@@ -89,7 +89,7 @@ TEST_F(CharTypesTest, EntriesTakeTheirCreationValuesNamesAndGameData) {
         EXPECT_EQ(t[i].definition, nullptr);
         EXPECT_EQ(t[i].spareId, -1);
         EXPECT_EQ(t[i].id, -1);
-        EXPECT_EQ(t[i].spareWord + t[i].spareByte + t[i].loadFlags, 0u);
+        EXPECT_EQ(t[i].spareWord + t[i].spareByte + t[i].kindFlags, 0u);
         EXPECT_EQ(t[i].spareShorts[0], 0);
         EXPECT_EQ(t[i].spareShorts[1], -1);
         EXPECT_EQ(t[i].spareWords[0] + t[i].spareWords[1] + t[i].spareWords[2], 0u);

@@ -202,7 +202,7 @@ TEST_F(CameraFocusTest, VehiclesAndTheDoomedAreFramedWithoutPulls) {
     for (const auto& k : cases) {
         c.vehicle = k.inVehicle ? reinterpret_cast<GameObject*>(&vehicle) : nullptr;
         c.state = k.state;
-        type.loadFlags = k.typeFlags;
+        type.kindFlags = k.typeFlags;
         c.doomTime = k.doomTime;
         level.flags = k.levelFlags;
         ExpectVec(Focus(&c), k.want, k.what);
@@ -459,7 +459,7 @@ TEST_F(CameraFocusTest, TheGrabberAndTheAttractorPull) {
     Grabber_LevelRecord = &grabber;
     ExpectVec(Focus(&c, &eye), DistancePull({0, 1, 0}, {0, 5, 0}, eye),
               "the type lacks the grabber flag");
-    type.loadFlags = kCharTypeGrabberCamera;
+    type.kindFlags = kCharTypeGrabberCamera;
     ExpectVec(Focus(&c, &eye), {2, 1, 3}, "the midpoint at the focus height, weight 1");
     grabber.flags = kGrabberFlagFramesLoad;
     ExpectVec(Focus(&c, &eye), DistancePull({0, 1, 0}, {2, 1, 3}, eye),
@@ -603,7 +603,7 @@ TEST_F(SeeThroughTest, APushingCharacterIsNotHiddenByWhatItPushes) {
 TEST_F(SeeThroughTest, TheTestIsNotDoneAndEverythingClearedWhen) {
     GameObject partner = {};
     CharTypeInfo fading = type;
-    fading.loadFlags = kCharTypeFadeOutline;
+    fading.kindFlags = kCharTypeFadeOutline;
     const struct {
         const char* what;
         void (*set)(GameObject* c, GameObject* partner, const CharTypeInfo* fading);

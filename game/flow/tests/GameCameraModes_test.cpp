@@ -406,7 +406,7 @@ TEST_F(GameCameraModesTest, TheCorridorQueryGetsTheHeldPlaceOrTheTechnoPull) {
 
 TEST_F(GameCameraModesTest, TheFollowCameraCountsPlayersByTheRules) {
     CharTypeInfo lead{};
-    lead.loadFlags = kCharTypeCameraLead;
+    lead.kindFlags = kCharTypeCameraLead;
     lead.defaults[3] = 2.0f;  // the height range 0 to 2 at scale 1
     lead.defaults[4] = 1.0f;
     players[0].position = {1, 0, 0};

@@ -13,10 +13,11 @@ constexpr int32_t kTypes = 6;
 struct CharListsTest : ::testing::Test {
     CharTypeInfo types[kTypes] = {};
     CharTypeData data[kTypes] = {};
-    SuperCharParts parts = {-1};
+    SuperCharParts parts = {};
     std::vector<ExtraModelRow> arena = std::vector<ExtraModelRow>(64);
 
     void SetUp() override {
+        parts.faceType = -1;
         CharListsResetForTests();
         const char* names[kTypes] = {"Ava", "Bo", "Cid", "Dee", "Eli", "Fay"};
         for (int32_t i = 0; i < kTypes; ++i) {
@@ -58,9 +59,9 @@ TEST_F(CharListsTest, FindByNameFoldsCaseAndTakesTheFirst) {
 }
 
 TEST_F(CharListsTest, HandlersGoToTheCharactersTheMasksSelect) {
-    types[0].loadFlags = 0x3;
-    types[1].loadFlags = 0x1;
-    types[2].loadFlags = 0x1;
+    types[0].kindFlags = 0x3;
+    types[1].kindFlags = 0x1;
+    types[2].kindFlags = 0x1;
     data[1].flagWords[0] = 0x10;
     data[2].group = 4;
     data[1].group = 4;
