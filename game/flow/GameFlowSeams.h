@@ -59,10 +59,9 @@ extern GameCamCorridorSet RTL_CorridorSet;
 extern float RTL_CorridorWeight;
 
 // ---- The vehicle manager --------------------------------------------------------
-// The game's vehicle slots; null while there is no vehicle manager.
-struct VehicleManager {
-    int32_t slots;
-};
+// The vehicle manager (game/flow/VehicleManager.h); null while there is none.
+class cZuboVehicleManager;
+using VehicleManager = cZuboVehicleManager;
 extern VehicleManager* Game_VehicleManager;
 void VehicleManager_Reset(VehicleManager* manager);
 void VehicleManager_ResetVehicles(VehicleManager* manager);

@@ -37,9 +37,11 @@
 #include "game/flow/LevelKeywords.h"
 #include "game/flow/LevelLogic.h"
 #include "game/flow/LoadPermSeams.h"
+#include "game/flow/VehicleManager.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboStaticInit.h"
+#include "game/frontend/InteractiveDisplayClasses.h"
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/hud/HudSeams.h"
 #include "game/hud/Transitions.h"
@@ -456,7 +458,7 @@ void LoadPermData_Main(int32_t showLegal) {
 
     if (variant == 2 || variant == 3) {
         Customiser_SetBalloonSounds();
-        Game_VehicleManager = cZuboVehicleManager_Create(g_frameworkPool);
+        Game_VehicleManager = cZuboVehicleManager_Create();
     }
 
     LoadPermData_Part1();

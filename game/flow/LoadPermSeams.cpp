@@ -41,11 +41,6 @@ void CharProject_Load(const char* fileName) {
     CharProject_LastName = fileName;
 }
 
-VehicleManager* cZuboVehicleManager_Create(MemoryManager*) {
-    QoSeamCall("cZuboVehicleManager");
-    return nullptr;
-}
-
 int32_t Music_TrackForName(const char*) {
     QoSeamCall("Music_TrackForName");
     return Music_TrackAnswer;
@@ -78,7 +73,6 @@ LOADPERMSEAMS_STEP(Episodes_ConfigureList, "Episodes_ConfigureList", const char*
                    uintptr_t*, uintptr_t*)
 LOADPERMSEAMS_STEP(EpisodeRewards_Build, "EpisodeRewards_Build", int32_t)
 LOADPERMSEAMS_ARENA_STEP(GameLoadingIcon_InitializePerm, "GameLoadingIcon::InitializePerm")
-LOADPERMSEAMS_STEP(InteractiveDisplays_RegisterKinds, "InteractiveDisplays_RegisterKinds")
 LOADPERMSEAMS_STEP(InteractiveDisplays_InitializePerm,
                    "theInteractiveDisplayManager.InitializePerm", const char*, uintptr_t*,
                    uintptr_t*)

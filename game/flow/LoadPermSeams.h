@@ -6,12 +6,10 @@
 
 #include <cstdint>
 
-class MemoryManager;
 struct LevelData;
 struct QoFParCommand;
 struct QoAnimPose;
 struct QoScene;
-struct VehicleManager;
 
 // ---- Texts and the GUI's boot-time hooks ------------------------------------
 // A text id and the label the game code names it by.
@@ -54,7 +52,6 @@ void EpisodeRewards_Build(int32_t variant);
 void GameLoadingIcon_InitializePerm(uintptr_t* cursor, uintptr_t* end);
 // Whether the loading icon shows (never yet).
 bool GameLoadingIcon_Showing();
-void InteractiveDisplays_RegisterKinds();
 void InteractiveDisplays_InitializePerm(const char* fileName, uintptr_t* cursor, uintptr_t* end);
 void Shop_BuildExtraModels();
 
@@ -153,9 +150,6 @@ void Areas_ConfigureAllCollections(uintptr_t* cursor, uintptr_t* end);
 void GameHooks_InstallVariant3();
 void GameVariant_Table(int32_t variant);
 void CharGroups_BuildVariant1();
-// The vehicle manager from the pool, added to the Global thing manager and
-// its vehicle data loaded; null (nothing added or loaded) until it exists.
-VehicleManager* cZuboVehicleManager_Create(MemoryManager* pool);
 // The music track of a name: answers Music_TrackAnswer (-1 at start).
 int32_t Music_TrackForName(const char* name);
 extern int32_t Music_TrackAnswer;

@@ -15,6 +15,7 @@
 #include "game/flow/CharFileKeywords.h"
 #include "game/flow/GameRules.h"
 #include "game/flow/LoadPermSeams.h"
+#include "game/flow/VehicleManager.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboStaticInit.h"
@@ -261,13 +262,21 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
         {3, "GameHooks_InstallVariant3", nullptr, 0, 0, 0, 1, 0},
         {4, nullptr, nullptr, 0, 0, 0, 0, 0},
     };
+    // The vehicle manager comes from the framework pool.
+    std::vector<uint8_t> poolRegion(sizeof(cZuboVehicleManager) + 4096);
     for (const Case& c : cases) {
         NewArena(kArena);
         QoSeamsResetForTests();
         CharFileKeywordsResetForTests();
         GameRulesResetForTests();
         GameVariant = c.variant;
+        MemoryManager pool{"Vehicles"};
+        uintptr_t poolCursor = reinterpret_cast<uintptr_t>(poolRegion.data());
+        ASSERT_TRUE(pool.CarveRegion(&poolCursor, nullptr, uint32_t(poolRegion.size() - 16)));
+        pool.Init();
+        g_frameworkPool = &pool;
         RunSynchronous();
+        g_frameworkPool = nullptr;
         const std::string labels = LabelsOf(Nodes());
         if (c.rules) {
             EXPECT_EQ(QoSeamCalls(c.rules), 1) << c.variant;
@@ -287,7 +296,11 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
         EXPECT_EQ(labels.find("theDoorSystem.InitializePerm") != std::string::npos, c.doors != 0);
         EXPECT_EQ(labels.find("GizmoInterfaceMixer::InitFont3D") != std::string::npos,
                   c.mixer != 0);
-        EXPECT_EQ(QoSeamCalls("cZuboVehicleManager"), c.vehicles) << c.variant;
+        EXPECT_EQ(Game_VehicleManager != nullptr, c.vehicles != 0) << c.variant;
+        if (Game_VehicleManager) {
+            delete Game_VehicleManager;
+            Game_VehicleManager = nullptr;
+        }
         EXPECT_EQ(QoSeamCalls("Collection_CreateAreaCollections"), c.areaCollections);
         EXPECT_EQ(Hud_Variant2, c.variant == 2 ? 1 : 0);
         EXPECT_STREQ(CharProject_LastName, PermCharProjectName(c.variant));
