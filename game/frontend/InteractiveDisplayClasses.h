@@ -58,7 +58,8 @@ public:
     virtual void Draw();
     virtual void DrawOverlay() {}
     // Bound (placed), no level exit requested, no next level pending, and the
-    // current level's folder is the display's level name, case ignored.
+    // current world's folder (levelDir) is the display's level name, case
+    // ignored.
     virtual bool IsActive() const;
     virtual bool IsVisible() const;
     virtual bool DrawsWhenPaused() const { return false; }
