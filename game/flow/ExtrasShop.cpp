@@ -78,9 +78,10 @@ const ExtrasItem* ExtrasShop_currentItem(const ExtrasDisplay* d) {
 
 // ---- Allocation ------------------------------------------------------------------------
 
+// Components of every kind share this allocation: 16-byte blocks suit them all.
 void* ExtrasComponent::operator new(std::size_t size) noexcept {
     MemoryManager* pool = g_frameworkPool;
-    return pool ? pool->AllocMem(int32_t(size), FrameworkClassAlignment<ExtrasDisplay>()) : nullptr;
+    return pool ? pool->AllocMem(int32_t(size), 16) : nullptr;
 }
 
 void ExtrasComponent::operator delete(void* block, std::size_t size) noexcept {
