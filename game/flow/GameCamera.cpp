@@ -20,6 +20,7 @@
 #include "game/characters/padinput.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/CameraFocus.h"
+#include "game/flow/ExtrasShop.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
@@ -699,7 +700,7 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     in.menuPage = ApiMenu_CurrentPageId();
     in.hubDisplayShot = HubDisplay_Shot ? 1 : 0;
     in.menuCamera = FrontEnd_MenuShot ? 1 : 0;
-    in.extrasShop = ExtrasShop_Camera ? 1 : 0;
+    in.extrasShop = world && world->extrasShop ? 1 : 0;
     in.cutMode = -1;
     int32_t mode = GameCam_SelectMode(&in);
     if (mode != CAM_COOP && mode != CAM_HUBDISPLAY && mode != CAM_MENUSWAY && mode != CAM_SHOP) {
@@ -802,8 +803,8 @@ void GameCam_UpdateMain(int32_t viewSlot) {
             GameCam_MenuSway(&eye, GameCamera_clock);
             break;
         case CAM_SHOP:
-            if (in.menuPage == 18)
-                ExtrasShop_GetCamera(&eye, &target);
+            if (in.menuPage == kExtrasShopPage)
+                ExtrasShop_GetCamera(world ? world->extrasShop : nullptr, &eye, &target);
             break;
         case CAM_HUBDISPLAY:
             take(HubDisplay_Shot);

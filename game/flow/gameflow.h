@@ -11,6 +11,7 @@ class EdStream;
 class ThingManager;
 struct AreaData;
 struct CharModelTable;
+struct ExtrasShop;
 struct GameObject;
 struct GizmoSet;
 struct LevelData;
@@ -170,6 +171,10 @@ struct WorldInfo {
     // The sample ids of the kWorldProjectileSlots projectile slots (-1
     // empty); null: none.
     const int32_t* projectileSamples = nullptr;
+
+    // ---- The extras shop ----
+    ExtrasShop* extrasShop = nullptr;  // the level's shop (game/flow/ExtrasShop.h); null none
+    QoHSpecial shopPlaceholder = {};   // the model shown for extras not yet bought
 };
 constexpr int32_t kWorldProjectileSlots = 32;
 

@@ -2,7 +2,6 @@
 
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/GUI/ApiMenu.h"
-#include "game/flow/GameCamera.h"
 
 constinit const ApiMenuPageDef kGameMenuPages[kGameMenuPageCount] = {};
 
@@ -26,16 +25,6 @@ constinit const GameCamShot* FrontEnd_HoldShot = nullptr;
 constinit const GameCamShot* FrontEnd_MenuShot = nullptr;
 constinit const GameCamShot* HubDisplay_Shot = nullptr;
 constinit const float* HubDisplay_Height = nullptr;
-constinit const GameCamShot* ExtrasShop_Camera = nullptr;
-
-bool ExtrasShop_GetCamera(QoVec* eye, QoVec* target) {
-    QoSeamCall("ExtrasShop_GetCamera");
-    if (!ExtrasShop_Camera || !eye || !target)
-        return false;
-    *eye = ExtrasShop_Camera->eye;
-    *target = ExtrasShop_Camera->target;
-    return true;
-}
 
 void InteractiveDisplay_AdjustCamera(QoVec*, QoVec*) {
     QoSeamCall("InteractiveDisplay_AdjustCamera");
@@ -47,7 +36,6 @@ void FrontEndSeamsResetForTests() {
     FrontEnd_FixedShot = FrontEnd_HoldShot = FrontEnd_MenuShot = nullptr;
     HubDisplay_Shot = nullptr;
     HubDisplay_Height = nullptr;
-    ExtrasShop_Camera = nullptr;
 }
 
 void GWizMenu_LoadFrontend() { QoSeamCall("GWizMenu_LoadFrontend"); }

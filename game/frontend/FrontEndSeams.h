@@ -34,10 +34,9 @@ extern int32_t FrontEnd_StatusWord;
 // Non-zero while a shop purchase runs.
 extern int32_t Shop_Purchasing;
 
-// The camera shots of the front end, the hub and the shop (null: none): the
-// front-end record's fixed, hold and menu camera shots; the hub display
-// manager's current display shot and the hub's display height; the level's
-// extras shop camera (a level without one has no shop).
+// The camera shots of the front end and the hub (null: none): the front-end
+// record's fixed, hold and menu camera shots; the hub display manager's
+// current display shot and the hub's display height.
 struct GameCamShot;
 struct QoVec;
 extern const GameCamShot* FrontEnd_FixedShot;
@@ -45,9 +44,6 @@ extern const GameCamShot* FrontEnd_HoldShot;
 extern const GameCamShot* FrontEnd_MenuShot;
 extern const GameCamShot* HubDisplay_Shot;
 extern const float* HubDisplay_Height;
-extern const GameCamShot* ExtrasShop_Camera;
-// The shop's camera into eye and target: false (nothing written) without one.
-bool ExtrasShop_GetCamera(QoVec* eye, QoVec* target);
 // The interactive display manager's current display may move the camera's
 // shot: noted in the seam log.
 void InteractiveDisplay_AdjustCamera(QoVec* eye, QoVec* target);

@@ -18,6 +18,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/cutscenes/CutsceneSeams.h"
+#include "game/flow/ExtrasShop.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameRender.h"
@@ -96,6 +97,19 @@ TEST_F(GameCameraModesTest, EachModeShowsItsOwnShot) {
     static const GameCamShot menu = {{3, 3, 3}, {3, 3, 4}};
     static const GameCamShot hub = {{4, 4, 4}, {4, 4, 5}};
     static const GameCamShot shop = {{5, 5, 5}, {5, 5, 6}};
+    // A shop whose camera path starts at the shot's eye and whose current
+    // item stands at its target.
+    static const float camPoints[] = {5, 5, 5, 0, 9, 0};
+    static const float itemPoints[] = {1, 0, 0, 5, 5, 6};
+    static const QoSceneSpline camPath = {2, "shop_cam", camPoints, 2};
+    static const QoSceneSpline itemPath = {2, "extras", itemPoints, 2};
+    static WorldInfo bare{};
+    static ExtrasDisplay display(&bare, nullptr);
+    static ExtrasShop extrasShop = {};
+    display.shopCam = &camPath;
+    display.extrasPath = &itemPath;
+    display.current = 1;
+    extrasShop.display = &display;
     static const float hubHeight = 9.0f;
     struct Case {
         const char* name;
@@ -146,8 +160,8 @@ TEST_F(GameCameraModesTest, EachModeShowsItsOwnShot) {
          hub.eye,
          {4, 9, 5}},
         {"shop page 18 in a level with a shop",
-         [](WorldInfo&, LevelData&) {
-             ExtrasShop_Camera = &shop;
+         [](WorldInfo& w, LevelData&) {
+             w.extrasShop = &extrasShop;
              ApiMenu_PushPage(18, 0, -1);
          },
          CAM_SHOP, shop.eye, shop.target},
@@ -162,6 +176,7 @@ TEST_F(GameCameraModesTest, EachModeShowsItsOwnShot) {
         FrontEndSeamsResetForTests();
         ApiMenu_Reset();
         level.flags = 0;
+        world.extrasShop = nullptr;
         GameVariant = 2;
         c.set(world, level);
         GameCam_UpdateMain(0);
