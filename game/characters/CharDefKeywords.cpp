@@ -1264,7 +1264,7 @@ const QoFParCommand CharDef_Keywords[kCharDefKeywordCount + 1] = {
      CharDefKw::BoltRef<&CharTypeData::torpedoType, &CharTypeData::defaultTorpedoType>},
     {"not_using_item_sys", CharDefKw::Set<CharDefKw::kF2, CharDefKw::B(31)>},
     {"can_poo", CharDefKw::Flag<CharDefKw::kF2, CharDefKw::B(11)>},
-    {"can_super_carry", CharDefKw::Flag<CharDefKw::kF2, CharDefKw::B(12)>},
+    {"can_super_carry", CharDefKw::Flag<CharDefKw::kF2, kCharTypeCanSuperCarry>},
     {"can_zap", CharDefKw::Flag<CharDefKw::kF2, CharDefKw::B(13)>},
     {"can_electrocute", CharDefKw::Flag<CharDefKw::kF4, CharDefKw::B(0)>},
     {"put_weapon_away_on_shoot", CharDefKw::Flag<CharDefKw::kF2, CharDefKw::B(14)>},

@@ -951,6 +951,7 @@ TEST_F(CharDefKeywordsTest, SpellSlotsFillInTurn) {
     Read(
         "spelllist level 2 name mindcontrol\nspell_list name laser level 0\nspelllist\n"
         "spelllist name stormcall level 9\nspelllist name frostbind\nspelllist name dart");
+    // (The fourth and later lines found no free slot.)
     const CharSpellSlot* s = data[0].spells;
     EXPECT_EQ(s[0].slot, 0);
     EXPECT_EQ(s[0].spell, 33);
@@ -962,6 +963,10 @@ TEST_F(CharDefKeywordsTest, SpellSlotsFillInTurn) {
     EXPECT_EQ(s[2].slot, 2);
     EXPECT_EQ(s[2].spell, 35);
     EXPECT_EQ(s[2].level, 0);  // level 9 is ignored
+    Fresh();
+    Read("spelllist name FrostBind\nspelllist name nothing");
+    EXPECT_EQ(s[0].spell, 36);
+    EXPECT_EQ(s[1].spell, 255);  // no bolt type of that name
 }
 
 TEST_F(CharDefKeywordsTest, AwkwardShapesTakeTheFirstFreeSlot) {
@@ -1128,6 +1133,55 @@ TEST_F(CharDefKeywordsTest, NamesPreferTheCharacterTextGroup) {
 
     QoTextResetForTests();
     ZuboapiTextResetForTests();
+}
+
+TEST_F(CharDefKeywordsTest, LookupsAnswerForNamesTheyDoNotKnow) {
+    EXPECT_EQ(AnimAction_FindByName("WALK_FAST"), 12);
+    EXPECT_EQ(AnimAction_FindByName("?"), -1);  // the unfilled names' placeholder
+    EXPECT_EQ(AnimAction_FindByName(nullptr), -1);
+    CharAnimNames_Set(nullptr, nullptr);
+    EXPECT_EQ(AnimAction_FindByName("walk_fast"), -1);
+
+    EXPECT_EQ(WhipTexture_FromName("RED", 7), 1);
+    EXPECT_EQ(WhipTexture_FromName("blue", 7), 7);
+    EXPECT_EQ(WhipTexture_FromName(nullptr, 3), 3);
+    ASSERT_NE(BoomerangType_FindByName("steel"), nullptr);
+    EXPECT_STREQ(BoomerangType_FindByName("steel")->name, "Steel");
+    EXPECT_EQ(BoomerangType_FindByName("paper"), nullptr);
+    EXPECT_EQ(Phobia_KeyForName("Ants"), 1);
+    EXPECT_EQ(Phobia_KeyForName("bees"), 0);
+    EXPECT_EQ(Phobia_KeyForName(nullptr), 0);
+    EXPECT_EQ(BuilderAbility_FromName("DIG"), 2u);
+    EXPECT_EQ(BuilderAbility_FromName("fly"), 0u);
+    EXPECT_EQ(GizItems_FindTypeIndex(nullptr, "GEM"), 1);
+    EXPECT_EQ(GizItems_FindTypeIndex(nullptr, "coin"), 0xFFFF);
+    EXPECT_EQ(BoltType_FindByName("Laser", nullptr), 1);
+    EXPECT_EQ(BoltType_FindByName("", nullptr), -1);
+    EXPECT_EQ(DetonatorType_FindByName("big"), 0);
+    EXPECT_EQ(DetonatorType_FindByName("BIG"), -1);
+    EXPECT_EQ(DetonatorType_FindByName(nullptr), -1);
+    EXPECT_EQ(Particles_FindTypeSafe(nullptr), -1);
+    EXPECT_EQ(Particles_FindTypeSafe("smoke"), -1);
+    EXPECT_EQ(LocatorName_Find("ROOT"), 0);
+    EXPECT_EQ(LocatorName_Find("tail"), 0xFFFF);
+
+    // Extra models: a listed name succeeds once; empty, long names and a
+    // full list fail.
+    EXPECT_EQ(ExtraModels_FindByName("cap"), -1);
+    EXPECT_NE(ExtraModels_Add("cap", 2), 0);
+    EXPECT_NE(ExtraModels_Add("CAP", 3), 0);
+    EXPECT_EQ(ExtraModels_Count(), 1);
+    EXPECT_EQ(ExtraModels_Kind(0), 2);
+    EXPECT_EQ(ExtraModels_Add("", 0), 0);
+    EXPECT_EQ(ExtraModels_Add(nullptr, 0), 0);
+    EXPECT_EQ(ExtraModels_Add(std::string(kExtraModelNameChars, 'x').c_str(), 0), 0);
+    EXPECT_NE(ExtraModels_Add(std::string(kExtraModelNameChars - 1, 'x').c_str(), 0), 0);
+    for (int32_t i = ExtraModels_Count(); i < kExtraModelsMax; ++i)
+        ASSERT_NE(ExtraModels_Add(("m" + std::to_string(i)).c_str(), 0), 0);
+    EXPECT_EQ(ExtraModels_Add("one_more", 0), 0);
+    EXPECT_EQ(ExtraModels_FindByName("one_more"), -1);
+    EXPECT_STREQ(ExtraModels_Name(kExtraModelsMax), "");
+    EXPECT_EQ(ExtraModels_Kind(-1), -1);
 }
 
 TEST_F(CharDefKeywordsTest, WithoutAContextNothingIsWritten) {
