@@ -57,6 +57,7 @@ struct CharHeadlight {
 
 // Flag bits of the type's flag words (flagWords[0] is flag word 1).
 constexpr uint32_t kCharTypeHasWhip = 1u << 9;    // flag word 2: "has_whip"
+constexpr uint32_t kCharTypeCanSuperCarry = 1u << 12;  // flag word 2: "can_super_carry"
 constexpr uint32_t kCharTypeHasCloak = 1u << 26;  // flag word 4: "has_cloak"
 
 constexpr int32_t kCharTypeSoundCount = 20;
@@ -160,11 +161,11 @@ struct CharTypeData {
     SuperCharParts* parts;    // the customiser parts, null: not customisable
     uint32_t sceneData[3];    // per-level scene data, cleared with the level
     uint8_t sceneMarker;      // set while the level holds a scene of the type
-    // Super-carry: whether the type may lift super-carry items, its turn
-    // speed while carrying (used when the flag is set), jumping with items,
-    // and the grip: the count (0 to 2) of hand locators it grips items at and
-    // their slots in locatorTable.
-    int32_t maySuperCarry;
+    // Super-carry (whether the type may lift super-carry items is
+    // kCharTypeCanSuperCarry of flag word 2): its turn speed while carrying
+    // (used when the flag is set), jumping with items, and the grip: the
+    // count (0 to 2) of hand locators it grips items at and their slots in
+    // locatorTable.
     float superCarryTurnSpeed;
     uint8_t hasSuperCarryTurnSpeed;
     uint8_t jumpWithItems;

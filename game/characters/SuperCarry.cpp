@@ -104,7 +104,7 @@ bool SuperCarry_isPlayer(const GameObject* c) {
 
 bool SuperCarry_maySuperCarry(const GameObject* c) {
     const CharTypeData* data = CharType_Data(c->type);
-    return data && data->maySuperCarry != 0;
+    return data && (data->flagWords[1] & kCharTypeCanSuperCarry) != 0;
 }
 
 bool SuperCarry_hasAnim(const GameObject* c, int32_t anim) {

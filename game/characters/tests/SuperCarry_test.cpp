@@ -50,7 +50,7 @@ struct SuperCarryScene {
         SuperCarryHook_Allow = SuperCarryTest_allow;
         GameFrameTime = kDt;
         type.gameData = &data;
-        data.maySuperCarry = 1;
+        data.flagWords[1] |= kCharTypeCanSuperCarry;
         data.walkSpeed = 2.0f;
         data.gravity = -10.0f;
         for (int i = 0; i < 3; ++i) {
@@ -240,7 +240,7 @@ TEST_F(SuperCarryTest, FindingAnItemAsksDistanceFrontFreedomAndTheTypesAbility) 
     EXPECT_EQ(SuperCarry_FindItem(nullptr, &hero(), nullptr), &items[1]);
     EXPECT_EQ(SuperCarry_FindItem(nullptr, &hero(), &items[0]), &items[0]);
     // A type that cannot super-carry finds nothing.
-    data.maySuperCarry = 0;
+    data.flagWords[1] &= ~kCharTypeCanSuperCarry;
     EXPECT_EQ(SuperCarry_FindItem(nullptr, &hero(), nullptr), nullptr);
 }
 
@@ -283,12 +283,12 @@ TEST_F(SuperCarryTest, PickingUpStartsTheStateOrIsRefused) {
     // Refusals: a type that cannot super-carry and an item of neither heavy
     // kind; an item another player carries (unless it may be shared); an
     // item the ordinary carry takes.
-    data.maySuperCarry = 0;
+    data.flagWords[1] &= ~kCharTypeCanSuperCarry;
     EXPECT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 1), 0);
     items[0].type.bits |= kGizItemTypeHeavyLarge;
     EXPECT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 1), 1);
     SuperCarry_DropAll();
-    data.maySuperCarry = 1;
+    data.flagWords[1] |= kCharTypeCanSuperCarry;
 
     GameObject& other = chars[1];
     other.charFlags |= kCharFlagPlayerControlled;
@@ -626,7 +626,7 @@ TEST_F(SuperCarryTest, TheUpdateStartsOnAnItemInReachOrNotesAMissingAbility) {
     GizItem_Record.mayTakeAnswer = 1;
 
     EXPECT_FALSE(SuperCarry_TriedWithoutAbility());
-    data.maySuperCarry = 0;
+    data.flagWords[1] &= ~kCharTypeCanSuperCarry;
     SuperCarry_Update(nullptr, &hero());
     EXPECT_EQ(hero().state, kCharStateNone);
     EXPECT_TRUE(SuperCarry_TriedWithoutAbility());

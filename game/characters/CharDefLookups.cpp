@@ -1,0 +1,48 @@
+#include "game/characters/CharDefLookups.h"
+
+#include "davade/qocore/qostr.h"
+#include "game/characters/CharModels.h"
+
+constinit const char* const* WhipTexture_Names = nullptr;
+constinit int32_t WhipTexture_NameCount = 0;
+constinit const BoomerangType* BoomerangType_Records = nullptr;
+constinit int32_t BoomerangType_Count = 0;
+
+int16_t AnimAction_FindByName(const char* name) {
+    if (!name)
+        return -1;
+    const CharModelTable* table = CharModels_GetGlobal();
+    const int32_t count = table ? table->animIdCount : kCharAnimIdCount;
+    const int32_t limit = count < 0x8000 ? count : 0x8000;
+    for (int32_t id = 0; id < limit; ++id) {
+        // A missing name (and an unfilled table) reads as "?".
+        const char* known = CharAnimNames_GetName(id);
+        if (!(known[0] == '?' && known[1] == 0) && QoStrICmp(known, name) == 0)
+            return int16_t(id);
+    }
+    return -1;
+}
+
+uint8_t WhipTexture_FromName(const char* name, uint8_t current) {
+    const int32_t count = WhipTexture_NameCount < 255 ? WhipTexture_NameCount : 255;
+    const int32_t index = QoStrFindInList(WhipTexture_Names, count, name);
+    return index < 0 ? current : uint8_t(index);
+}
+
+const BoomerangType* BoomerangType_FindByName(const char* name) {
+    if (!name || !BoomerangType_Records)
+        return nullptr;
+    for (int32_t i = 0; i < BoomerangType_Count; ++i)
+        if (QoStrICmp(BoomerangType_Records[i].name, name) == 0)
+            return &BoomerangType_Records[i];
+    return nullptr;
+}
+
+uint8_t Phobia_KeyForName(const char* name) { return name && QoStrICmp(name, "ants") == 0 ? 1 : 0; }
+
+void CharDefLookupsResetForTests() {
+    WhipTexture_Names = nullptr;
+    WhipTexture_NameCount = 0;
+    BoomerangType_Records = nullptr;
+    BoomerangType_Count = 0;
+}

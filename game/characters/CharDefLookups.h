@@ -1,0 +1,38 @@
+// Lookups the character definition keywords use: animation actions by
+// name, whip textures by name, and the character actions' boomerang types
+// and phobia keys.
+#pragma once
+
+#include <cstdint>
+
+// The animation id whose name in the animation-name table (CharAnimNames)
+// equals name without regard to case, as 16 bits; -1 while the table is not
+// filled, for a null name and for a name it does not hold.
+int16_t AnimAction_FindByName(const char* name);
+
+// The whip texture names in texture-number order (null: none); tests fill it
+// until the held-model code installs its own.
+extern const char* const* WhipTexture_Names;
+extern int32_t WhipTexture_NameCount;
+// The texture number of the name (its index in WhipTexture_Names, without
+// regard to case; only the first 255 count); `current` for a name it does not
+// know and for a null name.
+uint8_t WhipTexture_FromName(const char* name, uint8_t current);
+
+// A boomerang type record: its name comes first. The boomerang system
+// installs its records; tests fill them until then.
+constexpr int32_t kBoomerangTypeNameChars = 32;
+struct BoomerangType {
+    char name[kBoomerangTypeNameChars];
+};
+extern const BoomerangType* BoomerangType_Records;
+extern int32_t BoomerangType_Count;
+// The first record whose name equals name without regard to case; null when
+// none does or for a null name.
+const BoomerangType* BoomerangType_FindByName(const char* name);
+
+// The phobia key bit of a phobia in the phobia list ("ants" is 1); 0 for a
+// name the list does not hold and for a null name.
+uint8_t Phobia_KeyForName(const char* name);
+
+void CharDefLookupsResetForTests();

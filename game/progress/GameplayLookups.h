@@ -1,0 +1,30 @@
+// Name lookups of the gameplay objects that the character definition files
+// use: bolt types, detonator types, particle types and the named locators.
+// The bolt, detonator and locator-name lists are read by layers not built
+// yet; until then they are name tables that tests fill (null: empty).
+#pragma once
+
+#include <cstdint>
+
+extern const char* const* BoltType_Names;
+extern int32_t BoltType_NameCount;
+extern const char* const* DetonatorType_Names;
+extern int32_t DetonatorType_NameCount;
+extern const char* const* LocatorName_Names;
+extern int32_t LocatorName_NameCount;
+
+// The index of the first bolt type whose name equals name without regard to
+// case; -1 for a null or empty name or none. The second argument is the
+// world whose types are searched; only the global list exists so far.
+int32_t BoltType_FindByName(const char* name, const void* world);
+// The id (index) of the first detonator type whose name equals name exactly
+// (case counts); -1 when absent or for a null name.
+int32_t DetonatorType_FindByName(const char* name);
+// The particle type index of the name (Particles_FindType); -1 for a null or
+// empty name or none.
+int32_t Particles_FindTypeSafe(const char* name);
+// The index of the name in the locator-name list (without regard to case),
+// as 16 bits; 0xFFFF when absent or for a null name.
+int32_t LocatorName_Find(const char* name);
+
+void GameplayLookupsResetForTests();
