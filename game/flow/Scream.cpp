@@ -246,11 +246,10 @@ void Scream_character(WorldInfo* world, GameObject* c) {
     if (c->screamHold < kScreamHoldRefresh && pad && (pad->held & button))
         c->screamHold = kScreamHoldRefresh;
     c->screamHold -= GameFrameTime;
+    // The frame that ends the scream still knocks.
     if ((c->screamHold <= 0.0f && !forced) ||
-        (c->screamLength > 0.0f && c->screamTime > c->screamLength)) {
+        (c->screamLength > 0.0f && c->screamTime > c->screamLength))
         Scream_end(c);
-        return;
-    }
 
     if (c->screamTime < kScreamKnockAfter && !forced)
         return;

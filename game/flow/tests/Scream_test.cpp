@@ -767,6 +767,12 @@ TEST_F(ScreamAnimTest, TheDefaultScreamTurnsWithAnim427WhenTheHeadingTurnsFast) 
         EXPECT_EQ(ch.screamBaseAnim, kDefaultAnim) << c.what;
         EXPECT_EQ(Sfx_PlayRecord.calls, 1) << c.what;
     }
+    // A frame without time turns at no speed.
+    GameFrameTime = 0.0f;
+    ch.targetHeading = 0x4000;
+    ch.animPlayer.currentAnim = kDefaultAnim;
+    Scream_Update(nullptr, &ch);
+    EXPECT_EQ(ch.screamAnim, kDefaultAnim);
 }
 
 }  // namespace
