@@ -158,7 +158,7 @@ void Scream_hit(GameObject* screamer, GameObject* victim) {
         Scream_faceScreamer(victim, screamer);
 }
 
-// Step 5: with "CHEAT_SONAR_DISABLE" on, a character in reach is knocked at
+// With "CHEAT_SONAR_DISABLE" on, a character in reach is knocked at
 // random moments. The screamer is never its own candidate.
 void Scream_knockCharacters(GameObject* c, const QoVec& facing, bool aimed) {
     if (!Scream_extraOn("CHEAT_SONAR_DISABLE") || !Game_Characters)
@@ -175,7 +175,7 @@ void Scream_knockCharacters(GameObject* c, const QoVec& facing, bool aimed) {
         Scream_hit(c, candidates[Scream_pick(n)]);
 }
 
-// Step 6: breakable objects in reach break at random moments.
+// Breakable objects in reach break at random moments.
 void Scream_breakObjects(WorldInfo* world, GameObject* c, const QoVec& facing, bool aimed) {
     if (!BlowUps_List)
         return;
@@ -217,7 +217,8 @@ void Scream_end(GameObject* c) {
     CharAnimCtrl_Reset(&c->stateBlock, kCharStateNone);
 }
 
-// Steps 1 to 6 for one character.
+// One character's scream frame: the start, or the animation, sound,
+// timers and knocks while it screams (or is made to).
 void Scream_character(WorldInfo* world, GameObject* c) {
     const bool forced = (c->actionFlags & kCharActionForcedScream) != 0;
     const PadInput* pad = Scream_pad(c);
@@ -261,7 +262,7 @@ void Scream_character(WorldInfo* world, GameObject* c) {
     Scream_breakObjects(world, c, facing, aimed);
 }
 
-// Step 7: the frame of every bat slot that has a flock.
+// The frame of every bat slot that has a flock.
 void Scream_batsFrame() {
     for (ScreamBatSlot& slot : ScreamBats_Slots) {
         if (!slot.flock)
