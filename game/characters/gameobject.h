@@ -192,6 +192,18 @@ struct alignas(16) GameObject {
     // ---- Extras shop ----
 
     // ---- Scream ----
+    float screamTime;        // seconds since the scream began (held while forced)
+    float screamLength;      // seconds the scream may last; 0: while the button is held
+    float screamHold;        // seconds left before the scream ends unless the button keeps it
+    int16_t screamAnim;      // the scream animation this frame
+    int16_t screamBaseAnim;  // the scream animation chosen at its start
+    uint8_t screamAnimMode;  // 2: the long scream animation, 1: the default one
+    uint8_t removing;        // non-zero while it is being removed
+    uint8_t shown;           // non-zero while it is shown
+    uint8_t handOver;        // the hand-over byte; 255 for none
+    uint32_t bodyFlags;      // its body flag word; bit 0 tested by the bats
+    uint8_t hitExclusion;    // bit 1: hits pass it by
+    void* attachedTo;        // the object it is attached to; null none
 
     // ---- Vehicle manager and displays ----
 

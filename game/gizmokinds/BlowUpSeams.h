@@ -13,6 +13,8 @@ struct WorldInfo;
 struct BlowUpKind {
     uint32_t flags;
 };
+// BlowUpKind flags bit: a scream breaks objects of the kind.
+constexpr uint32_t kBlowUpKindScreamBreakable = 0x10000;
 
 struct BlowUp {
     // Registers `count` hits on the object (counted in hits).
@@ -23,6 +25,9 @@ struct BlowUp {
     QoVec axis;              // the object's axis
     const BlowUpKind* kind;  // null: none
     int32_t hits;            // hits registered so far
+    uint8_t active = 0;      // the object is active
+    uint8_t shown = 0;       // the object is shown
+    uint8_t disabled = 0;    // the object is switched off
 };
 
 // The level's destructible objects (null: none).

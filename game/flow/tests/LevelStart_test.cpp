@@ -143,7 +143,7 @@ TEST_F(LevelStartTest, StepsRunInTheirOrder) {
         "HudPanelList_Reset",   "Char_ResetFromType",
         "Char_SetActive",       "GizItemPersistence_Restore",
         "Pickups_Refresh",      "CharLinks_Refresh",
-        "TestStartCallback",    "ScreamBats_LevelStart",
+        "TestStartCallback",    "Flock_AddDynamic",
         "PickupState_Refresh",  "SuperCounters_RefreshFromSave",
         "Lighting_SetMode",     "Builder_LevelStart2",
         "TerrainGrid_Start",    "CharLinks_Start",

@@ -1,5 +1,0 @@
-#include "game/flow/BatFlockSeams.h"
-
-#include "davade/qocore/qoseams.h"
-
-void ScreamBats_LevelStart(WorldInfo*) { QoSeamCall("ScreamBats_LevelStart"); }

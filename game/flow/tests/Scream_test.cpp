@@ -1,0 +1,778 @@
+// The scream: its start, timers and ending, the knocks of characters and
+// breakable objects with and without the extras, the aimed steering, the
+// hint test; the bat slots from the level start through release, seek,
+// chase and return; and, on a model with animations, the scream animation.
+#include "game/flow/Scream.h"
+
+#include "davade/qocore/qoseams.h"
+#include "davade/qomath/qoangle.h"
+#include "davade/qomath/qorand.h"
+#include "game/ai/HintRowSeams.h"
+#include "game/ai/HintShowSeams.h"
+#include "game/builder/BuilderCameraSeams.h"
+#include "game/characters/CharActionSeams.h"
+#include "game/characters/CharInteractions.h"
+#include "game/characters/CharRecords.h"
+#include "game/characters/CharStateFlags2Seams.h"
+#include "game/characters/CharStateSeams.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/CharacterSeams.h"
+#include "game/characters/Cheats.h"
+#include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
+#include "game/characters/tests/charanim_fixture.h"
+#include "game/creatures/FlockSeams.h"
+#include "game/flow/GameCamera.h"
+#include "game/flow/GameHooks.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmos/ItemHookSlots.h"
+#include "game/maths/gamemaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kButton = 0x20;
+constexpr uint32_t kKnockable = 0x1 | kCharFlagVisible;
+
+void ResetScream() {
+    ScreamResetForTests();
+    FlockSeamsResetForTests();
+    CharStateSeamsResetForTests();
+    CharStateFlags2SeamsResetForTests();
+    CharActionSeamsResetForTests();
+    CharInteractionsResetForTests();
+    HintShowSeamsResetForTests();
+    BlowUpSeamsResetForTests();
+    BuilderCameraSeamsResetForTests();
+    CheatsResetForTests();
+    GameHooksResetForTests();
+    GameCameraResetForTests();
+    GameMathsResetForTests();
+    Players_ClearSlots();
+    QoSeamsResetForTests();
+    QoRandSetSeed(1);
+    Player2_Active = 0;
+    Game_Characters = nullptr;
+    Game_CharacterCount = 0;
+    GameFrameTime = 0.125f;
+}
+
+// A character that may be knocked and sought by bats, at a point.
+void MakeTarget(GameObject* c, QoVec at) {
+    c->charFlags = kKnockable;
+    c->active = 1;
+    c->shown = 1;
+    c->handOver = 255;
+    c->bodyFlags = 1;
+    c->state = kCharStateNone;
+    c->position = at;
+}
+
+class ScreamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetScream();
+        data.flagWords[0] = kCharRecordScream;
+        type.gameData = &data;
+        for (GameObject& c : chars)
+            MakeTarget(&c, {50.0f, 0.0f, 50.0f});  // out of every reach
+        me = &chars[0];
+        me->charFlags |= kCharFlagPlayerControlled;
+        me->position = {};
+        me->type = &type;
+        me->control = &pad;
+        pad.pad = 1;
+        Game_Characters = chars;
+        Game_CharacterCount = kChars;
+        records[0] = {"CHEAT_SONAR_DISABLE", nullptr, 0, 0};
+        records[1] = {"CHEAT_AREA_EFFECT", nullptr, 0, 0};
+        records[2] = {"CHEAT_SONARBATS", nullptr, 0, 0};
+        for (int32_t i = 0; i < 3; ++i)
+            entries[i] = {&records[i], 0, "", -1, nullptr, nullptr, 0, -1};
+        entries[3] = {nullptr, 0, "", -1, nullptr, nullptr, 0, -1};
+        Cheats_SetList(entries);
+        GameIds.words[0] = GameIds.words[1] = 1;  // as the game hooks install them
+    }
+    void TearDown() override { ResetScream(); }
+
+    void Extras(bool sonar, bool area, bool bats) {
+        entries[0].active = sonar;
+        entries[1].active = area;
+        entries[2].active = bats;
+    }
+    // Starts a scream with the button pressed this frame.
+    void Start() {
+        pad.pressed = kButton;
+        pad.held = kButton;
+        Scream_Update(nullptr, me);
+        pad.pressed = 0;
+    }
+    // A scream kept up by game code: knocks every frame it is asked.
+    void Forced() {
+        me->actionFlags |= kCharActionForcedScream;
+        GameFrameTime = 0.25f;  // 5 a second: at least one knock a frame
+    }
+
+    static constexpr int32_t kChars = 4;
+    GameObject chars[kChars]{};
+    GameObject* me = nullptr;
+    PadInput pad{};
+    CharTypeData data{};
+    CharTypeInfo type{};
+    CheatRecord records[3]{};
+    CheatEntry entries[4]{};
+};
+
+TEST_F(ScreamTest, StartsOnThePressedButtonInAHoldingState) {
+    struct Case {
+        const char* what;
+        int32_t builderMode;
+        uint8_t active;
+        int32_t holding;
+        uint32_t pressed;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"all met", 0, 1, 1, kButton, true},      {"builder editing", 1, 1, 1, kButton, false},
+        {"not enabled", 0, 0, 1, kButton, false}, {"not a holding state", 0, 1, 0, kButton, false},
+        {"another button", 0, 1, 1, 0x10, false}, {"not pressed", 0, 1, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        me->state = kCharStateNone;
+        me->stateBlock = CharAnimCtrl{};
+        Builder_CameraRecord.mode = c.builderMode;
+        me->active = c.active;
+        CharState_SeamRecord.holdingAnswer = c.holding;
+        pad.pressed = c.pressed;
+        Sfx_PlayRecord = {};
+        Scream_Update(nullptr, me);
+        EXPECT_EQ(me->state, c.starts ? kCharStateSonar : kCharStateNone) << c.what;
+        EXPECT_EQ(me->stateBlock.state, c.starts ? kCharStateSonar : 0) << c.what;
+        EXPECT_EQ(Sfx_PlayRecord.calls, 0) << c.what;  // the start frame plays nothing
+    }
+    // The button the game names.
+    Scream_Settings.button = 0x10;
+    me->state = kCharStateNone;
+    pad.pressed = 0x10;
+    Scream_Update(nullptr, me);
+    EXPECT_EQ(me->state, kCharStateSonar);
+}
+
+TEST_F(ScreamTest, TheStartSetsTheTimersAndTheLengthByTheGameRecord) {
+    Start();
+    EXPECT_FLOAT_EQ(me->screamTime, 0.0f);
+    EXPECT_FLOAT_EQ(me->screamHold, 0.3f);
+    EXPECT_FLOAT_EQ(me->screamLength, 4.8f);
+    EXPECT_EQ(me->screamAnimMode, 1);  // no model: the default animation
+    // Screaming through a held item only: as long as the button is held.
+    ItemKind kind{};
+    kind.flags = kItemKindScream;
+    ItemInstance item{};
+    item.kind = &kind;
+    me->heldObject = &item;
+    data.flagWords[0] = 0;
+    me->state = kCharStateNone;
+    Start();
+    EXPECT_EQ(me->state, kCharStateSonar);
+    EXPECT_FLOAT_EQ(me->screamLength, 0.0f);
+}
+
+TEST_F(ScreamTest, TheButtonKeepsTheScreamUpAndItsReleaseEndsItAfterTheHoldTime) {
+    data.flagWords[0] = 0;  // no length limit
+    GameFrameTime = 0.0625f;
+    Start();
+    for (int i = 0; i < 40; ++i) {
+        Scream_Update(nullptr, me);
+        ASSERT_EQ(me->state, kCharStateSonar) << i;
+    }
+    EXPECT_EQ(Sfx_PlayRecord.calls, 40);
+    EXPECT_EQ(Sfx_PlayRecord.sound, kScreamSfx);
+    EXPECT_FLOAT_EQ(me->screamTime, 2.5f);
+    // Released: the 0.2 s kept (0.1375 left after the last frame held) runs
+    // out on the third frame.
+    pad.held = 0;
+    for (int i = 0; i < 2; ++i) {
+        Scream_Update(nullptr, me);
+        EXPECT_EQ(me->state, kCharStateSonar) << i;
+    }
+    Scream_Update(nullptr, me);
+    EXPECT_EQ(me->state, kCharStateNone);
+    EXPECT_EQ(me->stateBlock.state, kCharStateNone);
+}
+
+TEST_F(ScreamTest, ARecordScreamEndsAfterItsLengthAndAForcedOneWaits) {
+    Start();
+    for (int i = 0; i < 38; ++i)  // 4.75 s
+        Scream_Update(nullptr, me);
+    EXPECT_EQ(me->state, kCharStateSonar);
+    Scream_Update(nullptr, me);  // 4.875 s: past 4.8
+    EXPECT_EQ(me->state, kCharStateNone);
+
+    // Forced: the time stands still and the hold timer does not end it.
+    me->state = kCharStateNone;
+    Start();
+    me->actionFlags |= kCharActionForcedScream;
+    pad.held = 0;
+    for (int i = 0; i < 10; ++i)
+        Scream_Update(nullptr, me);
+    EXPECT_EQ(me->state, kCharStateSonar);
+    EXPECT_FLOAT_EQ(me->screamTime, 0.0f);
+}
+
+TEST_F(ScreamTest, CharactersAreKnockedOnlyAfterHalfASecond) {
+    Extras(true, false, false);
+    MakeTarget(&chars[1], {0.0f, 0.0f, 1.0f});
+    Start();
+    for (int i = 0; i < 3; ++i)  // 0.375 s
+        Scream_Update(nullptr, me);
+    EXPECT_EQ(CharAction_Record.hits, 0);
+    for (int i = 0; i < 20; ++i)  // to 2.875 s: 5 a second
+        Scream_Update(nullptr, me);
+    EXPECT_GE(CharAction_Record.hits, 3);
+    EXPECT_LE(CharAction_Record.hits, 20);
+    EXPECT_EQ(CharAction_Record.hitAttacker, me);
+    EXPECT_EQ(CharAction_Record.hitVictim, &chars[1]);
+    EXPECT_EQ(CharAction_Record.hitKind, 0x40000u);
+    EXPECT_FLOAT_EQ(CharAction_Record.hitDamage, 0.0f);
+    // The victim turned to face the screamer.
+    const uint16_t back = uint16_t(QoATan2Ang(0.0f, -1.0f));
+    EXPECT_EQ(chars[1].heading, back);
+    EXPECT_EQ(chars[1].targetHeading, back);
+    EXPECT_EQ(chars[1].heading2, back);
+}
+
+TEST_F(ScreamTest, TheKnockReachIsABoxAndWhenAimedARangeInFront) {
+    struct Case {
+        const char* what;
+        QoVec at;
+        bool aimedHits, areaHits;
+    };
+    const Case cases[] = {
+        {"straight ahead", {0.0f, 0.0f, 1.0f}, true, true},
+        {"ahead and aside", {0.5f, 0.0f, 0.9f}, true, true},
+        {"ahead, above", {0.0f, 0.6f, 0.8f}, true, true},
+        {"behind", {0.0f, 0.0f, -1.0f}, false, true},
+        {"at 45 degrees", {0.7f, 0.0f, 0.7f}, false, true},
+        {"in the box, past 1.1", {0.8f, 0.0f, 0.8f}, false, true},
+        {"the box's corner", {1.1f, -1.1f, 1.1f}, false, true},
+        {"outside the box", {0.0f, 0.0f, 1.2f}, false, false},
+    };
+    Forced();
+    for (const Case& c : cases) {
+        MakeTarget(&chars[1], c.at);
+        for (int mode = 0; mode < 3; ++mode) {
+            // 0 aimed; 1 the area extra; 2 the aimed-scream switch off.
+            Extras(true, mode == 1, false);
+            GameIds.words[0] = mode == 2 ? 0 : 1;
+            CharAction_Record.hits = 0;
+            Scream_Update(nullptr, me);
+            const bool hits = mode == 0 ? c.aimedHits : c.areaHits;
+            EXPECT_EQ(CharAction_Record.hits, hits ? 1 : 0) << c.what << " mode " << mode;
+        }
+    }
+    // Facing the other way turns the rule round.
+    me->heading = 0x8000;
+    Extras(true, false, false);
+    GameIds.words[0] = 1;
+    MakeTarget(&chars[1], {0.0f, 0.0f, -1.0f});
+    CharAction_Record.hits = 0;
+    Scream_Update(nullptr, me);
+    EXPECT_EQ(CharAction_Record.hits, 1);
+}
+
+TEST_F(ScreamTest, OnlyCharactersThatPassTheScreamTestAreKnocked) {
+    struct Case {
+        const char* what;
+        void (*spoil)(GameObject*);
+    };
+    const Case cases[] = {
+        {"knockable", [](GameObject*) {}},
+        {"without flag 1", [](GameObject* c) { c->charFlags &= ~0x1u; }},
+        {"not visible", [](GameObject* c) { c->charFlags &= ~kCharFlagVisible; }},
+        {"being removed", [](GameObject* c) { c->removing = 1; }},
+        {"hits pass it", [](GameObject* c) { c->hitExclusion = 0x2; }},
+        {"handed over", [](GameObject* c) { c->handOver = 0; }},
+        {"attached", [](GameObject* c) { c->attachedTo = c; }},
+        {"not enabled", [](GameObject* c) { c->active = 0; }},
+        {"state row bit 0x8000",
+         [](GameObject* c) {
+             c->state = 5;
+             CharState_RowFlagWords[5] = 0x8000;
+         }},
+        {"state row bit 0x2000000",
+         [](GameObject* c) {
+             c->state = 6;
+             CharState_RowFlagWords[6] = 0x2000000;
+         }},
+        {"second row word bit 4",
+         [](GameObject* c) {
+             c->state = 7;
+             CharState_RowFlagWords2[7] = 0x10;
+         }},
+    };
+    Forced();
+    Extras(true, false, false);
+    for (const Case& c : cases) {
+        MakeTarget(&chars[1], {0.0f, 0.0f, 1.0f});
+        c.spoil(&chars[1]);
+        CharAction_Record.hits = 0;
+        Scream_Update(nullptr, me);
+        EXPECT_EQ(CharAction_Record.hits, &c == &cases[0] ? 1 : 0) << c.what;
+        chars[1] = GameObject{};
+    }
+}
+
+TEST_F(ScreamTest, WithoutTheSonarExtraNoCharacterIsHitButObjectsBreak) {
+    BlowUpKind breakable = {kBlowUpKindScreamBreakable};
+    BlowUp object{};
+    object.position = {0.0f, 0.0f, 0.5f};
+    object.kind = &breakable;
+    object.active = object.shown = 1;
+    BlowUps_List = &object;
+    BlowUps_Count = 1;
+    Scream_Settings.brokenHint = 12;
+    MakeTarget(&chars[1], {0.0f, 0.0f, 1.0f});
+    Forced();
+    Extras(false, true, false);
+    Scream_Update(nullptr, me);
+    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_EQ(object.hits, 1);
+    EXPECT_EQ(Rumble_Record.tickPad, 1);
+    EXPECT_EQ(Rumble_Record.ticks, 2);
+    EXPECT_EQ(Hint_ShowRecord.hint, 12);
+    // A screamer that no player controls shows no hint.
+    me->charFlags &= ~kCharFlagPlayerControlled;
+    Scream_Update(nullptr, me);
+    EXPECT_EQ(object.hits, 2);
+    EXPECT_EQ(Hint_ShowRecord.calls, 1);
+}
+
+TEST_F(ScreamTest, BreakableObjectsWithinReachBreak) {
+    struct Case {
+        const char* what;
+        QoVec at;
+        uint32_t kindFlags;
+        uint8_t active, shown, disabled;
+        bool aimedHits, areaHits;
+    };
+    constexpr uint32_t kB = kBlowUpKindScreamBreakable;
+    const Case cases[] = {
+        {"ahead", {0.0f, 0.0f, 0.5f}, kB, 1, 1, 0, true, true},
+        {"behind", {0.0f, 0.0f, -0.5f}, kB, 1, 1, 0, false, true},
+        {"in the box, past 0.6", {0.45f, 0.0f, 0.45f}, kB, 1, 1, 0, false, true},
+        {"outside the box", {0.0f, 0.0f, 0.7f}, kB, 1, 1, 0, false, false},
+        {"a kind screams do not break", {0.0f, 0.0f, 0.5f}, 0x8000, 1, 1, 0, false, false},
+        {"not active", {0.0f, 0.0f, 0.5f}, kB, 0, 1, 0, false, false},
+        {"not shown", {0.0f, 0.0f, 0.5f}, kB, 1, 0, 0, false, false},
+        {"switched off", {0.0f, 0.0f, 0.5f}, kB, 1, 1, 1, false, false},
+    };
+    Forced();
+    for (const Case& c : cases) {
+        const BlowUpKind kind = {c.kindFlags};
+        BlowUp object{};
+        object.position = c.at;
+        object.kind = &kind;
+        object.active = c.active;
+        object.shown = c.shown;
+        object.disabled = c.disabled;
+        BlowUps_List = &object;
+        BlowUps_Count = 1;
+        Extras(false, false, false);
+        Scream_Update(nullptr, me);
+        EXPECT_EQ(object.hits, c.aimedHits ? 1 : 0) << c.what;
+        Extras(false, true, false);
+        Scream_Update(nullptr, me);
+        EXPECT_EQ(object.hits, (c.aimedHits ? 1 : 0) + (c.areaHits ? 1 : 0)) << c.what;
+    }
+    BlowUps_List = nullptr;
+    BlowUps_Count = 0;
+}
+
+TEST_F(ScreamTest, TheScreamerNeverKnocksItself) {
+    Forced();
+    Extras(true, true, false);
+    me->charFlags |= kKnockable;  // it would pass the scream test
+    for (int i = 0; i < 10; ++i)
+        Scream_Update(nullptr, me);
+    EXPECT_EQ(CharAction_Record.hits, 0);
+}
+
+TEST_F(ScreamTest, TheStickAimsTheScreamWhileAimingIsOn) {
+    struct Case {
+        const char* what;
+        int32_t aiming;
+        bool area, locked;
+        float stick;
+        bool aimed;  // the stick's direction became the target heading
+    };
+    const Case cases[] = {
+        {"aimed", 1, false, false, 1.0f, true},
+        {"aiming off", 0, false, false, 1.0f, false},
+        {"area extra", 1, true, false, 1.0f, false},
+        {"stick at rest", 1, false, false, 0.0f, false},
+        {"heading locked", 1, false, true, 1.0f, false},
+    };
+    // At 1/20 s a frame the heading turns by at most 1638 (half a turn a
+    // second) and the drawn heading follows half the way (10 a second).
+    GameFrameTime = 0.05f;
+    for (const Case& c : cases) {
+        GameIds.words[1] = c.aiming;
+        Extras(false, c.area, false);
+        me->modeFlags = c.locked ? uint32_t(kModeFlagHeadingLocked) : 0u;
+        me->heading = me->heading2 = 0;
+        me->targetHeading = 0xF000;
+        pad.stickAngle = 0x4000;  // with the camera's yaw 0
+        pad.stickMag = c.stick;
+        EXPECT_EQ(Scream_Steer(me), 1) << c.what;
+        const int heading = c.aimed ? 1638 : 0x10000 - 1638;
+        EXPECT_EQ(me->heading, heading) << c.what;
+        EXPECT_EQ(me->heading2, c.aimed ? 819 : 0x10000 - 819) << c.what;
+        EXPECT_EQ(me->targetHeading, c.locked ? 0xF000 : heading) << c.what;
+    }
+    EXPECT_EQ(Scream_Steer(nullptr), 1);
+}
+
+TEST_F(ScreamTest, TheHintAppliesToAPlayerThatMayScream) {
+    ItemKind screamKind{}, otherKind{};
+    screamKind.flags = kItemKindScream;
+    otherKind.flags = 0x4;
+    ItemInstance screamItem{}, otherItem{};
+    screamItem.kind = &screamKind;
+    otherItem.kind = &otherKind;
+    struct Case {
+        const char* what;
+        uint32_t record;
+        ItemInstance* held;
+        bool player, attached;
+        int32_t state, skip;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {"record flag", kCharRecordScream, nullptr, true, false, -1, 58, 1},
+        {"scream item", 0, &screamItem, true, false, -1, 58, 1},
+        {"another item", 0, &otherItem, true, false, -1, 58, 0},
+        {"neither", 0, nullptr, true, false, -1, 58, 0},
+        {"not a player", kCharRecordScream, nullptr, false, false, -1, 58, 0},
+        {"attached", kCharRecordScream, nullptr, true, true, -1, 58, 0},
+        {"in the left-out state", kCharRecordScream, nullptr, true, false, 58, 58, 0},
+        {"nothing left out", kCharRecordScream, nullptr, true, false, 58, -1, 1},
+    };
+    for (const Case& c : cases) {
+        data.flagWords[0] = c.record;
+        me->heldObject = c.held;
+        me->charFlags = c.player ? kCharFlagPlayerControlled : 0u;
+        me->attachedTo = c.attached ? &chars[1] : nullptr;
+        me->state = c.state;
+        Scream_Settings.hintSkipState = c.skip;
+        PlayerCharacters[3] = me;
+        EXPECT_EQ(ScreamHint_Test(), c.answer) << c.what;
+    }
+    Players_ClearSlots();
+    EXPECT_EQ(ScreamHint_Test(), 0);
+    const HintRow* row = Hint_FindRow(kScreamHintRow);
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->name, "TAVI2_SCREAM");
+    EXPECT_EQ(row->test, ScreamHint_Test);
+    EXPECT_EQ(row->flag, 1);
+    EXPECT_EQ(Hint_FindRow(16), nullptr);
+}
+
+// ---- Bats ------------------------------------------------------------------------
+
+class ScreamBatsTest : public ScreamTest {
+protected:
+    void SetUp() override {
+        ScreamTest::SetUp();
+        set.flocks = flocks;
+        set.flockCapacity = 2;
+        set.pool = pool;
+        set.poolCapacity = 16;
+        Flock_LevelSystem = &set;
+        Flock_SeamRecord.specialFound = 1;
+        Flock_SeamRecord.special.instance = &set;
+        GameCam_Main.eye = {0.0f, 5.0f, -10.0f};
+        Player2_Active = 1;
+    }
+
+    FlockSystem set{};
+    FlockRecord flocks[2]{};
+    FlockCreature pool[16]{};
+    WorldInfo world{};
+};
+
+TEST_F(ScreamBatsTest, TheLevelStartGivesEachPlayerABatFlockWhileThereAreAny) {
+    ScreamBats_Slots[3].state = kScreamBatsChasing;  // left from the last level
+    ScreamBats_LevelStart(&world);
+    // 10 bats for the first player, the 6 left for the second.
+    ASSERT_EQ(ScreamBats_Slots[0].flock, &flocks[0]);
+    ASSERT_EQ(ScreamBats_Slots[1].flock, &flocks[1]);
+    EXPECT_EQ(flocks[0].creatureCount, 10);
+    EXPECT_EQ(flocks[1].creatureCount, 6);
+    EXPECT_EQ(flocks[1].creatures, &pool[10]);
+    const FlockRecord& f = flocks[0];
+    EXPECT_EQ(f.state, 0u);
+    EXPECT_FLOAT_EQ(f.heightOffset, 0.8f);
+    EXPECT_FLOAT_EQ(f.speed, 3.0f);
+    EXPECT_FLOAT_EQ(f.spread[0], 0.5f);
+    EXPECT_FLOAT_EQ(f.spread[1], 1.5f);
+    EXPECT_FLOAT_EQ(f.furtherSetting, 20.0f);
+    EXPECT_EQ(f.modelSpecial.instance, &set);
+    EXPECT_STREQ(Flock_SeamRecord.lastName, "Bat_Special");
+    for (const ScreamBatSlot& s : ScreamBats_Slots) {
+        EXPECT_EQ(s.state, kScreamBatsIdle);
+        EXPECT_EQ(s.screamer, nullptr);
+    }
+    EXPECT_EQ(ScreamBats_Slots[2].flock, nullptr);
+    EXPECT_EQ(ScreamBats_Slots[3].flock, nullptr);
+
+    // A full table, or no flock set, gives none.
+    ScreamBats_LevelStart(&world);
+    EXPECT_EQ(ScreamBats_Slots[0].flock, nullptr);
+    Flock_LevelSystem = nullptr;
+    ScreamBats_LevelStart(&world);
+    EXPECT_EQ(ScreamBats_Slots[0].flock, nullptr);
+    // A release then does nothing.
+    ScreamBats_Release(me);
+    EXPECT_EQ(ScreamBats_Slots[0].screamer, nullptr);
+}
+
+TEST_F(ScreamBatsTest, AReleaseTakesTheFirstFreeSlotAndPlacesTheBatsByTheCamera) {
+    Player2_Active = 0;
+    ScreamBats_LevelStart(&world);
+    ScreamBats_Release(me);
+    const ScreamBatSlot& s = ScreamBats_Slots[0];
+    EXPECT_EQ(s.screamer, me);
+    EXPECT_EQ(s.state, kScreamBatsSeeking);
+    EXPECT_FLOAT_EQ(s.countdown, 2.0f);
+    EXPECT_FLOAT_EQ(s.bestDistSq, 1e9f);
+    EXPECT_FLOAT_EQ(s.home.y, 5.1f);
+    EXPECT_FLOAT_EQ(s.home.z, -10.0f);
+    EXPECT_GE(s.home.x, -1.0f);
+    EXPECT_LT(s.home.x, 1.0f);
+    const FlockRecord& f = flocks[0];
+    EXPECT_FLOAT_EQ(f.centre.x, s.home.x);
+    EXPECT_FLOAT_EQ(f.spread[0], 0.1f);
+    EXPECT_FLOAT_EQ(f.spread[1], 0.5f);
+    for (int32_t k = 0; k < f.creatureCount; ++k) {
+        const FlockCreature& m = f.creatures[k];
+        EXPECT_FLOAT_EQ(m.position.x, s.home.x);
+        EXPECT_FLOAT_EQ(m.speed, 3.0f);
+        EXPECT_GE(m.yaw, 0.0f);
+        EXPECT_LT(m.yaw, 2.0f * kQoPi);
+        // The heading points the way the direction does on the ground.
+        const float across = std::hypot(m.direction.x, m.direction.z);
+        EXPECT_NEAR(std::sin(m.yaw) * across, m.direction.x, 1e-3f);
+        EXPECT_NEAR(std::cos(m.yaw) * across, m.direction.z, 1e-3f);
+    }
+    // The second screamer finds no free slot.
+    ScreamBats_Release(&chars[1]);
+    EXPECT_EQ(s.screamer, me);
+    for (int32_t i = 1; i < kScreamBatSlots; ++i)
+        EXPECT_EQ(ScreamBats_Slots[i].screamer, nullptr);
+}
+
+TEST_F(ScreamBatsTest, TheSeekFindsTheNearestCharacterInSightAndLaunches) {
+    Player2_Active = 0;
+    ScreamBats_LevelStart(&world);
+    MakeTarget(&chars[1], {4.0f, 0.0f, 0.0f});
+    MakeTarget(&chars[2], {2.0f, 0.0f, 0.0f});
+    MakeTarget(&chars[3], {1.0f, 0.0f, 0.0f});
+    chars[3].shown = 0;  // the nearest is not shown
+    ScreamBats_Release(me);
+    ScreamBatSlot& s = ScreamBats_Slots[0];
+    Scream_Update(nullptr, nullptr);  // finds chars[1]
+    EXPECT_EQ(s.state, kScreamBatsSeeking);
+    EXPECT_FLOAT_EQ(s.bestDistSq, 16.0f);
+    Scream_Update(nullptr, nullptr);  // chars[2] is nearer
+    EXPECT_FLOAT_EQ(s.bestDistSq, 4.0f);
+    Scream_Update(nullptr, nullptr);  // the end of the array: launched
+    EXPECT_EQ(s.state, kScreamBatsChasing);
+    const FlockRecord& f = flocks[0];
+    EXPECT_EQ(f.state, uint32_t(kFlockSteer | kFlockInUse | kFlockSteerTarget));
+    EXPECT_FLOAT_EQ(f.target.x, 2.0f);
+    EXPECT_FLOAT_EQ(f.target.y, 0.8f);
+    EXPECT_FLOAT_EQ(f.centre.y, s.home.y);
+
+    // Nobody to seek: the bats go to the screamer.
+    ScreamBats_LevelStart(&world);
+    for (int32_t i = 1; i < kChars; ++i)
+        chars[i].bodyFlags = 0;
+    me->position = {3.0f, 1.0f, 0.0f};
+    ScreamBats_Release(me);
+    Scream_Update(nullptr, nullptr);
+    EXPECT_EQ(ScreamBats_Slots[0].state, kScreamBatsChasing);
+    EXPECT_FLOAT_EQ(ScreamBats_Slots[0].flock->target.x, 3.0f);
+    EXPECT_FLOAT_EQ(ScreamBats_Slots[0].flock->target.y, 1.8f);
+}
+
+TEST_F(ScreamBatsTest, TheChaseHitsTheNearestCharacterOnceTheCountdownRunsOut) {
+    Player2_Active = 0;
+    ScreamBats_LevelStart(&world);
+    MakeTarget(&chars[1], {2.0f, 0.0f, 0.0f});
+    MakeTarget(&chars[2], {8.0f, 0.0f, 0.0f});
+    MakeTarget(&chars[3], {1.0f, 0.0f, 0.0f});
+    chars[3].state = 87;  // skipped
+    me->state = kCharStateSonar;
+    ScreamBatSlot& s = ScreamBats_Slots[0];
+    ScreamBats_Release(me);
+    s.home = {};
+    ScreamBats_Launch(&s);
+    GameFrameTime = 0.5f;
+    for (int i = 0; i < 4; ++i)  // the countdown reaches 0 but not below
+        Scream_Update(nullptr, nullptr);
+    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_FLOAT_EQ(flocks[0].target.x, 2.0f);
+    EXPECT_FLOAT_EQ(flocks[0].target.y, 0.8f);
+    EXPECT_GT(flocks[0].centre.x, 1.5f);  // the centre follows its target
+    Scream_Update(nullptr, nullptr);
+    EXPECT_EQ(CharAction_Record.hits, 1);
+    EXPECT_EQ(CharAction_Record.hitAttacker, me);
+    EXPECT_EQ(CharAction_Record.hitVictim, &chars[1]);
+    EXPECT_EQ(CharAction_Record.hitKind, 0x40000u);
+    EXPECT_FLOAT_EQ(s.countdown, 1.0f);
+    EXPECT_EQ(chars[1].heading, uint16_t(QoATan2Ang(-2.0f, 0.0f)));
+    for (int i = 0; i < 3; ++i)  // the next hit one second later
+        Scream_Update(nullptr, nullptr);
+    EXPECT_EQ(CharAction_Record.hits, 2);
+}
+
+TEST_F(ScreamBatsTest, TheBatsReturnWhenTheScreamEndsAndRestAfterTwoSeconds) {
+    Player2_Active = 0;
+    ScreamBats_LevelStart(&world);
+    me->state = kCharStateSonar;
+    ScreamBatSlot& s = ScreamBats_Slots[0];
+    ScreamBats_Release(me);
+    ScreamBats_Launch(&s);
+    GameFrameTime = 0.5f;
+    me->state = kCharStateNone;
+    Scream_Update(nullptr, nullptr);
+    EXPECT_EQ(s.state, kScreamBatsReturning);
+    EXPECT_FLOAT_EQ(flocks[0].target.y, 6.0f);  // above the camera's eye
+    EXPECT_FLOAT_EQ(flocks[0].target.z, -10.0f);
+    // Screaming again sends them back to the chase.
+    me->state = kCharStateSonar;
+    Scream_Update(nullptr, nullptr);
+    EXPECT_EQ(s.state, kScreamBatsChasing);
+    EXPECT_FLOAT_EQ(s.countdown, 2.0f);
+    me->state = kCharStateNone;
+    Scream_Update(nullptr, nullptr);
+    for (int i = 0; i < 4; ++i)  // 2.0 s: not yet past
+        Scream_Update(nullptr, nullptr);
+    EXPECT_EQ(s.state, kScreamBatsReturning);
+    Scream_Update(nullptr, nullptr);
+    EXPECT_EQ(s.state, kScreamBatsIdle);
+    EXPECT_EQ(s.screamer, nullptr);
+    EXPECT_EQ(flocks[0].state, uint32_t(kFlockSteerTarget | kFlockResting));
+    // The slot is free again.
+    ScreamBats_Release(&chars[1]);
+    EXPECT_EQ(s.screamer, &chars[1]);
+}
+
+TEST_F(ScreamBatsTest, AScreamWithTheBatsExtraReleasesThemOnce) {
+    ScreamBats_LevelStart(&world);
+    Extras(false, false, true);
+    // The others cannot be sought: the bats go to the screamer, who would
+    // pass the seek and chase tests itself but is never their target.
+    for (int32_t i = 1; i < kChars; ++i)
+        chars[i].bodyFlags = 0;
+    me->position = {1.0f, 0.0f, 1.0f};
+    Start();
+    EXPECT_EQ(ScreamBats_Slots[0].screamer, me);
+    EXPECT_EQ(ScreamBats_Slots[0].state, kScreamBatsChasing);  // the seek ran at once
+    for (int i = 0; i < 24; ++i)                               // 3 s: past the first hit's 2 s
+        Scream_Update(nullptr, me);
+    EXPECT_EQ(ScreamBats_Slots[0].state, kScreamBatsChasing);
+    EXPECT_FLOAT_EQ(flocks[0].target.y, 0.8f);
+    EXPECT_FLOAT_EQ(flocks[0].target.z, 1.0f);
+    EXPECT_EQ(CharAction_Record.hits, 0);
+    // Its bats are out: a new scream releases no more.
+    me->state = kCharStateNone;
+    Start();
+    EXPECT_EQ(ScreamBats_Slots[0].screamer, me);
+    EXPECT_EQ(ScreamBats_Slots[1].screamer, nullptr);
+}
+
+// ---- On a model with animations ----------------------------------------------------
+
+constexpr int16_t kLongAnim = 300, kDefaultAnim = 301;
+
+class ScreamAnimTest : public CharAnimFixture {
+protected:
+    ScreamAnimTest() : CharAnimFixture("scream tests", nullptr) {}
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(CharAnimFixture::SetUp());
+        ResetScream();
+        Scream_Settings.longAnim = kLongAnim;
+        Scream_Settings.defaultAnim = kDefaultAnim;
+        ch.model = &model;
+        ch.active = 1;
+        ch.state = kCharStateNone;
+        ch.control = &pad;
+        pad.pressed = pad.held = kButton;
+    }
+    void TearDown() override {
+        ResetScream();
+        CharAnimFixture::TearDown();
+    }
+    GameObject ch{};
+    PadInput pad{};
+};
+
+TEST_F(ScreamAnimTest, TheLongAnimationWhenTheModelHasIt) {
+    AddEntry(kLongAnim, 9);
+    fixture->def.BuildAnimTable();
+    Scream_Update(nullptr, &ch);
+    EXPECT_EQ(ch.screamAnimMode, 2);
+    EXPECT_EQ(ch.screamBaseAnim, kLongAnim);
+    // Until the player shows it nothing else runs.
+    Scream_Update(nullptr, &ch);
+    EXPECT_EQ(Sfx_PlayRecord.calls, 0);
+    EXPECT_FLOAT_EQ(ch.screamTime, 0.0f);
+    ch.animPlayer.currentAnim = kLongAnim;
+    Scream_Update(nullptr, &ch);
+    EXPECT_EQ(Sfx_PlayRecord.calls, 1);
+    EXPECT_FLOAT_EQ(ch.screamTime, 0.125f);
+}
+
+TEST_F(ScreamAnimTest, TheDefaultScreamTurnsWithAnim427WhenTheHeadingTurnsFast) {
+    AddEntry(kDefaultAnim, 9);
+    AddEntry(kScreamTurnAnim, 9);
+    fixture->def.BuildAnimTable();
+    Scream_Update(nullptr, &ch);
+    EXPECT_EQ(ch.screamAnimMode, 1);
+    EXPECT_EQ(ch.screamBaseAnim, kDefaultAnim);
+    struct Case {
+        const char* what;
+        uint16_t target;
+        int16_t anim;
+    };
+    // At 1/8 s a frame: more than 1024 angle units a frame is fast.
+    const Case cases[] = {
+        {"still", 0, kDefaultAnim},
+        {"slow", 1024, kDefaultAnim},
+        {"fast", 1025, kScreamTurnAnim},
+        {"fast the other way", uint16_t(-2000), kScreamTurnAnim},
+    };
+    for (const Case& c : cases) {
+        ch.heading = 0;
+        ch.targetHeading = c.target;
+        ch.animPlayer.currentAnim = c.anim;
+        Sfx_PlayRecord.calls = 0;
+        Scream_Update(nullptr, &ch);
+        EXPECT_EQ(ch.screamAnim, c.anim) << c.what;
+        EXPECT_EQ(ch.screamBaseAnim, kDefaultAnim) << c.what;
+        EXPECT_EQ(Sfx_PlayRecord.calls, 1) << c.what;
+    }
+    // A frame without time turns at no speed.
+    GameFrameTime = 0.0f;
+    ch.targetHeading = 0x4000;
+    ch.animPlayer.currentAnim = kDefaultAnim;
+    Scream_Update(nullptr, &ch);
+    EXPECT_EQ(ch.screamAnim, kDefaultAnim);
+}
+
+}  // namespace
