@@ -17,11 +17,11 @@ using MixEffectFn = void (*)(GameObject* character, Mixture* mixture);
 constexpr int32_t kMixRecipeNameSize = 32;
 
 struct MixRecipe {
-    char name[kMixRecipeNameSize];
-    float defaultTime;  // seconds; 0 or less: none given
-    int32_t effectKind;
-    MixEffectFn start;
-    MixEffectFn end;
+    char name[kMixRecipeNameSize] = {};
+    float defaultTime = 0.0f;  // seconds; 0 or less: none given
+    int32_t effectKind = 0;
+    MixEffectFn start = nullptr;
+    MixEffectFn end = nullptr;
 };
 
 // Mixture option bits.
@@ -32,12 +32,12 @@ enum : uint32_t {
 };
 
 struct Mixture {
-    MixRecipe* recipe;  // null: none
-    float time;         // seconds; 0 takes the recipe's default time
-    float zoneRadius;
-    QoVec zonePoint;
-    int32_t kindFlag;  // 1: the player's own choice
-    uint32_t options;  // kMixture... bits
+    MixRecipe* recipe = nullptr;
+    float time = 0.0f;  // seconds; 0 takes the recipe's default time
+    float zoneRadius = 0.0f;
+    QoVec zonePoint = {};
+    int32_t kindFlag = 0;  // 1: the player's own choice
+    uint32_t options = 0;  // kMixture... bits
 };
 
 // The potion-table reader's callback for each recipe read.
