@@ -19,7 +19,7 @@ void Particles_FireEffect(const ParticleFire* fire);
 
 constexpr int32_t kFireEffectRecordMax = 8;
 struct FireEffectRecord {
-    int32_t count;                         // effects fired
+    int32_t count;                             // effects fired
     ParticleFire fired[kFireEffectRecordMax];  // the first ones, in order
 };
 extern FireEffectRecord FireEffect_Record;

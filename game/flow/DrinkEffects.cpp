@@ -199,8 +199,7 @@ void DrinkEffects_sparks(const GameObject* c) {
     const VuVec at(c->position);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t type = ids.sparkEffects[(QoRand() >> 16) % uint32_t(ids.sparkCount)];
-        Particles_EmitRotated(type, &at, -1, 0.0f, uint16_t(Rand16()), uint16_t(Rand16()),
-                              nullptr);
+        Particles_EmitRotated(type, &at, -1, 0.0f, uint16_t(Rand16()), uint16_t(Rand16()), nullptr);
     }
 }
 

@@ -34,17 +34,17 @@ struct DrinkEffectIds {
     int32_t floatState = -1;
     int32_t knockDownState = -1;
     int32_t heldState = -1;
-    int32_t changeAnims[2] = {-1, -1};  // the animated change's two anims
-    int32_t changeEffect = -1;          // played where a timed change starts
-    int32_t puffEffects[2] = {-1, -1};  // the two end puffs
+    int32_t changeAnims[2] = {-1, -1};      // the animated change's two anims
+    int32_t changeEffect = -1;              // played where a timed change starts
+    int32_t puffEffects[2] = {-1, -1};      // the two end puffs
     const int32_t* sparkEffects = nullptr;  // the spark-effect table (particle types)
     int32_t sparkCount = 0;
     // The bolt kinds in the order the bolt-hit handler tests them (first to
     // seventh).
     int32_t boltKinds[7] = {-1, -1, -1, -1, -1, -1, -1};
-    int32_t boltAbility = -1;   // the ability the first bolt kind asks of its caster
-    int32_t carriedItem = -1;   // the item kind that flies out of a character (reaction 5)
-    float hiddenTime = 0.0f;    // seconds a character stays hidden (a game setting)
+    int32_t boltAbility = -1;  // the ability the first bolt kind asks of its caster
+    int32_t carriedItem = -1;  // the item kind that flies out of a character (reaction 5)
+    float hiddenTime = 0.0f;   // seconds a character stays hidden (a game setting)
 };
 extern DrinkEffectIds DrinkEffect_Ids;
 
@@ -58,9 +58,9 @@ enum : int32_t {
 };
 
 // Character flag bits the drinks and reactions read or set.
-constexpr uint32_t kCharActionHidden = 0x400;       // actionFlags: hidden by a drink or bolt
-constexpr uint32_t kCharFlagProtected = 0x2000000;  // charFlags: bolts pass it by
-constexpr uint32_t kCharFlagNoFloat = 0x10000000;   // charFlags: reaction 4 knocks it down
+constexpr uint32_t kCharActionHidden = 0x400;         // actionFlags: hidden by a drink or bolt
+constexpr uint32_t kCharFlagProtected = 0x2000000;    // charFlags: bolts pass it by
+constexpr uint32_t kCharFlagNoFloat = 0x10000000;     // charFlags: reaction 4 knocks it down
 constexpr uint32_t kCharRecordBoltImmune = 0x100000;  // the type's second flag word
 constexpr uint8_t kCharChangeCarried = 0x60;          // changeFlags: it carries a change
 constexpr uint8_t kReactionNone = 255;

@@ -59,8 +59,8 @@ int32_t Lesson_FindByName(const char* name) {
 void Lessons_FillMissingTexts() {
     for (LessonRow& lesson : Lesson_Table) {
         const void* text = QoTextTableFind(lesson.name);
-        lesson.text = g_zuboapiText.IsMissingText(text) ? kLessonDefaultText
-                                                        : static_cast<const char*>(text);
+        lesson.text =
+            g_zuboapiText.IsMissingText(text) ? kLessonDefaultText : static_cast<const char*>(text);
     }
 }
 

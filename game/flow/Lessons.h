@@ -17,10 +17,10 @@ constexpr int32_t kLessonNameSize = 16;
 constexpr int32_t kLessonMedalNameSize = 24;
 
 struct LessonRow {
-    char name[kLessonNameSize];  // "LESSON_" and a word
-    const char* text;            // its game text, filled at start-up
+    char name[kLessonNameSize];        // "LESSON_" and a word
+    const char* text;                  // its game text, filled at start-up
     char medal[kLessonMedalNameSize];  // the medal special in the things scene
-    uint32_t bit;                // its bit of the earned mask (low byte used)
+    uint32_t bit;                      // its bit of the earned mask (low byte used)
 };
 extern LessonRow Lesson_Table[kLessonCount];
 
@@ -64,14 +64,14 @@ constexpr float kMedalStarY = 0.27f;
 constexpr float kMedalStarZ = 2.0f;
 
 struct MedalState {
-    int32_t row = -1;          // the current medal's lesson row; -1 none
-    uint32_t earned[2] = {};   // bit n of the 64: lesson bit n earned
+    int32_t row = -1;         // the current medal's lesson row; -1 none
+    uint32_t earned[2] = {};  // bit n of the 64: lesson bit n earned
     int32_t phase = kMedalPhaseIdle;
     float time = 0.0f;  // seconds in the phase
     float size = 0.0f;
     float opacity = 0.0f;
-    float pulse = 0.0f;  // the pulse amount
-    float spin = 0.0f;   // 0 to 1 of a turn
+    float pulse = 0.0f;        // the pulse amount
+    float spin = 0.0f;         // 0 to 1 of a turn
     QoHSpecial special = {};   // the medal special
     int32_t starEmitter = -1;  // the star effect's handle; -1 none
 };

@@ -30,7 +30,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace drink_effects_test {
 
 constexpr int32_t kChangeType = 7, kFirstType = 8, kSecondType = 9, kSnakeType = 11;
 constexpr int32_t kFloat = 70, kKnockDown = 71, kHeld = 72;
@@ -178,18 +178,16 @@ TEST_F(DrinkEffectsTest, DurationFallsBackToTheRecipeAndStartsAtThirtySeconds) {
         float duration, started;
     };
     const Case cases[] = {
-        {5.0f, 9.0f, true, 5.0f, 5.0f},
-        {0.0f, 9.0f, true, 9.0f, 9.0f},
-        {0.0f, 0.0f, true, 0.0f, 30.0f},
-        {0.0f, 0.0f, false, 0.0f, 30.0f},
-        {-2.0f, 9.0f, true, -2.0f, 30.0f},
-        {0.0f, -1.0f, true, -1.0f, 30.0f},
+        {5.0f, 9.0f, true, 5.0f, 5.0f},    {0.0f, 9.0f, true, 9.0f, 9.0f},
+        {0.0f, 0.0f, true, 0.0f, 30.0f},   {0.0f, 0.0f, false, 0.0f, 30.0f},
+        {-2.0f, 9.0f, true, -2.0f, 30.0f}, {0.0f, -1.0f, true, -1.0f, 30.0f},
     };
     for (const Case& k : cases) {
         recipe = MixRecipe{};
         recipe.defaultTime = k.recipeDefault;
         mixture = Mixture{k.hasRecipe ? &recipe : nullptr, k.own};
-        EXPECT_FLOAT_EQ(MixEffect_Duration(&mixture), k.duration) << k.own << " " << k.recipeDefault;
+        EXPECT_FLOAT_EQ(MixEffect_Duration(&mixture), k.duration)
+            << k.own << " " << k.recipeDefault;
         Fresh(c);
         MixEffect_StartHidden(&c, &mixture);
         EXPECT_EQ(c.effectSource, &mixture);
@@ -257,9 +255,12 @@ TEST_F(DrinkEffectsTest, ChoiceDrinkPicksItsPageAndListMode) {
         int32_t page, mode;
     };
     const Case cases[] = {
-        {"PickA", 0, 0, kMixEffectListPage, 1}, {"PickB", 0, 0, kMixEffectListPage, 1},
-        {"PickC", 0, 0, kMixEffectListPage, 2}, {"PickD", 0, 0, kMixEffectListPage, 3},
-        {"PickE", 0, 0, kMixEffectListPage, 0}, {nullptr, 0, 0, kMixEffectListPage, 0},
+        {"PickA", 0, 0, kMixEffectListPage, 1},
+        {"PickB", 0, 0, kMixEffectListPage, 1},
+        {"PickC", 0, 0, kMixEffectListPage, 2},
+        {"PickD", 0, 0, kMixEffectListPage, 3},
+        {"PickE", 0, 0, kMixEffectListPage, 0},
+        {nullptr, 0, 0, kMixEffectListPage, 0},
         // The player's own choice outside the story opens the choice page.
         {"PickC", 1, 1, kMixEffectChoicePage, 0},
         // In the story the list page opens all the same.
@@ -609,7 +610,8 @@ TEST_F(DrinkEffectsTest, FirstBoltKindAsksTheCastersAbility) {
         EXPECT_EQ(CharChange_Record.changes, k.reacts ? 1 : 0) << k.caster << k.answer;
         if (k.reacts) {
             EXPECT_TRUE(c.reactionKind == 0 || c.reactionKind == 1);
-            EXPECT_EQ(CharChange_Record.change.type, c.reactionKind == 0 ? kFirstType : kSecondType);
+            EXPECT_EQ(CharChange_Record.change.type,
+                      c.reactionKind == 0 ? kFirstType : kSecondType);
             EXPECT_FLOAT_EQ(CharChange_Record.change.seconds, 10.0f);
         }
     }
@@ -743,4 +745,4 @@ TEST_F(DrinkEffectsTest, VariantTwoLeavesEverythingAlone) {
     EXPECT_EQ(FireEffect_Record.count, 0);
 }
 
-}  // namespace
+}  // namespace drink_effects_test

@@ -13,6 +13,7 @@
 #include "game/characters/CharModels.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/CharFileKeywords.h"
+#include "game/flow/DrinkEffects.h"
 #include "game/flow/GameRules.h"
 #include "game/flow/LoadPermSeams.h"
 #include "game/flow/gameflow.h"
@@ -266,6 +267,7 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
         QoSeamsResetForTests();
         CharFileKeywordsResetForTests();
         GameRulesResetForTests();
+        PotionTable_Callback = nullptr;
         GameVariant = c.variant;
         RunSynchronous();
         const std::string labels = LabelsOf(Nodes());
@@ -287,6 +289,8 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
         EXPECT_EQ(labels.find("theDoorSystem.InitializePerm") != std::string::npos, c.doors != 0);
         EXPECT_EQ(labels.find("GizmoInterfaceMixer::InitFont3D") != std::string::npos,
                   c.mixer != 0);
+        // The potion recipes get the drinks' kinds.
+        EXPECT_EQ(PotionTable_Callback, c.mixer ? &MixEffect_AssignKind : nullptr) << c.variant;
         EXPECT_EQ(QoSeamCalls("cZuboVehicleManager"), c.vehicles) << c.variant;
         EXPECT_EQ(QoSeamCalls("Collection_CreateAreaCollections"), c.areaCollections);
         EXPECT_EQ(Hud_Variant2, c.variant == 2 ? 1 : 0);
