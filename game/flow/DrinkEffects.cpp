@@ -325,8 +325,10 @@ void MixEffect_Update(GameObject* c) {
         const float dz = c->position.z - mixture->zonePoint.z;
         const float r = mixture->zoneRadius;
         if (dx * dx + dz * dz <= r * r) {
+            // Renewed to the time it started with: a mixture without a time
+            // of its own renews to the default rather than ending.
             if (mixture->options & kMixtureRenewsInside)
-                c->effectTime = MixEffect_Duration(mixture);
+                c->effectTime = DrinkEffects_startTime(mixture);
         } else if (mixture->options & kMixtureEndsOutside) {
             c->effectTime = 0.0f;
         }

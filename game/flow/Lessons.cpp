@@ -79,7 +79,8 @@ void Lesson_AwardMedal(WorldInfo*, int32_t row) {
     word |= mask;
     Hud_RefreshProgress();
     MedalDisplay_Start();
-    ApiMenu_PushPage(Medal_PageId, -1, -1);
+    if (Medal_PageId >= 0)
+        ApiMenu_PushPage(Medal_PageId, -1, -1);
 }
 
 void MedalDisplay_Start() {

@@ -37,7 +37,7 @@ void Lessons_FillMissingTexts();
 // Game variant 1 only, and only for a row of the table (0 to 17; any other
 // row changes nothing): the row becomes the current medal; when its bit is
 // not yet earned, the bit is set, the HUD's progress state is refreshed, the
-// display starts and the medal page (Medal_PageId) is pushed.
+// display starts and the medal page (Medal_PageId, when named) is pushed.
 void Lesson_AwardMedal(WorldInfo* world, int32_t row);
 
 // Display phases.

@@ -353,10 +353,12 @@ TEST_F(DrinkEffectsTest, ZoneRenewsInsideAndEndsOutside) {
         float x;  // the character's x; the zone is around x = 0, z = 3, radius 2
         float time;
         bool ended;
+        float recipeTime = 8.0f;
     };
     const uint32_t zone = kMixtureZoneBound;
     const Case cases[] = {
         {"inside, renewing", zone | kMixtureRenewsInside, 2.0f, 8.0f, false},
+        {"inside, renewing without a time", zone | kMixtureRenewsInside, 2.0f, 30.0f, false, 0.0f},
         {"inside, not renewing", zone | kMixtureEndsOutside, 1.0f, 4.9f, false},
         {"outside, ending", zone | kMixtureEndsOutside | kMixtureRenewsInside, 2.5f, 0.0f, true},
         {"outside, not ending", zone | kMixtureRenewsInside, 2.5f, 4.9f, false},
@@ -365,7 +367,8 @@ TEST_F(DrinkEffectsTest, ZoneRenewsInsideAndEndsOutside) {
     for (const Case& k : cases) {
         Fresh(c);
         c.position = {k.x, 50.0f, 3.0f};  // height does not count
-        mixture = Mixture{Recipe("Frog", 8.0f), 0.0f, 2.0f, {0.0f, 0.0f, 3.0f}, 0, k.options};
+        mixture =
+            Mixture{Recipe("Frog", k.recipeTime), 0.0f, 2.0f, {0.0f, 0.0f, 3.0f}, 0, k.options};
         c.effectSource = &mixture;
         c.effectTime = 5.0f;
         MixEffect_Update(&c);

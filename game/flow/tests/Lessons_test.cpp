@@ -128,6 +128,12 @@ TEST_F(LessonsTest, AwardSetsTheBitRefreshesStartsAndPushesTheMedalPage) {
     EXPECT_EQ(Medal_State.phase, kMedalPhasePulse);
     EXPECT_FLOAT_EQ(Medal_State.time, 0.5f);
     EXPECT_EQ(ApiMenu_GetStackDepth(), 2);
+
+    // No medal page named: none is pushed.
+    Medal_PageId = -1;
+    Lesson_AwardMedal(nullptr, 6);
+    EXPECT_EQ(Medal_State.phase, kMedalPhaseAppear);
+    EXPECT_EQ(ApiMenu_GetStackDepth(), 2);
 }
 
 TEST_F(LessonsTest, BitNumbersUseTheirLowByteAcrossBothWords) {
