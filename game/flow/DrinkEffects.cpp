@@ -22,6 +22,7 @@
 #include "game/maths/gamemaths.h"
 #include "game/progress/BoltHitSeams.h"
 
+#include <algorithm>
 #include <cstdio>
 
 constinit DrinkEffectIds DrinkEffect_Ids;
@@ -192,7 +193,8 @@ void DrinkEffects_sparks(const GameObject* c) {
     const DrinkEffectIds& ids = DrinkEffect_Ids;
     if (!ids.sparkEffects || ids.sparkCount <= 0)
         return;
-    const float expected = kMixEffectSparkRate * GameFrameTime;
+    // At most a second's worth in one frame, however long the frame was.
+    const float expected = kMixEffectSparkRate * std::clamp(GameFrameTime, 0.0f, 1.0f);
     int32_t count = int32_t(expected);
     if (QoRandFloat() < expected - float(count))
         ++count;

@@ -17,7 +17,7 @@ using MixEffectFn = void (*)(GameObject* character, Mixture* mixture);
 constexpr int32_t kMixRecipeNameSize = 32;
 
 struct MixRecipe {
-    char name[kMixRecipeNameSize] = {};
+    char name[kMixRecipeNameSize] = {};  // zero-terminated
     float defaultTime = 0.0f;  // seconds; 0 or less: none given
     int32_t effectKind = 0;
     MixEffectFn start = nullptr;

@@ -309,6 +309,7 @@ TEST_F(DrinkEffectsTest, ChoiceEndsOnlyThroughItsEndAndRevertsUnlessOwnChoice) {
         MixEffect_Update(&c);
     EXPECT_EQ(c.effectSource, &mixture);
     EXPECT_EQ(CharChange_Record.reverts, 0);
+    EXPECT_EQ(Emitter_LastCall.calls, 100);  // a second's sparks a frame at most
 
     MixEffect_EndChoice(&c, &mixture);  // the player's own choice: kept
     EXPECT_EQ(CharChange_Record.reverts, 0);
