@@ -126,26 +126,26 @@ bool DrinkEffects_protected(const GameObject* c) {
     return (c->charFlags & kCharFlagProtected) != 0;
 }
 
-// A reaction without storing its kind; false for a reaction that is not one.
-bool DrinkEffects_react(GameObject* c, GameObject* caster, int32_t reaction, float seconds) {
+// A reaction without storing its kind; nothing for one that is not a reaction.
+void DrinkEffects_react(GameObject* c, GameObject* caster, int32_t reaction, float seconds) {
     const DrinkEffectIds& ids = DrinkEffect_Ids;
     switch (reaction) {
         case 0:
         case 1:
             DrinkEffects_timedChange(c, seconds, reaction == 0 ? ids.firstType : ids.secondType);
-            return true;
+            break;
         case 2:
             Char_StartAnimatedChange(c, ids.changeAnims[Rand16() >> 15], ids.changeType);
-            return true;
+            break;
         case 3:
             DrinkEffects_hide(c);
-            return true;
+            break;
         case 4:
             if (DrinkEffects_protected(c) || c->hitTime > 0.0f || (c->charFlags & kCharFlagNoFloat))
                 DrinkEffects_knockDown(c);
             else
                 DrinkEffects_enterState(c, ids.floatState, kBoltFloatTime, 0);
-            return true;
+            break;
         case 5:
             if (Char_CarriedKind(c) == 3) {
                 Char_DropCarried(c);
@@ -153,10 +153,10 @@ bool DrinkEffects_react(GameObject* c, GameObject* caster, int32_t reaction, flo
             } else {
                 DrinkEffects_knockDown(c);
             }
-            return true;
+            break;
         case 6:
             Char_Stun(caster, c, kBoltStunHitKind);
-            return true;
+            break;
         case 33:
             if (caster && Char_PairingTest(caster, c)) {
                 Char_PairUp(caster, c);
@@ -165,21 +165,21 @@ bool DrinkEffects_react(GameObject* c, GameObject* caster, int32_t reaction, flo
                 DrinkEffects_resetState(c);
                 DrinkEffects_knockDown(c);
             }
-            return true;
+            break;
         case 34:
             if (caster) {
                 Char_ReleaseAnimRecord(caster);
                 caster->stateMode = kReleasedAnimByte;
             }
-            return true;
+            break;
         case 35:
             DrinkEffects_snake(c, caster);
-            return true;
+            break;
         case 36:
             DrinkEffects_hold(c, caster);
-            return true;
+            break;
         default:
-            return false;
+            break;
     }
 }
 
