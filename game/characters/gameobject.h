@@ -208,6 +208,16 @@ struct alignas(16) GameObject {
     // ---- Vehicle manager and displays ----
 
     // ---- Drink effects and lessons ----
+    struct Mixture* effectSource;  // the mixture whose drink effect runs; null none
+    float effectTime;              // seconds left of the drink effect (1e9: no end)
+    uint8_t reactionKind;          // the short reaction running; 255 none
+    float reactionTimer;           // seconds left of the reaction
+    uint8_t changeFlags;           // bits 0x20 and 0x40: it carries a change
+    float hitTime;                 // seconds left of the hit it is taking; 0 none
+    uint8_t hitSwitch;             // set while it is being hit
+    float floatCounter;            // seconds it has floated, up to the state's length
+    GameObject* spawnedCreature;   // the creature its spell spawned; null none
+    GameObject* creatureOwner;     // the character a spawned creature belongs to; null none
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;

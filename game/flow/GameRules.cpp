@@ -14,6 +14,7 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/DrinkEffects.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowHelpers.h"
 #include "game/flow/LevelCompletion.h"
@@ -31,6 +32,7 @@
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
+#include "game/progress/BoltHitSeams.h"
 #include "game/progress/MasterCollection.h"
 
 #include <strings.h>
@@ -100,6 +102,7 @@ void (*GameRule_Curio)(void*) = nullptr;
 void (*GameRule_DrawPlayerStatus)(int32_t) = nullptr;
 void (*GameRule_DrawCharIcons)(void*) = nullptr;
 void (*GameRule_MagicBolt[3])(void*) = {};
+void (*GameRule_BoltReaction)(GameObject*, GameObject*, int32_t, float) = nullptr;
 int32_t (*GameRule_DoorStory)(int32_t) = nullptr;
 int32_t (*GameRule_PullChain)(GameObject*) = nullptr;
 void (*GameRule_RiderPose)(int32_t*, GameObject*, GameObject*) = nullptr;
@@ -130,6 +133,8 @@ void GameRules_InstallVariant1() {
     GameRule_DoorStory = GameRules_V1DoorStory;
     GameRule_PullChain = GameRules_V1PullChain;
     GameRule_RiderPose = GameRules_V1RiderPose;
+    GameRule_BoltReaction = BoltHit_ApplyReaction;
+    BoltHook_Hit = BoltHit_React;
     GameRule_BehaviourAnswer = 2;
     GameRule_StatusCount = -1;
 
@@ -602,6 +607,8 @@ void GameRulesResetForTests() {
     GameRule_DrawCharIcons = nullptr;
     for (auto& hook : GameRule_MagicBolt)
         hook = nullptr;
+    GameRule_BoltReaction = nullptr;
+    BoltHook_Hit = nullptr;
     GameRule_DoorStory = nullptr;
     GameRule_PullChain = nullptr;
     GameRule_RiderPose = nullptr;

@@ -72,6 +72,9 @@ extern void (*GameRule_Curio)(void* curio);
 extern void (*GameRule_DrawPlayerStatus)(int32_t player);
 extern void (*GameRule_DrawCharIcons)(void* icons);
 extern void (*GameRule_MagicBolt[3])(void* bolt);
+// The reaction a variant-1 bolt or magic gizmo applies to a character.
+extern void (*GameRule_BoltReaction)(GameObject* character, GameObject* caster, int32_t reaction,
+                                     float seconds);
 // Whether the door-network map shows the story stage of the kind (1 to 4).
 extern int32_t (*GameRule_DoorStory)(int32_t kind);
 // Whether the character may pull a pull-chain.

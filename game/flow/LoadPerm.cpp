@@ -31,11 +31,13 @@
 #include "game/characters/CharacterSeams.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/CharFileKeywords.h"
+#include "game/flow/DrinkEffects.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/GameRules.h"
 #include "game/flow/LevelKeywords.h"
 #include "game/flow/LevelLogic.h"
+#include "game/flow/Lessons.h"
 #include "game/flow/LoadPermSeams.h"
 #include "game/flow/VehicleManager.h"
 #include "game/flow/gameflow.h"
@@ -475,7 +477,8 @@ void LoadPermData_Main(int32_t showLegal) {
         }
         {
             PermSection section("GizmoInterfaceMixer::InitPotionTable");
-            GizmoInterfaceMixer_InitPotionTable("stuff\\potions.txt", cursor, end);
+            GizmoInterfaceMixer_InitPotionTable("stuff\\potions.txt", MixEffect_AssignKind,
+                                                cursor, end);
         }
         Lessons_FillMissingTexts();
     }

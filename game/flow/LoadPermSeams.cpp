@@ -97,9 +97,12 @@ LOADPERMSEAMS_STEP(SecurityDoorSys_Init, "SecurityDoorSys_Init", const char*, ui
 LOADPERMSEAMS_STEP(DoorSystem_InitializePerm, "theDoorSystem.InitializePerm", const char*,
                    uintptr_t*, uintptr_t*)
 LOADPERMSEAMS_ARENA_STEP(GizmoInterfaceMixer_InitFont3D, "GizmoInterfaceMixer::InitFont3D")
-LOADPERMSEAMS_STEP(GizmoInterfaceMixer_InitPotionTable, "GizmoInterfaceMixer::InitPotionTable",
-                   const char*, uintptr_t*, uintptr_t*)
-LOADPERMSEAMS_STEP(Lessons_FillMissingTexts, "Lessons_FillMissingTexts")
+void (*PotionTable_Callback)(MixRecipe*) = nullptr;
+void GizmoInterfaceMixer_InitPotionTable(const char*, void (*callback)(MixRecipe*), uintptr_t*,
+                                         uintptr_t*) {
+    QoSeamCall("GizmoInterfaceMixer::InitPotionTable");
+    PotionTable_Callback = callback;
+}
 LOADPERMSEAMS_ARENA_STEP(CharScenes_Init, "CharScenes_Init")
 LOADPERMSEAMS_STEP(CharTypes_ApplyDefaults, "CharTypes_ApplyDefaults")
 LOADPERMSEAMS_ARENA_STEP(CharBits_Init, "CharBits_Init")

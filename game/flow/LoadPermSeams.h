@@ -92,8 +92,12 @@ void DoorMarkerManager_InitializePerm(uintptr_t* cursor, uintptr_t* end);
 void SecurityDoorSys_Init(const char* fileName, uintptr_t* cursor, uintptr_t* end);
 void DoorSystem_InitializePerm(const char* fileName, uintptr_t* cursor, uintptr_t* end);
 void GizmoInterfaceMixer_InitFont3D(uintptr_t* cursor, uintptr_t* end);
-void GizmoInterfaceMixer_InitPotionTable(const char* fileName, uintptr_t* cursor, uintptr_t* end);
-void Lessons_FillMissingTexts();
+// The potion table, read with the variant's recipe callback (kept in
+// PotionTable_Callback).
+struct MixRecipe;
+void GizmoInterfaceMixer_InitPotionTable(const char* fileName, void (*callback)(MixRecipe*),
+                                         uintptr_t* cursor, uintptr_t* end);
+extern void (*PotionTable_Callback)(MixRecipe*);
 
 // ---- Characters ----------------------------------------------------------------
 void CharScenes_Init(uintptr_t* cursor, uintptr_t* end);

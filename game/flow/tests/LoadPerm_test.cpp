@@ -13,6 +13,7 @@
 #include "game/characters/CharModels.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/CharFileKeywords.h"
+#include "game/flow/DrinkEffects.h"
 #include "game/flow/GameRules.h"
 #include "game/flow/LoadPermSeams.h"
 #include "game/flow/VehicleManager.h"
@@ -269,6 +270,7 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
         QoSeamsResetForTests();
         CharFileKeywordsResetForTests();
         GameRulesResetForTests();
+        PotionTable_Callback = nullptr;
         GameVariant = c.variant;
         MemoryManager pool{"Vehicles"};
         uintptr_t poolCursor = reinterpret_cast<uintptr_t>(poolRegion.data());
@@ -301,6 +303,8 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
             delete Game_VehicleManager;
             Game_VehicleManager = nullptr;
         }
+        // The potion recipes get the drinks' kinds.
+        EXPECT_EQ(PotionTable_Callback, c.mixer ? &MixEffect_AssignKind : nullptr) << c.variant;
         EXPECT_EQ(QoSeamCalls("Collection_CreateAreaCollections"), c.areaCollections);
         EXPECT_EQ(Hud_Variant2, c.variant == 2 ? 1 : 0);
         EXPECT_STREQ(CharProject_LastName, PermCharProjectName(c.variant));

@@ -1,0 +1,83 @@
+#include "game/characters/CharChangeSeams.h"
+
+#include "davade/qocore/qoseams.h"
+#include "game/characters/gameobject.h"
+
+#include <cstdio>
+
+CharChangeRecord CharChange_Record;
+
+CharChange* Char_StartTimedChange(GameObject* character, float seconds, int32_t type,
+                                  uint32_t flags, int32_t) {
+    QoSeamCall("Char_StartTimedChange");
+    CharChangeRecord& r = CharChange_Record;
+    ++r.changes;
+    if (r.refuseChange)
+        return nullptr;
+    r.change = CharChange{character, seconds, type, flags, nullptr};
+    return &r.change;
+}
+
+void Char_RevertToPlayerType(GameObject* character) {
+    QoSeamCall("Char_RevertToPlayerType");
+    ++CharChange_Record.reverts;
+    CharChange_Record.reverted = character;
+}
+
+void Char_StartAnimatedChange(GameObject* character, int32_t anim, int32_t type) {
+    QoSeamCall("Char_StartAnimatedChange");
+    CharChangeRecord& r = CharChange_Record;
+    ++r.animatedChanges;
+    r.animatedAnim = anim;
+    r.animatedType = type;
+    r.animatedSlot = character ? character->player : -1;
+    r.animatedPosition = character ? character->position : QoVec{};
+}
+
+void Char_Stun(GameObject* attacker, GameObject* victim, int32_t hitKind) {
+    QoSeamCall("Char_Stun");
+    CharChangeRecord& r = CharChange_Record;
+    ++r.stuns;
+    r.stunAttacker = attacker;
+    r.stunVictim = victim;
+    r.stunHitKind = hitKind;
+}
+
+void Char_Die(GameObject* character) {
+    QoSeamCall("Char_Die");
+    ++CharChange_Record.deaths;
+    CharChange_Record.died = character;
+}
+
+GameObject* Char_Spawn(int32_t type, const QoVec* position, const char* name) {
+    QoSeamCall("Char_Spawn");
+    CharChangeRecord& r = CharChange_Record;
+    ++r.spawns;
+    r.spawnType = type;
+    r.spawnPosition = position ? *position : QoVec{};
+    r.spawnName = name;
+    return r.spawnAnswer;
+}
+
+int32_t Char_PairingTest(GameObject*, GameObject*) {
+    QoSeamCall("Char_PairingTest");
+    return CharChange_Record.pairAnswer;
+}
+
+void Char_ReleaseAnimRecord(GameObject* character) {
+    QoSeamCall("Char_ReleaseAnimRecord");
+    ++CharChange_Record.animReleases;
+    CharChange_Record.animReleased = character;
+}
+
+void CharDebug_Text3D(const QoVec* at, const char* text, uint8_t colour, int32_t size) {
+    QoSeamCall("CharDebug_Text3D");
+    CharChangeRecord& r = CharChange_Record;
+    ++r.texts;
+    std::snprintf(r.text, sizeof r.text, "%s", text ? text : "");
+    r.textColour = colour;
+    r.textSize = size;
+    r.textAt = at ? *at : QoVec{};
+}
+
+void CharChangeSeamsResetForTests() { CharChange_Record = CharChangeRecord{}; }
