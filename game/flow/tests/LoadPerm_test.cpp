@@ -10,6 +10,7 @@
 #include "davade/qofile/qogametext.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "dovidaz/Framework/FrameworkStartUp.h"
+#include "game/characters/CharConfig.h"
 #include "game/characters/CharModels.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/CharFileKeywords.h"
@@ -266,6 +267,7 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
         QoSeamsResetForTests();
         CharFileKeywordsResetForTests();
         GameRulesResetForTests();
+        CharConfigResetForTests();
         GameVariant = c.variant;
         RunSynchronous();
         const std::string labels = LabelsOf(Nodes());
@@ -282,8 +284,8 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
         // the others the ability masks.
         EXPECT_EQ(CharGroups_InUse, c.variant == 2 ? 0xFFFFu : 0u) << c.variant;
         EXPECT_EQ(CharAbilities_InUse, c.variant >= 3 ? kCharAbilitiesUsed : 0u) << c.variant;
-        // The character files are read with the game's keywords.
-        EXPECT_EQ(CharConfig_ExtraKeywords, CharFile_GameKeywords) << c.variant;
+        // The character files are read in the start-up (full) mode.
+        EXPECT_EQ(CharConfig_Full, 1) << c.variant;
         EXPECT_EQ(labels.find("theDoorSystem.InitializePerm") != std::string::npos, c.doors != 0);
         EXPECT_EQ(labels.find("GizmoInterfaceMixer::InitFont3D") != std::string::npos,
                   c.mixer != 0);
