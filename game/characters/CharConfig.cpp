@@ -231,6 +231,7 @@ int32_t CharConfig_ReadRedirect(const char* text, char* name, int32_t nameBytes,
     if (!reader)
         return 0;
     bool found = false;
+    bool ownLines = false;  // a line of its own before the target
     char scratch[kQoFParKeywordChars + 1];
     while (QoFParGetLine(reader)) {
         if (!reader->utf16 && CharConfig_TextPrepass(reader->line, reader->lineSize, reader->line,
@@ -243,6 +244,7 @@ int32_t CharConfig_ReadRedirect(const char* text, char* name, int32_t nameBytes,
                 QoFParClose(reader);
                 return 2;  // lines of its own besides the redirect
             }
+            ownLines = true;
             continue;
         }
         if (found)
@@ -259,7 +261,7 @@ int32_t CharConfig_ReadRedirect(const char* text, char* name, int32_t nameBytes,
         found = true;
     }
     QoFParClose(reader);
-    return found ? 1 : 0;
+    return found ? (ownLines ? 2 : 1) : 0;
 }
 
 int32_t CharConfig_ReadFile(int32_t typeIndex, int32_t redirectIndex, const char* folderPath,

@@ -78,8 +78,9 @@ int32_t CharConfig_ReadFile(int32_t typeIndex, int32_t redirectIndex, const char
 // Scans a definition text for its redirect: the first "txt_file" line whose
 // target is a plain name (no '/', '\' or "..") shorter than nameBytes gives
 // the target (copied to name) and its type index (CharList_FindByName, -1
-// when not listed); other "txt_file" lines are ignored. Returns 2 when a
-// line with another first word follows the target, 1 when only the target
+// when not listed); other "txt_file" lines are ignored. Returns 2 when the
+// text also has lines with another first word (before or after the target:
+// they are read on top of the target's definition), 1 when only the target
 // was found, 0 when none was (or no reader could be opened).
 int32_t CharConfig_ReadRedirect(const char* text, char* name, int32_t nameBytes,
                                 int32_t* typeIndex);
