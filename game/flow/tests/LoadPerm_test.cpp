@@ -10,6 +10,8 @@
 #include "davade/qofile/qogametext.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "dovidaz/Framework/FrameworkStartUp.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Memory/MemoryManager.h"
 #include "game/characters/CharConfig.h"
 #include "game/characters/CharModels.h"
 #include "game/cutscenes/CutsceneSeams.h"
@@ -23,6 +25,7 @@
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
+#include "tools/testsupport/qo_test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -478,6 +481,44 @@ TEST_F(LoadPermTest, MissingDataFilesAreReported) {
             << g_permWarnings;
     EXPECT_EQ(PermCharTypeCount, 0);
     EXPECT_EQ(Levels_Count, 0);
+}
+
+// The boot reads the project's sample character definitions from the data
+// folder: every listed type's file, with the game's own keywords beside the
+// definition vocabulary.
+TEST_F(LoadPermTest, TheSampleCharacterDefinitionsAreRead) {
+    std::string root = qo_test::SourceRoot();
+    if (!root.empty() && root.back() != '/')
+        root += '/';
+    root += "data/";
+    QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+    ASSERT_LT(root.size(), sizeof g_qoHostDevice.root);
+    std::strcpy(g_qoHostDevice.root, root.c_str());
+    std::vector<uint8_t> poolBlock(0x40000);
+    MemoryManager pool("boot test pool");
+    uintptr_t c = reinterpret_cast<uintptr_t>(poolBlock.data());
+    uintptr_t e = c + poolBlock.size();
+    ASSERT_TRUE(pool.CarveRegion(&c, &e, uint32_t(poolBlock.size() - 16)));
+    pool.Init();
+    MemoryManager* const framework = g_frameworkPool;
+    g_frameworkPool = &pool;
+    NewArena(kArena);
+    CharConfigResetForTests();
+    QoSetWarningHook([](const char*) {});
+    RunSynchronous();
+    QoSetWarningHook(nullptr);
+    g_frameworkPool = framework;
+    EXPECT_TRUE(GuardIntact());
+    ASSERT_EQ(PermCharTypeCount, 4);
+    for (int32_t i = 0; i < PermCharTypeCount; ++i)
+        EXPECT_NE(PermCharTypes[i].kindFlags & kCharTypeDefinitionRead, 0u)
+            << PermCharTypes[i].fileName;
+    const CharTypeData* rain = CharType_Data(&PermCharTypes[1]);
+    EXPECT_STREQ(PermCharTypes[1].fileName, "Wren_Rain");
+    EXPECT_EQ(rain->walkSpeed, 2.0f);   // its own line
+    EXPECT_EQ(rain->jumpHeight, 2.5f);  // the redirect's arc
+    EXPECT_EQ(CharType_Data(&PermCharTypes[2])->securityAccess, 0xFFFF);
+    QoFileResetForTests();
 }
 
 TEST_F(LoadPermTest, SettingAStateDoesItsEntryWork) {
