@@ -61,10 +61,11 @@ constexpr int32_t kCharConfigNameBytes = 64;       // a redirect target's name
 // text null the file folderPath + fileName is read into work (which holds
 // kCharConfigWorkBytes; a longer file is cut with a warning) and pre-passed
 // in place; otherwise textLength bytes of text are read (a zero byte ends it
-// sooner). With redirectCheck set the text is first scanned for a
-// "txt_file" line: when it names a target, the loose file folderPath +
-// target + ".txt" is read in its place (under redirect index = the target's
-// type index) and a missing or empty target reads nothing at all. Customiser
+// sooner; with redirectCheck the text must be zero-terminated). With
+// redirectCheck set the text is first scanned for a "txt_file" line: when
+// it names a target, the loose file folderPath + target + ".txt" is read in
+// its place (under redirect index = the target's type index) and a missing
+// or empty target reads nothing at all. Customiser
 // parts are stored only with a cursor and redirectIndex -1. Returns the
 // redirect result (CharConfig_ReadRedirect) when it scanned and read, else 0;
 // 0 without reading when there is neither text nor folder path, the file or
