@@ -1,6 +1,9 @@
 #include "davade/qofile/qofileload.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qofile/qofile.h"
+
+#include <algorithm>
 
 namespace {
 int32_t g_qoFileLoadStatus = 0;
@@ -37,4 +40,49 @@ int32_t QoFileLoad(const char* name, void* destination, int32_t capacity) {
     }
     QoFileClose(handle);
     return total;
+}
+
+int32_t QoFileReadToBuffer(const char* name, char* buffer, int32_t maximum) {
+    g_qoFileLoadStatus = 0;
+    if (!buffer || maximum < 1)
+        return 0;
+    buffer[0] = 0;
+    if (maximum < 2)
+        return 0;
+    const int32_t n = QoFileLoad(name, buffer, maximum - 1);
+    buffer[n > 0 ? n : 0] = 0;
+    return n;
+}
+
+int64_t QoFileLoadAt(const char* name, uintptr_t* address, uintptr_t limit, int32_t alignment) {
+    if (!name || !address || alignment <= 0 || (alignment & (alignment - 1)))
+        return -1;
+    const int64_t size = QoFileSize(name);
+    if (size < 0)
+        return -1;
+    const uintptr_t at = (*address + uintptr_t(alignment) - 1) & ~uintptr_t(alignment - 1);
+    if (at < *address || at > limit || uint64_t(size) > limit - at) {
+        QO_WARNING("\"%s\": %lld bytes do not fit", name, static_cast<long long>(size));
+        return -1;
+    }
+    const int32_t handle = QoFileOpen(name, kQoFileModeRead);
+    if (!handle)
+        return -1;
+    auto* image = reinterpret_cast<uint8_t*>(at);
+    int64_t done = 0;
+    while (done < size) {
+        const int64_t want = std::min<int64_t>(size - done, INT32_MAX);
+        const int32_t n = QoFileRead(handle, image + done, int32_t(want));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    QoFileClose(handle);
+    if (done != size) {
+        QO_WARNING("\"%s\": read %lld of %lld bytes", name, static_cast<long long>(done),
+                   static_cast<long long>(size));
+        return -1;
+    }
+    *address = at;
+    return size;
 }

@@ -3,6 +3,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofile.h"
+#include "davade/qofile/qofileload.h"
 #include "davade/qofile/qoheap.h"
 
 #include <algorithm>
@@ -114,6 +115,16 @@ int32_t QoPakDirGetSize(const void* directory) {
     return directory ? int32_t(Word(directory, 8)) : 0;
 }
 
+bool QoPakMemberData(const void* image, int32_t entry, const uint8_t** data, int32_t* size) {
+    int32_t bytes = 0;
+    const uint8_t* at = QoPakDirGetMember(image, entry, &bytes);
+    if (data)
+        *data = at;
+    if (size)
+        *size = at ? bytes : 0;
+    return at != nullptr;
+}
+
 const uint8_t* QoPakDirGetMember(const void* directory, int32_t entry, int32_t* size) {
     const View v(directory);
     if (entry < 1 || uint32_t(entry) > v.count)
@@ -215,30 +226,14 @@ int32_t QoPakDirCompact(void* directory) {
 }
 
 void* QoPakDirLoad(const char* name, uintptr_t* cursor, uintptr_t end, int32_t alignment) {
-    if (!name || !cursor || alignment <= 0 || (alignment & (alignment - 1)))
+    if (!cursor)
         return nullptr;
-    const int64_t size = QoFileSize(name);
+    uintptr_t at = *cursor;
+    const int64_t size = QoFileLoadAt(name, &at, end, alignment);
     if (size <= 0)
         return nullptr;
-    const uintptr_t at = (*cursor + uintptr_t(alignment) - 1) & ~uintptr_t(alignment - 1);
-    if (at < *cursor || at > end || uint64_t(size) > end - at) {
-        QO_WARNING("pak \"%s\": %lld bytes do not fit", name, static_cast<long long>(size));
-        return nullptr;
-    }
-    const int32_t handle = QoFileOpen(name, kQoFileModeRead);
-    if (!handle)
-        return nullptr;
     auto* image = reinterpret_cast<uint8_t*>(at);
-    int64_t done = 0;
-    while (done < size) {
-        const int64_t want = std::min<int64_t>(size - done, INT32_MAX);
-        const int32_t n = QoFileRead(handle, image + done, int32_t(want));
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    QoFileClose(handle);
-    if (done != size || !QoPakDirValidate(image, size)) {
+    if (!QoPakDirValidate(image, size)) {
         QO_WARNING("pak \"%s\" refused: its directory does not match its bytes", name);
         return nullptr;
     }

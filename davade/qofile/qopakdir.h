@@ -50,6 +50,13 @@ int32_t QoPakDirCompact(void* directory);
 // range or excluded.
 const uint8_t* QoPakDirGetMember(const void* directory, int32_t entry, int32_t* size);
 
+// The bytes and size of entry number entry (from 1), as QoPakDirGetMember
+// gives them: true with *data inside the image and *size bytes that end
+// inside its total-size word; false (null and 0) for an entry out of range,
+// excluded, or whose data would pass the image. Sound for an image whose
+// total-size word QoPakDirValidate has checked against the bytes loaded.
+bool QoPakMemberData(const void* image, int32_t entry, const uint8_t** data, int32_t* size);
+
 // True when the size bytes at image hold a whole, consistent directory: the
 // total size within size, the entries within the total size, every name
 // terminated and every member's data inside the image.

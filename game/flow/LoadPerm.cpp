@@ -26,6 +26,7 @@
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/CharConfig.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"

@@ -11,7 +11,6 @@ constinit int32_t Noise_TableSize = 0;
 constinit const char* CharProject_LastName = nullptr;
 constinit int32_t Music_TrackAnswer = -1;
 constinit const void* Areas_LevelTextSeen = nullptr;
-constinit const QoFParCommand* CharConfig_ExtraKeywords = nullptr;
 
 void GUI_SetButtonNameCallback(GuiButtonNameFn callback) {
     QoSeamCall("GUI_SetButtonNameCallback");
@@ -44,11 +43,6 @@ void CharProject_Load(const char* fileName) {
 int32_t Music_TrackForName(const char*) {
     QoSeamCall("Music_TrackForName");
     return Music_TrackAnswer;
-}
-
-void CharConfig_ConfigureAll(int32_t, const QoFParCommand* extraKeywords, uintptr_t*, uintptr_t*) {
-    QoSeamCall("CharConfig_ConfigureAll");
-    CharConfig_ExtraKeywords = extraKeywords;
 }
 
 QoScene* SaveIcon_LoadScene(const char*, uintptr_t*, uintptr_t*) {
@@ -129,6 +123,7 @@ LOADPERMSEAMS_ARENA_STEP(FightGroupManager_InitializePerm, "FightGroupManager::I
 LOADPERMSEAMS_STEP(CharActions_Reset, "CharActions_Reset")
 LOADPERMSEAMS_ARENA_STEP(BoomerangSys_Init, "BoomerangSys_Init")
 LOADPERMSEAMS_STEP(Phobia_SetTable, "Phobia_SetTable", int32_t)
+constinit uint8_t Phobia_GameBits = 0;
 LOADPERMSEAMS_STEP(rtlInitDynamic, "rtlInitDynamic", uintptr_t*, uintptr_t*, int32_t)
 LOADPERMSEAMS_ARENA_STEP(GameMessages_InitPerm, "GameMessages_InitPerm")
 LOADPERMSEAMS_STEP(GameMessages_SetDefaults, "GameMessages_SetDefaults")
@@ -157,5 +152,5 @@ void LoadPermSeamsResetForTests() {
     CharProject_LastName = nullptr;
     Music_TrackAnswer = -1;
     Areas_LevelTextSeen = nullptr;
-    CharConfig_ExtraKeywords = nullptr;
+    Phobia_GameBits = 0;
 }

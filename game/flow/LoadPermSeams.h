@@ -109,11 +109,6 @@ void Customiser_SetBalloonSounds();
 void LoadThingsScene(uintptr_t* cursor, uintptr_t* end);
 void DefinedLocators_Init(const char* fileName, uintptr_t* cursor, uintptr_t* end);
 void AnimIndexes_Configure(const char* fileName, uintptr_t* cursor, uintptr_t* end);
-// Reads every character definition file, the game's extra keywords pushed
-// with the reader's own; the seam keeps the table given.
-void CharConfig_ConfigureAll(int32_t mode, const QoFParCommand* extraKeywords, uintptr_t* cursor,
-                             uintptr_t* end);
-extern const QoFParCommand* CharConfig_ExtraKeywords;
 void CharTables_GiveAnimLayer();
 void SpecialMoves_Configure(const char* fileName, uintptr_t* cursor, uintptr_t* end);
 void CharPivot_Init(const char* fileName, uintptr_t* cursor, uintptr_t* end);
@@ -121,6 +116,9 @@ void FightGroupManager_InitializePerm(uintptr_t* cursor, uintptr_t* end);
 void CharActions_Reset();
 void BoomerangSys_Init(uintptr_t* cursor, uintptr_t* end);
 void Phobia_SetTable(int32_t variant);
+// The game-wide phobia keys every character type's definition read ORs into
+// its phobia byte (0: none).
+extern uint8_t Phobia_GameBits;
 // The character project of the variant: "chars\tavi2.apj" for variant 2.
 void CharProject_Load(const char* fileName);
 extern const char* CharProject_LastName;

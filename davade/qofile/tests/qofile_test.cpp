@@ -1,5 +1,7 @@
 #include "davade/qofile/qofile.h"
 
+#include "davade/pc/qoreport.h"
+
 #include "davade/qofile/qofileload.h"
 #include "davade/qofile/qopath.h"
 #include "davade/qofile/tests/qofile_fixture.h"
@@ -9,6 +11,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,6 +127,67 @@ TEST_F(FileLayerTest, LoadStatusTellsAFileThatDidNotFit) {
     // The next load starts afresh, a failed one included.
     EXPECT_EQ(QoFileLoad("missing.bin", buf, 4), 0);
     EXPECT_EQ(QoFileGetLastLoadStatus(), 0);
+}
+
+TEST_F(FileLayerTest, ReadToBufferAlwaysTerminates) {
+    put("TEN.BIN", "0123456789");
+    put("EMPTY.BIN", "");
+    struct Case {
+        const char* name;
+        int32_t maximum, read, status;
+        const char* text;
+    } cases[] = {
+        {"ten.bin", 16, 10, 0, "0123456789"},
+        {"ten.bin", 11, 10, 0, "0123456789"},  // the terminator takes the last byte
+        {"ten.bin", 10, 9, -1, "012345678"},   // cut
+        {"ten.bin", 2, 1, -1, "0"},
+        {"ten.bin", 1, 0, 0, ""},
+        {"empty.bin", 16, 0, 0, ""},
+        {"missing.bin", 16, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        // An exact-size buffer: nothing is written past it.
+        std::unique_ptr<char[]> buf(new char[size_t(c.maximum)]);
+        std::memset(buf.get(), 'x', size_t(c.maximum));
+        EXPECT_EQ(QoFileReadToBuffer(c.name, buf.get(), c.maximum), c.read) << c.maximum;
+        EXPECT_EQ(QoFileGetLastLoadStatus(), c.status) << c.maximum;
+        EXPECT_STREQ(buf.get(), c.text) << c.maximum;
+    }
+    EXPECT_EQ(QoFileReadToBuffer("ten.bin", nullptr, 16), 0);
+}
+
+TEST_F(FileLayerTest, LoadAtPlacesTheFileAtAnAlignedAddressBelowTheLimit) {
+    put("TEN.BIN", "0123456789");
+    put("EMPTY.BIN", "");
+    std::vector<uint8_t> block(64, 0xEE);
+    const uintptr_t base = (reinterpret_cast<uintptr_t>(block.data()) + 15) & ~uintptr_t(15);
+    uintptr_t at = base + 1;
+    EXPECT_EQ(QoFileLoadAt("ten.bin", &at, base + 26, 16), 10);
+    EXPECT_EQ(at, base + 16);
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const void*>(at), "0123456789", 10), 0);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(at)[10], 0xEE);  // nothing past the file
+    at = base;
+    EXPECT_EQ(QoFileLoadAt("empty.bin", &at, base + 16, 4), 0);
+    EXPECT_EQ(at, base);
+    // Refused, the address unchanged: one byte short of room, a limit below
+    // the aligned address, a missing file, an alignment that is no power of two.
+    QoSetWarningHook([](const char*) {});
+    const struct {
+        const char* name;
+        uintptr_t address, limit;
+        int32_t alignment;
+    } refused[] = {
+        {"ten.bin", base + 1, base + 25, 16}, {"ten.bin", base + 1, base + 8, 16},
+        {"missing.bin", base, base + 32, 4},  {"ten.bin", base, base + 32, 3},
+        {"ten.bin", base, base + 32, 0},
+    };
+    for (const auto& r : refused) {
+        uintptr_t a = r.address;
+        EXPECT_EQ(QoFileLoadAt(r.name, &a, r.limit, r.alignment), -1) << r.name;
+        EXPECT_EQ(a, r.address);
+    }
+    QoSetWarningHook(nullptr);
+    EXPECT_EQ(QoFileLoadAt("ten.bin", nullptr, base + 32, 4), -1);
 }
 
 TEST_F(FileLayerTest, HandleRangesAndRefusedArguments) {

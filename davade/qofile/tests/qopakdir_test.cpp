@@ -172,6 +172,31 @@ TEST(QoPakDir, InconsistentImagesAreRejectedAndNeverOverread) {
     EXPECT_FALSE(QoPakDirValidate(good.data(), 11));
 }
 
+TEST(QoPakDir, MemberDataStaysInsideTheImage) {
+    Bytes image = pak_support::WriteLoaded(kQoPakDirMagic, Sample());
+    const uint8_t* data = nullptr;
+    int32_t size = -1;
+    ASSERT_TRUE(QoPakMemberData(image.data(), 2, &data, &size));
+    EXPECT_EQ(size, 17);
+    EXPECT_EQ(Bytes(data, data + size), Data(17, 2));
+    // Out of range, excluded, and data that would pass the image.
+    const int64_t entry4 = 12 + 3 * kQoPakDirEntrySize;
+    Bytes past = image;
+    PutLE32(past, size_t(entry4) + 8, uint32_t(image.size()));
+    const struct {
+        const Bytes* image;
+        int32_t entry;
+    } refused[] = {{&image, 0}, {&image, 5}, {&image, 3}, {&past, 4}, {nullptr, 1}};
+    for (const auto& r : refused) {
+        data = image.data();
+        size = -1;
+        EXPECT_FALSE(QoPakMemberData(r.image ? r.image->data() : nullptr, r.entry, &data, &size))
+            << r.entry;
+        EXPECT_EQ(data, nullptr);
+        EXPECT_EQ(size, 0);
+    }
+}
+
 struct PakDirFileTest : FileLayerTest {};
 
 TEST_F(PakDirFileTest, LoadReadsTheWholeArchiveIntoTheBlock) {

@@ -10,6 +10,9 @@
 #include "davade/qofile/qogametext.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "dovidaz/Framework/FrameworkStartUp.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Memory/MemoryManager.h"
+#include "game/characters/CharConfig.h"
 #include "game/characters/CharModels.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/CharFileKeywords.h"
@@ -24,6 +27,7 @@
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
+#include "tools/testsupport/qo_test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +275,7 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
         CharFileKeywordsResetForTests();
         GameRulesResetForTests();
         PotionTable_Callback = nullptr;
+        CharConfigResetForTests();
         GameVariant = c.variant;
         MemoryManager pool{"Vehicles"};
         uintptr_t poolCursor = reinterpret_cast<uintptr_t>(poolRegion.data());
@@ -293,8 +298,8 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
         // the others the ability masks.
         EXPECT_EQ(CharGroups_InUse, c.variant == 2 ? 0xFFFFu : 0u) << c.variant;
         EXPECT_EQ(CharAbilities_InUse, c.variant >= 3 ? kCharAbilitiesUsed : 0u) << c.variant;
-        // The character files are read with the game's keywords.
-        EXPECT_EQ(CharConfig_ExtraKeywords, CharFile_GameKeywords) << c.variant;
+        // The character files are read in the start-up (full) mode.
+        EXPECT_EQ(CharConfig_Full, 1) << c.variant;
         EXPECT_EQ(labels.find("theDoorSystem.InitializePerm") != std::string::npos, c.doors != 0);
         EXPECT_EQ(labels.find("GizmoInterfaceMixer::InitFont3D") != std::string::npos,
                   c.mixer != 0);
@@ -493,6 +498,44 @@ TEST_F(LoadPermTest, MissingDataFilesAreReported) {
             << g_permWarnings;
     EXPECT_EQ(PermCharTypeCount, 0);
     EXPECT_EQ(Levels_Count, 0);
+}
+
+// The boot reads the project's sample character definitions from the data
+// folder: every listed type's file, with the game's own keywords beside the
+// definition vocabulary.
+TEST_F(LoadPermTest, TheSampleCharacterDefinitionsAreRead) {
+    std::string root = qo_test::SourceRoot();
+    if (!root.empty() && root.back() != '/')
+        root += '/';
+    root += "data/";
+    QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+    ASSERT_LT(root.size(), sizeof g_qoHostDevice.root);
+    std::strcpy(g_qoHostDevice.root, root.c_str());
+    std::vector<uint8_t> poolBlock(0x40000);
+    MemoryManager pool("boot test pool");
+    uintptr_t c = reinterpret_cast<uintptr_t>(poolBlock.data());
+    uintptr_t e = c + poolBlock.size();
+    ASSERT_TRUE(pool.CarveRegion(&c, &e, uint32_t(poolBlock.size() - 16)));
+    pool.Init();
+    MemoryManager* const framework = g_frameworkPool;
+    g_frameworkPool = &pool;
+    NewArena(kArena);
+    CharConfigResetForTests();
+    QoSetWarningHook([](const char*) {});
+    RunSynchronous();
+    QoSetWarningHook(nullptr);
+    g_frameworkPool = framework;
+    EXPECT_TRUE(GuardIntact());
+    ASSERT_EQ(PermCharTypeCount, 4);
+    for (int32_t i = 0; i < PermCharTypeCount; ++i)
+        EXPECT_NE(PermCharTypes[i].kindFlags & kCharTypeDefinitionRead, 0u)
+            << PermCharTypes[i].fileName;
+    const CharTypeData* rain = CharType_Data(&PermCharTypes[1]);
+    EXPECT_STREQ(PermCharTypes[1].fileName, "Wren_Rain");
+    EXPECT_EQ(rain->walkSpeed, 2.0f);   // its own line
+    EXPECT_EQ(rain->jumpHeight, 2.5f);  // the redirect's arc
+    EXPECT_EQ(CharType_Data(&PermCharTypes[2])->securityAccess, 0xFFFF);
+    QoFileResetForTests();
 }
 
 TEST_F(LoadPermTest, SettingAStateDoesItsEntryWork) {
