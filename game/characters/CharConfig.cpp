@@ -384,8 +384,4 @@ void CharConfig_ConfigureAll(int32_t full, const QoFParCommand* secondTable, uin
     pool->FreeMem(work, kCharConfigWorkBytes);
 }
 
-void CharConfigResetForTests() {
-    CharConfig_Context = {};
-    CharConfig_Full = 0;
-    CharConfig_HeadlightCursor = -1;
-}
+void CharConfigResetForTests() { CharDefKeywordsResetForTests(); }

@@ -27,6 +27,7 @@
 #include "game/ai/AIScriptSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharConfig.h"
+#include "game/characters/CharDefLookups.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
@@ -617,6 +618,8 @@ void LoadPermData_Part1() {
     }
     GameMessages_SetDefaults();
     Phobia_SetTable(variant);
+    // The default variant's characters all carry the key of the ants phobia.
+    Phobia_GameBits = variant == 2 ? Phobia_KeyForName("ants") : 0;
     GizBlowup_Variant1 = variant == 1 ? 1 : 0;
     {
         PermSection section("GizBlowup_InitLOS");

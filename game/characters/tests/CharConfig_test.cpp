@@ -13,7 +13,9 @@
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/characters/CharModels.h"
+#include "game/characters/CharDefKeywords.h"
 #include "game/flow/CharFileKeywords.h"
+#include "game/gizmos/GizItemTypeNames.h"
 #include "game/flow/LoadPermSeams.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/levels/CharLists.h"
@@ -353,6 +355,56 @@ TEST_F(CharConfigTest, LooseFilesAndTheArchiveReadAlike) {
         EXPECT_EQ(Data(7)->awkwardLocators[0], 0);
         EXPECT_EQ(Data(7)->walkSpeed, 0.0f);
     }
+}
+
+// The definition vocabulary through redirects: a redirecting type takes the
+// target's values but not its customiser parts, its own first default item
+// replaces the target's, and skin groups are shared by name.
+TEST_F(CharConfigTest, TheVocabularyAcrossRedirects) {
+    static const char* const kItems[] = {"Lamp", "Rope", "Kite"};
+    GizItems_GlobalTypeNames = kItems;
+    GizItems_GlobalTypeCount = 3;
+    List({{"kin", "Base"}, {"kin", "Alias"}, {"kin", "Own"}, {"moss", "Moss"}});
+    Def("kin", "Base",
+        "super_hat_obj HatA\ndefault_item Lamp always_got\ndefault_item Rope\n"
+        "skin_group Robed\nawkward_shape locator 3\nwalk_speed 2\n");
+    Def("kin", "Alias", "txt_file Base\n");
+    Def("kin", "Own", "txt_file Base\ndefault_item Kite\nwalk_speed 6\n");
+    Def("moss", "Moss", "skin_group ROBED\nsuper_face Base\n");
+    WriteLoose();
+    Run(1, CharFile_GameKeywords);
+    GizItems_GlobalTypeNames = nullptr;
+    GizItems_GlobalTypeCount = 0;
+
+    const CharTypeData* base = Data(0);
+    ASSERT_NE(base->parts, nullptr);
+    EXPECT_STREQ(base->parts->hatObject, "HatA");
+    EXPECT_EQ(base->defaultItems[0].itemType, 0);
+    EXPECT_EQ(base->defaultItems[0].flags, 1);
+    EXPECT_EQ(base->defaultItems[1].itemType, 1);
+    EXPECT_EQ(base->defaultItems[2].itemType, -1);
+    EXPECT_EQ(base->group, 0);
+    EXPECT_EQ(base->awkwardLocators[0], 3);
+
+    const CharTypeData* alias = Data(1);
+    EXPECT_EQ(alias->parts, nullptr);  // the target's parts stay with it
+    EXPECT_EQ(alias->walkSpeed, 2.0f);
+    EXPECT_EQ(alias->defaultItems[1].itemType, 1);
+    EXPECT_EQ(alias->group, 0);
+
+    const CharTypeData* own = Data(2);
+    EXPECT_EQ(own->parts, nullptr);
+    EXPECT_EQ(own->walkSpeed, 6.0f);
+    EXPECT_EQ(own->defaultItems[0].itemType, 2);  // its own list restarts
+    EXPECT_EQ(own->defaultItems[0].flags, 0);
+    EXPECT_EQ(own->defaultItems[1].itemType, -1);
+    EXPECT_EQ(own->awkwardLocators[0], 255);
+
+    const CharTypeData* moss = Data(3);
+    EXPECT_EQ(moss->group, 0);  // the same name in another case
+    ASSERT_NE(moss->parts, nullptr);
+    EXPECT_EQ(moss->parts->faceType, 0);
+    EXPECT_EQ(CharDef_SkinGroupCount(), 1);
 }
 
 // The archive takes the megabyte below the arena end; a type it lacks is not
