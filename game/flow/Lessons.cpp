@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-const char kLessonDefaultText[] = "Lesson learned";
+const char kLessonDefaultText[] = "Default Lesson Text";
 const char kMedalStarEffect[] = "LessonStar";
 
 // Several lessons share a medal; bits follow the rows.

@@ -104,6 +104,7 @@ TEST_F(LessonsTest, TextsComeFromTheGameTextsOrTheDefault) {
     EXPECT_STREQ(Lesson_Table[2].text, "Swim across");
     for (int32_t row : {0, 1, 3, 17})
         EXPECT_EQ(Lesson_Table[row].text, kLessonDefaultText) << row;
+    EXPECT_STREQ(kLessonDefaultText, "Default Lesson Text");
 }
 
 TEST_F(LessonsTest, AwardSetsTheBitRefreshesStartsAndPushesTheMedalPage) {
