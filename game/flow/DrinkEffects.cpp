@@ -4,7 +4,6 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Effects/EmitterCalls.h"
-#include "dovidaz/Effects/FireEffectSeams.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/MenuListModeSeams.h"
 #include "dovidaz/Maths/vuvec.h"
@@ -35,9 +34,12 @@ bool DrinkEffects_named(const char* name, const char* wanted) {
     return name && wanted && QoStrCmp(name, wanted) == 0;
 }
 
+// A one-shot effect at the character; nothing for effect -1 (or below).
 void DrinkEffects_fire(int32_t effect, const GameObject* c) {
-    const ParticleFire fire = {effect, c->position, 0.0f};
-    Particles_FireEffect(&fire);
+    if (effect < 0)
+        return;
+    const VuVec at(c->position);
+    Particles_StartEffect(nullptr, effect, &at);
 }
 
 // The two end puffs at the character.
@@ -181,10 +183,6 @@ void DrinkEffects_react(GameObject* c, GameObject* caster, int32_t reaction, flo
         default:
             break;
     }
-}
-
-bool DrinkEffects_isReaction(int32_t reaction) {
-    return (reaction >= 0 && reaction <= 6) || (reaction >= 33 && reaction <= 36);
 }
 
 // The sparks of one frame: a random count for the rate, each of a random
@@ -415,7 +413,8 @@ void BoltHit_React(GameObject* c, BoltShot* bolt) {
 }
 
 void BoltHit_ApplyReaction(GameObject* c, GameObject* caster, int32_t reaction, float seconds) {
-    if (!DrinkEffects_on() || !c || !DrinkEffects_isReaction(reaction))
+    // The kind is kept as a byte, listed or not; one that does not fit is not kept.
+    if (!DrinkEffects_on() || !c || reaction < 0 || reaction > 255)
         return;
     c->reactionKind = uint8_t(reaction);
     DrinkEffects_react(c, caster, reaction, seconds);

@@ -106,7 +106,8 @@ void MixEffect_Update(GameObject* character);
 void ReactionTimer_Update(GameObject* character);
 
 // The variant's bolt-hit handler, and the reaction a bolt or a magic gizmo
-// applies (reactions 0 to 6 and 33 to 36; any other changes nothing).
+// applies (reactions 0 to 6 and 33 to 36; any other of 0 to 255 is only
+// stored as the reaction kind, and one outside 0 to 255 changes nothing).
 void BoltHit_React(GameObject* character, BoltShot* bolt);
 void BoltHit_ApplyReaction(GameObject* character, GameObject* caster, int32_t reaction,
                            float seconds);

@@ -7,7 +7,6 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Effects/EmitterCalls.h"
-#include "dovidaz/Effects/FireEffectSeams.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/MenuListModeSeams.h"
 #include "game/characters/CarryTestSeams.h"
@@ -41,7 +40,14 @@ constexpr float kHidden = 4.0f;
 const int32_t kSparks[3] = {60, 61, 62};
 
 int32_t g_abilityAnswer = 1;
-int32_t AnswerAbility(GameObject*, int32_t) { return g_abilityAnswer; }
+// The character and ability last asked about (-1: not asked).
+GameObject* g_abilityAsker = nullptr;
+int32_t g_abilityAsked = -1;
+int32_t AnswerAbility(GameObject* character, int32_t ability) {
+    g_abilityAsker = character;
+    g_abilityAsked = ability;
+    return g_abilityAnswer;
+}
 bool AnyPage(int32_t) { return true; }
 
 void ResetAll() {
@@ -49,12 +55,14 @@ void ResetAll() {
     CharChangeSeamsResetForTests();
     CarriedDropSeamsResetForTests();
     CarryTestSeamsResetForTests();
-    FireEffectSeamsResetForTests();
     MenuListModeSeamsResetForTests();
     EmitterCallsResetForTests();
     ApiMenuResetForTests();
     QoSeamsResetForTests();
+    MenuInputResetForTests();
     AbilityHook_Allowed = nullptr;
+    g_abilityAsker = nullptr;
+    g_abilityAsked = -1;
     Arcade_On = 0;
     GameVariant = kGameVariantTavi2;
     GameFrameTime = 1.0f / 60.0f;
@@ -123,12 +131,12 @@ protected:
         mixture.recipe = &recipe;
         return &recipe;
     }
-    // The effects fired so far, in order.
-    std::string Fired() const {
-        std::string s;
-        for (int32_t i = 0; i < FireEffect_Record.count && i < kFireEffectRecordMax; ++i)
-            s += std::to_string(FireEffect_Record.fired[i].effect) + " ";
-        return s;
+    // The one-shot effects started so far.
+    static int32_t Effects() { return QoSeamCalls("Particles_StartEffect"); }
+    // Their count and the last one's type as "count/type"; "" when none.
+    static std::string Fired() {
+        const int32_t n = Effects();
+        return n ? std::to_string(n) + "/" + std::to_string(Emitter_LastCall.type) : "";
     }
 
     CharTypeInfo type = {};
@@ -219,11 +227,16 @@ TEST_F(DrinkEffectsTest, ChangeDrinkStartsATimedChangeThatEndsInPuffs) {
     EXPECT_FLOAT_EQ(r.change.seconds, 10.0f);
     EXPECT_EQ(r.change.type, kChangeType);
     EXPECT_EQ(r.change.flags, 5u);
-    EXPECT_EQ(Fired(), "50 ");
+    EXPECT_EQ(Fired(), "1/50");
     ASSERT_NE(r.change.onEnd, nullptr);
     r.change.onEnd(&c);
-    EXPECT_EQ(Fired(), "50 51 52 ");
-    EXPECT_FLOAT_EQ(FireEffect_Record.fired[1].position.z, 3.0f);
+    EXPECT_EQ(Fired(), "3/52");
+    EXPECT_FLOAT_EQ(Emitter_LastCall.position[2], 3.0f);
+    // Each puff is its own effect; a puff of -1 plays nothing.
+    DrinkEffect_Ids.puffEffects[1] = -1;
+    r.change.onEnd(&c);
+    EXPECT_EQ(Fired(), "4/51");
+    DrinkEffect_Ids.puffEffects[1] = kPuffB;
 
     // A character of the second named type changes at once; a refused
     // change plays no effect.
@@ -231,10 +244,10 @@ TEST_F(DrinkEffectsTest, ChangeDrinkStartsATimedChangeThatEndsInPuffs) {
     c.typeId = kSecondType;
     MixEffect_StartChange(&c, &mixture);
     EXPECT_FLOAT_EQ(r.change.seconds, 0.0f);
-    FireEffectSeamsResetForTests();
+    QoSeamsResetForTests();
     CharChange_Record.refuseChange = 1;
     MixEffect_StartChange(&c, &mixture);
-    EXPECT_EQ(FireEffect_Record.count, 0);
+    EXPECT_EQ(Effects(), 0);
 }
 
 TEST_F(DrinkEffectsTest, HiddenDrinkHidesForTheHiddenTime) {
@@ -244,7 +257,7 @@ TEST_F(DrinkEffectsTest, HiddenDrinkHidesForTheHiddenTime) {
     EXPECT_FLOAT_EQ(c.reactionTimer, kHidden);
     EXPECT_EQ(c.reactionKind, 3);
     EXPECT_FLOAT_EQ(c.effectTime, 3.0f);
-    EXPECT_EQ(Fired(), "51 52 ");
+    EXPECT_EQ(Fired(), "2/52");
 }
 
 TEST_F(DrinkEffectsTest, ChoiceDrinkPicksItsPageAndListMode) {
@@ -381,7 +394,7 @@ TEST_F(DrinkEffectsTest, ZoneRenewsInsideAndEndsOutside) {
 TEST_F(DrinkEffectsTest, ReactionTimerEndsTheHiddenReaction) {
     ReactionTimer_Update(&c);  // kind 255: nothing
     EXPECT_EQ(c.reactionKind, kReactionNone);
-    EXPECT_EQ(FireEffect_Record.count, 0);
+    EXPECT_EQ(Effects(), 0);
 
     c.reactionKind = 3;
     c.reactionTimer = 0.15f;
@@ -393,7 +406,7 @@ TEST_F(DrinkEffectsTest, ReactionTimerEndsTheHiddenReaction) {
     EXPECT_EQ(c.reactionKind, kReactionNone);
     EXPECT_EQ(c.reactionTimer, 0.0f);
     EXPECT_EQ(c.actionFlags, 1u);
-    EXPECT_EQ(Fired(), "51 52 ");
+    EXPECT_EQ(Fired(), "2/52");
 
     // Another kind just ends, without puffs.
     c.reactionKind = 0;
@@ -401,7 +414,7 @@ TEST_F(DrinkEffectsTest, ReactionTimerEndsTheHiddenReaction) {
     ReactionTimer_Update(&c);
     EXPECT_EQ(c.reactionKind, kReactionNone);
     EXPECT_EQ(c.reactionTimer, 0.0f);
-    EXPECT_EQ(FireEffect_Record.count, 2);
+    EXPECT_EQ(Effects(), 2);
 }
 
 // What each reaction did, as one line.
@@ -450,7 +463,9 @@ TEST_F(DrinkEffectsTest, EveryReactionOfTheTable) {
         {35, "spawn; caster reset; "},
         {36, "state 72; caster reset; "},
     };
-    for (int32_t reaction = -1; reaction <= 40; ++reaction) {
+    // An unlisted kind of 0 to 255 is stored and does nothing else; one
+    // outside 0 to 255 (-256 would wrap to 0) is not stored.
+    auto check = [&](int32_t reaction) {
         const char* expected = "";
         for (const Case& k : cases)
             if (k.reaction == reaction)
@@ -463,10 +478,13 @@ TEST_F(DrinkEffectsTest, EveryReactionOfTheTable) {
         caster.state = 3;
         BoltHit_ApplyReaction(&c, &caster, reaction, 3.0f);
         EXPECT_EQ(Outcome(c, caster), expected) << reaction;
-        EXPECT_EQ(c.reactionKind, *expected ? reaction : kReactionNone) << reaction;
-    }
-    BoltHit_ApplyReaction(&c, &caster, 255, 3.0f);
-    EXPECT_EQ(c.reactionKind, kReactionNone);
+        const bool stored = reaction >= 0 && reaction <= 255;
+        EXPECT_EQ(c.reactionKind, stored ? uint8_t(reaction) : kReactionNone) << reaction;
+    };
+    for (int32_t reaction = -1; reaction <= 40; ++reaction)
+        check(reaction);
+    for (int32_t reaction : {200, 254, 255, 256, 1000, -256})
+        check(reaction);
 }
 
 TEST_F(DrinkEffectsTest, ReactionDetails) {
@@ -474,9 +492,9 @@ TEST_F(DrinkEffectsTest, ReactionDetails) {
     c.typeId = kSecondType;
     BoltHit_ApplyReaction(&c, &caster, 1, 10.0f);
     EXPECT_FLOAT_EQ(CharChange_Record.change.seconds, 0.0f);
-    EXPECT_EQ(Fired(), "50 ");
+    EXPECT_EQ(Fired(), "1/50");
     CharChange_Record.change.onEnd(&c);
-    EXPECT_EQ(Fired(), "50 51 52 ");
+    EXPECT_EQ(Fired(), "3/52");
 
     // 2: one of the two anims, kept for the character's player slot.
     c.player = 1;
@@ -609,9 +627,14 @@ TEST_F(DrinkEffectsTest, FirstBoltKindAsksTheCastersAbility) {
         Fresh(c);
         c.hitSwitch = 1;
         g_abilityAnswer = k.answer;
+        g_abilityAsker = nullptr;
+        g_abilityAsked = -1;
         BoltShot bolt = {kBoltKinds[0], k.caster ? &caster : nullptr};
         BoltHit_React(&c, &bolt);
         EXPECT_EQ(CharChange_Record.changes, k.reacts ? 1 : 0) << k.caster << k.answer;
+        // Only a caster is asked, and about the bolt's ability.
+        EXPECT_EQ(g_abilityAsker, k.caster ? &caster : nullptr) << k.caster;
+        EXPECT_EQ(g_abilityAsked, k.caster ? kAbility : -1) << k.caster;
         if (k.reacts) {
             EXPECT_TRUE(c.reactionKind == 0 || c.reactionKind == 1);
             EXPECT_EQ(CharChange_Record.change.type,
@@ -653,7 +676,7 @@ TEST_F(DrinkEffectsTest, FloatStateTimerClimbsThenPlaysItsEffect) {
     StateTimer_DebugText(&c);
     StateTimer_Update(&c);
     EXPECT_EQ(CharChange_Record.texts, 0);
-    EXPECT_EQ(FireEffect_Record.count, 0);
+    EXPECT_EQ(Effects(), 0);
 
     c.state = kFloat;
     c.stateLength = 0.25f;
@@ -664,13 +687,13 @@ TEST_F(DrinkEffectsTest, FloatStateTimerClimbsThenPlaysItsEffect) {
     EXPECT_FLOAT_EQ(CharChange_Record.textAt.y, 2.0f);
     for (int32_t frame = 1; frame <= 2; ++frame) {
         StateTimer_Update(&c);
-        EXPECT_EQ(FireEffect_Record.count, 0) << frame;
+        EXPECT_EQ(Effects(), 0) << frame;
     }
     StateTimer_Update(&c);
     EXPECT_FLOAT_EQ(c.floatCounter, 0.25f);
-    EXPECT_EQ(Fired(), "39 ");
+    EXPECT_EQ(Fired(), "1/39");
     StateTimer_Update(&c);
-    EXPECT_EQ(Fired(), "39 39 ");
+    EXPECT_EQ(Fired(), "2/39");
 }
 
 TEST_F(DrinkEffectsTest, AbilitySlotOfTheCurrentAnimByte) {
@@ -746,7 +769,7 @@ TEST_F(DrinkEffectsTest, VariantTwoLeavesEverythingAlone) {
     EXPECT_EQ(c.state, kFloat);
     EXPECT_EQ(c.floatCounter, 0.0f);
     EXPECT_FALSE(ApiMenu_IsOpen());
-    EXPECT_EQ(FireEffect_Record.count, 0);
+    EXPECT_EQ(Effects(), 0);
 }
 
 }  // namespace drink_effects_test
