@@ -65,9 +65,9 @@ constexpr int32_t kCharConfigNameBytes = 64;       // a redirect target's name
 // redirectCheck set the text is first scanned for a "txt_file" line: when
 // it names a target, the loose file folderPath + target + ".txt" is read in
 // its place (under redirect index = the target's type index) and a missing
-// or empty target reads nothing at all. Customiser
-// parts are stored only with a cursor and redirectIndex -1. Returns the
-// redirect result (CharConfig_ReadRedirect) when it scanned and read, else 0;
+// or empty target reads nothing at all. Customiser parts are stored only
+// with a cursor, an end (which bounds the copy) and redirectIndex -1. Returns
+// the redirect result (CharConfig_ReadRedirect) when it scanned and read, else 0;
 // 0 without reading when there is neither text nor folder path, the file or
 // its text is empty, the type or its data block is missing, or no reader
 // can be opened.
