@@ -258,6 +258,24 @@ int32_t CharConfig_ReadRedirect(const char* text, char* name, int32_t nameBytes,
     return found ? (ownLines ? 2 : 1) : 0;
 }
 
+CharConfigContext& CharConfig_BeginText(CharTypeInfo* type, CharTypeData* data, int32_t index,
+                                        uintptr_t* cursor, uintptr_t* end) {
+    CharConfigContext& c = CharConfig_Context;
+    c = {};
+    c.type = type;
+    c.data = data;
+    c.typeIndex = int16_t(index);
+    c.cursor = cursor;
+    c.end = end;
+    c.parts.faceType = -1;
+    c.parts.hatLayer = c.parts.hairLayer = c.parts.headLayer = -1;
+    c.hairLayer = &c.parts.hairLayer;
+    c.hatLayer = &c.parts.hatLayer;
+    c.headLayer = &c.parts.headLayer;
+    CharConfig_HeadlightCursor = -1;
+    return c;
+}
+
 int32_t CharConfig_ReadFile(int32_t typeIndex, int32_t redirectIndex, const char* folderPath,
                             const char* fileName, uintptr_t* cursor, uintptr_t* end,
                             const char* text, int32_t textLength, int32_t redirectCheck,
@@ -305,20 +323,7 @@ int32_t CharConfig_ReadFile(int32_t typeIndex, int32_t redirectIndex, const char
     if (!reader)
         return 0;
 
-    CharConfigContext& c = CharConfig_Context;
-    c = {};
-    c.type = type;
-    c.data = data;
-    c.typeIndex = int16_t(typeIndex);
-    c.cursor = cursor;
-    c.end = end;
-    c.parts.faceType = -1;
-    c.parts.hatLayer = c.parts.hairLayer = c.parts.headLayer = -1;
-    c.hairLayer = &c.parts.hairLayer;
-    c.hatLayer = &c.parts.hatLayer;
-    c.headLayer = &c.parts.headLayer;
-    CharConfig_HeadlightCursor = -1;
-
+    const CharConfigContext& c = CharConfig_BeginText(type, data, typeIndex, cursor, end);
     data->phobias |= Phobia_GameBits;
     // These lists restart with every text read.
     std::memset(data->awkwardLocators, kNone8, sizeof data->awkwardLocators);

@@ -53,6 +53,13 @@ extern int32_t CharConfig_HeadlightCursor;
 void CharConfig_ConfigureAll(int32_t full, const QoFParCommand* secondTable, uintptr_t* cursor,
                              uintptr_t* end);
 
+// Starts the context for one text read into type (its data block, list
+// index index): cleared, no customiser parts yet (face type and layers -1),
+// the layer words pointed at the parts, cursor and end as given (null: no
+// parts are stored), and no headlight being filled. Returns the context.
+CharConfigContext& CharConfig_BeginText(CharTypeInfo* type, CharTypeData* data, int32_t index,
+                                        uintptr_t* cursor, uintptr_t* end);
+
 constexpr int32_t kCharConfigTextBytes = 0x10000;  // a pre-passed text, terminator included
 constexpr int32_t kCharConfigWorkBytes = 0x8000;   // a loose file, terminator included
 constexpr int32_t kCharConfigNameBytes = 64;       // a redirect target's name
