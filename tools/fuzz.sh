@@ -55,6 +55,7 @@ extra_sources() {
 max_len() {
     case "$1" in
         qolz2k_fuzz) echo 16384 ;;
+        charconfig_fuzz) echo 1114112 ;;  # past the 1 MB archive room and the 32 KB and 64 KB text cuts
         *) echo 4096 ;;
     esac
 }
@@ -72,6 +73,51 @@ empty_scene_body() {
     head -c 16 /dev/zero
     printf 'TSET\0\0\0\0RMAP\0\0\0\0LREC\0\0\0\0EXTB'
     head -c 12 /dev/zero
+}
+
+# A 32-bit word, low byte first.
+le32() {
+    printf "\\$(printf %o $(($1 & 255)))\\$(printf %o $(($1 >> 8 & 255)))\\$(printf %o $(($1 >> 16 & 255)))\\$(printf %o $(($1 >> 24 & 255)))"
+}
+
+# A loaded pak image (entries at byte 12) of the name and text pairs given:
+# the names after the entry table, each text on 16 bytes.
+pak_image() {
+    local -a names=() texts=() nameAt=() dataAt=()
+    while [ $# -ge 2 ]; do
+        names+=("$1")
+        texts+=("$2")
+        shift 2
+    done
+    local n=${#names[@]} at i pos
+    at=$((12 + 28 * n))
+    for ((i = 0; i < n; i++)); do
+        nameAt+=("$at")
+        at=$((at + ${#names[i]} + 1))
+    done
+    pos=$at
+    for ((i = 0; i < n; i++)); do
+        at=$(((at + 15) & ~15))
+        dataAt+=("$at")
+        at=$((at + ${#texts[i]}))
+    done
+    le32 $((0x12345678))
+    le32 "$n"
+    le32 "$at"
+    for ((i = 0; i < n; i++)); do
+        le32 "${nameAt[i]}"
+        le32 "${dataAt[i]}"
+        le32 "${#texts[i]}"
+        head -c 16 /dev/zero
+    done
+    for ((i = 0; i < n; i++)); do
+        printf '%s\0' "${names[i]}"
+    done
+    for ((i = 0; i < n; i++)); do
+        head -c $((dataAt[i] - pos)) /dev/zero
+        printf '%s' "${texts[i]}"
+        pos=$((dataAt[i] + ${#texts[i]}))
+    done
 }
 
 # Starting inputs a target's corpus gets.
@@ -239,6 +285,14 @@ seed() {
             ;;
         gameanimdata_fuzz)  # a valid set file with game anim data as it is
             printf '\1' >"$corpus/seed1"
+            ;;
+        charconfig_fuzz)  # an archive of a definition and a redirect to it; a text of its own
+            {
+                printf '\1'
+                pak_image 'chars\hero\Hero.txt' $'walk_speed 3\nsuper_hat_obj cap\n' \
+                    'chars\hero\Side.txt' $'txt_file Hero\nwalk_speed 2\n'
+            } >"$corpus/seed1"
+            printf '\0txt_file Side\nwalk_speed 3\n' >"$corpus/seed2"
             ;;
         treeparser_fuzz)
             printf 'FileVersion 1.5\nbegin Page\nName "Main menu"\nCount 3\nTint 255 10 20 30\n#include inc.txt\nbegin Item\nMode Auto\nFrame 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\nend\nend\n\377begin Item\nLabel a,b;c\nNote "x y"\n#include inc.txt\nend\n' >"$corpus/seed1"

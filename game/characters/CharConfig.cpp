@@ -71,9 +71,10 @@ bool CharConfig_member(const void* archive, const char* path, const uint8_t** da
     return QoPakMemberData(archive, QoPakDirFind(archive, path), data, size) && *size >= 1;
 }
 
-// Loads the archive into the megabyte below the arena end, which stays taken
-// when it loads; null (the end unchanged) when it is missing, larger than
-// the megabyte, damaged, or the arena has no megabyte left.
+// Takes the megabyte below the arena end for good and loads the archive
+// there; null when it is missing, larger than the megabyte or damaged (the
+// megabyte stays taken), and when the arena has no megabyte left (the end
+// unchanged).
 const void* CharConfig_loadArchive(uintptr_t* cursor, uintptr_t* end) {
     const uintptr_t oldEnd = *end;
     if (oldEnd < kArchiveBytes || oldEnd - kArchiveBytes < *cursor) {
@@ -81,17 +82,9 @@ const void* CharConfig_loadArchive(uintptr_t* cursor, uintptr_t* end) {
         return nullptr;
     }
     const uintptr_t newEnd = (oldEnd - kArchiveBytes + 15) & ~uintptr_t(15);
-    uintptr_t at = newEnd;
-    const int64_t size = QoFileLoadAt(kArchiveName, &at, oldEnd, 4);
-    if (size <= 0)
-        return nullptr;
-    const void* image = reinterpret_cast<const void*>(at);
-    if (!QoPakDirValidate(image, size)) {
-        QO_WARNING("\"%s\" refused: its directory does not match its bytes", kArchiveName);
-        return nullptr;
-    }
     *end = newEnd;
-    return image;
+    uintptr_t at = newEnd;
+    return QoPakDirLoad(kArchiveName, &at, oldEnd, 4);
 }
 
 // One type from the archive.
@@ -180,11 +173,12 @@ void CharConfig_complete(CharTypeInfo* type, CharTypeData* data, uint32_t seen) 
     CharConfig_JumpArc(data->jump2Speed, data->gravity, &data->jump2AirTime, &data->jump2Height);
 }
 
-// The customiser parts the text gave, copied to the arena at the cursor.
+// The customiser parts the text gave, copied to the arena at the cursor; a
+// null end leaves no room.
 void CharConfig_storeParts(CharTypeData* data, uintptr_t* cursor, const uintptr_t* end) {
     const CharConfigContext& c = CharConfig_Context;
     const uintptr_t at = (*cursor + 3) & ~uintptr_t(3);
-    if (at < *cursor || (end && (at > *end || *end - at < sizeof(SuperCharParts)))) {
+    if (at < *cursor || !end || at > *end || *end - at < sizeof(SuperCharParts)) {
         QO_WARNING("customiser parts of \"%s\" not stored: the arena is full",
                    c.type->fileName ? c.type->fileName : "?");
         return;
@@ -264,6 +258,24 @@ int32_t CharConfig_ReadRedirect(const char* text, char* name, int32_t nameBytes,
     return found ? (ownLines ? 2 : 1) : 0;
 }
 
+CharConfigContext& CharConfig_BeginText(CharTypeInfo* type, CharTypeData* data, int32_t index,
+                                        uintptr_t* cursor, uintptr_t* end) {
+    CharConfigContext& c = CharConfig_Context;
+    c = {};
+    c.type = type;
+    c.data = data;
+    c.typeIndex = int16_t(index);
+    c.cursor = cursor;
+    c.end = end;
+    c.parts.faceType = -1;
+    c.parts.hatLayer = c.parts.hairLayer = c.parts.headLayer = -1;
+    c.hairLayer = &c.parts.hairLayer;
+    c.hatLayer = &c.parts.hatLayer;
+    c.headLayer = &c.parts.headLayer;
+    CharConfig_HeadlightCursor = -1;
+    return c;
+}
+
 int32_t CharConfig_ReadFile(int32_t typeIndex, int32_t redirectIndex, const char* folderPath,
                             const char* fileName, uintptr_t* cursor, uintptr_t* end,
                             const char* text, int32_t textLength, int32_t redirectCheck,
@@ -311,20 +323,7 @@ int32_t CharConfig_ReadFile(int32_t typeIndex, int32_t redirectIndex, const char
     if (!reader)
         return 0;
 
-    CharConfigContext& c = CharConfig_Context;
-    c = {};
-    c.type = type;
-    c.data = data;
-    c.typeIndex = int16_t(typeIndex);
-    c.cursor = cursor;
-    c.end = end;
-    c.parts.faceType = -1;
-    c.parts.hatLayer = c.parts.hairLayer = c.parts.headLayer = -1;
-    c.hairLayer = &c.parts.hairLayer;
-    c.hatLayer = &c.parts.hatLayer;
-    c.headLayer = &c.parts.headLayer;
-    CharConfig_HeadlightCursor = -1;
-
+    const CharConfigContext& c = CharConfig_BeginText(type, data, typeIndex, cursor, end);
     data->phobias |= Phobia_GameBits;
     // These lists restart with every text read.
     std::memset(data->awkwardLocators, kNone8, sizeof data->awkwardLocators);

@@ -53,6 +53,13 @@ extern int32_t CharConfig_HeadlightCursor;
 void CharConfig_ConfigureAll(int32_t full, const QoFParCommand* secondTable, uintptr_t* cursor,
                              uintptr_t* end);
 
+// Starts the context for one text read into type (its data block, list
+// index index): cleared, no customiser parts yet (face type and layers -1),
+// the layer words pointed at the parts, cursor and end as given (null: no
+// parts are stored), and no headlight being filled. Returns the context.
+CharConfigContext& CharConfig_BeginText(CharTypeInfo* type, CharTypeData* data, int32_t index,
+                                        uintptr_t* cursor, uintptr_t* end);
+
 constexpr int32_t kCharConfigTextBytes = 0x10000;  // a pre-passed text, terminator included
 constexpr int32_t kCharConfigWorkBytes = 0x8000;   // a loose file, terminator included
 constexpr int32_t kCharConfigNameBytes = 64;       // a redirect target's name
@@ -65,9 +72,9 @@ constexpr int32_t kCharConfigNameBytes = 64;       // a redirect target's name
 // redirectCheck set the text is first scanned for a "txt_file" line: when
 // it names a target, the loose file folderPath + target + ".txt" is read in
 // its place (under redirect index = the target's type index) and a missing
-// or empty target reads nothing at all. Customiser
-// parts are stored only with a cursor and redirectIndex -1. Returns the
-// redirect result (CharConfig_ReadRedirect) when it scanned and read, else 0;
+// or empty target reads nothing at all. Customiser parts are stored only
+// with a cursor, an end (which bounds the copy) and redirectIndex -1. Returns
+// the redirect result (CharConfig_ReadRedirect) when it scanned and read, else 0;
 // 0 without reading when there is neither text nor folder path, the file or
 // its text is empty, the type or its data block is missing, or no reader
 // can be opened.

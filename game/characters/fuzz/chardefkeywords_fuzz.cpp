@@ -48,15 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(d.awkwardLocators, 255, sizeof d.awkwardLocators);
     for (CharSpellSlot& s : d.spells)
         s.slot = 255;
-    CharConfigContext& c = CharConfig_Context;
-    c.type = &types[0];
-    c.data = &d;
-    c.typeIndex = 0;
-    c.parts.faceType = -1;
-    c.parts.hatLayer = c.parts.hairLayer = c.parts.headLayer = -1;
-    c.hairLayer = &c.parts.hairLayer;
-    c.hatLayer = &c.parts.hatLayer;
-    c.headLayer = &c.parts.headLayer;
+    CharConfig_BeginText(&types[0], &d, 0, nullptr, nullptr);
 
     std::vector<char> text(data, data + size);
     QoFPar* reader = QoFParOpenText("character", text.data(), int32_t(text.size()));

@@ -425,8 +425,9 @@ TEST_F(CharConfigTest, TheArchiveTakesTheMegabyteBelowTheEnd) {
     EXPECT_EQ(Data(1)->walkSpeed, 0.0f);
 }
 
-// An archive that cannot be used leaves the arena end alone and the loose
-// files are read instead; with packed texts off the archive is not looked at.
+// An archive that cannot be used still leaves its megabyte taken, and the
+// loose files are read instead; an arena without a megabyte left keeps its
+// end. With packed texts off the archive is not looked at.
 TEST_F(CharConfigTest, AnUnusableArchiveFallsBackToLooseFiles) {
     List({{"hero", "Hero"}});
     Def("hero", "Hero", "walk_speed 3\n");
@@ -439,11 +440,13 @@ TEST_F(CharConfigTest, AnUnusableArchiveFallsBackToLooseFiles) {
         const char* name;
         Bytes image;
         bool warns;
+        bool noMegabyte;  // the arena's end less than a megabyte past the cursor
     } cases[] = {
-        {"member past the image", pastImage, true},
-        {"truncated", Bytes(good.begin(), good.begin() + 20), true},
-        {"larger than the megabyte", huge, true},
-        {"empty", Bytes(), false},
+        {"member past the image", pastImage, true, false},
+        {"truncated", Bytes(good.begin(), good.begin() + 20), true, false},
+        {"larger than the megabyte", huge, true, false},
+        {"empty", Bytes(), false, false},
+        {"no megabyte left", good, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -452,9 +455,11 @@ TEST_F(CharConfigTest, AnUnusableArchiveFallsBackToLooseFiles) {
         List({{"hero", "Hero"}});
         WriteLoose();
         WriteArchive(c.image);
+        if (c.noMegabyte)
+            end = cursor + 0x100000 - 1;
         const uintptr_t oldEnd = end;
         Run();
-        EXPECT_EQ(end, oldEnd);
+        EXPECT_EQ(end, c.noMegabyte ? oldEnd : (oldEnd - 0x100000 + 15) & ~uintptr_t(15));
         EXPECT_EQ(Data(0)->walkSpeed, 3.0f);
         EXPECT_EQ(!Warnings().empty(), c.warns);
     }
@@ -600,6 +605,14 @@ TEST_F(CharConfigTest, CustomiserPartsThatDoNotFitAreNotStored) {
     EXPECT_EQ(Data(0)->walkSpeed, 2.0f);
     EXPECT_EQ(cursor, before);
     EXPECT_EQ(Warnings().size(), 1u);
+    // A cursor without an end has no room either.
+    const char text[] = "test_parts hood\n";
+    std::vector<char> work(kCharConfigWorkBytes);
+    CharConfig_ReadFile(0, -1, nullptr, nullptr, &cursor, nullptr, text, int32_t(sizeof text - 1),
+                        0, kTestKeywords, work.data());
+    EXPECT_EQ(Data(0)->parts, nullptr);
+    EXPECT_EQ(cursor, before);
+    EXPECT_EQ(Warnings().size(), 2u);
 }
 
 // With full 0 only the types whose model is loaded are read, without the

@@ -575,16 +575,7 @@ protected:
     // Reads the text through the definition table into type index, as the
     // definition reader does.
     void Read(const std::string& text, int32_t index = 0) {
-        CharConfigContext& c = CharConfig_Context;
-        c = {};
-        c.type = &types[index];
-        c.data = &data[index];
-        c.typeIndex = int16_t(index);
-        c.parts.faceType = -1;
-        c.parts.hatLayer = c.parts.hairLayer = c.parts.headLayer = -1;
-        c.hairLayer = &c.parts.hairLayer;
-        c.hatLayer = &c.parts.hatLayer;
-        c.headLayer = &c.parts.headLayer;
+        CharConfig_BeginText(&types[index], &data[index], index, nullptr, nullptr);
         QoFPar* r = QoFParOpenText("character", text.data(), int32_t(text.size()));
         ASSERT_NE(r, nullptr);
         ASSERT_EQ(QoFParPushCommands(r, CharDef_Keywords), 0);
