@@ -133,6 +133,12 @@ intptr_t PermLoadLegalPage(intptr_t, intptr_t) {
                           : 0;
 }
 
+// The vehicle manager joins the Global thing manager, whose list the main
+// thread walks every frame: it is made there.
+intptr_t PermCreateVehicleManager(intptr_t, intptr_t) {
+    return reinterpret_cast<intptr_t>(cZuboVehicleManager_Create());
+}
+
 // The game font set; the GUI's font object when the font file fails.
 intptr_t PermLoadFont(intptr_t, intptr_t) {
     if (g_zuboapiText.LoadLanguageFont(PermCursor(), Game_PermRegion.end))
@@ -462,7 +468,8 @@ void LoadPermData_Main(int32_t showLegal) {
 
     if (variant == 2 || variant == 3) {
         Customiser_SetBalloonSounds();
-        Game_VehicleManager = cZuboVehicleManager_Create();
+        Game_VehicleManager =
+            reinterpret_cast<cZuboVehicleManager*>(PermMainCall(PermCreateVehicleManager, 0));
     }
 
     LoadPermData_Part1();

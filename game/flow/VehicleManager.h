@@ -98,5 +98,6 @@ public:
 
 // Makes the vehicle manager from the framework pool and adds it to the
 // Global thing manager (when there is one); null, with nothing added, when
-// the pool cannot supply it.
+// the pool cannot supply it. Main thread only: the main thread walks the
+// Global manager's list every frame.
 cZuboVehicleManager* cZuboVehicleManager_Create();

@@ -32,6 +32,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/GameHelpers.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/frontend/DisplayManagerSeams.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/frontend/InteractiveDisplays.h"
 #include "game/gizmos/GizmoFlowSeams.h"
@@ -44,6 +45,7 @@
 #include "game/maths/gamedraw.h"
 #include "game/maths/gamemarkers.h"
 #include "game/progress/ProgressSeams.h"
+#include "game/vehicles/VehicleSeams.h"
 
 void GameSeams_ResetForTests() {
     QoSeamsResetForTests();
@@ -60,6 +62,7 @@ void GameSeams_ResetForTests() {
     HudPauseSeamsResetForTests();
     GamePauseResetForTests();
     InteractiveDisplaysResetForTests();
+    DisplayManagerSeamsResetForTests();
     BossSeamsResetForTests();
     CutsceneSeamsResetForTests();
     BuilderSeamsResetForTests();
@@ -78,6 +81,7 @@ void GameSeams_ResetForTests() {
     EffectSeamsResetForTests();
     PhysicsPauseResetForTests();
     GameFlowSeamsResetForTests();
+    VehicleSeamsResetForTests();
     SaveGameDataResetForTests();
     FrontEndSeamsResetForTests();
     GizmoFlowSeamsResetForTests();

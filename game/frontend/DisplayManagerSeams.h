@@ -8,8 +8,8 @@
 class InteractiveDisplay;
 
 // Makes a display of one kind at the arena cursor rounded up to 16 bytes and
-// moves the cursor past it; null, with the cursor untouched, when the display
-// would reach the end.
+// moves the cursor past it; null when the display would reach the end, the
+// cursor left rounded up (untouched when rounding would pass the end).
 using DisplayCreator = InteractiveDisplay* (*)(uintptr_t* cursor, uintptr_t* end);
 
 struct DisplayTypeEntry {

@@ -1,5 +1,6 @@
 #include "game/frontend/InteractiveDisplayClasses.h"
 
+#include "davade/qocore/qomem.h"
 #include "davade/qocore/qostr.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
@@ -19,21 +20,23 @@ float InteractiveDisplays_Length(const QoVec4& v) {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
+// The cursor is aligned first, and stays aligned when the display then does
+// not fit; only an alignment that would pass the end leaves it as it was.
 template <class Display>
 InteractiveDisplay* InteractiveDisplays_CreateIn(uintptr_t* cursor, uintptr_t* end) {
     static_assert(alignof(Display) <= 16, "the arena aligns displays to 16 bytes");
+    if (!cursor || !end || !QoArenaAlign(cursor, *end, 16))
+        return nullptr;
     void* block = ArenaAlloc16(cursor, end, uint32_t(sizeof(Display)));
     return block ? new (block) Display : nullptr;
 }
 
-// The class name from one object of the kind and the short name from
-// another, both made here and gone again.
+// Both names from one object of the kind, made here and gone again.
 template <class Display>
 void InteractiveDisplays_Register(DisplayCreator creator) {
-    const Display forTypeName;
-    const Display forShortName;
-    theInteractiveDisplayManager.RegisterType(forTypeName.GetTypeName(),
-                                              forShortName.GetShortName(), creator);
+    const Display display;
+    theInteractiveDisplayManager.RegisterType(display.GetTypeName(), display.GetShortName(),
+                                              creator);
 }
 
 }  // namespace

@@ -240,10 +240,11 @@ public:
     uint32_t mapFlags = 0;
 };
 
-// The creators of the registered kinds: each makes its display at the arena
-// cursor rounded up to 16 bytes and moves the cursor past it; null, with the
-// cursor untouched, when either word is missing or the display would reach
-// the end.
+// The creators of the registered kinds: each rounds the arena cursor up to
+// 16 bytes, makes its display there and moves the cursor past it. Null when
+// either word is missing or the display would reach the end; the cursor then
+// stays rounded up, unless rounding would take it past the end, when it is
+// left untouched.
 InteractiveDisplay* MovingPainting_Create(uintptr_t* cursor, uintptr_t* end);
 InteractiveDisplay* DoorNetworkMap_Create(uintptr_t* cursor, uintptr_t* end);
 InteractiveDisplay* WorldMapBase_Create(uintptr_t* cursor, uintptr_t* end);

@@ -10,6 +10,7 @@
 #include "davade/qofile/qogametext.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "dovidaz/Framework/FrameworkStartUp.h"
+#include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/characters/CharConfig.h"
@@ -23,6 +24,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboStaticInit.h"
+#include "game/frontend/DisplayManagerSeams.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -95,6 +97,16 @@ protected:
             if (arena[arenaSize + i] != 0xA5)
                 return false;
         return true;
+    }
+
+    // `pool` over `region`, with room for the vehicle manager, made the
+    // framework pool.
+    static void UseVehiclePool(MemoryManager* pool, std::vector<uint8_t>* region) {
+        region->assign(sizeof(cZuboVehicleManager) + 4096, 0);
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(region->data());
+        ASSERT_TRUE(pool->CarveRegion(&cursor, nullptr, uint32_t(region->size() - 16)));
+        pool->Init();
+        g_frameworkPool = pool;
     }
 
     // Runs the load on the background runner to its end, the main thread
@@ -268,52 +280,60 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
         {4, nullptr, nullptr, 0, 0, 0, 0, 0},
     };
     // The vehicle manager comes from the framework pool.
-    std::vector<uint8_t> poolRegion(sizeof(cZuboVehicleManager) + 4096);
-    for (const Case& c : cases) {
-        NewArena(kArena);
-        QoSeamsResetForTests();
-        CharFileKeywordsResetForTests();
-        GameRulesResetForTests();
-        PotionTable_Callback = nullptr;
-        CharConfigResetForTests();
-        GameVariant = c.variant;
-        MemoryManager pool{"Vehicles"};
-        uintptr_t poolCursor = reinterpret_cast<uintptr_t>(poolRegion.data());
-        ASSERT_TRUE(pool.CarveRegion(&poolCursor, nullptr, uint32_t(poolRegion.size() - 16)));
-        pool.Init();
-        g_frameworkPool = &pool;
-        RunSynchronous();
-        g_frameworkPool = nullptr;
-        const std::string labels = LabelsOf(Nodes());
-        if (c.rules) {
-            EXPECT_EQ(QoSeamCalls(c.rules), 1) << c.variant;
+    std::vector<uint8_t> poolRegion;
+    for (int32_t background : {0, 1})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(background ? "background" : "synchronous");
+            NewArena(kArena);
+            QoSeamsResetForTests();
+            CharFileKeywordsResetForTests();
+            GameRulesResetForTests();
+            PotionTable_Callback = nullptr;
+            CharConfigResetForTests();
+            DisplayManagerSeamsResetForTests();
+            GameVariant = c.variant;
+            MemoryManager pool{"Vehicles"};
+            UseVehiclePool(&pool, &poolRegion);
+            background ? RunBackground() : RunSynchronous();
+            g_frameworkPool = nullptr;
+            const std::string labels = LabelsOf(Nodes());
+            // Every variant registers the three display kinds, once and in order.
+            const InteractiveDisplayManager& displays = theInteractiveDisplayManager;
+            ASSERT_EQ(displays.typeCount, 3u) << c.variant;
+            const char* const shortNames[] = {"MP", "DNM", "WMB"};
+            for (uint32_t i = 0; i < 3; ++i)
+                EXPECT_STREQ(displays.types[i].shortName, shortNames[i]) << c.variant;
+            if (c.rules) {
+                EXPECT_EQ(QoSeamCalls(c.rules), 1) << c.variant;
+            }
+            EXPECT_EQ(GameRule_StatusCount, c.statusCount) << c.variant;
+            // Every set-up but variant 3's gives the shared push routine.
+            EXPECT_EQ(GameRule_PushAbility, c.variant == 3 ? nullptr : &Char_PushAbility)
+                << c.variant;
+            if (c.groups) {
+                EXPECT_EQ(QoSeamCalls(c.groups), 1) << c.variant;
+            }
+            // Variant 2 builds the character groups, variant 1 its own groups,
+            // the others the ability masks.
+            EXPECT_EQ(CharGroups_InUse, c.variant == 2 ? 0xFFFFu : 0u) << c.variant;
+            EXPECT_EQ(CharAbilities_InUse, c.variant >= 3 ? kCharAbilitiesUsed : 0u) << c.variant;
+            // The character files are read in the start-up (full) mode.
+            EXPECT_EQ(CharConfig_Full, 1) << c.variant;
+            EXPECT_EQ(labels.find("theDoorSystem.InitializePerm") != std::string::npos,
+                      c.doors != 0);
+            EXPECT_EQ(labels.find("GizmoInterfaceMixer::InitFont3D") != std::string::npos,
+                      c.mixer != 0);
+            EXPECT_EQ(Game_VehicleManager != nullptr, c.vehicles != 0) << c.variant;
+            if (Game_VehicleManager) {
+                delete Game_VehicleManager;
+                Game_VehicleManager = nullptr;
+            }
+            // The potion recipes get the drinks' kinds.
+            EXPECT_EQ(PotionTable_Callback, c.mixer ? &MixEffect_AssignKind : nullptr) << c.variant;
+            EXPECT_EQ(QoSeamCalls("Collection_CreateAreaCollections"), c.areaCollections);
+            EXPECT_EQ(Hud_Variant2, c.variant == 2 ? 1 : 0);
+            EXPECT_STREQ(CharProject_LastName, PermCharProjectName(c.variant));
         }
-        EXPECT_EQ(GameRule_StatusCount, c.statusCount) << c.variant;
-        // Every set-up but variant 3's gives the shared push routine.
-        EXPECT_EQ(GameRule_PushAbility, c.variant == 3 ? nullptr : &Char_PushAbility) << c.variant;
-        if (c.groups) {
-            EXPECT_EQ(QoSeamCalls(c.groups), 1) << c.variant;
-        }
-        // Variant 2 builds the character groups, variant 1 its own groups,
-        // the others the ability masks.
-        EXPECT_EQ(CharGroups_InUse, c.variant == 2 ? 0xFFFFu : 0u) << c.variant;
-        EXPECT_EQ(CharAbilities_InUse, c.variant >= 3 ? kCharAbilitiesUsed : 0u) << c.variant;
-        // The character files are read in the start-up (full) mode.
-        EXPECT_EQ(CharConfig_Full, 1) << c.variant;
-        EXPECT_EQ(labels.find("theDoorSystem.InitializePerm") != std::string::npos, c.doors != 0);
-        EXPECT_EQ(labels.find("GizmoInterfaceMixer::InitFont3D") != std::string::npos,
-                  c.mixer != 0);
-        EXPECT_EQ(Game_VehicleManager != nullptr, c.vehicles != 0) << c.variant;
-        if (Game_VehicleManager) {
-            delete Game_VehicleManager;
-            Game_VehicleManager = nullptr;
-        }
-        // The potion recipes get the drinks' kinds.
-        EXPECT_EQ(PotionTable_Callback, c.mixer ? &MixEffect_AssignKind : nullptr) << c.variant;
-        EXPECT_EQ(QoSeamCalls("Collection_CreateAreaCollections"), c.areaCollections);
-        EXPECT_EQ(Hud_Variant2, c.variant == 2 ? 1 : 0);
-        EXPECT_STREQ(CharProject_LastName, PermCharProjectName(c.variant));
-    }
 }
 
 TEST_F(LoadPermTest, TwoBootsLayTheArenaOutAlike) {
@@ -349,21 +369,49 @@ TEST_F(LoadPermTest, TwoBootsLayTheArenaOutAlike) {
 // framework's boot requests.
 std::vector<std::thread::id> g_mainCallThreads;
 FrameworkStepFn g_mainCallDefault = nullptr;
+// How many things the Global thing manager gained during each main call.
+std::vector<int32_t> g_mainCallGlobalGains;
 intptr_t RecordMainCall(const FrameworkStepCall* call) {
     g_mainCallThreads.push_back(std::this_thread::get_id());
-    return g_mainCallDefault(call);
+    const ThingManager* global = g_thingMetaManager->globalManager;
+    const int32_t before = global->things.Count();
+    const intptr_t result = g_mainCallDefault(call);
+    g_mainCallGlobalGains.push_back(global->things.Count() - before);
+    return result;
 }
 
+// The vehicle manager, which joins the Global things the main thread walks
+// every frame, is made there too.
 TEST_F(LoadPermTest, TheBackgroundLoadAsksTheMainThreadForItsGuiWork) {
     NewArena(kArena);
+    GameVariant = kGameVariantTavi2;
+    std::vector<uint8_t> poolRegion;
+    MemoryManager pool{"Vehicles"};
+    UseVehiclePool(&pool, &poolRegion);
+    ThingManager global{"Global", kThingManagerGlobal};
+    ASSERT_NE(g_thingMetaManager, nullptr);
+    g_thingMetaManager->globalManager = &global;
+    // Whatever the outcome, nothing of this test is left for the fixture.
+    struct Restore {
+        ~Restore() {
+            delete Game_VehicleManager;
+            Game_VehicleManager = nullptr;
+            g_thingMetaManager->globalManager = nullptr;
+            g_frameworkPool = nullptr;
+        }
+    } restore;
     g_mainCallThreads.clear();
+    g_mainCallGlobalGains.clear();
     g_mainCallDefault = FrameworkSetStep(kFwStepMainCall, RecordMainCall);
     RunBackground();
     FrameworkSetStep(kFwStepMainCall, nullptr);
-    // The fonts and the legal page.
-    ASSERT_EQ(g_mainCallThreads.size(), 2u);
+    // The fonts, the legal page and the vehicle manager.
+    ASSERT_EQ(g_mainCallThreads.size(), 3u);
     for (const std::thread::id& id : g_mainCallThreads)
         EXPECT_EQ(id, std::this_thread::get_id());
+    EXPECT_EQ(g_mainCallGlobalGains, (std::vector<int32_t>{0, 0, 1}));
+    ASSERT_NE(Game_VehicleManager, nullptr);
+    EXPECT_EQ(Game_VehicleManager->owner, &global);
 }
 
 TEST_F(LoadPermTest, AnArenaTooSmallIsNeverWrittenPast) {

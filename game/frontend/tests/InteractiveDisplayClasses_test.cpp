@@ -194,25 +194,33 @@ const InteractiveDisplayTest_Creator kInteractiveDisplayCreators[] = {
 };
 
 // A creator rounds the cursor up to 16, builds its display there and moves
-// the cursor past it. A display that would reach the end is not made and the
-// cursor keeps its old value, not even rounded.
+// the cursor past it. A display that would reach the end is not made; the
+// cursor stays rounded up, unless rounding would take it past the end.
 TEST_F(InteractiveDisplayTest, CreatorsBuildAlignedDisplaysThatFitBeforeTheEnd) {
     std::vector<uint8_t> arena(8192);
     const uintptr_t base = (reinterpret_cast<uintptr_t>(arena.data()) + 15) & ~uintptr_t(15);
     for (const InteractiveDisplayTest_Creator& k : kInteractiveDisplayCreators) {
         SCOPED_TRACE(k.typeName);
+        const auto size = intptr_t(k.size);
         struct Room {
             intptr_t spare;  // bytes left after the display, from the aligned cursor
             bool made;
+            uintptr_t refusedCursor;  // the cursor after a refusal, from base
         };
-        for (const Room& r : {Room{100, true}, Room{1, true}, Room{0, false}, Room{-1, false}}) {
+        const Room rooms[] = {
+            {100, true, 0},        {1, true, 0},       {0, false, 16},
+            {-1, false, 16},       {-size, false, 16},  // the end is the rounded cursor
+            {-size - 1, false, 3},                      // rounding would pass the end
+        };
+        for (const Room& r : rooms) {
             SCOPED_TRACE(r.spare);
             uintptr_t cursor = base + 3;  // rounds up to base + 16
             uintptr_t end = base + 16 + k.size + r.spare;
             InteractiveDisplay* d = k.create(&cursor, &end);
             if (!r.made) {
                 EXPECT_EQ(d, nullptr);
-                EXPECT_EQ(cursor, base + 3);
+                EXPECT_EQ(cursor, base + r.refusedCursor);
+                EXPECT_EQ(end, base + 16 + k.size + r.spare);
                 continue;
             }
             ASSERT_NE(d, nullptr);
