@@ -167,13 +167,14 @@ int32_t QoSceneIsLayerVisible(int32_t layer);
 // (QoRndrDrawInstance) without joints, weights or a second set and with draw
 // flags 0; the last argument, which callers give as a matrix or null, is not
 // used. Returns the instance draw's result. Every call is also counted with
-// its handle and fade.
+// its handle, fade and matrix (zero for a null matrix).
 int32_t QoRndrDrawInstanceFaded(const QoHSpecial* handle, const QoMtx* matrix, float fade,
                                 const QoMtx* lightMatrix = nullptr);
 struct QoFadedDrawRecord {
     int32_t calls;
     QoHSpecial handle;
     float fade;
+    QoMtx matrix;
 };
 extern QoFadedDrawRecord QoFadedDraws;
 

@@ -548,6 +548,7 @@ int32_t QoRndrDrawInstanceFaded(const QoHSpecial* handle, const QoMtx* matrix, f
     ++QoFadedDraws.calls;
     QoFadedDraws.handle = handle ? *handle : QoHSpecial{};
     QoFadedDraws.fade = fade;
+    QoFadedDraws.matrix = matrix ? *matrix : QoMtx{};
     if (!handle || !handle->instance || !(fade > 0.0f))
         return 0;
     if (fade >= 1.0f)

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 constinit ApiTextCall ApiText_LastCall = {};
+constinit ApiTextCall ApiText_FirstCall = {};
 
 namespace {
 void Note(const char* seam, const char* text, float x, float y, float xScale, float yScale,
@@ -26,11 +27,17 @@ void Note(const char* seam, const char* text, float x, float y, float xScale, fl
     c.width = 0.0f;
     c.lineSettings = 0;
 }
+
+void KeepFirst() {
+    if (ApiText_LastCall.calls == 1)
+        ApiText_FirstCall = ApiText_LastCall;
+}
 }  // namespace
 
 void ApiText_Print(const char* text, float x, float y, float, float xScale, float yScale, int32_t,
                    uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
     Note("ApiText_Print", text, x, y, xScale, yScale, red, green, blue, alpha);
+    KeepFirst();
 }
 
 void ApiText_PrintWrapped(const char* text, float x, float y, float depth, float xScale,
@@ -42,12 +49,17 @@ void ApiText_PrintWrapped(const char* text, float x, float y, float depth, float
     c.justify = justify;
     c.width = width;
     c.lineSettings = lineSettings;
+    KeepFirst();
 }
 
 void ApiText_PrintA128(const char* text, float x, float y, float scale, float, float, float,
                        int32_t, const uint8_t* colour) {
     Note("ApiText_PrintA128", text, x, y, scale, scale, colour ? colour[0] : 255,
          colour ? colour[1] : 255, colour ? colour[2] : 255, 128);
+    KeepFirst();
 }
 
-void ApiTextResetForTests() { ApiText_LastCall = ApiTextCall{}; }
+void ApiTextResetForTests() {
+    ApiText_LastCall = ApiTextCall{};
+    ApiText_FirstCall = ApiTextCall{};
+}

@@ -27,4 +27,6 @@ struct ApiTextCall {
     int32_t lineSettings;
 };
 extern ApiTextCall ApiText_LastCall;
+// The first call since the reset, kept the same way.
+extern ApiTextCall ApiText_FirstCall;
 void ApiTextResetForTests();

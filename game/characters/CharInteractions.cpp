@@ -51,6 +51,13 @@ void Rumble_PadForTicks(int32_t pad, int32_t ticks) {
     Rumble_Record.ticks = ticks;
 }
 
+void Rumble_AllPlayers(float strength, int32_t ticks) {
+    QoSeamCall("Rumble_AllPlayers");
+    ++Rumble_Record.allCalls;
+    Rumble_Record.allStrength = strength;
+    Rumble_Record.allTicks = ticks;
+}
+
 void Chars_RepelFromPoint(const QoVec* point, float radius, GameObject* const*, int32_t,
                           int32_t mode, int32_t) {
     QoSeamCall("Chars_RepelFromPoint");

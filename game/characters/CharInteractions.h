@@ -41,11 +41,13 @@ struct SfxPlayRecord {
 };
 extern SfxPlayRecord Sfx_PlayRecord;
 
-// Vibrates one pad at a strength (0 to 1), and one pad for a number of
-// ticks. Recorded: "Rumble_Pad" / "Rumble_PadForTicks", the calls and the
-// last arguments.
+// Vibrates one pad at a strength (0 to 1), one pad for a number of ticks,
+// and the pad of every player-controlled character at a strength for at
+// least a number of ticks. Recorded: "Rumble_Pad" / "Rumble_PadForTicks" /
+// "Rumble_AllPlayers", the calls and the last arguments.
 void Rumble_Pad(int32_t pad, float strength);
 void Rumble_PadForTicks(int32_t pad, int32_t ticks);
+void Rumble_AllPlayers(float strength, int32_t ticks);
 struct RumbleRecord {
     int32_t padCalls;
     int32_t pad;
@@ -53,6 +55,9 @@ struct RumbleRecord {
     int32_t tickCalls;
     int32_t tickPad;
     int32_t ticks;
+    int32_t allCalls;
+    float allStrength;
+    int32_t allTicks;
 };
 extern RumbleRecord Rumble_Record;
 

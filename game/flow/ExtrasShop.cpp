@@ -8,14 +8,14 @@
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiText.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
-#include "game/characters/AllPadsRumbleSeams.h"
 #include "game/characters/CharInteractions.h"
+#include "game/characters/Cheats.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/GameTopLevel.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/ExtrasSeams.h"
 #include "game/gizmokinds/PickupIconSeams.h"
 #include "game/hud/ShopPanelSeams.h"
-#include "game/levels/CamJudderSeams.h"
 #include "game/maths/gamemaths.h"
 
 #include <cstdio>
@@ -47,9 +47,10 @@ QoVec ExtrasShop_point(const QoSceneSpline* path, int32_t i) {
     return QoVec{p[0], p[1], p[2]};
 }
 
-// The shop's own extras: a record without a keep-out bit, and a save index.
+// The shop's own extras: a record that is neither always available nor a
+// suit upgrade, and a save index.
 bool ExtrasShop_sold(const ExtraEntry* entry) {
-    return entry->record && !(entry->record->flags & (kExtraNotInShopA | kExtraNotInShopB)) &&
+    return entry->record && !(entry->record->flags & (kCheatAlwaysAvailable | kCheatSuitUpgrade)) &&
            entry->collectionSlot != -1;
 }
 
@@ -89,19 +90,9 @@ void ExtrasComponent::operator delete(void* block, std::size_t size) noexcept {
         pool->FreeMem(block, int32_t(size));
 }
 
-void* ExtrasShop::operator new(std::size_t size) noexcept {
-    MemoryManager* pool = g_frameworkPool;
-    return pool ? pool->AllocMem(int32_t(size), FrameworkClassAlignment<ExtrasShop>()) : nullptr;
-}
-
-void ExtrasShop::operator delete(void* block, std::size_t size) noexcept {
-    if (MemoryManager* pool = g_frameworkPool)
-        pool->FreeMem(block, int32_t(size));
-}
-
 // ---- The display -----------------------------------------------------------------------
 
-ExtrasDisplay::ExtrasDisplay(WorldInfo* world, const SaveGameData* saveData) : save(saveData) {
+ExtrasDisplay::ExtrasDisplay(WorldInfo* world) {
     QoScene* scene = world->levelScene;
     QoSpecialFind(ThingsScene, &shieldBase, "ShieldBase");
     shopCam = ExtrasShop_findPath(scene, "shop_cam");
@@ -149,7 +140,8 @@ ExtrasDisplay::ExtrasDisplay(WorldInfo* world, const SaveGameData* saveData) : s
     }
 }
 
-int32_t ExtrasItem_State(const ExtrasItem* item, const SaveGameData* save) {
+int32_t ExtrasItem_State(const ExtrasItem* item) {
+    const SaveGameData* save = g_saveGameData;
     const ExtraEntry* entry = item ? Extras_Get(item->extra) : nullptr;
     if (!entry)
         return kExtrasItemLocked;
@@ -162,7 +154,7 @@ int32_t ExtrasItem_State(const ExtrasItem* item, const SaveGameData* save) {
 }
 
 bool ExtrasDisplay_Buy(ExtrasDisplay* display, const ExtrasItem* item) {
-    if (!display || !item || ExtrasItem_State(item, display->save) != kExtrasItemBuyable)
+    if (!display || !item || ExtrasItem_State(item) != kExtrasItemBuyable)
         return false;
     ExtraEntry* entry = Extras_Get(item->extra);
     if (g_saveGameCoins >= int64_t(item->price)) {
@@ -171,10 +163,11 @@ bool ExtrasDisplay_Buy(ExtrasDisplay* display, const ExtrasItem* item) {
         GameCam_JudderRandom(nullptr);
         Rumble_AllPlayers(0.0f, kExtrasShopRumbleTicks);
         entry->owned = 1;
-        if (entry->record && (entry->record->flags & kExtraOnWhenBought))
+        // A record with the unlisted bit is switched on as soon as it is bought.
+        if (entry->record && (entry->record->flags & kCheatUnlisted))
             entry->current = 1;
     }
-    return ExtrasItem_State(item, display->save) == kExtrasItemOwned;
+    return ExtrasItem_State(item) == kExtrasItemOwned;
 }
 
 bool ExtrasDisplay_HandleInput(ExtrasDisplay* display, const ExtrasShopInput* input) {
@@ -185,7 +178,8 @@ bool ExtrasDisplay_HandleInput(ExtrasDisplay* display, const ExtrasShopInput* in
     d.bounce = LerpFrameScaled(d.bounce, 1.0f, GameFrameTime * 100.0f);
     const ExtrasItem* item = ExtrasShop_currentItem(&d);
     if (item)
-        d.spin[d.current] = uint16_t(d.spin[d.current] + ExtrasShop_spinStep(GameFrameTime));
+        d.spin[d.current] =
+            uint16_t(d.spin[d.current] + uint16_t(uint32_t(ExtrasShop_spinStep(GameFrameTime))));
     const uint32_t flags = input ? input->flags : 0;
     const int32_t last = d.count > 0 ? d.count - 1 : 0;
     auto move = [&](int32_t to) {
@@ -233,7 +227,7 @@ void ExtrasShop_Create(WorldInfo* world) {
     shop->components = static_cast<ExtrasComponent**>(
         QoArenaReserve(&world->arenaCursor, world->arenaEnd,
                        kExtrasShopComponents * sizeof(ExtrasComponent*), alignof(void*)));
-    ExtrasDisplay* display = shop->components ? new ExtrasDisplay(world, &shop->save) : nullptr;
+    ExtrasDisplay* display = shop->components ? new ExtrasDisplay(world) : nullptr;
     if (!display) {
         delete shop;
         return;
@@ -275,7 +269,7 @@ void ExtrasShop_Draw(const ExtrasShop* shop) {
         const ExtrasItem& item = d->items[i];
         const QoHSpecial* model = &item.lockedModel;
         float fade = kExtrasShopLockedFade;
-        switch (ExtrasItem_State(&item, d->save)) {
+        switch (ExtrasItem_State(&item)) {
             case kExtrasItemBuyable:
                 model = &item.buyableModel;
                 fade = 1.0f;
@@ -313,9 +307,9 @@ void ExtrasShop_DrawInfo(const ExtrasShop* shop) {
     if (!item || !ExtrasShop_PageOpen())
         return;
     const HudShopPanelLayout& panel = Hud_ShopPanel;
-    const int32_t state = ExtrasItem_State(item, d->save);
+    const int32_t state = ExtrasItem_State(item);
     const ExtraEntry* entry = Extras_Get(item->extra);
-    const char* name = entry && entry->record ? entry->record->nameText : nullptr;
+    const char* name = entry && entry->record ? entry->record->displayText : nullptr;
     const uint8_t alpha = ExtrasShop_alpha(d->slide);
     auto print = [&](const char* text, float y, float scale, uint8_t r, uint8_t g, uint8_t b) {
         if (text)

@@ -8,12 +8,14 @@
 // The item set is fixed when the shop is made: buying changes only the pegs,
 // the unlocked-extras bits and the active flags of the extras table.
 //
-// The shop keeps a full copy of the save data; the buyable test reads the
-// copy, and every index that leads from an item into the extras table or
-// into the copy is checked again where it is used. Main thread only.
+// The shop keeps a full copy of the save data as the before-image for change
+// checks; the buyable test reads the live save data, and every index that
+// leads from an item into the extras table or into the save data is checked
+// again where it is used. Main thread only.
 #pragma once
 
 #include "davade/qo3d/qonamedinst.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
 #include "game/flow/savegamedata.h"
 
 #include <cstddef>
@@ -81,9 +83,8 @@ public:
 class ExtrasDisplay : public ExtrasComponent {
 public:
     // Builds the display of the world's level (see ExtrasShop_Create); the
-    // items and their angles are cut from the world's level arena. `save` is
-    // the save data the buyable test reads.
-    ExtrasDisplay(WorldInfo* world, const SaveGameData* save);
+    // items and their angles are cut from the world's level arena.
+    explicit ExtrasDisplay(WorldInfo* world);
 
     const char* name = "Extras";
     QoHSpecial shieldBase = {};  // "ShieldBase" of the shared things scene
@@ -96,17 +97,15 @@ public:
     int32_t rowStep = 1;
     const QoSceneSpline* extrasPath = nullptr;  // "extras": one point per item
     const QoSceneSpline* shopCam = nullptr;     // "shop_cam"
-    const SaveGameData* save = nullptr;
 };
 
 struct ExtrasShop {
-    static void* operator new(std::size_t size) noexcept;
-    static void operator delete(void* block, std::size_t size) noexcept;
+    FRAMEWORK_CLASS_ALLOCATION(ExtrasShop, g_frameworkPool)
 
     ExtrasDisplay* display;
     ExtrasComponent** components;  // kExtrasShopComponents slots, from the level arena
     int32_t componentCount;
-    SaveGameData save;  // the copy of the save data
+    SaveGameData save;  // the copy of the save data: the before-image for change checks
 };
 
 // Makes the world's shop when it has none: the shop from the framework pool,
@@ -138,11 +137,12 @@ void ExtrasShop_DrawInfo(const ExtrasShop* shop);
 // target; true then. False (nothing written) otherwise.
 bool ExtrasShop_GetCamera(const ExtrasShop* shop, QoVec* position, QoVec* target);
 
-// The item's state by the save data: owned when its extra's unlocked bit is
-// set; buyable when its save index names an area record of the save data
-// whose bonus 2 bit is set; locked otherwise, and for an index outside the
-// extras table or the area records.
-int32_t ExtrasItem_State(const ExtrasItem* item, const SaveGameData* save);
+// The item's state, read afresh each call: owned when its extra's unlocked
+// bit is set; buyable when its save index names an area record of the live
+// save data (g_saveGameData) whose bonus 2 bit is set; locked otherwise, and
+// for an index outside the extras table or the area records, or without live
+// save data.
+int32_t ExtrasItem_State(const ExtrasItem* item);
 
 // Eases the slide and the bounce, turns the current item, and acts on the
 // first input flag set: the four moves (clamped to the items; the slide
@@ -151,6 +151,6 @@ int32_t ExtrasItem_State(const ExtrasItem* item, const SaveGameData* save);
 bool ExtrasDisplay_HandleInput(ExtrasDisplay* display, const ExtrasShopInput* input);
 // Buys the item when it may be bought and the pegs cover its price: the pegs
 // are spent, sound 276 plays, the camera judders, every pad rumbles, the
-// extra's unlocked bit is set and, for a record with kExtraOnWhenBought, its
+// extra's unlocked bit is set and, for a record with kCheatUnlisted, its
 // active flag. True when the item is then owned.
 bool ExtrasDisplay_Buy(ExtrasDisplay* display, const ExtrasItem* item);

@@ -326,14 +326,17 @@ void GameCam_UpdateTransitionCamera(int32_t player);
 // exist (the shake step keeps the minimum it was given).
 void GameCam_ShakeStep(GameCamera* camera, float minShake);
 void GameCam_JudderStep(GameCamera* camera, float weight);
-// Starts a judder of the given amount on a camera (null: the main camera).
-// Recorded until the level layer's judder exists: the seam log notes
-// "GameCam_Judder"; the calls and the last camera and amount are kept.
+// Starts a judder of the given amount on a camera (null: the main camera),
+// and a judder of random sign. Recorded until the level layer's judder
+// exists: the seam log notes "GameCam_Judder" / "GameCam_JudderRandom"; the
+// calls of each and the last camera and amount are kept.
 void GameCam_Judder(GameCamera* camera, float amount);
+void GameCam_JudderRandom(GameCamera* camera);
 struct GameCamJudderRecord {
     int32_t calls;
     GameCamera* camera;
     float amount;
+    int32_t randomCalls;
 };
 extern GameCamJudderRecord GameCam_JudderRecord;
 extern float GameCam_ShakeMinimum;

@@ -55,6 +55,12 @@ void GameCam_Judder(GameCamera* camera, float amount) {
     GameCam_JudderRecord.amount = amount;
 }
 
+void GameCam_JudderRandom(GameCamera* camera) {
+    QoSeamCall("GameCam_JudderRandom");
+    ++GameCam_JudderRecord.randomCalls;
+    GameCam_JudderRecord.camera = camera;
+}
+
 int32_t RTL_FindAtPoint(const QoVec*) {
     QoSeamCall("RTL_FindAtPoint");
     return -1;

@@ -7,24 +7,16 @@
 
 #include <cstdint>
 
-// An extra's record: its flag word and the name text the shop prints.
-struct ExtraRecord {
-    uint32_t flags;
-    const char* nameText;
-};
-// Record flags: either of the first two keeps the extra out of the shop; the
-// third switches it on as soon as it is bought.
-constexpr uint32_t kExtraNotInShopA = 0x2000000;
-constexpr uint32_t kExtraNotInShopB = 0x4000000;
-constexpr uint32_t kExtraOnWhenBought = 0x8000000;
+struct CheatRecord;
 
 struct ExtraEntry {
     uint8_t owned;           // its bit of the unlocked-extras set
     uint8_t current;         // its active flag: worn or switched on now
     int16_t collectionSlot;  // the save index: the area whose bonus 2 bit awards it; -1 none
-    // What the shop reads: the record (null: none), the price in pegs and the
-    // name of the special that shows the extra.
-    const ExtraRecord* record = nullptr;
+    // What the shop reads: the cheat record (null: none; its flags and
+    // display text), the price in pegs and the name of the special that
+    // shows the extra.
+    const CheatRecord* record = nullptr;
     uint32_t price = 0;
     const char* modelName = nullptr;
 };

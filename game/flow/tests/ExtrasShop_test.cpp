@@ -10,14 +10,14 @@
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/ApiText.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
-#include "game/characters/AllPadsRumbleSeams.h"
 #include "game/characters/CharInteractions.h"
+#include "game/characters/Cheats.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/GameTopLevel.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/ExtrasSeams.h"
 #include "game/gizmokinds/PickupIconSeams.h"
 #include "game/hud/ShopPanelSeams.h"
-#include "game/levels/CamJudderSeams.h"
 #include "game/maths/gamemaths.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +58,7 @@ public:
     std::vector<float> itemPoints, camPoints;
     QoSceneSpline paths[2] = {};
 
-    ExtraRecord records[kExtrasTestSlots] = {};
+    CheatRecord records[kExtrasTestSlots] = {};
     ExtraEntry extras[kExtrasTestSlots] = {};
     WorldInfo world{};
     int32_t savedVisibility = -1;
@@ -96,8 +96,7 @@ public:
 
         QoSeamsResetForTests();
         CharInteractionsResetForTests();
-        AllPadsRumbleSeamsResetForTests();
-        CamJudderSeamsResetForTests();
+        GameCam_JudderRecord = {};
         PickupIconSeamsResetForTests();
         ShopPanelSeamsResetForTests();
         ApiTextResetForTests();
@@ -154,7 +153,7 @@ public:
     int32_t AddExtra(uint32_t price, int16_t saveIndex = 3, uint32_t flags = 0,
                      const char* model = "Model_Hat", bool hasRecord = true) {
         const int32_t i = ExtrasTable.extraCount++;
-        records[i] = {flags, "Extra name"};
+        records[i] = {"CHEAT_TEST", "Extra name", flags, 0};
         extras[i] = ExtraEntry{};
         extras[i].collectionSlot = saveIndex;
         extras[i].record = hasRecord ? &records[i] : nullptr;
@@ -200,7 +199,6 @@ TEST_F(ExtrasShopTest, CreateTakesACopyOfTheSaveDataAndSetsUpTheDisplay) {
     EXPECT_STREQ(QoSpecialGetName(&d->shieldBase), "ShieldBase");
     EXPECT_EQ(d->extrasPath, &paths[0]);
     EXPECT_EQ(d->shopCam, &paths[1]) << "path names match without regard to case";
-    EXPECT_EQ(d->save, &shop->save);
     ASSERT_EQ(d->count, 2);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(d->items) % 16, 0u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(d->spin) % 16, 0u);
@@ -242,12 +240,12 @@ TEST_F(ExtrasShopTest, TheItemsAreTheSoldExtrasUpToThePathsPoints) {
         ExtrasShop_Free(&world);
         world.arenaCursor = reinterpret_cast<uintptr_t>(arena.get());
         ExtrasTable.extraCount = 0;
-        AddExtra(1);                                       // sold
-        AddExtra(1, 3, kExtraNotInShopA);                  // kept out
-        AddExtra(1, 3, kExtraNotInShopB);                  // kept out
-        AddExtra(1, -1);                                   // no save index
-        AddExtra(1, 3, 0, "Model_Hat", false);             // no record
-        AddExtra(1, 3, kExtraOnWhenBought, "Model_Cape");  // sold
+        AddExtra(1);                                   // sold
+        AddExtra(1, 3, kCheatAlwaysAvailable);         // kept out
+        AddExtra(1, 3, kCheatSuitUpgrade);             // kept out
+        AddExtra(1, -1);                               // no save index
+        AddExtra(1, 3, 0, "Model_Hat", false);         // no record
+        AddExtra(1, 3, kCheatUnlisted, "Model_Cape");  // sold
         SetRow(c.points);
         if (c.points == 0)
             level.splineCount = 0;
@@ -368,6 +366,22 @@ TEST_F(ExtrasShopTest, EachFrameEasesTheSlideAndBounceAndTurnsTheCurrentItem) {
     EXPECT_FLOAT_EQ(d->bounce, LerpFrameScaled(1.2f, 1.0f, 0.05f * 100.0f));
     EXPECT_EQ(d->spin[0], uint16_t(65000 + 819)) << "a quarter turn a second, wrapping";
     EXPECT_EQ(d->spin[1], other) << "only the current item turns";
+
+    // The step is clamped to the int range and added as a 16-bit angle.
+    const struct {
+        float frameTime;
+        uint16_t spin;
+    } steps[] = {
+        {-0.05f, uint16_t(65000 - 819)},
+        {1.0e9f, uint16_t(65000 + (2147483520 & 0xFFFF))},
+        {-1.0e9f, 65000},
+    };
+    for (const auto& c : steps) {
+        d->spin[0] = 65000;
+        GameFrameTime = c.frameTime;
+        Input(0);
+        EXPECT_EQ(d->spin[0], c.spin) << c.frameTime;
+    }
 }
 
 class ExtrasShopBuyTest : public ExtrasShopTest {
@@ -375,10 +389,10 @@ public:
     void SetUp() override {
         ExtrasShopTest::SetUp();
         SetRow(4);
-        AddExtra(100, 3);                      // 0: buyable once area 3 is open
-        AddExtra(100, 3, kExtraOnWhenBought);  // 1: switched on when bought
-        AddExtra(100, 5);                      // 2: area 5 stays closed
-        AddExtra(100, 3);                      // 3: owned already
+        AddExtra(100, 3);                  // 0: buyable once area 3 is open
+        AddExtra(100, 3, kCheatUnlisted);  // 1: switched on when bought
+        AddExtra(100, 5);                  // 2: area 5 stays closed
+        AddExtra(100, 3);                  // 3: owned already
         extras[3].owned = 1;
         OpenArea(3);
     }
@@ -412,42 +426,48 @@ TEST_F(ExtrasShopBuyTest, BuyingSpendsThePegsAndUnlocksTheExtra) {
         for (int32_t i = 0; i < 3; ++i)
             extras[i].owned = extras[i].current = 0;
         CharInteractionsResetForTests();
-        AllPadsRumbleSeamsResetForTests();
-        CamJudderSeamsResetForTests();
-        const int32_t before = ExtrasItem_State(&Display()->items[c.item], Display()->save);
+        GameCam_JudderRecord = {};
+        const int32_t before = ExtrasItem_State(&Display()->items[c.item]);
         Accept(c.item, c.pegs);
         EXPECT_EQ(g_saveGameCoins, c.bought ? c.pegs - 100 : c.pegs) << c.name;
         EXPECT_EQ(Sfx_PlayRecord.calls, c.bought ? 1 : 0) << c.name;
-        EXPECT_EQ(GameCam_JudderRandomRecord.calls, c.bought ? 1 : 0) << c.name;
-        EXPECT_EQ(Rumble_AllPlayersRecord.calls, c.bought ? 1 : 0) << c.name;
+        EXPECT_EQ(GameCam_JudderRecord.randomCalls, c.bought ? 1 : 0) << c.name;
+        EXPECT_EQ(Rumble_Record.allCalls, c.bought ? 1 : 0) << c.name;
         EXPECT_EQ(extras[c.item].current, c.switchedOn) << c.name;
         EXPECT_EQ(Display()->spin[c.item], c.bought ? 0 : 1234) << c.name;
-        EXPECT_EQ(ExtrasItem_State(&Display()->items[c.item], Display()->save),
-                  c.bought ? kExtrasItemOwned : before)
+        EXPECT_EQ(ExtrasItem_State(&Display()->items[c.item]), c.bought ? kExtrasItemOwned : before)
             << c.name;
         if (c.bought) {
             EXPECT_EQ(extras[c.item].owned, 1) << c.name;
             EXPECT_EQ(Sfx_PlayRecord.sound, kExtrasShopBuySound);
             EXPECT_FALSE(Sfx_PlayRecord.hasPosition);
-            EXPECT_EQ(GameCam_JudderRandomRecord.camera, nullptr);
-            EXPECT_EQ(Rumble_AllPlayersRecord.strength, 0.0f);
-            EXPECT_EQ(Rumble_AllPlayersRecord.ticks, 2);
+            EXPECT_EQ(GameCam_JudderRecord.camera, nullptr);
+            EXPECT_EQ(GameCam_JudderRecord.calls, 0) << "the judder of random sign";
+            EXPECT_EQ(Rumble_Record.allStrength, 0.0f);
+            EXPECT_EQ(Rumble_Record.allTicks, 2);
+            EXPECT_EQ(Rumble_Record.padCalls + Rumble_Record.tickCalls, 0) << "every pad";
         }
     }
 }
 
-// The buyable test reads the shop's copy, which the shop-computer menu
-// refreshes; indexes that lead out of an item are checked where they are
-// used, so a bad one shows the item locked and buys nothing.
-TEST_F(ExtrasShopBuyTest, TheBuyableTestReadsTheCopyAndChecksEveryIndex) {
+// The buyable test reads the live save data, not the shop's copy (the
+// before-image, which only the snapshot refreshes); indexes that lead out of
+// an item are checked where they are used, so a bad one shows the item
+// locked and buys nothing.
+TEST_F(ExtrasShopBuyTest, TheBuyableTestReadsTheLiveSaveAndChecksEveryIndex) {
     ExtrasShopTest_live.Area(3)->flags = 0;
     ASSERT_NE(Create(), nullptr);
     const ExtrasItem* item = &Display()->items[0];
-    EXPECT_EQ(ExtrasItem_State(item, Display()->save), kExtrasItemLocked);
-    OpenArea(3);
-    EXPECT_EQ(ExtrasItem_State(item, Display()->save), kExtrasItemLocked) << "not snapshotted";
+    EXPECT_EQ(ExtrasItem_State(item), kExtrasItemLocked);
+    SaveGame_AwardPendingExtras();  // unlocks area 3's extras in the live save
+    EXPECT_EQ(ExtrasItem_State(item), kExtrasItemBuyable) << "unlocked after the shop was made";
+    const SaveGameData& copy = world.extrasShop->save;
+    EXPECT_EQ(copy.Area(3)->flags & kSaveAreaBonus2, 0) << "the copy keeps the before-image";
     ExtrasShop_SnapshotSave(world.extrasShop);
-    EXPECT_EQ(ExtrasItem_State(item, Display()->save), kExtrasItemBuyable);
+    EXPECT_EQ(copy.Area(3)->flags & kSaveAreaBonus2, kSaveAreaBonus2);
+    Accept(0, 100);
+    EXPECT_EQ(ExtrasItem_State(item), kExtrasItemOwned);
+    extras[0].owned = 0;
 
     struct Case {
         const char* name;
@@ -469,7 +489,7 @@ TEST_F(ExtrasShopBuyTest, TheBuyableTestReadsTheCopyAndChecksEveryIndex) {
         Display()->items[0].extra = 0;
         c.spoil(this);
         CharInteractionsResetForTests();
-        EXPECT_EQ(ExtrasItem_State(item, Display()->save), kExtrasItemLocked) << c.name;
+        EXPECT_EQ(ExtrasItem_State(item), kExtrasItemLocked) << c.name;
         Accept(0, 1000);
         EXPECT_EQ(g_saveGameCoins, 1000) << c.name;
         EXPECT_EQ(Sfx_PlayRecord.calls, 0) << c.name;
@@ -478,14 +498,17 @@ TEST_F(ExtrasShopBuyTest, TheBuyableTestReadsTheCopyAndChecksEveryIndex) {
         ExtrasShop_Draw(world.extrasShop);
         ExtrasShop_DrawInfo(world.extrasShop);
     }
-    EXPECT_EQ(ExtrasItem_State(nullptr, nullptr), kExtrasItemLocked);
+    EXPECT_EQ(ExtrasItem_State(nullptr), kExtrasItemLocked);
     ExtrasTable.extraCount = 4;
     Display()->items[0].extra = 0;
     extras[0].collectionSlot = 3;
-    EXPECT_EQ(ExtrasItem_State(item, nullptr), kExtrasItemLocked) << "no save data";
+    EXPECT_EQ(ExtrasItem_State(item), kExtrasItemBuyable);
+    g_saveGameData = nullptr;
+    EXPECT_EQ(ExtrasItem_State(item), kExtrasItemLocked) << "no save data";
 }
 
 TEST_F(ExtrasShopBuyTest, ItemsDrawTwiceWithTheModelAndFadeOfTheirState) {
+    constexpr float kCos30 = 0.8660254f;
     ASSERT_NE(Create(), nullptr);
     struct Case {
         int32_t item;
@@ -503,11 +526,21 @@ TEST_F(ExtrasShopBuyTest, ItemsDrawTwiceWithTheModelAndFadeOfTheirState) {
         for (int32_t i = 0; i < d->count; ++i)
             if (i != c.item)
                 d->items[i].model = d->items[i].buyableModel = d->items[i].lockedModel = {};
+        d->spin[c.item] = 65536 / 12;  // 30 degrees
         QoFadedDraws = QoFadedDrawRecord{};
         ExtrasShop_Draw(world.extrasShop);
         EXPECT_EQ(QoFadedDraws.calls, 2) << c.item;
         EXPECT_EQ(QoFadedDraws.fade, c.fade) << c.item;
         EXPECT_STREQ(QoSpecialGetName(&QoFadedDraws.handle), c.model) << c.item;
+        // Turned about y by the item's spin, standing at its point of the path.
+        const float(&m)[4][4] = QoFadedDraws.matrix.m;
+        const float expected[4][4] = {{kCos30, 0.0f, -0.5f, 0.0f},
+                                      {0.0f, 1.0f, 0.0f, 0.0f},
+                                      {0.5f, 0.0f, kCos30, 0.0f},
+                                      {float(c.item), 1.0f, 0.0f, 1.0f}};
+        for (int32_t r = 0; r < 4; ++r)
+            for (int32_t k = 0; k < 4; ++k)
+                EXPECT_NEAR(m[r][k], expected[r][k], 1e-3f) << c.item << " " << r << k;
         ExtrasShop_Free(&world);
         world.arenaCursor = reinterpret_cast<uintptr_t>(arena.get());
         ASSERT_NE(Create(), nullptr);
@@ -531,17 +564,23 @@ TEST_F(ExtrasShopBuyTest, ThePanelShowsTheCurrentItemByItsState) {
         uint8_t colour[3];
         int32_t icons;
         int32_t acceptText;
+        float nameY;  // the first print: the item's name in white
+        float nameScale;
     };
+    const float middle = 0.5f * (Hud_ShopPanel.firstLine + Hud_ShopPanel.secondLine);
+    const float first = Hud_ShopPanel.firstLine;
     const Case cases[] = {
-        {2, 2, Hud_ShopPanel.secondLine, 0.6f * 1.2f, {255, 0, 0}, 0, -1},
-        {0, 2, Hud_ShopPanel.secondLine, 1.2f, {255, 191, 0}, 1, kExtrasShopBuyText},
-        {3,
+        {2, 2, Hud_ShopPanel.secondLine, 0.6f * 1.2f, {255, 0, 0}, 0, -1, first, 0.6f * 1.2f},
+        {0,
+         2,
+         Hud_ShopPanel.secondLine,
+         1.2f,
+         {255, 191, 0},
          1,
-         0.5f * (Hud_ShopPanel.firstLine + Hud_ShopPanel.secondLine),
-         0.8f * 1.2f,
-         {255, 255, 255},
-         0,
-         -1},
+         kExtrasShopBuyText,
+         first,
+         0.6f * 1.2f},
+        {3, 1, middle, 0.8f * 1.2f, {255, 255, 255}, 0, -1, middle, 0.8f * 1.2f},
     };
     for (const Case& c : cases) {
         ApiTextResetForTests();
@@ -556,6 +595,13 @@ TEST_F(ExtrasShopBuyTest, ThePanelShowsTheCurrentItemByItsState) {
         EXPECT_EQ(ApiText_LastCall.colour[1], c.colour[1]) << c.item;
         EXPECT_EQ(ApiText_LastCall.colour[2], c.colour[2]) << c.item;
         EXPECT_EQ(ApiText_LastCall.colour[3], 64) << "alpha: slide x 128";
+        const ApiTextCall& name = ApiText_FirstCall;
+        EXPECT_STREQ(name.text, "Extra name") << c.item;
+        EXPECT_FLOAT_EQ(name.y, c.nameY) << c.item;
+        EXPECT_FLOAT_EQ(name.xScale, c.nameScale) << c.item;
+        EXPECT_FLOAT_EQ(name.yScale, c.nameScale) << c.item;
+        EXPECT_EQ(name.colour[0] & name.colour[1] & name.colour[2], 255) << c.item;
+        EXPECT_EQ(name.colour[3], 64) << c.item;
         EXPECT_EQ(Pickups_IconRecord.calls, c.icons) << c.item;
         EXPECT_EQ(Hud_ButtonPromptRecord.calls, 1);
         EXPECT_EQ(Hud_ButtonPromptRecord.acceptPrompt, kExtrasShopAcceptPrompt);

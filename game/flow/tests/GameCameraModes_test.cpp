@@ -104,7 +104,7 @@ TEST_F(GameCameraModesTest, EachModeShowsItsOwnShot) {
     static const QoSceneSpline camPath = {2, "shop_cam", camPoints, 2};
     static const QoSceneSpline itemPath = {2, "extras", itemPoints, 2};
     static WorldInfo bare{};
-    static ExtrasDisplay display(&bare, nullptr);
+    static ExtrasDisplay display(&bare);
     static ExtrasShop extrasShop = {};
     display.shopCam = &camPath;
     display.extrasPath = &itemPath;
