@@ -86,7 +86,7 @@ bool Scream_extraOn(const char* key) {
 
 bool Scream_recordMayScream(const GameObject* c) {
     const CharTypeData* data = CharType_Data(c->type);
-    return data && (data->flagWords[0] & kCharRecordScream) != 0;
+    return data && (data->flagWords[1] & kCharRecordScream) != 0;
 }
 
 bool Scream_holdsScreamItem(const GameObject* c) {

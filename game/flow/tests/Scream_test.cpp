@@ -76,7 +76,7 @@ class ScreamTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetScream();
-        data.flagWords[0] = kCharRecordScream;
+        data.flagWords[1] = kCharRecordScream;
         type.gameData = &data;
         for (GameObject& c : chars)
             MakeTarget(&c, {50.0f, 0.0f, 50.0f});  // out of every reach
@@ -174,7 +174,13 @@ TEST_F(ScreamTest, TheStartSetsTheTimersAndTheLengthByTheGameRecord) {
     ItemInstance item{};
     item.kind = &kind;
     me->heldObject = &item;
-    data.flagWords[0] = 0;
+    data.flagWords[1] = 0;
+    me->state = kCharStateNone;
+    Start();
+    EXPECT_EQ(me->state, kCharStateSonar);
+    EXPECT_FLOAT_EQ(me->screamLength, 0.0f);
+    // The same bit in the first flag word is another flag: no length.
+    data.flagWords[0] = kCharRecordScream;
     me->state = kCharStateNone;
     Start();
     EXPECT_EQ(me->state, kCharStateSonar);
@@ -182,7 +188,7 @@ TEST_F(ScreamTest, TheStartSetsTheTimersAndTheLengthByTheGameRecord) {
 }
 
 TEST_F(ScreamTest, TheButtonKeepsTheScreamUpAndItsReleaseEndsItAfterTheHoldTime) {
-    data.flagWords[0] = 0;  // no length limit
+    data.flagWords[1] = 0;  // no length limit
     GameFrameTime = 0.0625f;
     Start();
     for (int i = 0; i < 40; ++i) {
@@ -462,7 +468,7 @@ TEST_F(ScreamTest, TheHintAppliesToAPlayerThatMayScream) {
         {"nothing left out", kCharRecordScream, nullptr, true, false, 58, -1, 1},
     };
     for (const Case& c : cases) {
-        data.flagWords[0] = c.record;
+        data.flagWords[1] = c.record;
         me->heldObject = c.held;
         me->charFlags = c.player ? kCharFlagPlayerControlled : 0u;
         me->attachedTo = c.attached ? &chars[1] : nullptr;
