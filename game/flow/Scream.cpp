@@ -386,7 +386,8 @@ void ScreamBats_Release(GameObject* character) {
     }
 }
 
-// The screamer itself is never the bats' target.
+// The screamer is a candidate like any other: when it passes the test it
+// is the best one (at distance 0), and the bats fly to it.
 void ScreamBats_Seek(ScreamBatSlot* slot) {
     if (!slot || !slot->flock || !slot->screamer)
         return;
@@ -395,7 +396,7 @@ void ScreamBats_Seek(ScreamBatSlot* slot) {
     while (slot->scanIndex < count) {
         const GameObject* o = &Game_Characters[slot->scanIndex];
         ++slot->scanIndex;
-        if (o == screamer || !Scream_batsMaySeek(o))
+        if (!Scream_batsMaySeek(o))
             continue;
         const float d = QoVecDistSqrOnly(&o->position, &screamer->position);
         if (d < slot->bestDistSq && Scream_inSightOfHome(slot->home, o->position)) {

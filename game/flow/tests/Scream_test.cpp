@@ -588,6 +588,7 @@ TEST_F(ScreamBatsTest, TheSeekFindsTheNearestCharacterInSightAndLaunches) {
     MakeTarget(&chars[2], {2.0f, 0.0f, 0.0f});
     MakeTarget(&chars[3], {1.0f, 0.0f, 0.0f});
     chars[3].shown = 0;  // the nearest is not shown
+    me->bodyFlags = 0;   // nor is the screamer a candidate here
     ScreamBats_Release(me);
     ScreamBatSlot& s = ScreamBats_Slots[0];
     Scream_Update(nullptr, nullptr);  // finds chars[1]
@@ -603,16 +604,30 @@ TEST_F(ScreamBatsTest, TheSeekFindsTheNearestCharacterInSightAndLaunches) {
     EXPECT_FLOAT_EQ(f.target.y, 0.8f);
     EXPECT_FLOAT_EQ(f.centre.y, s.home.y);
 
-    // Nobody to seek: the bats go to the screamer.
+    // A screamer that passes the seek test is the best target: distance 0.
     ScreamBats_LevelStart(&world);
-    for (int32_t i = 1; i < kChars; ++i)
-        chars[i].bodyFlags = 0;
+    me->bodyFlags = 1;
     me->position = {3.0f, 1.0f, 0.0f};
     ScreamBats_Release(me);
+    Scream_Update(nullptr, nullptr);  // finds the screamer
+    EXPECT_EQ(s.state, kScreamBatsSeeking);
+    EXPECT_FLOAT_EQ(s.bestDistSq, 0.0f);
+    Scream_Update(nullptr, nullptr);  // nobody is nearer: launched at the end
+    EXPECT_EQ(s.state, kScreamBatsChasing);
+    EXPECT_FLOAT_EQ(s.flock->target.x, 3.0f);
+    EXPECT_FLOAT_EQ(s.flock->target.y, 1.8f);
+
+    // Nobody to seek: the bats go to the screamer.
+    s.screamer = nullptr;  // the slot freed
+    for (GameObject& c : chars)
+        c.bodyFlags = 0;
+    me->position = {-3.0f, 1.0f, 0.0f};
+    ScreamBats_Release(me);
     Scream_Update(nullptr, nullptr);
-    EXPECT_EQ(ScreamBats_Slots[0].state, kScreamBatsChasing);
-    EXPECT_FLOAT_EQ(ScreamBats_Slots[0].flock->target.x, 3.0f);
-    EXPECT_FLOAT_EQ(ScreamBats_Slots[0].flock->target.y, 1.8f);
+    EXPECT_EQ(s.state, kScreamBatsChasing);
+    EXPECT_FLOAT_EQ(s.bestDistSq, 1e9f);
+    EXPECT_FLOAT_EQ(s.flock->target.x, -3.0f);
+    EXPECT_FLOAT_EQ(s.flock->target.y, 1.8f);
 }
 
 TEST_F(ScreamBatsTest, TheChaseHitsTheNearestCharacterOnceTheCountdownRunsOut) {
@@ -681,15 +696,18 @@ TEST_F(ScreamBatsTest, TheBatsReturnWhenTheScreamEndsAndRestAfterTwoSeconds) {
 TEST_F(ScreamBatsTest, AScreamWithTheBatsExtraReleasesThemOnce) {
     ScreamBats_LevelStart(&world);
     Extras(false, false, true);
-    // The others cannot be sought: the bats go to the screamer, who would
-    // pass the seek and chase tests itself but is never their target.
+    // The others cannot be sought: the bats go to the screamer, who passes
+    // the seek test (the best target, at distance 0) and the chase test but
+    // is never chased.
     for (int32_t i = 1; i < kChars; ++i)
         chars[i].bodyFlags = 0;
     me->position = {1.0f, 0.0f, 1.0f};
     Start();
     EXPECT_EQ(ScreamBats_Slots[0].screamer, me);
-    EXPECT_EQ(ScreamBats_Slots[0].state, kScreamBatsChasing);  // the seek ran at once
-    for (int i = 0; i < 24; ++i)                               // 3 s: past the first hit's 2 s
+    // The seek ran at once and found the screamer first in the array.
+    EXPECT_EQ(ScreamBats_Slots[0].state, kScreamBatsSeeking);
+    EXPECT_FLOAT_EQ(ScreamBats_Slots[0].bestDistSq, 0.0f);
+    for (int i = 0; i < 24; ++i)  // the seek's end, then 2.875 s: past the first hit's 2 s
         Scream_Update(nullptr, me);
     EXPECT_EQ(ScreamBats_Slots[0].state, kScreamBatsChasing);
     EXPECT_FLOAT_EQ(flocks[0].target.y, 0.8f);
