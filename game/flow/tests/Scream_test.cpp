@@ -7,6 +7,7 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qorand.h"
+#include "dovidaz/Framework/WorldQuery.h"
 #include "game/ai/HintRowSeams.h"
 #include "game/ai/HintShowSeams.h"
 #include "game/builder/BuilderCameraSeams.h"
@@ -28,6 +29,7 @@
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmos/ItemHookSlots.h"
 #include "game/maths/gamemaths.h"
+#include "physics/dynamics/tests/world_support.h"
 
 #include <gtest/gtest.h>
 
@@ -718,6 +720,52 @@ TEST_F(ScreamBatsTest, AScreamWithTheBatsExtraReleasesThemOnce) {
     Start();
     EXPECT_EQ(ScreamBats_Slots[0].screamer, me);
     EXPECT_EQ(ScreamBats_Slots[1].screamer, nullptr);
+}
+
+// ---- The seek's line of sight, over a physics world ---------------------------------
+
+struct ScreamBatsSightTest : WorldTest {
+    void SetUp() override {
+        WorldTest::SetUp();
+        ResetScream();
+        WorldQueryResetForTests();
+    }
+    void TearDown() override {
+        World_SetPhysicsWorld(nullptr);
+        WorldQueryResetForTests();
+        ResetScream();
+        WorldTest::TearDown();
+    }
+};
+
+TEST_F(ScreamBatsSightTest, ACandidateHiddenFromTheHomeIsPassedOverForAFartherOne) {
+    GameObject chars[3]{};
+    MakeTarget(&chars[0], {});
+    chars[0].bodyFlags = 0;                      // the screamer is no candidate here
+    MakeTarget(&chars[1], {2.0f, 1.0f, 0.0f});   // the nearer
+    MakeTarget(&chars[2], {-4.0f, 1.0f, 0.0f});  // the farther
+    Game_Characters = chars;
+    Game_CharacterCount = 3;
+    // A wall across the line from the home to the nearer one, which crosses
+    // z = -2 at x = 1.6; the line to the farther one passes it at x = -3.2.
+    PholmWorld* walled = NewWorld();
+    ASSERT_TRUE(walled->AddEntity(StaticBox({0.5f, 2.0f, 0.1f, 0.0f}, Pose(1.6f, 1.0f, -2.0f))));
+    FlockRecord flock{};
+    for (PholmWorld* world : {static_cast<PholmWorld*>(nullptr), walled}) {
+        World_SetPhysicsWorld(world);
+        ScreamBatSlot slot{};
+        slot.flock = &flock;
+        slot.screamer = &chars[0];
+        slot.home = {0.0f, 1.0f, -10.0f};
+        slot.bestDistSq = 1e9f;
+        slot.state = kScreamBatsSeeking;
+        for (int i = 0; i < Game_CharacterCount && slot.state == kScreamBatsSeeking; ++i)
+            ScreamBats_Seek(&slot);
+        const char* what = world ? "walled" : "open";
+        EXPECT_EQ(slot.state, kScreamBatsChasing) << what;
+        EXPECT_FLOAT_EQ(slot.bestDistSq, world ? 17.0f : 5.0f) << what;
+        EXPECT_FLOAT_EQ(slot.target.x, world ? -4.0f : 2.0f) << what;
+    }
 }
 
 // ---- On a model with animations ----------------------------------------------------
