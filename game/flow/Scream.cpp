@@ -12,7 +12,6 @@
 #include "game/characters/CharHelpers.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharRecords.h"
-#include "game/characters/CharStateFlags2Seams.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharacterSeams.h"

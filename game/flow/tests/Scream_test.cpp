@@ -14,7 +14,6 @@
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharRecords.h"
-#include "game/characters/CharStateFlags2Seams.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharacterSeams.h"
@@ -44,7 +43,6 @@ void ResetScream() {
     ScreamResetForTests();
     FlockSeamsResetForTests();
     CharStateSeamsResetForTests();
-    CharStateFlags2SeamsResetForTests();
     CharActionSeamsResetForTests();
     CharInteractionsResetForTests();
     HintShowSeamsResetForTests();
