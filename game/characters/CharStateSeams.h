@@ -1,8 +1,8 @@
 // What the character code asks of the character-state table before it
-// exists: the rows it names, their flag words, whether a character stands in
-// a holding state, and whether it waits to enter a state. The queries note
-// their calls in the seam log and answer from their record, which tests may
-// script.
+// exists: the rows it names, their two flag words, whether a character
+// stands in a holding state, and whether it waits to enter a state. The
+// queries note their calls in the seam log and answer from their record,
+// which tests may script.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +49,9 @@ constexpr uint32_t kCharStateRowPartsPass = 0x8000;
 extern uint32_t CharState_RowFlagWords[kCharStateRowCount];
 // The flag word of a state's row; 0 for a state outside the table.
 uint32_t CharState_RowFlags(int32_t state);
+// The rows' second flag words, and a state's (0 outside the table).
+extern uint32_t CharState_RowFlagWords2[kCharStateRowCount];
+uint32_t CharState_RowFlags2(int32_t state);
 
 // 1 when the row of the character's current state is a holding state (the
 // record's answer, 1 at start); 0 for a null character. Recorded:

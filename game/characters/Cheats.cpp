@@ -117,6 +117,11 @@ int32_t Cheats_IsActive(const CheatRecord* record) {
     return Cheats_PowerUpApplies(record) ? 1 : 0;
 }
 
+bool Cheats_IsActiveByName(const char* name) {
+    const int32_t i = Cheats_FindByName(name);
+    return i >= 0 && Cheats_IsActive(Cheats_Current->entries[i].record) != 0;
+}
+
 void Cheats_ClearActive(int32_t onlyTemporary) {
     CheatList* list = Cheats_Current;
     for (int32_t i = 0; list->entries && i < list->count; ++i)

@@ -80,6 +80,8 @@ uint64_t Cheats_FlagMask(uint32_t mask, uint32_t mask2);
 uint64_t Cheats_EntryFlags(int32_t index, uint32_t mask, uint32_t mask2);
 int32_t Cheats_SetActive(const CheatRecord* record, int32_t on);
 int32_t Cheats_IsActive(const CheatRecord* record);
+// Whether the extra of that key is on (a key the list lacks is off).
+bool Cheats_IsActiveByName(const char* name);
 void Cheats_ClearActive(int32_t onlyTemporary);
 int32_t Cheats_AllowedInArea(int32_t level);
 void Cheats_AssignToArea(int32_t index, int32_t area);

@@ -178,8 +178,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
 
     // i
     if (!cutscene) {
-        const int32_t adaptive = Cheats_FindByName("CHEAT_ADAPTIVE_DIFFICULTY");
-        if (adaptive < 0 || !Cheats_IsActive(Cheats_Current->entries[adaptive].record))
+        if (!Cheats_IsActiveByName("CHEAT_ADAPTIVE_DIFFICULTY"))
             g_gameFlow.adaptiveTotal = 0;
         GameRandom_Step();
         CarryItems_Step();

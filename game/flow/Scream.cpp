@@ -12,7 +12,6 @@
 #include "game/characters/CharHelpers.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharRecords.h"
-#include "game/characters/CharStateFlags2Seams.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharacterSeams.h"
@@ -78,15 +77,9 @@ constexpr uint32_t kBatsBodyFlag = 0x1;
 
 const PadInput* Scream_pad(const GameObject* c) { return static_cast<const PadInput*>(c->control); }
 
-// Whether the extra of that name is on (a name the extras list lacks is off).
-bool Scream_extraOn(const char* key) {
-    const int32_t i = Cheats_FindByName(key);
-    return i >= 0 && Cheats_IsActive(Cheats_Current->entries[i].record) != 0;
-}
-
 bool Scream_recordMayScream(const GameObject* c) {
     const CharTypeData* data = CharType_Data(c->type);
-    return data && (data->flagWords[0] & kCharRecordScream) != 0;
+    return data && (data->flagWords[1] & kCharRecordScream) != 0;
 }
 
 bool Scream_holdsScreamItem(const GameObject* c) {
@@ -161,7 +154,7 @@ void Scream_hit(GameObject* screamer, GameObject* victim) {
 // With "CHEAT_SONAR_DISABLE" on, a character in reach is knocked at
 // random moments. The screamer is never its own candidate.
 void Scream_knockCharacters(GameObject* c, const QoVec& facing, bool aimed) {
-    if (!Scream_extraOn("CHEAT_SONAR_DISABLE") || !Game_Characters)
+    if (!Cheats_IsActiveByName("CHEAT_SONAR_DISABLE") || !Game_Characters)
         return;
     GameObject* candidates[kScreamMaxCharCandidates];
     int32_t n = 0;
@@ -208,7 +201,7 @@ void Scream_start(GameObject* c) {
     c->screamTime = 0.0f;
     c->screamHold = kScreamHoldStart;
     c->screamLength = Scream_recordMayScream(c) ? kScreamRecordLength : 0.0f;
-    if (Scream_extraOn("CHEAT_SONARBATS"))
+    if (Cheats_IsActiveByName("CHEAT_SONARBATS"))
         ScreamBats_Release(c);
 }
 
@@ -257,7 +250,7 @@ void Scream_character(WorldInfo* world, GameObject* c) {
     const QoVec ahead = {0.0f, 0.0f, 1.0f};
     QoVec facing;
     QoVecRotateY(&facing, &ahead, c->heading);
-    const bool aimed = GameIds.words[0] != 0 && !Scream_extraOn("CHEAT_AREA_EFFECT");
+    const bool aimed = GameIds.words[0] != 0 && !Cheats_IsActiveByName("CHEAT_AREA_EFFECT");
     Scream_knockCharacters(c, facing, aimed);
     Scream_breakObjects(world, c, facing, aimed);
 }
@@ -314,8 +307,8 @@ int32_t Scream_Steer(GameObject* character) {
     if (!character)
         return 1;
     const PadInput* pad = Scream_pad(character);
-    if (GameIds.words[1] && !Scream_extraOn("CHEAT_AREA_EFFECT") && pad && pad->stickMag > 0.0f &&
-        !(character->modeFlags & kModeFlagHeadingLocked))
+    if (GameIds.words[1] && !Cheats_IsActiveByName("CHEAT_AREA_EFFECT") && pad &&
+        pad->stickMag > 0.0f && !(character->modeFlags & kModeFlagHeadingLocked))
         character->targetHeading = uint16_t(ControlAngleToWorldYaw(character, pad));
     // Half a turn a second at most.
     CharTurnAtRate(character, character->targetHeading, 2.0f);
@@ -386,7 +379,8 @@ void ScreamBats_Release(GameObject* character) {
     }
 }
 
-// The screamer itself is never the bats' target.
+// The screamer is a candidate like any other: when it passes the test it
+// is the best one (at distance 0), and the bats fly to it.
 void ScreamBats_Seek(ScreamBatSlot* slot) {
     if (!slot || !slot->flock || !slot->screamer)
         return;
@@ -395,7 +389,7 @@ void ScreamBats_Seek(ScreamBatSlot* slot) {
     while (slot->scanIndex < count) {
         const GameObject* o = &Game_Characters[slot->scanIndex];
         ++slot->scanIndex;
-        if (o == screamer || !Scream_batsMaySeek(o))
+        if (!Scream_batsMaySeek(o))
             continue;
         const float d = QoVecDistSqrOnly(&o->position, &screamer->position);
         if (d < slot->bestDistSq && Scream_inSightOfHome(slot->home, o->position)) {

@@ -16,7 +16,8 @@ struct FlockRecord;
 struct GameObject;
 struct WorldInfo;
 
-// Flag word 1 of a character's game record: the character may scream.
+// Flag word 2 of a character's game record (flagWords[1]): the character
+// may scream.
 constexpr uint32_t kCharRecordScream = 0x800000;
 // Flag of a carryable item's kind: its holder may scream. The character's
 // held object is read as the carried item instance (ItemInstance).

@@ -145,6 +145,30 @@ TEST_F(CheatsTest, SharedPowerUpsCountWhileTheirTimerRuns) {
     EXPECT_EQ(Cheats_FlagMask(0x8000, 0), 0u);
 }
 
+TEST_F(CheatsTest, AnExtraIsAskedForByItsKey) {
+    Cheats_SetActive(Rec("CHEAT_INVINCIBILITY"), 1);
+    Cheats_PowerUpShared = 1;
+    Cheats_PowerUpTimer = 2.0f;
+    Cheats_RecomputeFlags();
+    struct Case {
+        const char* name;
+        bool on;
+    };
+    const Case cases[] = {
+        {"CHEAT_INVINCIBILITY", true},
+        {"cheat_invincibility", true},
+        {"CHEAT_PEG_MAGNET", true},  // through the shared power-up
+        {"CHEAT_SCOREX4", false},
+        {"CHEAT_NONE", false},
+        {nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Cheats_IsActiveByName(c.name), c.on) << (c.name ? c.name : "null");
+    CheatEntry empty[1] = {{nullptr, 0, "", -1, nullptr, nullptr, 0, -1}};
+    Cheats_SetList(empty);
+    EXPECT_FALSE(Cheats_IsActiveByName("CHEAT_INVINCIBILITY"));
+}
+
 TEST_F(CheatsTest, ClearingOnlyTemporaryCheatsKeepsInvincibility) {
     Cheats_SetActive(Rec("CHEAT_INVINCIBILITY"), 1);
     Cheats_SetActive(Rec("CHEAT_SCOREX2"), 1);

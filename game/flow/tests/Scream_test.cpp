@@ -7,13 +7,13 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qorand.h"
+#include "dovidaz/Framework/WorldQuery.h"
 #include "game/ai/HintRowSeams.h"
 #include "game/ai/HintShowSeams.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharRecords.h"
-#include "game/characters/CharStateFlags2Seams.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharacterSeams.h"
@@ -28,6 +28,7 @@
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmos/ItemHookSlots.h"
 #include "game/maths/gamemaths.h"
+#include "physics/dynamics/tests/world_support.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,6 @@ void ResetScream() {
     ScreamResetForTests();
     FlockSeamsResetForTests();
     CharStateSeamsResetForTests();
-    CharStateFlags2SeamsResetForTests();
     CharActionSeamsResetForTests();
     CharInteractionsResetForTests();
     HintShowSeamsResetForTests();
@@ -76,7 +76,7 @@ class ScreamTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetScream();
-        data.flagWords[0] = kCharRecordScream;
+        data.flagWords[1] = kCharRecordScream;
         type.gameData = &data;
         for (GameObject& c : chars)
             MakeTarget(&c, {50.0f, 0.0f, 50.0f});  // out of every reach
@@ -174,7 +174,13 @@ TEST_F(ScreamTest, TheStartSetsTheTimersAndTheLengthByTheGameRecord) {
     ItemInstance item{};
     item.kind = &kind;
     me->heldObject = &item;
-    data.flagWords[0] = 0;
+    data.flagWords[1] = 0;
+    me->state = kCharStateNone;
+    Start();
+    EXPECT_EQ(me->state, kCharStateSonar);
+    EXPECT_FLOAT_EQ(me->screamLength, 0.0f);
+    // The same bit in the first flag word is another flag: no length.
+    data.flagWords[0] = kCharRecordScream;
     me->state = kCharStateNone;
     Start();
     EXPECT_EQ(me->state, kCharStateSonar);
@@ -182,7 +188,7 @@ TEST_F(ScreamTest, TheStartSetsTheTimersAndTheLengthByTheGameRecord) {
 }
 
 TEST_F(ScreamTest, TheButtonKeepsTheScreamUpAndItsReleaseEndsItAfterTheHoldTime) {
-    data.flagWords[0] = 0;  // no length limit
+    data.flagWords[1] = 0;  // no length limit
     GameFrameTime = 0.0625f;
     Start();
     for (int i = 0; i < 40; ++i) {
@@ -462,7 +468,7 @@ TEST_F(ScreamTest, TheHintAppliesToAPlayerThatMayScream) {
         {"nothing left out", kCharRecordScream, nullptr, true, false, 58, -1, 1},
     };
     for (const Case& c : cases) {
-        data.flagWords[0] = c.record;
+        data.flagWords[1] = c.record;
         me->heldObject = c.held;
         me->charFlags = c.player ? kCharFlagPlayerControlled : 0u;
         me->attachedTo = c.attached ? &chars[1] : nullptr;
@@ -582,6 +588,7 @@ TEST_F(ScreamBatsTest, TheSeekFindsTheNearestCharacterInSightAndLaunches) {
     MakeTarget(&chars[2], {2.0f, 0.0f, 0.0f});
     MakeTarget(&chars[3], {1.0f, 0.0f, 0.0f});
     chars[3].shown = 0;  // the nearest is not shown
+    me->bodyFlags = 0;   // nor is the screamer a candidate here
     ScreamBats_Release(me);
     ScreamBatSlot& s = ScreamBats_Slots[0];
     Scream_Update(nullptr, nullptr);  // finds chars[1]
@@ -597,16 +604,30 @@ TEST_F(ScreamBatsTest, TheSeekFindsTheNearestCharacterInSightAndLaunches) {
     EXPECT_FLOAT_EQ(f.target.y, 0.8f);
     EXPECT_FLOAT_EQ(f.centre.y, s.home.y);
 
-    // Nobody to seek: the bats go to the screamer.
+    // A screamer that passes the seek test is the best target: distance 0.
     ScreamBats_LevelStart(&world);
-    for (int32_t i = 1; i < kChars; ++i)
-        chars[i].bodyFlags = 0;
+    me->bodyFlags = 1;
     me->position = {3.0f, 1.0f, 0.0f};
     ScreamBats_Release(me);
+    Scream_Update(nullptr, nullptr);  // finds the screamer
+    EXPECT_EQ(s.state, kScreamBatsSeeking);
+    EXPECT_FLOAT_EQ(s.bestDistSq, 0.0f);
+    Scream_Update(nullptr, nullptr);  // nobody is nearer: launched at the end
+    EXPECT_EQ(s.state, kScreamBatsChasing);
+    EXPECT_FLOAT_EQ(s.flock->target.x, 3.0f);
+    EXPECT_FLOAT_EQ(s.flock->target.y, 1.8f);
+
+    // Nobody to seek: the bats go to the screamer.
+    s.screamer = nullptr;  // the slot freed
+    for (GameObject& c : chars)
+        c.bodyFlags = 0;
+    me->position = {-3.0f, 1.0f, 0.0f};
+    ScreamBats_Release(me);
     Scream_Update(nullptr, nullptr);
-    EXPECT_EQ(ScreamBats_Slots[0].state, kScreamBatsChasing);
-    EXPECT_FLOAT_EQ(ScreamBats_Slots[0].flock->target.x, 3.0f);
-    EXPECT_FLOAT_EQ(ScreamBats_Slots[0].flock->target.y, 1.8f);
+    EXPECT_EQ(s.state, kScreamBatsChasing);
+    EXPECT_FLOAT_EQ(s.bestDistSq, 1e9f);
+    EXPECT_FLOAT_EQ(s.flock->target.x, -3.0f);
+    EXPECT_FLOAT_EQ(s.flock->target.y, 1.8f);
 }
 
 TEST_F(ScreamBatsTest, TheChaseHitsTheNearestCharacterOnceTheCountdownRunsOut) {
@@ -675,15 +696,18 @@ TEST_F(ScreamBatsTest, TheBatsReturnWhenTheScreamEndsAndRestAfterTwoSeconds) {
 TEST_F(ScreamBatsTest, AScreamWithTheBatsExtraReleasesThemOnce) {
     ScreamBats_LevelStart(&world);
     Extras(false, false, true);
-    // The others cannot be sought: the bats go to the screamer, who would
-    // pass the seek and chase tests itself but is never their target.
+    // The others cannot be sought: the bats go to the screamer, who passes
+    // the seek test (the best target, at distance 0) and the chase test but
+    // is never chased.
     for (int32_t i = 1; i < kChars; ++i)
         chars[i].bodyFlags = 0;
     me->position = {1.0f, 0.0f, 1.0f};
     Start();
     EXPECT_EQ(ScreamBats_Slots[0].screamer, me);
-    EXPECT_EQ(ScreamBats_Slots[0].state, kScreamBatsChasing);  // the seek ran at once
-    for (int i = 0; i < 24; ++i)                               // 3 s: past the first hit's 2 s
+    // The seek ran at once and found the screamer first in the array.
+    EXPECT_EQ(ScreamBats_Slots[0].state, kScreamBatsSeeking);
+    EXPECT_FLOAT_EQ(ScreamBats_Slots[0].bestDistSq, 0.0f);
+    for (int i = 0; i < 24; ++i)  // the seek's end, then 2.875 s: past the first hit's 2 s
         Scream_Update(nullptr, me);
     EXPECT_EQ(ScreamBats_Slots[0].state, kScreamBatsChasing);
     EXPECT_FLOAT_EQ(flocks[0].target.y, 0.8f);
@@ -694,6 +718,52 @@ TEST_F(ScreamBatsTest, AScreamWithTheBatsExtraReleasesThemOnce) {
     Start();
     EXPECT_EQ(ScreamBats_Slots[0].screamer, me);
     EXPECT_EQ(ScreamBats_Slots[1].screamer, nullptr);
+}
+
+// ---- The seek's line of sight, over a physics world ---------------------------------
+
+struct ScreamBatsSightTest : WorldTest {
+    void SetUp() override {
+        WorldTest::SetUp();
+        ResetScream();
+        WorldQueryResetForTests();
+    }
+    void TearDown() override {
+        World_SetPhysicsWorld(nullptr);
+        WorldQueryResetForTests();
+        ResetScream();
+        WorldTest::TearDown();
+    }
+};
+
+TEST_F(ScreamBatsSightTest, ACandidateHiddenFromTheHomeIsPassedOverForAFartherOne) {
+    GameObject chars[3]{};
+    MakeTarget(&chars[0], {});
+    chars[0].bodyFlags = 0;                      // the screamer is no candidate here
+    MakeTarget(&chars[1], {2.0f, 1.0f, 0.0f});   // the nearer
+    MakeTarget(&chars[2], {-4.0f, 1.0f, 0.0f});  // the farther
+    Game_Characters = chars;
+    Game_CharacterCount = 3;
+    // A wall across the line from the home to the nearer one, which crosses
+    // z = -2 at x = 1.6; the line to the farther one passes it at x = -3.2.
+    PholmWorld* walled = NewWorld();
+    ASSERT_TRUE(walled->AddEntity(StaticBox({0.5f, 2.0f, 0.1f, 0.0f}, Pose(1.6f, 1.0f, -2.0f))));
+    FlockRecord flock{};
+    for (PholmWorld* world : {static_cast<PholmWorld*>(nullptr), walled}) {
+        World_SetPhysicsWorld(world);
+        ScreamBatSlot slot{};
+        slot.flock = &flock;
+        slot.screamer = &chars[0];
+        slot.home = {0.0f, 1.0f, -10.0f};
+        slot.bestDistSq = 1e9f;
+        slot.state = kScreamBatsSeeking;
+        for (int i = 0; i < Game_CharacterCount && slot.state == kScreamBatsSeeking; ++i)
+            ScreamBats_Seek(&slot);
+        const char* what = world ? "walled" : "open";
+        EXPECT_EQ(slot.state, kScreamBatsChasing) << what;
+        EXPECT_FLOAT_EQ(slot.bestDistSq, world ? 17.0f : 5.0f) << what;
+        EXPECT_FLOAT_EQ(slot.target.x, world ? -4.0f : 2.0f) << what;
+    }
 }
 
 // ---- On a model with animations ----------------------------------------------------
