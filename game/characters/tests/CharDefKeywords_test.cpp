@@ -541,6 +541,8 @@ protected:
         ExtraModelsResetForTests();
         CharModelsResetForTests();
         QoFParResetForTests();
+        QoTextResetForTests();
+        ZuboapiTextResetForTests();
     }
     // Samples 0 "boom" and 1 "hiss".
     void InstallSamples() {
@@ -718,13 +720,13 @@ const FieldCase kFieldCases[] = {
     {"streak_4_locators 1 2 time -1", F(d.streakTimes[3] + d.streakLocators[3][1]), 2},
     // Sounds.
     {"sfx_die hiss", F(d.sounds[kCharSoundDie]), 1},
-    {"sfx_sabre BOOM", F(d.sounds[kCharSoundSword]), 0},
+    {"sfx_sabre HISS", F(d.sounds[kCharSoundSword]), 1},
     {"sfx_die hiss\nsfx_die silence", F(d.sounds[kCharSoundDie]), -1},
     {"sfx_die hiss\nsfx_die", F(d.sounds[kCharSoundDie]), 1},
     {"sfx_engine hiss move_only", F(d.sounds[kCharSoundEngine] * 100 + (d.flagWords[2] >> 5 & 1)),
      101},
     {"sfx_engine hiss move_only\nsfx_engine boom", F(d.flagWords[2]), 0},
-    {"sfx_misc boom", F(d.extraSounds[0]), 0},  // no slot holds -1: nothing
+    {"sfx_misc hiss", F(d.extraSounds[0]), 0},  // no slot holds -1: nothing
     // Actions.
     {"walk_action WALK_FAST", F(d.actions[kCharActionWalk]), 12},
     {"up_action walk_fast", F(d.actions[kCharActionUp]), 12},
@@ -738,7 +740,7 @@ const FieldCase kFieldCases[] = {
     {"use_model super_small", F(t.useModelType * 100 + (d.flagWords[3] >> 25 & 1)), 201},
     // Lookups.
     {"bolt_type LASER", F(d.boltType * 10 + d.defaultBoltType), 11},
-    {"hold_bolt_type dart", F(d.holdBoltType * 10 + d.defaultHoldBoltType), 0},
+    {"hold_bolt_type laser", F(d.holdBoltType * 10 + d.defaultHoldBoltType), 11},
     {"torpedo_type", F(d.torpedoType * 10 + d.defaultTorpedoType), -11},
     {"detonator_type Big", F(d.detonatorType), 1},
     {"detonator_type BIG", F(d.detonatorType), 255},
@@ -998,9 +1000,9 @@ TEST_F(CharDefKeywordsTest, ExtraSoundsFillAfterClearing) {
     EXPECT_EQ(data[0].extraSounds[1], 0);
     EXPECT_EQ(data[0].extraSounds[2], -1);
     std::string text = "clear_sfx_misc\n";
-    for (int32_t i = 0; i < 7; ++i)
+    for (int32_t i = 0; i < 6; ++i)
         text += "sfx_misc hiss\n";
-    Read(text);
+    Read(text + "sfx_misc boom\n");  // the list is full: ignored
     for (int16_t id : data[0].extraSounds)
         EXPECT_EQ(id, 1);
     Read("clear_sfx_misc\nsfx_misc");
@@ -1066,6 +1068,7 @@ TEST_F(CharDefKeywordsTest, HeadlightBlockFillsTheSelectedLight) {
 TEST_F(CharDefKeywordsTest, SkinGroupsAreSharedByName) {
     Read("skin_group Pirates");
     EXPECT_EQ(data[0].group, 0);
+    data[1].group = 255;
     Read("skin_group PIRATES", 1);
     EXPECT_EQ(data[1].group, 0);
     data[2].group = 255;
@@ -1121,9 +1124,6 @@ TEST_F(CharDefKeywordsTest, NamesPreferTheCharacterTextGroup) {
     EXPECT_EQ(types[0].nameText, g_zuboapiText.GetText(5));
     Read("name");
     EXPECT_EQ(types[0].nameText, g_zuboapiText.GetText(6));
-
-    QoTextResetForTests();
-    ZuboapiTextResetForTests();
 }
 
 TEST_F(CharDefKeywordsTest, LookupsAnswerForNamesTheyDoNotKnow) {
