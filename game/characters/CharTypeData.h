@@ -56,9 +56,9 @@ struct CharHeadlight {
 };
 
 // Flag bits of the type's flag words (flagWords[0] is flag word 1).
-constexpr uint32_t kCharTypeHasWhip = 1u << 9;    // flag word 2: "has_whip"
+constexpr uint32_t kCharTypeHasWhip = 1u << 9;         // flag word 2: "has_whip"
 constexpr uint32_t kCharTypeCanSuperCarry = 1u << 12;  // flag word 2: "can_super_carry"
-constexpr uint32_t kCharTypeHasCloak = 1u << 26;  // flag word 4: "has_cloak"
+constexpr uint32_t kCharTypeHasCloak = 1u << 26;       // flag word 4: "has_cloak"
 
 constexpr int32_t kCharTypeSoundCount = 20;
 enum : int32_t {
@@ -204,7 +204,7 @@ struct CharTypeData {
     uint8_t awkwardModes[4];     // 0 plain .. 4 terrain x/z at locator
     float awkwardRadii[4];       // without sign
     CharHeadlight headlights[5];
-    const BoomerangType* boomerang;  // null none
+    const BoomerangType* boomerang;           // null none
     float stopSpeed, idleSpeed, tiptoeSpeed;  // (walkSpeed and runSpeed above)
     float hoverDownSpeed;
     float backwardsFactor;
@@ -212,8 +212,8 @@ struct CharTypeData {
     float jumpSpeed, jumpAirTime, jumpHeight;
     float jump2Speed, jump2AirTime, jump2Height;
     float acceleration;
-    float hoverTime;            // without sign
-    float mountedCollisionSize;  // no keyword writes it
+    float hoverTime;                                   // without sign
+    float mountedCollisionSize;                        // no keyword writes it
     float headTurnLimit, headTiltLimit, headTurnRate;  // radians
     float cloakUpAngle, cloakDownAngle;  // radians: the fall-bend start and end angles
     float viewRange, hearDistance, viewHeightMax, viewHeightMin;
@@ -224,7 +224,7 @@ struct CharTypeData {
     float turbo, boostLength, boostWait;
     float banking, banking2;  // banking: the turn-lean factor
     float thrustDrawScale;
-    uint32_t abilities;        // the ability word
+    uint32_t abilities;         // the ability word
     uint32_t builderAbilities;  // level-builder ability mask
     uint32_t layerMasks[kCharLayerMaskCount];
     int32_t wandSpark;  // particle type
@@ -256,15 +256,15 @@ struct CharTypeData {
     uint8_t debrisLocators[2];
     int8_t singleLocators[kCharTypeSingleLocatorCount];
     uint8_t takeOverVariant;
-    uint8_t hitPoints;        // the health byte
-    uint8_t shieldHitPoints;  // the effect byte
-    int8_t hairLayer;  // layer A
-    int8_t hatLayer;   // layer C
-    int8_t capeLayer;  // layer B
+    uint8_t hitPoints;          // the health byte
+    uint8_t shieldHitPoints;    // the effect byte
+    int8_t hairLayer;           // layer A
+    int8_t hatLayer;            // layer C
+    int8_t capeLayer;           // layer B
     uint8_t backpackLayers[4];  // the wall layers, 255 none
-    uint8_t wheelPivot;  // 0 default .. 5 front to back
-    uint8_t layerRule;   // 0, 11 or 12; set at run time, never by a keyword
-    uint8_t torpedoCapacity;  // 1 to 5
+    uint8_t wheelPivot;         // 0 default .. 5 front to back
+    uint8_t layerRule;          // 0, 11 or 12; set at run time, never by a keyword
+    uint8_t torpedoCapacity;    // 1 to 5
     uint8_t chatterDelay;
     uint8_t detonatorType;
     int16_t actions[kCharTypeActionCount];
@@ -275,7 +275,7 @@ struct CharTypeData {
     uint8_t forceType;  // 0 none, 1 X and Y, 2 Y only
     uint8_t whipTexture;
     uint8_t customisable;
-    int16_t customiserIdentity;  // 1 + type index, 0 none
+    int16_t customiserIdentity;     // 1 + type index, 0 none
     uint16_t coupledAiControlCone;  // a 16-bit angle
     CharSpellSlot spells[3];
     char vehicleSetup[23];  // the physics vehicle set-up's name

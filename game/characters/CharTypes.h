@@ -17,8 +17,8 @@ constexpr int32_t kCharTypeGameDataBytes = 920;  // game-data block of each type
 
 // flags bits (from the list file).
 enum : uint8_t {
-    kCharTypeSuperChar = 0x01,  // "super_char"
-    kCharTypeFaceChar = 0x04,   // "face_char"
+    kCharTypeSuperChar = 0x01,      // "super_char"
+    kCharTypeFaceChar = 0x04,       // "face_char"
     kCharTypeLoadFaceAnims = 0x02,  // "load_face_anims"
 };
 
@@ -26,7 +26,8 @@ enum : uint8_t {
 enum : uint32_t {
     kCharTypeDefinitionRead = 0x01,   // the definition file was read
     kCharTypeLoadedPermanent = 0x02,  // its model is in the permanent table
-    kCharTypeCameraLead = 0x2000,     // (a vehicle) the follow camera takes its facing as the reference yaw
+    kCharTypeCameraLead =
+        0x2000,  // (a vehicle) the follow camera takes its facing as the reference yaw
 };
 
 struct GameObject;
@@ -36,11 +37,11 @@ using CharTypeHandler = void (*)(GameObject* character);
 struct CharTypeInfo {
     CharDef* definition;  // null until the definitions are found
     int16_t typeId;
-    int16_t spareId;         // -1
-    uint32_t spareWord;      // 0
-    int16_t id;              // -1
-    uint8_t flags;           // kCharTypeSuperChar, kCharTypeFaceChar, kCharTypeLoadFaceAnims
-    uint8_t spareByte;       // 0
+    int16_t spareId;     // -1
+    uint32_t spareWord;  // 0
+    int16_t id;          // -1
+    uint8_t flags;       // kCharTypeSuperChar, kCharTypeFaceChar, kCharTypeLoadFaceAnims
+    uint8_t spareByte;   // 0
     // The kind and behaviour bits: bit 0 set once the definition file was
     // read, kCharTypeLoadedPermanent by the model loader, the rest by the
     // definition file's kind keywords.

@@ -18,7 +18,7 @@ constexpr int32_t kMixRecipeNameSize = 32;
 
 struct MixRecipe {
     char name[kMixRecipeNameSize] = {};  // zero-terminated
-    float defaultTime = 0.0f;  // seconds; 0 or less: none given
+    float defaultTime = 0.0f;            // seconds; 0 or less: none given
     int32_t effectKind = 0;
     MixEffectFn start = nullptr;
     MixEffectFn end = nullptr;
