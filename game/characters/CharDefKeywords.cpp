@@ -63,17 +63,6 @@ bool NextFloat(QoFPar* r, float* value) {
     return true;
 }
 
-// Truncation toward zero, out-of-range values clamped (NaN gives 0).
-int32_t Trunc(float value) {
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483520.0f)
-        return INT32_MAX;
-    if (value <= -2147483648.0f)
-        return INT32_MIN;
-    return int32_t(value);
-}
-
 float Radians(float degrees) { return degrees * 3.1415927f / 180.0f; }
 
 bool IsLocator(int32_t n) { return n >= 0 && n <= 49; }
@@ -254,7 +243,7 @@ void CoinValue(QoFPar* r) {
 }
 template <int32_t Index>
 void PilotSkill(QoFPar* r) {
-    const int32_t value = Trunc(QoFParGetFloat(r));
+    const int32_t value = QoFtoI(QoFParGetFloat(r));
     if (CharTypeData* d = Data())
         d->pilotSkill[Index] = uint8_t(value);
 }
@@ -441,7 +430,7 @@ void StreakLocators(QoFPar* r) {
         } else if (Is(word, "time")) {
             float t = QoFParGetFloat(r);
             t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
-            d->streakTimes[Streak] = uint8_t(Trunc(t * 128.0f));
+            d->streakTimes[Streak] = uint8_t(QoFtoI(t * 128.0f));
         }
     }
 }
@@ -508,7 +497,7 @@ void LightPitch(QoFPar* r) {
 void LightRotation(QoFPar* r) {
     const float degrees = QoFParGetFloat(r);
     if (CharHeadlight* h = Headlight())
-        h->rotationSpeed = Trunc(degrees * 65536.0f / 360.0f);
+        h->rotationSpeed = QoFtoI(degrees * 65536.0f / 360.0f);
 }
 template <float CharHeadlight::*Field>
 void LightPositive(QoFPar* r) {
