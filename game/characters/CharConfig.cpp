@@ -138,6 +138,16 @@ int32_t CharConfig_looseText(const char* path, char* work) {
     return CharConfig_TextPrepass(work, read, work, kCharConfigWorkBytes);
 }
 
+// The loose file folder + name + suffix read into work; 0 when the path does
+// not fit or nothing is read.
+int32_t CharConfig_looseFile(const char* folder, const char* name, const char* suffix, char* work) {
+    char path[kPathBytes];
+    const int n = std::snprintf(path, kPathBytes, "%s%s%s", folder, name, suffix);
+    if (n <= 0 || n >= kPathBytes)
+        return 0;
+    return CharConfig_looseText(path, work);
+}
+
 // Runs the keyword tables over the text for the context's type.
 void CharConfig_keywordPass(QoFPar* reader, const QoFParCommand* secondTable) {
     CharFile_CurrentData = CharConfig_Context.data;
@@ -284,14 +294,10 @@ int32_t CharConfig_ReadFile(int32_t typeIndex, int32_t redirectIndex, const char
     CharTypeData* data = CharType_Data(type);
     if (!data)
         return 0;
-    char path[kPathBytes];
     if (!text) {
         if (!folderPath || !fileName || !work)
             return 0;
-        const int n = std::snprintf(path, kPathBytes, "%s%s", folderPath, fileName);
-        if (n <= 0 || n >= kPathBytes)
-            return 0;
-        textLength = CharConfig_looseText(path, work);
+        textLength = CharConfig_looseFile(folderPath, fileName, "", work);
         if (textLength < 1)
             return 0;
         text = work;
@@ -306,12 +312,9 @@ int32_t CharConfig_ReadFile(int32_t typeIndex, int32_t redirectIndex, const char
         if (result > 0) {
             // The target's loose file in place of this one; without it
             // nothing is read.
-            const int n = folderPath && work
-                              ? std::snprintf(path, kPathBytes, "%s%s.txt", folderPath, target)
-                              : -1;
-            if (n <= 0 || n >= kPathBytes)
+            if (!folderPath || !work)
                 return 0;
-            textLength = CharConfig_looseText(path, work);
+            textLength = CharConfig_looseFile(folderPath, target, ".txt", work);
             if (textLength < 1)
                 return 0;
             text = work;
