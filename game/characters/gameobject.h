@@ -218,6 +218,10 @@ struct alignas(16) GameObject {
     float floatCounter;            // seconds it has floated, up to the state's length
     GameObject* spawnedCreature;   // the creature its spell spawned; null none
     GameObject* creatureOwner;     // the character a spawned creature belongs to; null none
+
+    // ---- Player slots ----
+
+    // ---- Placement and geometry ----
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;
