@@ -220,6 +220,22 @@ struct alignas(16) GameObject {
     GameObject* creatureOwner;     // the character a spawned creature belongs to; null none
 
     // ---- Player slots ----
+    QoVec centre;                        // the centre of the body
+    uint8_t inactive;                    // 1 while deactivated or waiting for its AI set
+    int8_t ctxStage;                     // the context's sub-state (context record)
+    uint32_t stateFlags1;                // the first state flag word
+    GameObject* rider;                   // the character it controls or is controlled by
+    uint8_t ridingFlags;                 // bit 0: it rides or has taken over `rider`
+    int8_t partyOrder;                   // its bus-stop party number, 0 outside the party
+    uint8_t health;                      // health points
+    uint8_t maxHealth;                   // health points when full
+    uint8_t healthLevel;                 // the health level byte (4 after a reset)
+    uint8_t savedFlag;                   // the saved-flag byte a saved party keeps
+    float partyTimer;                    // the timer a saved party carries over
+    struct CharCounterRecord* counters;  // its counter record; null none
+    struct SuitRecord* custom;           // its suit record; null none
+    struct TorpedoStock* torpedoStock;   // its torpedo stock (first byte: the count); null none
+    const CharTypeInfo* vehicleType;     // the vehicle type record; null none
 
     // ---- Placement and geometry ----
 };
