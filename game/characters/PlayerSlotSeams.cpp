@@ -4,8 +4,6 @@
 
 constinit PlayerTagRecord Player_TagRecord = {};
 constinit CharSwapTypeRecord Char_SwapTypeRecord = {};
-constinit int16_t PlayerSlots_CtxWeaponIn = -1;
-constinit int16_t PlayerSlots_CtxDeactivated = -1;
 
 void Player_TagNextCharacter(GameObject* playerChar, GameObject* target, int32_t flag) {
     QoSeamCall("Player_TagNextCharacter");
@@ -27,6 +25,4 @@ int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldInde
 void PlayerSlotSeamsResetForTests() {
     Player_TagRecord = {};
     Char_SwapTypeRecord = {};
-    PlayerSlots_CtxWeaponIn = -1;
-    PlayerSlots_CtxDeactivated = -1;
 }

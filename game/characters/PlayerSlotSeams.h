@@ -1,6 +1,6 @@
 // What the player slots ask of later character code before it exists:
-// switching a player to another character, the type swap, and the ids of the
-// two contexts the slots test. The two calls are recorded.
+// switching a player to another character and the type swap. Both calls are
+// recorded.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +29,5 @@ struct CharSwapTypeRecord {
     int32_t oldIndex;
 };
 extern CharSwapTypeRecord Char_SwapTypeRecord;
-
-// The context ids of "WeaponIn" and "Deactivated"; -1 while the context does
-// not exist (nothing compares equal to it then).
-extern int16_t PlayerSlots_CtxWeaponIn;
-extern int16_t PlayerSlots_CtxDeactivated;
 
 void PlayerSlotSeamsResetForTests();

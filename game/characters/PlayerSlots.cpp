@@ -1,6 +1,7 @@
 #include "game/characters/PlayerSlots.h"
 
 #include "dovidaz/Memory/FrameworkMemory.h"
+#include "game/characters/CharContextIds.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
@@ -28,7 +29,7 @@ constinit uint8_t BusStopCount = 0;
 constinit GameObject* BusStopList[kPlayerSlots] = {};
 constinit int16_t SavedTypes[kPlayerSlots] = {};
 constinit SavedChar SavedChars[kPlayerSlots] = {};
-constinit SuitRecord* SavedCustom[kPlayerSlots] = {};
+constinit void* SavedCustom[kPlayerSlots] = {};
 constinit uint8_t SavedTorpedoCount[kPlayerSlots] = {};
 constinit int32_t Players_SaveMode = 0;
 
@@ -58,7 +59,7 @@ bool Players_active(const GameObject* c) { return c && (c->charFlags & kPlayerSl
 
 // The character an entry steers: its rider while it rides one.
 GameObject* Players_steered(GameObject* c) {
-    return c && (c->ridingFlags & 1) && c->rider ? c->rider : c;
+    return c && (c->ridingByte & 1) && c->rider ? c->rider : c;
 }
 
 float Players_distSq(const QoVec& a, const QoVec& b) {
@@ -233,7 +234,7 @@ bool Players_FindFarthest(const QoVec* point, GameObject** outChar, float* outDi
 }
 
 int32_t Players_CountDeactivating() {
-    const int16_t deactivated = PlayerSlots_CtxDeactivated;
+    const int32_t deactivated = CharContextId_Deactivated;
     if (deactivated == -1)
         return 0;
     int32_t n = 0;
@@ -281,7 +282,7 @@ bool Players_CanToggleFreeplay(int32_t hintBlocked) {
     if (Players_inNoChoiceArea() || hintBlocked || !freePlay)
         return false;
     for (const GameObject* c : CurrentPlayerChar)
-        if (Players_controlled(c) && (c->ridingFlags & 1))
+        if (Players_controlled(c) && (c->ridingByte & 1))
             return false;
     return true;
 }
@@ -553,7 +554,7 @@ int32_t Players_SaveParty(int32_t n) {
             s.counterB = c->counters ? c->counters->counterB : 0;
             s.typeId2 = c->type ? c->type->spareId : int16_t(-1);
             s.playerControlled = Players_controlled(c) ? 1 : 0;
-            const int16_t weaponIn = PlayerSlots_CtxWeaponIn;
+            const int32_t weaponIn = CharContextId_WeaponIn;
             const uint8_t stateByte = c->stateBytes[1];
             if ((weaponIn != -1 && c->state == weaponIn) || stateByte == 2 ||
                 (stateByte == 0 && !(c->stateFlags1 & 0x200000)))
@@ -565,7 +566,7 @@ int32_t Players_SaveParty(int32_t n) {
             s.vehicleType = c->vehicleType;
             SavedCustom[saved] = c->custom;
             SavedTorpedoCount[saved] =
-                c->torpedoStock ? *reinterpret_cast<const uint8_t*>(c->torpedoStock) : 0;
+                c->torpedoStock ? *static_cast<const uint8_t*>(c->torpedoStock) : 0;
             ++saved;
         }
     }

@@ -193,7 +193,7 @@ enum : int32_t { kPartySaveNormal = 0, kPartySaveKind4 = 1, kPartySaveKeepTypes 
 
 extern int16_t SavedTypes[kPlayerSlots];  // -1 after the last
 extern SavedChar SavedChars[kPlayerSlots];
-extern struct SuitRecord* SavedCustom[kPlayerSlots];
+extern void* SavedCustom[kPlayerSlots];  // the characters' suit records
 extern uint8_t SavedTorpedoCount[kPlayerSlots];
 extern int32_t Players_SaveMode;
 

@@ -225,7 +225,7 @@ struct alignas(16) GameObject {
     int8_t ctxStage;                     // the context's sub-state (context record)
     uint32_t stateFlags1;                // the first state flag word
     GameObject* rider;                   // the character it controls or is controlled by
-    uint8_t ridingFlags;                 // bit 0: it rides or has taken over `rider`
+    uint8_t ridingByte;                  // bit 0: it rides or has taken over `rider`
     int8_t partyOrder;                   // its bus-stop party number, 0 outside the party
     uint8_t health;                      // health points
     uint8_t maxHealth;                   // health points when full
@@ -233,8 +233,8 @@ struct alignas(16) GameObject {
     uint8_t savedFlag;                   // the saved-flag byte a saved party keeps
     float partyTimer;                    // the timer a saved party carries over
     struct CharCounterRecord* counters;  // its counter record; null none
-    struct SuitRecord* custom;           // its suit record; null none
-    struct TorpedoStock* torpedoStock;   // its torpedo stock (first byte: the count); null none
+    void* custom;                        // its suit record; null none
+    void* torpedoStock;                  // its torpedo stock (first byte: the count); null none
     const CharTypeInfo* vehicleType;     // the vehicle type record; null none
 
     // ---- Placement and geometry ----

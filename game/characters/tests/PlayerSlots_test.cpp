@@ -3,6 +3,7 @@
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/tests/arena_pool.h"
+#include "game/characters/CharContextIds.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
@@ -74,6 +75,7 @@ protected:
     static void ResetAll() {
         PlayerSlotsResetForTests();
         PlayerSlotSeamsResetForTests();
+        CharContextIdsResetForTests();
         PartySourceSeamsResetForTests();
         CharViewSeamsResetForTests();
         QoSeamsResetForTests();
@@ -120,12 +122,12 @@ TEST_F(PlayerSlotsTest, UpdateCurrentFollowsTheFirstTwoEntriesAndTheirRiders) {
         if (k.first) {
             GameObject* c = Put(0, 0, k.firstControlled);
             c->rider = &chars[4];
-            c->ridingFlags = k.firstRides ? 1 : 0;
+            c->ridingByte = k.firstRides ? 1 : 0;
         }
         if (k.second) {
             GameObject* c = Put(1, 1, k.secondControlled);
             c->rider = &chars[5];
-            c->ridingFlags = k.secondRides ? 1 : 0;
+            c->ridingByte = k.secondRides ? 1 : 0;
         }
         CharViews_SplitWeight = 0.5f;
         Players_UpdateCurrent();
@@ -229,7 +231,7 @@ TEST_F(PlayerSlotsTest, CountDeactivatingCountsStagesThreeAndFour) {
     }
     chars[3].state = 7;                         // another context
     EXPECT_EQ(Players_CountDeactivating(), 0);  // the context does not exist
-    PlayerSlots_CtxDeactivated = 23;
+    CharContextId_Deactivated = 23;
     EXPECT_EQ(Players_CountDeactivating(), 2);
 }
 
@@ -295,7 +297,7 @@ TEST_F(PlayerSlotsTest, FreeplayToggleTest) {
         area.flags = k.areaFlags;
         WorldInfo_Current = &world;
         GameObject* c = Put(0, 0, true);
-        c->ridingFlags = k.currentRides;
+        c->ridingByte = k.currentRides;
         CurrentPlayerChar[0] = c;
         EXPECT_EQ(Players_CanToggleFreeplay(k.hintBlocked), k.expected)
             << k.freePlay << k.hintBlocked << k.areaFlags << int(k.currentRides);
@@ -616,8 +618,8 @@ TEST_F(PlayerSlotsTest, SaveModeNormalTakesTheCharactersTypesAndState) {
     a->savedFlag = 1;
     a->partyTimer = 1.5f;
     a->vehicleType = &types[3];
-    a->custom = reinterpret_cast<SuitRecord*>(&f);
-    a->torpedoStock = reinterpret_cast<TorpedoStock*>(f.torpedoes);
+    a->custom = static_cast<void*>(&f);
+    a->torpedoStock = f.torpedoes;
     a->stateBytes[1] = 1;
     GameObject* b = Put(1, 1, false);
     b->typeId = 3;
@@ -644,7 +646,7 @@ TEST_F(PlayerSlotsTest, SaveModeNormalTakesTheCharactersTypesAndState) {
     EXPECT_EQ(s.flag, 1);
     EXPECT_EQ(s.timer, 1.5f);
     EXPECT_EQ(s.vehicleType, &types[3]);
-    EXPECT_EQ(SavedCustom[0], reinterpret_cast<SuitRecord*>(&f));
+    EXPECT_EQ(SavedCustom[0], static_cast<void*>(&f));
     EXPECT_EQ(SavedTorpedoCount[0], 3);
     const SavedChar& t = SavedChars[1];  // inactive, no counters, no type
     EXPECT_EQ(t.counterA, 0);
@@ -658,7 +660,7 @@ TEST_F(PlayerSlotsTest, SaveModeNormalTakesTheCharactersTypesAndState) {
 }
 
 TEST_F(PlayerSlotsTest, SaveReadyByteIsOnlyCleared) {
-    PlayerSlots_CtxWeaponIn = 7;
+    CharContextId_WeaponIn = 7;
     const struct {
         int32_t state;
         uint8_t stateByte;
