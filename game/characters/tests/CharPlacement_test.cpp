@@ -7,6 +7,7 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charmodel_fixture.h"
+#include "game/characters/tests/charplacement_fixture.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -56,15 +57,6 @@ struct CharPlacementTest : ::testing::Test {
         savedFrameTime = GameFrameTime;
         WorldInfo_Current = nullptr;
         GameFrameTime = 0.1f;
-        std::memset(&data, 0, sizeof data);
-        std::memset(data.singleLocators, 0xFF, sizeof data.singleLocators);
-        std::memset(&type, 0, sizeof type);
-        type.defaults[0] = 2.0f;  // mass
-        type.defaults[1] = 0.5f;  // radius
-        type.defaults[2] = 0.0f;  // bottom
-        type.defaults[3] = 1.6f;  // top
-        type.defaults[4] = 1.0f;  // scale
-        type.gameData = &data;
         records = std::make_unique<GameObject[]>(kRecords);
         Game_Characters = records.get();
         Game_CharacterCount = kRecords;
@@ -98,13 +90,7 @@ struct CharPlacementTest : ::testing::Test {
     GameObject* Typed(int32_t index = 0) {
         GameObject* c = &records[index];
         c->charFlags |= kInUse;
-        c->type = &type;
-        c->scale = 1.0f;
-        c->sizeFactor = 1.0f;
-        c->player = -1;
-        Char_SetSizeFromType(c);
-        Char_UpdateSizes(c);
-        Char_UpdateCollisionSize(c);
+        fixture.Apply(c);
         return c;
     }
 
@@ -117,8 +103,9 @@ struct CharPlacementTest : ::testing::Test {
     WorldInfo info{};
     WorldInfo* savedWorld = nullptr;
     float savedFrameTime = 0.0f;
-    CharTypeInfo type;
-    CharTypeData data;
+    CharPlacementTypeFixture fixture;  // mass 2, radius 0.5, bottom 0, top 1.6
+    CharTypeInfo& type = fixture.type;
+    CharTypeData& data = fixture.data;
 };
 
 // ---- Placement ---------------------------------------------------------------

@@ -3,15 +3,12 @@
 // other tests).
 #include "game/characters/CharPlacement.h"
 
-#include "game/characters/CharTypeData.h"
-#include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/tests/charplacement_fixture.h"
 #include "game/flow/gameflow.h"
 #include "tools/testsupport/qo_counting_new.h"
 
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 namespace {
 
@@ -19,26 +16,14 @@ constexpr int32_t kCharPlacementHeapRecords = 64;
 GameObject g_charPlacementHeapRecords[kCharPlacementHeapRecords];
 
 TEST(CharPlacementHeap, CentreUpdateOverTheArrayAllocatesNothing) {
-    CharTypeData data;
-    std::memset(&data, 0, sizeof data);
-    std::memset(data.singleLocators, 0xFF, sizeof data.singleLocators);
-    CharTypeInfo type;
-    std::memset(&type, 0, sizeof type);
-    const float defaults[5] = {1.0f, 0.5f, 0.0f, 1.6f, 1.0f};
-    std::memcpy(type.defaults, defaults, sizeof defaults);
-    type.gameData = &data;
+    CharPlacementTypeFixture fixture;
     GameFrameTime = 1.0f / 30.0f;
     for (int32_t i = 0; i < kCharPlacementHeapRecords; ++i) {
         GameObject& c = g_charPlacementHeapRecords[i];
         c.charFlags = 0x2001;
-        c.type = &type;
-        c.scale = c.sizeFactor = 1.0f;
-        c.player = -1;
         c.position = {float(i), 0.0f, 0.0f};
         c.prevPosition = c.position;
-        Char_SetSizeFromType(&c);
-        Char_UpdateSizes(&c);
-        Char_UpdateCollisionSize(&c);
+        fixture.Apply(&c);
     }
     const uint64_t before = QoCountingNewCount();
     for (GameObject& c : g_charPlacementHeapRecords)
