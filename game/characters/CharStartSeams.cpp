@@ -37,13 +37,6 @@ void Char_GetDefaultItem(GameObject*) {
     ++CharStart_Record.defaultItems;
 }
 
-void Char_SetActive(GameObject* character, int32_t on) {
-    QoSeamCall("Char_SetActive");
-    ++(on ? CharStart_Record.activations : CharStart_Record.deactivations);
-    if (character)
-        character->active = on ? 1 : 0;
-}
-
 bool Char_SetAIState(GameObject*, const char* state) {
     QoSeamCall("Char_SetAIState");
     CharStart_Record.aiState = state;

@@ -5,11 +5,13 @@
 #pragma once
 
 #include "davade/qomath/qotypes.h"
+#include "game/ai/CharAIRecord.h"
 #include "game/characters/CharAnimPlayer.h"
 
 #include <cstdint>
 
 class CharInst;  // a character instance (character system)
+class Character;  // a character's physics body (physics library)
 class Entity;    // a physics body (physics library)
 struct CharModel;
 struct CharTypeInfo;  // game/characters/CharTypes.h
@@ -238,6 +240,103 @@ struct alignas(16) GameObject {
     const CharTypeInfo* vehicleType;     // the vehicle type record; null none
 
     // ---- Placement and geometry ----
+    QoVec moveStartPos;  // the position at the start of the current movement step
+    QoVec prevVel;       // last frame's velocity; the geometry is predicted one frame ahead with it
+    QoMtx world;         // the world matrix, row-major, row 3 the translation
+    QoMtx locators[50];  // one world matrix per model locator; valid while locatorsPosed
+    uint8_t locatorsPosed;  // 1 once the pose pass has filled locators
+    // Size values: the size factor (1.0 normally), the scale (type scale x
+    // size factor), the type's radius, the type's lowest and highest points
+    // above the position (unscaled), (top - bottom) / (2 x base radius), the
+    // height ((top - bottom) x size factor) and the collision box's radius
+    // and half height.
+    float sizeFactor;
+    float scale;
+    float baseRadius;
+    float bottomOffset;
+    float topOffset;
+    float heightRatio;
+    float height;
+    float collisionRadius;
+    float collisionHalfHeight;
+    // Kept each frame by Char_UpdateCentre: the middle point, the collision
+    // box and the top, bottom and feet points.
+    QoVec centre;
+    QoVec boxMin;
+    QoVec boxMax;
+    QoVec topPoint;
+    QoVec bottomPoint;
+    QoVec feetPoint;
+    float measuredVSpeed;  // the height change since prevPosition over the frame time
+    uint32_t frameFlags;   // bit 10: the geometry keeps prevVel's own y
+    CharAIRecord ai;       // the AI creature record
+    CharAIRecord* aiRecord;  // points at ai once the character is created
+    GameObject* self;        // the record itself once created (the body's user data)
+    Character* body;         // its physics body, null none
+    GameObject* rider;       // the character this one controls or is controlled by
+    // The context record's values the AI point reads: its two stored points,
+    // its stage and its flag word.
+    QoVec ctxPoints[2];
+    int8_t ctxStage;
+    uint32_t ctxBits;
+    // Riding: the riding-mode byte (non-zero while carried or mounted through
+    // locators), the mount weight (1.0 fully mounted) and the mounted-locator
+    // flag byte.
+    uint8_t ridingMode;
+    float mountWeight;
+    uint8_t mountedLocator;
+    // Ground and surface: the top of the layer it is in (kGameObjectNoGround
+    // none), the layer kind (255 none), the previous one, a third surface
+    // byte, two marker bytes, the tilt mode (2 follows the ground) and the
+    // surface timer.
+    float layerHeight;
+    uint8_t layerKind;
+    uint8_t prevLayerKind;
+    uint8_t layerKind3;
+    uint8_t surfaceMarkers[2];
+    uint8_t tiltMode;
+    float surfaceTimer;
+    // Control: bit 12 of controlFlags marks a physics-driven character, which
+    // a warp flags in bit 0 of pendingFlags instead of switching its
+    // collisions off for collisionOffTime seconds.
+    uint32_t controlFlags;
+    uint8_t pendingFlags;
+    float collisionOffTime;
+    // Created: the creation counter and byte (1), the animation block (none),
+    // its spawn slot and the relation mask (bit spawnSlot).
+    uint8_t createCount;
+    uint8_t createByte;
+    void* animBlock;
+    uint8_t spawnSlot;
+    uint64_t relationMask;
+    // Small accessors: the flicker time, the AI action request, the status
+    // word (AI slot in bits 17 to 19, AI-held bit 26) with the held byte, the
+    // camera distance.
+    float flickerTime;
+    GameObject* aiActionTarget;
+    uint8_t aiActionKind;
+    uint8_t aiActionParam;
+    float aiActionTime;
+    uint32_t statusWord;
+    uint8_t aiHeld;
+    float cameraDistance;
+    // Vehicle damage: the status byte (bit 2 armour, bit 3 cleared when
+    // created), the current layer-on and layer-off words and the eight stages.
+    uint8_t statusByte;
+    uint32_t damageLayersOn;
+    uint32_t damageLayersOff;
+    struct DamageStage {
+        uint8_t flags;  // bit 0 reached, bit 1 armoured
+        uint32_t layersOn;
+        uint32_t layersOff;
+    } damageStages[8];
+    // The charge meter (0 to 4.5), its request byte and the byte a spend
+    // returns; the hit-recovery time and the ability bits the spend reads.
+    float chargeMeter;
+    uint8_t chargeRequest;
+    uint8_t chargeSpend;
+    float hitRecovery;
+    uint32_t abilityFlags;
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;

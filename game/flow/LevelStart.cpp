@@ -8,6 +8,7 @@
 #include "game/builder/BuilderStartSeams.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharInteractions.h"
+#include "game/characters/CharPlacement.h"
 #include "game/characters/CharRecords.h"
 #include "game/characters/CharStartSeams.h"
 #include "game/characters/CharTypeData.h"

@@ -141,7 +141,7 @@ TEST_F(LevelStartTest, StepsRunInTheirOrder) {
         "Grabbers_Reset",       "LevelAnimSets_Reset",
         "DoorWeb_Reset",        "Specials_FindItem",
         "HudPanelList_Reset",   "Char_ResetFromType",
-        "Char_SetActive",       "GizItemPersistence_Restore",
+        "Char_GetDefaultItem",  "GizItemPersistence_Restore",
         "Pickups_Refresh",      "CharLinks_Refresh",
         "TestStartCallback",    "Flock_AddDynamic",
         "PickupState_Refresh",  "SuperCounters_RefreshFromSave",
@@ -270,6 +270,7 @@ TEST_F(LevelStartTest, FullResetActivatesOrDeactivatesEachPlayer) {
         MakePlayers(1);
         chars[0].partyFlags = 0x20;  // a player slot bit: its control script starts
         chars[0].active = 1 - c.active;
+        chars[0].charFlags = c.active ? 0x1 : 0x2001;
         chars[0].partner = c.partner ? &partner : nullptr;
         CharStart_Record.aiStateAnswer = c.aiStateSet;
         freePlay = c.freePlayWord;
@@ -277,6 +278,7 @@ TEST_F(LevelStartTest, FullResetActivatesOrDeactivatesEachPlayer) {
         Level_RaiseRestartFlags(kRestartFullReset | kRestartKeepPlayers);
         Level_StartPlay();
         EXPECT_EQ(chars[0].active, c.active);
+        EXPECT_EQ((chars[0].charFlags & 0x2000) != 0, c.active != 0);
         EXPECT_EQ(CharStart_Record.typeResets, 1);
         EXPECT_EQ(CharStart_Record.defaultItems, 1);
         EXPECT_EQ(CharStart_Record.taggingValue, 1);
