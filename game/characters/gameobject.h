@@ -26,6 +26,7 @@ class CharInst;   // a character instance (character system)
 class Character;  // a character body (physics library)
 class Entity;     // a physics body (physics library)
 struct CharModel;
+struct GameObject;
 struct CharTypeInfo;     // game/characters/CharTypes.h
 struct CharVariantList;  // game/flow/GameHooks.h
 struct PadInput;         // game/characters/padinput.h
