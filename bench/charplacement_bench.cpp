@@ -23,10 +23,10 @@ struct CharPlacementBench {
         for (int32_t i = 0; i < n; ++i) {
             GameObject& c = records[size_t(i)];
             c.charFlags = i % 2 ? 0x1u : 0x2001u;
-            c.position = {float(i % 16), 0.1f * float(i), float(i / 16)};
-            c.prevPosition = {c.position.x, c.position.y - 0.05f, c.position.z};
+            c.pos = {float(i % 16), 0.1f * float(i), float(i / 16)};
+            c.prevPos = {c.pos.x, c.pos.y - 0.05f, c.pos.z};
             c.prevVel = {1.0f, -0.5f, 0.25f};
-            c.groundHeight = c.position.y - 0.2f;
+            c.groundY = c.pos.y - 0.2f;
             c.ai.dropDistance = 0.5f;
             fixture.Apply(&c);
         }
@@ -55,8 +55,8 @@ BENCHMARK(BM_CharUpdateCentre)->Arg(64)->Arg(256);
 
 void BM_ActiveWalkCameraDistances(benchmark::State& state) {
     CharPlacementBench b(int32_t(state.range(0)));
-    Game_Characters = b.records.get();
-    Game_CharacterCount = b.count;
+    GameObjects = b.records.get();
+    NumGameObjects = b.count;
     QoCameraMain.mtx.m[3][0] = 3.0f;
     QoCameraMain.mtx.m[3][1] = 4.0f;
     QoCameraMain.mtx.m[3][2] = -5.0f;
@@ -65,8 +65,8 @@ void BM_ActiveWalkCameraDistances(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     CharPlacementBench_perChar(state, b.count);
-    Game_Characters = nullptr;
-    Game_CharacterCount = 0;
+    GameObjects = nullptr;
+    NumGameObjects = 0;
 }
 BENCHMARK(BM_ActiveWalkCameraDistances)->Arg(64)->Arg(256);
 

@@ -1,5 +1,7 @@
 #include "game/characters/CharPlacement.h"
 
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharPlacementSeams.h"
 #include "game/characters/CharRecords.h"
@@ -86,7 +88,7 @@ QoVec placementTranslation(const QoMtx& m) { return {m.m[3][0], m.m[3][1], m.m[3
 // The point the body is placed at: the position raised by size factor x
 // bottom offset.
 PholmVec placementBodyPoint(const GameObject* c) {
-    return {c->position.x, c->position.y + c->sizeFactor * c->bottomOffset, c->position.z, 1.0f};
+    return {c->pos.x, c->pos.y + c->sizeFactor * c->bottomOffset, c->pos.z, 1.0f};
 }
 
 }  // namespace
@@ -94,13 +96,13 @@ PholmVec placementBodyPoint(const GameObject* c) {
 // ---- Placement ---------------------------------------------------------------
 
 QoVec* Char_GetPosition(GameObject* character) {
-    return character ? &character->position : nullptr;
+    return character ? &character->pos : nullptr;
 }
 
 void Char_SetPosition(GameObject* character, const QoVec* point) {
     if (!character || !point)
         return;
-    character->position = *point;
+    character->pos = *point;
     if (character->body)
         CharacterBody_SetPosition(character->body, placementBodyPoint(character), 0);
 }
@@ -108,7 +110,7 @@ void Char_SetPosition(GameObject* character, const QoVec* point) {
 void Char_Warp(GameObject* character, const QoVec* point) {
     if (!character || !point)
         return;
-    character->position = *point;
+    character->pos = *point;
     character->moveStartPos = *point;
     if (Character* body = character->body) {
         PholmWorld* world = body->world;
@@ -165,8 +167,8 @@ Character* CharBody_Alloc() {
 }
 
 GameObject* Char_Create() {
-    GameObject* records = Game_Characters;
-    const int32_t count = records ? Game_CharacterCount : 0;
+    GameObject* records = GameObjects;
+    const int32_t count = records ? NumGameObjects : 0;
     GameObject* c = nullptr;
     for (int32_t i = 0; i < count && !c; ++i)
         if (!(records[i].charFlags & kPlacementInUse))
@@ -181,7 +183,7 @@ GameObject* Char_Create() {
                       {0.0f, 0.0f, 0.0f, 1.0f}}};
     c->scale = 1.0f;
     c->sizeFactor = 1.0f;
-    c->groundHeight = kGameObjectNoGround;
+    c->groundY = kGameObjectNoGround;
     c->layerHeight = kGameObjectNoGround;
     c->waterHeight = kGameObjectNoGround;
     c->reflectHeight = kGameObjectNoGround;
@@ -195,7 +197,7 @@ GameObject* Char_Create() {
     Char_SetActive(c, 1);
     // A slot number of 64 or more has no bit in the 64-bit mask.
     c->relationMask = c->spawnSlot < 64 ? uint64_t(1) << c->spawnSlot : 0;
-    c->statusByte &= uint8_t(~kPlacementStatusCreateClear);
+    c->status &= uint8_t(~kPlacementStatusCreateClear);
     c->createCount = 1;
     c->createByte = 1;
 
@@ -230,7 +232,7 @@ void Char_UpdateSizes(GameObject* character) {
         return;
     const float* d = character->type->defaults;
     float mass = d[0] * character->scale;
-    if (character->player != -1 && WorldInfo_Current && WorldInfo_Current->area)
+    if (character->playerIndex != -1 && WorldInfo_Current && WorldInfo_Current->area)
         mass *= WorldInfo_Current->area->mass;
     character->mass = mass;
     character->radius = character->scale * character->baseRadius;
@@ -261,7 +263,7 @@ void Char_UpdateCentre(GameObject* c) {
     const float dt = GameFrameTime;
     QoVec v = c->prevVel;
     if (!(c->frameFlags & kPlacementKeepVelocityY)) {
-        c->measuredVSpeed = dt > 0.0f ? (c->position.y - c->prevPosition.y) / dt : 0.0f;
+        c->measuredVSpeed = dt > 0.0f ? (c->pos.y - c->prevPos.y) / dt : 0.0f;
         v.y = c->measuredVSpeed;
     }
     const QoVec step = {v.x * dt, v.y * dt, v.z * dt};
@@ -276,9 +278,9 @@ void Char_UpdateCentre(GameObject* c) {
         } else {
             // (0, -bottom, 0) turned by the world matrix.
             const float down = -c->bottomOffset;
-            c->centre = {c->position.x + down * c->world.m[1][0],
-                         c->position.y + down * c->world.m[1][1],
-                         c->position.z + down * c->world.m[1][2]};
+            c->centre = {c->pos.x + down * c->world.m[1][0],
+                         c->pos.y + down * c->world.m[1][1],
+                         c->pos.z + down * c->world.m[1][2]};
         }
         c->centre.x += step.x;
         c->centre.y += step.y;
@@ -287,7 +289,7 @@ void Char_UpdateCentre(GameObject* c) {
         c->centre = placementTranslation(c->locators[placementModelLocator(c, kCharLocShield)]);
     } else {
         c->modeFlags &= ~kPlacementCentreFromLocator;
-        c->centre = {c->position.x + step.x, c->position.y + step.y + midY, c->position.z + step.z};
+        c->centre = {c->pos.x + step.x, c->pos.y + step.y + midY, c->pos.z + step.z};
     }
 
     const float r = c->collisionRadius;
@@ -295,40 +297,40 @@ void Char_UpdateCentre(GameObject* c) {
     c->boxMin = {c->centre.x - r, c->centre.y - h, c->centre.z - r};
     c->boxMax = {c->centre.x + r, c->centre.y + h, c->centre.z + r};
 
-    const float px = c->position.x + step.x;
-    const float pz = c->position.z + step.z;
+    const float px = c->pos.x + step.x;
+    const float pz = c->pos.z + step.z;
     c->topPoint = {px, c->boxMax.y, pz};
     c->bottomPoint = {px, c->boxMin.y, pz};
     c->feetPoint = {px, c->boxMin.y + step.y, pz};
 
-    const auto id = int16_t(c->state);
-    Char_AIPointFor(c, CharContext_Flags(id), CharContext_Flags2(id), &c->ai.point);
+    const CharContextDef* row = CharContext_Row(c->ctx.contextId);
+    Char_AIPointFor(c, row->ctxFlags, row->ctxFlags2, &c->ai.point);
 }
 
 void Char_AIPointFor(const GameObject* c, uint32_t ctxFlags, uint32_t ctxFlags2, QoVec* out) {
     if (!c || !out)
         return;
-    const int16_t climb = CharContext_ClimbId();
+    const int32_t climb = CharContextId_Climb;
     QoVec p = c->feetPoint;
-    if (climb != -1 && c->state == climb && c->ctxStage == kPlacementClimbTopStage) {
-        p = c->ctxPoints[1];
+    if (climb != -1 && c->ctx.contextId == climb && c->ctx.ctxStage == kPlacementClimbTopStage) {
+        p = c->ctx.ctxPoints[1];
     } else if (ctxFlags2 & kPlacementCtx2FirstPointY) {
-        p.y = c->ctxPoints[0].y;
+        p.y = c->ctx.ctxPoints[0].y;
     } else if (ctxFlags2 & kPlacementCtx2FirstPoint) {
-        p = c->ctxPoints[0];
+        p = c->ctx.ctxPoints[0];
     } else if ((ctxFlags & kPlacementCtxFeetPlusBox) &&
-               !(c->ctxBits & kPlacementCtxBitsNoBoxLift)) {
+               !(c->ctx.ctxBits & kPlacementCtxBitsNoBoxLift)) {
         p.y = c->feetPoint.y + (c->boxMax.y - c->boxMin.y);
     } else if (ctxFlags & kPlacementCtxAtPosition) {
-        p = c->position;
+        p = c->pos;
     } else if (ctxFlags2 & kPlacementCtx2Centre) {
         p = c->centre;
     } else if (ctxFlags2 & kPlacementCtx2LayerHeight) {
         p.y = c->layerHeight;
     } else {
         p.y = c->feetPoint.y - c->ai.dropDistance;
-        if (c->groundHeight > p.y && c->groundHeight < c->feetPoint.y + c->height)
-            p.y = c->groundHeight;
+        if (c->groundY > p.y && c->groundY < c->feetPoint.y + c->height)
+            p.y = c->groundY;
     }
     *out = p;
 }
@@ -340,7 +342,7 @@ void Char_GetHeadPoint(const GameObject* c, QoVec* out, float offset) {
         *out = {0.0f, 0.0f, 0.0f};
         return;
     }
-    QoVec base = {c->topPoint.x, c->scale * c->topOffset + c->position.y + offset, c->topPoint.z};
+    QoVec base = {c->topPoint.x, c->scale * c->topOffset + c->pos.y + offset, c->topPoint.z};
     if (c->locatorsPosed) {
         float sumX = 0.0f, sumZ = 0.0f, highest = c->centre.y;
         int32_t found = 0;
@@ -375,18 +377,18 @@ bool Char_GetLocatorMatrix(GameObject* character, int32_t locator, const QoMtx**
 }
 
 void Char_UpdateCameraDistances() {
-    GameObject* records = Game_Characters;
+    GameObject* records = GameObjects;
     if (!records)
         return;
     const QoVec eye = placementTranslation(QoCameraMain.mtx);
-    for (int32_t i = 0; i < Game_CharacterCount; ++i) {
+    for (int32_t i = 0; i < NumGameObjects; ++i) {
         GameObject& c = records[i];
         if ((c.charFlags & (kPlacementInUse | kPlacementActive)) !=
             (kPlacementInUse | kPlacementActive))
             continue;
-        const float dx = c.position.x - eye.x;
-        const float dy = c.position.y - eye.y;
-        const float dz = c.position.z - eye.z;
+        const float dx = c.pos.x - eye.x;
+        const float dy = c.pos.y - eye.y;
+        const float dz = c.pos.z - eye.z;
         const float squared = dx * dx + dy * dy + dz * dz;
         c.cameraDistance = squared > 0.0f ? std::sqrt(squared) : 0.0f;
     }
@@ -453,9 +455,9 @@ uint8_t Char_SetAIHeld(GameObject* character, uint8_t value) {
 void Char_ApplyDamageStage(GameObject* character, int32_t stage) {
     if (!character || stage < 0 || stage >= 8)
         return;
-    GameObject::DamageStage& s = character->damageStages[stage];
+    GameObjectDamageStage& s = character->damageStages[stage];
     s.flags |= kPlacementStageReached;
-    if (character->statusByte & kPlacementStatusArmour)
+    if (character->status & kPlacementStatusArmour)
         s.flags |= kPlacementStageArmoured;
     else
         s.flags &= uint8_t(~kPlacementStageArmoured);
@@ -481,7 +483,7 @@ void Char_UpdateChargeMeter(GameObject* character, float frameTime) {
 uint8_t Char_SpendChargeMeter(GameObject* character) {
     if (!character || !(character->chargeMeter >= kCharChargeMeterFull))
         return 0;
-    const uint32_t bits = character->abilityFlags;
+    const uint32_t bits = character->hitImmunity;
     const bool immune = character->hitRecovery > 0.0f ||
                         ((bits & kCharAbilityHitImmune) && !(bits & kCharAbilityHitImmuneOverride));
     if (immune && !(bits & kCharAbilityAlwaysSpend))

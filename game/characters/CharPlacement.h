@@ -59,7 +59,7 @@ Character* CharBody_Alloc();
 // and size factor 1.0, no ground or layer heights, surface bytes and markers
 // 255, tilt mode 2, in use and active, relation mask 1 << spawnSlot, ...).
 // Then GameObject_UsedCount becomes one more than the highest in-use record
-// of the array (its whole length, Game_CharacterCount). Null when every
+// of the array (its whole length, NumGameObjects). Null when every
 // record is in use or there is no array.
 GameObject* Char_Create();
 // One more than the highest array index of a record in use (0: none).

@@ -48,7 +48,7 @@ void Char_PlaceAtStart(GameObject* character) {
     ++CharStart_Record.placed;
     CharStart_Record.lastPlaced = character;
     if (character)
-        character->position = CharStart_Record.startPoint;
+        character->pos = CharStart_Record.startPoint;
 }
 
 void SoundOptions_ApplyRecord(const SaveOptions* options) {

@@ -53,11 +53,6 @@ constinit uint8_t Party_PowerUpAnswer = 0;
 
 bool Party_PowerUpActive() { return Party_PowerUpAnswer != 0; }
 
-GameObject* GameObject_SysInit(uintptr_t*, uintptr_t) {
-    QoSeamCall("GameObject_SysInit");
-    return nullptr;
-}
-
 void CharacterSeamsResetForTests() {
     Party_PowerUpAnswer = 0;
     Players_ClearSlots();

@@ -71,8 +71,4 @@ void Tagging_Step(int32_t value);
 void WallShuffle_Update();
 void Game_LateFrameHook();
 
-// Sets up the game-object array from the arena [*cursor, end) and returns
-// it; null (nothing carved) until the game objects exist.
-GameObject* GameObject_SysInit(uintptr_t* cursor, uintptr_t end);
-
 void CharacterSeamsResetForTests();

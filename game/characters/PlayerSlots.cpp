@@ -116,7 +116,7 @@ bool Players_findBest(const QoVec* point, GameObject** outChar, float* outDist, 
             if (!data || !(data->abilities & mask))
                 continue;
         }
-        const float d = Players_distSq(*point, c->position);
+        const float d = Players_distSq(*point, c->pos);
         if (!best || better(d, bestDist)) {
             best = c;
             bestDist = d;
@@ -200,7 +200,7 @@ GameObject* Players_FindActiveByType(int32_t typeId) {
         if (c &&
             (c->charFlags & (kPlayerSlotsInUse | kPlayerSlotsActive)) ==
                 (kPlayerSlotsInUse | kPlayerSlotsActive) &&
-            c->typeId == typeId)
+            c->typeIndex == typeId)
             return c;
     return nullptr;
 }
@@ -239,7 +239,7 @@ int32_t Players_CountDeactivating() {
         return 0;
     int32_t n = 0;
     for (const GameObject* c : PlayerCharacters)
-        if (c && c->state == deactivated && (c->ctxStage == 3 || c->ctxStage == 4))
+        if (c && c->ctx.contextId == deactivated && (c->ctx.ctxStage == 3 || c->ctx.ctxStage == 4))
             ++n;
     return n;
 }
@@ -255,10 +255,10 @@ int32_t Players_SortInView(GameObject** out, int32_t max) {
     for (GameObject* c : PlayerCharacters) {
         if (!c)
             continue;
-        const QoVec to = {c->position.x - eye.x, c->position.y - eye.y, c->position.z - eye.z};
+        const QoVec to = {c->pos.x - eye.x, c->pos.y - eye.y, c->pos.z - eye.z};
         if (forward.x * to.x + forward.y * to.y + forward.z * to.z < 0.0f)
             continue;
-        const float s = Players_distSq(c->position, eye);
+        const float s = Players_distSq(c->pos, eye);
         const int32_t last = n < max ? n : max - 1;
         int32_t a = last;
         for (int32_t k = 0; k < n; ++k)
@@ -290,9 +290,9 @@ bool Players_CanToggleFreeplay(int32_t hintBlocked) {
 // ---- Per-character view and pad ------------------------------------------------
 
 GameView* Char_GetView(const GameObject* ch) {
-    if (ch && CharViews_TwoViewMode && (ch->player == 0 || ch->player == 1) &&
-        CharViews_PlayerViews[ch->player])
-        return CharViews_PlayerViews[ch->player];
+    if (ch && CharViews_TwoViewMode && (ch->playerIndex == 0 || ch->playerIndex == 1) &&
+        CharViews_PlayerViews[ch->playerIndex])
+        return CharViews_PlayerViews[ch->playerIndex];
     if (ch && CharViews_SplitSetActive)
         if (GameView* view = CharViews_SplitView(Char_GetViewSlot(ch)))
             return view;
@@ -401,7 +401,7 @@ void PlayerList_ApplyForm(int32_t which) {
         else if (which == 3 && r->formB != -1)
             r->curType = r->formB;
         if (GameObject* c = PlayerCharacters[i])
-            Char_SwapCharacterType(c, r->curType, c->typeId);
+            Char_SwapCharacterType(c, r->curType, c->typeIndex);
     }
 }
 
@@ -423,7 +423,7 @@ bool PlayerList_FirstControlledPos(QoVec* out) {
     for (int32_t i = 0; i < PlayerList_entries(); ++i)
         if (Players_controlled(PlayerCharacters[i])) {
             if (out)
-                *out = PlayerCharacters[i]->position;
+                *out = PlayerCharacters[i]->pos;
             return true;
         }
     return false;
@@ -547,7 +547,7 @@ int32_t Players_SaveParty(int32_t n) {
             if ((freePlay && PartySource_Override) || mode == kPartySaveKind4)
                 SavedTypes[saved] = entry.type;
             else if (mode == kPartySaveNormal)
-                SavedTypes[saved] = int16_t(c->typeId);
+                SavedTypes[saved] = int16_t(c->typeIndex);
 
             SavedChar& s = SavedChars[saved];
             s.counterA = c->counters ? c->counters->counterA : 0;
@@ -556,7 +556,7 @@ int32_t Players_SaveParty(int32_t n) {
             s.playerControlled = Players_controlled(c) ? 1 : 0;
             const int32_t weaponIn = CharContextId_WeaponIn;
             const uint8_t stateByte = c->stateBytes[1];
-            if ((weaponIn != -1 && c->state == weaponIn) || stateByte == 2 ||
+            if ((weaponIn != -1 && c->ctx.contextId == weaponIn) || stateByte == 2 ||
                 (stateByte == 0 && !(c->stateFlags1 & 0x200000)))
                 s.ready = 0;
             s.health = c->inactive ? c->maxHealth : c->health;

@@ -58,8 +58,8 @@ struct CharPlacementTest : ::testing::Test {
         WorldInfo_Current = nullptr;
         GameFrameTime = 0.1f;
         records = std::make_unique<GameObject[]>(kRecords);
-        Game_Characters = records.get();
-        Game_CharacterCount = kRecords;
+        GameObjects = records.get();
+        NumGameObjects = kRecords;
     }
     void TearDown() override {
         for (int32_t i = 0; i < kRecords; ++i)
@@ -114,7 +114,7 @@ TEST_F(CharPlacementTest, SetPositionMovesTheBodyToTheBottomWithinItsWorld) {
     GameObject* c = Typed();
     const QoVec to = {1.0f, 2.0f, 3.0f};
     Char_SetPosition(c, &to);  // no body: only the position
-    ExpectVec(c->position, 1, 2, 3);
+    ExpectVec(c->pos, 1, 2, 3);
     ExpectVec(c->moveStartPos, 0, 0, 0);
 
     PholmWorld* w = LoadWorld();
@@ -124,7 +124,7 @@ TEST_F(CharPlacementTest, SetPositionMovesTheBodyToTheBottomWithinItsWorld) {
     c->sizeFactor = 2.0f;
     const QoVec next = {4.0f, 5.0f, 6.0f};
     Char_SetPosition(c, &next);
-    ExpectVec(c->position, 4, 5, 6);
+    ExpectVec(c->pos, 4, 5, 6);
     ExpectVec(BodyStandingPoint(body), 4, 4, 6);  // y + 2 x -0.5
     EXPECT_EQ(body->world, w);
     Char_SetPosition(nullptr, &next);
@@ -157,7 +157,7 @@ TEST_F(CharPlacementTest, WarpReaddsTheBodyAndSwitchesCollisionsOff) {
         c->pendingFlags = 0;
         const QoVec to = {7.0f, 1.0f, -2.0f};
         Char_Warp(c, &to);
-        ExpectVec(c->position, 7, 1, -2);
+        ExpectVec(c->pos, 7, 1, -2);
         ExpectVec(c->moveStartPos, 7, 1, -2);
         ExpectVec(BodyStandingPoint(body), 7, 1, -2);
         EXPECT_EQ(body->world, w);  // out and back in
@@ -279,14 +279,14 @@ TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
     // An array longer than 64 records: the used count follows its length.
     constexpr int32_t kLong = 80;
     auto many = std::make_unique<GameObject[]>(kLong);
-    Game_Characters = many.get();
-    Game_CharacterCount = kLong;
+    GameObjects = many.get();
+    NumGameObjects = kLong;
     for (int32_t i = 0; i < kLong; ++i)
         many[i].charFlags = kInUse;
     many[66].charFlags = 0;
     many[66].spawnSlot = 5;
-    many[66].statusByte = 0xFF;
-    many[66].groundHeight = 3.0f;
+    many[66].status = 0xFF;
+    many[66].groundY = 3.0f;
     many[66].scale = 0.5f;
 
     GameObject* c = Char_Create();
@@ -296,7 +296,7 @@ TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
     EXPECT_EQ(c->active, 1);
     EXPECT_EQ(c->scale, 1.0f);
     EXPECT_EQ(c->sizeFactor, 1.0f);
-    EXPECT_EQ(c->groundHeight, kGameObjectNoGround);
+    EXPECT_EQ(c->groundY, kGameObjectNoGround);
     EXPECT_EQ(c->layerHeight, kGameObjectNoGround);
     EXPECT_EQ(c->waterHeight, kGameObjectNoGround);
     EXPECT_EQ(c->reflectHeight, kGameObjectNoGround);
@@ -308,7 +308,7 @@ TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
     EXPECT_EQ(c->surfaceMarkers[1], 0xFF);
     EXPECT_EQ(c->tiltMode, 2);
     EXPECT_EQ(c->relationMask, uint64_t(1) << 5);
-    EXPECT_EQ(c->statusByte, 0xF7);
+    EXPECT_EQ(c->status, 0xF7);
     EXPECT_EQ(c->createCount, 1);
     EXPECT_EQ(c->createByte, 1);
     EXPECT_EQ(c->self, c);
@@ -329,7 +329,7 @@ TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
     EXPECT_EQ(many[1].relationMask, 0u);
     EXPECT_EQ(GameObject_UsedCount, 3);
 
-    Game_Characters = nullptr;
+    GameObjects = nullptr;
     EXPECT_EQ(Char_Create(), nullptr);
 }
 
@@ -374,7 +374,7 @@ TEST_F(CharPlacementTest, SizesFromTheType) {
         c->type = &type;
         c->scale = k.scale;
         c->sizeFactor = k.sizeFactor;
-        c->player = k.player;
+        c->playerIndex = k.player;
         Char_SetSizeFromType(c);
         Char_UpdateSizes(c);
         Char_UpdateCollisionSize(c);
@@ -433,8 +433,8 @@ TEST_F(CharPlacementTest, MountedCollisionSizeNeedsEveryCondition) {
 
 TEST_F(CharPlacementTest, CentreBoxAndPointsAreOneFrameAhead) {
     GameObject* c = Typed();  // radius 0.5, half height 0.8, bottom 0, top 1.6
-    c->position = {1.0f, 2.0f, 3.0f};
-    c->prevPosition = {1.0f, 1.5f, 3.0f};
+    c->pos = {1.0f, 2.0f, 3.0f};
+    c->prevPos = {1.0f, 1.5f, 3.0f};
     c->prevVel = {1.0f, 9.0f, -2.0f};
     c->modeFlags = 0x100;
     GameFrameTime = 0.5f;
@@ -477,8 +477,8 @@ TEST_F(CharPlacementTest, RidingCentreComesFromTheCentreLocator) {
     model.definition = &def.def;
     GameObject* c = Typed();
     c->model = &model;
-    c->position = {1.0f, 2.0f, 3.0f};
-    c->prevPosition = c->position;
+    c->pos = {1.0f, 2.0f, 3.0f};
+    c->prevPos = c->pos;
     c->prevVel = {2.0f, 0.0f, 0.0f};
     GameFrameTime = 0.5f;
     c->ridingMode = 1;
@@ -530,13 +530,13 @@ TEST_F(CharPlacementTest, RidingCentreComesFromTheCentreLocator) {
 
 TEST_F(CharPlacementTest, AIPointFollowsTheContextTable) {
     GameObject* c = Typed();
-    c->position = {1.0f, 2.0f, 3.0f};
+    c->pos = {1.0f, 2.0f, 3.0f};
     c->feetPoint = {1.5f, 2.5f, 3.5f};
     c->centre = {1.0f, 3.0f, 3.0f};
     c->boxMin = {0.0f, 2.0f, 0.0f};
     c->boxMax = {0.0f, 3.5f, 0.0f};
-    c->ctxPoints[0] = {7.0f, 8.0f, 9.0f};
-    c->ctxPoints[1] = {4.0f, 5.0f, 6.0f};
+    c->ctx.ctxPoints[0] = {7.0f, 8.0f, 9.0f};
+    c->ctx.ctxPoints[1] = {4.0f, 5.0f, 6.0f};
     c->layerHeight = 11.0f;
     c->height = 1.6f;
     c->ai.dropDistance = 0.5f;
@@ -561,15 +561,15 @@ TEST_F(CharPlacementTest, AIPointFollowsTheContextTable) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        c->ctxBits = k.ctxBits;
-        c->groundHeight = k.groundY;
+        c->ctx.ctxBits = k.ctxBits;
+        c->groundY = k.groundY;
         QoVec p;
         Char_AIPointFor(c, k.flags, k.flags2, &p);
         ExpectVec(p, k.point.x, k.point.y, k.point.z);
     }
     // The whole update writes the AI record's point; with no state table
     // yet every row reads no flags.
-    c->groundHeight = kGameObjectNoGround;
+    c->groundY = kGameObjectNoGround;
     Char_UpdateCentre(c);
     ExpectVec(c->ai.point, c->feetPoint.x, c->feetPoint.y - 0.5f, c->feetPoint.z);
 }
@@ -580,7 +580,7 @@ TEST_F(CharPlacementTest, HeadPointAveragesThePosedLocators) {
     model.definition = &def.def;
     GameObject* c = Typed();
     c->model = &model;
-    c->position = {0.0f, 1.0f, 0.0f};
+    c->pos = {0.0f, 1.0f, 0.0f};
     c->scale = 2.0f;
     c->topOffset = 1.5f;
     c->topPoint = {1.0f, 99.0f, 2.0f};
@@ -647,7 +647,7 @@ TEST_F(CharPlacementTest, CameraDistancesOfActiveCharactersOnly) {
     const QoVec at[] = {{4.0f, 6.0f, 3.0f}, {9, 9, 9}, {9, 9, 9}, {1.0f, 2.0f, 3.0f}};
     for (int32_t i = 0; i < 4; ++i) {
         records[i].charFlags = flags[i];
-        records[i].position = at[i];
+        records[i].pos = at[i];
         records[i].cameraDistance = -1.0f;
     }
     Char_UpdateCameraDistances();
@@ -680,12 +680,12 @@ TEST_F(CharPlacementTest, DamageStagesFlickerFacingAndRequests) {
     GameObject* c = Typed();
     c->damageLayersOn = 0x30;
     c->damageLayersOff = 0x4;
-    c->statusByte = 0x04;
+    c->status = 0x04;
     Char_ApplyDamageStage(c, 2);
     EXPECT_EQ(c->damageStages[2].flags, 0x3);
     EXPECT_EQ(c->damageStages[2].layersOn, 0x30u);
     EXPECT_EQ(c->damageStages[2].layersOff, 0x4u);
-    c->statusByte = 0;
+    c->status = 0;
     Char_ApplyDamageStage(c, 2);
     EXPECT_EQ(c->damageStages[2].flags, 0x1);  // the armour bit follows
     Char_ApplyDamageStage(c, 8);               // outside the eight stages
@@ -776,7 +776,7 @@ TEST_F(CharPlacementTest, ChargeMeterIsSpentOnlyWhenFullAndNotImmune) {
         SCOPED_TRACE(k.name);
         c->chargeMeter = k.meter;
         c->hitRecovery = k.hitRecovery;
-        c->abilityFlags = k.bits;
+        c->hitImmunity = k.bits;
         EXPECT_EQ(Char_SpendChargeMeter(c), k.spent ? 42 : 0);
         EXPECT_EQ(c->chargeMeter, k.spent ? 0.0f : k.meter);
     }

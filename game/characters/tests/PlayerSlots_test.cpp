@@ -58,7 +58,7 @@ protected:
         PermCharTypeCount = kTypes;
         chars.assign(8, GameObject{});
         for (GameObject& c : chars)
-            c.player = -1;
+            c.playerIndex = -1;
     }
     void TearDown() override {
         ResetAll();
@@ -163,11 +163,11 @@ TEST_F(PlayerSlotsTest, SlotPartnerAndControlCounts) {
 TEST_F(PlayerSlotsTest, FindActiveByTypePassesCharactersInUseButInactive) {
     GameObject* idle = Put(0, 0, false);
     idle->charFlags = 0x1;  // in use, not active
-    idle->typeId = 2;
+    idle->typeIndex = 2;
     GameObject* other = Put(1, 1, false);
-    other->typeId = 1;
+    other->typeIndex = 1;
     GameObject* active = Put(2, 2, false);
-    active->typeId = 2;
+    active->typeIndex = 2;
     EXPECT_EQ(Players_FindActiveByType(2), active);
     EXPECT_EQ(Players_FindActiveByType(3), nullptr);
 }
@@ -179,7 +179,7 @@ TEST_F(PlayerSlotsTest, FindWithinComparesSquaredDistancesToTheCentre) {
     ai->centre = {0.5f, 0.0f, 0.0f};  // near but not player-controlled
     GameObject* near = Put(2, 2, true);
     near->centre = {0.0f, 1.5f, 0.0f};
-    near->position = {50.0f, 0.0f, 0.0f};  // the position does not count
+    near->pos = {50.0f, 0.0f, 0.0f};  // the position does not count
     const QoVec origin = {0.0f, 0.0f, 0.0f};
     float d = -1.0f;
     EXPECT_EQ(Players_FindWithin(&origin, 4.0f, &d), near);
@@ -194,16 +194,16 @@ TEST_F(PlayerSlotsTest, NearestAndFarthestKeepTheEarlierSlotOnTiesAndHonourTheMa
     data[2].abilities = 0x1;
     const QoVec origin = {0.0f, 0.0f, 0.0f};
     GameObject* a = Put(0, 0, true);
-    a->position = {3.0f, 0.0f, 0.0f};
+    a->pos = {3.0f, 0.0f, 0.0f};
     a->type = &types[1];
     GameObject* b = Put(1, 1, true);
-    b->position = {0.0f, 0.0f, 3.0f};  // ties with a
+    b->pos = {0.0f, 0.0f, 3.0f};  // ties with a
     b->type = &types[2];
     GameObject* c = Put(2, 2, true);
-    c->position = {1.0f, 0.0f, 0.0f};
+    c->pos = {1.0f, 0.0f, 0.0f};
     c->type = &types[1];
     GameObject* d = Put(3, 3, false);  // not player-controlled: never chosen
-    d->position = {0.1f, 0.0f, 0.0f};
+    d->pos = {0.1f, 0.0f, 0.0f};
 
     GameObject* found = nullptr;
     float dist = 0.0f;
@@ -226,10 +226,10 @@ TEST_F(PlayerSlotsTest, CountDeactivatingCountsStagesThreeAndFour) {
     const int8_t stages[] = {2, 3, 4, 4, 5};
     for (int32_t i = 0; i < 5; ++i) {
         GameObject* c = Put(i, i, i % 2 == 0);
-        c->state = 23;
-        c->ctxStage = stages[i];
+        c->ctx.contextId = 23;
+        c->ctx.ctxStage = stages[i];
     }
-    chars[3].state = 7;                         // another context
+    chars[3].ctx.contextId = 7;                         // another context
     EXPECT_EQ(Players_CountDeactivating(), 0);  // the context does not exist
     CharContextId_Deactivated = 23;
     EXPECT_EQ(Players_CountDeactivating(), 2);
@@ -244,7 +244,7 @@ TEST_F(PlayerSlotsTest, SortInViewKeepsTheFarthestFirstAndReplacesTheLastWhenFul
         float z;
     } placed[] = {{0, 2.0f}, {1, -3.0f}, {2, 1.0f}, {3, 3.0f}, {4, 4.0f}, {5, 0.5f}};
     for (int32_t i = 0; i < 6; ++i)
-        Put(placed[i].slot, i, false)->position = {0.0f, 0.0f, placed[i].z};
+        Put(placed[i].slot, i, false)->pos = {0.0f, 0.0f, placed[i].z};
 
     GameObject* out[8] = {};
     ASSERT_EQ(Players_SortInView(out, 8), 5);
@@ -269,13 +269,13 @@ TEST_F(PlayerSlotsTest, SortInViewTakesAllThirtyTwoSlots) {
     GameCam_Main.target = {1.0f, 0.0f, 0.0f};
     std::vector<GameObject> many(kPlayerSlots);
     for (int32_t i = 0; i < kPlayerSlots; ++i) {
-        many[i].position = {float((i * 7) % kPlayerSlots + 1), 0.0f, 0.0f};
+        many[i].pos = {float((i * 7) % kPlayerSlots + 1), 0.0f, 0.0f};
         PlayerCharacters[i] = &many[i];
     }
     GameObject* out[kPlayerSlots] = {};
     ASSERT_EQ(Players_SortInView(out, kPlayerSlots), kPlayerSlots);
     for (int32_t k = 0; k < kPlayerSlots; ++k)
-        EXPECT_EQ(out[k]->position.x, float(kPlayerSlots - k)) << k;
+        EXPECT_EQ(out[k]->pos.x, float(kPlayerSlots - k)) << k;
 }
 
 TEST_F(PlayerSlotsTest, FreeplayToggleTest) {
@@ -308,7 +308,7 @@ TEST_F(PlayerSlotsTest, FreeplayToggleTest) {
 
 TEST_F(PlayerSlotsTest, ViewsFollowTheTwoViewModeThenTheSplitSetThenTheDefault) {
     GameObject* c = Put(3, 0, true);
-    c->player = 1;
+    c->playerIndex = 1;
     GameView* fallback = CharViews_DefaultView();
     ASSERT_NE(fallback, nullptr);
     EXPECT_EQ(Char_GetView(c), fallback);
@@ -328,7 +328,7 @@ TEST_F(PlayerSlotsTest, ViewsFollowTheTwoViewModeThenTheSplitSetThenTheDefault) 
     EXPECT_EQ(Char_GetView(c), CharViews_SplitView(0));  // two-view mode off
     CharViews_TwoViewMode = 1;
     EXPECT_EQ(Char_GetView(c), own);
-    c->player = 2;
+    c->playerIndex = 2;
     EXPECT_EQ(Char_GetView(c), CharViews_SplitView(0));
     EXPECT_EQ(Char_GetView(nullptr), fallback);
 }
@@ -450,7 +450,7 @@ TEST_F(PlayerSlotsTest, ApplyFormSwapsEachPlayersOwnCharacter) {
     *Players_Get(0) = {1, 2, 3, 0, 0.0f};
     *Players_Get(1) = {1, -1, 3, 0, 0.0f};
     GameObject* first = Put(0, 0, true);
-    first->typeId = 1;
+    first->typeIndex = 1;
     PlayerList_ApplyForm(2);
     EXPECT_EQ(Players_Get(0)->curType, 2);
     EXPECT_EQ(Players_Get(1)->curType, 1);                // no first form: the type stays
@@ -459,7 +459,7 @@ TEST_F(PlayerSlotsTest, ApplyFormSwapsEachPlayersOwnCharacter) {
     EXPECT_EQ(Char_SwapTypeRecord.newIndex, 2);
     EXPECT_EQ(Char_SwapTypeRecord.oldIndex, 1);
     GameObject* second = Put(1, 1, true);
-    second->typeId = 1;
+    second->typeIndex = 1;
     PlayerList_ApplyForm(3);
     EXPECT_EQ(Players_Get(0)->curType, 3);
     EXPECT_EQ(Players_Get(1)->curType, 3);
@@ -480,7 +480,7 @@ TEST_F(PlayerSlotsTest, TimersAndControlledQueriesOverTheList) {
 
     EXPECT_TRUE(PlayerList_AllControlled());  // no entries at all
     GameObject* b = Put(1, 1, true);
-    b->position = {1.0f, 2.0f, 3.0f};
+    b->pos = {1.0f, 2.0f, 3.0f};
     Put(2, 2, false);  // past the list's count: not looked at
     EXPECT_TRUE(PlayerList_AllControlled());
     EXPECT_EQ(PlayerList_CountControlled(), 1);
@@ -609,7 +609,7 @@ TEST_F(PlayerSlotsTest, SaveModeNormalTakesTheCharactersTypesAndState) {
     for (int32_t i = 0; i < 3; ++i)
         PartySource_Current.entries[i] = {int16_t(20 + i), {0, 0}, 0};
     GameObject* a = Put(0, 0, true);
-    a->typeId = 2;
+    a->typeIndex = 2;
     a->type = &types[2];
     a->counters = &f.counters;
     a->health = 5;
@@ -622,7 +622,7 @@ TEST_F(PlayerSlotsTest, SaveModeNormalTakesTheCharactersTypesAndState) {
     a->torpedoStock = f.torpedoes;
     a->stateBytes[1] = 1;
     GameObject* b = Put(1, 1, false);
-    b->typeId = 3;
+    b->typeIndex = 3;
     b->inactive = 1;
     b->health = 1;
     b->maxHealth = 6;
@@ -675,7 +675,7 @@ TEST_F(PlayerSlotsTest, SaveReadyByteIsOnlyCleared) {
     };
     for (const auto& k : cases) {
         GameObject* c = Put(0, 0, true);
-        c->state = k.state;
+        c->ctx.contextId = k.state;
         c->stateBytes[1] = k.stateByte;
         c->stateFlags1 = k.stateFlags1;
         SavedChars[0].ready = 1;
@@ -691,8 +691,8 @@ TEST_F(PlayerSlotsTest, SaveModeKindFourTakesTheSourcesTypesOfKindFourEntries) {
     PartySource_Current.entries[2] = {32, {0, 0}, 2};
     PartySource_Current.entries[3] = {33, {0, 0}, 4};
     GameObject* a = Put(0, 0, true);
-    a->typeId = 1;
-    Put(1, 1, true)->typeId = 2;
+    a->typeIndex = 1;
+    Put(1, 1, true)->typeIndex = 2;
     Players_SaveMode = kPartySaveKind4;
     EXPECT_EQ(Players_SaveParty(4), 2);
     EXPECT_EQ(SavedTypes[0], 31);
@@ -706,8 +706,8 @@ TEST_F(PlayerSlotsTest, SaveModeKeepTypesLeavesTheSavedTypes) {
     SavedTypes[0] = 11;
     SavedTypes[1] = 12;
     SavedTypes[2] = 13;
-    Put(0, 0, true)->typeId = 1;
-    Put(1, 1, false)->typeId = 2;
+    Put(0, 0, true)->typeIndex = 1;
+    Put(1, 1, false)->typeIndex = 2;
     Players_SaveMode = kPartySaveKeepTypes;
     EXPECT_EQ(Players_SaveParty(5), 2);
     EXPECT_EQ(SavedTypes[0], 11);
@@ -720,7 +720,7 @@ TEST_F(PlayerSlotsTest, SaveInVariantTwoWithAModeTakesTheSourcesTwoTypes) {
     GameVariant = kGameVariantTavi2;
     PartySource_Current.types[0] = 14;
     PartySource_Current.types[1] = 15;
-    Put(0, 0, true)->typeId = 1;
+    Put(0, 0, true)->typeIndex = 1;
     for (int32_t mode : {kPartySaveKind4, kPartySaveKeepTypes}) {
         Players_SaveMode = mode;
         SavedChars[0] = {};
@@ -744,7 +744,7 @@ TEST_F(PlayerSlotsTest, SaveWithAnEmptyFirstEntryOrAnOverlongCountSavesSafely) {
     // A count beyond the source's entries stops at its end.
     std::vector<GameObject> many(kPlayerSlots);
     for (int32_t i = 0; i < kPlayerSlots; ++i) {
-        many[i].typeId = i;
+        many[i].typeIndex = i;
         PlayerCharacters[i] = &many[i];
     }
     EXPECT_EQ(Players_SaveParty(1000), kPlayerSlots);
@@ -757,7 +757,7 @@ TEST_F(PlayerSlotsTest, SaveInFreePlayWithTheOverrideTakesTheSourcesTypes) {
     freePlay = 1;
     PartySource_Override = 1;
     PartySource_Current.entries[0] = {40, {0, 0}, 0};
-    Put(0, 0, true)->typeId = 1;
+    Put(0, 0, true)->typeIndex = 1;
     EXPECT_EQ(Players_SaveParty(1), 1);
     EXPECT_EQ(SavedTypes[0], 40);
 }

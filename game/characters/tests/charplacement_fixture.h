@@ -29,7 +29,7 @@ struct CharPlacementTypeFixture {
         c->type = &type;
         c->scale = 1.0f;
         c->sizeFactor = 1.0f;
-        c->player = -1;
+        c->playerIndex = -1;
         Char_SetSizeFromType(c);
         Char_UpdateSizes(c);
         Char_UpdateCollisionSize(c);

@@ -329,7 +329,6 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
                          "GamePads_Init",
                          "ScreenOverlay_CreateMaterials",
                          "LoadPerm_InitStartCutscene",
-                         "GameObject_SysInit",
                          "ScreenOverlay_SetLayout",
                          "InitStillRender"};
     // Then the background load's own steps.

@@ -21,8 +21,8 @@ TEST(CharPlacementHeap, CentreUpdateOverTheArrayAllocatesNothing) {
     for (int32_t i = 0; i < kCharPlacementHeapRecords; ++i) {
         GameObject& c = g_charPlacementHeapRecords[i];
         c.charFlags = 0x2001;
-        c.position = {float(i), 0.0f, 0.0f};
-        c.prevPosition = c.position;
+        c.pos = {float(i), 0.0f, 0.0f};
+        c.prevPos = c.pos;
         fixture.Apply(&c);
     }
     const uint64_t before = QoCountingNewCount();
