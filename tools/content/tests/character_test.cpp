@@ -1,0 +1,265 @@
+// The character block: its model, animations, anim set, definition and
+// project read back by the engine's and the character system's own readers,
+// and its bad lines.
+#include "tools/content/Character.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "davade/anim/qoanim.h"
+#include "davade/pc/qoreport.h"
+#include "davade/qo3d/qoanimsample.h"
+#include "davade/qo3d/qocharmodel.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qoscenedesc.h"
+#include "davade/qo3d/qosceneread.h"
+#include "davade/qocore/qoscratch.h"
+#include "davade/qofile/qobufreader.h"
+#include "davade/qomath/qomtx.h"
+
+namespace {
+
+// The description kept in the repository.
+std::string CharTestDescription() {
+    const char* root = std::getenv("QO_SOURCE_ROOT");
+    std::ifstream in(std::string(root ? root : ".") + "/tools/content/data/wren.txt");
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The first block of a description, split into words (comments and blank
+// lines dropped): enough of the reader for these tests.
+content::Block CharTestBlock(const std::string& text, const std::string& file = "wren.txt") {
+    content::Block block;
+    std::istringstream lines(text);
+    std::string line;
+    int32_t number = 0;
+    bool open = false;
+    while (std::getline(lines, line)) {
+        ++number;
+        const size_t cut = line.find_first_of("#;");
+        if (cut != std::string::npos)
+            line.resize(cut);
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string x; words >> x;)
+            w.push_back(x);
+        if (w.empty())
+            continue;
+        if (w[0] == "begin") {
+            block.at = {file, number};
+            block.kind = w[1];
+            block.name = w[2];
+            open = true;
+        } else if (w[0] == "end") {
+            break;
+        } else if (open) {
+            block.lines.push_back({{file, number}, w[0], {w.begin() + 1, w.end()}});
+        }
+    }
+    return block;
+}
+
+content::CharacterDesc CharTestDesc() {
+    content::CharacterDesc d;
+    content::Error error;
+    EXPECT_TRUE(content::ReadCharacter(CharTestBlock(CharTestDescription()), &d, &error))
+        << error.Text();
+    return d;
+}
+
+int32_t CharTestJoint(const content::CharacterDesc& d, const char* name) {
+    for (size_t i = 0; i < d.joints.size(); ++i)
+        if (d.joints[i].name == name)
+            return int32_t(i);
+    ADD_FAILURE() << name;
+    return 0;
+}
+
+class CharacterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QoSetWarningsOff(1);
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(poseArena);
+        QoAnimDefaultPoseCreate(64, &cursor);
+    }
+    void TearDown() override {
+        QoAnimDefaultPoseResetForTests();
+        QoScratchReset();
+        QoSetWarningsOff(0);
+    }
+    // The model file read and built by the engine's scene reader.
+    QoScene* LoadModel(std::vector<uint8_t> file) {
+        EXPECT_GT(file.size(), 4u);
+        QoBufReader r;
+        QoBufReaderInit(&r, 0, nullptr);
+        r.cursor = file.data() + 4;  // after the body's length
+        r.unread = uint32_t(file.size() - 4);
+        desc = std::make_unique<QoSceneDesc>();
+        uintptr_t cursor = uintptr_t(arena.data());
+        QoAllocator bump = QoAllocatorArena(&cursor, uintptr_t(arena.data() + arena.size()));
+        if (!QoSceneReadBody(&r, desc.get(), &bump))
+            return nullptr;
+        scene = QoSceneBuild(desc.get(), &desc->allocator);
+        return scene;
+    }
+
+    std::vector<uint8_t> arena = std::vector<uint8_t>(1 << 20);
+    alignas(16) uint8_t poseArena[8192];
+    std::unique_ptr<QoSceneDesc> desc;
+    QoScene* scene = nullptr;
+};
+
+TEST_F(CharacterTest, TheModelLoadsWithItsSkeletonBindPoseAndSkinnedMesh) {
+    const content::CharacterDesc d = CharTestDesc();
+    ASSERT_GE(d.joints.size(), 15u);
+    ASSERT_NE(LoadModel(content::CharacterModelFile(d)), nullptr);
+    QoCharModel* m = QoSceneCharModel(scene);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(QoSceneJointCount(scene), int32_t(d.joints.size()));
+    for (size_t i = 0; i < d.joints.size(); ++i) {
+        SCOPED_TRACE(d.joints[i].name);
+        const QoSkelJoint& j = m->skeleton.joints[i];
+        EXPECT_EQ(j.parent, d.joints[i].parent < 0 ? 255 : d.joints[i].parent);
+        EXPECT_FLOAT_EQ(j.bind.m[3][0], d.joints[i].offset[0]);
+        EXPECT_FLOAT_EQ(j.bind.m[3][1], d.joints[i].offset[1]);
+        EXPECT_EQ(QoSceneJointMatrixIndex(scene, int32_t(i)), int32_t(i));
+    }
+    // One skinned layer over the one mesh; the inverse bind of the head
+    // takes it back to the origin from its place in the figure.
+    ASSERT_EQ(m->layerCount, 1);
+    ASSERT_NE(m->layers->parts[0].skinnedA, nullptr);
+    const int32_t head = CharTestJoint(d, "head");
+    float y = 0.0f;
+    for (int32_t j = head; j >= 0; j = d.joints[size_t(j)].parent)
+        y += d.joints[size_t(j)].offset[1];
+    EXPECT_FLOAT_EQ(m->layers->inverseBind[head].m[3][1], -y);
+    EXPECT_GT(m->layers->boxMax.y, y);  // the head's box lies above the joint
+    EXPECT_EQ(scene->draw->meshes[0].kind, kQoGeomSkinned);
+    EXPECT_EQ(scene->draw->meshes[0].vertexCount, 24u * d.joints.size());
+}
+
+TEST_F(CharacterTest, EachAnimationIsASampledBlockOfItsLengthOverEveryJoint) {
+    const content::CharacterDesc d = CharTestDesc();
+    std::vector<std::string> names;
+    for (const content::CharacterAnim& a : d.anims)
+        names.push_back(a.name);
+    EXPECT_EQ(names, content::CharacterMotionNames());
+    for (const content::CharacterAnim& a : d.anims) {
+        SCOPED_TRACE(a.name);
+        std::vector<uint8_t> bytes = content::CharacterAnimFile(d, a);
+        ASSERT_TRUE(QoAnimIsVersioned(bytes.data()));
+        ASSERT_TRUE(QoAnimCheck(bytes.data(), bytes.size()));
+        EXPECT_EQ(QoAnimGetNumFrames(bytes.data()), float(a.frames));
+        EXPECT_EQ(QoAnimHead(bytes.data())->jointCount, d.joints.size());
+        EXPECT_EQ(content::CharacterAnimFile(d, a), bytes);  // the same bytes every time
+    }
+}
+
+// The model-space place of a joint in the pose of the animation at a frame.
+QoVec CharTestPlace(const QoSkeleton* skel, const std::vector<uint8_t>& anim, float frame,
+                    int32_t joint) {
+    std::vector<QoMtx> m(size_t(skel->jointCount));
+    QoAnimPoseToMatrices(skel, anim.data(), frame, 0, nullptr, m.data(), nullptr, nullptr);
+    return {m[size_t(joint)].m[3][0], m[size_t(joint)].m[3][1], m[size_t(joint)].m[3][2]};
+}
+
+TEST_F(CharacterTest, TheMotionsPoseTheFigureAsTheirNamesSay) {
+    const content::CharacterDesc d = CharTestDesc();
+    ASSERT_NE(LoadModel(content::CharacterModelFile(d)), nullptr);
+    const QoSkeleton* skel = &QoSceneCharModel(scene)->skeleton;
+    auto anim = [&](const char* name) {
+        for (const content::CharacterAnim& a : d.anims)
+            if (a.name == name)
+                return std::make_pair(content::CharacterAnimFile(d, a), float(a.frames));
+        ADD_FAILURE() << name;
+        return std::make_pair(std::vector<uint8_t>{}, 0.0f);
+    };
+    const int32_t head = CharTestJoint(d, "head"), pelvis = CharTestJoint(d, "pelvis");
+    const int32_t footL = CharTestJoint(d, "foot_l"), footR = CharTestJoint(d, "foot_r");
+    const int32_t handL = CharTestJoint(d, "hand_l"), handR = CharTestJoint(d, "hand_r");
+
+    // Idle stands: the head where the bind pose has it, give or take a breath.
+    const auto [idle, idleFrames] = anim("idle");
+    float headY = 0.0f;
+    for (int32_t j = head; j >= 0; j = d.joints[size_t(j)].parent)
+        headY += d.joints[size_t(j)].offset[1];
+    EXPECT_NEAR(CharTestPlace(skel, idle, 1.0f, head).y, headY, 0.05f);
+
+    // Walk and run swing the feet against each other, run the wider; a
+    // quarter cycle later the other foot leads.
+    auto stride = [&](const std::vector<uint8_t>& a, float frame) {
+        return CharTestPlace(skel, a, frame, footL).z - CharTestPlace(skel, a, frame, footR).z;
+    };
+    const auto [walk, walkFrames] = anim("walk");
+    const auto [run, runFrames] = anim("run");
+    const float walkStride = stride(walk, 1.0f + walkFrames / 4.0f);
+    const float runStride = stride(run, 1.0f + runFrames / 4.0f);
+    EXPECT_GT(std::fabs(walkStride), 0.2f);
+    EXPECT_GT(std::fabs(runStride), std::fabs(walkStride));
+    EXPECT_LT(walkStride * stride(walk, 1.0f + 3.0f * walkFrames / 4.0f), 0.0f);
+
+    // Jump crouches first and stretches later; land starts crouched and ends
+    // standing; fall holds the hands above the head.
+    const auto [jump, jumpFrames] = anim("jump");
+    const float standing = CharTestPlace(skel, idle, 1.0f, pelvis).y;
+    EXPECT_LT(CharTestPlace(skel, jump, 1.0f + 0.4f * (jumpFrames - 1), pelvis).y, standing - 0.2f);
+    EXPECT_GT(CharTestPlace(skel, jump, jumpFrames, handL).y, headY);
+    const auto [land, landFrames] = anim("land");
+    EXPECT_LT(CharTestPlace(skel, land, 1.0f, pelvis).y, standing - 0.2f);
+    EXPECT_NEAR(CharTestPlace(skel, land, landFrames, pelvis).y, standing, 0.01f);
+    const auto [fall, fallFrames] = anim("fall");
+    for (float f : {1.0f, fallFrames / 2.0f}) {
+        EXPECT_GT(CharTestPlace(skel, fall, f, handL).y, headY) << f;
+        EXPECT_GT(CharTestPlace(skel, fall, f, handR).y, headY) << f;
+    }
+}
+
+TEST(CharacterBlockTest, BadLinesGiveTheirFileLineAndReason) {
+    const std::string head = "begin character Wren\n folder wren\n";
+    const std::string pelvis = " joint pelvis - 0 1 0 0 0 0 0.3 0.2 0.2\n";
+    struct Case {
+        std::string body;
+        int32_t line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {" wings 2\n", 3, "unknown keyword \"wings\""},
+        {" joint pelvis - 0 1 0 0 0 0 0.3 0.2\n", 3, "takes a name, a parent and nine numbers"},
+        {" joint pelvis - 0 one 0 0 0 0 0.3 0.2 0.2\n", 3, "\"one\" is not a number"},
+        {" joint pelvis spine 0 1 0 0 0 0 0.3 0.2 0.2\n", 3, "\"spine\" is not a joint"},
+        {pelvis + pelvis, 4, "already described"},
+        {" joint pelvis - 0 1 0 0 0 0 0 0.2 0.2\n", 3, "a box size is above 0"},
+        {pelvis + " colour 1 0 2 pelvis\n", 4, "a colour component"},
+        {pelvis + " colour 1 0 0 tail\n", 4, "\"tail\" is not a joint"},
+        {pelvis + " anim dance 30\n", 4, "not a motion the tool makes"},
+        {pelvis + " anim walk 1\n", 4, "a frame count"},
+        {pelvis + " anim walk 2.5\n", 4, "a frame count"},
+        {pelvis + " anim walk 30\n anim walk 20\n", 5, "already listed"},
+        {pelvis + " folder ../up\n", 4, "a folder name"},
+        {"", 1, "no joints"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        content::CharacterDesc d;
+        content::Error error;
+        const content::Block block = CharTestBlock(head + c.body + "end\n", "bad.txt");
+        ASSERT_FALSE(content::ReadCharacter(block, &d, &error));
+        EXPECT_EQ(error.at.file, "bad.txt");
+        EXPECT_EQ(error.at.line, c.line);
+        EXPECT_NE(error.reason.find(c.reason), std::string::npos) << error.Text();
+        content::Files files;
+        EXPECT_FALSE(content::BuildCharacter(block, files, &error));
+        EXPECT_TRUE(files.files.empty());
+    }
+}
+
+}  // namespace
