@@ -13,6 +13,9 @@
 #include "davade/qo3d/qoscenedesc.h"
 #include "davade/qo3d/tests/scene_fixture.h"
 #include "davade/qofile/qoext.h"
+#include "davade/qofile/qopakdir.h"
+#include "davade/qofile/qopakwrite.h"
+#include "dovidaz/charsys/CharAnimSet.h"
 #include "tools/content/CharacterObjects.h"
 
 namespace content {
@@ -172,8 +175,12 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
 std::string CharacterModelPath(const CharacterDesc& d) {
     return "chars/" + d.folder + "/" + d.name + CharEnding(kQoFileTypeModel);
 }
-std::string CharacterAnimPath(const CharacterDesc& d, const CharacterAnim& a) {
-    return "chars/" + d.folder + "/" + d.name + "_" + a.name + CharEnding(kQoFileTypeAnimation);
+std::string CharacterAnimMember(const CharacterDesc& d, const CharacterAnim& a) {
+    return d.name + "_" + a.name + CharEnding(kQoFileTypeAnimation);
+}
+std::vector<std::string> CharacterAnimArchivePaths(const CharacterDesc& d) {
+    const std::string set = "chars/" + d.folder + "/" + d.name + "_default";
+    return {set + ".pak", set + kCharAnimPakKinds[kCharacterAnimPakKind].suffix};
 }
 std::string CharacterSetPath(const CharacterDesc& d) {
     return "chars/" + d.folder + "/" + d.name + "_default.as";
@@ -489,8 +496,14 @@ bool BuildCharacter(const Block& block, Files& files, Error* error) {
         return false;
     if (!files.Put(CharacterModelPath(d), CharacterModelFile(d), block.at, error))
         return false;
+    // The animations go in the set's archive, named as the game reads it in
+    // either archive mode (one archive for every kind, or one per kind).
+    std::vector<QoPakWriteEntry> members;
     for (const CharacterAnim& a : d.anims)
-        if (!files.Put(CharacterAnimPath(d, a), CharacterAnimFile(d, a), block.at, error))
+        members.push_back({CharacterAnimMember(d, a), CharacterAnimFile(d, a), 0});
+    const std::vector<uint8_t> archive = QoPakWriteLoaded(kQoPakDirMagic, members);
+    for (const std::string& path : CharacterAnimArchivePaths(d))
+        if (!files.Put(path, archive, block.at, error))
             return false;
     CharacterObjectFiles objects;
     std::string reason;

@@ -56,7 +56,13 @@ const std::vector<std::string>& CharacterMotionNames();
 
 // The files of a character, below the data folder (forward slashes).
 std::string CharacterModelPath(const CharacterDesc& d);  // chars/<folder>/<Name><model ending>
-std::string CharacterAnimPath(const CharacterDesc& d, const CharacterAnim& a);
+// An animation's member name in its set's archives, and the archives:
+// chars/<folder>/<Name>_default.pak (read when game data comes from
+// archives) and the same with the platform's animation-kind ending.
+std::string CharacterAnimMember(const CharacterDesc& d, const CharacterAnim& a);
+std::vector<std::string> CharacterAnimArchivePaths(const CharacterDesc& d);
+// The pak kind of this platform's animations (bit 1: "PS3 AN3").
+constexpr int32_t kCharacterAnimPakKind = 1;
 std::string CharacterSetPath(const CharacterDesc& d);  // chars/<folder>/<Name>_default.as
 std::string CharacterDefPath(const CharacterDesc& d);  // chars/<folder>/<Name>.cd
 // The character projects the game reads, one per game variant.

@@ -25,8 +25,8 @@ namespace content {
 namespace {
 
 // The animation archive kind of this platform: its bit marks an entry's
-// animation file as a loose file.
-constexpr uint8_t kCharObjLooseAnimBit = 1u << 1;
+// animation file as packed in the set's archive.
+constexpr uint8_t kCharObjAnimPakBit = uint8_t(1u << kCharacterAnimPakKind);
 
 // The character system with its pools and classes for the time of one
 // writing; everything is let go of again at the end.
@@ -143,7 +143,8 @@ bool MakeCharacterObjectFiles(const CharacterDesc& d, CharacterObjectFiles* out,
             *reason = "the anim entry \"" + action + "\" could not be made";
             return false;
         }
-        entry->looseMasks[0] = kCharObjLooseAnimBit;
+        entry->packedMasks[0] = kCharObjAnimPakBit;
+        entry->packedMask = kCharObjAnimPakBit;
         // No blend-shape file: the entry's second file stays unnamed.
         CharSysStrFree(entry->blendShapeFile);
         entry->blendShapeFile = nullptr;

@@ -22,7 +22,17 @@
 #include "davade/qo3d/qosceneread.h"
 #include "davade/qocore/qoscratch.h"
 #include "davade/qofile/qobufreader.h"
+#include "davade/qofile/tests/qofile_fixture.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Resource/Resource.h"
+#include "dovidaz/Resource/ResourceLoader.h"
+#include "dovidaz/charsys/CharAnimSet.h"
+#include "dovidaz/charsys/CharDef.h"
+#include "dovidaz/charsys/CharSysClasses.h"
+#include "dovidaz/charsys/CharSysModule.h"
+#include "dovidaz/charsys/CharSysProject.h"
+#include "dovidaz/charsys/CharSysSettings.h"
+#include "dovidaz/charsys/tests/charsys_test_pools.h"
 
 namespace {
 
@@ -260,6 +270,123 @@ TEST(CharacterBlockTest, BadLinesGiveTheirFileLineAndReason) {
         EXPECT_FALSE(content::BuildCharacter(block, files, &error));
         EXPECT_TRUE(files.files.empty());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The game's actions of the tests: the six motions' actions, 0 to 5.
+int32_t CharTestActionId(const char* name) {
+    static const char* const kActions[] = {"Idle", "Walk", "Run", "Jump", "Fall", "Land"};
+    for (int32_t i = 0; i < 6; ++i)
+        if (std::strcmp(name, kActions[i]) == 0)
+            return i;
+    return -1;
+}
+
+// The files the block builds, on disk below a folder of their own; the
+// framework pool and resource loader, the character system's pool, cache and
+// classes, and the actions of the six motions.
+class CharacterLoadTest : public CharSysPoolsTest<FileLayerTest> {
+protected:
+    CharacterLoadTest() : CharSysPoolsTest("character load tests", "character load: framework") {}
+
+    void SetUp() override {
+        // The tool sets the character system up and lets go of it again
+        // before the test's own set-up.
+        content::Error error;
+        ASSERT_TRUE(content::BuildCharacter(CharTestBlock(CharTestDescription()), files, &error))
+            << error.Text();
+        ASSERT_TRUE(content::BuildCharacter(CharTestBlock(CharTestDescription()), again, &error));
+        FileLayerTest::SetUp();
+        for (const auto& [path, bytes] : files.files) {
+            for (size_t slash = path.find('/'); slash != std::string::npos;
+                 slash = path.find('/', slash + 1))
+                if (!onDisk(path.substr(0, slash)))
+                    mk(path.substr(0, slash));
+            put(path, std::string(bytes.begin(), bytes.end()));
+        }
+        ASSERT_NO_FATAL_FAILURE(SetUpFramework(0x80000, 64));
+        ASSERT_NO_FATAL_FAILURE(SetUpCharSys(0x800000));
+        CharSys_RegisterClasses(&g_edClassRegistry);
+        CharSysSettings settings{};
+        settings.frameRate = 30.0f;
+        settings.animIdCount = 6;
+        settings.animIdHook = CharTestActionId;
+        CharSys_InstallSettings(settings);
+    }
+    // Loads the project and checks the definition, its set, entries,
+    // animations and model.
+    void LoadAndCheck();
+
+    void TearDown() override {
+        CharSysSettingsResetForTests();
+        CharSysProjectResetForTests();
+        ResetCharSysAndFramework();
+        FileLayerTest::TearDown();
+    }
+
+    content::Files files, again;
+};
+
+TEST_F(CharacterLoadTest, TheFilesAreTheOnesTheGameAsksForAndTheSameOnEveryBuild) {
+    std::vector<std::string> paths;
+    for (const auto& [path, bytes] : files.files)
+        paths.push_back(path);
+    const std::vector<std::string> expected = {"chars/tavi2.apj",
+                                               "chars/wren/Wren.cd",
+                                               "chars/wren/Wren_default.as",
+                                               "chars/wren/Wren_default.pak",
+                                               "chars/wren/Wren_default_an3_ps3.pak",
+                                               "chars/wren/Wren_zod.ghg",
+                                               "chars/zubo.apj"};
+    EXPECT_EQ(paths, expected);
+    for (const auto& [path, bytes] : files.files)
+        EXPECT_TRUE(again.files[path] == bytes) << path;
+}
+
+TEST_F(CharacterLoadTest, TheProjectLoadsTheDefinitionWithItsSetEntriesAnimationsAndModel) {
+    for (bool packedMode : {true, false}) {
+        SCOPED_TRACE(packedMode);
+        QoFileSetPackedNames(packedMode);
+        ASSERT_NO_FATAL_FAILURE(LoadAndCheck());
+        CharSysProjectResetForTests();
+    }
+    QoFileSetPackedNames(0);
+}
+
+void CharacterLoadTest::LoadAndCheck() {
+    ASSERT_GT(CharSys_LoadProject("chars\\tavi2.apj"), 0);
+    ResourceCache* cache = CharSys_GetResourceCache();
+    ResourceEntryPtr handle = CharSys_FindCharDef("Wren", cache, false);
+    CharDef* def = CharSys_LoadedCharDef(handle);
+    ASSERT_NE(def, nullptr);
+    EXPECT_STREQ(def->name, "Wren");
+    EXPECT_EQ(def->bound, 1);
+    ASSERT_EQ(def->animSetRefs.GetCount(), 1);
+    CharAnimSet* set = def->animSetRefs.Head()->LoadedSet();
+    ASSERT_NE(set, nullptr);
+    EXPECT_STREQ(set->name, "Wren_default");
+    ASSERT_EQ(set->entries.GetCount(), 6);
+
+    def->Load(true);
+    const content::CharacterDesc d = CharTestDesc();
+    for (int32_t action = 0; action < 6; ++action) {
+        SCOPED_TRACE(action);
+        CharAnimEntry* entry = def->FindAnim(action, nullptr, nullptr);
+        ASSERT_NE(entry, nullptr);
+        const content::CharacterAnim& a = d.anims[size_t(action)];
+        EXPECT_EQ(std::string(entry->animFile), "Wren_" + a.name);
+        const void* anim = entry->GetAnim();
+        ASSERT_NE(anim, nullptr);
+        EXPECT_EQ(QoAnimGetNumFrames(anim), float(a.frames));
+        EXPECT_EQ((entry->flags & kCharAnimEntryCycle) != 0, a.name != "jump" && a.name != "land");
+    }
+    ASSERT_TRUE(def->model.IsLoaded());
+    const auto* model = static_cast<const CharacterResource*>(def->model.entry->resource);
+    EXPECT_EQ(QoSceneJointCount(model->model), int32_t(d.joints.size()));
+    def->Unload(true);
 }
 
 }  // namespace
