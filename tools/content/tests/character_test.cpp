@@ -28,6 +28,7 @@
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/charsys/CharAnimSet.h"
 #include "dovidaz/charsys/CharDef.h"
+#include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharSysClasses.h"
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysProject.h"
@@ -315,12 +316,20 @@ protected:
         settings.animIdCount = 6;
         settings.animIdHook = CharTestActionId;
         CharSys_InstallSettings(settings);
+        CharInstResetForTests();
+        QoScratchReset();
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(poseArena);
+        ASSERT_NE(QoAnimDefaultPoseCreate(64, &cursor), nullptr);
     }
     // Loads the project and checks the definition, its set, entries,
     // animations and model.
     void LoadAndCheck();
 
     void TearDown() override {
+        CharInst_FreeAll();
+        CharInstResetForTests();
+        QoAnimDefaultPoseResetForTests();
+        QoScratchReset();
         CharSysSettingsResetForTests();
         CharSysProjectResetForTests();
         ResetCharSysAndFramework();
@@ -328,6 +337,7 @@ protected:
     }
 
     content::Files files, again;
+    alignas(16) uint8_t poseArena[8192];
 };
 
 TEST_F(CharacterLoadTest, TheFilesAreTheOnesTheGameAsksForAndTheSameOnEveryBuild) {
@@ -386,6 +396,22 @@ void CharacterLoadTest::LoadAndCheck() {
     ASSERT_TRUE(def->model.IsLoaded());
     const auto* model = static_cast<const CharacterResource*>(def->model.entry->resource);
     EXPECT_EQ(QoSceneJointCount(model->model), int32_t(d.joints.size()));
+
+    // An instance of the definition walks: a quarter of the way through the
+    // cycle one foot is ahead of the other; standing, they are level.
+    int32_t owner = 0;
+    CharInst* inst = CharSysAllocInstance();
+    ASSERT_NE(inst, nullptr);
+    inst = inst->Init(def, &owner);
+    ASSERT_NE(inst, nullptr);
+    ASSERT_EQ(inst->jointCount, int32_t(d.joints.size()));
+    const int32_t footL = CharTestJoint(d, "foot_l"), footR = CharTestJoint(d, "foot_r");
+    EXPECT_NEAR(inst->joints[footL].m[3][2], inst->joints[footR].m[3][2], 1e-4f);
+    ASSERT_TRUE(inst->PlayAnimById(1, kCharPlayReplace, 0));
+    inst->AdvanceAnims(8.0f / 30.0f, 1.0f);
+    inst->ComputePose();
+    EXPECT_GT(std::fabs(inst->joints[footL].m[3][2] - inst->joints[footR].m[3][2]), 0.1f);
+    CharInst_FreeAll();
     def->Unload(true);
 }
 
