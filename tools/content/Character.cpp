@@ -11,7 +11,7 @@
 #include "davade/qo3d/qorndrdecl.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qoscenedesc.h"
-#include "davade/qo3d/tests/scene_fixture.h"
+#include "davade/qo3d/qoscenewrite.h"
 #include "davade/qofile/qoext.h"
 #include "davade/qofile/qopakdir.h"
 #include "davade/qofile/qopakwrite.h"
@@ -26,11 +26,10 @@ namespace {
 
 constexpr float kCharPi = 3.14159265358979f;
 
+// A number within the figure's reach (metres, radians, colour parts).
 bool CharNumber(const std::string& word, float* out) {
-    const char* s = word.c_str();
-    char* end = nullptr;
-    const double v = std::strtod(s, &end);
-    if (end == s || *end != '\0' || !std::isfinite(v) || std::fabs(v) > 1e6)
+    double v;
+    if (!ParseNumber(word, &v) || std::fabs(v) > 1e6)
         return false;
     *out = float(v);
     return true;
@@ -72,21 +71,22 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
     d->name = block.name;
     if (!CharPlainName(block.name))
         return CharFail(block.at, "a character's name is letters, digits and '_'", error);
+    static constexpr KeywordRule kRules[] = {
+        {"folder", 1, 1, false},
+        {"joint", 11, 11, false},
+        {"colour", 4, 4 + 250, false},
+        {"anim", 2, 2, false},
+    };
+    if (!CheckLines(block, kRules, std::size(kRules), error))
+        return false;
     std::map<std::string, int32_t> jointOf;
     for (const Line& line : block.lines) {
         const size_t n = line.words.size();
         if (line.keyword == "folder") {
-            if (n != 1)
-                return CharFail(line.at, "\"folder\" takes one word", error);
             if (!CharPlainName(line.words[0]))
                 return CharFail(line.at, "a folder name is letters, digits and '_'", error);
             d->folder = line.words[0];
         } else if (line.keyword == "joint") {
-            if (n != 11)
-                return CharFail(line.at,
-                                "\"joint\" takes a name, a parent and nine numbers (offset, box "
-                                "centre, box size)",
-                                error);
             CharacterJoint j;
             j.name = line.words[0];
             if (!CharPlainName(j.name))
@@ -104,10 +104,8 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
                 j.parent = parent->second;
             }
             float v[9];
-            for (int i = 0; i < 9; ++i)
-                if (!CharNumber(line.words[size_t(2 + i)], &v[i]))
-                    return CharFail(line.at,
-                                    "\"" + line.words[size_t(2 + i)] + "\" is not a number", error);
+            if (!ReadNumbers(line, 2, 9, v, error))
+                return false;
             for (int i = 0; i < 3; ++i) {
                 j.offset[i] = v[i];
                 j.boxCentre[i] = v[3 + i];
@@ -120,9 +118,6 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
             jointOf[j.name] = int32_t(d->joints.size());
             d->joints.push_back(j);
         } else if (line.keyword == "colour") {
-            if (n < 4)
-                return CharFail(line.at, "\"colour\" takes red, green, blue and joint names",
-                                error);
             uint32_t c = 0xFF000000u;
             for (int i = 0; i < 3; ++i) {
                 float v;
@@ -139,8 +134,6 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
                 d->joints[size_t(j->second)].colour = c;
             }
         } else if (line.keyword == "anim") {
-            if (n != 2)
-                return CharFail(line.at, "\"anim\" takes a motion name and a frame count", error);
             CharacterAnim a;
             a.name = line.words[0];
             const auto& motions = CharacterMotionNames();
@@ -160,9 +153,6 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
                 return CharFail(line.at, "a frame count is a whole number from 2 to 1000", error);
             a.frames = int32_t(frames);
             d->anims.push_back(a);
-        } else {
-            return CharFail(line.at, "unknown keyword \"" + line.keyword + "\" in a character",
-                            error);
         }
     }
     if (d->folder.empty())
@@ -258,12 +248,11 @@ void CharAddBox(const CharacterJoint& j, const std::array<float, 3>& place, uint
 }  // namespace
 
 std::vector<uint8_t> CharacterModelFile(const CharacterDesc& d) {
-    using scene_test::Push;
     QoSceneDesc s{};
     s.version = 7;
     s.animRate = 30.0f;
-    const uint32_t name = scene_test::AddName(s, d.name.c_str());
-    Push(s.parts, QoScenePartDesc{name, 0, 0, 0, 0, 0, 0});
+    const uint32_t name = QoSceneDescAddName(s, d.name.c_str());
+    QoSceneDescPush(s.parts, QoScenePartDesc{name, 0, 0, 0, 0, 0, 0});
 
     const auto places = CharModelPlaces(d);
     std::vector<CharVertex> vertices;
@@ -284,8 +273,8 @@ std::vector<uint8_t> CharacterModelFile(const CharacterDesc& d) {
         t = -1;
     for (float& c : mtl.colour)
         c = 1.0f;
-    Push(s.materialDescs, mtl);
-    Push(s.materials, QoSceneMtlRefDesc{0, kQoSceneNone});
+    QoSceneDescPush(s.materialDescs, mtl);
+    QoSceneDescPush(s.materials, QoSceneMtlRefDesc{0, kQoSceneNone});
 
     QoSceneMeshDesc mesh{};
     mesh.name = name;
@@ -299,16 +288,16 @@ std::vector<uint8_t> CharacterModelFile(const CharacterDesc& d) {
     mesh.kind = kQoGeomSkinned;
     mesh.boneFirst = 0;
     mesh.boneCount = uint32_t(d.joints.size());
-    Push(s.meshes, mesh);
+    QoSceneDescPush(s.meshes, mesh);
     const auto* bytes = reinterpret_cast<const uint8_t*>(vertices.data());
     for (size_t i = 0; i < vertices.size() * sizeof(CharVertex); ++i)
-        Push(s.vertexData, bytes[i]);
+        QoSceneDescPush(s.vertexData, bytes[i]);
     for (uint16_t i : indices)
-        Push(s.indexData, i);
+        QoSceneDescPush(s.indexData, i);
     for (size_t i = 0; i < d.joints.size(); ++i)
-        Push(s.meshBones, uint8_t(i));
+        QoSceneDescPush(s.meshBones, uint8_t(i));
 
-    Push(s.charHeader, QoSceneCharHeaderDesc{0, 0, lo, hi});
+    QoSceneDescPush(s.charHeader, QoSceneCharHeaderDesc{0, 0, lo, hi});
     for (size_t i = 0; i < d.joints.size(); ++i) {
         const CharacterJoint& j = d.joints[i];
         QoSceneCharJointDesc joint{};
@@ -316,11 +305,11 @@ std::vector<uint8_t> CharacterModelFile(const CharacterDesc& d) {
         joint.inverseBind = CharTranslation(-places[i][0], -places[i][1], -places[i][2]);
         joint.parent = j.parent < 0 ? uint8_t(255) : uint8_t(j.parent);
         joint.group = uint8_t(i);
-        Push(s.charJoints, joint);
-        Push(s.charJointToMatrix, uint8_t(i));
+        QoSceneDescPush(s.charJoints, joint);
+        QoSceneDescPush(s.charJointToMatrix, uint8_t(i));
     }
-    Push(s.charLayers, QoSceneCharLayerDesc{0, kQoSceneNone});
-    std::vector<uint8_t> file = scene_test::WriteSceneFile(s, {});
+    QoSceneDescPush(s.charLayers, QoSceneCharLayerDesc{0, kQoSceneNone});
+    std::vector<uint8_t> file = QoSceneWriteFile(s, {});
     QoSceneDescFree(&s);
     return file;
 }

@@ -1,6 +1,7 @@
 #include "tools/content/Content.h"
 
 #include "tools/content/Builders.h"
+#include "tools/content/Character.h"
 
 #include <unistd.h>
 #include <algorithm>
@@ -81,6 +82,7 @@ struct BuilderEntry {
 constexpr BuilderEntry kBuilders[] = {
     {"texture", BuildTexture},
     {"level", BuildLevel},
+    {"character", BuildCharacter},
 };
 
 }  // namespace

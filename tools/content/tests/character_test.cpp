@@ -46,37 +46,12 @@ std::string CharTestDescription() {
     return s.str();
 }
 
-// The first block of a description, split into words (comments and blank
-// lines dropped): enough of the reader for these tests.
+// The first block of a description, through the tool's reader.
 content::Block CharTestBlock(const std::string& text, const std::string& file = "wren.txt") {
-    content::Block block;
-    std::istringstream lines(text);
-    std::string line;
-    int32_t number = 0;
-    bool open = false;
-    while (std::getline(lines, line)) {
-        ++number;
-        const size_t cut = line.find_first_of("#;");
-        if (cut != std::string::npos)
-            line.resize(cut);
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string x; words >> x;)
-            w.push_back(x);
-        if (w.empty())
-            continue;
-        if (w[0] == "begin") {
-            block.at = {file, number};
-            block.kind = w[1];
-            block.name = w[2];
-            open = true;
-        } else if (w[0] == "end") {
-            break;
-        } else if (open) {
-            block.lines.push_back({{file, number}, w[0], {w.begin() + 1, w.end()}});
-        }
-    }
-    return block;
+    std::vector<content::Block> blocks;
+    content::Error error;
+    EXPECT_TRUE(content::ParseText(file, text, &blocks, &error)) << error.Text();
+    return blocks.empty() ? content::Block{} : blocks.front();
 }
 
 content::CharacterDesc CharTestDesc() {
@@ -244,8 +219,8 @@ TEST(CharacterBlockTest, BadLinesGiveTheirFileLineAndReason) {
     };
     const Case cases[] = {
         {" wings 2\n", 3, "unknown keyword \"wings\""},
-        {" joint pelvis - 0 1 0 0 0 0 0.3 0.2\n", 3, "takes a name, a parent and nine numbers"},
-        {" joint pelvis - 0 one 0 0 0 0 0.3 0.2 0.2\n", 3, "\"one\" is not a number"},
+        {" joint pelvis - 0 1 0 0 0 0 0.3 0.2\n", 3, "missing words: \"joint\" takes 11"},
+        {" joint pelvis - 0 one 0 0 0 0 0.3 0.2 0.2\n", 3, "not a number: \"one\""},
         {" joint pelvis spine 0 1 0 0 0 0 0.3 0.2 0.2\n", 3, "\"spine\" is not a joint"},
         {pelvis + pelvis, 4, "already described"},
         {" joint pelvis - 0 1 0 0 0 0 0 0.2 0.2\n", 3, "a box size is above 0"},
