@@ -34,6 +34,8 @@
 #include "dovidaz/charsys/CharSysProject.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "dovidaz/charsys/tests/charsys_test_pools.h"
+#include "game/characters/CharModels.h"
+#include "game/characters/CharTypes.h"
 
 namespace {
 
@@ -388,6 +390,48 @@ void CharacterLoadTest::LoadAndCheck() {
     EXPECT_GT(std::fabs(inst->joints[footL].m[3][2] - inst->joints[footR].m[3][2]), 0.1f);
     CharInst_FreeAll();
     def->Unload(true);
+}
+
+TEST_F(CharacterLoadTest, TheGameLoadsTheModelOfTheTypeWrenOfItsCharacterList) {
+    // The type list the game keeps, beside the tool's files.
+    const char* root = std::getenv("QO_SOURCE_ROOT");
+    std::ifstream in(std::string(root ? root : ".") + "/data/chars/chars.txt");
+    std::ostringstream list;
+    list << in.rdbuf();
+    put("chars/chars.txt", list.str());
+    QoFileSetPackedNames(1);  // as the game reads its data
+    ASSERT_GT(CharSys_LoadProject("chars\\tavi2.apj"), 0);
+
+    std::vector<uint8_t> arena(0x40000);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(arena.data());
+    const uintptr_t end = cursor + arena.size();
+    int32_t count = 0;
+    CharTypeInfo* types =
+        ConfigureCharacterList("chars\\chars.txt", &cursor, end, 500, &count, 0, nullptr);
+    ASSERT_NE(types, nullptr);
+    ASSERT_STREQ(types[0].fileName, "Wren");
+    ResourceEntryPtr* handles =
+        APILoadCharacters(types, count, CharSys_GetResourceCache(), true, &cursor, end);
+    ASSERT_NE(handles, nullptr);
+    ASSERT_NE(types[0].definition, nullptr);
+    CharModelTable* table = APICharacterSysInit(&cursor, end, count, 8, 6, types, nullptr);
+    ASSERT_NE(table, nullptr);
+    const CharModelRequest requests[] = {{0, 1, 0}, {-1, 0, 0}};
+    EXPECT_EQ(APILoadCharacterModels(table, requests, 0, &cursor, 0x100000, 1, 0, 0, nullptr), 1);
+    const CharModel* model = CharModels_Get(table, 0);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->definition, types[0].definition);
+    EXPECT_TRUE(model->flags & kCharModelLoaded);
+    ASSERT_TRUE(model->definition->model.IsLoaded());
+    const CharAnimEntry* walk = model->definition->FindAnim(1, nullptr, nullptr);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_NE(walk->GetAnim(), nullptr);
+
+    CharModels_Unload(table, 0);
+    for (int32_t i = 0; i < count; ++i)
+        handles[i].~ResourceEntryPtr();
+    CharModelsResetForTests();
+    QoFileSetPackedNames(0);
 }
 
 }  // namespace
