@@ -53,6 +53,9 @@ bool ReadCharacter(const Block& block, CharacterDesc* desc, Error* error);
 
 // The motions the tool makes, by name ("idle", "walk", ...).
 const std::vector<std::string>& CharacterMotionNames();
+// Whether the motion cycles (idle, walk, run, fall) or plays once (jump,
+// land).
+bool CharacterMotionLoops(const std::string& motion);
 
 // The files of a character, below the data folder (forward slashes).
 std::string CharacterModelPath(const CharacterDesc& d);  // chars/<folder>/<Name><model ending>
