@@ -24,6 +24,7 @@
 #include "davade/qo3d/qoscenedesc.h"
 #include "davade/qo3d/qoscenewrite.h"
 #include "davade/qo3d/qotexd3d.h"
+#include "davade/qo3d/qotexpool.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qomemfile.h"
 #include "physics/collision/kdterrainbuild.h"
@@ -217,6 +218,8 @@ bool LevelTextureEntry(const std::vector<uint8_t>& dds, QoSceneTexEntryDesc* e) 
     e->levels = int32_t(word(28) ? word(28) : 1);
     e->format = std::memcmp(&dds[84], "DXT5", 4) == 0 ? kQoTexFormatDxt5 : kQoTexFormatDxt1;
     e->dataSize = uint32_t(dds.size());
+    e->words[0] = kQoTexDefaultSamplerDesc;
+    e->words[2] = 4;  // described by a texture file header
     return true;
 }
 
