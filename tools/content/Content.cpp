@@ -139,6 +139,18 @@ bool CheckLines(const Block& block, const KeywordRule* rules, size_t ruleCount, 
             }
             return false;
         }
+        if (!rule->repeatable)
+            for (const Line& earlier : block.lines) {
+                if (&earlier == &line)
+                    break;
+                if (earlier.keyword == line.keyword) {
+                    if (error)
+                        *error = {line.at, "a second \"" + line.keyword +
+                                               "\" (the first is on line " +
+                                               std::to_string(earlier.at.line) + ")"};
+                    return false;
+                }
+            }
         if (rule->numeric)
             for (const std::string& w : line.words)
                 if (!ParseNumber(w, nullptr)) {

@@ -168,6 +168,11 @@ TEST(ContentBuild, BadBlockLinesGiveFileLineAndReason) {
         {level + " loose a 0 0 0 1 1 t\n loose a 1 0 0 1 1 t\nend\n",
          "d.txt:9: a second loose box \"a\""},
         {level + " sun 0 0 0 255 255 255\nend\n", "d.txt:8: the sun's direction is not 0 0 0"},
+        {"begin texture t\n pattern checker\n size 8 8\n size 16 16\nend\n",
+         "d.txt:4: a second \"size\" (the first is on line 3)"},
+        {level + " player Bramble\nend\n", "d.txt:8: a second \"player\" (the first is on line 6)"},
+        {std::string(kContentTexture) + "begin level l\n player Wren\n floor 1000 1000 t\nend\n",
+         "d.txt:5: level \"l\" has too many faces (a mesh or the terrain runs past 65535 corners)"},
         {level + " folder a/b\nend\n",
          "d.txt:5: a level's folder and file are plain names of at most 31 characters"},
     };
