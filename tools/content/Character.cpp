@@ -78,10 +78,10 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
     if (!CharPlainName(block.name))
         return CharFail(block.at, "a character's name is letters, digits and '_'", error);
     static constexpr KeywordRule kRules[] = {
-        {"folder", 1, 1, false},
-        {"joint", 11, 11, false},
-        {"colour", 4, 4 + 250, false},
-        {"anim", 2, 2, false},
+        {"folder", 1, 1, false, false},
+        {"joint", 11, 11, false, true},
+        {"colour", 4, 4 + 250, false, true},
+        {"anim", 2, 2, false, true},
     };
     if (!CheckLines(block, kRules, std::size(kRules), error))
         return false;
