@@ -5,8 +5,8 @@
 //
 //     begin character Wren
 //       folder wren                  # below chars/
-//       colour 0.9 0.6 0.2 head hand_l hand_r   # vertex colour of joints' boxes
 //       joint <name> <parent|-> <ox> <oy> <oz> <cx> <cy> <cz> <sx> <sy> <sz>
+//       colour 0.9 0.6 0.2 head hand_l hand_r   # of joints described above
 //       anim <idle|walk|run|jump|fall|land> <frames>
 //     end
 //
