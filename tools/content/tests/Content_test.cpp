@@ -9,6 +9,7 @@
 #include <squish.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <array>
@@ -391,6 +392,43 @@ TEST(ContentYardData, TwoRunsWriteTheSameBytes) {
     const auto one = ContentTree(scratch.dir / "one");
     EXPECT_GE(one.size(), 7u);
     EXPECT_TRUE(one == ContentTree(scratch.dir / "two"));
+}
+
+// ---- The program ----------------------------------------------------------------------
+
+// Runs qo_content (beside the test programs' folder) with the words; its exit
+// code, and what it printed in *out.
+int ContentRun(const std::string& words, std::string* out) {
+    const std::string program = qo_test::ProgramDir() + "../tools/content/qo_content";
+    const std::string command = "'" + program + "' " + words + " 2>&1";
+    out->clear();
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        out->append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ContentProgram, ABadLineIsPrintedAndNothingIsWritten) {
+    ContentScratch scratch;
+    const fs::path bad = scratch.dir / "bad.txt";
+    std::ofstream(bad) << kContentTexture
+                       << "begin level l\n player Wren\n floor 4 4 t\n box 1\nend\n";
+    const fs::path out = scratch.dir / "data";
+    std::string printed;
+    EXPECT_EQ(
+        ContentRun("'" + out.string() + "' '" + YardPath() + "' '" + bad.string() + "'", &printed),
+        1);
+    EXPECT_EQ(printed, bad.string() + ":8: missing words: \"box\" takes 7 words, not 1\n");
+    EXPECT_FALSE(fs::exists(out)) << "not even the yard of the first, good file";
+
+    EXPECT_EQ(ContentRun("'" + out.string() + "' '" + YardPath() + "'", &printed), 0) << printed;
+    EXPECT_TRUE(fs::is_regular_file(out / "levels/yard/Yard.gsc"));
+    EXPECT_EQ(ContentRun("", &printed), 2);
+    EXPECT_NE(printed.find("usage: qo_content"), std::string::npos);
 }
 
 }  // namespace
