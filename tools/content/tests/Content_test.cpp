@@ -60,7 +60,7 @@ constexpr const char* kContentTexture = "begin texture t\n pattern checker\n siz
 
 TEST(ContentParse, BlocksLinesAndCommentsAreRead) {
     const std::string text =
-        "# a comment\n"
+        "\xEF\xBB\xBF# a comment after a byte-order mark\n"
         "\n"
         "begin texture stone   ; a comment after words\n"
         "\tpattern  noise\t# tab and blanks\n"
