@@ -7,6 +7,7 @@
 #include "dovidaz/Framework/LevelController.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/builder/BuilderEditor.h"
+#include "game/characters/CharContextIds.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
@@ -447,9 +448,10 @@ void GameHooks_Install() {
     GameIds.constants[2] = 0.3895f;
     GameHooks_installFirstGroup();
 
-    // 5. The id variables.
+    // 5. The id variables: the menu pages and the character contexts.
     for (int32_t i = 0; i < 39; ++i)
         GameIds.menuPages[i] = i;
+    CharContextIds_SetAll();
 
     // 6. The remaining hooks, the footsteps and the sound-effect table.
     GameHooks_installRemaining();
@@ -737,6 +739,7 @@ bool Challenge_IsCurrent(const ChallengeGizmo* gizmo) {
 }
 
 void GameHooksResetForTests() {
+    CharContextIdsResetForTests();
     Players_RumbleMotors[0][0] = Players_RumbleMotors[0][1] = 0.0f;
     Players_RumbleMotors[1][0] = Players_RumbleMotors[1][1] = 0.0f;
     Challenge_CurrentId = -1;

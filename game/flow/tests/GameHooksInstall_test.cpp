@@ -4,6 +4,7 @@
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Framework/LevelController.h"
 #include "game/builder/BuilderEditor.h"
+#include "game/characters/CharContextIds.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
@@ -264,6 +265,9 @@ TEST_F(GameHooksTest, InstallFillsEveryHookTheMasksAndTheLinks) {
     Areas_Count = 2;
 
     GameHooks_Install();
+    // The start-up gives the context id variables their rows' ids.
+    EXPECT_EQ(CharContextId_WeaponIn, 6);
+    EXPECT_EQ(CharContextId_Deactivated, 22);
     const void* hooks[] = {
         (void*)SfxHook_Suppress,
         (void*)SfxHook_Busy,
