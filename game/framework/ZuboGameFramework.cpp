@@ -244,6 +244,12 @@ int ZuboGameFramework::Init() {
     FrameworkDefaults& d = defaults;
     if (FindSwitch("noskipfrontend", 1))
         noSkipFrontEnd = 1;
+    // Asked to skip the front end ("skipfrontend", or a network join) and not
+    // told otherwise: the boot counts player 0 as joined, and the attract step
+    // goes straight to the level change of the selected level (the level that
+    // levels.txt marks start_level).
+    if (d.skipFrontEnd && !noSkipFrontEnd)
+        Boot_JoinedPlayer = 1;
     d.fileSystemOption = 2;
 
     GameVariant = Game_VariantFromWord("tavi2");
