@@ -329,6 +329,10 @@ void ZuboGameFramework::InitOnce() {
         main->PushContext("Perm");
     QoTexAnimSetDefaultRate(60.0f);
     QoMemSetAllocHooks({ZuboGameFramework_hookAlloc, ZuboGameFramework_hookFree, main});
+    // The game's pool (the level text buffer, scene owners, animation
+    // systems) is the main memory manager unless start-up gave it another.
+    if (!Game_Pool)
+        Game_Pool = main;
     Levels_Current = -1;
     GameSetPadArray(frameState.pads);
     // The region is the framework's; the game carves from a working cursor
