@@ -8,26 +8,23 @@
 // committing it).
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/gfx/image_codec.h"
+#include "tools/testsupport/qo_game_run.h"
 #include "tools/testsupport/qo_test_paths.h"
 
 namespace {
@@ -55,8 +52,6 @@ constexpr double kMaxDifferingShare = 0.03;
 // kills the game) after this long. No speed is measured.
 constexpr auto kGiveUpAfter = std::chrono::seconds(110);
 
-const char kProductFolder[] = "DavAde/ZUBO Velmora Prall 2";
-
 struct Rgb {
     int r, g, b;
 };
@@ -67,54 +62,8 @@ struct Image {
     std::vector<Rgb> pixels;
 };
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    return bool(out);
-}
-
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0;
-}
-
-bool MakeFolders(const std::string& path) {
-    for (size_t at = 1; at <= path.size(); ++at) {
-        if (at != path.size() && path[at] != '/')
-            continue;
-        const std::string part = path.substr(0, at);
-        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
-    }
-    return true;
-}
-
-// The numbers of the frames dumped so far ("frame_%06d.png").
-std::set<int> DumpedFrames(const std::string& folder) {
-    std::set<int> numbers;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return numbers;
-    while (const dirent* entry = readdir(dir)) {
-        int number = 0;
-        char tail[8] = {};
-        if (std::sscanf(entry->d_name, "frame_%d.%4s", &number, tail) == 2 &&
-            std::strcmp(tail, "png") == 0)
-            numbers.insert(number);
-    }
-    closedir(dir);
-    return numbers;
-}
-
 bool LoadPng(const std::string& path, Image* image) {
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = qo_test::ReadText(path);
     plat::gfx::BgraImage decoded;
     if (bytes.empty() ||
         plat::failed(plat::gfx::decodePng(reinterpret_cast<const uint8_t*>(bytes.data()),
@@ -140,7 +89,7 @@ bool SavePng(const std::string& path, const Image& image) {
     return plat::gfx::encodePng(reinterpret_cast<const uint8_t*>(words.data()),
                                 uint32_t(image.width), uint32_t(image.height),
                                 size_t(image.width) * 4, false, false, &png) &&
-           WriteFile(path, std::string(png.begin(), png.end()));
+           qo_test::WriteText(path, std::string(png.begin(), png.end()));
 }
 
 // The image averaged down: each pixel of the result is the mean of the
@@ -198,74 +147,18 @@ Difference Compare(const Image& a, const Image& b) {
     return d;
 }
 
-// A private folder for the run: the game's user folders (settings, shader
-// cache, saves), its frame dumps and its log.
-std::string MakeRunFolder() {
-    std::string pattern = "/tmp/qo-firstlevel-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        return std::string();
-    return pattern;
-}
-
-void RemoveFolder(const std::string& path) {
-    if (path.rfind("/tmp/qo-firstlevel-", 0) != 0)
-        return;
-    const std::string command = "rm -rf '" + path + "'";
-    if (std::system(command.c_str()) != 0)
-        std::fprintf(stderr, "could not remove %s\n", path.c_str());
-}
-
-// Starts the game in `dataFolder`; its output goes to `logPath`.
-pid_t StartGame(const std::string& game, const std::string& dataFolder, const std::string& run,
-                const std::string& logPath) {
-    const pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    // The child: nothing here may return into the test.
-    const std::string home = run + "/home";
-    const std::string share = run + "/share";
-    const std::string config = run + "/config";
-    const std::string frames = run + "/frames:" + std::to_string(kDumpEvery);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", share.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    setenv("QO_BACKEND", "headless", 1);
-    setenv("QO_DUMP_FRAMES", frames.c_str(), 1);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("QO_REGISTRY_FILE");
-    FILE* log = std::fopen(logPath.c_str(), "wb");
-    if (!log || chdir(dataFolder.c_str()) != 0)
-        _exit(126);
-    dup2(fileno(log), 1);
-    dup2(fileno(log), 2);
-    execl(game.c_str(), "zubo", "skipfrontend", "nosound", static_cast<char*>(nullptr));
-    _exit(127);
-}
-
 }  // namespace
 
 TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     const std::string build = qo_test::ProgramDir() + "..";
     const std::string game = build + "/zubo";
     const std::string data = build + "/data";
-    ASSERT_TRUE(Exists(game)) << game;
-    ASSERT_TRUE(Exists(data + "/levels/levels.txt")) << data << " holds no data set";
+    ASSERT_EQ(access(game.c_str(), X_OK), 0) << game;
+    ASSERT_EQ(access((data + "/levels/levels.txt").c_str(), R_OK), 0)
+        << data << " holds no data set";
 
-    const std::string run = MakeRunFolder();
-    ASSERT_FALSE(run.empty());
-    const std::string settings = run + "/share/" + kProductFolder;
-    ASSERT_TRUE(MakeFolders(settings) && MakeFolders(run + "/home") &&
-                MakeFolders(run + "/config"));
-    ASSERT_TRUE(WriteFile(settings + "/pcconfig.txt",
-                          "FileVersion 3\nScreenWidth " + std::to_string(kScreenWidth) +
-                              "\nScreenHeight " + std::to_string(kScreenHeight) + "\n"));
-    const std::string logPath = run + "/game.log";
-    const std::string frames = run + "/frames";
-
-    const pid_t pid = StartGame(game, data, run, logPath);
-    ASSERT_GT(pid, 0);
+    qo_test::GameRun run;
+    ASSERT_TRUE(qo_test::StartGame(&run, build, kScreenWidth, kScreenHeight, kDumpEvery, {}));
 
     // Wait for the level to start, then for 300 frames of it.
     const auto giveUp = std::chrono::steady_clock::now() + kGiveUpAfter;
@@ -274,26 +167,25 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     bool exited = false;
     int status = 0;
     while (std::chrono::steady_clock::now() < giveUp) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
+        if (qo_test::GameEnded(run, &status)) {
             exited = true;
             break;
         }
-        const std::set<int> dumped = DumpedFrames(frames);
+        const std::map<int, double> dumped = qo_test::DumpedFrames(run.frames);
+        const int newest = dumped.empty() ? 0 : dumped.rbegin()->first;
         if (levelStartFrame < 0) {
-            if (ReadFile(logPath).find("level play starts:") != std::string::npos)
-                levelStartFrame = dumped.empty() ? 0 : *dumped.rbegin();
-        } else if (!dumped.empty() && *dumped.rbegin() >= levelStartFrame + kLevelFrames) {
-            lastFrame = *dumped.rbegin();
+            if (qo_test::ReadText(run.log).find("level play starts:") != std::string::npos)
+                levelStartFrame = newest;
+        } else if (newest >= levelStartFrame + kLevelFrames) {
+            lastFrame = newest;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    if (!exited) {
-        // Asked to stop as a desktop asks; a game that got nowhere is killed.
-        kill(pid, lastFrame >= 0 ? SIGTERM : SIGKILL);
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    }
-    const std::string log = ReadFile(logPath);
+    // Asked to stop as a desktop asks; a game that got nowhere is killed.
+    if (!exited)
+        status = qo_test::StopGame(run, lastFrame >= 0 ? SIGTERM : SIGKILL);
+    const std::string log = qo_test::ReadText(run.log);
     ASSERT_FALSE(exited) << "the game ended on its own:\n" << log;
     ASSERT_GE(lastFrame, 0) << "no 300 frames of the level in time:\n" << log;
 
@@ -310,9 +202,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
 
     // The frame: not one colour, and like the kept image.
     Image frame;
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame_%06d.png", lastFrame);
-    const std::string framePath = frames + name;
+    const std::string framePath = qo_test::FramePath(run, lastFrame);
     ASSERT_TRUE(LoadPng(framePath, &frame)) << framePath;
     EXPECT_EQ(frame.width, kScreenWidth);
     EXPECT_EQ(frame.height, kScreenHeight);
@@ -334,7 +224,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         ASSERT_EQ(expected.width, kKeptWidth);
         ASSERT_EQ(expected.height, kKeptHeight);
         const Difference d = Compare(shrunk, expected);
-        const std::string seen = run + "/seen.png";
+        const std::string seen = run.folder + "/seen.png";
         SavePng(seen, shrunk);
         for (int c = 0; c < 3; ++c)
             EXPECT_LE(d.mean[c], kMaxMeanDifference)
@@ -343,5 +233,5 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         if (HasFailure())
             return;  // the run folder stays for a look
     }
-    RemoveFolder(run);
+    qo_test::RemoveRun(run);
 }
