@@ -300,6 +300,34 @@ seed() {
     esac
 }
 
+# The content tool's sample data set, written once into the fuzz tree: every
+# file it writes seeds the target that reads its kind (content_seeds).
+content_data="$build/content-data"
+rm -rf "$content_data"
+if ! { cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target qo_content &&
+    "$build/tools/content/qo_content" "$content_data" "$QO_ROOT"/tools/content/data/*.txt; }; then
+    echo "the content tool did not run: no seeds from the data set" >&2
+fi
+
+# content_seeds <corpus> <target>: the data set's files of the target's kind,
+# each behind the byte that makes the target read it as it is.
+content_seeds() {
+    local corpus=$1 n=0 f
+    [ -d "$content_data" ] || return 0
+    local pattern prefix
+    case "$2" in
+        qosceneload_fuzz) pattern='*.gsc' prefix='' ;;
+        qotexload_fuzz) pattern='*.dds' prefix='\0' ;;
+        phm_fuzz) pattern='*.phm' prefix='\200' ;;
+        leveltext_fuzz) pattern='levels/*.txt' prefix='' ;;
+        *) return 0 ;;
+    esac
+    while IFS= read -r f; do
+        n=$((n + 1))
+        { printf "$prefix"; cat "$f"; } >"$corpus/content$n"
+    done < <(cd "$content_data" && find . -type f -path "./$pattern" | sort | sed "s|^\\.|$content_data|")
+}
+
 for target in "${targets[@]}"; do
     src=$(target_source "$target")
     [ -f "$src" ] || { echo "no fuzz target $target" >&2; exit 1; }
@@ -310,6 +338,7 @@ for target in "${targets[@]}"; do
     corpus="$build/${target%_fuzz}_corpus"
     mkdir -p "$corpus"
     seed "$corpus" "$target"
+    content_seeds "$corpus" "$target"
     # Crash, leak and timeout inputs go to the build tree, never the sources.
     artifacts="$build/artifacts/$target"
     mkdir -p "$artifacts"

@@ -63,6 +63,28 @@ using BlockBuilder = bool (*)(const Block& block, Files& files, Error* error);
 // The builders of every block kind the tool knows (Content.cpp lists them).
 BlockBuilder FindBuilder(const std::string& kind);
 
+// ---- Helpers for builders ----------------------------------------------------
+
+// What a keyword takes: between minWords and maxWords words after it, all
+// of them numbers when `numeric` is set.
+struct KeywordRule {
+    const char* keyword;
+    int32_t minWords;
+    int32_t maxWords;
+    bool numeric;
+};
+// Checks every line of the block against the rules: an unknown keyword,
+// missing, extra or non-numeric words give an error at the line.
+bool CheckLines(const Block& block, const KeywordRule* rules, size_t ruleCount, Error* error);
+// A whole word as a number (decimal, optional sign, fraction and exponent);
+// false for anything else, and for infinities and NaN.
+bool ParseNumber(const std::string& word, double* value);
+// The numbers of words[first, first + count) into out; false with the
+// error at the line when a word is missing or not a number.
+bool ReadNumbers(const Line& line, size_t first, size_t count, float* out, Error* error);
+// The first line of the block with this keyword, or null.
+const Line* FindLine(const Block& block, const char* keyword);
+
 // Reads a description file into blocks.
 bool ParseFile(const std::string& path, std::vector<Block>* blocks, Error* error);
 bool ParseText(const std::string& fileName, const std::string& text, std::vector<Block>* blocks,

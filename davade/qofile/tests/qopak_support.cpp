@@ -3,6 +3,7 @@
 #include "davade/qofile/qolz2k.h"
 #include "davade/qofile/qopak.h"
 #include "davade/qofile/qopakdir.h"
+#include "davade/qofile/qopakwrite.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,12 +11,7 @@
 
 namespace pak_support {
 
-void PutLE32(Bytes& out, size_t at, uint32_t value) {
-    if (out.size() < at + 4)
-        out.resize(at + 4);
-    for (int i = 0; i < 4; ++i)
-        out[at + size_t(i)] = uint8_t(value >> (8 * i));
-}
+void PutLE32(Bytes& out, size_t at, uint32_t value) { QoPakWriteLE32(out, at, value); }
 
 uint32_t GetLE32(const Bytes& in, size_t at) {
     return uint32_t(in[at]) | uint32_t(in[at + 1]) << 8 | uint32_t(in[at + 2]) << 16 |
@@ -184,28 +180,10 @@ Layout Locate(const Bytes& file, int32_t prefix) {
 }
 
 Bytes WriteLoaded(uint32_t magic, const std::vector<LoadedEntry>& entries, int32_t gap) {
-    const size_t header = size_t(QoPakDirEntriesAt(magic));
-    Bytes out(header, 0);
-    PutLE32(out, 0, magic);
-    PutLE32(out, 4, uint32_t(entries.size()));
-    const size_t table = out.size();
-    out.resize(table + entries.size() * kQoPakDirEntrySize, 0);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        PutLE32(out, table + i * kQoPakDirEntrySize, uint32_t(out.size()));
-        out.insert(out.end(), entries[i].name.begin(), entries[i].name.end());
-        out.push_back(0);
-    }
-    for (size_t i = 0; i < entries.size(); ++i) {
-        PadTo(out, (out.size() + 15) & ~size_t(15));
-        const size_t row = table + i * kQoPakDirEntrySize;
-        PutLE32(out, row + 4, uint32_t(out.size()));
-        PutLE32(out, row + 8, uint32_t(entries[i].data.size()));
-        PutLE32(out, row + 16, entries[i].flags);
-        out.insert(out.end(), entries[i].data.begin(), entries[i].data.end());
-        out.resize(out.size() + size_t(gap), 0xEE);
-    }
-    PutLE32(out, 8, uint32_t(out.size()));
-    return out;
+    std::vector<QoPakWriteEntry> written;
+    for (const LoadedEntry& e : entries)
+        written.push_back({e.name, e.data, e.flags});
+    return QoPakWriteLoaded(magic, written, gap);
 }
 
 }  // namespace pak_support

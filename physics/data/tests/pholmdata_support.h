@@ -7,6 +7,7 @@
 #include "physics/collision/tests/hull_builder.h"
 #include "physics/collision/tests/kdterrain_builder.h"
 #include "physics/data/pholmdata.h"
+#include "physics/data/pholmdatawrite.h"
 #include "physics/data/pholmsceneinstance.h"
 #include "physics/dynamics/controller.h"
 #include "physics/dynamics/entity.h"
@@ -22,24 +23,7 @@
 #include <string>
 #include <vector>
 
-struct PholmTestScene {
-    std::vector<std::string> names;
-    std::vector<QoMtx> matrices;
-    std::vector<PholmEntityRecord> entities;
-    std::vector<std::vector<uint16_t>> clothLists;  // per entity, empty for none
-    std::vector<PholmShapeRecord> shapes;
-    std::vector<PholmJointRecord> joints;
-    std::vector<PholmControllerRecord> controllers;
-    std::vector<const PholmHullData*> hulls;
-    std::vector<const PholmTerrainData*> terrains;
-    int32_t jointVersion = kPholmDataJointVersion;  // below 15: joints in world space
-
-    int AddEntity(PholmEntityRecord e) {
-        entities.push_back(e);
-        clothLists.emplace_back();
-        return int(entities.size() - 1);
-    }
-};
+using PholmTestScene = PholmDataWriteScene;
 
 // A 16-byte aligned buffer.
 struct PholmTestBlock {
@@ -91,38 +75,6 @@ inline void Shorts(int32_t h, const uint16_t* v, size_t n) {
         QoFileWriteShort(h, int16_t(v[i]));
 }
 
-inline void Names(int32_t h, const PholmTestScene& s, bool framed) {
-    if (framed)
-        PholmData_WriteArrayHead(h, int32_t(s.names.size()), kPholmDataNamesVersion);
-    else
-        QoFileWriteInt(h, int32_t(s.names.size()));
-    for (const std::string& n : s.names) {
-        QoFileWriteInt(h, int32_t(n.size()));
-        QoFileWrite(h, n.data(), int32_t(n.size()));
-    }
-}
-
-inline void Matrices(int32_t h, const PholmTestScene& s) {
-    PholmData_WriteArrayHead(h, int32_t(s.matrices.size()), kPholmDataMatricesVersion);
-    for (const QoMtx& m : s.matrices)
-        PholmData_WriteMatrix(h, m);
-}
-
-inline void Entities19(int32_t h, const PholmTestScene& s, int32_t version) {
-    PholmData_WriteArrayHead(h, int32_t(s.entities.size()), version);
-    for (size_t i = 0; i < s.entities.size(); ++i) {
-        PholmEntityRecord e = s.entities[i];
-        e.clothList = s.clothLists[i].empty() ? nullptr : s.clothLists[i].data();
-        e.clothCount = uint8_t(s.clothLists[i].size());
-        PholmData_WriteEntity(h, e);
-    }
-    for (const auto& list : s.clothLists)
-        if (!list.empty()) {
-            PholmData_WritePadding(h);
-            Shorts(h, list.data(), list.size());
-        }
-}
-
 // The version 16 entity form.
 inline void Entities16(int32_t h, const PholmTestScene& s) {
     PholmData_WriteArrayHead(h, int32_t(s.entities.size()), 16);
@@ -138,14 +90,6 @@ inline void Entities16(int32_t h, const PholmTestScene& s) {
     }
 }
 
-inline void Meshes(int32_t h) { PholmData_WriteArrayHead(h, 0, kPholmDataMeshVersion); }
-
-inline void Joints(int32_t h, const PholmTestScene& s) {
-    PholmData_WriteArrayHead(h, int32_t(s.joints.size()), s.jointVersion);
-    for (const PholmJointRecord& j : s.joints)
-        PholmData_WriteJoint(h, j);
-}
-
 inline void Shapes(int32_t h, const PholmTestScene& s, int32_t version) {
     PholmData_WriteArrayHead(h, int32_t(s.shapes.size()), version);
     for (const PholmShapeRecord& r : s.shapes) {
@@ -159,91 +103,6 @@ inline void Shapes(int32_t h, const PholmTestScene& s, int32_t version) {
             QoFileWriteShort(h, v);
         for (uint8_t b : {r.flags, r.material, r.kind, uint8_t(0)})
             QoFileWriteByte(h, b);
-    }
-}
-
-inline void Splines(int32_t h) { PholmData_WriteArrayHead(h, 0, kPholmDataSplineVersion); }
-
-inline void Controllers(int32_t h, const PholmTestScene& s) {
-    PholmData_WriteArrayHead(h, int32_t(s.controllers.size()), kPholmDataControllerVersion);
-    for (const PholmControllerRecord& k : s.controllers)
-        PholmData_WriteController(h, k);
-}
-
-inline void TileMaps(int32_t h) { PholmData_WriteArrayHead(h, 0, kPholmDataTileMapVersion); }
-
-inline void Hulls(int32_t h, const PholmTestScene& s) {
-    PholmData_WriteArrayHead(h, int32_t(s.hulls.size()), kPholmDataHullVersion);
-    for (const PholmHullData* d : s.hulls) {
-        PholmData_WriteMatrix(h, d->frame);
-        QoFileWriteShort(h, int16_t(d->vertexCount));
-        QoFileWriteShort(h, int16_t(d->faceCount));
-        QoFileWriteInt(h, int32_t(d->faceIndexCount));
-        QoFileWriteShort(h, int16_t(d->vertexFaceCount));
-        QoFileWriteShort(h, 0);
-        QoFileWriteInt(h, 0);
-    }
-    for (const PholmHullData* d : s.hulls) {
-        PholmData_WritePadding(h);
-        for (int i = 0; i < d->vertexCount; ++i)
-            Floats(h, &d->vertices[i].x, 4);
-        PholmData_WritePadding(h);
-        Shorts(h, reinterpret_cast<const uint16_t*>(d->faces), size_t(d->faceCount) * 2);
-        PholmData_WritePadding(h);
-        Shorts(h, d->faceIndices, d->faceIndexCount);
-        PholmData_WritePadding(h);
-        Floats(h, &d->facePlanes[0].x, size_t(d->faceCount) * 4);
-        PholmData_WritePadding(h);
-        Shorts(h, d->vertexFaces, d->vertexFaceCount);
-    }
-}
-
-inline void Terrains(int32_t h, const PholmTestScene& s) {
-    PholmData_WriteArrayHead(h, int32_t(s.terrains.size()), kPholmDataTerrainVersion);
-    for (const PholmTerrainData* d : s.terrains) {
-        for (uint8_t b : {d->dataByte0, d->dataByte2, uint8_t(d->edgeWords ? 1 : 0), uint8_t(0)})
-            QoFileWriteByte(h, b);
-        QoFileWriteShort(h, d->dataWord1);
-        QoFileWriteShort(h, d->dataWord2);
-        for (int32_t v : {d->quadCount, d->vertexCount, d->nodeCount, d->materialCount})
-            QoFileWriteInt(h, v);
-        QoFileWriteShort(h, int16_t(d->leafCount));
-        QoFileWriteShort(h, 0);
-        for (int i = 0; i < 6; ++i)
-            QoFileWriteInt(h, int32_t(kPholmDataListMarker));
-    }
-    for (const PholmTerrainData* d : s.terrains) {
-        PholmData_WritePadding(h);
-        for (int i = 0; i < d->nodeCount; ++i) {
-            Floats(h, &d->nodes[i].low, 2);
-            QoFileWriteShort(h, int16_t(d->nodes[i].child));
-            QoFileWriteByte(h, d->nodes[i].axis);
-            QoFileWriteByte(h, d->nodes[i].reserved);
-        }
-        PholmData_WritePadding(h);
-        for (int i = 0; i < d->leafCount; ++i) {
-            Floats(h, d->leaves[i].min, 3);
-            QoFileWriteInt(h, int32_t(d->leaves[i].quadCount));
-            Floats(h, d->leaves[i].max, 3);
-            QoFileWriteInt(h, int32_t(d->leaves[i].firstQuad));
-        }
-        PholmData_WritePadding(h);
-        Shorts(h, reinterpret_cast<const uint16_t*>(d->quads), size_t(d->quadCount) * 5);
-        PholmData_WritePadding(h);
-        PholmData_WriteVertices(h, d->vertices, d->vertexCount);
-        PholmData_WritePadding(h);
-        for (int i = 0; i < d->materialCount; ++i) {
-            QoFileWriteByte(h, d->materials[i].material);
-            QoFileWriteByte(h, d->materials[i].userByte);
-            QoFileWriteShort(h, int16_t(d->materials[i].category));
-            QoFileWriteShort(h, 0);
-        }
-        if (d->edgeWords) {
-            PholmData_WritePadding(h);
-            Shorts(h, d->edgeWords, size_t(d->quadCount));
-        }
-        PholmData_WritePadding(h);
-        QoFileWrite(h, d->materialIndices, d->quadCount);
     }
 }
 
@@ -289,7 +148,7 @@ inline void Version9(int32_t h, const PholmTestScene& s) {
         QoFileWriteInt(h, r.data);
         QoFileWriteByte(h, 0);
     }
-    Names(h, s, false);
+    PholmData_WriteNames(h, s, false);
 }
 
 }  // namespace pholmtest
@@ -301,36 +160,23 @@ inline void PholmTestWriteBlock(const PholmTestScene& s, int version, bool swapp
     std::vector<uint8_t> bytes(capacity);
     const int32_t h = QoMemFileOpen(bytes.data(), int32_t(bytes.size()), 1);
     const int32_t savedSwap = QoFileSetSwapWrite(swapped ? 1 : 0);
-    QoFileWriteInt(h, version);
     using namespace pholmtest;
     if (version == 19) {
-        for (int i = 0; i < 24; ++i)
-            QoFileWriteInt(h, 0);  // the rest of the stored header
-        PholmData_WritePadding(h);
-        pholmtest::Names(h, s, true);  // a test file may have a Names of its own
-        Matrices(h, s);
-        Entities19(h, s, kPholmDataEntityVersion);
-        Meshes(h);
-        Joints(h, s);
-        Shapes(h, s, kPholmDataShapeVersion);
-        Splines(h);
-        Controllers(h, s);
-        TileMaps(h);
-        Hulls(h, s);
-        Terrains(h, s);
-        Meshes(h);
+        PholmData_WriteBlock(h, s);  // the version word with the rest
     } else if (version == 16) {
-        pholmtest::Names(h, s, true);
-        Matrices(h, s);
-        Meshes(h);
+        QoFileWriteInt(h, version);
+        PholmData_WriteNames(h, s, true);
+        PholmData_WriteMatrices(h, s);
+        PholmData_WriteEmptyArray(h, kPholmDataMeshVersion);
         Shapes(h, s, 16);
         Entities16(h, s);
-        Joints(h, s);
-        Splines(h);
-        Controllers(h, s);
-        Hulls(h, s);
-        Terrains(h, s);
+        PholmData_WriteJoints(h, s);
+        PholmData_WriteEmptyArray(h, kPholmDataSplineVersion);
+        PholmData_WriteControllers(h, s);
+        PholmData_WriteHulls(h, s);
+        PholmData_WriteTerrains(h, s);
     } else {
+        QoFileWriteInt(h, version);
         Version9(h, s);
     }
     QoFileSetSwapWrite(savedSwap);

@@ -1,0 +1,519 @@
+#include "tools/content/Character.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+
+#include "davade/anim/qoanim.h"
+#include "davade/anim/qoanimwrite.h"
+#include "davade/qo3d/qorndrdecl.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qoscenedesc.h"
+#include "davade/qo3d/qoscenewrite.h"
+#include "davade/qofile/qoext.h"
+#include "davade/qofile/qopakdir.h"
+#include "davade/qofile/qopakwrite.h"
+#include "dovidaz/charsys/CharAnimSet.h"
+#include "tools/content/CharacterObjects.h"
+
+namespace content {
+
+const char* const kCharacterProjectPaths[2] = {"chars/tavi2.apj", "chars/zubo.apj"};
+
+namespace {
+
+constexpr float kCharPi = 3.14159265358979f;
+
+// A number within the figure's reach (metres, radians, colour parts).
+bool CharNumber(const std::string& word, float* out) {
+    double v;
+    if (!ParseNumber(word, &v) || std::fabs(v) > 1e6)
+        return false;
+    *out = float(v);
+    return true;
+}
+
+bool CharFail(const Where& at, const std::string& reason, Error* error) {
+    if (error)
+        *error = {at, reason};
+    return false;
+}
+
+// A file or folder name: letters, digits and '_' only.
+bool CharPlainName(const std::string& s) {
+    if (s.empty() || s.size() > 40)
+        return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            return false;
+    return true;
+}
+
+std::string CharEnding(int32_t fileType) {
+    if (g_qoExtTable.count == 0)
+        QoExtTableBuildPlain();
+    char ending[32];
+    QoFileTypeExtension(ending, int32_t(sizeof ending), fileType, kQoExtPlatformPc);
+    return ending;
+}
+
+}  // namespace
+
+const std::vector<std::string>& CharacterMotionNames() {
+    static const std::vector<std::string> names = {"idle", "walk", "run", "jump", "fall", "land"};
+    return names;
+}
+
+bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
+    *d = {};
+    d->name = block.name;
+    if (!CharPlainName(block.name))
+        return CharFail(block.at, "a character's name is letters, digits and '_'", error);
+    static constexpr KeywordRule kRules[] = {
+        {"folder", 1, 1, false},
+        {"joint", 11, 11, false},
+        {"colour", 4, 4 + 250, false},
+        {"anim", 2, 2, false},
+    };
+    if (!CheckLines(block, kRules, std::size(kRules), error))
+        return false;
+    std::map<std::string, int32_t> jointOf;
+    for (const Line& line : block.lines) {
+        const size_t n = line.words.size();
+        if (line.keyword == "folder") {
+            if (!CharPlainName(line.words[0]))
+                return CharFail(line.at, "a folder name is letters, digits and '_'", error);
+            d->folder = line.words[0];
+        } else if (line.keyword == "joint") {
+            CharacterJoint j;
+            j.name = line.words[0];
+            if (!CharPlainName(j.name))
+                return CharFail(line.at, "a joint name is letters, digits and '_'", error);
+            if (jointOf.count(j.name))
+                return CharFail(line.at, "the joint \"" + j.name + "\" is already described",
+                                error);
+            if (line.words[1] != "-") {
+                auto parent = jointOf.find(line.words[1]);
+                if (parent == jointOf.end())
+                    return CharFail(line.at,
+                                    "the parent \"" + line.words[1] +
+                                        "\" is not a joint described before this one",
+                                    error);
+                j.parent = parent->second;
+            }
+            float v[9];
+            if (!ReadNumbers(line, 2, 9, v, error))
+                return false;
+            for (int i = 0; i < 3; ++i) {
+                j.offset[i] = v[i];
+                j.boxCentre[i] = v[3 + i];
+                j.boxSize[i] = v[6 + i];
+                if (!(v[6 + i] > 0.0f))
+                    return CharFail(line.at, "a box size is above 0", error);
+            }
+            if (d->joints.size() >= 250)
+                return CharFail(line.at, "a character has at most 250 joints", error);
+            jointOf[j.name] = int32_t(d->joints.size());
+            d->joints.push_back(j);
+        } else if (line.keyword == "colour") {
+            uint32_t c = 0xFF000000u;
+            for (int i = 0; i < 3; ++i) {
+                float v;
+                if (!CharNumber(line.words[size_t(i)], &v) || v < 0.0f || v > 1.0f)
+                    return CharFail(line.at, "a colour component is a number from 0 to 1", error);
+                c |= uint32_t(std::lround(v * 255.0f)) << (16 - 8 * i);
+            }
+            for (size_t w = 3; w < n; ++w) {
+                auto j = jointOf.find(line.words[w]);
+                if (j == jointOf.end())
+                    return CharFail(line.at,
+                                    "\"" + line.words[w] + "\" is not a joint described before",
+                                    error);
+                d->joints[size_t(j->second)].colour = c;
+            }
+        } else if (line.keyword == "anim") {
+            CharacterAnim a;
+            a.name = line.words[0];
+            const auto& motions = CharacterMotionNames();
+            if (std::find(motions.begin(), motions.end(), a.name) == motions.end())
+                return CharFail(line.at,
+                                "\"" + a.name +
+                                    "\" is not a motion the tool makes (idle, walk, run, jump, "
+                                    "fall, land)",
+                                error);
+            for (const CharacterAnim& b : d->anims)
+                if (b.name == a.name)
+                    return CharFail(line.at, "the animation \"" + a.name + "\" is already listed",
+                                    error);
+            float frames;
+            if (!CharNumber(line.words[1], &frames) || frames != std::floor(frames) ||
+                frames < 2.0f || frames > 1000.0f)
+                return CharFail(line.at, "a frame count is a whole number from 2 to 1000", error);
+            a.frames = int32_t(frames);
+            d->anims.push_back(a);
+        }
+    }
+    if (d->folder.empty())
+        return CharFail(block.at, "the character has no \"folder\"", error);
+    if (d->joints.empty())
+        return CharFail(block.at, "the character has no joints", error);
+    return true;
+}
+
+std::string CharacterModelPath(const CharacterDesc& d) {
+    return "chars/" + d.folder + "/" + d.name + CharEnding(kQoFileTypeModel);
+}
+std::string CharacterAnimMember(const CharacterDesc& d, const CharacterAnim& a) {
+    return d.name + "_" + a.name + CharEnding(kQoFileTypeAnimation);
+}
+std::vector<std::string> CharacterAnimArchivePaths(const CharacterDesc& d) {
+    const std::string set = "chars/" + d.folder + "/" + d.name + "_default";
+    return {set + ".pak", set + kCharAnimPakKinds[kCharacterAnimPakKind].suffix};
+}
+std::string CharacterSetPath(const CharacterDesc& d) {
+    return "chars/" + d.folder + "/" + d.name + "_default.as";
+}
+std::string CharacterDefPath(const CharacterDesc& d) {
+    return "chars/" + d.folder + "/" + d.name + ".cd";
+}
+
+// ---- The model ---------------------------------------------------------------
+
+namespace {
+
+// A vertex of the skinned mesh: position, normal, colour, two blend weights
+// and four packed blend indices (palette entries).
+struct CharVertex {
+    float pos[3];
+    float normal[3];
+    uint32_t colour;
+    float weights[2];
+    uint8_t bones[4];
+};
+static_assert(sizeof(CharVertex) == 40);
+constexpr uint32_t kCharVertexFormat = kQoVtxFmtPosition | kQoVtxFmtNormal | kQoVtxFmtColour0 |
+                                       kQoVtxFmtBlendWeights | kQoVtxFmtBlendIndicesPacked;
+
+QoMtx CharTranslation(float x, float y, float z) {
+    QoMtx m;
+    std::memset(&m, 0, sizeof m);
+    m.m[0][0] = m.m[1][1] = m.m[2][2] = m.m[3][3] = 1.0f;
+    m.m[3][0] = x, m.m[3][1] = y, m.m[3][2] = z;
+    return m;
+}
+
+// Each joint's place in the model (the sum of the offsets down to it).
+std::vector<std::array<float, 3>> CharModelPlaces(const CharacterDesc& d) {
+    std::vector<std::array<float, 3>> at(d.joints.size());
+    for (size_t i = 0; i < d.joints.size(); ++i) {
+        const CharacterJoint& j = d.joints[i];
+        for (int k = 0; k < 3; ++k)
+            at[i][size_t(k)] =
+                j.offset[k] + (j.parent >= 0 ? at[size_t(j.parent)][size_t(k)] : 0.0f);
+    }
+    return at;
+}
+
+void CharAddBox(const CharacterJoint& j, const std::array<float, 3>& place, uint8_t bone,
+                std::vector<CharVertex>& vertices, std::vector<uint16_t>& indices) {
+    // Six faces: normal axis and sign; the four corners go round the face so
+    // that they face outwards.
+    for (int axis = 0; axis < 3; ++axis)
+        for (int sign = -1; sign <= 1; sign += 2) {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            const uint16_t first = uint16_t(vertices.size());
+            const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+            for (int c = 0; c < 4; ++c) {
+                CharVertex x{};
+                float local[3];
+                local[axis] = float(sign);
+                local[u] = corners[c][0] * float(sign);
+                local[v] = corners[c][1];
+                for (int k = 0; k < 3; ++k) {
+                    x.pos[k] = place[size_t(k)] + j.boxCentre[k] + local[k] * j.boxSize[k] * 0.5f;
+                    x.normal[k] = k == axis ? float(sign) : 0.0f;
+                }
+                x.colour = j.colour;
+                x.weights[0] = 1.0f;
+                x.bones[0] = bone;
+                vertices.push_back(x);
+            }
+            for (uint16_t k : {0, 1, 2, 0, 2, 3})
+                indices.push_back(uint16_t(first + k));
+        }
+}
+
+}  // namespace
+
+std::vector<uint8_t> CharacterModelFile(const CharacterDesc& d) {
+    QoSceneDesc s{};
+    s.version = 7;
+    s.animRate = 30.0f;
+    const uint32_t name = QoSceneDescAddName(s, d.name.c_str());
+    QoSceneDescPush(s.parts, QoScenePartDesc{name, 0, 0, 0, 0, 0, 0});
+
+    const auto places = CharModelPlaces(d);
+    std::vector<CharVertex> vertices;
+    std::vector<uint16_t> indices;
+    QoVec lo = {1e9f, 1e9f, 1e9f}, hi = {-1e9f, -1e9f, -1e9f};
+    for (size_t i = 0; i < d.joints.size(); ++i)
+        CharAddBox(d.joints[i], places[i], uint8_t(i), vertices, indices);
+    for (const CharVertex& v : vertices) {
+        lo = {std::min(lo.x, v.pos[0]), std::min(lo.y, v.pos[1]), std::min(lo.z, v.pos[2])};
+        hi = {std::max(hi.x, v.pos[0]), std::max(hi.y, v.pos[1]), std::max(hi.z, v.pos[2])};
+    }
+    s.bounds[0] = lo;
+    s.bounds[1] = hi;
+
+    QoSceneMtlDesc mtl{};
+    mtl.name = name;
+    for (int32_t& t : mtl.textures)
+        t = -1;
+    for (float& c : mtl.colour)
+        c = 1.0f;
+    QoSceneDescPush(s.materialDescs, mtl);
+    QoSceneDescPush(s.materials, QoSceneMtlRefDesc{0, kQoSceneNone});
+
+    QoSceneMeshDesc mesh{};
+    mesh.name = name;
+    mesh.format = kCharVertexFormat;
+    mesh.stride = sizeof(CharVertex);
+    mesh.vertexCount = uint32_t(vertices.size());
+    mesh.vertexOffset = 0;
+    mesh.indexCount = uint32_t(indices.size());
+    mesh.indexFirst = 0;
+    mesh.material = 0;
+    mesh.kind = kQoGeomSkinned;
+    mesh.boneFirst = 0;
+    mesh.boneCount = uint32_t(d.joints.size());
+    QoSceneDescPush(s.meshes, mesh);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(vertices.data());
+    for (size_t i = 0; i < vertices.size() * sizeof(CharVertex); ++i)
+        QoSceneDescPush(s.vertexData, bytes[i]);
+    for (uint16_t i : indices)
+        QoSceneDescPush(s.indexData, i);
+    for (size_t i = 0; i < d.joints.size(); ++i)
+        QoSceneDescPush(s.meshBones, uint8_t(i));
+
+    QoSceneDescPush(s.charHeader, QoSceneCharHeaderDesc{0, 0, lo, hi});
+    for (size_t i = 0; i < d.joints.size(); ++i) {
+        const CharacterJoint& j = d.joints[i];
+        QoSceneCharJointDesc joint{};
+        joint.bind = CharTranslation(j.offset[0], j.offset[1], j.offset[2]);
+        joint.inverseBind = CharTranslation(-places[i][0], -places[i][1], -places[i][2]);
+        joint.parent = j.parent < 0 ? uint8_t(255) : uint8_t(j.parent);
+        joint.group = uint8_t(i);
+        QoSceneDescPush(s.charJoints, joint);
+        QoSceneDescPush(s.charJointToMatrix, uint8_t(i));
+    }
+    QoSceneDescPush(s.charLayers, QoSceneCharLayerDesc{0, kQoSceneNone});
+    std::vector<uint8_t> file = QoSceneWriteFile(s, {});
+    QoSceneDescFree(&s);
+    return file;
+}
+
+// ---- The animations ----------------------------------------------------------
+
+namespace {
+
+// A joint's turn (radians about x, y, z) and, for the root, its lift at a
+// point of the motion: phase p from 0 to 1 over the animation.
+struct CharPose {
+    float turn[3] = {};
+    float lift = 0.0f;
+};
+using CharMotion = std::function<CharPose(const std::string& joint, float p)>;
+
+float CharWave(float p, float cycles = 1.0f) { return std::sin(2.0f * kCharPi * cycles * p); }
+
+// Left and right: the sign of a joint's side (+1 left, -1 right, 0 middle).
+float CharSide(const std::string& joint) {
+    if (joint.size() > 2 && joint.compare(joint.size() - 2, 2, "_l") == 0)
+        return 1.0f;
+    if (joint.size() > 2 && joint.compare(joint.size() - 2, 2, "_r") == 0)
+        return -1.0f;
+    return 0.0f;
+}
+bool CharIs(const std::string& joint, const char* part) {
+    return joint.compare(0, std::strlen(part), part) == 0;
+}
+
+// A stride: legs and arms swing against each other, knees bend on the
+// forward swing, the body bobs twice a cycle. `swing` in radians.
+CharPose CharStride(const std::string& j, float p, float swing, float bob, float lean) {
+    CharPose r;
+    const float side = CharSide(j);
+    const float w = CharWave(p) * side;
+    if (CharIs(j, "thigh"))
+        r.turn[0] = swing * w;
+    else if (CharIs(j, "shin"))
+        r.turn[0] = -swing * 1.2f * std::max(0.0f, -w);
+    else if (CharIs(j, "upperarm"))
+        r.turn[0] = -swing * 0.8f * w;
+    else if (CharIs(j, "forearm"))
+        r.turn[0] = swing * 0.6f + 0.1f;
+    else if (CharIs(j, "chest"))
+        r.turn[0] = lean, r.turn[1] = 0.15f * swing * CharWave(p);
+    else if (CharIs(j, "pelvis"))
+        r.lift = bob * std::fabs(CharWave(p));
+    return r;
+}
+
+// A crouch of depth c (0 standing, 1 deep): hips drop, knees and hips bend.
+CharPose CharCrouch(const std::string& j, float c) {
+    CharPose r;
+    if (CharIs(j, "thigh"))
+        r.turn[0] = -1.0f * c;
+    else if (CharIs(j, "shin"))
+        r.turn[0] = 1.8f * c;
+    else if (CharIs(j, "foot"))
+        r.turn[0] = -0.8f * c;
+    else if (CharIs(j, "chest"))
+        r.turn[0] = 0.35f * c;
+    else if (CharIs(j, "upperarm"))
+        r.turn[0] = -0.6f * c;
+    else if (CharIs(j, "pelvis"))
+        r.lift = -0.3f * c;
+    return r;
+}
+
+// Arms raised to the sides by `a` radians (each arm away from the body).
+CharPose CharArmsUp(const std::string& j, float a, float flail) {
+    CharPose r;
+    if (CharIs(j, "upperarm"))
+        r.turn[2] = CharSide(j) * a, r.turn[0] = flail;
+    else if (CharIs(j, "forearm"))
+        r.turn[2] = CharSide(j) * 0.3f;
+    return r;
+}
+
+CharMotion CharMotionOf(const std::string& name) {
+    if (name == "idle")
+        return [](const std::string& j, float p) {
+            CharPose r;
+            if (CharIs(j, "chest"))
+                r.turn[0] = 0.04f * CharWave(p);
+            else if (CharIs(j, "head"))
+                r.turn[0] = -0.03f * CharWave(p);
+            else if (CharIs(j, "upperarm"))
+                r.turn[2] = CharSide(j) * (0.08f + 0.03f * CharWave(p));
+            else if (CharIs(j, "pelvis"))
+                r.lift = 0.008f * CharWave(p);
+            return r;
+        };
+    if (name == "walk")
+        return [](const std::string& j, float p) { return CharStride(j, p, 0.5f, 0.03f, 0.05f); };
+    if (name == "run")
+        return [](const std::string& j, float p) { return CharStride(j, p, 0.95f, 0.07f, 0.25f); };
+    if (name == "jump")
+        // Crouch over the first 40 %, then stretch out with the arms up.
+        return [](const std::string& j, float p) {
+            if (p <= 0.4f)
+                return CharCrouch(j, std::sin(kCharPi * 0.5f * p / 0.4f));
+            const float e = std::min(1.0f, (p - 0.4f) / 0.3f);
+            CharPose r = CharArmsUp(j, 2.4f * e, 0.0f);
+            if (CharIs(j, "foot"))
+                r.turn[0] = 0.5f * e;  // toes pointed
+            if (CharIs(j, "pelvis"))
+                r.lift = 0.05f * e;
+            return r;
+        };
+    if (name == "fall")
+        return [](const std::string& j, float p) {
+            CharPose r = CharArmsUp(j, 2.5f, 0.2f * CharWave(p, 2.0f));
+            if (CharIs(j, "thigh"))
+                r.turn[0] = -0.3f + 0.2f * CharWave(p) * CharSide(j);
+            else if (CharIs(j, "shin"))
+                r.turn[0] = 0.5f;
+            return r;
+        };
+    // land: deep at the start, standing again at the end.
+    return [](const std::string& j, float p) { return CharCrouch(j, 1.0f - p * p * (3 - 2 * p)); };
+}
+
+}  // namespace
+
+std::vector<uint8_t> CharacterAnimFile(const CharacterDesc& d, const CharacterAnim& a) {
+    using namespace qoanimwrite;
+    const CharMotion motion = CharMotionOf(a.name);
+    const bool loops = a.name == "idle" || a.name == "walk" || a.name == "run" || a.name == "fall";
+    AnimWriter w;
+    w.frames = uint16_t(a.frames);
+    w.span = uint16_t(a.frames);
+    for (const CharacterJoint& j : d.joints) {
+        std::vector<float> turn[3], lift;
+        for (int32_t f = 0; f < a.frames; ++f) {
+            // A loop's last sample leads back into its first.
+            const float p = float(f) / float(loops ? a.frames : a.frames - 1);
+            const CharPose pose = motion(j.name, p);
+            for (int k = 0; k < 3; ++k)
+                turn[k].push_back(pose.turn[k]);
+            lift.push_back(pose.lift);
+        }
+        Joint joint;
+        joint.mask = kQoAnimMaskTrans | kQoAnimMaskRot;
+        // The pose's z is mirrored: the offset goes in with its z negated.
+        const float offset[3] = {j.offset[0], j.offset[1], -j.offset[2]};
+        for (int k = 0; k < 3; ++k) {
+            std::vector<float> t(lift.size(), offset[k]);
+            if (k == 1)
+                for (size_t f = 0; f < t.size(); ++f)
+                    t[f] += lift[f];
+            const bool still = std::all_of(t.begin(), t.end(), [&](float v) { return v == t[0]; });
+            joint.chans.push_back(
+                still && t[0] == 0.0f ? Const(14) : Floats(still ? std::vector<float>{t[0]} : t));
+        }
+        for (int k = 0; k < 3; ++k) {
+            const bool still =
+                std::all_of(turn[k].begin(), turn[k].end(), [](float v) { return v == 0.0f; });
+            joint.chans.push_back(still ? Const(14) : Floats(turn[k]));
+        }
+        for (int k = 0; k < 3; ++k)
+            joint.chans.push_back(Const(15));
+        w.joints.push_back(joint);
+    }
+    return w.Build();
+}
+
+// ---- The block ---------------------------------------------------------------
+
+bool BuildCharacter(const Block& block, Files& files, Error* error) {
+    CharacterDesc d;
+    if (!ReadCharacter(block, &d, error))
+        return false;
+    if (!files.Put(CharacterModelPath(d), CharacterModelFile(d), block.at, error))
+        return false;
+    // The animations go in the set's archive, named as the game reads it in
+    // either archive mode (one archive for every kind, or one per kind).
+    std::vector<QoPakWriteEntry> members;
+    for (const CharacterAnim& a : d.anims)
+        members.push_back({CharacterAnimMember(d, a), CharacterAnimFile(d, a), 0});
+    const std::vector<uint8_t> archive = QoPakWriteLoaded(kQoPakDirMagic, members);
+    for (const std::string& path : CharacterAnimArchivePaths(d))
+        if (!files.Put(path, archive, block.at, error))
+            return false;
+    CharacterObjectFiles objects;
+    std::string reason;
+    if (!MakeCharacterObjectFiles(d, &objects, &reason))
+        return CharFail(block.at, reason, error);
+    if (!files.Put(CharacterSetPath(d), objects.animSet, block.at, error) ||
+        !files.Put(CharacterDefPath(d), objects.definition, block.at, error))
+        return false;
+    // The projects list every character built so far.
+    std::vector<std::string> records;
+    for (const auto& [path, bytes] : files.files)
+        records.push_back(path);
+    std::vector<uint8_t> project;
+    if (!MakeCharacterProject(records, &project, &reason))
+        return CharFail(block.at, reason, error);
+    for (const char* path : kCharacterProjectPaths) {
+        files.files.erase(path);
+        if (!files.Put(path, project, block.at, error))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace content

@@ -1,0 +1,75 @@
+// The "character" block kind of the content tool: a jointed figure (its
+// skeleton, bind pose and one skinned mesh of a box per joint), its
+// animations made by code, its anim set and definition object files, and the
+// character project that lists them.
+//
+//     begin character Wren
+//       folder wren                  # below chars/
+//       colour 0.9 0.6 0.2 head hand_l hand_r   # vertex colour of joints' boxes
+//       joint <name> <parent|-> <ox> <oy> <oz> <cx> <cy> <cz> <sx> <sy> <sz>
+//       anim <idle|walk|run|jump|fall|land> <frames>
+//     end
+//
+// A joint hangs at offset (ox, oy, oz) from its parent ("-": the root, from
+// the model's origin); its box is centred at (cx, cy, cz) from the joint and
+// is sx x sy x sz large. Joints come parents first. The animations are made
+// by code for the joint names of a figure (pelvis, spine, chest, neck, head,
+// upperarm/forearm/hand and thigh/shin/foot with _l and _r); a joint a
+// motion does not know keeps its bind pose.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/content/Content.h"
+
+namespace content {
+
+bool BuildCharacter(const Block& block, Files& files, Error* error);
+
+// What a character block describes, read and checked.
+struct CharacterJoint {
+    std::string name;
+    int32_t parent = -1;
+    float offset[3] = {};
+    float boxCentre[3] = {};
+    float boxSize[3] = {};
+    uint32_t colour = 0xFFC0C0C0u;  // 0xAARRGGBB
+};
+struct CharacterAnim {
+    std::string name;  // one of the motions the tool makes
+    int32_t frames = 0;
+};
+struct CharacterDesc {
+    std::string name;
+    std::string folder;
+    std::vector<CharacterJoint> joints;
+    std::vector<CharacterAnim> anims;
+};
+
+// Reads the block; false with the line and reason on a bad one.
+bool ReadCharacter(const Block& block, CharacterDesc* desc, Error* error);
+
+// The motions the tool makes, by name ("idle", "walk", ...).
+const std::vector<std::string>& CharacterMotionNames();
+
+// The files of a character, below the data folder (forward slashes).
+std::string CharacterModelPath(const CharacterDesc& d);  // chars/<folder>/<Name><model ending>
+// An animation's member name in its set's archives, and the archives:
+// chars/<folder>/<Name>_default.pak (read when game data comes from
+// archives) and the same with the platform's animation-kind ending.
+std::string CharacterAnimMember(const CharacterDesc& d, const CharacterAnim& a);
+std::vector<std::string> CharacterAnimArchivePaths(const CharacterDesc& d);
+// The pak kind of this platform's animations (bit 1: "PS3 AN3").
+constexpr int32_t kCharacterAnimPakKind = 1;
+std::string CharacterSetPath(const CharacterDesc& d);  // chars/<folder>/<Name>_default.as
+std::string CharacterDefPath(const CharacterDesc& d);  // chars/<folder>/<Name>.cd
+// The character projects the game reads, one per game variant.
+extern const char* const kCharacterProjectPaths[2];
+
+// The parts of a build, for the tests.
+std::vector<uint8_t> CharacterModelFile(const CharacterDesc& d);
+std::vector<uint8_t> CharacterAnimFile(const CharacterDesc& d, const CharacterAnim& a);
+
+}  // namespace content

@@ -1,0 +1,671 @@
+// "level" blocks: a level made of axis-aligned pieces (a floor with pits cut
+// into it, boxes, ramps, flights of steps), loose boxes, a sun, lamps and a
+// sky colour. A level "yard" with file "Yard" writes:
+//   levels/yard/Yard.gsc      the scene: one mesh per texture for the fixed
+//                             geometry, one per loose box, the textures and
+//                             the lights
+//   levels/yard/Yard_cam.gsc  the camera scene (nothing in it yet)
+//   levels/yard/Yard.phm      the physics data: the fixed geometry as one
+//                             terrain on a static body, a dynamic body with a
+//                             box shape per loose box (named as its scene
+//                             instance)
+//   levels/yard/Yard.txt      the level text: the player character and the
+//                             sky colour ("levelbeforeload" section)
+//
+// Coordinates are metres, y up; a piece's position is the middle of its
+// base. Faces are written with their outward normal n = a x b (right-handed)
+// for the corner p and edges a, b: the scene's triangles are p, p+a, p+a+b
+// and p, p+a+b, p+b; the terrain's quads run the other way round, as the
+// terrain's own builder makes an upward quad.
+#include "tools/content/Builders.h"
+
+#include "davade/qo3d/qorndrdecl.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qoscenedesc.h"
+#include "davade/qo3d/qoscenewrite.h"
+#include "davade/qo3d/qotexd3d.h"
+#include "davade/qo3d/qotexpool.h"
+#include "davade/qofile/qofile.h"
+#include "davade/qofile/qomemfile.h"
+#include "physics/collision/kdterrainbuild.h"
+#include "physics/data/pholmdatawrite.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+namespace content {
+
+namespace {
+
+constexpr KeywordRule kLevelRules[] = {
+    {"folder", 1, 1, false},  // the folder below levels/
+    {"file", 1, 1, false},    // the file stem of every level file
+    {"player", 1, 1, false},  // the player character's type name
+    {"sky", 6, 6, true},      // top red green blue, bottom red green blue (0-255)
+    {"floor", 3, 3, false},   // width depth texture: the ground at y 0, centred
+    {"box", 7, 7, false},     // x y z width height depth texture
+    {"ramp", 8, 8, false},    // x y z length width height direction texture
+    {"steps", 9, 9, false},   // x y z length width rise count direction texture
+    {"pit", 6, 6, false},     // x z width depth-along-z drop texture
+    {"loose", 7, 7, false},   // name x y z side mass texture
+    {"sun", 6, 6, true},      // direction x y z, red green blue
+    {"lamp", 7, 7, true},     // x y z, red green blue, range
+};
+
+// Light records in the scene (38 words each): the placement matrix, room
+// for its inverse (made when the scene's lights are prepared), then whole
+// numbers: kind (0 a sun, 1 a lamp), red, green, blue (0-255), range in
+// metres, and a spare word.
+constexpr uint32_t kLevelLightWords = 38;
+constexpr uint32_t kLevelLightParams = 32;
+
+constexpr uint32_t kLevelVertexFormat =
+    kQoVtxFmtPosition | kQoVtxFmtNormal | kQoVtxFmtColour0 | (1u << kQoVtxFmtTexShift);
+constexpr uint32_t kLevelVertexStride = 36;
+constexpr float kLevelTextureMetres = 2.0f;  // one texture repeat
+constexpr float kLevelFloorTile = 2.0f;      // the floor is cut into tiles of this size
+
+struct V3 {
+    float x, y, z;
+};
+V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 operator*(V3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+V3 LevelCross(V3 a, V3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+float LevelLength(V3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+V3 LevelUnit(V3 a) {
+    const float l = LevelLength(a);
+    return l > 0.0f ? a * (1.0f / l) : V3{0, 1, 0};
+}
+
+// A render mesh being filled: vertices (36 bytes each) and 16-bit indices.
+struct LevelMesh {
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+    V3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    uint32_t Count() const { return uint32_t(vertices.size() / kLevelVertexStride); }
+
+    void Vertex(V3 p, V3 n, float u, float v) {
+        const float f[6] = {p.x, p.y, p.z, n.x, n.y, n.z};
+        uint8_t bytes[kLevelVertexStride];
+        std::memcpy(bytes, f, 24);
+        // Faces are shaded by where they point, so the shapes read even
+        // without lights: tops brightest, undersides darkest.
+        const float shade = n.y > 0.5f              ? 1.0f
+                            : n.y < -0.5f           ? 0.55f
+                            : std::fabs(n.x) > 0.5f ? 0.8f
+                                                    : 0.7f;
+        const auto c = uint32_t(std::lround(shade * 255.0f));
+        const uint32_t argb = 0xFF000000u | c << 16 | c << 8 | c;
+        std::memcpy(bytes + 24, &argb, 4);
+        const float uv[2] = {u, v};
+        std::memcpy(bytes + 28, uv, 8);
+        vertices.insert(vertices.end(), bytes, bytes + sizeof bytes);
+        lo = {std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z)};
+        hi = {std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z)};
+    }
+};
+
+// The level being built: render meshes by texture, the terrain's quads.
+struct LevelGeometry {
+    std::map<std::string, LevelMesh> meshes;  // fixed geometry by texture
+    KdTerrainBuilder terrain;
+    bool full = false;  // a mesh ran past 16-bit indices
+
+    // A face of three or four corners, in front-facing order.
+    void Face(const std::string& texture, const V3* p, int n, LevelMesh* into = nullptr,
+              bool solid = true) {
+        LevelMesh& m = into ? *into : meshes[texture];
+        const V3 normal = LevelUnit(LevelCross(p[1] - p[0], p[2] - p[0]));
+        if (m.Count() + 4 > 0xFFFF) {
+            full = true;
+            return;
+        }
+        const auto first = uint16_t(m.Count());
+        // Texture co-ordinates along the face's first two edges.
+        const V3 ea = LevelUnit(p[1] - p[0]);
+        const V3 eb = LevelUnit(LevelCross(normal, ea));
+        for (int i = 0; i < n; ++i) {
+            const V3 d = p[i] - p[0];
+            const float u = (d.x * ea.x + d.y * ea.y + d.z * ea.z) / kLevelTextureMetres;
+            const float v = (d.x * eb.x + d.y * eb.y + d.z * eb.z) / kLevelTextureMetres;
+            m.Vertex(p[i], normal, u, v);
+        }
+        for (int i = 1; i + 1 < n; ++i)
+            m.indices.insert(m.indices.end(),
+                             {first, uint16_t(first + i), uint16_t(first + i + 1)});
+        if (!solid)
+            return;
+        int at[4];
+        for (int i = 0; i < n; ++i)
+            at[i] = terrain.AddVertex(p[i].x, p[i].y, p[i].z);
+        if (n == 4)
+            terrain.AddQuad(at[0], at[3], at[2], at[1]);
+        else
+            terrain.AddQuad(at[0], at[2], at[1], at[1]);
+    }
+    void Rect(const std::string& texture, V3 p, V3 a, V3 b, LevelMesh* into = nullptr,
+              bool solid = true) {
+        const V3 c[4] = {p, p + a, p + a + b, p + b};
+        Face(texture, c, 4, into, solid);
+    }
+    // The six faces of the box [lo, hi].
+    void Box(const std::string& texture, V3 lo, V3 hi, LevelMesh* into = nullptr,
+             bool solid = true) {
+        const V3 d = hi - lo;
+        const V3 x{d.x, 0, 0}, y{0, d.y, 0}, z{0, 0, d.z};
+        Rect(texture, {lo.x, hi.y, lo.z}, z, x, into, solid);  // top
+        Rect(texture, lo, x, z, into, solid);                  // bottom
+        Rect(texture, {hi.x, lo.y, lo.z}, y, z, into, solid);  // +x
+        Rect(texture, lo, z, y, into, solid);                  // -x
+        Rect(texture, {lo.x, lo.y, hi.z}, x, y, into, solid);  // +z
+        Rect(texture, lo, y, x, into, solid);                  // -z
+    }
+};
+
+// A quarter turn about y that takes +x to the direction named.
+struct LevelTurn {
+    float c, s;  // x' = x c - z s, z' = x s + z c
+    V3 operator()(V3 centre, float lx, float y, float lz) const {
+        return {centre.x + lx * c - lz * s, y, centre.z + lx * s + lz * c};
+    }
+};
+bool LevelDirection(const std::string& word, LevelTurn* turn) {
+    if (word == "+x")
+        *turn = {1, 0};
+    else if (word == "-x")
+        *turn = {-1, 0};
+    else if (word == "+z")
+        *turn = {0, 1};
+    else if (word == "-z")
+        *turn = {0, -1};
+    else
+        return false;
+    return true;
+}
+
+struct LevelLoose {
+    std::string name;
+    V3 base;
+    float side;
+    float mass;
+    std::string texture;
+};
+
+struct LevelLight {
+    bool sun;
+    V3 at;  // the sun's direction, or the lamp's place
+    float colour[3];
+    float range;
+};
+
+// The texture-set entry of a DDS file image the texture block wrote.
+bool LevelTextureEntry(const std::vector<uint8_t>& dds, QoSceneTexEntryDesc* e) {
+    if (dds.size() < 128)
+        return false;
+    auto word = [&](size_t at) {
+        return uint32_t(dds[at]) | uint32_t(dds[at + 1]) << 8 | uint32_t(dds[at + 2]) << 16 |
+               uint32_t(dds[at + 3]) << 24;
+    };
+    *e = QoSceneTexEntryDesc{};
+    e->present = 1;
+    e->height = int32_t(word(12));
+    e->width = int32_t(word(16));
+    e->levels = int32_t(word(28) ? word(28) : 1);
+    e->format = std::memcmp(&dds[84], "DXT5", 4) == 0 ? kQoTexFormatDxt5 : kQoTexFormatDxt1;
+    e->dataSize = uint32_t(dds.size());
+    e->words[0] = kQoTexDefaultSamplerDesc;
+    e->words[2] = 4;  // described by a texture file header
+    return true;
+}
+
+QoMtx LevelIdentity() {
+    QoMtx m = {};
+    for (int i = 0; i < 4; ++i)
+        m.m[i][i] = 1.0f;
+    return m;
+}
+
+uint32_t LevelFloatWord(float f) {
+    uint32_t w;
+    std::memcpy(&w, &f, 4);
+    return w;
+}
+
+// Adds a mesh, its part, and an instance of it placed by `matrix`.
+void LevelAddInstance(QoSceneDesc& d, const std::string& name, const LevelMesh& m,
+                      uint32_t material, const QoMtx& matrix) {
+    const uint32_t vertexOffset = d.vertexData.Count();
+    for (uint8_t b : m.vertices)
+        QoSceneDescPush(d.vertexData, b);
+    const uint32_t indexFirst = d.indexData.Count();
+    for (uint16_t i : m.indices)
+        QoSceneDescPush(d.indexData, i);
+    const uint32_t nameAt = QoSceneDescAddName(d, name.c_str());
+    QoSceneMeshDesc mesh = {};
+    mesh.name = nameAt;
+    mesh.format = kLevelVertexFormat;
+    mesh.stride = kLevelVertexStride;
+    mesh.vertexCount = m.Count();
+    mesh.vertexOffset = vertexOffset;
+    mesh.indexCount = uint32_t(m.indices.size());
+    mesh.indexFirst = indexFirst;
+    mesh.material = material;
+    QoSceneDescPush(d.meshes, mesh);
+    QoSceneMeshPartDesc part = {};
+    part.mesh = d.meshes.Count() - 1;
+    part.materialFirst = d.meshPartMaterials.Count();
+    part.materialCount = 1;
+    part.partFirst = kQoSceneNone;
+    QoSceneDescPush(d.meshPartMaterials, uint16_t(material));
+    QoSceneDescPush(d.meshParts, part);
+
+    QoSceneInstanceDesc inst = {};
+    inst.matrix = matrix;
+    inst.baseMatrix = matrix;
+    const V3 t{matrix.m[3][0], matrix.m[3][1], matrix.m[3][2]};
+    inst.boundsMin = {m.lo.x + t.x, m.lo.y + t.y, m.lo.z + t.z};
+    inst.boundsMax = {m.hi.x + t.x, m.hi.y + t.y, m.hi.z + t.z};
+    const V3 half = (m.hi - m.lo) * 0.5f;
+    inst.sphereCentre = {inst.boundsMin.x + half.x, inst.boundsMin.y + half.y,
+                         inst.boundsMin.z + half.z};
+    inst.sphereRadius = LevelLength(half);
+    inst.name = nameAt;
+    inst.flags = kQoInstanceVisible;
+    inst.track = kQoSceneNone;
+    inst.meshPartFirst = d.meshParts.Count() - 1;
+    inst.meshPartCount = 1;
+    QoSceneDescPush(d.instances, inst);
+    for (int i = 0; i < 3; ++i) {
+        (&d.bounds[0].x)[i] = std::fmin((&d.bounds[0].x)[i], (&inst.boundsMin.x)[i]);
+        (&d.bounds[1].x)[i] = std::fmax((&d.bounds[1].x)[i], (&inst.boundsMax.x)[i]);
+    }
+}
+
+// The physics data of the level through the file layer's writers, into a
+// memory file; empty when it does not fit.
+std::vector<uint8_t> LevelPhysicsBytes(const PholmDataWriteScene& s) {
+    // A memory file of growing size until the block fits with room to spare.
+    for (size_t capacity = size_t(1) << 20; capacity <= (size_t(1) << 28); capacity *= 4) {
+        std::vector<uint8_t> bytes(capacity);
+        const int32_t h = QoMemFileOpen(bytes.data(), int32_t(bytes.size()), 1);
+        if (!h)
+            return {};
+        const int32_t savedSwap = QoFileSetSwapWrite(0);
+        PholmData_WriteBlock(h, s);
+        QoFileSetSwapWrite(savedSwap);
+        const int64_t size = QoFileTell(h);
+        QoMemFileClose(h);
+        if (size > 0 && size_t(size) < capacity) {
+            bytes.resize(size_t(size));
+            return bytes;
+        }
+    }
+    return {};
+}
+
+// A scene file with nothing in it but its single part.
+std::vector<uint8_t> LevelEmptyScene() {
+    QoSceneDesc d{};
+    d.version = 7;
+    d.animRate = 30.0f;
+    QoSceneDescPush(d.parts, QoScenePartDesc{});
+    std::vector<uint8_t> bytes = QoSceneWriteFile(d, {});
+    QoSceneDescFree(&d);
+    return bytes;
+}
+
+}  // namespace
+
+bool BuildLevel(const Block& block, Files& files, Error* error) {
+    if (!CheckLines(block, kLevelRules, std::size(kLevelRules), error))
+        return false;
+    auto fail = [&](const Where& at, const std::string& reason) {
+        if (error)
+            *error = {at, reason};
+        return false;
+    };
+    auto numbers = [&](const Line& l, size_t first, size_t count, float* out) {
+        return ReadNumbers(l, first, count, out, error);
+    };
+    auto positive = [&](const Line& l, const float* v, int n) {
+        for (int i = 0; i < n; ++i)
+            if (!(v[i] > 0.0f) || v[i] > 10000.0f)
+                return fail(l.at, "a size of \"" + l.keyword + "\" is from above 0 to 10000 m");
+        return true;
+    };
+    auto inRange = [&](const Line& l, const float* v, int n) {
+        for (int i = 0; i < n; ++i)
+            if (std::fabs(v[i]) > 10000.0f)
+                return fail(l.at, "a position of \"" + l.keyword + "\" is within 10000 m");
+        return true;
+    };
+    auto colour = [&](const Line& l, const float* v, int n) {
+        for (int i = 0; i < n; ++i)
+            if (std::floor(v[i]) != v[i] || v[i] < 0 || v[i] > 255)
+                return fail(l.at, "a colour part is a whole number from 0 to 255");
+        return true;
+    };
+    std::vector<const std::vector<uint8_t>*> textureFiles;
+    std::vector<std::string> textureNames;
+    auto texture = [&](const Line& l, const std::string& name) {
+        auto it = files.files.find(TexturePath(name));
+        if (it == files.files.end())
+            return fail(l.at, "no texture \"" + name + "\" (texture blocks come before the level)");
+        for (const std::string& t : textureNames)
+            if (t == name)
+                return true;
+        textureNames.push_back(name);
+        textureFiles.push_back(&it->second);
+        return true;
+    };
+
+    std::string folder = block.name, file = block.name;
+    if (const Line* l = FindLine(block, "folder"))
+        folder = l->words[0];
+    if (const Line* l = FindLine(block, "file"))
+        file = l->words[0];
+    for (const std::string* w : {&folder, &file})
+        if (w->find_first_of("/\\.") != std::string::npos || w->size() > 31)
+            return fail(block.at,
+                        "a level's folder and file are plain names of at most 31 "
+                        "characters");
+
+    // First pass: the pits, which cut the floor.
+    struct Pit {
+        float x0, z0, x1, z1, drop;
+        std::string texture;
+        const Line* line;
+    };
+    std::vector<Pit> pits;
+    for (const Line& l : block.lines) {
+        if (l.keyword != "pit")
+            continue;
+        float v[5];
+        if (!numbers(l, 0, 5, v) || !inRange(l, v, 2) || !positive(l, v + 2, 3) ||
+            !texture(l, l.words[5]))
+            return false;
+        pits.push_back({v[0] - v[2] / 2, v[1] - v[3] / 2, v[0] + v[2] / 2, v[1] + v[3] / 2, v[4],
+                        l.words[5], &l});
+    }
+
+    LevelGeometry geometry;
+    std::vector<LevelLoose> loose;
+    std::vector<LevelLight> lights;
+    const Line* floorLine = nullptr;
+    std::string player, sky;
+    for (const Line& l : block.lines) {
+        const std::string& k = l.keyword;
+        if (k == "player") {
+            player = l.words[0];
+        } else if (k == "sky") {
+            float v[6];
+            numbers(l, 0, 6, v);
+            if (!colour(l, v, 6))
+                return false;
+            sky = "<levelbeforeload>\n";
+            const char* names[3] = {"backr", "backg", "backb"};
+            for (int i = 0; i < 3; ++i)
+                sky += std::string(names[i]) + "_top " + l.words[size_t(i)] + "\n" + names[i] +
+                       "_bottom " + l.words[size_t(3 + i)] + "\n";
+            sky += "</levelbeforeload>\n";
+        } else if (k == "floor") {
+            if (floorLine)
+                return fail(l.at, "a second \"floor\" (the first is on line " +
+                                      std::to_string(floorLine->at.line) + ")");
+            floorLine = &l;
+            float v[2];
+            if (!numbers(l, 0, 2, v) || !positive(l, v, 2) || !texture(l, l.words[2]))
+                return false;
+            // The floor cut along every pit edge; cells inside a pit are left
+            // out, the rest cut into tiles.
+            std::vector<float> xs{-v[0] / 2, v[0] / 2}, zs{-v[1] / 2, v[1] / 2};
+            for (const Pit& p : pits) {
+                if (p.x0 < xs.front() || p.x1 > xs.back() || p.z0 < zs.front() || p.z1 > zs.back())
+                    return fail(p.line->at, "a pit lies outside the floor");
+                xs.insert(xs.end(), {p.x0, p.x1});
+                zs.insert(zs.end(), {p.z0, p.z1});
+            }
+            for (auto* cuts : {&xs, &zs}) {
+                std::sort(cuts->begin(), cuts->end());
+                cuts->erase(std::unique(cuts->begin(), cuts->end()), cuts->end());
+                std::vector<float> tiled;
+                for (size_t i = 0; i + 1 < cuts->size(); ++i) {
+                    const float a = (*cuts)[i], b = (*cuts)[i + 1];
+                    const int n = std::max(1, int(std::ceil((b - a) / kLevelFloorTile - 1e-4f)));
+                    for (int j = 0; j < n; ++j)
+                        tiled.push_back(a + (b - a) * float(j) / float(n));
+                }
+                tiled.push_back(cuts->back());
+                cuts->swap(tiled);
+            }
+            for (size_t i = 0; i + 1 < xs.size(); ++i)
+                for (size_t j = 0; j + 1 < zs.size(); ++j) {
+                    const float cx = (xs[i] + xs[i + 1]) / 2, cz = (zs[j] + zs[j + 1]) / 2;
+                    bool inPit = false;
+                    for (const Pit& p : pits)
+                        inPit = inPit || (cx > p.x0 && cx < p.x1 && cz > p.z0 && cz < p.z1);
+                    if (!inPit)
+                        geometry.Rect(l.words[2], {xs[i], 0, zs[j]}, {0, 0, zs[j + 1] - zs[j]},
+                                      {xs[i + 1] - xs[i], 0, 0});
+                }
+            for (const Pit& p : pits) {
+                const float dx = p.x1 - p.x0, dz = p.z1 - p.z0, d = p.drop;
+                geometry.Rect(p.texture, {p.x0, -d, p.z0}, {0, 0, dz}, {dx, 0, 0});  // floor
+                geometry.Rect(p.texture, {p.x0, -d, p.z0}, {0, d, 0}, {0, 0, dz});   // faces +x
+                geometry.Rect(p.texture, {p.x1, -d, p.z0}, {0, 0, dz}, {0, d, 0});   // faces -x
+                geometry.Rect(p.texture, {p.x0, -d, p.z0}, {dx, 0, 0}, {0, d, 0});   // faces +z
+                geometry.Rect(p.texture, {p.x0, -d, p.z1}, {0, d, 0}, {dx, 0, 0});   // faces -z
+            }
+        } else if (k == "box") {
+            float v[6];
+            if (!numbers(l, 0, 6, v) || !inRange(l, v, 3) || !positive(l, v + 3, 3) ||
+                !texture(l, l.words[6]))
+                return false;
+            geometry.Box(l.words[6], {v[0] - v[3] / 2, v[1], v[2] - v[5] / 2},
+                         {v[0] + v[3] / 2, v[1] + v[4], v[2] + v[5] / 2});
+        } else if (k == "ramp" || k == "steps") {
+            const bool ramp = k == "ramp";
+            float v[7] = {};
+            const size_t count = ramp ? 6 : 7;
+            LevelTurn turn{};
+            const std::string& dir = l.words[count];
+            if (!numbers(l, 0, count, v) || !inRange(l, v, 3) || !positive(l, v + 3, 3))
+                return false;
+            if (!LevelDirection(dir, &turn))
+                return fail(l.at, "unknown direction \"" + dir + "\" (+x, -x, +z or -z)");
+            if (!texture(l, l.words[count + 1]))
+                return false;
+            const std::string& tex = l.words[count + 1];
+            const V3 c{v[0], v[1], v[2]};
+            const float len = v[3], wid = v[4], y0 = v[1];
+            if (ramp) {
+                const float h = v[5], x0 = -len / 2, x1 = len / 2, z0 = -wid / 2, z1 = wid / 2;
+                const V3 slope[4] = {turn(c, x0, y0, z0), turn(c, x0, y0, z1),
+                                     turn(c, x1, y0 + h, z1), turn(c, x1, y0 + h, z0)};
+                const V3 bottom[4] = {turn(c, x0, y0, z0), turn(c, x1, y0, z0), turn(c, x1, y0, z1),
+                                      turn(c, x0, y0, z1)};
+                const V3 back[4] = {turn(c, x1, y0, z0), turn(c, x1, y0 + h, z0),
+                                    turn(c, x1, y0 + h, z1), turn(c, x1, y0, z1)};
+                const V3 left[3] = {turn(c, x0, y0, z0), turn(c, x1, y0 + h, z0),
+                                    turn(c, x1, y0, z0)};
+                const V3 right[3] = {turn(c, x0, y0, z1), turn(c, x1, y0, z1),
+                                     turn(c, x1, y0 + h, z1)};
+                geometry.Face(tex, slope, 4);
+                geometry.Face(tex, bottom, 4);
+                geometry.Face(tex, back, 4);
+                geometry.Face(tex, left, 3);
+                geometry.Face(tex, right, 3);
+            } else {
+                const float rise = v[5], n = v[6];
+                if (std::floor(n) != n || n < 1 || n > 64)
+                    return fail(l.at, "a flight has 1 to 64 steps");
+                const float depth = len / n;
+                for (int i = 0; i < int(n); ++i) {
+                    // Each step a box from its front edge to the flight's back.
+                    const V3 a = turn(c, -len / 2 + depth * float(i), y0, -wid / 2);
+                    const V3 b = turn(c, len / 2, y0 + rise * float(i + 1), wid / 2);
+                    geometry.Box(tex, {std::fmin(a.x, b.x), y0, std::fmin(a.z, b.z)},
+                                 {std::fmax(a.x, b.x), b.y, std::fmax(a.z, b.z)});
+                }
+            }
+        } else if (k == "loose") {
+            float v[5];
+            if (!numbers(l, 1, 5, v) || !inRange(l, v, 3) || !positive(l, v + 3, 2) ||
+                !texture(l, l.words[6]))
+                return false;
+            for (const LevelLoose& o : loose)
+                if (o.name == l.words[0])
+                    return fail(l.at, "a second loose box \"" + o.name + "\"");
+            loose.push_back({l.words[0], {v[0], v[1], v[2]}, v[3], v[4], l.words[6]});
+        } else if (k == "sun" || k == "lamp") {
+            float v[7] = {};
+            numbers(l, 0, l.words.size(), v);
+            if (!inRange(l, v, 3) || !colour(l, v + 3, 3))
+                return false;
+            if (k == "sun" && LevelLength({v[0], v[1], v[2]}) == 0.0f)
+                return fail(l.at, "the sun's direction is not 0 0 0");
+            if (k == "lamp" && !positive(l, v + 6, 1))
+                return false;
+            lights.push_back({k == "sun", {v[0], v[1], v[2]}, {v[3], v[4], v[5]}, v[6]});
+        }
+    }
+    if (!floorLine)
+        return fail(block.at, "level \"" + block.name + "\" has no \"floor\"");
+    if (player.empty())
+        return fail(block.at, "level \"" + block.name + "\" has no \"player\"");
+    if (geometry.full)
+        return fail(block.at, "level \"" + block.name + "\" has too many faces of one texture");
+
+    // The scene.
+    QoSceneDesc d{};
+    d.version = 7;
+    d.animRate = 30.0f;
+    d.bounds[0] = {1e30f, 1e30f, 1e30f};
+    d.bounds[1] = {-1e30f, -1e30f, -1e30f};
+    QoSceneDescPush(d.parts, QoScenePartDesc{});
+    std::vector<uint8_t> textureData;
+    for (size_t i = 0; i < textureNames.size(); ++i) {
+        QoSceneTexEntryDesc e;
+        if (!LevelTextureEntry(*textureFiles[i], &e)) {
+            QoSceneDescFree(&d);
+            return fail(block.at, "texture \"" + textureNames[i] + "\" is not a DDS file");
+        }
+        QoSceneDescPush(d.texEntries, e);
+        textureData.insert(textureData.end(), textureFiles[i]->begin(), textureFiles[i]->end());
+        QoSceneMtlDesc m = {};
+        m.name = QoSceneDescAddName(d, textureNames[i].c_str());
+        m.textures[0] = int32_t(i);
+        m.textures[1] = m.textures[2] = m.textures[3] = -1;
+        m.colour[0] = m.colour[1] = m.colour[2] = m.colour[3] = 1.0f;
+        QoSceneDescPush(d.materialDescs, m);
+        QoSceneDescPush(d.materials, QoSceneMtlRefDesc{uint32_t(i), kQoSceneNone});
+    }
+    auto materialOf = [&](const std::string& name) {
+        for (size_t i = 0; i < textureNames.size(); ++i)
+            if (textureNames[i] == name)
+                return uint32_t(i);
+        return uint32_t(0);
+    };
+    const QoMtx identity = LevelIdentity();
+    for (const auto& [tex, mesh] : geometry.meshes)
+        LevelAddInstance(d, file + "_" + tex, mesh, materialOf(tex), identity);
+
+    // The physics: the fixed geometry on a static body, then the loose boxes.
+    PholmDataWriteScene phys;
+    phys.names.push_back(file + "_ground");
+    phys.matrices.push_back(identity);
+    PholmEntityRecord ground = {};
+    ground.mass = -1.0f;
+    ground.name = 0;
+    ground.matrix = 0;
+    ground.motion = 0;
+    ground.kind = 1;
+    ground.inertiaMode = 2;
+    phys.AddEntity(ground);
+    const PholmTerrainData* terrain = geometry.terrain.Build(4, false);
+    phys.terrains.push_back(terrain);
+    PholmShapeRecord terrainShape = {};
+    terrainShape.a = terrainShape.b = terrainShape.c = 1.0f;
+    terrainShape.extra = -1.0f;
+    terrainShape.owner = 0;
+    terrainShape.matrix = -1;
+    terrainShape.data = 0;
+    terrainShape.kind = kPholmShapeRecordTerrain;
+    phys.shapes.push_back(terrainShape);
+    for (const LevelLoose& o : loose) {
+        LevelMesh mesh;
+        const float h = o.side / 2;
+        LevelGeometry().Box(o.texture, {-h, -h, -h}, {h, h, h}, &mesh, false);
+        QoMtx at = identity;
+        at.m[3][0] = o.base.x, at.m[3][1] = o.base.y + h, at.m[3][2] = o.base.z;
+        LevelAddInstance(d, o.name, mesh, materialOf(o.texture), at);
+        phys.names.push_back(o.name);
+        phys.matrices.push_back(at);
+        PholmEntityRecord e = {};
+        e.mass = o.mass;
+        e.name = int16_t(phys.names.size() - 1);
+        e.matrix = int16_t(phys.matrices.size() - 1);
+        e.motion = 1;
+        e.kind = 1;
+        e.inertiaMode = 2;
+        const int entity = phys.AddEntity(e);
+        PholmShapeRecord box = {};
+        box.a = box.b = box.c = h;
+        box.extra = -1.0f;
+        box.owner = int16_t(entity);
+        box.matrix = -1;
+        box.data = -1;
+        box.kind = kPholmShapeRecordBox;
+        phys.shapes.push_back(box);
+    }
+    for (const LevelLight& light : lights) {
+        QoMtx m = identity;
+        if (light.sun) {
+            // Row 2 the direction the light shines; rows 0 and 1 across it.
+            const V3 z = LevelUnit(light.at);
+            const V3 up = std::fabs(z.y) > 0.99f ? V3{1, 0, 0} : V3{0, 1, 0};
+            const V3 x = LevelUnit(LevelCross(up, z));
+            const V3 y = LevelCross(z, x);
+            const V3 rows[3] = {x, y, z};
+            for (int r = 0; r < 3; ++r)
+                m.m[r][0] = rows[r].x, m.m[r][1] = rows[r].y, m.m[r][2] = rows[r].z;
+        } else {
+            m.m[3][0] = light.at.x, m.m[3][1] = light.at.y, m.m[3][2] = light.at.z;
+        }
+        uint32_t words[kLevelLightWords] = {};
+        for (int i = 0; i < 16; ++i)
+            words[i] = LevelFloatWord(m.m[i / 4][i % 4]);
+        words[kLevelLightParams] = light.sun ? 0 : 1;
+        for (int i = 0; i < 3; ++i)
+            words[kLevelLightParams + 1 + uint32_t(i)] = uint32_t(light.colour[i]);
+        words[kLevelLightParams + 4] = uint32_t(std::lround(light.range));
+        for (uint32_t w : words)
+            QoSceneDescPush(d.lightsA, w);
+    }
+    std::vector<uint8_t> scene = QoSceneWriteFile(d, textureData);
+    QoSceneDescFree(&d);
+    std::vector<uint8_t> physics = LevelPhysicsBytes(phys);
+    if (physics.empty())
+        return fail(block.at, "level \"" + block.name + "\": the physics data is too large");
+
+    const size_t slash = block.at.file.find_last_of('/');
+    const std::string from =
+        slash == std::string::npos ? block.at.file : block.at.file.substr(slash + 1);
+    std::string text = "; " + file + ": made by the content tool from " + from + ". Do not edit.\n";
+    text += "character " + player + " player\n";
+    if (!sky.empty())
+        text += "\n" + sky;
+
+    const std::string base = "levels/" + folder + "/" + file;
+    return files.Put(base + ".gsc", std::move(scene), block.at, error) &&
+           files.Put(base + "_cam.gsc", LevelEmptyScene(), block.at, error) &&
+           files.Put(base + ".phm", std::move(physics), block.at, error) &&
+           files.PutText(base + ".txt", text, block.at, error);
+}
+
+}  // namespace content

@@ -1,0 +1,330 @@
+// The content tool's core: the description reader's errors, the builders'
+// checks, the all-or-nothing write and the same bytes on every run.
+#include "tools/content/Content.h"
+#include "tools/content/Builders.h"
+
+#include "tools/testsupport/qo_test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh empty folder for one test, removed with it.
+struct ContentScratch {
+    fs::path dir;
+    ContentScratch() {
+        std::string pattern = (fs::temp_directory_path() / "qo-content-XXXXXX").string();
+        dir = mkdtemp(pattern.data());
+    }
+    ~ContentScratch() {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir, ec);
+    }
+    ContentScratch(const ContentScratch&) = delete;
+    ContentScratch& operator=(const ContentScratch&) = delete;
+};
+
+// Everything below a folder: path -> bytes.
+std::map<std::string, std::string> ContentTree(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        const std::string rel = fs::relative(e.path(), dir).string();
+        if (e.is_directory()) {
+            out[rel + "/"] = "";
+            continue;
+        }
+        std::ifstream in(e.path(), std::ios::binary);
+        out[rel] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return out;
+}
+
+std::string YardPath() { return std::string(QO_SOURCE_ROOT) + "/tools/content/data/yard.txt"; }
+
+constexpr const char* kContentTexture = "begin texture t\n pattern checker\n size 8 8\nend\n";
+
+TEST(ContentParse, BlocksLinesAndCommentsAreRead) {
+    const std::string text =
+        "# a comment\n"
+        "\n"
+        "begin texture stone   ; a comment after words\n"
+        "\tpattern  noise\t# tab and blanks\n"
+        "  colours 1 2 3 4 5 6\r\n"
+        "end\n"
+        "begin level yard\n"
+        "end";  // no newline at the end
+    std::vector<content::Block> blocks;
+    content::Error error;
+    ASSERT_TRUE(content::ParseText("d.txt", text, &blocks, &error)) << error.Text();
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].kind, "texture");
+    EXPECT_EQ(blocks[0].name, "stone");
+    EXPECT_EQ(blocks[0].at.line, 3);
+    ASSERT_EQ(blocks[0].lines.size(), 2u);
+    EXPECT_EQ(blocks[0].lines[0].keyword, "pattern");
+    EXPECT_EQ(blocks[0].lines[0].words, std::vector<std::string>{"noise"});
+    EXPECT_EQ(blocks[0].lines[1].at.line, 5);
+    EXPECT_EQ(blocks[0].lines[1].words.size(), 6u);
+    EXPECT_EQ(blocks[0].lines[1].words[5], "6");
+    EXPECT_EQ(blocks[1].name, "yard");
+    EXPECT_TRUE(blocks[1].lines.empty());
+}
+
+// A literal's every byte, zero bytes included.
+template <size_t N>
+std::string ContentBytes(const char (&s)[N]) {
+    return std::string(s, N - 1);
+}
+
+TEST(ContentParse, BadLinesGiveFileLineAndReason) {
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"begin sculpture a\nend\n", "d.txt:1: unknown kind \"sculpture\""},
+        {"begin texture\nend\n", "d.txt:1: missing words: \"begin\" takes a kind and a name"},
+        {"begin texture a b\nend\n", "d.txt:1: extra words after \"begin texture a\""},
+        {"\nbegin texture a\n pattern checker\nbegin texture b\nend\n",
+         "d.txt:4: nested begin: the block \"a\" begun on line 2 has no end"},
+        {"begin texture a\n pattern checker\n\n", "d.txt:1: unterminated block \"a\": no \"end\""},
+        {"pattern checker\n", "d.txt:1: \"pattern\" outside a block (blocks start with \"begin\")"},
+        {"end\n", "d.txt:1: \"end\" without a block"},
+        {"begin texture a\nend now\n", "d.txt:2: extra words after \"end\""},
+        {ContentBytes("begin texture a\n pat\0tern\nend\n"), "d.txt:2: a zero byte in the text"},
+    };
+    for (const Case& c : cases) {
+        std::vector<content::Block> blocks;
+        content::Error error;
+        EXPECT_FALSE(content::ParseText("d.txt", c.text, &blocks, &error)) << c.text;
+        EXPECT_EQ(error.Text(), c.message) << c.text;
+        EXPECT_TRUE(blocks.empty()) << "a failed read adds no blocks: " << c.text;
+    }
+}
+
+TEST(ContentParse, AMissingFileIsAnErrorOfTheFile) {
+    std::vector<content::Block> blocks;
+    content::Error error;
+    EXPECT_FALSE(content::ParseFile("/nonexistent/qo/description.txt", &blocks, &error));
+    EXPECT_EQ(error.at.file, "/nonexistent/qo/description.txt");
+    EXPECT_EQ(error.at.line, 0);
+    EXPECT_NE(error.reason.find("cannot read the file"), std::string::npos);
+}
+
+// Bad lines inside blocks: each builder's keywords and values.
+TEST(ContentBuild, BadBlockLinesGiveFileLineAndReason) {
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const std::string level =
+        std::string(kContentTexture) + "begin level l\n player Wren\n floor 4 4 t\n";
+    const Case cases[] = {
+        {"begin texture t\n pattern checker\n shine 3\nend\n",
+         "d.txt:3: unknown keyword \"shine\" in a texture block"},
+        {"begin texture t\n pattern\nend\n",
+         "d.txt:2: missing words: \"pattern\" takes 1 word, not 0"},
+        {"begin texture t\n pattern checker\n size 8 8 8\nend\n",
+         "d.txt:3: extra words: \"size\" takes 2 words, not 3"},
+        {"begin texture t\n pattern checker\n size 8 eight\nend\n",
+         "d.txt:3: not a number: \"eight\" after \"size\""},
+        {"begin texture t\n pattern checker\n size 8 nan\nend\n",
+         "d.txt:3: not a number: \"nan\" after \"size\""},
+        {"begin texture t\n pattern checker\n size 8 12\nend\n",
+         "d.txt:3: a texture side is a power of two from 4 to 1024"},
+        {"begin texture t\n pattern stripes\nend\n",
+         "d.txt:2: unknown pattern \"stripes\" (checker, noise or gradient)"},
+        {"begin texture t\n pattern noise\n colours 0 0 0 0 0 256\nend\n",
+         "d.txt:3: a colour part is a whole number from 0 to 255"},
+        {"begin texture t\n size 8 8\nend\n", "d.txt:1: texture \"t\" has no \"pattern\""},
+        {"begin texture t\n pattern noise\n seed -1\nend\n",
+         "d.txt:3: the seed is a whole number from 0 to 4294967295"},
+        {"begin level l\n player Wren\n floor 4 4 marble\nend\n",
+         "d.txt:3: no texture \"marble\" (texture blocks come before the level)"},
+        {"begin texture t\n pattern checker\nend\nbegin level l\n floor 4 4 t\nend\n",
+         "d.txt:4: level \"l\" has no \"player\""},
+        {"begin texture t\n pattern checker\nend\nbegin level l\n player Wren\nend\n",
+         "d.txt:4: level \"l\" has no \"floor\""},
+        {"begin texture t\n pattern checker\nend\nbegin texture t\n pattern noise\nend\n",
+         "d.txt:4: a second texture \"t\" (the first is at d.txt:1)"},
+        {level + " ramp 0 0 0 4 2 1 up t\nend\n",
+         "d.txt:8: unknown direction \"up\" (+x, -x, +z or -z)"},
+        {level + " box 0 0 0 1 0 1 t\nend\n",
+         "d.txt:8: a size of \"box\" is from above 0 to 10000 m"},
+        {level + " box 1e9 0 0 1 1 1 t\nend\n", "d.txt:8: a position of \"box\" is within 10000 m"},
+        {level + " steps 0 0 0 3 2 0.2 1.5 +x t\nend\n", "d.txt:8: a flight has 1 to 64 steps"},
+        {level + " pit 3 0 4 2 1 t\nend\n", "d.txt:8: a pit lies outside the floor"},
+        {level + " floor 4 4 t\nend\n", "d.txt:8: a second \"floor\" (the first is on line 7)"},
+        {level + " loose a 0 0 0 1 1 t\n loose a 1 0 0 1 1 t\nend\n",
+         "d.txt:9: a second loose box \"a\""},
+        {level + " sun 0 0 0 255 255 255\nend\n", "d.txt:8: the sun's direction is not 0 0 0"},
+        {level + " folder a/b\nend\n",
+         "d.txt:5: a level's folder and file are plain names of at most 31 characters"},
+    };
+    for (const Case& c : cases) {
+        std::vector<content::Block> blocks;
+        content::Error error;
+        ASSERT_TRUE(content::ParseText("d.txt", c.text, &blocks, &error)) << error.Text();
+        content::Files files;
+        EXPECT_FALSE(content::BuildAll(blocks, &files, &error)) << c.text;
+        EXPECT_EQ(error.Text(), c.message) << c.text;
+        EXPECT_TRUE(files.files.empty()) << "a failed build hands back no files: " << c.text;
+    }
+}
+
+TEST(ContentBuild, TwoBlocksWritingOneFileIsAnError) {
+    content::Files files;
+    content::Error error;
+    EXPECT_TRUE(files.PutText("a/b.txt", "x", {"d.txt", 3}, &error));
+    EXPECT_FALSE(files.PutText("a/b.txt", "y", {"d.txt", 9}, &error));
+    EXPECT_EQ(error.Text(), "d.txt:9: the file \"a/b.txt\" is already written by another block");
+    for (const char* bad : {"", "/abs", "a/../b", "a//b", "a/./b", "a\\b", "dir/", "a b"}) {
+        EXPECT_FALSE(files.PutText(bad, "x", {"d.txt", 1}, &error)) << bad;
+        EXPECT_NE(error.reason.find("not a plain path"), std::string::npos) << bad;
+    }
+    EXPECT_EQ(files.files.size(), 1u);
+}
+
+// ---- Writing --------------------------------------------------------------------
+
+content::Files ContentSample() {
+    content::Files files;
+    files.PutText("levels/yard/Yard.txt", "character Wren player\n", {}, nullptr);
+    files.PutText("textures/t.dds", std::string(200, 'x'), {}, nullptr);
+    files.PutText("top.txt", "", {}, nullptr);
+    return files;
+}
+
+TEST(ContentWrite, WritesEveryFileAndLeavesNoTemporaryFolder) {
+    ContentScratch scratch;
+    const fs::path out = scratch.dir / "made" / "data";  // made with its parents
+    content::Error error;
+    ASSERT_TRUE(content::WriteAll(ContentSample(), out.string(), &error)) << error.Text();
+    const std::map<std::string, std::string> want = {
+        {"levels/", ""},
+        {"levels/yard/", ""},
+        {"levels/yard/Yard.txt", "character Wren player\n"},
+        {"textures/", ""},
+        {"textures/t.dds", std::string(200, 'x')},
+        {"top.txt", ""},
+    };
+    EXPECT_EQ(ContentTree(out), want);
+}
+
+TEST(ContentWrite, AnOldDataSetIsReplacedFileByFileAndOtherFilesStay) {
+    ContentScratch scratch;
+    fs::create_directories(scratch.dir / "levels/yard");
+    std::ofstream(scratch.dir / "levels/yard/Yard.txt") << "old";
+    std::ofstream(scratch.dir / "keep.txt") << "mine";
+    content::Error error;
+    ASSERT_TRUE(content::WriteAll(ContentSample(), scratch.dir.string(), &error)) << error.Text();
+    auto tree = ContentTree(scratch.dir);
+    EXPECT_EQ(tree["levels/yard/Yard.txt"], "character Wren player\n");
+    EXPECT_EQ(tree["keep.txt"], "mine");
+    EXPECT_EQ(tree.size(), 7u) << "no temporary folder is left";
+}
+
+TEST(ContentWrite, AFailureHalfWayLeavesTheOutputFolderAsItWas) {
+    ContentScratch scratch;
+    fs::create_directories(scratch.dir / "levels/yard");
+    std::ofstream(scratch.dir / "levels/yard/Yard.txt") << "old";
+    // "textures/t.dds" cannot be put in place: a folder stands there.
+    fs::create_directories(scratch.dir / "textures/t.dds/inside");
+    const auto before = ContentTree(scratch.dir);
+    content::Error error;
+    EXPECT_FALSE(content::WriteAll(ContentSample(), scratch.dir.string(), &error));
+    EXPECT_NE(error.reason.find("textures/t.dds"), std::string::npos) << error.Text();
+    EXPECT_EQ(ContentTree(scratch.dir), before) << "the old file is back, nothing new is left";
+}
+
+TEST(ContentWrite, AFileThatCannotBeWrittenLeavesNoTemporaryFolder) {
+    ContentScratch scratch;
+    std::ofstream(scratch.dir / "keep.txt") << "mine";
+    content::Files files = ContentSample();
+    files.PutText("levels/" + std::string(300, 'n') + ".txt", "too long a name", {}, nullptr);
+    const auto before = ContentTree(scratch.dir);
+    content::Error error;
+    EXPECT_FALSE(content::WriteAll(files, scratch.dir.string(), &error));
+    EXPECT_NE(error.reason.find("cannot write"), std::string::npos) << error.Text();
+    EXPECT_EQ(ContentTree(scratch.dir), before);
+}
+
+TEST(ContentWrite, AnOutputFolderThatCannotBeMadeGetsNothing) {
+    ContentScratch scratch;
+    const fs::path blocked = scratch.dir / "file";
+    std::ofstream(blocked) << "a file, not a folder";
+    content::Error error;
+    EXPECT_FALSE(content::WriteAll(ContentSample(), (blocked / "data").string(), &error));
+    EXPECT_EQ(error.Text(), (blocked / "data").string() + ":0: cannot make the output folder");
+    EXPECT_FALSE(content::WriteAll(ContentSample(), "", &error));
+    EXPECT_EQ(ContentTree(scratch.dir).size(), 1u);
+}
+
+TEST(ContentWrite, AnUnwritableOutputFolderGetsNothingAndNoTemporaryFolder) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "folder permissions do not hold for root";
+    ContentScratch scratch;
+    const fs::path out = scratch.dir / "locked";
+    fs::create_directories(out);
+    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec);
+    content::Error error;
+    EXPECT_FALSE(content::WriteAll(ContentSample(), out.string(), &error));
+    EXPECT_EQ(error.at.file, out.string());
+    fs::permissions(out, fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(out));
+}
+
+TEST(ContentWrite, ABadDescriptionWritesNothing) {
+    ContentScratch scratch;
+    std::ofstream(scratch.dir / "bad.txt")
+        << std::string(kContentTexture)
+        << "begin level l\n player Wren\n floor 4 4 t\n box 1\nend\n";
+    std::vector<content::Block> blocks;
+    content::Error error;
+    ASSERT_TRUE(content::ParseFile((scratch.dir / "bad.txt").string(), &blocks, &error));
+    content::Files files;
+    EXPECT_FALSE(content::BuildAll(blocks, &files, &error));
+    EXPECT_EQ(error.at.line, 8);
+    EXPECT_TRUE(files.files.empty());
+}
+
+// ---- The sample data set ------------------------------------------------------------
+
+content::Files ContentYard() {
+    std::vector<content::Block> blocks;
+    content::Error error;
+    EXPECT_TRUE(content::ParseFile(YardPath(), &blocks, &error)) << error.Text();
+    content::Files files;
+    EXPECT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
+    return files;
+}
+
+TEST(ContentYardData, TheYardDescriptionGivesTheLevelsFiles) {
+    const content::Files files = ContentYard();
+    for (const char* path : {"levels/yard/Yard.gsc", "levels/yard/Yard_cam.gsc",
+                             "levels/yard/Yard.phm", "levels/yard/Yard.txt", "textures/checker.dds",
+                             "textures/noise.dds", "textures/gradient.dds"})
+        EXPECT_EQ(files.files.count(path), 1u) << path;
+}
+
+TEST(ContentYardData, TwoRunsWriteTheSameBytes) {
+    ContentScratch scratch;
+    content::Error error;
+    ASSERT_TRUE(content::WriteAll(ContentYard(), (scratch.dir / "one").string(), &error));
+    ASSERT_TRUE(content::WriteAll(ContentYard(), (scratch.dir / "two").string(), &error));
+    const auto one = ContentTree(scratch.dir / "one");
+    EXPECT_GE(one.size(), 7u);
+    EXPECT_TRUE(one == ContentTree(scratch.dir / "two"));
+}
+
+}  // namespace

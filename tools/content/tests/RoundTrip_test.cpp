@@ -1,0 +1,205 @@
+// Every file the content tool writes for the sample data set is read back by
+// the game's own readers: the scenes by the scene loader (with a software
+// device, so the meshes and textures are made), the textures by the DDS
+// loader, the physics data by the ".phm" loader (and a box dropped in the
+// physics world lands on the yard's floor), the level text by the level text
+// readers.
+#include "tools/content/Content.h"
+
+#include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qoscenedraw.h"
+#include "davade/qo3d/qosceneload.h"
+#include "davade/qo3d/qosceneservices.h"
+#include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotexpool.h"
+#include "davade/qo3d/tests/devlayer_fixture.h"
+#include "davade/qocore/qomem.h"
+#include "davade/qofile/qofile.h"
+#include "davade/qofile/qofiledevice.h"
+#include "davade/qofile/qofpar.h"
+#include "game/characters/CharTypes.h"
+#include "game/levels/CharLists.h"
+#include "game/levels/LevelText.h"
+#include "physics/data/pholmdata.h"
+#include "physics/data/pholmsceneinstance.h"
+#include "physics/dynamics/entity.h"
+#include "physics/dynamics/pholmworld.h"
+#include "tools/testsupport/qo_test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void* RoundTripAlloc(uint32_t size, uint32_t alignment) {
+    return std::aligned_alloc(alignment < 16 ? 16 : alignment, (size + 15) & ~15u);
+}
+void RoundTripFree(void* p) { std::free(p); }
+const QoAllocDesc kRoundTripHeap = QoAllocatorCallbacks(RoundTripAlloc, RoundTripFree);
+
+class ContentRoundTrip : public devlayer_test::DevLayerTest {
+protected:
+    void SetUp() override {
+        DevLayerTest::SetUp();
+        Reset();
+        MakeDevice(16, 16);
+        std::vector<content::Block> blocks;
+        content::Error error;
+        ASSERT_TRUE(content::ParseFile(std::string(QO_SOURCE_ROOT) + "/tools/content/data/yard.txt",
+                                       &blocks, &error))
+            << error.Text();
+        ASSERT_TRUE(content::BuildAll(blocks, &files_, &error)) << error.Text();
+        std::string pattern = (fs::temp_directory_path() / "qo-roundtrip-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        ASSERT_TRUE(content::WriteAll(files_, root_, &error)) << error.Text();
+        // The game's file layer reads from the written folder.
+        QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+        std::snprintf(g_qoHostDevice.root, sizeof g_qoHostDevice.root, "%s/", root_.c_str());
+    }
+    void TearDown() override {
+        Reset();
+        std::error_code ec;
+        if (!root_.empty())
+            fs::remove_all(root_, ec);
+        DevLayerTest::TearDown();
+    }
+    static void Reset() {
+        QoTexDDSResetForTests();
+        QoTexPoolResetForTests();
+        QoFileResetForTests();
+        QoSceneLoadResetForTests();
+        QoSceneServicesResetForTests();
+        PholmData_ResetForTests();
+        CharListsResetForTests();
+        LevelTextResetForTests();
+        QoFParResetForTests();
+    }
+    const std::vector<uint8_t>& Bytes(const char* path) {
+        static const std::vector<uint8_t> none;
+        auto it = files_.files.find(path);
+        EXPECT_NE(it, files_.files.end()) << path;
+        return it == files_.files.end() ? none : it->second;
+    }
+
+    content::Files files_;
+    std::string root_;
+};
+
+TEST_F(ContentRoundTrip, TheTexturesLoadThroughTheDdsLoader) {
+    struct Case {
+        const char* path;
+        int32_t side;
+    } cases[] = {{"textures\\checker.dds", 128},
+                 {"textures\\noise.dds", 64},
+                 {"TEXTURES\\Gradient.DDS", 64}};
+    for (const Case& c : cases) {
+        const int32_t handle = QoTexLoadDDSFile(c.path);
+        ASSERT_GT(handle, 0) << c.path;
+        EXPECT_EQ(QoTexWidth(handle), c.side) << c.path;
+        QoTexReleaseDDS(handle);
+    }
+    // Every level is there: the file is exactly the header and its levels.
+    QoTexDDSInfo info;
+    const std::vector<uint8_t>& checker = Bytes("textures/checker.dds");
+    ASSERT_TRUE(QoTexDDSCheck(checker.data(), checker.size(), &info));
+    EXPECT_EQ(info.levels, 8);
+    EXPECT_EQ(info.fileBytes, checker.size());
+}
+
+TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
+    QoScene* scene = QoSceneLoadNamed("levels\\yard\\Yard.gsc", &kRoundTripHeap);
+    ASSERT_NE(scene, nullptr);
+    // One instance per texture of the fixed geometry, one per loose box.
+    ASSERT_EQ(scene->draw->instanceCount, 6);
+    ASSERT_EQ(scene->draw->meshCount, 6);
+    for (int32_t i = 0; i < scene->draw->meshCount; ++i)
+        EXPECT_NE(scene->draw->meshes[i].renderMesh, nullptr) << "mesh " << i;
+    const QoTexSet& set = scene->loaded->texSet;
+    ASSERT_EQ(set.count, 3);
+    for (int32_t i = 0; i < set.count; ++i)
+        EXPECT_GT(set.ids[i], 0) << "texture " << i;
+    EXPECT_EQ(scene->draw->lightACount, 2);
+    QoSceneFree(scene);
+
+    QoScene* cam = QoSceneLoadNamed("levels\\yard\\Yard_cam.gsc", &kRoundTripHeap);
+    EXPECT_NE(cam, nullptr);
+    QoSceneFree(cam);
+}
+
+TEST_F(ContentRoundTrip, ThePhysicsDataLoadsAndTheCratesLandOnTheFloor) {
+    std::vector<uint8_t> arena(size_t(8) << 20);
+    uint8_t* cursor = arena.data();
+    PholmDataHeader* h =
+        PholmData_LoadBesideScene("levels\\yard\\Yard.gsc", &cursor, arena.data() + arena.size());
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(h->entities.count, 4);
+    EXPECT_EQ(h->terrains.count, 1);
+    EXPECT_EQ(h->shapes.count, 4);
+    PholmSceneInstance instance(h);
+    EXPECT_EQ(instance.FindEntityByName("Yard_ground"), 0);
+    const int crate = instance.FindEntityByName("crate1");
+    ASSERT_EQ(crate, 1);
+    instance.MakeAll();
+    ASSERT_EQ(instance.entityCount, 4);
+    auto world = std::make_unique<PholmWorld>(64);
+    instance.AddToWorld(world.get());
+    // Lifted 2 m, crate1 (1 m side, on the floor at 2 0 4) falls back and
+    // rests on the floor rather than through it.
+    QoMtx m = instance.entities[crate]->GetMatrix();
+    m.m[3][1] += 2.0f;
+    instance.entities[crate]->SetMatrix(m);
+    for (int i = 0; i < 90; ++i)
+        world->Step(1.0f / 30.0f);
+    EXPECT_NEAR(instance.entities[crate]->GetMatrix().m[3][1], 0.5f, 0.1f);
+    for (int i = 0; i < instance.entityCount; ++i) {
+        world->RemoveEntity(instance.entities[i]);
+        delete instance.entities[i];
+    }
+    instance.Forget();
+    PholmData_Release(arena.data());
+}
+
+TEST_F(ContentRoundTrip, TheLevelTextNamesThePlayerAndTheSky) {
+    const std::vector<uint8_t>& bytes = Bytes("levels/yard/Yard.txt");
+    const std::string text(bytes.begin(), bytes.end());
+    CharTypeInfo types[2] = {};
+    types[0].typeId = 0;
+    types[0].fileName = "Bramble";
+    types[1].typeId = 1;
+    types[1].fileName = "Wren";
+    CharList_Set(types, 2);
+    std::vector<uint8_t> region(4096);
+    uintptr_t at = reinterpret_cast<uintptr_t>(region.data());
+    uintptr_t end = at + region.size();
+    CharLoadEntry* lists[4] = {};
+    LevelText_ReadCharacterLists("levels\\yard\\Yard.txt", text.data(), int32_t(text.size()), &at,
+                                 &end, &lists[0], &lists[1], &lists[2], &lists[3]);
+    ASSERT_NE(lists[0], nullptr);
+    EXPECT_EQ(lists[0][0].character, 1);
+    EXPECT_EQ(lists[0][0].kindBits, kCharKindPlayer);
+    EXPECT_EQ(lists[0][1].character, -1);
+
+    QoFPar* section = LevelText_OpenSection("levelbeforeload", text.data(), int32_t(text.size()));
+    ASSERT_NE(section, nullptr);
+    std::vector<std::string> lines;
+    while (QoFParGetLine(section) > 0) {
+        std::string line;
+        while (QoFParGetWord(section) > 0)
+            line += (line.empty() ? "" : " ") + std::string(section->word);
+        lines.push_back(line);
+    }
+    QoFParClose(section);
+    const std::vector<std::string> want = {"backr_top 110", "backr_bottom 205",
+                                           "backg_top 160", "backg_bottom 225",
+                                           "backb_top 225", "backb_bottom 245"};
+    EXPECT_EQ(lines, want);
+}
+
+}  // namespace
