@@ -1,5 +1,6 @@
 #include "physics/pholmpool.h"
 
+#include "physics/dynamics/character.h"
 #include "physics/dynamics/contactjoint.h"
 
 #include "davade/qocore/qocritsect.h"
@@ -27,9 +28,16 @@ struct PholmPoolFree {
 // Contact-joint blocks: the joint's size rounded up to the pool's 16 bytes.
 constexpr uint32_t kPholmPoolContactJointBytes = uint32_t((sizeof(ContactJoint) + 15) / 16 * 16);
 
+// Character-body blocks: a Character's pool class, so that a block the list
+// does not have comes from that class.
+constexpr uint32_t kPholmPoolCharacterClass = PholmPoolClassOf(sizeof(Character));
+constexpr uint32_t kPholmPoolCharacterBytes =
+    uint32_t(PholmPoolClassBytes(kPholmPoolCharacterClass));
+
 struct PholmPoolState {
     PholmPoolFree* heads[kPholmPoolClasses];
-    PholmPoolFree* contactJoints;  // the contact-joint free list
+    PholmPoolFree* contactJoints;    // the contact-joint free list
+    PholmPoolFree* characterBodies;  // the character-body free list
     PholmPoolChunk* chunks;
     uintptr_t cursor;  // free part of the newest chunk
     uintptr_t end;
@@ -42,7 +50,7 @@ void* pholmpoolDefaultLargeAlloc(uint32_t size) { return QoMemAlloc(size); }
 void pholmpoolDefaultLargeFree(void* block, uint32_t) { QoMemFree(block); }
 
 constinit PholmPoolState g_pholmPool = {
-    {}, nullptr, nullptr, 0, 0, pholmpoolDefaultLargeAlloc, pholmpoolDefaultLargeFree, 0};
+    {}, nullptr, nullptr, nullptr, 0, 0, pholmpoolDefaultLargeAlloc, pholmpoolDefaultLargeFree, 0};
 constinit std::atomic<int32_t> g_pholmLockIndex{0};
 
 int32_t pholmpoolLockIndex() {
@@ -170,6 +178,33 @@ void PholmContactJoint_Free(void* block) {
     PholmLock_Leave();
 }
 
+void* PholmCharacterBody_Alloc() {
+    PholmLock_Enter();
+    PholmPoolFree* head = g_pholmPool.characterBodies;
+    if (head) {
+        g_pholmPool.characterBodies = pholmpoolReadLink(head);
+        ASAN_UNPOISON_MEMORY_REGION(head, kPholmPoolCharacterBytes);
+        ++g_pholmPool.allocCount;
+    }
+    PholmLock_Leave();
+    return head ? head : PholmPool_Alloc(kPholmPoolCharacterClass);
+}
+
+void PholmCharacterBody_Free(void* block) {
+    if (!block)
+        return;
+    PholmLock_Enter();
+    pholmpoolPushOn(&g_pholmPool.characterBodies, block, kPholmPoolCharacterBytes);
+    PholmLock_Leave();
+}
+
+uint32_t PholmCharacterBody_FreeCount() {
+    uint32_t count = 0;
+    for (PholmPoolFree* n = g_pholmPool.characterBodies; n; n = pholmpoolReadLink(n))
+        ++count;
+    return count;
+}
+
 uint32_t PholmPool_FreeBytes() {
     uint32_t total = 0;
     for (uint32_t c = 0; c < kPholmPoolClasses; ++c)
@@ -177,7 +212,7 @@ uint32_t PholmPool_FreeBytes() {
             total += uint32_t(PholmPoolClassBytes(c));
     for (PholmPoolFree* n = g_pholmPool.contactJoints; n; n = pholmpoolReadLink(n))
         total += kPholmPoolContactJointBytes;
-    return total;
+    return total + PholmCharacterBody_FreeCount() * kPholmPoolCharacterBytes;
 }
 
 uint32_t PholmPool_AllocCount() { return g_pholmPool.allocCount; }
@@ -202,6 +237,7 @@ void PholmPool_ResetForTests() {
         c = next;
     }
     g_pholmPool = {
-        {}, nullptr, nullptr, 0, 0, pholmpoolDefaultLargeAlloc, pholmpoolDefaultLargeFree, 0};
+        {}, nullptr, nullptr, nullptr, 0, 0, pholmpoolDefaultLargeAlloc, pholmpoolDefaultLargeFree,
+        0};
     PholmLock_Leave();
 }

@@ -33,7 +33,8 @@ constexpr uint64_t PholmPoolClassBytes(uint32_t sizeClass) {
 void* PholmPool_Alloc(uint32_t sizeClass);
 // Returns a block to its class; a null block does nothing.
 void PholmPool_Free(void* block, uint32_t sizeClass);
-// Bytes held on the free lists of the pooled classes and of contact joints.
+// Bytes held on the free lists of the pooled classes, of contact joints and
+// of character bodies.
 // Takes no lock.
 uint32_t PholmPool_FreeBytes();
 // Blocks handed out since start-up (or the last reset). Takes no lock.
@@ -44,6 +45,19 @@ uint32_t PholmPool_AllocCount();
 // lock; the free ignores null.
 void* PholmContactJoint_Alloc();
 void PholmContactJoint_Free(void* block);
+
+// The character-body free list: the blocks that deleted Character bodies
+// leave (Character's operator delete gives them here), reused for new
+// character bodies before the pool is asked. One list under the physics lock.
+// PholmCharacterBody_Alloc takes the lock around the pop only: a block of a
+// Character's size from the list, else a new block of that size from the
+// pool (null when nothing is left). Not constructed.
+void* PholmCharacterBody_Alloc();
+// Puts a character body's block on the list under the physics lock; null does
+// nothing.
+void PholmCharacterBody_Free(void* block);
+// Blocks on the character-body free list. Takes no lock.
+uint32_t PholmCharacterBody_FreeCount();
 
 // Enter (waiting) and leave the physics lock; recursive.
 void PholmLock_Enter();

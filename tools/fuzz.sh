@@ -56,6 +56,7 @@ max_len() {
     case "$1" in
         qolz2k_fuzz) echo 16384 ;;
         charconfig_fuzz) echo 1114112 ;;  # past the 1 MB archive room and the 32 KB and 64 KB text cuts
+        charsys_objfile_fuzz) echo 65536 ;;  # the character system's object files whole
         *) echo 4096 ;;
     esac
 }
@@ -316,7 +317,9 @@ content_seeds() {
     [ -d "$content_data" ] || return 0
     local pattern prefix
     case "$2" in
-        qosceneload_fuzz) pattern='*.gsc' prefix='' ;;
+        qosceneload_fuzz) pattern='*.g[sh][cg]' prefix='' ;;  # scenes (.gsc) and models (.ghg)
+        qopak_fuzz) pattern='*.pak' prefix='\3' ;;  # an archive image as it is
+        charsys_objfile_fuzz) pattern='chars/*.[ac][sdp]*' prefix='\0' ;;  # .as, .cd, .apj
         qotexload_fuzz) pattern='*.dds' prefix='\0' ;;
         phm_fuzz) pattern='*.phm' prefix='\200' ;;
         leveltext_fuzz) pattern='levels/*.txt' prefix='' ;;

@@ -185,8 +185,8 @@ void CharAnimPlayer_Update(const CharModel* model, CharAnimPlayer* p, float step
         }
         inst->AdvanceAnims(frozen ? 0.0f : step / 30.0f, std::fabs(speed));
         const auto* owner = static_cast<const GameObject*>(inst->owner);
-        inst->groundHeight = owner && owner->groundHeight != kGameObjectNoGround
-                                 ? owner->groundHeight + kCharAnimGroundLift
+        inst->groundHeight = owner && owner->groundY != kGameObjectNoGround
+                                 ? owner->groundY + kCharAnimGroundLift
                                  : kCharAnimGroundLift;
 
         CharAnimState* base = inst->GetBaseAnimState();

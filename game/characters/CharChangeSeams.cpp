@@ -30,8 +30,8 @@ void Char_StartAnimatedChange(GameObject* character, int32_t anim, int32_t type)
     ++r.animatedChanges;
     r.animatedAnim = anim;
     r.animatedType = type;
-    r.animatedSlot = character ? character->player : -1;
-    r.animatedPosition = character ? character->position : QoVec{};
+    r.animatedSlot = character ? character->playerIndex : -1;
+    r.animatedPosition = character ? character->pos : QoVec{};
 }
 
 void Char_Stun(GameObject* attacker, GameObject* victim, int32_t hitKind) {

@@ -40,17 +40,15 @@ void CharContact_direction(const QoVec& from, const QoVec& to, float* x, float* 
 }
 
 void CharContact_refreshMove(GameObject* c) {
-    c->moveVelocity[0] = c->velocity.x;
-    c->moveVelocity[1] = c->velocity.z;
+    c->moveVelocity[0] = c->vel.x;
+    c->moveVelocity[1] = c->vel.z;
 }
 
 bool CharContact_atRest(const GameObject* a, const GameObject* b) {
-    return std::fabs(a->prevPosition.x - b->prevPosition.x) < kCharRestEpsilon &&
-           std::fabs(a->prevPosition.z - b->prevPosition.z) < kCharRestEpsilon &&
-           std::fabs(a->velocity.x) < kCharRestEpsilon &&
-           std::fabs(a->velocity.z) < kCharRestEpsilon &&
-           std::fabs(b->velocity.x) < kCharRestEpsilon &&
-           std::fabs(b->velocity.z) < kCharRestEpsilon;
+    return std::fabs(a->prevPos.x - b->prevPos.x) < kCharRestEpsilon &&
+           std::fabs(a->prevPos.z - b->prevPos.z) < kCharRestEpsilon &&
+           std::fabs(a->vel.x) < kCharRestEpsilon && std::fabs(a->vel.z) < kCharRestEpsilon &&
+           std::fabs(b->vel.x) < kCharRestEpsilon && std::fabs(b->vel.z) < kCharRestEpsilon;
 }
 
 bool CharContact_boxesOverlap(const QoVec& minA, const QoVec& maxA, const QoVec& minB,
@@ -60,9 +58,9 @@ bool CharContact_boxesOverlap(const QoVec& minA, const QoVec& maxA, const QoVec&
 }
 
 bool CharContact_touch(const GameObject* a, const GameObject* b) {
-    const float dx = a->position.x - b->position.x;
-    const float dz = a->position.z - b->position.z;
-    float dy = a->position.y - b->position.y;
+    const float dx = a->pos.x - b->pos.x;
+    const float dz = a->pos.z - b->pos.z;
+    float dy = a->pos.y - b->pos.y;
     const float radii = a->radius + b->radius;
     const float heights = a->halfHeight + b->halfHeight;
     if ((a->halfHeight != a->radius || b->halfHeight != b->radius) && heights > 0.0f)
@@ -74,14 +72,14 @@ bool CharContact_touch(const GameObject* a, const GameObject* b) {
 // anchored or bump-immune.
 void CharContact_softPush(GameObject* a, GameObject* b) {
     float nx, nz;
-    CharContact_direction(a->position, b->position, &nx, &nz);
+    CharContact_direction(a->pos, b->pos, &nx, &nz);
     const float px = nx * kCharSoftPushSpeed;
     const float pz = nz * kCharSoftPushSpeed;
     auto ease = [](GameObject* c, float x, float z) {
         if (CharContact_has(c, kCharContactAnchored | kCharContactBumpImmune))
             return;
-        c->velocity.x = AnimHook_Lerp(c->velocity.x, x, kCharSoftPushRate);
-        c->velocity.z = AnimHook_Lerp(c->velocity.z, z, kCharSoftPushRate);
+        c->vel.x = AnimHook_Lerp(c->vel.x, x, kCharSoftPushRate);
+        c->vel.z = AnimHook_Lerp(c->vel.z, z, kCharSoftPushRate);
     };
     ease(b, px, pz);
     ease(a, -px, -pz);
@@ -91,9 +89,9 @@ void CharContact_softPush(GameObject* a, GameObject* b) {
 // the line between their previous positions at a clamped speed.
 void CharContact_pushApart(GameObject* a, GameObject* b) {
     float nx, nz;
-    CharContact_direction(a->prevPosition, b->prevPosition, &nx, &nz);
-    const float vx = (a->velocity.x + b->velocity.x) * 0.5f;
-    const float vz = (a->velocity.z + b->velocity.z) * 0.5f;
+    CharContact_direction(a->prevPos, b->prevPos, &nx, &nz);
+    const float vx = (a->vel.x + b->vel.x) * 0.5f;
+    const float vz = (a->vel.z + b->vel.z) * 0.5f;
     const float length =
         std::clamp(std::sqrt(vx * vx + vz * vz), kCharPushSpeedMin, kCharPushSpeedMax) *
         kCharPushFactor;
@@ -104,16 +102,16 @@ void CharContact_pushApart(GameObject* a, GameObject* b) {
     if (anchoredA && anchoredB)
         return;
     if (anchoredB) {
-        a->velocity.x = vx - 2.0f * px;
-        a->velocity.z = vz - 2.0f * pz;
+        a->vel.x = vx - 2.0f * px;
+        a->vel.z = vz - 2.0f * pz;
     } else if (anchoredA) {
-        b->velocity.x = vx + 2.0f * px;
-        b->velocity.z = vz + 2.0f * pz;
+        b->vel.x = vx + 2.0f * px;
+        b->vel.z = vz + 2.0f * pz;
     } else {
-        a->velocity.x = vx - px;
-        a->velocity.z = vz - pz;
-        b->velocity.x = vx + px;
-        b->velocity.z = vz + pz;
+        a->vel.x = vx - px;
+        a->vel.z = vz - pz;
+        b->vel.x = vx + px;
+        b->vel.z = vz + pz;
     }
 }
 
@@ -121,9 +119,9 @@ void CharContact_pushApart(GameObject* a, GameObject* b) {
 // previous positions are exchanged by the mass shares.
 void CharContact_exchange(GameObject* a, GameObject* b, float shareA, float shareB) {
     float nx, nz;
-    CharContact_direction(a->prevPosition, b->prevPosition, &nx, &nz);
-    const float ca = a->velocity.x * nx + a->velocity.z * nz;
-    const float cb = b->velocity.x * nx + b->velocity.z * nz;
+    CharContact_direction(a->prevPos, b->prevPos, &nx, &nz);
+    const float ca = a->vel.x * nx + a->vel.z * nz;
+    const float cb = b->vel.x * nx + b->vel.z * nz;
     float changeA = shareB * (cb - ca);
     float changeB = shareA * (ca - cb);
     const bool anchoredA = CharContact_has(a, kCharContactAnchored);
@@ -137,10 +135,10 @@ void CharContact_exchange(GameObject* a, GameObject* b, float shareA, float shar
         changeB = 0.0f;
         changeA *= 2.0f;
     }
-    a->velocity.x += changeA * nx;
-    a->velocity.z += changeA * nz;
-    b->velocity.x += changeB * nx;
-    b->velocity.z += changeB * nz;
+    a->vel.x += changeA * nx;
+    a->vel.z += changeA * nz;
+    b->vel.x += changeB * nx;
+    b->vel.z += changeB * nz;
 }
 
 }  // namespace
@@ -225,16 +223,16 @@ void Chars_SeparateAtRest(GameObject* a, GameObject* b) {
     float x, z;
     CharContact_randomDirection(&x, &z);
     if (anchoredB) {
-        a->velocity.x = x * kCharRestSeparateAnchoredSpeed;
-        a->velocity.z = z * kCharRestSeparateAnchoredSpeed;
+        a->vel.x = x * kCharRestSeparateAnchoredSpeed;
+        a->vel.z = z * kCharRestSeparateAnchoredSpeed;
     } else if (anchoredA) {
-        b->velocity.x = x * kCharRestSeparateAnchoredSpeed;
-        b->velocity.z = z * kCharRestSeparateAnchoredSpeed;
+        b->vel.x = x * kCharRestSeparateAnchoredSpeed;
+        b->vel.z = z * kCharRestSeparateAnchoredSpeed;
     } else {
-        b->velocity.x = x * kCharRestSeparateSpeed;
-        b->velocity.z = z * kCharRestSeparateSpeed;
-        a->velocity.x = -x * kCharRestSeparateSpeed;
-        a->velocity.z = -z * kCharRestSeparateSpeed;
+        b->vel.x = x * kCharRestSeparateSpeed;
+        b->vel.z = z * kCharRestSeparateSpeed;
+        a->vel.x = -x * kCharRestSeparateSpeed;
+        a->vel.z = -z * kCharRestSeparateSpeed;
     }
     CharContact_refreshMove(a);
     CharContact_refreshMove(b);
@@ -243,7 +241,7 @@ void Chars_SeparateAtRest(GameObject* a, GameObject* b) {
 void Char_UpdateSpeeds(GameObject* c) {
     if (!c)
         return;
-    const QoVec& v = c->velocity;
+    const QoVec& v = c->vel;
     const float horizontal = v.x * v.x + v.z * v.z;
     c->speedXZ = std::sqrt(horizontal);
     c->speed = horizontal == 0.0f ? std::fabs(v.y) : std::sqrt(horizontal + v.y * v.y);
@@ -292,8 +290,8 @@ bool CharAware_usable(const GameObject* c) {
 }
 
 void CharAware_testPair(CharAwarenessTable* t, GameObject* seeker, GameObject* target, float step) {
-    QoVec d = {seeker->position.x - target->position.x, seeker->position.y - target->position.y,
-               seeker->position.z - target->position.z};
+    QoVec d = {seeker->pos.x - target->pos.x, seeker->pos.y - target->pos.y,
+               seeker->pos.z - target->pos.z};
     const float distanceSq = d.x * d.x + d.y * d.y + d.z * d.z;
     const QoVec back = {-d.x, -d.y, -d.z};
     const bool seekerSees = CharAware_perceives(t, seeker, target, d, distanceSq);
@@ -309,8 +307,8 @@ void CharAware_testPair(CharAwarenessTable* t, GameObject* seeker, GameObject* t
     bool clear = true;
     if (!t->noSight && !CharContact_has(seeker, kCharContactNoSightNeeded) &&
         !CharContact_has(target, kCharContactNoSightNeeded))
-        clear = Chars_SweepRay(&target->position, kCharAwarenessRayMask, &d,
-                               kCharAwarenessRayLength, step) == kWorldRayMiss;
+        clear = Chars_SweepRay(&target->pos, kCharAwarenessRayMask, &d, kCharAwarenessRayLength,
+                               step) == kWorldRayMiss;
     if (clear) {
         CharAware_set(t, seeker, target, seekerSees);
         CharAware_set(t, target, seeker, targetSees);

@@ -86,9 +86,9 @@ bool MeterBubble_hasIcon(int32_t icon) {
 void MeterBubble_icons(const GameObject* character, int32_t* first, int32_t* second) {
     const MeterBubbleSettings& g = Game_MeterBubble;
     *first = *second = -1;
-    if (character->player != 0 && character->player != 1)
+    if (character->playerIndex != 0 && character->playerIndex != 1)
         return;
-    *first = g.playerIcons[character->player];
+    *first = g.playerIcons[character->playerIndex];
     const int32_t state = character->stateBlock.state;
     if (state == kMeterIconState)
         *first = g.stateIcon;
@@ -112,7 +112,7 @@ int32_t MeterBubble_show(GameObject* character, const QoVec* target, bool pulse)
 
     GameMessageRequest request = GameMessageDefaultRequest;
     request.text = kMeterBubbleText;
-    request.position = character->position;
+    request.position = character->pos;
     request.position.y += character->collisionHeight;
     if (MeterBubble_green(character)) {
         request.colour[0] = kMeterBubbleGreen[0];
@@ -131,7 +131,7 @@ int32_t MeterBubble_show(GameObject* character, const QoVec* target, bool pulse)
     if (MeterBubble_hasIcon(first))
         request.amount *= 0.4f;
     request.icon = first;
-    request.player = character->player;
+    request.player = character->playerIndex;
     const int32_t message = GameMessages_Add(&request);
 
     if (target && second != -1) {

@@ -37,7 +37,7 @@ void Char_PlayReaction(GameObject* character, int32_t reaction) {
 
 void Char_BodyPoint(const GameObject* character, int32_t index, QoVec* out) {
     CharPart_SeamRecord.bodyPointAsked = index;
-    const QoVec base = character ? character->position : QoVec{};
+    const QoVec base = character ? character->pos : QoVec{};
     const QoVec& d = CharPart_SeamRecord.bodyPointOffset;
     *out = {base.x + d.x, base.y + d.y, base.z + d.z};
 }

@@ -2,8 +2,6 @@
 
 #include "game/characters/gameobject.h"
 
-constinit GameObject* Game_Characters = nullptr;
-constinit int32_t Game_CharacterCount = 0;
 constinit QoVec Char_MessageAnchorBase = {0.0f, 0.0f, 0.0f};
 constinit CharModelDrawRecord g_charModelDraws = {};
 
@@ -45,8 +43,7 @@ void Char_GetMessageAnchor(const GameObject* character, QoVec* out, float lift) 
 }
 
 void CharRecordsResetForTests() {
-    Game_Characters = nullptr;
-    Game_CharacterCount = 0;
+    GameObjectsResetForTests();
     Char_MessageAnchorBase = {0.0f, 0.0f, 0.0f};
     g_charModelDraws = {};
 }

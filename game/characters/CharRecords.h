@@ -1,20 +1,17 @@
 // What drawing and framework helpers use of the player characters before the
-// character code exists: the array of character records, the character
-// model draws (plain and tinted, with an optional mirrored copy) and the
-// point above a character where floating messages start. The draws are
-// counted with their arguments, so that callers can be checked.
+// character code exists (the array of character records itself is in
+// GameObjects.h): the character model draws (plain and tinted, with an
+// optional mirrored copy) and the point above a character where floating messages start. The draws
+// are counted with their arguments, so that callers can be checked.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
+#include "game/characters/GameObjects.h"
 
 #include <cstdint>
 
 struct CharModel;
 struct GameObject;
-
-// The level's character records, in one array.
-extern GameObject* Game_Characters;
-extern int32_t Game_CharacterCount;
 
 // Draws a character model placed by `matrix`, with a mirrored copy when
 // `mirror` is given. The fourth and last arguments are passed as null.

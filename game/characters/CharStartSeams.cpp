@@ -37,13 +37,6 @@ void Char_GetDefaultItem(GameObject*) {
     ++CharStart_Record.defaultItems;
 }
 
-void Char_SetActive(GameObject* character, int32_t on) {
-    QoSeamCall("Char_SetActive");
-    ++(on ? CharStart_Record.activations : CharStart_Record.deactivations);
-    if (character)
-        character->active = on ? 1 : 0;
-}
-
 bool Char_SetAIState(GameObject*, const char* state) {
     QoSeamCall("Char_SetAIState");
     CharStart_Record.aiState = state;
@@ -55,7 +48,7 @@ void Char_PlaceAtStart(GameObject* character) {
     ++CharStart_Record.placed;
     CharStart_Record.lastPlaced = character;
     if (character)
-        character->position = CharStart_Record.startPoint;
+        character->pos = CharStart_Record.startPoint;
 }
 
 void SoundOptions_ApplyRecord(const SaveOptions* options) {

@@ -40,9 +40,6 @@ void AbilityEffects_Reset();
 // ---- One character ---------------------------------------------------------------
 void Char_ResetFromType(GameObject* character);
 void Char_GetDefaultItem(GameObject* character);
-// Activates (1) or deactivates (0) the character; the stand-in also sets
-// its `active` byte.
-void Char_SetActive(GameObject* character, int32_t on);
 // Puts the character's AI record into the named state: the record's answer
 // (true at start: it could).
 bool Char_SetAIState(GameObject* character, const char* state);
@@ -65,8 +62,6 @@ struct CharStartRecord {
     QoVec startPoint = {};
     int32_t typeResets = 0;
     int32_t defaultItems = 0;
-    int32_t activations = 0;    // Char_SetActive with 1
-    int32_t deactivations = 0;  // Char_SetActive with 0
     int32_t taggingValue = -1;  // the last PlayerTagging_Reset value
     const ControlScriptSet* hitScripts = nullptr;
     const SaveOptions* soundOptions = nullptr;

@@ -2,7 +2,6 @@
 
 #include "davade/qocore/qoseams.h"
 
-constinit GameObject* PlayerCharacters[kPlayerSlots] = {};
 constinit int32_t Player2_Active = 0;
 constinit GameObject* Party_Members[kPlayerSlots] = {};
 constinit int32_t Party_Count = 0;
@@ -11,15 +10,6 @@ constinit int32_t Party_StartMode = 0;
 constinit uint8_t Party_CopyValid = 0;
 constinit int32_t Party_PendingSlots[kPlayerSlots] = {};
 constinit int32_t Party_ResetSwitch = 0;
-
-GameObject* Player_GetCharacter(int32_t player) {
-    return player >= 0 && player < kPlayerSlots ? PlayerCharacters[player] : nullptr;
-}
-
-void Players_ClearSlots() {
-    for (GameObject*& slot : PlayerCharacters)
-        slot = nullptr;
-}
 
 #define CHARACTERSEAMS_STEP(name, ...) \
     void name(__VA_ARGS__) { QoSeamCall(#name); }
@@ -62,11 +52,6 @@ CHARACTERSEAMS_STEP(Game_LateFrameHook)
 constinit uint8_t Party_PowerUpAnswer = 0;
 
 bool Party_PowerUpActive() { return Party_PowerUpAnswer != 0; }
-
-GameObject* GameObject_SysInit(uintptr_t*, uintptr_t) {
-    QoSeamCall("GameObject_SysInit");
-    return nullptr;
-}
 
 void CharacterSeamsResetForTests() {
     Party_PowerUpAnswer = 0;

@@ -1,9 +1,11 @@
 // What the game's top level asks of the player characters, their actions
-// and their interactions before they exist: the 32 player-character slots,
-// the party, the character steps of the level update and the level flow,
-// and the full-screen movie. Step bodies note their calls in the seam log
-// (davade/qocore/qoseams.h); null arguments are accepted.
+// and their interactions before they exist: the party, the character steps
+// of the level update and the level flow, and the full-screen movie (the
+// player slots themselves are in game/characters/PlayerSlots.h). Step bodies note their calls in
+// the seam log (davade/qocore/qoseams.h); null arguments are accepted.
 #pragma once
+
+#include "game/characters/PlayerSlots.h"
 
 #include <cstdint>
 
@@ -12,16 +14,6 @@ struct GameObject;
 struct LevelData;
 struct WorldInfo;
 
-constexpr int32_t kPlayerSlots = 32;
-
-// The character record of each player slot (slot 0 the first player); null
-// for a slot without one. Nothing fills them yet.
-extern GameObject* PlayerCharacters[kPlayerSlots];
-
-// The record of a player slot; null outside 0 to 31 and for an empty slot.
-GameObject* Player_GetCharacter(int32_t player);
-// Empties the 32 slots.
-void Players_ClearSlots();
 // Whether the second player is active.
 extern int32_t Player2_Active;
 
@@ -78,9 +70,5 @@ void PushStates_Update();
 void Tagging_Step(int32_t value);
 void WallShuffle_Update();
 void Game_LateFrameHook();
-
-// Sets up the game-object array from the arena [*cursor, end) and returns
-// it; null (nothing carved) until the game objects exist.
-GameObject* GameObject_SysInit(uintptr_t* cursor, uintptr_t end);
 
 void CharacterSeamsResetForTests();

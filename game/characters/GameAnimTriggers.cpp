@@ -62,7 +62,7 @@ bool ZuboAnimTriggerContextData::IsSatisfied(void* ownerWord, CharAnimState*, Ch
         return false;
     if ((flags & kZuboTriggerSecondStateSet) && c->stateBytes[1] == 0)
         return false;
-    if ((flags & kZuboTriggerPlayer) && c->player == -1)
+    if ((flags & kZuboTriggerPlayer) && c->playerIndex == -1)
         return false;
     return true;
 }

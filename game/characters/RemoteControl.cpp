@@ -48,7 +48,7 @@ float TechnoLink_frameTime() {
 // The gizmo the character operates: in the Techno state with a gizmo in its
 // state block; null otherwise.
 TechnoGizmo* TechnoLink_operated(GameObject* c) {
-    if (!c || c->state != kCharStateTechno)
+    if (!c || c->ctx.contextId != kCharStateTechno)
         return nullptr;
     return TechnoLink_Block(c)->gizmo;
 }
@@ -138,7 +138,7 @@ void TechnoLink_finish(TechnoGizmo* g, GameObject* op, NamedGizmo* target) {
     g->drive = 1.0f;
     TechnoGizmo_SetDrive(target, 1.0f);
     if (op) {
-        op->state = kCharStateNone;
+        op->ctx.contextId = kCharStateNone;
         CharAnimCtrl_Reset(&op->stateBlock, kCharStateNone);
     }
     if (g->blendTime > 0.0f)
@@ -184,8 +184,8 @@ float TechnoLink_Drive(TechnoGizmo* gizmo, GameObject* operatorChar) {
         return 0.0f;
     GameObject* op = operatorChar;
     float v;
-    if (op && !(op->charFlags & kCharFlagPlayerControlled) && op->state == kCharStateTechno &&
-        TechnoLink_Block(op)->aiDrive)
+    if (op && !(op->charFlags & kCharFlagPlayerControlled) &&
+        op->ctx.contextId == kCharStateTechno && TechnoLink_Block(op)->aiDrive)
         v = 1.0f;
     else
         v = TechnoLink_input(gizmo, op);
@@ -198,8 +198,8 @@ float TechnoLink_Drive(TechnoGizmo* gizmo, GameObject* operatorChar) {
     NamedGizmo* target = static_cast<NamedGizmo*>(gizmo->target);
     if (target->kind != kGizmoKindObstacle)
         return v;
-    if (gizmo->inputMode == 2 && op && (op->player == 0 || op->player == 1)) {
-        float& eased = TechnoLink_Eased[op->player];
+    if (gizmo->inputMode == 2 && op && (op->playerIndex == 0 || op->playerIndex == 1)) {
+        float& eased = TechnoLink_Eased[op->playerIndex];
         const float rate = v != 0.0f ? kTechnoLinkEaseActive : kTechnoLinkEaseRest;
         eased = SeekValue(eased, v, rate * TechnoLink_frameTime());
         v = eased;
@@ -253,12 +253,12 @@ void TechnoLink_HoldOperator(GameObject* operatorChar) {
         return;
     GameObject* op = operatorChar;
     if (g->type && (g->type->flags & kTechnoTypeHoldStill)) {
-        op->velocity = {};
+        op->vel = {};
         op->moveVelocity[0] = op->moveVelocity[1] = 0.0f;
         return;
     }
-    op->velocity.x = (g->standX - op->position.x) * kTechnoLinkPull;
-    op->velocity.z = (g->standZ - op->position.z) * kTechnoLinkPull;
+    op->vel.x = (g->standX - op->pos.x) * kTechnoLinkPull;
+    op->vel.z = (g->standZ - op->pos.z) * kTechnoLinkPull;
 }
 
 uint32_t TechnoType_HasFlag(const TechnoGizmo* gizmo, uint32_t mask) {

@@ -67,10 +67,12 @@ QoVec SuperCarry_sub(const QoVec& a, const QoVec& b) { return {a.x - b.x, a.y - 
 QoVec SuperCarry_scale(const QoVec& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 
 int SuperCarry_angleTo(const GameObject* c, const QoVec& p) {
-    return QoATan2Ang(p.x - c->position.x, p.z - c->position.z) & 0xFFFF;
+    return QoATan2Ang(p.x - c->pos.x, p.z - c->pos.z) & 0xFFFF;
 }
 
-bool SuperCarry_inState(const GameObject* c) { return c && c->state == kCharStateSuperCarry; }
+bool SuperCarry_inState(const GameObject* c) {
+    return c && c->ctx.contextId == kCharStateSuperCarry;
+}
 
 const PadInput* SuperCarry_pad(const GameObject* c) {
     return static_cast<const PadInput*>(c->control);
@@ -112,22 +114,22 @@ bool SuperCarry_hasAnim(const GameObject* c, int32_t anim) {
 }
 // The anim's duration in seconds, the fallback when it has none.
 float SuperCarry_duration(const GameObject* c, int32_t anim, float fallback) {
-    const float d = anim >= 0 ? CharAnim_GetDuration(c->typeId, anim, 0.0f, 0.0f, 0) : 0.0f;
+    const float d = anim >= 0 ? CharAnim_GetDuration(c->typeIndex, anim, 0.0f, 0.0f, 0) : 0.0f;
     return d > 0.0f ? d : fallback;
 }
 // The frame the phase's anim shows; 0 when the player does not show it.
 float SuperCarry_frame(GameObject* c, int32_t anim) {
-    const float* frame = CharAnimPlayer_GetFramePtr(&c->animPlayer, anim, 1, 0);
+    const float* frame = CharAnimPlayer_GetFramePtr(&c->anim, anim, 1, 0);
     return frame ? *frame : 0.0f;
 }
 bool SuperCarry_hasFrame(GameObject* c, int32_t anim) {
-    return CharAnimPlayer_GetFramePtr(&c->animPlayer, anim, 1, 0) != nullptr;
+    return CharAnimPlayer_GetFramePtr(&c->anim, anim, 1, 0) != nullptr;
 }
 
 void SuperCarry_setPhase(GameObject* c, SuperCarryBlock* b, uint8_t phase, int32_t anim) {
     b->phase = phase;
     b->phaseAnim = int16_t(anim);
-    c->animPlayer.requestedAnim = int16_t(anim);
+    c->anim.requestedAnim = int16_t(anim);
 }
 // A phase that lasts its anim's length.
 void SuperCarry_setTimedPhase(GameObject* c, SuperCarryBlock* b, uint8_t phase, int32_t anim) {
@@ -146,7 +148,7 @@ float SuperCarry_keyFrame(const GameObject* c, int32_t anim, int32_t index) {
 }
 
 void SuperCarry_endState(GameObject* c) {
-    c->state = kCharStateNone;
+    c->ctx.contextId = kCharStateNone;
     CharAnimCtrl_Reset(&c->stateBlock, kCharStateNone);
     c->carryFlags = 0;
 }
@@ -190,12 +192,11 @@ bool SuperCarry_gripPoint(const GameObject* c, QoVec* out) {
 // The characters that may carry: the level's, then the player slots.
 template <typename Fn>
 void SuperCarry_forEachCharacter(Fn fn) {
-    for (int32_t i = 0; Game_Characters && i < Game_CharacterCount; ++i)
-        if (fn(&Game_Characters[i]))
+    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i)
+        if (fn(&GameObjects[i]))
             return;
     for (GameObject* p : PlayerCharacters) {
-        if (!p ||
-            (Game_Characters && p >= Game_Characters && p < Game_Characters + Game_CharacterCount))
+        if (!p || (GameObjects && p >= GameObjects && p < GameObjects + NumGameObjects))
             continue;
         if (fn(p))
             return;
@@ -214,11 +215,11 @@ GameObject* SuperCarry_carrierOf(const GizItem* item, const GameObject* except) 
 
 bool SuperCarry_targetInReach(const GameObject* c, const GameObject* t) {
     const float reach = c->radius + t->radius + SuperCarry_Settings.bashRange;
-    if (QoVecXZDistSqr(&c->position, &t->position, nullptr) > reach * reach)
+    if (QoVecXZDistSqr(&c->pos, &t->pos, nullptr) > reach * reach)
         return false;
     QoVec d;
     QoVecFromAngleY(&d, 1.0f, c->heading);
-    return d.x * (t->position.x - c->position.x) + d.z * (t->position.z - c->position.z) >= 0.0f;
+    return d.x * (t->pos.x - c->pos.x) + d.z * (t->pos.z - c->pos.z) >= 0.0f;
 }
 
 // The nearest other character in front within the bash range, else the
@@ -229,20 +230,19 @@ GameObject* SuperCarry_findBashTarget(GameObject* c) {
     float frontSq = 0.0f, anySq = 0.0f;
     QoVec d;
     QoVecFromAngleY(&d, 1.0f, c->heading);
-    for (int32_t i = 0; Game_Characters && i < Game_CharacterCount; ++i) {
-        GameObject* o = &Game_Characters[i];
+    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
+        GameObject* o = &GameObjects[i];
         if (o == c || !o->active || !(o->charFlags & kCharFlagVisible))
             continue;
         const float reach = c->radius + o->radius + SuperCarry_Settings.bashRange;
-        const float sq = QoVecXZDistSqr(&c->position, &o->position, nullptr);
+        const float sq = QoVecXZDistSqr(&c->pos, &o->pos, nullptr);
         if (sq > reach * reach)
             continue;
         if (!any || sq < anySq) {
             any = o;
             anySq = sq;
         }
-        const float dot =
-            d.x * (o->position.x - c->position.x) + d.z * (o->position.z - c->position.z);
+        const float dot = d.x * (o->pos.x - c->pos.x) + d.z * (o->pos.z - c->pos.z);
         if (dot >= 0.0f && (!front || sq < frontSq)) {
             front = o;
             frontSq = sq;
@@ -272,8 +272,8 @@ GizItem* SuperCarry_findItem(WorldInfo* level, GameObject* c, GizItem* only, boo
     GizItem* found = nullptr;
     QoVec forward;
     QoVecFromAngleY(&forward, 1.0f, c->heading);
-    const float head = c->position.y + c->collisionHeight;
-    const QoVec middle = {c->position.x, c->position.y + 0.5f * c->collisionHeight, c->position.z};
+    const float head = c->pos.y + c->collisionHeight;
+    const QoVec middle = {c->pos.x, c->pos.y + 0.5f * c->collisionHeight, c->pos.z};
     for (int32_t i = 0; i < count; ++i) {
         GizItem* item = only ? only : &manager->items[i];
         const uint32_t f = item->flags;
@@ -286,11 +286,11 @@ GizItem* SuperCarry_findItem(WorldInfo* level, GameObject* c, GizItem* only, boo
         if (item->position.y > head + item->radius)
             continue;
         const QoVec aim = {item->position.x, item->position.y + item->height, item->position.z};
-        const float sq = QoVecXZDistSqr(&aim, &c->position, nullptr);
+        const float sq = QoVecXZDistSqr(&aim, &c->pos, nullptr);
         const float reach = c->radius + item->radius + 0.25f;
         if (sq >= best || sq >= reach * reach)
             continue;
-        const float dot = forward.x * (aim.x - c->position.x) + forward.z * (aim.z - c->position.z);
+        const float dot = forward.x * (aim.x - c->pos.x) + forward.z * (aim.z - c->pos.z);
         if (dot < 0.0f && !((item->type.bits & kGizItemTypeHeavy) && 2.0f * sq < best))
             continue;
         if (f & kGizItemNeedsSight) {
@@ -336,7 +336,7 @@ void SuperCarry_placeNow(GameObject* c, SuperCarryBlock* b, const QoVec& target)
 // The put-down point: the feet's point on the ground plus the hold offset
 // turned by the body heading.
 QoVec SuperCarry_putDownPoint(const GameObject* c, const SuperCarryBlock* b) {
-    const QoVec feet = {c->position.x, c->groundHeight, c->position.z};
+    const QoVec feet = {c->pos.x, c->groundY, c->pos.z};
     if (!b->sideGrab)
         return feet;
     const QoVec offset = {b->hold[0][0], 0.0f, b->hold[0][2]};
@@ -437,7 +437,7 @@ int32_t SuperCarry_PickUp(GameObject* character, GizItem* item, const QoMtx* mat
     const QoMtx& m = item->matrix;
     const uint16_t itemHeading = uint16_t(QoATan2Ang(m.m[2][0], m.m[2][2]));
 
-    character->state = kCharStateSuperCarry;
+    character->ctx.contextId = kCharStateSuperCarry;
     CharAnimCtrl_Reset(&character->stateBlock, kCharStateSuperCarry);
     SuperCarryBlock* b = SuperCarry_Block(character);
     b->phaseAnim = -1;
@@ -473,13 +473,13 @@ int32_t SuperCarry_PickUp(GameObject* character, GizItem* item, const QoMtx* mat
     const int32_t pickUp = SuperCarry_Anims.pickUp;
     if (!skipAnim && SuperCarry_hasAnim(character, pickUp)) {
         SuperCarry_setPhase(character, b, kPhasePickUp, pickUp);
-        const float total = CharAnim_GetDuration(character->typeId, pickUp, 0.0f, 0.0f, 1);
+        const float total = CharAnim_GetDuration(character->typeIndex, pickUp, 0.0f, 0.0f, 1);
         const float hit = CharAnim_GetKeyFrame(character->model, pickUp, 0);
         const float end = CharAnim_GetKeyFrame(character->model, pickUp, 1);
         b->timer = total;
         b->putDown = {
-            hit > 0.0f ? CharAnim_GetDuration(character->typeId, pickUp, 0.0f, hit, 0) : total,
-            end > 0.0f ? CharAnim_GetDuration(character->typeId, pickUp, 0.0f, end, 0) : total,
+            hit > 0.0f ? CharAnim_GetDuration(character->typeIndex, pickUp, 0.0f, hit, 0) : total,
+            end > 0.0f ? CharAnim_GetDuration(character->typeIndex, pickUp, 0.0f, end, 0) : total,
             total};
         if (!(character->modeFlags & kModeFlagHeadingLocked))
             character->targetHeading = uint16_t(SuperCarry_angleTo(character, item->position));
@@ -532,7 +532,7 @@ void SuperCarry_lookForStart(WorldInfo* level, GameObject* c) {
 
     if (!SuperCarry_Settings.takeFromPlugs || !SuperCarry_isPlayer(c) || !c->groundContact)
         return;
-    GizmoPlug* plug = SuperCarry_plugInReach(level, &c->position, 0, -1);
+    GizmoPlug* plug = SuperCarry_plugInReach(level, &c->pos, 0, -1);
     if (!plug || !plug->item || !(plug->item->type.bits & kGizItemTypeSuperCarry))
         return;
     GizItem* plugged = plug->item;
@@ -623,9 +623,8 @@ void SuperCarry_startThrow(GameObject* c, SuperCarryBlock* b) {
 // Put-down: needs known ground within 0.1 below the feet and no blocking
 // gizmo near; starts the put-down anim or places the item at once.
 void SuperCarry_startPutDown(GameObject* c, SuperCarryBlock* b) {
-    const bool ground =
-        c->groundHeight != kGameObjectNoGround && c->position.y - c->groundHeight <= 0.1f;
-    if (!ground || Gizmos_BlocksPutDown(&c->position, c->radius + 0.25f))
+    const bool ground = c->groundY != kGameObjectNoGround && c->pos.y - c->groundY <= 0.1f;
+    if (!ground || Gizmos_BlocksPutDown(&c->pos, c->radius + 0.25f))
         return;
     const QoVec target = SuperCarry_putDownPoint(c, b);
     if (b->plugInReach || !SuperCarry_hasAnim(c, SuperCarry_Anims.putDown)) {
@@ -640,16 +639,16 @@ void SuperCarry_startPutDown(GameObject* c, SuperCarryBlock* b) {
 
 void SuperCarry_startJump(GameObject* c, SuperCarryBlock* b) {
     const bool hasJump = SuperCarry_hasAnim(c, SuperCarry_Anims.jump);
-    CharAnimPlayer_SetAnim(&c->animPlayer, -1);  // the jump anim starts afresh
+    CharAnimPlayer_SetAnim(&c->anim, -1);  // the jump anim starts afresh
     SuperCarry_setPhase(c, b, kPhaseJump, hasJump ? SuperCarry_Anims.jump : SuperCarry_Anims.walk);
     b->timer = 0.0f;
-    c->velocity.y = kSuperCarryJumpSpeed;
+    c->vel.y = kSuperCarryJumpSpeed;
     const CharTypeData* data = CharType_Data(c->type);
     const float gravity = data ? std::fabs(data->gravity) : 0.0f;
     const float flight = gravity > 0.0f ? 2.0f * kSuperCarryJumpSpeed / gravity : 0.0f;
     b->jumpTime = (hasJump ? SuperCarry_duration(c, SuperCarry_Anims.jump, flight) : flight) +
                   GameRules.jumpEndTime;
-    b->jumpStartHeight = c->position.y;
+    b->jumpStartHeight = c->pos.y;
     c->carryFlags &= ~kCarryFlagJumpPeak;
     c->groundContact = 0;
     Char_PlayMoveSfx(c, 0);
@@ -659,7 +658,7 @@ void SuperCarry_phaseCarry(WorldInfo* level, GameObject* c, SuperCarryBlock* b, 
     b->timer += dt;
     b->plugInReach = 0;
     if (c->groundContact && b->item) {
-        if (GizmoPlug* plug = SuperCarry_plugInReach(level, &c->position, 1, b->item->type.kind)) {
+        if (GizmoPlug* plug = SuperCarry_plugInReach(level, &c->pos, 1, b->item->type.kind)) {
             c->interaction = plug;
             c->interactionKind = kInteractionPlug;
             b->plugInReach = 1;
@@ -699,8 +698,7 @@ void SuperCarry_phaseCarry(WorldInfo* level, GameObject* c, SuperCarryBlock* b, 
         return;
     }
     SuperCarry_setCarryPhase(c, b, stick);
-    const bool high =
-        c->groundHeight == kGameObjectNoGround || c->position.y - c->groundHeight > 0.2f;
+    const bool high = c->groundY == kGameObjectNoGround || c->pos.y - c->groundY > 0.2f;
     if (high && SuperCarry_hasAnim(c, SuperCarry_Anims.fall))
         SuperCarry_setPhase(c, b, b->phase, SuperCarry_Anims.fall);  // off the ground: falling
 }
@@ -765,9 +763,9 @@ void SuperCarry_phaseJump(GameObject* c, SuperCarryBlock* b, float dt) {
             SuperCarry_setCarryPhase(c, b, stick);
             return;
         }
-        CharAnimPlayer_SetAnim(&c->animPlayer, -1);
+        CharAnimPlayer_SetAnim(&c->anim, -1);
         SuperCarry_setTimedPhase(c, b, kPhaseLand, anim);
-        c->velocity.x = c->velocity.z = 0.0f;
+        c->vel.x = c->vel.z = 0.0f;
         SuperCarry_rumbleTicks(c, peak ? 2 : 1);
         Char_PlayHeldItemSfx(c, 0, 0);
         return;
@@ -842,7 +840,7 @@ void SuperCarry_Steer(GameObject* character, uint16_t inputHeading) {
         case kPhaseBash:
             if (b->bashTarget && !locked)
                 character->targetHeading =
-                    uint16_t(SuperCarry_angleTo(character, b->bashTarget->position));
+                    uint16_t(SuperCarry_angleTo(character, b->bashTarget->pos));
             CharTurnTowardTarget(character, 8.0f, 0);
             break;
         case kPhaseStill:
@@ -850,7 +848,7 @@ void SuperCarry_Steer(GameObject* character, uint16_t inputHeading) {
         case kPhaseJump: {
             int target;
             if ((character->carryFlags & kCarryFlagHasTarget) && b->bashTarget)
-                target = SuperCarry_angleTo(character, b->bashTarget->position);
+                target = SuperCarry_angleTo(character, b->bashTarget->pos);
             else if (SuperCarry_stickMoved(character))
                 target = inputHeading;
             else
@@ -868,9 +866,9 @@ void SuperCarry_Move(GameObject* character, uint16_t inputHeading, float, float 
     if (!SuperCarry_inState(character))
         return;
     SuperCarryBlock* b = SuperCarry_Block(character);
-    character->velocity.x = character->velocity.z = 0.0f;
+    character->vel.x = character->vel.z = 0.0f;
     if (b->phase != kPhaseJump)
-        character->velocity.y = 0.0f;
+        character->vel.y = 0.0f;
     if (b->phase == kPhasePutDown && b->item)
         SuperCarry_PushNearby(character, &b->putDown, b->item->radius);
     if ((b->phase == kPhaseMoving || b->phase == kPhaseJump) && stick > 0.0f) {
@@ -882,8 +880,8 @@ void SuperCarry_Move(GameObject* character, uint16_t inputHeading, float, float 
         const bool target = (character->carryFlags & kCarryFlagHasTarget) && b->bashTarget;
         QoVec d;
         QoVecFromAngleY(&d, 1.0f, target ? character->heading : inputHeading);
-        character->velocity.x = d.x * speed;
-        character->velocity.z = d.z * speed;
+        character->vel.x = d.x * speed;
+        character->vel.z = d.z * speed;
     }
 }
 
@@ -892,8 +890,7 @@ void SuperCarry_GetHoldPoint(GameObject* character, QoVec* out, float forward) {
         return;
     QoVec p;
     if (!SuperCarry_gripPoint(character, &p))
-        p = {character->position.x, character->position.y + character->collisionHeight,
-             character->position.z};
+        p = {character->pos.x, character->pos.y + character->collisionHeight, character->pos.z};
     QoVec ahead;
     QoVecFromAngleY(&ahead, forward, character->heading);
     *out = SuperCarry_add(p, ahead);
@@ -1005,7 +1002,7 @@ QoVec SuperCarry_probePoint(GameObject* c, const SuperCarryBlock* b, int32_t i) 
 }
 
 QoVec SuperCarry_middle(const GameObject* c) {
-    return {c->position.x, c->position.y + 0.5f * c->collisionHeight, c->position.z};
+    return {c->pos.x, c->pos.y + 0.5f * c->collisionHeight, c->pos.z};
 }
 
 }  // namespace
@@ -1074,7 +1071,7 @@ void SuperCarry_Release(GameObject* character, int32_t kind) {
                                           kind == kSuperCarryThrow ? kGizItemBodyThrown : 0);
     if (kind == kSuperCarryThrow && SuperCarry_isPlayer(character))
         Hint_Show(SuperCarry_Settings.throwHint);
-    Sfx_Play(kSuperCarrySfxThrow, &character->position, 0);
+    Sfx_Play(kSuperCarrySfxThrow, &character->pos, 0);
 }
 
 int32_t SuperCarry_PlaceInPlug(GizItem* item, const QoVec* point, const QoVec* trailStart) {
@@ -1112,12 +1109,12 @@ void SuperCarry_PushNearby(GameObject* character, const QoVec* point, float radi
     int32_t n = 1;
     int32_t nearest = -1;
     float nearestSq = 0.0f, nearestReach = 0.0f;
-    for (int32_t i = 0; Game_Characters && i < Game_CharacterCount && n < 4; ++i) {
-        GameObject* o = &Game_Characters[i];
+    for (int32_t i = 0; GameObjects && i < NumGameObjects && n < 4; ++i) {
+        GameObject* o = &GameObjects[i];
         if (o == character || !o->active || !(o->charFlags & kCharFlagVisible))
             continue;
         const float reach = o->radius + radius;
-        const float sq = QoVecXZDistSqr(&o->position, point, nullptr);
+        const float sq = QoVecXZDistSqr(&o->pos, point, nullptr);
         if (sq > reach * reach)
             continue;
         if (nearest < 0 || sq < nearestSq) {

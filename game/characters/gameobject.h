@@ -1,19 +1,36 @@
-// The game's character record, as far as the game code reads it so far.
-// Every character in a level is one GameObject: a plain record without
-// virtual operations, kept in one array per level. Fields keep the record's
-// order; the ones between them are added by the code that uses them.
+// The game's character record. Every character in a level (players, their
+// party, enemies, bystanders, creatures, ridden animals and vehicles that act
+// as characters) is one GameObject: a plain record without virtual
+// operations, kept in the level's one array (GameObjects, GameObjects.h).
+//
+// The record lives in memory only, so its layout is free; its groups and the
+// fields within them keep the record's order: identity and placement, idle
+// animation, the embedded AI record, the light sample, the camera-sock
+// state, the transient block, control and sizes, animation and model, and
+// the tail. After the tail each later part of the game has a block of its
+// own, so that fields can be added there without moving these.
+//
+// The transient block (from footSamples to rideBody) is one region that
+// GameObject_ClearTransient clears at once when a type is set; fields added
+// to it go between those two.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
+#include "dovidaz/Effects/CharLightSample.h"
+#include "game/ai/CharAIRecord.h"
 #include "game/characters/CharAnimPlayer.h"
 
 #include <cstdint>
 
-class CharInst;  // a character instance (character system)
-class Entity;    // a physics body (physics library)
+class CharInst;   // a character instance (character system)
+class Character;  // a character body (physics library)
+class Entity;     // a physics body (physics library)
 struct CharModel;
-struct CharTypeInfo;  // game/characters/CharTypes.h
+struct GameObject;
+struct CharTypeInfo;     // game/characters/CharTypes.h
 struct CharVariantList;  // game/flow/GameHooks.h
+struct PadInput;         // game/characters/padinput.h
+struct QoView;
 
 // modeFlags bits.
 enum : uint32_t {
@@ -22,36 +39,315 @@ enum : uint32_t {
 
 // charFlags bits.
 enum : uint32_t {
+    kCharFlagInUse = 0x1,               // the record holds a character
     kCharFlagPlayerControlled = 0x100,  // ground probes keep the character list in the world
-    kCharFlagVisible = 0x2000,          // the follow camera counts it after the level's first frame
+    kCharFlagActive = 0x2000,           // placed in the world (its body is in the world)
+    kCharFlagVisible = 0x2000,          // the same bit as the camera reads it: counted after the
+                                        // level's first frame
     kCharFlagHidden = 1u << 18,         // hidden while the level's hide switch is on
 };
 
-// groundHeight when there is no ground below the character.
+// groundY when there is no ground below the character.
 constexpr float kGameObjectNoGround = 2000000.0f;
 
+// The number of model locators whose world matrices a character keeps.
+constexpr int32_t kGameObjectLocators = 50;
+
+// One foot sample of the ground tilt.
+struct GameObjectFootSample {
+    float height;
+    float vspeed;  // its vertical speed
+};
+
+// The context record: what the character's current context (its row of the
+// character-state table) works with. contextId -1 is no context.
+struct GameObjectContext {
+    QoVec ctxPoints[2];          // two points of the context (a big jump's start and end)
+    float ctxTimer;              // seconds in the context (the jumps: in the air, left to land)
+    float ctxTimer2;             // a second timer
+    float ctxCountdown;          // seconds left frozen; the mixing value in "MixerTarget"
+    GameObject* ctxTarget;       // the character the context acts on
+    uint32_t ctxTargetWords[3];  // the three words after it (the lunge target record)
+    void* ctxObject;             // the gizmo or object the context acts on
+    void* rememberedTarget;      // a remembered target
+    uint8_t rememberedKind;      // and its kind
+    int16_t ctxAnim;             // the anim the context plays
+    int16_t contextId;           // the current context, -1 none
+    int8_t ctxStage;             // the context's sub-state
+    int8_t ctxKind;              // the context's kind (the jump kind; in "Doomed" how it dies)
+    uint8_t ctxByte3;            // the context's third byte ("Puppet")
+    int8_t ctxHit;               // the context's hit byte
+    uint32_t ctxBits;            // the context's flag word
+    uint32_t ctxBits2;           // a second flag word
+    // The jumps' values.
+    uint8_t jumpCount;        // jumps since the character last stood
+    float jumpBase;           // the height of the feet when the jump started
+    float ctxDuration;        // the length of the current jump part
+    int8_t rollFollowUp;      // 0 none, 1 jump out of the combat roll, 2 fire out of it
+    float jumpPressBuffer;    // 0.25 after a jump press, counting down
+    float glideTime;          // seconds of the glide
+    uint8_t cancelOnContact;  // a big jump ends on contact
+    float doomedLayerHeight;  // the layer height remembered in "Doomed"
+    // ---- Context values of later parts ----
+};
+
+// A stage of a vehicle's damage: its flags and the layers it shows and hides.
+struct GameObjectDamageStage {
+    uint8_t flags;
+    uint32_t layersOn;
+    uint32_t layersOff;
+};
+
 struct alignas(16) GameObject {
+    // ---- 1. Identity and placement ----
+    uint32_t word0;      // a leading word the character code does not use
+    const char* name;    // its type's name (owned by the type record)
+    uint32_t words1[2];  // two words the character code does not use
+    float radius;        // the collision radius
+    QoVec pos;           // the world position of its feet
+    QoVec boxMin;        // the collision box
+    QoVec boxMax;
     uint32_t modeFlags;
     uint32_t charFlags;
+    float typeValues[4];     // copied from the type or from the AI set entry that placed it
     uint16_t heading;        // the angle the character faces
+    int32_t safeGroundId;    // compared by the safe-ground test with the level's special ids
+    int8_t playerIndex;      // its player number, -1 none
+    uint8_t onGround;        // non-zero while it stands on ground
+    uint8_t inactive;        // non-zero: deactivated or waiting for its AI set
+    uint8_t spawnSlot;       // its start slot without a player; its bit in others' masks
+    uint64_t exclusionMask;  // the contact-ignore mask: bit i never collides with slot i
     uint16_t targetHeading;  // the angle it turns towards
-    Entity* entity;          // the physics entity handle; EntityNone() when none
-    int32_t probeOption;     // the option word the character's ground probes pass
+    int32_t index;           // its index in the character array (0 to 63; contact bit 1 << index)
+    uint8_t active;          // 1 while the character takes part in the level (its player is in)
+
+    // ---- 2. Idle animation ----
+    float idleBlend;
+    float idleTime;  // seconds into the current idle anim
+    float idleEnd;   // when the idle anim ends
+    int16_t idleAnim;
+    int16_t idlePrevAnim;
+
+    // ---- 3. The embedded AI record ----
+    CharAIRecord ai;
+
+    // ---- 4. The light sample of its position ----
+    CharLightSample light;
+
+    // ---- 5. Camera-sock state ----
+    int8_t sockIndex;      // -1 none
+    int32_t sockHints[2];  // -1 none
+    float sockPosition;
+    uint16_t sockPitch;
+    uint16_t sockYaw;
+    uint8_t sockCounter;
+    float pushFactor;
+
+    // ---- 6. Transient block (GameObject_ClearTransient) ----
+    GameObjectFootSample footSamples[4];  // the first field of the transient block
+    GameObjectContext ctx;
+    CharAnimPlayer anim2;  // the secondary anim player
+    void* usableList;      // the usable records near the character
+    void* setupBlock;      // the block CharBlock_Setup prepares
+    void* animTriggers;    // its active anim-trigger instances
+    QoVec triggerPoint;
+    void* heldGizmo;     // the held gizmo link
+    void* actionTarget;  // the action target, its kind and flags
+    uint8_t actionTargetKind;
+    uint8_t actionTargetFlags;
+    uint64_t capabilityMask;  // the capability bits Char_GetCapabilityMask answers
+    uint64_t capabilityMask2;
+    float torpedoLockTimer;
+    void* hitCombo;                       // the hit combo record
+    void* respawnBlock;                   // the block Char_Respawn clears
+    QoMtx locators[kGameObjectLocators];  // world matrices of the model locators
+    QoMtx locatorExtra;
+    float actionValues[2];  // 1.0 and 0 after a respawn
+    void* aimTarget;
+    uint8_t aimTargetKind;
+    QoVec checkpointPos;
+    QoVec groundNormalAvg;  // the averaged ground normal
+    PadInput* input;        // its input record (its player's pad or its AI's)
+    void* custom;           // its suit record, null none
+    void* torpedoStock;     // null without torpedoes
+    GameObject* currentTarget;
+    GameObject* rider;    // the character this one controls or is controlled by
+    GameObject* vehicle;  // the character whose input this one uses while riding
+    GameObject* partner;  // its pair partner, null none
+    int32_t pairMode;     // 1 or 2
+    float idleTimer;
+    float mountWeight;  // 1.0 fully mounted
+    float* effectSize;
+    float torpedoReload;
+    float specialRecovery;  // the special-move recovery and struggle values
+    float specialStruggle;
+    float startSpeed;
+    float powerUpTime;  // seconds of power-up left
+    float hitRecovery;  // seconds of hit recovery
+    // ---- Transient: abilities (subsystem 19) ----
+    // ---- Transient: interactions and combat (subsystem 20) ----
+    // ---- Transient: gizmo kinds (subsystems 21 to 24) ----
+    uint32_t drawMode;     // 0 normal; 1 and 2 special draw passes
+    void* effectSlots[5];  // editor-registry objects a reset deletes
+    int16_t tilt[3];       // about x, z and y, on top of the world matrix
+    uint32_t stateFlags1;
+    uint32_t stateFlags2;
+    uint32_t stateFlags3;
+    uint8_t randomBytes[4];  // drawn by a reset
+    uint8_t healthLevel;     // 4 after a reset
+    uint8_t vehicleStart;
+    int16_t powerUpKind;
+    int8_t partyOrder;
+    void* rideLinks[2];  // the ride block: its links, index (255 none) and body
+    uint8_t rideIndex;
+    Character* rideBody;  // the last field of the transient block
+
+    // ---- 7. Control, movement and sizes ----
+    uint32_t nameFlags;      // bit 0: its name comes from its own type
+    QoView* view;            // the camera view that steers it
+    float controlValues[2];  // three control values that a pause resets: two values
+    float controlScale;      // and the control scale (1.0 after a pause)
+    uint32_t moveFlags1;
+    uint32_t moveFlags2;
+    uint32_t moveFlags3;
+    uint32_t moveFlags4;
+    uint32_t moveFlags5;
+    uint32_t controlFlags;       // bits 5 to 7: the control mode
+    uint32_t abilityFlags[3];    // the special-move veto and throw bits, the block mask
+    uint32_t hitImmunity;        // the hit-immunity override
+    GameObject* aiActionTarget;  // the AI action request: target, kind, parameter, time
+    uint8_t aiActionKind;
+    uint8_t aiActionParam;
+    float aiActionTime;
+    QoVec wantedVel;  // the velocity asked for this frame
+    QoVec groundNormal;
+    QoVec waterNormal;
+    QoVec dir;  // the facing as a unit vector
+    // ---- Joint modifiers and look target (look-at code) ----
+    float bottomOffset;
+    float topOffset;
+    float sizeFactor;
+    float baseRadius;
+    float heightRatio;
+    float typeSizes[3];  // copied from the type
+    float drawScale;
+    float untargetableTime;
+    float heightValue;  // kGameObjectNoGround none
+    float flickerTime;
+    float cameraDistance;
+    float walkSpeedOverride;  // 1e9: the type's speed
+    float runSpeedOverride;
+    float cloakBlend;  // 0 to 1
+    uint16_t groundTilt[2];
+    uint16_t targetTilt[2];
+    uint16_t vehicleTilt[2];
+    int16_t typeIndex;  // the character's type id (0 to 499)
+    int16_t zoneIndex;
+    int32_t terrainObject;  // -1 none
+    Entity* entity;         // the physics entity handle; EntityNone() when none
+    uint16_t safeYaw;       // the yaw saved at the safe point
+    uint8_t landingByte;
+    uint8_t ridingByte;
+    uint8_t maxHealth;
+    uint8_t health;
+    int32_t pathIndex;  // -1 none
+    int16_t torpedoBoltOverride;
+    QoVec recordedPos;     // the last placed position
+    float measuredVSpeed;  // the measured vertical speed
+    int16_t idleAnimId;    // the anim of standing still
+    int32_t reflectPlaneId;
+    uint8_t reflectVisible;
+    // Movement, jumps, drawing and status.
+    uint32_t contactFlags;  // kCharContact... bits (game/characters/CharContacts.h)
+    int32_t standBody;      // the physics body stood on, -1 none
+    int32_t groundBody;     // the body under the feet found by the ground probe, -1 none
+    uint16_t bodyTouching;
+    uint8_t contactValid;
+    uint32_t lastContact[8];  // the contact record kept from the last step (with its normal)
+    float impactSpeed;
+    float steepTime;
+    float layerHeight;  // the top of the layer, kGameObjectNoGround none
+    uint8_t underWater;
+    uint8_t atWaterSurface;
+    uint8_t drawnLastFrame;
+    float burnCooldown;
+    float burnRecent;
+    float flattenTime;
+    float koAmount;  // exactly 1.0 while knocked out
+    float chainTime;
+    float jumpGraceTime;
+    float flipWindow;
+    float fallTime;
+    uint8_t hoverState;  // 1 start, 2 hovering, 3 ended
+    float hoverTime;
+    float hoverWait;
+    float arcFactor;        // the height factor of the current big jump's arc
+    uint8_t locatorsPosed;  // 1 once the pose pass has filled locators
+    uint32_t layerMask;     // the model layers the instance is drawn with
+    void* heldItem;         // the item record it holds
+    int32_t freezeKind;     // the id of what froze it
+
+    // ---- 8. Animation and model ----
+    CharAnimPlayer anim;  // the main anim player
+    CharModel* model;     // the character model; null for none
     const CharTypeInfo* type;
     uint16_t heading2;  // the drawn heading, the one the renderer uses
+    QoVec vel;          // the velocity of this frame
+    QoVec prevVel;
+    QoVec centre;   // the centre of the body
+    QoVec prevPos;  // the position before this frame's move
+    QoVec prevCentre;
+    float mass;  // shares the velocity exchange of a bump
+    float scale;
+    float halfHeight;  // half the body's height (contacts scale dy by it)
+    float height;
+    QoMtx world;
+    QoMtx shadowMtx;
+    QoMtx reflectMtx;
+    QoVec topPoint;
+    QoVec bottomPoint;
+    QoVec feetPoint;
+    QoVec lastSafePos;
+    QoVec lastTestedPos;
+    QoVec secondarySafePos;
+    float collisionRadius;
+    float collisionHalfHeight;
+    uint64_t aiTeamMask;
+    float groundY;  // the ground below it; kGameObjectNoGround for none
+    float surfaceHeight;
+    float waterHeight;  // the water surface over it; kGameObjectNoGround none
+    float chargeMeter;
+    uint16_t pitch;
+    uint16_t roll;
+    uint8_t layerKind;    // row of the layer table, 0xFF none
+    uint8_t surfaceType;  // row of the surface table (picks its ripple effect)
+    uint8_t firstFrame;   // set on the frame after placement
+    uint8_t status;
+    GameObjectDamageStage damageStages[8];
+    float surfaceTimer;
+
+    // ---- 9. Tail ----
+    Character* body;   // its physics character body
+    GameObject* self;  // the record itself, the body's user data
+    int32_t loopSounds[2];
+    void* spawnRecord;
+    void* customiserEditor;
+    CharAnimPlayer extraInsts[3];  // worn, held and second held
+
+    // ---- Game flow and framework (subsystem 13) ----
+    uint32_t charFlags3;   // the third flag word
+    uint32_t renderFlags;  // the render flag word
+    int32_t probeOption;   // the option word the character's ground probes pass
     // Party flags: bit 0 the record's attachments are released at a level
     // end; bits 5 and 6 the player slot bits.
     uint8_t partyFlags;
     int32_t carriedCoins;    // banked into the save data at some level ends
     void* control;           // the controller record; null for none
     CharInst* charInst;      // the character instance; null for none
-    CharModel* model;        // the character model; null for none
     uint8_t reflectEnabled;  // a mirrored copy is drawn (water reflection)
     uint8_t reflectAxis;     // the axis the copy mirrors on
     float reflectHeight;     // the mirror's height; 2000000.0 when none
     GameObject* linked;      // a character it is linked to, or null
-    int32_t typeId;          // the character type id
-    int32_t player;          // its player number, -1 none
     uint8_t mark;            // a per-frame mark byte, cleared for all characters at once
     int32_t routeArea;       // the area it stands in for route costs, -1 unknown
     uint8_t routeAllowed;    // route costs apply to it
@@ -62,12 +358,7 @@ struct alignas(16) GameObject {
     uint8_t onPlatform;
     int32_t platformIndex;
     uint16_t platformYawOffset;
-    // Where the character stands (its feet), the height of its collision
-    // body, and the row of the character-state table it is in.
-    QoVec position;
-    float collisionHeight;
-    int32_t state;
-    float groundHeight;  // the ground below it; kGameObjectNoGround for none
+    float collisionHeight;  // the height of its collision body
     // Its control script: the script lock (no control script starts while
     // set), the control-script bit and the two script state words; and its
     // variant list (null: none).
@@ -75,45 +366,36 @@ struct alignas(16) GameObject {
     uint8_t controlScript;
     int32_t scriptStates[2];
     CharVariantList* variants;
-
-    // Movement: the velocity, the position before this frame's move, the
-    // collision radius, and the character's index in the level's character
-    // array (0 to 63; its contact bit is 1 << index).
-    QoVec velocity;
-    QoVec prevPosition;
-    float radius;
-    int32_t index;
-    // 1 while the character takes part in the level (its player is in).
-    uint8_t active;
     // How `linked` is linked: kGameObjectLinkMount when the character rides
     // `linked` as its mount.
     uint8_t linkKind;
     // Bit 0: the partner link is on.
     uint8_t linkFlags;
-    GameObject* partner;  // its partner, null none
-    GameObject* vehicle;  // the vehicle it sits in, null none
-    // The third flag word and the render flag word.
-    uint32_t charFlags3;
-    uint32_t renderFlags;
     // Seconds left of invulnerability, of the level-start grace and of
     // being hidden (blinking).
     float invulnerableTime;
     float graceTime;
     float hideTime;
-    // Its animation player and its state block.
-    CharAnimPlayer animPlayer;
+    // Its state block; seconds spent in its current state, and the running
+    // state's own countdown timer.
     CharAnimCtrl stateBlock;
-    // Seconds spent in its current state, and the running state's own
-    // countdown timer.
     float stateTime;
     float stateTimer;
     // The action flag word (kCharAction... bits).
     uint32_t actionFlags;
 
+    // ---- Abilities and actions (subsystem 19) ----
+    // ---- Interactions and combat (subsystem 20) ----
+    // ---- Gizmo kinds (subsystems 21 to 24) ----
+    // ---- AI script actions (subsystem 25) ----
+    // ---- Vehicles (subsystem 31) ----
+    // ---- Bosses, cutscenes and creatures (subsystems 32, 33) ----
+    // ---- Gameplay objects and level builder (subsystems 34, 35) ----
+
     // ---- Level start and hazards ----
-    uint8_t dying;         // its death has begun
-    uint8_t shielded;      // a shield protects it while it is active
-    uint8_t hazardKilled;  // a hazard region killed it this frame
+    uint8_t dying;              // its death has begun
+    uint8_t shielded;           // a shield protects it while it is active
+    uint8_t hazardKilled;       // a hazard region killed it this frame
     int32_t firstStateWord;     // the first state word; a restart may re-arm it to 4
     struct CharColour* colour;  // its colour record; null for none
 
@@ -132,17 +414,13 @@ struct alignas(16) GameObject {
     float outlineAlpha;        // the alpha hook's outline alpha; the renderer clears it
 
     // ---- Trigger payloads and contacts ----
-    uint8_t groundContact;   // non-zero while on the ground; bit 0x02 read by trigger conditions
-    uint8_t stateBytes[2];   // the two state bytes trigger conditions test
-    float moveVelocity[2];   // the horizontal velocity (x, z) handed to the movement code
-    float speedXZ;           // horizontal speed
-    float speed;             // total speed
-    float halfHeight;        // half the body's height (contacts scale dy by it)
-    float reachRadius;       // how far it perceives others (awareness)
-    float mass;              // shares the velocity exchange of a bump
-    uint64_t contactMask;    // the contact bits of the characters it touches
-    uint64_t exclusionMask;  // bit i: never collides with character index i
-    uint32_t contactFlags;   // kCharContact... bits (game/characters/CharContacts.h)
+    uint8_t groundContact;  // non-zero while on the ground; bit 0x02 read by trigger conditions
+    uint8_t stateBytes[2];  // the two state bytes trigger conditions test
+    float moveVelocity[2];  // the horizontal velocity (x, z) handed to the movement code
+    float speedXZ;          // horizontal speed
+    float speed;            // total speed
+    float reachRadius;      // how far it perceives others (awareness)
+    uint64_t contactMask;   // the contact bits of the characters it touches
 
     // ---- Super-carry ----
     uint32_t carryFlags;      // kCarryFlag... bits of the carry actions
@@ -151,8 +429,6 @@ struct alignas(16) GameObject {
     int32_t interactionKind;  // what `interaction` is: kInteractionItem or kInteractionPlug
 
     // ---- Pause and menus ----
-    float controlValues[2];  // two control values a pause clears
-    float controlScale;      // its control scale; a pause resets it to 1.0
 
     // ---- Remote-control links ----
     uint8_t controlsInverted;  // inverted controls: a remote control's analog drive is negated
@@ -163,8 +439,7 @@ struct alignas(16) GameObject {
     uint8_t customiserFlags;                 // kCharCustomiserBits: owned by its customiser block
 
     // ---- Game rules ----
-    uint64_t capabilityMask;  // the capability bits Char_GetCapabilityMask answers
-    uint8_t busyAnimLayers;   // bit n: animation layer n plays an animation
+    uint8_t busyAnimLayers;  // bit n: animation layer n plays an animation
 
     // ---- Rule helpers ----
     void* heldObject;       // the object it holds, null none
@@ -186,8 +461,6 @@ struct alignas(16) GameObject {
     struct CharPartStack* partStack;  // a carrier's stack (CharPartSeams.h); null none
     QoVec pushVelocity;               // the push it is given (hits add to x and z)
     float lean[2];                    // its lean vector (x, z)
-    float waterHeight;                // the water surface over it; kGameObjectNoGround none
-    uint8_t surfaceType;              // the surface type under it (picks its ripple effect)
 
     // ---- Extras shop ----
 
@@ -203,7 +476,8 @@ struct alignas(16) GameObject {
     uint8_t handOver;        // the hand-over byte; 255 for none
     uint32_t bodyFlags;      // its body flag word; bit 0 tested by the bats
     uint8_t hitExclusion;    // bit 1: hits pass it by
-    void* attachedTo;        // the object it is attached to; null none
+    GameObject* attachedTo;  // the character whose locator it is fixed to; null none
+    int32_t attachMode;      // how: 1 a kart driver, whose matrix is not aligned
 
     // ---- Vehicle manager and displays ----
 
@@ -220,8 +494,48 @@ struct alignas(16) GameObject {
     GameObject* creatureOwner;     // the character a spawned creature belongs to; null none
 
     // ---- Player slots ----
+    uint8_t savedFlag;                   // the saved-flag byte a saved party keeps
+    float partyTimer;                    // the timer a saved party carries over
+    struct CharCounterRecord* counters;  // its counter record; null none
+    const CharTypeInfo* vehicleType;     // the vehicle type record; null none
 
     // ---- Placement and geometry ----
+    QoVec moveStartPos;  // the position at the start of the current movement step
+    uint32_t frameFlags;     // bit 10: the geometry keeps prevVel's own y
+    CharAIRecord* aiRecord;  // points at ai once the character is created
+    // Riding: the riding-mode byte (non-zero while carried or mounted through
+    // locators) and the mounted-locator flag byte (the mount weight is
+    // mountWeight).
+    uint8_t ridingMode;
+    uint8_t mountedLocator;
+    // Ground and surface: the previous layer kind, a third surface byte, two
+    // marker bytes and the tilt mode (2 follows the ground).
+    uint8_t prevLayerKind;
+    uint8_t layerKind3;
+    uint8_t surfaceMarkers[2];
+    uint8_t tiltMode;
+    // A physics-driven character (bit 12 of controlFlags) is flagged by a
+    // warp in bit 0 of pendingFlags instead of switching its collisions off
+    // for collisionOffTime seconds.
+    uint8_t pendingFlags;
+    float collisionOffTime;
+    // Created: the creation counter and byte (1), the animation block (none)
+    // and the relation mask (bit spawnSlot).
+    uint8_t createCount;
+    uint8_t createByte;
+    void* animBlock;
+    uint64_t relationMask;
+    // The status word (AI slot in bits 17 to 19, AI-held bit 26) with the
+    // held byte.
+    uint32_t statusWord;
+    uint8_t aiHeld;
+    // Vehicle damage: the current layer-on and layer-off words (the stages
+    // are damageStages, the armour bit is bit 2 of status).
+    uint32_t damageLayersOn;
+    uint32_t damageLayersOff;
+    // The charge meter's request byte and the byte a spend returns.
+    uint8_t chargeRequest;
+    uint8_t chargeSpend;
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;

@@ -85,7 +85,7 @@ int32_t AreaLoad_players() { return Player2_Active ? 2 : 1; }
 // The type the player controls (-1 none).
 int32_t AreaLoad_controlledType(int32_t player) {
     const GameObject* c = Player_GetCharacter(player);
-    return c ? c->typeId : -1;
+    return c ? c->typeIndex : -1;
 }
 
 // A memory-report section on the area arena's cursor for its scope; not

@@ -70,8 +70,8 @@ float CameraFocus_driftFactor(float moveTimer) {
 // The focus of a character in a vehicle or doomed: its body (or held place)
 // with the drift; no pulls.
 void CameraFocus_fixedFocus(const GameObject* c, float h, QoVec* f) {
-    *f = c->position;
-    if (c->state == kCharStateDoomed && !c->vehicle) {
+    *f = c->pos;
+    if (c->ctx.contextId == kCharStateDoomed && !c->vehicle) {
         const bool keepsPlace =
             (CameraFocus_typeFlags(c) & kCharTypeDoomedKeepsPlace) && c->doomTime < 0.5f;
         if (!keepsPlace)
@@ -80,8 +80,8 @@ void CameraFocus_fixedFocus(const GameObject* c, float h, QoVec* f) {
     f->y += h;
     if (GameHook_Inputs.driftSwitch && CameraFocus_isActive(c) && c->moveTimer > 0.0f) {
         const float k = CameraFocus_driftFactor(c->moveTimer);
-        f->x += c->velocity.x * k;
-        f->z += c->velocity.z * k;
+        f->x += c->vel.x * k;
+        f->z += c->vel.z * k;
     }
 }
 
@@ -91,7 +91,7 @@ void CameraFocus_fixedFocus(const GameObject* c, float h, QoVec* f) {
 int32_t CameraFocus_pullRow(const GameObject* c, const CharStateRecord& r, const QoVec& f, QoVec* p,
                             float* w) {
     *w = 0.0f;
-    switch (c->state) {
+    switch (c->ctx.contextId) {
         case kCharStateMagic:
         case kCharStateBuildIt:
             if (r.weight <= 0.0f)
@@ -102,7 +102,7 @@ int32_t CameraFocus_pullRow(const GameObject* c, const CharStateRecord& r, const
         case kCharStateMagicPush:
             if (!r.other)
                 return 0;
-            *p = r.other->position;
+            *p = r.other->pos;
             return 1;
         case kCharStateMagicDeflect:
             if (!(r.flags & 1u))
@@ -135,7 +135,7 @@ int32_t CameraFocus_pullRow(const GameObject* c, const CharStateRecord& r, const
         case kCharStateSpecialMoveAttacker:
             if (!r.other || !(r.flags & 1u))
                 return 0;
-            *p = r.other->position;
+            *p = r.other->pos;
             return 1;
         case kCharStateSpellIt:
         case kCharStateStackEm:
@@ -169,17 +169,17 @@ int32_t CameraFocus_statePull(const GameObject* c, const QoVec& f, QoVec* p, flo
 // The default pull: a player aiming hard enough looks at its nearest target;
 // a change of target blends the main camera.
 bool CameraFocus_aimPull(GameObject* c, QoVec* p) {
-    if (c->player < 0 || c->player >= kPlayerSlots || c->aim < kGameCamAimThreshold)
+    if (c->playerIndex < 0 || c->playerIndex >= kPlayerSlots || c->aim < kGameCamAimThreshold)
         return false;
     GameObject* target = Char_FindTarget(c, kGameCamAimRange);
-    GameObject*& last = g_focusTargets[c->player];
+    GameObject*& last = g_focusTargets[c->playerIndex];
     if (target != last) {
         GameCam_BlendFromCurrent(nullptr, kGameCamTargetBlend, 0.0f, 0);
         last = target;
     }
     if (!target)
         return false;
-    *p = target->position;
+    *p = target->pos;
     return true;
 }
 
@@ -209,23 +209,22 @@ void GameCam_CharFocusPoint(GameObject* c, QoVec* focus, const QoVec* eye) {
         c = c->linked;
     const float h = CameraFocus_middleHeight(c);
     QoVec f;
-    if ((c->vehicle || c->state == kCharStateDoomed) &&
+    if ((c->vehicle || c->ctx.contextId == kCharStateDoomed) &&
         !(CameraFocus_levelFlags() & kLevelFlagFocusDoomed)) {
         CameraFocus_fixedFocus(c, h, &f);
         *focus = f;
         return;
     }
-    f = {c->position.x, c->position.y + h, c->position.z};
+    f = {c->pos.x, c->pos.y + h, c->pos.z};
     QoVec p = {};
     float w = 0.0f;
     bool pull = false;
     if ((c->linkFlags & 1u) && c->partner) {
-        const QoVec& q = c->partner->position;
-        p = {(c->position.x + q.x) * 0.5f, (c->position.y + q.y) * 0.5f,
-             (c->position.z + q.z) * 0.5f};
+        const QoVec& q = c->partner->pos;
+        p = {(c->pos.x + q.x) * 0.5f, (c->pos.y + q.y) * 0.5f, (c->pos.z + q.z) * 0.5f};
         pull = true;
     }
-    if (c->player >= 0 && CameraFocus_builderMode1()) {
+    if (c->playerIndex >= 0 && CameraFocus_builderMode1()) {
         QoVec b;
         const int32_t result = Builder_FocusPoint(c, &b);
         if (result == 2) {
@@ -322,9 +321,9 @@ void SeeThrough_clear(GameObject* c) {
 }
 
 bool SeeThrough_notTested(const GameObject* c) {
-    return Fade_GetLevel() != 0.0f || c->vehicle || c->state == kCharStateDoomed ||
-           c->state == kCharStateTeleport || c->hideTime > 0.0f || ApiMenu_CurrentPageId() != -1 ||
-           c->partner || c->shadowIndex != 0 ||
+    return Fade_GetLevel() != 0.0f || c->vehicle || c->ctx.contextId == kCharStateDoomed ||
+           c->ctx.contextId == kCharStateTeleport || c->hideTime > 0.0f ||
+           ApiMenu_CurrentPageId() != -1 || c->partner || c->shadowIndex != 0 ||
            ((CameraFocus_typeFlags(c) & kCharTypeFadeOutline) && c->fadeValue > 0.0f);
 }
 
@@ -335,7 +334,7 @@ QoVec SeeThrough_randomPoint(const GameObject* c) {
     const int pitch = Rand16();
     const int yaw = Rand16();
     const float cp = QoCosAng(pitch);
-    QoVec p = c->position;
+    QoVec p = c->pos;
     p.x += r * cp * QoSinAng(yaw);
     p.y += r * QoSinAng(pitch) + c->modelHeight * CameraFocus_typeScale(c) + c->collisionHeight;
     p.z += r * cp * QoCosAng(yaw);
@@ -349,8 +348,8 @@ bool SeeThrough_hiddenNow(GameObject* c) {
     const QoVec point = SeeThrough_randomPoint(c);
     const QoVec& eye = GameCam_Main.eye;
     const QoVec toEye = {eye.x - point.x, eye.y - point.y, eye.z - point.z};
-    if (c->state == kCharStatePush || c->state == kCharStatePushSpinner ||
-        c->state == kCharStatePushObstacle) {
+    if (c->ctx.contextId == kCharStatePush || c->ctx.contextId == kCharStatePushSpinner ||
+        c->ctx.contextId == kCharStatePushObstacle) {
         QoVec disp = toEye;
         if (WorldRayCast(&point, &disp, 0.0f, nullptr, 0, 0xFFFF) != kWorldRayMiss &&
             Gizmo_IsPushedBody(c, WorldRayCast_GetHitEntityAny()))
@@ -411,7 +410,7 @@ void GameCam_UpdateSeeThrough() {
 
 void Char_SeeThroughAlpha(GameObject* c) {
     if (!c || GameCam_SeeThroughSkipped() || Fade_GetLevel() != 0.0f || !CameraFocus_isActive(c) ||
-        c->state == kCharStateDrawLess)
+        c->ctx.contextId == kCharStateDrawLess)
         return;
     if (c->hideTime > 0.0f) {
         if (!CameraFocus_builderMode1() &&
@@ -471,9 +470,9 @@ bool Char_IsFacingWanted(const GameObject* c) {
     const int16_t diff = static_cast<int16_t>(static_cast<uint16_t>(c->heading - c->targetHeading));
     bool facing = diff > -0x4000 && diff < 0x4000;
     CharStateRecord r;
-    if (c->state == kCharStateTurn && CharState_Record(c, &r) && r.time > 0.8f)
+    if (c->ctx.contextId == kCharStateTurn && CharState_Record(c, &r) && r.time > 0.8f)
         facing = !facing;
-    else if (c->state == kCharStateFloat && CharState_Record(c, &r) && r.phase == 2 &&
+    else if (c->ctx.contextId == kCharStateFloat && CharState_Record(c, &r) && r.phase == 2 &&
              r.time < 0.8f)
         facing = !facing;
     return facing;

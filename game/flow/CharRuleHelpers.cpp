@@ -31,17 +31,17 @@ constexpr uint8_t kStickSpeedMode = 4;
 
 // Puts the character in the state with its length, asking for the anim.
 void EnterState(GameObject* c, int32_t state, int32_t anim, float length) {
-    c->state = state;
+    c->ctx.contextId = state;
     c->stateTime = 0.0f;
     c->stateLength = length;
-    c->animPlayer.requestedAnim = int16_t(anim);
+    c->anim.requestedAnim = int16_t(anim);
 }
 
 // The character's velocity set to swing x axis.
 void SwingAgainst(GameObject* c, const QoVec& swing, const QoVec& axis) {
     QoVec v;
     QoVecCross(&v, &swing, &axis);
-    c->velocity = v;
+    c->vel = v;
 }
 
 }  // namespace
@@ -51,19 +51,19 @@ int32_t InPot_Steer(GameObject* c) {
         return 1;
     const float k = 10.0f * c->stateTime + 5.0f;
     if (const GameObject* pot = c->linked) {
-        c->velocity.x = (pot->position.x - c->position.x) * k;
-        c->velocity.z = (pot->position.z - c->position.z) * k;
+        c->vel.x = (pot->pos.x - c->pos.x) * k;
+        c->vel.z = (pot->pos.z - c->pos.z) * k;
     } else {
-        c->velocity.x = 0.0f;
-        c->velocity.z = 0.0f;
+        c->vel.x = 0.0f;
+        c->vel.z = 0.0f;
     }
     return 1;
 }
 
 void Char_AnimUpgrade508(GameObject* c) {
     if (!c || c->animUpgrades <= 0 || CharRule_Ids.upgradeState < 0 ||
-        c->state != CharRule_Ids.upgradeState ||
-        c->animPlayer.requestedAnim != kCharAnimUpgradeFrom)
+        c->ctx.contextId != CharRule_Ids.upgradeState ||
+        c->anim.requestedAnim != kCharAnimUpgradeFrom)
         return;
     int32_t anim = -1;
     if (c->stateMode == 1 && c == Player_GetCharacter(0))
@@ -71,7 +71,7 @@ void Char_AnimUpgrade508(GameObject* c) {
     else if (c->stateMode == 2)
         anim = kCharAnimUpgradeMode2;
     if (anim >= 0 && CharModel_HasAnim(c->model, anim))
-        c->animPlayer.requestedAnim = int16_t(anim);
+        c->anim.requestedAnim = int16_t(anim);
 }
 
 void Char_MarkLanding(GameObject* c) {
@@ -83,11 +83,12 @@ void Char_LandingUpdate(GameObject* c) {
     const CharRuleIds& ids = CharRule_Ids;
     if (!c || ids.landingState < 0 || !(c->actionFlags & kCharActionLandingMarked))
         return;
-    if (c->state == -1 || (ids.landingFromState >= 0 && c->state == ids.landingFromState)) {
+    if (c->ctx.contextId == -1 ||
+        (ids.landingFromState >= 0 && c->ctx.contextId == ids.landingFromState)) {
         EnterState(c, ids.landingState, ids.landingAnim, kLandingLength);
-    } else if (c->state == ids.landingState && c->stateTime < c->stateLength) {
+    } else if (c->ctx.contextId == ids.landingState && c->stateTime < c->stateLength) {
         c->actionFlags &= ~kCharActionLandingMarked;
-        Char_LandingReaction(c, &c->position, 0.5f, 1);
+        Char_LandingReaction(c, &c->pos, 0.5f, 1);
     }
 }
 
@@ -95,18 +96,18 @@ void Char_TimedStateUpdate(GameObject* c, int32_t allow) {
     const int32_t state = CharRule_Ids.timedState;
     if (!c || GameVariant != kGameVariantFenn || state < 0)
         return;
-    if (c->state == state) {
+    if (c->ctx.contextId == state) {
         c->stateTimer -= GameFrameTime;
         if (c->stateTimer <= 0.0f) {
             c->stateTimer = 0.0f;
-            c->state = -1;
+            c->ctx.contextId = -1;
         }
         return;
     }
     if (!(c->charFlags & kCharFlagPlayerControlled) || !c->type ||
         !(c->type->kindFlags & kCharTypeKindTimedIdle) || !Char_IsIdle(c) || !allow)
         return;
-    const float length = CharAnim_GetDuration(c->typeId, kCharAnimTimedIdle, 0.0f, 0.0f, 0);
+    const float length = CharAnim_GetDuration(c->typeIndex, kCharAnimTimedIdle, 0.0f, 0.0f, 0);
     EnterState(c, state, kCharAnimTimedIdle, length);
     c->stateMode = 0;
     c->stateTimer = length;
@@ -131,17 +132,18 @@ void Char_FlashEffect(GameObject* c, QoMtx* matrix, const QoVec* position) {
 }
 
 void Char_HitObjectsInState5(GameObject* c) {
-    if (!c || !c->heldObject || !(c->carryFlags & kCarryFlagSwingHits) || c->state != kSwingState)
+    if (!c || !c->heldObject || !(c->carryFlags & kCarryFlagSwingHits) ||
+        c->ctx.contextId != kSwingState)
         return;
-    QoVec swing = {0.0f, c->velocity.y, 0.0f};
-    CharAnim_GetSpeeds(c->model, CharAnimPlayer_GetAnim(&c->animPlayer), &swing.x, &swing.z);
+    QoVec swing = {0.0f, c->vel.y, 0.0f};
+    CharAnim_GetSpeeds(c->model, CharAnimPlayer_GetAnim(&c->anim), &swing.x, &swing.z);
     const float reach = CharRule_Ids.reach;
-    BlowUp* object = BlowUps_FindNearest(WorldInfo_Current, &c->position, reach);
+    BlowUp* object = BlowUps_FindNearest(WorldInfo_Current, &c->pos, reach);
     if (object && object->kind && (object->kind->flags & kBlowUpKindSwingHit)) {
         SwingAgainst(c, swing, object->axis);
         object->Hit(WorldInfo_Current, 1);
     }
-    ReachGizmo* gizmo = Gizmos_FindNearest(WorldInfo_Current, &c->position, reach);
+    ReachGizmo* gizmo = Gizmos_FindNearest(WorldInfo_Current, &c->pos, reach);
     if (gizmo && (gizmo->flags & kGizmoSwingHit)) {
         SwingAgainst(c, swing, gizmo->axis);
         gizmo->flags |= kGizmoSwingStruck;
@@ -156,8 +158,8 @@ void Char_StickSpeed(GameObject* c) {
     if (!pad || !(pad->stickMag > 0.0f) || !data)
         return;
     c->speedModes[0] = c->speedModes[1] = kStickSpeedMode;
-    c->velocity.x = QoSinAng(c->heading) * data->walkSpeed;
-    c->velocity.z = QoCosAng(c->heading) * data->walkSpeed;
+    c->vel.x = QoSinAng(c->heading) * data->walkSpeed;
+    c->vel.z = QoCosAng(c->heading) * data->walkSpeed;
 }
 
 void PushBlock_CheckLinked(PushBlock* block) {

@@ -38,7 +38,7 @@ bool DrinkEffects_named(const char* name, const char* wanted) {
 void DrinkEffects_fire(int32_t effect, const GameObject* c) {
     if (effect < 0)
         return;
-    const VuVec at(c->position);
+    const VuVec at(c->pos);
     Particles_StartEffect(nullptr, effect, &at);
 }
 
@@ -61,7 +61,7 @@ float DrinkEffects_startTime(const Mixture* mixture) {
 // plays where it starts.
 void DrinkEffects_timedChange(GameObject* c, float seconds, int32_t type) {
     const int32_t second = DrinkEffect_Ids.secondType;
-    if (second >= 0 && c->typeId == second)
+    if (second >= 0 && c->typeIndex == second)
         seconds = 0.0f;
     CharChange* change = Char_StartTimedChange(c, seconds, type, kCharChangeFlags, 0);
     if (!change)
@@ -81,7 +81,7 @@ void DrinkEffects_hide(GameObject* c) {
 void DrinkEffects_enterState(GameObject* c, int32_t state, float seconds, uint8_t mode) {
     if (!c || state < 0)
         return;
-    c->state = state;
+    c->ctx.contextId = state;
     c->stateTime = 0.0f;
     c->stateLength = seconds;
     c->stateMode = mode;
@@ -91,7 +91,7 @@ void DrinkEffects_enterState(GameObject* c, int32_t state, float seconds, uint8_
 void DrinkEffects_resetState(GameObject* c) {
     if (!c)
         return;
-    c->state = -1;
+    c->ctx.contextId = -1;
     c->stateTime = 0.0f;
     c->stateLength = 0.0f;
 }
@@ -111,9 +111,9 @@ void DrinkEffects_snake(GameObject* c, GameObject* caster) {
     if (!caster)
         return;
     if (DrinkEffect_Ids.creatureType >= 0) {
-        const QoVec at = {caster->position.x + QoSinAng(caster->heading) * kBoltSnakeAhead,
-                          caster->position.y,
-                          caster->position.z + QoCosAng(caster->heading) * kBoltSnakeAhead};
+        const QoVec at = {caster->pos.x + QoSinAng(caster->heading) * kBoltSnakeAhead,
+                          caster->pos.y,
+                          caster->pos.z + QoCosAng(caster->heading) * kBoltSnakeAhead};
         if (GameObject* snake = Char_Spawn(DrinkEffect_Ids.creatureType, &at, "snake")) {
             if (caster->spawnedCreature && caster->spawnedCreature != snake)
                 Char_Die(caster->spawnedCreature);
@@ -196,7 +196,7 @@ void DrinkEffects_sparks(const GameObject* c) {
     int32_t count = int32_t(expected);
     if (QoRandFloat() < expected - float(count))
         ++count;
-    const VuVec at(c->position);
+    const VuVec at(c->pos);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t type = ids.sparkEffects[(QoRand() >> 16) % uint32_t(ids.sparkCount)];
         Particles_EmitRotated(type, &at, -1, 0.0f, uint16_t(Rand16()), uint16_t(Rand16()), nullptr);
@@ -321,8 +321,8 @@ void MixEffect_Update(GameObject* c) {
     Mixture* mixture = c->effectSource;
     c->effectTime -= GameFrameTime;
     if (mixture->options & kMixtureZoneBound) {
-        const float dx = c->position.x - mixture->zonePoint.x;
-        const float dz = c->position.z - mixture->zonePoint.z;
+        const float dx = c->pos.x - mixture->zonePoint.x;
+        const float dz = c->pos.z - mixture->zonePoint.z;
         const float r = mixture->zoneRadius;
         if (dx * dx + dz * dz <= r * r) {
             // Renewed to the time it started with: a mixture without a time
@@ -424,16 +424,16 @@ void BoltHit_ApplyReaction(GameObject* c, GameObject* caster, int32_t reaction, 
 
 void StateTimer_DebugText(GameObject* c) {
     if (!DrinkEffects_on() || !c || DrinkEffect_Ids.floatState < 0 ||
-        c->state != DrinkEffect_Ids.floatState)
+        c->ctx.contextId != DrinkEffect_Ids.floatState)
         return;
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", double(c->stateLength));
-    CharDebug_Text3D(&c->position, text, 255, 135);
+    CharDebug_Text3D(&c->pos, text, 255, 135);
 }
 
 void StateTimer_Update(GameObject* c) {
     if (!DrinkEffects_on() || !c || DrinkEffect_Ids.floatState < 0 ||
-        c->state != DrinkEffect_Ids.floatState)
+        c->ctx.contextId != DrinkEffect_Ids.floatState)
         return;
     if (c->floatCounter < c->stateLength) {
         c->floatCounter += GameFrameTime;

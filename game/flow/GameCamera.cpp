@@ -480,7 +480,7 @@ void GameCam_ApplyBuilderLimits(const WorldInfo* world, QoVec* eye, float* eyeLa
     }
     for (int32_t player = 0; player < 2; ++player) {
         const GameObject* ch = PlayerCharacters[player];
-        if (ch && ch->state == kCharStateBuilderPushWall && eyeLag)
+        if (ch && ch->ctx.contextId == kCharStateBuilderPushWall && eyeLag)
             *eyeLag = 5.0f;
     }
     GameCam_RaiseEye(eye);
@@ -559,11 +559,11 @@ int32_t GameCam_GatherFollowPoints(GameCamera* c, void* only, GameCamFollowPoint
         // The corridor query gets the position: the held one of a doomed
         // character outside a vehicle, or pulled toward a techno gizmo's
         // point by the gizmo's weight.
-        p.point = ch->position;
+        p.point = ch->pos;
         CharStateRecord techno;
-        if (ch->state == kCharStateDoomed && !ch->vehicle) {
+        if (ch->ctx.contextId == kCharStateDoomed && !ch->vehicle) {
             p.point = ch->heldPosition;
-        } else if (ch->state == kCharStateTechno && CharState_Record(ch, &techno) &&
+        } else if (ch->ctx.contextId == kCharStateTechno && CharState_Record(ch, &techno) &&
                    techno.weight > 0.0f) {
             QoVecLerpTo(&p.point, &p.point, &techno.point, &techno.weight);
         }

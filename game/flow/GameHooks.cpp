@@ -185,7 +185,7 @@ void GameHooks_animSound(GameObject* c, const QoVec* point) {
         GameSfx_PlayAt(116, point);
     } else {
         c->mark = 0;
-        GameSfx_PlayAt(117, &c->position);
+        GameSfx_PlayAt(117, &c->pos);
     }
 }
 
@@ -282,7 +282,7 @@ int32_t GameHooks_iconPlayers(int32_t* icons) {
         return page;
     for (int32_t p = 0; p < 2; ++p)
         if (const GameObject* c = Player_GetCharacter(p); c && icons)
-            icons[p] = c->typeId;
+            icons[p] = c->typeIndex;
     return 2;
 }
 
@@ -619,10 +619,10 @@ int32_t Char_CycleVariant(GameObject* character, int32_t backwards, int32_t with
         return 0;
     // The type changes; position, facing, control words, flags and state
     // words stay with the record while it is re-initialised.
-    character->typeId = list->types[slot];
+    character->typeIndex = list->types[slot];
     QoSeamCall("Char_ChangeType");
     if (withSound)
-        GameSfx_PlayAt(backwards ? 0x37 : 0x36, &character->position);
+        GameSfx_PlayAt(backwards ? 0x37 : 0x36, &character->pos);
     list->current = slot;
     QoSeamCall("Char_Reinit");
     return 1;

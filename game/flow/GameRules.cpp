@@ -84,7 +84,7 @@ void NamedChars_Resolve() {
 }
 
 bool NamedChar_Is(const GameObject* character, NamedChar which) {
-    return character && GameRules_isType(character->typeId, which);
+    return character && GameRules_isType(character->typeIndex, which);
 }
 
 // ---- Rule hooks ----------------------------------------------------------------------
@@ -250,7 +250,7 @@ constinit int32_t GameRules_RidingState = -1;
 void GameRules_RiderPose(int32_t* pose, GameObject* rider, GameObject* mount) {
     if (!pose || !rider || !mount)
         return;
-    const int32_t type = mount->typeId;
+    const int32_t type = mount->typeIndex;
     struct PosePair {
         NamedChar mount;
         int32_t first, second;
@@ -272,7 +272,7 @@ void GameRules_RiderPose(int32_t* pose, GameObject* rider, GameObject* mount) {
     }
     const bool moving = mount->speedXZ > 0.0f;
     if (GameRules_isType(type, kNamedMotorbike)) {
-        if (GameRules_RidingState >= 0 && mount->state == GameRules_RidingState)
+        if (GameRules_RidingState >= 0 && mount->ctx.contextId == GameRules_RidingState)
             *pose = 329;
     } else if (GameRules_isType(type, kNamedRickshaw) || GameRules_isType(type, kNamedRickshaw2)) {
         if (moving)
@@ -357,12 +357,12 @@ void GameRules_Disturbance() {
         const bool riding = (Char_GetCapabilityMask(character) & kCapabilityRiding) != 0;
         if ((riding || NamedChar_Is(character, kNamedAlien)) && count < kDisturbancePointsMax) {
             DisturbancePoint& p = points[count++];
-            p.position = character->position;
+            p.position = character->pos;
             p.radius = 1.0f;
             p.moving = 0;
             if (const GameObject* mount = riding ? GameRules_mountOf(character) : nullptr) {
-                const float vx = mount->velocity.x;
-                const float vz = mount->velocity.z;
+                const float vx = mount->vel.x;
+                const float vz = mount->vel.z;
                 p.moving = vx * vx + vz * vz >= 0.09f ? 1 : 0;
             }
         }
@@ -456,7 +456,7 @@ void GameRules_V1RiderPose(int32_t* pose, GameObject* rider, GameObject* mount) 
     } kPoses[] = {
         {kNamedMount1, 135}, {kNamedMount2, 136}, {kNamedMount3, 138}, {kNamedMount4, 116}};
     for (const auto& entry : kPoses)
-        if (GameRules_isType(mount->typeId, entry.mount)) {
+        if (GameRules_isType(mount->typeIndex, entry.mount)) {
             *pose = entry.pose;
             return;
         }
@@ -465,9 +465,9 @@ void GameRules_V1RiderPose(int32_t* pose, GameObject* rider, GameObject* mount) 
 int32_t GameRules_V1PickupKind(GameObject* character, int32_t kind) {
     if (kind < 13 || kind > 16)
         return 1;
-    if (!character || character->player < 0)
+    if (!character || character->playerIndex < 0)
         return 0;
-    return Roster_HasAbility(Roster_ForType(character->typeId), 1u << (kind - 13)) ? 1 : 0;
+    return Roster_HasAbility(Roster_ForType(character->typeIndex), 1u << (kind - 13)) ? 1 : 0;
 }
 
 void GameRules_V1LevelCompleted(int32_t level) {

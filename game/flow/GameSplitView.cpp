@@ -664,7 +664,7 @@ void GameCam_SetMainPlayer(GameCamState* s, int32_t viewSlot) {
     s->mainViewSlot = viewSlot;
     s->records[viewSlot].blendWeight = 1.0f;
     if (GameObject* c = Player_GetCharacter(viewSlot)) {
-        s->mergePoint = c->position;
+        s->mergePoint = c->pos;
         GameCam_CharFocusPoint(c, &s->mergeBody, nullptr);
         s->mergePointWeight = 1.0f;
     }

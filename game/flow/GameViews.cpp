@@ -246,7 +246,7 @@ void GameView_SetCamera() {
             QoMtx turn, turned;
             QoMtxSetRotY(&turn, character->heading);
             QoMtxMul3x3(&turned, &GameViews_camera.mtx, &turn);
-            const QoVec& at = character->position;
+            const QoVec& at = character->pos;
             turned.m[3][0] = at.x - turned.m[2][0] * kGameViews_lookBack;
             turned.m[3][1] = at.y - turned.m[2][1] * kGameViews_lookBack + kGameViews_lookUp;
             turned.m[3][2] = at.z - turned.m[2][2] * kGameViews_lookBack;

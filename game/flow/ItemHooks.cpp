@@ -74,10 +74,10 @@ GameObject* ItemHooks_carrierOf(const CarryRecord* record, GameObject* character
 
 bool ItemHooks_isTaker(const GameObject* c) {
     const int32_t* types = ItemHook_Settings.takerTypes;
-    return c && c->typeId >= 0 && (c->typeId == types[0] || c->typeId == types[1]);
+    return c && c->typeIndex >= 0 && (c->typeIndex == types[0] || c->typeIndex == types[1]);
 }
 
-bool ItemHooks_isPlayer(const GameObject* c) { return c && c->player >= 0; }
+bool ItemHooks_isPlayer(const GameObject* c) { return c && c->playerIndex >= 0; }
 
 bool ItemHooks_stickBelowOne(const GameObject* carrier) {
     const PadInput* pad = carrier ? static_cast<const PadInput*>(carrier->control) : nullptr;
@@ -109,7 +109,7 @@ QoVec ItemHooks_holdPoint(const GameObject* carrier, const ItemKind* kind) {
             return at;
         }
     }
-    return carrier->position;
+    return carrier->pos;
 }
 
 // A point light for the item: at the carrier's hold point, or at the item
@@ -142,12 +142,12 @@ float ItemHooks_pulse(float secondsLeft) {
 }
 
 bool ItemHooks_someoneStandsBy(const ItemInstance* inst, float distance) {
-    for (int32_t i = 0; Game_Characters && i < Game_CharacterCount; ++i) {
-        const GameObject& c = Game_Characters[i];
+    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
+        const GameObject& c = GameObjects[i];
         if (!c.active)
             continue;
-        const float dy = c.position.y - inst->position.y;
-        if (QoVecXZDistSqr(&c.position, &inst->position, nullptr) < distance * distance &&
+        const float dy = c.pos.y - inst->position.y;
+        if (QoVecXZDistSqr(&c.pos, &inst->position, nullptr) < distance * distance &&
             dy < distance && -dy < distance)
             return true;
     }
@@ -206,7 +206,7 @@ void ItemHooks_looseSparks(const QoVec& at) {
 
 int32_t ItemHooks_heldParticle(const GameObject* carrier) {
     const ItemHookSettings& s = ItemHook_Settings;
-    const int32_t id = carrier->typeId;
+    const int32_t id = carrier->typeIndex;
     if (s.heldParticleByType && id >= 0 && id < s.heldParticleTypeCount &&
         s.heldParticleByType[id] >= 0)
         return s.heldParticleByType[id];
@@ -269,7 +269,7 @@ void ItemHook_SoundAndLight(GameObject* character, CarryRecord* record, ItemInst
     if ((kind->flags & kItemKindOwnerTakes) && owner && inst->carryMode == 1 &&
         ItemHooks_isTaker(owner)) {
         const float reach = inst->radius + owner->radius + 0.1f;
-        if (QoVecXZDistSqr(&owner->position, &inst->position, nullptr) <= reach * reach)
+        if (QoVecXZDistSqr(&owner->pos, &inst->position, nullptr) <= reach * reach)
             ItemHooks_takeByOwner(record, inst, owner);
     }
 }
@@ -344,7 +344,7 @@ void ItemHook_Particles(GameObject* character, CarryRecord* record, ItemInstance
     }
 
     if ((kind->flags2 & kItemKind2HeldParticles) && carrier && s.holdState >= 0 &&
-        carrier->state == s.holdState && carrier->stateTime < s.holdTimeLimit)
+        carrier->ctx.contextId == s.holdState && carrier->stateTime < s.holdTimeLimit)
         ItemHooks_emit(ItemHooks_heldParticle(carrier), ItemHooks_holdPoint(carrier, kind), 60.0f);
 
     if (record && record->emitter != -1 && !emitterMoved)
@@ -353,9 +353,9 @@ void ItemHook_Particles(GameObject* character, CarryRecord* record, ItemInstance
 
 void ItemHook_CharacterLight(GameObject* character) {
     if (!character || ItemHook_Settings.lightType < 0 ||
-        character->typeId != ItemHook_Settings.lightType)
+        character->typeIndex != ItemHook_Settings.lightType)
         return;
-    WorldLights_AddPoint(&character->position, 0.5f, FireFlicker_Colour(kFlickerCharacter));
+    WorldLights_AddPoint(&character->pos, 0.5f, FireFlicker_Colour(kFlickerCharacter));
 }
 
 int32_t ItemHook_CarryCheck(CarryRecord* record) {
@@ -380,7 +380,7 @@ int32_t ItemHook_CanInteract(CarryRecord* record, GameObject* character, GameObj
             Item_TakeByOwner(record, character);
             return 0;
         }
-        return character ? character->typeId : 1;
+        return character ? character->typeIndex : 1;
     }
     if (character && (kind->interactionMask & character->interactionBits))
         return int32_t(character->interactionBits);
@@ -431,7 +431,7 @@ ExplosionRecord* ItemHook_Landed(CarryRecord* record, const ItemKind* kind, cons
             Sfx_Play(kItemLandingSound, landing, 0);
         return nullptr;
     }
-    const bool byPlayer = character && (character->player == 0 || character->player == 1);
+    const bool byPlayer = character && (character->playerIndex == 0 || character->playerIndex == 1);
     const ExtraEntry* extra = Extras_Get(ItemHook_Settings.bigBlastExtra);
     uint32_t flags = byPlayer && extra && extra->current ? kItemExplosionBig : kItemExplosion;
     if (kind->flags2 & kItemKind2BigLanding)
@@ -439,7 +439,7 @@ ExplosionRecord* ItemHook_Landed(CarryRecord* record, const ItemKind* kind, cons
     ExplosionRecord* explosion = Explosion_Spawn(landing, flags, 0.5f);
     if (explosion) {
         if (byPlayer)
-            explosion->player = int8_t(character->player);
+            explosion->player = int8_t(character->playerIndex);
         if (!explosion->owner && record)
             explosion->owner = record->carrier;
     }

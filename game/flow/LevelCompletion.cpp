@@ -129,9 +129,9 @@ bool LevelCompletion_runnerIdle() { return bgProcQueuedCount() == 0 && !g_qoJobR
 
 // A character type's base form when the type is a linked form.
 int16_t LevelCompletion_baseForm(const GameObject* character) {
-    if (character->linked && character->linked->typeId >= 0)
-        return static_cast<int16_t>(character->linked->typeId);
-    return static_cast<int16_t>(character->typeId);
+    if (character->linked && character->linked->typeIndex >= 0)
+        return static_cast<int16_t>(character->linked->typeIndex);
+    return static_cast<int16_t>(character->typeIndex);
 }
 
 LevelProgressEntry* LevelCompletion_progress(const LevelData* level) {

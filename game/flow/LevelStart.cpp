@@ -8,6 +8,7 @@
 #include "game/builder/BuilderStartSeams.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharInteractions.h"
+#include "game/characters/CharPlacement.h"
 #include "game/characters/CharRecords.h"
 #include "game/characters/CharStartSeams.h"
 #include "game/characters/CharTypeData.h"
@@ -297,8 +298,8 @@ void Level_PlacePlayers() {
         w.counterCount = Level_AreaRecord->counterCount;
     w.worldMapWords[1] = 0;
     Level_giveColours();
-    for (int32_t i = 0; Game_Characters && i < Game_CharacterCount; ++i) {
-        GameObject& c = Game_Characters[i];
+    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
+        GameObject& c = GameObjects[i];
         if ((c.charFlags & kCharFlagVisible) && (c.charFlags & kCharFlagMarkVisible))
             c.renderFlags |= kRenderFlagVisible;
     }
@@ -383,17 +384,17 @@ bool Char_IsHazardProtected(const GameObject* c) {
 
 void Level_KillInHazards() {
     HazardRegions_Update(&GameCam_Main.eye, kHazardUpdateRange);
-    for (int32_t i = 0; Game_Characters && i < Game_CharacterCount; ++i) {
-        GameObject* c = &Game_Characters[i];
+    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
+        GameObject* c = &GameObjects[i];
         c->hazardKilled = 0;
         if (!(c->charFlags & kCharFlagVisible) || c->vehicle)
             continue;
-        if (c->player < 0 && !(c->charFlags3 & kCharFlag3HazardCheck))
+        if (c->playerIndex < 0 && !(c->charFlags3 & kCharFlag3HazardCheck))
             continue;
         if (Char_IsHazardProtected(c))
             continue;
         for (int32_t kind = 0; kind < kHazardRegionKinds; ++kind) {
-            if (HazardRegion_Test(kind, &c->position, c->radius, c->collisionHeight) == -1)
+            if (HazardRegion_Test(kind, &c->pos, c->radius, c->collisionHeight) == -1)
                 continue;
             Char_Kill(nullptr, c, 0, kCharDeathHazard, 0, 0);
             c->hazardKilled = 1;

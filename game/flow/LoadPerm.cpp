@@ -31,15 +31,16 @@
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
+#include "game/characters/GameObjects.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/CharFileKeywords.h"
 #include "game/flow/DrinkEffects.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/GameRules.h"
+#include "game/flow/Lessons.h"
 #include "game/flow/LevelKeywords.h"
 #include "game/flow/LevelLogic.h"
-#include "game/flow/Lessons.h"
 #include "game/flow/LoadPermSeams.h"
 #include "game/flow/VehicleManager.h"
 #include "game/flow/gameflow.h"
@@ -53,8 +54,8 @@
 #include "game/levels/CharLists.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelList.h"
-#include "game/levels/LevelText.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/LevelText.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemarkers.h"
 #include "game/maths/gamemaths.h"
@@ -486,8 +487,8 @@ void LoadPermData_Main(int32_t showLegal) {
         }
         {
             PermSection section("GizmoInterfaceMixer::InitPotionTable");
-            GizmoInterfaceMixer_InitPotionTable("stuff\\potions.txt", MixEffect_AssignKind,
-                                                cursor, end);
+            GizmoInterfaceMixer_InitPotionTable("stuff\\potions.txt", MixEffect_AssignKind, cursor,
+                                                end);
         }
         Lessons_FillMissingTexts();
     }

@@ -90,8 +90,9 @@ bool Scream_holdsScreamItem(const GameObject* c) {
 bool Scream_knockable(const GameObject* c) {
     return (c->charFlags & kScreamKnockFlags) == kScreamKnockFlags && !c->removing &&
            !(c->hitExclusion & kScreamHitExcluded) && c->handOver == kScreamNoHandOver &&
-           !c->attachedTo && c->active && !(CharState_RowFlags(c->state) & kScreamRowNoKnock) &&
-           !(CharState_RowFlags2(c->state) & kScreamRow2NoKnock);
+           !c->attachedTo && c->active &&
+           !(CharState_RowFlags(c->ctx.contextId) & kScreamRowNoKnock) &&
+           !(CharState_RowFlags2(c->ctx.contextId) & kScreamRow2NoKnock);
 }
 
 bool Scream_batsMaySeek(const GameObject* c) {
@@ -108,7 +109,7 @@ bool Scream_batsMayChase(const GameObject* c) {
 bool Scream_inReach(const GameObject* screamer, const QoVec& facing, const QoVec& p, float reach,
                     float reachSq, bool aimed) {
     QoVec d;
-    QoVecSub(&d, &p, &screamer->position);
+    QoVecSub(&d, &p, &screamer->pos);
     if (std::abs(d.x) > reach || std::abs(d.y) > reach || std::abs(d.z) > reach)
         return false;
     if (!aimed)
@@ -128,8 +129,8 @@ int32_t Scream_pick(int32_t n) {
 
 // The victim turns to face the screamer.
 void Scream_faceScreamer(GameObject* victim, const GameObject* screamer) {
-    const uint16_t yaw = uint16_t(QoATan2Ang(screamer->position.x - victim->position.x,
-                                             screamer->position.z - victim->position.z));
+    const uint16_t yaw =
+        uint16_t(QoATan2Ang(screamer->pos.x - victim->pos.x, screamer->pos.z - victim->pos.z));
     victim->heading = yaw;
     victim->targetHeading = yaw;
     if (!(victim->modeFlags & kModeFlagHeadingLocked))
@@ -154,14 +155,14 @@ void Scream_hit(GameObject* screamer, GameObject* victim) {
 // With "CHEAT_SONAR_DISABLE" on, a character in reach is knocked at
 // random moments. The screamer is never its own candidate.
 void Scream_knockCharacters(GameObject* c, const QoVec& facing, bool aimed) {
-    if (!Cheats_IsActiveByName("CHEAT_SONAR_DISABLE") || !Game_Characters)
+    if (!Cheats_IsActiveByName("CHEAT_SONAR_DISABLE") || !GameObjects)
         return;
     GameObject* candidates[kScreamMaxCharCandidates];
     int32_t n = 0;
-    for (int32_t i = 0; i < Game_CharacterCount && n < kScreamMaxCharCandidates; ++i) {
-        GameObject* o = &Game_Characters[i];
+    for (int32_t i = 0; i < NumGameObjects && n < kScreamMaxCharCandidates; ++i) {
+        GameObject* o = &GameObjects[i];
         if (o != c && Scream_knockable(o) &&
-            Scream_inReach(c, facing, o->position, kScreamCharReach, kScreamCharReachSq, aimed))
+            Scream_inReach(c, facing, o->pos, kScreamCharReach, kScreamCharReachSq, aimed))
             candidates[n++] = o;
     }
     if (n > 0 && RandomEventCount(kScreamHitRate, GameFrameTime) >= 1)
@@ -191,7 +192,7 @@ void Scream_breakObjects(WorldInfo* world, GameObject* c, const QoVec& facing, b
 }
 
 void Scream_start(GameObject* c) {
-    c->state = kCharStateSonar;
+    c->ctx.contextId = kCharStateSonar;
     CharAnimCtrl_Reset(&c->stateBlock, kCharStateSonar);
     const ScreamSettings& s = Scream_Settings;
     const bool hasLong = s.longAnim >= 0 && CharModel_HasAnim(c->model, s.longAnim);
@@ -206,7 +207,7 @@ void Scream_start(GameObject* c) {
 }
 
 void Scream_end(GameObject* c) {
-    c->state = kCharStateNone;
+    c->ctx.contextId = kCharStateNone;
     CharAnimCtrl_Reset(&c->stateBlock, kCharStateNone);
 }
 
@@ -216,7 +217,7 @@ void Scream_character(WorldInfo* world, GameObject* c) {
     const bool forced = (c->actionFlags & kCharActionForcedScream) != 0;
     const PadInput* pad = Scream_pad(c);
     const uint32_t button = Scream_Settings.button;
-    if (c->state != kCharStateSonar && !forced) {
+    if (c->ctx.contextId != kCharStateSonar && !forced) {
         if (Builder_ModeWord() != 1 && c->active && Char_InHoldingState(c) && pad &&
             (pad->pressed & button))
             Scream_start(c);
@@ -230,10 +231,10 @@ void Scream_character(WorldInfo* world, GameObject* c) {
             kScreamTurnRate)
         c->screamAnim = kScreamTurnAnim;
     if (!forced && CharModel_HasAnim(c->model, c->screamAnim) &&
-        !CharAnimPlayer_GetFramePtr(&c->animPlayer, c->screamAnim, 1, 0))
+        !CharAnimPlayer_GetFramePtr(&c->anim, c->screamAnim, 1, 0))
         return;
 
-    Sfx_Play(kScreamSfx, &c->position, 0);
+    Sfx_Play(kScreamSfx, &c->pos, 0);
     if (!forced)
         c->screamTime += GameFrameTime;
 
@@ -289,7 +290,7 @@ int32_t ScreamHint_Test() {
     const int32_t skip = Scream_Settings.hintSkipState;
     for (const GameObject* c : PlayerCharacters) {
         if (!c || !(c->charFlags & kCharFlagPlayerControlled) || c->attachedTo ||
-            (skip != -1 && c->state == skip))
+            (skip != -1 && c->ctx.contextId == skip))
             continue;
         if (Scream_recordMayScream(c) || Scream_holdsScreamItem(c))
             return 1;
@@ -385,23 +386,23 @@ void ScreamBats_Seek(ScreamBatSlot* slot) {
     if (!slot || !slot->flock || !slot->screamer)
         return;
     const GameObject* screamer = slot->screamer;
-    const int32_t count = Game_Characters ? Game_CharacterCount : 0;
+    const int32_t count = GameObjects ? NumGameObjects : 0;
     while (slot->scanIndex < count) {
-        const GameObject* o = &Game_Characters[slot->scanIndex];
+        const GameObject* o = &GameObjects[slot->scanIndex];
         ++slot->scanIndex;
         if (!Scream_batsMaySeek(o))
             continue;
-        const float d = QoVecDistSqrOnly(&o->position, &screamer->position);
-        if (d < slot->bestDistSq && Scream_inSightOfHome(slot->home, o->position)) {
+        const float d = QoVecDistSqrOnly(&o->pos, &screamer->pos);
+        if (d < slot->bestDistSq && Scream_inSightOfHome(slot->home, o->pos)) {
             slot->bestDistSq = d;
-            slot->target = o->position;
+            slot->target = o->pos;
             if (slot->scanIndex < count)
                 return;
             break;
         }
     }
     if (slot->bestDistSq == kBatsNoBest)
-        slot->target = screamer->position;
+        slot->target = screamer->pos;
     ScreamBats_Launch(slot);
 }
 
@@ -424,7 +425,7 @@ void ScreamBats_Update(ScreamBatSlot* slot) {
     GameObject* screamer = slot->screamer;
     slot->timer += GameFrameTime;
     if (slot->state == kScreamBatsChasing) {
-        if (screamer->state != kCharStateSonar) {
+        if (screamer->ctx.contextId != kCharStateSonar) {
             slot->state = kScreamBatsReturning;
             slot->timer = 0.0f;
             f->target = Scream_besideEye(kBatsReturnRaise);
@@ -433,11 +434,11 @@ void ScreamBats_Update(ScreamBatSlot* slot) {
         slot->countdown -= GameFrameTime;
         GameObject* nearest = nullptr;
         float best = FLT_MAX;
-        for (int32_t i = 0; Game_Characters && i < Game_CharacterCount; ++i) {
-            GameObject* o = &Game_Characters[i];
-            if (o == screamer || !Scream_batsMayChase(o) || o->state == kBatsSkippedState)
+        for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
+            GameObject* o = &GameObjects[i];
+            if (o == screamer || !Scream_batsMayChase(o) || o->ctx.contextId == kBatsSkippedState)
                 continue;
-            const float d = QoVecDistSqrOnly(&o->position, &f->centre);
+            const float d = QoVecDistSqrOnly(&o->pos, &f->centre);
             if (d < kBatsNearSq && slot->countdown > 0.0f) {
                 nearest = o;
                 break;
@@ -448,16 +449,16 @@ void ScreamBats_Update(ScreamBatSlot* slot) {
             }
         }
         if (nearest) {
-            f->target = Scream_raised(nearest->position, f->heightOffset);
+            f->target = Scream_raised(nearest->pos, f->heightOffset);
             if (slot->countdown < 0.0f) {
                 slot->countdown = kBatsHitInterval;
                 Scream_hit(screamer, nearest);
             }
         } else {
-            f->target = Scream_raised(screamer->position, f->heightOffset);
+            f->target = Scream_raised(screamer->pos, f->heightOffset);
         }
     } else {
-        if (screamer->state == kCharStateSonar) {
+        if (screamer->ctx.contextId == kCharStateSonar) {
             slot->state = kScreamBatsChasing;
             slot->countdown = kBatsFirstHit;
             return;

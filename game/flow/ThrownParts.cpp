@@ -48,14 +48,14 @@ bool ThrownParts_isCarrier(const GameObject* c) {
 }
 
 void ThrownParts_rumble(const GameObject* c, float strength) {
-    if (c->player >= 0)
-        Rumble_Pad(c->player, strength);
+    if (c->playerIndex >= 0)
+        Rumble_Pad(c->playerIndex, strength);
 }
 
 // Step 1: characters that parts never meet.
 bool ThrownParts_outOfPlay(const GameObject* c) {
     return !(c->charFlags & kCharFlagVisible) || c->vehicle ||
-           (CharState_RowFlags(c->state) & kCharStateRowPartsPass) ||
+           (CharState_RowFlags(c->ctx.contextId) & kCharStateRowPartsPass) ||
            (c->collisionBits & kCharCollisionPartsPass);
 }
 
@@ -81,7 +81,7 @@ bool ThrownParts_passes(const LoosePart* part, const GameObject* c, int32_t test
     if ((part->flagsA & kPartHitsActiveOnly) && !c->active)
         return true;
     const QoVec& p = part->position;
-    const QoVec& q = c->position;
+    const QoVec& q = c->pos;
     const float r = part->radius;
     if (!ThrownParts_rangesMeet(p.x - r, p.x + r, q.x - c->radius, q.x + c->radius) ||
         !ThrownParts_rangesMeet(p.z - r, p.z + r, q.z - c->radius, q.z + c->radius))
@@ -128,7 +128,7 @@ bool ThrownParts_collect(LoosePart* part, GameObject* c) {
 // (about its middle, of its radius and half its collision height).
 bool ThrownParts_touches(const LoosePart* part, const GameObject* c) {
     const float half = c->collisionHeight * 0.5f;
-    const QoVec centre = {c->position.x, c->position.y + half, c->position.z};
+    const QoVec centre = {c->pos.x, c->pos.y + half, c->pos.z};
     return EllipsoidsOverlap(&part->position, part->radius, part->radius, &centre, c->radius,
                              half) != 0;
 }
@@ -152,8 +152,7 @@ void ThrownParts_pushAndTurn(const LoosePart* part, GameObject* c) {
         c->pushVelocity.z += dir.z * push;
     }
     if (!ThrownParts_turnForbidden(part, c)) {
-        const int yaw =
-            QoATan2Ang(c->position.x - part->position.x, c->position.z - part->position.z);
+        const int yaw = QoATan2Ang(c->pos.x - part->position.x, c->pos.z - part->position.z);
         c->lean[0] = QoSinAng(yaw) * strength;
         c->lean[1] = QoCosAng(yaw) * strength;
     }
@@ -228,10 +227,10 @@ ThrownPartsHit ThrownParts_hit(LoosePart* part, GameObject* c) {
 //  7. a hit pushes the character along the part's flight (less when heavy);
 //  8. and leans it away from the part, unless the part's rules forbid it.
 void Parts_HitCharacters(LoosePart* part, int32_t testHeight) {
-    if (!part || !part->live || !Game_Characters)
+    if (!part || !part->live || !GameObjects)
         return;
-    for (int32_t i = 0; i < Game_CharacterCount; ++i) {
-        GameObject* c = &Game_Characters[i];
+    for (int32_t i = 0; i < NumGameObjects; ++i) {
+        GameObject* c = &GameObjects[i];
         if (ThrownParts_outOfPlay(c) || ThrownParts_inGrace(part, c) ||
             ThrownParts_passes(part, c, testHeight))
             continue;
@@ -264,8 +263,7 @@ void Parts_Deflect(LoosePart* part, GameObject* character, float aimSpeed, float
     QoVec velocity;
     if (aimAtThrower && thrower && thrower->active && !ThrownParts_isPlayer(thrower)) {
         const QoVec still = {};
-        CalcThrowVelocity(&velocity, &c->position, &thrower->position, &still, aimSpeed,
-                          old.gravity);
+        CalcThrowVelocity(&velocity, &c->pos, &thrower->pos, &still, aimSpeed, old.gravity);
     } else {
         // Ranges are taken from the generator's high bits.
         const int pitch = -((Rand16() * (kPartDeflectSpread + 1)) >> 16);
@@ -315,27 +313,28 @@ void Char_SplashAt(GameObject* character, const QoVec* /*point*/, int32_t deepFl
         return;
     // Water below the feet (a character just above the surface) counts as
     // shallow.
-    const float depth = c->waterHeight - c->position.y;
+    const float depth = c->waterHeight - c->pos.y;
     const bool shallow = depth <= c->collisionHeight * (2.0f / 3.0f);
-    if (c->player >= 0) {
-        Rumble_Pad(c->player, shallow ? kSplashShallowRumble : kSplashDeepRumble);
-        Rumble_PadForTicks(c->player, kSplashRumbleTicks);
+    if (c->playerIndex >= 0) {
+        Rumble_Pad(c->playerIndex, shallow ? kSplashShallowRumble : kSplashDeepRumble);
+        Rumble_PadForTicks(c->playerIndex, kSplashRumbleTicks);
     }
     if (withSound) {
         const int32_t sound = (shallow ? kSfxSplashShallow : kSfxSplashDeep) - (deepFlag ? 0 : 1);
-        Sfx_Play(sound, &c->position, 0);
+        Sfx_Play(sound, &c->pos, 0);
     }
     const int32_t type = effect != -1 ? effect
                          : shallow    ? CharSplash_ShallowEffect
                                       : CharSplash_DeepEffect;
-    const QoVec surface = {c->position.x, c->waterHeight, c->position.z};
+    const QoVec surface = {c->pos.x, c->waterHeight, c->pos.z};
     const QoVec still = {};
     Particles_StartEffectMoving(type, &surface, &still);
 }
 
 void Char_DustAt(int32_t bodyPoint, GameObject* character) {
     GameObject* c = character;
-    if (!c || GameHook_Inputs.driftSwitch || c->shadowIndex != 0 || c->state != kCharStateNone)
+    if (!c || GameHook_Inputs.driftSwitch || c->shadowIndex != 0 ||
+        c->ctx.contextId != kCharStateNone)
         return;
     if (ThrownParts_kind(c) & kCharTypeKindNoDust)
         return;
@@ -344,14 +343,14 @@ void Char_DustAt(int32_t bodyPoint, GameObject* character) {
     if (c->active && data && data->makesDust) {
         QoVec at;
         if (bodyPoint >= kDustBodyPoints)
-            at = {c->position.x, c->position.y + kDustFeetLift, c->position.z};
+            at = {c->pos.x, c->pos.y + kDustFeetLift, c->pos.z};
         else
             Char_BodyPoint(c, bodyPoint, &at);
         Particles_StartEffectMoving(CharDust_Effect, &at, &still);
     }
-    if (c->waterHeight > c->groundHeight && c->waterHeight != kGameObjectNoGround) {
+    if (c->waterHeight > c->groundY && c->waterHeight != kGameObjectNoGround) {
         const float scale = QoSafeDiv(c->speed, data ? data->runSpeed : 0.0f);
-        const QoVec surface = {c->position.x, c->waterHeight, c->position.z};
+        const QoVec surface = {c->pos.x, c->waterHeight, c->pos.z};
         const QoVec drift = {c->pushVelocity.x * scale, c->pushVelocity.y * scale,
                              c->pushVelocity.z * scale};
         Particles_StartEffectMoving(Level_RippleEffectFor(c->surfaceType), &surface, &drift);
@@ -362,7 +361,7 @@ void Char_AddBlast(GameObject* character) {
     if (!character)
         return;
     const bool strong = ThrownParts_isPlayer(character) && Party_PowerUpActive();
-    Blasts_Add(&character->position, strong ? 0.5f : 0.3f, strong ? 1.0f : 0.6f, character,
+    Blasts_Add(&character->pos, strong ? 0.5f : 0.3f, strong ? 1.0f : 0.6f, character,
                strong ? 2 : 1, strong ? 55 : 23, -1);
 }
 

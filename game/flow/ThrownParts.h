@@ -59,7 +59,7 @@ extern int32_t CharSplash_DeepEffect;
 extern int32_t CharDust_Effect;
 
 // ---- The operations ---------------------------------------------------------------
-// Tests a live part against every character of the level (Game_Characters):
+// Tests a live part against every character of the level (GameObjects):
 // see the .cpp for the steps. The part may die (collected, spent or
 // deflected); the walk stops then. testHeight: the boxes must overlap in y
 // too. A null or dead part does nothing.

@@ -7,6 +7,7 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
+#include "game/characters/GameObjects.h"
 #include "game/cutscenes/cutsceneupdate.h"
 #include "game/hud/ButtonTokens.h"
 #include "game/hud/HudSeams.h"
@@ -79,6 +80,7 @@ void GameFlowResetForTests() {
     GroundProbeMaskBits = -1;
     GroundProbeUseCharOption = 1;
     WorldInfo_Current = nullptr;
+    GameObjectsResetForTests();  // the level's character array lies in the test's level buffer
     CutsceneFlagsApplied = 0;
     GameFlowRemoveHooks();
 }

@@ -146,8 +146,8 @@ bool WorldInfo_IsHubLevel(const WorldInfo* world) {
 }
 
 void GameClearCharacterMarks() {
-    for (int32_t i = 0; Game_Characters && i < Game_CharacterCount; ++i)
-        Game_Characters[i].mark = 0;
+    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i)
+        GameObjects[i].mark = 0;
 }
 
 void Particles_RenderLayer0() { GameHelpers_renderKinds(0); }
@@ -174,12 +174,12 @@ int32_t GameRouteCost(const GameObject* character, const GameObject* target) {
 }
 
 bool GameIsCharacterListed(const GameObject* character, const GameCharList* list) {
-    if (!character || !list || !list->entries || !Game_Characters)
+    if (!character || !list || !list->entries || !GameObjects)
         return false;
     for (int32_t i = 0; i < list->count; ++i) {
         const GameCharListEntry& entry = list->entries[i];
-        if (entry.enabled && entry.character < Game_CharacterCount &&
-            &Game_Characters[entry.character] == character)
+        if (entry.enabled && entry.character < NumGameObjects &&
+            &GameObjects[entry.character] == character)
             return true;
     }
     return false;

@@ -115,7 +115,7 @@ extern int32_t Game_RouteAreaCount;
 // target's two state bits.
 int32_t GameRouteCost(const GameObject* character, const GameObject* target);
 
-// A list of characters: indices into Game_Characters with an enable byte.
+// A list of characters: indices into GameObjects with an enable byte.
 struct GameCharListEntry {
     uint16_t character;
     uint8_t enabled;

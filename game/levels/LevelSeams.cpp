@@ -39,7 +39,11 @@ void SuperCounter_Serialise(EdStream* stream) {
         stream->Transfer(&g_superCounterValue, 4, 1);
 }
 
-PholmWorld* WorldInfo_PhysicsWorld(WorldInfo*) { return nullptr; }
+constinit PholmWorld* WorldInfo_PhysicsWorldAnswer = nullptr;
+
+PholmWorld* WorldInfo_PhysicsWorld(WorldInfo* world) {
+    return world ? WorldInfo_PhysicsWorldAnswer : nullptr;
+}
 
 void GameCam_InitializePerm(uintptr_t*, uintptr_t) { QoSeamCall("GameCam_InitializePerm"); }
 
@@ -114,6 +118,7 @@ void LevelSeamsResetForTests() {
     GameMessages_RunningCallbacks = 0;
     g_levelChangeRecord = LevelChangeRecord{};
     g_superCounterValue = 0;
+    WorldInfo_PhysicsWorldAnswer = nullptr;
 }
 
 void LoadTerrainFile(WorldInfo*) { QoSeamCall("LoadTerrainFile"); }

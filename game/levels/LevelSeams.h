@@ -51,8 +51,11 @@ extern LevelChangeRecord g_levelChangeRecord;
 void SuperCounter_Serialise(EdStream* stream);
 extern int32_t g_superCounterValue;
 
-// The level's physics world; null while no level is loaded (always, so far).
+// The level's physics world; null while no level is loaded. Until the level
+// start keeps one it answers WorldInfo_PhysicsWorldAnswer for a world (null
+// at start; tests set it), and null for a null world.
 PholmWorld* WorldInfo_PhysicsWorld(WorldInfo* world);
+extern PholmWorld* WorldInfo_PhysicsWorldAnswer;
 
 // ---- The level and area records --------------------------------------------
 // The level list and the area list as loaded (tests fill them): records by

@@ -100,7 +100,7 @@ int32_t Players_SaveCurrentTypes() {
     for (int32_t p = 0; p < count; ++p) {
         const GameObject* character = Player_GetCharacter(p);
         MenuInputPlayer& saved = MenuInput.players[p];
-        saved.type = character ? int16_t(character->typeId) : int16_t(-1);
+        saved.type = character ? int16_t(character->typeIndex) : int16_t(-1);
         saved.playerControlled =
             character && (character->charFlags & kCharFlagPlayerControlled) ? 1 : 0;
         saved.spare = 0;

@@ -200,7 +200,7 @@ int ShowCharacterMessage(const GameObject* c, const char* t, uint32_t colour, in
     const float s = world && world->level ? world->level->messageScale : 1.0f;
     const GameObject* character = c;
     if (c->linked && Game_MessageRedirectType != -1 &&
-        c->linked->typeId == Game_MessageRedirectType)
+        c->linked->typeIndex == Game_MessageRedirectType)
         character = c->linked;
     QoVec position;
     Char_GetMessageAnchor(character, &position, 0.05f);
@@ -228,7 +228,8 @@ int ProjectToPlayerView(const GameObject* c, const QoVec* p, float a, QoVec* out
     if (!camera)
         return 0;
     if (c && GameCam_IsSplitBlendActive()) {
-        const GameCamRecord* record = GameCam_GetPlayerCamera(GameCam_GetPlayerView(c->player));
+        const GameCamRecord* record =
+            GameCam_GetPlayerCamera(GameCam_GetPlayerView(c->playerIndex));
         if (record && &record->camera != camera) {
             const int32_t poolIndex = camera->poolIndex;
             *camera = record->camera;

@@ -11,6 +11,7 @@
 #include "physics/dynamics/pholmbounded.h"
 #include "physics/dynamics/pholmworld.h"
 #include "physics/dynamics/rigidbody.h"
+#include "physics/pholmpool.h"
 
 #include "davade/qomath/qomtx.h"
 
@@ -28,6 +29,19 @@ inline float characterRecip(float m) { return m > 0.0f ? 1.0f / m : 0.0f; }
 }  // namespace
 
 // ---- Construction ----------------------------------------------------------------
+
+void* Character::operator new(size_t size) noexcept {
+    if (size != sizeof(Character))
+        return Entity::operator new(size);
+    return PholmCharacterBody_Alloc();
+}
+
+void Character::operator delete(void* block, size_t size) {
+    if (size != sizeof(Character))
+        Entity::operator delete(block, size);
+    else
+        PholmCharacterBody_Free(block);
+}
 
 Character::Character() : Entity(kPholmEntityCharacter) {
     layer = kPholmLayerDynamic;
@@ -166,6 +180,17 @@ void Character::SetStandingPointAndHeading(const PholmVec& point, int heading) {
     PholmMtxOrthonormalise(&m);
     m.m[3][3] = 1.0f;
     SetMatrix(m);
+}
+
+void CharacterBody_SetPosition(Character* body, const PholmVec& position, int32_t) {
+    if (!body)
+        return;
+    QoMtx m = body->matrix;
+    m.m[3][0] = position.x;
+    m.m[3][1] = position.y - body->standingOffset;
+    m.m[3][2] = position.z;
+    m.m[3][3] = 1.0f;
+    body->SetMatrix(m);
 }
 
 bool Character::IsGround(const PholmContact& contact, uint16_t flags) const {

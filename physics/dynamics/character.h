@@ -41,6 +41,12 @@ constexpr uint16_t kPholmGroundAnySlope = 0x400;
 
 class Character : public Entity {
 public:
+    // Blocks of the character-body free list (physics/pholmpool.h): a new
+    // character takes a block a deleted one left before the pool is asked,
+    // and a deleted one leaves its block there. Null when nothing is left.
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block, size_t size);
+
     // Kind 2, layer 0x40, the identity matrix, no shape, the field defaults.
     Character();
     // Deletes the touch records and the shape (unless it is another
@@ -186,3 +192,11 @@ private:
     // MoveContact of the installed callbacks, when there are any.
     void Report(Entity* other, PholmContact* contact);
 };
+
+// Places a character body (nothing for a null body): the translation is the
+// point lowered by the body's own standing offset, so that the body's
+// standing point lands on the point; the rotation is kept, the proxy follows
+// the shape's bounds in a world and the ground entity is forgotten (as
+// SetMatrix). The body stays in its world. The flag is accepted for callers
+// that pass one; no value changes the placement.
+void CharacterBody_SetPosition(Character* body, const PholmVec& position, int32_t flag);

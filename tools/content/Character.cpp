@@ -1,7 +1,8 @@
 #include "tools/content/Character.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -46,7 +47,8 @@ bool CharPlainName(const std::string& s) {
     if (s.empty() || s.size() > 40)
         return false;
     for (char c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '_'))
             return false;
     return true;
 }
@@ -66,16 +68,20 @@ const std::vector<std::string>& CharacterMotionNames() {
     return names;
 }
 
+bool CharacterMotionLoops(const std::string& motion) {
+    return motion == "idle" || motion == "walk" || motion == "run" || motion == "fall";
+}
+
 bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
     *d = {};
     d->name = block.name;
     if (!CharPlainName(block.name))
         return CharFail(block.at, "a character's name is letters, digits and '_'", error);
     static constexpr KeywordRule kRules[] = {
-        {"folder", 1, 1, false},
-        {"joint", 11, 11, false},
-        {"colour", 4, 4 + 250, false},
-        {"anim", 2, 2, false},
+        {"folder", 1, 1, false, false},
+        {"joint", 11, 11, false, true},
+        {"colour", 4, 4 + 250, false, true},
+        {"anim", 2, 2, false, true},
     };
     if (!CheckLines(block, kRules, std::size(kRules), error))
         return false;
@@ -438,7 +444,7 @@ CharMotion CharMotionOf(const std::string& name) {
 std::vector<uint8_t> CharacterAnimFile(const CharacterDesc& d, const CharacterAnim& a) {
     using namespace qoanimwrite;
     const CharMotion motion = CharMotionOf(a.name);
-    const bool loops = a.name == "idle" || a.name == "walk" || a.name == "run" || a.name == "fall";
+    const bool loops = CharacterMotionLoops(a.name);
     AnimWriter w;
     w.frames = uint16_t(a.frames);
     w.span = uint16_t(a.frames);

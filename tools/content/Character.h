@@ -5,8 +5,8 @@
 //
 //     begin character Wren
 //       folder wren                  # below chars/
-//       colour 0.9 0.6 0.2 head hand_l hand_r   # vertex colour of joints' boxes
 //       joint <name> <parent|-> <ox> <oy> <oz> <cx> <cy> <cz> <sx> <sy> <sz>
+//       colour 0.9 0.6 0.2 head hand_l hand_r   # of joints described above
 //       anim <idle|walk|run|jump|fall|land> <frames>
 //     end
 //
@@ -53,6 +53,9 @@ bool ReadCharacter(const Block& block, CharacterDesc* desc, Error* error);
 
 // The motions the tool makes, by name ("idle", "walk", ...).
 const std::vector<std::string>& CharacterMotionNames();
+// Whether the motion cycles (idle, walk, run, fall) or plays once (jump,
+// land).
+bool CharacterMotionLoops(const std::string& motion);
 
 // The files of a character, below the data folder (forward slashes).
 std::string CharacterModelPath(const CharacterDesc& d);  // chars/<folder>/<Name><model ending>

@@ -29,7 +29,10 @@ namespace {
 constexpr uint8_t kCharObjAnimPakBit = uint8_t(1u << kCharacterAnimPakKind);
 
 // The character system with its pools and classes for the time of one
-// writing; everything is let go of again at the end.
+// writing; everything is let go of again at the end (through the modules'
+// own reset functions, the only way they have to forget their state). The
+// tool is the only user: the session takes over the framework's pool and
+// the character system's globals while it lasts.
 class CharObjSession {
 public:
     CharObjSession() : framework("content tool"), charSys("content tool: characters") {
@@ -53,10 +56,8 @@ public:
         CharSysClassesResetForTests();
         EdClassRegistryResetForTests();
         CharSysModuleResetForTests();
-        NameTable_ResetForTests();
         TreeParserResetForTests();
-        FrameworkMemoryResetForTests();
-        CMListBase::SetDefaultNodePool(nullptr);
+        FrameworkMemoryResetForTests();  // also the string memory, node pool and name table
     }
     CharObjSession(const CharObjSession&) = delete;
     CharObjSession& operator=(const CharObjSession&) = delete;
@@ -148,9 +149,7 @@ bool MakeCharacterObjectFiles(const CharacterDesc& d, CharacterObjectFiles* out,
         // No blend-shape file: the entry's second file stays unnamed.
         CharSysStrFree(entry->blendShapeFile);
         entry->blendShapeFile = nullptr;
-        const bool loops =
-            a.name == "idle" || a.name == "walk" || a.name == "run" || a.name == "fall";
-        entry->flags = loops ? kCharAnimEntryCycle : 0;
+        entry->flags = CharacterMotionLoops(a.name) ? kCharAnimEntryCycle : 0;
     }
     out->animSet = session.Write();
     CharAnimSetHelper::Instance()->DeleteObject(set, 0, nullptr, nullptr);

@@ -139,6 +139,18 @@ bool CheckLines(const Block& block, const KeywordRule* rules, size_t ruleCount, 
             }
             return false;
         }
+        if (!rule->repeatable)
+            for (const Line& earlier : block.lines) {
+                if (&earlier == &line)
+                    break;
+                if (earlier.keyword == line.keyword) {
+                    if (error)
+                        *error = {line.at, "a second \"" + line.keyword +
+                                               "\" (the first is on line " +
+                                               std::to_string(earlier.at.line) + ")"};
+                    return false;
+                }
+            }
         if (rule->numeric)
             for (const std::string& w : line.words)
                 if (!ParseNumber(w, nullptr)) {
@@ -208,7 +220,8 @@ bool ParseText(const std::string& fileName, const std::string& text, std::vector
         return false;
     };
     int32_t lineNumber = 0;
-    size_t at = 0;
+    // A byte-order mark that an editor put first is not part of the text.
+    size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos)

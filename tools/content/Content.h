@@ -66,15 +66,18 @@ BlockBuilder FindBuilder(const std::string& kind);
 // ---- Helpers for builders ----------------------------------------------------
 
 // What a keyword takes: between minWords and maxWords words after it, all
-// of them numbers when `numeric` is set.
+// of them numbers when `numeric` is set; at most one such line in a block
+// unless `repeatable` is set.
 struct KeywordRule {
     const char* keyword;
     int32_t minWords;
     int32_t maxWords;
     bool numeric;
+    bool repeatable = false;
 };
 // Checks every line of the block against the rules: an unknown keyword,
-// missing, extra or non-numeric words give an error at the line.
+// missing, extra or non-numeric words, or a second line of a keyword that is
+// not repeatable give an error at the line.
 bool CheckLines(const Block& block, const KeywordRule* rules, size_t ruleCount, Error* error);
 // A whole word as a number (decimal, optional sign, fraction and exponent);
 // false for anything else, and for infinities and NaN.

@@ -40,18 +40,18 @@ namespace content {
 namespace {
 
 constexpr KeywordRule kLevelRules[] = {
-    {"folder", 1, 1, false},  // the folder below levels/
-    {"file", 1, 1, false},    // the file stem of every level file
-    {"player", 1, 1, false},  // the player character's type name
-    {"sky", 6, 6, true},      // top red green blue, bottom red green blue (0-255)
-    {"floor", 3, 3, false},   // width depth texture: the ground at y 0, centred
-    {"box", 7, 7, false},     // x y z width height depth texture
-    {"ramp", 8, 8, false},    // x y z length width height direction texture
-    {"steps", 9, 9, false},   // x y z length width rise count direction texture
-    {"pit", 6, 6, false},     // x z width depth-along-z drop texture
-    {"loose", 7, 7, false},   // name x y z side mass texture
-    {"sun", 6, 6, true},      // direction x y z, red green blue
-    {"lamp", 7, 7, true},     // x y z, red green blue, range
+    {"folder", 1, 1, false},       // the folder below levels/
+    {"file", 1, 1, false},         // the file stem of every level file
+    {"player", 1, 1, false},       // the player character's type name
+    {"sky", 6, 6, true},           // top red green blue, bottom red green blue (0-255)
+    {"floor", 3, 3, false},        // width depth texture: the ground at y 0, centred
+    {"box", 7, 7, false, true},    // x y z width height depth texture
+    {"ramp", 8, 8, false, true},   // x y z length width height direction texture
+    {"steps", 9, 9, false, true},  // x y z length width rise count direction texture
+    {"pit", 6, 6, false, true},    // x z width depth-along-z drop texture
+    {"loose", 7, 7, false, true},  // name x y z side mass texture
+    {"sun", 6, 6, true, true},     // direction x y z, red green blue
+    {"lamp", 7, 7, true, true},    // x y z, red green blue, range
 };
 
 // Light records in the scene (38 words each): the placement matrix, room
@@ -121,7 +121,8 @@ struct LevelGeometry {
               bool solid = true) {
         LevelMesh& m = into ? *into : meshes[texture];
         const V3 normal = LevelUnit(LevelCross(p[1] - p[0], p[2] - p[0]));
-        if (m.Count() + 4 > 0xFFFF) {
+        // Both the mesh's indices and the terrain's are 16-bit.
+        if (m.Count() + 4 > 0xFFFF || terrain.vertices.size() / 3 + 4 > 0xFFFF) {
             full = true;
             return;
         }
@@ -414,9 +415,6 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
                        "_bottom " + l.words[size_t(3 + i)] + "\n";
             sky += "</levelbeforeload>\n";
         } else if (k == "floor") {
-            if (floorLine)
-                return fail(l.at, "a second \"floor\" (the first is on line " +
-                                      std::to_string(floorLine->at.line) + ")");
             floorLine = &l;
             float v[2];
             if (!numbers(l, 0, 2, v) || !positive(l, v, 2) || !texture(l, l.words[2]))
@@ -539,7 +537,9 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
     if (player.empty())
         return fail(block.at, "level \"" + block.name + "\" has no \"player\"");
     if (geometry.full)
-        return fail(block.at, "level \"" + block.name + "\" has too many faces of one texture");
+        return fail(block.at,
+                    "level \"" + block.name +
+                        "\" has too many faces (a mesh or the terrain runs past 65535 corners)");
 
     // The scene.
     QoSceneDesc d{};

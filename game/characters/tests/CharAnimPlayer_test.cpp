@@ -493,7 +493,7 @@ TEST_F(CharAnimPlayerUpdateTest, TheInstanceStandsOnItsOwnersGroundOrJustAboveZe
         float expected;
     } rows[] = {{3.0f, 3.005f}, {-1.5f, -1.495f}, {kGameObjectNoGround, 0.005f}};
     for (const Row& r : rows) {
-        character.groundHeight = r.ground;
+        character.groundY = r.ground;
         Step(1);
         EXPECT_FLOAT_EQ(player.instance->groundHeight, r.expected) << r.ground;
     }

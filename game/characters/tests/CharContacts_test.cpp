@@ -50,7 +50,7 @@ protected:
     // Places a character (also as its previous position) with a box of its
     // radius around it.
     void Place(int32_t i, float x, float y, float z) {
-        C(i).position = C(i).prevPosition = {x, y, z};
+        C(i).pos = C(i).prevPos = {x, y, z};
         const float r = C(i).radius, h = C(i).halfHeight;
         minima[i] = {x - r, y - h, z - r};
         maxima[i] = {x + r, y + h, z + r};
@@ -136,7 +136,7 @@ TEST_F(CharContactsTest, ExcludedAndLinkedPairsNeverReachTheCallback) {
 TEST_F(CharContactsTest, ResultsAndContactBitsOfNewAndContinuingContacts) {
     Place(0, 0, 0, 0);
     Place(1, 0.8f, 0, 0);
-    C(0).velocity = {1, 0, 0};
+    C(0).vel = {1, 0, 0};
     EXPECT_EQ(Chars_BumpResponse(&C(0), &C(1)), kCharBumpNew);
     EXPECT_EQ(C(0).contactMask, 0x2u);
     EXPECT_EQ(C(1).contactMask, 0x1u);
@@ -159,7 +159,7 @@ TEST_F(CharContactsTest, TheSecondFrameOfAContactIsContinuingByIndex) {
     C(1).index = 40;
     Place(0, 0, 0, 0);
     Place(1, 0.8f, 0, 0);
-    C(0).velocity = {1, 0, 0};
+    C(0).vel = {1, 0, 0};
     for (int frame = 0; frame < 2; ++frame)
         Chars_FindContacts(2, list, minima, maxima, CharContactsTest_bump);
     EXPECT_EQ(g_bumps, (std::vector<int32_t>{kCharBumpNew, kCharBumpContinuing}));
@@ -173,13 +173,13 @@ TEST_F(CharContactsTest, TheSecondFrameOfAContactIsContinuingByIndex) {
 TEST_F(CharContactsTest, ANewContactExchangesTheVelocityAlongTheLine) {
     Place(0, 0, 0, 0);
     Place(1, 0.8f, 0, 0);
-    C(0).velocity = {2, 0.5f, 1};
-    C(1).velocity = {-1, 0, 0};
+    C(0).vel = {2, 0.5f, 1};
+    C(1).vel = {-1, 0, 0};
     EXPECT_EQ(Chars_BumpResponse(&C(0), &C(1)), kCharBumpNew);
-    EXPECT_FLOAT_EQ(C(0).velocity.x, -1);
-    EXPECT_FLOAT_EQ(C(0).velocity.z, 1);     // across the line: kept
-    EXPECT_FLOAT_EQ(C(0).velocity.y, 0.5f);  // vertical: kept
-    EXPECT_FLOAT_EQ(C(1).velocity.x, 2);
+    EXPECT_FLOAT_EQ(C(0).vel.x, -1);
+    EXPECT_FLOAT_EQ(C(0).vel.z, 1);     // across the line: kept
+    EXPECT_FLOAT_EQ(C(0).vel.y, 0.5f);  // vertical: kept
+    EXPECT_FLOAT_EQ(C(1).vel.x, 2);
     EXPECT_FLOAT_EQ(C(0).moveVelocity[0], -1);
     EXPECT_FLOAT_EQ(C(0).moveVelocity[1], 1);
     EXPECT_FLOAT_EQ(C(1).moveVelocity[0], 2);
@@ -187,11 +187,11 @@ TEST_F(CharContactsTest, ANewContactExchangesTheVelocityAlongTheLine) {
     // Mass shares: a three times heavier a (sa 1.5, sb 0.5).
     C(0).contactMask = C(1).contactMask = 0;
     C(0).mass = 3;
-    C(0).velocity = {2, 0, 0};
-    C(1).velocity = {0, 0, 0};
+    C(0).vel = {2, 0, 0};
+    C(1).vel = {0, 0, 0};
     Chars_BumpResponse(&C(0), &C(1));
-    EXPECT_FLOAT_EQ(C(0).velocity.x, 1);  // 2 + 0.5 (0 - 2)
-    EXPECT_FLOAT_EQ(C(1).velocity.x, 3);  // 0 + 1.5 (2 - 0)
+    EXPECT_FLOAT_EQ(C(0).vel.x, 1);  // 2 + 0.5 (0 - 2)
+    EXPECT_FLOAT_EQ(C(1).vel.x, 3);  // 0 + 1.5 (2 - 0)
 }
 
 TEST_F(CharContactsTest, MovingCharactersFromOneSpotGetARandomLineNotNaN) {
@@ -200,14 +200,14 @@ TEST_F(CharContactsTest, MovingCharactersFromOneSpotGetARandomLineNotNaN) {
         Place(1, 1, 0, 1);
         C(0).contactMask = continuing ? 0x2 : 0;
         C(1).contactMask = 0;
-        C(0).velocity = {1, 0, 0};
-        C(1).velocity = {0, 0, 0};
+        C(0).vel = {1, 0, 0};
+        C(1).vel = {0, 0, 0};
         Chars_BumpResponse(&C(0), &C(1));
-        for (float v : {C(0).velocity.x, C(0).velocity.z, C(1).velocity.x, C(1).velocity.z})
+        for (float v : {C(0).vel.x, C(0).vel.z, C(1).vel.x, C(1).vel.z})
             EXPECT_TRUE(std::isfinite(v)) << continuing;
         // The horizontal momentum stays (equal masses, nobody anchored).
-        EXPECT_NEAR(C(0).velocity.x + C(1).velocity.x, 1.0f, 1e-5f) << continuing;
-        EXPECT_NEAR(C(0).velocity.z + C(1).velocity.z, 0.0f, 1e-5f) << continuing;
+        EXPECT_NEAR(C(0).vel.x + C(1).vel.x, 1.0f, 1e-5f) << continuing;
+        EXPECT_NEAR(C(0).vel.z + C(1).vel.z, 0.0f, 1e-5f) << continuing;
     }
 }
 
@@ -226,11 +226,11 @@ TEST_F(CharContactsTest, AnAnchoredCharacterKeepsItsVelocityAndTheOtherTakesTwic
         C(0).contactMask = C(1).contactMask = 0;
         C(0).contactFlags = k.flagsA;
         C(1).contactFlags = k.flagsB;
-        C(0).velocity = {2, 0, 0};
-        C(1).velocity = {-1, 0, 0};
+        C(0).vel = {2, 0, 0};
+        C(1).vel = {-1, 0, 0};
         EXPECT_EQ(Chars_BumpResponse(&C(0), &C(1)), kCharBumpNew);
-        EXPECT_FLOAT_EQ(C(0).velocity.x, k.ax) << k.flagsA << "/" << k.flagsB;
-        EXPECT_FLOAT_EQ(C(1).velocity.x, k.bx) << k.flagsA << "/" << k.flagsB;
+        EXPECT_FLOAT_EQ(C(0).vel.x, k.ax) << k.flagsA << "/" << k.flagsB;
+        EXPECT_FLOAT_EQ(C(1).vel.x, k.bx) << k.flagsA << "/" << k.flagsB;
     }
 }
 
@@ -250,40 +250,40 @@ TEST_F(CharContactsTest, AContinuingContactPushesApartAtAClampedSpeed) {
         Place(0, 0, 0, 0);
         Place(1, 0.8f, 0, 0);
         C(0).contactMask = 0x2;
-        C(0).velocity = {k.ax, 0, 0};
-        C(1).velocity = {k.bx, 0, 0};
+        C(0).vel = {k.ax, 0, 0};
+        C(1).vel = {k.bx, 0, 0};
         EXPECT_EQ(Chars_BumpResponse(&C(0), &C(1)), kCharBumpContinuing);
         const float mean = (k.ax + k.bx) / 2;
-        EXPECT_NEAR(C(0).velocity.x, mean - k.push, 1e-5f) << k.ax << " " << k.bx;
-        EXPECT_NEAR(C(1).velocity.x, mean + k.push, 1e-5f) << k.ax << " " << k.bx;
+        EXPECT_NEAR(C(0).vel.x, mean - k.push, 1e-5f) << k.ax << " " << k.bx;
+        EXPECT_NEAR(C(1).vel.x, mean + k.push, 1e-5f) << k.ax << " " << k.bx;
     }
     // An anchored b: a takes twice the push, b keeps its velocity.
-    C(0).velocity = {0.5f, 0, 0};
-    C(1).velocity = {0.5f, 0, 0};
+    C(0).vel = {0.5f, 0, 0};
+    C(1).vel = {0.5f, 0, 0};
     C(1).contactFlags = kCharContactAnchored;
     Chars_BumpResponse(&C(0), &C(1));
-    EXPECT_NEAR(C(0).velocity.x, 0.5f - 2 * 0.5f * kCharPushFactor, 1e-5f);
-    EXPECT_EQ(C(1).velocity.x, 0.5f);
+    EXPECT_NEAR(C(0).vel.x, 0.5f - 2 * 0.5f * kCharPushFactor, 1e-5f);
+    EXPECT_EQ(C(1).vel.x, 0.5f);
     // A ghost takes no continuing response.
     C(1).contactFlags = kCharContactGhost;
-    C(0).velocity = {0.5f, 0, 0};
-    C(1).velocity = {0.25f, 0, 0};
+    C(0).vel = {0.5f, 0, 0};
+    C(1).vel = {0.25f, 0, 0};
     EXPECT_EQ(Chars_BumpResponse(&C(0), &C(1)), kCharBumpContinuing);
-    EXPECT_EQ(C(0).velocity.x, 0.5f);
-    EXPECT_EQ(C(1).velocity.x, 0.25f);
+    EXPECT_EQ(C(0).vel.x, 0.5f);
+    EXPECT_EQ(C(1).vel.x, 0.25f);
 }
 
 TEST_F(CharContactsTest, RestingCharactersOnTheSameSpotArePushedApartAtSpeedTwo) {
     for (bool continuing : {false, true}) {
         Place(0, 1, 0, 1);
         Place(1, 1, 0, 1);
-        C(0).velocity = C(1).velocity = {0, 0, 0};
+        C(0).vel = C(1).vel = {0, 0, 0};
         C(0).contactMask = continuing ? 0x2 : 0;
         C(1).contactMask = 0;
         EXPECT_EQ(Chars_BumpResponse(&C(0), &C(1)),
                   continuing ? kCharBumpContinuing : kCharBumpNew);
-        const QoVec& a = C(0).velocity;
-        const QoVec& b = C(1).velocity;
+        const QoVec& a = C(0).vel;
+        const QoVec& b = C(1).vel;
         EXPECT_NEAR(std::hypot(a.x, a.z), 2.0f, 1e-5f);
         EXPECT_NEAR(std::hypot(b.x, b.z), 2.0f, 1e-5f);
         EXPECT_FLOAT_EQ(a.x, -b.x);  // opposite directions
@@ -303,12 +303,12 @@ TEST_F(CharContactsTest, SeparatingAtRestMovesOnlyTheFreeOneWhenTheOtherIsAnchor
         {kCharContactAnchored, kCharContactAnchored, 0, 0},
     };
     for (const auto& k : cases) {
-        C(0).velocity = C(1).velocity = {0, 0, 0};
+        C(0).vel = C(1).vel = {0, 0, 0};
         C(0).contactFlags = k.flagsA;
         C(1).contactFlags = k.flagsB;
         Chars_SeparateAtRest(&C(0), &C(1));
-        EXPECT_NEAR(std::hypot(C(0).velocity.x, C(0).velocity.z), k.speedA, 1e-5f);
-        EXPECT_NEAR(std::hypot(C(1).velocity.x, C(1).velocity.z), k.speedB, 1e-5f);
+        EXPECT_NEAR(std::hypot(C(0).vel.x, C(0).vel.z), k.speedA, 1e-5f);
+        EXPECT_NEAR(std::hypot(C(1).vel.x, C(1).vel.z), k.speedB, 1e-5f);
     }
 }
 
@@ -317,22 +317,22 @@ TEST_F(CharContactsTest, ASoftPushEasesThroughTheHookAndNeedsIt) {
     Place(1, 0.8f, 0, 0);
     AnimHook_Lerp = nullptr;
     C(0).contactFlags = kCharContactSoftPush;
-    C(1).velocity = {0, 0, 0};
+    C(1).vel = {0, 0, 0};
     EXPECT_EQ(Chars_BumpResponse(&C(0), &C(1)), kCharBumpNew);
-    EXPECT_EQ(C(1).velocity.x, 0.0f);  // no easing hook: no push
+    EXPECT_EQ(C(1).vel.x, 0.0f);  // no easing hook: no push
 
     AnimHook_Lerp = [](float from, float to, float rate) { return from + (to - from) * rate / 20; };
     C(2).contactFlags = kCharContactBumpImmune;
     Place(2, -0.8f, 0, 0);
     EXPECT_EQ(Chars_BumpResponse(&C(0), &C(1)), kCharBumpContinuing);
-    EXPECT_FLOAT_EQ(C(1).velocity.x, 0.75f);  // halfway to +1.5
-    EXPECT_FLOAT_EQ(C(0).velocity.x, -0.75f);
+    EXPECT_FLOAT_EQ(C(1).vel.x, 0.75f);  // halfway to +1.5
+    EXPECT_FLOAT_EQ(C(0).vel.x, -0.75f);
     EXPECT_FLOAT_EQ(C(1).moveVelocity[0], 0.75f);
     // b lies at -x; a bump-immune b is left alone.
-    C(0).velocity = {0, 0, 0};
+    C(0).vel = {0, 0, 0};
     Chars_BumpResponse(&C(0), &C(2));
-    EXPECT_FLOAT_EQ(C(0).velocity.x, 0.75f);
-    EXPECT_EQ(C(2).velocity.x, 0.0f);
+    EXPECT_FLOAT_EQ(C(0).vel.x, 0.75f);
+    EXPECT_EQ(C(2).vel.x, 0.0f);
 }
 
 TEST_F(CharContactsTest, SpeedsFromTheVelocity) {
@@ -346,7 +346,7 @@ TEST_F(CharContactsTest, SpeedsFromTheVelocity) {
         {{0, 0, 0}, 0, 0},
     };
     for (const auto& k : cases) {
-        C(0).velocity = k.v;
+        C(0).vel = k.v;
         Char_UpdateSpeeds(&C(0));
         EXPECT_FLOAT_EQ(C(0).speedXZ, k.horizontal);
         EXPECT_FLOAT_EQ(C(0).speed, k.total);
@@ -536,8 +536,8 @@ TEST_F(CharSightTest, ABlockedLineKeepsOnlyWhatASightSharedCharacterPerceived) {
         c->collisionHeight = 1.0f;
         c->reachRadius = 10.0f;
     }
-    seeker.position = {4, 0, 0};
-    target.position = {-1.5f, 0, 0};  // the wall lies between
+    seeker.pos = {4, 0, 0};
+    target.pos = {-1.5f, 0, 0};  // the wall lies between
     CharAwarenessTable table = {};
     GameObject* seekers[] = {&seeker};
     GameObject* targets[] = {&target};

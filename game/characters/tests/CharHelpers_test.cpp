@@ -127,8 +127,8 @@ protected:
         g.altSecondIcon = 21;
         g.meterTime = 2.0f;
         g.meterValue = 0.7f;
-        character.player = 0;
-        character.position = {1.0f, 2.0f, 3.0f};
+        character.playerIndex = 0;
+        character.pos = {1.0f, 2.0f, 3.0f};
         character.collisionHeight = 1.5f;
         character.stateBlock.state = 5;
         character.stateTime = 1.0f;
@@ -170,7 +170,7 @@ TEST_F(MeterBubbleTest, IconsFollowThePlayerAndTheState) {
     };
     for (const Case& c : cases) {
         GameMessagesResetForTests();
-        character.player = c.player;
+        character.playerIndex = c.player;
         character.stateBlock.state = int16_t(c.state);
         SetAltByte(c.altByte);
         Game_MeterBubble.altSwitch = c.altSwitch;

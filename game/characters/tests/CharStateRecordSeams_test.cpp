@@ -37,7 +37,7 @@ TEST(CharStateRecordSeamsTest, OnlyAHookThatAnswersGivesARecord) {
     };
     GameObject c{};
     for (const auto& k : cases) {
-        c.state = k.state;
+        c.ctx.contextId = k.state;
         CharStateRecord r;
         r.weight = 9.0f;
         r.phase = 9;

@@ -191,7 +191,7 @@ TEST_F(GameAnimTriggersTest, TheConditionsTestTheFiringCharactersState) {
         character.groundContact = k.ground;
         character.stateBytes[0] = k.first;
         character.stateBytes[1] = k.second;
-        character.player = k.player;
+        character.playerIndex = k.player;
         EXPECT_EQ(c.IsSatisfied(Instance(), nullptr, nullptr), k.allowed)
             << "flags " << k.flags << " ground " << int(k.ground) << " states " << int(k.first)
             << "/" << int(k.second) << " player " << k.player;

@@ -48,14 +48,14 @@ protected:
         world.levelScene = &scene;
         WorldInfo_Current = &world;
 
-        robot.position = {4.0f, 0.0f, 4.0f};
+        robot.pos = {4.0f, 0.0f, 4.0f};
         AISys_NamedChars[0] = {"Robot", &robot};
         Gizmos_Named[0] = {"Crane", {}, 1};
         Gizmos_Named[0].kind = kGizmoKindObstacle;
         Gizmos_Named[1] = {"Shared", {}, 1};
         Gizmos_Named[1].kind = 5;
 
-        op.player = 0;
+        op.playerIndex = 0;
         op.charFlags = kCharFlagPlayerControlled;
         op.control = &pad;
         Operate(op, gizmo);
@@ -71,7 +71,7 @@ protected:
     }
 
     static void Operate(GameObject& c, TechnoGizmo& g) {
-        c.state = kCharStateTechno;
+        c.ctx.contextId = kCharStateTechno;
         CharAnimCtrl_Reset(&c.stateBlock, kCharStateTechno);
         TechnoLink_Block(&c)->gizmo = &g;
         g.operatorChar = &c;
@@ -267,12 +267,12 @@ TEST_F(RemoteControlTest, AnalogDriveOfAPlayerIsEasedPerSlot) {
 
     // Player 1 eases in its own slot; other operators and modes are not eased.
     GameFrameTime = 0.1f;
-    op.player = 1;
+    op.playerIndex = 1;
     EXPECT_NEAR(TechnoLink_Drive(&gizmo, &op), 0.3f, 1e-6f);
     EXPECT_NEAR(TechnoLink_Eased[0], 0.6f, 1e-6f);
-    op.player = 2;
+    op.playerIndex = 2;
     EXPECT_FLOAT_EQ(TechnoLink_Drive(&gizmo, &op), 1.0f);
-    op.player = 0;
+    op.playerIndex = 0;
     gizmo.inputMode = 0;
     pad.held = kPadInputAction;
     EXPECT_FLOAT_EQ(TechnoLink_Drive(&gizmo, &op), -1.0f);
@@ -326,7 +326,7 @@ TEST_F(RemoteControlTest, TargetDoneEndsTheLink) {
         EXPECT_FLOAT_EQ(TechnoLink_Drive(&gizmo, &op), c.ends ? 1.0f : -1.0f);
         EXPECT_FLOAT_EQ(TechnoGizmo_SeamRecord.driveValue, c.ends ? 1.0f : -1.0f);
         EXPECT_FLOAT_EQ(gizmo.drive, c.ends ? 1.0f : -1.0f);
-        EXPECT_EQ(op.state, c.ends ? kCharStateNone : kCharStateTechno);
+        EXPECT_EQ(op.ctx.contextId, c.ends ? kCharStateNone : kCharStateTechno);
         EXPECT_EQ(op.stateBlock.state, c.ends ? kCharStateNone : kCharStateTechno);
         EXPECT_EQ(TechnoLink_GetOperator(&gizmo), c.ends ? nullptr : &op);
         EXPECT_EQ(GameCam_Main.capture, c.blends ? 1 : 0);
@@ -372,9 +372,9 @@ TEST_F(RemoteControlTest, FindOperatorBySpecialHandleOrTarget) {
     EXPECT_EQ(TechnoLink_FindOperator(&unknown, &controller, &character), 0);
     EXPECT_EQ(controller, nullptr);
     EXPECT_EQ(character, nullptr);
-    second.state = kCharStateNone;
+    second.ctx.contextId = kCharStateNone;
     EXPECT_EQ(TechnoLink_FindOperator(&copy, nullptr, &character), 0);
-    second.state = kCharStateTechno;
+    second.ctx.contextId = kCharStateTechno;
     other.targetKind = kTechnoTargetGizmo;
     EXPECT_EQ(TechnoLink_FindOperator(&copy, nullptr, &character), 0);
     EXPECT_EQ(TechnoLink_FindOperator(nullptr, &controller, &character), 0);
@@ -386,7 +386,7 @@ TEST_F(RemoteControlTest, GetOperatorNeedsTheStateWithThisGizmo) {
     TechnoLink_Block(&op)->gizmo = &other;
     EXPECT_EQ(TechnoLink_GetOperator(&gizmo), nullptr);
     TechnoLink_Block(&op)->gizmo = &gizmo;
-    op.state = kCharStateSuperCarry;
+    op.ctx.contextId = kCharStateSuperCarry;
     EXPECT_EQ(TechnoLink_GetOperator(&gizmo), nullptr);
     gizmo.operatorChar = nullptr;
     EXPECT_EQ(TechnoLink_GetOperator(&gizmo), nullptr);
@@ -396,27 +396,27 @@ TEST_F(RemoteControlTest, GetOperatorNeedsTheStateWithThisGizmo) {
 TEST_F(RemoteControlTest, HoldOperatorStillOrPulledToTheStandPoint) {
     gizmo.standX = 2.0f;
     gizmo.standZ = -1.0f;
-    op.position = {1.5f, 3.0f, 0.0f};
-    op.velocity = {7.0f, 8.0f, 9.0f};
+    op.pos = {1.5f, 3.0f, 0.0f};
+    op.vel = {7.0f, 8.0f, 9.0f};
     TechnoLink_HoldOperator(&op);
-    EXPECT_FLOAT_EQ(op.velocity.x, 2.5f);
-    EXPECT_FLOAT_EQ(op.velocity.y, 8.0f);
-    EXPECT_FLOAT_EQ(op.velocity.z, -5.0f);
+    EXPECT_FLOAT_EQ(op.vel.x, 2.5f);
+    EXPECT_FLOAT_EQ(op.vel.y, 8.0f);
+    EXPECT_FLOAT_EQ(op.vel.z, -5.0f);
 
     type.flags = kTechnoTypeHoldStill;
     op.moveVelocity[0] = op.moveVelocity[1] = 1.0f;
     TechnoLink_HoldOperator(&op);
-    EXPECT_FLOAT_EQ(op.velocity.x, 0.0f);
-    EXPECT_FLOAT_EQ(op.velocity.y, 0.0f);
-    EXPECT_FLOAT_EQ(op.velocity.z, 0.0f);
+    EXPECT_FLOAT_EQ(op.vel.x, 0.0f);
+    EXPECT_FLOAT_EQ(op.vel.y, 0.0f);
+    EXPECT_FLOAT_EQ(op.vel.z, 0.0f);
     EXPECT_FLOAT_EQ(op.moveVelocity[0], 0.0f);
     EXPECT_FLOAT_EQ(op.moveVelocity[1], 0.0f);
 
     // Out of the state nothing is held.
-    op.state = kCharStateNone;
-    op.velocity = {1.0f, 1.0f, 1.0f};
+    op.ctx.contextId = kCharStateNone;
+    op.vel = {1.0f, 1.0f, 1.0f};
     TechnoLink_HoldOperator(&op);
-    EXPECT_FLOAT_EQ(op.velocity.x, 1.0f);
+    EXPECT_FLOAT_EQ(op.vel.x, 1.0f);
     TechnoLink_HoldOperator(nullptr);
 }
 

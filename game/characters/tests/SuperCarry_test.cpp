@@ -62,19 +62,19 @@ struct SuperCarryScene {
             c.active = 1;
             c.groundContact = 1;
             c.entity = EntityNone();
-            c.player = -1;
+            c.playerIndex = -1;
             c.index = i;
-            c.state = kCharStateNone;
+            c.ctx.contextId = kCharStateNone;
             CharAnimCtrl_Reset(&c.stateBlock, kCharStateNone);
         }
         hero().charFlags |= kCharFlagPlayerControlled;
-        hero().player = 0;
+        hero().playerIndex = 0;
         hero().control = &pad;
         pad.pad = 0;
-        chars[1].position = {10.0f, 0.0f, 0.0f};
-        chars[2].position = {-10.0f, 0.0f, 0.0f};
-        Game_Characters = chars;
-        Game_CharacterCount = 3;
+        chars[1].pos = {10.0f, 0.0f, 0.0f};
+        chars[2].pos = {-10.0f, 0.0f, 0.0f};
+        GameObjects = chars;
+        NumGameObjects = 3;
         PlayerCharacters[0] = &hero();
         for (int i = 0; i < 2; ++i)
             items[i] = Crate({0.0f, 0.0f, 0.9f});
@@ -93,8 +93,8 @@ struct SuperCarryScene {
         GameHooksResetForTests();
         Players_ClearSlots();
         WorldQueryResetForTests();
-        Game_Characters = nullptr;
-        Game_CharacterCount = 0;
+        GameObjects = nullptr;
+        NumGameObjects = 0;
         playMode = 0;
         QoSeamsResetForTests();
     }
@@ -248,7 +248,7 @@ TEST_F(SuperCarryTest, PickingUpStartsTheStateOrIsRefused) {
     // Without a pick-up anim the carry starts at once.
     items[0].matrix.m[2][0] = 0.0f;
     ASSERT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 0), 1);
-    EXPECT_EQ(hero().state, kCharStateSuperCarry);
+    EXPECT_EQ(hero().ctx.contextId, kCharStateSuperCarry);
     EXPECT_EQ(hero().stateBlock.state, kCharStateSuperCarry);
     EXPECT_EQ(carryBlock().item, &items[0]);
     EXPECT_EQ(carryBlock().phase, 2);
@@ -256,7 +256,7 @@ TEST_F(SuperCarryTest, PickingUpStartsTheStateOrIsRefused) {
     EXPECT_TRUE(items[0].flags & kGizItemHeld);
     EXPECT_TRUE(SuperCarry_IsCarrying(&hero()));
     SuperCarry_DropAll();
-    EXPECT_EQ(hero().state, kCharStateNone);
+    EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
     EXPECT_EQ(hero().stateBlock.state, kCharStateNone);
     EXPECT_FALSE(items[0].flags & kGizItemHeld);
 
@@ -298,12 +298,12 @@ TEST_F(SuperCarryTest, PickingUpStartsTheStateOrIsRefused) {
     items[0].type.bits |= kGizItemTypeShared;
     EXPECT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 1), 1);
     SuperCarry_DropAll();
-    EXPECT_EQ(other.state, kCharStateNone);
+    EXPECT_EQ(other.ctx.contextId, kCharStateNone);
 
     GizItem_Record.carryAnswer = 1;
     const int32_t asked = GizItem_Record.carryStarts;
     EXPECT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 1), 0);
-    EXPECT_EQ(hero().state, kCharStateNone);
+    EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
     EXPECT_EQ(GizItem_Record.carryStarts, asked + 1);
 }
 
@@ -314,7 +314,7 @@ TEST_F(SuperCarryTest, OnlyCarryingStillMovingOrJumpingCountsAsCarrying) {
         EXPECT_EQ(SuperCarry_IsCarrying(&hero()), phase == 2 || phase == 3 || phase == 6)
             << int(phase);
     }
-    hero().state = kCharStateNone;
+    hero().ctx.contextId = kCharStateNone;
     carryBlock().phase = 2;
     EXPECT_FALSE(SuperCarry_IsCarrying(&hero()));
 }
@@ -398,7 +398,7 @@ TEST_F(SuperCarryTest, WithoutAThrowAnimTheCarryButtonThrowsAtOnce) {
     GameRules.superCarryThrow = 1;
     Carry();
     Press(kSuperCarryPadCarry, 1.0f);
-    EXPECT_EQ(hero().state, kCharStateNone);
+    EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
     EXPECT_EQ(GizItem_Record.bodiesCreated, 1);
     EXPECT_EQ(GizItem_Record.bodyFlags, kGizItemBodyThrown);
     EXPECT_EQ(GizItem_Record.bodyGravity, -6.0f);
@@ -446,12 +446,12 @@ TEST_F(SuperCarryTest, PuttingDownNeedsGroundJustBelowTheFeetAndNoBlockingGizmo)
         {0.0f, false, true}, {0.1f, false, true}, {0.15f, false, false}, {0.0f, true, false}};
     for (const Case& c : cases) {
         items[0] = Crate({0.0f, 0.0f, 0.9f});
-        hero().position = {0.0f, c.aboveGround, 0.0f};
-        hero().groundHeight = 0.0f;
+        hero().pos = {0.0f, c.aboveGround, 0.0f};
+        hero().groundY = 0.0f;
         GizItem_Record.putDownBlocked = c.blocker;
         Carry();
         Press(kSuperCarryPadCarry);
-        EXPECT_EQ(hero().state == kCharStateNone, c.putDown) << c.aboveGround << c.blocker;
+        EXPECT_EQ(hero().ctx.contextId == kCharStateNone, c.putDown) << c.aboveGround << c.blocker;
         if (c.putDown) {
             // Without a put-down anim the item is placed at once at the feet's
             // ground point plus the hold offset.
@@ -463,8 +463,8 @@ TEST_F(SuperCarryTest, PuttingDownNeedsGroundJustBelowTheFeetAndNoBlockingGizmo)
         SuperCarry_DropAll();
     }
     // No ground at all.
-    hero().position = {};
-    hero().groundHeight = kGameObjectNoGround;
+    hero().pos = {};
+    hero().groundY = kGameObjectNoGround;
     GizItem_Record.putDownBlocked = false;
     Carry();
     Press(kSuperCarryPadCarry);
@@ -526,7 +526,7 @@ TEST_F(SuperCarryTest, PlugOnlyPutDownDropsAnItemNoPlugTakes) {
     SuperCarry_Settings.plugOnly = 1;
     Carry();
     Press(kSuperCarryPadCarry);
-    EXPECT_EQ(hero().state, kCharStateNone);
+    EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
     EXPECT_EQ(GizItem_Record.bodiesCreated, 1);  // dropped straight
     EXPECT_FLOAT_EQ(GizItem_Record.bodyVelocity.y, 1.0f);
 }
@@ -534,7 +534,7 @@ TEST_F(SuperCarryTest, PlugOnlyPutDownDropsAnItemNoPlugTakes) {
 TEST_F(SuperCarryTest, ABashHitsATargetInReachOnceAndKeepsTheItem) {
     GameRules.superCarryBash = 1;
     GameObject& target = chars[1];
-    target.position = {0.0f, 0.0f, 1.5f};
+    target.pos = {0.0f, 0.0f, 1.5f};
     Carry();
     Press(kSuperCarryPadCarry, 1.0f);
     ASSERT_EQ(carryBlock().phase, 5);
@@ -552,7 +552,7 @@ TEST_F(SuperCarryTest, ABashHitsATargetInReachOnceAndKeepsTheItem) {
     // A target that walked out of reach is not hit.
     Press(kSuperCarryPadCarry, 1.0f);
     ASSERT_EQ(carryBlock().phase, 5);
-    target.position.z = 5.0f;
+    target.pos.z = 5.0f;
     for (int i = 0; i < 20; ++i)
         SuperCarry_Update(nullptr, &hero());
     EXPECT_EQ(CharAction_Record.hits, 1);
@@ -567,7 +567,7 @@ TEST_F(SuperCarryTest, ACarryJumpRisesAndLandsBackIntoTheCarry) {
     data.jumpWithItems = 1;
     Press(kSuperCarryPadJump);
     ASSERT_EQ(carryBlock().phase, 6);
-    EXPECT_FLOAT_EQ(hero().velocity.y, 1.4f);
+    EXPECT_FLOAT_EQ(hero().vel.y, 1.4f);
     EXPECT_EQ(hero().groundContact, 0);
     EXPECT_NEAR(carryBlock().jumpTime, 2.0f * 1.4f / 10.0f + 0.1f, 1e-5f);
     EXPECT_EQ(CharSfx_Record.moves, 1);
@@ -616,19 +616,19 @@ TEST_F(SuperCarryTest, StartingNeedsThePlayersHookAndHoldingOnTheGround) {
 
 TEST_F(SuperCarryTest, TheUpdateStartsOnAnItemInReachOrNotesAMissingAbility) {
     SuperCarry_Update(nullptr, &hero());
-    EXPECT_EQ(hero().state, kCharStateSuperCarry);
+    EXPECT_EQ(hero().ctx.contextId, kCharStateSuperCarry);
     EXPECT_EQ(carryBlock().item, &items[0]);
     SuperCarry_DropAll();
 
     GizItem_Record.mayTakeAnswer = 0;
     SuperCarry_Update(nullptr, &hero());
-    EXPECT_EQ(hero().state, kCharStateNone);
+    EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
     GizItem_Record.mayTakeAnswer = 1;
 
     EXPECT_FALSE(SuperCarry_TriedWithoutAbility());
     data.flagWords[1] &= ~kCharTypeCanSuperCarry;
     SuperCarry_Update(nullptr, &hero());
-    EXPECT_EQ(hero().state, kCharStateNone);
+    EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
     EXPECT_TRUE(SuperCarry_TriedWithoutAbility());
 }
 
@@ -645,7 +645,7 @@ TEST_F(SuperCarryTest, APlayerAtAPlugTakesItsItemOut) {
     GizmoPlugs_Level.count = 1;
     ASSERT_EQ(GizmoPlug_PlugIn(&plug, 0, 2, &items[0], nullptr), 1);
     SuperCarry_Update(nullptr, &hero());
-    EXPECT_EQ(hero().state, kCharStateSuperCarry);
+    EXPECT_EQ(hero().ctx.contextId, kCharStateSuperCarry);
     EXPECT_EQ(plug.item, nullptr);
     EXPECT_FALSE(items[0].flags & kGizItemPlugged);
     EXPECT_EQ(GizItem_Record.lastPlugged, 0);
@@ -675,20 +675,20 @@ TEST_F(SuperCarryTest, SteeringTurnsAtTheTurnSpeedAndMovingGoesAtHalfTheWalkSpee
     EXPECT_EQ(hero().targetHeading, hero().heading);
     carryBlock().phase = 3;
     SuperCarry_Move(&hero(), 0x4000, kDt, 1.0f);
-    EXPECT_NEAR(hero().velocity.x, 1.0f, 1e-4f);
-    EXPECT_NEAR(hero().velocity.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(hero().vel.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(hero().vel.z, 0.0f, 1e-4f);
     SuperCarry_Move(&hero(), 0x4000, kDt, 0.0f);
-    EXPECT_EQ(hero().velocity.x, 0.0f);
+    EXPECT_EQ(hero().vel.x, 0.0f);
 }
 
 TEST_F(SuperCarryTest, PushingCollectsTheNearestAndPushesTheRestFromThePoint) {
-    chars[1].position = {0.5f, 0.0f, 0.0f};
+    chars[1].pos = {0.5f, 0.0f, 0.0f};
     const QoVec point = {0.0f, 0.0f, 0.0f};
     SuperCarry_PushNearby(&hero(), &point, 1.0f);
     EXPECT_EQ(Chars_RepelRecord.calls, 2);
     EXPECT_EQ(Chars_RepelRecord.mode, 3);
     EXPECT_FLOAT_EQ(Chars_RepelRecord.radius, 0.6f);
-    chars[1].position.x = 5.0f;
+    chars[1].pos.x = 5.0f;
     SuperCarry_PushNearby(&hero(), &point, 1.0f);
     EXPECT_EQ(Chars_RepelRecord.calls, 3);
 }
@@ -701,7 +701,7 @@ TEST_F(SuperCarryTest, ReleasingAnItemEndsItsCarriersStateAndTheAreaTestFindsCar
     EXPECT_TRUE(SuperCarry_AnyPlayerCarrying(inside));
     EXPECT_FALSE(SuperCarry_AnyPlayerCarrying(other));
     SuperCarry_ReleaseItem(&items[0]);
-    EXPECT_EQ(hero().state, kCharStateNone);
+    EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
     EXPECT_FALSE(items[0].flags & kGizItemHeld);
     EXPECT_GT(items[0].position.y, 1.0f);  // where the hands held it
     EXPECT_FALSE(SuperCarry_AnyPlayerCarrying(inside));
@@ -741,7 +741,7 @@ TEST_F(SuperCarryTest, AProbeInASolidWallDropsTheItemAndOtherHitsPush) {
         EXPECT_TRUE(SuperCarry_IsCarrying(&hero())) << c.solid;  // the corners are clear
         EXPECT_EQ(Chars_RepelRecord.calls, pushes + 2);
         SuperCarry_CheckBlocked(&hero());
-        EXPECT_EQ(hero().state == kCharStateNone, c.dropped) << c.solid;
+        EXPECT_EQ(hero().ctx.contextId == kCharStateNone, c.dropped) << c.solid;
         if (c.dropped) {
             EXPECT_EQ(GizItem_Record.bodiesCreated, 1);
             EXPECT_FLOAT_EQ(Rumble_Record.strength, 0.6f);
@@ -791,7 +791,7 @@ TEST_F(SuperCarryTest, NullCharactersAndItemsDoNothing) {
     Carry();
     carryBlock().item = nullptr;
     SuperCarry_Update(nullptr, &hero());
-    EXPECT_EQ(hero().state, kCharStateNone);
+    EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
 }
 
 // The player's type has a model with the state's anims: a pick-up of 1 s
@@ -824,7 +824,7 @@ protected:
         fixture->def.BuildAnimTable();
         ASSERT_NO_FATAL_FAILURE(MakeGlobalTable());
         hero().model = &model;
-        hero().typeId = 0;
+        hero().typeIndex = 0;
         SuperCarry_Anims.pickUp = kPickUp;
         SuperCarry_Anims.putDown = kPutDown;
         SuperCarry_Anims.throwItem = kThrow;
@@ -842,9 +842,9 @@ protected:
     }
     // The player shows the anim at the frame.
     void Show(int32_t anim, float frame) {
-        hero().animPlayer.currentAnim = int16_t(anim);
-        hero().animPlayer.blending = 0;
-        hero().animPlayer.frame = frame;
+        hero().anim.currentAnim = int16_t(anim);
+        hero().anim.blending = 0;
+        hero().anim.frame = frame;
     }
     // Updates until the phase changes or the state ends (at most n frames);
     // the frames run.
@@ -852,7 +852,7 @@ protected:
         const uint8_t phase = carryBlock().phase;
         for (int i = 1; i <= n; ++i) {
             SuperCarry_Update(nullptr, &hero());
-            if (hero().state != kCharStateSuperCarry || carryBlock().phase != phase)
+            if (hero().ctx.contextId != kCharStateSuperCarry || carryBlock().phase != phase)
                 return i;
         }
         return n;
@@ -864,7 +864,7 @@ TEST_F(SuperCarryAnimTest, APickUpAnimTimesTheGrabAndTheLift) {
     ASSERT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 0), 1);
     EXPECT_EQ(carryBlock().phase, 0);
     EXPECT_FALSE(SuperCarry_IsCarrying(&hero()));
-    EXPECT_EQ(hero().animPlayer.requestedAnim, kPickUp);
+    EXPECT_EQ(hero().anim.requestedAnim, kPickUp);
     // Seconds to the hit and end frames, and in all less the blend-out.
     EXPECT_FLOAT_EQ(carryBlock().putDown.x, 9.0f / 30.0f);
     EXPECT_FLOAT_EQ(carryBlock().putDown.y, 19.0f / 30.0f);
@@ -886,7 +886,7 @@ TEST_F(SuperCarryAnimTest, APickUpAnimTimesTheGrabAndTheLift) {
     EXPECT_EQ(carryBlock().phase, 0);
     EXPECT_GE(Run(40), 20);
     EXPECT_EQ(carryBlock().phase, 2);
-    EXPECT_EQ(hero().animPlayer.requestedAnim, kIdleAnim);
+    EXPECT_EQ(hero().anim.requestedAnim, kIdleAnim);
     SuperCarry_DropAll();
 
     // With "new_anims" the hit frame attaches the item at once.
@@ -918,7 +918,7 @@ TEST_F(SuperCarryAnimTest, APutDownAnimLetsGoAtItsHitFrameThenEnds) {
     EXPECT_NEAR(items[0].position.z, 0.4f, 1e-5f);
     EXPECT_EQ(Rumble_Record.ticks, 1);
     EXPECT_LE(Run(30), 15);
-    EXPECT_EQ(hero().state, kCharStateNone);
+    EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
 
     // A hit frame below 1 never triggers: the timer lets go on its last frame.
     Keys(CharModel_GetAnimEntry(&model, kPutDown), {0, 0});
@@ -929,7 +929,7 @@ TEST_F(SuperCarryAnimTest, APutDownAnimLetsGoAtItsHitFrameThenEnds) {
     EXPECT_EQ(Run(10), 10);
     EXPECT_EQ(carryBlock().item, &items[0]);
     Run(10);
-    EXPECT_EQ(hero().state, kCharStateNone);
+    EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
     EXPECT_FALSE(items[0].flags & kGizItemHeld);
 }
 
@@ -949,7 +949,7 @@ TEST_F(SuperCarryAnimTest, AThrowAnimRequestsTheThrowAtItsHitFrame) {
     SuperCarry_Release(&hero(), kSuperCarryThrow);
     EXPECT_EQ(GizItem_Record.bodiesCreated, 1);
     Run(20);
-    EXPECT_EQ(hero().state, kCharStateNone);
+    EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
 }
 
 TEST_F(SuperCarryAnimTest, JumpLandingAndWalkingUseTheirAnims) {
@@ -959,7 +959,7 @@ TEST_F(SuperCarryAnimTest, JumpLandingAndWalkingUseTheirAnims) {
     Press(kSuperCarryPadJump);
     ASSERT_EQ(carryBlock().phase, 6);
     EXPECT_EQ(carryBlock().phaseAnim, kJump);
-    EXPECT_EQ(hero().animPlayer.requestedAnim, kJump);
+    EXPECT_EQ(hero().anim.requestedAnim, kJump);
     EXPECT_NEAR(carryBlock().jumpTime, 0.6f + 0.1f, 1e-5f);
     for (int i = 0; i < 3; ++i)
         SuperCarry_Update(nullptr, &hero());
@@ -967,7 +967,7 @@ TEST_F(SuperCarryAnimTest, JumpLandingAndWalkingUseTheirAnims) {
     SuperCarry_Update(nullptr, &hero());
     ASSERT_EQ(carryBlock().phase, 7);
     EXPECT_EQ(carryBlock().phaseAnim, kJumpLand);
-    EXPECT_EQ(hero().animPlayer.requestedAnim, kJumpLand);
+    EXPECT_EQ(hero().anim.requestedAnim, kJumpLand);
     EXPECT_FALSE(SuperCarry_IsCarrying(&hero()));
     EXPECT_NEAR(carryBlock().timer, 0.3f, 1e-5f);
     EXPECT_EQ(Rumble_Record.ticks, 1);
@@ -980,7 +980,7 @@ TEST_F(SuperCarryAnimTest, JumpLandingAndWalkingUseTheirAnims) {
     SuperCarry_Update(nullptr, &hero());
     ASSERT_EQ(carryBlock().phase, 3);
     SuperCarry_Move(&hero(), 0, kDt, 1.0f);
-    EXPECT_NEAR(hero().velocity.z, 1.5f, 1e-5f);
+    EXPECT_NEAR(hero().vel.z, 1.5f, 1e-5f);
 }
 
 TEST_F(SuperCarryAnimTest, APlugInReachBecomesTheTargetAndTakesTheItemAtOnce) {
@@ -997,7 +997,7 @@ TEST_F(SuperCarryAnimTest, APlugInReachBecomesTheTargetAndTakesTheItemAtOnce) {
     EXPECT_EQ(hero().interactionKind, kInteractionPlug);
     // The put-down anim is passed over: the plug takes the item now.
     Press(kSuperCarryPadCarry);
-    EXPECT_EQ(hero().state, kCharStateNone);
+    EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
     EXPECT_EQ(plug.item, &items[0]);
     EXPECT_EQ(Sfx_PlayRecord.sound, kSuperCarrySfxPlug);
     // Out of its reach the plug stops being the target.

@@ -239,7 +239,7 @@ TEST_F(AreaLoadTest, TheCharacterListIsBuiltAndOrdered) {
 
     // Player 1 given as -1: both players add what they control.
     GameObject second{};
-    second.typeId = 9;
+    second.typeIndex = 9;
     PlayerCharacters[1] = &second;
     AreaCharList_Build(-1, 6, 0);
     EXPECT_EQ(AreaCharList[1].type, 9);

@@ -78,7 +78,7 @@ struct FocusBed {
         for (GameObject& c : chars) {
             c = GameObject{};
             c.type = &type;
-            c.player = -1;
+            c.playerIndex = -1;
             c.entity = EntityNone();
         }
         GameFrameTime = 0.125f;
@@ -143,14 +143,14 @@ TEST_F(CameraFocusTest, TheFocusRequestIsOnlyEverSwitchedOffWhilePlayerOneHasACh
 
 TEST_F(CameraFocusTest, AFocusWithoutPullsIsTheMiddleOfTheMountsOrOwnHeight) {
     GameObject& c = chars[0];
-    c.position = {1, 2, 3};
+    c.pos = {1, 2, 3};
     ExpectVec(Focus(&c), {1, 3, 3}, "the middle height");
     type.defaults[2] = 1.0f;
     type.defaults[4] = 2.0f;
     ExpectVec(Focus(&c), {1, 5, 3}, "(1 + 2) x 2 x 0.5 above the feet");
 
     GameObject& mount = chars[1];
-    mount.position = {10, 0, 0};
+    mount.pos = {10, 0, 0};
     c.linked = &mount;
     c.linkKind = 1;
     ExpectVec(Focus(&c), {1, 5, 3}, "another link kind keeps the rider");
@@ -166,9 +166,9 @@ TEST_F(CameraFocusTest, VehiclesAndTheDoomedAreFramedWithoutPulls) {
     GameObject& c = chars[0];
     GameObject& partner = chars[1];
     int32_t vehicle = 0;
-    c.position = {0, 0, 0};
+    c.pos = {0, 0, 0};
     c.heldPosition = {5, 0, 5};
-    partner.position = {4, 0, 0};
+    partner.pos = {4, 0, 0};
     c.partner = &partner;
     c.linkFlags = 1;
     const struct {
@@ -201,7 +201,7 @@ TEST_F(CameraFocusTest, VehiclesAndTheDoomedAreFramedWithoutPulls) {
     };
     for (const auto& k : cases) {
         c.vehicle = k.inVehicle ? reinterpret_cast<GameObject*>(&vehicle) : nullptr;
-        c.state = k.state;
+        c.ctx.contextId = k.state;
         type.kindFlags = k.typeFlags;
         c.doomTime = k.doomTime;
         level.flags = k.levelFlags;
@@ -213,7 +213,7 @@ TEST_F(CameraFocusTest, OnADriftLevelAMovingCharactersFocusDriftsWithItsVelocity
     GameObject& c = chars[0];
     int32_t vehicle = 0;
     c.vehicle = reinterpret_cast<GameObject*>(&vehicle);
-    c.velocity = {2, 9, -4};
+    c.vel = {2, 9, -4};
     c.charFlags = kCharFlagPlayerControlled;
     GameHook_Inputs.driftSwitch = 1;
     const float rise = std::sin(3.14159265f * 0.25f);
@@ -243,7 +243,7 @@ TEST_F(CameraFocusTest, DistancePullsFavourThePointNearerTheCamera) {
     GameObject& partner = chars[1];
     c.partner = &partner;
     c.linkFlags = 1;
-    partner.position = {4, 0, 0};
+    partner.pos = {4, 0, 0};
     // F (0, 1, 0), P the midpoint (2, 0, 0).
     const QoVec equal = {1, 0.5f, 10};
     ExpectVec(Focus(&c, &equal), {1, 0.5f, 0}, "equal distances: halfway");
@@ -259,7 +259,7 @@ TEST_F(CameraFocusTest, DistancePullsFavourThePointNearerTheCamera) {
 TEST_F(CameraFocusTest, StatesPullByTheirRecords) {
     GameObject& c = chars[0];
     GameObject& other = chars[1];
-    other.position = {0, 1, 6};
+    other.pos = {0, 1, 6};
     const QoVec eye = {3, 1, -2};
     const QoVec f = {0, 1, 0};
     const QoVec point = {0, 1, 4};
@@ -333,10 +333,10 @@ TEST_F(CameraFocusTest, StatesPullByTheirRecords) {
         CharStateRecordSeamsResetForTests();
         CharState_RecordQueries[k.state] = ScriptedRecord;
         g_record = k.record;
-        c.state = k.state;
+        c.ctx.contextId = k.state;
         QoVec want = f;
         if (k.pulls) {
-            QoVec p = k.toOther ? other.position : point;
+            QoVec p = k.toOther ? other.pos : point;
             if (k.state == kCharStateLightBeam)
                 p = {0, 1, 1};  // unit z turned by yaw 0
             if (k.weight > 0.0f)
@@ -348,13 +348,13 @@ TEST_F(CameraFocusTest, StatesPullByTheirRecords) {
         ExpectVec(Focus(&c, &eye), want, k.what);
     }
     CharStateRecordSeamsResetForTests();
-    c.state = kCharStateMagic;
+    c.ctx.contextId = kCharStateMagic;
     ExpectVec(Focus(&c, &eye), f, "no record: no pull");
 }
 
 TEST_F(CameraFocusTest, ALightBeamAimedForwardPullsPastItsPointAndSidewaysByDistance) {
     GameObject& c = chars[0];
-    c.state = kCharStateLightBeam;
+    c.ctx.contextId = kCharStateLightBeam;
     CharState_RecordQueries[kCharStateLightBeam] = ScriptedRecord;
     g_record.yaw = 0x4000;  // a quarter turn: unit z turns to +x
     ExpectVec(Focus(&c), {1.15f, 1, 0}, "F + 1.15 x (beam direction)");
@@ -368,9 +368,9 @@ TEST_F(CameraFocusTest, AnAimingPlayerLooksAtItsTargetAndBlendsOnAChange) {
     GameObject& c = chars[0];
     GameObject& target = chars[1];
     GameObject& other = chars[2];
-    target.position = {0, 1, 8};
-    other.position = {8, 1, 0};
-    c.player = 0;
+    target.pos = {0, 1, 8};
+    other.pos = {8, 1, 0};
+    c.playerIndex = 0;
     c.aim = 0.29f;
     CharAction_Record.targetAnswer = &target;
     const QoVec eye = {0, 1, -8};
@@ -378,7 +378,7 @@ TEST_F(CameraFocusTest, AnAimingPlayerLooksAtItsTargetAndBlendsOnAChange) {
     EXPECT_EQ(CharAction_Record.targetSearches, 0);
 
     c.aim = 0.3f;
-    ExpectVec(Focus(&c, &eye), DistancePull({0, 1, 0}, target.position, eye), "the target");
+    ExpectVec(Focus(&c, &eye), DistancePull({0, 1, 0}, target.pos, eye), "the target");
     EXPECT_EQ(CharAction_Record.targetSearches, 1);
     EXPECT_FLOAT_EQ(GameCam_Main.blendDuration, kGameCamTargetBlend) << "a new target";
     GameCam_Main.blendDuration = 0.0f;
@@ -387,14 +387,14 @@ TEST_F(CameraFocusTest, AnAimingPlayerLooksAtItsTargetAndBlendsOnAChange) {
 
     // Another player keeps its own memory.
     GameObject& second = chars[3];
-    second.player = 1;
+    second.playerIndex = 1;
     second.aim = 1.0f;
     Focus(&second, &eye);
     EXPECT_FLOAT_EQ(GameCam_Main.blendDuration, kGameCamTargetBlend);
     GameCam_Main.blendDuration = 0.0f;
 
     CharAction_Record.targetAnswer = &other;
-    ExpectVec(Focus(&c, &eye), DistancePull({0, 1, 0}, other.position, eye), "changed");
+    ExpectVec(Focus(&c, &eye), DistancePull({0, 1, 0}, other.pos, eye), "changed");
     EXPECT_FLOAT_EQ(GameCam_Main.blendDuration, kGameCamTargetBlend);
 
     // A new level forgets the targets: the same one blends in again.
@@ -404,13 +404,13 @@ TEST_F(CameraFocusTest, AnAimingPlayerLooksAtItsTargetAndBlendsOnAChange) {
     EXPECT_FLOAT_EQ(GameCam_Main.blendDuration, kGameCamTargetBlend);
 
     const int32_t searches = CharAction_Record.targetSearches;
-    c.state = kCharStateMagic;
+    c.ctx.contextId = kCharStateMagic;
     CharState_RecordQueries[kCharStateMagic] = ScriptedRecord;
     ExpectVec(Focus(&c, &eye), {0, 1, 0}, "a state of the table without its pull");
     EXPECT_EQ(CharAction_Record.targetSearches, searches) << "only other states aim";
-    c.state = 0;
+    c.ctx.contextId = 0;
 
-    c.player = -1;
+    c.playerIndex = -1;
     GameCam_Main.blendDuration = 0.0f;
     ExpectVec(Focus(&c, &eye), {0, 1, 0}, "not a player: no search");
     EXPECT_EQ(GameCam_Main.blendDuration, 0.0f);
@@ -419,10 +419,10 @@ TEST_F(CameraFocusTest, AnAimingPlayerLooksAtItsTargetAndBlendsOnAChange) {
 TEST_F(CameraFocusTest, TheBuilderAndGizmosGivePointsBeforeTheState) {
     GameObject& c = chars[0];
     GameObject& partner = chars[1];
-    c.player = 0;
+    c.playerIndex = 0;
     CharState_RecordQueries[kCharStateGrapple] = ScriptedRecord;
     g_record.point = {0, 1, -50};
-    c.state = kCharStateGrapple;
+    c.ctx.contextId = kCharStateGrapple;
     const QoVec eye = {10, 1, 0};
 
     Gizmo_CameraRecord.interacting = &c;
@@ -436,12 +436,12 @@ TEST_F(CameraFocusTest, TheBuilderAndGizmosGivePointsBeforeTheState) {
     ExpectVec(Focus(&c, &eye), DistancePull({0, 1, 0}, {3, 3, 3}, eye), "a pull point");
     Builder_CameraRecord.focusResult = 2;
     ExpectVec(Focus(&c, &eye), {3, 3, 3}, "result 2 replaces the focus");
-    partner.position = {0, 0, 2};
+    partner.pos = {0, 0, 2};
     c.partner = &partner;
     c.linkFlags = 1;
     ExpectVec(Focus(&c, &eye), DistancePull({3, 3, 3}, {0, 0, 1}, eye),
               "result 2 after a partner pull: the partner still pulls");
-    c.player = -1;
+    c.playerIndex = -1;
     c.partner = nullptr;
     ExpectVec(Focus(&c, &eye), DistancePull({0, 1, 0}, {0, 1, 4}, eye),
               "not a player: the builder is not asked");
@@ -470,9 +470,9 @@ TEST_F(CameraFocusTest, TheGrabberAndTheAttractorPull) {
 }
 
 TEST_F(CameraFocusTest, TheAverageFocusCountsActivePlayersOrAllWhileAsked) {
-    chars[0].position = {2, 0, 0};
+    chars[0].pos = {2, 0, 0};
     chars[0].charFlags = kCharFlagPlayerControlled;
-    chars[1].position = {6, 0, 0};
+    chars[1].pos = {6, 0, 0};
     PlayerCharacters[0] = &chars[0];
     PlayerCharacters[5] = &chars[1];
     QoVec out = {9, 9, 9};
@@ -509,7 +509,7 @@ struct SeeThroughTest : WorldTest, FocusBed {
         c = &chars[0];
         c->charFlags = kCharFlagPlayerControlled;
         c->collisionHeight = 1.0f;
-        c->player = 0;
+        c->playerIndex = 0;
         PlayerCharacters[0] = c;
         info.frameCounter = 0;
     }
@@ -587,16 +587,16 @@ TEST_F(SeeThroughTest, FramesOfTheOtherParityKeepTheBit) {
 }
 
 TEST_F(SeeThroughTest, APushingCharacterIsNotHiddenByWhatItPushes) {
-    c->state = kCharStatePushObstacle;
+    c->ctx.contextId = kCharStatePushObstacle;
     Gizmo_CameraRecord.pusher = c;
     Gizmo_CameraRecord.pushedBody = wall;
     EXPECT_FALSE(Frames(4));
-    c->state = 0;
+    c->ctx.contextId = 0;
     EXPECT_TRUE(Frames(4)) << "not pushing: the wall hides it";
     c->renderFlags = 0;
     c->seeThroughTimer = 0.0f;
     Gizmo_CameraRecord.pushedBody = nullptr;
-    c->state = kCharStatePush;
+    c->ctx.contextId = kCharStatePush;
     EXPECT_TRUE(Frames(4)) << "pushing something else";
 }
 
@@ -619,8 +619,9 @@ TEST_F(SeeThroughTest, TheTestIsNotDoneAndEverythingClearedWhen) {
              ApiMenu_PushPage(3, 0, -1);
          }},
         {"in a vehicle", [](GameObject* c, GameObject* p, const CharTypeInfo*) { c->vehicle = p; }},
-        {"doomed", [](GameObject* c, GameObject*, const CharTypeInfo*) { c->state = 42; }},
-        {"teleporting", [](GameObject* c, GameObject*, const CharTypeInfo*) { c->state = 14; }},
+        {"doomed", [](GameObject* c, GameObject*, const CharTypeInfo*) { c->ctx.contextId = 42; }},
+        {"teleporting",
+         [](GameObject* c, GameObject*, const CharTypeInfo*) { c->ctx.contextId = 14; }},
         {"hidden", [](GameObject* c, GameObject*, const CharTypeInfo*) { c->hideTime = 1.0f; }},
         {"a partner", [](GameObject* c, GameObject* p, const CharTypeInfo*) { c->partner = p; }},
         {"a shadow", [](GameObject* c, GameObject*, const CharTypeInfo*) { c->shadowIndex = 2; }},
@@ -718,7 +719,7 @@ TEST_F(CameraFocusTest, TheAlphaHookBlinksHiddenCharactersAndOutlinesSeenThrough
     };
     for (const auto& k : none) {
         level.flags = k.levelFlags;
-        c.state = k.state;
+        c.ctx.contextId = k.state;
         c.charFlags = k.charFlags;
         c.outlineAlpha = 0.0f;
         Char_SeeThroughAlpha(&c);
@@ -794,12 +795,12 @@ TEST_F(CameraFocusTest, FacingTheWantedHeadingWithinAQuarterTurn) {
     for (const auto& k : cases) {
         c.heading = k.heading;
         c.targetHeading = k.wanted;
-        c.state = k.state;
+        c.ctx.contextId = k.state;
         g_record.phase = k.phase;
         g_record.time = k.time;
         EXPECT_EQ(Char_IsFacingWanted(&c), k.want) << k.what;
     }
-    c.state = 0;
+    c.ctx.contextId = 0;
     c.heading = c.targetHeading = 0;
     c.hasWantedHeading = 0;
     EXPECT_FALSE(Char_IsFacingWanted(&c)) << "no wanted heading";

@@ -64,15 +64,15 @@ TEST_F(CharRuleHelpersTest, InPotSteersTowardTheLinkedObject) {
     };
     for (const Case& c : cases) {
         GameObject pot{};
-        pot.position = {3.0f, 5.0f, -2.0f};
+        pot.pos = {3.0f, 5.0f, -2.0f};
         GameObject ch{};
-        ch.position = {1.0f, 0.0f, 2.0f};
-        ch.velocity = {9.0f, 9.0f, 9.0f};
+        ch.pos = {1.0f, 0.0f, 2.0f};
+        ch.vel = {9.0f, 9.0f, 9.0f};
         ch.stateTime = c.stateTime;
         ch.modeFlags = c.locked ? uint32_t(kModeFlagHeadingLocked) : 0u;
         ch.linked = c.linked ? &pot : nullptr;
         EXPECT_EQ(InPot_Steer(&ch), 1) << c.what;
-        ExpectVec(ch.velocity, c.vx, 9.0f, c.vz, c.what);
+        ExpectVec(ch.vel, c.vx, 9.0f, c.vz, c.what);
     }
     EXPECT_EQ(InPot_Steer(nullptr), 1);
 }
@@ -82,18 +82,18 @@ TEST_F(CharRuleHelpersTest, AMarkedLandingEntersTheLandingStateThenReactsOnce) {
     CharRule_Ids.landingState = kLanding;
     CharRule_Ids.landingAnim = kLandAnim;
     GameObject ch{};
-    ch.state = -1;
-    ch.position = {1.0f, 2.0f, 3.0f};
+    ch.ctx.contextId = -1;
+    ch.pos = {1.0f, 2.0f, 3.0f};
     Char_LandingUpdate(&ch);  // nothing marked
-    EXPECT_EQ(ch.state, -1);
+    EXPECT_EQ(ch.ctx.contextId, -1);
 
     Char_MarkLanding(&ch);
     EXPECT_EQ(ch.actionFlags, kCharActionLandingMarked);
     Char_LandingUpdate(&ch);
-    EXPECT_EQ(ch.state, kLanding);
+    EXPECT_EQ(ch.ctx.contextId, kLanding);
     EXPECT_EQ(ch.stateTime, 0.0f);
     EXPECT_EQ(ch.stateLength, 2.0f);
-    EXPECT_EQ(ch.animPlayer.requestedAnim, kLandAnim);
+    EXPECT_EQ(ch.anim.requestedAnim, kLandAnim);
     EXPECT_EQ(CharReaction_Record.landings, 0);
 
     Char_LandingUpdate(&ch);
@@ -129,12 +129,12 @@ TEST_F(CharRuleHelpersTest, LandingStartsOnlyFromNoStateOrTheFromState) {
         CharRule_Ids.landingFromState = kLandFrom;
         CharRule_Ids.landingState = c.landingState;
         GameObject ch{};
-        ch.state = c.state;
+        ch.ctx.contextId = c.state;
         ch.stateTime = c.stateTime;
         ch.stateLength = 2.0f;
         Char_MarkLanding(&ch);
         Char_LandingUpdate(&ch);
-        EXPECT_EQ(ch.state, c.stateAfter) << c.state;
+        EXPECT_EQ(ch.ctx.contextId, c.stateAfter) << c.state;
         EXPECT_EQ((ch.actionFlags & kCharActionLandingMarked) != 0, c.markAfter) << c.state;
         EXPECT_EQ(CharReaction_Record.landings, c.landings) << c.state;
     }
@@ -182,10 +182,10 @@ protected:
     void SetUp() override {
         CharRuleHelpersTest::SetUp();
         CharRule_Ids.reach = 2.0f;
-        ch.state = 5;
+        ch.ctx.contextId = 5;
         ch.heldObject = &held;
         ch.carryFlags = kCarryFlagSwingHits;
-        ch.velocity = {0.0f, 2.0f, 0.0f};  // no model: the swing is (0, 2, 0)
+        ch.vel = {0.0f, 2.0f, 0.0f};  // no model: the swing is (0, 2, 0)
         objects[0] = {{0.0f, 0.0f, 1.5f}, {1.0f, 0.0f, 0.0f}, &hittable, 0};
         objects[1] = {{0.0f, 0.0f, 5.0f}, {1.0f, 0.0f, 0.0f}, &hittable, 0};  // out of reach
         BlowUps_List = objects;
@@ -199,7 +199,7 @@ protected:
 
 TEST_F(SwingTest, ASwingHitsTheNearestObjectInReachWhoseKindIsFlagged) {
     Char_HitObjectsInState5(&ch);
-    ExpectVec(ch.velocity, 0.0f, 0.0f, -2.0f, "(0, 2, 0) x (1, 0, 0)");
+    ExpectVec(ch.vel, 0.0f, 0.0f, -2.0f, "(0, 2, 0) x (1, 0, 0)");
     EXPECT_EQ(objects[0].hits, 1);
     EXPECT_EQ(objects[1].hits, 0);
     EXPECT_EQ(QoSeamCalls("BlowUp::Hit"), 1);
@@ -222,14 +222,14 @@ TEST_F(SwingTest, OnlyTheNearestObjectCountsAndItsKindMustBeFlagged) {
         objects[0] = {
             {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}, c.nearHasKind ? &nearKind : nullptr, 0};
         objects[1] = {{0.0f, 0.0f, 1.2f}, {1.0f, 0.0f, 0.0f}, &farKind, 0};
-        ch.velocity = {0.0f, 2.0f, 0.0f};
+        ch.vel = {0.0f, 2.0f, 0.0f};
         Char_HitObjectsInState5(&ch);
         EXPECT_EQ(objects[0].hits, c.nearHits) << c.what;
         EXPECT_EQ(objects[1].hits, 0) << c.what;
         if (c.nearHits)
-            ExpectVec(ch.velocity, 0.0f, 0.0f, -2.0f, c.what);
+            ExpectVec(ch.vel, 0.0f, 0.0f, -2.0f, c.what);
         else
-            ExpectVec(ch.velocity, 0.0f, 2.0f, 0.0f, c.what);
+            ExpectVec(ch.vel, 0.0f, 2.0f, 0.0f, c.what);
     }
 }
 
@@ -246,12 +246,12 @@ TEST_F(SwingTest, ASwingThatIsNotInState5WithAHeldObjectAndTheFlagHitsNothing) {
         {"no swing flag", 5, true, 0x7FFF},
     };
     for (const Case& c : cases) {
-        ch.state = c.state;
+        ch.ctx.contextId = c.state;
         ch.heldObject = c.holds ? &held : nullptr;
         ch.carryFlags = c.carryFlags;
         Char_HitObjectsInState5(&ch);
         EXPECT_EQ(objects[0].hits, 0) << c.what;
-        ExpectVec(ch.velocity, 0.0f, 2.0f, 0.0f, c.what);
+        ExpectVec(ch.vel, 0.0f, 2.0f, 0.0f, c.what);
     }
 }
 
@@ -266,21 +266,21 @@ TEST_F(SwingTest, AFlaggedGizmoInReachIsStruckAfterTheObject) {
     // The object's swing first, then the same swing against the gizmo's
     // axis: (0, 2, 0) x (0, 0, 1).
     EXPECT_EQ(objects[0].hits, 1);
-    ExpectVec(ch.velocity, 2.0f, 0.0f, 0.0f, "after both");
+    ExpectVec(ch.vel, 2.0f, 0.0f, 0.0f, "after both");
     EXPECT_EQ(gizmos[0].flags, 0x1010u);
     EXPECT_EQ(gizmos[1].flags, 0x1800u);
 
     // Without the object: the gizmo alone sets the velocity.
     BlowUps_Count = 0;
-    ch.velocity = {0.0f, 2.0f, 0.0f};
+    ch.vel = {0.0f, 2.0f, 0.0f};
     gizmos[0].axis = {1.0f, 0.0f, 0.0f};
     Char_HitObjectsInState5(&ch);
-    ExpectVec(ch.velocity, 0.0f, 0.0f, -2.0f, "gizmo alone");
+    ExpectVec(ch.vel, 0.0f, 0.0f, -2.0f, "gizmo alone");
     // An unflagged gizmo is left alone.
     gizmos[0].flags = 0x10;
-    ch.velocity = {0.0f, 2.0f, 0.0f};
+    ch.vel = {0.0f, 2.0f, 0.0f};
     Char_HitObjectsInState5(&ch);
-    ExpectVec(ch.velocity, 0.0f, 2.0f, 0.0f, "unflagged gizmo");
+    ExpectVec(ch.vel, 0.0f, 2.0f, 0.0f, "unflagged gizmo");
 }
 
 TEST_F(CharRuleHelpersTest, TheStickSetsSpeedAlongTheHeadingInVariant1) {
@@ -317,9 +317,9 @@ TEST_F(CharRuleHelpersTest, TheStickSetsSpeedAlongTheHeadingInVariant1) {
         ch.charFlags = c.charFlags;
         ch.control = c.pad ? &pad : nullptr;
         ch.heading = c.heading;
-        ch.velocity = {9.0f, 9.0f, 9.0f};
+        ch.vel = {9.0f, 9.0f, 9.0f};
         Char_StickSpeed(&ch);
-        ExpectVec(ch.velocity, c.vx, 9.0f, c.vz, c.what);
+        ExpectVec(ch.vel, c.vx, 9.0f, c.vz, c.what);
         EXPECT_EQ(ch.speedModes[0], c.modes) << c.what;
         EXPECT_EQ(ch.speedModes[1], c.modes) << c.what;
     }
@@ -363,7 +363,7 @@ protected:
         types[0].gameData = &data;
         types[0].kindFlags = kCharTypeKindTimedIdle;
         ch.type = &types[0];
-        ch.typeId = 0;
+        ch.typeIndex = 0;
         ch.model = &model;
     }
     void TearDown() override {
@@ -397,13 +397,13 @@ TEST_F(CharRuleAnimTest, Anim508UpgradesByStateModeWhenTheModelHasTheAnim) {
     };
     for (const Case& c : cases) {
         ch.animUpgrades = c.upgrades;
-        ch.state = c.state;
-        ch.animPlayer.requestedAnim = int16_t(c.requested);
+        ch.ctx.contextId = c.state;
+        ch.anim.requestedAnim = int16_t(c.requested);
         ch.stateMode = c.mode;
         ch.model = c.withModel ? &model : nullptr;
         PlayerCharacters[0] = c.firstPlayer ? &ch : nullptr;
         Char_AnimUpgrade508(&ch);
-        EXPECT_EQ(ch.animPlayer.requestedAnim, c.after) << c.what;
+        EXPECT_EQ(ch.anim.requestedAnim, c.after) << c.what;
     }
 }
 
@@ -411,21 +411,21 @@ TEST_F(CharRuleAnimTest, TheTimedStateRunsItsAnimationsLengthInVariant1) {
     CharRule_Ids.timedState = kTimed;
     GameVariant = kGameVariantFenn;
     GameFrameTime = 0.25f;
-    ch.state = -1;
+    ch.ctx.contextId = -1;
     ch.charFlags = kCharFlagPlayerControlled;
     ch.stateMode = 3;
     Char_TimedStateUpdate(&ch, 1);
-    EXPECT_EQ(ch.state, kTimed);
+    EXPECT_EQ(ch.ctx.contextId, kTimed);
     EXPECT_EQ(ch.stateMode, 0);
-    EXPECT_EQ(ch.animPlayer.requestedAnim, kCharAnimTimedIdle);
+    EXPECT_EQ(ch.anim.requestedAnim, kCharAnimTimedIdle);
     EXPECT_FLOAT_EQ(ch.stateLength, 1.0f);
     EXPECT_FLOAT_EQ(ch.stateTimer, 1.0f);
     for (int i = 0; i < 3; ++i)
         Char_TimedStateUpdate(&ch, 0);
-    EXPECT_EQ(ch.state, kTimed);
+    EXPECT_EQ(ch.ctx.contextId, kTimed);
     EXPECT_FLOAT_EQ(ch.stateTimer, 0.25f);
     Char_TimedStateUpdate(&ch, 0);
-    EXPECT_EQ(ch.state, -1);
+    EXPECT_EQ(ch.ctx.contextId, -1);
     EXPECT_EQ(ch.stateTimer, 0.0f);
 }
 
@@ -449,10 +449,10 @@ TEST_F(CharRuleAnimTest, TheTimedStateStartsOnlyForAnIdleAllowedPlayerOfAFlagged
         CharRule_Ids.timedState = c.timedState;
         CharReaction_Record.idleAnswer = c.idle;
         types[0].kindFlags = c.kindFlags;
-        ch.state = -1;
+        ch.ctx.contextId = -1;
         ch.charFlags = c.charFlags;
         Char_TimedStateUpdate(&ch, c.allow);
-        EXPECT_EQ(ch.state, -1) << c.what;
+        EXPECT_EQ(ch.ctx.contextId, -1) << c.what;
     }
 }
 
@@ -463,13 +463,13 @@ TEST_F(CharRuleAnimTest, TheSwingTakesTheAnimationsSpeeds) {
     BlowUp object = {{0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, &kind, 0};
     BlowUps_List = &object;
     BlowUps_Count = 1;
-    ch.state = 5;
+    ch.ctx.contextId = 5;
     ch.heldObject = &held;
     ch.carryFlags = kCarryFlagSwingHits;
-    ch.velocity = {7.0f, 2.0f, 7.0f};
-    ch.animPlayer.currentAnim = kSwingAnim;
+    ch.vel = {7.0f, 2.0f, 7.0f};
+    ch.anim.currentAnim = kSwingAnim;
     Char_HitObjectsInState5(&ch);
-    ExpectVec(ch.velocity, -3.0f, 0.0f, 1.0f, "(1, 2, 3) x (0, 1, 0)");
+    ExpectVec(ch.vel, -3.0f, 0.0f, 1.0f, "(1, 2, 3) x (0, 1, 0)");
     EXPECT_EQ(object.hits, 1);
 }
 

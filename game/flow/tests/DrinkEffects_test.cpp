@@ -111,16 +111,16 @@ protected:
             s = CharSpellSlot{255, 0, 0};
         Fresh(c);
         Fresh(caster);
-        caster.position = {5.0f, 1.0f, 5.0f};
+        caster.pos = {5.0f, 1.0f, 5.0f};
     }
     void TearDown() override { ResetAll(); }
 
     void Fresh(GameObject& g) {
         g = GameObject{};
         g.reactionKind = kReactionNone;
-        g.state = -1;
+        g.ctx.contextId = -1;
         g.type = &type;
-        g.position = {1.0f, 2.0f, 3.0f};
+        g.pos = {1.0f, 2.0f, 3.0f};
     }
     MixRecipe* Recipe(const char* name, float defaultTime = 0.0f) {
         recipe = MixRecipe{};
@@ -241,7 +241,7 @@ TEST_F(DrinkEffectsTest, ChangeDrinkStartsATimedChangeThatEndsInPuffs) {
     // A character of the second named type changes at once; a refused
     // change plays no effect.
     Fresh(c);
-    c.typeId = kSecondType;
+    c.typeIndex = kSecondType;
     MixEffect_StartChange(&c, &mixture);
     EXPECT_FLOAT_EQ(r.change.seconds, 0.0f);
     QoSeamsResetForTests();
@@ -380,7 +380,7 @@ TEST_F(DrinkEffectsTest, ZoneRenewsInsideAndEndsOutside) {
     };
     for (const Case& k : cases) {
         Fresh(c);
-        c.position = {k.x, 50.0f, 3.0f};  // height does not count
+        c.pos = {k.x, 50.0f, 3.0f};  // height does not count
         mixture =
             Mixture{Recipe("Frog", k.recipeTime), 0.0f, 2.0f, {0.0f, 0.0f, 3.0f}, 0, k.options};
         c.effectSource = &mixture;
@@ -428,8 +428,8 @@ std::string Outcome(const GameObject& c, const GameObject& caster) {
         s += "animated " + std::to_string(r.animatedType) + "; ";
     if (c.actionFlags & kCharActionHidden)
         s += "hidden; ";
-    if (c.state != -1)
-        s += "state " + std::to_string(c.state) + "; ";
+    if (c.ctx.contextId != -1)
+        s += "state " + std::to_string(c.ctx.contextId) + "; ";
     if (r.stuns)
         s += "stun " + std::to_string(r.stunHitKind) + "; ";
     if (CarriedDrop_Record.drops)
@@ -440,7 +440,7 @@ std::string Outcome(const GameObject& c, const GameObject& caster) {
         s += "released " + std::to_string(caster.stateMode) + "; ";
     if (r.spawns)
         s += "spawn; ";
-    if (caster.state != 3)
+    if (caster.ctx.contextId != 3)
         s += "caster reset; ";
     return s;
 }
@@ -475,7 +475,7 @@ TEST_F(DrinkEffectsTest, EveryReactionOfTheTable) {
         CarryTestSeamsResetForTests();
         Fresh(c);
         Fresh(caster);
-        caster.state = 3;
+        caster.ctx.contextId = 3;
         BoltHit_ApplyReaction(&c, &caster, reaction, 3.0f);
         EXPECT_EQ(Outcome(c, caster), expected) << reaction;
         const bool stored = reaction >= 0 && reaction <= 255;
@@ -489,7 +489,7 @@ TEST_F(DrinkEffectsTest, EveryReactionOfTheTable) {
 
 TEST_F(DrinkEffectsTest, ReactionDetails) {
     // 1 on a character already of the second type: at once.
-    c.typeId = kSecondType;
+    c.typeIndex = kSecondType;
     BoltHit_ApplyReaction(&c, &caster, 1, 10.0f);
     EXPECT_FLOAT_EQ(CharChange_Record.change.seconds, 0.0f);
     EXPECT_EQ(Fired(), "1/50");
@@ -497,7 +497,7 @@ TEST_F(DrinkEffectsTest, ReactionDetails) {
     EXPECT_EQ(Fired(), "3/52");
 
     // 2: one of the two anims, kept for the character's player slot.
-    c.player = 1;
+    c.playerIndex = 1;
     BoltHit_ApplyReaction(&c, &caster, 2, 10.0f);
     EXPECT_TRUE(CharChange_Record.animatedAnim == 300 || CharChange_Record.animatedAnim == 301);
     EXPECT_EQ(CharChange_Record.animatedSlot, 1);
@@ -518,7 +518,7 @@ TEST_F(DrinkEffectsTest, ReactionDetails) {
         c.charFlags = k.flags;
         c.hitTime = k.hitTime;
         BoltHit_ApplyReaction(&c, &caster, 4, 1.0f);
-        EXPECT_EQ(c.state, k.state) << k.flags << " " << k.hitTime;
+        EXPECT_EQ(c.ctx.contextId, k.state) << k.flags << " " << k.hitTime;
         EXPECT_FLOAT_EQ(c.stateLength, k.state == kFloat ? 10.0f : 0.0f);
     }
 
@@ -529,7 +529,7 @@ TEST_F(DrinkEffectsTest, ReactionDetails) {
     EXPECT_EQ(CarriedDrop_Record.dropped, &c);
     EXPECT_EQ(CarriedDrop_Record.flyFrom, &c);
     EXPECT_EQ(CarriedDrop_Record.flyKind, kCarriedItem);
-    EXPECT_EQ(c.state, -1);
+    EXPECT_EQ(c.ctx.contextId, -1);
 
     // 6: stunned by the caster.
     BoltHit_ApplyReaction(&c, &caster, 6, 1.0f);
@@ -541,11 +541,11 @@ TEST_F(DrinkEffectsTest, ReactionDetails) {
     BoltHit_ApplyReaction(&c, &caster, 33, 1.0f);
     EXPECT_EQ(CarryTest_Record.character, &caster);
     EXPECT_EQ(CarryTest_Record.other, &c);
-    EXPECT_EQ(c.state, -1);
+    EXPECT_EQ(c.ctx.contextId, -1);
 
     // 36: held 5 s in mode 3.
     BoltHit_ApplyReaction(&c, &caster, 36, 1.0f);
-    EXPECT_EQ(c.state, kHeld);
+    EXPECT_EQ(c.ctx.contextId, kHeld);
     EXPECT_FLOAT_EQ(c.stateLength, 5.0f);
     EXPECT_EQ(c.stateMode, 3);
 }
@@ -605,7 +605,7 @@ TEST_F(DrinkEffectsTest, BoltHitReactsByKind) {
         CharChangeSeamsResetForTests();
         Fresh(c);
         Fresh(caster);
-        caster.state = 3;
+        caster.ctx.contextId = 3;
         c.hitSwitch = k.hitSwitch;
         c.hitTime = k.hitTime;
         BoltShot bolt = {k.kind, &caster};
@@ -678,7 +678,7 @@ TEST_F(DrinkEffectsTest, FloatStateTimerClimbsThenPlaysItsEffect) {
     EXPECT_EQ(CharChange_Record.texts, 0);
     EXPECT_EQ(Effects(), 0);
 
-    c.state = kFloat;
+    c.ctx.contextId = kFloat;
     c.stateLength = 0.25f;
     StateTimer_DebugText(&c);
     EXPECT_STREQ(CharChange_Record.text, "0.25");
@@ -735,7 +735,7 @@ TEST_F(DrinkEffectsTest, VariantTwoLeavesEverythingAlone) {
 
     mixture = Mixture{r, 1.0f};
     c.hitSwitch = 1;
-    c.state = kFloat;
+    c.ctx.contextId = kFloat;
     c.stateLength = 0.0f;
     c.changeFlags = 0x20;
     c.reactionKind = 3;
@@ -766,7 +766,7 @@ TEST_F(DrinkEffectsTest, VariantTwoLeavesEverythingAlone) {
     EXPECT_EQ(c.reactionKind, 3);
     EXPECT_EQ(c.reactionTimer, -1.0f);
     EXPECT_EQ(c.actionFlags, kCharActionHidden);
-    EXPECT_EQ(c.state, kFloat);
+    EXPECT_EQ(c.ctx.contextId, kFloat);
     EXPECT_EQ(c.floatCounter, 0.0f);
     EXPECT_FALSE(ApiMenu_IsOpen());
     EXPECT_EQ(Effects(), 0);

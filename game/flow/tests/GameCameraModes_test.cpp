@@ -227,10 +227,10 @@ TEST_F(GameCameraModesTest, TheDoorCameraRunsOnItsClockAndBlendsOutOnItsOwnTime)
     low.defaults[4] = 1.0f;
     high.defaults[3] = 4.0f;
     high.defaults[4] = 1.0f;
-    players[0].position = {2, 0, 0};
+    players[0].pos = {2, 0, 0};
     players[0].collisionHeight = 2.0f;
     players[0].type = &low;
-    players[1].position = {4, 0, 0};
+    players[1].pos = {4, 0, 0};
     players[1].collisionHeight = 4.0f;
     players[1].type = &high;
     int32_t doorThing = 0;
@@ -374,7 +374,7 @@ TEST_F(GameCameraModesTest, BuilderLimitsTurnTheCorridorsAndHoldTheEye) {
     level.flags2 = 0;
     QoVec eye = {10, 0, 0};
     float lag = 2.0f;
-    players[1].state = kCharStateBuilderPushWall;
+    players[1].ctx.contextId = kCharStateBuilderPushWall;
     GameCam_ApplyBuilderLimits(&world, &eye, &lag);
     EXPECT_EQ(eye.x, 10.0f) << "not a builder level";
     EXPECT_EQ(lag, 5.0f) << "player 2 pushes a builder wall";
@@ -388,9 +388,9 @@ bool GameCameraModes_technoRecord(const GameObject*, CharStateRecord* out) {
 }
 
 TEST_F(GameCameraModesTest, TheCorridorQueryGetsTheHeldPlaceOrTheTechnoPull) {
-    players[0].position = {2, 0, 0};
+    players[0].pos = {2, 0, 0};
     players[0].heldPosition = {-3, 1, 4};
-    players[1].position = {6, 0, 0};
+    players[1].pos = {6, 0, 0};
     GameObject vehicle{};
     GameCamFollowPoint out[kGameCamFollowPoints];
     const struct {
@@ -406,7 +406,7 @@ TEST_F(GameCameraModesTest, TheCorridorQueryGetsTheHeldPlaceOrTheTechnoPull) {
         {"techno without a gizmo: its position", kCharStateTechno, false, false, {2, 0, 0}},
     };
     for (const auto& k : cases) {
-        players[0].state = k.state;
+        players[0].ctx.contextId = k.state;
         players[0].vehicle = k.inVehicle ? &vehicle : nullptr;
         CharState_RecordQueries[kCharStateTechno] =
             k.gizmo ? GameCameraModes_technoRecord : nullptr;
@@ -424,11 +424,11 @@ TEST_F(GameCameraModesTest, TheFollowCameraCountsPlayersByTheRules) {
     lead.kindFlags = kCharTypeCameraLead;
     lead.defaults[3] = 2.0f;  // the height range 0 to 2 at scale 1
     lead.defaults[4] = 1.0f;
-    players[0].position = {1, 0, 0};
+    players[0].pos = {1, 0, 0};
     players[0].collisionHeight = 2.0f;
     players[0].type = &lead;
     players[0].heading = 0x4000;
-    players[1].position = {2, 0, 0};
+    players[1].pos = {2, 0, 0};
     GameCamFollowPoint out[kGameCamFollowPoints];
     ASSERT_EQ(GameCam_GatherFollowPoints(&GameCam_Main, nullptr, out, kGameCamFollowPoints), 2);
     EXPECT_EQ(out[0].point.y, 0.0f) << "the corridor query gets the position";

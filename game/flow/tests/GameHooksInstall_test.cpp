@@ -77,12 +77,12 @@ TEST_F(GameHooksTest, VariantsCycleThroughUnlockedSlotsWithoutWrapping) {
         {7, 7, 7, 7, 7, 9, 9, 9, 9, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, 0};
     GameObject c{};
     c.variants = &list;
-    c.typeId = 10;
+    c.typeIndex = 10;
     CharVariant_UnlockedMask = 0b1000010101;  // slots 0, 2, 4 and 9
     QoSeamsResetForTests();
     EXPECT_EQ(Char_CycleVariant(&c, 0, 1), 1);
     EXPECT_EQ(list.current, 2);
-    EXPECT_EQ(c.typeId, 12);
+    EXPECT_EQ(c.typeIndex, 12);
     EXPECT_EQ(GameSound_Last, 0x36);
     EXPECT_EQ(Char_CycleVariant(&c, 0, 0), 1);
     EXPECT_EQ(list.current, 4);
@@ -90,7 +90,7 @@ TEST_F(GameHooksTest, VariantsCycleThroughUnlockedSlotsWithoutWrapping) {
     // Slot 5 belongs to another character: the last unlocked slot stays.
     EXPECT_EQ(Char_CycleVariant(&c, 0, 1), 0);
     EXPECT_EQ(list.current, 4);
-    EXPECT_EQ(c.typeId, 14);
+    EXPECT_EQ(c.typeIndex, 14);
     EXPECT_EQ(Char_CycleVariant(&c, 1, 1), 1);
     EXPECT_EQ(list.current, 2);
     EXPECT_EQ(GameSound_Last, 0x37);

@@ -107,9 +107,9 @@ protected:
     GameObject* Make(const char* typeName) {
         auto c = std::make_unique<GameObject>();
         *c = GameObject{};
-        c->typeId = typeName ? TypeOf(typeName) : -1;
-        c->type = c->typeId >= 0 ? &types[c->typeId] : nullptr;
-        c->player = -1;
+        c->typeIndex = typeName ? TypeOf(typeName) : -1;
+        c->type = c->typeIndex >= 0 ? &types[c->typeIndex] : nullptr;
+        c->playerIndex = -1;
         characters.push_back(std::move(c));
         return characters.back().get();
     }
@@ -353,7 +353,7 @@ TEST_F(GameRulesTest, RiderPoseByMount) {
         rider->busyAnimLayers = c.riderLayers;
         GameObject* mount = Make(c.mount);
         mount->busyAnimLayers = c.mountLayers;
-        mount->state = c.mountState;
+        mount->ctx.contextId = c.mountState;
         mount->speedXZ = c.mountSpeed;
         int32_t pose = -1;
         GameRules_RiderPose(&pose, rider, mount);
@@ -362,7 +362,7 @@ TEST_F(GameRulesTest, RiderPoseByMount) {
     // Until the riding state is named the motorbike gets no pose.
     GameRules_RidingState = -1;
     GameObject* bike = Make("motorbike");
-    bike->state = -1;
+    bike->ctx.contextId = -1;
     int32_t pose = -1;
     GameRules_RiderPose(&pose, Make("hero"), bike);
     EXPECT_EQ(pose, -1);
@@ -481,8 +481,8 @@ TEST_F(GameRulesTest, DisturbancePointsOfRidersAndTheAlien) {
     GameObject* idle = Make("alien");  // not active
     GameObject* fastMount = Make("horse");
     GameObject* slowMount = Make("horse");
-    fastMount->velocity = {0.3f, 5.0f, 0.0f};
-    slowMount->velocity = {0.2f, 0.0f, 0.2f};
+    fastMount->vel = {0.3f, 5.0f, 0.0f};
+    slowMount->vel = {0.2f, 0.0f, 0.2f};
     for (auto [rider, mount] : {std::pair{fast, fastMount}, std::pair{slow, slowMount}}) {
         rider->capabilityMask = kCapabilityRiding;
         rider->linked = mount;
@@ -491,7 +491,7 @@ TEST_F(GameRulesTest, DisturbancePointsOfRidersAndTheAlien) {
     GameObject* players[] = {fast, slow, alien, walker, idle};
     for (int32_t i = 0; i < 5; ++i) {
         players[i]->active = i < 4;
-        players[i]->position = {float(i), 0.0f, 0.0f};
+        players[i]->pos = {float(i), 0.0f, 0.0f};
         PlayerCharacters[i] = players[i];
     }
     DataOf("alien").footprints = 1;
@@ -657,7 +657,7 @@ TEST_F(GameRulesTest, Variant1CharacterRules) {
     Roster_Count = kTypeCount;
     roster[TypeOf("hero")].abilities = 0x4;  // the ability of kind 15
     GameObject* player = Make("hero");
-    player->player = 0;
+    player->playerIndex = 0;
     const std::pair<int32_t, int32_t> kinds[] = {{12, 1}, {13, 0}, {15, 1}, {16, 0}, {17, 1}};
     for (const auto& [kind, expected] : kinds)
         EXPECT_EQ(GameRules_V1PickupKind(player, kind), expected) << kind;

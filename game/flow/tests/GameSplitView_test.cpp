@@ -90,8 +90,8 @@ protected:
         GameCam.records[0].playerPoint[1] = y0;
         GameCam.records[1].playerPoint[0] = x1;
         GameCam.records[1].playerPoint[1] = y1;
-        players[0].position = OnScreen(x0, y0, 10.0f);
-        players[1].position = OnScreen(x1, y1, 10.0f);
+        players[0].pos = OnScreen(x0, y0, 10.0f);
+        players[1].pos = OnScreen(x1, y1, 10.0f);
     }
     static float Area(const GameView& v) {
         float a = 0.0f;
@@ -431,10 +431,10 @@ TEST_F(GameSplitViewTest, PlayersOnScreenMeasureTheSidewaysSeparationAsTheCamera
     CharTypeInfo type{};  // height range 0 to 2 at scale 1: focus 1 above the feet
     type.defaults[3] = 2.0f;
     type.defaults[4] = 1.0f;
-    players[0].position = {-1, 0, 10};
+    players[0].pos = {-1, 0, 10};
     players[0].collisionHeight = 2.0f;
     players[0].type = &type;
-    players[1].position = {1, 0, 30};
+    players[1].pos = {1, 0, 30};
     players[1].collisionHeight = 2.0f;
     players[1].type = &type;
     level.splitDistanceScale = 1.0f;
@@ -480,8 +480,8 @@ TEST_F(GameSplitViewTest, CentringMovesEachPlayerTowardItsViewsTargetByItsWeight
     ASSERT_EQ(GameCam_GetPlayerView(1), 1);
     for (int32_t i = 0; i < 2; ++i)
         QoMtxSetIdentity(&GameCam_TransitionCameras[i].renderMatrix);
-    players[0].position = OnScreen(0.3f, 0.5f, 10.0f);
-    players[1].position = OnScreen(0.8f, 0.4f, 10.0f);
+    players[0].pos = OnScreen(0.3f, 0.5f, 10.0f);
+    players[1].pos = OnScreen(0.8f, 0.4f, 10.0f);
     GameView& v0 = GameCam.records[0];
     GameView& v1 = GameCam.records[1];
     v0.target[0] = 0.25f;
@@ -504,7 +504,7 @@ TEST_F(GameSplitViewTest, CentringMovesEachPlayerTowardItsViewsTargetByItsWeight
     EXPECT_NEAR(v0.offset[0], 0.2f, 1e-4f) << "state 0: toward the screen centre";
 
     GameCam.splitState = 3;
-    players[0].position = OnScreen(0.9f, 0.5f, 10.0f);
+    players[0].pos = OnScreen(0.9f, 0.5f, 10.0f);
     GameCam_CentreSplitViews(&GameCam);
     EXPECT_NEAR(v0.offset[0], 0.2f, 1e-4f) << "merging views keep their offsets";
 

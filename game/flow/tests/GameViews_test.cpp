@@ -131,7 +131,7 @@ TEST_F(GameViewsTest, WithoutACoopCameraTheViewLooksFromBehindItsCharacter) {
     chars[0] = GameObject{};
     chars[1] = GameObject{};
     chars[0].charFlags = chars[1].charFlags = kCharFlagPlayerControlled;
-    chars[0].position = {1.0f, 0.0f, 2.0f};
+    chars[0].pos = {1.0f, 0.0f, 2.0f};
     PlayerCharacters[0] = &chars[0];
     PlayerCharacters[1] = &chars[1];
     const QoCamera savedMain = QoCameraMain;

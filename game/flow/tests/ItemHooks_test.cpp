@@ -75,9 +75,9 @@ protected:
         record.item = &item;
         record.emitter = -1;
         carrier = GameObject{};
-        carrier.typeId = 5;
-        carrier.player = -1;
-        carrier.position = {7.0f, 8.0f, 9.0f};
+        carrier.typeIndex = 5;
+        carrier.playerIndex = -1;
+        carrier.pos = {7.0f, 8.0f, 9.0f};
     }
     void TearDown() override {
         Reset();
@@ -98,8 +98,8 @@ protected:
         QoSeamsResetForTests();
         QoRandResetForTests();
         GlobalClockResetForTests();
-        Game_Characters = nullptr;
-        Game_CharacterCount = 0;
+        GameObjects = nullptr;
+        NumGameObjects = 0;
         WorldInfo_Current = nullptr;
     }
     static int32_t Emits() { return QoSeamCalls("Particles_EmitRotated"); }
@@ -339,8 +339,8 @@ TEST_F(ItemHooksTest, AFlameDiesDownWhenAnActiveCharacterStandsBy) {
     kind.size = 32;  // two units
     item.position = {0.0f, 0.0f, 0.0f};
     GameObject c{};
-    Game_Characters = &c;
-    Game_CharacterCount = 1;
+    GameObjects = &c;
+    NumGameObjects = 1;
     struct Case {
         uint8_t active;
         QoVec at;
@@ -357,7 +357,7 @@ TEST_F(ItemHooksTest, AFlameDiesDownWhenAnActiveCharacterStandsBy) {
     };
     for (const Case& k : cases) {
         c.active = k.active;
-        c.position = k.at;
+        c.pos = k.at;
         item.level = k.level;
         item.limit = k.limit;
         item.flame = 1.0f;
@@ -368,7 +368,7 @@ TEST_F(ItemHooksTest, AFlameDiesDownWhenAnActiveCharacterStandsBy) {
 
 TEST_F(ItemHooksTest, AnOwnerTakesItsItemBackWithinReach) {
     kind.flags = kItemKindOwnerTakes;
-    carrier.typeId = 21;
+    carrier.typeIndex = 21;
     carrier.radius = 0.5f;
     item.owner = &carrier;
     item.radius = 0.4f;
@@ -391,7 +391,7 @@ TEST_F(ItemHooksTest, AnOwnerTakesItsItemBackWithinReach) {
         CarryTestSeamsResetForTests();
         CarryItems_Record.releaseAnswer = c.releaseAnswer;
         item.carryMode = c.carryMode;
-        carrier.typeId = c.typeId;
+        carrier.typeIndex = c.typeId;
         item.position.z = c.z;
         record.timer = 0.0f;
         ItemHook_SoundAndLight(nullptr, &record, nullptr, nullptr, &matrix, 5.0f, 0);
@@ -409,7 +409,7 @@ TEST_F(ItemHooksTest, TheLightCarryingTypeCarriesAHalfLight) {
     ItemHook_CharacterLight(&carrier);
     ItemHook_CharacterLight(nullptr);
     EXPECT_EQ(WorldLights_Record.calls, 0);
-    carrier.typeId = 22;
+    carrier.typeIndex = 22;
     ItemHook_CharacterLight(&carrier);
     EXPECT_EQ(WorldLights_Record.calls, 1);
     EXPECT_EQ(WorldLights_Record.strength, 0.5f);
@@ -537,7 +537,7 @@ TEST_F(ItemHooksTest, EmittingKindsAndTheNamedEmitterKind) {
 TEST_F(ItemHooksTest, AHeldItemEmitsWhileItsCarrierIsInTheHoldingState) {
     kind.flags2 = kItemKind2HeldParticles;
     record.carrier = &carrier;
-    carrier.state = 40;
+    carrier.ctx.contextId = 40;
     carrier.stateTime = 1.0f;
     const int16_t byType[6] = {-1, -1, -1, -1, -1, 33};
     ItemHook_Particles(nullptr, &record, nullptr, nullptr, &matrix, 1e9f, 0);
@@ -551,7 +551,7 @@ TEST_F(ItemHooksTest, AHeldItemEmitsWhileItsCarrierIsInTheHoldingState) {
     carrier.stateTime = 2.0f;  // held too long
     ItemHook_Particles(nullptr, &record, nullptr, nullptr, &matrix, 1e9f, 0);
     carrier.stateTime = 0.0f;
-    carrier.state = 41;  // another state
+    carrier.ctx.contextId = 41;  // another state
     ItemHook_Particles(nullptr, &record, nullptr, nullptr, &matrix, 1e9f, 0);
     EXPECT_EQ(Emits(), 2);
 }
@@ -652,7 +652,7 @@ TEST_F(ItemHooksTest, TheMarkerIsDrawnOnlyForAShownLooseMarkedItem) {
 
 TEST_F(ItemHooksTest, CanInteractAnswers) {
     GameObject other{};
-    other.player = -1;
+    other.playerIndex = -1;
     carrier.interactionBits = 0x0C;
     struct Case {
         uint32_t flags;
@@ -693,9 +693,9 @@ TEST_F(ItemHooksTest, CanInteractAnswers) {
         kind.interactionMask = c.mask;
         item.owner = c.owned ? &carrier : nullptr;
         item.carryMode = 1;
-        carrier.typeId = c.typeId;
-        carrier.player = c.player;
-        other.player = c.otherPlayer;
+        carrier.typeIndex = c.typeId;
+        carrier.playerIndex = c.player;
+        other.playerIndex = c.otherPlayer;
         const int32_t i = int32_t(&c - cases);
         EXPECT_EQ(ItemHook_CanInteract(&record, &carrier, c.withOther ? &other : nullptr), c.answer)
             << i;
@@ -808,7 +808,7 @@ TEST_F(ItemHooksTest, LandingSoundsShakeAndExplosions) {
         kind.flags2 = c.flags2;
         extras[1].current = c.extraOn;
         GameObject causer{};
-        causer.player = c.player;
+        causer.playerIndex = c.player;
         ExplosionRecord* e = ItemHook_Landed(&record, nullptr, &at, &causer);
         const int32_t i = int32_t(&c - cases);
         EXPECT_EQ(CarryItems_Record.landings, 1) << i;
@@ -849,7 +849,7 @@ TEST_F(ItemHooksTest, TypeTestAndZero) {
     };
     for (const Case& c : cases) {
         CarryTest_Record.carryAnswer = c.carryAnswer;
-        carrier.typeId = c.typeId;
+        carrier.typeIndex = c.typeId;
         EXPECT_EQ(ItemHook_TypeTest(c.flag, &carrier), c.answer) << int(&c - cases);
     }
     EXPECT_EQ(ItemHook_TypeTest(1, nullptr), 1);
@@ -862,7 +862,7 @@ TEST_F(ItemHooksTest, UnnamedIdsMatchNothingAndEmitNothing) {
     // No character type takes items back, carry-tests or carries a light,
     // even one whose type id is -1.
     for (const int32_t typeId : {-1, 1, 3}) {
-        carrier.typeId = typeId;
+        carrier.typeIndex = typeId;
         EXPECT_EQ(ItemHook_TypeTest(1, &carrier), 1) << typeId;
         ItemHook_CharacterLight(&carrier);
         kind.flags = kItemKindOwnerTakes;
@@ -876,7 +876,7 @@ TEST_F(ItemHooksTest, UnnamedIdsMatchNothingAndEmitNothing) {
     // whose carrier's state is -1, and a kind whose id is -1.
     PadInput pad{};
     carrier.control = &pad;
-    carrier.state = -1;
+    carrier.ctx.contextId = -1;
     carrier.stateTime = 0.0f;
     record.carrier = &carrier;
     kind.id = 108;
@@ -904,7 +904,7 @@ TEST_F(ItemHooksTest, UnnamedIdsMatchNothingAndEmitNothing) {
     ExtrasTable.extras = extras;
     ExtrasTable.extraCount = 1;
     kind.flags = kItemKindLanding;
-    carrier.player = 0;
+    carrier.playerIndex = 0;
     const QoVec at = {0.0f, 0.0f, 0.0f};
     const ExplosionRecord* e = ItemHook_Landed(&record, nullptr, &at, &carrier);
     ASSERT_NE(e, nullptr);

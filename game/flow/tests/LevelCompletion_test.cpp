@@ -153,9 +153,9 @@ TEST_F(LevelCompletionTest, CompletionsRecordThePlayersAndThePairedStories) {
     Levels({"ControlRoomStory", "DrossmoorStory", "AlienChamberStory", "AlienChamberStory_b"},
            "Tirrel1");
     GameObject p1{}, p2{}, base{};
-    p1.typeId = 12;
-    base.typeId = 3;
-    p2.typeId = 40;
+    p1.typeIndex = 12;
+    base.typeIndex = 3;
+    p2.typeIndex = 40;
     p2.linked = &base;  // a linked form records its base form
     PlayerCharacters[0] = &p1;
     PlayerCharacters[1] = &p2;

@@ -66,22 +66,22 @@ protected:
         WorldInfo_Current = &world;
         for (int32_t i = 0; i < kChars; ++i) {
             chars[i] = GameObject{};
-            chars[i].player = -1;
+            chars[i].playerIndex = -1;
             chars[i].index = i;
         }
-        Game_Characters = chars;
-        Game_CharacterCount = kChars;
+        GameObjects = chars;
+        NumGameObjects = kChars;
     }
     void TearDown() override {
         WorldInfo_Current = nullptr;
-        Game_Characters = nullptr;
-        Game_CharacterCount = 0;
+        GameObjects = nullptr;
+        NumGameObjects = 0;
         Players_ClearSlots();
     }
     // Characters 0 to n - 1 become players in the player table.
     void MakePlayers(int32_t n) {
         for (int32_t i = 0; i < n; ++i) {
-            chars[i].player = i;
+            chars[i].playerIndex = i;
             PlayerCharacters[i] = &chars[i];
         }
     }
@@ -112,7 +112,7 @@ TEST_F(LevelStartTest, RestartFlagsChooseWhoIsPlaced) {
         MakePlayers(3);
         chars[2].charFlags |= kCharFlagStay;
         for (GameObject& ch : chars)
-            ch.position = {1.0f, 2.0f, 3.0f};
+            ch.pos = {1.0f, 2.0f, 3.0f};
         CharStart_Record.startPoint = {-5.0f, 0.0f, 9.0f};
         Levels_GameWords.levelTime = 7.0f;
         Level_RaiseRestartFlags(c.flags);
@@ -122,7 +122,7 @@ TEST_F(LevelStartTest, RestartFlagsChooseWhoIsPlaced) {
         EXPECT_EQ(QoSeamCalls("Chars_RefreshStates"), c.flags & kRestartKeepPlayers ? 0 : 1);
         for (int32_t i = 0; i < kChars; ++i) {
             const bool moved = c.moved && i < 2;
-            EXPECT_EQ(chars[i].position.x, moved ? -5.0f : 1.0f) << int(c.flags) << " " << i;
+            EXPECT_EQ(chars[i].pos.x, moved ? -5.0f : 1.0f) << int(c.flags) << " " << i;
         }
     }
 }
@@ -141,7 +141,7 @@ TEST_F(LevelStartTest, StepsRunInTheirOrder) {
         "Grabbers_Reset",       "LevelAnimSets_Reset",
         "DoorWeb_Reset",        "Specials_FindItem",
         "HudPanelList_Reset",   "Char_ResetFromType",
-        "Char_SetActive",       "GizItemPersistence_Restore",
+        "Char_GetDefaultItem",  "GizItemPersistence_Restore",
         "Pickups_Refresh",      "CharLinks_Refresh",
         "TestStartCallback",    "Flock_AddDynamic",
         "PickupState_Refresh",  "SuperCounters_RefreshFromSave",
@@ -270,6 +270,7 @@ TEST_F(LevelStartTest, FullResetActivatesOrDeactivatesEachPlayer) {
         MakePlayers(1);
         chars[0].partyFlags = 0x20;  // a player slot bit: its control script starts
         chars[0].active = 1 - c.active;
+        chars[0].charFlags = c.active ? 0x1 : 0x2001;
         chars[0].partner = c.partner ? &partner : nullptr;
         CharStart_Record.aiStateAnswer = c.aiStateSet;
         freePlay = c.freePlayWord;
@@ -277,6 +278,7 @@ TEST_F(LevelStartTest, FullResetActivatesOrDeactivatesEachPlayer) {
         Level_RaiseRestartFlags(kRestartFullReset | kRestartKeepPlayers);
         Level_StartPlay();
         EXPECT_EQ(chars[0].active, c.active);
+        EXPECT_EQ((chars[0].charFlags & 0x2000) != 0, c.active != 0);
         EXPECT_EQ(CharStart_Record.typeResets, 1);
         EXPECT_EQ(CharStart_Record.defaultItems, 1);
         EXPECT_EQ(CharStart_Record.taggingValue, 1);
@@ -382,8 +384,8 @@ TEST_F(LevelStartTest, LightingModeTable) {
 
 TEST_F(LevelStartTest, NoWorldStillRunsTheStart) {
     WorldInfo_Current = nullptr;
-    Game_Characters = nullptr;
-    Game_CharacterCount = 0;
+    GameObjects = nullptr;
+    NumGameObjects = 0;
     Level_RaiseRestartFlags(kRestartFullReset | kRestartReplace | kRestartFromProgress);
     Level_StartPlay();
     Level_KillInHazards();
@@ -438,11 +440,11 @@ TEST_F(LevelStartTest, HazardsKillOnlyUnprotectedCharacters) {
         {"not visible",
          [](GameObject& c, const CharTypeInfo*, GameObject*) { c.charFlags &= ~kCharFlagVisible; },
          0, false},
-        {"not a player", [](GameObject& c, const CharTypeInfo*, GameObject*) { c.player = -1; }, 0,
-         false},
+        {"not a player",
+         [](GameObject& c, const CharTypeInfo*, GameObject*) { c.playerIndex = -1; }, 0, false},
         {"not a player, flagged",
          [](GameObject& c, const CharTypeInfo*, GameObject*) {
-             c.player = -1;
+             c.playerIndex = -1;
              c.charFlags3 = kCharFlag3HazardCheck;
          },
          0, true},
@@ -451,7 +453,7 @@ TEST_F(LevelStartTest, HazardsKillOnlyUnprotectedCharacters) {
         SetUp();
         LevelStartEffects_Record.hazardAnswer[1] = 4;  // inside a region of the second kind
         GameObject& ch = chars[0];
-        ch.player = 0;
+        ch.playerIndex = 0;
         ch.charFlags = kCharFlagVisible;
         ch.hazardKilled = 1;  // last frame's bit
         c.set(ch, &immuneType, &rider);
@@ -468,9 +470,9 @@ TEST_F(LevelStartTest, HazardsKillOnlyUnprotectedCharacters) {
 
 TEST_F(LevelStartTest, HazardRegionsAreUpdatedAroundTheCameraAndTested) {
     GameCam_Main.eye = {4.0f, 5.0f, 6.0f};
-    chars[0].player = 0;
+    chars[0].playerIndex = 0;
     chars[0].charFlags = kCharFlagVisible;
-    chars[0].position = {1.0f, 0.0f, 1.0f};
+    chars[0].pos = {1.0f, 0.0f, 1.0f};
     Level_KillInHazards();  // outside every region
     EXPECT_EQ(QoSeamFirstCall("HazardRegions_Update"), 0);
     EXPECT_EQ(LevelStartEffects_Record.hazardPoint.z, 6.0f);

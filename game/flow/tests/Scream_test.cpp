@@ -56,8 +56,8 @@ void ResetScream() {
     QoSeamsResetForTests();
     QoRandSetSeed(1);
     Player2_Active = 0;
-    Game_Characters = nullptr;
-    Game_CharacterCount = 0;
+    GameObjects = nullptr;
+    NumGameObjects = 0;
     GameFrameTime = 0.125f;
 }
 
@@ -68,8 +68,8 @@ void MakeTarget(GameObject* c, QoVec at) {
     c->shown = 1;
     c->handOver = 255;
     c->bodyFlags = 1;
-    c->state = kCharStateNone;
-    c->position = at;
+    c->ctx.contextId = kCharStateNone;
+    c->pos = at;
 }
 
 class ScreamTest : public ::testing::Test {
@@ -82,12 +82,12 @@ protected:
             MakeTarget(&c, {50.0f, 0.0f, 50.0f});  // out of every reach
         me = &chars[0];
         me->charFlags |= kCharFlagPlayerControlled;
-        me->position = {};
+        me->pos = {};
         me->type = &type;
         me->control = &pad;
         pad.pad = 1;
-        Game_Characters = chars;
-        Game_CharacterCount = kChars;
+        GameObjects = chars;
+        NumGameObjects = kChars;
         records[0] = {"CHEAT_SONAR_DISABLE", nullptr, 0, 0};
         records[1] = {"CHEAT_AREA_EFFECT", nullptr, 0, 0};
         records[2] = {"CHEAT_SONARBATS", nullptr, 0, 0};
@@ -142,7 +142,7 @@ TEST_F(ScreamTest, StartsOnThePressedButtonInAHoldingState) {
         {"another button", 0, 1, 1, 0x10, false}, {"not pressed", 0, 1, 1, 0, false},
     };
     for (const Case& c : cases) {
-        me->state = kCharStateNone;
+        me->ctx.contextId = kCharStateNone;
         me->stateBlock = CharAnimCtrl{};
         Builder_CameraRecord.mode = c.builderMode;
         me->active = c.active;
@@ -150,16 +150,16 @@ TEST_F(ScreamTest, StartsOnThePressedButtonInAHoldingState) {
         pad.pressed = c.pressed;
         Sfx_PlayRecord = {};
         Scream_Update(nullptr, me);
-        EXPECT_EQ(me->state, c.starts ? kCharStateSonar : kCharStateNone) << c.what;
+        EXPECT_EQ(me->ctx.contextId, c.starts ? kCharStateSonar : kCharStateNone) << c.what;
         EXPECT_EQ(me->stateBlock.state, c.starts ? kCharStateSonar : 0) << c.what;
         EXPECT_EQ(Sfx_PlayRecord.calls, 0) << c.what;  // the start frame plays nothing
     }
     // The button the game names.
     Scream_Settings.button = 0x10;
-    me->state = kCharStateNone;
+    me->ctx.contextId = kCharStateNone;
     pad.pressed = 0x10;
     Scream_Update(nullptr, me);
-    EXPECT_EQ(me->state, kCharStateSonar);
+    EXPECT_EQ(me->ctx.contextId, kCharStateSonar);
 }
 
 TEST_F(ScreamTest, TheStartSetsTheTimersAndTheLengthByTheGameRecord) {
@@ -175,15 +175,15 @@ TEST_F(ScreamTest, TheStartSetsTheTimersAndTheLengthByTheGameRecord) {
     item.kind = &kind;
     me->heldObject = &item;
     data.flagWords[1] = 0;
-    me->state = kCharStateNone;
+    me->ctx.contextId = kCharStateNone;
     Start();
-    EXPECT_EQ(me->state, kCharStateSonar);
+    EXPECT_EQ(me->ctx.contextId, kCharStateSonar);
     EXPECT_FLOAT_EQ(me->screamLength, 0.0f);
     // The same bit in the first flag word is another flag: no length.
     data.flagWords[0] = kCharRecordScream;
-    me->state = kCharStateNone;
+    me->ctx.contextId = kCharStateNone;
     Start();
-    EXPECT_EQ(me->state, kCharStateSonar);
+    EXPECT_EQ(me->ctx.contextId, kCharStateSonar);
     EXPECT_FLOAT_EQ(me->screamLength, 0.0f);
 }
 
@@ -193,7 +193,7 @@ TEST_F(ScreamTest, TheButtonKeepsTheScreamUpAndItsReleaseEndsItAfterTheHoldTime)
     Start();
     for (int i = 0; i < 40; ++i) {
         Scream_Update(nullptr, me);
-        ASSERT_EQ(me->state, kCharStateSonar) << i;
+        ASSERT_EQ(me->ctx.contextId, kCharStateSonar) << i;
     }
     EXPECT_EQ(Sfx_PlayRecord.calls, 40);
     EXPECT_EQ(Sfx_PlayRecord.sound, kScreamSfx);
@@ -203,10 +203,10 @@ TEST_F(ScreamTest, TheButtonKeepsTheScreamUpAndItsReleaseEndsItAfterTheHoldTime)
     pad.held = 0;
     for (int i = 0; i < 2; ++i) {
         Scream_Update(nullptr, me);
-        EXPECT_EQ(me->state, kCharStateSonar) << i;
+        EXPECT_EQ(me->ctx.contextId, kCharStateSonar) << i;
     }
     Scream_Update(nullptr, me);
-    EXPECT_EQ(me->state, kCharStateNone);
+    EXPECT_EQ(me->ctx.contextId, kCharStateNone);
     EXPECT_EQ(me->stateBlock.state, kCharStateNone);
 }
 
@@ -214,18 +214,18 @@ TEST_F(ScreamTest, ARecordScreamEndsAfterItsLengthAndAForcedOneWaits) {
     Start();
     for (int i = 0; i < 38; ++i)  // 4.75 s
         Scream_Update(nullptr, me);
-    EXPECT_EQ(me->state, kCharStateSonar);
+    EXPECT_EQ(me->ctx.contextId, kCharStateSonar);
     Scream_Update(nullptr, me);  // 4.875 s: past 4.8
-    EXPECT_EQ(me->state, kCharStateNone);
+    EXPECT_EQ(me->ctx.contextId, kCharStateNone);
 
     // Forced: the time stands still and the hold timer does not end it.
-    me->state = kCharStateNone;
+    me->ctx.contextId = kCharStateNone;
     Start();
     me->actionFlags |= kCharActionForcedScream;
     pad.held = 0;
     for (int i = 0; i < 10; ++i)
         Scream_Update(nullptr, me);
-    EXPECT_EQ(me->state, kCharStateSonar);
+    EXPECT_EQ(me->ctx.contextId, kCharStateSonar);
     EXPECT_FLOAT_EQ(me->screamTime, 0.0f);
 }
 
@@ -306,17 +306,17 @@ TEST_F(ScreamTest, OnlyCharactersThatPassTheScreamTestAreKnocked) {
         {"not enabled", [](GameObject* c) { c->active = 0; }},
         {"state row bit 0x8000",
          [](GameObject* c) {
-             c->state = 5;
+             c->ctx.contextId = 5;
              CharState_RowFlagWords[5] = 0x8000;
          }},
         {"state row bit 0x2000000",
          [](GameObject* c) {
-             c->state = 6;
+             c->ctx.contextId = 6;
              CharState_RowFlagWords[6] = 0x2000000;
          }},
         {"second row word bit 4",
          [](GameObject* c) {
-             c->state = 7;
+             c->ctx.contextId = 7;
              CharState_RowFlagWords2[7] = 0x10;
          }},
     };
@@ -472,7 +472,7 @@ TEST_F(ScreamTest, TheHintAppliesToAPlayerThatMayScream) {
         me->heldObject = c.held;
         me->charFlags = c.player ? kCharFlagPlayerControlled : 0u;
         me->attachedTo = c.attached ? &chars[1] : nullptr;
-        me->state = c.state;
+        me->ctx.contextId = c.state;
         Scream_Settings.hintSkipState = c.skip;
         PlayerCharacters[3] = me;
         EXPECT_EQ(ScreamHint_Test(), c.answer) << c.what;
@@ -607,7 +607,7 @@ TEST_F(ScreamBatsTest, TheSeekFindsTheNearestCharacterInSightAndLaunches) {
     // A screamer that passes the seek test is the best target: distance 0.
     ScreamBats_LevelStart(&world);
     me->bodyFlags = 1;
-    me->position = {3.0f, 1.0f, 0.0f};
+    me->pos = {3.0f, 1.0f, 0.0f};
     ScreamBats_Release(me);
     Scream_Update(nullptr, nullptr);  // finds the screamer
     EXPECT_EQ(s.state, kScreamBatsSeeking);
@@ -621,7 +621,7 @@ TEST_F(ScreamBatsTest, TheSeekFindsTheNearestCharacterInSightAndLaunches) {
     s.screamer = nullptr;  // the slot freed
     for (GameObject& c : chars)
         c.bodyFlags = 0;
-    me->position = {-3.0f, 1.0f, 0.0f};
+    me->pos = {-3.0f, 1.0f, 0.0f};
     ScreamBats_Release(me);
     Scream_Update(nullptr, nullptr);
     EXPECT_EQ(s.state, kScreamBatsChasing);
@@ -636,8 +636,8 @@ TEST_F(ScreamBatsTest, TheChaseHitsTheNearestCharacterOnceTheCountdownRunsOut) {
     MakeTarget(&chars[1], {2.0f, 0.0f, 0.0f});
     MakeTarget(&chars[2], {8.0f, 0.0f, 0.0f});
     MakeTarget(&chars[3], {1.0f, 0.0f, 0.0f});
-    chars[3].state = 87;  // skipped
-    me->state = kCharStateSonar;
+    chars[3].ctx.contextId = 87;  // skipped
+    me->ctx.contextId = kCharStateSonar;
     ScreamBatSlot& s = ScreamBats_Slots[0];
     ScreamBats_Release(me);
     s.home = {};
@@ -664,22 +664,22 @@ TEST_F(ScreamBatsTest, TheChaseHitsTheNearestCharacterOnceTheCountdownRunsOut) {
 TEST_F(ScreamBatsTest, TheBatsReturnWhenTheScreamEndsAndRestAfterTwoSeconds) {
     Player2_Active = 0;
     ScreamBats_LevelStart(&world);
-    me->state = kCharStateSonar;
+    me->ctx.contextId = kCharStateSonar;
     ScreamBatSlot& s = ScreamBats_Slots[0];
     ScreamBats_Release(me);
     ScreamBats_Launch(&s);
     GameFrameTime = 0.5f;
-    me->state = kCharStateNone;
+    me->ctx.contextId = kCharStateNone;
     Scream_Update(nullptr, nullptr);
     EXPECT_EQ(s.state, kScreamBatsReturning);
     EXPECT_FLOAT_EQ(flocks[0].target.y, 6.0f);  // above the camera's eye
     EXPECT_FLOAT_EQ(flocks[0].target.z, -10.0f);
     // Screaming again sends them back to the chase.
-    me->state = kCharStateSonar;
+    me->ctx.contextId = kCharStateSonar;
     Scream_Update(nullptr, nullptr);
     EXPECT_EQ(s.state, kScreamBatsChasing);
     EXPECT_FLOAT_EQ(s.countdown, 2.0f);
-    me->state = kCharStateNone;
+    me->ctx.contextId = kCharStateNone;
     Scream_Update(nullptr, nullptr);
     for (int i = 0; i < 4; ++i)  // 2.0 s: not yet past
         Scream_Update(nullptr, nullptr);
@@ -701,7 +701,7 @@ TEST_F(ScreamBatsTest, AScreamWithTheBatsExtraReleasesThemOnce) {
     // is never chased.
     for (int32_t i = 1; i < kChars; ++i)
         chars[i].bodyFlags = 0;
-    me->position = {1.0f, 0.0f, 1.0f};
+    me->pos = {1.0f, 0.0f, 1.0f};
     Start();
     EXPECT_EQ(ScreamBats_Slots[0].screamer, me);
     // The seek ran at once and found the screamer first in the array.
@@ -714,7 +714,7 @@ TEST_F(ScreamBatsTest, AScreamWithTheBatsExtraReleasesThemOnce) {
     EXPECT_FLOAT_EQ(flocks[0].target.z, 1.0f);
     EXPECT_EQ(CharAction_Record.hits, 0);
     // Its bats are out: a new scream releases no more.
-    me->state = kCharStateNone;
+    me->ctx.contextId = kCharStateNone;
     Start();
     EXPECT_EQ(ScreamBats_Slots[0].screamer, me);
     EXPECT_EQ(ScreamBats_Slots[1].screamer, nullptr);
@@ -742,8 +742,8 @@ TEST_F(ScreamBatsSightTest, ACandidateHiddenFromTheHomeIsPassedOverForAFartherOn
     chars[0].bodyFlags = 0;                      // the screamer is no candidate here
     MakeTarget(&chars[1], {2.0f, 1.0f, 0.0f});   // the nearer
     MakeTarget(&chars[2], {-4.0f, 1.0f, 0.0f});  // the farther
-    Game_Characters = chars;
-    Game_CharacterCount = 3;
+    GameObjects = chars;
+    NumGameObjects = 3;
     // A wall across the line from the home to the nearer one, which crosses
     // z = -2 at x = 1.6; the line to the farther one passes it at x = -3.2.
     PholmWorld* walled = NewWorld();
@@ -757,7 +757,7 @@ TEST_F(ScreamBatsSightTest, ACandidateHiddenFromTheHomeIsPassedOverForAFartherOn
         slot.home = {0.0f, 1.0f, -10.0f};
         slot.bestDistSq = 1e9f;
         slot.state = kScreamBatsSeeking;
-        for (int i = 0; i < Game_CharacterCount && slot.state == kScreamBatsSeeking; ++i)
+        for (int i = 0; i < NumGameObjects && slot.state == kScreamBatsSeeking; ++i)
             ScreamBats_Seek(&slot);
         const char* what = world ? "walled" : "open";
         EXPECT_EQ(slot.state, kScreamBatsChasing) << what;
@@ -780,7 +780,7 @@ protected:
         Scream_Settings.defaultAnim = kDefaultAnim;
         ch.model = &model;
         ch.active = 1;
-        ch.state = kCharStateNone;
+        ch.ctx.contextId = kCharStateNone;
         ch.control = &pad;
         pad.pressed = pad.held = kButton;
     }
@@ -802,7 +802,7 @@ TEST_F(ScreamAnimTest, TheLongAnimationWhenTheModelHasIt) {
     Scream_Update(nullptr, &ch);
     EXPECT_EQ(Sfx_PlayRecord.calls, 0);
     EXPECT_FLOAT_EQ(ch.screamTime, 0.0f);
-    ch.animPlayer.currentAnim = kLongAnim;
+    ch.anim.currentAnim = kLongAnim;
     Scream_Update(nullptr, &ch);
     EXPECT_EQ(Sfx_PlayRecord.calls, 1);
     EXPECT_FLOAT_EQ(ch.screamTime, 0.125f);
@@ -830,7 +830,7 @@ TEST_F(ScreamAnimTest, TheDefaultScreamTurnsWithAnim427WhenTheHeadingTurnsFast) 
     for (const Case& c : cases) {
         ch.heading = 0;
         ch.targetHeading = c.target;
-        ch.animPlayer.currentAnim = c.anim;
+        ch.anim.currentAnim = c.anim;
         Sfx_PlayRecord.calls = 0;
         Scream_Update(nullptr, &ch);
         EXPECT_EQ(ch.screamAnim, c.anim) << c.what;
@@ -840,7 +840,7 @@ TEST_F(ScreamAnimTest, TheDefaultScreamTurnsWithAnim427WhenTheHeadingTurnsFast) 
     // A frame without time turns at no speed.
     GameFrameTime = 0.0f;
     ch.targetHeading = 0x4000;
-    ch.animPlayer.currentAnim = kDefaultAnim;
+    ch.anim.currentAnim = kDefaultAnim;
     Scream_Update(nullptr, &ch);
     EXPECT_EQ(ch.screamAnim, kDefaultAnim);
 }

@@ -67,8 +67,8 @@ protected:
             GameObject& c = chars[i];
             c.type = &types[i];
             c.index = i;
-            c.player = -1;
-            c.state = kCharStateNone;
+            c.playerIndex = -1;
+            c.ctx.contextId = kCharStateNone;
             c.charFlags = kCharFlagVisible;
             c.active = 1;
             c.radius = 0.5f;
@@ -76,14 +76,14 @@ protected:
             c.waterHeight = kGameObjectNoGround;
             c.carryLimit = 10;
             // Far apart, so that a part at one meets only that one.
-            c.position = {float(i) * 100.0f, 0.0f, 0.0f};
+            c.pos = {float(i) * 100.0f, 0.0f, 0.0f};
         }
-        Game_Characters = chars;
-        Game_CharacterCount = kPartTestChars;
+        GameObjects = chars;
+        NumGameObjects = kPartTestChars;
     }
     void TearDown() override {
-        Game_Characters = nullptr;
-        Game_CharacterCount = 0;
+        GameObjects = nullptr;
+        NumGameObjects = 0;
         GameFrameTime = 0.0f;
         LevelControllerResetForTests();
     }
@@ -92,7 +92,7 @@ protected:
     // middle.
     LoosePart* Spawn(const GameObject& at, uint32_t flagsA, int32_t slot = -1) {
         LoosePart t{};
-        t.position = {at.position.x, at.position.y + 1.0f, at.position.z};
+        t.position = {at.pos.x, at.pos.y + 1.0f, at.pos.z};
         t.radius = 0.25f;
         t.flagsA = flagsA;
         t.velocity = {0.0f, 0.0f, -10.0f};
@@ -188,7 +188,7 @@ TEST_F(ThrownPartsTest, CharactersOutOfPlayOrOutOfReachAreNotMet) {
         {"in a vehicle", [](GameObject& c, LoosePart&) { c.vehicle = &vehicle; }, 1, false},
         {"state row passes parts",
          [](GameObject& c, LoosePart&) {
-             c.state = 12;
+             c.ctx.contextId = 12;
              CharState_RowFlagWords[12] = kCharStateRowPartsPass;
          },
          1, false},
@@ -236,7 +236,7 @@ TEST_F(ThrownPartsTest, ADeadOrMissingPartOrNoCharactersDoNothing) {
     Parts_Kill(part, kPartKillSpent);
     Parts_HitCharacters(part, 1);
     Parts_HitCharacters(nullptr, 1);
-    Game_Characters = nullptr;
+    GameObjects = nullptr;
     Parts_HitCharacters(Spawn(chars[0], kPartHurts), 1);
     EXPECT_EQ(CharAction_Record.hits, 0);
 }
@@ -595,7 +595,7 @@ TEST_F(ThrownPartsTest, TurningRulesKeepTheLean) {
 TEST_F(ThrownPartsTest, ABlockingCharacterSendsThePartBackTowardANonPlayerThrower) {
     GameObject& blocker = chars[0];
     GameObject& thrower = chars[1];
-    thrower.position = {0.0f, 0.0f, 12.0f};
+    thrower.pos = {0.0f, 0.0f, 12.0f};
     blocker.team = 4;
     Data(0).hasBlockReaction = 1;
     Data(0).blockReaction = 17;
@@ -631,7 +631,7 @@ TEST_F(ThrownPartsTest, ABlockingCharacterSendsThePartBackTowardANonPlayerThrowe
     EXPECT_FLOAT_EQ(back->position.z, where.z);
     QoVec aimed;
     const QoVec still = {};
-    CalcThrowVelocity(&aimed, &blocker.position, &thrower.position, &still, 10.0f, -9.8f);
+    CalcThrowVelocity(&aimed, &blocker.pos, &thrower.pos, &still, 10.0f, -9.8f);
     EXPECT_FLOAT_EQ(back->velocity.x, aimed.x);
     EXPECT_FLOAT_EQ(back->velocity.y, aimed.y);
     EXPECT_FLOAT_EQ(back->velocity.z, aimed.z);
@@ -642,7 +642,7 @@ TEST_F(ThrownPartsTest, ABlockingCharacterSendsThePartBackTowardANonPlayerThrowe
 
     // The returning part spares the blocker in its grace and meets the thrower.
     LoosePart* next = const_cast<LoosePart*>(back);
-    next->position = {thrower.position.x, 1.0f, thrower.position.z};
+    next->position = {thrower.pos.x, 1.0f, thrower.pos.z};
     next->time = 0.1f;
     Parts_HitCharacters(next, 1);
     EXPECT_EQ(CharAction_Record.hits, 1);
@@ -680,7 +680,7 @@ TEST_F(ThrownPartsTest, DeflectionsNotAimedSpreadAboutTheDeflectorsFacing) {
             GameObject& c = chars[0];
             GameObject& thrower = chars[1];
             c.heading = 0x4000;  // facing +x
-            c.player = 1;
+            c.playerIndex = 1;
             thrower.active = k.activeThrower;
             thrower.charFlags |= k.playerThrower ? kCharFlagPlayerControlled : 0u;
             CharPart_SeamRecord.catcher = &c;
@@ -748,8 +748,8 @@ TEST_F(ThrownPartsTest, SplashDepthPicksSoundRumbleAndEffect) {
         CharInteractionsResetForTests();
         EmitterCallsResetForTests();
         GameObject& c = chars[0];
-        c.player = 0;
-        c.position = {4.0f, 0.0f, 5.0f};
+        c.playerIndex = 0;
+        c.pos = {4.0f, 0.0f, 5.0f};
         c.collisionHeight = 3.0f;
         c.waterHeight = k.water;
         const QoVec at = {4.0f, 1.0f, 5.0f};
@@ -773,7 +773,7 @@ TEST_F(ThrownPartsTest, SplashDepthPicksSoundRumbleAndEffect) {
 }
 
 TEST_F(ThrownPartsTest, SplashWithoutWaterOrCharacterDoesNothing) {
-    chars[0].player = 0;
+    chars[0].playerIndex = 0;
     Char_SplashAt(&chars[0], nullptr, 1, -1, 1);
     Char_SplashAt(nullptr, nullptr, 1, -1, 1);
     EXPECT_EQ(Sfx_PlayRecord.calls, 0);
@@ -798,8 +798,8 @@ TEST_F(ThrownPartsTest, DustSkipsAndItsPlace) {
          false, 0.0f},
         {"shadow index", [](GameObject& c, CharTypeInfo&, CharTypeData&) { c.shadowIndex = 2; }, 7,
          false, 0.0f},
-        {"in a state", [](GameObject& c, CharTypeInfo&, CharTypeData&) { c.state = 0; }, 7, false,
-         0.0f},
+        {"in a state", [](GameObject& c, CharTypeInfo&, CharTypeData&) { c.ctx.contextId = 0; }, 7,
+         false, 0.0f},
         {"vehicle kind",
          [](GameObject&, CharTypeInfo& t, CharTypeData&) { t.kindFlags = kCharTypeKindVehicle; }, 7,
          false, 0.0f},
@@ -849,7 +849,7 @@ TEST_F(ThrownPartsTest, RipplesInWaterScaleThePushBySpeed) {
         GameObject& c = chars[0];
         c.surfaceType = 3;
         c.waterHeight = k.water;
-        c.groundHeight = k.ground;
+        c.groundY = k.ground;
         c.speed = 2.0f;
         Data(0).runSpeed = 8.0f;
         c.pushVelocity = {4.0f, 0.0f, -8.0f};
@@ -893,7 +893,7 @@ TEST_F(ThrownPartsTest, BlastFiguresFollowThePowerUp) {
         Party_PowerUpAnswer = k.powerUp;
         GameObject& c = chars[0];
         c.charFlags |= k.player ? kCharFlagPlayerControlled : 0u;
-        c.position = {1.0f, 2.0f, 3.0f};
+        c.pos = {1.0f, 2.0f, 3.0f};
         Char_AddBlast(&c);
         ASSERT_EQ(Blasts_AddRecord.calls, 1);
         EXPECT_FLOAT_EQ(Blasts_AddRecord.strength, k.strength);

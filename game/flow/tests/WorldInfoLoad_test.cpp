@@ -20,6 +20,8 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypes.h"
+#include "game/characters/GameObjects.h"
+#include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/WorldInfoLoadSeams.h"
 #include "game/flow/gameflow.h"
@@ -439,6 +441,44 @@ TEST_F(WorldInfoLoadTest, TheReachFollowsTheVehicleArea) {
         EXPECT_FLOAT_EQ(Game_InteractReachSq, vehicle ? 23.04f : 5.76f);
         EXPECT_FLOAT_EQ(Game_InteractReachSq2, vehicle ? 46.08f : 11.52f);
     }
+}
+
+TEST_F(WorldInfoLoadTest, EachLoadCarvesAFreshCharacterArrayFromTheLevelBuffer) {
+    const struct {
+        const char* what;
+        bool enabled;
+        size_t arenaSize;
+        bool carved;
+    } cases[] = {
+        {"room for the records", true, size_t(1) << 20, true},
+        {"character records off", false, size_t(1) << 20, false},
+        {"no room for them", true, size_t(64) << 10, false},  // the level loads without them
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game_CharRecordsEnabled = c.enabled;
+        LevelEditorResetForTests();
+        arena.assign(c.arenaSize, 0xAB);
+        Prepare(0);
+        const uintptr_t start = world.arenaCursor;
+        WorldInfo_Load(&world);
+        EXPECT_EQ(world.loaded, 1);
+        EXPECT_LE(world.arenaCursor, world.arenaEnd);
+        if (!c.carved) {
+            EXPECT_EQ(world.gameObjects, nullptr);
+            continue;
+        }
+        ASSERT_NE(world.gameObjects, nullptr);
+        EXPECT_EQ(GameObjects, world.gameObjects);
+        EXPECT_EQ(NumGameObjects, kGameObjectCount);
+        const uintptr_t at = reinterpret_cast<uintptr_t>(world.gameObjects);
+        EXPECT_GE(at, start);
+        EXPECT_LE(at + sizeof(GameObject) * kGameObjectCount, world.arenaCursor);
+        for (int32_t i = 0; i < NumGameObjects; ++i)
+            EXPECT_EQ(GameObjects[i].charFlags, 0u) << i;  // none in use
+        EXPECT_EQ(GameObjects_NextInUse(nullptr), nullptr);
+    }
+    Game_CharRecordsEnabled = 1;
 }
 
 TEST_F(WorldInfoLoadTest, LevelTextSections) {

@@ -95,8 +95,8 @@ TEST_F(GameHelpersTest, HubLevelAndCharacterRecords) {
     GameObject characters[3] = {};
     for (GameObject& c : characters)
         c.mark = 1;
-    Game_Characters = characters;
-    Game_CharacterCount = 3;
+    GameObjects = characters;
+    NumGameObjects = 3;
     GameClearCharacterMarks();
     for (const GameObject& c : characters)
         EXPECT_EQ(c.mark, 0);

@@ -324,13 +324,21 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
     // The seams in their order.
     const Names seams = {"GameCam_InitializePerm",
                          // the start-up settings at the end of the save layout
-                         "Material_FindDontDraw", "Levels_InstallProgressHook",
-                         "Text_ApplyLanguageSettings", "FrontEnd_SetTextTable",
-                         "BuilderEditor_Create", "MainCamera_Clear", "FrontEnd_LanguageSetup",
-                         "BigBossManager::LookUpEffectSpecials", "AI_RegisterGame",
-                         "Effects_CreateEditorSpline", "GamePads_Init",
-                         "ScreenOverlay_CreateMaterials", "LoadPerm_InitStartCutscene",
-                         "GameObject_SysInit", "ScreenOverlay_SetLayout", "InitStillRender"};
+                         "Material_FindDontDraw",
+                         "Levels_InstallProgressHook",
+                         "Text_ApplyLanguageSettings",
+                         "FrontEnd_SetTextTable",
+                         "BuilderEditor_Create",
+                         "MainCamera_Clear",
+                         "FrontEnd_LanguageSetup",
+                         "BigBossManager::LookUpEffectSpecials",
+                         "AI_RegisterGame",
+                         "Effects_CreateEditorSpline",
+                         "GamePads_Init",
+                         "ScreenOverlay_CreateMaterials",
+                         "LoadPerm_InitStartCutscene",
+                         "ScreenOverlay_SetLayout",
+                         "InitStillRender"};
     // Then the background load's own steps.
     Names seen;
     for (int32_t i = 0; i < QoSeamCallCount() && seen.size() < seams.size(); ++i)

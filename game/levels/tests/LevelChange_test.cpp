@@ -5,6 +5,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qofile/qogametext.h"
 #include "davade/qofile/tests/qofile_fixture.h"
+#include "game/characters/GameObjects.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/LevelList.h"
@@ -53,6 +54,7 @@ struct LevelChangeTest : FileLayerTest {
         LevelChangeResetForTests();
         LevelSeamsResetForTests();
         GameFlagsResetForTests();
+        GameObjectsResetForTests();
         WorldInfo_Current = nullptr;
         FileLayerTest::TearDown();
     }

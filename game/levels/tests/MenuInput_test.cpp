@@ -192,7 +192,7 @@ TEST_F(MenuInputTest, PrintTextPausedTakesThePauseColourOnlyWhilePaused) {
 
 TEST_F(MenuInputTest, SaveCurrentTypesKeepsEachPlayersTypeAndControlFlag) {
     GameObject first{};
-    first.typeId = 17;
+    first.typeIndex = 17;
     first.charFlags = kCharFlagPlayerControlled | 0x4;
     PlayerCharacters[0] = &first;
     MenuInput.players[1] = {5, 1, 9};

@@ -299,7 +299,7 @@ TEST_F(GameMarkersTest, CharacterMessagesFillTheRequest) {
     world.level = &level;
     WorldInfo_Current = &world;
     GameObject c = {}, linked = {};
-    linked.typeId = 7;
+    linked.typeIndex = 7;
     c.linked = &linked;
     Char_MessageAnchorBase = {1.0f, 2.0f, 3.0f};
     EXPECT_EQ(ShowCharacterMessage(&c, "hi", 0x11223344u, 0x1FF, 2.0f, 0.5f), 0);
@@ -348,7 +348,7 @@ TEST_F(GameMarkersTest, CameraAspectAndPlayerViewProjection) {
     // While the split-screen blend runs, the character's player camera is
     // made current first.
     GameObject c = {};
-    c.player = 1;
+    c.playerIndex = 1;
     PlayerCharacters[0] = &c;
     GameCam_AddPlayerView(0, 0, 0);
     GameCam_AddPlayerView(1, 1, 0);

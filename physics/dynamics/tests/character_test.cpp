@@ -6,6 +6,7 @@
 #include "physics/dynamics/tests/recording_callbacks.h"
 #include "physics/dynamics/tests/world_support.h"
 #include "physics/dynamics/water.h"
+#include "physics/pholmpool.h"
 
 #include "davade/qomath/qomtx.h"
 
@@ -194,6 +195,65 @@ TEST_F(CharacterTest, StandingPointAndHeading) {
     PholmVec standing;
     c->GetStandingPoint(&standing);
     EXPECT_VEC3_NEAR(standing, 1, 2, 3, 1e-6f);
+}
+
+TEST_F(CharacterTest, SetPositionPutsTheStandingPointThereAndKeepsTheTurn) {
+    PholmWorld* w = NewWorld();
+    Character* c = Walker(P(0, 0, 0));
+    c->SetStandingPointAndHeading(P(0, 0, 0), 0x4000);
+    const QoMtx turned = c->matrix;
+    ASSERT_TRUE(w->AddEntity(c));
+    c->groundEntity = Floor();
+
+    CharacterBody_SetPosition(c, P(4, 1, -2), 0);
+    PholmVec standing;
+    c->GetStandingPoint(&standing);
+    EXPECT_VEC3_NEAR(standing, 4, 1, -2, 1e-6f);
+    EXPECT_VEC3_NEAR(P(c->matrix.m[3][0], c->matrix.m[3][1], c->matrix.m[3][2]), 4, 1.8f, -2,
+                     1e-6f);
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(c->matrix.m[r][k], turned.m[r][k]) << r << k;
+    EXPECT_EQ(c->world, w);  // not taken out of the world
+    EXPECT_EQ(c->groundEntity, nullptr);
+    PholmVec min, max;
+    c->GetBounds(&min, &max);  // the shape followed
+    EXPECT_NEAR(min.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(max.y, 2.6f, 1e-5f);
+
+    CharacterBody_SetPosition(nullptr, P(1, 1, 1), 0);  // nothing to place
+}
+
+TEST_F(CharacterTest, DeletedBodiesGoToTheirFreeListAndComeBackFirst) {
+    auto* a = new Character;
+    auto* b = new Character;
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(PholmCharacterBody_FreeCount(), 0u);
+    void* blockA = a;
+    void* blockB = b;
+    const uint32_t freeBytes = PholmPool_FreeBytes();
+    delete a;
+    delete b;
+    EXPECT_EQ(PholmCharacterBody_FreeCount(), 2u);
+    EXPECT_GT(PholmPool_FreeBytes(), freeBytes);
+    // Last in, first out; a fresh character is fully constructed.
+    auto* c = new Character;
+    EXPECT_EQ(static_cast<void*>(c), blockB);
+    EXPECT_EQ(c->kind, kPholmEntityCharacter);
+    EXPECT_EQ(c->geom, nullptr);
+    auto* d = new Character;
+    EXPECT_EQ(static_cast<void*>(d), blockA);
+    EXPECT_EQ(PholmCharacterBody_FreeCount(), 0u);
+    // An empty list: a new block from the pool.
+    auto* e = new Character;
+    ASSERT_NE(e, nullptr);
+    EXPECT_NE(static_cast<void*>(e), blockA);
+    EXPECT_NE(static_cast<void*>(e), blockB);
+    delete c;
+    delete d;
+    delete e;
+    EXPECT_EQ(PholmCharacterBody_FreeCount(), 3u);
 }
 
 TEST_F(CharacterTest, TouchRecordsFollowTheBroadPhase) {

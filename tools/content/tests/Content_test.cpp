@@ -6,9 +6,14 @@
 #include "tools/testsupport/qo_test_paths.h"
 
 #include <gtest/gtest.h>
+#include <squish.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -55,7 +60,7 @@ constexpr const char* kContentTexture = "begin texture t\n pattern checker\n siz
 
 TEST(ContentParse, BlocksLinesAndCommentsAreRead) {
     const std::string text =
-        "# a comment\n"
+        "\xEF\xBB\xBF# a comment after a byte-order mark\n"
         "\n"
         "begin texture stone   ; a comment after words\n"
         "\tpattern  noise\t# tab and blanks\n"
@@ -168,6 +173,11 @@ TEST(ContentBuild, BadBlockLinesGiveFileLineAndReason) {
         {level + " loose a 0 0 0 1 1 t\n loose a 1 0 0 1 1 t\nend\n",
          "d.txt:9: a second loose box \"a\""},
         {level + " sun 0 0 0 255 255 255\nend\n", "d.txt:8: the sun's direction is not 0 0 0"},
+        {"begin texture t\n pattern checker\n size 8 8\n size 16 16\nend\n",
+         "d.txt:4: a second \"size\" (the first is on line 3)"},
+        {level + " player Bramble\nend\n", "d.txt:8: a second \"player\" (the first is on line 6)"},
+        {std::string(kContentTexture) + "begin level l\n player Wren\n floor 1000 1000 t\nend\n",
+         "d.txt:5: level \"l\" has too many faces (a mesh or the terrain runs past 65535 corners)"},
         {level + " folder a/b\nend\n",
          "d.txt:5: a level's folder and file are plain names of at most 31 characters"},
     };
@@ -309,12 +319,69 @@ content::Files ContentYard() {
     return files;
 }
 
-TEST(ContentYardData, TheYardDescriptionGivesTheLevelsFiles) {
+TEST(ContentYardData, TheYardDescriptionGivesTheLevelsFilesAndNoOthers) {
+    // Each of these is read back in the round-trip tests: a new file needs
+    // its reader there too.
+    const std::vector<std::string> want = {"levels/yard/Yard.gsc", "levels/yard/Yard.phm",
+                                           "levels/yard/Yard.txt", "levels/yard/Yard_cam.gsc",
+                                           "textures/checker.dds", "textures/gradient.dds",
+                                           "textures/noise.dds"};
+    std::vector<std::string> got;
+    for (const auto& [path, bytes] : ContentYard().files)
+        got.push_back(path);
+    EXPECT_EQ(got, want);
+}
+
+// The top level of a DXT file of the texture block, decoded: RGBA bytes.
+std::vector<uint8_t> ContentDecodeTop(const std::vector<uint8_t>& dds, int* w, int* h) {
+    auto word = [&](size_t at) {
+        uint32_t v;
+        std::memcpy(&v, &dds[at], 4);
+        return v;
+    };
+    *h = int(word(12));
+    *w = int(word(16));
+    const int flags = std::memcmp(&dds[84], "DXT5", 4) == 0 ? squish::kDxt5 : squish::kDxt1;
+    std::vector<uint8_t> rgba(size_t(*w) * size_t(*h) * 4);
+    squish::DecompressImage(rgba.data(), *w, *h, dds.data() + 128, flags);
+    return rgba;
+}
+
+TEST(ContentYardData, TheTexturesShowTheirPatterns) {
     const content::Files files = ContentYard();
-    for (const char* path : {"levels/yard/Yard.gsc", "levels/yard/Yard_cam.gsc",
-                             "levels/yard/Yard.phm", "levels/yard/Yard.txt", "textures/checker.dds",
-                             "textures/noise.dds", "textures/gradient.dds"})
-        EXPECT_EQ(files.files.count(path), 1u) << path;
+    int w = 0, h = 0;
+    auto near = [](const uint8_t* p, std::array<int, 3> c) {
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(int(p[i]) - c[size_t(i)]) > 8)
+                return false;
+        return p[3] == 255;
+    };
+    // The checker: squares of 16 texels of the two colours, top left first.
+    std::vector<uint8_t> t = ContentDecodeTop(files.files.at("textures/checker.dds"), &w, &h);
+    ASSERT_EQ(w, 128);
+    const std::array<int, 3> light{178, 170, 150}, dark{128, 122, 108};
+    EXPECT_TRUE(near(&t[0], light));
+    EXPECT_TRUE(near(&t[(15 * 128 + 15) * 4], light));
+    EXPECT_TRUE(near(&t[16 * 4], dark));
+    EXPECT_TRUE(near(&t[(16 * 128) * 4], dark));
+    EXPECT_TRUE(near(&t[(16 * 128 + 16) * 4], light));
+    // The gradient: the first colour on the top row, the second at the
+    // bottom, red falling row by row.
+    t = ContentDecodeTop(files.files.at("textures/gradient.dds"), &w, &h);
+    EXPECT_TRUE(near(&t[0], {200, 140, 90}));
+    EXPECT_TRUE(near(&t[size_t(63 * 64) * 4], {120, 70, 50}));
+    EXPECT_GT(t[0], t[size_t(32 * 64) * 4]);
+    EXPECT_GT(t[size_t(32 * 64) * 4], t[size_t(63 * 64) * 4]);
+    // The noise: within the two colours, and far from flat.
+    t = ContentDecodeTop(files.files.at("textures/noise.dds"), &w, &h);
+    int lo = 255, hi = 0;
+    for (size_t i = 0; i < t.size(); i += 4) {
+        EXPECT_GE(t[i + 1], 112 - 8);
+        EXPECT_LE(t[i + 1], 160 + 8);
+        lo = std::min(lo, int(t[i + 1]));
+        hi = std::max(hi, int(t[i + 1]));
+    }
+    EXPECT_GT(hi - lo, 24);
 }
 
 TEST(ContentYardData, TwoRunsWriteTheSameBytes) {
@@ -325,6 +392,43 @@ TEST(ContentYardData, TwoRunsWriteTheSameBytes) {
     const auto one = ContentTree(scratch.dir / "one");
     EXPECT_GE(one.size(), 7u);
     EXPECT_TRUE(one == ContentTree(scratch.dir / "two"));
+}
+
+// ---- The program ----------------------------------------------------------------------
+
+// Runs qo_content (beside the test programs' folder) with the words; its exit
+// code, and what it printed in *out.
+int ContentRun(const std::string& words, std::string* out) {
+    const std::string program = qo_test::ProgramDir() + "../tools/content/qo_content";
+    const std::string command = "'" + program + "' " + words + " 2>&1";
+    out->clear();
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        out->append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ContentProgram, ABadLineIsPrintedAndNothingIsWritten) {
+    ContentScratch scratch;
+    const fs::path bad = scratch.dir / "bad.txt";
+    std::ofstream(bad) << kContentTexture
+                       << "begin level l\n player Wren\n floor 4 4 t\n box 1\nend\n";
+    const fs::path out = scratch.dir / "data";
+    std::string printed;
+    EXPECT_EQ(
+        ContentRun("'" + out.string() + "' '" + YardPath() + "' '" + bad.string() + "'", &printed),
+        1);
+    EXPECT_EQ(printed, bad.string() + ":8: missing words: \"box\" takes 7 words, not 1\n");
+    EXPECT_FALSE(fs::exists(out)) << "not even the yard of the first, good file";
+
+    EXPECT_EQ(ContentRun("'" + out.string() + "' '" + YardPath() + "'", &printed), 0) << printed;
+    EXPECT_TRUE(fs::is_regular_file(out / "levels/yard/Yard.gsc"));
+    EXPECT_EQ(ContentRun("", &printed), 2);
+    EXPECT_NE(printed.find("usage: qo_content"), std::string::npos);
 }
 
 }  // namespace

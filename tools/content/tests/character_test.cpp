@@ -212,28 +212,33 @@ TEST_F(CharacterTest, TheMotionsPoseTheFigureAsTheirNamesSay) {
 }
 
 TEST(CharacterBlockTest, BadLinesGiveTheirFileLineAndReason) {
-    const std::string head = "begin character Wren\n folder wren\n";
+    const std::string head = "begin character Wren\n";
+    const std::string folder = " folder wren\n";
     const std::string pelvis = " joint pelvis - 0 1 0 0 0 0 0.3 0.2 0.2\n";
     struct Case {
         std::string body;
         int32_t line;
         const char* reason;
     };
+    // Every body but the last two starts with the folder (line 2).
+    const std::string f = folder;
     const Case cases[] = {
-        {" wings 2\n", 3, "unknown keyword \"wings\""},
-        {" joint pelvis - 0 1 0 0 0 0 0.3 0.2\n", 3, "missing words: \"joint\" takes 11"},
-        {" joint pelvis - 0 one 0 0 0 0 0.3 0.2 0.2\n", 3, "not a number: \"one\""},
-        {" joint pelvis spine 0 1 0 0 0 0 0.3 0.2 0.2\n", 3, "\"spine\" is not a joint"},
-        {pelvis + pelvis, 4, "already described"},
-        {" joint pelvis - 0 1 0 0 0 0 0 0.2 0.2\n", 3, "a box size is above 0"},
-        {pelvis + " colour 1 0 2 pelvis\n", 4, "a colour component"},
-        {pelvis + " colour 1 0 0 tail\n", 4, "\"tail\" is not a joint"},
-        {pelvis + " anim dance 30\n", 4, "not a motion the tool makes"},
-        {pelvis + " anim walk 1\n", 4, "a frame count"},
-        {pelvis + " anim walk 2.5\n", 4, "a frame count"},
-        {pelvis + " anim walk 30\n anim walk 20\n", 5, "already listed"},
-        {pelvis + " folder ../up\n", 4, "a folder name"},
-        {"", 1, "no joints"},
+        {f + " wings 2\n", 3, "unknown keyword \"wings\""},
+        {f + " joint pelvis - 0 1 0 0 0 0 0.3 0.2\n", 3, "missing words: \"joint\" takes 11"},
+        {f + " joint pelvis - 0 one 0 0 0 0 0.3 0.2 0.2\n", 3, "not a number: \"one\""},
+        {f + " joint pelvis spine 0 1 0 0 0 0 0.3 0.2 0.2\n", 3, "\"spine\" is not a joint"},
+        {f + pelvis + pelvis, 4, "already described"},
+        {f + " joint pelvis - 0 1 0 0 0 0 0 0.2 0.2\n", 3, "a box size is above 0"},
+        {f + pelvis + " colour 1 0 2 pelvis\n", 4, "a colour component"},
+        {f + pelvis + " colour 1 0 0 tail\n", 4, "\"tail\" is not a joint"},
+        {f + pelvis + " anim dance 30\n", 4, "not a motion the tool makes"},
+        {f + pelvis + " anim walk 1\n", 4, "a frame count"},
+        {f + pelvis + " anim walk 2.5\n", 4, "a frame count"},
+        {f + pelvis + " anim walk 30\n anim walk 20\n", 5, "already listed"},
+        {f + pelvis + " folder wren\n", 4, "a second \"folder\""},
+        {f, 1, "no joints"},
+        {" folder ../up\n", 2, "a folder name"},
+        {pelvis, 1, "no \"folder\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);

@@ -1,0 +1,84 @@
+#include "game/characters/GameObjects.h"
+
+#include "davade/qocore/qomem.h"
+#include "game/characters/gameobject.h"
+
+#include <cstddef>
+#include <cstring>
+
+constinit GameObject* GameObjects = nullptr;
+constinit int32_t NumGameObjects = 0;
+
+namespace {
+
+// The transient block runs from its first field to the end of its last.
+constexpr size_t kTransientBegin = offsetof(GameObject, footSamples);
+constexpr size_t kTransientEnd = offsetof(GameObject, rideBody) + sizeof(GameObject::rideBody);
+static_assert(kTransientBegin < kTransientEnd);
+
+}  // namespace
+
+// The array is carved afresh for every level from the buffer the level is
+// loaded into, so it is dropped with the level and every level starts with
+// zeroed records (charFlags 0: none in use). Its length is fixed at 64, the
+// number of bits of the characters' 64-bit contact masks. The boot's run
+// (given the permanent arena) gives the front end its array the same way.
+GameObject* GameObject_SysInit(uintptr_t* cursor, uintptr_t end) {
+    GameObjects = nullptr;
+    NumGameObjects = 0;
+    if (!cursor)
+        return nullptr;
+    void* at = QoArenaReserve(cursor, end, uint64_t(sizeof(GameObject)) * kGameObjectCount,
+                              alignof(GameObject));
+    if (!at)
+        return nullptr;
+    std::memset(at, 0, sizeof(GameObject) * kGameObjectCount);
+    GameObjects = static_cast<GameObject*>(at);
+    NumGameObjects = kGameObjectCount;
+    return GameObjects;
+}
+
+void GameObject_ClearTransient(GameObject* character) {
+    if (character)
+        std::memset(reinterpret_cast<unsigned char*>(character) + kTransientBegin, 0,
+                    kTransientEnd - kTransientBegin);
+}
+
+bool GameObject_IsInUse(const GameObject* character) {
+    return character && (character->charFlags & kCharFlagInUse);
+}
+
+bool GameObject_IsActive(const GameObject* character) {
+    constexpr uint32_t kBoth = kCharFlagInUse | kCharFlagActive;
+    return character && (character->charFlags & kBoth) == kBoth;
+}
+
+namespace {
+
+GameObject* GameObjects_next(GameObject* after, uint32_t bits) {
+    if (!GameObjects || NumGameObjects <= 0)
+        return nullptr;
+    GameObject* const end = GameObjects + NumGameObjects;
+    GameObject* c = after ? after + 1 : GameObjects;
+    if (c < GameObjects || c > end)
+        return nullptr;  // not a record of the array
+    for (; c < end; ++c)
+        if ((c->charFlags & bits) == bits)
+            return c;
+    return nullptr;
+}
+
+}  // namespace
+
+GameObject* GameObjects_NextInUse(GameObject* after) {
+    return GameObjects_next(after, kCharFlagInUse);
+}
+
+GameObject* GameObjects_NextActive(GameObject* after) {
+    return GameObjects_next(after, kCharFlagInUse | kCharFlagActive);
+}
+
+void GameObjectsResetForTests() {
+    GameObjects = nullptr;
+    NumGameObjects = 0;
+}

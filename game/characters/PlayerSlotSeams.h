@@ -1,0 +1,33 @@
+// What the player slots ask of later character code before it exists:
+// switching a player to another character and the type swap. Both calls are
+// recorded.
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+
+// Switches the player of `playerChar` to `target` (else to the next free
+// playable character) and swaps the control flags. Recorded: the seam log
+// notes "Player_TagNextCharacter"; the calls and the last arguments are kept.
+void Player_TagNextCharacter(GameObject* playerChar, GameObject* target, int32_t flag);
+struct PlayerTagRecord {
+    int32_t calls;
+    GameObject* playerChar;
+    GameObject* target;
+    int32_t flag;
+};
+extern PlayerTagRecord Player_TagRecord;
+
+// Turns `ch` into the type at `newIndex`. Recorded ("Char_SwapCharacterType",
+// the calls and the last arguments); changes nothing and returns 0.
+int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldIndex);
+struct CharSwapTypeRecord {
+    int32_t calls;
+    GameObject* ch;
+    int32_t newIndex;
+    int32_t oldIndex;
+};
+extern CharSwapTypeRecord Char_SwapTypeRecord;
+
+void PlayerSlotSeamsResetForTests();
