@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release tree and runs the game from data/.
+# Installs what is missing, builds the release tree and runs the game from the
+# build tree's data folder.
 set -euo pipefail
 QO_ROOT=$(cd "$(dirname "$0")" && pwd)
 source "$QO_ROOT/tools/setup.sh"
@@ -15,6 +16,9 @@ if [ ! -x "$game" ]; then
     echo "There is no game executable yet: the program entry has not been built."
     exit 0
 fi
-mkdir -p "$QO_ROOT/data"
-cd "$QO_ROOT/data"
-exec "$game" "$@"
+# The game runs from the build tree's data folder: a copy of data/ with the
+# files the content tool writes. "skipfrontend" goes straight into the level
+# levels.txt marks start_level; "noskipfrontend" among the arguments keeps the
+# front end.
+cd "$build/data"
+exec "$game" skipfrontend "$@"

@@ -63,7 +63,6 @@ namespace {
 // Level flag bits of the first word the set-up writes.
 constexpr uint64_t kLevelFlagScene = 0x4;
 constexpr uint64_t kLevelFlagBit3 = 0x8;
-constexpr int32_t kLevelBitStart = 29;
 
 // ---- Hubs, boss fights, the diner -----------------------------------------------------
 

@@ -244,6 +244,12 @@ int ZuboGameFramework::Init() {
     FrameworkDefaults& d = defaults;
     if (FindSwitch("noskipfrontend", 1))
         noSkipFrontEnd = 1;
+    // Asked to skip the front end ("skipfrontend", or a network join) and not
+    // told otherwise: the boot counts player 0 as joined, and the attract step
+    // goes straight to the level change of the selected level (the level that
+    // levels.txt marks start_level).
+    if (d.skipFrontEnd && !noSkipFrontEnd)
+        Boot_JoinedPlayer = 1;
     d.fileSystemOption = 2;
 
     GameVariant = Game_VariantFromWord("tavi2");
@@ -323,6 +329,10 @@ void ZuboGameFramework::InitOnce() {
         main->PushContext("Perm");
     QoTexAnimSetDefaultRate(60.0f);
     QoMemSetAllocHooks({ZuboGameFramework_hookAlloc, ZuboGameFramework_hookFree, main});
+    // The game's pool (the level text buffer, scene owners, animation
+    // systems) is the main memory manager unless start-up gave it another.
+    if (!Game_Pool)
+        Game_Pool = main;
     Levels_Current = -1;
     GameSetPadArray(frameState.pads);
     // The region is the framework's; the game carves from a working cursor

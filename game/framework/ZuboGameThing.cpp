@@ -2,6 +2,7 @@
 
 #include "davade/pc/qogamepads.h"
 #include "davade/pc/qopad.h"
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qotimebar.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
@@ -11,6 +12,7 @@
 #include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/GUIClip.h"
 #include "dovidaz/GUI/GUIEventData.h"
@@ -33,11 +35,11 @@
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
-#include "game/flow/LevelCompletion.h"
-#include "game/flow/LevelStart.h"
 #include "game/flow/GameRender.h"
 #include "game/flow/GameSplitView.h"
 #include "game/flow/GameViews.h"
+#include "game/flow/LevelCompletion.h"
+#include "game/flow/LevelStart.h"
 #include "game/flow/LevelUpdate.h"
 #include "game/flow/LoadPerm.h"
 #include "game/flow/gameflow.h"
@@ -53,6 +55,7 @@
 #include "game/maths/gamemaths.h"
 #include "game/progress/ProgressSeams.h"
 
+#include <cstdio>
 #include <iterator>
 
 constinit AttractWords g_attract = {nullptr, 0, -1, 255, nullptr, nullptr, 0, 0, 0, {}, {}, 0, 0};
@@ -558,6 +561,20 @@ void ZuboGameThing::PlayStart() {
 
     GameCam_StartLevelViews();
     LevelStateKeeper_Start(world);
+
+    // One line in the log for whoever watches a level start (the end-to-end
+    // test and the first-level benchmark read it): what of the level is in place.
+    if (world) {
+        const ThingManager* manager = world->thingManager;
+        char line[320];
+        std::snprintf(line, sizeof line,
+                      "level play starts: %s: scene %s, camera scene %s, key light %s, "
+                      "physics %s, party %d\n",
+                      world->levelPath, world->levelScene ? "loaded" : "none",
+                      world->camScene ? "loaded" : "none", world->keyLight ? "found" : "none",
+                      manager && manager->pholmManager ? "on" : "off", int(Party_Count));
+        QoDebugPrint(line);
+    }
 }
 
 void ZuboGameThing::LevelDone() {

@@ -26,6 +26,9 @@ namespace {
 
 constinit std::atomic<int32_t> g_levelsAbort{0};
 
+// The size of each record's level arena.
+constexpr uint64_t kLevelArenaBytes = 24u << 20;
+
 // The engine lock the device-state reset runs under.
 constexpr int32_t kLevelChangeLock = 1;
 
@@ -58,6 +61,21 @@ void WorldInfo_InitOnce(uintptr_t* cursor, uintptr_t end) {
     new (&block[1]) WorldInfo();
     WorldInfo_Base = block;
     WorldInfo_Loading = block;
+
+    // Each record's level arena, from the same region when it has room for
+    // both; without them no level can be prepared (a warning says so).
+    const uintptr_t afterRecords = *cursor;
+    for (LevelArenaRegion& region : Levels_WorldArenas) {
+        void* arena = QoArenaReserve(cursor, end, kLevelArenaBytes, 16);
+        if (!arena) {
+            *cursor = afterRecords;
+            Levels_WorldArenas[0] = Levels_WorldArenas[1] = LevelArenaRegion{};
+            QO_WARNING("world info: no room for the level arenas; no level can be loaded");
+            return;
+        }
+        region.start = reinterpret_cast<uintptr_t>(arena);
+        region.end = region.start + kLevelArenaBytes;
+    }
 }
 
 WorldInfo* Levels_ChooseWorld(int32_t requested) {

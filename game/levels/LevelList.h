@@ -19,6 +19,7 @@ enum : int32_t {
     kLevelBitStatus = 10,
     kLevelBitNewGame = 16,
     kLevelBitLoadGame = 17,
+    kLevelBitStart = 29,
     kLevelBitHub = 24,
     kLevelBitCustomiser = 26,
     kLevelBitTitles = 30,

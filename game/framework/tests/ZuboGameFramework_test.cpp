@@ -193,6 +193,7 @@ TEST_F(ZuboFrameworkTest, InitReadsTheGamesWordsAndFixesTheVariant) {
         int32_t fileOption;
         uint8_t noSkip;
         Names left;
+        uint8_t joined = 0;  // the joined-player boot switch after Init
     } cases[] = {
         {{}, 2, 2, 0, {}},
         {{"tavi2"}, 2, 2, 0, {"tavi2"}},
@@ -204,14 +205,21 @@ TEST_F(ZuboFrameworkTest, InitReadsTheGamesWordsAndFixesTheVariant) {
         // "path" stays for the framework, and holds "PATH": option 4 is 0.
         {{"path", "data"}, 2, 0, 0, {"path", "data"}},
         {{"MYPATHS"}, 2, 0, 0, {"MYPATHS"}},
+        // The framework's front-end skip joins player 0 at boot, unless the
+        // game is told not to skip the front end.
+        {{"SkipFrontEnd"}, 2, 2, 0, {"SkipFrontEnd"}, 1},
+        {{"skipfrontend", "noskipfrontend"}, 2, 2, 1, {"skipfrontend"}, 0},
+        {{"noskipfrontend", "skipfrontend"}, 2, 2, 1, {"skipfrontend"}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words.empty() ? "(none)" : c.words[0]);
         framework = std::make_unique<ZuboGameFramework>();
         GameVariant = 2;
         SetArgs(c.words);
+        Boot_JoinedPlayer = 0;
         EXPECT_EQ(framework->Init(), 0);
         const FrameworkDefaults& d = framework->defaults;
+        EXPECT_EQ(Boot_JoinedPlayer, c.joined);
         EXPECT_EQ(GameVariant, c.variant);
         EXPECT_EQ(d.fileSystemOption, c.fileOption);
         EXPECT_EQ(framework->noSkipFrontEnd, c.noSkip);

@@ -6,8 +6,8 @@
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "game/characters/Cheats.h"
 #include "game/flow/GameFlags.h"
-#include "game/levels/LevelList.h"
 #include "game/levels/CharLists.h"
+#include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/ProgressSeams.h"
@@ -389,8 +389,14 @@ TEST_F(AreaListTest, TheShippedListsAreRead) {
         Levels_ConfigureList("levels\\levels.txt", &c, permEnd, kLevelsMax, &levelCount, nullptr);
     ASSERT_NE(Levels_List, nullptr);
     Levels_Count = levelCount;
-    EXPECT_EQ(levelCount, 6);
+    EXPECT_EQ(levelCount, 7);
     EXPECT_EQ(Levels_TitlesLevel, &Levels_List[0]);
+    // The yard is the level the game starts in when the front end is skipped.
+    int32_t yard = -1;
+    ASSERT_NE(Levels_FindByName("Yard", &yard), nullptr);
+    EXPECT_TRUE(LevelData_HasFlag(&Levels_List[yard], kLevelBitStart));
+    for (int32_t i = 0; i < levelCount; ++i)
+        EXPECT_EQ(LevelData_HasFlag(&Levels_List[i], kLevelBitStart), i == yard) << i;
     int32_t reedmarsh = -1;
     ASSERT_NE(Levels_FindByName("Reedmarsh", &reedmarsh), nullptr);
     EXPECT_TRUE(LevelData_HasFlag(&Levels_List[reedmarsh - 1], kLevelBitIntro));

@@ -76,6 +76,10 @@ TEST_F(LevelChangeTest, InitOnceCarvesTwoRecordsEndToEnd) {
     EXPECT_EQ(WorldInfo_Loading, WorldInfo_Base);
     EXPECT_EQ(WorldInfo_Base[1].levelIndex, -1);
     EXPECT_EQ(WorldInfo_Current, nullptr);
+    // No room for the level arenas: none, and a warning.
+    EXPECT_EQ(Levels_WorldArenas[0].end, 0u);
+    EXPECT_EQ(Levels_WorldArenas[1].end, 0u);
+    EXPECT_EQ(g_levelChangeWarnings, 1);
 
     // No room: nothing carved, a warning.
     LevelChangeResetForTests();
@@ -83,7 +87,33 @@ TEST_F(LevelChangeTest, InitOnceCarvesTwoRecordsEndToEnd) {
     WorldInfo_InitOnce(&cursor, start + sizeof(WorldInfo));
     EXPECT_EQ(WorldInfo_Base, nullptr);
     EXPECT_EQ(cursor, start);
-    EXPECT_EQ(g_levelChangeWarnings, 1);
+    EXPECT_EQ(g_levelChangeWarnings, 2);
+}
+
+// With room, each record gets its level arena after the records, and a level
+// change prepares the chosen record over it.
+TEST_F(LevelChangeTest, InitOnceCarvesTheLevelArenas) {
+    std::vector<unsigned char> region(2 * sizeof(WorldInfo) + (48u << 20) + 64);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(region.data()) + 1;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(region.data()) + region.size();
+    uintptr_t cursor = start;
+    WorldInfo_InitOnce(&cursor, end);
+    ASSERT_NE(WorldInfo_Base, nullptr);
+    const LevelArenaRegion& first = Levels_WorldArenas[0];
+    const LevelArenaRegion& second = Levels_WorldArenas[1];
+    EXPECT_GE(first.start, reinterpret_cast<uintptr_t>(WorldInfo_Base + 2));
+    EXPECT_EQ(first.start % 16, 0u);
+    EXPECT_EQ(first.end - first.start, 24u << 20);
+    EXPECT_EQ(second.start, first.end);
+    EXPECT_EQ(second.end - second.start, 24u << 20);
+    EXPECT_EQ(cursor, second.end);
+    EXPECT_LE(cursor, end);
+    EXPECT_EQ(g_levelChangeWarnings, 0);
+
+    currentAreaIndex = 0;
+    ASSERT_TRUE(Levels_PrepareWorld(WorldInfo_Base, 0));
+    EXPECT_EQ(WorldInfo_Base->arenaCursor, first.start);
+    EXPECT_EQ(WorldInfo_Base->arenaEnd, first.end);
 }
 
 TEST_F(LevelChangeTest, TheChosenRecord) {

@@ -651,10 +651,15 @@ TEST_F(LevelTextTest, TheShippedTextsAreRead) {
     Levels_ConfigurePlayersAndResidents(&c, &permEnd, nullptr, 0);
     Areas_ConfigurePlayersAndResidents(&c, &permEnd, nullptr, 0);
     EXPECT_TRUE(warnings.empty()) << warnings.front();
-    // Every level and area has players or cut-scene characters.
-    for (int32_t i = 0; i < Levels_Count; ++i)
+    // Every level and area has players or cut-scene characters. The yard's
+    // text is written by the content tool into the build tree's data folder
+    // (the end-to-end test plays it), so it is not among the texts here.
+    for (int32_t i = 0; i < Levels_Count; ++i) {
+        if (std::strcmp(Levels_List[i].file, "Yard") == 0)
+            continue;
         EXPECT_TRUE(Levels_List[i].playerList || Levels_List[i].cutsceneList)
             << Levels_List[i].file;
+    }
     for (int32_t i = 0; i < Areas_Count; ++i)
         EXPECT_NE(Areas_List[i].playerList, nullptr) << Areas_List[i].file;
     int32_t marsh = -1;

@@ -1,0 +1,269 @@
+// The game as a player starts it: the program `zubo` of this build tree runs
+// from the tree's data folder with the headless backend and no sound, skips
+// the front end into the first level (the yard), plays 300 frames of it and
+// is stopped with SIGTERM. The test reads the game's log and its frame dumps.
+//
+// The drawing test compares the last frame with the kept image
+// fixtures/firstlevel_yard.png; with QO_UPDATE_KEPT_IMAGES=1 in the
+// environment it rewrites that image from its run instead (look at it before
+// committing it). While it is disabled, run it with
+// --gtest_also_run_disabled_tests --gtest_filter=FirstLevelIsolated.*.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/gfx/image_codec.h"
+#include "tools/testsupport/qo_game_run.h"
+#include "tools/testsupport/qo_test_paths.h"
+
+namespace {
+
+// Frames of the level the game plays before it is stopped.
+constexpr int kLevelFrames = 300;
+// Every this many frames is dumped.
+constexpr int kDumpEvery = 10;
+// The compared image: the dumped frame averaged down to this size.
+constexpr int kKeptWidth = 320;
+constexpr int kKeptHeight = 240;
+// The screen the game is given: the smallest its device starts with the
+// default shadow and light settings.
+constexpr int kScreenWidth = 800;
+constexpr int kScreenHeight = 600;
+// Tolerance against the kept image. The frame differs a little from run to
+// run (the level starts after background loads whose length varies, and the
+// game's frame time follows the clock), so the match allows:
+//  - a mean absolute difference of at most 6 (of 255) in each channel, and
+//  - at most 3% of the pixels differing by more than 48 in any channel.
+constexpr double kMaxMeanDifference = 6.0;
+constexpr int kPixelDifference = 48;
+constexpr double kMaxDifferingShare = 0.03;
+// A guard against a game that never gets there: the test gives up (and
+// kills the game) after this long. No speed is measured.
+constexpr auto kGiveUpAfter = std::chrono::seconds(110);
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels;
+};
+
+bool LoadPng(const std::string& path, Image* image) {
+    const std::string bytes = qo_test::ReadText(path);
+    plat::gfx::BgraImage decoded;
+    if (bytes.empty() ||
+        plat::failed(plat::gfx::decodePng(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                          bytes.size(), &decoded)))
+        return false;
+    image->width = int(decoded.width);
+    image->height = int(decoded.height);
+    image->pixels.resize(decoded.pixels.size());
+    for (size_t i = 0; i < decoded.pixels.size(); ++i) {
+        const uint32_t p = decoded.pixels[i];
+        image->pixels[i] = {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+    }
+    return true;
+}
+
+bool SavePng(const std::string& path, const Image& image) {
+    std::vector<uint32_t> words(image.pixels.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+        const Rgb& c = image.pixels[i];
+        words[i] = 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b);
+    }
+    std::vector<uint8_t> png;
+    return plat::gfx::encodePng(reinterpret_cast<const uint8_t*>(words.data()),
+                                uint32_t(image.width), uint32_t(image.height),
+                                size_t(image.width) * 4, false, false, &png) &&
+           qo_test::WriteText(path, std::string(png.begin(), png.end()));
+}
+
+// The image averaged down: each pixel of the result is the mean of the
+// source pixels whose index range it covers.
+Image Shrink(const Image& source, int width, int height) {
+    Image out;
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(size_t(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const int y0 = y * source.height / height;
+        const int y1 = std::max(y0 + 1, (y + 1) * source.height / height);
+        for (int x = 0; x < width; ++x) {
+            const int x0 = x * source.width / width;
+            const int x1 = std::max(x0 + 1, (x + 1) * source.width / width);
+            long r = 0, g = 0, b = 0;
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    const Rgb& c = source.pixels[size_t(sy) * source.width + sx];
+                    r += c.r;
+                    g += c.g;
+                    b += c.b;
+                }
+            const long n = long(y1 - y0) * (x1 - x0);
+            out.pixels[size_t(y) * width + x] = {int((r + n / 2) / n), int((g + n / 2) / n),
+                                                 int((b + n / 2) / n)};
+        }
+    }
+    return out;
+}
+
+struct Difference {
+    double mean[3] = {};
+    double differingShare = 0.0;
+};
+
+Difference Compare(const Image& a, const Image& b) {
+    Difference d;
+    long sums[3] = {};
+    long differing = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        const int dr = std::abs(a.pixels[i].r - b.pixels[i].r);
+        const int dg = std::abs(a.pixels[i].g - b.pixels[i].g);
+        const int db = std::abs(a.pixels[i].b - b.pixels[i].b);
+        sums[0] += dr;
+        sums[1] += dg;
+        sums[2] += db;
+        if (std::max(dr, std::max(dg, db)) > kPixelDifference)
+            ++differing;
+    }
+    const double n = double(a.pixels.size());
+    for (int c = 0; c < 3; ++c)
+        d.mean[c] = double(sums[c]) / n;
+    d.differingShare = double(differing) / n;
+    return d;
+}
+// One run of the game into the yard: 300 frames of the level, then SIGTERM.
+struct YardRun {
+    qo_test::GameRun run;
+    std::string log;
+    int status = 0;
+    int lastFrame = -1;  // the last frame dumped, 300 or more frames into the level
+};
+
+void PlayTheYard(YardRun* out) {
+    const std::string build = qo_test::ProgramDir() + "..";
+    const std::string game = build + "/zubo";
+    const std::string data = build + "/data";
+    ASSERT_EQ(access(game.c_str(), X_OK), 0) << game;
+    ASSERT_EQ(access((data + "/levels/levels.txt").c_str(), R_OK), 0)
+        << data << " holds no data set";
+    qo_test::GameRun& run = out->run;
+    ASSERT_TRUE(qo_test::StartGame(&run, build, kScreenWidth, kScreenHeight, kDumpEvery, {}));
+
+    // Wait for the level to start, then for 300 frames of it.
+    const auto giveUp = std::chrono::steady_clock::now() + kGiveUpAfter;
+    int levelStartFrame = -1;  // the last frame dumped before the level start was seen
+    bool exited = false;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        if (qo_test::GameEnded(run, &out->status)) {
+            exited = true;
+            break;
+        }
+        const std::map<int, double> dumped = qo_test::DumpedFrames(run.frames);
+        const int newest = dumped.empty() ? 0 : dumped.rbegin()->first;
+        if (levelStartFrame < 0) {
+            if (qo_test::ReadText(run.log).find("level play starts:") != std::string::npos)
+                levelStartFrame = newest;
+        } else if (newest >= levelStartFrame + kLevelFrames) {
+            out->lastFrame = newest;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // Asked to stop as a desktop asks; a game that got nowhere is killed.
+    if (!exited)
+        out->status = qo_test::StopGame(run, out->lastFrame >= 0 ? SIGTERM : SIGKILL);
+    out->log = qo_test::ReadText(run.log);
+    ASSERT_FALSE(exited) << "the game ended on its own:\n" << out->log;
+    ASSERT_GE(out->lastFrame, 0) << "no 300 frames of the level in time:\n" << out->log;
+}
+
+}  // namespace
+
+TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
+    YardRun yard;
+    PlayTheYard(&yard);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+
+    // SIGTERM ends the game normally, and the sanitizers found nothing.
+    EXPECT_TRUE(WIFEXITED(yard.status) && WEXITSTATUS(yard.status) == 0)
+        << "status " << yard.status << "\n"
+        << log;
+    EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
+    EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
+
+    // The level loaded: the game's own line at the level start names what of
+    // it is in place. Only the yard starts, and only once.
+    const std::string line =
+        "level play starts: levels\\yard\\Yard: scene loaded, camera scene loaded";
+    const size_t at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find("level play starts:", at + 1), std::string::npos) << log;
+
+    // The frames are dumped at the screen's size.
+    Image frame;
+    const std::string framePath = qo_test::FramePath(yard.run, yard.lastFrame);
+    ASSERT_TRUE(LoadPng(framePath, &frame)) << framePath;
+    EXPECT_EQ(frame.width, kScreenWidth);
+    EXPECT_EQ(frame.height, kScreenHeight);
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
+// The yard as drawn: the last frame is not one colour and looks like the kept
+// image. Off while the level scene draws nothing into the frame (its
+// instances reach no draw list: the frame holds only the view's clear).
+TEST(FirstLevelIsolated, DISABLED_TheYardIsDrawnLikeTheKeptImage) {
+    YardRun yard;
+    PlayTheYard(&yard);
+    if (HasFatalFailure())
+        return;
+    Image frame;
+    const std::string framePath = qo_test::FramePath(yard.run, yard.lastFrame);
+    ASSERT_TRUE(LoadPng(framePath, &frame)) << framePath;
+    const Image shrunk = Shrink(frame, kKeptWidth, kKeptHeight);
+    std::set<int> colours;
+    for (const Rgb& c : shrunk.pixels)
+        colours.insert(c.r << 16 | c.g << 8 | c.b);
+    EXPECT_GT(colours.size(), 1u) << "the frame is one colour";
+
+    const std::string kept = std::string(QO_TEST_FIXTURES) + "/firstlevel_yard.png";
+    const char* update = std::getenv("QO_UPDATE_KEPT_IMAGES");
+    if (update && std::strcmp(update, "1") == 0) {
+        ASSERT_TRUE(SavePng(kept, shrunk)) << kept;
+        std::printf("kept image rewritten: %s\n", kept.c_str());
+    } else {
+        Image expected;
+        ASSERT_TRUE(LoadPng(kept, &expected))
+            << kept << " cannot be read (QO_UPDATE_KEPT_IMAGES=1 writes it)";
+        ASSERT_EQ(expected.width, kKeptWidth);
+        ASSERT_EQ(expected.height, kKeptHeight);
+        const Difference d = Compare(shrunk, expected);
+        const std::string seen = yard.run.folder + "/seen.png";
+        SavePng(seen, shrunk);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_LE(d.mean[c], kMaxMeanDifference)
+                << "channel " << c << "; this run's image: " << seen;
+        EXPECT_LE(d.differingShare, kMaxDifferingShare) << "this run's image: " << seen;
+    }
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);  // else the run folder stays for a look
+}

@@ -1,0 +1,156 @@
+// Runs the game program of a build tree as a player starts it, for the
+// end-to-end test and the first-level benchmark: `<build>/zubo skipfrontend
+// nosound` in `<build>/data`, headless, with private user folders (settings,
+// shader cache, saves) in a fresh folder below /tmp, its log in that folder
+// and every n-th frame dumped there.
+#pragma once
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qo_test {
+
+// The folder of the game's per-user files below the data home.
+constexpr char kGameUserFolder[] = "DavAde/ZUBO Velmora Prall 2";
+
+struct GameRun {
+    std::string folder;  // the run's own folder
+    std::string log;     // the game's standard output and error
+    std::string frames;  // the frame dumps
+    pid_t pid = -1;
+};
+
+inline std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline bool WriteText(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return bool(out);
+}
+
+inline bool MakeFolders(const std::string& path) {
+    for (size_t at = 1; at <= path.size(); ++at) {
+        if (at != path.size() && path[at] != '/')
+            continue;
+        if (mkdir(path.substr(0, at).c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+// The frames dumped so far ("frame_%06d.png"), by number, with the time each
+// file was last written (seconds).
+inline std::map<int, double> DumpedFrames(const std::string& folder) {
+    std::map<int, double> frames;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return frames;
+    while (const dirent* entry = readdir(dir)) {
+        int number = 0;
+        char tail[8] = {};
+        if (std::sscanf(entry->d_name, "frame_%d.%4s", &number, tail) != 2 ||
+            std::strcmp(tail, "png") != 0)
+            continue;
+        struct stat st {};
+        if (stat((folder + "/" + entry->d_name).c_str(), &st) == 0)
+            frames[number] = double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) * 1e-9;
+    }
+    closedir(dir);
+    return frames;
+}
+
+inline std::string FramePath(const GameRun& run, int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame_%06d.png", number);
+    return run.frames + name;
+}
+
+// Starts the game of `build` on a `width` x `height` screen, dumping every
+// `dumpEvery`-th frame; `env` is set in the game's environment on top.
+inline bool StartGame(GameRun* run, const std::string& build, int width, int height, int dumpEvery,
+                      const std::vector<std::pair<std::string, std::string>>& env) {
+    std::string pattern = "/tmp/qo-game-run-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return false;
+    run->folder = pattern;
+    run->log = run->folder + "/game.log";
+    run->frames = run->folder + "/frames";
+    const std::string settings = run->folder + "/share/" + kGameUserFolder;
+    if (!MakeFolders(settings) || !MakeFolders(run->folder + "/home") ||
+        !MakeFolders(run->folder + "/config") ||
+        !WriteText(settings + "/pcconfig.txt", "FileVersion 3\nScreenWidth " +
+                                                   std::to_string(width) + "\nScreenHeight " +
+                                                   std::to_string(height) + "\n"))
+        return false;
+    const std::string game = build + "/zubo";
+    const std::string data = build + "/data";
+    const std::string dumps = run->frames + ":" + std::to_string(dumpEvery);
+    run->pid = fork();
+    if (run->pid != 0)
+        return run->pid > 0;
+    // The child: nothing here returns into the caller.
+    setenv("HOME", (run->folder + "/home").c_str(), 1);
+    setenv("XDG_DATA_HOME", (run->folder + "/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (run->folder + "/config").c_str(), 1);
+    setenv("QO_BACKEND", "headless", 1);
+    setenv("QO_DUMP_FRAMES", dumps.c_str(), 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("QO_REGISTRY_FILE");
+    for (const auto& [name, value] : env)
+        setenv(name.c_str(), value.c_str(), 1);
+    FILE* log = std::fopen(run->log.c_str(), "wb");
+    if (!log || chdir(data.c_str()) != 0)
+        _exit(126);
+    dup2(fileno(log), 1);
+    dup2(fileno(log), 2);
+    execl(game.c_str(), "zubo", "skipfrontend", "nosound", static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+// True (with the status) when the game has ended.
+inline bool GameEnded(GameRun& run, int* status) {
+    return run.pid > 0 && waitpid(run.pid, status, WNOHANG) == run.pid;
+}
+
+// Sends the signal and waits for the game's end; its wait status.
+inline int StopGame(GameRun& run, int signal) {
+    int status = 0;
+    if (run.pid > 0) {
+        kill(run.pid, signal);
+        waitpid(run.pid, &status, 0);
+        run.pid = -1;
+    }
+    return status;
+}
+
+// Removes the run's folder.
+inline void RemoveRun(const GameRun& run) {
+    if (run.folder.rfind("/tmp/qo-game-run-", 0) != 0)
+        return;
+    const std::string command = "rm -rf '" + run.folder + "'";
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "could not remove %s\n", run.folder.c_str());
+}
+
+}  // namespace qo_test
