@@ -16,6 +16,7 @@
 #include "physics/dynamics/character.h"
 #include "physics/dynamics/pholmworld.h"
 #include "physics/dynamics/rigidbody.h"
+#include "physics/dynamics/tests/recording_callbacks.h"
 #include "physics/pholmpool.h"
 
 #include "davade/qo3d/qocamera.h"
@@ -26,6 +27,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -62,6 +64,7 @@ struct CharPlacementTest : ::testing::Test {
         NumGameObjects = kRecords;
     }
     void TearDown() override {
+        PholmWorld::SetCallBacks(nullptr);
         for (int32_t i = 0; i < kRecords; ++i)
             Char_DestroyBody(&records[i]);
         world.reset();
@@ -145,6 +148,8 @@ TEST_F(CharPlacementTest, WarpReaddsTheBodyAndSwitchesCollisionsOff) {
         {"physics-driven: flagged instead", 0x1000, 1.0f, 1.0f, 1},
     };
     PholmWorld* w = LoadWorld();
+    RecordingCallBacks calls;
+    PholmWorld::SetCallBacks(&calls);  // taken back off in TearDown
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         GameObject* c = Typed();
@@ -152,24 +157,35 @@ TEST_F(CharPlacementTest, WarpReaddsTheBodyAndSwitchesCollisionsOff) {
         if (!body->world) {
             ASSERT_TRUE(w->AddEntity(body));
         }
+        c->bottomOffset = -0.5f;
+        c->sizeFactor = 2.0f;
         c->controlFlags = k.controlFlags;
         c->collisionOffTime = k.collisionOffBefore;
         c->pendingFlags = 0;
+        calls.calls.clear();
         const QoVec to = {7.0f, 1.0f, -2.0f};
         Char_Warp(c, &to);
         ExpectVec(c->pos, 7, 1, -2);
         ExpectVec(c->moveStartPos, 7, 1, -2);
-        ExpectVec(BodyStandingPoint(body), 7, 1, -2);
-        EXPECT_EQ(body->world, w);  // out and back in
+        ExpectVec(BodyStandingPoint(body), 7, 0, -2);  // y + 2 x -0.5
+        // Out of the world and back in.
+        EXPECT_EQ(body->world, w);
+        ASSERT_EQ(calls.calls.size(), 2u);
+        EXPECT_EQ(calls.calls[0].slot, RecordingCallBacks::kEntityRemoved);
+        EXPECT_EQ(calls.calls[0].a, body);
+        EXPECT_EQ(calls.calls[1].slot, RecordingCallBacks::kEntityAdded);
+        EXPECT_EQ(calls.calls[1].a, body);
         EXPECT_EQ(c->collisionOffTime, k.collisionOffAfter);
         EXPECT_EQ(c->pendingFlags, k.pendingAfter);
     }
     // A body in no world is placed and stays out.
     GameObject* c = Typed(1);
     Character* body = GiveBody(c);
+    calls.calls.clear();
     const QoVec to = {1.0f, 1.0f, 1.0f};
     Char_Warp(c, &to);
     EXPECT_EQ(body->world, nullptr);
+    EXPECT_TRUE(calls.calls.empty());
     ExpectVec(BodyStandingPoint(body), 1, 1, 1);
 }
 
@@ -238,41 +254,69 @@ TEST_F(CharPlacementTest, DestroyBodyLeavesTheWorldAndFreesToTheList) {
 }
 
 TEST_F(CharPlacementTest, BodiesFreedOnOneThreadAreAllocatedOnAnother) {
-    // The physics code frees bodies on one thread while the game takes
-    // bodies on another: no block is lost or handed out twice.
-    constexpr int kBodies = 200;
-    std::vector<Character*> made;
-    for (int i = 0; i < kBodies; ++i) {
-        made.push_back(CharBody_Alloc());
-        ASSERT_NE(made.back(), nullptr);
-    }
-    std::vector<Character*> taken(kBodies, nullptr);
-    std::atomic<bool> go{false};
-    std::thread freer([&] {
-        while (!go.load())
+    // The physics code frees bodies on its thread while the game takes and
+    // frees bodies on another; both use the one free list. Two threads start
+    // together and each takes a few bodies, claims them, then frees them, many
+    // times over: no block is handed out while another holder has it, and
+    // every block comes back to the list.
+    constexpr int kRounds = 25000;
+    constexpr int kHeld = 2;
+    std::mutex claimGuard;
+    std::set<void*> claimed;
+    std::set<void*> seen;
+    std::atomic<int> twice{0};
+    std::atomic<int> none{0};
+    std::atomic<int> waiting{2};
+    auto churn = [&] {
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0)
             std::this_thread::yield();
-        for (Character* body : made)
-            delete body;
-    });
-    go.store(true);
-    for (int i = 0; i < kBodies; ++i)
-        taken[size_t(i)] = CharBody_Alloc();
-    freer.join();
-    std::set<void*> distinct;
-    for (Character* body : taken) {
-        ASSERT_NE(body, nullptr);
-        EXPECT_EQ(body->kind, kPholmEntityCharacter);
-        distinct.insert(body);
+        Character* bodies[kHeld];
+        for (int round = 0; round < kRounds; ++round) {
+            for (Character*& body : bodies) {
+                body = CharBody_Alloc();
+                if (!body) {
+                    none.fetch_add(1);
+                    continue;
+                }
+                std::lock_guard<std::mutex> lock(claimGuard);
+                if (!claimed.insert(body).second)
+                    twice.fetch_add(1);
+                seen.insert(body);
+            }
+            for (Character* body : bodies) {
+                if (!body)
+                    continue;
+                {
+                    std::lock_guard<std::mutex> lock(claimGuard);
+                    claimed.erase(body);
+                }
+                delete body;
+            }
+        }
+    };
+    std::thread other(churn);
+    churn();
+    other.join();
+    EXPECT_EQ(twice.load(), 0);
+    EXPECT_EQ(none.load(), 0);
+    ASSERT_LE(seen.size(), size_t(2 * kHeld));
+    // Every block is back on the list, once: taking as many bodies as there
+    // were blocks gives each of them, and the next body is a new block.
+    std::set<void*> again;
+    std::vector<Character*> taken;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        taken.push_back(CharBody_Alloc());
+        ASSERT_NE(taken.back(), nullptr);
+        EXPECT_EQ(seen.count(taken.back()), 1u);
+        again.insert(taken.back());
     }
-    EXPECT_EQ(distinct.size(), size_t(kBodies));
-    // Every freed block is either taken again or still on the list.
-    uint32_t reused = 0;
-    for (Character* body : made)
-        reused += distinct.count(body) ? 1u : 0u;
-    EXPECT_EQ(PholmCharacterBody_FreeCount() + reused, uint32_t(kBodies));
+    EXPECT_EQ(again.size(), seen.size());
+    Character* fresh = CharBody_Alloc();
+    EXPECT_EQ(seen.count(fresh), 0u);
+    taken.push_back(fresh);
     for (Character* body : taken)
         delete body;
-    EXPECT_GE(PholmCharacterBody_FreeCount(), uint32_t(kBodies));
 }
 
 TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
