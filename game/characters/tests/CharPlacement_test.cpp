@@ -1,5 +1,7 @@
 #include "game/characters/CharPlacement.h"
 
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharPlacementSeams.h"
 #include "game/characters/CharRecords.h"
@@ -65,6 +67,8 @@ struct CharPlacementTest : ::testing::Test {
     }
     void TearDown() override {
         PholmWorld::SetCallBacks(nullptr);
+        CharContextsResetForTests();
+        CharContextIdsResetForTests();
         for (int32_t i = 0; i < kRecords; ++i)
             Char_DestroyBody(&records[i]);
         world.reset();
@@ -611,11 +615,37 @@ TEST_F(CharPlacementTest, AIPointFollowsTheContextTable) {
         Char_AIPointFor(c, k.flags, k.flags2, &p);
         ExpectVec(p, k.point.x, k.point.y, k.point.z);
     }
-    // The whole update writes the AI record's point; with no state table
-    // yet every row reads no flags.
+    // The whole update reads the row of the character's context. No row
+    // carries 0x10000 in ctxFlags2: "Launch", which has no flags, is given it.
+    CharContext_Row(CharContext_FindByName("Launch"))->ctxFlags2 = 0x10000;
+    CharContextId_Climb = CharContext_FindByName("Climb");
+    enum Want { kFeetDrop, kPos, kCentre, kLayer, kSecondPoint };
+    struct RowCase {
+        const char* context;
+        int8_t stage;
+        Want want;
+    };
+    const RowCase rowCases[] = {
+        {"Jump", 0, kFeetDrop},  // no AI-point bits
+        {"Ballooning", 0, kPos},  // ctxFlags 0x100000
+        {"Launch", 0, kCentre},
+        {"Float", 0, kLayer},  // ctxFlags2 0x20000
+        {"Climb", 5, kSecondPoint},
+        {"Climb", 4, kFeetDrop},
+    };
     c->groundY = kGameObjectNoGround;
-    Char_UpdateCentre(c);
-    ExpectVec(c->ai.point, c->feetPoint.x, c->feetPoint.y - 0.5f, c->feetPoint.z);
+    for (const RowCase& k : rowCases) {
+        SCOPED_TRACE(::testing::Message() << k.context << " stage " << int(k.stage));
+        c->ctx.contextId = int16_t(CharContext_FindByName(k.context));
+        c->ctx.ctxStage = k.stage;
+        c->ai.point = {-9.0f, -9.0f, -9.0f};
+        Char_UpdateCentre(c);
+        const QoVec& f = c->feetPoint;
+        const QoVec wants[] = {
+            {f.x, f.y - 0.5f, f.z}, c->pos, c->centre, {f.x, 11.0f, f.z}, c->ctx.ctxPoints[1]};
+        const QoVec& w = wants[k.want];
+        ExpectVec(c->ai.point, w.x, w.y, w.z);
+    }
 }
 
 TEST_F(CharPlacementTest, HeadPointAveragesThePosedLocators) {
