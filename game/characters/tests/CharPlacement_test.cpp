@@ -626,12 +626,12 @@ TEST_F(CharPlacementTest, AIPointFollowsTheContextTable) {
         Want want;
     };
     const RowCase rowCases[] = {
-        {"Jump", 0, kFeetDrop},  // no AI-point bits
-        {"Ballooning", 0, kPos},  // ctxFlags 0x100000
-        {"Launch", 0, kCentre},
-        {"Float", 0, kLayer},  // ctxFlags2 0x20000
-        {"Climb", 5, kSecondPoint},
-        {"Climb", 4, kFeetDrop},
+        {"Jump", 0, kFeetDrop},      // no AI-point bits
+        {"Ballooning", 0, kPos},     // ctxFlags 0x100000
+        {"Launch", 0, kCentre},      // ctxFlags2 0x10000, given above
+        {"Float", 0, kLayer},        // ctxFlags2 0x20000
+        {"Climb", 5, kSecondPoint},  // the top of the climb
+        {"Climb", 4, kFeetDrop},     // another stage: the row's flags
     };
     c->groundY = kGameObjectNoGround;
     for (const RowCase& k : rowCases) {
