@@ -27,7 +27,11 @@ constinit const uint32_t* PlayerColours_DefaultBlock = nullptr;
 constinit PlayerStartRecord PlayerStarts[kPlayerSlots] = {};
 constinit uint8_t BusStopCount = 0;
 constinit GameObject* BusStopList[kPlayerSlots] = {};
-constinit int16_t SavedTypes[kPlayerSlots] = {};
+static_assert(kPlayerSlots == 32, "SavedTypes starts as one -1 per slot");
+// An empty party: -1 from the first entry.
+constinit int16_t SavedTypes[kPlayerSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 constinit SavedChar SavedChars[kPlayerSlots] = {};
 constinit void* SavedCustom[kPlayerSlots] = {};
 constinit uint8_t SavedTorpedoCount[kPlayerSlots] = {};
@@ -608,7 +612,7 @@ void PlayerSlotsResetForTests() {
         PlayerStarts[i] = {};
         PlayerSlots_slotRecords[i] = {};
         BusStopList[i] = nullptr;
-        SavedTypes[i] = 0;
+        SavedTypes[i] = -1;
         SavedChars[i] = {};
         SavedCustom[i] = nullptr;
         SavedTorpedoCount[i] = 0;

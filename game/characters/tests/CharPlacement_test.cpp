@@ -1,5 +1,7 @@
 #include "game/characters/CharPlacement.h"
 
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharPlacementSeams.h"
 #include "game/characters/CharRecords.h"
@@ -16,6 +18,7 @@
 #include "physics/dynamics/character.h"
 #include "physics/dynamics/pholmworld.h"
 #include "physics/dynamics/rigidbody.h"
+#include "physics/dynamics/tests/recording_callbacks.h"
 #include "physics/pholmpool.h"
 
 #include "davade/qo3d/qocamera.h"
@@ -26,6 +29,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -62,6 +66,9 @@ struct CharPlacementTest : ::testing::Test {
         NumGameObjects = kRecords;
     }
     void TearDown() override {
+        PholmWorld::SetCallBacks(nullptr);
+        CharContextsResetForTests();
+        CharContextIdsResetForTests();
         for (int32_t i = 0; i < kRecords; ++i)
             Char_DestroyBody(&records[i]);
         world.reset();
@@ -145,6 +152,8 @@ TEST_F(CharPlacementTest, WarpReaddsTheBodyAndSwitchesCollisionsOff) {
         {"physics-driven: flagged instead", 0x1000, 1.0f, 1.0f, 1},
     };
     PholmWorld* w = LoadWorld();
+    RecordingCallBacks calls;
+    PholmWorld::SetCallBacks(&calls);  // taken back off in TearDown
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         GameObject* c = Typed();
@@ -152,24 +161,35 @@ TEST_F(CharPlacementTest, WarpReaddsTheBodyAndSwitchesCollisionsOff) {
         if (!body->world) {
             ASSERT_TRUE(w->AddEntity(body));
         }
+        c->bottomOffset = -0.5f;
+        c->sizeFactor = 2.0f;
         c->controlFlags = k.controlFlags;
         c->collisionOffTime = k.collisionOffBefore;
         c->pendingFlags = 0;
+        calls.calls.clear();
         const QoVec to = {7.0f, 1.0f, -2.0f};
         Char_Warp(c, &to);
         ExpectVec(c->pos, 7, 1, -2);
         ExpectVec(c->moveStartPos, 7, 1, -2);
-        ExpectVec(BodyStandingPoint(body), 7, 1, -2);
-        EXPECT_EQ(body->world, w);  // out and back in
+        ExpectVec(BodyStandingPoint(body), 7, 0, -2);  // y + 2 x -0.5
+        // Out of the world and back in.
+        EXPECT_EQ(body->world, w);
+        ASSERT_EQ(calls.calls.size(), 2u);
+        EXPECT_EQ(calls.calls[0].slot, RecordingCallBacks::kEntityRemoved);
+        EXPECT_EQ(calls.calls[0].a, body);
+        EXPECT_EQ(calls.calls[1].slot, RecordingCallBacks::kEntityAdded);
+        EXPECT_EQ(calls.calls[1].a, body);
         EXPECT_EQ(c->collisionOffTime, k.collisionOffAfter);
         EXPECT_EQ(c->pendingFlags, k.pendingAfter);
     }
     // A body in no world is placed and stays out.
     GameObject* c = Typed(1);
     Character* body = GiveBody(c);
+    calls.calls.clear();
     const QoVec to = {1.0f, 1.0f, 1.0f};
     Char_Warp(c, &to);
     EXPECT_EQ(body->world, nullptr);
+    EXPECT_TRUE(calls.calls.empty());
     ExpectVec(BodyStandingPoint(body), 1, 1, 1);
 }
 
@@ -238,41 +258,69 @@ TEST_F(CharPlacementTest, DestroyBodyLeavesTheWorldAndFreesToTheList) {
 }
 
 TEST_F(CharPlacementTest, BodiesFreedOnOneThreadAreAllocatedOnAnother) {
-    // The physics code frees bodies on one thread while the game takes
-    // bodies on another: no block is lost or handed out twice.
-    constexpr int kBodies = 200;
-    std::vector<Character*> made;
-    for (int i = 0; i < kBodies; ++i) {
-        made.push_back(CharBody_Alloc());
-        ASSERT_NE(made.back(), nullptr);
-    }
-    std::vector<Character*> taken(kBodies, nullptr);
-    std::atomic<bool> go{false};
-    std::thread freer([&] {
-        while (!go.load())
+    // The physics code frees bodies on its thread while the game takes and
+    // frees bodies on another; both use the one free list. Two threads start
+    // together and each takes a few bodies, claims them, then frees them, many
+    // times over: no block is handed out while another holder has it, and
+    // every block comes back to the list.
+    constexpr int kRounds = 25000;
+    constexpr int kHeld = 2;
+    std::mutex claimGuard;
+    std::set<void*> claimed;
+    std::set<void*> seen;
+    std::atomic<int> twice{0};
+    std::atomic<int> none{0};
+    std::atomic<int> waiting{2};
+    auto churn = [&] {
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0)
             std::this_thread::yield();
-        for (Character* body : made)
-            delete body;
-    });
-    go.store(true);
-    for (int i = 0; i < kBodies; ++i)
-        taken[size_t(i)] = CharBody_Alloc();
-    freer.join();
-    std::set<void*> distinct;
-    for (Character* body : taken) {
-        ASSERT_NE(body, nullptr);
-        EXPECT_EQ(body->kind, kPholmEntityCharacter);
-        distinct.insert(body);
+        Character* bodies[kHeld];
+        for (int round = 0; round < kRounds; ++round) {
+            for (Character*& body : bodies) {
+                body = CharBody_Alloc();
+                if (!body) {
+                    none.fetch_add(1);
+                    continue;
+                }
+                std::lock_guard<std::mutex> lock(claimGuard);
+                if (!claimed.insert(body).second)
+                    twice.fetch_add(1);
+                seen.insert(body);
+            }
+            for (Character* body : bodies) {
+                if (!body)
+                    continue;
+                {
+                    std::lock_guard<std::mutex> lock(claimGuard);
+                    claimed.erase(body);
+                }
+                delete body;
+            }
+        }
+    };
+    std::thread other(churn);
+    churn();
+    other.join();
+    EXPECT_EQ(twice.load(), 0);
+    EXPECT_EQ(none.load(), 0);
+    ASSERT_LE(seen.size(), size_t(2 * kHeld));
+    // Every block is back on the list, once: taking as many bodies as there
+    // were blocks gives each of them, and the next body is a new block.
+    std::set<void*> again;
+    std::vector<Character*> taken;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        taken.push_back(CharBody_Alloc());
+        ASSERT_NE(taken.back(), nullptr);
+        EXPECT_EQ(seen.count(taken.back()), 1u);
+        again.insert(taken.back());
     }
-    EXPECT_EQ(distinct.size(), size_t(kBodies));
-    // Every freed block is either taken again or still on the list.
-    uint32_t reused = 0;
-    for (Character* body : made)
-        reused += distinct.count(body) ? 1u : 0u;
-    EXPECT_EQ(PholmCharacterBody_FreeCount() + reused, uint32_t(kBodies));
+    EXPECT_EQ(again.size(), seen.size());
+    Character* fresh = CharBody_Alloc();
+    EXPECT_EQ(seen.count(fresh), 0u);
+    taken.push_back(fresh);
     for (Character* body : taken)
         delete body;
-    EXPECT_GE(PholmCharacterBody_FreeCount(), uint32_t(kBodies));
 }
 
 TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
@@ -567,11 +615,37 @@ TEST_F(CharPlacementTest, AIPointFollowsTheContextTable) {
         Char_AIPointFor(c, k.flags, k.flags2, &p);
         ExpectVec(p, k.point.x, k.point.y, k.point.z);
     }
-    // The whole update writes the AI record's point; with no state table
-    // yet every row reads no flags.
+    // The whole update reads the row of the character's context. No row
+    // carries 0x10000 in ctxFlags2: "Launch", which has no flags, is given it.
+    CharContext_Row(CharContext_FindByName("Launch"))->ctxFlags2 = 0x10000;
+    CharContextId_Climb = CharContext_FindByName("Climb");
+    enum Want { kFeetDrop, kPos, kCentre, kLayer, kSecondPoint };
+    struct RowCase {
+        const char* context;
+        int8_t stage;
+        Want want;
+    };
+    const RowCase rowCases[] = {
+        {"Jump", 0, kFeetDrop},      // no AI-point bits
+        {"Ballooning", 0, kPos},     // ctxFlags 0x100000
+        {"Launch", 0, kCentre},      // ctxFlags2 0x10000, given above
+        {"Float", 0, kLayer},        // ctxFlags2 0x20000
+        {"Climb", 5, kSecondPoint},  // the top of the climb
+        {"Climb", 4, kFeetDrop},     // another stage: the row's flags
+    };
     c->groundY = kGameObjectNoGround;
-    Char_UpdateCentre(c);
-    ExpectVec(c->ai.point, c->feetPoint.x, c->feetPoint.y - 0.5f, c->feetPoint.z);
+    for (const RowCase& k : rowCases) {
+        SCOPED_TRACE(::testing::Message() << k.context << " stage " << int(k.stage));
+        c->ctx.contextId = int16_t(CharContext_FindByName(k.context));
+        c->ctx.ctxStage = k.stage;
+        c->ai.point = {-9.0f, -9.0f, -9.0f};
+        Char_UpdateCentre(c);
+        const QoVec& f = c->feetPoint;
+        const QoVec wants[] = {
+            {f.x, f.y - 0.5f, f.z}, c->pos, c->centre, {f.x, 11.0f, f.z}, c->ctx.ctxPoints[1]};
+        const QoVec& w = wants[k.want];
+        ExpectVec(c->ai.point, w.x, w.y, w.z);
+    }
 }
 
 TEST_F(CharPlacementTest, HeadPointAveragesThePosedLocators) {

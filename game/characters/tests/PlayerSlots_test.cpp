@@ -166,7 +166,10 @@ TEST_F(PlayerSlotsTest, FindActiveByTypePassesCharactersInUseButInactive) {
     idle->typeIndex = 2;
     GameObject* other = Put(1, 1, false);
     other->typeIndex = 1;
-    GameObject* active = Put(2, 2, false);
+    GameObject* unused = Put(2, 2, false);
+    unused->charFlags = 0x2000;  // active, not in use
+    unused->typeIndex = 2;
+    GameObject* active = Put(3, 3, false);
     active->typeIndex = 2;
     EXPECT_EQ(Players_FindActiveByType(2), active);
     EXPECT_EQ(Players_FindActiveByType(3), nullptr);
@@ -760,6 +763,18 @@ TEST_F(PlayerSlotsTest, SaveInFreePlayWithTheOverrideTakesTheSourcesTypes) {
     Put(0, 0, true)->typeIndex = 1;
     EXPECT_EQ(Players_SaveParty(1), 1);
     EXPECT_EQ(SavedTypes[0], 40);
+}
+
+TEST_F(PlayerSlotsTest, NothingSavedIsAnEmptyParty) {
+    // Before any save (and after the reset) the saved party is empty: every
+    // type is -1, so a selection made takes the "nothing saved" path and
+    // never asks whether type 0's model is loaded.
+    for (int32_t i = 0; i < kPlayerSlots; ++i)
+        EXPECT_EQ(SavedTypes[i], -1) << i;
+    const int16_t defaults[] = {1, -1};
+    CharSelect_State = 1;
+    EXPECT_EQ(Players_ChooseTypeList(defaults), SavedTypes);
+    CharSelect_State = 0;
 }
 
 TEST_F(PlayerSlotsTest, ChooseTypeListTable) {
