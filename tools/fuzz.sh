@@ -57,6 +57,9 @@ max_len() {
         qolz2k_fuzz) echo 16384 ;;
         charconfig_fuzz) echo 1114112 ;;  # past the 1 MB archive room and the 32 KB and 64 KB text cuts
         charsys_objfile_fuzz) echo 65536 ;;  # the character system's object files whole
+        # The content tool's files whole (content_seeds): scenes, archives,
+        # textures, collision meshes and level texts reach 100 KB.
+        qosceneload_fuzz | qopak_fuzz | qotexload_fuzz | phm_fuzz | leveltext_fuzz) echo 131072 ;;
         *) echo 4096 ;;
     esac
 }

@@ -112,12 +112,18 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
             float v[9];
             if (!ReadNumbers(line, 2, 9, v, error))
                 return false;
+            // Within the 10000 m a level reaches, so chained joints stay finite.
             for (int i = 0; i < 3; ++i) {
                 j.offset[i] = v[i];
                 j.boxCentre[i] = v[3 + i];
                 j.boxSize[i] = v[6 + i];
                 if (!(v[6 + i] > 0.0f))
                     return CharFail(line.at, "a box size is above 0", error);
+                if (v[6 + i] > 10000.0f)
+                    return CharFail(line.at, "a box size is at most 10000 m", error);
+                if (std::fabs(v[i]) > 10000.0f || std::fabs(v[3 + i]) > 10000.0f)
+                    return CharFail(line.at, "a joint's offset and box centre are within 10000 m",
+                                    error);
             }
             if (d->joints.size() >= 250)
                 return CharFail(line.at, "a character has at most 250 joints", error);

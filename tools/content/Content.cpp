@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -105,7 +106,8 @@ bool ParseNumber(const std::string& word, double* value) {
         ++first;
     double v = 0.0;
     const auto [end, ec] = std::from_chars(first, last, v, std::chars_format::general);
-    if (ec != std::errc() || end != last || !std::isfinite(v))
+    // Values are kept in floats: beyond a float's range is refused.
+    if (ec != std::errc() || end != last || !(std::fabs(v) <= double(FLT_MAX)))
         return false;
     if (value)
         *value = v;
@@ -172,7 +174,7 @@ bool ReadNumbers(const Line& line, size_t first, size_t count, float* out, Error
             return false;
         }
         double v = 0.0;
-        if (!ParseNumber(line.words[first + i], &v) || std::fabs(v) > 3.0e38) {
+        if (!ParseNumber(line.words[first + i], &v)) {
             if (error)
                 *error = {line.at, "not a number: \"" + line.words[first + i] + "\" after \"" +
                                        line.keyword + "\""};

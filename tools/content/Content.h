@@ -80,7 +80,8 @@ struct KeywordRule {
 // not repeatable give an error at the line.
 bool CheckLines(const Block& block, const KeywordRule* rules, size_t ruleCount, Error* error);
 // A whole word as a number (decimal, optional sign, fraction and exponent);
-// false for anything else, and for infinities and NaN.
+// false for anything else, for infinities and NaN, and beyond a float's
+// range (magnitude above FLT_MAX).
 bool ParseNumber(const std::string& word, double* value);
 // The numbers of words[first, first + count) into out; false with the
 // error at the line when a word is missing or not a number.

@@ -33,8 +33,10 @@ uint32_t TextureHash(uint32_t seed, uint32_t x, uint32_t y) {
 }
 
 bool IsPowerOfTwo(float v) {
+    if (!(v >= 4.0f && v <= 1024.0f))
+        return false;
     const auto i = uint32_t(v);
-    return float(i) == v && i >= 4 && i <= 1024 && (i & (i - 1)) == 0;
+    return float(i) == v && (i & (i - 1)) == 0;
 }
 
 bool WholeIn(float v, float lo, float hi) { return std::floor(v) == v && v >= lo && v <= hi; }
@@ -60,27 +62,30 @@ bool BuildTexture(const Block& block, Files& files, Error* error) {
 
     float size[2] = {64, 64};
     if (const Line* l = FindLine(block, "size")) {
-        ReadNumbers(*l, 0, 2, size, nullptr);
+        if (!ReadNumbers(*l, 0, 2, size, error))
+            return false;
         if (!IsPowerOfTwo(size[0]) || !IsPowerOfTwo(size[1]))
             return fail(l->at, "a texture side is a power of two from 4 to 1024");
     }
     float colours[6] = {255, 255, 255, 0, 0, 0};
     if (const Line* l = FindLine(block, "colours")) {
-        ReadNumbers(*l, 0, 6, colours, nullptr);
+        if (!ReadNumbers(*l, 0, 6, colours, error))
+            return false;
         for (float c : colours)
             if (!WholeIn(c, 0, 255))
                 return fail(l->at, "a colour part is a whole number from 0 to 255");
     }
     float cell = 8;
     if (const Line* l = FindLine(block, "cell")) {
-        ReadNumbers(*l, 0, 1, &cell, nullptr);
+        if (!ReadNumbers(*l, 0, 1, &cell, error))
+            return false;
         if (!WholeIn(cell, 1, 1024))
             return fail(l->at, "the cell is a whole number of texels from 1 to 1024");
     }
     double seed = 1;
     if (const Line* l = FindLine(block, "seed")) {
-        ParseNumber(l->words[0], &seed);
-        if (std::floor(seed) != seed || seed < 0 || seed > 4294967295.0)
+        if (!ParseNumber(l->words[0], &seed) || std::floor(seed) != seed || seed < 0 ||
+            seed > 4294967295.0)
             return fail(l->at, "the seed is a whole number from 0 to 4294967295");
     }
     QoTexDDSWriteForm form = QoTexDDSWriteForm::Dxt1;

@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,10 +105,14 @@ inline bool StartGame(GameRun* run, const std::string& build, int width, int hei
     const std::string game = build + "/zubo";
     const std::string data = build + "/data";
     const std::string dumps = run->frames + ":" + std::to_string(dumpEvery);
+    const pid_t parent = getpid();
     run->pid = fork();
     if (run->pid != 0)
         return run->pid > 0;
-    // The child: nothing here returns into the caller.
+    // The child: nothing here returns into the caller. It dies with the test
+    // (also when the test was killed before it could stop the game).
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+        _exit(126);
     setenv("HOME", (run->folder + "/home").c_str(), 1);
     setenv("XDG_DATA_HOME", (run->folder + "/share").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (run->folder + "/config").c_str(), 1);
@@ -133,12 +138,24 @@ inline bool GameEnded(GameRun& run, int* status) {
     return run.pid > 0 && waitpid(run.pid, status, WNOHANG) == run.pid;
 }
 
-// Sends the signal and waits for the game's end; its wait status.
+// Sends the signal and waits for the game's end; its wait status. A game
+// still running after about ten seconds is killed.
 inline int StopGame(GameRun& run, int signal) {
     int status = 0;
     if (run.pid > 0) {
         kill(run.pid, signal);
-        waitpid(run.pid, &status, 0);
+        bool ended = false;
+        for (int i = 0; i < 1000 && !ended; ++i) {
+            const pid_t got = waitpid(run.pid, &status, WNOHANG);
+            ended = got == run.pid || (got < 0 && errno != EINTR);
+            if (!ended)
+                usleep(10000);
+        }
+        if (!ended) {
+            kill(run.pid, SIGKILL);
+            while (waitpid(run.pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
         run.pid = -1;
     }
     return status;

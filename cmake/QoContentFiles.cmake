@@ -1,0 +1,30 @@
+# Run by the rules of QoContent.cmake with `cmake -P`.
+#   MODE=list:  writes to MANIFEST the files below DATA_DIR that are not copies
+#               of SOURCE_DATA_DIR, i.e. the ones the content tool wrote.
+#   MODE=check: touches CHECK when a file MANIFEST lists is missing, so that
+#               the content tool runs again; otherwise leaves CHECK untouched.
+if(MODE STREQUAL "list")
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${DATA_DIR}" "${DATA_DIR}/*")
+  set(made "")
+  foreach(f IN LISTS files)
+    if(NOT EXISTS "${SOURCE_DATA_DIR}/${f}")
+      string(APPEND made "${f}\n")
+    endif()
+  endforeach()
+  file(WRITE "${MANIFEST}" "${made}")
+elseif(MODE STREQUAL "check")
+  set(missing FALSE)
+  if(EXISTS "${MANIFEST}")
+    file(STRINGS "${MANIFEST}" files)
+    foreach(f IN LISTS files)
+      if(NOT EXISTS "${DATA_DIR}/${f}")
+        set(missing TRUE)
+      endif()
+    endforeach()
+  endif()
+  if(missing OR NOT EXISTS "${CHECK}")
+    file(TOUCH "${CHECK}")
+  endif()
+else()
+  message(FATAL_ERROR "QoContentFiles.cmake: MODE is list or check, not \"${MODE}\"")
+endif()
