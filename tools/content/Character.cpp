@@ -495,9 +495,11 @@ bool BuildCharacter(const Block& block, Files& files, Error* error) {
     for (const std::string& path : CharacterAnimArchivePaths(d))
         if (!files.Put(path, archive, block.at, error))
             return false;
+    // One character-system session writes the object files and the projects.
+    CharacterObjectSession session;
     CharacterObjectFiles objects;
     std::string reason;
-    if (!MakeCharacterObjectFiles(d, &objects, &reason))
+    if (!MakeCharacterObjectFiles(session, d, &objects, &reason))
         return CharFail(block.at, reason, error);
     if (!files.Put(CharacterSetPath(d), objects.animSet, block.at, error) ||
         !files.Put(CharacterDefPath(d), objects.definition, block.at, error))
@@ -507,7 +509,7 @@ bool BuildCharacter(const Block& block, Files& files, Error* error) {
     for (const auto& [path, bytes] : files.files)
         records.push_back(path);
     std::vector<uint8_t> project;
-    if (!MakeCharacterProject(records, &project, &reason))
+    if (!MakeCharacterProject(session, records, &project, &reason))
         return CharFail(block.at, reason, error);
     for (const char* path : kCharacterProjectPaths) {
         files.files.erase(path);
