@@ -84,6 +84,16 @@ __attribute__((no_sanitize("address"))) PholmPoolFree* pholmpoolReadLink(
     return node->next;
 }
 
+// Pops a block off a free list, unpoisoned; null when the list is empty.
+PholmPoolFree* pholmpoolPopOn(PholmPoolFree** head, uint64_t bytes) {
+    PholmPoolFree* node = *head;
+    if (node) {
+        *head = pholmpoolReadLink(node);
+        ASAN_UNPOISON_MEMORY_REGION(node, bytes);
+    }
+    return node;
+}
+
 // A new chunk; what is left of the old one goes to the free list of the
 // largest class it holds.
 bool pholmpoolRefill() {
@@ -154,48 +164,49 @@ void PholmPool_Free(void* block, uint32_t sizeClass) {
     PholmLock_Leave();
 }
 
-void* PholmContactJoint_Alloc() {
+namespace {
+
+// A block of a fixed-size free list under the physics lock, counted; with
+// `carve`, a list without one gives a new block carved from the pool instead
+// (null when nothing is left), else null.
+void* pholmpoolTake(PholmPoolFree** head, uint32_t bytes, bool carve) {
     PholmLock_Enter();
-    void* block;
-    if (PholmPoolFree* head = g_pholmPool.contactJoints) {
-        g_pholmPool.contactJoints = pholmpoolReadLink(head);
-        ASAN_UNPOISON_MEMORY_REGION(head, kPholmPoolContactJointBytes);
-        block = head;
-    } else {
-        block = pholmpoolCarve(kPholmPoolContactJointBytes);
-    }
+    void* block = pholmpoolPopOn(head, bytes);
+    if (!block && carve)
+        block = pholmpoolCarve(bytes);
     if (block)
         ++g_pholmPool.allocCount;
     PholmLock_Leave();
     return block;
 }
 
-void PholmContactJoint_Free(void* block) {
+// Puts a block on a fixed-size free list under the physics lock; null does
+// nothing.
+void pholmpoolGive(PholmPoolFree** head, void* block, uint32_t bytes) {
     if (!block)
         return;
     PholmLock_Enter();
-    pholmpoolPushOn(&g_pholmPool.contactJoints, block, kPholmPoolContactJointBytes);
+    pholmpoolPushOn(head, block, bytes);
     PholmLock_Leave();
+}
+
+}  // namespace
+
+void* PholmContactJoint_Alloc() {
+    return pholmpoolTake(&g_pholmPool.contactJoints, kPholmPoolContactJointBytes, true);
+}
+
+void PholmContactJoint_Free(void* block) {
+    pholmpoolGive(&g_pholmPool.contactJoints, block, kPholmPoolContactJointBytes);
 }
 
 void* PholmCharacterBody_Alloc() {
-    PholmLock_Enter();
-    PholmPoolFree* head = g_pholmPool.characterBodies;
-    if (head) {
-        g_pholmPool.characterBodies = pholmpoolReadLink(head);
-        ASAN_UNPOISON_MEMORY_REGION(head, kPholmPoolCharacterBytes);
-        ++g_pholmPool.allocCount;
-    }
-    PholmLock_Leave();
-    return head ? head : PholmPool_Alloc(kPholmPoolCharacterClass);
+    void* block = pholmpoolTake(&g_pholmPool.characterBodies, kPholmPoolCharacterBytes, false);
+    return block ? block : PholmPool_Alloc(kPholmPoolCharacterClass);
 }
 
 void PholmCharacterBody_Free(void* block) {
-    if (!block)
-        return;
-    PholmLock_Enter();
-    pholmpoolPushOn(&g_pholmPool.characterBodies, block, kPholmPoolCharacterBytes);
-    PholmLock_Leave();
+    pholmpoolGive(&g_pholmPool.characterBodies, block, kPholmPoolCharacterBytes);
 }
 
 uint32_t PholmCharacterBody_FreeCount() {

@@ -9,11 +9,6 @@ int32_t g_qoAnimEndPose = 0;
 
 namespace {
 
-// Key-data bytes and decoder entries that a skipped code 0 to 13 steps over.
-// (Entry 14 stands for every type from 14 on: nothing.)
-constexpr uint8_t kAnimSkipBytes[15] = {3, 4, 4, 3, 4, 3, 4, 8, 4, 8, 4, 16, 0, 0, 0};
-constexpr uint8_t kAnimSkipEntries[15] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0};
-
 bool AnimFits(uint32_t offset, uint64_t bytes, uint64_t size) {
     return offset != 0 && uint64_t(offset) + bytes <= size;
 }
@@ -163,10 +158,8 @@ bool QoAnimCheck(const void* anim, size_t size) {
                 uint32_t code =
                     QoAnimLoad<uint16_t>(QoAnimAt(anim, h.codesOfs) + codes * 2) & codeMask;
                 ++codes;
-                if (code < 14) {
-                    keyBytes += kAnimSkipBytes[code];
-                    entries += kAnimSkipEntries[code];
-                }
+                keyBytes += QoAnimCodeKeyBytes(code);
+                entries += QoAnimCodeEntries(code);
                 bool constant = code != 6 && code != 7 && code != 11 && code != 14 && code != 15;
                 if (!animated || !constant || (h.flags & kQoAnimFlagShortCodes))
                     continue;
@@ -501,8 +494,8 @@ void AnimEvalNode(const void* anim, float t, float* out, int32_t outCount, int32
     uint64_t scaleRec = h.decoderOfs;
 
     // Whole nodes before the requested one: their type words are checked
-    // once, then summed through the skip table (types 14 and above skip
-    // nothing).
+    // once, then their key bytes and decoder entries summed (types 14 and
+    // above skip nothing).
     const uint64_t skipped = uint64_t(node) * cpn;
     uint64_t typeIdx = skipped;
     if (skipped) {
@@ -512,10 +505,9 @@ void AnimEvalNode(const void* anim, float t, float* out, int32_t outCount, int32
         const uint32_t typeMask = stepInCode ? 0x7FFFu : 0xFFFFu;
         uint64_t bytes = 0, records = 0;
         for (uint64_t i = 0; i < skipped; ++i) {
-            uint32_t type = QoAnimLoad<uint16_t>(tw + i * 2) & typeMask;
-            type = type < 14 ? type : 14;
-            bytes += kAnimSkipBytes[type];
-            records += kAnimSkipEntries[type];
+            const uint32_t type = QoAnimLoad<uint16_t>(tw + i * 2) & typeMask;
+            bytes += QoAnimCodeKeyBytes(type);
+            records += QoAnimCodeEntries(type);
         }
         data += bytes;
         scaleRec += records * 8;

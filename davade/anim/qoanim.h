@@ -75,6 +75,14 @@ struct QoAnimDecoderEntry {
     float bias;
 };
 
+// What one channel code takes per group of four samples: key-data bytes and
+// decoder-stream entries. Codes 14 and above (constants) take neither.
+inline constexpr uint8_t kQoAnimCodeKeyBytes[14] = {3, 4, 4, 3, 4, 3, 4, 8, 4, 8, 4, 16, 0, 0};
+inline uint32_t QoAnimCodeKeyBytes(uint32_t code) {
+    return code < 14 ? kQoAnimCodeKeyBytes[code] : 0u;
+}
+inline uint32_t QoAnimCodeEntries(uint32_t code) { return code < 11 ? 1u : 0u; }
+
 // Little reads that never assume alignment.
 template <typename T>
 inline T QoAnimLoad(const void* p) {

@@ -7,12 +7,9 @@
 
 namespace qoanimwrite {
 
-uint32_t KeyBytes(uint16_t code) {
-    static constexpr uint8_t kBytes[14] = {3, 4, 4, 3, 4, 3, 4, 8, 4, 8, 4, 16, 0, 0};
-    return code < 14 ? kBytes[code] : 0;
-}
+uint32_t KeyBytes(uint16_t code) { return QoAnimCodeKeyBytes(code); }
 
-uint32_t Entries(uint16_t code) { return code < 11 ? 1u : 0u; }
+uint32_t Entries(uint16_t code) { return QoAnimCodeEntries(code); }
 
 Chan Const(uint16_t code) {
     Chan c;

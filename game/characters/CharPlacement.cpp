@@ -6,6 +6,7 @@
 #include "game/characters/CharPlacementSeams.h"
 #include "game/characters/CharRecords.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/LevelSeams.h"
@@ -15,20 +16,16 @@
 #include "physics/dynamics/pholmworld.h"
 
 #include "davade/qo3d/qocamera.h"
-
-#include <cmath>
+#include "davade/qomath/qomtx.h"
+#include "davade/qomath/qovec.h"
 
 constinit int32_t GameObject_UsedCount = 0;
 constinit int32_t Char_AIActionPending = 0;
 
 namespace {
 
-// charFlags and modeFlags bits this file reads and writes.
-constexpr uint32_t kPlacementInUse = 0x1;
-constexpr uint32_t kPlacementPlayer = 0x100;
-constexpr uint32_t kPlacementActive = 0x2000;
+// modeFlags bit 8: the centre comes from a locator.
 constexpr uint32_t kPlacementCentreFromLocator = 0x100;
-constexpr uint32_t kPlacementFacingLock = 0x40000;
 // controlFlags bit 12: the character is driven by physics; pendingFlags bit 0.
 constexpr uint32_t kPlacementPhysicsDriven = 0x1000;
 constexpr uint8_t kPlacementWarpPending = 0x1;
@@ -58,13 +55,9 @@ constexpr int32_t kPlacementLocatorCount = 50;
 constexpr float kPlacementAIRadiusMargin = 0.05f;
 constexpr float kPlacementWarpCollisionOff = 3.0f;
 
-const CharTypeData* placementTypeData(const GameObject* c) {
-    return c->type ? static_cast<const CharTypeData*>(c->type->gameData) : nullptr;
-}
-
 // The type's single locator (-1 none, also without type data).
 int32_t placementTypeLocator(const GameObject* c, int32_t which) {
-    const CharTypeData* data = placementTypeData(c);
+    const CharTypeData* data = CharType_Data(c->type);
     return data ? data->singleLocators[which] : -1;
 }
 
@@ -82,8 +75,6 @@ bool placementFullyMounted(const GameObject* c) {
     return c->ridingMode && c->mountWeight == 1.0f && c->mountedLocator &&
            placementModelLocator(c, kCharLocShield) >= 0;
 }
-
-QoVec placementTranslation(const QoMtx& m) { return {m.m[3][0], m.m[3][1], m.m[3][2]}; }
 
 // The point the body is placed at: the position raised by size factor x
 // bottom offset.
@@ -129,20 +120,20 @@ void Char_Warp(GameObject* character, const QoVec* point) {
 void Char_SetActive(GameObject* character, int32_t on) {
     if (!character)
         return;
-    const bool active = (character->charFlags & kPlacementActive) != 0;
+    const bool active = (character->charFlags & kCharFlagActive) != 0;
     if (active == (on != 0))
         return;
     // The `active` byte that older code reads follows the bit.
     character->active = on ? 1 : 0;
     Character* body = character->body;
     if (on) {
-        character->charFlags |= kPlacementActive;
+        character->charFlags |= kCharFlagActive;
         if (!body || !WorldInfo_Current)
             return;
         if (PholmWorld* world = WorldInfo_PhysicsWorld(WorldInfo_Current))
             world->AddEntity(body);
     } else {
-        character->charFlags &= ~kPlacementActive;
+        character->charFlags &= ~kCharFlagActive;
         // Whatever world holds the body lets it go, so that an inactive
         // character's body is in none.
         if (body && body->world)
@@ -171,23 +162,20 @@ GameObject* Char_Create() {
     const int32_t count = records ? NumGameObjects : 0;
     GameObject* c = nullptr;
     for (int32_t i = 0; i < count && !c; ++i)
-        if (!(records[i].charFlags & kPlacementInUse))
+        if (!GameObject_IsInUse(&records[i]))
             c = &records[i];
     if (!c)
         return nullptr;
 
     c->animBlock = nullptr;
-    c->world = QoMtx{{{1.0f, 0.0f, 0.0f, 0.0f},
-                      {0.0f, 1.0f, 0.0f, 0.0f},
-                      {0.0f, 0.0f, 1.0f, 0.0f},
-                      {0.0f, 0.0f, 0.0f, 1.0f}}};
+    QoMtxSetIdentity(&c->world);
     c->scale = 1.0f;
     c->sizeFactor = 1.0f;
     c->groundY = kGameObjectNoGround;
     c->layerHeight = kGameObjectNoGround;
     c->waterHeight = kGameObjectNoGround;
     c->reflectHeight = kGameObjectNoGround;
-    c->charFlags |= kPlacementInUse;
+    c->charFlags |= kCharFlagInUse;
     c->layerKind = 0xFF;
     c->prevLayerKind = 0xFF;
     c->layerKind3 = 0xFF;
@@ -203,7 +191,7 @@ GameObject* Char_Create() {
 
     int32_t used = 0;
     for (int32_t i = 0; i < count; ++i)
-        if (records[i].charFlags & kPlacementInUse)
+        if (GameObject_IsInUse(&records[i]))
             used = i + 1;
     GameObject_UsedCount = used;
 
@@ -244,7 +232,7 @@ void Char_UpdateCollisionSize(GameObject* character) {
     if (!character)
         return;
     if (placementFullyMounted(character)) {
-        const CharTypeData* data = placementTypeData(character);
+        const CharTypeData* data = CharType_Data(character->type);
         const float size = data->mountedCollisionSize * character->sizeFactor;
         character->collisionRadius = size;
         character->collisionHalfHeight = size;
@@ -273,7 +261,8 @@ void Char_UpdateCentre(GameObject* c) {
     const int32_t centreLocator = c->ridingMode ? placementModelLocator(c, kCharLocCollision) : -1;
     if (centreLocator >= 0) {
         if (c->locatorsPosed) {
-            const QoVec joint = placementTranslation(c->locators[centreLocator]);
+            QoVec joint;
+            QoMtxGetTrans(&c->locators[centreLocator], &joint);
             c->centre = {joint.x + step.x, joint.y + step.y + midY, joint.z + step.z};
         } else {
             // (0, -bottom, 0) turned by the world matrix.
@@ -286,7 +275,7 @@ void Char_UpdateCentre(GameObject* c) {
         c->centre.y += step.y;
         c->centre.z += step.z;
     } else if (placementFullyMounted(c)) {
-        c->centre = placementTranslation(c->locators[placementModelLocator(c, kCharLocShield)]);
+        QoMtxGetTrans(&c->locators[placementModelLocator(c, kCharLocShield)], &c->centre);
     } else {
         c->modeFlags &= ~kPlacementCentreFromLocator;
         c->centre = {c->pos.x + step.x, c->pos.y + step.y + midY, c->pos.z + step.z};
@@ -349,7 +338,8 @@ void Char_GetHeadPoint(const GameObject* c, QoVec* out, float offset) {
         for (int32_t i = 0; i < kPlacementLocatorCount; ++i) {
             if (!CharModel_HasLocator(c->model, i))
                 continue;
-            const QoVec at = placementTranslation(c->locators[i]);
+            QoVec at;
+            QoMtxGetTrans(&c->locators[i], &at);
             sumX += at.x;
             sumZ += at.z;
             if (at.y > highest)
@@ -377,21 +367,10 @@ bool Char_GetLocatorMatrix(GameObject* character, int32_t locator, const QoMtx**
 }
 
 void Char_UpdateCameraDistances() {
-    GameObject* records = GameObjects;
-    if (!records)
-        return;
-    const QoVec eye = placementTranslation(QoCameraMain.mtx);
-    for (int32_t i = 0; i < NumGameObjects; ++i) {
-        GameObject& c = records[i];
-        if ((c.charFlags & (kPlacementInUse | kPlacementActive)) !=
-            (kPlacementInUse | kPlacementActive))
-            continue;
-        const float dx = c.pos.x - eye.x;
-        const float dy = c.pos.y - eye.y;
-        const float dz = c.pos.z - eye.z;
-        const float squared = dx * dx + dy * dy + dz * dz;
-        c.cameraDistance = squared > 0.0f ? std::sqrt(squared) : 0.0f;
-    }
+    QoVec eye;
+    QoMtxGetTrans(&QoCameraMain.mtx, &eye);
+    for (GameObject* c = GameObjects_NextActive(nullptr); c; c = GameObjects_NextActive(c))
+        c->cameraDistance = QoVecDistOnly(&c->pos, &eye);
 }
 
 // ---- Small accessors ---------------------------------------------------------
@@ -399,9 +378,9 @@ void Char_UpdateCameraDistances() {
 int32_t Char_IsPlayerOrRidden(const GameObject* character) {
     if (!character)
         return 0;
-    if (character->charFlags & kPlacementPlayer)
+    if (character->charFlags & kCharFlagPlayerControlled)
         return 1;
-    return character->rider && (character->rider->charFlags & kPlacementPlayer) ? 1 : 0;
+    return character->rider && (character->rider->charFlags & kCharFlagPlayerControlled) ? 1 : 0;
 }
 
 void Char_SetAIAction(GameObject* character, GameObject* target, uint8_t kind, uint8_t parameter,
@@ -427,9 +406,9 @@ void Char_SetFacingLock(GameObject* character, int32_t on) {
     if (!character)
         return;
     if (on)
-        character->modeFlags |= kPlacementFacingLock;
+        character->modeFlags |= kModeFlagHeadingLocked;
     else
-        character->modeFlags &= ~kPlacementFacingLock;
+        character->modeFlags &= ~kModeFlagHeadingLocked;
 }
 
 uint32_t Char_SetAISlot(GameObject* character, uint32_t value) {

@@ -1,10 +1,12 @@
 #include "game/characters/PlayerSlots.h"
 
+#include "davade/qomath/qovec.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
+#include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlotSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -39,12 +41,8 @@ constinit int32_t Players_SaveMode = 0;
 
 namespace {
 
-constexpr uint32_t kPlayerSlotsInUse = 0x1;
-constexpr uint32_t kPlayerSlotsControlled = kCharFlagPlayerControlled;  // 0x100
-constexpr uint32_t kPlayerSlotsActive = 0x2000;
 constexpr uint32_t kPlayerSlotsFormA = 0x100000;  // flag word 2 of the type data
 constexpr uint32_t kPlayerSlotsFormB = 0x200000;
-constexpr uint32_t kPlayerSlotsAreaSaved = 0x40;
 constexpr uint8_t kPlayerSlotsPartyKind = 4;
 constexpr int32_t kPlayerSlotsListCount = 2;
 
@@ -57,18 +55,13 @@ constinit MemoryManager* PlayerSlots_recordsPool = nullptr;
 constinit int32_t PlayerSlots_recordsBytes = 0;
 
 bool Players_controlled(const GameObject* c) {
-    return c && (c->charFlags & kPlayerSlotsControlled);
+    return c && (c->charFlags & kCharFlagPlayerControlled);
 }
-bool Players_active(const GameObject* c) { return c && (c->charFlags & kPlayerSlotsActive); }
+bool Players_active(const GameObject* c) { return c && (c->charFlags & kCharFlagActive); }
 
 // The character an entry steers: its rider while it rides one.
 GameObject* Players_steered(GameObject* c) {
     return c && (c->ridingByte & 1) && c->rider ? c->rider : c;
-}
-
-float Players_distSq(const QoVec& a, const QoVec& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
 }
 
 const CharTypeInfo* Players_typeOf(int32_t typeId) {
@@ -84,7 +77,7 @@ uint32_t Players_flagWord2(int32_t typeId) {
 
 bool Players_inNoChoiceArea() {
     const WorldInfo* w = WorldInfo_Current;
-    return w && w->area && (w->area->flags & kPlayerSlotsAreaSaved);
+    return w && w->area && (w->area->flags & kAreaFlagHub);
 }
 
 bool Players_modelLoaded(int32_t typeId) {
@@ -120,7 +113,7 @@ bool Players_findBest(const QoVec* point, GameObject** outChar, float* outDist, 
             if (!data || !(data->abilities & mask))
                 continue;
         }
-        const float d = Players_distSq(*point, c->pos);
+        const float d = QoVecDistSqrOnly(point, &c->pos);
         if (!best || better(d, bestDist)) {
             best = c;
             bestDist = d;
@@ -201,10 +194,7 @@ int32_t Players_BothPresent() {
 
 GameObject* Players_FindActiveByType(int32_t typeId) {
     for (GameObject* c : PlayerCharacters)
-        if (c &&
-            (c->charFlags & (kPlayerSlotsInUse | kPlayerSlotsActive)) ==
-                (kPlayerSlotsInUse | kPlayerSlotsActive) &&
-            c->typeIndex == typeId)
+        if (GameObject_IsActive(c) && c->typeIndex == typeId)
             return c;
     return nullptr;
 }
@@ -215,7 +205,7 @@ GameObject* Players_FindWithin(const QoVec* point, float limit, float* outDist) 
     for (GameObject* c : PlayerCharacters) {
         if (!Players_controlled(c))
             continue;
-        const float d = Players_distSq(*point, c->centre);
+        const float d = QoVecDistSqrOnly(point, &c->centre);
         if (d < limit) {
             if (outDist)
                 *outDist = d;
@@ -262,7 +252,7 @@ int32_t Players_SortInView(GameObject** out, int32_t max) {
         const QoVec to = {c->pos.x - eye.x, c->pos.y - eye.y, c->pos.z - eye.z};
         if (forward.x * to.x + forward.y * to.y + forward.z * to.z < 0.0f)
             continue;
-        const float s = Players_distSq(c->pos, eye);
+        const float s = QoVecDistSqrOnly(&c->pos, &eye);
         const int32_t last = n < max ? n : max - 1;
         int32_t a = last;
         for (int32_t k = 0; k < n; ++k)

@@ -16,6 +16,7 @@
 #include "davade/qofile/qoext.h"
 #include "davade/qofile/qopakdir.h"
 #include "davade/qofile/qopakwrite.h"
+#include "davade/qomath/qomtx.h"
 #include "dovidaz/charsys/CharAnimSet.h"
 #include "tools/content/CharacterObjects.h"
 
@@ -208,14 +209,6 @@ static_assert(sizeof(CharVertex) == 40);
 constexpr uint32_t kCharVertexFormat = kQoVtxFmtPosition | kQoVtxFmtNormal | kQoVtxFmtColour0 |
                                        kQoVtxFmtBlendWeights | kQoVtxFmtBlendIndicesPacked;
 
-QoMtx CharTranslation(float x, float y, float z) {
-    QoMtx m;
-    std::memset(&m, 0, sizeof m);
-    m.m[0][0] = m.m[1][1] = m.m[2][2] = m.m[3][3] = 1.0f;
-    m.m[3][0] = x, m.m[3][1] = y, m.m[3][2] = z;
-    return m;
-}
-
 // Each joint's place in the model (the sum of the offsets down to it).
 std::vector<std::array<float, 3>> CharModelPlaces(const CharacterDesc& d) {
     std::vector<std::array<float, 3>> at(d.joints.size());
@@ -313,8 +306,10 @@ std::vector<uint8_t> CharacterModelFile(const CharacterDesc& d) {
     for (size_t i = 0; i < d.joints.size(); ++i) {
         const CharacterJoint& j = d.joints[i];
         QoSceneCharJointDesc joint{};
-        joint.bind = CharTranslation(j.offset[0], j.offset[1], j.offset[2]);
-        joint.inverseBind = CharTranslation(-places[i][0], -places[i][1], -places[i][2]);
+        const QoVec offset = {j.offset[0], j.offset[1], j.offset[2]};
+        const QoVec place = {places[i][0], places[i][1], places[i][2]};
+        QoMtxSetTrans(&joint.bind, &offset);
+        QoMtxSetTransNeg(&joint.inverseBind, &place);
         joint.parent = j.parent < 0 ? uint8_t(255) : uint8_t(j.parent);
         joint.group = uint8_t(i);
         QoSceneDescPush(s.charJoints, joint);
@@ -506,9 +501,11 @@ bool BuildCharacter(const Block& block, Files& files, Error* error) {
     for (const std::string& path : CharacterAnimArchivePaths(d))
         if (!files.Put(path, archive, block.at, error))
             return false;
+    // One character-system session writes the object files and the projects.
+    CharacterObjectSession session;
     CharacterObjectFiles objects;
     std::string reason;
-    if (!MakeCharacterObjectFiles(d, &objects, &reason))
+    if (!MakeCharacterObjectFiles(session, d, &objects, &reason))
         return CharFail(block.at, reason, error);
     if (!files.Put(CharacterSetPath(d), objects.animSet, block.at, error) ||
         !files.Put(CharacterDefPath(d), objects.definition, block.at, error))
@@ -518,7 +515,7 @@ bool BuildCharacter(const Block& block, Files& files, Error* error) {
     for (const auto& [path, bytes] : files.files)
         records.push_back(path);
     std::vector<uint8_t> project;
-    if (!MakeCharacterProject(records, &project, &reason))
+    if (!MakeCharacterProject(session, records, &project, &reason))
         return CharFail(block.at, reason, error);
     for (const char* path : kCharacterProjectPaths) {
         files.files.erase(path);

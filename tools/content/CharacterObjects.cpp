@@ -28,14 +28,19 @@ namespace {
 // animation file as packed in the set's archive.
 constexpr uint8_t kCharObjAnimPakBit = uint8_t(1u << kCharacterAnimPakKind);
 
-// The character system with its pools and classes for the time of one
-// writing; everything is let go of again at the end (through the modules'
-// own reset functions, the only way they have to forget their state). The
-// tool is the only user: the session takes over the framework's pool and
-// the character system's globals while it lasts.
-class CharObjSession {
-public:
-    CharObjSession() : framework("content tool"), charSys("content tool: characters") {
+std::string CharObjAction(const std::string& motion) {
+    std::string a = motion;
+    if (!a.empty())
+        a[0] = char(a[0] - 'a' + 'A');
+    return a;
+}
+
+}  // namespace
+
+// Everything is let go of again at the end through the modules' own reset
+// functions, the only way they have to forget their state.
+struct CharacterObjectSession::State {
+    State() : framework("content tool"), charSys("content tool: characters") {
         ok = Carve(&framework, &frameworkBlock, kRegion) && Carve(&charSys, &charSysBlock, kRegion);
         if (!ok)
             return;
@@ -51,7 +56,7 @@ public:
         if (ok)
             CharSys_RegisterClasses(&g_edClassRegistry);
     }
-    ~CharObjSession() {
+    ~State() {
         CharSysProjectResetForTests();
         CharSysClassesResetForTests();
         EdClassRegistryResetForTests();
@@ -59,10 +64,9 @@ public:
         TreeParserResetForTests();
         FrameworkMemoryResetForTests();  // also the string memory, node pool and name table
     }
-    CharObjSession(const CharObjSession&) = delete;
-    CharObjSession& operator=(const CharObjSession&) = delete;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
 
-    // Every object the classes list now, as one object file.
     std::vector<uint8_t> Write() {
         std::vector<uint8_t> space(kFileCapacity);
         const int32_t handle = QoMemFileOpen(space.data(), int32_t(space.size()), 1);
@@ -105,19 +109,17 @@ private:
     MemoryManager charSys;
 };
 
-std::string CharObjAction(const std::string& motion) {
-    std::string a = motion;
-    if (!a.empty())
-        a[0] = char(a[0] - 'a' + 'A');
-    return a;
-}
+CharacterObjectSession::CharacterObjectSession() : state(new State) {}
 
-}  // namespace
+CharacterObjectSession::~CharacterObjectSession() = default;
 
-bool MakeCharacterObjectFiles(const CharacterDesc& d, CharacterObjectFiles* out,
-                              std::string* reason) {
-    CharObjSession session;
-    if (!session.ok) {
+bool CharacterObjectSession::Ok() const { return state->ok; }
+
+std::vector<uint8_t> CharacterObjectSession::Write() { return state->Write(); }
+
+bool MakeCharacterObjectFiles(CharacterObjectSession& session, const CharacterDesc& d,
+                              CharacterObjectFiles* out, std::string* reason) {
+    if (!session.Ok()) {
         *reason = "the character system could not be set up";
         return false;
     }
@@ -181,10 +183,10 @@ bool MakeCharacterObjectFiles(const CharacterDesc& d, CharacterObjectFiles* out,
     return true;
 }
 
-bool MakeCharacterProject(const std::vector<std::string>& paths, std::vector<uint8_t>* out,
-                          std::string* reason) {
-    CharObjSession session;
-    CharSysProject* project = session.ok ? CharSysProject::Create(CharSys_GetDataPool()) : nullptr;
+bool MakeCharacterProject(CharacterObjectSession& session, const std::vector<std::string>& paths,
+                          std::vector<uint8_t>* out, std::string* reason) {
+    CharSysProject* project =
+        session.Ok() ? CharSysProject::Create(CharSys_GetDataPool()) : nullptr;
     if (!project) {
         *reason = "the character project could not be made";
         return false;

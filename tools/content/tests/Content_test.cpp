@@ -5,6 +5,9 @@
 
 #include "tools/testsupport/qo_test_paths.h"
 
+#include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotexd3d.h"
+
 #include <gtest/gtest.h>
 #include <squish.h>
 
@@ -14,7 +17,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -341,18 +343,22 @@ TEST(ContentYardData, TheYardDescriptionGivesTheLevelsFilesAndNoOthers) {
     EXPECT_EQ(got, want);
 }
 
-// The top level of a DXT file of the texture block, decoded: RGBA bytes.
+// The top level of a DXT file of the texture block, decoded: RGBA bytes;
+// empty (0 x 0, a test failure) when the texture loader would refuse the file.
 std::vector<uint8_t> ContentDecodeTop(const std::vector<uint8_t>& dds, int* w, int* h) {
-    auto word = [&](size_t at) {
-        uint32_t v;
-        std::memcpy(&v, &dds[at], 4);
-        return v;
-    };
-    *h = int(word(12));
-    *w = int(word(16));
-    const int flags = std::memcmp(&dds[84], "DXT5", 4) == 0 ? squish::kDxt5 : squish::kDxt1;
+    *w = *h = 0;
+    QoTexDDSInfo info;
+    if (!QoTexDDSCheck(dds.data(), dds.size(), &info) ||
+        (info.format != kQoTexFormatDxt1 && info.format != kQoTexFormatDxt5)) {
+        ADD_FAILURE() << "not a DXT1 or DXT5 file the texture loader takes";
+        return {};
+    }
+    *w = info.width;
+    *h = info.height;
+    const int flags = info.format == kQoTexFormatDxt5 ? squish::kDxt5 : squish::kDxt1;
+    const size_t header = info.fileBytes - info.dataBytes;
     std::vector<uint8_t> rgba(size_t(*w) * size_t(*h) * 4);
-    squish::DecompressImage(rgba.data(), *w, *h, dds.data() + 128, flags);
+    squish::DecompressImage(rgba.data(), *w, *h, dds.data() + header, flags);
     return rgba;
 }
 
@@ -377,6 +383,7 @@ TEST(ContentYardData, TheTexturesShowTheirPatterns) {
     // The gradient: the first colour on the top row, the second at the
     // bottom, red falling row by row.
     t = ContentDecodeTop(files.files.at("textures/gradient.dds"), &w, &h);
+    ASSERT_EQ(w, 64);
     EXPECT_TRUE(near(&t[0], {200, 140, 90}));
     EXPECT_TRUE(near(&t[size_t(63 * 64) * 4], {120, 70, 50}));
     EXPECT_GT(t[0], t[size_t(32 * 64) * 4]);
