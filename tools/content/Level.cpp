@@ -10,7 +10,7 @@
 //                             box shape per loose box (named as its scene
 //                             instance)
 //   levels/yard/Yard.txt      the level text: the player character and the
-//                             sky colour ("levelbeforeload" section)
+//                             sky colour ("levelafterload" section)
 //
 // Coordinates are metres, y up; a piece's position is the middle of its
 // base. Faces are written with their outward normal n = a x b (right-handed)
@@ -404,16 +404,16 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
         if (k == "player") {
             player = l.words[0];
         } else if (k == "sky") {
-            float v[6];
-            numbers(l, 0, 6, v);
-            if (!colour(l, v, 6))
+            float v[6] = {};
+            if (!numbers(l, 0, 6, v) || !colour(l, v, 6))
                 return false;
-            sky = "<levelbeforeload>\n";
+            // Written as plain integers: the level text reads them as such.
+            sky = "<levelafterload>\n";
             const char* names[3] = {"backr", "backg", "backb"};
             for (int i = 0; i < 3; ++i)
-                sky += std::string(names[i]) + "_top " + l.words[size_t(i)] + "\n" + names[i] +
-                       "_bottom " + l.words[size_t(3 + i)] + "\n";
-            sky += "</levelbeforeload>\n";
+                sky += std::string(names[i]) + "_top " + std::to_string(int32_t(v[i])) + "\n" +
+                       names[i] + "_bottom " + std::to_string(int32_t(v[3 + i])) + "\n";
+            sky += "</levelafterload>\n";
         } else if (k == "floor") {
             floorLine = &l;
             float v[2];
@@ -522,8 +522,7 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
             loose.push_back({l.words[0], {v[0], v[1], v[2]}, v[3], v[4], l.words[6]});
         } else if (k == "sun" || k == "lamp") {
             float v[7] = {};
-            numbers(l, 0, l.words.size(), v);
-            if (!inRange(l, v, 3) || !colour(l, v + 3, 3))
+            if (!numbers(l, 0, l.words.size(), v) || !inRange(l, v, 3) || !colour(l, v + 3, 3))
                 return false;
             if (k == "sun" && LevelLength({v[0], v[1], v[2]}) == 0.0f)
                 return fail(l.at, "the sun's direction is not 0 0 0");

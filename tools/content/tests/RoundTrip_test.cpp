@@ -186,7 +186,7 @@ TEST_F(ContentRoundTrip, TheLevelTextNamesThePlayerAndTheSky) {
     EXPECT_EQ(lists[0][0].kindBits, kCharKindPlayer);
     EXPECT_EQ(lists[0][1].character, -1);
 
-    QoFPar* section = LevelText_OpenSection("levelbeforeload", text.data(), int32_t(text.size()));
+    QoFPar* section = LevelText_OpenSection("levelafterload", text.data(), int32_t(text.size()));
     ASSERT_NE(section, nullptr);
     std::vector<std::string> lines;
     while (QoFParGetLine(section) > 0) {
