@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 #include <map>
 
 namespace content {
@@ -516,8 +517,10 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
             if (!numbers(l, 1, 5, v) || !inRange(l, v, 3) || !positive(l, v + 3, 2) ||
                 !texture(l, l.words[6]))
                 return false;
+            // Scene instances and physics bodies are matched by name without
+            // regard to case, so names must differ in more than case.
             for (const LevelLoose& o : loose)
-                if (o.name == l.words[0])
+                if (strcasecmp(o.name.c_str(), l.words[0].c_str()) == 0)
                     return fail(l.at, "a second loose box \"" + o.name + "\"");
             loose.push_back({l.words[0], {v[0], v[1], v[2]}, v[3], v[4], l.words[6]});
         } else if (k == "sun" || k == "lamp") {

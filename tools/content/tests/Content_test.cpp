@@ -183,6 +183,8 @@ TEST(ContentBuild, BadBlockLinesGiveFileLineAndReason) {
         {level + " floor 4 4 t\nend\n", "d.txt:8: a second \"floor\" (the first is on line 7)"},
         {level + " loose a 0 0 0 1 1 t\n loose a 1 0 0 1 1 t\nend\n",
          "d.txt:9: a second loose box \"a\""},
+        {level + " loose Crate 0 0 0 1 1 t\n loose crate 1 0 0 1 1 t\nend\n",
+         "d.txt:9: a second loose box \"Crate\""},
         {level + " sun 0 0 0 255 255 255\nend\n", "d.txt:8: the sun's direction is not 0 0 0"},
         {"begin texture t\n pattern checker\n size 8 8\n size 16 16\nend\n",
          "d.txt:4: a second \"size\" (the first is on line 3)"},
