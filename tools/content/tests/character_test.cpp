@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -36,13 +35,13 @@
 #include "dovidaz/charsys/tests/charsys_test_pools.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypes.h"
+#include "tools/testsupport/qo_test_paths.h"
 
 namespace {
 
 // The description kept in the repository.
 std::string CharTestDescription() {
-    const char* root = std::getenv("QO_SOURCE_ROOT");
-    std::ifstream in(std::string(root ? root : ".") + "/tools/content/data/wren.txt");
+    std::ifstream in(std::string(QO_SOURCE_ROOT) + "/tools/content/data/wren.txt");
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
@@ -403,8 +402,7 @@ void CharacterLoadTest::LoadAndCheck() {
 
 TEST_F(CharacterLoadTest, TheGameLoadsTheModelOfTheTypeWrenOfItsCharacterList) {
     // The type list the game keeps, beside the tool's files.
-    const char* root = std::getenv("QO_SOURCE_ROOT");
-    std::ifstream in(std::string(root ? root : ".") + "/data/chars/chars.txt");
+    std::ifstream in(std::string(QO_SOURCE_ROOT) + "/data/chars/chars.txt");
     std::ostringstream list;
     list << in.rdbuf();
     put("chars/chars.txt", list.str());
