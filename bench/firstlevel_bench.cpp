@@ -10,8 +10,8 @@
 // (QO_RASTER_THREADS from the environment, else the processors less one).
 // The iteration time is the mean frame time.
 //
-// The screen is 800 x 600: the software device's start refuses smaller modes
-// while the default shadow method and light quality (both 2) are in force.
+// The screen is 640 x 480, asked for without "UseHires" (with it the device
+// offers no mode below 800 x 600; qo_game_run.h).
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr int kScreenWidth = 800;
-constexpr int kScreenHeight = 600;
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
 constexpr int kDumpEvery = 30;
 constexpr int kWarmUpFrames = 60;
 constexpr int kMeasuredFrames = 600;

@@ -345,7 +345,15 @@ void QoD3DStartDevice(QoRenderDevice* device) {
             modes[i] = gfx::DisplayMode{0, 0, 0, 0};
     d.presents = 0;
 
-    const bool large = s.shadowMethod == 2 || s.dynamicLightQuality == 2;
+    // The method and quality in use are derived from the settings only when
+    // the device's feature words are made (after the device exists), and
+    // the settings file keeps no effective values: the filter derives them
+    // the same way here, so that a start without "UseHires" is not held to
+    // the larger minimum by the defaults.
+    int32_t method = 0;
+    int32_t quality = 0;
+    d.EffectiveShadowSettings(&method, &quality);
+    const bool large = method == 2 || quality == 2;
     const uint32_t minWidth = large ? 800 : 640;
     const uint32_t minHeight = large ? 600 : 480;
     for (gfx::DisplayMode& m : modes) {

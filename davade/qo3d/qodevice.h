@@ -189,6 +189,11 @@ struct QoD3DDeviceManager {
     // switches from the wishes and the hardware, composes the post-effect
     // and scene-target words and the target kinds, and saves the settings.
     void UpdateFeatureWords();
+    // The shadow method and light quality UpdateFeatureWords derives from
+    // the settings, the shader level and the anti-aliasing, without changing
+    // anything: what the device start's mode filter reads before the first
+    // device exists.
+    void EffectiveShadowSettings(int32_t* method, int32_t* quality) const;
     // Stores the GPU count in the settings; true when above 1.
     bool CountGpus();
     // True for an ATI driver older than 5.13.9.6878 (any part not above).

@@ -256,39 +256,52 @@ void QoD3DDeviceManager::ProbeDepthFormats() {
                                 : gfx::kFormatA8R8G8B8;
 }
 
+void QoD3DDeviceManager::EffectiveShadowSettings(int32_t* method, int32_t* quality) const {
+    const PCSettings& s = g_pcSettings;
+    int32_t q = s.DesiredDynamicLightQuality;
+    int32_t m = 2;
+    if (s.UseHires) {
+        q = 2;
+    } else {
+        m = 1;
+        if (q == 2)
+            q = 1;
+    }
+    if (QoShaderLevel <= 3) {
+        if (m > 1)
+            m = 1;
+        if (q > 1)
+            q = 1;
+    }
+    if (antiAlias != 0) {
+        if (m == 2)
+            m = 0;
+        if (q > 1)
+            q = 0;
+    }
+    *method = m;
+    *quality = q;
+}
+
 void QoD3DDeviceManager::UpdateFeatureWords() {
     PCSettings& s = g_pcSettings;
-    int32_t quality = s.DesiredDynamicLightQuality;
-    int32_t method;
+    int32_t quality = 0;
+    int32_t method = 0;
+    EffectiveShadowSettings(&method, &quality);
     s.edgeAAAvailable = 1;
     s.ssaoAvailable = 0;
-    if (s.UseHires) {
-        method = 2;
-        quality = 2;
-    } else {
-        method = 1;
-        if (quality == 2)
-            quality = 1;
+    if (!s.UseHires) {
         for (int32_t bit : {0x8, 0x100, 0x400, 0x2000, 0x4000})
             DevManSwitchOff(s, bit);
         s.*kDevManLayer175 = 0;
     }
     if (QoShaderLevel <= 3) {
-        if (method > 1)
-            method = 1;
         DevManSwitchOff(s, 0x8);
         DevManSwitchOff(s, 0x2000);
         s.*kDevManLayer175 = 0;
-        if (quality > 1)
-            quality = 1;
     }
-    if (antiAlias != 0) {
-        if (method == 2)
-            method = 0;
+    if (antiAlias != 0)
         DevManSwitchOff(s, 0x8);
-        if (quality > 1)
-            quality = 0;
-    }
 
     const bool deferred = method == 2 || quality > 1;
     postEffectWord = deferred ? 0x21 : 0x1;

@@ -15,6 +15,7 @@
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qorndrcounters.h"
 #include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qoscenemtl.h"
 #include "davade/qo3d/qosceneservices.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qosettingswords.h"
@@ -164,6 +165,7 @@ void QoSceneDrawStatic(QoScene* scene, const QoSceneZoneRecord* zones) {
     QoSceneDrawBlock* draw = scene ? scene->draw : nullptr;
     if (!draw)
         return;
+    QoSceneMtlEnsure(scene);
     QoSceneStatics& st = draw->statics;
     if (!st.distances || !st.drawDistances || !st.bounds || !st.flags || !st.levels)
         return;
@@ -394,6 +396,7 @@ int32_t QoRndrDrawInstance(const QoHSpecial* handle, const QoMtx* world,
     if (!handle || !handle->scene || !handle->instance)
         return 0;
     QoScene* scene = handle->scene;
+    QoSceneMtlEnsure(scene);
     const auto* inst = static_cast<const QoSceneInstance*>(handle->instance);
     if (!world)
         world = QoSpecialGetMtx(handle);

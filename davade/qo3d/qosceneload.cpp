@@ -452,7 +452,8 @@ QoScene* SceneLoadRun(int32_t slot, int32_t handle) {
             l->extra->materialCount = scene->materialCount;
         }
     }
-    // Step 13.
+    // Step 13. The fix-ups read the scene's loaded record (its texture set).
+    scene->loaded = l;
     if (l->linked)
         QoSceneRendererFixupLinked(l->linked);
     QoSceneRendererFixupScene(scene);
@@ -460,7 +461,6 @@ QoScene* SceneLoadRun(int32_t slot, int32_t handle) {
     QoDeviceFixupScene(scene);
     QoPostFxFixupScene(scene);
     l->finalWord = 0;
-    scene->loaded = l;
     // Step 14: the temporary blocks (the reader).
     QoMemArenaFree(readerBlock, a);
     return scene;

@@ -116,6 +116,8 @@ struct QoSceneLoaded {
     // load made (null when there was no device).
     QoSceneDeviceMesh* deviceMeshes;
     int32_t deviceMeshCount;
+    // Its materials: blank, prepared or registered (qoscenemtl.h).
+    uint8_t materialState;
 };
 
 // ---------------------------------------------------------------------------

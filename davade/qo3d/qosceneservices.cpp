@@ -2,6 +2,7 @@
 
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qoscenemtl.h"
 
 namespace {
 
@@ -24,10 +25,14 @@ void QoPostFxFixupScene(void* scene) { SceneSvcRecord(kQoSvcPostFixupScene, scen
 void QoSceneRendererFixupLinked(void* records) {
     SceneSvcRecord(kQoSvcRendererFixupLinked, records);
 }
-void QoSceneRendererFixupScene(void* scene) { SceneSvcRecord(kQoSvcRendererFixupScene, scene); }
+void QoSceneRendererFixupScene(void* scene) {
+    SceneSvcRecord(kQoSvcRendererFixupScene, scene);
+    QoSceneMtlPrepare(static_cast<QoScene*>(scene));
+}
 void QoSceneRendererUndoLinked(void* records) { SceneSvcRecord(kQoSvcRendererUndoLinked, records); }
 void QoSceneRendererUndoMaterials(void* scene) {
     SceneSvcRecord(kQoSvcRendererUndoMaterials, scene);
+    QoSceneMtlRelease(static_cast<QoScene*>(scene));
 }
 void QoDeviceFixupScene(void* scene) { SceneSvcRecord(kQoSvcDeviceFixupScene, scene); }
 void QoSkinPoolReleaseScene(void* scene) { SceneSvcRecord(kQoSvcSkinPoolRelease, scene); }

@@ -2,7 +2,10 @@
 // device, the post-processing code and the skin pool, and the part
 // submissions of the instance draw that belong to the scene renderer, in
 // their least form: each call is recorded (call, subject and a detail) for
-// the code that will do the work, and tests take the records in order.
+// the code that will do the work, and tests take the records in order. The
+// scene renderer's whole-scene fix-up and its undo of the materials also do
+// the work of qoscenemtl.h (the scene's materials made drawable and given
+// back).
 #pragma once
 
 #include <cstdint>

@@ -6,8 +6,7 @@
 // The drawing test compares the last frame with the kept image
 // fixtures/firstlevel_yard.png; with QO_UPDATE_KEPT_IMAGES=1 in the
 // environment it rewrites that image from its run instead (look at it before
-// committing it). While it is disabled, run it with
-// --gtest_also_run_disabled_tests --gtest_filter=FirstLevelIsolated.*.
+// committing it).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -38,10 +37,10 @@ constexpr int kDumpEvery = 10;
 // The compared image: the dumped frame averaged down to this size.
 constexpr int kKeptWidth = 320;
 constexpr int kKeptHeight = 240;
-// The screen the game is given: the smallest its device starts with the
-// default shadow and light settings.
-constexpr int kScreenWidth = 800;
-constexpr int kScreenHeight = 600;
+// The screen the game is given (asked for without "UseHires", which holds
+// the device to 800 x 600 and more; qo_game_run.h).
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
 // Tolerance against the kept image. The frame differs a little from run to
 // run (the level starts after background loads whose length varies, and the
 // game's frame time follows the clock), so the match allows:
@@ -229,9 +228,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
 }
 
 // The yard as drawn: the last frame is not one colour and looks like the kept
-// image. Off while the level scene draws nothing into the frame (its
-// instances reach no draw list: the frame holds only the view's clear).
-TEST(FirstLevelIsolated, DISABLED_TheYardIsDrawnLikeTheKeptImage) {
+// image.
+TEST(FirstLevelIsolated, TheYardIsDrawnLikeTheKeptImage) {
     YardRun yard;
     PlayTheYard(&yard);
     if (HasFatalFailure())

@@ -95,12 +95,13 @@ struct LevelMesh {
         uint8_t bytes[kLevelVertexStride];
         std::memcpy(bytes, f, 24);
         // Faces are shaded by where they point, so the shapes read even
-        // without lights: tops brightest, undersides darkest.
+        // without lights: tops brightest, undersides darkest. The shaders
+        // double a vertex colour, so 128 leaves the texture as it is.
         const float shade = n.y > 0.5f              ? 1.0f
                             : n.y < -0.5f           ? 0.55f
                             : std::fabs(n.x) > 0.5f ? 0.8f
                                                     : 0.7f;
-        const auto c = uint32_t(std::lround(shade * 255.0f));
+        const auto c = uint32_t(std::lround(shade * 128.0f));
         const uint32_t argb = 0xFF000000u | c << 16 | c << 8 | c;
         std::memcpy(bytes + 24, &argb, 4);
         const float uv[2] = {u, v};
@@ -564,6 +565,10 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
         m.textures[0] = int32_t(i);
         m.textures[1] = m.textures[2] = m.textures[3] = -1;
         m.colour[0] = m.colour[1] = m.colour[2] = m.colour[3] = 1.0f;
+        // Unlit: the game does not load the scene's lights yet (the records
+        // below are in this tool's own layout); the vertex colours shade
+        // the faces.
+        m.switches[3] = 1;
         QoSceneDescPush(d.materialDescs, m);
         QoSceneDescPush(d.materials, QoSceneMtlRefDesc{uint32_t(i), kQoSceneNone});
     }

@@ -96,11 +96,14 @@ inline bool StartGame(GameRun* run, const std::string& build, int width, int hei
     run->log = run->folder + "/game.log";
     run->frames = run->folder + "/frames";
     const std::string settings = run->folder + "/share/" + kGameUserFolder;
+    // With "UseHires" the device offers no mode below 800 x 600: a smaller
+    // screen is asked for without it.
+    const bool small = width < 800 || height < 600;
+    const std::string config = "FileVersion 3\nScreenWidth " + std::to_string(width) +
+                               "\nScreenHeight " + std::to_string(height) + "\n" +
+                               (small ? "UseHires 0\nUseHiresPending 0\n" : "");
     if (!MakeFolders(settings) || !MakeFolders(run->folder + "/home") ||
-        !MakeFolders(run->folder + "/config") ||
-        !WriteText(settings + "/pcconfig.txt", "FileVersion 3\nScreenWidth " +
-                                                   std::to_string(width) + "\nScreenHeight " +
-                                                   std::to_string(height) + "\n"))
+        !MakeFolders(run->folder + "/config") || !WriteText(settings + "/pcconfig.txt", config))
         return false;
     const std::string game = build + "/zubo";
     const std::string data = build + "/data";

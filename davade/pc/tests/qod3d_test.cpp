@@ -195,8 +195,11 @@ TEST_F(D3DTest, OnlyUsableModesAreOfferedInOrder) {
 
     ResetAll();
     ui::headless::setDisplayModes({{800, 600, 60}, {640, 480, 60}, {640, 480, 75}});
-    g_pcSettings.shadowMethod = 1;
-    g_pcSettings.dynamicLightQuality = 1;
+    // Without "UseHires" the method and quality in use are 1, whatever the
+    // effective values the settings record holds before the first device
+    // (its defaults, 2).
+    g_pcSettings.UseHires = 0;
+    ASSERT_EQ(g_pcSettings.shadowMethod, 2);
     Start();
     EXPECT_EQ(Modes(), (std::vector<std::string>{"640x480@60", "640x480@75", "800x600@60"}));
     EXPECT_EQ(QoDeviceRecord.presentation.backBufferWidth, 800u);  // nearest to 1024 x 768

@@ -1,6 +1,8 @@
 // A scene file loaded with a device gets the device meshes of its meshes:
 // its instance, drawn through the view loop and replayed, fills a 32 x 32
-// target; the meshes go again with the scene.
+// target; the meshes go again with the scene. Its own materials draw too:
+// the load prepares them from their records, the first draw registers them
+// with the material system and the release gives them back.
 #include "davade/qo3d/tests/mtl_fixture.h"
 #include "davade/qo3d/tests/scene_fixture.h"
 #include "davade/qo3d/tests/screen_replay.h"
@@ -16,6 +18,7 @@
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qoscenedraw.h"
 #include "davade/qo3d/qosceneload.h"
+#include "davade/qo3d/qoscenemtl.h"
 #include "davade/qo3d/qosceneservices.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotextable.h"
@@ -161,6 +164,66 @@ TEST_F(SceneLevel, ALoadedSceneDrawsItsMeshesThroughTheDevice) {
     EXPECT_EQ(QoRndrMemoryTotal.load(), memoryBefore) << "the device buffers went with the scene";
     EXPECT_EQ(QoSceneDescPoolUsed(), 0);
     QoD3DReleaseResource(texture);
+}
+
+// Without an override the scene's own material draws: unlit, untextured,
+// its record's colour; two-sided, so the quad shows from behind too.
+TEST_F(SceneLevel, TheScenesOwnMaterialsDrawWithTheirRecordsSettings) {
+    StartShaders(32, 32, 6);
+    QoEngineViewResetForTests();
+    QoRndrPassResetForTests();
+    QoCameraResetForTests();
+    QoSetWarningsOff(1);
+
+    SceneLevelFile file;
+    QoSceneMtlDesc& record = file.d.materialDescs[0];
+    record.switches[0] = 1;  // two-sided
+    record.switches[3] = 1;  // unlit
+    const float colour[4] = {0.25f, 0.5f, 1.0f, 1.0f};
+    std::memcpy(record.colour, colour, sizeof colour);
+    std::vector<uint8_t> bytes = scene_test::WriteSceneFile(file.d, {});
+    const int32_t materialsBefore = QoMtlCount();
+    QoScene* scene = QoSceneLoadFile(&kSceneLevelHeap, "level",
+                                     QoMemFileOpen(bytes.data(), int32_t(bytes.size()), 0));
+    ASSERT_NE(scene, nullptr);
+    // Prepared by the load, not yet the material system's.
+    ASSERT_EQ(scene->loaded->materialState, kQoSceneMtlPrepared);
+    const QoMaterial* prepared = scene->materials[0];
+    EXPECT_EQ(prepared->renderList, nullptr);
+    EXPECT_EQ(QoMtlCullMode(prepared), 2);
+    EXPECT_TRUE(QoShaderAttrFeature(&prepared->shaderAttr, kQoFeatUnlit));
+    EXPECT_EQ(prepared->textureHandle, 0) << "the record names no texture";
+    EXPECT_EQ(QoMtlCount(), materialsBefore);
+
+    // The quad seen from behind: the camera at z 4 looking back along -z.
+    QoMtxSetIdentity(&QoCameraMain.mtx);
+    QoCameraMain.mtx.m[0][0] = -1.0f;
+    QoCameraMain.mtx.m[2][2] = -1.0f;
+    QoCameraMain.mtx.m[3][2] = 4.0f;
+    QoCameraMain.fov = 1.5707964f;
+    QoCameraMain.aspect = 1.0f;
+    QoCameraMain.nearclip = 1.0f;
+    QoCameraMain.farclip = 100.0f;
+    QoSceneSetLayerVisible(0, 1);
+    QoEngineViewSetClear(0, 0xB00, 0xFF000000u, 1.0f);
+    g_sceneLevelScene = scene;
+    QoEngineViews[0].callbacks[0] = SceneLevelDraw;
+    EXPECT_EQ(QoRndrDrawViews(), 0);
+    EXPECT_EQ(scene->loaded->materialState, kQoSceneMtlRegistered);
+    EXPECT_EQ(QoMtlCount(), materialsBefore + 1);
+    ASSERT_NE(scene->materials[0], prepared);
+    EXPECT_NE(scene->materials[0]->renderList, nullptr);
+    QoRenderBufferFlip();
+    QoRenderFrame();
+
+    const std::vector<uint32_t> px = screen_replay::Pixels(32, 32);
+    const uint32_t got = px[16 * 32 + 16];
+    EXPECT_NEAR(int(got >> 16 & 0xFF), 64, 3) << std::hex << got;
+    EXPECT_NEAR(int(got >> 8 & 0xFF), 128, 3) << std::hex << got;
+    EXPECT_NEAR(int(got & 0xFF), 255, 3) << std::hex << got;
+
+    QoSceneFree(scene);
+    EXPECT_EQ(QoMtlCount(), materialsBefore) << "the material went with the scene";
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 // readers.
 #include "tools/content/Content.h"
 
+#include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qoscenedraw.h"
 #include "davade/qo3d/qosceneload.h"
+#include "davade/qo3d/qoscenemtl.h"
 #include "davade/qo3d/qosceneservices.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexpool.h"
@@ -125,6 +127,16 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     ASSERT_EQ(set.count, 3);
     for (int32_t i = 0; i < set.count; ++i)
         EXPECT_GT(set.ids[i], 0) << "texture " << i;
+    // Material i draws texture i, unlit, shaded by the vertex colours.
+    ASSERT_EQ(scene->materialCount, 3);
+    EXPECT_EQ(scene->loaded->materialState, kQoSceneMtlPrepared);
+    for (int32_t i = 0; i < scene->materialCount; ++i) {
+        const QoMaterial* m = scene->materials[i];
+        EXPECT_EQ(m->textureHandle, set.ids[i]) << "material " << i;
+        EXPECT_EQ(m->shaderAttr.layerTexture[0], set.ids[i]) << "material " << i;
+        EXPECT_TRUE(QoShaderAttrFeature(&m->shaderAttr, kQoFeatUnlit)) << "material " << i;
+        EXPECT_TRUE(QoShaderAttrVertex(&m->shaderAttr, kQoVtxLayer0Colour)) << "material " << i;
+    }
     EXPECT_EQ(scene->draw->lightACount, 2);
     QoSceneFree(scene);
 

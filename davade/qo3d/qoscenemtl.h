@@ -1,0 +1,48 @@
+// The materials of a loaded scene. The scene's material table holds one
+// material per material reference, built blank; the load's whole-scene
+// fix-up turns each into a drawable material in two steps:
+//
+//  - QoSceneMtlPrepare (on the loading thread: it touches the scene alone)
+//    gives each material the settings of its material record: layer 0's
+//    texture (the record's first texture-set index, through the set's
+//    texture ids), the record's colour, two-sided (no culling), alpha blend
+//    (blend mode 1 without depth writes), alpha test (mode 5 at 128), unlit
+//    (no lighting), and the vertex colour of its meshes when any of them
+//    carries one. Records' further textures are not drawn.
+//  - QoSceneMtlRegister (on the main thread, where the material system
+//    lives) makes a material of the material system for each (QoMtlCreate,
+//    the prepared settings, QoMtlUpdate) and puts it in the prepared one's
+//    place: in the material table, the linked records and the stored
+//    set-material commands. The scene draws register a scene's materials
+//    the first time they meet it (QoSceneMtlEnsure).
+//
+// QoSceneMtlRelease, run when the scene goes, gives the registered
+// materials back.
+#pragma once
+
+#include <cstdint>
+
+#include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qosceneload.h"
+
+// The state of a loaded scene's materials (QoSceneLoaded::materialState).
+enum : uint8_t {
+    kQoSceneMtlBlank = 0,
+    kQoSceneMtlPrepared = 1,
+    kQoSceneMtlRegistered = 2,
+};
+
+void QoSceneMtlPrepare(QoScene* scene);
+// The number of materials registered; 0 for a scene not prepared (or
+// registered already). A material the system has no room for stays the
+// prepared one, which draws nothing (reported by the material system).
+int32_t QoSceneMtlRegister(QoScene* scene);
+void QoSceneMtlRelease(QoScene* scene);
+
+// Registers the materials of the scene a part belongs to when they are
+// prepared and not yet registered.
+inline void QoSceneMtlEnsure(QoScene* scene) {
+    QoScene* first = scene && scene->firstPart ? scene->firstPart : scene;
+    if (first && first->loaded && first->loaded->materialState == kQoSceneMtlPrepared)
+        QoSceneMtlRegister(first);
+}
