@@ -25,6 +25,7 @@
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameSeams.h"
+#include "game/framework/ZuboGameFramework.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelPhysics.h"
@@ -171,7 +172,10 @@ struct LevelPhysicsLoadTest : devlayer_test::DevLayerTest {
                 g_levelEditor.RemoveScene(slot, nullptr);
         if (framework)
             framework->metaManager.DestroyManager(&world.thingManager);
-        for (QoScene** scene : {&world.levelScene, &world.camScene}) {
+        const int32_t icons = g_levelEditor.FindSceneSlotByName("BigIconScene");
+        if (icons >= 0)
+            g_levelEditor.RemoveScene(icons, nullptr);
+        for (QoScene** scene : {&world.levelScene, &world.camScene, &world.iconScene}) {
             QoSceneFree(*scene);
             *scene = nullptr;
         }
@@ -241,6 +245,26 @@ TEST_F(LevelPhysicsLoadTest, TheTerrainAndTheCratesAreBodiesOfTheLevelsWorld) {
         EXPECT_TRUE(object->SpecialExists());
     }
     EXPECT_EQ(Manager()->rigidObjects.GetCount(), 3);
+}
+
+TEST_F(LevelPhysicsLoadTest, ATitlesLevelsEditorEntriesCarryTheirSlotFlags) {
+    // The icon scene of a titles level: any scene will do.
+    fs::create_directories(root + "/stuff/icons");
+    Replace("stuff/icons/icons_all.gsc", Read("levels/yardlet/Yardlet_cam.gsc"));
+    LevelData_SetFlag(&level, kLevelBitTitles, true);
+    GameVariant = kGameVariantTavi2;
+    WorldInfo_Load(&world);
+    ASSERT_NE(world.iconScene, nullptr);
+    const SceneSlot* levelSlot = g_levelEditor.GetSceneSlot(world.levelSceneSlot);
+    ASSERT_NE(levelSlot, nullptr);
+    EXPECT_EQ(levelSlot->flags, kLevelEditorSceneAnimated);
+    const SceneSlot* icons =
+        g_levelEditor.GetSceneSlot(g_levelEditor.FindSceneSlotByName("BigIconScene"));
+    ASSERT_NE(icons, nullptr);
+    EXPECT_EQ(icons->scene, world.iconScene);
+    EXPECT_EQ(icons->flags, 16u);
+    // The titles level still has its physics.
+    EXPECT_EQ(Bodies().size(), 3u);
 }
 
 TEST_F(LevelPhysicsLoadTest, ALiftedCrateFallsBackAndItsInstanceFollows) {
