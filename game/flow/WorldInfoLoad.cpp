@@ -553,8 +553,10 @@ void WorldInfo_Load(WorldInfo* world) {
     if (w->thingManager) {
         w->thingManager->updateSuspended = 0;
         w->thingManager->renderSuspended = 0;
+        // Events only while the level loads (a background load fills its
+        // physics world meanwhile); its play start makes it active.
         if (g_thingMetaManager)
-            g_thingMetaManager->AddManager(w->thingManager);
+            g_thingMetaManager->AddEventManager(w->thingManager);
     }
     w->levelSceneSlot = w->camSceneSlot = w->ledId = -1;
     if (Game_Pool)

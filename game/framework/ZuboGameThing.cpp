@@ -524,6 +524,10 @@ void ZuboGameThing::PlayStart() {
     Builder_ColourFade[0] = Builder_ColourFade[1] = 1.0f;
     Builder_RefreshView();
 
+    // The level is entered: its thing manager (its physics manager among
+    // its things) is updated and drawn from now on.
+    if (world && world->thingManager && g_thingMetaManager)
+        g_thingMetaManager->AddManager(world->thingManager);
     Locomote_ResetBodies(world);
     Level_StartPlay();
     QoMusicSetVolume(QoMusicPlayerGlobal, 1.0f, 0.0f);

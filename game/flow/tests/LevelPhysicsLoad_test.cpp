@@ -338,9 +338,9 @@ TEST_F(LevelPhysicsLoadTest, LoadingIntoTheRecordAgainGivesBackWhatTheFirstLevel
     // The first level's manager is out of every list of the meta-manager,
     // and its editor entries are gone: the same number of slots are in use.
     ThingMetaManager& meta = framework->metaManager;
-    EXPECT_EQ(meta.active.GetCount(), 1);
-    EXPECT_TRUE(meta.IsActive(world.thingManager));
-    EXPECT_EQ(meta.eventOnly.GetCount() + meta.parked.GetCount(), 0);
+    EXPECT_EQ(meta.eventOnly.GetCount(), 1);
+    EXPECT_TRUE(meta.IsEventManager(world.thingManager));
+    EXPECT_EQ(meta.active.GetCount() + meta.parked.GetCount(), 0);
     EXPECT_EQ(g_levelEditor.sceneCount, scenes);
     EXPECT_EQ(world.levelSceneSlot, firstSlot);
     // The new level's world holds the level's bodies once.

@@ -252,7 +252,8 @@ TEST_F(WorldInfoLoadTest, TheScenesLoadedEventCarriesTheManagerAndTheBaseName) {
     ASSERT_NE(world.thingManager, nullptr);
     EXPECT_EQ(world.thingManager->ownerWorld, &world);
     EXPECT_STREQ(world.thingManager->name.CStr(), "levels\\Fort\\Fort");
-    EXPECT_TRUE(framework.metaManager.IsActive(world.thingManager));
+    // Events only while loading: the level's play start makes it active.
+    EXPECT_TRUE(framework.metaManager.IsEventManager(world.thingManager));
     const ThingManager* manager = world.thingManager;
     framework.metaManager.DestroyManager(&world.thingManager);
     g_frameworkPool = nullptr;
