@@ -173,11 +173,8 @@ void DeleteOwnedThings(ThingManager* manager) {
 }  // namespace
 
 void ThingMetaManager::Shutdown() {
-    for (ThingManager** slot : {&systemManager, &globalManager}) {
-        if (*slot)
-            DeleteOwnedThings(*slot);
+    for (ThingManager** slot : {&systemManager, &globalManager})
         DestroyManager(slot);
-    }
     parked.UnlinkAll();
     active.UnlinkAll();
     eventOnly.UnlinkAll();
@@ -271,6 +268,9 @@ void ThingMetaManager::DestroyManager(ThingManager** manager) {
     if (!manager || !*manager)
         return;
     RemoveManager(*manager);
+    // What its set-up made belongs to it: a level's physics manager holds
+    // the level's world and bodies.
+    DeleteOwnedThings(*manager);
     delete *manager;
     *manager = nullptr;
 }

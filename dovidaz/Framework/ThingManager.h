@@ -116,6 +116,9 @@ public:
     void ParkManager(ThingManager* manager);
     void RemoveManager(ThingManager* manager);
     void RetireManager(ThingManager* manager);
+    // Unlinks the manager, deletes the managers its set-up made for it (the
+    // physics manager and the scene managers) and then the manager; nulls
+    // the pointer. Null is ignored.
     void DestroyManager(ThingManager** manager);
     bool IsActive(ThingManager* manager) const { return active.Contains(manager); }
     bool IsEventManager(ThingManager* manager) const { return eventOnly.Contains(manager); }

@@ -40,6 +40,7 @@
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/ProgressSeams.h"
+#include "physics/dynamics/pholmworld.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -66,6 +67,8 @@ enum : int32_t {
     kBitQfrgOutro = 55,
 };
 constexpr float kLevelGravity = -5.0f;
+// The slot flags of the big icon scene's editor entry.
+constexpr int32_t kBigIconSceneFlags = 16;
 constexpr float kReachVehicleSq = 23.04f;
 constexpr float kReachSq = 5.76f;
 constexpr int32_t kAIArenaBytes = 117760;
@@ -313,11 +316,14 @@ void WorldLoad_sceneEntries(WorldLoad& s) {
         std::snprintf(file, sizeof(file), "%s.gsc", w->levelPath);
     }
     ObjectCreateArgs args{2, -1, nullptr};
+    // The level's scenes are animated every frame (slot flag 1); the owner
+    // hears the scene-added event, on which its physics manager makes the
+    // scene's bodies and puts them into the level's world.
     SceneAddRequest request{name,
                             w->levelScene ? file : "temp_scene",
                             w->levelScene,
                             nullptr,
-                            0,
+                            kLevelEditorSceneAnimated,
                             nullptr,
                             w->thingManager,
                             &args,
@@ -328,8 +334,9 @@ void WorldLoad_sceneEntries(WorldLoad& s) {
     if (w->camScene) {
         std::snprintf(name, sizeof(name), "%s_cam", w->level->file);
         std::snprintf(file, sizeof(file), "%s_cam.gsc", s.baseName);
-        SceneAddRequest cam{name,  file, w->camScene, nullptr, 0, nullptr, w->thingManager,
-                            &args, 0.0f};
+        SceneAddRequest cam{
+            name,  file, w->camScene, nullptr, kLevelEditorSceneAnimated, nullptr, w->thingManager,
+            &args, 0.0f};
         w->camSceneSlot = g_levelEditor.AddScene(cam);
     }
 }
@@ -408,9 +415,9 @@ void WorldLoad_dropPooled(WorldInfo* w) {
     if (Game_Pool && w->sceneOwner)
         Game_Pool->FreeMem(w->sceneOwner, sizeof(LevelSceneOwner));
     w->gameAnimSys = w->sceneOwner = nullptr;
-    if (w->thingManager) {
-        if (g_thingMetaManager)
-            g_thingMetaManager->RemoveManager(w->thingManager);
+    if (g_thingMetaManager) {
+        g_thingMetaManager->DestroyManager(&w->thingManager);
+    } else {
         delete w->thingManager;
         w->thingManager = nullptr;
     }
@@ -465,7 +472,10 @@ void WorldInfo_Load(WorldInfo* world) {
     if (WorldLoad_aborted(s, step)) \
         return;
 
-    // 1-4: opening.
+    // 1-4: opening. What a level loaded into the record before still holds
+    // (its editor slots, scenes and thing manager with its physics world)
+    // goes first: the arena it points into is about to be reused.
+    WorldLoad_dropPooled(w);
     WorldLoad_clearResults(w);
     w->loading = 1;
     if (!Game_BackgroundLoading && Game_Pool)
@@ -510,7 +520,9 @@ void WorldInfo_Load(WorldInfo* world) {
     w->thingManager = new ThingManager(w->levelPath, kThingManagerLevel);
     if (w->thingManager) {
         w->thingManager->ownerWorld = w;
-        Framework_CreateLevelManagers(w->thingManager);
+        // The level's managers under it: its physics manager and world.
+        if (g_thingMetaManager)
+            g_thingMetaManager->SetupLevelManager(w->thingManager);
     }
     WORLD_LOAD_TEST(6)
 
@@ -526,7 +538,8 @@ void WorldInfo_Load(WorldInfo* world) {
 
     // 8: physics.
     Physics_InstallCollisionCallback(w);
-    LevelPhysics_SetGravity(w, kLevelGravity);
+    if (PholmWorld* physics = WorldInfo_PhysicsWorld(w))
+        physics->SetGravity(kLevelGravity);
     if (w->thingManager && w->thingManager->GetAIManager() &&
         (g_levelEditor.editMode || WorldLoad_has(w, kBitOldAI)))
         AIManager_SetOldAI(w->thingManager->GetAIManager(), 1);
@@ -540,8 +553,10 @@ void WorldInfo_Load(WorldInfo* world) {
     if (w->thingManager) {
         w->thingManager->updateSuspended = 0;
         w->thingManager->renderSuspended = 0;
+        // Events only while the level loads (a background load fills its
+        // physics world meanwhile); its play start makes it active.
         if (g_thingMetaManager)
-            g_thingMetaManager->AddManager(w->thingManager);
+            g_thingMetaManager->AddEventManager(w->thingManager);
     }
     w->levelSceneSlot = w->camSceneSlot = w->ledId = -1;
     if (Game_Pool)
@@ -671,8 +686,9 @@ void WorldInfo_Load(WorldInfo* world) {
         const char* icons = "stuff\\icons\\icons_all.gsc";
         w->iconScene = WorldLoad_scene(w, icons);
         if (w->iconScene && GameVariant == kGameVariantTavi2 && WorldLoad_has(w, kLevelBitTitles)) {
-            SceneAddRequest request{"BigIconScene", icons,   w->iconScene, nullptr, 0,
-                                    nullptr,        nullptr, nullptr,      0.0f};
+            SceneAddRequest request{
+                "BigIconScene", icons,   w->iconScene, nullptr, kBigIconSceneFlags,
+                nullptr,        nullptr, nullptr,      0.0f};
             g_levelEditor.AddScene(request);
         }
     }

@@ -2,8 +2,6 @@
 
 #include "davade/qocore/qoseams.h"
 
-constinit float LevelPhysics_Gravity = -9.8f;
-
 #define WORLDLOAD_SEAM(name, ...) \
     void name(__VA_ARGS__) { QoSeamCall(#name); }
 #define WORLDLOAD_SEAM_NULL(type, name, ...) \
@@ -13,12 +11,7 @@ constinit float LevelPhysics_Gravity = -9.8f;
     }
 
 WORLDLOAD_SEAM(LevelText_UseArchive, const void*, int32_t)
-WORLDLOAD_SEAM(Framework_CreateLevelManagers, ThingManager*)
 WORLDLOAD_SEAM(Physics_InstallCollisionCallback, WorldInfo*)
-void LevelPhysics_SetGravity(WorldInfo*, float gravity) {
-    QoSeamCall("LevelPhysics_SetGravity");
-    LevelPhysics_Gravity = gravity;
-}
 WORLDLOAD_SEAM(RigidObjects_SetCreationTag, int32_t)
 WORLDLOAD_SEAM(LevelEditor_SetOldAI, int32_t)
 WORLDLOAD_SEAM(GUI_PointSceneRef, const char*, QoScene*)
@@ -35,4 +28,4 @@ bool Icons_HeldElsewhere() { return false; }
 #undef WORLDLOAD_SEAM
 #undef WORLDLOAD_SEAM_NULL
 
-void WorldInfoLoadSeamsResetForTests() { LevelPhysics_Gravity = -9.8f; }
+void WorldInfoLoadSeamsResetForTests() {}

@@ -1,6 +1,6 @@
 // The steps of the level load that belong to subsystems without a seams
-// file of their own yet (the file layer's packed text, the framework's and
-// physics' level managers, the GUI, the scene renderer, the effects, the
+// file of their own yet (the file layer's packed text, the physics
+// collision callback, the GUI, the scene renderer, the effects, the
 // sound effects, the titles and credits screens): each body notes its call
 // in the seam log (davade/qocore/qoseams.h), takes nothing from the level
 // arena and gives null (or nothing). The other steps' stand-ins are in their
@@ -9,21 +9,14 @@
 
 #include <cstdint>
 
-class ThingManager;
 struct QoScene;
 struct WorldInfo;
 
 // The packed level text serves the level's text files from now on.
 void LevelText_UseArchive(const void* archive, int32_t size);
 
-// The framework's level managers under the level thing manager (physics,
-// AI, effects and the rest).
-void Framework_CreateLevelManagers(ThingManager* manager);
+// The physics collision callback object of the level.
 void Physics_InstallCollisionCallback(WorldInfo* world);
-// The level physics world's gravity (kept in LevelPhysics_Gravity, -9.8 at
-// start).
-void LevelPhysics_SetGravity(WorldInfo* world, float gravity);
-extern float LevelPhysics_Gravity;
 void RigidObjects_SetCreationTag(int32_t tag);
 // The level editor's old-AI switch.
 void LevelEditor_SetOldAI(int32_t on);

@@ -455,7 +455,8 @@ void ZuboGameFramework::AnimateScene(int32_t sceneSlot, float time) {
     SceneSlot* slot = g_levelEditor.GetSceneSlot(sceneSlot);
     ThingManager* record = slot ? slot->owner : nullptr;
     auto* world = record ? static_cast<WorldInfo*>(record->ownerWorld) : nullptr;
-    if (!world || !world->levelScene)
+    // A level still loading (in the background) is not animated yet.
+    if (!world || !world->levelScene || !world->loaded)
         return;
     QoScene* scene = slot->scene;
     const bool ownScene = scene == world->levelScene;

@@ -54,6 +54,8 @@
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/ProgressSeams.h"
+#include "physics/dynamics/entity.h"
+#include "physics/dynamics/pholmworld.h"
 
 #include <cstdio>
 #include <iterator>
@@ -522,6 +524,10 @@ void ZuboGameThing::PlayStart() {
     Builder_ColourFade[0] = Builder_ColourFade[1] = 1.0f;
     Builder_RefreshView();
 
+    // The level is entered: its thing manager (its physics manager among
+    // its things) is updated and drawn from now on.
+    if (world && world->thingManager && g_thingMetaManager)
+        g_thingMetaManager->AddManager(world->thingManager);
     Locomote_ResetBodies(world);
     Level_StartPlay();
     QoMusicSetVolume(QoMusicPlayerGlobal, 1.0f, 0.0f);
@@ -565,14 +571,18 @@ void ZuboGameThing::PlayStart() {
     // One line in the log for whoever watches a level start (the end-to-end
     // test and the first-level benchmark read it): what of the level is in place.
     if (world) {
-        const ThingManager* manager = world->thingManager;
+        // Physics is on when the level has its physics world.
+        const PholmWorld* physics = WorldInfo_PhysicsWorld(world);
+        int32_t bodies = 0;
+        for (const Entity* e = physics ? physics->entities : nullptr; e; e = e->next)
+            ++bodies;
         char line[320];
         std::snprintf(line, sizeof line,
                       "level play starts: %s: scene %s, camera scene %s, key light %s, "
-                      "physics %s, party %d\n",
+                      "physics %s, bodies %d, party %d\n",
                       world->levelPath, world->levelScene ? "loaded" : "none",
                       world->camScene ? "loaded" : "none", world->keyLight ? "found" : "none",
-                      manager && manager->pholmManager ? "on" : "off", int(Party_Count));
+                      physics ? "on" : "off", int(bodies), int(Party_Count));
         QoDebugPrint(line);
     }
 }

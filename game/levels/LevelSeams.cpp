@@ -41,10 +41,6 @@ void SuperCounter_Serialise(EdStream* stream) {
 
 constinit PholmWorld* WorldInfo_PhysicsWorldAnswer = nullptr;
 
-PholmWorld* WorldInfo_PhysicsWorld(WorldInfo* world) {
-    return world ? WorldInfo_PhysicsWorldAnswer : nullptr;
-}
-
 void GameCam_InitializePerm(uintptr_t*, uintptr_t) { QoSeamCall("GameCam_InitializePerm"); }
 
 void SuperCounter_Refresh(WorldInfo*) { QoSeamCall("SuperCounter_Refresh"); }
@@ -121,7 +117,6 @@ void LevelSeamsResetForTests() {
     WorldInfo_PhysicsWorldAnswer = nullptr;
 }
 
-void LoadTerrainFile(WorldInfo*) { QoSeamCall("LoadTerrainFile"); }
 void LoadGrassFile(WorldInfo*) { QoSeamCall("LoadGrassFile"); }
 void LoadEditorSplines(WorldInfo*, const char*, uintptr_t*, uintptr_t*) {
     QoSeamCall("LoadEditorSplines");

@@ -4,15 +4,17 @@
 // world's super counters, level resource lists and level animation sets, the
 // level list's state, level-change requests (built in LevelProgress.cpp), the level change
 // (built: LevelChange.cpp), the level's collectable counters (one word), the
-// level's physics world (none) and the level-layer steps of the level load. The
+// level's physics world and terrain (built: LevelPhysics.cpp) and the
+// level-layer steps of the level load. The
 // step bodies note their calls in the seam log (davade/qocore/qoseams.h) and
 // do nothing more; null worlds are accepted.
 #pragma once
 
+#include "game/levels/LevelPhysics.h"
+
 #include <cstdint>
 
 class EdStream;
-class PholmWorld;
 struct LevelData;
 struct WorldInfo;
 
@@ -51,11 +53,7 @@ extern LevelChangeRecord g_levelChangeRecord;
 void SuperCounter_Serialise(EdStream* stream);
 extern int32_t g_superCounterValue;
 
-// The level's physics world; null while no level is loaded. Until the level
-// start keeps one it answers WorldInfo_PhysicsWorldAnswer for a world (null
-// at start; tests set it), and null for a null world.
-PholmWorld* WorldInfo_PhysicsWorld(WorldInfo* world);
-extern PholmWorld* WorldInfo_PhysicsWorldAnswer;
+// The level's physics world and terrain: game/levels/LevelPhysics.h.
 
 // ---- The level and area records --------------------------------------------
 // The level list and the area list as loaded (tests fill them): records by
@@ -152,14 +150,13 @@ void LevelFx_SectionStep();
 void LevelConfig_ViewStep();
 
 // ---- The level load's level-layer steps -------------------------------------
-// The level's terrain and grass, its editor splines, a section of the level
+// The level's grass, its editor splines, a section of the level
 // text (noted by the section's name), the configuration keywords, the level
 // resource slots, the camera settings and start splines (null: none yet;
 // nothing carved) and the final after-load passes. Noted in the seam log.
 // The configuration step reads the level text (world->levelTextLength bytes)
 // with the game's level keywords (LevelCallbacks.h); the level list's own
 // keywords are not read yet.
-void LoadTerrainFile(WorldInfo* world);
 void LoadGrassFile(WorldInfo* world);
 void LoadEditorSplines(WorldInfo* world, const char* file, uintptr_t* cursor, uintptr_t* end);
 void Level_ReadSection(WorldInfo* world, const char* section, char* levelText);

@@ -2,8 +2,10 @@
 // into it, boxes, ramps, flights of steps), loose boxes, a sun, lamps and a
 // sky colour. A level "yard" with file "Yard" writes:
 //   levels/yard/Yard.gsc      the scene: one mesh per texture for the fixed
-//                             geometry, one per loose box, the textures and
-//                             the lights
+//                             geometry, one per loose box (with a special of
+//                             the box's name naming its instance, through
+//                             which the box's body moves it), the textures
+//                             and the lights
 //   levels/yard/Yard_cam.gsc  the camera scene (nothing in it yet)
 //   levels/yard/Yard.phm      the physics data: the fixed geometry as one
 //                             terrain on a static body, a dynamic body with a
@@ -611,6 +613,9 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
         QoMtx at = identity;
         at.m[3][0] = o.base.x, at.m[3][1] = o.base.y + h, at.m[3][2] = o.base.z;
         LevelAddInstance(d, o.name, mesh, materialOf(o.texture), at);
+        // The physics manager finds the instance its body moves by this name.
+        const uint32_t instance = d.instances.Count() - 1;
+        QoSceneDescPush(d.specials, QoSceneSpecialDesc{d.instances[instance].name, instance});
         phys.names.push_back(o.name);
         phys.matrices.push_back(at);
         PholmEntityRecord e = {};

@@ -8,6 +8,11 @@
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Physics/PholmManager.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "physics/collision/spheregeom.h"
+#include "physics/dynamics/pholmworld.h"
+#include "physics/dynamics/rigidbody.h"
+
+#include <memory>
 
 namespace {
 
@@ -296,6 +301,24 @@ TEST_F(Things, ManagersMoveBetweenTheirLists) {
     EXPECT_EQ(t.owner, nullptr);
     Meta().DestroyManager(&m);
     Meta().DestroyManager(nullptr);
+}
+
+TEST_F(Things, DestroyingALevelManagerDestroysThePhysicsManagerItsSetUpMade) {
+    ThingManager* m = new ThingManager("Moor", kThingManagerLevel);
+    Meta().SetupLevelManager(m);
+    const int32_t before = Meta().active.GetCount();
+    Meta().AddManager(m);
+    ASSERT_NE(m->pholmManager, nullptr);
+    ASSERT_NE(m->pholmManager->world, nullptr);
+    // A body no placed object owns: the physics manager's end takes it out
+    // of the level's world.
+    std::unique_ptr<RigidBody> body(new RigidBody(nullptr, new SphereGeom(0.5f)));
+    m->pholmManager->world->AddEntity(body.get());
+    ASSERT_NE(body->world, nullptr);
+    Meta().DestroyManager(&m);
+    EXPECT_EQ(m, nullptr);
+    EXPECT_EQ(Meta().active.GetCount(), before);
+    EXPECT_EQ(body->world, nullptr);
 }
 
 TEST_F(Things, AThingMayLeaveItsListDuringItsOwnUpdate) {

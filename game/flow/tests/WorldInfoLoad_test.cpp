@@ -32,6 +32,7 @@
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
+#include "physics/dynamics/pholmworld.h"
 
 #include <algorithm>
 #include <atomic>
@@ -151,13 +152,16 @@ struct WorldInfoLoadTest : FileLayerTest {
 };
 
 TEST_F(WorldInfoLoadTest, AFullLoadRunsItsLabelledStepsInOrder) {
+    PholmWorld physics(16);  // the level's physics world
+    WorldInfo_PhysicsWorldAnswer = &physics;
     WorldInfo_Load(&world);
+    WorldInfo_PhysicsWorldAnswer = nullptr;
     EXPECT_EQ(world.loaded, 1);
     EXPECT_EQ(world.loading, 1);
     EXPECT_EQ(Levels_Current, 0);
     EXPECT_EQ(Levels_Loading, -1);
     EXPECT_TRUE(BufferReturned());
-    EXPECT_FLOAT_EQ(LevelPhysics_Gravity, -5.0f);
+    EXPECT_FLOAT_EQ(physics.GetGravity(), -5.0f);
     EXPECT_FLOAT_EQ(Game_InteractReachSq, 5.76f);
     EXPECT_FLOAT_EQ(Game_InteractReachSq2, 11.52f);
     EXPECT_EQ(world.levelTextLength, 0);
@@ -248,15 +252,16 @@ TEST_F(WorldInfoLoadTest, TheScenesLoadedEventCarriesTheManagerAndTheBaseName) {
     ASSERT_NE(world.thingManager, nullptr);
     EXPECT_EQ(world.thingManager->ownerWorld, &world);
     EXPECT_STREQ(world.thingManager->name.CStr(), "levels\\Fort\\Fort");
-    EXPECT_TRUE(framework.metaManager.IsActive(world.thingManager));
-    framework.metaManager.RemoveManager(world.thingManager);
-    delete world.thingManager;
+    // Events only while loading: the level's play start makes it active.
+    EXPECT_TRUE(framework.metaManager.IsEventManager(world.thingManager));
+    const ThingManager* manager = world.thingManager;
+    framework.metaManager.DestroyManager(&world.thingManager);
     g_frameworkPool = nullptr;
     CMList<void*>::SetNodePool(nullptr);
     EXPECT_EQ(listener.heard, 1);
     EXPECT_EQ(listener.channels, 0xFFFFFFFFu);
     EXPECT_EQ(listener.manager, -1);
-    EXPECT_EQ(listener.payload, reinterpret_cast<uintptr_t>(world.thingManager));
+    EXPECT_EQ(listener.payload, reinterpret_cast<uintptr_t>(manager));
     EXPECT_EQ(listener.words[0], 0u);
     EXPECT_EQ(listener.words[1], 0u);
     EXPECT_EQ(listener.folder, "levels\\Fort\\Fort");

@@ -515,6 +515,7 @@ TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
     QoScene other{};
     WorldInfo world{};
     world.levelScene = &levelScene;
+    world.loaded = 1;
     ThingManager levelManager("level", kThingManagerLevel);
     levelManager.ownerWorld = &world;
     SceneAddRequest own{"level", "level.gsc",   &levelScene, nullptr, 0,
@@ -576,6 +577,12 @@ TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
         EXPECT_EQ(seen, c.calls);
     }
     Builder_TestRecord = nullptr;
+    Levels_Loading = -1;
+    world.loaded = 0;  // a world still loading (in the background): nothing
+    QoSeamsResetForTests();
+    framework->AnimateScene(ownSlot, 0.5f);
+    EXPECT_EQ(QoSeamCallCount(), 0);
+    world.loaded = 1;
     world.levelScene = nullptr;  // a world without a scene: nothing
     QoSeamsResetForTests();
     framework->AnimateScene(ownSlot, 0.5f);

@@ -14,6 +14,7 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qosound/qosoundrumble.h"
 #include "dovidaz/Framework/FrameworkThings.h"
+#include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Physics/PhysicsPause.h"
 #include "game/bosses/BossSeams.h"
@@ -312,6 +313,19 @@ TEST_F(GameThingTest, BookendsInPlayMode2) {
     Game_BookEndManager = nullptr;
     thing.state = GS_BOOKENDIN;
     EXPECT_EQ(Walk(1), (std::vector<int32_t>{GS_PLAYSTART}));
+}
+
+TEST_F(GameThingTest, ThePlayStartMakesTheLevelsManagerActive) {
+    // The level load leaves the level's manager hearing events only.
+    ThingMetaManager& meta = framework->metaManager;
+    world.thingManager = new ThingManager("levels\\yard\\Yard", kThingManagerLevel);
+    ASSERT_NE(world.thingManager, nullptr);
+    meta.AddEventManager(world.thingManager);
+    thing.state = GS_PLAYSTART;
+    EXPECT_EQ(Walk(1), (std::vector<int32_t>{GS_LEVELPLAY}));
+    EXPECT_TRUE(meta.IsActive(world.thingManager));
+    EXPECT_FALSE(meta.IsEventManager(world.thingManager));
+    meta.DestroyManager(&world.thingManager);
 }
 
 TEST_F(GameThingTest, FadeInHoldsTenFrames) {

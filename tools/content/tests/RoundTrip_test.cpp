@@ -7,6 +7,7 @@
 #include "tools/content/Content.h"
 
 #include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qonamedinst.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qoscenedraw.h"
 #include "davade/qo3d/qosceneload.h"
@@ -138,6 +139,14 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
         EXPECT_TRUE(QoShaderAttrVertex(&m->shaderAttr, kQoVtxLayer0Colour)) << "material " << i;
     }
     EXPECT_EQ(scene->draw->lightACount, 2);
+    // Each loose box's special names its instance: the physics moves it.
+    EXPECT_EQ(scene->specialCount, 3);
+    for (const char* crate : {"crate1", "crate2", "crate3"}) {
+        QoHSpecial handle;
+        ASSERT_EQ(QoSpecialFind(scene, &handle, crate), 1) << crate;
+        ASSERT_NE(handle.instance, nullptr) << crate;
+        EXPECT_STREQ(static_cast<const QoSceneInstance*>(handle.instance)->name, crate);
+    }
     QoSceneFree(scene);
 
     QoScene* cam = QoSceneLoadNamed("levels\\yard\\Yard_cam.gsc", &kRoundTripHeap);

@@ -1,0 +1,350 @@
+// The level's physics through the level load: a small walled yard with two
+// loose crates, written by the content tool, loads into the level's physics
+// world (its terrain static, its crates dynamic and tied to their scene
+// instances), the world steps under the level's gravity, a missing or
+// damaged physics file leaves the level without bodies, and a level loaded
+// into the record again gives back everything the first one held.
+#include "davade/pc/qoreport.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qosceneload.h"
+#include "davade/qo3d/qosceneservices.h"
+#include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotexpool.h"
+#include "davade/qo3d/tests/devlayer_fixture.h"
+#include "davade/qocore/qomem.h"
+#include "davade/qofile/qofile.h"
+#include "davade/qofile/qofiledevice.h"
+#include "davade/qofile/qogametext.h"
+#include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Editor/Placeable.h"
+#include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/Physics/PholmManager.h"
+#include "game/flow/WorldInfoLoad.h"
+#include "game/flow/gameflow.h"
+#include "game/framework/GameSeams.h"
+#include "game/framework/ZuboGameFramework.h"
+#include "game/levels/LevelChange.h"
+#include "game/levels/LevelList.h"
+#include "game/levels/LevelPhysics.h"
+#include "game/levels/LevelSeams.h"
+#include "game/levels/leveldata.h"
+#include "physics/data/pholmdata.h"
+#include "physics/dynamics/entity.h"
+#include "physics/dynamics/pholmworld.h"
+#include "tools/content/Content.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A 10 x 10 m yard with one wall and two crates of 1 m resting on the floor.
+const char* const kLevelPhysicsYardlet = R"(
+begin texture grey
+  pattern checker
+  size 8 8
+  cell 4
+  colours 120 120 120  60 60 60
+end
+begin level yardlet
+  folder yardlet
+  file Yardlet
+  player Wren
+  floor 10 10 grey
+  box 0 0 -4.5  10 2 1 grey
+  loose crateA -2 0 1  1 2 grey
+  loose crateB  2 0 1  1 2 grey
+end
+)";
+
+constexpr uint32_t kLevelPhysicsPoolRegion = 1u << 20;
+
+struct LevelPhysicsLoadTest : devlayer_test::DevLayerTest {
+    std::vector<unsigned char> arena = std::vector<unsigned char>(size_t(4) << 20);
+    void* poolRegion = nullptr;
+    uintptr_t poolCursor = 0;
+    MemoryManager pool{"Game"};
+    std::unique_ptr<GameFramework> framework;
+    LevelData level = {};
+    AreaData area = {};
+    WorldInfo world;
+    std::string root;
+
+    void SetUp() override {
+        DevLayerTest::SetUp();
+        MakeDevice(16, 16);
+        ResetLayers();
+        // The level's files, as the content tool writes them.
+        std::vector<content::Block> blocks;
+        content::Files files;
+        content::Error error;
+        ASSERT_TRUE(content::ParseText("yardlet.txt", kLevelPhysicsYardlet, &blocks, &error))
+            << error.Text();
+        ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
+        std::string pattern = (fs::temp_directory_path() / "qo-levelphysics-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        ASSERT_TRUE(content::WriteAll(files, root, &error)) << error.Text();
+        QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+        std::snprintf(g_qoHostDevice.root, sizeof g_qoHostDevice.root, "%s/", root.c_str());
+
+        // The game pool and the framework with its meta-manager.
+        poolRegion = std::malloc(kLevelPhysicsPoolRegion + 16);
+        poolCursor = reinterpret_cast<uintptr_t>(poolRegion);
+        ASSERT_TRUE(pool.CarveRegion(&poolCursor, nullptr, kLevelPhysicsPoolRegion));
+        pool.Init();
+        Game_Pool = &pool;
+        g_frameworkPool = &pool;
+        CMList<void*>::SetNodePool(&pool);
+        framework = std::make_unique<GameFramework>();
+        Game_BackgroundLoading = 1;
+
+        Levels_SetDefaults(&level, 0);
+        std::strcpy(level.dir, "yardlet");
+        std::strcpy(level.file, "Yardlet");
+        level.areaIndex = 0;
+        Levels_List = &level;
+        Levels_Count = 1;
+        Areas_List = &area;
+        Areas_Count = 1;
+        currentAreaIndex = 0;
+        Prepare();
+    }
+    void TearDown() override {
+        Release();
+        framework.reset();
+        CMList<void*>::SetNodePool(nullptr);
+        g_frameworkPool = nullptr;
+        Game_Pool = nullptr;
+        Game_BackgroundLoading = 0;
+        std::free(poolRegion);
+        ResetLayers();
+        std::error_code ec;
+        if (!root.empty())
+            fs::remove_all(root, ec);
+        DevLayerTest::TearDown();
+    }
+    static void ResetLayers() {
+        GameSeams_ResetForTests();
+        GameFlowResetForTests();
+        QoMemResetForTests();
+        LevelEditorResetForTests();
+        QoReportResetForTests();
+        ZuboapiTextResetForTests();
+        QoTexDDSResetForTests();
+        QoTexPoolResetForTests();
+        QoFileResetForTests();
+        QoSceneLoadResetForTests();
+        QoSceneServicesResetForTests();
+        PholmData_ResetForTests();
+    }
+    // The record prepared for the level as the level change leaves it; what
+    // an earlier load filled stays for the next load to give back.
+    void Prepare() {
+        std::snprintf(world.levelDir, sizeof world.levelDir, "levels\\yardlet");
+        std::snprintf(world.levelPath, sizeof world.levelPath, "levels\\yardlet\\Yardlet");
+        world.level = &level;
+        world.levelIndex = 0;
+        world.areaIndex = 0;
+        world.area = &area;
+        world.arenaCursor = reinterpret_cast<uintptr_t>(arena.data());
+        world.arenaEnd = world.arenaCursor + arena.size();
+        Levels_LastAsked = 0;
+        Levels_Loading = 0;
+    }
+    // What the level holds outside its arena, given back.
+    void Release() {
+        for (int32_t slot : {world.levelSceneSlot, world.camSceneSlot})
+            if (slot >= 0)
+                g_levelEditor.RemoveScene(slot, nullptr);
+        if (framework)
+            framework->metaManager.DestroyManager(&world.thingManager);
+        const int32_t icons = g_levelEditor.FindSceneSlotByName("BigIconScene");
+        if (icons >= 0)
+            g_levelEditor.RemoveScene(icons, nullptr);
+        for (QoScene** scene : {&world.levelScene, &world.camScene, &world.iconScene}) {
+            QoSceneFree(*scene);
+            *scene = nullptr;
+        }
+        world.levelSceneSlot = world.camSceneSlot = -1;
+    }
+    PholmWorld* Physics() { return WorldInfo_PhysicsWorld(&world); }
+    // The bodies of the level's world by name.
+    std::map<std::string, Entity*> Bodies() {
+        std::map<std::string, Entity*> out;
+        if (PholmWorld* physics = Physics())
+            for (Entity* e = physics->entities; e; e = e->next)
+                out[e->GetName() ? e->GetName() : ""] = e;
+        return out;
+    }
+    PholmManager* Manager() {
+        return world.thingManager ? world.thingManager->pholmManager : nullptr;
+    }
+    RigidObject* ObjectOf(const Entity* entity) {
+        PholmManager* manager = Manager();
+        for (SceneObject* o = manager ? manager->rigidObjects.Head() : nullptr; o;
+             o = o->CSListLink<SceneObject>::Next())
+            if (static_cast<RigidObject*>(o)->entity == entity)
+                return static_cast<RigidObject*>(o);
+        return nullptr;
+    }
+    void Replace(const char* rel, const std::string& bytes) {
+        std::ofstream(root + "/" + rel, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    std::string Read(const char* rel) {
+        std::ifstream in(root + "/" + rel, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(LevelPhysicsLoadTest, TheTerrainAndTheCratesAreBodiesOfTheLevelsWorld) {
+    WorldInfo_Load(&world);
+    ASSERT_EQ(world.loaded, 1);
+    ASSERT_NE(world.levelScene, nullptr);
+    ASSERT_NE(world.thingManager, nullptr);
+    ASSERT_NE(Manager(), nullptr);
+    EXPECT_EQ(Manager()->mode, PholmManager::kLevelMode);
+    ASSERT_NE(Physics(), nullptr);
+    EXPECT_EQ(Physics(), Manager()->world);
+    EXPECT_FLOAT_EQ(Physics()->GetGravity(), -5.0f);
+
+    // The physics data beside the scene went into the arena as the terrain.
+    EXPECT_NE(world.levelScene->physicsData, nullptr);
+    EXPECT_GT(world.terrainBytes, 0);
+    // The level scene's editor entry is animated and owned by the level.
+    const SceneSlot* slot = g_levelEditor.GetSceneSlot(world.levelSceneSlot);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->scene, world.levelScene);
+    EXPECT_EQ(slot->owner, world.thingManager);
+    EXPECT_NE(slot->flags & kLevelEditorSceneAnimated, 0u);
+
+    std::map<std::string, Entity*> bodies = Bodies();
+    ASSERT_EQ(bodies.size(), 3u);
+    ASSERT_EQ(bodies.count("Yardlet_ground"), 1u);
+    EXPECT_EQ(PholmManager_MotionClass(bodies["Yardlet_ground"]), kPholmMotionStatic);
+    for (const char* crate : {"crateA", "crateB"}) {
+        SCOPED_TRACE(crate);
+        ASSERT_EQ(bodies.count(crate), 1u);
+        EXPECT_EQ(PholmManager_MotionClass(bodies[crate]), kPholmMotionDynamic);
+        // Each crate is a placed object tied to its scene instance.
+        RigidObject* object = ObjectOf(bodies[crate]);
+        ASSERT_NE(object, nullptr);
+        EXPECT_TRUE(object->SpecialExists());
+    }
+    EXPECT_EQ(Manager()->rigidObjects.GetCount(), 3);
+}
+
+TEST_F(LevelPhysicsLoadTest, ATitlesLevelsEditorEntriesCarryTheirSlotFlags) {
+    // The icon scene of a titles level: any scene will do.
+    fs::create_directories(root + "/stuff/icons");
+    Replace("stuff/icons/icons_all.gsc", Read("levels/yardlet/Yardlet_cam.gsc"));
+    LevelData_SetFlag(&level, kLevelBitTitles, true);
+    GameVariant = kGameVariantTavi2;
+    WorldInfo_Load(&world);
+    ASSERT_NE(world.iconScene, nullptr);
+    const SceneSlot* levelSlot = g_levelEditor.GetSceneSlot(world.levelSceneSlot);
+    ASSERT_NE(levelSlot, nullptr);
+    EXPECT_EQ(levelSlot->flags, kLevelEditorSceneAnimated);
+    const SceneSlot* icons =
+        g_levelEditor.GetSceneSlot(g_levelEditor.FindSceneSlotByName("BigIconScene"));
+    ASSERT_NE(icons, nullptr);
+    EXPECT_EQ(icons->scene, world.iconScene);
+    EXPECT_EQ(icons->flags, 16u);
+    // The titles level still has its physics.
+    EXPECT_EQ(Bodies().size(), 3u);
+}
+
+TEST_F(LevelPhysicsLoadTest, ALiftedCrateFallsBackAndItsInstanceFollows) {
+    WorldInfo_Load(&world);
+    Entity* crate = Bodies()["crateB"];
+    ASSERT_NE(crate, nullptr);
+    RigidObject* object = ObjectOf(crate);
+    ASSERT_NE(object, nullptr);
+    QoMtx lifted = crate->GetMatrix();
+    lifted.m[3][1] += 1.5f;
+    crate->SetMatrix(lifted);
+    crate->Wake();
+
+    // The level's manager updates as the framework updates it each frame.
+    ThingUpdateData frame{};
+    frame.channelMask = 0xFFFFFFFFu;
+    frame.managerId = -1;
+    frame.frameTime = 1.0f / 30.0f;
+    frame.two = 2;
+    for (int i = 0; i < 120; ++i)
+        world.thingManager->Update(0, &frame);
+    EXPECT_NEAR(crate->GetMatrix().m[3][1], 0.5f, 0.1f);
+    EXPECT_NEAR(crate->GetMatrix().m[3][0], 2.0f, 0.1f);
+    // The instance is drawn where the body is.
+    const auto* instance = static_cast<const QoSceneInstance*>(object->special.instance);
+    ASSERT_NE(instance, nullptr);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_FLOAT_EQ(instance->matrix.m[3][k], crate->GetMatrix().m[3][k]) << k;
+}
+
+TEST_F(LevelPhysicsLoadTest, AMissingOrDamagedPhysicsFileLeavesTheLevelWithoutBodies) {
+    const std::string whole = Read("levels/yardlet/Yardlet.phm");
+    ASSERT_GT(whole.size(), 256u);
+    struct Case {
+        const char* name;
+        bool remove;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"missing", true, ""},
+        {"empty", false, ""},
+        {"cut after its header", false, whole.substr(0, 112)},
+        {"cut in half", false, whole.substr(0, whole.size() / 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.remove)
+            fs::remove(root + "/levels/yardlet/Yardlet.phm");
+        else
+            Replace("levels/yardlet/Yardlet.phm", c.bytes);
+        Prepare();
+        WorldInfo_Load(&world);
+        EXPECT_EQ(world.loaded, 1);
+        ASSERT_NE(world.levelScene, nullptr);
+        ASSERT_NE(Physics(), nullptr);  // the level's world, empty
+        EXPECT_TRUE(Bodies().empty());
+        EXPECT_EQ(world.levelScene->physicsData, nullptr);
+        EXPECT_EQ(world.terrainBytes, 0);
+    }
+}
+
+TEST_F(LevelPhysicsLoadTest, LoadingIntoTheRecordAgainGivesBackWhatTheFirstLevelHeld) {
+    WorldInfo_Load(&world);
+    ASSERT_NE(world.thingManager, nullptr);
+    const int32_t firstSlot = world.levelSceneSlot;
+    const int32_t scenes = g_levelEditor.sceneCount;
+
+    Prepare();
+    WorldInfo_Load(&world);
+    ASSERT_EQ(world.loaded, 1);
+    // The first level's manager is out of every list of the meta-manager,
+    // and its editor entries are gone: the same number of slots are in use.
+    ThingMetaManager& meta = framework->metaManager;
+    EXPECT_EQ(meta.eventOnly.GetCount(), 1);
+    EXPECT_TRUE(meta.IsEventManager(world.thingManager));
+    EXPECT_EQ(meta.active.GetCount() + meta.parked.GetCount(), 0);
+    EXPECT_EQ(g_levelEditor.sceneCount, scenes);
+    EXPECT_EQ(world.levelSceneSlot, firstSlot);
+    // The new level's world holds the level's bodies once.
+    EXPECT_EQ(Bodies().size(), 3u);
+}
+
+}  // namespace
