@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
+#include "dovidaz/charsys/CharSysProject.h"
 #include "game/characters/GameAnimTriggers.h"
 
 constinit GuiButtonNameFn GUI_ButtonNameCallback = nullptr;
@@ -9,6 +10,7 @@ constinit uint32_t ApiText_LastColour = 0;
 constinit const uint8_t* Noise_Table = nullptr;
 constinit int32_t Noise_TableSize = 0;
 constinit const char* CharProject_LastName = nullptr;
+constinit int32_t CharProject_Loaded = 0;
 constinit int32_t Music_TrackAnswer = -1;
 constinit const void* Areas_LevelTextSeen = nullptr;
 
@@ -38,6 +40,8 @@ bool EffectGraph_Enabled() { return false; }
 void CharProject_Load(const char* fileName) {
     QoSeamCall("CharProject_Load");
     CharProject_LastName = fileName;
+    if (fileName)
+        CharProject_Loaded = CharSys_LoadProject(fileName);
 }
 
 int32_t Music_TrackForName(const char*) {
@@ -150,6 +154,7 @@ void LoadPermSeamsResetForTests() {
     Noise_Table = nullptr;
     Noise_TableSize = 0;
     CharProject_LastName = nullptr;
+    CharProject_Loaded = 0;
     Music_TrackAnswer = -1;
     Areas_LevelTextSeen = nullptr;
     Phobia_GameBits = 0;

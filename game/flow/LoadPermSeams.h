@@ -119,9 +119,12 @@ void Phobia_SetTable(int32_t variant);
 // The game-wide phobia keys every character type's definition read ORs into
 // its phobia byte (0: none).
 extern uint8_t Phobia_GameBits;
-// The character project of the variant: "chars\tavi2.apj" for variant 2.
+// Loads the character project of the variant ("chars\tavi2.apj" for variant
+// 2) through the character system.
 void CharProject_Load(const char* fileName);
 extern const char* CharProject_LastName;
+// What the last load of the character project gave (CharSys_LoadProject).
+extern int32_t CharProject_Loaded;
 
 // ---- Effects --------------------------------------------------------------------
 void rtlInitDynamic(uintptr_t* cursor, uintptr_t* end, int32_t lights);

@@ -26,6 +26,8 @@
 #include "dovidaz/Sound/SoundSeams.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/CharModels.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/Movie.h"
 #include "game/characters/gameobject.h"
@@ -576,13 +578,18 @@ void ZuboGameThing::PlayStart() {
         int32_t bodies = 0;
         for (const Entity* e = physics ? physics->entities : nullptr; e; e = e->next)
             ++bodies;
+        // Character models: the types whose model the level has.
+        int32_t models = 0;
+        for (int32_t t = 0; world->charModels && t < PermCharTypeCount; ++t)
+            if (CharModels_Get(world->charModels, PermCharTypes[t].typeId))
+                ++models;
         char line[320];
         std::snprintf(line, sizeof line,
                       "level play starts: %s: scene %s, camera scene %s, key light %s, "
-                      "physics %s, bodies %d, party %d\n",
+                      "physics %s, bodies %d, character models %d, party %d\n",
                       world->levelPath, world->levelScene ? "loaded" : "none",
                       world->camScene ? "loaded" : "none", world->keyLight ? "found" : "none",
-                      physics ? "on" : "off", int(bodies), int(Party_Count));
+                      physics ? "on" : "off", int(bodies), int(models), int(Party_Count));
         QoDebugPrint(line);
     }
 }
