@@ -5,7 +5,22 @@
 #include "davade/qo3d/qorndrdecl.h"
 #include "davade/qo3d/qotexanim.h"
 
+#include <mutex>
+#include <thread>
+#include <vector>
+
+std::atomic<int32_t> QoSceneMtlReleasesQueued{0};
+
 namespace {
+
+// The material system lives on the thread that starts the program.
+const std::thread::id g_sceneMtlMainThread = std::this_thread::get_id();
+
+// Materials released off the main thread, waiting for it.
+std::mutex g_sceneMtlQueueLock;
+std::vector<QoMaterial*> g_sceneMtlQueue;
+
+bool SceneMtlOnMainThread() { return std::this_thread::get_id() == g_sceneMtlMainThread; }
 
 // The alpha-test reference of an alpha-tested record: half of it, as mode 5
 // doubles it (128 of 255).
@@ -130,12 +145,38 @@ void QoSceneMtlRelease(QoScene* scene) {
     QoSceneLoaded* l = scene ? scene->loaded : nullptr;
     if (!l || l->materialState != kQoSceneMtlRegistered)
         return;
+    const bool main = SceneMtlOnMainThread();
     for (int32_t i = 0; i < scene->materialCount; ++i) {
         QoMaterial* m = scene->materials[i];
         // Only materials of the material system are released; the scene's
         // own (one the system had no room for) stay with its memory.
-        if (m && m->renderList && QoMtlRelease(m))
-            SceneMtlReplace(scene, m, nullptr);
+        if (!m || !m->renderList)
+            continue;
+        if (main) {
+            if (QoMtlRelease(m))
+                SceneMtlReplace(scene, m, nullptr);
+            continue;
+        }
+        // The scene lets go of it now; the main thread gives it back.
+        {
+            std::lock_guard<std::mutex> hold(g_sceneMtlQueueLock);
+            g_sceneMtlQueue.push_back(m);
+            QoSceneMtlReleasesQueued.fetch_add(1, std::memory_order_release);
+        }
+        SceneMtlReplace(scene, m, nullptr);
     }
     l->materialState = kQoSceneMtlBlank;
+}
+
+void QoSceneMtlFlushReleases() {
+    if (!QoSceneMtlReleasesQueued.load(std::memory_order_acquire) || !SceneMtlOnMainThread())
+        return;
+    std::vector<QoMaterial*> queued;
+    {
+        std::lock_guard<std::mutex> hold(g_sceneMtlQueueLock);
+        queued.swap(g_sceneMtlQueue);
+        QoSceneMtlReleasesQueued.store(0, std::memory_order_release);
+    }
+    for (QoMaterial* m : queued)
+        QoMtlRelease(m);
 }

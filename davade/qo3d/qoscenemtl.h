@@ -17,9 +17,12 @@
 //    the first time they meet it (QoSceneMtlEnsure).
 //
 // QoSceneMtlRelease, run when the scene goes, gives the registered
-// materials back.
+// materials back. Run off the main thread (a background load dropping the
+// previous level's scenes), it only queues them: the main thread gives them
+// back at its next draw pass or scene draw (QoSceneMtlFlushReleases).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "davade/qo3d/qoscene.h"
@@ -38,10 +41,17 @@ void QoSceneMtlPrepare(QoScene* scene);
 // prepared one, which draws nothing (reported by the material system).
 int32_t QoSceneMtlRegister(QoScene* scene);
 void QoSceneMtlRelease(QoScene* scene);
+// Main thread: gives back the materials queued by releases made on other
+// threads. Nothing elsewhere or when none are queued.
+void QoSceneMtlFlushReleases();
+// The number of materials queued for the main thread to give back.
+extern std::atomic<int32_t> QoSceneMtlReleasesQueued;
 
-// Registers the materials of the scene a part belongs to when they are
-// prepared and not yet registered.
+// Gives back queued materials first; then registers the materials of the
+// scene a part belongs to when they are prepared and not yet registered.
 inline void QoSceneMtlEnsure(QoScene* scene) {
+    if (QoSceneMtlReleasesQueued.load(std::memory_order_relaxed))
+        QoSceneMtlFlushReleases();
     QoScene* first = scene && scene->firstPart ? scene->firstPart : scene;
     if (first && first->loaded && first->loaded->materialState == kQoSceneMtlPrepared)
         QoSceneMtlRegister(first);
