@@ -107,7 +107,7 @@ void SceneMtlReplace(QoScene* scene, QoMaterial* from, QoMaterial* to) {
 
 void QoSceneMtlPrepare(QoScene* scene) {
     QoSceneLoaded* l = scene ? scene->loaded : nullptr;
-    if (!l || l->materialState != kQoSceneMtlBlank || !scene->materials || !scene->materialRecords)
+    if (!l || QoSceneMtlState(l) != kQoSceneMtlBlank || !scene->materials || !scene->materialRecords)
         return;
     for (int32_t i = 0; i < scene->materialCount; ++i) {
         QoMaterial* m = scene->materials[i];
@@ -116,14 +116,14 @@ void QoSceneMtlPrepare(QoScene* scene) {
             continue;
         SceneMtlSettings(m, *r, SceneMtlTexture(l, r->textures[0]), SceneMtlVertexColour(scene, i));
     }
-    l->materialState = kQoSceneMtlPrepared;
+    QoSceneMtlSetState(l, kQoSceneMtlPrepared);
 }
 
 int32_t QoSceneMtlRegister(QoScene* scene) {
     QoSceneLoaded* l = scene ? scene->loaded : nullptr;
-    if (!l || l->materialState != kQoSceneMtlPrepared)
+    if (!l || QoSceneMtlState(l) != kQoSceneMtlPrepared)
         return 0;
-    l->materialState = kQoSceneMtlRegistered;
+    QoSceneMtlSetState(l, kQoSceneMtlRegistered);
     int32_t made = 0;
     for (int32_t i = 0; i < scene->materialCount; ++i) {
         QoMaterial* prepared = scene->materials[i];
@@ -143,7 +143,7 @@ int32_t QoSceneMtlRegister(QoScene* scene) {
 
 void QoSceneMtlRelease(QoScene* scene) {
     QoSceneLoaded* l = scene ? scene->loaded : nullptr;
-    if (!l || l->materialState != kQoSceneMtlRegistered)
+    if (!l || QoSceneMtlState(l) != kQoSceneMtlRegistered)
         return;
     const bool main = SceneMtlOnMainThread();
     for (int32_t i = 0; i < scene->materialCount; ++i) {
@@ -165,7 +165,7 @@ void QoSceneMtlRelease(QoScene* scene) {
         }
         SceneMtlReplace(scene, m, nullptr);
     }
-    l->materialState = kQoSceneMtlBlank;
+    QoSceneMtlSetState(l, kQoSceneMtlBlank);
 }
 
 void QoSceneMtlFlushReleases() {

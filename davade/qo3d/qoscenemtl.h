@@ -35,6 +35,16 @@ enum : uint8_t {
     kQoSceneMtlRegistered = 2,
 };
 
+// The material state with acquire loads and release stores: the loading
+// thread prepares the materials the main thread registers.
+inline uint8_t QoSceneMtlState(const QoSceneLoaded* l) {
+    return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(l->materialState))
+        .load(std::memory_order_acquire);
+}
+inline void QoSceneMtlSetState(QoSceneLoaded* l, uint8_t state) {
+    std::atomic_ref<uint8_t>(l->materialState).store(state, std::memory_order_release);
+}
+
 void QoSceneMtlPrepare(QoScene* scene);
 // The number of materials registered; 0 for a scene not prepared (or
 // registered already). A material the system has no room for stays the
@@ -53,6 +63,6 @@ inline void QoSceneMtlEnsure(QoScene* scene) {
     if (QoSceneMtlReleasesQueued.load(std::memory_order_relaxed))
         QoSceneMtlFlushReleases();
     QoScene* first = scene && scene->firstPart ? scene->firstPart : scene;
-    if (first && first->loaded && first->loaded->materialState == kQoSceneMtlPrepared)
+    if (first && first->loaded && QoSceneMtlState(first->loaded) == kQoSceneMtlPrepared)
         QoSceneMtlRegister(first);
 }
