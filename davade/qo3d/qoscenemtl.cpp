@@ -107,7 +107,8 @@ void SceneMtlReplace(QoScene* scene, QoMaterial* from, QoMaterial* to) {
 
 void QoSceneMtlPrepare(QoScene* scene) {
     QoSceneLoaded* l = scene ? scene->loaded : nullptr;
-    if (!l || QoSceneMtlState(l) != kQoSceneMtlBlank || !scene->materials || !scene->materialRecords)
+    if (!l || QoSceneMtlState(l) != kQoSceneMtlBlank || !scene->materials ||
+        !scene->materialRecords)
         return;
     for (int32_t i = 0; i < scene->materialCount; ++i) {
         QoMaterial* m = scene->materials[i];
