@@ -8,6 +8,7 @@
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorenderlist.h"
+#include "davade/qo3d/qoscenemtl.h"
 #include "davade/qo3d/qotexmgr.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qomath/qomtx.h"
@@ -87,6 +88,7 @@ int32_t QoRndrPassOpen() {
         return -1;
     QoRndrFrameBufBeginBlock(0);
     QoTexFlushPending();
+    QoSceneMtlFlushReleases();
     QoRenderList* screen = QoRndrScreenList();
     const bool materials = BuildPassAnyMaterialUsed();
     if (!materials && !screen->list.first) {

@@ -116,7 +116,8 @@ struct QoSceneLoaded {
     // load made (null when there was no device).
     QoSceneDeviceMesh* deviceMeshes;
     int32_t deviceMeshCount;
-    // Its materials: blank, prepared or registered (qoscenemtl.h).
+    // Its materials: blank, prepared or registered (qoscenemtl.h); read
+    // and written through QoSceneMtlState / QoSceneMtlSetState.
     uint8_t materialState;
 };
 

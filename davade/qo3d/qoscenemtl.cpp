@@ -5,7 +5,22 @@
 #include "davade/qo3d/qorndrdecl.h"
 #include "davade/qo3d/qotexanim.h"
 
+#include <mutex>
+#include <thread>
+#include <vector>
+
+std::atomic<int32_t> QoSceneMtlReleasesQueued{0};
+
 namespace {
+
+// The material system lives on the thread that starts the program.
+const std::thread::id g_sceneMtlMainThread = std::this_thread::get_id();
+
+// Materials released off the main thread, waiting for it.
+std::mutex g_sceneMtlQueueLock;
+std::vector<QoMaterial*> g_sceneMtlQueue;
+
+bool SceneMtlOnMainThread() { return std::this_thread::get_id() == g_sceneMtlMainThread; }
 
 // The alpha-test reference of an alpha-tested record: half of it, as mode 5
 // doubles it (128 of 255).
@@ -92,7 +107,8 @@ void SceneMtlReplace(QoScene* scene, QoMaterial* from, QoMaterial* to) {
 
 void QoSceneMtlPrepare(QoScene* scene) {
     QoSceneLoaded* l = scene ? scene->loaded : nullptr;
-    if (!l || l->materialState != kQoSceneMtlBlank || !scene->materials || !scene->materialRecords)
+    if (!l || QoSceneMtlState(l) != kQoSceneMtlBlank || !scene->materials ||
+        !scene->materialRecords)
         return;
     for (int32_t i = 0; i < scene->materialCount; ++i) {
         QoMaterial* m = scene->materials[i];
@@ -101,14 +117,14 @@ void QoSceneMtlPrepare(QoScene* scene) {
             continue;
         SceneMtlSettings(m, *r, SceneMtlTexture(l, r->textures[0]), SceneMtlVertexColour(scene, i));
     }
-    l->materialState = kQoSceneMtlPrepared;
+    QoSceneMtlSetState(l, kQoSceneMtlPrepared);
 }
 
 int32_t QoSceneMtlRegister(QoScene* scene) {
     QoSceneLoaded* l = scene ? scene->loaded : nullptr;
-    if (!l || l->materialState != kQoSceneMtlPrepared)
+    if (!l || QoSceneMtlState(l) != kQoSceneMtlPrepared)
         return 0;
-    l->materialState = kQoSceneMtlRegistered;
+    QoSceneMtlSetState(l, kQoSceneMtlRegistered);
     int32_t made = 0;
     for (int32_t i = 0; i < scene->materialCount; ++i) {
         QoMaterial* prepared = scene->materials[i];
@@ -128,14 +144,40 @@ int32_t QoSceneMtlRegister(QoScene* scene) {
 
 void QoSceneMtlRelease(QoScene* scene) {
     QoSceneLoaded* l = scene ? scene->loaded : nullptr;
-    if (!l || l->materialState != kQoSceneMtlRegistered)
+    if (!l || QoSceneMtlState(l) != kQoSceneMtlRegistered)
         return;
+    const bool main = SceneMtlOnMainThread();
     for (int32_t i = 0; i < scene->materialCount; ++i) {
         QoMaterial* m = scene->materials[i];
         // Only materials of the material system are released; the scene's
         // own (one the system had no room for) stay with its memory.
-        if (m && m->renderList && QoMtlRelease(m))
-            SceneMtlReplace(scene, m, nullptr);
+        if (!m || !m->renderList)
+            continue;
+        if (main) {
+            if (QoMtlRelease(m))
+                SceneMtlReplace(scene, m, nullptr);
+            continue;
+        }
+        // The scene lets go of it now; the main thread gives it back.
+        {
+            std::lock_guard<std::mutex> hold(g_sceneMtlQueueLock);
+            g_sceneMtlQueue.push_back(m);
+            QoSceneMtlReleasesQueued.fetch_add(1, std::memory_order_release);
+        }
+        SceneMtlReplace(scene, m, nullptr);
     }
-    l->materialState = kQoSceneMtlBlank;
+    QoSceneMtlSetState(l, kQoSceneMtlBlank);
+}
+
+void QoSceneMtlFlushReleases() {
+    if (!QoSceneMtlReleasesQueued.load(std::memory_order_acquire) || !SceneMtlOnMainThread())
+        return;
+    std::vector<QoMaterial*> queued;
+    {
+        std::lock_guard<std::mutex> hold(g_sceneMtlQueueLock);
+        queued.swap(g_sceneMtlQueue);
+        QoSceneMtlReleasesQueued.store(0, std::memory_order_release);
+    }
+    for (QoMaterial* m : queued)
+        QoMtlRelease(m);
 }

@@ -17,9 +17,12 @@
 //    the first time they meet it (QoSceneMtlEnsure).
 //
 // QoSceneMtlRelease, run when the scene goes, gives the registered
-// materials back.
+// materials back. Run off the main thread (a background load dropping the
+// previous level's scenes), it only queues them: the main thread gives them
+// back at its next draw pass or scene draw (QoSceneMtlFlushReleases).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "davade/qo3d/qoscene.h"
@@ -32,17 +35,34 @@ enum : uint8_t {
     kQoSceneMtlRegistered = 2,
 };
 
+// The material state with acquire loads and release stores: the loading
+// thread prepares the materials the main thread registers.
+inline uint8_t QoSceneMtlState(const QoSceneLoaded* l) {
+    return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(l->materialState))
+        .load(std::memory_order_acquire);
+}
+inline void QoSceneMtlSetState(QoSceneLoaded* l, uint8_t state) {
+    std::atomic_ref<uint8_t>(l->materialState).store(state, std::memory_order_release);
+}
+
 void QoSceneMtlPrepare(QoScene* scene);
 // The number of materials registered; 0 for a scene not prepared (or
 // registered already). A material the system has no room for stays the
 // prepared one, which draws nothing (reported by the material system).
 int32_t QoSceneMtlRegister(QoScene* scene);
 void QoSceneMtlRelease(QoScene* scene);
+// Main thread: gives back the materials queued by releases made on other
+// threads. Nothing elsewhere or when none are queued.
+void QoSceneMtlFlushReleases();
+// The number of materials queued for the main thread to give back.
+extern std::atomic<int32_t> QoSceneMtlReleasesQueued;
 
-// Registers the materials of the scene a part belongs to when they are
-// prepared and not yet registered.
+// Gives back queued materials first; then registers the materials of the
+// scene a part belongs to when they are prepared and not yet registered.
 inline void QoSceneMtlEnsure(QoScene* scene) {
+    if (QoSceneMtlReleasesQueued.load(std::memory_order_relaxed))
+        QoSceneMtlFlushReleases();
     QoScene* first = scene && scene->firstPart ? scene->firstPart : scene;
-    if (first && first->loaded && first->loaded->materialState == kQoSceneMtlPrepared)
+    if (first && first->loaded && QoSceneMtlState(first->loaded) == kQoSceneMtlPrepared)
         QoSceneMtlRegister(first);
 }

@@ -105,13 +105,16 @@ namespace {
 
 bool Imposed() { return g_frameworkImpose && g_frameworkImpose->IsImposed(); }
 
+// The thread that made a meta-manager: the one that walks its managers.
+thread_local bool t_metaManagerThread = false;
+
 // Visits every manager of the list that the id matches, with the current-
 // manager global set to it during the visit.
 template <class Visit>
 void VisitMatching(CSListHeader<ThingManager>& list, int32_t managerId, Visit visit) {
     for (ThingManager* m = list.Head(); m;) {
         ThingManager* next = m->Next();
-        if (m->Matches(managerId)) {
+        if (m->Matches(managerId) && !m->destroyPending.load(std::memory_order_acquire)) {
             g_currentThingManager = m;
             visit(m);
             g_currentThingManager = nullptr;
@@ -127,9 +130,30 @@ void Unlink(CSListHeader<ThingManager>& list, ThingManager* manager) {
 
 }  // namespace
 
-ThingMetaManager::ThingMetaManager() { g_thingMetaManager = this; }
+// Marks a walk of the managers; the last one to end deletes the managers
+// retired during it.
+struct MetaWalk {
+    explicit MetaWalk(ThingMetaManager* m) : meta(m), counted(t_metaManagerThread) {
+        if (counted)
+            ++meta->walkDepth;
+    }
+    ~MetaWalk() {
+        if (counted && --meta->walkDepth == 0)
+            meta->DestroyRetiredManagers();
+    }
+    MetaWalk(const MetaWalk&) = delete;
+    MetaWalk& operator=(const MetaWalk&) = delete;
+    ThingMetaManager* meta;
+    bool counted;
+};
+
+ThingMetaManager::ThingMetaManager() {
+    g_thingMetaManager = this;
+    t_metaManagerThread = true;
+}
 
 ThingMetaManager::~ThingMetaManager() {
+    DestroyRetiredManagers();
     if (g_thingMetaManager == this)
         g_thingMetaManager = nullptr;
 }
@@ -173,6 +197,7 @@ void DeleteOwnedThings(ThingManager* manager) {
 }  // namespace
 
 void ThingMetaManager::Shutdown() {
+    DestroyRetiredManagers();
     for (ThingManager** slot : {&systemManager, &globalManager})
         DestroyManager(slot);
     parked.UnlinkAll();
@@ -267,12 +292,40 @@ void ThingMetaManager::RetireManager(ThingManager* manager) {
 void ThingMetaManager::DestroyManager(ThingManager** manager) {
     if (!manager || !*manager)
         return;
-    RemoveManager(*manager);
+    ThingManager* m = *manager;
+    *manager = nullptr;
+    if (walkDepth == 0 && t_metaManagerThread && !IsRetiredForDestruction(m)) {
+        DestroyNow(m);
+        return;
+    }
+    // A walk may hold the manager (or the one after it) and another thread
+    // may be walking the lists: retire it and leave the lists alone.
+    if (m->destroyPending.exchange(1, std::memory_order_acq_rel))
+        return;  // already retired
+    ThingManager* head = pendingDestroy.load(std::memory_order_relaxed);
+    do {
+        m->nextPending = head;
+    } while (!pendingDestroy.compare_exchange_weak(head, m, std::memory_order_release,
+                                                   std::memory_order_relaxed));
+}
+
+void ThingMetaManager::DestroyRetiredManagers() {
+    if (walkDepth != 0 || !t_metaManagerThread)
+        return;
+    ThingManager* m = pendingDestroy.exchange(nullptr, std::memory_order_acquire);
+    while (m) {
+        ThingManager* next = m->nextPending;
+        DestroyNow(m);
+        m = next;
+    }
+}
+
+void ThingMetaManager::DestroyNow(ThingManager* manager) {
+    RemoveManager(manager);
     // What its set-up made belongs to it: a level's physics manager holds
     // the level's world and bodies.
-    DeleteOwnedThings(*manager);
-    delete *manager;
-    *manager = nullptr;
+    DeleteOwnedThings(manager);
+    delete manager;
 }
 
 int ThingMetaManager::SetUpdateEnabled(int32_t managerId, bool on) {
@@ -290,6 +343,7 @@ int ThingMetaManager::SetRenderEnabled(int32_t managerId, bool on) {
 }
 
 void ThingMetaManager::Update(ThingUpdateData* data) {
+    MetaWalk walk(this);
     ThingManager* saved = g_currentThingManager;
     for (int32_t phase = 0; phase < kThingUpdatePhases; ++phase) {
         if (systemManager)
@@ -325,6 +379,7 @@ void ThingMetaManager::Update(ThingUpdateData* data) {
 }
 
 void ThingMetaManager::RenderPhase(int32_t phase, FrameworkEventData* data) {
+    MetaWalk walk(this);
     ThingManager* saved = g_currentThingManager;
     VisitMatching(active, data->managerId, [&](ThingManager* m) { m->Render(phase, data); });
     if (systemManager)
@@ -345,6 +400,7 @@ void ThingMetaManager::Render(FrameworkEventData* data) {
 int ThingMetaManager::OnEvent(int32_t eventId, FrameworkEventData* data) {
     if (!data)
         data = &g_frameworkEventNoData;
+    MetaWalk walk(this);
     if (systemManager)
         systemManager->OnEvent(eventId, data);
     int32_t filter = (eventId & kFrameworkEventManagerFilter) ? data->managerId : -1;

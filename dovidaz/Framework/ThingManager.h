@@ -13,6 +13,7 @@
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Support/Misc/FixedString.h"
 
+#include <atomic>
 #include <cstdint>
 
 class EdPlaceableManager;
@@ -87,6 +88,10 @@ public:
     RTLManager* rtlManager = nullptr;
     void* spareSlot2 = nullptr;
     CMListPtr listeners;
+    // Set once the manager is retired for destruction: walks pass it by and
+    // the meta-manager deletes it when no walk is under way.
+    std::atomic<int32_t> destroyPending{0};
+    ThingManager* nextPending = nullptr;
 };
 
 class ThingMetaManager : public IFrameworkEventListener {
@@ -118,8 +123,18 @@ public:
     void RetireManager(ThingManager* manager);
     // Unlinks the manager, deletes the managers its set-up made for it (the
     // physics manager and the scene managers) and then the manager; nulls
-    // the pointer. Null is ignored.
+    // the pointer. Null is ignored. Called during a walk of the managers
+    // (an update, render phase or event) or from another thread than the
+    // meta-manager's, it only retires the manager: walks pass it by and it
+    // is unlinked and deleted on the meta-manager's thread once no walk is
+    // under way.
     void DestroyManager(ThingManager** manager);
+    // Deletes the retired managers now when on the meta-manager's thread and
+    // outside a walk; otherwise does nothing.
+    void DestroyRetiredManagers();
+    bool IsRetiredForDestruction(const ThingManager* manager) const {
+        return manager->destroyPending.load(std::memory_order_acquire) != 0;
+    }
     bool IsActive(ThingManager* manager) const { return active.Contains(manager); }
     bool IsEventManager(ThingManager* manager) const { return eventOnly.Contains(manager); }
     bool IsParked(ThingManager* manager) const { return parked.Contains(manager); }
@@ -145,6 +160,15 @@ public:
     FrameworkEventData* renderData = nullptr;
     uint8_t gamePausedByFramework = 0;
     int32_t viewChanges = 0;
+
+private:
+    // Unlinks and deletes at once.
+    void DestroyNow(ThingManager* manager);
+    // Nesting depth of the walks on the meta-manager's thread.
+    int32_t walkDepth = 0;
+    // Managers retired for destruction, linked through nextPending.
+    std::atomic<ThingManager*> pendingDestroy{nullptr};
+    friend struct MetaWalk;
 };
 
 // What the meta-manager asks of the game around imposed popups: whether a

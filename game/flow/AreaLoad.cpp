@@ -426,7 +426,7 @@ int32_t Area_LevelLoadKind(int32_t area) {
     if (Levels_Current == selected)
         return 0;
     const WorldInfo* world = WorldInfo_Current;
-    if (area == Area_LoadedIndex && world && world->loaded && world->levelIndex == selected)
+    if (area == Area_LoadedIndex && world && world->IsLoaded() && world->levelIndex == selected)
         return 0;
     return 2;
 }

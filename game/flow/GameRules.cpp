@@ -335,7 +335,7 @@ constinit int32_t GameRules_NewHubLevel = 0;
 int32_t GameRules_LevelStart() {
     GameRules_NewHubLevel = 0;
     const WorldInfo* world = WorldInfo_Current;
-    if (!world || !world->loaded || !world->level ||
+    if (!world || !world->IsLoaded() || !world->level ||
         !LevelData_HasFlag(world->level, kLevelBitHubNew))
         return 0;
     GameRules_NewHubLevel = 1;

@@ -132,7 +132,7 @@ struct WorldLoad {
 // level loaded into the record before survives a step that sets nothing.
 void WorldLoad_clearResults(WorldInfo* w) {
     w->levelTextLength = 0;
-    w->loaded = 0;
+    w->SetLoaded(0);
     w->charModels = nullptr;
     w->levelScene = w->camScene = w->screenScene = w->iconScene = nullptr;
     w->boundsMin = w->boundsMax = QoVec{};
@@ -899,7 +899,7 @@ void WorldInfo_Load(WorldInfo* world) {
         BookEnds_LoadAssets(w);
     if (WorldLoad_has(w, kLevelBitTitles))
         CustomiserCharacters_ReserveBlock(w);
-    w->loaded = 1;
+    w->SetLoaded(1);
     Levels_Current = Levels_LastAsked;
     Levels_Loading = -1;
     WorldLoad_close(s);

@@ -5,6 +5,7 @@
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qomath/qotypes.h"
 
+#include <atomic>
 #include <cstdint>
 
 class EdStream;
@@ -116,7 +117,7 @@ struct WorldInfo {
     void* editorLink = nullptr;  // record whose world back-pointer the load sets
     int32_t levelTextLength = 0;
     int32_t loading = 0;
-    int32_t loaded = 0;
+    int32_t loaded = 0;  // the load may run off the main thread: IsLoaded / SetLoaded
     int32_t levelIndex = -1;
     int32_t areaIndex = -1;
     AreaData* area = nullptr;
@@ -175,6 +176,16 @@ struct WorldInfo {
     // ---- The extras shop ----
     ExtrasShop* extrasShop = nullptr;  // the level's shop (game/flow/ExtrasShop.h); null none
     QoHSpecial shopPlaceholder = {};   // the model shown for extras not yet bought
+
+    // The loaded word with release stores and acquire loads: the level load
+    // writes it on its background thread while the main thread reads it.
+    bool IsLoaded() const {
+        return std::atomic_ref<int32_t>(const_cast<int32_t&>(loaded))
+                   .load(std::memory_order_acquire) != 0;
+    }
+    void SetLoaded(int32_t value) {
+        std::atomic_ref<int32_t>(loaded).store(value, std::memory_order_release);
+    }
 };
 constexpr int32_t kWorldProjectileSlots = 32;
 

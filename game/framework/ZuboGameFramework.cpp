@@ -456,7 +456,7 @@ void ZuboGameFramework::AnimateScene(int32_t sceneSlot, float time) {
     ThingManager* record = slot ? slot->owner : nullptr;
     auto* world = record ? static_cast<WorldInfo*>(record->ownerWorld) : nullptr;
     // A level still loading (in the background) is not animated yet.
-    if (!world || !world->levelScene || !world->loaded)
+    if (!world || !world->levelScene || !world->IsLoaded())
         return;
     QoScene* scene = slot->scene;
     const bool ownScene = scene == world->levelScene;

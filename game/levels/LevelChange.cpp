@@ -44,7 +44,7 @@ bool WorldInfo_IsLoadAborted() { return g_levelsAbort.load(std::memory_order_acq
 void WorldInfo_Reset(WorldInfo* world) {
     if (!world)
         return;
-    world->loaded = 0;
+    world->SetLoaded(0);
     world->levelIndex = -1;
 }
 
@@ -112,7 +112,7 @@ bool Levels_PrepareWorld(WorldInfo* world, int32_t requested) {
     world->levelIndex = requested;
     world->areaIndex = level->areaIndex;
     world->area = Areas_Get(level->areaIndex);
-    world->loaded = 0;
+    world->SetLoaded(0);
     world->loading = 0;
     return true;
 }
@@ -134,7 +134,7 @@ void Levels_DoChange(int32_t flag) {
     }
     Levels_Loading = requested;
     WorldInfo_Load(world);
-    if (world->loaded)
+    if (world->IsLoaded())
         WorldInfo_Current = world;
 }
 

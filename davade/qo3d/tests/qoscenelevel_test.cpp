@@ -27,6 +27,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -224,6 +225,38 @@ TEST_F(SceneLevel, TheScenesOwnMaterialsDrawWithTheirRecordsSettings) {
 
     QoSceneFree(scene);
     EXPECT_EQ(QoMtlCount(), materialsBefore) << "the material went with the scene";
+}
+
+// A background load drops the previous level's scenes off the main thread:
+// their materials stay the material system's until the main thread's next
+// pass gives them back.
+TEST_F(SceneLevel, MaterialsReleasedOffTheMainThreadWaitForIt) {
+    StartShaders(32, 32, 6);
+    QoSetWarningsOff(1);
+    SceneLevelFile file;
+    std::vector<uint8_t> bytes = scene_test::WriteSceneFile(file.d, {});
+    const int32_t materialsBefore = QoMtlCount();
+    QoScene* scene = QoSceneLoadFile(&kSceneLevelHeap, "level",
+                                     QoMemFileOpen(bytes.data(), int32_t(bytes.size()), 0));
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(QoSceneMtlRegister(scene), 1);
+    ASSERT_EQ(QoMtlCount(), materialsBefore + 1);
+
+    std::thread([scene] { QoSceneMtlRelease(scene); }).join();
+    EXPECT_EQ(scene->loaded->materialState, kQoSceneMtlBlank);
+    EXPECT_EQ(scene->materials[0], nullptr) << "the scene lets go of it at once";
+    EXPECT_EQ(QoMtlCount(), materialsBefore + 1);
+    EXPECT_EQ(QoSceneMtlReleasesQueued.load(), 1);
+
+    // Another thread cannot give them back; the main thread's next scene
+    // draw does.
+    std::thread(QoSceneMtlFlushReleases).join();
+    EXPECT_EQ(QoMtlCount(), materialsBefore + 1);
+    QoSceneMtlEnsure(scene);
+    EXPECT_EQ(QoMtlCount(), materialsBefore);
+    EXPECT_EQ(QoSceneMtlReleasesQueued.load(), 0);
+    QoSceneFree(scene);
+    EXPECT_EQ(QoMtlCount(), materialsBefore);
 }
 
 }  // namespace

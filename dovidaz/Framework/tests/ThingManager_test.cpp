@@ -13,6 +13,7 @@
 #include "physics/dynamics/rigidbody.h"
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -319,6 +320,46 @@ TEST_F(Things, DestroyingALevelManagerDestroysThePhysicsManagerItsSetUpMade) {
     EXPECT_EQ(m, nullptr);
     EXPECT_EQ(Meta().active.GetCount(), before);
     EXPECT_EQ(body->world, nullptr);
+}
+
+// The level manager a Global thing destroys from its update.
+ThingManager** g_doomedManager = nullptr;
+
+TEST_F(Things, AManagerDestroyedDuringTheWalkIsPassedByAndDeletedAfterIt) {
+    RecThing killer("killer"), l("l");
+    killer.onUpdate = [](RecThing*) {
+        g_thingMetaManager->DestroyManager(g_doomedManager);
+        // A walk inside the walk deletes nothing either.
+        FrameworkEventData e = {0, 0xFFFFFFFFu, -1, 0};
+        g_thingMetaManager->OnEvent(0x8001, &e);
+    };
+    global->AddThing(&killer);
+    level->AddThing(&l);
+    ASSERT_EQ(global->Next(), level);  // the walk holds the level manager next
+    g_doomedManager = &level;
+    ThingUpdateData d = UpdateData();
+    Meta().Update(&d);
+    g_doomedManager = nullptr;
+    EXPECT_EQ(level, nullptr);
+    EXPECT_EQ(Log(), (Names{"killer:u0", "killer:e8001"}));
+    EXPECT_EQ(Meta().active.GetCount(), 1);
+    EXPECT_EQ(l.owner, nullptr);
+}
+
+TEST_F(Things, AManagerDestroyedOnAnotherThreadGoesAtTheNextWalk) {
+    RecThing l("l");
+    level->AddThing(&l);
+    ThingManager* doomed = level;
+    std::thread([this] { Meta().DestroyManager(&level); }).join();
+    EXPECT_EQ(level, nullptr);
+    // The other thread left the lists alone; walks pass the manager by.
+    EXPECT_TRUE(Meta().IsActive(doomed));
+    EXPECT_EQ(l.owner, doomed);
+    ThingUpdateData d = UpdateData();
+    Meta().Update(&d);
+    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(Meta().active.GetCount(), 1);
+    EXPECT_EQ(l.owner, nullptr);
 }
 
 TEST_F(Things, AThingMayLeaveItsListDuringItsOwnUpdate) {

@@ -46,6 +46,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -587,6 +588,20 @@ TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
     QoSeamsResetForTests();
     framework->AnimateScene(ownSlot, 0.5f);
     EXPECT_EQ(QoSeamCallCount(), 0);
+
+    // A load finishing on its own thread: what it wrote before marking the
+    // world loaded is there once the main thread sees it loaded.
+    world.SetLoaded(0);
+    std::thread loader([&] {
+        world.levelScene = &levelScene;
+        world.SetLoaded(1);
+    });
+    while (!world.IsLoaded())
+        std::this_thread::yield();
+    QoSeamsResetForTests();
+    framework->AnimateScene(ownSlot, 0.5f);
+    EXPECT_EQ(QoSeamCallCount(), int32_t(all.size()));
+    loader.join();
 }
 
 // A boss manager whose boss answers an emission.
