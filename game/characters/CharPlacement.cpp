@@ -86,9 +86,7 @@ PholmVec placementBodyPoint(const GameObject* c) {
 
 // ---- Placement ---------------------------------------------------------------
 
-QoVec* Char_GetPosition(GameObject* character) {
-    return character ? &character->pos : nullptr;
-}
+QoVec* Char_GetPosition(GameObject* character) { return character ? &character->pos : nullptr; }
 
 void Char_SetPosition(GameObject* character, const QoVec* point) {
     if (!character || !point)
@@ -267,8 +265,7 @@ void Char_UpdateCentre(GameObject* c) {
         } else {
             // (0, -bottom, 0) turned by the world matrix.
             const float down = -c->bottomOffset;
-            c->centre = {c->pos.x + down * c->world.m[1][0],
-                         c->pos.y + down * c->world.m[1][1],
+            c->centre = {c->pos.x + down * c->world.m[1][0], c->pos.y + down * c->world.m[1][1],
                          c->pos.z + down * c->world.m[1][2]};
         }
         c->centre.x += step.x;

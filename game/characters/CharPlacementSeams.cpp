@@ -6,4 +6,3 @@ void Char_SetCollisionOff(GameObject* character, float seconds) {
     if (character && seconds > character->collisionOffTime)
         character->collisionOffTime = seconds;
 }
-

@@ -32,10 +32,10 @@
 #include "physics/collision/kdterrainbuild.h"
 #include "physics/data/pholmdatawrite.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 #include <map>
 
 namespace content {

@@ -232,7 +232,7 @@ TEST_F(PlayerSlotsTest, CountDeactivatingCountsStagesThreeAndFour) {
         c->ctx.contextId = 23;
         c->ctx.ctxStage = stages[i];
     }
-    chars[3].ctx.contextId = 7;                         // another context
+    chars[3].ctx.contextId = 7;                 // another context
     EXPECT_EQ(Players_CountDeactivating(), 0);  // the context does not exist
     CharContextId_Deactivated = 23;
     EXPECT_EQ(Players_CountDeactivating(), 2);
