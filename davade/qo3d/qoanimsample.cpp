@@ -14,8 +14,6 @@ int32_t g_qoAnimMaxJointsSeen = 0;
 
 namespace {
 
-constexpr uint8_t kSampleSkipBytes[14] = {3, 4, 4, 3, 4, 3, 4, 8, 4, 8, 4, 16, 0, 0};
-constexpr uint8_t kSampleSkipEntries[14] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
 constexpr uint8_t kSampleGroupBit[3] = {kQoAnimMaskTrans, kQoAnimMaskRot, kQoAnimMaskScale};
 constexpr int32_t kSampleGroupOffset[3] = {kQoPoseTrans0, kQoPoseRot0, kQoPoseScale0};
 constexpr float kSamplePi = 3.14159265358979f;
@@ -61,10 +59,8 @@ struct SampleWalk {
         return c;
     }
     void Skip(uint32_t code) {
-        if (code < 14) {
-            cursor += kSampleSkipBytes[code];
-            entry += kSampleSkipEntries[code];
-        }
+        cursor += QoAnimCodeKeyBytes(code);
+        entry += QoAnimCodeEntries(code);
     }
     bool GroupHasCodes(uint8_t mask, int32_t g) const {
         return (mask & kSampleGroupBit[g]) || g != 2 || !(h.flags & kQoAnimFlagSharedScale);

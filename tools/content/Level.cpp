@@ -25,6 +25,7 @@
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qoscenedesc.h"
 #include "davade/qo3d/qoscenewrite.h"
+#include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexd3d.h"
 #include "davade/qo3d/qotexpool.h"
 #include "davade/qofile/qofile.h"
@@ -210,18 +211,15 @@ struct LevelLight {
 
 // The texture-set entry of a DDS file image the texture block wrote.
 bool LevelTextureEntry(const std::vector<uint8_t>& dds, QoSceneTexEntryDesc* e) {
-    if (dds.size() < 128)
+    QoTexDDSInfo info;
+    if (!QoTexDDSCheck(dds.data(), dds.size(), &info))
         return false;
-    auto word = [&](size_t at) {
-        return uint32_t(dds[at]) | uint32_t(dds[at + 1]) << 8 | uint32_t(dds[at + 2]) << 16 |
-               uint32_t(dds[at + 3]) << 24;
-    };
     *e = QoSceneTexEntryDesc{};
     e->present = 1;
-    e->height = int32_t(word(12));
-    e->width = int32_t(word(16));
-    e->levels = int32_t(word(28) ? word(28) : 1);
-    e->format = std::memcmp(&dds[84], "DXT5", 4) == 0 ? kQoTexFormatDxt5 : kQoTexFormatDxt1;
+    e->height = info.height;
+    e->width = info.width;
+    e->levels = info.levels;
+    e->format = info.format;
     e->dataSize = uint32_t(dds.size());
     e->words[0] = kQoTexDefaultSamplerDesc;
     e->words[2] = 4;  // described by a texture file header
