@@ -137,13 +137,9 @@ void* PholmPool_Alloc(uint32_t sizeClass) {
     PholmLock_Enter();
     void* block;
     if (sizeClass < kPholmPoolClasses) {
-        if (PholmPoolFree* head = g_pholmPool.heads[sizeClass]) {
-            g_pholmPool.heads[sizeClass] = pholmpoolReadLink(head);
-            ASAN_UNPOISON_MEMORY_REGION(head, bytes);
-            block = head;
-        } else {
+        block = pholmpoolPopOn(&g_pholmPool.heads[sizeClass], bytes);
+        if (!block)
             block = pholmpoolCarve(uint32_t(bytes));
-        }
     } else {
         block = g_pholmPool.largeAlloc(uint32_t(bytes));
     }

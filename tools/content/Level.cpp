@@ -30,6 +30,7 @@
 #include "davade/qo3d/qotexpool.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qomemfile.h"
+#include "davade/qomath/qomtx.h"
 #include "physics/collision/kdterrainbuild.h"
 #include "physics/data/pholmdatawrite.h"
 
@@ -224,13 +225,6 @@ bool LevelTextureEntry(const std::vector<uint8_t>& dds, QoSceneTexEntryDesc* e) 
     e->words[0] = kQoTexDefaultSamplerDesc;
     e->words[2] = 4;  // described by a texture file header
     return true;
-}
-
-QoMtx LevelIdentity() {
-    QoMtx m = {};
-    for (int i = 0; i < 4; ++i)
-        m.m[i][i] = 1.0f;
-    return m;
 }
 
 uint32_t LevelFloatWord(float f) {
@@ -578,7 +572,8 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
                 return uint32_t(i);
         return uint32_t(0);
     };
-    const QoMtx identity = LevelIdentity();
+    QoMtx identity;
+    QoMtxSetIdentity(&identity);
     for (const auto& [tex, mesh] : geometry.meshes)
         LevelAddInstance(d, file + "_" + tex, mesh, materialOf(tex), identity);
 

@@ -5,6 +5,8 @@
 // and every n-th frame dumped there.
 #pragma once
 
+#include "tools/toolfiles.h"
+
 #include <dirent.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -18,7 +20,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,10 +37,9 @@ struct GameRun {
 };
 
 inline std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    toolRead(path, &text);
+    return text;
 }
 
 inline bool WriteText(const std::string& path, const std::string& bytes) {
