@@ -536,6 +536,10 @@ struct alignas(16) GameObject {
     // The charge meter's request byte and the byte a spend returns.
     uint8_t chargeRequest;
     uint8_t chargeSpend;
+
+    // ---- Ground probe and sliding ----
+    // ---- Ground tilt and safe ground ----
+    // ---- Customiser editor ----
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;

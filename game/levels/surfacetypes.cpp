@@ -19,17 +19,38 @@
         {"unsafeconveyor", 1.0f, 0x140, -1, 0}, {"spinforwards", 1.0f, 0x40, -1, 0},           \
         {"spinbackwards", 1.0f, 0x40, -1, 0},
 
+#define LAYER_TYPE_ROWS                                                                            \
+    {"default", 1.0f, 0x0, -1, 0}, {"water", 2.0f, 0x8, -1, 0},                                    \
+        {"ignoreweapons", 2.0f, 0x0, -1, 0}, {"kill", 1.0f, 0x1, -1, 0},                           \
+        {"snow", 1.0f, 0x0, -1, 0}, {"upkill", 1.0f, 0x0, -1, 0}, {"mudkill", 1.0f, 0x1, -1, 0},   \
+        {"hover", 1.0f, 0x0, -1, 0}, {"push", 1.0f, 0x20000, -1, 0}, {"swamp", 1.0f, 0x0, -1, 0},  \
+        {"misc1", 1.0f, 0x0, -1, 0}, {"misc2", 1.0f, 0x0, -1, 0}, {"phobia4", 1.0f, 0x0, -1, 0x8}, \
+        {"phobia1", 1.0f, 0x0, -1, 0x1}, {"phobia2", 1.0f, 0x0, -1, 0x2},                          \
+        {"phobia3", 1.0f, 0x0, -1, 0x4}, {"hover2", 1.0f, 0x0, -1, 0},
+
 namespace {
 
 constexpr SurfaceType kDefaultSurfaces[kSurfaceTypeCount] = {SURFACE_TYPE_ROWS};
+constexpr SurfaceType kDefaultLayers[kLayerTypeCount] = {LAYER_TYPE_ROWS};
 
 }  // namespace
 
 constinit SurfaceType SurfaceTypeTable[kSurfaceTypeCount] = {SURFACE_TYPE_ROWS};
+constinit SurfaceType LayerTypeTable[kLayerTypeCount] = {LAYER_TYPE_ROWS};
+
+int32_t Surfaces_IsSlippyFor(int32_t surface, const GameObject*) {
+    return surface >= 0 && surface < kSurfaceTypeCount &&
+                   (SurfaceTypeTable[surface].flags & kSurfaceFlagSlippy)
+               ? 1
+               : 0;
+}
 
 void SurfaceTypesResetForTests() {
     for (int32_t i = 0; i < kSurfaceTypeCount; ++i)
         SurfaceTypeTable[i] = kDefaultSurfaces[i];
+    for (int32_t i = 0; i < kLayerTypeCount; ++i)
+        LayerTypeTable[i] = kDefaultLayers[i];
 }
 
+#undef LAYER_TYPE_ROWS
 #undef SURFACE_TYPE_ROWS
