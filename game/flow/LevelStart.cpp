@@ -31,6 +31,7 @@
 #include "game/hud/HudStartSeams.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/SuperCounter.h"
 #include "game/levels/LevelStartSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
@@ -336,6 +337,7 @@ void Level_StartPlay() {
 
     // 11
     Pickups_Refresh(world);
+    SuperCounters_Resolve(world);
     SuperCounter_Refresh(world);
     CharLinks_Refresh();
     if (flags & kRestartReplace) {

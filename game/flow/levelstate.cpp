@@ -11,6 +11,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/SuperCounter.h"
 #include "game/levels/leveldata.h"
 
 #include <cstring>
@@ -169,7 +170,7 @@ void LevelState_SerialiseExtra(WorldInfo* world, SaveGameData* buffer, EdStream*
     if (GizmoManager* gizmos =
             Gizmos_GetManager(world ? world->gizmos : nullptr, kLevelStateGizmoKind))
         gizmos->Serialise(stream);
-    SuperCounter_Serialise(stream);
+    SuperCounters_Serialise(stream);
     if (!stream->IsReading()) {
         stream->SerialiseStringBuf(LevelState_TeleportName, kLevelStateTeleportSize);
         if (buffer && level)

@@ -2,7 +2,6 @@
 
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qofpar.h"
-#include "dovidaz/Serialise/EdStream.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/LevelCallbacks.h"
 #include "game/levels/leveldata.h"
@@ -32,18 +31,10 @@ constinit GameMessage GameMessages[kGameMessageSlots] = {};
 constinit int32_t GameMessages_RunningCallbacks = 0;
 
 constinit LevelChangeRecord g_levelChangeRecord = {};
-constinit int32_t g_superCounterValue = 0;
-
-void SuperCounter_Serialise(EdStream* stream) {
-    if (stream)
-        stream->Transfer(&g_superCounterValue, 4, 1);
-}
 
 constinit PholmWorld* WorldInfo_PhysicsWorldAnswer = nullptr;
 
 void GameCam_InitializePerm(uintptr_t*, uintptr_t) { QoSeamCall("GameCam_InitializePerm"); }
-
-void SuperCounter_Refresh(WorldInfo*) { QoSeamCall("SuperCounter_Refresh"); }
 
 void LevelResources_Update(WorldInfo*, float) { QoSeamCall("LevelResources_Update"); }
 
@@ -75,7 +66,6 @@ LEVELSEAMS_STEP(Levels_UnloadWorld, WorldInfo*)
 LEVELSEAMS_STEP(Levels_LevelExitHooks)
 LEVELSEAMS_STEP(Levels_ResetLoadState)
 LEVELSEAMS_STEP(Levels_ClearLoadFlags)
-LEVELSEAMS_STEP(SuperCounter_UpdateFor, int32_t, int32_t, int32_t)
 LEVELSEAMS_STEP(LevelConfig_Step, WorldInfo*)
 LEVELSEAMS_STEP(LevelFx_SpecialStep)
 LEVELSEAMS_STEP(Levels_StreamStep, WorldInfo*)
@@ -113,7 +103,6 @@ void LevelSeamsResetForTests() {
         message = GameMessage{};
     GameMessages_RunningCallbacks = 0;
     g_levelChangeRecord = LevelChangeRecord{};
-    g_superCounterValue = 0;
     WorldInfo_PhysicsWorldAnswer = nullptr;
 }
 

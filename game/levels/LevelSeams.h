@@ -1,12 +1,11 @@
 // What the game asks of the level layer before the level list and the level
 // sections exist: the one-time set-ups of the world-info records (built:
 // game/levels/LevelChange.cpp) and the game cameras, the per-frame steps of a
-// world's super counters, level resource lists and level animation sets, the
-// level list's state, level-change requests (built in LevelProgress.cpp), the level change
-// (built: LevelChange.cpp), the level's collectable counters (one word), the
-// level's physics world and terrain (built: LevelPhysics.cpp) and the
-// level-layer steps of the level load. The
-// step bodies note their calls in the seam log (davade/qocore/qoseams.h) and
+// world's level resource lists and level animation sets, the level list's
+// state, level-change requests (built in LevelProgress.cpp), the level change
+// (built: LevelChange.cpp), the level's physics world and terrain (built:
+// LevelPhysics.cpp) and the level-layer steps of the level load. The step
+// bodies note their calls in the seam log (davade/qocore/qoseams.h) and
 // do nothing more; null worlds are accepted.
 #pragma once
 
@@ -14,7 +13,6 @@
 
 #include <cstdint>
 
-class EdStream;
 struct LevelData;
 struct WorldInfo;
 
@@ -26,8 +24,8 @@ void WorldInfo_InitOnce(uintptr_t* cursor, uintptr_t end);
 // region (nothing is carved yet).
 void GameCam_InitializePerm(uintptr_t* cursor, uintptr_t end);
 
-// Per-frame steps of a world.
-void SuperCounter_Refresh(WorldInfo* world);
+// Per-frame steps of a world (the super counters' refresh:
+// game/levels/SuperCounter.h).
 void LevelResources_Update(WorldInfo* world, float timeStep);
 void LevelAnimSets_Step(WorldInfo* world, float timeStep);
 
@@ -49,9 +47,8 @@ struct LevelChangeRecord {
 };
 extern LevelChangeRecord g_levelChangeRecord;
 
-// Reads or writes the level's collectable counters: one int32 for now.
-void SuperCounter_Serialise(EdStream* stream);
-extern int32_t g_superCounterValue;
+// The level's collectable counters in the level state:
+// SuperCounters_Serialise (game/levels/SuperCounter.h).
 
 // The level's physics world and terrain: game/levels/LevelPhysics.h.
 
@@ -119,8 +116,8 @@ void Levels_UnloadWorld(WorldInfo* world);
 void Levels_LevelExitHooks();
 void Levels_ResetLoadState();
 void Levels_ClearLoadFlags();
-// The super counters of a requested area and level.
-void SuperCounter_UpdateFor(int32_t area, int32_t level, int32_t value);
+// The super counters of a requested area and level: SuperCounter_UpdateFor
+// (game/levels/SuperCounter.h).
 
 // ---- Game messages -----------------------------------------------------------
 constexpr int32_t kGameMessageSlots = 128;

@@ -8,11 +8,13 @@
 #include "dovidaz/GUI/SaveService.h"
 #include "dovidaz/Serialise/EdStream.h"
 #include "game/characters/doors.h"
+#include "game/flow/GameFlags.h"
 #include "game/flow/autosave.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/SuperCounter.h"
 #include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
@@ -186,9 +188,22 @@ TEST_F(LevelStateTest, LevelDataRoundTripsAndIsReadOnlyWhenValidAndUnchanged) {
 }
 
 TEST_F(LevelStateTest, ExtraDataKeepsGizmosCountersAndTheTeleportPoint) {
+    // The current area's super counters: a "no_save" set is kept as 0.
+    SuperCounterSet sets[2];
+    for (SuperCounterSet& set : sets) {
+        SuperCounter_Init(&set);
+        set.entryCount = 10;
+    }
+    sets[0].collectedCount = 7;
+    sets[1].collectedCount = 3;
+    sets[1].flags = kSuperCounterNoSave;
+    area.superCounters = sets;
+    area.superCounterCount = 2;
+    Areas_List = &area;
+    Areas_Count = 1;
+    currentAreaIndex = 0;
     gizmos.words[0] = 11;
     gizmos.words[1] = -5;
-    g_superCounterValue = 42;
     std::snprintf(LevelState_TeleportName, sizeof LevelState_TeleportName, "PORTAL_3");
     LevelState_SaveForLevel(&world, buffer.get());
     ASSERT_TRUE(LevelState_SaveExtraForLevel(&world, buffer.get()));
@@ -197,13 +212,14 @@ TEST_F(LevelStateTest, ExtraDataKeepsGizmosCountersAndTheTeleportPoint) {
     EXPECT_EQ(buffer->GetLevelTeleportHash(3), QoStrHash("PORTAL_3"));
 
     gizmos.words[0] = gizmos.words[1] = 0;
-    g_superCounterValue = 0;
+    sets[0].collectedCount = sets[1].collectedCount = 9;
     LevelState_TeleportName[0] = '\0';
     std::snprintf(LevelState_SecondTeleportName, sizeof LevelState_SecondTeleportName, "X");
     LevelState_LoadExtraForLevel(&world, buffer.get());
     EXPECT_EQ(gizmos.words[0], 11);
     EXPECT_EQ(gizmos.words[1], -5);
-    EXPECT_EQ(g_superCounterValue, 42);
+    EXPECT_EQ(sets[0].collectedCount, 7);
+    EXPECT_EQ(sets[1].collectedCount, 0);
     EXPECT_STREQ(LevelState_TeleportName, "PORTAL_3");
     EXPECT_STREQ(LevelState_SecondTeleportName, "");
     EXPECT_STREQ(g_playerLevelRecord.entryPoint, "PORTAL_3");  // flag 6, another level's record

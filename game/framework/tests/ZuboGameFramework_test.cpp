@@ -36,8 +36,12 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboStaticInit.h"
+#include "game/gizmos/GizmoFlowSeams.h"
 #include "game/hud/HudSeams.h"
+#include "game/levels/CharLists.h"
+#include "game/levels/GameConfig.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/SuperCounter.h"
 #include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
@@ -530,9 +534,22 @@ TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
     const int32_t orphanSlot = g_levelEditor.AddScene(orphan);
     BuilderTestRecord testing{0};
 
-    const Names all = {
-        "ComplexGizmos_AdvanceFlowClock", "FlowBoxes_Step",      "SuperCounter_Refresh",
-        "LevelResources_Update",          "SpecialsList_Update", "LevelAnimSets_Step"};
+    // The super counters' refresh raises the level message of a game set's
+    // character entry in the world's level.
+    world.levelIndex = 3;
+    CharTypeInfo heroType{};
+    heroType.fileName = "Hero";
+    CharList_Set(&heroType, 1);
+    SuperCounterSet gameSet{};
+    SuperCounter_Init(&gameSet);
+    gameSet.entryCount = 1;
+    gameSet.entries[0].level = 3;
+    gameSet.entries[0].character = 0;
+    GameRules.superCounters = &gameSet;
+    GameRules.superCounterCount = 1;
+
+    const Names all = {"ComplexGizmos_AdvanceFlowClock", "FlowBoxes_Step", "LevelResources_Update",
+                       "SpecialsList_Update", "LevelAnimSets_Step"};
     const Names noFlow = {"LevelResources_Update", "SpecialsList_Update", "LevelAnimSets_Step"};
     const struct {
         const char* what;
@@ -543,29 +560,23 @@ TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
         BuilderTestRecord* test;
         uint32_t testFlags;
         Names calls;
+        bool refresh;  // the super counters are refreshed
     } cases[] = {
-        {"own scene", ownSlot, 0, 0, -1, nullptr, 0, all},
-        {"during a level change",
-         ownSlot,
-         0,
-         0,
-         4,
-         nullptr,
-         0,
-         {"ComplexGizmos_AdvanceFlowClock", "FlowBoxes_Step", "LevelResources_Update",
-          "SpecialsList_Update", "LevelAnimSets_Step"}},
-        {"editor running", ownSlot, 1, 0, -1, nullptr, 0, noFlow},
-        {"editor animating", ownSlot, 1, 1, -1, nullptr, 0, all},
-        {"builder test", ownSlot, 0, 0, -1, &testing, 0x20, noFlow},
-        {"builder test animating", ownSlot, 0, 0, -1, &testing, kBuilderTestAnimates, all},
-        {"another scene of the world", skySlot, 0, 0, -1, nullptr, 0, {}},
-        {"no world", orphanSlot, 0, 0, -1, nullptr, 0, {}},
-        {"a free slot", 100, 0, 0, -1, nullptr, 0, {}},
-        {"outside the table", 120, 0, 0, -1, nullptr, 0, {}},
+        {"own scene", ownSlot, 0, 0, -1, nullptr, 0, all, true},
+        {"during a level change", ownSlot, 0, 0, 4, nullptr, 0, all, false},
+        {"editor running", ownSlot, 1, 0, -1, nullptr, 0, noFlow, false},
+        {"editor animating", ownSlot, 1, 1, -1, nullptr, 0, all, true},
+        {"builder test", ownSlot, 0, 0, -1, &testing, 0x20, noFlow, false},
+        {"builder test animating", ownSlot, 0, 0, -1, &testing, kBuilderTestAnimates, all, true},
+        {"another scene of the world", skySlot, 0, 0, -1, nullptr, 0, {}, false},
+        {"no world", orphanSlot, 0, 0, -1, nullptr, 0, {}, false},
+        {"a free slot", 100, 0, 0, -1, nullptr, 0, {}, false},
+        {"outside the table", 120, 0, 0, -1, nullptr, 0, {}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QoSeamsResetForTests();
+        Game_MessageSys.Clear();
         g_levelEditor.editMode = c.editMode;
         g_levelEditor.animateScenes = c.animate;
         Levels_Loading = c.loading;
@@ -576,7 +587,12 @@ TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
         for (int32_t i = 0; i < QoSeamCallCount(); ++i)
             seen.push_back(QoSeamCallAt(i));
         EXPECT_EQ(seen, c.calls);
+        EXPECT_EQ(Game_MessageSys.Find("supercount_Hero") != nullptr, c.refresh);
     }
+    Game_MessageSys.Clear();
+    GameRules.superCounters = nullptr;
+    GameRules.superCounterCount = 0;
+    CharListsResetForTests();
     Builder_TestRecord = nullptr;
     Levels_Loading = -1;
     world.loaded = 0;  // a world still loading (in the background): nothing

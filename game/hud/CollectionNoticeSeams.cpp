@@ -1,0 +1,21 @@
+#include "game/hud/CollectionNoticeSeams.h"
+
+#include "davade/qocore/qoseams.h"
+
+constinit void* Hud_CollectionDisplay = nullptr;
+constinit CollectionNoticeRecord CollectionDisplay_NoticeRecord = {};
+
+void CollectionDisplay_Notice(void* display, WorldInfo* world, int32_t id, const QoVec* position) {
+    QoSeamCall("CollectionDisplay_Notice");
+    CollectionNoticeRecord& r = CollectionDisplay_NoticeRecord;
+    ++r.calls;
+    r.display = display;
+    r.world = world;
+    r.id = id;
+    r.position = position ? *position : QoVec{};
+}
+
+void CollectionNoticeSeamsResetForTests() {
+    Hud_CollectionDisplay = nullptr;
+    CollectionDisplay_NoticeRecord = {};
+}
