@@ -679,6 +679,19 @@ TEST_F(LevelTextTest, TheShippedTextsAreRead) {
     EXPECT_EQ(hub.guideCount, 2);
     EXPECT_STREQ(hub.guides[0].fields[2], "Sluice");
     EXPECT_EQ(hub.storyCoins, 2000);
+    // Its super counter: four pickups over the marsh's levels and the hub.
+    ASSERT_EQ(hub.superCounterCount, 1);
+    const SuperCounterSet& tokens = hub.superCounters[0];
+    ASSERT_EQ(tokens.entryCount, 4);
+    EXPECT_EQ(tokens.id, 0);
+    EXPECT_EQ(tokens.colour[0], 120);
+    EXPECT_EQ(tokens.entries[1].level, marsh);
+    EXPECT_STREQ(tokens.entries[1].drawAtName, "Token_Post");
+    EXPECT_EQ(tokens.entries[1].drawAtKind, 0);
+    EXPECT_STREQ(tokens.entries[2].drawAtName, "Sluice_Gate");
+    EXPECT_EQ(tokens.entries[3].level, Areas_List[hubArea].levels[0]);
+    EXPECT_EQ(tokens.entries[3].character, CharList_FindByName("Heron"));
+    EXPECT_GE(tokens.entries[3].character, 0);
     EXPECT_EQ(Entries(LevelText_Loads.players), (E{"0:1:0", "1:1:0"}));
     EXPECT_GE(CharLoadList_Find(LevelText_Loads.characters, LevelText_Loads.characterCount, 4), 0);
     EXPECT_TRUE(warnings.empty()) << warnings.front();
