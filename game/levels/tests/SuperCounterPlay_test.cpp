@@ -3,7 +3,7 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qoseams.h"
-#include "dovidaz/Serialise/EdStream.h"
+#include "dovidaz/Serialise/tests/byte_stream_fixture.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
@@ -29,33 +29,6 @@
 #include <vector>
 
 namespace {
-
-// A stream over a byte vector: writing appends, reading takes from the front
-// and refuses what is not there.
-struct MemoryStream : EdStream {
-    explicit MemoryStream(int32_t streamMode) { mode = streamMode; }
-    int32_t Skip(int32_t, int32_t) override { return 0; }
-    int32_t Transfer(void* buffer, int32_t size, int32_t count) override {
-        const size_t n = size_t(size) * size_t(count);
-        auto* p = static_cast<uint8_t*>(buffer);
-        if (IsWriting()) {
-            bytes.insert(bytes.end(), p, p + n);
-            return int32_t(n);
-        }
-        if (at + n > bytes.size())
-            return 0;
-        std::memcpy(p, bytes.data() + at, n);
-        at += n;
-        return int32_t(n);
-    }
-    int32_t SerialiseString(char**, int32_t) override { return 0; }
-    int32_t SerialiseNewString(char**) override { return 0; }
-    int32_t SerialiseStringBuf(char*, int32_t) override { return 0; }
-    const char* BeginChunk(const char*) override { return nullptr; }
-    void EndChunk() override {}
-    std::vector<uint8_t> bytes;
-    size_t at = 0;
-};
 
 // Area 2 ("Marsh", levels 4 and 5) is the world's area, level 4 its level.
 // Hero is character 7; character 9 has a 20-character name.
@@ -490,11 +463,11 @@ TEST_F(SuperCounterPlayTest, SerialiseWritesAndReadsTheCurrentAreasCounts) {
     sets[1].entryCount = 6;
     sets[1].collectedCount = 3;
     sets[1].flags = kSuperCounterNoSave;
-    MemoryStream out(kEdStreamModeOutput);
+    ByteStream out(false);
     SuperCounters_Serialise(&out);
     EXPECT_EQ(out.bytes, (std::vector<uint8_t>{4, 0, 0, 0}));
 
-    MemoryStream in(kEdStreamModeInput);
+    ByteStream in(true);
     in.bytes = out.bytes;
     sets[0].collectedCount = sets[1].collectedCount = 1;
     SuperCounters_Serialise(&in);
@@ -502,14 +475,14 @@ TEST_F(SuperCounterPlayTest, SerialiseWritesAndReadsTheCurrentAreasCounts) {
     EXPECT_EQ(sets[1].collectedCount, 0);
 
     // A hostile save: counts past the entry count, then a short stream.
-    MemoryStream hostile(kEdStreamModeInput);
+    ByteStream hostile(true);
     hostile.bytes = {0x60, 0xEA};
     SuperCounters_Serialise(&hostile);
     EXPECT_EQ(sets[0].collectedCount, 5);
     EXPECT_EQ(sets[1].collectedCount, 0);  // nothing there to read
 
     currentAreaIndex = -1;
-    MemoryStream none(kEdStreamModeOutput);
+    ByteStream none(false);
     SuperCounters_Serialise(&none);
     SuperCounters_Serialise(nullptr);
     EXPECT_TRUE(none.bytes.empty());
