@@ -426,6 +426,40 @@ TEST_F(ExtrasMenuTest, TheListMovesWithTheSelectedRow) {
     EXPECT_STREQ(ApiMenu_PrintRecord.text, "Locked");
 }
 
+// The registered definition of the page on top of the stack.
+const ApiMenuPageDef* TopPage() {
+    const ApiMenuRegistration& r = g_apiMenuRegistration;
+    for (int32_t i = 0; i < r.count; ++i)
+        if (r.pages[i].page == ApiMenu_CurrentPageId())
+            return &r.pages[i];
+    return nullptr;
+}
+
+TEST_F(ExtrasMenuTest, ThePagesRunFromTheRegisteredTable) {
+    ApiMenu_RegisterPages(kGameMenuPages, kGameMenuPageCount, 21, GameMenu_Callback);
+    ASSERT_EQ(ApiMenu_PushPage(kExtrasMenuPage, 0, -1), 1);
+    ApiMenuContext extras{};
+    const ApiMenuPageDef* page = TopPage();
+    ASSERT_NE(page, nullptr);
+    page->draw(&extras);
+    EXPECT_EQ(ApiMenu_PrintRecord.calls, 20);
+    EXPECT_STREQ(ApiMenu_PrintRecord.text, "Locked");
+    extras.accept = 1;
+    page->update(&extras);
+    page = TopPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->page, kCodeEntryPage);
+    g_codeEntry.result = "stale";
+    ApiMenuContext code{};
+    page->enter(&code);
+    EXPECT_EQ(g_codeEntry.result, nullptr);
+    page->draw(&code);
+    EXPECT_EQ(ApiText_LastCall.calls, 8);
+    code.back = 1;
+    page->update(&code);
+    EXPECT_EQ(ApiMenu_CurrentPageId(), kExtrasMenuPage);
+}
+
 TEST_F(ExtrasMenuTest, ThePagesSitInTheGamesPageTable) {
     const ApiMenuPageDef& extras = kGameMenuPages[kExtrasMenuPage];
     EXPECT_EQ(extras.page, 5);
