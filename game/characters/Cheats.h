@@ -107,7 +107,8 @@ extern const char kCheatsFixedCodeMessage[];
 extern int32_t Cheats_FixedCodeUsed;
 // A code the list and the character collection do not know goes to this
 // hook last when it is installed (null at start): it returns 1 and sets
-// *outText to the text to show when it takes the code, else 0.
+// *outText to the text to show when it takes the code, else 0. The text is
+// shown for a while after the call: it must stay valid.
 using CheatsCodeHookFn = int32_t (*)(const char* code, const char** outText);
 extern CheatsCodeHookFn Cheats_CodeHook;
 // Tries a typed code (letter case does not count): the fixed code while its

@@ -69,7 +69,7 @@ int32_t Wrap(int32_t n, int32_t count) { return ((n % count) + count) % count; }
 // A 16-bit angle that turns once per period of the clock, plus a phase.
 int32_t CycleAngle(float seconds, float period, int32_t phase) {
     const float turns = std::fmod(seconds / period, 1.0f);
-    return static_cast<int32_t>(turns * 65536.0f) + phase;
+    return (turns >= 0.0f ? static_cast<int32_t>(turns * 65536.0f) : 0) + phase;
 }
 
 void PrintCode(const char* text, float x, float y, float scale, const uint8_t* colour,

@@ -17,9 +17,11 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/levels/CharLists.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
+#include "game/progress/CharNameText.h"
 #include "game/progress/CollectionSeams.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +69,7 @@ protected:
         GameConfigResetForTests();
         LevelSeamsResetForTests();
         GameFlagsResetForTests();
+        CharListsResetForTests();
         WorldInfo_Current = nullptr;
         QoFrameTime = 0.0f;
         QoUnpausedTime = 0.0f;
@@ -471,6 +474,18 @@ TEST_F(ExtrasMenuTest, ThePagesSitInTheGamesPageTable) {
     EXPECT_EQ(code.enter, CodeEntry_Open);
     EXPECT_EQ(code.draw, CodeEntry_Draw);
     EXPECT_EQ(code.update, CodeEntry_Input);
+}
+
+TEST_F(ExtrasMenuTest, ACharacterIsNamedByItsNameTextElseItsFileName) {
+    CharTypeInfo types[2] = {};
+    types[0].nameText = "Wren";
+    types[0].fileName = "wren";
+    types[1].fileName = "bramble";
+    CharList_Set(types, 2);
+    EXPECT_STREQ(Char_GetNameText(0), "Wren");
+    EXPECT_STREQ(Char_GetNameText(1), "bramble");
+    EXPECT_EQ(Char_GetNameText(2), nullptr);
+    EXPECT_EQ(Char_GetNameText(-1), nullptr);
 }
 
 }  // namespace
