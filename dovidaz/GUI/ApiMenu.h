@@ -45,9 +45,18 @@ int32_t ApiMenu_PreviousPageId();
 // True when a page with that id is on the stack below the top page.
 bool ApiMenu_IsPageOnStack(int32_t page);
 
-// A menu page the game defines; its contents come with the menu pages.
+// A menu page the game defines: its id and the callbacks the menu layer runs
+// with the page's state (ApiMenuPage.h) when it opens the page, every frame
+// to draw it, every frame after navigation to act on the input, and when it
+// closes the page. A null callback is not run.
+struct ApiMenuContext;
+using ApiMenuPageFn = void (*)(ApiMenuContext* page);
 struct ApiMenuPageDef {
     int32_t page;
+    ApiMenuPageFn enter;
+    ApiMenuPageFn draw;
+    ApiMenuPageFn update;
+    ApiMenuPageFn exit;
 };
 // The game's menu callback: (page, event, value), its answer.
 using ApiMenuCallback = int32_t (*)(int32_t page, int32_t event, int32_t value);

@@ -6,6 +6,7 @@
 
 constinit ApiTextCall ApiText_LastCall = {};
 constinit ApiTextCall ApiText_FirstCall = {};
+constinit ApiTextCall ApiText_Log[kApiTextLogged] = {};
 
 namespace {
 void Note(const char* seam, const char* text, float x, float y, float xScale, float yScale,
@@ -29,8 +30,11 @@ void Note(const char* seam, const char* text, float x, float y, float xScale, fl
 }
 
 void KeepFirst() {
-    if (ApiText_LastCall.calls == 1)
+    const int32_t n = ApiText_LastCall.calls;
+    if (n == 1)
         ApiText_FirstCall = ApiText_LastCall;
+    if (n >= 1 && n <= kApiTextLogged)
+        ApiText_Log[n - 1] = ApiText_LastCall;
 }
 }  // namespace
 
@@ -62,4 +66,6 @@ void ApiText_PrintA128(const char* text, float x, float y, float scale, float, f
 void ApiTextResetForTests() {
     ApiText_LastCall = ApiTextCall{};
     ApiText_FirstCall = ApiTextCall{};
+    for (ApiTextCall& c : ApiText_Log)
+        c = ApiTextCall{};
 }

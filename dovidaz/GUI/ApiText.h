@@ -29,4 +29,7 @@ struct ApiTextCall {
 extern ApiTextCall ApiText_LastCall;
 // The first call since the reset, kept the same way.
 extern ApiTextCall ApiText_FirstCall;
+// The first kApiTextLogged calls since the reset, in order.
+constexpr int32_t kApiTextLogged = 16;
+extern ApiTextCall ApiText_Log[kApiTextLogged];
 void ApiTextResetForTests();

@@ -4,7 +4,10 @@
 #include "game/levels/AreaList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
+#include "game/progress/CharNameText.h"
+#include "game/progress/CollectionSeams.h"
 
+#include <cctype>
 #include <cstring>
 
 constinit CheatRecord Cheats_Records[kCheatRecordCount] = {
@@ -214,6 +217,67 @@ int64_t Score_ApplyMultipliers(int64_t amount) {
     return amount;
 }
 
+constinit const char kCheatsFixedCode[] = "W4RBLE";
+constinit const char kCheatsFixedCodeMessage[] = "The wren sings for you!";
+constinit int32_t Cheats_FixedCodeUsed = 0;
+constinit CheatsCodeHookFn Cheats_CodeHook = nullptr;
+
+// Whether the typed code equals a stored code of at most `size` bytes (a
+// stored code that fills its bytes without a terminator ends there), without
+// regard to case. An empty stored code matches nothing.
+static bool Cheats_codeEquals(const char* typed, const char* stored, size_t size) {
+    const size_t length = strnlen(stored, size);
+    if (length == 0 || strnlen(typed, length + 1) != length)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+        if (std::toupper(static_cast<unsigned char>(typed[i])) !=
+            std::toupper(static_cast<unsigned char>(stored[i])))
+            return false;
+    return true;
+}
+
+static int32_t Cheats_checkCodeFound(const char* text, const char** outText) {
+    if (outText)
+        *outText = text;
+    return 1;
+}
+
+int32_t Cheats_CheckCode(const char* code, const char** outText) {
+    if (outText)
+        *outText = nullptr;
+    if (!code || !code[0])
+        return 0;
+    if (!Cheats_FixedCodeUsed &&
+        Cheats_codeEquals(code, kCheatsFixedCode, sizeof kCheatsFixedCode)) {
+        Cheats_FixedCodeUsed = 1;
+        return Cheats_checkCodeFound(kCheatsFixedCodeMessage, outText);
+    }
+    const CheatList* list = Cheats_Current;
+    for (int32_t i = 0; list->entries && i < list->count; ++i) {
+        const CheatEntry& e = list->entries[i];
+        if (!Cheats_IsUnlocked(i) && Cheats_codeEquals(code, e.code, sizeof e.code)) {
+            Cheats_SetUnlocked(i);
+            const CheatRecord* r = e.record;
+            return Cheats_checkCodeFound(r->displayText ? r->displayText : r->key, outText);
+        }
+    }
+    int32_t count = 0;
+    const CollectionCodeRecord* records = Collection_CodeRecords(&count);
+    for (int32_t i = 0; records && i < count; ++i) {
+        const CollectionCodeRecord& r = records[i];
+        if (Cheats_codeEquals(code, r.code, sizeof r.code) &&
+            !Collection_IsCharacterUnlocked(r.character, r.slot) &&
+            Collection_UnlockCharacter(r.character, r.slot, 0))
+            return Cheats_checkCodeFound(Char_GetNameText(r.character), outText);
+    }
+    if (Cheats_CodeHook) {
+        const char* text = nullptr;
+        if (Cheats_CodeHook(code, &text))
+            return Cheats_checkCodeFound(text, outText);
+    }
+    return 0;
+}
+
 void CheatsResetForTests() {
     for (CheatRecord& r : Cheats_Records)
         r.displayText = nullptr;
@@ -229,4 +293,6 @@ void CheatsResetForTests() {
     Cheats_PowerUpTimer = 0.0f;
     Cheats_VehicleArea = 0;
     Score_Multiplier = 0;
+    Cheats_FixedCodeUsed = 0;
+    Cheats_CodeHook = nullptr;
 }

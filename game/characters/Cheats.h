@@ -92,6 +92,36 @@ void Cheats_SaveActiveBits(uint32_t* bits, int32_t count);
 void Cheats_LoadActiveBits(const uint32_t* bits);
 int64_t Score_ApplyMultipliers(int64_t amount);
 
+// The key of the extra-hearts cheat, the one special record the game names:
+// switching it re-applies the players' heart limits. This title's list does
+// not hold it.
+constexpr const char* kCheatExtraHeartsKey = "CHEAT_EXTRAHEARTS";
+
+// ---- Codes ---------------------------------------------------------------
+// The fixed code "W4RBLE" is recognised once: entering it sets
+// Cheats_FixedCodeUsed, which other game code may read, and shows the
+// message "The wren sings for you!". Once the switch is set the code is an
+// ordinary unknown code.
+extern const char kCheatsFixedCode[];
+extern const char kCheatsFixedCodeMessage[];
+extern int32_t Cheats_FixedCodeUsed;
+// A code the list and the character collection do not know goes to this
+// hook last when it is installed (null at start): it returns 1 and sets
+// *outText to the text to show when it takes the code, else 0. The text is
+// shown for a while after the call: it must stay valid.
+using CheatsCodeHookFn = int32_t (*)(const char* code, const char** outText);
+extern CheatsCodeHookFn Cheats_CodeHook;
+// Tries a typed code (letter case does not count): the fixed code while its
+// switch is off; else each entry not yet unlocked whose code it is, in list
+// order (its unlocked bit is set, its display text shown; an unlocked entry
+// is passed over, so a later entry with the same code can still take it);
+// else each character unlock record of the collection whose code it is and
+// whose character is still locked in its slot, when the unlock succeeds (the
+// character's name shown); else the hook. Returns 1 with the text to show in
+// *outText (when given), or 0 with it null. A null or empty code is
+// refused, and an entry or record without a code never matches.
+int32_t Cheats_CheckCode(const char* code, const char** outText);
+
 // Gizmo-side services of the list (game/gizmos/CheatServices.cpp).
 int32_t Cheats_FindByName(const char* name);
 void Cheats_InitTexts();

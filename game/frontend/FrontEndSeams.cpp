@@ -2,8 +2,18 @@
 
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "game/characters/ExtrasMenu.h"
 
-constinit const ApiMenuPageDef kGameMenuPages[kGameMenuPageCount] = {};
+// Each page at the slot of its id; the slots of pages not built yet are empty.
+constinit const ApiMenuPageDef kGameMenuPages[kGameMenuPageCount] = {
+    {},
+    {},
+    {},
+    {},
+    {},
+    {kExtrasMenuPage, nullptr, ExtrasMenu_Draw, ExtrasMenu_Input, nullptr},
+    {kCodeEntryPage, CodeEntry_Open, CodeEntry_Draw, CodeEntry_Input, nullptr},
+};
 
 void FrontEnd_LanguageSetup() { QoSeamCall("FrontEnd_LanguageSetup"); }
 

@@ -11,7 +11,8 @@ struct ApiMenuPageDef;
 // The game's language-dependent set-up: noted in the seam log.
 void FrontEnd_LanguageSetup();
 
-// The game's menu page definitions (their contents come with the menus).
+// The game's menu page definitions, each at the slot of its id: the extras
+// page (5) and the code-entry page (6) so far (game/characters/ExtrasMenu.h).
 constexpr int32_t kGameMenuPageCount = 40;
 extern const ApiMenuPageDef kGameMenuPages[kGameMenuPageCount];
 // The game's menu callback: handles nothing yet (0).

@@ -1,10 +1,12 @@
 #include "game/characters/Cheats.h"
 
+#include "davade/qocore/qostr.h"
 #include "davade/qocore/qotexttable.h"
 #include "davade/qofile/qogametext.h"
 #include "game/flow/GameFlags.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
+#include "game/progress/CollectionSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +22,12 @@ struct CheatsTest : ::testing::Test {
         CheatsResetForTests();
         LevelSeamsResetForTests();
         GameFlagsResetForTests();
+        CollectionSeamsResetForTests();
         Cheats_SetList(Cheats_ListForVariant(2));
     }
     void TearDown() override {
         CheatsResetForTests();
+        CollectionSeamsResetForTests();
         LevelSeamsResetForTests();
         GameFlagsResetForTests();
     }
@@ -263,6 +267,103 @@ TEST_F(CheatsTest, UnlockedAndActiveBitsStayInsideTheList) {
     Cheats_LoadActiveBits(load);
     EXPECT_EQ(Cheats_IsActive(Rec("CHEAT_INVINCIBILITY")), 1);
     EXPECT_EQ(g_cheatList.mask, 0x64100u | 0x460004u);
+}
+
+// ---- Codes -------------------------------------------------------------------
+
+int32_t g_hookCalls = 0;
+int32_t HookTakingZZZ(const char* code, const char** outText) {
+    ++g_hookCalls;
+    if (std::strcmp(code, "ZZZZZZ") != 0 && std::strcmp(code, "X2K7QM") != 0)
+        return 0;
+    *outText = "hooked";
+    return 1;
+}
+
+TEST_F(CheatsTest, CodesAreTriedInOrderWithoutRegardToCase) {
+    uint32_t bits[1] = {};
+    Cheats_UnlockedBits = bits;
+    Cheats_CodeHook = HookTakingZZZ;
+    struct Case {
+        const char* code;
+        int32_t result;
+        const char* text;  // null: none
+        uint32_t bits;     // the unlocked bits after the try
+        int32_t hookCalls;
+    };
+    const Case cases[] = {
+        {"w4rble", 1, kCheatsFixedCodeMessage, 0, 0},  // the fixed code, once
+        {"W4RBLE", 0, nullptr, 0, 1},                  // then an unknown code
+        {"x2K7qm", 1, "CHEAT_SCOREX2", 1u << 1, 1},    // before the hook's claim
+        {"X2K7QM", 1, "hooked", 1u << 1, 2},           // unlocked: the hook decides
+        {"ph0b1a", 1, "CHEAT_IMMUNETOPHOBIA", (1u << 1) | (1u << 18), 2},
+        {"PH0B1A", 0, nullptr, (1u << 1) | (1u << 18), 3},
+        {"ZZZZZZ", 1, "hooked", (1u << 1) | (1u << 18), 4},
+        {"PH0B1", 0, nullptr, (1u << 1) | (1u << 18), 5},    // too short
+        {"PH0B1AA", 0, nullptr, (1u << 1) | (1u << 18), 6},  // too long
+        {"", 0, nullptr, (1u << 1) | (1u << 18), 6},
+        {nullptr, 0, nullptr, (1u << 1) | (1u << 18), 6},
+    };
+    g_hookCalls = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code ? c.code : "null");
+        const char* text = "stale";
+        EXPECT_EQ(Cheats_CheckCode(c.code, &text), c.result);
+        if (c.text)
+            EXPECT_STREQ(text, c.text);
+        else
+            EXPECT_EQ(text, nullptr);
+        EXPECT_EQ(bits[0], c.bits);
+        EXPECT_EQ(g_hookCalls, c.hookCalls);
+        EXPECT_EQ(Cheats_FixedCodeUsed, 1);
+    }
+    // The fixed code is no entry's code.
+    for (int32_t i = 0; i < g_cheatList.count; ++i)
+        EXPECT_NE(QoStrICmp(Cheats_ListVariant2[i].code, kCheatsFixedCode), 0) << i;
+    // Without a place for the answer the code still counts.
+    EXPECT_EQ(Cheats_CheckCode("ZZZZZZ", nullptr), 1);
+}
+
+TEST_F(CheatsTest, AnUnlockedEntryPassesItsCodeToTheNextWithTheSameCode) {
+    CheatRecord* x2 = Rec("CHEAT_SCOREX2");
+    CheatRecord* x3 = Rec("CHEAT_SCOREX3");
+    // The second code fills its seven bytes: it ends there.
+    CheatEntry same[4] = {{x2, 0, "SAME01", -1, nullptr, nullptr, 0, -1},
+                          {x3, 0, "SAME01", -1, nullptr, nullptr, 0, -1},
+                          {x3, 0, {'L', 'O', 'N', 'G', 'C', 'O', 'D'}, -1, nullptr, nullptr, 0, -1},
+                          {nullptr, 0, "", -1, nullptr, nullptr, 0, -1}};
+    Cheats_SetList(same);
+    uint32_t bits[1] = {};
+    Cheats_UnlockedBits = bits;
+    const char* text = nullptr;
+    EXPECT_EQ(Cheats_CheckCode("same01", &text), 1);
+    EXPECT_EQ(bits[0], 1u);
+    EXPECT_EQ(Cheats_CheckCode("SAME01", &text), 1);
+    EXPECT_STREQ(text, "CHEAT_SCOREX3");
+    EXPECT_EQ(bits[0], 3u);
+    EXPECT_EQ(Cheats_CheckCode("SAME01", &text), 0);
+    EXPECT_EQ(Cheats_CheckCode("LONGCODE", &text), 0);
+    EXPECT_EQ(Cheats_CheckCode("longcod", &text), 1);
+    EXPECT_EQ(bits[0], 7u);
+}
+
+bool LockedInSlot2(int32_t character, int32_t slot) { return !(character == 3 && slot == 2); }
+
+TEST_F(CheatsTest, CharacterCodesUnlockOnlyLockedCharacters) {
+    const CollectionCodeRecord records[2] = {{3, 1, "CHAR03"}, {3, 2, "char3B"}};
+    Collection_CodeRecordTable = records;
+    Collection_CodeRecordCount = 2;
+    Collection_UnlockedHook = LockedInSlot2;
+    Cheats_CodeHook = HookTakingZZZ;
+    g_hookCalls = 0;
+    const char* text = "stale";
+    // Unlocked in slot 1: the record is passed over.
+    EXPECT_EQ(Cheats_CheckCode("CHAR03", &text), 0);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(g_hookCalls, 1);
+    // Locked in slot 2, but the collection changes nothing: refused.
+    EXPECT_EQ(Cheats_CheckCode("CHAR3b", &text), 0);
+    EXPECT_EQ(g_hookCalls, 2);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboStaticInit.h"
+#include "game/frontend/FrontEndSeams.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/CharLists.h"
@@ -388,6 +389,7 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
     EXPECT_EQ(GameFrameTime, 1.0f / 60.0f);
     EXPECT_EQ(ScreenTransitions_Table, &s.overlay);
     EXPECT_EQ(Fade_CurrentKind(), -1);
+    EXPECT_EQ(g_apiMenuRegistration.pages, kGameMenuPages);
     EXPECT_EQ(g_apiMenuRegistration.count, 40);
     EXPECT_EQ(g_apiMenuRegistration.value, 21);
     EXPECT_NE(g_apiMenuRegistration.callback, nullptr);
