@@ -61,7 +61,7 @@ int32_t Surfaces_findRow(const SurfaceType* rows, int32_t count, const char* nam
     return -1;
 }
 
-// The flag words of rows; a word may name a bit twice.
+// The words of the flag bits ("push" and "pushslippy" name one bit).
 struct SurfaceFlagWord {
     const char* word;
     uint32_t bit;

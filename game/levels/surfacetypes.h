@@ -1,7 +1,9 @@
 // The terrain surface and layer types: every polygon of a level's terrain
 // carries one of 32 surface types and every water or volume region one of 17
 // layer types; a row gives its name, friction, flag bits, debris particle
-// type and phobia keys.
+// type and phobia keys. The boot keeps copies of both tables; a level's
+// "terrain" section gives the level its own copies, which its start makes the
+// tables until the next level starts.
 #pragma once
 
 #include <cstddef>
