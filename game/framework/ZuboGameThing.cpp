@@ -587,10 +587,11 @@ void ZuboGameThing::PlayStart() {
         char line[320];
         std::snprintf(line, sizeof line,
                       "level play starts: %s: scene %s, camera scene %s, key light %s, "
-                      "physics %s, bodies %d, character models %d, party %d\n",
+                      "physics %s, bodies %d, character models %d, party %d, terrain rows %s\n",
                       world->levelPath, world->levelScene ? "loaded" : "none",
                       world->camScene ? "loaded" : "none", world->keyLight ? "found" : "none",
-                      physics ? "on" : "off", int(bodies), int(models), int(Party_Count));
+                      physics ? "on" : "off", int(bodies), int(models), int(Party_Count),
+                      world->surfaceCopy || world->layerCopy ? "own" : "default");
         QoDebugPrint(line);
     }
 }

@@ -11,8 +11,10 @@
 //                             terrain on a static body, a dynamic body with a
 //                             box shape per loose box (named as its scene
 //                             instance)
-//   levels/yard/Yard.txt      the level text: the player character and the
-//                             sky colour ("levelafterload" section)
+//   levels/yard/Yard.txt      the level text: the player character, the
+//                             sky colour ("levelafterload" section) and the
+//                             level's own surface and layer rows ("terrain"
+//                             section, one line per "terrain" line)
 //
 // Coordinates are metres, y up; a piece's position is the middle of its
 // base. Faces are written with their outward normal n = a x b (right-handed)
@@ -45,18 +47,19 @@ namespace content {
 namespace {
 
 constexpr KeywordRule kLevelRules[] = {
-    {"folder", 1, 1, false},       // the folder below levels/
-    {"file", 1, 1, false},         // the file stem of every level file
-    {"player", 1, 1, false},       // the player character's type name
-    {"sky", 6, 6, true},           // top red green blue, bottom red green blue (0-255)
-    {"floor", 3, 3, false},        // width depth texture: the ground at y 0, centred
-    {"box", 7, 7, false, true},    // x y z width height depth texture
-    {"ramp", 8, 8, false, true},   // x y z length width height direction texture
-    {"steps", 9, 9, false, true},  // x y z length width rise count direction texture
-    {"pit", 6, 6, false, true},    // x z width depth-along-z drop texture
-    {"loose", 7, 7, false, true},  // name x y z side mass texture
-    {"sun", 6, 6, true, true},     // direction x y z, red green blue
-    {"lamp", 7, 7, true, true},    // x y z, red green blue, range
+    {"folder", 1, 1, false},          // the folder below levels/
+    {"file", 1, 1, false},            // the file stem of every level file
+    {"player", 1, 1, false},          // the player character's type name
+    {"sky", 6, 6, true},              // top red green blue, bottom red green blue (0-255)
+    {"floor", 3, 3, false},           // width depth texture: the ground at y 0, centred
+    {"box", 7, 7, false, true},       // x y z width height depth texture
+    {"ramp", 8, 8, false, true},      // x y z length width height direction texture
+    {"steps", 9, 9, false, true},     // x y z length width rise count direction texture
+    {"pit", 6, 6, false, true},       // x z width depth-along-z drop texture
+    {"loose", 7, 7, false, true},     // name x y z side mass texture
+    {"sun", 6, 6, true, true},        // direction x y z, red green blue
+    {"lamp", 7, 7, true, true},       // x y z, red green blue, range
+    {"terrain", 2, 24, false, true},  // surface|layer name, then the row's edits
 };
 
 // Light records in the scene (38 words each): the placement matrix, room
@@ -394,11 +397,17 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
     std::vector<LevelLoose> loose;
     std::vector<LevelLight> lights;
     const Line* floorLine = nullptr;
-    std::string player, sky;
+    std::string player, sky, terrainLines;
     for (const Line& l : block.lines) {
         const std::string& k = l.keyword;
         if (k == "player") {
             player = l.words[0];
+        } else if (k == "terrain") {
+            if (l.words[0] != "surface" && l.words[0] != "layer")
+                return fail(l.at, "a terrain line starts with \"surface\" or \"layer\"");
+            for (size_t i = 0; i < l.words.size(); ++i)
+                terrainLines += (i ? " " : "") + l.words[i];
+            terrainLines += "\n";
         } else if (k == "sky") {
             float v[6] = {};
             if (!numbers(l, 0, 6, v) || !colour(l, v, 6))
@@ -665,6 +674,8 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
     text += "character " + player + " player\n";
     if (!sky.empty())
         text += "\n" + sky;
+    if (!terrainLines.empty())
+        text += "\n<terrain>\n" + terrainLines + "</terrain>\n";
 
     const std::string base = "levels/" + folder + "/" + file;
     return files.Put(base + ".gsc", std::move(scene), block.at, error) &&

@@ -24,6 +24,7 @@
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelStartSeams.h"
 #include "game/levels/leveldata.h"
+#include "game/levels/surfacetypes.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/ProgressStartSeams.h"
 
@@ -125,6 +126,31 @@ TEST_F(LevelStartTest, RestartFlagsChooseWhoIsPlaced) {
             EXPECT_EQ(chars[i].pos.x, moved ? -5.0f : 1.0f) << int(c.flags) << " " << i;
         }
     }
+}
+
+uint32_t g_killFlagsInCallback = 0;
+
+TEST_F(LevelStartTest, TheLevelsOwnSurfaceRowsHoldFromItsStartHookOn) {
+    alignas(16) unsigned char boot[2048];
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(boot);
+    uintptr_t end = cursor + sizeof boot;
+    Surfaces_SaveOriginals(&cursor, &end);
+    SurfaceType rows[kSurfaceTypeCount];
+    std::memcpy(rows, SurfaceTypeTable, sizeof rows);
+    rows[1].flags = kSurfaceFlagUnsafe;  // "kill" turned off
+    world.surfaceCopy = rows;
+    g_killFlagsInCallback = 0;
+    level.callbacks[kLevelCallbackStart] = [](WorldInfo*) {
+        g_killFlagsInCallback = SurfaceTypeTable[1].flags;
+    };
+    Level_StartPlay();
+    EXPECT_EQ(g_killFlagsInCallback, kSurfaceFlagUnsafe);
+    EXPECT_EQ(SurfaceTypeTable[1].flags, kSurfaceFlagUnsafe);
+    // The next level has no rows of its own: the defaults are back.
+    world.surfaceCopy = nullptr;
+    Level_StartPlay();
+    EXPECT_EQ(g_killFlagsInCallback, kSurfaceFlagKill | kSurfaceFlagUnsafe);
+    SurfaceTypesResetForTests();
 }
 
 TEST_F(LevelStartTest, StepsRunInTheirOrder) {

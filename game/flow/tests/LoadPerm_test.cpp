@@ -13,6 +13,7 @@
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "game/ai/TerrainRegistrySeams.h"
 #include "game/characters/CharConfig.h"
 #include "game/characters/CharModels.h"
 #include "game/cutscenes/CutsceneSeams.h"
@@ -28,11 +29,13 @@
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
+#include "game/levels/surfacetypes.h"
 #include "game/maths/gamemaths.h"
 #include "tools/testsupport/qo_test_paths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -412,6 +415,26 @@ TEST_F(LoadPermTest, TheBackgroundLoadAsksTheMainThreadForItsGuiWork) {
     EXPECT_EQ(g_mainCallGlobalGains, (std::vector<int32_t>{0, 0, 1}));
     ASSERT_NE(Game_VehicleManager, nullptr);
     EXPECT_EQ(Game_VehicleManager->owner, &global);
+}
+
+TEST_F(LoadPermTest, TheBootKeepsTheSurfaceTablesAndRegistersThemWithTheAI) {
+    NewArena(kArena);
+    WorldInfo world{};
+    WorldInfo_Current = &world;
+    RunSynchronous();
+    // The boot copies lie in the step's own stretch of the arena.
+    const std::vector<Node> nodes = Nodes();
+    const auto step = std::find_if(nodes.begin(), nodes.end(), [](const Node& n) {
+        return n.label == "Surfaces_SaveOriginals";
+    });
+    ASSERT_NE(step, nodes.end());
+    EXPECT_GE(step->end - step->start, sizeof(SurfaceType) * (kSurfaceTypeCount + kLayerTypeCount));
+    EXPECT_EQ(AITerrain_Registry.count, kSurfaceTypeCount);
+    EXPECT_EQ(AITerrain_Registry.layerTypeCount, 16);
+    // They are what a level start restores.
+    SurfaceTypeTable[1].flags = 0;
+    Surfaces_ApplyLevel(nullptr);
+    EXPECT_EQ(SurfaceTypeTable[1].flags, kSurfaceFlagKill | kSurfaceFlagUnsafe);
 }
 
 TEST_F(LoadPermTest, AnArenaTooSmallIsNeverWrittenPast) {

@@ -191,6 +191,10 @@ TEST(ContentBuild, BadBlockLinesGiveFileLineAndReason) {
         {level + " player Bramble\nend\n", "d.txt:8: a second \"player\" (the first is on line 6)"},
         {std::string(kContentTexture) + "begin level l\n player Wren\n floor 1000 1000 t\nend\n",
          "d.txt:5: level \"l\" has too many faces (a mesh or the terrain runs past 65535 corners)"},
+        {level + " terrain kill turn_off kill\nend\n",
+         "d.txt:8: a terrain line starts with \"surface\" or \"layer\""},
+        {level + " terrain surface\nend\n",
+         "d.txt:8: missing words: \"terrain\" takes at least 2 words, not 1"},
         {level + " folder a/b\nend\n",
          "d.txt:5: a level's folder and file are plain names of at most 31 characters"},
     };

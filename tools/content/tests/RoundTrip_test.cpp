@@ -3,7 +3,7 @@
 // device, so the meshes and textures are made), the textures by the DDS
 // loader, the physics data by the ".phm" loader (and a box dropped in the
 // physics world lands on the yard's floor), the level text by the level text
-// readers.
+// readers and the terrain section reader.
 #include "tools/content/Content.h"
 
 #include "davade/qo3d/qomtl.h"
@@ -21,8 +21,10 @@
 #include "davade/qofile/qofiledevice.h"
 #include "davade/qofile/qofpar.h"
 #include "game/characters/CharTypes.h"
+#include "game/flow/gameflow.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelText.h"
+#include "game/levels/surfacetypes.h"
 #include "physics/data/pholmdata.h"
 #include "physics/data/pholmsceneinstance.h"
 #include "physics/dynamics/entity.h"
@@ -221,6 +223,28 @@ TEST_F(ContentRoundTrip, TheLevelTextNamesThePlayerAndTheSky) {
                                            "backg_top 160", "backg_bottom 225",
                                            "backb_top 225", "backb_bottom 245"};
     EXPECT_EQ(lines, want);
+}
+
+TEST_F(ContentRoundTrip, TheYardsTerrainSectionChangesItsOneRow) {
+    const std::vector<uint8_t>& bytes = Bytes("levels/yard/Yard.txt");
+    const std::string text(bytes.begin(), bytes.end());
+    alignas(16) unsigned char boot[2048];
+    uintptr_t at = reinterpret_cast<uintptr_t>(boot);
+    uintptr_t end = at + sizeof boot;
+    Surfaces_SaveOriginals(&at, &end);
+    std::vector<unsigned char> arena(4096);
+    WorldInfo world;
+    world.arenaCursor = reinterpret_cast<uintptr_t>(arena.data());
+    world.arenaEnd = world.arenaCursor + arena.size();
+    world.levelTextLength = int32_t(text.size());
+    Surfaces_ReadTerrainSection(&world, text.data());
+    ASSERT_NE(world.surfaceCopy, nullptr);
+    EXPECT_EQ(world.layerCopy, nullptr);
+    for (int32_t i = 0; i < kSurfaceTypeCount; ++i)
+        EXPECT_EQ(world.surfaceCopy[i].flags,
+                  SurfaceTypeTable[i].flags | (i == 3 ? kSurfaceFlagDust : 0u))
+            << i;
+    SurfaceTypesResetForTests();
 }
 
 }  // namespace
