@@ -19,6 +19,7 @@ struct LevelData;
 struct LevelPlatform;
 struct QoScene;
 struct ResolvedIcon;
+struct SurfaceType;
 
 // Seconds of game time in the current frame: the framework's frame time times
 // its time scale, copied at the start of each game update (a character with
@@ -165,6 +166,10 @@ struct WorldInfo {
     int32_t creditsHub = -1;  // the credits level's hub (0 to 5), -1 none
     // Effect switches: bit i set switches effect i off.
     uint32_t effectSwitches[4] = {};
+    // The level's own surface and layer rows (game/levels/surfacetypes.h), in
+    // its arena; null when the level changes none.
+    SurfaceType* surfaceCopy = nullptr;
+    SurfaceType* layerCopy = nullptr;
 
     // ---- Counts and slots the level's sound list reads ----
     int32_t paddleCount = 0;  // the level's paddles
