@@ -44,8 +44,8 @@ constexpr float kSlideSpeedDefault = 1.2f;
 constexpr float kLateralSlideSpeedDefault = 1.0f;
 // The rate at which Char_TurnToward's heading follows the yaw.
 constexpr float kTurnTowardRate = 10.0f;
-// moveFlags1 bit: the drawn heading is left alone by Char_TurnToward.
-constexpr uint32_t kMoveFlag1KeepDrawnHeading = 0x40000;
+// moveFlags5 bit: the drawn heading is left alone by Char_TurnToward.
+constexpr uint32_t kCharMoveKeepDrawnHeading = 0x40000;
 // stateFlags1 bit: the character is frozen.
 constexpr uint32_t kStateFlag1Frozen = 0x1;
 // onGround bit: the character's body touches the ground.
@@ -216,9 +216,9 @@ int32_t Char_ProbeGround(GameObject* c) {
     }
 
     if (Char_IsInMud(c))
-        c->moveFlags1 |= kMoveFlag1InMud;
+        c->moveFlags5 |= kCharMoveInMud;
     else
-        c->moveFlags1 &= ~kMoveFlag1InMud;
+        c->moveFlags5 &= ~kCharMoveInMud;
     c->underWater = static_cast<uint8_t>(Char_IsUnderWater(c));
     c->atWaterSurface = static_cast<uint8_t>(Char_IsWaterAtBody(c));
 
@@ -421,7 +421,7 @@ void Char_TurnToward(GameObject* c, int32_t yaw) {
         return;
     c->targetHeading = static_cast<uint16_t>(yaw);
     c->heading = static_cast<uint16_t>(AngleLerp16(c->heading, c->targetHeading, kTurnTowardRate));
-    if (!(c->moveFlags1 & kMoveFlag1KeepDrawnHeading))
+    if (!(c->moveFlags5 & kCharMoveKeepDrawnHeading))
         c->heading2 = c->targetHeading;
 }
 

@@ -24,8 +24,6 @@ constexpr float kSlideHoldTime = 0.25f;
 // groundContact values the probe writes: no ground below, ground below.
 constexpr uint8_t kGroundKindNone = 0;
 constexpr uint8_t kGroundKindGround = 2;
-// moveFlags1 bit: the character stands in mud.
-constexpr uint32_t kMoveFlag1InMud = 0x1;
 // The level flag (first word) that forbids putting characters onto the
 // ground.
 constexpr uint32_t kLevelFlagNoSnap = 0x40000;
@@ -47,10 +45,10 @@ constexpr uint32_t kLevelFlagNoSnap = 0x40000;
 // game's probe hook runs last. Nothing for a null character.
 void Char_TakeGroundProbe(GameObject* character, int32_t found, float height);
 // The per-frame probe: the ground below the position within the game's
-// probe range (ignoring the character), taken into the character; the mud,
-// deep-water and water-at-body tests; the water taken afresh; a solid-ground
-// reflection under terrain objects that reflect nothing; then the game's
-// ground hook, whose answer it returns (0 without a hook or a character).
+// probe range (ignoring the character), taken into the character; the mud
+// (kCharMoveInMud of moveFlags5), deep-water and water-at-body tests; the water taken afresh; a
+// solid-ground reflection under terrain objects that reflect nothing; then the game's ground hook,
+// whose answer it returns (0 without a hook or a character).
 int32_t Char_ProbeGround(GameObject* character);
 
 // ---- Water and mud -------------------------------------------------------------
@@ -113,7 +111,7 @@ int32_t Char_SlideControl(GameObject* character, int32_t a, int32_t b, int32_t c
 
 // While the character's controller asks for speed (its input's stick is
 // pushed): the target heading takes the yaw, the heading follows it at rate
-// 10 (AngleLerp16) and, unless moveFlags1 has 0x40000, the drawn heading
+// 10 (AngleLerp16) and, unless moveFlags5 has 0x40000, the drawn heading
 // takes it at once.
 void Char_TurnToward(GameObject* character, int32_t yaw);
 

@@ -255,17 +255,17 @@ TEST_F(CharGround, AFullProbeOverSlopedGroundInWater) {
     EXPECT_EQ(c->waterHeight, 10.2f);
     EXPECT_EQ(c->atWaterSurface, 1);  // 10.2 lies between 10 and 11
     EXPECT_EQ(c->underWater, 0);      // below the centre (10.5)
-    EXPECT_EQ(c->moveFlags1 & kMoveFlag1InMud, 0u);
+    EXPECT_EQ(c->moveFlags5 & kCharMoveInMud, 0u);
     // The water is taken afresh after the tests: the previous layer of the
     // second take is none.
     EXPECT_EQ(c->prevLayerKind, 0xFF);
 
     fake.water = {10.2f, kLayerMudKill, {0.0f, 1.0f, 0.0f}};
     Char_ProbeGround(c);
-    EXPECT_EQ(c->moveFlags1 & kMoveFlag1InMud, kMoveFlag1InMud);
+    EXPECT_EQ(c->moveFlags5 & kCharMoveInMud, kCharMoveInMud);
     fake.water = {};
     Char_ProbeGround(c);
-    EXPECT_EQ(c->moveFlags1 & kMoveFlag1InMud, 0u);
+    EXPECT_EQ(c->moveFlags5 & kCharMoveInMud, 0u);
 }
 
 TEST_F(CharGround, TerrainObjectsReflectTheSolidGroundBelow) {
@@ -663,7 +663,7 @@ TEST_F(CharGround, TurnToward) {
     EXPECT_EQ(c->targetHeading, 0x2000);
     EXPECT_EQ(c->heading, AngleLerp16(0, 0x2000, 10.0f));
     EXPECT_EQ(c->heading2, 0x2000);
-    c->moveFlags1 = 0x40000;
+    c->moveFlags5 = 0x40000;
     Char_TurnToward(c, 0x3000);
     EXPECT_EQ(c->targetHeading, 0x3000);
     EXPECT_EQ(c->heading2, 0x2000);
