@@ -200,6 +200,8 @@ void Char_TakeGroundProbe(GameObject* c, int32_t found, float height) {
 int32_t Char_ProbeGround(GameObject* c) {
     if (!c)
         return 0;
+    // Only the main thread probes; every take below reads this probe's
+    // shared results before anything else probes.
     const float h = ProbeGroundHeight(c, &c->pos, Game_GroundProbeRange, -1);
     c->groundY = h;
     if (h == kNone) {
@@ -222,11 +224,15 @@ int32_t Char_ProbeGround(GameObject* c) {
     c->underWater = static_cast<uint8_t>(Char_IsUnderWater(c));
     c->atWaterSurface = static_cast<uint8_t>(Char_IsWaterAtBody(c));
 
-    // The water is taken afresh from the same results.
+    // The water is taken afresh from the same results. The fresh take would
+    // make the previous layer none every frame; it keeps the one the first
+    // take found (the layer of the frame before).
+    const uint8_t previousLayer = c->prevLayerKind;
     c->waterHeight = kNone;
     c->volumeHeight2 = kNone;
     c->layerKind = c->prevLayerKind = c->layerKind3 = kByteNone;
     Char_TakeGroundProbe(c, 1, h);
+    c->prevLayerKind = previousLayer;
 
     if (!(TypeKindFlags(c) & kCharTypeKindJetpack) && c->reflectHeight == kNone &&
         c->terrainObject != -1) {

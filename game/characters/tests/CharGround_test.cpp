@@ -256,9 +256,11 @@ TEST_F(CharGround, AFullProbeOverSlopedGroundInWater) {
     EXPECT_EQ(c->atWaterSurface, 1);  // 10.2 lies between 10 and 11
     EXPECT_EQ(c->underWater, 0);      // below the centre (10.5)
     EXPECT_EQ(c->moveFlags5 & kCharMoveInMud, 0u);
-    // The water is taken afresh after the tests: the previous layer of the
-    // second take is none.
-    EXPECT_EQ(c->prevLayerKind, 0xFF);
+    // The water is taken afresh after the tests; the previous layer stays
+    // the one of the frame before.
+    EXPECT_EQ(c->prevLayerKind, 4);
+    Char_ProbeGround(c);
+    EXPECT_EQ(c->prevLayerKind, kLayerWater);
 
     fake.water = {10.2f, kLayerMudKill, {0.0f, 1.0f, 0.0f}};
     Char_ProbeGround(c);
