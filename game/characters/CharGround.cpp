@@ -138,14 +138,14 @@ void Char_TakeGroundProbe(GameObject* c, int32_t found, float height) {
     uint8_t surface = 0;
     if (height == kNone) {
         c->reflectHeight = kNone;
-        c->groundContact = kGroundKindNone;
+        c->groundKind = kGroundKindNone;
         c->terrainObject = -1;
         c->surfaceType = 0;
     } else {
         surface = probeSurface >= 0 && probeSurface < kSurfaceTypeCount
                       ? static_cast<uint8_t>(probeSurface)
                       : 0;
-        c->groundContact = kGroundKindGround;
+        c->groundKind = kGroundKindGround;
         const bool reflects = !(TypeKindFlags(c) & kCharTypeKindJetpack) &&
                               (SurfaceTypeTable[surface].flags & kSurfaceFlagReflect);
         c->reflectHeight = reflects ? height : kNone;
@@ -239,7 +239,7 @@ int32_t Char_ProbeGround(GameObject* c) {
         const float solid = ProbeSolidGroundHeight(&c->pos);
         if (solid != kNone) {
             c->reflectHeight = solid;
-            c->groundContact = kGroundKindGround;
+            c->groundKind = kGroundKindGround;
         }
     }
     return GroundHook ? GroundHook(c) : 0;

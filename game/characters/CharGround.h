@@ -21,7 +21,7 @@ constexpr int32_t kSfxWaterFirst = 104;
 constexpr int32_t kSfxSlide = 161;
 // Seconds a slide lasts after the character has left slippy ground.
 constexpr float kSlideHoldTime = 0.25f;
-// groundContact values the probe writes: no ground below, ground below.
+// groundKind values the probe writes: no ground below, ground below.
 constexpr uint8_t kGroundKindNone = 0;
 constexpr uint8_t kGroundKindGround = 2;
 // The level flag (first word) that forbids putting characters onto the

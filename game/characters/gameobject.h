@@ -538,6 +538,7 @@ struct alignas(16) GameObject {
     uint8_t chargeSpend;
 
     // ---- Ground probe and sliding ----
+    uint8_t groundKind;           // kGroundKindNone or kGroundKindGround below it (CharGround.h)
     uint8_t rawSurface;           // the surface byte of the last probe as found
     float volumeHeight2;          // the second volume's height, kGameObjectNoGround none
     float ceilingHeight;          // the ceiling over it, kGameObjectNoGround none

@@ -100,7 +100,7 @@ int32_t AnsweringGroundHook(GameObject*) { return 42; }
 
 TEST_F(CharGround, WithoutGroundEverythingReadsNone) {
     FakeWorld fake;
-    c->groundContact = 2;
+    c->groundKind = 2;
     c->terrainObject = 3;
     c->reflectHeight = 1.0f;
     c->groundNormal = {1.0f, 0.0f, 0.0f};
@@ -109,7 +109,7 @@ TEST_F(CharGround, WithoutGroundEverythingReadsNone) {
     EXPECT_EQ(fake.probes[0].downRange, Game_GroundProbeRange);
     EXPECT_EQ(fake.probes[0].mask, 0xFF);
     EXPECT_EQ(c->groundY, kNone);
-    EXPECT_EQ(c->groundContact, kGroundKindNone);
+    EXPECT_EQ(c->groundKind, kGroundKindNone);
     EXPECT_EQ(c->terrainObject, -1);
     EXPECT_EQ(c->reflectHeight, kNone);
     EXPECT_EQ(c->surfaceType, 0);
@@ -156,7 +156,7 @@ TEST_F(CharGround, TheReflectionFollowsTheSurfaceAndTheType) {
         Char_TakeGroundProbe(c, 1, ProbeGroundHeight(c, &c->pos, 100, -1));
         EXPECT_EQ(c->surfaceType, k.surfaceType) << k.name;
         EXPECT_EQ(c->reflectHeight, k.reflect) << k.name;
-        EXPECT_EQ(c->groundContact, kGroundKindGround) << k.name;
+        EXPECT_EQ(c->groundKind, kGroundKindGround) << k.name;
         EXPECT_EQ(c->rawSurface, k.surface < 0 ? 0 : uint8_t(k.surface)) << k.name;
     }
     // Without the found flag the surface bytes and the normal stay.
