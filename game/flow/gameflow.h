@@ -108,6 +108,7 @@ struct WorldInfo {
     float cameraBankRate = 0.0f;
     int32_t frameCounter = 0;     // the level's frames; 0 on its first frame
     uint8_t hideSwitch = 0;       // set: hidden characters (flag bit 18) leave the camera
+    uint8_t conveyorOn = 0;       // set: characters drift at the level's conveyor speeds
     QoVec cutLookPoints[2] = {};  // the points a camera cut follows
 
     // ---- The level load's fields (WorldInfo_Load fills them) ----
