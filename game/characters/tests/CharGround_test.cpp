@@ -92,8 +92,8 @@ struct CharGround : ::testing::Test {
     }
 };
 
-int32_t g_hookCalls = 0;
-void CountingProbeHook(GameObject*) { ++g_hookCalls; }
+int32_t g_probeHookCalls = 0;
+void CountingProbeHook(GameObject*) { ++g_probeHookCalls; }
 int32_t AnsweringGroundHook(GameObject*) { return 42; }
 
 // ---- The probe -------------------------------------------------------------------
@@ -129,9 +129,9 @@ TEST_F(CharGround, WithoutGroundEverythingReadsNone) {
     // ground hook's answer is the probe's.
     ProbeHook = CountingProbeHook;
     GroundHook = AnsweringGroundHook;
-    g_hookCalls = 0;
+    g_probeHookCalls = 0;
     EXPECT_EQ(Char_ProbeGround(c), 42);
-    EXPECT_EQ(g_hookCalls, 2);
+    EXPECT_EQ(g_probeHookCalls, 2);
     EXPECT_EQ(Char_ProbeGround(nullptr), 0);
 }
 
