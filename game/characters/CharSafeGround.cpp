@@ -35,49 +35,52 @@ int32_t (*CharHook_Sinks)(GameObject*) = nullptr;
 
 namespace {
 
-constexpr float kNearGroundGapScale = 0.025f;
-constexpr float kNearGroundRadius = 0.225f;
-constexpr float kFootGravity = -5.0f;
-constexpr float kFootGravityVehicle = -10.0f;
-constexpr float kTiltRate = 8.0f;
-constexpr int kSteepestTiltAngle = 0x6000;  // slopes under 45 degrees
-constexpr float kFloatFadeEnd = 2.5f;       // the float tilt fades out at 2.5 x the level
+constexpr float kSafeGroundGapScale = 0.025f;
+constexpr float kSafeGroundNearRadius = 0.225f;
+constexpr float kSafeGroundFootGravity = -5.0f;
+constexpr float kSafeGroundFootGravityVehicle = -10.0f;
+constexpr float kSafeGroundTiltRate = 8.0f;
+constexpr int kSafeGroundSteepestTilt = 0x6000;  // slopes under 45 degrees
+constexpr float kSafeGroundFloatFadeEnd = 2.5f;  // the float tilt fades out at 2.5 x the level
 constexpr float kSafeGroundSlack = 0.1f;
-constexpr float kRespawnProbeRange = 5.0f;
-constexpr float kBuilderStartDelay = 2.5f;
-constexpr float kDiveFlatDepth = 0.5f;
+constexpr float kSafeGroundRespawnRange = 5.0f;
+constexpr float kSafeGroundBuilderStartDelay = 2.5f;
+constexpr float kSafeGroundDiveFlatDepth = 0.5f;
 // Level flag bit "in_space": the safe position follows the character off safe ground.
-constexpr int32_t kLevelBitInSpace = 18;
+constexpr int32_t kSafeGroundLevelBitInSpace = 18;
 
-uint32_t KindFlags(const GameObject* c) { return c->type ? c->type->kindFlags : 0u; }
+uint32_t SafeGroundKindFlags(const GameObject* c) { return c->type ? c->type->kindFlags : 0u; }
 
-uint32_t Abilities(const GameObject* c) {
+uint32_t SafeGroundAbilities(const GameObject* c) {
     const CharTypeData* data = CharType_Data(c->type);
     return data ? data->abilities : 0u;
 }
 
-uint32_t AreaFlags() {
+uint32_t SafeGroundAreaFlags() {
     const AreaData* area = Areas_Get(currentAreaIndex);
     return area ? area->flags : 0u;
 }
 
-bool InContext(const GameObject* c, int32_t id) { return id != -1 && c->ctx.contextId == id; }
-
-bool FourFoot(const GameObject* c) {
-    return (Abilities(c) & kCharAbilityFourFoot) && !(c->controlFlags & kCharControlPhysicsDriven);
+bool SafeGroundInContext(const GameObject* c, int32_t id) {
+    return id != -1 && c->ctx.contextId == id;
 }
 
-const SurfaceType* SurfaceRow(const GameObject* c) {
+bool SafeGroundFourFoot(const GameObject* c) {
+    return (SafeGroundAbilities(c) & kCharAbilityFourFoot) &&
+           !(c->controlFlags & kCharControlPhysicsDriven);
+}
+
+const SurfaceType* SafeGroundSurfaceRow(const GameObject* c) {
     return c->surfaceType < kSurfaceTypeCount ? &SurfaceTypeTable[c->surfaceType] : nullptr;
 }
 
-const SurfaceType* LayerRow(const GameObject* c) {
+const SurfaceType* SafeGroundLayerRow(const GameObject* c) {
     return c->layerKind < kLayerTypeCount ? &LayerTypeTable[c->layerKind] : nullptr;
 }
 
 // Builder-built levels gate safe ground behind the override bit and block
 // physics-driven characters.
-bool BuilderBuiltLevel(const WorldInfo* world) {
+bool SafeGroundBuilderLevel(const WorldInfo* world) {
     const LevelData* level = world ? world->level : nullptr;
     return level && (LevelData_HasFlag(level, kLevelBitBuiltByBuilder) ||
                      (level->flags2 & kLevelFlag2BuiltByBuilder));
@@ -88,7 +91,7 @@ bool BuilderBuiltLevel(const WorldInfo* world) {
 // The four foot offsets of the type's footprint (front left, front right,
 // back right, back left: counter-clockwise seen from above) and the probe
 // range.
-void FootOffsets(const CharTypeData* data, QoVec out[4], float* range) {
+void SafeGroundFootOffsets(const CharTypeData* data, QoVec out[4], float* range) {
     const float fx = std::fabs(data->wheelFrontX);
     const float bx = std::fabs(data->wheelBackX);
     const float fz = data->wheelFrontZ;
@@ -102,19 +105,20 @@ void FootOffsets(const CharTypeData* data, QoVec out[4], float* range) {
     *range = 0.5f * std::max(width, length);
 }
 
-void SampleFeet(GameObject* c) {
+void SafeGroundSampleFeet(GameObject* c) {
     const CharTypeData* data = CharType_Data(c->type);
     if (!data)
         return;
     QoVec offsets[4];
     float range;
-    FootOffsets(data, offsets, &range);
+    SafeGroundFootOffsets(data, offsets, &range);
 
     const float dt = GameFrameTime;
     const float base = c->pos.y + c->scale * c->bottomOffset;
     const float bodyMove = c->pos.y - c->prevPos.y;
     const float bodySpeed = c->vel.y;
-    const float gravity = (AreaFlags() & kAreaFlagVehicle) ? kFootGravityVehicle : kFootGravity;
+    const float gravity = (SafeGroundAreaFlags() & kAreaFlagVehicle) ? kSafeGroundFootGravityVehicle
+                                                                     : kSafeGroundFootGravity;
     const float low = base - 2.0f * c->collisionRadius;
     const float high = base + 3.0f * c->collisionRadius;
 
@@ -154,19 +158,20 @@ void SampleFeet(GameObject* c) {
 }
 
 // The signed angle a scaled toward 0 by factor.
-uint16_t ScaleAngle(uint16_t a, float factor) {
+uint16_t SafeGroundScaleAngle(uint16_t a, float factor) {
     const int signedAngle = AngleDiff16(0, a);
     return static_cast<uint16_t>(QoFtoI(static_cast<float>(signedAngle) * factor));
 }
 
-bool InGrapple(const GameObject* c) {
-    return (InContext(c, CharContextId_Grapple) || InContext(c, CharContextId_GrappleBoomerang) ||
-            InContext(c, CharContextId_GrappleCatch)) &&
+bool SafeGroundInGrapple(const GameObject* c) {
+    return (SafeGroundInContext(c, CharContextId_Grapple) ||
+            SafeGroundInContext(c, CharContextId_GrappleBoomerang) ||
+            SafeGroundInContext(c, CharContextId_GrappleCatch)) &&
            c->ctx.ctxStage == 0;
 }
 
 // What the tilt step decided for this frame.
-struct TiltChoice {
+struct SafeGroundTiltChoice {
     int32_t mode;         // 0 upright, 1 only on slopes under 45 degrees, 2 always
     uint16_t tilt[2];     // the ground tilt wanted
     bool useVehicleTilt;  // a swimmer on a hover layer without a player
@@ -175,25 +180,26 @@ struct TiltChoice {
 };
 
 // The body tilt the choice asks for.
-void BodyTiltFor(GameObject* c, const TiltChoice& t, bool smoothing, uint16_t out[2]) {
+void SafeGroundBodyTilt(GameObject* c, const SafeGroundTiltChoice& t, bool smoothing,
+                        uint16_t out[2]) {
     out[0] = out[1] = 0;
     if (t.mode == 0)
         return;
-    if (InGrapple(c)) {
+    if (SafeGroundInGrapple(c)) {
         QoVec dir;
         QoVecSub(&dir, &c->ctx.ctxPoints[0], &c->centre);
         DirToAnglesXZ(&dir, &out[0], &out[1]);
         return;
     }
-    if (smoothing && t.swimmer && (Abilities(c) & kCharAbilityDiveFlat) &&
-        c->pos.y < c->layerHeight - kDiveFlatDepth)
+    if (smoothing && t.swimmer && (SafeGroundAbilities(c) & kCharAbilityDiveFlat) &&
+        c->pos.y < c->layerHeight - kSafeGroundDiveFlatDepth)
         return;
     if (t.useVehicleTilt) {
         out[0] = c->vehicleTilt[0];
         out[1] = c->vehicleTilt[1];
         return;
     }
-    if (t.mode == 1 && !(t.normal->y > QoSinAng(kSteepestTiltAngle)))
+    if (t.mode == 1 && !(t.normal->y > QoSinAng(kSafeGroundSteepestTilt)))
         return;
     out[0] = t.tilt[0];
     out[1] = t.tilt[1];
@@ -210,11 +216,11 @@ int32_t Char_IsNearGround(const GameObject* c, float height, float* outGap,
             *outGap = kGameObjectNoGround;
         return 0;
     }
-    const float gap = std::max(height, 0.0f) * kNearGroundGapScale;
+    const float gap = std::max(height, 0.0f) * kSafeGroundGapScale;
     const float ground = groundOverride ? *groundOverride : c->groundY;
     const float top = c->pos.y + c->scale * c->topOffset;
     if (ground != kGameObjectNoGround && c->groundY <= top) {
-        float allowance = c->radius / kNearGroundRadius * gap;
+        float allowance = c->radius / kSafeGroundNearRadius * gap;
         if (c->controlFlags & kCharControlPhysicsDriven)
             allowance += c->pos.y - c->bottomPoint.y;
         const float d = c->bottomPoint.y - ground;
@@ -230,7 +236,7 @@ int32_t Char_IsNearGround(const GameObject* c, float height, float* outGap,
 float Char_FloatLevel(GameObject* c) {
     if (!c || !c->type)
         return 0.0f;
-    if (KindFlags(c) & kCharKindSwimmer)
+    if (SafeGroundKindFlags(c) & kCharKindSwimmer)
         return CharHook_SwimLevel ? CharHook_SwimLevel(c) : 0.0f;
     const CharTypeData* data = CharType_Data(c->type);
     return data ? data->hoverHeight : 0.0f;
@@ -241,28 +247,29 @@ float Char_FloatLevel(GameObject* c) {
 void Char_UpdateTilt(GameObject* c, int32_t mode) {
     if (!c || !c->type)
         return;
-    const uint32_t kinds = KindFlags(c);
-    const uint32_t abilities = Abilities(c);
-    const uint32_t area = AreaFlags();
-    const bool inFloat = InContext(c, CharContextId_Float);
-    const bool inSlide = InContext(c, CharContextId_Slide);
-    const bool fourFoot = FourFoot(c);
+    const uint32_t kinds = SafeGroundKindFlags(c);
+    const uint32_t abilities = SafeGroundAbilities(c);
+    const uint32_t area = SafeGroundAreaFlags();
+    const bool inFloat = SafeGroundInContext(c, CharContextId_Float);
+    const bool inSlide = SafeGroundInContext(c, CharContextId_Slide);
+    const bool fourFoot = SafeGroundFourFoot(c);
 
     if (fourFoot)
-        SampleFeet(c);
+        SafeGroundSampleFeet(c);
 
     // Early exits.
     bool surfaceForced = false;
     if ((area & kAreaFlagVehicle) && (area & kAreaFlagFloatingVehicle) &&
         (abilities & kCharAbilityGrabberTilt) && !inFloat) {
-        const SurfaceType* row = SurfaceRow(c);
+        const SurfaceType* row = SafeGroundSurfaceRow(c);
         if (!(row && (row->flags & kSurfaceFlagGrabber)) && !inSlide)
             return;
         surfaceForced = true;
     }
     const bool drivingArea =
         (area & kAreaFlagVehicle) && !(area & (kAreaFlagFlyingVehicle | kAreaFlagFloatingVehicle));
-    if (drivingArea && InContext(c, CharContextId_wheelie) && (c->ctx.ctxBits & 0x240u) == 0x240u)
+    if (drivingArea && SafeGroundInContext(c, CharContextId_wheelie) &&
+        (c->ctx.ctxBits & 0x240u) == 0x240u)
         return;
 
     // The target.
@@ -279,7 +286,7 @@ void Char_UpdateTilt(GameObject* c, int32_t mode) {
     }
 
     // The tilt mode.
-    TiltChoice t = {};
+    SafeGroundTiltChoice t = {};
     t.tilt[0] = c->targetTilt[0];
     t.tilt[1] = c->targetTilt[1];
     t.normal = normal;
@@ -297,10 +304,10 @@ void Char_UpdateTilt(GameObject* c, int32_t mode) {
                     const float h = c->pos.y - c->groundY;
                     float factor = 1.0f;
                     if (h >= level)
-                        factor =
-                            std::max(0.0f, 1.0f - (h - level) / ((kFloatFadeEnd - 1.0f) * level));
-                    t.tilt[0] = ScaleAngle(c->targetTilt[0], factor);
-                    t.tilt[1] = ScaleAngle(c->targetTilt[1], factor);
+                        factor = std::max(
+                            0.0f, 1.0f - (h - level) / ((kSafeGroundFloatFadeEnd - 1.0f) * level));
+                    t.tilt[0] = SafeGroundScaleAngle(c->targetTilt[0], factor);
+                    t.tilt[1] = SafeGroundScaleAngle(c->targetTilt[1], factor);
                 }
             } else {
                 if (c->onGround || fromFeet || surfaceForced || slideTilt) {
@@ -322,17 +329,17 @@ void Char_UpdateTilt(GameObject* c, int32_t mode) {
         c->groundTilt[0] = t.tilt[0];
         c->groundTilt[1] = t.tilt[1];
         uint16_t body[2];
-        BodyTiltFor(c, t, false, body);
+        SafeGroundBodyTilt(c, t, false, body);
         c->tilt[0] = static_cast<int16_t>(body[0]);
         c->tilt[1] = static_cast<int16_t>(body[1]);
     } else if (mode == 2) {
         uint16_t body[2];
-        BodyTiltFor(c, t, true, body);
+        SafeGroundBodyTilt(c, t, true, body);
         for (int32_t i = 0; i < 2; ++i) {
-            c->groundTilt[i] =
-                static_cast<uint16_t>(AngleLerp16(c->groundTilt[i], t.tilt[i], kTiltRate));
+            c->groundTilt[i] = static_cast<uint16_t>(
+                AngleLerp16(c->groundTilt[i], t.tilt[i], kSafeGroundTiltRate));
             c->tilt[i] = static_cast<int16_t>(
-                AngleLerp16(static_cast<uint16_t>(c->tilt[i]), body[i], kTiltRate));
+                AngleLerp16(static_cast<uint16_t>(c->tilt[i]), body[i], kSafeGroundTiltRate));
         }
     }
 }
@@ -341,71 +348,73 @@ void Char_UpdateTilt(GameObject* c, int32_t mode) {
 
 namespace {
 
-bool GroundUnsafe(const GameObject* s) {
-    if (const SurfaceType* row = SurfaceRow(s); row && (row->flags & kSafeGroundUnsafeMask))
+bool SafeGroundUnsafe(const GameObject* s) {
+    if (const SurfaceType* row = SafeGroundSurfaceRow(s);
+        row && (row->flags & kSafeGroundUnsafeMask))
         return true;
-    if (const SurfaceType* layer = LayerRow(s);
+    if (const SurfaceType* layer = SafeGroundLayerRow(s);
         layer && ((layer->flags & kSurfaceFlagKill) || layer->phobiaKeys != 0))
         return true;
     return s->layerKind == kLayerSwamp || (s->statusWord & kCharStatusUnsafe);
 }
 
-bool IdWordAccepted(int32_t id) {
+bool SafeGroundIdAccepted(int32_t id) {
     return id == -1 || id == Char_SafeSpecialIds[0] || id == Char_SafeSpecialIds[1];
 }
 
-bool AIAllowsSecondary(const GameObject* c, const WorldInfo* world) {
+bool SafeGroundAIAllowsSecondary(const GameObject* c, const WorldInfo* world) {
     const bool aiIdle = !world || !world->aiSys || world->aiDisabled;
     return (aiIdle || AICreature_OnGraphGround(&c->ai)) && AICreature_RouteEmpty(&c->ai);
 }
 
-void ReleaseFromVehicle(GameObject* c) {
+void SafeGroundRelease(GameObject* c) {
     if (c->vehicle && !c->keepVehicleOnSafe)
         Vehicle_ReleaseCharacter(c);
 }
 
-bool CameraBlendDone() { return GameCam_Main.blendElapsed >= GameCam_Main.blendDuration; }
+bool SafeGroundCameraBlendDone() { return GameCam_Main.blendElapsed >= GameCam_Main.blendDuration; }
 
 }  // namespace
 
 void Char_UpdateSafeGround(GameObject* c, WorldInfo* world) {
-    if (!c || c->inactive || InContext(c, CharContextId_Doomed) ||
+    if (!c || c->inactive || SafeGroundInContext(c, CharContextId_Doomed) ||
         (c->charFlags & kCharFlagSkipGroundSteps))
         return;
     c->frameFlags &= ~kCharFrameOnSafeGround;
     c->lastTestedPos = c->pos;
 
     const int32_t ctx = c->ctx.contextId;
-    const bool takenOver = InContext(c, CharContextId_BeenTakenOver);
+    const bool takenOver = SafeGroundInContext(c, CharContextId_BeenTakenOver);
     const GameObject* tested = takenOver && c->rider ? c->rider : c;
-    const uint32_t area = AreaFlags();
-    const uint32_t kinds = KindFlags(c);
+    const uint32_t area = SafeGroundAreaFlags();
+    const uint32_t kinds = SafeGroundKindFlags(c);
     const float level = Char_FloatLevel(c);
-    bool unsafe = GroundUnsafe(tested);
+    bool unsafe = SafeGroundUnsafe(tested);
     if (unsafe && (area & kAreaFlagVehicle) && (area & kAreaFlagBonus) && level > 0.0f)
         unsafe = false;
 
-    const bool builderLevel = BuilderBuiltLevel(world);
+    const bool builderLevel = SafeGroundBuilderLevel(world);
     const void* graph = world ? world->aiPathControl : nullptr;
     if ((graph && c->routeAllowed && !AIGraph_TestPoint(graph, &c->pos)) ||
         ((c->controlFlags & kCharControlPhysicsDriven) && builderLevel))
         c->frameFlags |= kCharFrameBlocked;
 
     const CharContextDef* row = CharContext_Row(ctx);
-    const bool standing = c->onGround || takenOver || InContext(c, CharContextId_Eaten) ||
-                          InContext(c, CharContextId_GetIn) || InContext(c, CharContextId_Float) ||
+    const bool standing = c->onGround || takenOver || SafeGroundInContext(c, CharContextId_Eaten) ||
+                          SafeGroundInContext(c, CharContextId_GetIn) ||
+                          SafeGroundInContext(c, CharContextId_Float) ||
                           (area & kAreaFlagVehicle) ||
                           ((kinds & kCharKindSwimmer) && level > 0.0f) ||
                           ((kinds & kCharKindJetpack) && c->hoverState == 1);
     const bool idsAccepted =
-        (IdWordAccepted(c->safeGroundId) && IdWordAccepted(c->safeGroundId2)) ||
+        (SafeGroundIdAccepted(c->safeGroundId) && SafeGroundIdAccepted(c->safeGroundId2)) ||
         (CharHook_SafePoint && CharHook_SafePoint(c));
     const bool safe = !(c->frameFlags & kCharFrameBlocked) && !(row->ctxFlags2 & 0x8u) &&
                       !(c->hitRecovery > 0.0f) && standing && c->groundY != kGameObjectNoGround &&
                       (!builderLevel || (c->safeModeByte & kCharSafeOverride)) && idsAccepted &&
                       c->groundY - kSafeGroundSlack < c->bottomPoint.y && !unsafe;
 
-    const bool aiAllows = AIAllowsSecondary(c, world);
+    const bool aiAllows = SafeGroundAIAllowsSecondary(c, world);
     if (safe) {
         c->safeOffTime = 0.0f;
         c->lastSafePos = c->pos;
@@ -413,17 +422,17 @@ void Char_UpdateSafeGround(GameObject* c, WorldInfo* world) {
         c->statusWord |= kCharStatusSafeHeading;
         c->frameFlags |= kCharFrameOnSafeGround;
         if (aiAllows) {
-            ReleaseFromVehicle(c);
+            SafeGroundRelease(c);
             c->secondarySafePos = c->pos;
             c->charFlags |= kCharFlagSecondarySafe;
         }
         if ((c->playerIndex == 0 || c->playerIndex == 1) && !(c->playerSafeDelay > 0.0f) &&
-            CameraBlendDone() && c->surfaceMarkers[0] != 0xFF) {
-            ReleaseFromVehicle(c);
+            SafeGroundCameraBlendDone() && c->surfaceMarkers[0] != 0xFF) {
+            SafeGroundRelease(c);
             c->playerSafePos = c->pos;
         }
     } else {
-        const SurfaceType* layer = LayerRow(c);
+        const SurfaceType* layer = SafeGroundLayerRow(c);
         if ((c->charFlags & kCharFlagPlayerControlled) && layer &&
             (layer->flags & kSurfaceFlagKill) && !(CharHook_Sinks && CharHook_Sinks(c))) {
             if (c->safeOffTime == 0.0f)
@@ -433,14 +442,14 @@ void Char_UpdateSafeGround(GameObject* c, WorldInfo* world) {
             c->safeOffTime = 0.0f;
         }
         const LevelData* levelRecord = world ? world->level : nullptr;
-        if (levelRecord && LevelData_HasFlag(levelRecord, kLevelBitInSpace))
+        if (levelRecord && LevelData_HasFlag(levelRecord, kSafeGroundLevelBitInSpace))
             c->lastSafePos = c->pos;
     }
 
     if (!(c->frameFlags & kCharFrameKeepSafePos) && !(c->charFlags & kCharFlagPlayerControlled) &&
-        (c->charFlags & kCharFlagSecondarySafe) && !InContext(c, CharContextId_Eaten)) {
+        (c->charFlags & kCharFlagSecondarySafe) && !SafeGroundInContext(c, CharContextId_Eaten)) {
         if (aiAllows)
-            ReleaseFromVehicle(c);
+            SafeGroundRelease(c);
         c->lastSafePos = c->secondarySafePos;
     }
     c->frameFlags &= ~kCharFrameBlocked;
@@ -458,11 +467,11 @@ void Char_RespawnAtSafePoint(GameObject* c) {
     if (savedHeading)
         heading = c->safeYaw;
     if (playMode == 1) {
-        const float ground = ProbeGroundHeight(nullptr, &point, kRespawnProbeRange, -1);
+        const float ground = ProbeGroundHeight(nullptr, &point, kSafeGroundRespawnRange, -1);
         if (ground != kGameObjectNoGround)
             point.y = ground;
     } else if ((playMode == 2 || playMode == 3) && (c->charFlags & kCharFlagPlayerControlled) &&
-               c->playerIndex >= 0 && !savedHeading && GameTime > kBuilderStartDelay) {
+               c->playerIndex >= 0 && !savedHeading && GameTime > kSafeGroundBuilderStartDelay) {
         Builder_PlaceAtStartPoint(WorldInfo_Current, c, 0);
     }
 

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr float kNoGround = 2000000.0f;
+constexpr float kSafeGroundTestNoGround = 2000000.0f;
 
 struct CharSafeGroundTest : ::testing::Test {
     void SetUp() override {
@@ -105,14 +105,17 @@ TEST_F(CharSafeGroundTest, NearGroundAnswersWithinTheGapAndReportsTheDistance) {
     };
     // Radius 0.225: the allowance equals the gap (height x 0.025).
     const Case cases[] = {
-        {"no ground", kNoGround, false, 0.0f, 0.0f, 0.05f, false, 3.0f, 0, kNoGround},
+        {"no ground", kSafeGroundTestNoGround, false, 0.0f, 0.0f, 0.05f, false, 3.0f, 0,
+         kSafeGroundTestNoGround},
         {"within the gap", 0.0f, false, 0.0f, 0.0f, 0.05f, false, 3.0f, 1, 0.05f},
         {"beyond the gap", 0.0f, false, 0.0f, 0.0f, 0.1f, false, 3.0f, 0, 0.1f},
         {"physics-driven gets its bottom offset", 0.0f, false, 0.0f, 0.3f, 0.1f, true, 3.0f, 1,
          0.1f},
-        {"ground above the top", 5.0f, false, 0.0f, 0.0f, 0.05f, false, 3.0f, 0, kNoGround},
+        {"ground above the top", 5.0f, false, 0.0f, 0.0f, 0.05f, false, 3.0f, 0,
+         kSafeGroundTestNoGround},
         {"override below the ground", 0.0f, true, -1.0f, 0.0f, 0.05f, false, 3.0f, 0, 1.05f},
-        {"override of no ground", 0.0f, true, kNoGround, 0.0f, 0.05f, false, 3.0f, 0, kNoGround},
+        {"override of no ground", 0.0f, true, kSafeGroundTestNoGround, 0.0f, 0.05f, false, 3.0f, 0,
+         kSafeGroundTestNoGround},
         {"negative height: sunk feet only", 0.0f, false, 0.0f, 0.0f, -0.01f, false, -3.0f, 1,
          -0.01f},
         {"negative height: feet on the ground", 0.0f, false, 0.0f, 0.0f, 0.0f, false, -3.0f, 0,
@@ -132,12 +135,12 @@ TEST_F(CharSafeGroundTest, NearGroundAnswersWithinTheGapAndReportsTheDistance) {
     }
     float gap = 0.0f;
     EXPECT_EQ(Char_IsNearGround(nullptr, 3.0f, &gap, nullptr), 0);
-    EXPECT_EQ(gap, kNoGround);
+    EXPECT_EQ(gap, kSafeGroundTestNoGround);
 }
 
 // ---- Char_UpdateTilt -------------------------------------------------------------------
 
-QoVec Unit(float x, float y, float z) {
+QoVec SafeGroundUnit(float x, float y, float z) {
     QoVec v = {x, y, z}, n;
     QoVecNorm(&n, &v);
     return n;
@@ -152,9 +155,9 @@ TEST_F(CharSafeGroundTest, SetModeTiltsOnGentleSlopesAndKeepsTheBodyUprightOnSte
     };
     const Case cases[] = {
         {"level ground", {0.0f, 1.0f, 0.0f}, true, false},
-        {"gentle slope", Unit(0.3f, 1.0f, 0.2f), false, true},
-        {"steeper than 45 degrees", Unit(1.0f, 0.5f, 0.0f), false, false},
-        {"just steeper than 45 degrees", Unit(1.0f, 0.99f, 0.0f), false, false},
+        {"gentle slope", SafeGroundUnit(0.3f, 1.0f, 0.2f), false, true},
+        {"steeper than 45 degrees", SafeGroundUnit(1.0f, 0.5f, 0.0f), false, false},
+        {"just steeper than 45 degrees", SafeGroundUnit(1.0f, 0.99f, 0.0f), false, false},
     };
     fixture.type.kindFlags = kCharKindOrientate;
     for (const Case& k : cases) {
@@ -201,7 +204,7 @@ TEST_F(CharSafeGroundTest, TiltModeDecidesWhetherTheBodyLeans) {
         {"ground steps skipped: target kept", kCharKindOrientate, 1, 2, kCharFlagSkipGroundSteps,
          true, false},
     };
-    const QoVec slope = Unit(0.0f, 1.0f, 0.3f);
+    const QoVec slope = SafeGroundUnit(0.0f, 1.0f, 0.3f);
     uint16_t wantX, wantZ;
     DirToAnglesXZ(&slope, &wantX, &wantZ);
     for (const Case& k : cases) {
@@ -221,7 +224,7 @@ TEST_F(CharSafeGroundTest, TiltModeDecidesWhetherTheBodyLeans) {
 
 TEST_F(CharSafeGroundTest, SmoothModeEasesGroundAndBodyTiltTowardTheTarget) {
     fixture.type.kindFlags = kCharKindOrientate;
-    c->groundNormal = Unit(0.2f, 1.0f, -0.3f);
+    c->groundNormal = SafeGroundUnit(0.2f, 1.0f, -0.3f);
     Char_UpdateTilt(c.get(), 1);
     const uint16_t target[2] = {c->targetTilt[0], c->targetTilt[1]};
     c->groundTilt[0] = c->groundTilt[1] = 0;
@@ -245,14 +248,14 @@ TEST_F(CharSafeGroundTest, SmoothModeEasesGroundAndBodyTiltTowardTheTarget) {
 
 TEST_F(CharSafeGroundTest, FloatLevelFadesTheTiltWithTheHeightAboveTheGround) {
     struct Case {
-        float height;  // above the ground; kNoGround: no ground
+        float height;  // above the ground; kSafeGroundTestNoGround: no ground
         float factor;
     };
     const Case cases[] = {{0.5f, 1.0f}, {1.0f, 1.0f}, {1.75f, 0.5f},
-                          {2.5f, 0.0f}, {4.0f, 0.0f}, {kNoGround, 0.0f}};
+                          {2.5f, 0.0f}, {4.0f, 0.0f}, {kSafeGroundTestNoGround, 0.0f}};
     fixture.type.kindFlags = kCharKindOrientate;
     Data().hoverHeight = 1.0f;
-    const QoVec slope = Unit(0.0f, 1.0f, 0.5f);
+    const QoVec slope = SafeGroundUnit(0.0f, 1.0f, 0.5f);
     uint16_t wantX, wantZ;
     DirToAnglesXZ(&slope, &wantX, &wantZ);
     ASSERT_EQ(wantZ, 0);
@@ -261,7 +264,8 @@ TEST_F(CharSafeGroundTest, FloatLevelFadesTheTiltWithTheHeightAboveTheGround) {
         c->onGround = 0;
         c->groundNormal = slope;
         c->pos.y = 10.0f;
-        c->groundY = k.height == kNoGround ? kNoGround : 10.0f - k.height;
+        c->groundY =
+            k.height == kSafeGroundTestNoGround ? kSafeGroundTestNoGround : 10.0f - k.height;
         Char_UpdateTilt(c.get(), 1);
         const float expected = float(AngleDiff16(0, wantX)) * k.factor;
         EXPECT_NEAR(float(AngleDiff16(0, c->groundTilt[0])), expected, 1.0f);
@@ -283,12 +287,12 @@ TEST_F(CharSafeGroundTest, FourFeetOnTwoFloorsGiveTheSlopeNormal) {
          0,
          {-5.0f, 5.0f, 0.0f, 5.0f, 0.0f, 0},
          {-5.0f, 5.0f, -5.0f, 0.0f, -0.5f, 0},
-         Unit(0.0f, 1.0f, -0.25f)},
+         SafeGroundUnit(0.0f, 1.0f, -0.25f)},
         {"facing +x (a quarter turn)",
          0x4000,
          {0.0f, 5.0f, -5.0f, 5.0f, 0.0f, 0},
          {-5.0f, 0.0f, -5.0f, 5.0f, -0.5f, 0},
-         Unit(-0.25f, 1.0f, 0.0f)},
+         SafeGroundUnit(-0.25f, 1.0f, 0.0f)},
     };
     Data().abilities = kCharAbilityFourFoot;
     Data().wheelFrontX = 0.5f;
@@ -390,7 +394,7 @@ TEST_F(CharSafeGroundTest, FloatingVehicleAreasTiltGrabberTypesOnlyOnGrabbersOrW
     };
     SetArea(uint32_t(kAreaFlagVehicle) | kAreaFlagFloatingVehicle);
     Data().abilities = kCharAbilityGrabberTilt;
-    const QoVec slope = Unit(0.3f, 1.0f, 0.0f);
+    const QoVec slope = SafeGroundUnit(0.3f, 1.0f, 0.0f);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         c->surfaceType = k.surface;
@@ -411,7 +415,7 @@ TEST_F(CharSafeGroundTest, FloatingVehicleAreasTiltGrabberTypesOnlyOnGrabbersOrW
 TEST_F(CharSafeGroundTest, SwimmersOnHoverLayersTakeTheVehicleTilt) {
     fixture.type.kindFlags = kCharKindSwimmer | kCharKindOrientate;
     CharHook_SwimLevel = [](GameObject*) { return 1.0f; };
-    c->groundNormal = Unit(0.3f, 1.0f, 0.0f);
+    c->groundNormal = SafeGroundUnit(0.3f, 1.0f, 0.0f);
     c->vehicleTilt[0] = 0x111;
     c->vehicleTilt[1] = 0x222;
     struct Case {
@@ -505,7 +509,8 @@ TEST_F(CharSafeGroundTest, SafetyNeedsStandingOnGroundBelowTheFeetAndAcceptedIds
              c->hoverState = 1;
          },
          true},
-        {"no ground", [](GameObject* c, CharSafeGroundTest*) { c->groundY = kNoGround; }, false},
+        {"no ground",
+         [](GameObject* c, CharSafeGroundTest*) { c->groundY = kSafeGroundTestNoGround; }, false},
         {"ground above the feet",
          [](GameObject* c, CharSafeGroundTest*) { c->groundY = c->bottomPoint.y + 0.2f; }, false},
         {"ground just under the slack",
