@@ -64,6 +64,20 @@ int32_t GroundProbe_GetCeilingSurface() { return g_backend ? g_backend->ProbeSlo
 int32_t GroundProbe_GetFloorFlags() { return g_backend ? g_backend->ProbeSlot(3) : -1; }
 int32_t GroundProbe_GetCeilingFlags() { return g_backend ? g_backend->ProbeSlot(4) : -1; }
 
+float GroundProbe_GetSlotHeight(int32_t slot) {
+    if (!g_backend || slot < kGroundProbeFloor || slot > kGroundProbeMaskedCeiling)
+        return kNoGroundHeight;
+    return g_backend->ProbeSlotHeight(slot);
+}
+
+QoVec GroundProbe_GetSlotNormal(int32_t slot) {
+    if (!g_backend || slot < kGroundProbeFloor || slot > kGroundProbeMaskedCeiling)
+        return {0.0f, 1.0f, 0.0f};
+    return g_backend->ProbeSlotNormal(slot);
+}
+
+int32_t GroundProbe_GetFloorObject() { return g_backend ? g_backend->ProbeFloorObject() : -1; }
+
 int32_t GroundProbe_SetIgnoredGroup(int32_t group) {
     g_probeIgnoredGroup = group;
     return group;

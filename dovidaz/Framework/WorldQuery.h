@@ -46,6 +46,13 @@ public:
     // the nearest floor matching the probe's mask, 4 the same for ceilings.
     // A backend that only knows floors answers slot 1 alone.
     virtual int32_t ProbeSlot(int32_t slot) { return slot == 1 ? FloorSurface() : -1; }
+    // The height and the normal of the same slot's hit: kNoGroundHeight and
+    // straight up when the slot found nothing (or the backend does not say).
+    virtual float ProbeSlotHeight(int32_t) { return kNoGroundHeight; }
+    virtual QoVec ProbeSlotNormal(int32_t) { return {0.0f, 1.0f, 0.0f}; }
+    // The terrain object (scene instance id) of the floor the last probe
+    // found, -1 for none.
+    virtual int32_t ProbeFloorObject() { return -1; }
     // Takes a physics entity out of the world (inWorld 0) or puts it back (1).
     virtual void SetEntityInWorld(Entity* entity, int32_t inWorld) = 0;
 
@@ -73,6 +80,17 @@ int32_t GroundProbe_GetFloorSurface();
 int32_t GroundProbe_GetCeilingSurface();
 int32_t GroundProbe_GetFloorFlags();
 int32_t GroundProbe_GetCeilingFlags();
+// The slots of the last probe's results.
+inline constexpr int32_t kGroundProbeFloor = 1;
+inline constexpr int32_t kGroundProbeCeiling = 2;
+inline constexpr int32_t kGroundProbeMaskedFloor = 3;  // the water or volume layer's top
+inline constexpr int32_t kGroundProbeMaskedCeiling = 4;
+// The height of a slot's hit (kNoGroundHeight for none, also for a slot
+// outside 1 to 4) and its normal (straight up for none).
+float GroundProbe_GetSlotHeight(int32_t slot);
+QoVec GroundProbe_GetSlotNormal(int32_t slot);
+// The terrain object of the floor the last probe found, -1 for none.
+int32_t GroundProbe_GetFloorObject();
 // The collision group the probes skip (0 none); returns it.
 int32_t GroundProbe_SetIgnoredGroup(int32_t group);
 // The group the probes skip, 0 for none.

@@ -3,6 +3,7 @@
 #include "davade/qocore/qostr.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "game/characters/CharAnimPlayer.h"
+#include "game/characters/CharGround.h"
 #include "game/characters/gameobject.h"
 
 namespace {
@@ -64,7 +65,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"SpecialMoveVictim", nullptr, 0x80000023u, 0x400u},                         // 47
     {"Roll", nullptr, 0x10u, 0x810u},                                            // 48
     {"UnRoll", nullptr, 0x13u, 0x10u},                                           // 49
-    {"Slide", nullptr, 0x40000030u, 0x800u},                                     // 50
+    {"Slide", Char_SlideControl, 0x40000030u, 0x800u},                           // 50
     {"Dragged", nullptr, 0x0u, 0x0u},                                            // 51
     {"ZipDown", CharContext_HoldStill, 0x30u, 0x800u},                           // 52
     {"Loop", nullptr, 0x190u, 0x0u},                                             // 53

@@ -76,6 +76,7 @@ struct CharTypeInfo {
 // kindFlags bits.
 enum : uint32_t {
     kCharTypeKindVehicle = 0x2000,
+    kCharTypeKindJetpack = 0x8000,          // "jetpack": its ground casts no reflection
     kCharTypeKindAbsorbsParts = 0x40000,    // its characters absorb collectables
     kCharTypeKindPushBackwards = 0x400000,  // may start a push turned away from the obstacle
     kCharTypeKindTimedIdle = 0x40000000,    // may enter the timed idle state

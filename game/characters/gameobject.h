@@ -538,6 +538,17 @@ struct alignas(16) GameObject {
     uint8_t chargeSpend;
 
     // ---- Ground probe and sliding ----
+    uint8_t rawSurface;           // the surface byte of the last probe as found
+    float volumeHeight2;          // the second volume's height, kGameObjectNoGround none
+    float ceilingHeight;          // the ceiling over it, kGameObjectNoGround none
+    uint16_t groundSlope[2];      // the ground's slope angles about X and Z
+    uint16_t prevGroundSlope[2];  // and as they were set before
+    uint16_t waterSlope[2];       // the water surface's slope angles about X and Z
+    uint16_t prevWaterSlope[2];   // and as they were set before
+    QoVec slideDir;               // the slide's direction (the slippy surface's normal)
+    QoVec slideVel;               // the horizontal velocity the slide keeps on flat ground
+    float slideTimer;             // seconds the slide lasts without a slippy surface
+    uint32_t slideWord2;          // the slide's second word
     // ---- Ground tilt and safe ground ----
     float safeOffTime;          // seconds off safe ground in a kill layer, 0 on safe ground
     float safeLeaveHeight;      // its height when it last left safe ground

@@ -59,6 +59,7 @@
     X(int32_t, CharHook_Zero3, GameObject*) \
     X(void, CharHook_Alpha, GameObject*) \
     X(int32_t, CharHook_AlphaVeto, GameObject*) \
+    X(int32_t, CharHook_MagnetVeto, const GameObject*) \
     X(int32_t, BuildHook_StepTime, BuildItGizmo*) \
     X(int32_t, BuildHook_PieceHit, void*) \
     X(int32_t, BuildHook_CanAfford, BuildItGizmo*) \

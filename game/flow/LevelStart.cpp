@@ -33,6 +33,7 @@
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartSeams.h"
 #include "game/levels/leveldata.h"
+#include "game/levels/surfacetypes.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/ProgressSeams.h"
 #include "game/progress/ProgressStartSeams.h"
@@ -219,6 +220,8 @@ void Level_startPlayers(uint8_t flags) {
 // Step 13: the level's own start, the refreshes and the end of the flags.
 void Level_startFinish(WorldInfo* world, LevelData* level) {
     LevelStartWords& w = LevelStart_Words;
+    // The level's own surface and layer rows hold from its start on.
+    Surfaces_ApplyLevel(world);
     if (level && level->callbacks[kLevelCallbackStart])
         level->callbacks[kLevelCallbackStart](world);
     Collection_RefreshState();

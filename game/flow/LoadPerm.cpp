@@ -57,6 +57,7 @@
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelText.h"
 #include "game/levels/leveldata.h"
+#include "game/levels/surfacetypes.h"
 #include "game/maths/gamemarkers.h"
 #include "game/maths/gamemaths.h"
 #include "game/maths/gameprobe.h"
@@ -495,6 +496,7 @@ void LoadPermData_Main(int32_t showLegal) {
     {
         PermSection section("Surfaces_SaveOriginals");
         Surfaces_SaveOriginals(cursor, end);
+        Surfaces_Register();
     }
     PlayerAssign_Open(59u | 60u << 8 | 1u << 16, g_frameworkPool, PlayerAssign_DrawBackdrop);
     GUI_InstallTextIdCallback();

@@ -140,7 +140,6 @@ LOADPERMSEAMS_STEP(InitStreaks, "InitStreaks", const char*, uintptr_t*, uintptr_
 LOADPERMSEAMS_STEP(InitRipples, "InitRipples", int32_t, uintptr_t*, uintptr_t*)
 LOADPERMSEAMS_ARENA_STEP(CharShadows_InitMaterial, "CharShadows_InitMaterial")
 LOADPERMSEAMS_STEP(Effects_ResetHelpers, "Effects_ResetHelpers")
-LOADPERMSEAMS_ARENA_STEP(Surfaces_SaveOriginals, "Surfaces_SaveOriginals")
 LOADPERMSEAMS_ARENA_STEP(Areas_ConfigureAllCollections, "Areas_ConfigureAllCollections")
 LOADPERMSEAMS_STEP(GameHooks_InstallVariant3, "GameHooks_InstallVariant3")
 LOADPERMSEAMS_STEP(GameVariant_Table, "GameVariant_Table", int32_t)

@@ -145,7 +145,6 @@ void CharShadows_InitMaterial(uintptr_t* cursor, uintptr_t* end);
 void Effects_ResetHelpers();
 
 // ---- Levels and areas (the game configuration: game/levels/GameConfig.h) -------
-void Surfaces_SaveOriginals(uintptr_t* cursor, uintptr_t* end);
 // The level text archive the load handed to the players-and-residents passes
 // last (null: none).
 extern const void* Areas_LevelTextSeen;

@@ -39,6 +39,7 @@
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
+#include "game/levels/surfacetypes.h"
 #include "game/progress/ProgressSeams.h"
 #include "physics/dynamics/pholmworld.h"
 
@@ -151,6 +152,7 @@ void WorldLoad_clearResults(WorldInfo* w) {
     w->font2 = w->giz32 = w->ledList = w->zuboSets = nullptr;
     w->thingManager = nullptr;
     w->levelSceneSlot = w->camSceneSlot = w->ledId = -1;
+    w->surfaceCopy = w->layerCopy = nullptr;
 }
 
 void WorldLoad_text(const WorldLoad& s, const char* section) {
@@ -853,7 +855,7 @@ void WorldInfo_Load(WorldInfo* world) {
     if (w->levelTextLength >= 1) {  // 51
         WorldLoad_text(s, "rippleeffects");
         WorldLoad_text(s, "unnamed section");
-        WorldLoad_text(s, "terrain");
+        Surfaces_ReadTerrainSection(w, s.buffer);
     }
     WORLD_LOAD_TEST(51)
 

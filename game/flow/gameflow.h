@@ -19,6 +19,7 @@ struct LevelData;
 struct LevelPlatform;
 struct QoScene;
 struct ResolvedIcon;
+struct SurfaceType;
 
 // Seconds of game time in the current frame: the framework's frame time times
 // its time scale, copied at the start of each game update (a character with
@@ -110,6 +111,7 @@ struct WorldInfo {
     float cameraBankRate = 0.0f;
     int32_t frameCounter = 0;     // the level's frames; 0 on its first frame
     uint8_t hideSwitch = 0;       // set: hidden characters (flag bit 18) leave the camera
+    uint8_t conveyorOn = 0;       // set: characters drift at the level's conveyor speeds
     QoVec cutLookPoints[2] = {};  // the points a camera cut follows
 
     // ---- The level load's fields (WorldInfo_Load fills them) ----
@@ -167,6 +169,10 @@ struct WorldInfo {
     int32_t creditsHub = -1;  // the credits level's hub (0 to 5), -1 none
     // Effect switches: bit i set switches effect i off.
     uint32_t effectSwitches[4] = {};
+    // The level's own surface and layer rows (game/levels/surfacetypes.h), in
+    // its arena; null when the level changes none.
+    SurfaceType* surfaceCopy = nullptr;
+    SurfaceType* layerCopy = nullptr;
 
     // ---- Counts and slots the level's sound list reads ----
     int32_t paddleCount = 0;  // the level's paddles

@@ -10,6 +10,7 @@
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "game/ai/AIScriptSeams.h"
+#include "game/ai/TerrainRegistrySeams.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharModels.h"
@@ -42,6 +43,7 @@
 #include "game/levels/GamePause.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/surfacetypes.h"
 #include "game/maths/gamedraw.h"
 #include "game/maths/gamemarkers.h"
 #include "game/progress/ProgressSeams.h"
@@ -73,6 +75,8 @@ void GameSeams_ResetForTests() {
     GameRenderResetForTests();
     LoadPermResetForTests();
     LoadPermSeamsResetForTests();
+    SurfaceTypesResetForTests();  // the boot copies lie in the test's arena
+    TerrainRegistrySeamsResetForTests();
     AreaLoadResetForTests();
     AreaLoadSeamsResetForTests();
     ZuboGameFrameworkResetForTests();

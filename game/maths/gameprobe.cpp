@@ -94,6 +94,14 @@ float ProbeGroundHeight(GameObject* c, const QoVec* p, float range, int mask) {
     return h;
 }
 
+float ProbeSolidGroundHeight(const QoVec* p) {
+    if (!p || !World_GetCollisionScene())
+        return kNoGroundHeight;
+    // Nothing above p counts (no up range), and mask 0 keeps flagged
+    // surfaces out of both passes.
+    return ProbeFloorCeiling(p, 0.0f, kSolidGroundProbeRange, 0.0f, 0, 0);
+}
+
 float ProbeReflectionHeight(const QoVec* p) {
     GroundProbe_FlagNext();
     float h = kNoGroundHeight;

@@ -36,6 +36,13 @@ extern QoMaterial* RopeMaterial;
 // physics world is put back before it returns. kNoGroundHeight when nothing
 // is found or the level has no collision scene.
 float ProbeGroundHeight(GameObject* c, const QoVec* p, float range, int mask);
+// The height of the ground below p that one can stand on: the nearest floor
+// of ordinary surfaces (the probe's mask lets no flagged surface through, and
+// it never counts characters or water) within kSolidGroundProbeRange below
+// p; kNoGroundHeight when there is none. It replaces the results of the last
+// probe.
+constexpr float kSolidGroundProbeRange = 1000.0f;
+float ProbeSolidGroundHeight(const QoVec* p);
 // The height of a reflective floor below p within ReflectionProbeRange, or
 // kNoGroundHeight.
 float ProbeReflectionHeight(const QoVec* p);

@@ -97,6 +97,42 @@ TEST_F(WorldQuery, ProbeSlotsAndTheIgnoredGroup) {
     EXPECT_EQ(GroundProbe_SetIgnoredGroup(0), 0);
 }
 
+struct SlotHits final : WorldQueryBackend {
+    QoScene* CollisionScene() override { return nullptr; }
+    float ProbeFloorCeiling(const QoVec*, float, float, float, int32_t, int32_t, int32_t) override {
+        return 0.0f;
+    }
+    int32_t FloorSurface() override { return 1; }
+    float ProbeSlotHeight(int32_t slot) override { return 100.0f + slot; }
+    QoVec ProbeSlotNormal(int32_t slot) override { return {float(slot), 0.0f, 0.0f}; }
+    int32_t ProbeFloorObject() override { return 12; }
+    void SetEntityInWorld(Entity*, int32_t) override {}
+};
+
+TEST_F(WorldQuery, ProbeSlotHeightsNormalsAndTheFloorObject) {
+    // Without a backend, and from a backend that does not say, nothing was
+    // found: no height, straight up, no object.
+    for (int32_t slot = kGroundProbeFloor; slot <= kGroundProbeMaskedCeiling; ++slot) {
+        EXPECT_EQ(GroundProbe_GetSlotHeight(slot), kNoGroundHeight);
+        EXPECT_EQ(GroundProbe_GetSlotNormal(slot).y, 1.0f);
+    }
+    EXPECT_EQ(GroundProbe_GetFloorObject(), -1);
+    Recorder floorsOnly;
+    World_SetQueryBackend(&floorsOnly);
+    EXPECT_EQ(GroundProbe_GetSlotHeight(kGroundProbeMaskedFloor), kNoGroundHeight);
+    EXPECT_EQ(GroundProbe_GetFloorObject(), -1);
+
+    SlotHits hits;
+    World_SetQueryBackend(&hits);
+    EXPECT_EQ(GroundProbe_GetSlotHeight(kGroundProbeCeiling), 102.0f);
+    EXPECT_EQ(GroundProbe_GetSlotNormal(kGroundProbeMaskedFloor).x, 3.0f);
+    EXPECT_EQ(GroundProbe_GetFloorObject(), 12);
+    // Slots outside 1 to 4 never reach the backend.
+    EXPECT_EQ(GroundProbe_GetSlotHeight(0), kNoGroundHeight);
+    EXPECT_EQ(GroundProbe_GetSlotHeight(5), kNoGroundHeight);
+    EXPECT_EQ(GroundProbe_GetSlotNormal(5).x, 0.0f);
+}
+
 TEST_F(WorldQuery, VectorHelpers) {
     const QoVec up = {0, 1, 0};
     const QoVec v = {1, -2, 3};

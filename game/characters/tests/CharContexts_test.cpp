@@ -2,6 +2,7 @@
 // carrying each flag bit, the handlers, the id variables and the control
 // dispatch through a row.
 #include "game/characters/CharContexts.h"
+#include "game/characters/CharGround.h"
 
 #include "game/characters/CharContextIds.h"
 #include "game/characters/gameobject.h"
@@ -468,6 +469,7 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"Activate", CharContext_HoldStill},
         {"LandCombatRoll", CharContext_HoldStillUnlessCombatRoll},
         {"ForcedBackPhysicsGrab", CharContext_ForcedBackPhysicsGrab},
+        {"Slide", Char_SlideControl},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

@@ -32,11 +32,13 @@
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
+#include "game/levels/surfacetypes.h"
 #include "physics/dynamics/pholmworld.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -502,16 +504,42 @@ TEST_F(WorldInfoLoadTest, LevelTextSections) {
     EXPECT_EQ(world.levelTextLength, 9);
     const Names all = Seams();
     const Names order = {
-        "flock_extras",    "levelafterload", "equivalentobjects", "faders",        "CharPlatforms",
-        "grabbers",        "pulses",         "backdrop",          "specialcurios", "lightning",
-        "builderTerrain",  "FOGEXCLUSION",   "unnamed section",   "gateraces",     "rippleeffects",
-        "unnamed section", "terrain"};
+        "flock_extras",   "levelafterload", "equivalentobjects", "faders",        "CharPlatforms",
+        "grabbers",       "pulses",         "backdrop",          "specialcurios", "lightning",
+        "builderTerrain", "FOGEXCLUSION",   "unnamed section",   "gateraces",     "rippleeffects",
+        "unnamed section"};
     Names seen;
     for (const std::string& name : all)
         if (std::find(order.begin(), order.end(), name) != order.end())
             seen.push_back(name);
     EXPECT_EQ(seen, order);
     EXPECT_EQ(QoSeamCalls("Level_ParseConfig"), 1);
+}
+
+TEST_F(WorldInfoLoadTest, TheTerrainSectionGivesTheLevelItsSurfaceRows) {
+    alignas(4) unsigned char boot[2048];
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(boot);
+    uintptr_t end = cursor + sizeof boot;
+    Surfaces_SaveOriginals(&cursor, &end);
+    put("levels/Fort/Fort.txt", "option 1\n<terrain>\nsurface kill turn_off kill\n</terrain>\n");
+    WorldInfo_Load(&world);
+    ASSERT_NE(world.surfaceCopy, nullptr);
+    EXPECT_EQ(world.layerCopy, nullptr);
+    EXPECT_EQ(world.surfaceCopy[1].flags, kSurfaceFlagUnsafe);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(world.surfaceCopy);
+    EXPECT_GE(at, reinterpret_cast<uintptr_t>(arena.data()));
+    EXPECT_LE(at + sizeof(SurfaceType) * kSurfaceTypeCount, world.arenaCursor);
+
+    // A level loaded into the record later without a text keeps no copy of
+    // the one before.
+    std::remove((root + "levels/Fort/Fort.txt").c_str());
+    arena.assign(arena.size(), 0);
+    Prepare(0);
+    world.surfaceCopy = world.layerCopy = reinterpret_cast<SurfaceType*>(arena.data());
+    WorldInfo_Load(&world);
+    EXPECT_EQ(world.levelTextLength, 0);
+    EXPECT_EQ(world.surfaceCopy, nullptr);
+    EXPECT_EQ(world.layerCopy, nullptr);
 }
 
 TEST_F(WorldInfoLoadTest, AFullArenaLeavesFieldsNullAndNothingPastItsEnd) {

@@ -173,6 +173,24 @@ TEST_F(GroundProbes, ProbeReflectionHeightOnlyAnswersOverReflectiveFloors) {
     EXPECT_EQ(ProbeReflectionHeight(&overMirror), kNoGroundHeight);  // out of range
 }
 
+TEST_F(GroundProbes, ProbeSolidGroundHeightLooksOnlyDownOverOrdinarySurfaces) {
+    EXPECT_EQ(ProbeSolidGroundHeight(&kAbove), kNoGroundHeight);  // no world
+    FakeWorld world;
+    EXPECT_EQ(ProbeSolidGroundHeight(nullptr), kNoGroundHeight);
+    EXPECT_TRUE(world.probes.empty());
+    world.floors.push_back({0, 2, 0, 2, 3, 0});
+    EXPECT_EQ(ProbeSolidGroundHeight(&kAbove), 3.0f);
+    const FakeWorld::Probe& probe = world.probes.back();
+    EXPECT_EQ(probe.downRange, kSolidGroundProbeRange);
+    EXPECT_EQ(probe.upRange, 0.0f);
+    EXPECT_EQ(probe.mask, 0);  // no flagged surface counts
+    EXPECT_EQ(probe.kind, kGroundProbeKindNormal);
+    const QoVec besideIt = {5, 10, 1};
+    EXPECT_EQ(ProbeSolidGroundHeight(&besideIt), kNoGroundHeight);
+    world.hasScene = false;
+    EXPECT_EQ(ProbeSolidGroundHeight(&kAbove), kNoGroundHeight);
+}
+
 TEST_F(GroundProbes, SurfaceTypeTableRows) {
     EXPECT_STREQ(SurfaceTypeTable[0].name, "default");
     EXPECT_STREQ(SurfaceTypeTable[27].name, "detonatorslippy");
