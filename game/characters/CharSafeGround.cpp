@@ -2,9 +2,10 @@
 
 #include "game/ai/AIGraphSeams.h"
 #include "game/builder/BuilderCameraSeams.h"
-#include "game/builder/BuilderPlaceSeams.h"
+#include "game/builder/BuilderTerrainSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/CharGround.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
@@ -31,7 +32,6 @@ constinit uint16_t Char_TiltTarget[2] = {0, 0};
 constinit int32_t Char_SafeSpecialIds[2] = {-1, -1};
 int32_t (*CharHook_SafePoint)(GameObject*) = nullptr;
 float (*CharHook_SwimLevel)(GameObject*) = nullptr;
-int32_t (*CharHook_Sinks)(GameObject*) = nullptr;
 
 namespace {
 
@@ -434,7 +434,7 @@ void Char_UpdateSafeGround(GameObject* c, WorldInfo* world) {
     } else {
         const SurfaceType* layer = SafeGroundLayerRow(c);
         if ((c->charFlags & kCharFlagPlayerControlled) && layer &&
-            (layer->flags & kSurfaceFlagKill) && !(CharHook_Sinks && CharHook_Sinks(c))) {
+            (layer->flags & kSurfaceFlagKill) && !Char_IsInMud(c)) {
             if (c->safeOffTime == 0.0f)
                 c->safeLeaveHeight = c->pos.y;
             c->safeOffTime += GameFrameTime;
@@ -495,5 +495,4 @@ void CharSafeGroundResetForTests() {
     Char_SafeSpecialIds[0] = Char_SafeSpecialIds[1] = -1;
     CharHook_SafePoint = nullptr;
     CharHook_SwimLevel = nullptr;
-    CharHook_Sinks = nullptr;
 }

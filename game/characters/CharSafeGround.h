@@ -57,11 +57,9 @@ extern int32_t Char_SafeSpecialIds[2];
 
 // The game's hooks (null unless installed): whether a character whose id
 // words match neither -1 nor the level's special ids may still take a safe
-// position; the swimming level of a swimmer type; and the sink test, which
-// catches a character in a kill layer before the time off safe ground runs.
+// position; and the swimming level of a swimmer type.
 extern int32_t (*CharHook_SafePoint)(GameObject* character);
 extern float (*CharHook_SwimLevel)(GameObject* character);
-extern int32_t (*CharHook_Sinks)(GameObject* character);
 
 // 1 when the character's bottom is within the gap (height x 0.025, at least
 // 0, widened by the radius and, for a physics-driven character, by its

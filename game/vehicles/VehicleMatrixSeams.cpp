@@ -1,20 +1,11 @@
 #include "game/vehicles/VehicleMatrixSeams.h"
 
-#include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
 
 #include "davade/qocore/qoseams.h"
 
 constinit VehicleMatrixRecord Vehicle_MatrixRecord = {};
-
-uint32_t CharType_VehicleBits(const GameObject* character) {
-    const CharTypeData* data = character ? CharType_Data(character->type) : nullptr;
-    if (!data)
-        return 0;
-    const uint32_t word = data->flagWords[2];
-    return ((word >> 22) << 8) | ((word >> 14) & 1u);
-}
 
 int32_t Vehicle_IsVehicle(const GameObject* character) {
     return character && character->type && (character->type->kindFlags & kCharTypeKindVehicle) ? 1

@@ -1,6 +1,6 @@
 // What the character code asks of the vehicles before they exist: whether a
-// character is a vehicle, its vehicle kind bits, moving its vehicle object to
-// a matrix and releasing a character from the vehicle it sits in. The
+// character is a vehicle, moving its vehicle object to a matrix and
+// releasing a character from the vehicle it sits in. The
 // matrix set and the release are recorders (noted in the seam log).
 #pragma once
 
@@ -9,12 +9,6 @@
 #include <cstdint>
 
 struct GameObject;
-
-// The vehicle kind bits of the character's type: bits 22 to 31 of flag word
-// 3 of its type data moved down to start at bit 8, OR bit 14 of that word as
-// bit 0. Non-zero for a flying or other special vehicle kind; 0 for a null
-// character or a type without data.
-uint32_t CharType_VehicleBits(const GameObject* character);
 
 // Non-zero when the character's type is a vehicle (kind flag 0x2000).
 int32_t Vehicle_IsVehicle(const GameObject* character);

@@ -2,7 +2,7 @@
 
 #include "game/ai/AIGraphSeams.h"
 #include "game/builder/BuilderCameraSeams.h"
-#include "game/builder/BuilderPlaceSeams.h"
+#include "game/builder/BuilderTerrainSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/gameobject.h"
@@ -62,7 +62,7 @@ struct CharSafeGroundTest : ::testing::Test {
         SurfaceTypesResetForTests();
         CharSafeGroundResetForTests();
         AIGraphSeamsResetForTests();
-        BuilderPlaceSeamsResetForTests();
+        BuilderTerrainSeamsResetForTests();
         BuilderCameraSeamsResetForTests();
         VehicleMatrixSeamsResetForTests();
         LevelSeamsResetForTests();
@@ -744,11 +744,16 @@ TEST_F(CharSafeGroundTest, TimeOffSafeGroundRunsForPlayersInKillLayers) {
     EXPECT_FLOAT_EQ(c->safeOffTime, 2.0f * GameFrameTime);
     EXPECT_EQ(c->safeLeaveHeight, 2.0f);  // kept from when it left
 
-    CharHook_Sinks = [](GameObject*) { return 1; };
+    // Sinking in mud: the mud's own death takes over.
+    c->layerKind = kLayerMudKill;
+    c->waterHeight = c->pos.y + 1.0f;
     Char_UpdateSafeGround(c.get(), &world);
     EXPECT_EQ(c->safeOffTime, 0.0f);
+    c->waterHeight = kSafeGroundTestNoGround;  // mud without a surface over it
+    Char_UpdateSafeGround(c.get(), &world);
+    EXPECT_FLOAT_EQ(c->safeOffTime, GameFrameTime);
 
-    CharHook_Sinks = nullptr;
+    c->layerKind = 3;
     c->charFlags &= ~kCharFlagPlayerControlled;
     c->safeOffTime = 1.0f;
     Char_UpdateSafeGround(c.get(), &world);
@@ -802,7 +807,7 @@ TEST_F(CharSafeGroundTest, RespawnPutsTheCharacterAtItsSafePointInEachPlayMode) 
         SCOPED_TRACE(k.what);
         FakeWorld fake;
         fake.floors = {{0.0f, 10.0f, 0.0f, 10.0f, 0.25f, 0}};
-        BuilderPlaceSeamsResetForTests();
+        QoSeamsResetForTests();
         Builder_CameraRecord.mode = k.mode;
         GameTime = k.gameTime;
         c->playerIndex = k.player ? 0 : -1;
@@ -821,7 +826,7 @@ TEST_F(CharSafeGroundTest, RespawnPutsTheCharacterAtItsSafePointInEachPlayMode) 
         EXPECT_EQ(c->heading, k.heading);
         EXPECT_EQ(c->heading2, k.heading);
         EXPECT_EQ(c->targetHeading, k.heading);
-        EXPECT_EQ(Builder_PlaceRecord.calls, k.builderPlacements);
+        EXPECT_EQ(QoSeamCalls("Builder_PlaceAtStartPoint"), k.builderPlacements);
         EXPECT_EQ(fake.probes.size(), k.mode == 1 ? 1u : 0u);
         EXPECT_EQ(Vehicle_MatrixRecord.matrixSets, 0);
     }
@@ -848,27 +853,6 @@ TEST_F(CharSafeGroundTest, RespawnKeepsALockedFacingAndMovesAVehicle) {
     EXPECT_NEAR(std::fabs(m.m[0][2]) + std::fabs(m.m[2][0]), 2.0f, 1e-5f);
     EXPECT_EQ(m.m[1][1], 1.0f);
     Char_RespawnAtSafePoint(nullptr);
-}
-
-// ---- Vehicle kind bits -----------------------------------------------------------------
-
-TEST_F(CharSafeGroundTest, VehicleBitsMoveTheHighBitsDownAndBit14ToBit0) {
-    struct Case {
-        uint32_t word3;
-        uint32_t bits;
-    };
-    const Case cases[] = {{0, 0},
-                          {1u << 14, 1},
-                          {1u << 22, 1u << 8},
-                          {0xFFC00000u, 0x3FF00u},
-                          {0xFFFFFFFFu, 0x3FF01u},
-                          {(1u << 13) | (1u << 15), 0}};
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.word3);
-        Data().flagWords[2] = k.word3;
-        EXPECT_EQ(CharType_VehicleBits(c.get()), k.bits);
-    }
-    EXPECT_EQ(CharType_VehicleBits(nullptr), 0u);
 }
 
 }  // namespace
