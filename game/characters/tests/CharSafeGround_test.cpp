@@ -437,6 +437,89 @@ TEST_F(CharSafeGroundTest, SwimmersOnHoverLayersTakeTheVehicleTilt) {
     }
 }
 
+TEST_F(CharSafeGroundTest, GrapplersLeanTowardTheirGrapplePoint) {
+    struct Case {
+        const char* what;
+        int32_t* context;
+        int8_t stage;
+        bool towardPoint;
+    };
+    const Case cases[] = {
+        {"Grapple, stage 0", &CharContextId_Grapple, 0, true},
+        {"GrappleBoomerang, stage 0", &CharContextId_GrappleBoomerang, 0, true},
+        {"GrappleCatch, stage 0", &CharContextId_GrappleCatch, 0, true},
+        {"Grapple, stage 1", &CharContextId_Grapple, 1, false},
+    };
+    fixture.type.kindFlags = kCharKindOrientate;
+    const QoVec slope = SafeGroundUnit(0.2f, 1.0f, 0.0f);
+    c->centre = {0.0f, 1.0f, 0.0f};
+    c->ctx.ctxPoints[0] = {0.0f, 3.0f, 2.0f};  // up and ahead
+    const QoVec toPoint = {0.0f, 2.0f, 2.0f};
+    uint16_t pointX, pointZ, slopeX, slopeZ;
+    DirToAnglesXZ(&toPoint, &pointX, &pointZ);
+    DirToAnglesXZ(&slope, &slopeX, &slopeZ);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c->ctx.contextId = int16_t(*k.context);
+        c->ctx.ctxStage = k.stage;
+        c->groundNormal = slope;
+        Char_UpdateTilt(c.get(), 1);
+        EXPECT_EQ(c->groundTilt[0], slopeX);  // the ground tilt keeps to the ground
+        EXPECT_EQ(uint16_t(c->tilt[0]), k.towardPoint ? pointX : slopeX);
+        EXPECT_EQ(uint16_t(c->tilt[1]), k.towardPoint ? pointZ : slopeZ);
+    }
+}
+
+TEST_F(CharSafeGroundTest, DeepDiversEaseUprightWhileShallowOnesLean) {
+    fixture.type.kindFlags = kCharKindSwimmer | kCharKindOrientate;
+    Data().abilities = kCharAbilityDiveFlat;
+    CharHook_SwimLevel = [](GameObject*) { return 1.0f; };
+    c->layerKind = kLayerWater;
+    c->groundNormal = SafeGroundUnit(0.0f, 1.0f, 0.4f);
+    struct Case {
+        const char* what;
+        float depth;  // below the layer's top
+        bool upright;
+    };
+    const Case cases[] = {{"just under the surface", 0.4f, false}, {"deep", 0.6f, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c->layerHeight = c->pos.y + k.depth;
+        c->tilt[0] = 0x800;
+        Char_UpdateTilt(c.get(), 2);
+        const int towardTarget = AngleLerp16(0x800, c->targetTilt[0], 8.0f);
+        EXPECT_EQ(uint16_t(c->tilt[0]), k.upright ? AngleLerp16(0x800, 0, 8.0f) : towardTarget);
+    }
+}
+
+TEST_F(CharSafeGroundTest, WheeliesInDrivingAreasKeepTheirTilt) {
+    struct Case {
+        const char* what;
+        uint32_t areaFlags;
+        uint32_t ctxBits;
+        bool leftAlone;
+    };
+    const Case cases[] = {
+        {"driving area, both bits", kAreaFlagVehicle, 0x240, true},
+        {"driving area, one bit", kAreaFlagVehicle, 0x200, false},
+        {"flying area", uint32_t(kAreaFlagVehicle) | kAreaFlagFlyingVehicle, 0x240, false},
+        {"no vehicle area", 0, 0x240, false},
+    };
+    fixture.type.kindFlags = kCharKindOrientate;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SetArea(k.areaFlags);
+        c->ctx.contextId = int16_t(CharContextId_wheelie);
+        c->ctx.ctxBits = k.ctxBits;
+        c->groundNormal = SafeGroundUnit(0.3f, 1.0f, 0.0f);
+        c->targetTilt[1] = 0;
+        c->tilt[1] = 0x66;
+        Char_UpdateTilt(c.get(), 1);
+        EXPECT_EQ(c->targetTilt[1] == 0, k.leftAlone);
+        EXPECT_EQ(c->tilt[1] == 0x66, k.leftAlone);
+    }
+}
+
 // ---- Char_UpdateSafeGround -------------------------------------------------------------
 
 TEST_F(CharSafeGroundTest, UnsafeSurfacesAndLayersKeepTheSafePosition) {
