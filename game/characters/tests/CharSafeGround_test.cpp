@@ -193,16 +193,23 @@ TEST_F(CharSafeGroundTest, TiltModeDecidesWhetherTheBodyLeans) {
         uint8_t onGround;
         uint8_t tiltMode;
         uint32_t charFlags;
+        uint32_t abilities;
+        float height;  // above the ground
         bool bodyTilts;
         bool targetSet;
     };
+    // Collision half height 0.8.
     const Case cases[] = {
-        {"orientate on the ground", kCharKindOrientate, 1, 2, 0, true, true},
-        {"orientate in the air", kCharKindOrientate, 0, 2, 0, false, true},
-        {"not an orientating type", 0, 1, 2, 0, false, true},
-        {"tilt mode other than 2", kCharKindOrientate, 1, 0, 0, false, true},
-        {"ground steps skipped: target kept", kCharKindOrientate, 1, 2, kCharFlagSkipGroundSteps,
-         true, false},
+        {"orientate on the ground", kCharKindOrientate, 1, 2, 0, 0, 0.0f, true, true},
+        {"orientate in the air", kCharKindOrientate, 0, 2, 0, 0, 0.5f, false, true},
+        {"hover tilt close above the ground", kCharKindOrientate, 0, 2, 0, kCharAbilityHoverTilt,
+         0.7f, true, true},
+        {"hover tilt higher up", kCharKindOrientate, 0, 2, 0, kCharAbilityHoverTilt, 0.9f, false,
+         true},
+        {"not an orientating type", 0, 1, 2, 0, 0, 0.0f, false, true},
+        {"tilt mode other than 2", kCharKindOrientate, 1, 0, 0, 0, 0.0f, false, true},
+        {"ground steps skipped: target kept", kCharKindOrientate, 1, 2, kCharFlagSkipGroundSteps, 0,
+         0.0f, true, false},
     };
     const QoVec slope = SafeGroundUnit(0.0f, 1.0f, 0.3f);
     uint16_t wantX, wantZ;
@@ -213,6 +220,9 @@ TEST_F(CharSafeGroundTest, TiltModeDecidesWhetherTheBodyLeans) {
         c->onGround = k.onGround;
         c->tiltMode = k.tiltMode;
         c->charFlags = kCharFlagInUse | k.charFlags;
+        Data().abilities = k.abilities;
+        c->collisionHalfHeight = 0.8f;
+        c->pos.y = c->groundY + k.height;
         c->groundNormal = slope;
         c->targetTilt[0] = c->targetTilt[1] = 0x100;
         Char_UpdateTilt(c.get(), 1);
