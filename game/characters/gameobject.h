@@ -551,6 +551,13 @@ struct alignas(16) GameObject {
     float slideTimer;             // seconds the slide lasts without a slippy surface
     uint32_t slideWord2;          // the slide's second word
     // ---- Ground tilt and safe ground ----
+    float safeOffTime;          // seconds off safe ground in a kill layer, 0 on safe ground
+    float safeLeaveHeight;      // its height when it last left safe ground
+    QoVec playerSafePos;        // the safe position kept for player slots 0 and 1
+    float playerSafeDelay;      // while above 0 the player safe position stays where it is
+    int32_t safeGroundId2;      // the second id word the safe-ground test compares
+    uint8_t safeModeByte;       // bit 2: safe ground counts on builder-built levels too
+    uint8_t keepVehicleOnSafe;  // non-zero: a safe point does not release it from its vehicle
     // ---- Customiser editor ----
 };
 

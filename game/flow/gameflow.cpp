@@ -39,6 +39,7 @@ void GameFlowRemoveHooks() {
 }  // namespace
 
 constinit float GameFrameTime = kNominalFrameStep;
+constinit float GameTime = 0.0f;
 constinit float GameFrameRate = 60.0f;
 constinit float GameMaxFrameStep = 0.1f;
 constinit float ReflectionProbeRange = 5.0f;
@@ -73,6 +74,7 @@ int32_t LoadPermData_TextureAnimScripts(uintptr_t* cursor, uintptr_t end) {
 
 void GameFlowResetForTests() {
     GameFrameTime = kNominalFrameStep;
+    GameTime = 0.0f;
     GameFrameRate = 60.0f;
     GameMaxFrameStep = 0.1f;
     ReflectionProbeRange = 5.0f;

@@ -25,6 +25,9 @@ struct SurfaceType;
 // its time scale, copied at the start of each game update (a character with
 // its own time scale replaces it during that character's update).
 extern float GameFrameTime;
+// Seconds of game time since the current level started playing: cleared at
+// the level's play start, advanced by GameFrameTime by each level update.
+extern float GameTime;
 // Frames per second of the nominal frame step.
 extern float GameFrameRate;
 // The longest frame step the game's per-frame systems take (0.1 s).

@@ -536,6 +536,7 @@ void ZuboGameThing::PlayStart() {
     QoMusicSetVolume(QoMusicPlayerGlobal, 1.0f, 0.0f);
     SoundOptions_Apply(level, 1);
     levelTimer = 0;
+    GameTime = 0.0f;
 
     GameFrameTime = GameNominalFrameTime;
     g_gameFlow.levelTimerWords[0] = g_gameFlow.levelTimerWords[1] = 0;
@@ -896,6 +897,7 @@ void ZuboGameThing::LevelFrame() {
         if (Levels_ChangePending || levelExitRequested || nextLevel)
             PholmManager_PauseWord = 1;
         Level_Update(world, &levelTimer);
+        GameTime += frameTime;
     }
 
     if (Levels_StreamingIndex != -1 && !Game_Paused)

@@ -328,6 +328,21 @@ TEST_F(GameThingTest, ThePlayStartMakesTheLevelsManagerActive) {
     meta.DestroyManager(&world.thingManager);
 }
 
+TEST_F(GameThingTest, GameTimeRunsFromThePlayStartWhileTheLevelUpdates) {
+    GameTime = 7.0f;
+    thing.state = GS_PLAYSTART;
+    Step();  // cleared at the play start; this frame's level update may count
+    EXPECT_LE(GameTime, 1.0f / 30.0f);
+    const float start = GameTime;
+    Playing(2);
+    Step();
+    EXPECT_FLOAT_EQ(GameTime, start + 1.0f / 30.0f);
+    Game_Paused = 1;
+    Step();
+    EXPECT_FLOAT_EQ(GameTime, start + 1.0f / 30.0f);
+    Game_Paused = 0;
+}
+
 TEST_F(GameThingTest, FadeInHoldsTenFrames) {
     thing.state = GS_FADEIN;
     Step();
