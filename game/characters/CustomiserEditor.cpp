@@ -10,6 +10,7 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qogametext.h"
 #include "dovidaz/GUI/ApiText.h"
+#include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharModelParts.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContexts.h"
@@ -347,16 +348,16 @@ void CustomiserEditor::CheckLocks() {
 void CustomiserEditor::StoreParts() {
     if (!character)
         return;
-    const CharTypeData* data = CharType_Data(character->type);
-    auto shows = [&](int32_t layer) {
-        return layer >= 0 && layer < 32 && (character->layerMask & (1u << layer)) != 0;
-    };
-    if (data && shows(data->hairLayer))
+    // The head style the model shows: its hair's layer bit, else its hat's.
+    CharDef* model = Customiser_ModelOf(character);
+    const uint32_t shown = model ? uint32_t(model->defaultLayers) : 0;
+    const uint32_t hairBit = CharModel_AccessoryLayerBit(model, "Hair");
+    const uint32_t hatBit = CharModel_AccessoryLayerBit(model, "Hat");
+    if (shown & hairBit)
         working.headStyle = kCustomHeadStyleHair;
-    else if (data && shows(data->hatLayer))
+    else if (shown & hatBit)
         working.headStyle = kCustomHeadStyleHat;
 
-    CharDef* model = Customiser_ModelOf(character);
     for (int32_t s = 0; s < kCustomiserMenuSlots; ++s) {
         const CustomiserMenuItem& item = g_customiserMenu[s];
         if (item.kind == kCustomiserSlotMaterial) {
@@ -678,8 +679,11 @@ void CustomiserEditor::Draw() const {
         char label[160];
         const int32_t s = ring.selected;
         if (s >= 0 && s < kCustomRecordSlots && CustomiserMenu_Name(s)) {
+            const int32_t kind = g_customiserMenu[s].kind;
+            const bool hasPart = kind == kCustomiserSlotMaterial ||
+                                 kind == kCustomiserSlotAccessory || kind == kCustomiserSlotWeapon;
             std::snprintf(label, sizeof label, "%s - %s", CustomiserMenu_Name(s),
-                          FilePart(working.slots[s]));
+                          hasPart ? FilePart(working.slots[s]) : "");
             ApiText_Print(label, 0.0f, -0.6f, 1.0f, kCustomiserLabelScale, kCustomiserLabelScale, 1,
                           255, 255, 255, alpha);
         }
