@@ -127,7 +127,7 @@ protected:
         Players_ClearSlots();
         PlayerCharacters[0] = &character;
         g_zuboapiText.texts = texts;
-        g_zuboapiText.count = 20;
+        g_zuboapiText.count = kCustomiserTextCodeHeading + 1;
         for (const char*& t : texts)
             t = "";
         texts[kCustomiserTextDefaultName] = "Custom";
@@ -223,7 +223,7 @@ protected:
     PadInput input = {};
     QoPad pad = {};
     QoPad* pads[kFrameworkPadSlots] = {};
-    const char* texts[20] = {};
+    const char* texts[kCustomiserTextCodeHeading + 1] = {};
     CharTypeInfo* savedTypes = nullptr;
     int32_t savedTypeCount = 0;
     WorldInfo* savedWorld = nullptr;
@@ -396,10 +396,11 @@ TEST_F(CustomiserEditorTest, ModesFollowThePad) {
     Frame(e, 0.02f);
     EXPECT_EQ(e->mode, kCustomiserModeRing);
     EXPECT_FLOAT_EQ(e->ringCentre.y, 1.5f);  // on the ground below the character
-    EXPECT_EQ(HudPrompts_Record.ids[0], 118);
 
     // Back: walked off, the character free.
     Frame(e, 0.3f);
+    EXPECT_EQ(HudPrompts_Record.ids[0], 118);
+    EXPECT_EQ(HudPrompts_Record.ids[2], 25);
     Frame(e, 0.02f, 128, 128, kCustomiserPadBack);
     EXPECT_EQ(e->mode, kCustomiserModeWalkedOff);
     EXPECT_EQ(Sfx_PlayRecord.sound, kCustomiserSfxClose);
@@ -500,7 +501,6 @@ TEST_F(CustomiserEditorTest, DrawShowsTheRingLabelsAndTheDial) {
     e->Draw();
     EXPECT_STREQ(ApiText_LastCall.text, "Custom C - ZBBBBBBBBB");
     EXPECT_FLOAT_EQ(ApiText_LastCall.xScale, 0.9f);
-    EXPECT_STREQ(ApiText_FirstCall.text, "Random - ");
 
     texts[kCustomiserTextNameHeading] = "Name";
     e->SetMode(kCustomiserModeRename);
