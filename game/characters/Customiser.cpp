@@ -20,6 +20,7 @@
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/gizmos/GizItemTypeNames.h"
+#include "game/levels/LevelList.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/CollectionSeams.h"
 
@@ -27,6 +28,8 @@
 // exactly.
 static_assert(kCustomRecords * int32_t(sizeof(CustomCharacterRecord)) == kSaveProgressRegionSize);
 static_assert(kSaveProgressRegionAt % alignof(CustomCharacterRecord) == 0);
+// The level list's "customiser_level" bit.
+static_assert(kLevelFlagCustomiser == 1u << kLevelBitCustomiser);
 
 namespace {
 
