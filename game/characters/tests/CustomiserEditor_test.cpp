@@ -35,6 +35,7 @@
 #include "game/gizmos/GizItemTypeNames.h"
 #include "game/gizmos/HeldItemSeams.h"
 #include "game/hud/HudPromptSeams.h"
+#include "game/maths/gamemaths.h"
 #include "game/progress/CollectionSeams.h"
 
 namespace {
@@ -388,6 +389,44 @@ TEST_F(CustomiserEditorTest, CodeOfBsRebuildsEveryFirstPart) {
     std::memcpy(e->code, "BBBBaBBBB!", kCustomiserCodeLength);
     e->ApplyCode(4);
     EXPECT_STREQ(CharModel_GetMaterial(model, 4), "chars\\wren\\head");
+}
+
+TEST_F(CustomiserEditorTest, BeginReplacesLockedParts) {
+    g_editorTestLocked = {1};
+    CharModel_SetMaterial(model, 4, "chars/b/head");
+    hat->SetFiles("chars\\b\\helmet", nullptr);
+    CustomiserEditor* e = Start();
+    ASSERT_NE(e, nullptr);
+    // Past type 1's part the lists wrap to the custom character's own.
+    EXPECT_STREQ(CharModel_GetMaterial(model, 4), "chars\\wren\\head");
+    EXPECT_STREQ(e->working.slots[4], "chars\\wren\\head");
+    EXPECT_STREQ(e->working.slots[1], "chars\\wren\\hat");
+    EXPECT_EQ(e->working.headStyle, kCustomHeadStyleHat);  // a replaced hat keeps the style
+}
+
+TEST_F(CustomiserEditorTest, RandomiseTakesOnlyAvailablePartsAndOneOfHatAndHair) {
+    CustomiserEditor* e = Start();
+    ASSERT_NE(e, nullptr);
+    g_editorTestLocked = {1};
+    data[1].defaultItems[0] = {3, 0};  // Banana: locked
+    GameRandom_Reset();
+    std::set<std::string> heads;
+    std::set<int32_t> styles;
+    for (int32_t round = 0; round < 40; ++round) {
+        e->Randomise();
+        heads.insert(CharModel_GetMaterial(model, 4));
+        styles.insert(e->working.headStyle);
+        EXPECT_STRNE(CharModel_GetMaterial(model, 4), "chars\\b\\head");
+        EXPECT_STRNE(hat->resourceFile, "chars\\b\\helmet");
+        EXPECT_NE(e->HeldWeapon(), 4);
+        EXPECT_EQ(e->working.headStyle == kCustomHeadStyleHair, (inst.layerMask & (1u << 5)) != 0);
+        char code[kCustomiserCodeLength + 1];
+        std::memcpy(code, e->code, sizeof code);
+        e->BuildCode();
+        EXPECT_STREQ(code, e->code);  // the code follows every change
+    }
+    EXPECT_EQ(heads.size(), 2u);  // the custom character's and type 0's
+    EXPECT_EQ(styles.size(), 2u);
 }
 
 TEST_F(CustomiserEditorTest, ModesFollowThePad) {
