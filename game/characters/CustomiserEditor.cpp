@@ -521,7 +521,8 @@ void CustomiserEditor::Settle(float dt) {
 }
 
 void CustomiserEditor::Update(float dt) {
-    if (!character)
+    // A character that no longer points here was reset or reused: not ours.
+    if (!character || character->customiserEditor != this)
         return;
     modeTime += dt;
     if (!(flags & kCustomiserCentrePlaced)) {
@@ -653,7 +654,7 @@ void DrawDial(const CustomiserTextDial& dial, float fade, int32_t heading, float
 }  // namespace
 
 void CustomiserEditor::Draw() const {
-    if (!character)
+    if (!character || character->customiserEditor != this)
         return;
     if (fades[kCustomiserFadeMarker] > 0.001f) {
         const float pulse = 0.75f + 0.25f * std::sin(modeTime * 3.0f * kTwoPi);

@@ -94,7 +94,8 @@ public:
     // Starts editing the character on the record (see the file comment of
     // the .cpp for the steps). Nothing for a null character or record.
     void Begin(GameObject* ch, CustomCharacterRecord* customRecord);
-    // One frame of dt seconds.
+    // One frame of dt seconds. Nothing once the character no longer points
+    // at this editor (ended, or the record reset for another character).
     void Update(float dt);
     // The marker, the ring's items and labels and the dials, each while its
     // fade shows.

@@ -261,10 +261,18 @@ TEST_F(CustomiserEditorTest, BeginHoldsNamesAndCodesTheCharacter) {
     Customiser_Editors(&count);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(plain.customiserEditor, nullptr);
+    character.heading = 0x1234;
 
     e->End();
     EXPECT_EQ(character.customiserEditor, nullptr);
     EXPECT_EQ(character.charFlags & kCustomiserHoldFlags, 0u);
+    EXPECT_EQ(character.heading, 0x1234);  // the yaw stays
+    // An ended editor leaves the character alone.
+    const QoVec before = character.pos;
+    Frame(e, 0.5f);
+    EXPECT_EQ(e->mode, kCustomiserModeIdle);
+    EXPECT_EQ(character.charFlags & kCustomiserHoldFlags, 0u);
+    EXPECT_FLOAT_EQ(character.pos.x, before.x);
 }
 
 TEST_F(CustomiserEditorTest, ARecordNameIsKeptAndTrimmed) {
