@@ -1,9 +1,3 @@
-// Begin: the ring and dials reset, the record applied to the model with
-// locked parts replaced, the model refreshed, the record copied to the
-// working copy, the character pointed at the editor and held in place, the
-// "Random" item selected, an unnamed character named "%s %c" (game text 16
-// and its letter), the model's parts stored and the code rebuilt from
-// "BBBBBBBBBB".
 #include "game/characters/CustomiserEditor.h"
 
 #include "davade/pc/qopad.h"
@@ -71,23 +65,6 @@ const char* FilePart(const char* part) {
         if (*p == '\\' || *p == '/')
             sub = p + 1;
     return sub;
-}
-
-bool SameName(const char* a, const char* b) {
-    if (!a || !b)
-        return a == b;
-    for (;; ++a, ++b) {
-        char x = *a == '/' ? '\\' : *a;
-        char y = *b == '/' ? '\\' : *b;
-        if (x >= 'A' && x <= 'Z')
-            x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = char(y - 'A' + 'a');
-        if (x != y)
-            return false;
-        if (!x)
-            return true;
-    }
 }
 
 CustomiserResourcesPool* PoolOf(int32_t kind) {
@@ -416,7 +393,7 @@ void CustomiserEditor::ApplyCode(int32_t cursor) {
             continue;
         const char* part = node->value->name;
         if (item.kind == kCustomiserSlotMaterial) {
-            if (!SameName(part, CharModel_GetMaterial(model, item.index)))
+            if (pool->FindPart(item.index, CharModel_GetMaterial(model, item.index)) != node)
                 SetMaterial(item.index, part);
         } else {
             const char* current =
@@ -425,7 +402,7 @@ void CustomiserEditor::ApplyCode(int32_t cursor) {
                                        working.headStyle != kCustomHeadStyleHat) ||
                                       (item.index == kCustomiserAccessoryHair &&
                                        working.headStyle != kCustomHeadStyleHair);
-            if (styleChanges || !SameName(part, current))
+            if (styleChanges || pool->FindPart(item.index, current) != node)
                 SetAccessory(item.index, part);
         }
     }

@@ -91,8 +91,13 @@ public:
     float fades[kCustomiserFades] = {};
     QoVec ringCentre = {};
 
-    // Starts editing the character on the record (see the file comment of
-    // the .cpp for the steps). Nothing for a null character or record.
+    // Starts editing the character on the record: the ring and dials reset,
+    // the record applied to the model with locked parts replaced, the model
+    // refreshed, the record copied to the working copy, the character pointed
+    // at the editor and held in place, the "Random" item selected, an unnamed
+    // character named "%s %c" (game text 16 and the letter of its custom
+    // number), the model's parts stored and the code rebuilt. Nothing for a
+    // null character or record.
     void Begin(GameObject* ch, CustomCharacterRecord* customRecord);
     // One frame of dt seconds. Nothing once the character no longer points
     // at this editor (ended, or the record reset for another character).
