@@ -169,12 +169,13 @@ void WorldLoad_copyCharModels(WorldInfo* w) {
         return;
     const uintptr_t start = w->arenaCursor;
     auto* copy = static_cast<CharModelTable*>(WorldLoad_reserve(w, sizeof(CharModelTable), 16));
-    auto* models = static_cast<CharModel*>(
-        WorldLoad_reserve(w, uint64_t(global->modelCapacity) * sizeof(CharModel)));
+    auto* models = static_cast<CharModel*>(WorldLoad_reserve(
+        w, uint64_t(global->modelCapacity) * sizeof(CharModel), alignof(CharModel)));
     auto* slots =
         static_cast<int16_t*>(WorldLoad_reserve(w, uint64_t(global->typeCount) * sizeof(int16_t)));
-    auto* types = static_cast<CharTypeInfo*>(
-        WorldLoad_reserve(w, uint64_t(global->typeCount) * sizeof(CharTypeInfo)));
+    // An odd number of types leaves the cursor off the types' alignment.
+    auto* types = static_cast<CharTypeInfo*>(WorldLoad_reserve(
+        w, uint64_t(global->typeCount) * sizeof(CharTypeInfo), alignof(CharTypeInfo)));
     if (!copy || !models || !slots || !types) {
         w->arenaCursor = start;
         return;
@@ -562,7 +563,7 @@ void WorldInfo_Load(WorldInfo* world) {
     }
     w->levelSceneSlot = w->camSceneSlot = w->ledId = -1;
     if (Game_Pool)
-        if (void* block = Game_Pool->AllocMem(sizeof(LevelSceneOwner), 4))
+        if (void* block = Game_Pool->AllocMem(sizeof(LevelSceneOwner), alignof(LevelSceneOwner)))
             w->sceneOwner = new (block) LevelSceneOwner{-1, w, 0};
     WORLD_LOAD_TEST(10)
 
@@ -616,7 +617,7 @@ void WorldInfo_Load(WorldInfo* world) {
     WORLD_LOAD_TEST(20)
 
     if (Game_Pool)  // 21
-        if (void* block = Game_Pool->AllocMem(sizeof(GameAnimSys), 4))
+        if (void* block = Game_Pool->AllocMem(sizeof(GameAnimSys), alignof(GameAnimSys)))
             w->gameAnimSys = new (block) GameAnimSys{static_cast<LevelSceneOwner*>(w->sceneOwner)};
     WORLD_LOAD_TEST(21)
 
@@ -742,7 +743,9 @@ void WorldInfo_Load(WorldInfo* world) {
     {  // 37
         WorldLoadProfile profile("WorldInfo_Load - CharScenes");
         const int32_t types = w->charModels ? w->charModels->typeCount : 0;
-        w->charScenes = types > 0 ? WorldLoad_reserve(w, uint64_t(types) * sizeof(void*)) : nullptr;
+        w->charScenes = types > 0
+                            ? WorldLoad_reserve(w, uint64_t(types) * sizeof(void*), alignof(void*))
+                            : nullptr;
         if (w->charScenes)
             std::memset(w->charScenes, 0, size_t(types) * sizeof(void*));
         WorldLoadSection section(w, "CharScenes_LevelLoad");

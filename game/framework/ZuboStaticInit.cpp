@@ -8,6 +8,7 @@
 #include "dovidaz/Framework/FrameworkStatics.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "game/bosses/BossJoints.h"
+#include "game/characters/Customiser.h"
 #include "game/gizmos/LedgePieces.h"
 #include "game/hud/Transitions.h"
 #include "game/progress/ArcadeManager.h"
@@ -84,6 +85,7 @@ constinit const QoStaticInitStep kZuboStaticInitSteps[] = {
     {"ResourceEntryList 3", nullptr},
     {"ZuboGameFramework", ZuboStaticInitBuildFramework},
     {"ZuboGameThing", ZuboStaticInitBuildGameThing},
+    {"customiser pools", Customiser_BuildStaticPools},
     {"job_occlusion", QoOcclusionJobRegister},
     {"QoFmvBuffer", QoFmvBuffersInit},
     {"QoFmvStreamBink", QoFmvStreamsCreate},

@@ -79,10 +79,9 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
     if (!CharPlainName(block.name))
         return CharFail(block.at, "a character's name is letters, digits and '_'", error);
     static constexpr KeywordRule kRules[] = {
-        {"folder", 1, 1, false, false},
-        {"joint", 11, 11, false, true},
-        {"colour", 4, 4 + 250, false, true},
-        {"anim", 2, 2, false, true},
+        {"folder", 1, 1, false, false},      {"joint", 11, 11, false, true},
+        {"colour", 4, 4 + 250, false, true}, {"anim", 2, 2, false, true},
+        {"model", 1, 1, false, false},
     };
     if (!CheckLines(block, kRules, std::size(kRules), error))
         return false;
@@ -166,11 +165,18 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
                 return CharFail(line.at, "a frame count is a whole number from 2 to 1000", error);
             a.frames = int32_t(frames);
             d->anims.push_back(a);
+        } else if (line.keyword == "model") {
+            if (!CharPlainName(line.words[0]) || line.words[0] == block.name)
+                return CharFail(line.at, "a model is another character's name", error);
+            d->model = line.words[0];
         }
     }
     if (d->folder.empty())
         return CharFail(block.at, "the character has no \"folder\"", error);
-    if (d->joints.empty())
+    if (!d->model.empty() && (!d->joints.empty() || !d->anims.empty()))
+        return CharFail(block.at, "a character drawn with another's model has no joints or anims",
+                        error);
+    if (d->model.empty() && d->joints.empty())
         return CharFail(block.at, "the character has no joints", error);
     return true;
 }
@@ -490,24 +496,35 @@ bool BuildCharacter(const Block& block, Files& files, Error* error) {
     CharacterDesc d;
     if (!ReadCharacter(block, &d, error))
         return false;
-    if (!files.Put(CharacterModelPath(d), CharacterModelFile(d), block.at, error))
-        return false;
-    // The animations go in the set's archive, named as the game reads it in
-    // either archive mode (one archive for every kind, or one per kind).
-    std::vector<QoPakWriteEntry> members;
-    for (const CharacterAnim& a : d.anims)
-        members.push_back({CharacterAnimMember(d, a), CharacterAnimFile(d, a), 0});
-    const std::vector<uint8_t> archive = QoPakWriteLoaded(kQoPakDirMagic, members);
-    for (const std::string& path : CharacterAnimArchivePaths(d))
-        if (!files.Put(path, archive, block.at, error))
+    if (!d.model.empty()) {
+        CharacterDesc drawn = d;
+        drawn.name = d.model;
+        if (!files.files.count(CharacterModelPath(drawn)))
+            return CharFail(block.at,
+                            "the model \"" + d.model + "\" is not a character of folder \"" +
+                                d.folder + "\" built before this one",
+                            error);
+    } else {
+        if (!files.Put(CharacterModelPath(d), CharacterModelFile(d), block.at, error))
             return false;
+        // The animations go in the set's archive, named as the game reads it
+        // in either archive mode (one archive for every kind, or one per
+        // kind).
+        std::vector<QoPakWriteEntry> members;
+        for (const CharacterAnim& a : d.anims)
+            members.push_back({CharacterAnimMember(d, a), CharacterAnimFile(d, a), 0});
+        const std::vector<uint8_t> archive = QoPakWriteLoaded(kQoPakDirMagic, members);
+        for (const std::string& path : CharacterAnimArchivePaths(d))
+            if (!files.Put(path, archive, block.at, error))
+                return false;
+    }
     // One character-system session writes the object files and the projects.
     CharacterObjectSession session;
     CharacterObjectFiles objects;
     std::string reason;
     if (!MakeCharacterObjectFiles(session, d, &objects, &reason))
         return CharFail(block.at, reason, error);
-    if (!files.Put(CharacterSetPath(d), objects.animSet, block.at, error) ||
+    if ((d.model.empty() && !files.Put(CharacterSetPath(d), objects.animSet, block.at, error)) ||
         !files.Put(CharacterDefPath(d), objects.definition, block.at, error))
         return false;
     // The projects list every character built so far.

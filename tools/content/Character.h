@@ -10,12 +10,20 @@
 //       anim <idle|walk|run|jump|fall|land> <frames>
 //     end
 //
+//     begin character Wren_Custom
+//       folder wren
+//       model Wren                   # drawn with Wren's model and animations
+//     end
+//
 // A joint hangs at offset (ox, oy, oz) from its parent ("-": the root, from
 // the model's origin); its box is centred at (cx, cy, cz) from the joint and
 // is sx x sy x sz large. Joints come parents first. The animations are made
 // by code for the joint names of a figure (pelvis, spine, chest, neck, head,
 // upperarm/forearm/hand and thigh/shin/foot with _l and _r); a joint a
-// motion does not know keeps its bind pose.
+// motion does not know keeps its bind pose. A character with "model" has no
+// figure of its own: it is drawn with the model and animations of a
+// character of the same folder built before it, and only its definition is
+// written.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +54,7 @@ struct CharacterDesc {
     std::string folder;
     std::vector<CharacterJoint> joints;
     std::vector<CharacterAnim> anims;
+    std::string model;  // the character whose model it is drawn with; empty: its own
 };
 
 // Reads the block; false with the line and reason on a bad one.

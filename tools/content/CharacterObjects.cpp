@@ -117,14 +117,13 @@ bool CharacterObjectSession::Ok() const { return state->ok; }
 
 std::vector<uint8_t> CharacterObjectSession::Write() { return state->Write(); }
 
-bool MakeCharacterObjectFiles(CharacterObjectSession& session, const CharacterDesc& d,
-                              CharacterObjectFiles* out, std::string* reason) {
-    if (!session.Ok()) {
-        *reason = "the character system could not be set up";
-        return false;
-    }
-    const std::string setName = d.name + "_default";
-    // The anim set: one entry per animation, its file loose beside the set.
+namespace {
+
+// The character's own anim set: one entry per animation, its file loose
+// beside the set.
+bool MakeCharacterAnimSet(CharacterObjectSession& session, const CharacterDesc& d,
+                          const std::string& setName, CharacterObjectFiles* out,
+                          std::string* reason) {
     CharAnimSetParams setParams;
     setParams.name = CharSysStrDup(setName.c_str());
     setParams.folder = CharSysStrDup(d.folder.c_str());
@@ -155,6 +154,22 @@ bool MakeCharacterObjectFiles(CharacterObjectSession& session, const CharacterDe
     }
     out->animSet = session.Write();
     CharAnimSetHelper::Instance()->DeleteObject(set, 0, nullptr, nullptr);
+    return true;
+}
+
+}  // namespace
+
+bool MakeCharacterObjectFiles(CharacterObjectSession& session, const CharacterDesc& d,
+                              CharacterObjectFiles* out, std::string* reason) {
+    if (!session.Ok()) {
+        *reason = "the character system could not be set up";
+        return false;
+    }
+    // A character drawn with another's model takes that character's set too.
+    const std::string drawn = d.model.empty() ? d.name : d.model;
+    const std::string setName = drawn + "_default";
+    if (d.model.empty() && !MakeCharacterAnimSet(session, d, setName, out, reason))
+        return false;
 
     // The definition: its model and its reference to the set, by name.
     auto* def = static_cast<CharDef*>(CharDefHelper::Instance()->CreateObject(
@@ -163,7 +178,7 @@ bool MakeCharacterObjectFiles(CharacterObjectSession& session, const CharacterDe
         *reason = "the character definition could not be made";
         return false;
     }
-    const std::string model = d.folder + "\\" + d.name;
+    const std::string model = d.folder + "\\" + drawn;
     def->name = CharSysStrDup(d.name.c_str());
     def->modelFile = CharSysStrDup(model.c_str());
     CharAnimSetRefParams refParams;
@@ -176,7 +191,7 @@ bool MakeCharacterObjectFiles(CharacterObjectSession& session, const CharacterDe
     }
     out->definition = session.Write();
     CharDefHelper::Instance()->DeleteObject(def, 0, nullptr, nullptr);
-    if (out->animSet.empty() || out->definition.empty()) {
+    if ((d.model.empty() && out->animSet.empty()) || out->definition.empty()) {
         *reason = "the character's object files could not be written";
         return false;
     }

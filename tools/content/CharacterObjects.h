@@ -40,7 +40,9 @@ struct CharacterObjectFiles {
 };
 
 // False with the reason when the character system refuses (no memory). The
-// objects made are deleted again before it returns.
+// objects made are deleted again before it returns. A character drawn with
+// another's model (CharacterDesc::model) gets only its definition, naming
+// that model and that character's set.
 bool MakeCharacterObjectFiles(CharacterObjectSession& session, const CharacterDesc& d,
                               CharacterObjectFiles* out, std::string* reason);
 

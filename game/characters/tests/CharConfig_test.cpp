@@ -722,7 +722,7 @@ TEST_F(CharConfigTest, TheSampleCharactersAreRead) {
             // The texts packed into an archive in a scratch root of their own.
             std::vector<LoadedEntry> entries;
             for (const char* rel : {"wren/Wren.txt", "wren/Wren_Rain.txt", "bramble/Bramble.txt",
-                                    "cart/Handcart.txt"}) {
+                                    "cart/Handcart.txt", "wren/Wren_Custom.txt"}) {
                 std::ifstream in(data + "chars/" + rel, std::ios::binary);
                 ASSERT_TRUE(in) << rel;
                 std::ostringstream s;
@@ -746,7 +746,7 @@ TEST_F(CharConfigTest, TheSampleCharactersAreRead) {
         void* gameData = nullptr;
         CharTypeInfo* list = ConfigureCharacterList("chars\\chars.txt", &cursor, end, kCharTypesMax,
                                                     &count, kCharTypeGameDataBytes, &gameData);
-        ASSERT_EQ(count, 4);
+        ASSERT_EQ(count, 5);
         CharList_Set(list, count);
         Run(1, CharFile_GameKeywords);
         for (int32_t i = 0; i < count; ++i)
@@ -755,6 +755,7 @@ TEST_F(CharConfigTest, TheSampleCharactersAreRead) {
         const int32_t rain = CharList_FindByName("Wren_Rain");
         const int32_t bramble = CharList_FindByName("Bramble");
         const int32_t cart = CharList_FindByName("Handcart");
+        const int32_t custom = CharList_FindByName("Wren_Custom");
         EXPECT_EQ(Data(wren)->walkSpeed, 2.5f);
         EXPECT_EQ(Data(wren)->jumpAirTime, 1.0f);
         EXPECT_EQ(Data(wren)->jumpHeight, 2.5f);
@@ -765,6 +766,8 @@ TEST_F(CharConfigTest, TheSampleCharactersAreRead) {
         EXPECT_EQ(Data(bramble)->securityAccess, 0xFFFF);  // the game's own keyword
         EXPECT_EQ(Data(cart)->timeBaseSteps[0], 4);
         EXPECT_NE(CharList_Get(cart)->kindFlags & kCharTypeKindVehicle, 0u);
+        EXPECT_EQ(Data(custom)->customisable, 1);  // custom character 1
+        EXPECT_EQ(Data(custom)->walkSpeed, 2.5f);  // Wren's values
     }
 }
 

@@ -597,7 +597,7 @@ TEST_F(LoadPermTest, TheSampleCharacterDefinitionsAreRead) {
     QoSetWarningHook(nullptr);
     g_frameworkPool = framework;
     EXPECT_TRUE(GuardIntact());
-    ASSERT_EQ(PermCharTypeCount, 4);
+    ASSERT_EQ(PermCharTypeCount, 5);
     for (int32_t i = 0; i < PermCharTypeCount; ++i)
         EXPECT_NE(PermCharTypes[i].kindFlags & kCharTypeDefinitionRead, 0u)
             << PermCharTypes[i].fileName;
@@ -606,6 +606,10 @@ TEST_F(LoadPermTest, TheSampleCharacterDefinitionsAreRead) {
     EXPECT_EQ(rain->walkSpeed, 2.0f);   // its own line
     EXPECT_EQ(rain->jumpHeight, 2.5f);  // the redirect's arc
     EXPECT_EQ(CharType_Data(&PermCharTypes[2])->securityAccess, 0xFFFF);
+    // The customiser's character: Wren's values as custom character 1.
+    EXPECT_STREQ(PermCharTypes[4].fileName, "Wren_Custom");
+    EXPECT_EQ(CharType_Data(&PermCharTypes[4])->customisable, 1);
+    EXPECT_EQ(CharType_Data(&PermCharTypes[4])->walkSpeed, 2.5f);
     QoFileResetForTests();
 }
 

@@ -439,6 +439,35 @@ TEST_F(WorldInfoLoadTest, TheWorldGetsItsOwnCopyOfTheModelTable) {
     CharModelsResetForTests();
 }
 
+// Records with pointers are carved on their own alignment whatever the type
+// count and however the arena and the pool were left before.
+TEST_F(WorldInfoLoadTest, TheLevelsRecordsAreAlignedForAnyTypeCount) {
+    for (int32_t typeCount : {1, 2, 3, 5, 7}) {
+        SCOPED_TRACE(typeCount);
+        std::vector<unsigned char> perm(4096);
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(perm.data());
+        std::vector<CharTypeInfo> types(size_t(typeCount), CharTypeInfo{});
+        ASSERT_NE(APICharacterSysInit(&cursor, cursor + perm.size(), typeCount, 5, 10, types.data(),
+                                      nullptr),
+                  nullptr);
+        LevelEditorResetForTests();
+        Prepare(0);
+        world.arenaCursor += 4;  // the arena and the pool left off 8 bytes
+        ASSERT_NE(pool.AllocMem(12, 4), nullptr);
+        WorldInfo_Load(&world);
+        const auto aligned = [](const void* p, size_t alignment) {
+            return p && reinterpret_cast<uintptr_t>(p) % alignment == 0;
+        };
+        ASSERT_NE(world.charModels, nullptr);
+        EXPECT_TRUE(aligned(world.charModels->models, alignof(CharModel)));
+        EXPECT_TRUE(aligned(world.charModels->types, alignof(CharTypeInfo)));
+        EXPECT_TRUE(aligned(world.charScenes, alignof(void*)));
+        EXPECT_TRUE(aligned(world.sceneOwner, 8));
+        EXPECT_TRUE(aligned(world.gameAnimSys, 8));
+        CharModelsResetForTests();
+    }
+}
+
 TEST_F(WorldInfoLoadTest, TheReachFollowsTheVehicleArea) {
     for (const bool vehicle : {true, false}) {
         areas[0].flags = vehicle ? uint32_t(kAreaFlagVehicle) : 0u;

@@ -8,6 +8,7 @@
 #include "dovidaz/Framework/FrameworkOptions.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/ThingManager.h"
+#include "game/characters/Customiser.h"
 #include "game/hud/HudSeams.h"
 #include "game/hud/Transitions.h"
 #include "game/levels/FadeTable.h"
@@ -56,6 +57,7 @@ TEST_F(ZuboStaticInit, BuildsTheObjectsInOrderWithTheirStartValues) {
                                               "theNetworkMemory",
                                               "ZuboGameFramework",
                                               "ZuboGameThing",
+                                              "customiser pools",
                                               "job_occlusion",
                                               "QoFmvBuffer",
                                               "QoFmvStreamBink",
@@ -129,6 +131,11 @@ TEST_F(ZuboStaticInit, BuildsTheObjectsInOrderWithTheirStartValues) {
     EXPECT_EQ(Transitions_Get(7), nullptr);
     ASSERT_TRUE(g_arcadeManager.IsBuilt());
     EXPECT_EQ(g_arcadeManager.Get()->pickupRespawnTime, 0.0f);
+    // The customiser's pools, built empty.
+    ASSERT_NE(Customiser_MaterialsPool(), nullptr);
+    ASSERT_NE(Customiser_AccessoriesPool(), nullptr);
+    EXPECT_FALSE(Customiser_MaterialsPool()->IsBuilt());
+    EXPECT_EQ(Customiser_AccessoriesPool()->PartCount(kCustomiserAccessoryHat), 0);
 
     // The options working copy, from the heap and cleared.
     ASSERT_NE(g_pcOptionsSnapshot, nullptr);
@@ -171,6 +178,8 @@ TEST_F(ZuboStaticInit, ExitActionsRunInReverseAndReleaseEverything) {
     EXPECT_FALSE(g_levelMemory[1].IsBuilt());
     EXPECT_EQ(Transitions_Get(0), nullptr);
     EXPECT_FALSE(g_arcadeManager.IsBuilt());
+    EXPECT_EQ(Customiser_MaterialsPool(), nullptr);
+    EXPECT_EQ(Customiser_AccessoriesPool(), nullptr);
     for (QoFmvStreamBink* stream : QoFmvStreams)
         EXPECT_EQ(stream, nullptr);
     EXPECT_EQ(QoStaticExitCount(), 0);

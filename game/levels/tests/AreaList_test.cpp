@@ -389,7 +389,7 @@ TEST_F(AreaListTest, TheShippedListsAreRead) {
         Levels_ConfigureList("levels\\levels.txt", &c, permEnd, kLevelsMax, &levelCount, nullptr);
     ASSERT_NE(Levels_List, nullptr);
     Levels_Count = levelCount;
-    EXPECT_EQ(levelCount, 7);
+    EXPECT_EQ(levelCount, 8);
     EXPECT_EQ(Levels_TitlesLevel, &Levels_List[0]);
     // The yard is the level the game starts in when the front end is skipped.
     int32_t yard = -1;
@@ -397,6 +397,10 @@ TEST_F(AreaListTest, TheShippedListsAreRead) {
     EXPECT_TRUE(LevelData_HasFlag(&Levels_List[yard], kLevelBitStart));
     for (int32_t i = 0; i < levelCount; ++i)
         EXPECT_EQ(LevelData_HasFlag(&Levels_List[i], kLevelBitStart), i == yard) << i;
+    // The workshop is the customiser's level.
+    int32_t workshop = -1;
+    ASSERT_NE(Levels_FindByName("Workshop", &workshop), nullptr);
+    EXPECT_TRUE(LevelData_HasFlag(&Levels_List[workshop], kLevelBitCustomiser));
     int32_t reedmarsh = -1;
     ASSERT_NE(Levels_FindByName("Reedmarsh", &reedmarsh), nullptr);
     EXPECT_TRUE(LevelData_HasFlag(&Levels_List[reedmarsh - 1], kLevelBitIntro));

@@ -239,6 +239,10 @@ TEST(CharacterBlockTest, BadLinesGiveTheirFileLineAndReason) {
         {f + pelvis + " anim walk 2.5\n", 4, "a frame count"},
         {f + pelvis + " anim walk 30\n anim walk 20\n", 5, "already listed"},
         {f + pelvis + " folder wren\n", 4, "a second \"folder\""},
+        {f + " model Wren\n", 3, "another character's name"},
+        {f + " model ../up\n", 3, "another character's name"},
+        {f + " model Bramble\n" + pelvis, 1, "no joints or anims"},
+        {f + " model Bramble\n anim walk 30\n", 1, "no joints or anims"},
         {f, 1, "no joints"},
         {" folder ../up\n", 2, "a folder name"},
         {pelvis, 1, "no \"folder\""},
@@ -285,6 +289,9 @@ protected:
         ASSERT_TRUE(content::BuildCharacter(CharTestBlock(CharTestDescription()), files, &error))
             << error.Text();
         ASSERT_TRUE(content::BuildCharacter(CharTestBlock(CharTestDescription()), again, &error));
+        withCustom = files;
+        ASSERT_TRUE(content::BuildCharacter(CharTestBlock(kCharTestCustom), withCustom, &error))
+            << error.Text();
         FileLayerTest::SetUp();
         for (const auto& [path, bytes] : files.files) {
             for (size_t slash = path.find('/'); slash != std::string::npos;
@@ -321,7 +328,10 @@ protected:
         FileLayerTest::TearDown();
     }
 
-    content::Files files, again;
+    // A character drawn with Wren's model, built after her.
+    static constexpr const char* kCharTestCustom =
+        "begin character Wren_Custom\n folder wren\n model Wren\nend\n";
+    content::Files files, again, withCustom;
     alignas(16) uint8_t poseArena[8192];
 };
 
@@ -339,6 +349,44 @@ TEST_F(CharacterLoadTest, TheFilesAreTheOnesTheGameAsksForAndTheSameOnEveryBuild
     EXPECT_EQ(paths, expected);
     for (const auto& [path, bytes] : files.files)
         EXPECT_TRUE(again.files[path] == bytes) << path;
+}
+
+// A character drawn with another's model: only its definition is written,
+// and it loads with that model and that character's animations.
+TEST_F(CharacterLoadTest, ACharacterWithAnotherCharactersModelLoadsThatModel) {
+    // Without the model built first: nothing.
+    content::Error error;
+    content::Files alone;
+    EXPECT_FALSE(content::BuildCharacter(CharTestBlock(kCharTestCustom), alone, &error));
+    EXPECT_NE(error.reason.find("built before"), std::string::npos) << error.Text();
+    EXPECT_TRUE(alone.files.empty());
+
+    std::vector<std::string> changed;
+    for (const auto& [path, bytes] : withCustom.files)
+        if (!files.files.count(path) || files.files.at(path) != bytes) {
+            changed.push_back(path);
+            put(path, std::string(bytes.begin(), bytes.end()));
+        }
+    EXPECT_EQ(changed, (std::vector<std::string>{"chars/tavi2.apj", "chars/wren/Wren_Custom.cd",
+                                                 "chars/zubo.apj"}));
+
+    QoFileSetPackedNames(1);
+    ASSERT_GT(CharSys_LoadProject("chars\\tavi2.apj"), 0);
+    ResourceEntryPtr handle = CharSys_FindCharDef("Wren_Custom", CharSys_GetResourceCache(), false);
+    CharDef* def = CharSys_LoadedCharDef(handle);
+    ASSERT_NE(def, nullptr);
+    ASSERT_EQ(def->animSetRefs.GetCount(), 1);
+    ASSERT_NE(def->animSetRefs.Head()->LoadedSet(), nullptr);
+    EXPECT_STREQ(def->animSetRefs.Head()->LoadedSet()->name, "Wren_default");
+    def->Load(true);
+    ASSERT_TRUE(def->model.IsLoaded());
+    const auto* model = static_cast<const CharacterResource*>(def->model.entry->resource);
+    EXPECT_EQ(QoSceneJointCount(model->model), int32_t(CharTestDesc().joints.size()));
+    const CharAnimEntry* walk = def->FindAnim(1, nullptr, nullptr);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_NE(walk->GetAnim(), nullptr);
+    def->Unload(true);
+    QoFileSetPackedNames(0);
 }
 
 TEST_F(CharacterLoadTest, TheProjectLoadsTheDefinitionWithItsSetEntriesAnimationsAndModel) {
