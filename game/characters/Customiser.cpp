@@ -107,6 +107,25 @@ int16_t Customiser_ownerOfType(int32_t typeId) {
     return int16_t(slot > 0 ? slot - 1 : typeId);
 }
 
+// A part of type t from the framework pool; null without room.
+CustomiserPart* Customiser_newPart(const char* name, int32_t t, const char* linked) {
+    MemoryManager* pool = g_frameworkPool;
+    auto* part = pool ? static_cast<CustomiserPart*>(
+                            pool->AllocMem(int32_t(sizeof(CustomiserPart)),
+                                           int32_t(alignof(CustomiserPart)), "customiser part"))
+                      : nullptr;
+    if (!part)
+        return nullptr;
+    *part = {Customiser_copyName(name), Customiser_ownerOfType(t), int16_t(t), nullptr, -1};
+    if (linked && linked[0] && (part->linkedName = Customiser_copyName(linked)))
+        part->linkedSlot = kCustomiserLinkedSlot;
+    if (!part->name) {
+        Customiser_freePart(part);
+        return nullptr;
+    }
+    return part;
+}
+
 CustomiserPartNode* Customiser_nextNode(CustomiserPartNode* node, bool backwards,
                                         const CustomiserPartList& list) {
     CSListLinkBase* link = backwards ? node->prev : node->next;
@@ -211,21 +230,8 @@ void CustomiserResourcesPool::BuildLists() {
                 const char* name = model ? ModelPart(model, index) : nullptr;
                 if (!name || !name[0] || FindPart(index, name))
                     continue;
-                auto* part = g_frameworkPool
-                                 ? static_cast<CustomiserPart*>(g_frameworkPool->AllocMem(
-                                       int32_t(sizeof(CustomiserPart)),
-                                       int32_t(alignof(CustomiserPart)), "customiser part"))
-                                 : nullptr;
-                if (!part)
-                    continue;
-                *part = {Customiser_copyName(name), Customiser_ownerOfType(t), int16_t(t), nullptr,
-                         -1};
-                if (index == kCustomiserLinkingSlot && listCount == kCustomiserMaterialLists) {
-                    const char* linked = CharModel_GetMaterial(model, kCustomiserLinkedSlot);
-                    if (linked && linked[0] && (part->linkedName = Customiser_copyName(linked)))
-                        part->linkedSlot = kCustomiserLinkedSlot;
-                }
-                if (!part->name || !lists[index].AddTail(part))
+                CustomiserPart* part = Customiser_newPart(name, t, ModelLinkedPart(model, index));
+                if (part && !lists[index].AddTail(part))
                     Customiser_freePart(part);
             }
         }
@@ -243,22 +249,15 @@ void CustomiserResourcesPool::FreeLists() {
     built = 0;
 }
 
-CustomiserMaterialsPool::~CustomiserMaterialsPool() = default;
-void CustomiserMaterialsPool::Build() { BuildLists(); }
-void CustomiserMaterialsPool::Free() { FreeLists(); }
-CustomiserPartList* CustomiserMaterialsPool::GetList(int32_t index) {
-    return index >= 0 && index < kCustomiserMaterialLists ? &materialLists[index] : nullptr;
-}
 const char* CustomiserMaterialsPool::ModelPart(const CharDef* model, int32_t index) const {
     return CharModel_GetMaterial(model, index);
 }
 
-CustomiserAccessoriesPool::~CustomiserAccessoriesPool() = default;
-void CustomiserAccessoriesPool::Build() { BuildLists(); }
-void CustomiserAccessoriesPool::Free() { FreeLists(); }
-CustomiserPartList* CustomiserAccessoriesPool::GetList(int32_t index) {
-    return index >= 0 && index < kCustomiserAccessoryLists ? &accessoryLists[index] : nullptr;
+const char* CustomiserMaterialsPool::ModelLinkedPart(const CharDef* model, int32_t index) const {
+    return index == kCustomiserLinkingSlot ? CharModel_GetMaterial(model, kCustomiserLinkedSlot)
+                                           : nullptr;
 }
+
 const char* CustomiserAccessoriesPool::ModelPart(const CharDef* model, int32_t index) const {
     return CharModel_GetAccessory(model, Customiser_AccessoryKindName(index));
 }
