@@ -267,6 +267,13 @@ const char* Customiser_AccessoryKindName(int32_t kind) {
     return kind <= 0 ? kNames[0] : kNames[kind > 3 ? 3 : kind];
 }
 
+const char* Customiser_AccessorySubName(int32_t kind, const char* part) {
+    if (!part || kind >= kCustomiserAccessoryFace)
+        return nullptr;
+    const char* cut = std::strrchr(part, '\\');
+    return cut ? cut + 1 : part;
+}
+
 CustomiserMaterialsPool* Customiser_MaterialsPool() { return Customiser_materialsSlot.Get(); }
 CustomiserAccessoriesPool* Customiser_AccessoriesPool() { return Customiser_accessoriesSlot.Get(); }
 
@@ -458,13 +465,8 @@ void Customiser_ApplyRecord(GameObject* character) {
             if (item.index == kCustomiserLinkingSlot && linked[0])
                 CharModel_SetMaterial(model, kCustomiserLinkedSlot, linked);
         } else if (item.kind == kCustomiserSlotAccessory) {
-            const char* kind = Customiser_AccessoryKindName(item.index);
-            const char* subName = nullptr;
-            if (item.index != kCustomiserAccessoryFace) {
-                const char* cut = std::strrchr(choice, '\\');
-                subName = cut ? cut + 1 : choice;
-            }
-            CharModel_SetAccessory(model, kind, choice, subName);
+            CharModel_SetAccessory(model, Customiser_AccessoryKindName(item.index), choice,
+                                   Customiser_AccessorySubName(item.index, choice));
         } else if (item.kind == kCustomiserSlotWeapon) {
             // A name that is no weapon counts as none: the items stay.
             const int32_t weapon = Customiser_WeaponIndex(choice);

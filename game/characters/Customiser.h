@@ -134,6 +134,10 @@ protected:
 // (negative kinds: "Hat").
 const char* Customiser_AccessoryKindName(int32_t kind);
 
+// The sub-name an accessory part is set with: the file part after its last
+// "\" (the whole name without one); null for "Face" kinds and a null part.
+const char* Customiser_AccessorySubName(int32_t kind, const char* part);
+
 // The two static pools (start-up objects); null before start-up.
 CustomiserMaterialsPool* Customiser_MaterialsPool();
 CustomiserAccessoriesPool* Customiser_AccessoriesPool();
