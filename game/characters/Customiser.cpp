@@ -49,14 +49,15 @@ bool Customiser_sameName(const char* a, const char* b) {
     }
 }
 
-// A framework-pool copy of a name with every "/" turned into "\"; null
-// without the pool or room.
 // The block size of a name copy: the pool takes back only blocks asked with
 // more than 4 bytes.
 int32_t Customiser_nameBytes(const char* name) {
     const int32_t bytes = int32_t(std::strlen(name)) + 1;
     return bytes < 8 ? 8 : bytes;
 }
+
+// A framework-pool copy of a name with every "/" turned into "\"; null
+// without the pool or room.
 
 char* Customiser_copyName(const char* name) {
     MemoryManager* pool = g_frameworkPool;
