@@ -49,14 +49,15 @@ bool Customiser_sameName(const char* a, const char* b) {
     }
 }
 
-// A framework-pool copy of a name with every "/" turned into "\"; null
-// without the pool or room.
 // The block size of a name copy: the pool takes back only blocks asked with
 // more than 4 bytes.
 int32_t Customiser_nameBytes(const char* name) {
     const int32_t bytes = int32_t(std::strlen(name)) + 1;
     return bytes < 8 ? 8 : bytes;
 }
+
+// A framework-pool copy of a name with every "/" turned into "\"; null
+// without the pool or room.
 
 char* Customiser_copyName(const char* name) {
     MemoryManager* pool = g_frameworkPool;
@@ -105,6 +106,25 @@ CharDef* Customiser_modelOfType(int32_t typeId) {
 int16_t Customiser_ownerOfType(int32_t typeId) {
     const int32_t slot = Collection_SlotOfType(typeId);
     return int16_t(slot > 0 ? slot - 1 : typeId);
+}
+
+// A part of type t from the framework pool; null without room.
+CustomiserPart* Customiser_newPart(const char* name, int32_t t, const char* linked) {
+    MemoryManager* pool = g_frameworkPool;
+    auto* part = pool ? static_cast<CustomiserPart*>(
+                            pool->AllocMem(int32_t(sizeof(CustomiserPart)),
+                                           int32_t(alignof(CustomiserPart)), "customiser part"))
+                      : nullptr;
+    if (!part)
+        return nullptr;
+    *part = {Customiser_copyName(name), Customiser_ownerOfType(t), int16_t(t), nullptr, -1};
+    if (linked && linked[0] && (part->linkedName = Customiser_copyName(linked)))
+        part->linkedSlot = kCustomiserLinkedSlot;
+    if (!part->name) {
+        Customiser_freePart(part);
+        return nullptr;
+    }
+    return part;
 }
 
 CustomiserPartNode* Customiser_nextNode(CustomiserPartNode* node, bool backwards,
@@ -211,21 +231,8 @@ void CustomiserResourcesPool::BuildLists() {
                 const char* name = model ? ModelPart(model, index) : nullptr;
                 if (!name || !name[0] || FindPart(index, name))
                     continue;
-                auto* part = g_frameworkPool
-                                 ? static_cast<CustomiserPart*>(g_frameworkPool->AllocMem(
-                                       int32_t(sizeof(CustomiserPart)),
-                                       int32_t(alignof(CustomiserPart)), "customiser part"))
-                                 : nullptr;
-                if (!part)
-                    continue;
-                *part = {Customiser_copyName(name), Customiser_ownerOfType(t), int16_t(t), nullptr,
-                         -1};
-                if (index == kCustomiserLinkingSlot && listCount == kCustomiserMaterialLists) {
-                    const char* linked = CharModel_GetMaterial(model, kCustomiserLinkedSlot);
-                    if (linked && linked[0] && (part->linkedName = Customiser_copyName(linked)))
-                        part->linkedSlot = kCustomiserLinkedSlot;
-                }
-                if (!part->name || !lists[index].AddTail(part))
+                CustomiserPart* part = Customiser_newPart(name, t, ModelLinkedPart(model, index));
+                if (part && !lists[index].AddTail(part))
                     Customiser_freePart(part);
             }
         }
@@ -243,22 +250,15 @@ void CustomiserResourcesPool::FreeLists() {
     built = 0;
 }
 
-CustomiserMaterialsPool::~CustomiserMaterialsPool() = default;
-void CustomiserMaterialsPool::Build() { BuildLists(); }
-void CustomiserMaterialsPool::Free() { FreeLists(); }
-CustomiserPartList* CustomiserMaterialsPool::GetList(int32_t index) {
-    return index >= 0 && index < kCustomiserMaterialLists ? &materialLists[index] : nullptr;
-}
 const char* CustomiserMaterialsPool::ModelPart(const CharDef* model, int32_t index) const {
     return CharModel_GetMaterial(model, index);
 }
 
-CustomiserAccessoriesPool::~CustomiserAccessoriesPool() = default;
-void CustomiserAccessoriesPool::Build() { BuildLists(); }
-void CustomiserAccessoriesPool::Free() { FreeLists(); }
-CustomiserPartList* CustomiserAccessoriesPool::GetList(int32_t index) {
-    return index >= 0 && index < kCustomiserAccessoryLists ? &accessoryLists[index] : nullptr;
+const char* CustomiserMaterialsPool::ModelLinkedPart(const CharDef* model, int32_t index) const {
+    return index == kCustomiserLinkingSlot ? CharModel_GetMaterial(model, kCustomiserLinkedSlot)
+                                           : nullptr;
 }
+
 const char* CustomiserAccessoriesPool::ModelPart(const CharDef* model, int32_t index) const {
     return CharModel_GetAccessory(model, Customiser_AccessoryKindName(index));
 }
@@ -266,6 +266,13 @@ const char* CustomiserAccessoriesPool::ModelPart(const CharDef* model, int32_t i
 const char* Customiser_AccessoryKindName(int32_t kind) {
     static constexpr const char* kNames[] = {"Hat", "Hair", "Head", "Face"};
     return kind <= 0 ? kNames[0] : kNames[kind > 3 ? 3 : kind];
+}
+
+const char* Customiser_AccessorySubName(int32_t kind, const char* part) {
+    if (!part || kind >= kCustomiserAccessoryFace)
+        return nullptr;
+    const char* cut = std::strrchr(part, '\\');
+    return cut ? cut + 1 : part;
 }
 
 CustomiserMaterialsPool* Customiser_MaterialsPool() { return Customiser_materialsSlot.Get(); }
@@ -459,13 +466,8 @@ void Customiser_ApplyRecord(GameObject* character) {
             if (item.index == kCustomiserLinkingSlot && linked[0])
                 CharModel_SetMaterial(model, kCustomiserLinkedSlot, linked);
         } else if (item.kind == kCustomiserSlotAccessory) {
-            const char* kind = Customiser_AccessoryKindName(item.index);
-            const char* subName = nullptr;
-            if (item.index != kCustomiserAccessoryFace) {
-                const char* cut = std::strrchr(choice, '\\');
-                subName = cut ? cut + 1 : choice;
-            }
-            CharModel_SetAccessory(model, kind, choice, subName);
+            CharModel_SetAccessory(model, Customiser_AccessoryKindName(item.index), choice,
+                                   Customiser_AccessorySubName(item.index, choice));
         } else if (item.kind == kCustomiserSlotWeapon) {
             // A name that is no weapon counts as none: the items stay.
             const int32_t weapon = Customiser_WeaponIndex(choice);

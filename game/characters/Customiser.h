@@ -90,6 +90,9 @@ public:
 protected:
     // The part a model offers for a list; null or empty for none.
     virtual const char* ModelPart(const CharDef* model, int32_t index) const = 0;
+    // The part linked to it (the same model's material of kCustomiserLinkedSlot
+    // for the materials of kCustomiserLinkingSlot); null for none.
+    virtual const char* ModelLinkedPart(const CharDef*, int32_t) const { return nullptr; }
     // The shared build and free over the lists.
     void BuildLists();
     void FreeLists();
@@ -99,40 +102,41 @@ protected:
     uint8_t built = 0;
 };
 
-class CustomiserMaterialsPool final : public CustomiserResourcesPool {
+// A pool with its own N lists.
+template <int32_t N>
+class CustomiserPoolLists : public CustomiserResourcesPool {
 public:
-    CustomiserMaterialsPool() : CustomiserResourcesPool(materialLists, kCustomiserMaterialLists) {}
-    ~CustomiserMaterialsPool() override;
-    void Build() override;
-    void Free() override;
-    CustomiserPartList* GetList(int32_t index) override;
-
-protected:
-    const char* ModelPart(const CharDef* model, int32_t index) const override;
+    CustomiserPoolLists() : CustomiserResourcesPool(ownLists, N) {}
+    void Build() override { BuildLists(); }
+    void Free() override { FreeLists(); }
+    CustomiserPartList* GetList(int32_t index) override {
+        return index >= 0 && index < N ? &ownLists[index] : nullptr;
+    }
 
 private:
-    CustomiserPartList materialLists[kCustomiserMaterialLists];
+    CustomiserPartList ownLists[N];
 };
 
-class CustomiserAccessoriesPool final : public CustomiserResourcesPool {
-public:
-    CustomiserAccessoriesPool()
-        : CustomiserResourcesPool(accessoryLists, kCustomiserAccessoryLists) {}
-    ~CustomiserAccessoriesPool() override;
-    void Build() override;
-    void Free() override;
-    CustomiserPartList* GetList(int32_t index) override;
-
+// The materials of each material slot.
+class CustomiserMaterialsPool final : public CustomiserPoolLists<kCustomiserMaterialLists> {
 protected:
     const char* ModelPart(const CharDef* model, int32_t index) const override;
+    const char* ModelLinkedPart(const CharDef* model, int32_t index) const override;
+};
 
-private:
-    CustomiserPartList accessoryLists[kCustomiserAccessoryLists];
+// The accessories of each kind.
+class CustomiserAccessoriesPool final : public CustomiserPoolLists<kCustomiserAccessoryLists> {
+protected:
+    const char* ModelPart(const CharDef* model, int32_t index) const override;
 };
 
 // The name of an accessory kind: "Hat", "Hair", "Head", above that "Face"
 // (negative kinds: "Hat").
 const char* Customiser_AccessoryKindName(int32_t kind);
+
+// The sub-name an accessory part is set with: the file part after its last
+// "\" (the whole name without one); null for "Face" kinds and a null part.
+const char* Customiser_AccessorySubName(int32_t kind, const char* part);
 
 // The two static pools (start-up objects); null before start-up.
 CustomiserMaterialsPool* Customiser_MaterialsPool();

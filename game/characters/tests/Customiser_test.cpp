@@ -240,6 +240,24 @@ TEST_F(CustomiserTest, AccessoriesByKindNameAndFreeEmptiesEveryList) {
     EXPECT_EQ(accessories.PartCount(kCustomiserAccessoryHat), 2);
     EXPECT_EQ(FrameworkTop(), top);
 
+    struct Sub {
+        int32_t kind;
+        const char* part;
+        const char* subName;
+    } subs[] = {{kCustomiserAccessoryHat, "chars\\hats\\cap", "cap"},
+                {kCustomiserAccessoryHair, "bob", "bob"},
+                {kCustomiserAccessoryHead, "a\\b\\", ""},
+                {kCustomiserAccessoryFace, "chars\\faces\\grin", nullptr},
+                {7, "x\\y", nullptr},
+                {kCustomiserAccessoryHat, nullptr, nullptr}};
+    for (const Sub& c : subs) {
+        const char* got = Customiser_AccessorySubName(c.kind, c.part);
+        if (c.subName)
+            EXPECT_STREQ(got, c.subName) << c.part;
+        else
+            EXPECT_EQ(got, nullptr) << c.kind;
+    }
+
     const char* kinds[] = {"Hat", "Hair", "Head", "Face", "Face", "Hat"};
     const int32_t numbers[] = {0, 1, 2, 3, 9, -1};
     for (int32_t i = 0; i < 6; ++i)

@@ -349,6 +349,27 @@ TEST(ContentYardData, TheYardDescriptionGivesTheLevelsFilesAndNoOthers) {
     EXPECT_EQ(got, want);
 }
 
+// The workshop, the customiser's level: its files, and its player is the
+// custom character the character descriptions draw with Wren's model.
+TEST(ContentWorkshopData, TheWorkshopIsBuiltWithTheCustomCharacterAsItsPlayer) {
+    std::vector<content::Block> blocks;
+    content::Error error;
+    for (const char* name : {"wren.txt", "workshop.txt"})
+        ASSERT_TRUE(content::ParseFile(std::string(QO_SOURCE_ROOT) + "/tools/content/data/" + name,
+                                       &blocks, &error))
+            << error.Text();
+    content::Files files;
+    ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
+    for (const char* path :
+         {"levels/workshop/Workshop.gsc", "levels/workshop/Workshop.phm",
+          "levels/workshop/Workshop_cam.gsc", "textures/boards.dds", "chars/wren/Wren_Custom.cd"})
+        EXPECT_EQ(files.files.count(path), 1u) << path;
+    EXPECT_EQ(files.files.count("chars/wren/Wren_Custom_default.as"), 0u);  // Wren's set
+    const std::vector<uint8_t>& text = files.files["levels/workshop/Workshop.txt"];
+    EXPECT_NE(std::string(text.begin(), text.end()).find("character Wren_Custom player\n"),
+              std::string::npos);
+}
+
 // The top level of a DXT file of the texture block, decoded: RGBA bytes;
 // empty (0 x 0, a test failure) when the texture loader would refuse the file.
 std::vector<uint8_t> ContentDecodeTop(const std::vector<uint8_t>& dds, int* w, int* h) {
