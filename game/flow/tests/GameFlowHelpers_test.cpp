@@ -175,7 +175,7 @@ TEST_F(GameFlowHelpersTest, ResolvingTheNamedAreasMarksHubLevels) {
 }
 
 TEST_F(GameFlowHelpersTest, EffectSwitchesFillTheEffectTable) {
-    WorldInfo world;
+    WorldInfo world{};
     struct Case {
         int32_t index;
         int32_t on;
@@ -352,7 +352,7 @@ TEST_F(GameFlowHelpersTest, WorldResetCallbacks) {
     LevelData credits = {}, titles = {}, other = {};
     Levels_CreditsLevel = &credits;
     Levels_TitlesLevel = &titles;
-    WorldInfo world;
+    WorldInfo world{};
     struct Case {
         LevelData* level;
         int32_t value;

@@ -80,7 +80,7 @@ struct LevelPhysicsLoadTest : devlayer_test::DevLayerTest {
     std::unique_ptr<GameFramework> framework;
     LevelData level = {};
     AreaData area = {};
-    WorldInfo world;
+    WorldInfo world{};
     std::string root;
 
     void SetUp() override {

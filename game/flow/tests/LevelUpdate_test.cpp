@@ -111,7 +111,7 @@ protected:
 public:
     LevelData level;
     AreaData area;
-    WorldInfo world;
+    WorldInfo world{};
     GameObject player;
     int32_t timer = 0;
 };

@@ -2,6 +2,7 @@
 // steps on both paths, the arena's layout, the legal screen's states and
 // drawing, a missing legal page and an arena too small for the load.
 #include "game/flow/LoadPerm.h"
+#include "game/levels/GameConfig.h"
 
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qomem.h"
@@ -70,6 +71,9 @@ protected:
         framework.reset();
         std::free(arena);
         ZuboapiTextResetForTests();  // the texts the boot put in the freed arena
+        // The game configuration's super counters lay in the freed arena too.
+        GameRules.superCounters = nullptr;
+        GameRules.superCounterCount = 0;
         GameSeams_ResetForTests();
         GameFlowResetForTests();
         QoMemResetForTests();

@@ -61,7 +61,7 @@ struct WorldInfoLoadTest : FileLayerTest {
     MemoryManager pool{"Game"};
     LevelData levels[2] = {};
     AreaData areas[1] = {};
-    WorldInfo world;
+    WorldInfo world{};
 
     void SetUp() override {
         FileLayerTest::SetUp();

@@ -94,7 +94,7 @@ struct LevelStateTest : ::testing::Test {
     Bytes state;
     GizmoManager gizmos;
     GizmoSet gizmoSet = {};
-    WorldInfo world;
+    WorldInfo world{};
 };
 
 TEST_F(LevelStateTest, SixSlotsAreKeyedFoundClearedAndReused) {

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The text as the callers hold it: no terminator within its length.
     const std::vector<char> text(data + 1, data + size);
     std::vector<unsigned char> arena(size_t(data[0]) * 8 + 1);
-    WorldInfo world;
+    WorldInfo world{};
     const uintptr_t start = reinterpret_cast<uintptr_t>(arena.data());
     world.arenaCursor = start;
     world.arenaEnd = start + arena.size();

@@ -214,7 +214,7 @@ TEST_F(MenuInputTest, SaveCurrentTypesKeepsEachPlayersTypeAndControlFlag) {
 }
 
 TEST_F(MenuInputTest, LevelExitResetsTheGizmoStateAndRequestsTheExit) {
-    WorldInfo world;
+    WorldInfo world{};
     WorldInfo_Current = &world;
     GizmoState = GizmoSharedState{{4, 5, 6}, 7};
     Game_ExitFlags = 0x100;

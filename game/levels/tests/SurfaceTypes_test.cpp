@@ -178,7 +178,7 @@ struct TerrainSectionTest : SurfaceTypesTest {
     alignas(16) unsigned char perm[2048] = {};
     alignas(16) unsigned char levelArena[4096] = {};
     std::string text;
-    WorldInfo world;
+    WorldInfo world{};
     std::vector<ParticleType> particleStore = std::vector<ParticleType>(3);
     std::vector<ParticleType*> particleEntries = std::vector<ParticleType*>(3);
 
@@ -429,7 +429,7 @@ TEST_F(TerrainSectionTest, TheLevelStartAppliesTheLevelsRowsAndTheNextLevelUndoe
     EXPECT_EQ(Surfaces_FindSurface("kill"), 1);
 
     // The next level has no terrain section: the defaults come back.
-    WorldInfo next;
+    WorldInfo next{};
     next.arenaCursor = reinterpret_cast<uintptr_t>(levelArena);
     next.arenaEnd = next.arenaCursor + sizeof levelArena;
     const std::string plain = "option 1\n";
