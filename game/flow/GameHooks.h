@@ -37,7 +37,8 @@ extern int32_t (*CharHook_Zero2)(GameObject* character);
 extern int32_t (*CharHook_Zero3)(GameObject* character);
 extern void (*CharHook_Alpha)(GameObject* character);
 extern int32_t (*CharHook_AlphaVeto)(GameObject* character);
-// Non-zero when the "magnet" surface is not slippy for the character.
+// Non-zero when the "magnet" surface is not slippy for the character (null:
+// none given).
 extern int32_t (*CharHook_MagnetVeto)(const GameObject* character);
 // Build-it gizmos: the fields of a build the hooks read and write.
 struct BuildItGizmo {

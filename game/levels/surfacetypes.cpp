@@ -235,9 +235,8 @@ int32_t Surfaces_IsSlippyFor(int32_t surface, const GameObject* character) {
     if (surface < 0 || surface >= kSurfaceTypeCount ||
         !(SurfaceTypeTable[surface].flags & kSurfaceFlagSlippy))
         return 0;
-    // The hook answers for a character; with none there is no one to ask for.
-    if (surface == kSurfaceMagnet && character && CharHook_MagnetVeto &&
-        CharHook_MagnetVeto(character))
+    // The hook is asked with the character, or null when none is given.
+    if (surface == kSurfaceMagnet && CharHook_MagnetVeto && CharHook_MagnetVeto(character))
         return 0;
     return 1;
 }

@@ -78,8 +78,8 @@ constexpr int32_t kSurfaceMagnet = 5;
 // 1 when the surface row is slippy for the character (null: for anyone): 0
 // for a type with kCharTypeNoSlide, an index outside the table, a row
 // without kSurfaceFlagSlippy, or the magnet surface when the game's magnet
-// hook (CharHook_MagnetVeto) answers non-zero for the character (asked only
-// when a character is given).
+// hook (CharHook_MagnetVeto) answers non-zero when asked with the character
+// (null when none is given).
 int32_t Surfaces_IsSlippyFor(int32_t surface, const GameObject* character);
 
 // The row of the surface or layer table with that name (without regard to

@@ -112,11 +112,13 @@ TEST_F(SurfaceTypesTest, TheMagnetHookMayVetoTheMagnetSurfaceOnly) {
     EXPECT_EQ(Surfaces_IsSlippyFor(16, &character), 1);  // other surfaces: not asked
     g_magnetAnswer = 0;
     EXPECT_EQ(Surfaces_IsSlippyFor(kSurfaceMagnet, &character), 1);
-    // Without a character there is no one to ask for: the surface slips.
+    // Without a character the hook is asked with null, and its veto holds.
     g_magnetAnswer = 7;
-    g_magnetAsked = &character + 1;
+    g_magnetAsked = &character;
+    EXPECT_EQ(Surfaces_IsSlippyFor(kSurfaceMagnet, nullptr), 0);
+    EXPECT_EQ(g_magnetAsked, nullptr);
+    g_magnetAnswer = 0;
     EXPECT_EQ(Surfaces_IsSlippyFor(kSurfaceMagnet, nullptr), 1);
-    EXPECT_EQ(g_magnetAsked, &character + 1);
 }
 
 TEST_F(SurfaceTypesTest, FlagWords) {
