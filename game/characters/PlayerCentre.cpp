@@ -1,5 +1,6 @@
 #include "game/characters/PlayerCentre.h"
 
+#include "game/characters/CharacterSeams.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 
@@ -10,7 +11,9 @@ bool Players_GetCentre(QoVec* centre) {
         return false;
     QoVec sum = {};
     int32_t count = 0;
-    for (const GameObject* c : PlayerCharacters) {
+    const int32_t players = Player2_Active ? 2 : 1;
+    for (int32_t i = 0; i < players; ++i) {
+        const GameObject* c = PlayerCharacters[i];
         if (!c || !(c->charFlags & kCharFlagPlayerControlled))
             continue;
         sum.x += c->pos.x;
