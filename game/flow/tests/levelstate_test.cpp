@@ -77,6 +77,7 @@ struct LevelStateTest : ::testing::Test {
         QoSaveResetForTests();
         DoorsResetForTests();
         GameFlowResetForTests();
+        GameFlagsResetForTests();  // the current area index back to -1
         QoFileResetForTests();
     }
     static LevelData Level(const char* name, uint32_t flags, int32_t index) {

@@ -82,6 +82,9 @@ struct SuperCounterPlayTest : ::testing::Test {
         SuperCounterResetForTests();
         Players_ClearSlots();
         QoSeamsResetForTests();
+        // Tests may point the game's sets at the fixture's.
+        GameRules.superCounters = nullptr;
+        GameRules.superCounterCount = 0;
     }
     // Entry e of set s: a pickup in a level, or an area's entry.
     SuperCounterEntry& Entry(int32_t s, int32_t e, const char* name, int16_t level,
@@ -414,8 +417,6 @@ TEST_F(SuperCounterPlayTest, TheRefreshUsesTheGameSets) {
     const ZUBOMessage* hero = Game_MessageSys.Find("supercount_Hero");
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(hero->value, 1.0f);
-    GameRules.superCounters = nullptr;
-    GameRules.superCounterCount = 0;
 }
 
 TEST_F(SuperCounterPlayTest, NamesDisplayBitsAndResets) {

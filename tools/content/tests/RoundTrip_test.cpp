@@ -85,6 +85,7 @@ protected:
         CharListsResetForTests();
         LevelTextResetForTests();
         QoFParResetForTests();
+        SurfaceTypesResetForTests();  // a test's boot copies lie in its own memory
     }
     const std::vector<uint8_t>& Bytes(const char* path) {
         static const std::vector<uint8_t> none;
@@ -244,7 +245,6 @@ TEST_F(ContentRoundTrip, TheYardsTerrainSectionChangesItsOneRow) {
         EXPECT_EQ(world.surfaceCopy[i].flags,
                   SurfaceTypeTable[i].flags | (i == 3 ? kSurfaceFlagDust : 0u))
             << i;
-    SurfaceTypesResetForTests();
 }
 
 }  // namespace
