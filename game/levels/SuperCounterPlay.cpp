@@ -6,6 +6,7 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qostr.h"
+#include "davade/qomath/qovec.h"
 #include "dovidaz/Serialise/EdStream.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharPlacement.h"
@@ -58,11 +59,6 @@ int32_t SuperCounter_level(const WorldInfo* world) { return world ? world->level
 
 bool SuperCounter_collected(const SuperCounterSaved& saved, int32_t entry) {
     return (saved.mask & kSuperCounterEntryBits & (1u << entry)) != 0;
-}
-
-float SuperCounter_distanceSq(const QoVec& a, const QoVec& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
 }
 
 // The count message of a set at a point and game sound 126.
@@ -172,7 +168,7 @@ SuperCounterSet* SuperCounters_FindEntryForGizmo(WorldInfo* world, const NamedGi
                 return &sets[i];
             }
             const float d =
-                point ? SuperCounter_distanceSq(candidate.drawAtGizmo->position, *point) : 0.0f;
+                point ? QoVecDistSqrOnly(&candidate.drawAtGizmo->position, point) : 0.0f;
             if (d < best) {
                 best = d;
                 bestSet = &sets[i];

@@ -4,10 +4,12 @@
 // names. Both are plain tables; tests fill the lists.
 #pragma once
 
+#include "game/levels/AreaList.h"
+
 #include <cstdint>
 
 constexpr int32_t kProgressCounterIdsPerArea = 7;
-constexpr int32_t kProgressCounterAreas = 72;
+constexpr int32_t kProgressCounterAreas = kAreasMax;
 constexpr int32_t kProgressCounters = kProgressCounterIdsPerArea * kProgressCounterAreas;
 
 // The counters by index (area x 7 + id).
