@@ -1,6 +1,7 @@
 #include "game/characters/CharGround.h"
 
 #include "davade/qomath/qoangle.h"
+#include "davade/qomath/qovec.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/builder/BuilderTerrainSeams.h"
 #include "game/characters/CharAnimPlayer.h"
@@ -9,9 +10,10 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharTypeData.h"
-#include "game/characters/Cheats.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/flow/AreaLoad.h"
 #include "game/flow/GroundHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/LevelList.h"
@@ -55,8 +57,6 @@ uint32_t TypeFlagWord(const GameObject* c, int32_t word) {
     const CharTypeData* data = CharType_Data(c->type);
     return data ? data->flagWords[word - 1] : 0;
 }
-
-uint32_t TypeKindFlags(const GameObject* c) { return c->type ? c->type->kindFlags : 0; }
 
 const LevelData* CurrentLevel() { return WorldInfo_Current ? WorldInfo_Current->level : nullptr; }
 
@@ -116,10 +116,19 @@ bool FindSlippySurface(const GameObject* c, int32_t checkGround, float limit, Qo
     return true;
 }
 
+// Puts the character in the context with its anim: the state block starts
+// afresh and the previous context's stage and timers do not carry over.
+void EnterContext(GameObject* c, int32_t id, int32_t anim) {
+    c->ctx.contextId = static_cast<int16_t>(id);
+    c->ctx.ctxAnim = static_cast<int16_t>(anim);
+    c->ctx.ctxStage = 0;
+    c->ctx.ctxTimer = c->ctx.ctxTimer2 = 0.0f;
+    CharAnimCtrl_Reset(&c->stateBlock, id);
+}
+
 void EndSlide(GameObject* c) {
     c->slideTimer = 0.0f;
-    c->ctx.contextId = static_cast<int16_t>(kCharContextNone);
-    c->ctx.ctxAnim = -1;
+    EnterContext(c, kCharContextNone, -1);
 }
 
 }  // namespace
@@ -146,7 +155,7 @@ void Char_TakeGroundProbe(GameObject* c, int32_t found, float height) {
                       ? static_cast<uint8_t>(probeSurface)
                       : 0;
         c->groundKind = kGroundKindGround;
-        const bool reflects = !(TypeKindFlags(c) & kCharTypeKindJetpack) &&
+        const bool reflects = !(CharType_KindFlags(c->type) & kCharTypeKindJetpack) &&
                               (SurfaceTypeTable[surface].flags & kSurfaceFlagReflect);
         c->reflectHeight = reflects ? height : kNone;
         c->terrainObject = GroundProbe_GetFloorObject();
@@ -164,8 +173,7 @@ void Char_TakeGroundProbe(GameObject* c, int32_t found, float height) {
     } else {
         c->prevLayerKind = c->layerKind;
         int32_t layer = GroundProbe_GetFloorFlags();
-        if (Cheats_VehicleArea && Game_HoverSwitch &&
-            (layer == kLayerHover || layer == kLayerHover2)) {
+        if (Area_IsVehicle && Game_HoverSwitch && (layer == kLayerHover || layer == kLayerHover2)) {
             ClearWater(c);
         } else {
             if (layer < 0 || layer >= kLayerTypeCount)
@@ -234,7 +242,7 @@ int32_t Char_ProbeGround(GameObject* c) {
     Char_TakeGroundProbe(c, 1, h);
     c->prevLayerKind = previousLayer;
 
-    if (!(TypeKindFlags(c) & kCharTypeKindJetpack) && c->reflectHeight == kNone &&
+    if (!(CharType_KindFlags(c->type) & kCharTypeKindJetpack) && c->reflectHeight == kNone &&
         c->terrainObject != -1) {
         const float solid = ProbeSolidGroundHeight(&c->pos);
         if (solid != kNone) {
@@ -321,7 +329,7 @@ void Level_ApplyDrift(QoVec* velocity, const QoVec* input) {
     if (LevelData_HasFlag(level, kLevelBitBuiltByBuilder)) {
         if (Builder_DriveMode == 1 || !input)
             return;
-        const float length = QoSqrt(input->x * input->x + input->z * input->z);
+        const float length = QoVecXZMag(input);
         if (length > 0.0f) {
             velocity->x += input->x / length;
             velocity->z += input->z / length;
@@ -350,10 +358,9 @@ int32_t Char_StartSlide(GameObject* c, int32_t checkGround) {
     if (!FindSlippySurface(c, checkGround, target, &direction))
         return 0;
 
-    c->ctx.contextId = static_cast<int16_t>(CharContextId_Slide);
     const bool hasSlideAnim = GameAnim_Slide >= 0 && CharModel_HasAnim(c->model, GameAnim_Slide);
     const int32_t anim = hasSlideAnim ? GameAnim_Slide : GameAnim_Fall;
-    c->ctx.ctxAnim = static_cast<int16_t>(anim);
+    EnterContext(c, CharContextId_Slide, anim);
     c->anim.requestedAnim = static_cast<int16_t>(anim);
     c->slideDir = direction;
     c->slideVel = {c->vel.x, 0.0f, c->vel.z};
@@ -393,7 +400,7 @@ int32_t Char_SlideControl(GameObject* c, int32_t, int32_t, int32_t, int32_t) {
 
     float dx = c->slideDir.x;
     float dz = c->slideDir.z;
-    const float horizontal = QoSqrt(dx * dx + dz * dz);
+    const float horizontal = QoVecXZMag(&c->slideDir);
     if (horizontal > kSlideHorizontalMin) {
         dx /= horizontal;
         dz /= horizontal;

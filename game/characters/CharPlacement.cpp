@@ -26,8 +26,7 @@ namespace {
 
 // modeFlags bit 8: the centre comes from a locator.
 constexpr uint32_t kPlacementCentreFromLocator = 0x100;
-// controlFlags bit 12: the character is driven by physics; pendingFlags bit 0.
-constexpr uint32_t kPlacementPhysicsDriven = 0x1000;
+// pendingFlags bit 0: a physics-driven character's warp is pending.
 constexpr uint8_t kPlacementWarpPending = 0x1;
 // frameFlags bit 10: the geometry uses prevVel's own y.
 constexpr uint32_t kPlacementKeepVelocityY = 0x400;
@@ -109,7 +108,7 @@ void Char_Warp(GameObject* character, const QoVec* point) {
         if (world)
             world->AddEntity(body);
     }
-    if (character->controlFlags & kPlacementPhysicsDriven)
+    if (character->controlFlags & kCharControlPhysicsDriven)
         character->pendingFlags |= kPlacementWarpPending;
     else
         Char_SetCollisionOff(character, kPlacementWarpCollisionOff);

@@ -28,6 +28,9 @@ enum : uint32_t {
     kCharAbilityAlwaysSpend = 0x4,
 };
 
+// controlFlags bit 12: the character is driven by physics.
+constexpr uint32_t kCharControlPhysicsDriven = 1u << 12;
+
 // ---- Placement ---------------------------------------------------------------
 
 // Its position (the feet); null for a null character.

@@ -1,16 +1,18 @@
 #include "game/characters/CharSafeGround.h"
 
 #include "game/ai/AIGraphSeams.h"
-#include "game/builder/BuilderCameraSeams.h"
 #include "game/builder/BuilderTerrainSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharGround.h"
+#include "game/characters/CharPlacement.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/AreaLoad.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameFlowSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
@@ -49,16 +51,9 @@ constexpr float kSafeGroundDiveFlatDepth = 0.5f;
 // Level flag bit "in_space": the safe position follows the character off safe ground.
 constexpr int32_t kSafeGroundLevelBitInSpace = 18;
 
-uint32_t SafeGroundKindFlags(const GameObject* c) { return c->type ? c->type->kindFlags : 0u; }
-
 uint32_t SafeGroundAbilities(const GameObject* c) {
     const CharTypeData* data = CharType_Data(c->type);
     return data ? data->abilities : 0u;
-}
-
-uint32_t SafeGroundAreaFlags() {
-    const AreaData* area = Areas_Get(currentAreaIndex);
-    return area ? area->flags : 0u;
 }
 
 bool SafeGroundInContext(const GameObject* c, int32_t id) {
@@ -117,8 +112,7 @@ void SafeGroundSampleFeet(GameObject* c) {
     const float base = c->pos.y + c->scale * c->bottomOffset;
     const float bodyMove = c->pos.y - c->prevPos.y;
     const float bodySpeed = c->vel.y;
-    const float gravity = (SafeGroundAreaFlags() & kAreaFlagVehicle) ? kSafeGroundFootGravityVehicle
-                                                                     : kSafeGroundFootGravity;
+    const float gravity = Area_IsVehicle ? kSafeGroundFootGravityVehicle : kSafeGroundFootGravity;
     const float low = base - 2.0f * c->collisionRadius;
     const float high = base + 3.0f * c->collisionRadius;
 
@@ -140,7 +134,8 @@ void SafeGroundSampleFeet(GameObject* c) {
                 foot.vspeed = bodySpeed;
             }
         }
-        foot.height = std::clamp(foot.height, low, high);
+        // Not std::clamp: a negative radius (definition data) puts low above high.
+        foot.height = std::min(std::max(foot.height, low), high);
         corners[i] = {p.x, foot.height, p.z};
     }
 
@@ -236,7 +231,7 @@ int32_t Char_IsNearGround(const GameObject* c, float height, float* outGap,
 float Char_FloatLevel(GameObject* c) {
     if (!c || !c->type)
         return 0.0f;
-    if (SafeGroundKindFlags(c) & kCharKindSwimmer)
+    if (CharType_KindFlags(c->type) & kCharTypeKindVehicle)
         return CharHook_SwimLevel ? CharHook_SwimLevel(c) : 0.0f;
     const CharTypeData* data = CharType_Data(c->type);
     return data ? data->hoverHeight : 0.0f;
@@ -247,9 +242,8 @@ float Char_FloatLevel(GameObject* c) {
 void Char_UpdateTilt(GameObject* c, int32_t mode) {
     if (!c || !c->type)
         return;
-    const uint32_t kinds = SafeGroundKindFlags(c);
+    const uint32_t kinds = CharType_KindFlags(c->type);
     const uint32_t abilities = SafeGroundAbilities(c);
-    const uint32_t area = SafeGroundAreaFlags();
     const bool inFloat = SafeGroundInContext(c, CharContextId_Float);
     const bool inSlide = SafeGroundInContext(c, CharContextId_Slide);
     const bool fourFoot = SafeGroundFourFoot(c);
@@ -259,16 +253,13 @@ void Char_UpdateTilt(GameObject* c, int32_t mode) {
 
     // Early exits.
     bool surfaceForced = false;
-    if ((area & kAreaFlagVehicle) && (area & kAreaFlagFloatingVehicle) &&
-        (abilities & kCharAbilityGrabberTilt) && !inFloat) {
+    if (Area_IsFloating && (abilities & kCharAbilityGrabberTilt) && !inFloat) {
         const SurfaceType* row = SafeGroundSurfaceRow(c);
         if (!(row && (row->flags & kSurfaceFlagGrabber)) && !inSlide)
             return;
         surfaceForced = true;
     }
-    const bool drivingArea =
-        (area & kAreaFlagVehicle) && !(area & (kAreaFlagFlyingVehicle | kAreaFlagFloatingVehicle));
-    if (drivingArea && SafeGroundInContext(c, CharContextId_wheelie) &&
+    if (Area_IsDriving && SafeGroundInContext(c, CharContextId_wheelie) &&
         (c->ctx.ctxBits & 0x240u) == 0x240u)
         return;
 
@@ -291,9 +282,9 @@ void Char_UpdateTilt(GameObject* c, int32_t mode) {
     t.tilt[1] = c->targetTilt[1];
     t.normal = normal;
     const float level = Char_FloatLevel(c);
-    t.swimmer = (kinds & kCharKindSwimmer) && level > 0.0f;
+    t.swimmer = (kinds & kCharTypeKindVehicle) && level > 0.0f;
     if (c->tiltMode == 2) {
-        const bool orientate = (kinds & kCharKindOrientate) && !inFloat;
+        const bool orientate = (kinds & kCharTypeKindOrientate) && !inFloat;
         const bool slideTilt = inSlide && (abilities & kCharAbilitySlideTilt);
         if (orientate || fromFeet || surfaceForced || slideTilt) {
             if (level > 0.0f) {
@@ -315,7 +306,7 @@ void Char_UpdateTilt(GameObject* c, int32_t mode) {
                     if (fromFeet && Char_IsNearGround(c, 3.0f, nullptr, nullptr))
                         t.mode = 2;
                 }
-                if (t.mode == 0 && (kinds & kCharKindOrientate) && level == 0.0f &&
+                if (t.mode == 0 && (kinds & kCharTypeKindOrientate) && level == 0.0f &&
                     (abilities & kCharAbilityHoverTilt) && c->groundY != kGameObjectNoGround &&
                     c->pos.y - c->groundY < c->collisionHalfHeight)
                     t.mode = 1;
@@ -386,11 +377,10 @@ void Char_UpdateSafeGround(GameObject* c, WorldInfo* world) {
     const int32_t ctx = c->ctx.contextId;
     const bool takenOver = SafeGroundInContext(c, CharContextId_BeenTakenOver);
     const GameObject* tested = takenOver && c->rider ? c->rider : c;
-    const uint32_t area = SafeGroundAreaFlags();
-    const uint32_t kinds = SafeGroundKindFlags(c);
+    const uint32_t kinds = CharType_KindFlags(c->type);
     const float level = Char_FloatLevel(c);
     bool unsafe = SafeGroundUnsafe(tested);
-    if (unsafe && (area & kAreaFlagVehicle) && (area & kAreaFlagBonus) && level > 0.0f)
+    if (unsafe && Area_IsVehicle && Area_IsBonus && level > 0.0f)
         unsafe = false;
 
     const bool builderLevel = SafeGroundBuilderLevel(world);
@@ -402,10 +392,9 @@ void Char_UpdateSafeGround(GameObject* c, WorldInfo* world) {
     const CharContextDef* row = CharContext_Row(ctx);
     const bool standing = c->onGround || takenOver || SafeGroundInContext(c, CharContextId_Eaten) ||
                           SafeGroundInContext(c, CharContextId_GetIn) ||
-                          SafeGroundInContext(c, CharContextId_Float) ||
-                          (area & kAreaFlagVehicle) ||
-                          ((kinds & kCharKindSwimmer) && level > 0.0f) ||
-                          ((kinds & kCharKindJetpack) && c->hoverState == 1);
+                          SafeGroundInContext(c, CharContextId_Float) || Area_IsVehicle ||
+                          ((kinds & kCharTypeKindVehicle) && level > 0.0f) ||
+                          ((kinds & kCharTypeKindJetpack) && c->hoverState == 1);
     const bool idsAccepted =
         (SafeGroundIdAccepted(c->safeGroundId) && SafeGroundIdAccepted(c->safeGroundId2)) ||
         (CharHook_SafePoint && CharHook_SafePoint(c));
@@ -463,7 +452,7 @@ void Char_RespawnAtSafePoint(GameObject* c) {
     QoVec point = c->lastSafePos;
     uint16_t heading = c->heading;
     const bool savedHeading = (c->statusWord & kCharStatusSafeHeading) != 0;
-    const int32_t playMode = Builder_ModeWord();
+    const int32_t playMode = Game_PlayMode;
     if (savedHeading)
         heading = c->safeYaw;
     if (playMode == 1) {

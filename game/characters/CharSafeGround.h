@@ -27,17 +27,9 @@ enum : uint32_t {
     kCharStatusUnsafe = 1u << 21,       // whatever it stands on counts as unsafe
     kCharStatusSafeHeading = 1u << 25,  // safeYaw holds the heading at the safe position
 };
-// controlFlags bit: a physics-driven character.
-constexpr uint32_t kCharControlPhysicsDriven = 1u << 12;
 // safeModeByte bit: safe ground counts on builder-built levels too.
 constexpr uint8_t kCharSafeOverride = 0x4;
 
-// Type kind flag bits (CharTypeInfo::kindFlags) read here.
-enum : uint32_t {
-    kCharKindOrientate = 0x100,  // "orientate": leans to the ground
-    kCharKindSwimmer = 0x2000,   // floats on water (the vehicle kind bit)
-    kCharKindJetpack = 0x8000,   // hovers while its hover state is 1
-};
 // Ability-word bits (CharTypeData::abilities) read here.
 enum : uint32_t {
     kCharAbilityHoverTilt = 0x100,     // leans while closer to the ground than half its height
@@ -85,7 +77,7 @@ void Char_UpdateTilt(GameObject* character, int32_t mode);
 void Char_UpdateSafeGround(GameObject* character, WorldInfo* world);
 
 // Puts the character back at its safe position with its saved heading (in
-// the builder's mode 1 on the ground found within 5.0 of it); a vehicle has
+// normal play, play mode 1, on the ground found within 5.0 of it); a vehicle has
 // its vehicle moved there too.
 void Char_RespawnAtSafePoint(GameObject* character);
 

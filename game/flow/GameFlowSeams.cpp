@@ -10,6 +10,7 @@
 #include "game/hud/HudSeams.h"
 
 constinit int32_t Game_PlayModeComplete = 0;
+constinit int32_t Game_PlayMode = 1;
 constinit VehicleManager* Game_VehicleManager = nullptr;
 constinit GameCamCorridorSet RTL_CorridorSet = {{1.0f, 1.0f}, 0.0f, 3.0f};
 constinit float RTL_CorridorWeight = 1.0f;
@@ -97,6 +98,7 @@ GAMEFLOWSEAMS_STEP(VehicleManager_Update, VehicleManager*)
 void GameFlowSeamsResetForTests() {
     LevelCompletionResetForTests();
     Game_PlayModeComplete = 0;
+    Game_PlayMode = 1;
     Game_VehicleManager = nullptr;
     RTL_CorridorSet = {{1.0f, 1.0f}, 0.0f, 3.0f};
     RTL_CorridorWeight = 1.0f;

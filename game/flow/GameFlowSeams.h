@@ -25,6 +25,8 @@ void Level_ClearHold();
 void Game_HandEngineThreads();
 // Set when a player-made adventure completes a play-mode sequence.
 extern int32_t Game_PlayModeComplete;
+// The play mode: 1 normal play; 2 and 3 while the level builder plays a level.
+extern int32_t Game_PlayMode;
 
 // ---- Views and cameras ----------------------------------------------------------
 // The framework's camera step.

@@ -40,11 +40,9 @@ bool ThrownParts_isPlayer(const GameObject* c) {
     return (c->charFlags & kCharFlagPlayerControlled) != 0;
 }
 
-uint32_t ThrownParts_kind(const GameObject* c) { return c->type ? c->type->kindFlags : 0u; }
-
 // Vehicle kinds are the carriers that stack collectables.
 bool ThrownParts_isCarrier(const GameObject* c) {
-    return (ThrownParts_kind(c) & kCharTypeKindVehicle) != 0;
+    return (CharType_KindFlags(c->type) & kCharTypeKindVehicle) != 0;
 }
 
 void ThrownParts_rumble(const GameObject* c, float strength) {
@@ -106,7 +104,7 @@ bool ThrownParts_collect(LoosePart* part, GameObject* c) {
                 return false;
         }
     }
-    if (ThrownParts_kind(c) & kCharTypeKindAbsorbsParts) {
+    if (CharType_KindFlags(c->type) & kCharTypeKindAbsorbsParts) {
         // absorbed: nothing more
     } else if (part->kind == kPartKindCoin) {
         Coins_CollectPart(c, part);
@@ -336,7 +334,7 @@ void Char_DustAt(int32_t bodyPoint, GameObject* character) {
     if (!c || GameHook_Inputs.driftSwitch || c->shadowIndex != 0 ||
         c->ctx.contextId != kCharStateNone)
         return;
-    if (ThrownParts_kind(c) & kCharTypeKindNoDust)
+    if (CharType_KindFlags(c->type) & kCharTypeKindNoDust)
         return;
     const CharTypeData* data = CharType_Data(c->type);
     const QoVec still = {};

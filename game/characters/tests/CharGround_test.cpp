@@ -13,6 +13,7 @@
 #include "game/characters/Cheats.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/flow/AreaLoad.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GroundHooks.h"
 #include "game/flow/gameflow.h"
@@ -46,6 +47,7 @@ void ResetAll() {
     CharContextIdsResetForTests();
     CharContextsResetForTests();
     CheatsResetForTests();
+    Area_IsVehicle = 0;
     GameCameraResetForTests();
 }
 
@@ -191,7 +193,7 @@ TEST_F(CharGround, LayersFromTheProbe) {
     for (const auto& k : cases) {
         FakeWorld fake;
         fake.water = {4.0f, k.layer, {0.0f, 0.8f, 0.6f}};
-        Cheats_VehicleArea = k.vehicleArea;
+        Area_IsVehicle = k.vehicleArea;
         Game_HoverSwitch = k.hoverSwitch;
         c->layerKind = 3;
         Char_TakeGroundProbe(c, 1, kNone);
@@ -503,8 +505,25 @@ bool StandObject(const GameObject*, CharStandObject* out) {
 TEST_F(CharSlide, StartRefreshAndEnd) {
     c->surfaceType = kSurfaceSlippy;
     c->vel = {0.3f, -1.0f, 0.4f};
+    // What the previous context left behind.
+    const auto leaveTraces = [this] {
+        c->ctx.ctxStage = 3;
+        c->ctx.ctxTimer = c->ctx.ctxTimer2 = 2.0f;
+        c->stateBlock.scratch[0] = 7;
+        c->stateBlock.state = 5;
+    };
+    const auto expectFresh = [this](int32_t state) {
+        EXPECT_EQ(c->ctx.ctxStage, 0);
+        EXPECT_EQ(c->ctx.ctxTimer, 0.0f);
+        EXPECT_EQ(c->ctx.ctxTimer2, 0.0f);
+        EXPECT_EQ(c->stateBlock.scratch[0], 0);
+        EXPECT_EQ(c->stateBlock.state, state);
+        EXPECT_EQ(c->stateBlock.none, 255);
+    };
+    leaveTraces();
     Char_UpdateSlide(c);  // outside the slide: it starts
     EXPECT_EQ(c->ctx.contextId, CharContextId_Slide);
+    expectFresh(CharContextId_Slide);
     EXPECT_EQ(c->ctx.ctxAnim, GameAnim_Fall);  // no model has the slide anim
     EXPECT_EQ(c->slideTimer, kSlideHoldTime);
     EXPECT_EQ(c->slideDir.x, 0.6f);
@@ -535,9 +554,11 @@ TEST_F(CharSlide, StartRefreshAndEnd) {
     Char_UpdateSlide(c);
     EXPECT_EQ(c->ctx.contextId, CharContextId_Slide);
     EXPECT_EQ(Sfx_PlayRecord.calls, 4);
+    leaveTraces();
     Char_UpdateSlide(c);  // 0.25 s are over
     EXPECT_EQ(c->ctx.contextId, kCharContextNone);
     EXPECT_EQ(c->ctx.ctxAnim, -1);
+    expectFresh(kCharContextNone);
     EXPECT_EQ(Sfx_PlayRecord.calls, 4);
     Char_UpdateSlide(nullptr);
 }

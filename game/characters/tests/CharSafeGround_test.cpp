@@ -7,8 +7,10 @@
 #include "game/characters/CharContexts.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charplacement_fixture.h"
+#include "game/flow/AreaLoad.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameFlowSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
@@ -69,22 +71,25 @@ struct CharSafeGroundTest : ::testing::Test {
         GameFlagsResetForTests();
         GameMathsResetForTests();
         GameFlowResetForTests();
+        GameFlowSeamsResetForTests();
         GameCam_Main = {};
         QoSeamsResetForTests();
+        SetArea(0);
     }
 
-    // Makes `area` the current area with the given flags.
-    void SetArea(uint32_t flags) {
-        area.flags = flags;
-        Areas_List = &area;
-        Areas_Count = 1;
-        currentAreaIndex = 0;
+    // Classifies the current area as an area with these flags would be.
+    static void SetArea(uint32_t flags) {
+        const bool vehicle = (flags & kAreaFlagVehicle) != 0;
+        Area_IsVehicle = vehicle;
+        Area_IsFlying = vehicle && (flags & kAreaFlagFlyingVehicle);
+        Area_IsFloating = vehicle && !Area_IsFlying && (flags & kAreaFlagFloatingVehicle);
+        Area_IsDriving = vehicle && !Area_IsFlying && !Area_IsFloating;
+        Area_IsBonus = (flags & kAreaFlagBonus) != 0;
     }
     CharTypeData& Data() { return fixture.data; }
 
     CharPlacementTypeFixture fixture;
     std::unique_ptr<GameObject> c;
-    AreaData area = {};
     LevelData level = {};
     WorldInfo world = {};
 };
@@ -159,7 +164,7 @@ TEST_F(CharSafeGroundTest, SetModeTiltsOnGentleSlopesAndKeepsTheBodyUprightOnSte
         {"steeper than 45 degrees", SafeGroundUnit(1.0f, 0.5f, 0.0f), false, false},
         {"just steeper than 45 degrees", SafeGroundUnit(1.0f, 0.99f, 0.0f), false, false},
     };
-    fixture.type.kindFlags = kCharKindOrientate;
+    fixture.type.kindFlags = kCharTypeKindOrientate;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         c->groundNormal = k.normal;
@@ -200,16 +205,16 @@ TEST_F(CharSafeGroundTest, TiltModeDecidesWhetherTheBodyLeans) {
     };
     // Collision half height 0.8.
     const Case cases[] = {
-        {"orientate on the ground", kCharKindOrientate, 1, 2, 0, 0, 0.0f, true, true},
-        {"orientate in the air", kCharKindOrientate, 0, 2, 0, 0, 0.5f, false, true},
-        {"hover tilt close above the ground", kCharKindOrientate, 0, 2, 0, kCharAbilityHoverTilt,
-         0.7f, true, true},
-        {"hover tilt higher up", kCharKindOrientate, 0, 2, 0, kCharAbilityHoverTilt, 0.9f, false,
-         true},
+        {"orientate on the ground", kCharTypeKindOrientate, 1, 2, 0, 0, 0.0f, true, true},
+        {"orientate in the air", kCharTypeKindOrientate, 0, 2, 0, 0, 0.5f, false, true},
+        {"hover tilt close above the ground", kCharTypeKindOrientate, 0, 2, 0,
+         kCharAbilityHoverTilt, 0.7f, true, true},
+        {"hover tilt higher up", kCharTypeKindOrientate, 0, 2, 0, kCharAbilityHoverTilt, 0.9f,
+         false, true},
         {"not an orientating type", 0, 1, 2, 0, 0, 0.0f, false, true},
-        {"tilt mode other than 2", kCharKindOrientate, 1, 0, 0, 0, 0.0f, false, true},
-        {"ground steps skipped: target kept", kCharKindOrientate, 1, 2, kCharFlagSkipGroundSteps, 0,
-         0.0f, true, false},
+        {"tilt mode other than 2", kCharTypeKindOrientate, 1, 0, 0, 0, 0.0f, false, true},
+        {"ground steps skipped: target kept", kCharTypeKindOrientate, 1, 2,
+         kCharFlagSkipGroundSteps, 0, 0.0f, true, false},
     };
     const QoVec slope = SafeGroundUnit(0.0f, 1.0f, 0.3f);
     uint16_t wantX, wantZ;
@@ -233,7 +238,7 @@ TEST_F(CharSafeGroundTest, TiltModeDecidesWhetherTheBodyLeans) {
 }
 
 TEST_F(CharSafeGroundTest, SmoothModeEasesGroundAndBodyTiltTowardTheTarget) {
-    fixture.type.kindFlags = kCharKindOrientate;
+    fixture.type.kindFlags = kCharTypeKindOrientate;
     c->groundNormal = SafeGroundUnit(0.2f, 1.0f, -0.3f);
     Char_UpdateTilt(c.get(), 1);
     const uint16_t target[2] = {c->targetTilt[0], c->targetTilt[1]};
@@ -263,7 +268,7 @@ TEST_F(CharSafeGroundTest, FloatLevelFadesTheTiltWithTheHeightAboveTheGround) {
     };
     const Case cases[] = {{0.5f, 1.0f}, {1.0f, 1.0f}, {1.75f, 0.5f},
                           {2.5f, 0.0f}, {4.0f, 0.0f}, {kSafeGroundTestNoGround, 0.0f}};
-    fixture.type.kindFlags = kCharKindOrientate;
+    fixture.type.kindFlags = kCharTypeKindOrientate;
     Data().hoverHeight = 1.0f;
     const QoVec slope = SafeGroundUnit(0.0f, 1.0f, 0.5f);
     uint16_t wantX, wantZ;
@@ -348,6 +353,7 @@ TEST_F(CharSafeGroundTest, FourFeetFallTowardTheGroundAndStayWithinTheirRange) {
         bool floor;
         float floorHeight;
         GameObjectFootSample start, after;
+        float radius = 0.25f;
     };
     const float dt = 1.0f / 60.0f;
     const Case cases[] = {
@@ -372,10 +378,13 @@ TEST_F(CharSafeGroundTest, FourFeetFallTowardTheGroundAndStayWithinTheirRange) {
         {"ground above the foot", 0, true, -0.1f, {-0.3f, -1.0f}, {-0.1f, -2.0f}},
         {"held at base - 2 x radius", 0, true, -0.9f, {-3.0f, 0.0f}, {-0.5f, -2.0f}},
         {"held at base + 3 x radius", 0, true, -0.9f, {2.0f, 0.0f}, {0.75f, -5.0f * dt}},
+        // Bad definition data: the bounds cross and the upper one holds.
+        {"a negative radius", 0, true, -0.9f, {-3.0f, 0.0f}, {-0.75f, -2.0f}, -0.25f},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         SetArea(k.areaFlags);
+        c->collisionRadius = k.radius;
         FakeWorld fake;
         if (k.floor)
             fake.floors = {{-5.0f, 5.0f, -5.0f, 5.0f, k.floorHeight, 0}};
@@ -423,7 +432,7 @@ TEST_F(CharSafeGroundTest, FloatingVehicleAreasTiltGrabberTypesOnlyOnGrabbersOrW
 }
 
 TEST_F(CharSafeGroundTest, SwimmersOnHoverLayersTakeTheVehicleTilt) {
-    fixture.type.kindFlags = kCharKindSwimmer | kCharKindOrientate;
+    fixture.type.kindFlags = kCharTypeKindVehicle | kCharTypeKindOrientate;
     CharHook_SwimLevel = [](GameObject*) { return 1.0f; };
     c->groundNormal = SafeGroundUnit(0.3f, 1.0f, 0.0f);
     c->vehicleTilt[0] = 0x111;
@@ -460,7 +469,7 @@ TEST_F(CharSafeGroundTest, GrapplersLeanTowardTheirGrapplePoint) {
         {"GrappleCatch, stage 0", &CharContextId_GrappleCatch, 0, true},
         {"Grapple, stage 1", &CharContextId_Grapple, 1, false},
     };
-    fixture.type.kindFlags = kCharKindOrientate;
+    fixture.type.kindFlags = kCharTypeKindOrientate;
     const QoVec slope = SafeGroundUnit(0.2f, 1.0f, 0.0f);
     c->centre = {0.0f, 1.0f, 0.0f};
     c->ctx.ctxPoints[0] = {0.0f, 3.0f, 2.0f};  // up and ahead
@@ -481,7 +490,7 @@ TEST_F(CharSafeGroundTest, GrapplersLeanTowardTheirGrapplePoint) {
 }
 
 TEST_F(CharSafeGroundTest, DeepDiversEaseUprightWhileShallowOnesLean) {
-    fixture.type.kindFlags = kCharKindSwimmer | kCharKindOrientate;
+    fixture.type.kindFlags = kCharTypeKindVehicle | kCharTypeKindOrientate;
     Data().abilities = kCharAbilityDiveFlat;
     CharHook_SwimLevel = [](GameObject*) { return 1.0f; };
     c->layerKind = kLayerWater;
@@ -515,7 +524,7 @@ TEST_F(CharSafeGroundTest, WheeliesInDrivingAreasKeepTheirTilt) {
         {"flying area", uint32_t(kAreaFlagVehicle) | kAreaFlagFlyingVehicle, 0x240, false},
         {"no vehicle area", 0, 0x240, false},
     };
-    fixture.type.kindFlags = kCharKindOrientate;
+    fixture.type.kindFlags = kCharTypeKindOrientate;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         SetArea(k.areaFlags);
@@ -598,7 +607,7 @@ TEST_F(CharSafeGroundTest, SafetyNeedsStandingOnGroundBelowTheFeetAndAcceptedIds
         {"a jetpack type hovering",
          [](GameObject* c, CharSafeGroundTest* t) {
              c->onGround = 0;
-             t->fixture.type.kindFlags = kCharKindJetpack;
+             t->fixture.type.kindFlags = kCharTypeKindJetpack;
              c->hoverState = 1;
          },
          true},
@@ -901,7 +910,9 @@ TEST_F(CharSafeGroundTest, RespawnPutsTheCharacterAtItsSafePointInEachPlayMode) 
         FakeWorld fake;
         fake.floors = {{0.0f, 10.0f, 0.0f, 10.0f, 0.25f, 0}};
         QoSeamsResetForTests();
-        Builder_CameraRecord.mode = k.mode;
+        Game_PlayMode = k.mode;
+        // The builder's own edit-mode word does not decide the respawn.
+        Builder_CameraRecord.mode = 1;
         GameTime = k.gameTime;
         c->playerIndex = k.player ? 0 : -1;
         c->charFlags = kCharFlagInUse | (k.player ? kCharFlagPlayerControlled : 0u);
