@@ -118,8 +118,9 @@ public:
     void StepMaterial(int32_t index, int32_t direction);
     void StepAccessory(int32_t index, int32_t direction);
     // With a step: from the held weapon by step (wrapping over the 21
-    // entries) to the next available weapon. Without (0): weapon `start`
-    // (clamped to 0..20) when available, else none (20).
+    // entries), then one at a time in the step's direction to the next
+    // available weapon. Without (0): weapon `start` (clamped to 0..20) when
+    // available, else none (20).
     void SetWeapon(int32_t start, int32_t step);
     void Randomise();
     // The code from the working copy: one letter per menu slot 0 to 9.
