@@ -5,7 +5,6 @@
 #include <cstdio>
 
 constinit ApiTextCall ApiText_LastCall = {};
-constinit ApiTextCall ApiText_FirstCall = {};
 constinit ApiTextCall ApiText_Log[kApiTextLogged] = {};
 
 namespace {
@@ -31,8 +30,6 @@ void Note(const char* seam, const char* text, float x, float y, float xScale, fl
 
 void KeepFirst() {
     const int32_t n = ApiText_LastCall.calls;
-    if (n == 1)
-        ApiText_FirstCall = ApiText_LastCall;
     if (n >= 1 && n <= kApiTextLogged)
         ApiText_Log[n - 1] = ApiText_LastCall;
 }
@@ -65,7 +62,6 @@ void ApiText_PrintA128(const char* text, float x, float y, float scale, float, f
 
 void ApiTextResetForTests() {
     ApiText_LastCall = ApiTextCall{};
-    ApiText_FirstCall = ApiTextCall{};
     for (ApiTextCall& c : ApiText_Log)
         c = ApiTextCall{};
 }

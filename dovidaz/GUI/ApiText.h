@@ -27,9 +27,9 @@ struct ApiTextCall {
     int32_t lineSettings;
 };
 extern ApiTextCall ApiText_LastCall;
-// The first call since the reset, kept the same way.
-extern ApiTextCall ApiText_FirstCall;
 // The first kApiTextLogged calls since the reset, in order.
 constexpr int32_t kApiTextLogged = 16;
 extern ApiTextCall ApiText_Log[kApiTextLogged];
+// The first call since the reset.
+inline ApiTextCall& ApiText_FirstCall = ApiText_Log[0];
 void ApiTextResetForTests();

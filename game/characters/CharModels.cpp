@@ -212,6 +212,11 @@ CharModel* CharModels_Get(const CharModelTable* table, int32_t typeId) {
     return &table->models[slot];
 }
 
+CharModel* CharModels_GetLevelFirst(const CharModelTable* level, int32_t typeId) {
+    CharModel* model = level ? CharModels_Get(level, typeId) : nullptr;
+    return model ? model : CharModels_Get(nullptr, typeId);
+}
+
 void CharModels_SetAbort(int32_t flag) { g_charModelsAbort.store(flag); }
 
 bool CharModel_HasLocator(const CharModel* model, int32_t locator) {

@@ -95,6 +95,8 @@ void CharModels_Unload(CharModelTable* table, int32_t tier);
 // The type's model in the table (null: the global one); null for an id
 // outside the types or a type without a model.
 CharModel* CharModels_Get(const CharModelTable* table, int32_t typeId);
+// The type's model in the level's table (null: none), else in the global one.
+CharModel* CharModels_GetLevelFirst(const CharModelTable* level, int32_t typeId);
 // The flag that stops a model load (see APILoadCharacterModels); it may be
 // set from another thread.
 void CharModels_SetAbort(int32_t flag);

@@ -16,10 +16,10 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
-#include "game/flow/LoadPerm.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/gizmos/GizItemTypeNames.h"
+#include "game/levels/CharLists.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/CollectionSeams.h"
@@ -58,17 +58,12 @@ int32_t Customiser_nameBytes(const char* name) {
 
 // A framework-pool copy of a name with every "/" turned into "\"; null
 // without the pool or room.
-
 char* Customiser_copyName(const char* name) {
     MemoryManager* pool = g_frameworkPool;
     const int32_t bytes = Customiser_nameBytes(name);
     char* copy = pool ? static_cast<char*>(pool->AllocMem(bytes, 1, "customiser part")) : nullptr;
-    if (!copy)
-        return nullptr;
-    int32_t i = 0;
-    for (; name[i]; ++i)
-        copy[i] = name[i] == '/' ? '\\' : name[i];
-    copy[i] = '\0';
+    if (copy)
+        Customiser_CopyPartName(copy, name, bytes);
     return copy;
 }
 
@@ -86,19 +81,10 @@ void Customiser_freePart(CustomiserPart* part) {
         g_frameworkPool->FreeMem(part, int32_t(sizeof(CustomiserPart)));
 }
 
-// The character types: the permanent type table.
-int32_t Customiser_typeCount() { return PermCharTypes ? PermCharTypeCount : 0; }
-CharTypeInfo* Customiser_type(int32_t typeId) {
-    return typeId >= 0 && typeId < Customiser_typeCount() ? &PermCharTypes[typeId] : nullptr;
-}
-
 // A type's model: the current level's table first, then the global one.
 CharDef* Customiser_modelOfType(int32_t typeId) {
-    const CharModel* model = nullptr;
-    if (WorldInfo_Current && WorldInfo_Current->charModels)
-        model = CharModels_Get(WorldInfo_Current->charModels, typeId);
-    if (!model)
-        model = CharModels_Get(nullptr, typeId);
+    const CharModel* model = CharModels_GetLevelFirst(
+        WorldInfo_Current ? WorldInfo_Current->charModels : nullptr, typeId);
     return model ? model->definition : nullptr;
 }
 
@@ -220,7 +206,7 @@ CustomiserPartNode* CustomiserResourcesPool::PartAt(int32_t index, int32_t posit
 }
 
 void CustomiserResourcesPool::BuildLists() {
-    const int32_t types = Customiser_typeCount();
+    const int32_t types = CharList_Count();
     for (int32_t index = 0; index < listCount; ++index) {
         // The custom characters' parts come first.
         for (int32_t pass = 0; pass < 2; ++pass) {
@@ -266,6 +252,15 @@ const char* CustomiserAccessoriesPool::ModelPart(const CharDef* model, int32_t i
 const char* Customiser_AccessoryKindName(int32_t kind) {
     static constexpr const char* kNames[] = {"Hat", "Hair", "Head", "Face"};
     return kind <= 0 ? kNames[0] : kNames[kind > 3 ? 3 : kind];
+}
+
+void Customiser_CopyPartName(char* to, const char* from, int32_t size) {
+    if (!to || size <= 0)
+        return;
+    int32_t i = 0;
+    for (; from && from[i] && i < size - 1; ++i)
+        to[i] = from[i] == '/' ? '\\' : from[i];
+    std::memset(to + i, 0, size_t(size - i));
 }
 
 const char* Customiser_AccessorySubName(int32_t kind, const char* part) {
@@ -400,8 +395,8 @@ bool Customiser_IsWeaponAvailable(int32_t weapon) {
     if (item == 0xFFFF)
         return true;
     bool carried = false;
-    for (int32_t t = 0; t < Customiser_typeCount(); ++t) {
-        const CharTypeData* data = CharType_Data(&PermCharTypes[t]);
+    for (int32_t t = 0; t < CharList_Count(); ++t) {
+        const CharTypeData* data = CharType_Data(CharList_Get(t));
         if (!data)
             continue;
         for (const CharDefaultItem& slot : data->defaultItems) {
@@ -438,7 +433,7 @@ void Customiser_TerminateRecord(CustomCharacterRecord* record) {
 }
 
 int32_t Customiser_CustomNumber(int32_t typeId) {
-    const CharTypeData* data = CharType_Data(Customiser_type(typeId));
+    const CharTypeData* data = CharType_Data(CharList_Get(typeId));
     return data && data->customisable ? Customiser_ClampRecordNumber(data->customisable) : 0;
 }
 
@@ -453,7 +448,7 @@ void Customiser_ApplyRecord(GameObject* character) {
     if (!record)
         return;
     Customiser_TerminateRecord(record);
-    CharTypeInfo* type = Customiser_type(character->typeIndex);
+    CharTypeInfo* type = CharList_Get(character->typeIndex);
     type->nameText = record->name;
     const char* linked = record->slots[CustomiserMenu_Slot(kCustomiserSlotRandom, -1)];
     for (int32_t slot = 0; slot < kCustomiserMenuSlots; ++slot) {

@@ -137,6 +137,10 @@ const char* Customiser_AccessoryKindName(int32_t kind);
 // The sub-name an accessory part is set with: the file part after its last
 // "\" (the whole name without one); null for "Face" kinds and a null part.
 const char* Customiser_AccessorySubName(int32_t kind, const char* part);
+// Copies a part name into size bytes at to, every "/" turned into "\", cut to
+// size - 1 characters; the rest of the bytes are zero. A null name copies as
+// empty.
+void Customiser_CopyPartName(char* to, const char* from, int32_t size);
 
 // The two static pools (start-up objects); null before start-up.
 CustomiserMaterialsPool* Customiser_MaterialsPool();

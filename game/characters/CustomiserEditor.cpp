@@ -3,6 +3,8 @@
 #include "davade/pc/qopad.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qogametext.h"
+#include "davade/qomath/qoangle.h"
+#include "davade/qomath/qovec.h"
 #include "dovidaz/GUI/ApiText.h"
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharModelParts.h"
@@ -30,16 +32,9 @@
 namespace {
 
 constexpr float kTwoPi = 6.28318531f;
-constexpr float kRadiansToAngle = 10430.3779f;
 
 CustomiserEditor* g_editors[kPlayerSlots] = {};
 int32_t g_editorCount = 0;
-
-float Seek(float value, float target, float step) {
-    if (value < target)
-        return value + step < target ? value + step : target;
-    return value - step > target ? value - step : target;
-}
 
 // The 16-bit angle a turned toward b by at most step.
 uint16_t SeekAngle(uint16_t a, uint16_t b, int32_t step) {
@@ -47,15 +42,6 @@ uint16_t SeekAngle(uint16_t a, uint16_t b, int32_t step) {
     if (d <= step && d >= -step)
         return b;
     return uint16_t(a + (d > 0 ? step : -step));
-}
-
-// Copies a part name into a record string: every "/" becomes "\", cut to the
-// string's width.
-void CopyPartName(char* to, const char* from) {
-    int32_t i = 0;
-    for (; from && from[i] && i < kCustomRecordSlotChars - 1; ++i)
-        to[i] = from[i] == '/' ? '\\' : from[i];
-    std::memset(to + i, 0, size_t(kCustomRecordSlotChars - i));
 }
 
 // The file part after the last "\" (or "/").
@@ -77,6 +63,10 @@ CustomiserResourcesPool* PoolOf(int32_t kind) {
 
 const char* PartName(const CustomiserPartNode* node) {
     return node && node->value ? node->value->name : nullptr;
+}
+
+int32_t WrapWeapon(int32_t weapon) {
+    return (weapon % kCustomiserWeapons + kCustomiserWeapons) % kCustomiserWeapons;
 }
 
 int32_t RandomSlotPosition() { return CustomiserMenu_Slot(kCustomiserSlotRandom, -1); }
@@ -133,9 +123,11 @@ void CustomiserEditor::Begin(GameObject* ch, CustomCharacterRecord* customRecord
 void CustomiserEditor::End() {
     if (!character)
         return;
-    if (character->customiserEditor == this)
+    // A character taken over by another editor is that editor's to free.
+    if (character->customiserEditor == this) {
         character->customiserEditor = nullptr;
-    Free();
+        Free();
+    }
     character = nullptr;
 }
 
@@ -170,7 +162,7 @@ void CustomiserEditor::SetMode(int32_t newMode) {
 
 void CustomiserEditor::StoreSlot(int32_t menuSlot, const char* part) {
     if (menuSlot >= 0 && menuSlot < kCustomRecordSlots)
-        CopyPartName(working.slots[menuSlot], part);
+        Customiser_CopyPartName(working.slots[menuSlot], part, kCustomRecordSlotChars);
 }
 
 void CustomiserEditor::ApplyMaterial(int32_t slot, const char* part, int32_t depth) {
@@ -194,9 +186,8 @@ void CustomiserEditor::SetMaterial(int32_t slot, const char* part) {
 }
 
 void CustomiserEditor::ApplyAccessory(int32_t kind, const char* part) {
-    const char* sub = kind >= kCustomiserAccessoryFace ? nullptr : FilePart(part);
     CharModel_SetAccessory(Customiser_ModelOf(character), Customiser_AccessoryKindName(kind), part,
-                           sub);
+                           Customiser_AccessorySubName(kind, part));
 }
 
 void CustomiserEditor::SetAccessory(int32_t kind, const char* part) {
@@ -241,14 +232,14 @@ void CustomiserEditor::SetWeapon(int32_t start, int32_t step) {
         return;
     int32_t weapon = kCustomiserNoWeapon;
     if (step != 0) {
-        weapon = HeldWeapon();
-        // The empty weapon is always available, so this ends within a round.
-        for (int32_t tries = 0; tries < kCustomiserWeapons; ++tries) {
-            weapon =
-                ((weapon + step) % kCustomiserWeapons + kCustomiserWeapons) % kCustomiserWeapons;
-            if (Customiser_IsWeaponAvailable(weapon))
-                break;
-        }
+        // One jump by the step, then one at a time in its direction to the next
+        // available weapon; the empty weapon is always available, so this ends
+        // within a round.
+        const int32_t by = step > 0 ? 1 : -1;
+        weapon = WrapWeapon(HeldWeapon() + step);
+        for (int32_t tries = 0; tries < kCustomiserWeapons && !Customiser_IsWeaponAvailable(weapon);
+             ++tries)
+            weapon = WrapWeapon(weapon + by);
     } else {
         weapon = start < 0 ? 0 : (start > kCustomiserNoWeapon ? kCustomiserNoWeapon : start);
         if (!Customiser_IsWeaponAvailable(weapon))
@@ -419,6 +410,7 @@ void CustomiserEditor::Swap() {
             continue;
         Player_TagNextCharacter(character, other, 0);
         Sfx_Play(kCustomiserSfxSwapDone, &character->pos, 0);
+        Free();
         SetMode(kCustomiserModeIdle);
         return;
     }
@@ -492,6 +484,7 @@ void CustomiserEditor::Settle(float dt) {
     to.z += (ringCentre.z - to.z) * k;
     Char_SetPosition(character, &to);
     GameObject* const self[1] = {character};
+    // The push takes no strength yet: kCustomiserRepelStrength waits for it.
     Chars_RepelFromPoint(&ringCentre,
                          mode == kCustomiserModeRing ? kCustomiserRepelRing : kCustomiserRepelOther,
                          self, 1, 0, 0);
@@ -509,12 +502,15 @@ void CustomiserEditor::Update(float dt) {
         flags |= kCustomiserCentrePlaced;
     }
     const bool controlled = (character->charFlags & kCharFlagPlayerControlled) != 0;
-    if (!controlled && mode != kCustomiserModeIdle)
+    if (!controlled && mode != kCustomiserModeIdle) {
+        if (mode == kCustomiserModeWalkedOff)
+            Free();
         SetMode(kCustomiserModeIdle);
+    }
 
     const QoVec& eye = GameCam_Main.eye;
     ring.yaw = uint16_t(
-        0x8000 - int32_t(std::atan2(ringCentre.x - eye.x, ringCentre.z - eye.z) * kRadiansToAngle));
+        0x8000 - int32_t(std::atan2(ringCentre.x - eye.x, ringCentre.z - eye.z) * kQoRadToAng));
     const int32_t pad = controlled ? Char_GetPadIndex(character) : -1;
     const int32_t raw =
         pad >= 0 ? CustomiserInput_Action(&Game_Pads[pad]->state) : kCustomiserActionNone;
@@ -528,18 +524,16 @@ void CustomiserEditor::Update(float dt) {
                 break;
             }
             for (float& f : fades)
-                f = Seek(f, 0.0f, fade);
+                f = SeekValue(f, 0.0f, fade);
             character->heading = SeekAngle(character->heading, 0x8000, turn);
             character->heading2 = character->heading;
             break;
         case kCustomiserModeWalkedOff: {
-            fades[kCustomiserFadeMarker] = Seek(fades[kCustomiserFadeMarker], 1.0f, fade);
+            fades[kCustomiserFadeMarker] = SeekValue(fades[kCustomiserFadeMarker], 1.0f, fade);
             for (int32_t i = kCustomiserFadeRing; i < kCustomiserFades; ++i)
-                fades[i] = Seek(fades[i], 0.0f, fade);
-            const float dx = character->pos.x - ringCentre.x;
-            const float dz = character->pos.z - ringCentre.z;
-            const bool near =
-                dx * dx + dz * dz <= kCustomiserWalkAwayDistance * kCustomiserWalkAwayDistance;
+                fades[i] = SeekValue(fades[i], 0.0f, fade);
+            const bool near = QoVecXZDistSqr(&character->pos, &ringCentre, nullptr) <=
+                              kCustomiserWalkAwayDistance * kCustomiserWalkAwayDistance;
             if (!near) {
                 flags |= kCustomiserWalkedAway;
             } else if ((flags & kCustomiserWalkedAway) &&
@@ -551,9 +545,9 @@ void CustomiserEditor::Update(float dt) {
         }
         case kCustomiserModeRing: {
             fades[kCustomiserFadeRing] = 1.0f;
-            fades[kCustomiserFadeMarker] = Seek(fades[kCustomiserFadeMarker], 0.0f, fade);
-            fades[kCustomiserFadeName] = Seek(fades[kCustomiserFadeName], 0.0f, fade);
-            fades[kCustomiserFadeCode] = Seek(fades[kCustomiserFadeCode], 0.0f, fade);
+            fades[kCustomiserFadeMarker] = SeekValue(fades[kCustomiserFadeMarker], 0.0f, fade);
+            fades[kCustomiserFadeName] = SeekValue(fades[kCustomiserFadeName], 0.0f, fade);
+            fades[kCustomiserFadeCode] = SeekValue(fades[kCustomiserFadeCode], 0.0f, fade);
             const int32_t action = ring.Filter(dt, raw);
             if (ring.Turn(dt, action))
                 Sfx_PlayAtVolume(kCustomiserRingClick, &ringCentre, kCustomiserRingClickVolume);
@@ -568,12 +562,12 @@ void CustomiserEditor::Update(float dt) {
         case kCustomiserModeRename:
         case kCustomiserModeCode: {
             const bool naming = mode == kCustomiserModeRename;
-            fades[kCustomiserFadeMarker] = Seek(fades[kCustomiserFadeMarker], 0.0f, fade);
-            fades[kCustomiserFadeRing] = Seek(fades[kCustomiserFadeRing], 0.0f, fade);
+            fades[kCustomiserFadeMarker] = SeekValue(fades[kCustomiserFadeMarker], 0.0f, fade);
+            fades[kCustomiserFadeRing] = SeekValue(fades[kCustomiserFadeRing], 0.0f, fade);
             float& on = fades[naming ? kCustomiserFadeName : kCustomiserFadeCode];
             float& off = fades[naming ? kCustomiserFadeCode : kCustomiserFadeName];
-            on = Seek(on, 1.0f, fade);
-            off = Seek(off, 0.0f, fade);
+            on = SeekValue(on, 1.0f, fade);
+            off = SeekValue(off, 0.0f, fade);
             HudPrompts_Set(character->playerIndex, kCustomiserDialPrompts[0],
                            kCustomiserDialPrompts[1], kCustomiserDialPrompts[2], -1);
             CustomiserTextDial& dial = naming ? nameDial : codeDial;
@@ -679,6 +673,30 @@ CustomiserEditor* Customiser_EditorOf(const GameObject* character) {
     return character ? static_cast<CustomiserEditor*>(character->customiserEditor) : nullptr;
 }
 
+namespace {
+
+// Ends and gives back every editor whose character no longer points at it (it
+// was ended, or its character was reset or taken over), so it no longer counts
+// toward the cap.
+void DropStaleEditors() {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < g_editorCount; ++i) {
+        CustomiserEditor* editor = g_editors[i];
+        g_editors[i] = nullptr;
+        if (!editor)
+            continue;
+        if (editor->character && editor->character->customiserEditor == editor) {
+            g_editors[kept++] = editor;
+            continue;
+        }
+        editor->End();
+        delete editor;
+    }
+    g_editorCount = kept;
+}
+
+}  // namespace
+
 void Customiser_StartEditors(int32_t levelStart) {
     if (levelStart) {
         if (CustomiserMaterialsPool* pool = Customiser_MaterialsPool(); pool && !pool->IsBuilt())
@@ -687,6 +705,7 @@ void Customiser_StartEditors(int32_t levelStart) {
             pool && !pool->IsBuilt())
             pool->Build();
     }
+    DropStaleEditors();
     for (GameObject* ch : PlayerCharacters) {
         if (!ch || ch->customiserEditor || g_editorCount >= kPlayerSlots)
             continue;

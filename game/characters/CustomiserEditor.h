@@ -66,11 +66,12 @@ constexpr int32_t kCustomiserRingPrompts[3] = {118, 119, 25};
 constexpr int32_t kCustomiserDialPrompts[3] = {29, 120, 121};
 
 constexpr float kCustomiserWalkAwayDistance = 0.2f;
-constexpr float kCustomiserFadeRate = 500.0f;  // per second
-constexpr int32_t kCustomiserTurnRate = 400;   // 16-bit angle units per second
-constexpr float kCustomiserPullRate = 250.0f;  // fraction of the distance per second
-constexpr float kCustomiserRepelRing = 0.35f;  // the push radius with the ring open
-constexpr float kCustomiserRepelOther = 0.2f;  // and otherwise
+constexpr float kCustomiserFadeRate = 500.0f;     // per second
+constexpr int32_t kCustomiserTurnRate = 400;      // 16-bit angle units per second
+constexpr float kCustomiserPullRate = 250.0f;     // fraction of the distance per second
+constexpr float kCustomiserRepelRing = 0.35f;     // the push radius with the ring open
+constexpr float kCustomiserRepelOther = 0.2f;     // and otherwise
+constexpr float kCustomiserRepelStrength = 2.5f;  // the push's strength (not passed on yet)
 constexpr float kCustomiserLabelScale = 0.9f;
 constexpr float kCustomiserDialSpacing = 0.05f;
 
@@ -117,8 +118,9 @@ public:
     void StepMaterial(int32_t index, int32_t direction);
     void StepAccessory(int32_t index, int32_t direction);
     // With a step: from the held weapon by step (wrapping over the 21
-    // entries) to the next available weapon. Without (0): weapon `start`
-    // (clamped to 0..20) when available, else none (20).
+    // entries), then one at a time in the step's direction to the next
+    // available weapon. Without (0): weapon `start` (clamped to 0..20) when
+    // available, else none (20).
     void SetWeapon(int32_t start, int32_t step);
     void Randomise();
     // The code from the working copy: one letter per menu slot 0 to 9.
@@ -128,7 +130,8 @@ public:
     void ApplyCode(int32_t cursor);
     void StoreParts();
     void CheckLocks();
-    // Unhooks the character and frees it (its yaw stays).
+    // Unhooks the character and frees it (its yaw stays); a character that
+    // another editor has taken over is left as it is.
     void End();
 
     // The weapon the editor gave the character: its table position, 20 none.
@@ -150,11 +153,15 @@ CustomiserEditor* Customiser_EditorOf(const GameObject* character);
 // With levelStart set, builds the part pools (those not built). Then gives
 // every player-table character whose type has a custom number (clamped to
 // 1..18) and no editor yet an editor on that record. Characters left without
-// one when the framework pool is full stay as they are.
+// one when the framework pool is full stay as they are. Editors whose
+// character no longer points at them are ended and given back first, so they
+// do not count toward the 32.
 void Customiser_StartEditors(int32_t levelStart);
 // Every editor's working copy into its record.
 void Customiser_CommitAll();
-// Ends every editor and gives it back to the framework pool.
+// Ends every editor and gives it back to the framework pool. Editors read
+// their characters, so the level release calls this before its characters
+// are reset or freed.
 void Customiser_FreeEditors();
 // The editors made so far (up to 32), in order; the count in *count.
 CustomiserEditor* const* Customiser_Editors(int32_t* count);

@@ -82,9 +82,7 @@ bool Players_inNoChoiceArea() {
 
 bool Players_modelLoaded(int32_t typeId) {
     const WorldInfo* w = WorldInfo_Current;
-    if (w && w->charModels && CharModels_Get(w->charModels, typeId))
-        return true;
-    return CharModels_Get(nullptr, typeId) != nullptr;
+    return CharModels_GetLevelFirst(w ? w->charModels : nullptr, typeId) != nullptr;
 }
 
 void Players_setForm(PlayerRecord* r, int32_t type) {

@@ -35,6 +35,7 @@
 #include "game/gizmos/GizItemTypeNames.h"
 #include "game/gizmos/HeldItemSeams.h"
 #include "game/hud/HudPromptSeams.h"
+#include "game/levels/CharLists.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/CollectionSeams.h"
 
@@ -67,6 +68,9 @@ protected:
         }
         PermCharTypes = types;
         PermCharTypeCount = kEditorTestTypes;
+        savedListCount = CharList_Count();
+        savedList = savedListCount ? CharList_Get(0) : nullptr;
+        CharList_Set(types, kEditorTestTypes);
         table.typeCount = kEditorTestTypes;
         table.modelCapacity = kEditorTestTypes;
         table.models = models;
@@ -158,6 +162,7 @@ protected:
         g_saveGameData = nullptr;
         PermCharTypes = savedTypes;
         PermCharTypeCount = savedTypeCount;
+        CharList_Set(savedList, savedListCount);
         WorldInfo_Current = savedWorld;
         ResetCharSysAndFramework();
     }
@@ -227,6 +232,8 @@ protected:
     const char* texts[kCustomiserTextCodeHeading + 1] = {};
     CharTypeInfo* savedTypes = nullptr;
     int32_t savedTypeCount = 0;
+    CharTypeInfo* savedList = nullptr;
+    int32_t savedListCount = 0;
     WorldInfo* savedWorld = nullptr;
     QoPad** savedPads = nullptr;
 };
@@ -359,6 +366,37 @@ TEST_F(CustomiserEditorTest, WeaponsStepOverTheAvailableOnes) {
     EXPECT_EQ(data[kEditorType].defaultItems[2].itemType, -1);
 }
 
+TEST_F(CustomiserEditorTest, ALongWeaponStepEndsOnAnAvailableWeapon) {
+    // Banana (4), SpearBlack (11) and PerfumeBottle (18) are carried only by
+    // type 1: a step of 7 from any of them lands on another.
+    static const char* const kItems[] = {"Banana", "SpearBlack", "PerfumeBottle"};
+    GizItems_GlobalTypeNames = kItems;
+    GizItems_GlobalTypeCount = 3;
+    data[1].defaultItems[0] = {0, 0};
+    data[1].defaultItems[1] = {1, 0};
+    data[1].defaultItems[2] = {2, 0};
+    CustomiserEditor* e = Start();
+    ASSERT_NE(e, nullptr);
+    struct Case {
+        int32_t step;
+        int32_t held;  // afterwards, from Banana
+    } cases[] = {
+        {7, 12},   // 11 locked: on to Bottle
+        {14, 19},  // 18 locked: on to RapierSword
+        {-7, 17},  // 18 locked: back to BottleBlackSleep
+        {21, 5},   // a whole round: Banana itself is locked, on to Spade
+    };
+    for (const Case& c : cases) {
+        g_editorTestLocked.clear();
+        e->SetWeapon(4, 0);
+        ASSERT_EQ(e->HeldWeapon(), 4);
+        g_editorTestLocked = {1};
+        e->SetWeapon(0, c.step);
+        EXPECT_EQ(e->HeldWeapon(), c.held) << c.step;
+        EXPECT_TRUE(Customiser_IsWeaponAvailable(e->HeldWeapon())) << c.step;
+    }
+}
+
 TEST_F(CustomiserEditorTest, CodeOfBsRebuildsEveryFirstPart) {
     CustomiserEditor* e = Start();
     ASSERT_NE(e, nullptr);
@@ -487,6 +525,17 @@ TEST_F(CustomiserEditorTest, ModesFollowThePad) {
     Frame(e, 1.0f);
     EXPECT_EQ(character.heading, 0x7000 + 400);
     EXPECT_FLOAT_EQ(e->fades[kCustomiserFadeRing], 0.0f);
+
+    // Losing control while walked off: idle, and held at the ring again.
+    character.charFlags |= kCharFlagPlayerControlled;
+    Frame(e, 0.02f);
+    Frame(e, 0.3f);
+    Frame(e, 0.02f, 128, 128, kCustomiserPadBack);
+    ASSERT_EQ(e->mode, kCustomiserModeWalkedOff);
+    character.charFlags &= ~kCharFlagPlayerControlled;
+    Frame(e, 0.02f);
+    EXPECT_EQ(e->mode, kCustomiserModeIdle);
+    EXPECT_EQ(character.charFlags & kCustomiserHoldFlags, kCustomiserHoldFlags);
 }
 
 TEST_F(CustomiserEditorTest, TypingACodeAppliesItAndCommitAllSavesIt) {
@@ -537,6 +586,27 @@ TEST_F(CustomiserEditorTest, SwapTagsTheNextIdleEditor) {
     EXPECT_EQ(Player_TagRecord.playerChar, &character);
     EXPECT_EQ(Player_TagRecord.target, &other);
     EXPECT_EQ(e->mode, kCustomiserModeIdle);
+    EXPECT_EQ(character.charFlags & kCustomiserHoldFlags, 0u);  // let go
+}
+
+TEST_F(CustomiserEditorTest, AStaleEditorLeavesATakenOverCharacterAlone) {
+    CustomiserEditor* stale = Start();
+    ASSERT_NE(stale, nullptr);
+    CustomiserEditor taker;  // another editor takes the character over
+    taker.Begin(&character, Record());
+    ASSERT_EQ(character.customiserEditor, &taker);
+
+    // Starting again ends the stale editor, which no longer counts among the
+    // level's editors and leaves the character held by its new one.
+    Customiser_StartEditors(0);
+    int32_t count = -1;
+    Customiser_Editors(&count);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(character.customiserEditor, &taker);
+    EXPECT_EQ(character.charFlags & kCustomiserHoldFlags, kCustomiserHoldFlags);
+
+    taker.End();
+    EXPECT_EQ(character.charFlags & kCustomiserHoldFlags, 0u);
 }
 
 TEST_F(CustomiserEditorTest, DrawShowsTheRingLabelsAndTheDial) {

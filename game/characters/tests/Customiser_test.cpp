@@ -28,6 +28,7 @@
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/gizmos/GizItemTypeNames.h"
+#include "game/levels/CharLists.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/CollectionSeams.h"
 #include "game/progress/MasterCollection.h"
@@ -67,6 +68,9 @@ protected:
         }
         PermCharTypes = types;
         PermCharTypeCount = kCustomiserTestTypes;
+        savedListCount = CharList_Count();
+        savedList = savedListCount ? CharList_Get(0) : nullptr;
+        CharList_Set(types, kCustomiserTestTypes);
         table.typeCount = kCustomiserTestTypes;
         table.modelCapacity = kCustomiserTestTypes;
         table.models = models;
@@ -94,6 +98,7 @@ protected:
         g_saveGameData = nullptr;
         PermCharTypes = savedTypes;
         PermCharTypeCount = savedTypeCount;
+        CharList_Set(savedList, savedListCount);
         WorldInfo_Current = savedWorld;
         ResetCharSysAndFramework();
     }
@@ -148,6 +153,8 @@ protected:
     CustomiserAccessoriesPool accessories;
     CharTypeInfo* savedTypes = nullptr;
     int32_t savedTypeCount = 0;
+    CharTypeInfo* savedList = nullptr;
+    int32_t savedListCount = 0;
     WorldInfo* savedWorld = nullptr;
 };
 

@@ -341,6 +341,28 @@ TEST_F(ExtrasMenuTest, CoinCheatsAreRefusedInBonusAreas) {
     EXPECT_EQ(Sounds(), (std::vector<int32_t>{71, 69, 69}));
     EXPECT_FALSE(ExtrasMenu_CanSwitch(-1));
     EXPECT_FALSE(ExtrasMenu_CanSwitch(19));
+
+    // In a level whose own area builds a bonus area they are refused too,
+    // though the current area is not a bonus one.
+    ExtrasFrame(12, &ApiMenuContext::accept);  // off again
+    ASSERT_EQ(Cheats_IsActive(poo), 0);
+    areas[0].flags = kAreaFlagBonusBuilder;
+    areas[0].levelCount = 1;
+    areas[0].levels[0] = 5;
+    WorldInfo world;
+    WorldInfo_Current = &world;
+    struct Case {
+        int16_t level;
+        bool refused;
+    } cases[] = {{5, true}, {6, false}};  // 6: a level of no area
+    for (const Case& c : cases) {
+        world.levelIndex = c.level;
+        EXPECT_EQ(ExtrasMenu_CanSwitch(11), !c.refused) << c.level;
+        ExtrasFrame(12, &ApiMenuContext::accept);
+        EXPECT_EQ(Cheats_IsActive(poo), c.refused ? 0 : 1) << c.level;
+        EXPECT_EQ(Sfx_PlayRecord.sound, c.refused ? 71 : 69) << c.level;
+    }
+    WorldInfo_Current = nullptr;
 }
 
 TEST_F(ExtrasMenuTest, TheExtraHeartsCheatReappliesThePlayersHeartLimits) {
