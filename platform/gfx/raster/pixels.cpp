@@ -184,6 +184,11 @@ inline uint32_t pixelsCompare(uint32_t func, PixelsV4i src, PixelsV4i dst) {
     }
 }
 
+// The pixels of a quad's mask (4 bits).
+inline uint32_t pixelsCount(uint32_t mask) {
+    return uint32_t(0x4332322132212110ull >> (4 * mask)) & 0xF;
+}
+
 // The lanes of a quad's mask bits, all bits set in each lane whose bit is.
 inline PixelsV4u pixelsLanes(uint32_t mask) {
     const PixelsV4u bits = {mask & 1, mask & 2, mask & 4, mask & 8};
@@ -359,6 +364,24 @@ inline PixelsColour pixelsBlend(const PixelBlend& b, const PixelsColour& s, cons
     return r;
 }
 
+// Whether the blend is the usual "over": source alpha and its inverse,
+// added, for colour and alpha alike.
+inline bool pixelsBlendIsOver(const PixelBlend& b) {
+    return b.src == kBlendSrcAlpha && b.dst == kBlendInvSrcAlpha && b.op == kBlendOpAdd &&
+           b.srcAlpha == kBlendSrcAlpha && b.dstAlpha == kBlendInvSrcAlpha &&
+           b.opAlpha == kBlendOpAdd;
+}
+
+// pixelsBlend for the "over" blend, the same operations without the
+// choices.
+inline PixelsColour pixelsBlendOver(const PixelsColour& s, const PixelsColour& d) {
+    const PixelsV4 inverse = pixelsSplat(1.0f) - s.c[3];
+    PixelsColour r;
+    for (uint32_t c = 0; c < 4; ++c)
+        r.c[c] = s.c[c] * s.c[3] + d.c[c] * inverse;
+    return r;
+}
+
 // Blends the colours of quad lanes `lane` .. `lane` + 3 into a target
 // through its write mask, for the pixels in `mask`. The program's colours
 // are clamped to 0..1 first for targets of unsigned normalised channels.
@@ -378,7 +401,8 @@ void pixelsBlendQuad(const PixelStage& st, const PixelTarget& t, int32_t x, int3
         d.c[3] = t.format == kFormatX8R8G8B8
                      ? pixelsSplat(1.0f)
                      : __builtin_convertvector(old >> 24, PixelsV4) / 255.0f;
-        const PixelsColour r = pixelsBlend(st.blend, s, d);
+        const PixelsColour r =
+            pixelsBlendIsOver(st.blend) ? pixelsBlendOver(s, d) : pixelsBlend(st.blend, s, d);
         PixelsV4u word = (pixelsUnorm8(r.c[3]) << 24) | (pixelsUnorm8(r.c[0]) << 16) |
                          (pixelsUnorm8(r.c[1]) << 8) | pixelsUnorm8(r.c[2]);
         if (t.format == kFormatX8R8G8B8)
@@ -498,7 +522,7 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
                 b.mask[q] = pixelsTest(st, side, b.x[q], b.y[q], wholes[q], depth[q], b.mask[q]);
             if (tests)
                 pixelsCommit(st, side, b.x[q], b.y[q], wholes[q], depth[q], b.mask[q]);
-            st.samples += uint32_t(__builtin_popcount(b.mask[q]));
+            st.samples += pixelsCount(b.mask[q]);
         }
         return;
     }
@@ -547,7 +571,7 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
         }
         if (!mask)
             continue;
-        st.samples += uint32_t(__builtin_popcount(mask));
+        st.samples += pixelsCount(mask);
         for (uint32_t i = 0; i < st.targetCount; ++i) {
             if (st.blend.enabled)
                 pixelsBlendQuad(st, st.targets[i], b.x[q], b.y[q], wholes[q], 4 * q, mask);

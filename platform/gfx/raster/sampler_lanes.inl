@@ -43,7 +43,9 @@ inline LanesI lanesSplit(LanesF v, LanesF* fraction) {
     LanesI i = __builtin_convertvector(held, LanesI);
     i += LanesI(__builtin_convertvector(i, LanesF) > held);  // -1 where truncated up
     *fraction = inside ? held - __builtin_convertvector(i, LanesF) : LanesF{};
-    const LanesI outside = v != v ? LanesI{} : v < 0.0f ? lanesSplat(-1073741824) : lanesSplat(1073741824);
+    const LanesI outside = v != v     ? LanesI{}
+                           : v < 0.0f ? lanesSplat(-1073741824)
+                                      : lanesSplat(1073741824);
     return inside ? i : outside;
 }
 
@@ -81,9 +83,9 @@ inline LanesU lanesGather(const uint8_t* const* bits, bool, LanesI offsets) {
 template <SampleFetch F>
 inline void lanesChannels(const SamplerUnit& u, LanesU w, LanesI border, bool anyBorder,
                           LanesF c[4]) {
-    const LanesI ch[4] = {
-        LanesI((F == SampleFetch::Rgba8 ? w : w >> 16) & 0xFF), LanesI((w >> 8) & 0xFF),
-        LanesI((F == SampleFetch::Rgba8 ? w >> 16 : w) & 0xFF), LanesI(w >> 24)};
+    const LanesI ch[4] = {LanesI((F == SampleFetch::Rgba8 ? w : w >> 16) & 0xFF),
+                          LanesI((w >> 8) & 0xFF),
+                          LanesI((F == SampleFetch::Rgba8 ? w >> 16 : w) & 0xFF), LanesI(w >> 24)};
     for (int k = 0; k < 4; ++k) {
         if (F == SampleFetch::Xrgb8 && k == 3)
             c[k] = lanesSplat(1.0f);
@@ -100,12 +102,12 @@ inline LanesF lanesLerp(LanesF a, LanesF b, LanesF t) { return a + t * (b - a); 
 // lane's level): the first words, and the second ones.
 inline void lanesPairs4(const uint8_t* const* bits, const int32_t* offsets, __m128i* left,
                         __m128i* right) {
-    const __m128i a = _mm_unpacklo_epi64(
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits[0] + offsets[0])),
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits[1] + offsets[1])));
-    const __m128i b = _mm_unpacklo_epi64(
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits[2] + offsets[2])),
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits[3] + offsets[3])));
+    const __m128i a =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits[0] + offsets[0])),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits[1] + offsets[1])));
+    const __m128i b =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits[2] + offsets[2])),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits[3] + offsets[3])));
     *left = _mm_castps_si128(
         _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
     *right = _mm_castps_si128(
