@@ -313,7 +313,7 @@ struct PixelStage {
 
     // Bands: the rows are dealt out in strips of 1 << stripShift rows (at
     // least 8); this stage draws the strips s with s % bandCount == band.
-    uint32_t stripShift = 4;
+    uint32_t stripShift = 3;
     uint32_t bandCount = 1;
     uint32_t band = 0;
 
