@@ -212,8 +212,25 @@ void lanesReadLevel(const SamplerUnit& u, const SampleLevel* levels, const uint3
 template <SampleFetch F>
 bool lanesGroup(const SamplerUnit& u, const SampleLevel* levels, const vm::SampleRequest& r,
                 uint32_t base, uint32_t active, float out[4][vm::kLanes]) {
+    LanesI on;
+    for (int l = 0; l < kWidth; ++l)
+        on[l] = (active >> l & 1) ? -1 : 0;
+    auto store = [&](const LanesF c[4]) {
+        for (int k = 0; k < 4; ++k) {
+            const LanesF v = active == kLanesAll ? c[k] : on ? c[k] : lanesLoad(out[k] + base);
+            std::memcpy(out[k] + base, &v, sizeof(v));
+        }
+    };
+    if (!u.needsLod) {
+        // Magnified everywhere: the base level.
+        LanesF c[4];
+        lanesReadLevel<F>(u, levels, &u.baseLevel, true, r, base, u.magLinear, c);
+        store(c);
+        return true;
+    }
+
     float lod[kWidth] = {};
-    if (u.needsLod) {
+    {
         if (r.lod == vm::LodSource::Level) {
             for (int l = 0; l < kWidth; ++l)
                 lod[l] = r.level[base + l];
@@ -247,40 +264,49 @@ bool lanesGroup(const SamplerUnit& u, const SampleLevel* levels, const vm::Sampl
     uint32_t first[kWidth], second[kWidth];
     float between[kWidth];
     const uint32_t last = u.levelCount - 1;
-    int linear = -1;
-    bool blends = false;
-    const int lead = __builtin_ctz(active);
-    for (int l = 0; l < kWidth; ++l) {
-        if (!u.needsLod) {
-            // Magnified everywhere: the base level.
-            first[l] = second[l] = u.baseLevel;
-            between[l] = 0.0f;
-            linear = u.magLinear;
-            continue;
-        }
-        const int from = (active >> l & 1) ? l : lead;
-        const float d = lod[from];
+    auto pick = [&](float d, uint32_t* f, uint32_t* s, float* b) {
         const bool minified = d > 0.0f;
-        const int lanesLinear = minified ? u.minLinear : u.magLinear;
-        if (linear < 0)
-            linear = lanesLinear;
-        else if (linear != lanesLinear)
-            return false;
-        first[l] = second[l] = u.baseLevel;
-        between[l] = 0.0f;
+        *f = *s = u.baseLevel;
+        *b = 0.0f;
         if (minified && u.mip != SampleMip::None) {
             const float level = std::min(std::max(d, float(u.baseLevel)), float(last));
             if (u.mip == SampleMip::Point) {
-                first[l] = second[l] = std::min(uint32_t(level + 0.5f), last);
+                *f = *s = std::min(uint32_t(level + 0.5f), last);
             } else {
-                first[l] = uint32_t(level);
-                between[l] = level - float(first[l]);
-                second[l] = std::min(first[l] + 1, last);
+                *f = uint32_t(level);
+                *b = level - float(*f);
+                *s = std::min(*f + 1, last);
             }
         }
-        if (from != l)
-            between[l] = 0.0f;
-        blends = blends || (second[l] != first[l] && between[l] > 0.0f);
+        return minified ? u.minLinear : u.magLinear;
+    };
+    const int lead = __builtin_ctz(active);
+    bool sameLod = true;
+    for (int l = 0; l < kWidth; ++l)
+        sameLod = sameLod && (!(active >> l & 1) || std::memcmp(&lod[l], &lod[lead], 4) == 0);
+    bool linear = false, blends = false;
+    if (sameLod) {
+        uint32_t f, s;
+        float b;
+        linear = pick(lod[lead], &f, &s, &b);
+        for (int l = 0; l < kWidth; ++l) {
+            first[l] = f;
+            second[l] = s;
+            between[l] = b;
+        }
+        blends = s != f && b > 0.0f;
+    } else {
+        for (int l = 0; l < kWidth; ++l) {
+            const int from = (active >> l & 1) ? l : lead;
+            const bool lanesLinear = pick(lod[from], &first[l], &second[l], &between[l]);
+            if (l == 0)
+                linear = lanesLinear;
+            else if (linear != lanesLinear)
+                return false;
+            if (from != l)
+                between[l] = 0.0f;
+            blends = blends || (second[l] != first[l] && between[l] > 0.0f);
+        }
     }
 
     bool sameFirst = true, sameSecond = true;
@@ -289,10 +315,10 @@ bool lanesGroup(const SamplerUnit& u, const SampleLevel* levels, const vm::Sampl
         sameSecond = sameSecond && second[l] == second[0];
     }
     LanesF c[4];
-    lanesReadLevel<F>(u, levels, first, sameFirst, r, base, linear != 0, c);
+    lanesReadLevel<F>(u, levels, first, sameFirst, r, base, linear, c);
     if (blends) {
         LanesF d[4];
-        lanesReadLevel<F>(u, levels, second, sameSecond, r, base, linear != 0, d);
+        lanesReadLevel<F>(u, levels, second, sameSecond, r, base, linear, d);
         LanesF t;
         LanesI mix;
         for (int l = 0; l < kWidth; ++l) {
@@ -302,13 +328,7 @@ bool lanesGroup(const SamplerUnit& u, const SampleLevel* levels, const vm::Sampl
         for (int k = 0; k < 4; ++k)
             c[k] = mix ? lanesLerp(c[k], d[k], t) : c[k];
     }
-    LanesI on;
-    for (int l = 0; l < kWidth; ++l)
-        on[l] = (active >> l & 1) ? -1 : 0;
-    for (int k = 0; k < 4; ++k) {
-        const LanesF v = on ? c[k] : lanesLoad(out[k] + base);
-        std::memcpy(out[k] + base, &v, sizeof(v));
-    }
+    store(c);
     return true;
 }
 
