@@ -1,6 +1,8 @@
 // Flat textures of 32-bit texels read several lanes at a time: the kernel
-// of sampler_lanes.inl compiled for SSE4.1 (four lanes) and for AVX2 (eight
-// lanes), the widest the processor has taken at start-up.
+// of sampler_lanes.inl compiled for SSE4.1 (four lanes) and for AVX2 with
+// FMA (eight lanes), the widest the processor has taken at start-up. The
+// build keeps floating-point contraction off, so FMA instructions appear
+// only where the code asks for them.
 // Lanes whose reads mix point and linear filtering are left to the
 // lane-by-lane reads.
 #include <algorithm>
@@ -32,7 +34,7 @@ constexpr int kWidth = 4;
 #pragma GCC pop_options
 
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,fma")
 namespace avx2 {
 constexpr int kWidth = 8;
 #define QO_SAMPLER_LANES_WIDE 1
@@ -51,7 +53,7 @@ bool lanesSupported(test::SamplerPath path) {
     __builtin_cpu_init();
     switch (path) {
         case test::SamplerPath::Avx2:
-            return __builtin_cpu_supports("avx2");
+            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
         case test::SamplerPath::Sse41:
             return __builtin_cpu_supports("sse4.1");
         default:

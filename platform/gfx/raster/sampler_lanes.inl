@@ -27,12 +27,21 @@ inline uint32_t lanesBits(LanesI m) {
 }
 constexpr uint32_t kLanesAll = (1u << kWidth) - 1;
 
-// byte / 255 as float division gives it: the product in double precision
-// rounds to the same float for every byte.
+// byte / 255 as float division gives it. With FMA: the product with
+// 1 / 255 and one correction by its exact remainder; else the product in
+// double precision. Either rounds to the quotient for every byte.
 inline LanesF lanesUnorm(LanesI bytes) {
+#if QO_SAMPLER_LANES_WIDE
+    const __m256 x = _mm256_cvtepi32_ps(__m256i(bytes));
+    const __m256 r = _mm256_set1_ps(1.0f / 255.0f);
+    const __m256 q = _mm256_mul_ps(x, r);
+    const __m256 e = _mm256_fnmadd_ps(q, _mm256_set1_ps(255.0f), x);
+    return LanesF(_mm256_fmadd_ps(e, r, q));
+#else
     typedef double LanesD __attribute__((vector_size(8 * kWidth)));
     const LanesD d = __builtin_convertvector(bytes, LanesD) * (1.0 / 255.0);
     return __builtin_convertvector(d, LanesF);
+#endif
 }
 
 // floor(v) and v's fraction past it; NaN gives 0 and values beyond
