@@ -290,21 +290,28 @@ bool lanesGroup(const SamplerUnit& u, const SampleLevel* levels, const vm::Sampl
         return minified ? u.minLinear : u.magLinear;
     };
     const int lead = __builtin_ctz(active);
-    bool sameLod = true;
-    for (int l = 0; l < kWidth; ++l)
-        sameLod = sameLod && (!(active >> l & 1) || std::memcmp(&lod[l], &lod[lead], 4) == 0);
-    bool linear = false, blends = false;
-    if (sameLod) {
+    LanesI lodBits;
+    std::memcpy(&lodBits, lod, sizeof(lodBits));
+    int32_t leadBits;
+    std::memcpy(&leadBits, &lod[lead], 4);
+    if ((lanesBits(lodBits == leadBits) | ~active) == ~0u) {
+        // One level of detail in every lane: one choice, one level a read.
         uint32_t f, s;
         float b;
-        linear = pick(lod[lead], &f, &s, &b);
-        for (int l = 0; l < kWidth; ++l) {
-            first[l] = f;
-            second[l] = s;
-            between[l] = b;
+        const bool linear = pick(lod[lead], &f, &s, &b);
+        LanesF c[4];
+        lanesReadLevel<F>(u, levels, &f, true, r, base, linear, c);
+        if (s != f && b > 0.0f) {
+            LanesF d[4];
+            lanesReadLevel<F>(u, levels, &s, true, r, base, linear, d);
+            for (int k = 0; k < 4; ++k)
+                c[k] = lanesLerp(c[k], d[k], lanesSplat(b));
         }
-        blends = s != f && b > 0.0f;
-    } else {
+        store(c);
+        return true;
+    }
+    bool linear = false, blends = false;
+    {
         for (int l = 0; l < kWidth; ++l) {
             const int from = (active >> l & 1) ? l : lead;
             const bool lanesLinear = pick(lod[from], &first[l], &second[l], &between[l]);
