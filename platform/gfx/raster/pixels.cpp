@@ -233,8 +233,9 @@ inline bool pixelsStencilChanges(const PixelStage& st, uint32_t op) {
 // The stencil and depth tests of a quad's pixels in `mask` (side 0 for
 // clockwise triangles, 1 for counter-clockwise ones): the stencil's fail and
 // depth-fail operations for the pixels that fail; answers those that pass.
-inline uint32_t pixelsTest(const PixelStage& st, uint32_t side, int32_t x, int32_t y, bool whole,
-                           PixelsV4i depth, uint32_t mask) {
+__attribute__((always_inline)) inline uint32_t pixelsTest(const PixelStage& st, uint32_t side,
+                                                          int32_t x, int32_t y, bool whole,
+                                                          PixelsV4i depth, uint32_t mask) {
     const bool depthTested = st.depthTest && st.depthFunc != kCmpAlways;
     if (!st.stencil && !depthTested)
         return mask;
@@ -272,8 +273,9 @@ inline uint32_t pixelsTest(const PixelStage& st, uint32_t side, int32_t x, int32
 
 // For the pixels of `mask`, which passed: the stencil's pass operation and
 // the depth write.
-inline void pixelsCommit(const PixelStage& st, uint32_t side, int32_t x, int32_t y, bool whole,
-                         PixelsV4i depth, uint32_t mask) {
+__attribute__((always_inline)) inline void pixelsCommit(const PixelStage& st, uint32_t side,
+                                                        int32_t x, int32_t y, bool whole,
+                                                        PixelsV4i depth, uint32_t mask) {
     const uint32_t passOp = st.stencilSides[side].pass;
     const bool stencilWrites = st.stencil && pixelsStencilChanges(st, passOp);
     if (!mask || (!st.depthWrite && !stencilWrites))
