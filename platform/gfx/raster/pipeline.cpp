@@ -79,7 +79,10 @@ struct PipelineScratch {
     VertexStage vertexStage;
     PixelStage pixelStage;
     // The drawing thread's: the draw's samplers and its chunks' primitives.
-    SamplerSet samplers;
+    // The samplers, which every worker reads for each texture read, have
+    // cache lines of their own: the drawing thread's pixel stage above
+    // counts its pixels as it draws.
+    alignas(64) SamplerSet samplers;
     std::vector<PipelinePrims> prims;
     std::vector<uint32_t> refVertex;  // a chunk's references: their vertex numbers
     std::vector<uint32_t> refRecord;  // and their records
