@@ -19,6 +19,11 @@
 // with the linear one between the two nearest; levels above the base one
 // and below the last are never read. So a bias of -10 reads the base level
 // alone.
+//
+// Flat textures of 32-bit texels (A8R8G8B8, X8R8G8B8 and the decoded
+// copies of block formats) are read several lanes at a time by
+// sampler_lanes.cpp, to the same bits; this file's lane-by-lane reads take
+// every other texture and are the reference the vectorised ones match.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
