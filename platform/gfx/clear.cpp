@@ -6,6 +6,7 @@
 
 #include "platform/gfx/device_state.h"
 #include "platform/gfx/format.h"
+#include "platform/gfx/raster/raster_internal.h"
 
 namespace plat::gfx {
 namespace {
@@ -29,6 +30,35 @@ void clearFillDepth(Surface* surface, const Rect& area, uint32_t value, uint32_t
             std::memcpy(row + size_t(x) * 4, &word, 4);
         }
     }
+}
+
+// Runs fill(part) over slabs of the area's rows, spread over the
+// rasteriser's workers when the area is large enough to gain from it.
+template <class Fill>
+void clearSpread(const Rect& area, Fill fill) {
+    constexpr int32_t kRowsPerSlab = 32;
+    const uint32_t slabs = std::min<uint32_t>(raster::workerCount(),
+                                              uint32_t((area.bottom - area.top) / kRowsPerSlab));
+    if (slabs <= 1) {
+        fill(area);
+        return;
+    }
+    struct Job {
+        const Rect* area;
+        uint32_t slabs;
+        Fill* fill;
+    } job{&area, slabs, &fill};
+    raster::runOnWorkers(
+        slabs,
+        [](void* argument, uint32_t i) {
+            const Job& j = *static_cast<const Job*>(argument);
+            const int64_t rows = j.area->bottom - j.area->top;
+            Rect part = *j.area;
+            part.top = j.area->top + int32_t(rows * i / j.slabs);
+            part.bottom = j.area->top + int32_t(rows * (i + 1) / j.slabs);
+            (*j.fill)(part);
+        },
+        &job);
 }
 
 }  // namespace
@@ -79,7 +109,9 @@ Result Device::clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t
             for (const Rect& r : regions) {
                 Rect cut = clearIntersect(r, bounds);
                 if (!clearEmpty(cut))
-                    fillSurfaceRect(target, cut, value, info->bytes);
+                    clearSpread(cut, [&](const Rect& part) {
+                        fillSurfaceRect(target, part, value, info->bytes);
+                    });
             }
         }
     }
@@ -95,8 +127,17 @@ Result Device::clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t
         Rect bounds{0, 0, int32_t(depth->width()), int32_t(depth->height())};
         for (const Rect& r : regions) {
             Rect cut = clearIntersect(r, bounds);
-            if (!clearEmpty(cut))
-                clearFillDepth(depth, cut, value, keep);
+            if (clearEmpty(cut))
+                continue;
+            clearSpread(cut, [&](const Rect& part) {
+                if (keep == 0) {
+                    uint8_t bytes[4];
+                    std::memcpy(bytes, &value, 4);
+                    fillSurfaceRect(depth, part, bytes, 4);
+                } else {
+                    clearFillDepth(depth, part, value, keep);
+                }
+            });
         }
     }
     return kOk;

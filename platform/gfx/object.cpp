@@ -147,6 +147,7 @@ void resetForTests() {
     }
     setDrawHandler(nullptr);
     setRasterThreads(0);
+    setSamplerPath(SamplerPath::Auto);
 }
 
 void setQueriesUnavailable(bool unavailable) {

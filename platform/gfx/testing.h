@@ -53,6 +53,13 @@ void setQueryNotReady(int times);
 // QO_RASTER_THREADS (0: back to it). The image is the same for any number.
 void setRasterThreads(uint32_t threads);
 
+// The instruction set of the rasteriser's texture reads: Auto takes the
+// widest the processor has (AVX2, else SSE4.1, else none); the others force
+// one (the image is the same with each). Answers false, changing nothing,
+// when the processor lacks it.
+enum class SamplerPath { Auto, Scalar, Sse41, Avx2 };
+bool setSamplerPath(SamplerPath path);
+
 // Forgets every hook above and the draw handler (draws go to the rasteriser
 // again).
 void resetForTests();

@@ -79,7 +79,10 @@ struct PipelineScratch {
     VertexStage vertexStage;
     PixelStage pixelStage;
     // The drawing thread's: the draw's samplers and its chunks' primitives.
-    SamplerSet samplers;
+    // The samplers, which every worker reads for each texture read, have
+    // cache lines of their own: the drawing thread's pixel stage above
+    // counts its pixels as it draws.
+    alignas(64) SamplerSet samplers;
     std::vector<PipelinePrims> prims;
     std::vector<uint32_t> refVertex;  // a chunk's references: their vertex numbers
     std::vector<uint32_t> refRecord;  // and their records
@@ -747,6 +750,10 @@ void pipelineChunk(const VertexStage& vs, const FetchSource& source, uint32_t ty
 
 // Primitives are handed to the pixel stage this many chunks at a time.
 constexpr uint32_t kPipelineWindow = 16;
+// Bands a draw's pixels are split into: this many a thread, at most the
+// last number.
+constexpr uint32_t kPipelineBandsPerThread = 4;
+constexpr uint32_t kPipelineMostBands = 64;
 // Below this many rows of primitives a window's pixels are drawn on the
 // drawing thread alone.
 constexpr uint64_t kPipelineShareRows = 128;
@@ -956,7 +963,10 @@ Result rasterise(Device& device, const DrawCall& call) {
     job.type = call.primitiveType;
     job.primitiveCount = call.primitiveCount;
     job.chunksPerInstance = (call.primitiveCount + kPipelineChunk - 1) / kPipelineChunk;
-    job.bands = workerCount();
+    // Several bands a thread: the threads take them in turn as they come
+    // free, so one that starts late or runs slow holds the others up less.
+    const uint32_t threads = workerCount();
+    job.bands = threads > 1 ? std::min(threads * kPipelineBandsPerThread, kPipelineMostBands) : 1;
     job.prims = &scratch.prims;
     const uint64_t chunks = uint64_t(job.chunksPerInstance) * job.source.instances;
     for (uint64_t start = 0; start < chunks; start += kPipelineWindow) {

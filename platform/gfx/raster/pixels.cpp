@@ -184,6 +184,11 @@ inline uint32_t pixelsCompare(uint32_t func, PixelsV4i src, PixelsV4i dst) {
     }
 }
 
+// The pixels of a quad's mask (4 bits).
+inline uint32_t pixelsCount(uint32_t mask) {
+    return uint32_t(0x4332322132212110ull >> (4 * mask)) & 0xF;
+}
+
 // The lanes of a quad's mask bits, all bits set in each lane whose bit is.
 inline PixelsV4u pixelsLanes(uint32_t mask) {
     const PixelsV4u bits = {mask & 1, mask & 2, mask & 4, mask & 8};
@@ -228,8 +233,9 @@ inline bool pixelsStencilChanges(const PixelStage& st, uint32_t op) {
 // The stencil and depth tests of a quad's pixels in `mask` (side 0 for
 // clockwise triangles, 1 for counter-clockwise ones): the stencil's fail and
 // depth-fail operations for the pixels that fail; answers those that pass.
-inline uint32_t pixelsTest(const PixelStage& st, uint32_t side, int32_t x, int32_t y, bool whole,
-                           PixelsV4i depth, uint32_t mask) {
+__attribute__((always_inline)) inline uint32_t pixelsTest(const PixelStage& st, uint32_t side,
+                                                          int32_t x, int32_t y, bool whole,
+                                                          PixelsV4i depth, uint32_t mask) {
     const bool depthTested = st.depthTest && st.depthFunc != kCmpAlways;
     if (!st.stencil && !depthTested)
         return mask;
@@ -267,8 +273,9 @@ inline uint32_t pixelsTest(const PixelStage& st, uint32_t side, int32_t x, int32
 
 // For the pixels of `mask`, which passed: the stencil's pass operation and
 // the depth write.
-inline void pixelsCommit(const PixelStage& st, uint32_t side, int32_t x, int32_t y, bool whole,
-                         PixelsV4i depth, uint32_t mask) {
+__attribute__((always_inline)) inline void pixelsCommit(const PixelStage& st, uint32_t side,
+                                                        int32_t x, int32_t y, bool whole,
+                                                        PixelsV4i depth, uint32_t mask) {
     const uint32_t passOp = st.stencilSides[side].pass;
     const bool stencilWrites = st.stencil && pixelsStencilChanges(st, passOp);
     if (!mask || (!st.depthWrite && !stencilWrites))
@@ -359,6 +366,24 @@ inline PixelsColour pixelsBlend(const PixelBlend& b, const PixelsColour& s, cons
     return r;
 }
 
+// Whether the blend is the usual "over": source alpha and its inverse,
+// added, for colour and alpha alike.
+inline bool pixelsBlendIsOver(const PixelBlend& b) {
+    return b.src == kBlendSrcAlpha && b.dst == kBlendInvSrcAlpha && b.op == kBlendOpAdd &&
+           b.srcAlpha == kBlendSrcAlpha && b.dstAlpha == kBlendInvSrcAlpha &&
+           b.opAlpha == kBlendOpAdd;
+}
+
+// pixelsBlend for the "over" blend, the same operations without the
+// choices.
+inline PixelsColour pixelsBlendOver(const PixelsColour& s, const PixelsColour& d) {
+    const PixelsV4 inverse = pixelsSplat(1.0f) - s.c[3];
+    PixelsColour r;
+    for (uint32_t c = 0; c < 4; ++c)
+        r.c[c] = s.c[c] * s.c[3] + d.c[c] * inverse;
+    return r;
+}
+
 // Blends the colours of quad lanes `lane` .. `lane` + 3 into a target
 // through its write mask, for the pixels in `mask`. The program's colours
 // are clamped to 0..1 first for targets of unsigned normalised channels.
@@ -378,7 +403,8 @@ void pixelsBlendQuad(const PixelStage& st, const PixelTarget& t, int32_t x, int3
         d.c[3] = t.format == kFormatX8R8G8B8
                      ? pixelsSplat(1.0f)
                      : __builtin_convertvector(old >> 24, PixelsV4) / 255.0f;
-        const PixelsColour r = pixelsBlend(st.blend, s, d);
+        const PixelsColour r =
+            pixelsBlendIsOver(st.blend) ? pixelsBlendOver(s, d) : pixelsBlend(st.blend, s, d);
         PixelsV4u word = (pixelsUnorm8(r.c[3]) << 24) | (pixelsUnorm8(r.c[0]) << 16) |
                          (pixelsUnorm8(r.c[1]) << 8) | pixelsUnorm8(r.c[2]);
         if (t.format == kFormatX8R8G8B8)
@@ -498,7 +524,7 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
                 b.mask[q] = pixelsTest(st, side, b.x[q], b.y[q], wholes[q], depth[q], b.mask[q]);
             if (tests)
                 pixelsCommit(st, side, b.x[q], b.y[q], wholes[q], depth[q], b.mask[q]);
-            st.samples += uint32_t(__builtin_popcount(b.mask[q]));
+            st.samples += pixelsCount(b.mask[q]);
         }
         return;
     }
@@ -547,7 +573,7 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
         }
         if (!mask)
             continue;
-        st.samples += uint32_t(__builtin_popcount(mask));
+        st.samples += pixelsCount(mask);
         for (uint32_t i = 0; i < st.targetCount; ++i) {
             if (st.blend.enabled)
                 pixelsBlendQuad(st, st.targets[i], b.x[q], b.y[q], wholes[q], 4 * q, mask);

@@ -116,6 +116,35 @@ enum class SampleFetch : uint8_t { Argb8, Xrgb8, Rgba8, L8, Other };
 enum class SampleAddress : uint8_t { Wrap, Mirror, Clamp, Border, MirrorOnce };
 enum class SampleMip : uint8_t { None, Point, Linear };
 
+// Texel number i of a level n texels across through the address mode; -1
+// for the border.
+inline int32_t placeTexel(int32_t i, int32_t n, SampleAddress mode) {
+    if (uint32_t(i) < uint32_t(n))
+        return i;  // within the level, whatever the mode
+    switch (mode) {
+        case SampleAddress::Wrap: {
+            const int32_t m = i % n;
+            return m < 0 ? m + n : m;
+        }
+        case SampleAddress::Mirror: {
+            const int32_t period = 2 * n;
+            int32_t m = i % period;
+            if (m < 0)
+                m += period;
+            return m >= n ? period - 1 - m : m;
+        }
+        case SampleAddress::Clamp:
+            return i < 0 ? 0 : i >= n ? n - 1 : i;
+        case SampleAddress::Border:
+            return i < 0 || i >= n ? -1 : i;
+        case SampleAddress::MirrorOnce:
+            if (i < 0)
+                i = -1 - i;
+            return i >= n ? n - 1 : i;
+    }
+    return 0;
+}
+
 // A sampler with its texture and states, decoded for one draw. Every state
 // value decodes to one of the modes above: addressing values other than
 // 1-5 act as wrap; filters other than point act as linear (anisotropic
@@ -148,6 +177,14 @@ public:
     const SampleLevel* levels = nullptr;
     void sample(const vm::SampleRequest& request, float out[4][vm::kLanes]) override;
 };
+
+// The reads of flat textures stored as 32-bit words (Argb8, Xrgb8, Rgba8),
+// several lanes at a time in the processor's vector registers (AVX2 or
+// SSE4.1, picked once), with the very results of the lane-by-lane reads.
+// Writes the lanes of request.mask it takes and answers those it leaves to
+// the lane-by-lane reads (all of them on a processor without SSE4.1).
+uint32_t sampleFlatLanes(const SamplerUnit& u, const SampleLevel* levels,
+                         const vm::SampleRequest& request, float out[4][vm::kLanes]);
 
 // The draw's samplers: every bound texture with its sampler states.
 struct SamplerSet {
@@ -276,7 +313,7 @@ struct PixelStage {
 
     // Bands: the rows are dealt out in strips of 1 << stripShift rows (at
     // least 8); this stage draws the strips s with s % bandCount == band.
-    uint32_t stripShift = 4;
+    uint32_t stripShift = 3;
     uint32_t bandCount = 1;
     uint32_t band = 0;
 

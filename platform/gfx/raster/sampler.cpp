@@ -19,6 +19,11 @@
 // with the linear one between the two nearest; levels above the base one
 // and below the last are never read. So a bias of -10 reads the base level
 // alone.
+//
+// Flat textures of 32-bit texels (A8R8G8B8, X8R8G8B8 and the decoded
+// copies of block formats) are read several lanes at a time by
+// sampler_lanes.cpp, to the same bits; this file's lane-by-lane reads take
+// every other texture and are the reference the vectorised ones match.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -78,35 +83,6 @@ inline int32_t samplerSplit(float v, float* fraction) {
         --i;
     *fraction = v - float(i);
     return i;
-}
-
-// Texel number i of a level n texels across through the address mode; -1
-// for the border.
-inline int32_t samplerPlace(int32_t i, int32_t n, SampleAddress mode) {
-    if (uint32_t(i) < uint32_t(n))
-        return i;  // within the level, whatever the mode
-    switch (mode) {
-        case SampleAddress::Wrap: {
-            const int32_t m = i % n;
-            return m < 0 ? m + n : m;
-        }
-        case SampleAddress::Mirror: {
-            const int32_t period = 2 * n;
-            int32_t m = i % period;
-            if (m < 0)
-                m += period;
-            return m >= n ? period - 1 - m : m;
-        }
-        case SampleAddress::Clamp:
-            return i < 0 ? 0 : i >= n ? n - 1 : i;
-        case SampleAddress::Border:
-            return i < 0 || i >= n ? -1 : i;
-        case SampleAddress::MirrorOnce:
-            if (i < 0)
-                i = -1 - i;
-            return i >= n ? n - 1 : i;
-    }
-    return 0;
 }
 
 // A texel's four channels.
@@ -171,20 +147,20 @@ SamplerV4 samplerReadLevel(const SamplerUnit& u, const SampleLevel& lv, const fl
     float a[3] = {0.0f, 0.0f, 0.0f};
     if (!linear) {
         const int32_t x =
-            samplerPlace(samplerSplit(coord[0] * float(lv.width), &a[0]), lv.width, address[0]);
+            placeTexel(samplerSplit(coord[0] * float(lv.width), &a[0]), lv.width, address[0]);
         const int32_t y =
-            samplerPlace(samplerSplit(coord[1] * float(lv.height), &a[1]), lv.height, address[1]);
-        const int32_t z = volume ? samplerPlace(samplerSplit(coord[2] * float(lv.depth), &a[2]),
-                                                lv.depth, address[2])
+            placeTexel(samplerSplit(coord[1] * float(lv.height), &a[1]), lv.height, address[1]);
+        const int32_t z = volume ? placeTexel(samplerSplit(coord[2] * float(lv.depth), &a[2]),
+                                              lv.depth, address[2])
                                  : 0;
         return samplerTexel<F>(u, lv, x, y, z);
     }
     const int32_t x = samplerSplit(coord[0] * float(lv.width) - 0.5f, &a[0]);
     const int32_t y = samplerSplit(coord[1] * float(lv.height) - 0.5f, &a[1]);
-    const int32_t x0 = samplerPlace(x, lv.width, address[0]);
-    const int32_t x1 = samplerPlace(x + 1, lv.width, address[0]);
-    const int32_t y0 = samplerPlace(y, lv.height, address[1]);
-    const int32_t y1 = samplerPlace(y + 1, lv.height, address[1]);
+    const int32_t x0 = placeTexel(x, lv.width, address[0]);
+    const int32_t x1 = placeTexel(x + 1, lv.width, address[0]);
+    const int32_t y0 = placeTexel(y, lv.height, address[1]);
+    const int32_t y1 = placeTexel(y + 1, lv.height, address[1]);
     auto slice = [&](int32_t z) {
         const SamplerV4 top =
             samplerLerp(samplerTexel<F>(u, lv, x0, y0, z), samplerTexel<F>(u, lv, x1, y0, z), a[0]);
@@ -195,8 +171,8 @@ SamplerV4 samplerReadLevel(const SamplerUnit& u, const SampleLevel& lv, const fl
     if (!volume)
         return slice(0);
     const int32_t z = samplerSplit(coord[2] * float(lv.depth) - 0.5f, &a[2]);
-    const SamplerV4 front = slice(samplerPlace(z, lv.depth, address[2]));
-    return samplerLerp(front, slice(samplerPlace(z + 1, lv.depth, address[2])), a[2]);
+    const SamplerV4 front = slice(placeTexel(z, lv.depth, address[2]));
+    return samplerLerp(front, slice(placeTexel(z + 1, lv.depth, address[2])), a[2]);
 }
 
 // A direction's cube face and its coordinates there: s and t before the
@@ -320,11 +296,12 @@ SamplerV4 samplerLane(const SamplerUnit& u, const SampleLevel* faces, const floa
                        between);
 }
 
+// The lanes of `mask`, one by one.
 template <SampleFetch F>
 void samplerLanes(const SamplerUnit& u, const SampleLevel* faces, const vm::SampleRequest& r,
-                  float out[4][vm::kLanes]) {
+                  uint32_t mask, float out[4][vm::kLanes]) {
     for (uint32_t l = 0; l < r.lanes; ++l) {
-        if (!(r.mask >> l & 1))
+        if (!(mask >> l & 1))
             continue;
         const float lod = u.needsLod ? samplerDetail(u, faces, r, l) + u.bias : 0.0f;
         const float coord[3] = {r.coord[0][l], r.coord[1][l], r.coord[2][l]};
@@ -348,21 +325,29 @@ void TextureSampler::sample(const vm::SampleRequest& r, float out[4][vm::kLanes]
         return;
     }
     const SampleLevel* faces = levels + u->firstLevel;
+    uint32_t mask = r.mask;
+    if (u->kind == SamplerUnit::Kind::Flat &&
+        (u->fetch == SampleFetch::Argb8 || u->fetch == SampleFetch::Xrgb8 ||
+         u->fetch == SampleFetch::Rgba8)) {
+        mask = sampleFlatLanes(*u, faces, r, out);
+        if (!mask)
+            return;
+    }
     switch (u->fetch) {
         case SampleFetch::Argb8:
-            samplerLanes<SampleFetch::Argb8>(*u, faces, r, out);
+            samplerLanes<SampleFetch::Argb8>(*u, faces, r, mask, out);
             break;
         case SampleFetch::Xrgb8:
-            samplerLanes<SampleFetch::Xrgb8>(*u, faces, r, out);
+            samplerLanes<SampleFetch::Xrgb8>(*u, faces, r, mask, out);
             break;
         case SampleFetch::Rgba8:
-            samplerLanes<SampleFetch::Rgba8>(*u, faces, r, out);
+            samplerLanes<SampleFetch::Rgba8>(*u, faces, r, mask, out);
             break;
         case SampleFetch::L8:
-            samplerLanes<SampleFetch::L8>(*u, faces, r, out);
+            samplerLanes<SampleFetch::L8>(*u, faces, r, mask, out);
             break;
         case SampleFetch::Other:
-            samplerLanes<SampleFetch::Other>(*u, faces, r, out);
+            samplerLanes<SampleFetch::Other>(*u, faces, r, mask, out);
             break;
     }
 }

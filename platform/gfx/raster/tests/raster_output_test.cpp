@@ -1,6 +1,7 @@
 // What happens to a shaded pixel: the alpha test, the stencil test and its
 // operations (two-sided), blending, occlusion counts, and the same image
 // from any number of workers.
+#include <cmath>
 #include <cstdlib>
 #include <random>
 
@@ -508,6 +509,39 @@ TEST_F(RasterOutputTest, OneAndThreeWorkersDrawTheSameBytes) {
     EXPECT_TRUE(images[0] == images[1]);
     // Something was drawn.
     EXPECT_NE(pixel32(backBuffer, 32, 32), 0xFF203040u);
+}
+
+TEST_F(RasterOutputTest, ClearsSpreadOverWorkersWriteWhatOneThreadWrites) {
+    // Large enough for the rows to be shared; rectangles, the scissor and
+    // the depth or stencil alone each keep what lies outside them.
+    open(70, 203);
+    gfx::Surface* target = floatTarget(1);
+    const gfx::Rect rects[2] = {{3, 0, 61, 190}, {0, 150, 70, 203}};
+    std::vector<uint8_t> images[2];
+    for (int run = 0; run < 2; ++run) {
+        gfx::test::setRasterThreads(run == 0 ? 1 : 7);
+        state(gfx::rs::kScissorTestEnable, 0);
+        ASSERT_EQ(
+            device->clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer | gfx::kClearStencil,
+                          0x11223344u, 0.25f, 9),
+            kOk);
+        ASSERT_EQ(device->clear(2, rects, gfx::kClearStencil, 0, 0.0f, 0xA5), kOk);
+        ASSERT_EQ(device->clear(1, rects, gfx::kClearZBuffer, 0, 0.75f, 0), kOk);
+        const gfx::Rect scissor{5, 7, 66, 201};
+        ASSERT_EQ(device->setScissorRect(&scissor), kOk);
+        state(gfx::rs::kScissorTestEnable, 1);
+        ASSERT_EQ(device->clear(0, nullptr, gfx::kClearTarget, 0x80FF0010u, 1.0f, 0), kOk);
+        for (gfx::Surface* s : {backBuffer, depth, target})
+            for (uint32_t y = 0; y < 203; ++y)
+                images[run].insert(images[run].end(), s->bits() + y * s->pitch(),
+                                   s->bits() + y * s->pitch() + 70 * (s == target ? 16 : 4));
+    }
+    state(gfx::rs::kScissorTestEnable, 0);
+    EXPECT_TRUE(images[0] == images[1]);
+    // The depth clear kept the stencil, and the scissor kept the first clear.
+    EXPECT_EQ(pixel32(depth, 10, 160), (uint32_t(std::lround(0.75 * 16777215.0)) << 8) | 0xA5u);
+    EXPECT_EQ(pixel32(backBuffer, 2, 100), 0x11223344u);
+    EXPECT_EQ(pixel32(backBuffer, 20, 100), 0x80FF0010u);
 }
 
 // The count is read from the environment once, at the first draw.

@@ -1,0 +1,376 @@
+// The vectorised reads of sampler_lanes.cpp, compiled once per instruction
+// set: the includer defines kWidth (the lanes of a vector), the target and
+// QO_SAMPLER_LANES_WIDE (1 for eight lanes in AVX2 registers, else 0).
+// Every lane goes through the operations of the lane-by-lane reads
+// (sampler.cpp) in the same order, so the results are the same to the bit.
+
+typedef float LanesF __attribute__((vector_size(4 * kWidth)));
+typedef int32_t LanesI __attribute__((vector_size(4 * kWidth)));
+typedef uint32_t LanesU __attribute__((vector_size(4 * kWidth)));
+
+inline LanesF lanesLoad(const float* p) {
+    LanesF v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+inline LanesF lanesSplat(float v) { return v - LanesF{}; }
+inline LanesI lanesSplat(int32_t v) { return v - LanesI{}; }
+
+// Bit l set where lane l of a comparison is true.
+inline uint32_t lanesBits(LanesI m) {
+#if QO_SAMPLER_LANES_WIDE
+    return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(__m256i(m))));
+#else
+    return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(__m128i(m))));
+#endif
+}
+constexpr uint32_t kLanesAll = (1u << kWidth) - 1;
+
+// byte / 255 as float division gives it. With FMA: the product with
+// 1 / 255 and one correction by its exact remainder; else the product in
+// double precision. Either rounds to the quotient for every byte.
+inline LanesF lanesUnorm(LanesI bytes) {
+#if QO_SAMPLER_LANES_WIDE
+    const __m256 x = _mm256_cvtepi32_ps(__m256i(bytes));
+    const __m256 r = _mm256_set1_ps(1.0f / 255.0f);
+    const __m256 q = _mm256_mul_ps(x, r);
+    const __m256 e = _mm256_fnmadd_ps(q, _mm256_set1_ps(255.0f), x);
+    return LanesF(_mm256_fmadd_ps(e, r, q));
+#else
+    typedef double LanesD __attribute__((vector_size(8 * kWidth)));
+    const LanesD d = __builtin_convertvector(bytes, LanesD) * (1.0 / 255.0);
+    return __builtin_convertvector(d, LanesF);
+#endif
+}
+
+// floor(v) and v's fraction past it; NaN gives 0 and values beyond
+// +-2^30 are held there with no fraction (as samplerSplit does).
+inline LanesI lanesSplit(LanesF v, LanesF* fraction) {
+    const LanesI inside = (v > -1073741824.0f) & (v < 1073741824.0f);
+    const LanesF held = inside ? v : LanesF{};
+    LanesI i = __builtin_convertvector(held, LanesI);
+    i += LanesI(__builtin_convertvector(i, LanesF) > held);  // -1 where truncated up
+    *fraction = inside ? held - __builtin_convertvector(i, LanesF) : LanesF{};
+    const LanesI outside = v != v     ? LanesI{}
+                           : v < 0.0f ? lanesSplat(-1073741824)
+                                      : lanesSplat(1073741824);
+    return inside ? i : outside;
+}
+
+// Texel numbers through the address mode (-1 for the border), for levels
+// `n` texels across.
+inline LanesI lanesPlace(LanesI i, LanesI n, bool powerOfTwo, SampleAddress mode) {
+    if (lanesBits(LanesI(LanesU(i) < LanesU(n))) == kLanesAll)
+        return i;
+    if (mode == SampleAddress::Wrap && powerOfTwo)
+        return i & (n - 1);
+    LanesI out;
+    for (int l = 0; l < kWidth; ++l)
+        out[l] = placeTexel(i[l], n[l], mode);
+    return out;
+}
+
+// The 32-bit words at byte offsets `offsets` of each lane's level.
+inline LanesU lanesGather(const uint8_t* const* bits, bool, LanesI offsets) {
+    int32_t o[kWidth];
+    std::memcpy(o, &offsets, sizeof(o));
+    auto at = [&](int l) {
+        uint32_t w;
+        std::memcpy(&w, bits[l] + o[l], 4);
+        return w;
+    };
+#if QO_SAMPLER_LANES_WIDE
+    return LanesU{at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7)};
+#else
+    return LanesU{at(0), at(1), at(2), at(3)};
+#endif
+}
+
+// A corner's four channels: the words' bytes / 255, or the border colour
+// where `border` is set.
+template <SampleFetch F>
+inline void lanesChannels(const SamplerUnit& u, LanesU w, LanesI border, bool anyBorder,
+                          LanesF c[4]) {
+    const LanesI ch[4] = {LanesI((F == SampleFetch::Rgba8 ? w : w >> 16) & 0xFF),
+                          LanesI((w >> 8) & 0xFF),
+                          LanesI((F == SampleFetch::Rgba8 ? w >> 16 : w) & 0xFF), LanesI(w >> 24)};
+    for (int k = 0; k < 4; ++k) {
+        if (F == SampleFetch::Xrgb8 && k == 3)
+            c[k] = lanesSplat(1.0f);
+        else
+            c[k] = lanesUnorm(ch[k]);
+        if (anyBorder)
+            c[k] = border ? lanesSplat(u.border[k]) : c[k];
+    }
+}
+
+inline LanesF lanesLerp(LanesF a, LanesF b, LanesF t) { return a + t * (b - a); }
+
+// Four lanes' pairs of neighbouring words (at offsets o and o + 4 of each
+// lane's level): the first words, and the second ones.
+inline void lanesPairs4(const uint8_t* const* bits, const int32_t* offsets, __m128i* left,
+                        __m128i* right) {
+    const __m128i a =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits[0] + offsets[0])),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits[1] + offsets[1])));
+    const __m128i b =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits[2] + offsets[2])),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits[3] + offsets[3])));
+    *left = _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+    *right = _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+inline void lanesPairs(const uint8_t* const* bits, LanesI offsets, LanesU* left, LanesU* right) {
+    int32_t o[kWidth];
+    std::memcpy(o, &offsets, sizeof(o));
+#if QO_SAMPLER_LANES_WIDE
+    __m128i l0, r0, l1, r1;
+    lanesPairs4(bits, o, &l0, &r0);
+    lanesPairs4(bits + 4, o + 4, &l1, &r1);
+    *left = LanesU(_mm256_set_m128i(l1, l0));
+    *right = LanesU(_mm256_set_m128i(r1, r0));
+#else
+    __m128i l0, r0;
+    lanesPairs4(bits, o, &l0, &r0);
+    *left = LanesU(l0);
+    *right = LanesU(r0);
+#endif
+}
+
+// One level per lane (level[l] of `levels`; all the same when `uniform`)
+// read at the request's (s, t).
+template <SampleFetch F>
+void lanesReadLevel(const SamplerUnit& u, const SampleLevel* levels, const uint32_t* level,
+                    bool uniform, const vm::SampleRequest& r, uint32_t base, bool linear,
+                    LanesF out[4]) {
+    const uint8_t* bits[kWidth];
+    LanesI width, height, pitch;
+    bool powerOfTwo = true;
+    if (uniform) {
+        const SampleLevel& lv = levels[level[0]];
+        for (int l = 0; l < kWidth; ++l)
+            bits[l] = lv.bits;
+        width = lanesSplat(lv.width);
+        height = lanesSplat(lv.height);
+        pitch = lanesSplat(int32_t(lv.pitch));
+        powerOfTwo = (lv.width & (lv.width - 1)) == 0 && (lv.height & (lv.height - 1)) == 0;
+    } else {
+        for (int l = 0; l < kWidth; ++l) {
+            const SampleLevel& lv = levels[level[l]];
+            bits[l] = lv.bits;
+            width[l] = lv.width;
+            height[l] = lv.height;
+            pitch[l] = int32_t(lv.pitch);
+            powerOfTwo = powerOfTwo && (lv.width & (lv.width - 1)) == 0 &&
+                         (lv.height & (lv.height - 1)) == 0;
+        }
+    }
+    const LanesF s = lanesLoad(r.coord[0] + base), t = lanesLoad(r.coord[1] + base);
+    const LanesF fw = __builtin_convertvector(width, LanesF);
+    const LanesF fh = __builtin_convertvector(height, LanesF);
+    LanesF a, b;
+    if (!linear) {
+        const LanesI x = lanesPlace(lanesSplit(s * fw, &a), width, powerOfTwo, u.address[0]);
+        const LanesI y = lanesPlace(lanesSplit(t * fh, &b), height, powerOfTwo, u.address[1]);
+        const LanesI border = (x | y) < 0;
+        const bool anyBorder = lanesBits(border) != 0;
+        const LanesI offsets = border ? LanesI{} : y * pitch + x * 4;
+        lanesChannels<F>(u, lanesGather(bits, uniform, offsets), border, anyBorder, out);
+        return;
+    }
+    const LanesI xi = lanesSplit(s * fw - 0.5f, &a);
+    const LanesI yi = lanesSplit(t * fh - 0.5f, &b);
+    const LanesI x0 = lanesPlace(xi, width, powerOfTwo, u.address[0]);
+    const LanesI x1 = lanesPlace(xi + 1, width, powerOfTwo, u.address[0]);
+    const LanesI y0 = lanesPlace(yi, height, powerOfTwo, u.address[1]);
+    const LanesI y1 = lanesPlace(yi + 1, height, powerOfTwo, u.address[1]);
+    const LanesI ys[2] = {y0 * pitch, y1 * pitch};
+    const bool anyBorder = lanesBits((x0 | x1 | y0 | y1) < 0) != 0;
+    LanesF corner[2][2][4];
+    if (!anyBorder && lanesBits(x1 == x0 + 1) == kLanesAll) {
+        // Each row's two texels side by side: one read of both.
+        for (int j = 0; j < 2; ++j) {
+            LanesU left, right;
+            lanesPairs(bits, ys[j] + x0 * 4, &left, &right);
+            lanesChannels<F>(u, left, LanesI{}, false, corner[j][0]);
+            lanesChannels<F>(u, right, LanesI{}, false, corner[j][1]);
+        }
+    } else {
+        const LanesI xs[2] = {x0, x1};
+        const LanesI xb[2] = {x0 < 0, x1 < 0}, yb[2] = {y0 < 0, y1 < 0};
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i) {
+                const LanesI border = xb[i] | yb[j];
+                const LanesI offsets = border ? LanesI{} : ys[j] + xs[i] * 4;
+                lanesChannels<F>(u, lanesGather(bits, uniform, offsets), border, anyBorder,
+                                 corner[j][i]);
+            }
+    }
+    for (int k = 0; k < 4; ++k) {
+        const LanesF top = lanesLerp(corner[0][0][k], corner[0][1][k], a);
+        const LanesF bottom = lanesLerp(corner[1][0][k], corner[1][1][k], a);
+        out[k] = lanesLerp(top, bottom, b);
+    }
+}
+
+// Lanes base .. base + kWidth - 1 of the request; false (nothing written)
+// when their reads mix point and linear filtering.
+template <SampleFetch F>
+bool lanesGroup(const SamplerUnit& u, const SampleLevel* levels, const vm::SampleRequest& r,
+                uint32_t base, uint32_t active, float out[4][vm::kLanes]) {
+    LanesI on;
+    for (int l = 0; l < kWidth; ++l)
+        on[l] = (active >> l & 1) ? -1 : 0;
+    auto store = [&](const LanesF c[4]) {
+        for (int k = 0; k < 4; ++k) {
+            const LanesF v = active == kLanesAll ? c[k] : on ? c[k] : lanesLoad(out[k] + base);
+            std::memcpy(out[k] + base, &v, sizeof(v));
+        }
+    };
+    if (!u.needsLod) {
+        // Magnified everywhere: the base level.
+        LanesF c[4];
+        lanesReadLevel<F>(u, levels, &u.baseLevel, true, r, base, u.magLinear, c);
+        store(c);
+        return true;
+    }
+
+    float lod[kWidth] = {};
+    {
+        if (r.lod == vm::LodSource::Level) {
+            for (int l = 0; l < kWidth; ++l)
+                lod[l] = r.level[base + l];
+        } else {
+            // The level of detail of samplerDetail for flat textures.
+            const float w = float(levels[0].width), h = float(levels[0].height);
+            const LanesF dx0 = lanesLoad(r.ddx[0] + base) * w, dy0 = lanesLoad(r.ddy[0] + base) * w;
+            const LanesF dx1 = lanesLoad(r.ddx[1] + base) * h, dy1 = lanesLoad(r.ddy[1] + base) * h;
+            const LanesF dx2 = lanesLoad(r.ddx[2] + base) * 0.0f;
+            const LanesF dy2 = lanesLoad(r.ddy[2] + base) * 0.0f;
+            const LanesF x2 = dx0 * dx0 + dx1 * dx1 + dx2 * dx2;
+            const LanesF y2 = dy0 * dy0 + dy1 * dy1 + dy2 * dy2;
+            const LanesF longer = x2 < y2 ? y2 : x2;
+            uint32_t last = 0;
+            float detail = 0.0f;
+            for (int l = 0; l < kWidth; ++l) {
+                uint32_t bitsOf;
+                std::memcpy(&bitsOf, &longer[l], 4);
+                if (l == 0 || bitsOf != last)
+                    detail = 0.5f * std::log2(longer[l]);
+                last = bitsOf;
+                lod[l] = r.lod == vm::LodSource::Bias ? detail + r.level[base + l] : detail;
+            }
+        }
+        for (int l = 0; l < kWidth; ++l)
+            lod[l] = lod[l] + u.bias;
+    }
+
+    // Each lane's levels (as samplerLane picks them); lanes outside
+    // `active` take the first active lane's.
+    uint32_t first[kWidth], second[kWidth];
+    float between[kWidth];
+    const uint32_t last = u.levelCount - 1;
+    auto pick = [&](float d, uint32_t* f, uint32_t* s, float* b) {
+        const bool minified = d > 0.0f;
+        *f = *s = u.baseLevel;
+        *b = 0.0f;
+        if (minified && u.mip != SampleMip::None) {
+            const float level = std::min(std::max(d, float(u.baseLevel)), float(last));
+            if (u.mip == SampleMip::Point) {
+                *f = *s = std::min(uint32_t(level + 0.5f), last);
+            } else {
+                *f = uint32_t(level);
+                *b = level - float(*f);
+                *s = std::min(*f + 1, last);
+            }
+        }
+        return minified ? u.minLinear : u.magLinear;
+    };
+    const int lead = __builtin_ctz(active);
+    LanesI lodBits;
+    std::memcpy(&lodBits, lod, sizeof(lodBits));
+    int32_t leadBits;
+    std::memcpy(&leadBits, &lod[lead], 4);
+    if ((lanesBits(lodBits == leadBits) | ~active) == ~0u) {
+        // One level of detail in every lane: one choice, one level a read.
+        uint32_t f, s;
+        float b;
+        const bool linear = pick(lod[lead], &f, &s, &b);
+        LanesF c[4];
+        lanesReadLevel<F>(u, levels, &f, true, r, base, linear, c);
+        if (s != f && b > 0.0f) {
+            LanesF d[4];
+            lanesReadLevel<F>(u, levels, &s, true, r, base, linear, d);
+            for (int k = 0; k < 4; ++k)
+                c[k] = lanesLerp(c[k], d[k], lanesSplat(b));
+        }
+        store(c);
+        return true;
+    }
+    bool linear = false, blends = false;
+    {
+        for (int l = 0; l < kWidth; ++l) {
+            const int from = (active >> l & 1) ? l : lead;
+            const bool lanesLinear = pick(lod[from], &first[l], &second[l], &between[l]);
+            if (l == 0)
+                linear = lanesLinear;
+            else if (linear != lanesLinear)
+                return false;
+            if (from != l)
+                between[l] = 0.0f;
+            blends = blends || (second[l] != first[l] && between[l] > 0.0f);
+        }
+    }
+
+    bool sameFirst = true, sameSecond = true;
+    for (int l = 1; l < kWidth; ++l) {
+        sameFirst = sameFirst && first[l] == first[0];
+        sameSecond = sameSecond && second[l] == second[0];
+    }
+    LanesF c[4];
+    lanesReadLevel<F>(u, levels, first, sameFirst, r, base, linear, c);
+    if (blends) {
+        LanesF d[4];
+        lanesReadLevel<F>(u, levels, second, sameSecond, r, base, linear, d);
+        LanesF t;
+        LanesI mix;
+        for (int l = 0; l < kWidth; ++l) {
+            t[l] = between[l];
+            mix[l] = second[l] != first[l] && between[l] > 0.0f ? -1 : 0;
+        }
+        for (int k = 0; k < 4; ++k)
+            c[k] = mix ? lanesLerp(c[k], d[k], t) : c[k];
+    }
+    store(c);
+    return true;
+}
+
+template <SampleFetch F>
+uint32_t lanesAll(const SamplerUnit& u, const SampleLevel* levels, const vm::SampleRequest& r,
+                  float out[4][vm::kLanes]) {
+    uint32_t left = 0;
+    const uint32_t group = (1u << kWidth) - 1;
+    for (uint32_t base = 0; base < r.lanes; base += kWidth) {
+        const uint32_t active = (r.mask >> base) & group;
+        if (active && !lanesGroup<F>(u, levels, r, base, active, out))
+            left |= active << base;
+    }
+    return left;
+}
+
+uint32_t lanesSample(const SamplerUnit& u, const SampleLevel* levels, const vm::SampleRequest& r,
+                     float out[4][vm::kLanes]) {
+    switch (u.fetch) {
+        case SampleFetch::Argb8:
+            return lanesAll<SampleFetch::Argb8>(u, levels, r, out);
+        case SampleFetch::Xrgb8:
+            return lanesAll<SampleFetch::Xrgb8>(u, levels, r, out);
+        case SampleFetch::Rgba8:
+            return lanesAll<SampleFetch::Rgba8>(u, levels, r, out);
+        default:
+            return r.mask;
+    }
+}
