@@ -12,14 +12,12 @@
 
 #include "davade/pc/qopad.h"
 #include "davade/qocore/qostaticinit.h"
-#include "davade/qocore/qostrhash.h"
 #include "davade/qofile/qogametext.h"
 #include "dovidaz/GUI/ApiText.h"
 #include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharModelParts.h"
-#include "dovidaz/charsys/tests/charsys_test_pools.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeData.h"
@@ -28,58 +26,27 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
-#include "game/flow/LoadPerm.h"
+#include "game/characters/tests/customiser_fixture.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmos/GizItemTypeNames.h"
 #include "game/gizmos/HeldItemSeams.h"
 #include "game/hud/HudPromptSeams.h"
-#include "game/levels/CharLists.h"
 #include "game/maths/gamemaths.h"
-#include "game/progress/CollectionSeams.h"
 
 namespace {
 
 constexpr int32_t kEditorTestTypes = 6;
 constexpr int32_t kEditorType = 2;  // the custom character's type (custom number 3)
 
-std::set<int32_t> g_editorTestLocked;
-bool EditorTest_Unlocked(int32_t character, int32_t) {
-    return !g_editorTestLocked.count(character);
-}
-
-class CustomiserEditorTest : public CharSysPoolsTest<::testing::Test> {
+class CustomiserEditorTest : public CustomiserFixture<kEditorTestTypes> {
 protected:
-    CustomiserEditorTest() : CharSysPoolsTest("editor tests", "editor tests: framework") {}
+    CustomiserEditorTest() : CustomiserFixture("editor tests", "editor tests: framework") {}
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(SetUpFramework(0x80000, 16));
-        ASSERT_NO_FATAL_FAILURE(SetUpCharSys(0x100000));
-        savedTypes = PermCharTypes;
-        savedTypeCount = PermCharTypeCount;
-        savedWorld = WorldInfo_Current;
+        ASSERT_NO_FATAL_FAILURE(CustomiserFixture::SetUp());
         savedPads = Game_Pads;
-        for (int32_t t = 0; t < kEditorTestTypes; ++t) {
-            types[t].gameData = &data[t];
-            for (CharDefaultItem& item : data[t].defaultItems)
-                item = {-1, 0};
-            slotOfType[t] = -1;
-        }
-        PermCharTypes = types;
-        PermCharTypeCount = kEditorTestTypes;
-        savedListCount = CharList_Count();
-        savedList = savedListCount ? CharList_Get(0) : nullptr;
-        CharList_Set(types, kEditorTestTypes);
-        table.typeCount = kEditorTestTypes;
-        table.modelCapacity = kEditorTestTypes;
-        table.models = models;
-        table.slotOfType = slotOfType;
-        table.types = types;
-        world.charModels = &table;
-        WorldInfo_Current = &world;
-        Collection_UnlockedHook = EditorTest_Unlocked;
-        g_editorTestLocked.clear();
         save = std::make_unique<SaveGameData>();
         std::memset(save->bytes, 0, sizeof save->bytes);
         g_saveGameData = save.get();
@@ -143,49 +110,16 @@ protected:
         Customiser_MaterialsPool()->Free();
         Customiser_AccessoriesPool()->Free();
         QoStaticInitResetForTests();
-        for (CharDef*& def : defs) {
-            delete def;
-            def = nullptr;
-        }
         g_zuboapiText.texts = nullptr;
         g_zuboapiText.count = kZuboapiTextDefaultCount;
         Players_ClearSlots();
         Game_Pads = savedPads;
-        CustomiserResetForTests();
-        CollectionSeamsResetForTests();
-        GizItemTypeNamesResetForTests();
         HeldItemSeamsResetForTests();
         HudPromptSeamsResetForTests();
         PlayerSlotSeamsResetForTests();
         CharInteractionsResetForTests();
         ApiTextResetForTests();
-        g_saveGameData = nullptr;
-        PermCharTypes = savedTypes;
-        PermCharTypeCount = savedTypeCount;
-        CharList_Set(savedList, savedListCount);
-        WorldInfo_Current = savedWorld;
-        ResetCharSysAndFramework();
-    }
-
-    CharDef* Model(int32_t t, int32_t customNumber = 0) {
-        if (!defs[t]) {
-            defs[t] = new CharDef();
-            models[table.modelCount] = {int16_t(t), kCharModelLoaded, 0, defs[t]};
-            slotOfType[t] = int16_t(table.modelCount++);
-        }
-        data[t].customisable = uint8_t(customNumber);
-        return defs[t];
-    }
-    static CharAttachment* Accessory(CharDef* def, const char* kind, const char* file,
-                                     int32_t layer = -1) {
-        auto* a = new CharAttachment();
-        a->owner = def;
-        a->name = CharSysStrDup(kind);
-        a->nameHash = uint32_t(QoStrHash(kind));
-        a->layer = layer;
-        a->SetFiles(file, nullptr);
-        def->attachments.AddTail(a);
-        return a;
+        CustomiserFixture::TearDown();
     }
 
     // The editor of the custom character, started as a level does.
@@ -211,13 +145,6 @@ protected:
     }
     CustomCharacterRecord* Record() { return Customiser_Record(3); }
 
-    CharTypeInfo types[kEditorTestTypes] = {};
-    CharTypeData data[kEditorTestTypes] = {};
-    CharDef* defs[kEditorTestTypes] = {};
-    CharModel models[kEditorTestTypes] = {};
-    int16_t slotOfType[kEditorTestTypes];
-    CharModelTable table = {};
-    WorldInfo world;
     std::unique_ptr<SaveGameData> save;
     CharDef* model = nullptr;
     CharAttachment* hat = nullptr;
@@ -230,11 +157,6 @@ protected:
     QoPad pad = {};
     QoPad* pads[kFrameworkPadSlots] = {};
     const char* texts[kCustomiserTextCodeHeading + 1] = {};
-    CharTypeInfo* savedTypes = nullptr;
-    int32_t savedTypeCount = 0;
-    CharTypeInfo* savedList = nullptr;
-    int32_t savedListCount = 0;
-    WorldInfo* savedWorld = nullptr;
     QoPad** savedPads = nullptr;
 };
 
@@ -293,7 +215,7 @@ TEST_F(CustomiserEditorTest, SteppingAMaterialWrapsToTheFirstAvailable) {
     CustomiserEditor* e = Start();
     ASSERT_NE(e, nullptr);
     // Slot 4's list: the custom character's head, type 0's, type 1's (locked).
-    g_editorTestLocked = {1};
+    g_customiserLocked = {1};
     e->SetMaterial(4, "chars\\a\\head");
     EXPECT_EQ(e->code[4], 'C');
     e->StepMaterial(4, 1);  // type 1's is locked: past the last to the first
@@ -302,7 +224,7 @@ TEST_F(CustomiserEditorTest, SteppingAMaterialWrapsToTheFirstAvailable) {
     EXPECT_EQ(e->code[4], 'B');
     e->StepMaterial(4, -1);  // backwards from the first: the last available
     EXPECT_STREQ(CharModel_GetMaterial(model, 4), "chars\\a\\head");
-    g_editorTestLocked.clear();
+    g_customiserLocked.clear();
     e->StepMaterial(4, 1);
     EXPECT_STREQ(CharModel_GetMaterial(model, 4), "chars\\b\\head");
     EXPECT_EQ(e->code[4], 'D');
@@ -336,7 +258,7 @@ TEST_F(CustomiserEditorTest, WeaponsStepOverTheAvailableOnes) {
     ASSERT_NE(e, nullptr);
     // Banana (4) is carried only by type 1, which is locked.
     data[1].defaultItems[0] = {3, 0};
-    g_editorTestLocked = {1};
+    g_customiserLocked = {1};
     struct Case {
         int32_t start, step;
         int32_t held;  // afterwards
@@ -387,10 +309,10 @@ TEST_F(CustomiserEditorTest, ALongWeaponStepEndsOnAnAvailableWeapon) {
         {21, 5},   // a whole round: Banana itself is locked, on to Spade
     };
     for (const Case& c : cases) {
-        g_editorTestLocked.clear();
+        g_customiserLocked.clear();
         e->SetWeapon(4, 0);
         ASSERT_EQ(e->HeldWeapon(), 4);
-        g_editorTestLocked = {1};
+        g_customiserLocked = {1};
         e->SetWeapon(0, c.step);
         EXPECT_EQ(e->HeldWeapon(), c.held) << c.step;
         EXPECT_TRUE(Customiser_IsWeaponAvailable(e->HeldWeapon())) << c.step;
@@ -425,7 +347,7 @@ TEST_F(CustomiserEditorTest, CodeOfBsRebuildsEveryFirstPart) {
 
     // A part of a locked owner leaves its slot; letters outside the
     // alphabet count as the first.
-    g_editorTestLocked = {1};
+    g_customiserLocked = {1};
     std::memcpy(e->code, "BBBBDBBBBB", kCustomiserCodeLength);
     e->ApplyCode(4);
     EXPECT_STREQ(CharModel_GetMaterial(model, 4), "chars\\wren\\head");
@@ -438,7 +360,7 @@ TEST_F(CustomiserEditorTest, CodeOfBsRebuildsEveryFirstPart) {
 }
 
 TEST_F(CustomiserEditorTest, BeginReplacesLockedParts) {
-    g_editorTestLocked = {1};
+    g_customiserLocked = {1};
     CharModel_SetMaterial(model, 4, "chars/b/head");
     hat->SetFiles("chars\\b\\helmet", nullptr);
     CustomiserEditor* e = Start();
@@ -453,7 +375,7 @@ TEST_F(CustomiserEditorTest, BeginReplacesLockedParts) {
 TEST_F(CustomiserEditorTest, RandomiseTakesOnlyAvailablePartsAndOneOfHatAndHair) {
     CustomiserEditor* e = Start();
     ASSERT_NE(e, nullptr);
-    g_editorTestLocked = {1};
+    g_customiserLocked = {1};
     data[1].defaultItems[0] = {3, 0};  // Banana: locked
     GameRandom_Reset();
     std::set<std::string> heads;

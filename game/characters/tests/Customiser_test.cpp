@@ -12,23 +12,20 @@
 #include <vector>
 
 #include "davade/qocore/qostaticinit.h"
-#include "davade/qocore/qostrhash.h"
 #include "davade/qomath/qorand.h"
 #include "dovidaz/charsys/CharAttachment.h"
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharModelParts.h"
 #include "dovidaz/charsys/CharSysSettings.h"
-#include "dovidaz/charsys/tests/charsys_test_pools.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
-#include "game/flow/LoadPerm.h"
+#include "game/characters/tests/customiser_fixture.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/gizmos/GizItemTypeNames.h"
-#include "game/levels/CharLists.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/CollectionSeams.h"
 #include "game/progress/MasterCollection.h"
@@ -37,12 +34,6 @@ namespace {
 
 constexpr int32_t kCustomiserTestTypes = 8;
 
-// Owners the collection reports locked.
-std::set<int32_t> g_customiserTestLocked;
-bool CustomiserTest_Unlocked(int32_t character, int32_t) {
-    return !g_customiserTestLocked.count(character);
-}
-
 std::vector<std::string> g_customiserTestIconNames;
 int g_customiserTestIcon;
 const void* CustomiserTest_Icon(const char* name) {
@@ -50,81 +41,23 @@ const void* CustomiserTest_Icon(const char* name) {
     return &g_customiserTestIcon;
 }
 
-class CustomiserTest : public CharSysPoolsTest<::testing::Test> {
+class CustomiserTest : public CustomiserFixture<kCustomiserTestTypes> {
 protected:
-    CustomiserTest() : CharSysPoolsTest("customiser tests", "customiser tests: framework") {}
+    CustomiserTest() : CustomiserFixture("customiser tests", "customiser tests: framework") {}
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(SetUpFramework(0x80000, 16));
-        ASSERT_NO_FATAL_FAILURE(SetUpCharSys(0x100000));
-        savedTypes = PermCharTypes;
-        savedTypeCount = PermCharTypeCount;
-        savedWorld = WorldInfo_Current;
-        for (int32_t t = 0; t < kCustomiserTestTypes; ++t) {
-            types[t].gameData = &data[t];
-            for (CharDefaultItem& item : data[t].defaultItems)
-                item = {-1, 0};
-            slotOfType[t] = -1;
-        }
-        PermCharTypes = types;
-        PermCharTypeCount = kCustomiserTestTypes;
-        savedListCount = CharList_Count();
-        savedList = savedListCount ? CharList_Get(0) : nullptr;
-        CharList_Set(types, kCustomiserTestTypes);
-        table.typeCount = kCustomiserTestTypes;
-        table.modelCapacity = kCustomiserTestTypes;
-        table.models = models;
-        table.slotOfType = slotOfType;
-        table.types = types;
-        world.charModels = &table;
-        WorldInfo_Current = &world;
-        Collection_UnlockedHook = CustomiserTest_Unlocked;
-        g_customiserTestLocked.clear();
+        ASSERT_NO_FATAL_FAILURE(CustomiserFixture::SetUp());
         g_customiserTestIconNames.clear();
         QoRandResetForTests();
     }
     void TearDown() override {
         materials.Free();
         accessories.Free();
-        for (CharDef*& def : defs) {
-            delete def;
-            def = nullptr;
-        }
-        CustomiserResetForTests();
-        CollectionSeamsResetForTests();
         MasterCollectionResetForTests();
-        GizItemTypeNamesResetForTests();
         CharSysSettingsResetForTests();
-        g_saveGameData = nullptr;
-        PermCharTypes = savedTypes;
-        PermCharTypeCount = savedTypeCount;
-        CharList_Set(savedList, savedListCount);
-        WorldInfo_Current = savedWorld;
-        ResetCharSysAndFramework();
+        CustomiserFixture::TearDown();
     }
 
-    // Type t gets a model of its own (custom number n when not 0).
-    CharDef* Model(int32_t t, int32_t customNumber = 0) {
-        if (!defs[t]) {
-            defs[t] = new CharDef();
-            models[table.modelCount] = {int16_t(t), kCharModelLoaded, 0, defs[t]};
-            slotOfType[t] = int16_t(table.modelCount++);
-        }
-        data[t].customisable = uint8_t(customNumber);
-        return defs[t];
-    }
-    // An accessory of a kind on a model, with its file and layer.
-    static CharAttachment* Accessory(CharDef* def, const char* kind, const char* file,
-                                     int32_t layer = -1) {
-        auto* a = new CharAttachment();
-        a->owner = def;
-        a->name = CharSysStrDup(kind);
-        a->nameHash = uint32_t(QoStrHash(kind));
-        a->layer = layer;
-        a->SetFiles(file, nullptr);
-        def->attachments.AddTail(a);
-        return a;
-    }
     static std::vector<std::string> Names(CustomiserResourcesPool& pool, int32_t index) {
         std::vector<std::string> names;
         for (CustomiserPartNode* n = pool.GetList(index)->Head(); n;
@@ -142,20 +75,8 @@ protected:
         return node ? node->value->name : "(none)";
     }
 
-    CharTypeInfo types[kCustomiserTestTypes] = {};
-    CharTypeData data[kCustomiserTestTypes] = {};
-    CharDef* defs[kCustomiserTestTypes] = {};
-    CharModel models[kCustomiserTestTypes] = {};
-    int16_t slotOfType[kCustomiserTestTypes];
-    CharModelTable table = {};
-    WorldInfo world;
     CustomiserMaterialsPool materials;
     CustomiserAccessoriesPool accessories;
-    CharTypeInfo* savedTypes = nullptr;
-    int32_t savedTypeCount = 0;
-    CharTypeInfo* savedList = nullptr;
-    int32_t savedListCount = 0;
-    WorldInfo* savedWorld = nullptr;
 };
 
 // ---- Pools ----------------------------------------------------------------------------------
@@ -283,7 +204,7 @@ protected:
         CharModel_SetMaterial(Model(3), 2, "p3");
         materials.Build();
         data[3].customisable = 5;  // taken last, as a plain type
-        g_customiserTestLocked = {1, 3};
+        g_customiserLocked = {1, 3};
     }
 };
 
@@ -306,13 +227,13 @@ TEST_F(CustomiserStepTest, StepWrapsAndSkipsLockedOwners) {
             << (c.current ? c.current : "null") << (c.backwards ? " backwards" : "");
 
     // A locked head is passed over when the current part is not found.
-    g_customiserTestLocked = {0, 1};
+    g_customiserLocked = {0, 1};
     EXPECT_EQ(Name(materials.StepPart(2, "unknown", false)), "p2");
     // The only available part steps to itself; none at all gives none.
     data[3].customisable = 0;
-    g_customiserTestLocked = {0, 1, 3};
+    g_customiserLocked = {0, 1, 3};
     EXPECT_EQ(Name(materials.StepPart(2, "p2", false)), "p2");
-    g_customiserTestLocked = {0, 1, 2, 3};
+    g_customiserLocked = {0, 1, 2, 3};
     EXPECT_EQ(materials.StepPart(2, "p2", false), nullptr);
     EXPECT_EQ(materials.StepPart(5, "p2", false), nullptr);  // an empty list
 }
@@ -324,7 +245,7 @@ TEST_F(CustomiserStepTest, RandomPartTakesOnlyAvailableOwnersAndNoneWhenAllAreLo
     EXPECT_EQ(seen, (std::set<std::string>{"p0", "p2", "p3"}));
 
     data[3].customisable = 0;
-    g_customiserTestLocked = {0, 1, 2, 3};
+    g_customiserLocked = {0, 1, 2, 3};
     for (int32_t i = 0; i < 8; ++i)
         EXPECT_EQ(materials.RandomPart(2), nullptr);
     EXPECT_EQ(materials.RandomPart(0), nullptr);   // empty
@@ -437,7 +358,7 @@ TEST_F(CustomiserTest, WeaponAvailability) {
     data[1].defaultItems[4] = {2, 1};  // Spade, unlocked
     data[2].defaultItems[1] = {3, 0};  // Bazooka, locked
     data[3].defaultItems[0] = {3, 0};  // Bazooka, unlocked
-    g_customiserTestLocked = {0, 2};
+    g_customiserLocked = {0, 2};
     struct Case {
         int32_t weapon;
         bool available;

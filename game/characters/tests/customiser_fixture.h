@@ -1,0 +1,120 @@
+// The world the customiser's tests run in: the framework and character-system
+// pools, TypeCount character types standing in for the loaded ones and the
+// level's list, a model table in the current world with a model per type made
+// on demand, and the collection reporting the owners in
+// g_customiserLocked as locked.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+
+#include "davade/qocore/qostrhash.h"
+#include "dovidaz/charsys/CharAttachment.h"
+#include "dovidaz/charsys/CharDef.h"
+#include "dovidaz/charsys/CharSysModule.h"
+#include "dovidaz/charsys/tests/charsys_test_pools.h"
+#include "game/characters/CharModels.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/CharTypes.h"
+#include "game/characters/Customiser.h"
+#include "game/flow/LoadPerm.h"
+#include "game/flow/gameflow.h"
+#include "game/flow/savegamedata.h"
+#include "game/gizmos/GizItemTypeNames.h"
+#include "game/levels/CharLists.h"
+#include "game/progress/CollectionSeams.h"
+
+// Owners the collection reports locked.
+inline std::set<int32_t> g_customiserLocked;
+inline bool CustomiserFixture_Unlocked(int32_t character, int32_t) {
+    return !g_customiserLocked.count(character);
+}
+
+template <int32_t TypeCount>
+class CustomiserFixture : public CharSysPoolsTest<::testing::Test> {
+protected:
+    CustomiserFixture(const char* charSysName, const char* frameworkName)
+        : CharSysPoolsTest(charSysName, frameworkName) {}
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(SetUpFramework(0x80000, 16));
+        ASSERT_NO_FATAL_FAILURE(SetUpCharSys(0x100000));
+        savedTypes = PermCharTypes;
+        savedTypeCount = PermCharTypeCount;
+        savedWorld = WorldInfo_Current;
+        for (int32_t t = 0; t < TypeCount; ++t) {
+            types[t].gameData = &data[t];
+            for (CharDefaultItem& item : data[t].defaultItems)
+                item = {-1, 0};
+            slotOfType[t] = -1;
+        }
+        PermCharTypes = types;
+        PermCharTypeCount = TypeCount;
+        savedListCount = CharList_Count();
+        savedList = savedListCount ? CharList_Get(0) : nullptr;
+        CharList_Set(types, TypeCount);
+        table.typeCount = TypeCount;
+        table.modelCapacity = TypeCount;
+        table.models = models;
+        table.slotOfType = slotOfType;
+        table.types = types;
+        world.charModels = &table;
+        WorldInfo_Current = &world;
+        Collection_UnlockedHook = CustomiserFixture_Unlocked;
+        g_customiserLocked.clear();
+    }
+    // Called last from the derived tear-down, once its own state is gone.
+    void TearDown() override {
+        for (CharDef*& def : defs) {
+            delete def;
+            def = nullptr;
+        }
+        CustomiserResetForTests();
+        CollectionSeamsResetForTests();
+        GizItemTypeNamesResetForTests();
+        g_saveGameData = nullptr;
+        PermCharTypes = savedTypes;
+        PermCharTypeCount = savedTypeCount;
+        CharList_Set(savedList, savedListCount);
+        WorldInfo_Current = savedWorld;
+        ResetCharSysAndFramework();
+    }
+
+    // Type t gets a model of its own (custom number n when not 0).
+    CharDef* Model(int32_t t, int32_t customNumber = 0) {
+        if (!defs[t]) {
+            defs[t] = new CharDef();
+            models[table.modelCount] = {int16_t(t), kCharModelLoaded, 0, defs[t]};
+            slotOfType[t] = int16_t(table.modelCount++);
+        }
+        data[t].customisable = uint8_t(customNumber);
+        return defs[t];
+    }
+    // An accessory of a kind on a model, with its file and layer.
+    static CharAttachment* Accessory(CharDef* def, const char* kind, const char* file,
+                                     int32_t layer = -1) {
+        auto* a = new CharAttachment();
+        a->owner = def;
+        a->name = CharSysStrDup(kind);
+        a->nameHash = uint32_t(QoStrHash(kind));
+        a->layer = layer;
+        a->SetFiles(file, nullptr);
+        def->attachments.AddTail(a);
+        return a;
+    }
+
+    CharTypeInfo types[TypeCount] = {};
+    CharTypeData data[TypeCount] = {};
+    CharDef* defs[TypeCount] = {};
+    CharModel models[TypeCount] = {};
+    int16_t slotOfType[TypeCount];
+    CharModelTable table = {};
+    WorldInfo world;
+    CharTypeInfo* savedTypes = nullptr;
+    int32_t savedTypeCount = 0;
+    CharTypeInfo* savedList = nullptr;
+    int32_t savedListCount = 0;
+    WorldInfo* savedWorld = nullptr;
+};
