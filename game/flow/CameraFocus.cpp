@@ -55,8 +55,6 @@ float CameraFocus_middleHeight(const GameObject* c) {
     return (d[2] + d[3]) * d[4] * 0.5f;
 }
 
-uint32_t CameraFocus_typeFlags(const GameObject* c) { return c->type ? c->type->kindFlags : 0u; }
-
 // The drift of a moving character on a drift level: a rise to the middle of
 // its movement, then an eased fall.
 float CameraFocus_driftFactor(float moveTimer) {
@@ -73,7 +71,7 @@ void CameraFocus_fixedFocus(const GameObject* c, float h, QoVec* f) {
     *f = c->pos;
     if (c->ctx.contextId == kCharStateDoomed && !c->vehicle) {
         const bool keepsPlace =
-            (CameraFocus_typeFlags(c) & kCharTypeDoomedKeepsPlace) && c->doomTime < 0.5f;
+            (CharType_KindFlags(c->type) & kCharTypeDoomedKeepsPlace) && c->doomTime < 0.5f;
         if (!keepsPlace)
             *f = c->heldPosition;
     }
@@ -252,7 +250,7 @@ void GameCam_CharFocusPoint(GameObject* c, QoVec* focus, const QoVec* eye) {
             pull = true;
         }
     }
-    if ((CameraFocus_typeFlags(c) & kCharTypeGrabberCamera) && Grabber_LevelRecord) {
+    if ((CharType_KindFlags(c->type) & kCharTypeGrabberCamera) && Grabber_LevelRecord) {
         const GrabberCameraRecord& g = *Grabber_LevelRecord;
         if (!(g.flags & kGrabberFlagFramesLoad)) {
             p = {(f.x + g.position.x) * 0.5f, f.y, (f.z + g.position.z) * 0.5f};
@@ -324,7 +322,7 @@ bool SeeThrough_notTested(const GameObject* c) {
     return Fade_GetLevel() != 0.0f || c->vehicle || c->ctx.contextId == kCharStateDoomed ||
            c->ctx.contextId == kCharStateTeleport || c->hideTime > 0.0f ||
            ApiMenu_CurrentPageId() != -1 || c->partner || c->shadowIndex != 0 ||
-           ((CameraFocus_typeFlags(c) & kCharTypeFadeOutline) && c->fadeValue > 0.0f);
+           ((CharType_KindFlags(c->type) & kCharTypeFadeOutline) && c->fadeValue > 0.0f);
 }
 
 // A random point on the character: within its collision radius, raised by
