@@ -559,6 +559,11 @@ struct alignas(16) GameObject {
     uint8_t safeModeByte;       // bit 2: safe ground counts on builder-built levels too
     uint8_t keepVehicleOnSafe;  // non-zero: a safe point does not release it from its vehicle
     // ---- Customiser editor ----
+    // ---- Look-at, joint modifiers and move anims ----
+    // ---- Resets, body and health ----
+    // ---- Respawn and activation ----
+    // ---- Type assignment and appearance ----
+    // ---- Creation and type swap ----
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;
