@@ -38,6 +38,7 @@ struct CharAIRecord {
     float follow;            // the follow value AISet_Start clears
     // ---- Resets (fields the character resets add) ----
     // ---- Activation and AI sets (fields the activation code adds) ----
+    uint8_t seedValues[2];   // seeded from a route-owned spawn record of kind 10
     // ---- Creation (fields the creation code adds) ----
 };
 
