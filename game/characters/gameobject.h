@@ -567,7 +567,6 @@ struct alignas(16) GameObject {
     int16_t contextEnd;        // the context end marker, -1 after a type is set
     float stepValue;           // the step value, 0.5 after a type is set
     QoVec forcedMove;          // the forced move, the origin after a type is set
-    QoVec fallAnchor;          // where the last fall was anchored
     int16_t weapons[4];        // the weapon block: bolt, held bolt, torpedo and weapon model
     // ---- Creation and type swap ----
     int32_t heldItemType;             // the type of item it starts with, -1 none
