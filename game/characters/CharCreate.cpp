@@ -1,24 +1,710 @@
 #include "game/characters/CharCreate.h"
 
+#include "davade/qocore/qobgproc.h"
+#include "dovidaz/Effects/CharEffectSeams.h"
+#include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/charsys/CharModelMemory.h"
+#include "game/ai/AICharLookupSeams.h"
+#include "game/ai/AISets.h"
+#include "game/ai/AITeamSeams.h"
+#include "game/builder/QuestForgeSeams.h"
+#include "game/characters/CharActivate.h"
+#include "game/characters/CharAppearanceSeams.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharCreateSeams.h"
+#include "game/characters/CharGround.h"
+#include "game/characters/CharModels.h"
+#include "game/characters/CharPlacement.h"
+#include "game/characters/CharReset.h"
+#include "game/characters/CharStartSeams.h"
+#include "game/characters/CharTypeAssign.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/CharTypes.h"
+#include "game/characters/PlayerCentre.h"
+#include "game/characters/PlayerSlots.h"
+#include "game/characters/gameobject.h"
+#include "game/flow/AreaLoad.h"
+#include "game/flow/CreationFlowSeams.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/gameflow.h"
+#include "game/frontend/PartySourceSeams.h"
+#include "game/flow/AreaLoadSeams.h"
+#include "game/gizmokinds/DoorPageSeams.h"
+#include "game/gizmos/HeldItemSeams.h"
+#include "game/gizmos/UsableSeams.h"
+#include "game/levels/CharLists.h"
+#include "game/levels/LevelText.h"
+#include "game/levels/leveldata.h"
+#include "game/maths/gamemaths.h"
+#include "game/progress/CollectionHintSeams.h"
+#include "game/progress/CollectionSeams.h"
+#include "game/progress/ProgressSeams.h"
+#include "physics/dynamics/character.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 float CharModels_PreloadDelay = 0.0f;
 float CharModels_PreloadProgress = 0.0f;
 uint8_t AISets_SpawnBlocked = 0;
-int8_t PartyIndexTable[64];
+int8_t PartyIndexTable[64] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 int32_t Players_Count = 0;
+QoVec Char_LastPlacedPoint = {};
 
-GameObject* Char_CreateOfType(int32_t, int32_t) { return nullptr; }
+namespace {
 
-int32_t AISets_SpawnCharacters(AISet*) { return 0; }
+// Kind flags of the type records.
+constexpr uint32_t kKindBaddie = 0x4;
+constexpr uint32_t kKindNeutral = 0x200;
+constexpr uint32_t kKindShootOffscreen = 0x1000;
+constexpr uint32_t kKindVehicle = 0x2000;
+constexpr uint32_t kKindCurio = 0x4000000;
 
-GameObject* Char_PlaceByName(const char*, const QoVec*, int32_t, uint16_t) { return nullptr; }
+// Team bits of modeFlags and the set-member bit.
+constexpr uint32_t kModeTeamBaddie = 0x1;
+constexpr uint32_t kModeTeamNeutral = 0x4;
+constexpr uint32_t kModeSetMember = 0x400;
+constexpr uint32_t kModePlayerMade = 0x2;
 
-void Players_CreateForLevel() {}
+// Type data bits.
+constexpr uint32_t kFlag1Crowd = 1u << 16;     // flag word 1: "crowd_character"
+constexpr uint32_t kFlag2Vehicle = 1u << 31;   // flag word 2: "vehicle"
+constexpr uint32_t kAbilityGirl = 1u << 17;    // the ability word: "is_a_girl"
+constexpr uint32_t kMoveFlags3Girl = 0x20000;  // its copy in moveFlags3
 
-int32_t Char_SwapCharacterType(GameObject*, int32_t, int32_t) { return 0; }
+constexpr uint32_t kStateWeaponReady = 0x200000;  // stateFlags1: the weapon is out
 
-void CharModels_PreloadNext() {}
+constexpr float kNoSpeedOverride = 1e9f;
+constexpr int32_t kModelsLoadedMax = 253;  // the preloader stops above this many models
+constexpr int32_t kPreloadMenuPage = 18;
+constexpr float kPreloadBusyDelay = 0.1f;
+
+bool ValidTypeId(int32_t typeId) { return typeId >= 0 && typeId < kCharTypeIdLimit; }
+
+CharModelTable* LevelModels() {
+    WorldInfo* w = WorldInfo_Current;
+    return w ? w->charModels : nullptr;
+}
+
+// The loaded model of the type (the level's table first); null for an id
+// outside 0 to 499 or a type without a model.
+CharModel* ModelOf(int32_t typeId) {
+    if (!ValidTypeId(typeId))
+        return nullptr;
+    return CharModels_GetLevelFirst(LevelModels(), typeId);
+}
+
+LevelData* CurrentLevel() {
+    WorldInfo* w = WorldInfo_Current;
+    return w ? w->level : nullptr;
+}
+
+uint32_t CurrentAreaFlags() {
+    LevelData* level = CurrentLevel();
+    return level && level->area ? level->area->flags : 0u;
+}
+
+const CharTypeData* TypeData(const GameObject* ch) { return ch ? CharType_Data(ch->type) : nullptr; }
+
+void SetTorpedoCount(GameObject* ch, uint8_t count) {
+    if (ch->torpedoStock)
+        static_cast<TorpedoStockRecord*>(ch->torpedoStock)->count = count;
+}
+
+// ---- The player type list ----
+
+constexpr int32_t kTypeListMax = kPlayerSlots;
+
+struct TypeList {
+    int16_t types[kTypeListMax + 1];
+    int32_t count = 0;
+    bool Has(int32_t t) const {
+        for (int32_t i = 0; i < count; ++i)
+            if (types[i] == t)
+                return true;
+        return false;
+    }
+    void Add(int32_t t) {
+        if (count < kTypeListMax)
+            types[count++] = static_cast<int16_t>(t);
+        types[count] = -1;
+    }
+    // An entry that stays empty: it takes a place and creates nothing.
+    void AddEmpty() { Add(kCharTypeIdLimit); }
+};
+
+int16_t ClampExtra(int16_t t) { return t < -1 ? int16_t(-1) : t; }
+
+// A type kept only when its model is loaded; else the place stays empty.
+void AddIfLoaded(TypeList* list, int32_t t) {
+    if (ModelOf(t))
+        list->Add(t);
+    else
+        list->AddEmpty();
+}
+
+// The builder pair's types that are set and not yet listed are appended.
+void AppendBuilderPair(TypeList* list) {
+    for (int16_t t : Builder_PlayerPair)
+        if (t >= 0 && !list->Has(t))
+            list->Add(t);
+}
+
+// The adventure's party: roster entries of kind 4 (the first doubled when
+// both players picked it), then the builder's pair on a built level.
+void AdventureList(TypeList* list, const LevelData* level) {
+    const QuestForgeRow* row = QuestForge_CurrentRow();
+    if (QUESTFORGE && QUESTFORGE->partyFlag && row) {
+        list->Add(row->players[0]);
+        list->Add(row->players[1]);
+        list->Add(row->secondChoices[0]);
+        list->Add(row->secondChoices[1]);
+        list->Add(ClampExtra(row->extras[0]));
+        list->Add(ClampExtra(row->extras[1]));
+        return;
+    }
+    bool first = true;
+    for (const PartySourceEntry& e : PartySource_Current.entries) {
+        if (e.type == -1)
+            break;
+        if (e.kind != 4)
+            continue;
+        list->Add(e.type);
+        if (first && e.type == CharSelect_Players[0] && e.type == CharSelect_Players[1] &&
+            !QUESTFORGE && !FrontEnd_PartySwitch)
+            list->Add(e.type);
+        first = false;
+    }
+    if (level && (level->flags2 & kLevelFlag2BuiltByBuilder))
+        AppendBuilderPair(list);
+}
+
+bool RosterEmpty() { return PartySource_Current.entries[0].type == -1; }
+
+void CopyList(TypeList* list, const int16_t* from) {
+    list->count = 0;
+    list->types[0] = -1;
+    for (int32_t i = 0; from && i < kTypeListMax && from[i] != -1; ++i)
+        list->Add(from[i]);
+}
+
+void ChooseTypeList(TypeList* list, const LevelData* level) {
+    const int16_t* chosen = Players_ChooseTypeList(LevelText_Loads.playerCharacters);
+    int16_t working[kTypeListMax + 1];
+    int32_t n = 0;
+    for (; chosen && n < kTypeListMax && chosen[n] != -1; ++n)
+        working[n] = chosen[n];
+    working[n] = -1;
+
+    const QuestForgeRow* row = QuestForge_CurrentRow();
+    if (QuestForge_Play && !RosterEmpty()) {
+        list->count = 0;
+        list->types[0] = -1;
+        AdventureList(list, level);
+        return;
+    }
+    if (QUESTFORGE && row) {
+        // The row's two players overwrite the list's first two in place.
+        if (n < 2) {
+            working[1] = -1;
+            working[2] = -1;
+            n = 2;
+        }
+        working[0] = row->players[0];
+        working[1] = row->players[1];
+        if (row->players[0] == -1 || row->players[1] == -1) {
+            // The list as it now stands: up to its first -1.
+            CopyList(list, working);
+            return;
+        }
+        list->count = 0;
+        list->Add(row->players[0]);
+        list->Add(row->players[1]);
+        if (QUESTFORGE->partyFlag) {
+            AddIfLoaded(list, ClampExtra(row->extras[0]));
+            AddIfLoaded(list, ClampExtra(row->extras[1]));
+            AddIfLoaded(list, row->secondChoices[0]);
+            AddIfLoaded(list, row->secondChoices[1]);
+        }
+        return;
+    }
+    if (level && (level->flags2 & kLevelFlag2BuiltByBuilder) && !Builder_TestWord) {
+        list->count = 0;
+        for (int16_t t : Builder_PlayerPair)
+            AddIfLoaded(list, t);
+        list->types[list->count] = -1;
+        return;
+    }
+    CopyList(list, working);
+}
+
+// The exchange of the two players: the second player was steering alone in
+// a vehicle area and both picked the types remembered for it.
+void MaybeExchangePlayers(TypeList* list) {
+    if (QuestForge_Play || freePlay || !CharSelect_State || FrontEnd_PartySwitch)
+        return;
+    if (SavedChars[0].playerControlled || !SavedChars[1].playerControlled)
+        return;
+    const uint32_t area = CurrentAreaFlags();
+    if (!(area & kAreaFlagVehicle) || (area & kAreaFlagBonus))
+        return;
+    if (list->count < 2)
+        return;
+    const int16_t a = list->types[0], b = list->types[1];
+    if (a < 0 || b < 0 || a == b)
+        return;
+    if (a != PartySource_Current.types[0] || b != PartySource_Current.types[1])
+        return;
+    list->types[0] = b;
+    list->types[1] = a;
+    CharSelect_State = 0;
+}
+
+// Steps 2 to 5 of a player character made at level start.
+void SetUpPlayerCharacter(GameObject* ch, int32_t typeId, const LevelData* level) {
+    Char_SetType(ch, typeId, 1);
+    AITeams_AddCharacter(ch);
+    Char_PlayerActionSetup(ch);
+    Char_PlayerActionSetup2(ch);
+
+    const int32_t slot = Players_Count;
+    PlayerCharacters[slot] = ch;
+    ch->slotRecord = Players_SlotRecord(slot);
+    ch->playerIndex = static_cast<int8_t>(slot);
+    ch->playerRecord = Players_Get(slot);
+    ch->torpedoStock = TorpedoStock_Take();
+    ++Players_Count;
+
+    ch->ai.flags |= kCharAIFlagSetUp;
+    const int32_t health = std::clamp(Char_DefaultMaxHealth(ch), 0, 255);
+    ch->maxHealth = ch->health = static_cast<uint8_t>(health);
+    ch->modeFlags |= kModePlayerMade;
+    ch->heldItem = nullptr;
+
+    const SavedChar& saved = SavedChars[slot];
+    if (CharSelect_State) {
+        Char_SetPlayerControlled(ch, saved.playerControlled);
+        if (QuestForge_Play || playedLevel != level) {
+            ch->stateFlags1 &= ~kStateWeaponReady;
+            ch->labelValue = 0;
+        } else if (CharSelect_State == 1) {
+            if (saved.ready)
+                ch->stateFlags1 |= kStateWeaponReady;
+            else
+                ch->stateFlags1 &= ~kStateWeaponReady;
+            Char_SetHealth(ch, saved.health);
+            ch->partyTimer = saved.timer;
+            ch->custom = SavedCustom[slot];
+            SetTorpedoCount(ch, SavedTorpedoCount[slot]);
+        }
+    } else {
+        Char_SetPlayerControlled(ch, ch->spawnSlot == 0);
+        if (ch->spawnSlot < kPlayerSlots)
+            SavedChars[ch->spawnSlot].health = ch->health;
+        ch->labelValue = 0;
+    }
+
+    ch->ai.flags &= ~0x5000u;
+    ch->walkSpeedOverride = ch->runSpeedOverride = kNoSpeedOverride;
+    ch->moveFlags1 &= ~0x20040u;
+    ch->moveFlags5 &= ~0x100C8u;
+    ch->moveFlags3 |= 0x1000u;
+    ch->lastSafePos = ch->pos;
+    ch->homePoints[0] = ch->homePoints[1] = ch->pos;
+    ch->fallAnchor = ch->pos;
+    ch->prevVel = ch->pushVelocity = QoVec{};
+    ch->moveVelocity[0] = ch->moveVelocity[1] = 0.0f;
+    ch->linked = ch->partner = nullptr;
+    ch->ai.timers[0] = ch->ai.timers[1] = 0.0f;
+    ch->lastContactId = -1;
+}
+
+// The player list follows the characters made: each player's current type
+// is its character's, and the forms are refreshed from it.
+void RefreshPlayerList() {
+    for (int32_t i = 0; i < PlayerList.count && i < kPlayerSlots; ++i)
+        if (PlayerCharacters[i] && PlayerList.records)
+            PlayerList.records[i].curType = PlayerCharacters[i]->typeIndex;
+    PlayerList_RefreshForms();
+}
+
+// ---- The preloader ----
+
+void PreloadJob(void*, uintptr_t, uintptr_t) { CharModels_LoadPending(); }
+
+int32_t LoadedModelCount() {
+    const CharModelTable* table = LevelModels();
+    if (!table)
+        table = CharModels_GetGlobal();
+    return table ? table->modelCount : 0;
+}
+
+bool MemoryTooLow() {
+    const CharModelMemory& m = CharModel_Memory;
+    const int64_t u = m.top >= m.start ? static_cast<int64_t>(m.top - m.start) : 0;
+    const int64_t f = static_cast<int64_t>(m.top) - static_cast<int64_t>(m.floor);
+    const int64_t share = static_cast<int64_t>(static_cast<double>(u) / 6.75);
+    const int64_t limit = (share + 1023) & ~int64_t(1023);
+    return f < limit;
+}
+
+bool Preloadable(int32_t t) {
+    return t != -1 && ValidTypeId(t) && !ModelOf(t) && CharModels_GetPending() != t;
+}
+
+int32_t PickPreloadCandidate() {
+    for (int32_t which = 0; which < 2; ++which)
+        for (int32_t player = 0; player < 2; ++player)
+            if (const PlayerRecord* r = Players_Get(player)) {
+                const int32_t t = which == 0 ? r->formA : r->formB;
+                if (Preloadable(t))
+                    return t;
+            }
+    for (const auto& list : Collection_HintLists)
+        for (int16_t t : list)
+            if (Preloadable(t))
+                return t;
+    static int16_t candidates[kCharTypeIdLimit];
+    int32_t c = 0;
+    const int32_t n = std::min(CharList_Count(), kCharTypeIdLimit);
+    for (int32_t i = 0; i < n; ++i) {
+        const CharTypeInfo* type = CharList_Get(i);
+        if (!type || (type->kindFlags & (kKindVehicle | kKindCurio)))
+            continue;
+        if (ModelOf(i) || !Collection_IsCharacterUnlocked(i, -1))
+            continue;
+        candidates[c++] = static_cast<int16_t>(i);
+    }
+    if (c == 0)
+        return -1;
+    if (c == 1)
+        return candidates[0];
+    const int32_t pick = Rand16() / (0xFFFF / c + 1);
+    return candidates[std::min(pick, c - 1)];
+}
+
+}  // namespace
+
+GameObject* Char_CreateOfType(int32_t typeId, int32_t setUp) {
+    if (!ModelOf(typeId))
+        return nullptr;
+    GameObject* ch = Char_Create();
+    if (!ch)
+        return nullptr;
+    Char_SetType(ch, typeId, setUp);
+    AITeams_AddCharacter(ch);
+    return ch;
+}
+
+int32_t AISets_SpawnCharacters(AISet* aiSystem) {
+    if (AISets_SpawnBlocked)
+        return 0;
+    if (Mission_GetActive())
+        return -1;
+    if (!aiSystem)
+        return 0;
+    const bool villains = (CurrentAreaFlags() & kAreaFlagVillain) != 0;
+    const int32_t count = AISys_LocatorCount(aiSystem);
+    for (int32_t i = 0; i < count; ++i) {
+        const AISetLocator* loc = AISys_GetLocatorByIndex(aiSystem, i);
+        // The set index byte keeps 255 for "none": later locators cannot be
+        // named by their members.
+        if (!loc || i >= 255 || !ModelOf(loc->typeId))
+            continue;
+        const CharTypeInfo* type = CharList_Get(loc->typeId);
+        const uint32_t kind = CharType_KindFlags(type);
+        const CharTypeData* data = CharType_Data(type);
+        const bool grouped = loc->count > 1 && loc->formation == 0.0f;
+        void* group = nullptr;
+        for (int32_t j = 0; j < loc->count; ++j) {
+            GameObject* ch = Char_Create();
+            if (!ch)
+                break;
+            Char_SetType(ch, loc->typeId, 1);
+            AITeams_AddCharacter(ch);
+            Char_SetActive(ch, 0);
+
+            ch->modeFlags |= kModeSetMember;
+            if (kind & kKindNeutral)
+                ch->modeFlags |= kModeTeamNeutral;
+            else if (villains ? !(kind & kKindBaddie) : (kind & kKindBaddie) != 0)
+                ch->modeFlags |= kModeTeamBaddie;
+
+            ch->ai.flags |= kCharAIFlagSetUp;
+            if (kind & kKindShootOffscreen)
+                ch->ai.flags |= kCharAIFlagShootOffscreen;
+            ch->ai.setIndex = static_cast<uint8_t>(i);
+
+            if (grouped) {
+                if (j == 0)
+                    group = AICreatureGroup_Create(aiSystem, loc->kind, loc->groupValues,
+                                                   data ? data->group : 0);
+                AICreatureGroup_Add(group, ch);
+            }
+            for (int32_t k = 0; k < 3; ++k)
+                ch->ai.setValues[k] = loc->aiValues[k];
+            ch->ai.setValue16 = loc->value16;
+            if (!aiSystem->second)
+                ch->ai.setFlags = loc->flags;
+        }
+    }
+    aiSystem->respawnFlags &= ~kAISetRespawnPending;
+    return count;
+}
+
+GameObject* Char_PlaceByName(const char* name, const QoVec* pos, int32_t setHeading,
+                             uint16_t heading) {
+    if (Mission_GetActive() || !name)
+        return nullptr;
+    GameObject* ch = AISys_FindCharByName(name);
+    if (!ch || (ch->charFlags & kCharFlagActive))
+        return nullptr;
+    if (freePlay && !(ch->modeFlags & kModeSetMember))
+        return nullptr;
+    AISet* sys = AISys_Get();
+    if (ch->ai.setIndex == 255) {
+        Char_SetActive(ch, 1);
+        AIScriptInst_SetState(sys, ch, &ch->ai, "Base");
+    } else {
+        Char_ActivateFromSet(ch, sys);
+    }
+    if (setHeading) {
+        ch->heading = ch->heading2 = heading;
+        if (!(ch->modeFlags & kModeFlagHeadingLocked))
+            ch->targetHeading = heading;
+    }
+    if (pos) {
+        const QoVec p = *pos;
+        Char_SetPosition(ch, &p);
+        Char_UpdateCentre(ch);
+        AICreature_FollowRoute(sys, ch, &ch->ai, 255, 1);
+        ch->centre = ch->prevPos = ch->prevCentre = p;
+        ch->homePoints[0] = ch->homePoints[1] = p;
+        ch->lastSafePos = p;
+        Char_LastPlacedPoint = p;
+        ch->vel = ch->pushVelocity = QoVec{};
+        Char_ProbeGround(ch);
+        Char_SnapToGround(ch, 0, 1);
+    }
+    Lighting_UpdateCharacter(ch);
+    return ch;
+}
+
+void Players_CreateForLevel() {
+    Players_ClearSlots();
+    std::memset(PartyIndexTable, -1, sizeof PartyIndexTable);
+    Players_Count = 0;
+    LevelData* level = CurrentLevel();
+    if (!level || !(level->flags & kLevelFlagPlay))
+        return;
+
+    TypeList list;
+    list.types[0] = -1;
+    ChooseTypeList(&list, level);
+    MaybeExchangePlayers(&list);
+
+    for (int32_t i = 0; i < list.count && i < kPlayerSlots; ++i) {
+        const int32_t t = list.types[i];
+        if (t == -1)
+            break;
+        if (!ModelOf(t))
+            continue;
+        GameObject* ch = Char_Create();
+        if (!ch)
+            continue;
+        SetUpPlayerCharacter(ch, t, level);
+    }
+
+    CharSelect_State = 0;
+    for (int32_t s = 0; s < kPlayerSlots; ++s) {
+        GameObject* ch = PlayerCharacters[s];
+        if (!ch)
+            continue;
+        ch->slotRecord = Players_SlotRecord(s);
+        if (ch->slotRecord)
+            ch->slotRecord->value = Game_SlotStatusDefault;
+        if (s < 2)
+            for (int32_t b = 0; b < 3; ++b)
+                ch->perPlayerBlocks[b] = Game_PerPlayerBlocks[s][b];
+    }
+    if (Game_TwoPlayerHalves[0] && Game_TwoPlayerHalves[1])
+        for (int32_t s = 0; s < 2; ++s)
+            if (PlayerCharacters[s])
+                PlayerCharacters[s]->twoPlayerHalf = Game_TwoPlayerHalves[s];
+    RefreshPlayerList();
+}
+
+int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldIndex) {
+    if (!ch || newIndex == oldIndex || newIndex < 0 || newIndex >= CharList_Count())
+        return 0;
+    CharTypeInfo* type = CharList_Get(newIndex);
+    CharModel* model = ModelOf(newIndex);
+    if (!type || !model)
+        return 0;
+
+    // 2. A transformation ends first (it swaps back through here); else the
+    // swap shows outside vehicle areas.
+    if (Transform_IsActive(ch))
+        Transform_End(ch, 0);
+    else if (!Area_IsVehicle)
+        Particles_FireEffect(Game_TypeSwapEffect, &ch->centre, 0.0f);
+
+    // 3. What the swap keeps.
+    const int16_t oldContext = ch->ctx.contextId;
+    const int16_t oldTilt = ch->tilt[0];
+    const bool oldVehicle = (CharType_KindFlags(ch->type) & kKindVehicle) != 0;
+    const QoVec oldVel = ch->vel;
+    const uint32_t oldFlag4000 = ch->charFlags & 0x4000u;
+    const uint8_t oldHealth = ch->health;
+    const uint8_t oldMaxHealth = ch->maxHealth;
+    const int32_t oldHeldType = ch->heldItemType;
+
+    // 4, 5. The model and the instances.
+    ch->model = model;
+    ch->type = type;
+    Char_FreeInstances(ch);
+    if (type->definition)
+        ch->charInst = Char_NewInstance(ch, type->definition);
+    Char_CreateExtraInstances(ch, 0);
+
+    // 6. Identity.
+    const CharTypeData* data = CharType_Data(type);
+    ch->name = type->fileName;
+    ch->typeIndex = model->typeId;
+    ch->rideLinks[0] = nullptr;
+    ch->custom = const_cast<CharSuitRecord*>(SuitList_FindByType(newIndex));
+    if (data && (data->abilities & kAbilityGirl))
+        ch->moveFlags3 |= kMoveFlags3Girl;
+    else
+        ch->moveFlags3 &= ~kMoveFlags3Girl;
+    Char_CopyWeapons(ch, type, 1);
+
+    // 7. The player's state is kept across the reset.
+    const uint32_t keptMove[2] = {ch->playerMoveWords[0], ch->playerMoveWords[1]};
+    const uint32_t keptMove2 = ch->moveFlags2 & 0x8000000u;
+    const uint8_t keptColumn = ch->ai.column, keptRow = ch->ai.row;
+    const uint32_t keptSetFlags = ch->ai.setFlags;
+    uint32_t keptBookkeeping[7];
+    std::memcpy(keptBookkeeping, ch->ai.bookkeeping, sizeof keptBookkeeping);
+    Char_ResetFromType(ch);
+    Char_ChooseAIScript(ch, 1);
+    Char_DropItems(ch, 1, 1, 0, 0, 0);
+    Char_GetDefaultItem(ch);
+    if (oldHeldType != -1)
+        ch->heldItemType = oldHeldType;
+
+    // 8.
+    ch->sizeFactor = 1.0f;
+    ch->playerMoveWords[0] = keptMove[0];
+    ch->playerMoveWords[1] = keptMove[1];
+    ch->moveFlags2 = (ch->moveFlags2 & ~0x8000000u) | keptMove2;
+    ch->ai.column = keptColumn;
+    ch->ai.row = keptRow;
+    ch->ai.setFlags = keptSetFlags;
+    std::memcpy(ch->ai.bookkeeping, keptBookkeeping, sizeof keptBookkeeping);
+    ch->layerMask = data ? data->layerMasks[kCharLayersHigh] : 0u;
+    ch->shieldHits = data ? data->shieldHitPoints : 0;
+    ch->healthLevel = 4;
+
+    // 9, 10. Rebuilt from the type.
+    Char_ReleaseFromGizmos(ch, 1);
+    Char_ResetMotion(ch);
+    Char_CopyTypeSizes(ch);
+    CharAnimPlayer_SetAnim(&ch->anim, -1);
+    Char_ResetState(ch);
+    Char_SetSizeFromType(ch);
+    Char_UpdateCollisionSize(ch);
+    if (ch->body)
+        ch->body->SetShapeSize(
+            ch->radius, std::max(0.0f, ch->heightRatio * ch->radius - ch->collisionRadius));
+
+    // 11.
+    ch->statusDisplayTime = 2.0f;
+    ch->rateValue = 1.0f;
+    ch->moveFlags2 |= 0x2000u;
+    Char_ProbeGround(ch);
+    const int32_t snapped = Char_SnapToGround(ch, 0, 0);
+    Char_PostRespawnStep(ch);
+    Char_TypeBehaviourReset(ch);
+
+    // 12.
+    ch->swapMoveWords[0] = ch->swapMoveWords[1] = 0;
+    ch->moveFlags2 &= ~0x2000000u;
+    ch->fadeValue = 0.0f;
+    ch->maxHealth = oldMaxHealth;
+    ch->charFlags = (ch->charFlags & ~0x4000u) | oldFlag4000;
+    ch->health = oldHealth;
+    CharAnimPlayer_SetAnim(&ch->anim2, -1);
+    SetTorpedoCount(ch, 0);
+    ch->weaponOut = (ch->stateFlags1 & kStateWeaponReady) ? 1.0f : 0.0f;
+
+    // 13. Motion.
+    if (!snapped)
+        ch->vel.y = oldVel.y;
+    else
+        ch->jumpGraceTime = 0.2f;
+    if (oldContext == CharContextId_Slide && CharContextId_Slide != -1 &&
+        Char_StartSlide(ch, 0)) {
+        ch->vel.x = oldVel.x;
+        ch->vel.z = oldVel.z;
+    }
+    if (ch->vel.y == 0.0f)
+        ch->vel.y = -0.1f;
+    if (oldVehicle && (type->kindFlags & kKindVehicle))
+        ch->tilt[0] = oldTilt;
+
+    // 14.
+    if (data && (data->flagWords[0] & kFlag1Crowd))
+        Char_AppearanceExtraSetup(ch);
+    Char_AppearanceSetup(ch);
+
+    // 15. A character that is not a vehicle picks up what it can use.
+    if (!data || !(data->flagWords[1] & kFlag2Vehicle)) {
+        void* item = ch->usableItem;
+        if (!item)
+            item = Char_FindNearbyUsable(ch, 0x8039, 0, 0x4000, 0, 5);
+        if (item)
+            Char_HoldItem(ch, item, 0, 1);
+    }
+    return 1;
+}
+
+void CharModels_PreloadNext() {
+    const int32_t page = ApiMenu_CurrentPageId();
+    if (page == kPreloadMenuPage || Doors_IsDoorPage(page))
+        return;
+    if (CharModels_GetPending() != -1 || Game_SecondLoadSlotBusy)
+        return;
+    if (QoJobGetCurrent()) {
+        CharModels_PreloadDelay = kPreloadBusyDelay;
+        return;
+    }
+    if (CharModels_PreloadDelay > 0.0f) {
+        CharModels_PreloadDelay -= GameFrameTime;
+        return;
+    }
+    if (LoadedModelCount() > kModelsLoadedMax)
+        return;
+    if (CurrentAreaFlags() & kAreaFlagHub) {
+        QoVec centre;
+        if (!Players_GetCentre(&centre) && PlayerCharacters[0])
+            return;
+    }
+    if (MemoryTooLow())
+        return;
+    const int32_t candidate = PickPreloadCandidate();
+    if (candidate == -1)
+        return;
+    CharModels_PreloadProgress = 0.0f;
+    CharModels_SetPending(candidate);
+    // A load that cannot be handed over would hold the pending type forever.
+    if (!QoJobStart(PreloadJob, nullptr, 0, 0))
+        CharModels_SetPending(-1);
+}
 
 void CharCreateResetForTests() {
     CharModels_PreloadDelay = 0.0f;
@@ -26,4 +712,5 @@ void CharCreateResetForTests() {
     AISets_SpawnBlocked = 0;
     std::memset(PartyIndexTable, -1, sizeof(PartyIndexTable));
     Players_Count = 0;
+    Char_LastPlacedPoint = {};
 }

@@ -60,5 +60,7 @@ extern uint8_t AISets_SpawnBlocked;
 extern int8_t PartyIndexTable[64];
 // The number of player characters created at level start.
 extern int32_t Players_Count;
+// The point the last character placed by name was put at.
+extern QoVec Char_LastPlacedPoint;
 
 void CharCreateResetForTests();
