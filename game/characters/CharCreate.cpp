@@ -7,6 +7,7 @@
 #include "game/ai/AICharLookupSeams.h"
 #include "game/ai/AISets.h"
 #include "game/ai/AITeamSeams.h"
+#include "game/builder/BuilderSeams.h"
 #include "game/builder/QuestForgeSeams.h"
 #include "game/characters/CharActivate.h"
 #include "game/characters/CharAppearanceSeams.h"
@@ -16,6 +17,7 @@
 #include "game/characters/CharModels.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharReset.h"
+#include "game/characters/CharResetSeams.h"
 #include "game/characters/CharStartSeams.h"
 #include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharTypeData.h"
@@ -24,11 +26,11 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/AreaLoad.h"
+#include "game/flow/AreaLoadSeams.h"
 #include "game/flow/CreationFlowSeams.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/PartySourceSeams.h"
-#include "game/flow/AreaLoadSeams.h"
 #include "game/gizmokinds/DoorPageSeams.h"
 #include "game/gizmos/HeldItemSeams.h"
 #include "game/gizmos/UsableSeams.h"
@@ -58,69 +60,67 @@ QoVec Char_LastPlacedPoint = {};
 namespace {
 
 // Kind flags of the type records.
-constexpr uint32_t kKindBaddie = 0x4;
-constexpr uint32_t kKindNeutral = 0x200;
-constexpr uint32_t kKindShootOffscreen = 0x1000;
-constexpr uint32_t kKindVehicle = 0x2000;
-constexpr uint32_t kKindCurio = 0x4000000;
+constexpr uint32_t kCreateKindBaddie = 0x4;
+constexpr uint32_t kCreateKindNeutral = 0x200;
+constexpr uint32_t kCreateKindShootOffscreen = 0x1000;
+constexpr uint32_t kCreateKindVehicle = 0x2000;
+constexpr uint32_t kCreateKindCurio = 0x4000000;
 
 // Team bits of modeFlags and the set-member bit.
-constexpr uint32_t kModeTeamBaddie = 0x1;
-constexpr uint32_t kModeTeamNeutral = 0x4;
-constexpr uint32_t kModeSetMember = 0x400;
-constexpr uint32_t kModePlayerMade = 0x2;
+constexpr uint32_t kCreateModeTeamBaddie = 0x1;
+constexpr uint32_t kCreateModeTeamNeutral = 0x4;
+constexpr uint32_t kCreateModeSetMember = 0x400;
+constexpr uint32_t kCreateModePlayerMade = 0x2;
 
 // Type data bits.
-constexpr uint32_t kFlag1Crowd = 1u << 16;     // flag word 1: "crowd_character"
-constexpr uint32_t kFlag2Vehicle = 1u << 31;   // flag word 2: "vehicle"
-constexpr uint32_t kAbilityGirl = 1u << 17;    // the ability word: "is_a_girl"
-constexpr uint32_t kMoveFlags3Girl = 0x20000;  // its copy in moveFlags3
+constexpr uint32_t kCreateFlag1Crowd = 1u << 16;     // flag word 1: "crowd_character"
+constexpr uint32_t kCreateFlag2Vehicle = 1u << 31;   // flag word 2: "vehicle"
+constexpr uint32_t kCreateAbilityGirl = 1u << 17;    // the ability word: "is_a_girl"
+constexpr uint32_t kCreateMoveFlags3Girl = 0x20000;  // its copy in moveFlags3
 
-constexpr uint32_t kStateWeaponReady = 0x200000;  // stateFlags1: the weapon is out
+constexpr uint32_t kCreateStateWeaponReady = 0x200000;  // stateFlags1: the weapon is out
 
-constexpr float kNoSpeedOverride = 1e9f;
-constexpr int32_t kModelsLoadedMax = 253;  // the preloader stops above this many models
-constexpr int32_t kPreloadMenuPage = 18;
-constexpr float kPreloadBusyDelay = 0.1f;
+constexpr float kCreateNoSpeedOverride = 1e9f;
+constexpr int32_t kCreateModelsLoadedMax = 253;  // the preloader stops above this many models
+constexpr int32_t kCreatePreloadMenuPage = 18;
+constexpr float kCreatePreloadBusyDelay = 0.1f;
 
-bool ValidTypeId(int32_t typeId) { return typeId >= 0 && typeId < kCharTypeIdLimit; }
+bool CreateValidTypeId(int32_t typeId) { return typeId >= 0 && typeId < kCharTypeIdLimit; }
 
-CharModelTable* LevelModels() {
+CharModelTable* CreateLevelModels() {
     WorldInfo* w = WorldInfo_Current;
     return w ? w->charModels : nullptr;
 }
 
 // The loaded model of the type (the level's table first); null for an id
 // outside 0 to 499 or a type without a model.
-CharModel* ModelOf(int32_t typeId) {
-    if (!ValidTypeId(typeId))
+CharModel* CreateModelOf(int32_t typeId) {
+    if (!CreateValidTypeId(typeId))
         return nullptr;
-    return CharModels_GetLevelFirst(LevelModels(), typeId);
+    return CharModels_GetLevelFirst(CreateLevelModels(), typeId);
 }
 
-LevelData* CurrentLevel() {
+LevelData* CreateCurrentLevel() {
     WorldInfo* w = WorldInfo_Current;
     return w ? w->level : nullptr;
 }
 
-uint32_t CurrentAreaFlags() {
-    LevelData* level = CurrentLevel();
+uint32_t CreateCurrentAreaFlags() {
+    LevelData* level = CreateCurrentLevel();
     return level && level->area ? level->area->flags : 0u;
 }
 
-const CharTypeData* TypeData(const GameObject* ch) { return ch ? CharType_Data(ch->type) : nullptr; }
-
-void SetTorpedoCount(GameObject* ch, uint8_t count) {
+void CreateSetTorpedoCount(GameObject* ch, uint8_t count) {
     if (ch->torpedoStock)
         static_cast<TorpedoStockRecord*>(ch->torpedoStock)->count = count;
 }
 
 // ---- The player type list ----
 
-constexpr int32_t kTypeListMax = kPlayerSlots;
+constexpr int32_t kCreateTypeListMax = kPlayerSlots;
 
-struct TypeList {
-    int16_t types[kTypeListMax + 1];
+struct CreateTypeList {
+    int16_t types[kCreateTypeListMax + 1];
     int32_t count = 0;
     bool Has(int32_t t) const {
         for (int32_t i = 0; i < count; ++i)
@@ -129,7 +129,7 @@ struct TypeList {
         return false;
     }
     void Add(int32_t t) {
-        if (count < kTypeListMax)
+        if (count < kCreateTypeListMax)
             types[count++] = static_cast<int16_t>(t);
         types[count] = -1;
     }
@@ -137,18 +137,18 @@ struct TypeList {
     void AddEmpty() { Add(kCharTypeIdLimit); }
 };
 
-int16_t ClampExtra(int16_t t) { return t < -1 ? int16_t(-1) : t; }
+int16_t CreateClampExtra(int16_t t) { return t < -1 ? int16_t(-1) : t; }
 
 // A type kept only when its model is loaded; else the place stays empty.
-void AddIfLoaded(TypeList* list, int32_t t) {
-    if (ModelOf(t))
+void CreateAddIfLoaded(CreateTypeList* list, int32_t t) {
+    if (CreateModelOf(t))
         list->Add(t);
     else
         list->AddEmpty();
 }
 
 // The builder pair's types that are set and not yet listed are appended.
-void AppendBuilderPair(TypeList* list) {
+void CreateAppendBuilderPair(CreateTypeList* list) {
     for (int16_t t : Builder_PlayerPair)
         if (t >= 0 && !list->Has(t))
             list->Add(t);
@@ -156,15 +156,15 @@ void AppendBuilderPair(TypeList* list) {
 
 // The adventure's party: roster entries of kind 4 (the first doubled when
 // both players picked it), then the builder's pair on a built level.
-void AdventureList(TypeList* list, const LevelData* level) {
+void CreateAdventureList(CreateTypeList* list, const LevelData* level) {
     const QuestForgeRow* row = QuestForge_CurrentRow();
     if (QUESTFORGE && QUESTFORGE->partyFlag && row) {
         list->Add(row->players[0]);
         list->Add(row->players[1]);
         list->Add(row->secondChoices[0]);
         list->Add(row->secondChoices[1]);
-        list->Add(ClampExtra(row->extras[0]));
-        list->Add(ClampExtra(row->extras[1]));
+        list->Add(CreateClampExtra(row->extras[0]));
+        list->Add(CreateClampExtra(row->extras[1]));
         return;
     }
     bool first = true;
@@ -180,31 +180,31 @@ void AdventureList(TypeList* list, const LevelData* level) {
         first = false;
     }
     if (level && (level->flags2 & kLevelFlag2BuiltByBuilder))
-        AppendBuilderPair(list);
+        CreateAppendBuilderPair(list);
 }
 
-bool RosterEmpty() { return PartySource_Current.entries[0].type == -1; }
+bool CreateRosterEmpty() { return PartySource_Current.entries[0].type == -1; }
 
-void CopyList(TypeList* list, const int16_t* from) {
+void CreateCopyList(CreateTypeList* list, const int16_t* from) {
     list->count = 0;
     list->types[0] = -1;
-    for (int32_t i = 0; from && i < kTypeListMax && from[i] != -1; ++i)
+    for (int32_t i = 0; from && i < kCreateTypeListMax && from[i] != -1; ++i)
         list->Add(from[i]);
 }
 
-void ChooseTypeList(TypeList* list, const LevelData* level) {
+void CreateChooseTypeList(CreateTypeList* list, const LevelData* level) {
     const int16_t* chosen = Players_ChooseTypeList(LevelText_Loads.playerCharacters);
-    int16_t working[kTypeListMax + 1];
+    int16_t working[kCreateTypeListMax + 1];
     int32_t n = 0;
-    for (; chosen && n < kTypeListMax && chosen[n] != -1; ++n)
+    for (; chosen && n < kCreateTypeListMax && chosen[n] != -1; ++n)
         working[n] = chosen[n];
     working[n] = -1;
 
     const QuestForgeRow* row = QuestForge_CurrentRow();
-    if (QuestForge_Play && !RosterEmpty()) {
+    if (QuestForge_Play && !CreateRosterEmpty()) {
         list->count = 0;
         list->types[0] = -1;
-        AdventureList(list, level);
+        CreateAdventureList(list, level);
         return;
     }
     if (QUESTFORGE && row) {
@@ -218,38 +218,38 @@ void ChooseTypeList(TypeList* list, const LevelData* level) {
         working[1] = row->players[1];
         if (row->players[0] == -1 || row->players[1] == -1) {
             // The list as it now stands: up to its first -1.
-            CopyList(list, working);
+            CreateCopyList(list, working);
             return;
         }
         list->count = 0;
         list->Add(row->players[0]);
         list->Add(row->players[1]);
         if (QUESTFORGE->partyFlag) {
-            AddIfLoaded(list, ClampExtra(row->extras[0]));
-            AddIfLoaded(list, ClampExtra(row->extras[1]));
-            AddIfLoaded(list, row->secondChoices[0]);
-            AddIfLoaded(list, row->secondChoices[1]);
+            CreateAddIfLoaded(list, CreateClampExtra(row->extras[0]));
+            CreateAddIfLoaded(list, CreateClampExtra(row->extras[1]));
+            CreateAddIfLoaded(list, row->secondChoices[0]);
+            CreateAddIfLoaded(list, row->secondChoices[1]);
         }
         return;
     }
     if (level && (level->flags2 & kLevelFlag2BuiltByBuilder) && !Builder_TestWord) {
         list->count = 0;
         for (int16_t t : Builder_PlayerPair)
-            AddIfLoaded(list, t);
+            CreateAddIfLoaded(list, t);
         list->types[list->count] = -1;
         return;
     }
-    CopyList(list, working);
+    CreateCopyList(list, working);
 }
 
 // The exchange of the two players: the second player was steering alone in
 // a vehicle area and both picked the types remembered for it.
-void MaybeExchangePlayers(TypeList* list) {
+void CreateMaybeExchangePlayers(CreateTypeList* list) {
     if (QuestForge_Play || freePlay || !CharSelect_State || FrontEnd_PartySwitch)
         return;
     if (SavedChars[0].playerControlled || !SavedChars[1].playerControlled)
         return;
-    const uint32_t area = CurrentAreaFlags();
+    const uint32_t area = CreateCurrentAreaFlags();
     if (!(area & kAreaFlagVehicle) || (area & kAreaFlagBonus))
         return;
     if (list->count < 2)
@@ -265,7 +265,7 @@ void MaybeExchangePlayers(TypeList* list) {
 }
 
 // Steps 2 to 5 of a player character made at level start.
-void SetUpPlayerCharacter(GameObject* ch, int32_t typeId, const LevelData* level) {
+void CreateSetUpPlayerCharacter(GameObject* ch, int32_t typeId, const LevelData* level) {
     Char_SetType(ch, typeId, 1);
     AITeams_AddCharacter(ch);
     Char_PlayerActionSetup(ch);
@@ -282,24 +282,24 @@ void SetUpPlayerCharacter(GameObject* ch, int32_t typeId, const LevelData* level
     ch->ai.flags |= kCharAIFlagSetUp;
     const int32_t health = std::clamp(Char_DefaultMaxHealth(ch), 0, 255);
     ch->maxHealth = ch->health = static_cast<uint8_t>(health);
-    ch->modeFlags |= kModePlayerMade;
+    ch->modeFlags |= kCreateModePlayerMade;
     ch->heldItem = nullptr;
 
     const SavedChar& saved = SavedChars[slot];
     if (CharSelect_State) {
         Char_SetPlayerControlled(ch, saved.playerControlled);
         if (QuestForge_Play || playedLevel != level) {
-            ch->stateFlags1 &= ~kStateWeaponReady;
+            ch->stateFlags1 &= ~kCreateStateWeaponReady;
             ch->labelValue = 0;
         } else if (CharSelect_State == 1) {
             if (saved.ready)
-                ch->stateFlags1 |= kStateWeaponReady;
+                ch->stateFlags1 |= kCreateStateWeaponReady;
             else
-                ch->stateFlags1 &= ~kStateWeaponReady;
+                ch->stateFlags1 &= ~kCreateStateWeaponReady;
             Char_SetHealth(ch, saved.health);
             ch->partyTimer = saved.timer;
             ch->custom = SavedCustom[slot];
-            SetTorpedoCount(ch, SavedTorpedoCount[slot]);
+            CreateSetTorpedoCount(ch, SavedTorpedoCount[slot]);
         }
     } else {
         Char_SetPlayerControlled(ch, ch->spawnSlot == 0);
@@ -309,7 +309,7 @@ void SetUpPlayerCharacter(GameObject* ch, int32_t typeId, const LevelData* level
     }
 
     ch->ai.flags &= ~0x5000u;
-    ch->walkSpeedOverride = ch->runSpeedOverride = kNoSpeedOverride;
+    ch->walkSpeedOverride = ch->runSpeedOverride = kCreateNoSpeedOverride;
     ch->moveFlags1 &= ~0x20040u;
     ch->moveFlags5 &= ~0x100C8u;
     ch->moveFlags3 |= 0x1000u;
@@ -325,7 +325,7 @@ void SetUpPlayerCharacter(GameObject* ch, int32_t typeId, const LevelData* level
 
 // The player list follows the characters made: each player's current type
 // is its character's, and the forms are refreshed from it.
-void RefreshPlayerList() {
+void CreateRefreshPlayerList() {
     for (int32_t i = 0; i < PlayerList.count && i < kPlayerSlots; ++i)
         if (PlayerCharacters[i] && PlayerList.records)
             PlayerList.records[i].curType = PlayerCharacters[i]->typeIndex;
@@ -334,16 +334,16 @@ void RefreshPlayerList() {
 
 // ---- The preloader ----
 
-void PreloadJob(void*, uintptr_t, uintptr_t) { CharModels_LoadPending(); }
+void CreatePreloadJob(void*, uintptr_t, uintptr_t) { CharModels_LoadPending(); }
 
-int32_t LoadedModelCount() {
-    const CharModelTable* table = LevelModels();
+int32_t CreateLoadedModelCount() {
+    const CharModelTable* table = CreateLevelModels();
     if (!table)
         table = CharModels_GetGlobal();
     return table ? table->modelCount : 0;
 }
 
-bool MemoryTooLow() {
+bool CreateMemoryTooLow() {
     const CharModelMemory& m = CharModel_Memory;
     const int64_t u = m.top >= m.start ? static_cast<int64_t>(m.top - m.start) : 0;
     const int64_t f = static_cast<int64_t>(m.top) - static_cast<int64_t>(m.floor);
@@ -352,30 +352,30 @@ bool MemoryTooLow() {
     return f < limit;
 }
 
-bool Preloadable(int32_t t) {
-    return t != -1 && ValidTypeId(t) && !ModelOf(t) && CharModels_GetPending() != t;
+bool CreatePreloadable(int32_t t) {
+    return t != -1 && CreateValidTypeId(t) && !CreateModelOf(t) && CharModels_GetPending() != t;
 }
 
-int32_t PickPreloadCandidate() {
+int32_t CreatePickPreloadCandidate() {
     for (int32_t which = 0; which < 2; ++which)
         for (int32_t player = 0; player < 2; ++player)
             if (const PlayerRecord* r = Players_Get(player)) {
                 const int32_t t = which == 0 ? r->formA : r->formB;
-                if (Preloadable(t))
+                if (CreatePreloadable(t))
                     return t;
             }
     for (const auto& list : Collection_HintLists)
         for (int16_t t : list)
-            if (Preloadable(t))
+            if (CreatePreloadable(t))
                 return t;
     static int16_t candidates[kCharTypeIdLimit];
     int32_t c = 0;
     const int32_t n = std::min(CharList_Count(), kCharTypeIdLimit);
     for (int32_t i = 0; i < n; ++i) {
         const CharTypeInfo* type = CharList_Get(i);
-        if (!type || (type->kindFlags & (kKindVehicle | kKindCurio)))
+        if (!type || (type->kindFlags & (kCreateKindVehicle | kCreateKindCurio)))
             continue;
-        if (ModelOf(i) || !Collection_IsCharacterUnlocked(i, -1))
+        if (CreateModelOf(i) || !Collection_IsCharacterUnlocked(i, -1))
             continue;
         candidates[c++] = static_cast<int16_t>(i);
     }
@@ -390,7 +390,7 @@ int32_t PickPreloadCandidate() {
 }  // namespace
 
 GameObject* Char_CreateOfType(int32_t typeId, int32_t setUp) {
-    if (!ModelOf(typeId))
+    if (!CreateModelOf(typeId))
         return nullptr;
     GameObject* ch = Char_Create();
     if (!ch)
@@ -407,13 +407,13 @@ int32_t AISets_SpawnCharacters(AISet* aiSystem) {
         return -1;
     if (!aiSystem)
         return 0;
-    const bool villains = (CurrentAreaFlags() & kAreaFlagVillain) != 0;
+    const bool villains = (CreateCurrentAreaFlags() & kAreaFlagVillain) != 0;
     const int32_t count = AISys_LocatorCount(aiSystem);
     for (int32_t i = 0; i < count; ++i) {
         const AISetLocator* loc = AISys_GetLocatorByIndex(aiSystem, i);
         // The set index byte keeps 255 for "none": later locators cannot be
         // named by their members.
-        if (!loc || i >= 255 || !ModelOf(loc->typeId))
+        if (!loc || i >= 255 || !CreateModelOf(loc->typeId))
             continue;
         const CharTypeInfo* type = CharList_Get(loc->typeId);
         const uint32_t kind = CharType_KindFlags(type);
@@ -428,14 +428,14 @@ int32_t AISets_SpawnCharacters(AISet* aiSystem) {
             AITeams_AddCharacter(ch);
             Char_SetActive(ch, 0);
 
-            ch->modeFlags |= kModeSetMember;
-            if (kind & kKindNeutral)
-                ch->modeFlags |= kModeTeamNeutral;
-            else if (villains ? !(kind & kKindBaddie) : (kind & kKindBaddie) != 0)
-                ch->modeFlags |= kModeTeamBaddie;
+            ch->modeFlags |= kCreateModeSetMember;
+            if (kind & kCreateKindNeutral)
+                ch->modeFlags |= kCreateModeTeamNeutral;
+            else if (villains ? !(kind & kCreateKindBaddie) : (kind & kCreateKindBaddie) != 0)
+                ch->modeFlags |= kCreateModeTeamBaddie;
 
             ch->ai.flags |= kCharAIFlagSetUp;
-            if (kind & kKindShootOffscreen)
+            if (kind & kCreateKindShootOffscreen)
                 ch->ai.flags |= kCharAIFlagShootOffscreen;
             ch->ai.setIndex = static_cast<uint8_t>(i);
 
@@ -463,7 +463,7 @@ GameObject* Char_PlaceByName(const char* name, const QoVec* pos, int32_t setHead
     GameObject* ch = AISys_FindCharByName(name);
     if (!ch || (ch->charFlags & kCharFlagActive))
         return nullptr;
-    if (freePlay && !(ch->modeFlags & kModeSetMember))
+    if (freePlay && !(ch->modeFlags & kCreateModeSetMember))
         return nullptr;
     AISet* sys = AISys_Get();
     if (ch->ai.setIndex == 255) {
@@ -498,25 +498,25 @@ void Players_CreateForLevel() {
     Players_ClearSlots();
     std::memset(PartyIndexTable, -1, sizeof PartyIndexTable);
     Players_Count = 0;
-    LevelData* level = CurrentLevel();
+    LevelData* level = CreateCurrentLevel();
     if (!level || !(level->flags & kLevelFlagPlay))
         return;
 
-    TypeList list;
+    CreateTypeList list;
     list.types[0] = -1;
-    ChooseTypeList(&list, level);
-    MaybeExchangePlayers(&list);
+    CreateChooseTypeList(&list, level);
+    CreateMaybeExchangePlayers(&list);
 
     for (int32_t i = 0; i < list.count && i < kPlayerSlots; ++i) {
         const int32_t t = list.types[i];
         if (t == -1)
             break;
-        if (!ModelOf(t))
+        if (!CreateModelOf(t))
             continue;
         GameObject* ch = Char_Create();
         if (!ch)
             continue;
-        SetUpPlayerCharacter(ch, t, level);
+        CreateSetUpPlayerCharacter(ch, t, level);
     }
 
     CharSelect_State = 0;
@@ -535,14 +535,14 @@ void Players_CreateForLevel() {
         for (int32_t s = 0; s < 2; ++s)
             if (PlayerCharacters[s])
                 PlayerCharacters[s]->twoPlayerHalf = Game_TwoPlayerHalves[s];
-    RefreshPlayerList();
+    CreateRefreshPlayerList();
 }
 
 int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldIndex) {
     if (!ch || newIndex == oldIndex || newIndex < 0 || newIndex >= CharList_Count())
         return 0;
     CharTypeInfo* type = CharList_Get(newIndex);
-    CharModel* model = ModelOf(newIndex);
+    CharModel* model = CreateModelOf(newIndex);
     if (!type || !model)
         return 0;
 
@@ -556,7 +556,7 @@ int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldInde
     // 3. What the swap keeps.
     const int16_t oldContext = ch->ctx.contextId;
     const int16_t oldTilt = ch->tilt[0];
-    const bool oldVehicle = (CharType_KindFlags(ch->type) & kKindVehicle) != 0;
+    const bool oldVehicle = (CharType_KindFlags(ch->type) & kCreateKindVehicle) != 0;
     const QoVec oldVel = ch->vel;
     const uint32_t oldFlag4000 = ch->charFlags & 0x4000u;
     const uint8_t oldHealth = ch->health;
@@ -577,10 +577,10 @@ int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldInde
     ch->typeIndex = model->typeId;
     ch->rideLinks[0] = nullptr;
     ch->custom = const_cast<CharSuitRecord*>(SuitList_FindByType(newIndex));
-    if (data && (data->abilities & kAbilityGirl))
-        ch->moveFlags3 |= kMoveFlags3Girl;
+    if (data && (data->abilities & kCreateAbilityGirl))
+        ch->moveFlags3 |= kCreateMoveFlags3Girl;
     else
-        ch->moveFlags3 &= ~kMoveFlags3Girl;
+        ch->moveFlags3 &= ~kCreateMoveFlags3Girl;
     Char_CopyWeapons(ch, type, 1);
 
     // 7. The player's state is kept across the reset.
@@ -619,8 +619,8 @@ int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldInde
     Char_SetSizeFromType(ch);
     Char_UpdateCollisionSize(ch);
     if (ch->body)
-        ch->body->SetShapeSize(
-            ch->radius, std::max(0.0f, ch->heightRatio * ch->radius - ch->collisionRadius));
+        ch->body->SetShapeSize(ch->radius,
+                               std::max(0.0f, ch->heightRatio * ch->radius - ch->collisionRadius));
 
     // 11.
     ch->statusDisplayTime = 2.0f;
@@ -629,7 +629,7 @@ int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldInde
     Char_ProbeGround(ch);
     const int32_t snapped = Char_SnapToGround(ch, 0, 0);
     Char_PostRespawnStep(ch);
-    Char_TypeBehaviourReset(ch);
+    CharBehaviour_TypeReset(ch);
 
     // 12.
     ch->swapMoveWords[0] = ch->swapMoveWords[1] = 0;
@@ -639,31 +639,30 @@ int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldInde
     ch->charFlags = (ch->charFlags & ~0x4000u) | oldFlag4000;
     ch->health = oldHealth;
     CharAnimPlayer_SetAnim(&ch->anim2, -1);
-    SetTorpedoCount(ch, 0);
-    ch->weaponOut = (ch->stateFlags1 & kStateWeaponReady) ? 1.0f : 0.0f;
+    CreateSetTorpedoCount(ch, 0);
+    ch->weaponOut = (ch->stateFlags1 & kCreateStateWeaponReady) ? 1.0f : 0.0f;
 
     // 13. Motion.
     if (!snapped)
         ch->vel.y = oldVel.y;
     else
         ch->jumpGraceTime = 0.2f;
-    if (oldContext == CharContextId_Slide && CharContextId_Slide != -1 &&
-        Char_StartSlide(ch, 0)) {
+    if (oldContext == CharContextId_Slide && CharContextId_Slide != -1 && Char_StartSlide(ch, 0)) {
         ch->vel.x = oldVel.x;
         ch->vel.z = oldVel.z;
     }
     if (ch->vel.y == 0.0f)
         ch->vel.y = -0.1f;
-    if (oldVehicle && (type->kindFlags & kKindVehicle))
+    if (oldVehicle && (type->kindFlags & kCreateKindVehicle))
         ch->tilt[0] = oldTilt;
 
     // 14.
-    if (data && (data->flagWords[0] & kFlag1Crowd))
+    if (data && (data->flagWords[0] & kCreateFlag1Crowd))
         Char_AppearanceExtraSetup(ch);
     Char_AppearanceSetup(ch);
 
     // 15. A character that is not a vehicle picks up what it can use.
-    if (!data || !(data->flagWords[1] & kFlag2Vehicle)) {
+    if (!data || !(data->flagWords[1] & kCreateFlag2Vehicle)) {
         void* item = ch->usableItem;
         if (!item)
             item = Char_FindNearbyUsable(ch, 0x8039, 0, 0x4000, 0, 5);
@@ -675,34 +674,34 @@ int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldInde
 
 void CharModels_PreloadNext() {
     const int32_t page = ApiMenu_CurrentPageId();
-    if (page == kPreloadMenuPage || Doors_IsDoorPage(page))
+    if (page == kCreatePreloadMenuPage || Doors_IsDoorPage(page))
         return;
     if (CharModels_GetPending() != -1 || Game_SecondLoadSlotBusy)
         return;
     if (QoJobGetCurrent()) {
-        CharModels_PreloadDelay = kPreloadBusyDelay;
+        CharModels_PreloadDelay = kCreatePreloadBusyDelay;
         return;
     }
     if (CharModels_PreloadDelay > 0.0f) {
         CharModels_PreloadDelay -= GameFrameTime;
         return;
     }
-    if (LoadedModelCount() > kModelsLoadedMax)
+    if (CreateLoadedModelCount() > kCreateModelsLoadedMax)
         return;
-    if (CurrentAreaFlags() & kAreaFlagHub) {
+    if (CreateCurrentAreaFlags() & kAreaFlagHub) {
         QoVec centre;
         if (!Players_GetCentre(&centre) && PlayerCharacters[0])
             return;
     }
-    if (MemoryTooLow())
+    if (CreateMemoryTooLow())
         return;
-    const int32_t candidate = PickPreloadCandidate();
+    const int32_t candidate = CreatePickPreloadCandidate();
     if (candidate == -1)
         return;
     CharModels_PreloadProgress = 0.0f;
     CharModels_SetPending(candidate);
     // A load that cannot be handed over would hold the pending type forever.
-    if (!QoJobStart(PreloadJob, nullptr, 0, 0))
+    if (!QoJobStart(CreatePreloadJob, nullptr, 0, 0))
         CharModels_SetPending(-1);
 }
 
