@@ -139,6 +139,73 @@ TEST(BackgroundRunnerIsolated, StoppedRunnerLeavesJobsQueued) {
     EXPECT_EQ(job.completions.load(), 1);
 }
 
+// ---- QoJobStart ----
+
+struct StartedCall {
+    std::atomic<int> runs{0};
+    std::atomic<uintptr_t> words[2] = {0, 0};
+};
+
+void startedFn(void* arg, uintptr_t w1, uintptr_t w2) {
+    auto* call = static_cast<StartedCall*>(arg);
+    call->words[0] = w1;
+    call->words[1] = w2;
+    call->runs.fetch_add(1);
+}
+
+std::atomic<bool> g_holdStarted{false};
+void holdingFn(void*, uintptr_t, uintptr_t) {
+    while (g_holdStarted.load())
+        plat::os::sleepMs(1);
+}
+
+TEST(BackgroundRunnerIsolated, JobStartRunsTheFunctionWithItsWords) {
+    ASSERT_GE(bgProcInit(), 0);
+    StartedCall call;
+    EXPECT_EQ(QoJobStart(startedFn, &call, 7, 9), 1);
+    ASSERT_TRUE(eventually([&] { return call.runs.load() == 1; }));
+    EXPECT_EQ(call.words[0].load(), 7u);
+    EXPECT_EQ(call.words[1].load(), 9u);
+    EXPECT_EQ(QoJobStart(nullptr, &call, 0, 0), 0);
+    // The records are handed back once each job has run: many more starts
+    // than records all run.
+    StartedCall many;
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(eventually([&] { return QoJobStart(startedFn, &many, 0, 0) == 1; })) << i;
+    }
+    EXPECT_TRUE(eventually([&] { return many.runs.load() == 40; }));
+}
+
+TEST(BackgroundRunnerIsolated, JobStartRefusesWhenEveryRecordIsInUse) {
+    ASSERT_GE(bgProcInit(), 0);
+    g_holdStarted = true;
+    StartedCall call;
+    int32_t started = 0;
+    while (started < 64 && QoJobStart(holdingFn, nullptr, 0, 0))
+        ++started;
+    EXPECT_GT(started, 0);
+    EXPECT_LT(started, 64);  // a small ring of records, then 0
+    EXPECT_EQ(QoJobStart(startedFn, &call, 0, 0), 0);
+    g_holdStarted = false;
+    // A drained job gives its record back as well.
+    ASSERT_TRUE(eventually([] { return bgProcQueuedCount() == 0 && !QoJobGetCurrent(); }));
+    EXPECT_TRUE(eventually([&] { return QoJobStart(startedFn, &call, 0, 0) == 1; }));
+    EXPECT_TRUE(eventually([&] { return call.runs.load() == 1; }));
+}
+
+TEST(BackgroundRunnerIsolated, FlushedStartedJobsGiveTheirRecordsBack) {
+    ASSERT_GE(bgProcInit(), 0);
+    EXPECT_TRUE(bgProcStop(2000));
+    StartedCall call;
+    int32_t started = 0;
+    while (started < 64 && QoJobStart(startedFn, &call, 0, 0))
+        ++started;
+    EXPECT_EQ(QoJobsFlushPending(), started);
+    EXPECT_EQ(call.runs.load(), 0);  // drained, never run
+    EXPECT_EQ(QoJobStart(startedFn, &call, 0, 0), 1);
+    EXPECT_EQ(QoJobsFlushPending(), 1);
+}
+
 // Tries to take render lock n from another thread; true when it got it
 // within a few milliseconds (it leaves it again either way).
 bool otherThreadGets(int32_t n) {
