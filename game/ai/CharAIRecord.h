@@ -46,6 +46,7 @@ struct CharAIRecord {
     void* links[4];          // four AI links
     float value;             // an AI value a type reset clears
     // ---- Activation and AI sets (fields the activation code adds) ----
+    uint8_t seedValues[2];   // seeded from a route-owned spawn record of kind 10
     // ---- Creation (fields the creation code adds) ----
 };
 

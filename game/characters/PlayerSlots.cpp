@@ -348,7 +348,7 @@ void PlayerList_Init() {
     for (int32_t i = 0; i < kPlayerSlotsListCount; ++i)
         PlayerList.records[i] = {-1, -1, -1, PlayerColours[i], 0.0f};
     for (PlayerStartRecord& start : PlayerStarts)
-        start = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f}, -1};
+        start = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f}, -1, 0};
 }
 
 void PlayerList_SetTypes(const int16_t* types) {

@@ -108,11 +108,13 @@ extern uint32_t PlayerColours[kPlayerSlots];
 extern uint32_t PlayerColours_Extra;
 extern const uint32_t* PlayerColours_DefaultBlock;
 
-// Where each slot starts: a position, two floats and an index (-1 none).
+// Where each slot starts: a position, two floats and an index (-1 none),
+// and the heading a respawn at the slot's start takes.
 struct PlayerStartRecord {
     QoVec pos;
     float values[2];
     int32_t index;
+    uint16_t heading;
 };
 extern PlayerStartRecord PlayerStarts[kPlayerSlots];
 

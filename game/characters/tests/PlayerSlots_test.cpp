@@ -361,7 +361,7 @@ TEST_F(PlayerSlotsTest, PadIndexIsFoundAmongTheGamesPads) {
 // ---- The player list ------------------------------------------------------------
 
 TEST_F(PlayerSlotsTest, InitSetsTwoRecordsTheColoursAndTheStarts) {
-    PlayerStarts[5] = {{1.0f, 2.0f, 3.0f}, {4.0f, 5.0f}, 6};
+    PlayerStarts[5] = {{1.0f, 2.0f, 3.0f}, {4.0f, 5.0f}, 6, 0x1234};
     PlayerList_Init();
     ASSERT_EQ(PlayerList.count, 2);
     for (int32_t i = 0; i < 2; ++i) {
@@ -382,6 +382,7 @@ TEST_F(PlayerSlotsTest, InitSetsTwoRecordsTheColoursAndTheStarts) {
     EXPECT_EQ(PlayerStarts[5].index, -1);
     EXPECT_EQ(PlayerStarts[5].pos.x, 0.0f);
     EXPECT_EQ(PlayerStarts[5].values[1], 0.0f);
+    EXPECT_EQ(PlayerStarts[5].heading, 0);
     EXPECT_NE(Players_SlotRecord(31), nullptr);
     EXPECT_EQ(Players_SlotRecord(32), nullptr);
     EXPECT_EQ(Players_SlotRecord(-1), nullptr);
