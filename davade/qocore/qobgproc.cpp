@@ -86,3 +86,50 @@ uint32_t bgProcThreadId() { return g_bgProcThreadId.load(); }
 QoBgProcJob* QoJobGetCurrent() { return g_bgProcCurrent.load(); }
 
 bool bgProcStop(uint32_t timeoutMs) { return g_bgProcRunner.Stop(timeoutMs); }
+
+namespace {
+
+// The records QoJobStart hands to the background queue; a record is in use
+// from its start until its completion (which also runs for a job drained
+// without running).
+struct QoStartedJob {
+    QoBgProcJob header;
+    QoJobFn fn;
+    void* arg;
+    uintptr_t words[2];
+    std::atomic<uint8_t> inUse;
+};
+constexpr int32_t kQoStartedJobs = 8;
+QoStartedJob g_startedJobs[kQoStartedJobs];
+
+void StartedJobRun(QoBgProcJob* job) {
+    auto* rec = reinterpret_cast<QoStartedJob*>(job);
+    rec->fn(rec->arg, rec->words[0], rec->words[1]);
+}
+
+void StartedJobComplete(QoBgProcJob* job) {
+    reinterpret_cast<QoStartedJob*>(job)->inUse.store(0, std::memory_order_release);
+}
+
+}  // namespace
+
+int32_t QoJobStart(QoJobFn fn, void* arg, uintptr_t word1, uintptr_t word2) {
+    if (!fn)
+        return 0;
+    for (QoStartedJob& rec : g_startedJobs) {
+        uint8_t expected = 0;
+        if (!rec.inUse.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
+            continue;
+        rec.header.run = StartedJobRun;
+        rec.header.complete = StartedJobComplete;
+        rec.fn = fn;
+        rec.arg = arg;
+        rec.words[0] = word1;
+        rec.words[1] = word2;
+        if (bgProcPost(&rec.header))
+            return 1;
+        rec.inUse.store(0, std::memory_order_release);
+        return 0;
+    }
+    return 0;
+}

@@ -41,6 +41,13 @@ uint32_t bgProcThreadId();
 // The job the background thread is running, or null.
 QoBgProcJob* QoJobGetCurrent();
 
+// Hands fn(arg, word1, word2) to the background thread. The job record comes
+// from a small ring of the module's own and is given back once the function
+// has run. Returns 1, or 0 for a null function, when every record is still
+// in use or the queue is full.
+using QoJobFn = void (*)(void* arg, uintptr_t word1, uintptr_t word2);
+int32_t QoJobStart(QoJobFn fn, void* arg, uintptr_t word1, uintptr_t word2);
+
 // Shut-down and tests: the thread ends after its current job; jobs still
 // queued stay queued. True when it has ended within `timeoutMs`.
 bool bgProcStop(uint32_t timeoutMs);

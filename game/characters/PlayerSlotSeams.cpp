@@ -3,7 +3,6 @@
 #include "davade/qocore/qoseams.h"
 
 constinit PlayerTagRecord Player_TagRecord = {};
-constinit CharSwapTypeRecord Char_SwapTypeRecord = {};
 
 void Player_TagNextCharacter(GameObject* playerChar, GameObject* target, int32_t flag) {
     QoSeamCall("Player_TagNextCharacter");
@@ -13,16 +12,4 @@ void Player_TagNextCharacter(GameObject* playerChar, GameObject* target, int32_t
     Player_TagRecord.flag = flag;
 }
 
-int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldIndex) {
-    QoSeamCall("Char_SwapCharacterType");
-    ++Char_SwapTypeRecord.calls;
-    Char_SwapTypeRecord.ch = ch;
-    Char_SwapTypeRecord.newIndex = newIndex;
-    Char_SwapTypeRecord.oldIndex = oldIndex;
-    return 0;
-}
-
-void PlayerSlotSeamsResetForTests() {
-    Player_TagRecord = {};
-    Char_SwapTypeRecord = {};
-}
+void PlayerSlotSeamsResetForTests() { Player_TagRecord = {}; }

@@ -1,6 +1,5 @@
 // What the player slots ask of later character code before it exists:
-// switching a player to another character and the type swap. Both calls are
-// recorded.
+// switching a player to another character. The call is recorded.
 #pragma once
 
 #include <cstdint>
@@ -18,16 +17,5 @@ struct PlayerTagRecord {
     int32_t flag;
 };
 extern PlayerTagRecord Player_TagRecord;
-
-// Turns `ch` into the type at `newIndex`. Recorded ("Char_SwapCharacterType",
-// the calls and the last arguments); changes nothing and returns 0.
-int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldIndex);
-struct CharSwapTypeRecord {
-    int32_t calls;
-    GameObject* ch;
-    int32_t newIndex;
-    int32_t oldIndex;
-};
-extern CharSwapTypeRecord Char_SwapTypeRecord;
 
 void PlayerSlotSeamsResetForTests();

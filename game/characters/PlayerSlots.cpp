@@ -7,6 +7,7 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/CharCreate.h"
 #include "game/characters/PlayerSlotSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"

@@ -635,7 +635,31 @@ struct alignas(16) GameObject {
     float rideTimer;
     // ---- Respawn and activation ----
     // ---- Type assignment and appearance ----
+    uint8_t layerChoice;       // which of the suit's five layer masks is drawn (0 to 4)
+    int16_t contextEnd;        // the context end marker, -1 after a type is set
+    float stepValue;           // the step value, 0.5 after a type is set
+    QoVec forcedMove;          // the forced move, the origin after a type is set
+    int16_t weapons[4];        // the weapon block: bolt, held bolt, torpedo and weapon model
     // ---- Creation and type swap ----
+    int32_t heldItemType;             // the type of item it starts with, -1 none
+    int32_t labelValue;               // the number label value (kept with the saved party)
+    float labelFloat;                 // the float restored with the label value
+    uint8_t torpedoCount;             // its torpedo count
+    struct PlayerSlotRecord* slotRecord;  // its player slot's status record, null none
+    struct PlayerRecord* playerRecord;    // its slot's record of the player list, null none
+    void* torpedoRecord;              // its torpedo stock record from the pool, null none
+    void* perPlayerBlocks[3];         // the per-player blocks of slots 0 and 1
+    void* twoPlayerHalf;              // its half of the game's two-player block, null none
+    uint32_t playerMoveWords[2];      // two movement words that belong to the player (kept by a swap)
+    uint32_t swapMoveWords[2];        // two movement words a swap clears
+    uint8_t shieldHits;               // shield hit points from the type
+    float statusDisplayTime;          // seconds the player-status display shows (HUD)
+    float rateValue;                  // a rate value, the game's default 1.0
+    float weaponOut;                  // 1.0 with the weapon out, else 0
+    int32_t lastContactId;            // -1 none
+    QoVec homePoints[2];              // the two home points
+    QoVec fallAnchor;                 // where a fall is measured from
+    void* usableItem;                 // the usable it remembers holding, null none
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;
