@@ -29,6 +29,9 @@ extern int16_t CharTypeId_Monkey;
 extern int16_t CharTypeId_MonkeyNoHat;
 // The boot's table of named types (ends with {nullptr, nullptr}).
 extern const CharTypeNameRow CharTypes_NamedTypes[];
+// The type the game rules give hooks of its own (null: none, as in this
+// title's rules).
+extern const int16_t* CharTypes_SpecialType;
 
 // The record every type's game data starts from: all zero but for the
 // values that mean "none" (no group, no layers, no held model).
