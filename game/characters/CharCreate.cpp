@@ -627,7 +627,10 @@ int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldInde
     ch->rateValue = 1.0f;
     ch->moveFlags2 |= 0x2000u;
     Char_ProbeGround(ch);
-    const int32_t snapped = Char_SnapToGround(ch, 0, 0);
+    // Only a character standing on the ground counts as snapped (mode 1
+    // leaves one more than 0.1 above it alone): one in the air keeps its
+    // vertical speed and gets no ground grace.
+    const int32_t snapped = Char_SnapToGround(ch, 1, 0);
     Char_PostRespawnStep(ch);
     CharBehaviour_TypeReset(ch);
 

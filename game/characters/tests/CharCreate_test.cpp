@@ -52,7 +52,7 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+namespace charcreate_test {
 
 constexpr int32_t kRecords = 6;
 constexpr int32_t kTypes = 4;
@@ -121,6 +121,7 @@ struct CharCreateTest : ::testing::Test {
         }
         CharList_Set(types, kTypes);
         // Types 0 and 1 have models in the level's table; 2 and 3 have none.
+        table = CharModelTable{};
         table.typeCount = kTypes;
         table.modelCapacity = kTypes;
         table.models = models;
@@ -129,7 +130,9 @@ struct CharCreateTest : ::testing::Test {
             slotOfType[i] = -1;
         Load(0);
         Load(1);
-        area.flags = 0;
+        area = AreaData{};
+        level = LevelData{};
+        world = WorldInfo{};
         level.flags = kLevelFlagPlay;
         level.area = &area;
         world.level = &level;
@@ -255,7 +258,7 @@ TEST_F(CharSpawnTest, TeamBitsFollowTheKindAndFlipInVillainsAreas) {
         TearDown();
         SetUp();
         types[1].kindFlags = k.kind;
-        area.flags = k.villains ? kAreaFlagVillain : 0;
+        area.flags = k.villains ? uint32_t(kAreaFlagVillain) : 0u;
         locators[0] = Locator(1, 1);
         sys.locatorCount = 1;
         ASSERT_EQ(AISets_SpawnCharacters(&sys), 1);
@@ -724,7 +727,8 @@ TEST_F(CharPreloadTest, PicksAmongTheUnlockedTypesByTheRandomValue) {
     for (int32_t round = 0; round < 4; ++round) {
         CharModels_SetPending(-1);
         QoJobsFlushPending();
-        const int32_t expected = Rand16Peek() / 21846;
+        const uint32_t next = (uint32_t(Rand16Peek()) * 9421u + 1u) & 0xFFFFu;
+        const int32_t expected = int32_t(next / 21846);
         CharModels_PreloadNext();
         EXPECT_EQ(CharModels_GetPending(), expected) << round;
     }
@@ -837,4 +841,4 @@ TEST_F(CharPreloadTest, WaitsWhileTheJobRunnerIsBusyThenForTheDelay) {
     EXPECT_TRUE(bgProcStop(2000));
 }
 
-}  // namespace
+}  // namespace charcreate_test
