@@ -466,6 +466,7 @@ TEST_F(CharLookAtTest, MoveAnimsStartFromTheGameDefaultsAndTakeTheTypeOverrides)
     data.actions[kCharActionIdle] = 12;
     data.actions[kCharActionRun] = 14;
     data.actions[kCharActionTurn] = 15;  // not one of the five
+    data.actions[kCharActionWalk] = 0;   // what a file that names no walk leaves
     Char_SelectMoveAnims(&ch(), 0);
     const int16_t want[kMoveAnimSlots] = {-1, 12, 3, 1, 14, -1, -1, -1, -1, -1, -1};
     for (int32_t s = 0; s < kMoveAnimSlots; ++s)
