@@ -92,6 +92,9 @@ void LookAt_HeadTurn(GameObject* ch, HeadTurnKind kind) {
         QoVecInvMtxTransform(&local, &ch->lookPos,
                              &ch->locators[data->singleLocators[kCharLocHead]]);
         if (local.z < 0.0f) {
+            // The head locator's frame already carries the slot's angles (the
+            // pose applies them), so the goal is the slot's angle plus the
+            // angle measured in that frame.
             const float ahead = -local.z;
             float yaw = QoATan2(local.x, ahead);
             float pitch;
