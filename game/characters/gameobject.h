@@ -519,7 +519,7 @@ struct alignas(16) GameObject {
     const CharTypeInfo* vehicleType;     // the vehicle type record; null none
 
     // ---- Placement and geometry ----
-    QoVec moveStartPos;      // the position at the start of the current movement step
+    QoVec moveStartPos;  // the position at the start of the current movement step
     uint32_t frameFlags;     // bit 10: the geometry keeps prevVel's own y
     CharAIRecord* aiRecord;  // points at ai once the character is created
     // Riding: the riding-mode byte (non-zero while carried or mounted through
