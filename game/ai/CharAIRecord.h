@@ -37,6 +37,14 @@ struct CharAIRecord {
     void* scriptInst;        // its AI script instance, null none
     float follow;            // the follow value AISet_Start clears
     // ---- Resets (fields the character resets add) ----
+    void* vehicleLink;       // the AI's vehicle link
+    GameObject* takeOver;    // the take-over link and its two bytes
+    uint8_t takeOverBytes[2];
+    uint8_t resetByte;       // a byte a type reset clears
+    float resetTimers[2];    // two timers a type reset clears
+    float distances[2];      // two AI distances, 1e9 none
+    void* links[4];          // four AI links
+    float value;             // an AI value a type reset clears
     // ---- Activation and AI sets (fields the activation code adds) ----
     uint8_t seedValues[2];   // seeded from a route-owned spawn record of kind 10
     // ---- Creation (fields the creation code adds) ----
@@ -55,4 +63,6 @@ enum : uint32_t {
     kCharAIFlagSetUp = 0x1,             // made by the level set-up or the AI spawner
     kCharAIFlagNoCarryDraw = 0x2,       // not drawn on its carrier while carried
     kCharAIFlagShootOffscreen = 0x4,    // its type "can_shoot_offscreen"
+    kCharAIFlagReach = 0x4000000,       // the reach distance applies (above 0)
+    kCharAIFlagNoReach = 0x8000000,     // no reach distance
 };

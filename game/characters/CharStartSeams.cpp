@@ -27,11 +27,6 @@ void CharHits_Reset(const ControlScriptSet* scripts) {
 
 void CharBehaviour_ResetHelper(int32_t) { QoSeamCall("CharBehaviour_ResetHelper"); }
 
-void Char_ResetFromType(GameObject*) {
-    QoSeamCall("Char_ResetFromType");
-    ++CharStart_Record.typeResets;
-}
-
 void Char_GetDefaultItem(GameObject*) {
     QoSeamCall("Char_GetDefaultItem");
     ++CharStart_Record.defaultItems;

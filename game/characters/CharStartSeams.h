@@ -38,7 +38,6 @@ void CharHits_Refresh();
 void AbilityEffects_Reset();
 
 // ---- One character ---------------------------------------------------------------
-void Char_ResetFromType(GameObject* character);
 void Char_GetDefaultItem(GameObject* character);
 // Puts the character's AI record into the named state: the record's answer
 // (true at start: it could).
@@ -60,7 +59,6 @@ struct CharStartRecord {
     int32_t placed = 0;  // Char_PlaceAtStart calls
     GameObject* lastPlaced = nullptr;
     QoVec startPoint = {};
-    int32_t typeResets = 0;
     int32_t defaultItems = 0;
     int32_t taggingValue = -1;  // the last PlayerTagging_Reset value
     const ControlScriptSet* hitScripts = nullptr;

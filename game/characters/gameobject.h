@@ -561,6 +561,45 @@ struct alignas(16) GameObject {
     // ---- Customiser editor ----
     // ---- Look-at, joint modifiers and move anims ----
     // ---- Resets, body and health ----
+    uint32_t appearFlags;  // the appearance word of the movement block (kCharAppear... bits)
+    uint32_t tailFlags;    // the flag word at the record's end; a type reset clears bit 0
+    uint8_t bodyState;     // kCharBodyReady and kCharBodySlotUsed
+    uint32_t stateWord;    // the word after the context record (0 after Char_ResetState)
+    uint8_t stateMarker;   // the byte after it (255 after Char_ResetState)
+    float effectTimer;     // the effect block: its timer, its limit and two values
+    float effectLimit;
+    float effectValues[2];
+    uint8_t randomSide;         // 1 or 0, drawn by Char_ResetState
+    int16_t carryAnim;          // the carry anim, 0 none
+    int16_t animSlots[4];       // anim slots, -1 none
+    float actionTimers[9];      // the action timers Char_ResetState clears
+    float abilityTimers[2];     // the two ability timers
+    void* abilityLinks[2];      // the ability links
+    void* carrySlots[4][2];     // the carried-object slots: four pairs
+    uint8_t carrySlotBytes[4];  // and their slot bytes, 255 none
+    void* holdBlock;            // the hold block
+    void* pathFollower2;        // the secondary path follower
+    float fallHeight;           // the fall-height timer, kGameObjectNoGround none
+    int16_t slotIndices[4];     // slot indices, -1 none
+    uint16_t randomPick;        // 80 or 38, drawn by Char_ClearAbilityState
+    float stepTimer;
+    QoVec forcedMove;           // the forced move (the origin: none)
+    int32_t motionCounters[3];  // three counters a motion reset clears
+    float spareFloat;
+    float motionTimer;        // the last timer a motion reset clears
+    uint8_t prevOnGround;     // onGround of the frame before
+    float scaleFactor;        // 1.0 after a type reset
+    float stepScale;          // 1.0 after a type reset
+    uint32_t pendingHits[2];  // two pending-hit words
+    void* carryLinks[2];
+    uint32_t grabWords[2];
+    uint32_t hitHistory[4];
+    int32_t hitCount;
+    QoVec knockBack;         // the knock-back vector
+    float moveTimers[4];     // timers a type reset clears
+    float moveDistances[2];  // two distances, 1e9 none
+    uint8_t byteFlags[3];    // three byte flags a type reset clears
+    float rideTimer;
     // ---- Respawn and activation ----
     // ---- Type assignment and appearance ----
     // ---- Creation and type swap ----
@@ -589,6 +628,12 @@ constexpr uint8_t kGameObjectLinkMount = 2;
 
 // customiserFlags: the two bits a character's customiser block sets and clears.
 constexpr uint8_t kCharCustomiserBits = 0x03;
+
+// bodyState bits.
+enum : uint8_t {
+    kCharBodyReady = 0x1,     // the body is set up and placed
+    kCharBodySlotUsed = 0x2,  // the body slot holds a body
+};
 
 // actionFlags bits.
 enum : uint32_t {

@@ -10,6 +10,7 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharRecords.h"
+#include "game/characters/CharReset.h"
 #include "game/characters/CharStartSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/gameobject.h"

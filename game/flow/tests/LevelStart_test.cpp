@@ -9,6 +9,7 @@
 #include "dovidaz/Serialise/EdStream.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharRecords.h"
+#include "game/characters/CharResetSeams.h"
 #include "game/characters/CharStartSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
@@ -56,6 +57,7 @@ protected:
         LevelCompletionResetForTests();
         CharActionSeamsResetForTests();
         CharStartSeamsResetForTests();
+        CharResetSeamsResetForTests();
         ProgressStartSeamsResetForTests();
         LevelStartEffectSeamsResetForTests();
         LevelStartSeamsResetForTests();
@@ -166,7 +168,7 @@ TEST_F(LevelStartTest, StepsRunInTheirOrder) {
         "Level_ResetFurther",   "SpellGizmos_ResetLists",
         "Grabbers_Reset",       "LevelAnimSets_Reset",
         "DoorWeb_Reset",        "Specials_FindItem",
-        "HudPanelList_Reset",   "Char_ResetFromType",
+        "HudPanelList_Reset",   "CharAction_TypeReset",
         "Char_GetDefaultItem",  "GizItemPersistence_Restore",
         "Pickups_Refresh",      "CharLinks_Refresh",
         "TestStartCallback",    "Flock_AddDynamic",
@@ -305,7 +307,7 @@ TEST_F(LevelStartTest, FullResetActivatesOrDeactivatesEachPlayer) {
         Level_StartPlay();
         EXPECT_EQ(chars[0].active, c.active);
         EXPECT_EQ((chars[0].charFlags & 0x2000) != 0, c.active != 0);
-        EXPECT_EQ(CharStart_Record.typeResets, 1);
+        EXPECT_EQ(CharResetSeams_Record.typeResets, 1);  // the type reset ran
         EXPECT_EQ(CharStart_Record.defaultItems, 1);
         EXPECT_EQ(CharStart_Record.taggingValue, 1);
         EXPECT_EQ(ControlScript_Last.character, &chars[0]);

@@ -1,0 +1,22 @@
+#include "game/gizmokinds/GizmoReleaseSeams.h"
+
+#include "davade/qocore/qoseams.h"
+#include "game/gizmokinds/CharCounterRecord.h"
+
+void Char_EndLaunch(GameObject*, int32_t) { QoSeamCall("Char_EndLaunch"); }
+
+#define GIZMORELEASESEAMS_STEP(name) \
+    void name(GameObject*) { QoSeamCall(#name); }
+GIZMORELEASESEAMS_STEP(Char_CancelShootTargetting)
+GIZMORELEASESEAMS_STEP(SpellIt_ReleaseCharacter)
+GIZMORELEASESEAMS_STEP(Locomote_ReleaseCharacter)
+GIZMORELEASESEAMS_STEP(Teleport_ReleaseCharacter)
+GIZMORELEASESEAMS_STEP(GizSwitch_ReleaseCharacter)
+GIZMORELEASESEAMS_STEP(PullChain_ReleaseCharacter)
+GIZMORELEASESEAMS_STEP(SecurityDoor_ReleaseCharacter)
+#undef GIZMORELEASESEAMS_STEP
+
+void CharCounterRecord_Reset(CharCounterRecord* record) {
+    if (record)
+        *record = CharCounterRecord{};
+}

@@ -1,0 +1,23 @@
+// What the character release asks of the gizmo kinds before they exist: each
+// lets the character go from the gizmo of its kind and does nothing for a
+// character that does not use one. Each call notes itself in the seam log
+// (davade/qocore/qoseams.h). Also the reset of a character's counter record.
+#pragma once
+
+#include <cstdint>
+
+struct CharCounterRecord;
+struct GameObject;
+
+// The build-it launch (flag: passed on) and the light beam's targeting.
+void Char_EndLaunch(GameObject* ch, int32_t flag);
+void Char_CancelShootTargetting(GameObject* ch);
+void SpellIt_ReleaseCharacter(GameObject* ch);
+void Locomote_ReleaseCharacter(GameObject* ch);
+void Teleport_ReleaseCharacter(GameObject* ch);
+void GizSwitch_ReleaseCharacter(GameObject* ch);
+void PullChain_ReleaseCharacter(GameObject* ch);
+void SecurityDoor_ReleaseCharacter(GameObject* ch);
+
+// Both counters of the record back to 0 (nothing for null).
+void CharCounterRecord_Reset(CharCounterRecord* record);
