@@ -500,7 +500,7 @@ struct alignas(16) GameObject {
     const CharTypeInfo* vehicleType;     // the vehicle type record; null none
 
     // ---- Placement and geometry ----
-    QoVec moveStartPos;      // the position at the start of the current movement step
+    QoVec moveStartPos;  // the position at the start of the current movement step
     uint32_t frameFlags;     // bit 10: the geometry keeps prevVel's own y
     CharAIRecord* aiRecord;  // points at ai once the character is created
     // Riding: the riding-mode byte (non-zero while carried or mounted through
@@ -609,25 +609,25 @@ struct alignas(16) GameObject {
     uint8_t stunByte;        // cleared by a respawn
     // ---- Type assignment and appearance ----
     // ---- Creation and type swap ----
-    int32_t heldItemType;                 // the type of item it starts with, -1 none
-    int32_t labelValue;                   // the number label value (kept with the saved party)
-    float labelFloat;                     // the float restored with the label value
-    uint8_t torpedoCount;                 // its torpedo count
+    int32_t heldItemType;             // the type of item it starts with, -1 none
+    int32_t labelValue;               // the number label value (kept with the saved party)
+    float labelFloat;                 // the float restored with the label value
+    uint8_t torpedoCount;             // its torpedo count
     struct PlayerSlotRecord* slotRecord;  // its player slot's status record, null none
     struct PlayerRecord* playerRecord;    // its slot's record of the player list, null none
-    void* torpedoRecord;                  // its torpedo stock record from the pool, null none
-    void* perPlayerBlocks[3];             // the per-player blocks of slots 0 and 1
-    void* twoPlayerHalf;                  // its half of the game's two-player block, null none
-    uint32_t playerMoveWords[2];  // two movement words that belong to the player (kept by a swap)
-    uint32_t swapMoveWords[2];    // two movement words a swap clears
-    uint8_t shieldHits;           // shield hit points from the type
-    float statusDisplayTime;      // seconds the player-status display shows (HUD)
-    float rateValue;              // a rate value, the game's default 1.0
-    float weaponOut;              // 1.0 with the weapon out, else 0
-    int32_t lastContactId;        // -1 none
-    QoVec homePoints[2];          // the two home points
-    QoVec fallAnchor;             // where a fall is measured from
-    void* usableItem;             // the usable it remembers holding, null none
+    void* torpedoRecord;              // its torpedo stock record from the pool, null none
+    void* perPlayerBlocks[3];         // the per-player blocks of slots 0 and 1
+    void* twoPlayerHalf;              // its half of the game's two-player block, null none
+    uint32_t playerMoveWords[2];      // two movement words that belong to the player (kept by a swap)
+    uint32_t swapMoveWords[2];        // two movement words a swap clears
+    uint8_t shieldHits;               // shield hit points from the type
+    float statusDisplayTime;          // seconds the player-status display shows (HUD)
+    float rateValue;                  // a rate value, the game's default 1.0
+    float weaponOut;                  // 1.0 with the weapon out, else 0
+    int32_t lastContactId;            // -1 none
+    QoVec homePoints[2];              // the two home points
+    QoVec fallAnchor;                 // where a fall is measured from
+    void* usableItem;                 // the usable it remembers holding, null none
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;
