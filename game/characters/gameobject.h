@@ -19,6 +19,7 @@
 #include "dovidaz/Effects/CharLightSample.h"
 #include "game/ai/CharAIRecord.h"
 #include "game/characters/CharAnimPlayer.h"
+#include "game/characters/CharMoveAnimSlots.h"
 
 #include <cstdint>
 
@@ -96,6 +97,24 @@ struct GameObjectDamageStage {
     uint8_t flags;
     uint32_t layersOn;
     uint32_t layersOff;
+};
+
+// One joint modifier slot: the angles a procedural bend adds to a joint on
+// top of its animation, with per-axis limits in 16-bit angle units
+// (radians x 10430.378).
+constexpr int32_t kCharJointMods = 3;
+enum : uint8_t {
+    kJointModActive = 0x01,
+    kJointModXMoving = 0x08,  // the x angle has not reached its goal yet
+    kJointModYMoving = 0x10,  // the y angle has not reached its goal yet
+    kJointModLimited = 0x20,  // the bend keeps to its limits
+};
+struct CharJointMod {
+    float angles[3];      // x, y, z (radians)
+    int16_t limitMax[3];  // per axis
+    int16_t limitMin[3];
+    uint8_t joint;
+    uint8_t flags;  // kJointMod... bits
 };
 
 struct alignas(16) GameObject {
@@ -500,7 +519,7 @@ struct alignas(16) GameObject {
     const CharTypeInfo* vehicleType;     // the vehicle type record; null none
 
     // ---- Placement and geometry ----
-    QoVec moveStartPos;  // the position at the start of the current movement step
+    QoVec moveStartPos;      // the position at the start of the current movement step
     uint32_t frameFlags;     // bit 10: the geometry keeps prevVel's own y
     CharAIRecord* aiRecord;  // points at ai once the character is created
     // Riding: the riding-mode byte (non-zero while carried or mounted through
@@ -560,6 +579,20 @@ struct alignas(16) GameObject {
     uint8_t keepVehicleOnSafe;  // non-zero: a safe point does not release it from its vehicle
     // ---- Customiser editor ----
     // ---- Look-at, joint modifiers and move anims ----
+    QoVec* lookTarget;      // the position looked at; null none
+    QoVec lookPos;          // the target's position as last read
+    float lookTime;         // seconds the look has left
+    float lookDuration;     // the look's random part
+    int8_t lookPriority;    // a lower priority does not replace the look
+    uint8_t jointModCount;  // modifiers filled this frame (0 to 3); the update clears it
+    CharJointMod jointMods[kCharJointMods];
+    int16_t moveAnims[kMoveAnimSlots];            // kMoveAnim... slots, -1 none
+    int16_t moveSpeedAnims[kMoveAnimSpeedSlots];  // derived: idle, tiptoe, walk, run
+    int16_t moveTurnAnims[2];                     // derived: turn left and right
+    int16_t savedIdleAnim;                        // the idle a one-shot puts back
+    uint8_t idleOneShot;                          // move-anim choices left that use savedIdleAnim
+    int16_t specialIdleAnim;  // the timed special idle (stateFlags1 0x10), -1 none
+    float specialIdleTimer;   // seconds before it is switched in
     // ---- Resets, body and health ----
     uint32_t appearFlags;  // the appearance word of the movement block (kCharAppear... bits)
     uint32_t tailFlags;    // the flag word at the record's end; a type reset clears bit 0
