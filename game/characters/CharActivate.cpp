@@ -1,35 +1,524 @@
 #include "game/characters/CharActivate.h"
 
 #include "davade/qocore/qoseams.h"
+#include "davade/qocore/qostr.h"
+#include "davade/qomath/qoangle.h"
+#include "davade/qomath/qomtx.h"
+#include "game/ai/AICharLookupSeams.h"
 #include "game/ai/AISets.h"
+#include "game/characters/CharActionResetSeams.h"
+#include "game/characters/CharAnimPlayer.h"
+#include "game/characters/CharChangeSeams.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharGround.h"
+#include "game/characters/CharPlacement.h"
+#include "game/characters/CharReset.h"
+#include "game/characters/CharResetSeams.h"
+#include "game/characters/CharStartSeams.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/CharTypes.h"
+#include "game/characters/GameObjects.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/CamSockSeams.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmos/HeldItemSeams.h"
+#include "game/gizmos/ItemTypeSeams.h"
+#include "game/levels/leveldata.h"
+#include "game/progress/ProgressSeams.h"
+#include "game/progress/StoryProgressSeams.h"
+#include "physics/dynamics/character.h"
 
 constinit CharActivateRecord CharActivate_Record;
+constinit CharRespawnRules CharRespawn_Rules;
 
-uint32_t Char_Respawn(GameObject* ch, int32_t, const QoVec*, int32_t) {
-    return ch ? ch->modeFlags : 0u;
+namespace {
+
+constexpr float kNoValue = 1.0e9f;  // a missing timer or distance
+constexpr float kNoGround = kGameObjectNoGround;
+constexpr int32_t kSlots = kPlayerSlots;
+constexpr uint8_t kNoSetEntry = 255;
+constexpr uint8_t kFullHealthLevel = 4;
+constexpr int32_t kDeactivatedAnim = 66;
+constexpr float kStartLift = 0.01f;            // above the record's point, against sinking in
+constexpr uint16_t kPlaceAroundStep = 0x2000;  // one eighth of a turn
+constexpr float kPlaceAroundDistance = 0.2f;
+
+// modeFlags bits.
+constexpr uint32_t kModeStunned = 0x100;
+// charFlags bits a respawn clears.
+constexpr uint32_t kCharRespawnClear = 0x4 | 0x8 | 0x10 | 0x20 | 0x80 | 0x200 | 0x800 | 0x40000;
+// The type data's vehicle-kind bits (flag word 3).
+constexpr uint32_t kTypeFloatingVehicle = 0x2000;
+constexpr uint32_t kTypeFlyingVehicle = 0x4000;
+// AI flag bits.
+constexpr uint32_t kAIFlagEntryBit = 0x80;  // from bit 0 of the set entry's flags
+constexpr uint32_t kAIFlagTimerBit = 0x1000000;
+// appearFlags bit: the character starts in "Deactivated" when its model has
+// the anim.
+constexpr uint32_t kAppearStartDeactivated = 0x10;
+
+bool IsPlayers(const GameObject* ch) { return (ch->charFlags & kCharFlagPlayerControlled) != 0; }
+
+bool InContext(const GameObject* ch, int32_t id) { return id != -1 && ch->ctx.contextId == id; }
+
+const CharTypeData* TypeData(const GameObject* ch) {
+    return ch->type ? CharType_Data(ch->type) : nullptr;
 }
 
-void Players_PlaceAround(float, float, float) {}
+bool IsVehicle(const GameObject* ch) {
+    return (CharType_KindFlags(ch->type) & kCharTypeKindVehicle) != 0;
+}
 
-void Char_ActivateAtStart(GameObject*, int32_t) {}
+uint32_t VehicleKind(const GameObject* ch) {
+    const CharTypeData* data = TypeData(ch);
+    return data ? data->flagWords[2] & (kTypeFloatingVehicle | kTypeFlyingVehicle) : 0u;
+}
 
-void Char_ActivateFromSet(GameObject*, AISet*) {}
+bool IsFloating(const GameObject* ch) { return (VehicleKind(ch) & kTypeFloatingVehicle) != 0; }
 
-void AISet_Start(AISet*) {}
+// The start slot of the character: its player number when it has one, else
+// its spawn slot; -1 outside the start records.
+int32_t StartSlot(const GameObject* ch) {
+    if (ch->playerIndex >= 0 && ch->playerIndex < kSlots)
+        return ch->playerIndex;
+    return ch->spawnSlot < kSlots ? ch->spawnSlot : -1;
+}
 
-void Char_SendInactive(GameObject*) {}
+QoScene* LevelScene() { return WorldInfo_Current ? WorldInfo_Current->levelScene : nullptr; }
 
-void Char_SendInactiveByName(const char*) {}
+bool InVehicleArea() {
+    const WorldInfo* world = WorldInfo_Current;
+    return world && world->area && (world->area->flags & kAreaFlagVehicle);
+}
 
-void AISets_RemoveAll() {}
+// dir from the heading: (sin, 0, cos).
+void SetDirFromHeading(GameObject* ch) {
+    ch->dir = {QoSinAng(ch->heading), 0.0f, QoCosAng(ch->heading)};
+}
+
+// (x, z) turned by the heading, the local z axis going to (sin, cos).
+QoVec TurnXZ(float x, float z, uint16_t heading) {
+    const float s = QoSinAng(heading);
+    const float c = QoCosAng(heading);
+    return {x * c + z * s, 0.0f, z * c - x * s};
+}
+
+void ZeroVelocities(GameObject* ch) {
+    ch->vel = {};
+    ch->prevVel = {};
+}
+
+AISetLocator* EntryOf(GameObject* ch, AISet* set) {
+    if (ch->ai.setIndex == kNoSetEntry)
+        return nullptr;
+    return AISys_GetLocatorByIndex(set, ch->ai.setIndex);
+}
+
+bool IsExcluded(const AISet* set, int32_t index) {
+    if (!set->excluded)
+        return false;
+    for (int32_t i = 0; i < set->excludedCount; ++i)
+        if (set->excluded[i] == index)
+            return true;
+    return false;
+}
+
+// The shared first two steps of both activations; false when only the
+// attack state was to be reset.
+bool ResetForActivation(GameObject* ch, int32_t activate) {
+    Char_ResetAttackState(ch);
+    ch->stepTimer = 0.0f;
+    ch->pathIndex = -1;
+    if (!activate)
+        return false;
+    Char_ResetFromType(ch);
+    Char_ResetMotion(ch);
+    Char_ReleaseFromGizmos(ch, 1);
+    Char_ResetState(ch);
+    const CharTypeData* data = TypeData(ch);
+    ch->maxHealth = data ? data->hitPoints : 0;
+    ch->health = ch->maxHealth;
+    ch->shieldHits = data ? data->shieldHitPoints : 0;
+    ch->healthLevel = kFullHealthLevel;
+    return true;
+}
+
+// Puts an activated character at `point` facing `heading`: the feet at the
+// point lowered by the type's foot offset and raised a little, onto the
+// ground, warped there.
+void PlaceForActivation(GameObject* ch, const QoVec& point, uint16_t heading) {
+    // No definition keyword writes the type's four spare floats: they are 0.
+    for (float& v : ch->typeValues)
+        v = 0.0f;
+    const float foot = ch->type ? ch->type->defaults[2] : 0.0f;
+    QoVec at = point;
+    at.y = at.y - foot + kStartLift;
+    ch->pos = at;
+    ch->centre = at;
+    ch->prevCentre = at;
+    ch->recordedPos = at;
+    ZeroVelocities(ch);
+    Char_ProbeGround(ch);
+    const int32_t option = InVehicleArea() && VehicleKind(ch) != 0 ? 1 : 0;
+    Char_SnapToGround(ch, option, 1);
+    const QoVec placed = ch->pos;
+    Char_Warp(ch, &placed);
+    if (Character* body = ch->body) {
+        const QoMtx& old = body->GetMatrix();
+        QoMtx m;
+        QoMtxSetIdentity(&m);
+        for (int32_t i = 0; i < 3; ++i)
+            m.m[3][i] = old.m[3][i];
+        body->SetMatrix(m);
+    }
+    ch->heading = heading;
+    ch->heading2 = heading;
+    if (!(ch->modeFlags & kModeFlagHeadingLocked))
+        ch->targetHeading = heading;
+    SetDirFromHeading(ch);
+    ch->inactive = 0;
+    Char_RefreshPlacement(ch);
+}
+
+// The AI hand-over and the activation proper (steps 7 and 8), then the
+// optional start in "Deactivated" (step 9).
+void FinishActivation(GameObject* ch, AISet* sys) {
+    ch->ai.routeIndex = -1;
+    ch->ai.routeSetEntry = kNoSetEntry;
+    ch->ai.phase = 0;
+    Char_UpdateCentre(ch);
+    AICreature_FollowRoute(sys, ch, &ch->ai, kNoSetEntry, ch->onGround);
+
+    if (CharModel_HasAnim(ch->model, ch->idleAnimId)) {
+        CharAnimPlayer_SetAnim(&ch->anim, ch->idleAnimId);
+        CharAnimPlayer_RandomFrame(ch->model, &ch->anim);
+    }
+    ch->ai.point = ch->pos;
+    ch->ai.timers[0] = ch->ai.timers[1] = 0.0f;
+    ch->ai.flags &= ~kAIFlagTimerBit;
+    Char_PlaceInScene(ch, 1, 1, -1, LevelScene());
+    Char_SetActive(ch, 1);
+    ++ch->ai.activationCount;
+    ch->lastSafePos = ch->pos;
+    ch->ai.activation = kCharAIActive;
+
+    if ((ch->appearFlags & kAppearStartDeactivated) && CharContextId_Deactivated != -1 &&
+        CharModel_HasAnim(ch->model, kDeactivatedAnim)) {
+        ch->ctx.contextId = int16_t(CharContextId_Deactivated);
+        ch->ctx.ctxTimer = kNoValue;
+        ch->ctx.ctxAnim = kDeactivatedAnim;
+        CharAnimPlayer_SetAnim(&ch->anim, kDeactivatedAnim);
+    }
+}
+
+}  // namespace
+
+// ---- Respawn ------------------------------------------------------------------
+
+uint32_t Char_Respawn(GameObject* ch, int32_t place, const QoVec* point, int32_t snap) {
+    if (!ch)
+        return 0;
+    const bool doomedPlayer = IsPlayers(ch) && InContext(ch, CharContextId_Doomed);
+    const bool wasInactive = ch->inactive != 0;
+
+    if (place) {
+        const QoVec* at = point ? point : Char_GetStartPoint(ch);
+        if (at)
+            Char_Warp(ch, at);
+        if (IsPlayers(ch))
+            ch->moveFlags3 |= 0x1000;
+
+        Char_ResetMotion(ch);
+        ch->centre = ch->pos;
+        ch->prevCentre = ch->pos;
+        ch->recordedPos = ch->pos;
+        ZeroVelocities(ch);
+        Char_SetSizeFromType(ch);
+        Char_UpdateCollisionSize(ch);
+        ch->stateFlags1 &= ~0x40000000u;
+        ch->landingByte = 0;
+        ch->landingByte2 = 0;
+        Char_UpdateCentre(ch);
+        ch->light.valid = 0;  // the lighting sample is taken afresh
+        CharAnimPlayer_SetAnim(&ch->anim2, -1);
+        ch->anim2.keyFrameBits = 0;
+        ch->anim2.requestedAnim = -1;
+
+        if (GameCam_SockList())
+            GameCam_PickSock(ch);
+
+        if (!(ch->modeFlags & kModeFlagHeadingLocked)) {
+            const int32_t slot = StartSlot(ch);
+            if (slot >= 0)
+                ch->targetHeading = PlayerStarts[slot].heading;
+        }
+        ch->heading2 = ch->targetHeading;
+        ch->heading = ch->targetHeading;
+        ch->pitch = 0;
+        ch->roll = 0;
+        SetDirFromHeading(ch);
+
+        ch->actionValues[0] = 1.0f;
+        ch->actionValues[1] = 0.0f;
+        Char_ResetActionState(ch);
+        ch->stateFlags1 &= ~0x40000000u;
+        ch->moveFlags2 &= ~(0x1000000u | 0x80000000u);
+        ch->firstFrame = 1;
+
+        Char_ProbeGround(ch);
+        const float ground = ch->groundY;
+        if (!IsFloating(ch) && snap && !IsVehicle(ch)) {
+            Char_SnapToGround(ch, 0, 1);
+        } else if (ground != kNoGround) {
+            ch->pos.y = ground;
+            Char_UpdateCentre(ch);
+            ch->recordedPos = ch->pos;
+        }
+
+        Char_PostRespawnStep(ch);
+        if (ch->respawnBlock)
+            *static_cast<CharRespawnBlock*>(ch->respawnBlock) = CharRespawnBlock{};
+        Char_PlaceInScene(ch, 1, 1, -1, LevelScene());
+
+        if (CharRespawn_Rules.fullHealth || wasInactive || doomedPlayer) {
+            Char_SetHealth(ch, Char_DefaultMaxHealth(ch));
+            ch->healthLevel = kFullHealthLevel;
+        }
+        if (CharRespawn_Rules.restoreParty) {
+            const int32_t slot = Players_SlotOf(ch);
+            if (slot >= 0) {
+                ch->savedFlag = SavedChars[slot].flag;
+                ch->healthLevel = SavedChars[slot].healthLevel;
+            }
+        }
+
+        Char_ResetAI(ch);
+        ch->lastSafePos = ch->pos;
+        ch->secondarySafePos = ch->pos;
+
+        if (IsVehicle(ch)) {
+            const WorldInfo* world = WorldInfo_Current;
+            ch->vehicleStart =
+                Char_VehicleStartSetup(ch, GameCam_SockList(), world ? world->levelIndex : -1);
+            ch->startSpeed = Char_GetStartSpeed(ch);
+            if (ch->startSpeed != 0.0f) {
+                ch->vel.x = QoSinAng(ch->heading) * ch->startSpeed;
+                ch->vel.z = QoCosAng(ch->heading) * ch->startSpeed;
+            }
+        } else {
+            ch->startSpeed = 0.0f;
+        }
+    }
+
+    ch->charFlags &= ~kCharRespawnClear;
+    ch->speedFactor = 1.0f;
+    ch->moveFlags2 |= 0x2000;
+    ch->stateFlags1 |= 0x80000;
+    ch->respawnTimers[0] = ch->respawnTimers[1] = 0.0f;
+    ch->moveFlags4 &= ~0x10000u;
+    ch->stepScale = 1.0f;
+    ch->inactive = 0;
+    ch->prevGroundY = kNoGround;
+    ch->stunByte = 0;
+    ch->modeFlags &= ~kModeStunned;
+    ch->pathIndex = -1;
+    ch->landingValues[0] = ch->landingValues[1] = 0.0f;
+    return ch->modeFlags;
+}
+
+void Players_PlaceAround(float x, float y, float z) {
+    uint16_t turn = 0;
+    for (GameObject* ch : PlayerCharacters) {
+        if (!ch)
+            continue;
+        const QoVec offset = TurnXZ(0.0f, kPlaceAroundDistance, turn);
+        const QoVec at = {x + offset.x, y, z + offset.z};
+        Char_Respawn(ch, 1, &at, 1);
+        turn = uint16_t(turn + kPlaceAroundStep);
+    }
+}
+
+const QoVec* Char_GetStartPoint(GameObject* ch) {
+    if (!ch)
+        return nullptr;
+    const int32_t slot = StartSlot(ch);
+    if (slot < 0 || PlayerStarts[slot].index < 0)
+        return nullptr;
+    return &PlayerStarts[slot].pos;
+}
+
+// ---- Activation ---------------------------------------------------------------
+
+void Char_ActivateAtStart(GameObject* ch, int32_t activate) {
+    if (!ch || !ResetForActivation(ch, activate))
+        return;
+    const CharSpawnRecord* record = static_cast<const CharSpawnRecord*>(ch->spawnRecord);
+    if (!record)
+        return;
+    Char_DropItems(ch, 1, 1, 1, 0, 0);
+    Char_GetDefaultItem(ch);
+    PlaceForActivation(ch, record->pos, uint16_t(record->heading));
+    if (record->routeOwned && record->kind == kCharSpawnKindSeeded) {
+        ch->ai.seedValues[0] = record->aiBytes[0];
+        ch->ai.seedValues[1] = record->aiBytes[1];
+    }
+    FinishActivation(ch, AISys_Get());
+    ch->idleTimer = 0.0f;
+}
+
+void Char_ActivateFromSet(GameObject* ch, AISet* set) {
+    if (!ch || !ResetForActivation(ch, 1))
+        return;
+    AISetLocator* entry = EntryOf(ch, set);
+    if (!entry)
+        return;
+    Char_DropItems(ch, 1, 1, 1, 0, 0);
+    const CharTypeData* data = TypeData(ch);
+    if (data && entry->itemKind >= 0 && entry->itemKind < 5) {
+        const int32_t itemType = data->defaultItems[entry->itemKind].itemType;
+        if (Items_GetForType(WorldInfo_Current, itemType)) {
+            void* item = GizItems_Spawn(WorldInfo_Current, itemType);
+            Char_PickUpItem(ch, item);
+        }
+    }
+    ch->ai.reachDistance = entry->reach;
+    if (entry->entryFlags & 0x1)
+        ch->ai.flags |= kAIFlagEntryBit;
+    else
+        ch->ai.flags &= ~kAIFlagEntryBit;
+
+    // The formation: columns alternate sides, rows go back.
+    const int32_t c = ch->ai.column;
+    const int32_t r = ch->ai.row;
+    float across = float((c + 1) / 2) * entry->columnSpacing;
+    if (c & 1)
+        across = -across;
+    const QoVec offset = TurnXZ(across, -float(r) * entry->rowSpacing, entry->heading);
+    QoVec at = {entry->pos.x + offset.x, entry->pos.y, entry->pos.z + offset.z};
+    uint16_t heading = entry->heading;
+    if (ch->ai.activationCount > 0 && ch->ai.hasReturnPoint && !IsFloating(ch)) {
+        at = ch->ai.returnPoint;
+        heading = ch->ai.returnHeading;
+        ch->ai.hasReturnPoint = 0;
+    }
+    PlaceForActivation(ch, at, heading);
+    for (int32_t i = 0; i < 4; ++i)
+        ch->typeValues[i] = entry->spare[i];
+
+    if (!ch->body)
+        Char_CreateBody(ch);
+    AIScriptInst_Start(set, &ch->ai, entry, entry->script, nullptr, 0);
+    if (set) {
+        if (ch->index >= 0 && ch->index < 64)
+            set->route.members |= uint64_t(1) << ch->index;
+        if (c == 0 && r < kAIRouteRows) {
+            AIRouteSlot& slot = set->route.rows[r];
+            slot.pos = ch->pos;
+            for (int32_t i = 0; i < 7; ++i)
+                slot.bookkeeping[i] = ch->ai.bookkeeping[i];
+            slot.heading = ch->heading;
+            slot.flag = 0;
+        }
+    }
+    FinishActivation(ch, set);
+    ch->idleTimer = set && set->refresh ? 0.0f : entry->idleValue;
+}
+
+void AISet_Start(AISet* set) {
+    if (!set || set->ran)
+        return;
+    set->ran = 1;
+    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
+        GameObject* ch = &GameObjects[i];
+        if (!(ch->charFlags & kCharFlagInUse) || !(ch->modeFlags & kModeFlagAISetMember))
+            continue;
+        Char_SetActive(ch, 0);
+        if (IsExcluded(set, ch->index)) {
+            ch->inactive = 1;
+            ch->ai.activation = kCharAIWaiting;
+        } else if (AISetLocator* entry = EntryOf(ch, set)) {
+            ch->ai.activationCount = 0;
+            ch->ai.activation = kCharAIActivateNow;
+            AIScriptInst_Start(set, &ch->ai, entry, entry->script, "InActive", 0);
+            const AIScriptInst* inst = AIScriptInst_Get(&ch->ai);
+            if (inst && QoStrICmp(inst->state, "InActive") == 0)
+                entry->startByte = 2;
+            if (entry->startByte == 0) {
+                if (Story_GetProgress() < entry->minProgress) {
+                    ch->ai.activation = kCharAIWaiting;
+                } else if (entry->memberCount < 2) {
+                    Char_ActivateFromSet(ch, set);
+                } else if (entry->delay > 0.0f && ch->ai.column > 0) {
+                    ch->ai.activation = kCharAIActivateDelayed;
+                    ch->ai.activationDelay = entry->delay * float(ch->ai.column);
+                }
+                // Otherwise the state stays "activate now".
+            }
+        }
+        ch->ai.follow = 0.0f;
+    }
+}
+
+// ---- Going inactive and leaving -----------------------------------------------
+
+void Char_SendInactive(GameObject* ch) {
+    if (!ch)
+        return;
+    if (GameObject* other = ch->rider ? ch->rider : ch->vehicle) {
+        if (InContext(other, CharContextId_BeenTakenOver))
+            Player_ReleaseTakeOver(other, 1, nullptr);
+        else
+            Char_Die(other);
+    }
+    Char_ResetAttackState(ch);
+    Char_SetActive(ch, 0);
+    ch->inactive = 1;
+    AISet* sys = AISys_Get();
+    AISetLocator* entry = ch->ai.setIndex != kNoSetEntry ? EntryOf(ch, sys) : nullptr;
+    if (ch->ai.setIndex != kNoSetEntry && AIScriptInst_SetState(sys, ch, &ch->ai, "InActive")) {
+        ch->ai.activation = kCharAIActivateNow;
+        if (entry)
+            entry->startByte = 2;
+    } else {
+        ch->ai.activation = kCharAIWaiting;
+    }
+}
+
+void Char_SendInactiveByName(const char* name) {
+    if (Mission_GetActive() || !name)
+        return;
+    GameObject* ch = AISys_FindCharByName(name);
+    if (ch && (!freePlay || (ch->modeFlags & kModeFlagAISetMember)))
+        Char_SendInactive(ch);
+}
+
+void AISets_RemoveAll() {
+    if (AIExt_Exists())
+        AIExt_Reset();
+    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
+        GameObject* ch = &GameObjects[i];
+        if ((ch->charFlags & kCharFlagInUse) && (ch->modeFlags & kModeFlagAISetMember)) {
+            TorpedoStock_Release(&ch->torpedoStock);
+            Char_RemoveFromLevel(ch, 1);
+        }
+    }
+}
 
 void AISets_ListWaiting(CharIndexList* list) {
-    if (list)
-        list->count = 0;
+    if (!list)
+        return;
+    list->count = 0;
+    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
+        const GameObject* ch = &GameObjects[i];
+        if ((ch->charFlags & kCharFlagInUse) && (ch->modeFlags & kModeFlagAISetMember) &&
+            ch->ai.activation == kCharAIWaiting && list->count < kCharIndexListMax)
+            list->items[list->count++] = i;
+    }
 }
 
-const QoVec* Char_GetStartPoint(GameObject*) { return nullptr; }
+// ---- Placement steps ----------------------------------------------------------
 
 void Char_PostRespawnStep(GameObject*) { ++CharActivate_Record.postRespawnSteps; }
 
@@ -45,6 +534,23 @@ uint8_t Char_VehicleStartSetup(GameObject*, void*, int32_t) {
     return 0;
 }
 
-void Char_RemoveFromLevel(GameObject*, int32_t) { ++CharActivate_Record.removals; }
+void Char_RemoveFromLevel(GameObject* ch, int32_t) {
+    if (!ch)
+        return;
+    ++CharActivate_Record.removals;
+    Char_SetActive(ch, 0);
+    Char_DestroyBody(ch);
+    ch->charFlags &= ~kCharFlagInUse;
+    ch->modeFlags &= ~kModeFlagAISetMember;
+    ch->ai.setIndex = kNoSetEntry;
+    int32_t used = 0;
+    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i)
+        if (GameObjects[i].charFlags & kCharFlagInUse)
+            used = i + 1;
+    GameObject_UsedCount = used;
+}
 
-void CharActivateResetForTests() { CharActivate_Record = CharActivateRecord{}; }
+void CharActivateResetForTests() {
+    CharActivate_Record = CharActivateRecord{};
+    CharRespawn_Rules = CharRespawnRules{};
+}
