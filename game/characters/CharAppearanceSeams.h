@@ -10,21 +10,16 @@
 struct CharTypeInfo;
 struct GameObject;
 struct PadInput;
+struct SuitRecord;
 
 // ---- Suits ---------------------------------------------------------------------
-// A suit record: its flag word (kCharSuitHidesLayerB) and its five layer
-// masks (by the character's layer choice: 0, 2, 3 and 4 their own, the last
-// one for any other choice).
-struct CharSuitRecord {
-    uint32_t flags;
-    uint32_t layerMasks[5];
-};
-constexpr uint32_t kCharSuitHidesLayerB = 0x200;
+// The bit of a suit record's flag word that hides the type's layer B.
+constexpr uint32_t kSuitHidesLayerB = 0x200;
 // The first suit record whose type keys hold the type: none in this title's
-// data (null), unless a test gives CharSuits_TestRecord and its type.
-const CharSuitRecord* SuitList_FindByType(int32_t typeId);
-extern const CharSuitRecord* CharSuits_TestRecord;
-extern int32_t CharSuits_TestType;
+// data (null), unless a test gives CharSuits_TestRecord (matched by its type
+// keys).
+const SuitRecord* SuitList_FindByType(int32_t typeId);
+extern const SuitRecord* CharSuits_TestRecord;
 
 // ---- Weapons, appearance ------------------------------------------------------------
 // Copies the type's weapon entries (bolt, held bolt, torpedo, weapon model)

@@ -13,9 +13,11 @@
 #include "game/characters/CharModelSeams.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharPlacement.h"
-//B#include "game/characters/CharReset.h"
+#include "game/characters/CharReset.h"
+#include "game/characters/CharResetSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/SuitRecord.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/CharBlockSeams.h"
@@ -24,10 +26,10 @@
 #include "game/levels/leveldata.h"
 #include "game/progress/CollectionCharSeams.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <strings.h>
 
 constinit int16_t CharTypeId_Whip = -1;
 constinit int16_t CharTypeId_Monkey = -1;
@@ -54,9 +56,9 @@ constexpr uint32_t kAreaNoWornModel = 0x20 | 0x40 | 0x80 | 0x400;
 // The area flag that keeps modeFlags 0x40 off.
 constexpr uint32_t kAreaNoModeFlag40 = 0x40000;
 
-constexpr uint32_t kCharAbilityGirl = 0x20000;   // "is_a_girl"
-constexpr uint32_t kCharAbilityGhost = 0x8000;   // "ghost"
-constexpr uint32_t kCharFlag1Crowd = 0x10000;    // "crowd_character"
+constexpr uint32_t kCharAbilityGirl = 0x20000;  // "is_a_girl"
+constexpr uint32_t kCharAbilityGhost = 0x8000;  // "ghost"
+constexpr uint32_t kCharFlag1Crowd = 0x10000;   // "crowd_character"
 constexpr uint32_t kMoveFlags4NoWhip = 0x4000000;
 
 // The bit of a layer byte; 0 for none (255, or any layer outside 0 to 31).
@@ -68,7 +70,9 @@ CharModelTable* CharTypeAssign_levelTable() {
     return WorldInfo_Current ? WorldInfo_Current->charModels : nullptr;
 }
 
-const AreaData* CharTypeAssign_area() { return WorldInfo_Current ? WorldInfo_Current->area : nullptr; }
+const AreaData* CharTypeAssign_area() {
+    return WorldInfo_Current ? WorldInfo_Current->area : nullptr;
+}
 
 bool CharTypeAssign_inContext(const GameObject* ch, int32_t contextId) {
     return contextId != -1 && ch->ctx.contextId == contextId;
@@ -102,7 +106,8 @@ struct CharMixResult {
 
 // One pick among the donors: a uniform random donor, null when it is the
 // character's own model set.
-const CharDef* CharTypeAssign_pick(const CharDef* const* donors, int32_t count, const CharDef* own) {
+const CharDef* CharTypeAssign_pick(const CharDef* const* donors, int32_t count,
+                                   const CharDef* own) {
     const CharDef* donor = donors[QoRand() % uint32_t(count)];
     return donor == own ? nullptr : donor;
 }
@@ -158,17 +163,6 @@ CharMixResult CharTypeAssign_mixParts(CharInst* inst, const CharTypeInfo* type) 
     result.hatBit = CharModel_AccessoryLayerBit(layers, "Hat");
     result.hairBit = CharModel_AccessoryLayerBit(layers, "Hair");
     return result;
-}
-
-// The first anim to start: the idle anim, else the first id the model has
-// (none: -1).
-int32_t CharTypeAssign_firstAnim(const CharModel* model, int32_t idleAnim) {
-    if (CharModel_HasAnim(model, idleAnim))
-        return idleAnim;
-    for (int32_t id = 0; id < kCharAnimIdCount; ++id)
-        if (CharModel_HasAnim(model, id))
-            return id;
-    return -1;
 }
 
 // The type's draw scale and its three size values (foot offset, height,
@@ -344,7 +338,7 @@ int32_t Char_SetType(GameObject* ch, int32_t typeId, int32_t setUp) {
     if (!model || !type || !data)
         return 0;
     // 2. (This title has no suit records of its own: custom is null.)
-    void* custom = const_cast<CharSuitRecord*>(SuitList_FindByType(typeId));
+    void* custom = const_cast<SuitRecord*>(SuitList_FindByType(typeId));
 
     // 4. The main instance.
     if (ch->anim.instance == ch->charInst)
@@ -403,8 +397,8 @@ int32_t Char_SetType(GameObject* ch, int32_t typeId, int32_t setUp) {
     ch->rideIndex = 255;
     ch->input = CharInputPool_Take();
     ch->maxHealth = ch->health = data->hitPoints;
-    //B Char_ActionSetUp(ch);
-    //B Char_ClearAbilityState(ch);
+    CharAction_SetupStep(ch);
+    Char_ClearAbilityState(ch);
     ch->forcedMove = QoVec{};
     ch->shieldHits = data->shieldHitPoints;
     ch->healthLevel = 4;
@@ -420,10 +414,10 @@ int32_t Char_SetType(GameObject* ch, int32_t typeId, int32_t setUp) {
     Char_SelectMoveAnims(ch, 0);
 
     // 14. The first anim and the idle anim.
-    const int32_t first = CharTypeAssign_firstAnim(model, ch->idleAnimId);
+    const int32_t first = CharModel_FirstAnim(model, ch->idleAnimId);
     if (first != -1)
         CharAnimPlayer_SetAnim(&ch->anim, first);
-    //B Char_SetIdleAnim(ch, ch->idleAnimId, 2);
+    Char_SetIdleAnim(ch, 2, ch->idleAnimId);
     Char_UpdateCentre(ch);
     ch->lastSafePos = ch->pos;
     ch->fallAnchor = ch->pos;
@@ -440,7 +434,7 @@ int32_t Char_SetType(GameObject* ch, int32_t typeId, int32_t setUp) {
         ch->modeFlags &= ~0x20000u;
 
     // 18. The body, the character block and the collection's step.
-    //B ch->rideBody = Char_CreateBody(ch);
+    ch->rideBody = Char_CreateBody(ch);
     CharBlock_Setup(&ch->setupBlock);
     Collection_SetupCharacter(ch);
     return 1;
@@ -460,15 +454,14 @@ uint32_t Char_GetLayerMask(uint32_t mask, const GameObject* ch) {
         mask |= cBit;
     // 2. A suit's masks, by the layer choice (any choice but 0, 2, 3 and 4
     // takes mask 1); a suit with 0x200 hides layer B in the mask it picks.
-    if (const auto* suit = static_cast<const CharSuitRecord*>(ch->custom)) {
+    if (const auto* suit = static_cast<const SuitRecord*>(ch->custom)) {
         const uint8_t choice = ch->layerChoice;
         mask = suit->layerMasks[choice == 0 || (choice >= 2 && choice <= 4) ? choice : 1];
-        if (suit->flags & kCharSuitHidesLayerB)
+        if (suit->flags & kSuitHidesLayerB)
             mask &= ~CharTypeAssign_layerBit(data->capeLayer);
     }
     // 3. Taken over, shuffling along a wall.
-    const bool takenOver =
-        ch->rider && CharTypeAssign_inContext(ch, CharContextId_BeenTakenOver);
+    const bool takenOver = ch->rider && CharTypeAssign_inContext(ch, CharContextId_BeenTakenOver);
     if (takenOver)
         mask &= ~data->layerMasks[kCharLayersRideHidden];
     if (takenOver || CharTypeAssign_inContext(ch, CharContextId_WallShuffle))
@@ -486,6 +479,15 @@ uint32_t Char_GetLayerMask(uint32_t mask, const GameObject* ch) {
             mask &= ~(1u << 2);
     }
     return mask;
+}
+
+int32_t CharModel_FirstAnim(const CharModel* model, int32_t idleAnim) {
+    if (CharModel_HasAnim(model, idleAnim))
+        return idleAnim;
+    for (int32_t id = 0; id < kCharAnimIdCount; ++id)
+        if (CharModel_HasAnim(model, id))
+            return id;
+    return -1;
 }
 
 void Char_CopyTypeSizes(GameObject* ch) {

@@ -12,6 +12,7 @@
 
 class CharDef;
 class CharInst;
+struct CharModel;
 struct CharTypeData;
 struct GameObject;
 
@@ -63,6 +64,9 @@ void CharTypes_InstallHooks();
 int32_t Char_SetType(GameObject* ch, int32_t typeId, int32_t setUp);
 // The layer mask to draw the character with, starting from mask.
 uint32_t Char_GetLayerMask(uint32_t mask, const GameObject* ch);
+// The anim a character of the model starts with: idleAnim when the model
+// has it, else the first anim id (0 to 899) it has; -1 for none.
+int32_t CharModel_FirstAnim(const CharModel* model, int32_t idleAnim);
 // Copies the draw scale and the three size values from the type and
 // refreshes the sizes.
 void Char_CopyTypeSizes(GameObject* ch);
