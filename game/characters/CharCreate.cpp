@@ -576,7 +576,7 @@ int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldInde
     ch->name = type->fileName;
     ch->typeIndex = model->typeId;
     ch->rideLinks[0] = nullptr;
-    ch->custom = const_cast<CharSuitRecord*>(SuitList_FindByType(newIndex));
+    ch->custom = const_cast<SuitRecord*>(SuitList_FindByType(newIndex));
     if (data && (data->abilities & kCreateAbilityGirl))
         ch->moveFlags3 |= kCreateMoveFlags3Girl;
     else

@@ -616,6 +616,7 @@ struct alignas(16) GameObject {
     int16_t slotIndices[4];     // slot indices, -1 none
     uint16_t randomPick;        // 80 or 38, drawn by Char_ClearAbilityState
     float stepTimer;
+    QoVec forcedMove;           // the forced move (the origin: none)
     int32_t motionCounters[3];  // three counters a motion reset clears
     float spareFloat;
     float motionTimer;        // the last timer a motion reset clears
@@ -646,11 +647,8 @@ struct alignas(16) GameObject {
     // ---- Creation and type swap ----
     int32_t heldItemType;             // the type of item it starts with, -1 none
     int32_t labelValue;               // the number label value (kept with the saved party)
-    float labelFloat;                 // the float restored with the label value
-    uint8_t torpedoCount;             // its torpedo count
     struct PlayerSlotRecord* slotRecord;  // its player slot's status record, null none
     struct PlayerRecord* playerRecord;    // its slot's record of the player list, null none
-    void* torpedoRecord;              // its torpedo stock record from the pool, null none
     void* perPlayerBlocks[3];         // the per-player blocks of slots 0 and 1
     void* twoPlayerHalf;              // its half of the game's two-player block, null none
     uint32_t playerMoveWords[2];      // two movement words that belong to the player (kept by a swap)
