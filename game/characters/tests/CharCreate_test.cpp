@@ -5,13 +5,13 @@
 
 #include "davade/qocore/qobgproc.h"
 #include "davade/qocore/qoseams.h"
-#include "platform/os.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/charsys/CharModelMemory.h"
 #include "game/ai/AICharLookupSeams.h"
 #include "game/ai/AISets.h"
 #include "game/ai/AITeamSeams.h"
+#include "game/builder/BuilderSeams.h"
 #include "game/builder/QuestForgeSeams.h"
 #include "game/characters/CharActivate.h"
 #include "game/characters/CharContextIds.h"
@@ -45,6 +45,7 @@
 #include "game/progress/CollectionHintSeams.h"
 #include "game/progress/CollectionSeams.h"
 #include "game/progress/ProgressSeams.h"
+#include "platform/os.h"
 
 #include <gtest/gtest.h>
 
@@ -250,8 +251,9 @@ TEST_F(CharSpawnTest, TeamBitsFollowTheKindAndFlipInVillainsAreas) {
         bool villains;
         uint32_t team;
     } cases[] = {
-        {kKindBaddie, false, 0x1}, {0, false, 0x0}, {kKindNeutral, false, 0x4},
-        {kKindNeutral | kKindBaddie, false, 0x4}, {kKindBaddie, true, 0x0}, {0, true, 0x1},
+        {kKindBaddie, false, 0x1},  {0, false, 0x0},
+        {kKindNeutral, false, 0x4}, {kKindNeutral | kKindBaddie, false, 0x4},
+        {kKindBaddie, true, 0x0},   {0, true, 0x1},
         {kKindNeutral, true, 0x4},
     };
     for (const auto& k : cases) {
@@ -706,6 +708,57 @@ TEST_F(CharPlayersTest, AnAdventureRowGivesThePlayersAndTheLoadedExtras) {
     adventure.partyFlag = 0;
     Players_CreateForLevel();
     EXPECT_EQ(Players_Count, 2);
+}
+
+TEST_F(CharPlayersTest, AdventurePlayTakesTheRostersKindFourEntries) {
+    const struct {
+        const char* name;
+        uint8_t frontEnd;
+        bool built;
+        int16_t pair[2];
+        int32_t count;
+        int16_t want[4];
+    } cases[] = {
+        {"both picked the first: it is doubled", 0, false, {-1, -1}, 3, {1, 1, 0}},
+        {"the front-end switch keeps it single", 1, false, {-1, -1}, 2, {1, 0}},
+        {"a built level appends the pair's new types", 0, true, {0, 3}, 4, {1, 1, 0, 3}},
+    };
+    for (const auto& k : cases) {
+        TearDown();
+        SetUp();
+        Load(3);
+        QuestForge_Play = 1;
+        PartySource_Current.entries[0] = {1, {0, 0}, 4};
+        PartySource_Current.entries[1] = {0, {0, 0}, 2};  // not kind 4
+        PartySource_Current.entries[2] = {0, {0, 0}, 4};
+        CharSelect_Players[0] = CharSelect_Players[1] = 1;
+        FrontEnd_PartySwitch = k.frontEnd;
+        if (k.built)
+            level.flags2 |= kLevelFlag2BuiltByBuilder;
+        Builder_PlayerPair[0] = k.pair[0];
+        Builder_PlayerPair[1] = k.pair[1];
+        Players_CreateForLevel();
+        ASSERT_EQ(Players_Count, k.count) << k.name;
+        for (int32_t i = 0; i < k.count; ++i)
+            EXPECT_EQ(PlayerCharacters[i]->typeIndex, k.want[i]) << k.name << " " << i;
+    }
+}
+
+TEST_F(CharPlayersTest, ABuiltLevelOutsideTheTestStartsWithTheBuildersPair) {
+    level.flags2 |= kLevelFlag2BuiltByBuilder;
+    Builder_PlayerPair[0] = 2;  // not loaded: its place stays empty
+    Builder_PlayerPair[1] = 1;
+    Players_CreateForLevel();
+    ASSERT_EQ(Players_Count, 1);
+    EXPECT_EQ(PlayerCharacters[0]->typeIndex, 1);
+    // While the builder tests the level its own list is used.
+    for (int32_t i = 0; i < kRecords; ++i)
+        records[i] = GameObject{};
+    Builder_TestWord = 1;
+    Players_CreateForLevel();
+    Builder_TestWord = 0;
+    ASSERT_EQ(Players_Count, 2);
+    EXPECT_EQ(PlayerCharacters[0]->typeIndex, 0);
 }
 
 // ---- The model preloader --------------------------------------------------------------
