@@ -52,6 +52,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace charcreate_test {
 
@@ -307,6 +308,20 @@ TEST_F(CharSpawnTest, NothingWhileBlockedDuringAMissionOrWithoutASystem) {
     EXPECT_EQ(AISets_SpawnCharacters(nullptr), 0);
     EXPECT_FALSE(records[0].charFlags & kCharFlagInUse);
     EXPECT_EQ(sys.respawnFlags & kAISetRespawnPending, kAISetRespawnPending);
+}
+
+TEST_F(CharSpawnTest, LocatorsPastTheIndexByteAreNotSpawned) {
+    // The set index byte keeps 255 for "none": a member of locator 255 or
+    // later could not find its set again.
+    std::vector<AISetLocator> many(257);
+    many[254] = Locator(1, 1);
+    many[255] = Locator(1, 1);
+    many[256] = Locator(0, 1);
+    sys.locators = many.data();
+    sys.locatorCount = 257;
+    EXPECT_EQ(AISets_SpawnCharacters(&sys), 257);
+    EXPECT_EQ(records[0].ai.setIndex, 254);
+    EXPECT_FALSE(records[1].charFlags & kCharFlagInUse);
 }
 
 // ---- Placement by name ------------------------------------------------------------
@@ -597,6 +612,14 @@ TEST_F(CharPlayersTest, FreshSelectionGivesControlByStartSlot) {
     EXPECT_EQ(p1->typeIndex, 1);
     EXPECT_EQ(CharCreateSeams_Record.actionSetups, 2);
     EXPECT_EQ(CharCreateSeams_Record.actionSetups2, 2);
+    // A start slot past the saved records writes none.
+    for (int32_t i = 0; i < kRecords; ++i)
+        records[i] = GameObject{};
+    records[0].spawnSlot = 200;
+    SavedChars[31].health = 9;
+    Players_CreateForLevel();
+    ASSERT_EQ(Players_Count, 2);
+    EXPECT_EQ(SavedChars[31].health, 9);
 }
 
 TEST_F(CharPlayersTest, ASelectionRestoresTheSavedPartyOnTheSameLevel) {
@@ -795,6 +818,22 @@ TEST_F(CharPreloadTest, PicksAmongTheUnlockedTypesByTheRandomValue) {
     Load(1);
     CharModels_SetPending(-1);
     CharModels_PreloadNext();
+    EXPECT_EQ(CharModels_GetPending(), -1);
+}
+
+TEST_F(CharPreloadTest, ALoadThatCannotBeStartedLeavesNothingPending) {
+    // The job runner is not running here: started loads stay queued until
+    // every job record is taken; the next one cannot start.
+    UnloadAll();
+    int32_t started = 0;
+    for (; started < 64; ++started) {
+        CharModels_SetPending(-1);
+        CharModels_PreloadNext();
+        if (CharModels_GetPending() == -1)
+            break;
+    }
+    EXPECT_GT(started, 0);
+    EXPECT_LT(started, 64);
     EXPECT_EQ(CharModels_GetPending(), -1);
 }
 
