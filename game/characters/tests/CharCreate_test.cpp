@@ -898,7 +898,10 @@ void HoldRunner(void*, uintptr_t, uintptr_t) {
         plat::os::sleepMs(1);
 }
 
-TEST_F(CharPreloadTest, WaitsWhileTheJobRunnerIsBusyThenForTheDelay) {
+// Starts the job runner: in a process of its own.
+struct CharPreloadIsolated : CharPreloadTest {};
+
+TEST_F(CharPreloadIsolated, WaitsWhileTheJobRunnerIsBusyThenForTheDelay) {
     UnloadAll();
     ASSERT_GE(bgProcInit(), 0);
     g_holdRunner = true;
