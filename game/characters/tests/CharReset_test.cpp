@@ -15,6 +15,7 @@
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gizmokinds/CharCounterRecord.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelPhysics.h"
 #include "game/maths/gamemaths.h"
@@ -710,7 +711,11 @@ TEST_F(CharMotionResetTest, TheIdleAnimStartsAtARandomFrameWhenTheModelHasIt) {
     ch.moveFlags5 = kCharResetAll;
     ch.controlScale = 3.0f;
     ch.controlValues[0] = 2.0f;
+    CharCounterRecord counters = {3, 4};
+    ch.counters = &counters;
     Char_ResetMotion(&ch);
+    EXPECT_EQ(counters.counterA, 0);
+    EXPECT_EQ(counters.counterB, 0);
     EXPECT_EQ(CharResetSeams_Record.idleMode, 2);
     EXPECT_EQ(CharResetSeams_Record.idleAnim, kCharResetIdle);
     EXPECT_EQ(ch.anim.currentAnim, kCharResetIdle);
