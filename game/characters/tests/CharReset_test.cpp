@@ -1,6 +1,8 @@
 #include "game/characters/CharReset.h"
 
+#include "dovidaz/Framework/LevelController.h"
 #include "game/ai/AISets.h"
+#include "game/builder/BuilderEditor.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharResetSeams.h"
@@ -15,10 +17,13 @@
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/frontend/ScreenCallbacks.h"
 #include "game/gizmokinds/CharCounterRecord.h"
 #include "game/levels/GameConfig.h"
+#include "game/levels/LevelCallbacks.h"
 #include "game/levels/LevelPhysics.h"
 #include "game/maths/gamemaths.h"
+#include "game/progress/BlastKinds.h"
 
 #include "physics/dynamics/character.h"
 #include "physics/dynamics/pholmworld.h"
@@ -549,6 +554,20 @@ TEST_F(CharResetTest, ReleaseCallsEveryReleaseInItsOrder) {
     QoSeamsResetForTests();
     Char_ReleaseFromGizmos(nullptr, 1);
     EXPECT_EQ(QoSeamCallCount(), 0);
+}
+
+TEST_F(CharResetTest, TheGamesReleaseHookReleasesTheSpellItWithoutComingBack) {
+    GameHooks_Install();
+    ASSERT_NE(CharHook_Release, nullptr);
+    Char_ReleaseFromGizmos(&ch, 1);
+    EXPECT_EQ(QoSeamCalls("SpellIt_ReleaseCharacter"), 2);  // its own call and the hook's
+    EXPECT_EQ(QoSeamCalls("Char_EndLaunch"), 1);
+    GameHooksResetForTests();
+    LevelControllerResetForTests();
+    LevelCallbacksResetForTests();
+    BlastKindsResetForTests();
+    BuilderEditorResetForTests();
+    ScreenCallbacksResetForTests();
 }
 
 // ---- Char_CreateBody ----------------------------------------------------------------
