@@ -5,8 +5,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 
-constinit const CharSuitRecord* CharSuits_TestRecord = nullptr;
-constinit int32_t CharSuits_TestType = -1;
+constinit const SuitRecord* CharSuits_TestRecord = nullptr;
 
 namespace {
 
@@ -15,8 +14,11 @@ uint8_t g_charInputUsed[kCharInputPoolSize];
 
 }  // namespace
 
-const CharSuitRecord* SuitList_FindByType(int32_t typeId) {
-    return CharSuits_TestRecord && typeId == CharSuits_TestType ? CharSuits_TestRecord : nullptr;
+const SuitRecord* SuitList_FindByType(int32_t typeId) {
+    const SuitRecord* suit = CharSuits_TestRecord;
+    return suit && typeId != -1 && (suit->typeKeys[0] == typeId || suit->typeKeys[1] == typeId)
+               ? suit
+               : nullptr;
 }
 
 void Char_CopyWeapons(GameObject* ch, const CharTypeInfo* type, int32_t useDefaults) {
@@ -68,7 +70,6 @@ uint32_t SpecialMove_AddExtraLayers(uint32_t mask, const GameObject*) { return m
 
 void CharAppearanceSeamsResetForTests() {
     CharSuits_TestRecord = nullptr;
-    CharSuits_TestType = -1;
     for (uint8_t& used : g_charInputUsed)
         used = 0;
 }

@@ -168,8 +168,13 @@ int32_t APILoadCharacterModels(CharModelTable* table, const CharModelRequest* re
                 uint8_t((m.flags & 0xF0) | kCharModelLoaded | (withSets ? kCharModelStreamed : 0) |
                         (extraFlag ? kCharModelExtra : 0));
             m.definition = def;
-            table->slotOfType[r->typeId] = int16_t(table->modelCount);
-            ++table->modelCount;
+            // Published once complete: the count, then the type's slot, so
+            // that CharModels_Get on another thread sees the whole model or
+            // none of it.
+            const int32_t slot = table->modelCount;
+            std::atomic_ref<int32_t>(table->modelCount).store(slot + 1, std::memory_order_release);
+            std::atomic_ref<int16_t>(table->slotOfType[r->typeId])
+                .store(int16_t(slot), std::memory_order_release);
             if (tier == 0)
                 type->kindFlags |= kCharTypeLoadedPermanent;
         } else {
@@ -192,9 +197,12 @@ void CharModels_Unload(CharModelTable* table, int32_t tier) {
     const int32_t marks[4] = {0, table->permanentMark, table->areaMark, table->levelMark};
     const int32_t mark = std::max(marks[tier], 0);
     while (table->modelCount > mark) {
-        CharModel& m = table->models[--table->modelCount];
+        CharModel& m = table->models[table->modelCount - 1];
         if (m.typeId >= 0 && m.typeId < table->typeCount)
-            table->slotOfType[m.typeId] = -1;
+            std::atomic_ref<int16_t>(table->slotOfType[m.typeId])
+                .store(-1, std::memory_order_release);
+        std::atomic_ref<int32_t>(table->modelCount)
+            .store(table->modelCount - 1, std::memory_order_release);
         if (m.definition)
             m.definition->Unload(false);
     }
@@ -206,8 +214,12 @@ CharModel* CharModels_Get(const CharModelTable* table, int32_t typeId) {
         table = g_charModelTable;
     if (!table || !table->slotOfType || typeId < 0 || typeId >= table->typeCount)
         return nullptr;
-    const int32_t slot = table->slotOfType[typeId];
-    if (slot < 0 || slot >= table->modelCount)
+    // A model load on the job thread publishes with release stores.
+    const int32_t slot =
+        std::atomic_ref<int16_t>(table->slotOfType[typeId]).load(std::memory_order_acquire);
+    const int32_t count = std::atomic_ref<int32_t>(const_cast<int32_t&>(table->modelCount))
+                              .load(std::memory_order_acquire);
+    if (slot < 0 || slot >= count)
         return nullptr;
     return &table->models[slot];
 }

@@ -93,7 +93,8 @@ int32_t APILoadCharacterModels(CharModelTable* table, const CharModelRequest* re
 // count. A tier outside 0 to 3 does nothing.
 void CharModels_Unload(CharModelTable* table, int32_t tier);
 // The type's model in the table (null: the global one); null for an id
-// outside the types or a type without a model.
+// outside the types or a type without a model. A model loaded on another
+// thread is seen whole or not at all (the load publishes it last).
 CharModel* CharModels_Get(const CharModelTable* table, int32_t typeId);
 // The type's model in the level's table (null: none), else in the global one.
 CharModel* CharModels_GetLevelFirst(const CharModelTable* level, int32_t typeId);

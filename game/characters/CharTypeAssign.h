@@ -12,6 +12,7 @@
 
 class CharDef;
 class CharInst;
+struct CharModel;
 struct CharTypeData;
 struct GameObject;
 
@@ -29,6 +30,9 @@ extern int16_t CharTypeId_Monkey;
 extern int16_t CharTypeId_MonkeyNoHat;
 // The boot's table of named types (ends with {nullptr, nullptr}).
 extern const CharTypeNameRow CharTypes_NamedTypes[];
+// The type the game rules give hooks of its own (null: none, as in this
+// title's rules).
+extern const int16_t* CharTypes_SpecialType;
 
 // The record every type's game data starts from: all zero but for the
 // values that mean "none" (no group, no layers, no held model).
@@ -60,6 +64,9 @@ void CharTypes_InstallHooks();
 int32_t Char_SetType(GameObject* ch, int32_t typeId, int32_t setUp);
 // The layer mask to draw the character with, starting from mask.
 uint32_t Char_GetLayerMask(uint32_t mask, const GameObject* ch);
+// The anim a character of the model starts with: idleAnim when the model
+// has it, else the first anim id (0 to 899) it has; -1 for none.
+int32_t CharModel_FirstAnim(const CharModel* model, int32_t idleAnim);
 // Copies the draw scale and the three size values from the type and
 // refreshes the sizes.
 void Char_CopyTypeSizes(GameObject* ch);

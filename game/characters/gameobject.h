@@ -635,7 +635,6 @@ struct alignas(16) GameObject {
     // ---- Respawn and activation ----
     // ---- Type assignment and appearance ----
     uint8_t layerChoice;       // which of the suit's five layer masks is drawn (0 to 4)
-    int16_t contextEnd;        // the context end marker, -1 after a type is set
     float stepValue;           // the step value, 0.5 after a type is set
     QoVec forcedMove;          // the forced move, the origin after a type is set
     int16_t weapons[4];        // the weapon block: bolt, held bolt, torpedo and weapon model

@@ -29,6 +29,7 @@
 #include "game/characters/CharConfig.h"
 #include "game/characters/CharDefLookups.h"
 #include "game/characters/CharModels.h"
+#include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/GameObjects.h"
@@ -407,7 +408,7 @@ void LoadPermData_Main(int32_t showLegal) {
         PermSection section("IconScenes_Init");
         IconScenes_Init("stuff\\icons\\", cursor, end);
     }
-    CharTypes_ApplyDefaults();
+    CharTypes_InitDefaults(CharTypes_NamedTypes);
     {
         PermSection section("Curios_Init");
         Curios_Init(cursor, end);
@@ -662,6 +663,7 @@ void LoadPermData_Part2() {
         CharConfig_ConfigureAll(1, CharFile_GameKeywords, cursor, end);
     }
     CharTables_GiveAnimLayer();
+    CharTypes_InstallHooks();
     CharProject_Load(PermNoteMissing(PermCharProjectName(variant)));
     {
         PermSection section("ExtraModelList_CreateMaster");

@@ -102,7 +102,6 @@ void GizmoInterfaceMixer_InitPotionTable(const char*, void (*callback)(MixRecipe
     PotionTable_Callback = callback;
 }
 LOADPERMSEAMS_ARENA_STEP(CharScenes_Init, "CharScenes_Init")
-LOADPERMSEAMS_STEP(CharTypes_ApplyDefaults, "CharTypes_ApplyDefaults")
 LOADPERMSEAMS_ARENA_STEP(CharBits_Init, "CharBits_Init")
 LOADPERMSEAMS_STEP(CharParts_SetFamilies, "CharParts_SetFamilies")
 LOADPERMSEAMS_STEP(CharSys_FurtherSetup, "CharSys_FurtherSetup")

@@ -101,7 +101,6 @@ extern void (*PotionTable_Callback)(MixRecipe*);
 
 // ---- Characters ----------------------------------------------------------------
 void CharScenes_Init(uintptr_t* cursor, uintptr_t* end);
-void CharTypes_ApplyDefaults();
 void CharBits_Init(uintptr_t* cursor, uintptr_t* end);
 void CharParts_SetFamilies();
 void CharSys_FurtherSetup();
