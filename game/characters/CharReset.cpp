@@ -2,6 +2,7 @@
 
 #include "game/ai/AISets.h"
 #include "game/characters/CharAnimPlayer.h"
+#include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLookAt.h"
 #include "game/characters/CharPlacement.h"
@@ -67,9 +68,13 @@ const CharTypeData* typeData(const GameObject* ch) { return CharType_Data(ch->ty
 bool isPlayers(const GameObject* ch) { return (ch->charFlags & kCharFlagPlayerControlled) != 0; }
 bool isSetMember(const GameObject* ch) { return (ch->modeFlags & kModeFlagAISetMember) != 0; }
 
-// The key the AI-team lookup gets: the type's name. (A suit's text key would
-// come first; the suit records carry none yet.)
-const char* teamKey(const GameObject* ch) { return ch->type ? ch->type->fileName : ch->name; }
+// The key the AI-team lookup gets: the text key of the character's suit
+// record, else its type's name.
+const char* teamKey(const GameObject* ch) {
+    if (const auto* suit = static_cast<const SuitRecord*>(ch->custom); suit && suit->textKey)
+        return suit->textKey;
+    return ch->type ? ch->type->fileName : ch->name;
+}
 
 uint64_t teamMask(const GameObject* ch) {
     if ((freePlay && !isSetMember(ch)) || !CharHook_AITeamLookup)

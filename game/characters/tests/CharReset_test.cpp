@@ -3,6 +3,7 @@
 #include "dovidaz/Framework/LevelController.h"
 #include "game/ai/AISets.h"
 #include "game/builder/BuilderEditor.h"
+#include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharResetSeams.h"
@@ -368,6 +369,19 @@ TEST_F(CharResetTest, TeamMaskFollowsTheLookup) {
         const bool asked = c.hook && (!c.freePlayWord || c.member);
         EXPECT_EQ(g_charResetTeamKey, asked ? "guard" : "");
     }
+    // A character in a suit is looked up by the suit's text key.
+    SuitRecord suit = {};
+    suit.textKey = "SUIT_KNIGHT";
+    ch.custom = &suit;
+    freePlay = 0;
+    CharHook_AITeamLookup = CharResetTeamLookup;
+    g_charResetTeamAnswer = 2;
+    Char_ResetFromType(&ch);
+    EXPECT_EQ(g_charResetTeamKey, "SUIT_KNIGHT");
+    EXPECT_EQ(ch.aiTeamMask, uint64_t(1) << 2);
+    suit.textKey = nullptr;  // a suit without a key: the type's name
+    Char_ResetFromType(&ch);
+    EXPECT_EQ(g_charResetTeamKey, "guard");
 }
 
 // ---- Char_ResetAI ------------------------------------------------------------------
