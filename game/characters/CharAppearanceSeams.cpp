@@ -2,7 +2,6 @@
 
 #include "davade/qocore/qoseams.h"
 #include "game/characters/CharTypeData.h"
-#include "game/characters/SuitRecord.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 

@@ -10,9 +10,20 @@
 struct CharTypeInfo;
 struct GameObject;
 struct PadInput;
-struct SuitRecord;
 
 // ---- Suits ---------------------------------------------------------------------
+// A record of the suit list: what a character's `custom` points at while it
+// wears a suit. Its flag word (kSuitHidesLayerB), its text key (also the key
+// of the AI-team lookup), its five layer masks (picked by the character's
+// layer choice: 0, 2, 3 and 4 their own, mask 1 for any other choice), its
+// index in the list and its two type keys (type ids).
+struct SuitRecord {
+    uint32_t flags;
+    const char* textKey;
+    uint32_t layerMasks[5];
+    uint8_t listIndex;
+    int16_t typeKeys[2];
+};
 // The bit of a suit record's flag word that hides the type's layer B.
 constexpr uint32_t kSuitHidesLayerB = 0x200;
 // The first suit record whose type keys hold the type: none in this title's

@@ -2,6 +2,7 @@
 
 #include "game/ai/AISets.h"
 #include "game/characters/CharAnimPlayer.h"
+#include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLookAt.h"
 #include "game/characters/CharPlacement.h"
@@ -39,90 +40,97 @@ constexpr float kCharResetNone = 1e9f;
 constexpr float kCharResetControlScale = 1.0f;
 
 // A team lookup's answer that means no team; answers from 64 up mean all.
-constexpr int32_t kTeamNone = 255;
-constexpr int32_t kTeamCount = 64;
+constexpr int32_t kCharResetTeamNone = 255;
+constexpr int32_t kCharResetTeams = 64;
 
 // Kind flags and type-data bits the type reset copies.
-constexpr uint32_t kKindFlagMove1 = 0x8000000;    // to moveFlags1 0x4000000
-constexpr uint32_t kKindFlagSolo = 0x4000;        // to charFlags 0x2 (not for a player's)
-constexpr uint32_t kKindFlagAppear = 0x20000000;  // to appearFlags 0x10
-constexpr uint32_t kFlagWord2Move4 = 1u << 24;    // flag word 2, to moveFlags4 bit 15
-constexpr uint32_t kFlagWord4Appear = 1u << 16;   // flag word 4, to appearFlags 0x2
-constexpr uint32_t kAbilityMove3 = 1u << 2;       // to moveFlags3 0x800
-constexpr uint32_t kAbilityMove3b = 0x2000;       // to moveFlags3 0x20
+constexpr uint32_t kCharResetKindMove1 = 0x8000000;       // to moveFlags1 0x4000000
+constexpr uint32_t kCharResetKindSolo = 0x4000;           // to charFlags 0x2 (not for a player's)
+constexpr uint32_t kCharResetKindAppear = 0x20000000;     // to appearFlags 0x10
+constexpr uint32_t kCharResetFlagWord2Move4 = 1u << 24;   // flag word 2, to moveFlags4 bit 15
+constexpr uint32_t kCharResetFlagWord4Appear = 1u << 16;  // flag word 4, to appearFlags 0x2
+constexpr uint32_t kCharResetAbilityMove3 = 1u << 2;      // to moveFlags3 0x800
+constexpr uint32_t kCharResetAbilityMove3b = 0x2000;      // to moveFlags3 0x20
 
 // The body's collision group, contact mode and mass.
-constexpr uint8_t kBodyGroup = 5;
-constexpr uint8_t kBodyContactMode = 2;
-constexpr float kBodyMass = 40.0f;
+constexpr uint8_t kCharResetBodyGroup = 5;
+constexpr uint8_t kCharResetBodyContactMode = 2;
+constexpr float kCharResetBodyMass = 40.0f;
 // The floating type's body neither rides nor resolves penetration.
-constexpr uint32_t kBodyFloatingClear = kPholmCharacterRide | kPholmCharacterResolvePenetration;
+constexpr uint32_t kCharResetBodyFloatingClear =
+    kPholmCharacterRide | kPholmCharacterResolvePenetration;
 
-inline uint32_t copyBit(uint32_t word, uint32_t bit, bool on) {
+inline uint32_t resetCopyBit(uint32_t word, uint32_t bit, bool on) {
     return on ? word | bit : word & ~bit;
 }
 
-const CharTypeData* typeData(const GameObject* ch) { return CharType_Data(ch->type); }
+const CharTypeData* resetTypeData(const GameObject* ch) { return CharType_Data(ch->type); }
 
-bool isPlayers(const GameObject* ch) { return (ch->charFlags & kCharFlagPlayerControlled) != 0; }
-bool isSetMember(const GameObject* ch) { return (ch->modeFlags & kModeFlagAISetMember) != 0; }
+bool resetIsPlayers(const GameObject* ch) {
+    return (ch->charFlags & kCharFlagPlayerControlled) != 0;
+}
+bool resetIsSetMember(const GameObject* ch) { return (ch->modeFlags & kModeFlagAISetMember) != 0; }
 
-// The key the AI-team lookup gets: the type's name. (A suit's text key would
-// come first; the suit records carry none yet.)
-const char* teamKey(const GameObject* ch) { return ch->type ? ch->type->fileName : ch->name; }
+// The key the AI-team lookup gets: the text key of the character's suit
+// record, else its type's name.
+const char* resetTeamKey(const GameObject* ch) {
+    if (const auto* suit = static_cast<const SuitRecord*>(ch->custom); suit && suit->textKey)
+        return suit->textKey;
+    return ch->type ? ch->type->fileName : ch->name;
+}
 
-uint64_t teamMask(const GameObject* ch) {
-    if ((freePlay && !isSetMember(ch)) || !CharHook_AITeamLookup)
+uint64_t resetTeamMask(const GameObject* ch) {
+    if ((freePlay && !resetIsSetMember(ch)) || !CharHook_AITeamLookup)
         return ~uint64_t(0);
-    const int32_t team = CharHook_AITeamLookup(teamKey(ch));
-    if (team == kTeamNone)
+    const int32_t team = CharHook_AITeamLookup(resetTeamKey(ch));
+    if (team == kCharResetTeamNone)
         return 0;
-    if (team >= 0 && team < kTeamCount)
+    if (team >= 0 && team < kCharResetTeams)
         return uint64_t(1) << team;
     return ~uint64_t(0);
 }
 
-void resetMoveFlags(GameObject* ch) {
+void resetMoveFlagWords(GameObject* ch) {
     const uint32_t kind = CharType_KindFlags(ch->type);
-    const CharTypeData* data = typeData(ch);
+    const CharTypeData* data = resetTypeData(ch);
     const uint32_t abilities = data ? data->abilities : 0;
 
     uint32_t m1 = ch->moveFlags1;
     m1 = (m1 | 0x80) & ~0x100u;
     m1 = (m1 & 0x7FFF08FFu) | 0x200;
-    m1 = copyBit(m1, 0x4000000, (kind & kKindFlagMove1) != 0);
+    m1 = resetCopyBit(m1, 0x4000000, (kind & kCharResetKindMove1) != 0);
     ch->moveFlags1 = m1 & ~0x48020077u;
 
     ch->moveFlags2 = ch->moveFlags2 & 0xFFF9B009u & ~(0x40000001u | 0x10000000u);
 
     uint32_t m3 = (ch->moveFlags3 & 0x7FFFDF21u) | 0x10;
-    m3 = copyBit(m3, 0x800, (abilities & kAbilityMove3) != 0);
+    m3 = resetCopyBit(m3, 0x800, (abilities & kCharResetAbilityMove3) != 0);
     m3 &= 0xFEFA7FFFu;
-    m3 = copyBit(m3, 0x800000, !isSetMember(ch));
+    m3 = resetCopyBit(m3, 0x800000, !resetIsSetMember(ch));
     m3 &= ~0x54000000u;
-    m3 = copyBit(m3, 0x20, (abilities & kAbilityMove3b) != 0);
+    m3 = resetCopyBit(m3, 0x20, (abilities & kCharResetAbilityMove3b) != 0);
     ch->moveFlags3 = m3 & ~0x101u;
 
     ch->moveFlags4 = ch->moveFlags4 & 0xFFFFCE8Cu & 0xF3FFFFFFu & 0xFF90F9FFu;
     ch->moveFlags5 = ch->moveFlags5 & ~0x8200u & 0xFFF8F323u;
 }
 
-void resetControlFlags(GameObject* ch) {
-    const CharTypeData* data = typeData(ch);
+void resetControlWord(GameObject* ch) {
+    const CharTypeData* data = resetTypeData(ch);
     const uint32_t mode = data ? (data->flagWords[4] >> 2) & 0x7 : 0;
     uint32_t c = (ch->controlFlags & ~0xE0u) | (mode << 5);
     ch->controlFlags = c;
     CharControl_ApplyMode(ch, int32_t(mode));
     c = ch->controlFlags;
     c = (c & ~0x700u) | (((c >> 5) & 0x7) << 8);
-    c = copyBit(c, 0x800, (c & 0x100) != 0);
+    c = resetCopyBit(c, 0x800, (c & 0x100) != 0);
     ch->controlFlags = c & ~0x3000u;
     ch->stepScale = 1.0f;
 }
 
 // The super-carry state of the character ends, its item left where the hands
 // hold it.
-void releaseSuperCarry(GameObject* ch) {
+void resetReleaseSuperCarry(GameObject* ch) {
     if (ch->ctx.contextId != kCharStateSuperCarry)
         return;
     if (GizItem* item = SuperCarry_Block(ch)->item)
@@ -137,7 +145,7 @@ void Char_ResetFromType(GameObject* ch) {
     if (!ch)
         return;
     const uint32_t kind = CharType_KindFlags(ch->type);
-    const CharTypeData* data = typeData(ch);
+    const CharTypeData* data = resetTypeData(ch);
 
     // 1. The action code's per-type resets; the vehicle type.
     CharAction_TypeReset(ch);
@@ -147,13 +155,13 @@ void Char_ResetFromType(GameObject* ch) {
         ch->vehicleType = ch->type;
 
     // 2.
-    ch->moveFlags4 =
-        copyBit(ch->moveFlags4, 1u << 15, data && (data->flagWords[1] & kFlagWord2Move4));
+    ch->moveFlags4 = resetCopyBit(ch->moveFlags4, 1u << 15,
+                                  data && (data->flagWords[1] & kCharResetFlagWord2Move4));
     ch->ai.flags &= ~0x10000u;
-    ch->moveFlags2 = copyBit(ch->moveFlags2, 1u << 29, CharType_Mark(ch->typeIndex) & 1);
+    ch->moveFlags2 = resetCopyBit(ch->moveFlags2, 1u << 29, CharType_Mark(ch->typeIndex) & 1);
 
     // 3. The AI team mask.
-    ch->aiTeamMask = teamMask(ch);
+    ch->aiTeamMask = resetTeamMask(ch);
 
     // 4. Speeds and distances.
     ch->walkSpeedOverride = ch->runSpeedOverride = kCharResetNone;
@@ -162,7 +170,7 @@ void Char_ResetFromType(GameObject* ch) {
     ch->moveTimers[0] = ch->moveTimers[1] = 0.0f;
 
     // 5. to 8. The movement flag words.
-    resetMoveFlags(ch);
+    resetMoveFlagWords(ch);
 
     // 9. The AI flags and reach.
     uint32_t aiFlags = ch->ai.flags & ~0x10000000u;
@@ -178,7 +186,8 @@ void Char_ResetFromType(GameObject* ch) {
 
     // 10. charFlags.
     uint32_t cf = ch->charFlags & ~(0x40000u | 0x200000u | 0x1000u | 0x100000u);
-    ch->charFlags = copyBit(cf, 0x2, (kind & kKindFlagSolo) && (!isPlayers(ch) || ch->vehicle));
+    ch->charFlags =
+        resetCopyBit(cf, 0x2, (kind & kCharResetKindSolo) && (!resetIsPlayers(ch) || ch->vehicle));
 
     // 11. Hits, rides, carries and grabs.
     ch->scaleFactor = 1.0f;
@@ -193,12 +202,13 @@ void Char_ResetFromType(GameObject* ch) {
     ch->tailFlags &= ~0x1u;
 
     // 12. The control mode.
-    resetControlFlags(ch);
+    resetControlWord(ch);
 
     // 13. The appearance word.
-    uint32_t af = copyBit(ch->appearFlags, kCharAppearDeactivated, (kind & kKindFlagAppear) != 0);
-    ch->appearFlags =
-        copyBit(af, kCharAppearTypeFlag, data && (data->flagWords[3] & kFlagWord4Appear));
+    uint32_t af =
+        resetCopyBit(ch->appearFlags, kCharAppearDeactivated, (kind & kCharResetKindAppear) != 0);
+    ch->appearFlags = resetCopyBit(af, kCharAppearTypeFlag,
+                                   data && (data->flagWords[3] & kCharResetFlagWord4Appear));
 
     // 14. Timers, path, ride.
     ch->moveTimers[2] = ch->moveTimers[3] = 0.0f;
@@ -371,7 +381,7 @@ void Char_ReleaseFromGizmos(GameObject* ch, int32_t reason) {
     if (CharHook_Release)
         CharHook_Release(ch, reason);
     Whip_ReleaseCharacter(ch);
-    releaseSuperCarry(ch);
+    resetReleaseSuperCarry(ch);
     InBarrel_Release(ch);
     SpecialMove_End(ch);
     ch->stateFlags2 &= ~(0x100000u | 0x200000u);
@@ -394,7 +404,7 @@ Character* Char_CreateBody(GameObject* ch) {
         return nullptr;
     body->SetName(ch->name);
     // The body stays of the character kind; its group is 5.
-    body->SetLayer(uint8_t((body->GetLayer() & ~kPholmLayerGroupMask) | kBodyGroup));
+    body->SetLayer(uint8_t((body->GetLayer() & ~kPholmLayerGroupMask) | kCharResetBodyGroup));
     body->RefreshInWorld();
 
     ch->bodyState = uint8_t((ch->bodyState & ~kCharBodyReady) | kCharBodySlotUsed);
@@ -402,7 +412,7 @@ Character* Char_CreateBody(GameObject* ch) {
     ch->self = ch;
     body->SetUserObject(&ch->self);
     if (CharRules_FloatingType >= 0 && ch->typeIndex == CharRules_FloatingType)
-        body->movementFlags &= ~kBodyFloatingClear;
+        body->movementFlags &= ~kCharResetBodyFloatingClear;
 
     // A capsule: the straight part is radius x factor - radius, at least 0.
     const float radius = ch->radius;
@@ -415,8 +425,8 @@ Character* Char_CreateBody(GameObject* ch) {
     const float straight = radius * factor - radius;
     body->SetCapsuleShape(radius, straight > 0.0f ? straight : 0.0f);
 
-    body->gameFlag = kBodyContactMode;
-    body->mass = kBodyMass;
+    body->gameFlag = kCharResetBodyContactMode;
+    body->mass = kCharResetBodyMass;
     const PholmVec at = {ch->pos.x, ch->pos.y + ch->scale * ch->bottomOffset, ch->pos.z, 1.0f};
     CharacterBody_SetPosition(body, at, 0);
     // Only an active character's body is in the world; Char_SetActive adds
@@ -433,7 +443,7 @@ int32_t Char_DefaultMaxHealth(const GameObject* ch) {
     int32_t hearts = GameRules.heartsMax;
     const CheatList* list = Cheats_Current;
     const int32_t cheat = CharRules_ExtraHeartsCheat;
-    if (ch && isPlayers(ch) && list && cheat >= 0 && cheat < list->count &&
+    if (ch && resetIsPlayers(ch) && list && cheat >= 0 && cheat < list->count &&
         Cheats_IsActive(list->entries[cheat].record))
         hearts = GameRules.heartsExtraMax;
     return hearts < 1 ? 1 : (hearts > 255 ? 255 : hearts);

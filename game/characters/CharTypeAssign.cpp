@@ -17,9 +17,9 @@
 #include "game/characters/CharResetSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
-#include "game/characters/SuitRecord.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
+#include "game/frontend/ShopPendingSeams.h"
 #include "game/gizmos/CharBlockSeams.h"
 #include "game/hud/TrackedPairSeams.h"
 #include "game/levels/CharLists.h"
@@ -330,6 +330,7 @@ int32_t CharInst_ApplyPart(CharInst* inst, const CharModelPart* part) {
 
 int32_t Char_SetType(GameObject* ch, int32_t typeId, int32_t setUp) {
     // 1. The id is held to the table's range before anything is indexed.
+    Shop_PendingType = -1;
     if (!ch || typeId < 0 || typeId >= kCharTypesMax)
         return 0;
     CharModel* model = CharModels_GetLevelFirst(CharTypeAssign_levelTable(), typeId);

@@ -643,6 +643,7 @@ struct alignas(16) GameObject {
     // ---- Type assignment and appearance ----
     uint8_t layerChoice;       // which of the suit's five layer masks is drawn (0 to 4)
     float stepValue;           // the step value, 0.5 after a type is set
+    QoVec forcedMove;          // the forced move, the origin after a type is set
     int16_t weapons[4];        // the weapon block: bolt, held bolt, torpedo and weapon model
     // ---- Creation and type swap ----
     int32_t heldItemType;             // the type of item it starts with, -1 none

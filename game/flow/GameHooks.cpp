@@ -22,6 +22,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/ScreenCallbacks.h"
+#include "game/gizmokinds/GizmoReleaseSeams.h"
 #include "game/gizmos/GizmoLookup.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/LevelCallbacks.h"
@@ -164,8 +165,10 @@ int32_t GameHooks_sfxLevelState(void** subRecord) {
 // ---- Characters ------------------------------------------------------------------------
 void GameHooks_controlScript(GameObject* c, int32_t) { Char_StartControlScript(c, 1); }
 
-void GameHooks_release(GameObject*, int32_t endTakeOver) {
-    QoSeamCall("Char_ReleaseFromGizmos");
+// Called by Char_ReleaseFromGizmos: its gizmo release is the spell-it's
+// alone, never Char_ReleaseFromGizmos again.
+void GameHooks_release(GameObject* c, int32_t endTakeOver) {
+    SpellIt_ReleaseCharacter(c);
     QoSeamCall("Char_ReleaseHeld");
     if (endTakeOver) {
         QoSeamCall("Char_EndTakeOver");

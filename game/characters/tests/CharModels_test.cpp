@@ -5,6 +5,7 @@
 #include "game/characters/CharModels.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qocore/qoseams.h"
 #include "davade/qofile/qofile.h"
 #include "dovidaz/Editor/ClassEditor.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
@@ -12,10 +13,15 @@
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/charsys/CharSysMemory.h"
 #include "dovidaz/charsys/CharSysStrings.h"
+#include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/tests/charmodel_fixture.h"
+#include "game/flow/gameflow.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include <memory>
 #include <vector>
@@ -55,8 +61,9 @@ struct CharModelsTest : ::testing::Test {
         // Sets are held as objects of their class.
         uintptr_t t = reinterpret_cast<uintptr_t>(classTables.data());
         ASSERT_TRUE(g_classEditor.Init(&t, t + classTables.size(), 0));
-        ASSERT_NE(g_edClassRegistry.RegisterClass("Character Anim Set", nullptr, 0, nullptr, nullptr),
-                  nullptr);
+        ASSERT_NE(
+            g_edClassRegistry.RegisterClass("Character Anim Set", nullptr, 0, nullptr, nullptr),
+            nullptr);
         g_seen = {};
         g_seen.fixtures = &defs;
         cursor = reinterpret_cast<uintptr_t>(arena.data()) + 1;
@@ -430,6 +437,69 @@ TEST_F(CharModelsPakTest, TheTexturePackIsHeldForTheCall) {
     EXPECT_EQ(Load(nullptr, {{2, 0, 0}, {3, 0, 0}}, 3), 1);
     EXPECT_EQ(heldDuringLoad, 1);
     EXPECT_EQ(PaksHeld(), 0) << "let go of when the call ends";
+}
+
+// The pending model load runs on the job thread while frames query the
+// level's table: the model is found whole or not at all.
+std::atomic<int32_t> g_charModelsTestStage{0};
+
+TEST_F(CharModelsTest, APendingModelLoadsOnAnotherThreadAndIsSeenOnlyWhole) {
+    WorldInfo world;
+    world.charModels = &level;
+    world.arenaCursor = cursor;
+    world.arenaEnd = end;
+    WorldInfo_Current = &world;
+    QoSeamsResetForTests();
+    g_charModelsTestStage.store(0);
+    // The definition is loaded; hold the load there until a frame has asked.
+    g_seen.during = [] {
+        g_charModelsTestStage.store(1);
+        while (g_charModelsTestStage.load() != 2)
+            std::this_thread::yield();
+    };
+    CharModels_SetPending(2);
+    std::atomic<bool> done{false};
+    std::thread job([&done] {
+        CharModels_LoadPending();
+        done.store(true);
+    });
+    while (g_charModelsTestStage.load() != 1)
+        std::this_thread::yield();
+    EXPECT_EQ(CharModels_Get(&level, 2), nullptr);
+    g_charModelsTestStage.store(2);
+    int32_t seenWhole = 0;
+    while (!done.load()) {
+        if (const CharModel* m = CharModels_Get(&level, 2)) {
+            EXPECT_EQ(m->typeId, 2);
+            EXPECT_EQ(m->definition, Def(2));
+            EXPECT_TRUE(m->flags & kCharModelLoaded);
+            ++seenWhole;
+        }
+    }
+    job.join();
+    const CharModel* m = CharModels_Get(&level, 2);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->definition, Def(2));
+    EXPECT_EQ(m->flags & (kCharModelLoaded | kCharModelExtra), kCharModelLoaded | kCharModelExtra);
+    EXPECT_EQ(CharModels_GetPending(), -1);
+    EXPECT_EQ(QoSeamCalls("CharModels_RegisterLoaded"), 1);
+
+    // Nothing pending, a type already loaded, ids outside the types: nothing
+    // more loads and the pending id is cleared.
+    g_seen.during = nullptr;
+    for (int32_t id : {-1, 2, 5, 500, 100000}) {
+        CharModels_SetPending(id);
+        CharModels_LoadPending();
+        EXPECT_EQ(level.modelCount, 1) << id;
+        EXPECT_EQ(CharModels_GetPending(), -1) << id;
+    }
+    // Without a level table nothing loads either.
+    WorldInfo_Current = nullptr;
+    CharModels_SetPending(3);
+    CharModels_LoadPending();
+    EXPECT_EQ(CharModels_GetPending(), -1);
+    EXPECT_EQ(level.modelCount, 1);
+    QoSeamsResetForTests();
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "game/characters/CharReset.h"
 
+#include "dovidaz/Framework/LevelController.h"
 #include "game/ai/AISets.h"
+#include "game/builder/BuilderEditor.h"
+#include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharResetSeams.h"
@@ -15,9 +18,13 @@
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/frontend/ScreenCallbacks.h"
+#include "game/gizmokinds/CharCounterRecord.h"
 #include "game/levels/GameConfig.h"
+#include "game/levels/LevelCallbacks.h"
 #include "game/levels/LevelPhysics.h"
 #include "game/maths/gamemaths.h"
+#include "game/progress/BlastKinds.h"
 
 #include "physics/dynamics/character.h"
 #include "physics/dynamics/pholmworld.h"
@@ -362,6 +369,19 @@ TEST_F(CharResetTest, TeamMaskFollowsTheLookup) {
         const bool asked = c.hook && (!c.freePlayWord || c.member);
         EXPECT_EQ(g_charResetTeamKey, asked ? "guard" : "");
     }
+    // A character in a suit is looked up by the suit's text key.
+    SuitRecord suit = {};
+    suit.textKey = "SUIT_KNIGHT";
+    ch.custom = &suit;
+    freePlay = 0;
+    CharHook_AITeamLookup = CharResetTeamLookup;
+    g_charResetTeamAnswer = 2;
+    Char_ResetFromType(&ch);
+    EXPECT_EQ(g_charResetTeamKey, "SUIT_KNIGHT");
+    EXPECT_EQ(ch.aiTeamMask, uint64_t(1) << 2);
+    suit.textKey = nullptr;  // a suit without a key: the type's name
+    Char_ResetFromType(&ch);
+    EXPECT_EQ(g_charResetTeamKey, "guard");
 }
 
 // ---- Char_ResetAI ------------------------------------------------------------------
@@ -550,6 +570,20 @@ TEST_F(CharResetTest, ReleaseCallsEveryReleaseInItsOrder) {
     EXPECT_EQ(QoSeamCallCount(), 0);
 }
 
+TEST_F(CharResetTest, TheGamesReleaseHookReleasesTheSpellItWithoutComingBack) {
+    GameHooks_Install();
+    ASSERT_NE(CharHook_Release, nullptr);
+    Char_ReleaseFromGizmos(&ch, 1);
+    EXPECT_EQ(QoSeamCalls("SpellIt_ReleaseCharacter"), 2);  // its own call and the hook's
+    EXPECT_EQ(QoSeamCalls("Char_EndLaunch"), 1);
+    GameHooksResetForTests();
+    LevelControllerResetForTests();
+    LevelCallbacksResetForTests();
+    BlastKindsResetForTests();
+    BuilderEditorResetForTests();
+    ScreenCallbacksResetForTests();
+}
+
 // ---- Char_CreateBody ----------------------------------------------------------------
 
 class CharBodyTest : public CharResetTest {
@@ -710,7 +744,11 @@ TEST_F(CharMotionResetTest, TheIdleAnimStartsAtARandomFrameWhenTheModelHasIt) {
     ch.moveFlags5 = kCharResetAll;
     ch.controlScale = 3.0f;
     ch.controlValues[0] = 2.0f;
+    CharCounterRecord counters = {3, 4};
+    ch.counters = &counters;
     Char_ResetMotion(&ch);
+    EXPECT_EQ(counters.counterA, 0);
+    EXPECT_EQ(counters.counterB, 0);
     EXPECT_EQ(CharResetSeams_Record.idleMode, 2);
     EXPECT_EQ(CharResetSeams_Record.idleAnim, kCharResetIdle);
     EXPECT_EQ(ch.anim.currentAnim, kCharResetIdle);

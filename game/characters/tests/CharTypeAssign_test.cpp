@@ -13,9 +13,9 @@
 #include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharResetSeams.h"
-#include "game/characters/SuitRecord.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/customiser_fixture.h"
+#include "game/frontend/ShopPendingSeams.h"
 #include "game/hud/TrackedPairSeams.h"
 #include "game/levels/leveldata.h"
 
@@ -186,9 +186,11 @@ TEST_F(CharTypeAssignTest, RefusalLeavesTheRecordAsItWas) {
     std::vector<unsigned char> before(sizeof(GameObject));
     std::memcpy(before.data(), static_cast<void*>(ch.get()), sizeof(GameObject));
     for (int32_t id : {-1, 500, 100000, 5}) {  // out of range, and a type without a model
+        Shop_PendingType = 4;
         EXPECT_EQ(Char_SetType(ch.get(), id, 1), 0) << id;
         EXPECT_EQ(std::memcmp(before.data(), static_cast<void*>(ch.get()), sizeof(GameObject)), 0)
             << id;
+        EXPECT_EQ(Shop_PendingType, -1);  // the shop's pending type is cleared all the same
     }
     EXPECT_EQ(Char_SetType(nullptr, 3, 1), 0);
 }

@@ -1,0 +1,3 @@
+#include "game/frontend/ShopPendingSeams.h"
+
+constinit int32_t Shop_PendingType = -1;
