@@ -212,6 +212,13 @@ public:
     int32_t* remap = nullptr;
     int32_t remapCount = 0;
     uint8_t ownRemap = 0;
+    // The part overrides of the game (one entry per material slot): a part's
+    // mesh value and its material value, filled from the model on first use
+    // (partOverrides set from then on).
+    static constexpr int32_t kPartOverrideSlots = 16;
+    uint8_t partOverrides = 0;
+    const void* partMeshes[kPartOverrideSlots] = {};
+    const char* partMaterials[kPartOverrideSlots] = {};
 
     // ---- Anim-trigger effects and pose modifiers ----------------------------
     // A joint modifier rewrites one joint's model-space matrix while the

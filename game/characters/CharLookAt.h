@@ -43,7 +43,10 @@ int32_t Char_StateAnimDone(GameObject* ch, float* outBreakFrame);
 // one). The first form drives x (yaw) and y (pitch); the second and third
 // drive y (pitch against the horizontal distance) and z (yaw) and keep
 // kMoveFlagHeadTurning while the yaw stays inside its limit; the third takes
-// the yaw difference the other way round.
+// the yaw difference the other way round. With a look target, flag
+// kJointModXMoving marks a yaw and kJointModYMoving a pitch that has not
+// reached its goal; the look time runs down by the frame time and the look
+// ends below 0.
 void Char_HeadTurn(GameObject* ch);
 void Char_HeadTurn2(GameObject* ch);
 void Char_HeadTurn3(GameObject* ch);

@@ -22,8 +22,8 @@ struct GameObject;
 constexpr uint32_t kModeFlagAISetMember = 0x400;
 
 // The AI-team lookup the game installs (null: none): the team of a key (the
-// text key of the character's suit record, else its type's name); 255 no
-// team, below 64 that team, anything else every team.
+// character's type name); 255 no team, below 64 that team, anything else
+// every team.
 extern int32_t (*CharHook_AITeamLookup)(const char* key);
 // The type id the game's rules name as the floating type; -1 none.
 extern int32_t CharRules_FloatingType;

@@ -519,7 +519,7 @@ struct alignas(16) GameObject {
     const CharTypeInfo* vehicleType;     // the vehicle type record; null none
 
     // ---- Placement and geometry ----
-    QoVec moveStartPos;      // the position at the start of the current movement step
+    QoVec moveStartPos;  // the position at the start of the current movement step
     uint32_t frameFlags;     // bit 10: the geometry keeps prevVel's own y
     CharAIRecord* aiRecord;  // points at ai once the character is created
     // Riding: the riding-mode byte (non-zero while carried or mounted through
@@ -616,7 +616,6 @@ struct alignas(16) GameObject {
     int16_t slotIndices[4];     // slot indices, -1 none
     uint16_t randomPick;        // 80 or 38, drawn by Char_ClearAbilityState
     float stepTimer;
-    QoVec forcedMove;           // the forced move (the origin: none)
     int32_t motionCounters[3];  // three counters a motion reset clears
     float spareFloat;
     float motionTimer;        // the last timer a motion reset clears
@@ -641,6 +640,11 @@ struct alignas(16) GameObject {
     float prevGroundY;       // the previous ground height, kGameObjectNoGround none
     uint8_t stunByte;        // cleared by a respawn
     // ---- Type assignment and appearance ----
+    uint8_t layerChoice;       // which of the suit's five layer masks is drawn (0 to 4)
+    int16_t contextEnd;        // the context end marker, -1 after a type is set
+    float stepValue;           // the step value, 0.5 after a type is set
+    QoVec forcedMove;          // the forced move, the origin after a type is set
+    int16_t weapons[4];        // the weapon block: bolt, held bolt, torpedo and weapon model
     // ---- Creation and type swap ----
     int32_t heldItemType;             // the type of item it starts with, -1 none
     int32_t labelValue;               // the number label value (kept with the saved party)
@@ -667,6 +671,12 @@ constexpr uint8_t kGameObjectLinkMount = 2;
 
 // customiserFlags: the two bits a character's customiser block sets and clears.
 constexpr uint8_t kCharCustomiserBits = 0x03;
+
+// appearFlags bits.
+enum : uint32_t {
+    kCharAppearTypeFlag = 0x2,      // bit 16 of the type data's flag word 4
+    kCharAppearDeactivated = 0x10,  // the type's kind flag 0x20000000: "Deactivated" on activation
+};
 
 // bodyState bits.
 enum : uint8_t {

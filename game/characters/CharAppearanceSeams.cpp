@@ -1,0 +1,74 @@
+#include "game/characters/CharAppearanceSeams.h"
+
+#include "davade/qocore/qoseams.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
+
+constinit const CharSuitRecord* CharSuits_TestRecord = nullptr;
+constinit int32_t CharSuits_TestType = -1;
+
+namespace {
+
+PadInput g_charInputPool[kCharInputPoolSize];
+uint8_t g_charInputUsed[kCharInputPoolSize];
+
+}  // namespace
+
+const CharSuitRecord* SuitList_FindByType(int32_t typeId) {
+    return CharSuits_TestRecord && typeId == CharSuits_TestType ? CharSuits_TestRecord : nullptr;
+}
+
+void Char_CopyWeapons(GameObject* ch, const CharTypeInfo* type, int32_t useDefaults) {
+    const CharTypeData* data = CharType_Data(type);
+    if (!ch || !data)
+        return;
+    const int16_t own[4] = {data->boltType, data->holdBoltType, data->torpedoType, data->weapon};
+    const int16_t fallback[4] = {data->defaultBoltType, data->defaultHoldBoltType,
+                                 data->defaultTorpedoType, data->weapon};
+    for (int32_t i = 0; i < 4; ++i)
+        ch->weapons[i] = useDefaults && own[i] == -1 ? fallback[i] : own[i];
+}
+
+void Char_AppearanceSetup(GameObject*) { QoSeamCall("Char_AppearanceSetup"); }
+void Char_AppearanceExtraSetup(GameObject*) { QoSeamCall("Char_AppearanceExtraSetup"); }
+
+PadInput* CharInputPool_Take() {
+    for (int32_t i = 0; i < kCharInputPoolSize; ++i)
+        if (!g_charInputUsed[i]) {
+            g_charInputUsed[i] = 1;
+            g_charInputPool[i] = PadInput{};
+            return &g_charInputPool[i];
+        }
+    return nullptr;
+}
+
+void CharInputPool_Release(PadInput* input) {
+    if (input >= g_charInputPool && input < g_charInputPool + kCharInputPoolSize)
+        g_charInputUsed[input - g_charInputPool] = 0;
+}
+
+int32_t CharInputPool_InUse() {
+    int32_t n = 0;
+    for (uint8_t used : g_charInputUsed)
+        n += used;
+    return n;
+}
+
+void CharHooks_AbilityBehaviour(GameObject*) { QoSeamCall("CharHooks_AbilityBehaviour"); }
+void CharHooks_AbilityAnim(GameObject*) { QoSeamCall("CharHooks_AbilityAnim"); }
+void CharHooks_VehicleBehaviour(GameObject*) { QoSeamCall("CharHooks_VehicleBehaviour"); }
+void CharHooks_VehicleAnim(GameObject*) { QoSeamCall("CharHooks_VehicleAnim"); }
+void CharHooks_TimedIdleBehaviour(GameObject*) { QoSeamCall("CharHooks_TimedIdleBehaviour"); }
+void CharHooks_GroupBehaviour(GameObject*) { QoSeamCall("CharHooks_GroupBehaviour"); }
+void CharHooks_SpecialBehaviour(GameObject*) { QoSeamCall("CharHooks_SpecialBehaviour"); }
+void CharHooks_SpecialAnim(GameObject*) { QoSeamCall("CharHooks_SpecialAnim"); }
+
+uint32_t SpecialMove_AddExtraLayers(uint32_t mask, const GameObject*) { return mask; }
+
+void CharAppearanceSeamsResetForTests() {
+    CharSuits_TestRecord = nullptr;
+    CharSuits_TestType = -1;
+    for (uint8_t& used : g_charInputUsed)
+        used = 0;
+}

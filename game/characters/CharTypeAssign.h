@@ -1,0 +1,116 @@
+// Character types put on characters: the per-type tables prepared at boot
+// (default records, default names and hooks, the named types, the hooks by
+// type class), the type assignment itself with its random mixing of generic
+// minifigure parts, the extra instances a character carries (a worn and a
+// held model), the rule that picks the model layers drawn, the per-instance
+// part overrides, and the model load of a pending type on the job thread.
+#pragma once
+
+#include <cstdint>
+
+#include "game/characters/CharTypes.h"
+
+class CharDef;
+class CharInst;
+struct CharTypeData;
+struct GameObject;
+
+// ---- Named types --------------------------------------------------------------
+// A row of a named-types table: the type's name and where its id goes (-1
+// when the level's character list has no such type). Tables end with a null
+// name.
+struct CharTypeNameRow {
+    const char* name;
+    int16_t* out;
+};
+// The types the character code names (-1 none).
+extern int16_t CharTypeId_Whip;
+extern int16_t CharTypeId_Monkey;
+extern int16_t CharTypeId_MonkeyNoHat;
+// The boot's table of named types (ends with {nullptr, nullptr}).
+extern const CharTypeNameRow CharTypes_NamedTypes[];
+
+// The record every type's game data starts from: all zero but for the
+// values that mean "none" (no group, no layers, no held model).
+const CharTypeData* CharTypes_DefaultRecord();
+// The default name text (game text 5) and the default hooks.
+constexpr int16_t kCharTypeDefaultNameText = 5;
+void CharTypes_DefaultBehaviour(GameObject* ch);
+void CharTypes_DefaultAnim(GameObject* ch);
+
+// For every type of the character list: copies the default record over its
+// game data and gives a type without a name the default name text, without
+// a behaviour hook (handler) or an anim hook (handler2) the defaults. Then
+// resolves each row of the null-terminated table (CharList_FindByName; -1
+// when missing). A null table resolves nothing.
+void CharTypes_InitDefaults(const CharTypeNameRow* rows);
+// For every type whose kind flags masked by flagsMask equal flagsValue (any
+// when flagsMask is 0), whose ability word masked by abilityMask equals
+// abilityValue (any when abilityMask is 0) and whose group byte is kind (any
+// for -1): sets the hooks that are not null and the value when it is not 0.
+void CharTypes_SetHooks(uint32_t flagsMask, uint32_t flagsValue, uint32_t abilityMask,
+                        uint32_t abilityValue, int32_t kind, CharTypeHandler behaviour,
+                        CharTypeHandler anim, int32_t value);
+// Installs the hooks by type class (see CharTypeAssign.cpp for the classes).
+void CharTypes_InstallHooks();
+
+// ---- Type assignment ---------------------------------------------------------------
+// Puts the type on the character. 1, or 0 (the record untouched) when typeId
+// is outside 0 to 499 or the level has no model for it.
+int32_t Char_SetType(GameObject* ch, int32_t typeId, int32_t setUp);
+// The layer mask to draw the character with, starting from mask.
+uint32_t Char_GetLayerMask(uint32_t mask, const GameObject* ch);
+// Copies the draw scale and the three size values from the type and
+// refreshes the sizes.
+void Char_CopyTypeSizes(GameObject* ch);
+
+// The character's instances: a new instance of the definition from the
+// pool, owned by the character (null when the pool is empty or def is null);
+// the main and the three extra instances back to the pool; the worn and held
+// models of the type (checkArea: the worn model also needs the area to allow
+// it).
+CharInst* Char_NewInstance(GameObject* owner, CharDef* def);
+void Char_FreeInstances(GameObject* ch);
+void Char_CreateExtraInstances(GameObject* ch, int32_t checkArea);
+
+// ---- Part overrides -----------------------------------------------------------------
+// The kinds of a model's swappable parts, each the material slot of that
+// name (CharModel_MaterialSlotNames).
+enum : int32_t {
+    kCharPartHead = 1,
+    kCharPartBody = 2,
+    kCharPartPants = 3,
+    kCharPartLegs = 4,
+    kCharPartArms = 5,
+    kCharPartHands = 6,
+    kCharPartBack = 7,
+    kCharPartKindCount = 8,
+};
+extern const char* const CharPart_SlotNames[kCharPartKindCount];
+// A part of a model: its kind, the material slot it fills, the model it
+// comes from (its mesh value) and its texture (its material value).
+struct CharModelPart {
+    int32_t kind;
+    int32_t slot;
+    const void* mesh;
+    const char* material;
+};
+// The model's parts of kinds 1 to 7 that it has (a material in the kind's
+// slot), in kind order; their count (at most max).
+int32_t CharModel_GetParts(const CharDef* def, CharModelPart* out, int32_t max);
+// Stores the values in entry k of the instance's two override arrays (made
+// from its model first when needed). Returns k; -1 for a null instance or k
+// outside the slots.
+int32_t CharInst_SetPartOverride(CharInst* inst, int32_t k, const void* mesh, const char* material);
+int32_t CharInst_ApplyPart(CharInst* inst, const CharModelPart* part);
+
+// ---- Pending model load ------------------------------------------------------------
+// The type whose model is to load next (-1 none); safe from any thread.
+void CharModels_SetPending(int32_t typeId);
+int32_t CharModels_GetPending();
+// Loads the pending type's model into the current level's model table
+// (published only once complete), marks the level specials that use it and
+// clears the pending id. Runs on the job thread.
+void CharModels_LoadPending();
+
+void CharTypeAssignResetForTests();
