@@ -4,6 +4,7 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Effects/CharEffectSeams.h"
 #include "game/ai/AICharLookupSeams.h"
 #include "game/ai/AISets.h"
 #include "game/characters/CharActionResetSeams.h"
@@ -250,7 +251,7 @@ uint32_t Char_Respawn(GameObject* ch, int32_t place, const QoVec* point, int32_t
         ch->landingByte = 0;
         ch->landingByte2 = 0;
         Char_UpdateCentre(ch);
-        ch->light.valid = 0;  // the lighting sample is taken afresh
+        Lighting_UpdateCharacter(ch);
         CharAnimPlayer_SetAnim(&ch->anim2, -1);
         ch->anim2.keyFrameBits = 0;
         ch->anim2.requestedAnim = -1;

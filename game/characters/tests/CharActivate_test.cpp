@@ -190,6 +190,7 @@ TEST_F(CharActivateTest, RespawnAtAPointPlacesResetsAndKeepsALockedHeading) {
     EXPECT_EQ(CharActivate_Record.placeInScene, 1);
     EXPECT_EQ(CharActionReset_Record.actionResets, 1);
     EXPECT_EQ(c->actionValues[0], 1.0f);
+    EXPECT_EQ(QoSeamCalls("Lighting_UpdateCharacter"), 1);
     EXPECT_EQ(QoSeamCalls("GameCam_PickSock"), 0);  // the level has no camera socks
     int sockList = 0;
     CamSock_Record.sockList = &sockList;
