@@ -4,6 +4,7 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Effects/CharEffectSeams.h"
 #include "game/ai/AICharLookupSeams.h"
 #include "game/ai/AISets.h"
 #include "game/characters/CharActionResetSeams.h"
@@ -35,88 +36,96 @@ constinit CharRespawnRules CharRespawn_Rules;
 
 namespace {
 
-constexpr float kNoValue = 1.0e9f;  // a missing timer or distance
-constexpr float kNoGround = kGameObjectNoGround;
-constexpr int32_t kSlots = kPlayerSlots;
-constexpr uint8_t kNoSetEntry = 255;
-constexpr uint8_t kFullHealthLevel = 4;
-constexpr int32_t kDeactivatedAnim = 66;
-constexpr float kStartLift = 0.01f;            // above the record's point, against sinking in
+constexpr float kActivateNoValue = 1.0e9f;  // a missing timer or distance
+constexpr float kActivateNoGround = kGameObjectNoGround;
+constexpr int32_t kActivateSlots = kPlayerSlots;
+constexpr uint8_t kActivateNoSetEntry = 255;
+constexpr uint8_t kActivateFullHealthLevel = 4;
+constexpr int32_t kActivateDeactivatedAnim = 66;
+constexpr float kActivateStartLift = 0.01f;    // above the record's point, against sinking in
 constexpr uint16_t kPlaceAroundStep = 0x2000;  // one eighth of a turn
 constexpr float kPlaceAroundDistance = 0.2f;
 
 // modeFlags bits.
-constexpr uint32_t kModeStunned = 0x100;
+constexpr uint32_t kActivateModeStunned = 0x100;
 // charFlags bits a respawn clears.
 constexpr uint32_t kCharRespawnClear = 0x4 | 0x8 | 0x10 | 0x20 | 0x80 | 0x200 | 0x800 | 0x40000;
 // The type data's vehicle-kind bits (flag word 3).
-constexpr uint32_t kTypeFloatingVehicle = 0x2000;
-constexpr uint32_t kTypeFlyingVehicle = 0x4000;
+constexpr uint32_t kActivateFloatingVehicle = 0x2000;
+constexpr uint32_t kActivateFlyingVehicle = 0x4000;
 // AI flag bits.
-constexpr uint32_t kAIFlagEntryBit = 0x80;  // from bit 0 of the set entry's flags
-constexpr uint32_t kAIFlagTimerBit = 0x1000000;
+constexpr uint32_t kActivateAIFlagEntryBit = 0x80;  // from bit 0 of the set entry's flags
+constexpr uint32_t kActivateAIFlagTimerBit = 0x1000000;
 // appearFlags bit: the character starts in "Deactivated" when its model has
 // the anim.
 constexpr uint32_t kAppearStartDeactivated = 0x10;
 
-bool IsPlayers(const GameObject* ch) { return (ch->charFlags & kCharFlagPlayerControlled) != 0; }
+bool Activate_isPlayers(const GameObject* ch) {
+    return (ch->charFlags & kCharFlagPlayerControlled) != 0;
+}
 
-bool InContext(const GameObject* ch, int32_t id) { return id != -1 && ch->ctx.contextId == id; }
+bool Activate_inContext(const GameObject* ch, int32_t id) {
+    return id != -1 && ch->ctx.contextId == id;
+}
 
-const CharTypeData* TypeData(const GameObject* ch) {
+const CharTypeData* Activate_typeData(const GameObject* ch) {
     return ch->type ? CharType_Data(ch->type) : nullptr;
 }
 
-bool IsVehicle(const GameObject* ch) {
+bool Activate_isVehicle(const GameObject* ch) {
     return (CharType_KindFlags(ch->type) & kCharTypeKindVehicle) != 0;
 }
 
-uint32_t VehicleKind(const GameObject* ch) {
-    const CharTypeData* data = TypeData(ch);
-    return data ? data->flagWords[2] & (kTypeFloatingVehicle | kTypeFlyingVehicle) : 0u;
+uint32_t Activate_vehicleKind(const GameObject* ch) {
+    const CharTypeData* data = Activate_typeData(ch);
+    return data ? data->flagWords[2] & (kActivateFloatingVehicle | kActivateFlyingVehicle) : 0u;
 }
 
-bool IsFloating(const GameObject* ch) { return (VehicleKind(ch) & kTypeFloatingVehicle) != 0; }
+bool Activate_isFloating(const GameObject* ch) {
+    return (Activate_vehicleKind(ch) & kActivateFloatingVehicle) != 0;
+}
 
 // The start slot of the character: its player number when it has one, else
 // its spawn slot; -1 outside the start records.
-int32_t StartSlot(const GameObject* ch) {
-    if (ch->playerIndex >= 0 && ch->playerIndex < kSlots)
+int32_t Activate_startSlot(const GameObject* ch) {
+    if (ch->playerIndex >= 0 && ch->playerIndex < kActivateSlots)
         return ch->playerIndex;
-    return ch->spawnSlot < kSlots ? ch->spawnSlot : -1;
+    return ch->spawnSlot < kActivateSlots ? ch->spawnSlot : -1;
 }
 
-QoScene* LevelScene() { return WorldInfo_Current ? WorldInfo_Current->levelScene : nullptr; }
+QoScene* Activate_levelScene() {
+    return WorldInfo_Current ? WorldInfo_Current->levelScene : nullptr;
+}
 
-bool InVehicleArea() {
+bool Activate_inVehicleArea() {
     const WorldInfo* world = WorldInfo_Current;
     return world && world->area && (world->area->flags & kAreaFlagVehicle);
 }
 
 // dir from the heading: (sin, 0, cos).
-void SetDirFromHeading(GameObject* ch) {
+void Activate_setDir(GameObject* ch) {
     ch->dir = {QoSinAng(ch->heading), 0.0f, QoCosAng(ch->heading)};
 }
 
 // (x, z) turned by the heading, the local z axis going to (sin, cos).
-QoVec TurnXZ(float x, float z, uint16_t heading) {
+QoVec Activate_turnXZ(float x, float z, uint16_t heading) {
     const float s = QoSinAng(heading);
     const float c = QoCosAng(heading);
     return {x * c + z * s, 0.0f, z * c - x * s};
 }
 
-void ZeroVelocities(GameObject* ch) {
+void Activate_zeroVelocities(GameObject* ch) {
     ch->vel = {};
     ch->prevVel = {};
 }
 
-AISetLocator* EntryOf(GameObject* ch, AISet* set) {
-    if (ch->ai.setIndex == kNoSetEntry)
+AISetLocator* Activate_entryOf(GameObject* ch, AISet* set) {
+    if (ch->ai.setIndex == kActivateNoSetEntry)
         return nullptr;
     return AISys_GetLocatorByIndex(set, ch->ai.setIndex);
 }
 
-bool IsExcluded(const AISet* set, int32_t index) {
+bool Activate_isExcluded(const AISet* set, int32_t index) {
     if (!set->excluded)
         return false;
     for (int32_t i = 0; i < set->excludedCount; ++i)
@@ -127,7 +136,7 @@ bool IsExcluded(const AISet* set, int32_t index) {
 
 // The shared first two steps of both activations; false when only the
 // attack state was to be reset.
-bool ResetForActivation(GameObject* ch, int32_t activate) {
+bool Activate_reset(GameObject* ch, int32_t activate) {
     Char_ResetAttackState(ch);
     ch->stepTimer = 0.0f;
     ch->pathIndex = -1;
@@ -137,31 +146,31 @@ bool ResetForActivation(GameObject* ch, int32_t activate) {
     Char_ResetMotion(ch);
     Char_ReleaseFromGizmos(ch, 1);
     Char_ResetState(ch);
-    const CharTypeData* data = TypeData(ch);
+    const CharTypeData* data = Activate_typeData(ch);
     ch->maxHealth = data ? data->hitPoints : 0;
     ch->health = ch->maxHealth;
     ch->shieldHits = data ? data->shieldHitPoints : 0;
-    ch->healthLevel = kFullHealthLevel;
+    ch->healthLevel = kActivateFullHealthLevel;
     return true;
 }
 
 // Puts an activated character at `point` facing `heading`: the feet at the
 // point lowered by the type's foot offset and raised a little, onto the
 // ground, warped there.
-void PlaceForActivation(GameObject* ch, const QoVec& point, uint16_t heading) {
+void Activate_place(GameObject* ch, const QoVec& point, uint16_t heading) {
     // No definition keyword writes the type's four spare floats: they are 0.
     for (float& v : ch->typeValues)
         v = 0.0f;
     const float foot = ch->type ? ch->type->defaults[2] : 0.0f;
     QoVec at = point;
-    at.y = at.y - foot + kStartLift;
+    at.y = at.y - foot + kActivateStartLift;
     ch->pos = at;
     ch->centre = at;
     ch->prevCentre = at;
     ch->recordedPos = at;
-    ZeroVelocities(ch);
+    Activate_zeroVelocities(ch);
     Char_ProbeGround(ch);
-    const int32_t option = InVehicleArea() && VehicleKind(ch) != 0 ? 1 : 0;
+    const int32_t option = Activate_inVehicleArea() && Activate_vehicleKind(ch) != 0 ? 1 : 0;
     Char_SnapToGround(ch, option, 1);
     const QoVec placed = ch->pos;
     Char_Warp(ch, &placed);
@@ -177,19 +186,19 @@ void PlaceForActivation(GameObject* ch, const QoVec& point, uint16_t heading) {
     ch->heading2 = heading;
     if (!(ch->modeFlags & kModeFlagHeadingLocked))
         ch->targetHeading = heading;
-    SetDirFromHeading(ch);
+    Activate_setDir(ch);
     ch->inactive = 0;
     Char_RefreshPlacement(ch);
 }
 
 // The AI hand-over and the activation proper (steps 7 and 8), then the
 // optional start in "Deactivated" (step 9).
-void FinishActivation(GameObject* ch, AISet* sys) {
+void Activate_finish(GameObject* ch, AISet* sys) {
     ch->ai.routeIndex = -1;
-    ch->ai.routeSetEntry = kNoSetEntry;
+    ch->ai.routeSetEntry = kActivateNoSetEntry;
     ch->ai.phase = 0;
     Char_UpdateCentre(ch);
-    AICreature_FollowRoute(sys, ch, &ch->ai, kNoSetEntry, ch->onGround);
+    AICreature_FollowRoute(sys, ch, &ch->ai, kActivateNoSetEntry, ch->onGround);
 
     if (CharModel_HasAnim(ch->model, ch->idleAnimId)) {
         CharAnimPlayer_SetAnim(&ch->anim, ch->idleAnimId);
@@ -197,19 +206,19 @@ void FinishActivation(GameObject* ch, AISet* sys) {
     }
     ch->ai.point = ch->pos;
     ch->ai.timers[0] = ch->ai.timers[1] = 0.0f;
-    ch->ai.flags &= ~kAIFlagTimerBit;
-    Char_PlaceInScene(ch, 1, 1, -1, LevelScene());
+    ch->ai.flags &= ~kActivateAIFlagTimerBit;
+    Char_PlaceInScene(ch, 1, 1, -1, Activate_levelScene());
     Char_SetActive(ch, 1);
     ++ch->ai.activationCount;
     ch->lastSafePos = ch->pos;
     ch->ai.activation = kCharAIActive;
 
     if ((ch->appearFlags & kAppearStartDeactivated) && CharContextId_Deactivated != -1 &&
-        CharModel_HasAnim(ch->model, kDeactivatedAnim)) {
+        CharModel_HasAnim(ch->model, kActivateDeactivatedAnim)) {
         ch->ctx.contextId = int16_t(CharContextId_Deactivated);
-        ch->ctx.ctxTimer = kNoValue;
-        ch->ctx.ctxAnim = kDeactivatedAnim;
-        CharAnimPlayer_SetAnim(&ch->anim, kDeactivatedAnim);
+        ch->ctx.ctxTimer = kActivateNoValue;
+        ch->ctx.ctxAnim = kActivateDeactivatedAnim;
+        CharAnimPlayer_SetAnim(&ch->anim, kActivateDeactivatedAnim);
     }
 }
 
@@ -220,28 +229,29 @@ void FinishActivation(GameObject* ch, AISet* sys) {
 uint32_t Char_Respawn(GameObject* ch, int32_t place, const QoVec* point, int32_t snap) {
     if (!ch)
         return 0;
-    const bool doomedPlayer = IsPlayers(ch) && InContext(ch, CharContextId_Doomed);
+    const bool doomedPlayer =
+        Activate_isPlayers(ch) && Activate_inContext(ch, CharContextId_Doomed);
     const bool wasInactive = ch->inactive != 0;
 
     if (place) {
         const QoVec* at = point ? point : Char_GetStartPoint(ch);
         if (at)
             Char_Warp(ch, at);
-        if (IsPlayers(ch))
+        if (Activate_isPlayers(ch))
             ch->moveFlags3 |= 0x1000;
 
         Char_ResetMotion(ch);
         ch->centre = ch->pos;
         ch->prevCentre = ch->pos;
         ch->recordedPos = ch->pos;
-        ZeroVelocities(ch);
+        Activate_zeroVelocities(ch);
         Char_SetSizeFromType(ch);
         Char_UpdateCollisionSize(ch);
         ch->stateFlags1 &= ~0x40000000u;
         ch->landingByte = 0;
         ch->landingByte2 = 0;
         Char_UpdateCentre(ch);
-        ch->light.valid = 0;  // the lighting sample is taken afresh
+        Lighting_UpdateCharacter(ch);
         CharAnimPlayer_SetAnim(&ch->anim2, -1);
         ch->anim2.keyFrameBits = 0;
         ch->anim2.requestedAnim = -1;
@@ -250,7 +260,7 @@ uint32_t Char_Respawn(GameObject* ch, int32_t place, const QoVec* point, int32_t
             GameCam_PickSock(ch);
 
         if (!(ch->modeFlags & kModeFlagHeadingLocked)) {
-            const int32_t slot = StartSlot(ch);
+            const int32_t slot = Activate_startSlot(ch);
             if (slot >= 0)
                 ch->targetHeading = PlayerStarts[slot].heading;
         }
@@ -258,7 +268,7 @@ uint32_t Char_Respawn(GameObject* ch, int32_t place, const QoVec* point, int32_t
         ch->heading = ch->targetHeading;
         ch->pitch = 0;
         ch->roll = 0;
-        SetDirFromHeading(ch);
+        Activate_setDir(ch);
 
         ch->actionValues[0] = 1.0f;
         ch->actionValues[1] = 0.0f;
@@ -269,9 +279,9 @@ uint32_t Char_Respawn(GameObject* ch, int32_t place, const QoVec* point, int32_t
 
         Char_ProbeGround(ch);
         const float ground = ch->groundY;
-        if (!IsFloating(ch) && snap && !IsVehicle(ch)) {
+        if (!Activate_isFloating(ch) && snap && !Activate_isVehicle(ch)) {
             Char_SnapToGround(ch, 0, 1);
-        } else if (ground != kNoGround) {
+        } else if (ground != kActivateNoGround) {
             ch->pos.y = ground;
             Char_UpdateCentre(ch);
             ch->recordedPos = ch->pos;
@@ -280,11 +290,11 @@ uint32_t Char_Respawn(GameObject* ch, int32_t place, const QoVec* point, int32_t
         Char_PostRespawnStep(ch);
         if (ch->respawnBlock)
             *static_cast<CharRespawnBlock*>(ch->respawnBlock) = CharRespawnBlock{};
-        Char_PlaceInScene(ch, 1, 1, -1, LevelScene());
+        Char_PlaceInScene(ch, 1, 1, -1, Activate_levelScene());
 
         if (CharRespawn_Rules.fullHealth || wasInactive || doomedPlayer) {
             Char_SetHealth(ch, Char_DefaultMaxHealth(ch));
-            ch->healthLevel = kFullHealthLevel;
+            ch->healthLevel = kActivateFullHealthLevel;
         }
         if (CharRespawn_Rules.restoreParty) {
             const int32_t slot = Players_SlotOf(ch);
@@ -298,7 +308,7 @@ uint32_t Char_Respawn(GameObject* ch, int32_t place, const QoVec* point, int32_t
         ch->lastSafePos = ch->pos;
         ch->secondarySafePos = ch->pos;
 
-        if (IsVehicle(ch)) {
+        if (Activate_isVehicle(ch)) {
             const WorldInfo* world = WorldInfo_Current;
             ch->vehicleStart =
                 Char_VehicleStartSetup(ch, GameCam_SockList(), world ? world->levelIndex : -1);
@@ -320,9 +330,9 @@ uint32_t Char_Respawn(GameObject* ch, int32_t place, const QoVec* point, int32_t
     ch->moveFlags4 &= ~0x10000u;
     ch->stepScale = 1.0f;
     ch->inactive = 0;
-    ch->prevGroundY = kNoGround;
+    ch->prevGroundY = kActivateNoGround;
     ch->stunByte = 0;
-    ch->modeFlags &= ~kModeStunned;
+    ch->modeFlags &= ~kActivateModeStunned;
     ch->pathIndex = -1;
     ch->landingValues[0] = ch->landingValues[1] = 0.0f;
     return ch->modeFlags;
@@ -333,7 +343,7 @@ void Players_PlaceAround(float x, float y, float z) {
     for (GameObject* ch : PlayerCharacters) {
         if (!ch)
             continue;
-        const QoVec offset = TurnXZ(0.0f, kPlaceAroundDistance, turn);
+        const QoVec offset = Activate_turnXZ(0.0f, kPlaceAroundDistance, turn);
         const QoVec at = {x + offset.x, y, z + offset.z};
         Char_Respawn(ch, 1, &at, 1);
         turn = uint16_t(turn + kPlaceAroundStep);
@@ -343,7 +353,7 @@ void Players_PlaceAround(float x, float y, float z) {
 const QoVec* Char_GetStartPoint(GameObject* ch) {
     if (!ch)
         return nullptr;
-    const int32_t slot = StartSlot(ch);
+    const int32_t slot = Activate_startSlot(ch);
     if (slot < 0 || PlayerStarts[slot].index < 0)
         return nullptr;
     return &PlayerStarts[slot].pos;
@@ -352,30 +362,30 @@ const QoVec* Char_GetStartPoint(GameObject* ch) {
 // ---- Activation ---------------------------------------------------------------
 
 void Char_ActivateAtStart(GameObject* ch, int32_t activate) {
-    if (!ch || !ResetForActivation(ch, activate))
+    if (!ch || !Activate_reset(ch, activate))
         return;
     const CharSpawnRecord* record = static_cast<const CharSpawnRecord*>(ch->spawnRecord);
     if (!record)
         return;
     Char_DropItems(ch, 1, 1, 1, 0, 0);
     Char_GetDefaultItem(ch);
-    PlaceForActivation(ch, record->pos, uint16_t(record->heading));
+    Activate_place(ch, record->pos, uint16_t(record->heading));
     if (record->routeOwned && record->kind == kCharSpawnKindSeeded) {
         ch->ai.seedValues[0] = record->aiBytes[0];
         ch->ai.seedValues[1] = record->aiBytes[1];
     }
-    FinishActivation(ch, AISys_Get());
+    Activate_finish(ch, AISys_Get());
     ch->idleTimer = 0.0f;
 }
 
 void Char_ActivateFromSet(GameObject* ch, AISet* set) {
-    if (!ch || !ResetForActivation(ch, 1))
+    if (!ch || !Activate_reset(ch, 1))
         return;
-    AISetLocator* entry = EntryOf(ch, set);
+    AISetLocator* entry = Activate_entryOf(ch, set);
     if (!entry)
         return;
     Char_DropItems(ch, 1, 1, 1, 0, 0);
-    const CharTypeData* data = TypeData(ch);
+    const CharTypeData* data = Activate_typeData(ch);
     if (data && entry->itemKind >= 0 && entry->itemKind < 5) {
         const int32_t itemType = data->defaultItems[entry->itemKind].itemType;
         if (Items_GetForType(WorldInfo_Current, itemType)) {
@@ -385,9 +395,9 @@ void Char_ActivateFromSet(GameObject* ch, AISet* set) {
     }
     ch->ai.reachDistance = entry->reach;
     if (entry->entryFlags & 0x1)
-        ch->ai.flags |= kAIFlagEntryBit;
+        ch->ai.flags |= kActivateAIFlagEntryBit;
     else
-        ch->ai.flags &= ~kAIFlagEntryBit;
+        ch->ai.flags &= ~kActivateAIFlagEntryBit;
 
     // The formation: columns alternate sides, rows go back.
     const int32_t c = ch->ai.column;
@@ -395,15 +405,15 @@ void Char_ActivateFromSet(GameObject* ch, AISet* set) {
     float across = float((c + 1) / 2) * entry->columnSpacing;
     if (c & 1)
         across = -across;
-    const QoVec offset = TurnXZ(across, -float(r) * entry->rowSpacing, entry->heading);
+    const QoVec offset = Activate_turnXZ(across, -float(r) * entry->rowSpacing, entry->heading);
     QoVec at = {entry->pos.x + offset.x, entry->pos.y, entry->pos.z + offset.z};
     uint16_t heading = entry->heading;
-    if (ch->ai.activationCount > 0 && ch->ai.hasReturnPoint && !IsFloating(ch)) {
+    if (ch->ai.activationCount > 0 && ch->ai.hasReturnPoint && !Activate_isFloating(ch)) {
         at = ch->ai.returnPoint;
         heading = ch->ai.returnHeading;
         ch->ai.hasReturnPoint = 0;
     }
-    PlaceForActivation(ch, at, heading);
+    Activate_place(ch, at, heading);
     for (int32_t i = 0; i < 4; ++i)
         ch->typeValues[i] = entry->spare[i];
 
@@ -422,7 +432,7 @@ void Char_ActivateFromSet(GameObject* ch, AISet* set) {
             slot.flag = 0;
         }
     }
-    FinishActivation(ch, set);
+    Activate_finish(ch, set);
     ch->idleTimer = set && set->refresh ? 0.0f : entry->idleValue;
 }
 
@@ -435,10 +445,10 @@ void AISet_Start(AISet* set) {
         if (!(ch->charFlags & kCharFlagInUse) || !(ch->modeFlags & kModeFlagAISetMember))
             continue;
         Char_SetActive(ch, 0);
-        if (IsExcluded(set, ch->index)) {
+        if (Activate_isExcluded(set, ch->index)) {
             ch->inactive = 1;
             ch->ai.activation = kCharAIWaiting;
-        } else if (AISetLocator* entry = EntryOf(ch, set)) {
+        } else if (AISetLocator* entry = Activate_entryOf(ch, set)) {
             ch->ai.activationCount = 0;
             ch->ai.activation = kCharAIActivateNow;
             AIScriptInst_Start(set, &ch->ai, entry, entry->script, "InActive", 0);
@@ -467,7 +477,7 @@ void Char_SendInactive(GameObject* ch) {
     if (!ch)
         return;
     if (GameObject* other = ch->rider ? ch->rider : ch->vehicle) {
-        if (InContext(other, CharContextId_BeenTakenOver))
+        if (Activate_inContext(other, CharContextId_BeenTakenOver))
             Player_ReleaseTakeOver(other, 1, nullptr);
         else
             Char_Die(other);
@@ -476,8 +486,10 @@ void Char_SendInactive(GameObject* ch) {
     Char_SetActive(ch, 0);
     ch->inactive = 1;
     AISet* sys = AISys_Get();
-    AISetLocator* entry = ch->ai.setIndex != kNoSetEntry ? EntryOf(ch, sys) : nullptr;
-    if (ch->ai.setIndex != kNoSetEntry && AIScriptInst_SetState(sys, ch, &ch->ai, "InActive")) {
+    AISetLocator* entry =
+        ch->ai.setIndex != kActivateNoSetEntry ? Activate_entryOf(ch, sys) : nullptr;
+    if (ch->ai.setIndex != kActivateNoSetEntry &&
+        AIScriptInst_SetState(sys, ch, &ch->ai, "InActive")) {
         ch->ai.activation = kCharAIActivateNow;
         if (entry)
             entry->startByte = 2;
@@ -542,7 +554,7 @@ void Char_RemoveFromLevel(GameObject* ch, int32_t) {
     Char_DestroyBody(ch);
     ch->charFlags &= ~kCharFlagInUse;
     ch->modeFlags &= ~kModeFlagAISetMember;
-    ch->ai.setIndex = kNoSetEntry;
+    ch->ai.setIndex = kActivateNoSetEntry;
     int32_t used = 0;
     for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i)
         if (GameObjects[i].charFlags & kCharFlagInUse)

@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qoangle.h"
+#include "davade/qomath/qomtx.h"
 #include "game/ai/AICharLookupSeams.h"
 #include "game/ai/AISets.h"
 #include "game/characters/CharActionResetSeams.h"
@@ -21,6 +22,7 @@
 #include "game/gizmos/ItemTypeSeams.h"
 #include "game/progress/ProgressSeams.h"
 #include "game/progress/StoryProgressSeams.h"
+#include "physics/dynamics/character.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +190,7 @@ TEST_F(CharActivateTest, RespawnAtAPointPlacesResetsAndKeepsALockedHeading) {
     EXPECT_EQ(CharActivate_Record.placeInScene, 1);
     EXPECT_EQ(CharActionReset_Record.actionResets, 1);
     EXPECT_EQ(c->actionValues[0], 1.0f);
+    EXPECT_EQ(QoSeamCalls("Lighting_UpdateCharacter"), 1);
     EXPECT_EQ(QoSeamCalls("GameCam_PickSock"), 0);  // the level has no camera socks
     int sockList = 0;
     CamSock_Record.sockList = &sockList;
@@ -359,6 +362,24 @@ TEST_F(CharActivateTest, ActivateAtStartPlacesAtTheSpawnRecordAndActivates) {
     EXPECT_EQ(c->ai.activationCount, 2);
 }
 
+TEST_F(CharActivateTest, ActivateAtStartTurnsAnExistingBodyUpright) {
+    GameObject* c = Make(1);
+    c->body = CharBody_Alloc();
+    ASSERT_NE(c->body, nullptr);
+    QoMtx turned;
+    QoMtxSetRotY(&turned, 0x3000);
+    c->body->SetMatrix(turned);
+    CharSpawnRecord record = {{2.0f, 0.0f, 1.0f}, 0, {0, 0}, 0, 0};
+    c->spawnRecord = &record;
+    Char_ActivateAtStart(c, 1);
+    const QoMtx& m = c->body->GetMatrix();
+    for (int32_t r = 0; r < 3; ++r)
+        for (int32_t k = 0; k < 3; ++k)
+            EXPECT_EQ(m.m[r][k], r == k ? 1.0f : 0.0f) << r << k;
+    EXPECT_NEAR(m.m[3][0], 2.0f, 1e-4f);  // it stays where the warp put it
+    EXPECT_NEAR(m.m[3][2], 1.0f, 1e-4f);
+}
+
 // ---- Activation from a set ----------------------------------------------------------
 
 TEST_F(CharActivateTest, FormationColumnsAlternateSidesAndRowsGoBack) {
@@ -431,8 +452,11 @@ TEST_F(CharActivateTest, ActivateFromSetTakesTheEntrysValuesScriptAndRouteSlot) 
     entry.script = "Patrol";
     GameObject* c = Make(3, 1);
     c->ai.row = 2;
-    c->ai.bookkeeping[6] = 99;
+    set.route.rows[2].bookkeeping[6] = 55;  // overwritten by the member's (reset) block
+    set.route.rows[2].flag = 1;
+    ASSERT_EQ(c->body, nullptr);
     Char_ActivateFromSet(c, &set);
+    EXPECT_NE(c->body, nullptr);  // created when missing
     EXPECT_EQ(c->ai.reachDistance, 7.5f);
     EXPECT_TRUE(c->ai.flags & 0x80);
     EXPECT_EQ(c->typeValues[0], 1.0f);
@@ -444,7 +468,8 @@ TEST_F(CharActivateTest, ActivateFromSetTakesTheEntrysValuesScriptAndRouteSlot) 
     EXPECT_EQ(set.route.members, uint64_t(1) << 3);
     const AIRouteSlot& slot = set.route.rows[2];
     ExpectVec(slot.pos, c->pos.x, c->pos.y, c->pos.z);
-    EXPECT_EQ(slot.bookkeeping[6], 99u);
+    EXPECT_EQ(slot.bookkeeping[6], c->ai.bookkeeping[6]);
+    EXPECT_EQ(slot.flag, 0);
     EXPECT_EQ(slot.heading, 0x1000);
 
     // A member of another column leaves the route slots alone; the refresh
