@@ -616,7 +616,6 @@ struct alignas(16) GameObject {
     int16_t slotIndices[4];     // slot indices, -1 none
     uint16_t randomPick;        // 80 or 38, drawn by Char_ClearAbilityState
     float stepTimer;
-    QoVec forcedMove;           // the forced move (the origin: none)
     int32_t motionCounters[3];  // three counters a motion reset clears
     float spareFloat;
     float motionTimer;        // the last timer a motion reset clears
