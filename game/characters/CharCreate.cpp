@@ -495,6 +495,13 @@ GameObject* Char_PlaceByName(const char* name, const QoVec* pos, int32_t setHead
 }
 
 void Players_CreateForLevel() {
+    // The torpedo stock records of the characters made before go back to the
+    // pool: each level start takes its own.
+    for (GameObject* pc : PlayerCharacters)
+        if (pc && pc->torpedoStock) {
+            TorpedoStock_Give(pc->torpedoStock);
+            pc->torpedoStock = nullptr;
+        }
     Players_ClearSlots();
     std::memset(PartyIndexTable, -1, sizeof PartyIndexTable);
     Players_Count = 0;

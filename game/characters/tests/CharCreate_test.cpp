@@ -622,6 +622,21 @@ TEST_F(CharPlayersTest, FreshSelectionGivesControlByStartSlot) {
     EXPECT_EQ(SavedChars[31].health, 9);
 }
 
+TEST_F(CharPlayersTest, EachLevelStartTakesTorpedoStocksAfresh) {
+    // Twenty level starts of two players each: far more than the pool's 16
+    // records, which go back with the characters made before.
+    for (int32_t round = 0; round < 20; ++round) {
+        GameObject* before[2] = {PlayerCharacters[0], PlayerCharacters[1]};
+        Players_CreateForLevel();
+        for (GameObject* old : before)
+            if (old)
+                *old = GameObject{};  // the level that made it has ended
+        ASSERT_EQ(Players_Count, 2) << round;
+        ASSERT_NE(PlayerCharacters[0]->torpedoStock, nullptr) << round;
+        ASSERT_NE(PlayerCharacters[1]->torpedoStock, nullptr) << round;
+    }
+}
+
 TEST_F(CharPlayersTest, ASelectionRestoresTheSavedPartyOnTheSameLevel) {
     SavedTypes[0] = 1;
     SavedTypes[1] = 0;
