@@ -534,6 +534,7 @@ TEST_F(CharSwapTest, ASlidingCharacterKeepsItsHorizontalSpeed) {
     c->ctx.contextId = int16_t(CharContextId_Slide);
     c->vel = {1.5f, 0.0f, -2.5f};
     ASSERT_EQ(Char_SwapCharacterType(c, 1, 0), 1);
+    EXPECT_EQ(c->ctx.contextId, CharContextId_Slide);  // the new type slides on
     EXPECT_EQ(c->vel.x, 1.5f);
     EXPECT_EQ(c->vel.z, -2.5f);
     EXPECT_NE(c->vel.y, 0.0f);
