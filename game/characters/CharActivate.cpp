@@ -1,35 +1,536 @@
 #include "game/characters/CharActivate.h"
 
 #include "davade/qocore/qoseams.h"
+#include "davade/qocore/qostr.h"
+#include "davade/qomath/qoangle.h"
+#include "davade/qomath/qomtx.h"
+#include "dovidaz/Effects/CharEffectSeams.h"
+#include "game/ai/AICharLookupSeams.h"
 #include "game/ai/AISets.h"
+#include "game/characters/CharActionResetSeams.h"
+#include "game/characters/CharAnimPlayer.h"
+#include "game/characters/CharChangeSeams.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharGround.h"
+#include "game/characters/CharPlacement.h"
+#include "game/characters/CharReset.h"
+#include "game/characters/CharResetSeams.h"
+#include "game/characters/CharStartSeams.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/CharTypes.h"
+#include "game/characters/GameObjects.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/CamSockSeams.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmos/HeldItemSeams.h"
+#include "game/gizmos/ItemTypeSeams.h"
+#include "game/levels/leveldata.h"
+#include "game/progress/ProgressSeams.h"
+#include "game/progress/StoryProgressSeams.h"
+#include "physics/dynamics/character.h"
 
 constinit CharActivateRecord CharActivate_Record;
+constinit CharRespawnRules CharRespawn_Rules;
 
-uint32_t Char_Respawn(GameObject* ch, int32_t, const QoVec*, int32_t) {
-    return ch ? ch->modeFlags : 0u;
+namespace {
+
+constexpr float kActivateNoValue = 1.0e9f;  // a missing timer or distance
+constexpr float kActivateNoGround = kGameObjectNoGround;
+constexpr int32_t kActivateSlots = kPlayerSlots;
+constexpr uint8_t kActivateNoSetEntry = 255;
+constexpr uint8_t kActivateFullHealthLevel = 4;
+constexpr int32_t kActivateDeactivatedAnim = 66;
+constexpr float kActivateStartLift = 0.01f;    // above the record's point, against sinking in
+constexpr uint16_t kPlaceAroundStep = 0x2000;  // one eighth of a turn
+constexpr float kPlaceAroundDistance = 0.2f;
+
+// modeFlags bits.
+constexpr uint32_t kActivateModeStunned = 0x100;
+// charFlags bits a respawn clears.
+constexpr uint32_t kCharRespawnClear = 0x4 | 0x8 | 0x10 | 0x20 | 0x80 | 0x200 | 0x800 | 0x40000;
+// The type data's vehicle-kind bits (flag word 3).
+constexpr uint32_t kActivateFloatingVehicle = 0x2000;
+constexpr uint32_t kActivateFlyingVehicle = 0x4000;
+// AI flag bits.
+constexpr uint32_t kActivateAIFlagEntryBit = 0x80;  // from bit 0 of the set entry's flags
+constexpr uint32_t kActivateAIFlagTimerBit = 0x1000000;
+// appearFlags bit: the character starts in "Deactivated" when its model has
+// the anim.
+constexpr uint32_t kAppearStartDeactivated = 0x10;
+
+bool Activate_isPlayers(const GameObject* ch) {
+    return (ch->charFlags & kCharFlagPlayerControlled) != 0;
 }
 
-void Players_PlaceAround(float, float, float) {}
+bool Activate_inContext(const GameObject* ch, int32_t id) {
+    return id != -1 && ch->ctx.contextId == id;
+}
 
-void Char_ActivateAtStart(GameObject*, int32_t) {}
+const CharTypeData* Activate_typeData(const GameObject* ch) {
+    return ch->type ? CharType_Data(ch->type) : nullptr;
+}
 
-void Char_ActivateFromSet(GameObject*, AISet*) {}
+bool Activate_isVehicle(const GameObject* ch) {
+    return (CharType_KindFlags(ch->type) & kCharTypeKindVehicle) != 0;
+}
 
-void AISet_Start(AISet*) {}
+uint32_t Activate_vehicleKind(const GameObject* ch) {
+    const CharTypeData* data = Activate_typeData(ch);
+    return data ? data->flagWords[2] & (kActivateFloatingVehicle | kActivateFlyingVehicle) : 0u;
+}
 
-void Char_SendInactive(GameObject*) {}
+bool Activate_isFloating(const GameObject* ch) {
+    return (Activate_vehicleKind(ch) & kActivateFloatingVehicle) != 0;
+}
 
-void Char_SendInactiveByName(const char*) {}
+// The start slot of the character: its player number when it has one, else
+// its spawn slot; -1 outside the start records.
+int32_t Activate_startSlot(const GameObject* ch) {
+    if (ch->playerIndex >= 0 && ch->playerIndex < kActivateSlots)
+        return ch->playerIndex;
+    return ch->spawnSlot < kActivateSlots ? ch->spawnSlot : -1;
+}
 
-void AISets_RemoveAll() {}
+QoScene* Activate_levelScene() {
+    return WorldInfo_Current ? WorldInfo_Current->levelScene : nullptr;
+}
+
+bool Activate_inVehicleArea() {
+    const WorldInfo* world = WorldInfo_Current;
+    return world && world->area && (world->area->flags & kAreaFlagVehicle);
+}
+
+// dir from the heading: (sin, 0, cos).
+void Activate_setDir(GameObject* ch) {
+    ch->dir = {QoSinAng(ch->heading), 0.0f, QoCosAng(ch->heading)};
+}
+
+// (x, z) turned by the heading, the local z axis going to (sin, cos).
+QoVec Activate_turnXZ(float x, float z, uint16_t heading) {
+    const float s = QoSinAng(heading);
+    const float c = QoCosAng(heading);
+    return {x * c + z * s, 0.0f, z * c - x * s};
+}
+
+void Activate_zeroVelocities(GameObject* ch) {
+    ch->vel = {};
+    ch->prevVel = {};
+}
+
+AISetLocator* Activate_entryOf(GameObject* ch, AISet* set) {
+    if (ch->ai.setIndex == kActivateNoSetEntry)
+        return nullptr;
+    return AISys_GetLocatorByIndex(set, ch->ai.setIndex);
+}
+
+bool Activate_isExcluded(const AISet* set, int32_t index) {
+    if (!set->excluded)
+        return false;
+    for (int32_t i = 0; i < set->excludedCount; ++i)
+        if (set->excluded[i] == index)
+            return true;
+    return false;
+}
+
+// The shared first two steps of both activations; false when only the
+// attack state was to be reset.
+bool Activate_reset(GameObject* ch, int32_t activate) {
+    Char_ResetAttackState(ch);
+    ch->stepTimer = 0.0f;
+    ch->pathIndex = -1;
+    if (!activate)
+        return false;
+    Char_ResetFromType(ch);
+    Char_ResetMotion(ch);
+    Char_ReleaseFromGizmos(ch, 1);
+    Char_ResetState(ch);
+    const CharTypeData* data = Activate_typeData(ch);
+    ch->maxHealth = data ? data->hitPoints : 0;
+    ch->health = ch->maxHealth;
+    ch->shieldHits = data ? data->shieldHitPoints : 0;
+    ch->healthLevel = kActivateFullHealthLevel;
+    return true;
+}
+
+// Puts an activated character at `point` facing `heading`: the feet at the
+// point lowered by the type's foot offset and raised a little, onto the
+// ground, warped there.
+void Activate_place(GameObject* ch, const QoVec& point, uint16_t heading) {
+    // No definition keyword writes the type's four spare floats: they are 0.
+    for (float& v : ch->typeValues)
+        v = 0.0f;
+    const float foot = ch->type ? ch->type->defaults[2] : 0.0f;
+    QoVec at = point;
+    at.y = at.y - foot + kActivateStartLift;
+    ch->pos = at;
+    ch->centre = at;
+    ch->prevCentre = at;
+    ch->recordedPos = at;
+    Activate_zeroVelocities(ch);
+    Char_ProbeGround(ch);
+    const int32_t option = Activate_inVehicleArea() && Activate_vehicleKind(ch) != 0 ? 1 : 0;
+    Char_SnapToGround(ch, option, 1);
+    const QoVec placed = ch->pos;
+    Char_Warp(ch, &placed);
+    if (Character* body = ch->body) {
+        const QoMtx& old = body->GetMatrix();
+        QoMtx m;
+        QoMtxSetIdentity(&m);
+        for (int32_t i = 0; i < 3; ++i)
+            m.m[3][i] = old.m[3][i];
+        body->SetMatrix(m);
+    }
+    ch->heading = heading;
+    ch->heading2 = heading;
+    if (!(ch->modeFlags & kModeFlagHeadingLocked))
+        ch->targetHeading = heading;
+    Activate_setDir(ch);
+    ch->inactive = 0;
+    Char_RefreshPlacement(ch);
+}
+
+// The AI hand-over and the activation proper (steps 7 and 8), then the
+// optional start in "Deactivated" (step 9).
+void Activate_finish(GameObject* ch, AISet* sys) {
+    ch->ai.routeIndex = -1;
+    ch->ai.routeSetEntry = kActivateNoSetEntry;
+    ch->ai.phase = 0;
+    Char_UpdateCentre(ch);
+    AICreature_FollowRoute(sys, ch, &ch->ai, kActivateNoSetEntry, ch->onGround);
+
+    if (CharModel_HasAnim(ch->model, ch->idleAnimId)) {
+        CharAnimPlayer_SetAnim(&ch->anim, ch->idleAnimId);
+        CharAnimPlayer_RandomFrame(ch->model, &ch->anim);
+    }
+    ch->ai.point = ch->pos;
+    ch->ai.timers[0] = ch->ai.timers[1] = 0.0f;
+    ch->ai.flags &= ~kActivateAIFlagTimerBit;
+    Char_PlaceInScene(ch, 1, 1, -1, Activate_levelScene());
+    Char_SetActive(ch, 1);
+    ++ch->ai.activationCount;
+    ch->lastSafePos = ch->pos;
+    ch->ai.activation = kCharAIActive;
+
+    if ((ch->appearFlags & kAppearStartDeactivated) && CharContextId_Deactivated != -1 &&
+        CharModel_HasAnim(ch->model, kActivateDeactivatedAnim)) {
+        ch->ctx.contextId = int16_t(CharContextId_Deactivated);
+        ch->ctx.ctxTimer = kActivateNoValue;
+        ch->ctx.ctxAnim = kActivateDeactivatedAnim;
+        CharAnimPlayer_SetAnim(&ch->anim, kActivateDeactivatedAnim);
+    }
+}
+
+}  // namespace
+
+// ---- Respawn ------------------------------------------------------------------
+
+uint32_t Char_Respawn(GameObject* ch, int32_t place, const QoVec* point, int32_t snap) {
+    if (!ch)
+        return 0;
+    const bool doomedPlayer =
+        Activate_isPlayers(ch) && Activate_inContext(ch, CharContextId_Doomed);
+    const bool wasInactive = ch->inactive != 0;
+
+    if (place) {
+        const QoVec* at = point ? point : Char_GetStartPoint(ch);
+        if (at)
+            Char_Warp(ch, at);
+        if (Activate_isPlayers(ch))
+            ch->moveFlags3 |= 0x1000;
+
+        Char_ResetMotion(ch);
+        ch->centre = ch->pos;
+        ch->prevCentre = ch->pos;
+        ch->recordedPos = ch->pos;
+        Activate_zeroVelocities(ch);
+        Char_SetSizeFromType(ch);
+        Char_UpdateCollisionSize(ch);
+        ch->stateFlags1 &= ~0x40000000u;
+        ch->landingByte = 0;
+        ch->landingByte2 = 0;
+        Char_UpdateCentre(ch);
+        Lighting_UpdateCharacter(ch);
+        CharAnimPlayer_SetAnim(&ch->anim2, -1);
+        ch->anim2.keyFrameBits = 0;
+        ch->anim2.requestedAnim = -1;
+
+        if (GameCam_SockList())
+            GameCam_PickSock(ch);
+
+        if (!(ch->modeFlags & kModeFlagHeadingLocked)) {
+            const int32_t slot = Activate_startSlot(ch);
+            if (slot >= 0)
+                ch->targetHeading = PlayerStarts[slot].heading;
+        }
+        ch->heading2 = ch->targetHeading;
+        ch->heading = ch->targetHeading;
+        ch->pitch = 0;
+        ch->roll = 0;
+        Activate_setDir(ch);
+
+        ch->actionValues[0] = 1.0f;
+        ch->actionValues[1] = 0.0f;
+        Char_ResetActionState(ch);
+        ch->stateFlags1 &= ~0x40000000u;
+        ch->moveFlags2 &= ~(0x1000000u | 0x80000000u);
+        ch->firstFrame = 1;
+
+        Char_ProbeGround(ch);
+        const float ground = ch->groundY;
+        if (!Activate_isFloating(ch) && snap && !Activate_isVehicle(ch)) {
+            Char_SnapToGround(ch, 0, 1);
+        } else if (ground != kActivateNoGround) {
+            ch->pos.y = ground;
+            Char_UpdateCentre(ch);
+            ch->recordedPos = ch->pos;
+        }
+
+        Char_PostRespawnStep(ch);
+        if (ch->respawnBlock)
+            *static_cast<CharRespawnBlock*>(ch->respawnBlock) = CharRespawnBlock{};
+        Char_PlaceInScene(ch, 1, 1, -1, Activate_levelScene());
+
+        if (CharRespawn_Rules.fullHealth || wasInactive || doomedPlayer) {
+            Char_SetHealth(ch, Char_DefaultMaxHealth(ch));
+            ch->healthLevel = kActivateFullHealthLevel;
+        }
+        if (CharRespawn_Rules.restoreParty) {
+            const int32_t slot = Players_SlotOf(ch);
+            if (slot >= 0) {
+                ch->savedFlag = SavedChars[slot].flag;
+                ch->healthLevel = SavedChars[slot].healthLevel;
+            }
+        }
+
+        Char_ResetAI(ch);
+        ch->lastSafePos = ch->pos;
+        ch->secondarySafePos = ch->pos;
+
+        if (Activate_isVehicle(ch)) {
+            const WorldInfo* world = WorldInfo_Current;
+            ch->vehicleStart =
+                Char_VehicleStartSetup(ch, GameCam_SockList(), world ? world->levelIndex : -1);
+            ch->startSpeed = Char_GetStartSpeed(ch);
+            if (ch->startSpeed != 0.0f) {
+                ch->vel.x = QoSinAng(ch->heading) * ch->startSpeed;
+                ch->vel.z = QoCosAng(ch->heading) * ch->startSpeed;
+            }
+        } else {
+            ch->startSpeed = 0.0f;
+        }
+    }
+
+    ch->charFlags &= ~kCharRespawnClear;
+    ch->speedFactor = 1.0f;
+    ch->moveFlags2 |= 0x2000;
+    ch->stateFlags1 |= 0x80000;
+    ch->respawnTimers[0] = ch->respawnTimers[1] = 0.0f;
+    ch->moveFlags4 &= ~0x10000u;
+    ch->stepScale = 1.0f;
+    ch->inactive = 0;
+    ch->prevGroundY = kActivateNoGround;
+    ch->stunByte = 0;
+    ch->modeFlags &= ~kActivateModeStunned;
+    ch->pathIndex = -1;
+    ch->landingValues[0] = ch->landingValues[1] = 0.0f;
+    return ch->modeFlags;
+}
+
+void Players_PlaceAround(float x, float y, float z) {
+    uint16_t turn = 0;
+    for (GameObject* ch : PlayerCharacters) {
+        if (!ch)
+            continue;
+        const QoVec offset = Activate_turnXZ(0.0f, kPlaceAroundDistance, turn);
+        const QoVec at = {x + offset.x, y, z + offset.z};
+        Char_Respawn(ch, 1, &at, 1);
+        turn = uint16_t(turn + kPlaceAroundStep);
+    }
+}
+
+const QoVec* Char_GetStartPoint(GameObject* ch) {
+    if (!ch)
+        return nullptr;
+    const int32_t slot = Activate_startSlot(ch);
+    if (slot < 0 || PlayerStarts[slot].index < 0)
+        return nullptr;
+    return &PlayerStarts[slot].pos;
+}
+
+// ---- Activation ---------------------------------------------------------------
+
+void Char_ActivateAtStart(GameObject* ch, int32_t activate) {
+    if (!ch || !Activate_reset(ch, activate))
+        return;
+    const CharSpawnRecord* record = static_cast<const CharSpawnRecord*>(ch->spawnRecord);
+    if (!record)
+        return;
+    Char_DropItems(ch, 1, 1, 1, 0, 0);
+    Char_GetDefaultItem(ch);
+    Activate_place(ch, record->pos, uint16_t(record->heading));
+    if (record->routeOwned && record->kind == kCharSpawnKindSeeded) {
+        ch->ai.seedValues[0] = record->aiBytes[0];
+        ch->ai.seedValues[1] = record->aiBytes[1];
+    }
+    Activate_finish(ch, AISys_Get());
+    ch->idleTimer = 0.0f;
+}
+
+void Char_ActivateFromSet(GameObject* ch, AISet* set) {
+    if (!ch || !Activate_reset(ch, 1))
+        return;
+    AISetLocator* entry = Activate_entryOf(ch, set);
+    if (!entry)
+        return;
+    Char_DropItems(ch, 1, 1, 1, 0, 0);
+    const CharTypeData* data = Activate_typeData(ch);
+    if (data && entry->itemKind >= 0 && entry->itemKind < 5) {
+        const int32_t itemType = data->defaultItems[entry->itemKind].itemType;
+        if (Items_GetForType(WorldInfo_Current, itemType)) {
+            void* item = GizItems_Spawn(WorldInfo_Current, itemType);
+            Char_PickUpItem(ch, item);
+        }
+    }
+    ch->ai.reachDistance = entry->reach;
+    if (entry->entryFlags & 0x1)
+        ch->ai.flags |= kActivateAIFlagEntryBit;
+    else
+        ch->ai.flags &= ~kActivateAIFlagEntryBit;
+
+    // The formation: columns alternate sides, rows go back.
+    const int32_t c = ch->ai.column;
+    const int32_t r = ch->ai.row;
+    float across = float((c + 1) / 2) * entry->columnSpacing;
+    if (c & 1)
+        across = -across;
+    const QoVec offset = Activate_turnXZ(across, -float(r) * entry->rowSpacing, entry->heading);
+    QoVec at = {entry->pos.x + offset.x, entry->pos.y, entry->pos.z + offset.z};
+    uint16_t heading = entry->heading;
+    if (ch->ai.activationCount > 0 && ch->ai.hasReturnPoint && !Activate_isFloating(ch)) {
+        at = ch->ai.returnPoint;
+        heading = ch->ai.returnHeading;
+        ch->ai.hasReturnPoint = 0;
+    }
+    Activate_place(ch, at, heading);
+    for (int32_t i = 0; i < 4; ++i)
+        ch->typeValues[i] = entry->spare[i];
+
+    if (!ch->body)
+        Char_CreateBody(ch);
+    AIScriptInst_Start(set, &ch->ai, entry, entry->script, nullptr, 0);
+    if (set) {
+        if (ch->index >= 0 && ch->index < 64)
+            set->route.members |= uint64_t(1) << ch->index;
+        if (c == 0 && r < kAIRouteRows) {
+            AIRouteSlot& slot = set->route.rows[r];
+            slot.pos = ch->pos;
+            for (int32_t i = 0; i < 7; ++i)
+                slot.bookkeeping[i] = ch->ai.bookkeeping[i];
+            slot.heading = ch->heading;
+            slot.flag = 0;
+        }
+    }
+    Activate_finish(ch, set);
+    ch->idleTimer = set && set->refresh ? 0.0f : entry->idleValue;
+}
+
+void AISet_Start(AISet* set) {
+    if (!set || set->ran)
+        return;
+    set->ran = 1;
+    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
+        GameObject* ch = &GameObjects[i];
+        if (!(ch->charFlags & kCharFlagInUse) || !(ch->modeFlags & kModeFlagAISetMember))
+            continue;
+        Char_SetActive(ch, 0);
+        if (Activate_isExcluded(set, ch->index)) {
+            ch->inactive = 1;
+            ch->ai.activation = kCharAIWaiting;
+        } else if (AISetLocator* entry = Activate_entryOf(ch, set)) {
+            ch->ai.activationCount = 0;
+            ch->ai.activation = kCharAIActivateNow;
+            AIScriptInst_Start(set, &ch->ai, entry, entry->script, "InActive", 0);
+            const AIScriptInst* inst = AIScriptInst_Get(&ch->ai);
+            if (inst && QoStrICmp(inst->state, "InActive") == 0)
+                entry->startByte = 2;
+            if (entry->startByte == 0) {
+                if (Story_GetProgress() < entry->minProgress) {
+                    ch->ai.activation = kCharAIWaiting;
+                } else if (entry->memberCount < 2) {
+                    Char_ActivateFromSet(ch, set);
+                } else if (entry->delay > 0.0f && ch->ai.column > 0) {
+                    ch->ai.activation = kCharAIActivateDelayed;
+                    ch->ai.activationDelay = entry->delay * float(ch->ai.column);
+                }
+                // Otherwise the state stays "activate now".
+            }
+        }
+        ch->ai.follow = 0.0f;
+    }
+}
+
+// ---- Going inactive and leaving -----------------------------------------------
+
+void Char_SendInactive(GameObject* ch) {
+    if (!ch)
+        return;
+    if (GameObject* other = ch->rider ? ch->rider : ch->vehicle) {
+        if (Activate_inContext(other, CharContextId_BeenTakenOver))
+            Player_ReleaseTakeOver(other, 1, nullptr);
+        else
+            Char_Die(other);
+    }
+    Char_ResetAttackState(ch);
+    Char_SetActive(ch, 0);
+    ch->inactive = 1;
+    AISet* sys = AISys_Get();
+    AISetLocator* entry =
+        ch->ai.setIndex != kActivateNoSetEntry ? Activate_entryOf(ch, sys) : nullptr;
+    if (ch->ai.setIndex != kActivateNoSetEntry &&
+        AIScriptInst_SetState(sys, ch, &ch->ai, "InActive")) {
+        ch->ai.activation = kCharAIActivateNow;
+        if (entry)
+            entry->startByte = 2;
+    } else {
+        ch->ai.activation = kCharAIWaiting;
+    }
+}
+
+void Char_SendInactiveByName(const char* name) {
+    if (Mission_GetActive() || !name)
+        return;
+    GameObject* ch = AISys_FindCharByName(name);
+    if (ch && (!freePlay || (ch->modeFlags & kModeFlagAISetMember)))
+        Char_SendInactive(ch);
+}
+
+void AISets_RemoveAll() {
+    if (AIExt_Exists())
+        AIExt_Reset();
+    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
+        GameObject* ch = &GameObjects[i];
+        if ((ch->charFlags & kCharFlagInUse) && (ch->modeFlags & kModeFlagAISetMember)) {
+            TorpedoStock_Release(&ch->torpedoStock);
+            Char_RemoveFromLevel(ch, 1);
+        }
+    }
+}
 
 void AISets_ListWaiting(CharIndexList* list) {
-    if (list)
-        list->count = 0;
+    if (!list)
+        return;
+    list->count = 0;
+    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
+        const GameObject* ch = &GameObjects[i];
+        if ((ch->charFlags & kCharFlagInUse) && (ch->modeFlags & kModeFlagAISetMember) &&
+            ch->ai.activation == kCharAIWaiting && list->count < kCharIndexListMax)
+            list->items[list->count++] = i;
+    }
 }
 
-const QoVec* Char_GetStartPoint(GameObject*) { return nullptr; }
+// ---- Placement steps ----------------------------------------------------------
 
 void Char_PostRespawnStep(GameObject*) { ++CharActivate_Record.postRespawnSteps; }
 
@@ -45,6 +546,23 @@ uint8_t Char_VehicleStartSetup(GameObject*, void*, int32_t) {
     return 0;
 }
 
-void Char_RemoveFromLevel(GameObject*, int32_t) { ++CharActivate_Record.removals; }
+void Char_RemoveFromLevel(GameObject* ch, int32_t) {
+    if (!ch)
+        return;
+    ++CharActivate_Record.removals;
+    Char_SetActive(ch, 0);
+    Char_DestroyBody(ch);
+    ch->charFlags &= ~kCharFlagInUse;
+    ch->modeFlags &= ~kModeFlagAISetMember;
+    ch->ai.setIndex = kActivateNoSetEntry;
+    int32_t used = 0;
+    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i)
+        if (GameObjects[i].charFlags & kCharFlagInUse)
+            used = i + 1;
+    GameObject_UsedCount = used;
+}
 
-void CharActivateResetForTests() { CharActivate_Record = CharActivateRecord{}; }
+void CharActivateResetForTests() {
+    CharActivate_Record = CharActivateRecord{};
+    CharRespawn_Rules = CharRespawnRules{};
+}

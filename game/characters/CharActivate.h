@@ -27,6 +27,21 @@ struct CharSpawnRecord {
 };
 constexpr uint8_t kCharSpawnKindSeeded = 10;
 
+// The block a character's respawnBlock points at (null: none); a respawn
+// clears it.
+struct CharRespawnBlock {
+    uint32_t words[16];
+};
+
+// What the level's rules ask of a respawn: full health for every respawned
+// character, and the saved-flag and health level bytes restored from the
+// saved party. The level set-up sets them (both 0 at start).
+struct CharRespawnRules {
+    uint8_t fullHealth;
+    uint8_t restoreParty;
+};
+extern CharRespawnRules CharRespawn_Rules;
+
 // A list of character array indices.
 constexpr int32_t kCharIndexListMax = 64;
 struct CharIndexList {

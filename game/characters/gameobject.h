@@ -633,6 +633,12 @@ struct alignas(16) GameObject {
     uint8_t byteFlags[3];    // three byte flags a type reset clears
     float rideTimer;
     // ---- Respawn and activation ----
+    uint8_t landingByte2;    // the second landing byte a respawn clears (with landingByte)
+    float landingValues[2];  // the remaining landing values a respawn clears
+    float speedFactor;       // 1.0 after a respawn
+    float respawnTimers[2];  // two timers a respawn clears
+    float prevGroundY;       // the previous ground height, kGameObjectNoGround none
+    uint8_t stunByte;        // cleared by a respawn
     // ---- Type assignment and appearance ----
     uint8_t layerChoice;       // which of the suit's five layer masks is drawn (0 to 4)
     float stepValue;           // the step value, 0.5 after a type is set

@@ -1,0 +1,27 @@
+// What the character code asks of the particles and the lighting before
+// their per-character parts exist: firing a one-off particle effect at a
+// point and refreshing a character's light sample. Each call notes itself in
+// the seam log and in CharEffectSeams_Record.
+#pragma once
+
+#include "davade/qomath/qotypes.h"
+
+#include <cstdint>
+
+struct GameObject;  // the game's character record, opaque here
+
+// Fires an effect of the particle type at the point (fire and forget).
+void Particles_FireEffect(int32_t type, const QoVec* pos, float value);
+// Refreshes the character's light sample at its position.
+void Lighting_UpdateCharacter(GameObject* ch);
+
+struct CharEffectSeamsRecord {
+    int32_t effects = 0;
+    int32_t lastType = -1;
+    QoVec lastPos = {};
+    float lastValue = 0.0f;
+    int32_t lightings = 0;
+    GameObject* lastLit = nullptr;
+};
+extern CharEffectSeamsRecord CharEffectSeams_Record;
+void CharEffectSeamsResetForTests();

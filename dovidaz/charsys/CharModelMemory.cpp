@@ -1,0 +1,5 @@
+#include "dovidaz/charsys/CharModelMemory.h"
+
+CharModelMemory CharModel_Memory = {};
+
+void CharModelMemoryResetForTests() { CharModel_Memory = {}; }

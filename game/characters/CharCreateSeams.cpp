@@ -1,0 +1,67 @@
+#include "game/characters/CharCreateSeams.h"
+
+#include "davade/qocore/qoseams.h"
+#include "game/characters/gameobject.h"
+
+#include <cstring>
+
+CharCreateSeamsRecord CharCreateSeams_Record;
+bool (*Transform_ActiveHook)(const GameObject* ch) = nullptr;
+
+namespace {
+TorpedoStockRecord g_torpedoStocks[kTorpedoStockRecords];
+}  // namespace
+
+bool Transform_IsActive(const GameObject* ch) {
+    return ch && Transform_ActiveHook && Transform_ActiveHook(ch);
+}
+
+void Transform_End(GameObject* ch, int32_t) {
+    QoSeamCall("Transform_End");
+    ++CharCreateSeams_Record.transformEnds;
+    CharCreateSeams_Record.transformEnded = ch;
+}
+
+void Char_PlayerActionSetup(GameObject*) {
+    QoSeamCall("Char_PlayerActionSetup");
+    ++CharCreateSeams_Record.actionSetups;
+}
+
+void Char_PlayerActionSetup2(GameObject*) {
+    QoSeamCall("Char_PlayerActionSetup2");
+    ++CharCreateSeams_Record.actionSetups2;
+}
+
+void Char_SetPlayerControlled(GameObject* ch, int32_t flag) {
+    if (!ch)
+        return;
+    if (flag)
+        ch->charFlags |= kCharFlagPlayerControlled;
+    else
+        ch->charFlags &= ~kCharFlagPlayerControlled;
+}
+
+void* TorpedoStock_Take() {
+    for (TorpedoStockRecord& r : g_torpedoStocks) {
+        if (r.inUse)
+            continue;
+        r = TorpedoStockRecord{};
+        r.inUse = 1;
+        return &r;
+    }
+    return nullptr;
+}
+
+void TorpedoStock_Give(void* record) {
+    for (TorpedoStockRecord& r : g_torpedoStocks)
+        if (&r == record)
+            r = TorpedoStockRecord{};
+}
+
+void TorpedoStock_ClearPool() { std::memset(g_torpedoStocks, 0, sizeof g_torpedoStocks); }
+
+void CharCreateSeamsResetForTests() {
+    CharCreateSeams_Record = CharCreateSeamsRecord{};
+    Transform_ActiveHook = nullptr;
+    TorpedoStock_ClearPool();
+}

@@ -1,0 +1,48 @@
+// What character creation and the type swap ask of the character actions,
+// interactions and torpedoes before they exist: the transformation (whether
+// one is active and ending it), the two per-player set-ups of the action
+// code, player control, and the pool of torpedo stock records. The least
+// calls note themselves in the seam log and in CharCreateSeams_Record.
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+
+// Whether a transformation is active on the character: the record's hook
+// (null: none is).
+bool Transform_IsActive(const GameObject* ch);
+extern bool (*Transform_ActiveHook)(const GameObject* ch);
+// Ends the character's transformation (nothing yet).
+void Transform_End(GameObject* ch, int32_t restore);
+
+// The per-player set-ups of the action code, run for each player character
+// the level set-up makes (nothing yet).
+void Char_PlayerActionSetup(GameObject* ch);
+void Char_PlayerActionSetup2(GameObject* ch);
+
+// Sets (flag non-zero) or clears player control: charFlags 0x100.
+void Char_SetPlayerControlled(GameObject* ch, int32_t flag);
+
+// The pool of torpedo stock records: 16 records whose first byte is the
+// torpedo count. Take gives the next free record (cleared), null when all
+// are taken; Give hands one back (null: nothing). Clear frees them all.
+constexpr int32_t kTorpedoStockRecords = 16;
+struct TorpedoStockRecord {
+    uint8_t count;  // first: the torpedo count
+    uint8_t inUse;
+    uint8_t spare[2];
+    float values[3];
+};
+void* TorpedoStock_Take();
+void TorpedoStock_Give(void* record);
+void TorpedoStock_ClearPool();
+
+struct CharCreateSeamsRecord {
+    int32_t transformEnds = 0;
+    GameObject* transformEnded = nullptr;
+    int32_t actionSetups = 0;
+    int32_t actionSetups2 = 0;
+};
+extern CharCreateSeamsRecord CharCreateSeams_Record;
+void CharCreateSeamsResetForTests();

@@ -1,0 +1,733 @@
+#include "game/characters/CharActivate.h"
+
+#include "davade/qocore/qoseams.h"
+#include "davade/qomath/qoangle.h"
+#include "davade/qomath/qomtx.h"
+#include "game/ai/AICharLookupSeams.h"
+#include "game/ai/AISets.h"
+#include "game/characters/CharActionResetSeams.h"
+#include "game/characters/CharChangeSeams.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharReset.h"
+#include "game/characters/CharResetSeams.h"
+#include "game/characters/CharStartSeams.h"
+#include "game/characters/GameObjects.h"
+#include "game/characters/PlayerSlots.h"
+#include "game/characters/gameobject.h"
+#include "game/characters/tests/charplacement_fixture.h"
+#include "game/flow/CamSockSeams.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmos/HeldItemSeams.h"
+#include "game/gizmos/ItemTypeSeams.h"
+#include "game/progress/ProgressSeams.h"
+#include "game/progress/StoryProgressSeams.h"
+#include "physics/dynamics/character.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace charactivate_test {
+
+constexpr int32_t kRecords = 8;
+constexpr uint8_t kNoSet = 255;
+
+void ExpectVec(const QoVec& v, float x, float y, float z, float eps = 1e-4f) {
+    EXPECT_NEAR(v.x, x, eps);
+    EXPECT_NEAR(v.y, y, eps);
+    EXPECT_NEAR(v.z, z, eps);
+}
+
+struct CharActivateTest : ::testing::Test {
+    void SetUp() override {
+        QoSeamsResetForTests();
+        AISetsResetForTests();
+        CharActivateResetForTests();
+        CharActionResetSeamsResetForTests();
+        ItemTypeSeamsResetForTests();
+        CamSockSeamsResetForTests();
+        StoryProgressSeamsResetForTests();
+        HeldItemSeamsResetForTests();
+        CharChangeSeamsResetForTests();
+        CharResetSeamsResetForTests();
+        CharStartSeamsResetForTests();
+        PlayerSlotsResetForTests();
+        AICharLookupSeamsResetForTests();
+        CharContextIdsResetForTests();
+        Mission_Clear(nullptr);
+        savedWorld = WorldInfo_Current;
+        savedFreePlay = freePlay;
+        freePlay = 0;
+        records = std::make_unique<GameObject[]>(kRecords);
+        GameObjects = records.get();
+        NumGameObjects = kRecords;
+        world.aiSys = &set;
+        WorldInfo_Current = &world;
+        set.locators = locators;
+        set.locatorCount = 2;
+        for (AISetLocator& entry : locators) {
+            entry.itemKind = -1;
+            entry.memberCount = 1;
+            entry.script = "Guard";
+        }
+        fixture.data.hitPoints = 6;
+        fixture.data.shieldHitPoints = 3;
+    }
+    void TearDown() override {
+        for (int32_t i = 0; i < kRecords; ++i)
+            Char_DestroyBody(&records[i]);
+        GameObjects = nullptr;
+        NumGameObjects = 0;
+        WorldInfo_Current = savedWorld;
+        freePlay = savedFreePlay;
+        Mission_Clear(nullptr);
+        CharContextIdsResetForTests();
+        PlayerSlotsResetForTests();
+        AISetsResetForTests();
+        CharActivateResetForTests();
+    }
+
+    // Record i in use with the fixture's type; an AI set member of entry
+    // `entry` unless that is 255.
+    GameObject* Make(int32_t i, uint8_t entry = kNoSet) {
+        GameObject* c = &records[i];
+        Char_DestroyBody(c);
+        *c = GameObject{};
+        c->index = i;
+        c->charFlags = kCharFlagInUse;
+        c->self = c;
+        c->ai.character = c;
+        c->aiRecord = &c->ai;
+        c->ai.setIndex = entry;
+        fixture.Apply(c);
+        c->spawnSlot = uint8_t(i);
+        if (entry != kNoSet)
+            c->modeFlags |= kModeFlagAISetMember;
+        return c;
+    }
+
+    std::unique_ptr<GameObject[]> records;
+    CharPlacementTypeFixture fixture;
+    WorldInfo world{};
+    AISet set{};
+    AISetLocator locators[2]{};
+    WorldInfo* savedWorld = nullptr;
+    int32_t savedFreePlay = 0;
+};
+
+// ---- Respawn ----------------------------------------------------------------------
+
+TEST_F(CharActivateTest, RespawnOfNoCharacterReturnsZeroAndCallsNothing) {
+    EXPECT_EQ(Char_Respawn(nullptr, 1, nullptr, 1), 0u);
+    EXPECT_EQ(QoSeamCallCount(), 0);
+    EXPECT_EQ(CharActivate_Record.placeInScene, 0);
+}
+
+TEST_F(CharActivateTest, RespawnWithoutPointTakesTheStartRecordOfItsSlot) {
+    // The start record of playerIndex when it is 0 to 31, else of spawnSlot.
+    struct Case {
+        int8_t playerIndex;
+        uint8_t spawnSlot;
+        int32_t slot;
+    };
+    const Case cases[] = {{-1, 3, 3}, {5, 3, 5}, {31, 2, 31}};
+    for (const Case& k : cases) {
+        PlayerSlotsResetForTests();
+        PlayerStarts[k.slot] = {{1.0f, 2.0f, 3.0f}, {0.0f, 0.0f}, 0, 0x4000};
+        GameObject* c = Make(1);
+        c->playerIndex = k.playerIndex;
+        c->spawnSlot = k.spawnSlot;
+        c->pos = {9.0f, 9.0f, 9.0f};
+        c->pitch = c->roll = 77;
+        Char_Respawn(c, 1, nullptr, 1);
+        ExpectVec(c->pos, 1.0f, 2.0f, 3.0f);
+        ExpectVec(c->recordedPos, 1.0f, 2.0f, 3.0f);
+        ExpectVec(c->lastSafePos, 1.0f, 2.0f, 3.0f);
+        EXPECT_EQ(c->targetHeading, 0x4000);
+        EXPECT_EQ(c->heading, 0x4000);
+        EXPECT_EQ(c->heading2, 0x4000);
+        EXPECT_EQ(c->pitch, 0);
+        EXPECT_EQ(c->roll, 0);
+        ExpectVec(c->dir, 1.0f, 0.0f, 0.0f);
+    }
+}
+
+TEST_F(CharActivateTest, RespawnWithoutStartRecordStaysWhereItIs) {
+    GameObject* c = Make(1);
+    c->pos = {4.0f, 5.0f, 6.0f};
+    c->spawnSlot = 40;  // outside the start records
+    Char_Respawn(c, 1, nullptr, 1);
+    ExpectVec(c->pos, 4.0f, 5.0f, 6.0f);
+    c->spawnSlot = 2;  // a start record that was never set (index -1)
+    PlayerStarts[2] = {{1.0f, 1.0f, 1.0f}, {0.0f, 0.0f}, -1, 0};
+    Char_Respawn(c, 1, nullptr, 1);
+    ExpectVec(c->pos, 4.0f, 5.0f, 6.0f);
+}
+
+TEST_F(CharActivateTest, RespawnAtAPointPlacesResetsAndKeepsALockedHeading) {
+    GameObject* c = Make(2);
+    PlayerStarts[2] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f}, 0, 0x2000};
+    c->modeFlags |= kModeFlagHeadingLocked;
+    c->targetHeading = 0x8000;
+    c->vel = {1.0f, 2.0f, 3.0f};
+    c->charFlags |= kCharFlagPlayerControlled;
+    CharRespawnBlock block{};
+    block.words[0] = 7;
+    c->respawnBlock = &block;
+    const QoVec point = {10.0f, 0.0f, -2.0f};
+    const uint32_t mode = Char_Respawn(c, 1, &point, 0);
+    EXPECT_EQ(mode, c->modeFlags);
+    ExpectVec(c->pos, 10.0f, 0.0f, -2.0f);
+    ExpectVec(c->vel, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(c->targetHeading, 0x8000);  // locked: the start record's heading is not taken
+    EXPECT_EQ(c->heading, 0x8000);
+    EXPECT_TRUE(c->moveFlags3 & 0x1000);  // a player's character
+    EXPECT_EQ(block.words[0], 0u);
+    EXPECT_EQ(c->firstFrame, 1);
+    EXPECT_EQ(CharActivate_Record.postRespawnSteps, 1);
+    EXPECT_EQ(CharActivate_Record.placeInScene, 1);
+    EXPECT_EQ(CharActionReset_Record.actionResets, 1);
+    EXPECT_EQ(c->actionValues[0], 1.0f);
+    EXPECT_EQ(QoSeamCalls("Lighting_UpdateCharacter"), 1);
+    EXPECT_EQ(QoSeamCalls("GameCam_PickSock"), 0);  // the level has no camera socks
+    int sockList = 0;
+    CamSock_Record.sockList = &sockList;
+    Char_Respawn(c, 1, &point, 0);
+    EXPECT_EQ(CamSock_Record.picks, 1);
+}
+
+TEST_F(CharActivateTest, RespawnInEveryCaseClearsTheTransientRespawnState) {
+    GameObject* c = Make(1);
+    c->charFlags |= 0x4 | 0x8 | 0x10 | 0x20 | 0x80 | 0x200 | 0x800 | 0x40000 | 0x40;
+    c->modeFlags |= 0x100 | 0x1;
+    c->inactive = 1;
+    c->pathIndex = 5;
+    c->stunByte = 2;
+    c->moveFlags4 = 0x10000 | 0x1;
+    c->pos = {1.0f, 2.0f, 3.0f};
+    EXPECT_EQ(Char_Respawn(c, 0, nullptr, 0), 0x1u);
+    EXPECT_EQ(c->charFlags, kCharFlagInUse | 0x40u);
+    EXPECT_EQ(c->modeFlags, 0x1u);
+    EXPECT_EQ(c->inactive, 0);
+    EXPECT_EQ(c->pathIndex, -1);
+    EXPECT_EQ(c->stunByte, 0);
+    EXPECT_EQ(c->moveFlags4, 0x1u);
+    EXPECT_TRUE(c->moveFlags2 & 0x2000);
+    EXPECT_TRUE(c->stateFlags1 & 0x80000);
+    EXPECT_EQ(c->stepScale, 1.0f);
+    EXPECT_EQ(c->speedFactor, 1.0f);
+    EXPECT_EQ(c->prevGroundY, kGameObjectNoGround);
+    ExpectVec(c->pos, 1.0f, 2.0f, 3.0f);  // not placed
+    EXPECT_EQ(CharActivate_Record.placeInScene, 0);
+}
+
+TEST_F(CharActivateTest, RespawnGivesFullHealthToInactiveCharactersAndByTheRules) {
+    struct Case {
+        uint8_t inactive;
+        uint8_t fullHealth;
+        bool restored;
+    };
+    const Case cases[] = {{0, 0, false}, {1, 0, true}, {0, 1, true}};
+    for (const Case& k : cases) {
+        GameObject* c = Make(1);
+        c->maxHealth = 200;
+        c->health = 1;
+        c->healthLevel = 1;
+        c->inactive = k.inactive;
+        CharRespawn_Rules.fullHealth = k.fullHealth;
+        const QoVec point = {};
+        Char_Respawn(c, 1, &point, 1);
+        if (k.restored) {
+            EXPECT_EQ(c->health, std::min<int32_t>(Char_DefaultMaxHealth(c), 200));
+            EXPECT_EQ(c->healthLevel, 4);
+        } else {
+            EXPECT_EQ(c->health, 1);
+            EXPECT_EQ(c->healthLevel, 1);
+        }
+    }
+}
+
+TEST_F(CharActivateTest, RespawnRestoresTheSavedPartyBytesByTheRules) {
+    GameObject* c = Make(1);
+    PlayerCharacters[3] = c;
+    SavedChars[3].flag = 1;
+    SavedChars[3].healthLevel = 2;
+    CharRespawn_Rules.restoreParty = 1;
+    const QoVec point = {};
+    Char_Respawn(c, 1, &point, 1);
+    EXPECT_EQ(c->savedFlag, 1);
+    EXPECT_EQ(c->healthLevel, 2);
+}
+
+TEST_F(CharActivateTest, RespawnedVehicleStartsAtItsStartSpeedAlongItsHeading) {
+    GameObject* c = Make(1);
+    PlayerStarts[1] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f}, 0, 0x4000};
+    CharActionReset_Record.startSpeed = 3.0f;
+    const QoVec point = {};
+    Char_Respawn(c, 1, &point, 1);
+    EXPECT_EQ(c->startSpeed, 0.0f);  // not a vehicle
+    ExpectVec(c->vel, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(CharActivate_Record.vehicleSetups, 0);
+
+    fixture.type.kindFlags |= kCharTypeKindVehicle;
+    Char_Respawn(c, 1, &point, 1);
+    EXPECT_EQ(c->startSpeed, 3.0f);
+    ExpectVec(c->vel, 3.0f, 0.0f, 0.0f);
+    EXPECT_EQ(CharActivate_Record.vehicleSetups, 1);
+}
+
+TEST_F(CharActivateTest, PlayersArePlacedAroundAPointAnEighthTurnApart) {
+    GameObject* a = Make(0);
+    GameObject* b = Make(1);
+    PlayerCharacters[0] = a;
+    PlayerCharacters[4] = b;  // the next character, though not the next slot
+    Players_PlaceAround(1.0f, 2.0f, 3.0f);
+    ExpectVec(a->pos, 1.0f, 2.0f, 3.2f);
+    const float d = 0.2f * 0.70710678f;
+    ExpectVec(b->pos, 1.0f + d, 2.0f, 3.0f + d);
+    EXPECT_EQ(CharActivate_Record.placeInScene, 2);
+}
+
+TEST_F(CharActivateTest, StartPointIsTheSlotsStartRecordOrNone) {
+    PlayerStarts[7] = {{1.0f, 2.0f, 3.0f}, {0.0f, 0.0f}, 0, 0};
+    GameObject* c = Make(7);
+    ASSERT_NE(Char_GetStartPoint(c), nullptr);
+    ExpectVec(*Char_GetStartPoint(c), 1.0f, 2.0f, 3.0f);
+    PlayerStarts[6].index = -1;  // record 6 is unset
+    c->playerIndex = 6;
+    EXPECT_EQ(Char_GetStartPoint(c), nullptr);
+    EXPECT_EQ(Char_GetStartPoint(nullptr), nullptr);
+}
+
+// ---- Activation at a start ---------------------------------------------------------
+
+TEST_F(CharActivateTest, ActivateAtStartWithoutActivateOnlyResetsTheAttackState) {
+    GameObject* c = Make(1);
+    c->pathIndex = 3;
+    c->health = 1;
+    Char_ActivateAtStart(c, 0);
+    EXPECT_EQ(CharActionReset_Record.attackResets, 1);
+    EXPECT_EQ(c->pathIndex, -1);
+    EXPECT_EQ(c->health, 1);
+}
+
+TEST_F(CharActivateTest, ActivateAtStartWithoutSpawnRecordStopsAfterTheResets) {
+    GameObject* c = Make(1);
+    c->ai.activation = kCharAIWaiting;
+    Char_SetActive(c, 0);
+    Char_ActivateAtStart(c, 1);
+    EXPECT_EQ(c->maxHealth, 6);
+    EXPECT_EQ(c->health, 6);
+    EXPECT_EQ(c->shieldHits, 3);
+    EXPECT_EQ(c->healthLevel, 4);
+    EXPECT_EQ(HeldItem_Record.dropCalls, 0);
+    EXPECT_EQ(c->ai.activation, kCharAIWaiting);
+    EXPECT_EQ(c->charFlags & kCharFlagActive, 0u);
+}
+
+TEST_F(CharActivateTest, ActivateAtStartPlacesAtTheSpawnRecordAndActivates) {
+    GameObject* c = Make(1);
+    fixture.type.defaults[2] = 0.25f;  // the foot offset
+    Char_SetActive(c, 0);
+    c->inactive = 1;
+    c->idleTimer = 5.0f;
+    CharSpawnRecord record = {{2.0f, 1.0f, -4.0f}, 0x4000, {7, 9}, 1, kCharSpawnKindSeeded};
+    c->spawnRecord = &record;
+    Char_ActivateAtStart(c, 1);
+    ExpectVec(c->pos, 2.0f, 1.0f - 0.25f + 0.01f, -4.0f);
+    ExpectVec(c->lastSafePos, c->pos.x, c->pos.y, c->pos.z);
+    ExpectVec(c->ai.point, c->pos.x, c->pos.y, c->pos.z);
+    EXPECT_EQ(c->heading, 0x4000);
+    EXPECT_EQ(c->targetHeading, 0x4000);
+    EXPECT_EQ(c->ai.seedValues[0], 7);
+    EXPECT_EQ(c->ai.seedValues[1], 9);
+    EXPECT_EQ(c->ai.activation, kCharAIActive);
+    EXPECT_EQ(c->ai.activationCount, 1);
+    EXPECT_EQ(c->ai.routeSetEntry, kNoSet);
+    EXPECT_EQ(c->inactive, 0);
+    EXPECT_EQ(c->idleTimer, 0.0f);
+    EXPECT_NE(c->charFlags & kCharFlagActive, 0u);
+    EXPECT_EQ(HeldItem_Record.dropCalls, 1);
+    EXPECT_EQ(CharStart_Record.defaultItems, 1);
+    EXPECT_EQ(CharActivate_Record.refreshes, 1);
+    EXPECT_EQ(AISets_Record.followRoute, 255);
+
+    // Another kind of record seeds nothing.
+    c->ai.seedValues[0] = c->ai.seedValues[1] = 0;
+    record.kind = 3;
+    Char_ActivateAtStart(c, 1);
+    EXPECT_EQ(c->ai.seedValues[0], 0);
+    EXPECT_EQ(c->ai.activationCount, 2);
+}
+
+TEST_F(CharActivateTest, ActivateAtStartTurnsAnExistingBodyUpright) {
+    GameObject* c = Make(1);
+    c->body = CharBody_Alloc();
+    ASSERT_NE(c->body, nullptr);
+    QoMtx turned;
+    QoMtxSetRotY(&turned, 0x3000);
+    c->body->SetMatrix(turned);
+    CharSpawnRecord record = {{2.0f, 0.0f, 1.0f}, 0, {0, 0}, 0, 0};
+    c->spawnRecord = &record;
+    Char_ActivateAtStart(c, 1);
+    const QoMtx& m = c->body->GetMatrix();
+    for (int32_t r = 0; r < 3; ++r)
+        for (int32_t k = 0; k < 3; ++k)
+            EXPECT_EQ(m.m[r][k], r == k ? 1.0f : 0.0f) << r << k;
+    EXPECT_NEAR(m.m[3][0], 2.0f, 1e-4f);  // it stays where the warp put it
+    EXPECT_NEAR(m.m[3][2], 1.0f, 1e-4f);
+}
+
+// ---- Activation from a set ----------------------------------------------------------
+
+TEST_F(CharActivateTest, FormationColumnsAlternateSidesAndRowsGoBack) {
+    locators[0].pos = {10.0f, 0.0f, 20.0f};
+    locators[0].columnSpacing = 2.0f;
+    locators[0].rowSpacing = 3.0f;
+    struct Case {
+        uint8_t column, row;
+        uint16_t heading;
+        float x, z;  // offset from the entry's position
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0.0f, 0.0f},       {1, 0, 0, -2.0f, 0.0f},      {2, 0, 0, 2.0f, 0.0f},
+        {3, 0, 0, -4.0f, 0.0f},      {4, 0, 0, 4.0f, 0.0f},       {0, 1, 0, 0.0f, -3.0f},
+        {2, 2, 0, 2.0f, -6.0f},      {2, 0, 0x4000, 0.0f, -2.0f},  // turned a quarter
+        {0, 1, 0x4000, -3.0f, 0.0f},
+    };
+    for (const Case& k : cases) {
+        locators[0].heading = k.heading;
+        GameObject* c = Make(1, 0);
+        c->ai.column = k.column;
+        c->ai.row = k.row;
+        Char_ActivateFromSet(c, &set);
+        ExpectVec(c->pos, 10.0f + k.x, 0.01f, 20.0f + k.z);
+        EXPECT_EQ(c->heading, k.heading);
+        EXPECT_EQ(c->ai.activation, kCharAIActive);
+    }
+}
+
+TEST_F(CharActivateTest, SetEntryItemKindPicksOneOfTheTypesFiveItemSlots) {
+    for (int32_t i = 0; i < 5; ++i)
+        fixture.data.defaultItems[i].itemType = int16_t(100 + i);
+    int typeRecord = 0;
+    ItemTypeSeam_Record.typeRecord = &typeRecord;
+    const int32_t kinds[] = {0, 1, 2, 3, 4, 5, -1};
+    for (int32_t kind : kinds) {
+        HeldItemSeamsResetForTests();
+        locators[0].itemKind = kind;
+        GameObject* c = Make(1, 0);
+        Char_ActivateFromSet(c, &set);
+        EXPECT_EQ(HeldItem_Record.dropCalls, 1);
+        if (kind >= 0 && kind < 5) {
+            EXPECT_EQ(HeldItem_Record.spawnCalls, 1) << kind;
+            EXPECT_EQ(HeldItem_Record.spawnType, 100 + kind);
+            EXPECT_EQ(HeldItem_Record.pickUpCalls, 1);
+            EXPECT_EQ(HeldItem_Record.picker, c);
+        } else {
+            EXPECT_EQ(HeldItem_Record.spawnCalls, 0) << kind;
+            EXPECT_EQ(HeldItem_Record.pickUpCalls, 0);
+        }
+    }
+    // An item type without a record gives no item.
+    HeldItemSeamsResetForTests();
+    ItemTypeSeam_Record.typeRecord = nullptr;
+    locators[0].itemKind = 2;
+    Char_ActivateFromSet(Make(1, 0), &set);
+    EXPECT_EQ(HeldItem_Record.spawnCalls, 0);
+    EXPECT_EQ(CharStart_Record.defaultItems, 0);
+}
+
+TEST_F(CharActivateTest, ActivateFromSetTakesTheEntrysValuesScriptAndRouteSlot) {
+    AISetLocator& entry = locators[1];
+    entry.pos = {1.0f, 0.0f, 1.0f};
+    entry.heading = 0x1000;
+    entry.reach = 7.5f;
+    entry.entryFlags = 0x1;
+    entry.spare[0] = 1.0f;
+    entry.spare[3] = 4.0f;
+    entry.idleValue = 2.5f;
+    entry.script = "Patrol";
+    GameObject* c = Make(3, 1);
+    c->ai.row = 2;
+    set.route.rows[2].bookkeeping[6] = 55;  // overwritten by the member's (reset) block
+    set.route.rows[2].flag = 1;
+    ASSERT_EQ(c->body, nullptr);
+    Char_ActivateFromSet(c, &set);
+    EXPECT_NE(c->body, nullptr);  // created when missing
+    EXPECT_EQ(c->ai.reachDistance, 7.5f);
+    EXPECT_TRUE(c->ai.flags & 0x80);
+    EXPECT_EQ(c->typeValues[0], 1.0f);
+    EXPECT_EQ(c->typeValues[3], 4.0f);
+    EXPECT_EQ(c->idleTimer, 2.5f);
+    EXPECT_EQ(AISets_Record.starts, 1);
+    EXPECT_STREQ(AISets_Record.startScript, "Patrol");
+    EXPECT_EQ(AISets_Record.startEntry, &entry);
+    EXPECT_EQ(set.route.members, uint64_t(1) << 3);
+    const AIRouteSlot& slot = set.route.rows[2];
+    ExpectVec(slot.pos, c->pos.x, c->pos.y, c->pos.z);
+    EXPECT_EQ(slot.bookkeeping[6], c->ai.bookkeeping[6]);
+    EXPECT_EQ(slot.flag, 0);
+    EXPECT_EQ(slot.heading, 0x1000);
+
+    // A member of another column leaves the route slots alone; the refresh
+    // flag starts it with a cleared idle counter; the entry's bit 0 clear
+    // clears AI flag 0x80.
+    GameObject* d = Make(4, 1);
+    d->ai.column = 1;
+    d->ai.row = 3;
+    entry.entryFlags = 0;
+    d->ai.flags = 0x80;
+    set.refresh = 1;
+    Char_ActivateFromSet(d, &set);
+    EXPECT_EQ(set.route.members, (uint64_t(1) << 3) | (uint64_t(1) << 4));
+    EXPECT_EQ(set.route.rows[3].heading, 0);
+    EXPECT_EQ(d->idleTimer, 0.0f);
+    EXPECT_FALSE(d->ai.flags & 0x80);
+}
+
+TEST_F(CharActivateTest, ActivatedAgainAMemberGoesBackToItsReturnPoint) {
+    locators[0].pos = {5.0f, 0.0f, 5.0f};
+    GameObject* c = Make(1, 0);
+    c->ai.activationCount = 1;
+    c->ai.hasReturnPoint = 1;
+    c->ai.returnPoint = {-3.0f, 0.0f, 8.0f};
+    c->ai.returnHeading = 0x3000;
+    Char_ActivateFromSet(c, &set);
+    ExpectVec(c->pos, -3.0f, 0.01f, 8.0f);
+    EXPECT_EQ(c->heading, 0x3000);
+    EXPECT_EQ(c->ai.hasReturnPoint, 0);
+    EXPECT_EQ(c->ai.activationCount, 2);
+
+    // The first activation uses the formation whatever the return point says.
+    GameObject* d = Make(2, 0);
+    d->ai.hasReturnPoint = 1;
+    d->ai.returnPoint = {-3.0f, 0.0f, 8.0f};
+    Char_ActivateFromSet(d, &set);
+    ExpectVec(d->pos, 5.0f, 0.01f, 5.0f);
+    EXPECT_EQ(d->ai.hasReturnPoint, 1);
+}
+
+TEST_F(CharActivateTest, ActivateFromSetWithoutEntryStopsAfterTheResets) {
+    GameObject* c = Make(1, 0);
+    c->ai.setIndex = 9;  // outside the locators
+    c->pos = {1.0f, 1.0f, 1.0f};
+    Char_ActivateFromSet(c, &set);
+    ExpectVec(c->pos, 1.0f, 1.0f, 1.0f);
+    EXPECT_EQ(c->health, 6);
+    EXPECT_EQ(AISets_Record.starts, 0);
+    Char_ActivateFromSet(nullptr, &set);
+}
+
+// ---- Set start ----------------------------------------------------------------------
+
+TEST_F(CharActivateTest, SetStartRunsOncePerSet) {
+    AISets_Record.enteredState = "Base";
+    GameObject* c = Make(1, 0);
+    AISet_Start(&set);
+    EXPECT_EQ(set.ran, 1);
+    EXPECT_EQ(c->ai.activation, kCharAIActive);
+    c->ai.activation = kCharAIWaiting;
+    const int32_t starts = AISets_Record.starts;
+    AISet_Start(&set);
+    EXPECT_EQ(AISets_Record.starts, starts);
+    EXPECT_EQ(c->ai.activation, kCharAIWaiting);
+    AISet_Start(nullptr);
+}
+
+TEST_F(CharActivateTest, SetStartDecidesEachMembersActivation) {
+    struct Case {
+        const char* entered;  // the state the script enters
+        int32_t progress, minProgress;
+        int32_t members;
+        float delay;
+        uint8_t column;
+        uint8_t state;
+        float activationDelay;
+        uint8_t startByte;
+    };
+    const Case cases[] = {
+        {"InActive", 0, 0, 1, 0.0f, 0, kCharAIActivateNow, 0.0f, 2},  // the script holds it
+        {"INACTIVE", 0, 0, 1, 0.0f, 0, kCharAIActivateNow, 0.0f, 2},  // compared without case
+        {"Base", 1, 2, 1, 0.0f, 0, kCharAIWaiting, 0.0f, 0},          // the story is not there
+        {"Base", 2, 2, 1, 0.0f, 0, kCharAIActive, 0.0f, 0},           // alone: activated now
+        {"Base", 0, 0, 3, 0.5f, 3, kCharAIActivateDelayed, 1.5f, 0},  // delay x column
+        {"Base", 0, 0, 3, 0.5f, 0, kCharAIActivateNow, 0.0f, 0},      // column 0: no delay
+        {"Base", 0, 0, 3, 0.0f, 2, kCharAIActivateNow, 0.0f, 0},      // no delay
+    };
+    for (const Case& k : cases) {
+        AISetsResetForTests();
+        set.ran = 0;
+        locators[0].startByte = 0;
+        locators[0].minProgress = k.minProgress;
+        locators[0].memberCount = k.members;
+        locators[0].delay = k.delay;
+        Story_Progress = k.progress;
+        AISets_Record.enteredState = k.entered;
+        GameObject* c = Make(1, 0);
+        c->ai.column = k.column;
+        c->ai.activationCount = 5;
+        c->ai.follow = 3.0f;
+        AISet_Start(&set);
+        EXPECT_EQ(c->ai.activation, k.state) << k.entered << " " << k.members;
+        EXPECT_EQ(c->ai.activationDelay, k.activationDelay);
+        EXPECT_EQ(locators[0].startByte, k.startByte);
+        if (k.state != kCharAIActive) {
+            EXPECT_STREQ(AISets_Record.startState, "InActive");
+        }
+        EXPECT_EQ(c->ai.follow, 0.0f);
+        EXPECT_EQ(c->ai.activationCount, k.state == kCharAIActive ? 1 : 0);
+    }
+}
+
+TEST_F(CharActivateTest, SetStartLeavesExcludedAndOtherCharactersOut) {
+    AISets_Record.enteredState = "Base";
+    GameObject* out = Make(2, 0);
+    GameObject* member = Make(3, 0);
+    GameObject* other = Make(4);  // no set member
+    Char_SetActive(other, 1);
+    GameObject* lost = Make(5, 9);  // its entry is outside the locators
+    lost->ai.activation = kCharAIWaiting;
+    const int32_t excluded[] = {2};
+    set.excluded = excluded;
+    set.excludedCount = 1;
+    AISet_Start(&set);
+    EXPECT_EQ(out->inactive, 1);
+    EXPECT_EQ(out->ai.activation, kCharAIWaiting);
+    EXPECT_EQ(out->charFlags & kCharFlagActive, 0u);
+    EXPECT_EQ(member->ai.activation, kCharAIActive);
+    EXPECT_NE(other->charFlags & kCharFlagActive, 0u);
+    EXPECT_EQ(lost->ai.activation, kCharAIWaiting);
+    EXPECT_EQ(AISets_Record.starts, 2);  // the member's set start and its activation
+}
+
+// ---- Going inactive ------------------------------------------------------------------
+
+TEST_F(CharActivateTest, SendInactiveHandsTheMemberToItsInactiveStateOrLeavesItWaiting) {
+    GameObject* c = Make(1, 1);
+    Char_SendInactive(c);
+    EXPECT_EQ(c->ai.activation, kCharAIActivateNow);
+    EXPECT_EQ(locators[1].startByte, 2);
+    EXPECT_EQ(c->inactive, 1);
+    EXPECT_EQ(c->charFlags & kCharFlagActive, 0u);
+    EXPECT_EQ(CharActionReset_Record.attackResets, 1);
+    EXPECT_STREQ(AISets_Record.setState, "InActive");
+
+    AISets_Record.setStateAnswer = 0;  // the script has no such state
+    GameObject* d = Make(2, 0);
+    Char_SendInactive(d);
+    EXPECT_EQ(d->ai.activation, kCharAIWaiting);
+    EXPECT_EQ(locators[0].startByte, 0);
+
+    GameObject* e = Make(3);  // no set entry: the script is not asked
+    AISets_Record.setStateAnswer = 1;
+    const int32_t asked = AISets_Record.setStates;
+    Char_SendInactive(e);
+    EXPECT_EQ(e->ai.activation, kCharAIWaiting);
+    EXPECT_EQ(AISets_Record.setStates, asked);
+}
+
+TEST_F(CharActivateTest, SendInactiveReleasesWhatTheCharacterControlsOrRides) {
+    CharContextId_BeenTakenOver = 40;
+    GameObject* c = Make(1);
+    GameObject* taken = Make(2);
+    taken->ctx.contextId = 40;
+    c->rider = taken;
+    Char_SendInactive(c);
+    EXPECT_EQ(CharResetSeams_Record.takeOverReleases, 1);
+    EXPECT_EQ(CharResetSeams_Record.takeOverCharacter, taken);
+    EXPECT_EQ(CharResetSeams_Record.takeOverFlag, 1);
+    EXPECT_EQ(CharChange_Record.deaths, 0);
+
+    GameObject* rider = Make(3);
+    GameObject* mount = Make(4);
+    rider->rider = nullptr;
+    rider->vehicle = mount;
+    Char_SendInactive(rider);
+    EXPECT_EQ(CharChange_Record.deaths, 1);
+    EXPECT_EQ(CharChange_Record.died, mount);
+    EXPECT_EQ(CharResetSeams_Record.takeOverReleases, 1);
+}
+
+TEST_F(CharActivateTest, SendInactiveByNameFindsTheCharacter) {
+    GameObject* member = Make(1, 0);
+    GameObject* loner = Make(2);
+    AISys_NamedChars[0] = {"Guard", member};
+    AISys_NamedChars[1] = {"Loner", loner};
+    struct Case {
+        const char* name;
+        int32_t freePlay;
+        int32_t mission;
+        GameObject* sent;
+    };
+    const Case cases[] = {
+        {"guard", 0, 0, member},   {"Loner", 0, 0, loner},   {"Loner", 1, 0, nullptr},
+        {"Guard", 1, 0, member},   {"Guard", 0, 1, nullptr}, {nullptr, 0, 0, nullptr},
+        {"Nobody", 0, 0, nullptr},
+    };
+    for (const Case& k : cases) {
+        Char_SetActive(member, 1);
+        Char_SetActive(loner, 1);
+        member->inactive = loner->inactive = 0;
+        freePlay = k.freePlay;
+        Mission_Global.active = k.mission;
+        Char_SendInactiveByName(k.name);
+        EXPECT_EQ(member->inactive, k.sent == member ? 1 : 0) << (k.name ? k.name : "null");
+        EXPECT_EQ(loner->inactive, k.sent == loner ? 1 : 0) << (k.name ? k.name : "null");
+    }
+}
+
+// ---- Removal and the waiting list ------------------------------------------------------
+
+TEST_F(CharActivateTest, RemoveAllResetsTheExtensionThenReleasesAndRemovesEachMember) {
+    int stockA = 0, stockB = 0;
+    Make(0);
+    GameObject* a = Make(1, 0);
+    GameObject* keep = Make(2);
+    GameObject* b = Make(5, 1);
+    a->torpedoStock = &stockA;
+    b->torpedoStock = &stockB;
+    keep->torpedoStock = &stockA;
+    QoSeamsResetForTests();
+    AISets_RemoveAll();
+    EXPECT_EQ(QoSeamFirstCall("AIExt_Reset"), 0);
+    EXPECT_EQ(QoSeamCalls("TorpedoStock_Release"), 2);
+    EXPECT_EQ(QoSeamFirstCall("TorpedoStock_Release"), 1);
+    EXPECT_EQ(CharActivate_Record.removals, 2);
+    EXPECT_EQ(a->torpedoStock, nullptr);
+    EXPECT_EQ(b->torpedoStock, nullptr);
+    EXPECT_EQ(keep->torpedoStock, &stockA);
+    EXPECT_EQ(a->charFlags & kCharFlagInUse, 0u);
+    EXPECT_EQ(b->charFlags & kCharFlagInUse, 0u);
+    EXPECT_NE(keep->charFlags & kCharFlagInUse, 0u);
+    EXPECT_EQ(GameObject_UsedCount, 3);
+    // The freed records are taken again by the next creation.
+    EXPECT_EQ(Char_Create(), a);
+
+    // Without the extension only the members go.
+    QoSeamsResetForTests();
+    AISets_Record.extExists = false;
+    AISets_RemoveAll();
+    EXPECT_EQ(QoSeamCalls("AIExt_Reset"), 0);
+}
+
+TEST_F(CharActivateTest, ListWaitingHoldsTheWaitingMembersInArrayOrder) {
+    Make(0, 0)->ai.activation = kCharAIWaiting;
+    Make(1, 0)->ai.activation = kCharAIActive;
+    Make(2)->ai.activation = kCharAIWaiting;  // no member
+    Make(4, 1)->ai.activation = kCharAIWaiting;
+    GameObject* freed = Make(6, 1);
+    freed->ai.activation = kCharAIWaiting;
+    freed->charFlags = 0;
+    CharIndexList list;
+    list.count = 9;
+    AISets_ListWaiting(&list);
+    ASSERT_EQ(list.count, 2);
+    EXPECT_EQ(list.items[0], 0);
+    EXPECT_EQ(list.items[1], 4);
+    AISets_ListWaiting(nullptr);
+}
+
+}  // namespace charactivate_test
