@@ -1,6 +1,7 @@
 #include "game/characters/CharTypeAssign.h"
 
 #include "davade/qomath/qorand.h"
+#include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/charsys/CharDef.h"
 #include "dovidaz/charsys/CharInst.h"
@@ -419,6 +420,7 @@ int32_t Char_SetType(GameObject* ch, int32_t typeId, int32_t setUp) {
     if (first != -1)
         CharAnimPlayer_SetAnim(&ch->anim, first);
     Char_SetIdleAnim(ch, 2, ch->idleAnimId);
+    Lighting_UpdateCharacter(ch);
     Char_UpdateCentre(ch);
     ch->lastSafePos = ch->pos;
     ch->fallAnchor = ch->pos;

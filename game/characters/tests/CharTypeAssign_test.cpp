@@ -7,6 +7,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qorand.h"
+#include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharModelParts.h"
 #include "dovidaz/charsys/CharSysSettings.h"
@@ -70,6 +71,7 @@ protected:
         CharAppearanceSeamsResetForTests();
         CharResetSeamsResetForTests();
         TrackedPairSeamsResetForTests();
+        CharEffectSeamsResetForTests();
         QoRandResetForTests();
     }
     void TearDown() override {
@@ -241,6 +243,8 @@ TEST_F(CharTypeAssignTest, SetTypeFillsTheRecordFromTheType) {
     EXPECT_EQ(ch->rideBody, body);
     EXPECT_EQ(CharResetSeams_Record.idleAnims, 1);
     EXPECT_EQ(CharResetSeams_Record.idleMode, 2);
+    EXPECT_EQ(CharEffectSeams_Record.lightings, 1);
+    EXPECT_EQ(CharEffectSeams_Record.lastLit, ch.get());
     EXPECT_EQ(QoSeamCalls("Char_AppearanceSetup"), 1);
     EXPECT_EQ(QoSeamCalls("Char_AppearanceExtraSetup"), 1);
     EXPECT_EQ(QoSeamCalls("CharBlock_Setup"), 1);

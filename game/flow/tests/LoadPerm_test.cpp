@@ -15,8 +15,10 @@
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/ai/TerrainRegistrySeams.h"
+#include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharConfig.h"
 #include "game/characters/CharModels.h"
+#include "game/characters/CharTypeAssign.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/CharFileKeywords.h"
 #include "game/flow/DrinkEffects.h"
@@ -614,6 +616,13 @@ TEST_F(LoadPermTest, TheSampleCharacterDefinitionsAreRead) {
     EXPECT_STREQ(PermCharTypes[4].fileName, "Wren_Custom");
     EXPECT_EQ(CharType_Data(&PermCharTypes[4])->customisable, 1);
     EXPECT_EQ(CharType_Data(&PermCharTypes[4])->walkSpeed, 2.5f);
+    // The type tables: every type has hooks, the cart those of the vehicles;
+    // the sample list names none of the types the character code uses.
+    EXPECT_EQ(PermCharTypes[2].handler, &CharTypes_DefaultBehaviour);
+    EXPECT_EQ(PermCharTypes[2].handler2, &CharTypes_DefaultAnim);
+    EXPECT_EQ(PermCharTypes[3].handler, &CharHooks_VehicleBehaviour);
+    EXPECT_EQ(PermCharTypes[3].handler2, &CharHooks_VehicleAnim);
+    EXPECT_EQ(CharTypeId_Whip, -1);
     QoFileResetForTests();
 }
 
