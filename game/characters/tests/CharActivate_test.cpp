@@ -588,6 +588,8 @@ TEST_F(CharActivateTest, SetStartLeavesExcludedAndOtherCharactersOut) {
     GameObject* member = Make(3, 0);
     GameObject* other = Make(4);  // no set member
     Char_SetActive(other, 1);
+    GameObject* lost = Make(5, 9);  // its entry is outside the locators
+    lost->ai.activation = kCharAIWaiting;
     const int32_t excluded[] = {2};
     set.excluded = excluded;
     set.excludedCount = 1;
@@ -597,6 +599,7 @@ TEST_F(CharActivateTest, SetStartLeavesExcludedAndOtherCharactersOut) {
     EXPECT_EQ(out->charFlags & kCharFlagActive, 0u);
     EXPECT_EQ(member->ai.activation, kCharAIActive);
     EXPECT_NE(other->charFlags & kCharFlagActive, 0u);
+    EXPECT_EQ(lost->ai.activation, kCharAIWaiting);
     EXPECT_EQ(AISets_Record.starts, 2);  // the member's set start and its activation
 }
 
