@@ -128,15 +128,6 @@ void resetControlWord(GameObject* ch) {
     ch->stepScale = 1.0f;
 }
 
-// The super-carry state of the character ends, its item left where the hands
-// hold it.
-void resetReleaseSuperCarry(GameObject* ch) {
-    if (ch->ctx.contextId != kCharStateSuperCarry)
-        return;
-    if (GizItem* item = SuperCarry_Block(ch)->item)
-        SuperCarry_ReleaseItem(item);
-}
-
 }  // namespace
 
 // ---- Resets ------------------------------------------------------------------------
@@ -167,6 +158,7 @@ void Char_ResetFromType(GameObject* ch) {
     ch->walkSpeedOverride = ch->runSpeedOverride = kCharResetNone;
     ch->moveDistances[0] = ch->moveDistances[1] = kCharResetNone;
     ch->ai.resetByte = 0;
+    ch->ai.resetTimers[0] = ch->ai.resetTimers[1] = 0.0f;
     ch->moveTimers[0] = ch->moveTimers[1] = 0.0f;
 
     // 5. to 8. The movement flag words.
@@ -215,7 +207,7 @@ void Char_ResetFromType(GameObject* ch) {
     ch->pathIndex = -1;
     ch->animSlots[3] = -1;
     ch->byteFlags[0] = ch->byteFlags[1] = ch->byteFlags[2] = 0;
-    if (ch->ridingMode)
+    if (ch->rideIndex != 255)
         Char_DropRide(ch, 1);
     ch->rideIndex = 255;
     ch->rideTimer = 0.0f;
@@ -381,7 +373,7 @@ void Char_ReleaseFromGizmos(GameObject* ch, int32_t reason) {
     if (CharHook_Release)
         CharHook_Release(ch, reason);
     Whip_ReleaseCharacter(ch);
-    resetReleaseSuperCarry(ch);
+    SuperCarry_ReleaseCharacter(ch);
     InBarrel_Release(ch);
     SpecialMove_End(ch);
     ch->stateFlags2 &= ~(0x100000u | 0x200000u);

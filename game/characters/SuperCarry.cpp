@@ -1136,17 +1136,41 @@ void SuperCarry_PushNearby(GameObject* character, const QoVec* point, float radi
     Chars_RepelFromPoint(point, 0.6f * radius, collected, n, 3, 0);
 }
 
+namespace {
+
+// Leaves the item where the carrier's hands hold it, freed from the carry.
+void SuperCarry_putDownFrom(GameObject* carrier, GizItem* item) {
+    QoMtx m;
+    SuperCarry_GetHoldMatrix(carrier, &m, nullptr);
+    GizItem_Place(item, m);
+    SuperCarry_freeItem(item);
+}
+
+}  // namespace
+
 void SuperCarry_ReleaseItem(GizItem* item) {
     if (!item)
         return;
     GameObject* carrier = SuperCarry_carrierOf(item, nullptr);
     if (!carrier)
         return;
-    QoMtx m;
-    SuperCarry_GetHoldMatrix(carrier, &m, nullptr);
-    GizItem_Place(item, m);
-    SuperCarry_freeItem(item);
+    SuperCarry_putDownFrom(carrier, item);
     SuperCarry_endState(carrier);
+}
+
+void SuperCarry_ReleaseCharacter(GameObject* character) {
+    if (!SuperCarry_inState(character))
+        return;
+    if (GizItem* item = SuperCarry_Block(character)->item) {
+        // A shared item stays with the one still carrying it.
+        if (GameObject* other = SuperCarry_carrierOf(item, character)) {
+            if (item->holder == character)
+                item->holder = other;
+        } else {
+            SuperCarry_putDownFrom(character, item);
+        }
+    }
+    SuperCarry_endState(character);
 }
 
 void SuperCarry_DropAll() {

@@ -151,6 +151,10 @@ void SuperCarry_PushNearby(GameObject* character, const QoVec* point, float radi
 // Ends the state of whoever carries the item, which is left where the hands
 // hold it.
 void SuperCarry_ReleaseItem(GizItem* item);
+// Ends the character's state (nothing outside it). Its item is left where its
+// hands hold it and freed, unless another character still carries it (a
+// shared item), which then keeps it.
+void SuperCarry_ReleaseCharacter(GameObject* character);
 // Ends the state of every super-carrying character and frees their items.
 void SuperCarry_DropAll();
 // In the state and carrying (phases 2, 3 and 6).

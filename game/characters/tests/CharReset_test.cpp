@@ -7,9 +7,12 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharResetSeams.h"
+#include "game/characters/CharStateSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/Cheats.h"
+#include "game/characters/GameObjects.h"
+#include "game/characters/SuperCarry.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
@@ -20,6 +23,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/ScreenCallbacks.h"
 #include "game/gizmokinds/CharCounterRecord.h"
+#include "game/gizmos/GizItemSeams.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelCallbacks.h"
 #include "game/levels/LevelPhysics.h"
@@ -259,9 +263,12 @@ TEST_F(CharResetTest, TypeResetAIFlagsFollowTheDefaultReach) {
 
 TEST_F(CharResetTest, TypeResetClearsTheTransientStateAndRunsItsStepsInOrder) {
     ch.walkSpeedOverride = ch.runSpeedOverride = 2.0f;
+    ch.ai.resetByte = 5;
+    ch.ai.resetTimers[0] = ch.ai.resetTimers[1] = 2.5f;
+    for (float& t : ch.moveTimers)
+        t = 1.5f;
     ch.rideLinks[0] = &ch;
-    ch.ridingMode = 1;
-    ch.rideIndex = 3;
+    ch.rideIndex = 3;  // a ride is held; the riding mode has nothing to do with it
     ch.pathIndex = 7;
     ch.hitCount = 4;
     ch.knockBack = {1.0f, 2.0f, 3.0f};
@@ -274,6 +281,11 @@ TEST_F(CharResetTest, TypeResetClearsTheTransientStateAndRunsItsStepsInOrder) {
     Char_ResetFromType(&ch);
     EXPECT_EQ(ch.walkSpeedOverride, 1e9f);
     EXPECT_EQ(ch.runSpeedOverride, 1e9f);
+    EXPECT_EQ(ch.ai.resetByte, 0);
+    EXPECT_EQ(ch.ai.resetTimers[0], 0.0f);
+    EXPECT_EQ(ch.ai.resetTimers[1], 0.0f);
+    for (float t : ch.moveTimers)
+        EXPECT_EQ(t, 0.0f);
     EXPECT_EQ(ch.rideLinks[0], nullptr);
     EXPECT_EQ(ch.rideIndex, 255);
     EXPECT_EQ(ch.pathIndex, -1);
@@ -295,6 +307,11 @@ TEST_F(CharResetTest, TypeResetClearsTheTransientStateAndRunsItsStepsInOrder) {
         EXPECT_GT(at, last) << name;
         last = at;
     }
+
+    // Without a ride (index 255) nothing is dropped, whatever the riding mode.
+    ch.ridingMode = 1;
+    Char_ResetFromType(&ch);
+    EXPECT_EQ(CharResetSeams_Record.rideDrops, 1);
 }
 
 TEST_F(CharResetTest, TypeResetOfARecordWithoutATypeKeepsToTheFixedMasks) {
@@ -568,6 +585,34 @@ TEST_F(CharResetTest, ReleaseCallsEveryReleaseInItsOrder) {
     QoSeamsResetForTests();
     Char_ReleaseFromGizmos(nullptr, 1);
     EXPECT_EQ(QoSeamCallCount(), 0);
+}
+
+TEST_F(CharResetTest, ReleaseEndsTheCharactersOwnSuperCarryOnly) {
+    // Two characters carry one shared item; the second is released.
+    GizItem item{};
+    item.type.bits = kGizItemTypeShared;
+    item.flags = kGizItemHeld;
+    GameObject carriers[2]{};
+    for (GameObject& c : carriers) {
+        c.ctx.contextId = kCharStateSuperCarry;
+        CharAnimCtrl_Reset(&c.stateBlock, kCharStateSuperCarry);
+        SuperCarry_Block(&c)->item = &item;
+    }
+    GameObjects = carriers;
+    NumGameObjects = 2;
+    Char_ReleaseFromGizmos(&carriers[1], 1);
+    EXPECT_EQ(carriers[1].ctx.contextId, kCharStateNone);
+    EXPECT_EQ(carriers[0].ctx.contextId, kCharStateSuperCarry);
+    EXPECT_EQ(SuperCarry_Block(&carriers[0])->item, &item);
+    EXPECT_TRUE(item.flags & kGizItemHeld);
+    GameObjects = nullptr;
+    NumGameObjects = 0;
+
+    // A carrier without an item leaves the state too.
+    ch.ctx.contextId = kCharStateSuperCarry;
+    CharAnimCtrl_Reset(&ch.stateBlock, kCharStateSuperCarry);
+    Char_ReleaseFromGizmos(&ch, 1);
+    EXPECT_EQ(ch.ctx.contextId, kCharStateNone);
 }
 
 TEST_F(CharResetTest, TheGamesReleaseHookReleasesTheSpellItWithoutComingBack) {

@@ -707,6 +707,47 @@ TEST_F(SuperCarryTest, ReleasingAnItemEndsItsCarriersStateAndTheAreaTestFindsCar
     EXPECT_FALSE(SuperCarry_AnyPlayerCarrying(inside));
 }
 
+TEST_F(SuperCarryTest, ReleasingACharacterEndsItsOwnStateAndLeavesASharedItemToItsOtherCarrier) {
+    // Two players carry one shared item; the second is released.
+    items[0].type.bits |= kGizItemTypeShared;
+    GameObject& other = chars[1];
+    other.charFlags |= kCharFlagPlayerControlled;
+    PlayerCharacters[1] = &other;
+    Carry();
+    SuperCarry_Attach(&hero());
+    ASSERT_EQ(SuperCarry_PickUp(&other, &items[0], nullptr, 1), 1);
+    SuperCarry_Attach(&other);
+    ASSERT_EQ(items[0].holder, &other);
+    const QoVec at = items[0].position;
+    SuperCarry_ReleaseCharacter(&other);
+    EXPECT_EQ(other.ctx.contextId, kCharStateNone);
+    EXPECT_EQ(other.stateBlock.state, kCharStateNone);
+    EXPECT_EQ(other.carryFlags, 0u);
+    EXPECT_TRUE(SuperCarry_IsCarrying(&hero()));
+    EXPECT_EQ(carryBlock().item, &items[0]);
+    EXPECT_TRUE(items[0].flags & kGizItemHeld);
+    EXPECT_EQ(items[0].holder, &hero());  // the one still carrying it
+    EXPECT_EQ(items[0].position.x, at.x);
+
+    // The last carrier leaves it where its hands hold it, freed.
+    SuperCarry_ReleaseCharacter(&hero());
+    EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
+    EXPECT_FALSE(items[0].flags & (kGizItemHeld | kGizItemAttached));
+    EXPECT_EQ(items[0].holder, nullptr);
+    EXPECT_GT(items[0].position.y, 1.0f);
+
+    // A carrier without an item leaves the state; a character outside it,
+    // or none, is left alone.
+    Carry();
+    carryBlock().item = nullptr;
+    SuperCarry_ReleaseCharacter(&hero());
+    EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
+    chars[2].ctx.contextId = 12;
+    SuperCarry_ReleaseCharacter(&chars[2]);
+    EXPECT_EQ(chars[2].ctx.contextId, 12);
+    SuperCarry_ReleaseCharacter(nullptr);
+}
+
 TEST_F(SuperCarryTest, TheHandLocatorComesFromTheTypesLocatorTable) {
     EXPECT_EQ(SuperCarry_GetHandLocator(&hero()), 0);
     data.gripLocatorCount = 1;
