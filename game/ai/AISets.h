@@ -21,7 +21,7 @@ struct GameObject;
 // formation at `pos`, turned by `heading`.
 struct AISetLocator {
     int16_t typeId;          // the character type of its members (0 to 499)
-    uint8_t count;           // how many characters the spawner makes
+    uint8_t count;           // how many characters the spawner makes: the set's member count
     uint8_t kind;            // the kind byte handed to the creature group
     float formation;         // the formation value: 0 for grouped sets
     int32_t groupValues[2];  // handed to the creature group
@@ -39,7 +39,6 @@ struct AISetLocator {
     float spare[4];          // the members' four spare floats
     uint8_t startByte;       // 0 the set starts its members; 2 the script holds them back
     int32_t minProgress;     // the story progress the set waits for
-    int32_t memberCount;     // how many members the set has
     float delay;             // seconds between two columns of a delayed start
     float idleValue;         // the members' idle counter at activation
 };

@@ -56,9 +56,6 @@ constexpr uint32_t kActivateFlyingVehicle = 0x4000;
 // AI flag bits.
 constexpr uint32_t kActivateAIFlagEntryBit = 0x80;  // from bit 0 of the set entry's flags
 constexpr uint32_t kActivateAIFlagTimerBit = 0x1000000;
-// appearFlags bit: the character starts in "Deactivated" when its model has
-// the anim.
-constexpr uint32_t kAppearStartDeactivated = 0x10;
 
 bool Activate_isPlayers(const GameObject* ch) {
     return (ch->charFlags & kCharFlagPlayerControlled) != 0;
@@ -213,11 +210,13 @@ void Activate_finish(GameObject* ch, AISet* sys) {
     ch->lastSafePos = ch->pos;
     ch->ai.activation = kCharAIActive;
 
-    if ((ch->appearFlags & kAppearStartDeactivated) && CharContextId_Deactivated != -1 &&
+    if ((ch->appearFlags & kCharAppearDeactivated) && CharContextId_Deactivated != -1 &&
         CharModel_HasAnim(ch->model, kActivateDeactivatedAnim)) {
         ch->ctx.contextId = int16_t(CharContextId_Deactivated);
         ch->ctx.ctxTimer = kActivateNoValue;
         ch->ctx.ctxAnim = kActivateDeactivatedAnim;
+        // The context's state block starts afresh, as on every context entry.
+        CharAnimCtrl_Reset(&ch->stateBlock, CharContextId_Deactivated);
         CharAnimPlayer_SetAnim(&ch->anim, kActivateDeactivatedAnim);
     }
 }
@@ -282,7 +281,11 @@ uint32_t Char_Respawn(GameObject* ch, int32_t place, const QoVec* point, int32_t
         if (!Activate_isFloating(ch) && snap && !Activate_isVehicle(ch)) {
             Char_SnapToGround(ch, 0, 1);
         } else if (ground != kActivateNoGround) {
-            ch->pos.y = ground;
+            // The feet (the position raised by the scaled bottom offset) go
+            // to the ground, the body with them.
+            QoVec feetAtGround = ch->pos;
+            feetAtGround.y = ground - ch->scale * ch->bottomOffset;
+            Char_Warp(ch, &feetAtGround);
             Char_UpdateCentre(ch);
             ch->recordedPos = ch->pos;
         }
@@ -458,7 +461,7 @@ void AISet_Start(AISet* set) {
             if (entry->startByte == 0) {
                 if (Story_GetProgress() < entry->minProgress) {
                     ch->ai.activation = kCharAIWaiting;
-                } else if (entry->memberCount < 2) {
+                } else if (entry->count < 2) {
                     Char_ActivateFromSet(ch, set);
                 } else if (entry->delay > 0.0f && ch->ai.column > 0) {
                     ch->ai.activation = kCharAIActivateDelayed;
@@ -476,7 +479,10 @@ void AISet_Start(AISet* set) {
 void Char_SendInactive(GameObject* ch) {
     if (!ch)
         return;
-    if (GameObject* other = ch->rider ? ch->rider : ch->vehicle) {
+    // `rider` points both ways between a controller and the one it took
+    // over; only the controller's link (riding byte bit 0) is released, so a
+    // victim never releases its controller.
+    if (GameObject* other = (ch->ridingByte & 1) && ch->rider ? ch->rider : ch->vehicle) {
         if (Activate_inContext(other, CharContextId_BeenTakenOver))
             Player_ReleaseTakeOver(other, 1, nullptr);
         else

@@ -164,6 +164,9 @@ GameObject* Char_Create() {
     if (!c)
         return nullptr;
 
+    // Its place in the array: its bit in the contact and route masks and its
+    // slot in the per-record tables.
+    c->index = int32_t(c - records);
     c->animBlock = nullptr;
     QoMtxSetIdentity(&c->world);
     c->scale = 1.0f;

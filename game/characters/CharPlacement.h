@@ -60,10 +60,10 @@ Character* CharBody_Alloc();
 // Takes the first record of the character array whose charFlags lacks the
 // in-use bit and gives it the creation defaults (identity world matrix, scale
 // and size factor 1.0, no ground or layer heights, surface bytes and markers
-// 255, tilt mode 2, in use and active, relation mask 1 << spawnSlot, ...).
-// Then GameObject_UsedCount becomes one more than the highest in-use record
-// of the array (its whole length, NumGameObjects). Null when every
-// record is in use or there is no array.
+// 255, tilt mode 2, in use and active, relation mask 1 << spawnSlot, ...)
+// and its `index`: its place in the array. Then GameObject_UsedCount becomes
+// one more than the highest in-use record of the array (its whole length,
+// NumGameObjects). Null when every record is in use or there is no array.
 GameObject* Char_Create();
 // One more than the highest array index of a record in use (0: none).
 extern int32_t GameObject_UsedCount;

@@ -14,12 +14,14 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/tests/charanim_fixture.h"
 #include "game/characters/tests/charplacement_fixture.h"
 #include "game/flow/CamSockSeams.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/HeldItemSeams.h"
 #include "game/gizmos/ItemTypeSeams.h"
+#include "game/maths/tests/fakeworld.h"
 #include "game/progress/ProgressSeams.h"
 #include "game/progress/StoryProgressSeams.h"
 #include "physics/dynamics/character.h"
@@ -69,7 +71,7 @@ struct CharActivateTest : ::testing::Test {
         set.locatorCount = 2;
         for (AISetLocator& entry : locators) {
             entry.itemKind = -1;
-            entry.memberCount = 1;
+            entry.count = 1;
             entry.script = "Guard";
         }
         fixture.data.hitPoints = 6;
@@ -196,6 +198,25 @@ TEST_F(CharActivateTest, RespawnAtAPointPlacesResetsAndKeepsALockedHeading) {
     CamSock_Record.sockList = &sockList;
     Char_Respawn(c, 1, &point, 0);
     EXPECT_EQ(CamSock_Record.picks, 1);
+}
+
+TEST_F(CharActivateTest, RespawnWithoutSnapPutsTheFeetAtTheGroundAndMovesTheBody) {
+    FakeWorld ground;
+    ground.floors.push_back({-10.0f, 10.0f, -10.0f, 10.0f, 2.0f, 0});
+    fixture.type.defaults[2] = 0.25f;  // the bottom offset
+    fixture.type.defaults[4] = 2.0f;   // the scale
+    GameObject* c = Make(1);
+    c->body = CharBody_Alloc();
+    ASSERT_NE(c->body, nullptr);
+    const QoVec point = {1.0f, 5.0f, -1.0f};
+    Char_Respawn(c, 1, &point, 0);
+    ASSERT_EQ(c->scale, 2.0f);
+    ASSERT_EQ(c->bottomOffset, 0.25f);
+    // The feet, 0.5 above the position, stand on the ground at 2.
+    ExpectVec(c->pos, 1.0f, 1.5f, -1.0f);
+    ExpectVec(c->recordedPos, 1.0f, 1.5f, -1.0f);
+    ExpectVec(c->lastSafePos, 1.0f, 1.5f, -1.0f);
+    EXPECT_NEAR(c->body->GetMatrix().m[3][1], 1.5f + c->sizeFactor * 0.25f, 1e-4f);
 }
 
 TEST_F(CharActivateTest, RespawnInEveryCaseClearsTheTransientRespawnState) {
@@ -541,7 +562,7 @@ TEST_F(CharActivateTest, SetStartDecidesEachMembersActivation) {
     struct Case {
         const char* entered;  // the state the script enters
         int32_t progress, minProgress;
-        int32_t members;
+        uint8_t members;  // the entry's character count
         float delay;
         uint8_t column;
         uint8_t state;
@@ -562,7 +583,7 @@ TEST_F(CharActivateTest, SetStartDecidesEachMembersActivation) {
         set.ran = 0;
         locators[0].startByte = 0;
         locators[0].minProgress = k.minProgress;
-        locators[0].memberCount = k.members;
+        locators[0].count = k.members;
         locators[0].delay = k.delay;
         Story_Progress = k.progress;
         AISets_Record.enteredState = k.entered;
@@ -571,7 +592,7 @@ TEST_F(CharActivateTest, SetStartDecidesEachMembersActivation) {
         c->ai.activationCount = 5;
         c->ai.follow = 3.0f;
         AISet_Start(&set);
-        EXPECT_EQ(c->ai.activation, k.state) << k.entered << " " << k.members;
+        EXPECT_EQ(c->ai.activation, k.state) << k.entered << " " << int32_t(k.members);
         EXPECT_EQ(c->ai.activationDelay, k.activationDelay);
         EXPECT_EQ(locators[0].startByte, k.startByte);
         if (k.state != kCharAIActive) {
@@ -601,6 +622,34 @@ TEST_F(CharActivateTest, SetStartLeavesExcludedAndOtherCharactersOut) {
     EXPECT_NE(other->charFlags & kCharFlagActive, 0u);
     EXPECT_EQ(lost->ai.activation, kCharAIWaiting);
     EXPECT_EQ(AISets_Record.starts, 2);  // the member's set start and its activation
+}
+
+TEST_F(CharActivateTest, CreatedMembersHaveTheirOwnIndexBitAndScriptInstance) {
+    AISets_Record.enteredState = "Base";
+    GameObject* made[3] = {};
+    for (GameObject*& c : made) {
+        c = Char_Create();
+        ASSERT_NE(c, nullptr);
+        fixture.Apply(c);
+        c->ai.setIndex = 0;
+        c->modeFlags |= kModeFlagAISetMember;
+    }
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(made[i]->index, i);
+    const int32_t excluded[] = {1};
+    set.excluded = excluded;
+    set.excludedCount = 1;
+    AISet_Start(&set);
+    EXPECT_EQ(made[0]->ai.activation, kCharAIActive);
+    EXPECT_EQ(made[1]->inactive, 1);
+    EXPECT_EQ(made[1]->ai.activation, kCharAIWaiting);
+    EXPECT_EQ(made[2]->ai.activation, kCharAIActive);
+    EXPECT_EQ(set.route.members, (uint64_t(1) << 0) | (uint64_t(1) << 2));
+    const AIScriptInst* first = AIScriptInst_Get(&made[0]->ai);
+    const AIScriptInst* third = AIScriptInst_Get(&made[2]->ai);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(third, nullptr);
+    EXPECT_NE(first, third);
 }
 
 // ---- Going inactive ------------------------------------------------------------------
@@ -635,11 +684,25 @@ TEST_F(CharActivateTest, SendInactiveReleasesWhatTheCharacterControlsOrRides) {
     GameObject* taken = Make(2);
     taken->ctx.contextId = 40;
     c->rider = taken;
+    c->ridingByte = 1;  // the controller's link
     Char_SendInactive(c);
     EXPECT_EQ(CharResetSeams_Record.takeOverReleases, 1);
     EXPECT_EQ(CharResetSeams_Record.takeOverCharacter, taken);
     EXPECT_EQ(CharResetSeams_Record.takeOverFlag, 1);
     EXPECT_EQ(CharChange_Record.deaths, 0);
+
+    // The victim's link back to its controller releases nothing: the
+    // controller neither dies nor is released.
+    GameObject* controller = Make(5);
+    GameObject* victim = Make(6);
+    victim->ctx.contextId = 40;
+    victim->rider = controller;
+    controller->rider = victim;
+    controller->ridingByte = 1;
+    Char_SendInactive(victim);
+    EXPECT_EQ(CharChange_Record.deaths, 0);
+    EXPECT_EQ(CharResetSeams_Record.takeOverReleases, 1);
+    EXPECT_EQ(victim->inactive, 1);
 
     GameObject* rider = Make(3);
     GameObject* mount = Make(4);
@@ -728,6 +791,72 @@ TEST_F(CharActivateTest, ListWaitingHoldsTheWaitingMembersInArrayOrder) {
     EXPECT_EQ(list.items[0], 0);
     EXPECT_EQ(list.items[1], 4);
     AISets_ListWaiting(nullptr);
+}
+
+// ---- Starting deactivated ----------------------------------------------------------------
+
+int32_t CharActivateTest_idOfName(const char*) { return -1; }
+
+class CharActivateAnimTest : public CharAnimFixture {
+protected:
+    CharActivateAnimTest() : CharAnimFixture("char activate tests", CharActivateTest_idOfName) {}
+    void SetUp() override {
+        CharAnimFixture::SetUp();
+        QoSeamsResetForTests();
+        AISetsResetForTests();
+        CharActivateResetForTests();
+        CharResetSeamsResetForTests();
+        CharContextIdsResetForTests();
+        AddEntry(kDeactivatedAnim, 9);
+        fixture->def.BuildAnimTable();
+        CharContextId_Deactivated = 30;
+        ch.self = &ch;
+        ch.ai.character = &ch;
+        ch.aiRecord = &ch.ai;
+        ch.ai.setIndex = kNoSet;
+        ch.model = &model;
+        ch.spawnRecord = &record;
+    }
+    void TearDown() override {
+        CharContextIdsResetForTests();
+        CharResetSeamsResetForTests();
+        AISetsResetForTests();
+        CharActivateResetForTests();
+        CharAnimFixture::TearDown();
+    }
+    static constexpr int16_t kDeactivatedAnim = 66;
+    CharPlacementTypeFixture typeFixture;
+    CharSpawnRecord record = {{1.0f, 0.0f, 1.0f}, 0, {0, 0}, 0, 0};
+    GameObject ch{};
+};
+
+TEST_F(CharActivateAnimTest, ATypeMarkedDeactivatedStartsInItWithAFreshStateBlock) {
+    typeFixture.type.kindFlags |= 0x20000000;  // the type starts deactivated
+    typeFixture.Apply(&ch);
+    ch.stateBlock.scratch[0] = 7;
+    Char_ActivateAtStart(&ch, 1);
+    EXPECT_EQ(ch.ctx.contextId, 30);
+    EXPECT_EQ(ch.ctx.ctxAnim, kDeactivatedAnim);
+    EXPECT_EQ(ch.ctx.ctxTimer, 1.0e9f);
+    EXPECT_EQ(ch.stateBlock.state, 30);
+    EXPECT_EQ(ch.stateBlock.none, 255);
+    EXPECT_EQ(ch.stateBlock.scratch[0], 0);
+    EXPECT_EQ(ch.anim.currentAnim, kDeactivatedAnim);
+    EXPECT_EQ(ch.ai.activation, kCharAIActive);
+
+    // Unmarked, or without the anim, it starts in no context.
+    struct Case {
+        uint32_t kindFlags;
+        bool hasModel;
+    };
+    const Case cases[] = {{0, true}, {0x20000000, false}};
+    for (const Case& k : cases) {
+        typeFixture.type.kindFlags = k.kindFlags;
+        ch.model = k.hasModel ? &model : nullptr;
+        Char_ActivateAtStart(&ch, 1);
+        EXPECT_EQ(ch.ctx.contextId, -1) << k.kindFlags;
+        EXPECT_EQ(ch.stateBlock.state, -1) << k.kindFlags;
+    }
 }
 
 }  // namespace charactivate_test

@@ -337,8 +337,10 @@ TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
     many[66].groundY = 3.0f;
     many[66].scale = 0.5f;
 
+    many[66].index = 3;  // a stale index from an earlier character
     GameObject* c = Char_Create();
     ASSERT_EQ(c, &many[66]);
+    EXPECT_EQ(c->index, 66);
     EXPECT_EQ(GameObject_UsedCount, kLong);
     EXPECT_EQ(c->charFlags, kInUse | kActive);
     EXPECT_EQ(c->active, 1);
@@ -374,6 +376,7 @@ TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
     many[1].charFlags = 0;
     many[1].spawnSlot = 70;  // beyond the 64-bit mask: no bit
     ASSERT_EQ(Char_Create(), &many[1]);
+    EXPECT_EQ(many[1].index, 1);
     EXPECT_EQ(many[1].relationMask, 0u);
     EXPECT_EQ(GameObject_UsedCount, 3);
 
