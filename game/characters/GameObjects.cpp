@@ -34,6 +34,10 @@ GameObject* GameObject_SysInit(uintptr_t* cursor, uintptr_t end) {
         return nullptr;
     std::memset(at, 0, sizeof(GameObject) * kGameObjectCount);
     GameObjects = static_cast<GameObject*>(at);
+    // Each record's slot: where it starts without a player and its bit in
+    // the other characters' 64-bit masks.
+    for (int32_t i = 0; i < kGameObjectCount; ++i)
+        GameObjects[i].spawnSlot = uint8_t(i);
     NumGameObjects = kGameObjectCount;
     return GameObjects;
 }

@@ -15,11 +15,10 @@ extern int32_t NumGameObjects;
 // The number of records GameObject_SysInit carves for a level.
 constexpr int32_t kGameObjectCount = 64;
 
-// Carves kGameObjectCount zeroed records from the arena [*cursor, end) (the
-// level buffer of the level being loaded), moves the cursor past them and
-// makes them the level's array (GameObjects, NumGameObjects). When they do
-// not fit, nothing is carved, the array is left empty (null, 0) and null is
-// returned.
+// Carves kGameObjectCount zeroed records (each with its own index as spawnSlot) from the arena
+// [*cursor, end) (the level buffer of the level being loaded), moves the cursor past them and makes
+// them the level's array (GameObjects, NumGameObjects). When they do not fit, nothing is carved,
+// the array is left empty (null, 0) and null is returned.
 GameObject* GameObject_SysInit(uintptr_t* cursor, uintptr_t end);
 
 // Clears the record's transient block (footSamples to rideBody) to zero as a

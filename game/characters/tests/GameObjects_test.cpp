@@ -57,6 +57,11 @@ TEST_F(GameObjectsTest, SysInitCarvesSixtyFourZeroedRecordsOrNothing) {
         EXPECT_EQ(cursor, base + 16 + kNeed);
         EXPECT_EQ(GameObjects, array);
         EXPECT_EQ(NumGameObjects, kGameObjectCount);
+        // Every record starts cleared apart from its slot, its own index.
+        for (int32_t i = 0; i < kGameObjectCount; ++i)
+            EXPECT_EQ(array[i].spawnSlot, i);
+        for (int32_t i = 0; i < kGameObjectCount; ++i)
+            array[i].spawnSlot = 0;
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(array);
         size_t nonZero = 0;
         for (size_t i = 0; i < kNeed; ++i)
