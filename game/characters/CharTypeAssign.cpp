@@ -415,10 +415,11 @@ int32_t Char_SetType(GameObject* ch, int32_t typeId, int32_t setUp) {
     Char_UpdateCollisionSize(ch);
     Char_SelectMoveAnims(ch, 0);
 
-    // 14. The first anim and the idle anim.
+    // 14. The first anim and the idle anim. A model without any anim still
+    // restarts the player (on the idle id, stopped when that is -1) so that
+    // nothing of the previous type's anim is left playing.
     const int32_t first = CharModel_FirstAnim(model, ch->idleAnimId);
-    if (first != -1)
-        CharAnimPlayer_SetAnim(&ch->anim, first);
+    CharAnimPlayer_SetAnim(&ch->anim, first != -1 ? first : ch->idleAnimId);
     Char_SetIdleAnim(ch, 2, ch->idleAnimId);
     Lighting_UpdateCharacter(ch);
     Char_UpdateCentre(ch);

@@ -73,11 +73,21 @@ protected:
         TrackedPairSeamsResetForTests();
         CharEffectSeamsResetForTests();
         QoRandResetForTests();
+        savedContexts[0] = CharContextId_PickingUpHat;
+        savedContexts[1] = CharContextId_BeenTakenOver;
+        savedContexts[2] = CharContextId_WallShuffle;
     }
     void TearDown() override {
         if (ch)
             Char_FreeInstances(ch.get());
         ch.reset();
+        // What a test points at its own locals or sets for itself goes back
+        // here, so that an assertion ending a test early leaks none of it.
+        ExtraModelList_CloakType = nullptr;
+        world.area = nullptr;
+        CharContextId_PickingUpHat = savedContexts[0];
+        CharContextId_BeenTakenOver = savedContexts[1];
+        CharContextId_WallShuffle = savedContexts[2];
         CharTypeAssignResetForTests();
         CharAppearanceSeamsResetForTests();
         CharResetSeamsResetForTests();
@@ -104,6 +114,7 @@ protected:
     }
 
     std::unique_ptr<GameObject> ch;
+    int32_t savedContexts[3] = {};
 };
 
 // ---- Boot tables ------------------------------------------------------------------
@@ -264,6 +275,25 @@ TEST_F(CharTypeAssignTest, SetTypeFillsTheRecordFromTheType) {
     EXPECT_EQ(g_charInstList.Count(), 1);
     EXPECT_EQ(QoSeamCalls("Char_AppearanceExtraSetup"), 1);
     world.area = nullptr;
+}
+
+TEST_F(CharTypeAssignTest, AModelWithoutAnimsRestartsThePlayerOnTheIdleIdOrStopsIt) {
+    // The models here have no anims: the player is restarted all the same,
+    // on the idle id, or stopped when that is -1; the previous type's anim
+    // is not left running.
+    for (int16_t idle : {int16_t(12), int16_t(-1)}) {
+        ch->idleAnimId = idle;
+        ch->anim.currentAnim = ch->anim.startAnim = ch->anim.requestedAnim = 7;
+        ch->anim.frame = 9.0f;
+        ch->anim.blending = 1;
+        ASSERT_EQ(Char_SetType(ch.get(), 3, 1), 1);
+        EXPECT_EQ(ch->anim.currentAnim, idle);
+        EXPECT_EQ(ch->anim.startAnim, idle);
+        EXPECT_EQ(ch->anim.requestedAnim, idle);
+        EXPECT_EQ(ch->anim.frame, 1.0f);
+        EXPECT_EQ(ch->anim.blending, 0);
+        EXPECT_EQ(ch->anim.flags, kCharAnimPlayerStarted);
+    }
 }
 
 TEST_F(CharTypeAssignTest, AGroupWithOneOtherTypeStillMixesAndOwnPicksGiveNothing) {
