@@ -516,12 +516,17 @@ void CharModels_LoadPending() {
     if (typeId >= 0 && typeId < kCharTypesMax && table &&
         !CharModels_GetLevelFirst(table, typeId)) {
         const CharModelRequest requests[2] = {{int16_t(typeId), 1, 0}, {-1, 0, 0}};
-        const uintptr_t room =
-            world->arenaEnd > world->arenaCursor ? world->arenaEnd - world->arenaCursor : 0;
+        // This runs on the job thread while the main thread allocates from
+        // the level arena, so the live cursor is only read, once, for the
+        // budget and never handed over: the load takes nothing from it, and a
+        // refused load writes its start back, which would undo a main-thread
+        // allocation made meanwhile. A local copy carries the same budget.
+        uintptr_t cursor = world->arenaCursor;
+        const uintptr_t end = world->arenaEnd;
+        const uintptr_t room = end > cursor ? end - cursor : 0;
         const int32_t budget = room > uintptr_t(INT32_MAX) ? INT32_MAX : int32_t(room);
         // The table publishes the model only once it is complete.
-        if (APILoadCharacterModels(table, requests, 3, &world->arenaCursor, budget, 1, 1, 0,
-                                   nullptr))
+        if (APILoadCharacterModels(table, requests, 3, &cursor, budget, 1, 1, 0, nullptr))
             CharModels_RegisterLoaded(table, 0, nullptr, nullptr);
         // The level specials of kind 4 that use the model are matched
         // against its scene record: none while CharModels_SceneFor has none.
