@@ -309,12 +309,12 @@ void Char_SelectMoveAnims(GameObject* ch, int32_t skipItemAnims) {
     // 1. The game's defaults (extra 3 and 4 only come with an item).
     for (int32_t s = 0; s < kMoveAnimSlots; ++s)
         ch->moveAnims[s] = s < kMoveAnimExtra3 ? game.slots[s] : int16_t(-1);
-    // 2. The type's overrides of the first five. The definition files leave
-    // an action they do not name at 0 (the block starts zeroed) and an
-    // unknown name at -1: neither overrides.
+    // 2. The type's overrides of the first five. An action the definition
+    // does not name, or names with an unknown anim, stays -1 and does not
+    // override; anim 0 is a real one.
     if (const CharTypeData* data = CharType_Data(ch->type)) {
         for (int32_t s = 0; s < kMoveAnimTypeSlots; ++s) {
-            if (data->actions[s] > 0)
+            if (data->actions[s] >= 0)
                 ch->moveAnims[s] = data->actions[s];
         }
     }

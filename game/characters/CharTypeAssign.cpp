@@ -188,6 +188,9 @@ const CharTypeData* CharTypes_DefaultRecord() {
         r.whipType = -1;
         r.hairLayer = r.hatLayer = r.capeLayer = -1;
         std::fill(std::begin(r.backpackLayers), std::end(r.backpackLayers), uint8_t(0xFF));
+        // No locator and no action override until a definition names one.
+        std::fill(std::begin(r.singleLocators), std::end(r.singleLocators), int8_t(-1));
+        std::fill(std::begin(r.actions), std::end(r.actions), int16_t(-1));
         return r;
     }();
     return &record;

@@ -1,7 +1,7 @@
 // The game's cached movement anim ids, set at the game's set-up (the data's
 // anim list decides them) and read by the movement-anim choice of every
-// character. Defaults until the set-up writes them: idle 0, walk 1, run 2,
-// tiptoe 3; every other id -1 (none).
+// character. Defaults until the set-up writes them, the ids of the game's
+// anim table: walk 0, idle 1, run 3, tiptoe 4; every other id -1 (none).
 #pragma once
 
 #include "game/characters/CharMoveAnimSlots.h"

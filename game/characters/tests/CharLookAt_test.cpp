@@ -34,6 +34,8 @@ enum : int16_t {
     kDriveIdle = 50,
     kMissing = 99,  // no model has it
 };
+// The game's default ground-move anims (its anim table's ids).
+enum : int16_t { kGameWalk = 0, kGameIdle = 1, kGameRun = 3, kGameTiptoe = 4 };
 
 constexpr int8_t kHeadLocator = 3;
 constexpr int8_t kHeadJoint = 7;
@@ -465,14 +467,15 @@ TEST_F(CharLookAtTest, MoveAnimsStartFromTheGameDefaultsAndTakeTheTypeOverrides)
     GameAnim_Move.slots[kMoveAnimExtra3] = 80;  // only an item's flag brings it in
     data.actions[kCharActionIdle] = 12;
     data.actions[kCharActionRun] = 14;
-    data.actions[kCharActionTurn] = 15;  // not one of the five
-    data.actions[kCharActionWalk] = 0;   // what a file that names no walk leaves
+    data.actions[kCharActionTurn] = 15;   // not one of the five
+    data.actions[kCharActionTiptoe] = 0;  // anim 0 is a real override
+    // The walk stays -1, what a file that names no walk leaves: the default.
     Char_SelectMoveAnims(&ch(), 0);
-    const int16_t want[kMoveAnimSlots] = {-1, 12, 3, 1, 14, -1, -1, -1, -1, -1, -1};
+    const int16_t want[kMoveAnimSlots] = {-1, 12, 0, kGameWalk, 14, -1, -1, -1, -1, -1, -1};
     for (int32_t s = 0; s < kMoveAnimSlots; ++s)
         EXPECT_EQ(ch().moveAnims[s], want[s]) << s;
     // The derived groups follow the chosen slots; no turn pair: the idle.
-    const int16_t speeds[kMoveAnimSpeedSlots] = {12, 3, 1, 14};
+    const int16_t speeds[kMoveAnimSpeedSlots] = {12, 0, kGameWalk, 14};
     for (int32_t i = 0; i < kMoveAnimSpeedSlots; ++i)
         EXPECT_EQ(ch().moveSpeedAnims[i], speeds[i]) << i;
     EXPECT_EQ(ch().moveTurnAnims[0], 12);
@@ -485,7 +488,7 @@ TEST_F(CharLookAtTest, DerivedSpeedGroupFillsAMissingMoveWithTheNextSlower) {
     GameAnim_Move.slots[kMoveAnimTurnLeft] = 16;
     GameAnim_Move.slots[kMoveAnimTurnRight] = 17;
     Char_SelectMoveAnims(&ch(), 0);
-    const int16_t speeds[kMoveAnimSpeedSlots] = {0, 0, 0, 2};
+    const int16_t speeds[kMoveAnimSpeedSlots] = {kGameIdle, kGameIdle, kGameIdle, kGameRun};
     for (int32_t i = 0; i < kMoveAnimSpeedSlots; ++i)
         EXPECT_EQ(ch().moveSpeedAnims[i], speeds[i]) << i;
     EXPECT_EQ(ch().moveTurnAnims[0], 16);
@@ -498,10 +501,10 @@ TEST_F(CharLookAtTest, CarryingUsesTheCarryAnimsTheModelHas) {
     ch().moveFlags1 = kMoveFlagCarrying;
     Char_SelectMoveAnims(&ch(), 0);
     EXPECT_EQ(ch().moveAnims[kMoveAnimIdle], kCarryIdle);
-    EXPECT_EQ(ch().moveAnims[kMoveAnimWalk], 1);
+    EXPECT_EQ(ch().moveAnims[kMoveAnimWalk], kGameWalk);
     ch().moveFlags1 = 0;
     Char_SelectMoveAnims(&ch(), 0);
-    EXPECT_EQ(ch().moveAnims[kMoveAnimIdle], 0);
+    EXPECT_EQ(ch().moveAnims[kMoveAnimIdle], kGameIdle);
 }
 
 // An item whose kind names the given anims; everything else -1.
@@ -536,16 +539,22 @@ TEST_F(CharLookAtTest, AHeldItemGivesItsAnimsWhereTheModelHasThem) {
         int16_t want[kMoveAnimSlots];
     };
     const Case cases[] = {
-        {"main set", 0, 0, {-1, kItemIdle, 3, kItemWalk, 2, 16, 17, 77, 61, -1, -1}},
+        {"main set",
+         0,
+         0,
+         {-1, kItemIdle, kGameTiptoe, kItemWalk, kGameRun, 16, 17, 77, 61, -1, -1}},
         {"alternate set",
          kItemAnimAlternate,
          0,
-         {-1, kItemAltIdle, 3, 1, 2, 16, 17, 60, 61, -1, -1}},
+         {-1, kItemAltIdle, kGameTiptoe, kGameWalk, kGameRun, 16, 17, 60, 61, -1, -1}},
         {"extra defaults",
          kItemAnimExtraDefaults,
          0,
-         {-1, kItemIdle, 3, kItemWalk, 2, 16, 17, 77, 61, 62, 63}},
-        {"skipped", 0, 1, {-1, 0, 3, 1, 2, 16, 17, 60, 61, -1, -1}},
+         {-1, kItemIdle, kGameTiptoe, kItemWalk, kGameRun, 16, 17, 77, 61, 62, 63}},
+        {"skipped",
+         0,
+         1,
+         {-1, kGameIdle, kGameTiptoe, kGameWalk, kGameRun, 16, 17, 60, 61, -1, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -571,7 +580,7 @@ TEST_F(CharLookAtTest, APairOfTurnAnimsTheModelHasIsTakenTogether) {
 
     ItemAnimSeamsResetForTests();  // the default answer: no item anims
     Char_SelectMoveAnims(&ch(), 0);
-    EXPECT_EQ(ch().moveAnims[kMoveAnimIdle], 0);
+    EXPECT_EQ(ch().moveAnims[kMoveAnimIdle], kGameIdle);
     EXPECT_EQ(ch().moveAnims[kMoveAnimTurnLeft], -1);
 }
 
@@ -587,10 +596,10 @@ TEST_F(CharLookAtTest, RidingStatesOverrideIdleAndMoves) {
         int16_t idle, walk;
     };
     const Case cases[] = {
-        {"vehicle", true, true, true, kDriveIdle, 1},
+        {"vehicle", true, true, true, kDriveIdle, kGameWalk},
         {"mount", false, true, false, kCarryIdle, kItemWalk},
         {"carried", false, false, true, kItemIdle, kItemIdle},
-        {"none", false, false, false, 0, 1},
+        {"none", false, false, false, kGameIdle, kGameWalk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -607,7 +616,7 @@ TEST_F(CharLookAtTest, RidingStatesOverrideIdleAndMoves) {
 TEST_F(CharLookAtTest, TheOneShotIdleCountsDown) {
     ch().savedIdleAnim = 55;
     ch().idleOneShot = 2;
-    const int16_t idles[] = {55, 55, 0};
+    const int16_t idles[] = {55, 55, kGameIdle};
     const uint8_t left[] = {1, 0, 0};
     for (int i = 0; i < 3; ++i) {
         Char_SelectMoveAnims(&ch(), 0);
@@ -622,14 +631,14 @@ TEST_F(CharLookAtTest, TheTimedSpecialIdleComesInOnceItsTimerRunsOut) {
     ch().specialIdleTimer = 0.5f;
     ch().stateFlags1 = kStateFlagSpecialIdle;
     Char_SelectMoveAnims(&ch(), 0);
-    EXPECT_EQ(ch().moveAnims[kMoveAnimIdle], 0);
+    EXPECT_EQ(ch().moveAnims[kMoveAnimIdle], kGameIdle);
     ch().specialIdleTimer = 0.0f;
     Char_SelectMoveAnims(&ch(), 0);
     EXPECT_EQ(ch().moveAnims[kMoveAnimIdle], 70);
     EXPECT_EQ(ch().moveSpeedAnims[0], 70);
     ch().stateFlags1 = 0;
     Char_SelectMoveAnims(&ch(), 0);
-    EXPECT_EQ(ch().moveAnims[kMoveAnimIdle], 0);
+    EXPECT_EQ(ch().moveAnims[kMoveAnimIdle], kGameIdle);
 }
 
 }  // namespace charlookat_test

@@ -133,6 +133,11 @@ TEST_F(CharTypeAssignTest, InitDefaultsResetsRecordsAndFillsNamesAndHooksThenRes
     EXPECT_EQ(data[0].group, 0xFF);
     EXPECT_EQ(data[0].hatLayer, -1);
     EXPECT_EQ(data[0].whipType, -1);
+    // Locators and action overrides start at none, not at locator or anim 0.
+    for (int8_t locator : data[0].singleLocators)
+        EXPECT_EQ(locator, -1);
+    for (int16_t action : data[0].actions)
+        EXPECT_EQ(action, -1);
     EXPECT_EQ(types[0].nameTextId, kCharTypeDefaultNameText);
     EXPECT_EQ(types[1].nameTextId, 42);  // its own name is kept
     EXPECT_EQ(types[0].handler, &CharTypes_DefaultBehaviour);
