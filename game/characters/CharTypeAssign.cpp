@@ -191,6 +191,41 @@ const CharTypeData* CharTypes_DefaultRecord() {
         // No locator and no action override until a definition names one.
         std::fill(std::begin(r.singleLocators), std::end(r.singleLocators), int8_t(-1));
         std::fill(std::begin(r.actions), std::end(r.actions), int16_t(-1));
+        // Every other field that has a "none" starts at it, so that a type
+        // whose definition leaves it out does not get locator, sample, type,
+        // bolt, model, particle, action or item 0: -1 for the ids and the
+        // signed locators, 255 for the unsigned locator and index bytes.
+        // Fields without a "none" (speeds, masks, counts) stay 0.
+        const auto noneBytes = [](auto& bytes) { std::memset(bytes, 0xFF, sizeof bytes); };
+        noneBytes(r.polygonJoints);
+        noneBytes(r.awkwardLocators);
+        noneBytes(r.weaponLocators);
+        noneBytes(r.weaponShootLocators);
+        noneBytes(r.streakColours);
+        noneBytes(r.streakLocators);
+        noneBytes(r.handLocators);
+        noneBytes(r.grappleLocators);
+        noneBytes(r.pivotLocators);
+        noneBytes(r.backpackLocators);
+        noneBytes(r.debrisLocators);
+        std::fill(std::begin(r.extraSounds), std::end(r.extraSounds), int16_t(-1));
+        std::fill(std::begin(r.sounds), std::end(r.sounds), int16_t(-1));
+        r.boltType = r.defaultBoltType = -1;
+        r.holdBoltType = r.defaultHoldBoltType = -1;
+        r.torpedoType = r.defaultTorpedoType = -1;
+        r.weapon = -1;
+        r.riderAction = -1;
+        r.fear = -1;
+        r.wandSpark = -1;
+        r.grappleGunLocator = 0xFF;
+        r.variant = 0xFF;
+        r.securityType = 0xFF;
+        for (CharDefaultItem& item : r.defaultItems)
+            item.itemType = -1;
+        for (CharHeadlight& light : r.headlights)
+            light.locator = -1;
+        for (CharSpellSlot& spell : r.spells)
+            spell.slot = 0xFF;
         return r;
     }();
     return &record;
