@@ -191,6 +191,41 @@ const CharTypeData* CharTypes_DefaultRecord() {
         // No locator and no action override until a definition names one.
         std::fill(std::begin(r.singleLocators), std::end(r.singleLocators), int8_t(-1));
         std::fill(std::begin(r.actions), std::end(r.actions), int16_t(-1));
+        // Every other field that has a "none" starts at it, so that a type
+        // whose definition leaves it out does not get locator, sample, type,
+        // bolt, model, particle, action or item 0: -1 for the ids and the
+        // signed locators, 255 for the unsigned locator and index bytes.
+        // Fields without a "none" (speeds, masks, counts) stay 0.
+        const auto noneBytes = [](auto& bytes) { std::memset(bytes, 0xFF, sizeof bytes); };
+        noneBytes(r.polygonJoints);
+        noneBytes(r.awkwardLocators);
+        noneBytes(r.weaponLocators);
+        noneBytes(r.weaponShootLocators);
+        noneBytes(r.streakColours);
+        noneBytes(r.streakLocators);
+        noneBytes(r.handLocators);
+        noneBytes(r.grappleLocators);
+        noneBytes(r.pivotLocators);
+        noneBytes(r.backpackLocators);
+        noneBytes(r.debrisLocators);
+        std::fill(std::begin(r.extraSounds), std::end(r.extraSounds), int16_t(-1));
+        std::fill(std::begin(r.sounds), std::end(r.sounds), int16_t(-1));
+        r.boltType = r.defaultBoltType = -1;
+        r.holdBoltType = r.defaultHoldBoltType = -1;
+        r.torpedoType = r.defaultTorpedoType = -1;
+        r.weapon = -1;
+        r.riderAction = -1;
+        r.fear = -1;
+        r.wandSpark = -1;
+        r.grappleGunLocator = 0xFF;
+        r.variant = 0xFF;
+        r.securityType = 0xFF;
+        for (CharDefaultItem& item : r.defaultItems)
+            item.itemType = -1;
+        for (CharHeadlight& light : r.headlights)
+            light.locator = -1;
+        for (CharSpellSlot& spell : r.spells)
+            spell.slot = 0xFF;
         return r;
     }();
     return &record;
@@ -418,10 +453,11 @@ int32_t Char_SetType(GameObject* ch, int32_t typeId, int32_t setUp) {
     Char_UpdateCollisionSize(ch);
     Char_SelectMoveAnims(ch, 0);
 
-    // 14. The first anim and the idle anim.
+    // 14. The first anim and the idle anim. A model without any anim still
+    // restarts the player (on the idle id, stopped when that is -1) so that
+    // nothing of the previous type's anim is left playing.
     const int32_t first = CharModel_FirstAnim(model, ch->idleAnimId);
-    if (first != -1)
-        CharAnimPlayer_SetAnim(&ch->anim, first);
+    CharAnimPlayer_SetAnim(&ch->anim, first != -1 ? first : ch->idleAnimId);
     Char_SetIdleAnim(ch, 2, ch->idleAnimId);
     Lighting_UpdateCharacter(ch);
     Char_UpdateCentre(ch);
@@ -518,12 +554,17 @@ void CharModels_LoadPending() {
     if (typeId >= 0 && typeId < kCharTypesMax && table &&
         !CharModels_GetLevelFirst(table, typeId)) {
         const CharModelRequest requests[2] = {{int16_t(typeId), 1, 0}, {-1, 0, 0}};
-        const uintptr_t room =
-            world->arenaEnd > world->arenaCursor ? world->arenaEnd - world->arenaCursor : 0;
+        // This runs on the job thread while the main thread allocates from
+        // the level arena, so the live cursor is only read, once, for the
+        // budget and never handed over: the load takes nothing from it, and a
+        // refused load writes its start back, which would undo a main-thread
+        // allocation made meanwhile. A local copy carries the same budget.
+        uintptr_t cursor = world->arenaCursor;
+        const uintptr_t end = world->arenaEnd;
+        const uintptr_t room = end > cursor ? end - cursor : 0;
         const int32_t budget = room > uintptr_t(INT32_MAX) ? INT32_MAX : int32_t(room);
         // The table publishes the model only once it is complete.
-        if (APILoadCharacterModels(table, requests, 3, &world->arenaCursor, budget, 1, 1, 0,
-                                   nullptr))
+        if (APILoadCharacterModels(table, requests, 3, &cursor, budget, 1, 1, 0, nullptr))
             CharModels_RegisterLoaded(table, 0, nullptr, nullptr);
         // The level specials of kind 4 that use the model are matched
         // against its scene record: none while CharModels_SceneFor has none.

@@ -1,5 +1,6 @@
 // The per-type game-data block (CharTypeInfo::gameData, kCharTypeGameDataBytes
-// bytes, zeroed at creation and never cleared by a reader) that the
+// bytes, zeroed at creation, then set to the default record with every
+// "none" below in place, and never cleared by a reader) that the
 // character definition files fill, and the customiser part block of a
 // customisable type. Several readers know a field under another name; the
 // comments give those names.
@@ -228,23 +229,24 @@ struct CharTypeData {
     uint32_t abilities;         // the ability word
     uint32_t builderAbilities;  // level-builder ability mask
     uint32_t layerMasks[kCharLayerMaskCount];
-    int32_t wandSpark;  // particle type
+    int32_t wandSpark;  // particle type, -1 none
     float mediumSwapDistance, lowSwapDistance;
     uint64_t shadowLocators, thrustLocators, splatLocators;  // bit n: locator n
     float timeBaseTimes[4];
     uint8_t timeBaseSteps[4];
-    int16_t extraSounds[6];  // ended by -1
-    int16_t sounds[kCharTypeSoundCount];
-    int16_t boltType, defaultBoltType;
+    int16_t extraSounds[6];               // ended by -1
+    int16_t sounds[kCharTypeSoundCount];  // sample ids, -1 none
+    int16_t boltType, defaultBoltType;    // bolt type indexes, -1 none
     int16_t holdBoltType, defaultHoldBoltType;
     int16_t torpedoType, defaultTorpedoType;
-    int16_t weapon;  // extra model index
+    int16_t weapon;  // extra model index, -1 none
     CharDefaultItem defaultItems[5];
-    int16_t riderAction;
-    uint16_t coinValue;  // 0 to 10000, a multiple of 10
+    int16_t riderAction;  // animation action id, -1 none
+    uint16_t coinValue;   // 0 to 10000, a multiple of 10
     uint8_t blobShadowAlpha;
-    uint8_t grappleGunLocator;
-    uint8_t pilotSkill[4];  // speed, turn, lift, control
+    uint8_t grappleGunLocator;  // 255 none
+    uint8_t pilotSkill[4];      // speed, turn, lift, control
+    // The locator bytes from here to debrisLocators: 255 none.
     uint8_t weaponLocators[4];
     uint8_t weaponShootLocators[4];
     uint8_t streakColours[4];  // 0 red, 1 green, 2 blue, 3 purple, 4 orange, 255 none
@@ -269,7 +271,7 @@ struct CharTypeData {
     uint8_t chatterDelay;
     uint8_t detonatorType;
     int16_t actions[kCharTypeActionCount];
-    int16_t fear;  // the type this one fears
+    int16_t fear;  // the type this one fears, -1 none
     uint8_t phobias, phobiaAreas;
     uint8_t membershipMask;
     uint8_t dieAirPunchChance;

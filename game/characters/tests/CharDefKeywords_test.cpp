@@ -14,6 +14,7 @@
 #include "game/characters/CharConfig.h"
 #include "game/characters/CharDefLookups.h"
 #include "game/characters/CharModels.h"
+#include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharVariantNames.h"
 #include "game/gizmos/GizItemTypeNames.h"
 #include "game/levels/CharLists.h"
@@ -1007,6 +1008,17 @@ TEST_F(CharDefKeywordsTest, ExtraSoundsFillAfterClearing) {
         EXPECT_EQ(id, 1);
     Read("clear_sfx_misc\nsfx_misc");
     EXPECT_EQ(data[0].extraSounds[0], -1);
+}
+
+TEST_F(CharDefKeywordsTest, FromTheDefaultRecordMiscSoundsFillTheListFromItsStart) {
+    // The boot's default record starts the list empty (every slot -1), so
+    // the first "sfx_misc" of a definition needs no "clear_sfx_misc".
+    data[0] = *CharTypes_DefaultRecord();
+    Read("sfx_misc hiss\nsfx_misc boom");
+    EXPECT_EQ(data[0].extraSounds[0], 1);
+    EXPECT_EQ(data[0].extraSounds[1], 0);
+    EXPECT_EQ(data[0].extraSounds[2], -1);
+    EXPECT_EQ(data[0].sounds[kCharSoundDie], -1);  // no sample named
 }
 
 TEST_F(CharDefKeywordsTest, UseModelNamingItselfStoresMinusOne) {

@@ -55,9 +55,11 @@ struct CharModelsTest : ::testing::Test {
     CharModelTable level = {};
     CharModel levelModels[8] = {};
     int16_t levelSlots[kTypes];
+    WorldInfo* savedWorld = nullptr;
 
     void SetUp() override {
         CharModelsResetForTests();
+        savedWorld = WorldInfo_Current;
         // Sets are held as objects of their class.
         uintptr_t t = reinterpret_cast<uintptr_t>(classTables.data());
         ASSERT_TRUE(g_classEditor.Init(&t, t + classTables.size(), 0));
@@ -103,6 +105,9 @@ struct CharModelsTest : ::testing::Test {
         });
     }
     void TearDown() override {
+        // A test that points the current world at its own stack record
+        // leaves it here even when an assertion ends the test early.
+        WorldInfo_Current = savedWorld;
         CharModelsResetForTests();
         EdClassRegistryResetForTests();
         QoFileSetPackedNames(0);
@@ -500,6 +505,27 @@ TEST_F(CharModelsTest, APendingModelLoadsOnAnotherThreadAndIsSeenOnlyWhole) {
     EXPECT_EQ(CharModels_GetPending(), -1);
     EXPECT_EQ(level.modelCount, 1);
     QoSeamsResetForTests();
+}
+
+// The main thread allocates from the level arena while the pending load
+// runs; a refused load must not write the cursor back over that allocation.
+TEST_F(CharModelsTest, APendingLoadLeavesTheLevelArenaCursorToTheMainThread) {
+    static WorldInfo world;
+    world = WorldInfo{};
+    world.charModels = &level;
+    world.arenaCursor = cursor;
+    world.arenaEnd = end;
+    WorldInfo_Current = &world;
+    const uintptr_t start = cursor;
+    g_seen.during = [] {
+        world.arenaCursor += 64;  // the main thread's allocation
+        CharModels_SetAbort(1);   // and the load is refused
+    };
+    CharModels_SetPending(2);
+    CharModels_LoadPending();
+    EXPECT_EQ(world.arenaCursor, start + 64);
+    EXPECT_EQ(CharModels_Get(&level, 2), nullptr);
+    EXPECT_EQ(CharModels_GetPending(), -1);
 }
 
 }  // namespace

@@ -73,11 +73,21 @@ protected:
         TrackedPairSeamsResetForTests();
         CharEffectSeamsResetForTests();
         QoRandResetForTests();
+        savedContexts[0] = CharContextId_PickingUpHat;
+        savedContexts[1] = CharContextId_BeenTakenOver;
+        savedContexts[2] = CharContextId_WallShuffle;
     }
     void TearDown() override {
         if (ch)
             Char_FreeInstances(ch.get());
         ch.reset();
+        // What a test points at its own locals or sets for itself goes back
+        // here, so that an assertion ending a test early leaks none of it.
+        ExtraModelList_CloakType = nullptr;
+        world.area = nullptr;
+        CharContextId_PickingUpHat = savedContexts[0];
+        CharContextId_BeenTakenOver = savedContexts[1];
+        CharContextId_WallShuffle = savedContexts[2];
         CharTypeAssignResetForTests();
         CharAppearanceSeamsResetForTests();
         CharResetSeamsResetForTests();
@@ -104,6 +114,7 @@ protected:
     }
 
     std::unique_ptr<GameObject> ch;
+    int32_t savedContexts[3] = {};
 };
 
 // ---- Boot tables ------------------------------------------------------------------
@@ -127,6 +138,36 @@ TEST_F(CharTypeAssignTest, InitDefaultsResetsRecordsAndFillsNamesAndHooksThenRes
         EXPECT_EQ(locator, -1);
     for (int16_t action : data[0].actions)
         EXPECT_EQ(action, -1);
+    // So do the other fields with a "none": no sample, bolt, weapon model,
+    // item, feared type, variant, security type or locator 0 by default.
+    const CharTypeData& d = data[0];
+    EXPECT_EQ(d.polygonJoints[0], -1);
+    EXPECT_EQ(d.extraSounds[0], -1);
+    EXPECT_EQ(d.sounds[kCharSoundDie], -1);
+    EXPECT_EQ(d.sounds[kCharSoundSiren], -1);
+    EXPECT_EQ(d.boltType, -1);
+    EXPECT_EQ(d.defaultTorpedoType, -1);
+    EXPECT_EQ(d.weapon, -1);
+    EXPECT_EQ(d.defaultItems[4].itemType, -1);
+    EXPECT_EQ(d.defaultItems[4].flags, 0);
+    EXPECT_EQ(d.fear, -1);
+    EXPECT_EQ(d.riderAction, -1);
+    EXPECT_EQ(d.wandSpark, -1);
+    EXPECT_EQ(d.headlights[4].locator, -1);
+    EXPECT_EQ(d.variant, 0xFF);
+    EXPECT_EQ(d.securityType, 0xFF);
+    EXPECT_EQ(d.streakColours[3], 0xFF);
+    EXPECT_EQ(d.streakLocators[3][1], 0xFF);
+    EXPECT_EQ(d.handLocators[1], 0xFF);
+    EXPECT_EQ(d.pivotLocators[0], 0xFF);
+    EXPECT_EQ(d.debrisLocators[1], 0xFF);
+    EXPECT_EQ(d.awkwardLocators[3], 0xFF);
+    EXPECT_EQ(d.spells[2].slot, 0xFF);
+    // Fields without a "none" stay 0.
+    EXPECT_EQ(d.walkSpeed, 0.0f);
+    EXPECT_EQ(d.locatorTable[0], 0);
+    EXPECT_EQ(d.securityAccess, 0);
+    EXPECT_EQ(d.customiserIdentity, 0);
     EXPECT_EQ(types[0].nameTextId, kCharTypeDefaultNameText);
     EXPECT_EQ(types[1].nameTextId, 42);  // its own name is kept
     EXPECT_EQ(types[0].handler, &CharTypes_DefaultBehaviour);
@@ -245,6 +286,8 @@ TEST_F(CharTypeAssignTest, SetTypeFillsTheRecordFromTheType) {
     EXPECT_EQ(ch->pos.x, 0.0f);  // the start point (none yet: the origin)
     EXPECT_EQ(ch->lastSafePos.y, ch->pos.y);
     EXPECT_EQ(ch->moveFlags3 & 0x20000u, 0x20000u);
+    for (int16_t weapon : ch->weapons)  // a type naming no bolt or weapon has none
+        EXPECT_EQ(weapon, -1);
     EXPECT_EQ(ch->rideBody, body);
     EXPECT_EQ(CharResetSeams_Record.idleAnims, 1);
     EXPECT_EQ(CharResetSeams_Record.idleMode, 2);
@@ -269,6 +312,25 @@ TEST_F(CharTypeAssignTest, SetTypeFillsTheRecordFromTheType) {
     EXPECT_EQ(g_charInstList.Count(), 1);
     EXPECT_EQ(QoSeamCalls("Char_AppearanceExtraSetup"), 1);
     world.area = nullptr;
+}
+
+TEST_F(CharTypeAssignTest, AModelWithoutAnimsRestartsThePlayerOnTheIdleIdOrStopsIt) {
+    // The models here have no anims: the player is restarted all the same,
+    // on the idle id, or stopped when that is -1; the previous type's anim
+    // is not left running.
+    for (int16_t idle : {int16_t(12), int16_t(-1)}) {
+        ch->idleAnimId = idle;
+        ch->anim.currentAnim = ch->anim.startAnim = ch->anim.requestedAnim = 7;
+        ch->anim.frame = 9.0f;
+        ch->anim.blending = 1;
+        ASSERT_EQ(Char_SetType(ch.get(), 3, 1), 1);
+        EXPECT_EQ(ch->anim.currentAnim, idle);
+        EXPECT_EQ(ch->anim.startAnim, idle);
+        EXPECT_EQ(ch->anim.requestedAnim, idle);
+        EXPECT_EQ(ch->anim.frame, 1.0f);
+        EXPECT_EQ(ch->anim.blending, 0);
+        EXPECT_EQ(ch->anim.flags, kCharAnimPlayerStarted);
+    }
 }
 
 TEST_F(CharTypeAssignTest, AGroupWithOneOtherTypeStillMixesAndOwnPicksGiveNothing) {

@@ -19,6 +19,7 @@
 #include "dovidaz/charsys/CharModelParts.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "game/characters/CharModels.h"
+#include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
@@ -385,6 +386,22 @@ TEST_F(CustomiserTest, WeaponAvailability) {
         EXPECT_EQ(Customiser_WeaponIndex(n.name), n.index) << (n.name ? n.name : "null");
     EXPECT_STREQ(kCustomiserWeaponNames[0], "Whip_Coiled");
     EXPECT_STREQ(kCustomiserWeaponNames[kCustomiserNoWeapon], "");
+}
+
+TEST_F(CustomiserTest, TypesLeftAtTheDefaultRecordCarryNoItem) {
+    // Item type 0 is a real item: a type whose definition names no default
+    // item must not count as carrying it.
+    static const char* const kItems[] = {"Walkie_Talkie", "Banana"};
+    GizItems_GlobalTypeNames = kItems;
+    GizItems_GlobalTypeCount = 2;
+    g_customiserLocked.clear();
+    for (int32_t t = 0; t < kCustomiserTestTypes; ++t) {
+        data[t] = *CharTypes_DefaultRecord();
+        g_customiserLocked.insert(t);
+    }
+    EXPECT_TRUE(Customiser_IsWeaponAvailable(3));  // nobody carries it
+    data[1].defaultItems[2] = {0, 0};
+    EXPECT_FALSE(Customiser_IsWeaponAvailable(3));  // only a locked type does
 }
 
 // ---- Records --------------------------------------------------------------------------------
