@@ -573,9 +573,7 @@ int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldInde
     // 4, 5. The model and the instances.
     ch->model = model;
     ch->type = type;
-    Char_FreeInstances(ch);
-    if (type->definition)
-        ch->charInst = Char_NewInstance(ch, type->definition);
+    Char_ReplaceMainInstance(ch, type->definition);
     Char_CreateExtraInstances(ch, 0);
 
     // 6. Identity.

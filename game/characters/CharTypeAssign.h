@@ -78,6 +78,9 @@ void Char_CopyTypeSizes(GameObject* ch);
 // it).
 CharInst* Char_NewInstance(GameObject* owner, CharDef* def);
 void Char_FreeInstances(GameObject* ch);
+// Frees all the character's instances, then gives it a new main instance of
+// def (none for a null def) that the main anim player plays. Returns it.
+CharInst* Char_ReplaceMainInstance(GameObject* ch, CharDef* def);
 void Char_CreateExtraInstances(GameObject* ch, int32_t checkArea);
 
 // ---- Part overrides -----------------------------------------------------------------
