@@ -495,13 +495,10 @@ GameObject* Char_PlaceByName(const char* name, const QoVec* pos, int32_t setHead
 }
 
 void Players_CreateForLevel() {
-    // The torpedo stock records of the characters made before go back to the
-    // pool: each level start takes its own.
-    for (GameObject* pc : PlayerCharacters)
-        if (pc && pc->torpedoStock) {
-            TorpedoStock_Give(pc->torpedoStock);
-            pc->torpedoStock = nullptr;
-        }
+    // Every torpedo stock record goes back to the pool: the characters that
+    // held them went with the level before (its end has saved their counts),
+    // and each level start takes its own.
+    TorpedoStock_ClearPool();
     Players_ClearSlots();
     std::memset(PartyIndexTable, -1, sizeof PartyIndexTable);
     Players_Count = 0;

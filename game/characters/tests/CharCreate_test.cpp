@@ -625,17 +625,34 @@ TEST_F(CharPlayersTest, FreshSelectionGivesControlByStartSlot) {
 
 TEST_F(CharPlayersTest, EachLevelStartTakesTorpedoStocksAfresh) {
     // Twenty level starts of two players each: far more than the pool's 16
-    // records, which go back with the characters made before.
+    // records. As in a level change, the slots are let go and the character
+    // records made afresh before each start: the records go back all the same.
     for (int32_t round = 0; round < 20; ++round) {
-        GameObject* before[2] = {PlayerCharacters[0], PlayerCharacters[1]};
+        Players_ClearSlots();
+        for (int32_t i = 0; i < kRecords; ++i)
+            records[i] = GameObject{};
         Players_CreateForLevel();
-        for (GameObject* old : before)
-            if (old)
-                *old = GameObject{};  // the level that made it has ended
         ASSERT_EQ(Players_Count, 2) << round;
         ASSERT_NE(PlayerCharacters[0]->torpedoStock, nullptr) << round;
         ASSERT_NE(PlayerCharacters[1]->torpedoStock, nullptr) << round;
     }
+}
+
+TEST_F(CharCreateTest, AReleasedTorpedoStockGoesBackToThePoolAndItsPointerIsCleared) {
+    void* taken[kTorpedoStockRecords];
+    for (void*& r : taken)
+        ASSERT_NE(r = TorpedoStock_Take(), nullptr);
+    EXPECT_EQ(TorpedoStock_Take(), nullptr);
+    void* stock = taken[5];
+    TorpedoStock_Release(&stock);
+    EXPECT_EQ(stock, nullptr);
+    EXPECT_EQ(TorpedoStock_Take(), taken[5]);
+    int32_t outside = 0;
+    void* foreign = &outside;
+    TorpedoStock_Release(&foreign);  // not the pool's: only let go
+    EXPECT_EQ(foreign, nullptr);
+    EXPECT_EQ(TorpedoStock_Take(), nullptr);
+    TorpedoStock_Release(nullptr);
 }
 
 TEST_F(CharPlayersTest, ASelectionRestoresTheSavedPartyOnTheSameLevel) {
