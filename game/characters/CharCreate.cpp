@@ -345,7 +345,10 @@ int32_t CreateLoadedModelCount() {
 
 bool CreateMemoryTooLow() {
     const CharModelMemory& m = CharModel_Memory;
-    const int64_t u = m.top >= m.start ? static_cast<int64_t>(m.top - m.start) : 0;
+    // Figures with the top below the start cannot be trusted: no preloading.
+    if (m.top < m.start)
+        return true;
+    const int64_t u = static_cast<int64_t>(m.top - m.start);
     const int64_t f = static_cast<int64_t>(m.top) - static_cast<int64_t>(m.floor);
     const int64_t share = static_cast<int64_t>(static_cast<double>(u) / 6.75);
     const int64_t limit = (share + 1023) & ~int64_t(1023);

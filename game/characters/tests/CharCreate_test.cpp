@@ -856,7 +856,7 @@ TEST_F(CharPreloadTest, PicksAmongTheUnlockedTypesByTheRandomValue) {
 
 TEST_F(CharPreloadTest, ALoadThatCannotBeStartedLeavesNothingPending) {
     // The job runner is not running here: started loads stay queued until
-    // every job record is taken; the next one cannot start.
+    // all eight job records are taken; the ninth cannot start.
     UnloadAll();
     int32_t started = 0;
     for (; started < 64; ++started) {
@@ -865,8 +865,7 @@ TEST_F(CharPreloadTest, ALoadThatCannotBeStartedLeavesNothingPending) {
         if (CharModels_GetPending() == -1)
             break;
     }
-    EXPECT_GT(started, 0);
-    EXPECT_LT(started, 64);
+    EXPECT_EQ(started, 8);
     EXPECT_EQ(CharModels_GetPending(), -1);
 }
 
@@ -897,6 +896,10 @@ TEST_F(CharPreloadTest, Gates) {
          [](CharPreloadTest*) {
              // u = 6750: the free part must be at least 1024.
              CharModel_Memory = {1000, 7750, 6727};
+         }},
+        {"memory top below its start",
+         [](CharPreloadTest*) {
+             CharModel_Memory = {1000, 999, 0};
          }},
         {"hub without a player centre",
          [](CharPreloadTest* t) {
