@@ -98,6 +98,7 @@ void ResetAll() {
     QoSeamsResetForTests();
     Mission_Clear(nullptr);
     Area_IsVehicle = 0;
+    Area_IsVehicleNotBonus = 0;
     freePlay = 0;
     playedLevel = nullptr;
     for (int16_t& t : LevelText_Loads.playerCharacters)
@@ -735,8 +736,10 @@ TEST_F(CharPlayersTest, TheTwoPlayersAreExchangedInAVehicleArea) {
         SavedChars[1].playerControlled = 1;
         PartySource_Current.types[0] = k.remembered;
         PartySource_Current.types[1] = 1;
-        // The hub flag has the saved party used.
+        // The hub flag has the saved party used; the area change classified
+        // the area.
         area.flags = k.area | kAreaFlagHub;
+        Area_IsVehicleNotBonus = (k.area & kAreaFlagVehicle) && !(k.area & kAreaFlagBonus);
         FrontEnd_PartySwitch = k.frontEnd;
         CharSelect_State = 2;
         Players_CreateForLevel();
