@@ -11,6 +11,7 @@
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharCreateSeams.h"
 #include "game/characters/CharGround.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharReset.h"

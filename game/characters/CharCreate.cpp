@@ -59,24 +59,19 @@ QoVec Char_LastPlacedPoint = {};
 
 namespace {
 
-// Kind flags of the type records.
+// Kind flags of the type records (the vehicle's is kCharTypeKindVehicle).
 constexpr uint32_t kCreateKindBaddie = 0x4;
 constexpr uint32_t kCreateKindNeutral = 0x200;
 constexpr uint32_t kCreateKindShootOffscreen = 0x1000;
-constexpr uint32_t kCreateKindVehicle = 0x2000;
 constexpr uint32_t kCreateKindCurio = 0x4000000;
 
-// Team bits of modeFlags and the set-member bit.
+// Team bits of modeFlags (the set-member bit is kModeFlagAISetMember).
 constexpr uint32_t kCreateModeTeamBaddie = 0x1;
 constexpr uint32_t kCreateModeTeamNeutral = 0x4;
-constexpr uint32_t kCreateModeSetMember = 0x400;
 constexpr uint32_t kCreateModePlayerMade = 0x2;
 
 // Type data bits.
-constexpr uint32_t kCreateFlag1Crowd = 1u << 16;     // flag word 1: "crowd_character"
-constexpr uint32_t kCreateFlag2Vehicle = 1u << 31;   // flag word 2: "vehicle"
-constexpr uint32_t kCreateAbilityGirl = 1u << 17;    // the ability word: "is_a_girl"
-constexpr uint32_t kCreateMoveFlags3Girl = 0x20000;  // its copy in moveFlags3
+constexpr uint32_t kCreateFlag2Vehicle = 1u << 31;  // flag word 2: "vehicle"
 
 constexpr uint32_t kCreateStateWeaponReady = 0x200000;  // stateFlags1: the weapon is out
 
@@ -85,7 +80,7 @@ constexpr int32_t kCreateModelsLoadedMax = 253;  // the preloader stops above th
 constexpr int32_t kCreatePreloadMenuPage = 18;
 constexpr float kCreatePreloadBusyDelay = 0.1f;
 
-bool CreateValidTypeId(int32_t typeId) { return typeId >= 0 && typeId < kCharTypeIdLimit; }
+bool CreateValidTypeId(int32_t typeId) { return typeId >= 0 && typeId < kCharTypesMax; }
 
 CharModelTable* CreateLevelModels() {
     WorldInfo* w = WorldInfo_Current;
@@ -134,7 +129,7 @@ struct CreateTypeList {
         types[count] = -1;
     }
     // An entry that stays empty: it takes a place and creates nothing.
-    void AddEmpty() { Add(kCharTypeIdLimit); }
+    void AddEmpty() { Add(kCharTypesMax); }
 };
 
 int16_t CreateClampExtra(int16_t t) { return t < -1 ? int16_t(-1) : t; }
@@ -249,8 +244,7 @@ void CreateMaybeExchangePlayers(CreateTypeList* list) {
         return;
     if (SavedChars[0].playerControlled || !SavedChars[1].playerControlled)
         return;
-    const uint32_t area = CreateCurrentAreaFlags();
-    if (!(area & kAreaFlagVehicle) || (area & kAreaFlagBonus))
+    if (!Area_IsVehicleNotBonus)
         return;
     if (list->count < 2)
         return;
@@ -264,10 +258,9 @@ void CreateMaybeExchangePlayers(CreateTypeList* list) {
     CharSelect_State = 0;
 }
 
-// Steps 2 to 5 of a player character made at level start.
-void CreateSetUpPlayerCharacter(GameObject* ch, int32_t typeId, const LevelData* level) {
-    Char_SetType(ch, typeId, 1);
-    AITeams_AddCharacter(ch);
+// Steps 2 to 5 of a player character made at level start; Char_CreateOfType
+// has typed it and registered it with the teams.
+void CreateSetUpPlayerCharacter(GameObject* ch, const LevelData* level) {
     Char_PlayerActionSetup(ch);
     Char_PlayerActionSetup2(ch);
 
@@ -345,7 +338,10 @@ int32_t CreateLoadedModelCount() {
 
 bool CreateMemoryTooLow() {
     const CharModelMemory& m = CharModel_Memory;
-    const int64_t u = m.top >= m.start ? static_cast<int64_t>(m.top - m.start) : 0;
+    // Figures with the top below the start cannot be trusted: no preloading.
+    if (m.top < m.start)
+        return true;
+    const int64_t u = static_cast<int64_t>(m.top - m.start);
     const int64_t f = static_cast<int64_t>(m.top) - static_cast<int64_t>(m.floor);
     const int64_t share = static_cast<int64_t>(static_cast<double>(u) / 6.75);
     const int64_t limit = (share + 1023) & ~int64_t(1023);
@@ -368,12 +364,12 @@ int32_t CreatePickPreloadCandidate() {
         for (int16_t t : list)
             if (CreatePreloadable(t))
                 return t;
-    static int16_t candidates[kCharTypeIdLimit];
+    static int16_t candidates[kCharTypesMax];
     int32_t c = 0;
-    const int32_t n = std::min(CharList_Count(), kCharTypeIdLimit);
+    const int32_t n = std::min(CharList_Count(), kCharTypesMax);
     for (int32_t i = 0; i < n; ++i) {
         const CharTypeInfo* type = CharList_Get(i);
-        if (!type || (type->kindFlags & (kCreateKindVehicle | kCreateKindCurio)))
+        if (!type || (type->kindFlags & (kCharTypeKindVehicle | kCreateKindCurio)))
             continue;
         if (CreateModelOf(i) || !Collection_IsCharacterUnlocked(i, -1))
             continue;
@@ -421,14 +417,12 @@ int32_t AISets_SpawnCharacters(AISet* aiSystem) {
         const bool grouped = loc->count > 1 && loc->formation == 0.0f;
         void* group = nullptr;
         for (int32_t j = 0; j < loc->count; ++j) {
-            GameObject* ch = Char_Create();
+            GameObject* ch = Char_CreateOfType(loc->typeId, 1);
             if (!ch)
                 break;
-            Char_SetType(ch, loc->typeId, 1);
-            AITeams_AddCharacter(ch);
             Char_SetActive(ch, 0);
 
-            ch->modeFlags |= kCreateModeSetMember;
+            ch->modeFlags |= kModeFlagAISetMember;
             if (kind & kCreateKindNeutral)
                 ch->modeFlags |= kCreateModeTeamNeutral;
             else if (villains ? !(kind & kCreateKindBaddie) : (kind & kCreateKindBaddie) != 0)
@@ -463,7 +457,7 @@ GameObject* Char_PlaceByName(const char* name, const QoVec* pos, int32_t setHead
     GameObject* ch = AISys_FindCharByName(name);
     if (!ch || (ch->charFlags & kCharFlagActive))
         return nullptr;
-    if (freePlay && !(ch->modeFlags & kCreateModeSetMember))
+    if (freePlay && !(ch->modeFlags & kModeFlagAISetMember))
         return nullptr;
     AISet* sys = AISys_Get();
     if (ch->ai.setIndex == 255) {
@@ -495,13 +489,10 @@ GameObject* Char_PlaceByName(const char* name, const QoVec* pos, int32_t setHead
 }
 
 void Players_CreateForLevel() {
-    // The torpedo stock records of the characters made before go back to the
-    // pool: each level start takes its own.
-    for (GameObject* pc : PlayerCharacters)
-        if (pc && pc->torpedoStock) {
-            TorpedoStock_Give(pc->torpedoStock);
-            pc->torpedoStock = nullptr;
-        }
+    // Every torpedo stock record goes back to the pool: the characters that
+    // held them went with the level before (its end has saved their counts),
+    // and each level start takes its own.
+    TorpedoStock_ClearPool();
     Players_ClearSlots();
     std::memset(PartyIndexTable, -1, sizeof PartyIndexTable);
     Players_Count = 0;
@@ -518,12 +509,8 @@ void Players_CreateForLevel() {
         const int32_t t = list.types[i];
         if (t == -1)
             break;
-        if (!CreateModelOf(t))
-            continue;
-        GameObject* ch = Char_Create();
-        if (!ch)
-            continue;
-        CreateSetUpPlayerCharacter(ch, t, level);
+        if (GameObject* ch = Char_CreateOfType(t, 1))
+            CreateSetUpPlayerCharacter(ch, level);
     }
 
     CharSelect_State = 0;
@@ -563,7 +550,7 @@ int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldInde
     // 3. What the swap keeps.
     const int16_t oldContext = ch->ctx.contextId;
     const int16_t oldTilt = ch->tilt[0];
-    const bool oldVehicle = (CharType_KindFlags(ch->type) & kCreateKindVehicle) != 0;
+    const bool oldVehicle = (CharType_KindFlags(ch->type) & kCharTypeKindVehicle) != 0;
     const QoVec oldVel = ch->vel;
     const uint32_t oldFlag4000 = ch->charFlags & 0x4000u;
     const uint8_t oldHealth = ch->health;
@@ -573,9 +560,7 @@ int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldInde
     // 4, 5. The model and the instances.
     ch->model = model;
     ch->type = type;
-    Char_FreeInstances(ch);
-    if (type->definition)
-        ch->charInst = Char_NewInstance(ch, type->definition);
+    Char_ReplaceMainInstance(ch, type->definition);
     Char_CreateExtraInstances(ch, 0);
 
     // 6. Identity.
@@ -584,10 +569,10 @@ int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldInde
     ch->typeIndex = model->typeId;
     ch->rideLinks[0] = nullptr;
     ch->custom = const_cast<SuitRecord*>(SuitList_FindByType(newIndex));
-    if (data && (data->abilities & kCreateAbilityGirl))
-        ch->moveFlags3 |= kCreateMoveFlags3Girl;
+    if (data && (data->abilities & kCharAbilityGirl))
+        ch->moveFlags3 |= kCharAbilityGirl;
     else
-        ch->moveFlags3 &= ~kCreateMoveFlags3Girl;
+        ch->moveFlags3 &= ~kCharAbilityGirl;
     Char_CopyWeapons(ch, type, 1);
 
     // 7. The player's state is kept across the reset.
@@ -663,11 +648,11 @@ int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldInde
     }
     if (ch->vel.y == 0.0f)
         ch->vel.y = -0.1f;
-    if (oldVehicle && (type->kindFlags & kCreateKindVehicle))
+    if (oldVehicle && (type->kindFlags & kCharTypeKindVehicle))
         ch->tilt[0] = oldTilt;
 
     // 14.
-    if (data && (data->flagWords[0] & kCreateFlag1Crowd))
+    if (data && (data->flagWords[0] & kCharFlag1Crowd))
         Char_AppearanceExtraSetup(ch);
     Char_AppearanceSetup(ch);
 

@@ -13,10 +13,6 @@
 struct AISet;
 struct GameObject;
 
-// The largest type id plus one: type ids are held below this before any
-// table is indexed.
-constexpr int32_t kCharTypeIdLimit = 500;
-
 // A new active character of the type, set up with set-up flag `setUp` and
 // registered with the AI teams; null when typeId is outside 0 to 499, the
 // level has no model for it or no record is free.

@@ -52,10 +52,14 @@ void* TorpedoStock_Take() {
     return nullptr;
 }
 
-void TorpedoStock_Give(void* record) {
+void TorpedoStock_Release(void** stock) {
+    QoSeamCall("TorpedoStock_Release");
+    if (!stock)
+        return;
     for (TorpedoStockRecord& r : g_torpedoStocks)
-        if (&r == record)
+        if (&r == *stock)
             r = TorpedoStockRecord{};
+    *stock = nullptr;
 }
 
 void TorpedoStock_ClearPool() { std::memset(g_torpedoStocks, 0, sizeof g_torpedoStocks); }

@@ -26,7 +26,9 @@ void Char_SetPlayerControlled(GameObject* ch, int32_t flag);
 
 // The pool of torpedo stock records: 16 records whose first byte is the
 // torpedo count. Take gives the next free record (cleared), null when all
-// are taken; Give hands one back (null: nothing). Clear frees them all.
+// are taken; Release hands back the record whose pointer is at `stock` (a
+// record outside the pool is only let go) and clears the pointer; it notes
+// itself in the seam log. Clear frees them all.
 constexpr int32_t kTorpedoStockRecords = 16;
 struct TorpedoStockRecord {
     uint8_t count;  // first: the torpedo count
@@ -35,7 +37,7 @@ struct TorpedoStockRecord {
     float values[3];
 };
 void* TorpedoStock_Take();
-void TorpedoStock_Give(void* record);
+void TorpedoStock_Release(void** stock);
 void TorpedoStock_ClearPool();
 
 struct CharCreateSeamsRecord {

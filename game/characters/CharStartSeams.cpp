@@ -1,6 +1,7 @@
 #include "game/characters/CharStartSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "game/ai/AISets.h"
 #include "game/characters/gameobject.h"
 
 constinit CharStartRecord CharStart_Record;
@@ -32,10 +33,8 @@ void Char_GetDefaultItem(GameObject*) {
     ++CharStart_Record.defaultItems;
 }
 
-bool Char_SetAIState(GameObject*, const char* state) {
-    QoSeamCall("Char_SetAIState");
-    CharStart_Record.aiState = state;
-    return CharStart_Record.aiStateAnswer;
+bool Char_SetAIState(GameObject* character, const char* state) {
+    return character && AIScriptInst_SetState(AISys_Get(), character, &character->ai, state) != 0;
 }
 
 void Char_PlaceAtStart(GameObject* character) {

@@ -39,8 +39,8 @@ void AbilityEffects_Reset();
 
 // ---- One character ---------------------------------------------------------------
 void Char_GetDefaultItem(GameObject* character);
-// Puts the character's AI record into the named state: the record's answer
-// (true at start: it could).
+// Puts the character's AI record into the named state through the level's AI
+// system (AIScriptInst_SetState); whether it could (false for no character).
 bool Char_SetAIState(GameObject* character, const char* state);
 // Places a player character at its start point: the stand-in puts it at
 // CharStart_Record.startPoint.
@@ -63,8 +63,6 @@ struct CharStartRecord {
     int32_t taggingValue = -1;  // the last PlayerTagging_Reset value
     const ControlScriptSet* hitScripts = nullptr;
     const SaveOptions* soundOptions = nullptr;
-    const char* aiState = nullptr;  // the last state asked for
-    bool aiStateAnswer = true;
     bool takeOverPending = false;
     bool musicClearsParty = false;
 };

@@ -57,9 +57,7 @@ constexpr uint32_t kAreaNoWornModel = 0x20 | 0x40 | 0x80 | 0x400;
 // The area flag that keeps modeFlags 0x40 off.
 constexpr uint32_t kAreaNoModeFlag40 = 0x40000;
 
-constexpr uint32_t kCharAbilityGirl = 0x20000;  // "is_a_girl"
 constexpr uint32_t kCharAbilityGhost = 0x8000;  // "ghost"
-constexpr uint32_t kCharFlag1Crowd = 0x10000;   // "crowd_character"
 constexpr uint32_t kMoveFlags4NoWhip = 0x4000000;
 
 // The bit of a layer byte; 0 for none (255, or any layer outside 0 to 31).
@@ -310,6 +308,15 @@ void Char_FreeInstances(GameObject* ch) {
         CharTypeAssign_freeInstance(extra.instance);
 }
 
+CharInst* Char_ReplaceMainInstance(GameObject* ch, CharDef* def) {
+    if (!ch)
+        return nullptr;
+    Char_FreeInstances(ch);
+    ch->charInst = Char_NewInstance(ch, def);
+    ch->anim.instance = ch->charInst;
+    return ch->charInst;
+}
+
 void Char_CreateExtraInstances(GameObject* ch, int32_t checkArea) {
     const CharTypeData* data = ch ? CharType_Data(ch->type) : nullptr;
     if (!data)
@@ -380,19 +387,11 @@ int32_t Char_SetType(GameObject* ch, int32_t typeId, int32_t setUp) {
     // 2. (This title has no suit records of its own: custom is null.)
     void* custom = const_cast<SuitRecord*>(SuitList_FindByType(typeId));
 
-    // 4. The main instance.
-    if (ch->anim.instance == ch->charInst)
-        ch->anim.instance = nullptr;
-    CharTypeAssign_freeInstance(ch->charInst);
-    CharTypeAssign_freeInstance(ch->anim.instance);
-    if (type->definition)
-        ch->charInst = Char_NewInstance(ch, type->definition);
-    ch->anim.instance = ch->charInst;
+    // 4. The main instance (the worn and held ones go with the old).
+    Char_ReplaceMainInstance(ch, type->definition);
     // 5. Random parts.
     const CharMixResult mix = CharTypeAssign_mixParts(ch->charInst, type);
     // 6 to 8. The worn and held models.
-    for (CharAnimPlayer& extra : ch->extraInsts)
-        CharTypeAssign_freeInstance(extra.instance);
     ch->type = type;
     ch->model = model;
     Char_CreateExtraInstances(ch, 1);
@@ -443,6 +442,7 @@ int32_t Char_SetType(GameObject* ch, int32_t typeId, int32_t setUp) {
     ch->shieldHits = data->shieldHitPoints;
     ch->healthLevel = 4;
     ch->ai.routeSetEntry = 255;
+    ch->heldItemType = -1;
     CharTypeAssign_copySizes(ch, type);
     Char_UpdateSizes(ch);
     ch->stepValue = 0.5f;

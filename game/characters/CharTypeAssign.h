@@ -59,6 +59,10 @@ void CharTypes_SetHooks(uint32_t flagsMask, uint32_t flagsValue, uint32_t abilit
 void CharTypes_InstallHooks();
 
 // ---- Type assignment ---------------------------------------------------------------
+// Type data bits the assignment copies: the ability word's "is_a_girl" (kept
+// in moveFlags3 under the same bit) and flag word 1's "crowd_character".
+constexpr uint32_t kCharAbilityGirl = 0x20000;
+constexpr uint32_t kCharFlag1Crowd = 0x10000;
 // Puts the type on the character. 1, or 0 (the record untouched) when typeId
 // is outside 0 to 499 or the level has no model for it.
 int32_t Char_SetType(GameObject* ch, int32_t typeId, int32_t setUp);
@@ -78,6 +82,9 @@ void Char_CopyTypeSizes(GameObject* ch);
 // it).
 CharInst* Char_NewInstance(GameObject* owner, CharDef* def);
 void Char_FreeInstances(GameObject* ch);
+// Frees all the character's instances, then gives it a new main instance of
+// def (none for a null def) that the main anim player plays. Returns it.
+CharInst* Char_ReplaceMainInstance(GameObject* ch, CharDef* def);
 void Char_CreateExtraInstances(GameObject* ch, int32_t checkArea);
 
 // ---- Part overrides -----------------------------------------------------------------

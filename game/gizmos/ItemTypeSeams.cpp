@@ -11,11 +11,4 @@ void* Items_GetForType(WorldInfo*, int32_t itemType) {
     return ItemTypeSeam_Record.typeRecord;
 }
 
-void TorpedoStock_Release(void** stock) {
-    QoSeamCall("TorpedoStock_Release");
-    ++ItemTypeSeam_Record.stockReleases;
-    if (stock)
-        *stock = nullptr;
-}
-
 void ItemTypeSeamsResetForTests() { ItemTypeSeam_Record = ItemTypeSeamRecord{}; }

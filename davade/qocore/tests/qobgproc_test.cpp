@@ -183,8 +183,8 @@ TEST(BackgroundRunnerIsolated, JobStartRefusesWhenEveryRecordIsInUse) {
     int32_t started = 0;
     while (started < 64 && QoJobStart(holdingFn, nullptr, 0, 0))
         ++started;
-    EXPECT_GT(started, 0);
-    EXPECT_LT(started, 64);  // a small ring of records, then 0
+    // Eight records: one job held running and seven queued take them all.
+    EXPECT_EQ(started, 8);
     EXPECT_EQ(QoJobStart(startedFn, &call, 0, 0), 0);
     g_holdStarted = false;
     // A drained job gives its record back as well.
@@ -200,6 +200,7 @@ TEST(BackgroundRunnerIsolated, FlushedStartedJobsGiveTheirRecordsBack) {
     int32_t started = 0;
     while (started < 64 && QoJobStart(startedFn, &call, 0, 0))
         ++started;
+    EXPECT_EQ(started, 8);  // every record queued
     EXPECT_EQ(QoJobsFlushPending(), started);
     EXPECT_EQ(call.runs.load(), 0);  // drained, never run
     EXPECT_EQ(QoJobStart(startedFn, &call, 0, 0), 1);

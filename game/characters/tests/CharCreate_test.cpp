@@ -98,6 +98,7 @@ void ResetAll() {
     QoSeamsResetForTests();
     Mission_Clear(nullptr);
     Area_IsVehicle = 0;
+    Area_IsVehicleNotBonus = 0;
     freePlay = 0;
     playedLevel = nullptr;
     for (int16_t& t : LevelText_Loads.playerCharacters)
@@ -625,17 +626,34 @@ TEST_F(CharPlayersTest, FreshSelectionGivesControlByStartSlot) {
 
 TEST_F(CharPlayersTest, EachLevelStartTakesTorpedoStocksAfresh) {
     // Twenty level starts of two players each: far more than the pool's 16
-    // records, which go back with the characters made before.
+    // records. As in a level change, the slots are let go and the character
+    // records made afresh before each start: the records go back all the same.
     for (int32_t round = 0; round < 20; ++round) {
-        GameObject* before[2] = {PlayerCharacters[0], PlayerCharacters[1]};
+        Players_ClearSlots();
+        for (int32_t i = 0; i < kRecords; ++i)
+            records[i] = GameObject{};
         Players_CreateForLevel();
-        for (GameObject* old : before)
-            if (old)
-                *old = GameObject{};  // the level that made it has ended
         ASSERT_EQ(Players_Count, 2) << round;
         ASSERT_NE(PlayerCharacters[0]->torpedoStock, nullptr) << round;
         ASSERT_NE(PlayerCharacters[1]->torpedoStock, nullptr) << round;
     }
+}
+
+TEST_F(CharCreateTest, AReleasedTorpedoStockGoesBackToThePoolAndItsPointerIsCleared) {
+    void* taken[kTorpedoStockRecords];
+    for (void*& r : taken)
+        ASSERT_NE(r = TorpedoStock_Take(), nullptr);
+    EXPECT_EQ(TorpedoStock_Take(), nullptr);
+    void* stock = taken[5];
+    TorpedoStock_Release(&stock);
+    EXPECT_EQ(stock, nullptr);
+    EXPECT_EQ(TorpedoStock_Take(), taken[5]);
+    int32_t outside = 0;
+    void* foreign = &outside;
+    TorpedoStock_Release(&foreign);  // not the pool's: only let go
+    EXPECT_EQ(foreign, nullptr);
+    EXPECT_EQ(TorpedoStock_Take(), nullptr);
+    TorpedoStock_Release(nullptr);
 }
 
 TEST_F(CharPlayersTest, ASelectionRestoresTheSavedPartyOnTheSameLevel) {
@@ -718,8 +736,10 @@ TEST_F(CharPlayersTest, TheTwoPlayersAreExchangedInAVehicleArea) {
         SavedChars[1].playerControlled = 1;
         PartySource_Current.types[0] = k.remembered;
         PartySource_Current.types[1] = 1;
-        // The hub flag has the saved party used.
+        // The hub flag has the saved party used; the area change classified
+        // the area.
         area.flags = k.area | kAreaFlagHub;
+        Area_IsVehicleNotBonus = (k.area & kAreaFlagVehicle) && !(k.area & kAreaFlagBonus);
         FrontEnd_PartySwitch = k.frontEnd;
         CharSelect_State = 2;
         Players_CreateForLevel();
@@ -839,7 +859,7 @@ TEST_F(CharPreloadTest, PicksAmongTheUnlockedTypesByTheRandomValue) {
 
 TEST_F(CharPreloadTest, ALoadThatCannotBeStartedLeavesNothingPending) {
     // The job runner is not running here: started loads stay queued until
-    // every job record is taken; the next one cannot start.
+    // all eight job records are taken; the ninth cannot start.
     UnloadAll();
     int32_t started = 0;
     for (; started < 64; ++started) {
@@ -848,8 +868,7 @@ TEST_F(CharPreloadTest, ALoadThatCannotBeStartedLeavesNothingPending) {
         if (CharModels_GetPending() == -1)
             break;
     }
-    EXPECT_GT(started, 0);
-    EXPECT_LT(started, 64);
+    EXPECT_EQ(started, 8);
     EXPECT_EQ(CharModels_GetPending(), -1);
 }
 
@@ -880,6 +899,10 @@ TEST_F(CharPreloadTest, Gates) {
          [](CharPreloadTest*) {
              // u = 6750: the free part must be at least 1024.
              CharModel_Memory = {1000, 7750, 6727};
+         }},
+        {"memory top below its start",
+         [](CharPreloadTest*) {
+             CharModel_Memory = {1000, 999, 0};
          }},
         {"hub without a player centre",
          [](CharPreloadTest* t) {

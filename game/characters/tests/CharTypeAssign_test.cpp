@@ -13,6 +13,7 @@
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharCreate.h"
 #include "game/characters/CharResetSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/customiser_fixture.h"
@@ -277,6 +278,7 @@ TEST_F(CharTypeAssignTest, SetTypeFillsTheRecordFromTheType) {
     EXPECT_EQ(ch->shieldHits, 7);
     EXPECT_EQ(ch->healthLevel, 4);
     EXPECT_EQ(ch->ai.routeSetEntry, 255);
+    EXPECT_EQ(ch->heldItemType, -1);  // no starting item yet (0 is an item type)
     EXPECT_EQ(ch->scale, 2.0f);
     EXPECT_EQ(ch->drawScale, 2.0f);
     EXPECT_EQ(ch->typeSizes[0], -0.5f);
@@ -429,6 +431,18 @@ TEST_F(CharTypeAssignTest, TheHeldModelComesWithTheWhipFlagAndTheWornOneWhenTheA
     EXPECT_EQ(g_charInstList.Count(), 0);
     ExtraModelList_CloakType = nullptr;
     world.area = nullptr;
+}
+
+TEST_F(CharTypeAssignTest, ATypeSwapGivesTheMainAnimPlayerTheNewInstance) {
+    ASSERT_EQ(Char_SetType(ch.get(), 3, 1), 1);
+    ASSERT_EQ(Char_SwapCharacterType(ch.get(), 0, 3), 1);
+    ASSERT_NE(ch->charInst, nullptr);
+    EXPECT_EQ(ch->charInst->definition, defs[0]);
+    EXPECT_EQ(ch->charInst->owner, ch.get());
+    EXPECT_EQ(ch->anim.instance, ch->charInst);
+    EXPECT_EQ(g_charInstList.Count(), 1);  // the old instance went back
+    // No starting item was chosen: the swap keeps none rather than item 0.
+    EXPECT_EQ(ch->heldItemType, -1);
 }
 
 TEST_F(CharTypeAssignTest, CopyTypeSizesTakesTheTypesSizesAndRefreshes) {

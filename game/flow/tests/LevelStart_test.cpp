@@ -7,6 +7,7 @@
 #include "dovidaz/Effects/LevelStartEffectSeams.h"
 #include "dovidaz/Framework/LevelController.h"
 #include "dovidaz/Serialise/EdStream.h"
+#include "game/ai/AISets.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharRecords.h"
 #include "game/characters/CharResetSeams.h"
@@ -58,6 +59,7 @@ protected:
         CharActionSeamsResetForTests();
         CharStartSeamsResetForTests();
         CharResetSeamsResetForTests();
+        AISetsResetForTests();
         ProgressStartSeamsResetForTests();
         LevelStartEffectSeamsResetForTests();
         LevelStartSeamsResetForTests();
@@ -300,13 +302,16 @@ TEST_F(LevelStartTest, FullResetActivatesOrDeactivatesEachPlayer) {
         chars[0].active = 1 - c.active;
         chars[0].charFlags = c.active ? 0x1 : 0x2001;
         chars[0].partner = c.partner ? &partner : nullptr;
-        CharStart_Record.aiStateAnswer = c.aiStateSet;
+        AISets_Record.setStateAnswer = c.aiStateSet ? 1 : 0;
         freePlay = c.freePlayWord;
         Adventure_Current.running = c.adventure;
         Level_RaiseRestartFlags(kRestartFullReset | kRestartKeepPlayers);
         Level_StartPlay();
         EXPECT_EQ(chars[0].active, c.active);
         EXPECT_EQ((chars[0].charFlags & 0x2000) != 0, c.active != 0);
+        if (!c.active) {
+            EXPECT_STREQ(AISets_Record.setState, "InActive");
+        }
         EXPECT_EQ(CharResetSeams_Record.typeResets, 1);  // the type reset ran
         EXPECT_EQ(CharStart_Record.defaultItems, 1);
         EXPECT_EQ(CharStart_Record.taggingValue, 1);
