@@ -443,8 +443,7 @@ int32_t Char_SetType(GameObject* ch, int32_t typeId, int32_t setUp) {
     ch->healthLevel = 4;
     ch->ai.routeSetEntry = 255;
     ch->heldItemType = -1;
-    CharTypeAssign_copySizes(ch, type);
-    Char_UpdateSizes(ch);
+    Char_CopyTypeSizes(ch);
     ch->stepValue = 0.5f;
 
     // 13. Placement and sizes from the type; the movement anims.
@@ -535,6 +534,11 @@ int32_t CharModel_FirstAnim(const CharModel* model, int32_t idleAnim) {
 void Char_CopyTypeSizes(GameObject* ch) {
     if (!ch || !ch->type)
         return;
+    // The radius and half height are worked out from the type's base radius
+    // and height ratio, so those are taken from the type first: a fresh
+    // record (base radius 0) or a swapped one (the old type's) would
+    // otherwise keep a stale radius, and its body a capsule of that size.
+    Char_SetSizeFromType(ch);
     CharTypeAssign_copySizes(ch, ch->type);
     Char_UpdateSizes(ch);
 }

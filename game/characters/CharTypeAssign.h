@@ -72,7 +72,8 @@ uint32_t Char_GetLayerMask(uint32_t mask, const GameObject* ch);
 // has it, else the first anim id (0 to 899) it has; -1 for none.
 int32_t CharModel_FirstAnim(const CharModel* model, int32_t idleAnim);
 // Copies the draw scale and the three size values from the type and
-// refreshes the sizes.
+// refreshes the sizes (base radius and height ratio from the type first,
+// then radius, half height, height and mass).
 void Char_CopyTypeSizes(GameObject* ch);
 
 // The character's instances: a new instance of the definition from the

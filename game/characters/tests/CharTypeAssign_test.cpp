@@ -284,6 +284,11 @@ TEST_F(CharTypeAssignTest, SetTypeFillsTheRecordFromTheType) {
     EXPECT_EQ(ch->typeSizes[0], -0.5f);
     EXPECT_EQ(ch->typeSizes[1], 0.6f);
     EXPECT_EQ(ch->typeSizes[2], 0.4f);
+    // The radius comes from this type's base radius even on a fresh record,
+    // and the body and collision size follow it.
+    EXPECT_FLOAT_EQ(ch->radius, 2.0f * 0.4f);
+    EXPECT_FLOAT_EQ(ch->halfHeight, ch->radius * (0.6f + 0.5f) / (2.0f * 0.4f));
+    EXPECT_FLOAT_EQ(ch->collisionRadius, ch->radius);
     EXPECT_EQ(ch->stepValue, 0.5f);
     EXPECT_EQ(ch->pos.x, 0.0f);  // the start point (none yet: the origin)
     EXPECT_EQ(ch->lastSafePos.y, ch->pos.y);
@@ -434,13 +439,21 @@ TEST_F(CharTypeAssignTest, TheHeldModelComesWithTheWhipFlagAndTheWornOneWhenTheA
 }
 
 TEST_F(CharTypeAssignTest, ATypeSwapGivesTheMainAnimPlayerTheNewInstance) {
+    types[3].defaults[1] = 0.4f;  // base radius
+    types[3].defaults[4] = 1.0f;  // scale
+    types[0].defaults[1] = 0.25f;
+    types[0].defaults[4] = 2.0f;
     ASSERT_EQ(Char_SetType(ch.get(), 3, 1), 1);
+    EXPECT_FLOAT_EQ(ch->radius, 0.4f);
     ASSERT_EQ(Char_SwapCharacterType(ch.get(), 0, 3), 1);
     ASSERT_NE(ch->charInst, nullptr);
     EXPECT_EQ(ch->charInst->definition, defs[0]);
     EXPECT_EQ(ch->charInst->owner, ch.get());
     EXPECT_EQ(ch->anim.instance, ch->charInst);
     EXPECT_EQ(g_charInstList.Count(), 1);  // the old instance went back
+    // The sizes are the new type's, not the old one's.
+    EXPECT_FLOAT_EQ(ch->radius, 2.0f * 0.25f);
+    EXPECT_FLOAT_EQ(ch->collisionRadius, ch->radius);
     // No starting item was chosen: the swap keeps none rather than item 0.
     EXPECT_EQ(ch->heldItemType, -1);
 }
