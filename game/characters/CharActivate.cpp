@@ -4,6 +4,7 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
+#include "davade/qomath/qoxform.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "game/ai/AICharLookupSeams.h"
 #include "game/ai/AISets.h"
@@ -37,7 +38,6 @@ constinit CharRespawnRules CharRespawn_Rules;
 
 namespace {
 
-constexpr float kActivateNoValue = 1.0e9f;  // a missing timer or distance
 constexpr float kActivateNoGround = kGameObjectNoGround;
 constexpr int32_t kActivateSlots = kPlayerSlots;
 constexpr uint8_t kActivateNoSetEntry = 255;
@@ -58,24 +58,12 @@ constexpr uint32_t kActivateFlyingVehicle = 0x4000;
 constexpr uint32_t kActivateAIFlagEntryBit = 0x80;  // from bit 0 of the set entry's flags
 constexpr uint32_t kActivateAIFlagTimerBit = 0x1000000;
 
-bool Activate_isPlayers(const GameObject* ch) {
-    return (ch->charFlags & kCharFlagPlayerControlled) != 0;
-}
-
-bool Activate_inContext(const GameObject* ch, int32_t id) {
-    return id != -1 && ch->ctx.contextId == id;
-}
-
-const CharTypeData* Activate_typeData(const GameObject* ch) {
-    return ch->type ? CharType_Data(ch->type) : nullptr;
-}
-
 bool Activate_isVehicle(const GameObject* ch) {
     return (CharType_KindFlags(ch->type) & kCharTypeKindVehicle) != 0;
 }
 
 uint32_t Activate_vehicleKind(const GameObject* ch) {
-    const CharTypeData* data = Activate_typeData(ch);
+    const CharTypeData* data = CharType_Data(ch->type);
     return data ? data->flagWords[2] & (kActivateFloatingVehicle | kActivateFlyingVehicle) : 0u;
 }
 
@@ -98,18 +86,6 @@ QoScene* Activate_levelScene() {
 bool Activate_inVehicleArea() {
     const WorldInfo* world = WorldInfo_Current;
     return world && world->area && (world->area->flags & kAreaFlagVehicle);
-}
-
-// dir from the heading: (sin, 0, cos).
-void Activate_setDir(GameObject* ch) {
-    ch->dir = {QoSinAng(ch->heading), 0.0f, QoCosAng(ch->heading)};
-}
-
-// (x, z) turned by the heading, the local z axis going to (sin, cos).
-QoVec Activate_turnXZ(float x, float z, uint16_t heading) {
-    const float s = QoSinAng(heading);
-    const float c = QoCosAng(heading);
-    return {x * c + z * s, 0.0f, z * c - x * s};
 }
 
 void Activate_zeroVelocities(GameObject* ch) {
@@ -144,7 +120,7 @@ bool Activate_reset(GameObject* ch, int32_t activate) {
     Char_ResetMotion(ch);
     Char_ReleaseFromGizmos(ch, 1);
     Char_ResetState(ch);
-    const CharTypeData* data = Activate_typeData(ch);
+    const CharTypeData* data = CharType_Data(ch->type);
     ch->maxHealth = data ? data->hitPoints : 0;
     ch->health = ch->maxHealth;
     ch->shieldHits = data ? data->shieldHitPoints : 0;
@@ -184,7 +160,7 @@ void Activate_place(GameObject* ch, const QoVec& point, uint16_t heading) {
     ch->heading2 = heading;
     if (!(ch->modeFlags & kModeFlagHeadingLocked))
         ch->targetHeading = heading;
-    Activate_setDir(ch);
+    QoVecFromAngleY(&ch->dir, 1.0f, ch->heading);
     ch->inactive = 0;
     Char_RefreshPlacement(ch);
 }
@@ -214,7 +190,7 @@ void Activate_finish(GameObject* ch, AISet* sys) {
     if ((ch->appearFlags & kCharAppearDeactivated) && CharContextId_Deactivated != -1 &&
         CharModel_HasAnim(ch->model, kActivateDeactivatedAnim)) {
         ch->ctx.contextId = int16_t(CharContextId_Deactivated);
-        ch->ctx.ctxTimer = kActivateNoValue;
+        ch->ctx.ctxTimer = kCharNoValue;
         ch->ctx.ctxAnim = kActivateDeactivatedAnim;
         // The context's state block starts afresh, as on every context entry.
         CharAnimCtrl_Reset(&ch->stateBlock, CharContextId_Deactivated);
@@ -230,14 +206,14 @@ uint32_t Char_Respawn(GameObject* ch, int32_t place, const QoVec* point, int32_t
     if (!ch)
         return 0;
     const bool doomedPlayer =
-        Activate_isPlayers(ch) && Activate_inContext(ch, CharContextId_Doomed);
+        Char_IsPlayers(ch) && Char_InContext(ch->ctx.contextId, CharContextId_Doomed);
     const bool wasInactive = ch->inactive != 0;
 
     if (place) {
         const QoVec* at = point ? point : Char_GetStartPoint(ch);
         if (at)
             Char_Warp(ch, at);
-        if (Activate_isPlayers(ch))
+        if (Char_IsPlayers(ch))
             ch->moveFlags3 |= 0x1000;
 
         Char_ResetMotion(ch);
@@ -268,7 +244,7 @@ uint32_t Char_Respawn(GameObject* ch, int32_t place, const QoVec* point, int32_t
         ch->heading = ch->targetHeading;
         ch->pitch = 0;
         ch->roll = 0;
-        Activate_setDir(ch);
+        QoVecFromAngleY(&ch->dir, 1.0f, ch->heading);
 
         ch->actionValues[0] = 1.0f;
         ch->actionValues[1] = 0.0f;
@@ -347,7 +323,9 @@ void Players_PlaceAround(float x, float y, float z) {
     for (GameObject* ch : PlayerCharacters) {
         if (!ch)
             continue;
-        const QoVec offset = Activate_turnXZ(0.0f, kPlaceAroundDistance, turn);
+        const QoVec local = {0.0f, 0.0f, kPlaceAroundDistance};
+        QoVec offset;
+        QoVecRotateY(&offset, &local, turn);
         const QoVec at = {x + offset.x, y, z + offset.z};
         Char_Respawn(ch, 1, &at, 1);
         turn = uint16_t(turn + kPlaceAroundStep);
@@ -389,7 +367,7 @@ void Char_ActivateFromSet(GameObject* ch, AISet* set) {
     if (!entry)
         return;
     Char_DropItems(ch, 1, 1, 1, 0, 0);
-    const CharTypeData* data = Activate_typeData(ch);
+    const CharTypeData* data = CharType_Data(ch->type);
     if (data && entry->itemKind >= 0 && entry->itemKind < 5) {
         const int32_t itemType = data->defaultItems[entry->itemKind].itemType;
         if (Items_GetForType(WorldInfo_Current, itemType)) {
@@ -409,7 +387,9 @@ void Char_ActivateFromSet(GameObject* ch, AISet* set) {
     float across = float((c + 1) / 2) * entry->columnSpacing;
     if (c & 1)
         across = -across;
-    const QoVec offset = Activate_turnXZ(across, -float(r) * entry->rowSpacing, entry->heading);
+    const QoVec local = {across, 0.0f, -float(r) * entry->rowSpacing};
+    QoVec offset;
+    QoVecRotateY(&offset, &local, entry->heading);
     QoVec at = {entry->pos.x + offset.x, entry->pos.y, entry->pos.z + offset.z};
     uint16_t heading = entry->heading;
     if (ch->ai.activationCount > 0 && ch->ai.hasReturnPoint && !Activate_isFloating(ch)) {
@@ -484,7 +464,7 @@ void Char_SendInactive(GameObject* ch) {
     // over; only the controller's link (riding byte bit 0) is released, so a
     // victim never releases its controller.
     if (GameObject* other = (ch->ridingByte & 1) && ch->rider ? ch->rider : ch->vehicle) {
-        if (Activate_inContext(other, CharContextId_BeenTakenOver))
+        if (Char_InContext(other->ctx.contextId, CharContextId_BeenTakenOver))
             Player_ReleaseTakeOver(other, 1, nullptr);
         else
             Char_Die(other);
@@ -562,11 +542,7 @@ void Char_RemoveFromLevel(GameObject* ch, int32_t) {
     ch->charFlags &= ~kCharFlagInUse;
     ch->modeFlags &= ~kModeFlagAISetMember;
     ch->ai.setIndex = kActivateNoSetEntry;
-    int32_t used = 0;
-    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i)
-        if (GameObjects[i].charFlags & kCharFlagInUse)
-            used = i + 1;
-    GameObject_UsedCount = used;
+    Char_RecountUsed();
 }
 
 void CharActivateResetForTests() {

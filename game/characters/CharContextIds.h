@@ -152,6 +152,12 @@ extern int32_t CharContextId_Shrug;
 extern int32_t CharContextId_SpecialMoveTargeting;
 extern int32_t CharContextId_DieTargeted;
 
+// Whether a context id (a character's ctx.contextId, or one saved from it)
+// is the context of a variable; never when the variable is -1.
+inline bool Char_InContext(int32_t contextId, int32_t variable) {
+    return variable != -1 && contextId == variable;
+}
+
 // Sets every variable to the id of the row of its name (as the start-up
 // does); the number of variables set.
 int32_t CharContextIds_SetAll();

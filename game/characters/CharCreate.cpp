@@ -75,7 +75,6 @@ constexpr uint32_t kCreateFlag2Vehicle = 1u << 31;  // flag word 2: "vehicle"
 
 constexpr uint32_t kCreateStateWeaponReady = 0x200000;  // stateFlags1: the weapon is out
 
-constexpr float kCreateNoSpeedOverride = 1e9f;
 constexpr int32_t kCreateModelsLoadedMax = 253;  // the preloader stops above this many models
 constexpr int32_t kCreatePreloadMenuPage = 18;
 constexpr float kCreatePreloadBusyDelay = 0.1f;
@@ -302,7 +301,7 @@ void CreateSetUpPlayerCharacter(GameObject* ch, const LevelData* level) {
     }
 
     ch->ai.flags &= ~0x5000u;
-    ch->walkSpeedOverride = ch->runSpeedOverride = kCreateNoSpeedOverride;
+    ch->walkSpeedOverride = ch->runSpeedOverride = kCharNoValue;
     ch->moveFlags1 &= ~0x20040u;
     ch->moveFlags5 &= ~0x100C8u;
     ch->moveFlags3 |= 0x1000u;
@@ -642,7 +641,7 @@ int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldInde
         ch->vel.y = oldVel.y;
     else
         ch->jumpGraceTime = 0.2f;
-    if (oldContext == CharContextId_Slide && CharContextId_Slide != -1 && Char_StartSlide(ch, 0)) {
+    if (Char_InContext(oldContext, CharContextId_Slide) && Char_StartSlide(ch, 0)) {
         ch->vel.x = oldVel.x;
         ch->vel.z = oldVel.z;
     }

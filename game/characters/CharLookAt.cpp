@@ -30,7 +30,7 @@ constexpr uint8_t kNoJoint = 255;
 // A joint limit in 16-bit angle units, held to the int16 range (limits of pi
 // and more would wrap).
 int16_t LookAt_Angle16(float radians) {
-    const float units = std::clamp(radians * kRadiansToAngle16, -32767.0f, 32767.0f);
+    const float units = std::clamp(radians * kQoRadToAng, -32767.0f, 32767.0f);
     return int16_t(units);
 }
 

@@ -10,9 +10,6 @@
 struct GameObject;
 struct QoVec;
 
-// Angle conversions of the joint limits: radians to 16-bit angle units.
-constexpr float kRadiansToAngle16 = 10430.378f;
-
 // movement flag bits (moveFlags1) read and written here.
 enum : uint32_t {
     kMoveFlagCarrying = 0x80000,      // carries something: the carry anims

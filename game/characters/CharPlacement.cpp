@@ -154,6 +154,16 @@ Character* CharBody_Alloc() {
     return new Character;
 }
 
+void Char_RecountUsed() {
+    GameObject* records = GameObjects;
+    const int32_t count = records ? NumGameObjects : 0;
+    int32_t used = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (GameObject_IsInUse(&records[i]))
+            used = i + 1;
+    GameObject_UsedCount = used;
+}
+
 GameObject* Char_Create() {
     GameObject* records = GameObjects;
     const int32_t count = records ? NumGameObjects : 0;
@@ -188,12 +198,7 @@ GameObject* Char_Create() {
     c->status &= uint8_t(~kPlacementStatusCreateClear);
     c->createCount = 1;
     c->createByte = 1;
-
-    int32_t used = 0;
-    for (int32_t i = 0; i < count; ++i)
-        if (GameObject_IsInUse(&records[i]))
-            used = i + 1;
-    GameObject_UsedCount = used;
+    Char_RecountUsed();
 
     c->self = c;
     c->ai.character = c;

@@ -67,6 +67,9 @@ Character* CharBody_Alloc();
 GameObject* Char_Create();
 // One more than the highest array index of a record in use (0: none).
 extern int32_t GameObject_UsedCount;
+// Sets GameObject_UsedCount from the character array as it stands: one more
+// than the highest in-use record, 0 with none or without an array.
+void Char_RecountUsed();
 
 // ---- Sizes -------------------------------------------------------------------
 

@@ -34,8 +34,6 @@ constinit int32_t CharRules_ExtraHeartsCheat = -1;
 
 namespace {
 
-// 1e9: a timer or distance without a value.
-constexpr float kCharResetNone = 1e9f;
 // The control scale a pause restores.
 constexpr float kCharResetControlScale = 1.0f;
 
@@ -64,11 +62,6 @@ inline uint32_t resetCopyBit(uint32_t word, uint32_t bit, bool on) {
     return on ? word | bit : word & ~bit;
 }
 
-const CharTypeData* resetTypeData(const GameObject* ch) { return CharType_Data(ch->type); }
-
-bool resetIsPlayers(const GameObject* ch) {
-    return (ch->charFlags & kCharFlagPlayerControlled) != 0;
-}
 bool resetIsSetMember(const GameObject* ch) { return (ch->modeFlags & kModeFlagAISetMember) != 0; }
 
 // The key the AI-team lookup gets: the text key of the character's suit
@@ -92,7 +85,7 @@ uint64_t resetTeamMask(const GameObject* ch) {
 
 void resetMoveFlagWords(GameObject* ch) {
     const uint32_t kind = CharType_KindFlags(ch->type);
-    const CharTypeData* data = resetTypeData(ch);
+    const CharTypeData* data = CharType_Data(ch->type);
     const uint32_t abilities = data ? data->abilities : 0;
 
     uint32_t m1 = ch->moveFlags1;
@@ -116,7 +109,7 @@ void resetMoveFlagWords(GameObject* ch) {
 }
 
 void resetControlWord(GameObject* ch) {
-    const CharTypeData* data = resetTypeData(ch);
+    const CharTypeData* data = CharType_Data(ch->type);
     const uint32_t mode = data ? (data->flagWords[4] >> 2) & 0x7 : 0;
     uint32_t c = (ch->controlFlags & ~0xE0u) | (mode << 5);
     ch->controlFlags = c;
@@ -130,13 +123,17 @@ void resetControlWord(GameObject* ch) {
 
 }  // namespace
 
+bool Char_IsPlayers(const GameObject* ch) {
+    return (ch->charFlags & kCharFlagPlayerControlled) != 0;
+}
+
 // ---- Resets ------------------------------------------------------------------------
 
 void Char_ResetFromType(GameObject* ch) {
     if (!ch)
         return;
     const uint32_t kind = CharType_KindFlags(ch->type);
-    const CharTypeData* data = resetTypeData(ch);
+    const CharTypeData* data = CharType_Data(ch->type);
 
     // 1. The action code's per-type resets; the vehicle type.
     CharAction_TypeReset(ch);
@@ -155,8 +152,8 @@ void Char_ResetFromType(GameObject* ch) {
     ch->aiTeamMask = resetTeamMask(ch);
 
     // 4. Speeds and distances.
-    ch->walkSpeedOverride = ch->runSpeedOverride = kCharResetNone;
-    ch->moveDistances[0] = ch->moveDistances[1] = kCharResetNone;
+    ch->walkSpeedOverride = ch->runSpeedOverride = kCharNoValue;
+    ch->moveDistances[0] = ch->moveDistances[1] = kCharNoValue;
     ch->ai.resetByte = 0;
     ch->ai.resetTimers[0] = ch->ai.resetTimers[1] = 0.0f;
     ch->moveTimers[0] = ch->moveTimers[1] = 0.0f;
@@ -171,7 +168,7 @@ void Char_ResetFromType(GameObject* ch) {
     if (ch->ai.reachDistance > 0.0f)
         aiFlags |= kCharAIFlagReach;
     ch->ai.flags = aiFlags & ~(0x1000u | 0x4000u);
-    ch->ai.distances[0] = ch->ai.distances[1] = kCharResetNone;
+    ch->ai.distances[0] = ch->ai.distances[1] = kCharNoValue;
     for (void*& link : ch->ai.links)
         link = nullptr;
     ch->ai.value = 0.0f;
@@ -179,7 +176,7 @@ void Char_ResetFromType(GameObject* ch) {
     // 10. charFlags.
     uint32_t cf = ch->charFlags & ~(0x40000u | 0x200000u | 0x1000u | 0x100000u);
     ch->charFlags =
-        resetCopyBit(cf, 0x2, (kind & kCharResetKindSolo) && (!resetIsPlayers(ch) || ch->vehicle));
+        resetCopyBit(cf, 0x2, (kind & kCharResetKindSolo) && (!Char_IsPlayers(ch) || ch->vehicle));
 
     // 11. Hits, rides, carries and grabs.
     ch->scaleFactor = 1.0f;
@@ -353,7 +350,7 @@ void Char_ResetState(GameObject* ch) {
     ch->carryAnim = 0;
     ch->animSlots[0] = ch->animSlots[1] = ch->animSlots[2] = -1;
     ch->ridingByte = 0;
-    if (was != -1 && was == CharContextId_BeenTakenOver)
+    if (Char_InContext(was, CharContextId_BeenTakenOver))
         Player_ReleaseTakeOver(ch, 1, nullptr);
 
     // 8.
@@ -435,7 +432,7 @@ int32_t Char_DefaultMaxHealth(const GameObject* ch) {
     int32_t hearts = GameRules.heartsMax;
     const CheatList* list = Cheats_Current;
     const int32_t cheat = CharRules_ExtraHeartsCheat;
-    if (ch && resetIsPlayers(ch) && list && cheat >= 0 && cheat < list->count &&
+    if (ch && Char_IsPlayers(ch) && list && cheat >= 0 && cheat < list->count &&
         Cheats_IsActive(list->entries[cheat].record))
         hearts = GameRules.heartsExtraMax;
     return hearts < 1 ? 1 : (hearts > 255 ? 255 : hearts);

@@ -20,6 +20,8 @@ struct GameObject;
 
 // modeFlags bit 10: the character belongs to an AI set.
 constexpr uint32_t kModeFlagAISetMember = 0x400;
+// A timer, distance or speed override without a value.
+constexpr float kCharNoValue = 1e9f;
 
 // The AI-team lookup the game installs (null: none): the team of a key (the
 // text key of the character's suit record, else its type's name); 255 no
@@ -30,6 +32,9 @@ extern int32_t CharRules_FloatingType;
 // The list index of the extra-hearts cheat record, set by the game hooks; -1
 // none (this title's list has no such record).
 extern int32_t CharRules_ExtraHeartsCheat;
+
+// Whether a player controls the character (charFlags kCharFlagPlayerControlled).
+bool Char_IsPlayers(const GameObject* ch);
 
 void Char_ResetFromType(GameObject* ch);
 void Char_ResetAI(GameObject* ch);

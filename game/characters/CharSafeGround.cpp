@@ -56,10 +56,6 @@ uint32_t SafeGroundAbilities(const GameObject* c) {
     return data ? data->abilities : 0u;
 }
 
-bool SafeGroundInContext(const GameObject* c, int32_t id) {
-    return id != -1 && c->ctx.contextId == id;
-}
-
 bool SafeGroundFourFoot(const GameObject* c) {
     return (SafeGroundAbilities(c) & kCharAbilityFourFoot) &&
            !(c->controlFlags & kCharControlPhysicsDriven);
@@ -159,9 +155,9 @@ uint16_t SafeGroundScaleAngle(uint16_t a, float factor) {
 }
 
 bool SafeGroundInGrapple(const GameObject* c) {
-    return (SafeGroundInContext(c, CharContextId_Grapple) ||
-            SafeGroundInContext(c, CharContextId_GrappleBoomerang) ||
-            SafeGroundInContext(c, CharContextId_GrappleCatch)) &&
+    return (Char_InContext(c->ctx.contextId, CharContextId_Grapple) ||
+            Char_InContext(c->ctx.contextId, CharContextId_GrappleBoomerang) ||
+            Char_InContext(c->ctx.contextId, CharContextId_GrappleCatch)) &&
            c->ctx.ctxStage == 0;
 }
 
@@ -244,8 +240,8 @@ void Char_UpdateTilt(GameObject* c, int32_t mode) {
         return;
     const uint32_t kinds = CharType_KindFlags(c->type);
     const uint32_t abilities = SafeGroundAbilities(c);
-    const bool inFloat = SafeGroundInContext(c, CharContextId_Float);
-    const bool inSlide = SafeGroundInContext(c, CharContextId_Slide);
+    const bool inFloat = Char_InContext(c->ctx.contextId, CharContextId_Float);
+    const bool inSlide = Char_InContext(c->ctx.contextId, CharContextId_Slide);
     const bool fourFoot = SafeGroundFourFoot(c);
 
     if (fourFoot)
@@ -259,7 +255,7 @@ void Char_UpdateTilt(GameObject* c, int32_t mode) {
             return;
         surfaceForced = true;
     }
-    if (Area_IsDriving && SafeGroundInContext(c, CharContextId_wheelie) &&
+    if (Area_IsDriving && Char_InContext(c->ctx.contextId, CharContextId_wheelie) &&
         (c->ctx.ctxBits & 0x240u) == 0x240u)
         return;
 
@@ -368,14 +364,14 @@ bool SafeGroundCameraBlendDone() { return GameCam_Main.blendElapsed >= GameCam_M
 }  // namespace
 
 void Char_UpdateSafeGround(GameObject* c, WorldInfo* world) {
-    if (!c || c->inactive || SafeGroundInContext(c, CharContextId_Doomed) ||
+    if (!c || c->inactive || Char_InContext(c->ctx.contextId, CharContextId_Doomed) ||
         (c->charFlags & kCharFlagSkipGroundSteps))
         return;
     c->frameFlags &= ~kCharFrameOnSafeGround;
     c->lastTestedPos = c->pos;
 
     const int32_t ctx = c->ctx.contextId;
-    const bool takenOver = SafeGroundInContext(c, CharContextId_BeenTakenOver);
+    const bool takenOver = Char_InContext(ctx, CharContextId_BeenTakenOver);
     const GameObject* tested = takenOver && c->rider ? c->rider : c;
     const uint32_t kinds = CharType_KindFlags(c->type);
     const float level = Char_FloatLevel(c);
@@ -390,9 +386,9 @@ void Char_UpdateSafeGround(GameObject* c, WorldInfo* world) {
         c->frameFlags |= kCharFrameBlocked;
 
     const CharContextDef* row = CharContext_Row(ctx);
-    const bool standing = c->onGround || takenOver || SafeGroundInContext(c, CharContextId_Eaten) ||
-                          SafeGroundInContext(c, CharContextId_GetIn) ||
-                          SafeGroundInContext(c, CharContextId_Float) || Area_IsVehicle ||
+    const bool standing = c->onGround || takenOver || Char_InContext(ctx, CharContextId_Eaten) ||
+                          Char_InContext(ctx, CharContextId_GetIn) ||
+                          Char_InContext(ctx, CharContextId_Float) || Area_IsVehicle ||
                           ((kinds & kCharTypeKindVehicle) && level > 0.0f) ||
                           ((kinds & kCharTypeKindJetpack) && c->hoverState == 1);
     const bool idsAccepted =
@@ -436,7 +432,8 @@ void Char_UpdateSafeGround(GameObject* c, WorldInfo* world) {
     }
 
     if (!(c->frameFlags & kCharFrameKeepSafePos) && !(c->charFlags & kCharFlagPlayerControlled) &&
-        (c->charFlags & kCharFlagSecondarySafe) && !SafeGroundInContext(c, CharContextId_Eaten)) {
+        (c->charFlags & kCharFlagSecondarySafe) &&
+        !Char_InContext(c->ctx.contextId, CharContextId_Eaten)) {
         if (aiAllows)
             SafeGroundRelease(c);
         c->lastSafePos = c->secondarySafePos;

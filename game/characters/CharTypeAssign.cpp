@@ -73,10 +73,6 @@ const AreaData* CharTypeAssign_area() {
     return WorldInfo_Current ? WorldInfo_Current->area : nullptr;
 }
 
-bool CharTypeAssign_inContext(const GameObject* ch, int32_t contextId) {
-    return contextId != -1 && ch->ctx.contextId == contextId;
-}
-
 // The model definition of a type: its loaded model's, else the list entry's.
 CharDef* CharTypeAssign_modelOf(int32_t typeId) {
     if (typeId < 0 || typeId >= kCharTypesMax)
@@ -488,7 +484,7 @@ uint32_t Char_GetLayerMask(uint32_t mask, const GameObject* ch) {
     // 1. The layer rule.
     const uint32_t cBit = CharTypeAssign_layerBit(data->hatLayer);
     const bool hatContext =
-        ch->vehicleType || CharTypeAssign_inContext(ch, CharContextId_PickingUpHat);
+        ch->vehicleType || Char_InContext(ch->ctx.contextId, CharContextId_PickingUpHat);
     if (hatContext && data->layerRule == 12)
         mask &= ~(cBit | CharTypeAssign_layerBit(data->hairLayer));
     else if (data->layerRule == 11)
@@ -502,10 +498,11 @@ uint32_t Char_GetLayerMask(uint32_t mask, const GameObject* ch) {
             mask &= ~CharTypeAssign_layerBit(data->capeLayer);
     }
     // 3. Taken over, shuffling along a wall.
-    const bool takenOver = ch->rider && CharTypeAssign_inContext(ch, CharContextId_BeenTakenOver);
+    const bool takenOver =
+        ch->rider && Char_InContext(ch->ctx.contextId, CharContextId_BeenTakenOver);
     if (takenOver)
         mask &= ~data->layerMasks[kCharLayersRideHidden];
-    if (takenOver || CharTypeAssign_inContext(ch, CharContextId_WallShuffle))
+    if (takenOver || Char_InContext(ch->ctx.contextId, CharContextId_WallShuffle))
         for (uint8_t layer : data->backpackLayers)
             mask &= ~CharTypeAssign_layerBit(layer);  // 255: none
     // 4. Special moves.

@@ -3,6 +3,7 @@
 // the choice of the movement anims.
 #include "game/characters/CharLookAt.h"
 
+#include "davade/qomath/qoangle.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charanim_fixture.h"
@@ -274,10 +275,10 @@ TEST_F(CharLookAtTest, HeadTurnClampsTowardATargetInFrontAndRestsForOneBehind) {
         EXPECT_NEAR(m.angles[1], c.pitch, 1e-5f);
         EXPECT_EQ(m.angles[2], 0.0f);
         EXPECT_EQ(m.flags, c.flags);  // reached in one frame: nothing still moving
-        EXPECT_EQ(m.limitMax[0], int16_t(kYawLimit * kRadiansToAngle16));
-        EXPECT_EQ(m.limitMin[0], -int16_t(kYawLimit * kRadiansToAngle16));
-        EXPECT_EQ(m.limitMax[1], int16_t(kPitchLimit * kRadiansToAngle16));
-        EXPECT_EQ(m.limitMin[1], -int16_t(kPitchLimit * kRadiansToAngle16));
+        EXPECT_EQ(m.limitMax[0], int16_t(kYawLimit * kQoRadToAng));
+        EXPECT_EQ(m.limitMin[0], -int16_t(kYawLimit * kQoRadToAng));
+        EXPECT_EQ(m.limitMax[1], int16_t(kPitchLimit * kQoRadToAng));
+        EXPECT_EQ(m.limitMin[1], -int16_t(kPitchLimit * kQoRadToAng));
         EXPECT_FLOAT_EQ(ch().lookTime, 2.0f - GameFrameTime);
     }
 }
@@ -359,7 +360,7 @@ TEST_F(CharLookAtTest, SecondAndThirdFormsDriveYawOnZAndKeepTheTurningFlagInside
         EXPECT_EQ(m.angles[0], 0.0f);
         EXPECT_NEAR(m.angles[1], c.pitch, 1e-5f);
         EXPECT_NEAR(m.angles[2], c.yaw, 1e-5f);
-        EXPECT_EQ(m.limitMax[2], int16_t(kYawLimit * kRadiansToAngle16));
+        EXPECT_EQ(m.limitMax[2], int16_t(kYawLimit * kQoRadToAng));
         EXPECT_EQ(m.limitMax[0], 0);
         EXPECT_EQ((ch().moveFlags1 & kMoveFlagHeadTurning) != 0, c.turning);
     }
@@ -385,7 +386,7 @@ TEST_F(CharLookAtTest, FallBendRisesWhileTheFallAnimPlaysAndFallsBackAfter) {
         EXPECT_NEAR(m.angles[2], z, 1e-5f);
         EXPECT_EQ(m.joint, kBendJoint);
         EXPECT_EQ(m.flags, kJointModActive | kJointModLimited);
-        EXPECT_EQ(m.limitMax[2], int16_t(kRadiansToAngle16));
+        EXPECT_EQ(m.limitMax[2], int16_t(kQoRadToAng));
         EXPECT_EQ(m.limitMin[2], 0);
     }
     // The fall anim as the blend source still counts.
@@ -415,7 +416,7 @@ TEST_F(CharLookAtTest, SecondaryBendGoesToMinus105Degrees) {
     EXPECT_EQ(m.joint, kBendJoint2);
     EXPECT_NEAR(m.angles[2], -1.8325958f, 1e-6f);
     EXPECT_EQ(m.limitMax[2], 0);
-    EXPECT_EQ(m.limitMin[2], int16_t(-1.8325958f * kRadiansToAngle16));
+    EXPECT_EQ(m.limitMin[2], int16_t(-1.8325958f * kQoRadToAng));
     EXPECT_EQ(m.flags, kJointModActive | kJointModLimited);
 }
 
