@@ -14,39 +14,39 @@ struct CharAIRecord {
     float radius;           // the character's collision radius + 0.05
     float dropDistance;     // how far below the feet the AI point may sit
     // Activation and AI sets.
-    uint32_t flags;          // the AI flag word (kCharAI... bits)
-    uint8_t activation;      // kCharAIActivate... state
-    float activationDelay;   // seconds before a delayed activation
-    int32_t activationCount; // how often the character has been activated
-    uint8_t setIndex;        // the AI set (locator) that spawned it, 255 none; kept over resets
-    uint8_t routeSetEntry;   // the route's set entry, 255 none; a reset clears it
-    int32_t routeIndex;      // -1 none
+    uint32_t flags;           // the AI flag word (kCharAI... bits)
+    uint8_t activation;       // kCharAIActivate... state
+    float activationDelay;    // seconds before a delayed activation
+    int32_t activationCount;  // how often the character has been activated
+    uint8_t setIndex;         // the AI set (locator) that spawned it, 255 none; kept over resets
+    uint8_t routeSetEntry;    // the route's set entry, 255 none; a reset clears it
+    int32_t routeIndex;       // -1 none
     uint8_t phase;
-    uint8_t column;          // its place in its set's formation
+    uint8_t column;  // its place in its set's formation
     uint8_t row;
     float reachDistance;
-    QoVec returnPoint;       // where it returns to when activated again
+    QoVec returnPoint;  // where it returns to when activated again
     uint16_t returnHeading;
     uint8_t hasReturnPoint;
-    uint32_t bookkeeping[7]; // the AI bookkeeping block
-    GameObject* target;      // the AI target, null none
+    uint32_t bookkeeping[7];  // the AI bookkeeping block
+    GameObject* target;       // the AI target, null none
     float timers[2];
-    float setValues[3];      // copied from its set's locator
+    float setValues[3];  // copied from its set's locator
     int16_t setValue16;
-    uint32_t setFlags;       // its set's flag word
-    void* scriptInst;        // its AI script instance, null none
-    float follow;            // the follow value AISet_Start clears
+    uint32_t setFlags;  // its set's flag word
+    void* scriptInst;   // its AI script instance, null none
+    float follow;       // the follow value AISet_Start clears
     // ---- Resets (fields the character resets add) ----
-    void* vehicleLink;       // the AI's vehicle link
-    GameObject* takeOver;    // the take-over link and its two bytes
+    void* vehicleLink;     // the AI's vehicle link
+    GameObject* takeOver;  // the take-over link and its two bytes
     uint8_t takeOverBytes[2];
-    uint8_t resetByte;       // a byte a type reset clears
-    float resetTimers[2];    // two timers a type reset clears
-    float distances[2];      // two AI distances, 1e9 none
-    void* links[4];          // four AI links
-    float value;             // an AI value a type reset clears
+    uint8_t resetByte;     // a byte a type reset clears
+    float resetTimers[2];  // two timers a type reset clears
+    float distances[2];    // two AI distances, 1e9 none
+    void* links[4];        // four AI links
+    float value;           // an AI value a type reset clears
     // ---- Activation and AI sets (fields the activation code adds) ----
-    uint8_t seedValues[2];   // seeded from a route-owned spawn record of kind 10
+    uint8_t seedValues[2];  // seeded from a route-owned spawn record of kind 10
     // ---- Creation (fields the creation code adds) ----
 };
 
@@ -60,9 +60,9 @@ enum : uint8_t {
 
 // CharAIRecord::flags bits.
 enum : uint32_t {
-    kCharAIFlagSetUp = 0x1,             // made by the level set-up or the AI spawner
-    kCharAIFlagNoCarryDraw = 0x2,       // not drawn on its carrier while carried
-    kCharAIFlagShootOffscreen = 0x4,    // its type "can_shoot_offscreen"
-    kCharAIFlagReach = 0x4000000,       // the reach distance applies (above 0)
-    kCharAIFlagNoReach = 0x8000000,     // no reach distance
+    kCharAIFlagSetUp = 0x1,           // made by the level set-up or the AI spawner
+    kCharAIFlagNoCarryDraw = 0x2,     // not drawn on its carrier while carried
+    kCharAIFlagShootOffscreen = 0x4,  // its type "can_shoot_offscreen"
+    kCharAIFlagReach = 0x4000000,     // the reach distance applies (above 0)
+    kCharAIFlagNoReach = 0x8000000,   // no reach distance
 };
