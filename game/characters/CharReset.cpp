@@ -403,7 +403,7 @@ Character* Char_CreateBody(GameObject* ch) {
     if (CharRules_FloatingType >= 0 && ch->typeIndex == CharRules_FloatingType)
         body->movementFlags &= ~kCharResetBodyFloatingClear;
 
-    // A capsule: the straight part is radius x factor - radius, at least 0.
+    // A capsule: the straight section is radius x factor - radius, at least 0.
     const float radius = ch->radius;
     float factor = ch->heightRatio;
     if (const CharTypeInfo* type = ch->type) {

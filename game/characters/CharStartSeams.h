@@ -3,7 +3,8 @@
 // party roster's refresh, the per-level resets, the per-character set-up
 // steps, the player placement and the character-state refresh. Each call
 // notes itself in the seam log (davade/qocore/qoseams.h) and is counted in
-// CharStart_Record; the answers are the record's, which tests may script.
+// CharStart_Record; the answers are the record's, which tests may script,
+// except Char_SetAIState, which asks the level's AI system.
 #pragma once
 
 #include "davade/qomath/qotypes.h"

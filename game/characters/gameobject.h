@@ -242,7 +242,6 @@ struct alignas(16) GameObject {
     QoVec groundNormal;
     QoVec waterNormal;
     QoVec dir;  // the facing as a unit vector
-    // ---- Joint modifiers and look target (look-at code) ----
     float bottomOffset;
     float topOffset;
     float sizeFactor;

@@ -283,7 +283,7 @@ TEST_F(CharLookAtTest, HeadTurnClampsTowardATargetInFrontAndRestsForOneBehind) {
     }
 }
 
-TEST_F(CharLookAtTest, HeadTurnMovesPartWayAndMarksTheAngleStillMoving) {
+TEST_F(CharLookAtTest, HeadTurnBlendsTowardsItsGoalAndMarksTheAngleStillMoving) {
     data.headTurnRate = 15.0f;  // half the way a frame
     QoVec target = {3.0f, 1.5f, -1.0f};
     Char_SetLookTarget(&ch(), &target, 1, 2.0f, 0.0f, 0.0f);

@@ -676,7 +676,7 @@ TEST_F(CharBodyTest, BodyIsMadeOnceAndJoinsTheLevelsWorld) {
     EXPECT_EQ(body->movementFlags, uint32_t(kPholmCharacterDefaultFlags));
     EXPECT_EQ(ch.bodyState & kCharBodySlotUsed, kCharBodySlotUsed);
     EXPECT_EQ(ch.bodyState & kCharBodyReady, 0);
-    // Radius 0.5, factor (0.8 + 1.6) / 1.0: the straight part 1.2 - 0.5.
+    // Radius 0.5, factor (0.8 + 1.6) / 1.0: a straight section of 1.2 - 0.5.
     EXPECT_NEAR(body->GetStandingOffset(), -(0.5f + 0.7f), 1e-5f);
     // The standing point: the position raised by scale x foot offset.
     PholmVec p;
@@ -686,7 +686,7 @@ TEST_F(CharBodyTest, BodyIsMadeOnceAndJoinsTheLevelsWorld) {
     EXPECT_NEAR(p.z, 3.0f, 1e-5f);
 }
 
-TEST_F(CharBodyTest, ShortBodiesGetAStraightPartOfZero) {
+TEST_F(CharBodyTest, ShortBodiesGetNoStraightSection) {
     fixture.type.defaults[3] = 0.6f;  // factor 0.6: radius x factor < radius
     fixture.Apply(&ch);
     Character* body = Char_CreateBody(&ch);
