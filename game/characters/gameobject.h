@@ -660,6 +660,10 @@ struct alignas(16) GameObject {
     QoVec homePoints[2];              // the two home points
     QoVec fallAnchor;                 // where a fall is measured from
     void* usableItem;                 // the usable it remembers holding, null none
+    // ---- Movement input and path movement ----
+    // ---- Anim update and idle anims ----
+    // ---- Special moves ----
+    // ---- Special move play ----
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;

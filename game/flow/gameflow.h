@@ -186,6 +186,10 @@ struct WorldInfo {
     ExtrasShop* extrasShop = nullptr;  // the level's shop (game/flow/ExtrasShop.h); null none
     QoHSpecial shopPlaceholder = {};   // the model shown for extras not yet bought
 
+    // ---- Level streaming ----
+    // ---- Level start and release ----
+    // ---- Level options ----
+
     // The loaded word with release stores and acquire loads: the level load
     // writes it on its background thread while the main thread reads it.
     bool IsLoaded() const {
