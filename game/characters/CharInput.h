@@ -71,6 +71,12 @@ void Char_KeepOnScreen(GameObject* ch);
 // more than a quarter turn away from the facing, measured in the view's
 // frame; else 0.
 int32_t Char_StickPointsBack(const GameObject* ch);
+// The speed a player's stick of length m (0 to about 1.41, full stick 1)
+// gives: below 0.2 none; a slow-when-hurt type (kind flags bit 5) below 3
+// health (the health level byte for a player's character) walks; below 0.5
+// tiptoe (walk for a "no_tiptoe" type); below 0.8, or with moveFlags5 bit
+// 11, walk; otherwise run (the type's speeds). 0 without type data.
+float Char_StickSpeed(const GameObject* ch, float m);
 // Bit 17 of the type data's flag word 1 (0 or 1); 0 without type data.
 int32_t Char_TypeFlag17(const GameObject* ch);
 

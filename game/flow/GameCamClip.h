@@ -41,6 +41,7 @@ struct ScreenBox {
     uint16_t viewYaw;  // the yaw of the view the box was built for
 };
 extern ScreenBox GameCam_ScreenBox;
-// Whether the point lies beyond the plane (outside the box) by more than
-// `allow`.
-bool ScreenPlane_IsBeyond(const ScreenPlane* plane, const QoVec* point, float allow);
+// Whether the point lies outside the plane, or inside it by less than
+// `margin` (dot(normal, point) - d < margin): a body of radius margin
+// centred there crosses the edge.
+bool ScreenPlane_IsBeyond(const ScreenPlane* plane, const QoVec* point, float margin);

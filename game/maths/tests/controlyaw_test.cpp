@@ -100,4 +100,16 @@ TEST_F(ControlYaw, OtherwiseTheCameraRules) {
     }
 }
 
+TEST_F(ControlYaw, AngleToViewUndoesTheCameraYaw) {
+    const uint16_t cases[][2] = {
+        {0x4000, 0x0000}, {0x1000, 0x3000}, {0x0000, 0xFFFF}, {0xC000, 0x8000}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k[0] << " " << k[1]);
+        GameCam_Main.yaw = k[1];
+        pad.stickAngle = AngleToView(k[0], k[1]);
+        EXPECT_EQ(pad.stickAngle, uint16_t(k[0] - k[1]));
+        EXPECT_EQ(ControlAngleToWorldYaw(&character, &pad), k[0]);
+    }
+}
+
 }  // namespace
