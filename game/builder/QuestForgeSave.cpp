@@ -1,0 +1,3 @@
+#include "game/builder/QuestForgeSeams.h"
+
+int32_t QuestForgeRecord::Serialise(EdStream*) { return 0; }
