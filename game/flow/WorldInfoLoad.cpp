@@ -459,6 +459,11 @@ bool WorldLoad_aborted(WorldLoad& s, int32_t step) {
 
 }  // namespace
 
+void WorldInfo_DropPooled(WorldInfo* world) {
+    if (world)
+        WorldLoad_dropPooled(world);
+}
+
 void WorldInfoLoadSetTestPointForTests(WorldInfoLoadTestPoint hook) { g_testPoint = hook; }
 
 QoScene* WorldInfo_LoadScene(WorldInfo* world, const char* file) {

@@ -53,6 +53,7 @@
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/LevelStartRelease.h"
 #include "game/levels/SuperCounter.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
@@ -457,6 +458,9 @@ bool ZuboGameThing::LoadLevel() {
         Levels_DoChange(0);
     }
     Levels_StreamingIndex = -1;
+    // A loaded record that has just become the current level starts once.
+    if (WorldInfo* current = WorldInfo_Current; current && current->IsLoaded() && !current->inUse)
+        WorldInfo_StartLevel(current);
 
     Game_ResetLevelFlow();
     g_gameFlow.levelStarted = 1;
@@ -654,6 +658,9 @@ void ZuboGameThing::LevelDone() {
         nextState = GS_PLAYSTART;
         return;
     }
+    // The level is left for another: what its load made is freed.
+    if (world && world->inUse)
+        WorldInfo_Release(world, 0);
     ChooseNextLevel();
 }
 

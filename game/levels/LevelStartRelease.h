@@ -70,19 +70,26 @@ void WorldInfo_LoadLevelAnims(WorldInfo* world);
 // A group of equivalent specials as it lies in the level's memory: the
 // member count, the group's size in bytes (header and members), then the
 // members.
+// The header is padded to 8 bytes so that the members (which hold pointers)
+// stay aligned; size is 8 plus the members' bytes.
 struct EquivalentGroup {
     uint16_t count;
     uint16_t size;
+    uint32_t padding;
     // QoHSpecial members[count] follow.
     QoHSpecial* Members() { return reinterpret_cast<QoHSpecial*>(this + 1); }
     const QoHSpecial* Members() const { return reinterpret_cast<const QoHSpecial*>(this + 1); }
 };
-static_assert(sizeof(EquivalentGroup) == 4);
+static_assert(sizeof(EquivalentGroup) == 8);
 // Reads the "equivalentobjects" section of the level text: each line whose
 // first word is "equivalentobjects" lists object names; the names found in
-// the level scene form a group; groups with a member are stored one after
-// another in the level arena (cursor aligned to 4 first, to 16 after the
-// last group). Without a group the list stays null and the count 0.
+// the level scene form a group (at most kEquivalentGroupMax members, so that
+// its size fits 16 bits); groups with a member are stored one after another
+// in the level arena (cursor aligned to 8 first, to 16 after the last
+// group); a group without room in the arena is dropped with a warning. Without a group the list
+// stays null and the count 0.
+constexpr int32_t kEquivalentGroupMax =
+    (UINT16_MAX - int32_t(sizeof(EquivalentGroup))) / int32_t(sizeof(QoHSpecial));
 void WorldInfo_ReadEquivalentObjects(WorldInfo* world, char* levelText);
 // When the handle is set and names a member of a group, it becomes the
 // group's first member that currently exists; 1 when replaced, else 0 (the
@@ -113,9 +120,10 @@ void WorldInfo_UpdateFaderVisibility(WorldInfo* world);
 
 // ---- Scene specials --------------------------------------------------------------
 // When the level has a special list, adds every special of the framework's
-// current special scene whose kind is not 2 to it.
-struct LevelSpecialList;
+// current special scene whose kind is not 2 to it. The scene's entries carry
+// no kind of their own: LevelSpecials_KindOf gives it (null: kind 0).
 void WorldInfo_RegisterSceneSpecials(WorldInfo* world);
+extern int32_t (*LevelSpecials_KindOf)(const QoHSpecial* special);
 
 // ---- Small records ---------------------------------------------------------------
 // A small list: count 0, capacity 512, its data directly behind the header.
@@ -148,5 +156,36 @@ void BlowUpManager_Free(void* block, int32_t bytes);
 // The framework's current special scene, whose specials
 // WorldInfo_RegisterSceneSpecials adds (null: none).
 extern QoScene* Framework_CurrentSpecialScene;
+
+// ---- The game's words and hooks of the level start -------------------------------
+struct LevelData;
+struct LevelStartGame {
+    int32_t words[2] = {};       // cleared by the start
+    int32_t counter = 0;         // 30 after the start
+    float clipDistance = 0.0f;   // the level's character clip distance (0 without a level)
+    uint32_t levelFlags = 0;     // bit 0 set by the start
+    int32_t areaWords[2] = {};   // 1 in a "bonus_area" area, 0 in a "hub_area" one
+    int32_t renderFlag = 0;      // 1 once the level is ready
+    float overlay[4] = {};       // the colour overlay: three cleared, the fourth 1.0
+    int32_t overlayWord = 0;     // 1 after the start
+    float layerDistance = 0.0f;  // 25.0 after the start
+    int32_t pendingLevel = 0;    // cleared by the start of a level that is no cut-scene level
+    int32_t pendingPage = -1;    // a pending menu page request (-1 none) and its parameter
+    int32_t pendingParam = -1;
+    uint8_t noDefaultPlayerStart = 0;    // set: the default player start is not taken
+    void* defaultPlayerStart = nullptr;  // the framework's default player-start record
+};
+extern LevelStartGame LevelStart_Game;
+// The game's hooks (null: none): the optional start hook, the menu hook that
+// may name a page and its parameter, the HUD hook (0: the second smoothed
+// value is reset), the colour-overlay reset and the second start hook.
+struct LevelStartHooks {
+    void (*start)(WorldInfo* world) = nullptr;
+    void (*menu)(WorldInfo* world, int32_t* page, int32_t* parameter) = nullptr;
+    int32_t (*hud)(int32_t pendingLevel, LevelData* level) = nullptr;
+    void (*colourOverlayReset)() = nullptr;
+    void (*start2)(WorldInfo* world) = nullptr;
+};
+extern LevelStartHooks LevelStart_Hooks;
 
 void LevelStartReleaseResetForTests();
