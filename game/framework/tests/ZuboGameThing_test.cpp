@@ -289,6 +289,42 @@ TEST_F(GameThingTest, LoadLevelOnlyTheLoadedOrBuildersLevel) {
     }
 }
 
+TEST_F(GameThingTest, ALoadedLevelStartsOnceAndIsReleasedWhenLeft) {
+    // The loaded record of level 2 becomes the current level.
+    world.level = &levels[2];
+    world.SetLoaded(1);
+    nextLevel = &levels[2];
+    nextLevelIndex = 2;
+    Levels_StreamingIndex = 2;
+    thing.state = GS_LOADLEVEL;
+    Step();
+    EXPECT_EQ(thing.state, GS_LEVELPLAY);
+    EXPECT_EQ(world.inUse, 1);
+    EXPECT_EQ(world.ready, 1);
+    EXPECT_EQ(QoSeamCalls("Gizmos_LevelStart"), 1);
+    // The start runs before the play start.
+    EXPECT_LT(QoSeamFirstCall("Gizmos_LevelStart"), QoSeamFirstCall("Builder_LevelStart"));
+
+    // A level exit replays the same record: no second start, no release.
+    levelExitRequested = levelExitArmed = 1;
+    QoSeamsResetForTests();
+    Walk(4);
+    EXPECT_EQ(thing.state, GS_LEVELPLAY);
+    EXPECT_EQ(QoSeamCalls("Gizmos_LevelStart"), 0);
+    EXPECT_EQ(QoSeamCalls("Gizmos_LevelEnd") + QoSeamCalls("LevelFiles_Release"), 0);
+    EXPECT_EQ(world.inUse, 1);
+
+    // Another level is asked for: the level is left and released once.
+    nextLevel = &levels[3];
+    nextLevelIndex = 3;
+    QoSeamsResetForTests();
+    EXPECT_EQ(Walk(2), (std::vector<int32_t>{GS_LEVELDONE, GS_LEVELSTART}));
+    EXPECT_EQ(world.inUse, 0);
+    EXPECT_EQ(QoSeamCalls("LevelFiles_Release"), 1);
+    EXPECT_LT(QoSeamFirstCall("Levels_UnloadWorld"), QoSeamFirstCall("LevelFiles_Release"));
+    EXPECT_EQ(world.level, &levels[2]);  // kept for the choice of the next level
+}
+
 TEST_F(GameThingTest, BookendsInPlayMode2) {
     BookEndManager bookends;
     Game_BookEndManager = &bookends;
