@@ -16,8 +16,8 @@ constinit LevelData* Levels_TitlesLevel = nullptr;
 constinit LevelData* Levels_AttractLevel = nullptr;
 constinit LevelData* Levels_HubLevel = nullptr;
 constinit HubLink Levels_HubLinks[2] = {};
-constinit int32_t Levels_StreamingIndex = -1;
-constinit int32_t Levels_LastAsked = -1;
+constinit std::atomic<int32_t> Levels_StreamingIndex{-1};
+constinit std::atomic<int32_t> Levels_LastAsked{-1};
 constinit int32_t Levels_StreamWords[2] = {};
 constinit int32_t Levels_StreamPause = 0;
 constinit int32_t Levels_QuitToHubIndex = -1;
@@ -57,7 +57,6 @@ int32_t Levels_AreaEntryCheck() {
     void name(__VA_ARGS__) { QoSeamCall(#name); }
 LEVELSEAMS_STEP(Levels_AbortStream)
 LEVELSEAMS_STEP(Levels_ReleaseStreamedWorld)
-LEVELSEAMS_STEP(Levels_UpdateStreaming)
 LEVELSEAMS_STEP(Levels_NextLevelHook, LevelData*)
 LEVELSEAMS_STEP(Levels_LoaderFinish)
 LEVELSEAMS_STEP(Levels_UnloadEffectList)

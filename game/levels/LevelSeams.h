@@ -11,6 +11,7 @@
 
 #include "game/levels/LevelPhysics.h"
 
+#include <atomic>
 #include <cstdint>
 
 struct LevelData;
@@ -76,11 +77,14 @@ struct HubLink {
 extern HubLink Levels_HubLinks[2];
 
 // ---- Streaming and the level change --------------------------------------
-// The level streaming in the background (-1 none), the level last asked for
-// (-1 none), two further streaming words, the stream-pause word, the
-// quit-to-hub index (-1 none) and the streaming and hub-return timers.
-extern int32_t Levels_StreamingIndex;
-extern int32_t Levels_LastAsked;
+// The preloaded level: the level a background load is for or has loaded
+// (-1 none); the requested level: the level the loader job is to load (-1
+// none). Both are shared with the loader job on the background thread
+// (game/levels/LevelStreaming.h). Then two further streaming words, the
+// stream-pause word, the quit-to-hub index (-1 none) and the streaming and
+// hub-return timers.
+extern std::atomic<int32_t> Levels_StreamingIndex;
+extern std::atomic<int32_t> Levels_LastAsked;
 extern int32_t Levels_StreamWords[2];
 extern int32_t Levels_StreamPause;
 extern int32_t Levels_QuitToHubIndex;
@@ -100,8 +104,8 @@ void Levels_ReleaseStreamedWorld();
 void Levels_DoChange(int32_t flag);
 extern int32_t Levels_DoChangeCalls;
 extern int32_t Levels_DoChangeFlag;
-// The streaming update of the level update.
-void Levels_UpdateStreaming();
+// The streaming update of the level update: Levels_UpdateStreaming
+// (game/levels/LevelStreaming.h).
 
 // ---- Level flow hooks --------------------------------------------------------
 void Levels_NextLevelHook(LevelData* level);
