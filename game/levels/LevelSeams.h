@@ -96,14 +96,8 @@ extern int32_t Levels_ChangePending;
 // Abort the running stream; release the streamed world.
 void Levels_AbortStream();
 void Levels_ReleaseStreamedWorld();
-// The level change (game/levels/LevelChange.cpp): the renderer's device
-// states reset under an engine lock, the record chosen (Levels_ChooseWorld)
-// and prepared for the level last asked for, then WorldInfo_Load; the level
-// being loaded becomes -1 when the record cannot be prepared. The calls and
-// the last flag are counted.
-void Levels_DoChange(int32_t flag);
-extern int32_t Levels_DoChangeCalls;
-extern int32_t Levels_DoChangeFlag;
+// The level change: the loader job, Levels_LoadNextJob / Levels_LoadNextNow
+// (game/levels/LevelStreaming.h).
 // The streaming update of the level update: Levels_UpdateStreaming
 // (game/levels/LevelStreaming.h).
 

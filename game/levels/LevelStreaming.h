@@ -28,6 +28,10 @@ extern int32_t Levels_Predicted;
 extern int32_t Levels_ForcedNext;
 // Non-zero: a hub level (level flag bit 24) streams nothing (0 at start).
 extern int32_t Levels_HubStreamBlock;
+// The two game words of the front end and hub that hold the prediction: a
+// cut-scene flagged kCutsceneFlagHoldsPrediction predicts nothing while [0]
+// is 0 and [1] is set (both 0 at start).
+extern int32_t Levels_PredictHoldWords[2];
 // The load's progress: cleared when a background load starts, advanced by
 // the load.
 extern std::atomic<float> Levels_LoadProgress;
@@ -69,8 +73,25 @@ int32_t Levels_StreamingSide(const QoVec* point, WorldInfo* world, int32_t* out,
 // ends loaded, 0 when it does not or cannot be prepared (then the preloaded
 // level is -1).
 int32_t Levels_LoadNextJob();
+// The runs of the loader job, and whether the last one ran on the
+// background job thread (1) or directly (0); -1 before the first.
+extern std::atomic<int32_t> Levels_LoadNextJobCalls;
+extern std::atomic<int32_t> Levels_LoadNextJobOnRunner;
 // The same as a background job (QoJobStart's signature; the words unused).
 void Levels_LoadNextJobEntry(void* arg, uintptr_t word1, uintptr_t word2);
+// True on the job thread while it runs a background load (started by
+// Levels_UpdateStreaming): such a load leaves the level list's current and
+// loading words to the game-state machine.
+bool Levels_IsStreamLoad();
+// A load the game-state machine waits for: cancels a queued background load
+// and aborts a running one (waiting for its end) unless called on the job
+// thread itself, clears the abort flag, runs Levels_LoadNextJob and makes
+// the loaded record the current world. Returns the job's result.
+int32_t Levels_LoadNextNow();
+// Makes the record a background load filled the current world when it
+// holds `levelIndex`, is loaded and no background load is pending; false
+// (nothing changed) otherwise.
+bool Levels_EnterPreloaded(int32_t levelIndex);
 // True while the abort flag is set (Levels_SetAbort, LevelChange.h).
 bool Levels_IsLoadAborted();
 // An aborted load's record: not loaded, level index -1, its level arena
