@@ -54,6 +54,7 @@
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartRelease.h"
+#include "game/levels/LevelStreaming.h"
 #include "game/levels/SuperCounter.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
@@ -452,10 +453,12 @@ bool ZuboGameThing::LoadLevel() {
             return false;
         }
     }
-    if (Levels_StreamingIndex == -1 || Levels_StreamingIndex != nextLevelIndex) {
+    // A level the background load has ready becomes the current world;
+    // otherwise (none, another level, or its load was aborted) it loads now.
+    if (Levels_StreamingIndex != nextLevelIndex || !Levels_EnterPreloaded(nextLevelIndex)) {
         Levels_LastAsked = nextLevelIndex;
         Levels_AbortStream();
-        Levels_DoChange(0);
+        Levels_LoadNextNow();
     }
     Levels_StreamingIndex = -1;
     // A loaded record that has just become the current level starts once.
