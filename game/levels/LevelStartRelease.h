@@ -30,6 +30,8 @@ void WorldInfo_StartLevel(WorldInfo* world);
 // pass it (the release frees the same either way). Nothing for null.
 void WorldInfo_Release(WorldInfo* world, int32_t shared);
 
+// The current record is the variable WorldInfo_Current (game/flow/gameflow.h).
+
 // ---- Physics ---------------------------------------------------------------------
 // The record's physics manager (the level thing manager's), which holds the
 // level's physics world; null for a null record or without a manager.
