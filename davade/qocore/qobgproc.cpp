@@ -15,6 +15,9 @@ constinit std::atomic<int32_t> g_bgProcPending{0};
 constinit std::atomic<QoBgProcJob*> g_bgProcCurrent{nullptr};
 constinit std::atomic<uint32_t> g_bgProcThreadId{0};
 constinit QoServiceThread g_bgProcRunner;
+// Set by the background thread while it holds render lock 0 for its job
+// (only that thread reads or writes it).
+constinit bool g_bgProcHoldsLock = false;
 
 QoJobQueue* BgProcMakeQueue() {
     if (!QoJobQueueCreate(&g_bgProcQueue, g_bgProcRing, kQoBgProcQueueCapacity)) {
@@ -42,13 +45,14 @@ uint32_t QoBackgroundThread(void*) {
         g_bgProcCurrent.store(job);
         g_qoJobRunning.store(1);
         QoRenderLock(0, 1);
+        g_bgProcHoldsLock = true;
         job->flags.fetch_or(kQoBgProcJobStarted);
         bgProcCountTaken();
         if (job->run)
             job->run(job);
         if (job->complete)
             job->complete(job);
-        QoRenderLock(0, 0);
+        QoJobReleaseRenderLock();
         g_qoJobRunning.store(0);
         g_bgProcCurrent.store(nullptr);
     }
@@ -84,6 +88,13 @@ void bgProcCountTaken() { g_bgProcPending.fetch_sub(1); }
 uint32_t bgProcThreadId() { return g_bgProcThreadId.load(); }
 
 QoBgProcJob* QoJobGetCurrent() { return g_bgProcCurrent.load(); }
+
+void QoJobReleaseRenderLock() {
+    if (plat::os::currentThreadId() != g_bgProcThreadId.load() || !g_bgProcHoldsLock)
+        return;
+    g_bgProcHoldsLock = false;
+    QoRenderLock(0, 0);
+}
 
 bool bgProcStop(uint32_t timeoutMs) { return g_bgProcRunner.Stop(timeoutMs); }
 

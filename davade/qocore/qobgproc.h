@@ -2,7 +2,8 @@
 // background job queue (davade/qofile/qojobqueue.h) and runs them one at a
 // time in posting order, each under render lock 0, so that loading work (the
 // boot sequence, permanent data) goes on while frames run and never overlaps
-// render work that takes the same lock.
+// render work that takes the same lock; a job that touches no render state
+// after a point gives the lock back there (QoJobReleaseRenderLock).
 #pragma once
 
 #include "davade/qofile/qojobqueue.h"
@@ -40,6 +41,11 @@ uint32_t bgProcThreadId();
 
 // The job the background thread is running, or null.
 QoBgProcJob* QoJobGetCurrent();
+// Called from a running job: gives back render lock 0, which the runner
+// holds around each job, before the job's end, so that render work can go
+// on while the job waits or works on (the runner then does not leave the
+// lock again). Nothing when called from another thread or a second time.
+void QoJobReleaseRenderLock();
 
 // Hands fn(arg, word1, word2) to the background thread. The job record comes
 // from a small ring of the module's own and is given back once the function

@@ -90,7 +90,7 @@ static int32_t SoundPoolSize(int32_t size) { return size < 8 ? 8 : size; }
 void* SoundPoolAlloc(int32_t size) {
     if (!g_frameworkPool || size <= 0)
         return nullptr;
-    void* block = g_frameworkPool->AllocMem(SoundPoolSize(size), 4, "Sound");
+    void* block = g_frameworkPool->AllocMem(SoundPoolSize(size), int32_t(alignof(void*)), "Sound");
     if (block)
         std::memset(block, 0, size_t(size));
     return block;

@@ -21,6 +21,7 @@
 #include "game/levels/AreaList.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/LevelStreaming.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/ProgressSeams.h"
@@ -239,10 +240,6 @@ struct AreaLoadJob {
     int32_t toWorldMap;  // the area change went to the world-map state
 };
 
-struct LevelChangeJob {
-    QoBgProcJob job;
-};
-
 struct CustomiserJob {
     QoBgProcJob job;
     WorldInfo* world;
@@ -278,7 +275,7 @@ void AreaLoad_run(int32_t flag, int32_t areaIndex, int32_t toWorldMap) {
     if (Area_LoadLevelAfter) {
         Levels_LastAsked = g_gameFlow.selectedLevel;
         Levels_PreChange(0);
-        Levels_DoChange(flag);
+        Levels_LoadNextNow();
     }
     Area_DataReady.store(1, std::memory_order_release);
     QoProfileEnd();
@@ -297,10 +294,7 @@ void AreaLoad_jobComplete(QoBgProcJob* job) {
     delete reinterpret_cast<AreaLoadJob*>(job);
 }
 
-void AreaLoad_levelChangeRun(QoBgProcJob*) { Levels_DoChange(1); }
-void AreaLoad_levelChangeComplete(QoBgProcJob* job) {
-    delete reinterpret_cast<LevelChangeJob*>(job);
-}
+void AreaLoad_levelChangeRun(void*, uintptr_t, uintptr_t) { Levels_LoadNextNow(); }
 
 // Posts the job; false when the runner's queue refuses it (the caller then
 // runs the work at once).
@@ -312,10 +306,10 @@ bool AreaLoad_post(QoBgProcJob* job, const char* what) {
 }
 
 void AreaLoad_postLevelChange() {
-    auto* j = new LevelChangeJob{{AreaLoad_levelChangeRun, AreaLoad_levelChangeComplete, {0}}};
-    if (!AreaLoad_post(&j->job, "The level change")) {
-        Levels_DoChange(0);
-        delete j;
+    if (!QoJobStart(AreaLoad_levelChangeRun, nullptr, 0, 0)) {
+        QO_WARNING(
+            "The level change could not be posted to the background runner: it runs at once");
+        Levels_LoadNextNow();
     }
 }
 
@@ -463,7 +457,7 @@ int32_t Game_StartAreaLoad() {
             return 2;
         }
         LoadAreaData(0);
-        Levels_DoChange(0);
+        Levels_LoadNextNow();
         return 9;
     }
     if (!synchronous && background) {

@@ -35,6 +35,7 @@
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/LevelStreaming.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/ProgressSeams.h"
@@ -349,7 +350,7 @@ void Level_Update(WorldInfo* world, int32_t* levelTimer) {
     if (level && level->callbacks[kLevelCallbackPostUpdate])
         level->callbacks[kLevelCallbackPostUpdate](world);
     Fade_InstallChooser();
-    Levels_UpdateStreaming();
+    Levels_UpdateStreaming(world);
 
     // 12
     if (Hud_OverlayScene)

@@ -38,6 +38,7 @@
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/LevelStreaming.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
 #include "game/progress/ProgressSeams.h"
@@ -439,7 +440,7 @@ void WorldLoad_close(WorldLoad& s) {
 bool WorldLoad_aborted(WorldLoad& s, int32_t step) {
     if (g_testPoint)
         g_testPoint(step);
-    if (!WorldInfo_IsLoadAborted())
+    if (!Levels_IsLoadAborted())
         return false;
     WorldInfo* w = s.w;
     if (s.archivePlaced) {
@@ -447,10 +448,13 @@ bool WorldLoad_aborted(WorldLoad& s, int32_t step) {
         s.archivePlaced = 0;
     }
     WorldLoad_dropPooled(w);
-    WorldInfo_Reset(w);
+    WorldInfo_ClearLoaded(w);
     w->loading = 0;
-    Levels_Current = -1;
-    Levels_Loading = -1;
+    // A background load leaves the played level's words alone.
+    if (!Levels_IsStreamLoad()) {
+        Levels_Current = -1;
+        Levels_Loading = -1;
+    }
     if (s.contextPushed && Game_Pool)
         Game_Pool->PopContext(false, false);
     WorldLoad_close(s);
@@ -458,6 +462,11 @@ bool WorldLoad_aborted(WorldLoad& s, int32_t step) {
 }
 
 }  // namespace
+
+void WorldInfo_DropPooled(WorldInfo* world) {
+    if (world)
+        WorldLoad_dropPooled(world);
+}
 
 void WorldInfoLoadSetTestPointForTests(WorldInfoLoadTestPoint hook) { g_testPoint = hook; }
 
@@ -905,8 +914,10 @@ void WorldInfo_Load(WorldInfo* world) {
     if (WorldLoad_has(w, kLevelBitTitles))
         CustomiserCharacters_ReserveBlock(w);
     w->SetLoaded(1);
-    Levels_Current = Levels_LastAsked;
-    Levels_Loading = -1;
+    if (!Levels_IsStreamLoad()) {
+        Levels_Current = Levels_LastAsked;
+        Levels_Loading = -1;
+    }
     WorldLoad_close(s);
 }
 

@@ -35,6 +35,10 @@ constexpr int32_t kLevelScenesLoadedEvent = 0x4001;
 // and the load goes on. An abort leaves the world reset, arenaEnd as it was
 // and the level text buffer returned.
 void WorldInfo_Load(WorldInfo* world);
+// Gives back what the load took from pools (its editor slots, scenes, font,
+// anim-set and scene owners, and the level thing manager with its physics
+// world); the pointers become null and the slots -1. Nothing for null.
+void WorldInfo_DropPooled(WorldInfo* world);
 // A scene file loaded into the world's arena (null, the arena as it was, when
 // it fails).
 struct QoScene;

@@ -12,10 +12,12 @@ class EdStream;
 class ThingManager;
 struct AreaData;
 struct CharModelTable;
+struct EquivalentGroup;
 struct ExtrasShop;
 struct GameObject;
 struct GizmoSet;
 struct LevelData;
+struct LevelFader;
 struct LevelPlatform;
 struct QoScene;
 struct ResolvedIcon;
@@ -188,6 +190,27 @@ struct WorldInfo {
 
     // ---- Level streaming ----
     // ---- Level start and release ----
+    int32_t inUse = 0;    // the record holds a level; the release clears it
+    int32_t ready = 0;    // set by the level start once the level is in place
+    int32_t running = 0;  // cleared by the level start
+    void* playerStart = nullptr;  // the player-start record (its character array); null none
+    uint8_t readyByte = 0;        // 1 once the ready buffer is reset
+    uint8_t readyBuffer[256] = {};       // one byte per special of the level scene
+    uint8_t* readyBufferPtr = nullptr;   // points at readyBuffer once reset
+    int32_t particleSet = -1;   // the level's particle set, -1 none
+    int32_t effectSet = -1;     // the level's effect set, -1 none
+    int32_t particleSet2 = -1;  // the level's second particle set, -1 none
+    void* collectionSet = nullptr;  // the level's collection set; null none
+    uint32_t editorDataFlags = 0;   // bit 0 set by the level start
+    void* cutsceneManager = nullptr;  // the level's cut-scene manager; null none
+    int32_t animSetIndex = -1;        // the level's anim set ("%s.anm"), -1 until loaded
+    EquivalentGroup* equivalents = nullptr;  // the equivalent groups; null none
+    int32_t equivalentCount = 0;
+    LevelFader* faders = nullptr;  // the level's faders; null none
+    int32_t faderCount = 0;
+    void* specialList = nullptr;  // the level's list of run-time specials; null none
+    void* userObjects[2] = {};    // the level's two user objects; null none
+    void* smallRecords[2] = {};   // two small level records (LevelSmallList); null none
     // ---- Level options ----
 
     // The loaded word with release stores and acquire loads: the level load

@@ -53,6 +53,8 @@
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/LevelStartRelease.h"
+#include "game/levels/LevelStreaming.h"
 #include "game/levels/SuperCounter.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
@@ -451,12 +453,17 @@ bool ZuboGameThing::LoadLevel() {
             return false;
         }
     }
-    if (Levels_StreamingIndex == -1 || Levels_StreamingIndex != nextLevelIndex) {
+    // A level the background load has ready becomes the current world;
+    // otherwise (none, another level, or its load was aborted) it loads now.
+    if (Levels_StreamingIndex != nextLevelIndex || !Levels_EnterPreloaded(nextLevelIndex)) {
         Levels_LastAsked = nextLevelIndex;
         Levels_AbortStream();
-        Levels_DoChange(0);
+        Levels_LoadNextNow();
     }
     Levels_StreamingIndex = -1;
+    // A loaded record that has just become the current level starts once.
+    if (WorldInfo* current = WorldInfo_Current; current && current->IsLoaded() && !current->inUse)
+        WorldInfo_StartLevel(current);
 
     Game_ResetLevelFlow();
     g_gameFlow.levelStarted = 1;
@@ -654,6 +661,9 @@ void ZuboGameThing::LevelDone() {
         nextState = GS_PLAYSTART;
         return;
     }
+    // The level is left for another: what its load made is freed.
+    if (world && world->inUse)
+        WorldInfo_Release(world, 0);
     ChooseNextLevel();
 }
 

@@ -1,8 +1,6 @@
 #include "game/levels/LevelChange.h"
 
 #include "davade/pc/qoreport.h"
-#include "davade/qo3d/qodrawcmd.h"
-#include "davade/qo3d/qorenderlock.h"
 #include "davade/qocore/qomem.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofileload.h"
@@ -12,6 +10,7 @@
 #include "game/flow/gameflow.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/LevelStreaming.h"
 #include "game/levels/leveldata.h"
 
 #include <atomic>
@@ -29,9 +28,6 @@ constinit std::atomic<int32_t> g_levelsAbort{0};
 // The size of each record's level arena.
 constexpr uint64_t kLevelArenaBytes = 24u << 20;
 
-// The engine lock the device-state reset runs under.
-constexpr int32_t kLevelChangeLock = 1;
-
 }  // namespace
 
 void Levels_SetAbort(int32_t on) {
@@ -39,14 +35,7 @@ void Levels_SetAbort(int32_t on) {
     CharModels_SetAbort(on);
 }
 
-bool WorldInfo_IsLoadAborted() { return g_levelsAbort.load(std::memory_order_acquire) != 0; }
-
-void WorldInfo_Reset(WorldInfo* world) {
-    if (!world)
-        return;
-    world->SetLoaded(0);
-    world->levelIndex = -1;
-}
+bool Levels_IsLoadAborted() { return g_levelsAbort.load(std::memory_order_acquire) != 0; }
 
 void WorldInfo_InitOnce(uintptr_t* cursor, uintptr_t end) {
     if (!cursor)
@@ -115,27 +104,6 @@ bool Levels_PrepareWorld(WorldInfo* world, int32_t requested) {
     world->SetLoaded(0);
     world->loading = 0;
     return true;
-}
-
-void Levels_DoChange(int32_t flag) {
-    ++Levels_DoChangeCalls;
-    Levels_DoChangeFlag = flag;
-    QoRenderLock(kLevelChangeLock, 1);
-    QoRenderStateCachesReset();
-    QoRenderLock(kLevelChangeLock, 0);
-
-    const int32_t requested = Levels_LastAsked;
-    WorldInfo* world = Levels_ChooseWorld(requested);
-    if (world)
-        WorldInfo_Loading = world;
-    if (!Levels_PrepareWorld(world, requested)) {
-        Levels_Loading = -1;
-        return;
-    }
-    Levels_Loading = requested;
-    WorldInfo_Load(world);
-    if (world->IsLoaded())
-        WorldInfo_Current = world;
 }
 
 int32_t Level_ReadConfigText(WorldInfo* world, char* buffer) {

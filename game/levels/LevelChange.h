@@ -24,12 +24,9 @@ struct LevelArenaRegion {
 extern LevelArenaRegion Levels_WorldArenas[2];
 
 // The abort flag of a running load: set from any thread, polled by the
-// load between its steps. Setting or clearing it does the same to the
-// character-model loader's flag.
+// load between its steps (Levels_IsLoadAborted, LevelStreaming.h). Setting or
+// clearing it does the same to the character-model loader's flag.
 void Levels_SetAbort(int32_t on);
-bool WorldInfo_IsLoadAborted();
-// Not loaded, level index -1. Nothing for null.
-void WorldInfo_Reset(WorldInfo* world);
 
 // The record a change to level `requested` loads into: the first when the
 // current area is not in the area list, has `single_buffer`, or the level is

@@ -4,6 +4,7 @@
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/Physics/PholmManager.h"
 #include "game/flow/gameflow.h"
+#include "game/levels/LevelStartRelease.h"
 
 #include <cstdio>
 
@@ -18,8 +19,8 @@ void LoadTerrainFile(WorldInfo* world) {
 PholmWorld* WorldInfo_PhysicsWorld(WorldInfo* world) {
     if (!world)
         return nullptr;
-    const ThingManager* manager = world->thingManager;
-    if (manager && manager->pholmManager && manager->pholmManager->world)
-        return manager->pholmManager->world;
+    const PholmManager* holder = WorldInfo_PhysicsHolder(world);
+    if (holder && holder->world)
+        return holder->world;
     return WorldInfo_PhysicsWorldAnswer;
 }

@@ -12,8 +12,8 @@ struct WorldInfo;
 // a level scene, without the file, or when it is refused or does not fit.
 void LoadTerrainFile(WorldInfo* world);
 
-// The level's physics world: the world of the level thing manager's
-// physics manager. A world without one answers WorldInfo_PhysicsWorldAnswer
+// The level's physics world: the world of the record's physics holder
+// (WorldInfo_PhysicsHolder, game/levels/LevelStartRelease.h). A world without one answers WorldInfo_PhysicsWorldAnswer
 // (null at start; tests set it); a null world answers null.
 PholmWorld* WorldInfo_PhysicsWorld(WorldInfo* world);
 extern PholmWorld* WorldInfo_PhysicsWorldAnswer;

@@ -4,6 +4,7 @@
 #include "davade/qofile/qofpar.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/LevelCallbacks.h"
+#include "game/levels/LevelStreaming.h"
 #include "game/levels/leveldata.h"
 
 constinit int32_t Levels_Current = 0;
@@ -16,16 +17,14 @@ constinit LevelData* Levels_TitlesLevel = nullptr;
 constinit LevelData* Levels_AttractLevel = nullptr;
 constinit LevelData* Levels_HubLevel = nullptr;
 constinit HubLink Levels_HubLinks[2] = {};
-constinit int32_t Levels_StreamingIndex = -1;
-constinit int32_t Levels_LastAsked = -1;
+constinit std::atomic<int32_t> Levels_StreamingIndex{-1};
+constinit std::atomic<int32_t> Levels_LastAsked{-1};
 constinit int32_t Levels_StreamWords[2] = {};
 constinit int32_t Levels_StreamPause = 0;
 constinit int32_t Levels_QuitToHubIndex = -1;
 constinit float Levels_StreamTimer = 0.0f;
 constinit float Levels_HubReturnTimer = 0.0f;
 constinit int32_t Levels_ChangePending = 0;
-constinit int32_t Levels_DoChangeCalls = 0;
-constinit int32_t Levels_DoChangeFlag = -1;
 constinit int32_t Levels_AreaEntryAnswer = 0;
 constinit GameMessage GameMessages[kGameMessageSlots] = {};
 constinit int32_t GameMessages_RunningCallbacks = 0;
@@ -57,7 +56,6 @@ int32_t Levels_AreaEntryCheck() {
     void name(__VA_ARGS__) { QoSeamCall(#name); }
 LEVELSEAMS_STEP(Levels_AbortStream)
 LEVELSEAMS_STEP(Levels_ReleaseStreamedWorld)
-LEVELSEAMS_STEP(Levels_UpdateStreaming)
 LEVELSEAMS_STEP(Levels_NextLevelHook, LevelData*)
 LEVELSEAMS_STEP(Levels_LoaderFinish)
 LEVELSEAMS_STEP(Levels_UnloadEffectList)
@@ -96,14 +94,13 @@ void LevelSeamsResetForTests() {
     Levels_StreamTimer = 0.0f;
     Levels_HubReturnTimer = 0.0f;
     Levels_ChangePending = 0;
-    Levels_DoChangeCalls = 0;
-    Levels_DoChangeFlag = -1;
     Levels_AreaEntryAnswer = 0;
     for (GameMessage& message : GameMessages)
         message = GameMessage{};
     GameMessages_RunningCallbacks = 0;
     g_levelChangeRecord = LevelChangeRecord{};
     WorldInfo_PhysicsWorldAnswer = nullptr;
+    LevelStreamingResetForTests();
 }
 
 void LoadGrassFile(WorldInfo*) { QoSeamCall("LoadGrassFile"); }

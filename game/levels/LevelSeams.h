@@ -11,6 +11,7 @@
 
 #include "game/levels/LevelPhysics.h"
 
+#include <atomic>
 #include <cstdint>
 
 struct LevelData;
@@ -76,11 +77,14 @@ struct HubLink {
 extern HubLink Levels_HubLinks[2];
 
 // ---- Streaming and the level change --------------------------------------
-// The level streaming in the background (-1 none), the level last asked for
-// (-1 none), two further streaming words, the stream-pause word, the
-// quit-to-hub index (-1 none) and the streaming and hub-return timers.
-extern int32_t Levels_StreamingIndex;
-extern int32_t Levels_LastAsked;
+// The preloaded level: the level a background load is for or has loaded
+// (-1 none); the requested level: the level the loader job is to load (-1
+// none). Both are shared with the loader job on the background thread
+// (game/levels/LevelStreaming.h). Then two further streaming words, the
+// stream-pause word, the quit-to-hub index (-1 none) and the streaming and
+// hub-return timers.
+extern std::atomic<int32_t> Levels_StreamingIndex;
+extern std::atomic<int32_t> Levels_LastAsked;
 extern int32_t Levels_StreamWords[2];
 extern int32_t Levels_StreamPause;
 extern int32_t Levels_QuitToHubIndex;
@@ -92,16 +96,10 @@ extern int32_t Levels_ChangePending;
 // Abort the running stream; release the streamed world.
 void Levels_AbortStream();
 void Levels_ReleaseStreamedWorld();
-// The level change (game/levels/LevelChange.cpp): the renderer's device
-// states reset under an engine lock, the record chosen (Levels_ChooseWorld)
-// and prepared for the level last asked for, then WorldInfo_Load; the level
-// being loaded becomes -1 when the record cannot be prepared. The calls and
-// the last flag are counted.
-void Levels_DoChange(int32_t flag);
-extern int32_t Levels_DoChangeCalls;
-extern int32_t Levels_DoChangeFlag;
-// The streaming update of the level update.
-void Levels_UpdateStreaming();
+// The level change: the loader job, Levels_LoadNextJob / Levels_LoadNextNow
+// (game/levels/LevelStreaming.h).
+// The streaming update of the level update: Levels_UpdateStreaming
+// (game/levels/LevelStreaming.h).
 
 // ---- Level flow hooks --------------------------------------------------------
 void Levels_NextLevelHook(LevelData* level);

@@ -20,7 +20,14 @@
 #include "game/maths/gamemaths.h"
 #include "game/progress/ProgressSeams.h"
 
-constinit LevelLoadLists LevelText_Loads = {};
+// No lists read yet: the player list is empty (ended at once), not 32
+// characters of type 0.
+constexpr LevelLoadLists LevelText_emptyLoads() {
+    LevelLoadLists lists{};
+    lists.playerCharacters[0] = -1;
+    return lists;
+}
+constinit LevelLoadLists LevelText_Loads = LevelText_emptyLoads();
 constinit int32_t LevelText_AlternativesEnabled = 1;
 constinit int32_t Customiser_ChosenSlot = -1;
 constinit int16_t Customiser_SlotCharacters[kCustomiserSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
@@ -784,7 +791,7 @@ void LevelText_ReadTopLevel(int32_t areaIndex, int32_t levelIndex, const ExtraMo
 }
 
 void LevelTextResetForTests() {
-    LevelText_Loads = {};
+    LevelText_Loads = LevelText_emptyLoads();
     LevelText_AlternativesEnabled = 1;
     Customiser_ChosenSlot = -1;
     for (int16_t& c : Customiser_SlotCharacters)

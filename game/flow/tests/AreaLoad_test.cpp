@@ -20,6 +20,7 @@
 #include "game/hud/HudSeams.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/LevelStreaming.h"
 #include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +140,7 @@ TEST_F(AreaLoadTest, TheLoadedAreaReloadsNothingAndOnlyLoadsTheLevel) {
     EXPECT_EQ(QoSeamCalls("ZuboSetCollection_AreaLoad"), 0);
     EXPECT_EQ(QoSeamCalls("IconScenes_Load"), 0);
     EXPECT_EQ(Area_LoadingStage.load(), 3);
-    EXPECT_EQ(Levels_DoChangeCalls, 1);
+    EXPECT_EQ(Levels_LoadNextJobCalls, 1);
     EXPECT_EQ(Levels_LastAsked, 3);
     // Without world records the level change itself loads nothing.
     EXPECT_EQ(Levels_Loading, -1);
@@ -158,8 +159,8 @@ TEST_F(AreaLoadTest, ANewAreaLoadsAtOnceWithoutBackgroundLoading) {
     EXPECT_EQ(QoSeamCalls("CharScenes_AreaLoad"), 1);
     EXPECT_EQ(Area_LoadedIndex, 0);
     EXPECT_EQ(Area_LoadLevelAfter, 1);
-    EXPECT_EQ(Levels_DoChangeCalls, 1);
-    EXPECT_EQ(Levels_DoChangeFlag, 0);
+    EXPECT_EQ(Levels_LoadNextJobCalls, 1);
+    EXPECT_EQ(Levels_LoadNextJobOnRunner, 0);
     EXPECT_EQ(QoSeamCalls("Levels_PreChange"), 1);
     EXPECT_EQ(Fade_GetLevel(), 1.0f);
     EXPECT_TRUE(Area_IsDataReady());
@@ -168,7 +169,7 @@ TEST_F(AreaLoadTest, ANewAreaLoadsAtOnceWithoutBackgroundLoading) {
     Game_StreamingOff = 1;
     Area_LoadedIndex = 2;
     EXPECT_EQ(Game_StartAreaLoad(), GS_LOADLEVEL);
-    EXPECT_EQ(Levels_DoChangeCalls, 2);
+    EXPECT_EQ(Levels_LoadNextJobCalls, 2);
 }
 
 TEST_F(AreaLoadTest, BackgroundLoadsGoThroughTheRunner) {
@@ -186,8 +187,8 @@ TEST_F(AreaLoadTest, BackgroundLoadsGoThroughTheRunner) {
     EXPECT_TRUE(Area_IsDataReady());
     EXPECT_EQ(Area_LoadedIndex, 0);
     EXPECT_EQ(QoSeamCalls("WorldMap_StopIfShowing"), 1);
-    EXPECT_EQ(Levels_DoChangeCalls, 1);
-    EXPECT_EQ(Levels_DoChangeFlag, 1);
+    EXPECT_EQ(Levels_LoadNextJobCalls, 1);
+    EXPECT_EQ(Levels_LoadNextJobOnRunner, 1);
 
     // The loaded area with another level: load-wait, area then level jobs.
     QoSeamsResetForTests();
@@ -196,8 +197,8 @@ TEST_F(AreaLoadTest, BackgroundLoadsGoThroughTheRunner) {
     QoJobQueueSync(bgProcQueue());
     EXPECT_TRUE(Area_IsDataReady());
     EXPECT_EQ(QoSeamCalls("WorldMap_StopIfShowing"), 0);
-    EXPECT_EQ(Levels_DoChangeCalls, 2);
-    EXPECT_EQ(Levels_DoChangeFlag, 1);
+    EXPECT_EQ(Levels_LoadNextJobCalls, 2);
+    EXPECT_EQ(Levels_LoadNextJobOnRunner, 1);
     EXPECT_EQ(Levels_LastAsked, 3);
     EXPECT_TRUE(bgProcStop(2000));
 }

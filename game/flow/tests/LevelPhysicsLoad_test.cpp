@@ -19,6 +19,7 @@
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Physics/PholmManager.h"
@@ -30,6 +31,7 @@
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelPhysics.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/LevelStartRelease.h"
 #include "game/levels/leveldata.h"
 #include "physics/data/pholmdata.h"
 #include "physics/dynamics/entity.h"
@@ -344,6 +346,40 @@ TEST_F(LevelPhysicsLoadTest, LoadingIntoTheRecordAgainGivesBackWhatTheFirstLevel
     EXPECT_EQ(g_levelEditor.sceneCount, scenes);
     EXPECT_EQ(world.levelSceneSlot, firstSlot);
     // The new level's world holds the level's bodies once.
+    EXPECT_EQ(Bodies().size(), 3u);
+}
+
+TEST_F(LevelPhysicsLoadTest, TheReleaseGivesBackWhatTheLoadMadeAndUnbindsTheQueries) {
+    const int32_t scenesBefore = g_levelEditor.sceneCount;
+    WorldInfo_Load(&world);
+    ASSERT_EQ(world.loaded, 1);
+    ASSERT_NE(Physics(), nullptr);
+    ASSERT_NE(world.levelScene, nullptr);
+    ASSERT_GE(world.levelSceneSlot, 0);
+
+    // The start binds the world queries to the level's physics world.
+    WorldInfo_StartLevel(&world);
+    EXPECT_EQ(world.inUse, 1);
+    EXPECT_EQ(WorldInfo_PhysicsHolder(&world), Manager());
+    EXPECT_EQ(World_GetPhysicsWorld(), Physics());
+
+    WorldInfo_Release(&world, 0);
+    EXPECT_EQ(world.inUse, 0);
+    EXPECT_EQ(world.thingManager, nullptr);
+    EXPECT_EQ(world.levelScene, nullptr);
+    EXPECT_EQ(world.camScene, nullptr);
+    EXPECT_EQ(world.levelSceneSlot, -1);
+    EXPECT_EQ(world.camSceneSlot, -1);
+    EXPECT_EQ(world.ledId, -1);
+    EXPECT_EQ(World_GetPhysicsWorld(), nullptr);
+    ThingMetaManager& meta = framework->metaManager;
+    EXPECT_EQ(meta.eventOnly.GetCount() + meta.active.GetCount() + meta.parked.GetCount(), 0);
+    EXPECT_EQ(g_levelEditor.sceneCount, scenesBefore);
+    // The level record stays; the record loads again.
+    EXPECT_EQ(world.level, &level);
+    Prepare();
+    WorldInfo_Load(&world);
+    EXPECT_EQ(world.loaded, 1);
     EXPECT_EQ(Bodies().size(), 3u);
 }
 

@@ -19,6 +19,7 @@
 #include "game/framework/ZuboGameThing.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/LevelStreaming.h"
 #include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
@@ -57,8 +58,8 @@ const Calls kLevelUpdateRunning = {
     "GameCam_PostStep", "GameCam_FinalStep", "Chars_BoundingBoxes", "LevelConfig_ViewStep",
     "WallShuffle_Update",
     // 11-16
-    "Fade_InstallChooser", "Levels_UpdateStreaming", "Fade_OverlayStep", "QoTimeStep",
-    "InputHelpers_FrameStep", "FadeColour_Step", "Chars_ModeStep",
+    "Fade_InstallChooser", "Fade_OverlayStep", "QoTimeStep", "InputHelpers_FrameStep",
+    "FadeColour_Step", "Chars_ModeStep",
     // 18
     "Chars_MovementModes", "Builder_Step", "Chars_ControlRoutine"};
 
@@ -68,8 +69,8 @@ const Calls kLevelUpdateFrozen = {
     // 9
     "GUI_RefreshVisitors", "FrontEnd_RefreshScreens", "CurioPlatforms_Refresh",
     // 11-16
-    "Fade_InstallChooser", "Levels_UpdateStreaming", "Fade_OverlayStep", "QoTimeStep",
-    "InputHelpers_FrameStep", "FadeColour_Step", "Chars_ModeStep"};
+    "Fade_InstallChooser", "Fade_OverlayStep", "QoTimeStep", "InputHelpers_FrameStep",
+    "FadeColour_Step", "Chars_ModeStep"};
 
 class LevelUpdateTest : public ::testing::Test {
 protected:
@@ -142,12 +143,20 @@ TEST_F(LevelUpdateTest, FrozenFrameOrder) {
         EXPECT_TRUE(Has(calls, "Chars_Update")) << which;
         EXPECT_FALSE(Has(calls, "TakeOver_Step")) << which;
     }
-    // The freeze word freezes an unpaused frame, streaming still runs.
+    // The freeze word freezes an unpaused frame, streaming still runs (it
+    // makes its prediction afresh: none here).
     SetUp();
     g_gameFlow.freezeWord = 1;
+    world.area = &area;
+    world.areaIndex = 0;
+    Areas_List = &area;
+    Areas_Count = 1;
+    Levels_Predicted = 7;
     const Calls calls = Run();
+    Areas_List = nullptr;
+    Areas_Count = 0;
     EXPECT_FALSE(Has(calls, "Chars_Update"));
-    EXPECT_TRUE(Has(calls, "Levels_UpdateStreaming"));
+    EXPECT_EQ(Levels_Predicted, -1);
     EXPECT_TRUE(Has(calls, "TakeOver_Step"));
     EXPECT_FALSE(Has(calls, "Chars_MovementModes"));  // frozen: step 18 stops
 }

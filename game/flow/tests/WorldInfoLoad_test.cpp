@@ -5,6 +5,7 @@
 #include "game/flow/WorldInfoLoad.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qorenderlock.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qobgproc.h"
@@ -31,6 +32,7 @@
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/LevelStreaming.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
 #include "physics/dynamics/pholmworld.h"
@@ -656,7 +658,7 @@ TEST_F(WorldInfoLoadTest, TheLevelChangeLoadsIntoTheChosenRecord) {
     WorldInfo_Current = WorldInfo_Base;  // the first record is played
     Levels_LastAsked = 0;
     Levels_Current = -1;
-    Levels_DoChange(0);
+    Levels_LoadNextNow();
     WorldInfo* second = WorldInfo_Base + 1;
     EXPECT_EQ(WorldInfo_Loading, second);
     EXPECT_EQ(second->loaded, 1);
@@ -668,7 +670,9 @@ TEST_F(WorldInfoLoadTest, TheLevelChangeLoadsIntoTheChosenRecord) {
 }
 
 // The level streams as a background job; frames go on meanwhile, taking the
-// engine lock the level change resets the device states under.
+// render locks (the runner's lock 0 among them: the job gives it back after
+// the device reset) and the device lock the job resets the device states
+// under.
 std::atomic<int32_t> g_streamStep{0};
 std::atomic<int32_t> g_framesRun{0};
 
@@ -695,7 +699,7 @@ TEST_F(WorldInfoLoadTest, FramesRunWhileALevelStreams) {
     };
     static Job job;
     job.header.run = [](QoBgProcJob*) {
-        Levels_DoChange(1);
+        Levels_LoadNextNow();
         job.done.store(1, std::memory_order_release);
     };
     job.header.complete = nullptr;
@@ -706,10 +710,10 @@ TEST_F(WorldInfoLoadTest, FramesRunWhileALevelStreams) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(g_streamStep.load(), 30);
     for (int32_t frame = 0; frame < 20; ++frame) {
-        QoRenderLock(1, 1);  // a frame's render work
-        QoRenderLock(2, 1);
-        QoRenderLock(2, 0);
-        QoRenderLock(1, 0);
+        QoRenderLock(-1, 1);  // a frame's render work
+        QoRndrDeviceLock();
+        QoRndrDeviceUnlock();
+        QoRenderLock(-1, 0);
         g_framesRun.fetch_add(1);
     }
     for (int32_t i = 0; i < 20000 && !job.done.load(std::memory_order_acquire); ++i)
@@ -718,7 +722,7 @@ TEST_F(WorldInfoLoadTest, FramesRunWhileALevelStreams) {
     ASSERT_EQ(job.done.load(std::memory_order_acquire), 1);
     EXPECT_EQ(g_framesRun.load(), 20);
     EXPECT_EQ(WorldInfo_Base->loaded, 1);
-    EXPECT_EQ(Levels_DoChangeFlag, 1);
+    EXPECT_EQ(Levels_LoadNextJobOnRunner, 1);
 }
 
 }  // namespace

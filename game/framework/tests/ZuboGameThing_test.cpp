@@ -34,7 +34,9 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/hud/HudSeams.h"
+#include "game/levels/LevelChange.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/LevelStreaming.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/ProgressSeams.h"
@@ -180,13 +182,13 @@ TEST_F(GameThingTest, BootToPlayAndLevelEnd) {
     EXPECT_EQ(PholmManager_PauseWord, 1);
     EXPECT_EQ(Fade_CurrentKind(), 2);
     EXPECT_TRUE(Area_IsDataReady());
-    EXPECT_EQ(Levels_DoChangeCalls, 1);
+    EXPECT_EQ(Levels_LoadNextJobCalls, 1);
 
     // The front end's world loads and plays in one frame.
     QoSeamsResetForTests();
     EXPECT_EQ(Walk(1), (std::vector<int32_t>{GS_LEVELPLAY}));
-    EXPECT_EQ(Levels_DoChangeCalls, 2);
-    EXPECT_EQ(Levels_DoChangeFlag, 0);
+    EXPECT_EQ(Levels_LoadNextJobCalls, 2);
+    EXPECT_EQ(Levels_LoadNextJobOnRunner, 0);
     EXPECT_EQ(Levels_Loading, -1);  // no world records: the change loads nothing
     // The level start (its first step, the builder's) runs before the first frame.
     EXPECT_GE(QoSeamFirstCall("Builder_LevelStart"), 0);
@@ -260,7 +262,7 @@ TEST_F(GameThingTest, RequestOverridesDirectChange) {
     thing.state = GS_LEVELSTART;
     thing.nextState = GS_IDLE;
     Step();
-    EXPECT_EQ(Levels_DoChangeCalls, 1);  // the area change went to state 9
+    EXPECT_EQ(Levels_LoadNextJobCalls, 1);  // the area change went to state 9
     EXPECT_EQ(thing.state, GS_IDLE);
     EXPECT_EQ(thing.nextState, -1);
     Step();  // state 17 does nothing
@@ -271,22 +273,72 @@ TEST_F(GameThingTest, LoadLevelOnlyTheLoadedOrBuildersLevel) {
     struct Case {
         int32_t builderLevel;
         bool loads;
+        bool streamed;       // the background load left the level loaded
+        int32_t loadsAgain;  // runs of the loader job
     };
-    for (const Case c : {Case{-1, false}, Case{3, true}}) {
+    for (const Case c :
+         {Case{-1, false, true, 0}, Case{3, true, true, 0}, Case{3, true, false, 1}}) {
         Reset();
         world.level = &levels[2];
         world.builderLevelIndex = c.builderLevel;
         nextLevel = &levels[3];
         nextLevelIndex = 3;
         Levels_StreamingIndex = 3;
+        WorldInfo preloaded;
+        preloaded.level = &levels[3];
+        preloaded.levelIndex = c.streamed ? 3 : -1;  // an aborted load clears it
+        preloaded.SetLoaded(c.streamed ? 1 : 0);
+        WorldInfo_Loading = &preloaded;
         thing.state = GS_LOADLEVEL;
         Step();
         EXPECT_EQ(Levels_StreamingIndex, -1);
         EXPECT_EQ(QoSeamCalls("Game_ResetLevelFlow"), c.loads ? 1 : 0);
         EXPECT_EQ(thing.state, c.loads ? GS_LEVELPLAY : GS_LEVELDONE);
-        // The streaming level was the one asked for: no level change.
-        EXPECT_EQ(Levels_DoChangeCalls, 0);
+        // The streamed level asked for becomes the current world without a
+        // load; a streamed record that lost its level loads it now.
+        EXPECT_EQ(Levels_LoadNextJobCalls, c.loadsAgain);
+        if (c.loads && c.streamed) {
+            EXPECT_EQ(WorldInfo_Current, &preloaded);
+        }
+        WorldInfo_Current = &world;
+        WorldInfo_Loading = nullptr;
     }
+}
+
+TEST_F(GameThingTest, ALoadedLevelStartsOnceAndIsReleasedWhenLeft) {
+    // The loaded record of level 2 becomes the current level.
+    world.level = &levels[2];
+    world.SetLoaded(1);
+    nextLevel = &levels[2];
+    nextLevelIndex = 2;
+    Levels_StreamingIndex = 2;
+    thing.state = GS_LOADLEVEL;
+    Step();
+    EXPECT_EQ(thing.state, GS_LEVELPLAY);
+    EXPECT_EQ(world.inUse, 1);
+    EXPECT_EQ(world.ready, 1);
+    EXPECT_EQ(QoSeamCalls("Gizmos_LevelStart"), 1);
+    // The start runs before the play start.
+    EXPECT_LT(QoSeamFirstCall("Gizmos_LevelStart"), QoSeamFirstCall("Builder_LevelStart"));
+
+    // A level exit replays the same record: no second start, no release.
+    levelExitRequested = levelExitArmed = 1;
+    QoSeamsResetForTests();
+    Walk(4);
+    EXPECT_EQ(thing.state, GS_LEVELPLAY);
+    EXPECT_EQ(QoSeamCalls("Gizmos_LevelStart"), 0);
+    EXPECT_EQ(QoSeamCalls("Gizmos_LevelEnd") + QoSeamCalls("LevelFiles_Release"), 0);
+    EXPECT_EQ(world.inUse, 1);
+
+    // Another level is asked for: the level is left and released once.
+    nextLevel = &levels[3];
+    nextLevelIndex = 3;
+    QoSeamsResetForTests();
+    EXPECT_EQ(Walk(2), (std::vector<int32_t>{GS_LEVELDONE, GS_LEVELSTART}));
+    EXPECT_EQ(world.inUse, 0);
+    EXPECT_EQ(QoSeamCalls("LevelFiles_Release"), 1);
+    EXPECT_LT(QoSeamFirstCall("Levels_UnloadWorld"), QoSeamFirstCall("LevelFiles_Release"));
+    EXPECT_EQ(world.level, &levels[2]);  // kept for the choice of the next level
 }
 
 TEST_F(GameThingTest, BookendsInPlayMode2) {

@@ -10,6 +10,7 @@
 #include "game/flow/gameflow.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/LevelStreaming.h"
 #include "game/levels/leveldata.h"
 
 #include <cstring>
@@ -29,6 +30,7 @@ struct LevelChangeTest : FileLayerTest {
         FileLayerTest::SetUp();
         LevelSeamsResetForTests();
         LevelChangeResetForTests();
+        LevelStreamingResetForTests();
         GameFlagsResetForTests();
         QoReportResetForTests();
         ZuboapiTextResetForTests();  // the level defaults read its text 0
@@ -52,6 +54,7 @@ struct LevelChangeTest : FileLayerTest {
     void TearDown() override {
         QoReportResetForTests();
         LevelChangeResetForTests();
+        LevelStreamingResetForTests();
         LevelSeamsResetForTests();
         GameFlagsResetForTests();
         GameObjectsResetForTests();
@@ -149,19 +152,23 @@ TEST_F(LevelChangeTest, APreparationThatFailsLoadsNothing) {
     Init();
     currentAreaIndex = 0;
     Levels_Loading = 5;
+    Levels_StreamingIndex = 0;
     Levels_LastAsked = 0;
-    Levels_DoChange(0);  // no arena region
+    EXPECT_EQ(Levels_LoadNextJob(), 0);  // no arena region
     EXPECT_EQ(Levels_Loading, -1);
+    EXPECT_EQ(Levels_StreamingIndex, -1);
     EXPECT_EQ(WorldInfo_Base->loading, 0);
-    EXPECT_EQ(Levels_DoChangeCalls, 1);
+    EXPECT_EQ(Levels_LoadNextJobCalls, 1);
 
     std::vector<unsigned char> arena(4096);
     Levels_WorldArenas[0] = {reinterpret_cast<uintptr_t>(arena.data()),
                              reinterpret_cast<uintptr_t>(arena.data()) + arena.size()};
     Levels_LastAsked = 7;  // no such level
     Levels_Loading = 5;
-    Levels_DoChange(0);
+    Levels_StreamingIndex = 7;
+    EXPECT_EQ(Levels_LoadNextJob(), 0);
     EXPECT_EQ(Levels_Loading, -1);
+    EXPECT_EQ(Levels_StreamingIndex, -1);
     EXPECT_EQ(WorldInfo_Base->loading, 0);
 
     // A good one: names, records and the arena.
@@ -176,18 +183,34 @@ TEST_F(LevelChangeTest, APreparationThatFailsLoadsNothing) {
 }
 
 TEST_F(LevelChangeTest, AbortFlagAndWorldReset) {
-    EXPECT_FALSE(WorldInfo_IsLoadAborted());
+    EXPECT_FALSE(Levels_IsLoadAborted());
     Levels_SetAbort(1);
-    EXPECT_TRUE(WorldInfo_IsLoadAborted());
+    EXPECT_TRUE(Levels_IsLoadAborted());
     Levels_SetAbort(0);
-    EXPECT_FALSE(WorldInfo_IsLoadAborted());
+    EXPECT_FALSE(Levels_IsLoadAborted());
     WorldInfo world;
     world.loaded = 1;
     world.levelIndex = 4;
-    WorldInfo_Reset(&world);
+    world.arenaCursor = 1234;
+    WorldInfo_ClearLoaded(&world);  // not one of the two records: no arena
     EXPECT_EQ(world.loaded, 0);
     EXPECT_EQ(world.levelIndex, -1);
-    WorldInfo_Reset(nullptr);
+    EXPECT_EQ(world.arenaCursor, 1234u);
+    WorldInfo_ClearLoaded(nullptr);
+
+    // A record's level arena is given back.
+    Init();
+    std::vector<unsigned char> arena(256);
+    Levels_WorldArenas[1] = {reinterpret_cast<uintptr_t>(arena.data()),
+                             reinterpret_cast<uintptr_t>(arena.data()) + arena.size()};
+    WorldInfo* second = WorldInfo_Base + 1;
+    second->SetLoaded(1);
+    second->levelIndex = 2;
+    second->arenaCursor = Levels_WorldArenas[1].start + 200;
+    WorldInfo_ClearLoaded(second);
+    EXPECT_FALSE(second->IsLoaded());
+    EXPECT_EQ(second->levelIndex, -1);
+    EXPECT_EQ(second->arenaCursor, Levels_WorldArenas[1].start);
 }
 
 TEST_F(LevelChangeTest, TheLevelTextFitsTheBufferOrIsRefused) {

@@ -1,0 +1,30 @@
+// The particles', effects' and lighting's per-level set-up and release before
+// those per-level parts exist: the lights' level start, the level scene's
+// particle systems bound to the camera scene, the particle and effect set
+// selections, the effect placements, the level lighting (RTL) start, and the
+// releases of the VFX, the particle systems, the effect placements, the
+// front end's kept slots, the lightning, the ripples and the post filter's
+// level data. Each call notes itself in the seam log (davade/qocore/qoseams.h).
+#pragma once
+
+#include <cstdint>
+
+struct QoScene;
+
+void Lights_LevelStart();
+void SceneParticles_SetUp(QoScene* levelScene, QoScene* camScene);
+void Particles_SelectSet(int32_t index);
+void Effects_SelectSet(int32_t index);
+void Particles_SelectSecondSet(int32_t index);
+// Sets up the effect placements of the kind (3: the world's).
+void EffectPlacements_SetUp(int32_t kind);
+void RTL_LevelStart();
+void EffectPlacements_LevelStart();
+void Vfx_Release();
+void EffectPlacements_Release();
+void Particles_ReleaseLevel();
+void EffectPlacements_Free();
+void Particles_ReleaseFrontEndSlots();
+void Lightning_Release();
+void Ripples_Release();
+void PostFilter_ReleaseLevel();

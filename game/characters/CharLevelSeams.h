@@ -1,0 +1,25 @@
+// The characters' per-level steps before their per-level parts exist: the
+// level's characters from the player-start record's character array, the
+// climbing ledges, the character logic's and the customiser's level start,
+// the ability effects' level start, and the release of the level's
+// character anims and models. Each call notes itself in the seam log
+// (davade/qocore/qoseams.h).
+#pragma once
+
+#include <cstdint>
+
+struct WorldInfo;
+
+void Chars_CreateForLevel(WorldInfo* world, void* playerStart);
+void ClimbLedges_SetUp(WorldInfo* world);
+void CharLogic_LevelStart(WorldInfo* world);
+void Customiser_LevelStart(WorldInfo* world);
+void AbilityEffects_LevelStart();
+void CharAnims_ReleaseLevel(WorldInfo* world);
+void CharModels_ReleaseLevel(WorldInfo* world);
+// Loads a level's anim file ("<path>.anm") with its scene into its anim set;
+// the set's index. Answers CharLevelSeams_AnimIndex (0 at start).
+struct QoScene;
+int32_t LevelAnims_Load(const char* path, QoScene* scene, void* animSet);
+extern int32_t CharLevelSeams_AnimIndex;
+void CharLevelSeamsResetForTests();

@@ -1,0 +1,30 @@
+// The level's cut-scene list as the level streaming reads it, before the
+// cut-scene system exists: records in list order with their flag word,
+// destination level and destination door, and the test whether a cut-scene
+// is pending. The list is empty and nothing is pending until the cut-scenes
+// are built; tests install a list.
+#pragma once
+
+#include <cstdint>
+
+struct WorldInfo;
+
+struct LevelCutscene {
+    uint32_t flags;
+    int32_t destinationLevel;     // level index, -1 none
+    const char* destinationDoor;  // null or empty: none
+};
+// A cut-scene with this flag predicts nothing while the game words say so.
+constexpr uint32_t kCutsceneFlagHoldsPrediction = 0x1000000;
+
+// The first record of the world's list and the record after `record`; null
+// at the end (and for a null world).
+const LevelCutscene* CutsceneList_First(const WorldInfo* world);
+const LevelCutscene* CutsceneList_Next(const WorldInfo* world, const LevelCutscene* record);
+// Whether a cut-scene is pending (false until the cut-scenes exist).
+bool Cutscene_IsPending();
+
+// Tests: the list every world answers with (count records) and the
+// pending answer.
+void CutsceneListSetForTests(const LevelCutscene* records, int32_t count, bool pending);
+void CutsceneListResetForTests();

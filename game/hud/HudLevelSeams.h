@@ -1,0 +1,13 @@
+// What the level start asks of the HUD before its per-level parts exist: the
+// hub door web takes the world, and the HUD's three smoothed values. The door
+// web notes itself in the seam log (davade/qocore/qoseams.h).
+#pragma once
+
+#include <cstdint>
+
+struct WorldInfo;
+
+void DoorWeb_TakeWorld(WorldInfo* world);
+// The HUD's three smoothed values; the level start resets them to 0.
+extern float Hud_SmoothedValues[3];
+void HudLevelSeamsResetForTests();

@@ -1,0 +1,9 @@
+#include "game/levels/LevelReleaseSeams.h"
+
+#include "davade/qocore/qoseams.h"
+
+void LevelMessages_Free(WorldInfo*) { QoSeamCall("LevelMessages_Free"); }
+void SceneObjects_Free(WorldInfo*) { QoSeamCall("SceneObjects_Free"); }
+void SpecialList_Free(WorldInfo*) { QoSeamCall("SpecialList_Free"); }
+void LevelFiles_Release(WorldInfo*) { QoSeamCall("LevelFiles_Release"); }
+void SpecialList_Add(void*, const QoHSpecial*) { QoSeamCall("SpecialList_Add"); }

@@ -1,0 +1,339 @@
+#include "game/levels/LevelStreaming.h"
+
+#include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qodrawcmd.h"
+#include "davade/qocore/qobgproc.h"
+#include "davade/qomath/qotypes.h"
+#include "dovidaz/GUI/ApiText.h"
+#include "game/characters/PlayerSlots.h"
+#include "game/cutscenes/CutsceneListSeams.h"
+#include "game/flow/GameFlowHelpers.h"
+#include "game/flow/GameTopLevel.h"
+#include "game/flow/WorldInfoLoad.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmokinds/DoorLookupSeams.h"
+#include "game/levels/AreaList.h"
+#include "game/levels/LevelChange.h"
+#include "game/levels/LevelList.h"
+#include "game/levels/LevelProgress.h"
+#include "game/levels/LevelSeams.h"
+#include "game/levels/LevelText.h"
+#include "game/levels/leveldata.h"
+#include "game/progress/ProgressSeams.h"
+#include "platform/os.h"
+
+#include <cmath>
+#include <cstdio>
+
+constinit int32_t Levels_StreamingEnabled = 1;
+constinit int32_t Levels_StreamingDebugOff = 0;
+constinit int32_t Levels_StreamingDebugText = 0;
+constinit int32_t Levels_Predicted = -1;
+constinit int32_t Levels_ForcedNext = -1;
+constinit int32_t Levels_HubStreamBlock = 0;
+constinit int32_t Levels_PredictHoldWords[2] = {};
+constinit std::atomic<float> Levels_LoadProgress{0.0f};
+constinit std::atomic<int32_t> Levels_LoadNextJobCalls{0};
+constinit std::atomic<int32_t> Levels_LoadNextJobOnRunner{-1};
+constinit int32_t Levels_StreamingSplitKind = -1;
+constinit StreamingSplitFinder Levels_StreamingSplitFind = nullptr;
+
+namespace {
+
+// 1 from the start of a background load until its job has ended; the main
+// thread clears it to cancel a job still waiting in the queue.
+constinit std::atomic<int32_t> g_streamJob{0};
+// Set on the job thread while it runs a background load.
+thread_local bool t_streamLoad = false;
+
+// The distance within which the nearest door is asked for its destination.
+constexpr float kDoorReach = 1.0e9f;
+
+// The bobbing periods of the debug texts (seconds), their swing and the
+// vertical base.
+constexpr float kBobPeriodX = 0.479f;
+constexpr float kBobPeriodY = 0.43f;
+constexpr float kBobSwing = 0.035f;
+constexpr float kBobBaseY = -0.745f;
+constexpr uint8_t kLoadingColour[4] = {255, 255, 255, 128};
+constexpr uint8_t kAbortingColour[4] = {255, 64, 64, 128};
+
+bool Streaming_isCutsceneLevel(const LevelData* level) {
+    return LevelData_HasFlag(level, kLevelBitIntro) || LevelData_HasFlag(level, kLevelBitMidtro) ||
+           LevelData_HasFlag(level, kLevelBitOutro);
+}
+
+int32_t Streaming_levelArea(int32_t levelIndex) {
+    const LevelData* level = Levels_Get(levelIndex);
+    return level ? level->areaIndex : -1;
+}
+
+// Step 2 of the update: the world may stream at all.
+bool Streaming_allowed(const WorldInfo* world) {
+    if (!world || !world->area || !Areas_MayUseTwoWorlds(world->areaIndex))
+        return false;
+    if (Levels_Next || Mission_GetActive())
+        return false;
+    return !(world->level && LevelData_HasFlag(world->level, kLevelBitHub) &&
+             Levels_HubStreamBlock != 0);
+}
+
+// The area of a predicted level: the area that lists it as a guest, else
+// its own.
+int32_t Streaming_predictionArea(int32_t levelIndex) {
+    if (const AreaData* guest = Areas_FindByGuestLevel(levelIndex))
+        return guest->index;
+    return Streaming_levelArea(levelIndex);
+}
+
+// Step 3 of the prediction: the level's cut-scenes; -2 when none decides.
+int32_t Streaming_cutscenePrediction(WorldInfo* world) {
+    const int32_t current = world->levelIndex;
+    const int32_t area = Streaming_levelArea(current);
+    for (const LevelCutscene* c = CutsceneList_First(world); c; c = CutsceneList_Next(world, c)) {
+        if (c->flags & kCutsceneFlagHoldsPrediction) {
+            if (Levels_PredictHoldWords[0] == 0 && Levels_PredictHoldWords[1] != 0)
+                return -1;
+        } else if (c->destinationLevel != -1 && c->destinationLevel != current &&
+                   Levels_Get(c->destinationLevel) &&
+                   Streaming_levelArea(c->destinationLevel) == area) {
+            return c->destinationLevel;
+        } else if (c->destinationDoor && c->destinationDoor[0]) {
+            const int32_t to = Door_DestinationLevel(Doors_FindByName(world, c->destinationDoor));
+            if (to != -1 && to != current && Streaming_levelArea(to) == world->areaIndex)
+                return to;
+        }
+    }
+    return -2;
+}
+
+float Streaming_bob(float time, float period) {
+    float phase = std::fmod(time, period);
+    if (phase < 0.0f)
+        phase += period;
+    return std::sin(phase / period * 6.2831855f) * kBobSwing;
+}
+
+void Streaming_print(const char* format, const LevelData* level, float time,
+                     const uint8_t* colour) {
+    char text[160];
+    std::snprintf(text, sizeof(text), format, level->file);
+    ApiText_PrintA128(text, Streaming_bob(time, kBobPeriodX),
+                      Streaming_bob(time, kBobPeriodY) + kBobBaseY, 1.0f, 0.3f, 0.3f, 0.3f, 0,
+                      colour);
+}
+
+bool Streaming_onRunner() { return plat::os::currentThreadId() == bgProcThreadId(); }
+
+}  // namespace
+
+void Levels_UpdateStreaming(WorldInfo* world) {
+    if (Levels_StreamingDebugOff || !Levels_StreamingEnabled || Game_ModeWord != 0)
+        return;
+    if (!Streaming_allowed(world))
+        return;
+
+    Levels_Predicted = -1;
+    if (!Levels_ChangeRequested)
+        Levels_Predicted = Levels_PredictNext(world);
+    const int32_t predicted = Levels_Predicted;
+    const int32_t area = predicted != -1 ? Streaming_predictionArea(predicted) : -1;
+    const bool sameArea = predicted != -1 && area == world->areaIndex;
+
+    const int32_t preloaded = Levels_StreamingIndex.load();
+    const bool jobBusy = QoJobGetCurrent() != nullptr || g_streamJob.load() != 0;
+    if (world->frameCounter > 2 && preloaded == -1 && !jobBusy && sameArea &&
+        predicted != world->levelIndex) {
+        Levels_StreamingIndex = predicted;
+        Levels_LastAsked = predicted;
+        Levels_SetAbort(0);
+        Levels_LoadProgress = 0.0f;
+        g_streamJob = 1;
+        if (!QoJobStart(Levels_LoadNextJobEntry, nullptr, 0, 0)) {
+            g_streamJob = 0;
+            Levels_StreamingIndex = -1;
+        }
+    } else if (preloaded != -1 && jobBusy && sameArea && predicted != preloaded) {
+        Levels_SetAbort(1);
+    }
+}
+
+int32_t Levels_PredictNext(WorldInfo* world) {
+    if (!world || !world->level)
+        return -1;
+    const LevelData* level = world->level;
+    if (LevelData_HasFlag(level, kLevelBitBuiltByBuilder))
+        return -1;
+    if (Levels_ForcedNext != -1)
+        return Levels_ForcedNext;
+    const int32_t fromCutscenes = Streaming_cutscenePrediction(world);
+    if (fromCutscenes != -2)
+        return fromCutscenes;
+    if (Streaming_isCutsceneLevel(level))
+        return -1;
+    QoVec players = {};
+    if (!PlayerList_FirstControlledPos(&players))
+        return -1;
+
+    int32_t candidate = -1;
+    if (Doors_Exist(world))
+        candidate = Doors_NearestDestination(world, &players, kDoorReach);
+    const bool story = Game_IsStoryMode();
+    if (candidate == -1) {
+        const uint8_t mode = story ? kStreamingStory : kStreamingFreePlay;
+        const LevelLoadLists& lists = LevelText_Loads;
+        const int32_t count =
+            lists.streamingCount < kStreamingMax ? lists.streamingCount : kStreamingMax;
+        for (int32_t i = 0; i < count; ++i) {
+            const StreamingEntry& e = lists.streaming[i];
+            if (e.levels[0] != world->levelIndex || !(e.mode & mode))
+                continue;
+            if (e.levels[1] == e.levels[2])
+                candidate = e.levels[1];
+            else
+                Levels_StreamingSide(nullptr, world, &candidate, e.levels[1], e.levels[2]);
+            break;
+        }
+    }
+
+    const LevelData* chosen = Levels_Get(candidate);
+    if (!chosen)
+        return -1;
+    if (!story && LevelData_HasFlag(chosen, kLevelBitOutro)) {
+        if (const LevelData* next = Areas_NextStoryLevel(world->area, 0)) {
+            candidate = next->index;
+            chosen = next;
+        }
+    }
+    if (!story && Streaming_isCutsceneLevel(chosen))
+        return -1;
+    if (Cutscene_IsPending() && LevelData_HasFlag(chosen, kLevelBitStatus))
+        return -1;
+    return candidate;
+}
+
+int32_t Levels_StreamingSide(const QoVec* point, WorldInfo* world, int32_t* out, int32_t first,
+                             int32_t second) {
+    if (!world || !out || Levels_StreamingSplitKind < 0 || !Levels_StreamingSplitFind)
+        return 0;
+    float a[2] = {}, b[2] = {};
+    if (!Levels_StreamingSplitFind(world, Levels_StreamingSplitKind, a, b))
+        return 0;
+    QoVec p = {};
+    if (point)
+        p = *point;
+    else if (!PlayerList_FirstControlledPos(&p))
+        return 0;
+    const float cross = (b[0] - a[0]) * (p.z - a[1]) - (b[1] - a[1]) * (p.x - a[0]);
+    *out = cross >= 0.0f ? first : second;
+    return 1;
+}
+
+int32_t Levels_LoadNextJob() {
+    Levels_LoadNextJobCalls.fetch_add(1);
+    Levels_LoadNextJobOnRunner = Streaming_onRunner() ? 1 : 0;
+    QoRndrDeviceLock();
+    QoRenderStateCachesReset();
+    QoRndrDeviceUnlock();
+    // Nothing below touches the device: frames may render while the level
+    // loads.
+    QoJobReleaseRenderLock();
+
+    const int32_t requested = Levels_LastAsked.load();
+    WorldInfo* target = Levels_ChooseWorld(requested);
+    if (target)
+        WorldInfo_Loading = target;
+    if (!Levels_PrepareWorld(target, requested)) {
+        Levels_StreamingIndex = -1;
+        if (!t_streamLoad)
+            Levels_Loading = -1;
+        return 0;
+    }
+    Levels_StreamingIndex = requested;
+    WorldInfo_Load(target);
+    return target->IsLoaded() ? 1 : 0;
+}
+
+void Levels_LoadNextJobEntry(void*, uintptr_t, uintptr_t) {
+    if (g_streamJob.load() == 0)
+        return;  // cancelled while queued
+    t_streamLoad = true;
+    // An aborted or failed load leaves no preloaded level, so that the next
+    // prediction may stream.
+    if (!Levels_LoadNextJob())
+        Levels_StreamingIndex = -1;
+    t_streamLoad = false;
+    g_streamJob = 0;
+}
+
+bool Levels_IsStreamLoad() { return t_streamLoad; }
+
+int32_t Levels_LoadNextNow() {
+    if (!Streaming_onRunner()) {
+        // A background load must not run beside this one: cancel a queued
+        // one, abort a running one and wait for its end.
+        g_streamJob.exchange(0);
+        if (QoJobGetCurrent()) {
+            Levels_SetAbort(1);
+            while (QoJobGetCurrent())
+                plat::os::sleepMs(1);
+        }
+    }
+    Levels_SetAbort(0);
+    const int32_t result = Levels_LoadNextJob();
+    if (result)
+        WorldInfo_Current = WorldInfo_Loading;
+    return result;
+}
+
+bool Levels_EnterPreloaded(int32_t levelIndex) {
+    WorldInfo* loaded = WorldInfo_Loading;
+    if (levelIndex < 0 || g_streamJob.load() != 0 || !loaded || !loaded->IsLoaded() ||
+        loaded->levelIndex != levelIndex)
+        return false;
+    WorldInfo_Current = loaded;
+    Levels_Current = levelIndex;
+    return true;
+}
+
+void WorldInfo_ClearLoaded(WorldInfo* world) {
+    if (!world)
+        return;
+    world->SetLoaded(0);
+    world->levelIndex = -1;
+    if (WorldInfo_Base && (world == WorldInfo_Base || world == WorldInfo_Base + 1))
+        world->arenaCursor = Levels_WorldArenas[world == WorldInfo_Base ? 0 : 1].start;
+}
+
+void Levels_DrawLoadingText(int32_t levelIndex, float time) {
+    const LevelData* level = Levels_Get(levelIndex);
+    if (!Levels_StreamingDebugText || !QoJobGetCurrent() || !level)
+        return;
+    if (Levels_IsLoadAborted())
+        Streaming_print("Aborting ''%s''", level, time, kAbortingColour);
+    else
+        Streaming_print("Loading ''%s''", level, time, kLoadingColour);
+}
+
+void Levels_DrawPredictedLevel(WorldInfo* world) {
+    const LevelData* level = Levels_Get(Levels_Predicted);
+    if (!Levels_StreamingDebugText || !level || !Streaming_allowed(world))
+        return;
+    Streaming_print("''%s''", level, GameTime, kLoadingColour);
+}
+
+void LevelStreamingResetForTests() {
+    Levels_StreamingEnabled = 1;
+    Levels_StreamingDebugOff = 0;
+    Levels_StreamingDebugText = 0;
+    Levels_Predicted = -1;
+    Levels_ForcedNext = -1;
+    Levels_HubStreamBlock = 0;
+    Levels_PredictHoldWords[0] = Levels_PredictHoldWords[1] = 0;
+    Levels_LoadProgress = 0.0f;
+    Levels_LoadNextJobCalls = 0;
+    Levels_LoadNextJobOnRunner = -1;
+    Levels_StreamingSplitKind = -1;
+    Levels_StreamingSplitFind = nullptr;
+    g_streamJob = 0;
+}

@@ -1,0 +1,108 @@
+// Level streaming: while one world-info record is played, the next level of
+// the same area is loaded into the other one by the loader job on the
+// background job thread, so that it can be entered without a loading screen.
+// The same job serves the game-state machine's ordinary loads, called
+// directly. The streaming words shared with the job (the preloaded level
+// Levels_StreamingIndex, the requested level Levels_LastAsked, the abort flag
+// and the progress) are atomics; the main thread only reads the first two
+// while a job runs and sets the abort flag.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+struct QoVec;
+struct WorldInfo;
+
+// ---- Switches and words --------------------------------------------------
+// Streaming enabled (1 at start) and streaming switched off by a debug
+// option (0 at start).
+extern int32_t Levels_StreamingEnabled;
+extern int32_t Levels_StreamingDebugOff;
+// Non-zero: the debug texts of the loader are drawn (0 at start).
+extern int32_t Levels_StreamingDebugText;
+// The last prediction of Levels_UpdateStreaming, -1 none.
+extern int32_t Levels_Predicted;
+// -1, or the level the game forces as the prediction (the level update and
+// the level triggers set it).
+extern int32_t Levels_ForcedNext;
+// Non-zero: a hub level (level flag bit 24) streams nothing (0 at start).
+extern int32_t Levels_HubStreamBlock;
+// The two game words of the front end and hub that hold the prediction: a
+// cut-scene flagged kCutsceneFlagHoldsPrediction predicts nothing while [0]
+// is 0 and [1] is set (both 0 at start).
+extern int32_t Levels_PredictHoldWords[2];
+// The load's progress: cleared when a background load starts, advanced by
+// the load.
+extern std::atomic<float> Levels_LoadProgress;
+// The level-change-requested switch that stops predictions is
+// Levels_ChangeRequested (game/levels/LevelProgress.h).
+
+// ---- The streaming table ---------------------------------------------------
+// The entries of the level texts' "streaming" lines are LevelText_Loads'
+// streaming table (game/levels/LevelText.h).
+
+// ---- The streaming split line ----------------------------------------------
+// The gizmo kind the game registers as the split line (-1 none: no level has
+// one) and the finder that gives the first gizmo of that kind in a world's
+// gizmo set as the line's two x-z points (false: none). The finder is null
+// until the gizmo kinds exist.
+extern int32_t Levels_StreamingSplitKind;
+using StreamingSplitFinder = bool (*)(WorldInfo* world, int32_t kind, float a[2], float b[2]);
+extern StreamingSplitFinder Levels_StreamingSplitFind;
+
+// ---- Operations --------------------------------------------------------------
+// Per frame from the level update: starts a background load of the predicted
+// level of the same area, or aborts the running one when the prediction
+// moved to another level of the area.
+void Levels_UpdateStreaming(WorldInfo* world);
+// The level index the players are heading for, -1 for none.
+int32_t Levels_PredictNext(WorldInfo* world);
+// Chooses between `first` and `second` by the side of the level's split
+// line on which `point` (null: the first controlled player's position)
+// lies. With the line from A to B in the x-z plane, the side is the sign of
+// the cross product (B - A) x (P - A) taken as (bx-ax)*(pz-az) -
+// (bz-az)*(px-ax): >= 0 (left of the line looking from A to B, or on it)
+// gives `first`, < 0 gives `second`. Returns 1 when it wrote *out, 0 when
+// the level has no split line or there is no point.
+int32_t Levels_StreamingSide(const QoVec* point, WorldInfo* world, int32_t* out, int32_t first,
+                             int32_t second);
+// The loader job: takes the device lock and resets the cached render states
+// (releasing the lock straight after), chooses and prepares the target
+// record for the requested level and loads it. Returns 1 when the record
+// ends loaded, 0 when it does not or cannot be prepared (then the preloaded
+// level is -1).
+int32_t Levels_LoadNextJob();
+// The runs of the loader job, and whether the last one ran on the
+// background job thread (1) or directly (0); -1 before the first.
+extern std::atomic<int32_t> Levels_LoadNextJobCalls;
+extern std::atomic<int32_t> Levels_LoadNextJobOnRunner;
+// The same as a background job (QoJobStart's signature; the words unused).
+void Levels_LoadNextJobEntry(void* arg, uintptr_t word1, uintptr_t word2);
+// True on the job thread while it runs a background load (started by
+// Levels_UpdateStreaming): such a load leaves the level list's current and
+// loading words to the game-state machine.
+bool Levels_IsStreamLoad();
+// A load the game-state machine waits for: cancels a queued background load
+// and aborts a running one (waiting for its end) unless called on the job
+// thread itself, clears the abort flag, runs Levels_LoadNextJob and makes
+// the loaded record the current world. Returns the job's result.
+int32_t Levels_LoadNextNow();
+// Makes the record a background load filled the current world when it
+// holds `levelIndex`, is loaded and no background load is pending; false
+// (nothing changed) otherwise.
+bool Levels_EnterPreloaded(int32_t levelIndex);
+// True while the abort flag is set (Levels_SetAbort, LevelChange.h).
+bool Levels_IsLoadAborted();
+// An aborted load's record: not loaded, level index -1, its level arena
+// given back. Nothing for null.
+void WorldInfo_ClearLoaded(WorldInfo* world);
+
+// ---- Debug texts (drawn only while Levels_StreamingDebugText is set) ---------
+// While a job runs: "Loading ''%s''" or, while the abort flag is set,
+// "Aborting ''%s''" with the level's name.
+void Levels_DrawLoadingText(int32_t levelIndex, float time);
+// The prediction's name, "''%s''", while streaming may run in the world.
+void Levels_DrawPredictedLevel(WorldInfo* world);
+
+void LevelStreamingResetForTests();

@@ -1,0 +1,662 @@
+// The level start and release: their step orders in the seam log, the
+// game words they set, the keep-progress bit, and the world-info helpers
+// (the ready buffer, the level anims, the equivalent objects, the faders,
+// the small records, the adventure's save data).
+#include "game/levels/LevelStartRelease.h"
+
+#include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qocore/qoseams.h"
+#include "davade/qofile/tests/qofile_fixture.h"
+#include "dovidaz/Framework/FrameworkLevelSeams.h"
+#include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/Serialise/tests/byte_stream_fixture.h"
+#include "game/builder/QuestForgeSeams.h"
+#include "game/characters/CharLevelSeams.h"
+#include "game/flow/gameflow.h"
+#include "game/framework/ZuboGameFramework.h"
+#include "game/hud/HudLevelSeams.h"
+#include "game/levels/leveldata.h"
+#include "physics/pholmprealloc.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The seam log's calls whose names are in `names`, in order.
+std::vector<std::string> Logged(const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < QoSeamCallCount(); ++i) {
+        const std::string name = QoSeamCallAt(i);
+        if (std::find(names.begin(), names.end(), name) != names.end())
+            out.push_back(name);
+    }
+    return out;
+}
+
+class LevelStartReleaseTest : public FileLayerTest {
+protected:
+    void SetUp() override {
+        FileLayerTest::SetUp();
+        QoSeamsResetForTests();
+        LevelStartReleaseResetForTests();
+        CharLevelSeamsResetForTests();
+        HudLevelSeamsResetForTests();
+        FrameworkLevelSeamsResetForTests();
+        ApiMenu_Reset();
+        level = LevelData{};
+        level.index = 0;
+        std::strcpy(level.file, "Yard");
+        area = AreaData{};
+        world = WorldInfo{};
+        world.level = &level;
+        world.area = &area;
+        std::strcpy(world.levelPath, "levels\\yard\\Yard");
+    }
+    void TearDown() override {
+        QoSeamsResetForTests();
+        LevelStartReleaseResetForTests();
+        CharLevelSeamsResetForTests();
+        HudLevelSeamsResetForTests();
+        FrameworkLevelSeamsResetForTests();
+        ApiMenu_Reset();
+        FileLayerTest::TearDown();
+    }
+
+    // A scene of named specials; the names in `absent` have no instance.
+    void MakeScene(std::vector<const char*> names, std::vector<const char*> absent = {}) {
+        entries.assign(names.size(), QoSceneSpecialEntry{});
+        instances.assign(names.size(), QoSceneInstance{});
+        for (size_t i = 0; i < names.size(); ++i) {
+            entries[i].name = names[i];
+            const bool gone = std::find(absent.begin(), absent.end(), names[i]) != absent.end();
+            entries[i].instance = gone ? nullptr : &instances[i];
+        }
+        info = QoSceneInstanceInfo{};
+        scene = QoScene{};
+        scene.instanceInfo = &info;
+        scene.specials = entries.data();
+        scene.specialCount = int32_t(entries.size());
+        world.levelScene = &scene;
+    }
+    QoHSpecial Find(const char* name) {
+        QoHSpecial h;
+        QoSpecialFind(&scene, &h, name);
+        return h;
+    }
+    // The level's "%s.anm" file.
+    void PutAnims() {
+        mk("levels");
+        mk("levels/yard");
+        put("levels/yard/Yard.anm", "anims");
+    }
+    // Gives the world an arena of `bytes`.
+    void Arena(size_t bytes) {
+        arena.assign(bytes + 32, 0);
+        world.arenaCursor = reinterpret_cast<uintptr_t>(arena.data());
+        world.arenaEnd = world.arenaCursor + bytes;
+    }
+
+    LevelData level;
+    AreaData area;
+    WorldInfo world;
+    QoScene scene{};
+    QoSceneInstanceInfo info{};
+    std::vector<QoSceneSpecialEntry> entries;
+    std::vector<QoSceneInstance> instances;
+    std::vector<uint8_t> arena;
+};
+
+const std::vector<std::string> kStartSteps = {"DoorWeb_TakeWorld",
+                                              "Lights_LevelStart",
+                                              "Pickups_LevelStart",
+                                              "hook start",
+                                              "CoopCamera_LevelStart",
+                                              "SceneParticles_SetUp",
+                                              "Particles_SelectSet",
+                                              "Effects_SelectSet",
+                                              "WorldQuery_SetPlatformScan",
+                                              "EffectPlacements_SetUp",
+                                              "Particles_SelectSecondSet",
+                                              "Gui_Update",
+                                              "WorldQuery_Update",
+                                              "SoundInterface_UpdateLevel",
+                                              "Jobs_Flush",
+                                              "SceneAnims_Advance",
+                                              "GizFlow_LevelSetUp",
+                                              "Projectiles_LevelStart",
+                                              "Doors_LevelStart",
+                                              "Doors_SetUpTransitions",
+                                              "Chars_CreateForLevel",
+                                              "ClimbLedges_SetUp",
+                                              "Collection_ApplyPlayerItemTypes",
+                                              "AI_LevelStart",
+                                              "CharLogic_LevelStart",
+                                              "Customiser_LevelStart",
+                                              "RTL_LevelStart",
+                                              "EffectPlacements_LevelStart",
+                                              "level start hook",
+                                              "CritterPit_LevelStart",
+                                              "hook menu",
+                                              "hook hud",
+                                              "LevelAnims_Load",
+                                              "hook overlay",
+                                              "hook start2",
+                                              "InteractiveDisplays_LevelStart",
+                                              "Gizmos_LevelStart",
+                                              "AbilityEffects_LevelStart",
+                                              "Gizmos_SetLayer",
+                                              "Pholm_PreAllocate"};
+
+TEST_F(LevelStartReleaseTest, StartRunsItsStepsInOrder) {
+    PutAnims();  // the level's anims exist
+    world.particleSet = 2;
+    world.effectSet = 3;
+    world.particleSet2 = 4;
+    world.critterPit = &world;
+    world.running = 1;
+    level.charClipDistance = 40.0f;
+    level.platformScan = 12;
+    level.physicsPreAllocKb = 256;
+    level.callbacks[kLevelCallbackStart] = [](WorldInfo*) { QoSeamCall("level start hook"); };
+    LevelStart_Hooks.start = [](WorldInfo*) { QoSeamCall("hook start"); };
+    LevelStart_Hooks.menu = [](WorldInfo*, int32_t*, int32_t*) { QoSeamCall("hook menu"); };
+    LevelStart_Hooks.hud = [](int32_t, LevelData*) {
+        QoSeamCall("hook hud");
+        return 1;
+    };
+    LevelStart_Hooks.colourOverlayReset = [] { QoSeamCall("hook overlay"); };
+    LevelStart_Hooks.start2 = [](WorldInfo*) { QoSeamCall("hook start2"); };
+    CharLevelSeams_AnimIndex = 7;
+    Hud_SmoothedValues[0] = Hud_SmoothedValues[1] = Hud_SmoothedValues[2] = 5.0f;
+    SoundInterface_State.current[0] = 9;
+    SoundInterface_State.current[199] = 8;
+
+    WorldInfo_StartLevel(&world);
+
+    std::vector<std::string> expected = kStartSteps;
+    // The GUI update runs twice, around the flush.
+    expected.insert(std::find(expected.begin(), expected.end(), "SceneAnims_Advance"),
+                    "Gui_Update");
+    EXPECT_EQ(Logged(kStartSteps), expected);
+
+    // The words the steps set.
+    EXPECT_EQ(world.inUse, 1);
+    EXPECT_EQ(world.running, 0);
+    EXPECT_EQ(world.ready, 1);
+    EXPECT_EQ(world.editorDataFlags & 1u, 1u);
+    EXPECT_EQ(world.readyByte, 1);
+    EXPECT_EQ(world.readyBufferPtr, world.readyBuffer);
+    EXPECT_EQ(world.animSetIndex, 7);
+    EXPECT_EQ(LevelStart_Game.counter, 30);
+    EXPECT_FLOAT_EQ(LevelStart_Game.clipDistance, 40.0f);
+    EXPECT_EQ(LevelStart_Game.levelFlags & 1u, 1u);
+    EXPECT_EQ(LevelStart_Game.renderFlag, 1);
+    EXPECT_EQ(LevelStart_Game.overlayWord, 1);
+    EXPECT_FLOAT_EQ(LevelStart_Game.overlay[3], 1.0f);
+    EXPECT_FLOAT_EQ(LevelStart_Game.layerDistance, 25.0f);
+    EXPECT_FLOAT_EQ(FrameworkLevelSeams_Record.platformScan, 12.0f);
+    EXPECT_EQ(Pholm_PreAllocKiloBytes, 256);
+    EXPECT_EQ(SoundInterface_State.saved[0], 9);
+    EXPECT_EQ(SoundInterface_State.saved[199], 8);
+    // The HUD hook answered non-zero: the second smoothed value stays.
+    EXPECT_FLOAT_EQ(Hud_SmoothedValues[0], 0.0f);
+    EXPECT_FLOAT_EQ(Hud_SmoothedValues[1], 5.0f);
+    EXPECT_FLOAT_EQ(Hud_SmoothedValues[2], 0.0f);
+}
+
+TEST_F(LevelStartReleaseTest, StartSkipsWhatTheLevelLacks) {
+    // No sets, no critter pit, no level hooks, no reservation; projectiles
+    // off; no anims file.
+    WorldInfo_StartLevel(&world);
+    for (const char* name :
+         {"Particles_SelectSet", "Effects_SelectSet", "Particles_SelectSecondSet",
+          "CritterPit_LevelStart", "Pholm_PreAllocate", "LevelAnims_Load"})
+        EXPECT_EQ(QoSeamCalls(name), 0) << name;
+    EXPECT_EQ(world.animSetIndex, -1);
+    // Without a HUD hook all three values are reset.
+    EXPECT_FLOAT_EQ(Hud_SmoothedValues[1], 0.0f);
+
+    WorldInfo noLevel{};
+    LevelStart_Game.clipDistance = 3.0f;
+    WorldInfo_StartLevel(&noLevel);
+    EXPECT_FLOAT_EQ(LevelStart_Game.clipDistance, 0.0f);
+    WorldInfo_StartLevel(nullptr);
+}
+
+TEST_F(LevelStartReleaseTest, AreaWordsAndTheMenuPage) {
+    struct Case {
+        const char* what;
+        bool hasArea;
+        uint32_t flags;
+        int32_t expected;  // both area words; -5 untouched
+    };
+    const Case cases[] = {
+        {"no area", false, 0, -5},
+        {"plain area", true, 0, -5},
+        {"bonus_area", true, 0x4, 1},
+        {"hub_area", true, kAreaFlagHub, 0},
+    };
+    for (const Case& c : cases) {
+        LevelStart_Game.areaWords[0] = LevelStart_Game.areaWords[1] = -5;
+        area.flags = c.flags;
+        world.area = c.hasArea ? &area : nullptr;
+        world.inUse = 0;
+        WorldInfo_StartLevel(&world);
+        EXPECT_EQ(LevelStart_Game.areaWords[0], c.expected) << c.what;
+        EXPECT_EQ(LevelStart_Game.areaWords[1], c.expected) << c.what;
+    }
+
+    // A pending page request wins over the hook's page and is cleared.
+    static int32_t pushed = -1;
+    ApiMenu_SetPageCheck([](int32_t page) {
+        pushed = page;
+        return true;
+    });
+    LevelStart_Hooks.menu = [](WorldInfo*, int32_t* page, int32_t* parameter) {
+        *page = 4;
+        *parameter = 1;
+    };
+    WorldInfo_StartLevel(&world);
+    EXPECT_EQ(pushed, 4);
+    LevelStart_Game.pendingPage = 6;
+    LevelStart_Game.pendingParam = 2;
+    WorldInfo_StartLevel(&world);
+    EXPECT_EQ(pushed, 6);
+    EXPECT_EQ(LevelStart_Game.pendingPage, -1);
+    ApiMenu_SetPageCheck(nullptr);
+}
+
+TEST_F(LevelStartReleaseTest, CutSceneLevelsKeepThePendingLevelAndLoadNoAnims) {
+    PutAnims();
+    struct Case {
+        uint32_t flags;
+        bool cutScene;
+    };
+    for (const Case& c : {Case{0, false}, Case{0x20, true}, Case{0x40, true}, Case{0x80, true}}) {
+        QoSeamsResetForTests();
+        level.flags = c.flags;
+        world.animSetIndex = -1;
+        LevelStart_Game.pendingLevel = 3;
+        WorldInfo_StartLevel(&world);
+        EXPECT_EQ(QoSeamCalls("LevelAnims_Load"), c.cutScene ? 0 : 1) << c.flags;
+        EXPECT_EQ(LevelStart_Game.pendingLevel, c.cutScene ? 3 : 0) << c.flags;
+    }
+}
+
+TEST_F(LevelStartReleaseTest, LoadLevelAnimsOnlyOnceAndOnlyWithTheFile) {
+    WorldInfo_LoadLevelAnims(&world);  // no file
+    EXPECT_EQ(QoSeamCalls("LevelAnims_Load"), 0);
+    EXPECT_EQ(world.animSetIndex, -1);
+
+    PutAnims();
+    CharLevelSeams_AnimIndex = 5;
+    WorldInfo_LoadLevelAnims(&world);
+    EXPECT_EQ(world.animSetIndex, 5);
+    CharLevelSeams_AnimIndex = 9;
+    WorldInfo_LoadLevelAnims(&world);  // the index is set: nothing
+    EXPECT_EQ(QoSeamCalls("LevelAnims_Load"), 1);
+    EXPECT_EQ(world.animSetIndex, 5);
+    WorldInfo_LoadLevelAnims(nullptr);
+}
+
+const std::vector<std::string> kReleaseSteps = {"CollectionSet_Destroy",
+                                                "Textures_SetBudget",
+                                                "Vfx_Release",
+                                                "Progress_ReleaseLevel",
+                                                "EffectPlacements_Release",
+                                                "Gui_ReleaseLevel",
+                                                "InteractiveDisplays_LevelEnd",
+                                                "AITeams_Release",
+                                                "Gizmos_LevelEnd",
+                                                "GizmoSet_Release",
+                                                "level release hook",
+                                                "SpecialList_Free",
+                                                "LevelMessages_Free",
+                                                "CritterPit_Release",
+                                                "PostFilter_ReleaseLevel",
+                                                "MiniCutscenes_Free",
+                                                "SoundInterface_ReleaseLevelConfig",
+                                                "Cutscenes_Free",
+                                                "SceneObjects_Free",
+                                                "Particles_ReleaseLevel",
+                                                "EffectPlacements_Free",
+                                                "GuiParticlePages_Free",
+                                                "Builder_FreePieces",
+                                                "CharAnims_ReleaseLevel",
+                                                "CharModels_ReleaseLevel",
+                                                "Particles_ReleaseFrontEndSlots",
+                                                "Lightning_Release",
+                                                "BuilderTerrain_Release",
+                                                "Ripples_Release",
+                                                "GuiPages_ReleaseLevel",
+                                                "LevelFiles_Release"};
+
+TEST_F(LevelStartReleaseTest, ReleaseRunsItsStepsInOrderAndNullsWhatItFrees) {
+    int32_t marker = 0;
+    void* some = &marker;
+    world.inUse = 1;
+    world.collectionSet = some;
+    world.gizmos = reinterpret_cast<GizmoSet*>(some);
+    world.specialList = some;
+    world.messageRecord = some;
+    world.critterPit = some;
+    world.cutscenes = some;
+    world.charModels = reinterpret_cast<CharModelTable*>(some);
+    world.builderLevel = some;
+    world.userObjects[0] = world.smallRecords[1] = some;
+    world.animSetIndex = 4;
+    level.flags = kLevelFlagTitles;
+    level.flags2 = kLevelFlag2BuiltByBuilder;
+    level.callbacks[kLevelCallbackFree] = [](WorldInfo*) { QoSeamCall("level release hook"); };
+
+    Game_BackgroundLoading = 0;  // streaming off: the front end's slots go too
+    WorldInfo_Release(&world, 0);
+    Game_BackgroundLoading = 1;
+
+    EXPECT_EQ(Logged(kReleaseSteps), kReleaseSteps);
+    EXPECT_EQ(FrameworkLevelSeams_Record.textureBudget[0], 512);
+    EXPECT_EQ(FrameworkLevelSeams_Record.textureBudget[1], 512);
+    EXPECT_EQ(world.inUse, 0);
+    for (void* p :
+         {world.collectionSet, static_cast<void*>(world.gizmos), world.specialList,
+          world.messageRecord, world.critterPit, world.cutscenes,
+          static_cast<void*>(world.charModels), world.userObjects[0], world.smallRecords[1]})
+        EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(world.animSetIndex, -1);
+    // The level record stays: the game reads it to choose the next level.
+    EXPECT_EQ(world.level, &level);
+
+    // A second release finds nothing to free.
+    QoSeamsResetForTests();
+    WorldInfo_Release(&world, 0);
+    for (const char* name : {"CollectionSet_Destroy", "Gizmos_LevelEnd", "SpecialList_Free",
+                             "CritterPit_Release", "Cutscenes_Free", "CharModels_ReleaseLevel"})
+        EXPECT_EQ(QoSeamCalls(name), 0) << name;
+    WorldInfo_Release(nullptr, 0);
+}
+
+TEST_F(LevelStartReleaseTest, KeepProgressIsBit49OfTheFlagWord) {
+    struct Case {
+        int32_t bit;  // -1 none
+        int32_t releases;
+    };
+    for (const Case& c : {Case{-1, 1}, Case{49, 0}, Case{17, 1}}) {
+        QoSeamsResetForTests();
+        level.flags = level.kindWord = 0;
+        if (c.bit >= 0)
+            LevelData_SetFlag(&level, c.bit, true);
+        WorldInfo_Release(&world, 0);
+        EXPECT_EQ(QoSeamCalls("Progress_ReleaseLevel"), c.releases) << c.bit;
+    }
+}
+
+TEST_F(LevelStartReleaseTest, ReadyBuffer) {
+    MakeScene({"a", "b", "c"});
+    world.readyBuffer[10] = 7;
+    WorldInfo_ResetReadyBuffer(&world, 1);
+    EXPECT_EQ(world.readyByte, 1);
+    EXPECT_EQ(world.readyBufferPtr, world.readyBuffer);
+    EXPECT_EQ(std::count(world.readyBuffer, world.readyBuffer + 256, 0), 256);
+
+    WorldInfo_ResetReadyBuffer(&world, 0);
+    EXPECT_EQ(std::count(world.readyBuffer, world.readyBuffer + 256, 1), 3);
+    EXPECT_EQ(world.readyBuffer[2], 1);
+    EXPECT_EQ(world.readyBuffer[3], 0);
+
+    // More specials than the buffer holds: the buffer's bytes only.
+    scene.specials = nullptr;
+    scene.specialCount = 1000;
+    WorldInfo_ResetReadyBuffer(&world, 0);
+    EXPECT_EQ(std::count(world.readyBuffer, world.readyBuffer + 256, 1), 256);
+    WorldInfo_ResetReadyBuffer(nullptr, 0);
+}
+
+TEST_F(LevelStartReleaseTest, EquivalentObjectsLayout) {
+    MakeScene({"door_a", "door_b", "door_c", "lamp1", "lamp2"});
+    Arena(4096);
+    world.arenaCursor += 2;  // an odd cursor is aligned first
+    std::string text =
+        "<equivalentobjects>\n"
+        "equivalentobjects door_a missing DOOR_B door_c\n"
+        "something lamp1 lamp2\n"
+        "equivalentobjects nothing here\n"
+        "EquivalentObjects lamp2 lamp1\n"
+        "</equivalentobjects>\n";
+    const uintptr_t start = world.arenaCursor;
+    WorldInfo_ReadEquivalentObjects(&world, text.data());
+
+    ASSERT_EQ(world.equivalentCount, 2);
+    ASSERT_NE(world.equivalents, nullptr);
+    const auto at = reinterpret_cast<uintptr_t>(world.equivalents);
+    EXPECT_EQ(at % 8, 0u);
+    EXPECT_LT(at - start, 8u);
+    const EquivalentGroup* first = world.equivalents;
+    EXPECT_EQ(first->count, 3);
+    EXPECT_EQ(first->size, sizeof(EquivalentGroup) + 3 * sizeof(QoHSpecial));
+    const QoHSpecial doorB = Find("door_b");
+    EXPECT_TRUE(QoSpecialSameHandle(&first->Members()[1], &doorB));
+    const auto* second = reinterpret_cast<const EquivalentGroup*>(
+        reinterpret_cast<const uint8_t*>(first) + first->size);
+    EXPECT_EQ(second->count, 2);
+    const QoHSpecial lamp2 = Find("lamp2");
+    EXPECT_TRUE(QoSpecialSameHandle(&second->Members()[0], &lamp2));
+    const uintptr_t end = reinterpret_cast<uintptr_t>(second) + second->size;
+    EXPECT_EQ(world.arenaCursor % 16, 0u);
+    EXPECT_GE(world.arenaCursor, end);
+    EXPECT_LT(world.arenaCursor - end, 16u);
+}
+
+TEST_F(LevelStartReleaseTest, EquivalentObjectsWithoutGroups) {
+    MakeScene({"door_a"});
+    Arena(256);
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"all names missing", "<equivalentobjects>\nequivalentobjects x y\n</equivalentobjects>\n"},
+        {"no section", "<other>\nequivalentobjects door_a\n</other>\n"},
+        {"empty line", "<equivalentobjects>\nequivalentobjects\n</equivalentobjects>\n"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        world.arenaCursor = reinterpret_cast<uintptr_t>(arena.data());
+        WorldInfo_ReadEquivalentObjects(&world, text.data());
+        EXPECT_EQ(world.equivalents, nullptr) << c.what;
+        EXPECT_EQ(world.equivalentCount, 0) << c.what;
+        EXPECT_EQ(world.arenaCursor, reinterpret_cast<uintptr_t>(arena.data())) << c.what;
+    }
+    // No room for a member: the group is dropped, the cursor kept.
+    std::string text = "<equivalentobjects>\nequivalentobjects door_a\n</equivalentobjects>\n";
+    world.arenaCursor = reinterpret_cast<uintptr_t>(arena.data());
+    world.arenaEnd = world.arenaCursor + sizeof(EquivalentGroup) + 4;
+    WorldInfo_ReadEquivalentObjects(&world, text.data());
+    EXPECT_EQ(world.equivalents, nullptr);
+    EXPECT_EQ(world.arenaCursor, reinterpret_cast<uintptr_t>(arena.data()));
+    WorldInfo_ReadEquivalentObjects(&world, nullptr);
+    WorldInfo_ReadEquivalentObjects(nullptr, text.data());
+}
+
+TEST_F(LevelStartReleaseTest, FindEquivalent) {
+    MakeScene({"a", "b", "c", "lone"}, {"a"});
+    Arena(1024);
+    std::string text = "<equivalentobjects>\nequivalentobjects a b c\n</equivalentobjects>\n";
+    WorldInfo_ReadEquivalentObjects(&world, text.data());
+    ASSERT_EQ(world.equivalentCount, 1);
+
+    // "a" is in the group but has no instance: the first usable member is b.
+    QoHSpecial h = Find("c");
+    EXPECT_EQ(WorldInfo_FindEquivalent(&world, &h), 1);
+    const QoHSpecial b = Find("b");
+    EXPECT_TRUE(QoSpecialSameHandle(&h, &b));
+
+    // In no group, or not set: unchanged and 0.
+    const QoHSpecial lone = Find("lone");
+    h = lone;
+    EXPECT_EQ(WorldInfo_FindEquivalent(&world, &h), 0);
+    EXPECT_TRUE(QoSpecialSameHandle(&h, &lone));
+    QoHSpecial none{};
+    EXPECT_EQ(WorldInfo_FindEquivalent(&world, &none), 0);
+    EXPECT_EQ(WorldInfo_FindEquivalent(&world, nullptr), 0);
+}
+
+TEST_F(LevelStartReleaseTest, FaderVisibilitySwitchesOnlyOnChange) {
+    MakeScene({"f1", "f2", "gone"}, {"gone"});
+    LevelFader faders[3] = {};
+    faders[0].special = Find("f1");
+    faders[0].flags = kFaderFadeUp;
+    faders[0].limit = 0.5f;
+    faders[1].special = Find("f2");
+    faders[2].special = Find("gone");
+    world.faders = faders;
+    world.faderCount = 3;
+    struct Case {
+        float v0, v1;
+        uint8_t f0, f1;  // the shown and hidden bits after
+    };
+    const Case cases[] = {
+        {0.5f, 1.5f, kFaderShown, kFaderShown},    // at the limit; above 1
+        {0.4f, 1.0f, kFaderHidden, kFaderHidden},  // below the limit; 1 is not above 1
+        {0.9f, 2.0f, kFaderShown, kFaderShown},
+    };
+    for (const Case& c : cases) {
+        faders[0].value = c.v0;
+        faders[1].value = c.v1;
+        WorldInfo_UpdateFaderVisibility(&world);
+        EXPECT_EQ(faders[0].flags & (kFaderShown | kFaderHidden), c.f0);
+        EXPECT_EQ(faders[1].flags & (kFaderShown | kFaderHidden), c.f1);
+        EXPECT_EQ(QoSpecialIsVisible(&faders[0].special) != 0, c.f0 == kFaderShown);
+        EXPECT_EQ(faders[0].flags & kFaderFadeUp, kFaderFadeUp);
+    }
+    EXPECT_EQ(faders[2].flags, 0);  // no special: untouched
+    // Unchanged visibility is not switched again: a hidden-by-hand special
+    // stays hidden while the fader still counts as shown.
+    QoSpecialSetVisible(&faders[1].special, 0, 0);
+    WorldInfo_UpdateFaderVisibility(&world);
+    EXPECT_EQ(QoSpecialIsVisible(&faders[1].special), 0);
+}
+
+TEST_F(LevelStartReleaseTest, RegisterSceneSpecialsSkipsKindTwo) {
+    MakeScene({"s0", "s1", "s2"});
+    WorldInfo_RegisterSceneSpecials(&world);  // no current special scene
+    Framework_CurrentSpecialScene = &scene;
+    WorldInfo_RegisterSceneSpecials(&world);  // no special list
+    EXPECT_EQ(QoSeamCalls("SpecialList_Add"), 0);
+    int32_t list = 0;
+    world.specialList = &list;
+    LevelSpecials_KindOf = [](const QoHSpecial* s) {
+        return std::strcmp(s->entry->name, "s1") == 0 ? 2 : 0;
+    };
+    WorldInfo_RegisterSceneSpecials(&world);
+    EXPECT_EQ(QoSeamCalls("SpecialList_Add"), 2);
+}
+
+TEST_F(LevelStartReleaseTest, SmallListAndPhysicsHolder) {
+    struct {
+        LevelSmallList list;
+        uint8_t data[16];
+    } block;
+    block.list = {5, 5, nullptr};
+    LevelSmallList_Init(&block.list);
+    EXPECT_EQ(block.list.count, 0);
+    EXPECT_EQ(block.list.capacity, 512);
+    EXPECT_EQ(block.list.data, reinterpret_cast<uint8_t*>(&block.list + 1));
+    LevelSmallList_Init(nullptr);
+
+    EXPECT_EQ(WorldInfo_PhysicsHolder(nullptr), nullptr);
+    EXPECT_EQ(WorldInfo_PhysicsHolder(&world), nullptr);  // no thing manager
+    // Without a framework pool the blow-up records are not there.
+    EXPECT_EQ(BlowUp_Alloc(), nullptr);
+    BlowUp_Free(nullptr);
+}
+
+// A byte stream whose skip moves over what is there.
+class SkippingStream : public ByteStream {
+public:
+    using ByteStream::ByteStream;
+    int32_t Skip(int32_t size, int32_t count) override {
+        const size_t n = size_t(size) * size_t(count);
+        if (at + n > bytes.size())
+            return 0;
+        at += n;
+        return int32_t(n);
+    }
+};
+
+TEST(QuestForgeSaveTest, RoundTripWithAndWithoutTheItemBlock) {
+    uint8_t items[kQuestForgeItemBlockSize];
+    for (int32_t i = 0; i < kQuestForgeItemBlockSize; ++i)
+        items[i] = uint8_t(i * 7);
+    QuestForgeRecord writer{};
+    writer.items = items;
+    writer.saveBytes[0] = 0xAB;
+    writer.saveBytes[1] = 0xCD;
+    SkippingStream out(false);
+    EXPECT_EQ(writer.Serialise(&out), 1);
+    ASSERT_EQ(out.bytes.size(), size_t(4 + kQuestForgeItemBlockSize + 2));
+    EXPECT_EQ(out.bytes[0], 1);
+    EXPECT_EQ(out.bytes[4 + 10], uint8_t(70));
+    EXPECT_EQ(out.bytes.back(), 0xCD);
+
+    // Read back into a record with a block, and into one without (skipped).
+    uint8_t back[kQuestForgeItemBlockSize] = {};
+    QuestForgeRecord reader{};
+    reader.items = back;
+    SkippingStream in(true);
+    in.bytes = out.bytes;
+    EXPECT_EQ(reader.Serialise(&in), 1);
+    EXPECT_EQ(std::memcmp(back, items, sizeof back), 0);
+    EXPECT_EQ(reader.saveBytes[0], 0xAB);
+    QuestForgeRecord blockless{};
+    SkippingStream in2(true);
+    in2.bytes = out.bytes;
+    EXPECT_EQ(blockless.Serialise(&in2), 1);
+    EXPECT_EQ(blockless.saveBytes[1], 0xCD);
+    EXPECT_EQ(in2.at, in2.bytes.size());
+
+    // Without a block: the word 0 and the two bytes.
+    QuestForgeRecord empty{};
+    empty.saveBytes[0] = 3;
+    SkippingStream out2(false);
+    EXPECT_EQ(empty.Serialise(&out2), 1);
+    EXPECT_EQ(out2.bytes, (std::vector<uint8_t>{0, 0, 0, 0, 3, 0}));
+    SkippingStream in3(true);
+    in3.bytes = out2.bytes;
+    reader.saveBytes[0] = 0;
+    EXPECT_EQ(reader.Serialise(&in3), 1);
+    EXPECT_EQ(reader.saveBytes[0], 3);
+    EXPECT_EQ(back[10], uint8_t(70));  // no block in the stream: kept
+    EXPECT_EQ(empty.Serialise(nullptr), 0);
+}
+
+TEST(QuestForgeSaveTest, TruncatedStreamsChangeNothing) {
+    uint8_t items[kQuestForgeItemBlockSize];
+    std::memset(items, 0x11, sizeof items);
+    QuestForgeRecord writer{};
+    writer.items = items;
+    writer.saveBytes[0] = 0x22;
+    SkippingStream out(false);
+    writer.Serialise(&out);
+    for (size_t keep : {size_t(0), size_t(3), size_t(4), size_t(100), out.bytes.size() - 1}) {
+        uint8_t back[kQuestForgeItemBlockSize] = {};
+        QuestForgeRecord reader{};
+        reader.items = back;
+        SkippingStream in(true);
+        in.bytes.assign(out.bytes.begin(), out.bytes.begin() + long(keep));
+        EXPECT_EQ(reader.Serialise(&in), 0) << keep;
+        EXPECT_EQ(back[0], 0) << keep;
+        EXPECT_EQ(reader.saveBytes[0], 0) << keep;
+        QuestForgeRecord blockless{};
+        SkippingStream in2(true);
+        in2.bytes = in.bytes;
+        EXPECT_EQ(blockless.Serialise(&in2), 0) << keep;
+    }
+}
+
+}  // namespace

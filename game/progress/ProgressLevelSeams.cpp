@@ -1,0 +1,7 @@
+#include "game/progress/ProgressLevelSeams.h"
+
+#include "davade/qocore/qoseams.h"
+
+void Collection_ApplyPlayerItemTypes(void*) { QoSeamCall("Collection_ApplyPlayerItemTypes"); }
+void CollectionSet_Destroy(void*) { QoSeamCall("CollectionSet_Destroy"); }
+void Progress_ReleaseLevel(WorldInfo*) { QoSeamCall("Progress_ReleaseLevel"); }
