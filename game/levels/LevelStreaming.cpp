@@ -43,6 +43,8 @@ namespace {
 // 1 from the start of a background load until its job has ended; the main
 // thread clears it to cancel a job still waiting in the queue.
 constinit std::atomic<int32_t> g_streamJob{0};
+// The load the job runs (tests replace it).
+constinit LevelLoadFn g_load = WorldInfo_Load;
 // Set on the job thread while it runs a background load.
 thread_local bool t_streamLoad = false;
 
@@ -91,12 +93,11 @@ int32_t Streaming_cutscenePrediction(WorldInfo* world) {
     const int32_t current = world->levelIndex;
     const int32_t area = Streaming_levelArea(current);
     for (const LevelCutscene* c = CutsceneList_First(world); c; c = CutsceneList_Next(world, c)) {
-        if (c->flags & kCutsceneFlagHoldsPrediction) {
-            if (Levels_PredictHoldWords[0] == 0 && Levels_PredictHoldWords[1] != 0)
-                return -1;
-        } else if (c->destinationLevel != -1 && c->destinationLevel != current &&
-                   Levels_Get(c->destinationLevel) &&
-                   Streaming_levelArea(c->destinationLevel) == area) {
+        if ((c->flags & kCutsceneFlagHoldsPrediction) && Levels_PredictHoldWords[0] == 0 &&
+            Levels_PredictHoldWords[1] != 0)
+            return -1;
+        if (c->destinationLevel != -1 && c->destinationLevel != current &&
+            Levels_Get(c->destinationLevel) && Streaming_levelArea(c->destinationLevel) == area) {
             return c->destinationLevel;
         } else if (c->destinationDoor && c->destinationDoor[0]) {
             const int32_t to = Door_DestinationLevel(Doors_FindByName(world, c->destinationDoor));
@@ -250,7 +251,7 @@ int32_t Levels_LoadNextJob() {
         return 0;
     }
     Levels_StreamingIndex = requested;
-    WorldInfo_Load(target);
+    g_load(target);
     return target->IsLoaded() ? 1 : 0;
 }
 
@@ -322,7 +323,10 @@ void Levels_DrawPredictedLevel(WorldInfo* world) {
     Streaming_print("''%s''", level, GameTime, kLoadingColour);
 }
 
+void LevelStreamingSetLoaderForTests(LevelLoadFn load) { g_load = load ? load : WorldInfo_Load; }
+
 void LevelStreamingResetForTests() {
+    g_load = WorldInfo_Load;
     Levels_StreamingEnabled = 1;
     Levels_StreamingDebugOff = 0;
     Levels_StreamingDebugText = 0;

@@ -105,4 +105,8 @@ void Levels_DrawLoadingText(int32_t levelIndex, float time);
 // The prediction's name, "''%s''", while streaming may run in the world.
 void Levels_DrawPredictedLevel(WorldInfo* world);
 
+// Tests: the load the loader job runs instead of WorldInfo_Load (null:
+// WorldInfo_Load).
+using LevelLoadFn = void (*)(WorldInfo* world);
+void LevelStreamingSetLoaderForTests(LevelLoadFn load);
 void LevelStreamingResetForTests();
