@@ -662,6 +662,11 @@ struct alignas(16) GameObject {
     void* usableItem;                 // the usable it remembers holding, null none
     // ---- Movement input and path movement ----
     // ---- Anim update and idle anims ----
+    int16_t animPrevious;   // the main anim player's anim before this frame's update
+    int16_t anim2Previous;  // the secondary anim player's anim before this frame's update
+    int16_t idleAnimLast;   // idleAnim as the idle update left it last frame
+    int16_t aiAnimRequest;   // the anim the AI asks for, -1 none (900: its second request)
+    int16_t aiAnimRequest2;  // the AI's second anim request
     // ---- Special moves ----
     // ---- Special move play ----
 };
