@@ -1,5 +1,6 @@
-// The level list's registration of the game's per-level code and of the
-// game's level configuration keywords.
+// The level list's registration of the game's per-level code (the game's
+// level configuration keywords are kept by Levels_SetBeforeLoadTable,
+// game/levels/LevelOptions.h).
 #pragma once
 
 #include "game/levels/leveldata.h"
@@ -22,4 +23,5 @@ struct LevelCallbackRow {
 // does nothing.
 void Levels_RegisterCallbacks(const LevelCallbackRow* table);
 
+// Also puts the option sections' globals back (LevelOptionsResetForTests).
 void LevelCallbacksResetForTests();
