@@ -670,6 +670,11 @@ struct alignas(16) GameObject {
     uint16_t prevHeading;        // heading at the start of the frame
     uint8_t matrixMode;          // 2 while controlled, 0 on a path
     // ---- Anim update and idle anims ----
+    int16_t animPrevious;   // the main anim player's anim before this frame's update
+    int16_t anim2Previous;  // the secondary anim player's anim before this frame's update
+    int16_t idleAnimLast;   // idleAnim as the idle update left it last frame
+    int16_t aiAnimRequest;   // the anim the AI asks for, -1 none (900: its second request)
+    int16_t aiAnimRequest2;  // the AI's second anim request
     // ---- Special moves ----
     int8_t specialMove;          // the move it plays (SpecialMoves_Table index), -1 none
     GameObject* specialPartner;  // the other character of the move, null none

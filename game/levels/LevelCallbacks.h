@@ -1,13 +1,12 @@
-// The level list's registration of the game's per-level code and of the
-// game's level configuration keywords.
+// The level list's registration of the game's per-level code (the game's
+// level configuration keywords are kept by Levels_SetBeforeLoadTable,
+// game/levels/LevelOptions.h).
 #pragma once
 
 #include "game/levels/leveldata.h"
 
 #include <cstdint>
 
-struct QoFPar;
-struct QoFParCommand;
 
 // A row of a per-level callback table: the level's name, the address of the
 // variable that receives its record, and its callbacks by slot (entry 0
@@ -24,16 +23,5 @@ struct LevelCallbackRow {
 // does nothing.
 void Levels_RegisterCallbacks(const LevelCallbackRow* table);
 
-// The game's level configuration keywords, pushed on the keyword reader
-// whenever a level's configuration is read; null until registered.
-void Levels_SetGameKeywords(const QoFParCommand* table);
-extern const QoFParCommand* Levels_GameKeywords;
-// The level record whose configuration is being read (the keywords' handlers
-// write into it); null outside a configuration read.
-extern LevelData* Levels_Configuring;
-// Reads a level's configuration from an open reader into the record: the
-// game's keywords are pushed (when registered) and every line's first word
-// interpreted. The reader stays open; a null reader or level does nothing.
-void Levels_ReadConfiguration(QoFPar* reader, LevelData* level);
-
+// Also puts the option sections' globals back (LevelOptionsResetForTests).
 void LevelCallbacksResetForTests();
