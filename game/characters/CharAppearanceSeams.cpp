@@ -66,8 +66,6 @@ void CharHooks_GroupBehaviour(GameObject*) { QoSeamCall("CharHooks_GroupBehaviou
 void CharHooks_SpecialBehaviour(GameObject*) { QoSeamCall("CharHooks_SpecialBehaviour"); }
 void CharHooks_SpecialAnim(GameObject*) { QoSeamCall("CharHooks_SpecialAnim"); }
 
-uint32_t SpecialMove_AddExtraLayers(uint32_t mask, const GameObject*) { return mask; }
-
 void CharAppearanceSeamsResetForTests() {
     CharSuits_TestRecord = nullptr;
     for (uint8_t& used : g_charInputUsed)

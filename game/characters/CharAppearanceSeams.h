@@ -63,9 +63,4 @@ void CharHooks_GroupBehaviour(GameObject* ch);
 void CharHooks_SpecialBehaviour(GameObject* ch);
 void CharHooks_SpecialAnim(GameObject* ch);
 
-// ---- Special moves ------------------------------------------------------------------------
-// The mask with the special-move code's extra layers of the character:
-// unchanged while no special move adds any.
-uint32_t SpecialMove_AddExtraLayers(uint32_t mask, const GameObject* ch);
-
 void CharAppearanceSeamsResetForTests();

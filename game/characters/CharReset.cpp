@@ -12,6 +12,7 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/Cheats.h"
+#include "game/characters/SpecialMoveChoice.h"
 #include "game/characters/SuperCarry.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -372,7 +373,7 @@ void Char_ReleaseFromGizmos(GameObject* ch, int32_t reason) {
     Whip_ReleaseCharacter(ch);
     SuperCarry_ReleaseCharacter(ch);
     InBarrel_Release(ch);
-    SpecialMove_End(ch);
+    SpecialMove_End(ch, 0);
     ch->stateFlags2 &= ~(0x100000u | 0x200000u);
     Teleport_ReleaseCharacter(ch);
     GizSwitch_ReleaseCharacter(ch);

@@ -54,7 +54,6 @@ CHARRESETSEAMS_STEP(CharAction_SetupStep)
 CHARRESETSEAMS_STEP(PushStates_End)
 CHARRESETSEAMS_STEP(Whip_ReleaseCharacter)
 CHARRESETSEAMS_STEP(InBarrel_Release)
-CHARRESETSEAMS_STEP(SpecialMove_End)
 #undef CHARRESETSEAMS_STEP
 
 void CharResetSeamsResetForTests() {

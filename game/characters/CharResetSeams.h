@@ -1,11 +1,11 @@
 // What the character resets and the release from gizmos ask of the character
-// actions, interactions and special moves before those exist: the per-type
-// resets and set-up step of the action code, the control mode, the ride
-// drop, the type mark, the idle anim, the take-over release and the
-// releases from the whip, the push family, the barrel and the special move,
-// and the deletion of effect-slot objects. Each call notes itself in the seam
-// log (davade/qocore/qoseams.h) and is counted in CharResetSeams_Record;
-// answers come from the record, which tests may script.
+// actions and interactions before those exist: the per-type resets and
+// set-up step of the action code, the control mode, the ride drop, the type
+// mark, the idle anim, the take-over release and the releases from the whip,
+// the push family and the barrel, and the deletion of effect-slot objects.
+// Each call notes itself in the seam log (davade/qocore/qoseams.h) and is
+// counted in CharResetSeams_Record; answers come from the record, which tests
+// may script.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -43,7 +43,6 @@ void Player_ReleaseTakeOver(GameObject* ch, int32_t flag, const QoVec* point);
 void PushStates_End(GameObject* ch);  // the push family and the wall states
 void Whip_ReleaseCharacter(GameObject* ch);
 void InBarrel_Release(GameObject* ch);
-void SpecialMove_End(GameObject* ch);
 
 // ---- Effect slots ------------------------------------------------------------------
 // Deletes an effect-slot object through the editor class registry.

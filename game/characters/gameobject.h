@@ -663,6 +663,20 @@ struct alignas(16) GameObject {
     // ---- Movement input and path movement ----
     // ---- Anim update and idle anims ----
     // ---- Special moves ----
+    int8_t specialMove;          // the move it plays (SpecialMoves_Table index), -1 none
+    GameObject* specialPartner;  // the other character of the move, null none
+    int16_t specialAction;       // the action it plays in the move
+    uint8_t specialChain;        // the chain counter, 255 none
+    int8_t specialPhase;         // the move's phase, -1 none
+    uint32_t specialFlags;       // kSpecialState... bits (SpecialMoveChoice.h)
+    QoVec specialHoldStart;      // the attacker's position at the start
+    QoVec specialVictimPlace;    // on the victim: its place relative to the attacker
+    QoVec specialAttackerStart;  // on the victim: the attacker's start position
+    float specialDisarmTimer;    // on the victim: seconds to the disarm frame, 0 none
+    float specialThrowTimer;     // on the victim: seconds to the throw frame, 0 none
+    float specialBreakoutDelay;  // seconds before the breakout may happen
+    float waggleMeter;           // the victim's struggle meter (0 to 1)
+    uint8_t waggleCount;         // the victim's counted struggles
     // ---- Special move play ----
     uint16_t smTurnYaw;        // the attacker's yaw at the start of its turning window
     uint16_t smYawCopy;        // the victim's copy of its attacker's yaw

@@ -111,8 +111,6 @@ LOADPERMSEAMS_STEP(DefinedLocators_Init, "DefinedLocators_Init", const char*, ui
                    uintptr_t*)
 LOADPERMSEAMS_STEP(AnimIndexes_Configure, "AnimIndexes_Configure", const char*, uintptr_t*,
                    uintptr_t*)
-LOADPERMSEAMS_STEP(SpecialMoves_Configure, "SpecialMoves_Configure", const char*, uintptr_t*,
-                   uintptr_t*)
 
 // Of the character tables the game gives the animation layer, the
 // animation trigger types are registered here (once): the game's conditions

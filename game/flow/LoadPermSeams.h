@@ -109,7 +109,6 @@ void LoadThingsScene(uintptr_t* cursor, uintptr_t* end);
 void DefinedLocators_Init(const char* fileName, uintptr_t* cursor, uintptr_t* end);
 void AnimIndexes_Configure(const char* fileName, uintptr_t* cursor, uintptr_t* end);
 void CharTables_GiveAnimLayer();
-void SpecialMoves_Configure(const char* fileName, uintptr_t* cursor, uintptr_t* end);
 void CharPivot_Init(const char* fileName, uintptr_t* cursor, uintptr_t* end);
 void FightGroupManager_InitializePerm(uintptr_t* cursor, uintptr_t* end);
 void CharActions_Reset();

@@ -563,7 +563,6 @@ TEST_F(CharResetTest, ReleaseCallsEveryReleaseInItsOrder) {
         "ReleaseHook",
         "Whip_ReleaseCharacter",
         "InBarrel_Release",
-        "SpecialMove_End",
         "Teleport_ReleaseCharacter",
         "GizSwitch_ReleaseCharacter",
         "PullChain_ReleaseCharacter",
