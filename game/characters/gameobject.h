@@ -690,7 +690,24 @@ struct alignas(16) GameObject {
     float specialBreakoutDelay;  // seconds before the breakout may happen
     float waggleMeter;           // the victim's struggle meter (0 to 1)
     uint8_t waggleCount;         // the victim's counted struggles
+    void* specialObstacle;       // on the attacker: the obstacle its victim is pinned against
     // ---- Special move play ----
+    uint16_t smTurnYaw;        // the attacker's yaw at the start of its turning window
+    uint16_t smYawCopy;        // the victim's copy of its attacker's yaw
+    QoVec smPosCopy;           // the attacker's current position copy
+    QoVec smAttackerPos;       // the victim's copy of its attacker's position
+    float smTargetHold;        // seconds the special button has been held while aiming
+    float smCursor[2];         // the aiming cursor on screen (-0.85 to 0.85)
+    float smCursorVel[2];      // and its velocity
+    float smTargetLock;        // seconds a lost target stays remembered
+    QoVec smTargetPos;         // the remembered target's position (ctx.rememberedTarget)
+    uint32_t smTargetFlags;    // the remembered gizmo target's flags
+    uint8_t smTargetFar;       // the remembered target is far (16 or more squared)
+    uint8_t smTargeting;       // the cursor shows: the hold reached the targeting start
+    uint8_t smThrown;          // a thrown victim, flying to smThrowPoint
+    int8_t smThrowSlot;        // a thrown victim's attacker's player slot, -1 none
+    QoVec smThrowStart;        // where a thrown victim's throw started
+    QoVec smThrowPoint;        // where a thrown victim lands
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;
