@@ -30,6 +30,9 @@ struct SpecialMovePlaySettings {
     float stunStrength = 5.0f;        // the stun given at the end of a move
     float knockOutTime = 30.0f;       // deactivation time at the end of a move
     float mashRumble = 0.25f;         // the attacker's pad rumble through a mash move
+    uint32_t specialButton = 0x4;     // the pad button held to aim (kPadInputCarry)
+    uint32_t struggleButton = 0x2;    // the pad button a victim struggles with (kPadInputAction)
+    int32_t defaultThrowAction = -1;  // a thrown victim's action when its model lacks the move's
 };
 extern SpecialMovePlaySettings SpecialMove_Play;
 
