@@ -43,6 +43,15 @@ void Char_Stun(GameObject* attacker, GameObject* victim, int32_t hitKind) {
     r.stunHitKind = hitKind;
 }
 
+void Char_Stun(GameObject* victim, GameObject* attacker, float strength, uint32_t hitFlags,
+               int32_t stunKind, int32_t action, int32_t) {
+    Char_Stun(attacker, victim, int32_t(hitFlags));
+    CharChangeRecord& r = CharChange_Record;
+    r.stunStrength = strength;
+    r.stunKind = stunKind;
+    r.stunAction = action;
+}
+
 void Char_Die(GameObject* character) {
     QoSeamCall("Char_Die");
     ++CharChange_Record.deaths;

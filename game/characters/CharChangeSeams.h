@@ -38,6 +38,11 @@ void Char_StartAnimatedChange(GameObject* character, int32_t anim, int32_t type)
 // Stuns the victim, from the attacker, with the hit kind. Recorded:
 // "Char_Stun".
 void Char_Stun(GameObject* attacker, GameObject* victim, int32_t hitKind);
+// The full request: the victim, from the attacker, with a strength, hit flags,
+// a stun kind and the action to play (-1 none). Recorded as the form above,
+// with the strength, kind and action kept too.
+void Char_Stun(GameObject* victim, GameObject* attacker, float strength, uint32_t hitFlags,
+               int32_t stunKind, int32_t action, int32_t extra);
 // Kills the character. Recorded: "Char_Die".
 void Char_Die(GameObject* character);
 // Creates a character of the type at the position under the name: the
@@ -68,6 +73,9 @@ struct CharChangeRecord {
     GameObject* stunAttacker = nullptr;
     GameObject* stunVictim = nullptr;
     int32_t stunHitKind = -1;
+    float stunStrength = 0.0f;
+    int32_t stunKind = -1;
+    int32_t stunAction = -1;
     int32_t deaths = 0;
     GameObject* died = nullptr;
     GameObject* spawnAnswer = nullptr;

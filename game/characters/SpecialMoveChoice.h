@@ -60,6 +60,13 @@ using SpecialMoveVetoFn = int32_t (*)(GameObject* attacker, int32_t kind, int32_
 extern SpecialMoveVetoFn SpecialMove_VetoHook;
 // The global break-up switch a kill of a "throw_kill_parts_up" move sets.
 extern int32_t SpecialMove_BreakUp;
+// The hint shown when an attacker whose type asks for it ("use_special")
+// starts a move (-1 none), and the victim's whip-tied action (-1 none), which
+// the game sets.
+extern int32_t SpecialMove_HintId;
+extern int32_t SpecialMove_TiedAction;
+// The world groups that block the line of sight between attacker and victim.
+constexpr uint16_t kSpecialMoveSightGroups = 0xFFFF;
 
 // Whether the character stands in the state of a state-id variable (-1 never).
 bool SpecialMove_InState(const GameObject* ch, int32_t stateId);

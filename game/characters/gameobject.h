@@ -677,6 +677,7 @@ struct alignas(16) GameObject {
     float specialBreakoutDelay;  // seconds before the breakout may happen
     float waggleMeter;           // the victim's struggle meter (0 to 1)
     uint8_t waggleCount;         // the victim's counted struggles
+    void* specialObstacle;       // on the attacker: the obstacle its victim is pinned against
     // ---- Special move play ----
     uint16_t smTurnYaw;        // the attacker's yaw at the start of its turning window
     uint16_t smYawCopy;        // the victim's copy of its attacker's yaw

@@ -1,0 +1,79 @@
+// What the special moves ask of the character actions and of the
+// interactions and combat code before those exist: knocking a character out,
+// tying it up, the whip's tied-action test, the count of engaged opponents,
+// the hit combo record, the action-target search and follow-up attack after
+// a move, the character's shouts and the pad rumble. Each call notes itself
+// in the seam log (davade/qocore/qoseams.h) and is recorded; answers come
+// from the record, which tests may script.
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+
+// ---- Actions and abilities ----------------------------------------------------
+// Knocks the victim out for the seconds, by the attacker: 1 when it happened
+// (the record's answer, 1 at start). Recorded: "Char_Deactivate".
+int32_t Char_Deactivate(GameObject* victim, float seconds, GameObject* attacker);
+// Ties the victim up with the tie kind: 1 when it could be tied (the record's
+// answer, 1 at start). Recorded: "Char_WhipTie".
+int32_t Char_WhipTie(GameObject* victim, int32_t kind);
+// Whether the victim passes the whip's tied-action test (the record's answer,
+// false at start).
+bool Whip_VictimTiedTest(const GameObject* victim);
+// The count of opponents currently engaged (0 at start).
+extern int32_t Combat_EngagedCount;
+// Looks for an action target after a move. Recorded: "Char_FindActionTarget".
+void Char_FindActionTarget(GameObject* character);
+// A follow-up attack asked for during a move (1 attack, 2 special).
+// Recorded: "Char_FollowUpAttack".
+void Char_FollowUpAttack(GameObject* character, int32_t request);
+
+// The hit combo record a character's hitCombo points at.
+struct CharHitCombo {
+    int32_t count;  // hits in the running combo
+    float timer;    // seconds the combo lasts without another hit
+};
+// The character's combo record; null for none.
+CharHitCombo* Char_GetHitCombo(const GameObject* character);
+
+// ---- Sounds and rumble ---------------------------------------------------------
+// The character's attack shout, its hurt sound and its doomed sound (1 when
+// it has one: the record's answer, 1 at start).
+void Char_PlayAttackSfx(GameObject* character);
+void Char_PlayHurtSfx(GameObject* character);
+int32_t Char_PlayDoomedSfx(GameObject* character);
+// Rumble of the character's pad: light, short and medium.
+void Rumble_CharacterLight(GameObject* character);
+void Rumble_CharacterShort(GameObject* character);
+void Rumble_CharacterMedium(GameObject* character);
+// Rumbles one pad with the low-frequency motor.
+void Rumble_PadWeak(int32_t pad, float strength, int32_t extra);
+
+struct CharCombatRecord {
+    int32_t deactivateAnswer = 1;
+    int32_t deactivations = 0;
+    GameObject* deactivated = nullptr;
+    GameObject* deactivatedBy = nullptr;
+    float deactivateSeconds = 0.0f;
+    int32_t whipTieAnswer = 1;
+    int32_t whipTies = 0;
+    GameObject* whipTied = nullptr;
+    int32_t whipTieKind = -1;
+    bool tiedTestAnswer = false;
+    int32_t actionTargetSearches = 0;
+    int32_t followUps = 0;
+    int32_t followUpRequest = 0;
+    int32_t attackShouts = 0;
+    int32_t hurtSounds = 0;
+    int32_t doomedAnswer = 1;
+    int32_t doomedSounds = 0;
+    int32_t lightRumbles = 0;
+    int32_t shortRumbles = 0;
+    int32_t mediumRumbles = 0;
+    int32_t padRumbles = 0;
+    float padRumbleStrength = 0.0f;
+};
+extern CharCombatRecord CharCombat_Record;
+
+void CharCombatSeamsResetForTests();

@@ -1,0 +1,58 @@
+// What the special moves ask of the item layer before it reads its item
+// types: item-flag names, the item types that carry flags, the item a
+// character holds and its facts, dropping it with a velocity, the second
+// capability mask and the whip setting. Tests fill the tables and script the
+// answers; the drop notes itself in the seam log and is recorded.
+#pragma once
+
+#include "davade/qomath/qotypes.h"
+
+#include <cstdint>
+
+struct GameObject;
+struct WorldInfo;
+
+// ORs the bits of the item-flag name into *out (nothing for a name the small
+// table does not hold, or null arguments).
+void ItemFlags_FromName(const char* name, uint64_t* out);
+
+// The flag words of the global item types in type order (null: none); tests
+// fill them until the item layer reads its type lists.
+extern const uint64_t* GizItems_GlobalTypeFlags;
+extern int32_t GizItems_GlobalTypeFlagCount;
+// Adds to *mask the bit of every item type below 64 whose flags share a bit
+// with flags (world may be null).
+void GizItems_AddTypesWithFlags(const WorldInfo* world, uint64_t flags, uint64_t* mask);
+
+// What the character code reads of a held item.
+struct HeldItemFacts {
+    int32_t type;        // the item type index
+    int32_t kind;        // the item kind
+    uint32_t flags;      // the item's own flags (0x20: it may not be knocked away)
+    uint32_t typeFlags;  // its type's flags (0x100000: knocked away all the same)
+    uint32_t blockBits;  // the block-mask bits its blows are stopped by
+};
+// The item the character holds (its heldItem), null for none.
+void* Char_GetHeldItem(const GameObject* character);
+// The facts of an item through the item layer's hook; false without the
+// hook, for a null item and when the hook knows none.
+using HeldItemFactsFn = bool (*)(const void* item, HeldItemFacts* out);
+extern HeldItemFactsFn HeldItem_FactsHook;
+bool HeldItem_GetFacts(const void* item, HeldItemFacts* out);
+// Drops the held item with the velocity. Recorded: "Char_DropHeldItem".
+void Char_DropHeldItem(GameObject* character, void* item, int32_t flag, const QoVec* velocity);
+
+// The character's second capability mask (its capabilityMask2); 0 for none.
+uint64_t Char_GetCapabilityMaskB(const GameObject* character);
+// The item system's whip setting (0 at start).
+extern int32_t Items_WhipSetting;
+
+struct ItemFlagSeamRecord {
+    int32_t drops = 0;
+    GameObject* dropper = nullptr;
+    void* dropped = nullptr;
+    QoVec dropVelocity = {};
+};
+extern ItemFlagSeamRecord ItemFlagSeam_Record;
+
+void ItemFlagSeamsResetForTests();
