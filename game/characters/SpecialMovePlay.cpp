@@ -2,6 +2,9 @@
 
 #include "davade/qomath/qoangle.h"
 #include "game/characters/CharAnimPlayer.h"
+#include "game/characters/CharAnimUpdate.h"
+#include "game/characters/CharChangeSeams.h"
+#include "game/characters/CharCombatSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharHelpers.h"
@@ -12,7 +15,6 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/SpecialMoveChoice.h"
-#include "game/characters/SpecialMoveServices.h"
 #include "game/characters/SpecialMoves.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -57,6 +59,15 @@ constexpr int8_t kThrownSubKind = 2;
 constexpr int32_t kKeySettle = 3;
 constexpr int32_t kKeyBreakout = 0;
 constexpr int32_t kKeyBreakoutValue = 2;  // the game data's breakout frame
+
+// Whether the character's action loops.
+bool Loops(const GameObject* ch, int32_t action) {
+    return ch && CharAnim_IsLooping(ch->model, action);
+}
+
+const CharTypeData* TypeData(const GameObject* ch) {
+    return ch && ch->type ? static_cast<const CharTypeData*>(ch->type->gameData) : nullptr;
+}
 
 const SpecialMoveDef* MoveOf(const GameObject* ch) {
     return ch ? SpecialMove_Get(ch->specialMove) : nullptr;
@@ -116,8 +127,7 @@ bool MoveVariantMotion(GameObject* a, const SpecialMoveDef* def) {
         return false;
     float speed = CharAnim_GetZSpeed(a->model, def->attackerMoveAction);
     if (!(speed > 0.0f)) {
-        const CharTypeData* data = a->type ? static_cast<const CharTypeData*>(a->type->gameData)
-                                           : nullptr;
+        const CharTypeData* data = TypeData(a);
         speed = data ? data->walkSpeed : 0.0f;
     }
     a->vel.x = QoSinAng(a->heading) * speed;
@@ -306,7 +316,7 @@ void AttackerInMove(GameObject* a, int32_t attack, int32_t special, float savedR
     else
         a->specialFlags &= ~kSpecialStateMoving;
     // f. The end of the attacker's part.
-    const bool looping = CharAnim_IsLooping(a->model, a->specialAction);
+    const bool looping = Loops(a, a->specialAction);
     const bool over = looping ? a->smFollowUp != 0 : a->stateTimer <= 0.0f;
     if (over && EndAttackerPart(a, v, def, looping))
         LeaveAndRestore(a, savedRecovery);
@@ -329,23 +339,24 @@ void VictimOutcome(GameObject* v, GameObject* a, const SpecialMoveDef* def) {
     } else if (flags & kSpecialMoveStunVictimAtEnd) {
         const int32_t action = v->specialAction;
         SpecialMove_LeaveState(v);
-        const int32_t stunned =
-            forceStun ? Char_Stun(v, a, s.stunStrength, kStunHitFlags, kStunKindForced, action, 0)
-                      : Char_Stun(v, a, s.stunStrength, kStunHitFlags, kStunKindPlain, -1, 0);
-        if (stunned)
-            v->pushVelocity = QoVec{0.0f, 0.0f, 0.0f};
+        if (forceStun)
+            Char_Stun(v, a, s.stunStrength, kStunHitFlags, kStunKindForced, action, 0);
+        else
+            Char_Stun(v, a, s.stunStrength, kStunHitFlags, kStunKindPlain, -1, 0);
+        v->pushVelocity = QoVec{0.0f, 0.0f, 0.0f};
     } else if (flags & kSpecialMoveDeactivateVictimAtEnd) {
         const SpecialMoveDef* attackerMove = MoveOf(a);
         const bool tie = (attackerMove && (attackerMove->flags & kSpecialMoveWhipOnly)) ||
                          (flags & kSpecialMoveVictimTiedUp);
+        const CharTypeData* data = TypeData(a);
         if (Char_Deactivate(v, s.knockOutTime, a) && tie)
-            Char_WhipTie(v, Char_WhipTieKind(a));
+            Char_WhipTie(v, data ? data->whipTexture : 0);
     } else if (flags & kSpecialMoveThrowVictimAtEnd) {
         SpecialMove_ThrowVictim(v, a);
     } else {
         if (def->phase >= 0 && SpecialMove_Choose(a, v, kSpecialButtonAuto, def->phase + 1) >= 0)
             return;
-        if (!((flags & kSpecialMovePermanentHold) && CharAnim_IsLooping(v->model, v->specialAction)))
+        if (!((flags & kSpecialMovePermanentHold) && Loops(v, v->specialAction)))
             SpecialMove_LeaveState(v);
         return;
     }
@@ -383,8 +394,7 @@ bool GizmoUsableBy(const GameObject* a, const TargetGizmo& g) {
         return false;
     if (!g.abilityMask)
         return true;
-    const CharTypeData* data =
-        a->type ? static_cast<const CharTypeData*>(a->type->gameData) : nullptr;
+    const CharTypeData* data = TypeData(a);
     return data && (data->abilityMask & g.abilityMask);
 }
 
@@ -489,7 +499,7 @@ int32_t SpecialMove_AttackerMotion(GameObject* a, int32_t, int32_t, int32_t, int
         QoVec place;
         uint16_t yaw = 0;
         float approach = 0.0f;
-        if (Obstacle_PinPlace(a->ctx.ctxObject, &place, &yaw, &approach)) {
+        if (Obstacle_PinPlace(a->specialObstacle, &place, &yaw, &approach)) {
             const float gain = approach * 10.0f + 5.0f;
             a->vel.x = (place.x - a->pos.x) * gain;
             a->vel.y = (place.y - a->pos.y) * gain;
@@ -627,7 +637,7 @@ void SpecialMove_UpdateVictim(GameObject* v) {
     bool attackerLeaves = false;
     if (def->killVictimFrame == kSpecialMoveNoFrame) {
         attackerLeaves = SpecialMove_InState(a, CharContextId_SpecialMoveAttacker) &&
-                         CharAnim_IsLooping(a->model, a->specialAction) &&
+                         Loops(a, a->specialAction) &&
                          !(def->flags & kSpecialMovePermanentHold);
     } else {
         a->specialFlags |= kSpecialStateVictimDone;
