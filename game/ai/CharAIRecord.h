@@ -48,6 +48,14 @@ struct CharAIRecord {
     // ---- Activation and AI sets (fields the activation code adds) ----
     uint8_t seedValues[2];  // seeded from a route-owned spawn record of kind 10
     // ---- Creation (fields the creation code adds) ----
+    // ---- Movement input (the virtual stick the input reader turns into
+    // the character's input record) ----
+    QoVec targetPoint;    // where the AI steers the character
+    QoVec refPoint;       // the stick's start for rows with ctxFlags2 0x8000
+    uint8_t stickMode;    // 1: the AI fills the stick itself
+    uint8_t speedCap;     // 1: walk speed at most, 2: tiptoe speed at most
+    uint8_t slowSteps;    // speeds below half the tiptoe speed are kept
+    uint8_t scripted;     // AI-scripted: the character may not run
 };
 
 // CharAIRecord::activation values.

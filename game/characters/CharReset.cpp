@@ -2,6 +2,7 @@
 
 #include "game/ai/AISets.h"
 #include "game/characters/CharAnimPlayer.h"
+#include "game/characters/CharAnimUpdate.h"
 #include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLookAt.h"

@@ -26,13 +26,6 @@ int32_t CharType_Mark(int32_t) {
     return CharResetSeams_Record.markAnswer;
 }
 
-void Char_SetIdleAnim(GameObject*, int32_t mode, int32_t anim) {
-    QoSeamCall("Char_SetIdleAnim");
-    ++CharResetSeams_Record.idleAnims;
-    CharResetSeams_Record.idleMode = mode;
-    CharResetSeams_Record.idleAnim = anim;
-}
-
 void Player_ReleaseTakeOver(GameObject* ch, int32_t flag, const QoVec*) {
     QoSeamCall("Player_ReleaseTakeOver");
     ++CharResetSeams_Record.takeOverReleases;

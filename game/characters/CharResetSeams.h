@@ -1,11 +1,11 @@
 // What the character resets and the release from gizmos ask of the character
 // actions and interactions before those exist: the per-type resets and
 // set-up step of the action code, the control mode, the ride drop, the type
-// mark, the idle anim, the take-over release and the releases from the whip,
-// the push family and the barrel, and the deletion of effect-slot objects.
-// Each call notes itself in the seam log (davade/qocore/qoseams.h) and is
-// counted in CharResetSeams_Record; answers come from the record, which tests
-// may script.
+// mark, the take-over release and the releases from the whip, the push
+// family and the barrel, and the deletion of effect-slot objects. Each call
+// notes itself in the seam log (davade/qocore/qoseams.h) and is counted in
+// CharResetSeams_Record; answers come from the record, which tests may
+// script.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -34,8 +34,6 @@ int32_t CharType_Mark(int32_t typeId);
 extern float CharAction_DefaultReach;
 
 // ---- Anims and releases ----------------------------------------------------------
-// Starts the anim as the character's idle anim in the mode.
-void Char_SetIdleAnim(GameObject* ch, int32_t mode, int32_t anim);
 // Ends the take-over the character is in (flag; the point to jump to, null
 // none).
 void Player_ReleaseTakeOver(GameObject* ch, int32_t flag, const QoVec* point);
@@ -54,9 +52,6 @@ struct CharResetSeamsRecord {
     int32_t lastControlMode = -1;
     int32_t rideDrops = 0;
     int32_t markAnswer = 0;  // what CharType_Mark answers
-    int32_t idleAnims = 0;
-    int32_t idleMode = -1;
-    int32_t idleAnim = -1;
     int32_t takeOverReleases = 0;
     GameObject* takeOverCharacter = nullptr;
     int32_t takeOverFlag = -1;

@@ -8,6 +8,7 @@
 #include "dovidaz/charsys/CharMaterialMapping.h"
 #include "dovidaz/charsys/CharModelParts.h"
 #include "game/characters/CharActivate.h"
+#include "game/characters/CharAnimUpdate.h"
 #include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLookAt.h"

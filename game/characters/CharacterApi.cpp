@@ -1,3 +1,5 @@
 #include "game/characters/CharacterApi.h"
 
-int32_t CharAnim_IdFromName(const char*) { return -1; }
+#include "game/characters/CharAnimTable.h"
+
+int32_t CharAnim_IdFromName(const char* animationName) { return CharAnimTable_Find(animationName); }

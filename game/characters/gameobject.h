@@ -31,6 +31,7 @@ struct GameObject;
 struct CharTypeInfo;     // game/characters/CharTypes.h
 struct CharVariantList;  // game/flow/GameHooks.h
 struct PadInput;         // game/characters/padinput.h
+struct PathFollower;     // game/maths/gamepath.h
 struct QoView;
 
 // modeFlags bits.
@@ -661,7 +662,19 @@ struct alignas(16) GameObject {
     QoVec fallAnchor;                 // where a fall is measured from
     void* usableItem;                 // the usable it remembers holding, null none
     // ---- Movement input and path movement ----
+    PathFollower* pathFollower;  // the follower of a character on a path; null none
+    QoVec sideSlide;             // the side-slide offset from the path
+    float sideSlideSpeed;        // and its speed (units per second)
+    float pushedTime;            // seconds the screen edges have pushed it this time
+    float moveTime;              // seconds its stick has been held without a break
+    uint16_t prevHeading;        // heading at the start of the frame
+    uint8_t matrixMode;          // 2 while controlled, 0 on a path
     // ---- Anim update and idle anims ----
+    int16_t animPrevious;   // the main anim player's anim before this frame's update
+    int16_t anim2Previous;  // the secondary anim player's anim before this frame's update
+    int16_t idleAnimLast;   // idleAnim as the idle update left it last frame
+    int16_t aiAnimRequest;   // the anim the AI asks for, -1 none (900: its second request)
+    int16_t aiAnimRequest2;  // the AI's second anim request
     // ---- Special moves ----
     int8_t specialMove;          // the move it plays (SpecialMoves_Table index), -1 none
     GameObject* specialPartner;  // the other character of the move, null none

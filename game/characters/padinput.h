@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+struct QoPad;
 struct QoVec;
 
 struct PadInput {
@@ -16,6 +17,15 @@ struct PadInput {
     uint8_t flags;           // bit 0x2: hold still
     float analog;            // the analog trigger value; above 0 while pressed
     float stickX, stickY;    // the stick's axes, -1 to 1 (right and up positive)
+    // The movement input's values (game/characters/CharInput.h). facePoint is
+    // the aim point; stickX and stickY the stick vector's x and z.
+    QoPad* device;       // the controller device record; null for AI characters
+    float lastMag;       // the last non-zero magnitude
+    float prevMag;       // the magnitude of the frame before
+    float padSide;       // the pad-side value of players 1 and 2
+    uint16_t prevAngle;  // the direction of the frame before
+    uint16_t lastAngle;  // the last non-zero direction
+    uint8_t source;      // kPadInputSource...: 1 digital or AI, 2 analog
 };
 
 // Button bits of held and pressed.

@@ -25,7 +25,7 @@
 #include "game/gizmokinds/GizmoReleaseSeams.h"
 #include "game/gizmos/GizmoLookup.h"
 #include "game/levels/AreaList.h"
-#include "game/levels/LevelCallbacks.h"
+#include "game/levels/LevelOptions.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelSfx.h"
 #include "game/levels/leveldata.h"
@@ -438,7 +438,7 @@ void GameHooks_Install() {
     GameHooks_linkLevelsAndAreas();
 
     // 3. Keywords and the start-up tables.
-    Levels_SetGameKeywords(Level_GameKeywordTable());
+    Levels_SetBeforeLoadTable(Level_GameKeywordTable(), nullptr);
     QoSeamCall("Areas_SetupWithArena");
     QoSeamCall("Behaviours_RegisterTable");
     GameIds.gameWord = 2;

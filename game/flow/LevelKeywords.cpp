@@ -3,28 +3,12 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
 #include "dovidaz/Sound/SoundInterface.h"
-#include "game/levels/LevelCallbacks.h"
+#include "game/levels/LevelOptionHandlers.h"
 #include "game/levels/leveldata.h"
 
 #include <cstring>
 
 namespace {
-
-// Integer values are stored truncated to the field's width; a missing value
-// reads 0 (the reader's rule for an empty word).
-template <typename Field, Field LevelData::*member>
-void LevelKeywordInt(QoFPar* r) {
-    const int32_t value = QoFParGetInt(r);
-    if (LevelData* level = Levels_Configuring)
-        level->*member = static_cast<Field>(value);
-}
-
-template <float LevelData::*member>
-void LevelKeywordFloat(QoFPar* r) {
-    const float value = QoFParGetFloat(r);
-    if (LevelData* level = Levels_Configuring)
-        level->*member = value;
-}
 
 // The low 8 bits are taken before the cap of 32.
 void LevelKeywordSpinners(QoFPar* r) {
@@ -73,28 +57,28 @@ using L = LevelData;
 
 const QoFParCommand* Level_GameKeywordTable() {
     static const QoFParCommand table[kLevelGameKeywordCount + 1] = {
-        {"max_tightropes", LevelKeywordInt<uint8_t, &L::maxTightropes>},
-        {"max_zipups", LevelKeywordInt<uint8_t, &L::maxZipUps>},
-        {"max_shards", LevelKeywordInt<uint8_t, &L::maxShards>},
+        {"max_tightropes", LevelOption_Int<uint8_t, &L::maxTightropes>},
+        {"max_zipups", LevelOption_Int<uint8_t, &L::maxZipUps>},
+        {"max_shards", LevelOption_Int<uint8_t, &L::maxShards>},
         {"max_spinners", LevelKeywordSpinners},
-        {"max_climb_objects", LevelKeywordInt<uint8_t, &L::maxClimbObjects>},
-        {"max_securitydoors", LevelKeywordInt<uint8_t, &L::maxSecurityDoors>},
-        {"max_gameantinodes", LevelKeywordInt<int16_t, &L::maxGameAntinodes>},
-        {"max_hints", LevelKeywordInt<uint8_t, &L::maxHints>},
-        {"max_torpmachines", LevelKeywordInt<uint8_t, &L::maxTorpMachines>},
-        {"max_railcreatures", LevelKeywordInt<uint8_t, &L::maxRailCreatures>},
-        {"max_whippers", LevelKeywordInt<uint8_t, &L::maxWhippers>},
-        {"max_flocks", LevelKeywordInt<uint8_t, &L::maxFlocks>},
-        {"max_flock_creatures", LevelKeywordInt<int16_t, &L::maxFlockCreatures>},
-        {"max_flock_antinodes", LevelKeywordInt<uint8_t, &L::maxFlockAntinodes>},
-        {"max_dynamic_flocks", LevelKeywordInt<uint8_t, &L::maxDynamicFlocks>},
-        {"max_dynamic_flock_creatures", LevelKeywordInt<int16_t, &L::maxDynamicFlockCreatures>},
-        {"max_dynamic_flock_antinodes", LevelKeywordInt<uint8_t, &L::maxDynamicFlockAntinodes>},
-        {"flock_extras", LevelKeywordInt<uint8_t, &L::maxDynamicFlockAntinodes>},
-        {"windspeed", LevelKeywordFloat<&L::windSpeed>},
-        {"windsize", LevelKeywordFloat<&L::windSize>},
-        {"slide_speed", LevelKeywordFloat<&L::slideSpeed>},
-        {"lateral_slide_speed", LevelKeywordFloat<&L::lateralSlideSpeed>},
+        {"max_climb_objects", LevelOption_Int<uint8_t, &L::maxClimbObjects>},
+        {"max_securitydoors", LevelOption_Int<uint8_t, &L::maxSecurityDoors>},
+        {"max_gameantinodes", LevelOption_Int<int16_t, &L::maxGameAntinodes>},
+        {"max_hints", LevelOption_Int<uint8_t, &L::maxHints>},
+        {"max_torpmachines", LevelOption_Int<uint8_t, &L::maxTorpMachines>},
+        {"max_railcreatures", LevelOption_Int<uint8_t, &L::maxRailCreatures>},
+        {"max_whippers", LevelOption_Int<uint8_t, &L::maxWhippers>},
+        {"max_flocks", LevelOption_Int<uint8_t, &L::maxFlocks>},
+        {"max_flock_creatures", LevelOption_Int<int16_t, &L::maxFlockCreatures>},
+        {"max_flock_antinodes", LevelOption_Int<uint8_t, &L::maxFlockAntinodes>},
+        {"max_dynamic_flocks", LevelOption_Int<uint8_t, &L::maxDynamicFlocks>},
+        {"max_dynamic_flock_creatures", LevelOption_Int<int16_t, &L::maxDynamicFlockCreatures>},
+        {"max_dynamic_flock_antinodes", LevelOption_Int<uint8_t, &L::maxDynamicFlockAntinodes>},
+        {"flock_extras", LevelOption_Int<uint8_t, &L::maxDynamicFlockAntinodes>},
+        {"windspeed", LevelOption_Float<&L::windSpeed>},
+        {"windsize", LevelOption_Float<&L::windSize>},
+        {"slide_speed", LevelOption_Float<&L::slideSpeed>},
+        {"lateral_slide_speed", LevelOption_Float<&L::lateralSlideSpeed>},
         {"lsv_scale", LevelKeywordLsvScale},
         {"Sound_FallOff", SoundKeywordHandler("Sound_FallOff")},
         {"Sound_Volume_Scale", SoundKeywordHandler("Sound_Volume_Scale")},

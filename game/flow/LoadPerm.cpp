@@ -26,6 +26,7 @@
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/CharAnimTable.h"
 #include "game/characters/CharConfig.h"
 #include "game/characters/CharDefLookups.h"
 #include "game/characters/CharModels.h"
@@ -461,7 +462,7 @@ void LoadPermData_Main(int32_t showLegal) {
         PermCharModels =
             APICharacterSysInit(cursor, *end, PermCharTypeCount, 80, 900, PermCharTypes, nullptr);
     }
-    CharAnimNames_Set(nullptr, nullptr);
+    CharAnimNames_Set(CharAnimTable_Names(), CharAnimTable_Flags());
     {
         PermSection section("CharPivot_Init");
         CharPivot_Init("chars\\pivots.txt", cursor, end);

@@ -37,6 +37,7 @@
 #include "game/levels/AreaList.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
+#include "game/levels/LevelOptions.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
@@ -588,7 +589,7 @@ void WorldInfo_Load(WorldInfo* world) {
 
     if (w->levelTextLength >= 1) {  // 14
         WorldLoadSection section(w, "Level_LoadConfigFile");
-        Level_ParseConfig(w, level, s.buffer);
+        Level_ReadBeforeLoadOptions(w, level, s.buffer, Levels_BeforeLoadTable);
     }
     WORLD_LOAD_TEST(14)
 
@@ -761,10 +762,12 @@ void WorldInfo_Load(WorldInfo* world) {
 
     // 39: the level-text sections.
     if (w->levelTextLength >= 1) {
+        // The game installs no after-load table of its own.
+        Level_ReadAfterLoadOptions(w, level, s.buffer, nullptr);
         for (const char* section :
-             {"levelafterload", "equivalentobjects", "faders", "CharPlatforms", "grabbers",
-              "pulses", "backdrop", "specialcurios", "lightning", "builderTerrain", "FOGEXCLUSION",
-              "unnamed section", "gateraces"})
+             {"equivalentobjects", "faders", "CharPlatforms", "grabbers", "pulses", "backdrop",
+              "specialcurios", "lightning", "builderTerrain", "FOGEXCLUSION", "unnamed section",
+              "gateraces"})
             WorldLoad_text(s, section);
     } else {
         WorldLoad_text(s, "builderTerrain");

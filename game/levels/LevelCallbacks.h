@@ -6,8 +6,6 @@
 
 #include <cstdint>
 
-struct QoFPar;
-struct QoFParCommand;
 
 // A row of a per-level callback table: the level's name, the address of the
 // variable that receives its record, and its callbacks by slot (entry 0
@@ -23,17 +21,5 @@ struct LevelCallbackRow {
 // the row's non-null callbacks into the record's slots 1 to 10. A null table
 // does nothing.
 void Levels_RegisterCallbacks(const LevelCallbackRow* table);
-
-// The game's level configuration keywords, pushed on the keyword reader
-// whenever a level's configuration is read; null until registered.
-void Levels_SetGameKeywords(const QoFParCommand* table);
-extern const QoFParCommand* Levels_GameKeywords;
-// The level record whose configuration is being read (the keywords' handlers
-// write into it); null outside a configuration read.
-extern LevelData* Levels_Configuring;
-// Reads a level's configuration from an open reader into the record: the
-// game's keywords are pushed (when registered) and every line's first word
-// interpreted. The reader stays open; a null reader or level does nothing.
-void Levels_ReadConfiguration(QoFPar* reader, LevelData* level);
 
 void LevelCallbacksResetForTests();

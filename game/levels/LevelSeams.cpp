@@ -1,9 +1,7 @@
 #include "game/levels/LevelSeams.h"
 
 #include "davade/qocore/qoseams.h"
-#include "davade/qofile/qofpar.h"
 #include "game/flow/gameflow.h"
-#include "game/levels/LevelCallbacks.h"
 #include "game/levels/leveldata.h"
 
 constinit int32_t Levels_Current = 0;
@@ -111,15 +109,6 @@ void LoadEditorSplines(WorldInfo*, const char*, uintptr_t*, uintptr_t*) {
     QoSeamCall("LoadEditorSplines");
 }
 void Level_ReadSection(WorldInfo*, const char* section, char*) { QoSeamCall(section); }
-void Level_ParseConfig(WorldInfo* world, LevelData* level, char* levelText) {
-    QoSeamCall("Level_ParseConfig");
-    if (!world || !level || !levelText || world->levelTextLength <= 0)
-        return;
-    if (QoFPar* reader = QoFParOpenText("level configuration", levelText, world->levelTextLength)) {
-        Levels_ReadConfiguration(reader, level);
-        QoFParClose(reader);
-    }
-}
 void LevelResources_FillSlots(WorldInfo*) { QoSeamCall("LevelResources_FillSlots"); }
 void* CamSettings_Build(WorldInfo*, QoScene*, uintptr_t*, uintptr_t) {
     QoSeamCall("CamSettings_Build");

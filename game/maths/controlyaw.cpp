@@ -35,3 +35,5 @@ int ControlAngleToWorldYaw(const GameObject* character, const PadInput* pad) {
     }
     return int((stick + uint32_t(GameCam_Main.yaw)) & 0xFFFFu);
 }
+
+uint16_t AngleToView(uint16_t angle, uint16_t viewYaw) { return uint16_t(angle - viewYaw); }

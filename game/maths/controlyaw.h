@@ -1,6 +1,8 @@
 // The stick direction of a controller as a world yaw, for character control.
 #pragma once
 
+#include <cstdint>
+
 struct GameObject;
 struct PadInput;
 
@@ -16,3 +18,9 @@ struct PadInput;
 //  3. else: stick angle + the main game camera's yaw.
 // A null pad steers at angle 0; a null character stands on no platform.
 int ControlAngleToWorldYaw(const GameObject* character, const PadInput* pad);
+
+// A world angle as a stick angle of the view whose yaw is viewYaw: angle -
+// viewYaw (wrapping), the inverse of the control's "stick angle + camera
+// yaw" above, so that an AI's stick steers its character towards the world
+// direction it asked for.
+uint16_t AngleToView(uint16_t angle, uint16_t viewYaw);

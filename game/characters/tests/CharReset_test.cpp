@@ -785,6 +785,8 @@ protected:
 
 TEST_F(CharMotionResetTest, TheIdleAnimStartsAtARandomFrameWhenTheModelHasIt) {
     ch.idleAnimId = kCharResetIdle;
+    ch.idlePrevAnim = 3;
+    ch.idleTime = 2.0f;
     ch.moveFlags5 = kCharResetAll;
     ch.controlScale = 3.0f;
     ch.controlValues[0] = 2.0f;
@@ -793,8 +795,10 @@ TEST_F(CharMotionResetTest, TheIdleAnimStartsAtARandomFrameWhenTheModelHasIt) {
     Char_ResetMotion(&ch);
     EXPECT_EQ(counters.counterA, 0);
     EXPECT_EQ(counters.counterB, 0);
-    EXPECT_EQ(CharResetSeams_Record.idleMode, 2);
-    EXPECT_EQ(CharResetSeams_Record.idleAnim, kCharResetIdle);
+    // Started as the idle anim in mode 2: the idle cycle starts afresh.
+    EXPECT_EQ(ch.idleAnim, kCharResetIdle);
+    EXPECT_EQ(ch.idlePrevAnim, -1);
+    EXPECT_EQ(ch.idleTime, 0.0f);
     EXPECT_EQ(ch.anim.currentAnim, kCharResetIdle);
     EXPECT_GE(ch.anim.frame, 1.0f);
     EXPECT_LE(ch.anim.frame, 9.0f);
@@ -812,7 +816,7 @@ TEST_F(CharMotionResetTest, WithoutTheIdleAnimTheMainPlayerStops) {
         Char_ResetMotion(&ch);
         EXPECT_EQ(ch.anim.currentAnim, -1) << idle;
         EXPECT_EQ(ch.anim.requestedAnim, -1) << idle;
-        EXPECT_EQ(CharResetSeams_Record.idleAnim, idle);
+        EXPECT_EQ(ch.idleAnim, idle) << idle;
     }
 }
 

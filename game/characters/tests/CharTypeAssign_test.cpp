@@ -296,8 +296,8 @@ TEST_F(CharTypeAssignTest, SetTypeFillsTheRecordFromTheType) {
     for (int16_t weapon : ch->weapons)  // a type naming no bolt or weapon has none
         EXPECT_EQ(weapon, -1);
     EXPECT_EQ(ch->rideBody, body);
-    EXPECT_EQ(CharResetSeams_Record.idleAnims, 1);
-    EXPECT_EQ(CharResetSeams_Record.idleMode, 2);
+    EXPECT_EQ(ch->idleAnim, ch->idleAnimId);  // started as the idle anim in mode 2
+    EXPECT_EQ(ch->idlePrevAnim, -1);
     EXPECT_EQ(CharEffectSeams_Record.lightings, 1);
     EXPECT_EQ(CharEffectSeams_Record.lastLit, ch.get());
     EXPECT_EQ(QoSeamCalls("Char_AppearanceSetup"), 1);

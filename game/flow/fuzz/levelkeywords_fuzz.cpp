@@ -1,5 +1,6 @@
 // libFuzzer target for the game's level configuration keywords: the bytes
-// are read as a level's configuration text into one level record (the
+// are read as a level's text, whose "levelbeforeload" section fills one level
+// record (the
 // capacities, wind and slide values and the sound packs), then its sound
 // pack names are read back. Nothing may be read or written outside the
 // record. Built by tools/fuzz.sh with clang; not part of the normal build.
@@ -10,8 +11,7 @@
 
 #include "game/flow/LevelKeywords.h"
 #include "game/flow/gameflow.h"
-#include "game/levels/LevelCallbacks.h"
-#include "game/levels/LevelSeams.h"
+#include "game/levels/LevelOptions.h"
 #include "game/levels/leveldata.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,12 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     std::vector<char> text(data, data + size);
     text.push_back(0);
-    Levels_SetGameKeywords(Level_GameKeywordTable());
     LevelData level{};
     Level_SetOptionDefaults(&level);
     WorldInfo world{};
-    world.levelTextLength = int32_t(size);
-    Level_ParseConfig(&world, &level, text.data());
+    Level_ReadBeforeLoadOptions(&world, &level, text.data(), Level_GameKeywordTable());
     if (level.soundPackCount < 0 || level.soundPackCount > kLevelSoundPacks)
         __builtin_trap();
     for (int32_t i = 0; i < level.soundPackCount; ++i)

@@ -17,6 +17,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/ScreenCallbacks.h"
 #include "game/levels/LevelCallbacks.h"
+#include "game/levels/LevelOptions.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/BlastKinds.h"
@@ -334,7 +335,8 @@ TEST_F(GameHooksTest, InstallFillsEveryHookTheMasksAndTheLinks) {
     EXPECT_EQ(MapHook_BoxName, &WorldMap_BoxName);
     EXPECT_EQ(AbilityHook_Masks[0], 0x12345678u);
     EXPECT_EQ(AbilityHook_Masks[1], 0x9ABCDEF0u);
-    EXPECT_EQ(Levels_GameKeywords, Level_GameKeywordTable());
+    EXPECT_EQ(Levels_BeforeLoadTable, Level_GameKeywordTable());
+    EXPECT_EQ(Levels_BeforeLoadSecond, nullptr);
     EXPECT_EQ(GameIds.words[0], 1);  // the aimed-scream switch
     EXPECT_EQ(GameIds.stepIds[5], 48);
     EXPECT_EQ(GameIds.furtherIds[2], 268);

@@ -1,13 +1,13 @@
-// A level's configuration keywords write the level record being configured,
-// truncated to their fields' widths, and every record starts from the option
-// defaults.
+// A level's configuration keywords (the second table of its "levelbeforeload"
+// section) write the level record being configured, truncated to their
+// fields' widths, and every record starts from the option defaults.
 #include "game/flow/LevelKeywords.h"
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/qomemfile.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/LevelCallbacks.h"
-#include "game/levels/LevelSeams.h"
+#include "game/levels/LevelOptions.h"
 #include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
@@ -21,17 +21,15 @@ class LevelKeywordsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         LevelCallbacksResetForTests();
-        Levels_SetGameKeywords(Level_GameKeywordTable());
         Level_SetOptionDefaults(&level);
     }
     void TearDown() override { LevelCallbacksResetForTests(); }
-    void Read(std::string text) {
-        QoFPar* r =
-            QoFParOpenHandle("level.txt", QoMemFileOpen(text.data(), int32_t(text.size()), 0));
-        ASSERT_NE(r, nullptr);
-        Levels_ReadConfiguration(r, &level);
-        QoFParClose(r);
+    // Reads the lines as the level's before-load section with the table.
+    void Read(const std::string& lines, const QoFParCommand* table = Level_GameKeywordTable()) {
+        std::string text = "<levelbeforeload>\n" + lines + "\n</levelbeforeload>\n";
+        Level_ReadBeforeLoadOptions(&world, &level, text.data(), table);
     }
+    WorldInfo world{};
     LevelData level{};
 };
 
@@ -150,15 +148,13 @@ TEST_F(LevelKeywordsTest, SoundPacksCountOnlyOnThePcLineAndAreCutToTheirSlots) {
     EXPECT_EQ(std::string(level.soundPacks[0]), longName.substr(0, 127));
 }
 
-TEST_F(LevelKeywordsTest, WithoutTheRegisteredTableOrARecordNothingIsWritten) {
-    Levels_SetGameKeywords(nullptr);
-    Read("max_spinners 7");
+TEST_F(LevelKeywordsTest, WithoutTheTableOrARecordNothingIsWritten) {
+    Read("max_spinners 7", nullptr);
     EXPECT_EQ(level.maxSpinners, 4);
-    Levels_SetGameKeywords(Level_GameKeywordTable());
     Read("max_spinners 7");
     EXPECT_EQ(level.maxSpinners, 7);
-    EXPECT_EQ(Levels_Configuring, nullptr);
-    // A handler run outside a configuration read writes nowhere.
+    // A handler run without a configured record writes nowhere.
+    Levels_Configuring = nullptr;
     std::string text = "max_spinners 9";
     QoFPar* r = QoFParOpenHandle("x.txt", QoMemFileOpen(text.data(), int32_t(text.size()), 0));
     ASSERT_NE(r, nullptr);
@@ -170,17 +166,14 @@ TEST_F(LevelKeywordsTest, WithoutTheRegisteredTableOrARecordNothingIsWritten) {
     EXPECT_EQ(level.maxSpinners, 7);
 }
 
-TEST_F(LevelKeywordsTest, TheLevelLoadsConfigurationStepReadsTheGameKeywords) {
-    char text[] = "[section]\nmax_spinners 7\nwindsize 64\nunknown_word 3\n";
-    WorldInfo world{};
-    world.levelTextLength = int32_t(sizeof text - 1);
-    Level_ParseConfig(&world, &level, text);
+TEST_F(LevelKeywordsTest, OnlyTheBeforeLoadSectionReadsTheGameKeywords) {
+    char text[] =
+        "max_spinners 9\n<levelbeforeload>\nmax_spinners 7\nwindsize 64\n"
+        "unknown_word 3\n</levelbeforeload>\n<other>\nwindspeed 9\n</other>\n";
+    Level_ReadBeforeLoadOptions(&world, &level, text, Level_GameKeywordTable());
     EXPECT_EQ(level.maxSpinners, 7);
     EXPECT_EQ(level.windSize, 64.0f);
-    world.levelTextLength = 0;  // no text: nothing read
-    level.maxSpinners = 4;
-    Level_ParseConfig(&world, &level, text);
-    EXPECT_EQ(level.maxSpinners, 4);
+    EXPECT_EQ(level.windSpeed, 3.0f);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/LevelKeywords.h"
 #include "game/flow/WorldInfoLoadSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"
@@ -30,6 +31,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
+#include "game/levels/LevelOptions.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
@@ -533,16 +535,30 @@ TEST_F(WorldInfoLoadTest, LevelTextSections) {
     EXPECT_EQ(world.levelTextLength, 9);
     const Names all = Seams();
     const Names order = {
-        "flock_extras",   "levelafterload", "equivalentobjects", "faders",        "CharPlatforms",
-        "grabbers",       "pulses",         "backdrop",          "specialcurios", "lightning",
-        "builderTerrain", "FOGEXCLUSION",   "unnamed section",   "gateraces",     "rippleeffects",
-        "unnamed section"};
+        "flock_extras", "equivalentobjects", "faders",        "CharPlatforms", "grabbers",
+        "pulses",       "backdrop",          "specialcurios", "lightning",     "builderTerrain",
+        "FOGEXCLUSION", "unnamed section",   "gateraces",     "rippleeffects", "unnamed section"};
     Names seen;
     for (const std::string& name : all)
         if (std::find(order.begin(), order.end(), name) != order.end())
             seen.push_back(name);
     EXPECT_EQ(seen, order);
-    EXPECT_EQ(QoSeamCalls("Level_ParseConfig"), 1);
+    // No after-load section: the level is not marked as configured.
+    EXPECT_FALSE(LevelData_HasFlag(world.level, 0));
+}
+
+TEST_F(WorldInfoLoadTest, TheOptionSectionsConfigureTheLevelRecord) {
+    Levels_SetBeforeLoadTable(Level_GameKeywordTable(), nullptr);
+    put("levels/Fort/Fort.txt",
+        "max_spinners 9\n<levelbeforeload>\nmax_spinners 7\nfarclip 5\n</levelbeforeload>\n"
+        "<levelafterload>\nfarclip 5\nmax_spinners 8\n</levelafterload>\n");
+    levels[0].maxSpinners = 4;
+    WorldInfo_Load(&world);
+    EXPECT_EQ(levels[0].maxSpinners, 7);  // the game's table, in the before-load section only
+    EXPECT_EQ(levels[0].farclip, 10);     // an after-load keyword, clamped
+    EXPECT_TRUE(LevelData_HasFlag(&levels[0], 0));
+    EXPECT_EQ(LevelOptions_World, &world);
+    Levels_SetBeforeLoadTable(nullptr, nullptr);
 }
 
 TEST_F(WorldInfoLoadTest, TheTerrainSectionGivesTheLevelItsSurfaceRows) {

@@ -1,0 +1,118 @@
+#include "game/characters/CharAnimTable.h"
+
+#include "davade/qocore/qostr.h"
+
+#include <array>
+
+namespace {
+
+struct NamedRow {
+    int32_t id;
+    const char* name;
+    uint32_t flags;
+};
+
+// The rows that carry a name; every other row is unnamed.
+constexpr NamedRow kNamedRows[] = {
+    {kAnimWalk, "walk", kAnimRowWalk},
+    {kAnimIdle, "idle", kAnimRowIdle},
+    {kAnimFire, "fire", kAnimRowShot},
+    {kAnimRun, "run", kAnimRowRun},
+    {kAnimTiptoe, "tiptoe", kAnimRowTiptoe},
+    {kAnimFall, "fall", 0},
+    {kAnimJump, "jump", kAnimRowJump},
+    {kAnimLand, "land", kAnimRowLanding},
+    {11, "force", 0},
+    {12, "flip", 0},
+    {18, "combojump", 0},
+    {kAnimWeaponIdle, "weaponidle", kAnimRowIdle | kAnimRowEndsIdleCycle},
+    {39, "force2", 0},
+    {62, "takehit", 0},
+    {63, "takehit2", 0},
+    {kAnimDeactivated, "deactivated", 0},
+    {74, "hoverdown", 0},
+    {kAnimBuild, "build", 0},
+    {132, "activate", 0},
+    {133, "deactivate", 0},
+    {137, "splat", 0},
+    {152, "punch_behind", 0},
+    {kAnimThrowWait, "throw_wait", 0},
+    {202, "recoil", 0},
+    {207, "stun_die1", 0},
+    {kAnimMagnetWalkMetal, "magnet_walk_metal", 0},
+    {kAnimMagnetWalk, "magnet_walk", 0},
+    {kAnimSpadeDig, "spade_dig", 0},
+    {300, "stun_die2", 0},
+    {301, "stun_die3", 0},
+    {kAnimRide33, "ride33", 0},
+    {kAnimGrappleWait, "grapplewait", 0},
+    {kAnimTightropeWait, "tightropewait", 0},
+    {403, "takehit3", 0},
+    {404, "takehit4", 0},
+    {405, "takehit5", 0},
+    {526, "whip_stunned", 0},
+    {608, "Cloak_On", 0},
+    {609, "Cloak_Off", 0},
+    {619, "levitated_idle", 0},
+    {620, "levitated_left", 0},
+    {621, "levitated_right", 0},
+    {622, "levitated_up", 0},
+    {623, "levitated_down", 0},
+    {624, "levitated_thrown", 0},
+    {757, "shrug", 0},
+};
+
+// The aliases whose target id is known; the other alias rows are unnamed.
+constexpr CharAnimAlias kNamedAliases[] = {
+    {"run1", kAnimRun},
+    {"idle1", kAnimIdle},
+};
+
+struct Tables {
+    std::array<CharAnimRow, kCharAnimRows> rows;
+    std::array<CharAnimAlias, kCharAnimAliases> aliases;
+    std::array<const char*, kCharAnimRows> names;
+    std::array<int32_t, kCharAnimRows> flags;
+};
+
+constexpr Tables MakeTables() {
+    Tables t{};
+    for (int32_t id = 0; id < kCharAnimRows; ++id)
+        t.rows[id] = {"", 0};
+    for (const NamedRow& row : kNamedRows)
+        t.rows[row.id] = {row.name, row.flags};
+    for (int32_t i = 0; i < kCharAnimAliases; ++i)
+        t.aliases[i] = {"", -1};
+    for (size_t i = 0; i < std::size(kNamedAliases); ++i)
+        t.aliases[i] = kNamedAliases[i];
+    for (int32_t id = 0; id < kCharAnimRows; ++id) {
+        t.names[id] = *t.rows[id].name ? t.rows[id].name : nullptr;  // "?" to the lookups
+        t.flags[id] = static_cast<int32_t>(t.rows[id].flags);
+    }
+    return t;
+}
+
+constexpr Tables kTables = MakeTables();
+
+}  // namespace
+
+const CharAnimRow* CharAnimTable_Rows() { return kTables.rows.data(); }
+const CharAnimAlias* CharAnimTable_Aliases() { return kTables.aliases.data(); }
+const char* const* CharAnimTable_Names() { return kTables.names.data(); }
+const int32_t* CharAnimTable_Flags() { return kTables.flags.data(); }
+
+uint32_t CharAnimTable_RowFlags(int32_t animId) {
+    return animId >= 0 && animId < kCharAnimRows ? kTables.rows[animId].flags : 0;
+}
+
+int32_t CharAnimTable_Find(const char* name) {
+    if (!name || !*name)
+        return -1;
+    for (int32_t id = 0; id < kCharAnimRows; ++id)
+        if (*kTables.rows[id].name && QoStrICmp(kTables.rows[id].name, name) == 0)
+            return id;
+    for (const CharAnimAlias& alias : kTables.aliases)
+        if (*alias.alias && QoStrICmp(alias.alias, name) == 0)
+            return alias.animId;
+    return -1;
+}

@@ -1,0 +1,73 @@
+// The character anim table: a name and flag word for each of the 900 anim
+// ids, and the alias names that stand for an id. The character system
+// matches the anim names of the anim sets against it. A row without a name
+// never matches.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t kCharAnimRows = 900;
+constexpr int32_t kCharAnimAliases = 73;
+
+// Named anim ids.
+enum : int32_t {
+    kAnimWalk = 0,
+    kAnimIdle = 1,
+    kAnimFire = 2,
+    kAnimRun = 3,
+    kAnimTiptoe = 4,
+    kAnimFall = 5,
+    kAnimJump = 6,
+    kAnimLand = 7,
+    kAnimWeaponIdle = 25,
+    kAnimDeactivated = 66,
+    kAnimBuild = 98,
+    kAnimThrowWait = 155,
+    kAnimMagnetWalkMetal = 219,
+    kAnimMagnetWalk = 221,
+    kAnimSpadeDig = 247,
+    kAnimRide33 = 353,
+    kAnimGrappleWait = 397,
+    kAnimTightropeWait = 402,
+    kAnimNone = -1,
+};
+
+// Flag bits of the anim rows.
+enum : uint32_t {
+    kAnimRowTiptoe = 0x1,
+    kAnimRowWalk = 0x2,
+    kAnimRowRun = 0x4,
+    kAnimRowBlock = 0x8,
+    kAnimRowIdle = 0x200,
+    kAnimRowJump = 0x400,
+    kAnimRowLanding = 0x800,
+    kAnimRowShot = 0x1000,
+    kAnimRowShot2 = 0x2000,
+    kAnimRowShotLeft = 0x4000,
+    kAnimRowShotRight = 0x8000,
+    kAnimRowShotBack = 0x10000,
+    kAnimRowEndsIdleCycle = 0x20000,  // a weapon idle that ends the idle cycle
+    kAnimRowSwordCombo = 0x80000,
+};
+
+struct CharAnimRow {
+    const char* name;  // "" for an unnamed row
+    uint32_t flags;
+};
+struct CharAnimAlias {
+    const char* alias;
+    int32_t animId;
+};
+
+// The rows by anim id and the alias rows.
+const CharAnimRow* CharAnimTable_Rows();
+const CharAnimAlias* CharAnimTable_Aliases();
+// The names (null for an unnamed row) and the flag words by anim id, as the
+// character system takes them (CharAnimNames_Set).
+const char* const* CharAnimTable_Names();
+const int32_t* CharAnimTable_Flags();
+// The row's flag word; 0 for an id outside 0 to 899.
+uint32_t CharAnimTable_RowFlags(int32_t animId);
+// The anim id a name or alias stands for (without regard to case); -1 for
+// none and for a null or empty name.
+int32_t CharAnimTable_Find(const char* name);

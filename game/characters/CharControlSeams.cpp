@@ -1,0 +1,24 @@
+#include "game/characters/CharControlSeams.h"
+
+#include "davade/qocore/qoseams.h"
+
+constinit CharControlSeamsRecord CharControlSeams_Record;
+
+void Char_BehaviourPreStep(GameObject*) { QoSeamCall("Char_BehaviourPreStep"); }
+
+int32_t Char_SpecialControl(GameObject*) {
+    QoSeamCall("Char_SpecialControl");
+    return CharControlSeams_Record.specialTakes;
+}
+
+int32_t Char_AbilityMover(GameObject*) {
+    QoSeamCall("Char_AbilityMover");
+    return CharControlSeams_Record.abilityMoves;
+}
+
+void Char_VehicleControl(GameObject*) { QoSeamCall("Char_VehicleControl"); }
+void Char_ControlRoutine(GameObject*) { QoSeamCall("Char_ControlRoutine"); }
+void Char_PuppetStep(GameObject*) { QoSeamCall("Char_PuppetStep"); }
+void Char_RefreshAnimState(GameObject*) { QoSeamCall("Char_RefreshAnimState"); }
+
+void CharControlSeams_ResetForTests() { CharControlSeams_Record = CharControlSeamsRecord{}; }
