@@ -8,6 +8,7 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharHelpers.h"
+#include "game/characters/CharInteractions.h"
 #include "game/characters/CharReset.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
@@ -61,15 +62,15 @@ constexpr int32_t kKeyBreakout = 0;
 constexpr int32_t kKeyBreakoutValue = 2;  // the game data's breakout frame
 
 // Whether the character's action loops.
-bool Loops(const GameObject* ch, int32_t action) {
+bool ActionLoops(const GameObject* ch, int32_t action) {
     return ch && CharAnim_IsLooping(ch->model, action);
 }
 
-const CharTypeData* TypeData(const GameObject* ch) {
+const CharTypeData* TypeDataOf(const GameObject* ch) {
     return ch && ch->type ? static_cast<const CharTypeData*>(ch->type->gameData) : nullptr;
 }
 
-const SpecialMoveDef* MoveOf(const GameObject* ch) {
+const SpecialMoveDef* PlayedMove(const GameObject* ch) {
     return ch ? SpecialMove_Get(ch->specialMove) : nullptr;
 }
 
@@ -127,7 +128,7 @@ bool MoveVariantMotion(GameObject* a, const SpecialMoveDef* def) {
         return false;
     float speed = CharAnim_GetZSpeed(a->model, def->attackerMoveAction);
     if (!(speed > 0.0f)) {
-        const CharTypeData* data = TypeData(a);
+        const CharTypeData* data = TypeDataOf(a);
         speed = data ? data->walkSpeed : 0.0f;
     }
     a->vel.x = QoSinAng(a->heading) * speed;
@@ -264,7 +265,7 @@ void UpdateTurn(GameObject* a, const SpecialMoveDef* def, float t) {
 }
 
 void AttackerInMove(GameObject* a, int32_t attack, int32_t special, float savedRecovery) {
-    const SpecialMoveDef* def = MoveOf(a);
+    const SpecialMoveDef* def = PlayedMove(a);
     GameObject* v = a->specialPartner;
     const SpecialMovePlaySettings& s = SpecialMove_Play;
     const bool mash = (def->flags & kSpecialMoveMash) != 0;
@@ -316,7 +317,7 @@ void AttackerInMove(GameObject* a, int32_t attack, int32_t special, float savedR
     else
         a->specialFlags &= ~kSpecialStateMoving;
     // f. The end of the attacker's part.
-    const bool looping = Loops(a, a->specialAction);
+    const bool looping = ActionLoops(a, a->specialAction);
     const bool over = looping ? a->smFollowUp != 0 : a->stateTimer <= 0.0f;
     if (over && EndAttackerPart(a, v, def, looping))
         LeaveAndRestore(a, savedRecovery);
@@ -345,10 +346,10 @@ void VictimOutcome(GameObject* v, GameObject* a, const SpecialMoveDef* def) {
             Char_Stun(v, a, s.stunStrength, kStunHitFlags, kStunKindPlain, -1, 0);
         v->pushVelocity = QoVec{0.0f, 0.0f, 0.0f};
     } else if (flags & kSpecialMoveDeactivateVictimAtEnd) {
-        const SpecialMoveDef* attackerMove = MoveOf(a);
+        const SpecialMoveDef* attackerMove = PlayedMove(a);
         const bool tie = (attackerMove && (attackerMove->flags & kSpecialMoveWhipOnly)) ||
                          (flags & kSpecialMoveVictimTiedUp);
-        const CharTypeData* data = TypeData(a);
+        const CharTypeData* data = TypeDataOf(a);
         if (Char_Deactivate(v, s.knockOutTime, a) && tie)
             Char_WhipTie(v, data ? data->whipTexture : 0);
     } else if (flags & kSpecialMoveThrowVictimAtEnd) {
@@ -356,7 +357,7 @@ void VictimOutcome(GameObject* v, GameObject* a, const SpecialMoveDef* def) {
     } else {
         if (def->phase >= 0 && SpecialMove_Choose(a, v, kSpecialButtonAuto, def->phase + 1) >= 0)
             return;
-        if (!((flags & kSpecialMovePermanentHold) && Loops(v, v->specialAction)))
+        if (!((flags & kSpecialMovePermanentHold) && ActionLoops(v, v->specialAction)))
             SpecialMove_LeaveState(v);
         return;
     }
@@ -394,7 +395,7 @@ bool GizmoUsableBy(const GameObject* a, const TargetGizmo& g) {
         return false;
     if (!g.abilityMask)
         return true;
-    const CharTypeData* data = TypeData(a);
+    const CharTypeData* data = TypeDataOf(a);
     return data && (data->abilityMask & g.abilityMask);
 }
 
@@ -465,7 +466,7 @@ void ForgetTarget(GameObject* a) {
 }  // namespace
 
 int32_t SpecialMove_AttackerMotion(GameObject* a, int32_t, int32_t, int32_t, int32_t) {
-    const SpecialMoveDef* def = MoveOf(a);
+    const SpecialMoveDef* def = PlayedMove(a);
     if (!def)
         return 0;
     GameObject* v = a->specialPartner;
@@ -520,7 +521,7 @@ int32_t SpecialMove_AttackerMotion(GameObject* a, int32_t, int32_t, int32_t, int
 }
 
 int32_t SpecialMove_VictimMotion(GameObject* v, int32_t, int32_t, int32_t, int32_t) {
-    const SpecialMoveDef* def = MoveOf(v);
+    const SpecialMoveDef* def = PlayedMove(v);
     GameObject* a = v ? v->specialPartner : nullptr;
     if (!def || !a ||
         !(SpecialMove_InState(a, CharContextId_SpecialMoveAttacker) ||
@@ -583,11 +584,11 @@ void SpecialMove_UpdateAttacker(WorldInfo* world, GameObject* a, int32_t attack,
                                 float savedRecovery) {
     if (!a)
         return;
-    if (SpecialMove_InState(a, CharContextId_SpecialMoveTargeting) && MoveOf(a)) {
+    if (SpecialMove_InState(a, CharContextId_SpecialMoveTargeting) && PlayedMove(a)) {
         SpecialMove_UpdateTargeting(world, a);
         return;
     }
-    if (SpecialMove_InState(a, CharContextId_SpecialMoveAttacker) && MoveOf(a)) {
+    if (SpecialMove_InState(a, CharContextId_SpecialMoveAttacker) && PlayedMove(a)) {
         AttackerInMove(a, attack, special, savedRecovery);
         return;
     }
@@ -602,7 +603,7 @@ void SpecialMove_UpdateVictim(GameObject* v) {
     if (!v)
         return;
     GameObject* a = v->specialPartner;
-    const SpecialMoveDef* def = MoveOf(v);
+    const SpecialMoveDef* def = PlayedMove(v);
     if (!a || !def) {
         SpecialMove_LeaveState(v);
         return;
@@ -637,12 +638,12 @@ void SpecialMove_UpdateVictim(GameObject* v) {
     bool attackerLeaves = false;
     if (def->killVictimFrame == kSpecialMoveNoFrame) {
         attackerLeaves = SpecialMove_InState(a, CharContextId_SpecialMoveAttacker) &&
-                         Loops(a, a->specialAction) &&
+                         ActionLoops(a, a->specialAction) &&
                          !(def->flags & kSpecialMovePermanentHold);
     } else {
         a->specialFlags |= kSpecialStateVictimDone;
     }
-    const SpecialMoveDef* attackerMove = MoveOf(a);
+    const SpecialMoveDef* attackerMove = PlayedMove(a);
     if ((def->flags & kSpecialMoveDisarmVictimAtEnd) ||
         (attackerMove && attackerMove->disarmVictimFrame != kSpecialMoveNoFrame &&
          !(v->specialFlags & kSpecialStateDisarmed)))
@@ -713,7 +714,7 @@ void SpecialMove_UpdateTargeting(WorldInfo*, GameObject* a) {
     a->smTargeting = 0;
     a->abilityFlags[0] &= ~kSpecialAbilityTargeting;
     GameObject* v = a->specialPartner;
-    const SpecialMoveDef* def = MoveOf(a);
+    const SpecialMoveDef* def = PlayedMove(a);
     const int32_t next =
         v ? SpecialMove_Choose(a, v, kSpecialButtonAttack, (def ? def->phase : -1) + 1) : -1;
     if (next >= 0 && SpecialMove_Start(a, v, next, 1))
@@ -744,7 +745,7 @@ int32_t SpecialMove_FindTarget(GameObject* a, int32_t byCursor, SpecialMoveTarge
 void SpecialMove_ThrowVictim(GameObject* v, GameObject* a) {
     if (!v || !SpecialMove_InState(v, CharContextId_SpecialMoveVictim))
         return;
-    const SpecialMoveDef* def = MoveOf(a ? a : v);
+    const SpecialMoveDef* def = PlayedMove(a ? a : v);
     int32_t action = def ? def->victimThrowAction : -1;
     if (!CharModel_HasAnim(v->model, action))
         action = SpecialMove_Play.defaultThrowAction;
@@ -794,7 +795,7 @@ int32_t SpecialMove_ObstaclePlace(const void* obstacle, QoVec* outPosition, uint
 int32_t SpecialMove_VerticalOffset(const GameObject* ch, float* out) {
     if (out)
         *out = 0.0f;
-    const SpecialMoveDef* def = MoveOf(ch);
+    const SpecialMoveDef* def = PlayedMove(ch);
     const GameObject* p = ch ? ch->specialPartner : nullptr;
     if (!def || !p || def->victimOffsetY != 0.0f)
         return 0;
