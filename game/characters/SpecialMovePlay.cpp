@@ -300,8 +300,10 @@ void AttackerInMove(GameObject* a, int32_t attack, int32_t special, float savedR
     if (v || (a->specialFlags & kSpecialStateVictimDone)) {
         const float factor = SpecialMove_SpeedFactor(a);
         const float played = factor > 0.0f ? t / (kAnimFramesPerSecond * factor) : 0.0f;
-        if (!a->smFollowUp && played >= def->minDuration)
-            a->smFollowUp = attack ? 1 : special ? 2 : 0;
+        if (!a->smFollowUp && played >= def->minDuration && (attack || special)) {
+            a->smFollowUp = attack ? 1 : 2;
+            Char_FollowUpAttack(a, a->smFollowUp);
+        }
         if (frame)
             UpdateKeyFrames(a, action, t);
         if (!mash)
@@ -379,8 +381,9 @@ bool IsCandidateCharacter(const GameObject* a, const GameObject* c) {
     if (team && (c->aiTeamMask & kTeamBits) == team)
         return false;
     const int32_t id = c->ctx.contextId;
-    if (Char_InContext(id, CharContextId_BeenTakenOver) || Char_InContext(id, CharContextId_Eaten) ||
-        Char_InContext(id, CharContextId_GetIn) || Char_InContext(id, CharContextId_Puppet))
+    if (Char_InContext(id, CharContextId_BeenTakenOver) ||
+        Char_InContext(id, CharContextId_Eaten) || Char_InContext(id, CharContextId_GetIn) ||
+        Char_InContext(id, CharContextId_Puppet))
         return false;
     if (CharContext_Row(id)->ctxFlags & kCtxFlagDying)
         return false;
@@ -478,10 +481,10 @@ int32_t SpecialMove_AttackerMotion(GameObject* a, int32_t, int32_t, int32_t, int
             FrameMarkInStep(t, FrameStep(a), float(def->sfxDelay)))
             Char_PlayAttackSfx(a);
         // 3. The translation windows.
-        const bool sideways = def->attackerSpeedX != 0.0f &&
-                              float(def->attackerTransXStart) < t && t < float(def->attackerTransXEnd);
-        const bool forward = def->attackerSpeedZ != 0.0f &&
-                             float(def->attackerTransZStart) < t && t < float(def->attackerTransZEnd);
+        const bool sideways = def->attackerSpeedX != 0.0f && float(def->attackerTransXStart) < t &&
+                              t < float(def->attackerTransXEnd);
+        const bool forward = def->attackerSpeedZ != 0.0f && float(def->attackerTransZStart) < t &&
+                             t < float(def->attackerTransZEnd);
         if (sideways || forward) {
             const float lx = sideways ? def->attackerSpeedX * a->scale : 0.0f;
             const float lz = forward ? def->attackerSpeedZ * a->scale : 0.0f;
@@ -541,10 +544,10 @@ int32_t SpecialMove_VictimMotion(GameObject* v, int32_t, int32_t, int32_t, int32
     // 3. The attacker's translation carried along.
     QoVec target = v->smAttackerPos;
     float tx, tz;
-    TurnByYaw(WindowTravel(v, v->specialAction, t, def->attackerTransXStart,
-                           def->attackerTransXEnd, def->attackerSpeedX),
-              WindowTravel(v, v->specialAction, t, def->attackerTransZStart,
-                           def->attackerTransZEnd, def->attackerSpeedZ),
+    TurnByYaw(WindowTravel(v, v->specialAction, t, def->attackerTransXStart, def->attackerTransXEnd,
+                           def->attackerSpeedX),
+              WindowTravel(v, v->specialAction, t, def->attackerTransZStart, def->attackerTransZEnd,
+                           def->attackerSpeedZ),
               a->heading, &tx, &tz);
     target.x -= tx;
     target.z -= tz;
@@ -600,7 +603,7 @@ void SpecialMove_UpdateAttacker(WorldInfo* world, GameObject* a, int32_t attack,
 }
 
 void SpecialMove_UpdateVictim(GameObject* v) {
-    if (!v)
+    if (!SpecialMove_InState(v, CharContextId_SpecialMoveVictim))
         return;
     GameObject* a = v->specialPartner;
     const SpecialMoveDef* def = PlayedMove(v);
@@ -699,8 +702,8 @@ void SpecialMove_UpdateTargeting(WorldInfo*, GameObject* a) {
                 ForgetTarget(a);
         }
         ControlDir_ClampAxes(a->smCursor);
-        Char_ShowMeterBubble(a, a->ctx.rememberedKind != kSpecialTargetNone ? &a->smTargetPos
-                                                                            : nullptr);
+        Char_ShowMeterBubble(
+            a, a->ctx.rememberedKind != kSpecialTargetNone ? &a->smTargetPos : nullptr);
         return;
     }
     // Released: throw at what was aimed at.
@@ -757,7 +760,7 @@ void SpecialMove_ThrowVictim(GameObject* v, GameObject* a) {
     // 2. Who threw it and from where.
     v->smThrowSlot = int8_t(a ? Players_SlotOf(a) : -1);
     v->smThrowStart = v->pos;
-    v->ctx.ctxKind = kThrownSubKind;
+    v->ctx.ctxStage = kThrownSubKind;
     // 3. Where it lands.
     const float distance = SpecialMove_Play.throwDistance;
     QoVec point = v->pos;

@@ -43,11 +43,11 @@ enum : int32_t {
     kSpecialTargetGizmo = 2,
 };
 struct SpecialMoveTarget {
-    int32_t kind;      // kSpecialTarget...
-    void* target;      // the GameObject (kind 1) or the target gizmo (kind 2)
-    uint32_t flags;    // the gizmo's flags (0 for a character)
-    QoVec position;    // where it is
-    uint8_t far;       // its squared distance from the attacker is 16 or more
+    int32_t kind;    // kSpecialTarget...
+    void* target;    // the GameObject (kind 1) or the target gizmo (kind 2)
+    uint32_t flags;  // the gizmo's flags (0 for a character)
+    QoVec position;  // where it is
+    uint8_t far;     // its squared distance from the attacker is 16 or more
 };
 
 // The motion handler of the "SpecialMoveAttacker" row: sets the attacker's
@@ -71,7 +71,8 @@ int32_t SpecialMove_VictimMotion(GameObject* victim, int32_t a = 0, int32_t b = 
 // state.
 void SpecialMove_UpdateAttacker(WorldInfo* world, GameObject* attacker, int32_t attackPressed,
                                 int32_t specialPressed, float savedRecovery);
-// Per frame for a character in "SpecialMoveVictim".
+// Per frame for a character in "SpecialMoveVictim" (nothing in any other
+// state).
 void SpecialMove_UpdateVictim(GameObject* victim);
 
 // Puts the character into "SpecialMoveTargeting" with its cursor at the

@@ -7,6 +7,8 @@
 #include "game/characters/SpecialMovePlay.h"
 
 #include "davade/qomath/qoangle.h"
+#include "game/characters/CharChangeSeams.h"
+#include "game/characters/CharCombatSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
@@ -15,6 +17,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/CoinComboSeams.h"
 #include "game/gizmos/TargetGizmoSeams.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/ScreenPointSeams.h"
@@ -105,6 +108,9 @@ protected:
         GameMessagesResetForTests();
         ScreenPointSeamsResetForTests();
         TargetGizmoSeamsResetForTests();
+        CharChangeSeamsResetForTests();
+        CharCombatSeamsResetForTests();
+        CoinComboSeamsResetForTests();
         GameRandom_Reset();
     }
 
@@ -298,6 +304,8 @@ TEST_F(SpecialMovePlayTest, FollowUpRequestsWaitForTheMinimumDuration) {
     EXPECT_EQ(a_->smFollowUp, 2);
     SpecialMove_UpdateAttacker(nullptr, a_, 1, 0, 0.0f);  // the first request holds
     EXPECT_EQ(a_->smFollowUp, 2);
+    EXPECT_EQ(CharCombat_Record.followUps, 1);
+    EXPECT_EQ(CharCombat_Record.followUpRequest, 2);
 }
 
 TEST_F(SpecialMovePlayTest, TheTurningWindowTurnsByTheDistanceAcrossItsFrames) {
@@ -312,11 +320,11 @@ TEST_F(SpecialMovePlayTest, TheTurningWindowTurnsByTheDistanceAcrossItsFrames) {
         uint16_t heading;
     };
     const Step steps[] = {
-        {5.0f, 0x1000},                    // before the window the start yaw follows
-        {10.0f, 0x1000},                   // at its start
-        {15.0f, uint16_t(0x1000 - 8192)},  // half way
-        {20.0f, uint16_t(0x1000 - 16384)}, // at its end
-        {40.0f, uint16_t(0x1000 - 16384)}, // beyond it
+        {5.0f, 0x1000},                     // before the window the start yaw follows
+        {10.0f, 0x1000},                    // at its start
+        {15.0f, uint16_t(0x1000 - 8192)},   // half way
+        {20.0f, uint16_t(0x1000 - 16384)},  // at its end
+        {40.0f, uint16_t(0x1000 - 16384)},  // beyond it
     };
     for (const Step& s : steps) {
         a_->anim.frame = s.frame;
@@ -332,32 +340,81 @@ TEST_F(SpecialMovePlayTest, TheVictimsPartEndsWithItsOutcome) {
         const char* what;
         uint32_t flags;
         int32_t forceStun;
-        bool victimInState;  // after its part ended
+        int32_t stunKind;  // -1: no stun
+        int32_t stunAction;
+        int32_t coins;  // coins the kill spawned, 0 none
+        bool deactivated;
+        bool whipTied;
         bool thrown;
     };
     const Case cases[] = {
-        {"plain release", 0, 0, false, false},
-        {"stun", kSpecialMoveStunVictimAtEnd, 0, false, false},
-        {"stun under force_stun", kSpecialMoveStunVictimAtEnd, 1, false, false},
-        {"kill under force_stun", kSpecialMoveKillVictimAtEnd, 1, false, false},
-        {"deactivate", kSpecialMoveDeactivateVictimAtEnd, 0, false, false},
-        {"throw", kSpecialMoveThrowVictimAtEnd, 0, false, true},
-        {"permanent hold of a non-looping action", kSpecialMovePermanentHold, 0, false, false},
+        {"plain release", 0, 0, -1, -1, 0, false, false, false},
+        {"stun", kSpecialMoveStunVictimAtEnd, 0, 13, -1, 0, false, false, false},
+        {"stun under force_stun", kSpecialMoveStunVictimAtEnd, 1, 29, kVictimAction, 0, false,
+         false, false},
+        {"kill", kSpecialMoveKillVictimAtEnd, 0, -1, -1, 10, false, false, false},
+        {"kill under force_stun", kSpecialMoveKillVictimAtEnd, 1, 29, kVictimAction, 0, false,
+         false, false},
+        {"deactivate", kSpecialMoveDeactivateVictimAtEnd, 0, -1, -1, 0, true, false, false},
+        {"deactivate tied up", kSpecialMoveDeactivateVictimAtEnd | kSpecialMoveVictimTiedUp, 0, -1,
+         -1, 0, true, true, false},
+        {"throw", kSpecialMoveThrowVictimAtEnd, 0, -1, -1, 0, false, false, true},
+        {"permanent hold of a non-looping action", kSpecialMovePermanentHold, 0, -1, -1, 0, false,
+         false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        CharChangeSeamsResetForTests();
+        CharCombatSeamsResetForTests();
+        CoinComboSeamsResetForTests();
         moves_[0].flags = c.flags;
         UseTable();
         GameRules.specialMovesForceStun = c.forceStun;
         Begin(0.08f);
         v_->smThrown = 0;
+        v_->pushVelocity = {1.0f, 0.0f, 1.0f};
         SpecialMove_UpdateVictim(v_);
         EXPECT_TRUE(InState(v_, CharContextId_SpecialMoveVictim));  // 0.03 s left
         SpecialMove_UpdateVictim(v_);
-        EXPECT_EQ(InState(v_, CharContextId_SpecialMoveVictim), c.victimInState);
+        // Whatever the outcome, the victim's part is over: it is not met
+        // again on the next frame.
+        EXPECT_FALSE(InState(v_, CharContextId_SpecialMoveVictim));
+        SpecialMove_UpdateVictim(v_);
+        EXPECT_EQ(CharChange_Record.stuns, c.stunKind == -1 ? 0 : 1);
+        if (c.stunKind != -1) {
+            EXPECT_EQ(CharChange_Record.stunKind, c.stunKind);
+            EXPECT_EQ(CharChange_Record.stunAction, c.stunAction);
+            EXPECT_FLOAT_EQ(CharChange_Record.stunStrength, 5.0f);
+        }
+        if (c.flags & kSpecialMoveStunVictimAtEnd) {
+            EXPECT_EQ(v_->pushVelocity.x, 0.0f);
+        }
+        EXPECT_EQ(CoinCombo_Record.coinSpawns, c.coins ? 1 : 0);
+        EXPECT_EQ(CoinCombo_Record.coinAmount, c.coins);
+        EXPECT_EQ(CharCombat_Record.deactivations, c.deactivated ? 1 : 0);
+        if (c.deactivated) {
+            EXPECT_FLOAT_EQ(CharCombat_Record.deactivateSeconds, 30.0f);
+        }
+        EXPECT_EQ(CharCombat_Record.whipTies, c.whipTied ? 1 : 0);
         EXPECT_EQ(v_->smThrown != 0, c.thrown);
         EXPECT_EQ(InState(v_, CharContextId_DieTargeted), c.thrown);
     }
+}
+
+TEST_F(SpecialMovePlayTest, TheDisarmTimerAndTheDoomedSoundComeOnce) {
+    moves_[0].disarmVictimFrame = 5;
+    moves_[0].doomedSfx = 3;
+    UseTable();
+    Begin(10.0f);
+    v_->specialDisarmTimer = 0.07f;
+    for (int32_t i = 0; i < 4; ++i) {
+        v_->anim.frame = float(2 + i);  // passes frame 3 on the third update
+        SpecialMove_UpdateVictim(v_);
+    }
+    EXPECT_NE(v_->specialFlags & kSpecialStateDisarmed, 0u);
+    EXPECT_NE(v_->specialFlags & kSpecialStateDoomedSfx, 0u);
+    EXPECT_EQ(CharCombat_Record.doomedSounds, 1);
+    EXPECT_EQ(CharCombat_Record.attackShouts, 0);  // it had a doomed sound
 }
 
 TEST_F(SpecialMovePlayTest, TheThrowTimerThrowsTheVictimBeforeItsPartEnds) {
@@ -399,7 +456,10 @@ TEST_F(SpecialMovePlayTest, AThrowLandsThreeAheadOrTowardItsTarget) {
     const Case cases[] = {
         {"no target: along the attacker's facing (+x)", 0, {}, 0, {4.0f, 0.0f, 2.0f}},
         {"a near character", kSpecialTargetCharacter, {2.0f, 0.0f, 3.0f}, 0, {2.0f, 0.0f, 3.0f}},
-        {"a far character: 3 along the way", kSpecialTargetCharacter, {1.0f, 0.0f, 12.0f}, 1,
+        {"a far character: 3 along the way",
+         kSpecialTargetCharacter,
+         {1.0f, 0.0f, 12.0f},
+         1,
          {1.0f, 0.0f, 5.0f}},
         {"a gizmo", kSpecialTargetGizmo, {5.0f, 1.0f, 2.0f}, 0, {5.0f, 1.0f, 2.0f}},
     };
@@ -416,7 +476,7 @@ TEST_F(SpecialMovePlayTest, AThrowLandsThreeAheadOrTowardItsTarget) {
         SpecialMove_ThrowVictim(v_, a_);
         EXPECT_TRUE(InState(v_, CharContextId_DieTargeted));
         EXPECT_EQ(v_->smThrown, 1);
-        EXPECT_EQ(v_->ctx.ctxKind, 2);
+        EXPECT_EQ(v_->ctx.ctxStage, 2);
         EXPECT_NEAR(v_->smThrowPoint.x, c.expected.x, 1e-4f);
         EXPECT_NEAR(v_->smThrowPoint.y, c.expected.y, 1e-4f);
         EXPECT_NEAR(v_->smThrowPoint.z, c.expected.z, 1e-4f);
@@ -439,7 +499,7 @@ TEST_F(SpecialMovePlayTest, TheVictimsHeightFollowsTheAttackersGroundOrItsOwn) {
         const char* what;
         float attackerGround;
         float offsetY;
-        bool held;  // the attacker holds this victim
+        bool held;        // the attacker holds this victim
         float expectedY;  // the target height; the victim stands at 0.5
     };
     const Case cases[] = {
@@ -475,7 +535,7 @@ TEST_F(SpecialMovePlayTest, TheVictimIsPlacedInFrontOfTheAttackerFacingIt) {
     SpecialMove_VictimPlace(0, a_, &v_->specialVictimPlace);
     v_->pos = {3.0f, 0.0f, 2.0f};
     SpecialMove_VictimMotion(v_);
-    EXPECT_NEAR(v_->vel.x, 0.0f, 1e-3f);   // at x = 1 + 2
+    EXPECT_NEAR(v_->vel.x, 0.0f, 1e-3f);    // at x = 1 + 2
     EXPECT_NEAR(v_->vel.z, -10.0f, 1e-3f);  // 1 below it, gain 10
     EXPECT_EQ(v_->heading, 0xC000);
 
@@ -501,12 +561,9 @@ TEST_F(SpecialMovePlayTest, TheAttackerMovesOnlyInsideItsTranslationWindows) {
         float x, z;  // the velocity when moved
     };
     const Case cases[] = {
-        {3.0f, 0, false, 0, 0},
-        {5.0f, 0, false, 0, 0},    // the window's frames are exclusive
-        {7.0f, 0, true, 0.0f, 2.0f},
-        {9.0f, 0, true, 1.0f, 2.0f},  // both windows
-        {12.0f, 0, true, 1.0f, 0.0f},
-        {7.0f, 0x4000, true, 2.0f, 0.0f},  // turned by the yaw
+        {3.0f, 0, false, 0, 0},       {5.0f, 0, false, 0, 0},  // the window's frames are exclusive
+        {7.0f, 0, true, 0.0f, 2.0f},  {9.0f, 0, true, 1.0f, 2.0f},       // both windows
+        {12.0f, 0, true, 1.0f, 0.0f}, {7.0f, 0x4000, true, 2.0f, 0.0f},  // turned by the yaw
         {25.0f, 0, false, 0, 0},
     };
     for (const Case& c : cases) {
