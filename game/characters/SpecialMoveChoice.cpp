@@ -6,6 +6,7 @@
 #include "game/ai/HintShowSeams.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharAnimPlayer.h"
+#include "game/characters/CharAnimUpdate.h"
 #include "game/characters/CharCombatSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharReset.h"
@@ -122,7 +123,7 @@ bool ClearSight(const GameObject* a, const GameObject* v) {
            kWorldRayMiss;
 }
 
-bool Loops(const GameObject*, int32_t) { return false; }  // LOOPFIX
+bool Loops(const GameObject* ch, int32_t action) { return CharAnim_IsLooping(ch->model, action); }
 
 float Duration(const GameObject* ch, int32_t action, uint8_t endFrame) {
     const float end = endFrame == kSpecialMoveNoFrame ? 0.0f : float(endFrame);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+namespace special_moves_file_test {
 namespace {
 
 std::vector<std::string> g_specialMoveWarnings;
@@ -326,3 +327,4 @@ TEST_F(SpecialMovesTest, AccessorsGiveNeutralValuesOutsideTheTable) {
 }
 
 }  // namespace
+}  // namespace special_moves_file_test
