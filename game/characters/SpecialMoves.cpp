@@ -155,15 +155,10 @@ constexpr KeyWord kKeyWords[] = {
 
 bool Is(const char* word, const char* text) { return word && QoStrICmp(word, text) == 0; }
 
-// The next word of the line as 8-bit text kept in scratch; null at the line's
-// end.
+// The next word of the line as 8-bit text (valid until the next word is
+// read); null at the line's end.
 const char* Word(QoFPar* r, Scratch& scratch) {
-    if (QoFParGetWord(r) <= 0)
-        return nullptr;
-    const char* text = QoFParWordText(r, scratch, int32_t(sizeof scratch));
-    if (text != scratch)
-        QoStrNCpy(scratch, text, int32_t(sizeof scratch));
-    return scratch;
+    return QoFParGetWord(r) > 0 ? QoFParWordText(r, scratch, int32_t(sizeof scratch)) : nullptr;
 }
 
 uint32_t FlagOf(const char* word) {

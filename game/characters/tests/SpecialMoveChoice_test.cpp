@@ -274,6 +274,12 @@ TEST_F(SpecialMoveChoiceTest, ChoiceRefusesVictimsAndMovesThatDoNotFit) {
     // Phase 0 finds no move without a phase; phase 1 finds the phased one.
     EXPECT_EQ(SpecialMove_Choose(&A(), &V(), 0, 0), -1);
     EXPECT_EQ(SpecialMove_Choose(&A(), &V(), 0, 1), 0);
+    // The first move of a chain ("phase 1", kept as 0) starts like a move
+    // without a phase; its follow-up ("phase 2") only as phase 1.
+    SpecialMoves_Table[0].phase = 0;
+    EXPECT_EQ(SpecialMove_Choose(&A(), &V(), 0, 0), 0);
+    EXPECT_EQ(SpecialMove_Choose(&A(), &V(), 0, 1), -1);
+    SpecialMoves_Table[0].phase = 1;
     EXPECT_EQ(SpecialMove_Choose(&A(), &V(), kSpecialButtonSpecial, 0), 1);
     A().ctx.contextId = kStateTargeting;
     EXPECT_EQ(SpecialMove_Choose(&A(), &V(), 0, 0), 2);
@@ -582,6 +588,25 @@ TEST_F(SpecialMoveChoiceTest, AbortAndTheQueriesFollowThePair) {
     EXPECT_EQ(A().exclusionMask | V().exclusionMask, 0u);
     EXPECT_EQ(SpecialMove_Pair(&A(), &att, &vic), 0);
     EXPECT_EQ(att, nullptr);
+}
+
+TEST_F(SpecialMoveChoiceTest, APlayerLeavingAMashMoveBlendsTheCamera) {
+    ASSERT_NO_FATAL_FAILURE(Moves({"mash", ""}));
+    struct Case {
+        int32_t move;
+        bool player;
+        float blend;
+    } cases[] = {{0, true, 0.5f}, {0, false, 0.0f}, {1, true, 0.0f}};
+    for (const Case& c : cases) {
+        A().charFlags = kCharFlagInUse | (c.player ? kCharFlagPlayerControlled : 0u);
+        A().ctx.contextId = V().ctx.contextId = -1;
+        ASSERT_EQ(SpecialMove_Start(&A(), &V(), c.move, 0), 1);
+        GameCameraResetForTests();
+        SpecialMove_LeaveState(&A());
+        EXPECT_EQ(A().ctx.contextId, -1);
+        EXPECT_FLOAT_EQ(GameCam_Main.blendDuration, c.blend) << c.move << c.player;
+        EXPECT_EQ(GameCam_Main.blendKind, 0);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "davade/pc/qoreport.h"
 #include "davade/qofile/qofpar.h"
+#include "game/characters/CharAnimTable.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
@@ -14,10 +15,13 @@
 #include "game/gizmos/GizItemTypeNames.h"
 #include "game/gizmos/ItemFlagSeams.h"
 #include "game/levels/CharLists.h"
+#include "tools/testsupport/qo_test_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -324,6 +328,34 @@ TEST_F(SpecialMovesTest, AccessorsGiveNeutralValuesOutsideTheTable) {
     QoVec none{9, 9, 9};
     SpecialMove_VictimPlace(-1, &attacker, &none);
     EXPECT_EQ(none.x + none.y + none.z, 0.0f);
+}
+
+// The game's own file names the types of its character list and actions of
+// the game's anim table; its three moves are all kept.
+TEST_F(SpecialMovesTest, TheGamesFileReadsThreeMoves) {
+    std::ifstream in(std::string(QO_SOURCE_ROOT) + "/data/chars/specialmoves.txt");
+    ASSERT_TRUE(in.good());
+    std::stringstream text;
+    text << in.rdbuf();
+    static const char* const kTypes[] = {"Wren", "Wren_Rain", "Bramble", "Handcart", "Wren_Custom"};
+    for (int32_t i = 0; i < 5; ++i)
+        types[i].fileName = kTypes[i];
+    CharList_Set(types, 5);
+    CharAnimNames_Set(CharAnimTable_Names(), CharAnimTable_Flags());
+    Read(text.str());
+    ASSERT_EQ(SpecialMoves_Count, 3);
+    EXPECT_TRUE(g_specialMoveWarnings.empty());
+    const int32_t wren = 0x1, rain = 0x2, bramble = 0x4;
+    EXPECT_EQ(SpecialMoves_Table[0].attackerChars[0], uint32_t(wren | rain));
+    EXPECT_EQ(SpecialMoves_Table[1].victimChars[0], uint32_t(bramble));
+    EXPECT_EQ(SpecialMoves_Table[1].flags,
+              kSpecialMoveButtonSpecial | kSpecialMoveDeactivateVictimAtEnd);
+    EXPECT_EQ(SpecialMoves_Table[2].victimChars[0] & 0x1F, uint32_t(0x13));
+    EXPECT_EQ(SpecialMoves_Table[2].attackerRotDistY, 32768);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_NE(SpecialMoves_Table[i].attackerAction, -1) << i;
+        EXPECT_NE(SpecialMoves_Table[i].victimAction, -1) << i;
+    }
 }
 
 }  // namespace
