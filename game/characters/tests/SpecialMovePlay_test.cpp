@@ -16,6 +16,7 @@
 #include "game/characters/SpecialMoves.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/characters/tests/specialmove_fixture.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CoinComboSeams.h"
 #include "game/gizmos/TargetGizmoSeams.h"
@@ -72,17 +73,8 @@ protected:
         ASSERT_NE(GameObject_SysInit(&cursor, cursor + buffer_.size()), nullptr);
         a_ = &GameObjects[0];
         v_ = &GameObjects[1];
-        for (int32_t i = 0; i < 4; ++i) {
-            GameObject* c = &GameObjects[i];
-            c->charFlags = kCharFlagInUse | kCharFlagActive;
-            c->index = i;
-            c->ctx.contextId = -1;
-            c->specialMove = -1;
-            c->specialChain = 255;
-            c->specialPhase = -1;
-            c->scale = 1.0f;
-            c->playerIndex = -1;
-        }
+        for (int32_t i = 0; i < 4; ++i)
+            SpecialMoveTest_Ready(i);
         a_->input = &aPad_;
         v_->input = &vPad_;
         // The others stand well away unless a test places them.

@@ -24,6 +24,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
+#include "game/characters/tests/specialmove_fixture.h"
 #include "game/gizmokinds/CoinComboSeams.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/GameConfig.h"
@@ -69,8 +70,8 @@ protected:
         SpecialMoves_Configure("chars\\specialmoves.txt", &cursor, &end);
         // Both types drawn with the test model, which has the moves' actions.
         uintptr_t tableCursor = reinterpret_cast<uintptr_t>(modelTable_.data());
-        global = APICharacterSysInit(&tableCursor, tableCursor + modelTable_.size(), typeCount_,
-                                     8, kCharAnimIdCount, types_, nullptr);
+        global = APICharacterSysInit(&tableCursor, tableCursor + modelTable_.size(), typeCount_, 8,
+                                     kCharAnimIdCount, types_, nullptr);
         ASSERT_NE(global, nullptr);
         for (const char* name : {"jump", "fall", "land", "run"})
             AddEntry(int16_t(CharAnimTable_Find(name)), 31);  // one second each
@@ -115,18 +116,10 @@ protected:
     }
 
     GameObject* Place(int32_t slot, int32_t type, QoVec pos) {
-        GameObject* c = &GameObjects[slot];
-        c->charFlags = kCharFlagInUse | kCharFlagActive;
-        c->index = slot;
-        c->ctx.contextId = -1;
-        c->specialMove = -1;
-        c->specialChain = 255;
-        c->specialPhase = -1;
+        GameObject* c = SpecialMoveTest_Ready(slot);
         c->typeIndex = int16_t(type);
         c->type = &types_[type];
         c->model = &model;
-        c->scale = 1.0f;
-        c->playerIndex = -1;
         c->pos = pos;
         c->groundY = 0.0f;
         return c;
