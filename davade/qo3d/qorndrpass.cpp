@@ -120,7 +120,9 @@ void QoRndrClearGradient(uint32_t top, uint32_t bottom) {
         const float y[6] = {0.0f, 0.0f, kH, 0.0f, kH, kH};
         for (int32_t i = 0; i < 6; ++i) {
             QoPrimVtxColour(0, y[i] > 0.0f ? bottom : top);
-            QoPrimVtxPos2D(0, x[i], y[i], 0.0f);
+            // On the far plane: the depth it writes lets everything drawn
+            // after it pass (the view cleared depth to 1.0).
+            QoPrimVtxPos2D(0, x[i], y[i], 1.0f);
         }
         QoPrim2dEnd(0);
     }

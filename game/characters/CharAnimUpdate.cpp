@@ -12,6 +12,7 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/GameAnimData.h"
+#include "game/characters/SpecialMoveChoice.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
@@ -74,8 +75,11 @@ float CharAnim_speed(GameObject* ch) {
     if (CharAnim_in(ch, CharContextId_Push) && Char_PushTest(ch, &speed))
         return speed;
     const PadInput* input = ch->input;
-    if (CharModel_HasAnim(ch->model, ch->idleAnimId))
-        return input ? input->stickMag : 0.0f;
+    if (CharModel_HasAnim(ch->model, ch->idleAnimId)) {
+        if (!input)
+            return 0.0f;
+        return CharAnim_in(ch, CharContextId_Float) ? input->stickMag : input->lastMag;
+    }
     const CharTypeData* data = CharType_Data(ch->type);
     if (data && (data->abilities & kAbilityMovesByVelocity))
         return ch->vel.x * ch->dir.x + ch->vel.z * ch->dir.z;
@@ -101,6 +105,9 @@ float CharAnim_rateFactor(GameObject* ch) {
         return BuildIt_AnimRate(ch, ch->ctx.ctxObject);
     if (CharAnim_in(ch, CharContextId_DigIt) && ch->ctx.ctxObject)
         return DigIt_AnimRate(ch, ch->ctx.ctxObject);
+    if (CharAnim_in(ch, CharContextId_SpecialMoveAttacker) ||
+        CharAnim_in(ch, CharContextId_SpecialMoveVictim))
+        return SpecialMove_SpeedFactor(ch);  // 1 for a move without its own rate
     if (CharAnim_magnetMove(ch))
         return CharAnim_Rates.magnetMoveFactor;
     // Otherwise the anim plays at its own rate, which the anim player applies.

@@ -145,12 +145,15 @@ void Level_Render(int32_t phase, int32_t* levelTimer) {
 
 namespace {
 
-// The level's two clear colours (bytes r, g, b each) as packed colours.
+// The level's two clear colours (0 top, 1 bottom) as packed colours; the
+// record keeps the bytes top red, bottom red, top green, bottom green, top
+// blue, bottom blue.
 uint32_t GameRender_clearColour(const LevelData* level, int32_t which) {
     if (!level)
         return 0xFF000000u;
-    const uint8_t* c = &level->backgroundColours[which * 3];
-    return 0xFF000000u | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | uint32_t(c[2]);
+    const uint8_t* c = level->backgroundColours;
+    return 0xFF000000u | uint32_t(c[which]) << 16 | uint32_t(c[2 + which]) << 8 |
+           uint32_t(c[4 + which]);
 }
 
 // Levels drawn under a full-screen colour overlay: the front end and the

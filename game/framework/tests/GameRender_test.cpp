@@ -124,7 +124,7 @@ TEST_F(GameRenderTest, LevelPhasesFollowTheFadeAndTheVisibility) {
 
 TEST_F(GameRenderTest, DrawPassRunsItsStepsInOrderAndClearsByTheLevelsColours) {
     LevelData level{};
-    const uint8_t same[6] = {10, 20, 30, 10, 20, 30};
+    const uint8_t same[6] = {10, 10, 20, 20, 30, 30};  // r, g and b, each top then bottom
     std::memcpy(level.backgroundColours, same, sizeof same);
     WorldInfo world{};
     world.level = &level;

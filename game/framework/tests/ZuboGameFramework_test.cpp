@@ -259,7 +259,7 @@ TEST_F(ZuboFrameworkTest, InitReadsTheGamesWordsAndFixesTheVariant) {
     EXPECT_EQ(cs.blendIn, 0.2f);
     EXPECT_EQ(cs.blendOut, 0.2f);
     EXPECT_EQ(cs.animIdCount, 900);
-    EXPECT_EQ(CharSys_AnimIdForName("walk"), -1);
+    EXPECT_EQ(CharSys_AnimIdForName("walk"), 0);  // the game's anim table
     EXPECT_EQ(CharSys_AnimIdForName(nullptr), -1);
     EXPECT_STREQ(CharSys_MaterialSlotName(0), "None");
     EXPECT_STREQ(CharSys_MaterialSlotName(12), "Left Glasses");

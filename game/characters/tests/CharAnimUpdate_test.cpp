@@ -1,0 +1,513 @@
+// The character anim table, the per-frame anim update (its rate and speed
+// choice, what stops it, the "build" continuation) and the idle anims (their
+// lengths, the random choice and the idle cycle).
+#include "game/characters/CharAnimUpdate.h"
+
+#include "davade/qocore/qoseams.h"
+#include "dovidaz/Effects/CharEffectUpdateSeams.h"
+#include "dovidaz/charsys/CharInst.h"
+#include "game/characters/CharAnimSeams.h"
+#include "game/characters/CharAnimTable.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/CharacterApi.h"
+#include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
+#include "game/characters/tests/charanim_fixture.h"
+#include "game/framework/ZuboGameFramework.h"
+#include "game/gizmokinds/AnimRateSeams.h"
+#include "game/levels/CharStepSeams.h"
+#include "game/maths/gamemaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace {
+
+// ---- The anim table ---------------------------------------------------------------------
+
+TEST(CharAnimTable, NamedRowsAliasesAndEmptyRowsThatNeverMatch) {
+    const struct {
+        const char* name;
+        int32_t id;
+    } named[] = {{"walk", 0},
+                 {"idle", 1},
+                 {"fire", 2},
+                 {"run", 3},
+                 {"tiptoe", 4},
+                 {"fall", 5},
+                 {"jump", 6},
+                 {"land", 7},
+                 {"weaponidle", 25},
+                 {"deactivated", 66},
+                 {"build", 98},
+                 {"throw_wait", 155},
+                 {"magnet_walk_metal", 219},
+                 {"magnet_walk", 221},
+                 {"spade_dig", 247},
+                 {"ride33", 353},
+                 {"grapplewait", 397},
+                 {"tightropewait", 402}};
+    for (const auto& n : named) {
+        EXPECT_STREQ(CharAnimTable_Rows()[n.id].name, n.name);
+        EXPECT_EQ(CharAnimTable_Find(n.name), n.id) << n.name;
+        EXPECT_EQ(CharAnim_IdFromName(n.name), n.id) << n.name;  // the character system's hook
+    }
+    EXPECT_EQ(CharAnimTable_Find("RUN1"), kAnimRun);  // aliases, without regard to case
+    EXPECT_EQ(CharAnimTable_Find("idle1"), kAnimIdle);
+    for (const char* none : {"", "?", "no_such_anim"})
+        EXPECT_EQ(CharAnimTable_Find(none), -1) << none;
+    EXPECT_EQ(CharAnimTable_Find(nullptr), -1);
+    // Unnamed rows are empty (and null in the names handed over), so that no
+    // lookup matches them; aliases beyond the named ones are empty too.
+    EXPECT_STREQ(CharAnimTable_Rows()[899].name, "");
+    EXPECT_EQ(CharAnimTable_Names()[899], nullptr);
+    EXPECT_STREQ(CharAnimTable_Names()[98], "build");
+    EXPECT_STREQ(CharAnimTable_Aliases()[kCharAnimAliases - 1].alias, "");
+    EXPECT_EQ(CharAnimTable_RowFlags(kAnimRun), kAnimRowRun);
+    EXPECT_EQ(CharAnimTable_Flags()[kAnimIdle], int32_t(kAnimRowIdle));
+    EXPECT_EQ(CharAnimTable_RowFlags(kAnimWeaponIdle) & kAnimRowEndsIdleCycle,
+              kAnimRowEndsIdleCycle);
+    EXPECT_EQ(CharAnimTable_RowFlags(-1), 0u);
+    EXPECT_EQ(CharAnimTable_RowFlags(kCharAnimRows), 0u);
+}
+
+// ---- The fixture ---------------------------------------------------------------------------
+
+enum : int16_t {
+    kIdleA = 40,        // an idle of the plain set, looping 2 to 4 times
+    kIdleB = 41,        // another plain idle
+    kWeaponIdleA = 42,  // an idle of the weapon set
+    kNotIdle = 43,      // game data without the idle flag
+    kLastId = 899,      // an idle on the last id
+    kMoving = 44,       // plays at the speed given (speed-multiplied)
+};
+
+int32_t CharAnimUpdateTest_noId(const char*) { return -1; }
+
+class CharAnimUpdateTest : public CharAnimFixture {
+protected:
+    CharAnimUpdateTest() : CharAnimFixture("char anim update tests", CharAnimUpdateTest_noId) {}
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(CharAnimFixture::SetUp());
+        QoSeamsResetForTests();
+        CharContextIds_SetAll();
+        GameRandom_Reset();
+        GameFrameTime = 1.0f / 30.0f;
+        // 31 frames at 30 per second: one second long; blend-out 0.5 s.
+        AddEntry(kAnimIdle, 31);
+        AddEntry(kAnimWeaponIdle, 31);
+        AddEntry(kAnimBuild, 31);
+        GAMEANIMDATA* a = Data(AddEntry(kIdleA, 31));
+        a->flags = kGameAnimIdle;
+        a->minCycles = 2;
+        a->maxCycles = 5;
+        Data(AddEntry(kIdleB, 31))->flags = kGameAnimIdle;
+        Data(AddEntry(kWeaponIdleA, 31))->flags = kGameAnimIdle | kGameAnimWeaponSet;
+        Data(AddEntry(kNotIdle, 31))->flags = kGameAnimWeaponSet;
+        Data(AddEntry(kLastId, 31))->flags = kGameAnimIdle;
+        AddEntry(kMoving, 301)->flags |= kCharAnimEntrySpeedMultiply;
+        fixture->def.BuildAnimTable();
+
+        type.gameData = &data;
+        ch.type = &type;
+        ch.model = &model;
+        ch.input = &input;
+        ch.idleAnimId = -1;
+        ch.aiAnimRequest = -1;
+        ch.ctx.contextId = -1;
+        ch.stepValue = 0.5f;
+        inst = CharSysAllocInstance();
+        ASSERT_NE(inst, nullptr);
+        ch.anim.instance = inst->Init(&fixture->def, &ch);
+        CharAnimPlayer_SetAnim(&ch.anim, kMoving);
+    }
+    void TearDown() override {
+        inst->Free();
+        CharSysFreeInstance(inst);
+        CharInstResetForTests();
+        CharContextIdsResetForTests();
+        AnimRateSeamsResetForTests();
+        CharAnimSeamsResetForTests();
+        CharEffectUpdateSeamsResetForTests();
+        CharStepSeamsResetForTests();
+        CharAnim_Rates = CharAnimRates{};
+        GameVariant = kGameVariantTavi2;
+        CharAnimFixture::TearDown();
+    }
+    // The frames the main player moved in one update.
+    float Advance() {
+        const float before = ch.anim.frame;
+        Char_UpdateAnim(&ch);
+        return ch.anim.frame - before;
+    }
+    // What the generator's next Rand16 will return.
+    static int32_t NextRand16() { return (Rand16Peek() * 9421 + 1) & 0xFFFF; }
+
+    CharTypeInfo type{};
+    CharTypeData data{};
+    PadInput input{};
+    GameObject ch{};
+    CharInst* inst = nullptr;
+};
+
+// ---- Char_UpdateAnim ------------------------------------------------------------------------
+
+// One frame at 30 frames per second moves the anim by factor x |speed| frames.
+TEST_F(CharAnimUpdateTest, TheRateFactorAndTheSpeedSourceFollowTheContext) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject&)> prep;
+        float frames;
+    };
+    const Case cases[] = {
+        {"the stick's magnitude", [](GameObject&) {}, 0.5f},
+        {"build-it with its object",
+         [](GameObject& c) {
+             c.ctx.contextId = int16_t(CharContextId_BuildIt);
+             c.ctx.ctxObject = &c;
+             AnimRateSeams_Record.buildItRate = 2.0f;
+         },
+         1.0f},
+        {"build-it without an object",
+         [](GameObject& c) {
+             c.ctx.contextId = int16_t(CharContextId_BuildIt);
+             AnimRateSeams_Record.buildItRate = 2.0f;
+         },
+         0.5f},
+        {"dig with its object",
+         [](GameObject& c) {
+             c.ctx.contextId = int16_t(CharContextId_DigIt);
+             c.ctx.ctxObject = &c;
+             AnimRateSeams_Record.digRate = 3.0f;
+         },
+         1.5f},
+        {"a special move without its own rate",
+         [](GameObject& c) { c.ctx.contextId = int16_t(CharContextId_SpecialMoveVictim); }, 0.5f},
+        {"punch at the punch rate",
+         [](GameObject& c) {
+             c.ctx.contextId = int16_t(CharContextId_Punch);
+             c.moveFlags4 = 1u << 19;
+             CharAnim_Rates.punchRate = 4.0f;
+         },
+         2.0f},
+        {"punch without its bit",
+         [](GameObject& c) {
+             c.ctx.contextId = int16_t(CharContextId_Punch);
+             CharAnim_Rates.punchRate = 4.0f;
+         },
+         0.5f},
+        {"the magnet walk: that extra is not in the list",
+         [](GameObject& c) {
+             c.ctx.contextId = int16_t(CharContextId_Hang);
+             c.ctx.ctxStage = 5;
+             c.ctx.ctxAnim = kAnimMagnetWalk;
+         },
+         0.5f},
+        {"a still type without a rider",
+         [](GameObject& c) { CharType_Data(c.type)->flagWords[2] = 1u << 19; }, 0.0f},
+        {"a still type with a rider",
+         [](GameObject& c) {
+             CharType_Data(c.type)->flagWords[2] = 1u << 19;
+             c.rider = &c;
+         },
+         0.5f},
+        {"pushing at its push speed",
+         [](GameObject& c) {
+             c.ctx.contextId = int16_t(CharContextId_Push);
+             CharAnimSeams_Record.pushAnswer = 1;
+             CharAnimSeams_Record.pushSpeed = 0.25f;
+         },
+         0.25f},
+        {"in push without pushing",
+         [](GameObject& c) { c.ctx.contextId = int16_t(CharContextId_Push); }, 0.5f},
+        {"with the standing anim: the last magnitude",
+         [](GameObject& c) { c.idleAnimId = kAnimIdle; }, 0.75f},
+        {"floating with the standing anim: the current magnitude",
+         [](GameObject& c) {
+             c.idleAnimId = kAnimIdle;
+             c.ctx.contextId = int16_t(CharContextId_Float);
+         },
+         0.5f},
+        {"a type moving by velocity: along the facing",
+         [](GameObject& c) {
+             CharType_Data(c.type)->abilities = 1u << 20;
+             c.vel = {3.0f, 9.0f, 4.0f};
+             c.dir = {0.0f, 0.0f, 1.0f};
+         },
+         4.0f},
+        {"played backwards: the same distance", [](GameObject& c) { c.moveFlags2 = 0x100000; },
+         0.5f},
+        {"a second inactive value while the step value is set",
+         [](GameObject& c) { c.inactive = 2; }, 0.5f},
+    };
+    for (const Case& c : cases) {
+        AnimRateSeamsResetForTests();
+        CharAnimSeamsResetForTests();
+        CharAnim_Rates = CharAnimRates{};
+        data = CharTypeData{};
+        ch.ctx = GameObjectContext{};
+        ch.ctx.contextId = -1;
+        ch.moveFlags2 = ch.moveFlags4 = 0;
+        ch.rider = nullptr;
+        ch.idleAnimId = -1;
+        ch.inactive = 0;
+        input.stickMag = 0.5f;
+        input.lastMag = 0.75f;
+        CharAnimPlayer_SetAnim(&ch.anim, kMoving);
+        c.prep(ch);
+        EXPECT_NEAR(Advance(), c.frames, 1e-4f) << c.what;
+    }
+}
+
+TEST_F(CharAnimUpdateTest, WhatStopsTheUpdateAndWhatRunsAroundIt) {
+    input.stickMag = 1.0f;
+    // A full update: the configuration's step with 0, the type's anim hook,
+    // the previous anims, the post-anim step and the effect update.
+    static int32_t hooks = 0;
+    hooks = 0;
+    type.handler2 = [](GameObject*) { ++hooks; };
+    ch.anim2.currentAnim = 7;
+    EXPECT_EQ(Char_UpdateAnim(&ch), kMoving);
+    EXPECT_EQ(CharStepSeams_LastValue, 0);
+    EXPECT_EQ(hooks, 1);
+    EXPECT_EQ(ch.animPrevious, kMoving);
+    EXPECT_EQ(ch.anim2Previous, 7);
+    EXPECT_EQ(CharAnimSeams_Record.postAnimSteps, 1);
+    EXPECT_EQ(CharEffectUpdateSeams_Calls, 1);
+    EXPECT_EQ(ch.layerMask, inst->layerMask);
+    ch.modeFlags = kModeFlagHeadingLocked;  // the hook is skipped
+    Char_UpdateAnim(&ch);
+    EXPECT_EQ(hooks, 1);
+    ch.modeFlags = 0;
+
+    struct Case {
+        const char* what;
+        std::function<void(GameObject&)> prep;
+        int32_t steps;  // configuration steps run
+    };
+    const Case stops[] = {
+        {"frozen", [](GameObject& c) { c.ctx.contextId = int16_t(CharContextId_Frozen); }, 0},
+        {"held by moveFlags4", [](GameObject& c) { c.moveFlags4 = 0x10000; }, 0},
+        {"inactive 1", [](GameObject& c) { c.inactive = 1; }, 1},
+        {"inactive 2 without a step value",
+         [](GameObject& c) {
+             c.inactive = 2;
+             c.stepValue = 0.0f;
+         },
+         1},
+    };
+    for (const Case& c : stops) {
+        QoSeamsResetForTests();
+        ch.ctx.contextId = -1;
+        ch.moveFlags4 = 0;
+        ch.inactive = 0;
+        ch.stepValue = 0.5f;
+        c.prep(ch);
+        EXPECT_EQ(Advance(), 0.0f) << c.what;
+        EXPECT_EQ(QoSeamCalls("GameConfig_CharacterStep"), c.steps) << c.what;
+        EXPECT_EQ(QoSeamCalls("Char_PostAnimStep"), 0) << c.what;
+    }
+    ch.inactive = 0;
+    ch.model = nullptr;
+    EXPECT_EQ(Char_UpdateAnim(&ch), -1);
+    EXPECT_EQ(Char_UpdateAnim(nullptr), -1);
+}
+
+TEST_F(CharAnimUpdateTest, TheAIsRequestReplacesTheQueuedAnim) {
+    struct Case {
+        int16_t request;
+        bool magicPushed;
+        int16_t queued;  // afterwards
+    };
+    const Case cases[] = {
+        {-1, false, kMoving},          // no request
+        {900, false, kAnimBuild},      // its second request
+        {900, true, kMoving},          // not while magic-pushed
+        {kMoving, false, kAnimBuild},  // the queued anim itself
+        {kIdleA, false, kMoving},      // another anim: left to the AI's own code
+    };
+    for (const Case& c : cases) {
+        CharAnimPlayer_SetAnim(&ch.anim, kMoving);
+        ch.aiAnimRequest = c.request;
+        ch.aiAnimRequest2 = kAnimBuild;
+        ch.ctx.contextId = c.magicPushed ? int16_t(CharContextId_MagicPushed) : int16_t(-1);
+        Char_UpdateAnim(&ch);
+        EXPECT_EQ(ch.anim.requestedAnim, c.queued) << c.request << " " << c.magicPushed;
+    }
+}
+
+TEST_F(CharAnimUpdateTest, AnEndedBuildAnimGoesOnFromARandomSlot) {
+    // One second long: 1.0 / 0.3 gives 3 slots, and the remainder over 3.0
+    // (1.0, above 0.15) adds a fourth; each slot is 9 frames.
+    for (int32_t round = 0; round < 6; ++round) {
+        CharAnimPlayer_SetAnim(&ch.anim, kAnimBuild);
+        Char_UpdateAnim(&ch);  // started
+        ch.anim.frame = 30.5f;
+        const int32_t r = NextRand16() / (0xFFFF / 4 + 1);
+        Char_UpdateAnim(&ch);  // wraps past its end
+        EXPECT_FLOAT_EQ(ch.anim.frame, 1.0f + float(r) * 9.0f) << round;
+        EXPECT_EQ((ch.stateFlags1 >> 16) & 1u, uint32_t(r & 1)) << round;
+    }
+    // Mid-anim nothing is drawn.
+    ch.anim.frame = 10.0f;
+    const int32_t state = Rand16Peek();
+    Char_UpdateAnim(&ch);
+    EXPECT_FLOAT_EQ(ch.anim.frame, 11.0f);
+    EXPECT_EQ(Rand16Peek(), state);
+}
+
+// ---- Char_SetIdleAnim --------------------------------------------------------------------
+
+TEST_F(CharAnimUpdateTest, TheWaitAnimsAreReturnedUnchanged) {
+    for (int32_t anim : {kAnimThrowWait, kAnimGrappleWait, kAnimTightropeWait}) {
+        ch.idleAnim = kAnimIdle;
+        ch.idleTime = 3.0f;
+        ch.idleBlend = 2.0f;
+        EXPECT_EQ(Char_SetIdleAnim(&ch, 2, anim), anim);
+        EXPECT_EQ(ch.idleAnim, kAnimIdle);
+        EXPECT_EQ(ch.idleTime, 3.0f);
+        EXPECT_EQ(ch.idleBlend, 2.0f);
+    }
+}
+
+TEST_F(CharAnimUpdateTest, TheLoopRangeDrawsFromItsMinimumToOneBelowItsMaximum) {
+    // Loops 2 to 4 of a one-second anim, less its 0.5 s blend.
+    std::set<int32_t> seen;
+    for (int32_t i = 0; i < 200; ++i) {
+        const int32_t loops = 2 + NextRand16() / (0xFFFF / 3 + 1);
+        Char_SetIdleAnim(&ch, 0, kIdleA);
+        EXPECT_FLOAT_EQ(ch.idleEnd, float(loops) - 0.5f);
+        seen.insert(loops);
+    }
+    EXPECT_EQ(seen, (std::set<int32_t>{2, 3, 4}));
+    // A maximum not above the minimum gives the minimum.
+    Data(CharModel_GetAnimEntry(&model, kIdleA))->maxCycles = 1;
+    Char_SetIdleAnim(&ch, 0, kIdleA);
+    EXPECT_FLOAT_EQ(ch.idleEnd, 1.5f);
+    // No range (or an anim the model lacks): 8 to 15 seconds.
+    for (int32_t anim : {int32_t(kIdleB), 77}) {
+        const int32_t r = NextRand16();
+        Char_SetIdleAnim(&ch, 0, anim);
+        EXPECT_FLOAT_EQ(ch.idleEnd, 8.0f + 7.0f * float(r) / 65535.0f) << anim;
+        EXPECT_EQ(ch.idleAnim, anim);
+    }
+}
+
+TEST_F(CharAnimUpdateTest, TheModeClearsTheBlendAndThePreviousIdle) {
+    for (int32_t mode = 0; mode <= 2; ++mode) {
+        ch.idleTime = 4.0f;
+        ch.idleBlend = 1.0f;
+        ch.idlePrevAnim = kIdleB;
+        EXPECT_EQ(Char_SetIdleAnim(&ch, mode, kAnimIdle), mode);
+        EXPECT_EQ(ch.idleAnim, kAnimIdle);
+        EXPECT_EQ(ch.idleTime, 0.0f);
+        EXPECT_EQ(ch.idleBlend, mode > 0 ? 0.0f : 1.0f) << mode;
+        EXPECT_EQ(ch.idlePrevAnim, mode > 1 ? -1 : kIdleB) << mode;
+    }
+}
+
+// ---- Idle lists and the random idle ----------------------------------------------------
+
+TEST_F(CharAnimUpdateTest, TheListOfAKindHoldsTheModelsIdlesOfThatSet) {
+    int16_t out[kCharAnimRows];
+    int32_t count = -1;
+    EXPECT_EQ(CharAnims_ListOfKind(out, &count, kAnimWeaponIdle, kAnimWeaponIdle, &model), 1);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(out[0], kWeaponIdleA);
+    // Any other kind: the idles without the set flag; the last id only
+    // outside game variant 2.
+    EXPECT_EQ(CharAnims_ListOfKind(out, &count, kAnimIdle, kAnimWeaponIdle, &model), 2);
+    EXPECT_EQ(out[0], kIdleA);
+    EXPECT_EQ(out[1], kIdleB);
+    GameVariant = 1;
+    EXPECT_EQ(CharAnims_ListOfKind(out, nullptr, kAnimIdle, kAnimWeaponIdle, &model), 3);
+    EXPECT_EQ(out[2], kLastId);
+    EXPECT_EQ(CharAnims_ListOfKind(out, &count, kAnimIdle, kAnimWeaponIdle, nullptr), 0);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(CharAnimUpdateTest, ThePickAvoidsThePreviousIdleUnlessItIsTheOnlyOne) {
+    ch.idlePrevAnim = -1;
+    int32_t last = -1;
+    for (int32_t i = 0; i < 40; ++i) {
+        Char_PickIdleAnim(&ch, kAnimIdle);
+        ASSERT_TRUE(ch.idlePrevAnim == kIdleA || ch.idlePrevAnim == kIdleB);
+        EXPECT_NE(ch.idlePrevAnim, last) << i;
+        last = ch.idlePrevAnim;
+        EXPECT_EQ(ch.idleTime, 0.0f);
+    }
+    // The only weapon-set idle repeats.
+    for (int32_t i = 0; i < 3; ++i) {
+        Char_PickIdleAnim(&ch, kAnimWeaponIdle);
+        EXPECT_EQ(ch.idlePrevAnim, kWeaponIdleA);
+    }
+    // An idle that does not loop plays once: one second less its blend.
+    CharModel_GetAnimEntry(&model, kWeaponIdleA)->flags &= uint8_t(~kCharAnimEntryCycle);
+    EXPECT_FALSE(CharAnim_IsLooping(&model, kWeaponIdleA));
+    EXPECT_TRUE(CharAnim_IsLooping(&model, kIdleA));
+    EXPECT_FALSE(CharAnim_IsLooping(&model, 77));
+    Char_PickIdleAnim(&ch, kAnimWeaponIdle);
+    EXPECT_FLOAT_EQ(ch.idleEnd, 0.5f);
+    // Without idles of the kind, the kind itself becomes the idle anim.
+    Data(CharModel_GetAnimEntry(&model, kWeaponIdleA))->flags = 0;
+    ch.idlePrevAnim = 5;
+    Char_PickIdleAnim(&ch, kAnimWeaponIdle);
+    EXPECT_EQ(ch.idleAnim, kAnimWeaponIdle);
+    EXPECT_EQ(ch.idlePrevAnim, 5);  // mode 0
+}
+
+// ---- Char_UpdateIdleAnim ----------------------------------------------------------------
+
+TEST_F(CharAnimUpdateTest, TheIdleCycleSwapsSetsTheStandingAnimAndPicksAtItsEnd) {
+    struct Case {
+        const char* what;
+        int16_t last, idle, standing, animPrevious;
+        float time, end;
+        int16_t idleAfter;
+        bool picked;      // a random idle of the base anim was drawn
+        float timeAfter;  // -1: not checked
+    };
+    const Case cases[] = {
+        {"idle after the weapon idle: idle again", kAnimIdle, kAnimIdle, kAnimIdle, kAnimWeaponIdle,
+         5.0f, 9.0f, kAnimIdle, false, 0.0f},
+        {"weapon idle after idle: weapon idle again", kAnimWeaponIdle, kAnimIdle, kAnimIdle,
+         kAnimIdle, 5.0f, 9.0f, kAnimWeaponIdle, false, 0.0f},
+        {"another anim: the standing anim", kNotIdle, kNotIdle, kAnimIdle, -1, 5.0f, 9.0f,
+         kAnimIdle, false, 0.0f},
+        {"idle running on", kAnimIdle, kAnimIdle, kAnimIdle, kAnimIdle, 5.0f, 9.0f, kAnimIdle,
+         false, 5.0f + 1.0f / 30.0f},
+        {"idle at its end on the standing anim: a random idle", kAnimIdle, kAnimIdle, kAnimIdle,
+         kAnimIdle, 8.99f, 9.0f, kAnimIdle, true, 0.0f},
+        {"idle at its end off the standing anim: idle again", kAnimIdle, kAnimIdle, kAnimWeaponIdle,
+         kAnimIdle, 8.99f, 9.0f, kAnimIdle, false, 0.0f},
+        {"the weapon idle ends the cycle when not standing on it", kAnimWeaponIdle, kAnimWeaponIdle,
+         kAnimIdle, kAnimWeaponIdle, 1.0f, 9.0f, kAnimWeaponIdle, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        ch.idleAnimLast = c.last;
+        ch.idleAnim = c.idle;
+        ch.idleAnimId = c.standing;
+        ch.animPrevious = c.animPrevious;
+        ch.idleTime = c.time;
+        ch.idleEnd = c.end;
+        ch.idleBlend = 1.0f;
+        ch.idlePrevAnim = -1;
+        Char_UpdateIdleAnim(&ch);
+        EXPECT_EQ(ch.idleAnim, c.idleAfter) << c.what;
+        EXPECT_EQ(ch.idlePrevAnim != -1, c.picked) << c.what;
+        EXPECT_FLOAT_EQ(ch.idleTime, c.timeAfter) << c.what;
+        EXPECT_EQ(ch.idleAnimLast, ch.idleAnim) << c.what;
+    }
+    ch.model = nullptr;  // without a model nothing happens
+    ch.idleAnimLast = kNotIdle;
+    Char_UpdateIdleAnim(&ch);
+    EXPECT_EQ(ch.idleAnimLast, kNotIdle);
+}
+
+}  // namespace
