@@ -4,6 +4,7 @@
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharGround.h"
+#include "game/characters/SpecialMovePlay.h"
 #include "game/characters/gameobject.h"
 
 namespace {
@@ -62,7 +63,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"BuildIt", nullptr, 0x10u, 0x800u},                                         // 44
     {"ThrowDetonator", nullptr, 0x33u, 0x0u},                                    // 45
     {"Grabbed", nullptr, 0x13u, 0x0u},                                           // 46
-    {"SpecialMoveVictim", nullptr, 0x80000023u, 0x400u},                         // 47
+    {"SpecialMoveVictim", SpecialMove_VictimMotion, 0x80000023u, 0x400u},        // 47
     {"Roll", nullptr, 0x10u, 0x810u},                                            // 48
     {"UnRoll", nullptr, 0x13u, 0x10u},                                           // 49
     {"Slide", Char_SlideControl, 0x40000030u, 0x800u},                           // 50
@@ -123,7 +124,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"ZappedByFloor", nullptr, 0x33u, 0x200u},                                   // 105
     {"RideObject", nullptr, 0x2000933u, 0x0u},                                   // 106
     {"AIScriptAnimation", nullptr, 0x932u, 0x0u},                                // 107
-    {"SpecialMoveAttacker", nullptr, 0x10020u, 0x401u},                          // 108
+    {"SpecialMoveAttacker", SpecialMove_AttackerMotion, 0x10020u, 0x401u},       // 108
     {"GrabThrow", nullptr, 0x33u, 0x0u},                                         // 109
     {"Explode", nullptr, 0x1000u, 0x0u},                                         // 110
     {"MindControl_Enter", nullptr, 0x84000833u, 0x100u},                         // 111

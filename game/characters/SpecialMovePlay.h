@@ -30,6 +30,9 @@ struct SpecialMovePlaySettings {
     float stunStrength = 5.0f;        // the stun given at the end of a move
     float knockOutTime = 30.0f;       // deactivation time at the end of a move
     float mashRumble = 0.25f;         // the attacker's pad rumble through a mash move
+    uint32_t specialButton = 0x4;     // the pad button held to aim (kPadInputCarry)
+    uint32_t struggleButton = 0x2;    // the pad button a victim struggles with (kPadInputAction)
+    int32_t defaultThrowAction = -1;  // a thrown victim's action when its model lacks the move's
 };
 extern SpecialMovePlaySettings SpecialMove_Play;
 
@@ -40,11 +43,11 @@ enum : int32_t {
     kSpecialTargetGizmo = 2,
 };
 struct SpecialMoveTarget {
-    int32_t kind;      // kSpecialTarget...
-    void* target;      // the GameObject (kind 1) or the target gizmo (kind 2)
-    uint32_t flags;    // the gizmo's flags (0 for a character)
-    QoVec position;    // where it is
-    uint8_t far;       // its squared distance from the attacker is 16 or more
+    int32_t kind;    // kSpecialTarget...
+    void* target;    // the GameObject (kind 1) or the target gizmo (kind 2)
+    uint32_t flags;  // the gizmo's flags (0 for a character)
+    QoVec position;  // where it is
+    uint8_t far;     // its squared distance from the attacker is 16 or more
 };
 
 // The motion handler of the "SpecialMoveAttacker" row: sets the attacker's
@@ -68,7 +71,8 @@ int32_t SpecialMove_VictimMotion(GameObject* victim, int32_t a = 0, int32_t b = 
 // state.
 void SpecialMove_UpdateAttacker(WorldInfo* world, GameObject* attacker, int32_t attackPressed,
                                 int32_t specialPressed, float savedRecovery);
-// Per frame for a character in "SpecialMoveVictim".
+// Per frame for a character in "SpecialMoveVictim" (nothing in any other
+// state).
 void SpecialMove_UpdateVictim(GameObject* victim);
 
 // Puts the character into "SpecialMoveTargeting" with its cursor at the

@@ -708,6 +708,8 @@ struct alignas(16) GameObject {
     int8_t smThrowSlot;        // a thrown victim's attacker's player slot, -1 none
     QoVec smThrowStart;        // where a thrown victim's throw started
     QoVec smThrowPoint;        // where a thrown victim lands
+    uint8_t smFollowUp;        // the attacker's follow-up request: 1 attack, 2 special, 0 none
+    int16_t smBreakoutValue;   // the action's breakout value, copied at its breakout frame
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;

@@ -5,6 +5,7 @@
 #include "game/characters/CharGround.h"
 
 #include "game/characters/CharContextIds.h"
+#include "game/characters/SpecialMovePlay.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charanim_fixture.h"
 
@@ -470,6 +471,8 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"LandCombatRoll", CharContext_HoldStillUnlessCombatRoll},
         {"ForcedBackPhysicsGrab", CharContext_ForcedBackPhysicsGrab},
         {"Slide", Char_SlideControl},
+        {"SpecialMoveVictim", SpecialMove_VictimMotion},
+        {"SpecialMoveAttacker", SpecialMove_AttackerMotion},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)
