@@ -36,6 +36,7 @@
 #include "game/gizmokinds/GizmoKindLevelSeams.h"
 #include "game/gizmos/GizmoLevelSeams.h"
 #include "game/hud/HudLevelSeams.h"
+#include "game/levels/LevelPhysics.h"
 #include "game/levels/LevelReleaseSeams.h"
 #include "game/levels/LevelText.h"
 #include "game/levels/SuperCounter.h"
